@@ -1,0 +1,36 @@
+// Speed of the engine's hot geometric queries and 80-bit routines.
+#include "engine/model.hpp"
+#include "engine/x87.hpp"
+
+#include <benchmark/benchmark.h>
+
+using namespace kavreno::engine;
+
+static void BM_batas(benchmark::State& s) {
+    for (auto _ : s) benchmark::DoNotOptimize(batas(-0.4, 45.9, 20));
+}
+BENCHMARK(BM_batas);
+
+static void BM_jumlah_sub(benchmark::State& s) {
+    const auto b = batas(-0.4, 45.9, 20);
+    for (auto _ : s)
+        for (std::size_t i = 0; i + 1 < b.size(); ++i) benchmark::DoNotOptimize(jumlah_sub(b[i], b[i + 1], -0.4, 45.9, true));
+}
+BENCHMARK(BM_jumlah_sub);
+
+static void BM_sudut_ujung(benchmark::State& s) {
+    const Polyline tanah{{-100, 0}, {0, 0}, {20, 10}, {100, 10}};
+    for (auto _ : s) benchmark::DoNotOptimize(sudut_ujung(tanah, 10, 25, 24));
+}
+BENCHMARK(BM_sudut_ujung);
+
+static void BM_sigma_v(benchmark::State& s) {
+    Model m({{0, 10}, {20, 10}, {40, 20}, {60, 20}});
+    m.tanah.emplace("A", Tanah("A", 18, 20, 5, 30));
+    m.tanah.emplace("B", Tanah("B", 19, 21, 10, 25));
+    m.region = {Region({{0, 5}, {60, 8}, {60, 20}, {40, 20}, {20, 10}, {0, 10}}, "A"),
+                Region({{0, -10}, {60, -10}, {60, 8}, {0, 5}}, "B")};
+    m.air = MukaAir({{0, 6}, {60, 12}});
+    for (auto _ : s) benchmark::DoNotOptimize(m.sigma_v(30, 0));
+}
+BENCHMARK(BM_sigma_v);

@@ -1,0 +1,278 @@
+#include "model.hpp"
+
+#include "errors.hpp"
+#include "geos.hpp"
+#include "numerik.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+
+namespace kavreno::engine {
+
+namespace {
+
+// interp_isoline over lines held elsewhere, so that the ground surface can take part
+// without being copied.
+double interp_garis(const std::vector<std::pair<const Polyline*, double>>& garis, double x, double y) {
+    std::vector<std::pair<double, double>> pasang;
+    pasang.reserve(garis.size());
+    for (const auto& [pts, nilai] : garis) {
+        if (pts->size() < 2) continue;
+        if (pts->front().x <= x && x <= pts->back().x) pasang.emplace_back(y_polyline(*pts, x), nilai);
+    }
+    // Lexicographic order; NaN sorts last so that the sort stays well defined.
+    std::stable_sort(pasang.begin(), pasang.end(), [](const auto& a, const auto& b) {
+        KurangNaN kurang;
+        if (kurang(a.first, b.first)) return true;
+        if (kurang(b.first, a.first)) return false;
+        return kurang(a.second, b.second);
+    });
+    if (pasang.empty()) return 0.0;
+    if (y <= pasang.front().first) return pasang.front().second;
+    if (y >= pasang.back().first) return pasang.back().second;
+    for (std::size_t i = 0; i + 1 < pasang.size(); ++i) {
+        const auto [y0, u0] = pasang[i];
+        const auto [y1, u1] = pasang[i + 1];
+        if (y0 <= y && y <= y1) {
+            if (y1 == y0) return u0;
+            const double d1 = u1 - u0;
+            const double d2 = y - y0;
+            const double p = d1 * d2;
+            const double d3 = y1 - y0;
+            const double q = p / d3;
+            return u0 + q;
+        }
+    }
+    return 0.0;
+}
+
+}  // namespace
+
+double y_polyline(const Polyline& pts, double x) {
+    if (pts.empty()) throw IndexError("The polyline has no points.");
+    const Titik& awal = pts.front();
+    const Titik& akhir = pts.back();
+    if (x <= awal.x) return awal.y;
+    if (x >= akhir.x) return akhir.y;
+    bool ada = false;
+    double best = 0.0;
+    for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
+        const double x0 = pts[i].x, y0 = pts[i].y, x1 = pts[i + 1].x, y1 = pts[i + 1].y;
+        if (!(x0 <= x)) continue;
+        if (!(x <= x1)) continue;
+        double y;
+        if (x1 == x0) {
+            y = std::max(y0, y1);
+        } else {
+            const double d1 = y1 - y0;
+            const double d2 = x - x0;
+            const double p = d1 * d2;
+            const double d3 = x1 - x0;
+            const double q = p / d3;
+            y = y0 + q;
+        }
+        best = ada ? std::max(best, y) : y;
+        ada = true;
+        if (x < x1) return best;
+    }
+    return ada ? best : akhir.y;
+}
+
+double interp_isoline(const std::vector<Isoline>& isoline, double x, double y) {
+    std::vector<std::pair<const Polyline*, double>> garis;
+    garis.reserve(isoline.size());
+    for (const Isoline& l : isoline) garis.emplace_back(&l.garis, l.nilai);
+    return interp_garis(garis, x, y);
+}
+
+double y_lingkaran_bawah(const Lingkaran& L, double x) {
+    const double a = L.R * L.R;
+    const double d = x - L.xc;
+    const double s = d * d;
+    double t = a - s;
+    if (0.0 > t) t = 0.0;
+    return L.yc - std::sqrt(t);
+}
+
+bool titik_dalam(double x, double y, const Ring& poli) {
+    bool dalam = false;
+    const std::size_t n = poli.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const double x0 = poli[i].x, y0 = poli[i].y;
+        const double x1 = poli[(i + 1) % n].x, y1 = poli[(i + 1) % n].y;
+        if ((y0 > y) != (y1 > y)) {
+            const double dy = y - y0;
+            const double dx = x1 - x0;
+            const double p = dy * dx;
+            const double q = p / (y1 - y0);
+            const double xs = x0 + q;
+            if (x < xs) dalam = !dalam;
+        }
+    }
+    return dalam;
+}
+
+bool dalam_region(const Region& r, double x, double y) {
+    if (!titik_dalam(x, y, r.titik)) return false;
+    for (const Ring& l : r.lubang)
+        if (titik_dalam(x, y, l)) return false;
+    return true;
+}
+
+std::vector<const Ring*> cincin(const Region& r) {
+    std::vector<const Ring*> hasil;
+    hasil.reserve(1 + r.lubang.size());
+    hasil.push_back(&r.titik);
+    for (const Ring& l : r.lubang) hasil.push_back(&l);
+    return hasil;
+}
+
+bool _dekat_poligon(double x, double y, const Ring& poli, double eps) {
+    const std::size_t n = poli.size();
+    const double eps2 = eps * eps;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double x0 = poli[i].x, y0 = poli[i].y;
+        const double x1 = poli[(i + 1) % n].x, y1 = poli[(i + 1) % n].y;
+        if (x < std::min(x0, x1) - eps || x > std::max(x0, x1) + eps || y < std::min(y0, y1) - eps ||
+            y > std::max(y0, y1) + eps)
+            continue;
+        const double dx = x1 - x0;
+        const double dy = y1 - y0;
+        const double L2 = dx * dx + dy * dy;
+        double t;
+        if (L2 == 0.0) {
+            t = 0.0;
+        } else {
+            const double q = ((x - x0) * dx + (y - y0) * dy) / L2;
+            t = std::max(0.0, std::min(1.0, q));
+        }
+        const double ex = (x - x0) - t * dx;
+        const double ey = (y - y0) - t * dy;
+        if (pangkat(ex, 2.0) + pangkat(ey, 2.0) <= eps2) return true;
+    }
+    return false;
+}
+
+const Tanah& Model::tanah_dari_kunci(const std::string& kunci) const {
+    auto it = tanah.find(kunci);
+    if (it == tanah.end()) throw KeyError("The model has no soil '" + kunci + "'.");
+    return it->second;
+}
+
+const Tanah* Model::tanah_di(double x, double y) const {
+    for (const Region& r : region) {
+        bool cocok = dalam_region(r, x, y);
+        if (!cocok) {
+            cocok = _dekat_poligon(x, y, r.titik, TOL_REGION);
+            for (std::size_t i = 0; !cocok && i < r.lubang.size(); ++i)
+                cocok = _dekat_poligon(x, y, r.lubang[i], TOL_REGION);
+        }
+        if (cocok) return &tanah_dari_kunci(r.tanah);
+    }
+    return nullptr;
+}
+
+const Tanah* Model::tanah_terdekat_nonkaku(double x, double y) const {
+    std::vector<std::pair<double, std::size_t>> calon;
+    geos::Geom p;
+    for (std::size_t i = 0; i < region.size(); ++i) {
+        const Region& r = region[i];
+        if (tanah_dari_kunci(r.tanah).kaku) continue;
+        if (!p) p = geos::titik(x, y);
+        geos::Geom poli = geos::poligon(r.titik);
+        calon.emplace_back(geos::jarak(p.get(), poli.get()), i);
+    }
+    if (calon.empty()) return nullptr;
+    auto terbaik = std::min_element(calon.begin(), calon.end(), [](const auto& a, const auto& b) {
+        KurangNaN kurang;
+        if (kurang(a.first, b.first)) return true;
+        if (kurang(b.first, a.first)) return false;
+        return a.second < b.second;
+    });
+    return &tanah_dari_kunci(region[terbaik->second].tanah);
+}
+
+double Model::ru_di(double x, double y) const {
+    const Tanah* t = tanah_di(x, y);
+    if (t && t->ru) return *t->ru;
+    if (!air) throw TypeError("The Ru coefficient needs a water description in the model.");
+    std::vector<std::pair<const Polyline*, double>> garis;
+    garis.reserve(1 + (air->isoline ? air->isoline->size() : 0));
+    garis.emplace_back(&permukaan, air->ru);
+    if (air->isoline)
+        for (const Isoline& l : *air->isoline) garis.emplace_back(&l.garis, l.nilai);
+    return interp_garis(garis, x, y);
+}
+
+double Model::tinggi_jenuh_ru(double x, double y) const {
+    const double ytop = y_polyline(permukaan, x);
+    if (ytop <= y) return 0.0;
+    // 80-bit steps: the difference and the division by 30 each round once; k * d is
+    // exact in 64 bits (k <= 30), so adding y rounds once as well.
+    const long double selisih = static_cast<long double>(ytop) - static_cast<long double>(y);
+    const double d = static_cast<double>(selisih / 30.0L);
+    double h = 0.0;
+    for (int k = 1; k <= 30; ++k) {
+        const long double kd = static_cast<long double>(k) * static_cast<long double>(d);
+        const double elevasi = static_cast<double>(kd + static_cast<long double>(y));
+        const double r = ru_di(x, elevasi);
+        if (r != r) continue;
+        if (r <= 1e-12) break;
+        h = static_cast<double>(k) * d;
+    }
+    return h;
+}
+
+double Model::sigma_v(double x, double y) const {
+    const double ytop = y_polyline(permukaan, x);
+    if (ytop <= y) return 0.0;
+    double yw;
+    if (air && air->jenis == "ru")
+        yw = y + tinggi_jenuh_ru(x, y);
+    else if (air && !air->titik.empty())
+        yw = y_polyline(air->titik, x);
+    else
+        yw = -1e30;
+
+    std::vector<double> batas{y, ytop};
+    if (y < yw && yw < ytop) batas.push_back(yw);
+    for (const Region& r : region) {
+        for (const Ring* ring : cincin(r)) {
+            const std::size_t n = ring->size();
+            for (std::size_t i = 0; i < n; ++i) {
+                const double x0 = (*ring)[i].x, y0 = (*ring)[i].y;
+                const double x1 = (*ring)[(i + 1) % n].x, y1 = (*ring)[(i + 1) % n].y;
+                if (x0 == x1) continue;
+                if (!(std::min(x0, x1) <= x && x <= std::max(x0, x1))) continue;
+                const double d1 = y1 - y0;
+                const double d2 = x - x0;
+                const double p = d1 * d2;
+                const double q = p / (x1 - x0);
+                const double yk = y0 + q;
+                if (y < yk && yk < ytop) batas.push_back(yk);
+            }
+        }
+    }
+    std::stable_sort(batas.begin(), batas.end(), KurangNaN{});
+    batas.erase(std::unique(batas.begin(), batas.end()), batas.end());
+
+    double s = 0.0;
+    for (std::size_t i = 0; i + 1 < batas.size(); ++i) {
+        const double ea = batas[i], eb = batas[i + 1];
+        const double ym = (ea + eb) / 2.0;
+        const Tanah* t = nullptr;
+        for (const Region& r : region)
+            if (dalam_region(r, x, ym)) {
+                t = &tanah_dari_kunci(r.tanah);
+                break;
+            }
+        if (!t) t = tanah_di(x, ym);
+        if (!t) continue;
+        const double berat = (ea + eb) / 2.0 < yw ? t->gamma_sat : t->gamma;
+        s = s + berat * (eb - ea);
+    }
+    return s;
+}
+
+}  // namespace kavreno::engine

@@ -1,0 +1,186 @@
+// The engine's window-free slope model (soils, regions, water, settings, slip-surface
+// shapes) and the point, polyline and polygon queries every engine routine uses.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kavreno::engine {
+
+// A point of the section in metres, y upwards.
+struct Titik {
+    double x = 0.0;
+    double y = 0.0;
+    bool operator==(const Titik&) const = default;
+};
+
+// Points with x ascending (equal x on neighbours makes a vertical step).
+using Polyline = std::vector<Titik>;
+// The vertices of a closed polygon in either direction; the closing edge is implied.
+using Ring = std::vector<Titik>;
+
+// The distance within which a point still belongs to a region. Fixed: the model's
+// geometric tolerance never replaces it.
+inline constexpr double TOL_REGION = 0.01;
+
+// A soil (or rigid body) as the engine reads it.
+struct Tanah {
+    std::string nama;
+    double gamma;
+    double gamma_sat;
+    double c;
+    double phi;
+    bool total = false;
+    double X = 1.0;
+    bool kaku = false;
+    std::optional<double> ru;
+    std::optional<std::array<double, 4>> folia;  // angle one, angle two, c, phi
+    bool tak_mampat = false;
+    std::optional<Polyline> piezo;
+    double uc = 0.0;
+
+    Tanah(std::string nama, double gamma, double gamma_sat, double c, double phi)
+        : nama(std::move(nama)), gamma(gamma), gamma_sat(gamma_sat), c(c), phi(phi) {}
+    bool operator==(const Tanah&) const = default;
+};
+
+// A closed polygon of one soil, with holes cut out of it.
+struct Region {
+    Ring titik;
+    std::string tanah;
+    std::vector<Ring> lubang;
+
+    Region(Ring titik, std::string tanah, std::vector<Ring> lubang = {})
+        : titik(std::move(titik)), tanah(std::move(tanah)), lubang(std::move(lubang)) {}
+    bool operator==(const Region&) const = default;
+};
+
+// One line of equal value: a Ru coefficient or a pore pressure in kPa.
+struct Isoline {
+    Polyline garis;
+    double nilai = 0.0;
+    bool operator==(const Isoline&) const = default;
+};
+
+// The water description of the section: a water table and the kind of pore pressure.
+struct MukaAir {
+    Polyline titik;
+    std::string jenis = "gwt";  // "gwt", "ru", "surut", "isap" or "isoline"
+    double ru = 0.0;
+    std::optional<Polyline> awal;
+    std::optional<Polyline> isap;
+    std::optional<std::vector<Isoline>> isoline;
+
+    explicit MukaAir(Polyline titik, std::string jenis = "gwt") : titik(std::move(titik)), jenis(std::move(jenis)) {}
+    bool operator==(const MukaAir&) const = default;
+};
+
+// A circular slip surface.
+struct Lingkaran {
+    double xc;
+    double yc;
+    double R;
+    bool operator==(const Lingkaran&) const = default;
+};
+
+// A polygonal slip surface, vertices from its left end to its right end.
+struct Poligon {
+    std::vector<Titik> titik;
+    bool operator==(const Poligon&) const = default;
+};
+
+// A surcharge entry. Built from its three required values; q2 defaults to q1.
+struct Beban {
+    double x1;
+    double x2;
+    double q1;
+    double q2;
+    double qh = 0.0;
+    std::optional<double> lebar;  // footing width across the section: a concentrated load
+    std::optional<double> z;      // elevation inside the soil where it acts
+    std::pair<double, double> kk{1.0, 1.0};
+    std::optional<std::pair<double, double>> hd;
+
+    Beban(double x1, double x2, double q1) : x1(x1), x2(x2), q1(q1), q2(q1) {}
+    Beban(double x1, double x2, double q1, double q2) : x1(x1), x2(x2), q1(q1), q2(q2) {}
+    bool operator==(const Beban&) const = default;
+};
+
+// A reinforcement element: a record of named values whose keys depend on "jenis".
+using ElemenPerkuatan = nlohmann::ordered_json;
+
+// Distribution of the seismic coefficients over the slope height: ("nb", shape, a, b)
+// or ("jtg",).
+struct GempaSebaran {
+    std::string tag;
+    std::string bentuk;
+    double a = 0.0;
+    double b = 0.0;
+    bool operator==(const GempaSebaran&) const = default;
+};
+
+// The engine's one input record: one construction stage in canonical units.
+class Model {
+public:
+    Polyline permukaan;
+    std::vector<Region> region;
+    std::map<std::string, Tanah> tanah;
+    std::optional<MukaAir> air;
+    double gamma_w = 10.0;
+    double f_air = 1.0;
+    double Kh = 0.0;
+    double Kv = 0.0;
+    std::vector<Beban> beban;
+    std::pair<double, double> gG{1.0, 1.0};
+    std::vector<ElemenPerkuatan> perkuatan;
+    double retak = 0.0;
+    bool retak_berair = false;
+    bool dicermin = false;
+    std::optional<GempaSebaran> gempa_sebaran;
+    double tol_geo = 0.01;
+    double w_min = 0.01;
+    double c_kaku_sisi = 200.0;
+    std::optional<double> fs_perlu;
+
+    explicit Model(Polyline permukaan) : permukaan(std::move(permukaan)) {}
+    bool operator==(const Model&) const = default;
+
+    // The Ru coefficient at a point: the soil's own, else interpolated between the
+    // ground surface and the Ru iso-lines. Needs a water description unless the soil
+    // carries its own Ru.
+    double ru_di(double x, double y) const;
+    // The saturated column height above a point for the water kind "ru".
+    double tinggi_jenuh_ru(double x, double y) const;
+    // The geostatic vertical stress at a point (kPa).
+    double sigma_v(double x, double y) const;
+    // The soil of the nearest region that is not a rigid body, or null.
+    const Tanah* tanah_terdekat_nonkaku(double x, double y) const;
+    // The soil at a point: the record held in this model's map itself, or null.
+    const Tanah* tanah_di(double x, double y) const;
+
+    // The soil under a key; KeyError when the model has none.
+    const Tanah& tanah_dari_kunci(const std::string& kunci) const;
+};
+
+// The elevation at x of a polyline with x ascending; IndexError when it is empty.
+double y_polyline(const Polyline& pts, double x);
+// A value interpolated by elevation between lines of equal value; 0.0 when none applies.
+double interp_isoline(const std::vector<Isoline>& isoline, double x, double y);
+// The elevation of the lower half of a circle at x; the centre's elevation outside it.
+double y_lingkaran_bawah(const Lingkaran& L, double x);
+// Whether some edge of the ring lies within eps of the point.
+bool _dekat_poligon(double x, double y, const Ring& poli, double eps);
+// Inside the outer ring and inside none of the holes, without tolerance.
+bool dalam_region(const Region& r, double x, double y);
+// The region's rings, outer ring first: pointers to its own lists.
+std::vector<const Ring*> cincin(const Region& r);
+// Even-odd crossing test of a point against a ring, without tolerance.
+bool titik_dalam(double x, double y, const Ring& poli);
+
+}  // namespace kavreno::engine

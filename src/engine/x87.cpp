@@ -1,0 +1,278 @@
+#include "x87.hpp"
+
+#include "errors.hpp"
+#include "model.hpp"
+
+#include <cmath>
+
+namespace kavreno::engine {
+
+static_assert(std::numeric_limits<long double>::digits == 64,
+              "the 80-bit shortcuts need the x87 extended format");
+
+namespace {
+
+mpz_class pangkat2(long k) {
+    mpz_class p = 1;
+    p <<= static_cast<mp_bitcnt_t>(k);
+    return p;
+}
+
+// The exact difference b - a of two doubles as an 80-bit value, when it fits in a
+// 64-bit significand (checked with an exact two-sum); false otherwise.
+bool selisih_tepat(double b, double a, long double& hasil) {
+    const long double x = b;
+    const long double y = -static_cast<long double>(a);
+    const long double s = x + y;
+    const long double bb = s - x;
+    const long double galat = (x - (s - bb)) + (y - bb);
+    hasil = s;
+    return galat == 0.0L && std::isfinite(s);
+}
+
+}  // namespace
+
+Eksak r80(const Eksak& v) {
+    if (v == 0) return v;
+    const bool neg = v < 0;
+    const mpz_class N = abs(v.get_num());
+    const mpz_class& D = v.get_den();
+    const long e = eksponen2(N, D);
+    const long geser = 63 - e;
+    mpz_class q = bulat_skala(N, D, geser);  // may carry to 2^64: still exact
+    if (neg) q = -q;
+    if (geser < 0) return Eksak(q * pangkat2(-geser));
+    Eksak hasil(q, pangkat2(geser));
+    hasil.canonicalize();
+    return hasil;
+}
+
+Eksak sqrt80(const Eksak& v) {
+    if (v <= 0) return Eksak(0);
+    const mpz_class& N = v.get_num();
+    const mpz_class& D = v.get_den();
+    const long selisih = static_cast<long>(bitlen(N)) - static_cast<long>(bitlen(D));
+    const long e = selisih >= 0 ? selisih / 2 : -((-selisih + 1) / 2);  // floor division
+    const long k = 70 - e;
+    mpz_class lantai;
+    if (k >= 0) {
+        mpz_class n = N;
+        n <<= static_cast<mp_bitcnt_t>(2 * k);
+        mpz_fdiv_q(lantai.get_mpz_t(), n.get_mpz_t(), D.get_mpz_t());
+    } else {
+        mpz_class d = D;
+        d <<= static_cast<mp_bitcnt_t>(-2 * k);
+        mpz_fdiv_q(lantai.get_mpz_t(), N.get_mpz_t(), d.get_mpz_t());
+    }
+    mpz_class akar;
+    mpz_sqrt(akar.get_mpz_t(), lantai.get_mpz_t());
+    Eksak s = k >= 0 ? Eksak(akar, pangkat2(k)) : Eksak(akar * pangkat2(-k));
+    s.canonicalize();
+    if (s * s != v) {
+        // Mark the inexact root a quarter of its last place higher, so that it cannot
+        // sit on a rounding boundary and give a false tie.
+        const long t = k + 2;
+        Eksak seperempat = t >= 0 ? Eksak(mpz_class(1), pangkat2(t)) : Eksak(pangkat2(-t));
+        s += seperempat;
+    }
+    return r80(s);
+}
+
+double jarak80(double ax, double ay, double bx, double by) {
+    // Each long double operation on 80-bit operands rounds its exact result once to a
+    // 64-bit significand, which is r80 of that result; the square root is correctly
+    // rounded too.
+    const long double dx = static_cast<long double>(bx) - static_cast<long double>(ax);
+    const long double dy = static_cast<long double>(by) - static_cast<long double>(ay);
+    const long double kx = dx * dx;
+    const long double ky = dy * dy;
+    const long double jumlah = kx + ky;
+    return static_cast<double>(std::sqrt(jumlah));
+}
+
+double jarak80(const Eksak& ax, const Eksak& ay, const Eksak& bx, const Eksak& by) {
+    const Eksak dx = r80(bx - ax);
+    const Eksak dy = r80(by - ay);
+    const Eksak jumlah = r80(r80(dx * dx) + r80(dy * dy));
+    return simpan(sqrt80(jumlah));
+}
+
+const Eksak& PI_TEKS() {
+    static const Eksak nilai = eksak_desimal("3.141592653589793238462643383279502884197");
+    return nilai;
+}
+const Eksak& PI80() {
+    static const Eksak nilai = r80(PI_TEKS());
+    return nilai;
+}
+const Eksak& PI180() {
+    static const Eksak nilai = r80(PI80() / 180);
+    return nilai;
+}
+const Eksak& PI_2() {
+    static const Eksak nilai = r80(PI80() / 2);
+    return nilai;
+}
+
+std::vector<double> batas_eksak(double xa, double xb, std::int64_t n) {
+    if (n == 0) throw ZeroDivisionError("The number of slices must not be zero.");
+    if (n < 0) throw ArithmeticError("The number of slices must be at least 1.");
+    const Eksak exa = eksak(xa);
+    const double w = simpan(r80((eksak(xb) - exa) / n));
+    const Eksak ew = eksak(w);
+    std::vector<double> hasil;
+    hasil.reserve(static_cast<std::size_t>(n) + 1);
+    hasil.push_back(xa);
+    for (std::int64_t i = 1; i < n; ++i) hasil.push_back(simpan(r80(exa + Eksak(mpz_class(static_cast<long>(i))) * ew)));
+    hasil.push_back(xb);
+    return hasil;
+}
+
+std::vector<double> batas(double xa, double xb, std::int64_t n) {
+    long double selisih;
+    // i * w is exact in 64 bits while i < 2^11; the difference must be exact too.
+    if (n < 1 || n > 2048 || !selisih_tepat(xb, xa, selisih)) return batas_eksak(xa, xb, n);
+    const double w = static_cast<double>(selisih / static_cast<long double>(n));
+    std::vector<double> hasil;
+    hasil.reserve(static_cast<std::size_t>(n) + 1);
+    hasil.push_back(xa);
+    for (std::int64_t i = 1; i < n; ++i) {
+        const long double kali = static_cast<long double>(i) * static_cast<long double>(w);
+        hasil.push_back(static_cast<double>(static_cast<long double>(xa) + kali));
+    }
+    hasil.push_back(xb);
+    return hasil;
+}
+
+std::int64_t jumlah_sub_eksak(double xl, double xr, double xlo, double xhi, bool b_eksak) {
+    const double d = simpan(r80((eksak(xhi) - eksak(xlo)) / 200));
+    if (d <= 0) return 1;
+    Eksak b = eksak(xr) - eksak(xl);
+    if (!b_eksak) b = eksak(ke_double(b));
+    const double t = simpan(r80(b / eksak(d)));
+    return std::max<std::int64_t>(ceil_int(t), 1);
+}
+
+std::int64_t jumlah_sub(double xl, double xr, double xlo, double xhi, bool b_eksak) {
+    long double lebar;
+    if (!selisih_tepat(xhi, xlo, lebar)) return jumlah_sub_eksak(xl, xr, xlo, xhi, b_eksak);
+    const double d = static_cast<double>(lebar / 200.0L);
+    if (d <= 0) return 1;
+    long double b;
+    if (b_eksak) {
+        if (!selisih_tepat(xr, xl, b)) return jumlah_sub_eksak(xl, xr, xlo, xhi, b_eksak);
+    } else {
+        // The double difference is the exact difference rounded once to a double.
+        b = static_cast<long double>(xr - xl);
+    }
+    const double t = static_cast<double>(b / static_cast<long double>(d));
+    return std::max<std::int64_t>(ceil_int(t), 1);
+}
+
+bool _di_dalam(const std::vector<Titik>& perm, double xc, double yc, double R, double a) {
+    const double r = a * 0.017453292519943295;
+    const double x = std::sin(r) * R + xc;
+    const double y = yc - std::cos(r) * R;
+    if (perm.empty()) throw IndexError("The ground surface has no points.");
+    const Titik& awal = perm.front();
+    const Titik& akhir = perm.back();
+    double yt;
+    if (x > akhir.x + 1e-12) {
+        yt = akhir.y;
+    } else if (x < awal.x - 1e-12) {
+        yt = awal.y;
+    } else {
+        yt = akhir.y;
+        for (std::size_t i = 0; i + 1 < perm.size(); ++i) {
+            const double x0 = perm[i].x, y0 = perm[i].y, x1 = perm[i + 1].x, y1 = perm[i + 1].y;
+            if (x0 <= x && x <= x1) {
+                if (x1 == x0) {
+                    yt = y0;
+                } else {
+                    const double d1 = y1 - y0;
+                    const double d2 = x - x0;
+                    const double p = d1 * d2;
+                    const double q = p / (x1 - x0);
+                    yt = y0 + q;
+                }
+                break;
+            }
+        }
+    }
+    return yt > y + 1e-12;
+}
+
+double _belah(const std::vector<Titik>& perm, double xc, double yc, double R, double dalam, double luar) {
+    double tengah = 0.0;
+    for (int langkah = 0; langkah < 20; ++langkah) {
+        tengah = (dalam + luar) / 2.0;
+        if (_di_dalam(perm, xc, yc, R, tengah))
+            dalam = tengah;
+        else
+            luar = tengah;
+    }
+    return tengah;
+}
+
+std::optional<std::pair<double, double>> sudut_ujung(const std::vector<Titik>& perm, double xc, double yc,
+                                                     double R, std::optional<std::pair<double, double>> petunjuk) {
+    std::optional<std::int64_t> kanan, kiri;
+    auto dalam = [&](std::int64_t a) { return _di_dalam(perm, xc, yc, R, static_cast<double>(a)); };
+    if (petunjuk) {
+        const std::int64_t fk = floor_int(petunjuk->second);
+        const std::int64_t fn = floor_int(petunjuk->first);
+        bool terima = dalam(fk) && !dalam(fk + 1) && !dalam(fn) && dalam(fn + 1);
+        if (terima) {
+            for (std::int64_t a = fn + 1; a <= fk; ++a)
+                if (!dalam(a)) {
+                    terima = false;
+                    break;
+                }
+        }
+        if (terima) {
+            for (std::int64_t a = fk + 1; a <= 90; ++a)
+                if (dalam(a)) {
+                    terima = false;
+                    break;
+                }
+        }
+        if (terima) {
+            kanan = fk;
+            kiri = fn;
+        }
+    }
+    if (!kanan) {
+        for (std::int64_t a = 90; a >= -90; --a) {
+            const bool di = dalam(a);
+            if (!kanan) {
+                if (di) {
+                    if (a == 90) return std::nullopt;
+                    kanan = a;
+                }
+            } else if (!di) {
+                kiri = a;
+                break;
+            }
+        }
+    }
+    if (!kanan || !kiri) return std::nullopt;
+    const double a_kiri = _belah(perm, xc, yc, R, static_cast<double>(*kiri) + 1.0, static_cast<double>(*kiri));
+    const double a_kanan = _belah(perm, xc, yc, R, static_cast<double>(*kanan), static_cast<double>(*kanan) + 1.0);
+    return std::make_pair(a_kiri, a_kanan);
+}
+
+std::pair<double, double> ujung(double xc, double yc, double R, double a_deg) {
+    // Every step is one long double operation on 80-bit operands, which equals the
+    // exact step rounded with r80.
+    const long double kali = static_cast<long double>(a_deg) * PI180_LD;
+    const double theta = static_cast<double>(kali - PI_2_LD);
+    const long double c = std::cos(theta);
+    const long double s = std::sin(theta);
+    const long double cR = c * static_cast<long double>(R);
+    const long double sR = s * static_cast<long double>(R);
+    const double x = static_cast<double>(cR + static_cast<long double>(xc));
+    const double y = static_cast<double>(sR + static_cast<long double>(yc));
+    return {x, y};
+}
+
+}  // namespace kavreno::engine

@@ -1,0 +1,64 @@
+// 80-bit extended arithmetic of the engine: rounding of exact values to a 64-bit
+// significand, the arc end angles and end points, slice boundaries and column counts.
+#pragma once
+
+#include "numerik.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace kavreno::engine {
+
+struct Titik;
+
+// An exact value: an arbitrary-precision rational in lowest terms.
+using Eksak = mpq_class;
+
+// The exact value rounded to a 64-bit significand, ties to even, unbounded exponent.
+Eksak r80(const Eksak& v);
+// The square root of v correctly rounded to a 64-bit significand; exact zero for v <= 0.
+Eksak sqrt80(const Eksak& v);
+// An 80-bit value stored as a double (the second rounding of an x87 store).
+inline double simpan(const Eksak& v80) { return ke_double(v80); }
+
+// Distance between two points in the x87 order of rounding, stored as a double.
+double jarak80(double ax, double ay, double bx, double by);
+double jarak80(const Eksak& ax, const Eksak& ay, const Eksak& bx, const Eksak& by);
+
+// pi to 40 digits (exact), and pi, pi/180 and pi/2 as 80-bit values.
+const Eksak& PI_TEKS();
+const Eksak& PI80();
+const Eksak& PI180();
+const Eksak& PI_2();
+// The same 80-bit constants as machine values, for the fast paths.
+inline constexpr long double PI80_LD = 0xC90FDAA22168C235p-62L;
+inline constexpr long double PI180_LD = 0x8EFA351294E9C8AEp-69L;
+inline constexpr long double PI_2_LD = 0xC90FDAA22168C235p-63L;
+
+// n equal slices between xa and xb: n + 1 boundaries, the ends unchanged.
+std::vector<double> batas(double xa, double xb, std::int64_t n);
+// Number of weight columns or base sub-segments of the slice [xl, xr] on a slip
+// surface spanning [xlo, xhi]; at least 1.
+std::int64_t jumlah_sub(double xl, double xr, double xlo, double xhi, bool b_eksak = false);
+
+// The reference forms in exact rational arithmetic; the functions above take 80-bit
+// machine shortcuts where these prove identical and fall back to them otherwise.
+std::vector<double> batas_eksak(double xa, double xb, std::int64_t n);
+std::int64_t jumlah_sub_eksak(double xl, double xr, double xlo, double xhi, bool b_eksak = false);
+
+// Whether the arc point at angle a (degrees from the downward vertical) lies more
+// than 1e-12 below the ground polyline perm.
+bool _di_dalam(const std::vector<Titik>& perm, double xc, double yc, double R, double a);
+// Twenty bisection steps between an inside angle and an outside one.
+double _belah(const std::vector<Titik>& perm, double xc, double yc, double R, double dalam, double luar);
+// The angles (left, right) at which the circle leaves the ground, or nothing when the
+// arc does not leave the ground properly. petunjuk proposes the two end angles.
+std::optional<std::pair<double, double>> sudut_ujung(const std::vector<Titik>& perm, double xc, double yc,
+                                                     double R,
+                                                     std::optional<std::pair<double, double>> petunjuk = {});
+// The arc point at angle a_deg in the 80-bit order of rounding.
+std::pair<double, double> ujung(double xc, double yc, double R, double a_deg);
+
+}  // namespace kavreno::engine

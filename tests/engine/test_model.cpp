@@ -1,0 +1,326 @@
+#include "bits.hpp"
+#include "engine/errors.hpp"
+#include "engine/model.hpp"
+#include "engine/x87.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace kavreno::engine;
+using kavreno::test::D;
+
+namespace {
+
+Ring kotak(double x0, double y0, double x1, double y1) { return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}; }
+
+Tanah tanah(const char* nama, double gamma, double gamma_sat = 20.0) { return Tanah(nama, gamma, gamma_sat, 5.0, 30.0); }
+
+}  // namespace
+
+TEST(YPolyline, Table) {
+    struct Kasus {
+        Polyline pts;
+        double x;
+        const char* y;
+    };
+    const Kasus kasus[] = {
+        {{{0, 0}, {10, 10}}, 5, "5.0"},
+        {{{0, 0}, {10, 10}}, -3, "0.0"},
+        {{{0, 0}, {10, 10}}, 12, "10.0"},
+        {{{0, 0}, {5, 0}, {5, 3}, {10, 3}}, 5, "3.0"},  // interior step: its top
+        {{{0, 0}, {5, 0}, {5, 3}, {10, 3}}, 4.999, "0.0"},
+        {{{0, 0}, {5, 0}, {5, 3}, {10, 3}}, 5.001, "3.0"},
+        {{{0, 0}, {0, 5}, {10, 5}}, 0, "0.0"},       // step at the first x: the first point
+        {{{0, 0}, {10, 0}, {10, 4}}, 10, "4.0"},     // step at the last x: the last point
+        {{{0, 0}, {6, 1}, {4, 2}, {10, 3}}, 5, "0.8333333333333334"},  // backwards segment passed over
+        {{{3, 7}}, -100, "7.0"},
+        {{{3, 7}}, 100, "7.0"},
+        {{{0, 0}, {3, 10}}, 1, "3.3333333333333335"},  // product before quotient
+        {{{0, 0.2}, {0.7, 0.1}, {1.7, 0.1}}, 0.7, "0.10000000000000002"},  // rounding at a vertex
+        {{{0, 0}, {10, 10}}, NAN, "10.0"},             // NaN: the last point
+    };
+    for (const auto& k : kasus) EXPECT_BITS_EQ(y_polyline(k.pts, k.x), D(k.y)) << k.x;
+    EXPECT_THROW(y_polyline({}, 1.0), kavreno::IndexError);
+}
+
+TEST(InterpIsoline, Table) {
+    const Polyline p0{{0, 0}, {10, 0}}, p2{{0, 2}, {10, 2}}, p5{{0, 5}, {10, 5}}, p10{{0, 10}, {10, 10}};
+    const std::vector<Isoline> dua{{p0, 10}, {p10, 20}};
+    EXPECT_EQ(interp_isoline(dua, 5, 5), 15.0);
+    EXPECT_EQ(interp_isoline(dua, 5, -3), 10.0);
+    EXPECT_EQ(interp_isoline(dua, 5, 12), 20.0);
+    const std::vector<Isoline> sama{{p0, 5}, {p2, 20}, {p2, 10}, {p5, 30}};
+    EXPECT_EQ(interp_isoline(sama, 5, 2), 10.0);
+    EXPECT_EQ(interp_isoline(sama, 5, 0), 5.0);
+    EXPECT_EQ(interp_isoline(sama, 5, -1), 5.0);
+    const std::vector<Isoline> hanya2{{p2, 20}, {p2, 10}};
+    EXPECT_EQ(interp_isoline(hanya2, 5, 2), 10.0);
+    EXPECT_EQ(interp_isoline(hanya2, 5, 3), 20.0);
+    // Nothing applies: empty, too short, or not spanning x.
+    EXPECT_EQ(interp_isoline({}, 5, 5), 0.0);
+    EXPECT_EQ(interp_isoline({{{{1, 1}}, 3.0}}, 1, 1), 0.0);
+    EXPECT_EQ(interp_isoline(dua, 11, 5), 0.0);
+    // A line spanning x only at its last point takes part.
+    EXPECT_EQ(interp_isoline({{p0, 10}, {{{-5, 10}, {5, 10}}, 20}}, 5, 5), 15.0);
+    // Interpolation in the written order: (u1 - u0) * (y - y0) first.
+    EXPECT_BITS_EQ(interp_isoline({{p0, 0}, {{{0, 3}, {10, 3}}, 10}}, 5, 1), D("3.3333333333333335"));
+}
+
+TEST(YLingkaranBawah, Table) {
+    const Lingkaran L{0, 10, 5};
+    const double x[] = {0, 3, 5, 6, -7};
+    const double y[] = {5.0, 6.0, 10.0, 10.0, 10.0};
+    for (int i = 0; i < 5; ++i) EXPECT_BITS_EQ(y_lingkaran_bawah(L, x[i]), y[i]);
+}
+
+TEST(TitikDalam, UnitSquareEitherWayAndClosed) {
+    const Ring ccw = kotak(0, 0, 1, 1);
+    const Ring cw{{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+    Ring tutup = ccw;
+    tutup.push_back(ccw.front());
+    const Titik dalam[] = {{0.5, 0.5}, {0.5, 0}, {0, 0.5}, {0, 0}};
+    const Titik luar[] = {{0.5, 1}, {1, 0.5}, {1, 0}, {1, 1}, {0, 1}};
+    for (const Ring* r : std::initializer_list<const Ring*>{&ccw, &cw, &tutup}) {
+        for (const auto& t : dalam) EXPECT_TRUE(titik_dalam(t.x, t.y, *r)) << t.x << "," << t.y;
+        for (const auto& t : luar) EXPECT_FALSE(titik_dalam(t.x, t.y, *r)) << t.x << "," << t.y;
+        EXPECT_TRUE(_dekat_poligon(0.5, -0.5, *r, 0.5));  // squared distance 0.25 == 0.25
+        EXPECT_TRUE(_dekat_poligon(0.5, 0.5, *r, 0.5));
+        EXPECT_FALSE(_dekat_poligon(1.5, 1.5, *r, 0.5));  // 0.5 to the corner
+        EXPECT_TRUE(dalam_region(Region(*r, "a"), 0.25, 0.25));
+    }
+    EXPECT_FALSE(titik_dalam(0, 0, {}));
+    EXPECT_FALSE(_dekat_poligon(0, 0, {}, 1.0));
+    // A ring of one point: never inside, near within eps.
+    EXPECT_FALSE(titik_dalam(2, 2, {{2, 2}}));
+    EXPECT_TRUE(_dekat_poligon(2.3, 2.4, {{2, 2}}, 0.5));
+    EXPECT_FALSE(_dekat_poligon(2.3, 2.41, {{2, 2}}, 0.5));
+}
+
+TEST(Region, HolesAndRings) {
+    const Region r(kotak(0, 0, 10, 10), "a", {kotak(4, 4, 6, 6), kotak(7, 7, 8, 8)});
+    EXPECT_TRUE(dalam_region(r, 1, 1));
+    EXPECT_FALSE(dalam_region(r, 5, 5));
+    EXPECT_FALSE(dalam_region(r, 7.5, 7.5));
+    EXPECT_FALSE(dalam_region(r, 11, 5));
+    const auto cc = cincin(r);
+    ASSERT_EQ(cc.size(), 3u);
+    EXPECT_EQ(cc[0], &r.titik);
+    EXPECT_EQ(cc[2], &r.lubang[1]);
+}
+
+TEST(TanahDi, LayersHolesAndTolerance) {
+    Model m({{0, 10}, {10, 10}});
+    m.tanah.emplace("A", tanah("A", 18));
+    m.tanah.emplace("B", tanah("B", 19));
+    m.tanah.emplace("L", tanah("L", 21));
+    const Region A(kotak(0, 0, 10, 10), "A"), B(kotak(0, -10, 10, 0), "B");
+    struct Kasus {
+        std::vector<Region> urutan;
+        double y;
+        const char* hasil;
+    };
+    const Kasus kasus[] = {{{A, B}, -0.005, "A"}, {{B, A}, -0.005, "B"}, {{A, B}, -0.02, "B"}, {{B, A}, -0.02, "B"}};
+    for (const auto& k : kasus) {
+        m.region = k.urutan;
+        const Tanah* t = m.tanah_di(5, k.y);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t, &m.tanah.at(k.hasil)) << k.y;  // the record itself, not a copy
+    }
+    // A hole filled by a lens listed after the region with the hole.
+    const Region berlubang(kotak(0, 0, 10, 10), "A", {kotak(4, 4, 6, 6)});
+    const Region lensa(kotak(4, 4, 6, 6), "L");
+    m.region = {berlubang, lensa};
+    EXPECT_EQ(m.tanah_di(5, 5), &m.tanah.at("L"));
+    EXPECT_EQ(m.tanah_di(5, 4.005), &m.tanah.at("A"));
+    m.region = {lensa, berlubang};
+    EXPECT_EQ(m.tanah_di(5, 5), &m.tanah.at("L"));
+    EXPECT_EQ(m.tanah_di(5, 4.005), &m.tanah.at("L"));
+    // Outside every region: within 0.01 of one, or nowhere.
+    m.region = {A};
+    EXPECT_EQ(m.tanah_di(10.005, 5), &m.tanah.at("A"));
+    EXPECT_EQ(m.tanah_di(10.02, 5), nullptr);
+    m.region = {};
+    EXPECT_EQ(m.tanah_di(5, 5), nullptr);
+    // A region whose soil is missing fails only when it is the one found.
+    m.region = {A, Region(kotak(20, 0, 30, 10), "hilang")};
+    EXPECT_EQ(m.tanah_di(5, 5), &m.tanah.at("A"));
+    EXPECT_THROW(m.tanah_di(25, 5), kavreno::KeyError);
+}
+
+TEST(TanahTerdekatNonkaku, NearestSoftRegion) {
+    Model m({{0, 10}, {40, 10}});
+    m.tanah.emplace("A", tanah("A", 18));
+    m.tanah.emplace("B", tanah("B", 19));
+    Tanah keras = tanah("K", 25);
+    keras.kaku = true;
+    m.tanah.emplace("rigid:0", keras);
+    m.region = {Region(kotak(0, 0, 10, 10), "A"), Region(kotak(20, 0, 30, 10), "B"),
+                Region(kotak(12, 0, 18, 10), "rigid:0")};
+    EXPECT_EQ(m.tanah_di(15, 5), &m.tanah.at("rigid:0"));
+    EXPECT_EQ(m.tanah_terdekat_nonkaku(15, 5), &m.tanah.at("A"));  // equal distance 5: first listed
+    EXPECT_EQ(m.tanah_terdekat_nonkaku(16, 5), &m.tanah.at("B"));
+    m.region[0].lubang = {kotak(4, 4, 6, 6)};
+    EXPECT_EQ(m.tanah_terdekat_nonkaku(5, 5), &m.tanah.at("A"));  // holes take no part
+    m.region = {Region(kotak(12, 0, 18, 10), "rigid:0")};
+    EXPECT_EQ(m.tanah_terdekat_nonkaku(5, 5), nullptr);
+    m.region = {Region(kotak(0, 0, 10, 10), "hilang")};
+    EXPECT_THROW(m.tanah_terdekat_nonkaku(5, 5), kavreno::KeyError);
+    m.tanah.emplace("hilang", tanah("X", 1));
+    m.region = {Region({{1, 1}}, "hilang")};  // not a polygon to the geometry library
+    EXPECT_THROW(m.tanah_terdekat_nonkaku(5, 5), kavreno::GeometryError);
+}
+
+TEST(SigmaV, ColumnsAndWater) {
+    Model m({{0, 10}, {10, 10}});
+    m.tanah.emplace("A", tanah("A", 18, 21));
+    m.region = {Region(kotak(0, -20, 10, 10), "A")};
+    EXPECT_EQ(m.sigma_v(5, 10), 0.0);
+    EXPECT_EQ(m.sigma_v(5, 12), 0.0);
+    EXPECT_BITS_EQ(m.sigma_v(5, 0), 0.0 + 18 * (10.0 - 0.0));
+    m.air = MukaAir({{0, 4}, {10, 4}});
+    EXPECT_BITS_EQ(m.sigma_v(5, 0), (0.0 + 21 * (4.0 - 0.0)) + 18 * (10.0 - 4.0));
+    m.air = MukaAir({{0, 12}, {10, 12}});
+    EXPECT_BITS_EQ(m.sigma_v(5, 0), 0.0 + 21 * 10.0);
+    m.air = MukaAir({{0, -1}, {10, -1}});
+    EXPECT_BITS_EQ(m.sigma_v(5, 0), 0.0 + 18 * 10.0);
+    // A gap in the column adds nothing.
+    m.air.reset();
+    m.region = {Region(kotak(0, 6, 10, 10), "A"), Region(kotak(0, -20, 10, 2), "A")};
+    EXPECT_BITS_EQ(m.sigma_v(5, 0), (0.0 + 18 * (2.0 - 0.0)) + 18 * (10.0 - 6.0));
+}
+
+TEST(SigmaV, ContainmentBeatsEarlierNearRegion) {
+    Model m({{0, 10}, {10, 10}});
+    m.tanah.emplace("P", tanah("P", 20));
+    m.tanah.emplace("Q", tanah("Q", 100));
+    m.tanah.emplace("R", tanah("R", 18));
+    m.region = {Region(kotak(0, 5, 10, 10), "P"), Region(kotak(0, 4.99, 10, 5), "Q"), Region(kotak(0, 0, 10, 4.99), "R")};
+    EXPECT_EQ(m.tanah_di(5, (4.99 + 5.0) / 2.0), &m.tanah.at("P"));  // P is listed first and near
+    const double s = ((0.0 + 18 * (4.99 - 0.0)) + 100 * (5.0 - 4.99)) + 20 * (10.0 - 5.0);
+    EXPECT_BITS_EQ(m.sigma_v(5, 0), s);
+}
+
+TEST(SigmaV, VertexOnTheVerticalAndVerticalEdges) {
+    // The vertical through x = 5 meets the ring vertex (5, 4) and the vertical edge at x = 8.
+    Model m({{0, 10}, {10, 10}});
+    m.tanah.emplace("A", tanah("A", 18));
+    m.tanah.emplace("B", tanah("B", 30));
+    m.region = {Region({{0, 0}, {5, 4}, {10, 0}, {10, 10}, {0, 10}}, "A"), Region({{0, -5}, {10, -5}, {10, 0}, {5, 4}, {0, 0}}, "B")};
+    EXPECT_BITS_EQ(m.sigma_v(5, -5), (0.0 + 30 * (4.0 - -5.0)) + 18 * (10.0 - 4.0));
+    m.region = {Region(kotak(2, -5, 8, 10), "A")};
+    EXPECT_BITS_EQ(m.sigma_v(8, -5), 0.0 + 18 * 15.0);
+}
+
+TEST(Ru, SoilRuIsoLinesAndSaturatedHeight) {
+    Model m({{0, 30}, {10, 30}});
+    Tanah a = tanah("A", 18, 21);
+    m.tanah.emplace("A", a);
+    m.region = {Region(kotak(0, -10, 10, 30), "A")};
+    EXPECT_THROW(m.ru_di(5, 5), kavreno::TypeError);  // no water description
+    MukaAir air({}, "ru");
+    air.ru = 0.3;
+    m.air = air;
+    EXPECT_EQ(m.ru_di(5, 5), 0.3);
+    EXPECT_EQ(m.ru_di(5, 40), 0.3);
+    EXPECT_EQ(m.ru_di(11, 5), 0.0);  // beyond the ground surface's x range
+    // All steps above the threshold: 30 * d, and sigma_v saturated up to y + 30 d.
+    const double d = 1.0;
+    EXPECT_BITS_EQ(m.tinggi_jenuh_ru(5, 0), 30 * d);
+    EXPECT_BITS_EQ(m.sigma_v(5, 0), 0.0 + 21 * 30.0);
+    m.air->ru = 0.0;
+    EXPECT_EQ(m.tinggi_jenuh_ru(5, 0), 0.0);
+    EXPECT_BITS_EQ(m.sigma_v(5, 0), 0.0 + 18 * 30.0);
+    EXPECT_EQ(m.tinggi_jenuh_ru(5, 30), 0.0);
+    // Iso-lines: Ru 0.5 at the surface, 0.0 at y = 10.
+    m.air->ru = 0.5;
+    m.air->isoline = std::vector<Isoline>{{{{0, 10}, {10, 10}}, 0.0}};
+    EXPECT_BITS_EQ(m.ru_di(5, 20), 0.25);
+    EXPECT_EQ(m.tinggi_jenuh_ru(5, 0), 0.0);  // step 1 lies below the Ru 0 line
+    EXPECT_BITS_EQ(m.tinggi_jenuh_ru(5, 10), 30 * (20.0 / 30));
+}
+
+TEST(Ru, SaturatedHeightSkipsNaNAndStopsAtZero) {
+    // Steps 1..4 Ru 0.5, step 5 NaN, steps 6 and 7 Ru 0.5, step 8 Ru 0.
+    Model m({{0, 30}, {10, 30}});
+    Tanah halus = tanah("A", 18), nan_ru = tanah("N", 18), nol = tanah("Z", 18);
+    halus.ru = 0.5;
+    nan_ru.ru = NAN;
+    nol.ru = 0.0;
+    m.tanah.emplace("A", halus);
+    m.tanah.emplace("N", nan_ru);
+    m.tanah.emplace("Z", nol);
+    m.region = {Region(kotak(0, 0, 10, 4.5), "A"), Region(kotak(0, 4.5, 10, 5.5), "N"),
+                Region(kotak(0, 5.5, 10, 7.5), "A"), Region(kotak(0, 7.5, 10, 30), "Z")};
+    EXPECT_EQ(m.ru_di(5, 2), 0.5);  // the soil's own Ru, though no water description exists
+    EXPECT_BITS_EQ(m.tinggi_jenuh_ru(5, 0), 7.0);
+}
+
+TEST(Ru, SaturatedHeightUsesTheExtendedStep) {
+    // The step height and the step elevations follow the 80-bit order of rounding.
+    for (double y : {-0.7, 1e-9, 3.3, -17.123456789}) {
+        Model m({{0, 10.3}, {10, 10.3}});
+        m.tanah.emplace("A", tanah("A", 18));
+        m.region = {Region(kotak(0, -20, 10, 10.3), "A")};
+        MukaAir air({}, "ru");
+        air.ru = 0.2;
+        m.air = air;
+        const double d = simpan(r80(r80(eksak(10.3) - eksak(y)) / 30));
+        EXPECT_BITS_EQ(m.tinggi_jenuh_ru(5, y), 30.0 * d) << y;
+    }
+}
+
+TEST(Model, DefaultsAndOwnContainers) {
+    const Model m({{0, 0}, {1, 0}});
+    EXPECT_TRUE(m.region.empty() && m.tanah.empty() && m.beban.empty() && m.perkuatan.empty());
+    EXPECT_FALSE(m.air.has_value());
+    EXPECT_EQ(m.gamma_w, 10.0);
+    EXPECT_EQ(m.f_air, 1.0);
+    EXPECT_EQ(m.Kh, 0.0);
+    EXPECT_EQ(m.Kv, 0.0);
+    EXPECT_EQ(m.gG, std::make_pair(1.0, 1.0));
+    EXPECT_EQ(m.retak, 0.0);
+    EXPECT_FALSE(m.retak_berair || m.dicermin);
+    EXPECT_FALSE(m.gempa_sebaran.has_value() || m.fs_perlu.has_value());
+    EXPECT_EQ(m.tol_geo, 0.01);
+    EXPECT_EQ(m.w_min, 0.01);
+    EXPECT_EQ(m.c_kaku_sisi, 200.0);
+
+    Model a({{0, 0}}), b({{0, 0}});
+    a.region.emplace_back(kotak(0, 0, 1, 1), "x");
+    EXPECT_TRUE(b.region.empty());
+    Region r1(kotak(0, 0, 1, 1), "x"), r2(kotak(0, 0, 1, 1), "x");
+    r1.lubang.push_back(kotak(0.2, 0.2, 0.4, 0.4));
+    EXPECT_TRUE(r2.lubang.empty());
+
+    const MukaAir air({{0, 1}, {2, 1}});
+    EXPECT_EQ(air.jenis, "gwt");
+    EXPECT_EQ(air.ru, 0.0);
+    EXPECT_FALSE(air.awal || air.isap || air.isoline);
+
+    const Tanah t("s", 18, 20, 5, 30);
+    EXPECT_FALSE(t.total || t.kaku || t.tak_mampat);
+    EXPECT_EQ(t.X, 1.0);
+    EXPECT_EQ(t.uc, 0.0);
+    EXPECT_FALSE(t.ru || t.folia || t.piezo);
+
+    const Beban q(5, 2, 10);
+    EXPECT_EQ(q.q2, 10.0);
+    EXPECT_EQ(q.qh, 0.0);
+    EXPECT_EQ(q.kk, std::make_pair(1.0, 1.0));
+    EXPECT_FALSE(q.lebar || q.z || q.hd);
+}
+
+TEST(Model, CopiesAndEquality) {
+    Model a({{0, 0}, {10, 0}});
+    a.tanah.emplace("A", tanah("A", 18));
+    a.region.emplace_back(kotak(0, -5, 10, 0), "A");
+    Model b = a;
+    EXPECT_EQ(a, b);
+    b.permukaan = {{0, 1}, {10, 1}};
+    EXPECT_EQ(a.permukaan, (Polyline{{0, 0}, {10, 0}}));
+    EXPECT_NE(a, b);
+    b = a;
+    b.fs_perlu = 1.5;
+    EXPECT_NE(a, b);
+}

@@ -1,0 +1,88 @@
+#include "bits.hpp"
+#include "engine/errors.hpp"
+#include "engine/numerik.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+using namespace kavreno::engine;
+using kavreno::test::D;
+
+TEST(Numerik, CheckedDivisionAndCounts) {
+    EXPECT_EQ(bagi(1.0, 4.0), 0.25);
+    EXPECT_THROW(bagi(1.0, 0.0), kavreno::ZeroDivisionError);
+    EXPECT_THROW(bagi(1.0, -0.0), kavreno::ZeroDivisionError);
+    EXPECT_EQ(ceil_int(2.0000001), 3);
+    EXPECT_EQ(ceil_int(-2.5), -2);
+    EXPECT_EQ(floor_int(-2.5), -3);
+    for (double v : {double(NAN), double(INFINITY), -double(INFINITY), 1e19, -1e300})
+        EXPECT_THROW(ceil_int(v), kavreno::ArithmeticError) << v;
+}
+
+TEST(Numerik, HalfToEven) {
+    const double masuk[] = {0.5, 1.5, 2.5, -0.5, -2.5, 2.4999999999999996};
+    const double keluar[] = {0.0, 2.0, 2.0, -0.0, -2.0, 2.0};
+    for (std::size_t i = 0; i < std::size(masuk); ++i) EXPECT_BITS_EQ(bulat_genap(masuk[i]), keluar[i]);
+}
+
+TEST(Numerik, NaNSafeOrder) {
+    std::vector<double> v{3.0, NAN, -1.0, NAN, 2.0};
+    std::sort(v.begin(), v.end(), KurangNaN{});
+    EXPECT_EQ(v[0], -1.0);
+    EXPECT_EQ(v[1], 2.0);
+    EXPECT_EQ(v[2], 3.0);
+    EXPECT_TRUE(std::isnan(v[3]) && std::isnan(v[4]));
+}
+
+TEST(Numerik, DecimalToDoubleRoundsToNearestEven) {
+    // from_chars is correctly rounded; ke_double must agree, including subnormals,
+    // exact ties and overflow.
+    const char* teks[] = {"0.1", "-2.675", "1e-320", "4.9406564584124654e-324", "2.4703282292062328e-324",
+                          "9007199254740993", "9007199254740995", "1.7976931348623157e308", "3.141592653589793238462643383279502884197",
+                          "0.23149999999999998", "123456.789e-3"};
+    for (const char* t : teks) EXPECT_BITS_EQ(ke_double(eksak_desimal(t)), D(t)) << t;
+    EXPECT_BITS_EQ(ke_double(eksak_desimal("2.4703282292062327e-324")), 0.0);  // below half the least subnormal
+    EXPECT_TRUE(std::isinf(ke_double(eksak_desimal("1.8e308"))));
+    EXPECT_THROW(eksak(NAN), kavreno::ArithmeticError);
+    EXPECT_THROW(eksak_desimal("1.2.3"), kavreno::TypeError);
+    EXPECT_EQ(eksak(0.5), mpq_class(1, 2));
+}
+
+TEST(Numerik, HypotIsCorrectlyRounded) {
+    auto rujukan = [](double a, double b) {
+        const mpq_class ea = eksak(a), eb = eksak(b);
+        return sqrt_ke_double(ea * ea + eb * eb);
+    };
+    std::mt19937_64 gen(11);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    std::uniform_int_distribution<int> ex(-1074, 1023);
+    std::uniform_int_distribution<int> dekat(-60, 60);
+    for (int i = 0; i < 20000; ++i) {
+        double a, b;
+        if (i % 2) {
+            a = std::ldexp(u(gen), ex(gen));
+            b = std::ldexp(u(gen), ex(gen));
+        } else {  // slope-sized numbers with similar exponents
+            const int e = dekat(gen) / 6;
+            a = std::ldexp(u(gen), e);
+            b = std::ldexp(u(gen), e + dekat(gen) / 20);
+        }
+        ASSERT_BITS_EQ(hypot_tepat(a, b), rujukan(a, b)) << a << " " << b;
+    }
+    const double khusus[][3] = {{3, 4, 5}, {0, 0, 0}, {-0.0, 0.0, 0.0}, {5e-324, 0, 5e-324},
+                                {1e308, 1e308, D("1.4142135623730951e308")}, {1.5, 0.0, 1.5}};
+    for (const auto& k : khusus) EXPECT_BITS_EQ(hypot_tepat(k[0], k[1]), k[2]);
+    EXPECT_TRUE(std::isinf(hypot_tepat(INFINITY, NAN)));
+    EXPECT_TRUE(std::isnan(hypot_tepat(1.0, NAN)));
+    EXPECT_TRUE(std::isinf(hypot_tepat(1.7e308, 1.7e308)));
+}
+
+TEST(Numerik, PowerIsTheLibraryPower) {
+    const volatile double dua = 2.0;
+    for (double v : {0.1, 3.7, -12.25, 1e-200}) EXPECT_BITS_EQ(pangkat(v, 2.0), std::pow(v, dua));
+    EXPECT_BITS_EQ(pangkat(2.0, 0.5), std::sqrt(2.0));
+}

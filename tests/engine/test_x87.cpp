@@ -1,0 +1,256 @@
+#include "bits.hpp"
+#include "engine/errors.hpp"
+#include "engine/model.hpp"
+#include "engine/x87.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+using namespace kavreno::engine;
+using kavreno::test::D;
+
+namespace {
+
+Eksak p2(long k) {
+    mpz_class p = 1;
+    p <<= static_cast<mp_bitcnt_t>(k < 0 ? -k : k);
+    return k < 0 ? Eksak(mpz_class(1), p) : Eksak(p);
+}
+Eksak hex(const char* m, long e) { return Eksak(mpz_class(m, 16)) * p2(e); }
+
+// The exact value of a finite long double.
+Eksak dari_ld(long double v) {
+    int e = 0;
+    const long double m = std::frexp(v, &e);  // |m| in [0.5, 1)
+    const long double skala = std::ldexp(std::fabs(m), 64);
+    const auto u = static_cast<unsigned long long>(skala);
+    const Eksak hasil = Eksak(mpz_class(std::to_string(u))) * p2(e - 64);
+    return m < 0 ? Eksak(-hasil) : hasil;
+}
+
+// The arc end point computed from its definition in exact arithmetic.
+std::pair<double, double> ujung_rujukan(double xc, double yc, double R, double a) {
+    const double theta = simpan(r80(r80(eksak(a) * PI180()) - PI_2()));
+    const Eksak c = eksak(std::cos(theta)), s = eksak(std::sin(theta));
+    return {simpan(r80(r80(c * eksak(R)) + eksak(xc))), simpan(r80(r80(s * eksak(R)) + eksak(yc)))};
+}
+
+}  // namespace
+
+TEST(R80, Table) {
+    struct Kasus {
+        Eksak masuk, keluar;
+    };
+    const Kasus kasus[] = {
+        {Eksak(0), Eksak(0)},
+        {Eksak(1, 3), hex("AAAAAAAAAAAAAAAB", -65)},
+        {Eksak(-1, 3), -hex("AAAAAAAAAAAAAAAB", -65)},
+        {p2(64) + 1, p2(64)},          // tie to the even significand
+        {p2(64) + 3, p2(64) + 4},      // tie from an odd significand rounds up
+        {p2(65) - 1, p2(65)},          // carry into a 65th bit
+        {eksak(0.1), eksak(0.1)},      // a double is an 80-bit value already
+        {p2(64) - 1, p2(64) - 1},      // 64 significant bits fit unchanged
+    };
+    for (std::size_t i = 0; i < std::size(kasus); ++i) EXPECT_EQ(r80(kasus[i].masuk), kasus[i].keluar) << i;
+    // Tiny and huge exponents are unbounded.
+    EXPECT_EQ(r80(Eksak(1, 3) * p2(-5000)), hex("AAAAAAAAAAAAAAAB", -5065));
+    EXPECT_EQ(r80(Eksak(1, 3) * p2(5000)), hex("AAAAAAAAAAAAAAAB", 4935));
+}
+
+TEST(Sqrt80, Table) {
+    EXPECT_EQ(sqrt80(Eksak(2)), hex("B504F333F9DE6484", -63));
+    EXPECT_EQ(sqrt80(Eksak(4)), Eksak(2));
+    EXPECT_EQ(sqrt80(Eksak(9, 4)), Eksak(3, 2));
+    EXPECT_EQ(sqrt80(Eksak(0)), Eksak(0));
+    EXPECT_EQ(sqrt80(Eksak(-1)), Eksak(0));
+}
+
+TEST(Sqrt80, MatchesMachineSquareRootOnRandomValues) {
+    // The x87 square root is correctly rounded to 64 bits, as sqrt80 must be.
+    std::mt19937_64 gen(7);
+    std::uniform_int_distribution<int> ex(-300, 300);
+    for (int i = 0; i < 3000; ++i) {
+        const std::uint64_t m = gen() | (std::uint64_t{1} << 63);
+        const int e = ex(gen);
+        const long double v = std::ldexp(static_cast<long double>(m), e);
+        ASSERT_EQ(dari_ld(v), Eksak(mpz_class(std::to_string(m))) * p2(e));
+        ASSERT_EQ(sqrt80(dari_ld(v)), dari_ld(std::sqrt(v))) << i;
+    }
+}
+
+TEST(Konstanta, Pi) {
+    EXPECT_EQ(PI80(), hex("C90FDAA22168C235", -62));
+    EXPECT_EQ(PI180(), hex("8EFA351294E9C8AE", -69));
+    EXPECT_EQ(PI_2(), hex("C90FDAA22168C235", -63));
+    EXPECT_BITS_EQ(simpan(PI80()), M_PI);
+    EXPECT_BITS_EQ(simpan(PI180()), D("0.017453292519943295"));
+    // The machine constants of the fast paths are the same values.
+    EXPECT_EQ(PI80(), Eksak(mpz_class("C90FDAA22168C235", 16)) * p2(-62));
+    EXPECT_TRUE(static_cast<long double>(0x8EFA351294E9C8AEULL) * 0x1p-69L == PI180_LD);
+    EXPECT_TRUE(PI80_LD / 2 == PI_2_LD);
+}
+
+TEST(Jarak80, Table) {
+    struct Kasus {
+        double ax, ay, bx, by;
+        const char* hasil;
+    };
+    const Kasus kasus[] = {
+        {0, 0, 3, 4, "5.0"},
+        {1.5, -2.5, 1.5, -2.5, "0.0"},
+        {25.94, 11.72, 99.56, 23.51, "74.5580880924397"},
+    };
+    for (const auto& k : kasus) {
+        EXPECT_BITS_EQ(jarak80(k.ax, k.ay, k.bx, k.by), D(k.hasil));
+        EXPECT_BITS_EQ(jarak80(eksak(k.ax), eksak(k.ay), eksak(k.bx), eksak(k.by)), D(k.hasil));
+    }
+    // Plain double arithmetic gives a different last bit here.
+    const double dx = 99.56 - 25.94, dy = 23.51 - 11.72;
+    EXPECT_BITS_EQ(std::sqrt(dx * dx + dy * dy), D("74.55808809243972"));
+}
+
+TEST(Batas, Table) {
+    EXPECT_EQ(batas(2.5, 7.25, 1), (std::vector<double>{2.5, 7.25}));
+    EXPECT_EQ(batas(0.0, 1.0, 3), (std::vector<double>{0.0, D("0.3333333333333333"), D("0.6666666666666666"), 1.0}));
+    const auto b = batas(12.29, 48.785, 20);
+    ASSERT_EQ(b.size(), 21u);
+    EXPECT_BITS_EQ(b[18], D("45.13549999999999"));
+    EXPECT_BITS_EQ(12.29 + 18 * D("1.8247499999999999"), D("45.1355"));  // what doubles would give
+    EXPECT_BITS_EQ(b[1] - b[0], D("1.8247499999999999"));
+    EXPECT_BITS_EQ(b[20], 48.785);
+}
+
+TEST(Batas, BadInputIsAnError) {
+    EXPECT_THROW(batas(0.0, 1.0, 0), kavreno::ZeroDivisionError);
+    EXPECT_THROW(batas(0.0, 1.0, -2), kavreno::ArithmeticError);
+    EXPECT_THROW(batas(NAN, 1.0, 4), kavreno::ArithmeticError);
+    EXPECT_THROW(batas(0.0, INFINITY, 4), kavreno::ArithmeticError);
+}
+
+TEST(JumlahSub, Table) {
+    struct Kasus {
+        double xl, xr, xlo, xhi;
+        bool eksak;
+        std::int64_t n;
+    };
+    const double kiri = -0.4, kanan = 45.9;
+    const auto b = batas(kiri, kanan, 20);
+    EXPECT_BITS_EQ(b[1], D("1.915"));
+    const Kasus kasus[] = {
+        {0.0, 2.0, 0.0, 40.0, false, 10}, {0.0, 2.0, 0.0, 40.0, true, 10},
+        {0.0, 2.0, 5.0, 5.0, false, 1},   {0.0, 2.0, 5.0, 1.0, true, 1},
+        {3.0, 3.0, 0.0, 40.0, false, 1},  {3.0, 1.0, 0.0, 40.0, false, 1},
+        {b[0], b[1], kiri, kanan, false, 10}, {b[0], b[1], kiri, kanan, true, 11},
+    };
+    for (const auto& k : kasus) {
+        EXPECT_EQ(jumlah_sub(k.xl, k.xr, k.xlo, k.xhi, k.eksak), k.n) << k.xl << " " << k.xr;
+        EXPECT_EQ(jumlah_sub_eksak(k.xl, k.xr, k.xlo, k.xhi, k.eksak), k.n);
+    }
+    EXPECT_BITS_EQ(simpan(r80((eksak(kanan) - eksak(kiri)) / 200)), D("0.23149999999999998"));
+}
+
+TEST(JumlahSub, NonFiniteValueIsAnError) {
+    EXPECT_THROW(jumlah_sub(0.0, NAN, 0.0, 40.0), kavreno::ArithmeticError);
+    EXPECT_THROW(jumlah_sub(0.0, 2.0, 0.0, NAN), kavreno::ArithmeticError);
+    EXPECT_THROW(jumlah_sub(0.0, INFINITY, 0.0, 40.0, true), kavreno::ArithmeticError);
+}
+
+// The 80-bit machine shortcuts must give exactly what the exact rules give, on
+// ordinary slopes, on slice boundaries whose ratios are exact integers (near ties),
+// and on operands whose difference does not fit in 64 bits.
+TEST(JalanCepat, AgreesWithExactArithmetic) {
+    std::mt19937_64 gen(2026);
+    std::uniform_real_distribution<double> posisi(-500.0, 500.0);
+    std::uniform_real_distribution<double> lebar(0.01, 300.0);
+    std::uniform_int_distribution<int> irisan(1, 60);
+    std::uniform_int_distribution<int> desimal(-50000, 50000);
+    for (int i = 0; i < 600; ++i) {
+        double xa, xb;
+        switch (i % 4) {
+            case 0: xa = posisi(gen); xb = xa + lebar(gen); break;
+            case 1: xa = desimal(gen) * 0.01; xb = xa + (1 + desimal(gen) % 3000 + 3000) * 0.005; break;
+            case 2: xa = std::ldexp(posisi(gen), -1000); xb = lebar(gen); break;  // tiny xa
+            default: xa = -std::ldexp(1.0, 80) * (1 + i); xb = lebar(gen); break;  // huge span
+        }
+        const int n = irisan(gen);
+        const auto cepat = batas(xa, xb, n);
+        const auto tepat = batas_eksak(xa, xb, n);
+        ASSERT_EQ(cepat.size(), tepat.size());
+        for (std::size_t k = 0; k < cepat.size(); ++k) ASSERT_BITS_EQ(cepat[k], tepat[k]) << i << " " << k;
+        for (std::size_t k = 0; k + 1 < cepat.size(); ++k)
+            for (bool be : {false, true})
+                ASSERT_EQ(jumlah_sub(cepat[k], cepat[k + 1], xa, xb, be),
+                          jumlah_sub_eksak(cepat[k], cepat[k + 1], xa, xb, be))
+                    << i << " " << k;
+        const double a = posisi(gen) / 5.0, R = lebar(gen);
+        const auto u = ujung(xa, xb, R, a);
+        const auto r = ujung_rujukan(xa, xb, R, a);
+        ASSERT_BITS_EQ(u.first, r.first);
+        ASSERT_BITS_EQ(u.second, r.second);
+        ASSERT_BITS_EQ(jarak80(xa, a, xb, R), jarak80(eksak(xa), eksak(a), eksak(xb), eksak(R)));
+    }
+}
+
+TEST(Ujung, Table) {
+    struct Kasus {
+        double a, x, y;
+    };
+    const Kasus kasus[] = {{0.0, 10.0, 15.0}, {90.0, 15.0, 20.0}, {-90.0, 5.0, 20.0}};
+    for (const auto& k : kasus) {
+        const auto [x, y] = ujung(10, 20, 5, k.a);
+        EXPECT_BITS_EQ(x, k.x);
+        EXPECT_BITS_EQ(y, k.y);
+    }
+    EXPECT_EQ(r80(eksak(90.0) * PI180()), PI_2());
+}
+
+TEST(SudutUjung, LevelGround) {
+    const Polyline datar{{-100, 0}, {100, 0}};
+    const double ujung60 = D("59.999999046325684");
+    EXPECT_FALSE(_di_dalam(datar, 0, 10, 20, 60.0));  // 1.8e-15 below: not more than 1e-12
+    EXPECT_TRUE(_di_dalam(datar, 0, 10, 20, 59.0));
+    const std::optional<std::pair<double, double>> petunjuk[] = {
+        std::nullopt, std::pair{-60.0, 60.0}, std::pair{-59.9999, 59.9999}};
+    for (const auto& p : petunjuk) {
+        const auto s = sudut_ujung(datar, 0, 10, 20, p);
+        ASSERT_TRUE(s.has_value());
+        EXPECT_BITS_EQ(s->first, -ujung60);
+        EXPECT_BITS_EQ(s->second, ujung60);
+        EXPECT_BITS_EQ(ujung60, 60.0 - std::ldexp(1.0, -20));
+    }
+}
+
+TEST(SudutUjung, ArcsThatDoNotLeaveTheGround) {
+    // The point at 90 degrees is inside.
+    EXPECT_FALSE(sudut_ujung({{-100, 15}, {100, 15}}, 0, 10, 20).has_value());
+    // The circle lies wholly above the ground.
+    EXPECT_FALSE(sudut_ujung({{-100, -50}, {100, -50}}, 0, 10, 20).has_value());
+    // Inside from 59 degrees down to -90: no left end.
+    EXPECT_FALSE(sudut_ujung({{-100, 60}, {0, 0}, {100, 0}}, 0, 10, 20).has_value());
+}
+
+TEST(SudutUjung, HintIsNotBounded) {
+    const Polyline tanah{{-100, D("10.17453070996748")}, {100, D("10.17453070996748")}};
+    EXPECT_FALSE(sudut_ujung(tanah, 0, 10, 20).has_value());
+    const auto s = sudut_ujung(tanah, 0, 10, 20, std::pair{-90.5, 90.5});
+    ASSERT_TRUE(s.has_value());
+    EXPECT_BITS_EQ(s->first, D("-90.49999904632568"));
+    EXPECT_BITS_EQ(s->second, D("90.49999904632568"));
+    EXPECT_THROW(sudut_ujung(tanah, 0, 10, 20, std::pair{NAN, 60.0}), kavreno::ArithmeticError);
+}
+
+TEST(SudutUjung, GroundEdgesAndSinglePoint) {
+    // One point acts as level ground at its height.
+    const auto satu = sudut_ujung({{3, 0}}, 0, 10, 20);
+    const auto datar = sudut_ujung({{-100, 0}, {100, 0}}, 0, 10, 20);
+    ASSERT_TRUE(satu && datar);
+    EXPECT_EQ(*satu, *datar);
+    // Less than 1e-12 left of the first ground point: no segment matches, so the last
+    // point's height (100) applies, not the first's (0).
+    EXPECT_TRUE(_di_dalam({{0, 0}, {10, 100}}, -5e-13, 60, 10, 0.0));
+    // At a vertical step the segment ending there gives the height (0, not 10).
+    EXPECT_FALSE(_di_dalam({{0, 0}, {5, 0}, {5, 10}, {10, 10}}, 5, 15, 10, 0.0));
+    EXPECT_THROW(_di_dalam({}, 0, 0, 1, 0.0), kavreno::IndexError);
+}
