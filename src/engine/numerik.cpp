@@ -10,7 +10,7 @@ namespace kavreno::engine {
 static_assert(std::numeric_limits<long double>::digits == 64,
               "long double must be the x87 80-bit format");
 
-double bagi(double a, double b) {
+double bagi_periksa(double a, double b) {
     if (b == 0.0) throw ZeroDivisionError("float division by zero");
     return a / b;
 }

@@ -14,7 +14,7 @@ namespace kavreno::engine {
 static_assert(std::numeric_limits<double>::is_iec559, "IEEE 754 doubles are required");
 
 // a / b, raising ZeroDivisionError where b is zero instead of giving inf or NaN.
-double bagi(double a, double b);
+double bagi_periksa(double a, double b);
 
 // Float to integer for counts: NaN, infinities and values outside int64 raise
 // ArithmeticError instead of undefined behaviour. The value is truncated.

@@ -13,9 +13,9 @@ using namespace kavreno::engine;
 using kavreno::test::D;
 
 TEST(Numerik, CheckedDivisionAndCounts) {
-    EXPECT_EQ(bagi(1.0, 4.0), 0.25);
-    EXPECT_THROW(bagi(1.0, 0.0), kavreno::ZeroDivisionError);
-    EXPECT_THROW(bagi(1.0, -0.0), kavreno::ZeroDivisionError);
+    EXPECT_EQ(bagi_periksa(1.0, 4.0), 0.25);
+    EXPECT_THROW(bagi_periksa(1.0, 0.0), kavreno::ZeroDivisionError);
+    EXPECT_THROW(bagi_periksa(1.0, -0.0), kavreno::ZeroDivisionError);
     EXPECT_EQ(ceil_int(2.0000001), 3);
     EXPECT_EQ(ceil_int(-2.5), -2);
     EXPECT_EQ(floor_int(-2.5), -3);
