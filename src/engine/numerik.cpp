@@ -40,6 +40,32 @@ double bulat_genap(double v) {
     return std::nearbyint(v);
 }
 
+namespace {
+
+double berpasangan(const double* v, std::size_t n) {
+    if (n < 8) {
+        double s = 0.0;
+        for (std::size_t i = 0; i < n; ++i) s = s + v[i];
+        return s;
+    }
+    if (n <= 128) {
+        double p[8];
+        for (int e = 0; e < 8; ++e) p[e] = v[e];
+        const std::size_t q = n - (n % 8);
+        for (std::size_t i = 8; i < q; i += 8)
+            for (std::size_t e = 0; e < 8; ++e) p[e] = p[e] + v[i + e];
+        double r = ((p[0] + p[1]) + (p[2] + p[3])) + ((p[4] + p[5]) + (p[6] + p[7]));
+        for (std::size_t i = q; i < n; ++i) r = r + v[i];
+        return r;
+    }
+    const std::size_t h = n / 2 - (n / 2) % 8;
+    return berpasangan(v, h) + berpasangan(v + h, n - h);
+}
+
+}  // namespace
+
+double jumlah_berpasangan(const double* v, std::size_t n) { return 0.0 + berpasangan(v, n); }
+
 std::size_t bitlen(const mpz_class& v) {
     if (v == 0) return 0;
     return mpz_sizeinbase(v.get_mpz_t(), 2);

@@ -42,6 +42,10 @@ double ke_double(const mpq_class& v);
 // The correctly rounded square root of an exact value as a double; 0.0 for v <= 0.
 double sqrt_ke_double(const mpq_class& v);
 
+// The pairwise sum of n values: eight running partial sums for blocks of up to 128
+// values, halves split on a multiple of eight above that, and a final 0.0 + total.
+double jumlah_berpasangan(const double* v, std::size_t n);
+
 // Number of significant bits of a positive integer.
 std::size_t bitlen(const mpz_class& v);
 // The exponent e with 2^e <= N/D < 2^(e+1), for positive integers N and D.

@@ -86,3 +86,31 @@ TEST(Numerik, PowerIsTheLibraryPower) {
     for (double v : {0.1, 3.7, -12.25, 1e-200}) EXPECT_BITS_EQ(pangkat(v, 2.0), std::pow(v, dua));
     EXPECT_BITS_EQ(pangkat(2.0, 0.5), std::sqrt(2.0));
 }
+
+TEST(Numerik, PairwiseSumOrder) {
+    // 2^53 followed by ones: a plain running sum loses every one; the pairwise rule
+    // keeps the ones that meet in its partial sums, so each result shows the order.
+    auto satu_besar = [](std::size_t n) {
+        std::vector<double> v(n, 1.0);
+        v[0] = 0x1p53;
+        return v;
+    };
+    struct Kasus {
+        std::size_t n;
+        double hasil;
+    };
+    const Kasus kasus[] = {
+        {7, 0x1p53},          // one by one
+        {8, 0x1p53 + 6},      // (2^53 + 1) ties back to 2^53, the other pairs survive
+        {9, 0x1p53 + 8},      // remainder added to the combined partials: 2^53 + 7 ties to even
+        {129, 0x1p53 + 120},  // split 64 + 65
+        {200, 0x1p53 + 188},  // split 96 + 104
+    };
+    for (const auto& k : kasus) {
+        const auto v = satu_besar(k.n);
+        EXPECT_BITS_EQ(jumlah_berpasangan(v.data(), v.size()), k.hasil) << k.n;
+    }
+    const double nol_negatif[] = {-0.0};
+    EXPECT_BITS_EQ(jumlah_berpasangan(nol_negatif, 1), 0.0);
+    EXPECT_BITS_EQ(jumlah_berpasangan(nullptr, 0), 0.0);
+}

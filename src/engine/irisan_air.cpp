@@ -1,0 +1,491 @@
+#include "irisan_air.hpp"
+
+#include "errors.hpp"
+#include "numerik.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kavreno::engine {
+
+namespace {
+
+constexpr double SETENGAH_PI = 1.5707963267948966;  // the double nearest pi / 2
+
+// The highest y among the points of one or two polylines; a later point replaces the
+// running value only when strictly higher.
+double y_tertinggi(const Polyline& a, const Polyline* b = nullptr) {
+    bool ada = false;
+    double m = 0.0;
+    auto lihat = [&](const Polyline& p) {
+        for (const Titik& t : p) {
+            if (!ada || t.y > m) m = t.y;
+            ada = true;
+        }
+    };
+    lihat(a);
+    if (b) lihat(*b);
+    if (!ada) throw IndexError("A water line has no points.");
+    return m;
+}
+
+bool ada_titik(const std::optional<Polyline>& p) { return p && !p->empty(); }
+
+// The inclination window: 0.05 m either side of x, clipped to [xlo, xhi].
+std::pair<double, double> jendela(double x, double xlo, double xhi) {
+    return {std::max(x - 0.05, xlo), std::min(x + 0.05, xhi)};
+}
+
+// Linear interpolation in a water table for the array computations: the slope is
+// divided out first, ends held level, and the last point wins at a vertical step.
+double interp_tabel(const Polyline& G, double x) {
+    const std::size_t N = G.size();
+    if (N == 1) return G[0].y;
+    if (x != x) return x;
+    if (x < G[0].x) return G[0].y;
+    if (x > G[N - 1].x) return G[N - 1].y;
+    // the largest j with X_j <= x
+    std::size_t lo = 0, hi = N;  // invariant: X_lo <= x, X_hi > x or hi = N
+    while (hi - lo > 1) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        if (G[mid].x <= x)
+            lo = mid;
+        else
+            hi = mid;
+    }
+    const std::size_t j = lo;
+    if (j == N - 1 || G[j].x == x) return G[j].y;
+    const double s = (G[j + 1].y - G[j].y) / (G[j + 1].x - G[j].x);
+    double v = s * (x - G[j].x) + G[j].y;
+    if (v != v) {
+        v = s * (x - G[j + 1].x) + G[j + 1].y;
+        if (v != v && G[j].y == G[j + 1].y) v = G[j].y;
+    }
+    return v;
+}
+
+// The water-table pressure shared by the pointwise rule: the point is wet only when
+// more than tol_geo below the table; the inclination of the table reduces it.
+double aturan_muka_air(const Model& model, const MukaAir& air, double yw, double x, double y, double xlo,
+                       double xhi) {
+    if (!(yw - y > model.tol_geo)) return 0.0;
+    const auto [xa, xb] = jendela(x, xlo, xhi);
+    const double beta = xb > xa ? std::atan2(_y_air(air.titik, xb) - _y_air(air.titik, xa), xb - xa) : 0.0;
+    const double ymaks = y_tertinggi(air.titik);
+    return (model.gamma_w * (std::min(yw, ymaks) - y)) * pangkat(std::cos(beta), 2.0);
+}
+
+double aturan_isap(const Model& model, const MukaAir& air, double yw, double x, double y, double xlo, double xhi) {
+    const double eps = model.tol_geo;
+    double u;
+    if (yw - y >= -eps) {
+        const auto [xa, xb] = jendela(x, xlo, xhi);
+        const double beta = xb > xa ? std::atan2(_y_air(air.titik, xb) - _y_air(air.titik, xa), xb - xa) : 0.0;
+        const double ymaks = y_tertinggi(air.titik, &*air.isap);
+        u = (model.gamma_w * (std::min(yw, ymaks) - y)) * pangkat(std::cos(beta), 2.0);
+    } else if (_y_air(*air.isap, x) - y > eps) {
+        u = (-model.gamma_w) * (y - yw);
+    } else {
+        u = 0.0;
+    }
+    if (u < 0 && y - y_polyline(model.permukaan, x) > eps) u = 0.0;
+    return u;
+}
+
+double aturan_surut(const Model& model, const MukaAir& air, const Tanah* t, double x, double y, double xlo,
+                    double xhi) {
+    // A drawdown without its lowered table cannot reach the engine through the input
+    // checks; it carries no pore pressure rather than failing.
+    if (air.titik.empty()) return 0.0;
+    const Polyline& awal = *air.awal;
+    const double ytop = y_polyline(model.permukaan, x);
+    const double y0 = y_polyline(awal, x);
+    const double y1 = y_polyline(air.titik, x);
+    const double A = std::min(std::max(std::min(y0, ytop), y1), y_tertinggi(air.titik, &awal));
+    const double h0 = A - y;
+    const double hd = std::max(0.0, std::min(h0, A - y1));
+    const auto [xa, xb] = jendela(x, xlo, xhi);
+    double c2 = 1.0;
+    if (xb > xa) {
+        const double ya = std::max(y_polyline(awal, xa), y_polyline(air.titik, xa));
+        const double yb = std::max(y_polyline(awal, xb), y_polyline(air.titik, xb));
+        c2 = pangkat(std::cos(std::atan2(yb - ya, xb - xa)), 2.0);
+    }
+    if (y1 < y0 - 1e-9) {
+        const double X = (t == nullptr || t->kaku) ? 1.0 : t->X;
+        return (model.gamma_w * std::max(h0 - X * hd, 0.0)) * c2;
+    }
+    return (model.gamma_w * std::max(y1 - y, 0.0)) * c2;
+}
+
+}  // namespace
+
+// --- segment tests -----------------------------------------------------------------
+
+int _cmp_eps(double a, double b, double t) {
+    const double d = a - b;
+    if (std::fabs(d) <= t) return 0;
+    return d > 0 ? 1 : -1;
+}
+
+double _jarak_ruas(const Titik& P, const Titik& A, const Titik& B) {
+    const double ax = B.x - A.x, ay = B.y - A.y;
+    const double n = ax * ax + ay * ay;
+    double t;
+    if (n == 0) {
+        t = 0.0;
+    } else {
+        const double q = ((P.x - A.x) * ax + (P.y - A.y) * ay) / n;
+        t = std::max(0.0, std::min(1.0, q));
+    }
+    return hypot_tepat((P.x - A.x) - t * ax, (P.y - A.y) - t * ay);
+}
+
+std::optional<Titik> _potong_ruas(const Titik& p1, const Titik& p2, const Titik& q1, const Titik& q2, double eps) {
+    const double rx = p2.x - p1.x, ry = p2.y - p1.y;
+    const double sx = q2.x - q1.x, sy = q2.y - q1.y;
+    const double den = rx * sy - ry * sx;
+    if (den == 0) return std::nullopt;
+    const double t = ((q1.x - p1.x) * sy - (q1.y - p1.y) * sx) / den;
+    const double u = ((q1.x - p1.x) * ry - (q1.y - p1.y) * rx) / den;
+    const Titik X{p1.x + t * rx, p1.y + t * ry};
+    if (0.0 <= t && t <= 1.0 && 0.0 <= u && u <= 1.0) return X;
+    if (eps > 0 && _jarak_ruas(X, p1, p2) <= eps && _jarak_ruas(X, q1, q2) <= eps) return X;
+    return std::nullopt;
+}
+
+// --- pore pressure at a point --------------------------------------------------------
+
+bool _pori_per_tanah(const Model& model) {
+    for (const auto& [kunci, t] : model.tanah)
+        if (ada_titik(t.piezo) || t.uc != 0) return true;
+    return false;
+}
+
+double _y_air(const Polyline& pts, double x) { return y_polyline(pts, x); }
+
+double _u_umum(const Model& model, const MukaAir& air, const Tanah* t, double x, double y, double xlo, double xhi) {
+    if (air.jenis == "ru") return (model.ru_di(x, y) * model.sigma_v(x, y)) * model.f_air;
+    if (air.jenis == "isoline") {
+        const double u = air.isoline ? interp_isoline(*air.isoline, x, y) : 0.0;
+        return u * model.f_air;
+    }
+    if (air.jenis == "surut" && ada_titik(air.awal)) return aturan_surut(model, air, t, x, y, xlo, xhi);
+    if (air.titik.empty()) return 0.0;
+    const double yw = _y_air(air.titik, x);
+    if (air.jenis == "isap" && ada_titik(air.isap)) return aturan_isap(model, air, yw, x, y, xlo, xhi);
+    return aturan_muka_air(model, air, yw, x, y, xlo, xhi);
+}
+
+double _u_titik_dasar(const Model& model, double x, double y, double xlo, double xhi) {
+    const bool per_tanah = _pori_per_tanah(model);
+    if (!model.air && !per_tanah) return 0.0;
+    bool perlu_tanah = per_tanah || (model.air && model.air->jenis == "surut");
+    if (!perlu_tanah)
+        for (const auto& [kunci, s] : model.tanah)
+            if (s.total) {
+                perlu_tanah = true;
+                break;
+            }
+    const Tanah* t = perlu_tanah ? model.tanah_di(x, y + 1e-6) : nullptr;
+    if (t && t->total) return 0.0;
+    const Tanah* tp = t;
+    if (per_tanah) {
+        for (const Region& r : model.region)
+            if (dalam_region(r, x, y)) {
+                tp = &model.tanah_dari_kunci(r.tanah);
+                break;
+            }
+    }
+    if (tp && ada_titik(tp->piezo)) {
+        const double yw = y_polyline(*tp->piezo, x);
+        return (model.gamma_w * std::max(yw - y, 0.0)) + (tp->uc * model.f_air);
+    }
+    const double uc = tp ? tp->uc * model.f_air : 0.0;
+    if (!model.air) return uc;
+    return _u_umum(model, *model.air, t, x, y, xlo, xhi) + uc;
+}
+
+double _u_titik(const Model& model, double x, double y, double xlo, double xhi) {
+    return _u_titik_dasar(model, x, y, xlo, xhi);
+}
+
+double _tinggi_air(const Model& model, double x, double y) {
+    const double ytop = y_polyline(model.permukaan, x);
+    const auto& air = model.air;
+    if (!air || (air->titik.empty() && air->jenis != "ru")) {
+        const Tanah* t = model.tanah_di(x, y + 1e-6);
+        if (!t || !ada_titik(t->piezo)) return 0.0;
+        return std::max(0.0, std::min(y_polyline(*t->piezo, x), ytop) - y);
+    }
+    if (air->jenis == "gwt" || air->jenis == "isap") return std::max(0.0, std::min(_y_air(air->titik, x), ytop) - y);
+    if (air->jenis == "surut" && ada_titik(air->awal))
+        return std::max(0.0, std::min(std::max(y_polyline(air->titik, x), y_polyline(*air->awal, x)), ytop) - y);
+    if (air->jenis == "ru") return model.tinggi_jenuh_ru(x, y);
+    return 0.0;
+}
+
+// --- saturation line and crack water -------------------------------------------------
+
+GarisJenuh _garis_jenuh(const Model& model) {
+    if (!model.air) return {};
+    const MukaAir& air = *model.air;
+    if (air.jenis == "surut" && ada_titik(air.awal)) return GarisJenuh::pinjam(&*air.awal);
+    if (air.jenis == "ru") {
+        double maks = air.ru;
+        auto lihat = [&](double v) {
+            if (v > maks) maks = v;
+        };
+        if (air.isoline)
+            for (const Isoline& l : *air.isoline) lihat(l.nilai);
+        for (const auto& [kunci, t] : model.tanah)
+            if (t.ru) lihat(*t.ru);
+        if (maks <= 0) return {};
+        if (model.permukaan.empty()) throw IndexError("The ground surface has no points.");
+        return GarisJenuh::milik({{model.permukaan.front().x, 1000000.0}, {model.permukaan.back().x, 1000000.0}});
+    }
+    if (!air.titik.empty()) return GarisJenuh::pinjam(&air.titik);
+    return {};
+}
+
+std::vector<AirRetak> air_retak(const std::vector<Titik>& pts, double ytop, double zc, double gw) {
+    std::vector<AirRetak> hasil;
+    if (pts.size() < 2) return hasil;
+    for (std::size_t k = pts.size() - 1; k-- > 0;) {
+        const double yl = pts[k].y, yr = pts[k + 1].y;
+        const double dr = ytop - yr;
+        if (dr > zc || yr < yl) break;
+        const double dl = std::min(ytop - yl, zc);
+        const double dlt = dl - dr;
+        const double pr = gw * dr, pl = gw * dl;
+        if (dlt <= 0 || pr + pl <= 0) continue;
+        const double ya = yl + ((2.0 * pr + pl) / ((pr + pl) * 3.0)) * dlt;
+        const double P = (-(pr + pl) / 2.0) * dlt;
+        hasil.push_back({k, ya, P});
+    }
+    return hasil;
+}
+
+// --- base water force ----------------------------------------------------------------
+
+bool _pori_cepat(const Model& model) {
+    if (!model.air) return false;
+    if (model.air->jenis != "gwt") return false;
+    if (model.air->titik.empty()) return false;
+    for (const auto& [kunci, t] : model.tanah)
+        if (t.total) return false;
+    return !_pori_per_tanah(model);
+}
+
+double _U_gwt(const Model& model, double xl, double yl, double xr, double yr, std::int64_t m, double xlo,
+              double xhi) {
+    if (m < 1) throw ArithmeticError("The number of base sub-segments must be at least 1.");
+    if (!model.air || model.air->titik.empty()) throw TypeError("The array pore pressure needs a water table.");
+    const Polyline& G = model.air->titik;
+    const double ymax = y_tertinggi(G);
+    const double gw = model.gamma_w;
+    thread_local std::vector<double> u;
+    u.resize(static_cast<std::size_t>(m));
+    const double md = static_cast<double>(m);
+    for (std::int64_t k = 0; k < m; ++k) {
+        const double t = (static_cast<double>(k) + 0.5) / md;
+        const double x = xl + t * (xr - xl);
+        const double y = yl + t * (yr - yl);
+        const double w = interp_tabel(G, x);
+        const double a = std::max(x - 0.05, xlo);
+        const double b = std::min(x + 0.05, xhi);
+        const double beta = b > a ? std::atan2(interp_tabel(G, b) - interp_tabel(G, a), b - a) : 0.0;
+        const double c = std::cos(beta);
+        double uk = (gw * (std::min(w, ymax) - y)) * (c * c);
+        if (!(w - y > model.tol_geo)) uk = 0.0;
+        u[static_cast<std::size_t>(k)] = uk;
+    }
+    return jumlah_berpasangan(u.data(), u.size());
+}
+
+// --- water on slice sides ------------------------------------------------------------
+
+namespace {
+
+// The empty-column rule: no column at the ground, and none above it except at the ends
+// of a polygonal slip surface.
+bool kolom_kosong(double h, double tol_geo, bool ujung, bool ujung_di_titik) {
+    return std::fabs(h) <= 1e-9 || (h < -tol_geo && !(ujung && !ujung_di_titik));
+}
+
+double y_langkah(double yb, double h, int k) { return yb + ((static_cast<double>(k) + 0.5) * h) / 30; }
+
+}  // namespace
+
+std::pair<double, double> _air_sisi(const Model& model, double x, double yb, double xlo, double xhi, bool ujung,
+                                    bool ujung_di_titik) {
+    const double yt = y_polyline(model.permukaan, x);
+    const double h = yt - yb;
+    if (kolom_kosong(h, model.tol_geo, ujung, ujung_di_titik)) return {0.0, yb};
+    const double ah = std::fabs(h);
+    double P = 0.0, My = 0.0;
+    for (int k = 0; k < 30; ++k) {
+        const double yk = y_langkah(yb, h, k);
+        const double w = (_u_titik(model, x, yk, xlo, xhi) * ah) / 30;
+        P = P + w;
+        My = My + w * yk;
+    }
+    return {P, P != 0 ? My / P : yb};
+}
+
+std::vector<std::pair<double, double>> _air_sisi_semua(const Model& model, const std::vector<Titik>& pts, double xlo,
+                                                       double xhi, bool ujung_di_titik) {
+    if (!model.air || model.air->titik.empty()) throw TypeError("The array side water needs a water table.");
+    const Polyline& G = model.air->titik;
+    const double ymax = y_tertinggi(G);
+    const double gw = model.gamma_w;
+    std::vector<std::pair<double, double>> hasil;
+    hasil.reserve(pts.size());
+    double u[30], uy[30];
+    for (std::size_t i = 0; i < pts.size(); ++i) {
+        const double x = pts[i].x, yb = pts[i].y;
+        const double yt = y_polyline(model.permukaan, x);
+        const double h = yt - yb;
+        const bool ujung = i == 0 || i + 1 == pts.size();
+        if (kolom_kosong(h, model.tol_geo, ujung, ujung_di_titik)) {
+            hasil.emplace_back(0.0, yb);
+            continue;
+        }
+        const double w = interp_tabel(G, x);
+        const double a = std::max(x - 0.05, xlo);
+        const double b = std::min(x + 0.05, xhi);
+        const double beta = b > a ? std::atan2(interp_tabel(G, b) - interp_tabel(G, a), b - a) : 0.0;
+        const double c = std::cos(beta);
+        for (int k = 0; k < 30; ++k) {
+            const double yk = y_langkah(yb, h, k);
+            double uk = (gw * (std::min(w, ymax) - yk)) * (c * c);
+            if (!(w - yk > model.tol_geo)) uk = 0.0;
+            if (uk < 0.0) uk = 0.0;
+            u[k] = uk;
+            uy[k] = uk * yk;
+        }
+        const double ah = std::fabs(h);
+        const double P = (jumlah_berpasangan(u, 30) * ah) / 30;
+        const double My = (jumlah_berpasangan(uy, 30) * ah) / 30;
+        hasil.emplace_back(P, P > 0 ? My / P : yb);
+    }
+    return hasil;
+}
+
+// --- ponded surface water ------------------------------------------------------------
+
+std::vector<Genangan> genangan_ruas(const Model& model, double xl, double xr, const Titik& PL, const Titik& PR) {
+    std::vector<Genangan> hasil;
+    if (!model.air || model.air->titik.empty()) throw TypeError("Ponded water needs a water line.");
+    const Polyline& G = model.air->titik;
+    const Polyline& perm = model.permukaan;
+    const double eps = model.tol_geo;
+    const double ymaks = y_tertinggi(G);
+    if (!(xr - xl > eps)) return hasil;
+    auto yw = [&](double x) { return std::min(y_polyline(G, x), ymaks); };
+    auto sama = [&](const Titik& p, const Titik& q) {
+        return _cmp_eps(p.x, q.x, eps) == 0 && _cmp_eps(p.y, q.y, eps) == 0;
+    };
+
+    // The ground outline with the water line's crossings, each inserted in its place
+    // along the ground so that the outline never folds back on itself.
+    std::vector<Titik> V;
+    V.reserve(perm.size() + 8);
+    std::vector<std::pair<double, Titik>> silang;
+    for (std::size_t k = 0; k < perm.size(); ++k) {
+        V.push_back(perm[k]);
+        if (k + 1 == perm.size()) break;
+        silang.clear();
+        const Titik& a = perm[k];
+        const Titik& b = perm[k + 1];
+        for (std::size_t j = 0; j + 1 < G.size(); ++j) {
+            const auto X = _potong_ruas(a, b, G[j], G[j + 1], eps);
+            if (X && _cmp_eps(X->x, xl, eps) >= 0 && _cmp_eps(X->x, xr, eps) <= 0) {
+                const double jarak = (X->x - a.x) * (b.x - a.x) + (X->y - a.y) * (b.y - a.y);
+                silang.emplace_back(jarak, *X);
+            }
+        }
+        std::stable_sort(silang.begin(), silang.end(),
+                         [](const auto& p, const auto& q) { return KurangNaN{}(p.first, q.first); });
+        for (const auto& s : silang) V.push_back(s.second);
+    }
+
+    const double t3 = eps / 1000.0;
+    std::vector<Titik> L;
+    L.reserve(V.size() + 2);
+    for (const Titik& p : V)
+        if (_cmp_eps(p.x, xl, t3) >= 0 && _cmp_eps(p.x, xr, t3) <= 0) L.push_back(p);
+
+    auto buang_di_bawah = [&](const Titik& P) {
+        for (std::size_t k = L.size(); k-- > 0;)
+            if (_cmp_eps(L[k].x, P.x, eps) == 0 && _cmp_eps(L[k].y, P.y, eps) <= 0) L.erase(L.begin() + static_cast<std::ptrdiff_t>(k));
+    };
+    if (_cmp_eps(yw(PL.x), PL.y, eps) >= 0) {
+        if (!L.empty() && _cmp_eps(PL.x, L.front().x, eps) == 0) buang_di_bawah(PL);
+        L.insert(L.begin(), PL);
+    }
+    if (_cmp_eps(yw(PR.x), PR.y, eps) >= 0) {
+        if (!L.empty() && _cmp_eps(PR.x, L.back().x, eps) == 0) buang_di_bawah(PR);
+        L.push_back(PR);
+    }
+    for (std::size_t k = L.size(); k-- > 1;)
+        if (sama(L[k - 1], L[k])) L.erase(L.begin() + static_cast<std::ptrdiff_t>(k));
+
+    std::vector<double> tegak;
+    for (std::size_t j = 0; j + 1 < G.size(); ++j)
+        if (_cmp_eps(G[j].x, G[j + 1].x, eps) == 0) tegak.push_back(G[j].x);
+
+    std::vector<double> H(L.size());
+    for (std::size_t k = 0; k < L.size(); ++k) {
+        const Titik& p = L[k];
+        bool di_tegak = false;
+        for (double xg : tegak)
+            if (_cmp_eps(p.x, xg, eps) == 0) {
+                di_tegak = true;
+                break;
+            }
+        H[k] = di_tegak ? 0.0 : std::max(yw(p.x) - p.y, 0.0);
+    }
+
+    for (std::size_t k = 0; k + 1 < L.size(); ++k) {
+        const Titik& p1 = L[k];
+        const Titik& p2 = L[k + 1];
+        const double h1 = H[k], h2 = H[k + 1];
+        const double th = sama(p1, p2) ? 0.0 : std::atan2(p2.y - p1.y, p2.x - p1.x) - SETENGAH_PI;
+        const double P = ((model.gamma_w * hypot_tepat(p2.x - p1.x, p2.y - p1.y)) * (h1 + h2)) / 2;
+        if (P == 0.0) continue;
+        Titik c;
+        if (std::fabs(h1 + h2) <= eps) {
+            c = {(p1.x + p2.x) / 2, (p1.y + p2.y) / 2};
+        } else {
+            const double f = ((2 * h2 + h1) / (h1 + h2)) / 3;
+            c = {p1.x + (p2.x - p1.x) * f, p1.y + (p2.y - p1.y) * f};
+        }
+        hasil.push_back({c, P * std::cos(th), P * std::sin(th)});
+    }
+    return hasil;
+}
+
+std::vector<GayaIrisan> _air_permukaan(const Model& model, const std::vector<Titik>& pts, const std::vector<double>& U) {
+    std::vector<GayaIrisan> hasil;
+    if (!model.air) return hasil;
+    const std::string& jenis = model.air->jenis;
+    if ((jenis != "gwt" && jenis != "isap" && jenis != "surut") || model.air->titik.empty()) return hasil;
+    if (pts.size() < 2) return hasil;
+    const std::size_t n = pts.size() - 1;
+    if (U.size() < n) throw IndexError("A base water force is missing for a slice.");
+    for (std::size_t i = 0; i < n; ++i) {
+        const double xl = pts[i].x, yl = pts[i].y, xr = pts[i + 1].x, yr = pts[i + 1].y;
+        if (!(U[i] > 0.0)) {
+            const Tanah* t = model.tanah_di((xl + xr) / 2, (yl + yr) / 2);
+            if (t && !t->total) continue;
+        }
+        const Titik PL = i == 0 ? pts[0] : Titik{xl, y_polyline(model.permukaan, xl)};
+        const Titik PR = i + 1 == n ? pts[n] : Titik{xr, y_polyline(model.permukaan, xr)};
+        for (const Genangan& g : genangan_ruas(model, xl, xr, PL, PR))
+            hasil.push_back({"air", g.c.x, g.c.y, g.Fx, g.Fy, false, i});
+    }
+    return hasil;
+}
+
+}  // namespace kavreno::engine

@@ -1,0 +1,108 @@
+// Water in the slice analysis: pore pressure at a point for every water kind, the
+// saturation line, base and side water forces, ponded water, crack water, and the
+// segment tests these and the reinforcement forces share.
+#pragma once
+
+#include "gaya.hpp"
+#include "model.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace kavreno::engine {
+
+// --- segment tests -----------------------------------------------------------------
+
+// Three-way comparison of a and b within the absolute tolerance t (|a - b| <= t is 0).
+int _cmp_eps(double a, double b, double t);
+// Distance from P to the segment A-B.
+double _jarak_ruas(const Titik& P, const Titik& A, const Titik& B);
+// The crossing of segment p1-p2 with q1-q2, computed on p1-p2; a crossing of the
+// carrying lines within eps of both segments counts too. Parallel segments: none.
+std::optional<Titik> _potong_ruas(const Titik& p1, const Titik& p2, const Titik& q1, const Titik& q2, double eps);
+
+// --- pore pressure at a point --------------------------------------------------------
+
+// Whether any soil of the model has its own piezometric line or a non-zero constant uc.
+bool _pori_per_tanah(const Model& model);
+// The elevation of a water line at x (the program's one elevation rule).
+double _y_air(const Polyline& pts, double x);
+// Pore pressure (kPa) from the model's water alone; t is the soil at the point.
+double _u_umum(const Model& model, const MukaAir& air, const Tanah* t, double x, double y, double xlo, double xhi);
+// Pore pressure (kPa) at (x, y): soil rules first, then the model's water. xlo and xhi
+// bound the window in which a water table's inclination is measured.
+double _u_titik_dasar(const Model& model, double x, double y, double xlo, double xhi);
+double _u_titik(const Model& model, double x, double y, double xlo, double xhi);
+// Height (m, never negative) of the water column standing above (x, y).
+double _tinggi_air(const Model& model, double x, double y);
+
+// --- saturation line and crack water -------------------------------------------------
+
+// The line below which soil weighs saturated: the model's own list where it is one,
+// a line of its own for Ru water, or none.
+class GarisJenuh {
+public:
+    GarisJenuh() = default;
+    static GarisJenuh pinjam(const Polyline* p) {
+        GarisJenuh g;
+        g.pinjaman_ = p;
+        return g;
+    }
+    static GarisJenuh milik(Polyline p) {
+        GarisJenuh g;
+        g.milik_ = std::move(p);
+        return g;
+    }
+    const Polyline* garis() const { return milik_ ? &*milik_ : pinjaman_; }
+    explicit operator bool() const { return garis() != nullptr; }
+
+private:
+    const Polyline* pinjaman_ = nullptr;
+    std::optional<Polyline> milik_;
+};
+GarisJenuh _garis_jenuh(const Model& model);
+
+// Water in a tension crack at the upper (right) end of the slip surface: slice or block
+// index i (base from pts[i] to pts[i + 1]), elevation ya and horizontal force P < 0.
+struct AirRetak {
+    std::size_t i;
+    double ya;
+    double P;
+};
+std::vector<AirRetak> air_retak(const std::vector<Titik>& pts, double ytop, double zc, double gw);
+
+// --- base water force ----------------------------------------------------------------
+
+// Whether the model's pore pressure is a plain water table everywhere, so that the
+// array computations below apply. Decided per model, so results always repeat.
+bool _pori_cepat(const Model& model);
+// The sum of the pore pressures at the m sub-segment midpoints of a base chord.
+double _U_gwt(const Model& model, double xl, double yl, double xr, double yr, std::int64_t m, double xlo,
+              double xhi);
+
+// --- water on slice sides ------------------------------------------------------------
+
+// (P, y_P): the horizontal water force on the vertical from (x, yb) up to the ground and
+// the elevation of its point of action.
+std::pair<double, double> _air_sisi(const Model& model, double x, double yb, double xlo, double xhi,
+                                    bool ujung = false, bool ujung_di_titik = false);
+// The same for every boundary point at once, on a plain water table.
+std::vector<std::pair<double, double>> _air_sisi_semua(const Model& model, const std::vector<Titik>& pts,
+                                                       double xlo, double xhi, bool ujung_di_titik = false);
+
+// --- ponded surface water ------------------------------------------------------------
+
+// One force of ponded water on a ground piece: point of action and components.
+struct Genangan {
+    Titik c;
+    double Fx;
+    double Fy;
+};
+// Ponded water on the ground between xl and xr; PL and PR are the top corners.
+std::vector<Genangan> genangan_ruas(const Model& model, double xl, double xr, const Titik& PL, const Titik& PR);
+// Ponded water entries ("air") of every qualifying slice, with their slice index set.
+std::vector<GayaIrisan> _air_permukaan(const Model& model, const std::vector<Titik>& pts, const std::vector<double>& U);
+
+}  // namespace kavreno::engine
