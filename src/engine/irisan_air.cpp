@@ -36,34 +36,6 @@ std::pair<double, double> jendela(double x, double xlo, double xhi) {
     return {std::max(x - 0.05, xlo), std::min(x + 0.05, xhi)};
 }
 
-// Linear interpolation in a water table for the array computations: the slope is
-// divided out first, ends held level, and the last point wins at a vertical step.
-double interp_tabel(const Polyline& G, double x) {
-    const std::size_t N = G.size();
-    if (N == 1) return G[0].y;
-    if (x != x) return x;
-    if (x < G[0].x) return G[0].y;
-    if (x > G[N - 1].x) return G[N - 1].y;
-    // the largest j with X_j <= x
-    std::size_t lo = 0, hi = N;  // invariant: X_lo <= x, X_hi > x or hi = N
-    while (hi - lo > 1) {
-        const std::size_t mid = lo + (hi - lo) / 2;
-        if (G[mid].x <= x)
-            lo = mid;
-        else
-            hi = mid;
-    }
-    const std::size_t j = lo;
-    if (j == N - 1 || G[j].x == x) return G[j].y;
-    const double s = (G[j + 1].y - G[j].y) / (G[j + 1].x - G[j].x);
-    double v = s * (x - G[j].x) + G[j].y;
-    if (v != v) {
-        v = s * (x - G[j + 1].x) + G[j + 1].y;
-        if (v != v && G[j].y == G[j + 1].y) v = G[j].y;
-    }
-    return v;
-}
-
 // The water-table pressure shared by the pointwise rule: the point is wet only when
 // more than tol_geo below the table; the inclination of the table reduces it.
 double aturan_muka_air(const Model& model, const MukaAir& air, double yw, double x, double y, double xlo,
@@ -121,6 +93,32 @@ double aturan_surut(const Model& model, const MukaAir& air, const Tanah* t, doub
 }  // namespace
 
 // --- segment tests -----------------------------------------------------------------
+
+double interp_linier(const Polyline& G, double x) {
+    const std::size_t N = G.size();
+    if (N == 1) return G[0].y;
+    if (x != x) return x;
+    if (x < G[0].x) return G[0].y;
+    if (x > G[N - 1].x) return G[N - 1].y;
+    // the largest j with X_j <= x
+    std::size_t lo = 0, hi = N;  // invariant: X_lo <= x, X_hi > x or hi = N
+    while (hi - lo > 1) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        if (G[mid].x <= x)
+            lo = mid;
+        else
+            hi = mid;
+    }
+    const std::size_t j = lo;
+    if (j == N - 1 || G[j].x == x) return G[j].y;
+    const double s = (G[j + 1].y - G[j].y) / (G[j + 1].x - G[j].x);
+    double v = s * (x - G[j].x) + G[j].y;
+    if (v != v) {
+        v = s * (x - G[j + 1].x) + G[j + 1].y;
+        if (v != v && G[j].y == G[j + 1].y) v = G[j].y;
+    }
+    return v;
+}
 
 int _cmp_eps(double a, double b, double t) {
     const double d = a - b;
@@ -291,10 +289,10 @@ double _U_gwt(const Model& model, double xl, double yl, double xr, double yr, st
         const double t = (static_cast<double>(k) + 0.5) / md;
         const double x = xl + t * (xr - xl);
         const double y = yl + t * (yr - yl);
-        const double w = interp_tabel(G, x);
+        const double w = interp_linier(G, x);
         const double a = std::max(x - 0.05, xlo);
         const double b = std::min(x + 0.05, xhi);
-        const double beta = b > a ? std::atan2(interp_tabel(G, b) - interp_tabel(G, a), b - a) : 0.0;
+        const double beta = b > a ? std::atan2(interp_linier(G, b) - interp_linier(G, a), b - a) : 0.0;
         const double c = std::cos(beta);
         double uk = (gw * (std::min(w, ymax) - y)) * (c * c);
         if (!(w - y > model.tol_geo)) uk = 0.0;
@@ -351,10 +349,10 @@ std::vector<std::pair<double, double>> _air_sisi_semua(const Model& model, const
             hasil.emplace_back(0.0, yb);
             continue;
         }
-        const double w = interp_tabel(G, x);
+        const double w = interp_linier(G, x);
         const double a = std::max(x - 0.05, xlo);
         const double b = std::min(x + 0.05, xhi);
-        const double beta = b > a ? std::atan2(interp_tabel(G, b) - interp_tabel(G, a), b - a) : 0.0;
+        const double beta = b > a ? std::atan2(interp_linier(G, b) - interp_linier(G, a), b - a) : 0.0;
         const double c = std::cos(beta);
         for (int k = 0; k < 30; ++k) {
             const double yk = y_langkah(yb, h, k);

@@ -13,7 +13,12 @@
 
 namespace kavreno::engine {
 
-// --- segment tests -----------------------------------------------------------------
+// --- interpolation and segment tests --------------------------------------------------
+
+// Plain linear interpolation of a polyline for array computations: ends held level,
+// the slope divided out first, and the later vertex wins at a vertical step (unlike
+// y_polyline, which takes the top of a step).
+double interp_linier(const Polyline& G, double x);
 
 // Three-way comparison of a and b within the absolute tolerance t (|a - b| <= t is 0).
 int _cmp_eps(double a, double b, double t);

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace kavreno::engine {
@@ -94,6 +95,9 @@ struct Poligon {
     std::vector<Titik> titik;
     bool operator==(const Poligon&) const = default;
 };
+
+// A slip surface: a circle or a polygon.
+using Bidang = std::variant<Lingkaran, Poligon>;
 
 // A surcharge entry. Built from its three required values; q2 defaults to q1.
 struct Beban {

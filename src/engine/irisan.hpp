@@ -1,0 +1,46 @@
+// Slice construction: where a circle cuts the ground, the slice boundaries, the slice
+// weights from vertical columns and the 80-bit fixed force group of the rigorous methods.
+#pragma once
+
+#include "model.hpp"
+#include "x87.hpp"
+
+#include <array>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace kavreno::engine {
+
+// A circle is cut into this many slices of equal width.
+inline constexpr int JUMLAH_IRISAN_LINGKARAN = 20;
+// Sign factor of every moment a slice receives about its base midpoint.
+inline constexpr double TANDA_MOMEN = 1.0;
+// Divisions of the slip surface's width that set the column and sub-segment counts.
+inline constexpr int SUB_SEGMEN_PORI = 200;
+// Fraction bits of the fixed-point sine series.
+inline constexpr int SIN_BIT = 200;
+
+// The x of the circle's entry into and exit from the ground; UserError with a fixed
+// sentence when the circle is not an admissible slip surface.
+std::pair<double, double> titik_potong_lingkaran(const Model& model, const Lingkaran& L);
+
+// The n + 1 slice boundary points of a slip surface, left to right.
+std::vector<Titik> batas_irisan(const Model& model, const Bidang& bidang);
+
+// The edges of a region (outer ring, then holes), each as x0, y0, x1, y1.
+using TabelTepi = std::vector<std::array<double, 4>>;
+TabelTepi _tepi_region(const Region& r);
+
+// Weight of every slice and its first moments (sum w*x, sum w*y), from vertical columns.
+struct BeratIrisan {
+    std::vector<double> W;
+    std::vector<double> gx;
+    std::vector<double> gy;
+};
+BeratIrisan _berat_irisan(const Model& model, const std::vector<Titik>& pts);
+
+// The sine of a double as an 80-bit value, from an exact fixed-point series.
+Eksak _sin80(double a);
+
+}  // namespace kavreno::engine

@@ -1,0 +1,177 @@
+#include "bits.hpp"
+#include "engine/errors.hpp"
+#include "engine/irisan.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+using namespace kavreno::engine;
+using kavreno::test::D;
+
+namespace {
+
+Ring kotak(double x0, double y0, double x1, double y1) { return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}; }
+
+// A 2:1 slope: level at 0 left of x = 10, rising to 10 at x = 30, level beyond.
+Model lereng() {
+    Model m({{0, 0}, {10, 0}, {30, 10}, {50, 10}});
+    m.tanah.emplace("A", Tanah("A", 18, 20, 5, 30));
+    m.region = {Region({{0, -20}, {50, -20}, {50, 10}, {30, 10}, {10, 0}, {0, 0}}, "A")};
+    return m;
+}
+
+std::string pesan(const Model& m, const Lingkaran& L) {
+    try {
+        titik_potong_lingkaran(m, L);
+    } catch (const kavreno::UserError& e) {
+        return e.what();
+    }
+    return "";
+}
+
+}  // namespace
+
+TEST(TitikPotong, RefusalsWordForWord) {
+    const Model m = lereng();
+    struct Kasus {
+        Lingkaran L;
+        const char* pesan;
+    };
+    const Kasus kasus[] = {
+        {{-100, 5, 20}, "The circle does not cut the ground surface."},      // wholly left
+        {{20, 40, 10}, "The circle does not cut the ground surface."},       // above the ground
+        {{20, 5, 30}, "The slip surface leaves the model at its left or right edge."},
+        {{25, 0, 12}, "The circle does not reach the ground surface on both sides."},
+        {{20, 8, 40}, "The slip surface leaves the model at its left or right edge."},
+    };
+    for (const auto& k : kasus) EXPECT_EQ(pesan(m, k.L), k.pesan) << k.L.xc << " " << k.L.yc << " " << k.L.R;
+    // Two separate dips below a wavy ground.
+    Model w({{0, 0}, {10, 0}, {15, -8}, {20, 0}, {30, 0}});
+    EXPECT_EQ(pesan(w, {15, 10, 14}), "The slip surface rises above the ground surface between its ends.");
+    EXPECT_EQ(pesan(Model({{3, 3}}), {3, 3, 5}), "The circle does not cut the ground surface.");
+}
+
+TEST(TitikPotong, CutsTheFaceTwiceAndRepeats) {
+    const Model m = lereng();
+    const Lingkaran L{18, 22, 20};
+    const auto [xa, xb] = titik_potong_lingkaran(m, L);
+    EXPECT_LT(xa, xb);
+    // Both ends lie on the ground within the bisection's resolution.
+    auto g = [&](double x) { return y_polyline(m.permukaan, x); };
+    EXPECT_NEAR(y_lingkaran_bawah(L, xa), g(xa), 1e-9);
+    EXPECT_NEAR(y_lingkaran_bawah(L, xb), g(xb), 1e-9);
+    const auto ulang = titik_potong_lingkaran(m, L);
+    EXPECT_BITS_EQ(ulang.first, xa);
+    EXPECT_BITS_EQ(ulang.second, xb);
+    EXPECT_THROW(titik_potong_lingkaran(Model({}), L), kavreno::IndexError);
+}
+
+TEST(BatasIrisan, CircleFollowsThe80BitRule) {
+    const Model m = lereng();
+    const Lingkaran L{18, 22, 20};
+    const auto pts = batas_irisan(m, L);
+    ASSERT_EQ(pts.size(), 21u);
+    const double x0 = pts.front().x, xn = pts.back().x;
+    const double w = simpan(r80((eksak(xn) - eksak(x0)) / 20));
+    for (int i = 1; i < 20; ++i) EXPECT_BITS_EQ(pts[i].x, simpan(r80(eksak(x0) + i * eksak(w)))) << i;
+    for (const Titik& p : pts) EXPECT_BITS_EQ(p.y, y_lingkaran_bawah(L, p.x));
+    const auto [xa, xb] = titik_potong_lingkaran(m, L);
+    EXPECT_NEAR(x0, xa, 1e-4);
+    EXPECT_NEAR(xn, xb, 1e-4);
+    EXPECT_EQ(batas_irisan(m, L), pts);
+}
+
+TEST(BatasIrisan, Polygons) {
+    const Model m = lereng();
+    const Poligon bawah{{{5, 0}, {12, -3}, {25, 2}, {32, 10}}};
+    EXPECT_EQ(batas_irisan(m, bawah), bawah.titik);
+    const Poligon ujung_di_atas{{{5, 2}, {12, -3}, {25, 2}, {32, 12}}};  // ends above, middle below
+    EXPECT_EQ(batas_irisan(m, ujung_di_atas), ujung_di_atas.titik);
+    const Poligon di_atas{{{0, 30}, {50, 30}}};
+    EXPECT_EQ(batas_irisan(m, di_atas), di_atas.titik);
+    const Poligon naik{{{5, -1}, {12, -1}, {15, 5}, {18, -1}, {25, 1}}};
+    try {
+        batas_irisan(m, naik);
+        FAIL();
+    } catch (const kavreno::UserError& e) {
+        EXPECT_STREQ(e.what(), "The slip surface rises above the ground surface between its ends.");
+    }
+    // A sample exactly 1e-6 above the ground counts as under it.
+    const Poligon batas_tepat{{{1, -1}, {2, 1e-06}, {3, -1}}};
+    EXPECT_NO_THROW(batas_irisan(m, batas_tepat));
+    EXPECT_EQ(batas_irisan(m, Poligon{{{4, 4}}}).size(), 1u);
+    EXPECT_THROW(batas_irisan(m, Poligon{}), kavreno::IndexError);
+}
+
+TEST(TepiRegion, RowsInRingOrder) {
+    EXPECT_EQ(_tepi_region(Region({{0, 0}, {4, 0}, {0, 3}}, "a")),
+              (TabelTepi{{0, 0, 4, 0}, {4, 0, 0, 3}, {0, 3, 0, 0}}));
+    const Region r({{0, 0}, {10, 0}, {10, 10}, {5, 12}, {0, 10}}, "a", {kotak(2, 2, 4, 4)});
+    const auto t = _tepi_region(r);
+    ASSERT_EQ(t.size(), 9u);
+    EXPECT_EQ(t[5], (std::array<double, 4>{2, 2, 4, 2}));
+    EXPECT_EQ(_tepi_region(Region({{1, 1}}, "a")), (TabelTepi{{1, 1, 1, 1}}));
+    EXPECT_TRUE(_tepi_region(Region({}, "a")).empty());
+}
+
+TEST(BeratIrisan, HorizontalLayer) {
+    // A layer of unit weight 18 from 0 to h = 3 over a level base: W = gamma h b, gy/W = h/2.
+    Model m({{-10, 3}, {20, 3}});
+    m.tanah.emplace("A", Tanah("A", 18, 21, 5, 30));
+    m.region = {Region(kotak(-10, 0, 20, 3), "A")};
+    const std::vector<Titik> pts{{0, 0}, {2, 0}, {5, 0}};
+    const auto b = _berat_irisan(m, pts);
+    ASSERT_EQ(b.W.size(), 2u);
+    EXPECT_NEAR(b.W[0], 18 * 3 * 2.0, 1e-9);
+    EXPECT_NEAR(b.W[1], 18 * 3 * 3.0, 1e-9);
+    EXPECT_NEAR(b.gy[0] / b.W[0], 1.5, 1e-12);
+    EXPECT_NEAR(b.gx[1] / b.W[1], 3.5, 1e-12);
+    // A water table at 1 saturates the lower third.
+    m.air = MukaAir({{-10, 1}, {20, 1}});
+    const auto basah = _berat_irisan(m, pts);
+    EXPECT_NEAR(basah.W[0], (18 * 2.0 + 21 * 1.0) * 2.0, 1e-9);
+    // The soil's own line wins over the general one.
+    m.tanah.at("A").piezo = Polyline{{-10, 2}, {20, 2}};
+    EXPECT_NEAR(_berat_irisan(m, pts).W[0], (18 * 1.0 + 21 * 2.0) * 2.0, 1e-9);
+}
+
+TEST(BeratIrisan, HolesThinLayersAndFloors) {
+    Model m({{-10, 3}, {20, 3}});
+    m.tanah.emplace("A", Tanah("A", 10, 10, 5, 30));
+    m.region = {Region(kotak(-10, 0, 20, 3), "A", {kotak(0, 1, 2, 2)})};
+    EXPECT_NEAR(_berat_irisan(m, {{0, 0}, {2, 0}}).W[0], 10 * 2.0 * 2.0, 1e-9);  // the hole weighs nothing
+    // A surface layer no thicker than tol weighs nothing; a slice without weight gets w_min.
+    Model tipis({{-10, 0.005}, {20, 0.005}});
+    tipis.tanah.emplace("A", Tanah("A", 10, 10, 5, 30));
+    tipis.region = {Region(kotak(-10, 0, 20, 0.005), "A")};
+    const auto t = _berat_irisan(tipis, {{0, 0}, {2, 0}});
+    EXPECT_EQ(t.W[0], tipis.w_min);
+    EXPECT_EQ(t.gx[0], 0.0);
+    // A slice of zero width, and a single point.
+    const auto nol = _berat_irisan(m, {{0, 0}, {0, 0}, {2, 0}});
+    EXPECT_EQ(nol.W[0], m.w_min);
+    EXPECT_EQ(nol.gy[0], 0.0);
+    EXPECT_TRUE(_berat_irisan(m, {{0, 0}}).W.empty());
+    // A region below the slip surface adds nothing; a missing soil fails.
+    m.region.push_back(Region(kotak(-10, -5, 20, -1), "hilang"));
+    EXPECT_THROW(_berat_irisan(m, {{0, 0}, {2, 0}}), kavreno::KeyError);
+}
+
+TEST(Sin80, FixedPointSine) {
+    EXPECT_EQ(_sin80(0.0), Eksak(0));
+    EXPECT_EQ(_sin80(-0.0), Eksak(0));
+    EXPECT_EQ(_sin80(M_PI / 2), Eksak(1));
+    EXPECT_EQ(_sin80(std::ldexp(1.0, -148)), eksak(std::ldexp(1.0, -148)));
+    EXPECT_EQ(_sin80(std::ldexp(1.0, -200)), eksak(std::ldexp(1.0, -200)));
+    EXPECT_EQ(_sin80(-0.5), -_sin80(0.5));
+    std::mt19937_64 gen(3);
+    std::uniform_real_distribution<double> sudut(-1.6, 1.6);
+    for (int i = 0; i < 200; ++i) {
+        const double a = sudut(gen);
+        const double s = simpan(_sin80(a));
+        EXPECT_LE(std::fabs(s - std::sin(a)), std::ldexp(std::fabs(std::sin(a)), -52)) << a;
+    }
+    EXPECT_THROW(_sin80(NAN), kavreno::ArithmeticError);
+}
