@@ -108,7 +108,8 @@ struct Beban {
     double qh = 0.0;
     std::optional<double> lebar;  // footing width across the section: a concentrated load
     std::optional<double> z;      // elevation inside the soil where it acts
-    std::pair<double, double> kk{1.0, 1.0};
+    std::pair<double, double> kk{1.0, 1.0};  // factor when unfavourable, when favourable
+    bool variabel = false;                   // a variable (not a permanent) load
     std::optional<std::pair<double, double>> hd;
 
     Beban(double x1, double x2, double q1) : x1(x1), x2(x2), q1(q1), q2(q1) {}

@@ -229,6 +229,7 @@ std::string serialisasi_model(const Model& m) {
         w.opt_f64(b.lebar);
         w.opt_f64(b.z);
         w.pasangan(b.kk);
+        w.boolean(b.variabel);
         w.boolean(b.hd.has_value());
         if (b.hd) w.pasangan(*b.hd);
     }
@@ -319,6 +320,7 @@ Model muat_model(std::string_view bytes) {
         b.lebar = r.opt_f64();
         b.z = r.opt_f64();
         b.kk = r.pasangan();
+        b.variabel = r.boolean();
         if (r.boolean()) b.hd = r.pasangan();
         m.beban.push_back(b);
     }

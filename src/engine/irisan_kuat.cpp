@@ -1,0 +1,80 @@
+#include "irisan_kuat.hpp"
+
+#include "errors.hpp"
+#include "x87.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kavreno::engine {
+
+KuatIrisan cphi_irisan(const Model& model, const std::vector<Titik>& pts, std::size_t i, double xlo, double xhi,
+                       std::size_t n, bool* kena) {
+    if (i + 1 >= pts.size()) throw IndexError("The slip surface has no slice at this index.");
+    const double xl = pts[i].x, yl = pts[i].y;
+    const double xr = pts[i + 1].x, yr = pts[i + 1].y;
+
+    const double b = xr - xl;
+    const double a = std::atan2(yr - yl, b);
+    const std::int64_t nsub = jumlah_sub(xl, xr, xlo, xhi);
+    const double nsub_d = static_cast<double>(nsub);
+    const double w = b / nsub_d;
+    const double tan_a = std::tan(a);
+
+    // The crack opens in the right half of the slices: the upper part of a surface
+    // whose mass slides towards -x.
+    const bool zona_retak = model.retak > 0 && static_cast<double>(i) >= static_cast<double>(n) / 2.0;
+    // The foliation is read against the inclination of the section as entered.
+    const double a_deg = model.dicermin ? (-a) * KE_DERAJAT : a * KE_DERAJAT;
+
+    double cs = 0.0;
+    double ps = 0.0;
+    for (std::int64_t k = 0; k < nsub; ++k) {
+        const double kh = static_cast<double>(k) + 0.5;
+        const double xk = xl + kh * w;
+        // The height follows the tangent of the inclination, not the chord's own rise.
+        const double yk = yl + (tan_a * kh) * w;
+        const Tanah* t = model.tanah_di(xk, yk);
+
+        if (t == nullptr && !model.region.empty() && yk < y_polyline(model.permukaan, xk) - 1e-6) {
+            // Below the ground and in no region: a point on a region's edge may still be
+            // found a hair above or below; otherwise the surface has left the model.
+            t = model.tanah_di(xk, yk + 1e-6);
+            if (t == nullptr) t = model.tanah_di(xk, yk - 1e-6);
+            if (t == nullptr) throw UserError("The slip surface leaves the model below its bottom.");
+        }
+
+        if (t != nullptr && t->kaku) {
+            // A rigid body keeps its own strength, inside the crack zone and whatever
+            // its foliation.
+            if (kena != nullptr) *kena = true;
+            cs = cs + t->c;
+            ps = ps + t->phi * KE_RADIAN;
+            continue;
+        }
+        if (t != nullptr && t->tak_mampat) throw UserError("The slip surface enters an incompressible subsoil.");
+
+        if (zona_retak) {
+            const double ytk = y_polyline(model.permukaan, xk);
+            const double tol = model.tol_geo;
+            if (model.retak - (ytk - yk) > tol) t = nullptr;
+            if (yk - ytk > tol) t = nullptr;
+        }
+        if (t == nullptr) continue;
+
+        double c_ = t->c;
+        double phi_ = t->phi;
+        if (t->folia && !t->total) {
+            const auto& f = *t->folia;
+            if (std::min(f[0], f[1]) <= a_deg && a_deg <= std::max(f[0], f[1])) {
+                c_ = f[2];
+                phi_ = f[3];
+            }
+        }
+        cs = cs + c_;
+        ps = ps + phi_ * KE_RADIAN;
+    }
+    return {cs / nsub_d, ps / nsub_d, nsub};
+}
+
+}  // namespace kavreno::engine

@@ -1,0 +1,32 @@
+// Shear strength of one slice: cohesion and friction angle averaged along its base,
+// with rigid bodies, incompressible subsoils, the tension-crack zone and foliation.
+#pragma once
+
+#include "model.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <tuple>
+#include <vector>
+
+namespace kavreno::engine {
+
+// Degrees to radians and back: one multiplication by the double quotient of the
+// double nearest pi and 180 (or of 180 and that double).
+inline constexpr double KE_RADIAN = 3.141592653589793 / 180.0;
+inline constexpr double KE_DERAJAT = 180.0 / 3.141592653589793;
+
+// The strength of one slice: (c in kPa, phi in radians, number of base sub-segments).
+using KuatIrisan = std::tuple<double, double, std::int64_t>;
+
+// The mean strength of slice i, whose base is the chord pts[i] to pts[i + 1], on a slip
+// surface that spans [xlo, xhi] with n slices. The base is cut into jumlah_sub equal
+// pieces and the soil at each piece's midpoint counts once. When kena is given, *kena
+// becomes true as soon as a midpoint lies in a rigid body; it is never reset here.
+// Throws UserError "The slip surface leaves the model below its bottom." or "The slip
+// surface enters an incompressible subsoil."; IndexError when pts has no slice i or the
+// ground line is needed and empty; KeyError for a region naming a missing soil.
+KuatIrisan cphi_irisan(const Model& model, const std::vector<Titik>& pts, std::size_t i, double xlo, double xhi,
+                       std::size_t n, bool* kena = nullptr);
+
+}  // namespace kavreno::engine
