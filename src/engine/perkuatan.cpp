@@ -1,0 +1,681 @@
+#include "perkuatan.hpp"
+
+#include "errors.hpp"
+#include "irisan_air.hpp"
+#include "numerik.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <type_traits>
+
+namespace kavreno::engine {
+
+namespace {
+
+constexpr double PI = 3.141592653589793;  // the double nearest pi
+// Degrees to radians: one multiplication by the double nearest pi / 180.
+constexpr double DERAJAT = PI / 180.0;
+constexpr double TAK_HINGGA = std::numeric_limits<double>::infinity();
+
+using Json = nlohmann::ordered_json;
+
+// --- reading element dictionaries ---------------------------------------------------------
+
+void isi(Angka& a, const Json& v) {
+    if (v.is_number()) {
+        a.keadaan = Keadaan::ada;
+        a.nilai = v.get<double>();
+    } else {
+        a.keadaan = v.is_null() ? Keadaan::kosong : Keadaan::salah;
+    }
+}
+
+void isi(Teks& t, const Json& v) {
+    if (v.is_string()) {
+        t.keadaan = Keadaan::ada;
+        t.nilai = v.get<std::string>();
+    } else {
+        t.keadaan = v.is_null() ? Keadaan::kosong : Keadaan::salah;
+    }
+}
+
+void isi(Bendera& b, const Json& v) { b = kebenaran(v); }
+
+// A table is a list of rows whose first two items are numbers; anything else is kept as
+// a wrong type and raised when the table is read.
+void isi(Medan<TabelGeser>& t, const Json& v) {
+    if (v.is_null()) {
+        t.keadaan = Keadaan::kosong;
+        return;
+    }
+    t.keadaan = Keadaan::salah;
+    if (!v.is_array()) return;
+    TabelGeser baris;
+    baris.reserve(v.size());
+    for (const Json& r : v) {
+        if (!r.is_array() || r.size() < 2 || !r[0].is_number() || !r[1].is_number()) return;
+        baris.emplace_back(r[0].get<double>(), r[1].get<double>());
+    }
+    t.keadaan = Keadaan::ada;
+    t.nilai = std::move(baris);
+}
+
+// One pass over the dictionary's keys, each matched against the kind's own key table.
+template <class R, class... M>
+void baca_kunci(R& rec, const Json& e, std::pair<const char*, M R::*>... kunci) {
+    for (auto it = e.begin(); it != e.end(); ++it) {
+        const std::string& k = it.key();
+        (void)((k == kunci.first ? (isi(rec.*(kunci.second), it.value()), true) : false) || ...);
+    }
+}
+
+template <class M, class R>
+std::pair<const char*, M R::*> K(const char* nama, M R::*m) {
+    return {nama, m};
+}
+
+// "element 2 (nail)": the element's place in its list and its kind.
+std::string nama_elemen(const ElemenDasar& e) {
+    return "element " + std::to_string(e.nomor) + " (" + (e.jenis.empty() ? "?" : e.jenis) + ")";
+}
+
+[[noreturn]] void tak_ada(const ElemenDasar& e, const char* kunci) {
+    throw KeyError("Reinforcement " + nama_elemen(e) + " has no key \"" + kunci + "\".");
+}
+
+[[noreturn]] void salah_jenis(const ElemenDasar& e, const char* kunci, const char* harap) {
+    throw TypeError("The key \"" + std::string(kunci) + "\" of " + e.label() + " is not " + harap + ".");
+}
+
+// --- small numeric pieces -----------------------------------------------------------------
+
+// The compensated sum of the bond resistances, started from the first term; the
+// correction is added at the end only when it is non-zero and finite.
+class JumlahKompensasi {
+public:
+    void tambah(double v) {
+        if (!mulai_) {
+            s_ = v;
+            mulai_ = true;
+            return;
+        }
+        const double t = s_ + v;
+        if (std::fabs(s_) >= std::fabs(v))
+            c_ = c_ + ((s_ - t) + v);
+        else
+            c_ = c_ + ((v - t) + s_);
+        s_ = t;
+    }
+    double hasil() const { return (c_ != 0.0 && std::isfinite(c_)) ? s_ + c_ : s_; }
+
+private:
+    double s_ = 0.0;
+    double c_ = 0.0;
+    bool mulai_ = false;
+};
+
+// The crossing of p1 -> p2 with one chord a -> b, or none.
+std::optional<Potong> potong_ruas_alas(const Titik& p1, const Titik& p2, const Titik& a, const Titik& b) {
+    const double dx = p2.x - p1.x, dy = p2.y - p1.y;
+    const double ex = b.x - a.x, ey = b.y - a.y;
+    const double den = dx * ey - dy * ex;
+    // Parallel by an absolute threshold in square metres, not scaled by the lengths.
+    if (std::fabs(den) < 1e-14) return std::nullopt;
+    const double t = ((a.x - p1.x) * ey - (a.y - p1.y) * ex) / den;
+    const double u = ((a.x - p1.x) * dy - (a.y - p1.y) * dx) / den;
+    if (!(0 <= t && t <= 1 && 0 <= u && u <= 1)) return std::nullopt;
+    return Potong{t, p1.x + t * dx, p1.y + t * dy};
+}
+
+// --- bond resistance ----------------------------------------------------------------------
+
+double tp_titik(const Model* model, const Nail& e, double x, double y) {
+    if (!model) throw TypeError("The bond resistance of " + e.label() + " depends on the soil and needs the slope model.");
+    const Tanah* t = _tanah_lokal(*model, x, y);
+    if (!t) return 0.0;
+    const double d = e.wajib(e.d, "d");
+    const std::string& mode = e.wajib(e.mode, "mode");
+    if (mode == "soil_bond") return (PI * d) * t->c;
+    const double sig = _sigma_efektif_geo(*model, x, y);
+    const double f = t->phi * DERAJAT;
+    if (mode == "effective") {
+        const double W = PI * d;
+        const double a = 2.0 - std::sin(f);
+        double b = a / 2.0;
+        b = b * sig;
+        b = b * std::tan(f);
+        b = b + t->c;
+        return W * b;
+    }
+    // "ha6894" and every other mode.
+    const double Ka = (1.0 - std::sin(f)) / (1.0 + std::sin(f));
+    const double a = PI * d;
+    double b = 1.0 + Ka;
+    b = b / 2.0;
+    b = 1.0 + b;
+    b = b * sig;
+    b = b / 2.0;
+    b = b * std::tan(f);
+    b = b + t->c;
+    return a * b;
+}
+
+// --- the force steps per kind ---------------------------------------------------------------
+
+void gaya_angkur(const Angkur& e, const std::vector<Titik>& alas, const Model* model, std::vector<GayaPerkuatan>& out) {
+    const double x = e.wajib(e.x, "x");
+    const double y = e.wajib(e.y, "y");
+    const std::optional<double> yb = _y_alas(alas, x);
+    // The head must lie strictly above the slip surface and within its x-range.
+    if (!yb || y <= *yb) return;
+    const double a = e.wajib(e.sudut, "sudut") * DERAJAT;
+    const double gaya = e.wajib(e.gaya, "gaya");
+    const double jarak = e.wajib(e.jarak, "jarak");
+    double F = gaya / std::max(jarak, 1e-9);
+    const double arah = e.atau(e.arah, "arah", 1.0);
+
+    if (!e.tak_hingga.value_or(true)) {
+        // Only the share of the bond length beyond the slip surface holds the anchor.
+        const double Lb = e.atau(e.bebas, "bebas", 0.0);
+        const double La = e.atau(e.akar, "akar", 0.0);
+        const Titik kepala{x, y};
+        const Titik ujung{x + (arah * (Lb + La)) * std::cos(a), y - (Lb + La) * std::sin(a)};
+        const double eps = model ? model->tol_geo : 0.0;
+        std::optional<double> faktor;
+        for (std::size_t k = 0; k + 1 < alas.size(); ++k) {
+            const std::optional<Titik> X = _potong_ruas(kepala, ujung, alas[k], alas[k + 1], eps);
+            if (!X) continue;
+            if (hypot_tepat(X->x - x, X->y - y) <= Lb || La <= 0) {
+                faktor = 1.0;  // the slip surface cuts the free length
+                break;
+            }
+            // A later crossing replaces this share.
+            faktor = std::max(0.0, hypot_tepat(ujung.x - X->x, ujung.y - X->y) / La);
+        }
+        if (!faktor) return;
+        F = F * *faktor;
+        if (F <= 0) return;
+    }
+    out.push_back(GayaPerkuatan{e.jenis, x, y, (arah * F) * std::cos(a), (-F) * std::sin(a), false, std::nullopt});
+}
+
+// Nails and geotextiles share the crossing, the direction and the spreading; they differ
+// in the crossing rule, the orientation and the capacity.
+template <class E>
+void gaya_nail_geo(const E& e, const std::vector<Titik>& alas, const FungsiPermukaan& y_permukaan, const Model* model,
+                   bool sebar_nail, const std::optional<Titik>& pusat, std::vector<GayaPerkuatan>& out) {
+    constexpr bool geo = std::is_same_v<E, Geotekstil>;
+    const double x1 = e.wajib(e.x1, "x1");
+    const double y1 = e.wajib(e.y1, "y1");
+    const double x2 = e.wajib(e.x2, "x2");
+    const double y2 = e.wajib(e.y2, "y2");
+    Titik p1{x1, y1}, p2{x2, y2};
+    if (alas.empty()) throw IndexError("The slip surface of " + e.label() + " has no points.");
+    if (!(alas.front().x <= p1.x && p1.x < alas.back().x)) return;
+
+    double t, xi, yi;
+    if constexpr (!geo) {
+        const std::optional<PotongIrisan> hk = _potong_irisan_pertama(p1, p2, alas);
+        if (!hk) return;
+        if (!_nail_sisi_ok(alas, hk->k, p1, Titik{hk->x, hk->y}, pusat)) return;
+        t = hk->t;
+        xi = hk->x;
+        yi = hk->y;
+    } else {
+        const std::optional<Potong> hit = _potong_segmen(p1, p2, alas);
+        if (!hit) return;
+        t = hit->t;
+        xi = hit->x;
+        yi = hit->y;
+    }
+    const double L = hypot_tepat(p2.x - p1.x, p2.y - p1.y);
+    if constexpr (geo) {
+        // From here on p1 is the end inside the sliding mass.
+        if (_dalam_massa(alas, y_permukaan, (xi + p2.x) / 2, (yi + p2.y) / 2)) {
+            std::swap(p1, p2);
+            t = 1 - t;
+        }
+    }
+    const double belakang = (1 - t) * L;
+    const Titik X{xi, yi};
+
+    double T;
+    if constexpr (!geo) {
+        const double tp_belakang = _tp_integral(model, e, X, p2);
+        const double Rt = e.wajib(e.kuat_tarik, "kuat_tarik");
+        const double Rf = e.atau(e.kepala, "kepala", 0.0);
+        const double depan = Rf + _tp_integral(model, e, p1, X);
+        const double jarak = e.wajib(e.jarak, "jarak");
+        T = std::min(std::min(tp_belakang, Rt), depan) / std::max(jarak, 1e-9);
+    } else {
+        const std::string md(e.atau(e.mode, "mode", "input"));
+        auto cabut = [&](double l, const Titik& a_, const Titik& b_) -> double {
+            if (md == "calculate") {
+                if (!model) return 0.0;
+                const double C = e.atau(e.C, "C", 0.8);
+                return _cabut_geo_hitung(*model, a_, b_, C);
+            }
+            if (md == "anchorage") {
+                const double Rt = e.wajib(e.kuat_tarik, "kuat_tarik");
+                const double lk = e.atau(e.lk, "lk", 1.0);
+                return (std::max(l, 0.0) * Rt) / std::max(lk, 1e-9);
+            }
+            return e.wajib(e.cabut, "cabut") * std::max(l, 0.0);
+        };
+        const double depan = e.tetap.value_or(false) ? TAK_HINGGA : cabut(t * L, p1, X);
+        const double Rt = e.wajib(e.kuat_tarik, "kuat_tarik");
+        const double cb = cabut(belakang, X, p2);
+        const double jarak = e.wajib(e.jarak, "jarak");
+        T = std::min(std::min(Rt, cb), depan) / std::max(jarak, 1e-9);
+    }
+
+    double ux = (p2.x - p1.x) / L;
+    double uy = (p2.y - p1.y) / L;
+    // A geotextile whose embedded end lies towards -x of its inner end would drive the slide.
+    if (geo && ux < 0) return;
+
+    double f_inc = 0.0;
+    if constexpr (geo) f_inc = e.atau(e.inklinasi, "inklinasi", 0.0);
+    if (f_inc > 0) {
+        for (std::size_t k = 0; k + 1 < alas.size(); ++k) {
+            const double ax = alas[k].x, ay = alas[k].y, bx = alas[k + 1].x, by = alas[k + 1].y;
+            if (!(ax <= xi && xi <= bx && bx > ax)) continue;
+            const double Ls = hypot_tepat(bx - ax, by - ay);
+            double tx = (bx - ax) / Ls, ty = (by - ay) / Ls;
+            if (tx * ux + ty * uy < 0) {
+                tx = -tx;
+                ty = -ty;
+            }
+            const double a0 = std::atan2(uy, ux);
+            const double a1 = std::atan2(ty, tx);
+            const double da = std::atan2(std::sin(a1 - a0), std::cos(a1 - a0));
+            ux = std::cos(a0 + f_inc * da);
+            uy = std::sin(a0 + f_inc * da);
+            break;
+        }
+    }
+
+    if (sebar_nail) {
+        for (const Bagian& b : _bagian_nail(p1, X, alas))
+            out.push_back(GayaPerkuatan{e.jenis, b.x, b.y, (T * b.w) * ux, (T * b.w) * uy, true, std::nullopt});
+    } else {
+        out.push_back(GayaPerkuatan{e.jenis, xi, yi, T * ux, T * uy, true, std::nullopt});
+    }
+}
+
+void gaya_tiang(const Tiang& e, const std::vector<Titik>& alas, const FungsiPermukaan& y_permukaan,
+                std::vector<GayaPerkuatan>& out) {
+    const double x = e.wajib(e.x, "x");
+    const std::optional<double> yb = _y_alas(alas, x);
+    if (!yb) return;
+    const double kepala = (e.y.keadaan == Keadaan::absen || e.y.keadaan == Keadaan::kosong) ? y_permukaan(x)
+                                                                                            : e.wajib(e.y, "y");
+    const double panjang = e.wajib(e.panjang, "panjang");
+    const double ujung = kepala - panjang;
+    // The slip surface must cross the pile: strictly above the foot, at or below the head.
+    if (ujung >= *yb || *yb > kepala) return;
+    const double geser = e.wajib(e.geser, "geser");
+    const double jarak = e.wajib(e.jarak, "jarak");
+    double T = geser / std::max(jarak, 1e-9);
+    if (e.tabel.keadaan != Keadaan::absen && e.tabel.keadaan != Keadaan::kosong) {
+        const double faktor = e.atau(e.faktor, "faktor", 1.0);
+        if (e.tabel.keadaan == Keadaan::salah) salah_jenis(e, "tabel", "a list of (depth, shear) rows");
+        T = (faktor * geser_tabel(e.tabel.nilai, kepala - *yb)) / std::max(jarak, 1e-9);
+    } else if (e.atau(e.K, "K", 0.0) > 0) {
+        const double K = e.wajib(e.K, "K");
+        // K > 0 and panjang > 0 here; should their product underflow, the quotient is
+        // infinite and the pile keeps its full resistance.
+        T = T * std::min(1.0, (*yb - ujung) / (K * panjang));
+    }
+    if (e.sejajar.value_or(false)) {
+        for (std::size_t k = 0; k + 1 < alas.size(); ++k) {
+            const double ax = alas[k].x, ay = alas[k].y, bx = alas[k + 1].x, by = alas[k + 1].y;
+            if (!(ax <= x && x <= bx && bx > ax)) continue;
+            const double Ls = hypot_tepat(bx - ax, by - ay);
+            out.push_back(GayaPerkuatan{e.jenis, x, *yb, (T * (bx - ax)) / Ls, (T * (by - ay)) / Ls, false, std::nullopt});
+            return;
+        }
+        return;  // only vertical chords hold the pile's x
+    }
+    out.push_back(GayaPerkuatan{e.jenis, x, *yb, T, 0.0, false, std::nullopt});
+}
+
+void gaya_elemen(const Elemen& el, const std::vector<Titik>& alas, const FungsiPermukaan& y_permukaan,
+                 const Model* model, bool sebar_nail, const std::optional<Titik>& pusat, std::vector<GayaPerkuatan>& out) {
+    if (const auto* a = std::get_if<Angkur>(&el))
+        gaya_angkur(*a, alas, model, out);
+    else if (const auto* n = std::get_if<Nail>(&el))
+        gaya_nail_geo(*n, alas, y_permukaan, model, sebar_nail, pusat, out);
+    else if (const auto* g = std::get_if<Geotekstil>(&el))
+        gaya_nail_geo(*g, alas, y_permukaan, model, sebar_nail, pusat, out);
+    else if (const auto* p = std::get_if<Tiang>(&el))
+        gaya_tiang(*p, alas, y_permukaan, out);
+}
+
+}  // namespace
+
+// --- element records --------------------------------------------------------------------------
+
+std::string ElemenDasar::label() const { return "reinforcement " + nama_elemen(*this); }
+
+double ElemenDasar::wajib(const Angka& a, const char* kunci) const {
+    if (a.keadaan == Keadaan::absen) tak_ada(*this, kunci);
+    if (a.keadaan != Keadaan::ada) salah_jenis(*this, kunci, "a number");
+    return a.nilai;
+}
+
+double ElemenDasar::atau(const Angka& a, const char* kunci, double d) const {
+    if (a.keadaan == Keadaan::absen) return d;
+    return wajib(a, kunci);
+}
+
+const std::string& ElemenDasar::wajib(const Teks& t, const char* kunci) const {
+    if (t.keadaan == Keadaan::absen) tak_ada(*this, kunci);
+    if (t.keadaan != Keadaan::ada) salah_jenis(*this, kunci, "a text");
+    return t.nilai;
+}
+
+std::string_view ElemenDasar::atau(const Teks& t, const char* kunci, std::string_view d) const {
+    if (t.keadaan == Keadaan::absen) return d;
+    return wajib(t, kunci);
+}
+
+bool kebenaran(const nlohmann::ordered_json& v) {
+    switch (v.type()) {
+        case Json::value_t::null:
+        case Json::value_t::discarded:
+            return false;
+        case Json::value_t::boolean:
+            return v.get<bool>();
+        case Json::value_t::number_integer:
+            return v.get<std::int64_t>() != 0;
+        case Json::value_t::number_unsigned:
+            return v.get<std::uint64_t>() != 0;
+        case Json::value_t::number_float:
+            return v.get<double>() != 0.0;  // NaN is true
+        case Json::value_t::string:
+            return !v.get_ref<const std::string&>().empty();
+        case Json::value_t::array:
+        case Json::value_t::object:
+            return !v.empty();
+        case Json::value_t::binary:
+            return !v.get_binary().empty();
+    }
+    return false;
+}
+
+Elemen baca_elemen(const ElemenPerkuatan& e, std::size_t nomor) {
+    if (!e.is_object())
+        throw TypeError("Reinforcement element " + std::to_string(nomor) + " is not a record of named values.");
+    const auto it = e.find("jenis");
+    if (it == e.end()) throw KeyError("Reinforcement element " + std::to_string(nomor) + " has no key \"jenis\".");
+    const std::string jenis = it->is_string() ? it->get<std::string>() : std::string();
+    auto dasar = [&](ElemenDasar& d) {
+        d.nomor = nomor;
+        d.jenis = jenis;
+    };
+    if (jenis == "angkur") {
+        Angkur a;
+        dasar(a);
+        baca_kunci(a, e, K("x", &Angkur::x), K("y", &Angkur::y), K("sudut", &Angkur::sudut), K("gaya", &Angkur::gaya),
+                   K("jarak", &Angkur::jarak), K("arah", &Angkur::arah), K("bebas", &Angkur::bebas),
+                   K("akar", &Angkur::akar), K("tak_hingga", &Angkur::tak_hingga));
+        return a;
+    }
+    if (jenis == "nail") {
+        Nail n;
+        dasar(n);
+        baca_kunci(n, e, K("x1", &Nail::x1), K("y1", &Nail::y1), K("x2", &Nail::x2), K("y2", &Nail::y2),
+                   K("kuat_tarik", &Nail::kuat_tarik), K("kepala", &Nail::kepala), K("jarak", &Nail::jarak),
+                   K("cabut", &Nail::cabut), K("d", &Nail::d), K("mode", &Nail::mode));
+        return n;
+    }
+    if (jenis == "geotekstil") {
+        Geotekstil g;
+        dasar(g);
+        baca_kunci(g, e, K("x1", &Geotekstil::x1), K("y1", &Geotekstil::y1), K("x2", &Geotekstil::x2),
+                   K("y2", &Geotekstil::y2), K("kuat_tarik", &Geotekstil::kuat_tarik), K("jarak", &Geotekstil::jarak),
+                   K("cabut", &Geotekstil::cabut), K("C", &Geotekstil::C), K("lk", &Geotekstil::lk),
+                   K("inklinasi", &Geotekstil::inklinasi), K("mode", &Geotekstil::mode),
+                   K("tetap", &Geotekstil::tetap));
+        return g;
+    }
+    if (jenis == "tiang") {
+        Tiang p;
+        dasar(p);
+        baca_kunci(p, e, K("x", &Tiang::x), K("y", &Tiang::y), K("panjang", &Tiang::panjang), K("geser", &Tiang::geser),
+                   K("jarak", &Tiang::jarak), K("faktor", &Tiang::faktor), K("K", &Tiang::K), K("tabel", &Tiang::tabel),
+                   K("sejajar", &Tiang::sejajar));
+        return p;
+    }
+    ElemenLain lain;
+    dasar(lain);
+    return lain;
+}
+
+std::vector<Elemen> baca_elemen(const std::vector<ElemenPerkuatan>& perkuatan) {
+    std::vector<Elemen> hasil;
+    hasil.reserve(perkuatan.size());
+    for (std::size_t i = 0; i < perkuatan.size(); ++i) hasil.push_back(baca_elemen(perkuatan[i], i + 1));
+    return hasil;
+}
+
+// --- geometry on the slip surface -------------------------------------------------------------
+
+std::optional<Potong> _potong_segmen(const Titik& p1, const Titik& p2, const std::vector<Titik>& alas) {
+    std::optional<Potong> best;
+    for (std::size_t k = 0; k + 1 < alas.size(); ++k) {
+        const std::optional<Potong> h = potong_ruas_alas(p1, p2, alas[k], alas[k + 1]);
+        // Of two chords crossed at the same t the earlier one wins.
+        if (h && (!best || h->t < best->t)) best = h;
+    }
+    return best;
+}
+
+std::optional<double> _y_alas(const std::vector<Titik>& alas, double x) {
+    for (std::size_t k = 0; k + 1 < alas.size(); ++k) {
+        const double ax = alas[k].x, ay = alas[k].y, bx = alas[k + 1].x, by = alas[k + 1].y;
+        if (!(ax <= x && x <= bx)) continue;
+        if (bx > ax) return ay + ((by - ay) * (x - ax)) / (bx - ax);
+        return ay;  // a vertical chord at x: its first point
+    }
+    return std::nullopt;
+}
+
+bool _dalam_massa(const std::vector<Titik>& alas, const FungsiPermukaan& y_permukaan, double x, double y) {
+    const std::optional<double> yb = _y_alas(alas, x);
+    if (!yb) return false;
+    if (!(*yb < y)) return false;
+    return y <= y_permukaan(x) + 1e-9;
+}
+
+std::optional<PotongIrisan> _potong_irisan_pertama(const Titik& p1, const Titik& p2, const std::vector<Titik>& alas) {
+    for (std::size_t k = 0; k + 1 < alas.size(); ++k) {
+        const std::optional<Potong> h = potong_ruas_alas(p1, p2, alas[k], alas[k + 1]);
+        if (h) return PotongIrisan{k, h->t, h->x, h->y};
+    }
+    return std::nullopt;
+}
+
+bool _nail_sisi_ok(const std::vector<Titik>& alas, std::size_t k, const Titik& kepala, const Titik& X,
+                   const std::optional<Titik>& pusat) {
+    if (k + 1 >= alas.size())
+        throw IndexError("Slice " + std::to_string(k) + " has no base chord on a slip surface of " +
+                         std::to_string(alas.size()) + " points.");
+    const double ax = alas[k].x, ay = alas[k].y, bx = alas[k + 1].x, by = alas[k + 1].y;
+    // Reference point: the circle centre, else the crossing moved along the chord's left normal.
+    const Titik B = pusat ? *pusat : Titik{X.x - (by - ay), X.y + (bx - ax)};
+    const double L = hypot_tepat(B.x - X.x, B.y - X.y);
+    if (L == 0) return true;
+    const double d = ((X.x - kepala.x) * (B.y - X.y) - (X.y - kepala.y) * (B.x - X.x)) / L;
+    return d > 1e-12;
+}
+
+std::vector<Bagian> _bagian_nail(const Titik& kepala, const Titik& potong, const std::vector<Titik>& alas) {
+    const double x0 = kepala.x, y0 = kepala.y, x1 = potong.x, y1 = potong.y;
+    const double Lt = hypot_tepat(x1 - x0, y1 - y0);
+    if (Lt <= 0) return {Bagian{x1, y1, 1.0}};
+    const double lo = std::min(x0, x1), hi = std::max(x0, x1);
+    std::vector<double> xs{lo, hi};
+    for (const Titik& p : alas)
+        if (lo < p.x && p.x < hi) xs.push_back(p.x);
+    std::sort(xs.begin(), xs.end(), KurangNaN{});
+    xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+
+    std::vector<Bagian> hasil;
+    hasil.reserve(xs.size());
+    for (std::size_t i = 0; i + 1 < xs.size(); ++i) {
+        const double a = xs[i], b = xs[i + 1];
+        const double ta = (a - x0) / (x1 - x0), tb = (b - x0) / (x1 - x0);
+        const Titik pa{x0 + ta * (x1 - x0), y0 + ta * (y1 - y0)};
+        const Titik pb{x0 + tb * (x1 - x0), y0 + tb * (y1 - y0)};
+        hasil.push_back(Bagian{(pa.x + pb.x) / 2, (pa.y + pb.y) / 2, hypot_tepat(pb.x - pa.x, pb.y - pa.y) / Lt});
+    }
+    if (hasil.empty()) hasil.push_back(Bagian{x1, y1, 1.0});  // head and crossing at the same x
+    return hasil;
+}
+
+// --- pile shear-demand table ------------------------------------------------------------------
+
+double geser_tabel(const TabelGeser& tabel, double kedalaman) {
+    const double d = kedalaman;
+    if (tabel.empty()) return 0.0;
+    const auto [z0, T0] = tabel.front();
+    if (d <= z0) {
+        // Linear from zero at the head to the first row; nothing above the head.
+        if (z0 > 0) return (T0 * std::max(d, 0.0)) / z0;
+        return T0;
+    }
+    for (std::size_t i = 0; i + 1 < tabel.size(); ++i) {
+        const auto [za, Ta] = tabel[i];
+        const auto [zb, Tb] = tabel[i + 1];
+        // A pair of rows at one depth is never the first to hold a depth beyond the first
+        // row: the row pair ending there, or the first row itself, takes it before.
+        if (za <= d && d <= zb) return Ta + ((Tb - Ta) * (d - za)) / (zb - za);
+    }
+    return tabel.back().second;  // below the last row: not extrapolated
+}
+
+// --- soil, stress and capacities --------------------------------------------------------------
+
+const Tanah* _tanah_lokal(const Model& model, double x, double y) {
+    for (const Region& r : model.region)
+        if (dalam_region(r, x, y)) return &model.tanah_dari_kunci(r.tanah);
+    return model.tanah_di(x, y);
+}
+
+double _sigma_efektif_geo(const Model& model, double x, double y) {
+    const double ytop = y_polyline(model.permukaan, x);
+    if (ytop <= y) return 0.0;
+    const double yw = y + _tinggi_air(model, x, y);
+
+    std::vector<double> B{y, ytop};
+    auto tambah = [&B](double v) {
+        if (std::find(B.begin(), B.end(), v) == B.end()) B.push_back(v);
+    };
+    if (y < yw && yw < ytop) tambah(yw);
+    auto garis_cincin = [&](const Ring& ring) {
+        const std::size_t n = ring.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            const double x0 = ring[i].x, y0 = ring[i].y;
+            const double x1 = ring[(i + 1) % n].x, y1 = ring[(i + 1) % n].y;
+            if (x0 == x1) continue;  // vertical edges (and a repeated closing vertex)
+            if (!(std::min(x0, x1) <= x && x <= std::max(x0, x1))) continue;
+            const double yk = y0 + ((y1 - y0) * (x - x0)) / (x1 - x0);
+            if (y < yk && yk < ytop) tambah(yk);
+        }
+    };
+    for (const Region& r : model.region) {
+        garis_cincin(r.titik);
+        for (const Ring& l : r.lubang) garis_cincin(l);
+    }
+    std::sort(B.begin(), B.end(), KurangNaN{});
+
+    double s = 0.0;
+    for (std::size_t j = 0; j + 1 < B.size(); ++j) {
+        const double ym = (B[j] + B[j + 1]) / 2.0;
+        const Tanah* t = _tanah_lokal(model, x, ym);
+        if (!t) continue;  // a gap between regions weighs nothing
+        double g;
+        if (ym < yw)
+            g = t->total ? t->gamma_sat : std::max(std::max(t->gamma, t->gamma_sat) - model.gamma_w, 0.001);
+        else
+            g = t->gamma;
+        s = s + g * (B[j + 1] - B[j]);
+    }
+    return s;
+}
+
+double _cabut_geo_hitung(const Model& model, const Titik& a, const Titik& b, double C) {
+    const double dx = (b.x - a.x) / 100.0;
+    if (dx == 0) return 0.0;
+    const double k = (b.y - a.y) / (b.x - a.x);
+    double s = 0.0;
+    for (int i = 0; i < 100; ++i) {
+        // Evenly spaced in x; y on the straight line a -> b, not on the terrain.
+        const double o = (i + 0.5) * dx;
+        const double x = a.x + o;
+        const double y = a.y + o * k;
+        const Tanah* t = _tanah_lokal(model, x, y);
+        if (!t) continue;
+        const double f = t->phi * DERAJAT;
+        const double sig = _sigma_efektif_geo(model, x, y);
+        // Each step counts with its horizontal length; a negative term counts as nothing.
+        const double term = std::max(0.0, (std::tan(f) * std::fabs(dx)) * sig);
+        s = s + (term * 2.0) * C;
+    }
+    return s;
+}
+
+double _tp_titik(const Model& model, const Nail& e, double x, double y) { return tp_titik(&model, e, x, y); }
+
+double _tp_integral(const Model* model, const Nail& e, const Titik& p, const Titik& q) {
+    const double L = hypot_tepat(q.x - p.x, q.y - p.y);
+    if (e.atau(e.mode, "mode", "tetap") == "tetap") return e.wajib(e.cabut, "cabut") * L;
+    double Ltot = L;
+    if (e.x2.keadaan != Keadaan::absen) {
+        const double x2 = e.wajib(e.x2, "x2");
+        const double x1 = e.wajib(e.x1, "x1");
+        const double y2 = e.wajib(e.y2, "y2");
+        const double y1 = e.wajib(e.y1, "y1");
+        Ltot = hypot_tepat(x2 - x1, y2 - y1);
+    }
+    // About 20 segments over the whole nail, so the two parts on either side of the slip
+    // surface share them; half-way counts go to the even number.
+    std::int64_t n = 1;
+    if (Ltot > 0) n = std::max<std::int64_t>(ke_int(bulat_genap((20.0 * L) / Ltot)), 1);
+    const double nd = static_cast<double>(n);
+    JumlahKompensasi S;
+    for (std::int64_t k = 1; k <= n; ++k) {
+        const double sk = (static_cast<double>(k) - 0.5) / nd;
+        const double xk = p.x + sk * (q.x - p.x);
+        const double yk = p.y + sk * (q.y - p.y);
+        S.tambah(tp_titik(model, e, xk, yk));
+    }
+    return (S.hasil() * L) / nd;
+}
+
+// --- forces -----------------------------------------------------------------------------------
+
+std::vector<GayaPerkuatan> gaya_perkuatan(const std::vector<ElemenPerkuatan>& perkuatan,
+                                          const std::vector<Titik>& alas, const FungsiPermukaan& y_permukaan,
+                                          const Model* model, bool sebar_nail, const std::optional<Titik>& pusat) {
+    std::vector<GayaPerkuatan> out;
+    // Each element is read when its turn comes, so the first faulty element in list order
+    // is the one reported.
+    for (std::size_t i = 0; i < perkuatan.size(); ++i)
+        gaya_elemen(baca_elemen(perkuatan[i], i + 1), alas, y_permukaan, model, sebar_nail, pusat, out);
+    return out;
+}
+
+std::vector<GayaPerkuatan> gaya_perkuatan(const std::vector<Elemen>& perkuatan, const std::vector<Titik>& alas,
+                                          const FungsiPermukaan& y_permukaan, const Model* model, bool sebar_nail,
+                                          const std::optional<Titik>& pusat) {
+    std::vector<GayaPerkuatan> out;
+    for (const Elemen& el : perkuatan) gaya_elemen(el, alas, y_permukaan, model, sebar_nail, pusat, out);
+    return out;
+}
+
+}  // namespace kavreno::engine
