@@ -31,6 +31,13 @@ public:
     using Error::Error;
 };
 
+// A value lacks the operation applied to it (a record operation on a list, text or
+// null). It is a kind of wrong type, so callers catching TypeError catch it too.
+class AttributeError : public TypeError {
+public:
+    using TypeError::TypeError;
+};
+
 // An index outside a list (for example an empty polyline).
 class IndexError : public Error {
 public:

@@ -1,0 +1,252 @@
+#include "berkas.hpp"
+
+#include "angka.hpp"
+#include "json_berkas.hpp"
+
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <vector>
+
+namespace kavreno::project {
+
+namespace {
+
+OsError::Kind jenis_errno(int e) {
+    switch (e) {
+        case ENOENT:
+        case ENOTDIR: return OsError::Kind::NotFound;
+        case EACCES:
+        case EPERM:
+        case EROFS: return OsError::Kind::AccessDenied;
+        default: return OsError::Kind::Other;
+    }
+}
+
+// The English description of an errno value whatever the process locale is.
+std::string uraian_errno(int e) {
+    if (const char* s = ::strerrordesc_np(e)) return s;
+    return "Unknown error " + teks_int(e);
+}
+
+// The folder part of a path as written, for creating a file beside it.
+std::string folder_tertulis(std::string_view path) {
+    auto pos = path.rfind('/');
+    if (pos == std::string_view::npos) return ".";
+    if (pos == 0) return "/";
+    return std::string(path.substr(0, pos));
+}
+
+// A file name in the folder of path, written the way path writes its folder.
+std::string di_samping(const std::string& path, const std::string& nama) {
+    auto pos = path.rfind('/');
+    if (pos == std::string::npos) return nama;
+    return path.substr(0, pos + 1) + nama;
+}
+
+// Eight characters for a unique temporary name.
+std::string acak8() {
+    static constexpr char HURUF[] = "abcdefghijklmnopqrstuvwxyz0123456789_";
+    unsigned char b[8];
+    std::size_t n = 0;
+    while (n < sizeof b) {
+        ssize_t r = ::getrandom(b + n, sizeof b - n, 0);
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            throw galat_os(errno, "getrandom");
+        }
+        n += static_cast<std::size_t>(r);
+    }
+    std::string s;
+    for (unsigned char c : b) s.push_back(HURUF[c % (sizeof HURUF - 1)]);
+    return s;
+}
+
+void tulis_semua(int fd, std::string_view isi, const std::string& path) {
+    const char* p = isi.data();
+    std::size_t sisa = isi.size();
+    while (sisa > 0) {
+        ssize_t r = ::write(fd, p, sisa);
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            throw galat_os(errno, path);
+        }
+        p += r;
+        sisa -= static_cast<std::size_t>(r);
+    }
+}
+
+}  // namespace
+
+OsError galat_os(int errnum, std::string_view path) {
+    return OsError(jenis_errno(errnum), errnum, uraian_errno(errnum) + ": " + std::string(path));
+}
+
+void durable(const std::string& path) noexcept {
+    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) return;
+    (void)::fsync(fd);
+    (void)::close(fd);
+}
+
+bool _long_paths_enabled() { return false; }
+
+long panjang_ditolak_windows(std::string_view absolut, long extra, bool jalur_panjang_aktif) {
+    long panjang = static_cast<long>(jumlah_karakter(absolut)) + std::max(0L, extra);
+    if (absolut.substr(0, 4) == "\\\\?\\") return 0;
+    if (panjang <= MAX_PATH_WIN) return 0;
+    if (jalur_panjang_aktif) return 0;
+    return panjang;
+}
+
+long path_too_long(const std::optional<std::string>& path, long extra) {
+    // Only Windows limits the length of a full path this way.
+    (void)path;
+    (void)extra;
+    return 0;
+}
+
+std::string kalimat_jalur_panjang(long panjang, long extra) {
+    std::string s = "The path is too long for Windows (" + teks_int(panjang) + " characters";
+    if (extra > 0) s += " including the temporary copy made while saving";
+    s += "; Windows allows " + teks_int(MAX_PATH_WIN) + " unless long paths are enabled). ";
+    s += "Choose a folder with a shorter path.";
+    return s;
+}
+
+std::optional<OsError> long_path_error(const std::optional<std::string>& path, long extra) {
+    long panjang = path_too_long(path, extra);
+    if (panjang == 0) return std::nullopt;
+    return OsError(OsError::Kind::Other, 0, kalimat_jalur_panjang(panjang, extra));
+}
+
+long _temporary_extra(std::string_view target, std::string_view prefix, std::string_view suffix,
+                      std::string_view inner) {
+    long nama = static_cast<long>(jumlah_karakter(nama_dasar(target)));
+    long n = static_cast<long>(jumlah_karakter(prefix)) + 8 + static_cast<long>(jumlah_karakter(suffix)) +
+             static_cast<long>(jumlah_karakter(inner)) - nama;
+    return std::max(0L, n);
+}
+
+std::string nama_dasar(std::string_view path) {
+    auto pos = path.rfind('/');
+    return std::string(pos == std::string_view::npos ? path : path.substr(pos + 1));
+}
+
+std::string folder_absolut(std::string_view target) {
+    std::string penuh;
+    if (target.empty() || target[0] != '/') {
+        std::vector<char> buf(4096);
+        while (::getcwd(buf.data(), buf.size()) == nullptr) {
+            if (errno != ERANGE) break;
+            buf.resize(buf.size() * 2);
+        }
+        penuh = buf.data();
+        penuh += '/';
+    }
+    penuh += target;
+    // Split into segments, dropping empty and "." ones; ".." stays as written.
+    std::vector<std::string> seg;
+    std::size_t i = 0;
+    while (i <= penuh.size()) {
+        std::size_t j = penuh.find('/', i);
+        if (j == std::string::npos) j = penuh.size();
+        std::string s = penuh.substr(i, j - i);
+        if (!s.empty() && s != ".") seg.push_back(s);
+        i = j + 1;
+    }
+    if (!seg.empty()) seg.pop_back();  // the target's own name
+    std::string out;
+    for (const auto& s : seg) out += "/" + s;
+    return out.empty() ? "/" : out;
+}
+
+std::optional<OsError> _folder_error(std::string_view target, const OsError& failure) {
+    switch (failure.kind()) {
+        case OsError::Kind::NotFound:
+            return OsError(OsError::Kind::NotFound, failure.errnum(),
+                           "The folder " + folder_absolut(target) + " does not exist.");
+        case OsError::Kind::AccessDenied:
+            return OsError(OsError::Kind::AccessDenied, failure.errnum(),
+                           "The folder " + folder_absolut(target) + " cannot be written. Choose another folder.");
+        default: return std::nullopt;
+    }
+}
+
+void tulis_aman(const std::string& path, std::string_view isi) {
+    const std::string folder = folder_tertulis(path);
+    const std::string nama = nama_dasar(path);
+    std::string tmp;
+    int fd = -1;
+    try {
+        for (int coba = 0; fd < 0; ++coba) {
+            tmp = di_samping(path, nama + acak8() + ".tmp");
+            fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd < 0 && (errno != EEXIST || coba >= 100)) {
+                int e = errno;
+                tmp.clear();  // nothing of ours to delete
+                throw galat_os(e, path);
+            }
+        }
+        // The replacement keeps the permissions of the file it replaces.
+        struct stat st {};
+        if (::stat(path.c_str(), &st) == 0) (void)::fchmod(fd, st.st_mode & 07777);
+        tulis_semua(fd, isi, path);
+        if (::fsync(fd) != 0) throw galat_os(errno, path);
+        int r = ::close(fd);
+        fd = -1;
+        if (r != 0) throw galat_os(errno, path);
+    } catch (const OsError& gagal) {
+        if (fd >= 0) ::close(fd);
+        if (!tmp.empty()) ::unlink(tmp.c_str());
+        if (auto e2 = _folder_error(path, gagal)) std::throw_with_nested(*e2);
+        throw;
+    }
+    if (::rename(tmp.c_str(), path.c_str()) != 0) throw galat_os(errno, path);
+    // Make the rename itself durable; a folder that cannot be synced saves as before.
+    int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        (void)::fsync(dfd);
+        (void)::close(dfd);
+    }
+}
+
+std::uint64_t ukuran_berkas(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) throw galat_os(errno, path);
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
+std::optional<std::string> baca_berkas(const std::string& path, std::uint64_t batas) {
+    if (ukuran_berkas(path) > batas) return std::nullopt;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw galat_os(errno, path);
+    std::string isi;
+    char buf[65536];
+    while (true) {
+        ssize_t r = ::read(fd, buf, sizeof buf);
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            int e = errno;
+            ::close(fd);
+            throw galat_os(e, path);
+        }
+        if (r == 0) break;
+        isi.append(buf, static_cast<std::size_t>(r));
+        if (isi.size() > batas) {
+            ::close(fd);
+            return std::nullopt;
+        }
+    }
+    ::close(fd);
+    return isi;
+}
+
+}  // namespace kavreno::project

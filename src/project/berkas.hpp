@@ -1,0 +1,87 @@
+// Safe writing of user files: a unique temporary file beside the target, synced and
+// renamed over it, and operating-system failures turned into sentences naming the user's file.
+#pragma once
+
+#include "engine/errors.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kavreno::project {
+
+using kavreno::OsError;
+
+// The longest full path Windows accepts while long paths are not enabled, in
+// characters and without the terminating null.
+inline constexpr long MAX_PATH_WIN = 259;
+
+// Forces the data and metadata of a written, closed file to the disk. Every
+// operating-system failure (a missing or read-only file, a drive that cannot flush)
+// is swallowed.
+void durable(const std::string& path) noexcept;
+
+// Whether the system reports long paths enabled. Windows asks the system on every
+// call; every other system has no such limit to lift and answers false.
+bool _long_paths_enabled();
+
+// The full length of a path that Windows would refuse, extra characters for a
+// temporary name included, or 0. A null or empty path gives 0, and so does every
+// system other than Windows: long paths are never too long there.
+long path_too_long(const std::optional<std::string>& path, long extra = 0);
+
+// The Windows rule itself, on an absolute path: its length in characters plus
+// max(0, extra); 0 for an extended-length path ("\\?\"), a length within
+// MAX_PATH_WIN, or when long paths are enabled.
+long panjang_ditolak_windows(std::string_view absolut, long extra, bool jalur_panjang_aktif);
+
+// The sentence about a path of the given length that Windows refuses.
+std::string kalimat_jalur_panjang(long panjang, long extra);
+
+// A general operating-system error carrying kalimat_jalur_panjang, when
+// path_too_long gives a length; otherwise nothing. Never thrown here.
+std::optional<OsError> long_path_error(const std::optional<std::string>& path, long extra = 0);
+
+// How many characters a temporary name made of prefix, 8 random characters, inner
+// and suffix is longer than the target's base name; never below 0.
+long _temporary_extra(std::string_view target, std::string_view prefix, std::string_view suffix = ".tmp",
+                      std::string_view inner = "");
+
+// The sentence about the target's folder for a failure to make or write a file
+// there: "not found" and "access denied" failures (a read-only file system counts as
+// access denied) give an error of that kind; any other failure nothing, so that the
+// writer passes the failure itself on.
+std::optional<OsError> _folder_error(std::string_view target, const OsError& failure);
+
+// An operating-system error of errno's kind whose message is the system's English
+// description of it followed by the path: "No such file or directory: a/b.kvrno".
+OsError galat_os(int errnum, std::string_view path);
+
+// The last component of a path ("" for a path ending in "/").
+std::string nama_dasar(std::string_view path);
+
+// The absolute folder of a target: the current folder put in front of a relative
+// target, "." segments and repeated separators dropped, ".." left as written.
+std::string folder_absolut(std::string_view target);
+
+// Replaces the file at path by the given bytes in one step: a new temporary file
+// named after the target with 8 random characters and ".tmp" is created exclusively
+// in the target's folder, written, synced and renamed over the target, so the target
+// always holds either its previous or its new content and concurrent writers never
+// share a temporary file.
+// A failure to make or write the temporary file becomes the folder sentence of
+// _folder_error (the failure attached as its nested cause) or the failure itself;
+// the temporary file is deleted. A failed rename is passed on unchanged and leaves
+// the temporary file beside the target, holding the new content.
+void tulis_aman(const std::string& path, std::string_view isi);
+
+// The size of a file in bytes; a missing or unreadable file raises OsError.
+std::uint64_t ukuran_berkas(const std::string& path);
+
+// The whole file as bytes, or nothing when it holds more than batas bytes (its
+// size is checked before it is read and the read stops one byte past the limit).
+// OS failures raise OsError.
+std::optional<std::string> baca_berkas(const std::string& path, std::uint64_t batas);
+
+}  // namespace kavreno::project

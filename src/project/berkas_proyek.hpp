@@ -1,0 +1,51 @@
+// The project file (.kvrno): writing a project safely and reading it back complete or
+// refused with one sentence naming the file; and reading imported data tables as text.
+#pragma once
+
+#include "json_berkas.hpp"
+
+#include <string>
+#include <vector>
+
+namespace kavreno::project {
+
+// The structure probe that load_project runs on a freshly completed document: the
+// input checks of the stage (their list is ignored). It may fail with KeyError,
+// TypeError, IndexError or AttributeError where a member it reads is missing or of
+// the wrong kind.
+using PemeriksaStruktur = std::vector<std::string> (*)(const Dok& project);
+
+// Sets the probe that load_project uses when none is passed (none at first);
+// the input checks register themselves here once at start-up.
+void atur_pemeriksa_struktur(PemeriksaStruktur periksa);
+PemeriksaStruktur pemeriksa_struktur();
+
+// The text of the project file: a synchronised deep copy of the project (the stage
+// keys completed) as JSON with indent 1, without the top-level keys beginning with
+// "_", NaN and the infinities as their words, the platform's line ends.
+std::string teks_proyek(const Dok& project);
+
+// Writes the project to path (used unchanged) through a unique temporary file in the
+// same folder, synced to disk before it replaces the target. The document passed in
+// is never changed; a value without a JSON form fails before any file is touched; a
+// path too long for Windows and a missing or read-only folder become OsErrors with a
+// sentence; any other OS failure is passed on unchanged, the previous file kept.
+void save_project(const Dok& project, const std::string& path);
+
+// Reads a project file into a new, complete document, or refuses it with a UserError
+// whose sentence begins with the file's name: larger than 20 MB, not UTF-8 text,
+// damaged JSON (with its line), not a project, saved by a newer version, or a
+// damaged structure (with the kind of fault). A missing or unreadable file raises the
+// OsError of the system.
+Dok load_project(const std::string& path);
+Dok load_project(const std::string& path, PemeriksaStruktur periksa);
+
+// The whole text of an imported table file as UTF-8, from UTF-16 with a byte-order
+// mark, UTF-8 with or without one, or else Windows code page 1252 (its five undefined
+// bytes as U+FFFD). Line ends are kept. Refuses files over 20 MB and damaged UTF-16.
+std::string read_data_file(const std::string& path);
+
+// The decoding of read_data_file on bytes already read.
+std::string dekode_data(std::string_view bytes);
+
+}  // namespace kavreno::project

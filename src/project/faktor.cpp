@@ -1,0 +1,131 @@
+#include "faktor.hpp"
+
+#include "angka.hpp"
+#include "dokumen.hpp"
+#include "engine/numerik.hpp"
+#include "kosakata.hpp"
+#include "proyek.hpp"
+
+#include <cmath>
+
+namespace kavreno::project {
+
+namespace {
+
+// The EN 1997-1 Annex A recommended values per design approach.
+struct BarisDA {
+    std::string_view approach;
+    double phi, c, cu;
+    std::pair<double, double> G;
+    double Q, R;
+};
+constexpr BarisDA DA[] = {
+    {"DA1", 1.25, 1.25, 1.4, {1.0, 1.0}, 1.3, 1.0},
+    {"DA2", 1.0, 1.0, 1.0, {1.35, 1.0}, 1.5, 1.1},
+    {"DA3", 1.25, 1.25, 1.4, {1.0, 1.0}, 1.3, 1.0},
+};
+
+bool sama(const Dok* v, std::string_view s) { return v && v->is_string() && v->get_ref<const std::string&>() == s; }
+
+std::string kutip(const Dok& v) { return v.is_string() ? "'" + v.get<std::string>() + "'" : tulis_json(v, {.indent = -1}); }
+
+// A member or its default when absent.
+Dok atau(const Dok& r, std::string_view k, Dok bawaan) {
+    const Dok* v = cari(r, k);
+    return v ? *v : bawaan;
+}
+
+std::string_view label_wajib(Kosakata tabel, const Dok& nilai) {
+    auto l = label_nilai(tabel, nilai);
+    if (!l) throw kavreno::KeyError(kutip(nilai));
+    return *l;
+}
+
+std::string kecil(std::string_view s) {
+    std::string out(s);
+    for (char& ch : out)
+        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+    return out;
+}
+
+// table[key] for a document key that may be of any kind.
+const Dok& entri(const Dok& tabel, const Dok& key) {
+    if (!key.is_string()) throw kavreno::KeyError(kutip(key));
+    return kunci(tabel, key.get_ref<const std::string&>());
+}
+
+}  // namespace
+
+FaktorDesain faktor_desain(const Dok& p) {
+    const Dok& o = kunci(p, "options");
+    const Dok& a = kunci(p, "analysis");
+    const Dok situasi = atau(a, "situation", "permanent");
+    const Dok* verif = cari(o, "verification");
+    FaktorDesain f;
+    if (sama(verif, "en1997")) {
+        if (situasi == "permanent" || situasi == "transient") {
+            const Dok approach = atau(o, "approach", "DA1");
+            const BarisDA* baris = nullptr;
+            for (const auto& d : DA)
+                if (approach.is_string() && approach.get_ref<const std::string&>() == d.approach) baris = &d;
+            if (!baris) throw kavreno::KeyError(kutip(approach));
+            f.phi = baris->phi;
+            f.c = baris->c;
+            f.cu = baris->cu;
+            f.G = baris->G;
+            f.Q = baris->Q;
+            f.R = baris->R;
+            f.Q_inf = 0.0;
+            const Dok* w = cari(o, "water_factor");
+            f.W = w && benar(*w) ? angka(*w) : 1.0;
+        }
+    } else if (sama(verif, "limit")) {
+        const Dok& ls = kunci(o, "ls");
+        f.phi = angka(kunci(ls, "phi"));
+        f.c = angka(kunci(ls, "c"));
+        f.cu = angka(kunci(ls, "c"));
+    } else if (sama(verif, "lrfd")) {
+        const Dok* tabel = cari(o, "lrfd");
+        const Dok& e = entri(tabel ? *tabel : LRFD_BAWAAN, atau(a, "lrfd_situation", "service1"));
+        f.G = {angka(kunci(e, "es_max")), angka(kunci(e, "es_min"))};
+        f.Gs = angka(kunci(e, "es_max"));
+        f.Gs_inf = angka(kunci(e, "es_min"));
+        f.Q = angka(kunci(e, "ll_max"));
+        f.Q_inf = angka(kunci(e, "ll_min"));
+        f.R = engine::bagi_periksa(1.0, angka(kunci(e, "phi_ss")));
+    }
+    return f;
+}
+
+HasilVerifikasi verifikasi(const Dok& p, double F) {
+    const Dok& o = kunci(p, "options");
+    const Dok& a = kunci(p, "analysis");
+    const Dok situasi = atau(a, "situation", "permanent");
+    const std::string nama = kecil(label_wajib(SITUATIONS, situasi));
+    if (!std::isfinite(F) || F <= 0.0) return {false, std::nullopt, "no result"};
+
+    const Dok* verif = cari(o, "verification");
+    if (sama(verif, "lrfd")) {
+        const double u = (100.0 * faktor_desain(p).R) / F;
+        const std::string_view lrfd = label_wajib(LRFD_SITUATIONS, atau(a, "lrfd_situation", "service1"));
+        return {u <= 100.0, std::nullopt, "LRFD " + std::string(lrfd) + " · utilization " + teks_tetap(u, 1) + " %"};
+    }
+    if (sama(verif, "limit") || sama(verif, "en1997")) {
+        const bool limit = sama(verif, "limit");
+        const double g = limit ? angka(entri(kunci(kunci(o, "ls"), "s"), situasi)) : faktor_desain(p).R;
+        const double u = (100.0 * g) / F;
+        const std::string awalan = limit ? "" : teks(atau(o, "approach", "DA1")) + " · ";
+        return {u <= 100.0, std::nullopt, awalan + "utilization " + teks_tetap(u, 1) + " % (" + nama + ")"};
+    }
+    if (sama(verif, "cn")) {
+        const Dok bentuk = atau(a, "surface", "circular");
+        const Dok* tabel = cari(o, "cn");
+        const double perlu = angka(entri(entri(tabel ? *tabel : CN_SITUASI, situasi), bentuk));
+        return {F >= perlu, perlu,
+                "required " + teks_tetap(perlu, 2) + " (" + nama + ", " + teks(bentuk) + " surface)"};
+    }
+    const double perlu = angka(entri(kunci(o, "fs"), situasi));
+    return {F >= perlu, perlu, "required " + teks_tetap(perlu, 2) + " (" + nama + ")"};
+}
+
+}  // namespace kavreno::project

@@ -1,0 +1,504 @@
+#include "json_berkas.hpp"
+
+#include "angka.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace kavreno::project {
+
+// ---------------------------------------------------------------- UTF-8
+
+namespace {
+
+// Length of the well-formed UTF-8 sequence at s[i], or 0 when none begins there.
+std::size_t panjang_utf8(std::string_view s, std::size_t i) {
+    const auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    const std::size_t n = s.size();
+    unsigned char c = b(i);
+    if (c < 0x80) return 1;
+    auto lanjut = [&](std::size_t k, unsigned char lo = 0x80, unsigned char hi = 0xBF) {
+        return k < n && b(k) >= lo && b(k) <= hi;
+    };
+    if (c >= 0xC2 && c <= 0xDF) return lanjut(i + 1) ? 2 : 0;
+    if (c == 0xE0) return lanjut(i + 1, 0xA0) && lanjut(i + 2) ? 3 : 0;
+    if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF) return lanjut(i + 1) && lanjut(i + 2) ? 3 : 0;
+    if (c == 0xED) return lanjut(i + 1, 0x80, 0x9F) && lanjut(i + 2) ? 3 : 0;
+    if (c == 0xF0) return lanjut(i + 1, 0x90) && lanjut(i + 2) && lanjut(i + 3) ? 4 : 0;
+    if (c >= 0xF1 && c <= 0xF3) return lanjut(i + 1) && lanjut(i + 2) && lanjut(i + 3) ? 4 : 0;
+    if (c == 0xF4) return lanjut(i + 1, 0x80, 0x8F) && lanjut(i + 2) && lanjut(i + 3) ? 4 : 0;
+    return 0;
+}
+
+}  // namespace
+
+bool utf8_sah(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size()) {
+        // Fast path over ASCII.
+        if (static_cast<unsigned char>(s[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t k = panjang_utf8(s, i);
+        if (k == 0) return false;
+        i += k;
+    }
+    return true;
+}
+
+std::size_t jumlah_karakter(std::string_view s) {
+    std::size_t i = 0, n = 0;
+    while (i < s.size()) {
+        std::size_t k = panjang_utf8(s, i);
+        i += k == 0 ? 1 : k;
+        ++n;
+    }
+    return n;
+}
+
+void tambah_utf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
+
+// ---------------------------------------------------------------- writer
+
+namespace {
+
+class Penulis {
+public:
+    explicit Penulis(const OpsiTulis& o) : opsi(o) {}
+    std::string out;
+
+    void nilai(const Dok& j, int level) {
+        using T = Dok::value_t;
+        switch (j.type()) {
+            case T::null: out += "null"; break;
+            case T::boolean: out += j.get<bool>() ? "true" : "false"; break;
+            case T::number_integer: out += teks_int(j.get<std::int64_t>()); break;
+            case T::number_unsigned: out += teks_uint(j.get<std::uint64_t>()); break;
+            case T::number_float: angka(j.get<double>()); break;
+            case T::string: teks(j.get_ref<const std::string&>()); break;
+            case T::array: daftar(j, level); break;
+            case T::object: rekam(j, level); break;
+            default: throw kavreno::TypeError("A value of this kind has no JSON form.");
+        }
+    }
+
+private:
+    const OpsiTulis& opsi;
+
+    void angka(double v) {
+        if (std::isfinite(v)) {
+            out += teks_angka(v);
+            return;
+        }
+        switch (opsi.non_finite) {
+            case NonFinite::Token: out += std::isnan(v) ? "NaN" : (v > 0 ? "Infinity" : "-Infinity"); break;
+            case NonFinite::Null: out += "null"; break;
+            case NonFinite::Tolak: throw kavreno::TypeError("Out of range float values are not JSON compliant.");
+        }
+    }
+
+    void teks(const std::string& s) {
+        if (!utf8_sah(s)) throw kavreno::TypeError("A text of the document is not valid UTF-8.");
+        static constexpr char HEX[] = "0123456789abcdef";
+        out.push_back('"');
+        for (char ch : s) {
+            unsigned char c = static_cast<unsigned char>(ch);
+            switch (c) {
+                case '"': out += "\\\""; break;
+                case '\\': out += "\\\\"; break;
+                case '\n': out += "\\n"; break;
+                case '\r': out += "\\r"; break;
+                case '\t': out += "\\t"; break;
+                case '\b': out += "\\b"; break;
+                case '\f': out += "\\f"; break;
+                default:
+                    if (c < 0x20) {
+                        out += "\\u00";
+                        out.push_back(HEX[c >> 4]);
+                        out.push_back(HEX[c & 0xF]);
+                    } else {
+                        out.push_back(ch);
+                    }
+            }
+        }
+        out.push_back('"');
+    }
+
+    void baris_baru(int level) {
+        out += opsi.akhir_baris;
+        out.append(static_cast<std::size_t>(level) * static_cast<std::size_t>(opsi.indent), ' ');
+    }
+
+    void daftar(const Dok& j, int level) {
+        if (j.empty()) {
+            out += "[]";
+            return;
+        }
+        out.push_back('[');
+        bool pertama = true;
+        for (const Dok& e : j) {
+            pemisah(pertama, level + 1);
+            nilai(e, level + 1);
+        }
+        penutup(level, ']');
+    }
+
+    bool lewati(const std::string& k, int level) const {
+        if (k.empty() || k[0] != '_') return false;
+        return opsi.garis_bawah == KunciGarisBawah::Semua || (opsi.garis_bawah == KunciGarisBawah::Atas && level == 0);
+    }
+
+    void rekam(const Dok& j, int level) {
+        bool ada = false;
+        for (const auto& [k, v] : j.items())
+            if (!lewati(k, level)) {
+                ada = true;
+                break;
+            }
+        if (!ada) {
+            out += "{}";
+            return;
+        }
+        out.push_back('{');
+        bool pertama = true;
+        for (const auto& [k, v] : j.items()) {
+            if (lewati(k, level)) continue;
+            pemisah(pertama, level + 1);
+            teks(k);
+            out += ": ";
+            nilai(v, level + 1);
+        }
+        penutup(level, '}');
+    }
+
+    void pemisah(bool& pertama, int level) {
+        if (!pertama) out.push_back(',');
+        if (opsi.indent >= 0) {
+            baris_baru(level);
+        } else if (!pertama) {
+            out.push_back(' ');
+        }
+        pertama = false;
+    }
+
+    void penutup(int level, char c) {
+        if (opsi.indent >= 0) baris_baru(level);
+        out.push_back(c);
+    }
+};
+
+}  // namespace
+
+std::string tulis_json(const Dok& nilai, const OpsiTulis& opsi) {
+    Penulis p(opsi);
+    p.nilai(nilai, 0);
+    return std::move(p.out);
+}
+
+// ---------------------------------------------------------------- reader
+
+JsonGalat::JsonGalat(Jenis jenis, std::size_t baris, std::size_t kolom, const std::string& pesan)
+    : kavreno::Error(pesan), jenis_(jenis), baris_(baris), kolom_(kolom) {}
+
+namespace {
+
+class Pengurai {
+public:
+    Pengurai(std::string_view t, const OpsiBaca& o) : s(t), opsi(o) {}
+
+    Dok baca() {
+        if (opsi.lewati_bom && s.substr(0, 3) == "\xEF\xBB\xBF") i = 3;
+        spasi();
+        Dok v = nilai(0);
+        spasi();
+        if (i != s.size()) gagal("Extra data");
+        return v;
+    }
+
+    [[noreturn]] void gagal(const std::string& pesan) const { gagal_di(i, pesan); }
+
+    [[noreturn]] void gagal_di(std::size_t pos, const std::string& pesan) const {
+        std::size_t baris = 1, awal = 0;
+        for (std::size_t k = 0; k < pos && k < s.size(); ++k) {
+            if (s[k] == '\r') {
+                if (k + 1 < pos && s[k + 1] == '\n') ++k;
+                ++baris;
+                awal = k + 1;
+            } else if (s[k] == '\n') {
+                ++baris;
+                awal = k + 1;
+            }
+        }
+        std::size_t kolom = pos - awal + 1;
+        throw JsonGalat(JsonGalat::Jenis::Sintaks, baris, kolom,
+                        pesan + ": line " + teks_uint(baris) + " column " + teks_uint(kolom));
+    }
+
+private:
+    std::string_view s;
+    const OpsiBaca& opsi;
+    std::size_t i = 0;
+
+    void spasi() {
+        while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\n' || s[i] == '\r')) ++i;
+    }
+
+    bool cocok(std::string_view kata) const { return s.substr(i, kata.size()) == kata; }
+
+    Dok nilai(int dalam) {
+        if (i >= s.size()) gagal("Expecting value");
+        char c = s[i];
+        switch (c) {
+            case '"': return Dok(teks());
+            case '{': return rekam(dalam + 1);
+            case '[': return daftar(dalam + 1);
+            default: break;
+        }
+        if (cocok("null")) {
+            i += 4;
+            return Dok(nullptr);
+        }
+        if (cocok("true")) {
+            i += 4;
+            return Dok(true);
+        }
+        if (cocok("false")) {
+            i += 5;
+            return Dok(false);
+        }
+        if (c == '-' || (c >= '0' && c <= '9')) {
+            if (c == '-' && opsi.non_finite && cocok("-Infinity")) {
+                i += 9;
+                return Dok(-HUGE_VAL);
+            }
+            return angka();
+        }
+        if (opsi.non_finite && cocok("NaN")) {
+            i += 3;
+            return Dok(std::nan(""));
+        }
+        if (opsi.non_finite && cocok("Infinity")) {
+            i += 8;
+            return Dok(HUGE_VAL);
+        }
+        gagal("Expecting value");
+    }
+
+    static bool digit(char c) { return c >= '0' && c <= '9'; }
+
+    Dok angka() {
+        std::size_t awal = i;
+        if (s[i] == '-') ++i;
+        if (i >= s.size() || !digit(s[i])) gagal_di(awal, "Expecting value");
+        if (s[i] == '0') {
+            ++i;
+        } else {
+            while (i < s.size() && digit(s[i])) ++i;
+        }
+        bool bulat = true;
+        if (i + 1 < s.size() && s[i] == '.' && digit(s[i + 1])) {
+            bulat = false;
+            i += 2;
+            while (i < s.size() && digit(s[i])) ++i;
+        }
+        if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+            std::size_t k = i + 1;
+            if (k < s.size() && (s[k] == '+' || s[k] == '-')) ++k;
+            if (k < s.size() && digit(s[k])) {
+                bulat = false;
+                i = k;
+                while (i < s.size() && digit(s[i])) ++i;
+            }
+        }
+        std::string_view tok = s.substr(awal, i - awal);
+        if (bulat) {
+            if (auto v = baca_int(tok)) return Dok(*v);
+            if (tok[0] != '-') {
+                std::uint64_t u = 0;
+                auto [p, ec] = std::from_chars(tok.data(), tok.data() + tok.size(), u);
+                if (ec == std::errc() && p == tok.data() + tok.size()) return Dok(u);
+            }
+        }
+        auto v = baca_angka(tok);
+        if (!v) gagal_di(awal, "Expecting value");
+        return Dok(*v);
+    }
+
+    unsigned hex4(std::size_t pos) const {
+        if (pos + 4 > s.size()) gagal_di(pos - 1, "Invalid \\uXXXX escape");
+        unsigned v = 0;
+        for (std::size_t k = pos; k < pos + 4; ++k) {
+            char c = s[k];
+            v <<= 4;
+            if (c >= '0' && c <= '9') v |= static_cast<unsigned>(c - '0');
+            else if (c >= 'a' && c <= 'f') v |= static_cast<unsigned>(c - 'a' + 10);
+            else if (c >= 'A' && c <= 'F') v |= static_cast<unsigned>(c - 'A' + 10);
+            else gagal_di(pos - 1, "Invalid \\uXXXX escape");
+        }
+        return v;
+    }
+
+    std::string teks() {
+        std::size_t awal = i;
+        ++i;  // opening quote
+        std::string out;
+        while (true) {
+            if (i >= s.size()) gagal_di(awal, "Unterminated string starting at");
+            char c = s[i];
+            unsigned char u = static_cast<unsigned char>(c);
+            if (c == '"') {
+                ++i;
+                return out;
+            }
+            if (u < 0x20) gagal("Invalid control character at");
+            if (c != '\\') {
+                out.push_back(c);
+                ++i;
+                continue;
+            }
+            if (i + 1 >= s.size()) gagal_di(awal, "Unterminated string starting at");
+            char e = s[i + 1];
+            switch (e) {
+                case '"': out.push_back('"'); break;
+                case '\\': out.push_back('\\'); break;
+                case '/': out.push_back('/'); break;
+                case 'b': out.push_back('\b'); break;
+                case 'f': out.push_back('\f'); break;
+                case 'n': out.push_back('\n'); break;
+                case 'r': out.push_back('\r'); break;
+                case 't': out.push_back('\t'); break;
+                case 'u': {
+                    unsigned cp = hex4(i + 2);
+                    std::size_t lanjut = i + 6;
+                    if (cp >= 0xD800 && cp <= 0xDBFF) {
+                        if (lanjut + 1 < s.size() && s[lanjut] == '\\' && s[lanjut + 1] == 'u') {
+                            unsigned lo = hex4(lanjut + 2);
+                            if (lo >= 0xDC00 && lo <= 0xDFFF) {
+                                cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
+                                lanjut += 6;
+                            } else {
+                                gagal("Unpaired surrogate escape at");
+                            }
+                        } else {
+                            gagal("Unpaired surrogate escape at");
+                        }
+                    } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
+                        gagal("Unpaired surrogate escape at");
+                    }
+                    tambah_utf8(out, static_cast<char32_t>(cp));
+                    i = lanjut;
+                    continue;
+                }
+                default: gagal("Invalid \\escape");
+            }
+            i += 2;
+        }
+    }
+
+    void masuk(int dalam) const {
+        if (dalam > opsi.kedalaman_maks) gagal("Nesting too deep");
+    }
+
+    Dok daftar(int dalam) {
+        masuk(dalam);
+        ++i;
+        Dok arr = Dok::array();
+        spasi();
+        if (i < s.size() && s[i] == ']') {
+            ++i;
+            return arr;
+        }
+        while (true) {
+            spasi();
+            arr.push_back(nilai(dalam));
+            spasi();
+            if (i < s.size() && s[i] == ',') {
+                ++i;
+                continue;
+            }
+            if (i < s.size() && s[i] == ']') {
+                ++i;
+                return arr;
+            }
+            gagal("Expecting ',' delimiter");
+        }
+    }
+
+    Dok rekam(int dalam) {
+        masuk(dalam);
+        ++i;
+        Dok obj = Dok::object();
+        // Appended to the record's own vector: ordered_json's insertion searches
+        // linearly, which a file of many keys would turn quadratic.
+        auto& isi = static_cast<std::vector<std::pair<const std::string, Dok>>&>(obj.get_ref<Dok::object_t&>());
+        std::unordered_map<std::string, std::size_t> posisi;
+        spasi();
+        if (i < s.size() && s[i] == '}') {
+            ++i;
+            return obj;
+        }
+        while (true) {
+            spasi();
+            if (i >= s.size() || s[i] != '"') gagal("Expecting property name enclosed in double quotes");
+            std::string k = teks();
+            spasi();
+            if (i >= s.size() || s[i] != ':') gagal("Expecting ':' delimiter");
+            ++i;
+            spasi();
+            Dok v = nilai(dalam);
+            auto [it, baru] = posisi.try_emplace(k, isi.size());
+            if (baru) isi.emplace_back(std::move(k), std::move(v));
+            else isi[it->second].second = std::move(v);
+            spasi();
+            if (i < s.size() && s[i] == ',') {
+                ++i;
+                continue;
+            }
+            if (i < s.size() && s[i] == '}') {
+                ++i;
+                return obj;
+            }
+            gagal("Expecting ',' delimiter");
+        }
+    }
+};
+
+}  // namespace
+
+Dok baca_json(std::string_view teks, const OpsiBaca& opsi) {
+    if (!utf8_sah(teks)) {
+        std::size_t i = 0;
+        while (i < teks.size()) {
+            std::size_t k = panjang_utf8(teks, i);
+            if (k == 0) break;
+            i += k;
+        }
+        throw JsonGalat(JsonGalat::Jenis::BukanUtf8, 0, 0,
+                        "The text is not valid UTF-8 (byte " + teks_uint(i) + ").");
+    }
+    Pengurai p(teks, opsi);
+    return p.baca();
+}
+
+}  // namespace kavreno::project

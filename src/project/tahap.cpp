@@ -1,0 +1,209 @@
+#include "tahap.hpp"
+
+#include "angka.hpp"
+#include "dokumen.hpp"
+#include "proyek.hpp"
+
+#include <algorithm>
+
+namespace kavreno::project {
+
+namespace {
+
+std::int64_t jepit(std::int64_t v, std::int64_t panjang) { return std::max<std::int64_t>(0, std::min(v, panjang - 1)); }
+
+std::int64_t nomor(const Dok& r, std::string_view k) {
+    const Dok* v = cari(r, k);
+    return v ? ke_int(*v) : 0;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- analyses
+
+Dok& pastikan_analisis(Dok& p) {
+    const Dok* a = cari(p, "analyses");
+    if (a == nullptr || !benar(*a)) {
+        atur(p, "analyses", Dok::array({kunci(p, "analysis")}));
+        atur(p, "analysis_no", 0);
+    }
+    const std::int64_t n = panjang(kunci(p, "analyses"));
+    atur(p, "analysis_no", jepit(nomor(p, "analysis_no"), n));
+    return p;
+}
+
+Dok& sinkron_analisis(Dok& p) {
+    pastikan_analisis(p);
+    Dok salinan = kunci(p, "analysis");
+    item(daftar(kunci(p, "analyses")), ke_int(kunci(p, "analysis_no"))) = std::move(salinan);
+    return p;
+}
+
+Dok& pindah_analisis(Dok& p, std::int64_t k) {
+    sinkron_analisis(p);
+    Dok& daftar_a = daftar(kunci(p, "analyses"));
+    if (k < 0 || k >= static_cast<std::int64_t>(daftar_a.size()))
+        throw kavreno::UserError("Analysis " + teks_int(k + 1) + " does not exist.");
+    Dok salinan = daftar_a[static_cast<std::size_t>(k)];
+    atur(p, "analysis", std::move(salinan));
+    atur(p, "analysis_no", k);
+    return p;
+}
+
+Dok& tambah_analisis(Dok& p) {
+    sinkron_analisis(p);
+    const std::int64_t k = ke_int(kunci(p, "analysis_no"));
+    Dok& daftar_a = daftar(kunci(p, "analyses"));
+    daftar_a.insert(daftar_a.begin() + (k + 1), kunci(p, "analysis"));
+    return pindah_analisis(p, k + 1);
+}
+
+Dok& hapus_analisis(Dok& p, std::int64_t k) {
+    sinkron_analisis(p);
+    Dok& daftar_a = daftar(kunci(p, "analyses"));
+    const auto n = static_cast<std::int64_t>(daftar_a.size());
+    if (n <= 1) throw kavreno::UserError("A stage has at least one analysis.");
+    if (k < 0 || k >= n) throw kavreno::UserError("Analysis " + teks_int(k + 1) + " does not exist.");
+    const std::int64_t aktif = ke_int(kunci(p, "analysis_no"));
+    daftar_a.erase(daftar_a.begin() + k);
+    std::int64_t baru = aktif;
+    if (aktif == k) baru = std::max<std::int64_t>(0, k - 1);
+    else if (aktif > k) baru = aktif - 1;
+    atur(p, "analysis_no", baru);
+    Dok salinan = daftar_a[static_cast<std::size_t>(baru)];
+    atur(p, "analysis", std::move(salinan));
+    return p;
+}
+
+std::string nama_analisis(Dok& p) {
+    pastikan_analisis(p);
+    return "Analysis " + teks_int(ke_int(kunci(p, "analysis_no")) + 1);
+}
+
+// ---------------------------------------------------------------- stages
+
+Dok _pas_assign(const Dok& p, const Dok& a) {
+    std::vector<Dok> ids;
+    for (const Dok& m : daftar(kunci(p, "materials"))) ids.push_back(kunci(m, "id"));
+    const std::int64_t n = panjang(kunci(kunci(p, "geometry"), "interfaces"));
+    const Dok pengganti = ids.empty() ? Dok(nullptr) : ids.front();
+    Dok out = Dok::array();
+    for (const Dok& x : daftar(a)) {
+        if (static_cast<std::int64_t>(out.size()) >= n) break;
+        const bool dikenal = std::find(ids.begin(), ids.end(), x) != ids.end();
+        out.push_back(dikenal ? x : pengganti);
+    }
+    while (static_cast<std::int64_t>(out.size()) < n) out.push_back(out.empty() ? pengganti : out.back());
+    return out;
+}
+
+Dok& pastikan_tahap(Dok& p) {
+    pastikan_analisis(p);
+    const Dok* s = cari(p, "stages");
+    if (s == nullptr || !benar(*s)) {
+        Dok entri = Dok::object();
+        entri["name"] = "Stage 1";
+        for (std::string_view k : TAHAP_KUNCI) entri[std::string(k)] = kunci(p, k);
+        for (std::string_view k : ANALISIS_KUNCI) entri[std::string(k)] = kunci(p, k);
+        atur(p, "stages", Dok::array({std::move(entri)}));
+        atur(p, "stage", 0);
+    }
+    for (Dok* e : daftar_rekam(kunci(p, "stages")))
+        if (!ada(*e, "assign")) setdefault(*e, "assign", kunci(p, "assign"));
+    const std::int64_t n = panjang(kunci(p, "stages"));
+    atur(p, "stage", jepit(nomor(p, "stage"), n));
+    return p;
+}
+
+Dok& sinkron_tahap(Dok& p) {
+    pastikan_tahap(p);
+    sinkron_analisis(p);
+    Dok& tahap = daftar(kunci(p, "stages"));
+    Dok& aktif = item(tahap, ke_int(kunci(p, "stage")));
+    for (std::string_view k : TAHAP_KUNCI) atur(aktif, k, kunci(p, k));
+    for (std::string_view k : ANALISIS_KUNCI) atur(aktif, k, kunci(p, k));
+    for (Dok* e : daftar_rekam(tahap)) atur(*e, "assign", _pas_assign(p, kunci(*e, "assign")));
+    Dok assign = kunci(aktif, "assign");
+    atur(p, "assign", std::move(assign));
+    return p;
+}
+
+void _ambil_tahap(Dok& p, const Dok& entri_asli) {
+    const Dok entri = entri_asli;  // the entry may live inside the document
+    for (std::string_view k : TAHAP_KUNCI) {
+        if (k == "assign") {
+            const Dok* a = cari(entri, "assign");
+            Dok nilai = a ? *a : kunci(p, "assign");
+            atur(p, k, std::move(nilai));
+        } else {
+            atur(p, k, kunci(entri, k));
+        }
+    }
+    Dok dipas = _pas_assign(p, kunci(p, "assign"));
+    atur(p, "assign", std::move(dipas));
+    const Dok* an = cari(entri, "analyses");
+    atur(p, "analyses", an && benar(*an) ? *an : Dok::array({kunci(entri, "analysis")}));
+    atur(p, "analysis_no", nomor(entri, "analysis_no"));
+    pastikan_analisis(p);
+}
+
+Dok& pindah_tahap(Dok& p, std::int64_t k) {
+    sinkron_tahap(p);
+    const Dok& tahap = daftar(kunci(p, "stages"));
+    if (k < 0 || k >= static_cast<std::int64_t>(tahap.size()))
+        throw kavreno::UserError("Stage " + teks_int(k + 1) + " does not exist.");
+    const Dok entri = tahap[static_cast<std::size_t>(k)];
+    _ambil_tahap(p, entri);
+    atur(p, "stage", k);
+    return p;
+}
+
+Dok& tambah_tahap(Dok& p) {
+    sinkron_tahap(p);
+    const std::int64_t k = ke_int(kunci(p, "stage"));
+    Dok& tahap = daftar(kunci(p, "stages"));
+    Dok baru = item(tahap, k);
+    atur(baru, "name", "Stage " + teks_int(static_cast<std::int64_t>(tahap.size()) + 1));
+    Dok kerja = Dok::object();
+    kerja["items"] = Dok::array();
+    atur(baru, "earthwork", std::move(kerja));
+    tahap.insert(tahap.begin() + (k + 1), std::move(baru));
+    return pindah_tahap(p, k + 1);
+}
+
+Dok& hapus_tahap(Dok& p, std::int64_t k) {
+    sinkron_tahap(p);
+    Dok& tahap = daftar(kunci(p, "stages"));
+    const auto n = static_cast<std::int64_t>(tahap.size());
+    if (n <= 1) throw kavreno::UserError("A project has at least one stage.");
+    if (k < 0 || k >= n) throw kavreno::UserError("Stage " + teks_int(k + 1) + " does not exist.");
+    const std::int64_t aktif = ke_int(kunci(p, "stage"));
+    tahap.erase(tahap.begin() + k);
+    const std::int64_t baru =
+        aktif == k ? std::max<std::int64_t>(0, k - 1) : std::min(aktif, static_cast<std::int64_t>(tahap.size()) - 1);
+    const Dok entri = tahap[static_cast<std::size_t>(baru)];
+    atur(p, "stage", baru);
+    _ambil_tahap(p, entri);
+    return p;
+}
+
+Dok& adopsi_tahap(Dok& p, const std::string& key) {
+    const bool boleh = key != "analysis" && std::find(TAHAP_KUNCI.begin(), TAHAP_KUNCI.end(), key) != TAHAP_KUNCI.end();
+    if (!boleh) throw kavreno::UserError("Adopt water, loads, reinforcement, earthwork or assign.");
+    sinkron_tahap(p);
+    const std::int64_t s = ke_int(kunci(p, "stage"));
+    if (s == 0) throw kavreno::UserError("The first stage has no previous stage.");
+    Dok nilai = kunci(item(daftar(kunci(p, "stages")), s - 1), key);
+    atur(p, key, std::move(nilai));
+    return sinkron_tahap(p);
+}
+
+std::string nama_tahap(Dok& p) {
+    pastikan_tahap(p);
+    const Dok& e = item(daftar(kunci(p, "stages")), ke_int(kunci(p, "stage")));
+    const Dok* n = cari(e, "name");
+    if (n && n->is_string() && !n->get_ref<const std::string&>().empty()) return n->get<std::string>();
+    return "Stage " + teks_int(ke_int(kunci(p, "stage")) + 1);
+}
+
+}  // namespace kavreno::project

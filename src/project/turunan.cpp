@@ -1,0 +1,97 @@
+#include "turunan.hpp"
+
+#include "angka.hpp"
+#include "dokumen.hpp"
+
+#include <atomic>
+
+namespace kavreno::project {
+
+namespace {
+
+std::atomic<FungsiPermukaan> permukaan_terpasang{nullptr};
+
+// Whether a stage up to the active one holds earthwork items.
+bool ada_galian_timbunan(const Dok& p) {
+    auto ada_item = [](const Dok* ew) {
+        if (ew == nullptr || !ew->is_object()) return false;
+        auto it = ew->find("items");
+        return it != ew->end() && benar(*it);
+    };
+    if (ada_item(cari(p, "earthwork"))) return true;
+    const Dok* tahap = cari(p, "stages");
+    if (tahap == nullptr || !tahap->is_array()) return false;
+    const Dok* s = cari(p, "stage");
+    const std::int64_t aktif = s && s->is_number() ? ke_int(*s) : 0;
+    for (std::int64_t i = 0; i < aktif && i < static_cast<std::int64_t>(tahap->size()); ++i) {
+        const Dok& e = (*tahap)[static_cast<std::size_t>(i)];
+        if (e.is_object() && ada_item(cari(e, "earthwork"))) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void atur_permukaan_tahap(FungsiPermukaan f) { permukaan_terpasang.store(f); }
+
+engine::Polyline permukaan_tahap(const Dok& p) {
+    if (FungsiPermukaan f = permukaan_terpasang.load()) return f(p);
+    const Dok& pertama = item(daftar(kunci(kunci(p, "geometry"), "interfaces")), 0);
+    if (ada_galian_timbunan(p))
+        throw kavreno::UserError("The ground surface of a stage with earthwork cannot be built in this version.");
+    return polyline(kunci(pertama, "points"));
+}
+
+std::pair<Rentang, Rentang> rentang_acak_otomatis(const engine::Polyline& s) {
+    if (s.empty()) throw kavreno::IndexError("list index out of range");
+    const double x0 = s.front().x;
+    const double x1 = s.back().x;
+    const double W = x1 - x0;
+    const bool kaki_kiri = s.front().y <= s.back().y;
+    const Rentang a{x0 + 0.05 * W, x0 + 0.45 * W};
+    const Rentang b{x0 + 0.55 * W, x1 - 0.05 * W};
+    if (kaki_kiri) return {a, b};
+    return {Rentang{b[1], b[0]}, Rentang{a[1], a[0]}};
+}
+
+std::pair<Rentang, Rentang> rentang_acak_otomatis(const Dok& project) {
+    return rentang_acak_otomatis(permukaan_tahap(project));
+}
+
+double gamma_sat_tanah(const Dok& m, double gamma_w) {
+    const Dok* dari_porositas = cari(m, "sat_from_porosity");
+    if (dari_porositas && benar(*dari_porositas)) {
+        const Dok* n_d = cari(m, "porosity");
+        const Dok* gs_d = cari(m, "gamma_s");
+        const double n = n_d ? angka(*n_d) : 0.4;
+        const double gs = gs_d ? angka(*gs_d) : 26.5;
+        const double padat = (1.0 - n) * gs;
+        const double air = n * gamma_w;
+        return padat + air;
+    }
+    return angka(kunci(m, "gamma_sat"));
+}
+
+Dok baris_elemen(const Dok& project, const Dok& rows, std::int64_t k, std::int64_t n, double dx, double dy,
+                 bool ke_permukaan) {
+    const Dok& tabel = daftar(rows);
+    if (k < 0 || k >= static_cast<std::int64_t>(tabel.size()))
+        throw kavreno::UserError("Row " + teks_int(k + 1) + " does not exist.");
+    if (n < 1 || n > 200) throw kavreno::UserError("The number of copies is 1 to 200.");
+    const engine::Polyline permukaan = permukaan_tahap(project);
+    const Dok& asal = tabel[static_cast<std::size_t>(k)];
+    const double x = angka(kunci(asal, "x"));
+    Dok out = Dok::array();
+    for (std::int64_t i = 1; i <= n; ++i) {
+        Dok baru = asal;
+        const double xi = x + static_cast<double>(i) * dx;
+        atur(baru, "x", xi);
+        const double yi = ke_permukaan ? engine::y_polyline(permukaan, xi)
+                                       : angka(kunci(asal, "y")) + static_cast<double>(i) * dy;
+        atur(baru, "y", yi);
+        out.push_back(std::move(baru));
+    }
+    return out;
+}
+
+}  // namespace kavreno::project

@@ -1,0 +1,40 @@
+// Values derived from the stage's ground surface and soils: the default ranges of the
+// random search, the saturated unit weight of a soil, and rows of anchors or nails copied at a step.
+#pragma once
+
+#include "engine/model.hpp"
+#include "json_berkas.hpp"
+
+#include <array>
+#include <cstdint>
+#include <utility>
+
+namespace kavreno::project {
+
+// The ground surface of the active stage, left to right. The stage geometry supplies
+// it once linked in (atur_permukaan_tahap at start-up). Until then it is the first
+// interface of the document, which is the stage's surface only without earthwork: a
+// stage whose surface earthwork changes is refused with a UserError rather than
+// given a wrong surface. No interface raises IndexError or KeyError.
+using FungsiPermukaan = engine::Polyline (*)(const Dok& project);
+void atur_permukaan_tahap(FungsiPermukaan f);
+engine::Polyline permukaan_tahap(const Dok& project);
+
+// The initiation range (toe side) and the termination range (crest side) of a random
+// search, each ordered from the toe towards the crest. IndexError for an empty surface.
+using Rentang = std::array<double, 2>;
+std::pair<Rentang, Rentang> rentang_acak_otomatis(const Dok& project);
+std::pair<Rentang, Rentang> rentang_acak_otomatis(const engine::Polyline& permukaan);
+
+// The saturated unit weight of a soil material: (1 − n)·γs + n·γw when it is computed
+// from the porosity, else its gamma_sat (KeyError when absent).
+double gamma_sat_tanah(const Dok& m, double gamma_w);
+
+// n copies (1 to 200) of row k of an anchor or nail table, copy i shifted by
+// (i·dx, i·dy), or with its head on the stage ground surface at the new x when
+// ke_permukaan. Neither rows nor the project is changed. UserErrors for a row outside
+// the table and a count outside 1 to 200.
+Dok baris_elemen(const Dok& project, const Dok& rows, std::int64_t k, std::int64_t n, double dx, double dy,
+                 bool ke_permukaan = false);
+
+}  // namespace kavreno::project

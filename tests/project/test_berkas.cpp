@@ -1,0 +1,182 @@
+#include "folder_uji.hpp"
+#include "project/berkas.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <thread>
+
+using namespace kavreno::project;
+using kavreno::OsError;
+using kavreno::test::FolderUji;
+
+TEST(JalurPanjang, WindowsRuleAndSentence) {
+    struct Kasus {
+        long panjang_jalur;
+        long extra;
+        bool aktif;
+        long harap;
+    };
+    const Kasus kasus[] = {
+        {259, 0, false, 0},   {260, 0, false, 260}, {247, 12, false, 0}, {248, 12, false, 260},
+        {260, -5, false, 260}, {255, -5, false, 0}, {400, 12, true, 0},
+    };
+    for (const auto& k : kasus) {
+        std::string p = "C:\\" + std::string(static_cast<std::size_t>(k.panjang_jalur - 3), 'a');
+        EXPECT_EQ(panjang_ditolak_windows(p, k.extra, k.aktif), k.harap) << k.panjang_jalur << " " << k.extra;
+    }
+    EXPECT_EQ(panjang_ditolak_windows("\\\\?\\C:\\" + std::string(1000, 'a'), 0, false), 0);
+    // Characters, not bytes: 259 Greek letters pass.
+    std::string yunani;
+    for (int i = 0; i < 259; ++i) yunani += "γ";
+    EXPECT_EQ(panjang_ditolak_windows(yunani, 0, false), 0);
+
+    EXPECT_EQ(kalimat_jalur_panjang(260, 12),
+              "The path is too long for Windows (260 characters including the temporary copy made while saving; "
+              "Windows allows 259 unless long paths are enabled). Choose a folder with a shorter path.");
+    EXPECT_EQ(kalimat_jalur_panjang(260, 0),
+              "The path is too long for Windows (260 characters; Windows allows 259 unless long paths are enabled). "
+              "Choose a folder with a shorter path.");
+    EXPECT_EQ(kalimat_jalur_panjang(265, -3), kalimat_jalur_panjang(265, 0));
+
+    // Elsewhere than Windows no path is too long.
+    const std::string panjang = "/tmp/" + std::string(5000, 'x');
+    EXPECT_EQ(path_too_long(panjang, 12), 0);
+    EXPECT_FALSE(long_path_error(panjang, 12).has_value());
+    EXPECT_EQ(path_too_long(std::nullopt), 0);
+    EXPECT_FALSE(_long_paths_enabled());
+}
+
+TEST(JalurPanjang, TemporaryExtra) {
+    EXPECT_EQ(_temporary_extra("/a/slope.kvrno", "", ".tmp", "slope.kvrno"), 12);
+    EXPECT_EQ(_temporary_extra("b.kvrno", "", ".tmp", "b.kvrno"), 12);
+    EXPECT_EQ(_temporary_extra("/x/lereng γ.kvrno", "", ".tmp", "lereng γ.kvrno"), 12);
+    EXPECT_EQ(_temporary_extra("/x/a-very-long-report-name.pdf", "kv", ".pdf"), 0);
+    EXPECT_EQ(_temporary_extra("/x/r.pdf", "kv_", ".pdf"), 10);
+}
+
+TEST(Galat, OsErrorsAndFolderSentences) {
+    EXPECT_EQ(galat_os(ENOENT, "a.kvrno").kind(), OsError::Kind::NotFound);
+    EXPECT_EQ(galat_os(EACCES, "a.kvrno").kind(), OsError::Kind::AccessDenied);
+    EXPECT_EQ(galat_os(EROFS, "a.kvrno").kind(), OsError::Kind::AccessDenied);
+    EXPECT_EQ(galat_os(ENOSPC, "a.kvrno").kind(), OsError::Kind::Other);
+    EXPECT_STREQ(galat_os(ENOSPC, "/d/a.kvrno").what(), "No space left on device: /d/a.kvrno");
+
+    const std::string cwd = std::filesystem::current_path().string();
+    auto e = _folder_error("/data/x/../proj/slope.kvrno", galat_os(ENOENT, "t"));
+    ASSERT_TRUE(e.has_value());
+    EXPECT_EQ(e->kind(), OsError::Kind::NotFound);
+    EXPECT_STREQ(e->what(), "The folder /data/x/../proj does not exist.");
+    e = _folder_error("sub/./slope.kvrno", galat_os(EACCES, "t"));
+    ASSERT_TRUE(e.has_value());
+    EXPECT_EQ(e->kind(), OsError::Kind::AccessDenied);
+    EXPECT_EQ(std::string(e->what()), "The folder " + cwd + "/sub cannot be written. Choose another folder.");
+    EXPECT_FALSE(_folder_error("slope.kvrno", galat_os(ENOSPC, "t")).has_value());
+    EXPECT_FALSE(_folder_error("slope.kvrno", galat_os(EIO, "t")).has_value());
+}
+
+using TulisAman = FolderUji;
+
+TEST_F(TulisAman, ReplacesInOneStepAndLeavesNoTemporaryFile) {
+    const std::string p = jalur("slope.kvrno");
+    tulis_aman(p, "first");
+    ::chmod(p.c_str(), 0640);
+    tulis_aman(p, "second, longer");
+    EXPECT_EQ(baca(p), "second, longer");
+    EXPECT_EQ(isi_folder(), std::vector<std::string>{"slope.kvrno"});
+    struct stat st {};
+    ASSERT_EQ(::stat(p.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    durable(p);
+    durable(jalur("missing.kvrno"));  // returns normally
+}
+
+TEST_F(TulisAman, MissingFolderGivesTheFolderSentence) {
+    const std::string p = jalur("no/such/slope.kvrno");
+    try {
+        tulis_aman(p, "x");
+        FAIL();
+    } catch (const OsError& e) {
+        EXPECT_EQ(e.kind(), OsError::Kind::NotFound);
+        EXPECT_EQ(std::string(e.what()), "The folder " + jalur("no/such") + " does not exist.");
+        // The failure behind the sentence is attached.
+        EXPECT_NE(dynamic_cast<const std::nested_exception*>(&e), nullptr);
+    }
+    EXPECT_TRUE(isi_folder().empty());
+}
+
+TEST_F(TulisAman, ReadOnlyFolderKeepsTheOldFile) {
+    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+    const std::string p = jalur("slope.kvrno");
+    tulis_aman(p, "old");
+    ::chmod(dir.c_str(), 0555);
+    try {
+        tulis_aman(p, "new");
+        FAIL();
+    } catch (const OsError& e) {
+        EXPECT_EQ(e.kind(), OsError::Kind::AccessDenied);
+        EXPECT_EQ(std::string(e.what()), "The folder " + dir.string() + " cannot be written. Choose another folder.");
+    }
+    ::chmod(dir.c_str(), 0755);
+    EXPECT_EQ(baca(p), "old");
+    EXPECT_EQ(isi_folder(), std::vector<std::string>{"slope.kvrno"});
+}
+
+TEST_F(TulisAman, FailedReplaceIsPassedOnAndKeepsTheNewContent) {
+    // A folder in the target's place cannot be replaced by a file.
+    const std::string p = jalur("slope.kvrno");
+    std::filesystem::create_directory(p);
+    try {
+        tulis_aman(p, "new content");
+        FAIL();
+    } catch (const OsError& e) {
+        EXPECT_EQ(e.errnum(), EISDIR);
+        EXPECT_EQ(dynamic_cast<const std::nested_exception*>(&e), nullptr);
+    }
+    auto n = isi_folder();
+    ASSERT_EQ(n.size(), 2u);
+    EXPECT_EQ(n[0], "slope.kvrno");
+    EXPECT_EQ(n[1].substr(0, 11), "slope.kvrno");
+    EXPECT_EQ(n[1].size(), 11u + 8u + 4u);
+    EXPECT_EQ(baca(jalur(n[1])), "new content");
+}
+
+TEST_F(TulisAman, ConcurrentWritersNeverMixTheirFiles) {
+    // Each writer has its own temporary file, so the target always holds one
+    // complete text, never a mixture or a truncated one.
+    const std::string p = jalur("slope.kvrno");
+    const std::string a(300000, 'a'), b(200000, 'b');
+    auto kerja = [&](const std::string& isi) {
+        for (int i = 0; i < 40; ++i) tulis_aman(p, isi);
+    };
+    std::thread t1(kerja, std::cref(a)), t2(kerja, std::cref(b));
+    for (int i = 0; i < 200; ++i) {
+        std::string s = baca(p);
+        if (!s.empty()) {
+            EXPECT_TRUE(s == a || s == b) << s.size();
+        }
+    }
+    t1.join();
+    t2.join();
+    const std::string akhir = baca(p);
+    EXPECT_TRUE(akhir == a || akhir == b);
+    EXPECT_EQ(isi_folder(), std::vector<std::string>{"slope.kvrno"});
+}
+
+TEST_F(TulisAman, ReadingWithALimit) {
+    const std::string p = jalur("t.csv");
+    tulis(p, std::string(100, 'x'));
+    EXPECT_EQ(baca_berkas(p, 100).value().size(), 100u);
+    EXPECT_FALSE(baca_berkas(p, 99).has_value());
+    EXPECT_EQ(ukuran_berkas(p), 100u);
+    try {
+        baca_berkas(jalur("missing.csv"), 10);
+        FAIL();
+    } catch (const OsError& e) {
+        EXPECT_EQ(e.kind(), OsError::Kind::NotFound);
+    }
+}

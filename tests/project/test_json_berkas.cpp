@@ -1,0 +1,203 @@
+#include "bits.hpp"
+#include "project/json_berkas.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+using namespace kavreno::project;
+
+namespace {
+
+Dok contoh() {
+    Dok d = Dok::object();
+    d["format"] = "kavreno";
+    d["version"] = 1;
+    d["_cache"] = 5;
+    d["info"] = Dok::object();
+    d["info"]["name"] = "Lereng γ³ é";
+    d["info"]["_note"] = "kept below the top";
+    d["list"] = Dok::array({Dok::array({0.0, -1.5}), 18, 18.0, true, nullptr});
+    d["empty_rec"] = Dok::object();
+    d["empty_list"] = Dok::array();
+    return d;
+}
+
+}  // namespace
+
+TEST(JsonTulis, IndentOneLayout) {
+    const std::string harap =
+        "{\n"
+        " \"format\": \"kavreno\",\n"
+        " \"version\": 1,\n"
+        " \"info\": {\n"
+        "  \"name\": \"Lereng γ³ é\",\n"
+        "  \"_note\": \"kept below the top\"\n"
+        " },\n"
+        " \"list\": [\n"
+        "  [\n"
+        "   0.0,\n"
+        "   -1.5\n"
+        "  ],\n"
+        "  18,\n"
+        "  18.0,\n"
+        "  true,\n"
+        "  null\n"
+        " ],\n"
+        " \"empty_rec\": {},\n"
+        " \"empty_list\": []\n"
+        "}";
+    EXPECT_EQ(tulis_json(contoh()), harap);
+    OpsiTulis crlf;
+    crlf.akhir_baris = "\r\n";
+    EXPECT_EQ(tulis_json(Dok::array({1, 2}), crlf), "[\r\n 1,\r\n 2\r\n]");
+}
+
+TEST(JsonTulis, OptionsForKeysCompactFormAndNonFinite) {
+    OpsiTulis semua;
+    semua.garis_bawah = KunciGarisBawah::Semua;
+    semua.indent = -1;
+    EXPECT_EQ(tulis_json(contoh()["info"], semua), "{\"name\": \"Lereng γ³ é\"}");
+    OpsiTulis ringkas;
+    ringkas.indent = -1;
+    ringkas.garis_bawah = KunciGarisBawah::Tulis;
+    EXPECT_EQ(tulis_json(Dok{{"_a", Dok::array({1, 2.5})}, {"b", Dok::object()}}, ringkas),
+              "{\"_a\": [1, 2.5], \"b\": {}}");
+    // A record whose only keys are left out is written empty.
+    EXPECT_EQ(tulis_json(Dok{{"_a", 1}}), "{}");
+
+    const Dok nf = Dok::array({std::nan(""), HUGE_VAL, -HUGE_VAL});
+    ringkas.non_finite = NonFinite::Token;
+    EXPECT_EQ(tulis_json(nf, ringkas), "[NaN, Infinity, -Infinity]");
+    ringkas.non_finite = NonFinite::Null;
+    EXPECT_EQ(tulis_json(nf, ringkas), "[null, null, null]");
+    ringkas.non_finite = NonFinite::Tolak;
+    EXPECT_THROW(tulis_json(nf, ringkas), kavreno::TypeError);
+    EXPECT_THROW(tulis_json(Dok("bad \xff byte")), kavreno::TypeError);
+    EXPECT_THROW(tulis_json(Dok::binary({1, 2})), kavreno::TypeError);
+}
+
+TEST(JsonTulis, StringEscapes) {
+    const std::string s = std::string("q\" b\\ n\n r\r t\t b\b f\f x\x01 y\x1f del\x7f / é ") + '\0';
+    EXPECT_EQ(tulis_json(Dok(s)), "\"q\\\" b\\\\ n\\n r\\r t\\t b\\b f\\f x\\u0001 y\\u001f del\x7f / é \\u0000\"");
+    EXPECT_EQ(baca_json(tulis_json(Dok(s))).get<std::string>(), s);
+}
+
+TEST(JsonBaca, RoundTripKeepsKindsOrderAndNonFinite) {
+    Dok d = contoh();
+    d["nf"] = Dok::array({std::nan(""), HUGE_VAL, -HUGE_VAL, -0.0, 1e-5, 1.5e16});
+    OpsiTulis semua_kunci;
+    semua_kunci.garis_bawah = KunciGarisBawah::Tulis;
+    const std::string teks = tulis_json(d, semua_kunci);
+    const Dok balik = baca_json(teks);
+    EXPECT_EQ(tulis_json(balik, semua_kunci), teks);
+    EXPECT_TRUE(balik["list"][1].is_number_integer());
+    EXPECT_TRUE(balik["list"][2].is_number_float());
+    EXPECT_TRUE(std::isnan(balik["nf"][0].get<double>()));
+    EXPECT_BITS_EQ(balik["nf"][3].get<double>(), -0.0);
+    std::vector<std::string> kunci;
+    for (const auto& [k, v] : balik.items()) kunci.push_back(k);
+    EXPECT_EQ(kunci, (std::vector<std::string>{"format", "version", "_cache", "info", "list", "empty_rec",
+                                               "empty_list", "nf"}));
+}
+
+TEST(JsonBaca, NumbersAndDuplicateKeys) {
+    const Dok d = baca_json(
+        "{\"a\": 1, \"b\": 2, \"a\": 3, \"i\": -0, \"u\": 18446744073709551615, "
+        "\"big\": 123456789012345678901234567890, \"e\": 1E2, \"huge\": 1e400, \"esc\": \"\\ud83d\\ude00\\/\"}");
+    std::vector<std::string> kunci;
+    for (const auto& [k, v] : d.items()) kunci.push_back(k);
+    EXPECT_EQ(kunci.front(), "a");
+    EXPECT_EQ(kunci.at(1), "b");
+    EXPECT_EQ(d["a"], 3);
+    EXPECT_TRUE(d["i"].is_number_integer());
+    EXPECT_TRUE(d["u"].is_number_unsigned());
+    EXPECT_EQ(d["u"].get<std::uint64_t>(), 18446744073709551615ull);
+    EXPECT_TRUE(d["big"].is_number_float());
+    EXPECT_BITS_EQ(d["e"].get<double>(), 100.0);
+    EXPECT_TRUE(d["e"].is_number_float());
+    EXPECT_BITS_EQ(d["huge"].get<double>(), HUGE_VAL);
+    EXPECT_EQ(d["esc"].get<std::string>(), "\xF0\x9F\x98\x80/");
+    EXPECT_EQ(baca_json("\xEF\xBB\xBF[1]"), Dok::array({1}));
+}
+
+TEST(JsonBaca, SyntaxErrorsGiveTheLine) {
+    struct Kasus {
+        const char* teks;
+        std::size_t baris;
+    };
+    const Kasus kasus[] = {
+        {"", 1},
+        {"   ", 1},
+        {"{\n \"a\": 1,\n}", 3},
+        {"{\n \"a\": [1,\n", 3},            // truncated
+        {"{\r\n \"a\": 1\r\n \"b\": 2}", 3},  // CR LF ends one line
+        {"{\r \"a\": x}", 2},               // a lone CR ends a line
+        {"[1] x", 1},
+        {"[01]", 1},
+        {"[1.]", 1},
+        {"[-]", 1},
+        {"{\"a\" 1}", 1},
+        {"{'a': 1}", 1},
+        {"[1,]", 1},
+        {"\"tab\there\"", 1},
+        {"\"\\x\"", 1},
+        {"\"\\ud800\"", 1},
+        {"\"\\udc00\"", 1},
+        {"\"\\u12\"", 1},
+        {"[\"open", 1},
+        {"nul", 1},
+        {"[nan]", 1},
+        {"\n\n[Infinit]", 3},
+    };
+    for (const auto& k : kasus) {
+        try {
+            baca_json(k.teks);
+            ADD_FAILURE() << "read: " << k.teks;
+        } catch (const JsonGalat& e) {
+            EXPECT_EQ(e.jenis(), JsonGalat::Jenis::Sintaks) << k.teks;
+            EXPECT_EQ(e.baris(), k.baris) << k.teks;
+        }
+    }
+    OpsiBaca ketat;
+    ketat.non_finite = false;
+    EXPECT_THROW(baca_json("[NaN]", ketat), JsonGalat);
+    EXPECT_THROW(baca_json("[-Infinity]", ketat), JsonGalat);
+}
+
+TEST(JsonBaca, InvalidUtf8IsRefusedBeforeParsing) {
+    const char* kasus[] = {
+        "\"\xff\"",               // never a UTF-8 byte
+        "\"\xc0\x80\"",           // overlong NUL
+        "\"\xe0\x80\xaf\"",       // overlong slash
+        "\"\xed\xa0\x80\"",       // encoded surrogate
+        "\"\xf4\x90\x80\x80\"",   // above U+10FFFF
+        "\"\xe2\x82\"",           // truncated sequence
+        "\xff\xfe[\x00]\x00",     // UTF-16 with its mark
+        "[1] \x80",               // after the value too
+    };
+    for (const char* t : kasus) {
+        try {
+            baca_json(t);
+            ADD_FAILURE() << t;
+        } catch (const JsonGalat& e) {
+            EXPECT_EQ(e.jenis(), JsonGalat::Jenis::BukanUtf8);
+        }
+    }
+    EXPECT_TRUE(utf8_sah("é γ ³ \xF0\x9F\x98\x80"));
+    EXPECT_EQ(jumlah_karakter("aé\xffγ"), 4u);
+}
+
+TEST(JsonBaca, NestingLimit) {
+    auto bersarang = [](int n) { return std::string(static_cast<std::size_t>(n), '[') + std::string(static_cast<std::size_t>(n), ']'); };
+    EXPECT_NO_THROW(baca_json(bersarang(512)));
+    EXPECT_THROW(baca_json(bersarang(513)), JsonGalat);
+    // Far beyond the limit, also unterminated: refused without exhausting the stack.
+    EXPECT_THROW(baca_json(std::string(1000000, '[')), JsonGalat);
+    EXPECT_THROW(baca_json(std::string(1000000, '{')), JsonGalat);
+    OpsiBaca dangkal;
+    dangkal.kedalaman_maks = 2;
+    EXPECT_NO_THROW(baca_json("{\"a\": [1]}", dangkal));
+    EXPECT_THROW(baca_json("{\"a\": [[1]]}", dangkal), JsonGalat);
+}
