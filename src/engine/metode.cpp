@@ -1,0 +1,528 @@
+#include "metode.hpp"
+
+#include "errors.hpp"
+#include "numerik.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <numbers>
+
+namespace kavreno::engine {
+
+namespace {
+
+int jumlah_ikut(const Irisan& s, std::optional<int> m) {
+    const int mm = m.value_or(s.n);
+    if (mm < 0 || mm > s.n) throw IndexError("number of included slices outside 0..n");
+    return mm;
+}
+
+bool sama_bit(const std::vector<double>& a, const std::vector<double>& b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
+}
+
+// The sequences that depend on delta. Each difference is rounded on its own before the
+// sine or cosine.
+void hitung_trig_delta(int n, const std::vector<double>& alpha, const std::vector<double>& delta, NilaiTrig& t) {
+    const auto un = static_cast<std::size_t>(n);
+    t.car.resize(un);
+    t.sar.resize(un);
+    t.cal.resize(un);
+    t.sal.resize(un);
+    t.cd.resize(un + 1);
+    t.sd.resize(un + 1);
+    for (std::size_t i = 0; i < un; ++i) t.car[i] = std::cos(alpha[i] - delta[i + 1]);
+    for (std::size_t i = 0; i < un; ++i) t.sar[i] = std::sin(alpha[i] - delta[i + 1]);
+    for (std::size_t i = 0; i < un; ++i) t.cal[i] = std::cos(alpha[i] - delta[i]);
+    for (std::size_t i = 0; i < un; ++i) t.sal[i] = std::sin(alpha[i] - delta[i]);
+    for (std::size_t j = 0; j <= un; ++j) t.cd[j] = std::cos(delta[j]);
+    for (std::size_t j = 0; j <= un; ++j) t.sd[j] = std::sin(delta[j]);
+}
+
+void hitung_trig(int n, const std::vector<double>& alpha, const std::vector<double>& phi,
+                 const std::vector<double>& delta, NilaiTrig& t) {
+    const auto un = static_cast<std::size_t>(n);
+    t.tf.resize(un);
+    t.sa.resize(un);
+    t.ca.resize(un);
+    t.ta.resize(un);
+    for (std::size_t i = 0; i < un; ++i) t.tf[i] = std::tan(phi[i]);
+    for (std::size_t i = 0; i < un; ++i) t.sa[i] = std::sin(alpha[i]);
+    for (std::size_t i = 0; i < un; ++i) t.ca[i] = std::cos(alpha[i]);
+    hitung_trig_delta(n, alpha, delta, t);
+    for (std::size_t i = 0; i < un; ++i) t.ta[i] = std::tan(alpha[i]);
+}
+
+bool trig_cocok(const Irisan& s) {
+    const auto& c = s._trig_cache;
+    return c && c->n == s.n && c->delta == s.delta && c->alpha == s.alpha && c->phi == s.phi;
+}
+
+// The force recursion proper, writing into E, N, T (n + 1 values each), so that a caller
+// can solve into buffers of its own without touching the record.
+void rekursi_gaya(const Irisan& s, const NilaiTrig& tr, double F, FaktorBeban k, int m, double* E, double* N,
+                  double* T) {
+    const int n = s.n;
+    for (int j = 0; j <= n; ++j) E[j] = 0.0;
+    for (int i = m; i < n; ++i) {
+        N[i] = 0.0;
+        T[i] = 0.0;
+    }
+    const double lam = s.k_geo;
+    for (int i = m - 1; i >= 0; --i) {
+        const double H = s.Qx[i] * k.k_var + bagi_periksa(s.Rx[i] - s.Gx[i], F) + s.Gx[i] * lam + s.Fxt[i] +
+                         s.Wx[i] * k.k_perm;
+        const double V =
+            s.Q[i] * k.k_var + bagi_periksa(s.R[i] - s.G[i], F) + s.G[i] * lam + s.Ft[i] + s.W[i] * k.k_perm;
+        const double e1 = E[i + 1];
+        const double dorong = (e1 * tr.car[i] + V * tr.sa[i]) - H * tr.ca[i];
+        const double N0 = ((H * tr.sa[i] + V * tr.ca[i]) - e1 * tr.sar[i]) - s.U[i];
+        const double cl = s.c[i] * s.l[i];
+        const double a1 = cl + N0 * tr.tf[i];
+        const double b1 = tr.tf[i] * tr.sal[i];
+        const double pemb = tr.cal[i] + bagi_periksa(b1, F);
+        double sisa = dorong - bagi_periksa(a1, F);
+        double Ei = bagi(sisa, pemb);
+        double Nn = Ei * tr.sal[i] + N0;
+        if (Nn < 0.0) {
+            // No tension on the base: the friction term goes and cohesion alone holds.
+            sisa = dorong - bagi_periksa(cl, F);
+            Ei = bagi(sisa, tr.cal[i]);
+            Nn = 0.0;
+        }
+        E[i] = Ei;
+        N[i] = Nn;
+        T[i] = bagi_periksa(cl + Nn * tr.tf[i], F);
+    }
+}
+
+// The moment sum of one slice's own forces, groups in their fixed order.
+double momen_irisan(const Irisan& s, int i, double F, FaktorBeban k) {
+    return (((s.M_perm[i] * k.k_perm + s.M_tetap[i]) + bagi_periksa(s.M_perk[i] - s.M_geo[i], F)) +
+            s.M_geo[i] * s.k_geo) +
+           s.M_var[i] * k.k_var;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Record
+// ---------------------------------------------------------------------------------------
+
+const std::array<Irisan::Medan, 30>& Irisan::medan() {
+    static const std::array<Medan, 30> daftar{
+        &Irisan::alpha, &Irisan::b,      &Irisan::l,      &Irisan::c,      &Irisan::phi,     &Irisan::U,
+        &Irisan::W,     &Irisan::Wx,     &Irisan::Q,      &Irisan::Qx,     &Irisan::R,       &Irisan::Rx,
+        &Irisan::Ft,    &Irisan::Fxt,    &Irisan::M_perm, &Irisan::M_tetap, &Irisan::M_perk, &Irisan::G,
+        &Irisan::Gx,    &Irisan::M_geo,  &Irisan::M_var,  &Irisan::Wkv,    &Irisan::Fxr,     &Irisan::Fwy,
+        &Irisan::Fwx,   &Irisan::delta,  &Irisan::E,      &Irisan::z,      &Irisan::N,       &Irisan::T};
+    return daftar;
+}
+
+Irisan Irisan::kosong(int n) {
+    Irisan s;
+    s.n = n;
+    // A negative n is a misuse; its sequences come out empty.
+    const std::size_t panjang = n < 0 ? 0 : static_cast<std::size_t>(n) + 1;
+    for (auto medan : medan()) (s.*medan).assign(panjang, 0.0);
+    return s;
+}
+
+void periksa_irisan(const Irisan& s) {
+    if (s.n < 0) throw IndexError("slice record with a negative number of slices");
+    const std::size_t panjang = static_cast<std::size_t>(s.n) + 1;
+    for (auto medan : Irisan::medan())
+        if ((s.*medan).size() != panjang) throw IndexError("slice record sequence of the wrong length");
+}
+
+void periksa_irisan(const Irisan& s, const std::vector<double>& v) {
+    if (s.n < 0 || v.size() != static_cast<std::size_t>(s.n) + 1)
+        throw IndexError("boundary list of the wrong length for the slice record");
+}
+
+void KeadaanIrisan::simpan(const Irisan& s) {
+    delta.assign(s.delta.begin(), s.delta.end());
+    E.assign(s.E.begin(), s.E.end());
+    N.assign(s.N.begin(), s.N.end());
+    T.assign(s.T.begin(), s.T.end());
+    z.assign(s.z.begin(), s.z.end());
+}
+
+void KeadaanIrisan::pulihkan(Irisan& s) const {
+    s.delta.assign(delta.begin(), delta.end());
+    s.E.assign(E.begin(), E.end());
+    s.N.assign(N.begin(), N.end());
+    s.T.assign(T.begin(), T.end());
+    s.z.assign(z.begin(), z.end());
+}
+
+// ---------------------------------------------------------------------------------------
+// Recursions
+// ---------------------------------------------------------------------------------------
+
+const NilaiTrig& _trig(Irisan& s) {
+    periksa_irisan(s);
+    if (trig_cocok(s)) return s._trig_cache->nilai;
+    if (!s._trig_cache) s._trig_cache.emplace();
+    CacheTrig& c = *s._trig_cache;
+    // While θ is searched only delta changes; the alpha and phi values are then reused,
+    // but only when alpha and phi are unchanged to the bit, so that reuse gives exactly
+    // what a recomputation gives.
+    if (c.n == s.n && sama_bit(c.alpha, s.alpha) && sama_bit(c.phi, s.phi) && c.nilai.tf.size() == std::size_t(s.n))
+        hitung_trig_delta(s.n, s.alpha, s.delta, c.nilai);
+    else
+        hitung_trig(s.n, s.alpha, s.phi, s.delta, c.nilai);
+    c.n = s.n;
+    c.delta.assign(s.delta.begin(), s.delta.end());
+    c.alpha.assign(s.alpha.begin(), s.alpha.end());
+    c.phi.assign(s.phi.begin(), s.phi.end());
+    return c.nilai;
+}
+
+void gaya_antar_irisan(Irisan& s, double F, FaktorBeban k, std::optional<int> m) {
+    periksa_irisan(s);
+    const int mm = jumlah_ikut(s, m);
+    const NilaiTrig& tr = _trig(s);
+    rekursi_gaya(s, tr, F, k, mm, s.E.data(), s.N.data(), s.T.data());
+}
+
+std::vector<double> garis_tekanan(const Irisan& s, double F, bool dari_atas, FaktorBeban k, std::optional<int> m) {
+    periksa_irisan(s);
+    const int n = s.n;
+    const auto un = static_cast<std::size_t>(n);
+    if (dari_atas) {
+        // The record stays untouched: the recursion writes into buffers of its own and
+        // takes the trigonometric values from the record's cache only when that is current.
+        const int mm = jumlah_ikut(s, m);
+        std::vector<double> E(un + 1), N(un + 1), T(un + 1);
+        NilaiTrig baru;
+        const NilaiTrig* tr = &baru;
+        if (trig_cocok(s))
+            tr = &s._trig_cache->nilai;
+        else
+            hitung_trig(n, s.alpha, s.phi, s.delta, baru);
+        rekursi_gaya(s, *tr, F, k, mm, E.data(), N.data(), T.data());
+        return E;
+    }
+    std::vector<double> E(un + 1, 0.0);
+    for (std::size_t i = 0; i < un; ++i) {
+        const double a = s.alpha[i];
+        const double dl = s.delta[i];
+        const double dr = s.delta[i + 1];
+        const double tf = std::tan(s.phi[i]);
+        const double H = s.Qx[i] * k.k_var + bagi_periksa(s.Rx[i] - s.Gx[i], F) + s.Gx[i] * s.k_geo + s.Fxt[i] +
+                         s.Wx[i] * k.k_perm;
+        const double V = s.Q[i] * k.k_var + bagi_periksa(s.R[i] - s.G[i], F) + s.G[i] * s.k_geo + s.Ft[i] +
+                         s.W[i] * k.k_perm;
+        const double cl = s.c[i] * s.l[i];
+        const double N0 = (H * std::sin(a) + V * std::cos(a)) - s.U[i];
+        const double Dl = std::cos(a - dl) + bagi(tf * std::sin(a - dl), F);
+        const double Dr = std::cos(a - dr) + bagi(tf * std::sin(a - dr), F);
+        E[i + 1] = bagi((E[i] * Dl - (V * std::sin(a) - H * std::cos(a))) + bagi(cl + N0 * tf, F), Dr);
+        if (((E[i] * std::sin(a - dl) + N0) - E[i + 1] * std::sin(a - dr)) < 0.0)
+            E[i + 1] = bagi((E[i] * std::cos(a - dl) - (V * std::sin(a) - H * std::cos(a))) + bagi(cl, F),
+                            std::cos(a - dr));
+    }
+    return E;
+}
+
+double residu_momen(Irisan& s, double F, FaktorBeban k) {
+    periksa_irisan(s);
+    const int n = s.n;
+    if (n < 1) throw IndexError("the moment residual needs at least one slice");
+    const NilaiTrig& tr = _trig(s);
+    const auto& cd = tr.cd;
+    const auto& sd = tr.sd;
+    const auto& ta = tr.ta;
+    auto& E = s.E;
+    auto& z = s.z;
+    z[0] = 0.0;
+    z[n] = 0.0;
+    // The thrust line ends below the crest boundaries that carry no compression.
+    int m = n;
+    for (int j = n - 1; j >= 1; --j) {
+        if (E[j] > EPS12) break;
+        --m;
+    }
+    z[m] = 0.0;
+    for (int i = 0; i <= m - 2; ++i) {
+        if (std::fabs(E[i + 1]) <= EPS12) {
+            z[i + 1] = 0.0;
+            continue;
+        }
+        const double t1 = (cd[i] * z[i] + (s.b[i] / 2.0) * (sd[i] - ta[i] * cd[i])) * E[i];
+        const double t2 = ((s.b[i] * E[i + 1]) / 2.0) * (sd[i + 1] - ta[i] * cd[i + 1]);
+        const double M = momen_irisan(s, i, F, k);
+        z[i + 1] = bagi_periksa((t1 + t2) - M, E[i + 1] * cd[i + 1]);
+    }
+    const int i = m - 1;
+    const double t1 = (cd[m] * (z[m] + (s.b[i] * ta[i]) / 2.0) - (s.b[i] * sd[m]) / 2.0) * E[m];
+    const double t2 = ((z[i] - (s.b[i] * ta[i]) / 2.0) * cd[i] + (s.b[i] * sd[i]) / 2.0) * E[i];
+    return (t1 - t2) + s.M_tetap[i];
+}
+
+// ---------------------------------------------------------------------------------------
+// Searches
+// ---------------------------------------------------------------------------------------
+
+HasilFGaya cari_F_gaya(Irisan& s, FaktorBeban k, std::optional<int> m) {
+    periksa_irisan(s);
+    const int mm = jumlah_ikut(s, m);
+
+    // Lower bound: F must stay above tan(δ − α)·tan φ and keep the m-alpha term >= 0.2.
+    double fmin = 0.0;
+    for (int i = 0; i < mm; ++i) {
+        const double t = std::tan(s.delta[i + 1] - s.alpha[i]) * std::tan(s.phi[i]);
+        if (tanda_eps(t - fmin, EPS12) > 0) fmin = t;
+        const double C = std::cos(s.alpha[i]) - 0.2;
+        const double Y = -std::sin(s.alpha[i]) * std::tan(std::min(s.phi[i], PHI_MAKS));
+        double kand;
+        const int tc = tanda_eps(C, EPS12);
+        if (tc == 0) {
+            if (tanda_eps(Y, EPS12) >= 0) return {std::nullopt, true, false};
+            kand = t;
+        } else if (tc > 0) {
+            kand = std::max(0.0, Y / C);
+        } else {
+            if (tanda_eps(Y / C, EPS12) < 0) return {std::nullopt, true, false};
+            kand = t;  // an upper bound on F, which this search does not use
+        }
+        if (tanda_eps(kand - fmin, EPS12) > 0) fmin = kand;
+    }
+
+    auto e0 = [&](double F) {
+        gaya_antar_irisan(s, F, k, mm);
+        return s.E[0];
+    };
+
+    double Fa = fmin + 0.001;
+    double Ea = e0(Fa);
+    double Fb = Fa;
+    for (;;) {
+        Fb = Fb + 1.0;
+        const double Eb = e0(Fb);
+        if (tanda_eps(Eb * Ea, EPS12) < 0) break;
+        if (tanda_eps(Fb - 100.0, EPS12) > 0) break;
+    }
+    if (tanda_eps(Fb - 100.0, EPS12) > 0) return {Fb, false, true};
+
+    for (int it = 1;; ++it) {
+        const double Fm = (Fa + Fb) / 2.0;
+        const double Em = e0(Fm);
+        const bool selesai = tanda_eps(Em, 0.0001) == 0 && tanda_eps(Fb - Fa, 0.0001) == 0;
+        if (tanda_eps(Em * Ea, EPS12) < 0) {
+            Fb = Fm;
+        } else {
+            Fa = Fm;
+            Ea = Em;
+        }
+        if (it > 1000) return {Fb, false, true};
+        if (selesai) return {Fm, false, false};
+    }
+}
+
+HasilTheta cari_theta(Irisan& s, const std::vector<double>& f, double theta0, double F, FaktorBeban k) {
+    periksa_irisan(s);
+    periksa_irisan(s, f);
+    const int n = s.n;
+    auto res = [&](double th) {
+        for (int i = 1; i <= n - 1; ++i) s.delta[i] = f[i] * th;
+        return residu_momen(s, F, k);
+    };
+
+    const double langkah = 0x1.657184ae74487p-4;  // radians(5.0) = 0.08726646259971647
+    double ta = theta0, tb = theta0, th_hasil = theta0;
+    bool pertama = true, henti = false;
+    double best_t = 0.0, best_r = 0.0;
+    double ra = 0.0, rb = 0.0;
+    for (;;) {
+        // The ends move by repeated steps, not theta0 ± k·step, and the range is tested
+        // before anything is evaluated there.
+        ta = ta - langkah;
+        tb = langkah + tb;
+        if (tanda_eps(tb - 1.5, EPS12) > 0 || tanda_eps(ta + 1.5, EPS12) < 0) return {theta0, true};
+        ra = res(ta);
+        rb = res(tb);
+        if (pertama) {
+            best_r = std::fabs(ra);
+            best_t = ta;
+            if (tanda_eps(std::fabs(rb) - best_r, EPS12) < 0) {
+                best_r = std::fabs(rb);
+                best_t = tb;
+            }
+            pertama = false;
+        } else {
+            bool baik = false;
+            if (tanda_eps(std::fabs(ra) - best_r, EPS12) < 0) {
+                best_r = std::fabs(ra);
+                best_t = ta;
+                baik = true;
+            }
+            if (tanda_eps(std::fabs(rb) - best_r, EPS12) < 0) {
+                best_r = std::fabs(rb);
+                best_t = tb;
+                baik = true;
+            }
+            if (!baik) {
+                th_hasil = best_t;
+                henti = true;
+            }
+        }
+        if (tanda_eps(ra * rb, EPS12) < 0 || henti) break;
+    }
+    if (!(tanda_eps(ra * rb, EPS12) < 0)) {
+        // Widening stopped improving without a sign change. A NaN best residual means no
+        // end was ever measured; that is no solution, however small the others looked.
+        if (std::isnan(best_r)) return {theta0, true};
+        return {th_hasil, false};
+    }
+
+    for (int it = 1;; ++it) {
+        const double tm = (ta + tb) / 2.0;
+        const double rm = res(tm);
+        const bool selesai = tanda_eps(rm, 0.0001) == 0 && tanda_eps(tb - ta, 1e-05) == 0;
+        if (tanda_eps(rm * ra, EPS12) < 0) {
+            tb = tm;
+        } else {
+            ta = tm;
+            ra = rm;
+        }
+        if (it > 1000) return {tb, true};
+        if (selesai) return {tm, false};
+    }
+}
+
+HasilLoop _loop_rigorous(Irisan& s, const std::vector<double>& f, double theta0, bool mp, FaktorBeban k,
+                         double F0) {
+    periksa_irisan(s);
+    periksa_irisan(s, f);
+    const int n = s.n;
+    double F = F0, theta = theta0;
+    for (int it = 1;; ++it) {
+        const double Fp = F, thp = theta;
+        for (int i = 1; i <= n - 1; ++i) s.delta[i] = mp ? f[i] * theta : theta;
+        const HasilFGaya hf = cari_F_gaya(s, k);
+        if (hf.gagal_ma) return {F, theta, true, true};
+        F = *hf.F;
+        const HasilTheta ht = cari_theta(s, f, theta, F, k);
+        theta = ht.theta;
+        const bool gagal = hf.gagal_konvergen || ht.gagal;
+        if (tanda_eps(Fp - F, 0.0001) == 0 && tanda_eps(thp - theta, 1e-05) == 0) return {F, theta, gagal, false};
+        if (it > 100) return {F, theta, true, false};
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Drivers
+// ---------------------------------------------------------------------------------------
+
+namespace {
+
+// One Spencer trial or Morgenstern-Price kind: the rigorous iteration from θ0 and F = 0,
+// bisected over the geotextile factor when it fails with geotextiles present.
+struct HasilPercobaan {
+    HasilLoop r;
+    double lam = 1.0;
+};
+
+HasilPercobaan percobaan_rigorous(Irisan& s, const std::vector<double>& f, double theta0, bool mp,
+                                  FaktorBeban k) {
+    s.delta[0] = 0.0;
+    s.delta[static_cast<std::size_t>(s.n)] = 0.0;
+    s.k_geo = 1.0;
+    HasilPercobaan h{_loop_rigorous(s, f, theta0, mp, k), 1.0};
+    if (h.r.gagal_ma) return h;
+    if (h.r.gagal && s.ada_geo) {
+        auto jalan = [&](double F0) { return _loop_rigorous(s, f, theta0, mp, k, F0); };
+        const HasilBiseksi b = _biseksi_geo(s, jalan, h.r.F);
+        // The m-alpha flag of a bisection run is not an m-alpha failure of the trial.
+        h.r = {b.r.F, b.r.theta, b.r.gagal, false};
+        h.lam = b.lam;
+    }
+    return h;
+}
+
+}  // namespace
+
+HasilMetode spencer(Irisan& s, FaktorBeban k) {
+    periksa_irisan(s);
+    const std::vector<double> f(static_cast<std::size_t>(s.n) + 1, 1.0);
+    HasilLoop r;
+    for (std::size_t j = 0; j < THETA_AWAL.size(); ++j) {
+        const HasilPercobaan p = percobaan_rigorous(s, f, THETA_AWAL[j], false, k);
+        r = p.r;
+        if (r.gagal_ma) {
+            HasilMetode h(r.F, false, 2);
+            h.theta = r.theta;
+            return h;
+        }
+        if (!r.gagal && _akhir(r.F)) {
+            HasilMetode h(r.F, true, 0);
+            h.theta = r.theta;
+            h.lam = p.lam;
+            h.percobaan = static_cast<int>(j) + 1;
+            return h;
+        }
+    }
+    s.k_geo = 1.0;
+    HasilMetode h(r.F, false, 2);
+    h.theta = r.theta;
+    return h;
+}
+
+std::vector<double> fungsi_mp(const std::vector<double>& xb, int jenis) {
+    if (xb.empty()) throw IndexError("interslice function of an empty boundary list");
+    const auto [a, b] = (jenis >= 0 && jenis < static_cast<int>(MP_BENTUK.size()))
+                            ? MP_BENTUK[static_cast<std::size_t>(jenis)]
+                            : std::pair<double, double>{0.0, 0.0};
+    const double x0 = xb.front();
+    const double x1 = xb.back();
+    std::vector<double> f;
+    f.reserve(xb.size());
+    for (double x : xb) {
+        if (std::fabs(x - x0) <= 1e-06 || std::fabs(x - x1) <= 1e-06) {
+            f.push_back(0.0);
+            continue;
+        }
+        const double xi = std::fabs(bagi_periksa(x - x0, x1 - x0));
+        // Every exponent goes through pow: 0.5 is not a square root and 2.0 not a product.
+        f.push_back(pangkat(std::fabs(std::sin(std::numbers::pi * pangkat(xi, a))), b));
+    }
+    return f;
+}
+
+std::vector<int> urutan_mp(int jenis) {
+    std::vector<int> urutan{jenis};
+    for (int j = 1; j <= 6; ++j)
+        if (j != jenis) urutan.push_back(j);
+    return urutan;
+}
+
+HasilMetode morgenstern_price(Irisan& s, const std::vector<double>& xb, int jenis, FaktorBeban k) {
+    periksa_irisan(s);
+    HasilLoop r;
+    for (int j : urutan_mp(jenis)) {
+        const std::vector<double> f = fungsi_mp(xb, j);
+        periksa_irisan(s, f);
+        const HasilPercobaan p = percobaan_rigorous(s, f, 0.0, true, k);
+        r = p.r;
+        if (r.gagal_ma) {
+            HasilMetode h(r.F, false, 2);
+            h.theta = r.theta;
+            return h;
+        }
+        if (!r.gagal && _akhir(r.F)) {
+            HasilMetode h(r.F, true, 0);
+            h.theta = r.theta;
+            h.lam = p.lam;
+            h.percobaan = j;
+            return h;
+        }
+    }
+    s.k_geo = 1.0;
+    HasilMetode h(r.F, false, 2);
+    h.theta = r.theta;
+    return h;
+}
+
+}  // namespace kavreno::engine
