@@ -1,5 +1,6 @@
 // Speed of the engine's hot geometric queries and 80-bit routines.
 #include "engine/model.hpp"
+#include "engine/irisan.hpp"
 #include "engine/x87.hpp"
 
 #include <benchmark/benchmark.h>
@@ -34,3 +35,17 @@ static void BM_sigma_v(benchmark::State& s) {
     for (auto _ : s) benchmark::DoNotOptimize(m.sigma_v(30, 0));
 }
 BENCHMARK(BM_sigma_v);
+
+// One circle on a layered slope with a water table: the slice builder as every trial
+// surface of a search runs it.
+static void BM_bentuk_irisan(benchmark::State& s) {
+    Model m({{0, 10}, {20, 10}, {40, 20}, {60, 20}});
+    m.tanah.emplace("A", Tanah("A", 18, 20, 5, 30));
+    m.tanah.emplace("B", Tanah("B", 19, 21, 10, 25));
+    m.region = {Region({{0, 5}, {60, 8}, {60, 20}, {40, 20}, {20, 10}, {0, 10}}, "A"),
+                Region({{0, -10}, {60, -10}, {60, 8}, {0, 5}}, "B")};
+    m.air = MukaAir({{0, 6}, {60, 12}});
+    const Lingkaran L{28, 32, 24};
+    for (auto _ : s) benchmark::DoNotOptimize(bentuk_irisan(m, L));
+}
+BENCHMARK(BM_bentuk_irisan);

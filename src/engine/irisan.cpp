@@ -2,6 +2,9 @@
 
 #include "errors.hpp"
 #include "irisan_air.hpp"
+#include "irisan_beban.hpp"
+#include "irisan_kuat.hpp"
+#include "perkuatan.hpp"
 #include "numerik.hpp"
 
 #include <algorithm>
@@ -389,6 +392,403 @@ Eksak _sin80(double a) {
     Eksak hasil(sum, skala);
     hasil.canonicalize();
     return r80(hasil);
+}
+
+
+// ---------------------------------------------------------------------------------------
+// The slice builder
+// ---------------------------------------------------------------------------------------
+
+namespace {
+
+struct BebanH {
+    double x, y, H;
+};
+
+// The surcharge on one slice: vertical sums, their first moments, the variable share and
+// the horizontal load entries.
+struct Beban1 {
+    double Q = 0.0, qx = 0.0, Qv = 0.0, qxv = 0.0;
+};
+
+void beban_irisan(const Model& model, const std::vector<Titik>& pts, const std::vector<BebanEfektif>& beban_ef,
+                  const std::vector<double>& f_beban, double xl, double xr, double ym, Beban1& h,
+                  std::vector<BebanH>& beban_h) {
+    const Polyline& perm = model.permukaan;
+    for (std::size_t j = 0; j < beban_ef.size(); ++j) {
+        const BebanEfektif& e = beban_ef[j];
+        const double f_ = f_beban[j];
+        const double Q0 = h.Q, qx0 = h.qx;
+        if (e.z && ym >= *e.z) continue;  // a load inside the ground acts only below its level
+        double q1 = e.q1, q2 = e.q2, qh = e.qh;
+        if (f_ != 1.0) {
+            q1 = q1 * f_;
+            q2 = q2 * f_;
+            qh = qh * f_;
+        }
+        const double xc = (e.x1 + e.x2) / 2;
+        if (xl <= xc && xc < xr && qh != 0) {
+            const double yc = e.z ? *e.z : y_polyline(perm, xc);
+            const double d = _bagi_sebar(model, pts, e.lebar, e.z, xc);
+            beban_h.push_back({xc, yc, qh / d});
+        }
+        if (e.x2 - e.x1 < 1e-12) {
+            if (xl <= e.x1 && e.x1 < xr) {
+                const double k_ = _bagi_sebar(model, pts, e.lebar, e.z, e.x1);
+                h.Q = h.Q + q1 / k_;
+                h.qx = h.qx + (q1 / k_) * e.x1;
+                if (e.kk.variabel) {
+                    h.Qv = h.Qv + q1 / k_;
+                    h.qxv = h.qxv + (q1 / k_) * e.x1;
+                }
+            }
+            continue;
+        }
+        const double a1 = std::max(e.x1, xl), a2 = std::min(e.x2, xr);
+        if (!e.z && !(a2 - a1 > model.tol_geo)) continue;
+        if (a2 > a1 && e.hd) {
+            const double kh_ = (e.hd->second - e.hd->first) / (e.x2 - e.x1);
+            const double ha = e.hd->first + kh_ * (a1 - e.x1);
+            const double hb = e.hd->first + kh_ * (a2 - e.x1);
+            const double xh = std::fabs(ha + hb) > 1e-12 ? a1 + ((a2 - a1) * (ha + 2 * hb)) / (3 * (ha + hb))
+                                                        : (a1 + a2) / 2;
+            const double yh = e.z ? *e.z : y_polyline(perm, xh);
+            beban_h.push_back({xh, yh, ((ha + hb) / 2) * (a2 - a1) * f_});
+        }
+        if (a2 > a1) {
+            const double k = (q2 - q1) / (e.x2 - e.x1);
+            double qa = q1 + k * (a1 - e.x1);
+            double qb = q1 + k * (a2 - e.x1);
+            const double k_ = _bagi_sebar(model, pts, e.lebar, e.z, (a1 + a2) / 2);
+            qa = qa / k_;
+            qb = qb / k_;
+            h.Q = h.Q + ((qa + qb) / 2) * (a2 - a1);
+            h.qx = h.qx + ((a2 - a1) * (qa * (2 * a1 + a2) + qb * (a1 + 2 * a2))) / 6;
+        }
+        if (e.kk.variabel) {
+            h.Qv = (h.Qv + h.Q) - Q0;
+            h.qxv = (h.qxv + h.qx) - qx0;
+        }
+    }
+}
+
+// The anticlockwise moment of (Fx, Fy) at (x, y) about the base midpoint (xm, ym).
+double momen(double x, double y, double Fx, double Fy, double xm, double ym) {
+    return TANDA_MOMEN * (-(y - ym) * Fx + (x - xm) * Fy);
+}
+
+bool jenis_sama(const ElemenPerkuatan& e, const char* jenis) {
+    if (!e.is_object()) return false;
+    const auto it = e.find("jenis");
+    return it != e.end() && it->is_string() && it->get_ref<const std::string&>() == jenis;
+}
+
+}  // namespace
+
+HasilBentuk bentuk_irisan(const Model& model, const Bidang& bidang, const std::vector<Titik>* pts_diberi,
+                          bool sebar_nail) {
+    std::vector<Titik> pts = pts_diberi ? *pts_diberi : batas_irisan(model, bidang);
+    if (pts.empty()) throw IndexError("The slip surface has no boundary points.");
+    const std::size_t n = pts.size() - 1;
+    HasilBentuk hasil{Irisan::kosong(static_cast<int>(n)), {}};
+    Irisan& s = hasil.s;
+    std::vector<double>& xmid = hasil.xmid;
+    xmid.reserve(n);
+    std::vector<BebanH> semua_beban_h;
+    std::vector<MetaIrisan> meta;
+    meta.reserve(n);
+    const double xlo = pts.front().x, xhi = pts.back().x;
+    std::vector<KompIrisan> komp;
+    komp.reserve(n);
+    s.E_sisi = std::vector<AirSisi>(n + 1);
+    const bool ada_pori_tanah = _pori_per_tanah(model);
+    const BeratIrisan berat = _berat_irisan(model, pts);
+    const std::vector<BebanEfektif> beban_ef = _beban_efektif(model, pts);
+
+    // The height reference of the seismic distribution.
+    const std::optional<GempaSebaran>& sebaran = model.gempa_sebaran;
+    double yB = 0.0, H = 0.0;
+    if (sebaran) {
+        double bawah = pts.front().y, atas = pts.back().y;
+        for (const Titik& p : model.permukaan)
+            if (xlo < p.x && p.x < xhi) {
+                if (p.y < bawah) bawah = p.y;
+                if (p.y > atas) atas = p.y;
+            }
+        yB = bawah;
+        H = std::max(atas - yB, 1e-09);
+    }
+
+    bool kena_kaku = false;
+    auto cphi = [&](std::size_t i) { return cphi_irisan(model, pts, i, xlo, xhi, n, &kena_kaku); };
+    std::vector<std::optional<KuatIrisan>> cphi_(n);
+    const std::vector<bool> rugi = tak_menguntungkan(pts, beban_ef, xlo, xhi, cphi, cphi_);
+    std::vector<double> f_beban(beban_ef.size());
+    for (std::size_t j = 0; j < beban_ef.size(); ++j) f_beban[j] = rugi[j] ? beban_ef[j].kk.tak : beban_ef[j].kk.untung;
+
+    const bool ada_air = model.air.has_value() || ada_pori_tanah;
+    const bool cepat = ada_air && _pori_cepat(model);
+    std::vector<BebanH> beban_h;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double xl = pts[i].x, yl = pts[i].y, xr = pts[i + 1].x, yr = pts[i + 1].y;
+        const double b = xr - xl;
+        const double a = std::atan2(yr - yl, b);
+        s.b[i] = b;
+        s.alpha[i] = a;
+        s.l[i] = hypot_tepat(b, yr - yl);
+        const double xm = (xl + xr) / 2, ym = (yl + yr) / 2;
+        xmid.push_back(xm);
+        const KuatIrisan kuat = cphi_[i] ? *cphi_[i] : cphi(i);
+        s.c[i] = std::get<0>(kuat);
+        s.phi[i] = std::get<1>(kuat);
+
+        const double W = berat.W[i], gx = berat.gx[i], gy = berat.gy[i];
+        double xg = xm, yg = ym;
+        if (W > 0) {
+            xg = gx / W;
+            yg = gy / W;
+        }
+        Beban1 q;
+        beban_h.clear();
+        beban_irisan(model, pts, beban_ef, f_beban, xl, xr, ym, q, beban_h);
+        const double xq = q.Q > 0 ? q.qx / q.Q : xm;
+        const double Qp = q.Q - q.Qv;
+        const double yk = ym + _tinggi_air(model, xm, ym) / 2;
+        meta.push_back({xg, yg, xm, ym, yk, W, q.Q * (1.0 - model.Kv), xq, 2.0 * (yk - ym)});
+
+        const double phi = s.phi[i];
+        const double fG = W * (std::tan(phi) * std::cos(a) - std::sin(a)) < -1e-12 ? model.gG.first : model.gG.second;
+        double fh = 1.0, fv = 1.0;
+        if (sebaran) std::tie(fh, fv) = _faktor_sebaran(*sebaran, meta.back().yg - yB, H);
+        s.W[i] = (W * fG + Qp) * (1.0 - model.Kv * fv);
+        s.Ft[i] = s.Ft[i] + q.Qv;
+        KompIrisan k;
+        k.Adc = W * fG;
+        k.Wy = q.Q - q.Qv;
+        k.Wya = q.Qv;
+        k.MW = TANDA_MOMEN * (-(q.qxv - q.Qv * xm));
+        k.x8 = std::fabs(q.Qv) > 1e-12 ? q.qxv / q.Qv : 0.0;
+        k.kh = model.Kh * fh;
+        k.kv = model.Kv * fv;
+        komp.push_back(k);
+        s.Wkv[i] = (-model.Kv * fv) * ((W * fG + q.Q) - q.Qv);
+
+        if (Qp > 0 && W > 0) {
+            // The permanent surcharge acts on the ground above its resultant.
+            const double xqp = (q.qx - q.qxv) / Qp;
+            const double yq = y_polyline(model.permukaan, xqp);
+            meta.back().xg = (W * xg + Qp * xqp) / (W + Qp);
+            meta.back().yg = (W * yg + Qp * yq) / (W + Qp);
+        }
+        if (ada_air) {
+            const std::int64_t m = jumlah_sub(xl, xr, xlo, xhi, true);
+            const double md = static_cast<double>(m);
+            const double seg = s.l[i] / md;
+            if (cepat) {
+                s.U[i] = _U_gwt(model, xl, yl, xr, yr, m, xlo, xhi) * seg;
+            } else {
+                double U = 0.0;
+                for (std::int64_t kk = 0; kk < m; ++kk) {
+                    const double t = static_cast<double>(kk) + 0.5;
+                    const double x = xl + (t * b) / md;
+                    const double y = yl + (t * (yr - yl)) / md;
+                    U = U + _u_titik(model, x, y, xlo, xhi) * seg;
+                }
+                s.U[i] = U;
+            }
+        }
+        semua_beban_h.insert(semua_beban_h.end(), beban_h.begin(), beban_h.end());
+        if (model.Kh != 0) s.Wx[i] = (-model.Kh * fh) * (W * fG + Qp);
+        s.M_perm[i] = TANDA_MOMEN * ((-(meta.back().yg - ym)) * s.Wx[i]);
+    }
+
+    // Closing steps: crack water, force entries, side water and the routing.
+    s.meta = std::move(meta);
+    s.komp = std::move(komp);
+    s.titik = pts;
+    std::vector<MetaIrisan>& mt = *s.meta;
+    std::vector<KompIrisan>& kp = *s.komp;
+
+    if (model.retak > 0 && model.retak_berair && n != 0) {
+        std::vector<GayaRetak> retak;
+        const double ytop = y_polyline(model.permukaan, pts[n].x);
+        for (const AirRetak& r : air_retak(pts, ytop, model.retak, model.gamma_w)) {
+            const double ym = mt[r.i].ym;
+            retak.push_back({pts[r.i + 1].x, r.ya, r.P});
+            s.Fxt[r.i] += r.P;
+            s.Fxr[r.i] += r.P;
+            s.M_tetap[r.i] += TANDA_MOMEN * (-(r.ya - ym) * r.P);
+            kp[r.i].Fxr += r.P;
+            kp[r.i].Mr += TANDA_MOMEN * (-(r.ya - ym) * r.P);
+        }
+        s.gaya_retak = std::move(retak);
+    }
+
+    std::optional<Titik> pusat;
+    if (const auto* L = std::get_if<Lingkaran>(&bidang)) pusat = Titik{L->xc, L->yc};
+    const FungsiPermukaan g = [&model](double x) { return y_polyline(model.permukaan, x); };
+    std::vector<GayaIrisan> gaya = gaya_perkuatan(model.perkuatan, pts, g, &model, sebar_nail, pusat);
+    s.ada_geo = false;
+    for (const auto& e : model.perkuatan)
+        if (jenis_sama(e, "geotekstil")) {
+            s.ada_geo = true;
+            break;
+        }
+    for (GayaIrisan& e : _air_permukaan(model, pts, s.U)) gaya.push_back(std::move(e));
+    for (const BebanH& h : semua_beban_h) gaya.push_back({"beban", h.x, h.y, h.H, 0.0, false, std::nullopt});
+
+    if (ada_air) {
+        const bool lgk = std::holds_alternative<Lingkaran>(bidang);
+        std::vector<std::pair<double, double>> pw;
+        if (cepat) {
+            pw = _air_sisi_semua(model, pts, xlo, xhi, lgk);
+        } else {
+            pw.reserve(n + 1);
+            for (std::size_t k = 0; k <= n; ++k)
+                pw.push_back(_air_sisi(model, pts[k].x, pts[k].y, xlo, xhi, k == 0 || k == n, lgk));
+        }
+        std::vector<AirSisi>& es = *s.E_sisi;
+        for (std::size_t k = 0; k <= n; ++k) es[k] = {pw[k].first, pw[k].second};
+        for (std::size_t i = 0; i < n; ++i) {
+            const auto [PL, yL] = pw[i];
+            const auto [PR, yR] = pw[i + 1];
+            const double ym = mt[i].ym;
+            s.Fxt[i] += PL - PR;
+            s.Fwx[i] += PL - PR;
+            s.M_tetap[i] += TANDA_MOMEN * (-(yL - ym) * PL - (yR - ym) * (-PR));
+        }
+    }
+
+    for (const GayaIrisan& e : gaya) {
+        std::size_t i = n;
+        if (e.i) {
+            i = *e.i;
+        } else {
+            for (std::size_t k = 0; k < n; ++k)
+                if (pts[k].x <= e.x && e.x <= pts[k + 1].x) {
+                    i = k;
+                    break;
+                }
+        }
+        if (i >= n) continue;  // outside the slip surface: kept in the list, acting on nothing
+        const double M = momen(e.x, e.y, e.Fx, e.Fy_atas, mt[i].xm, mt[i].ym);
+        KompIrisan& c = kp[i];
+        if (e.jenis == "air") {
+            s.Fwx[i] += e.Fx;
+            s.Fwy[i] += -e.Fy_atas;
+            c.Ux += e.Fx;
+            c.Uy += -e.Fy_atas;
+        } else if (e.jenis == "angkur") {
+            c.Ax += e.Fx;
+            c.Ay += -e.Fy_atas;
+            c.Ma += M;
+        } else if (e.jenis == "beban") {
+            c.Wx += e.Fx;
+            c.Wxy += e.Fx * e.y;
+            c.MW += M;
+        } else if (!e.pasif) {
+            c.lx += e.Fx;
+            c.ly += -e.Fy_atas;
+            c.lm += M;
+        }
+        if (e.pasif) {
+            s.Rx[i] += e.Fx;
+            s.R[i] += -e.Fy_atas;
+            s.M_perk[i] += M;
+            if (e.jenis == "geotekstil") {
+                s.Gx[i] += e.Fx;
+                s.G[i] += -e.Fy_atas;
+                s.M_geo[i] += M;
+            }
+        } else {
+            s.Fxt[i] += e.Fx;
+            s.Ft[i] += -e.Fy_atas;
+            s.M_tetap[i] += M;
+        }
+    }
+    s.gaya = std::move(gaya);
+    s.kaku = kena_kaku;
+    return hasil;
+}
+
+// ---------------------------------------------------------------------------------------
+// The fixed force group
+// ---------------------------------------------------------------------------------------
+
+namespace {
+
+// An 80-bit value (at most 64 significant bits) as the machine's extended type, exactly.
+long double ke_ld(const Eksak& v) {
+    if (v == 0) return 0.0L;
+    const mpz_class& N = v.get_num();
+    const mpz_class& D = v.get_den();  // a power of two for an 80-bit value
+    const long e_d = static_cast<long>(bitlen(D)) - 1;
+    mpz_class a = abs(N);
+    const long e_n = static_cast<long>(bitlen(a));
+    long geser = 0;
+    if (e_n > 64) {
+        geser = e_n - 64;
+        a >>= static_cast<mp_bitcnt_t>(geser);  // trailing zeros only, for an 80-bit value
+    }
+    const unsigned long long m = mpz_get_ui(a.get_mpz_t());
+    const long double hasil = std::ldexp(static_cast<long double>(m), static_cast<int>(geser - e_d));
+    return N < 0 ? -hasil : hasil;
+}
+
+}  // namespace
+
+void kelompok_tetap(Irisan& s) {
+    // Every step below is one operation of the machine's 80-bit type on 80-bit operands,
+    // which rounds its exact result once to a 64-bit significand: the step's r80.
+    s.W_tampil = s.W;
+    if (!s.komp || !s.meta) return;
+    const std::vector<KompIrisan>& kp = *s.komp;
+    const std::vector<MetaIrisan>& mt = *s.meta;
+    const std::size_t n = kp.size();
+    if (n == 0) return;
+    if (!s.titik || s.titik->size() < n + 1 || mt.size() < n || !s.E_sisi || s.E_sisi->size() < n + 1)
+        throw IndexError("The slice record is incomplete for the fixed force group.");
+    const std::vector<Titik>& t = *s.titik;
+    const std::vector<AirSisi>& es = *s.E_sisi;
+    using LD = long double;
+    for (std::size_t i = 0; i < n; ++i) {
+        const KompIrisan& k = kp[i];
+        const LD Ux = k.Ux, Ei = es[i].P, Ei1 = es[i + 1].P;
+        const LD sinU = ke_ld(_sin80(s.alpha[i])) * static_cast<LD>(s.U[i]);
+        const LD selisih = Ei - Ei1;
+        const LD bersih = selisih - sinU;
+        const double hair = static_cast<double>(bersih + Ux);
+        const LD W = static_cast<LD>(k.Adc) + static_cast<LD>(k.Wy);
+        const LD kh = k.kh;
+        LD fx = static_cast<LD>(k.Wx) + Ux;
+        fx = fx + Ei;
+        fx = fx - Ei1;
+        fx = fx + static_cast<LD>(k.Ax);
+        fx = fx + static_cast<LD>(k.Fxr);
+        const LD Wkh = W * kh;
+        const double fxd = static_cast<double>(fx - Wkh);
+        LD fy = static_cast<LD>(k.Wya) + static_cast<LD>(k.Uy);
+        fy = fy + static_cast<LD>(k.Ay);
+        const LD satu_kv = 1.0L - static_cast<LD>(k.kv);
+        const LD kvW = satu_kv * W;
+        const double fyd = static_cast<double>(fy + kvW);
+        const LD ym = (static_cast<LD>(t[i + 1].y) + static_cast<LD>(t[i].y)) / 2.0L;
+        const LD lengan = static_cast<LD>(mt[i].yg) - ym;
+        const LD khW = kh * W;
+        const LD seis = lengan * khW;
+        LD msum = static_cast<LD>(k.MW) + static_cast<LD>(k.Ma);
+        msum = msum + static_cast<LD>(k.Mr);
+        const LD hwh = static_cast<LD>(mt[i].hw) * static_cast<LD>(hair);
+        const LD ha = hwh / 2.0L;
+        const LD mm = msum - ha;
+        const double m = static_cast<double>(mm + seis);
+        s.Fxt[i] = fxd + k.lx;
+        s.Ft[i] = fyd + k.ly;
+        s.M_tetap[i] = m + k.lm;
+        s.W[i] = 0.0;
+        s.Wx[i] = 0.0;
+        s.M_perm[i] = 0.0;
+    }
 }
 
 }  // namespace kavreno::engine

@@ -2,6 +2,7 @@
 // weights from vertical columns and the 80-bit fixed force group of the rigorous methods.
 #pragma once
 
+#include "metode.hpp"
 #include "model.hpp"
 #include "x87.hpp"
 
@@ -42,5 +43,18 @@ BeratIrisan _berat_irisan(const Model& model, const std::vector<Titik>& pts);
 
 // The sine of a double as an 80-bit value, from an exact fixed-point series.
 Eksak _sin80(double a);
+
+// The slice record of a slip surface and the x of every base-chord midpoint. pts, when
+// given, must be the boundaries batas_irisan gives for this model and surface.
+struct HasilBentuk {
+    Irisan s;
+    std::vector<double> xmid;
+};
+HasilBentuk bentuk_irisan(const Model& model, const Bidang& bidang, const std::vector<Titik>* pts = nullptr,
+                          bool sebar_nail = false);
+
+// Folds weight, surcharge, seismic, water, anchor and crack-water forces of every slice
+// into one fixed force group in 80-bit arithmetic, for the rigorous methods.
+void kelompok_tetap(Irisan& s);
 
 }  // namespace kavreno::engine

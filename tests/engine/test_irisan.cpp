@@ -175,3 +175,140 @@ TEST(Sin80, FixedPointSine) {
     }
     EXPECT_THROW(_sin80(NAN), kavreno::ArithmeticError);
 }
+
+namespace {
+
+// Level ground at 5 over one soil; a flat polygonal base at 0 from 0 to 8 in two slices.
+Model datar5() {
+    Model m({{-20, 5}, {30, 5}});
+    m.tanah.emplace("A", Tanah("A", 20, 22, 10, 30));
+    m.region = {Region(kotak(-20, -10, 30, 5), "A")};
+    return m;
+}
+const Poligon DASAR{{{0, 0}, {4, 0}, {8, 0}}};
+
+}  // namespace
+
+TEST(BentukIrisan, GivenBoundariesGiveTheSameRecord) {
+    Model m = lereng();
+    m.air = MukaAir({{0, 1}, {50, 6}});
+    const Lingkaran L{18, 22, 20};
+    const auto a = bentuk_irisan(m, L);
+    const auto pts = batas_irisan(m, L);
+    const auto b = bentuk_irisan(m, L, &pts);
+    EXPECT_EQ(a.xmid, b.xmid);
+    EXPECT_EQ(a.s.W, b.s.W);
+    EXPECT_EQ(a.s.U, b.s.U);
+    EXPECT_EQ(a.s.Fxt, b.s.Fxt);
+    EXPECT_EQ(a.s.n, 20);
+    EXPECT_EQ(a.s.titik->size(), 21u);
+    for (double u : a.s.U) EXPECT_GE(u, 0.0);
+}
+
+TEST(BentukIrisan, SurchargeSplitAtASliceBoundary) {
+    Model m = datar5();
+    m.beban = {Beban(2, 6, 10)};
+    const auto r = bentuk_irisan(m, DASAR);
+    const auto& mt = *r.s.meta;
+    EXPECT_EQ(mt[0].xq, 3.0);
+    EXPECT_EQ(mt[1].xq, 5.0);
+    EXPECT_EQ(mt[0].Q, 20.0);
+    EXPECT_EQ(r.s.komp->at(0).Wy, 20.0);
+    // W carries the soil weight and the permanent surcharge.
+    EXPECT_NEAR(r.s.W[0], 20.0 * 5 * 4 + 20.0, 1e-9);
+    // A variable load goes to Ft instead of W.
+    m.beban[0].variabel = true;
+    const auto v = bentuk_irisan(m, DASAR);
+    EXPECT_EQ(v.s.Ft[0], 20.0);
+    EXPECT_EQ(v.s.komp->at(0).Wya, 20.0);
+    EXPECT_NEAR(v.s.W[0], 20.0 * 5 * 4, 1e-9);
+}
+
+TEST(BentukIrisan, RoutingAndSeismicForces) {
+    Model m = datar5();
+    m.Kh = 0.1;
+    // A horizontal line load at the inner boundary x = 4: its entry acts on the left slice.
+    Beban h(4, 4, 0);
+    h.qh = 7.0;
+    m.beban = {h};
+    const auto r = bentuk_irisan(m, DASAR);
+    ASSERT_TRUE(r.s.gaya.has_value());
+    ASSERT_EQ(r.s.gaya->size(), 1u);
+    EXPECT_EQ(r.s.gaya->at(0).jenis, "beban");
+    EXPECT_EQ(r.s.komp->at(0).Wx, 7.0);
+    EXPECT_EQ(r.s.komp->at(1).Wx, 0.0);
+    EXPECT_EQ(r.s.komp->at(0).Wxy, 7.0 * 5);
+    EXPECT_EQ(r.s.Fxt[0], 7.0);
+    // Seismic force of the soil weight and its moment about the base midpoint.
+    const double W = r.s.komp->at(0).Adc;
+    EXPECT_BITS_EQ(r.s.Wx[0], (-0.1 * 1.0) * (W + 0.0));
+    EXPECT_BITS_EQ(r.s.M_perm[0], 1.0 * ((-(r.s.meta->at(0).yg - 0.0)) * r.s.Wx[0]));
+    EXPECT_NEAR(r.s.meta->at(0).yg, 2.5, 1e-12);
+}
+
+TEST(BentukIrisan, WaterOnBaseSidesAndCrack) {
+    Model m = datar5();
+    m.air = MukaAir({{-20, 3}, {30, 3}});
+    const auto r = bentuk_irisan(m, DASAR);
+    // Base water: 3 m of water over the whole base.
+    EXPECT_NEAR(r.s.U[0], 10.0 * 3 * 4, 1e-9);
+    const auto& es = *r.s.E_sisi;
+    ASSERT_EQ(es.size(), 3u);
+    EXPECT_GT(es[0].P, 0.0);  // polygon ends get their column
+    EXPECT_NEAR(r.s.Fwx[0], es[0].P - es[1].P, 1e-12);
+    EXPECT_EQ(r.s.Fwy[0], 0.0);
+    // A water-filled tension crack at the upper end.
+    Model c = datar5();
+    c.retak = 2.0;
+    c.retak_berair = true;
+    const Poligon naik{{{0, 0}, {4, 1}, {8, 5}}};
+    const auto rc = bentuk_irisan(c, naik);
+    ASSERT_TRUE(rc.s.gaya_retak.has_value());
+    ASSERT_EQ(rc.s.gaya_retak->size(), 1u);
+    EXPECT_EQ(rc.s.gaya_retak->at(0).x, 8.0);
+    EXPECT_BITS_EQ(rc.s.Fxr[1], -(10.0 * 2.0) / 2.0 * 2.0);
+    EXPECT_EQ(rc.s.komp->at(1).Fxr, rc.s.Fxr[1]);
+    c.retak_berair = false;
+    EXPECT_FALSE(bentuk_irisan(c, naik).s.gaya_retak.has_value());
+}
+
+TEST(BentukIrisan, Errors) {
+    Model m = datar5();
+    EXPECT_THROW(bentuk_irisan(m, Poligon{}), kavreno::IndexError);
+    m.region.push_back(Region(kotak(-20, -10, 30, 5), "hilang"));
+    m.region.erase(m.region.begin());
+    EXPECT_THROW(bentuk_irisan(m, DASAR), kavreno::KeyError);
+    try {
+        bentuk_irisan(datar5(), Lingkaran{100, 0, 5});
+        FAIL();
+    } catch (const kavreno::UserError& e) {
+        EXPECT_STREQ(e.what(), "The circle does not cut the ground surface.");
+    }
+}
+
+TEST(KelompokTetap, DryAndSeismicGroups) {
+    Model m = datar5();
+    m.beban = {Beban(2, 6, 10)};
+    auto r = bentuk_irisan(m, DASAR);
+    const std::vector<double> W = r.s.W;
+    kelompok_tetap(r.s);
+    ASSERT_TRUE(r.s.W_tampil.has_value());
+    EXPECT_EQ(*r.s.W_tampil, W);
+    for (int i = 0; i < 2; ++i) {
+        const auto& k = r.s.komp->at(i);
+        EXPECT_EQ(r.s.W[i], 0.0);
+        EXPECT_EQ(r.s.Fxt[i], 0.0);                                          // dry, no seismic
+        EXPECT_BITS_EQ(r.s.Ft[i], static_cast<double>(static_cast<long double>(k.Adc) + k.Wy));  // one 80-bit sum
+    }
+    // A second call writes the same group.
+    const auto Ft = r.s.Ft;
+    kelompok_tetap(r.s);
+    EXPECT_EQ(r.s.Ft, Ft);
+    // With Kh the horizontal group is the weight's seismic force.
+    m.Kh = 0.2;
+    auto s = bentuk_irisan(m, DASAR);
+    kelompok_tetap(s.s);
+    const auto& k0 = s.s.komp->at(0);
+    EXPECT_NEAR(s.s.Fxt[0], -(k0.Adc + k0.Wy) * 0.2, 1e-9);
+    EXPECT_EQ(s.s.Wx[0], 0.0);
+}
