@@ -110,6 +110,13 @@ struct Irisan {
     std::optional<std::vector<GayaIrisan>> gaya;
     std::optional<std::vector<GayaRetak>> gaya_retak;
     std::optional<std::vector<double>> W_tampil;
+    // Set by the Sarma analysis: the block solution is valid, and an inner block side
+    // cuts a rigid body. Absent for every other method.
+    std::optional<bool> sah_blok;
+    std::optional<bool> sisi_kaku;
+    // Set once the anchors' share has been moved to the slices their forces act on, so a
+    // second moment method on the same record does not move it again.
+    bool _angkur_dipindah = false;
     // Owned by _trig; nothing else writes it.
     std::optional<CacheTrig> _trig_cache;
 

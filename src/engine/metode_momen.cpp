@@ -1,0 +1,460 @@
+#include "metode_momen.hpp"
+
+#include "errors.hpp"
+#include "numerik.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+namespace kavreno::engine {
+
+namespace {
+
+constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+
+// Neumaier's compensated sum from 0.0; the correction is added only when it is non-zero
+// and finite, so that an infinite sum stays infinite and a -0.0 sum keeps its sign.
+class JumlahNeumaier {
+public:
+    void tambah(double x) {
+        const double t = s_ + x;
+        if (std::fabs(s_) >= std::fabs(x))
+            c_ = c_ + ((s_ - t) + x);
+        else
+            c_ = c_ + ((x - t) + s_);
+        s_ = t;
+    }
+    double hasil() const { return (c_ != 0.0 && std::isfinite(c_)) ? s_ + c_ : s_; }
+
+private:
+    double s_ = 0.0;
+    double c_ = 0.0;
+};
+
+std::size_t ukuran(int n) { return static_cast<std::size_t>(n); }
+
+void periksa_xmid(const Irisan& s, const std::vector<double>& xmid) {
+    if (xmid.size() < ukuran(s.n)) throw IndexError("fewer base midpoints than slices");
+}
+
+// Force entries that the component sum leaves out: the water and loads are already in
+// the component records, piles and anchors belong to the resisting moment.
+bool lewati_acuan(const GayaIrisan& g) {
+    return g.pasif || g.jenis == "air" || g.jenis == "tiang" || g.jenis == "angkur" || g.jenis == "beban";
+}
+
+// The first slice whose base midpoint lies within half its width (plus 1e-9) of x; a
+// point on the boundary between two slices belongs to the left one. -1: none.
+int irisan_di(const Irisan& s, const std::vector<double>& xmid, double x) {
+    for (int k = 0; k < s.n; ++k)
+        if (std::fabs(x - xmid[ukuran(k)]) <= (s.b[ukuran(k)] / 2) + 1e-9) return k;
+    return -1;
+}
+
+// The per-slice constants of the moment methods, computed once per call.
+struct TrigIrisan {
+    double ca, sa, tf, cl;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Driving moment
+// ---------------------------------------------------------------------------------------
+
+double _m_drive_acuan(const Irisan& s, double xc, double yc) {
+    double m = 0.0;
+    if (s.komp && !s.komp->empty()) {
+        const std::vector<KompIrisan>& kp = *s.komp;
+        const std::size_t k_n = kp.size();
+        if (!s.meta || !s.titik || !s.E_sisi) throw KeyError("The slice record lacks its geometry for the moment.");
+        const std::vector<MetaIrisan>& mt = *s.meta;
+        const std::vector<Titik>& t = *s.titik;
+        const std::vector<AirSisi>& E = *s.E_sisi;
+        if (mt.size() < k_n || t.size() < k_n + 1 || E.size() < k_n + 1 || s.alpha.size() < k_n || s.U.size() < k_n)
+            throw IndexError("slice record lists shorter than its component records");
+        for (std::size_t i = 0; i < k_n; ++i) {
+            const KompIrisan& k = kp[i];
+            const MetaIrisan& g = mt[i];
+            const double a = s.alpha[i];
+            const double xm = (t[i].x + t[i + 1].x) / 2;
+            const double ym = (t[i].y + t[i + 1].y) / 2;
+            const double Wt = k.Adc + k.Wy;
+            const double hair = ((E[i].P - E[i + 1].P) - std::sin(a) * s.U[i]) + k.Ux;
+            const double y8 = std::fabs(k.Wx) > 1e-12 ? k.Wxy / k.Wx : 0.0;
+            double u = (y8 - yc) * k.Wx;
+            u = u + ((((1 - k.kv) * Wt) + k.Uy) - s.U[i] * std::cos(a)) * (xm - xc);
+            u = u + (k.kh * Wt) * (yc - g.yg);
+            u = u + (k.x8 - xc) * k.Wya;
+            u = u - (k.Mr - (ym - yc) * k.Fxr);
+            u = u - hair * (yc - (ym + g.hw / 2));
+            m = m + u;
+        }
+    }
+    if (s.gaya)
+        for (const GayaIrisan& g : *s.gaya) {
+            if (lewati_acuan(g)) continue;
+            m = m - ((g.x - xc) * g.Fy_atas - (g.y - yc) * g.Fx);
+        }
+    return m;
+}
+
+double _m_drive(const Irisan& s, const std::vector<double>& xmid, double xc, std::optional<double> yc) {
+    periksa_irisan(s);
+    if (yc && s.komp && !s.komp->empty()) return _m_drive_acuan(s, xc, *yc);
+    const std::size_t n = ukuran(s.n);
+    if (!s.meta || s.meta->empty()) {
+        JumlahNeumaier S;
+        const std::size_t k = std::min(n, xmid.size());
+        for (std::size_t i = 0; i < k; ++i) S.tambah(s.W[i] * (xmid[i] - xc));
+        return std::max(S.hasil(), 0.0001);
+    }
+    const std::vector<MetaIrisan>& mt = *s.meta;
+    if (mt.size() < n) throw IndexError("fewer geometry records than slices");
+    periksa_xmid(s, xmid);
+    double m = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const MetaIrisan& g = mt[i];
+        m = m + ((s.W[i] - g.Q) * (xmid[i] - xc) + g.Q * (g.xq - xc));
+        if (yc) m = m + (-s.Wx[i]) * (*yc - g.yg);
+    }
+    if (yc) {
+        const double y0 = *yc;
+        if (s.gaya)
+            for (const GayaIrisan& g : *s.gaya) {
+                // Loads count here: without component records nothing else holds them.
+                if (g.pasif || g.jenis == "air" || g.jenis == "tiang" || g.jenis == "angkur") continue;
+                m = m - ((g.x - xc) * g.Fy_atas - (g.y - y0) * g.Fx);
+            }
+        for (std::size_t i = 0; i < n; ++i) {
+            const MetaIrisan& g = mt[i];
+            const double us = s.U[i] * std::sin(s.alpha[i]);
+            // Slice construction always records yk; its fallback to ym needs no branch here.
+            const double yk = g.yk;
+            m = m + ((s.Fwy[i] * (g.xm - xc) - us * (y0 - g.ym)) - (s.Fwx[i] - us) * (y0 - yk));
+        }
+        if (s.gaya_retak)
+            for (const GayaRetak& r : *s.gaya_retak) m = m + (-r.Fx) * (y0 - r.y);
+    }
+    return std::max(m, 0.0001);
+}
+
+// ---------------------------------------------------------------------------------------
+// Anchors and the resisting moment of reinforcement
+// ---------------------------------------------------------------------------------------
+
+AngkurIrisan _angkur_irisan(Irisan& s, const std::vector<double>& xmid, bool& angkur_dipindah) {
+    periksa_irisan(s);
+    periksa_xmid(s, xmid);
+    const std::size_t n = ukuran(s.n);
+    AngkurIrisan hasil{std::vector<double>(n, 0.0), std::vector<double>(n, 0.0)};
+    const std::vector<Titik>* alas = s.titik ? &*s.titik : nullptr;
+    const bool boleh_pindah = alas != nullptr && !angkur_dipindah;
+    angkur_dipindah = true;
+    if (!s.gaya) return hasil;
+    for (const GayaIrisan& g : *s.gaya) {
+        if (g.jenis != "angkur" || g.pasif) continue;
+        const double x = g.x, y = g.y, Fx = g.Fx, Fy = g.Fy_atas;
+        bool ada = false;
+        double t_simpan = 0.0, x_potong = 0.0;
+        const double Lf = alas && !alas->empty() ? hypot_tepat(Fx, Fy) : 0.0;
+        if (alas && !alas->empty() && Lf > 0) {
+            const double ux = Fx / Lf, uy = Fy / Lf;
+            for (std::size_t k = 0; k + 1 < alas->size(); ++k) {
+                const double ax = (*alas)[k].x, ay = (*alas)[k].y;
+                const double dx = (*alas)[k + 1].x - ax, dy = (*alas)[k + 1].y - ay;
+                const double den = ux * dy - uy * dx;
+                if (std::fabs(den) < 1e-15) continue;
+                const double t = ((ax - x) * dy - (ay - y) * dx) / den;
+                const double u = ((ax - x) * uy - (ay - y) * ux) / den;
+                if (t >= 0 && -1e-12 <= u && u <= 1.000000000001 && (!ada || t < t_simpan)) {
+                    ada = true;
+                    t_simpan = t;
+                    x_potong = x + t * ux;
+                }
+            }
+        }
+        if (ada && boleh_pindah) {
+            const int i0 = irisan_di(s, xmid, x);
+            const int i1 = irisan_di(s, xmid, x_potong);
+            if (i0 >= 0 && i1 >= 0 && i0 != i1) {
+                const auto j0 = ukuran(i0), j1 = ukuran(i1);
+                s.Ft[j0] = s.Ft[j0] - (-Fy);
+                s.Fxt[j0] = s.Fxt[j0] - Fx;
+                s.Ft[j1] = s.Ft[j1] + (-Fy);
+                s.Fxt[j1] = s.Fxt[j1] + Fx;
+            }
+        }
+        const int i = irisan_di(s, xmid, ada ? x_potong : x);
+        if (i < 0) continue;
+        hasil.av[ukuran(i)] = hasil.av[ukuran(i)] + (-Fy);
+        hasil.ah[ukuran(i)] = hasil.ah[ukuran(i)] + Fx;
+    }
+    return hasil;
+}
+
+double _m_tahan_perkuatan(const Irisan& s, double xc, std::optional<double> yc) {
+    if (!yc) return 0.0;
+    JumlahNeumaier S;
+    if (s.gaya)
+        for (const GayaIrisan& g : *s.gaya)
+            if (g.pasif || g.jenis == "tiang" || g.jenis == "angkur")
+                S.tambah((g.x - xc) * g.Fy_atas - (g.y - *yc) * g.Fx);
+    return S.hasil();
+}
+
+// ---------------------------------------------------------------------------------------
+// Simplified Bishop
+// ---------------------------------------------------------------------------------------
+
+namespace {
+
+// tan(min(φ, π/3)) of every slice and its cos α, sin α, c·l.
+void trig_bishop(const Irisan& s, std::vector<TrigIrisan>& tr) {
+    tr.resize(ukuran(s.n));
+    for (std::size_t i = 0; i < tr.size(); ++i)
+        tr[i] = {std::cos(s.alpha[i]), std::sin(s.alpha[i]), std::tan(std::min(s.phi[i], PHI_MAKS)), s.c[i] * s.l[i]};
+}
+
+// The m-alpha term and the effective base normal force N' of slice i at F.
+struct NBishop {
+    double ma, Np;
+};
+NBishop n_bishop(const Irisan& s, const TrigIrisan& t, std::size_t i, double F, double kv, double a) {
+    const double ma = t.ca + bagi_periksa(t.sa * t.tf, F);
+    double v = s.W[i] * (1 - kv);
+    v = v + s.Ft[i];
+    v = v - a;
+    v = v + bagi_periksa(s.R[i] + a, F);
+    v = v + bagi_periksa(s.Q[i], F);
+    v = v - s.U[i] * t.ca;
+    return {ma, std::max(v, 0.0)};
+}
+
+void isi_NT_bishop(Irisan& s, const std::vector<TrigIrisan>& tr, double F, std::span<const double> kv,
+                   std::span<const double> av) {
+    for (std::size_t i = 0; i < tr.size(); ++i) {
+        const TrigIrisan& t = tr[i];
+        const NBishop nb = n_bishop(s, t, i, F, kv[i], av.empty() ? 0.0 : av[i]);
+        const double N = bagi_periksa(nb.Np - bagi_periksa(t.cl * t.sa, F), nb.ma);
+        s.N[i] = N;
+        s.T[i] = bagi_periksa(t.cl + N * t.tf, F);
+    }
+}
+
+void periksa_daftar(std::span<const double> v, const Irisan& s, const char* apa) {
+    if (v.size() < ukuran(s.n)) throw IndexError(apa);
+}
+
+}  // namespace
+
+void _isi_NT_bishop(Irisan& s, double F, std::span<const double> kv, std::span<const double> av) {
+    periksa_irisan(s);
+    periksa_daftar(kv, s, "fewer vertical seismic coefficients than slices");
+    if (!av.empty()) periksa_daftar(av, s, "fewer anchor forces than slices");
+    std::vector<TrigIrisan> tr;
+    trig_bishop(s, tr);
+    isi_NT_bishop(s, tr, F, kv, av);
+}
+
+HasilMetode bishop(Irisan& s, const std::vector<double>& xmid, double xc, double R, std::span<const double> Kv,
+                   std::optional<double> yc, bool* angkur_dipindah) {
+    periksa_irisan(s);
+    const std::size_t n = ukuran(s.n);
+    const double drive = _m_drive(s, xmid, xc, yc);
+    if (!(drive > 1e-6)) return HasilMetode(NaN, false, 5);
+    std::vector<double> nol;
+    if (Kv.empty()) {
+        nol.assign(n, 0.0);
+        Kv = nol;
+    }
+    periksa_daftar(Kv, s, "fewer vertical seismic coefficients than slices");
+    const std::vector<double> av = _angkur_irisan(s, xmid, angkur_dipindah ? *angkur_dipindah : s._angkur_dipindah).av;
+    // Independent of F: taken once for all iterations.
+    const double m_tahan = _m_tahan_perkuatan(s, xc, yc);
+    std::vector<TrigIrisan> tr;
+    trig_bishop(s, tr);
+
+    double F = 1.0;
+    for (int it = 1; it <= 101; ++it) {
+        double res = 0.0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const TrigIrisan& t = tr[i];
+            const NBishop nb = n_bishop(s, t, i, F, Kv[i], av[i]);
+            res = res + bagi_periksa(t.cl * t.ca + nb.Np * t.tf, nb.ma);
+        }
+        const double F_baru = (res * R + m_tahan) / drive;
+        if (std::fabs(F_baru - F) <= 1e-4) {
+            isi_NT_bishop(s, tr, F_baru, Kv, av);
+            HasilMetode h(F_baru, true, 0);
+            h.iterasi = it;
+            return h;
+        }
+        F = F_baru;
+    }
+    isi_NT_bishop(s, tr, F, Kv, av);
+    HasilMetode h(F, false, 2);
+    h.iterasi = 101;
+    return h;
+}
+
+// ---------------------------------------------------------------------------------------
+// Fellenius / Petterson
+// ---------------------------------------------------------------------------------------
+
+HasilMetode fellenius(Irisan& s, const std::vector<double>& xmid, double xc, double R, std::optional<double> yc,
+                      bool* angkur_dipindah) {
+    periksa_irisan(s);
+    const std::size_t n = ukuran(s.n);
+    const double drive = _m_drive(s, xmid, xc, yc);
+    if (!(drive > 1e-6)) return HasilMetode(NaN, false, 5);
+    periksa_xmid(s, xmid);
+    const double m_tiang = _m_tahan_perkuatan(s, xc, yc);
+
+    // Piles only decide whether to iterate; their moment is already in m_tiang.
+    std::vector<double> tiang(n, 0.0);
+    if (s.gaya)
+        for (const GayaIrisan& g : *s.gaya) {
+            if (g.jenis != "tiang") continue;
+            const int i = irisan_di(s, xmid, g.x);
+            if (i >= 0) tiang[ukuran(i)] = tiang[ukuran(i)] + g.Fx;
+        }
+    const AngkurIrisan ang = _angkur_irisan(s, xmid, angkur_dipindah ? *angkur_dipindah : s._angkur_dipindah);
+    const std::vector<double>& av = ang.av;
+    const std::vector<double>& ah = ang.ah;
+
+    // A NaN counts as non-zero.
+    auto ada = [n](const std::vector<double>& v) {
+        for (std::size_t i = 0; i < n; ++i)
+            if (v[i] != 0.0) return true;
+        return false;
+    };
+    const bool iterasi = ada(tiang) || ada(av) || ada(ah) || ada(s.R) || ada(s.Rx);
+
+    std::vector<TrigIrisan> tr(n);
+    for (std::size_t i = 0; i < n; ++i)
+        tr[i] = {std::cos(s.alpha[i]), std::sin(s.alpha[i]), std::tan(s.phi[i]), s.c[i] * s.l[i]};
+
+    double F = 1.0;
+    bool tercapai = false;  // the change of F fell to 1e-4 or less
+    const int batas = iterasi ? 100 : 1;
+    for (int it = 1; it <= batas; ++it) {
+        JumlahNeumaier res;
+        for (std::size_t i = 0; i < n; ++i) {
+            const TrigIrisan& t = tr[i];
+            const double fx = ((s.Wx[i] + s.Fxt[i]) - ah[i]) + bagi_periksa(ah[i] + s.Rx[i], F);
+            const double fy = ((s.W[i] + s.Ft[i]) - av[i]) + bagi_periksa(av[i] + s.R[i], F);
+            const double v = (fy * t.ca + fx * t.sa) - s.U[i];
+            const double N = v < 0.0 ? 0.0 : v;
+            s.N[i] = N;
+            res.tambah(t.cl + N * t.tf);
+        }
+        const double F_lalu = F;
+        F = (res.hasil() * R + m_tiang) / drive;
+        if (std::fabs(F - F_lalu) <= 1e-4) {
+            tercapai = true;
+            break;
+        }
+    }
+    for (std::size_t i = 0; i < n; ++i) s.T[i] = bagi_periksa(tr[i].cl + s.N[i] * tr[i].tf, F);
+    // A direct evaluation needs no tolerance; an iterated one converged only when its
+    // change settled. A NaN factor has converged to nothing either way.
+    const bool konvergen = !std::isnan(F) && (!iterasi || tercapai);
+    return HasilMetode(F, konvergen, konvergen ? 0 : 2);
+}
+
+// ---------------------------------------------------------------------------------------
+// Shahunyants
+// ---------------------------------------------------------------------------------------
+
+namespace {
+
+void periksa_slice(const Irisan& s, int i) {
+    periksa_irisan(s);
+    if (i < 0 || i >= s.n) throw IndexError("slice index outside the record");
+}
+
+AktifPasif aktif_pasif(const Irisan& s, std::size_t i, double k_var) {
+    const double a = s.alpha[i];
+    const double sn = std::sin(a), cs = std::cos(a);
+    double ay = 0.0, ax = 0.0;
+    if (s.komp && !s.komp->empty()) {
+        if (i >= s.komp->size()) throw IndexError("fewer component records than slices");
+        ay = (*s.komp)[i].Ay;
+        ax = (*s.komp)[i].Ax;
+    }
+    const double gV[9] = {s.W[i] - s.Wkv[i], s.Wkv[i],       0.0,   s.Fwy[i], (s.Ft[i] - s.Fwy[i]) - ay,
+                          ay,                s.R[i] - s.G[i], s.G[i], s.Q[i] * k_var};
+    const double gH[9] = {0.0, s.Wx[i], s.Fxr[i], s.Fwx[i], ((s.Fxt[i] - s.Fxr[i]) - s.Fwx[i]) - ax,
+                          ax,  s.Rx[i] - s.Gx[i], s.Gx[i], s.Qx[i] * k_var};
+    AktifPasif h;
+    for (int g = 0; g < 9; ++g) {
+        const double V = gV[g], H = gH[g];
+        const double sej = V * sn - H * cs;
+        if (sej < 0)
+            h.pas = h.pas - sej;
+        else
+            h.akt = h.akt + sej;  // zero and NaN count as active
+        h.nor = h.nor + (H * sn + V * cs);
+    }
+    return h;
+}
+
+GayaAB ab_irisan(const Irisan& s, std::size_t i, double k_var) {
+    const AktifPasif ap = aktif_pasif(s, i, k_var);
+    const double b = (ap.pas + s.c[i] * s.l[i]) + std::max(0.0, (ap.nor - s.U[i]) * std::tan(s.phi[i]));
+    return {ap.nor, ap.akt, b};
+}
+
+double k_shah(const Irisan& s, std::size_t i) {
+    const double a = s.alpha[i], p = s.phi[i];
+    if (std::fabs(std::fabs(a - p) - std::numbers::pi / 2) >= 0.123) return std::fabs(std::cos(p) / std::cos(a - p));
+    return 10.0;  // also for a NaN test
+}
+
+}  // namespace
+
+AktifPasif _aktif_pasif(const Irisan& s, int i, double k_var) {
+    periksa_slice(s, i);
+    return aktif_pasif(s, ukuran(i), k_var);
+}
+
+GayaAB _ab(const Irisan& s, int i, double k_var) {
+    periksa_slice(s, i);
+    return ab_irisan(s, ukuran(i), k_var);
+}
+
+double _k_shah(const Irisan& s, int i) {
+    periksa_slice(s, i);
+    return k_shah(s, ukuran(i));
+}
+
+HasilMetode shahunyants(Irisan& s, double k_var) {
+    periksa_irisan(s);
+    const std::size_t n = ukuran(s.n);
+    std::vector<GayaAB> ab(n);
+    for (std::size_t i = 0; i < n; ++i) ab[i] = ab_irisan(s, i, k_var);
+    double sa = 0.0, sb = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double k = k_shah(s, i);
+        sb = sb + ab[i].b * k;
+        sa = sa + ab[i].a * k;
+    }
+    const double F = sb / std::max(sa, 1e-4);  // the divisor is at least 1e-4, or NaN
+    s.E[0] = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        s.delta[i] = 0.0;
+        s.E[i + 1] = s.E[i] + (ab[i].b - ab[i].a * F) * k_shah(s, i);
+        const double N = ab[i].nor + (s.E[i] - s.E[i + 1]) * std::sin(s.alpha[i]);
+        s.N[i] = N;
+        s.T[i] = s.c[i] * s.l[i] + (N - s.U[i]) * std::tan(s.phi[i]);
+    }
+    s.delta[n] = 0.0;
+    // A NaN factor (a NaN force or strength in some slice) is no solution.
+    const bool konvergen = !std::isnan(F);
+    return HasilMetode(F, konvergen, konvergen ? 0 : 2);
+}
+
+}  // namespace kavreno::engine
