@@ -1,0 +1,100 @@
+#include "analisis.hpp"
+
+#include "cermin.hpp"
+#include "errors.hpp"
+#include "irisan.hpp"
+#include "metode_momen.hpp"
+#include "sarma.hpp"
+
+namespace kavreno::engine {
+
+std::vector<double> _y_alas_batas(const Model& model, const Bidang& bidang) {
+    std::vector<double> y;
+    for (const Titik& p : batas_irisan(model, bidang)) y.push_back(p.y);
+    return y;
+}
+
+namespace {
+
+Hasil dari(const std::string& metode, const HasilMetode& h, Irisan&& s, bool rinci) {
+    Hasil hasil{metode, h.F, h.konvergen, std::move(s)};
+    if (rinci) {
+        hasil.theta = h.theta;
+        hasil.reduksi = h.lam;
+        hasil.percobaan = h.percobaan;
+    }
+    return hasil;
+}
+
+Hasil analisis_pada(const Model& model, const Bidang& bidang, const std::vector<Titik>* pts, const std::string& metode,
+                    int jenis_mp, bool sisi_sarma) {
+    const auto* L = std::get_if<Lingkaran>(&bidang);
+    const bool sebar_nail = (!L || (metode != "bishop" && metode != "fellenius")) && metode != "sarma";
+    HasilBentuk b = bentuk_irisan(model, bidang, pts, sebar_nail);
+    Irisan& s = b.s;
+    if (metode == "bishop" || metode == "fellenius") {
+        if (!L) throw UserError("Bishop and Fellenius / Petterson need a circular slip surface.");
+        const HasilMetode h = metode == "bishop" ? bishop(s, b.xmid, L->xc, L->R, {}, L->yc)
+                                                 : fellenius(s, b.xmid, L->xc, L->R, L->yc);
+        return {metode, h.F, h.konvergen, std::move(s)};
+    }
+    if (metode == "sarma") {
+        if (L) throw UserError("The Sarma method needs a polygonal slip surface.");
+        HasilSarma r = sarma(model, bidang, s, 1.0, sisi_sarma);
+        try {
+            s.sah_blok = r.blok.sah(model.Kh);
+        } catch (const ZeroDivisionError&) {
+            s.sah_blok = false;  // a validity test that cannot be evaluated is no valid solution
+        } catch (const ArithmeticError&) {
+            s.sah_blok = false;
+        } catch (const UserError&) {
+            s.sah_blok = false;
+        }
+        s.sisi_kaku = r.blok.sisi_kaku();
+        const int n = r.blok.n;
+        for (int i = 0; i + 1 < n && i < s.n; ++i) {
+            s.N[i] = r.blok.N_alas(i + 1);
+            s.T[i] = r.blok.T_alas(i + 1);
+        }
+        for (int i = 0; i < n && i <= s.n; ++i) s.E[i] = r.blok.E_sisi(i + 1);
+        return {metode, r.F, r.konvergen, std::move(s)};
+    }
+    if (metode == "shahunyants") {
+        const HasilMetode h = shahunyants(s);
+        return {metode, h.F, h.konvergen, std::move(s), h.theta};
+    }
+    if (metode == "itfm_implicit" || metode == "itfm_explicit") {
+        const HasilMetode h = _itfm_potong(model, s, metode);
+        return {metode, h.F, h.konvergen, std::move(s), h.theta};
+    }
+    if (metode == "spencer" || metode == "morgenstern_price" || metode == "janbu") {
+        kelompok_tetap(s);
+        const std::size_t n = static_cast<std::size_t>(s.n);
+        if (n == 0) throw IndexError("The slip surface has no slices.");
+        std::vector<double> xb(n + 1);
+        for (std::size_t i = 0; i < n; ++i) xb[i] = b.xmid[i] - s.b[i] / 2;
+        xb[n] = b.xmid[n - 1] + s.b[n - 1] / 2;
+        if (metode == "spencer") return dari(metode, spencer(s), std::move(s), true);
+        if (metode == "morgenstern_price") return dari(metode, morgenstern_price(s, xb, jenis_mp), std::move(s), true);
+        const std::vector<double> yb = _y_alas_batas(model, bidang);
+        std::vector<double> tinggi(n + 1);
+        for (std::size_t i = 0; i <= n; ++i) tinggi[i] = y_polyline(model.permukaan, xb[i]) - yb[i];
+        return dari(metode, janbu(s, xb, tinggi), std::move(s), true);
+    }
+    throw UserError("Unknown method: " + metode);
+}
+
+}  // namespace
+
+Hasil analisis(const Model& model, const Bidang& bidang, const std::string& metode, int jenis_mp, bool sisi_sarma) {
+    const std::vector<Titik> pts = batas_irisan(model, bidang);
+    if (pts.front().y > pts.back().y) {
+        // The mass would slide towards +x: analyse the mirror image, whose boundaries the
+        // slice builder computes itself.
+        const auto [m, b] = cermin(model, bidang);
+        return analisis_pada(m, b, nullptr, metode, jenis_mp, sisi_sarma);
+    }
+    return analisis_pada(model, bidang, &pts, metode, jenis_mp, sisi_sarma);
+}
+
+}  // namespace kavreno::engine

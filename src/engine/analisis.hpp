@@ -1,0 +1,41 @@
+// The engine's single entry: the factor of safety of one slip surface on a slope model by
+// any of the nine methods, with slopes that face right analysed as their mirror image.
+#pragma once
+
+#include "metode.hpp"
+#include "model.hpp"
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kavreno::engine {
+
+// The method keys, in their fixed order.
+inline constexpr std::array<std::string_view, 9> METODE{
+    "bishop", "fellenius", "spencer", "janbu", "morgenstern_price", "shahunyants", "itfm_implicit", "itfm_explicit",
+    "sarma"};
+
+// The outcome of one analysis: the factor of safety (possibly NaN or infinite), whether
+// the method converged, the slice record it was computed on (of the mirrored section for
+// a slope that faces right) and the details of the rigorous drivers.
+struct Hasil {
+    std::string metode;
+    double F;
+    bool konvergen;
+    Irisan irisan;
+    double theta = 0.0;
+    double reduksi = 1.0;
+    int percobaan = 0;
+};
+
+// The elevations of the slice boundary points of a slip surface, left to right.
+std::vector<double> _y_alas_batas(const Model& model, const Bidang& bidang);
+
+// The factor of safety of the slip surface by the method `metode`. UserError with a fixed
+// sentence for a method that does not fit the surface or an unknown key.
+Hasil analisis(const Model& model, const Bidang& bidang, const std::string& metode = "bishop", int jenis_mp = 1,
+               bool sisi_sarma = true);
+
+}  // namespace kavreno::engine

@@ -1,0 +1,451 @@
+// The Sarma samplers: side tops, block weight by columns, water force on a segment and
+// strength along sides and bases.
+#include "sarma.hpp"
+
+#include "errors.hpp"
+#include "irisan_kuat.hpp"
+#include "sarma_dalam.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace kavreno::engine {
+
+using namespace sarma_dalam;
+
+namespace {
+
+constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+
+bool ada(const std::optional<Polyline>& p) { return p && !p->empty(); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Geometries kept for the whole analysis
+// ---------------------------------------------------------------------------------------
+
+GeomModel::GeomModel(const Model& model) : model_(&model) {}
+
+const GEOSGeometry* GeomModel::permukaan() const {
+    if (!permukaan_) permukaan_ = geos::garis_dari(model_->permukaan.data(), model_->permukaan.size());
+    return permukaan_.get();
+}
+
+const GEOSGeometry* GeomModel::muka_air() const {
+    if (!muka_air_) {
+        if (!model_->air) throw TypeError("The model has no water table.");
+        const Polyline& g = model_->air->titik;
+        muka_air_ = geos::garis_dari(g.data(), g.size());
+    }
+    return muka_air_.get();
+}
+
+void GeomModel::buat_region(std::size_t i) const {
+    if (region_.size() < model_->region.size()) {
+        region_.resize(model_->region.size());
+        siap_.resize(model_->region.size());
+        amplop_.resize(model_->region.size());
+    }
+    if (region_[i]) return;
+    const Region& r = model_->region.at(i);
+    geos::Geom g = geos::poligon_berlubang(r.titik, r.lubang);
+    geos::Siap p = geos::siapkan(g.get());
+    const geos::Amplop a = geos::hampa(g.get()) ? geos::Amplop{NaN, NaN, NaN, NaN} : geos::amplop(g.get());
+    region_[i] = std::move(g);
+    siap_[i] = std::move(p);
+    amplop_[i] = a;
+}
+
+const GEOSGeometry* GeomModel::region(std::size_t i) const {
+    buat_region(i);
+    return region_[i].get();
+}
+
+const GEOSPreparedGeometry* GeomModel::region_siap(std::size_t i) const {
+    buat_region(i);
+    return siap_[i].get();
+}
+
+const geos::Amplop& GeomModel::region_amplop(std::size_t i) const {
+    buat_region(i);
+    return amplop_[i];
+}
+
+// ---------------------------------------------------------------------------------------
+// Side tops
+// ---------------------------------------------------------------------------------------
+
+std::optional<Titik> _titik_atas(const Model& model, const Titik& p, double delta, double ytop,
+                                 const GeomModel* geom) {
+    const double naik = ytop - p.y;
+    const double q_x = p.x + naik * tan_(delta);
+    const geos::Geom sisi = geos::ruas(p, {q_x, ytop});
+    geos::Geom sendiri;
+    const GEOSGeometry* tanah = nullptr;
+    if (geom) {
+        tanah = geom->permukaan();
+    } else {
+        sendiri = geos::garis_dari(model.permukaan.data(), model.permukaan.size());
+        tanah = sendiri.get();
+    }
+    const geos::Geom temu = geos::potong(sisi.get(), tanah);
+
+    std::optional<Titik> terbaik;
+    double jarak_terbaik = 0.0;
+    auto lihat = [&](const GEOSGeometry* g) {
+        // Line pieces are stretches along a ground segment, not crossings.
+        if (geos::jenis_id(g) != GEOS_POINT || geos::hampa(g)) return;
+        const Titik t = geos::xy_titik(g);
+        const double j = pangkat(t.x - p.x, 2.0) + pangkat(t.y - p.y, 2.0);
+        if (!terbaik || j < jarak_terbaik) {
+            terbaik = t;
+            jarak_terbaik = j;
+        }
+    };
+    if (geos::koleksi(temu.get())) {
+        const int k = geos::jumlah_bagian(temu.get());
+        for (int j = 0; j < k; ++j) lihat(geos::bagian_ke(temu.get(), j));
+    } else {
+        lihat(temu.get());
+    }
+    return terbaik;
+}
+
+// ---------------------------------------------------------------------------------------
+// Block weight by vertical columns
+// ---------------------------------------------------------------------------------------
+
+namespace {
+
+// The saturation boxes of the columns: from y0 - 2 up to the level, the level held
+// between y0 - 1.5 and y1 + 1.5.
+struct KotakJenuh {
+    std::array<geos::Geom, N_SUB> kotak;
+    std::array<double, N_SUB> atas;
+};
+void kotak_jenuh(const std::array<double, N_SUB>& xs, const std::array<double, N_SUB>& yw, double y0, double y1,
+                 KotakJenuh& keluar) {
+    for (int i = 0; i < N_SUB; ++i) {
+        keluar.atas[i] = std::min(std::max(yw[i], y0 - 1.5), y1 + 1.5);
+        keluar.kotak[i] = geos::persegi(xs[i] - 1.0, y0 - 2.0, xs[i] + 1.0, keluar.atas[i]);
+    }
+}
+
+bool amplop_lepas(const geos::Amplop& a, const geos::Amplop& b) {
+    return a.xmax < b.xmin || b.xmax < a.xmin || a.ymax < b.ymin || b.ymax < a.ymin;
+}
+
+}  // namespace
+
+BeratBlok _berat(const Model& model, const GEOSGeometry* poli, std::optional<std::pair<double, double>> rentang,
+                 const GeomModel* geom) {
+    if (geos::hampa(poli) || geos::luas_geom(poli) <= 0.0) return {};
+    std::optional<GeomModel> sendiri;
+    if (!geom) geom = &sendiri.emplace(model);
+
+    const geos::Amplop e = geos::amplop(poli);
+    double x0 = e.xmin, x1 = e.xmax;
+    const double y0 = e.ymin, y1 = e.ymax;
+    if (rentang) {
+        x0 = rentang->first;
+        x1 = rentang->second;
+    }
+    const double w = (x1 - x0) / N_SUB;
+    std::array<double, N_SUB> xs;
+    for (int i = 0; i < N_SUB; ++i) xs[i] = x0 + ((static_cast<double>(i) + 0.5) * w);
+
+    // The pieces of each column's centre line inside the block, and their bounds.
+    std::array<geos::Geom, N_SUB> kolom;
+    std::array<bool, N_SUB> isi{};
+    std::array<geos::Amplop, N_SUB> bk;
+    for (int i = 0; i < N_SUB; ++i) {
+        const geos::Geom garis = geos::ruas({xs[i], y0 - 1.0}, {xs[i], y1 + 1.0});
+        kolom[i] = geos::potong(garis.get(), poli);
+        isi[i] = !geos::hampa(kolom[i].get());
+        bk[i] = isi[i] ? geos::amplop(kolom[i].get()) : geos::Amplop{NaN, NaN, NaN, NaN};
+    }
+
+    // The model-wide saturation boxes, snapped to whole columns.
+    const GarisJenuh jenuh = _garis_jenuh(model);
+    const bool ru = model.air && model.air->jenis == "ru";
+    std::optional<KotakJenuh> bawah;
+    if ((jenuh && !jenuh.garis()->empty()) || ru) {
+        std::array<double, N_SUB> yw;
+        for (int i = 0; i < N_SUB; ++i) {
+            if (ru) {
+                const double b = bk[i].ymin;
+                yw[i] = std::isnan(b) ? y1 + 1.5 : b + model.tinggi_jenuh_ru(xs[i], b);
+            } else {
+                yw[i] = y_polyline(*jenuh.garis(), xs[i]);
+            }
+            const bool kering = yw[i] <= bk[i].ymin + 0.001;
+            const bool basah = yw[i] >= bk[i].ymax - 0.001;
+            if (kering)
+                yw[i] = y0 - 1.5;
+            else if (basah)
+                yw[i] = y1 + 1.5;
+        }
+        kotak_jenuh(xs, yw, y0, y1, bawah.emplace());
+    }
+
+    double W = 0.0, gx = 0.0, gy = 0.0;
+    std::array<geos::Geom, N_SUB> bag;
+    std::array<geos::Amplop, N_SUB> ab;  // bounds of each non-empty bag
+    KotakJenuh milik;                    // a soil's own boxes
+    std::array<geos::Geom, N_SUB> bagian;
+    std::array<double, N_SUB> L, wk, wx, wy;
+    for (std::size_t r = 0; r < model.region.size(); ++r) {
+        const Tanah& tn = model.tanah_dari_kunci(model.region[r].tanah);
+        const GEOSGeometry* reg = geom->region(r);
+        const GEOSPreparedGeometry* siap = geom->region_siap(r);
+        const geos::Amplop& ar = geom->region_amplop(r);
+        for (int i = 0; i < N_SUB; ++i) {
+            // A piece that does not reach the region has an empty intersection with it.
+            if (!isi[i] || amplop_lepas(bk[i], ar) || !geos::siap_berpotongan(siap, kolom[i].get())) {
+                bag[i].reset();
+                continue;
+            }
+            bag[i] = geos::potong(kolom[i].get(), reg);
+            if (geos::hampa(bag[i].get()))
+                bag[i].reset();
+            else
+                ab[i] = geos::amplop(bag[i].get());
+        }
+
+        const KotakJenuh* bw = bawah ? &*bawah : nullptr;
+        if (ada(tn.piezo)) {
+            std::array<double, N_SUB> yw_t;
+            for (int i = 0; i < N_SUB; ++i) yw_t[i] = y_polyline(*tn.piezo, xs[i]);
+            kotak_jenuh(xs, yw_t, y0, y1, milik);
+            bw = &milik;
+        }
+
+        // The parts: saturated first, then dry; without boxes the whole piece is dry.
+        const int jumlah_bagian = bw ? 2 : 1;
+        for (int b = 0; b < jumlah_bagian; ++b) {
+            const double gamma = (bw && b == 0) ? tn.gamma_sat : tn.gamma;
+            bool semua_nol = true;
+            for (int i = 0; i < N_SUB; ++i) {
+                if (!bag[i]) {
+                    bagian[i].reset();
+                    L[i] = 0.0;
+                    continue;
+                }
+                const GEOSGeometry* g = bag[i].get();
+                if (bw) {
+                    // A box wholly below the piece leaves no saturated length, one
+                    // wholly around it no dry length: nothing to cut.
+                    const double atas = bw->atas[i];
+                    if (b == 0 ? !(ab[i].ymin < atas) : (ab[i].ymax <= atas && ab[i].ymin >= y0 - 2.0)) {
+                        bagian[i].reset();
+                        L[i] = 0.0;
+                        continue;
+                    }
+                    bagian[i] = b == 0 ? geos::potong(bag[i].get(), bw->kotak[i].get())
+                                       : geos::kurangi(bag[i].get(), bw->kotak[i].get());
+                    g = bagian[i].get();
+                }
+                L[i] = geos::hampa(g) ? 0.0 : geos::panjang(g);
+                if (L[i] != 0.0) semua_nol = false;
+            }
+            if (semua_nol) continue;
+            for (int i = 0; i < N_SUB; ++i) {
+                double yc = 0.0;
+                if (L[i] > 0) {
+                    const GEOSGeometry* g = bw ? bagian[i].get() : bag[i].get();
+                    yc = geos::titik_berat(g).y;
+                }
+                wk[i] = (gamma * L[i]) * w;
+                wx[i] = wk[i] * xs[i];
+                wy[i] = wk[i] * yc;
+            }
+            W = W + jumlah_30(wk.data());
+            gx = gx + jumlah_30(wx.data());
+            gy = gy + jumlah_30(wy.data());
+        }
+    }
+    return {W, gx, gy};
+}
+
+// ---------------------------------------------------------------------------------------
+// Water force on a segment
+// ---------------------------------------------------------------------------------------
+
+std::optional<double> _u_segmen(const Model& model, const Titik& p, const Titik& q) {
+    if (!model.air) return std::nullopt;
+    const MukaAir& air = *model.air;
+    const std::string& jenis = air.jenis;
+    if (jenis != "gwt" && jenis != "isap" && jenis != "surut" && jenis != "ru") return std::nullopt;
+    if (_pori_per_tanah(model)) return std::nullopt;
+    if (jenis != "ru" && air.titik.empty()) return std::nullopt;
+
+    const bool us = model.tol_geo < 0.005;
+    const double gw = model.gamma_w;
+    const double dx = q.x - p.x, dy = q.y - p.y;
+    const double sx = dx / 30, sy = dy / 30;
+    const double L = hypot_tepat(sx, sy);
+    bool total = false;
+    for (const auto& [nama, t] : model.tanah)
+        if (t.total) {
+            total = true;
+            break;
+        }
+    auto tot = [&](double x, double y) {
+        if (!total) return false;
+        const Tanah* tn = model.tanah_di(x, y);
+        return tn ? tn->total : false;
+    };
+    auto titik_ke = [&](int k, double& x, double& y) {
+        const double t = static_cast<double>(k) + 0.5;
+        x = p.x + t * sx;
+        y = p.y + t * sy;
+    };
+
+    if (jenis == "ru") {
+        const double smin = us ? 0.0028728155388 : 0.01;
+        double u = 0.0;
+        for (int k = 0; k < 30; ++k) {
+            double x, y;
+            titik_ke(k, x, y);
+            if (tot(x, y)) continue;
+            const double d = (y_polyline(model.permukaan, x) - y) / 30;
+            double sv = 0.0;
+            double yk = y - d / 2;
+            for (int j = 0; j < 30; ++j) {
+                yk = yk + d;
+                if (const Tanah* tn = model.tanah_di(x, yk)) sv = sv + ((tn->gamma + tn->gamma_sat) * d) / 2;
+            }
+            u = u + ((model.ru_di(x, y) * L) * std::max(sv, smin)) * model.f_air;
+        }
+        return u;
+    }
+
+    const Polyline& g = air.titik;
+    const Polyline* ga = (jenis == "surut" && ada(air.awal)) ? &*air.awal : nullptr;
+    double ymaks = g.front().y;
+    for (const Titik& t : g)
+        if (t.y > ymaks) ymaks = t.y;
+    const bool miring = std::fabs(dx) > 0.005;
+
+    // The squared cosine of a polyline's inclination over one sub-step centred on x.
+    auto c2_ = [&](const Polyline& garis, double x) {
+        return pangkat(std::cos(std::atan2(y_polyline(garis, x + sx / 2) - y_polyline(garis, x - sx / 2), sx)), 2.0);
+    };
+    double c2 = 1.0, c2a = 1.0;
+    if (!miring) {
+        // A vertical segment takes the table's inclination over a fixed window about it.
+        const double xm = (p.x + q.x) / 2;
+        c2 = pangkat(std::cos(std::atan2(y_polyline(g, xm + 0.1) - y_polyline(g, xm - 0.1), 0.2)), 2.0);
+        if (ga) c2a = pangkat(std::cos(std::atan2(y_polyline(*ga, xm + 0.1) - y_polyline(*ga, xm - 0.1), 0.2)), 2.0);
+    }
+    const bool isap = jenis == "isap" && ada(air.isap);
+
+    double u = 0.0;
+    for (int k = 0; k < 30; ++k) {
+        double x, y;
+        titik_ke(k, x, y);
+        if (tot(x, y)) continue;
+        const double yw = std::min(y_polyline(g, x), ymaks);
+        if (!ga) {
+            const double h = yw - y;
+            if (h > 0) {
+                if (miring) c2 = c2_(g, x);
+                u = u + ((gw * h) * c2) * L;
+            } else if (isap && y < y_polyline(*air.isap, x)) {
+                u = u + (gw * h) * L;
+            }
+            continue;
+        }
+        const double ya = std::min(y_polyline(*ga, x), y_polyline(model.permukaan, x));
+        if (yw > ya) {
+            if (y < yw) {
+                if (miring) c2 = c2_(g, x);
+                u = u + (((yw - y) * gw) * c2) * L;
+            }
+        } else if (y >= ya) {
+            // Above the initial table: dry.
+        } else {
+            const Tanah* tn = model.tanah_di(x, y);
+            const double X = (!tn || tn->kaku || tn->X >= 1.0) ? 1.0 : tn->X;
+            if (miring) c2a = c2_(*ga, x);
+            if (yw < y) {
+                u = u + ((((1.0 - X) * (ya - y)) * gw) * c2a) * L;
+            } else {
+                u = u + ((((1.0 - X) * (ya - yw)) * gw) * c2a) * L;
+                if (miring) c2 = c2_(g, x);
+                u = u + (((yw - y) * gw) * c2) * L;
+            }
+        }
+    }
+    return u;
+}
+
+// ---------------------------------------------------------------------------------------
+// Strength along sides and bases
+// ---------------------------------------------------------------------------------------
+
+std::pair<double, double> _cphi_titik(const Model& model, double x, double y, double sudut_deg, bool retak,
+                                      bool sisi) {
+    const Tanah* tn = model.tanah_di(x, y);
+    if (!tn) return {0.0, 0.0};
+    if (tn->kaku) {
+        if (sisi) return {model.c_kaku_sisi, 45.0 * KE_RADIAN};
+        return {tn->c, tn->phi * KE_RADIAN};
+    }
+    if (retak && y_polyline(model.permukaan, x) - y < model.retak) return {0.0, 0.0};
+    double c = tn->c, phi = tn->phi;
+    if (tn->folia && !tn->total) {
+        const auto& f = *tn->folia;
+        if (std::min(f[0], f[1]) <= sudut_deg && sudut_deg <= std::max(f[0], f[1])) {
+            c = f[2];
+            phi = f[3];
+        }
+    }
+    return {c, phi * KE_RADIAN};
+}
+
+SisiSarma _sisi(const Model& model, const Titik& p, const Titik& t, double xlo, double xhi, bool retak) {
+    const double d = hypot_tepat(t.x - p.x, t.y - p.y);
+    if (d < 1e-9) return {};
+    double sudut = 90.0 - std::atan2(t.x - p.x, t.y - p.y) * KE_DERAJAT;
+    if (model.dicermin) sudut = -sudut;
+    double cs = 0.0, ps = 0.0;
+    for (int k = 0; k < N_SUB; ++k) {
+        const double f = (static_cast<double>(k) + 0.5) / 30;
+        const double x = p.x + f * (t.x - p.x);
+        const double y = p.y + f * (t.y - p.y);
+        const auto [c, phi] = _cphi_titik(model, x, y, sudut, retak, true);
+        cs += c;
+        ps += phi;
+    }
+    double pw = 0.0;
+    if (const std::optional<double> u = _u_segmen(model, p, t)) {
+        pw = *u;
+    } else {
+        for (int k = 0; k < 40; ++k) {
+            const double f = (static_cast<double>(k) + 0.5) / 40;
+            const double x = p.x + f * (t.x - p.x);
+            const double y = p.y + f * (t.y - p.y);
+            pw += (_u_titik(model, x, y, xlo, xhi) * d) / 40;
+        }
+    }
+    return {d, cs / 30, ps / 30, pw};
+}
+
+std::pair<double, double> _alas(const Model& model, const Titik& p, const Titik& q, double alpha, bool retak) {
+    const double sudut = model.dicermin ? (-alpha) * KE_DERAJAT : alpha * KE_DERAJAT;
+    double cs = 0.0, ps = 0.0;
+    for (int k = 0; k < N_SUB; ++k) {
+        const double f = (static_cast<double>(k) + 0.5) / 30;
+        const double x = p.x + f * (q.x - p.x);
+        const double y = p.y + f * (q.y - p.y);
+        const auto [c, phi] = _cphi_titik(model, x, y, sudut, retak, false);
+        cs += c;
+        ps += phi;
+    }
+    return {cs / 30, ps / 30};
+}
+
+}  // namespace kavreno::engine
