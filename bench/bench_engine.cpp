@@ -1,5 +1,6 @@
 // Speed of the engine's hot geometric queries and 80-bit routines.
 #include "engine/model.hpp"
+#include "engine/analisis.hpp"
 #include "engine/irisan.hpp"
 #include "engine/x87.hpp"
 
@@ -49,3 +50,19 @@ static void BM_bentuk_irisan(benchmark::State& s) {
     for (auto _ : s) benchmark::DoNotOptimize(bentuk_irisan(m, L));
 }
 BENCHMARK(BM_bentuk_irisan);
+
+// One analysis through the single entry, per method, on a layered slope with a water
+// table: the circle for the eight methods that take one, a polygon for Sarma.
+static void BM_analisis(benchmark::State& s) {
+    Model m({{0, 10}, {20, 10}, {40, 20}, {60, 20}});
+    m.tanah.emplace("A", Tanah("A", 18, 20, 5, 30));
+    m.tanah.emplace("B", Tanah("B", 19, 21, 10, 25));
+    m.region = {Region({{0, 5}, {60, 8}, {60, 20}, {40, 20}, {20, 10}, {0, 10}}, "A"),
+                Region({{0, -10}, {60, -10}, {60, 8}, {0, 5}}, "B")};
+    m.air = MukaAir({{0, 6}, {60, 12}});
+    const std::string metode(METODE[static_cast<std::size_t>(s.range(0))]);
+    const Bidang b = metode == "sarma" ? Bidang(Poligon{{{12, 10}, {22, 4}, {36, 8}, {46, 20}}}) : Bidang(Lingkaran{28, 32, 24});
+    for (auto _ : s) benchmark::DoNotOptimize(analisis(m, b, metode));
+    s.SetLabel(metode);
+}
+BENCHMARK(BM_analisis)->DenseRange(0, 8);
