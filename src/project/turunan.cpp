@@ -3,44 +3,7 @@
 #include "angka.hpp"
 #include "dokumen.hpp"
 
-#include <atomic>
-
 namespace kavreno::project {
-
-namespace {
-
-std::atomic<FungsiPermukaan> permukaan_terpasang{nullptr};
-
-// Whether a stage up to the active one holds earthwork items.
-bool ada_galian_timbunan(const Dok& p) {
-    auto ada_item = [](const Dok* ew) {
-        if (ew == nullptr || !ew->is_object()) return false;
-        auto it = ew->find("items");
-        return it != ew->end() && benar(*it);
-    };
-    if (ada_item(cari(p, "earthwork"))) return true;
-    const Dok* tahap = cari(p, "stages");
-    if (tahap == nullptr || !tahap->is_array()) return false;
-    const Dok* s = cari(p, "stage");
-    const std::int64_t aktif = s && s->is_number() ? ke_int(*s) : 0;
-    for (std::int64_t i = 0; i < aktif && i < static_cast<std::int64_t>(tahap->size()); ++i) {
-        const Dok& e = (*tahap)[static_cast<std::size_t>(i)];
-        if (e.is_object() && ada_item(cari(e, "earthwork"))) return true;
-    }
-    return false;
-}
-
-}  // namespace
-
-void atur_permukaan_tahap(FungsiPermukaan f) { permukaan_terpasang.store(f); }
-
-engine::Polyline permukaan_tahap(const Dok& p) {
-    if (FungsiPermukaan f = permukaan_terpasang.load()) return f(p);
-    const Dok& pertama = item(daftar(kunci(kunci(p, "geometry"), "interfaces")), 0);
-    if (ada_galian_timbunan(p))
-        throw kavreno::UserError("The ground surface of a stage with earthwork cannot be built in this version.");
-    return polyline(kunci(pertama, "points"));
-}
 
 std::pair<Rentang, Rentang> rentang_acak_otomatis(const engine::Polyline& s) {
     if (s.empty()) throw kavreno::IndexError("list index out of range");

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/model.hpp"
+#include "geometri.hpp"
 #include "json_berkas.hpp"
 
 #include <array>
@@ -10,15 +11,6 @@
 #include <utility>
 
 namespace kavreno::project {
-
-// The ground surface of the active stage, left to right. The stage geometry supplies
-// it once linked in (atur_permukaan_tahap at start-up). Until then it is the first
-// interface of the document, which is the stage's surface only without earthwork: a
-// stage whose surface earthwork changes is refused with a UserError rather than
-// given a wrong surface. No interface raises IndexError or KeyError.
-using FungsiPermukaan = engine::Polyline (*)(const Dok& project);
-void atur_permukaan_tahap(FungsiPermukaan f);
-engine::Polyline permukaan_tahap(const Dok& project);
 
 // The initiation range (toe side) and the termination range (crest side) of a random
 // search, each ordered from the toe towards the crest. IndexError for an empty surface.

@@ -38,8 +38,6 @@ void expect_rentang(const std::pair<Rentang, Rentang>& r, Rentang a, Rentang b) 
     EXPECT_BITS_EQ(r.second[1], b[1]);
 }
 
-engine::Polyline cermin_permukaan(const Dok&) { return {{-50.0, 8.0}, {-25.0, 8.0}, {-10.0, 0.0}, {10.0, 0.0}}; }
-
 }  // namespace
 
 TEST(RentangAcak, FromTheGroundSurface) {
@@ -58,15 +56,15 @@ TEST(RentangAcak, FromTheGroundSurface) {
     EXPECT_THROW(rentang_acak_otomatis(tanpa), kavreno::IndexError);
 }
 
-TEST(RentangAcak, EarthworkNeedsTheStageGeometry) {
+TEST(RentangAcak, FromTheStageSurfaceAfterEarthwork) {
     Dok p = example_project();
-    p["earthwork"]["items"].push_back(Dok{{"type", "cut"}});
-    EXPECT_EQ(pesan([&] { rentang_acak_otomatis(p); }),
-              "The ground surface of a stage with earthwork cannot be built in this version.");
-    // Once the stage geometry is linked in, its surface is used.
-    atur_permukaan_tahap(cermin_permukaan);
-    expect_rentang(rentang_acak_otomatis(p), {7.0, -17.0}, {-23.0, -47.0});
-    atur_permukaan_tahap(nullptr);
+    // A cut that lowers the right end below the left one turns the slope around.
+    Dok galian = Dok::object();
+    galian["type"] = "cut";
+    galian["points"] = Dok::parse("[[40.0, 8.0], [50.0, -2.0]]");
+    p["earthwork"]["items"].push_back(galian);
+    EXPECT_EQ(permukaan_tahap(p), (engine::Polyline{{-10.0, 0.0}, {10.0, 0.0}, {25.0, 8.0}, {40.0, 8.0}, {50.0, -2.0}}));
+    expect_rentang(rentang_acak_otomatis(p), {47.0, 23.0}, {17.0, -7.0});
 }
 
 TEST(GammaSat, EnteredOrFromPorosity) {

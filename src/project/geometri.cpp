@@ -1,0 +1,382 @@
+#include "geometri.hpp"
+
+#include "angka.hpp"
+#include "batas.hpp"
+#include "dokumen.hpp"
+#include "engine/numerik.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <set>
+
+namespace kavreno::project {
+
+namespace geos = engine::geos;
+using engine::Polyline;
+using engine::Ring;
+using engine::Titik;
+
+namespace {
+
+// Parts, pockets and fills of this area (m²) or less count as nothing.
+constexpr double LUAS_NOL = 1e-9;
+
+bool berjenis(const GEOSGeometry* g, const char* nama) { return std::strcmp(geos::jenis(g), nama) == 0; }
+
+// A drawn line sorted by x and, at equal x, by y, so that its direction never matters.
+Polyline urut_xy(Polyline L) {
+    const engine::KurangNaN kurang;
+    std::stable_sort(L.begin(), L.end(), [&](const Titik& a, const Titik& b) {
+        if (kurang(a.x, b.x)) return true;
+        if (kurang(b.x, a.x)) return false;
+        return kurang(a.y, b.y);
+    });
+    return L;
+}
+
+// The model edges, the smaller first.
+std::pair<double, double> tepi_model(const Dok& g) {
+    const double a = angka(kunci(g, "x_min"));
+    const double b = angka(kunci(g, "x_max"));
+    return {std::min(a, b), std::max(a, b)};
+}
+
+// The points of a record's "points" list; none when the key is missing or null.
+Polyline titik_opsional(const Dok& rec) {
+    const Dok* t = cari(rec, "points");
+    return t && !t->is_null() ? polyline(*t) : Polyline{};
+}
+
+// The items of an earthwork record held under "earthwork" of r, appended to out.
+void tambah_item(const Dok& r, std::vector<const Dok*>& out) {
+    const Dok* ew = cari(r, "earthwork");
+    if (ew == nullptr) return;
+    const Dok* items = cari(*ew, "items");
+    if (items == nullptr) return;
+    for (const Dok& e : daftar(*items)) out.push_back(&e);
+}
+
+Ring tanpa_penutup(Ring r) {
+    if (!r.empty()) r.pop_back();
+    return r;
+}
+
+}  // namespace
+
+std::size_t jumlah_titik(const Dok& rec) {
+    const Dok* t = cari(rec, "points");
+    if (t == nullptr || t->is_null()) return 0;
+    return daftar(*t).size();
+}
+
+double bulat_desimal(double v, int n) {
+    if (!std::isfinite(v)) return v;
+    // The fixed-decimal text is the exact value rounded half to even; reading it back
+    // gives the nearest double.
+    return *baca_angka(teks_tetap(v, n));
+}
+
+geos::Geom poligon_perbaikan(const Ring& titik) {
+    geos::periksa_hingga(titik, "polygon");
+    const bool tutup = !titik.empty() && !(titik.front() == titik.back());
+    if (titik.size() + (tutup ? 1 : 0) < 4) return geos::poligon_kosong();
+    return geos::buffer0(geos::poligon(titik).get());
+}
+
+// ---------------------------------------------------------------- layers
+
+std::vector<LapisanPoligon> layer_polygons(const Dok& p) {
+    const Dok& g = kunci(p, "geometry");
+    const auto [kiri, kanan] = tepi_model(g);
+    const Dok& ifs = daftar(kunci(g, "interfaces"));
+    const Dok& assign = daftar(kunci(p, "assign"));
+    std::vector<LapisanPoligon> out;
+    const std::size_t n = ifs.size();
+    for (std::size_t k = 0; k < n; ++k) {
+        Ring ring = polyline(kunci(ifs[k], "points"));
+        Polyline bawah;
+        if (k + 1 < n) {
+            bawah = polyline(kunci(ifs[k + 1], "points"));
+        } else {
+            const double dasar = angka(kunci(g, "bottom"));
+            bawah = {{kiri, dasar}, {kanan, dasar}};
+        }
+        ring.insert(ring.end(), bawah.rbegin(), bawah.rend());
+        Dok mid = k < assign.size() ? assign[k] : Dok(nullptr);
+        out.push_back({std::move(ring), std::move(mid)});
+    }
+    return out;
+}
+
+std::vector<LapisanPoligon> lapisan_efektif(const Dok& p) {
+    std::vector<LapisanPoligon> lap = layer_polygons(p);
+    const Dok& g = kunci(p, "geometry");
+    std::vector<Polyline> antar;
+    for (const Dok& f : daftar(kunci(g, "interfaces"))) antar.push_back(polyline(kunci(f, "points")));
+
+    // Does a deeper interface rise above one listed before it anywhere?
+    bool silang = false;
+    for (std::size_t i = 1; i < antar.size() && !silang; ++i) {
+        for (std::size_t j = 0; j < i && !silang; ++j) {
+            for (const Polyline* sumber : {&antar[i], &antar[j]}) {
+                for (const Titik& t : *sumber) {
+                    if (engine::y_polyline(antar[i], t.x) > engine::y_polyline(antar[j], t.x) + 1e-9) {
+                        silang = true;
+                        break;
+                    }
+                }
+                if (silang) break;
+            }
+        }
+    }
+    if (!silang) return lap;
+
+    const auto [x0, x1] = tepi_model(g);
+    const double dasar = angka(kunci(g, "bottom"));
+    std::vector<geos::Geom> efektif;
+    for (const Polyline& f : antar) {
+        Ring r = f;
+        r.push_back({x1, dasar});
+        r.push_back({x0, dasar});
+        geos::Geom di_bawah = poligon_perbaikan(r);
+        efektif.push_back(efektif.empty() ? std::move(di_bawah) : geos::irisan(efektif.back().get(), di_bawah.get()));
+    }
+    std::vector<LapisanPoligon> out;
+    for (std::size_t k = 0; k < lap.size(); ++k) {
+        const geos::Geom P = k + 1 < efektif.size() ? geos::selisih(efektif[k].get(), efektif[k + 1].get())
+                                                    : geos::salin(efektif[k].get());
+        for (const GEOSGeometry* b : geos::bagian(P.get())) {
+            if (!berjenis(b, "Polygon") || geos::kosong(b) || !(geos::luas(b) > LUAS_NOL)) continue;
+            out.push_back({tanpa_penutup(geos::cincin_luar(b)), lap[k].tanah});
+        }
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------- pockets
+
+std::vector<EntriTanah> potong_region(const Dok& p, std::vector<EntriTanah> polys, std::vector<bool>* saku) {
+    if (saku) saku->assign(polys.size(), false);
+    std::vector<const Dok*> diambil;
+    if (const Dok* regions = cari(p, "regions")) {
+        for (const Dok& r : daftar(*regions)) {
+            if (jumlah_titik(r) >= 3) diambil.push_back(&r);
+        }
+    }
+    if (diambil.empty()) return polys;
+
+    std::vector<const GEOSGeometry*> semua;
+    for (const EntriTanah& e : polys) semua.push_back(e.geom.get());
+    const geos::Geom badan = geos::gabung_semua(semua);
+
+    std::vector<bool> tanda(polys.size(), false);
+    for (const Dok* r : diambil) {
+        const geos::Geom bentuk = poligon_perbaikan(polyline(kunci(*r, "points")));
+        geos::Geom R = geos::irisan(bentuk.get(), badan.get());
+        if (geos::kosong(R.get()) || !(geos::luas(R.get()) > LUAS_NOL)) continue;
+        std::size_t k = polys.size();
+        for (std::size_t i = 0; i < polys.size(); ++i) {
+            const geos::Geom temu = geos::irisan(polys[i].geom.get(), R.get());
+            if (geos::luas(temu.get()) > LUAS_NOL) {
+                k = i;
+                break;
+            }
+        }
+        for (EntriTanah& e : polys) e.geom = geos::selisih(e.geom.get(), R.get());
+        const Dok* m = cari(*r, "material");
+        polys.insert(polys.begin() + static_cast<std::ptrdiff_t>(k), EntriTanah{std::move(R), m ? *m : Dok(nullptr)});
+        tanda.insert(tanda.begin() + static_cast<std::ptrdiff_t>(k), true);
+    }
+    if (saku) *saku = std::move(tanda);
+    return polys;
+}
+
+// ---------------------------------------------------------------- stage section
+
+std::vector<const Dok*> earthwork_kumulatif(const Dok& p) {
+    const Dok* s = cari(p, "stage");
+    const std::int64_t k = s && benar(*s) ? ke_int(*s) : 0;
+    std::vector<const Dok*> out;
+    if (const Dok* tahap = cari(p, "stages")) {
+        const Dok& daftar_t = daftar(*tahap);
+        for (std::int64_t i = 0; i < k && i < static_cast<std::int64_t>(daftar_t.size()); ++i)
+            tambah_item(daftar_t[static_cast<std::size_t>(i)], out);
+    }
+    tambah_item(p, out);
+    return out;
+}
+
+double _y_sisi(const Polyline& pl, double x, bool kanan) {
+    if (pl.empty()) throw kavreno::IndexError("list index out of range");
+    auto pada = [&](std::size_t i) {
+        const double x0 = pl[i].x, y0 = pl[i].y, x1 = pl[i + 1].x, y1 = pl[i + 1].y;
+        const double naik = (y1 - y0) * (x - x0);
+        return y0 + naik / (x1 - x0);
+    };
+    if (kanan) {
+        for (std::size_t i = pl.size() - 1; i-- > 0;)
+            if (pl[i].x <= x && x < pl[i + 1].x) return pada(i);
+        return x >= pl.back().x ? pl.back().y : pl.front().y;
+    }
+    for (std::size_t i = 0; i + 1 < pl.size(); ++i)
+        if (pl[i].x < x && x <= pl[i + 1].x) return pada(i);
+    return x <= pl.front().x ? pl.front().y : pl.back().y;
+}
+
+Penampang geometri_tahap(const Dok& p) {
+    const Dok& ifs = daftar(kunci(kunci(p, "geometry"), "interfaces"));
+    Polyline perm = polyline(kunci(item(ifs, 0), "points"));
+
+    std::vector<EntriTanah> awal;
+    for (LapisanPoligon& l : layer_polygons(p)) awal.push_back({poligon_perbaikan(l.titik), std::move(l.tanah)});
+    std::vector<EntriTanah> polys = potong_region(p, std::move(awal));
+
+    std::vector<const Dok*> items;
+    for (const Dok* e : earthwork_kumulatif(p)) {
+        if (jumlah_titik(*e) >= 2) items.push_back(e);
+    }
+    if (items.empty()) return {std::move(perm), std::move(polys)};
+    if (perm.empty()) throw kavreno::IndexError("list index out of range");
+
+    // Elevations beyond everything in the section, fixed before the first item.
+    std::vector<double> ys;
+    for (const EntriTanah& e : polys) {
+        if (geos::kosong(e.geom.get())) continue;
+        const geos::Batas b = geos::batas(e.geom.get());
+        ys.push_back(b.miny);
+        ys.push_back(b.maxy);
+    }
+    for (const Titik& t : perm) ys.push_back(t.y);
+    double ymax = ys.front(), ymin = ys.front();
+    for (std::size_t i = 1; i < ys.size(); ++i) {
+        ymax = std::max(ymax, ys[i]);
+        ymin = std::min(ymin, ys[i]);
+    }
+    const double atas = ymax + 10000.0;
+    const double bawah = ymin - 10000.0;
+
+    for (const Dok* e : items) {
+        Polyline L = urut_xy(polyline(kunci(*e, "points")));
+        const Dok* jenis = cari(*e, "type");
+        const bool galian = jenis && jenis->is_string() && jenis->get_ref<const std::string&>() == "cut";
+        if (galian) {
+            Ring r = L;
+            r.push_back({L.back().x, atas});
+            r.push_back({L.front().x, atas});
+            const geos::Geom buang = poligon_perbaikan(r);
+            for (EntriTanah& t : polys) t.geom = geos::selisih(t.geom.get(), buang.get());
+        } else {
+            L = _perpanjang_timbunan(perm, L);
+            Ring bawah_garis = L;
+            bawah_garis.push_back({L.back().x, bawah});
+            bawah_garis.push_back({L.front().x, bawah});
+            Ring atas_tanah = perm;
+            atas_tanah.push_back({perm.back().x, atas});
+            atas_tanah.push_back({perm.front().x, atas});
+            geos::Geom isi =
+                geos::irisan(poligon_perbaikan(bawah_garis).get(), poligon_perbaikan(atas_tanah).get());
+            if (!geos::kosong(isi.get()) && geos::luas(isi.get()) > LUAS_NOL) {
+                const Dok* m = cari(*e, "material");
+                polys.push_back({std::move(isi), m ? *m : Dok(nullptr)});
+            }
+        }
+        auto pilih = [galian](double yT, double yL) { return galian ? std::min(yT, yL) : std::max(yT, yL); };
+
+        // Break abscissae: every vertex of both lines and their crossings (rounded to
+        // 12 places, so that a crossing met twice is one abscissa).
+        std::set<double, engine::KurangNaN> xs;
+        for (const Titik& t : perm) xs.insert(t.x);
+        for (const Titik& t : L) xs.insert(t.x);
+        {
+            const geos::Geom ptg = geos::irisan(geos::garis(perm).get(), geos::garis(L).get());
+            for (const GEOSGeometry* b : geos::bagian(ptg.get())) {
+                if (!berjenis(b, "Point") || geos::kosong(b)) continue;
+                xs.insert(bulat_desimal(geos::koordinat(b).front().x, 12));
+            }
+        }
+
+        Polyline baru;
+        const double La = L.front().x, Lb = L.back().x;
+        for (double x : xs) {
+            for (bool kanan : {false, true}) {
+                const double yT = _y_sisi(perm, x, kanan);
+                const bool di_garis = kanan ? (La <= x && x < Lb) : (La < x && x <= Lb);
+                const Titik q{x, di_garis ? pilih(yT, _y_sisi(L, x, kanan)) : yT};
+                if (baru.empty() || !(baru.back() == q)) baru.push_back(q);
+            }
+        }
+
+        const double x0 = perm.front().x, x1 = perm.back().x;
+        Polyline pb;
+        for (const Titik& t : baru)
+            if (x0 - 1e-9 <= t.x && t.x <= x1 + 1e-9) pb.push_back(t);
+        // A vertical face at either end of the surface keeps only its inner point.
+        if (pb.size() > 2 && pb[0].x == x0 && pb[1].x == x0) pb.erase(pb.begin());
+        if (pb.size() > 2 && pb[pb.size() - 1].x == x1 && pb[pb.size() - 2].x == x1) pb.pop_back();
+        perm = std::move(pb);
+    }
+    return {std::move(perm), std::move(polys)};
+}
+
+Polyline permukaan_tahap(const Dok& p) { return geometri_tahap(p).permukaan; }
+
+// ---------------------------------------------------------------- Ru isolines
+
+std::vector<engine::Isoline> isoline_ru_engine(const Dok& p, const Polyline& perm) {
+    const auto [x0, x1] = tepi_model(kunci(p, "geometry"));
+    const Dok& air = kunci(p, "water");
+    std::vector<Polyline> ada{perm};
+    std::vector<engine::Isoline> out;
+    const Dok* iso = cari(air, "ru_isolines");
+    if (iso == nullptr) return out;
+    for (const Dok& rec : daftar(*iso)) {
+        Polyline pts = titik_opsional(rec);
+        if (pts.size() < 2) continue;
+        std::optional<Polyline> L = _perpanjang_batas(urut_xy(std::move(pts)), ada, x0, x1);
+        if (!L) continue;
+        ada.push_back(*L);
+        out.push_back({std::move(*L), angka(kunci(rec, "ru"))});
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------- reinforcement ends
+
+Titik perpanjang_perkuatan(const Dok& p, Titik a, Titik b) {
+    const double dx = a.x - b.x;
+    const double dy = a.y - b.y;
+    const double L = std::sqrt(dx * dx + dy * dy);
+    if (L <= 0.0) throw kavreno::UserError("The two points of the reinforcement must differ.");
+    const Dok& g = kunci(p, "geometry");
+    const double x_min = angka(kunci(g, "x_min"));
+    const double x_max = angka(kunci(g, "x_max"));
+    const double dasar = angka(kunci(g, "bottom"));
+    const double jauh = 4.0 * (std::fabs(x_max - x_min) + std::fabs(dasar) + 10.0);
+    const Titik ujung{a.x + dx / L * jauh, a.y + dy / L * jauh};
+
+    const geos::Geom sinar = geos::garis({a, ujung});
+    const geos::Geom tanah = geos::garis(permukaan_tahap(p));
+    const geos::Geom temu = geos::irisan(sinar.get(), tanah.get());
+    std::optional<Titik> terbaik;
+    double d_terbaik = 0.0;
+    for (const GEOSGeometry* c : geos::bagian(temu.get())) {
+        if (!berjenis(c, "Point") || geos::kosong(c)) continue;
+        const Titik t = geos::koordinat(c).front();
+        const double d = engine::hypot_tepat(t.x - a.x, t.y - a.y);
+        if (!(d > 1e-9)) continue;
+        if (!terbaik || d < d_terbaik) {
+            terbaik = t;
+            d_terbaik = d;
+        }
+    }
+    if (terbaik) return *terbaik;
+
+    const double xb = dx < 0.0 ? x_min : x_max;
+    if (std::fabs(dx) < 1e-12)
+        throw kavreno::UserError("A vertical reinforcement does not reach the ground surface in this direction.");
+    const double t = (xb - a.x) / dx;
+    return {xb, a.y + dy * t};
+}
+
+}  // namespace kavreno::project

@@ -1,0 +1,92 @@
+// The section of the active construction stage: layer polygons, polygon pockets, the
+// earthwork of every stage so far, Ru isolines for the engine and reinforcement ends.
+#pragma once
+
+#include "engine/geos.hpp"
+#include "engine/model.hpp"
+#include "json_berkas.hpp"
+#include "kotak.hpp"  // the two forms of the section (ada_dasar, ada_region) come with it
+
+#include <vector>
+
+namespace kavreno::project {
+
+// A soil id is the `id` text of a soil material, or null for no soil; it is carried as
+// the document holds it.
+
+// One layer's outline: an open ring (first point not repeated) and the layer's soil.
+struct LapisanPoligon {
+    engine::Ring titik;
+    Dok tanah;
+};
+
+// A soil body: a polygon, multi-part geometry, collection or empty geometry, and its
+// soil. Users take the polygon parts.
+struct EntriTanah {
+    engine::geos::Geom geom;
+    Dok tanah;
+};
+
+// The section of a stage: the ground surface (x ascending, a vertical face as two
+// points at one x, the elevation reached from the left first) and the soil bodies.
+struct Penampang {
+    engine::Polyline permukaan;
+    std::vector<EntriTanah> tanah;
+};
+
+// The number of points in a record's "points" list: 0 when the key is missing or null.
+std::size_t jumlah_titik(const Dok& rekaman);
+
+// The double nearest to v rounded half to even at the n-th decimal; NaN and the
+// infinities unchanged.
+double bulat_desimal(double v, int n);
+
+// The polygon through the points (closed back to the first), repaired by a zero-width
+// buffer. A ring too short for the library to close (fewer than four positions once
+// closed) has no area and gives an empty polygon, like any other ring without area. A
+// coordinate that is not finite raises GeometryError before the library sees it.
+engine::geos::Geom poligon_perbaikan(const engine::Ring& titik);
+
+// One outline per interface, in interface order: interface k, then interface k+1 (or
+// the model bottom) backwards, with entry k of assign. Taken as drawn: a deeper
+// interface rising above a shallower one gives a ring that crosses itself.
+std::vector<LapisanPoligon> layer_polygons(const Dok& project);
+
+// The layers as bands between the interfaces, each clipped to the lower envelope of the
+// interfaces above it: grouped by layer, zero or more outlines per layer. Without a
+// crossing of interfaces, exactly layer_polygons.
+std::vector<LapisanPoligon> lapisan_efektif(const Dok& project);
+
+// The soil bodies with the polygon interfaces of regions put in as pockets: each pocket
+// (clipped to the union of the given bodies) removed from every entry and inserted just
+// before the first entry it overlapped, later pockets overriding earlier ones. When
+// saku is given it receives, per entry of the result, whether the entry is a pocket.
+std::vector<EntriTanah> potong_region(const Dok& project, std::vector<EntriTanah> polys,
+                                      std::vector<bool>* saku = nullptr);
+
+// The earthwork items of the stored stages before the active one, then the active
+// stage's own: the document's records themselves.
+std::vector<const Dok*> earthwork_kumulatif(const Dok& project);
+
+// The section of the active stage: layers with pockets, then every earthwork item so
+// far applied in order (a cut removes the soil above its line and lowers the ground,
+// an embankment adds a fill body and raises it).
+Penampang geometri_tahap(const Dok& project);
+
+// The ground surface of the active stage (builds the whole section).
+engine::Polyline permukaan_tahap(const Dok& project);
+
+// The elevation of a polyline with vertical faces at x, approached from the left
+// (kanan false) or from the right; at a face, the end from which the line arrives or
+// leaves. IndexError for an empty polyline.
+double _y_sisi(const engine::Polyline& pl, double x, bool kanan);
+
+// The stage's Ru isolines made boundaries one after the other (each bounded by the
+// surface perm and the isolines accepted before it), refused lines left out.
+std::vector<engine::Isoline> isoline_ru_engine(const Dok& project, const engine::Polyline& perm);
+
+// The end a of a straight reinforcement moved away from b to where the line meets the
+// stage's ground surface, else to the model's side edge. Changes nothing.
+engine::Titik perpanjang_perkuatan(const Dok& project, engine::Titik a, engine::Titik b);
+
+}  // namespace kavreno::project

@@ -1,0 +1,483 @@
+#include "bits.hpp"
+#include "penampang_uji.hpp"
+#include "project/geometri.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+
+using namespace kavreno::project;
+using namespace kavreno::test;
+namespace geos = kavreno::engine::geos;
+
+namespace {
+
+std::string pesan(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const kavreno::UserError& e) {
+        return e.what();
+    }
+    return "(no error)";
+}
+
+Dok item(const char* jenis, const Polyline& pts, const char* bahan = nullptr) {
+    Dok e = Dok::object();
+    if (jenis) e["type"] = jenis;
+    if (bahan) e["material"] = bahan;
+    e["points"] = titik_dok(pts);
+    return e;
+}
+
+// A one-layer section of soil A over 0..x1 with the given ground and earthwork items.
+Dok dengan_galian(const Polyline& tanah, Dok items, double x1 = 40.0) {
+    Dok p = proyek_bebas({tanah}, Dok::array({"A"}), -10.0, 0.0, x1);
+    p["earthwork"] = Dok{{"items", std::move(items)}};
+    return p;
+}
+
+double luas_total(const std::vector<EntriTanah>& t) {
+    double a = 0.0;
+    for (const EntriTanah& e : t) a += geos::luas(e.geom.get());
+    return a;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- one-sided elevation
+
+TEST(YSisi, VerticalStepFromBothSides) {
+    const Polyline pl{{0, 0}, {10, 10}, {10, 4}, {20, 4}};
+    struct Kasus {
+        double x, kiri, kanan;
+    };
+    const Kasus kasus[] = {{10, 10, 4}, {5, 5, 5}, {0, 0, 0}, {20, 4, 4}, {-1, 0, 0}, {25, 4, 4}};
+    for (const Kasus& k : kasus) {
+        EXPECT_BITS_EQ(_y_sisi(pl, k.x, false), k.kiri) << k.x;
+        EXPECT_BITS_EQ(_y_sisi(pl, k.x, true), k.kanan) << k.x;
+    }
+    // A face with a middle point: the arriving and the leaving ends, the middle passed over.
+    const Polyline tiga{{0, 0}, {10, 0}, {10, 9}, {10, 2}, {20, 2}};
+    EXPECT_EQ(_y_sisi(tiga, 10, false), 0.0);
+    EXPECT_EQ(_y_sisi(tiga, 10, true), 2.0);
+    // Product first, then the quotient, then the sum.
+    const Polyline miring{{0.1, 0.2}, {0.7, 0.3}};
+    EXPECT_BITS_EQ(_y_sisi(miring, 0.3, true), 0.2 + ((0.3 - 0.2) * (0.3 - 0.1)) / (0.7 - 0.1));
+    // At the polyline's ends the end point's own elevation, not the end segment's formula
+    // (which gives 0.30000000000000004 here).
+    const Polyline ujung{{0.1, 0.8}, {1.0, 0.3}};
+    EXPECT_BITS_EQ(_y_sisi(ujung, 1.0, true), 0.3);
+    EXPECT_BITS_EQ(_y_sisi(ujung, 1.0, false), 0.8 + ((0.3 - 0.8) * (1.0 - 0.1)) / (1.0 - 0.1));
+    EXPECT_THROW(_y_sisi({}, 1.0, true), kavreno::IndexError);
+}
+
+// ---------------------------------------------------------------- cumulative earthwork
+
+TEST(EarthworkKumulatif, StoredStagesBeforeTheActiveOneThenTheTopLevel) {
+    Dok p = Dok::object();
+    p["earthwork"] = Dok{{"items", Dok::array({Dok{{"n", "atas"}}})}};
+    p["stages"] = Dok::array({Dok{{"earthwork", Dok{{"items", Dok::array({Dok{{"n", "s0"}}})}}}},
+                              Dok{{"earthwork", Dok::object()}},
+                              Dok{{"earthwork", Dok{{"items", Dok::array({Dok{{"n", "s2a"}}, Dok{{"n", "s2b"}}})}}}}});
+    auto nama = [](const std::vector<const Dok*>& v) {
+        std::vector<std::string> out;
+        for (const Dok* e : v) out.push_back((*e)["n"].get<std::string>());
+        return out;
+    };
+    using V = std::vector<std::string>;
+    struct Kasus {
+        Dok stage;
+        V harap;
+    };
+    const Kasus kasus[] = {
+        {nullptr, {"atas"}},                        // missing (erased below)
+        {0, {"atas"}},                              // the stored copy of stage 0 is not read
+        {"", {"atas"}},                             // empty counts as 0
+        {2, {"s0", "atas"}},                        // an entry without items adds nothing
+        {2.9, {"s0", "atas"}},                      // truncated toward zero
+        {3, {"s0", "s2a", "s2b", "atas"}},
+        {7, {"s0", "s2a", "s2b", "atas"}},          // beyond the stored stages: all of them
+    };
+    for (const Kasus& k : kasus) {
+        Dok q = p;
+        if (k.stage.is_null()) q.erase("stage");
+        else q["stage"] = k.stage;
+        EXPECT_EQ(nama(earthwork_kumulatif(q)), k.harap) << k.stage.dump();
+    }
+    // The records are the document's own.
+    p["stage"] = 1;
+    const std::vector<const Dok*> v = earthwork_kumulatif(p);
+    ASSERT_EQ(v.size(), 2u);
+    EXPECT_EQ(v[0], &p["stages"][0]["earthwork"]["items"][0]);
+    EXPECT_EQ(v[1], &p["earthwork"]["items"][0]);
+}
+
+// ---------------------------------------------------------------- stage section
+
+TEST(GeometriTahap, CutExampleInAnyPointOrder) {
+    const Polyline orders[] = {{{15, 10}, {5, 10}, {12, 6}, {8, 6}}, {{8, 6}, {15, 10}, {5, 10}, {12, 6}}};
+    for (const Polyline& garis : orders) {
+        Dok p = dengan_galian({{0, 10}, {20, 10}}, Dok::array({item("cut", garis)}), 20.0);
+        // A pocket wholly inside the removed trapezoid.
+        p["regions"].push_back(region({{9, 9}, {11, 9}, {11, 7}, {9, 7}}, "P"));
+        const Penampang s = geometri_tahap(p);
+        EXPECT_EQ(s.permukaan, (Polyline{{0, 10}, {5, 10}, {8, 6}, {12, 6}, {15, 10}, {20, 10}})) << teks(s.permukaan);
+        ASSERT_EQ(s.tanah.size(), 2u);
+        EXPECT_EQ(s.tanah[0].tanah, "P");
+        EXPECT_TRUE(geos::kosong(s.tanah[0].geom.get()));
+        EXPECT_EQ(s.tanah[1].tanah, "A");
+        // 20 × 20 less the trapezoid (widths 10 and 4, height 4).
+        EXPECT_DOUBLE_EQ(geos::luas(s.tanah[1].geom.get()), 400.0 - 28.0);
+        EXPECT_EQ(tanah_di(s.tanah, 10, 8), "-");
+        EXPECT_EQ(tanah_di(s.tanah, 10, 5), "A");
+    }
+}
+
+TEST(GeometriTahap, SurfacesAfterOneItem) {
+    struct Kasus {
+        const char* nama;
+        Polyline tanah;
+        Dok item;
+        Polyline harap;
+    };
+    const Kasus kasus[] = {
+        // Above the ground a cut removes nothing; break points at 4 and 6, the outer point
+        // of the face at the left end dropped.
+        {"cut above the ground", {{0, 5}, {0, 3}, {10, 3}}, item("cut", {{4, 5}, {6, 5}}),
+         {{0, 3}, {4, 3}, {6, 3}, {10, 3}}},
+        // Starting and ending below the ground: faces, ground first at the start and line
+        // first at the end.
+        {"cut with faces", {{0, 10}, {20, 10}}, item("cut", {{5, 8}, {15, 8}}),
+         {{0, 10}, {5, 10}, {5, 8}, {15, 8}, {15, 10}, {20, 10}}},
+        {"embankment on the ground", {{0, 0}, {40, 0}}, item(nullptr, {{30, 0}, {25, 3}, {15, 3}, {10, 0}}, "E"),
+         {{0, 0}, {10, 0}, {15, 3}, {25, 3}, {30, 0}, {40, 0}}},
+        // Floating: both ends prolonged to the surface's ends, faces there reduced.
+        {"floating embankment", {{0, 0}, {40, 0}}, item("embankment", {{10, 2}, {30, 2}}, "E"),
+         {{0, 2}, {10, 2}, {30, 2}, {40, 2}}},
+        // A straight line across the ground is refused by the boundary rule and kept as
+        // drawn: its end above the ground becomes a face.
+        {"embankment kept as drawn", {{0, 0}, {40, 0}}, item("embankment", {{10, -1}, {20, 1}}, "E"),
+         {{0, 0}, {10, 0}, {15, 0}, {20, 1}, {20, 0}, {40, 0}}},
+        // A face with a middle point where the line does not reach: its ends remain.
+        {"three points at one x", {{0, 0}, {10, 0}, {10, 5}, {10, 2}, {20, 2}}, item("cut", {{15, 3}, {18, 3}}),
+         {{0, 0}, {10, 0}, {10, 2}, {15, 2}, {18, 2}, {20, 2}}},
+        // Line points beyond the surface's ends stay out of it.
+        {"cut beyond the ends", {{0, 10}, {20, 10}}, item("cut", {{-5, 4}, {25, 4}}), {{0, 4}, {20, 4}}},
+    };
+    for (const Kasus& k : kasus) {
+        const Penampang s = geometri_tahap(dengan_galian(k.tanah, Dok::array({k.item}), k.tanah.back().x));
+        EXPECT_EQ(s.permukaan, k.harap) << k.nama << ": " << teks(s.permukaan);
+    }
+}
+
+TEST(GeometriTahap, EmbankmentFillsAndCutsRemoveInOrder) {
+    // Stage 1 stands on the ground that stage 0's cut left: the stored stage's items
+    // come first, then the active stage's own.
+    Dok p = dengan_galian({{0, 0}, {40, 0}}, Dok::array({item("embankment", {{10, 0}, {15, 3}, {25, 3}, {30, 0}}, "E")}));
+    p["stage"] = 1;
+    p["stages"] = Dok::array({Dok{{"earthwork", Dok{{"items", Dok::array({item("cut", {{0, -2}, {40, -2}})})}}}},
+                              Dok{{"earthwork", Dok{{"items", Dok::array()}}}}});
+    const Penampang s = geometri_tahap(p);
+    // The cut lowered the whole ground to −2; the embankment then lies above it, its ends
+    // prolonged down to the new ground along its end segments.
+    ASSERT_EQ(s.tanah.size(), 2u);
+    EXPECT_EQ(s.tanah[0].tanah, "A");
+    EXPECT_DOUBLE_EQ(geos::luas(s.tanah[0].geom.get()), 40.0 * 8.0);
+    EXPECT_EQ(s.tanah[1].tanah, "E");
+    EXPECT_EQ(tanah_di(s.tanah, 20, 2), "E");
+    EXPECT_EQ(tanah_di(s.tanah, 20, -1), "E");
+    EXPECT_EQ(tanah_di(s.tanah, 20, -3), "A");
+    EXPECT_EQ(s.permukaan.front(), (Titik{0, -2}));
+    EXPECT_EQ(s.permukaan.back(), (Titik{40, -2}));
+
+    // An embankment without material carries no soil; one whose fill has no area adds none.
+    Dok q = dengan_galian({{0, 0}, {40, 0}}, Dok::array({item(nullptr, {{10, 0}, {20, 5}, {30, 0}})}));
+    const Penampang t = geometri_tahap(q);
+    ASSERT_EQ(t.tanah.size(), 2u);
+    EXPECT_TRUE(t.tanah[1].tanah.is_null());
+    Dok r = dengan_galian({{0, 0}, {40, 0}}, Dok::array({item("embankment", {{10, 0}, {30, 0}}, "E")}));
+    const Penampang u = geometri_tahap(r);
+    EXPECT_EQ(u.tanah.size(), 1u);
+    EXPECT_EQ(u.permukaan, (Polyline{{0, 0}, {10, 0}, {30, 0}, {40, 0}}));
+}
+
+TEST(GeometriTahap, WithoutUsableItemsTheSurfaceIsReturnedAsStored) {
+    const Polyline tanah{{0, 5}, {0, 5}, {20, 5}, {10, 5}};
+    Dok p = dengan_galian(tanah, Dok::array({item("cut", {{4, 1}}), Dok{{"type", "cut"}}}));
+    const Penampang s = geometri_tahap(p);
+    EXPECT_EQ(s.permukaan, tanah);
+    ASSERT_EQ(s.tanah.size(), 1u);
+    EXPECT_EQ(s.tanah[0].tanah, "A");
+    // A cut line at one x gives a degenerate region: nothing changes.
+    Dok q = dengan_galian({{0, 5}, {40, 5}}, Dok::array({item("cut", {{4, 1}, {4, 3}})}));
+    const Penampang t = geometri_tahap(q);
+    EXPECT_EQ(t.permukaan, (Polyline{{0, 5}, {4, 5}, {40, 5}}));
+    EXPECT_DOUBLE_EQ(luas_total(t.tanah), 40.0 * 15.0);
+}
+
+TEST(GeometriTahap, CrossingAbscissaeAreRoundedTo12Places) {
+    // The cut line y = 1 − 3x crosses the ground at x = 1/3.
+    Dok p = dengan_galian({{0, 0}, {1, 0}}, Dok::array({item("cut", {{0, 1}, {1, -2}})}), 1.0);
+    const Penampang s = geometri_tahap(p);
+    ASSERT_EQ(s.permukaan.size(), 3u) << teks(s.permukaan);
+    EXPECT_EQ(s.permukaan[0], (Titik{0, 0}));
+    EXPECT_BITS_EQ(s.permukaan[1].x, D("0.333333333333"));
+    EXPECT_BITS_EQ(s.permukaan[1].y, 0.0);
+    EXPECT_EQ(s.permukaan[2], (Titik{1, -2}));
+}
+
+TEST(GeometriTahap, DamagedDocumentsFailWithAStructuralKind) {
+    Dok p = dengan_galian({{0, 0}, {40, 0}}, Dok::array());
+    Dok tanpa = p;
+    tanpa["geometry"].erase("interfaces");
+    EXPECT_THROW(geometri_tahap(tanpa), kavreno::KeyError);
+    tanpa = p;
+    tanpa["geometry"]["interfaces"] = Dok::array();
+    EXPECT_THROW(geometri_tahap(tanpa), kavreno::IndexError);
+    tanpa = p;
+    tanpa["geometry"]["interfaces"][0].erase("points");
+    EXPECT_THROW(permukaan_tahap(tanpa), kavreno::KeyError);
+    tanpa = p;
+    tanpa["geometry"]["interfaces"][0]["points"][1] = Dok::array({"x", 0});
+    EXPECT_THROW(geometri_tahap(tanpa), kavreno::TypeError);
+    // A coordinate that is not finite (a file may hold NaN) never reaches the geometry
+    // library, which is not safe with it.
+    for (double v : {std::nan(""), HUGE_VAL}) {
+        tanpa = p;
+        tanpa["regions"].push_back(region({{1, -1}, {v, -2}, {3, -1}}, "B"));
+        try {
+            geometri_tahap(tanpa);
+            ADD_FAILURE() << "accepted";
+        } catch (const kavreno::GeometryError& e) {
+            EXPECT_STREQ(e.what(), "The geometry library cannot take a coordinate that is not a finite number (polygon).");
+        }
+    }
+}
+
+// ---------------------------------------------------------------- layer polygons
+
+TEST(LayerPolygons, RingsTakenAsDrawn) {
+    const Polyline atas{{0, 10}, {40, 10}}, bawah{{0, 5}, {40, 5}};
+    struct Kasus {
+        const char* nama;
+        Dok p;
+        std::vector<Ring> cincin;
+        std::vector<Dok> tanah;
+    };
+    const Kasus kasus[] = {
+        {"two flat interfaces", proyek_bebas({atas, bawah}, Dok::array({"A", "B"})),
+         {{{0, 10}, {40, 10}, {40, 5}, {0, 5}}, {{0, 5}, {40, 5}, {40, -10}, {0, -10}}},
+         {"A", "B"}},
+        {"a single interface, assign too short", proyek_bebas({{{0, 0}, {20, 4}, {40, 4}}}, Dok::array()),
+         {{{0, 0}, {20, 4}, {40, 4}, {40, -10}, {0, -10}}},
+         {nullptr}},
+        {"x_min greater than x_max", proyek_bebas({atas}, Dok::array({"A"}), -3.0, 40.0, 0.0),
+         {{{0, 10}, {40, 10}, {40, -3}, {0, -3}}},
+         {"A"}},
+        {"x_min equal to x_max", proyek_bebas({atas}, Dok::array({"A"}), -3.0, 7.0, 7.0),
+         {{{0, 10}, {40, 10}, {7, -3}, {7, -3}}},
+         {"A"}},
+    };
+    for (const Kasus& k : kasus) {
+        const std::vector<LapisanPoligon> lp = layer_polygons(k.p);
+        ASSERT_EQ(lp.size(), k.cincin.size()) << k.nama;
+        for (std::size_t i = 0; i < lp.size(); ++i) {
+            EXPECT_EQ(lp[i].titik, k.cincin[i]) << k.nama;
+            EXPECT_EQ(lp[i].tanah, k.tanah[i]) << k.nama;
+        }
+        // Without crossings the effective layers are the same entries.
+        const std::vector<LapisanPoligon> ef = lapisan_efektif(k.p);
+        ASSERT_EQ(ef.size(), lp.size()) << k.nama;
+        for (std::size_t i = 0; i < lp.size(); ++i) EXPECT_EQ(ef[i].titik, lp[i].titik) << k.nama;
+    }
+}
+
+TEST(LapisanEfektif, ARisingInterfaceGivesItsBandToTheLayerAbove) {
+    // Interface 2 rises through interface 1 between x 20 and 30 (vertical sides).
+    const Dok p = proyek_bebas({{{0, 10}, {40, 10}}, {{0, 5}, {40, 5}}, {{0, 0}, {20, 0}, {20, 8}, {30, 8}, {30, 0}, {40, 0}}},
+                               Dok::array({"A", "B", "C"}));
+    const std::vector<LapisanPoligon> ef = lapisan_efektif(p);
+    ASSERT_EQ(ef.size(), 4u);
+    EXPECT_EQ(ef[0].tanah, "A");
+    EXPECT_TRUE(cincin_sama(ef[0].titik, {{0, 10}, {40, 10}, {40, 5}, {0, 5}}));
+    // Layer 1 squeezed out over 20..30: two pieces with the same soil, left one first or
+    // right one first as the overlay lists them.
+    EXPECT_EQ(ef[1].tanah, "B");
+    EXPECT_EQ(ef[2].tanah, "B");
+    const Ring kiri{{0, 5}, {20, 5}, {20, 0}, {0, 0}}, kanan{{30, 5}, {40, 5}, {40, 0}, {30, 0}};
+    EXPECT_TRUE((cincin_sama(ef[1].titik, kiri) && cincin_sama(ef[2].titik, kanan)) ||
+                (cincin_sama(ef[1].titik, kanan) && cincin_sama(ef[2].titik, kiri)));
+    // Layer 2 reaches up to interface 1 there.
+    EXPECT_EQ(ef[3].tanah, "C");
+    EXPECT_TRUE(cincin_sama(ef[3].titik, {{0, 0}, {20, 0}, {20, 5}, {30, 5}, {30, 0}, {40, 0}, {40, -10}, {0, -10}}));
+
+    // Touching, or within 1e-9, is no crossing: the raw rings come back.
+    const Dok q = proyek_bebas({{{0, 10}, {40, 10}}, {{0, 5}, {20, 10}, {40, 5}}}, Dok::array({"A", "B"}));
+    EXPECT_EQ(lapisan_efektif(q)[1].titik, layer_polygons(q)[1].titik);
+    // A deeper interface rising above the ground: nothing of any layer above the ground.
+    const Dok r = proyek_bebas({{{0, 0}, {40, 0}}, {{0, -5}, {10, 3}, {20, -5}, {40, -5}}}, Dok::array({"A", "B"}));
+    for (const LapisanPoligon& l : lapisan_efektif(r))
+        for (const Titik& t : l.titik) EXPECT_LE(t.y, 0.0) << teks(l.titik);
+}
+
+// ---------------------------------------------------------------- pockets
+
+namespace {
+
+// The layer entries of a project, as the stage section builds them.
+std::vector<EntriTanah> entri_lapisan(const Dok& p) {
+    std::vector<EntriTanah> out;
+    for (const LapisanPoligon& l : layer_polygons(p)) out.push_back({poligon_perbaikan(l.titik), l.tanah});
+    return out;
+}
+
+struct Ringkas {
+    std::string tanah;
+    double luas;
+};
+
+std::vector<Ringkas> ringkas(const std::vector<EntriTanah>& t) {
+    std::vector<Ringkas> out;
+    for (const EntriTanah& e : t) out.push_back({e.tanah.is_null() ? "null" : e.tanah.get<std::string>(), geos::luas(e.geom.get())});
+    return out;
+}
+
+}  // namespace
+
+TEST(PotongRegion, PocketsReplaceLayerSoilInsideTheSoilBody) {
+    // Ground at 10 and an interface at 5 over 0..40, bottom −10: layer A 200 m², B 600 m².
+    const Dok dasar = proyek_bebas({{{0, 10}, {40, 10}}, {{0, 5}, {40, 5}}}, Dok::array({"A", "B"}));
+    struct Kasus {
+        const char* nama;
+        Dok regions;
+        std::vector<Ringkas> harap;
+    };
+    const Kasus kasus[] = {
+        {"no polygon interfaces", Dok::array(), {{"A", 200}, {"B", 600}}},
+        {"too few points", Dok::array({region({{1, 1}, {2, 2}}, "C")}), {{"A", 200}, {"B", 600}}},
+        {"three points on one line", Dok::array({region({{1, 1}, {2, 2}, {3, 3}}, "C")}), {{"A", 200}, {"B", 600}}},
+        {"a ring the library cannot close", Dok::array({region({{1, 1}, {2, 2}, {1, 1}}, "C")}),
+         {{"A", 200}, {"B", 600}}},
+        {"wholly above the ground", Dok::array({region({{5, 12}, {9, 12}, {9, 15}}, "C")}), {{"A", 200}, {"B", 600}}},
+        // Reaching above the ground: only the part below it becomes soil (4 × 2 of 4 × 6);
+        // inserted before the layer it overlaps first.
+        {"reaching above the ground", Dok::array({region({{0, 8}, {4, 8}, {4, 14}, {0, 14}}, "C")}),
+         {{"C", 8}, {"A", 192}, {"B", 600}}},
+        // Across both layers: before layer A; without material, no soil.
+        {"across two layers", Dok::array({Dok{{"points", titik_dok({{10, 2}, {20, 2}, {20, 8}, {10, 8}})}}}),
+         {{"null", 60}, {"A", 170}, {"B", 570}}},
+        // Touching layer A along an edge only: B sets the position.
+        {"touching along an edge", Dok::array({region({{10, 5}, {20, 5}, {20, 0}, {10, 0}}, "C")}),
+         {{"A", 200}, {"C", 50}, {"B", 550}}},
+        // The later of two overlapping pockets takes the overlap.
+        {"overlapping pockets",
+         Dok::array({region({{10, 0}, {20, 0}, {20, 4}, {10, 4}}, "C"), region({{15, 0}, {25, 0}, {25, 4}, {15, 4}}, "A")}),
+         {{"A", 200}, {"A", 40}, {"C", 20}, {"B", 540}}},
+        // Covering a whole layer: the layer's entry stays, empty.
+        {"covering a layer", Dok::array({region({{-1, 4}, {41, 4}, {41, 11}, {-1, 11}}, "C")}),
+         {{"C", 240}, {"A", 0}, {"B", 560}}},
+    };
+    for (const Kasus& k : kasus) {
+        Dok p = dasar;
+        p["regions"] = k.regions;
+        std::vector<bool> saku;
+        const std::vector<Ringkas> hasil = ringkas(potong_region(p, entri_lapisan(p), &saku));
+        ASSERT_EQ(hasil.size(), k.harap.size()) << k.nama;
+        for (std::size_t i = 0; i < hasil.size(); ++i) {
+            EXPECT_EQ(hasil[i].tanah, k.harap[i].tanah) << k.nama << " " << i;
+            EXPECT_DOUBLE_EQ(hasil[i].luas, k.harap[i].luas) << k.nama << " " << i;
+        }
+        // Exactly the inserted entries are marked as pockets.
+        std::size_t jumlah_saku = 0;
+        for (bool s : saku) jumlah_saku += s ? 1 : 0;
+        EXPECT_EQ(jumlah_saku, hasil.size() - 2) << k.nama;
+    }
+    // No regions key at all.
+    Dok tanpa = dasar;
+    tanpa.erase("regions");
+    EXPECT_EQ(potong_region(tanpa, entri_lapisan(tanpa)).size(), 2u);
+}
+
+TEST(PotongRegion, SelfTouchingOutlinesAreRepairedNotRefused) {
+    Dok p = proyek_bebas({{{0, 10}, {40, 10}}}, Dok::array({"A"}));
+    // A bow-tie: the zero-width buffer decides which area remains, without failing.
+    p["regions"].push_back(region({{10, 0}, {20, 4}, {20, 0}, {10, 4}}, "C"));
+    const std::vector<EntriTanah> t = potong_region(p, entri_lapisan(p));
+    double total = 0.0;
+    for (const EntriTanah& e : t) total += geos::luas(e.geom.get());
+    EXPECT_DOUBLE_EQ(total, 800.0);
+    // Coordinates that are not numbers fail as a wrong type, not inside the library.
+    p["regions"][0]["points"][1] = Dok::array({"x", 4});
+    EXPECT_THROW(potong_region(p, entri_lapisan(p)), kavreno::TypeError);
+}
+
+// ---------------------------------------------------------------- Ru isolines
+
+TEST(IsolineRuEngine, InsertedOneAfterTheOther) {
+    const Polyline perm{{0, 10}, {40, 10}};
+    Dok p = proyek_bebas({perm}, Dok::array({"A"}));
+    p["water"] = Dok::object();
+    EXPECT_TRUE(isoline_ru_engine(p, perm).empty());
+    p["water"]["ru_isolines"] = Dok::array({
+        Dok{{"points", titik_dok({{5, 5}})}},                          // one point: skipped, no ru needed
+        Dok{{"ru", 0.5}},                                              // no points: skipped
+        Dok{{"points", titik_dok({{30, 4}, {10, 4}})}, {"ru", 0.2}},   // drawn right to left
+        Dok{{"points", titik_dok({{20, 0}, {22, 1}, {25, 6}})}, {"ru", 0.3}},  // stops at the first
+        Dok{{"points", titik_dok({{50, 0}, {60, 0}})}, {"ru", 0.9}},   // outside the model: refused
+    });
+    const std::vector<kavreno::engine::Isoline> iso = isoline_ru_engine(p, perm);
+    ASSERT_EQ(iso.size(), 2u);
+    EXPECT_EQ(iso[0].garis, (Polyline{{0, 4}, {10, 4}, {30, 4}, {40, 4}}));
+    EXPECT_EQ(iso[0].nilai, 0.2);
+    // Cut where it crosses the first isoline (the stub above it dropped, that end not
+    // prolonged); its free lower end prolonged along its end segment to the left edge.
+    ASSERT_EQ(iso[1].garis.size(), 4u) << teks(iso[1].garis);
+    EXPECT_EQ(iso[1].garis[0], (Titik{0, -10}));
+    EXPECT_EQ(iso[1].garis[1], (Titik{20, 0}));
+    EXPECT_EQ(iso[1].garis[2], (Titik{22, 1}));
+    EXPECT_DOUBLE_EQ(iso[1].garis[3].x, 23.8);
+    EXPECT_DOUBLE_EQ(iso[1].garis[3].y, 4.0);
+    EXPECT_EQ(iso[1].nilai, 0.3);
+    // x_min greater than x_max: the same edges.
+    Dok q = p;
+    q["geometry"]["x_min"] = 40.0;
+    q["geometry"]["x_max"] = 0.0;
+    const std::vector<kavreno::engine::Isoline> iso2 = isoline_ru_engine(q, perm);
+    ASSERT_EQ(iso2.size(), 2u);
+    EXPECT_EQ(iso2[0].garis, iso[0].garis);
+    EXPECT_EQ(iso2[1].garis, iso[1].garis);
+    // An accepted isoline needs its ru.
+    p["water"]["ru_isolines"][2].erase("ru");
+    EXPECT_THROW(isoline_ru_engine(p, perm), kavreno::KeyError);
+}
+
+// ---------------------------------------------------------------- reinforcement ends
+
+TEST(PerpanjangPerkuatan, ToTheGroundOrTheSideEdge) {
+    const Dok p = dengan_galian({{0, 10}, {20, 10}, {30, 0}, {40, 0}}, Dok::array());
+    struct Kasus {
+        Titik a, b, harap;
+    };
+    const Kasus kasus[] = {
+        {{10, 5}, {0, 5}, {25, 5}},     // meets the slope face
+        {{10, 5}, {20, 5}, {0, 5}},     // under the flat ground to the left edge
+        {{10, 5}, {0, 15}, {40, -25}},  // down to the right edge, below the bottom
+        {{25, 0}, {25, -5}, {25, 5}},   // vertical, up to the face
+        {{45, 5}, {35, 5}, {40, 5}},    // from beyond the edge back onto it
+        {{5, 10}, {0, 10}, {40, 10}},   // along the flat ground: no candidate
+        {{20, 10}, {10, 10}, {40, 10}}, // touching only at a itself
+    };
+    for (const Kasus& k : kasus) {
+        const Titik t = perpanjang_perkuatan(p, k.a, k.b);
+        EXPECT_BITS_EQ(t.x, k.harap.x) << k.a.x << "," << k.a.y;
+        EXPECT_BITS_EQ(t.y, k.harap.y) << k.a.x << "," << k.a.y;
+    }
+    EXPECT_EQ(pesan([&] { perpanjang_perkuatan(p, {25, 5}, {25, 0}); }),
+              "A vertical reinforcement does not reach the ground surface in this direction.");
+    EXPECT_EQ(pesan([&] { perpanjang_perkuatan(p, {3, 4}, {3, 4}); }), "The two points of the reinforcement must differ.");
+    Dok tanpa = p;
+    tanpa["geometry"].erase("bottom");
+    EXPECT_THROW(perpanjang_perkuatan(tanpa, {10, 5}, {0, 5}), kavreno::KeyError);
+}
