@@ -8,6 +8,7 @@ PKGS=(
   build-essential cmake ninja-build ccache pkg-config git
   libgmp-dev libgeos-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
+  qt6-base-dev qt6-base-dev-tools libqt6svg6-dev libgl-dev
 )
 missing=()
 for p in "${PKGS[@]}"; do

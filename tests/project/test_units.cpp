@@ -1,0 +1,269 @@
+#include "bits.hpp"
+#include "project/proyek.hpp"
+#include "project/units.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+using namespace kavreno::project;
+using kavreno::test::D;
+
+namespace {
+
+const double INF = std::numeric_limits<double>::infinity();
+
+// A US project whose ground surface starts at x = 10 m, with one sand soil whose unit
+// weight is stored as the integer 18.
+Dok proyek_us() {
+    Dok p = new_project();
+    p["options"]["units"] = "US";
+    p["geometry"]["interfaces"][0]["points"] = Dok::array({Dok::array({10.0, 0.0}), Dok::array({40.0, 0.0})});
+    p["materials"][0]["gamma"] = 18;
+    return p;
+}
+
+Dok& titik_x(Dok& p) { return p["geometry"]["interfaces"][0]["points"][0][0]; }
+double titik_x(const Dok& p) { return p["geometry"]["interfaces"][0]["points"][0][0].get<double>(); }
+
+}  // namespace
+
+TEST(Units, LabelsAndFactors) {
+    EXPECT_EQ(u("US", "stress"), "ksf");
+    EXPECT_EQ(u("SI", "unit_weight"), "kN/m\u00b3");
+    EXPECT_EQ(u("US", "line_moment"), "kip\u00b7ft/ft");
+    EXPECT_EQ(u("us", "length"), "m");  // case-sensitive: anything but "US" is SI
+    EXPECT_EQ(u("US", "\u00b0"), "\u00b0");
+    EXPECT_EQ(u("US", ""), "");
+    for (const Besaran& b : UNITS) EXPECT_BITS_EQ(factor("SI", b.key), 1.0);
+    EXPECT_BITS_EQ(factor("US", "line_moment"), factor("US", "force"));
+    EXPECT_THROW(factor("US", "angle"), kavreno::KeyError);
+    EXPECT_THROW(shown(1.0, "SI", "angle"), kavreno::KeyError);
+
+    EXPECT_BITS_EQ(shown(10, "US", "length"), D("32.80839895013123"));
+    EXPECT_BITS_EQ(shown(18, "US", "unit_weight"), D("114.58584637675486"));
+    EXPECT_BITS_EQ(shown(18, "SI", "unit_weight"), 18.0);
+
+    EXPECT_EQ(label("SI"), "SI \u00b7 kN, m, kPa");
+    EXPECT_EQ(label("US"), "US \u00b7 kip, ft, ksf");
+    EXPECT_EQ(label(""), "US \u00b7 kip, ft, ksf");
+    // A system that is not a text reads as "" : SI columns, the US label.
+    EXPECT_EQ(u(sistem_teks(Dok(5)), "length"), "m");
+    EXPECT_EQ(label(sistem_teks(Dok(nullptr))), "US \u00b7 kip, ft, ksf");
+    EXPECT_EQ(sistem_teks(Dok("US")), "US");
+
+    EXPECT_BITS_EQ(faktor_tampil("US", "length"), 1.0);
+    EXPECT_BITS_EQ(ke_tampil("US", "length", 3.5), 3.5);
+    EXPECT_BITS_EQ(dari_tampil("US", "length", 3.5), 3.5);
+}
+
+TEST(Units, UntouchedDraftComesBackBitForBit) {
+    const Dok p = proyek_us();
+    const Dok asli = p;
+    Dok draft = convert(p, "US");
+    EXPECT_BITS_EQ(titik_x(draft).get<double>(), D("32.80839895013123"));
+    EXPECT_BITS_EQ(draft["materials"][0]["gamma"].get<double>(), D("114.58584637675486"));
+
+    // Multiplying back by 1 / factor alone drifts in the last bit...
+    Dok back = convert(draft, "US", false);
+    EXPECT_BITS_EQ(titik_x(back).get<double>(), D("9.999999999999998"));
+    // ...the walk against the baseline does not, and keeps the integer an integer.
+    Dok r = canonical_draft(draft, "US", p);
+    EXPECT_BITS_EQ(titik_x(r).get<double>(), 10.0);
+    EXPECT_TRUE(r["materials"][0]["gamma"].is_number_integer());
+    EXPECT_EQ(r["materials"][0]["gamma"].get<int>(), 18);
+    EXPECT_EQ(r, p);     // the new project already holds every list convert adds
+    EXPECT_EQ(p, asli);  // inputs are never modified
+}
+
+TEST(Units, EditedValuesSnapOnlyWithinEightUlp) {
+    const Dok p = proyek_us();
+    struct Kasus {
+        const char* tampil;  // the display value typed into the draft
+        const char* kembali;
+    };
+    const Kasus kasus[] = {
+        {"32.8", "9.99744"},
+        {"32.80839895013128", "10.0"},                 // 10.000000000000014 back: 8 ulp
+        {"32.808398950131284", "10.000000000000016"},  // 9 ulp: kept
+    };
+    for (const Kasus& k : kasus) {
+        Dok draft = convert(p, "US");
+        titik_x(draft) = D(k.tampil);
+        Dok r = canonical_draft(draft, "US", p);
+        EXPECT_BITS_EQ(titik_x(r).get<double>(), D(k.kembali)) << k.tampil;
+    }
+    Dok draft = convert(p, "US");
+    titik_x(draft) = D("32.80839895013128");
+    EXPECT_BITS_EQ(titik_x(convert(draft, "US", false)), D("10.000000000000014"));
+
+    // In SI the walk is a copy, and the same tolerance holds around the stored value.
+    Dok si = new_project();
+    Dok d_si = convert(si, "SI");
+    d_si["geometry"]["x_max"] = std::nextafter(std::nextafter(40.0, 41.0), 41.0);
+    d_si["geometry"]["bottom"] = -9.0;
+    Dok r_si = canonical_draft(d_si, "SI", si);
+    EXPECT_BITS_EQ(r_si["geometry"]["x_max"].get<double>(), 40.0);
+    EXPECT_BITS_EQ(r_si["geometry"]["bottom"].get<double>(), -9.0);
+}
+
+TEST(Units, NonFiniteStoredValueIsNoSnapTarget) {
+    // An infinite stored value would make the tolerance infinite and swallow any
+    // finite value typed over it.
+    for (double tersimpan : {INF, -INF, std::nan("")}) {
+        Dok p = proyek_us();
+        p["geometry"]["x_max"] = tersimpan;
+        Dok draft = convert(p, "US");
+        draft["geometry"]["x_max"] = 100.0;
+        Dok r = canonical_draft(draft, "US", p);
+        EXPECT_BITS_EQ(r["geometry"]["x_max"].get<double>(), D("30.48")) << tersimpan;  // 100 * 0.3048
+
+        Dok si = new_project();
+        si["geometry"]["x_max"] = tersimpan;
+        Dok d_si = convert(si, "SI");
+        d_si["geometry"]["x_max"] = 5.0;
+        EXPECT_BITS_EQ(canonical_draft(d_si, "SI", si)["geometry"]["x_max"].get<double>(), 5.0);
+    }
+    // Untouched, an infinite value still comes back as it was stored.
+    Dok p = proyek_us();
+    p["geometry"]["x_max"] = INF;
+    EXPECT_BITS_EQ(canonical_draft(convert(p, "US"), "US", p)["geometry"]["x_max"].get<double>(), INF);
+}
+
+TEST(Units, RestoreCases) {
+    const Dok lima = 5.0, dua_int = 2, dua = 2.0, benar_ = true, satu = 1, nan = std::nan("");
+    struct Kasus {
+        Dok value;
+        const Dok* shown_;
+        const Dok* old_shown;
+        const Dok* old;
+        Dok hasil;
+    };
+    const Dok old_int = 7, teks = "x";
+    const Kasus kasus[] = {
+        // shown equal to old_shown by numeric equality: the baseline value and kind
+        {Dok(9.0), &dua_int, &dua, &old_int, Dok(7)},
+        {Dok(9.0), &benar_, &satu, &old_int, Dok(7)},  // a flag counts as a number here
+        {Dok(9.0), &nan, &nan, &old_int, Dok(9.0)},    // NaN equals nothing
+        {Dok(9.0), &dua, nullptr, &old_int, Dok(9.0)}, // absent old_shown is unequal
+        {Dok(9.0), &dua, &teks, &old_int, Dok(9.0)},
+        {Dok(9.0), &dua, &dua, nullptr, Dok(9.0)},     // nothing to pair with
+        {Dok(9.0), &dua, &dua, &teks, Dok(9.0)},
+        {Dok(9.0), &dua, &dua, &benar_, Dok(9.0)},     // a flag is no baseline number
+        {Dok(9), &dua, &dua, &old_int, Dok(9)},        // integers are never snapped
+        {Dok(5.0), &lima, &lima, &lima, Dok(5.0)},
+    };
+    for (const Kasus& k : kasus) {
+        Dok r = restore(k.value, k.shown_, k.old_shown, k.old);
+        EXPECT_EQ(r, k.hasil) << k.value << " -> " << r;
+        EXPECT_EQ(r.type(), k.hasil.type()) << k.value;
+    }
+    // Records pair by key in the value's order, lists by position.
+    Dok value = {{"b", 1.0000000000000002}, {"a", Dok::array({3.0, 4.0})}, {"c", 2.5}};
+    Dok old = {{"a", Dok::array({3})}, {"b", 1}};
+    Dok r = restore(value, &value, nullptr, &old);
+    EXPECT_EQ(r.dump(), R"({"b":1,"a":[3,4.0],"c":2.5})");
+}
+
+TEST(Units, ConvertWalk) {
+    Dok p = new_project();
+    p["materials"][0]["gamma"] = 18;
+    p["water"].erase("suction");
+    p["loads"]["surcharges"] = Dok::array({
+        {{"type", "concentrated"}, {"x1", 1.0}, {"q", 100}, {"q2", 1.0}},
+        {{"type", "line"}, {"q", 1.0}, {"q2", 1.0}},
+        {{"type", "strip"}, {"q", 1.0}},
+        {{"q", 1.0}},
+    });
+    p["reinforcement"]["piles"] = Dok::array({
+        {{"x", 1.0}, {"demand", Dok::array({Dok::array({2, 50})})}},
+        {{"x", 1.0}, {"demand", Dok::array()}},
+    });
+    p["options"]["gamma_w"] = nullptr;
+    p["geometry"]["x_min"] = "left";
+    p["geometry"]["bottom"] = std::nan("");
+    p["analysis"]["crack_depth"] = true;
+    p["stages"] = Dok::array({{{"name", "S1"}, {"geometry", {{"x_min", 1.0}}}}});
+
+    Dok si = convert(p, "SI");
+    EXPECT_EQ(si.dump(), p.dump());  // (NaN compares unequal to itself)
+    EXPECT_FALSE(si["water"].contains("suction"));
+    EXPECT_TRUE(si["materials"][0]["gamma"].is_number_integer());
+
+    Dok us = convert(p, "US");
+    EXPECT_EQ(us["water"]["suction"], Dok::array());
+    EXPECT_TRUE(us["materials"][0]["gamma"].is_number_float());
+    const Dok& s = us["loads"]["surcharges"];
+    EXPECT_BITS_EQ(s[0]["q"].get<double>(), D("22.48089430997105"));
+    EXPECT_BITS_EQ(s[0]["q2"].get<double>(), D("0.2248089430997105"));
+    EXPECT_BITS_EQ(s[0]["x1"].get<double>(), D("3.280839895013123"));
+    EXPECT_BITS_EQ(s[1]["q"].get<double>(), D("0.06852176585679176"));
+    EXPECT_BITS_EQ(s[2]["q"].get<double>(), D("0.02088543423315013"));
+    EXPECT_BITS_EQ(s[3]["q"].get<double>(), D("0.02088543423315013"));
+    EXPECT_FALSE(s[2].contains("q2"));  // a missing field is not created
+    const Dok& d = us["reinforcement"]["piles"][0]["demand"];
+    EXPECT_BITS_EQ(d[0][0].get<double>(), D("6.561679790026246"));
+    EXPECT_BITS_EQ(d[0][1].get<double>(), D("11.240447154985524"));
+    EXPECT_EQ(us["reinforcement"]["piles"][1]["demand"], Dok::array());
+    EXPECT_TRUE(us["options"]["gamma_w"].is_null());
+    EXPECT_EQ(us["geometry"]["x_min"], "left");
+    EXPECT_TRUE(std::isnan(us["geometry"]["bottom"].get<double>()));
+    EXPECT_EQ(us["analysis"]["crack_depth"], true);
+    EXPECT_EQ(us["stages"], p["stages"]);  // stage copies stay canonical
+
+    // Any other system runs the walk with factors 1.0.
+    Dok xx = convert(p, "XX");
+    EXPECT_TRUE(xx["materials"][0]["gamma"].is_number_float());
+    EXPECT_BITS_EQ(xx["materials"][0]["gamma"].get<double>(), 18.0);
+    EXPECT_EQ(xx["water"]["suction"], Dok::array());
+
+    // Back from US multiplies by 1 / factor.
+    Dok back = convert(us, "US", false);
+    EXPECT_BITS_EQ(back["loads"]["surcharges"][0]["q"].get<double>(), 100.0);
+    EXPECT_BITS_EQ(back["loads"]["surcharges"][0]["x1"].get<double>(), D("0.9999999999999999"));  // the drift
+}
+
+TEST(Units, ConvertFailures) {
+    Dok p = new_project();
+    p["geometry"]["interfaces"][0]["points"] = Dok::array({Dok::array({0.0, 1.0, 2.0})});
+    EXPECT_THROW(convert(p, "US"), kavreno::UserError);
+    EXPECT_NO_THROW(convert(p, "SI"));
+    p["geometry"]["interfaces"][0]["points"] = Dok::array({Dok::array({nullptr, 1.0})});
+    EXPECT_THROW(convert(p, "US"), kavreno::TypeError);
+    EXPECT_NO_THROW(convert(p, "SI"));
+
+    Dok q = new_project();
+    q.erase("water");
+    EXPECT_THROW(convert(q, "US"), kavreno::KeyError);
+    Dok r = new_project();
+    r["options"] = nullptr;
+    EXPECT_THROW(convert(r, "US"), kavreno::TypeError);
+}
+
+TEST(Units, DraftStructureChanges) {
+    Dok p = proyek_us();
+    Dok m2 = p["materials"][0];
+    m2["gamma"] = 19.5;
+    m2["c"] = 5.0;
+    Dok m3 = m2;
+    m3["gamma"] = 21.0;
+    p["materials"].push_back(m2);
+    p["materials"].push_back(m3);
+
+    Dok draft = convert(p, "US");
+    draft["materials"].erase(1);  // the second soil deleted
+    draft["analysis"]["restrictions"].push_back({{"x1", 10.0}, {"y1", 0.0}, {"x2", 20.0}, {"y2", 1.0}, {"deflect", false}});
+    Dok r = canonical_draft(draft, "US", p);
+
+    ASSERT_EQ(r["materials"].size(), 2u);
+    // The third soil now pairs with the second: its c displays like the second's and
+    // comes back as that value; its gamma displays differently and comes back converted.
+    EXPECT_BITS_EQ(r["materials"][1]["c"].get<double>(), 5.0);
+    EXPECT_BITS_EQ(r["materials"][1]["gamma"].get<double>(),
+                   convert(draft, "US", false)["materials"][1]["gamma"].get<double>());
+    // A new row has no baseline: value * 0.3048.
+    EXPECT_BITS_EQ(r["analysis"]["restrictions"][0]["x1"].get<double>(), D("3.048"));
+    EXPECT_BITS_EQ(r["analysis"]["restrictions"][0]["x2"].get<double>(), D("6.096"));
+}
