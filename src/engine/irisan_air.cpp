@@ -94,8 +94,26 @@ double aturan_surut(const Model& model, const MukaAir& air, const Tanah* t, doub
 
 // --- segment tests -----------------------------------------------------------------
 
+namespace {
+
+// The value on the segment that starts at vertex j (the largest with X_j <= x).
+double interp_pada(const Polyline& G, double x, std::size_t j) {
+    const std::size_t N = G.size();
+    if (j == N - 1 || G[j].x == x) return G[j].y;
+    const double s = (G[j + 1].y - G[j].y) / (G[j + 1].x - G[j].x);
+    double v = s * (x - G[j].x) + G[j].y;
+    if (v != v) {
+        v = s * (x - G[j + 1].x) + G[j + 1].y;
+        if (v != v && G[j].y == G[j + 1].y) v = G[j].y;
+    }
+    return v;
+}
+
+}  // namespace
+
 double interp_linier(const Polyline& G, double x) {
     const std::size_t N = G.size();
+    if (N == 0) throw IndexError("The polyline has no points.");
     if (N == 1) return G[0].y;
     if (x != x) return x;
     if (x < G[0].x) return G[0].y;
@@ -109,15 +127,19 @@ double interp_linier(const Polyline& G, double x) {
         else
             hi = mid;
     }
-    const std::size_t j = lo;
-    if (j == N - 1 || G[j].x == x) return G[j].y;
-    const double s = (G[j + 1].y - G[j].y) / (G[j + 1].x - G[j].x);
-    double v = s * (x - G[j].x) + G[j].y;
-    if (v != v) {
-        v = s * (x - G[j + 1].x) + G[j + 1].y;
-        if (v != v && G[j].y == G[j + 1].y) v = G[j].y;
-    }
-    return v;
+    return interp_pada(G, x, lo);
+}
+
+double interp_linier_urut(const Polyline& G, double x, std::size_t& j) {
+    const std::size_t N = G.size();
+    if (N == 0) throw IndexError("The polyline has no points.");
+    if (N == 1) return G[0].y;
+    if (x != x) return x;
+    if (x < G[0].x) return G[0].y;
+    if (x > G[N - 1].x) return G[N - 1].y;
+    if (j >= N || G[j].x > x) j = 0;  // not a continuation of an ascending walk: start over
+    while (j + 1 < N && G[j + 1].x <= x) ++j;
+    return interp_pada(G, x, j);
 }
 
 int _cmp_eps(double a, double b, double t) {

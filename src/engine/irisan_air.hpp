@@ -19,6 +19,10 @@ namespace kavreno::engine {
 // the slope divided out first, and the later vertex wins at a vertical step (unlike
 // y_polyline, which takes the top of a step).
 double interp_linier(const Polyline& G, double x);
+// The same for sample points taken in ascending x: j carries the segment found for the
+// previous sample (start it at 0), so a sweep walks the polyline once. Same values as
+// interp_linier for a polyline whose x ascend.
+double interp_linier_urut(const Polyline& G, double x, std::size_t& j);
 
 // Three-way comparison of a and b within the absolute tolerance t (|a - b| <= t is 0).
 int _cmp_eps(double a, double b, double t);
