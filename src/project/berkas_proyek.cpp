@@ -1,4 +1,5 @@
 #include "berkas_proyek.hpp"
+#include "periksa.hpp"
 
 #include "angka.hpp"
 #include "berkas.hpp"
@@ -12,7 +13,7 @@ namespace kavreno::project {
 
 namespace {
 
-std::atomic<PemeriksaStruktur> pemeriksa_terpasang{nullptr};
+std::atomic<PemeriksaStruktur> pemeriksa_terpasang{&issues};
 
 #ifdef _WIN32
 constexpr std::string_view AKHIR_BARIS = "\r\n";

@@ -15,8 +15,8 @@ namespace kavreno::project {
 // the wrong kind.
 using PemeriksaStruktur = std::vector<std::string> (*)(const Dok& project);
 
-// Sets the probe that load_project uses when none is passed (none at first);
-// the input checks register themselves here once at start-up.
+// Sets the probe that load_project uses when none is passed (the input checks `issues`
+// unless replaced).
 void atur_pemeriksa_struktur(PemeriksaStruktur periksa);
 PemeriksaStruktur pemeriksa_struktur();
 

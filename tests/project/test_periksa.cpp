@@ -1,0 +1,103 @@
+#include "engine/errors.hpp"
+#include "project/periksa.hpp"
+#include "project/proyek.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+using namespace kavreno::project;
+
+namespace {
+
+Dok P(std::initializer_list<std::pair<double, double>> titik) {
+    Dok a = Dok::array();
+    for (const auto& [x, y] : titik) a.push_back(Dok::array({x, y}));
+    return a;
+}
+
+bool ada(const std::vector<std::string>& v, const std::string& s) { return std::find(v.begin(), v.end(), s) != v.end(); }
+
+}  // namespace
+
+TEST(Issues, NewProjectHasNone) { EXPECT_TRUE(issues(new_project()).empty()); }
+
+TEST(Issues, FindingsWordForWord) {
+    struct Kasus {
+        std::function<void(Dok&)> ubah;
+        std::string temuan;
+    };
+    const Kasus kasus[] = {
+        {[](Dok& p) { p["geometry"]["interfaces"] = Dok::array(); }, "Geometry: the ground surface needs at least two points."},
+        {[](Dok& p) { p["geometry"]["interfaces"][0]["points"] = P({{0, 0}, {20, 0}, {10, 0}, {40, 0}}); },
+         "Geometry: interface 1 points must be ordered by x."},
+        {[](Dok& p) { p["geometry"]["interfaces"][0]["points"] = P({{0, -10}, {40, 0}}); },
+         "Geometry: interface 1 lies at or below the model bottom."},
+        {[](Dok& p) { p["materials"][0]["phi"] = 90.0; }, "Materials: Soil 1 friction angle must be 0\u201390\u00b0."},
+        {[](Dok& p) {
+             p["materials"][0]["gamma"] = 0.0;
+             p["materials"][0].erase("gamma_sat");
+         },
+         "Materials: Soil 1 needs positive unit weights."},
+        {[](Dok& p) { p["materials"][0]["piezo"] = 2; },
+         "Materials: Soil 1 uses piezometric surface 2, which is not defined in Water (at least two points)."},
+        {[](Dok& p) { p["assign"] = Dok::array(); }, "Materials: layer 1 has no soil assigned."},
+        {[](Dok& p) { p["rigid_bodies"] = Dok::array({Dok{{"gamma", 24.0}, {"points", P({{0, 0}, {1, 1}, {1, 0}, {0, 1}})}}}); },
+         "Rigid bodies: the outline of rigid body 1 crosses itself; list its points around the boundary."},
+        {[](Dok& p) { p["rigid_bodies"] = Dok::array({Dok{{"gamma", 0.0}, {"points", P({{0, 0}, {1, 1}})}}}); },
+         "Rigid bodies: rigid body 1 needs a positive unit weight."},
+        {[](Dok& p) { p["water"]["type"] = "gwt"; }, "Water: enter the ground water table (at least two points)."},
+        {[](Dok& p) {
+             p["water"]["type"] = "gwt";
+             p["water"]["points"] = P({{0, 2}, {20, 3}, {40, 3}});
+         },
+         "Water: the sections of the ground water table above the ground must be horizontal."},
+        {[](Dok& p) { p["reinforcement"]["anchors"] = Dok::array({Dok{{"x", 41.0}}}); },
+         "Reinforcement: anchor 1 lies outside the model (0 \u2013 40)."},
+        {[](Dok& p) { p["loads"]["surcharges"] = Dok::array({Dok{{"type", "strip"}, {"x1", 5.0}, {"x2", 5.0}}}); },
+         "Loads: surcharge 1 needs different start and end points."},
+        {[](Dok& p) { p["reinforcement"]["nails"] = Dok::array({Dok{{"x", 5.0}}}); },
+         "Reinforcement: nail 1 needs a positive length."},
+        {[](Dok& p) { p["analysis"]["circle"]["R"] = 0.0; }, "Analysis: the circle radius must be positive."},
+        {[](Dok& p) {
+             p["analysis"]["mode"] = "grid";
+             p["analysis"]["grid"]["nx"] = 10;
+             p["analysis"]["grid"]["nz"] = 10;
+             p["analysis"]["grid"]["nR"] = 23;
+         },
+         "Analysis: the grid has more than 20 000 slip surfaces; reduce the repetitions."},
+    };
+    for (const auto& k : kasus) {
+        Dok p = new_project();
+        k.ubah(p);
+        const auto t = issues(p);
+        EXPECT_TRUE(ada(t, k.temuan)) << k.temuan << "\n got: " << (t.empty() ? "(none)" : t.front());
+    }
+}
+
+TEST(Issues, GridLimitAndModelEdges) {
+    Dok p = new_project();
+    p["analysis"]["mode"] = "grid";
+    for (auto [nR, banyak] : {std::pair{10, false}, {22, false}, {23, true}}) {
+        p["analysis"]["grid"]["nx"] = 10;
+        p["analysis"]["grid"]["nz"] = 10;
+        p["analysis"]["grid"]["nR"] = nR;
+        EXPECT_EQ(ada(issues(p), "Analysis: the grid has more than 20 000 slip surfaces; reduce the repetitions."), banyak)
+            << nR;
+    }
+    Dok q = new_project();
+    q["geometry"]["x_min"] = 0.5;
+    q["geometry"]["x_max"] = 1234567.0;
+    q["loads"]["surcharges"] = Dok::array({Dok{{"type", "strip"}, {"x1", 0.0}, {"x2", 5.0}}});
+    EXPECT_TRUE(ada(issues(q), "Loads: surcharge 1 lies outside the model (0.5 \u2013 1.23457e+06)."));
+}
+
+TEST(Issues, DamagedDocumentsRaiseTheirKind) {
+    Dok p = new_project();
+    p.erase("water");
+    EXPECT_THROW(issues(p), kavreno::KeyError);
+    Dok q = new_project();
+    q["materials"][0]["gamma"] = "heavy";
+    EXPECT_THROW(issues(q), kavreno::TypeError);
+}
