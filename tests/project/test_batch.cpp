@@ -1,0 +1,236 @@
+#include "folder_uji.hpp"
+#include "project/angka.hpp"
+#include "project/batch.hpp"
+#include "project/berkas_proyek.hpp"
+#include "project/dokumen.hpp"
+#include "project/hitung.hpp"
+#include "project/proyek.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace kavreno::project;
+using kavreno::test::FolderUji;
+
+namespace {
+
+std::string pesan(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const kavreno::UserError& e) {
+        return e.what();
+    }
+    return "(no error)";
+}
+
+using Jalur = std::vector<std::string>;
+
+}  // namespace
+
+// ---- file lists
+
+TEST(ReadList, EncodingsLinesCommentsAndQuotes) {
+    struct Kasus {
+        std::string raw;
+        Jalur harap;
+    };
+    const Kasus kasus[] = {
+        {"", {}},
+        {"\n  \n# only a note\n\t# another\n", {}},
+        {"a.kvrno\nb.kvrno", {"a.kvrno", "b.kvrno"}},
+        {"a.kvrno\r\nb.kvrno\r\n", {"a.kvrno", "b.kvrno"}},
+        {"a\rb\vc\fd\xC2\x85"
+         "e\xE2\x80\xA8"
+         "f\xE2\x80\xA9g",
+         {"a", "b", "c", "d", "e", "f", "g"}},
+        {"\xEF\xBB\xBFz.kvrno\n", {"z.kvrno"}},
+        // UTF-16 little-endian and big-endian with their byte-order marks, CR LF line ends.
+        {std::string("\xFF\xFE"
+                     "a\0\r\0\n\0b\0\r\0\n\0",
+                     14),
+         {"a", "b"}},
+        {std::string("\xFE\xFF\0a\0\r\0\n\0b", 10), {"a", "b"}},
+        // An odd last byte and a lone surrogate become the replacement character.
+        {std::string("\xFF\xFE"
+                     "a\0\x00\xD8"
+                     "b\0c",
+                     9),
+         {"a\xEF\xBF\xBD"
+          "b\xEF\xBF\xBD"}},
+        // Not UTF-8: the whole file is Windows-1252.
+        {"caf\xE9.kvrno\n", {"caf\xC3\xA9.kvrno"}},
+        {"\xEF\xBB\xBFok\n\xE9", {"\xC3\xAF\xC2\xBB\xC2\xBFok", "\xC3\xA9"}},
+        {"dir\\with\ttab.kvrno\n", {"dir\\with\ttab.kvrno"}},
+        {"  # note\n\"#hash.kvrno\"\n\"  spaced.kvrno  \"\n\"\"\n\"  \"\n\"\n'single.kvrno'\nsame\nsame\n",
+         {"#hash.kvrno", "spaced.kvrno", "\"", "'single.kvrno'", "same", "same"}},
+        {"\xC2\xA0"
+         "nbsp.kvrno\xE3\x80\x80\n",
+         {"nbsp.kvrno"}},
+    };
+    for (const Kasus& k : kasus) EXPECT_EQ(read_list(k.raw), k.harap) << k.raw;
+}
+
+TEST(ReadList, ControlCharactersRefuseTheWholeList) {
+    for (const std::string raw :
+         {std::string("a\0b", 3), std::string("a\n# \x1A\n"), std::string("a\0\n\0", 4), std::string("\x1F")})
+        EXPECT_EQ(pesan([&] { read_list(raw); }),
+                  "The file is not a file list (a text file with one project path per line).");
+    EXPECT_EQ(read_list("\x7F\xC2\x80x"), (Jalur{"\x7F\xC2\x80x"}));
+}
+
+// ---- batch run
+
+// A file's time must not depend on changes of the system clock during its analysis.
+TEST(JamBatch, TimesFilesWithASteadyClock) { EXPECT_TRUE(JamBatch::is_steady); }
+
+class Batch : public FolderUji {
+protected:
+    std::string simpan_proyek(const std::string& nama, const Dok& p) {
+        const std::string path = jalur(nama);
+        save_project(p, path);
+        return path;
+    }
+};
+
+TEST_F(Batch, EveryFailureBecomesItsRowsStatus) {
+    const std::string baik = simpan_proyek("good.kvrno", example_project());
+    const std::string besar = simpan_proyek("GOOD2.KVRNO", example_project("water"));
+    const std::string rusak = jalur("damaged.kvrno");
+    tulis(rusak, "{\"format\": \"kavreno\", ");
+    const std::string bukan = jalur("other.kvrno");
+    tulis(bukan, "{\"format\": \"something\", \"version\": 1}");
+    const std::string teks = jalur("notes.txt");
+    tulis(teks, "hello");
+    Dok buruk_p = example_project();
+    buruk_p["analysis"]["circle"]["R"] = -1.0;
+    const std::string buruk = simpan_proyek("bad.kvrno", buruk_p);
+    Dok asing_p = example_project();
+    asing_p["analysis"]["method"] = "unknown";
+    const std::string asing = simpan_proyek("alien.kvrno", asing_p);
+    const std::string hilang = jalur("missing.kvrno");
+    const std::string panjang = jalur(std::string(200, 'x') + ".kvrno");
+
+    const Jalur paths{baik, rusak, hilang, bukan, teks, buruk, asing, besar, jalur(".kvrno"), jalur("noext"), panjang};
+    std::vector<std::int64_t> dipanggil;
+    const std::vector<Dok> rows = run_all(paths, [&](std::int64_t k, std::int64_t n, const Dok& row) {
+        EXPECT_EQ(n, static_cast<std::int64_t>(paths.size()));
+        EXPECT_EQ(row["path"], paths[static_cast<std::size_t>(k - 1)]);
+        dipanggil.push_back(k);
+    });
+    ASSERT_EQ(rows.size(), paths.size());
+    EXPECT_EQ(dipanggil, (std::vector<std::int64_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+
+    const auto status = [&](std::size_t i) { return rows[i]["status"].get<std::string>(); };
+    for (std::size_t i : {0u, 7u}) {
+        EXPECT_EQ(status(i), "Analysed");
+        EXPECT_EQ(rows[i]["method"], "Bishop");
+        EXPECT_EQ(rows[i]["surface"], "Circular");
+        EXPECT_EQ(rows[i]["mode"], "Standard");
+        EXPECT_TRUE(std::isfinite(rows[i]["F"].get<double>()));
+        EXPECT_TRUE(rows[i]["ok"].is_boolean());
+        EXPECT_NE(rows[i]["verification"], "");
+    }
+    EXPECT_EQ(rows[0]["file"], "good.kvrno");
+    EXPECT_TRUE(status(1).starts_with("Cannot open: damaged.kvrno")) << status(1);
+    EXPECT_EQ(status(2), "Cannot open: No such file or directory: " + hilang);
+    EXPECT_TRUE(status(3).starts_with("Cannot open: other.kvrno") && status(3).ends_with("is not a Kavreno project."))
+        << status(3);
+    for (std::size_t i : {4u, 8u, 9u}) EXPECT_EQ(status(i), "Unsupported file (Kavreno projects: *.kvrno)");
+    EXPECT_TRUE(status(5).starts_with("Input or analysis error: Analysis: ")) << status(5);
+    EXPECT_EQ(rows[5]["method"], "Bishop");
+    EXPECT_EQ(rows[5]["mode"], "Standard");
+    EXPECT_TRUE(rows[5]["F"].is_null());
+    EXPECT_TRUE(rows[5]["ok"].is_null());
+    EXPECT_EQ(status(6), "Error: KeyError: 'unknown'");
+    EXPECT_EQ(rows[6]["method"], "");
+    EXPECT_EQ(rows[6]["surface"], "");
+    // The first line of the system's message, cut to 120 characters.
+    EXPECT_EQ(status(10), "Cannot open: " + ("No such file or directory: " + panjang).substr(0, 120));
+    for (const Dok& r : rows) {
+        EXPECT_EQ(r.size(), 10u);
+        const double s = r["seconds"].get<double>();
+        EXPECT_GE(s, 0.0);
+        EXPECT_EQ(baca_angka(teks_tetap(s, 2)), s);
+    }
+}
+
+TEST_F(Batch, CancelBetweenFiles) {
+    const std::string baik = simpan_proyek("good.kvrno", example_project());
+    int tanya = 0;
+    const std::vector<Dok> rows = run_all({baik, baik, baik}, {}, [&] { return ++tanya > 1; });
+    EXPECT_EQ(tanya, 3);
+    EXPECT_EQ(rows[0]["status"], "Analysed");
+    for (std::size_t i : {1u, 2u}) {
+        EXPECT_EQ(rows[i]["status"], "Cancelled");
+        EXPECT_EQ(rows[i]["seconds"], 0.0);
+        EXPECT_TRUE(rows[i]["F"].is_null());
+    }
+    int kemajuan = 0;
+    const std::vector<Dok> semua = run_all(
+        {baik, jalur("missing.kvrno")}, [&](auto, auto, const Dok&) { ++kemajuan; }, [] { return true; });
+    EXPECT_EQ(kemajuan, 0);
+    for (const Dok& r : semua) EXPECT_EQ(r["status"], "Cancelled");
+    EXPECT_TRUE(run_all({}, [&](auto, auto, const Dok&) { ++kemajuan; }).empty());
+    EXPECT_EQ(kemajuan, 0);
+}
+
+TEST_F(Batch, WritesTheCriticalSurfaceBackOnlyWhenAskedAfterASearch) {
+    Dok cari = example_project();
+    cari["analysis"]["mode"] = "grid";
+    cari["analysis"]["grid"]["nx"] = 1;
+    cari["analysis"]["grid"]["nz"] = 1;
+    cari["analysis"]["grid"]["nR"] = 1;
+    const std::string a = simpan_proyek("search.kvrno", cari);
+    const std::string b = simpan_proyek("search2.kvrno", cari);
+    const std::string c = simpan_proyek("standard.kvrno", example_project());
+    const std::string isi_a = baca(a), isi_c = baca(c);
+
+    EXPECT_EQ(run_one(a)["status"], "Analysed");
+    EXPECT_EQ(baca(a), isi_a);
+    EXPECT_EQ(run_one(c, true)["status"], "Analysed");
+    EXPECT_EQ(baca(c), isi_c);
+
+    EXPECT_EQ(run_one(b, true)["status"], "Analysed");
+    const Dok baru = load_project(b);
+    EXPECT_EQ(baru["analysis"]["circle"], run(cari)["circle"]);
+    EXPECT_EQ(baru["analysis"]["mode"], "grid");
+    // The surface written back is the critical one: a standard run of it gives the same factor.
+    Dok standar = baru;
+    standar["analysis"]["mode"] = "standard";
+    const std::string d = simpan_proyek("again.kvrno", standar);
+    EXPECT_EQ(run_one(d)["F"], run_one(a)["F"]);
+}
+
+TEST(CsvText, HeaderQuotingAndNumberForms) {
+    EXPECT_EQ(csv_text({}),
+              "file,status,method,slip surface,analysis type,FS,verification,satisfactory,seconds,path\n");
+    const auto baris = [](Dok F, Dok ok, double detik, const char* status) {
+        Dok r = Dok::object();
+        r["file"] = "a.kvrno";
+        r["path"] = "dir/a.kvrno";
+        r["status"] = status;
+        r["method"] = "Bishop";
+        r["surface"] = "Circular";
+        r["mode"] = "Standard";
+        r["F"] = F;
+        r["verification"] = "required 1.50 (permanent)";
+        r["ok"] = ok;
+        r["seconds"] = detik;
+        return r;
+    };
+    const std::string csv =
+        csv_text({baris(1.23456, true, 0.53, "Analysed"), baris(nullptr, nullptr, 0.0, "Cancelled"),
+                  baris(std::nan(""), false, 12.0, "Error: KeyError: 'x', \"y\""),
+                  baris(HUGE_VAL, false, 1.5, "Not converged"), baris(-HUGE_VAL, false, 100.25, "Not converged")});
+    EXPECT_EQ(csv,
+              "file,status,method,slip surface,analysis type,FS,verification,satisfactory,seconds,path\n"
+              "a.kvrno,Analysed,Bishop,Circular,Standard,1.2346,required 1.50 (permanent),yes,0.53,dir/a.kvrno\n"
+              "a.kvrno,Cancelled,Bishop,Circular,Standard,,required 1.50 (permanent),,0.0,dir/a.kvrno\n"
+              "a.kvrno,\"Error: KeyError: 'x', \"\"y\"\"\",Bishop,Circular,Standard,nan,required 1.50 (permanent),no,"
+              "12.0,dir/a.kvrno\n"
+              "a.kvrno,Not converged,Bishop,Circular,Standard,inf,required 1.50 (permanent),no,1.5,dir/a.kvrno\n"
+              "a.kvrno,Not converged,Bishop,Circular,Standard,-inf,required 1.50 (permanent),no,100.25,dir/a.kvrno\n");
+}

@@ -1,0 +1,626 @@
+#include "bits.hpp"
+#include "project/dokumen.hpp"
+#include "project/faktor.hpp"
+#include "project/hitung.hpp"
+#include "project/konversi.hpp"
+#include "project/periksa.hpp"
+#include "project/proyek.hpp"
+#include "project/tahap.hpp"
+
+#include "engine/cermin.hpp"
+#include "engine/metode.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <map>
+#include <numbers>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace kavreno::project;
+using kavreno::test::D;
+namespace engine = kavreno::engine;
+
+namespace {
+
+std::string pesan(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const kavreno::UserError& e) {
+        return e.what();
+    }
+    return "(no error)";
+}
+
+std::vector<std::string> kunci_dari(const Dok& r) {
+    std::vector<std::string> k;
+    for (const auto& [n, v] : r.items()) k.push_back(n);
+    return k;
+}
+
+std::string json(const Dok& d) { return tulis_json(d, {.indent = -1}); }
+
+const std::vector<std::string> KEPALA{"method",    "method_name", "surface", "mode",
+                                      "situation", "warnings",    "stage",   "analysis_name"};
+
+std::vector<std::string> gabung(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+Dok dengan_mode(Dok p, const char* mode) {
+    p["analysis"]["mode"] = mode;
+    return p;
+}
+
+// A polygonal analysis of the example slope, its polygon fitting the ground surface.
+Dok poligon_contoh(const char* kind = "slope") {
+    Dok p = example_project(kind);
+    p["analysis"]["surface"] = "polygonal";
+    p["analysis"]["method"] = "spencer";
+    p["analysis"]["polygon"] = Dok::parse("[[2.0, 0.0], [8.0, -3.0], [18.0, -1.5], [30.0, 8.0]]");
+    return p;
+}
+
+}  // namespace
+
+// ---- the run on the example projects
+
+class RunContoh : public ::testing::TestWithParam<std::tuple<const char*, const char*, bool>> {};
+
+TEST_P(RunContoh, FiniteConvergedAndRepeatable) {
+    const auto [kind, mode, poligon] = GetParam();
+    const Dok p = dengan_mode(poligon ? poligon_contoh(kind) : example_project(kind), mode);
+    const Dok a = run(p);
+    EXPECT_TRUE(std::isfinite(a["F"].get<double>())) << json(a["F"]);
+    EXPECT_GT(a["F"].get<double>(), 0.0);
+    EXPECT_TRUE(a["converged"].get<bool>());
+    EXPECT_EQ(a["mode"], mode);
+    EXPECT_EQ(a.contains("interrupted"), false);
+    const Dok b = run(p);
+    EXPECT_EQ(tulis_json(a), tulis_json(b));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, RunContoh,
+                         ::testing::Combine(::testing::Values("slope", "water"),
+                                            ::testing::Values("standard", "optimization", "grid", "random"),
+                                            ::testing::Values(false)));
+INSTANTIATE_TEST_SUITE_P(Polygon, RunContoh,
+                         ::testing::Combine(::testing::Values("slope", "water"),
+                                            ::testing::Values("standard", "optimization", "random"),
+                                            ::testing::Values(true)));
+
+TEST(Run, KeysInTheirFixedOrder) {
+    const std::vector<std::string> inti_lingkaran{"F",          "converged",    "circle",  "slices",
+                                                  "boundaries", "verification", "surplus", "moments"};
+    const Dok standar = run(example_project());
+    EXPECT_EQ(kunci_dari(standar), gabung(KEPALA, inti_lingkaran));
+    EXPECT_EQ(standar["method_name"], "Bishop");
+    EXPECT_EQ(standar["situation"], "permanent");
+    EXPECT_TRUE(standar["stage"].is_null());
+    EXPECT_TRUE(standar["analysis_name"].is_null());
+    EXPECT_EQ(standar["warnings"], Dok::array());
+    EXPECT_EQ(kunci_dari(standar["moments"]), (std::vector<std::string>{"Ma", "Mp", "Fa", "Fp"}));
+    EXPECT_EQ(kunci_dari(standar["surplus"]),
+              (std::vector<std::string>{"Fd", "top", "top_angle", "bottom", "bottom_angle", "line_top", "line_bottom",
+                                        "angle"}));
+    EXPECT_EQ(kunci_dari(standar["slices"][0]),
+              (std::vector<std::string>{"no", "x1", "x2", "b", "alpha", "l", "c", "phi", "W", "U", "N", "T", "E_left",
+                                        "E_right"}));
+    EXPECT_EQ(standar["slices"].size(), 20u);
+    EXPECT_EQ(standar["boundaries"].size(), 21u);
+    EXPECT_EQ(kunci_dari(standar["verification"]), (std::vector<std::string>{"ok", "perlu", "teks"}));
+
+    EXPECT_EQ(kunci_dari(run(dengan_mode(example_project(), "grid"))),
+              gabung(gabung(KEPALA, {"grid", "evaluations"}), inti_lingkaran));
+    EXPECT_EQ(kunci_dari(run(dengan_mode(example_project(), "optimization"))),
+              gabung(gabung(KEPALA, {"evaluations", "search_path"}), inti_lingkaran));
+    EXPECT_EQ(kunci_dari(run(dengan_mode(example_project(), "random"))),
+              gabung(gabung(KEPALA, {"trials", "evaluations", "random_ranges"}), inti_lingkaran));
+
+    // A mode other than the four analyses the input surface and keeps the text as stored.
+    const Dok lain = run(dengan_mode(example_project(), "manual"));
+    EXPECT_EQ(kunci_dari(lain), gabung(KEPALA, inti_lingkaran));
+    EXPECT_EQ(lain["mode"], "manual");
+    EXPECT_EQ(lain["circle"], example_project()["analysis"]["circle"]);
+
+    Dok sarma = poligon_contoh();
+    sarma["analysis"]["method"] = "sarma";
+    EXPECT_EQ(kunci_dari(run(sarma)),
+              gabung(KEPALA, {"F", "converged", "polygon", "slices", "boundaries", "verification", "moments"}));
+}
+
+TEST(Run, BlockingFindingAndNames) {
+    Dok buruk = example_project();
+    buruk["analysis"]["circle"]["R"] = 0.0;
+    const std::vector<std::string> temuan = issues(buruk);
+    ASSERT_FALSE(temuan.empty());
+    EXPECT_EQ(pesan([&] { run(buruk); }), temuan.front());
+
+    Dok dua = example_project();
+    pastikan_tahap(dua);
+    tambah_tahap(dua);
+    dua["stages"][1]["name"] = "";
+    const Dok salinan = dua;
+    EXPECT_EQ(run(dua)["stage"], "Stage 2");
+    EXPECT_EQ(dua, salinan);
+    dua["stages"][1]["name"] = "Fill placed";
+    EXPECT_EQ(run(dua)["stage"], "Fill placed");
+    EXPECT_TRUE(run(dua)["analysis_name"].is_null());
+    tambah_analisis(dua);
+    EXPECT_EQ(run(dua)["analysis_name"], "Analysis 2");
+}
+
+TEST(Run, StandardModeComparesEveryMethod) {
+    Dok p = example_project();
+    p["analysis"]["all_methods"] = true;
+    const auto metode = [](const Dok& hasil) {
+        std::vector<std::string> k;
+        for (const Dok& r : hasil["all_methods"]) k.push_back(r["method"].get<std::string>());
+        return k;
+    };
+    const Dok bawaan = run(p);
+    EXPECT_EQ(metode(bawaan),
+              (std::vector<std::string>{"bishop", "fellenius", "spencer", "janbu", "morgenstern_price"}));
+    for (const Dok& r : bawaan["all_methods"]) {
+        EXPECT_EQ(kunci_dari(r),
+                  (std::vector<std::string>{"method", "name", "F", "converged", "verification", "moments"}));
+        const double F = r["F"].get<double>();
+        EXPECT_TRUE(std::isfinite(F)) << r["method"];
+        // Ma and Fa do not depend on the method; Mp and Fp scale with its factor of safety.
+        EXPECT_EQ(r["moments"]["Ma"], bawaan["moments"]["Ma"]);
+        EXPECT_EQ(r["moments"]["Fa"], bawaan["moments"]["Fa"]);
+        EXPECT_BITS_EQ(r["moments"]["Mp"].get<double>(), F * bawaan["moments"]["Ma"].get<double>());
+    }
+    EXPECT_EQ(bawaan["all_methods"][0]["F"], bawaan["F"]);
+    EXPECT_EQ(bawaan["all_methods"][1]["name"], "Fellenius / Petterson");
+
+    p["options"]["methods_all"].erase("circular");
+    EXPECT_EQ(metode(run(p)), (std::vector<std::string>{"bishop", "fellenius", "spencer", "janbu", "morgenstern_price",
+                                                        "shahunyants", "itfm_implicit", "itfm_explicit"}));
+    p["options"]["methods_all"]["circular"] = Dok::array({"spencer"});
+    EXPECT_EQ(metode(run(p)), (std::vector<std::string>{"bishop", "spencer"}));
+    EXPECT_FALSE(run(dengan_mode(p, "optimization")).contains("all_methods"));
+
+    Dok poligon = poligon_contoh();
+    poligon["analysis"]["all_methods"] = true;
+    const Dok hp = run(poligon);
+    EXPECT_EQ(metode(hp), (std::vector<std::string>{"spencer", "janbu", "morgenstern_price", "sarma"}));
+    for (const Dok& r : hp["all_methods"])
+        if (r.contains("moments")) EXPECT_EQ(kunci_dari(r["moments"]), (std::vector<std::string>{"Fa", "Fp"}));
+}
+
+TEST(Run, CoreKeysAndTheirNotes) {
+    struct Kasus {
+        const char* metode;
+        bool konvergen;
+        double reduksi;
+        int percobaan;
+        int jenis_mp;
+        const char* harap;
+    };
+    const Kasus kasus[] = {
+        {"spencer", true, 0.625, 0, 1,
+         R"({"warnings": ["The method converged only with the geotextile forces reduced to 62.5 %; the geotextile )"
+         R"(forces are too high for this method."], "F": 1.25, "converged": true, "reinforcement_reduction": 0.625})"},
+        {"spencer", true, 1.0, 0, 1, R"({"warnings": [], "F": 1.25, "converged": true})"},
+        {"morgenstern_price", true, 1.0, 1, 3,
+         R"({"warnings": ["The selected interslice function did not converge; the analysis used \"Half-sine\" )"
+         R"(instead."], "F": 1.25, "converged": true, "mp_shape_used": 1})"},
+        {"morgenstern_price", true, 1.0, 3, 3, R"({"warnings": [], "F": 1.25, "converged": true})"},
+        {"morgenstern_price", true, 1.0, 0, 3, R"({"warnings": [], "F": 1.25, "converged": true})"},
+        {"morgenstern_price", false, 1.0, 1, 3, R"({"warnings": [], "F": 1.25, "converged": false})"},
+        {"morgenstern_price", true, 1.0, 9, 3,
+         R"({"warnings": ["The selected interslice function did not converge; the analysis used \"9\" instead."], )"
+         R"("F": 1.25, "converged": true, "mp_shape_used": 9})"},
+    };
+    for (const Kasus& k : kasus) {
+        engine::Hasil h{k.metode, 1.25, k.konvergen, engine::Irisan{}};
+        h.reduksi = k.reduksi;
+        h.percobaan = k.percobaan;
+        Dok out = Dok::object();
+        out["warnings"] = Dok::array();
+        _kunci_inti(out, h, k.metode, k.jenis_mp);
+        EXPECT_EQ(json(out), k.harap);
+    }
+}
+
+TEST(Run, OptimisationSettings) {
+    Dok p = new_project();
+    p["analysis"]["surplus_criterion"] = true;
+    EXPECT_FALSE(fd_optimasi(p, "spencer").has_value());
+    EXPECT_EQ(fd_optimasi(p, "itfm_explicit"), 1.5);
+    EXPECT_EQ(fd_optimasi(p, "itfm_implicit"), 1.5);
+    p["analysis"]["surplus_criterion"] = false;
+    EXPECT_FALSE(fd_optimasi(p, "itfm_explicit").has_value());
+
+    Dok a = Dok::parse(R"({"polygon": [[0, 0], [1, -1], [2, -1], [3, 0]], "fixed_points": [5, 1, 1, -1],
+                           "x_only_points": [2, 7, 1.5], "y_only_points": [2]})");
+    const TitikOptimasi t = titik_optimasi(a);
+    EXPECT_EQ(t.tetap, (std::set<int>{1}));
+    EXPECT_EQ(t.hanya, (std::map<int, char>{{2, 'y'}, {7, 'x'}}));
+}
+
+// ---- stopping a search
+
+TEST(Run, StoppedGridKeepsTheBestOfTheEvaluatedPart) {
+    const Dok p = dengan_mode(example_project(), "grid");
+    std::vector<std::pair<std::int64_t, std::int64_t>> panggilan;
+    const Dok h = run(p, [&](std::int64_t k, std::int64_t n) {
+        panggilan.emplace_back(k, n);
+        return true;
+    });
+    EXPECT_EQ(panggilan, (std::vector<std::pair<std::int64_t, std::int64_t>>{{5, 125}}));
+    EXPECT_EQ(kunci_dari(h),
+              gabung(gabung(KEPALA, {"interrupted", "grid", "evaluations"}),
+                     {"F", "converged", "circle", "slices", "boundaries", "verification", "surplus", "moments"}));
+    EXPECT_EQ(h["interrupted"], true);
+    EXPECT_EQ(
+        h["warnings"][0],
+        "The grid search was stopped; the slip surface is the most critical one of the evaluated part of the grid.");
+    ASSERT_EQ(h["grid"].size(), 5u);
+    EXPECT_EQ(h["evaluations"], 5);
+    // The final circle is the first of the lowest among the evaluated rows.
+    const Dok* terbaik = nullptr;
+    for (const Dok& r : h["grid"])
+        if (!r["F"].is_null() && (!terbaik || r["F"].get<double>() < (*terbaik)["F"].get<double>())) terbaik = &r;
+    ASSERT_NE(terbaik, nullptr);
+    EXPECT_EQ(h["circle"]["xc"], (*terbaik)["xc"]);
+    EXPECT_EQ(h["circle"]["R"], (*terbaik)["R"]);
+    EXPECT_EQ(h["F"], (*terbaik)["F"]);
+}
+
+TEST(Run, StoppedOptimisationKeepsTheBestSoFar) {
+    const Dok awal = run(example_project());
+    std::vector<std::int64_t> total;
+    const Dok h = run(dengan_mode(example_project(), "optimization"), [&](std::int64_t, std::int64_t n) {
+        total.push_back(n);
+        return true;
+    });
+    ASSERT_FALSE(total.empty());
+    EXPECT_EQ(total, std::vector<std::int64_t>(total.size(), 0));
+    EXPECT_EQ(h["interrupted"], true);
+    EXPECT_EQ(h["warnings"][0],
+              "The optimization was stopped; the slip surface is the most critical one found so far.");
+    EXPECT_LE(h["F"].get<double>(), awal["F"].get<double>());
+    EXPECT_TRUE(h["converged"].get<bool>());
+    const Dok jejak = h["search_path"];
+    if (!jejak.empty()) EXPECT_EQ(jejak.back()["F"], h["F"]);
+}
+
+TEST(Run, StoppedRandomSearchKeepsTheBestGeneratedSoFar) {
+    std::vector<std::pair<std::int64_t, std::int64_t>> panggilan;
+    const Dok h = run(dengan_mode(example_project(), "random"), [&](std::int64_t k, std::int64_t n) {
+        panggilan.emplace_back(k, n);
+        return k >= 20;
+    });
+    ASSERT_FALSE(panggilan.empty());
+    EXPECT_EQ(panggilan.back().first, 20);
+    EXPECT_EQ(kunci_dari(h),
+              gabung(gabung(KEPALA, {"trials", "evaluations", "random_ranges", "interrupted"}),
+                     {"F", "converged", "circle", "slices", "boundaries", "verification", "surplus", "moments"}));
+    EXPECT_EQ(h["warnings"][0],
+              "The random search was stopped; the slip surface is the most critical one of the surfaces generated so "
+              "far.");
+    EXPECT_EQ(h["evaluations"], 20);
+    const Dok* terbaik = nullptr;
+    for (const Dok& r : h["trials"])
+        if (!r["F"].is_null() && (!terbaik || r["F"].get<double>() < (*terbaik)["F"].get<double>())) terbaik = &r;
+    ASSERT_NE(terbaik, nullptr);
+    EXPECT_EQ(h["circle"]["xc"], (*terbaik)["xc"]);
+    EXPECT_EQ(h["circle"]["R"], (*terbaik)["R"]);
+    EXPECT_EQ(h["random_ranges"], Dok::parse(R"({"x_init": [-7.0, 17.0], "x_term": [23.0, 47.0]})"));
+}
+
+TEST(Run, SearchFailuresAndRefusals) {
+    Dok grid = dengan_mode(example_project(), "grid");
+    grid["analysis"]["circle"] = Dok::parse(R"({"xc": 14.0, "yc": 200.0, "R": 21.0})");
+    EXPECT_EQ(pesan([&] { run(grid); }), "No slip surface of the grid is admissible; move or enlarge the grid.");
+
+    Dok tinggi = dengan_mode(example_project(), "optimization");
+    tinggi["analysis"]["circle"] = Dok::parse(R"({"xc": 14.0, "yc": 200.0, "R": 21.0})");
+    EXPECT_EQ(pesan([&] { run(tinggi); }),
+              "Optimization found no admissible slip surface; check the initial slip surface and the restrictions.");
+
+    // The input check refuses a polygonal grid search first; the search has its own sentence.
+    Dok poligon = dengan_mode(poligon_contoh(), "grid");
+    auto [m, bidang] = to_engine(poligon);
+    const engine::Larangan larangan;
+    const std::string metode = "spencer";
+    const Progres tanpa;
+    Dok out = Dok::object();
+    LangkahCari c{poligon, m, bidang, metode, 1, larangan, tanpa, out};
+    EXPECT_EQ(pesan([&] { mode_grid(c); }), "Grid search needs a circular slip surface.");
+
+    Dok dangkal = dengan_mode(poligon_contoh(), "random");
+    dangkal["analysis"]["random"]["seg"] = 1000.0;
+    EXPECT_EQ(pesan([&] { run(dangkal); }),
+              "The random search generated no admissible slip surface; widen the initiation and termination ranges or "
+              "change the limits.");
+
+    Dok acak = dengan_mode(example_project(), "random");
+    Dok& r = acak["analysis"]["random"];
+    r["auto_ranges"] = false;
+    r["xi1"] = 10.0;
+    r["xi2"] = 20.0;
+    r["xt1"] = 20.0;
+    r["xt2"] = 30.0;
+    EXPECT_EQ(pesan([&] { run(acak); }), "The initiation and termination ranges of the random search overlap.");
+}
+
+// ---- details in project coordinates for a slope that faces right
+
+namespace {
+
+struct Cermin {
+    engine::Model m;
+    engine::Bidang bidang;
+    engine::Model mc;
+    engine::Bidang bc;
+};
+
+Cermin dicermin(const Dok& p) {
+    auto [m, b] = to_engine(p);
+    auto [mc, bc] = engine::cermin(m, b);
+    return {m, b, mc, bc};
+}
+
+}  // namespace
+
+TEST(RincianCermin, SliceTableSurplusAndMomentsMapBack) {
+    Dok p = example_project("water");
+    p["analysis"]["method"] = "spencer";
+    const Cermin c = dicermin(p);
+    ASSERT_TRUE(engine::menghadap_kanan(c.mc, c.bc));
+    const engine::Hasil h = engine::analisis(c.m, c.bidang, "spencer");
+    const engine::Hasil hc = engine::analisis(c.mc, c.bc, "spencer");
+    ASSERT_EQ(h.F, hc.F);
+
+    const TabelIrisan t = _irisan_tabel(h, c.m, c.bidang);
+    const TabelIrisan tc = _irisan_tabel(hc, c.mc, c.bc);
+    const std::size_t n = t.slices.size();
+    ASSERT_EQ(n, static_cast<std::size_t>(h.irisan.n));
+    ASSERT_EQ(tc.slices.size(), n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const Dok& a = t.slices[i];
+        const Dok& b = tc.slices[n - 1 - i];
+        EXPECT_EQ(b["no"], static_cast<std::int64_t>(n - i));
+        // The boundary abscissae are computed in each frame on their own: equal up to rounding.
+        EXPECT_NEAR(b["x1"].get<double>(), -a["x2"].get<double>(), 1e-12);
+        EXPECT_NEAR(b["x2"].get<double>(), -a["x1"].get<double>(), 1e-12);
+        EXPECT_BITS_EQ(b["alpha"].get<double>(), -a["alpha"].get<double>());
+        for (const char* k : {"b", "l", "c", "phi", "W", "U", "N", "T"}) EXPECT_EQ(b[k], a[k]) << k;
+        EXPECT_EQ(b["E_left"], a["E_right"]);
+        EXPECT_EQ(b["E_right"], a["E_left"]);
+    }
+    // The rigorous methods zero W in the record; the table shows the kept weights.
+    EXPECT_GT(t.slices[n / 2]["W"].get<double>(), 0.0);
+    EXPECT_EQ(t.slices[0]["E_left"].get<double>(), h.irisan.E[0]);
+    EXPECT_EQ(t.slices[n - 1]["x2"], t.boundaries[n][0]);
+    for (std::size_t i = 0; i + 1 < n; ++i) EXPECT_EQ(t.slices[i]["x2"], t.slices[i + 1]["x1"]);
+
+    const Dok s = _surplus(p, h, c.m, c.bidang);
+    const Dok sc = _surplus(p, hc, c.mc, c.bc);
+    ASSERT_TRUE(s.is_object());
+    const std::vector<double> atas = engine::garis_tekanan(h.irisan, fs_desain(p), true);
+    EXPECT_EQ(s["line_top"], Dok(atas));
+    EXPECT_BITS_EQ(s["top"].get<double>(), std::max(atas[0], 0.0));
+    EXPECT_EQ(sc["top"], s["top"]);
+    EXPECT_EQ(sc["bottom"], s["bottom"]);
+    EXPECT_BITS_EQ(sc["top_angle"].get<double>(), -s["top_angle"].get<double>());
+    for (const char* k : {"line_top", "line_bottom"}) {
+        Dok dibalik = s[k];
+        std::reverse(dibalik.begin(), dibalik.end());
+        EXPECT_EQ(sc[k], dibalik) << k;
+    }
+    for (std::size_t j = 0; j <= n; ++j) EXPECT_BITS_EQ(sc["angle"][n - j].get<double>(), -s["angle"][j].get<double>());
+    EXPECT_BITS_EQ(s["angle"][1].get<double>(), h.irisan.delta[1] * (180.0 / std::numbers::pi));
+
+    const Dok mo = _momen(c.m, std::get<engine::Lingkaran>(c.bidang), 1.0);
+    const Dok moc = _momen(c.mc, std::get<engine::Lingkaran>(c.bc), 1.0);
+    EXPECT_EQ(mo, moc);
+    EXPECT_EQ(mo["Mp"], mo["Ma"]);
+    EXPECT_EQ(mo["Fp"], mo["Fa"]);
+}
+
+TEST(RincianCermin, PileForcesAtTheMirroredAbscissa) {
+    Dok p = example_project();
+    p["analysis"]["method"] = "spencer";
+    Dok tiang = Dok::parse(R"({"x": 12.0, "y": null, "length": 20.0, "spacing": 2.0, "shear": 50.0})");
+    for (const auto& [k, v] : ROW_EXTRA["piles"].items())
+        if (!tiang.contains(k)) tiang[k] = v;
+    p["reinforcement"]["piles"] = Dok::array({tiang, tiang, tiang});
+    p["reinforcement"]["piles"][1]["x"] = 100.0;     // outside the slip surface
+    p["reinforcement"]["piles"][2]["length"] = 0.5;  // does not reach it
+    const Cermin c = dicermin(p);
+    const Dok g = _gaya_tiang(p, c.m, c.bidang, "spencer", 1);
+    ASSERT_EQ(g.size(), 3u);
+    EXPECT_EQ(kunci_dari(g[0]),
+              (std::vector<std::string>{"x", "spacing", "active", "passive", "force", "depth", "length"}));
+    ASSERT_TRUE(g[0]["active"].is_number());
+    EXPECT_BITS_EQ(g[0]["force"].get<double>(),
+                   std::max(g[0]["active"].get<double>() - g[0]["passive"].get<double>(), 0.0) * 2.0);
+    for (std::size_t k : {1u, 2u})
+        for (const char* n : {"active", "passive", "force", "depth"}) EXPECT_TRUE(g[k][n].is_null()) << k << n;
+
+    Dok pc = p;
+    for (Dok& t : pc["reinforcement"]["piles"]) t["x"] = -t["x"].get<double>();
+    const Dok gc = _gaya_tiang(pc, c.mc, c.bc, "spencer", 1);
+    // The crossing is interpolated between boundary points computed in each frame: equal up to rounding.
+    for (const char* n : {"active", "passive", "force", "depth"})
+        EXPECT_NEAR(gc[0][n].get<double>(), g[0][n].get<double>(), 1e-12 * std::fabs(g[0][n].get<double>())) << n;
+    EXPECT_EQ(gc[0]["x"], -12.0);
+}
+
+// ---- moments of a polygon, warnings, element forces, anchors
+
+TEST(Momen, PolygonSumsTheShearForces) {
+    const engine::Model m(engine::Polyline{{0.0, 0.0}, {10.0, 0.0}});
+    const Dok slices = Dok::parse(R"([{"T": 10.0}, {"T": -4.0}, {"T": 6.0}])");
+    const Dok r = _momen_hasil(m, engine::Poligon{{{0.0, 0.0}, {10.0, 0.0}}}, 1.5, slices);
+    EXPECT_EQ(json(r), R"({"Fa": 20.0, "Fp": 30.0})");
+    EXPECT_THROW(_momen_hasil(m, engine::Poligon{}, 1.5, Dok::parse(R"([{"N": 1.0}])")), kavreno::KeyError);
+}
+
+TEST(Peringatan, ConditionsInTheirOrder) {
+    const std::string K = std::string(PESAN_TIDAK_KONVERGEN), U = std::string(PESAN_TIDAK_REALISTIS),
+                      S = std::string(PESAN_SISI_KAKU), G = std::string(PESAN_SARMA_GEMPA),
+                      I = std::string(PESAN_ITFM_SUDUT);
+    EXPECT_EQ(U, "The factor of safety is unrealistic (≤ 0 or ≥ 100); check the slip surface and input.");
+    EXPECT_EQ(I, "Adjacent slip-surface segments differ by more than 10°; ITFM results may be overestimated.");
+
+    Dok lingkaran = new_project();
+    Dok poligon = new_project();
+    poligon["analysis"]["surface"] = "polygonal";
+    Dok gempa = poligon;
+    gempa["loads"]["seismic_standard"] = "nb35047";
+    gempa["loads"]["kh"] = 0.1;
+    Dok gempa_biasa = gempa;
+    gempa_biasa["loads"]["seismic_standard"] = "standard";
+
+    // A level segment followed by one inclined -10.1 degrees, and by one inclined exactly
+    // -10.0 degrees as atan2 in degrees gives it (the last bits of y found by stepping).
+    const double ke_derajat = 180.0 / std::numbers::pi;
+    const auto miring = [&](double y) { return std::atan2(y, 10.0) * ke_derajat; };
+    double y10 = 10.0 * std::tan(-10.0 / ke_derajat);
+    for (int k = 0; k < 100000 && miring(y10) != -10.0; ++k)
+        y10 = std::nextafter(y10, miring(y10) < -10.0 ? 0.0 : -1.0);
+    ASSERT_EQ(miring(y10), -10.0);
+    const auto dua_segmen = [](double y) {
+        engine::Poligon P;
+        P.titik = {{0.0, 0.0}, {10.0, 0.0}, {20.0, y}};
+        return engine::Bidang{P};
+    };
+    const engine::Bidang tajam = dua_segmen(10.0 * std::tan(-10.1 / ke_derajat)), batas = dua_segmen(y10);
+    const engine::Bidang L = engine::Lingkaran{20.0, 10.0, 12.0};
+
+    struct Kasus {
+        bool konvergen;
+        double F;
+        const char* metode;
+        const Dok* project;
+        engine::Bidang bidang;
+        bool kaku;
+        std::vector<std::string> harap;
+    };
+    const double NaN = std::nan("");
+    const std::vector<Kasus> kasus = {
+        {false, 250.0, "bishop", &lingkaran, L, false, {K}},
+        {true, 100.0, "bishop", &lingkaran, L, false, {U}},
+        {true, 99.99, "bishop", &lingkaran, L, false, {}},
+        {true, 0.0, "bishop", &lingkaran, L, false, {U}},
+        {true, NaN, "bishop", &lingkaran, L, false, {U}},
+        {true, HUGE_VAL, "bishop", &lingkaran, L, false, {U}},
+        {false, 1.2, "sarma", &gempa, tajam, true, {K, S, G}},
+        {true, 1.2, "sarma", &gempa_biasa, tajam, false, {}},
+        {true, 1.2, "sarma", &poligon, tajam, false, {}},
+        {true, 1.2, "itfm_implicit", &poligon, tajam, false, {I}},
+        {true, 1.2, "itfm_explicit", &poligon, batas, false, {}},
+        {true, 1.2, "spencer", &poligon, tajam, false, {}},
+        {true, 1.2, "itfm_explicit", &lingkaran, tajam, false, {}},
+        {false, 1.2, "itfm_explicit", &poligon, tajam, false, {K, I}},
+    };
+    for (const Kasus& k : kasus) {
+        engine::Hasil h{k.metode, k.F, k.konvergen, engine::Irisan{}};
+        if (k.kaku) h.irisan.sisi_kaku = true;
+        EXPECT_EQ(_peringatan(*k.project, h, k.metode, k.bidang), k.harap) << k.metode << " " << k.F;
+    }
+}
+
+TEST(GayaElemen, OneRowPerElementNumberedWithinItsKind) {
+    Dok p = new_project();
+    Dok& r = p["reinforcement"];
+    const Dok angkur = Dok::parse(
+        R"({"x": 0.0, "y": 0.0, "angle": 10.0, "spacing": 2.0, "force": 100.0, "length": 5.0, "root": 2.0, "direction": "right"})");
+    r["anchors"] = Dok::array({angkur, angkur});
+    Dok nail = Dok::parse(
+        R"({"x": 1.0, "y": 0.0, "angle": 10.0, "length": 4.0, "spacing": 1.5, "pullout": 10.0, "strength": 100.0})");
+    for (const auto& [k, v] : ROW_EXTRA["nails"].items())
+        if (!nail.contains(k)) nail[k] = v;
+    r["nails"] = Dok::array({nail});
+    Dok tiang = Dok::parse(R"({"x": 2.0, "y": 0.0, "length": 3.0, "spacing": 2.0, "shear": 50.0})");
+    for (const auto& [k, v] : ROW_EXTRA["piles"].items())
+        if (!tiang.contains(k)) tiang[k] = v;
+    r["piles"] = Dok::array({tiang});
+    const auto [m, bidang] = to_engine(p);
+    Dok out = Dok::object();
+    out["boundaries"] = Dok::parse("[[30, 0, 0], [35, -2, 0], [40, 0, 0]]");
+    const Dok rows = _gaya_elemen(m, out);
+    EXPECT_EQ(json(rows), R"([{"type": "Anchor", "no": 1, "force": 0.0, "per_element": 0.0, "acting": false}, )"
+                          R"({"type": "Anchor", "no": 2, "force": 0.0, "per_element": 0.0, "acting": false}, )"
+                          R"({"type": "Nail", "no": 1, "force": 0.0, "per_element": 0.0, "acting": false}, )"
+                          R"({"type": "Pile", "no": 1, "force": 0.0, "per_element": 0.0, "acting": false}])");
+    out["boundaries"] = Dok::parse("[[30, 0], [40, 0, 0]]");
+    EXPECT_THROW(_gaya_elemen(m, out), kavreno::UserError);
+}
+
+namespace {
+
+Dok proyek_angkur(const char* arah, Dok root, bool tak_hingga) {
+    Dok p = new_project();
+    Dok a = Dok::parse(R"({"x": 0.0, "y": 0.0, "angle": 0.0, "spacing": 1.0, "force": 100.0, "length": 10.0})");
+    if (!root.is_null()) a["root"] = root;
+    a["direction"] = arah;
+    p["reinforcement"]["anchors"] = Dok::array({a});
+    p["analysis"]["anchors_infinite"] = tak_hingga;
+    return p;
+}
+
+// A slip surface crossing the anchor's line at x = d.
+Dok garis_tegak(double d) {
+    Dok h = Dok::object();
+    h["boundaries"] = Dok::array({Dok::array({d, 10.0, 10.0}), Dok::array({d, -10.0, 10.0})});
+    return h;
+}
+
+}  // namespace
+
+TEST(Angkur, RequiredFreeLengthAndActingShare) {
+    struct Kasus {
+        const char* arah;
+        Dok root;
+        bool tak_hingga;
+        Dok hasil;
+        Dok perlu;
+        double acting;
+    };
+    const Kasus kasus[] = {
+        {"right", 5.0, false, garis_tegak(12.0), 12.0, D("0.6")},
+        {"right", 5.0, false, garis_tegak(8.0), 8.0, 1.0},
+        {"right", 5.0, false, garis_tegak(10.0), 10.0, 1.0},
+        {"right", 5.0, false, garis_tegak(15.0), 15.0, 0.0},
+        {"right", 5.0, false, garis_tegak(20.0), nullptr, 0.0},
+        {"right", nullptr, false, garis_tegak(8.0), 8.0, 1.0},
+        {"right", nullptr, false, garis_tegak(12.0), nullptr, 0.0},
+        {"left", 5.0, true, garis_tegak(20.0), nullptr, 0.0},
+        // Crossed twice: the crossing nearer the head counts.
+        {"right", 5.0, false,
+         [] {
+             Dok h = Dok::object();
+             h["boundaries"] = Dok::parse("[[9, 5, 0], [5, 5, 0], [7, -5, 0]]");
+             return h;
+         }(),
+         6.0, 1.0},
+    };
+    for (const Kasus& k : kasus) {
+        const Dok p = proyek_angkur(k.arah, k.root, k.tak_hingga);
+        const Dok rows = _angkur(p, k.hasil);
+        ASSERT_EQ(rows.size(), 1u);
+        const Dok& r = rows[0];
+        EXPECT_EQ(kunci_dari(r), (std::vector<std::string>{"x", "y", "force", "required_free_length", "free_length",
+                                                           "root_length", "acting"}));
+        if (k.perlu.is_null())
+            EXPECT_TRUE(r["required_free_length"].is_null()) << json(k.hasil);
+        else
+            EXPECT_BITS_EQ(r["required_free_length"].get<double>(), k.perlu.get<double>());
+        EXPECT_BITS_EQ(r["acting"].get<double>(), k.acting);
+        EXPECT_EQ(r["root_length"], k.root.is_null() ? Dok(0.0) : k.root);
+        EXPECT_EQ(r["free_length"], 10.0);
+    }
+    const Dok jauh = _angkur(proyek_angkur("right", 5.0, true), garis_tegak(20.0))[0];
+    EXPECT_NEAR(jauh["required_free_length"].get<double>(), 20.0, 1e-9);
+    EXPECT_EQ(jauh["acting"], 1.0);
+}
