@@ -356,28 +356,6 @@ Geom persegi(double x0, double y0, double x1, double y1) {
     return poligon_berlubang(Ring{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}, {});
 }
 
-Geom potong(const GEOSGeometry* a, const GEOSGeometry* b) {
-    return periksa(GEOSIntersection_r(konteks(), a, b), "intersection");
-}
-
-Geom kurangi(const GEOSGeometry* a, const GEOSGeometry* b) {
-    return periksa(GEOSDifference_r(konteks(), a, b), "difference");
-}
-
-Geom penyangga_nol(const GEOSGeometry* g) { return periksa(GEOSBuffer_r(konteks(), g, 0.0, 16), "buffer"); }
-
-bool hampa(const GEOSGeometry* g) {
-    const char r = GEOSisEmpty_r(konteks(), g);
-    if (r == 2) gagal("emptiness");
-    return r == 1;
-}
-
-double luas_geom(const GEOSGeometry* g) {
-    double a = 0.0;
-    if (!GEOSArea_r(konteks(), g, &a)) gagal("area");
-    return a;
-}
-
 double panjang(const GEOSGeometry* g) {
     double l = 0.0;
     if (!GEOSLength_r(konteks(), g, &l)) gagal("length");

@@ -112,12 +112,6 @@ Geom poligon_berlubang(const Ring& luar, const std::vector<Ring>& lubang);
 // The axis-parallel rectangle between (x0, y0) and (x1, y1).
 Geom persegi(double x0, double y0, double x1, double y1);
 
-Geom potong(const GEOSGeometry* a, const GEOSGeometry* b);   // intersection, a first
-Geom kurangi(const GEOSGeometry* a, const GEOSGeometry* b);  // difference a minus b
-Geom penyangga_nol(const GEOSGeometry* g);                   // zero-width buffer
-
-bool hampa(const GEOSGeometry* g);  // empty
-double luas_geom(const GEOSGeometry* g);
 double panjang(const GEOSGeometry* g);
 // The centroid of a non-empty geometry.
 Titik titik_berat(const GEOSGeometry* g);

@@ -269,7 +269,7 @@ void Blok::_isi_blok(int i) {
         if (T0.x < g.x && g.x < T1.x) cincin.push_back(g);
     }
     cincin.push_back(T0);
-    const geos::Geom poli = geos::penyangga_nol(geos::poligon_berlubang(cincin, {}).get());
+    const geos::Geom poli = geos::buffer0(geos::poligon_berlubang(cincin, {}).get());
 
     // 4-5. Weight and centre of weight.
     const double xmin = std::min(std::min(std::min(P0.x, P1.x), T0.x), T1.x);
@@ -437,8 +437,8 @@ std::vector<double> Blok::_lengan_sisi() const {
             Titik basah = t;
             if (!(yw >= t.y)) {
                 const geos::Geom sisi = geos::ruas(p, t);
-                const geos::Geom temu = geos::potong(sisi.get(), geom_->muka_air());
-                if (geos::jenis_id(temu.get()) == GEOS_POINT && !geos::hampa(temu.get()))
+                const geos::Geom temu = geos::irisan(sisi.get(), geom_->muka_air());
+                if (geos::jenis_id(temu.get()) == GEOS_POINT && !geos::kosong(temu.get()))
                     basah = geos::xy_titik(temu.get());
             }
             zw = hypot_tepat(basah.x - p.x, basah.y - p.y) / 3.0;

@@ -52,7 +52,7 @@ void GeomModel::buat_region(std::size_t i) const {
     const Region& r = model_->region.at(i);
     geos::Geom g = geos::poligon_berlubang(r.titik, r.lubang);
     geos::Siap p = geos::siapkan(g.get());
-    const geos::Amplop a = geos::hampa(g.get()) ? geos::Amplop{NaN, NaN, NaN, NaN} : geos::amplop(g.get());
+    const geos::Amplop a = geos::kosong(g.get()) ? geos::Amplop{NaN, NaN, NaN, NaN} : geos::amplop(g.get());
     region_[i] = std::move(g);
     siap_[i] = std::move(p);
     amplop_[i] = a;
@@ -90,13 +90,13 @@ std::optional<Titik> _titik_atas(const Model& model, const Titik& p, double delt
         sendiri = geos::garis_dari(model.permukaan.data(), model.permukaan.size());
         tanah = sendiri.get();
     }
-    const geos::Geom temu = geos::potong(sisi.get(), tanah);
+    const geos::Geom temu = geos::irisan(sisi.get(), tanah);
 
     std::optional<Titik> terbaik;
     double jarak_terbaik = 0.0;
     auto lihat = [&](const GEOSGeometry* g) {
         // Line pieces are stretches along a ground segment, not crossings.
-        if (geos::jenis_id(g) != GEOS_POINT || geos::hampa(g)) return;
+        if (geos::jenis_id(g) != GEOS_POINT || geos::kosong(g)) return;
         const Titik t = geos::xy_titik(g);
         const double j = pangkat(t.x - p.x, 2.0) + pangkat(t.y - p.y, 2.0);
         if (!terbaik || j < jarak_terbaik) {
@@ -141,7 +141,7 @@ bool amplop_lepas(const geos::Amplop& a, const geos::Amplop& b) {
 
 BeratBlok _berat(const Model& model, const GEOSGeometry* poli, std::optional<std::pair<double, double>> rentang,
                  const GeomModel* geom) {
-    if (geos::hampa(poli) || geos::luas_geom(poli) <= 0.0) return {};
+    if (geos::kosong(poli) || geos::luas(poli) <= 0.0) return {};
     std::optional<GeomModel> sendiri;
     if (!geom) geom = &sendiri.emplace(model);
 
@@ -162,8 +162,8 @@ BeratBlok _berat(const Model& model, const GEOSGeometry* poli, std::optional<std
     std::array<geos::Amplop, N_SUB> bk;
     for (int i = 0; i < N_SUB; ++i) {
         const geos::Geom garis = geos::ruas({xs[i], y0 - 1.0}, {xs[i], y1 + 1.0});
-        kolom[i] = geos::potong(garis.get(), poli);
-        isi[i] = !geos::hampa(kolom[i].get());
+        kolom[i] = geos::irisan(garis.get(), poli);
+        isi[i] = !geos::kosong(kolom[i].get());
         bk[i] = isi[i] ? geos::amplop(kolom[i].get()) : geos::Amplop{NaN, NaN, NaN, NaN};
     }
 
@@ -207,8 +207,8 @@ BeratBlok _berat(const Model& model, const GEOSGeometry* poli, std::optional<std
                 bag[i].reset();
                 continue;
             }
-            bag[i] = geos::potong(kolom[i].get(), reg);
-            if (geos::hampa(bag[i].get()))
+            bag[i] = geos::irisan(kolom[i].get(), reg);
+            if (geos::kosong(bag[i].get()))
                 bag[i].reset();
             else
                 ab[i] = geos::amplop(bag[i].get());
@@ -243,11 +243,11 @@ BeratBlok _berat(const Model& model, const GEOSGeometry* poli, std::optional<std
                         L[i] = 0.0;
                         continue;
                     }
-                    bagian[i] = b == 0 ? geos::potong(bag[i].get(), bw->kotak[i].get())
-                                       : geos::kurangi(bag[i].get(), bw->kotak[i].get());
+                    bagian[i] = b == 0 ? geos::irisan(bag[i].get(), bw->kotak[i].get())
+                                       : geos::selisih(bag[i].get(), bw->kotak[i].get());
                     g = bagian[i].get();
                 }
-                L[i] = geos::hampa(g) ? 0.0 : geos::panjang(g);
+                L[i] = geos::kosong(g) ? 0.0 : geos::panjang(g);
                 if (L[i] != 0.0) semua_nol = false;
             }
             if (semua_nol) continue;

@@ -1,4 +1,7 @@
 #include "dokumen.hpp"
+#include <algorithm>
+
+#include "engine/numerik.hpp"
 
 #include "angka.hpp"
 
@@ -182,6 +185,16 @@ engine::Polyline polyline(const Dok& j) {
         out.push_back({angka(item(t, 0)), angka(item(t, 1))});
     }
     return out;
+}
+
+engine::Polyline urut_xy(engine::Polyline p) {
+    std::stable_sort(p.begin(), p.end(), [](const engine::Titik& a, const engine::Titik& b) {
+        engine::KurangNaN k;
+        if (k(a.x, b.x)) return true;
+        if (k(b.x, a.x)) return false;
+        return k(a.y, b.y);
+    });
+    return p;
 }
 
 }  // namespace kavreno::project

@@ -83,4 +83,7 @@ const std::string& teks(const Dok& j);
 // A point list [[x, y], ...] as a polyline; TypeError or IndexError for other shapes.
 engine::Polyline polyline(const Dok& j);
 
+// Points sorted ascending by x and, at equal x, by y (a line entered in any order).
+engine::Polyline urut_xy(engine::Polyline p);
+
 }  // namespace kavreno::project

@@ -24,17 +24,6 @@ constexpr double LUAS_NOL = 1e-9;
 
 bool berjenis(const GEOSGeometry* g, const char* nama) { return std::strcmp(geos::jenis(g), nama) == 0; }
 
-// A drawn line sorted by x and, at equal x, by y, so that its direction never matters.
-Polyline urut_xy(Polyline L) {
-    const engine::KurangNaN kurang;
-    std::stable_sort(L.begin(), L.end(), [&](const Titik& a, const Titik& b) {
-        if (kurang(a.x, b.x)) return true;
-        if (kurang(b.x, a.x)) return false;
-        return kurang(a.y, b.y);
-    });
-    return L;
-}
-
 // The model edges, the smaller first.
 std::pair<double, double> tepi_model(const Dok& g) {
     const double a = angka(kunci(g, "x_min"));

@@ -58,16 +58,6 @@ std::vector<engine::Titik> alas_dari_batas(const Dok& out) {
     return alas;
 }
 
-// Ascending by x, ties by y; NaN ordered after every number.
-void urut_xy(std::vector<engine::Titik>& pts) {
-    const engine::KurangNaN kurang;
-    std::stable_sort(pts.begin(), pts.end(), [&](const engine::Titik& a, const engine::Titik& b) {
-        if (kurang(a.x, b.x)) return true;
-        if (kurang(b.x, a.x)) return false;
-        return kurang(a.y, b.y);
-    });
-}
-
 double jumlah(const std::vector<double>& v) { return engine::jumlah_kompensasi(v.data(), v.size()); }
 
 // Whether the force-line computation failed in one of the ways that make its value absent.
@@ -189,7 +179,7 @@ Dok _gaya_elemen(const engine::Model& m, const Dok& out) {
     static const std::map<std::string, std::string, std::less<>> NAMA{
         {"angkur", "Anchor"}, {"nail", "Nail"}, {"geotekstil", "Geotextile"}, {"tiang", "Pile"}};
     std::vector<engine::Titik> alas = alas_dari_batas(out);
-    urut_xy(alas);
+    alas = urut_xy(std::move(alas));
     const engine::FungsiPermukaan permukaan = [&m](double x) { return engine::y_polyline(m.permukaan, x); };
     std::map<std::string, std::int64_t, std::less<>> nomor;
     Dok rows = Dok::array();
@@ -255,7 +245,7 @@ Dok _momen_hasil(const engine::Model& m, const engine::Bidang& bidang, double F,
 
 Dok _angkur(const Dok& project, const Dok& hasil) {
     std::vector<engine::Titik> alas = alas_dari_batas(hasil);
-    urut_xy(alas);
+    alas = urut_xy(std::move(alas));
     const Dok* tak = cari(kunci(project, "analysis"), "anchors_infinite");
     const bool tak_hingga = tak && benar(*tak);
     const Dok& baris = daftar(kunci(kunci(project, "reinforcement"), "anchors"));

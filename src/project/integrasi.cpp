@@ -17,16 +17,6 @@ namespace kavreno::project {
 
 namespace {
 
-// Ascending by x, ties by y; NaN ordered after every number.
-void urut_xy(engine::Polyline& pts) {
-    const engine::KurangNaN kurang;
-    std::stable_sort(pts.begin(), pts.end(), [&](const engine::Titik& a, const engine::Titik& b) {
-        if (kurang(a.x, b.x)) return true;
-        if (kurang(b.x, a.x)) return false;
-        return kurang(a.y, b.y);
-    });
-}
-
 // The slip points of a result: (x, slip elevation) of every boundary row, stored order.
 engine::Polyline titik_hasil(const Dok& hasil) {
     engine::Polyline pts;
@@ -82,7 +72,7 @@ Dok kedalaman_gelincir(const Dok& project, const Dok& hasil) {
         x_min = xs.front();
         x_maks = xs.back();
         urut = *slip;
-        urut_xy(*urut);
+        *urut = urut_xy(std::move(*urut));
     }
     Dok rows = Dok::array();
     for (const Dok& t : daftar_tiang(project)) {

@@ -37,16 +37,6 @@ bool teks_sama(const Dok& m, std::string_view k, std::string_view kata) {
     return v && v->is_string() && v->get_ref<const std::string&>() == kata;
 }
 
-engine::Polyline urut(engine::Polyline p) {
-    std::stable_sort(p.begin(), p.end(), [](const engine::Titik& a, const engine::Titik& b) {
-        engine::KurangNaN k;
-        if (k(a.x, b.x)) return true;
-        if (k(b.x, a.x)) return false;
-        return k(a.y, b.y);
-    });
-    return p;
-}
-
 // A ring as GEOS gives it repeats its first point at the end; the engine's rings do not.
 engine::Ring tanpa_penutup(engine::Ring r) {
     if (r.size() > 1 && r.front() == r.back()) r.pop_back();
@@ -81,7 +71,7 @@ engine::Tanah _tanah(const Dok& project, const Dok& m, const FaktorDesain& f) {
     if (pz && k > 0 && k <= panjang(*pz)) {
         const Dok& s = item(*pz, k - 1);
         const Dok* titik = cari(s, "points");
-        if (titik && panjang(*titik) >= 2) t.piezo = urut(polyline(*titik));
+        if (titik && panjang(*titik) >= 2) t.piezo = urut_xy(polyline(*titik));
     }
     t.uc = diset(m, "uc") ? angka(kunci(m, "uc")) : 0.0;
     return t;
@@ -325,7 +315,7 @@ std::pair<engine::Model, engine::Bidang> to_engine(const Dok& project) {
         if (const Dok* daftar_iso = cari(air, "isolines"))
             for (const Dok& l : daftar(*daftar_iso)) {
                 const engine::Polyline p = polyline(kunci(l, "points"));
-                if (p.size() >= 2) iso.push_back({urut(p), angka(kunci(l, "u"))});
+                if (p.size() >= 2) iso.push_back({urut_xy(p), angka(kunci(l, "u"))});
             }
         if (!iso.empty()) {
             engine::MukaAir a({}, "isoline");

@@ -90,16 +90,6 @@ bool jenis_sama(const Dok& j, std::string_view k, std::string_view kata) {
     return v && v->is_string() && v->get_ref<const std::string&>() == kata;
 }
 
-engine::Polyline urut(engine::Polyline p) {
-    std::stable_sort(p.begin(), p.end(), [](const engine::Titik& a, const engine::Titik& b) {
-        engine::KurangNaN k;
-        if (k(a.x, b.x)) return true;
-        if (k(b.x, a.x)) return false;
-        return k(a.y, b.y);
-    });
-    return p;
-}
-
 }  // namespace
 
 std::vector<std::string> issues(const Dok& project) {
@@ -220,7 +210,7 @@ std::vector<std::string> issues(const Dok& project) {
             for (std::size_t j = 0; j < k; ++j) sebelum.push_back(items[j]);
             salinan["earthwork"] = Dok{{"items", std::move(sebelum)}};
             const engine::Polyline perm = geometri_tahap(salinan).permukaan;
-            const bool bawah = _garis_di_bawah(perm, urut(polyline(titik)));
+            const bool bawah = _garis_di_bawah(perm, urut_xy(polyline(titik)));
             if (timbun && bawah)
                 out.push_back("Stage earthwork: " + nama +
                               " runs below the ground surface; an embankment must lie on or above it.");
@@ -333,7 +323,7 @@ std::vector<std::string> issues(const Dok& project) {
             const Dok& daftar_ru = daftar(*ru);
             for (std::size_t i = 0; i < daftar_ru.size(); ++i) {
                 if (jumlah(daftar_ru[i], "points") < 2) continue;
-                const auto hasil = _perpanjang_batas(urut(polyline(kunci(daftar_ru[i], "points"))), L, xa, xb);
+                const auto hasil = _perpanjang_batas(urut_xy(polyline(kunci(daftar_ru[i], "points"))), L, xa, xb);
                 if (!hasil)
                     out.push_back("Water: Ru isoline " + teks_uint(i + 1) +
                                   " crosses the ground surface or another Ru isoline away from its end segments; move its "
