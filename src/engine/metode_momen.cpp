@@ -14,25 +14,6 @@ namespace {
 
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
-// Neumaier's compensated sum from 0.0; the correction is added only when it is non-zero
-// and finite, so that an infinite sum stays infinite and a -0.0 sum keeps its sign.
-class JumlahNeumaier {
-public:
-    void tambah(double x) {
-        const double t = s_ + x;
-        if (std::fabs(s_) >= std::fabs(x))
-            c_ = c_ + ((s_ - t) + x);
-        else
-            c_ = c_ + ((x - t) + s_);
-        s_ = t;
-    }
-    double hasil() const { return (c_ != 0.0 && std::isfinite(c_)) ? s_ + c_ : s_; }
-
-private:
-    double s_ = 0.0;
-    double c_ = 0.0;
-};
-
 std::size_t ukuran(int n) { return static_cast<std::size_t>(n); }
 
 void periksa_xmid(const Irisan& s, const std::vector<double>& xmid) {

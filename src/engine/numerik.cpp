@@ -66,6 +66,12 @@ double berpasangan(const double* v, std::size_t n) {
 
 double jumlah_berpasangan(const double* v, std::size_t n) { return 0.0 + berpasangan(v, n); }
 
+double jumlah_kompensasi(const double* v, std::size_t n) {
+    JumlahNeumaier j;
+    for (std::size_t k = 0; k < n; ++k) j.tambah(v[k]);
+    return j.hasil();
+}
+
 std::size_t bitlen(const mpz_class& v) {
     if (v == 0) return 0;
     return mpz_sizeinbase(v.get_mpz_t(), 2);

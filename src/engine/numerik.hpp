@@ -46,6 +46,35 @@ double sqrt_ke_double(const mpq_class& v);
 // values, halves split on a multiple of eight above that, and a final 0.0 + total.
 double jumlah_berpasangan(const double* v, std::size_t n);
 
+// Neumaier's compensated sum, terms added one at a time; the correction is added at the
+// end only when it is non-zero and finite, so an infinite sum stays infinite. The running
+// sum starts at 0.0 (`dari_nol`) or at the first term itself (a first -0.0 is then kept).
+class JumlahNeumaier {
+public:
+    explicit JumlahNeumaier(bool dari_nol = true) : mulai_(dari_nol) {}
+    void tambah(double v) {
+        if (!mulai_) {
+            s_ = v;
+            mulai_ = true;
+            return;
+        }
+        const double t = s_ + v;
+        if (std::fabs(s_) >= std::fabs(v))
+            c_ = c_ + ((s_ - t) + v);
+        else
+            c_ = c_ + ((v - t) + s_);
+        s_ = t;
+    }
+    double hasil() const { return (c_ != 0.0 && std::isfinite(c_)) ? s_ + c_ : s_; }
+
+private:
+    double s_ = 0.0;
+    double c_ = 0.0;
+    bool mulai_;
+};
+// The compensated sum of n values from 0.0; 0.0 for none.
+double jumlah_kompensasi(const double* v, std::size_t n);
+
 // Number of significant bits of a positive integer.
 std::size_t bitlen(const mpz_class& v);
 // The exponent e with 2^e <= N/D < 2^(e+1), for positive integers N and D.

@@ -91,31 +91,6 @@ std::string nama_elemen(const ElemenDasar& e) {
 
 // --- small numeric pieces -----------------------------------------------------------------
 
-// The compensated sum of the bond resistances, started from the first term; the
-// correction is added at the end only when it is non-zero and finite.
-class JumlahKompensasi {
-public:
-    void tambah(double v) {
-        if (!mulai_) {
-            s_ = v;
-            mulai_ = true;
-            return;
-        }
-        const double t = s_ + v;
-        if (std::fabs(s_) >= std::fabs(v))
-            c_ = c_ + ((s_ - t) + v);
-        else
-            c_ = c_ + ((v - t) + s_);
-        s_ = t;
-    }
-    double hasil() const { return (c_ != 0.0 && std::isfinite(c_)) ? s_ + c_ : s_; }
-
-private:
-    double s_ = 0.0;
-    double c_ = 0.0;
-    bool mulai_ = false;
-};
-
 // The crossing of p1 -> p2 with one chord a -> b, or none.
 std::optional<Potong> potong_ruas_alas(const Titik& p1, const Titik& p2, const Titik& a, const Titik& b) {
     const double dx = p2.x - p1.x, dy = p2.y - p1.y;
@@ -647,7 +622,7 @@ double _tp_integral(const Model* model, const Nail& e, const Titik& p, const Tit
     std::int64_t n = 1;
     if (Ltot > 0) n = std::max<std::int64_t>(ke_int(bulat_genap((20.0 * L) / Ltot)), 1);
     const double nd = static_cast<double>(n);
-    JumlahKompensasi S;
+    JumlahNeumaier S(false);  // the bond resistances start from the first term
     for (std::int64_t k = 1; k <= n; ++k) {
         const double sk = (static_cast<double>(k) - 0.5) / nd;
         const double xk = p.x + sk * (q.x - p.x);

@@ -41,23 +41,6 @@ std::size_t BingkaiSarma::tempat(int kunci) {
     throw KeyError("The Sarma frame has no key " + std::to_string(kunci) + ".");
 }
 
-double jumlah_kompensasi(const double* v, std::size_t n) {
-    if (n == 0) return 0.0;
-    double jumlah = 0.0 + v[0];
-    double c = 0.0;
-    for (std::size_t k = 1; k < n; ++k) {
-        const double y = v[k];
-        const double t = jumlah + y;
-        if (std::fabs(jumlah) >= std::fabs(y))
-            c = c + ((jumlah - t) + y);
-        else
-            c = c + ((y - t) + jumlah);
-        jumlah = t;
-    }
-    if (c != 0.0 && std::isfinite(c)) return jumlah + c;
-    return jumlah;
-}
-
 // ---------------------------------------------------------------------------------------
 // Critical acceleration
 // ---------------------------------------------------------------------------------------

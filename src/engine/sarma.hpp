@@ -7,6 +7,7 @@
 #include "irisan_beban.hpp"
 #include "metode.hpp"
 #include "model.hpp"
+#include "numerik.hpp"
 
 #include <array>
 #include <cstddef>
@@ -86,9 +87,6 @@ private:
     std::vector<double> isi_;
 };
 
-// The compensated (Neumaier) sum: 0.0 for none; the running sum starts at 0.0 + the first
-// value, and the correction is added at the end only when it is non-zero and finite.
-double jumlah_kompensasi(const double* v, std::size_t n);
 
 // The critical horizontal acceleration coefficient K of the frame at the trial factor of
 // safety F: the blocks, strengths divided by F, are in limit equilibrium with no force on

@@ -114,3 +114,17 @@ TEST(Numerik, PairwiseSumOrder) {
     EXPECT_BITS_EQ(jumlah_berpasangan(nol_negatif, 1), 0.0);
     EXPECT_BITS_EQ(jumlah_berpasangan(nullptr, 0), 0.0);
 }
+
+TEST(Numerik, CompensatedSum) {
+    // 1 + 1e100 + 1 - 1e100: a plain sum gives 0, the compensated one keeps the ones.
+    const double v[] = {1.0, 1e100, 1.0, -1e100};
+    EXPECT_EQ(jumlah_kompensasi(v, 4), 2.0);
+    EXPECT_BITS_EQ(jumlah_kompensasi(nullptr, 0), 0.0);
+    const double inf[] = {1.0, HUGE_VAL, 2.0};
+    EXPECT_TRUE(std::isinf(jumlah_kompensasi(inf, 3)));  // the NaN correction is dropped
+    JumlahNeumaier dari_nol, dari_suku(false);
+    dari_nol.tambah(-0.0);
+    dari_suku.tambah(-0.0);
+    EXPECT_BITS_EQ(dari_nol.hasil(), 0.0);    // 0.0 + -0.0
+    EXPECT_BITS_EQ(dari_suku.hasil(), -0.0);  // the first term itself
+}

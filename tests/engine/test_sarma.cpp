@@ -335,7 +335,7 @@ TEST(Berat, ColumnsSplitAtTheWaterTable) {
     const BeratBlok lebar = _berat(m, poli.get(), std::make_pair(-3.0, 6.0));
     EXPECT_NEAR(lebar.W, b.W, 1e-9);
     const geos::Geom kosong = geos::poligon_berlubang(Ring{{0, 0}, {3, 0}, {3, 0}, {0, 0}}, {});
-    EXPECT_EQ(_berat(m, geos::penyangga_nol(kosong.get()).get()).W, 0.0);
+    EXPECT_EQ(_berat(m, geos::buffer0(kosong.get()).get()).W, 0.0);
 }
 
 TEST(CphiTitik, RigidBodiesCrackZoneAndFoliation) {
