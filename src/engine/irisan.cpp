@@ -54,11 +54,11 @@ std::pair<double, double> titik_potong_lingkaran(const Model& model, const Lingk
     dalam.resize(N + 1);
     const double lebar = x1 - x0;
     int i0 = -1, i1 = -1;
-    std::size_t seg = 0;
+    InterpUrut tanah_di(perm);
     for (int i = 0; i <= N; ++i) {
         const double x = x0 + (lebar * i) / N;
         xs[i] = x;
-        const double f = y_lingkaran_bawah(L, x) - interp_linier_urut(perm, x, seg);
+        const double f = y_lingkaran_bawah(L, x) - tanah_di(x);
         dalam[i] = f < 0;
         if (dalam[i]) {
             if (i0 < 0) i0 = i;

@@ -130,16 +130,16 @@ double interp_linier(const Polyline& G, double x) {
     return interp_pada(G, x, lo);
 }
 
-double interp_linier_urut(const Polyline& G, double x, std::size_t& j) {
-    const std::size_t N = G.size();
-    if (N == 0) throw IndexError("The polyline has no points.");
-    if (N == 1) return G[0].y;
-    if (x != x) return x;
-    if (x < G[0].x) return G[0].y;
-    if (x > G[N - 1].x) return G[N - 1].y;
-    if (j >= N || G[j].x > x) j = 0;  // not a continuation of an ascending walk: start over
-    while (j + 1 < N && G[j + 1].x <= x) ++j;
-    return interp_pada(G, x, j);
+InterpUrut::InterpUrut(const Polyline& G) : G_(G) {
+    if (G.empty()) throw IndexError("The polyline has no points.");
+}
+
+double InterpUrut::cadangan(double x) const {
+    const Titik& a = G_[j_];
+    const Titik& b = G_[j_ + 1];
+    double v = miring_ * (x - b.x) + b.y;
+    if (v != v && a.y == b.y) v = a.y;
+    return v;
 }
 
 int _cmp_eps(double a, double b, double t) {

@@ -19,10 +19,36 @@ namespace kavreno::engine {
 // the slope divided out first, and the later vertex wins at a vertical step (unlike
 // y_polyline, which takes the top of a step).
 double interp_linier(const Polyline& G, double x);
-// The same for sample points taken in ascending x: j carries the segment found for the
-// previous sample (start it at 0), so a sweep walks the polyline once. Same values as
-// interp_linier for a polyline whose x ascend.
-double interp_linier_urut(const Polyline& G, double x, std::size_t& j);
+// The same rule for sample points taken in ascending x: the walker remembers the segment
+// of the previous sample and its slope, so a sweep walks the polyline once and divides
+// once per segment. Same values as interp_linier for a polyline whose x ascend.
+class InterpUrut {
+public:
+    explicit InterpUrut(const Polyline& G);
+    double operator()(double x) {
+        const std::size_t N = G_.size();
+        if (N == 1) return G_[0].y;
+        if (x != x) return x;
+        if (x < G_[0].x) return G_[0].y;
+        if (x > G_[N - 1].x) return G_[N - 1].y;
+        if (G_[j_].x > x) j_ = 0;  // not a continuation of an ascending walk: start over
+        while (j_ + 1 < N && G_[j_ + 1].x <= x) ++j_;
+        if (j_ == N - 1 || G_[j_].x == x) return G_[j_].y;
+        if (j_ != j_miring_) {
+            miring_ = (G_[j_ + 1].y - G_[j_].y) / (G_[j_ + 1].x - G_[j_].x);
+            j_miring_ = j_;
+        }
+        const double v = miring_ * (x - G_[j_].x) + G_[j_].y;
+        return v == v ? v : cadangan(x);
+    }
+
+private:
+    double cadangan(double x) const;  // the NaN fallbacks of the rule
+    const Polyline& G_;
+    std::size_t j_ = 0;
+    std::size_t j_miring_ = static_cast<std::size_t>(-1);
+    double miring_ = 0.0;
+};
 
 // Three-way comparison of a and b within the absolute tolerance t (|a - b| <= t is 0).
 int _cmp_eps(double a, double b, double t);

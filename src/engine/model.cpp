@@ -86,15 +86,6 @@ double interp_isoline(const std::vector<Isoline>& isoline, double x, double y) {
     return interp_garis(garis, x, y);
 }
 
-double y_lingkaran_bawah(const Lingkaran& L, double x) {
-    const double a = L.R * L.R;
-    const double d = x - L.xc;
-    const double s = d * d;
-    double t = a - s;
-    if (0.0 > t) t = 0.0;
-    return L.yc - std::sqrt(t);
-}
-
 bool titik_dalam(double x, double y, const Ring& poli) {
     bool dalam = false;
     const std::size_t n = poli.size();

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <cmath>
 #include <map>
 #include <optional>
 #include <string>
@@ -178,7 +179,14 @@ double y_polyline(const Polyline& pts, double x);
 // A value interpolated by elevation between lines of equal value; 0.0 when none applies.
 double interp_isoline(const std::vector<Isoline>& isoline, double x, double y);
 // The elevation of the lower half of a circle at x; the centre's elevation outside it.
-double y_lingkaran_bawah(const Lingkaran& L, double x);
+inline double y_lingkaran_bawah(const Lingkaran& L, double x) {
+    const double a = L.R * L.R;
+    const double d = x - L.xc;
+    const double s = d * d;
+    double t = a - s;
+    if (0.0 > t) t = 0.0;
+    return L.yc - std::sqrt(t);
+}
 // Whether some edge of the ring lies within eps of the point.
 bool _dekat_poligon(double x, double y, const Ring& poli, double eps);
 // Inside the outer ring and inside none of the holes, without tolerance.

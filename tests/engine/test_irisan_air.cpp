@@ -378,12 +378,12 @@ TEST(Interpolasi, AscendingWalkEqualsTheSearch) {
     // A polyline with a vertical step, a repeated point and level stretches, sampled in
     // ascending x across and beyond it: the walk gives the same bits as the search.
     const Polyline G{{0, 1}, {2, 3}, {2, 5}, {4, 5}, {4, 5}, {7, -1}, {7.5, 2}, {10, 2}};
-    std::size_t j = 0;
+    InterpUrut jalan(G);
     for (int i = 0; i <= 1300; ++i) {
         const double x = -1.0 + (12.0 * i) / 1300;
-        EXPECT_BITS_EQ(interp_linier_urut(G, x, j), interp_linier(G, x)) << x;
+        EXPECT_BITS_EQ(jalan(x), interp_linier(G, x)) << x;
     }
-    std::size_t k = 5;  // a stale segment from another sweep starts over
-    EXPECT_BITS_EQ(interp_linier_urut(G, 1.0, k), interp_linier(G, 1.0));
+    EXPECT_BITS_EQ(jalan(1.0), interp_linier(G, 1.0));  // a step back starts the walk over
+    EXPECT_THROW(InterpUrut(Polyline{}), kavreno::IndexError);
     EXPECT_THROW(interp_linier({}, 1.0), kavreno::IndexError);
 }
