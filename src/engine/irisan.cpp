@@ -223,14 +223,15 @@ BeratIrisan _berat_irisan(const Model& model, const std::vector<Titik>& pts) {
     };
     thread_local std::vector<Kolom> kolom;
     kolom.clear();
+    InterpUrut tanah_di(perm), alas_di(pts);  // column centres ascend: each line walked once
     for (std::size_t i = 0; i < n; ++i) {
         const double xl = pts[i].x, xr = pts[i + 1].x;
         const std::int64_t m = jumlah_sub(xl, xr, xlo, xhi);
         const double w = (xr - xl) / static_cast<double>(m);
         for (std::int64_t k = 0; k < m; ++k) {
             const double x = xl + (static_cast<double>(k) + 0.5) * w;
-            const double yt = interp_linier(perm, x);
-            kolom.push_back({x, w, i, interp_linier(pts, x), yt, yt});
+            const double yt = tanah_di(x);
+            kolom.push_back({x, w, i, alas_di(x), yt, yt});
         }
     }
 
@@ -282,7 +283,8 @@ BeratIrisan _berat_irisan(const Model& model, const std::vector<Titik>& pts) {
     auto muka = [&](const Polyline* garis, std::vector<double>& keluar) {
         if (!garis || garis->empty()) return false;
         keluar.resize(nk);
-        for (std::size_t k = 0; k < nk; ++k) keluar[k] = interp_linier(*garis, tali[k].x);
+        InterpUrut di(*garis);
+        for (std::size_t k = 0; k < nk; ++k) keluar[k] = di(tali[k].x);
         return true;
     };
     thread_local std::vector<double> lo, hi, lo2, hi2, yw_umum, yw_sendiri;

@@ -307,14 +307,15 @@ double _U_gwt(const Model& model, double xl, double yl, double xr, double yr, st
     thread_local std::vector<double> u;
     u.resize(static_cast<std::size_t>(m));
     const double md = static_cast<double>(m);
+    InterpUrut di_x(G), di_a(G), di_b(G);  // three ascending sweeps of the table
     for (std::int64_t k = 0; k < m; ++k) {
         const double t = (static_cast<double>(k) + 0.5) / md;
         const double x = xl + t * (xr - xl);
         const double y = yl + t * (yr - yl);
-        const double w = interp_linier(G, x);
+        const double w = di_x(x);
         const double a = std::max(x - 0.05, xlo);
         const double b = std::min(x + 0.05, xhi);
-        const double beta = b > a ? std::atan2(interp_linier(G, b) - interp_linier(G, a), b - a) : 0.0;
+        const double beta = b > a ? std::atan2(di_b(b) - di_a(a), b - a) : 0.0;
         const double c = std::cos(beta);
         double uk = (gw * (std::min(w, ymax) - y)) * (c * c);
         if (!(w - y > model.tol_geo)) uk = 0.0;
