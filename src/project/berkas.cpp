@@ -17,6 +17,18 @@
 
 namespace kavreno::project {
 
+void bait_acak(unsigned char* b, std::size_t jumlah) {
+    std::size_t n = 0;
+    while (n < jumlah) {
+        const ssize_t r = ::getrandom(b + n, jumlah - n, 0);
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            throw galat_os(errno, "getrandom");
+        }
+        n += static_cast<std::size_t>(r);
+    }
+}
+
 namespace {
 
 OsError::Kind jenis_errno(int e) {
@@ -55,15 +67,7 @@ std::string di_samping(const std::string& path, const std::string& nama) {
 std::string acak8() {
     static constexpr char HURUF[] = "abcdefghijklmnopqrstuvwxyz0123456789_";
     unsigned char b[8];
-    std::size_t n = 0;
-    while (n < sizeof b) {
-        ssize_t r = ::getrandom(b + n, sizeof b - n, 0);
-        if (r < 0) {
-            if (errno == EINTR) continue;
-            throw galat_os(errno, "getrandom");
-        }
-        n += static_cast<std::size_t>(r);
-    }
+    bait_acak(b, sizeof b);
     std::string s;
     for (unsigned char c : b) s.push_back(HURUF[c % (sizeof HURUF - 1)]);
     return s;

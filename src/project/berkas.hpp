@@ -76,6 +76,9 @@ std::string folder_absolut(std::string_view target);
 // the temporary file beside the target, holding the new content.
 void tulis_aman(const std::string& path, std::string_view isi);
 
+// Fills b with n bytes from the system's random source (OS error when it fails).
+void bait_acak(unsigned char* b, std::size_t n);
+
 // The size of a file in bytes; a missing or unreadable file raises OsError.
 std::uint64_t ukuran_berkas(const std::string& path);
 

@@ -83,15 +83,7 @@ const Dok ROW_EXTRA = R({
 
 std::string identifier() {
     unsigned char b[6];
-    std::size_t n = 0;
-    while (n < sizeof b) {
-        ssize_t r = ::getrandom(b + n, sizeof b - n, 0);
-        if (r < 0) {
-            if (errno == EINTR) continue;
-            throw galat_os(errno, "getrandom");
-        }
-        n += static_cast<std::size_t>(r);
-    }
+    bait_acak(b, sizeof b);
     static constexpr char HEX[] = "0123456789abcdef";
     std::string s;
     for (unsigned char c : b) {

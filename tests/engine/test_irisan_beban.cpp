@@ -3,6 +3,8 @@
 #include "engine/irisan_beban.hpp"
 #include "engine/serial.hpp"
 
+#include "pesan.hpp"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -14,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+using kavreno::test::pesan;
 using namespace kavreno::engine;
 using kavreno::test::D;
 
@@ -59,15 +62,6 @@ Model tanah_datar(double c = 10.0, double phi = 30.0) {
     m.tanah.emplace("A", Tanah("A", 18, 20, c, phi));
     m.region.emplace_back(kotak(-100, -50, 300, 0), "A");
     return m;
-}
-
-std::string pesan(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const kavreno::UserError& e) {
-        return e.what();
-    }
-    return "(no error)";
 }
 
 const std::string DI_BAWAH = "The slip surface leaves the model below its bottom.";

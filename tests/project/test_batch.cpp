@@ -6,25 +6,19 @@
 #include "project/hitung.hpp"
 #include "project/proyek.hpp"
 
+#include "pesan.hpp"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
+using kavreno::test::pesan;
 using namespace kavreno::project;
 using kavreno::test::FolderUji;
 
 namespace {
-
-std::string pesan(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const kavreno::UserError& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
 
 using Jalur = std::vector<std::string>;
 

@@ -2,26 +2,20 @@
 #include "penampang_uji.hpp"
 #include "project/geometri.hpp"
 
+#include "pesan.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
 #include <string>
 
+using kavreno::test::pesan;
 using namespace kavreno::project;
 using namespace kavreno::test;
 namespace geos = kavreno::engine::geos;
 
 namespace {
-
-std::string pesan(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const kavreno::UserError& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
 
 Dok item(const char* jenis, const Polyline& pts, const char* bahan = nullptr) {
     Dok e = Dok::object();

@@ -10,6 +10,8 @@
 #include "engine/cermin.hpp"
 #include "engine/metode.hpp"
 
+#include "pesan.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -20,20 +22,12 @@
 #include <string>
 #include <vector>
 
+using kavreno::test::pesan;
 using namespace kavreno::project;
 using kavreno::test::D;
 namespace engine = kavreno::engine;
 
 namespace {
-
-std::string pesan(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const kavreno::UserError& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
 
 std::vector<std::string> kunci_dari(const Dok& r) {
     std::vector<std::string> k;

@@ -3,26 +3,20 @@
 #include "project/hitung.hpp"
 #include "project/proyek.hpp"
 
+#include "pesan.hpp"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
+using kavreno::test::pesan;
 using namespace kavreno::project;
 using kavreno::test::D;
 namespace engine = kavreno::engine;
 
 namespace {
-
-std::string pesan(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const kavreno::UserError& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
 
 Dok dengan_grid(const char* circle, const char* grid) {
     Dok p = new_project();

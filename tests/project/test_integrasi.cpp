@@ -3,24 +3,18 @@
 #include "project/integrasi.hpp"
 #include "project/proyek.hpp"
 
+#include "pesan.hpp"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 
+using kavreno::test::pesan;
 using namespace kavreno::project;
 using kavreno::test::D;
 
 namespace {
-
-std::string pesan(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const kavreno::UserError& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
 
 Dok tiang(double x, Dok y, double panjang, double jarak = 1.0) {
     Dok t = Dok::object();

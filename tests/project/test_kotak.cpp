@@ -5,6 +5,8 @@
 #include "project/kotak.hpp"
 #include "project/proyek.hpp"
 
+#include "pesan.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,20 +14,12 @@
 #include <functional>
 #include <string>
 
+using kavreno::test::pesan;
 using namespace kavreno::project;
 using namespace kavreno::test;
 namespace geos = kavreno::engine::geos;
 
 namespace {
-
-std::string pesan(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const kavreno::UserError& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
 
 Polyline permukaan_dok(const Dok& p) { return polyline(p["geometry"]["interfaces"][0]["points"]); }
 

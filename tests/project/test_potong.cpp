@@ -3,24 +3,18 @@
 #include "project/kotak.hpp"
 #include "project/potong.hpp"
 
+#include "pesan.hpp"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 
+using kavreno::test::pesan;
 using namespace kavreno::project;
 using namespace kavreno::test;
 
 namespace {
-
-std::string pesan(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const kavreno::UserError& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
 
 Polyline kotak_titik(double x0, double y0, double x1, double y1) { return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}; }
 

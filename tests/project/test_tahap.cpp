@@ -1,11 +1,14 @@
 #include "project/proyek.hpp"
 #include "project/tahap.hpp"
 
+#include "pesan.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+using kavreno::test::pesan;
 using namespace kavreno::project;
 
 namespace {
@@ -48,15 +51,6 @@ std::string nama_daftar(const Dok& p) {
     std::string s;
     for (const auto& e : p["stages"]) s += e["name"].get<std::string>();
     return s;
-}
-
-std::string pesan(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const kavreno::UserError& e) {
-        return e.what();
-    }
-    return "(no error)";
 }
 
 }  // namespace

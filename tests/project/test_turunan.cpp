@@ -4,26 +4,20 @@
 #include "project/proyek.hpp"
 #include "project/turunan.hpp"
 
+#include "pesan.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
 #include <string>
 
+using kavreno::test::pesan;
 using namespace kavreno::project;
 using kavreno::test::D;
 namespace engine = kavreno::engine;
 
 namespace {
-
-std::string pesan(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const kavreno::UserError& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
 
 Dok dengan_permukaan(const Dok& titik) {
     Dok p = new_project();
