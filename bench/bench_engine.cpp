@@ -8,6 +8,17 @@
 
 using namespace kavreno::engine;
 
+// A slope of two layers with a water table, shared by the benchmarks below.
+static Model lereng_dua_lapis() {
+    Model m({{0, 10}, {20, 10}, {40, 20}, {60, 20}});
+    m.tanah.emplace("A", Tanah("A", 18, 20, 5, 30));
+    m.tanah.emplace("B", Tanah("B", 19, 21, 10, 25));
+    m.region = {Region({{0, 5}, {60, 8}, {60, 20}, {40, 20}, {20, 10}, {0, 10}}, "A"),
+                Region({{0, -10}, {60, -10}, {60, 8}, {0, 5}}, "B")};
+    m.air = MukaAir({{0, 6}, {60, 12}});
+    return m;
+}
+
 static void BM_batas(benchmark::State& s) {
     for (auto _ : s) benchmark::DoNotOptimize(batas(-0.4, 45.9, 20));
 }
@@ -27,12 +38,7 @@ static void BM_sudut_ujung(benchmark::State& s) {
 BENCHMARK(BM_sudut_ujung);
 
 static void BM_sigma_v(benchmark::State& s) {
-    Model m({{0, 10}, {20, 10}, {40, 20}, {60, 20}});
-    m.tanah.emplace("A", Tanah("A", 18, 20, 5, 30));
-    m.tanah.emplace("B", Tanah("B", 19, 21, 10, 25));
-    m.region = {Region({{0, 5}, {60, 8}, {60, 20}, {40, 20}, {20, 10}, {0, 10}}, "A"),
-                Region({{0, -10}, {60, -10}, {60, 8}, {0, 5}}, "B")};
-    m.air = MukaAir({{0, 6}, {60, 12}});
+    const Model m = lereng_dua_lapis();
     for (auto _ : s) benchmark::DoNotOptimize(m.sigma_v(30, 0));
 }
 BENCHMARK(BM_sigma_v);
@@ -40,12 +46,7 @@ BENCHMARK(BM_sigma_v);
 // One circle on a layered slope with a water table: the slice builder as every trial
 // surface of a search runs it.
 static void BM_bentuk_irisan(benchmark::State& s) {
-    Model m({{0, 10}, {20, 10}, {40, 20}, {60, 20}});
-    m.tanah.emplace("A", Tanah("A", 18, 20, 5, 30));
-    m.tanah.emplace("B", Tanah("B", 19, 21, 10, 25));
-    m.region = {Region({{0, 5}, {60, 8}, {60, 20}, {40, 20}, {20, 10}, {0, 10}}, "A"),
-                Region({{0, -10}, {60, -10}, {60, 8}, {0, 5}}, "B")};
-    m.air = MukaAir({{0, 6}, {60, 12}});
+    const Model m = lereng_dua_lapis();
     const Lingkaran L{28, 32, 24};
     for (auto _ : s) benchmark::DoNotOptimize(bentuk_irisan(m, L));
 }
@@ -54,12 +55,7 @@ BENCHMARK(BM_bentuk_irisan);
 // One analysis through the single entry, per method, on a layered slope with a water
 // table: the circle for the eight methods that take one, a polygon for Sarma.
 static void BM_analisis(benchmark::State& s) {
-    Model m({{0, 10}, {20, 10}, {40, 20}, {60, 20}});
-    m.tanah.emplace("A", Tanah("A", 18, 20, 5, 30));
-    m.tanah.emplace("B", Tanah("B", 19, 21, 10, 25));
-    m.region = {Region({{0, 5}, {60, 8}, {60, 20}, {40, 20}, {20, 10}, {0, 10}}, "A"),
-                Region({{0, -10}, {60, -10}, {60, 8}, {0, 5}}, "B")};
-    m.air = MukaAir({{0, 6}, {60, 12}});
+    const Model m = lereng_dua_lapis();
     const std::string metode(METODE[static_cast<std::size_t>(s.range(0))]);
     const Bidang b = metode == "sarma" ? Bidang(Poligon{{{12, 10}, {22, 4}, {36, 8}, {46, 20}}}) : Bidang(Lingkaran{28, 32, 24});
     for (auto _ : s) benchmark::DoNotOptimize(analisis(m, b, metode));

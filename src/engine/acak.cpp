@@ -66,15 +66,7 @@ Segmen4 _kiri_kanan(double x1, double y1, double x2, double y2) {
 
 std::optional<Lingkaran> lingkaran_tali(const std::vector<Titik>& pts) {
     if (pts.size() < 3) throw IndexError("A chord polyline needs three points for its circle.");
-    const double ax = pts[0].x, ay = pts[0].y, bx = pts[1].x, by = pts[1].y, cx = pts[2].x, cy = pts[2].y;
-    const double d = 2.0 * (ax * (by - cy) + bx * (cy - ay) + cx * (ay - by));
-    if (std::fabs(d) < 1e-12) return std::nullopt;
-    const double a2 = ax * ax + ay * ay;
-    const double b2 = bx * bx + by * by;
-    const double c2 = cx * cx + cy * cy;
-    const double xc = (a2 * (by - cy) + b2 * (cy - ay) + c2 * (ay - by)) / d;
-    const double yc = (a2 * (cx - bx) + b2 * (ax - cx) + c2 * (bx - ax)) / d;
-    return Lingkaran{xc, yc, hypot_tepat(ax - xc, ay - yc)};
+    return lingkaran_3_titik(pts[0], pts[1], pts[2]);  // the same circle through three points
 }
 
 // ---- profile boundaries

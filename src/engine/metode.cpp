@@ -444,6 +444,29 @@ HasilPercobaan percobaan_rigorous(Irisan& s, const std::vector<double>& f, doubl
 
 }  // namespace
 
+namespace {
+
+// The outcome of one trial of a rigorous driver when it ends the driver: an m-alpha
+// failure, or a converged and acceptable factor; nothing when the next trial follows.
+std::optional<HasilMetode> hasil_percobaan(const HasilPercobaan& p, int nomor) {
+    const HasilLoop& r = p.r;
+    if (r.gagal_ma) {
+        HasilMetode h(r.F, false, 2);
+        h.theta = r.theta;
+        return h;
+    }
+    if (!r.gagal && _akhir(r.F)) {
+        HasilMetode h(r.F, true, 0);
+        h.theta = r.theta;
+        h.lam = p.lam;
+        h.percobaan = nomor;
+        return h;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 HasilMetode spencer(Irisan& s, FaktorBeban k) {
     periksa_irisan(s);
     const std::vector<double> f(static_cast<std::size_t>(s.n) + 1, 1.0);
@@ -451,18 +474,7 @@ HasilMetode spencer(Irisan& s, FaktorBeban k) {
     for (std::size_t j = 0; j < THETA_AWAL.size(); ++j) {
         const HasilPercobaan p = percobaan_rigorous(s, f, THETA_AWAL[j], false, k);
         r = p.r;
-        if (r.gagal_ma) {
-            HasilMetode h(r.F, false, 2);
-            h.theta = r.theta;
-            return h;
-        }
-        if (!r.gagal && _akhir(r.F)) {
-            HasilMetode h(r.F, true, 0);
-            h.theta = r.theta;
-            h.lam = p.lam;
-            h.percobaan = static_cast<int>(j) + 1;
-            return h;
-        }
+        if (auto h = hasil_percobaan(p, static_cast<int>(j) + 1)) return *h;
     }
     s.k_geo = 1.0;
     HasilMetode h(r.F, false, 2);
@@ -506,18 +518,7 @@ HasilMetode morgenstern_price(Irisan& s, const std::vector<double>& xb, int jeni
         periksa_irisan(s, f);
         const HasilPercobaan p = percobaan_rigorous(s, f, 0.0, true, k);
         r = p.r;
-        if (r.gagal_ma) {
-            HasilMetode h(r.F, false, 2);
-            h.theta = r.theta;
-            return h;
-        }
-        if (!r.gagal && _akhir(r.F)) {
-            HasilMetode h(r.F, true, 0);
-            h.theta = r.theta;
-            h.lam = p.lam;
-            h.percobaan = j;
-            return h;
-        }
+        if (auto h = hasil_percobaan(p, j)) return *h;
     }
     s.k_geo = 1.0;
     HasilMetode h(r.F, false, 2);

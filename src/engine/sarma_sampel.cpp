@@ -406,20 +406,27 @@ std::pair<double, double> _cphi_titik(const Model& model, double x, double y, do
     return {c, phi * KE_RADIAN};
 }
 
+// The sums of cohesion and friction angle at the 30 midpoints of the segment a -> b.
+static std::pair<double, double> jumlah_cphi(const Model& model, const Titik& a, const Titik& b, double sudut, bool retak,
+                                             bool sisi) {
+    double cs = 0.0, ps = 0.0;
+    for (int k = 0; k < N_SUB; ++k) {
+        const double f = (static_cast<double>(k) + 0.5) / 30;
+        const double x = a.x + f * (b.x - a.x);
+        const double y = a.y + f * (b.y - a.y);
+        const auto [c, phi] = _cphi_titik(model, x, y, sudut, retak, sisi);
+        cs += c;
+        ps += phi;
+    }
+    return {cs, ps};
+}
+
 SisiSarma _sisi(const Model& model, const Titik& p, const Titik& t, double xlo, double xhi, bool retak) {
     const double d = hypot_tepat(t.x - p.x, t.y - p.y);
     if (d < 1e-9) return {};
     double sudut = 90.0 - std::atan2(t.x - p.x, t.y - p.y) * KE_DERAJAT;
     if (model.dicermin) sudut = -sudut;
-    double cs = 0.0, ps = 0.0;
-    for (int k = 0; k < N_SUB; ++k) {
-        const double f = (static_cast<double>(k) + 0.5) / 30;
-        const double x = p.x + f * (t.x - p.x);
-        const double y = p.y + f * (t.y - p.y);
-        const auto [c, phi] = _cphi_titik(model, x, y, sudut, retak, true);
-        cs += c;
-        ps += phi;
-    }
+    const auto [cs, ps] = jumlah_cphi(model, p, t, sudut, retak, true);
     double pw = 0.0;
     if (const std::optional<double> u = _u_segmen(model, p, t)) {
         pw = *u;
@@ -436,15 +443,7 @@ SisiSarma _sisi(const Model& model, const Titik& p, const Titik& t, double xlo, 
 
 std::pair<double, double> _alas(const Model& model, const Titik& p, const Titik& q, double alpha, bool retak) {
     const double sudut = model.dicermin ? (-alpha) * KE_DERAJAT : alpha * KE_DERAJAT;
-    double cs = 0.0, ps = 0.0;
-    for (int k = 0; k < N_SUB; ++k) {
-        const double f = (static_cast<double>(k) + 0.5) / 30;
-        const double x = p.x + f * (q.x - p.x);
-        const double y = p.y + f * (q.y - p.y);
-        const auto [c, phi] = _cphi_titik(model, x, y, sudut, retak, false);
-        cs += c;
-        ps += phi;
-    }
+    const auto [cs, ps] = jumlah_cphi(model, p, q, sudut, retak, false);
     return {cs / 30, ps / 30};
 }
 
