@@ -238,10 +238,13 @@ double residu_momen(Irisan& s, double F, FaktorBeban k) {
     auto& z = s.z;
     z[0] = 0.0;
     z[n] = 0.0;
-    // The thrust line ends below the crest boundaries that carry no compression.
+    // The thrust line ends below the crest boundaries that carry no force at all. A crest
+    // slice in tension keeps its moment equation: cutting it away would leave its tensile
+    // force in the force balance but not in the moment balance, and the factor of safety
+    // would no longer satisfy overall moment equilibrium (on the unsafe side).
     int m = n;
     for (int j = n - 1; j >= 1; --j) {
-        if (E[j] > EPS12) break;
+        if (std::fabs(E[j]) > EPS12) break;
         --m;
     }
     z[m] = 0.0;
@@ -258,7 +261,9 @@ double residu_momen(Irisan& s, double F, FaktorBeban k) {
     const int i = m - 1;
     const double t1 = (cd[m] * (z[m] + (s.b[i] * ta[i]) / 2.0) - (s.b[i] * sd[m]) / 2.0) * E[m];
     const double t2 = ((z[i] - (s.b[i] * ta[i]) / 2.0) * cd[i] + (s.b[i] * sd[i]) / 2.0) * E[i];
-    return (t1 - t2) + s.M_tetap[i];
+    // The whole moment of the slice's own forces, as for every lower slice: a crest slice
+    // with reinforcement, water or variable-load moments must balance them too.
+    return (t1 - t2) + momen_irisan(s, i, F, k);
 }
 
 // ---------------------------------------------------------------------------------------

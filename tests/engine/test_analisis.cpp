@@ -121,3 +121,75 @@ TEST(Analisis, FixedMessages) {
     // The slice construction's own sentence comes before the method checks.
     EXPECT_EQ(pesan(Lingkaran{200, 0, 5}, "sarma"), "The circle does not cut the ground surface.");
 }
+
+namespace {
+
+// An undrained slope (phi = 0, total stress, dry) and a deep circle leaving the ground
+// steeply behind the crest, so that the crest boundaries carry tension.
+Model tak_teralir() {
+    Model m = homogen();
+    Tanah t("A", 18, 18, 30, 0);
+    t.total = true;
+    m.tanah.clear();
+    m.tanah.emplace("A", t);
+    return m;
+}
+const Lingkaran LINGKARAN_DALAM{18.0, 22.0, 24.0};
+
+// The centre of the circle through three points.
+Titik pusat3(const Titik& a, const Titik& b, const Titik& c) {
+    const double d = 2.0 * (a.x * (b.y - c.y) + b.x * (c.y - a.y) + c.x * (a.y - b.y));
+    const double a2 = a.x * a.x + a.y * a.y, b2 = b.x * b.x + b.y * b.y, c2 = c.x * c.x + c.y * c.y;
+    return {(a2 * (b.y - c.y) + b2 * (c.y - a.y) + c2 * (a.y - b.y)) / d,
+            (a2 * (c.x - b.x) + b2 * (a.x - c.x) + c2 * (b.x - a.x)) / d};
+}
+
+// With phi = 0 the base normal forces point at the centre, so overall moment equilibrium
+// about the centre leaves the factor sum(c*l*lever) / sum(W*(xm - xc)), with the lever d of
+// the base chord for the rigorous methods and the radius for Bishop's arc.
+struct Momen {
+    double F_chord, F_arc, driving, resisting;
+};
+Momen momen_pusat(const Hasil& h) {
+    const Irisan& s = h.irisan;
+    const auto& t = *s.titik;
+    const auto& meta = *s.meta;
+    const int n = s.n;
+    const Titik o = pusat3(t[0], t[n / 2], t[n]);
+    const double R = std::hypot(t[0].x - o.x, t[0].y - o.y);
+    double cld = 0.0, clr = 0.0, wx = 0.0, td = 0.0;
+    for (int i = 0; i < n; ++i) {
+        const double d = std::sqrt(R * R - (s.l[i] / 2.0) * (s.l[i] / 2.0));
+        const double W = s.W[i] + s.Ft[i];  // the rigorous methods move W into the fixed group
+        cld += s.c[i] * s.l[i] * d;
+        clr += s.c[i] * s.l[i] * R;
+        wx += W * (meta[i].xm - o.x);
+        td += s.T[i] * d;
+    }
+    return {cld / std::fabs(wx), clr / std::fabs(wx), std::fabs(wx), td};
+}
+
+}  // namespace
+
+TEST(Analisis, RigorousMethodsKeepMomentEquilibriumWithTensionAtTheCrest) {
+    const Model m = tak_teralir();
+    const Hasil bishop = analisis(m, LINGKARAN_DALAM, "bishop");
+    ASSERT_TRUE(bishop.konvergen);
+    const Momen mb = momen_pusat(bishop);
+    EXPECT_NEAR(bishop.F, mb.F_arc, 1e-6 * mb.F_arc);
+    for (const char* metode : {"spencer", "morgenstern_price"}) {
+        const Hasil h = analisis(m, LINGKARAN_DALAM, metode);
+        ASSERT_TRUE(h.konvergen) << metode;
+        const Irisan& s = h.irisan;
+        // The fixture must show the fault: some boundary next to the crest is in tension.
+        EXPECT_TRUE(s.E[s.n - 1] < -1e-6 || s.E[s.n - 2] < -1e-6) << metode;
+        // The solvers stop within their own tolerances (0.0001 on F and on the residuals),
+        // which leave about 1e-6 of the moment; dropping the crest slices' moment equations
+        // was off by some 3 %.
+        const Momen mm = momen_pusat(h);
+        EXPECT_NEAR(h.F, mm.F_chord, 1e-5 * mm.F_chord) << metode;
+        EXPECT_NEAR(mm.resisting, mm.driving, 1e-5 * mm.driving) << metode;
+        // Bishop differs only by the arc against the chord as lever of the cohesion.
+        EXPECT_NEAR(bishop.F / h.F, mm.F_arc / mm.F_chord, 1e-5) << metode;
+    }
+}

@@ -560,7 +560,12 @@ TEST(ResiduMomen, EachStepInItsOrderOfOperations) {
     const double ta = std::tan(s.alpha[i]), bt = (s.b[i] * ta) / 2.0;
     const double t1 = (std::cos(s.delta[n]) * (0.0 + bt) - (s.b[i] * std::sin(s.delta[n])) / 2.0) * s.E[n];
     const double t2 = ((z[i] - bt) * std::cos(s.delta[i]) + (s.b[i] * std::sin(s.delta[i])) / 2.0) * s.E[i];
-    EXPECT_BITS_EQ(r, (t1 - t2) + s.M_tetap[i]);
+    double M = s.M_perm[i] * FAKTOR.k_perm;
+    M = M + s.M_tetap[i];
+    M = M + (s.M_perk[i] - s.M_geo[i]) / F;
+    M = M + s.M_geo[i] * s.k_geo;
+    M = M + s.M_var[i] * FAKTOR.k_var;
+    EXPECT_BITS_EQ(r, (t1 - t2) + M);
     EXPECT_BITS_EQ(s.z[0], 0.0);
     EXPECT_BITS_EQ(s.z[n], 0.0);
 }
@@ -582,30 +587,32 @@ TEST(ResiduMomen, LineOfThrustBalancesEverySlice) {
     EXPECT_BITS_EQ(s.z[0], 0.0);
     EXPECT_BITS_EQ(s.z[8], 0.0);
     for (int i = 0; i < 7; ++i) EXPECT_NEAR(momen_antar(s, i) + momen_sendiri(s, i, 1.7), 0.0, 1e-9) << i;
-    // The last slice's residual holds its interslice moments and M_tetap alone.
-    EXPECT_NEAR(r, momen_antar(s, 7) + s.M_tetap[7], 1e-9);
+    // The last slice's residual is its whole moment balance, its own moments included.
+    EXPECT_NEAR(r, momen_antar(s, 7) + momen_sendiri(s, 7, 1.7), 1e-9);
     Irisan tanpa = s;
     tanpa.M_perm[7] = tanpa.M_perk[7] = tanpa.M_geo[7] = tanpa.M_var[7] = 0.0;
-    EXPECT_BITS_EQ(residu_momen(tanpa, 1.7), r);
-    tanpa.M_perk[2] = 0.0;  // a lower slice's reinforcement moment moves the line
-    EXPECT_NE(bits(residu_momen(tanpa, 1.7)), bits(r));
+    EXPECT_NEAR(residu_momen(tanpa, 1.7), r - (s.M_perm[7] + (1.5 - 0.5) / 1.7 + 0.5 * 0.5 + s.M_var[7]), 1e-9);
+    Irisan unten = s;
+    unten.M_perk[2] = 0.0;  // a lower slice's reinforcement moment moves the line
+    EXPECT_NE(bits(residu_momen(unten, 1.7)), bits(r));
 }
 
 TEST(ResiduMomen, TopOfTheLineAndZeroForces) {
-    // Boundaries below the crest with no compression are cut away; a negative force lower
-    // down is used; a zero force inside the range puts the line on the slip surface.
-    Irisan s = irisan_nol(5, 0.2);
+    // Only boundaries below the crest that carry no force are cut away; a tensile force
+    // just below the crest keeps its slice's moment equation, like one lower down; a zero
+    // force inside the range puts the line on the slip surface.
+    Irisan s = irisan_nol(6, 0.2);
     std::fill(s.z.begin(), s.z.end(), 7.0);
-    s.E = {4.0, -2.0, 0.0, 3.0, -1.0, 0.0};
-    s.delta = {0.0, 0.1, 0.1, 0.1, 0.1, 0.0};
+    s.E = {4.0, -2.0, 0.0, 3.0, -1.0, 1e-13, 0.0};
+    s.delta = {0.0, 0.1, 0.1, 0.1, 0.1, 0.1, 0.0};
     const double r = residu_momen(s, 1.0);
     EXPECT_BITS_EQ(s.z[0], 0.0);
     EXPECT_BITS_EQ(s.z[2], 0.0);
-    EXPECT_BITS_EQ(s.z[4], 0.0);  // top of the line (boundary 4 is cut)
-    EXPECT_BITS_EQ(s.z[5], 0.0);
-    EXPECT_NEAR(momen_antar(s, 0), 0.0, 1e-12);
-    EXPECT_NEAR(momen_antar(s, 2), 0.0, 1e-12);
-    EXPECT_NEAR(r, momen_antar(s, 3), 1e-12);
+    EXPECT_NE(bits(s.z[4]), bits(0.0));  // the tensile crest force has a point of action
+    EXPECT_BITS_EQ(s.z[5], 0.0);         // top of the line (boundary 5 is cut)
+    EXPECT_BITS_EQ(s.z[6], 0.0);
+    for (int i : {0, 2, 3}) EXPECT_NEAR(momen_antar(s, i), 0.0, 1e-12) << i;
+    EXPECT_NEAR(r, momen_antar(s, 4), 1e-12);
 
     Irisan t = irisan_nol(4, 0.2);
     std::fill(t.z.begin(), t.z.end(), 7.0);
