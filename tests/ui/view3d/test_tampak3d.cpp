@@ -18,14 +18,6 @@ namespace {
 
 constexpr double DEG = 3.141592653589793 / 180.0;
 
-QApplication& aplikasi() {
-    static int argc = 1;
-    static char nama[] = "test_tampak3d";
-    static char* argv[] = {nama, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
-
 Dok contoh() { return kavreno::project::example_project("slope"); }
 
 Dok beban(std::initializer_list<std::pair<const std::string, Dok>> f) {
@@ -59,7 +51,6 @@ void kirim_roda(QWidget& w, QPointF pos, int delta) {
 }  // namespace
 
 TEST(Beban3D, LabelsInDisplayUnits) {
-    aplikasi();
     const Dok strip = beban({{"type", "strip"}, {"x1", 30.0}, {"x2", 34.0}, {"q", 15.0}});
     const Dok trap = beban({{"type", "trapezoidal"}, {"x1", 30.0}, {"x2", 34.0}, {"q", 10.0}, {"q2", 20.0}});
     const Dok balik = beban({{"type", "trapezoidal"}, {"x1", 34.0}, {"x2", 30.0}, {"q", 10.0}, {"q2", 20.0}});
@@ -87,7 +78,6 @@ TEST(Beban3D, LabelsInDisplayUnits) {
 }
 
 TEST(Beban3D, SizesFollowTheSectionAndTheLargestLoad) {
-    aplikasi();
     Dok p = contoh();
     p["loads"]["surcharges"] = Dok::array({beban({{"x1", 30.0}, {"x2", 34.0}, {"q", 10.0}}),
                                            beban({{"x1", 0.0}, {"x2", 4.0}, {"q", 20.0}}),
@@ -113,7 +103,6 @@ TEST(Beban3D, SizesFollowTheSectionAndTheLargestLoad) {
 }
 
 TEST(BidangMasukan, PolygonOrCircleArc) {
-    aplikasi();
     Dok p = contoh();
     p["analysis"]["surface"] = "polygonal";
     p["analysis"]["polygon"] = Dok::array({Dok::array({0.0, 5.0}), Dok::array({10.0, 2.0})});
@@ -136,7 +125,6 @@ TEST(BidangMasukan, PolygonOrCircleArc) {
 }
 
 TEST(Bangun, EveryElementKindAndADamagedProject) {
-    aplikasi();
     const Dok dasar = contoh();
     const Adegan polos = bangun(dasar);
     EXPECT_TRUE(polos.teks.empty());
@@ -201,7 +189,6 @@ TEST(Bangun, EveryElementKindAndADamagedProject) {
 }
 
 TEST(Bangun, TouchingSoilsShareNoWall) {
-    aplikasi();
     // Two squares side by side: 6 + 6 faces alone, 5 + 5 with the shared wall left out.
     std::vector<Muka> muka;
     std::set<KunciTepi> dalam{_kunci({1, 0}, {1, 1}), _kunci({1, 1}, {1, 0})};
@@ -211,7 +198,6 @@ TEST(Bangun, TouchingSoilsShareNoWall) {
 }
 
 TEST(Tampak3D, CameraProjectionAndFit) {
-    aplikasi();
     Tampak3D w;
     const struct {
         Titik3 p;
@@ -239,7 +225,6 @@ TEST(Tampak3D, CameraProjectionAndFit) {
 }
 
 TEST(Tampak3D, WheelDragAndDoubleClick) {
-    aplikasi();
     Tampak3D w;
     w.resize(640, 480);
     w.adegan.garis.push_back({{{0, 0, 0}, {10, 0, 5}}, QColor("#000000"), 1.0});
@@ -300,7 +285,6 @@ TEST(Tampak3D, LabelBoxAndTriadArrow) {
 }
 
 TEST(Tampak3D, RenderAtTwiceTheSize) {
-    aplikasi();
     Tampak3D w;
     w.resize(400, 300);
     // One flagged face that faces the viewer in red and one that turns its back in blue.
@@ -326,4 +310,11 @@ TEST(Tampak3D, RenderAtTwiceTheSize) {
     EXPECT_TRUE(ada_merah);
     EXPECT_FALSE(ada_biru);  // culled: it turns its back to the viewer
     EXPECT_TRUE(ada_sumbu);  // the X axis of the triad
+}
+
+int main(int argc, char** argv) {
+    // One application for the whole program, destroyed before the program's statics.
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
 }
