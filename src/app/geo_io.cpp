@@ -154,7 +154,9 @@ std::vector<Polyline> baca_dxf_teks(std::string_view bytes) {
     std::optional<Polyline> cur;
     Polyline poly_aktif;
     std::optional<double> v10, v20, v11, v21;
-    std::optional<double> x;
+    // The pending x coordinate; a plain pair rather than an optional keeps GCC quiet.
+    double x = 0.0;
+    bool ada_x = false;
 
     auto tutup = [&] {
         if (jenis == "LWPOLYLINE" && cur && !cur->empty()) {
@@ -169,7 +171,7 @@ std::vector<Polyline> baca_dxf_teks(std::string_view bytes) {
     std::string_view kode, nilai;
     while (pasangan.berikut(kode, nilai)) {
         if (kode == "0") {
-            if (jenis == "VERTEX" && x && v20) poly_aktif.push_back({*x, *v20});
+            if (jenis == "VERTEX" && ada_x && v20) poly_aktif.push_back({x, *v20});
             if (nilai == "SEQEND" && (jenis == "VERTEX" || jenis == "POLYLINE")) {
                 if (poly_aktif.size() >= 2) garis.push_back(poly_aktif);
             } else if (jenis == "LWPOLYLINE" || jenis == "LINE") {
@@ -177,7 +179,7 @@ std::vector<Polyline> baca_dxf_teks(std::string_view bytes) {
             }
             jenis = std::string(nilai);
             v10.reset(), v20.reset(), v11.reset(), v21.reset();
-            x.reset();
+            ada_x = false;
             if (nilai == "LWPOLYLINE") cur.emplace();
             if (nilai == "POLYLINE") poly_aktif.clear();
             continue;
@@ -190,14 +192,19 @@ std::vector<Polyline> baca_dxf_teks(std::string_view bytes) {
         if (lw) {
             if (kode == "10") {
                 x = *f;
-            } else if (kode == "20" && x) {
+                ada_x = true;
+            } else if (kode == "20" && ada_x) {
                 // cur exists: jenis became LWPOLYLINE only through the pair that made it.
-                cur->push_back({*x, *f});
-                x.reset();
+                cur->push_back({x, *f});
+                ada_x = false;
             }
         } else if (vertex) {
-            if (kode == "10") x = *f;
-            else if (kode == "20") v20 = *f;
+            if (kode == "10") {
+                x = *f;
+                ada_x = true;
+            } else if (kode == "20") {
+                v20 = *f;
+            }
         } else {
             if (kode == "10") v10 = *f;
             else if (kode == "20") v20 = *f;
@@ -412,8 +419,18 @@ struct KeadaanXml {
     std::vector<std::string> teks;  // the own text of every PntList2D, in document order
     std::vector<int> tumpukan;      // per open element: its slot in teks, or -1
     int kumpul = -1;                // the slot still taking text (no child seen yet)
-    std::string tolak;              // why the parse was stopped by us
+    std::string tolak;              // why the parse was stopped by us, and where
+    XML_Size tolak_baris = 0, tolak_kolom = 0;
 };
+
+void hentikan(KeadaanXml* k, const char* alasan) {
+    if (k->tolak.empty()) {
+        k->tolak = alasan;
+        k->tolak_baris = XML_GetCurrentLineNumber(k->parser);
+        k->tolak_kolom = XML_GetCurrentColumnNumber(k->parser);
+    }
+    XML_StopParser(k->parser, XML_FALSE);
+}
 
 void XMLCALL mulai(void* data, const XML_Char* nama, const XML_Char**) {
     auto* k = static_cast<KeadaanXml*>(data);
@@ -444,16 +461,12 @@ void XMLCALL isi(void* data, const XML_Char* s, int len) {
 // A document type declaration is where entities are declared; refusing it means no
 // entity is ever expanded (no "billion laughs") and none is loaded from outside.
 void XMLCALL doctype(void* data, const XML_Char*, const XML_Char*, const XML_Char*, int) {
-    auto* k = static_cast<KeadaanXml*>(data);
-    if (k->tolak.empty()) k->tolak = "a document type declaration (DTD) is not accepted";
-    XML_StopParser(k->parser, XML_FALSE);
+    hentikan(static_cast<KeadaanXml*>(data), "a document type declaration (DTD) is not accepted");
 }
 
 void XMLCALL entitas(void* data, const XML_Char*, int, const XML_Char*, int, const XML_Char*, const XML_Char*,
                      const XML_Char*, const XML_Char*) {
-    auto* k = static_cast<KeadaanXml*>(data);
-    if (k->tolak.empty()) k->tolak = "entity declarations are not accepted";
-    XML_StopParser(k->parser, XML_FALSE);
+    hentikan(static_cast<KeadaanXml*>(data), "entity declarations are not accepted");
 }
 
 // A piece of a point list as the message quotes it: at most 40 characters.
@@ -522,10 +535,11 @@ std::vector<Polyline> baca_landxml_teks(std::string_view bytes) {
         pos += potongan;
     } while (pos < bytes.size());
     if (!ok) {
-        const std::string alasan = !k.tolak.empty() ? k.tolak : XML_ErrorString(XML_GetErrorCode(p));
+        const bool kami = !k.tolak.empty();
+        const std::string alasan = kami ? k.tolak : XML_ErrorString(XML_GetErrorCode(p));
         galat = std::string(AWALAN_LANDXML) + alasan + ": line " +
-                project::teks_uint(XML_GetCurrentLineNumber(p)) + ", column " +
-                project::teks_uint(XML_GetCurrentColumnNumber(p));
+                project::teks_uint(kami ? k.tolak_baris : XML_GetCurrentLineNumber(p)) + ", column " +
+                project::teks_uint(kami ? k.tolak_kolom : XML_GetCurrentColumnNumber(p));
     }
     XML_ParserFree(p);
     if (!ok) throw UserError(galat);
