@@ -292,6 +292,47 @@ TEST(GeoIoLandXml, DamagedAndHostileFiles) {
     EXPECT_THROW(baca_landxml(DATA + "/missing.xml"), OsError);
 }
 
+// Damaged drawings: every cut of a file and random byte changes give a result or the
+// reader's sentence, never another failure.
+TEST(GeoIoRusak, TruncatedAndMutatedFiles) {
+    const std::string dxf_asli = kavreno::test::baca_teks(DATA + "/section.dxf");
+    const std::string xml_asli = kavreno::test::baca_teks(DATA + "/profile.xml");
+    ASSERT_FALSE(dxf_asli.empty());
+    ASSERT_FALSE(xml_asli.empty());
+    auto landxml_aman = [](const std::string& t) {
+        try {
+            baca_landxml_teks(t);
+        } catch (const UserError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(AWALAN_LANDXML, 0), 0u) << e.what();
+        }
+    };
+    for (std::size_t n = 0; n <= dxf_asli.size(); ++n) EXPECT_NO_THROW(baca_dxf_teks(dxf_asli.substr(0, n)));
+    for (std::size_t n = 0; n <= xml_asli.size(); ++n) landxml_aman(xml_asli.substr(0, n));
+    std::mt19937 rng(7);
+    for (int kasus = 0; kasus < 3000; ++kasus) {
+        std::string d = dxf_asli, x = xml_asli;
+        for (int k = 0; k < 4; ++k) {
+            d[rng() % d.size()] = static_cast<char>(rng() % 256);
+            x[rng() % x.size()] = static_cast<char>(rng() % 256);
+        }
+        try {
+            baca_dxf_teks(d);
+        } catch (const UserError& e) {
+            EXPECT_EQ(e.what(), PESAN_DXF_BINER);
+        }
+        landxml_aman(x);
+    }
+    // Deep nesting and a long point list stay within the reader's own memory.
+    std::string dalam;
+    for (int i = 0; i < 100000; ++i) dalam += "<a>";
+    dalam += "<PntList2D>1 2 3 4</PntList2D>";
+    for (int i = 0; i < 100000; ++i) dalam += "</a>";
+    EXPECT_EQ(baca_landxml_teks(dalam).size(), 1u);
+    std::string panjang = "<PntList2D>";
+    for (int i = 0; i < 200000; ++i) panjang += "1.5 -2,";
+    EXPECT_EQ(baca_landxml_teks(panjang + "</PntList2D>").at(0).size(), 200000u);
+}
+
 // ---- Import ------------------------------------------------------------------------
 
 TEST(GeoIoImpor, InterfacesFromLines) {
@@ -371,6 +412,13 @@ TEST_F(GeoIoBerkas, ImportByExtension) {
     // Refused before the file is opened: these do not exist.
     for (const char* nama : {"x.txt", "dxf", ".dxf", "a.dxf.bak"})
         EXPECT_EQ(pesan([&] { impor(asal, jalur(nama)); }), PESAN_IMPOR_EKSTENSI) << nama;
+    // A drawing beyond the size limit is refused before it is read (a sparse file).
+    for (const char* nama : {"big.dxf", "big.xml"}) {
+        tulis(jalur(nama), "0\n");
+        std::filesystem::resize_file(jalur(nama), BATAS_GAMBAR + 1);
+        EXPECT_EQ(pesan([&] { impor(asal, jalur(nama)); }),
+                  std::string(nama) + " is larger than 256 MB and cannot be imported.");
+    }
     tulis(jalur("empty.dxf"), "");
     EXPECT_EQ(pesan([&] { impor(asal, jalur("empty.dxf")); }), PESAN_TANPA_GARIS);
 }
