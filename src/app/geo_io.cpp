@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
-#include <limits>
 #include <optional>
 #include <queue>
 #include <unordered_map>
@@ -246,8 +245,15 @@ struct KunciSel {
     bool operator==(const KunciSel&) const = default;
 };
 struct HashSel {
+    // The cell numbers of a drawing are multiples of a few large steps: mixed well
+    // (splitmix64), or the buckets would fill unevenly.
+    static std::uint64_t mix(std::uint64_t z) {
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
     std::size_t operator()(const KunciSel& k) const noexcept {
-        return std::hash<std::int64_t>()(k.x) ^ (std::hash<std::int64_t>()(k.y) * 0x9E3779B97F4A7C15ull);
+        return mix(static_cast<std::uint64_t>(k.x) + 0x9E3779B97F4A7C15ull * mix(static_cast<std::uint64_t>(k.y)));
     }
 };
 
@@ -256,7 +262,7 @@ struct HashSel {
 // where the cell number loses precision: there only equal coordinates can touch).
 class IndeksUjung {
 public:
-    explicit IndeksUjung(double tol) : tol_(tol), lebar_(tol > 0.0 && std::isfinite(tol) ? 4.0 * tol : 1.0) {}
+    explicit IndeksUjung(double tol) : lebar_(tol > 0.0 && std::isfinite(tol) ? 4.0 * tol : 1.0) {}
 
     KunciSel sel(const Titik& p) const { return {nomor(p.x), nomor(p.y)}; }
     void tambah(const Titik& p, int id, int ujung) { sel_[sel(p)].push_back(id * 2 + ujung); }
@@ -288,7 +294,6 @@ private:
         c = std::clamp(c, -BATAS, BATAS);
         return static_cast<std::int64_t>(c);
     }
-    double tol_;
     double lebar_;
     std::unordered_map<KunciSel, std::vector<int>, HashSel> sel_;
 };
