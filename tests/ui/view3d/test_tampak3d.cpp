@@ -313,7 +313,9 @@ TEST(Tampak3D, RenderAtTwiceTheSize) {
 }
 
 int main(int argc, char** argv) {
-    // One application for the whole program, destroyed before the program's statics.
+    // One application for the whole program, destroyed before the program's statics;
+    // off screen also when the test list is read without the test environment.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
