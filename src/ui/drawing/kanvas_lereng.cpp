@@ -1,0 +1,634 @@
+#include "kanvas_lereng.hpp"
+
+#include "canvas_materials.hpp"
+#include "engine/errors.hpp"
+#include "engine/geos.hpp"
+#include "engine/irisan.hpp"
+#include "engine/model.hpp"
+#include "project/angka.hpp"
+#include "project/dokumen.hpp"
+#include "project/geometri.hpp"
+#include "project/konversi.hpp"
+#include "project/kotak.hpp"
+#include "project/units.hpp"
+
+#include <QFont>
+#include <QGraphicsEllipseItem>
+#include <QGraphicsLineItem>
+#include <QGraphicsPathItem>
+#include <QGraphicsPolygonItem>
+#include <QGraphicsRectItem>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
+#include <QTransform>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace kavreno::ui {
+
+using namespace project;
+
+double HM = 1.0;
+double SKALA_TEKS = 1.0;
+
+PenjagaHM::PenjagaHM(double baru) : lama_(HM) { HM = baru; }
+PenjagaHM::~PenjagaHM() { HM = lama_; }
+
+namespace {
+
+QColor warna(const char* hex) { return QColor(QString::fromLatin1(hex)); }
+QColor warna(const std::string& hex) { return QColor(QString::fromStdString(hex)); }
+
+const Dok* dapat(const Dok& rec, std::string_view k) {
+    const Dok* v = cari(rec, k);
+    return v == nullptr || v->is_null() ? nullptr : v;
+}
+
+const Dok& daftar_atau_kosong(const Dok& rec, std::string_view k) {
+    static const Dok kosong = Dok::array();
+    const Dok* v = dapat(rec, k);
+    return v == nullptr ? kosong : daftar(*v);
+}
+
+const Dok& rekam_atau_kosong(const Dok& rec, std::string_view k) {
+    static const Dok kosong = Dok::object();
+    const Dok* v = dapat(rec, k);
+    return v == nullptr ? kosong : *v;
+}
+
+double angka_atau(const Dok& rec, std::string_view k, double bawaan) {
+    const Dok* v = dapat(rec, k);
+    return v == nullptr ? bawaan : angka(*v);
+}
+
+std::string teks_atau(const Dok& rec, std::string_view k, std::string bawaan) {
+    const Dok* v = dapat(rec, k);
+    return v == nullptr ? bawaan : teks(*v);
+}
+
+bool sama_teks(const Dok* v, std::string_view t) {
+    return v != nullptr && v->is_string() && v->get_ref<const std::string&>() == t;
+}
+
+// A failure of the geometry library on a damaged section is reported as a value error,
+// the kind the callers of the pass expect from a damaged document.
+template <class F>
+auto tanpa_galat_geos(F&& f) {
+    try {
+        return f();
+    } catch (const GeometryError& e) {
+        throw UserError(std::string("The section cannot be drawn: ") + e.what());
+    }
+}
+
+const char* const SOIL_CHIPS[10] = {"#E7C66B", "#C9A24B", "#9FB87A", "#7FA0B5", "#B58C6A",
+                                    "#8FA8C2", "#C2B280", "#A0816A", "#6FA8A0", "#B0A0C0"};
+
+}  // namespace
+
+// ---- colours and settings
+
+const char* TOKEN(std::string_view nama) {
+    static const std::pair<std::string_view, const char*> t[] = {
+        {"permukaan", "#2F3B45"}, {"interface", "#6B7782"}, {"air", "#4386A2"}, {"air_isi", "#1F77C9"},
+        {"gelincir", "#E2711D"},  {"pusat", "#E2711D"},     {"irisan", "#8A949C"}, {"label", "#2F3B45"}};
+    for (const auto& [k, v] : t)
+        if (k == nama) return v;
+    throw KeyError("There is no drawing colour named \"" + std::string(nama) + "\".");
+}
+
+const char* WARNA_BEBAN(std::string_view kind) {
+    if (kind == "variable") return "#E8A12A";
+    if (kind == "accidental") return "#8E44AD";
+    return "#B5541C";
+}
+
+const char* WARNA_GAYA(std::string_view jenis) {
+    if (jenis == "axial") return "#B35900";
+    if (jenis == "shear") return "#004BCC";
+    throw KeyError("There is no force-diagram colour for \"" + std::string(jenis) + "\".");
+}
+
+const Dok& GAMBAR_BAWAAN() {
+    static const Dok d = [] {
+        Dok r = Dok::object();
+        r["hatch"] = true;
+        r["soil_names"] = true;
+        r["points"] = false;
+        r["coords"] = false;
+        r["interface_numbers"] = false;
+        r["reinf_numbers"] = false;
+        r["load_values"] = false;
+        r["text_size"] = 1.0;
+        r["grid"] = 1.0;
+        r["grid_z"] = 1.0;
+        r["show_grid"] = true;
+        r["snap"] = true;
+        r["legend"] = false;
+        r["reinf_forces"] = true;
+        r["reinf_force_style"] = "ordinates";
+        return r;
+    }();
+    return d;
+}
+
+Dok atur_gambar(const Dok& p) {
+    Dok r = GAMBAR_BAWAAN();
+    const Dok* d = cari(p, "drawing");
+    if (d == nullptr || !benar(*d)) return r;
+    if (!d->is_object()) throw TypeError("The drawing settings of the project are not a record.");
+    for (auto it = d->begin(); it != d->end(); ++it) r[it.key()] = it.value();
+    return r;
+}
+
+std::string soil_color(const Dok& color, std::int64_t idx) {
+    std::string c;
+    if (!color.is_null()) c = teks(color);
+    const auto awal = c.find_first_not_of(" \t\r\n\f\v");
+    c = awal == std::string::npos ? std::string() : c.substr(awal, c.find_last_not_of(" \t\r\n\f\v") - awal + 1);
+    std::string besar = c;
+    for (char& ch : besar) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    if (!c.empty() && besar != "#E7C66B") return c;
+    return SOIL_CHIPS[((idx % 10) + 10) % 10];
+}
+
+// ---- primitives
+
+QPointF P(double x, double y) { return QPointF(x * PPM, ((-y) * PPM) * HM); }
+
+QPen pena(const QColor& w, double lebar, Qt::PenStyle gaya) {
+    QPen pen(w);
+    pen.setWidthF(lebar);
+    pen.setCosmetic(true);
+    pen.setStyle(gaya);
+    pen.setJoinStyle(Qt::RoundJoin);
+    pen.setCapStyle(Qt::RoundCap);
+    return pen;
+}
+
+QPainterPath _path(const std::vector<Titik2D>& points, bool tutup) {
+    QPainterPath path;
+    if (points.empty()) return path;
+    path.moveTo(P(points[0].first, points[0].second));
+    for (std::size_t i = 1; i < points.size(); ++i) path.lineTo(P(points[i].first, points[i].second));
+    if (tutup) path.closeSubpath();
+    return path;
+}
+
+QGraphicsPathItem* _item(QGraphicsScene& scene, const QPainterPath& path, const QPen& pen,
+                         const std::optional<QBrush>& brush, double z) {
+    auto* it = new QGraphicsPathItem(path);
+    it->setPen(pen);
+    it->setBrush(brush ? *brush : QBrush(Qt::NoBrush));
+    it->setZValue(z);
+    scene.addItem(it);
+    return it;
+}
+
+QGraphicsTextItem* _teks_halo(QGraphicsScene& scene, const std::string& teks_, const QPointF& pos,
+                              const QColor& w, double ukuran, std::optional<std::pair<double, double>> geser) {
+    QFont font(QStringLiteral("Segoe UI"));
+    font.setPointSizeF(std::max(4.0, ukuran * SKALA_TEKS));
+    auto* it = scene.addText(QString::fromStdString(teks_), font);
+    it->setDefaultTextColor(w);
+    it->setFlag(QGraphicsItem::ItemIgnoresTransformations);
+    it->setPos(pos);
+    if (geser) it->setTransform(QTransform::fromTranslate(geser->first, geser->second));
+    it->setZValue(21);
+    const QRectF r = it->boundingRect();
+    auto* halo = new QGraphicsRectItem(1.0, 3.0, r.width() - 2.0, r.height() - 6.0, it);
+    halo->setBrush(QColor(255, 255, 255, 185));
+    halo->setPen(Qt::NoPen);
+    halo->setFlag(QGraphicsItem::ItemStacksBehindParent);
+    return it;
+}
+
+double M_y(const std::vector<Titik2D>& pts, double x) {
+    if (pts.empty()) throw IndexError("An elevation is asked of a line without points.");
+    engine::Polyline garis;
+    for (const auto& [px, py] : pts) garis.push_back({px, py});
+    return engine::y_polyline(garis, x);
+}
+
+void _panah_miring(QGraphicsScene& scene, double x0, double y0, double x1, double y1, const QColor& w,
+                   double lebar) {
+    _item(scene, _path({{x0, y0}, {x1, y1}}), pena(w, lebar), std::nullopt, 12);
+    double L = std::hypot(x1 - x0, y1 - y0);
+    if (L == 0) L = 1;
+    const double ux = (x1 - x0) / L, uy = (y1 - y0) / L;
+    const double s = 0.22;
+    QPolygonF kepala;
+    kepala << P(x1 - ux * s - uy * s * 0.6, y1 - uy * s + ux * s * 0.6)
+           << P(x1 - ux * s + uy * s * 0.6, y1 - uy * s - ux * s * 0.6) << P(x1, y1);
+    QPainterPath path;
+    path.addPolygon(kepala);
+    path.closeSubpath();
+    _item(scene, path, pena(w, 0.8), QBrush(w), 12);
+}
+
+std::vector<Titik2D> titik_dok(const Dok& d) {
+    std::vector<Titik2D> out;
+    for (const Dok& t : daftar(d)) {
+        if (panjang(t) != 2) throw TypeError("A point of the drawing is not a pair of numbers.");
+        out.emplace_back(angka(item(t, 0)), angka(item(t, 1)));
+    }
+    return out;
+}
+
+bool galat_gambar(const std::exception_ptr& e) {
+    try {
+        std::rethrow_exception(e);
+    } catch (const UserError&) {
+        return true;
+    } catch (const KeyError&) {
+        return true;
+    } catch (const IndexError&) {
+        return true;
+    } catch (const TypeError&) {
+        return true;
+    } catch (const ArithmeticError&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+// ---- water
+
+void gambar_air(QGraphicsScene& scene, const std::vector<Titik2D>& pts, std::optional<double> x_simbol) {
+    QPen pen = pena(warna(TOKEN("air")), 1.1, Qt::CustomDashLine);
+    pen.setDashPattern({10, 4, 2, 4});
+    pen.setCapStyle(Qt::FlatCap);
+    _item(scene, _path(pts), pen, std::nullopt, 6);
+    if (pts.empty()) return;
+    const double xs = x_simbol ? *x_simbol : pts.back().first - 0.06 * (pts.back().first - pts.front().first);
+    const QPointF jangkar = P(xs, M_y(pts, xs));
+    const QColor col = warna(TOKEN("air"));
+    QPen tipis(col);
+    tipis.setWidthF(1.0);
+    QPolygonF segitiga;
+    segitiga << QPointF(-4.0, -7.0) << QPointF(4.0, -7.0) << QPointF(0.0, 0.0);
+    auto* tri = scene.addPolygon(segitiga, tipis, QBrush(Qt::NoBrush));
+    tri->setFlag(QGraphicsItem::ItemIgnoresTransformations);
+    tri->setPos(jangkar);
+    tri->setZValue(40);
+    const double setengah[2] = {5.0, 3.0};
+    for (int j = 0; j < 2; ++j) {
+        const double h = setengah[j], y = 1.5 + 2.4 * j;
+        auto* garis = scene.addLine(-h, y, h, y, tipis);
+        garis->setFlag(QGraphicsItem::ItemIgnoresTransformations);
+        garis->setPos(jangkar);
+        garis->setZValue(40);
+    }
+}
+
+namespace {
+
+std::vector<Titik2D> urut_pasangan(std::vector<Titik2D> pts) {
+    std::stable_sort(pts.begin(), pts.end(), [](const Titik2D& a, const Titik2D& b) {
+        engine::KurangNaN k;
+        if (k(a.first, b.first)) return true;
+        if (k(b.first, a.first)) return false;
+        return k(a.second, b.second);
+    });
+    return pts;
+}
+
+void langkah_air(QGraphicsScene& scene, const Dok& p) {
+    const Dok& w = kunci(p, "water");
+    const Dok& t = kunci(w, "type");
+    const bool muka = sama_teks(&t, "gwt") || sama_teks(&t, "drawdown") || sama_teks(&t, "suction");
+    if (muka) {
+        const auto pts = titik_dok(kunci(w, "points"));
+        if (pts.size() >= 2) gambar_air(scene, pts);
+    }
+    if (sama_teks(&t, "drawdown")) {
+        const auto pts = titik_dok(daftar_atau_kosong(w, "original"));
+        if (pts.size() >= 2) _item(scene, _path(pts), pena(warna(TOKEN("air")), 1.0, Qt::DashLine), std::nullopt, 6);
+    }
+    if (sama_teks(&t, "suction")) {
+        const auto pts = titik_dok(daftar_atau_kosong(w, "suction"));
+        if (pts.size() >= 2) _item(scene, _path(pts), pena(warna("#7FB3E0"), 1.0, Qt::DotLine), std::nullopt, 6);
+    }
+    if (sama_teks(&t, "isolines")) {
+        for (const Dok& iso : daftar_atau_kosong(w, "isolines")) {
+            const auto pts = titik_dok(kunci(iso, "points"));
+            if (pts.size() < 2) continue;
+            const double u = angka(kunci(iso, "u"));
+            auto* it = _item(scene, _path(urut_pasangan(pts)), pena(warna(TOKEN("air")), 1.0, Qt::DashDotLine),
+                             std::nullopt, 6);
+            it->setToolTip(QString::fromStdString("Pore pressure isoline u = " + teks_g(u, 6) + " kPa"));
+        }
+    }
+    std::int64_t i = 0;
+    for (const Dok& ps : daftar_atau_kosong(w, "piezo_surfaces")) {
+        ++i;
+        const auto pts = titik_dok(daftar_atau_kosong(ps, "points"));
+        if (pts.size() < 2) continue;
+        auto* it = _item(scene, _path(urut_pasangan(pts)), pena(warna(TOKEN("air")), 1.2, Qt::DashLine),
+                         std::nullopt, 6);
+        std::string tip = "Piezometric surface " + teks_int(i);
+        const Dok* nama = dapat(ps, "name");
+        if (nama != nullptr && benar(*nama)) tip += ": " + teks(*nama);
+        it->setToolTip(QString::fromStdString(tip));
+    }
+    if (sama_teks(&t, "ru")) {
+        for (const Dok& ri : daftar_atau_kosong(w, "ru_isolines")) {
+            const auto pts = titik_dok(kunci(ri, "points"));
+            if (pts.size() < 2) continue;
+            const double ru = angka(kunci(ri, "ru"));
+            auto* it = _item(scene, _path(urut_pasangan(pts)), pena(warna(TOKEN("air")), 1.0, Qt::DashDotLine),
+                             std::nullopt, 6);
+            it->setToolTip(QString::fromStdString("Ru interface Ru = " + teks_g(ru, 6)));
+        }
+    }
+}
+
+// ---- annotations, slip surface, fixed points, restrictions
+
+void langkah_anotasi(QGraphicsScene& scene, const Dok& p) {
+    const QPen pen = pena(warna(TOKEN("label")), 1.0);
+    for (const Dok& a : daftar_atau_kosong(p, "annotations")) {
+        const double x1 = angka_atau(a, "x1", 0.0), y1 = angka_atau(a, "y1", 0.0);
+        std::string tx = teks_atau(a, "text", "");
+        const Dok* jenis = dapat(a, "type");
+        const double x2 = angka_atau(a, "x2", x1), y2 = angka_atau(a, "y2", y1);
+        Titik2D jangkar{x1, y1};
+        if (sama_teks(jenis, "line")) {
+            _item(scene, _path({{x1, y1}, {x2, y2}}), pen, std::nullopt, 9);
+        } else if (sama_teks(jenis, "arrow")) {
+            _panah_miring(scene, x2, y2, x1, y1, warna(TOKEN("label")), 1.0);
+            jangkar = {x2, y2};
+        } else if (sama_teks(jenis, "rectangle")) {
+            _item(scene, _path({{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}}, true), pen, std::nullopt, 9);
+            jangkar = {std::min(x1, x2), std::max(y1, y2)};
+        } else if (sama_teks(jenis, "circle")) {
+            const double r = std::hypot(x2 - x1, y2 - y1);
+            QPainterPath path;
+            path.addEllipse(P(x1, y1), r * PPM, r * PPM * HM);
+            _item(scene, path, pen, std::nullopt, 9);
+        } else if (sama_teks(jenis, "dimension")) {
+            _item(scene, _path({{x1, y1}, {x2, y2}}), pen, std::nullopt, 9);
+            for (const auto& [x, y] : {Titik2D{x1, y1}, Titik2D{x2, y2}})
+                _item(scene, _path({{x, y - 0.3}, {x, y + 0.3}}), pen, std::nullopt, 9);
+            if (tx.empty()) tx = teks_tetap(std::hypot(x2 - x1, y2 - y1), 2);
+            jangkar = {(x1 + x2) / 2, (y1 + y2) / 2};
+        }
+        if (!tx.empty()) _teks_halo(scene, tx, P(jangkar.first, jangkar.second), warna(C_DIMENSION));
+    }
+}
+
+void langkah_bidang(QGraphicsScene& scene, const Dok& p, const Dok* hasil) {
+    const Dok& a = kunci(p, "analysis");
+    const Dok& surface = kunci(a, "surface");
+    const bool poligonal = sama_teks(&surface, "polygonal");
+    if (sama_teks(&surface, "circular")) {
+        const Dok& c = kunci(a, "circle");
+        if (angka(kunci(c, "R")) > 0) gambar_lingkaran(scene, p, c, hasil);
+    } else if (poligonal) {
+        const auto pts = titik_dok(kunci(a, "polygon"));
+        if (pts.size() >= 2) _item(scene, _path(pts), pena(warna(TOKEN("gelincir")), 2.0), std::nullopt, 8);
+    }
+    if (poligonal) {
+        const auto pts = titik_dok(kunci(a, "polygon"));
+        const QColor g = warna(TOKEN("gelincir"));
+        for (const Dok& n : daftar_atau_kosong(a, "fixed_points")) {
+            const std::int64_t i = ke_int(n);
+            // Vertex numbers count from 0: a negative one names no vertex.
+            if (i < 0 || i >= static_cast<std::int64_t>(pts.size())) continue;
+            const QPointF c = P(pts[static_cast<std::size_t>(i)].first, pts[static_cast<std::size_t>(i)].second);
+            QPainterPath path;
+            path.addRect(c.x() - 0.15 * PPM, c.y() - 0.15 * PPM, 0.3 * PPM, 0.3 * PPM);
+            _item(scene, path, pena(g, 1.0), QBrush(g), 10);
+        }
+    }
+    for (const Dok& r : daftar_atau_kosong(a, "restrictions")) {
+        const double x1 = angka(kunci(r, "x1")), y1 = angka(kunci(r, "y1"));
+        const double x2 = angka(kunci(r, "x2")), y2 = angka(kunci(r, "y2"));
+        _item(scene, _path({{x1, y1}, {x2, y2}}), pena(warna("#C62828"), 1.6, Qt::DashLine), std::nullopt, 11);
+    }
+}
+
+}  // namespace
+
+// ---- interface labels
+
+void _label_interface(QGraphicsScene& scene, const Dok& p, const Dok& ds) {
+    const Dok& opsi = kunci(p, "options");
+    const std::string sistem = teks_atau(opsi, "units", "SI");
+    const double f = factor(sistem, "length");
+    const bool titik = benar(kunci(ds, "points")), koordinat = benar(kunci(ds, "coords")),
+               nomor = benar(kunci(ds, "interface_numbers"));
+    std::int64_t k = 0;
+    for (const Dok& ifc : daftar(kunci(kunci(p, "geometry"), "interfaces"))) {
+        const auto pts = titik_dok(kunci(ifc, "points"));
+        for (const auto& [x, y] : pts) {
+            if (titik) {
+                auto* m = new QGraphicsEllipseItem(-2.5, -2.5, 5, 5);
+                m->setPen(pena(warna(TOKEN("permukaan")), 1.0));
+                m->setBrush(warna("#FFFFFF"));
+                m->setFlag(QGraphicsItem::ItemIgnoresTransformations);
+                m->setPos(P(x, y));
+                m->setZValue(12);
+                scene.addItem(m);
+            }
+            if (koordinat)
+                _teks_halo(scene, teks_tetap(x * f, 2) + "; " + teks_tetap(y * f, 2), P(x, y), warna(TOKEN("label")), 6,
+                           std::pair{3.0, -18.0});
+        }
+        if (nomor && pts.size() >= 2) {
+            std::size_t j = 0;
+            double terlebar = -1;
+            for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
+                const double lebar = std::fabs(pts[i + 1].first - pts[i].first);
+                if (lebar > terlebar) {
+                    terlebar = lebar;
+                    j = i;
+                }
+            }
+            _teks_halo(scene, teks_int(k + 1),
+                       P((pts[j].first + pts[j + 1].first) / 2, (pts[j].second + pts[j + 1].second) / 2),
+                       warna(TOKEN("interface")), 7, std::pair{-5.0, -9.0});
+        }
+        ++k;
+    }
+}
+
+// ---- slip circle and slices
+
+void gambar_lingkaran(QGraphicsScene& scene, const Dok& p, const Dok& c, const Dok*) {
+    const double xc = angka(kunci(c, "xc")), yc = angka(kunci(c, "yc")), R = angka(kunci(c, "R"));
+    std::optional<std::pair<double, double>> ujung;
+    try {
+        const auto [m, bidang] = to_engine(p);
+        ujung = engine::titik_potong_lingkaran(m, engine::Lingkaran{xc, yc, R});
+    } catch (const UserError&) {
+    } catch (const KeyError&) {
+    } catch (const IndexError&) {
+    }
+    if (ujung) {
+        const auto [xa, xb] = *ujung;
+        std::vector<Titik2D> busur;
+        for (int i = 0; i <= 120; ++i) {
+            const double x = xa + (xb - xa) * i / 120;
+            busur.emplace_back(x, yc - std::sqrt(std::max(R * R - (x - xc) * (x - xc), 0.0)));
+        }
+        const QColor g = warna(TOKEN("gelincir"));
+        _item(scene, _path(busur), pena(g, 2.0), std::nullopt, 8);
+        _item(scene, _path({busur.front(), {xc, yc}, busur.back()}), pena(g, 0.75, Qt::DashLine), std::nullopt, 8);
+    }
+    QPainterPath pusat;
+    pusat.addEllipse(P(xc, yc), 0.18 * PPM, 0.18 * PPM);
+    _item(scene, pusat, pena(warna(TOKEN("pusat")), 1.25), QBrush(warna("#FFFFFF")), 9);
+}
+
+void gambar_irisan(QGraphicsScene& scene, const Dok& hasil) {
+    const QPen pen = pena(warna(TOKEN("irisan")), 0.75);
+    for (const Dok& b : daftar(kunci(hasil, "boundaries"))) {
+        const double x = angka(item(b, 0)), y0 = angka(item(b, 1)), y1 = angka(item(b, 2));
+        if (!(y1 > y0)) continue;  // no slice where the ground is not above the slip surface
+        _item(scene, _path({{x, y0}, {x, y1}}), pen, std::nullopt, 5);
+    }
+}
+
+Dok daftar_fs(const Dok* hasil) {
+    if (hasil == nullptr) return Dok::array();
+    for (const char* k : {"grid", "trials"}) {
+        const Dok* v = dapat(*hasil, k);
+        if (v != nullptr && benar(*v)) return *v;
+    }
+    return Dok::array();
+}
+
+// ---- the pass
+
+void gambar_proyek(QGraphicsScene& scene, const Dok& p, const Dok* hasil) {
+    scene.clear();
+    const Dok ds = atur_gambar(p);
+    SKALA_TEKS = angka(kunci(ds, "text_size"));
+    const Dok& g = kunci(p, "geometry");
+    std::map<std::string, std::pair<const Dok*, std::int64_t>> mats;
+    std::int64_t urut = 0;
+    for (const Dok& m : daftar(kunci(p, "materials"))) mats[kunci(m, "id").dump()] = {&m, urut++};
+    const Penampang pen = tanpa_galat_geos([&] { return geometri_tahap(p); });
+    bool ada_ew = false;
+    for (const Dok& it : daftar_atau_kosong(rekam_atau_kosong(p, "earthwork"), "items"))
+        if (daftar_atau_kosong(it, "points").size() >= 2) ada_ew = true;
+
+    std::vector<std::pair<std::vector<Titik2D>, Dok>> lap;
+    if (ada_ew || ada_region(p)) {
+        for (const EntriTanah& e : pen.tanah) {
+            for (const GEOSGeometry* bagian : engine::geos::bagian(e.geom.get())) {
+                if (std::string_view(engine::geos::jenis(bagian)) != "Polygon") continue;
+                if (engine::geos::kosong(bagian) || engine::geos::luas(bagian) <= 1e-9) continue;
+                engine::Ring r = engine::geos::cincin_luar(bagian);
+                if (!r.empty()) r.pop_back();
+                std::vector<Titik2D> pts;
+                for (const auto& t : r) pts.emplace_back(t.x, t.y);
+                lap.emplace_back(std::move(pts), e.tanah);
+            }
+        }
+    } else {
+        for (const LapisanPoligon& l : tanpa_galat_geos([&] { return lapisan_efektif(p); })) {
+            std::vector<Titik2D> pts;
+            for (const auto& t : l.titik) pts.emplace_back(t.x, t.y);
+            lap.emplace_back(std::move(pts), l.tanah);
+        }
+    }
+
+    const QPen tipis = pena(warna("#A39E93"), 0.7);
+    const bool hatch = benar(kunci(ds, "hatch")), nama_tanah = benar(kunci(ds, "soil_names"));
+    for (const auto& [pts, id] : lap) {
+        const auto it = mats.find(id.dump());
+        const Dok* m = it == mats.end() ? nullptr : it->second.first;
+        const QColor col = warna(m ? soil_color(kunci(*m, "color"), it->second.second) : std::string("#DDDDDD"));
+        QPolygonF poli;
+        for (const auto& [x, y] : pts) poli << P(x, y);
+        const QRectF b = poli.boundingRect();
+        _item(scene, _path(pts, true), tipis, soil_brush(col, b.top(), b.bottom()), 0);
+        if (hatch) {
+            const Dok* pola = m ? dapat(*m, "pattern") : nullptr;
+            const std::string pattern = pola ? teks(*pola) : "auto";
+            const std::string key = pattern == "auto" ? (m ? teks(kunci(*m, "name")) : "")
+                                    : pattern == "none" ? ""
+                                                        : pattern;
+            soil_texture(scene, poli, key, col);
+        }
+        if (m && nama_tanah && !pts.empty()) {
+            double sx = 0, sy = 0;
+            for (const auto& [x, y] : pts) {
+                sx += x;
+                sy += y;
+            }
+            const double n = static_cast<double>(pts.size());
+            _teks_halo(scene, teks(kunci(*m, "name")), P(sx / n, sy / n), warna(C_DIMENSION));
+        }
+    }
+
+    for (const Dok& garis : daftar_atau_kosong(p, "guides")) {
+        const auto pts = titik_dok(garis);
+        if (pts.size() >= 2) _item(scene, _path(pts), pena(warna("#9AA5AE"), 0.8, Qt::DashLine), std::nullopt, 5);
+    }
+    for (const Dok& r : daftar_atau_kosong(p, "regions")) {
+        const auto pts = titik_dok(daftar_atau_kosong(r, "points"));
+        if (pts.size() >= 3) _item(scene, _path(pts, true), pena(warna(TOKEN("interface")), 1.0), std::nullopt, 4);
+    }
+    std::int64_t k = 0;
+    for (const Dok& rb : daftar_atau_kosong(p, "rigid_bodies")) {
+        ++k;
+        const auto pts = titik_dok(kunci(rb, "points"));
+        if (pts.size() < 3) continue;
+        const QPainterPath path = _path(pts, true);
+        _item(scene, path, pena(warna("#3B4650"), 1.4), QBrush(warna("#E4E6E8")), 2);
+        _item(scene, path, pena(warna("#00000000"), 0.1), QBrush(QColor(90, 98, 106, 110), Qt::FDiagPattern), 2);
+        const Dok* nama = dapat(rb, "name");
+        const std::string label = nama && benar(*nama) ? teks(*nama) : "Rigid body " + teks_int(k);
+        double sx = 0, sy = 0;
+        for (const auto& [x, y] : pts) {
+            sx += x;
+            sy += y;
+        }
+        const double n = static_cast<double>(pts.size());
+        _teks_halo(scene, label, P(sx / n, sy / n), warna(C_DIMENSION));
+    }
+
+    const Dok& ifcs = kunci(g, "interfaces");
+    const auto tanah0 = titik_dok(kunci(item(ifcs, 0), "points"));
+    if (tanah0.empty()) throw IndexError("The ground surface has no points.");
+    const double x_min = angka(kunci(g, "x_min")), x_max = angka(kunci(g, "x_max")), bawah = angka(kunci(g, "bottom"));
+    _item(scene, _path({{x_min, tanah0.front().second}, {x_min, bawah}, {x_max, bawah}, {x_max, tanah0.back().second}}),
+          pena(warna(TOKEN("interface")), 0.75), std::nullopt, 3);
+    std::int64_t i = 0;
+    for (const Dok& ifc : daftar(ifcs)) {
+        const auto pts = titik_dok(kunci(ifc, "points"));
+        const QPen pen_ifc = i == 0 ? pena(warna(TOKEN("permukaan")), 2.0) : pena(warna(TOKEN("interface")), 1.0);
+        if (i == 0 && ada_ew) {
+            _item(scene, _path(pts), pena(warna(TOKEN("interface")), 0.75, Qt::DashLine), std::nullopt, 4);
+            std::vector<Titik2D> tahap;
+            for (const auto& t : pen.permukaan) tahap.emplace_back(t.x, t.y);
+            _item(scene, _path(tahap), pen_ifc, std::nullopt, 4);
+        } else {
+            _item(scene, _path(pts), pen_ifc, std::nullopt, 4);
+        }
+        ++i;
+    }
+
+    _label_interface(scene, p, ds);
+    langkah_air(scene, p);
+    langkah_anotasi(scene, p);
+    langkah_bidang(scene, p, hasil);
+
+    gambar_perkuatan(scene, p);
+    gambar_beban(scene, p);
+    _label_elemen(scene, p, ds);
+    if (hasil == nullptr) return;
+    gambar_irisan(scene, *hasil);
+    const Dok* diagram = dapat(*hasil, "reinforcement_diagrams");
+    if (benar(kunci(ds, "reinf_forces")) && diagram != nullptr && benar(*diagram))
+        gambar_gaya_perkuatan(scene, p, *diagram, teks(kunci(ds, "reinf_force_style")));
+    if (benar(daftar_fs(hasil))) gambar_grid(scene, *hasil, &p);
+}
+
+}  // namespace kavreno::ui

@@ -1,0 +1,118 @@
+// The section drawing: the drawing settings, the scene primitives shared with the result
+// overlay and the canvas input, and the pass that draws a project into a graphics scene.
+#pragma once
+
+#include "project/json_berkas.hpp"
+
+#include <QBrush>
+#include <QColor>
+#include <QPainterPath>
+#include <QPen>
+#include <QPointF>
+
+#include <array>
+#include <exception>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+class QGraphicsPathItem;
+class QGraphicsScene;
+class QGraphicsTextItem;
+
+namespace kavreno::ui {
+
+using project::Dok;
+
+// ---- module state (GUI thread only)
+
+// Scene units per metre.
+inline constexpr double PPM = 12.0;
+// Height multiplier: every scene y is stretched by it.
+extern double HM;
+// Text scale of every drawing text, set by each project drawing from "text_size".
+extern double SKALA_TEKS;
+
+// Sets HM for one picture and puts the previous value back, also when the picture fails.
+class PenjagaHM {
+public:
+    explicit PenjagaHM(double baru);
+    ~PenjagaHM();
+    PenjagaHM(const PenjagaHM&) = delete;
+    PenjagaHM& operator=(const PenjagaHM&) = delete;
+
+private:
+    double lama_;
+};
+
+// ---- colours and settings
+
+// The named colours of the drawing ("permukaan", "interface", "air", "air_isi", "gelincir",
+// "pusat", "irisan", "label"); KeyError for any other name.
+const char* TOKEN(std::string_view nama);
+// Surcharge colour by action; "permanent" for anything else.
+const char* WARNA_BEBAN(std::string_view kind);
+// Force-diagram colour by entry kind ("axial", "shear"); KeyError for any other.
+const char* WARNA_GAYA(std::string_view jenis);
+// The force-diagram styles with their labels, in order.
+inline constexpr std::array<std::pair<std::string_view, std::string_view>, 3> GAYA_GAYA{
+    {{"ordinates", "Ordinates"}, {"outline", "Outline"}, {"fill", "Solid fill"}}};
+// Fixed colours of soil and rigid-body names and annotation texts.
+inline constexpr const char* C_DIMENSION = "#4A5963";
+
+// The default drawing settings, fifteen keys in their order.
+const Dok& GAMBAR_BAWAAN();
+// The project's drawing settings: the defaults overlaid with its "drawing" record (other
+// keys carried along). TypeError when "drawing" is present, not empty and no record.
+Dok atur_gambar(const Dok& p);
+
+// ---- primitives
+
+QPointF P(double x, double y);
+QPen pena(const QColor& warna, double lebar, Qt::PenStyle gaya = Qt::SolidLine);
+using Titik2D = std::pair<double, double>;
+QPainterPath _path(const std::vector<Titik2D>& points, bool tutup = false);
+QGraphicsPathItem* _item(QGraphicsScene& scene, const QPainterPath& path, const QPen& pen,
+                         const std::optional<QBrush>& brush = std::nullopt, double z = 0);
+QGraphicsTextItem* _teks_halo(QGraphicsScene& scene, const std::string& teks, const QPointF& pos,
+                              const QColor& warna, double ukuran = 7,
+                              std::optional<std::pair<double, double>> geser = std::nullopt);
+double M_y(const std::vector<Titik2D>& pts, double x);
+void _panah_miring(QGraphicsScene& scene, double x0, double y0, double x1, double y1, const QColor& warna,
+                   double lebar = 1.1);
+
+// A list of [x, y] pairs of the document as world points (TypeError or IndexError otherwise).
+std::vector<Titik2D> titik_dok(const Dok& daftar);
+// The colour of a soil: its own, or the automatic chip of its position.
+std::string soil_color(const Dok& color, std::int64_t idx);
+
+// ---- the drawing pass
+
+// Draws the project (and its result, when given) into the emptied scene.
+void gambar_proyek(QGraphicsScene& scene, const Dok& p, const Dok* hasil = nullptr);
+// One water-table line with its symbol (x_simbol: where the symbol sits).
+void gambar_air(QGraphicsScene& scene, const std::vector<Titik2D>& pts, std::optional<double> x_simbol = {});
+// Marks, coordinates and numbers of the interfaces, as the settings ask.
+void _label_interface(QGraphicsScene& scene, const Dok& p, const Dok& ds);
+// The slip circle (arc in the ground, radii, centre marker) and the slice boundaries.
+void gambar_lingkaran(QGraphicsScene& scene, const Dok& p, const Dok& c, const Dok* hasil = nullptr);
+void gambar_irisan(QGraphicsScene& scene, const Dok& hasil);
+
+// Closing layers of the pass: reinforcement symbols, surcharges, their numbers and values.
+void gambar_perkuatan(QGraphicsScene& scene, const Dok& p);
+void gambar_beban(QGraphicsScene& scene, const Dok& p);
+void _label_elemen(QGraphicsScene& scene, const Dok& p, const Dok& ds);
+// Result layers: the reinforcement force diagrams and the search map of a grid or random
+// search (daftar_fs: the rated surfaces of the result, empty for a single analysis).
+void gambar_gaya_perkuatan(QGraphicsScene& scene, const Dok& p, const Dok& diagram,
+                           const std::string& gaya = "ordinates");
+Dok daftar_fs(const Dok* hasil);
+void gambar_grid(QGraphicsScene& scene, const Dok& hasil, const Dok* p = nullptr, int batas = 400);
+
+// Whether a failure is one a drawing pass raises on a damaged document (value, key,
+// index or type): the window catches exactly these and empties the scene.
+bool galat_gambar(const std::exception_ptr& e);
+
+}  // namespace kavreno::ui
