@@ -1,0 +1,2 @@
+#include "project/snap.hpp"
+#include <gtest/gtest.h>
