@@ -382,6 +382,14 @@ TEST(DaftarObjek, StripSurchargeFollowsTheGround) {
     EXPECT_EQ(o[1].judul, "Yard");
     EXPECT_EQ(o[1].isi, (std::vector<Polyline>{{{5, 0}, {10, 0}, {25, 8}, {40, 8}, {40, 10.25}, {25, 10.25}, {10, 2.25}, {5, 2.25}}}));
     EXPECT_EQ(o[2].isi, (std::vector<Polyline>{{{10, 0}, {25, 8}, {25, 10.25}, {10, 2.25}}}));
+
+    // A vertical face under the load gives its abscissa once, at the top of the face.
+    Dok stufe = tanpa_lingkaran(lereng());
+    stufe["geometry"]["interfaces"][0]["points"] = titik_dok({{-10, 0}, {20, 0}, {20, 5}, {50, 5}});
+    stufe["loads"]["surcharges"] = Dok::array({Dok{{"x1", 10.0}, {"x2", 30.0}}});
+    const auto s = daftar_objek(stufe);
+    ASSERT_EQ(s.size(), 1u);
+    EXPECT_EQ(s[0].isi, (std::vector<Polyline>{{{10, 0}, {20, 5}, {30, 5}, {30, 7.25}, {20, 7.25}, {10, 2.25}}}));
 }
 
 TEST(DaftarObjek, PointLoadStandsOnTheGround) {
