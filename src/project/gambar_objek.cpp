@@ -296,24 +296,20 @@ Polyline blok_beban(const Polyline& S, double a, double b) {
 std::vector<ObjekGambar> daftar_objek(const Dok& p) {
     Daftar d;
 
-    std::size_t k = 0;
-    for (const Dok& r : daftar_atau(p, "rigid_bodies")) {
-        if (jumlah_titik(r) >= 3) {
-            Polyline pts = polyline(kunci(r, "points"));
-            d.tambah("kaku:" + std::to_string(k), nama_atau(r, "Rigid body", k), pts, std::nullopt,
-                     std::vector<Polyline>{pts}, true);
+    // Closed polygons: the outline for line hits, the area for inside hits.
+    const auto poligon = [&](std::string_view daftar_kunci, std::string_view awalan, std::string_view kata) {
+        std::size_t k = 0;
+        for (const Dok& r : daftar_atau(p, daftar_kunci)) {
+            if (jumlah_titik(r) >= 3) {
+                Polyline pts = polyline(kunci(r, "points"));
+                d.tambah(std::string(awalan) + std::to_string(k), nama_atau(r, kata, k), pts, std::nullopt,
+                         std::vector<Polyline>{pts}, true);
+            }
+            ++k;
         }
-        ++k;
-    }
-    k = 0;
-    for (const Dok& r : daftar_atau(p, "regions")) {
-        if (jumlah_titik(r) >= 3) {
-            Polyline pts = polyline(kunci(r, "points"));
-            d.tambah("region:" + std::to_string(k), nama_atau(r, "Interface", k), pts, std::nullopt,
-                     std::vector<Polyline>{pts}, true);
-        }
-        ++k;
-    }
+    };
+    poligon("rigid_bodies", "kaku:", "Rigid body");
+    poligon("regions", "region:", "Interface");
 
     const Dok& air = rekam_atau(p, "water");
     const Dok* jenis_air = cari(air, "type");
@@ -347,7 +343,7 @@ std::vector<ObjekGambar> daftar_objek(const Dok& p) {
     garis_air("piezo_surfaces", "piezo:", "Piezometric surface", true);
     if (teks_sama(jenis_air, "ru")) garis_air("ru_isolines", "ruiso:", "Ru interface", false);
 
-    k = 0;
+    std::size_t k = 0;
     for (const Dok& r : daftar_atau(rekam_atau(p, "earthwork"), "items")) {
         if (jumlah_titik(r) >= 2)
             d.tambah("earthwork:" + std::to_string(k), nama_atau(r, "Earthwork", k), polyline(kunci(r, "points")));
