@@ -69,7 +69,7 @@ std::string nomor(const std::vector<std::string_view>& k, std::size_t i, std::st
     std::int64_t v = 0;
     const auto [ujung, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
     if (ec != std::errc() || ujung != s.data() + s.size() || v == INT64_MAX)
-        throw UserError("The drawing target \"" + std::string(target) + "\" has an index that is not a whole number.");
+        throw UserError("The drawing target \"" + std::string(target) + "\" has an index that is not a valid whole number.");
     return std::to_string(v + 1);
 }
 
