@@ -336,14 +336,14 @@ void CanvasView::gambar_penggaris(QPainter& p, double elev0, double ppm) {
     const int w = viewport()->width(), h = viewport()->height();
     _draw_origin_marker(p, elev0, ppm);
 
-    p.setPen(Qt::NoPen);
+    // Crisp bands and edges whether or not the marker switched antialiasing on.
+    p.setRenderHint(QPainter::Antialiasing, false);
     p.fillRect(QRect(0, 0, w, RULER_TOP), ruler_bg);
     p.fillRect(QRect(0, 0, RULER_LEFT, h), ruler_bg);
     const QPen garis(ruler_line, 1);
     p.setPen(garis);
     p.drawLine(0, RULER_TOP, w, RULER_TOP);
     p.drawLine(RULER_LEFT, 0, RULER_LEFT, h);
-    p.setRenderHint(QPainter::Antialiasing, false);
     p.setFont(font_sumbu(false));
 
     // Top ruler: world x in display units, from the band edge to the right edge.

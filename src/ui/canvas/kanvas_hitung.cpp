@@ -144,6 +144,7 @@ SkalaPenggaris tick_penggaris(double lo, double hi) {
     if (!std::isfinite(lo) || !std::isfinite(hi)) return s;
     s.step = _nice_step(hi - lo);
     const double minor = s.step / 5.0;
+    if (!std::isfinite(s.step) || !(minor > 0.0)) return s;  // a span beyond the doubles
     try {
         const std::int64_t k0 = engine::floor_int(lo / minor);
         const std::int64_t k1 = engine::ceil_int(hi / minor);
