@@ -52,7 +52,9 @@ CanvasView::CanvasView(QGraphicsScene* scene, QWidget* parent) : QGraphicsView(s
     _readout->setObjectName(QStringLiteral("HoverReadout"));
     _readout->setAttribute(Qt::WA_TransparentForMouseEvents);
     _readout->hide();
-    if (scene) QObject::connect(scene, &QGraphicsScene::changed, this, [this] { perbarui_rect_scene(); });
+    // The scene's own rectangle grows with its items and reports each growth; following it
+    // keeps a drawing far from the origin within reach without watching every repaint.
+    if (scene) QObject::connect(scene, &QGraphicsScene::sceneRectChanged, this, [this] { perbarui_rect_scene(); });
 }
 
 void CanvasView::serahkan(std::exception_ptr e) noexcept {

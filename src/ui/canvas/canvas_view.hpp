@@ -85,7 +85,7 @@ public:
     void show_readout(const QString& text, QPointF view_pos);
     void hide_readout();
 
-    // Widens the scroll reach to the items' bounds; runs whenever the scene changes.
+    // Widens the scroll reach to the items' bounds; runs whenever they grow and before a fit.
     void perbarui_rect_scene();
 
 protected:
