@@ -143,7 +143,10 @@ QSize CanvasView::minimumSizeHint() const { return {200, 200}; }
 void CanvasView::resizeEvent(QResizeEvent* event) {
     QGraphicsView::resizeEvent(event);
     if (on_resize) panggil([&] { on_resize(); });
-    if (_lock_fit && scene()) _fit_rect(scene()->itemsBoundingRect());
+    if (_lock_fit && scene()) {
+        perbarui_rect_scene();
+        _fit_rect(scene()->itemsBoundingRect());
+    }
 }
 
 void CanvasView::drawBackground(QPainter* painter, const QRectF& rect) {

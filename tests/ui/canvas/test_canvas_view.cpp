@@ -430,6 +430,13 @@ TEST_F(Kanvas, HookErrorsGoToTheErrorHandler) {
     ganda({300, 300});
     QApplication::processEvents();
     EXPECT_EQ(galat, 5);
+    view->pemilih = nullptr;
+    view->on_rotate = [](double, double) { throw kavreno::UserError("rotate failed"); };
+    view->on_resize = [] { throw kavreno::UserError("resize failed"); };
+    tekan({300, 300}, Qt::MiddleButton);
+    gerak({301, 300}, Qt::MiddleButton);
+    view->resize(700, 500);
+    EXPECT_EQ(galat, 7);
 }
 
 TEST_F(Kanvas, ReadoutBesideTheCursorHiddenOnLeave) {

@@ -38,8 +38,8 @@ TEST(KanvasHitung, FitMarginIsEightPercentPlusTwenty) {
     EXPECT_EQ(r.center(), QPointF(500.0, 250.0));
     const QRectF s = rect_fit_bermargin(QRectF(5.0, 5.0, 1.0, 1.0));
     EXPECT_BITS_EQ(s.left(), 5.0 - D("20.08"));
-    EXPECT_NEAR(s.width(), 41.16, 1e-12);
-    EXPECT_NEAR(s.height(), 41.16, 1e-12);
+    EXPECT_BITS_EQ(s.width(), D("41.16"));
+    EXPECT_BITS_EQ(s.height(), D("41.16"));
     EXPECT_EQ(s.center(), QPointF(5.5, 5.5));
 }
 
