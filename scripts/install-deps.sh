@@ -11,6 +11,7 @@ PKGS=(
   qt6-base-dev qt6-base-dev-tools libqt6svg6-dev qt6-svg-dev libgl-dev
   libqcustomplot-dev zlib1g-dev fonts-dejavu-core fonts-liberation
   clang libclang-rt-14-dev
+  libexpat1-dev python3-ezdxf
 )
 missing=()
 for p in "${PKGS[@]}"; do

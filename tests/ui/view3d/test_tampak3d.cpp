@@ -1,0 +1,322 @@
+#include "engine/model.hpp"
+#include "project/proyek.hpp"
+#include "ui/view3d/tampak3d.hpp"
+
+#include <QApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace kavreno::ui;
+using kavreno::project::Dok;
+
+namespace {
+
+constexpr double DEG = 3.141592653589793 / 180.0;
+
+Dok contoh() { return kavreno::project::example_project("slope"); }
+
+Dok beban(std::initializer_list<std::pair<const std::string, Dok>> f) {
+    Dok d = Dok::object();
+    for (const auto& [k, v] : f) d[k] = v;
+    return d;
+}
+
+std::vector<Teks> label(const Dok& surcharges, const char* units = "SI") {
+    Dok p = contoh();
+    p["loads"]["surcharges"] = surcharges;
+    p["options"]["units"] = units;
+    std::vector<Muka> muka;
+    std::vector<Garis> garis;
+    std::vector<Teks> teks;
+    beban_3d(p, {{0, 0}, {20, 0}, {40, 0}}, 10.0, muka, garis, teks);
+    return teks;
+}
+
+void kirim_mouse(QWidget& w, QEvent::Type t, QPointF pos, Qt::MouseButton b) {
+    QMouseEvent e(t, pos, w.mapToGlobal(pos), b, t == QEvent::MouseButtonRelease ? Qt::NoButton : b, Qt::NoModifier);
+    QApplication::sendEvent(&w, &e);
+}
+
+void kirim_roda(QWidget& w, QPointF pos, int delta) {
+    QWheelEvent e(pos, w.mapToGlobal(pos), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&w, &e);
+}
+
+}  // namespace
+
+TEST(Beban3D, LabelsInDisplayUnits) {
+    const Dok strip = beban({{"type", "strip"}, {"x1", 30.0}, {"x2", 34.0}, {"q", 15.0}});
+    const Dok trap = beban({{"type", "trapezoidal"}, {"x1", 30.0}, {"x2", 34.0}, {"q", 10.0}, {"q2", 20.0}});
+    const Dok balik = beban({{"type", "trapezoidal"}, {"x1", 34.0}, {"x2", 30.0}, {"q", 10.0}, {"q2", 20.0}});
+    const Dok dalam =
+        beban({{"type", "strip"}, {"x1", 1.0}, {"x2", 3.0}, {"q", 15.0}, {"location", "depth"}, {"z", -2.0}});
+    const Dok titik = beban({{"type", "concentrated"}, {"x1", 10.0}, {"q", 50.0}, {"kind", "variable"}});
+    const Dok garis = beban({{"type", "line"}, {"x1", 12.0}, {"q", 12.5}, {"kind", "accidental"}});
+    const Dok besar = beban({{"type", "concentrated"}, {"x1", 10.0}, {"q", 12345.0}});
+    const Dok sempit = beban({{"type", "strip"}, {"x1", 5.0}, {"q", 99.0}});
+    const auto si = label(Dok::array({strip, trap, balik, dalam, titik, garis, besar, sempit}));
+    const char* harap[] = {"q = 15 kPa",  "q = 10 \u2192 20 kPa", "q = 20 \u2192 10 kPa",       "q = 15 kPa at z = -2 m",
+                           "F = 50 kN",   "f = 12.5 kN/m",        "F = 1.234e+04 kN"};
+    ASSERT_EQ(si.size(), 7u);  // the strip of zero width is left out
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(si[i].t, harap[i]) << i;
+    EXPECT_EQ(si[4].warna, QColor("#E8A12A"));
+    EXPECT_EQ(si[5].warna, QColor("#8E44AD"));
+    EXPECT_EQ(si[0].warna, QColor("#B5541C"));
+
+    const auto us = label(Dok::array({strip, titik, garis, dalam}), "US");
+    ASSERT_EQ(us.size(), 4u);
+    EXPECT_EQ(us[0].t, "q = 0.3133 ksf");
+    EXPECT_EQ(us[1].t, "F = 11.24 kip");
+    EXPECT_EQ(us[2].t, "f = 0.8565 kip/ft");
+    EXPECT_EQ(us[3].t, "q = 0.3133 ksf at z = -6.562 ft");
+}
+
+TEST(Beban3D, SizesFollowTheSectionAndTheLargestLoad) {
+    Dok p = contoh();
+    p["loads"]["surcharges"] = Dok::array({beban({{"x1", 30.0}, {"x2", 34.0}, {"q", 10.0}}),
+                                           beban({{"x1", 0.0}, {"x2", 4.0}, {"q", 20.0}}),
+                                           beban({{"type", "concentrated"}, {"x1", 10.0}, {"q", 5.0}})});
+    std::vector<Muka> muka;
+    std::vector<Garis> garis;
+    std::vector<Teks> teks;
+    // Ground from 0 to 40 with a vertex at 32 under the first strip: span 40, hmaks 2.8, head 0.6.
+    beban_3d(p, {{0, 0}, {32, 0}, {40, 0}}, 10.0, muka, garis, teks);
+    const double hmaks = 0.07 * 40;
+    // First strip: 2 side faces (stations 30, 32, 34), 2 top faces, 2 end faces, then arrows.
+    EXPECT_EQ(muka[0].pts.size(), 6u);
+    EXPECT_NEAR(muka[0].pts[3][2], 0.03 + hmaks * (0.15 + 0.85 * 10 / 20), 1e-12);
+    // Two columns (30 and 34) of four rows each; every arrow a shaft and 13 faces.
+    const std::size_t eigen = 2 + 2 + 2;
+    EXPECT_EQ(muka.size(), eigen + 8 * 13 + (2 + 1 + 2) + 8 * 13 + 1 + 13);
+    EXPECT_EQ(garis.size(), 8u + 8u + 1u);
+    // The concentrated load's arrow: 1.25 hmaks long, its tail straight above the plate.
+    const Garis& tiang = garis.back();
+    EXPECT_NEAR(tiang.pts[0][2], 0.03 + 1.25 * hmaks, 1e-12);
+    EXPECT_NEAR(tiang.pts[1][2], 0.03 + 1.4 * 0.6, 1e-12);
+    EXPECT_EQ(tiang.lebar, 2.6);
+}
+
+TEST(BidangMasukan, PolygonOrCircleArc) {
+    Dok p = contoh();
+    p["analysis"]["surface"] = "polygonal";
+    p["analysis"]["polygon"] = Dok::array({Dok::array({0.0, 5.0}), Dok::array({10.0, 2.0})});
+    EXPECT_EQ(bidang_masukan(p), (std::vector<Titik2>{{0, 5}, {10, 2}}));
+    p["analysis"]["polygon"] = Dok::array({Dok::array({0.0, 5.0})});
+    EXPECT_TRUE(bidang_masukan(p).empty());
+
+    Dok c = contoh();  // the example's circle, which cuts its ground
+    const auto arc = bidang_masukan(c);
+    ASSERT_EQ(arc.size(), 61u);
+    const double xc = c["analysis"]["circle"]["xc"], yc = c["analysis"]["circle"]["yc"], R = c["analysis"]["circle"]["R"];
+    for (const auto& [x, y] : arc) EXPECT_NEAR(std::hypot(x - xc, y - yc), R, 1e-9);
+    for (std::size_t i = 1; i < arc.size(); ++i) EXPECT_GT(arc[i][0], arc[i - 1][0]);
+    c["analysis"]["circle"]["R"] = 0.0;
+    EXPECT_TRUE(bidang_masukan(c).empty());
+    c["analysis"]["circle"] = Dok{{"xc", 14.0}, {"yc", 200.0}, {"R", 5.0}};  // above the ground
+    EXPECT_TRUE(bidang_masukan(c).empty());
+    c["analysis"]["surface"] = "other";
+    EXPECT_TRUE(bidang_masukan(c).empty());
+}
+
+TEST(Bangun, EveryElementKindAndADamagedProject) {
+    const Dok dasar = contoh();
+    const Adegan polos = bangun(dasar);
+    EXPECT_TRUE(polos.teks.empty());
+    EXPECT_EQ(polos.W, 10.0);
+
+    Dok p = dasar;
+    auto& r = p["reinforcement"];
+    r["anchors"] = Dok::array({Dok{{"x", 30.0}, {"y", 8.0}, {"length", 6.0}, {"root", 4.0}, {"angle", 15.0},
+                                   {"spacing", 2.5}}});
+    r["nails"] = Dok::array({Dok{{"x", 25.0}, {"y", 5.0}, {"length", 5.0}, {"spacing", 2.0}}});
+    r["geotextiles"] = Dok::array({Dok{{"x1", 0.0}, {"y1", -1.0}, {"x2", 10.0}, {"y2", -1.0}}});
+    r["piles"] = Dok::array({Dok{{"x", 35.0}, {"y", nullptr}, {"length", 8.0}, {"spacing", 3.0}, {"d", 0.5}},
+                             Dok{{"x", 40.0}, {"length", 8.0}, {"section", "rectangular"}}});
+    p["rigid_bodies"] = Dok::array({Dok{{"points", Dok::array({Dok::array({0.0, -5.0}), Dok::array({4.0, -5.0}),
+                                                                Dok::array({2.0, -3.0})})}}});
+    p["water"] = Dok{{"type", "gwt"}, {"points", Dok::array({Dok::array({50.0, 5.0}), Dok::array({-10.0, -2.0}),
+                                                              Dok::array({20.0, 0.0})})}};
+    p["loads"]["surcharges"] = Dok::array({beban({{"type", "line"}, {"x1", 40.0}, {"q", 10.0}})});
+    const Adegan a = bangun(p);
+    EXPECT_EQ(a.W, 12.0);  // four rows of the widest spacing, 3 m
+    const std::size_t rigid = 2 + 3, air = 2, line = 10 + 6 * 13;
+    const std::size_t elemen = baris(2.5, 12).size() * 25 + baris(2.0, 12).size() * 13 + 1 +
+                               baris(3.0, 12).size() * 18 + baris(1.0, 12).size() * 6;
+    // The rows here lack what the engine conversion needs, so the input slip surface may
+    // drop out of this scene; the plain example keeps it (below).
+    const auto bid = bidang_masukan(p);
+    const std::size_t slip = bid.size() >= 2 ? bid.size() - 1 : 0;
+    EXPECT_EQ(a.muka.size(), polos.muka.size() - 60 + slip + rigid + air + line + elemen);
+    EXPECT_EQ(a.teks.size(), 1u);
+    // Water strips run left to right whatever the stored order.
+    const auto air_muka = std::find_if(a.muka.begin(), a.muka.end(), [](const Muka& m) {
+        return m.isi == QColor(67, 134, 162, 70);
+    });
+    ASSERT_NE(air_muka, a.muka.end());
+    EXPECT_EQ(air_muka->pts[0], (Titik3{-10.0, 0.0, -2.0}));
+    // The input slip surface: 60 strips and its front and back lines.
+    const auto n_bidang = std::count_if(polos.muka.begin(), polos.muka.end(),
+                                        [](const Muka& m) { return m.isi == QColor(226, 113, 29, 90); });
+    EXPECT_EQ(n_bidang, 60);
+    EXPECT_EQ(polos.garis.back().lebar, 2.2);
+    EXPECT_EQ(polos.garis.back().pts.size(), 61u);
+
+    // A result's slice boundaries replace the input surface.
+    const Dok hasil = Dok{{"boundaries", Dok::array({Dok::array({0.0, 0.0, 1.0}), Dok::array({5.0, -2.0, 1.0}),
+                                                     Dok::array({10.0, 0.0, 1.0})})}};
+    const Adegan b = bangun(dasar, &hasil);
+    EXPECT_EQ(b.garis.back().pts, (std::vector<Titik3>{{0, 10, 0}, {5, 10, -2}, {10, 10, 0}}));
+
+    Tampak3D w;
+    w.set_project(p);
+    EXPECT_FALSE(w.adegan.muka.empty());
+    Dok rusak = p;
+    rusak.erase("materials");
+    w.set_project(rusak);
+    EXPECT_TRUE(w.adegan.muka.empty());
+    EXPECT_TRUE(w.adegan.garis.empty());
+    EXPECT_EQ(w.adegan.W, 10.0);
+    Dok nan = p;
+    nan["reinforcement"]["nails"][0]["spacing"] = std::nan("");
+    w.set_project(nan);
+    EXPECT_TRUE(w.adegan.muka.empty());
+}
+
+TEST(Bangun, TouchingSoilsShareNoWall) {
+    // Two squares side by side: 6 + 6 faces alone, 5 + 5 with the shared wall left out.
+    std::vector<Muka> muka;
+    std::set<KunciTepi> dalam{_kunci({1, 0}, {1, 1}), _kunci({1, 1}, {1, 0})};
+    ekstrusi(muka, 10, {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, QColor("#808080"), QColor("#6B7782"), 120, dalam);
+    ekstrusi(muka, 10, {{1, 0}, {2, 0}, {2, 1}, {1, 1}}, QColor("#808080"), QColor("#6B7782"), 120, dalam);
+    EXPECT_EQ(muka.size(), 10u);
+}
+
+TEST(Tampak3D, CameraProjectionAndFit) {
+    Tampak3D w;
+    const struct {
+        Titik3 p;
+        std::array<double, 3> uvd;
+    } kasus[] = {{{1, 0, 0}, {0.829038, -0.209477, -0.518475}},
+                 {{0, 1, 0}, {0.559193, 0.310563, 0.768670}},
+                 {{0, 0, 1}, {0, 0.927184, -0.374607}}};
+    for (const auto& k : kasus) {
+        const auto r = w._proyek(k.p[0], k.p[1], k.p[2]);
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(r[i], k.uvd[i], 1e-6);
+    }
+    w.resize(640, 480);
+    w.az = 0;
+    w.el = 0;
+    EXPECT_EQ(w._proyek(1, 2, 3), (std::array<double, 3>{1, 3, 2}));
+    w._paskan();  // an empty scene changes nothing
+    EXPECT_EQ(w.skala, 1.0);
+    w.adegan.garis.push_back({{{0, 0, 0}, {10, 0, 5}}, QColor("#000000"), 1.0});
+    w._paskan();
+    EXPECT_DOUBLE_EQ(w.skala, 57.6);
+    EXPECT_EQ(w._pusat, (std::array<double, 2>{5, 2.5}));
+    const QPointF o = w._layar({0, 0, 0}).first;
+    EXPECT_DOUBLE_EQ(o.x(), 32.0);
+    EXPECT_DOUBLE_EQ(o.y(), 384.0);
+}
+
+TEST(Tampak3D, WheelDragAndDoubleClick) {
+    Tampak3D w;
+    w.resize(640, 480);
+    w.adegan.garis.push_back({{{0, 0, 0}, {10, 0, 5}}, QColor("#000000"), 1.0});
+    w.az = 0;
+    w.el = 0;
+    w._paskan();
+    const QPointF m(100, 90);
+    const Titik3 q{1.5, 0.0, 4.0};
+    // Choose a world point under the cursor and keep it there through a zoom in and out.
+    const QPointF vor = w._layar(q).first;
+    kirim_roda(w, vor, 120);
+    EXPECT_DOUBLE_EQ(w.skala, 57.6 * 1.18);
+    EXPECT_NEAR(w._layar(q).first.x(), vor.x(), 1e-9);
+    EXPECT_NEAR(w._layar(q).first.y(), vor.y(), 1e-9);
+    kirim_roda(w, vor, -120);
+    EXPECT_NEAR(w.skala, 57.6, 1e-12);
+    kirim_roda(w, m, 0);  // no delta zooms out
+    EXPECT_NEAR(w.skala, 57.6 / 1.18, 1e-12);
+
+    w.el = 22 * DEG;
+    kirim_mouse(w, QEvent::MouseButtonPress, {200, 200}, Qt::MiddleButton);
+    kirim_mouse(w, QEvent::MouseMove, {200, 1200}, Qt::MiddleButton);
+    EXPECT_NEAR(w.el, 88 * DEG, 1e-12);
+    kirim_mouse(w, QEvent::MouseMove, {300, -800}, Qt::MiddleButton);
+    EXPECT_NEAR(w.el, -5 * DEG, 1e-12);
+    EXPECT_NEAR(w.az, -45 * DEG, 1e-12);
+    kirim_mouse(w, QEvent::MouseButtonRelease, {300, -800}, Qt::MiddleButton);
+
+    w.geser = QPointF(5, 5);
+    kirim_mouse(w, QEvent::MouseButtonPress, {50, 50}, Qt::LeftButton);
+    for (int i = 1; i <= 3; ++i) kirim_mouse(w, QEvent::MouseMove, {50.0 + 10 * i, 50.0 - 20 * i / 3.0}, Qt::LeftButton);
+    EXPECT_NEAR(w.geser.x(), 35, 1e-12);
+    EXPECT_NEAR(w.geser.y(), -15, 1e-12);
+    kirim_mouse(w, QEvent::MouseButtonRelease, {80, 30}, Qt::LeftButton);
+    const QPointF sebelum = w.geser;
+    kirim_mouse(w, QEvent::MouseMove, {500, 500}, Qt::LeftButton);  // no drag after the release
+    EXPECT_EQ(w.geser, sebelum);
+
+    w._pas = false;
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(10, 10), w.mapToGlobal(QPointF(10, 10)), Qt::RightButton,
+                    Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(&w, &dbl);
+    EXPECT_TRUE(w._pas);
+}
+
+TEST(Tampak3D, LabelBoxAndTriadArrow) {
+    EXPECT_EQ(kotak_label({100.0, 50.0}, 30), QRect(81, 34, 38, 18));
+    EXPECT_EQ(awal_label({100.0, 50.0}, 30), QPointF(85.0, 47.0));
+    EXPECT_EQ(kotak_label({-0.6, 50.0}, 4).x(), -6);  // truncated toward zero
+    const PanahSumbu kanan = panah_sumbu({100, 200}, 32, 0, 32);
+    EXPECT_EQ(kanan.ujung, QPointF(132, 200));
+    EXPECT_EQ(kanan.kepala[1], QPointF(125.5, 202.6));
+    EXPECT_EQ(kanan.kepala[2], QPointF(125.5, 197.4));
+    EXPECT_EQ(kanan.label, QPointF(135.5, 204));
+    const PanahSumbu atas = panah_sumbu({100, 200}, 0, -32, 32);
+    EXPECT_EQ(atas.ujung, QPointF(100, 168));
+    EXPECT_EQ(atas.label, QPointF(96.5, 165));
+}
+
+TEST(Tampak3D, RenderAtTwiceTheSize) {
+    Tampak3D w;
+    w.resize(400, 300);
+    // One flagged face that faces the viewer in red and one that turns its back in blue.
+    const QColor merah(200, 0, 0), biru(0, 0, 200);
+    w.adegan.muka.push_back({{{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}}, merah, merah, 0.0, true});
+    w.adegan.muka.push_back({{{2, 0, 0}, {2, 0, 1}, {3, 0, 1}, {3, 0, 0}}, biru, biru, 0.0, true});
+    w.az = 0;
+    w.el = 0;
+    w.fit_now();
+    QImage img(800, 600, QImage::Format_ARGB32);
+    img.setDevicePixelRatio(2.0);
+    img.fill(Qt::white);
+    w.render(&img, QPoint(0, 0));
+    EXPECT_EQ(img.pixelColor(2, 2), QColor("#FDFDFD"));
+    bool ada_merah = false, ada_biru = false, ada_sumbu = false;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            ada_merah |= c == merah;
+            ada_biru |= c == biru;
+            ada_sumbu |= c == QColor("#C0392B");
+        }
+    EXPECT_TRUE(ada_merah);
+    EXPECT_FALSE(ada_biru);  // culled: it turns its back to the viewer
+    EXPECT_TRUE(ada_sumbu);  // the X axis of the triad
+}
+
+int main(int argc, char** argv) {
+    // One application for the whole program, destroyed before the program's statics;
+    // off screen also when the test list is read without the test environment.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
