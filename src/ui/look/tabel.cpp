@@ -53,7 +53,8 @@ void SorotTarvo::paint(QPainter* painter, const QStyleOptionViewItem& option, co
     const bool baris_aktif = cur.isValid() && cur.row() == index.row();
     if (nomor && index.column() == *nomor && !model_bg)
         painter->fillRect(option.rect, warna(baris_aktif ? "rownum_aktif" : "rownum_bg"));
-    opt.state &= ~QStyle::State_Selected;
+    // The style's own focus mark would tint the current cell; the frame below replaces it.
+    opt.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
     opt.backgroundBrush = QBrush(Qt::NoBrush);
     QStyledItemDelegate::paint(painter, opt, index);
     if (cur.isValid() && cur == index) {
