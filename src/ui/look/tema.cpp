@@ -62,6 +62,8 @@ bool _MnemonicStyle::show = false;
 int _MnemonicStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                               QStyleHintReturn* returnData) const {
     if (hint == QStyle::SH_UnderlineShortcut) return show ? 1 : 0;
+    // Fusion, standing in for the Windows style here, would put icons on dialog buttons.
+    if (hint == QStyle::SH_DialogButtonBox_ButtonsHaveIcons) return 0;
     return QProxyStyle::styleHint(hint, option, widget, returnData);
 }
 
