@@ -1,5 +1,8 @@
 // Renders the window's look to PNG files for review by eye: the icon gallery, the splash,
 // the illustrations, a sample dialog with number fields, a table, a form and a chart.
+#include "ui/kit/formkit.hpp"
+#include "ui/kit/plotkit.hpp"
+#include "ui/kit/tablekit.hpp"
 #include "ui/look/artwork.hpp"
 #include "ui/look/masukan.hpp"
 #include "ui/look/tabel.hpp"
@@ -22,6 +25,9 @@
 #include <QSplashScreen>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <qcustomplot.h>
+
+#include <cmath>
 
 #include <cstdio>
 #include <functional>
@@ -183,6 +189,105 @@ void splash() {
     delete s;
 }
 
+
+void formulir() {
+    QWidget w;
+    w.setObjectName("ContentArea");
+    auto* v = new QVBoxLayout(&w);
+    v->addWidget(section_header("Soil parameters", "Give the strength of each soil; values are in the project's units."));
+    std::vector<FieldSpec> fs;
+    auto add = [&](const char* key, const char* label, const char* unit, std::optional<double> lo,
+                   std::optional<double> hi, const char* kind = "float") {
+        FieldSpec f;
+        f.key = key;
+        f.label = label;
+        f.unit = unit;
+        f.lo = lo;
+        f.hi = hi;
+        f.kind = kind;
+        f.group = "Strength & weight";
+        fs.push_back(f);
+    };
+    add("gamma", "Unit weight", "unit_weight", 0.0, 40.0);
+    add("gamma_sat", "Saturated unit weight", "unit_weight", 0.0, 40.0);
+    add("c", "Cohesion", "stress", 0.0, std::nullopt);
+    add("phi", "Friction angle", "\u00b0", 0.0, 90.0);
+    add("ru", "Pore pressure ratio", "", 0.0, 1.0);
+    add("k", "p-y modulus", "stress", 0.0, std::nullopt);
+    add("slices", "Slices", "", 5.0, 500.0, "int");
+    add("name", "Name", "", std::nullopt, std::nullopt, "text");
+    FieldSpec ch;
+    ch.key = "model";
+    ch.label = "Strength model";
+    ch.kind = "choice";
+    ch.group = "Strength & weight";
+    ch.choices = {{0, "Mohr-Coulomb"}, {1, "Undrained"}, {2, "Shear-normal function"}};
+    fs.push_back(ch);
+    FieldSpec b;
+    b.key = "drained";
+    b.label = "Drained";
+    b.kind = "bool";
+    b.group = "Options";
+    fs.push_back(b);
+    auto* form = new FieldForm(fs, Dok{{"gamma", 18.5}, {"gamma_sat", 20}, {"c", 12.3456789}, {"phi", 95},
+                                       {"ru", 0}, {"k", 8000}, {"slices", 30}, {"name", "Clay & silt"}, {"model", 1},
+                                       {"drained", true}});
+    form->validate(true);
+    v->addWidget(form);
+    w.resize(760, 420);
+    simpan(&w, "form");
+}
+
+void tabel_kit() {
+    static Dok draft = {{"pts", Dok::array({Dok{{"x", 0.0}, {"y", 10.0}, {"fix", 0}},
+                                            Dok{{"x", 12.5}, {"y", 10.0}, {"fix", 1}}})}};
+    QWidget w;
+    w.setObjectName("ContentArea");
+    auto* v = new QVBoxLayout(&w);
+    std::vector<Kolom> cols = {
+        Kolom(Dok{{"header", "x\u2081"}, {"attr", "x"}, {"unit", "length"}}),
+        Kolom(Dok{{"header", "y\u2081"}, {"attr", "y"}, {"unit", "length"}, {"lo", 0}}),
+        Kolom(Dok{{"header", "Optimisation"}, {"attr", "fix"}, {"kind", "choice"}, {"width", 150},
+                  {"choices", Dok::array({Dok::array({0, "Free"}), Dok::array({1, "Fixed"}),
+                                          Dok::array({2, "Horizontal only"})})}})};
+    auto* t = new DataTable(cols, [] () -> Dok& { return draft["pts"]; }, [] { return Dok{{"x", 0.0}, {"y", 0.0}, {"fix", 0}}; });
+    t->set_wajib(3, "an outline needs at least three points");
+    t->t->item(1, 1)->setText("-2");
+    v->addWidget(t);
+    w.resize(560, 380);
+    simpan(&w, "datatable");
+}
+
+void grafik() {
+    QWidget w;
+    auto* v = new QVBoxLayout(&w);
+    QCustomPlot* pw = make_plot("Distance x [m]", "Normal stress [kPa]", "Stresses along the slip surface");
+    std::vector<Seri> s;
+    const char* names[] = {"Normal stress", "Shear stress", "Pore pressure", "Clay < 5 m"};
+    for (int k = 0; k < 4; ++k) {
+        Seri e;
+        e.name = names[k];
+        for (int i = 0; i <= 60; ++i) {
+            const double x = i * 0.5;
+            e.points.emplace_back(x, (4 - k) * 40.0 * std::sin(x / 30.0 * 3.14159) + k * 5.0);
+        }
+        s.push_back(e);
+    }
+    plot_series(pw, s);
+    v->addWidget(pw);
+    QCustomPlot* big = make_plot("Slice", "Force [kN]");
+    std::vector<double> xs, ys;
+    for (int i = 0; i < 40; ++i) {
+        xs.push_back(i);
+        ys.push_back(2.0e6 * i / 39.0);
+    }
+    add_curve(big, xs, ys, "", 2, "Interslice force", 0);
+    v->addWidget(big);
+    w.resize(720, 640);
+    w.show();
+    QApplication::processEvents();  // the legend moves to its corner
+    simpan(&w, "plot");
+}
 }  // namespace
 
 // Hooks of the kits, which add their own pictures.
@@ -199,6 +304,9 @@ int main(int argc, char** argv) {
     dialog_contoh();
     tabel();
     splash();
+    formulir();
+    tabel_kit();
+    grafik();
     for (auto& f : g_extra) f();
     return 0;
 }
