@@ -98,6 +98,19 @@ void tanpa_legenda(QCPAbstractPlottable* p) {
     if (p->parentPlot()->legend) p->removeFromLegend();
 }
 
+// The marker-only curve through every step-th point, painted over its line.
+void kurva_penanda(QCustomPlot* pw, const QVector<double>& xs, const QVector<double>& ys, const QCPScatterStyle& st) {
+    QVector<double> mx, my;
+    for (std::size_t i : indeks_penanda(static_cast<std::size_t>(std::min(xs.size(), ys.size())))) {
+        mx.push_back(xs[static_cast<int>(i)]);
+        my.push_back(ys[static_cast<int>(i)]);
+    }
+    QCPCurve* tanda = kurva(pw, mx, my);
+    tanda->setLineStyle(QCPCurve::lsNone);
+    tanda->setScatterStyle(st);
+    tanpa_legenda(tanda);
+}
+
 QFont font_judul() { return _font(9, true); }
 
 }  // namespace
@@ -247,15 +260,7 @@ QCustomPlot* plot_series(QCustomPlot* pw, const std::vector<Seri>& series, bool 
             garis->setScatterStyle(st);
             continue;
         }
-        QVector<double> mx, my;
-        for (std::size_t i : indeks_penanda(n)) {
-            mx.push_back(xs[static_cast<int>(i)]);
-            my.push_back(ys[static_cast<int>(i)]);
-        }
-        QCPCurve* tanda = kurva(pw, mx, my);
-        tanda->setLineStyle(QCPCurve::lsNone);
-        tanda->setScatterStyle(st);
-        tanpa_legenda(tanda);
+        kurva_penanda(pw, xs, ys, st);
     }
     _patok_font_legenda(pw);
     if (legend) {
@@ -277,17 +282,7 @@ QCustomPlot* add_curve(QCustomPlot* pw, const std::vector<double>& xs, const std
     if (name) garis->setName(QString::fromStdString(nama_legenda(*name)));
     if (!name || !pw->legend->visible()) tanpa_legenda(garis);
     const std::size_t n = std::min(xs.size(), ys.size());
-    if (symbol_index && n > 0) {
-        QVector<double> mx, my;
-        for (std::size_t i : indeks_penanda(n)) {
-            mx.push_back(xs[i]);
-            my.push_back(ys[i]);
-        }
-        QCPCurve* tanda = kurva(pw, mx, my);
-        tanda->setLineStyle(QCPCurve::lsNone);
-        tanda->setScatterStyle(gaya_penanda(simbol(*symbol_index), c));
-        tanpa_legenda(tanda);
-    }
+    if (symbol_index && n > 0) kurva_penanda(pw, qx, qy, gaya_penanda(simbol(*symbol_index), c));
     _patok_font_legenda(pw);
     pw->rescaleAxes();
     pw->replot();
