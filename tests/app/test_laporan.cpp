@@ -1,0 +1,3 @@
+#include "app/laporan.hpp"
+#include <gtest/gtest.h>
+TEST(Laporan, Dummy) {}
