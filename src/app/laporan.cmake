@@ -7,6 +7,9 @@ add_library(kavreno_laporan STATIC
   ${CMAKE_CURRENT_LIST_DIR}/laporan.cpp
   ${CMAKE_CURRENT_LIST_DIR}/laporan_html.cpp
   ${CMAKE_CURRENT_LIST_DIR}/laporan_berkas.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/laporan_zip.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/laporan_docx.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/laporan_xlsx.cpp
 )
 target_include_directories(kavreno_laporan PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(kavreno_laporan PUBLIC kavreno_project ZLIB::ZLIB)
