@@ -13,3 +13,8 @@ add_library(kavreno_laporan STATIC
 )
 target_include_directories(kavreno_laporan PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(kavreno_laporan PUBLIC kavreno_project ZLIB::ZLIB)
+
+# The PDF report (Qt Gui: QTextDocument and QPdfWriter; no widgets).
+find_package(Qt6 6.2 REQUIRED COMPONENTS Gui)
+add_library(kavreno_laporan_pdf STATIC ${CMAKE_CURRENT_LIST_DIR}/laporan_pdf.cpp)
+target_link_libraries(kavreno_laporan_pdf PUBLIC kavreno_laporan Qt6::Gui)
