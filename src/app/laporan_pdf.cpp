@@ -102,6 +102,23 @@ std::set<std::string> _judul_yatim(QTextDocument& doc) {
     return keys;
 }
 
+std::set<std::string> _pecah_kosong(QTextDocument& doc, const std::set<std::string>& breaks) {
+    std::set<std::string> out;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        const int lvl = b.blockFormat().headingLevel();
+        if (lvl != 2 && lvl != 3) continue;
+        const std::string k = kunci_judul(normal(b.text()), lvl);
+        if (!breaks.count(k)) continue;
+        QTextBlock p = b.previous();
+        while (p.isValid() && p.blockFormat().headingLevel() == 0 &&
+               (p.text().trimmed().isEmpty() || p.blockFormat().hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth)))
+            p = p.previous();
+        // A break right under another heading would leave that heading alone on a page.
+        if (p.isValid() && (p.blockFormat().headingLevel() == 2 || p.blockFormat().headingLevel() == 3)) out.insert(k);
+    }
+    return out;
+}
+
 void _kepala_hantu(QTextDocument& doc) {
     const double ph = doc.pageSize().height();
     if (ph <= 0) return;
@@ -162,69 +179,71 @@ void _tanpa_margin_ekor(QTextDocument& doc) {
     if (doc.pageCount() >= n) c.setBlockFormat(asli);
 }
 
+std::unique_ptr<QTextDocument> tata_pdf(const Laporan& report, const std::string& title, QPdfWriter& writer) {
+    const Rencana rencana = _plan(report);
+    const auto entries = _toc_entries(rencana.plan);
+    auto new_doc = [&]() {
+        auto doc = std::make_unique<QTextDocument>();
+        // The layout measures fonts on the PDF writer itself (150 dpi), so the pages
+        // that are measured do not depend on the screen the program runs on.
+        doc->documentLayout()->setPaintDevice(&writer);
+        doc->setDocumentMargin(0);
+        long no = 0;
+        for (const Bagian& b : report)
+            for (const Blok& bl : b.blocks)
+                if (bl.jenis == "image" && !bl.png.empty())
+                    doc->addResource(QTextDocument::ImageResource, QUrl("report-image:" + QString::number(++no)),
+                                     QImage::fromData(reinterpret_cast<const uchar*>(bl.png.data()), int(bl.png.size()), "PNG"));
+        const std::string& lg = _LOGO_PATH();
+        if (!lg.empty() && std::filesystem::is_regular_file(lg))
+            doc->addResource(QTextDocument::ImageResource, QUrl("report-logo:0"), QImage(QString::fromStdString(lg)));
+        doc->setPageSize(QSizeF(writer.width(), writer.height()));
+        return doc;
+    };
+    OpsiHtml o;
+    o.image_width = 1000;
+    o.image_height = 680;
+    o.embed_images = false;
+    auto tata = [&](const std::set<std::string>& brk, const std::vector<int>& hal) {
+        o.break_before = brk;
+        if (hal.empty()) o.page_numbers.reset();
+        else {
+            o.page_numbers.emplace();
+            for (int h : hal) o.page_numbers->push_back(project::teks_int(h));
+        }
+        auto doc = new_doc();
+        doc->setHtml(QString::fromStdString(_report_html(report, title, o)));
+        _kepala_hantu(*doc);
+        return doc;
+    };
+    auto doc = tata({}, {});
+    std::set<std::string> breaks = _judul_yatim(*doc), ditata;
+    for (int pass = 0; pass < 8 && breaks != ditata; ++pass) {
+        doc = tata(breaks, {});
+        ditata = breaks;
+        for (const auto& k : _pecah_kosong(*doc, breaks)) breaks.erase(k);
+        for (const auto& k : _judul_yatim(*doc)) breaks.insert(k);
+    }
+    if (breaks != ditata) doc = tata(breaks, {});
+    // The contents page numbers: laid out with them, then checked that writing them
+    // moved no heading (a second layout settles a contents page that grew).
+    std::vector<int> hal = _page_numbers(_headings(*doc), entries);
+    for (int k = 0; k < 2 && !hal.empty(); ++k) {
+        doc = tata(breaks, hal);
+        std::vector<int> lagi = _page_numbers(_headings(*doc), entries);
+        if (lagi == hal) break;
+        hal = lagi;
+    }
+    _tanpa_margin_ekor(*doc);
+    return doc;
+}
+
 int export_pdf(const Laporan& report, const std::string& path, const std::string& title) {
     int pages = 0;
     atomic_output(path, [&](const std::string& tmp) {
         auto writer = std::make_unique<QPdfWriter>(QString::fromStdString(tmp));
-        writer->setPageSize(QPageSize(QPageSize::A4));
-        writer->setPageMargins(QMarginsF(PAGE_MARGIN_MM, PAGE_MARGIN_MM, PAGE_MARGIN_MM, PAGE_MARGIN_MM), QPageLayout::Millimeter);
-        writer->setResolution(150);
-        writer->setTitle(QString::fromStdString(title));
-        writer->setCreator(QString::fromUtf8(__app_name__.data(), qsizetype(__app_name__.size())));
-        const Rencana rencana = _plan(report);
-        const auto entries = _toc_entries(rencana.plan);
-        auto new_doc = [&]() {
-            auto doc = std::make_unique<QTextDocument>();
-            // The layout measures fonts on the PDF writer itself (150 dpi), so the pages
-            // that are measured do not depend on the screen the program runs on.
-            doc->documentLayout()->setPaintDevice(writer.get());
-            doc->setDocumentMargin(0);
-            long no = 0;
-            for (const Bagian& b : report)
-                for (const Blok& bl : b.blocks)
-                    if (bl.jenis == "image" && !bl.png.empty())
-                        doc->addResource(QTextDocument::ImageResource, QUrl("report-image:" + QString::number(++no)),
-                                         QImage::fromData(reinterpret_cast<const uchar*>(bl.png.data()), int(bl.png.size()), "PNG"));
-            const std::string& lg = _LOGO_PATH();
-            if (!lg.empty() && std::filesystem::is_regular_file(lg))
-                doc->addResource(QTextDocument::ImageResource, QUrl("report-logo:0"), QImage(QString::fromStdString(lg)));
-            doc->setPageSize(QSizeF(writer->width(), writer->height()));
-            return doc;
-        };
-        OpsiHtml o;
-        o.image_width = 1000;
-        o.image_height = 680;
-        o.embed_images = false;
-        auto tata = [&](const std::set<std::string>& brk, const std::vector<int>& hal) {
-            o.break_before = brk;
-            if (hal.empty()) o.page_numbers.reset();
-            else {
-                o.page_numbers.emplace();
-                for (int h : hal) o.page_numbers->push_back(project::teks_int(h));
-            }
-            auto doc = new_doc();
-            doc->setHtml(QString::fromStdString(_report_html(report, title, o)));
-            _kepala_hantu(*doc);
-            return doc;
-        };
-        auto doc = tata({}, {});
-        std::set<std::string> breaks = _judul_yatim(*doc), ditata;
-        for (int pass = 0; pass < 8 && breaks != ditata; ++pass) {
-            doc = tata(breaks, {});
-            ditata = breaks;
-            for (const auto& k : _judul_yatim(*doc)) breaks.insert(k);
-        }
-        if (breaks != ditata) doc = tata(breaks, {});
-        // The contents page numbers: laid out with them, then checked that writing them
-        // moved no heading (a second layout settles a contents page that grew).
-        std::vector<int> hal = _page_numbers(_headings(*doc), entries);
-        for (int k = 0; k < 2 && !hal.empty(); ++k) {
-            doc = tata(breaks, hal);
-            std::vector<int> lagi = _page_numbers(_headings(*doc), entries);
-            if (lagi == hal) break;
-            hal = lagi;
-        }
-        _tanpa_margin_ekor(*doc);
+        siapkan_writer(*writer, title);
+        auto doc = tata_pdf(report, title, *writer);
         pages = doc->pageCount();
         doc->print(writer.get());
         writer.reset();
@@ -234,6 +253,14 @@ int export_pdf(const Laporan& report, const std::string& path, const std::string
                                    "The PDF could not be written. Check that the disk has free space and the folder is writable.");
     });
     return pages;
+}
+
+void siapkan_writer(QPdfWriter& w, const std::string& title) {
+    w.setPageSize(QPageSize(QPageSize::A4));
+    w.setPageMargins(QMarginsF(PAGE_MARGIN_MM, PAGE_MARGIN_MM, PAGE_MARGIN_MM, PAGE_MARGIN_MM), QPageLayout::Millimeter);
+    w.setResolution(150);
+    w.setTitle(QString::fromStdString(title));
+    w.setCreator(QString::fromUtf8(__app_name__.data(), qsizetype(__app_name__.size())));
 }
 
 }  // namespace kavreno::app

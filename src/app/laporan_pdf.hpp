@@ -9,6 +9,8 @@
 #include <vector>
 
 class QTextDocument;
+class QPdfWriter;
+#include <memory>
 
 namespace kavreno::app {
 
@@ -25,10 +27,18 @@ std::vector<HeadingPosition> _headings(QTextDocument& doc);
 std::vector<int> _page_numbers(const std::vector<HeadingPosition>& heads, const std::vector<std::pair<int, std::string>>& entries);
 // Keys ("N", "N.M") of headings that would end their page or sit in its foot band.
 std::set<std::string> _judul_yatim(QTextDocument& doc);
+// Keys among `breaks` whose forced break would leave a heading alone on its page.
+std::set<std::string> _pecah_kosong(QTextDocument& doc, const std::set<std::string>& breaks);
 // Repeated table headers only where a table's rows really continue.
 void _kepala_hantu(QTextDocument& doc);
 // The last paragraph's line spacing never opens an empty last page.
 void _tanpa_margin_ekor(QTextDocument& doc);
+
+// A PDF writer set up for the report: A4, 16 mm margins, 150 dpi, title and creator.
+void siapkan_writer(QPdfWriter& w, const std::string& title);
+// The final layout of the report on the writer's pages: forced breaks before stranded
+// headings, contents page numbers filled in, no blank last page.
+std::unique_ptr<QTextDocument> tata_pdf(const Laporan& report, const std::string& title, QPdfWriter& writer);
 
 // Writes the A4 PDF (16 mm margins, 150 dpi) through atomic_output. Needs a Qt
 // application object (QGuiApplication, offscreen is fine). Returns the page count.
