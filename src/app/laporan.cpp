@@ -14,6 +14,7 @@
 #include "project/units.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <map>
 
@@ -732,6 +733,18 @@ std::optional<Bagian> bagian_gambar(const Dok& p) {
 }
 
 }  // namespace
+
+namespace {
+constinit std::atomic<PelukisGambar> pelukis_gambar{nullptr};
+}  // namespace
+
+void daftar_pelukis_gambar(PelukisGambar pelukis) { pelukis_gambar.store(pelukis); }
+
+Laporan susun_laporan(const Dok& project, const Dok& hasil, const Dok& bagian) {
+    std::optional<std::string> png;
+    if (PelukisGambar f = pelukis_gambar.load()) png = f(project, hasil);
+    return susun(project, hasil, png, bagian);
+}
 
 std::string _n(double v, int nd) { return _angka(v, nd); }
 std::string _n(const Dok& v, int nd) { return _angka(v, nd); }

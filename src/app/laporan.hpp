@@ -18,6 +18,15 @@ using project::Dok;
 Laporan susun(const Dok& project, const Dok& hasil, const std::optional<std::string>& gambar_png = std::nullopt,
               const Dok& bagian = Dok());
 
+// The painter of the model picture (section, soils, critical slip surface and slices)
+// as PNG bytes. The window registers one; without it a report carries no model picture
+// and says nothing about it.
+using PelukisGambar = std::optional<std::string> (*)(const Dok& project, const Dok& hasil);
+void daftar_pelukis_gambar(PelukisGambar pelukis);
+
+// susun with the model picture of the registered painter, if any.
+Laporan susun_laporan(const Dok& project, const Dok& hasil, const Dok& bagian = Dok());
+
 // The fixed-point number text of a report cell: "—" for null or a non-finite value.
 std::string _n(const Dok& v, int nd = 3);
 std::string _n(double v, int nd = 3);

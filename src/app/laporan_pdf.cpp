@@ -1,7 +1,9 @@
 #include "laporan_pdf.hpp"
 
 #include "laporan_berkas.hpp"
+#include "laporan_docx.hpp"
 #include "laporan_html.hpp"
+#include "laporan_xlsx.hpp"
 #include "engine/errors.hpp"
 #include "project/angka.hpp"
 
@@ -253,6 +255,16 @@ int export_pdf(const Laporan& report, const std::string& path, const std::string
                                    "The PDF could not be written. Check that the disk has free space and the folder is writable.");
     });
     return pages;
+}
+
+void export_report(const Laporan& report, const std::string& path, const std::string& title) {
+    std::string ext = std::filesystem::path(path).extension().string();
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (ext == ".pdf") export_pdf(report, path, title);
+    else if (ext == ".docx") export_docx(report, path, title);
+    else if (ext == ".xlsx") export_xlsx(report, path, title);
+    else if (ext == ".html" || ext == ".htm") export_html(report, path, title);
+    else throw kavreno::UserError("A report is written as a .pdf, .docx, .xlsx or .html file.");
 }
 
 void siapkan_writer(QPdfWriter& w, const std::string& title) {

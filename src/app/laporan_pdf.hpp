@@ -44,4 +44,8 @@ std::unique_ptr<QTextDocument> tata_pdf(const Laporan& report, const std::string
 // application object (QGuiApplication, offscreen is fine). Returns the page count.
 int export_pdf(const Laporan& report, const std::string& path, const std::string& title = "Kavreno Report");
 
+// Writes the report by the target's suffix, in either letter case: ".pdf", ".docx",
+// ".xlsx", ".html" or ".htm"; a UserError names the choices for any other.
+void export_report(const Laporan& report, const std::string& path, const std::string& title = "Kavreno Report");
+
 }  // namespace kavreno::app

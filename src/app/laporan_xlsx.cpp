@@ -117,6 +117,7 @@ struct Lembar {
     std::string nama;
     std::string xml;
     bool print_titles = false;
+    std::string filter;  // the auto-filter range, "" for none
 };
 
 Lembar lembar_tabel(const std::string& nama, const std::string& base, const Blok& b) {
@@ -159,12 +160,16 @@ Lembar lembar_tabel(const std::string& nama, const std::string& base, const Blok
     }
     x += "</sheetData>";
     // A filter needs a header row to stand on: a table without headers gets none.
-    if (!b.rows.empty() && n > 0) x += "<autoFilter ref=\"A2:" + akhir + teks_int(r) + "\"/>";
+    std::string filter;
+    if (!b.rows.empty() && n > 0) {
+        filter = "$A$2:$" + akhir + "$" + teks_int(r);
+        x += "<autoFilter ref=\"A2:" + akhir + teks_int(r) + "\"/>";
+    }
     if (n > 1) x += "<mergeCells count=\"1\"><mergeCell ref=\"A1:" + akhir + "1\"/></mergeCells>";
     x += "<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" footer=\"0.3\"/>";
     x += std::string("<pageSetup orientation=\"") + (n > 5 ? "landscape" : "portrait") + "\" fitToWidth=\"1\" fitToHeight=\"0\"/>";
     x += "</worksheet>";
-    return {nama, x, true};
+    return {nama, x, true, filter};
 }
 
 }  // namespace
@@ -222,7 +227,7 @@ std::pair<std::string, int> xlsx_bytes(const Laporan& report_in, const std::stri
                           "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<worksheet "
                           "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData><row r=\"1\">" +
                               sel_teks("A1", 0, "(no tables in the selected sections)") + "</row></sheetData></worksheet>",
-                          false});
+                          false, ""});
     std::string wb = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<workbook "
                      "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
                      "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><bookViews><workbookView/></bookViews><sheets>";
@@ -246,6 +251,10 @@ std::pair<std::string, int> xlsx_bytes(const Laporan& report_in, const std::stri
         if (sheets[i].print_titles) {
             std::string q;
             for (char c : sheets[i].nama) q += c == '\'' ? std::string("''") : std::string(1, c);
+            // Spreadsheet programs keep the filtered range under this hidden name.
+            if (!sheets[i].filter.empty())
+                names += "<definedName name=\"_xlnm._FilterDatabase\" localSheetId=\"" + teks_int(long(i)) + "\" hidden=\"1\">'" +
+                         xml_esc(q) + "'!" + sheets[i].filter + "</definedName>";
             names += "<definedName name=\"_xlnm.Print_Titles\" localSheetId=\"" + teks_int(long(i)) + "\">'" + xml_esc(q) + "'!$1:$2</definedName>";
         }
         e.emplace_back("xl/worksheets/sheet" + k + ".xml", sheets[i].xml);

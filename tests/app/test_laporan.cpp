@@ -339,3 +339,17 @@ TEST(ReportComposition, SearchTablesAndVerdict) {
     EXPECT_EQ(r.blocks[n - 1].judul, "Verification: FS = 1.200, required 1.50 (permanent) \u2014 NOT SATISFACTORY.");
     EXPECT_THROW(susun(new_project(), Dok::object()), kavreno::KeyError);
 }
+
+namespace {
+std::optional<std::string> pelukis_uji(const Dok&, const Dok& hasil) {
+    return hasil.is_null() ? std::optional<std::string>("\x89PNG\r\n\x1a\n") : std::nullopt;
+}
+}  // namespace
+
+TEST(ReportComposition, PictureFromTheRegisteredPainter) {
+    EXPECT_EQ(bagian(susun_laporan(new_project(), Dok()), "geometry").blocks[0].jenis, "table");
+    daftar_pelukis_gambar(&pelukis_uji);
+    const Laporan L = susun_laporan(new_project(), Dok());
+    EXPECT_EQ(bagian(L, "geometry").blocks[0].jenis, "image");
+    daftar_pelukis_gambar(nullptr);
+}

@@ -102,8 +102,13 @@ TEST(ReportPdf, ExportWritesARealPdf) {
     EXPECT_NE(pdf.find(std::string("/Title (\xFE\xFF\0D\0a\0m)", 16)), std::string::npos);
     std::size_t files = 0;
     for (auto& e : std::filesystem::directory_iterator(dir)) (void)e, ++files;
-    EXPECT_EQ(files, 1u);
+    EXPECT_EQ(files, 1u);  // no temporary file left beside the report
     EXPECT_THROW(export_pdf(L, (dir / "no" / "r.pdf").string()), kavreno::OsError);
+    // The suffix chooses the writer, in either letter case.
+    for (const char* name : {"a.DOCX", "b.xlsx", "c.Htm"}) export_report(L, (dir / name).string(), "Dam");
+    EXPECT_EQ(baca(dir / "a.DOCX").rfind("PK", 0), 0u);
+    EXPECT_NE(baca(dir / "c.Htm").find("<meta charset='utf-8'/>"), std::string::npos);
+    EXPECT_THROW(export_report(L, (dir / "d.txt").string()), kavreno::UserError);
     std::filesystem::remove_all(dir);
 }
 
