@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 #include <exception>
 #include <filesystem>
 
@@ -89,6 +90,15 @@ void tulis_laporan(const std::string& path, std::string_view isi) {
         }
         if (::close(fd) != 0) throw galat_os(errno, path);
     });
+}
+
+std::string waktu_utc() {
+    std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char b[32];
+    std::strftime(b, sizeof b, "%Y-%m-%dT%H:%M:%SZ", &tm);
+    return b;
 }
 
 std::string _xml_safe(std::string_view s) {

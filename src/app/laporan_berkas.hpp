@@ -20,6 +20,10 @@ void atomic_output(const std::string& path, const std::function<void(const std::
 // The bytes written to path through atomic_output.
 void tulis_laporan(const std::string& path, std::string_view isi);
 
+// The current time in UTC, whole seconds, as the package properties write it
+// ("2026-12-17T00:14:00Z").
+std::string waktu_utc();
+
 // A text without the characters XML 1.0 forbids (vertical tab and form feed become
 // line feeds; other controls, U+FFFE, U+FFFF, surrogates and broken UTF-8 are dropped).
 std::string _xml_safe(std::string_view s);

@@ -43,6 +43,22 @@ std::pair<std::uint32_t, std::uint32_t> png_size(std::string_view d) {
     return {be(16), be(20)};
 }
 
+std::string escape_markup(std::string_view s, std::string_view apos) {
+    std::string o;
+    o.reserve(s.size());
+    for (char c : s) {
+        switch (c) {
+            case '&': o += "&amp;"; break;
+            case '<': o += "&lt;"; break;
+            case '>': o += "&gt;"; break;
+            case '"': o += "&quot;"; break;
+            case '\'': o += apos; break;
+            default: o += c;
+        }
+    }
+    return o;
+}
+
 namespace {
 constexpr char ABC[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 

@@ -53,6 +53,10 @@ bool _is_number(const Sel& s);
 // a PNG. ValueError-like UserError when the signature is there but the header is cut.
 std::pair<std::uint32_t, std::uint32_t> png_size(std::string_view data);
 
+// Markup escaping: & < > " and the apostrophe written as `apos` ("&#x27;" in HTML,
+// "&apos;" in XML).
+std::string escape_markup(std::string_view s, std::string_view apos);
+
 // RFC 4648 Base64 with "=" padding and no line breaks.
 std::string base64_encode(std::string_view bytes);
 // Decodes Base64, skipping characters outside the alphabet; UserError for a text with

@@ -22,15 +22,6 @@ namespace {
 constexpr const char* NS_W = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
 constexpr const char* NS_R = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 
-std::string waktu_utc() {
-    std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    gmtime_r(&t, &tm);
-    char b[32];
-    std::strftime(b, sizeof b, "%Y-%m-%dT%H:%M:%SZ", &tm);
-    return b;
-}
-
 struct Run {
     bool bold = false, italic = false, set_bi = false;
     double size = 0;
@@ -89,15 +80,6 @@ std::string ppr(const Para& p) {
 }
 
 std::string para(const Para& p, const std::string& isi) { return "<w:p>" + ppr(p) + isi + "</w:p>"; }
-
-std::string baca_logo() {
-    const std::string& p = _LOGO_PATH();
-    if (p.empty() || !std::filesystem::is_regular_file(p)) return {};
-    std::ifstream f(p, std::ios::binary);
-    std::ostringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
 
 struct Dokumen {
     std::string body;

@@ -30,6 +30,8 @@ long bulat(double v) { return static_cast<long>(std::nearbyint(v)); }
 
 std::string warna(std::string_view c) { return "#" + std::string(c); }
 
+}  // namespace
+
 std::string baca_logo() {
     const std::string& p = _LOGO_PATH();
     if (p.empty() || !std::filesystem::is_regular_file(p)) return {};
@@ -38,8 +40,6 @@ std::string baca_logo() {
     ss << f.rdbuf();
     return ss.str();
 }
-
-}  // namespace
 
 Rencana _plan(const Laporan& report) {
     Rencana r;
@@ -184,21 +184,7 @@ const std::string& _CSS() {
     return css;
 }
 
-std::string html_escape(std::string_view s) {
-    std::string o;
-    o.reserve(s.size());
-    for (char c : s) {
-        switch (c) {
-            case '&': o += "&amp;"; break;
-            case '<': o += "&lt;"; break;
-            case '>': o += "&gt;"; break;
-            case '"': o += "&quot;"; break;
-            case '\'': o += "&#x27;"; break;
-            default: o += c;
-        }
-    }
-    return o;
-}
+std::string html_escape(std::string_view s) { return escape_markup(s, "&#x27;"); }
 
 std::string _report_html(const Laporan& report, const std::string& title, const OpsiHtml& o) {
     const long max_w = static_cast<long>(std::trunc(o.image_width));

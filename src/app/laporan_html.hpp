@@ -32,6 +32,9 @@ inline constexpr std::string_view _BREAK = "<p style='page-break-before:always;m
 // The cover logo file; empty path = no logo. Set once by the program that ships one.
 std::string& _LOGO_PATH();
 
+// The bytes of the logo file, or nothing when there is none.
+std::string baca_logo();
+
 struct PlanBagian {
     std::string key;
     std::string number;

@@ -56,15 +56,6 @@ std::string kecil(std::string_view s) {
     return o;
 }
 
-std::string waktu_utc() {
-    std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    gmtime_r(&t, &tm);
-    char b[32];
-    std::strftime(b, sizeof b, "%Y-%m-%dT%H:%M:%SZ", &tm);
-    return b;
-}
-
 // Style indexes of styles.xml below.
 enum : int { S_TITLE = 1, S_HEAD = 2, S_BODY0 = 3, S_BODY1 = 4 };
 

@@ -1,6 +1,7 @@
 #include "laporan_zip.hpp"
 
 #include "engine/errors.hpp"
+#include "laporan_data.hpp"
 
 #include <zlib.h>
 
@@ -144,20 +145,6 @@ std::vector<ZipEntri> zip_baca(std::string_view a) {
     return out;
 }
 
-std::string xml_esc(std::string_view s) {
-    std::string o;
-    o.reserve(s.size());
-    for (char c : s) {
-        switch (c) {
-            case '&': o += "&amp;"; break;
-            case '<': o += "&lt;"; break;
-            case '>': o += "&gt;"; break;
-            case '"': o += "&quot;"; break;
-            case '\'': o += "&apos;"; break;
-            default: o += c;
-        }
-    }
-    return o;
-}
+std::string xml_esc(std::string_view s) { return escape_markup(s, "&apos;"); }
 
 }  // namespace kavreno::app

@@ -5,6 +5,8 @@
 #include "project/hitung.hpp"
 #include "project/proyek.hpp"
 
+#include "app/png_uji.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -50,14 +52,6 @@ std::string nilai(const Blok& t, const std::string& item) {
     return "<missing " + item + ">";
 }
 
-std::string png_palsu(std::uint32_t w, std::uint32_t h) {
-    std::string s = "\x89PNG\r\n\x1a\n";
-    s += std::string("\0\0\0\x0dIHDR", 8);
-    for (std::uint32_t v : {w, h})
-        for (int i = 3; i >= 0; --i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
-    s += std::string(5, '\0');
-    return s;
-}
 
 Dok bagian_off() { return Dok{{"inputs", false}}; }
 

@@ -11,6 +11,8 @@
 #include "project/proyek.hpp"
 
 #include <QXmlStreamReader>
+#include "app/png_uji.hpp"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -27,14 +29,6 @@ using kavreno::project::Dok;
 
 namespace {
 
-std::string png_palsu(std::uint32_t w, std::uint32_t h) {
-    std::string s = "\x89PNG\r\n\x1a\n";
-    s += std::string("\0\0\0\x0dIHDR", 8);
-    for (std::uint32_t v : {w, h})
-        for (int i = 3; i >= 0; --i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
-    s += std::string(5, '\0');
-    return s;
-}
 
 std::vector<Sel> baris(std::initializer_list<Sel> s) { return s; }
 
