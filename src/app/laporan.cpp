@@ -606,7 +606,7 @@ Bagian bagian_analisis(const Dok& p, const Satuan& s) {
             rows.push_back(baris2("Polygon points (optimization)", t));
         }
     }
-    auto simpan = [](const Dok& v) { return v.is_string() ? v.get<std::string>() : v.is_number_float() ? teks_g(v.get<double>(), 17) : tulis_json(v, {.indent = -1}); };
+    auto simpan = [](const Dok& v) { return v.is_string() ? v.get<std::string>() : v.is_number_float() ? teks_angka(v.get<double>()) : tulis_json(v, {.indent = -1}); };
     if (mode == "grid") {
         const Dok& g = kunci(a, "grid");
         rows.push_back(baris2("Grid search", "rotation " + _n(kunci(g, "angle"), 1) + "\u00b0, centre x " + simpan(kunci(g, "nx")) +

@@ -15,6 +15,7 @@
 #include <QTextTable>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -113,6 +114,7 @@ TEST(ReportPdf, ExportWritesARealPdf) {
 }
 
 int main(int argc, char** argv) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);  // also when CTest lists the tests
     QGuiApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
