@@ -156,6 +156,11 @@ TEST(ReportComposition, UsUnitsPointTable) {
     EXPECT_EQ(teks_baris(t.rows[0]), (std::vector<std::string>{"1", "0.000", "32.808"}));
     EXPECT_TRUE(std::holds_alternative<std::int64_t>(t.rows[0][0]));
     EXPECT_EQ(_arah_teks(Dok::object()), "into the slope");
+    Dok p = new_project();
+    p["options"]["units"] = "US";
+    const Laporan L = susun(p, Dok());
+    EXPECT_EQ(nilai(tabel(bagian(L, "settings"), "Settings"), "Unit weight of water"), "63.659 pcf");
+    EXPECT_EQ(nilai(tabel(bagian(L, "settings"), "Settings"), "Units"), "US customary (kip, ft, ksf)");
     EXPECT_EQ(_arah_teks(Dok{{"direction", "left"}}), "to the left");
 }
 
