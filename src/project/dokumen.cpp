@@ -178,6 +178,23 @@ const std::string& teks(const Dok& j) {
     return j.get_ref<const std::string&>();
 }
 
+double angka_atau(const Dok& rec, std::string_view k, double bawaan) {
+    const Dok* v = cari(rec, k);
+    return v ? angka(*v) : bawaan;
+}
+
+const Dok& daftar_atau(const Dok& rec, std::string_view k) {
+    static const Dok kosong = Dok::array();
+    const Dok* v = cari(rec, k);
+    return (v == nullptr || v->is_null()) ? kosong : daftar(*v);
+}
+
+const Dok& rekam_atau(const Dok& rec, std::string_view k) {
+    static const Dok kosong = Dok::object();
+    const Dok* v = cari(rec, k);
+    return (v == nullptr || v->is_null()) ? kosong : *v;
+}
+
 engine::Polyline polyline(const Dok& j) {
     engine::Polyline out;
     for (const Dok& p : daftar(j)) {

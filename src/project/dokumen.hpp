@@ -73,6 +73,15 @@ std::int64_t panjang(const Dok& j);
 // A number as a double (a flag as 0 or 1); TypeError for anything else.
 double angka(const Dok& j);
 
+// rec.get(k) as a number: its value as a double, or bawaan when the key is absent;
+// TypeError for a value that is no number, AttributeError when rec is no record.
+double angka_atau(const Dok& rec, std::string_view k, double bawaan);
+
+// rec.get(k) where absence and null both mean empty: the list (TypeError for anything
+// else) or the value itself, else an empty list or record.
+const Dok& daftar_atau(const Dok& rec, std::string_view k);
+const Dok& rekam_atau(const Dok& rec, std::string_view k);
+
 // A number as an integer, a fraction truncated toward zero (a flag as 0 or 1);
 // TypeError for anything else and for NaN and the infinities.
 std::int64_t ke_int(const Dok& j);

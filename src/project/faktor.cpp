@@ -12,13 +12,6 @@ namespace kavreno::project {
 
 namespace {
 
-// The EN 1997-1 Annex A recommended values per design approach.
-struct BarisDA {
-    std::string_view approach;
-    double phi, c, cu;
-    std::pair<double, double> G;
-    double Q, R;
-};
 constexpr BarisDA DA[] = {
     {"DA1", 1.25, 1.25, 1.4, {1.0, 1.0}, 1.3, 1.0},
     {"DA2", 1.0, 1.0, 1.0, {1.35, 1.0}, 1.5, 1.1},
@@ -55,6 +48,12 @@ const Dok& entri(const Dok& tabel, const Dok& key) {
 }
 
 }  // namespace
+
+const BarisDA* baris_da(std::string_view approach) {
+    for (const BarisDA& b : DA)
+        if (b.approach == approach) return &b;
+    return nullptr;
+}
 
 FaktorDesain faktor_desain(const Dok& p) {
     const Dok& o = kunci(p, "options");

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace kavreno::project {
@@ -24,6 +25,16 @@ struct FaktorDesain {
     double W = 1.0;                         // water factor
     bool operator==(const FaktorDesain&) const = default;
 };
+
+// The EN 1997-1 Annex A recommended partial factors of one design approach.
+struct BarisDA {
+    std::string_view approach;
+    double phi, c, cu;
+    std::pair<double, double> G;
+    double Q, R;
+};
+// The row of an approach ("DA1", "DA2", "DA3"), or nullptr for any other key.
+const BarisDA* baris_da(std::string_view approach);
 
 // The factors of options.verification ("en1997", "limit", "lrfd"; unit factors for
 // "fs", "cn" and anything else) in the active analysis's situation. A missing table

@@ -10,11 +10,6 @@ namespace kavreno::project {
 
 namespace {
 
-double angka_atau(const Dok& r, std::string_view k, double bawaan) {
-    const Dok* v = cari(r, k);
-    return v ? angka(*v) : bawaan;
-}
-
 // Degrees to radians as one product with the rounded constant π/180.
 constexpr double DERAJAT = std::numbers::pi / 180.0;
 

@@ -27,10 +27,6 @@ bool diset(const Dok& m, std::string_view k) {
     const Dok* v = cari(m, k);
     return v && benar(*v);
 }
-double angka_atau(const Dok& m, std::string_view k, double bawaan) {
-    const Dok* v = cari(m, k);
-    return v ? angka(*v) : bawaan;
-}
 // A text member compared with a word; a missing or non-text value is none of them.
 bool teks_sama(const Dok& m, std::string_view k, std::string_view kata) {
     const Dok* v = cari(m, k);

@@ -10,6 +10,7 @@
 #include "project/geometri.hpp"
 #include "project/konversi.hpp"
 #include "project/units.hpp"
+#include "ui/look/gaya.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -480,28 +481,6 @@ void beban_3d(const Dok& project, const std::vector<Titik2>& perm, double W, std
 
 namespace {
 
-const char* const WARNA_OTOMATIS[10] = {"#E7C66B", "#C9A24B", "#9FB87A", "#7FA0B5", "#B58C6A",
-                                        "#8FA8C2", "#C2B280", "#A0816A", "#6FA8A0", "#B0A0C0"};
-
-std::string rapikan(const std::string& s) {
-    const auto awal = s.find_first_not_of(" \t\r\n\f\v");
-    if (awal == std::string::npos) return {};
-    const auto akhir = s.find_last_not_of(" \t\r\n\f\v");
-    return s.substr(awal, akhir - awal + 1);
-}
-
-// The colour of a soil: its own colour, or the automatic colour of its position when it
-// has none or still has the default colour.
-std::string warna_tanah(const Dok& color, std::int64_t idx) {
-    std::string c;
-    if (!color.is_null()) c = rapikan(teks(color));
-    std::string besar = c;
-    std::transform(besar.begin(), besar.end(), besar.begin(), [](unsigned char ch) { return std::toupper(ch); });
-    if (!c.empty() && besar != "#E7C66B") return c;
-    const std::int64_t i = ((idx % 10) + 10) % 10;
-    return WARNA_OTOMATIS[i];
-}
-
 }  // namespace
 
 Adegan bangun(const Dok& project, const Dok* hasil) {
@@ -556,7 +535,10 @@ Adegan bangun(const Dok& project, const Dok* hasil) {
         const auto it = mats.find(id->dump());
         if (it != mats.end()) {
             const Dok& m = *it->second.second;
-            if (benar(m)) isi = warna_tanah(kunci(m, "color"), it->second.first);
+            if (benar(m)) {
+                const Dok& c = kunci(m, "color");
+                isi = soil_color(c.is_null() ? std::string() : teks(c), it->second.first);
+            }
         }
         ekstrusi(muka, W, ring, QColor(QString::fromStdString(isi)), warna_teks("#6B7782"), 120, dalam);
     }

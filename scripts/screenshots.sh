@@ -1,0 +1,17 @@
+#!/bin/sh
+# Renders the window's screens to build/screens/ under a virtual X display, for review by
+# eye (the PNG files are not committed). Needs xvfb and xauth: installs them when missing.
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$root/build}
+out=$build/screens
+if ! command -v Xvfb >/dev/null 2>&1 || ! command -v xauth >/dev/null 2>&1; then
+  DEBIAN_FRONTEND=noninteractive apt-get install -y xvfb xauth
+fi
+ninja -C "$build" ui_gallery
+mkdir -p "$out"
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
+# xvfb-run picks a free display and its own authority file, and stops the server after.
+HOME=$home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config QT_QPA_PLATFORM=xcb \
+  xvfb-run -a -s "-screen 0 1600x1000x24" "$build/tests/ui/ui_gallery" "$out"

@@ -1,0 +1,20 @@
+// The Word report: a WordprocessingML package written by us (styles, running header and
+// footer, cover, contents field, numbered headings, tables and figures).
+#pragma once
+
+#include "laporan_data.hpp"
+
+#include <string>
+
+namespace kavreno::app {
+
+// The bytes of the .docx package of the report.
+std::string docx_bytes(const Laporan& report, const std::string& title = "Kavreno Report");
+
+// Writes the Word report to path through atomic_output.
+void export_docx(const Laporan& report, const std::string& path, const std::string& title = "Kavreno Report");
+
+// Run sizes in half-points: the size in points doubled, half to even (6.8 pt -> 14).
+int setengah_poin(double pt);
+
+}  // namespace kavreno::app

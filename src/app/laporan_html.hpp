@@ -1,0 +1,82 @@
+// The shared plan of the report documents (cover rows, notes, numbered sections and
+// contents) and the HTML writer that the preview, the HTML file and the PDF share.
+#pragma once
+
+#include "laporan_data.hpp"
+
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace kavreno::app {
+
+// Colours (RRGGBB, no "#"), typeface and limits shared by the writers.
+inline constexpr std::string_view INK = "24313A";
+inline constexpr std::string_view BRAND = "1F4E79";
+inline constexpr std::string_view BRAND_SOFT = "334E62";
+inline constexpr std::string_view MUTED = "5F6D78";
+inline constexpr std::string_view RULE = "9FB3C2";
+inline constexpr std::string_view HEAD_BG = "D9E6F2";
+inline constexpr std::string_view STRIPE = "F4F7F9";
+inline constexpr std::string_view CELL_EDGE = "B5C1CA";
+inline constexpr std::string_view FONT = "Segoe UI";
+inline constexpr double PAGE_MARGIN_MM = 16.0;
+inline constexpr std::size_t _TOC_SUB_MAX = 14;
+inline constexpr std::string_view __app_name__ = "Kavreno";
+inline constexpr std::string_view _BREAK = "<p style='page-break-before:always;margin:0;font-size:1pt'>&nbsp;</p>";
+
+// The cover logo file; empty path = no logo. Set once by the program that ships one.
+std::string& _LOGO_PATH();
+
+// The bytes of the logo file, or nothing when there is none.
+std::string baca_logo();
+
+struct PlanBagian {
+    std::string key;
+    std::string number;
+    std::string title;
+    const std::vector<Blok>* blocks = nullptr;
+    std::map<std::size_t, std::pair<std::string, std::string>> subs;  // position -> (N.M, heading)
+};
+
+struct Rencana {
+    std::vector<std::pair<std::string, std::string>> cover_rows;
+    std::string notes;
+    std::vector<PlanBagian> plan;
+};
+
+// The plan of a report list; its sections point into `report`, which must outlive it.
+Rencana _plan(const Laporan& report);
+std::vector<std::pair<std::string, std::string>> _cover_meta(const std::vector<std::pair<std::string, std::string>>& rows,
+                                                             const std::string& title);
+std::vector<std::pair<int, std::string>> _toc_entries(const std::vector<PlanBagian>& plan);
+std::vector<std::string> _alignment(const std::vector<std::string>& headers, const std::vector<std::vector<Sel>>& rows);
+// The picture fitted into the box, never enlarged; (box width, 0) for bytes that are no PNG.
+std::pair<long, long> _fit(std::string_view png, double max_w, double max_h);
+std::string _img_tag(std::string_view source, std::string_view png, double max_w, double max_h);
+
+// The report style sheet.
+const std::string& _CSS();
+std::string html_escape(std::string_view s);
+
+struct OpsiHtml {
+    double image_width = 760;
+    bool embed_images = true;
+    bool logo = true;
+    std::optional<std::vector<std::string>> page_numbers;
+    bool cover = true;
+    double image_height = 0;  // 0: 0.68 x image_width
+    std::set<std::string> break_before;
+};
+
+// The whole report as one HTML document (UTF-8, with its charset declared).
+std::string _report_html(const Laporan& report, const std::string& title, const OpsiHtml& opsi = {});
+
+// Writes the HTML report to path as UTF-8, atomically and with the usual file mode.
+void export_html(const Laporan& report, const std::string& path, const std::string& title = "Kavreno Report");
+
+}  // namespace kavreno::app

@@ -1,0 +1,278 @@
+#include "laporan_pdf.hpp"
+
+#include "laporan_berkas.hpp"
+#include "laporan_docx.hpp"
+#include "laporan_html.hpp"
+#include "laporan_xlsx.hpp"
+#include "engine/errors.hpp"
+#include "project/angka.hpp"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFile>
+#include <QImage>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPdfWriter>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
+#include <QUrl>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+
+namespace kavreno::app {
+
+namespace {
+
+constexpr double _ORPHAN_BAND = 0.12;
+constexpr double _PITA_HANTU = 48.0;
+
+std::string normal(const QString& s) { return s.simplified().toStdString(); }
+
+int halaman(double y, double tinggi) { return static_cast<int>(std::floor(y / tinggi)); }
+
+// The key of a heading text: "4" of "4. Soils", "4.2" of "4.2 Model extent".
+std::string kunci_judul(const std::string& t, int level) {
+    if (level == 2) {
+        auto p = t.find(". ");
+        return p == std::string::npos ? std::string() : t.substr(0, p);
+    }
+    auto p = t.find(' ');
+    return p == std::string::npos ? t : t.substr(0, p);
+}
+
+void semua_tabel(QTextFrame* f, std::vector<QTextTable*>& out) {
+    for (QTextFrame* c : f->childFrames()) {
+        if (auto* t = qobject_cast<QTextTable*>(c)) out.push_back(t);
+        semua_tabel(c, out);
+    }
+}
+
+}  // namespace
+
+std::vector<HeadingPosition> _headings(QTextDocument& doc) {
+    std::vector<HeadingPosition> out;
+    const double h = doc.pageSize().height();
+    auto* lay = doc.documentLayout();
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        const int lvl = b.blockFormat().headingLevel();
+        if (lvl != 2 && lvl != 3) continue;
+        const double top = lay->blockBoundingRect(b).top();
+        out.push_back({lvl, top, halaman(top, h) + 1, normal(b.text())});
+    }
+    return out;
+}
+
+std::vector<int> _page_numbers(const std::vector<HeadingPosition>& heads, const std::vector<std::pair<int, std::string>>& entries) {
+    std::vector<int> out;
+    std::size_t i = 0;
+    for (const auto& [lvl, label] : entries) {
+        const std::string want = normal(QString::fromStdString(label));
+        while (i < heads.size() && !(heads[i].level == lvl + 1 && heads[i].text == want)) ++i;
+        if (i == heads.size()) return {};
+        out.push_back(heads[i].page);
+        ++i;
+    }
+    return out;
+}
+
+std::set<std::string> _judul_yatim(QTextDocument& doc) {
+    std::set<std::string> keys;
+    const double h = doc.pageSize().height();
+    auto* lay = doc.documentLayout();
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        const int lvl = b.blockFormat().headingLevel();
+        if (lvl != 2 && lvl != 3) continue;
+        const QRectF r = lay->blockBoundingRect(b);
+        const int pg = halaman(r.top(), h);
+        // The first block after the heading that holds content (the rule under a section
+        // heading is no content of its own).
+        QTextBlock n = b.next();
+        while (n.isValid() && n.text().trimmed().isEmpty() && !n.blockFormat().hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth) &&
+               lay->blockBoundingRect(n).height() < 2.0)
+            n = n.next();
+        if (n.isValid() && n.blockFormat().hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth)) n = n.next();
+        bool yatim = !n.isValid() || halaman(lay->blockBoundingRect(n).top(), h) > pg;
+        if (lvl == 2 && std::fmod(r.top(), h) > h * (1.0 - _ORPHAN_BAND)) yatim = true;
+        if (pg == 0 || std::fmod(r.top(), h) < 1.0) continue;  // already at the top of its page
+        if (yatim && n.isValid()) keys.insert(kunci_judul(normal(b.text()), lvl));
+    }
+    return keys;
+}
+
+std::set<std::string> _pecah_kosong(QTextDocument& doc, const std::set<std::string>& breaks) {
+    std::set<std::string> out;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        const int lvl = b.blockFormat().headingLevel();
+        if (lvl != 2 && lvl != 3) continue;
+        const std::string k = kunci_judul(normal(b.text()), lvl);
+        if (!breaks.count(k)) continue;
+        QTextBlock p = b.previous();
+        while (p.isValid() && p.blockFormat().headingLevel() == 0 &&
+               (p.text().trimmed().isEmpty() || p.blockFormat().hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth)))
+            p = p.previous();
+        // A break right under another heading would leave that heading alone on a page.
+        if (p.isValid() && (p.blockFormat().headingLevel() == 2 || p.blockFormat().headingLevel() == 3)) out.insert(k);
+    }
+    return out;
+}
+
+void _kepala_hantu(QTextDocument& doc) {
+    const double ph = doc.pageSize().height();
+    if (ph <= 0) return;
+    auto* lay = doc.documentLayout();
+    for (int pass = 0; pass < 8; ++pass) {
+        std::vector<QTextTable*> tabel;
+        semua_tabel(doc.rootFrame(), tabel);
+        std::vector<std::pair<QTextTable*, QTextTableFormat>> satu;
+        QTextTable* geser = nullptr;
+        QTextTableFormat gfmt;
+        int glast = 0;
+        double tambah = 0;
+        for (QTextTable* t : tabel) {
+            QTextTableFormat fmt = t->format();
+            if (fmt.headerRowCount() <= 0 || t->rows() <= fmt.headerRowCount()) continue;
+            const QRectF rect = lay->frameBoundingRect(t);
+            const int akhir = halaman(rect.bottom(), ph);
+            if (halaman(std::max(rect.bottom() - _PITA_HANTU, 0.0), ph) == akhir) continue;
+            const int last = t->rows() - 1;
+            double bawah = 0;
+            for (int c = 0; c < t->columns(); ++c)
+                bawah = std::max(bawah, lay->blockBoundingRect(t->cellAt(last, c).lastCursorPosition().block()).bottom());
+            const int hal_baris = halaman(bawah, ph);
+            if (akhir <= hal_baris) continue;
+            if (halaman(rect.top(), ph) == hal_baris) {
+                satu.emplace_back(t, fmt);
+                continue;
+            }
+            geser = t;
+            gfmt = fmt;
+            glast = last;
+            tambah = (hal_baris + 1) * ph - bawah + 1;
+            break;
+        }
+        for (auto& [t, fmt] : satu) {
+            fmt.setHeaderRowCount(0);
+            t->setFormat(fmt);
+        }
+        if (!geser) return;
+        for (int c = 0; c < geser->columns(); ++c) {
+            QTextTableCell cell = geser->cellAt(glast, c);
+            QTextTableCellFormat cf = cell.format().toTableCellFormat();
+            const double dasar = cf.hasProperty(QTextFormat::TableCellBottomPadding) ? cf.bottomPadding() : gfmt.cellPadding();
+            cf.setBottomPadding(dasar + tambah);
+            cell.setFormat(cf);
+        }
+    }
+}
+
+void _tanpa_margin_ekor(QTextDocument& doc) {
+    const int n = doc.pageCount();
+    if (n < 2) return;
+    QTextCursor c(doc.lastBlock());
+    const QTextBlockFormat asli = c.blockFormat();
+    QTextBlockFormat f = asli;
+    f.setLineHeight(100.0, QTextBlockFormat::ProportionalHeight);
+    c.setBlockFormat(f);
+    if (doc.pageCount() >= n) c.setBlockFormat(asli);
+}
+
+std::unique_ptr<QTextDocument> tata_pdf(const Laporan& report, const std::string& title, QPdfWriter& writer) {
+    const Rencana rencana = _plan(report);
+    const auto entries = _toc_entries(rencana.plan);
+    auto new_doc = [&]() {
+        auto doc = std::make_unique<QTextDocument>();
+        // The layout measures fonts on the PDF writer itself (150 dpi), so the pages
+        // that are measured do not depend on the screen the program runs on.
+        doc->documentLayout()->setPaintDevice(&writer);
+        doc->setDocumentMargin(0);
+        long no = 0;
+        for (const Bagian& b : report)
+            for (const Blok& bl : b.blocks)
+                if (bl.jenis == "image" && !bl.png.empty())
+                    doc->addResource(QTextDocument::ImageResource, QUrl("report-image:" + QString::number(++no)),
+                                     QImage::fromData(reinterpret_cast<const uchar*>(bl.png.data()), int(bl.png.size()), "PNG"));
+        const std::string& lg = _LOGO_PATH();
+        if (!lg.empty() && std::filesystem::is_regular_file(lg))
+            doc->addResource(QTextDocument::ImageResource, QUrl("report-logo:0"), QImage(QString::fromStdString(lg)));
+        doc->setPageSize(QSizeF(writer.width(), writer.height()));
+        return doc;
+    };
+    OpsiHtml o;
+    o.image_width = 1000;
+    o.image_height = 680;
+    o.embed_images = false;
+    auto tata = [&](const std::set<std::string>& brk, const std::vector<int>& hal) {
+        o.break_before = brk;
+        if (hal.empty()) o.page_numbers.reset();
+        else {
+            o.page_numbers.emplace();
+            for (int h : hal) o.page_numbers->push_back(project::teks_int(h));
+        }
+        auto doc = new_doc();
+        doc->setHtml(QString::fromStdString(_report_html(report, title, o)));
+        _kepala_hantu(*doc);
+        return doc;
+    };
+    auto doc = tata({}, {});
+    std::set<std::string> breaks = _judul_yatim(*doc), ditata;
+    for (int pass = 0; pass < 8 && breaks != ditata; ++pass) {
+        doc = tata(breaks, {});
+        ditata = breaks;
+        for (const auto& k : _pecah_kosong(*doc, breaks)) breaks.erase(k);
+        for (const auto& k : _judul_yatim(*doc)) breaks.insert(k);
+    }
+    if (breaks != ditata) doc = tata(breaks, {});
+    // The contents page numbers: laid out with them, then checked that writing them
+    // moved no heading (a second layout settles a contents page that grew).
+    std::vector<int> hal = _page_numbers(_headings(*doc), entries);
+    for (int k = 0; k < 2 && !hal.empty(); ++k) {
+        doc = tata(breaks, hal);
+        std::vector<int> lagi = _page_numbers(_headings(*doc), entries);
+        if (lagi == hal) break;
+        hal = lagi;
+    }
+    _tanpa_margin_ekor(*doc);
+    return doc;
+}
+
+int export_pdf(const Laporan& report, const std::string& path, const std::string& title) {
+    int pages = 0;
+    atomic_output(path, [&](const std::string& tmp) {
+        auto writer = std::make_unique<QPdfWriter>(QString::fromStdString(tmp));
+        siapkan_writer(*writer, title);
+        auto doc = tata_pdf(report, title, *writer);
+        pages = doc->pageCount();
+        doc->print(writer.get());
+        writer.reset();
+        std::error_code ec;
+        if (!std::filesystem::exists(tmp, ec) || std::filesystem::file_size(tmp, ec) == 0)
+            throw kavreno::OsError(kavreno::OsError::Kind::Other, 0,
+                                   "The PDF could not be written. Check that the disk has free space and the folder is writable.");
+    });
+    return pages;
+}
+
+void export_report(const Laporan& report, const std::string& path, const std::string& title) {
+    std::string ext = std::filesystem::path(path).extension().string();
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (ext == ".pdf") export_pdf(report, path, title);
+    else if (ext == ".docx") export_docx(report, path, title);
+    else if (ext == ".xlsx") export_xlsx(report, path, title);
+    else if (ext == ".html" || ext == ".htm") export_html(report, path, title);
+    else throw kavreno::UserError("A report is written as a .pdf, .docx, .xlsx or .html file.");
+}
+
+void siapkan_writer(QPdfWriter& w, const std::string& title) {
+    w.setPageSize(QPageSize(QPageSize::A4));
+    w.setPageMargins(QMarginsF(PAGE_MARGIN_MM, PAGE_MARGIN_MM, PAGE_MARGIN_MM, PAGE_MARGIN_MM), QPageLayout::Millimeter);
+    w.setResolution(150);
+    w.setTitle(QString::fromStdString(title));
+    w.setCreator(QString::fromUtf8(__app_name__.data(), qsizetype(__app_name__.size())));
+}
+
+}  // namespace kavreno::app

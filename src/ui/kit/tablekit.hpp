@@ -1,0 +1,95 @@
+// The table kit: an editable table over the caller's list of records, with unit labels in
+// the headings, checked cells, undo and commit callbacks, sizing and required rows.
+#pragma once
+
+#include "project/json_berkas.hpp"
+#include "ui/look/tabel.hpp"
+
+#include <QWidget>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+class QPushButton;
+class QTableWidget;
+class QTableWidgetItem;
+
+namespace kavreno::ui {
+
+using project::Dok;
+
+// One column: its description ("header", "attr", "kind", "unit", "lo", "hi", "choices" as
+// [value, label] pairs, "width", "unused_tip") and whether its field applies to a record.
+struct Kolom {
+    Dok d;
+    std::function<bool(const Dok&)> used;
+    Kolom(Dok d_ = Dok::object(), std::function<bool(const Dok&)> used_ = {}) : d(std::move(d_)), used(std::move(used_)) {}
+};
+
+// Where the table finds the caller's array of records at every use, so that a draft that
+// grows or is replaced never leaves the table holding a stale reference.
+using PegangBaris = std::function<Dok&()>;
+
+// Makes a table opaque and light whatever the system's colour scheme.
+void _force_light_table(QTableWidget* tbl);
+
+// The editor of numeric columns: a number field bounded by the column's "lo" and "hi",
+// painting cells like the rest of the table.
+class _NumericDelegate : public SorotTarvo {
+public:
+    explicit _NumericDelegate(Dok column, QObject* parent = nullptr) : SorotTarvo(parent), column(std::move(column)) {}
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    Dok column;
+};
+
+// One field of a record (a map): its value, or null when absent or not a map.
+Dok _rget(const Dok& obj, const std::string& attr);
+// Sets one field of a record; TypeError for a value that is neither a map nor null.
+void _rset(Dok& obj, const std::string& attr, const Dok& val);
+
+// The message of a refused cell for the column's bounds.
+std::string pesan_sel(const Dok& column);
+
+class DataTable : public QWidget {
+public:
+    DataTable(std::vector<Kolom> columns, PegangBaris rows, std::function<Dok()> new_row,
+              std::string system = "SI", std::function<void()> snapshot = {}, std::function<void()> commit = {},
+              QWidget* parent = nullptr, int min_rows = 2, bool stretch_rows = false);
+
+    void set_rows(PegangBaris rows);
+    std::vector<QString> _label_header() const;
+    void _update_actions();
+    void refresh();
+    void _cell_changed(QTableWidgetItem* item);
+    void _combo_changed(int r, int c);
+    void add_row();
+    void insert_row();
+    void delete_row();
+    void set_wajib(int n, const QString& tip = {});
+    void _tandai_wajib();
+    void _fit();
+    void _fit_lebar();
+
+    QTableWidget* t;
+    std::vector<Kolom> _cols;
+    PegangBaris _rows;
+    std::function<Dok()> _new_row;
+    std::string _system;
+    std::function<void()> _snapshot;
+    std::function<void()> _commit;
+    bool _filling = false;
+    int _min_rows;
+    bool _stretch_rows;
+    std::pair<int, QString> _wajib{0, {}};
+    std::map<QString, QPushButton*> _action_buttons;
+    int MAKS_LEBAR = 720;
+    int MAKS_KOLOM = 190;
+
+private:
+    Dok& baris() { return _rows(); }
+    std::size_t jumlah();
+};
+
+}  // namespace kavreno::ui

@@ -1,0 +1,30 @@
+// Warning and error lines of command output: which lines they are, and their red on a
+// console. No Qt, so the console modes can use it; the window's log colouring is warnai.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kavreno::ui {
+
+// The warning colour of the window.
+inline constexpr std::string_view WARNA = "#e53935";
+
+// The warning-line pattern, matched at the start of a line.
+inline constexpr std::string_view _RE =
+    "^\\s*(! |Warning\\b|Error\\b|WARNING\\b|ERROR\\b|\\[WARNING\\]|\\[ERROR\\]|warning:|error:)";
+
+// Whether one line (UTF-8, no line break) is a warning or error line.
+bool is_warning_line(std::string_view line);
+
+// The red state after one line, given the state before: a warning line turns it on, a
+// line beginning with a blank keeps it, any other line turns it off.
+bool merah_sesudah(std::string_view line, bool merah_sebelum, bool paksa = false);
+
+// Console text to print: unchanged unless standard output is a console, else the lines
+// joined by LF with every red, non-empty line wrapped in bright red and reset.
+std::string ansi(std::string_view text);
+// The same with the console test given, for the console modes and the tests.
+std::string ansi_untuk(std::string_view text, bool konsol);
+
+}  // namespace kavreno::ui

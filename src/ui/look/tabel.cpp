@@ -1,0 +1,174 @@
+#include "ui/look/tabel.hpp"
+
+#include "ui/look/gaya.hpp"
+#include "ui/look/masukan.hpp"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QTableWidget>
+
+#include <algorithm>
+#include <vector>
+
+namespace kavreno::ui {
+
+namespace {
+
+QColor warna(std::string_view key) { return QColor(QString::fromStdString(warna_palet(LIGHT(), key))); }
+
+QString judul(const QAbstractItemModel* m, int section) {
+    if (!m) return QString();
+    const QVariant v = m->headerData(section, Qt::Horizontal, Qt::DisplayRole);
+    return v.isValid() ? v.toString() : QString();
+}
+
+QModelIndex current_of(const QObject* parent) {
+    auto* view = qobject_cast<const QAbstractItemView*>(parent);
+    return view ? view->currentIndex() : QModelIndex();
+}
+
+}  // namespace
+
+std::optional<int> kolom_nomor(const QAbstractItemView* view) {
+    if (!view || !view->model()) return std::nullopt;
+    const QAbstractItemModel* m = view->model();
+    if (m->columnCount() <= 0) return std::nullopt;
+    const std::string t = judul(m, 0).trimmed().toLower().toStdString();
+    if (std::find(KOLOM_NOMOR_LABEL.begin(), KOLOM_NOMOR_LABEL.end(), t) != KOLOM_NOMOR_LABEL.end()) return 0;
+    return std::nullopt;
+}
+
+void SorotTarvo::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    QStyleOptionViewItem opt(option);
+    initStyleOption(&opt, index);
+    auto* view = qobject_cast<const QAbstractItemView*>(parent());
+    const QModelIndex cur = view ? view->currentIndex() : QModelIndex();
+    const QVariant bg = index.data(Qt::BackgroundRole);
+    const bool model_bg = bg.isValid() && (bg.canConvert<QBrush>() || bg.canConvert<QColor>());
+    if (model_bg) painter->fillRect(option.rect, bg.value<QBrush>());
+    else painter->fillRect(option.rect, warna("field_bg"));
+    const std::optional<int> nomor = kolom_nomor(view);
+    const bool baris_aktif = cur.isValid() && cur.row() == index.row();
+    if (nomor && index.column() == *nomor && !model_bg)
+        painter->fillRect(option.rect, warna(baris_aktif ? "rownum_aktif" : "rownum_bg"));
+    // The style's own focus mark would tint the current cell; the frame below replaces it.
+    opt.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+    opt.backgroundBrush = QBrush(Qt::NoBrush);
+    QStyledItemDelegate::paint(painter, opt, index);
+    if (cur.isValid() && cur == index) {
+        painter->save();
+        painter->setPen(QPen(warna("cell_focus"), 1));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(option.rect.adjusted(0, 0, -1, -1));
+        painter->restore();
+    }
+}
+
+HeaderTarvo::HeaderTarvo(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+
+void HeaderTarvo::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
+    const QModelIndex cur = current_of(parentWidget());
+    const bool aktif = cur.isValid() && cur.column() == logicalIndex;
+    painter->save();
+    painter->fillRect(rect, warna(aktif ? "grid_head_hi" : "grid_head"));
+    painter->setPen(warna("btn_border"));
+    painter->drawLine(rect.bottomLeft(), rect.bottomRight());
+    painter->setPen(QColor(QStringLiteral("#C4C4C4")));
+    painter->drawLine(rect.topRight(), rect.bottomRight());
+    painter->setPen(warna("text"));
+    painter->setFont(font());
+    painter->drawText(rect.adjusted(6, 2, -6, -2), Qt::AlignCenter | Qt::TextWordWrap, judul(model(), logicalIndex));
+    painter->restore();
+}
+
+QSize HeaderTarvo::sectionSizeFromContents(int logicalIndex) const {
+    QSize s = QHeaderView::sectionSizeFromContents(logicalIndex);
+    if (!model()) return s;
+    const int lebar = std::max(sectionSize(logicalIndex) - 12, 24);
+    const QRect r = fontMetrics().boundingRect(QRect(0, 0, lebar, 1000), Qt::AlignCenter | Qt::TextWordWrap,
+                                               judul(model(), logicalIndex));
+    s.setHeight(std::max(s.height(), r.height() + 10));
+    return s;
+}
+
+void pasang_header_tarvo(QTableView* table) {
+    QHeaderView* lama = table->horizontalHeader();
+    if (dynamic_cast<HeaderTarvo*>(lama)) return;
+    const int n = lama ? lama->count() : 0;
+    std::vector<std::pair<QHeaderView::ResizeMode, int>> rec;
+    for (int i = 0; i < n; ++i) rec.emplace_back(lama->sectionResizeMode(i), lama->sectionSize(i));
+    auto* baru = new HeaderTarvo(table);
+    baru->setHighlightSections(false);
+    baru->setSectionsClickable(lama && lama->sectionsClickable());
+    table->setHorizontalHeader(baru);
+    const int m = std::min(n, baru->count());
+    for (int i = 0; i < m; ++i) {
+        baru->setSectionResizeMode(i, rec[i].first);
+        if (rec[i].first == QHeaderView::Interactive || rec[i].first == QHeaderView::Fixed)
+            baru->resizeSection(i, rec[i].second);
+    }
+}
+
+bool pasang_gaya_tabel_tarvo(QTableView* table) {
+    if (table->property("_gaya_tarvo").toBool()) return false;
+    table->setProperty("_gaya_tarvo", true);
+    pasang_header_tarvo(table);
+    table->setItemDelegate(new SorotTarvo(table));
+    if (QItemSelectionModel* sm = table->selectionModel()) {
+        QPointer<QTableView> t(table);
+        QObject::connect(sm, &QItemSelectionModel::currentChanged, table, [t] {
+            if (!t) return;
+            t->viewport()->update();
+            t->horizontalHeader()->viewport()->update();
+        });
+    }
+    return true;
+}
+
+bool tandai_tabel_kosong(QTableWidget* table) {
+    const bool kosong = table->rowCount() == 0;
+    const QVariant cur = table->property("kosong");
+    if (!cur.isValid() || cur.toBool() != kosong) {
+        table->setProperty("kosong", kosong);
+        polish_ulang(table);
+        table->update();
+    }
+    return kosong;
+}
+
+void pasang_penanda_kosong(QTableWidget* table) {
+    if (table->property("_kosong_dipasang").toBool()) return;
+    table->setProperty("_kosong_dipasang", true);
+    QAbstractItemModel* m = table->model();
+    QPointer<QTableWidget> t(table);
+    auto tandai = [t] {
+        if (t) tandai_tabel_kosong(t);
+    };
+    QObject::connect(m, &QAbstractItemModel::rowsInserted, table, tandai);
+    QObject::connect(m, &QAbstractItemModel::rowsRemoved, table, tandai);
+    QObject::connect(m, &QAbstractItemModel::modelReset, table, tandai);
+    QObject::connect(m, &QAbstractItemModel::layoutChanged, table, tandai);
+    tandai_tabel_kosong(table);
+}
+
+bool _PenjagaTabel::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::Polish) return false;
+    auto* t = qobject_cast<QTableWidget*>(watched);
+    if (!t || t->property("_penjaga").toBool()) return false;
+    t->setProperty("_penjaga", true);
+    pasang_gaya_tabel_tarvo(t);
+    pasang_penanda_kosong(t);
+    tandai_tabel_kosong(t);
+    return false;
+}
+
+void pasang_penjaga_tabel(QCoreApplication* app) {
+    if (!app || app->findChild<_PenjagaTabel*>(QStringLiteral("_penjaga_tabel"), Qt::FindDirectChildrenOnly)) return;
+    auto* g = new _PenjagaTabel(app);
+    g->setObjectName(QStringLiteral("_penjaga_tabel"));
+    app->installEventFilter(g);
+}
+
+}  // namespace kavreno::ui

@@ -1,0 +1,10 @@
+# The report composition and its document writers.
+kavreno_project_test(test_laporan ${CMAKE_CURRENT_LIST_DIR}/test_laporan.cpp)
+target_link_libraries(test_laporan PRIVATE kavreno_laporan)
+find_package(Qt6 6.2 REQUIRED COMPONENTS Core)
+kavreno_project_test(test_laporan_dokumen ${CMAKE_CURRENT_LIST_DIR}/test_laporan_dokumen.cpp)
+target_link_libraries(test_laporan_dokumen PRIVATE kavreno_laporan Qt6::Core)
+add_executable(test_laporan_pdf ${CMAKE_CURRENT_LIST_DIR}/test_laporan_pdf.cpp)
+target_link_libraries(test_laporan_pdf PRIVATE kavreno_laporan_pdf kavreno_project GTest::gtest)
+target_include_directories(test_laporan_pdf PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+gtest_discover_tests(test_laporan_pdf DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

@@ -1,0 +1,273 @@
+// The report documents: the shared plan, the HTML page, the Word and Excel packages and
+// the atomic publication of report files.
+#include "app/laporan.hpp"
+#include "app/laporan_berkas.hpp"
+#include "app/laporan_docx.hpp"
+#include "app/laporan_html.hpp"
+#include "app/laporan_xlsx.hpp"
+#include "app/laporan_zip.hpp"
+
+#include "project/hitung.hpp"
+#include "project/proyek.hpp"
+
+#include <QXmlStreamReader>
+#include "app/png_uji.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <map>
+#include <regex>
+
+using namespace kavreno::app;
+using kavreno::project::Dok;
+
+namespace {
+
+
+std::vector<Sel> baris(std::initializer_list<Sel> s) { return s; }
+
+Laporan laporan_contoh() {
+    Laporan L;
+    L.push_back({"project", "Project", {blok_tabel("Project", {"Item", "Value"},
+                                                    {baris({"Project Title", "Dam A"}), baris({"Company", "\u2014"}),
+                                                     baris({"NOTES", "first"}), baris({"Notes", "Checked <ok>"}), baris({"Only"})})}});
+    L.push_back({"geometry", "Geometry",
+                 {blok_gambar("Pic", png_palsu(1600, 1200)), blok_tabel("Model extent", {"Item", "Value"}, {}),
+                  blok_tabel("Geometry", {"A"}, {}), blok_p("para"), blok_tabel("", {"A"}, {}), Blok{"h", "", {}, {}, {}},
+                  blok_tabel("Ground surface", {"No", "x [m]", "y [m]"}, {baris({std::int64_t(1), "0.000", "1.000"})})}});
+    return L;
+}
+
+// Whether every XML part of a package parses, and the parts by name.
+std::map<std::string, std::string> bagian_paket(const std::string& zip) {
+    std::map<std::string, std::string> m;
+    for (auto& [n, isi] : zip_baca(zip)) {
+        if (n.ends_with(".xml") || n.ends_with(".rels")) {
+            QXmlStreamReader r(QByteArray::fromStdString(isi));
+            while (!r.atEnd()) r.readNext();
+            EXPECT_FALSE(r.hasError()) << n << ": " << r.errorString().toStdString();
+        }
+        m[n] = isi;
+    }
+    return m;
+}
+
+std::size_t hitung(const std::string& s, const std::string& t) {
+    std::size_t n = 0;
+    for (auto p = s.find(t); p != std::string::npos; p = s.find(t, p + 1)) ++n;
+    return n;
+}
+
+struct Folder {
+    std::filesystem::path p = std::filesystem::temp_directory_path() / ("kavreno-laporan-" + std::to_string(::getpid()));
+    Folder() { std::filesystem::create_directories(p); }
+    ~Folder() { std::filesystem::remove_all(p); }
+    std::vector<std::string> isi() const {
+        std::vector<std::string> v;
+        for (auto& e : std::filesystem::directory_iterator(p)) v.push_back(e.path().filename().string());
+        return v;
+    }
+};
+
+}  // namespace
+
+TEST(ReportPlan, CoverNotesAndSubNumbers) {
+    const Laporan L = laporan_contoh();
+    const Rencana r = _plan(L);
+    EXPECT_EQ(r.cover_rows, (std::vector<std::pair<std::string, std::string>>{{"Project Title", "Dam A"}}));
+    EXPECT_EQ(r.notes, "Checked <ok>");
+    ASSERT_EQ(r.plan.size(), 1u);
+    EXPECT_EQ(r.plan[0].number, "1");
+    using S = std::pair<std::string, std::string>;
+    const std::map<std::size_t, S> want{{1, S{"1.1", "Model extent"}}, {5, S{"1.2", ""}}, {6, S{"1.3", "Ground surface"}}};
+    EXPECT_EQ(r.plan[0].subs, want);
+    EXPECT_TRUE(_cover_meta(r.cover_rows, "Dam A").empty());
+    EXPECT_EQ(_toc_entries(r.plan).size(), 4u);
+}
+
+TEST(ReportPlan, ContentsLimitAlignmentAndFit) {
+    for (std::size_t n : {14u, 15u}) {
+        Laporan L{{"a", "A", {}}};
+        for (std::size_t i = 0; i < n; ++i) L[0].blocks.push_back(blok_tabel("T" + std::to_string(i), {"x"}, {}));
+        EXPECT_EQ(_toc_entries(_plan(L).plan).size(), n == 14 ? 15u : 1u);
+    }
+    std::vector<std::string> h8(8, "h"), h7(7, "h");
+    const std::vector<std::vector<Sel>> rows{{std::int64_t(1), "a", std::monostate{}, true, "\u2014"}, {std::int64_t(2), "b", 1.5, true, "\u2014"}};
+    EXPECT_EQ(_alignment(h8, rows), (std::vector<std::string>{"right", "left", "right", "left", "left", "left", "left", "left"}));
+    EXPECT_EQ(_alignment(h7, rows)[0], "center");
+    EXPECT_EQ(_alignment(h7, {})[0], "left");
+    using P = std::pair<long, long>;
+    EXPECT_EQ(_fit(png_palsu(1600, 1200), 760, 517), P(689, 517));
+    EXPECT_EQ(_fit(png_palsu(100, 50), 760, 517), P(100, 50));
+    EXPECT_EQ(_fit(png_palsu(10000, 1), 760, 517), P(760, 1));
+    EXPECT_EQ(_fit(png_palsu(10, 5), 5, 100), P(5, 2));
+    EXPECT_EQ(_fit("not a png", 1710.0, 100), P(1710, 0));
+    EXPECT_EQ(_img_tag("s", "x", 1710.0, 1), "<img width='1710' src='s'/>");
+}
+
+TEST(ReportHtml, StructureSizesAndBreaks) {
+    Laporan L = laporan_contoh();
+    std::vector<std::vector<Sel>> r31(31, baris({"a"})), r30(30, baris({"a"}));
+    L.push_back({"results", "Results",
+                 {blok_tabel("A", std::vector<std::string>(8, "h"), {baris({std::int64_t(1)}), baris({std::int64_t(2)})}),
+                  blok_tabel("B", std::vector<std::string>(7, "h"), r31), blok_tabel("C", std::vector<std::string>(7, "h"), r30),
+                  blok_gambar("empty", ""), blok_gambar("second", png_palsu(20, 10)), blok_tabel("D", {}, {baris({"x"})})}});
+    OpsiHtml o;
+    o.break_before = {"2", "2.3", "fig:2"};
+    o.page_numbers = std::vector<std::string>{"3", "0", ""};
+    const std::string h = _report_html(L, "Dam <A>", o);
+    EXPECT_EQ(h.rfind("<html><head><meta charset='utf-8'/><style>", 0), 0u);
+    EXPECT_NE(h.find("<div class='cover-title'>Dam &lt;A&gt;</div>"), std::string::npos);
+    EXPECT_NE(h.find("<b>Notes.</b> Checked &lt;ok&gt;"), std::string::npos);
+    EXPECT_NE(h.find("<td class='toc-1'>1. Geometry</td><td class='toc-p'>3</td>"), std::string::npos);
+    EXPECT_NE(h.find("<td class='toc-2'>1.1 Model extent</td><td class='toc-p'></td>"), std::string::npos);
+    EXPECT_EQ(hitung(h, "font-size:6.8pt"), 1u);
+    EXPECT_EQ(hitung(h, "font-size:7.6pt"), 1u);
+    EXPECT_NE(h.find(std::string(_BREAK) + "<h2>2. Results</h2>"), std::string::npos);
+    EXPECT_NE(h.find(std::string(_BREAK) + "<h3>2.3 C</h3>"), std::string::npos);
+    EXPECT_NE(h.find("<img width='689' height='517' src='data:image/png;base64,"), std::string::npos);
+    EXPECT_NE(h.find(std::string(_BREAK) + "<table class='figure'"), std::string::npos);
+    EXPECT_NE(h.find("Figure 2. second"), std::string::npos);
+    EXPECT_EQ(h.find("empty</div>"), std::string::npos);
+    EXPECT_NE(h.find("<tr style='background:#FFFFFF'><td align='right'>1</td></tr><tr style='background:#F4F7F9'>"), std::string::npos);
+    // A table without headers: an empty header row and rows without cells.
+    EXPECT_NE(h.find("<thead><tr></tr></thead><tbody><tr style='background:#FFFFFF'></tr></tbody>"), std::string::npos);
+    OpsiHtml tanpa;
+    tanpa.cover = false;
+    EXPECT_EQ(_report_html(L, "x", tanpa).find("<body><h2>1. Geometry</h2>") != std::string::npos, true);
+}
+
+TEST(ReportXml, CleaningKeepsWhatXmlAllows) {
+    EXPECT_EQ(_xml_safe(std::string("a\x0b" "b\x0c" "c\t\n\r")), "a\nb\nc\t\n\r");
+    EXPECT_EQ(_xml_safe(std::string("\x00\x08\x0e\x1f" "ok", 6)), "ok");
+    EXPECT_EQ(_xml_safe("\x7f\u0085\uFFFD\U0001F600"), "\x7f\u0085\uFFFD\U0001F600");
+    EXPECT_EQ(_xml_safe("\xef\xbf\xbe\xef\xbf\xbf" "x"), "x");
+    EXPECT_EQ(_xml_safe("\xed\xa0\x80y"), "y");  // a lone surrogate
+}
+
+TEST(ReportZip, RoundTripAndDamage) {
+    const std::vector<ZipEntri> e{{"a.xml", "<a/>"}, {"dir/b.bin", std::string(10000, 'x') + std::string("\0\1", 2)}, {"kosong", ""}};
+    const std::string z = zip_tulis(e);
+    EXPECT_EQ(zip_baca(z), e);
+    std::string rusak = z;
+    rusak[40] ^= 0x55;  // inside the first entry's compressed data
+    EXPECT_THROW(zip_baca(rusak), kavreno::UserError);
+    EXPECT_THROW(zip_baca("PK"), kavreno::UserError);
+}
+
+TEST(ReportDocx, PackageStructure) {
+    Laporan L = laporan_contoh();
+    L[1].blocks.push_back(blok_gambar("wide", png_palsu(3000, 1000)));
+    L[1].blocks.push_back(blok_gambar("small", png_palsu(500, 300)));
+    L[1].blocks.push_back(blok_tabel("cells", {"a", "b"}, {baris({std::string("bad\x01text"), std::monostate{}}), baris({1.5, Num{2.0, "2.00"}})}));
+    L[1].blocks.push_back(blok_tabel("nohead", {}, {baris({"x"})}));
+    auto parts = bagian_paket(docx_bytes(L, std::string("Dam\x02 A")));
+    for (const char* n : {"[Content_Types].xml", "_rels/.rels", "word/document.xml", "word/styles.xml", "word/settings.xml",
+                          "word/header1.xml", "word/footer1.xml", "word/_rels/document.xml.rels", "docProps/core.xml"})
+        EXPECT_TRUE(parts.count(n)) << n;
+    const std::string& d = parts["word/document.xml"];
+    EXPECT_NE(d.find(" TOC \\o \"1-2\" \\h \\z \\u "), std::string::npos);
+    EXPECT_NE(d.find("<w:pStyle w:val=\"Heading1\"/></w:pPr><w:r><w:t xml:space=\"preserve\">1. Geometry</w:t>"), std::string::npos);
+    EXPECT_NE(d.find(">1.3 Ground surface<"), std::string::npos);
+    // Tables: the ones with headers, each with a repeating header row; the table
+    // without headers is left out.
+    EXPECT_EQ(hitung(d, "<w:tbl>"), 5u);
+    EXPECT_EQ(hitung(d, "<w:tblHeader w:val=\"true\"/>"), 5u);
+    EXPECT_NE(d.find(">1.5 nohead<"), std::string::npos);
+    EXPECT_NE(d.find("cx=\"6156000\" cy=\"2052000\""), std::string::npos);  // 17.1 cm x 5.7 cm
+    EXPECT_NE(d.find("cx=\"1800000\" cy=\"1080000\""), std::string::npos);  // 5 cm x 3 cm
+    EXPECT_NE(d.find(">Figure 3. small<"), std::string::npos);
+    EXPECT_NE(d.find(">badtext<"), std::string::npos);
+    EXPECT_NE(d.find(">2.00<"), std::string::npos);
+    EXPECT_NE(parts["word/footer1.xml"].find("<w:fldSimple w:instr=\"PAGE\"/>"), std::string::npos);
+    EXPECT_NE(parts["word/settings.xml"].find("<w:updateFields w:val=\"true\"/>"), std::string::npos);
+    EXPECT_NE(parts["docProps/core.xml"].find("<dc:title>Dam A</dc:title>"), std::string::npos);
+    EXPECT_EQ(hitung(parts["word/_rels/document.xml.rels"], "media/image"), 3u);
+    EXPECT_EQ(setengah_poin(6.8), 14);
+    EXPECT_EQ(setengah_poin(7.6), 15);
+    EXPECT_EQ(setengah_poin(8.2), 16);
+}
+
+TEST(ReportXlsx, SheetNamesAndWidths) {
+    std::set<std::string> used;
+    std::vector<std::string> got;
+    for (const char* b : {"Results", "results", "Results", "HISTORY", "Q1/Q2: [final]?", "'''", "[]", "'quoted'"}) got.push_back(sheet_name(b, used));
+    EXPECT_EQ(got, (std::vector<std::string>{"Results", "results_2", "Results_3", "HISTORY_2", "Q1Q2 final", "Sheet", "Sheet_2", "quoted"}));
+    const std::string panjang(40, 'a');
+    EXPECT_EQ(sheet_name(panjang, used), std::string(28, 'a'));
+    EXPECT_EQ(sheet_name(panjang, used), std::string(28, 'a') + "_2");
+    EXPECT_EQ(huruf_kolom(1), "A");
+    EXPECT_EQ(huruf_kolom(26), "Z");
+    EXPECT_EQ(huruf_kolom(27), "AA");
+    for (auto [L, w] : {std::pair{3, 11}, {20, 22}, {34, 36}, {50, 36}}) EXPECT_EQ(lebar_kolom(std::size_t(L)), w);
+}
+
+TEST(ReportXlsx, WorkbookContent) {
+    std::vector<std::vector<Sel>> rows;
+    for (int i = 0; i < 12; ++i) rows.push_back(baris({std::int64_t(i), Num{1.23456, "1.23"}, std::numeric_limits<double>::quiet_NaN(), std::monostate{}}));
+    Laporan L{{"results", "Slices", {blok_tabel("", {"a", "b", "c", "d"}, rows), blok_tabel("wide", std::vector<std::string>(27, "h"), {baris({true})}),
+                                      blok_tabel("noheads", {}, {baris({"x"})}), blok_p("ignored")}}};
+    auto [bytes, n] = xlsx_bytes(L, "T");
+    EXPECT_EQ(n, 3);
+    auto parts = bagian_paket(bytes);
+    const std::string& s1 = parts["xl/worksheets/sheet1.xml"];
+    EXPECT_NE(parts["xl/workbook.xml"].find("<sheet name=\"Slices\""), std::string::npos);
+    EXPECT_NE(s1.find("<autoFilter ref=\"A2:D14\"/>"), std::string::npos);
+    EXPECT_NE(s1.find("<mergeCell ref=\"A1:D1\"/>"), std::string::npos);
+    EXPECT_NE(s1.find("<pane ySplit=\"2\" topLeftCell=\"A3\""), std::string::npos);
+    EXPECT_NE(s1.find("<c r=\"B3\" s=\"3\"><v>1.23456</v></c>"), std::string::npos);
+    EXPECT_NE(s1.find("<c r=\"C3\" s=\"3\"/>"), std::string::npos);  // NaN: an empty cell
+    EXPECT_NE(s1.find("<c r=\"B4\" s=\"4\">"), std::string::npos);   // second body row striped
+    EXPECT_NE(s1.find("orientation=\"portrait\""), std::string::npos);
+    EXPECT_NE(s1.find("<col min=\"2\" max=\"2\" width=\"11\""), std::string::npos);
+    EXPECT_EQ(s1.find("NaN"), std::string::npos);
+    EXPECT_EQ(s1.find("nan"), std::string::npos);
+    EXPECT_NE(parts["xl/worksheets/sheet2.xml"].find("<autoFilter ref=\"A2:AA3\"/>"), std::string::npos);
+    EXPECT_NE(parts["xl/worksheets/sheet2.xml"].find("t=\"b\"><v>1</v>"), std::string::npos);
+    EXPECT_EQ(parts["xl/worksheets/sheet3.xml"].find("autoFilter"), std::string::npos);
+    EXPECT_NE(parts["xl/workbook.xml"].find("'Slices'!$1:$2"), std::string::npos);
+    auto [kosong, n0] = xlsx_bytes(Laporan{{"a", "A", {blok_p("x")}}});
+    EXPECT_EQ(n0, 0);
+    auto p0 = bagian_paket(kosong);
+    EXPECT_NE(p0["xl/workbook.xml"].find("<sheet name=\"Empty\""), std::string::npos);
+    EXPECT_NE(p0["xl/worksheets/sheet1.xml"].find("(no tables in the selected sections)"), std::string::npos);
+}
+
+TEST(ReportFiles, AtomicOutputAndMode) {
+    Folder f;
+    const std::string target = (f.p / "r.docx").string();
+    const Laporan L = kavreno::app::susun(kavreno::project::new_project(), Dok());
+    ::umask(022);
+    export_docx(L, target, "T");
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);  // not the 0600 of a private temporary file
+    EXPECT_EQ(f.isi(), (std::vector<std::string>{"r.docx"}));
+    bagian_paket(std::string((std::istreambuf_iterator<char>(std::ifstream(target, std::ios::binary).rdbuf())), {}));
+    // A failing writer and an empty file leave the old target and no temporary file.
+    std::ofstream(f.p / "old.xlsx") << "old";
+    const std::string old = (f.p / "old.xlsx").string();
+    EXPECT_THROW(atomic_output(old, [](const std::string&) { throw kavreno::UserError("boom"); }), kavreno::UserError);
+    try {
+        atomic_output(old, [](const std::string&) {});
+        ADD_FAILURE();
+    } catch (const kavreno::OsError& e) {
+        EXPECT_STREQ(e.what(), "The report was not written.");
+    }
+    EXPECT_EQ(std::filesystem::file_size(old), 3u);
+    EXPECT_EQ(f.isi().size(), 2u);
+    try {
+        export_xlsx(L, (f.p / "missing" / "x.xlsx").string());
+        ADD_FAILURE();
+    } catch (const kavreno::OsError& e) {
+        EXPECT_EQ(std::string(e.what()), "The folder " + (f.p / "missing").string() + " does not exist.");
+    }
+    export_html(L, (f.p / "r.html").string(), "T");
+    EXPECT_TRUE(std::filesystem::exists(f.p / "r.html"));
+}

@@ -1,0 +1,121 @@
+// The PDF report: a real PDF whose contents numbers are the pages of their headings,
+// whose headings never end a page and whose last page is not blank.
+#include "app/laporan.hpp"
+#include "app/laporan_html.hpp"
+#include "app/laporan_pdf.hpp"
+
+#include "project/hitung.hpp"
+#include "project/proyek.hpp"
+
+#include <QAbstractTextDocumentLayout>
+#include <QGuiApplication>
+#include <QPdfWriter>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextTable>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <cmath>
+#include <iostream>
+
+using namespace kavreno::app;
+using kavreno::project::Dok;
+
+namespace {
+
+std::string baca(const std::filesystem::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), {}};
+}
+
+// A report long enough for several pages: the example with its result, and many
+// titled tables so that headings fall at page ends.
+Laporan laporan_panjang() {
+    const Dok p = kavreno::project::example_project();
+    Laporan L = susun(p, kavreno::project::run(p));
+    Bagian extra{"extra", "Extra", {}};
+    for (int t = 0; t < 30; ++t) {
+        std::vector<std::vector<Sel>> rows;
+        for (int i = 0; i < 3 + (t * 7) % 11; ++i) rows.push_back({std::int64_t(i + 1), "value " + std::to_string(i)});
+        extra.blocks.push_back(blok_tabel("Table " + std::to_string(t + 1), {"No", "Value"}, rows));
+    }
+    L.push_back(std::move(extra));
+    return L;
+}
+
+// The page column of the laid-out contents table, in order.
+std::vector<std::string> kolom_halaman(QTextDocument& doc) {
+    std::vector<std::string> out;
+    for (QTextFrame* f : doc.rootFrame()->childFrames()) {
+        auto* t = qobject_cast<QTextTable*>(f);
+        if (!t || t->columns() != 2) continue;
+        QTextTableCell c0 = t->cellAt(0, 0);
+        const QString first = c0.firstCursorPosition().block().text();
+        if (!first.startsWith("1. ")) continue;
+        for (int r = 0; r < t->rows(); ++r) out.push_back(t->cellAt(r, 1).firstCursorPosition().block().text().toStdString());
+        break;
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(ReportPdf, LayoutRepairsAndContentsPages) {
+    const Laporan L = laporan_panjang();
+    const auto tmp = std::filesystem::temp_directory_path() / ("kavreno-pdf-" + std::to_string(::getpid()) + ".pdf");
+    QPdfWriter w(QString::fromStdString(tmp.string()));
+    siapkan_writer(w, "Dam");
+    auto doc = tata_pdf(L, "Dam", w);
+    ASSERT_GE(doc->pageCount(), 4);
+    const auto heads = _headings(*doc);
+    const auto entries = _toc_entries(_plan(L).plan);
+    const auto pages = _page_numbers(heads, entries);
+    ASSERT_EQ(pages.size(), entries.size());
+    std::vector<std::string> want;
+    for (int p : pages) want.push_back(std::to_string(p));
+    EXPECT_EQ(kolom_halaman(*doc), want);
+    // No heading is the last content of its page.
+    for (const auto& k : _judul_yatim(*doc)) ADD_FAILURE() << "stranded heading " << k;
+    // The last page holds text.
+    const double ph = doc->pageSize().height();
+    const QTextBlock last = doc->lastBlock();
+    EXPECT_LT(doc->documentLayout()->blockBoundingRect(last).top(), doc->pageCount() * ph);
+    EXPECT_GT(doc->documentLayout()->blockBoundingRect(last).bottom(), (doc->pageCount() - 1) * ph);
+    std::filesystem::remove(tmp);
+}
+
+TEST(ReportPdf, ExportWritesARealPdf) {
+    const auto dir = std::filesystem::temp_directory_path() / ("kavreno-pdf-dir-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const Laporan L = laporan_panjang();
+    const int n = export_pdf(L, (dir / "r.pdf").string(), "Dam");
+    const std::string pdf = baca(dir / "r.pdf");
+    EXPECT_EQ(pdf.rfind("%PDF-", 0), 0u);
+    const std::regex page("/Type\\s*/Page[^s]");
+    const auto count = std::distance(std::sregex_iterator(pdf.begin(), pdf.end(), page), std::sregex_iterator());
+    EXPECT_EQ(count, n);
+    // The document information is written as UTF-16BE.
+    EXPECT_NE(pdf.find(std::string("/Creator (\xFE\xFF\0K\0a\0v\0r\0e\0n\0o)", 23)), std::string::npos);
+    EXPECT_NE(pdf.find(std::string("/Title (\xFE\xFF\0D\0a\0m)", 16)), std::string::npos);
+    std::size_t files = 0;
+    for (auto& e : std::filesystem::directory_iterator(dir)) (void)e, ++files;
+    EXPECT_EQ(files, 1u);  // no temporary file left beside the report
+    EXPECT_THROW(export_pdf(L, (dir / "no" / "r.pdf").string()), kavreno::OsError);
+    // The suffix chooses the writer, in either letter case.
+    for (const char* name : {"a.DOCX", "b.xlsx", "c.Htm"}) export_report(L, (dir / name).string(), "Dam");
+    EXPECT_EQ(baca(dir / "a.DOCX").rfind("PK", 0), 0u);
+    EXPECT_NE(baca(dir / "c.Htm").find("<meta charset='utf-8'/>"), std::string::npos);
+    EXPECT_THROW(export_report(L, (dir / "d.txt").string()), kavreno::UserError);
+    std::filesystem::remove_all(dir);
+}
+
+int main(int argc, char** argv) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);  // also when CTest lists the tests
+    QGuiApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,16 @@
+// The window tests' entry: one application object with the program's whole look and
+// input rules installed, as the start-up installs them.
+#include "ui/look/tema.hpp"
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    // Listing the tests at build time runs without the test environment.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    kavreno::ui::pasang_tampilan(&app);
+    return RUN_ALL_TESTS();
+}
