@@ -11,6 +11,7 @@
 #include "project/konversi.hpp"
 #include "project/kotak.hpp"
 #include "project/units.hpp"
+#include "ui/look/gaya.hpp"
 
 #include <QFont>
 #include <QGraphicsEllipseItem>
@@ -83,9 +84,6 @@ auto tanpa_galat_geos(F&& f) {
     }
 }
 
-const char* const SOIL_CHIPS[10] = {"#E7C66B", "#C9A24B", "#9FB87A", "#7FA0B5", "#B58C6A",
-                                    "#8FA8C2", "#C2B280", "#A0816A", "#6FA8A0", "#B0A0C0"};
-
 }  // namespace
 
 // ---- colours and settings
@@ -141,17 +139,6 @@ Dok atur_gambar(const Dok& p) {
     if (!d->is_object()) throw TypeError("The drawing settings of the project are not a record.");
     for (auto it = d->begin(); it != d->end(); ++it) r[it.key()] = it.value();
     return r;
-}
-
-std::string soil_color(const Dok& color, std::int64_t idx) {
-    std::string c;
-    if (!color.is_null()) c = teks(color);
-    const auto awal = c.find_first_not_of(" \t\r\n\f\v");
-    c = awal == std::string::npos ? std::string() : c.substr(awal, c.find_last_not_of(" \t\r\n\f\v") - awal + 1);
-    std::string besar = c;
-    for (char& ch : besar) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    if (!c.empty() && besar != "#E7C66B") return c;
-    return SOIL_CHIPS[((idx % 10) + 10) % 10];
 }
 
 // ---- primitives
@@ -376,7 +363,7 @@ void langkah_anotasi(QGraphicsScene& scene, const Dok& p) {
             if (tx.empty()) tx = teks_tetap(std::hypot(x2 - x1, y2 - y1), 2);
             jangkar = {(x1 + x2) / 2, (y1 + y2) / 2};
         }
-        if (!tx.empty()) _teks_halo(scene, tx, P(jangkar.first, jangkar.second), warna(C_DIMENSION));
+        if (!tx.empty()) _teks_halo(scene, tx, P(jangkar.first, jangkar.second), warna(std::string(C_DIMENSION)));
     }
 }
 
@@ -543,7 +530,12 @@ void gambar_proyek(QGraphicsScene& scene, const Dok& p, const Dok* hasil) {
     for (const auto& [pts, id] : lap) {
         const auto it = mats.find(id.dump());
         const Dok* m = it == mats.end() ? nullptr : it->second.first;
-        const QColor col = warna(m ? soil_color(kunci(*m, "color"), it->second.second) : std::string("#DDDDDD"));
+        std::string hex = "#DDDDDD";
+        if (m) {
+            const Dok& c = kunci(*m, "color");
+            hex = soil_color(c.is_null() ? std::string() : teks(c), it->second.second);
+        }
+        const QColor col = warna(hex);
         QPolygonF poli;
         for (const auto& [x, y] : pts) poli << P(x, y);
         const QRectF b = poli.boundingRect();
@@ -563,7 +555,7 @@ void gambar_proyek(QGraphicsScene& scene, const Dok& p, const Dok* hasil) {
                 sy += y;
             }
             const double n = static_cast<double>(pts.size());
-            _teks_halo(scene, teks(kunci(*m, "name")), P(sx / n, sy / n), warna(C_DIMENSION));
+            _teks_halo(scene, teks(kunci(*m, "name")), P(sx / n, sy / n), warna(std::string(C_DIMENSION)));
         }
     }
 
@@ -591,7 +583,7 @@ void gambar_proyek(QGraphicsScene& scene, const Dok& p, const Dok* hasil) {
             sy += y;
         }
         const double n = static_cast<double>(pts.size());
-        _teks_halo(scene, label, P(sx / n, sy / n), warna(C_DIMENSION));
+        _teks_halo(scene, label, P(sx / n, sy / n), warna(std::string(C_DIMENSION)));
     }
 
     const Dok& ifcs = kunci(g, "interfaces");

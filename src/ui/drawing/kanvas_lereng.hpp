@@ -59,8 +59,6 @@ const char* WARNA_GAYA(std::string_view jenis);
 // The force-diagram styles with their labels, in order.
 inline constexpr std::array<std::pair<std::string_view, std::string_view>, 3> GAYA_GAYA{
     {{"ordinates", "Ordinates"}, {"outline", "Outline"}, {"fill", "Solid fill"}}};
-// Fixed colours of soil and rigid-body names and annotation texts.
-inline constexpr const char* C_DIMENSION = "#4A5963";
 
 // The default drawing settings, fifteen keys in their order.
 const Dok& GAMBAR_BAWAAN();
@@ -85,8 +83,6 @@ void _panah_miring(QGraphicsScene& scene, double x0, double y0, double x1, doubl
 
 // A list of [x, y] pairs of the document as world points (TypeError or IndexError otherwise).
 std::vector<Titik2D> titik_dok(const Dok& daftar);
-// The colour of a soil: its own, or the automatic chip of its position.
-std::string soil_color(const Dok& color, std::int64_t idx);
 
 // ---- the drawing pass
 

@@ -1,0 +1,269 @@
+#include "project/proyek.hpp"
+#include "ui/drawing/canvas_materials.hpp"
+#include "ui/drawing/kanvas_lereng.hpp"
+
+#include <QApplication>
+#include <QFont>
+#include <QGraphicsItem>
+#include <QGraphicsPathItem>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
+#include <QImage>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace kavreno::ui;
+using kavreno::project::Dok;
+
+namespace {
+
+Dok contoh() { return kavreno::project::example_project("slope"); }
+
+std::vector<QGraphicsTextItem*> teks_semua(QGraphicsScene& s) {
+    std::vector<QGraphicsTextItem*> out;
+    for (QGraphicsItem* it : s.items(Qt::AscendingOrder))
+        if (auto* t = qgraphicsitem_cast<QGraphicsTextItem*>(it)) out.push_back(t);
+    return out;
+}
+
+QGraphicsTextItem* cari_teks(QGraphicsScene& s, const QString& t) {
+    for (auto* it : teks_semua(s))
+        if (it->toPlainText() == t) return it;
+    return nullptr;
+}
+
+std::string rgba(const QColor& c) {
+    return std::to_string(c.red()) + "," + std::to_string(c.green()) + "," + std::to_string(c.blue()) + "," +
+           std::to_string(c.alpha());
+}
+
+}  // namespace
+
+TEST(Gambar, SettingsOverlayTheDefaults) {
+    Dok p = Dok::object();
+    const Dok d = atur_gambar(p);
+    ASSERT_EQ(d.size(), 15u);
+    EXPECT_EQ(d.begin().key(), "hatch");
+    EXPECT_EQ(d["reinf_force_style"], "ordinates");
+    p["drawing"] = Dok{{"hatch", false}, {"extra", 3}};
+    const Dok e = atur_gambar(p);
+    ASSERT_EQ(e.size(), 16u);
+    EXPECT_EQ(e["hatch"], false);
+    EXPECT_EQ((--e.end()).key(), "extra");
+    EXPECT_EQ(GAMBAR_BAWAAN()["hatch"], true);
+    p["drawing"] = Dok::array({1});
+    EXPECT_THROW(atur_gambar(p), kavreno::TypeError);
+    p["drawing"] = nullptr;
+    EXPECT_EQ(atur_gambar(p), GAMBAR_BAWAAN());
+}
+
+TEST(Gambar, PrimitivesPointPenTextArrow) {
+    EXPECT_EQ(P(1, 1), QPointF(12, -12));
+    {
+        PenjagaHM jaga(2.0);
+        EXPECT_EQ(P(1, 1), QPointF(12, -24));
+    }
+    EXPECT_EQ(HM, 1.0);
+    try {
+        PenjagaHM jaga(3.0);
+        throw std::runtime_error("picture failed");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(HM, 1.0);  // put back also when the picture fails
+    const QPen pen = pena(QColor("#112233"), 1.5);
+    EXPECT_TRUE(pen.isCosmetic());
+    EXPECT_EQ(pen.capStyle(), Qt::RoundCap);
+    EXPECT_EQ(pen.joinStyle(), Qt::RoundJoin);
+
+    QGraphicsScene s;
+    for (const auto& [skala, pt] : {std::pair{1.0, 7.0}, {0.5, 4.0}, {3.0, 21.0}}) {
+        SKALA_TEKS = skala;
+        auto* t = _teks_halo(s, "Abc", P(2, 3), QColor("#4A5963"));
+        EXPECT_EQ(t->font().pointSizeF(), pt);
+        EXPECT_EQ(t->zValue(), 21);
+        EXPECT_TRUE(t->flags() & QGraphicsItem::ItemIgnoresTransformations);
+        EXPECT_EQ(t->pos(), QPointF(24, -36));
+        ASSERT_EQ(t->childItems().size(), 1);
+        auto* halo = static_cast<QGraphicsRectItem*>(t->childItems()[0]);
+        EXPECT_EQ(halo->brush().color(), QColor(255, 255, 255, 185));
+        EXPECT_TRUE(halo->flags() & QGraphicsItem::ItemStacksBehindParent);
+        EXPECT_EQ(halo->pen().style(), Qt::NoPen);
+    }
+    SKALA_TEKS = 1.0;
+    auto* g = _teks_halo(s, "x", QPointF(0, 0), QColor("#000000"), 7, std::pair{3.0, -18.0});
+    EXPECT_EQ(g->transform(), QTransform::fromTranslate(3, -18));
+
+    QGraphicsScene a;
+    _panah_miring(a, 0, 0, 1, 0, QColor("#2F3B45"));
+    const auto items = a.items(Qt::AscendingOrder);
+    ASSERT_EQ(items.size(), 2);
+    const QPainterPath kepala = static_cast<QGraphicsPathItem*>(items[1])->path();
+    const QPolygonF poli = kepala.toFillPolygon();
+    EXPECT_NEAR(poli[0].x(), 0.78 * 12, 1e-9);
+    EXPECT_NEAR(poli[0].y(), -0.132 * 12, 1e-9);
+    EXPECT_NEAR(poli[1].y(), 0.132 * 12, 1e-9);
+    EXPECT_EQ(poli[2], QPointF(12, 0));
+    EXPECT_EQ(items[0]->zValue(), 12);
+}
+
+TEST(Bahan, ColoursStopsAndInk) {
+    const QColor c("#E7C66B");
+    EXPECT_EQ(rgba(earth_color(c)), "220,194,121,255");
+    const QBrush b = soil_brush(c, 0, 100);
+    const auto stops = b.gradient()->stops();
+    ASSERT_EQ(stops.size(), 3);
+    EXPECT_EQ(rgba(stops[0].second), "238,224,188,255");
+    EXPECT_EQ(rgba(stops[1].second), "233,216,169,255");
+    EXPECT_EQ(rgba(stops[2].second), "228,207,150,255");
+    EXPECT_EQ(rgba(soil_brush(QColor("#7FA0B5"), 0, 1).gradient()->stops()[0].second), "198,210,216,255");
+    QGraphicsScene s;
+    QPolygonF kotak;
+    kotak << QPointF(0, 0) << QPointF(100, 0) << QPointF(100, 100) << QPointF(0, 100);
+    Texture* t = soil_texture(s, kotak, "Clayey gravel (GC)", c);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(rgba(t->pen().color()), "166,147,99,52");
+    EXPECT_TRUE(t->pen().isCosmetic());
+    EXPECT_EQ(t->data(DATA_MATERIAL).toString(), "soil-texture");
+    EXPECT_EQ(t->acceptedMouseButtons(), Qt::NoButton);
+    // Dots (two ellipses per grid point) for a gravel, though "clay" also occurs.
+    EXPECT_GT(t->path().elementCount(), 0);
+    Texture* kosong = soil_texture(s, kotak, "Soil 1", c);
+    EXPECT_TRUE(kosong->path().isEmpty());
+    QPolygonF tak_hingga;
+    tak_hingga << QPointF(0, 0) << QPointF(std::numeric_limits<double>::infinity(), 0) << QPointF(0, 1);
+    const int sebelum = s.items().size();
+    EXPECT_EQ(soil_texture(s, tak_hingga, "sand", c), nullptr);
+    EXPECT_EQ(s.items().size(), sebelum);
+}
+
+TEST(Bahan, TextureGrid) {
+    int n = 0;
+    double lx = 0, ly = 0;
+    grid_texture(120, -300, 1320, -60, [&](double x, double y) {
+        ++n;
+        lx = x;
+        ly = y;
+    });
+    EXPECT_EQ(n, 1860);
+    EXPECT_EQ(lx, 1319.5);
+    EXPECT_EQ(ly, -65);
+    std::set<double> baris;
+    grid_texture(-6000, -1200, 18000, 0, [&](double, double y) { baris.insert(y); });
+    EXPECT_EQ(baris.size(), 16u);
+    // Far from the origin the step is lost in rounding: the walk still ends.
+    int jauh = 0;
+    grid_texture(1e20, -100, 1e20 + 1e6, 0, [&](double, double) { ++jauh; });
+    EXPECT_GT(jauh, 0);
+    EXPECT_LT(jauh, 262 * 300);
+}
+
+TEST(Bahan, TextureIsClippedToTheSoil) {
+    QGraphicsScene s;
+    QPolygonF segitiga;
+    segitiga << QPointF(0, 0) << QPointF(200, 0) << QPointF(0, 200);
+    soil_texture(s, segitiga, "rock", QColor("#000000"));
+    QImage img(220, 220, QImage::Format_ARGB32);
+    img.fill(Qt::white);
+    QPainter pt(&img);
+    s.render(&pt, QRectF(0, 0, 220, 220), QRectF(0, 0, 220, 220));
+    pt.end();
+    int di_luar = 0, di_dalam = 0;
+    for (int y = 0; y < 220; ++y)
+        for (int x = 0; x < 220; ++x)
+            if (img.pixelColor(x, y) != QColor(Qt::white)) (x + y > 202 ? di_luar : di_dalam)++;
+    EXPECT_GT(di_dalam, 0);
+    EXPECT_EQ(di_luar, 0);
+}
+
+TEST(GambarProyek, ExampleLayersAndLabels) {
+    QGraphicsScene s;
+    Dok p = contoh();
+    p["drawing"] = Dok{{"coords", true}, {"interface_numbers", true}, {"points", true}};
+    p["annotations"] = Dok::array({Dok{{"type", "dimension"}, {"x1", 0.0}, {"y1", 0.0}, {"x2", 3.0}, {"y2", 4.0}},
+                                   Dok{{"type", "text"}, {"x1", 1.0}, {"y1", 1.0}, {"text", ""}}});
+    p["water"] = Dok{{"type", "gwt"},
+                     {"points", Dok::array({Dok::array({0.0, 5.0}), Dok::array({100.0, 5.0})})},
+                     {"piezo_surfaces", Dok::array({Dok{{"points", Dok::array()}},
+                                                    Dok{{"name", "Clay"},
+                                                        {"points", Dok::array({Dok::array({0.0, 1.0}),
+                                                                               Dok::array({5.0, 1.0})})}}})}};
+    gambar_proyek(s, p);
+    auto* dim = cari_teks(s, "5.00");
+    ASSERT_NE(dim, nullptr);
+    EXPECT_EQ(dim->pos(), P(1.5, 2));
+    EXPECT_EQ(dim->defaultTextColor(), QColor("#4A5963"));
+    // The water-table symbol: tip on the line 6 % of the span back from its end.
+    bool simbol = false, piezo = false;
+    for (QGraphicsItem* it : s.items()) {
+        if (it->zValue() == 40 && qgraphicsitem_cast<QGraphicsPolygonItem*>(it)) {
+            EXPECT_EQ(it->pos(), P(94, 5));
+            EXPECT_TRUE(it->flags() & QGraphicsItem::ItemIgnoresTransformations);
+            simbol = true;
+        }
+        if (it->toolTip() == "Piezometric surface 2: Clay") piezo = true;
+    }
+    EXPECT_TRUE(simbol);
+    EXPECT_TRUE(piezo);
+    EXPECT_NE(cari_teks(s, "1"), nullptr);  // the ground surface is interface 1
+    // A soil name is written at its polygon's vertex mean.
+    EXPECT_FALSE(teks_semua(s).empty());
+
+    Dok balik = p;
+    balik["water"]["points"] = Dok::array({Dok::array({100.0, 5.0}), Dok::array({0.0, 5.0})});
+    gambar_proyek(s, balik);
+    for (QGraphicsItem* it : s.items())
+        if (it->zValue() == 40 && qgraphicsitem_cast<QGraphicsPolygonItem*>(it)) EXPECT_EQ(it->pos(), P(6, 5));
+}
+
+TEST(GambarProyek, InterfaceLabelsInDisplayUnits) {
+    QGraphicsScene s;
+    Dok p = contoh();
+    p["options"]["units"] = "US";
+    p["geometry"]["interfaces"] =
+        Dok::array({Dok{{"points", Dok::array({Dok::array({0.0, 0.0}), Dok::array({2.0, 0.0}), Dok::array({2.0, 5.0}),
+                                               Dok::array({10.0, 5.0})})}},
+                    Dok{{"points", Dok::array({Dok::array({10.0, -2.0})})}}});
+    const Dok ds = Dok{{"points", false}, {"coords", true}, {"interface_numbers", true}};
+    _label_interface(s, p, ds);
+    EXPECT_NE(cari_teks(s, "32.81; -6.56"), nullptr);
+    auto* nomor = cari_teks(s, "1");
+    ASSERT_NE(nomor, nullptr);
+    EXPECT_EQ(nomor->pos(), P(6, 5));
+    EXPECT_EQ(cari_teks(s, "2"), nullptr);  // a single point gets no number
+}
+
+TEST(GambarProyek, DamagedDocumentsRaiseTheDrawingKinds) {
+    QGraphicsScene s;
+    const Dok baik = contoh();
+    std::vector<Dok> rusak;
+    Dok a = baik;
+    a.erase("materials");
+    rusak.push_back(a);
+    Dok b = baik;
+    b["geometry"]["interfaces"][0]["points"][0][0] = "x";
+    rusak.push_back(b);
+    Dok c = baik;
+    c["drawing"] = Dok{{"text_size", "big"}};
+    rusak.push_back(c);
+    Dok d = baik;
+    d["geometry"]["interfaces"][1]["points"][0][1] = std::numeric_limits<double>::infinity();
+    rusak.push_back(d);
+    for (std::size_t i = 0; i < rusak.size(); ++i) {
+        try {
+            gambar_proyek(s, rusak[i]);
+            ADD_FAILURE() << i << " drew a damaged project";
+        } catch (...) {
+            EXPECT_TRUE(galat_gambar(std::current_exception())) << i;
+        }
+    }
+}
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
