@@ -16,6 +16,30 @@ Reply _c_open(Session& s, const Pos& pos, const Dok& kv);
 Reply _c_save(Session& s, const Pos& pos, const Dok& kv);
 Reply _c_info(Session& s, const Pos& pos, const Dok& kv);
 Reply _c_units(Session& s, const Pos& pos, const Dok& kv);
+Reply _c_list(Session& s, const Pos& pos, const Dok& kv);
+Reply _c_fields(Session& s, const Pos& pos, const Dok& kv);
+Reply _c_show(Session& s, const Pos& pos, const Dok& kv);
+Reply _c_set(Session& s, const Pos& pos, const Dok& kv);
+Reply _c_drawing(Session& s, const Pos& pos, const Dok& kv);
+Reply _c_check(Session& s, const Pos& pos, const Dok& kv);
+Reply _c_run(Session& s, const Pos& pos, const Dok& kv);
+Reply _c_results(Session& s, const Pos& pos, const Dok& kv);
+
+// One step of an input path: the element numbered from 1 of a list, or the entry of a
+// record; nullptr when the step cannot be taken.
+Dok* langkah(Dok& cur, std::string_view key);
+// The container of the last key of a dotted path and that key, every step but the last
+// taken; nothing when a step cannot be taken.
+std::optional<std::pair<Dok*, std::string>> _walk(Dok& d, std::string_view path);
+
+// The effective drawing settings of the session's project.
+Dok _drawing(const Session& s);
+// Changes one drawing setting as one undo step that keeps the result.
+Reply _set_drawing(Session& s, const std::string& key, const std::string& raw);
+
+// The rows of a point table sorted by x, then y.
+void urut_titik(Dok& pts);
+
 Reply _c_undo(Session& s, const Pos& pos, const Dok& kv);
 Reply _c_redo(Session& s, const Pos& pos, const Dok& kv);
 

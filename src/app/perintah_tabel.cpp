@@ -21,13 +21,13 @@ const std::vector<Perintah>& COMMANDS() {
         {"save", _c_save, "save [file.kvrno]"},
         {"info", _c_info, "project summary"},
         {"units", _c_units, "units [SI|US] \u2014 show or change the display units"},
-        {"list", belum,
+        {"list", _c_list,
          "list <table> \u2014 materials, anchors, nails, geotextiles, piles, surcharges, restrictions, points.N, "
          "water.points, water.original, water.suction, isolines, isoline.N, ru_isolines, ruiso.N, piezo_surfaces, "
          "piezo.N, rigid_bodies, rigid.N, regions, region.N, polygon"},
-        {"fields", belum, "fields <table> \u2014 fields, units and choices"},
-        {"show", belum, "show <path> \u2014 e.g. show analysis, show geometry.x_max"},
-        {"set", belum, "set <path> <value> \u2014 e.g. set analysis.method spencer, set assign.2 \"Stiff clay\""},
+        {"fields", _c_fields, "fields <table> \u2014 fields, units and choices"},
+        {"show", _c_show, "show <path> \u2014 e.g. show analysis, show geometry.x_max"},
+        {"set", _c_set, "set <path> <value> \u2014 e.g. set analysis.method spencer, set assign.2 \"Stiff clay\""},
         {"add", belum,
          "add <table> field=value ... \u2014 e.g. add surcharges type=strip x1=30 x2=34 q=15; add rigid_bodies "
          "name=Wall gamma=24 points=\"18,0;20,0;20,4\""},
@@ -36,7 +36,7 @@ const std::vector<Perintah>& COMMANDS() {
         {"stage", belum,
          "stage [n|add|delete n|name text|adopt water|loads|reinforcement|earthwork|assign] \u2014 construction "
          "stages (water, loads, reinforcement, soil assignment, analysis per stage)"},
-        {"check", belum, "input findings that stop the analysis"},
+        {"check", _c_check, "input findings that stop the analysis"},
         {"analysis", belum, "analysis [n|add|delete n] \u2014 several analyses (slip surface, method) per stage"},
         {"settings", belum, "settings [list|save name|apply name|delete name] \u2014 named sets of program options"},
         {"refine", belum, "refine \u2014 halve the grid steps around the input circle (after a grid search)"},
@@ -50,15 +50,15 @@ const std::vector<Perintah>& COMMANDS() {
          "table as the pile resistance"},
         {"seismic", belum, "seismic alpha=\u2026 S=\u2026 [R=2] [avg=\u2026] [kv=up|down] \u2014 Kh, Kv from EN 1998-5"},
         {"convert", belum, "convert polygon [segments] | convert circle \u2014 convert the input slip surface"},
-        {"run", belum, "run the analysis (optimization / grid search replace the input slip surface)"},
-        {"results", belum, "results [summary|methods|slices|grid|trials|anchors|piles|reinforcement]"},
+        {"run", _c_run, "run the analysis (optimization / grid search replace the input slip surface)"},
+        {"results", _c_results, "results [summary|methods|slices|grid|trials|anchors|piles|reinforcement]"},
         {"export", belum,
          "export <file> [all=yes] [with=a,b] [without=c] \u2014 .kvrno, .json, .csv, a report .pdf/.docx/.xlsx/.html "
          "(all=yes: every stage and analysis; with/without: Report Builder contents, see 'report'), interfaces "
          ".dxf/.xml/.ifc"},
         {"report", belum, "report \u2014 the Report Builder contents for export with= / without="},
         {"batch", belum, "batch <file.kvrno|list.txt|pattern> ... [csv=out.csv] \u2014 Multi-File Analysis"},
-        {"drawing", belum, "drawing \u2014 View > Drawing Settings (set drawing.<name> <value>)"},
+        {"drawing", _c_drawing, "drawing \u2014 View > Drawing Settings (set drawing.<name> <value>)"},
         {"picture", belum,
          "picture list | add [view=2d|3d] [hm=1] [title=\u2026] | title <n> <text> | delete <n> \u2014 pictures of the "
          "report (View > Add View to Report)"},
