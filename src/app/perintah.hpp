@@ -40,6 +40,12 @@ Reply _set_drawing(Session& s, const std::string& key, const std::string& raw);
 // The rows of a point table sorted by x, then y.
 void urut_titik(Dok& pts);
 
+Reply _c_add(Session& s, const Pos& pos, const Dok& kv);
+Reply _c_edit(Session& s, const Pos& pos, const Dok& kv);
+Reply _c_delete(Session& s, const Pos& pos, const Dok& kv);
+// Writes field words into a row by the table's spec; refuses a field the table lacks.
+void _isi(const Fields& spec, Dok& row, const Dok& kv, std::string_view table);
+
 Reply _c_undo(Session& s, const Pos& pos, const Dok& kv);
 Reply _c_redo(Session& s, const Pos& pos, const Dok& kv);
 

@@ -28,11 +28,11 @@ const std::vector<Perintah>& COMMANDS() {
         {"fields", _c_fields, "fields <table> \u2014 fields, units and choices"},
         {"show", _c_show, "show <path> \u2014 e.g. show analysis, show geometry.x_max"},
         {"set", _c_set, "set <path> <value> \u2014 e.g. set analysis.method spencer, set assign.2 \"Stiff clay\""},
-        {"add", belum,
+        {"add", _c_add,
          "add <table> field=value ... \u2014 e.g. add surcharges type=strip x1=30 x2=34 q=15; add rigid_bodies "
          "name=Wall gamma=24 points=\"18,0;20,0;20,4\""},
-        {"edit", belum, "edit <table> <row> field=value ..."},
-        {"delete", belum, "delete <table> <row>"},
+        {"edit", _c_edit, "edit <table> <row> field=value ..."},
+        {"delete", _c_delete, "delete <table> <row>"},
         {"stage", belum,
          "stage [n|add|delete n|name text|adopt water|loads|reinforcement|earthwork|assign] \u2014 construction "
          "stages (water, loads, reinforcement, soil assignment, analysis per stage)"},

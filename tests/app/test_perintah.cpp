@@ -169,3 +169,90 @@ TEST(Hasil, CheckRunResults) {
     jalan(s, {"set analysis.method spencer"});
     EXPECT_FALSE(s.command("results").ok);
 }
+
+TEST(Baris, AddEditDelete) {
+    periksa({
+        {{"add anchors"}, true, "Added row 1 to anchors."},
+        {{"add"}, false, "Usage: add <table> field=value ..."},
+        {{"add anchors 2"}, false, "Unexpected '2'; give fields as field=value. Usage: add <table> field=value ..."},
+        {{"edit anchors"}, false, "Usage: edit <table> <row> field=value ..."},
+        {{"delete anchors 1 2"}, false,
+         "Unexpected '2'; give fields as field=value. Usage: delete <table> <row> (one row per command)"},
+        {{"add anchors", "delete anchors 1 x=3"}, true, "Deleted anchors row 1."},
+        {{"add piles y=3"}, false,
+         "piles has no field 'y'. Fields: x, length, spacing, shear, direction, distribution, K, factor."},
+        {{"add materials phi=90"}, false, "materials.phi: outside the allowed range 0\u201389.9."},
+        {{"add materials gamma=0"}, false, "materials.gamma: outside the allowed range 0.01\u201310000.0."},
+        {{"add rigid_bodies name=Wall"}, false, "Rigid bodies: rigid body 1 needs at least three points."},
+        {{"add rigid_bodies points=18,0;20"}, false, "points: use x,y;x,y;x,y."},
+        {{"add isolines points=1,2;3,4"}, false, "isolines has no field 'points'. Fields: u."},
+        {{"add earthwork points=10,5;2,3"}, false,
+         "Stage earthwork: an embankment or an earth cut cannot be specified in the first construction stage; add a "
+         "construction stage."},
+        {{"delete materials 1"}, false, "The project needs at least one soil."},
+        {{"new slope", "add points.1 x=5 y=2"}, true, "Added row 5 to points.1."},
+    });
+    Session s;
+    jalan(s, {"new slope", "units US", "add anchors", "add nails length=10", "add rigid_bodies name=Wall gamma=24 points=18,0;;20,0;20,4;"});
+    const Dok& p = s.project();
+    const double f = 3.280839895013123;
+    EXPECT_EQ(p["reinforcement"]["anchors"][0]["spacing"].get<double>(), (1.0 * f) * (1.0 / f));
+    // A refused field word after an accepted one changes nothing.
+    EXPECT_FALSE(s.command("edit anchors 1 x=3 foo=1").ok);
+    EXPECT_EQ(s.project()["reinforcement"]["anchors"][0]["x"].get<double>(), 0.0);
+    EXPECT_EQ(p["reinforcement"]["nails"][0]["bond"].get<double>(), 100.0 * (1.0 / 0.02088543423315013));
+    const double m = 1.0 / f;
+    EXPECT_EQ(p["rigid_bodies"][0]["points"], Dok::array({{18.0 * m, 0.0}, {20.0 * m, 0.0}, {20.0 * m, 4.0 * m}}));
+    // Points of a rigid body keep their order, earthwork points are sorted; a new soil's
+    // colours repeat from the eleventh.
+    for (int i = 0; i < 9; ++i) s.command("add materials");
+    EXPECT_EQ(s.command("add materials").text, "Added row 12 to materials.");
+    EXPECT_EQ(s.project()["materials"][11]["color"], project::SOIL_COLORS[1]);
+    EXPECT_EQ(s.project()["materials"][2]["name"], "Soil 3");
+    // An edit without field words commits nothing.
+    s.run();
+    const auto n = s.undo_stack.size();
+    EXPECT_EQ(s.command("edit anchors 1").text, "Edited anchors row 1.");
+    EXPECT_EQ(s.undo_stack.size(), n);
+    EXPECT_TRUE(s.result.has_value());
+}
+
+TEST(Baris, DeleteSoil) {
+    Session s;
+    jalan(s, {"new slope", "add materials name=Sand", "set assign.2 Sand", "delete materials 3"});
+    const Dok& a = s.project()["assign"];
+    EXPECT_EQ(a[0], a[1]);
+    EXPECT_EQ(a[0], s.project()["materials"][0]["id"]);
+    // A soil still named by a region is refused, saying where; nothing changes.
+    jalan(s, {"add materials name=Sand", "add regions material=Sand points=20,8;30,8;30,12"});
+    const auto n = s.undo_stack.size();
+    const Reply r = s.command("delete materials 3");
+    EXPECT_EQ(r.text, "The soil 'Sand' is still used by region 1; give it another soil first.");
+    EXPECT_EQ(s.undo_stack.size(), n);
+    EXPECT_EQ(s.project()["regions"][0]["material"], s.project()["materials"][2]["id"]);
+}
+
+TEST(Baris, ExampleSlopeFromBlank) {
+    Session s;
+    const Reply r = jalan(s, {
+                                 "new",
+                                 "edit materials 1 name=\"Clayey fill\" gamma=18.5 gamma_sat=19.5 c=8 phi=24",
+                                 "add materials name=\"Stiff clay\" gamma=19 gamma_sat=20 c=15 phi=26",
+                                 "set geometry.x_min -10",
+                                 "set geometry.x_max 50",
+                                 "set geometry.base.top -3",
+                                 "set geometry.base.layers.1 12",
+                                 "set assign.1 Stiff clay",
+                                 "add regions name=Fill material=\"Clayey fill\" "
+                                 "points=\"-10,-3;50,-3;50,8;25,8;10,0;-10,0\"",
+                                 "set analysis.circle.xc 14",
+                                 "set analysis.circle.yc 20",
+                                 "set analysis.circle.R 21",
+                                 "run",
+                             });
+    ASSERT_TRUE(r.ok) << r.text;
+    Session contoh;
+    contoh.new_("slope");
+    EXPECT_EQ(r.data["F"].get<double>(), contoh.run()["F"].get<double>());
+    EXPECT_EQ(s.project()["geometry"]["interfaces"][0]["points"], contoh.project()["geometry"]["interfaces"][0]["points"]);
+}
