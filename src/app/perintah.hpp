@@ -46,6 +46,13 @@ Reply _c_delete(Session& s, const Pos& pos, const Dok& kv);
 // Writes field words into a row by the table's spec; refuses a field the table lacks.
 void _isi(const Fields& spec, Dok& row, const Dok& kv, std::string_view table);
 
+Reply _c_stage(Session& s, const Pos& pos, const Dok& kv);
+Reply _c_analysis(Session& s, const Pos& pos, const Dok& kv);
+Reply _c_convert(Session& s, const Pos& pos, const Dok& kv);
+Reply _c_seismic(Session& s, const Pos& pos, const Dok& kv);
+Reply _c_history(Session& s, const Pos& pos, const Dok& kv);
+Reply _c_replay(Session& s, const Pos& pos, const Dok& kv);
+
 Reply _c_undo(Session& s, const Pos& pos, const Dok& kv);
 Reply _c_redo(Session& s, const Pos& pos, const Dok& kv);
 

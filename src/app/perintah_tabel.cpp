@@ -33,11 +33,11 @@ const std::vector<Perintah>& COMMANDS() {
          "name=Wall gamma=24 points=\"18,0;20,0;20,4\""},
         {"edit", _c_edit, "edit <table> <row> field=value ..."},
         {"delete", _c_delete, "delete <table> <row>"},
-        {"stage", belum,
+        {"stage", _c_stage,
          "stage [n|add|delete n|name text|adopt water|loads|reinforcement|earthwork|assign] \u2014 construction "
          "stages (water, loads, reinforcement, soil assignment, analysis per stage)"},
         {"check", _c_check, "input findings that stop the analysis"},
-        {"analysis", belum, "analysis [n|add|delete n] \u2014 several analyses (slip surface, method) per stage"},
+        {"analysis", _c_analysis, "analysis [n|add|delete n] \u2014 several analyses (slip surface, method) per stage"},
         {"settings", belum, "settings [list|save name|apply name|delete name] \u2014 named sets of program options"},
         {"refine", belum, "refine \u2014 halve the grid steps around the input circle (after a grid search)"},
         {"row", belum, "row anchors|nails <row> count=n dx= dy= [terrain=yes] \u2014 copies of a row, shifted"},
@@ -48,8 +48,8 @@ const std::vector<Perintah>& COMMANDS() {
          "import <file.dxf|file.xml> \u2014 interfaces (top line = ground surface); import soils <file.kvrno>; "
          "import guides <file.dxf> \u2014 background drawing; import demand <file> <pile#> \u2014 Pondrix shear demand "
          "table as the pile resistance"},
-        {"seismic", belum, "seismic alpha=\u2026 S=\u2026 [R=2] [avg=\u2026] [kv=up|down] \u2014 Kh, Kv from EN 1998-5"},
-        {"convert", belum, "convert polygon [segments] | convert circle \u2014 convert the input slip surface"},
+        {"seismic", _c_seismic, "seismic alpha=\u2026 S=\u2026 [R=2] [avg=\u2026] [kv=up|down] \u2014 Kh, Kv from EN 1998-5"},
+        {"convert", _c_convert, "convert polygon [segments] | convert circle \u2014 convert the input slip surface"},
         {"run", _c_run, "run the analysis (optimization / grid search replace the input slip surface)"},
         {"results", _c_results, "results [summary|methods|slices|grid|trials|anchors|piles|reinforcement]"},
         {"export", belum,
@@ -63,8 +63,8 @@ const std::vector<Perintah>& COMMANDS() {
          "picture list | add [view=2d|3d] [hm=1] [title=\u2026] | title <n> <text> | delete <n> \u2014 pictures of the "
          "report (View > Add View to Report)"},
         {"guides", belum, "guides [clear] \u2014 the background drawing; clear removes it"},
-        {"history", belum, "history [n] \u2014 the last n commands of the window, MCP and scripts (numbered)"},
-        {"replay", belum, "replay <a>[-b] \u2014 run history entries a..b again"},
+        {"history", _c_history, "history [n] \u2014 the last n commands of the window, MCP and scripts (numbered)"},
+        {"replay", _c_replay, "replay <a>[-b] \u2014 run history entries a..b again"},
         {"undo", _c_undo, "undo the last change"},
         {"redo", _c_redo, "redo"},
     };
