@@ -53,6 +53,11 @@ Reply _c_seismic(Session& s, const Pos& pos, const Dok& kv);
 Reply _c_history(Session& s, const Pos& pos, const Dok& kv);
 Reply _c_replay(Session& s, const Pos& pos, const Dok& kv);
 
+Reply _c_refine(Session& s, const Pos& pos, const Dok& kv);
+Reply _c_row(Session& s, const Pos& pos, const Dok& kv);
+Reply _c_layer(Session& s, const Pos& pos, const Dok& kv);
+Reply _c_cut(Session& s, const Pos& pos, const Dok& kv);
+
 Reply _c_undo(Session& s, const Pos& pos, const Dok& kv);
 Reply _c_redo(Session& s, const Pos& pos, const Dok& kv);
 

@@ -125,3 +125,41 @@ TEST_F(Riwayat, HistoryAndReplay) {
     EXPECT_FALSE(s.command("replay 2 x=1").ok);
     project::riwayat::AKTIF = false;
 }
+
+TEST(GeometriCmd, RefineRowLayerCut) {
+    periksa({
+        {{"new", "refine", "refine x"}, true, "Grid steps: dx 0.25, dz 0.25, dR 0.25."},
+        {{"new", "units US", "refine"}, true, "Grid steps: dx 1.64, dz 1.64, dR 1.64."},
+        {{"row piles 1"}, false, "row anchors|nails <row> count=<n> dx=<..> dy=<..> [terrain=yes]"},
+        {{"row nails"}, false, "Usage: row anchors|nails <row> count=<n> dx=<..> dy=<..> [terrain=yes]"},
+        {{"row nails 1"}, false, "Row 1 does not exist."},
+        {{"add nails x=20 y=4 length=8", "row nails 1 count=201"}, false, "The number of copies is 1 to 200."},
+        {{"add nails x=20 y=4 length=8", "row nails 1 count=3 dx=2 dy=-1"}, true, "Added 3 nails."},
+        {{"new", "layer add"}, true, "Layer 2 added."},
+        {{"new", "layer add 0"}, false, "The thickness must be positive."},
+        {{"new", "layer remove 1"}, false, "At least one soil layer is needed."},
+        {{"new", "layer add", "layer remove 02"}, true, "Layer 02 removed."},
+        {{"new", "layer add", "layer thickness 3 2"}, false, "Layer 1\u20132 and a positive thickness are needed."},
+        {{"new", "layer thickness x 2"}, false,
+         "layer add [thickness] | layer remove N | layer thickness N <t> | layer top <z>"},
+        {{"new", "layer add", "layer thickness 02 3.5"}, true, "Layer 2: thickness 3.5 m."},
+        {{"new", "layer top 1"}, true, "Top of the soil layers: 1 m."},
+        {{"new", "add regions material=\"Soil 1\" points=\"5,0;35,0;35,6;5,6\"", "cut \"20,-1;20,7\""}, true,
+         "Polygon cut: 1 region added (regions 2)."},
+        {{"new", "cut 1 2"}, false, "cut \"x,y;x,y[;x,y\u2026]\""},
+        {{"new", "cut 5,5"}, false, "Cut needs at least two points."},
+        {{"new", "cut 1,50;2,50"}, false, "The line does not cut across a soil polygon; draw it from one edge to the other."},
+    });
+    Session s;
+    s.new_("slope");
+    jalan(s, {"units US", "add nails x=20 y=4 length=8", "row nails 1 count=2 dx=10"});
+    const Dok& n = s.project()["reinforcement"]["nails"];
+    ASSERT_EQ(n.size(), 3u);
+    EXPECT_NEAR(n[2]["x"].get<double>() - n[0]["x"].get<double>(), 6.096, 1e-12);
+    // The first layer command turns free interfaces into the base box; undo brings them back.
+    EXPECT_FALSE(s.project()["geometry"].contains("base"));
+    jalan(s, {"layer add"});
+    EXPECT_TRUE(s.project()["geometry"].contains("base"));
+    jalan(s, {"undo"});
+    EXPECT_FALSE(s.project()["geometry"].contains("base"));
+}
