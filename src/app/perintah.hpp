@@ -5,6 +5,8 @@
 #include "sesi.hpp"
 #include "skema.hpp"
 
+#include "engine/model.hpp"
+
 namespace kavreno::app {
 
 // The display unit label of a field in the session's unit system ("m", "ft", "°" or "").
@@ -57,6 +59,22 @@ Reply _c_refine(Session& s, const Pos& pos, const Dok& kv);
 Reply _c_row(Session& s, const Pos& pos, const Dok& kv);
 Reply _c_layer(Session& s, const Pos& pos, const Dok& kv);
 Reply _c_cut(Session& s, const Pos& pos, const Dok& kv);
+
+Reply _c_import(Session& s, const Pos& pos, const Dok& kv);
+Reply _c_guides(Session& s, const Pos& pos, const Dok& kv);
+Reply _c_settings(Session& s, const Pos& pos, const Dok& kv);
+
+// The readers of the geometry exchange, registered by the program that links it: the
+// interfaces of a DXF or LandXML file as a copy of the project, and the polylines of an
+// ASCII DXF file (metres). Without them those import forms are refused.
+using PengimporGaris = Dok (*)(const Dok& project, const std::string& path);
+using PembacaDxf = std::vector<engine::Polyline> (*)(const std::string& path);
+void atur_pengimpor(PengimporGaris garis, PembacaDxf dxf);
+
+// The project that an interface import installs: the imported copy in the base-box form,
+// the box built from the imported lines (never the old box, which would bring the old
+// section back at the next commit).
+Dok bagian_impor(const Dok& lama, Dok impor);
 
 Reply _c_undo(Session& s, const Pos& pos, const Dok& kv);
 Reply _c_redo(Session& s, const Pos& pos, const Dok& kv);

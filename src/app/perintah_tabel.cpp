@@ -38,13 +38,13 @@ const std::vector<Perintah>& COMMANDS() {
          "stages (water, loads, reinforcement, soil assignment, analysis per stage)"},
         {"check", _c_check, "input findings that stop the analysis"},
         {"analysis", _c_analysis, "analysis [n|add|delete n] \u2014 several analyses (slip surface, method) per stage"},
-        {"settings", belum, "settings [list|save name|apply name|delete name] \u2014 named sets of program options"},
+        {"settings", _c_settings, "settings [list|save name|apply name|delete name] \u2014 named sets of program options"},
         {"refine", _c_refine, "refine \u2014 halve the grid steps around the input circle (after a grid search)"},
         {"row", _c_row, "row anchors|nails <row> count=n dx= dy= [terrain=yes] \u2014 copies of a row, shifted"},
         {"layer", _c_layer, "layer add [t] | layer remove N | layer thickness N <t> | layer top <z> \u2014 base soil layers"},
         {"cut", _c_cut,
          "cut \"x,y;x,y\u2026\" \u2014 split a soil polygon with a free line (new region keeps the soil)"},
-        {"import", belum,
+        {"import", _c_import,
          "import <file.dxf|file.xml> \u2014 interfaces (top line = ground surface); import soils <file.kvrno>; "
          "import guides <file.dxf> \u2014 background drawing; import demand <file> <pile#> \u2014 Pondrix shear demand "
          "table as the pile resistance"},
@@ -62,7 +62,7 @@ const std::vector<Perintah>& COMMANDS() {
         {"picture", belum,
          "picture list | add [view=2d|3d] [hm=1] [title=\u2026] | title <n> <text> | delete <n> \u2014 pictures of the "
          "report (View > Add View to Report)"},
-        {"guides", belum, "guides [clear] \u2014 the background drawing; clear removes it"},
+        {"guides", _c_guides, "guides [clear] \u2014 the background drawing; clear removes it"},
         {"history", _c_history, "history [n] \u2014 the last n commands of the window, MCP and scripts (numbered)"},
         {"replay", _c_replay, "replay <a>[-b] \u2014 run history entries a..b again"},
         {"undo", _c_undo, "undo the last change"},
