@@ -1,5 +1,7 @@
 #include "angka_kata.hpp"
 
+#include "sesi.hpp"
+
 #include "project/angka.hpp"
 #include "project/teks_utf8.hpp"
 
@@ -12,11 +14,6 @@ namespace {
 
 bool digit(char c) { return c >= '0' && c <= '9'; }
 
-std::string kecil(std::string_view s) {
-    std::string o(s);
-    for (char& c : o) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return o;
-}
 
 }  // namespace
 
@@ -46,7 +43,7 @@ std::optional<double> baca_desimal(std::string_view w, bool dengan_khusus) {
         s.remove_prefix(1);
     }
     if (dengan_khusus) {
-        const std::string k = kecil(s);
+        const std::string k = huruf_kecil(s);
         if (k == "inf" || k == "infinity")
             return neg ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
         if (k == "nan") return std::numeric_limits<double>::quiet_NaN();

@@ -23,28 +23,9 @@ bool awalan(std::string_view s, std::string_view p) { return s.substr(0, p.size(
 bool garis_tertutup(std::string_view tabel) { return awalan(tabel, "rigid.") || awalan(tabel, "region."); }
 
 Dok baca_points(const std::string& teks) {
-    Dok pts = Dok::array();
-    std::size_t awal = 0;
-    while (awal <= teks.size()) {
-        std::size_t t = teks.find(';', awal);
-        if (t == std::string::npos) t = teks.size();
-        const std::string potong = teks.substr(awal, t - awal);
-        awal = t + 1;
-        if (potong_spasi(potong).empty()) continue;
-        Dok p = Dok::array();
-        std::size_t a = 0;
-        while (true) {
-            const std::size_t k = potong.find(',', a);
-            const auto v = baca_desimal(potong.substr(a, k == std::string::npos ? std::string::npos : k - a), true);
-            if (!v || !std::isfinite(*v)) throw CommandError("points: use x,y;x,y;x,y.");
-            p.push_back(*v);
-            if (k == std::string::npos) break;
-            a = k + 1;
-        }
-        if (p.size() != 2) throw CommandError("points: use x,y;x,y;x,y.");
-        pts.push_back(std::move(p));
-    }
-    return pts;
+    auto pts = baca_daftar_titik(teks);
+    if (!pts) throw CommandError("points: use x,y;x,y;x,y.");
+    return std::move(*pts);
 }
 
 // A soil name in `material` becomes the id of the first soil of that name.

@@ -108,24 +108,10 @@ Reply _c_layer(Session& s, const Pos& pos, const Dok&) {
 
 Reply _c_cut(Session& s, const Pos& pos, const Dok&) {
     _need(pos, 1, USAGE_CUT);
-    std::string teks;
-    for (std::size_t i = 0; i < pos.size(); ++i) teks += (i ? " " : "") + pos[i];
+    const auto pts = baca_daftar_titik(gabung_kata(pos, 0));
+    if (!pts) throw CommandError(std::string(USAGE_CUT));
     engine::Polyline garis;
-    std::size_t awal = 0;
-    while (awal <= teks.size()) {
-        std::size_t t = teks.find(';', awal);
-        if (t == std::string::npos) t = teks.size();
-        const std::string potong = teks.substr(awal, t - awal);
-        awal = t + 1;
-        if (potong.find_first_not_of(' ') == std::string::npos) continue;
-        const std::size_t k = potong.find(',');
-        if (k == std::string::npos || potong.find(',', k + 1) != std::string::npos)
-            throw CommandError(std::string(USAGE_CUT));
-        const auto x = baca_desimal(potong.substr(0, k), false);
-        const auto y = baca_desimal(potong.substr(k + 1), false);
-        if (!x || !y) throw CommandError(std::string(USAGE_CUT));
-        garis.push_back({*x, *y});
-    }
+    for (const Dok& p : *pts) garis.push_back({p[0].get<double>(), p[1].get<double>()});
     Dok d = s._draft();
     std::int64_t n = 0;
     try {

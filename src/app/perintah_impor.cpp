@@ -22,16 +22,7 @@ namespace {
 PengimporGaris pengimpor_garis = nullptr;
 PembacaDxf pembaca_dxf = nullptr;
 
-std::string kecil(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 
-std::string gabung(const Pos& pos, std::size_t dari) {
-    std::string t;
-    for (std::size_t i = dari; i < pos.size(); ++i) t += (i > dari ? " " : "") + pos[i];
-    return t;
-}
 
 std::int64_t jumlah_garis(const Dok& p) {
     const Dok* g = cari(p, "guides");
@@ -59,7 +50,7 @@ Dok bagian_impor(const Dok& lama, Dok impor) {
 }
 
 Reply _c_guides(Session& s, const Pos& pos, const Dok& kv) {
-    if (!kv.empty() || pos.size() > 1 || (pos.size() == 1 && kecil(pos[0]) != "clear"))
+    if (!kv.empty() || pos.size() > 1 || (pos.size() == 1 && huruf_kecil(pos[0]) != "clear"))
         throw CommandError("Usage: guides [clear]");
     const std::int64_t n = jumlah_garis(s.project());
     if (pos.empty()) return {n ? "Background drawing: " + teks_int(n) + " line(s)." : "No background drawing.",
@@ -86,7 +77,7 @@ Reply _c_settings(Session& s, const Pos& pos, const Dok&) {
         return {nama.empty() ? "No named settings." : t, Dok(urut)};
     }
     _need(pos, 2, "settings save|apply|delete <name>");
-    const std::string nama = gabung(pos, 1);
+    const std::string nama = gabung_kata(pos, 1);
     try {
         if (pos[0] == "save") {
             pengaturan::simpan(nama, kunci(s.project(), "options"));

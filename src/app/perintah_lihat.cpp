@@ -23,14 +23,7 @@ Dok* langkah(Dok& cur, std::string_view key) {
 }
 
 std::optional<std::pair<Dok*, std::string>> _walk(Dok& d, std::string_view path) {
-    std::vector<std::string> kunci;
-    std::size_t awal = 0;
-    while (true) {
-        const std::size_t t = path.find('.', awal);
-        kunci.emplace_back(path.substr(awal, t == std::string_view::npos ? std::string_view::npos : t - awal));
-        if (t == std::string_view::npos) break;
-        awal = t + 1;
-    }
+    const std::vector<std::string> kunci = pisah(path, '.');
     Dok* cur = &d;
     for (std::size_t i = 0; i + 1 < kunci.size(); ++i) {
         cur = langkah(*cur, kunci[i]);

@@ -26,38 +26,6 @@ bool lebih_kecil_titik(const Dok& a, const Dok& b) {
     return angka(item(a, 1)) < angka(item(b, 1));
 }
 
-// The point list of a value "x,y;x,y": spaces dropped, empty pieces skipped. Nothing when a
-// piece is not two finite numbers.
-std::optional<Dok> baca_titik(std::string v) {
-    v.erase(std::remove(v.begin(), v.end(), ' '), v.end());
-    Dok pts = Dok::array();
-    std::size_t awal = 0;
-    while (awal <= v.size()) {
-        std::size_t t = v.find(';', awal);
-        if (t == std::string::npos) t = v.size();
-        const std::string potong = v.substr(awal, t - awal);
-        awal = t + 1;
-        if (potong_spasi(potong).empty()) continue;
-        std::vector<std::string> bagian;
-        std::size_t a = 0;
-        while (true) {
-            const std::size_t k = potong.find(',', a);
-            bagian.push_back(potong.substr(a, k == std::string::npos ? std::string::npos : k - a));
-            if (k == std::string::npos) break;
-            a = k + 1;
-        }
-        if (bagian.size() != 2) return std::nullopt;
-        Dok p = Dok::array();
-        for (const std::string& b : bagian) {
-            const auto x = baca_desimal(b, true);
-            if (!x || !std::isfinite(*x)) return std::nullopt;
-            p.push_back(*x);
-        }
-        pts.push_back(std::move(p));
-    }
-    return pts;
-}
-
 bool nama_tabel_titik(std::string_view path) {
     if (path == "water.points" || path == "water.original" || path == "water.suction" || path == "polygon")
         return true;
@@ -152,8 +120,7 @@ Reply _c_set(Session& s, const Pos& pos0, const Dok& kv) {
     if (pos.empty() && !kv.empty()) pos = {kv.begin().key(), kv.begin()->get<std::string>()};
     _need(pos, 2, USAGE_SET);
     const std::string path = pos[0];
-    std::string value;
-    for (std::size_t i = 1; i < pos.size(); ++i) value += (i > 1 ? " " : "") + pos[i];
+    const std::string value = gabung_kata(pos, 1);
     Dok d = s._draft();
 
     if (path == "options.methods_all.circular" || path == "options.methods_all.polygonal") {
@@ -163,13 +130,9 @@ Reply _c_set(Session& s, const Pos& pos0, const Dok& kv) {
         std::string v = value;
         std::replace(v.begin(), v.end(), ';', ',');
         std::vector<std::string> potong;
-        std::size_t a = 0;
-        while (true) {
-            const std::size_t k = v.find(',', a);
-            const std::string p(potong_spasi(v.substr(a, k == std::string::npos ? std::string::npos : k - a)));
+        for (const std::string& x : pisah(v, ',')) {
+            const std::string p(potong_spasi(x));
             if (!p.empty()) potong.push_back(p);
-            if (k == std::string::npos) break;
-            a = k + 1;
         }
         bool baik = !potong.empty();
         for (const std::string& p : potong) baik = baik && std::find(sah.begin(), sah.end(), p) != sah.end();
@@ -190,7 +153,9 @@ Reply _c_set(Session& s, const Pos& pos0, const Dok& kv) {
     if (nama_tabel_titik(path)) {
         auto [rec, key] = _point_table(d, path);
         if (!rec) throw CommandError("'" + path + "' is not a point table.");
-        auto pts = baca_titik(value);
+        std::string tanpa_spasi = value;
+        tanpa_spasi.erase(std::remove(tanpa_spasi.begin(), tanpa_spasi.end(), ' '), tanpa_spasi.end());
+        auto pts = baca_daftar_titik(tanpa_spasi);
         if (!pts) throw CommandError(path + ": use x,y;x,y;x,y.");
         if (!awalan(path, "rigid.") && !awalan(path, "region.")) urut_titik(*pts);
         const std::size_t n = pts->size();

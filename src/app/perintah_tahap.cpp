@@ -28,11 +28,6 @@ std::int64_t posisi(const std::string& w) {
     return n - 1;
 }
 
-std::string gabung(const Pos& pos, std::size_t dari) {
-    std::string t;
-    for (std::size_t i = dari; i < pos.size(); ++i) t += (i > dari ? " " : "") + pos[i];
-    return t;
-}
 
 }  // namespace
 
@@ -65,7 +60,7 @@ Reply _c_stage(Session& s, const Pos& pos, const Dok&) {
     } else if (w == "name") {
         _need(pos, 2, "stage name <text>");
         Dok& e = item(daftar(kunci(p, "stages")), ke_int(kunci(p, "stage")));
-        e["name"] = std::string(awal_karakter(gabung(pos, 1), 60));
+        e["name"] = std::string(awal_karakter(gabung_kata(pos, 1), 60));
     } else if (w == "adopt") {
         _need(pos, 2, "stage adopt water|loads|reinforcement|earthwork|assign");
         adopsi_tahap(p, pos[1]);

@@ -116,12 +116,47 @@ std::size_t awal_ekstensi(const std::string& p) {
     return titik;
 }
 
-std::string kecil(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
+}  // namespace
+
+std::string huruf_kecil(std::string_view s) {
+    std::string o(s);
+    for (char& c : o) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return o;
 }
 
-}  // namespace
+std::string gabung_kata(const Pos& pos, std::size_t dari) {
+    std::string t;
+    for (std::size_t i = dari; i < pos.size(); ++i) t += (i > dari ? " " : "") + pos[i];
+    return t;
+}
+
+std::vector<std::string> pisah(std::string_view s, char pemisah) {
+    std::vector<std::string> out;
+    std::size_t awal = 0;
+    while (true) {
+        const std::size_t k = s.find(pemisah, awal);
+        out.emplace_back(s.substr(awal, k == std::string_view::npos ? std::string_view::npos : k - awal));
+        if (k == std::string_view::npos) return out;
+        awal = k + 1;
+    }
+}
+
+std::optional<Dok> baca_daftar_titik(std::string_view teks) {
+    Dok pts = Dok::array();
+    for (const std::string& potong : pisah(teks, ';')) {
+        if (potong_spasi(potong).empty()) continue;
+        const auto bagian = pisah(potong, ',');
+        if (bagian.size() != 2) return std::nullopt;
+        Dok p = Dok::array();
+        for (const std::string& b : bagian) {
+            const auto x = baca_desimal(b, true);
+            if (!x || !std::isfinite(*x)) return std::nullopt;
+            p.push_back(*x);
+        }
+        pts.push_back(std::move(p));
+    }
+    return pts;
+}
 
 std::string Session::save(const std::optional<std::string>& p) {
     std::string target;
@@ -134,7 +169,7 @@ std::string Session::save(const std::optional<std::string>& p) {
     const std::size_t e = awal_ekstensi(target);
     if (e == std::string::npos)
         target += SUFFIX;
-    else if (kecil(target.substr(e)) != SUFFIX)
+    else if (huruf_kecil(target.substr(e)) != SUFFIX)
         target = target.substr(0, e) + std::string(SUFFIX);
     save_project(*project_, target);
     path = target;
@@ -308,7 +343,7 @@ Reply Session::_command(std::string_view text) {
         return gagal(std::string("Cannot read the command: ") + e.what());
     }
     if (kata.empty()) return Reply{};
-    std::string nama = kecil(kata[0]);
+    std::string nama = huruf_kecil(kata[0]);
     Pos pos;
     Dok kv = Dok::object();
     for (std::size_t i = 1; i < kata.size(); ++i) {
@@ -327,7 +362,7 @@ void Session::catat(std::string_view text, const Reply& r) const {
     if (baris.empty() || baris.front() == '#') return;
     std::size_t akhir = 0;
     while (akhir < baris.size() && !std::isspace(static_cast<unsigned char>(baris[akhir]))) ++akhir;
-    const std::string pertama = kecil(std::string(baris.substr(0, akhir)));
+    const std::string pertama = huruf_kecil(std::string(baris.substr(0, akhir)));
     if (pertama == "history" || pertama == "replay") return;
     riwayat::catat(baris, *riwayat_sumber, r.ok, r.text);
 }

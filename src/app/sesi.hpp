@@ -127,6 +127,16 @@ std::vector<std::string> pecah_kata(std::string_view text);
 // the history from a path that may hold quotes).
 std::string kutip(std::string_view text);
 
+// Text helpers of the command words: ASCII lower case, the words from position `dari` joined
+// by single blanks, and a text split at every separator (empty parts kept).
+std::string huruf_kecil(std::string_view s);
+std::string gabung_kata(const Pos& pos, std::size_t dari);
+std::vector<std::string> pisah(std::string_view s, char pemisah);
+
+// A point list "x,y;x,y": pieces empty or blank skipped, each piece exactly two finite
+// decimal numbers (blanks around them allowed). Nothing for anything else.
+std::optional<Dok> baca_daftar_titik(std::string_view teks);
+
 // Equality of two documents by value: numbers by numeric value, records whatever their
 // key order.
 bool sama_nilai(const Dok& a, const Dok& b);

@@ -74,11 +74,6 @@ Baca baca_baris(std::string& out) {
     return hasil;
 }
 
-std::string kecil(std::string_view s) {
-    std::string o(s);
-    for (char& c : o) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return o;
-}
 
 int jalankan_berkas(app::Session& s, const Opsi& args) {
     const std::string& jalur = *args.script;
@@ -120,7 +115,7 @@ int jalankan_shell(app::Session& s) {
             tulis(1, "\n");
             return 0;
         }
-        const std::string t = kecil(project::potong_spasi(l));
+        const std::string t = app::huruf_kecil(project::potong_spasi(l));
         if (t == "quit" || t == "exit" || t == "q") return 0;
         if (t.empty()) continue;
         say(s.command(l));

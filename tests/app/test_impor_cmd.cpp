@@ -1,4 +1,5 @@
 #include "app/perintah.hpp"
+#include "perintah_uji.hpp"
 #include "project/kotak.hpp"
 #include "project/proyek.hpp"
 #include "project/pengguna_uji.hpp"
@@ -9,18 +10,9 @@ using namespace kavreno;
 using namespace kavreno::app;
 using project::Dok;
 
-namespace {
-
-Reply jalan(Session& s, const std::vector<std::string>& lines) {
-    Reply r;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        r = s.command(lines[i]);
-        if (i + 1 < lines.size()) EXPECT_TRUE(r.ok) << lines[i] << ": " << r.text;
-    }
-    return r;
-}
-
-}  // namespace
+using test::jalan;
+using test::periksa;
+using Kasus = test::KasusPerintah;
 
 class Impor : public test::FolderPengguna {};
 

@@ -1,4 +1,5 @@
 #include "app/perintah.hpp"
+#include "perintah_uji.hpp"
 #include "project/dokumen.hpp"
 #include "project/gambar_bawaan.hpp"
 #include "project/proyek.hpp"
@@ -9,34 +10,9 @@ using namespace kavreno;
 using namespace kavreno::app;
 using project::Dok;
 
-namespace {
-
-// Runs the lines and returns the reply of the last; every earlier one must succeed.
-Reply jalan(Session& s, const std::vector<std::string>& lines) {
-    Reply r;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        r = s.command(lines[i]);
-        if (i + 1 < lines.size()) EXPECT_TRUE(r.ok) << lines[i] << ": " << r.text;
-    }
-    return r;
-}
-
-struct Kasus {
-    std::vector<std::string> lines;
-    bool ok;
-    std::string text;
-};
-
-void periksa(const std::vector<Kasus>& kasus) {
-    for (const Kasus& k : kasus) {
-        Session s;
-        const Reply r = jalan(s, k.lines);
-        EXPECT_EQ(r.ok, k.ok) << k.lines.back();
-        EXPECT_EQ(r.text, k.text) << k.lines.back();
-    }
-}
-
-}  // namespace
+using test::jalan;
+using test::periksa;
+using Kasus = test::KasusPerintah;
 
 TEST(Lihat, ListFieldsShow) {
     periksa({

@@ -245,7 +245,7 @@ TEST_F(Rekam, HistoryRules) {
     Session s;
     s.command("info");  // no source tag: nothing recorded
     s.riwayat_sumber = "cli";
-    for (const char* l : {"  info  # n", "", "# note", "HISTORY 3", "Replay 1", "bogus", "x \"open"}) s.command(l);
+    for (const char* l : {"  info  # n", "", "# note", "HISTORY 3", "Replay x", "bogus", "x \"open"}) s.command(l);
     const auto e = project::riwayat::baca().entri;
     ASSERT_EQ(e.size(), 3u);
     EXPECT_EQ(e[0]["cmd"], "info  # n");

@@ -1,4 +1,5 @@
 #include "app/perintah.hpp"
+#include "perintah_uji.hpp"
 #include "project/riwayat.hpp"
 #include "project/pengguna_uji.hpp"
 
@@ -8,34 +9,9 @@ using namespace kavreno;
 using namespace kavreno::app;
 using project::Dok;
 
-namespace {
-
-Reply jalan(Session& s, const std::vector<std::string>& lines) {
-    Reply r;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        r = s.command(lines[i]);
-        if (i + 1 < lines.size()) EXPECT_TRUE(r.ok) << lines[i] << ": " << r.text;
-    }
-    return r;
-}
-
-struct Kasus {
-    std::vector<std::string> lines;
-    bool ok;
-    std::string text;
-};
-
-void periksa(const std::vector<Kasus>& kasus) {
-    for (const Kasus& k : kasus) {
-        Session s;
-        s.new_("slope");
-        const Reply r = jalan(s, k.lines);
-        EXPECT_EQ(r.ok, k.ok) << k.lines.back();
-        EXPECT_EQ(r.text, k.text) << k.lines.back();
-    }
-}
-
-}  // namespace
+using test::jalan;
+using Kasus = test::KasusPerintah;
+inline void periksa(const std::vector<Kasus>& k) { test::periksa(k, true); }
 
 TEST(TahapCmd, StagesAndAnalyses) {
     periksa({
