@@ -14,7 +14,7 @@ using test::jalan;
 using test::periksa;
 using Kasus = test::KasusPerintah;
 
-TEST(Lihat, ListFieldsShow) {
+TEST(CmdLihat, ListFieldsShow) {
     periksa({
         {{"list anchors"}, true, "anchors is empty."},
         {{"list"}, false, "Usage: list <table>"},
@@ -40,7 +40,7 @@ TEST(Lihat, ListFieldsShow) {
     EXPECT_EQ(r.data[0].size(), 18u);
 }
 
-TEST(Set, Values) {
+TEST(CmdSet, Values) {
     periksa({
         {{"new slope", "set analysis.method spencer"}, true, "analysis.method = spencer"},
         {{"new slope", "set analysis.method=spencer"}, true, "analysis.method = spencer"},
@@ -84,7 +84,7 @@ TEST(Set, Values) {
     EXPECT_EQ(r.text, "assign.1 = " + t.project()["materials"][1]["id"].get<std::string>());
 }
 
-TEST(Drawing, ListAndSet) {
+TEST(CmdDrawing, ListAndSet) {
     Session s;
     Reply r = s.command("drawing");
     EXPECT_EQ(r.data, project::GAMBAR_BAWAAN());
@@ -122,7 +122,7 @@ TEST(Drawing, ListAndSet) {
     EXPECT_TRUE(s.result.has_value());
 }
 
-TEST(Hasil, CheckRunResults) {
+TEST(CmdHasil, CheckRunResults) {
     periksa({
         {{"results Slices"}, false, "No results: run the analysis first (run)."},
         {{"new slope", "check"}, true, "Ready to run."},
@@ -146,7 +146,7 @@ TEST(Hasil, CheckRunResults) {
     EXPECT_FALSE(s.command("results").ok);
 }
 
-TEST(Baris, AddEditDelete) {
+TEST(CmdBaris, AddEditDelete) {
     periksa({
         {{"add anchors"}, true, "Added row 1 to anchors."},
         {{"add"}, false, "Usage: add <table> field=value ..."},
@@ -193,7 +193,7 @@ TEST(Baris, AddEditDelete) {
     EXPECT_TRUE(s.result.has_value());
 }
 
-TEST(Baris, DeleteSoil) {
+TEST(CmdBaris, DeleteSoil) {
     Session s;
     jalan(s, {"new slope", "add materials name=Sand", "set assign.2 Sand", "delete materials 3"});
     const Dok& a = s.project()["assign"];
@@ -208,7 +208,7 @@ TEST(Baris, DeleteSoil) {
     EXPECT_EQ(s.project()["regions"][0]["material"], s.project()["materials"][2]["id"]);
 }
 
-TEST(Baris, ExampleSlopeFromBlank) {
+TEST(CmdBaris, ExampleSlopeFromBlank) {
     Session s;
     const Reply r = jalan(s, {
                                  "new",

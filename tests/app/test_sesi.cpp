@@ -89,9 +89,9 @@ TEST(Sesi, CommitRefusesNewFinding) {
     EXPECT_EQ(s.snapshot(), lama);
 }
 
-class Berkas : public test::FolderUji {};
+class SesiBerkas : public test::FolderUji {};
 
-TEST_F(Berkas, NewOpenSave) {
+TEST_F(SesiBerkas, NewOpenSave) {
     auto& f = *this;
     Session s;
     EXPECT_EQ(s.command("new Slope").text, "Unknown project 'Slope'. Choose blank, slope or water.");
@@ -237,9 +237,9 @@ TEST(Kata, UnitsKeepsNumbersAndTrims) {
     EXPECT_EQ(s.undo_stack.size(), UNDO_DEPTH);
 }
 
-class Rekam : public test::FolderPengguna {};
+class SesiRekam : public test::FolderPengguna {};
 
-TEST_F(Rekam, HistoryRules) {
+TEST_F(SesiRekam, HistoryRules) {
     ::setenv("KAVRENO_UJI_RIWAYAT", "1", 1);
     project::riwayat::AKTIF = true;
     Session s;

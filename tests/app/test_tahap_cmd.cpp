@@ -72,9 +72,9 @@ TEST(TahapCmd, ConvertAndSeismic) {
     EXPECT_EQ(s.project()["loads"]["earthquake"], true);
 }
 
-class Riwayat : public test::FolderPengguna {};
+class RiwayatCmd : public test::FolderPengguna {};
 
-TEST_F(Riwayat, HistoryAndReplay) {
+TEST_F(RiwayatCmd, HistoryAndReplay) {
     ::setenv("KAVRENO_UJI_RIWAYAT", "1", 1);
     project::riwayat::AKTIF = true;
     Session s;
