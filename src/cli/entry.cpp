@@ -1,5 +1,7 @@
 #include "entry.hpp"
 
+#include "konsol.hpp"
+
 #include "engine/errors.hpp"
 #include "engine/paralel.hpp"
 #include "project/angka.hpp"
@@ -233,10 +235,7 @@ int main_program(int argc, char** argv, bool jendela) {
             tulis(1, "Kavreno " + std::string(project::PROGRAM_VERSION) + "\n");
             return 0;
         }
-        if ((o.script && !o.script->empty()) || o.shell) {
-            tulis(2, "The command language (--script, --shell) is not part of this build yet.\n");
-            return 1;
-        }
+        if ((o.script && !o.script->empty()) || o.shell) return commands(o);
         if (o.batch) return batch_cli(o);
         tulis(2, jendela ? "The Kavreno window is not part of this build yet; use kavreno-cli --batch or --check-run.\n"
                          : "The window is not part of this build yet; use --batch or --check-run.\n");
