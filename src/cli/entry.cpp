@@ -1,5 +1,8 @@
 #include "entry.hpp"
 
+#include "app/geo_io.hpp"
+#include "app/perintah.hpp"
+
 #include "konsol.hpp"
 
 #include "engine/errors.hpp"
@@ -219,6 +222,8 @@ int main_program(int argc, char** argv, bool jendela) {
     // terminal, so there is no encoding to switch.
     try {
         std::vector<std::string> argumen(argv + 1, argv + argc);
+        // The command language imports drawings through the geometry exchange.
+        app::atur_pengimpor(&app::impor, &app::baca_dxf);
         if (!argumen.empty() && argumen[0] == "--check-run")
             return check_run(std::vector<std::string>(argumen.begin() + 1, argumen.end()));
         if (!argumen.empty() && argumen[0] == "--mcp") {
