@@ -1,5 +1,10 @@
 #include "entry.hpp"
 
+#include "app/geo_io.hpp"
+#include "app/perintah.hpp"
+
+#include "konsol.hpp"
+
 #include "engine/errors.hpp"
 #include "engine/paralel.hpp"
 #include "project/angka.hpp"
@@ -217,6 +222,8 @@ int main_program(int argc, char** argv, bool jendela) {
     // terminal, so there is no encoding to switch.
     try {
         std::vector<std::string> argumen(argv + 1, argv + argc);
+        // The command language imports drawings through the geometry exchange.
+        app::atur_pengimpor(&app::impor, &app::baca_dxf);
         if (!argumen.empty() && argumen[0] == "--check-run")
             return check_run(std::vector<std::string>(argumen.begin() + 1, argumen.end()));
         if (!argumen.empty() && argumen[0] == "--mcp") {
@@ -233,10 +240,7 @@ int main_program(int argc, char** argv, bool jendela) {
             tulis(1, "Kavreno " + std::string(project::PROGRAM_VERSION) + "\n");
             return 0;
         }
-        if ((o.script && !o.script->empty()) || o.shell) {
-            tulis(2, "The command language (--script, --shell) is not part of this build yet.\n");
-            return 1;
-        }
+        if ((o.script && !o.script->empty()) || o.shell) return commands(o);
         if (o.batch) return batch_cli(o);
         tulis(2, jendela ? "The Kavreno window is not part of this build yet; use kavreno-cli --batch or --check-run.\n"
                          : "The window is not part of this build yet; use --batch or --check-run.\n");

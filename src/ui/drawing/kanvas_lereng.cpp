@@ -109,38 +109,6 @@ const char* WARNA_GAYA(std::string_view jenis) {
     throw KeyError("There is no force-diagram colour for \"" + std::string(jenis) + "\".");
 }
 
-const Dok& GAMBAR_BAWAAN() {
-    static const Dok d = [] {
-        Dok r = Dok::object();
-        r["hatch"] = true;
-        r["soil_names"] = true;
-        r["points"] = false;
-        r["coords"] = false;
-        r["interface_numbers"] = false;
-        r["reinf_numbers"] = false;
-        r["load_values"] = false;
-        r["text_size"] = 1.0;
-        r["grid"] = 1.0;
-        r["grid_z"] = 1.0;
-        r["show_grid"] = true;
-        r["snap"] = true;
-        r["legend"] = false;
-        r["reinf_forces"] = true;
-        r["reinf_force_style"] = "ordinates";
-        return r;
-    }();
-    return d;
-}
-
-Dok atur_gambar(const Dok& p) {
-    Dok r = GAMBAR_BAWAAN();
-    const Dok* d = cari(p, "drawing");
-    if (d == nullptr || !benar(*d)) return r;
-    if (!d->is_object()) throw TypeError("The drawing settings of the project are not a record.");
-    for (auto it = d->begin(); it != d->end(); ++it) r[it.key()] = it.value();
-    return r;
-}
-
 // ---- primitives
 
 QPointF P(double x, double y) { return QPointF(x * PPM, ((-y) * PPM) * HM); }

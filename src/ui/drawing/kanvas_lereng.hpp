@@ -2,6 +2,7 @@
 // overlay and the canvas input, and the pass that draws a project into a graphics scene.
 #pragma once
 
+#include "project/gambar_bawaan.hpp"
 #include "project/json_berkas.hpp"
 
 #include <QBrush>
@@ -56,15 +57,11 @@ const char* TOKEN(std::string_view nama);
 const char* WARNA_BEBAN(std::string_view kind);
 // Force-diagram colour by entry kind ("axial", "shear"); KeyError for any other.
 const char* WARNA_GAYA(std::string_view jenis);
-// The force-diagram styles with their labels, in order.
-inline constexpr std::array<std::pair<std::string_view, std::string_view>, 3> GAYA_GAYA{
-    {{"ordinates", "Ordinates"}, {"outline", "Outline"}, {"fill", "Solid fill"}}};
-
-// The default drawing settings, fifteen keys in their order.
-const Dok& GAMBAR_BAWAAN();
-// The project's drawing settings: the defaults overlaid with its "drawing" record (other
-// keys carried along). TypeError when "drawing" is present, not empty and no record.
-Dok atur_gambar(const Dok& p);
+// The drawing settings (GAMBAR_BAWAAN, GAYA_GAYA, atur_gambar) are those of the project
+// layer, which the command language shares.
+using project::atur_gambar;
+using project::GAMBAR_BAWAAN;
+using project::GAYA_GAYA;
 
 // ---- primitives
 

@@ -1,0 +1,207 @@
+// The row commands: add, edit and delete rows of the schema tables and the point tables.
+#include "perintah.hpp"
+
+#include "angka_kata.hpp"
+#include "project/dokumen.hpp"
+#include "project/proyek.hpp"
+#include "project/teks_utf8.hpp"
+#include "project/units.hpp"
+
+#include <cmath>
+
+namespace kavreno::app {
+
+using namespace kavreno::project;
+
+namespace {
+
+constexpr std::string_view USAGE_ADD = "add <table> field=value ...";
+constexpr std::string_view USAGE_EDIT = "edit <table> <row> field=value ...";
+
+bool awalan(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+
+bool garis_tertutup(std::string_view tabel) { return awalan(tabel, "rigid.") || awalan(tabel, "region."); }
+
+Dok baca_points(const std::string& teks) {
+    auto pts = baca_daftar_titik(teks);
+    if (!pts) throw CommandError("points: use x,y;x,y;x,y.");
+    return std::move(*pts);
+}
+
+// A soil name in `material` becomes the id of the first soil of that name.
+void nama_ke_id(const Dok& d, Dok& row) {
+    Dok* m = cari(row, "material");
+    if (!m || !m->is_string()) return;
+    for (const Dok& s : daftar(kunci(d, "materials")))
+        if (s.contains("name") && s["name"] == *m) {
+            *m = kunci(s, "id");
+            return;
+        }
+}
+
+Dok id_tanah_pertama(const Dok& d) {
+    const Dok& mat = daftar(kunci(d, "materials"));
+    return mat.empty() ? Dok("") : kunci(mat[0], "id");
+}
+
+// Where a soil is still named outside the active stage's assignment: regions, earthwork
+// items of any stage and the assignments of the other stages. Empty when nowhere.
+std::string dipakai_di(const Dok& d, const Dok& id) {
+    if (const Dok* r = cari(d, "regions"); r && r->is_array())
+        for (std::size_t i = 0; i < r->size(); ++i)
+            if ((*r)[i].is_object() && (*r)[i].value("material", Dok()) == id) return "region " + std::to_string(i + 1);
+    auto cari_kerja = [&](const Dok* ew, const std::string& tahap) -> std::string {
+        if (!ew || !ew->is_object()) return "";
+        const Dok* it = cari(*ew, "items");
+        if (!it || !it->is_array()) return "";
+        for (std::size_t i = 0; i < it->size(); ++i)
+            if ((*it)[i].is_object() && (*it)[i].value("material", Dok()) == id)
+                return "earthwork item " + std::to_string(i + 1) + tahap;
+        return "";
+    };
+    if (auto w = cari_kerja(cari(d, "earthwork"), ""); !w.empty()) return w;
+    const Dok* st = cari(d, "stages");
+    const Dok* aktif = cari(d, "stage");
+    const std::int64_t k = aktif && aktif->is_number() ? ke_int(*aktif) : 0;
+    if (st && st->is_array())
+        for (std::size_t i = 0; i < st->size(); ++i) {
+            if (static_cast<std::int64_t>(i) == k || !(*st)[i].is_object()) continue;
+            const std::string nama = " of stage " + std::to_string(i + 1);
+            if (auto w = cari_kerja(cari((*st)[i], "earthwork"), nama); !w.empty()) return w;
+            if (const Dok* a = cari((*st)[i], "assign"); a && a->is_array())
+                for (const Dok& x : *a)
+                    if (x == id) return "the soil assignment" + nama;
+        }
+    return "";
+}
+
+}  // namespace
+
+void _isi(const Fields& spec, Dok& row, const Dok& kv, std::string_view table) {
+    for (auto it = kv.begin(); it != kv.end(); ++it) {
+        const Spec* sp = cari_field(spec, it.key());
+        if (!sp) {
+            std::string nama;
+            for (const auto& [f, _] : spec) nama += (nama.empty() ? "" : ", ") + f;
+            throw CommandError(std::string(table) + " has no field '" + it.key() + "'. Fields: " + nama + ".");
+        }
+        row[it.key()] = _parse(*it, *sp, std::string(table) + "." + it.key());
+    }
+}
+
+Reply _c_add(Session& s, const Pos& pos, const Dok& kv0) {
+    _need(pos, 1, USAGE_ADD);
+    _tanpa_sisa(pos, 1, USAGE_ADD);
+    const std::string& table = pos[0];
+    Dok d = s._draft();
+    auto [rows, spec] = _rows(d, table);
+    if (spec == &XY()) {
+        Dok rec = {{"x", 0.0}, {"y", 0.0}};
+        _isi(*spec, rec, kv0, table);
+        daftar(*rows).push_back(Dok::array({rec["x"], rec["y"]}));
+        if (!garis_tertutup(table)) urut_titik(*rows);
+    } else {
+        Dok kv = kv0;
+        Dok row = Dok::object();
+        const std::int64_t n = panjang(*rows) + 1;
+        if (table == "materials") {
+            Dok m = material("Soil " + std::to_string(n),
+                             SOIL_COLORS[static_cast<std::size_t>(n - 1) % SOIL_COLORS.size()]);
+            Dok np = new_project();
+            np["materials"] = Dok::array({m});
+            row = convert(np, s.system())["materials"][0];
+        } else {
+            for (const auto& [f, sp] : *spec) {
+                if (sp.kind == "choice")
+                    row[f] = sp.choices.front();
+                else if (sp.kind == "bool")
+                    row[f] = false;
+                else if (sp.kind == "text")
+                    row[f] = "";
+                else
+                    row[f] = 0.0;
+            }
+            if (const Dok* extra = cari(ROW_EXTRA, table))
+                for (auto it = extra->begin(); it != extra->end(); ++it) row[it.key()] = *it;
+            const bool punya_titik = table == "isolines" || table == "ru_isolines" || table == "piezo_surfaces" ||
+                                     table == "rigid_bodies" || table == "earthwork" || table == "regions";
+            if (punya_titik) row["points"] = Dok::array();
+            if (table == "earthwork" || table == "regions") row["material"] = id_tanah_pertama(d);
+            if (table == "regions") row["name"] = "Interface " + std::to_string(n);
+            if (table == "rigid_bodies") {
+                row["name"] = "Rigid body " + std::to_string(n);
+                row["gamma"] = 23.0 * factor(s.system(), "unit_weight");
+            }
+            if (table == "rigid_bodies" || table == "earthwork" || table == "regions") {
+                std::string teks;
+                if (kv.contains("points")) {
+                    teks = kv["points"].get<std::string>();
+                    kv.erase("points");
+                }
+                Dok pts = baca_points(teks);
+                if (table == "earthwork") urut_titik(pts);
+                row["points"] = std::move(pts);
+            }
+            if (table == "surcharges") row["x2"] = 1.0;
+            if (table == "anchors" || table == "nails" || table == "piles")
+                row["spacing"] = 1.0 * factor(s.system(), "length");
+        }
+        _isi(*spec, row, kv, table);
+        if (table == "earthwork" || table == "regions") nama_ke_id(d, row);
+        daftar(*rows).push_back(std::move(row));
+    }
+    const std::size_t n = rows->size();
+    s._commit(std::move(d));
+    return {"Added row " + std::to_string(n) + " to " + table + "."};
+}
+
+Reply _c_edit(Session& s, const Pos& pos, const Dok& kv) {
+    _need(pos, 2, USAGE_EDIT);
+    _tanpa_sisa(pos, 2, USAGE_EDIT);
+    const std::string& table = pos[0];
+    Dok d = s._draft();
+    auto [rows, spec] = _rows(d, table);
+    const std::size_t i = _index(*rows, pos[1], table);
+    if (spec == &XY()) {
+        Dok& p = (*rows)[i];
+        Dok rec = {{"x", item(p, 0)}, {"y", item(p, 1)}};
+        _isi(*spec, rec, kv, table);
+        p = Dok::array({rec["x"], rec["y"]});
+        if (!garis_tertutup(table)) urut_titik(*rows);
+    } else {
+        Dok& row = rekam((*rows)[i]);
+        _isi(*spec, row, kv, table);
+        if (table == "earthwork" || table == "regions") nama_ke_id(d, row);
+    }
+    s._commit(std::move(d));
+    return {"Edited " + table + " row " + std::to_string(i + 1) + "."};
+}
+
+Reply _c_delete(Session& s, const Pos& pos, const Dok&) {
+    _need(pos, 2, "delete <table> <row>");
+    _tanpa_sisa(pos, 2, "delete <table> <row> (one row per command)");
+    const std::string& table = pos[0];
+    Dok d = s._draft();
+    auto [rows, spec] = _rows(d, table);
+    const std::size_t i = _index(*rows, pos[1], table);
+    if (table == "materials") {
+        if (rows->size() == 1) throw CommandError("The project needs at least one soil.");
+        const Dok id = kunci((*rows)[i], "id");
+        // A soil still named by a region, an earthwork item or another stage would leave that
+        // place without a soil: refused, saying where.
+        if (const std::string w = dipakai_di(d, id); !w.empty())
+            throw CommandError("The soil '" + teks_nilai(kunci((*rows)[i], "name")) + "' is still used by " + w +
+                               "; give it another soil first.");
+        rows->erase(rows->begin() + static_cast<std::ptrdiff_t>(i));
+        const Dok pertama = kunci((*rows)[0], "id");
+        if (Dok* a = cari(d, "assign"); a && a->is_array())
+            for (Dok& x : *a)
+                if (x == id) x = pertama;
+    } else {
+        rows->erase(rows->begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    s._commit(std::move(d));
+    return {"Deleted " + table + " row " + std::to_string(i + 1) + "."};
+}
+
+}  // namespace kavreno::app

@@ -1,0 +1,89 @@
+// The check, run and results commands.
+#include "perintah.hpp"
+
+#include "project/dokumen.hpp"
+#include "project/result_tables.hpp"
+#include "project/teks_utf8.hpp"
+
+namespace kavreno::app {
+
+using namespace kavreno::project;
+
+Reply _c_check(Session& s, const Pos&, const Dok&) {
+    const auto f = s.check();
+    std::string t;
+    for (const std::string& x : f) t += (t.empty() ? "" : "\n") + x;
+    return {f.empty() ? "Ready to run." : t, Dok(f)};
+}
+
+Reply _c_run(Session& s, const Pos&, const Dok&) {
+    const Dok& h = s.run();
+    const Dok& ver = kunci(h, "verification");
+    std::string t = "FS = " + _angka(kunci(h, "F"), 3) + " (" + teks_nilai(kunci(h, "method_name")) + ") \u00b7 " +
+                    teks_nilai(kunci(ver, "teks"));
+    const Dok* konv = cari(h, "converged");
+    if (!konv || konv->is_null() || !benar(*konv)) t += " \u00b7 not converged";
+    if (const Dok* w = cari(h, "warnings"))
+        for (const Dok& x : daftar(*w)) t += "\n" + teks_nilai(x);
+    Dok data = Dok::object();
+    data["F"] = kunci(h, "F");
+    data["converged"] = konv ? *konv : Dok(nullptr);
+    data["verification"] = ver;
+    return {t, data};
+}
+
+Reply _c_results(Session& s, const Pos& pos, const Dok&) {
+    const Dok& h = s.need();
+    const std::string what = pos.empty() ? "summary" : pos[0];
+    if (what == "summary") {
+        std::string t;
+        Dok data = Dok::object();
+        for (const auto& [label, nilai] : ringkasan(h, s.system())) {
+            t += (t.empty() ? "" : "\n") + label + ": " + teks_nilai(nilai);
+            data[label] = nilai;
+        }
+        return {t, data};
+    }
+    if (what == "methods") {
+        const Dok* am = cari(h, "all_methods");
+        if (!am || !benar(*am)) throw CommandError("Set analysis.all_methods yes (Standard analysis) and run again.");
+        Dok data = Dok::array();
+        std::string t;
+        for (const Dok& e : daftar(*am)) {
+            Dok r = Dok::object();
+            r["method"] = kunci(e, "method");
+            const Dok* F = cari(e, "F");
+            const Dok* c = cari(e, "converged");
+            r["F"] = F ? *F : Dok(nullptr);
+            r["converged"] = c ? *c : Dok(nullptr);
+            t += (t.empty() ? "" : "\n") + teks_nilai(r["method"]) + ": " + _num(r["F"]);
+            data.push_back(std::move(r));
+        }
+        return {t, data};
+    }
+    static const std::pair<std::string_view, std::string_view> TABEL[] = {
+        {"slices", "slices"}, {"grid", "grid"},   {"trials", "trials"},
+        {"anchors", "anchors"}, {"piles", "piles"}, {"reinforcement", "reinforcement_forces"}};
+    for (const auto& [kata, medan] : TABEL) {
+        if (what != kata) continue;
+        const Dok* src = cari(h, medan);
+        if (!src || !benar(*src)) throw CommandError("The last run has no " + what + " table.");
+        const project::Tabel tb = tabel(h, what, s.system());
+        std::string t;
+        for (std::size_t i = 0; i < tb.head.size(); ++i) t += (i ? ", " : "") + tb.head[i];
+        Dok data = Dok::array();
+        for (const auto& row : tb.rows) {
+            t += "\n";
+            Dok r = Dok::object();
+            for (std::size_t i = 0; i < row.size(); ++i) {
+                t += (i ? ", " : "") + _num(row[i]);
+                if (i < tb.head.size()) r[tb.head[i]] = row[i];
+            }
+            data.push_back(std::move(r));
+        }
+        return {t, data};
+    }
+    throw CommandError("results summary | methods | slices | grid | trials | anchors | piles | reinforcement");
+}
+
+}  // namespace kavreno::app

@@ -1,0 +1,107 @@
+// The inspection commands: list, fields and show.
+#include "perintah.hpp"
+
+#include "angka_kata.hpp"
+#include "project/dokumen.hpp"
+#include "project/teks_utf8.hpp"
+
+namespace kavreno::app {
+
+using namespace kavreno::project;
+
+Dok* langkah(Dok& cur, std::string_view key) {
+    if (cur.is_array()) {
+        const auto n = baca_bulat(key);
+        if (!n || *n < 1 || *n > static_cast<std::int64_t>(cur.size())) return nullptr;
+        return &cur[static_cast<std::size_t>(*n - 1)];
+    }
+    if (cur.is_object()) {
+        const auto it = cur.find(std::string(key));
+        return it == cur.end() ? nullptr : &*it;
+    }
+    return nullptr;
+}
+
+std::optional<std::pair<Dok*, std::string>> _walk(Dok& d, std::string_view path) {
+    const std::vector<std::string> kunci = pisah(path, '.');
+    Dok* cur = &d;
+    for (std::size_t i = 0; i + 1 < kunci.size(); ++i) {
+        cur = langkah(*cur, kunci[i]);
+        if (!cur) return std::nullopt;
+    }
+    return std::make_pair(cur, kunci.back());
+}
+
+Reply _c_list(Session& s, const Pos& pos, const Dok&) {
+    _need(pos, 1, "list <table>");
+    Dok d = s._draft();
+    auto [rows, spec] = _rows(d, pos[0]);
+    Dok data = Dok::array();
+    for (const Dok& r : daftar(*rows)) {
+        Dok rec = Dok::object();
+        if (spec == &XY()) {
+            rec["x"] = item(r, 0);
+            rec["y"] = item(r, 1);
+        } else {
+            for (const auto& [f, _] : *spec) {
+                const Dok* v = cari(r, f);
+                rec[f] = v ? *v : Dok(nullptr);
+            }
+        }
+        data.push_back(std::move(rec));
+    }
+    if (data.empty()) return {pos[0] + " is empty.", data};
+    std::string t;
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        if (i) t += "\n";
+        t += std::to_string(i + 1) + ":";
+        bool pertama = true;
+        for (auto it = data[i].begin(); it != data[i].end(); ++it) {
+            t += pertama ? " " : "  ";
+            pertama = false;
+            t += it.key() + "=" + _num(*it);
+        }
+    }
+    return {t, data};
+}
+
+Reply _c_fields(Session& s, const Pos& pos, const Dok&) {
+    _need(pos, 1, "fields <table>");
+    Dok d = s._draft();
+    const Fields* spec = _rows(d, pos[0]).second;
+    Dok data = Dok::array();
+    std::string t;
+    for (const auto& [f, sp] : *spec) {
+        Dok rec = Dok::object();
+        rec["field"] = f;
+        rec["kind"] = sp.kind;
+        rec["unit"] = _unit_label(s, sp);
+        rec["choices"] = sp.kind == "choice" ? Dok(sp.choices) : Dok(nullptr);
+        if (!t.empty()) t += "\n";
+        t += f + ": " + sp.kind;
+        if (!rec["unit"].get<std::string>().empty()) t += " [" + rec["unit"].get<std::string>() + "]";
+        if (sp.kind == "choice") {
+            t += " (";
+            for (std::size_t i = 0; i < sp.choices.size(); ++i) t += (i ? ", " : "") + teks_nilai(sp.choices[i]);
+            t += ")";
+        }
+        data.push_back(std::move(rec));
+    }
+    return {t, data};
+}
+
+Reply _c_show(Session& s, const Pos& pos, const Dok&) {
+    _need(pos, 1, "show <path>, e.g. show analysis or show analysis.circle.R");
+    Dok d = s._draft();
+    const auto w = _walk(d, pos[0]);
+    const Dok* v = w ? langkah(*w->first, w->second) : nullptr;
+    if (!v) throw CommandError("'" + pos[0] + "' is not an input path.");
+    if (v->is_structured()) {
+        OpsiTulis o;
+        o.garis_bawah = KunciGarisBawah::Tulis;
+        return {tulis_json(*v, o), *v};
+    }
+    return {_num(*v), *v};
+}
+
+}  // namespace kavreno::app

@@ -1,0 +1,96 @@
+// The project, file and unit commands, and undo and redo.
+#include "perintah.hpp"
+
+#include "project/berkas.hpp"
+#include "project/dokumen.hpp"
+#include "project/teks_utf8.hpp"
+#include "project/units.hpp"
+
+namespace kavreno::app {
+
+using namespace kavreno::project;
+
+std::string _unit_label(const Session& s, const Spec& spec) {
+    if (spec.unit.empty()) return "";
+    for (const Besaran& b : UNITS)
+        if (b.key == spec.unit) return u(s.system(), spec.unit);
+    return spec.unit;
+}
+
+Reply _c_help(Session&, const Pos&, const Dok&) {
+    std::size_t lebar = 0;
+    for (const Perintah& p : COMMANDS()) lebar = std::max(lebar, p.nama.size());
+    std::string t;
+    for (const Perintah& p : COMMANDS()) {
+        if (!t.empty()) t += "\n";
+        t += std::string(p.nama) + std::string(lebar - p.nama.size() + 2, ' ') + std::string(p.bantuan);
+    }
+    return {t};
+}
+
+Reply _c_new(Session& s, const Pos& pos, const Dok&) {
+    _tanpa_sisa(pos, 1, "new [blank|slope|water]");
+    const std::string kind = pos.empty() ? "blank" : pos[0];
+    s.new_(kind);
+    if (kind == "slope" || kind == "water") return {"New project (" + kind + " example)."};
+    return {"New project."};
+}
+
+Reply _c_open(Session& s, const Pos& pos, const Dok&) {
+    _need(pos, 1, "open <file.kvrno>");
+    s.open(pos[0]);
+    return {"Opened " + nama_dasar(pos[0]) + "."};
+}
+
+Reply _c_save(Session& s, const Pos& pos, const Dok&) {
+    const std::string ditulis = s.save(pos.empty() ? std::nullopt : std::optional<std::string>(pos[0]));
+    return {"Saved " + nama_dasar(ditulis) + "."};
+}
+
+Reply _c_info(Session& s, const Pos&, const Dok&) {
+    const Dok& p = s.project();
+    const Dok& a = kunci(p, "analysis");
+    Dok d = Dok::object();
+    d["name"] = kunci(kunci(p, "info"), "name");
+    d["file"] = s.path ? Dok(*s.path) : Dok(nullptr);
+    d["units"] = s.system();
+    d["interfaces"] = panjang(kunci(kunci(p, "geometry"), "interfaces"));
+    d["materials"] = panjang(kunci(p, "materials"));
+    d["method"] = kunci(a, "method");
+    d["surface"] = kunci(a, "surface");
+    d["mode"] = kunci(a, "mode");
+    d["analysed"] = s.result.has_value();
+    std::string t;
+    for (auto it = d.begin(); it != d.end(); ++it) {
+        if (!t.empty()) t += "\n";
+        t += it.key() + ": " + teks_nilai(*it);
+    }
+    return {t, d};
+}
+
+Reply _c_units(Session& s, const Pos& pos, const Dok&) {
+    if (pos.empty()) {
+        Dok d = Dok::object();
+        d["units"] = s.system();
+        return {label(s.system()), d};
+    }
+    if (pos[0] != "SI" && pos[0] != "US") throw CommandError("units SI | US");
+    Dok baru = s.project();
+    kunci(baru, "options")["units"] = pos[0];
+    // A change of the display system only: numbers stay canonical, the result stays valid.
+    s.dorong_undo();
+    s.ganti(std::move(baru));
+    return {"Display units: " + label(pos[0]) + "."};
+}
+
+Reply _c_undo(Session& s, const Pos&, const Dok&) {
+    s.undo();
+    return {"Undone."};
+}
+
+Reply _c_redo(Session& s, const Pos&, const Dok&) {
+    s.redo();
+    return {"Redone."};
+}
+
+}  // namespace kavreno::app

@@ -1,0 +1,228 @@
+// The set command and the drawing settings.
+#include "perintah.hpp"
+
+#include "angka_kata.hpp"
+#include "project/dokumen.hpp"
+#include "project/gambar_bawaan.hpp"
+#include "project/hitung.hpp"
+#include "project/proyek.hpp"
+#include "project/teks_utf8.hpp"
+#include "project/units.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kavreno::app {
+
+using namespace kavreno::project;
+
+namespace {
+
+constexpr std::string_view USAGE_SET = "set <path> <value>, e.g. set analysis.method spencer";
+
+bool lebih_kecil_titik(const Dok& a, const Dok& b) {
+    const double ax = angka(item(a, 0)), bx = angka(item(b, 0));
+    if (ax != bx) return ax < bx;
+    return angka(item(a, 1)) < angka(item(b, 1));
+}
+
+bool nama_tabel_titik(std::string_view path) {
+    if (path == "water.points" || path == "water.original" || path == "water.suction" || path == "polygon")
+        return true;
+    if (std::count(path.begin(), path.end(), '.') != 1) return false;
+    const std::string_view awal = path.substr(0, path.find('.'));
+    for (std::string_view p : {"points", "isoline", "ruiso", "piezo", "earthwork", "region", "rigid"})
+        if (awal == p) return true;
+    return false;
+}
+
+bool awalan(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+
+struct Batas {
+    std::string_view key;
+    double low, high;
+    std::string_view unit;
+};
+constexpr Batas _DRAWING_BATAS[] = {{"grid", 0.1, 50.0, "length"}, {"grid_z", 0.1, 50.0, "length"},
+                                    {"text_size", 0.5, 3.0, ""}};
+
+}  // namespace
+
+void urut_titik(Dok& pts) { std::stable_sort(pts.begin(), pts.end(), lebih_kecil_titik); }
+
+Dok _drawing(const Session& s) { return atur_gambar(s.project()); }
+
+Reply _set_drawing(Session& s, const std::string& key, const std::string& raw) {
+    Dok eff = _drawing(s);
+    const Dok& bawaan = GAMBAR_BAWAAN();
+    if (!bawaan.contains(key)) {
+        std::string daftar;
+        for (auto it = bawaan.begin(); it != bawaan.end(); ++it) daftar += (daftar.empty() ? "" : ", ") + it.key();
+        throw CommandError("'drawing." + key + "' is not a drawing setting. Settings: " + daftar + ".");
+    }
+    const std::string where = "drawing." + key;
+    const double f = factor(s.system(), "length");
+    Dok nilai;
+    if (key == "reinf_force_style") {
+        Spec sp{"choice", "", nullptr, nullptr, {}};
+        for (const auto& g : GAYA_GAYA) sp.choices.emplace_back(std::string(g.kunci));
+        nilai = _parse(raw, sp, where);
+    } else if (bawaan[key].is_boolean()) {
+        nilai = _parse(raw, Spec{"bool", "", nullptr, nullptr, {}}, where);
+    } else {
+        const Batas* b = nullptr;
+        for (const Batas& x : _DRAWING_BATAS)
+            if (x.key == key) b = &x;
+        const double v = _parse(raw, Spec{"float", "", nullptr, nullptr, {}}, where).get<double>();
+        if (!b) {
+            nilai = v;
+        } else {
+            if (v < b->low || v > b->high)
+                throw CommandError(where + ": " + _num(b->low) + " to " + _num(b->high) +
+                                   (b->unit.empty() ? "" : " " + u(s.system(), b->unit)) + ".");
+            nilai = b->unit.empty() ? v : v / factor(s.system(), b->unit);
+        }
+    }
+    eff[key] = nilai;
+    Dok baru = s.project();
+    baru["drawing"] = eff;
+    if (!sama_nilai(baru, s.project())) {
+        s.dorong_undo();
+        s.redo_stack.clear();
+        s.ganti(std::move(baru));
+    }
+    std::string tampil;
+    if (key == "grid" || key == "grid_z")
+        tampil = _num(angka(nilai) * f);
+    else
+        tampil = nilai.is_string() ? nilai.get<std::string>() : _num(nilai);
+    return {where + " = " + tampil};
+}
+
+Reply _c_drawing(Session& s, const Pos& pos, const Dok& kv) {
+    if (!pos.empty() || !kv.empty()) throw CommandError("Usage: drawing   (change with set drawing.<name> <value>)");
+    const Dok eff = _drawing(s);
+    const double f = factor(s.system(), "length");
+    const std::string label = u(s.system(), "length");
+    std::string t = "Drawing settings (set drawing.<name> <value>):";
+    for (auto it = eff.begin(); it != eff.end(); ++it) {
+        t += "\n" + it.key() + ": ";
+        if ((it.key() == "grid" || it.key() == "grid_z") && it->is_number())
+            t += _num(angka(*it) * f) + " " + label;
+        else
+            t += it->is_string() ? it->get<std::string>() : _num(*it);
+    }
+    return {t, eff};
+}
+
+Reply _c_set(Session& s, const Pos& pos0, const Dok& kv) {
+    Pos pos = pos0;
+    if (pos.empty() && !kv.empty()) pos = {kv.begin().key(), kv.begin()->get<std::string>()};
+    _need(pos, 2, USAGE_SET);
+    const std::string path = pos[0];
+    const std::string value = gabung_kata(pos, 1);
+    Dok d = s._draft();
+
+    if (path == "options.methods_all.circular" || path == "options.methods_all.polygonal") {
+        const std::string jenis = path.substr(path.rfind('.') + 1);
+        std::vector<std::string> sah;
+        for (const auto& m : metode_sah(jenis)) sah.emplace_back(m.kunci);
+        std::string v = value;
+        std::replace(v.begin(), v.end(), ';', ',');
+        std::vector<std::string> potong;
+        for (const std::string& x : pisah(v, ',')) {
+            const std::string p(potong_spasi(x));
+            if (!p.empty()) potong.push_back(p);
+        }
+        bool baik = !potong.empty();
+        for (const std::string& p : potong) baik = baik && std::find(sah.begin(), sah.end(), p) != sah.end();
+        if (!baik) {
+            std::string daftar;
+            for (const std::string& m : sah) daftar += (daftar.empty() ? "" : ", ") + m;
+            throw CommandError(path + ": comma-separated methods from " + daftar + ".");
+        }
+        Dok& opsi = kunci(d, "options");
+        if (!opsi.contains("methods_all") || !opsi["methods_all"].is_object()) opsi["methods_all"] = METODE_SEMUA;
+        opsi["methods_all"][jenis] = potong;
+        s._commit(std::move(d));
+        std::string daftar;
+        for (const std::string& m : potong) daftar += (daftar.empty() ? "" : ", ") + m;
+        return {path + " = " + daftar};
+    }
+
+    if (nama_tabel_titik(path)) {
+        auto [rec, key] = _point_table(d, path);
+        if (!rec) throw CommandError("'" + path + "' is not a point table.");
+        std::string tanpa_spasi = value;
+        tanpa_spasi.erase(std::remove(tanpa_spasi.begin(), tanpa_spasi.end(), ' '), tanpa_spasi.end());
+        auto pts = baca_daftar_titik(tanpa_spasi);
+        if (!pts) throw CommandError(path + ": use x,y;x,y;x,y.");
+        if (!awalan(path, "rigid.") && !awalan(path, "region.")) urut_titik(*pts);
+        const std::size_t n = pts->size();
+        (*rec)[key] = std::move(*pts);
+        s._commit(std::move(d));
+        return {path + " = " + std::to_string(n) + " point(s)"};
+    }
+
+    if (awalan(path, "drawing.")) return _set_drawing(s, path.substr(8), value);
+
+    if (path == "loads.earthquake") {
+        const Dok b = _parse(value, Spec{"bool", "", nullptr, nullptr, {}}, path);
+        kunci(d, "loads")["earthquake"] = b;
+        s._commit(std::move(d));
+        return {path + " = " + _num(b)};
+    }
+
+    const auto w = _walk(d, path);
+    Dok* cur = w ? langkah(*w->first, w->second) : nullptr;
+    if (!cur) throw CommandError("'" + path + "' is not an input path.");
+    Dok baru;
+    if (awalan(path, "assign.")) {
+        const Dok* id = nullptr;
+        std::vector<std::string> nama;
+        for (const Dok& m : daftar(kunci(d, "materials"))) {
+            const std::string n = teks_nilai(kunci(m, "name"));
+            if (std::find(nama.begin(), nama.end(), n) == nama.end()) nama.push_back(n);
+            if (n == value) id = &kunci(m, "id");
+        }
+        if (!id) {
+            std::string daftar_nama;
+            for (const std::string& n : nama) daftar_nama += (daftar_nama.empty() ? "" : ", ") + n;
+            throw CommandError("Unknown soil '" + value + "'. Soils: " + daftar_nama + ".");
+        }
+        baru = *id;
+    } else if (const auto* pilihan = cari_choice(path)) {
+        Dok v = value;
+        if (!pilihan->empty() && pilihan->front().is_number_integer()) {
+            std::string_view t = value;
+            if (!t.empty() && t[0] == '-') t.remove_prefix(1);
+            const bool digit = !t.empty() && std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+            if (digit) v = kata_int(value);
+        }
+        if (std::find(pilihan->begin(), pilihan->end(), v) == pilihan->end()) {
+            std::string daftar;
+            for (const Dok& c : *pilihan) daftar += (daftar.empty() ? "" : ", ") + teks_nilai(c);
+            throw CommandError(path + ": one of " + daftar + ".");
+        }
+        if (path == "options.units") return _c_units(s, {value}, Dok::object());
+        baru = v;
+    } else if (cur->is_boolean()) {
+        baru = _parse(value, Spec{"bool", "", nullptr, nullptr, {}}, path);
+    } else if (cur->is_number()) {
+        const double v = _parse(value, Spec{"float", "", nullptr, nullptr, {}}, path).get<double>();
+        if (cur->is_number_integer() && v == std::floor(v) && std::fabs(v) < 9.2e18)
+            baru = static_cast<std::int64_t>(v);
+        else
+            baru = v;
+    } else if (cur->is_string()) {
+        baru = value;
+    } else {
+        throw CommandError("'" + path + "' is a group; set one of its values.");
+    }
+    *cur = baru;
+    if ((path == "loads.kh" || path == "loads.kv") && angka(baru) != 0.0) kunci(d, "loads")["earthquake"] = true;
+    s._commit(std::move(d));
+    return {path + " = " + _num(baru)};
+}
+
+}  // namespace kavreno::app

@@ -1,0 +1,275 @@
+// Stages and analyses, the slip-surface conversion, the seismic coefficients, and the
+// shared command history (history and replay).
+#include "perintah.hpp"
+
+#include "angka_kata.hpp"
+#include "engine/cari.hpp"
+#include "project/angka.hpp"
+#include "project/dokumen.hpp"
+#include "project/gempa_beban.hpp"
+#include "project/konversi.hpp"
+#include "project/riwayat.hpp"
+#include "project/tahap.hpp"
+#include "project/teks_utf8.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace kavreno::app {
+
+using namespace kavreno::project;
+
+namespace {
+
+// The 0-based position of a number word counted from 1; the operation checks the range.
+std::int64_t posisi(const std::string& w) {
+    const std::int64_t n = std::clamp<std::int64_t>(kata_int(w), -(std::int64_t{1} << 62), std::int64_t{1} << 62);
+    return n - 1;
+}
+
+
+}  // namespace
+
+Reply _c_stage(Session& s, const Pos& pos, const Dok&) {
+    Dok p = s.project();
+    pastikan_tahap(p);
+    if (pos.empty()) {
+        Dok data = Dok::array();
+        std::string t;
+        const std::int64_t aktif = ke_int(kunci(p, "stage"));
+        const Dok& st = daftar(kunci(p, "stages"));
+        for (std::size_t i = 0; i < st.size(); ++i) {
+            const Dok* nama = cari(st[i], "name");
+            Dok r = Dok::object();
+            r["no"] = static_cast<std::int64_t>(i + 1);
+            r["name"] = nama ? *nama : Dok("");
+            r["active"] = static_cast<std::int64_t>(i) == aktif;
+            t += (i ? "\n" : "") + std::string(r["active"].get<bool>() ? "*" : " ") + " " + std::to_string(i + 1) +
+                 ": " + (nama ? teks_nilai(*nama) : "");
+            data.push_back(std::move(r));
+        }
+        return {t, data};
+    }
+    const std::string w = pos[0];
+    if (w == "add") {
+        tambah_tahap(p);
+    } else if (w == "delete") {
+        _need(pos, 2, "stage delete <n>");
+        hapus_tahap(p, posisi(pos[1]));
+    } else if (w == "name") {
+        _need(pos, 2, "stage name <text>");
+        Dok& e = item(daftar(kunci(p, "stages")), ke_int(kunci(p, "stage")));
+        e["name"] = std::string(awal_karakter(gabung_kata(pos, 1), 60));
+    } else if (w == "adopt") {
+        _need(pos, 2, "stage adopt water|loads|reinforcement|earthwork|assign");
+        adopsi_tahap(p, pos[1]);
+    } else {
+        pindah_tahap(p, posisi(w));
+    }
+    const std::int64_t k = ke_int(kunci(p, "stage"));
+    const std::int64_t n = panjang(kunci(p, "stages"));
+    const std::string nama = nama_tahap(p);
+    s.pasang(std::move(p));
+    return {"Active stage: " + nama + " (" + teks_int(k + 1) + " of " + teks_int(n) + ")."};
+}
+
+Reply _c_analysis(Session& s, const Pos& pos, const Dok&) {
+    Dok p = s.project();
+    pastikan_analisis(p);
+    if (pos.empty()) {
+        sinkron_analisis(p);
+        Dok data = Dok::array();
+        std::string t;
+        const std::int64_t aktif = ke_int(kunci(p, "analysis_no"));
+        const Dok& an = daftar(kunci(p, "analyses"));
+        for (std::size_t i = 0; i < an.size(); ++i) {
+            Dok r = Dok::object();
+            r["no"] = static_cast<std::int64_t>(i + 1);
+            r["method"] = kunci(an[i], "method");
+            r["surface"] = kunci(an[i], "surface");
+            r["active"] = static_cast<std::int64_t>(i) == aktif;
+            t += (i ? "\n" : "") + std::string(r["active"].get<bool>() ? "*" : " ") + " " + std::to_string(i + 1) +
+                 ": " + teks_nilai(r["method"]) + ", " + teks_nilai(r["surface"]);
+            data.push_back(std::move(r));
+        }
+        return {t, data};
+    }
+    const std::string w = pos[0];
+    if (w == "add") {
+        tambah_analisis(p);
+    } else if (w == "delete") {
+        _need(pos, 2, "analysis delete <n>");
+        hapus_analisis(p, posisi(pos[1]));
+    } else {
+        pindah_analisis(p, posisi(w));
+    }
+    const std::int64_t k = ke_int(kunci(p, "analysis_no"));
+    const std::int64_t n = panjang(kunci(p, "analyses"));
+    s.pasang(std::move(p));
+    return {"Active analysis: Analysis " + teks_int(k + 1) + " (" + teks_int(k + 1) + " of " + teks_int(n) + ")."};
+}
+
+Reply _c_convert(Session& s, const Pos& pos, const Dok&) {
+    _need(pos, 1, "convert polygon [segments] | convert circle");
+    Dok p = s.project();
+    Dok& a = kunci(p, "analysis");
+    if (pos[0] == "polygon") {
+        const std::int64_t n = pos.size() > 1 ? kata_int(pos[1]) : 10;
+        if (n < 1 || n > 100) throw CommandError("The number of segments is 1 to 100.");
+        Dok q = p;
+        kunci(q, "analysis")["surface"] = "circular";
+        const auto [model, bidang] = to_engine(q);
+        const auto* L = std::get_if<engine::Lingkaran>(&bidang);
+        if (!L) throw CommandError("The circle does not cut the ground surface.");
+        Dok poli = Dok::array();
+        for (const engine::Titik& t : engine::lingkaran_ke_poligon(model, *L, static_cast<double>(n)))
+            poli.push_back(Dok::array({t.x, t.y}));
+        a["polygon"] = std::move(poli);
+        a["fixed_points"] = Dok::array();
+        a["x_only_points"] = Dok::array();
+        a["y_only_points"] = Dok::array();
+        a["surface"] = "polygonal";
+    } else if (pos[0] == "circle") {
+        std::vector<engine::Titik> titik;
+        if (const Dok* poli = cari(a, "polygon"); poli && poli->is_array())
+            for (const Dok& t : *poli) titik.push_back({angka(item(t, 0)), angka(item(t, 1))});
+        const auto L = engine::poligon_ke_lingkaran(titik);
+        if (!L) throw CommandError("A polygonal slip surface needs at least 3 points that are not on one line.");
+        Dok c = Dok::object();
+        c["xc"] = L->xc;
+        c["yc"] = L->yc;
+        c["R"] = L->R;
+        a["circle"] = std::move(c);
+        a["surface"] = "circular";
+    } else {
+        throw CommandError("convert polygon [segments] | convert circle");
+    }
+    const std::string bentuk = a["surface"].get<std::string>();
+    s.pasang(std::move(p));
+    return {"Slip surface converted to " + bentuk + "."};
+}
+
+Reply _c_seismic(Session& s, const Pos&, const Dok& kv) {
+    constexpr std::string_view BENTUK = "seismic alpha=<ag/g> S=<soil factor> [R=2] [avg=<avg/ag>] [kv=up|down]";
+    if (!kv.contains("alpha") || !kv.contains("S")) throw CommandError(std::string(BENTUK));
+    // A typed word that spells a non-finite value is read as such; the EN 1998-5 test
+    // refuses NaN, and an infinite value is the user's own.
+    auto baca = [&](const char* k) {
+        const std::string w = kv[k].get<std::string>();
+        if (auto v = baca_desimal(w, true)) return *v;
+        throw kavreno::UserError("could not convert string to float: '" + w + "'");
+    };
+    const double alpha = baca("alpha");
+    const double S_ = baca("S");
+    const double R = kv.contains("R") ? baca("R") : 2.0;
+    const double avg = kv.contains("avg") ? baca("avg") : 0.0;
+    auto [kh, kvv] = kh_kv_en1998(alpha, S_, R, avg);
+    const std::string arah = kv.contains("kv") ? kv["kv"].get<std::string>() : "up";
+    if (arah != "up" && arah != "down") throw CommandError("kv=up or kv=down.");
+    if (arah == "down") kvv = -kvv;
+    Dok p = s.project();
+    Dok& ld = kunci(p, "loads");
+    ld["kh"] = kh;
+    ld["kv"] = kvv;
+    ld["earthquake"] = true;
+    s.pasang(std::move(p));
+    return {"Kh = " + teks_tetap(kh, 4) + ", Kv = " + teks_tetap(kvv, 4) + " (EN 1998-5)."};
+}
+
+Reply _c_history(Session&, const Pos& pos, const Dok&) {
+    std::int64_t n = 30;
+    if (!pos.empty()) {
+        const auto v = baca_bulat(pos[0]);
+        if (!v) throw CommandError("Usage: history [n]");
+        n = *v;
+    }
+    const auto e = riwayat::baca().entri;
+    if (e.empty()) return {"The command history is empty.", Dok::array()};
+    const std::int64_t jumlah = static_cast<std::int64_t>(e.size());
+    const std::int64_t awal = std::max<std::int64_t>(0, jumlah - std::max<std::int64_t>(1, n));
+    std::string t;
+    Dok data = Dok::array();
+    for (std::int64_t i = awal; i < jumlah; ++i) {
+        std::string no = std::to_string(i + 1);
+        if (no.size() < 5) no = std::string(5 - no.size(), ' ') + no;
+        t += (i > awal ? "\n" : "") + no + "  " + riwayat::label(e[static_cast<std::size_t>(i)]);
+        Dok r = Dok::object();
+        r["n"] = i + 1;
+        for (auto it = e[static_cast<std::size_t>(i)].begin(); it != e[static_cast<std::size_t>(i)].end(); ++it)
+            if (it.key() != "n") r[it.key()] = *it;
+        data.push_back(std::move(r));
+    }
+    return {t, data};
+}
+
+namespace {
+
+// "a" or "a-b" with blanks allowed around the numbers and the dash.
+bool baca_rentang(std::string_view w, std::int64_t& a, std::int64_t& b) {
+    auto spasi = [&](std::size_t& i) {
+        while (i < w.size() && std::isspace(static_cast<unsigned char>(w[i]))) ++i;
+    };
+    auto angka_ = [&](std::size_t& i, std::int64_t& out) {
+        const std::size_t awal = i;
+        while (i < w.size() && std::isdigit(static_cast<unsigned char>(w[i]))) ++i;
+        if (i == awal) return false;
+        out = *baca_bulat(w.substr(awal, i - awal));
+        return true;
+    };
+    std::size_t i = 0;
+    spasi(i);
+    if (!angka_(i, a)) return false;
+    spasi(i);
+    b = a;
+    if (i < w.size() && w[i] == '-') {
+        ++i;
+        spasi(i);
+        if (!angka_(i, b)) return false;
+        spasi(i);
+    }
+    return i == w.size();
+}
+
+std::string kata_pertama(std::string_view t) {
+    std::size_t i = 0;
+    while (i < t.size() && !std::isspace(static_cast<unsigned char>(t[i]))) ++i;
+    std::string k(t.substr(0, i));
+    for (char& c : k) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return k;
+}
+
+}  // namespace
+
+Reply _c_replay(Session& s, const Pos& pos, const Dok& kv) {
+    const std::string usage = "Usage: replay <a>[-b]  (numbers from 'history').";
+    std::int64_t a = 0, b = 0;
+    if (pos.size() != 1 || !kv.empty() || !baca_rentang(pos[0], a, b)) throw CommandError(usage);
+    const auto e = riwayat::baca().entri;
+    const std::int64_t N = static_cast<std::int64_t>(e.size());
+    if (!(1 <= a && a <= b && b <= N)) throw CommandError("History entries are numbered 1.." + teks_int(N) + ".");
+    std::vector<std::string> blok;
+    std::int64_t ran = 0;
+    for (std::int64_t i = a; i <= b; ++i) {
+        const Dok& en = e[static_cast<std::size_t>(i - 1)];
+        const Dok* c = en.is_object() ? cari(en, "cmd") : nullptr;
+        const std::string cmd(potong_spasi(c && c->is_string() ? c->get<std::string>() : std::string()));
+        if (cmd.empty() || cmd.front() == '#') continue;
+        const std::string k = kata_pertama(cmd);
+        if (k == "history" || k == "replay") continue;
+        const Reply r = s.command(cmd);
+        ++ran;
+        blok.push_back(teks_int(i) + "> " + cmd + (r.text.empty() ? "" : "\n" + r.text));
+        if (!r.ok) {
+            std::string t;
+            for (const std::string& x : blok) t += x + "\n";
+            return {t + "Stopped at entry " + teks_int(i) + ".", Dok{{"ran", ran}}, false};
+        }
+    }
+    if (ran == 0) return {"Nothing to replay.", Dok{{"ran", ran}}};
+    std::string t;
+    for (std::size_t i = 0; i < blok.size(); ++i) t += (i ? "\n" : "") + blok[i];
+    return {t, Dok{{"ran", ran}}};
+}
+
+}  // namespace kavreno::app

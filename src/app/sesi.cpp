@@ -1,0 +1,427 @@
+#include "sesi.hpp"
+
+#include "angka_kata.hpp"
+#include "project/berkas_proyek.hpp"
+#include "project/dokumen.hpp"
+#include "project/hitung.hpp"
+#include "project/hitung_cari.hpp"
+#include "project/kotak.hpp"
+#include "project/periksa.hpp"
+#include "project/proyek.hpp"
+#include "project/riwayat.hpp"
+#include "project/teks_utf8.hpp"
+#include "project/units.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+namespace kavreno::app {
+
+using namespace kavreno::project;
+
+Dok Reply::to_dict() const {
+    Dok d = Dok::object();
+    d["ok"] = ok;
+    d["text"] = text;
+    d["data"] = data;
+    return d;
+}
+
+// ---- session state
+
+Session::Session(const Dok* p, std::optional<std::string> pth) {
+    Dok d;
+    if (p && !p->is_null() && !(p->is_structured() && p->empty())) {
+        d = *p;  // a deep copy: the session never shares a document with its caller
+        if (d.is_object() && !d.contains("_blank")) d["_blank"] = false;
+    } else {
+        d = new_project();
+        d["_blank"] = true;
+    }
+    project_ = std::make_shared<const Dok>(std::move(d));
+    if (pth && !pth->empty()) path = std::move(pth);
+}
+
+std::string Session::system() const { return sistem_teks(kunci(kunci(*project_, "options"), "units")); }
+
+Dok Session::_draft() const { return convert(*project_, system()); }
+
+void Session::_commit(Dok draft) {
+    susun_geometri(draft);
+    Dok cand = canonical_draft(draft, system(), *project_);
+    atur(cand, "_blank", false);
+    const auto lama_v = issues(*project_);
+    const std::set<std::string> lama(lama_v.begin(), lama_v.end());
+    for (const std::string& f : issues(cand))
+        if (!lama.count(f)) throw CommandError(f);
+    if (sama_nilai(cand, *project_)) return;
+    dorong_undo();
+    redo_stack.clear();
+    project_ = std::make_shared<const Dok>(std::move(cand));
+    result.reset();
+}
+
+void Session::dorong_undo() {
+    undo_stack.push_back(project_);
+    if (undo_stack.size() > UNDO_DEPTH)
+        undo_stack.erase(undo_stack.begin(), undo_stack.end() - static_cast<std::ptrdiff_t>(UNDO_DEPTH));
+}
+
+void Session::pasang(Dok baru) {
+    dorong_undo();
+    redo_stack.clear();
+    project_ = std::make_shared<const Dok>(std::move(baru));
+    result.reset();
+}
+
+void Session::new_(std::string_view kind) {
+    Dok d;
+    if (kind == "blank") {
+        d = new_project();
+        d["_blank"] = true;
+    } else if (kind == "slope" || kind == "water") {
+        d = example_project(kind);
+        d["_blank"] = false;
+    } else {
+        throw CommandError("Unknown project '" + std::string(kind) + "'. Choose blank, slope or water.");
+    }
+    project_ = std::make_shared<const Dok>(std::move(d));
+    path.reset();
+    result.reset();
+    undo_stack.clear();
+    redo_stack.clear();
+}
+
+void Session::open(const std::string& p) {
+    Dok d = load_project(p);
+    d["_blank"] = false;
+    project_ = std::make_shared<const Dok>(std::move(d));
+    path = p;
+    result.reset();
+    undo_stack.clear();
+    redo_stack.clear();
+}
+
+namespace {
+
+// The extension of a path's last component: from its last dot on, dots that begin the
+// component not counting; empty when there is none.
+std::size_t awal_ekstensi(const std::string& p) {
+    const std::size_t garis = p.find_last_of('/');
+    std::size_t awal = garis == std::string::npos ? 0 : garis + 1;
+    while (awal < p.size() && p[awal] == '.') ++awal;
+    const std::size_t titik = p.find_last_of('.');
+    if (titik == std::string::npos || titik < awal) return std::string::npos;
+    return titik;
+}
+
+}  // namespace
+
+std::string huruf_kecil(std::string_view s) {
+    std::string o(s);
+    for (char& c : o) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return o;
+}
+
+std::string gabung_kata(const Pos& pos, std::size_t dari) {
+    std::string t;
+    for (std::size_t i = dari; i < pos.size(); ++i) t += (i > dari ? " " : "") + pos[i];
+    return t;
+}
+
+std::vector<std::string> pisah(std::string_view s, char pemisah) {
+    std::vector<std::string> out;
+    std::size_t awal = 0;
+    while (true) {
+        const std::size_t k = s.find(pemisah, awal);
+        out.emplace_back(s.substr(awal, k == std::string_view::npos ? std::string_view::npos : k - awal));
+        if (k == std::string_view::npos) return out;
+        awal = k + 1;
+    }
+}
+
+std::optional<Dok> baca_daftar_titik(std::string_view teks) {
+    Dok pts = Dok::array();
+    for (const std::string& potong : pisah(teks, ';')) {
+        if (potong_spasi(potong).empty()) continue;
+        const auto bagian = pisah(potong, ',');
+        if (bagian.size() != 2) return std::nullopt;
+        Dok p = Dok::array();
+        for (const std::string& b : bagian) {
+            const auto x = baca_desimal(b, true);
+            if (!x || !std::isfinite(*x)) return std::nullopt;
+            p.push_back(*x);
+        }
+        pts.push_back(std::move(p));
+    }
+    return pts;
+}
+
+std::string Session::save(const std::optional<std::string>& p) {
+    std::string target;
+    if (p && !p->empty())
+        target = *p;
+    else if (path && !path->empty())
+        target = *path;
+    else
+        throw CommandError("Give a file name: save <file.kvrno>.");
+    const std::size_t e = awal_ekstensi(target);
+    if (e == std::string::npos)
+        target += SUFFIX;
+    else if (huruf_kecil(target.substr(e)) != SUFFIX)
+        target = target.substr(0, e) + std::string(SUFFIX);
+    save_project(*project_, target);
+    path = target;
+    return target;
+}
+
+std::vector<std::string> Session::check() const { return issues(*project_); }
+
+const Dok& Session::run() {
+    Dok h;
+    try {
+        h = project::run(*project_);
+    } catch (const kavreno::UserError& e) {
+        throw CommandError(e.what());
+    } catch (const kavreno::ZeroDivisionError& e) {
+        throw CommandError(e.what());
+    }
+    const Dok* mode = cari(kunci(*project_, "analysis"), "mode");
+    if (!(mode && mode->is_string() && mode->get<std::string>() == "standard")) {
+        Dok baru = terapkan_bidang(*project_, h);
+        dorong_undo();
+        project_ = std::make_shared<const Dok>(std::move(baru));
+    }
+    result = std::move(h);
+    return *result;
+}
+
+const Dok& Session::need() const {
+    if (!result) throw CommandError("No results: run the analysis first (run).");
+    return *result;
+}
+
+void Session::undo() {
+    if (undo_stack.empty()) throw CommandError("Nothing to undo.");
+    redo_stack.push_back(project_);
+    project_ = undo_stack.back();
+    undo_stack.pop_back();
+    result.reset();
+}
+
+void Session::redo() {
+    if (redo_stack.empty()) throw CommandError("Nothing to redo.");
+    undo_stack.push_back(project_);
+    project_ = redo_stack.back();
+    redo_stack.pop_back();
+    result.reset();
+}
+
+// ---- words and dispatch
+
+void _need(const Pos& pos, std::size_t n, std::string_view usage) {
+    if (pos.size() < n) throw CommandError("Usage: " + std::string(usage));
+}
+
+void _tanpa_sisa(const Pos& pos, std::size_t n, std::string_view usage) {
+    if (pos.size() > n)
+        throw CommandError("Unexpected '" + pos[n] + "'; give fields as field=value. Usage: " + std::string(usage));
+}
+
+std::vector<std::string> pecah_kata(std::string_view t) {
+    auto spasi = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    std::vector<std::string> kata;
+    std::string token;
+    bool dikutip = false;  // the word holds a quoted stretch (an empty one makes a word)
+    bool dalam = false;    // inside a word
+    auto keluarkan = [&] {
+        if (!token.empty() || dikutip) kata.push_back(token);
+        token.clear();
+        dikutip = false;
+        dalam = false;
+    };
+    std::size_t i = 0;
+    while (i < t.size()) {
+        const char c = t[i];
+        if (spasi(c)) {
+            keluarkan();
+            ++i;
+        } else if (c == '#') {
+            // A note runs to the end of the line; the part of a word before it stays.
+            keluarkan();
+            while (i < t.size() && t[i] != '\n') ++i;
+        } else if (c == '\'' || c == '"') {
+            const std::size_t tutup = t.find(c, i + 1);
+            if (tutup == std::string_view::npos) throw CommandError("No closing quotation");
+            token.append(t.substr(i + 1, tutup - i - 1));
+            dikutip = true;
+            dalam = true;
+            i = tutup + 1;
+        } else {
+            token.push_back(c);
+            dalam = true;
+            ++i;
+        }
+    }
+    (void)dalam;
+    keluarkan();
+    return kata;
+}
+
+std::string kutip(std::string_view t) {
+    if (t.empty()) return "''";
+    std::string out;
+    std::size_t i = 0;
+    while (i < t.size()) {
+        if (t[i] == '"') {
+            std::size_t j = i;
+            while (j < t.size() && t[j] == '"') ++j;
+            out += '\'';
+            out.append(t.substr(i, j - i));
+            out += '\'';
+            i = j;
+        } else {
+            std::size_t j = t.find('"', i);
+            if (j == std::string_view::npos) j = t.size();
+            out += '"';
+            out.append(t.substr(i, j - i));
+            out += '"';
+            i = j;
+        }
+    }
+    return out;
+}
+
+namespace {
+
+Reply gagal(std::string teks) { return Reply{std::move(teks), nullptr, false}; }
+
+const Perintah* cari_perintah(std::string_view nama) {
+    for (const Perintah& p : COMMANDS())
+        if (p.nama == nama) return &p;
+    return nullptr;
+}
+
+}  // namespace
+
+Reply Session::jalankan(std::string_view nama, const Pos& pos, const Dok& kv) {
+    const Perintah* p = cari_perintah(nama);
+    if (!p) return gagal("Unknown command '" + std::string(nama) + "'. Type help.");
+    try {
+        return p->handler(*this, pos, kv);
+    } catch (const kavreno::UserError& e) {  // CommandError and the value errors
+        return gagal(e.what());
+    } catch (const kavreno::OsError& e) {
+        return gagal(e.what());
+    } catch (const project::JsonGalat& e) {
+        return gagal(e.what());
+    } catch (const kavreno::AttributeError& e) {
+        return gagal(std::string("AttributeError: ") + e.what());
+    } catch (const kavreno::TypeError& e) {
+        return gagal(std::string("TypeError: ") + e.what());
+    } catch (const kavreno::KeyError& e) {
+        return gagal(std::string("KeyError: ") + e.what());
+    } catch (const kavreno::IndexError& e) {
+        return gagal(std::string("IndexError: ") + e.what());
+    } catch (const kavreno::ZeroDivisionError& e) {
+        return gagal(std::string("ZeroDivisionError: ") + e.what());
+    } catch (const kavreno::ArithmeticError& e) {
+        return gagal(std::string("ArithmeticError: ") + e.what());
+    } catch (const Dok::type_error& e) {
+        return gagal(std::string("TypeError: ") + e.what());
+    } catch (const Dok::out_of_range& e) {
+        return gagal(std::string(e.id == 403 ? "KeyError: " : "IndexError: ") + e.what());
+    }
+}
+
+Reply Session::_command(std::string_view text) {
+    std::vector<std::string> kata;
+    try {
+        kata = pecah_kata(text);
+    } catch (const CommandError& e) {
+        return gagal(std::string("Cannot read the command: ") + e.what());
+    }
+    if (kata.empty()) return Reply{};
+    std::string nama = huruf_kecil(kata[0]);
+    Pos pos;
+    Dok kv = Dok::object();
+    for (std::size_t i = 1; i < kata.size(); ++i) {
+        const std::size_t sama = kata[i].find('=');
+        if (sama == std::string::npos)
+            pos.push_back(kata[i]);
+        else
+            kv[kata[i].substr(0, sama)] = kata[i].substr(sama + 1);
+    }
+    return jalankan(nama, pos, kv);
+}
+
+void Session::catat(std::string_view text, const Reply& r) const {
+    if (!riwayat_sumber || riwayat_sumber->empty()) return;
+    const std::string_view baris = potong_spasi(text);
+    if (baris.empty() || baris.front() == '#') return;
+    std::size_t akhir = 0;
+    while (akhir < baris.size() && !std::isspace(static_cast<unsigned char>(baris[akhir]))) ++akhir;
+    const std::string pertama = huruf_kecil(std::string(baris.substr(0, akhir)));
+    if (pertama == "history" || pertama == "replay") return;
+    riwayat::catat(baris, *riwayat_sumber, r.ok, r.text);
+}
+
+Reply Session::command(std::string_view text) {
+    Reply r = _command(text);
+    catat(text, r);
+    return r;
+}
+
+std::vector<std::pair<std::string, Reply>> Session::script(const std::vector<std::string>& lines) {
+    std::vector<std::pair<std::string, Reply>> out;
+    for (const std::string& l : lines) {
+        const std::string baris(potong_spasi(l));
+        if (baris.empty() || baris.front() == '#') continue;
+        Reply r = command(baris);
+        const bool ok = r.ok;
+        out.emplace_back(baris, std::move(r));
+        if (!ok) break;
+    }
+    return out;
+}
+
+// ---- values
+
+bool sama_nilai(const Dok& a, const Dok& b) {
+    const bool na = a.is_number() || a.is_boolean(), nb = b.is_number() || b.is_boolean();
+    if (na && nb) {
+        if (a.is_number_integer() && b.is_number_integer() && !a.is_boolean() && !b.is_boolean())
+            return a == b;
+        const double x = angka(a), y = angka(b);
+        return x == y || (std::isnan(x) && std::isnan(y));
+    }
+    if (a.type() != b.type()) return false;
+    if (a.is_object()) {
+        if (a.size() != b.size()) return false;
+        for (auto it = a.begin(); it != a.end(); ++it) {
+            const auto jt = b.find(it.key());
+            if (jt == b.end() || !sama_nilai(*it, *jt)) return false;
+        }
+        return true;
+    }
+    if (a.is_array()) {
+        if (a.size() != b.size()) return false;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (!sama_nilai(a[i], b[i])) return false;
+        return true;
+    }
+    return a == b;
+}
+
+std::int64_t kata_int(std::string_view w) {
+    if (auto v = baca_bulat(w)) return *v;
+    throw kavreno::UserError("invalid literal for int() with base 10: '" + std::string(w) + "'");
+}
+
+double kata_float(std::string_view w) {
+    if (auto v = baca_desimal(w, false)) return *v;
+    throw kavreno::UserError("could not convert string to float: '" + std::string(w) + "'");
+}
+
+}  // namespace kavreno::app

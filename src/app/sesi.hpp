@@ -1,0 +1,149 @@
+// The window-free working state of the command language: one project with its file, the
+// last result and undo/redo, the commit rule, and the splitting and dispatch of command lines.
+#pragma once
+
+#include "engine/errors.hpp"
+#include "project/json_berkas.hpp"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kavreno::app {
+
+using project::Dok;
+
+// A refusal of user input; its sentence becomes the text of the failed reply unchanged.
+class CommandError : public kavreno::UserError {
+public:
+    using kavreno::UserError::UserError;
+};
+
+// The answer of one command.
+struct Reply {
+    std::string text;
+    Dok data = nullptr;
+    bool ok = true;
+
+    // {"ok", "text", "data"} in this order.
+    Dok to_dict() const;
+};
+
+// A project as the session holds it: never changed once installed, so that undo and redo
+// entries are the documents themselves and cost nothing to keep.
+using Snapshot = std::shared_ptr<const Dok>;
+
+class Session;
+
+// The positional words and the field words (an ordered record of texts) of one line.
+using Pos = std::vector<std::string>;
+using Handler = Reply (*)(Session& s, const Pos& pos, const Dok& kv);
+
+// One entry of the command table.
+struct Perintah {
+    std::string_view nama;
+    Handler handler;
+    std::string_view bantuan;
+};
+
+// The command table, in the order help lists it.
+const std::vector<Perintah>& COMMANDS();
+
+// The undo depth kept by every change that trims the stack.
+inline constexpr std::size_t UNDO_DEPTH = 100;
+
+class Session {
+public:
+    // A copy of the given project (a blank new project without one) and an optional file.
+    explicit Session(const Dok* project = nullptr, std::optional<std::string> path = std::nullopt);
+
+    // The working project, in canonical units.
+    const Dok& project() const { return *project_; }
+    Snapshot snapshot() const { return project_; }
+    std::optional<std::string> path;
+    // The last result, valid for the current project.
+    std::optional<Dok> result;
+    std::vector<Snapshot> undo_stack;
+    std::vector<Snapshot> redo_stack;
+
+    // The source tag under which `command` records lines in the shared history; none
+    // records nothing.
+    std::optional<std::string> riwayat_sumber;
+
+    // The display unit system ("SI" or "US").
+    std::string system() const;
+
+    // A fresh display-units copy of the project for a handler to edit.
+    Dok _draft() const;
+    // Takes an edited draft back: geometry rebuilt, canonical units restored, refused with
+    // the first new input finding, a change only when it differs by value.
+    void _commit(Dok draft);
+
+    // Installs a project changed outside the commit rule as one undo step: the result
+    // cleared, the redo stack emptied and the undo stack trimmed to its depth.
+    void pasang(Dok baru);
+    // Puts the current project on the undo stack, kept to its depth.
+    void dorong_undo();
+    // Replaces the project without an undo step (the result and stacks untouched).
+    void ganti(Dok baru) { project_ = std::make_shared<const Dok>(std::move(baru)); }
+
+    void new_(std::string_view kind = "blank");
+    void open(const std::string& path);
+    std::string save(const std::optional<std::string>& path = std::nullopt);
+    std::vector<std::string> check() const;
+    const Dok& run();
+    const Dok& need() const;
+    void undo();
+    void redo();
+
+    // One line run and recorded in the shared history.
+    Reply command(std::string_view text);
+    // One line split and run, not recorded.
+    Reply _command(std::string_view text);
+    // Pre-split words run with the same error handling as a typed line (for callers that
+    // must not build a line from outside text).
+    Reply jalankan(std::string_view nama, const Pos& pos, const Dok& kv);
+    // Records a line that ran, under the rules of `command`.
+    void catat(std::string_view text, const Reply& r) const;
+    // The lines run in order up to the first failure; blank lines and notes skipped.
+    std::vector<std::pair<std::string, Reply>> script(const std::vector<std::string>& lines);
+
+private:
+    Snapshot project_;
+};
+
+// "Usage: " + usage when pos holds fewer than n words.
+void _need(const Pos& pos, std::size_t n, std::string_view usage);
+// Refuses the first word beyond the n a command takes.
+void _tanpa_sisa(const Pos& pos, std::size_t n, std::string_view usage);
+
+// The words of a line, split like a POSIX shell without an escape character ("#" outside
+// quotes ends the line). CommandError "No closing quotation" for an open quote.
+std::vector<std::string> pecah_kata(std::string_view text);
+
+// A word that pecah_kata reads back as exactly the given text (used to write a line for
+// the history from a path that may hold quotes).
+std::string kutip(std::string_view text);
+
+// Text helpers of the command words: ASCII lower case, the words from position `dari` joined
+// by single blanks, and a text split at every separator (empty parts kept).
+std::string huruf_kecil(std::string_view s);
+std::string gabung_kata(const Pos& pos, std::size_t dari);
+std::vector<std::string> pisah(std::string_view s, char pemisah);
+
+// A point list "x,y;x,y": pieces empty or blank skipped, each piece exactly two finite
+// decimal numbers (blanks around them allowed). Nothing for anything else.
+std::optional<Dok> baca_daftar_titik(std::string_view teks);
+
+// Equality of two documents by value: numbers by numeric value, records whatever their
+// key order.
+bool sama_nilai(const Dok& a, const Dok& b);
+
+// The plain whole and decimal number words that handlers read directly; a word that does
+// not read raises a value error with "invalid literal ..." or "could not convert ...".
+std::int64_t kata_int(std::string_view w);
+double kata_float(std::string_view w);
+
+}  // namespace kavreno::app

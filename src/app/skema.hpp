@@ -1,0 +1,68 @@
+// The vocabulary of the command language: the row tables and their fields, the choice
+// settings, the value parser, the reply number format and the addressing of tables and rows.
+#pragma once
+
+#include "sesi.hpp"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace kavreno::app {
+
+// The unit kinds: display quantities of the unit table, the degree sign, or none ("").
+inline constexpr std::string_view L = "length";
+inline constexpr std::string_view S = "stress";
+inline constexpr std::string_view W = "unit_weight";
+inline constexpr std::string_view F = "force";
+inline constexpr std::string_view LF = "line_force";
+inline constexpr std::string_view DEG = "\u00b0";
+
+// One field: its kind ("text", "bool", "float" or "choice"), its unit kind, and the
+// inclusive bounds (an integer or a real, printed as such) or the choice list.
+struct Spec {
+    std::string kind;
+    std::string unit;          // "" for none
+    Dok low = nullptr;         // null: no bound
+    Dok high = nullptr;
+    std::vector<Dok> choices;  // the accepted values of a choice, in order
+};
+
+using Fields = std::vector<std::pair<std::string, Spec>>;
+
+struct Tabel {
+    std::string nama;
+    std::string path;  // dotted keys from the top of the document to the list of rows
+    Fields fields;
+};
+
+const std::vector<Tabel>& TABLES();
+const Tabel* cari_tabel(std::string_view nama);
+const Spec* cari_field(const Fields& f, std::string_view nama);
+const Fields& XY();
+// The thirteen single settings that are choices, by dotted path.
+const std::vector<std::pair<std::string, std::vector<Dok>>>& CHOICES();
+const std::vector<Dok>* cari_choice(std::string_view path);
+
+// A typed value read by the spec: a truth value, the choice as given, a finite number
+// within the bounds (a decimal comma accepted) or the text. CommandError beginning with
+// `where` otherwise.
+Dok _parse(const Dok& raw, const Spec& spec, std::string_view where);
+
+// The ".6g" text of a number; integers in digits, texts unchanged, True/False/None.
+std::string _num(const Dok& v);
+std::string _num(double v);
+
+// (record, key) of a point table by name, or (nullptr, "") for no point-table name.
+// CommandError when the N of a numbered name is outside the list.
+std::pair<Dok*, std::string> _point_table(Dok& d, std::string_view name);
+
+// The rows of a table (the document's own list) and the fields of one row.
+std::pair<Dok*, const Fields*> _rows(Dok& d, std::string_view name);
+
+// The position from 0 of row word n (counted from 1) in rows.
+std::size_t _index(const Dok& rows, std::string_view n, std::string_view name);
+
+}  // namespace kavreno::app

@@ -1,0 +1,150 @@
+#include "konsol.hpp"
+
+#include "app/sesi.hpp"
+#include "app/warna_peringatan.hpp"
+#include "engine/errors.hpp"
+#include "project/berkas.hpp"
+#include "project/json_berkas.hpp"
+#include "project/proyek.hpp"
+#include "project/riwayat.hpp"
+#include "project/teks_utf8.hpp"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+
+namespace kavreno::cli {
+
+namespace {
+
+void tulis(int fd, std::string_view s) {
+    while (!s.empty()) {
+        const ssize_t n = ::write(fd, s.data(), s.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        s.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+void say(const app::Reply& r) {
+    const std::string t = r.ok ? r.text : "! " + r.text;
+    tulis(1, app::ansi(t) + "\n");
+}
+
+volatile std::sig_atomic_t disela = 0;
+extern "C" void tangkap_sela(int) { disela = 1; }
+
+enum class Baca { Baris, Akhir, Sela };
+
+// One line of standard input without its line end. An interrupt while waiting ends the
+// read; at the end of input a last line without line end is still a line.
+Baca baca_baris(std::string& out) {
+    out.clear();
+    struct sigaction baru {}, lama{};
+    baru.sa_handler = tangkap_sela;
+    sigemptyset(&baru.sa_mask);
+    baru.sa_flags = 0;  // no restart: the interrupt must end the waiting read
+    disela = 0;
+    ::sigaction(SIGINT, &baru, &lama);
+    Baca hasil = Baca::Akhir;
+    while (true) {
+        char c;
+        const ssize_t n = ::read(0, &c, 1);
+        if (n < 0 && errno == EINTR) {
+            if (disela) {
+                hasil = Baca::Sela;
+                break;
+            }
+            continue;
+        }
+        if (n <= 0) {
+            hasil = out.empty() ? Baca::Akhir : Baca::Baris;
+            break;
+        }
+        if (c == '\n') {
+            hasil = Baca::Baris;
+            break;
+        }
+        out.push_back(c);
+    }
+    ::sigaction(SIGINT, &lama, nullptr);
+    if (hasil == Baca::Baris && !out.empty() && out.back() == '\r') out.pop_back();
+    return hasil;
+}
+
+
+int jalankan_berkas(app::Session& s, const Opsi& args) {
+    const std::string& jalur = *args.script;
+    std::vector<std::string> baris;
+    try {
+        const auto isi = project::baca_berkas(jalur, UINT64_MAX);
+        if (!baris_perintah(*isi, baris)) {
+            // Bytes that are not UTF-8 are a file that cannot be read, not a crash.
+            tulis(2, "Cannot read " + jalur + ": the file is not UTF-8 text.\n");
+            return 2;
+        }
+    } catch (const kavreno::OsError& e) {
+        tulis(2, "Cannot read " + jalur + ": " + e.what() + "\n");
+        return 2;
+    }
+    int failed = 0;
+    for (const std::string& l : baris) {
+        const std::string_view t = project::potong_spasi(l);
+        if (t.empty() || t.front() == '#') continue;
+        tulis(1, "> " + std::string(t) + "\n");
+        const app::Reply r = s.command(l);
+        say(r);
+        if (!r.ok) {
+            ++failed;
+            if (!args.keep_going) return 1;
+        }
+    }
+    return failed > 0 ? 1 : 0;
+}
+
+int jalankan_shell(app::Session& s) {
+    tulis(1, "Kavreno " + std::string(project::PROGRAM_VERSION) +
+                 " command shell \u2014 'help' lists the commands, 'quit' leaves.\n");
+    std::string l;
+    while (true) {
+        tulis(1, "kavreno> ");
+        const Baca b = baca_baris(l);
+        if (b != Baca::Baris) {
+            tulis(1, "\n");
+            return 0;
+        }
+        const std::string t = app::huruf_kecil(project::potong_spasi(l));
+        if (t == "quit" || t == "exit" || t == "q") return 0;
+        if (t.empty()) continue;
+        say(s.command(l));
+    }
+}
+
+}  // namespace
+
+bool baris_perintah(std::string_view bytes, std::vector<std::string>& out) {
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+    if (!project::utf8_sah(bytes)) return false;
+    out = app::pecah_baris(bytes);
+    return true;
+}
+
+int commands(const Opsi& args) {
+    project::riwayat::AKTIF = true;
+    app::Session s;
+    s.riwayat_sumber = "cli";
+    if (args.project && !args.project->empty()) {
+        // The path goes to the handler as one word, never through a command line, so any
+        // character of it (quotes included) is taken as it is.
+        const app::Reply r = s.jalankan("open", {*args.project}, project::Dok::object());
+        s.catat("open " + app::kutip(*args.project), r);
+        say(r);
+        if (!r.ok) return 1;
+    }
+    if (args.script && !args.script->empty()) return jalankan_berkas(s, args);
+    return jalankan_shell(s);
+}
+
+}  // namespace kavreno::cli

@@ -1,0 +1,98 @@
+#include "app/perintah.hpp"
+#include "perintah_uji.hpp"
+#include "project/kotak.hpp"
+#include "project/proyek.hpp"
+#include "project/pengguna_uji.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace kavreno;
+using namespace kavreno::app;
+using project::Dok;
+
+using test::jalan;
+using test::periksa;
+using Kasus = test::KasusPerintah;
+
+class Impor : public test::FolderPengguna {};
+
+TEST_F(Impor, GuidesAndSettings) {
+    Session s;
+    s.new_("slope");
+    Reply r = s.command("guides");
+    EXPECT_EQ(r.text, "No background drawing.");
+    EXPECT_EQ(r.data, (Dok{{"lines", 0}}));
+    EXPECT_EQ(s.command("guides clear").text, "No background drawing to clear.");
+    EXPECT_EQ(s.command("guides clear x").text, "Usage: guides [clear]");
+    Dok p = s.project();
+    p["guides"] = Dok::parse("[[[0,0],[1,1]],[[2,2],[3,3]],[[4,4],[5,5]]]");
+    Session t(&p);
+    t.run();
+    EXPECT_EQ(t.command("guides").text, "Background drawing: 3 line(s).");
+    EXPECT_EQ(t.command("GUIDES CLEAR").text, "Background drawing cleared.");
+    EXPECT_TRUE(t.result.has_value());
+    EXPECT_EQ(t.command("guides clear").text, "No background drawing to clear.");
+    EXPECT_EQ(t.undo_stack.size(), 1u);
+
+    r = s.command("settings");
+    EXPECT_EQ(r.text, "No named settings.");
+    EXPECT_EQ(r.data, Dok::array());
+    EXPECT_EQ(s.command("settings save").text, "Usage: settings save|apply|delete <name>");
+    EXPECT_EQ(s.command("settings keep x").text, "settings [list|save <name>|apply <name>|delete <name>]");
+    jalan(s, {"units US"});
+    EXPECT_EQ(s.command("settings save My  US set").text, "Settings 'My US set' saved.");
+    jalan(s, {"settings save Alpha", "units SI"});
+    EXPECT_EQ(s.command("settings").text, "My US set\nAlpha");
+    EXPECT_EQ(s.command("settings list").data, Dok::array({"Alpha", "My US set"}));
+    const Dok geo = s.project()["geometry"];
+    EXPECT_EQ(s.command("settings apply My US set").text, "Settings 'My US set' applied.");
+    EXPECT_EQ(s.system(), "US");
+    EXPECT_EQ(s.project()["geometry"], geo);
+    EXPECT_EQ(s.command("settings apply Nope").text, "Settings 'Nope' do not exist.");
+    EXPECT_EQ(s.command("settings delete Alpha").text, "Settings 'Alpha' deleted.");
+    EXPECT_EQ(s.command("settings").text, "My US set");
+}
+
+TEST_F(Impor, SoilsAndDemand) {
+    Session s;
+    s.new_("slope");
+    jalan(s, {"save " + jalur("other.kvrno")});
+    jalan(s, {"new slope", "set materials.2.name Clayey fill (copy)", "run"});
+    EXPECT_EQ(s.command("import soils " + jalur("other.kvrno")).text, "Soils: 4.");
+    EXPECT_EQ(s.project()["materials"][2]["name"], "Clayey fill (copy) (copy)");
+    EXPECT_FALSE(s.result.has_value());
+    EXPECT_EQ(s.command("import soils").text, "Usage: import soils <file.kvrno>");
+    EXPECT_FALSE(s.command("import soils " + jalur("missing.kvrno")).ok);
+
+    tulis(jalur("demand.txt"), "Section length (m)\tShear at section (kN)\n0\t10\n1.5\t40\n3\t25\n");
+    EXPECT_EQ(s.command("import demand " + jalur("missing.txt") + " 1").ok, false);
+    EXPECT_EQ(s.command("import demand " + jalur("demand.txt") + " 1").text, "Pile number 1\u20130 expected.");
+    jalan(s, {"add piles x=20 length=8"});
+    EXPECT_EQ(s.command("import demand " + jalur("demand.txt") + " 1").text,
+              "Pile 1: shear demand table with 3 rows (0.00\u20133.00 m).");
+    const Dok& pile = s.project()["reinforcement"]["piles"][0];
+    EXPECT_EQ(pile["distribution"], "table");
+    EXPECT_EQ(pile["demand"], Dok::parse("[[0.0,10.0],[1.5,40.0],[3.0,25.0]]"));
+    EXPECT_EQ(s.command("import demand x").text, "Usage: import demand <file> <pile#>");
+}
+
+// An interface import into a project held as a base box: the imported lines become the new
+// section instead of being dropped by the next commit.
+TEST(ImporBagian, BaseBoxRebuiltFromImport) {
+    const Dok lama = project::new_project();  // base-box form
+    Dok impor = lama;                          // what the reader gives: lines as free interfaces, old box kept
+    impor["geometry"]["x_min"] = -10.0;
+    impor["geometry"]["x_max"] = 50.0;
+    impor["geometry"]["bottom"] = -15.0;
+    impor["geometry"]["interfaces"] = Dok::parse(
+        R"([{"points": [[-10.0, 0.0], [10.0, 0.0], [25.0, 8.0], [50.0, 8.0]]}, {"points": [[-10.0, -3.0], [50.0, -3.0]]}])");
+    impor["assign"] = Dok::array({lama["assign"][0], lama["assign"][0]});
+    const Dok p = bagian_impor(lama, impor);
+    ASSERT_TRUE(project::ada_dasar(p));
+    EXPECT_EQ(p["geometry"]["base"]["top"].get<double>(), 0.0);  // the lowest ground point
+    EXPECT_EQ(p["geometry"]["base"]["layers"].size(), 2u);       // 0 to -3, -3 to -15
+    Session s(&p);
+    s._commit(s._draft());  // the next commit keeps the imported ground
+    EXPECT_EQ(s.project()["geometry"]["interfaces"][0]["points"], impor["geometry"]["interfaces"][0]["points"]);
+    EXPECT_EQ(s.command("import x.dxf").text, "Importing interface files is not available in this build.");
+}

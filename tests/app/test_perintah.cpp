@@ -1,0 +1,234 @@
+#include "app/perintah.hpp"
+#include "perintah_uji.hpp"
+#include "project/dokumen.hpp"
+#include "project/gambar_bawaan.hpp"
+#include "project/proyek.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace kavreno;
+using namespace kavreno::app;
+using project::Dok;
+
+using test::jalan;
+using test::periksa;
+using Kasus = test::KasusPerintah;
+
+TEST(CmdLihat, ListFieldsShow) {
+    periksa({
+        {{"list anchors"}, true, "anchors is empty."},
+        {{"list"}, false, "Usage: list <table>"},
+        {{"new slope", "list points.2"}, true, "1: x=-10  y=-3\n2: x=50  y=-3"},
+        {{"new slope", "list points.3"}, false, "Interface 3 does not exist (1\u20132)."},
+        {{"fields piles"}, true,
+         "x: float [m]\nlength: float [m]\nspacing: float [m]\nshear: float [kN]\ndirection: choice (horizontal, "
+         "parallel)\ndistribution: choice (constant, linear, table)\nK: float\nfactor: float"},
+        {{"show analysis.circle"}, true, "{\n \"xc\": 20.0,\n \"yc\": 10.0,\n \"R\": 12.0\n}"},
+        {{"new slope", "show analysis.circle.R"}, true, "21"},
+        {{"new slope", "units US", "show analysis.circle.R"}, true, "68.8976"},
+        {{"new slope", "show materials.2.name"}, true, "Stiff clay"},
+        {{"show analysis.restrictions"}, true, "[]"},
+        {{"show materials.0.name"}, false, "'materials.0.name' is not an input path."},
+        {{"show info.name.x"}, false, "'info.name.x' is not an input path."},
+        {{"show analysis."}, false, "'analysis.' is not an input path."},
+        {{"show Analysis"}, false, "'Analysis' is not an input path."},
+    });
+    Session s;
+    const Reply r = s.command("list materials");
+    ASSERT_EQ(r.data.size(), 1u);
+    EXPECT_FALSE(r.data[0].contains("id"));
+    EXPECT_EQ(r.data[0].size(), 18u);
+}
+
+TEST(CmdSet, Values) {
+    periksa({
+        {{"new slope", "set analysis.method spencer"}, true, "analysis.method = spencer"},
+        {{"new slope", "set analysis.method=spencer"}, true, "analysis.method = spencer"},
+        {{"set info.name My slope", "show info.name"}, true, "My slope"},
+        {{"set analysis.grid.nx 4.5", "show analysis.grid.nx"}, true, "4.5"},
+        {{"new slope", "set analysis.circle.R 12.3456789"}, true, "analysis.circle.R = 12.3457"},
+        {{"set analysis.circle.R inf"}, false, "analysis.circle.R: a finite number is required."},
+        {{"set analysis.circle.R abc"}, false, "analysis.circle.R: 'abc' is not a number."},
+        {{"set water.points 30,5; 0,2;10,2.5", "list water.points"}, true, "1: x=0  y=2\n2: x=10  y=2.5\n3: x=30  y=5"},
+        {{"set water.points ;"}, true, "water.points = 0 point(s)"},
+        {{"set polygon 1,2,3"}, false, "polygon: use x,y;x,y;x,y."},
+        {{"set polygon 1,2;nan,3"}, false, "polygon: use x,y;x,y;x,y."},
+        {{"set points.1.x 3"}, false, "'points.1.x' is not an input path."},
+        {{"set water.points 0,1;5,1", "set water.points.2 1"}, false, "'water.points.2' is a group; set one of its values."},
+        {{"set options.methods_all.circular bishop; spencer,janbu", "show options.methods_all.circular"}, true,
+         "[\n \"bishop\",\n \"spencer\",\n \"janbu\"\n]"},
+        {{"set analysis.mp_shape x"}, false, "analysis.mp_shape: one of 0, 1, 2, 3, 4, 5, 6."},
+        {{"set options.units us"}, false, "options.units: one of SI, US."},
+        {{"set options.units US"}, true, "Display units: US \u00b7 kip, ft, ksf."},
+        {{"set loads.earthquake no"}, true, "loads.earthquake = False"},
+        {{"set assign.0 Soil 1"}, false, "'assign.0' is not an input path."},
+        {{"set assign.1 soil 1"}, false, "Unknown soil 'soil 1'. Soils: Soil 1."},
+    });
+    Session s;
+    jalan(s, {"new slope", "set analysis.grid.nx 4.0", "set analysis.mp_shape 2", "set analysis.circle.R 15"});
+    EXPECT_TRUE(s.project()["analysis"]["grid"]["nx"].is_number_integer());
+    EXPECT_EQ(s.project()["analysis"]["mp_shape"], Dok(2));
+    EXPECT_TRUE(s.project()["analysis"]["circle"]["R"].is_number_float());
+    // Setting a value to what it holds adds no undo step.
+    const auto n = s.undo_stack.size();
+    jalan(s, {"set analysis.circle.R 15"});
+    EXPECT_EQ(s.undo_stack.size(), n);
+    // US display: 40 ft stored as metres; kh switches the earthquake on.
+    jalan(s, {"units US", "set analysis.circle.R 40", "set loads.kh 0.1"});
+    EXPECT_EQ(s.project()["analysis"]["circle"]["R"].get<double>(), 40 * (1.0 / 3.280839895013123));
+    EXPECT_EQ(s.project()["loads"]["earthquake"], true);
+    // Two soils of one name: the later one is assigned.
+    Session t;
+    jalan(t, {"new slope", "set materials.1.name Clay", "set materials.2.name Clay"});
+    const Reply r = t.command("set assign.1 Clay");
+    EXPECT_EQ(r.text, "assign.1 = " + t.project()["materials"][1]["id"].get<std::string>());
+}
+
+TEST(CmdDrawing, ListAndSet) {
+    Session s;
+    Reply r = s.command("drawing");
+    EXPECT_EQ(r.data, project::GAMBAR_BAWAAN());
+    EXPECT_NE(r.text.find("\ntext_size: 1\ngrid: 1 m\ngrid_z: 1 m\n"), std::string::npos);
+    EXPECT_EQ(r.text.substr(r.text.size() - 28), "reinf_force_style: ordinates");
+    s.new_("slope");
+    s.run();
+    periksa({
+        {{"drawing all"}, false, "Usage: drawing   (change with set drawing.<name> <value>)"},
+        {{"set drawing.grid 0.09"}, false, "drawing.grid: 0.1 to 50 m."},
+        {{"units US", "set drawing.grid 50.01"}, false, "drawing.grid: 0.1 to 50 ft."},
+        {{"set drawing.text_size 3.5"}, false, "drawing.text_size: 0.5 to 3."},
+        {{"set drawing.text_size 2,5"}, true, "drawing.text_size = 2.5"},
+        {{"set drawing.hatch maybe"}, false, "drawing.hatch: use yes or no."},
+        {{"set drawing.hatch no"}, true, "drawing.hatch = False"},
+        {{"set drawing.Grid 1"}, false,
+         "'drawing.Grid' is not a drawing setting. Settings: hatch, soil_names, points, coords, interface_numbers, "
+         "reinf_numbers, load_values, text_size, grid, grid_z, show_grid, snap, legend, reinf_forces, "
+         "reinf_force_style."},
+        {{"units US", "drawing"}, true,
+         "Drawing settings (set drawing.<name> <value>):\nhatch: True\nsoil_names: True\npoints: False\ncoords: "
+         "False\ninterface_numbers: False\nreinf_numbers: False\nload_values: False\ntext_size: 1\ngrid: 3.28084 "
+         "ft\ngrid_z: 3.28084 ft\nshow_grid: True\nsnap: True\nlegend: False\nreinf_forces: True\nreinf_force_style: "
+         "ordinates"},
+    });
+    // The first change writes the whole record (an undo step even at the default); the result stays.
+    s.command("units US");
+    const auto n = s.undo_stack.size();
+    EXPECT_EQ(s.command("set drawing.grid 3").text, "drawing.grid = 3");
+    EXPECT_EQ(s.project()["drawing"]["grid"].get<double>(), 3 / 3.280839895013123);
+    EXPECT_EQ(s.project()["drawing"].size(), 15u);
+    EXPECT_EQ(s.undo_stack.size(), n + 1);
+    s.command("set drawing.grid 3");
+    EXPECT_EQ(s.undo_stack.size(), n + 1);
+    EXPECT_TRUE(s.result.has_value());
+}
+
+TEST(CmdHasil, CheckRunResults) {
+    periksa({
+        {{"results Slices"}, false, "No results: run the analysis first (run)."},
+        {{"new slope", "check"}, true, "Ready to run."},
+        {{"new slope", "run"}, true, "FS = 1.726 (Bishop) \u00b7 required 1.50 (permanent)"},
+        {{"new slope", "run", "results Slices"}, false,
+         "results summary | methods | slices | grid | trials | anchors | piles | reinforcement"},
+        {{"new slope", "run", "results reinforcement"}, false, "The last run has no reinforcement table."},
+        {{"new slope", "run", "results methods"}, false, "Set analysis.all_methods yes (Standard analysis) and run again."},
+    });
+    Session s;
+    jalan(s, {"new slope", "run"});
+    Reply r = s.command("results");
+    EXPECT_EQ(r.text.substr(0, 14), "Method: Bishop");
+    EXPECT_EQ(r.data["Method"], "Bishop");
+    r = s.command("results slices extra");
+    EXPECT_EQ(r.text.substr(0, 15), "Slice, x left [");
+    EXPECT_EQ(r.data.size(), 20u);
+    EXPECT_EQ(r.data[0]["Slice"], 1);
+    // Every committed edit drops the result.
+    jalan(s, {"set analysis.method spencer"});
+    EXPECT_FALSE(s.command("results").ok);
+}
+
+TEST(CmdBaris, AddEditDelete) {
+    periksa({
+        {{"add anchors"}, true, "Added row 1 to anchors."},
+        {{"add"}, false, "Usage: add <table> field=value ..."},
+        {{"add anchors 2"}, false, "Unexpected '2'; give fields as field=value. Usage: add <table> field=value ..."},
+        {{"edit anchors"}, false, "Usage: edit <table> <row> field=value ..."},
+        {{"delete anchors 1 2"}, false,
+         "Unexpected '2'; give fields as field=value. Usage: delete <table> <row> (one row per command)"},
+        {{"add anchors", "delete anchors 1 x=3"}, true, "Deleted anchors row 1."},
+        {{"add piles y=3"}, false,
+         "piles has no field 'y'. Fields: x, length, spacing, shear, direction, distribution, K, factor."},
+        {{"add materials phi=90"}, false, "materials.phi: outside the allowed range 0\u201389.9."},
+        {{"add materials gamma=0"}, false, "materials.gamma: outside the allowed range 0.01\u201310000.0."},
+        {{"add rigid_bodies name=Wall"}, false, "Rigid bodies: rigid body 1 needs at least three points."},
+        {{"add rigid_bodies points=18,0;20"}, false, "points: use x,y;x,y;x,y."},
+        {{"add isolines points=1,2;3,4"}, false, "isolines has no field 'points'. Fields: u."},
+        {{"add earthwork points=10,5;2,3"}, false,
+         "Stage earthwork: an embankment or an earth cut cannot be specified in the first construction stage; add a "
+         "construction stage."},
+        {{"delete materials 1"}, false, "The project needs at least one soil."},
+        {{"new slope", "add points.1 x=5 y=2"}, true, "Added row 5 to points.1."},
+    });
+    Session s;
+    jalan(s, {"new slope", "units US", "add anchors", "add nails length=10", "add rigid_bodies name=Wall gamma=24 points=18,0;;20,0;20,4;"});
+    const Dok& p = s.project();
+    const double f = 3.280839895013123;
+    EXPECT_EQ(p["reinforcement"]["anchors"][0]["spacing"].get<double>(), (1.0 * f) * (1.0 / f));
+    // A refused field word after an accepted one changes nothing.
+    EXPECT_FALSE(s.command("edit anchors 1 x=3 foo=1").ok);
+    EXPECT_EQ(s.project()["reinforcement"]["anchors"][0]["x"].get<double>(), 0.0);
+    EXPECT_EQ(p["reinforcement"]["nails"][0]["bond"].get<double>(), 100.0 * (1.0 / 0.02088543423315013));
+    const double m = 1.0 / f;
+    EXPECT_EQ(p["rigid_bodies"][0]["points"], Dok::array({{18.0 * m, 0.0}, {20.0 * m, 0.0}, {20.0 * m, 4.0 * m}}));
+    // Points of a rigid body keep their order, earthwork points are sorted; a new soil's
+    // colours repeat from the eleventh.
+    for (int i = 0; i < 9; ++i) s.command("add materials");
+    EXPECT_EQ(s.command("add materials").text, "Added row 12 to materials.");
+    EXPECT_EQ(s.project()["materials"][11]["color"], project::SOIL_COLORS[1]);
+    EXPECT_EQ(s.project()["materials"][2]["name"], "Soil 3");
+    // An edit without field words commits nothing.
+    s.run();
+    const auto n = s.undo_stack.size();
+    EXPECT_EQ(s.command("edit anchors 1").text, "Edited anchors row 1.");
+    EXPECT_EQ(s.undo_stack.size(), n);
+    EXPECT_TRUE(s.result.has_value());
+}
+
+TEST(CmdBaris, DeleteSoil) {
+    Session s;
+    jalan(s, {"new slope", "add materials name=Sand", "set assign.2 Sand", "delete materials 3"});
+    const Dok& a = s.project()["assign"];
+    EXPECT_EQ(a[0], a[1]);
+    EXPECT_EQ(a[0], s.project()["materials"][0]["id"]);
+    // A soil still named by a region is refused, saying where; nothing changes.
+    jalan(s, {"add materials name=Sand", "add regions material=Sand points=20,8;30,8;30,12"});
+    const auto n = s.undo_stack.size();
+    const Reply r = s.command("delete materials 3");
+    EXPECT_EQ(r.text, "The soil 'Sand' is still used by region 1; give it another soil first.");
+    EXPECT_EQ(s.undo_stack.size(), n);
+    EXPECT_EQ(s.project()["regions"][0]["material"], s.project()["materials"][2]["id"]);
+}
+
+TEST(CmdBaris, ExampleSlopeFromBlank) {
+    Session s;
+    const Reply r = jalan(s, {
+                                 "new",
+                                 "edit materials 1 name=\"Clayey fill\" gamma=18.5 gamma_sat=19.5 c=8 phi=24",
+                                 "add materials name=\"Stiff clay\" gamma=19 gamma_sat=20 c=15 phi=26",
+                                 "set geometry.x_min -10",
+                                 "set geometry.x_max 50",
+                                 "set geometry.base.top -3",
+                                 "set geometry.base.layers.1 12",
+                                 "set assign.1 Stiff clay",
+                                 "add regions name=Fill material=\"Clayey fill\" "
+                                 "points=\"-10,-3;50,-3;50,8;25,8;10,0;-10,0\"",
+                                 "set analysis.circle.xc 14",
+                                 "set analysis.circle.yc 20",
+                                 "set analysis.circle.R 21",
+                                 "run",
+                             });
+    ASSERT_TRUE(r.ok) << r.text;
+    Session contoh;
+    contoh.new_("slope");
+    EXPECT_EQ(r.data["F"].get<double>(), contoh.run()["F"].get<double>());
+    EXPECT_EQ(s.project()["geometry"]["interfaces"][0]["points"], contoh.project()["geometry"]["interfaces"][0]["points"]);
+}

@@ -1,0 +1,262 @@
+#include "app/perintah.hpp"
+#include "app/sesi.hpp"
+#include "project/berkas_proyek.hpp"
+#include "project/dokumen.hpp"
+#include "project/proyek.hpp"
+#include "project/riwayat.hpp"
+#include "pesan.hpp"
+#include "project/pengguna_uji.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace kavreno;
+using namespace kavreno::app;
+using project::Dok;
+
+namespace {
+
+// Renames the project through the commit rule: one accepted change.
+void ubah(Session& s, const std::string& nama) {
+    Dok d = s._draft();
+    d["info"]["name"] = nama;
+    s._commit(std::move(d));
+}
+
+std::string nama(const Session& s) { return s.project()["info"]["name"].get<std::string>(); }
+
+}  // namespace
+
+TEST(Sesi, CommitUndoRedoDepth) {
+    Session s;
+    for (int i = 1; i <= 101; ++i) ubah(s, "p" + std::to_string(i));
+    EXPECT_EQ(s.undo_stack.size(), 100u);
+    for (int i = 0; i < 100; ++i) ASSERT_TRUE(s.command("undo").ok) << i;
+    EXPECT_EQ(nama(s), "p1");
+    const Reply r = s.command("undo");
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.text, "Nothing to undo.");
+    EXPECT_EQ(s.command("redo").text, "Redone.");
+    EXPECT_EQ(nama(s), "p2");
+    // Any accepted change empties the redo stack.
+    ubah(s, "q");
+    EXPECT_EQ(s.command("redo").text, "Nothing to redo.");
+}
+
+TEST(Sesi, CommitOfUnchangedDraft) {
+    Session s;
+    EXPECT_TRUE(s.project()["_blank"].get<bool>());
+    // The first commit on a blank project clears the blank mark: one undo step.
+    s._commit(s._draft());
+    EXPECT_EQ(s.undo_stack.size(), 1u);
+    EXPECT_FALSE(s.project()["_blank"].get<bool>());
+    // An unchanged draft on a project that is not blank changes nothing, result kept.
+    s.new_("slope");
+    s.run();
+    const Snapshot sebelum = s.snapshot();
+    s._commit(s._draft());
+    EXPECT_TRUE(s.undo_stack.empty());
+    EXPECT_TRUE(s.result.has_value());
+    EXPECT_EQ(s.snapshot(), sebelum);
+    // Also in US units: the round trip through display units leaves every value exact.
+    s.command("units US");
+    s._commit(s._draft());
+    EXPECT_EQ(s.undo_stack.size(), 1u);
+    EXPECT_TRUE(s.result.has_value());  // a change of display units keeps the result
+}
+
+TEST(Sesi, CommitRefusesNewFinding) {
+    Session s;
+    s.new_("slope");
+    s.run();
+    ubah(s, "x");
+    ASSERT_EQ(s.undo_stack.size(), 1u);
+    const Snapshot sebelum = s.snapshot();
+    Dok d = s._draft();
+    d["materials"][0]["gamma"] = -5.0;
+    try {
+        s._commit(d);
+        FAIL() << "accepted";
+    } catch (const CommandError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("Materials: ", 0), 0u) << e.what();
+    }
+    EXPECT_EQ(s.snapshot(), sebelum);
+    EXPECT_EQ(s.undo_stack.size(), 1u);
+    // Snapshots are shared, never copied: the undo entry is the earlier document itself.
+    const Snapshot lama = s.undo_stack.back();
+    s.undo();
+    EXPECT_EQ(s.snapshot(), lama);
+}
+
+class SesiBerkas : public test::FolderUji {};
+
+TEST_F(SesiBerkas, NewOpenSave) {
+    auto& f = *this;
+    Session s;
+    EXPECT_EQ(s.command("new Slope").text, "Unknown project 'Slope'. Choose blank, slope or water.");
+    EXPECT_EQ(s.command("new slope water").text,
+              "Unexpected 'water'; give fields as field=value. Usage: new [blank|slope|water]");
+    EXPECT_EQ(s.command("new water").text, "New project (water example).");
+    EXPECT_EQ(s.command("new").text, "New project.");
+    EXPECT_EQ(s.command("save").text, "Give a file name: save <file.kvrno>.");
+    struct Kasus {
+        std::string ketik, ditulis;
+    };
+    const Kasus kasus[] = {{"design.txt", "design.kvrno"},
+                           {"a.b.c", "a.b.kvrno"},
+                           {"Design.KVRNO", "Design.KVRNO"},
+                           {"design", "design.kvrno"},
+                           {".hidden", ".hidden.kvrno"}};
+    for (const Kasus& k : kasus) {
+        const Reply r = s.jalankan("save", {f.jalur(k.ketik)}, Dok::object());
+        EXPECT_EQ(r.text, "Saved " + k.ditulis + ".") << k.ketik;
+        EXPECT_TRUE(std::filesystem::exists(f.jalur(k.ditulis))) << k.ketik;
+        EXPECT_EQ(s.path, f.jalur(k.ditulis));
+    }
+    // A later save without a word writes the same file again.
+    EXPECT_EQ(s.command("save").text, "Saved .hidden.kvrno.");
+    // open: the file's project, the stacks emptied; a failed open keeps everything.
+    ubah(s, "changed");
+    const Reply r = s.jalankan("open", {f.jalur("design.kvrno")}, Dok::object());
+    EXPECT_EQ(r.text, "Opened design.kvrno.");
+    EXPECT_TRUE(s.undo_stack.empty());
+    ubah(s, "again");
+    const Snapshot sebelum = s.snapshot();
+    const Reply salah = s.jalankan("open", {f.jalur("missing.kvrno")}, Dok::object());
+    EXPECT_FALSE(salah.ok);
+    EXPECT_EQ(s.snapshot(), sebelum);
+    EXPECT_EQ(s.undo_stack.size(), 1u);
+    EXPECT_EQ(s.path, f.jalur("design.kvrno"));
+}
+
+TEST(Sesi, RunSearchModeAndNeed) {
+    Session s;
+    s.new_("slope");
+    EXPECT_EQ(s.command("undo").text, "Nothing to undo.");
+    try {
+        s.need();
+        FAIL();
+    } catch (const CommandError& e) {
+        EXPECT_STREQ(e.what(), "No results: run the analysis first (run).");
+    }
+    // Standard mode: no undo step.
+    s.run();
+    EXPECT_TRUE(s.undo_stack.empty());
+    // Optimisation: the critical circle becomes the input, one undo step; undo drops the result.
+    Dok d = s._draft();
+    d["analysis"]["mode"] = "optimization";
+    s._commit(d);
+    const Dok vor = s.project()["analysis"]["circle"];
+    const Dok& h = s.run();
+    EXPECT_EQ(s.project()["analysis"]["circle"], h["circle"]);
+    EXPECT_NE(s.project()["analysis"]["circle"], vor);
+    EXPECT_EQ(s.undo_stack.size(), 2u);
+    s.undo();
+    EXPECT_EQ(s.project()["analysis"]["circle"], vor);
+    EXPECT_FALSE(s.result.has_value());
+}
+
+TEST(Sesi, ConstructorCopies) {
+    Dok p = project::example_project("slope");
+    Session s(&p, std::string("x.kvrno"));
+    p["info"]["name"] = "caller";
+    EXPECT_NE(s.project()["info"]["name"], "caller");
+    EXPECT_EQ(s.path, "x.kvrno");
+}
+
+TEST(Kata, Splitter) {
+    struct Kasus {
+        std::string baris;
+        std::vector<std::string> kata;
+    };
+    const Kasus kasus[] = {
+        {"  set  assign.2 \"Stiff clay\" ", {"set", "assign.2", "Stiff clay"}},
+        {"a '' b", {"a", "", "b"}},
+        {"ab#cd ef", {"ab"}},
+        {"x \"a # b\" # note", {"x", "a # b"}},
+        {"open C:\\data\\a.kvrno", {"open", "C:\\data\\a.kvrno"}},
+        {"a\"b c\"d 'e\"f'", {"ab cd", "e\"f"}},
+        {"# only", {}},
+        {"", {}},
+    };
+    for (const Kasus& k : kasus) EXPECT_EQ(pecah_kata(k.baris), k.kata) << k.baris;
+    for (const std::string t : {"a\"b", "plain", "", "x'y\"z", "\"\"", "#a b"})
+        EXPECT_EQ(pecah_kata("open " + kutip(t)), (std::vector<std::string>{"open", t})) << t;
+}
+
+TEST(Kata, Dispatch) {
+    Session s;
+    struct Kasus {
+        std::string baris;
+        bool ok;
+        std::string teks;
+    };
+    const Kasus kasus[] = {
+        {"", true, ""},
+        {"   ", true, ""},
+        {"# note", true, ""},
+        {"FOO bar", false, "Unknown command 'foo'. Type help."},
+        {"info \"x", false, "Cannot read the command: No closing quotation"},
+        {"open", false, "Usage: open <file.kvrno>"},
+        {"UNITS", true, "SI \u00b7 kN, m, kPa"},
+        {"units us", false, "units SI | US"},
+    };
+    for (const Kasus& k : kasus) {
+        const Reply r = s.command(k.baris);
+        EXPECT_EQ(r.ok, k.ok) << k.baris;
+        EXPECT_EQ(r.text, k.teks) << k.baris;
+    }
+    EXPECT_EQ(s.command("help").text.substr(0, 10), "help      ");
+    const Reply r = s.command("info");
+    EXPECT_EQ(r.data["analysed"], false);
+    EXPECT_EQ(r.text.substr(r.text.size() - 15), "analysed: False");
+    EXPECT_EQ(r.to_dict().begin().key(), "ok");
+}
+
+TEST(Kata, NumberWords) {
+    EXPECT_EQ(kata_int(" -12 "), -12);
+    EXPECT_EQ(kata_float("5."), 5.0);
+    EXPECT_EQ(kata_float(".5e1"), 5.0);
+    EXPECT_EQ(test::pesan([] { kata_int("1.5"); }), "invalid literal for int() with base 10: '1.5'");
+    EXPECT_EQ(test::pesan([] { kata_float("inf"); }), "could not convert string to float: 'inf'");
+    EXPECT_EQ(test::pesan([] { kata_float("1,5"); }), "could not convert string to float: '1,5'");
+}
+
+TEST(Kata, UnitsKeepsNumbersAndTrims) {
+    Session s;
+    s.new_("slope");
+    const Dok awal = s.project();
+    EXPECT_EQ(s.command("units US").text, "Display units: US \u00b7 kip, ft, ksf.");
+    s.command("units SI");
+    EXPECT_EQ(s.undo_stack.size(), 2u);
+    Dok a = s.project(), b = awal;
+    EXPECT_EQ(project::tulis_json(a["geometry"]), project::tulis_json(b["geometry"]));
+    // A direct change of units keeps the undo depth like every other change.
+    for (int i = 0; i < 150; ++i) s.command("units SI");
+    EXPECT_EQ(s.undo_stack.size(), UNDO_DEPTH);
+}
+
+class SesiRekam : public test::FolderPengguna {};
+
+TEST_F(SesiRekam, HistoryRules) {
+    ::setenv("KAVRENO_UJI_RIWAYAT", "1", 1);
+    project::riwayat::AKTIF = true;
+    Session s;
+    s.command("info");  // no source tag: nothing recorded
+    s.riwayat_sumber = "cli";
+    for (const char* l : {"  info  # n", "", "# note", "HISTORY 3", "Replay x", "bogus", "x \"open"}) s.command(l);
+    const auto e = project::riwayat::baca().entri;
+    ASSERT_EQ(e.size(), 3u);
+    EXPECT_EQ(e[0]["cmd"], "info  # n");
+    EXPECT_EQ(e[0]["src"], "cli");
+    EXPECT_EQ(e[1]["cmd"], "bogus");
+    EXPECT_EQ(e[1]["ok"], false);
+    EXPECT_EQ(e[2]["ok"], false);
+    // script: runs up to the first failure and returns the pairs it ran.
+    const auto r = s.script({"", "# x", "new", "nope", "info"});
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[0].first, "new");
+    EXPECT_FALSE(r[1].second.ok);
+    project::riwayat::AKTIF = false;
+}

@@ -1,0 +1,147 @@
+// The console command modes, run as the real program with files, pipes and a terminal.
+#include "cli/konsol.hpp"
+#include "project/folder_uji.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+using namespace kavreno;
+
+namespace {
+
+struct Hasil {
+    int kode;
+    std::string out, err;
+};
+
+class Konsol : public test::FolderUji {
+protected:
+    // Runs kavreno-cli with the arguments (each quoted for the shell) and standard input
+    // from a file, history redirected into the test folder.
+    Hasil jalan(const std::vector<std::string>& args, const std::string& masukan = "") {
+        tulis(jalur("in"), masukan);
+        std::string cmd = "cd '" + dir.string() + "' && TMPDIR='" + dir.string() + "' KAVRENO_UJI_RIWAYAT=1 '" +
+                          KAVRENO_CLI + "'";
+        for (const std::string& a : args) {
+            std::string q;
+            for (char c : a) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+            cmd += " '" + q + "'";
+        }
+        cmd += " < in > out 2> err";
+        const int st = std::system(cmd.c_str());
+        return {WEXITSTATUS(st), baca(jalur("out")), baca(jalur("err"))};
+    }
+    std::string riwayat() { return baca((dir / "kavreno_uji_riwayat" / "command_history.jsonl").string()); }
+};
+
+}  // namespace
+
+TEST(KonsolBaris, Lines) {
+    std::vector<std::string> b;
+    ASSERT_TRUE(cli::baris_perintah("\xEF\xBB\xBFhelp\rinfo\r\nnew\x0cx\xE2\x80\xA8y\n", b));
+    EXPECT_EQ(b, (std::vector<std::string>{"help", "info", "new", "x", "y"}));
+    EXPECT_FALSE(cli::baris_perintah("a\xff", b));
+}
+
+TEST_F(Konsol, ScriptStopsOrKeepsGoing) {
+    tulis(jalur("s.txt"), "  # note\n\n  info  \nbogus\nnew\nnope\nundo\n");
+    Hasil h = jalan({"--script", "s.txt"});
+    EXPECT_EQ(h.kode, 1);
+    EXPECT_EQ(h.out.substr(0, 9), "> info\nna");
+    EXPECT_NE(h.out.find("> bogus\n! Unknown command 'bogus'. Type help.\n"), std::string::npos);
+    EXPECT_EQ(h.out.find("> new"), std::string::npos);
+    const std::string r = riwayat();
+    EXPECT_NE(r.find("\"cmd\": \"bogus\", \"ok\": false"), std::string::npos) << r;
+    h = jalan({"--script", "s.txt", "--keep-going", "--shell"});
+    EXPECT_EQ(h.kode, 1);
+    EXPECT_NE(h.out.find("> undo\n! Nothing to undo.\n"), std::string::npos);
+    EXPECT_EQ(h.out.find("kavreno>"), std::string::npos);
+    tulis(jalur("ok.txt"), "# only a note\n\n");
+    h = jalan({"--script", "ok.txt"});
+    EXPECT_EQ(h.kode, 0);
+    EXPECT_EQ(h.out, "");
+}
+
+TEST_F(Konsol, UnreadableCommandFile) {
+    Hasil h = jalan({"--script", "missing.txt"});
+    EXPECT_EQ(h.kode, 2);
+    EXPECT_EQ(h.err.rfind("Cannot read missing.txt: ", 0), 0u) << h.err;
+    tulis(jalur("bad.txt"), "info\n\xff\xfe\n");
+    h = jalan({"--script", "bad.txt"});
+    EXPECT_EQ(h.kode, 2);
+    EXPECT_EQ(h.err, "Cannot read bad.txt: the file is not UTF-8 text.\n");
+    EXPECT_EQ(h.out, "");
+}
+
+TEST_F(Konsol, ProjectPathWithQuotes) {
+    tulis(jalur("s.txt"), "save \"q\\\"uo'te.kvrno\"\n");  // not readable: the quote is not closed
+    Hasil h = jalan({"--script", "s.txt"});
+    EXPECT_EQ(h.out, "> save \"q\\\"uo'te.kvrno\"\n! Cannot read the command: No closing quotation\n");
+    tulis(jalur("s.txt"), "new slope\nsave 'a\"b c.kvrno'\n");
+    h = jalan({"--script", "s.txt"});
+    ASSERT_EQ(h.kode, 0) << h.out;
+    tulis(jalur("t.txt"), "info\n");
+    h = jalan({"a\"b c.kvrno", "--script", "t.txt"});
+    EXPECT_EQ(h.kode, 0) << h.out;
+    EXPECT_EQ(h.out.substr(0, 27), "Opened a\"b c.kvrno.\n> info\n");
+    EXPECT_NE(riwayat().find("open \\\"a\\\"'\\\"'\\\"b c.kvrno\\\""), std::string::npos) << riwayat();
+    h = jalan({"nope.kvrno", "--shell"}, "info\n");
+    EXPECT_EQ(h.kode, 1);
+    EXPECT_EQ(h.out.rfind("! ", 0), 0u);
+    EXPECT_EQ(h.out.find("Kavreno 1"), std::string::npos);
+}
+
+TEST_F(Konsol, ShellFromPipe) {
+    Hasil h = jalan({"--shell"}, "  # note\nnew water\n\nfoo\n  QUIT  \ninfo\n");
+    EXPECT_EQ(h.kode, 0);
+    EXPECT_EQ(h.out,
+              "Kavreno 1.0.3 command shell \u2014 'help' lists the commands, 'quit' leaves.\n"
+              "kavreno> \nkavreno> New project (water example).\nkavreno> kavreno> ! Unknown command 'foo'. Type "
+              "help.\nkavreno> ");
+    h = jalan({"--shell"}, "");
+    EXPECT_EQ(h.kode, 0);
+    EXPECT_EQ(h.out.substr(h.out.size() - 10), "kavreno> \n");
+    h = jalan({"--shell"}, "quit now\n");
+    EXPECT_NE(h.out.find("! Unknown command 'quit'. Type help."), std::string::npos);
+}
+
+TEST_F(Konsol, ShellInTerminal) {
+    if (std::system("command -v tmux > /dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+    const std::string sesi = "kvr" + std::to_string(::getpid());
+    const std::string sock = jalur("tmux.sock");
+    const std::string tmux = "tmux -S '" + sock + "' ";
+    const std::string mulai = tmux + "new-session -d -s " + sesi + " -x 150 -y 40 \"cd '" + dir.string() +
+                              "' && TMPDIR='" + dir.string() + "' KAVRENO_UJI_RIWAYAT=1 '" + KAVRENO_CLI +
+                              "' --shell; echo EXIT=\\$?; sleep 30\"";
+    ASSERT_EQ(std::system(mulai.c_str()), 0);
+    auto layar = [&] {
+        std::system((tmux + "capture-pane -p -t " + sesi + " > '" + jalur("layar") + "'").c_str());
+        return baca(jalur("layar"));
+    };
+    auto tunggu = [&](const std::string& teks) {
+        for (int i = 0; i < 100; ++i) {
+            if (layar().find(teks) != std::string::npos) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    };
+    EXPECT_TRUE(tunggu("kavreno>")) << layar();  // the pane drops trailing blanks
+    std::system((tmux + "send-keys -t " + sesi + " 'new water' Enter").c_str());
+    EXPECT_TRUE(tunggu("New project (water example)."));
+    std::system((tmux + "send-keys -t " + sesi + " 'foo' Enter").c_str());
+    EXPECT_TRUE(tunggu("! Unknown command 'foo'. Type help."));
+    // On a terminal the failure is red.
+    std::system((tmux + "capture-pane -e -p -t " + sesi + " > '" + jalur("warna") + "'").c_str());
+    EXPECT_NE(baca(jalur("warna")).find("\x1b[91m! Unknown command 'foo'"), std::string::npos);
+    // Ctrl+C at the prompt leaves the shell with 0.
+    std::system((tmux + "send-keys -t " + sesi + " C-c").c_str());
+    EXPECT_TRUE(tunggu("EXIT=0")) << layar();
+    std::system((tmux + "kill-server").c_str());
+}
