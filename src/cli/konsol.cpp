@@ -1,7 +1,7 @@
 #include "konsol.hpp"
 
 #include "app/sesi.hpp"
-#include "app/warna_peringatan.hpp"
+#include "ui/look/peringatan.hpp"
 #include "engine/errors.hpp"
 #include "project/berkas.hpp"
 #include "project/json_berkas.hpp"
@@ -30,7 +30,7 @@ void tulis(int fd, std::string_view s) {
 
 void say(const app::Reply& r) {
     const std::string t = r.ok ? r.text : "! " + r.text;
-    tulis(1, app::ansi(t) + "\n");
+    tulis(1, ui::ansi(t) + "\n");
 }
 
 volatile std::sig_atomic_t disela = 0;
@@ -127,7 +127,8 @@ int jalankan_shell(app::Session& s) {
 bool baris_perintah(std::string_view bytes, std::vector<std::string>& out) {
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
     if (!project::utf8_sah(bytes)) return false;
-    out = app::pecah_baris(bytes);
+    out.clear();
+    for (std::string_view b : ui::pecah_baris(bytes)) out.emplace_back(b);
     return true;
 }
 

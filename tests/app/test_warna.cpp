@@ -1,8 +1,8 @@
-#include "app/warna_peringatan.hpp"
+#include "ui/look/peringatan.hpp"
 
 #include <gtest/gtest.h>
 
-using namespace kavreno::app;
+using namespace kavreno::ui;
 
 TEST(Warna, WarningLines) {
     for (const char* l : {"! x", "  Error: a", "Warning", "ERROR-1", "[WARNING] a", "error: b", "\u00a0Warning x"})
@@ -12,7 +12,7 @@ TEST(Warna, WarningLines) {
 }
 
 TEST(Warna, Ansi) {
-    EXPECT_EQ(ansi("! a\n b\nc\n", false), "! a\n b\nc\n");
-    EXPECT_EQ(ansi("! a\n b\n\n c\nd\n", true), "\x1b[91m! a\x1b[0m\n\x1b[91m b\x1b[0m\n\n c\nd");
-    EXPECT_EQ(ansi("", true), "");
+    EXPECT_EQ(ansi_untuk("! a\n b\nc\n", false), "! a\n b\nc\n");
+    EXPECT_EQ(ansi_untuk("! a\n b\n\n c\nd\n", true), "\x1b[91m! a\x1b[0m\n\x1b[91m b\x1b[0m\n\n c\nd");
+    EXPECT_EQ(ansi_untuk("", true), "");
 }

@@ -44,6 +44,8 @@ bool huruf_kata(char32_t c) {
     return iswalnum_l(static_cast<wint_t>(c), loc) != 0;
 }
 
+}  // namespace
+
 // Line boundaries of the console split: LF, CR LF, CR, VT, FF, FS, GS, RS, NEL, LS, PS.
 std::vector<std::string_view> pecah_baris(std::string_view t) {
     std::vector<std::string_view> out;
@@ -65,8 +67,6 @@ std::vector<std::string_view> pecah_baris(std::string_view t) {
     if (awal < t.size()) out.push_back(t.substr(awal));
     return out;
 }
-
-}  // namespace
 
 bool is_warning_line(std::string_view line) {
     std::size_t i = 0;

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kavreno::ui {
 
@@ -13,6 +14,10 @@ inline constexpr std::string_view WARNA = "#e53935";
 // The warning-line pattern, matched at the start of a line.
 inline constexpr std::string_view _RE =
     "^\\s*(! |Warning\\b|Error\\b|WARNING\\b|ERROR\\b|\\[WARNING\\]|\\[ERROR\\]|warning:|error:)";
+
+// The lines of a text split at every Unicode line boundary (LF, CR LF, CR, VT, FF, FS,
+// GS, RS, NEL, U+2028, U+2029); a boundary at the very end starts no further line.
+std::vector<std::string_view> pecah_baris(std::string_view text);
 
 // Whether one line (UTF-8, no line break) is a warning or error line.
 bool is_warning_line(std::string_view line);
