@@ -145,3 +145,13 @@ TEST_F(Konsol, ShellInTerminal) {
     EXPECT_TRUE(tunggu("EXIT=0")) << layar();
     std::system((tmux + "kill-server").c_str());
 }
+
+TEST_F(Konsol, ImportsADrawingThroughTheGeometryExchange) {
+    const std::string dxf = std::string(KAVRENO_DATA) + "/geo/section.dxf";
+    tulis(jalur("s.txt"), "new\nimport '" + dxf + "'\nimport guides '" + dxf + "'\nimport 'plan.dwg'\n");
+    Hasil h = jalan({"--script", "s.txt", "--keep-going"});
+    EXPECT_NE(h.out.find("Imported 2 soil layers"), std::string::npos) << h.out;
+    EXPECT_NE(h.out.find("\nBackground drawing: 3 lines.\n"), std::string::npos) << h.out;
+    EXPECT_NE(h.out.find("> import 'plan.dwg'\n! "), std::string::npos) << h.out;
+    EXPECT_EQ(h.kode, 1);  // the .dwg file is refused with a sentence
+}
