@@ -228,10 +228,38 @@ std::uint64_t ukuran_berkas(const std::string& path) {
     return static_cast<std::uint64_t>(st.st_size);
 }
 
+std::string kalimat_bukan_berkas(std::string_view path, unsigned mode) {
+    const char* apa = S_ISDIR(mode)                     ? "a folder"
+                      : S_ISFIFO(mode)                  ? "a named pipe"
+                      : S_ISCHR(mode) || S_ISBLK(mode) ? "a device"
+                      : S_ISSOCK(mode)                  ? "a socket"
+                                                        : "not a regular file";
+    std::string s = std::string(path) + " is ";
+    if (std::string_view(apa) == "not a regular file") return s + "not a regular file; give a file.";
+    return s + apa + ", not a regular file; give a file.";
+}
+
 std::optional<std::string> baca_berkas(const std::string& path, std::uint64_t batas) {
-    if (ukuran_berkas(path) > batas) return std::nullopt;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Opened without waiting: a named pipe or a device given as a file would otherwise
+    // block the open or the first read for ever. Only a regular file is read.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) throw galat_os(errno, path);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int e = errno;
+        ::close(fd);
+        throw galat_os(e, path);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        // Refused as an operating-system failure, like a missing file: every reader already
+        // turns those into its own answer.
+        throw OsError(OsError::Kind::Other, 0, kalimat_bukan_berkas(path, st.st_mode));
+    }
+    if (static_cast<std::uint64_t>(st.st_size) > batas) {
+        ::close(fd);
+        return std::nullopt;
+    }
     std::string isi;
     char buf[65536];
     while (true) {

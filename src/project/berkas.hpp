@@ -84,7 +84,12 @@ std::uint64_t ukuran_berkas(const std::string& path);
 
 // The whole file as bytes, or nothing when it holds more than batas bytes (its
 // size is checked before it is read and the read stops one byte past the limit).
-// OS failures raise OsError.
+// OS failures raise OsError; a folder, named pipe, device or socket is never waited
+// on but refused at once with an OsError carrying kalimat_bukan_berkas.
 std::optional<std::string> baca_berkas(const std::string& path, std::uint64_t batas);
+
+// The sentence for a path that names something other than a regular file (mode as
+// stat gives it): "<path> is a named pipe, not a regular file; give a file."
+std::string kalimat_bukan_berkas(std::string_view path, unsigned mode);
 
 }  // namespace kavreno::project

@@ -286,10 +286,14 @@ void lengkapi_analisis(Dok& daftar_analisis, const Dok& segar) {
     for (Dok* a : daftar_rekam(daftar_analisis)) lengkapi_satu_tingkat(*a, segar);
 }
 
-// Removes turn from the random record and gives every restriction its deflection.
-void rapikan_analisis(Dok& a) {
+// Removes turn from the random record, completes the random record from the defaults
+// (a search reads every one of its counts) and gives every restriction its deflection.
+void rapikan_analisis(Dok& a, const Dok& segar) {
     rekam(a, "get");
-    if (Dok* r = cari(a, "random")) buang(*r, "turn");
+    if (Dok* r = cari(a, "random")) {
+        buang(*r, "turn");
+        lengkapi_satu_tingkat(*r, kunci(segar, "random"));
+    }
     Dok kosong = Dok::array();
     Dok* batas = cari(a, "restrictions");
     for (Dok* b : daftar_rekam(batas ? *batas : kosong)) setdefault(*b, "deflect", "up");
@@ -364,10 +368,11 @@ Dok& lengkapi(Dok& p) {
         if (ld.is_object()) buang(ld, "cavitation");
     }
 
-    rapikan_analisis(kunci(p, "analysis"));
-    for (Dok* a : daftar_rekam(kunci(p, "analyses"))) rapikan_analisis(*a);
+    const Dok& analisis_segar = kunci(segar, "analysis");
+    rapikan_analisis(kunci(p, "analysis"), analisis_segar);
+    for (Dok* a : daftar_rekam(kunci(p, "analyses"))) rapikan_analisis(*a, analisis_segar);
     for (Dok* e : daftar_rekam(kunci(p, "stages")))
-        for (Dok* a : daftar_rekam(kunci(*e, "analyses"))) rapikan_analisis(*a);
+        for (Dok* a : daftar_rekam(kunci(*e, "analyses"))) rapikan_analisis(*a, analisis_segar);
     return p;
 }
 
