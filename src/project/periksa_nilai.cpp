@@ -151,6 +151,10 @@ std::vector<std::string> temuan_nilai(const Dok& project) {
         if (v && !(v->is_string() && label_nilai(tabel, *v)))
             out.push_back("Analysis: the " + std::string(nama) + " must be one of " + daftar_kunci(tabel) + ".");
     };
+    // An unknown analysis type runs as a standard analysis; an unknown surface or method
+    // has nothing to run.
+    kata(anggota(a, "surface"), SURFACES, "slip surface");
+    kata(anggota(a, "method"), METHODS, "method");
     kata(anggota(a, "situation"), SITUATIONS, "design situation");
     if (teks_sama(anggota(o, "verification"), "en1997")) kata(anggota(o, "approach"), APPROACHES, "design approach");
     if (teks_sama(anggota(o, "verification"), "lrfd")) kata(anggota(a, "lrfd_situation"), LRFD_SITUATIONS, "LRFD situation");

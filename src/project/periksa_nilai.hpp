@@ -31,7 +31,8 @@ inline constexpr std::string_view PESAN_BLOK_BANYAK =
 std::vector<std::string> temuan_tak_hingga(const Dok& project);
 
 // Findings about the active analysis's values that become whole numbers or keys: the
-// interslice function, the design situation and approach (and the LRFD situation), the
+// interslice function, the slip surface, method, design situation and approach (and the
+// LRFD situation) words, the
 // random-search counts and their bound, and the shear-demand rows of piles.
 // Values of the wrong kind become findings too; this never throws for them.
 std::vector<std::string> temuan_nilai(const Dok& project);
