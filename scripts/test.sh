@@ -8,3 +8,11 @@ bash scripts/install-deps.sh
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build "$BUILD" --parallel
 ctest --test-dir "$BUILD" --parallel "$(nproc)" --output-on-failure
+# The fuzz targets are built (not run) in a build of their own, so that they keep compiling;
+# scripts/fuzz.sh runs them.
+if command -v clang++ >/dev/null 2>&1; then
+  cmake -S fuzz -B "$BUILD-fuzz" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Check
+  cmake --build "$BUILD-fuzz" --parallel
+else
+  echo "clang++ is missing: the fuzz targets in fuzz/ are not built."
+fi

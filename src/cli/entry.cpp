@@ -67,6 +67,20 @@ void tulis(int fd, std::string_view s) {
     }
 }
 
+// Writes an output file whole through a temporary file. A failure (a missing or
+// read-only folder, a full disk) is told in one line on standard error, "Cannot write "
+// with the path and the reason, and gives false: the caller ends with the exit code of a
+// failure instead of leaving the error unexplained.
+bool tulis_berkas(const std::string& path, std::string_view isi) {
+    try {
+        project::tulis_aman(path, isi);
+        return true;
+    } catch (const kavreno::OsError& e) {
+        tulis(2, "Cannot write " + path + ": " + e.what() + "\n");
+        return false;
+    }
+}
+
 }  // namespace
 
 HasilParse parse_opsi(const std::vector<std::string>& argumen) {
@@ -160,7 +174,7 @@ int check_run(const std::vector<std::string>& args) {
     }
     const std::string& hasil = args[1];
     auto gagal = [&](int kode, const std::string& teks) {
-        project::tulis_aman(hasil + ".err", teks);
+        if (!tulis_berkas(hasil + ".err", teks)) return 1;
         return kode;
     };
     std::string teks;
@@ -176,8 +190,7 @@ int check_run(const std::vector<std::string>& args) {
         return gagal(3, e.what());
     }
     // Written whole or not at all: a reader never sees half a result.
-    project::tulis_aman(hasil, teks);
-    return 0;
+    return tulis_berkas(hasil, teks) ? 0 : 1;
 }
 
 int batch_cli(const Opsi& args) {
@@ -208,7 +221,7 @@ int batch_cli(const Opsi& args) {
             s += " FS = " + project::teks_tetap(it->get<double>(), 3);
         tulis(1, s + "\n");
     });
-    if (args.out) project::tulis_aman(*args.out, "\xEF\xBB\xBF" + project::csv_text(baris));
+    if (args.out && !tulis_berkas(*args.out, "\xEF\xBB\xBF" + project::csv_text(baris))) return 1;
     for (const auto& r : baris) {
         const auto it = r.find("F");
         if (it == r.end() || !it->is_number()) return 1;

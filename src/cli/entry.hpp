@@ -33,11 +33,13 @@ HasilParse parse_opsi(const std::vector<std::string>& argumen);
 std::string jalur_program();
 
 // The smoke test: analyses one project file and writes the result JSON, or the message
-// to "<result>.err" with exit code 3.
+// to "<result>.err" with exit code 3. A result or error file that cannot be written gives
+// exit code 1 and one "Cannot write <path>: <reason>" line on standard error.
 int check_run(const std::vector<std::string>& args);
 
 // The batch over project files and file lists; 0 when every file gave a factor of
-// safety, 1 otherwise, 2 when a file list cannot be read.
+// safety, 1 otherwise, 2 when a file list cannot be read. A summary CSV that cannot be
+// written gives 1 and a "Cannot write" line on standard error.
 int batch_cli(const Opsi& args);
 
 // The program: `jendela` is true for the window executable.

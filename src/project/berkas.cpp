@@ -3,7 +3,9 @@
 #include "angka.hpp"
 #include "json_berkas.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <exception>
 #include <string>
 #include <vector>
@@ -63,9 +66,11 @@ std::string di_samping(const std::string& path, const std::string& nama) {
     return path.substr(0, pos + 1) + nama;
 }
 
+// The characters of the random part of a temporary name.
+constexpr char HURUF[] = "abcdefghijklmnopqrstuvwxyz0123456789_";
+
 // Eight characters for a unique temporary name.
 std::string acak8() {
-    static constexpr char HURUF[] = "abcdefghijklmnopqrstuvwxyz0123456789_";
     unsigned char b[8];
     bait_acak(b, sizeof b);
     std::string s;
@@ -87,7 +92,41 @@ void tulis_semua(int fd, std::string_view isi, const std::string& path) {
     }
 }
 
+// How much older than a save a temporary file must be before that save may take it for
+// the remnant of a killed one: far longer than a writer needs between creating its file
+// and locking it.
+constexpr std::time_t UMUR_SISA_DETIK = 60;
+
 }  // namespace
+
+bool nama_sementara_dari(std::string_view nama_target, std::string_view nama) {
+    if (nama.size() != nama_target.size() + 12 || nama.substr(0, nama_target.size()) != nama_target ||
+        nama.substr(nama.size() - 4) != ".tmp")
+        return false;
+    for (char c : nama.substr(nama_target.size(), 8))
+        if (c == '\0' || std::strchr(HURUF, c) == nullptr) return false;
+    return true;
+}
+
+void buang_sisa_sementara(const std::string& path, std::time_t mulai) noexcept {
+    const std::string nama = nama_dasar(path);
+    DIR* dir = ::opendir(folder_tertulis(path).c_str());
+    if (!dir) return;
+    const int dfd = ::dirfd(dir);
+    while (const dirent* e = ::readdir(dir)) {
+        if (!nama_sementara_dari(nama, e->d_name)) continue;
+        const int fd = ::openat(dfd, e->d_name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0) continue;
+        struct stat st {};
+        // A writer that is alive holds the lock on its file until it has renamed it; a
+        // killed one lost the lock with its process. Only an unlocked, old, regular file goes.
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_mtime < mulai - UMUR_SISA_DETIK &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            (void)::unlinkat(dfd, e->d_name, 0);
+        ::close(fd);
+    }
+    ::closedir(dir);
+}
 
 OsError galat_os(int errnum, std::string_view path) {
     return OsError(jenis_errno(errnum), errnum, uraian_errno(errnum) + ": " + std::string(path));
@@ -187,6 +226,7 @@ std::optional<OsError> _folder_error(std::string_view target, const OsError& fai
 void tulis_aman(const std::string& path, std::string_view isi) {
     const std::string folder = folder_tertulis(path);
     const std::string nama = nama_dasar(path);
+    const std::time_t mulai = std::time(nullptr);
     std::string tmp;
     int fd = -1;
     try {
@@ -199,6 +239,9 @@ void tulis_aman(const std::string& path, std::string_view isi) {
                 throw galat_os(e, path);
             }
         }
+        // Held until the file is renamed or closed, so that no later save takes it for
+        // the remnant of a killed one.
+        (void)::flock(fd, LOCK_EX | LOCK_NB);
         // The replacement keeps the permissions of the file it replaces.
         struct stat st {};
         if (::stat(path.c_str(), &st) == 0) (void)::fchmod(fd, st.st_mode & 07777);
@@ -214,6 +257,7 @@ void tulis_aman(const std::string& path, std::string_view isi) {
         throw;
     }
     if (::rename(tmp.c_str(), path.c_str()) != 0) throw galat_os(errno, path);
+    buang_sisa_sementara(path, mulai);
     // Make the rename itself durable; a folder that cannot be synced saves as before.
     int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
@@ -228,10 +272,38 @@ std::uint64_t ukuran_berkas(const std::string& path) {
     return static_cast<std::uint64_t>(st.st_size);
 }
 
+std::string kalimat_bukan_berkas(std::string_view path, unsigned mode) {
+    const char* apa = S_ISDIR(mode)                     ? "a folder"
+                      : S_ISFIFO(mode)                  ? "a named pipe"
+                      : S_ISCHR(mode) || S_ISBLK(mode) ? "a device"
+                      : S_ISSOCK(mode)                  ? "a socket"
+                                                        : "not a regular file";
+    std::string s = std::string(path) + " is ";
+    if (std::string_view(apa) == "not a regular file") return s + "not a regular file; give a file.";
+    return s + apa + ", not a regular file; give a file.";
+}
+
 std::optional<std::string> baca_berkas(const std::string& path, std::uint64_t batas) {
-    if (ukuran_berkas(path) > batas) return std::nullopt;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Opened without waiting: a named pipe or a device given as a file would otherwise
+    // block the open or the first read for ever. Only a regular file is read.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) throw galat_os(errno, path);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int e = errno;
+        ::close(fd);
+        throw galat_os(e, path);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        // Refused as an operating-system failure, like a missing file: every reader already
+        // turns those into its own answer.
+        throw OsError(OsError::Kind::Other, 0, kalimat_bukan_berkas(path, st.st_mode));
+    }
+    if (static_cast<std::uint64_t>(st.st_size) > batas) {
+        ::close(fd);
+        return std::nullopt;
+    }
     std::string isi;
     char buf[65536];
     while (true) {

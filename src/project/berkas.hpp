@@ -5,6 +5,7 @@
 #include "engine/errors.hpp"
 
 #include <cstdint>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -73,8 +74,20 @@ std::string folder_absolut(std::string_view target);
 // A failure to make or write the temporary file becomes the folder sentence of
 // _folder_error (the failure attached as its nested cause) or the failure itself;
 // the temporary file is deleted. A failed rename is passed on unchanged and leaves
-// the temporary file beside the target, holding the new content.
+// the temporary file beside the target, holding the new content. After the rename the
+// stale temporaries of earlier killed saves of the same target are removed
+// (buang_sisa_sementara); nothing else beside the target is touched.
 void tulis_aman(const std::string& path, std::string_view isi);
+
+// Whether a file name is one that tulis_aman makes for the target's base name: that
+// name, 8 characters of its random alphabet and ".tmp".
+bool nama_sementara_dari(std::string_view nama_target, std::string_view nama);
+
+// Removes the temporary files of the target that a killed save left behind: regular
+// files in the target's folder whose names nama_sementara_dari accepts, last changed
+// more than a minute before `mulai` (the time the current save began) and not locked
+// by a writer that is still running. Every failure is ignored.
+void buang_sisa_sementara(const std::string& path, std::time_t mulai) noexcept;
 
 // Fills b with n bytes from the system's random source (OS error when it fails).
 void bait_acak(unsigned char* b, std::size_t n);
@@ -84,7 +97,12 @@ std::uint64_t ukuran_berkas(const std::string& path);
 
 // The whole file as bytes, or nothing when it holds more than batas bytes (its
 // size is checked before it is read and the read stops one byte past the limit).
-// OS failures raise OsError.
+// OS failures raise OsError; a folder, named pipe, device or socket is never waited
+// on but refused at once with an OsError carrying kalimat_bukan_berkas.
 std::optional<std::string> baca_berkas(const std::string& path, std::uint64_t batas);
+
+// The sentence for a path that names something other than a regular file (mode as
+// stat gives it): "<path> is a named pipe, not a regular file; give a file."
+std::string kalimat_bukan_berkas(std::string_view path, unsigned mode);
 
 }  // namespace kavreno::project

@@ -50,16 +50,20 @@ Dok load_project(const std::string& path, PemeriksaStruktur periksa) {
     const std::string nama = nama_dasar(path);
     auto isi = baca_berkas(path, MAX_DATA_BYTES);
     if (!isi) throw kavreno::UserError(nama + " is larger than 20 MB and is not a Kavreno project.");
+    return baca_proyek(nama, *isi, periksa);
+}
 
+Dok baca_proyek(const std::string& nama, std::string_view isi) { return baca_proyek(nama, isi, pemeriksa_struktur()); }
+
+Dok baca_proyek(const std::string& nama, std::string_view isi, PemeriksaStruktur periksa) {
     Dok d;
     try {
-        d = baca_json(*isi);
+        d = baca_json(isi);
     } catch (const JsonGalat& e) {
         if (e.jenis() == JsonGalat::Jenis::BukanUtf8)
             throw kavreno::UserError(nama + " is not a Kavreno project (not a text file).");
         throw kavreno::UserError(nama + " is damaged and cannot be read (line " + teks_uint(e.baris()) + ").");
     }
-    isi.reset();
 
     const auto it_format = d.is_object() ? d.find("format") : d.end();
     if (!d.is_object() || it_format == d.end() || *it_format != Dok(std::string(FORMAT)))
@@ -87,6 +91,12 @@ Dok load_project(const std::string& path, PemeriksaStruktur periksa) {
         throw rusak("TypeError");
     } catch (const IndexError&) {
         throw rusak("IndexError");
+    } catch (const nlohmann::json::out_of_range&) {
+        // The library's own faults on a value of the wrong shape are the same structural
+        // faults by another name; none of them may leave the reader unexplained.
+        throw rusak("IndexError");
+    } catch (const nlohmann::json::exception&) {
+        throw rusak("TypeError");
     }
     lengkapi(d);
     return d;

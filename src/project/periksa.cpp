@@ -11,6 +11,7 @@
 #include "konversi.hpp"
 #include "kosakata.hpp"
 #include "kotak.hpp"
+#include "periksa_nilai.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -93,6 +94,10 @@ bool jenis_sama(const Dok& j, std::string_view k, std::string_view kata) {
 }  // namespace
 
 std::vector<std::string> issues(const Dok& project) {
+    // A coordinate that is not a finite number cannot be drawn, cut or measured: those
+    // findings alone are reported, before any geometry is built from the section.
+    if (std::vector<std::string> tak_hingga = temuan_tak_hingga(project); !tak_hingga.empty()) return tak_hingga;
+
     std::vector<std::string> out;
     const Dok& g = kunci(project, "geometry");
     const Dok& antarmuka = daftar(kunci(g, "interfaces"));
@@ -148,7 +153,7 @@ std::vector<std::string> issues(const Dok& project) {
     }
 
     // 6. Rigid bodies.
-    const Dok& kaku = atau_kosong(project, "rigid_bodies");
+    const Dok& kaku = daftar(atau_kosong(project, "rigid_bodies"));
     for (std::size_t b = 0; b < kaku.size(); ++b) {
         const std::string nomor = teks_uint(b + 1);
         const Dok& titik = kunci(kaku[b], "points");
@@ -162,7 +167,7 @@ std::vector<std::string> issues(const Dok& project) {
     }
 
     // 7. Polygon interfaces.
-    const Dok& region = atau_kosong(project, "regions");
+    const Dok& region = daftar(atau_kosong(project, "regions"));
     for (std::size_t b = 0; b < region.size(); ++b) {
         const Dok& r = region[b];
         const Dok* nm = cari(r, "name");
@@ -180,7 +185,7 @@ std::vector<std::string> issues(const Dok& project) {
 
     // 9, 10. Earthwork of the stage.
     const Dok* ew = cari(project, "earthwork");
-    const Dok& items = ew ? atau_kosong(*ew, "items") : KOSONG;
+    const Dok& items = ew ? daftar(atau_kosong(*ew, "items")) : KOSONG;
     std::size_t galian = 0, timbunan = 0;
     for (std::size_t k = 0; k < items.size(); ++k) {
         const Dok& it = items[k];
@@ -309,7 +314,7 @@ std::vector<std::string> issues(const Dok& project) {
     // 15. Pore-pressure isolines.
     if (jenis_air == "isolines") {
         bool ada = false;
-        for (const Dok& l : atau_kosong(air, "isolines"))
+        for (const Dok& l : daftar(atau_kosong(air, "isolines")))
             if (jumlah(l, "points") >= 2) ada = true;
         if (!ada) out.push_back("Water: enter at least one pore pressure isoline with two points.");
     }
@@ -383,6 +388,9 @@ std::vector<std::string> issues(const Dok& project) {
         else if ((2 * nx + 1) * (2 * nz + 1) * (2 * nR + 1) > 20000)
             out.push_back("Analysis: the grid has more than 20 000 slip surfaces; reduce the repetitions.");
     }
+
+    // Values that become whole numbers, table keys and search counts.
+    for (std::string& s : temuan_nilai(project)) out.push_back(std::move(s));
     return out;
 }
 

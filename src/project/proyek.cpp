@@ -286,10 +286,18 @@ void lengkapi_analisis(Dok& daftar_analisis, const Dok& segar) {
     for (Dok* a : daftar_rekam(daftar_analisis)) lengkapi_satu_tingkat(*a, segar);
 }
 
-// Removes turn from the random record and gives every restriction its deflection.
-void rapikan_analisis(Dok& a) {
+// Completes an analysis record's random record from the defaults: a search reads every
+// one of its counts, so a file that lacks one would fail only when the search starts.
+void lengkapi_acak(Dok& a, const Dok& segar) {
+    if (Dok* r = cari(a, "random")) lengkapi_satu_tingkat(*r, kunci(segar, "random"));
+}
+
+// Removes turn from the random record, completes it and gives every restriction its
+// deflection.
+void rapikan_analisis(Dok& a, const Dok& segar) {
     rekam(a, "get");
     if (Dok* r = cari(a, "random")) buang(*r, "turn");
+    lengkapi_acak(a, segar);
     Dok kosong = Dok::array();
     Dok* batas = cari(a, "restrictions");
     for (Dok* b : daftar_rekam(batas ? *batas : kosong)) setdefault(*b, "deflect", "up");
@@ -351,6 +359,7 @@ Dok& lengkapi(Dok& p) {
             Dok& v = kunci(*e, k);
             // A record where the layout has a list (assign) lacks the record operations.
             if (v.is_object()) lengkapi_satu_tingkat(v, rekam(kunci(segar, k), "items"));
+            if (v.is_object() && k == "analysis") lengkapi_acak(v, kunci(segar, "analysis"));
         }
         if (!ada(*e, "analyses")) setdefault(*e, "analyses", Dok::array({kunci(*e, "analysis")}));
         setdefault(*e, "analysis_no", 0);
@@ -364,10 +373,11 @@ Dok& lengkapi(Dok& p) {
         if (ld.is_object()) buang(ld, "cavitation");
     }
 
-    rapikan_analisis(kunci(p, "analysis"));
-    for (Dok* a : daftar_rekam(kunci(p, "analyses"))) rapikan_analisis(*a);
+    const Dok& analisis_segar = kunci(segar, "analysis");
+    rapikan_analisis(kunci(p, "analysis"), analisis_segar);
+    for (Dok* a : daftar_rekam(kunci(p, "analyses"))) rapikan_analisis(*a, analisis_segar);
     for (Dok* e : daftar_rekam(kunci(p, "stages")))
-        for (Dok* a : daftar_rekam(kunci(*e, "analyses"))) rapikan_analisis(*a);
+        for (Dok* a : daftar_rekam(kunci(*e, "analyses"))) rapikan_analisis(*a, analisis_segar);
     return p;
 }
 

@@ -7,7 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <functional>
+#include <future>
+#include <limits>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -136,6 +145,221 @@ TEST(Batch, EveryFailureIsARowStatus) {
     o.out = (d.p / "tidak.csv").string();
     EXPECT_EQ(cli::batch_cli(o), 2);
     EXPECT_FALSE(fs::exists(*o.out));
+}
+
+// Projects that once ended as "Unexpected error" or ran without end. Each is refused
+// with one sentence: exit 3 and the sentence in "<result>.err" from the smoke test, and
+// the same sentence in the file's row of the batch.
+TEST(Hostile, EveryBadProjectGetsItsSentence) {
+    Folder d;
+    using project::Dok;
+    struct Kasus {
+        std::string nama;
+        std::function<std::string()> teks;  // the file's content
+        std::string sentence;
+    };
+    const auto dengan = [](std::function<void(Dok&)> ubah) {
+        return [ubah] {
+            Dok p = project::example_project("slope");
+            ubah(p);
+            return project::teks_proyek(p);
+        };
+    };
+    const auto mentah = [](std::string t) { return [t] { return t; }; };
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    const auto mp_teks = [&](std::string angka) {
+        return [angka, &dengan] {
+            std::string t = dengan([](Dok& p) { p["analysis"]["mp_shape"] = 424242; })();
+            for (std::size_t i; (i = t.find("424242")) != std::string::npos;) t.replace(i, 6, angka);
+            return t;
+        };
+    };
+    const auto acak = [](const char* k, double v) {
+        return [k, v](Dok& p) {
+            p["analysis"]["mode"] = "random";
+            p["analysis"]["random"][k] = v;
+        };
+    };
+    const std::vector<Kasus> kasus = {
+        {"items1", mentah(R"({"format":"kavreno","earthwork":{"items":1}})"),
+         "items1.kvrno is damaged and cannot be read (TypeError)."},
+        {"itemstrue", mentah(R"({"format":"kavreno","earthwork":{"items":true}})"),
+         "itemstrue.kvrno is damaged and cannot be read (TypeError)."},
+        {"itemsx", mentah(R"({"format":"kavreno","earthwork":{"items":"x"}})"),
+         "itemsx.kvrno is damaged and cannot be read (TypeError)."},
+        {"antarmuka_inf", dengan([&](Dok& p) { p["geometry"]["interfaces"][0]["points"][1][1] = inf; }),
+         "Geometry: interface 1 has a point that is not a finite number."},
+        {"antarmuka_nan", dengan([&](Dok& p) { p["geometry"]["interfaces"][1]["points"][0][0] = nan; }),
+         "Geometry: interface 2 has a point that is not a finite number."},
+        {"air_nan",
+         dengan([&](Dok& p) {
+             p["water"]["type"] = "gwt";
+             p["water"]["points"] = Dok::array({Dok::array({0.0, nan}), Dok::array({10.0, 1.0})});
+         }),
+         "Water: the ground water table has a point that is not a finite number."},
+        {"larangan_inf",
+         dengan([&](Dok& p) {
+             p["analysis"]["mode"] = "optimization";
+             p["analysis"]["restrictions"] = Dok::array({Dok{{"x1", 0.0}, {"y1", 0.0}, {"x2", inf}, {"y2", 1.0}}});
+         }),
+         "Analysis: restriction 1 has a coordinate that is not a finite number."},
+        {"mp_teks", mp_teks("\"x\""), "Analysis: the interslice function (mp_shape) must be a whole number from 0 to 6."},
+        {"mp_1e300", mp_teks("1e300"), "Analysis: the interslice function (mp_shape) must be a whole number from 0 to 6."},
+        {"mp_1e19", mp_teks("1e19"), "Analysis: the interslice function (mp_shape) must be a whole number from 0 to 6."},
+        {"mp_2p64", mp_teks("18446744073709551616"),
+         "Analysis: the interslice function (mp_shape) must be a whole number from 0 to 6."},
+        {"n_init_nan", dengan(acak("n_init", nan)),
+         "Analysis: the number of initiation points (n_init) of the random search must be a finite number."},
+        {"n_per_1e20", dengan(acak("n_per", 1e20)),
+         "Analysis: the random search makes more than 20 000 trial surfaces (initiation points \u00d7 surfaces per "
+         "point); reduce the counts."},
+        {"approach",
+         dengan([](Dok& p) {
+             p["options"]["verification"] = "en1997";
+             p["options"]["approach"] = "DA9";
+         }),
+         "Analysis: the design approach must be one of DA1, DA2, DA3."},
+        {"situation", dengan([](Dok& p) { p["analysis"]["situation"] = "weird"; }),
+         "Analysis: the design situation must be one of permanent, transient, accidental, seismic."},
+        {"tiang",
+         dengan([](Dok& p) {
+             p["reinforcement"]["piles"] = Dok::array({Dok{{"x", 10.0},
+                                                            {"length", 5.0},
+                                                            {"spacing", 1.0},
+                                                            {"shear", 10.0},
+                                                            {"distribution", "table"},
+                                                            {"demand", Dok::array({Dok::array({1.0, 2.0}),
+                                                                                   Dok::array({3.0})})}}});
+         }),
+         "Reinforcement: row 2 of the shear-demand table of pile 1 needs two numbers (section length, shear)."},
+    };
+    std::vector<std::string> semua;
+    for (const Kasus& k : kasus) {
+        const std::string p = (d.p / (k.nama + ".kvrno")).string();
+        project::tulis_aman(p, k.teks());
+        semua.push_back(p);
+        const std::string hasil = (d.p / (k.nama + ".json")).string();
+        EXPECT_EQ(cli::check_run({p, hasil}), 3) << k.nama;
+        EXPECT_EQ(baca(hasil + ".err"), k.sentence) << k.nama;
+        EXPECT_FALSE(fs::exists(hasil)) << k.nama;
+    }
+    cli::Opsi o;
+    o.batch = semua;
+    o.out = (d.p / "ringkas.csv").string();
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(cli::batch_cli(o), 1);
+    const std::string keluaran = ::testing::internal::GetCapturedStdout();
+    std::istringstream baris(keluaran);
+    std::string b;
+    for (const Kasus& k : kasus) {
+        ASSERT_TRUE(std::getline(baris, b)) << k.nama;
+        const std::string awal = "] " + k.nama + ".kvrno: ";
+        ASSERT_NE(b.find(awal), std::string::npos) << b;
+        const std::string status = b.substr(b.find(awal) + awal.size());
+        EXPECT_TRUE(status == "Cannot open: " + k.sentence || status == "Input or analysis error: " + k.sentence) << b;
+    }
+    EXPECT_NE(baca(*o.out).find(kasus.back().sentence), std::string::npos);
+}
+
+// An incomplete random record is completed on reading and its search runs.
+TEST(Hostile, IncompleteRandomRecordRuns) {
+    Folder d;
+    project::Dok p = project::example_project("slope");
+    p["analysis"]["mode"] = "random";
+    p["analysis"]["random"] = project::Dok{{"shape", "irregular"}, {"n_init", 2}};
+    const std::string f = (d.p / "acak.kvrno").string();
+    project::save_project(p, f);
+    ASSERT_EQ(cli::check_run({f, (d.p / "r.json").string()}), 0) << baca((d.p / "r.json.err").string());
+    EXPECT_TRUE(project::baca_json(baca(d.p / "r.json")).contains("F"));
+}
+
+// A named pipe, a folder or a device given as a project is a row or an error file with a
+// sentence at once, never a wait for a writer that does not come.
+TEST(Hostile, SpecialFilesAreRefusedPromptly) {
+    Folder d;
+    const std::string fifo = (d.p / "x.kvrno").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string folder = (d.p / "f.kvrno").string();
+    fs::create_directory(folder);
+    const std::string daftar = (d.p / "l.txt").string();
+    ASSERT_EQ(::mkfifo(daftar.c_str(), 0600), 0);
+    auto tugas = std::async(std::launch::async, [&] {
+        std::vector<int> kode;
+        cli::Opsi o;
+        o.batch = std::vector<std::string>{fifo, folder};
+        o.out = (d.p / "s.csv").string();
+        kode.push_back(cli::batch_cli(o));
+        kode.push_back(cli::check_run({fifo, (d.p / "r.json").string()}));
+        o.batch = std::vector<std::string>{daftar};
+        kode.push_back(cli::batch_cli(o));
+        return kode;
+    });
+    ::testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStdout();
+    if (tugas.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+        ADD_FAILURE() << "a special file made the batch wait";
+        std::_Exit(1);  // the blocked thread can never be joined
+    }
+    const std::string keluar = ::testing::internal::GetCapturedStdout();
+    const std::string galat = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(tugas.get(), (std::vector<int>{1, 3, 2}));
+    const std::string csv = baca(d.p / "s.csv");
+    EXPECT_NE(csv.find("Cannot open: " + fifo + " is a named pipe, not a regular file; give a file."), std::string::npos) << csv;
+    EXPECT_NE(csv.find("Cannot open: " + folder + " is a folder, not a regular file; give a file."), std::string::npos) << csv;
+    EXPECT_EQ(baca(d.p / "r.json.err"), fifo + " is a named pipe, not a regular file; give a file.");
+    EXPECT_EQ(galat, daftar + ": " + daftar + " is a named pipe, not a regular file; give a file.\n");
+}
+
+// An output that cannot be written ends with exit code 1 and one line that says why,
+// the earlier file untouched and no temporary file left.
+TEST(Hostile, UnwritableOutputsEndWithASentence) {
+    Folder d;
+    const std::string contoh = (fs::path(KAVRENO_CONTOH) / "slope.kvrno").string();
+    const std::string hilang = (d.p / "none" / "r.json").string();
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(cli::check_run({contoh, hilang}), 1);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Cannot write " + hilang + ": The folder " + (d.p / "none").string() + " does not exist.\n");
+
+    // A full disk, imitated by a file-size limit: the write fails part way.
+    const std::string hasil = (d.p / "r.json").string(), csv = (d.p / "s.csv").string();
+    project::tulis_aman(hasil, "old");
+    project::tulis_aman(csv, "old");
+    rlimit lama{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &lama), 0);
+    const auto sinyal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit kecil = lama;
+    kecil.rlim_cur = 64;
+    // Standard error goes to a pipe meanwhile: a pipe knows no file-size limit.
+    int pipa[2];
+    ASSERT_EQ(::pipe(pipa), 0);
+    const int err_lama = ::dup(2);
+    ::dup2(pipa[1], 2);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &kecil), 0);
+    const int kode_hasil = cli::check_run({contoh, hasil});
+    cli::Opsi o;
+    o.batch = std::vector<std::string>{contoh};
+    o.out = csv;
+    const int kode_csv = cli::batch_cli(o);
+    ::setrlimit(RLIMIT_FSIZE, &lama);
+    std::signal(SIGXFSZ, sinyal);
+    ::dup2(err_lama, 2);
+    ::close(err_lama);
+    ::close(pipa[1]);
+    std::string galat;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(pipa[0], buf, sizeof buf)) > 0;) galat.append(buf, static_cast<std::size_t>(n));
+    ::close(pipa[0]);
+    EXPECT_EQ(kode_hasil, 1);
+    EXPECT_EQ(kode_csv, 1);
+    EXPECT_EQ(galat, "Cannot write " + hasil + ": File too large: " + hasil + "\nCannot write " + csv +
+                         ": File too large: " + csv + "\n");
+    EXPECT_EQ(baca(hasil), "old");
+    EXPECT_EQ(baca(csv), "old");
+    EXPECT_FALSE(fs::exists(hasil + ".err"));
+    std::size_t berkas = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(d.p)) ++berkas;
+    EXPECT_EQ(berkas, 2u);  // r.json and s.csv: no temporary file is left
 }
 
 int main(int argc, char** argv) {

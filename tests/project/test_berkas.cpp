@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <string>
+#include <ctime>
 #include <thread>
 
 using namespace kavreno::project;
@@ -178,5 +181,73 @@ TEST_F(TulisAman, ReadingWithALimit) {
         FAIL();
     } catch (const OsError& e) {
         EXPECT_EQ(e.kind(), OsError::Kind::NotFound);
+    }
+}
+
+TEST(SisaSementara, OnlyTheTargetsOwnPattern) {
+    struct Kasus {
+        const char* nama;
+        bool milik;
+    };
+    const Kasus kasus[] = {
+        {"a.kvrnoabcd_123.tmp", true},  {"a.kvrnoABCD_123.tmp", false}, {"a.kvrno.tmp", false},
+        {"a.kvrnoabcd_12.tmp", false},  {"b.kvrnoabcd_123.tmp", false}, {"a.kvrnoabcd_123.tmpx", false},
+        {"a.kvrnoabcd/123.tmp", false},
+    };
+    for (const auto& k : kasus) EXPECT_EQ(nama_sementara_dari("a.kvrno", k.nama), k.milik) << k.nama;
+}
+
+// A save killed before its rename leaves its temporary file. A later save of the same
+// target removes only such remnants: its own name pattern, older than the save, and not
+// locked by a writer that is still running. Everything else beside the target stays.
+TEST_F(FolderUji, SaveRemovesOnlyStaleUnlockedTemporariesOfItsTarget) {
+    const std::string target = (dir / "a.kvrno").string();
+    const auto buat = [&](const std::string& nama, bool tua) {
+        const std::string p = (dir / nama).string();
+        kavreno::test::tulis_teks(p, "remnant");
+        if (tua) {
+            const timespec t[2] = {{std::time(nullptr) - 3600, 0}, {std::time(nullptr) - 3600, 0}};
+            EXPECT_EQ(::utimensat(AT_FDCWD, p.c_str(), t, 0), 0);
+        }
+        return p;
+    };
+    const std::string basi = buat("a.kvrnoqwertyui.tmp", true);
+    const std::string baru = buat("a.kvrnoasdfghjk.tmp", false);
+    const std::string terkunci = buat("a.kvrnozxcvbnm1.tmp", true);
+    const std::string lain = buat("b.kvrnoqwertyui.tmp", true);
+    const std::string tetap = buat("a.kvrno.tmp", true);
+    const int fd = ::open(terkunci.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);  // a writer still at work
+
+    tulis_aman(target, "new");
+    EXPECT_EQ(kavreno::test::baca_teks(target), "new");
+    EXPECT_FALSE(std::filesystem::exists(basi));
+    for (const std::string& p : {baru, terkunci, lain, tetap}) EXPECT_TRUE(std::filesystem::exists(p)) << p;
+    ::close(fd);
+    // With its writer gone the old locked file is a remnant too.
+    tulis_aman(target, "again");
+    EXPECT_FALSE(std::filesystem::exists(terkunci));
+    EXPECT_TRUE(std::filesystem::exists(baru));
+}
+
+TEST_F(FolderUji, SpecialFilesAreRefusedWithoutWaiting) {
+    const std::string fifo = (dir / "x.kvrno").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct Kasus {
+        std::string path, sentence;
+    };
+    const Kasus kasus[] = {
+        {fifo, fifo + " is a named pipe, not a regular file; give a file."},
+        {dir.string(), dir.string() + " is a folder, not a regular file; give a file."},
+        {"/dev/null", "/dev/null is a device, not a regular file; give a file."},
+    };
+    for (const auto& k : kasus) {
+        try {
+            (void)baca_berkas(k.path, 100);
+            ADD_FAILURE() << k.path;
+        } catch (const OsError& e) {
+            EXPECT_EQ(std::string(e.what()), k.sentence);
+        }
     }
 }

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets (clang, libFuzzer, address and undefined-behaviour sanitizers)
+# and runs each for a set time, keeping what it finds.
+# Usage: scripts/fuzz.sh [seconds per target, default 300] [build-dir, default build-fuzz]
+# A crash leaves its input as crash-* in the build folder's findings/<target>/; run the
+# target on that file alone to see the report again.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+SECONDS_PER_TARGET="${1:-300}"
+BUILD="${2:-build-fuzz}"
+if ! command -v clang++ >/dev/null 2>&1; then
+  echo "clang++ is not installed; the fuzz targets need clang with libFuzzer." >&2
+  exit 2
+fi
+cmake -S fuzz -B "$BUILD" -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+cmake --build "$BUILD" --parallel 3
+ROOT="$PWD"
+run_target() {
+  local name="$1"; shift
+  local corpus="$BUILD/corpus/$name" findings="$BUILD/findings/$name"
+  mkdir -p "$corpus" "$findings"
+  for seed in "$@"; do [ -e "$seed" ] && cp -n "$seed" "$corpus/" 2>/dev/null || true; done
+  echo "== $name for ${SECONDS_PER_TARGET} s"
+  (cd "$findings" && "$ROOT/$BUILD/$name" -max_total_time="$SECONDS_PER_TARGET" -timeout=20 -rss_limit_mb=2048 \
+      -max_len=65536 ${FUZZ_DICT:+-dict="$FUZZ_DICT"} "$ROOT/$corpus")
+}
+FUZZ_DICT="$ROOT/fuzz/proyek.dict" run_target fuzz_proyek examples/*.kvrno tests/data/project/*.kvrno
+run_target fuzz_angka fuzz/corpus/angka/*
+echo "No fault found in ${SECONDS_PER_TARGET} s per target."
