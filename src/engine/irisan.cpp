@@ -8,7 +8,9 @@
 #include "numerik.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace kavreno::engine {
@@ -41,30 +43,115 @@ const Polyline& permukaan_ada(const Model& model) {
 
 }  // namespace
 
+namespace {
+
+constexpr int N_SAMPEL = 4000;
+
+// The samples of one circle scan: x_i = x0 + ((x1 - x0)·i)/4000 and the difference of the
+// lower arc and the ground there, each computed exactly as the scan is defined.
+struct Pindai {
+    const Lingkaran& L;
+    double x0, lebar;
+    InterpUrut tanah;
+    double x(int i) const { return x0 + (lebar * i) / N_SAMPEL; }
+    bool dalam(int i) {
+        const double xi = x(i);
+        return y_lingkaran_bawah(L, xi) - tanah(xi) < 0;
+    }
+};
+
+// Fills the inside flags of samples lo..hi, which lie on one side of the centre and over one
+// ground segment. There the computed arc elevation and the computed ground elevation are
+// each monotone in x (every rounding is monotone), so the flags of a whole block follow
+// from the values at its two ends whenever those already decide every sample in between:
+// the difference at any sample, rounded, lies between the two rounded cross differences of
+// the ends. Only blocks that these bounds leave open are split, so the flags are those of
+// sample-by-sample evaluation, bit for bit, at a few dozen evaluations per circle.
+void isi_blok(Pindai& p, int lo, int hi, unsigned char* dalam) {
+    if (hi - lo < 8) {
+        for (int i = lo; i <= hi; ++i) dalam[i] = p.dalam(i);
+        return;
+    }
+    const double xa = p.x(lo), xb = p.x(hi);
+    const double ca = y_lingkaran_bawah(p.L, xa), cb = y_lingkaran_bawah(p.L, xb);
+    const double ga = p.tanah(xa), gb = p.tanah(xb);
+    if (!(std::isfinite(ca) && std::isfinite(cb) && std::isfinite(ga) && std::isfinite(gb))) {
+        for (int i = lo; i <= hi; ++i) dalam[i] = p.dalam(i);
+        return;
+    }
+    const double fmin = std::min(ca, cb) - std::max(ga, gb);
+    const double fmax = std::max(ca, cb) - std::min(ga, gb);
+    if (fmin >= 0) {
+        std::memset(dalam + lo, 0, static_cast<std::size_t>(hi - lo + 1));
+    } else if (fmax < 0) {
+        std::memset(dalam + lo, 1, static_cast<std::size_t>(hi - lo + 1));
+    } else {
+        const int tengah = lo + (hi - lo) / 2;
+        isi_blok(p, lo, tengah, dalam);
+        isi_blok(p, tengah + 1, hi, dalam);
+    }
+}
+
+// The first sample index whose x satisfies a predicate that is monotone along the samples
+// (false, then true); N_SAMPEL + 1 when none does.
+template <class P>
+int sampel_pertama(const Pindai& p, P pred) {
+    int lo = 0, hi = N_SAMPEL + 1;
+    while (lo < hi) {
+        const int m = lo + (hi - lo) / 2;
+        if (pred(p.x(m)))
+            hi = m;
+        else
+            lo = m + 1;
+    }
+    return lo;
+}
+
+}  // namespace
+
+void _bendera_lingkaran(const Polyline& perm, const Lingkaran& L, double x0, double x1, unsigned char* dalam,
+                        bool penuh) {
+    Pindai p{L, x0, x1 - x0, InterpUrut(perm)};
+    const bool hingga = std::isfinite(x0) && std::isfinite(x1) && std::isfinite(L.xc) && std::isfinite(L.yc) &&
+                        std::isfinite(L.R) && std::isfinite(L.R * L.R);
+    if (penuh || !hingga) {
+        for (int i = 0; i <= N_SAMPEL; ++i) dalam[i] = p.dalam(i);
+        return;
+    }
+    // The samples ascend in x, so the blocks of one side of the centre and one ground
+    // segment are runs of indices between these cuts.
+    thread_local std::vector<int> potong;
+    potong.clear();
+    potong.push_back(0);
+    potong.push_back(N_SAMPEL + 1);
+    potong.push_back(sampel_pertama(p, [&](double x) { return x > L.xc; }));
+    for (std::size_t k = 1; k < perm.size(); ++k) {
+        const double v = perm[k].x;
+        potong.push_back(sampel_pertama(p, [v](double x) { return x >= v; }));
+    }
+    std::sort(potong.begin(), potong.end());
+    for (std::size_t k = 0; k + 1 < potong.size(); ++k)
+        if (potong[k] < potong[k + 1]) isi_blok(p, potong[k], potong[k + 1] - 1, dalam);
+}
+
 std::pair<double, double> titik_potong_lingkaran(const Model& model, const Lingkaran& L) {
     const Polyline& perm = permukaan_ada(model);
-    constexpr int N = 4000;
+    constexpr int N = N_SAMPEL;
     const double x0 = std::max(L.xc - L.R, perm.front().x);
     const double x1 = std::min(L.xc + L.R, perm.back().x);
     if (x1 <= x0) throw UserError(TIDAK_MEMOTONG);
 
-    thread_local std::vector<double> xs;
     thread_local std::vector<unsigned char> dalam;
-    xs.resize(N + 1);
     dalam.resize(N + 1);
+    _bendera_lingkaran(perm, L, x0, x1, dalam.data(), false);
     const double lebar = x1 - x0;
+    auto xs = [&](int i) { return x0 + (lebar * i) / N; };
     int i0 = -1, i1 = -1;
-    InterpUrut tanah_di(perm);
-    for (int i = 0; i <= N; ++i) {
-        const double x = x0 + (lebar * i) / N;
-        xs[i] = x;
-        const double f = y_lingkaran_bawah(L, x) - tanah_di(x);
-        dalam[i] = f < 0;
+    for (int i = 0; i <= N; ++i)
         if (dalam[i]) {
             if (i0 < 0) i0 = i;
             i1 = i;
         }
-    }
     if (i0 < 0) throw UserError(TIDAK_MEMOTONG);
 
     bool satu_run = true;
@@ -120,23 +207,27 @@ std::pair<double, double> titik_potong_lingkaran(const Model& model, const Lingk
             if (mode_ruas) return sy0 + ((sy1 - sy0) * (x - sx0)) / (sx1 - sx0);
             return y_polyline(perm, x);
         };
-        double fa = y_lingkaran_bawah(L, a) - y_polyline(perm, a);
+        // Only the sign of fa is ever read, and a step keeps it, so a step depends on a and
+        // b alone: once a step leaves both as they were to the bit, so do all the steps left.
+        const bool fa_negatif = y_lingkaran_bawah(L, a) - y_polyline(perm, a) < 0;
         for (int k = 0; k < 80; ++k) {
             const double m = (a + b) / 2;
             const double fm = y_lingkaran_bawah(L, m) - tanah(m);
-            if ((fm < 0) == (fa < 0)) {
+            const double a_lama = a, b_lama = b;
+            if ((fm < 0) == fa_negatif)
                 a = m;
-                fa = fm;
-            } else {
+            else
                 b = m;
-            }
+            if (std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(a_lama) &&
+                std::bit_cast<std::uint64_t>(b) == std::bit_cast<std::uint64_t>(b_lama))
+                break;
         }
         return (a + b) / 2;
     };
 
-    double xa = xs[static_cast<std::size_t>(i0)], xb = xs[static_cast<std::size_t>(i1)];
-    if (i0 > 0) xa = akar(xs[i0 - 1], xs[i0]);
-    if (i1 < N) xb = akar(xs[i1 + 1], xs[i1]);
+    double xa = xs(i0), xb = xs(i1);
+    if (i0 > 0) xa = akar(xs(i0 - 1), xs(i0));
+    if (i1 < N) xb = akar(xs(i1 + 1), xs(i1));
     if ((i0 == 0 && x0 <= perm.front().x) || (i1 == N && x1 >= perm.back().x)) throw UserError(KELUAR_TEPI);
     if (i0 == 0 || i1 == N) throw UserError(TIDAK_KEDUA_SISI);
     return {xa, xb};

@@ -25,6 +25,10 @@ inline constexpr int SIN_BIT = 200;
 // The x of the circle's entry into and exit from the ground; UserError with a fixed
 // sentence when the circle is not an admissible slip surface.
 std::pair<double, double> titik_potong_lingkaran(const Model& model, const Lingkaran& L);
+// The inside flags of the circle scan's 4001 samples over [x0, x1] (x1 > x0, the range the
+// scan takes), sample by sample when `penuh`, else from the bounds of whole blocks.
+void _bendera_lingkaran(const Polyline& perm, const Lingkaran& L, double x0, double x1, unsigned char* dalam,
+                        bool penuh);
 
 // The n + 1 slice boundary points of a slip surface, left to right.
 std::vector<Titik> batas_irisan(const Model& model, const Bidang& bidang);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -66,6 +67,49 @@ TEST(TitikPotong, CutsTheFaceTwiceAndRepeats) {
     EXPECT_BITS_EQ(ulang.first, xa);
     EXPECT_BITS_EQ(ulang.second, xb);
     EXPECT_THROW(titik_potong_lingkaran(Model({}), L), kavreno::IndexError);
+}
+
+// The block bounds of the scan must give every sample's flag exactly as the sample-by-sample
+// scan does: random circles over grounds with steps, spikes and level stretches, circles
+// tangent to the ground at a vertex, centred on a vertex, tiny and huge.
+TEST(TitikPotong, BlockScanEqualsTheFullScan) {
+    const Polyline tanah[] = {
+        {{0, 0}, {10, 0}, {30, 10}, {50, 10}},
+        {{0, 0}, {10, 0}, {10, 3}, {20, 3}, {20, 1}, {25, 8}, {25.0000001, -2}, {40, 12}, {60, 12}},
+        {{-5, 1}, {0, 1}, {1e-9, 4}, {3, 4}, {3, 4}, {9, -1}, {12, 6}},
+        {{0, 5}},
+    };
+    std::mt19937_64 acak(20261217);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    std::vector<unsigned char> a(4001), b(4001);
+    int diuji = 0, campur = 0;
+    auto banding = [&](const Polyline& g, const Lingkaran& L) {
+        const double x0 = std::max(L.xc - L.R, g.front().x);
+        const double x1 = std::min(L.xc + L.R, g.back().x);
+        if (!(x1 > x0)) return;
+        _bendera_lingkaran(g, L, x0, x1, a.data(), true);
+        _bendera_lingkaran(g, L, x0, x1, b.data(), false);
+        ++diuji;
+        if (std::count(a.begin(), a.end(), 1) % 4001 != 0) ++campur;
+        ASSERT_EQ(a, b) << L.xc << " " << L.yc << " " << L.R;
+    };
+    for (const Polyline& g : tanah) {
+        const double xa = g.front().x - 5, xb = g.back().x + 5;
+        for (int k = 0; k < 1500; ++k) {
+            const double xc = xa + (xb - xa) * u(acak);
+            const double yc = -5 + 40 * u(acak);
+            banding(g, {xc, yc, std::ldexp(u(acak), static_cast<int>(u(acak) * 12) - 4)});
+        }
+        for (const Titik& v : g) {
+            banding(g, {v.x, v.y + 7, 7.0});                      // touching the ground at a vertex
+            banding(g, {v.x, v.y + 7, std::nextafter(7.0, 8.0)});  // a hair deeper
+            banding(g, {v.x + 3, v.y + 4, 5.0});                  // through the vertex exactly
+            banding(g, {v.x, v.y + 1e6, 1e6 + 2});                // nearly flat
+            banding(g, {v.x, v.y, 1e-7});                         // tiny
+        }
+    }
+    EXPECT_GT(diuji, 3900);
+    EXPECT_GT(campur, 500);  // many circles have both inside and outside samples
 }
 
 TEST(BatasIrisan, CircleFollowsThe80BitRule) {
