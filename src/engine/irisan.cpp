@@ -146,20 +146,12 @@ std::pair<double, double> titik_potong_lingkaran(const Model& model, const Lingk
     _bendera_lingkaran(perm, L, x0, x1, dalam.data(), false);
     const double lebar = x1 - x0;
     auto xs = [&](int i) { return x0 + (lebar * i) / N; };
-    int i0 = -1, i1 = -1;
-    for (int i = 0; i <= N; ++i)
-        if (dalam[i]) {
-            if (i0 < 0) i0 = i;
-            i1 = i;
-        }
-    if (i0 < 0) throw UserError(TIDAK_MEMOTONG);
-
-    bool satu_run = true;
-    for (int i = i0; i <= i1; ++i)
-        if (!dalam[i]) {
-            satu_run = false;
-            break;
-        }
+    const unsigned char* const d = dalam.data();
+    const void* pertama = std::memchr(d, 1, N + 1);
+    if (pertama == nullptr) throw UserError(TIDAK_MEMOTONG);
+    int i0 = static_cast<int>(static_cast<const unsigned char*>(pertama) - d);
+    int i1 = static_cast<int>(static_cast<const unsigned char*>(::memrchr(d, 1, N + 1)) - d);
+    const bool satu_run = std::memchr(d + i0, 0, static_cast<std::size_t>(i1 - i0 + 1)) == nullptr;
     if (!satu_run) {
         std::vector<int> awal, akhir;
         if (dalam[0]) awal.push_back(0);
@@ -292,6 +284,38 @@ TabelTepi _tepi_region(const Region& r) {
     return t;
 }
 
+namespace {
+
+thread_local const KonteksAnalisis* konteks_aktif = nullptr;
+
+KonteksAnalisis::TepiRegion tepi_dan_rentang(const Region& r) {
+    KonteksAnalisis::TepiRegion t{_tepi_region(r)};
+    if (!t.tepi.empty()) {
+        t.xmin = t.xmax = t.tepi[0][0];
+        for (const auto& e : t.tepi) {
+            t.xmin = std::min({t.xmin, e[0], e[2]});
+            t.xmax = std::max({t.xmax, e[0], e[2]});
+        }
+    }
+    return t;
+}
+
+}  // namespace
+
+KonteksAnalisis::KonteksAnalisis(const Model& model) : model(model), luar_(konteks_aktif) {
+    region.reserve(model.region.size());
+    for (const Region& r : model.region) region.push_back(tepi_dan_rentang(r));
+    konteks_aktif = this;
+}
+
+KonteksAnalisis::~KonteksAnalisis() { konteks_aktif = luar_; }
+
+const KonteksAnalisis* KonteksAnalisis::untuk(const Model& model) {
+    for (const KonteksAnalisis* k = konteks_aktif; k != nullptr; k = k->luar_)
+        if (&k->model == &model && k->region.size() == model.region.size()) return k;
+    return nullptr;
+}
+
 BeratIrisan _berat_irisan(const Model& model, const std::vector<Titik>& pts) {
     BeratIrisan hasil;
     const std::size_t n = pts.empty() ? 0 : pts.size() - 1;
@@ -398,16 +422,17 @@ BeratIrisan _berat_irisan(const Model& model, const std::vector<Titik>& pts) {
     const bool ada_umum = muka(jenuh.garis(), yw_umum);
 
     thread_local std::vector<double> silang;  // nk rows of E cells
-    for (const Region& r : model.region) {
-        const TabelTepi tepi = _tepi_region(r);
+    // The edge tables of this search's context, else built for this call.
+    const KonteksAnalisis* konteks = KonteksAnalisis::untuk(model);
+    KonteksAnalisis::TepiRegion sendiri;
+    for (std::size_t ir = 0; ir < model.region.size(); ++ir) {
+        const Region& r = model.region[ir];
+        if (!konteks) sendiri = tepi_dan_rentang(r);
+        const KonteksAnalisis::TepiRegion& tr = konteks ? konteks->region[ir] : sendiri;
+        const TabelTepi& tepi = tr.tepi;
         const std::size_t E = tepi.size();
         if (E == 0) continue;
-        double xmin = tepi[0][0], xmax = tepi[0][0];
-        for (const auto& e : tepi) {
-            xmin = std::min({xmin, e[0], e[2]});
-            xmax = std::max({xmax, e[0], e[2]});
-        }
-        if (tali.back().x < xmin || tali.front().x > xmax) continue;
+        if (tali.back().x < tr.xmin || tali.front().x > tr.xmax) continue;
         silang.assign(nk * E, NaN);
         bool ada_silang = false;
         for (std::size_t k = 0; k < nk; ++k) {

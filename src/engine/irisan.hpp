@@ -37,6 +37,31 @@ std::vector<Titik> batas_irisan(const Model& model, const Bidang& bidang);
 using TabelTepi = std::vector<std::array<double, 4>>;
 TabelTepi _tepi_region(const Region& r);
 
+// What one analysis or search computes once about its model and reads again for every slip
+// surface: the regions' edge tables with their x ranges. A context is for one model record,
+// which must not change while the context lives; while it lives it is the one the slice
+// weights of this thread use for that record. Contexts nest; they are never shared.
+class KonteksAnalisis {
+public:
+    explicit KonteksAnalisis(const Model& model);
+    ~KonteksAnalisis();
+    KonteksAnalisis(const KonteksAnalisis&) = delete;
+    KonteksAnalisis& operator=(const KonteksAnalisis&) = delete;
+
+    // The innermost live context of this thread for this very model record, or null.
+    static const KonteksAnalisis* untuk(const Model& model);
+
+    struct TepiRegion {
+        TabelTepi tepi;
+        double xmin = 0.0, xmax = 0.0;  // over both ends of every edge; unset without edges
+    };
+    const Model& model;
+    std::vector<TepiRegion> region;  // in model order
+
+private:
+    const KonteksAnalisis* luar_;
+};
+
 // Weight of every slice and its first moments (sum w*x, sum w*y), from vertical columns.
 struct BeratIrisan {
     std::vector<double> W;

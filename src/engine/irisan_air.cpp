@@ -315,10 +315,14 @@ double _U_gwt(const Model& model, double xl, double yl, double xr, double yr, st
         const double w = di_x(x);
         const double a = std::max(x - 0.05, xlo);
         const double b = std::min(x + 0.05, xhi);
-        const double beta = b > a ? std::atan2(di_b(b) - di_a(a), b - a) : 0.0;
-        const double c = std::cos(beta);
-        double uk = (gw * (std::min(w, ymax) - y)) * (c * c);
-        if (!(w - y > model.tol_geo)) uk = 0.0;
+        // The pressure of a point that the water table does not cover is 0.0 whatever the
+        // table's inclination there, so that inclination is only taken where it counts.
+        double uk = 0.0;
+        if (w - y > model.tol_geo) {
+            const double beta = b > a ? std::atan2(di_b(b) - di_a(a), b - a) : 0.0;
+            const double c = std::cos(beta);
+            uk = (gw * (std::min(w, ymax) - y)) * (c * c);
+        }
         u[static_cast<std::size_t>(k)] = uk;
     }
     return jumlah_berpasangan(u.data(), u.size());

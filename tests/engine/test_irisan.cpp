@@ -181,6 +181,41 @@ TEST(BeratIrisan, HorizontalLayer) {
     EXPECT_NEAR(_berat_irisan(m, pts).W[0], (18 * 1.0 + 21 * 2.0) * 2.0, 1e-9);
 }
 
+// The edge tables of a context are those a weighing builds for itself; a context serves only
+// its own model record and only while it lives, innermost first.
+TEST(KonteksAnalisis, SameWeightsOnlyForItsOwnRecord) {
+    Model m = lereng();
+    m.region.push_back(Region(kotak(12, -6, 40, -3), "A", {kotak(20, -5, 30, -4)}));
+    const auto pts = batas_irisan(m, Lingkaran{18, 22, 20});
+    const BeratIrisan tanpa = _berat_irisan(m, pts);
+    Model lain = m;
+    {
+        const KonteksAnalisis k(m);
+        EXPECT_EQ(KonteksAnalisis::untuk(m), &k);
+        EXPECT_EQ(KonteksAnalisis::untuk(lain), nullptr);
+        ASSERT_EQ(k.region.size(), 2u);
+        EXPECT_EQ(k.region[1].tepi, _tepi_region(m.region[1]));
+        EXPECT_EQ(k.region[1].xmin, 12.0);
+        EXPECT_EQ(k.region[1].xmax, 40.0);
+        const BeratIrisan dengan = _berat_irisan(m, pts);
+        for (std::size_t i = 0; i < tanpa.W.size(); ++i) {
+            EXPECT_BITS_EQ(dengan.W[i], tanpa.W[i]);
+            EXPECT_BITS_EQ(dengan.gx[i], tanpa.gx[i]);
+            EXPECT_BITS_EQ(dengan.gy[i], tanpa.gy[i]);
+        }
+        {
+            const KonteksAnalisis dalam(lain);
+            EXPECT_EQ(KonteksAnalisis::untuk(lain), &dalam);
+            EXPECT_EQ(KonteksAnalisis::untuk(m), &k);
+        }
+        EXPECT_EQ(KonteksAnalisis::untuk(lain), nullptr);
+        // A record that gained a region since is not served from the stale tables.
+        m.region.push_back(Region(kotak(0, -20, 50, -6), "A"));
+        EXPECT_EQ(KonteksAnalisis::untuk(m), nullptr);
+    }
+    EXPECT_EQ(KonteksAnalisis::untuk(m), nullptr);
+}
+
 TEST(BeratIrisan, HolesThinLayersAndFloors) {
     Model m({{-10, 3}, {20, 3}});
     m.tanah.emplace("A", Tanah("A", 10, 10, 5, 30));
