@@ -1,5 +1,6 @@
 #include "irisan.hpp"
 
+#include "cermin.hpp"
 #include "errors.hpp"
 #include "irisan_air.hpp"
 #include "irisan_beban.hpp"
@@ -303,17 +304,35 @@ KonteksAnalisis::TepiRegion tepi_dan_rentang(const Region& r) {
 }  // namespace
 
 KonteksAnalisis::KonteksAnalisis(const Model& model) : model(model), luar_(konteks_aktif) {
-    region.reserve(model.region.size());
-    for (const Region& r : model.region) region.push_back(tepi_dan_rentang(r));
+    isi();
     konteks_aktif = this;
 }
 
-KonteksAnalisis::~KonteksAnalisis() { konteks_aktif = luar_; }
+KonteksAnalisis::KonteksAnalisis(std::unique_ptr<const Model> milik) : model(*milik), milik_(std::move(milik)) {
+    isi();
+}
+
+void KonteksAnalisis::isi() {
+    region.reserve(model.region.size());
+    for (const Region& r : model.region) region.push_back(tepi_dan_rentang(r));
+}
+
+KonteksAnalisis::~KonteksAnalisis() {
+    if (!milik_) konteks_aktif = luar_;
+}
 
 const KonteksAnalisis* KonteksAnalisis::untuk(const Model& model) {
-    for (const KonteksAnalisis* k = konteks_aktif; k != nullptr; k = k->luar_)
+    for (const KonteksAnalisis* k = konteks_aktif; k != nullptr; k = k->luar_) {
         if (&k->model == &model && k->region.size() == model.region.size()) return k;
+        const KonteksAnalisis* c = k->cermin_.get();
+        if (c && &c->model == &model) return c;
+    }
     return nullptr;
+}
+
+const KonteksAnalisis& KonteksAnalisis::cermin() const {
+    if (!cermin_) cermin_.reset(new KonteksAnalisis(std::make_unique<const Model>(cermin_model(model))));
+    return *cermin_;
 }
 
 BeratIrisan _berat_irisan(const Model& model, const std::vector<Titik>& pts) {

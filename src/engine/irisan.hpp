@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -48,8 +49,12 @@ public:
     KonteksAnalisis(const KonteksAnalisis&) = delete;
     KonteksAnalisis& operator=(const KonteksAnalisis&) = delete;
 
-    // The innermost live context of this thread for this very model record, or null.
+    // The innermost live context of this thread for this very model record (or for the
+    // mirror image that one of them holds), or null.
     static const KonteksAnalisis* untuk(const Model& model);
+    // The context of this model's mirror image (x -> -x), built on first use and kept with
+    // this one, so that a search over a slope that faces right mirrors it once.
+    const KonteksAnalisis& cermin() const;
 
     struct TepiRegion {
         TabelTepi tepi;
@@ -59,7 +64,12 @@ public:
     std::vector<TepiRegion> region;  // in model order
 
 private:
-    const KonteksAnalisis* luar_;
+    // The mirror's context: it owns its model and is reached through its parent only.
+    explicit KonteksAnalisis(std::unique_ptr<const Model> milik);
+    void isi();
+    std::unique_ptr<const Model> milik_;
+    const KonteksAnalisis* luar_ = nullptr;
+    mutable std::unique_ptr<KonteksAnalisis> cermin_;
 };
 
 // Weight of every slice and its first moments (sum w*x, sum w*y), from vertical columns.

@@ -1,11 +1,14 @@
 #include "bits.hpp"
 #include "engine/errors.hpp"
+#include "engine/analisis.hpp"
+#include "engine/cermin.hpp"
 #include "engine/irisan.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <random>
 
 using namespace kavreno::engine;
@@ -214,6 +217,39 @@ TEST(KonteksAnalisis, SameWeightsOnlyForItsOwnRecord) {
         EXPECT_EQ(KonteksAnalisis::untuk(m), nullptr);
     }
     EXPECT_EQ(KonteksAnalisis::untuk(m), nullptr);
+}
+
+// A slope that faces right is analysed as its mirror image; inside a context the mirror is
+// built once and gives every method the record it gives without a context, to the bit.
+TEST(KonteksAnalisis, MirrorOnceSameAnalysis) {
+    Model kiri = lereng();
+    kiri.air = MukaAir({{0, -1}, {25, 3}, {50, 6}});
+    kiri.region.push_back(Region(kotak(0, -20, 50, -4), "A", {kotak(20, -9, 30, -6)}));
+    const Model m = cermin_model(kiri);  // rises to the left
+    std::vector<Bidang> bidang{Lingkaran{-18, 22, 20}, Lingkaran{-16, 18, 15}, Lingkaran{-20, 25, 24}};
+    bidang.push_back(Poligon{{{-34, 10}, {-24, -1}, {-12, -3}, {-4, 0}}});
+    auto sidik = [](const Hasil& h) {
+        std::vector<std::uint64_t> v{kavreno::test::bits(h.F)};
+        for (const auto f : Irisan::medan())
+            for (double x : h.irisan.*f) v.push_back(kavreno::test::bits(x));
+        return v;
+    };
+    std::vector<std::vector<std::uint64_t>> tanpa, dengan;
+    for (int putaran = 0; putaran < 2; ++putaran) {
+        std::optional<KonteksAnalisis> k;
+        if (putaran == 1) k.emplace(m);
+        for (const Bidang& b : bidang)
+            for (const char* metode : {"bishop", "spencer", "morgenstern_price", "janbu", "sarma"}) {
+                try {
+                    (putaran == 0 ? tanpa : dengan).push_back(sidik(analisis(m, b, metode)));
+                } catch (const kavreno::UserError&) {
+                    (putaran == 0 ? tanpa : dengan).push_back({});
+                }
+            }
+        if (k) EXPECT_EQ(&k->cermin(), &k->cermin());
+    }
+    EXPECT_EQ(dengan, tanpa);
+    EXPECT_GT(std::count_if(tanpa.begin(), tanpa.end(), [](const auto& v) { return !v.empty(); }), 10);
 }
 
 TEST(BeratIrisan, HolesThinLayersAndFloors) {
