@@ -426,9 +426,15 @@ BeratIrisan _berat_irisan(const Model& model, const std::vector<Titik>& pts) {
     hi.resize(nk);
     lo2.resize(nk);
     hi2.resize(nk);
+    // A piece of no length adds a zero to each sum, which changes no sum (none of them is
+    // ever -0.0), as long as its product and midpoint are finite: such pieces are passed over.
+    bool lebar_hingga = true;
+    for (const Tali& t : tali) lebar_hingga = lebar_hingga && std::isfinite(t.w);
     auto tambah = [&](const std::vector<double>& a, const std::vector<double>& b, double gam) {
+        const bool lewati_nol = lebar_hingga && std::isfinite(gam);
         for (std::size_t k = 0; k < nk; ++k) {
             const double p = max_np(b[k] - a[k], 0.0);
+            if (p == 0.0 && lewati_nol && std::isfinite(a[k] + b[k])) continue;
             const double w = (p * tali[k].w) * gam;
             const std::size_t s = tali[k].i;
             hasil.W[s] += w;
@@ -441,6 +447,9 @@ BeratIrisan _berat_irisan(const Model& model, const std::vector<Titik>& pts) {
     const bool ada_umum = muka(jenuh.garis(), yw_umum);
 
     thread_local std::vector<double> silang;  // nk rows of E cells
+    thread_local std::vector<std::uint32_t> isi_baris;
+    bool urut = true;  // column centres ascending (always, for boundaries that ascend)
+    for (std::size_t k = 1; k < nk && urut; ++k) urut = tali[k - 1].x <= tali[k].x;
     // The edge tables of this search's context, else built for this call.
     const KonteksAnalisis* konteks = KonteksAnalisis::untuk(model);
     KonteksAnalisis::TepiRegion sendiri;
@@ -454,18 +463,47 @@ BeratIrisan _berat_irisan(const Model& model, const std::vector<Titik>& pts) {
         if (tali.back().x < tr.xmin || tali.front().x > tr.xmax) continue;
         silang.assign(nk * E, NaN);
         bool ada_silang = false;
-        for (std::size_t k = 0; k < nk; ++k) {
-            const double X = tali[k].x;
-            double* baris = &silang[k * E];
-            std::size_t isi = 0;
+        if (urut) {
+            // Edge by edge over the run of column centres it spans: each row still receives
+            // its crossings in edge order, as the column-by-column walk below gives them.
+            isi_baris.assign(nk, 0);
             for (const auto& e : tepi) {
                 const double x0 = e[0], y0 = e[1], x1 = e[2], y1 = e[3];
-                if ((x0 <= X && X < x1) || (x1 <= X && X < x0)) {
-                    baris[isi++] = y0 + ((y1 - y0) * (X - x0)) / (x1 - x0);
+                double kiri, kanan;
+                if (x0 < x1) {
+                    kiri = x0;
+                    kanan = x1;
+                } else if (x1 < x0) {
+                    kiri = x1;
+                    kanan = x0;
+                } else {
+                    continue;  // vertical, or not a number: crosses no column
+                }
+                const auto k0 = std::partition_point(tali.begin(), tali.end(), [&](const Tali& t) { return t.x < kiri; });
+                const auto k1 = std::partition_point(k0, tali.end(), [&](const Tali& t) { return t.x < kanan; });
+                for (auto it = k0; it != k1; ++it) {
+                    const std::size_t k = static_cast<std::size_t>(it - tali.begin());
+                    const double X = it->x;
+                    silang[k * E + isi_baris[k]++] = y0 + ((y1 - y0) * (X - x0)) / (x1 - x0);
                     ada_silang = true;
                 }
             }
-            std::sort(baris, baris + isi, KurangNaN{});  // crossings first, ascending; the rest is NaN
+            for (std::size_t k = 0; k < nk; ++k)
+                if (isi_baris[k] > 1) std::sort(&silang[k * E], &silang[k * E] + isi_baris[k], KurangNaN{});
+        } else {
+            for (std::size_t k = 0; k < nk; ++k) {
+                const double X = tali[k].x;
+                double* baris = &silang[k * E];
+                std::size_t isi = 0;
+                for (const auto& e : tepi) {
+                    const double x0 = e[0], y0 = e[1], x1 = e[2], y1 = e[3];
+                    if ((x0 <= X && X < x1) || (x1 <= X && X < x0)) {
+                        baris[isi++] = y0 + ((y1 - y0) * (X - x0)) / (x1 - x0);
+                        ada_silang = true;
+                    }
+                }
+                std::sort(baris, baris + isi, KurangNaN{});  // crossings first, ascending; the rest is NaN
+            }
         }
         if (!ada_silang) continue;
         const Tanah& tn = model.tanah_dari_kunci(r.tanah);
