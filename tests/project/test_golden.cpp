@@ -2,6 +2,7 @@
 // whole slice record of a fixed set of slip surfaces under all nine methods, and over the
 // result records of the run in its four modes, on both bundled examples. Speed-ups must
 // leave every bit of it as it is, with the worker pool and without.
+#include "lingkungan.hpp"
 #include "engine/analisis.hpp"
 #include "engine/cari.hpp"
 #include "engine/errors.hpp"
@@ -104,23 +105,6 @@ std::vector<engine::Bidang> bidang_uji(const engine::Model& m) {
     return out;
 }
 
-class Lingkungan {
-public:
-    Lingkungan(const char* nama, const char* nilai) : nama_(nama) {
-        if (const char* lama = std::getenv(nama)) lama_ = lama;
-        ::setenv(nama, nilai, 1);
-    }
-    ~Lingkungan() {
-        if (lama_)
-            ::setenv(nama_, lama_->c_str(), 1);
-        else
-            ::unsetenv(nama_);
-    }
-
-private:
-    const char* nama_;
-    std::optional<std::string> lama_;
-};
 
 struct Bagian {
     std::uint64_t analisis = 0;  // every surface, every method: F and the slice record
@@ -196,11 +180,11 @@ TEST(Golden, RatingsAndResultsKeepEveryBit) {
     for (const char* jenis : {"slope", "water"}) {
         Bagian mati, hidup;
         {
-            const Lingkungan env("KAVRENO_PARALEL", "0");
+            const kavreno::test::Env env("KAVRENO_PARALEL", "0");
             mati = hitung(jenis);
         }
         {
-            const Lingkungan env("KAVRENO_PARALEL", "1");
+            const kavreno::test::Env env("KAVRENO_PARALEL", "1");
             hidup = hitung(jenis);
         }
         EXPECT_EQ(hidup.analisis, mati.analisis) << jenis;
@@ -219,7 +203,7 @@ TEST(Golden, RatingsAndResultsKeepEveryBit) {
 
 // The pool's workers rate every task to the bit of the calling process, in task order.
 TEST(Golden, PoolRatesLikeTheCallingProcess) {
-    const Lingkungan env("KAVRENO_PARALEL", "1");
+    const kavreno::test::Env env("KAVRENO_PARALEL", "1");
     for (const char* jenis : {"slope", "water"}) {
         const auto [m, b0] = project::to_engine(project::load_project(contoh(jenis)));
         const auto tugas = tugas_uji(bidang_uji(m));
