@@ -3,6 +3,7 @@
 #include "errors.hpp"
 #include "model.hpp"
 
+#include <array>
 #include <cmath>
 
 namespace kavreno::engine {
@@ -169,10 +170,41 @@ std::int64_t jumlah_sub(double xl, double xr, double xlo, double xhi, bool b_eks
     return std::max<std::int64_t>(ceil_int(t), 1);
 }
 
+namespace {
+
+// The sine and cosine of every whole degree from -91 to 91, converted as _di_dalam converts
+// its angle: the scan for the arc ends asks for the same few angles for every circle.
+struct DerajatBulat {
+    std::array<double, 183> sin{}, cos{};
+};
+const DerajatBulat& derajat_bulat() {
+    static const DerajatBulat t = [] {
+        DerajatBulat d;
+        for (int k = 0; k < 183; ++k) {
+            const double r = static_cast<double>(k - 91) * 0.017453292519943295;
+            d.sin[static_cast<std::size_t>(k)] = std::sin(r);
+            d.cos[static_cast<std::size_t>(k)] = std::cos(r);
+        }
+        return d;
+    }();
+    return t;
+}
+
+}  // namespace
+
 bool _di_dalam(const std::vector<Titik>& perm, double xc, double yc, double R, double a) {
     const double r = a * 0.017453292519943295;
-    const double x = std::sin(r) * R + xc;
-    const double y = yc - std::cos(r) * R;
+    double sin_r, cos_r;
+    if (a >= -91.0 && a <= 91.0 && a == std::trunc(a) && !(a == 0.0 && std::signbit(a))) {
+        const auto k = static_cast<std::size_t>(static_cast<int>(a) + 91);
+        sin_r = derajat_bulat().sin[k];
+        cos_r = derajat_bulat().cos[k];
+    } else {
+        sin_r = std::sin(r);
+        cos_r = std::cos(r);
+    }
+    const double x = sin_r * R + xc;
+    const double y = yc - cos_r * R;
     if (perm.empty()) throw IndexError("The ground surface has no points.");
     const Titik& awal = perm.front();
     const Titik& akhir = perm.back();
