@@ -4,6 +4,8 @@
 #include "model.hpp"
 
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 
 namespace kavreno::engine {
@@ -131,9 +133,11 @@ std::vector<double> batas_eksak(double xa, double xb, std::int64_t n) {
 
 std::vector<double> batas(double xa, double xb, std::int64_t n) {
     long double selisih;
-    // i * w is exact in 64 bits while i < 2^11; the difference must be exact too.
-    if (n < 1 || n > 2048 || !selisih_tepat(xb, xa, selisih)) return batas_eksak(xa, xb, n);
-    const double w = static_cast<double>(selisih / static_cast<long double>(n));
+    // i * w is exact in 64 bits while i < 2^11, so only w may need exact rationals: when the
+    // difference is not exact in 64 bits.
+    if (n < 1 || n > 2048) return batas_eksak(xa, xb, n);
+    const double w = selisih_tepat(xb, xa, selisih) ? static_cast<double>(selisih / static_cast<long double>(n))
+                                                     : simpan(r80((eksak(xb) - eksak(xa)) / n));
     std::vector<double> hasil;
     hasil.reserve(static_cast<std::size_t>(n) + 1);
     hasil.push_back(xa);
@@ -155,13 +159,30 @@ std::int64_t jumlah_sub_eksak(double xl, double xr, double xlo, double xhi, bool
 }
 
 std::int64_t jumlah_sub(double xl, double xr, double xlo, double xhi, bool b_eksak) {
-    long double lebar;
-    if (!selisih_tepat(xhi, xlo, lebar)) return jumlah_sub_eksak(xl, xr, xlo, xhi, b_eksak);
-    const double d = static_cast<double>(lebar / 200.0L);
+    // The column width depends on the surface's ends only, which every slice of a surface
+    // shares: the last one is kept, so exact rationals are needed once per surface at most.
+    thread_local std::uint64_t lo_lalu = 0, hi_lalu = 0;
+    thread_local double d_lalu = 0.0;
+    thread_local bool ada_lalu = false;
+    double d;
+    if (ada_lalu && std::bit_cast<std::uint64_t>(xlo) == lo_lalu && std::bit_cast<std::uint64_t>(xhi) == hi_lalu) {
+        d = d_lalu;
+    } else {
+        long double lebar;
+        d = selisih_tepat(xhi, xlo, lebar) ? static_cast<double>(lebar / 200.0L)
+                                           : simpan(r80((eksak(xhi) - eksak(xlo)) / 200));
+        lo_lalu = std::bit_cast<std::uint64_t>(xlo);
+        hi_lalu = std::bit_cast<std::uint64_t>(xhi);
+        d_lalu = d;
+        ada_lalu = true;
+    }
     if (d <= 0) return 1;
     long double b;
     if (b_eksak) {
-        if (!selisih_tepat(xr, xl, b)) return jumlah_sub_eksak(xl, xr, xlo, xhi, b_eksak);
+        if (!selisih_tepat(xr, xl, b)) {
+            const double t = simpan(r80((eksak(xr) - eksak(xl)) / eksak(d)));
+            return std::max<std::int64_t>(ceil_int(t), 1);
+        }
     } else {
         // The double difference is the exact difference rounded once to a double.
         b = static_cast<long double>(xr - xl);
