@@ -314,7 +314,12 @@ KonteksAnalisis::KonteksAnalisis(std::unique_ptr<const Model> milik) : model(*mi
 
 void KonteksAnalisis::isi() {
     region.reserve(model.region.size());
-    for (const Region& r : model.region) region.push_back(tepi_dan_rentang(r));
+    tanah.reserve(model.region.size());
+    for (const Region& r : model.region) {
+        region.push_back(tepi_dan_rentang(r));
+        const auto it = model.tanah.find(r.tanah);
+        tanah.push_back(it == model.tanah.end() ? nullptr : &it->second);
+    }
 }
 
 KonteksAnalisis::~KonteksAnalisis() {
@@ -488,8 +493,15 @@ BeratIrisan _berat_irisan(const Model& model, const std::vector<Titik>& pts) {
                     ada_silang = true;
                 }
             }
-            for (std::size_t k = 0; k < nk; ++k)
-                if (isi_baris[k] > 1) std::sort(&silang[k * E], &silang[k * E] + isi_baris[k], KurangNaN{});
+            for (std::size_t k = 0; k < nk; ++k) {
+                double* baris = &silang[k * E];
+                if (isi_baris[k] == 2) {
+                    // What the sort does with two cells: swap them when the second is smaller.
+                    if (KurangNaN{}(baris[1], baris[0])) std::swap(baris[0], baris[1]);
+                } else if (isi_baris[k] > 2) {
+                    std::sort(baris, baris + isi_baris[k], KurangNaN{});
+                }
+            }
         } else {
             for (std::size_t k = 0; k < nk; ++k) {
                 const double X = tali[k].x;
@@ -506,7 +518,7 @@ BeratIrisan _berat_irisan(const Model& model, const std::vector<Titik>& pts) {
             }
         }
         if (!ada_silang) continue;
-        const Tanah& tn = model.tanah_dari_kunci(r.tanah);
+        const Tanah& tn = konteks && konteks->tanah[ir] ? *konteks->tanah[ir] : model.tanah_dari_kunci(r.tanah);
         const std::vector<double>* yw = nullptr;
         if (tn.piezo && !tn.piezo->empty()) {
             muka(&*tn.piezo, yw_sendiri);

@@ -61,7 +61,8 @@ public:
         double xmin = 0.0, xmax = 0.0;  // over both ends of every edge; unset without edges
     };
     const Model& model;
-    std::vector<TepiRegion> region;  // in model order
+    std::vector<TepiRegion> region;     // in model order
+    std::vector<const Tanah*> tanah;  // each region's soil record; null where the model has none
 
 private:
     // The mirror's context: it owns its model and is reached through its parent only.
