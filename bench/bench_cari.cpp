@@ -1,13 +1,26 @@
 // Speed of the critical slip-surface search on a two-layer slope with a water table: one
-// Bishop rating, the circle optimisation, a grid of circles and a polygon optimisation.
+// Bishop rating, the circle optimisation, a grid of circles and a polygon optimisation; a
+// grid of 2,500 circles on a homogeneous slope with the search's peak memory; and whole
+// kavreno-cli processes that run a search of a bundled example.
 #include "engine/cari.hpp"
 #include "engine/cari_poligon.hpp"
 #include "engine/paralel.hpp"
 #include "engine/lereng_uji.hpp"
+#include "project/berkas_proyek.hpp"
 
 #include <benchmark/benchmark.h>
 
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
+
+extern char** environ;
 
 using namespace kavreno::engine;
 
@@ -55,6 +68,74 @@ void BM_OptimasiPoligon(benchmark::State& state) {
     state.counters["evaluations"] = static_cast<double>(n);
 }
 BENCHMARK(BM_OptimasiPoligon)->Unit(benchmark::kMillisecond);
+
+// 50 x 50 centres, one radius: 2,500 circles on one soil without water.
+void BM_Grid2500Homogen(benchmark::State& state) {
+    const Model m = kavreno::test::homogen();
+    std::vector<Titik> pusat;
+    for (int i = 0; i < 50; ++i)
+        for (int j = 0; j < 50; ++j) pusat.push_back({10.0 + 0.4 * i, 14.0 + 0.3 * j});
+    for (auto _ : state) benchmark::DoNotOptimize(grid_lingkaran(m, pusat, {20.0}).size());
+    state.counters["circles_per_s"] = benchmark::Counter(2500.0, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_Grid2500Homogen)->Unit(benchmark::kMillisecond);
+
+// The peak resident memory of the process after grids of more and more circles: it stays flat
+// when a search keeps nothing per trial beyond its result list.
+void BM_MemoriGrid(benchmark::State& state) {
+    const Model m = kavreno::test::dua_lapis_berair();
+    const int n = static_cast<int>(state.range(0));
+    std::vector<Titik> pusat;
+    for (int i = 0; i < n; ++i) pusat.push_back({12.0 + 0.001 * i, 20.0 + 0.0005 * i});
+    for (auto _ : state) benchmark::DoNotOptimize(grid_lingkaran(m, pusat, {22.0}).size());
+    rusage r{};
+    ::getrusage(RUSAGE_SELF, &r);
+    state.counters["maxrss_kB"] = static_cast<double>(r.ru_maxrss);
+}
+BENCHMARK(BM_MemoriGrid)->Arg(100)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// One whole kavreno-cli --check-run of an example in a search mode, timed from spawn to exit.
+void proses(benchmark::State& state, const char* contoh, const char* mode, int n_grid) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("kavreno-bench-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    kavreno::project::Dok p = kavreno::project::load_project((fs::path(KAVRENO_CONTOH) / contoh).string());
+    p["analysis"]["mode"] = mode;
+    if (n_grid > 0) {
+        auto& g = p["analysis"]["grid"];
+        g["nx"] = n_grid;
+        g["nz"] = n_grid;
+        g["nR"] = n_grid / 2;
+        g["dx"] = 0.5;
+        g["dz"] = 0.5;
+        g["dR"] = 0.5;
+    }
+    const std::string proyek = (dir / "p.kvrno").string(), hasil = (dir / "r.json").string();
+    kavreno::project::save_project(p, proyek);
+    std::string a0 = KAVRENO_CLI, a1 = "--check-run";
+    char* argv[] = {a0.data(), a1.data(), const_cast<char*>(proyek.c_str()), const_cast<char*>(hasil.c_str()),
+                    nullptr};
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        pid_t pid = 0;
+        int status = 0;
+        if (::posix_spawn(&pid, KAVRENO_CLI, nullptr, nullptr, argv, environ) != 0 || ::waitpid(pid, &status, 0) != pid ||
+            !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("kavreno-cli --check-run failed");
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
+    fs::remove_all(dir);
+}
+void BM_ProsesOptimasiAir(benchmark::State& state) { proses(state, "water.kvrno", "optimization", 0); }
+BENCHMARK(BM_ProsesOptimasiAir)->UseManualTime()->Unit(benchmark::kMillisecond);
+// 17 x 17 centres, 9 radii: 2,601 circles.
+void BM_ProsesGrid2601(benchmark::State& state) { proses(state, "slope.kvrno", "grid", 8); }
+BENCHMARK(BM_ProsesGrid2601)->UseManualTime()->Unit(benchmark::kMillisecond);
+// The same process without a search, for the cost of start-up and the final analysis.
+void BM_ProsesStandar(benchmark::State& state) { proses(state, "water.kvrno", "standard", 0); }
+BENCHMARK(BM_ProsesStandar)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -242,6 +242,7 @@ HasilAcak cari_acak(const Model& model, const std::string& metode, const KonfigA
 HasilAcak nilai_bidang(const Model& model, const std::string& metode, const std::vector<Polyline>& bidang,
                        const std::string& jenis, int jenis_mp, const CekAcak& cek) {
     const auto n_bidang = static_cast<std::int64_t>(bidang.size());
+    const KonteksAnalisis konteks(model);
     HasilAcak hasil;
     for (std::size_t k = 0; k < bidang.size(); ++k) {
         const Polyline& p = bidang[k];

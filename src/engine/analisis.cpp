@@ -90,7 +90,9 @@ Hasil analisis(const Model& model, const Bidang& bidang, const std::string& meto
     const std::vector<Titik> pts = batas_irisan(model, bidang);
     if (pts.front().y > pts.back().y) {
         // The mass would slide towards +x: analyse the mirror image, whose boundaries the
-        // slice builder computes itself.
+        // slice builder computes itself. A search mirrors its model once, in its context.
+        if (const KonteksAnalisis* k = KonteksAnalisis::untuk(model))
+            return analisis_pada(k->cermin().model, cermin_bidang(bidang), nullptr, metode, jenis_mp, sisi_sarma);
         const auto [m, b] = cermin(model, bidang);
         return analisis_pada(m, b, nullptr, metode, jenis_mp, sisi_sarma);
     }

@@ -2,6 +2,7 @@
 #include "cari.hpp"
 
 #include "errors.hpp"
+#include "irisan.hpp"
 #include "metode.hpp"
 
 #include <algorithm>
@@ -54,6 +55,7 @@ double _fs(const Model& model, const Bidang& L, const std::string& metode, const
 std::vector<std::pair<double, Lingkaran>> grid_lingkaran(const Model& model, const std::vector<Titik>& pusat,
                                                          const std::vector<double>& jari, const std::string& metode) {
     std::vector<std::pair<double, Lingkaran>> hasil;
+    const KonteksAnalisis konteks(model);
     for (const Titik& p : pusat) {
         for (const double R : jari) {
             const Lingkaran L{p.x, p.y, R};

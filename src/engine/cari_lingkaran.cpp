@@ -4,6 +4,7 @@
 
 #include "cermin.hpp"
 #include "errors.hpp"
+#include "irisan.hpp"
 #include "paralel.hpp"
 
 #include <algorithm>
@@ -41,6 +42,7 @@ HasilCari optimasi_lingkaran(const Model& model, const Lingkaran& awal, const st
         return hasil;
     }
     const Polyline& perm = model.permukaan;
+    const KonteksAnalisis konteks(model);
     const auto t0 = std::chrono::steady_clock::now();
     const double F = _fs(model, awal, metode, larangan, jenis_mp, Fd);
     const double lama = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();

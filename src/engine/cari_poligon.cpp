@@ -3,6 +3,7 @@
 #include "cari_poligon.hpp"
 
 #include "errors.hpp"
+#include "irisan.hpp"
 #include "numerik.hpp"
 #include "x87.hpp"
 
@@ -293,6 +294,7 @@ HasilPoligon optimasi_poligon(const Model& model, const Poligon& awal, const std
                               std::int64_t maks_eval, const Larangan& larangan, const std::set<int>& tetap,
                               int jenis_mp, std::optional<double> Fd, const std::map<int, char>& hanya, const Cek& cek,
                               bool satuan_us) {
+    const KonteksAnalisis konteks(model);
     KeadaanPoligon st(model, metode, larangan, jenis_mp, Fd, satuan_us);
     std::vector<Titik> pts = awal.titik;
     st.n = static_cast<int>(pts.size());

@@ -44,6 +44,15 @@ bool menghadap_kanan(const Model& model, const Bidang& bidang) {
 }
 
 std::pair<Model, Bidang> cermin(const Model& model, const Bidang& bidang) {
+    return {cermin_model(model), cermin_bidang(bidang)};
+}
+
+Bidang cermin_bidang(const Bidang& bidang) {
+    if (const auto* L = std::get_if<Lingkaran>(&bidang)) return Lingkaran{-L->xc, L->yc, L->R};
+    return Poligon{balik(std::get<Poligon>(bidang).titik)};
+}
+
+Model cermin_model(const Model& model) {
     Model m = model;
     m.permukaan = balik(model.permukaan);
     m.region.clear();
@@ -85,8 +94,7 @@ std::pair<Model, Bidang> cermin(const Model& model, const Bidang& bidang) {
         negasi_kunci(e, "x2");
         negasi_kunci(e, "arah");
     }
-    if (const auto* L = std::get_if<Lingkaran>(&bidang)) return {std::move(m), Lingkaran{-L->xc, L->yc, L->R}};
-    return {std::move(m), Poligon{balik(std::get<Poligon>(bidang).titik)}};
+    return m;
 }
 
 }  // namespace kavreno::engine

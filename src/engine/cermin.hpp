@@ -13,5 +13,8 @@ bool menghadap_kanan(const Model& model, const Bidang& bidang);
 
 // A mirrored copy (x -> -x) of the model and the slip surface; the inputs are unchanged.
 std::pair<Model, Bidang> cermin(const Model& model, const Bidang& bidang);
+// The mirrored model alone, and the mirrored slip surface alone: the two halves of cermin.
+Model cermin_model(const Model& model);
+Bidang cermin_bidang(const Bidang& bidang);
 
 }  // namespace kavreno::engine

@@ -1,5 +1,6 @@
 #include "irisan.hpp"
 
+#include "cermin.hpp"
 #include "errors.hpp"
 #include "irisan_air.hpp"
 #include "irisan_beban.hpp"
@@ -8,7 +9,9 @@
 #include "numerik.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace kavreno::engine {
@@ -41,38 +44,115 @@ const Polyline& permukaan_ada(const Model& model) {
 
 }  // namespace
 
+namespace {
+
+constexpr int N_SAMPEL = 4000;
+
+// The samples of one circle scan: x_i = x0 + ((x1 - x0)·i)/4000 and the difference of the
+// lower arc and the ground there, each computed exactly as the scan is defined.
+struct Pindai {
+    const Lingkaran& L;
+    double x0, lebar;
+    InterpUrut tanah;
+    double x(int i) const { return x0 + (lebar * i) / N_SAMPEL; }
+    bool dalam(int i) {
+        const double xi = x(i);
+        return y_lingkaran_bawah(L, xi) - tanah(xi) < 0;
+    }
+};
+
+// Fills the inside flags of samples lo..hi, which lie on one side of the centre and over one
+// ground segment. There the computed arc elevation and the computed ground elevation are
+// each monotone in x (every rounding is monotone), so the flags of a whole block follow
+// from the values at its two ends whenever those already decide every sample in between:
+// the difference at any sample, rounded, lies between the two rounded cross differences of
+// the ends. Only blocks that these bounds leave open are split, so the flags are those of
+// sample-by-sample evaluation, bit for bit, at a few dozen evaluations per circle.
+void isi_blok(Pindai& p, int lo, int hi, unsigned char* dalam) {
+    if (hi - lo < 8) {
+        for (int i = lo; i <= hi; ++i) dalam[i] = p.dalam(i);
+        return;
+    }
+    const double xa = p.x(lo), xb = p.x(hi);
+    const double ca = y_lingkaran_bawah(p.L, xa), cb = y_lingkaran_bawah(p.L, xb);
+    const double ga = p.tanah(xa), gb = p.tanah(xb);
+    if (!(std::isfinite(ca) && std::isfinite(cb) && std::isfinite(ga) && std::isfinite(gb))) {
+        for (int i = lo; i <= hi; ++i) dalam[i] = p.dalam(i);
+        return;
+    }
+    const double fmin = std::min(ca, cb) - std::max(ga, gb);
+    const double fmax = std::max(ca, cb) - std::min(ga, gb);
+    if (fmin >= 0) {
+        std::memset(dalam + lo, 0, static_cast<std::size_t>(hi - lo + 1));
+    } else if (fmax < 0) {
+        std::memset(dalam + lo, 1, static_cast<std::size_t>(hi - lo + 1));
+    } else {
+        const int tengah = lo + (hi - lo) / 2;
+        isi_blok(p, lo, tengah, dalam);
+        isi_blok(p, tengah + 1, hi, dalam);
+    }
+}
+
+// The first sample index whose x satisfies a predicate that is monotone along the samples
+// (false, then true); N_SAMPEL + 1 when none does.
+template <class P>
+int sampel_pertama(const Pindai& p, P pred) {
+    int lo = 0, hi = N_SAMPEL + 1;
+    while (lo < hi) {
+        const int m = lo + (hi - lo) / 2;
+        if (pred(p.x(m)))
+            hi = m;
+        else
+            lo = m + 1;
+    }
+    return lo;
+}
+
+}  // namespace
+
+void _bendera_lingkaran(const Polyline& perm, const Lingkaran& L, double x0, double x1, unsigned char* dalam,
+                        bool penuh) {
+    Pindai p{L, x0, x1 - x0, InterpUrut(perm)};
+    const bool hingga = std::isfinite(x0) && std::isfinite(x1) && std::isfinite(L.xc) && std::isfinite(L.yc) &&
+                        std::isfinite(L.R) && std::isfinite(L.R * L.R);
+    if (penuh || !hingga) {
+        for (int i = 0; i <= N_SAMPEL; ++i) dalam[i] = p.dalam(i);
+        return;
+    }
+    // The samples ascend in x, so the blocks of one side of the centre and one ground
+    // segment are runs of indices between these cuts.
+    thread_local std::vector<int> potong;
+    potong.clear();
+    potong.push_back(0);
+    potong.push_back(N_SAMPEL + 1);
+    potong.push_back(sampel_pertama(p, [&](double x) { return x > L.xc; }));
+    for (std::size_t k = 1; k < perm.size(); ++k) {
+        const double v = perm[k].x;
+        potong.push_back(sampel_pertama(p, [v](double x) { return x >= v; }));
+    }
+    std::sort(potong.begin(), potong.end());
+    for (std::size_t k = 0; k + 1 < potong.size(); ++k)
+        if (potong[k] < potong[k + 1]) isi_blok(p, potong[k], potong[k + 1] - 1, dalam);
+}
+
 std::pair<double, double> titik_potong_lingkaran(const Model& model, const Lingkaran& L) {
     const Polyline& perm = permukaan_ada(model);
-    constexpr int N = 4000;
+    constexpr int N = N_SAMPEL;
     const double x0 = std::max(L.xc - L.R, perm.front().x);
     const double x1 = std::min(L.xc + L.R, perm.back().x);
     if (x1 <= x0) throw UserError(TIDAK_MEMOTONG);
 
-    thread_local std::vector<double> xs;
     thread_local std::vector<unsigned char> dalam;
-    xs.resize(N + 1);
     dalam.resize(N + 1);
+    _bendera_lingkaran(perm, L, x0, x1, dalam.data(), false);
     const double lebar = x1 - x0;
-    int i0 = -1, i1 = -1;
-    InterpUrut tanah_di(perm);
-    for (int i = 0; i <= N; ++i) {
-        const double x = x0 + (lebar * i) / N;
-        xs[i] = x;
-        const double f = y_lingkaran_bawah(L, x) - tanah_di(x);
-        dalam[i] = f < 0;
-        if (dalam[i]) {
-            if (i0 < 0) i0 = i;
-            i1 = i;
-        }
-    }
-    if (i0 < 0) throw UserError(TIDAK_MEMOTONG);
-
-    bool satu_run = true;
-    for (int i = i0; i <= i1; ++i)
-        if (!dalam[i]) {
-            satu_run = false;
-            break;
-        }
+    auto xs = [&](int i) { return x0 + (lebar * i) / N; };
+    const unsigned char* const d = dalam.data();
+    const void* pertama = std::memchr(d, 1, N + 1);
+    if (pertama == nullptr) throw UserError(TIDAK_MEMOTONG);
+    int i0 = static_cast<int>(static_cast<const unsigned char*>(pertama) - d);
+    int i1 = static_cast<int>(static_cast<const unsigned char*>(::memrchr(d, 1, N + 1)) - d);
+    const bool satu_run = std::memchr(d + i0, 0, static_cast<std::size_t>(i1 - i0 + 1)) == nullptr;
     if (!satu_run) {
         std::vector<int> awal, akhir;
         if (dalam[0]) awal.push_back(0);
@@ -120,23 +200,27 @@ std::pair<double, double> titik_potong_lingkaran(const Model& model, const Lingk
             if (mode_ruas) return sy0 + ((sy1 - sy0) * (x - sx0)) / (sx1 - sx0);
             return y_polyline(perm, x);
         };
-        double fa = y_lingkaran_bawah(L, a) - y_polyline(perm, a);
+        // Only the sign of fa is ever read, and a step keeps it, so a step depends on a and
+        // b alone: once a step leaves both as they were to the bit, so do all the steps left.
+        const bool fa_negatif = y_lingkaran_bawah(L, a) - y_polyline(perm, a) < 0;
         for (int k = 0; k < 80; ++k) {
             const double m = (a + b) / 2;
             const double fm = y_lingkaran_bawah(L, m) - tanah(m);
-            if ((fm < 0) == (fa < 0)) {
+            const double a_lama = a, b_lama = b;
+            if ((fm < 0) == fa_negatif)
                 a = m;
-                fa = fm;
-            } else {
+            else
                 b = m;
-            }
+            if (std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(a_lama) &&
+                std::bit_cast<std::uint64_t>(b) == std::bit_cast<std::uint64_t>(b_lama))
+                break;
         }
         return (a + b) / 2;
     };
 
-    double xa = xs[static_cast<std::size_t>(i0)], xb = xs[static_cast<std::size_t>(i1)];
-    if (i0 > 0) xa = akar(xs[i0 - 1], xs[i0]);
-    if (i1 < N) xb = akar(xs[i1 + 1], xs[i1]);
+    double xa = xs(i0), xb = xs(i1);
+    if (i0 > 0) xa = akar(xs(i0 - 1), xs(i0));
+    if (i1 < N) xb = akar(xs(i1 + 1), xs(i1));
     if ((i0 == 0 && x0 <= perm.front().x) || (i1 == N && x1 >= perm.back().x)) throw UserError(KELUAR_TEPI);
     if (i0 == 0 || i1 == N) throw UserError(TIDAK_KEDUA_SISI);
     return {xa, xb};
@@ -199,6 +283,61 @@ TabelTepi _tepi_region(const Region& r) {
         }
     }
     return t;
+}
+
+namespace {
+
+thread_local const KonteksAnalisis* konteks_aktif = nullptr;
+
+KonteksAnalisis::TepiRegion tepi_dan_rentang(const Region& r) {
+    KonteksAnalisis::TepiRegion t{_tepi_region(r)};
+    if (!t.tepi.empty()) {
+        t.xmin = t.xmax = t.tepi[0][0];
+        for (const auto& e : t.tepi) {
+            t.xmin = std::min({t.xmin, e[0], e[2]});
+            t.xmax = std::max({t.xmax, e[0], e[2]});
+        }
+    }
+    return t;
+}
+
+}  // namespace
+
+KonteksAnalisis::KonteksAnalisis(const Model& model) : model(model), luar_(konteks_aktif) {
+    isi();
+    konteks_aktif = this;
+}
+
+KonteksAnalisis::KonteksAnalisis(std::unique_ptr<const Model> milik) : model(*milik), milik_(std::move(milik)) {
+    isi();
+}
+
+void KonteksAnalisis::isi() {
+    region.reserve(model.region.size());
+    tanah.reserve(model.region.size());
+    for (const Region& r : model.region) {
+        region.push_back(tepi_dan_rentang(r));
+        const auto it = model.tanah.find(r.tanah);
+        tanah.push_back(it == model.tanah.end() ? nullptr : &it->second);
+    }
+}
+
+KonteksAnalisis::~KonteksAnalisis() {
+    if (!milik_) konteks_aktif = luar_;
+}
+
+const KonteksAnalisis* KonteksAnalisis::untuk(const Model& model) {
+    for (const KonteksAnalisis* k = konteks_aktif; k != nullptr; k = k->luar_) {
+        if (&k->model == &model && k->region.size() == model.region.size()) return k;
+        const KonteksAnalisis* c = k->cermin_.get();
+        if (c && &c->model == &model) return c;
+    }
+    return nullptr;
+}
+
+const KonteksAnalisis& KonteksAnalisis::cermin() const {
+    if (!cermin_) cermin_.reset(new KonteksAnalisis(std::make_unique<const Model>(cermin_model(model))));
+    return *cermin_;
 }
 
 BeratIrisan _berat_irisan(const Model& model, const std::vector<Titik>& pts) {
@@ -292,9 +431,15 @@ BeratIrisan _berat_irisan(const Model& model, const std::vector<Titik>& pts) {
     hi.resize(nk);
     lo2.resize(nk);
     hi2.resize(nk);
+    // A piece of no length adds a zero to each sum, which changes no sum (none of them is
+    // ever -0.0), as long as its product and midpoint are finite: such pieces are passed over.
+    bool lebar_hingga = true;
+    for (const Tali& t : tali) lebar_hingga = lebar_hingga && std::isfinite(t.w);
     auto tambah = [&](const std::vector<double>& a, const std::vector<double>& b, double gam) {
+        const bool lewati_nol = lebar_hingga && std::isfinite(gam);
         for (std::size_t k = 0; k < nk; ++k) {
             const double p = max_np(b[k] - a[k], 0.0);
+            if (p == 0.0 && lewati_nol && std::isfinite(a[k] + b[k])) continue;
             const double w = (p * tali[k].w) * gam;
             const std::size_t s = tali[k].i;
             hasil.W[s] += w;
@@ -307,33 +452,73 @@ BeratIrisan _berat_irisan(const Model& model, const std::vector<Titik>& pts) {
     const bool ada_umum = muka(jenuh.garis(), yw_umum);
 
     thread_local std::vector<double> silang;  // nk rows of E cells
-    for (const Region& r : model.region) {
-        const TabelTepi tepi = _tepi_region(r);
+    thread_local std::vector<std::uint32_t> isi_baris;
+    bool urut = true;  // column centres ascending (always, for boundaries that ascend)
+    for (std::size_t k = 1; k < nk && urut; ++k) urut = tali[k - 1].x <= tali[k].x;
+    // The edge tables of this search's context, else built for this call.
+    const KonteksAnalisis* konteks = KonteksAnalisis::untuk(model);
+    KonteksAnalisis::TepiRegion sendiri;
+    for (std::size_t ir = 0; ir < model.region.size(); ++ir) {
+        const Region& r = model.region[ir];
+        if (!konteks) sendiri = tepi_dan_rentang(r);
+        const KonteksAnalisis::TepiRegion& tr = konteks ? konteks->region[ir] : sendiri;
+        const TabelTepi& tepi = tr.tepi;
         const std::size_t E = tepi.size();
         if (E == 0) continue;
-        double xmin = tepi[0][0], xmax = tepi[0][0];
-        for (const auto& e : tepi) {
-            xmin = std::min({xmin, e[0], e[2]});
-            xmax = std::max({xmax, e[0], e[2]});
-        }
-        if (tali.back().x < xmin || tali.front().x > xmax) continue;
+        if (tali.back().x < tr.xmin || tali.front().x > tr.xmax) continue;
         silang.assign(nk * E, NaN);
         bool ada_silang = false;
-        for (std::size_t k = 0; k < nk; ++k) {
-            const double X = tali[k].x;
-            double* baris = &silang[k * E];
-            std::size_t isi = 0;
+        if (urut) {
+            // Edge by edge over the run of column centres it spans: each row still receives
+            // its crossings in edge order, as the column-by-column walk below gives them.
+            isi_baris.assign(nk, 0);
             for (const auto& e : tepi) {
                 const double x0 = e[0], y0 = e[1], x1 = e[2], y1 = e[3];
-                if ((x0 <= X && X < x1) || (x1 <= X && X < x0)) {
-                    baris[isi++] = y0 + ((y1 - y0) * (X - x0)) / (x1 - x0);
+                double kiri, kanan;
+                if (x0 < x1) {
+                    kiri = x0;
+                    kanan = x1;
+                } else if (x1 < x0) {
+                    kiri = x1;
+                    kanan = x0;
+                } else {
+                    continue;  // vertical, or not a number: crosses no column
+                }
+                const auto k0 = std::partition_point(tali.begin(), tali.end(), [&](const Tali& t) { return t.x < kiri; });
+                const auto k1 = std::partition_point(k0, tali.end(), [&](const Tali& t) { return t.x < kanan; });
+                for (auto it = k0; it != k1; ++it) {
+                    const std::size_t k = static_cast<std::size_t>(it - tali.begin());
+                    const double X = it->x;
+                    silang[k * E + isi_baris[k]++] = y0 + ((y1 - y0) * (X - x0)) / (x1 - x0);
                     ada_silang = true;
                 }
             }
-            std::sort(baris, baris + isi, KurangNaN{});  // crossings first, ascending; the rest is NaN
+            for (std::size_t k = 0; k < nk; ++k) {
+                double* baris = &silang[k * E];
+                if (isi_baris[k] == 2) {
+                    // What the sort does with two cells: swap them when the second is smaller.
+                    if (KurangNaN{}(baris[1], baris[0])) std::swap(baris[0], baris[1]);
+                } else if (isi_baris[k] > 2) {
+                    std::sort(baris, baris + isi_baris[k], KurangNaN{});
+                }
+            }
+        } else {
+            for (std::size_t k = 0; k < nk; ++k) {
+                const double X = tali[k].x;
+                double* baris = &silang[k * E];
+                std::size_t isi = 0;
+                for (const auto& e : tepi) {
+                    const double x0 = e[0], y0 = e[1], x1 = e[2], y1 = e[3];
+                    if ((x0 <= X && X < x1) || (x1 <= X && X < x0)) {
+                        baris[isi++] = y0 + ((y1 - y0) * (X - x0)) / (x1 - x0);
+                        ada_silang = true;
+                    }
+                }
+                std::sort(baris, baris + isi, KurangNaN{});  // crossings first, ascending; the rest is NaN
+            }
         }
         if (!ada_silang) continue;
-        const Tanah& tn = model.tanah_dari_kunci(r.tanah);
+        const Tanah& tn = konteks && konteks->tanah[ir] ? *konteks->tanah[ir] : model.tanah_dari_kunci(r.tanah);
         const std::vector<double>* yw = nullptr;
         if (tn.piezo && !tn.piezo->empty()) {
             muka(&*tn.piezo, yw_sendiri);

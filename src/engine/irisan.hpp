@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -25,6 +26,10 @@ inline constexpr int SIN_BIT = 200;
 // The x of the circle's entry into and exit from the ground; UserError with a fixed
 // sentence when the circle is not an admissible slip surface.
 std::pair<double, double> titik_potong_lingkaran(const Model& model, const Lingkaran& L);
+// The inside flags of the circle scan's 4001 samples over [x0, x1] (x1 > x0, the range the
+// scan takes), sample by sample when `penuh`, else from the bounds of whole blocks.
+void _bendera_lingkaran(const Polyline& perm, const Lingkaran& L, double x0, double x1, unsigned char* dalam,
+                        bool penuh);
 
 // The n + 1 slice boundary points of a slip surface, left to right.
 std::vector<Titik> batas_irisan(const Model& model, const Bidang& bidang);
@@ -32,6 +37,41 @@ std::vector<Titik> batas_irisan(const Model& model, const Bidang& bidang);
 // The edges of a region (outer ring, then holes), each as x0, y0, x1, y1.
 using TabelTepi = std::vector<std::array<double, 4>>;
 TabelTepi _tepi_region(const Region& r);
+
+// What one analysis or search computes once about its model and reads again for every slip
+// surface: the regions' edge tables with their x ranges. A context is for one model record,
+// which must not change while the context lives; while it lives it is the one the slice
+// weights of this thread use for that record. Contexts nest; they are never shared.
+class KonteksAnalisis {
+public:
+    explicit KonteksAnalisis(const Model& model);
+    ~KonteksAnalisis();
+    KonteksAnalisis(const KonteksAnalisis&) = delete;
+    KonteksAnalisis& operator=(const KonteksAnalisis&) = delete;
+
+    // The innermost live context of this thread for this very model record (or for the
+    // mirror image that one of them holds), or null.
+    static const KonteksAnalisis* untuk(const Model& model);
+    // The context of this model's mirror image (x -> -x), built on first use and kept with
+    // this one, so that a search over a slope that faces right mirrors it once.
+    const KonteksAnalisis& cermin() const;
+
+    struct TepiRegion {
+        TabelTepi tepi;
+        double xmin = 0.0, xmax = 0.0;  // over both ends of every edge; unset without edges
+    };
+    const Model& model;
+    std::vector<TepiRegion> region;     // in model order
+    std::vector<const Tanah*> tanah;  // each region's soil record; null where the model has none
+
+private:
+    // The mirror's context: it owns its model and is reached through its parent only.
+    explicit KonteksAnalisis(std::unique_ptr<const Model> milik);
+    void isi();
+    std::unique_ptr<const Model> milik_;
+    const KonteksAnalisis* luar_ = nullptr;
+    mutable std::unique_ptr<KonteksAnalisis> cermin_;
+};
 
 // Weight of every slice and its first moments (sum w*x, sum w*y), from vertical columns.
 struct BeratIrisan {

@@ -315,10 +315,14 @@ double _U_gwt(const Model& model, double xl, double yl, double xr, double yr, st
         const double w = di_x(x);
         const double a = std::max(x - 0.05, xlo);
         const double b = std::min(x + 0.05, xhi);
-        const double beta = b > a ? std::atan2(di_b(b) - di_a(a), b - a) : 0.0;
-        const double c = std::cos(beta);
-        double uk = (gw * (std::min(w, ymax) - y)) * (c * c);
-        if (!(w - y > model.tol_geo)) uk = 0.0;
+        // The pressure of a point that the water table does not cover is 0.0 whatever the
+        // table's inclination there, so that inclination is only taken where it counts.
+        double uk = 0.0;
+        if (w - y > model.tol_geo) {
+            const double beta = b > a ? std::atan2(di_b(b) - di_a(a), b - a) : 0.0;
+            const double c = std::cos(beta);
+            uk = (gw * (std::min(w, ymax) - y)) * (c * c);
+        }
         u[static_cast<std::size_t>(k)] = uk;
     }
     return jumlah_berpasangan(u.data(), u.size());
@@ -395,7 +399,19 @@ std::vector<std::pair<double, double>> _air_sisi_semua(const Model& model, const
 
 // --- ponded surface water ------------------------------------------------------------
 
-std::vector<Genangan> genangan_ruas(const Model& model, double xl, double xr, const Titik& PL, const Titik& PR) {
+SilangAir _silang_air(const Model& model) {
+    if (!model.air || model.air->titik.empty()) throw TypeError("Ponded water needs a water line.");
+    const Polyline& G = model.air->titik;
+    const Polyline& perm = model.permukaan;
+    SilangAir hasil(perm.empty() ? 0 : perm.size() - 1);
+    for (std::size_t k = 0; k + 1 < perm.size(); ++k)
+        for (std::size_t j = 0; j + 1 < G.size(); ++j)
+            if (const auto X = _potong_ruas(perm[k], perm[k + 1], G[j], G[j + 1], model.tol_geo)) hasil[k].push_back(*X);
+    return hasil;
+}
+
+std::vector<Genangan> genangan_ruas(const Model& model, double xl, double xr, const Titik& PL, const Titik& PR,
+                                    const SilangAir* silang_air) {
     std::vector<Genangan> hasil;
     if (!model.air || model.air->titik.empty()) throw TypeError("Ponded water needs a water line.");
     const Polyline& G = model.air->titik;
@@ -419,12 +435,17 @@ std::vector<Genangan> genangan_ruas(const Model& model, double xl, double xr, co
         silang.clear();
         const Titik& a = perm[k];
         const Titik& b = perm[k + 1];
-        for (std::size_t j = 0; j + 1 < G.size(); ++j) {
-            const auto X = _potong_ruas(a, b, G[j], G[j + 1], eps);
-            if (X && _cmp_eps(X->x, xl, eps) >= 0 && _cmp_eps(X->x, xr, eps) <= 0) {
-                const double jarak = (X->x - a.x) * (b.x - a.x) + (X->y - a.y) * (b.y - a.y);
-                silang.emplace_back(jarak, *X);
+        auto ambil = [&](const Titik& X) {
+            if (_cmp_eps(X.x, xl, eps) >= 0 && _cmp_eps(X.x, xr, eps) <= 0) {
+                const double jarak = (X.x - a.x) * (b.x - a.x) + (X.y - a.y) * (b.y - a.y);
+                silang.emplace_back(jarak, X);
             }
+        };
+        if (silang_air) {
+            for (const Titik& X : (*silang_air)[k]) ambil(X);
+        } else {
+            for (std::size_t j = 0; j + 1 < G.size(); ++j)
+                if (const auto X = _potong_ruas(a, b, G[j], G[j + 1], eps)) ambil(*X);
         }
         std::stable_sort(silang.begin(), silang.end(),
                          [](const auto& p, const auto& q) { return KurangNaN{}(p.first, q.first); });
@@ -472,9 +493,13 @@ std::vector<Genangan> genangan_ruas(const Model& model, double xl, double xr, co
         const Titik& p1 = L[k];
         const Titik& p2 = L[k + 1];
         const double h1 = H[k], h2 = H[k + 1];
-        const double th = sama(p1, p2) ? 0.0 : std::atan2(p2.y - p1.y, p2.x - p1.x) - SETENGAH_PI;
+        // Without any depth of water the force is a finite length times zero: nothing acts,
+        // and the piece's length and inclination need not be taken.
+        const double grob = std::fabs(model.gamma_w) * (std::fabs(p2.x - p1.x) + std::fabs(p2.y - p1.y));
+        if (h1 + h2 == 0.0 && grob < 1e300) continue;
         const double P = ((model.gamma_w * hypot_tepat(p2.x - p1.x, p2.y - p1.y)) * (h1 + h2)) / 2;
         if (P == 0.0) continue;
+        const double th = sama(p1, p2) ? 0.0 : std::atan2(p2.y - p1.y, p2.x - p1.x) - SETENGAH_PI;
         Titik c;
         if (std::fabs(h1 + h2) <= eps) {
             c = {(p1.x + p2.x) / 2, (p1.y + p2.y) / 2};
@@ -495,6 +520,7 @@ std::vector<GayaIrisan> _air_permukaan(const Model& model, const std::vector<Tit
     if (pts.size() < 2) return hasil;
     const std::size_t n = pts.size() - 1;
     if (U.size() < n) throw IndexError("A base water force is missing for a slice.");
+    std::optional<SilangAir> silang;  // found once for all slices, when a slice needs them
     for (std::size_t i = 0; i < n; ++i) {
         const double xl = pts[i].x, yl = pts[i].y, xr = pts[i + 1].x, yr = pts[i + 1].y;
         if (!(U[i] > 0.0)) {
@@ -503,7 +529,8 @@ std::vector<GayaIrisan> _air_permukaan(const Model& model, const std::vector<Tit
         }
         const Titik PL = i == 0 ? pts[0] : Titik{xl, y_polyline(model.permukaan, xl)};
         const Titik PR = i + 1 == n ? pts[n] : Titik{xr, y_polyline(model.permukaan, xr)};
-        for (const Genangan& g : genangan_ruas(model, xl, xr, PL, PR))
+        if (!silang) silang = _silang_air(model);
+        for (const Genangan& g : genangan_ruas(model, xl, xr, PL, PR, &*silang))
             hasil.push_back({"air", g.c.x, g.c.y, g.Fx, g.Fy, false, i});
     }
     return hasil;

@@ -135,8 +135,14 @@ struct Genangan {
     double Fx;
     double Fy;
 };
-// Ponded water on the ground between xl and xr; PL and PR are the top corners.
-std::vector<Genangan> genangan_ruas(const Model& model, double xl, double xr, const Titik& PL, const Titik& PR);
+// The crossings of every ground segment (index k: vertices k and k + 1) with the water line's
+// segments, in water-segment order; they depend on the model only.
+using SilangAir = std::vector<std::vector<Titik>>;
+SilangAir _silang_air(const Model& model);
+// Ponded water on the ground between xl and xr; PL and PR are the top corners. `silang`,
+// when given, must be _silang_air of this model: a caller with many pieces finds them once.
+std::vector<Genangan> genangan_ruas(const Model& model, double xl, double xr, const Titik& PL, const Titik& PR,
+                                    const SilangAir* silang = nullptr);
 // Ponded water entries ("air") of every qualifying slice, with their slice index set.
 std::vector<GayaIrisan> _air_permukaan(const Model& model, const std::vector<Titik>& pts, const std::vector<double>& U);
 

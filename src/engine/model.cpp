@@ -151,15 +151,16 @@ const Tanah& Model::tanah_dari_kunci(const std::string& kunci) const {
     return it->second;
 }
 
-const Tanah* Model::tanah_di(double x, double y) const {
-    for (const Region& r : region) {
+const Tanah* Model::tanah_di(double x, double y, const Tanah* const* soil_region) const {
+    for (std::size_t i = 0; i < region.size(); ++i) {
+        const Region& r = region[i];
         bool cocok = dalam_region(r, x, y);
         if (!cocok) {
             cocok = _dekat_poligon(x, y, r.titik, TOL_REGION);
             for (std::size_t i = 0; !cocok && i < r.lubang.size(); ++i)
                 cocok = _dekat_poligon(x, y, r.lubang[i], TOL_REGION);
         }
-        if (cocok) return &tanah_dari_kunci(r.tanah);
+        if (cocok) return soil_region && soil_region[i] ? soil_region[i] : &tanah_dari_kunci(r.tanah);
     }
     return nullptr;
 }

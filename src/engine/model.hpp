@@ -167,8 +167,9 @@ public:
     double sigma_v(double x, double y) const;
     // The soil of the nearest region that is not a rigid body, or null.
     const Tanah* tanah_terdekat_nonkaku(double x, double y) const;
-    // The soil at a point: the record held in this model's map itself, or null.
-    const Tanah* tanah_di(double x, double y) const;
+    // The soil at a point: the record held in this model's map itself, or null. `soil_region`,
+    // when given, holds each region's soil record already looked up (null: look it up).
+    const Tanah* tanah_di(double x, double y, const Tanah* const* soil_region = nullptr) const;
 
     // The soil under a key; KeyError when the model has none.
     const Tanah& tanah_dari_kunci(const std::string& kunci) const;

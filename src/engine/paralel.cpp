@@ -3,6 +3,7 @@
 #include "paralel.hpp"
 
 #include "errors.hpp"
+#include "irisan.hpp"
 #include "serial.hpp"
 
 #include <fcntl.h>
@@ -431,7 +432,16 @@ std::vector<double> Kolam::peta(const std::vector<TugasFS>& tugas) {
 // Worker side
 // ---------------------------------------------------------------------------------------
 
-void _awal(std::string_view data) { MODEL = muat_model(data); }
+namespace {
+// The worker rates every task on one model: its edge tables are built once, with it.
+std::unique_ptr<KonteksAnalisis> KONTEKS;
+}  // namespace
+
+void _awal(std::string_view data) {
+    KONTEKS.reset();
+    MODEL = muat_model(data);
+    KONTEKS = std::make_unique<KonteksAnalisis>(*MODEL);
+}
 
 double _kerja(const TugasFS& t) {
     if (!MODEL) throw TypeError("The worker has no model.");

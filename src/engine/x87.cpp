@@ -3,6 +3,9 @@
 #include "errors.hpp"
 #include "model.hpp"
 
+#include <array>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 
 namespace kavreno::engine {
@@ -130,9 +133,11 @@ std::vector<double> batas_eksak(double xa, double xb, std::int64_t n) {
 
 std::vector<double> batas(double xa, double xb, std::int64_t n) {
     long double selisih;
-    // i * w is exact in 64 bits while i < 2^11; the difference must be exact too.
-    if (n < 1 || n > 2048 || !selisih_tepat(xb, xa, selisih)) return batas_eksak(xa, xb, n);
-    const double w = static_cast<double>(selisih / static_cast<long double>(n));
+    // i * w is exact in 64 bits while i < 2^11, so only w may need exact rationals: when the
+    // difference is not exact in 64 bits.
+    if (n < 1 || n > 2048) return batas_eksak(xa, xb, n);
+    const double w = selisih_tepat(xb, xa, selisih) ? static_cast<double>(selisih / static_cast<long double>(n))
+                                                     : simpan(r80((eksak(xb) - eksak(xa)) / n));
     std::vector<double> hasil;
     hasil.reserve(static_cast<std::size_t>(n) + 1);
     hasil.push_back(xa);
@@ -154,13 +159,30 @@ std::int64_t jumlah_sub_eksak(double xl, double xr, double xlo, double xhi, bool
 }
 
 std::int64_t jumlah_sub(double xl, double xr, double xlo, double xhi, bool b_eksak) {
-    long double lebar;
-    if (!selisih_tepat(xhi, xlo, lebar)) return jumlah_sub_eksak(xl, xr, xlo, xhi, b_eksak);
-    const double d = static_cast<double>(lebar / 200.0L);
+    // The column width depends on the surface's ends only, which every slice of a surface
+    // shares: the last one is kept, so exact rationals are needed once per surface at most.
+    thread_local std::uint64_t lo_lalu = 0, hi_lalu = 0;
+    thread_local double d_lalu = 0.0;
+    thread_local bool ada_lalu = false;
+    double d;
+    if (ada_lalu && std::bit_cast<std::uint64_t>(xlo) == lo_lalu && std::bit_cast<std::uint64_t>(xhi) == hi_lalu) {
+        d = d_lalu;
+    } else {
+        long double lebar;
+        d = selisih_tepat(xhi, xlo, lebar) ? static_cast<double>(lebar / 200.0L)
+                                           : simpan(r80((eksak(xhi) - eksak(xlo)) / 200));
+        lo_lalu = std::bit_cast<std::uint64_t>(xlo);
+        hi_lalu = std::bit_cast<std::uint64_t>(xhi);
+        d_lalu = d;
+        ada_lalu = true;
+    }
     if (d <= 0) return 1;
     long double b;
     if (b_eksak) {
-        if (!selisih_tepat(xr, xl, b)) return jumlah_sub_eksak(xl, xr, xlo, xhi, b_eksak);
+        if (!selisih_tepat(xr, xl, b)) {
+            const double t = simpan(r80((eksak(xr) - eksak(xl)) / eksak(d)));
+            return std::max<std::int64_t>(ceil_int(t), 1);
+        }
     } else {
         // The double difference is the exact difference rounded once to a double.
         b = static_cast<long double>(xr - xl);
@@ -169,10 +191,41 @@ std::int64_t jumlah_sub(double xl, double xr, double xlo, double xhi, bool b_eks
     return std::max<std::int64_t>(ceil_int(t), 1);
 }
 
+namespace {
+
+// The sine and cosine of every whole degree from -91 to 91, converted as _di_dalam converts
+// its angle: the scan for the arc ends asks for the same few angles for every circle.
+struct DerajatBulat {
+    std::array<double, 183> sin{}, cos{};
+};
+const DerajatBulat& derajat_bulat() {
+    static const DerajatBulat t = [] {
+        DerajatBulat d;
+        for (int k = 0; k < 183; ++k) {
+            const double r = static_cast<double>(k - 91) * 0.017453292519943295;
+            d.sin[static_cast<std::size_t>(k)] = std::sin(r);
+            d.cos[static_cast<std::size_t>(k)] = std::cos(r);
+        }
+        return d;
+    }();
+    return t;
+}
+
+}  // namespace
+
 bool _di_dalam(const std::vector<Titik>& perm, double xc, double yc, double R, double a) {
     const double r = a * 0.017453292519943295;
-    const double x = std::sin(r) * R + xc;
-    const double y = yc - std::cos(r) * R;
+    double sin_r, cos_r;
+    if (a >= -91.0 && a <= 91.0 && a == std::trunc(a) && !(a == 0.0 && std::signbit(a))) {
+        const auto k = static_cast<std::size_t>(static_cast<int>(a) + 91);
+        sin_r = derajat_bulat().sin[k];
+        cos_r = derajat_bulat().cos[k];
+    } else {
+        sin_r = std::sin(r);
+        cos_r = std::cos(r);
+    }
+    const double x = sin_r * R + xc;
+    const double y = yc - cos_r * R;
     if (perm.empty()) throw IndexError("The ground surface has no points.");
     const Titik& awal = perm.front();
     const Titik& akhir = perm.back();

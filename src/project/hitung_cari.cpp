@@ -5,6 +5,7 @@
 #include "turunan.hpp"
 
 #include "engine/cari_poligon.hpp"
+#include "engine/irisan.hpp"
 #include "engine/errors.hpp"
 #include "engine/numerik.hpp"
 
@@ -268,6 +269,7 @@ void mode_grid(LangkahCari& c) {
     Dok rows = Dok::array();
     std::optional<std::size_t> kritis;
     double F_kritis = 0.0;
+    const engine::KonteksAnalisis konteks(c.m);
     for (std::size_t k = 0; k < g.pusat.size(); ++k) {
         for (const double R : g.jari) {
             const engine::Lingkaran L{g.pusat[k].x, g.pusat[k].y, R};

@@ -2,7 +2,9 @@
 #include "engine/paralel.hpp"
 #include "project/berkas.hpp"
 #include "project/berkas_proyek.hpp"
+#include "project/hitung.hpp"
 #include "project/json_berkas.hpp"
+#include "project/result_tables.hpp"
 #include "project/proyek.hpp"
 
 #include <gtest/gtest.h>
@@ -104,8 +106,18 @@ TEST(CheckRun, ResultOrErrorFile) {
     const std::string contoh = (fs::path(KAVRENO_CONTOH) / "slope.kvrno").string();
     const std::string hasil = (d.p / "r.json").string();
     ASSERT_EQ(cli::check_run({contoh, hasil}), 0);
-    const auto j = project::baca_json(baca(hasil));
-    EXPECT_TRUE(j.contains("F") || j.contains("fs") || !j.empty());
+    // The file holds exactly the result of running the project in this process, for a
+    // single analysis and for a search.
+    EXPECT_EQ(baca(hasil), project::json_hasil(project::run(project::load_project(contoh))));
+    {
+        project::Dok cari = project::load_project((fs::path(KAVRENO_CONTOH) / "water.kvrno").string());
+        cari["analysis"]["mode"] = "optimization";
+        const std::string p = (d.p / "cari.kvrno").string();
+        project::save_project(cari, p);
+        const std::string h = (d.p / "cari.json").string();
+        ASSERT_EQ(cli::check_run({p, h}), 0);
+        EXPECT_EQ(baca(h), project::json_hasil(project::run(project::load_project(p))));
+    }
     EXPECT_FALSE(fs::exists(hasil + ".err"));
     // A missing project: exit 3, the message in the error file, the earlier result kept.
     EXPECT_EQ(cli::check_run({(d.p / "none.kvrno").string(), hasil}), 3);

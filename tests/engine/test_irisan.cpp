@@ -1,10 +1,14 @@
 #include "bits.hpp"
 #include "engine/errors.hpp"
+#include "engine/analisis.hpp"
+#include "engine/cermin.hpp"
 #include "engine/irisan.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <random>
 
 using namespace kavreno::engine;
@@ -66,6 +70,49 @@ TEST(TitikPotong, CutsTheFaceTwiceAndRepeats) {
     EXPECT_BITS_EQ(ulang.first, xa);
     EXPECT_BITS_EQ(ulang.second, xb);
     EXPECT_THROW(titik_potong_lingkaran(Model({}), L), kavreno::IndexError);
+}
+
+// The block bounds of the scan must give every sample's flag exactly as the sample-by-sample
+// scan does: random circles over grounds with steps, spikes and level stretches, circles
+// tangent to the ground at a vertex, centred on a vertex, tiny and huge.
+TEST(TitikPotong, BlockScanEqualsTheFullScan) {
+    const Polyline tanah[] = {
+        {{0, 0}, {10, 0}, {30, 10}, {50, 10}},
+        {{0, 0}, {10, 0}, {10, 3}, {20, 3}, {20, 1}, {25, 8}, {25.0000001, -2}, {40, 12}, {60, 12}},
+        {{-5, 1}, {0, 1}, {1e-9, 4}, {3, 4}, {3, 4}, {9, -1}, {12, 6}},
+        {{0, 5}},
+    };
+    std::mt19937_64 acak(20261217);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    std::vector<unsigned char> a(4001), b(4001);
+    int diuji = 0, campur = 0;
+    auto banding = [&](const Polyline& g, const Lingkaran& L) {
+        const double x0 = std::max(L.xc - L.R, g.front().x);
+        const double x1 = std::min(L.xc + L.R, g.back().x);
+        if (!(x1 > x0)) return;
+        _bendera_lingkaran(g, L, x0, x1, a.data(), true);
+        _bendera_lingkaran(g, L, x0, x1, b.data(), false);
+        ++diuji;
+        if (std::count(a.begin(), a.end(), 1) % 4001 != 0) ++campur;
+        ASSERT_EQ(a, b) << L.xc << " " << L.yc << " " << L.R;
+    };
+    for (const Polyline& g : tanah) {
+        const double xa = g.front().x - 5, xb = g.back().x + 5;
+        for (int k = 0; k < 1500; ++k) {
+            const double xc = xa + (xb - xa) * u(acak);
+            const double yc = -5 + 40 * u(acak);
+            banding(g, {xc, yc, std::ldexp(u(acak), static_cast<int>(u(acak) * 12) - 4)});
+        }
+        for (const Titik& v : g) {
+            banding(g, {v.x, v.y + 7, 7.0});                      // touching the ground at a vertex
+            banding(g, {v.x, v.y + 7, std::nextafter(7.0, 8.0)});  // a hair deeper
+            banding(g, {v.x + 3, v.y + 4, 5.0});                  // through the vertex exactly
+            banding(g, {v.x, v.y + 1e6, 1e6 + 2});                // nearly flat
+            banding(g, {v.x, v.y, 1e-7});                         // tiny
+        }
+    }
+    EXPECT_GT(diuji, 3900);
+    EXPECT_GT(campur, 500);  // many circles have both inside and outside samples
 }
 
 TEST(BatasIrisan, CircleFollowsThe80BitRule) {
@@ -135,6 +182,74 @@ TEST(BeratIrisan, HorizontalLayer) {
     // The soil's own line wins over the general one.
     m.tanah.at("A").piezo = Polyline{{-10, 2}, {20, 2}};
     EXPECT_NEAR(_berat_irisan(m, pts).W[0], (18 * 1.0 + 21 * 2.0) * 2.0, 1e-9);
+}
+
+// The edge tables of a context are those a weighing builds for itself; a context serves only
+// its own model record and only while it lives, innermost first.
+TEST(KonteksAnalisis, SameWeightsOnlyForItsOwnRecord) {
+    Model m = lereng();
+    m.region.push_back(Region(kotak(12, -6, 40, -3), "A", {kotak(20, -5, 30, -4)}));
+    const auto pts = batas_irisan(m, Lingkaran{18, 22, 20});
+    const BeratIrisan tanpa = _berat_irisan(m, pts);
+    Model lain = m;
+    {
+        const KonteksAnalisis k(m);
+        EXPECT_EQ(KonteksAnalisis::untuk(m), &k);
+        EXPECT_EQ(KonteksAnalisis::untuk(lain), nullptr);
+        ASSERT_EQ(k.region.size(), 2u);
+        EXPECT_EQ(k.region[1].tepi, _tepi_region(m.region[1]));
+        EXPECT_EQ(k.region[1].xmin, 12.0);
+        EXPECT_EQ(k.region[1].xmax, 40.0);
+        const BeratIrisan dengan = _berat_irisan(m, pts);
+        for (std::size_t i = 0; i < tanpa.W.size(); ++i) {
+            EXPECT_BITS_EQ(dengan.W[i], tanpa.W[i]);
+            EXPECT_BITS_EQ(dengan.gx[i], tanpa.gx[i]);
+            EXPECT_BITS_EQ(dengan.gy[i], tanpa.gy[i]);
+        }
+        {
+            const KonteksAnalisis dalam(lain);
+            EXPECT_EQ(KonteksAnalisis::untuk(lain), &dalam);
+            EXPECT_EQ(KonteksAnalisis::untuk(m), &k);
+        }
+        EXPECT_EQ(KonteksAnalisis::untuk(lain), nullptr);
+        // A record that gained a region since is not served from the stale tables.
+        m.region.push_back(Region(kotak(0, -20, 50, -6), "A"));
+        EXPECT_EQ(KonteksAnalisis::untuk(m), nullptr);
+    }
+    EXPECT_EQ(KonteksAnalisis::untuk(m), nullptr);
+}
+
+// A slope that faces right is analysed as its mirror image; inside a context the mirror is
+// built once and gives every method the record it gives without a context, to the bit.
+TEST(KonteksAnalisis, MirrorOnceSameAnalysis) {
+    Model kiri = lereng();
+    kiri.air = MukaAir({{0, -1}, {25, 3}, {50, 6}});
+    kiri.region.push_back(Region(kotak(0, -20, 50, -4), "A", {kotak(20, -9, 30, -6)}));
+    const Model m = cermin_model(kiri);  // rises to the left
+    std::vector<Bidang> bidang{Lingkaran{-18, 22, 20}, Lingkaran{-16, 18, 15}, Lingkaran{-20, 25, 24}};
+    bidang.push_back(Poligon{{{-34, 10}, {-24, -1}, {-12, -3}, {-4, 0}}});
+    auto sidik = [](const Hasil& h) {
+        std::vector<std::uint64_t> v{kavreno::test::bits(h.F)};
+        for (const auto f : Irisan::medan())
+            for (double x : h.irisan.*f) v.push_back(kavreno::test::bits(x));
+        return v;
+    };
+    std::vector<std::vector<std::uint64_t>> tanpa, dengan;
+    for (int putaran = 0; putaran < 2; ++putaran) {
+        std::optional<KonteksAnalisis> k;
+        if (putaran == 1) k.emplace(m);
+        for (const Bidang& b : bidang)
+            for (const char* metode : {"bishop", "spencer", "morgenstern_price", "janbu", "sarma"}) {
+                try {
+                    (putaran == 0 ? tanpa : dengan).push_back(sidik(analisis(m, b, metode)));
+                } catch (const kavreno::UserError&) {
+                    (putaran == 0 ? tanpa : dengan).push_back({});
+                }
+            }
+        if (k) EXPECT_EQ(&k->cermin(), &k->cermin());
+    }
+    EXPECT_EQ(dengan, tanpa);
+    EXPECT_GT(std::count_if(tanpa.begin(), tanpa.end(), [](const auto& v) { return !v.empty(); }), 10);
 }
 
 TEST(BeratIrisan, HolesThinLayersAndFloors) {

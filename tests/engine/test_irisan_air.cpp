@@ -348,6 +348,31 @@ TEST(PondedWater, CrossingsFollowTheGround) {
     EXPECT_GT(g[1].c.x, 4.0);
 }
 
+// The crossings found once for all pieces give every piece the forces it gets on its own.
+TEST(PondedWater, CrossingsFoundOnceGiveTheSameForces) {
+    Model m({{-4, 6}, {0, 5}, {2, 2.5}, {4, 1}, {6, 3}, {8, 5}, {8, 7}, {12, 7}});
+    m.air = air("gwt", {{-10, 3}, {3, 3.5}, {5, 2.8}, {20, 3}});
+    const SilangAir silang = _silang_air(m);
+    ASSERT_EQ(silang.size(), m.permukaan.size() - 1);
+    int dengan_gaya = 0;
+    for (double xl = -4; xl < 12; xl += 0.37)
+        for (double xr : {xl + 0.5, xl + 1.7, xl + 6.0}) {
+            auto y = [&](double x) { return y_polyline(m.permukaan, x); };
+            const Titik PL{xl, y(xl)}, PR{xr, y(xr)};
+            const auto a = genangan_ruas(m, xl, xr, PL, PR);
+            const auto b = genangan_ruas(m, xl, xr, PL, PR, &silang);
+            ASSERT_EQ(a.size(), b.size()) << xl << " " << xr;
+            for (std::size_t k = 0; k < a.size(); ++k) {
+                EXPECT_BITS_EQ(a[k].c.x, b[k].c.x);
+                EXPECT_BITS_EQ(a[k].c.y, b[k].c.y);
+                EXPECT_BITS_EQ(a[k].Fx, b[k].Fx);
+                EXPECT_BITS_EQ(a[k].Fy, b[k].Fy);
+            }
+            dengan_gaya += !a.empty();
+        }
+    EXPECT_GT(dengan_gaya, 20);
+}
+
 TEST(PondedWater, WhichSlicesTakePart) {
     Model m(datar(0));
     m.tanah.emplace("A", Tanah("A", 18, 20, 5, 30));

@@ -1,4 +1,5 @@
 #include "bits.hpp"
+#include "lingkungan.hpp"
 #include "engine/errors.hpp"
 #include "engine/paralel.hpp"
 #include "lereng_uji.hpp"
@@ -23,27 +24,7 @@ namespace {
 constexpr double INF = std::numeric_limits<double>::infinity();
 const Lingkaran AWAL{18, 24, 22};
 
-// Sets an environment variable for one scope and puts the old value back.
-class Env {
-public:
-    Env(const char* nama, const char* nilai) : nama_(nama) {
-        if (const char* v = std::getenv(nama)) lama_ = v;
-        if (nilai)
-            ::setenv(nama, nilai, 1);
-        else
-            ::unsetenv(nama);
-    }
-    ~Env() {
-        if (lama_)
-            ::setenv(nama_, lama_->c_str(), 1);
-        else
-            ::unsetenv(nama_);
-    }
-
-private:
-    const char* nama_;
-    std::optional<std::string> lama_;
-};
+using kavreno::test::Env;
 
 std::vector<pl::TugasFS> tugas_campuran() {
     const Poligon P{{{4.0, 0.0}, {12.0, -3.0}, {24.0, -1.0}, {34.0, 10.0}}};

@@ -151,6 +151,29 @@ TEST(JumlahSub, Table) {
     EXPECT_BITS_EQ(simpan(r80((eksak(kanan) - eksak(kiri)) / 200)), D("0.23149999999999998"));
 }
 
+// The fast counts and boundaries equal the exact-rational ones, also for ends whose difference
+// is not exact in 64 bits (one end tiny, the other large) and when the surface's ends repeat
+// from call to call or change between calls.
+TEST(JumlahSub, FastEqualsExactForEveryKindOfEnds) {
+    std::mt19937_64 acak(17);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    for (int k = 0; k < 3000; ++k) {
+        const double xlo = (k % 3 == 0) ? std::ldexp(u(acak) - 0.5, -40) : -50 + 60 * u(acak);
+        const double xhi = xlo + std::ldexp(u(acak) + 0.01, static_cast<int>(u(acak) * 8));
+        const auto b = batas(xlo, xhi, 20);
+        const auto be = batas_eksak(xlo, xhi, 20);
+        ASSERT_EQ(b.size(), be.size());
+        for (std::size_t i = 0; i < b.size(); ++i) EXPECT_BITS_EQ(b[i], be[i]);
+        for (int ulang = 0; ulang < 2; ++ulang)
+            for (std::size_t i = 0; i + 1 < b.size(); ++i)
+                for (const bool e : {false, true}) {
+                    const double xl = b[i], xr = ulang ? b[i + 1] + std::ldexp(u(acak), -30) : b[i + 1];
+                    ASSERT_EQ(jumlah_sub(xl, xr, xlo, xhi, e), jumlah_sub_eksak(xl, xr, xlo, xhi, e))
+                        << xl << " " << xr << " " << xlo << " " << xhi;
+                }
+    }
+}
+
 TEST(JumlahSub, NonFiniteValueIsAnError) {
     EXPECT_THROW(jumlah_sub(0.0, NAN, 0.0, 40.0), kavreno::ArithmeticError);
     EXPECT_THROW(jumlah_sub(0.0, 2.0, 0.0, NAN), kavreno::ArithmeticError);
