@@ -203,6 +203,41 @@ TEST(ElemenPaint, ThinPileIsDrawnThreePixelsWide) {
     for (int x : {47, 53}) EXPECT_EQ(img.pixelColor(x, 50), QColor(Qt::white)) << x;
 }
 
+// The number of non-white pixels on row y of a view's picture, with the view at scale m
+// centred on the scene point c.
+int lebar_di_layar(QGraphicsScene& s, double m, QPointF c, int y) {
+    QGraphicsView v(&s);
+    v.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    v.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    v.setFrameShape(QFrame::NoFrame);
+    v.resize(200, 200);
+    v.setSceneRect(-1000, -1000, 2000, 2000);
+    v.setTransform(QTransform::fromScale(m, m));
+    v.show();
+    v.centerOn(c);
+    QApplication::processEvents();
+    const QImage img = v.grab().toImage();
+    int n = 0;
+    for (int x = 0; x < img.width(); ++x) n += img.pixelColor(x, y) != QColor(Qt::white);
+    return n;
+}
+
+TEST(ElemenPaint, PileWidthOnScreenAtEveryZoom) {
+    QGraphicsScene s;
+    s.setBackgroundBrush(Qt::white);
+    auto* tipis = new ElemenItem("pile", {0, -50, 0, 50, 0.1}, 0);
+    s.addItem(tipis);
+    // A thin pile keeps its 3 px body (with the outline's antialiased rim) however far the
+    // view zooms in.
+    const int n1 = lebar_di_layar(s, 1.0, QPointF(0, 0), 100);
+    EXPECT_GE(n1, 3);
+    EXPECT_LE(n1, 6);
+    for (double m : {4.0, 8.0}) EXPECT_EQ(lebar_di_layar(s, m, QPointF(0, 0), 100), n1) << m;
+    tipis->geom[4] = 6;  // 12 scene units wide: its true width once that exceeds 3 px
+    EXPECT_NEAR(lebar_di_layar(s, 1.0, QPointF(0, 0), 100), 13, 1);
+    EXPECT_NEAR(lebar_di_layar(s, 2.0, QPointF(0, 0), 100), 25, 1);
+}
+
 // ---- the reinforcement layer
 
 TEST(Perkuatan, GeometryOfEveryKind) {
