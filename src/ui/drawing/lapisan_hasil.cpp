@@ -128,8 +128,9 @@ std::vector<const Dok*> sah_fs(const Dok& daftar_) {
 }  // namespace
 
 std::pair<std::optional<double>, std::optional<double>> rentang_fs(const Dok* hasil) {
+    const Dok dinilai = daftar_fs(hasil);
     std::vector<double> fs;
-    for (const Dok* e : sah_fs(daftar_fs(hasil))) fs.push_back(angka(kunci(*e, "F")));
+    for (const Dok* e : sah_fs(dinilai)) fs.push_back(angka(kunci(*e, "F")));
     if (fs.empty()) return {std::nullopt, std::nullopt};
     std::sort(fs.begin(), fs.end());
     const std::size_t n = fs.size();
@@ -175,7 +176,8 @@ void gambar_grid(QGraphicsScene& scene, const Dok& hasil, const Dok* p, int maks
     const auto [lo_, hi] = rentang_fs(&hasil);
     if (!lo_) return;
     const double lo = *lo_;
-    std::vector<const Dok*> sah = sah_fs(daftar_fs(&hasil));
+    const Dok dinilai = daftar_fs(&hasil);
+    std::vector<const Dok*> sah = sah_fs(dinilai);
     std::stable_sort(sah.begin(), sah.end(), [](const Dok* a, const Dok* b) {
         return angka(kunci(*a, "F")) > angka(kunci(*b, "F"));
     });

@@ -62,7 +62,8 @@ void lukis_skala_fs(QPainter& painter, const Dok* hasil, double kanan, double y,
     const QColor tinta(QStringLiteral("#2F3B45"));
 
     std::optional<double> fmax;
-    for (const Dok& e : daftar(daftar_fs(hasil))) {
+    const Dok dinilai = daftar_fs(hasil);
+    for (const Dok& e : daftar(dinilai)) {
         const Dok* F = cari(e, "F");
         if (F == nullptr || F->is_null()) continue;
         const double f = angka(*F);
