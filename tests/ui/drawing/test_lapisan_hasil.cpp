@@ -1,3 +1,4 @@
+#include "contoh_hasil.hpp"
 #include "project/dokumen.hpp"
 #include "project/hitung.hpp"
 #include "project/proyek.hpp"
@@ -439,19 +440,8 @@ TEST(Grid, CentreMarkersCriticalSurfaceAndTooltips) {
     EXPECT_EQ(pada_z(acak, 6, 7)[0].tip, "FS 1.400");
 }
 
-namespace {
-
-Dok hasil_grid(Dok& p) {
-    p = kavreno::project::example_project("slope");
-    p["analysis"]["mode"] = "grid";
-    return kavreno::project::run(p);
-}
-
-}  // namespace
-
 TEST(Grid, TheExampleGridSearchOnTheDrawing) {
-    Dok p;
-    const Dok h = hasil_grid(p);
+    const auto [p, h] = kavreno::ujian::contoh_grid();
     ASSERT_FALSE(daftar_fs(&h).empty());
     std::size_t sah = 0;
     std::vector<std::pair<double, double>> pusat;
@@ -684,21 +674,20 @@ QImage lukis_gambar(const Dok& p, const Dok& h) {
 }  // namespace
 
 TEST(Layar, GridSearchAndReinforcedResults) {
-    Dok p;
-    const Dok h = hasil_grid(p);
+    const auto [p, h] = kavreno::ujian::contoh_grid();
     const QImage grid = lukis_gambar(p, h);
-    // The bar's box sits at the top right, the summary box at the top left.
-    EXPECT_GT(grid.pixelColor(1200 - 14 - 85, 30).red(), 230);
+    // The bar at the top right starts with the colour of the lowest factor; the summary box at
+    // the top left shows its factor in the green of a satisfactory result.
+    const auto [lo, hi] = rentang_fs(&h);
+    EXPECT_TRUE(dekat(grid.pixelColor(1200 - 14 - 90 + 8 + 8, 24 + 24 + 1), warna_skala(*lo, *lo, hi)));
+    int hijau = 0;
+    for (int x = 24; x < 400; ++x)
+        for (int y = 24; y < 60; ++y) hijau += dekat(grid.pixelColor(x, y), QColor("#1E7B3A"));
+    EXPECT_GT(hijau, 20);
     simpan(grid, "hasil_grid.png");
 
-    Dok q = kavreno::project::example_project("slope");
-    q["reinforcement"]["nails"] = Dok::parse(R"([{"x": 18.0, "y": 4.2, "length": 12.0, "angle": 15.0,
-        "direction": "auto", "spacing": 1.5, "pullout": 40.0, "strength": 150.0}])");
-    q["reinforcement"]["geotextiles"] = Dok::parse(R"([{"x1": 12.0, "y1": 1.5, "x2": 30.0, "y2": 1.5,
-        "strength": 60.0, "pullout": 20.0}])");
-    q["reinforcement"]["piles"] = Dok::parse(R"([{"x": 21.0, "length": 14.0, "spacing": 2.0, "shear": 90.0}])");
-    const Dok hq = kavreno::project::run(q);
-    ASSERT_TRUE(hq.contains("reinforcement_diagrams"));
+    auto [q, hq] = kavreno::ujian::contoh_perkuatan();
+    ASSERT_EQ(hq["reinforcement_diagrams"].size(), 3u);
     for (const char* gaya : {"ordinates", "outline", "fill"}) {
         q["drawing"] = Dok{{"reinf_force_style", gaya}};
         simpan(lukis_gambar(q, hq), (std::string("hasil_gaya_") + gaya + ".png").c_str());
