@@ -20,6 +20,10 @@ namespace kavreno::ui {
 // neighbour, never below 1.
 int px_font(double nominal, double s);
 
+// The white rounded box of both paintings with its grey outline; switches antialiasing on
+// and leaves the pen and brush set (the caller saves and restores the painter).
+void lukis_kotak_putih(QPainter& painter, const QRectF& kotak, double sudut, double garis, int alpha);
+
 // ---- colour bar
 
 struct TataSkalaFs {

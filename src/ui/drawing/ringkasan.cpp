@@ -171,12 +171,7 @@ void lukis_ringkasan(QPainter& painter, const Dok& p, const Dok* h, double x, do
     const TataRingkasan t = tata_ringkasan(x, y, s, lebar_l, lebar_v, hh);
 
     painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    QPen garis(QColor(QStringLiteral("#C9C9C7")));
-    garis.setWidthF(t.garis);
-    painter.setPen(garis);
-    painter.setBrush(QColor(255, 255, 255, 242));
-    painter.drawRoundedRect(t.kotak, t.sudut, t.sudut);
+    lukis_kotak_putih(painter, t.kotak, t.sudut, t.garis, 242);
     const QColor abu(QStringLiteral("#5A646C")), bawaan(QStringLiteral("#25303A"));
     for (std::size_t k = 0; k < rows.size(); ++k) {
         painter.setFont(f_label);

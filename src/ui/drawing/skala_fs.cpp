@@ -22,6 +22,15 @@ int px_font(double nominal, double s) {
     return std::max(1, static_cast<int>(r));
 }
 
+void lukis_kotak_putih(QPainter& painter, const QRectF& kotak, double sudut, double garis, int alpha) {
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    QPen pen(QColor(QStringLiteral("#C9C9C7")));
+    pen.setWidthF(garis);
+    painter.setPen(pen);
+    painter.setBrush(QColor(255, 255, 255, alpha));
+    painter.drawRoundedRect(kotak, sudut, sudut);
+}
+
 TataSkalaFs tata_skala_fs(double kanan, double y, double s) {
     TataSkalaFs t;
     const double lebar = 16 * s, tinggi = 150 * s, pad = 8 * s;
@@ -73,12 +82,7 @@ void lukis_skala_fs(QPainter& painter, const Dok* hasil, double kanan, double y,
     const auto fs = fs_pita(*lo, *hi);
 
     painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    QPen garis(QColor(QStringLiteral("#C9C9C7")));
-    garis.setWidthF(t.garis);
-    painter.setPen(garis);
-    painter.setBrush(QColor(255, 255, 255, 238));
-    painter.drawRoundedRect(t.kotak, t.sudut, t.sudut);
+    lukis_kotak_putih(painter, t.kotak, t.sudut, t.garis, 238);
     painter.setFont(font);
     painter.setPen(tinta);
     painter.drawText(t.judul, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("FS"));
