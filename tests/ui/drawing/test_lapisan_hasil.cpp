@@ -456,7 +456,13 @@ TEST(Grid, TheExampleGridSearchOnTheDrawing) {
     EXPECT_LE(pada_z(s, 6, 7).size(), sah);
     EXPECT_GE(pada_z(s, 6, 7).size(), 1u);
     EXPECT_EQ(pada_z(s, 13, 14).size(), pusat.size());
-    EXPECT_EQ(pada_z(s, 15, 16).size(), 1u);
+    const auto kritis_ = pada_z(s, 15, 16);
+    ASSERT_EQ(kritis_.size(), 1u);
+    // the critical surface lies on the result's circle
+    const double xc = h["circle"]["xc"].get<double>(), yc = h["circle"]["yc"].get<double>(),
+                 R = h["circle"]["R"].get<double>();
+    ASSERT_GE(kritis_[0].pts.size(), 2u);
+    for (const auto& [x, y] : kritis_[0].pts) EXPECT_NEAR(std::hypot(x - xc, y - yc), R, 1e-9);
     EXPECT_GE(pada_z(s, 5, 6).size(), 3u);  // slice boundaries
     std::size_t kritis = 0;
     for (const Benda& b : pada_z(s, 13, 14)) kritis += b.pen.widthF() == 1.2;
