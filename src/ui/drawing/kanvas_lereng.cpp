@@ -441,7 +441,9 @@ void gambar_lingkaran(QGraphicsScene& scene, const Dok& p, const Dok& c, const D
 
 void gambar_irisan(QGraphicsScene& scene, const Dok& hasil) {
     const QPen pen = pena(warna(TOKEN("irisan")), 0.75);
-    for (const Dok& b : daftar(kunci(hasil, "boundaries"))) {
+    // A result may come without boundaries (a search that rated no surface): that is no
+    // slices, not a damaged drawing.
+    for (const Dok& b : daftar_atau_kosong(hasil, "boundaries")) {
         const double x = angka(item(b, 0)), y0 = angka(item(b, 1)), y1 = angka(item(b, 2));
         if (!(y1 > y0)) continue;  // no slice where the ground is not above the slip surface
         _item(scene, _path({{x, y0}, {x, y1}}), pen, std::nullopt, 5);
