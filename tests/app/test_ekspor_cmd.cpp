@@ -155,6 +155,13 @@ TEST_F(CmdEkspor, ReportsWithAndWithoutResult) {
     EXPECT_EQ(baca(jalur("r/three.docx")).substr(0, 2), "PK");
     // The session is unchanged by a report, its result included.
     EXPECT_TRUE(s.result.has_value());
+    // all=True reports every stage and analysis; all=on is just "no", without an error.
+    r = s.command("export " + jalur("r/all.html") + " all=True");
+    ASSERT_TRUE(r.ok) << r.text;
+    EXPECT_NE(baca(jalur("r/all.html")).find("Stage 1 \u2014 Analysis 1"), std::string::npos);
+    r = s.command("export " + jalur("r/cur.html") + " all=on");
+    ASSERT_TRUE(r.ok) << r.text;
+    EXPECT_EQ(baca(jalur("r/cur.html")).find("Stage 1 \u2014 Analysis 1"), std::string::npos);
 }
 
 TEST(CmdReport, OptionsAndContents) {
