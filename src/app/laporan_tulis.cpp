@@ -1,5 +1,6 @@
 #include "laporan_tulis.hpp"
 
+#include "geo_io.hpp"
 #include "laporan.hpp"
 #include "laporan_pdf.hpp"
 
@@ -138,12 +139,7 @@ Laporan susun_isi(const Dok& project, const Dok& hasil, const Dok& bagian) {
 void ekspor_laporan(const Dok& project, const Dok& hasil, const std::string& path, const Dok& bagian) {
     // The suffix is checked before the composition, so that a refused name never runs
     // every analysis of an all-stages report for nothing.
-    std::string nama = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
-    const std::size_t titik = nama.find_last_of('.');
-    std::string suf;
-    if (titik != std::string::npos && nama.find_first_not_of('.') < titik) suf = nama.substr(titik);
-    for (char& c : suf)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    const std::string suf = ekstensi(path);
     static constexpr std::array<std::string_view, 5> SAH{".pdf", ".docx", ".xlsx", ".html", ".htm"};
     bool sah = false;
     for (std::string_view s : SAH) sah = sah || suf == s;

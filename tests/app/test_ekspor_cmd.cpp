@@ -222,6 +222,19 @@ TEST(ReportSectionFilter, BaseKeys) {
               "project water water_s1a1 error_s1a1 results");
 }
 
+TEST_F(CmdEkspor, ReportWriterRefusesOtherSuffixes) {
+    Session s;
+    for (const char* n : {"a.txt", "noext", ".pdf", "a.pdf.bak"}) {
+        try {
+            app::ekspor_laporan(s.project(), Dok(), jalur(n));
+            ADD_FAILURE() << n;
+        } catch (const kavreno::UserError& e) {
+            EXPECT_STREQ(e.what(), "Choose a .pdf, .docx, .xlsx or .html file name.") << n;
+        }
+    }
+    EXPECT_TRUE(isi_folder().empty());
+}
+
 TEST(ReportAllStages, EveryStageAndAnalysis) {
     Session s;
     s.new_("slope");
