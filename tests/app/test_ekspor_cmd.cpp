@@ -85,6 +85,23 @@ TEST_F(CmdEkspor, PictureNeedsTheWindow) {
     EXPECT_EQ(s._png_opsi.second, Dok(1.0));
 }
 
+TEST_F(CmdEkspor, PictureWithARegisteredDrawing) {
+    // The window registers its drawing; the bytes are written as they come, with the
+    // options as typed, and report options are ignored for a picture.
+    static Dok dilihat;
+    app::atur_gambar_view([](Session&, const Dok& view, const Dok& hm) {
+        dilihat = Dok::array({view, hm});
+        return std::string("\x89PNG-bytes");
+    });
+    Session s;
+    const Reply r = s.command("export " + jalur("p/q/view.PNG") + " view=3d hm=1,5 with=foo all=yes");
+    app::atur_gambar_view(nullptr);
+    ASSERT_TRUE(r.ok) << r.text;
+    EXPECT_EQ(r.text, "Written view.PNG.");
+    EXPECT_EQ(baca(jalur("p/q/view.PNG")), "\x89PNG-bytes");
+    EXPECT_EQ(dilihat, Dok::array({"3d", "1,5"}));
+}
+
 TEST_F(CmdEkspor, ResultFilesProjectAndInterfaces) {
     Session s;
     s.new_("slope");
