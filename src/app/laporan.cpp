@@ -740,10 +740,13 @@ constinit std::atomic<PelukisGambar> pelukis_gambar{nullptr};
 
 void daftar_pelukis_gambar(PelukisGambar pelukis) { pelukis_gambar.store(pelukis); }
 
+std::optional<std::string> gambar_png(const Dok& project, const Dok& hasil) {
+    if (PelukisGambar f = pelukis_gambar.load()) return f(project, hasil);
+    return std::nullopt;
+}
+
 Laporan susun_laporan(const Dok& project, const Dok& hasil, const Dok& bagian) {
-    std::optional<std::string> png;
-    if (PelukisGambar f = pelukis_gambar.load()) png = f(project, hasil);
-    return susun(project, hasil, png, bagian);
+    return susun(project, hasil, gambar_png(project, hasil), bagian);
 }
 
 std::string _n(double v, int nd) { return _angka(v, nd); }

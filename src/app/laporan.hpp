@@ -23,6 +23,8 @@ Laporan susun(const Dok& project, const Dok& hasil, const std::optional<std::str
 // and says nothing about it.
 using PelukisGambar = std::optional<std::string> (*)(const Dok& project, const Dok& hasil);
 void daftar_pelukis_gambar(PelukisGambar pelukis);
+// The model picture of the registered painter; none without one.
+std::optional<std::string> gambar_png(const Dok& project, const Dok& hasil);
 
 // susun with the model picture of the registered painter, if any.
 Laporan susun_laporan(const Dok& project, const Dok& hasil, const Dok& bagian = Dok());

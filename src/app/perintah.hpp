@@ -76,6 +76,10 @@ void atur_pengimpor(PengimporGaris garis, PembacaDxf dxf);
 // section back at the next commit).
 Dok bagian_impor(const Dok& lama, Dok impor);
 
+Reply _c_export(Session& s, const Pos& pos, const Dok& kv);
+Reply _c_report(Session& s, const Pos& pos, const Dok& kv);
+Reply _c_batch(Session& s, const Pos& pos, const Dok& kv);
+
 Reply _c_undo(Session& s, const Pos& pos, const Dok& kv);
 Reply _c_redo(Session& s, const Pos& pos, const Dok& kv);
 

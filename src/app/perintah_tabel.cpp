@@ -52,12 +52,12 @@ const std::vector<Perintah>& COMMANDS() {
         {"convert", _c_convert, "convert polygon [segments] | convert circle \u2014 convert the input slip surface"},
         {"run", _c_run, "run the analysis (optimization / grid search replace the input slip surface)"},
         {"results", _c_results, "results [summary|methods|slices|grid|trials|anchors|piles|reinforcement]"},
-        {"export", belum,
+        {"export", _c_export,
          "export <file> [all=yes] [with=a,b] [without=c] \u2014 .kvrno, .json, .csv, a report .pdf/.docx/.xlsx/.html "
          "(all=yes: every stage and analysis; with/without: Report Builder contents, see 'report'), interfaces "
          ".dxf/.xml/.ifc"},
-        {"report", belum, "report \u2014 the Report Builder contents for export with= / without="},
-        {"batch", belum, "batch <file.kvrno|list.txt|pattern> ... [csv=out.csv] \u2014 Multi-File Analysis"},
+        {"report", _c_report, "report \u2014 the Report Builder contents for export with= / without="},
+        {"batch", _c_batch, "batch <file.kvrno|list.txt|pattern> ... [csv=out.csv] \u2014 Multi-File Analysis"},
         {"drawing", _c_drawing, "drawing \u2014 View > Drawing Settings (set drawing.<name> <value>)"},
         {"picture", belum,
          "picture list | add [view=2d|3d] [hm=1] [title=\u2026] | title <n> <text> | delete <n> \u2014 pictures of the "

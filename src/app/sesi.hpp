@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kavreno::app {
@@ -68,6 +69,10 @@ public:
     std::vector<Snapshot> undo_stack;
     std::vector<Snapshot> redo_stack;
 
+    // The picture options of a view written as PNG: the view and the height multiplier,
+    // as the export command last gave them (not parsed).
+    std::pair<Dok, Dok> _png_opsi{Dok("2d"), Dok(1.0)};
+
     // The source tag under which `command` records lines in the shared history; none
     // records nothing.
     std::optional<std::string> riwayat_sumber;
@@ -98,6 +103,19 @@ public:
     void undo();
     void redo();
 
+    // The report contents by option name: inputs, slices, picture, then the section keys,
+    // each on unless the project's report entry turns it off.
+    Dok report_options() const;
+    // The report contents for one export: the options with `with_` switched on, then
+    // `without` off; all_stages = semua. Refuses an unknown option name.
+    Dok _bagian(bool semua, const std::vector<std::string>& with_ = {},
+                const std::vector<std::string>& without = {}) const;
+    // Writes the project, the view picture, the result (.json, .csv), a report or the
+    // interfaces by the file's extension; returns the path written. Every name and the
+    // result are checked before any folder is made or any file is written.
+    std::string export_(const std::string& path, bool semua = false, const std::vector<std::string>& with_ = {},
+                        const std::vector<std::string>& without = {});
+
     // One line run and recorded in the shared history.
     Reply command(std::string_view text);
     // One line split and run, not recorded.
@@ -113,6 +131,15 @@ public:
 private:
     Snapshot project_;
 };
+
+// The PNG bytes of the session's view with its picture options. The window registers its
+// drawing; without it a picture export is refused.
+using PembuatGambarView = std::string (*)(Session& s, const Dok& view, const Dok& hm);
+void atur_gambar_view(PembuatGambarView f);
+
+// Makes the Qt application object that reports and pictures need when no window runs
+// (off-screen unless QT_QPA_PLATFORM says otherwise), once per process.
+void _qt_app();
 
 // "Usage: " + usage when pos holds fewer than n words.
 void _need(const Pos& pos, std::size_t n, std::string_view usage);

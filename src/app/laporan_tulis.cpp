@@ -1,0 +1,155 @@
+#include "laporan_tulis.hpp"
+
+#include "geo_io.hpp"
+#include "laporan.hpp"
+#include "laporan_pdf.hpp"
+
+#include "engine/errors.hpp"
+#include "project/angka.hpp"
+#include "project/dokumen.hpp"
+#include "project/hitung.hpp"
+#include "project/hitung_cari.hpp"
+#include "project/tahap.hpp"
+
+#include <array>
+#include <map>
+
+namespace kavreno::app {
+
+using namespace kavreno::project;
+
+const std::vector<std::pair<std::string_view, std::string_view>>& BAGIAN() {
+    static const std::vector<std::pair<std::string_view, std::string_view>> t{
+        {"project", "Project information"}, {"settings", "Program options"}, {"geometry", "Geometry"},
+        {"materials", "Soils"},             {"reinforcement", "Reinforcement"}, {"loads", "Loads"},
+        {"water", "Water"},                 {"analysis", "Analysis settings"}, {"results", "Results"},
+        {"pictures", "Pictures"}};
+    return t;
+}
+
+namespace {
+
+bool kosong_atau_null(const Dok& d) { return d.is_null() || (d.is_structured() && d.empty()); }
+
+// The section kind of a key of the all-stages report: cut before "_s", then "_e".
+std::string kunci_dasar(const std::string& key) {
+    std::string k = key.substr(0, key.find("_s"));
+    return k.substr(0, k.find("_e"));
+}
+
+bool sama(const Dok* a, const Dok* b) {
+    if (!a || !b) return a == b;
+    return *a == *b;
+}
+
+}  // namespace
+
+Laporan _pilih(Laporan isi, const Dok& bagian) {
+    if (kosong_atau_null(bagian) || !bagian.is_object()) return isi;
+    const Dok* on = cari(bagian, "sections");
+    if (!on) return isi;
+    Laporan out;
+    for (Bagian& b : isi) {
+        const Dok* v = on->is_object() ? cari(*on, kunci_dasar(b.key)) : nullptr;
+        if (!v || benar(*v)) out.push_back(std::move(b));
+    }
+    return out;
+}
+
+Laporan susun_semua(const Dok& project, const Dok& bagian) {
+    Dok p = project;
+    sinkron_tahap(p);
+    const Laporan dasar = susun(p, Dok(), std::nullopt, bagian);
+    Laporan out;
+    for (const Bagian& b : dasar)
+        if (b.key == "project" || b.key == "settings" || b.key == "geometry" || b.key == "materials") out.push_back(b);
+
+    const Dok& tahap = daftar(kunci(p, "stages"));
+    const Dok* assign_awal = tahap.empty() ? nullptr : cari(tahap[0], "assign");
+    for (std::size_t i = 0; i < tahap.size(); ++i) {
+        const std::string k = teks_int(static_cast<std::int64_t>(i + 1));
+        Dok q = p;
+        pindah_tahap(q, static_cast<std::int64_t>(i));
+        if (i >= 1 && !sama(cari(q, "assign"), assign_awal)) {
+            std::map<std::string, std::string> nama;
+            for (const Dok& m : daftar(kunci(q, "materials"))) {
+                const Dok* id = cari(m, "id");
+                const Dok* nm = cari(m, "name");
+                if (id && id->is_string() && !nama.count(id->get<std::string>()))
+                    nama[id->get<std::string>()] = nm && nm->is_string() ? nm->get<std::string>() : "";
+            }
+            std::vector<std::vector<Sel>> rows;
+            std::int64_t no = 0;
+            for (const Dok& a : daftar(kunci(q, "assign"))) {
+                const auto it = a.is_string() ? nama.find(a.get<std::string>()) : nama.end();
+                rows.push_back({"L" + teks_int(++no), it == nama.end() ? std::string("\u2014") : it->second});
+            }
+            out.push_back({"materials_s" + k, nama_tahap(q) + ": Assignment",
+                           {blok_tabel("Assignment", {"Layer", "Soil"}, std::move(rows))}});
+        }
+        const std::size_t n_analisis = daftar(kunci(q, "analyses")).size();
+        for (std::size_t m = 0; m < n_analisis; ++m) {
+            const std::string j = teks_int(static_cast<std::int64_t>(m + 1));
+            Dok r = q;
+            pindah_analisis(r, static_cast<std::int64_t>(m));
+            Dok h;
+            std::optional<std::string> gagal;
+            try {
+                h = run(r);
+                const Dok* mode = cari(kunci(r, "analysis"), "mode");
+                if (!(mode && mode->is_string() && mode->get<std::string>() == "standard")) r = terapkan_bidang(r, h);
+            } catch (const kavreno::UserError& e) {
+                h = Dok();
+                gagal = e.what();
+            } catch (const kavreno::ZeroDivisionError& e) {
+                h = Dok();
+                gagal = e.what();
+            }
+            const std::string label = nama_tahap(r) + " \u2014 Analysis " + j;
+            std::optional<std::string> pic;
+            if (!gagal) pic = gambar_png(r, h);
+            for (Bagian& b : susun(r, h, pic, bagian)) {
+                if (b.key == "project" || b.key == "settings" || b.key == "geometry" || b.key == "materials" ||
+                    b.key == "pictures")
+                    continue;
+                if (m >= 1 && b.key != "analysis" && b.key != "results") continue;
+                out.push_back({b.key + "_s" + k + "a" + j, label + ": " + b.title, std::move(b.blocks)});
+            }
+            if (gagal)
+                out.push_back({"error_s" + k + "a" + j, label + ": Results", {blok_p("No result: " + *gagal)}});
+        }
+    }
+    for (const Bagian& b : dasar)
+        if (b.key == "pictures") out.push_back(b);
+    return out;
+}
+
+Laporan susun_isi(const Dok& project, const Dok& hasil, const Dok& bagian) {
+    const bool ada = !kosong_atau_null(bagian) && bagian.is_object();
+    if (ada) {
+        const Dok* semua = cari(bagian, "all_stages");
+        if (semua && benar(*semua)) return _pilih(susun_semua(project, bagian), bagian);
+    }
+    const Dok* pic = ada ? cari(bagian, "picture") : nullptr;
+    std::optional<std::string> png;
+    if (!pic || benar(*pic)) png = gambar_png(project, hasil);
+    return _pilih(susun(project, hasil, png, bagian), bagian);
+}
+
+void ekspor_laporan(const Dok& project, const Dok& hasil, const std::string& path, const Dok& bagian) {
+    // The suffix is checked before the composition, so that a refused name never runs
+    // every analysis of an all-stages report for nothing.
+    const std::string suf = ekstensi(path);
+    static constexpr std::array<std::string_view, 5> SAH{".pdf", ".docx", ".xlsx", ".html", ".htm"};
+    bool sah = false;
+    for (std::string_view s : SAH) sah = sah || suf == s;
+    if (!sah) throw kavreno::UserError("Choose a .pdf, .docx, .xlsx or .html file name.");
+    const Laporan isi = susun_isi(project, hasil, bagian);
+    std::string judul = "Kavreno Report";
+    if (const Dok* info = cari(project, "info"); info && info->is_object())
+        if (const Dok* n = cari(*info, "name"); n && n->is_string() && !n->get<std::string>().empty())
+            judul = n->get<std::string>();
+    export_report(isi, path, judul);
+}
+
+}  // namespace kavreno::app

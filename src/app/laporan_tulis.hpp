@@ -1,0 +1,40 @@
+// The report writer without a window: the ten report sections, the section filter, the
+// composition for one analysis or for every stage and analysis, and the report file.
+#pragma once
+
+#include "laporan_data.hpp"
+#include "project/json_berkas.hpp"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace kavreno::app {
+
+using project::Dok;
+
+// The report sections as (key, title) pairs, in report order.
+const std::vector<std::pair<std::string_view, std::string_view>>& BAGIAN();
+
+// The sections whose base key (cut before "_s", then before "_e") `sections` of the
+// contents leaves on; the list itself without contents, or without `sections`.
+Laporan _pilih(Laporan isi, const Dok& bagian);
+
+// Every stage and every analysis run again and reported: the shared sections once,
+// then per stage its assignment (when it differs from the first stage's) and per
+// analysis its sections re-keyed "<key>_s<k>a<j>", a failed run as "error_s<k>a<j>",
+// the view pictures last. The project is not changed.
+Laporan susun_semua(const Dok& project, const Dok& bagian);
+
+// The report list for the contents: all stages, or the one result with the model
+// picture when `picture` is on; then the section filter.
+Laporan susun_isi(const Dok& project, const Dok& hasil, const Dok& bagian = Dok());
+
+// Composes and writes the report by the lower-cased suffix (.pdf, .docx, .xlsx, .html
+// or .htm), titled with the project's name or "Kavreno Report". Every file is written
+// through a temporary file beside the target. Needs a Qt application object.
+void ekspor_laporan(const Dok& project, const Dok& hasil, const std::string& path, const Dok& bagian = Dok());
+
+}  // namespace kavreno::app

@@ -1,0 +1,141 @@
+// The session's export by file extension and the report contents it passes on.
+#include "sesi.hpp"
+
+#include "geo_io.hpp"
+#include "laporan_tulis.hpp"
+
+#include "project/berkas.hpp"
+#include "project/dokumen.hpp"
+#include "project/proyek.hpp"
+#include "project/result_tables.hpp"
+
+#include <QApplication>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+
+namespace kavreno::app {
+
+using namespace kavreno::project;
+
+namespace {
+
+constinit std::atomic<PembuatGambarView> pembuat_view{nullptr};
+
+const std::set<std::string>& LAPORAN() {
+    static const std::set<std::string> t{".pdf", ".docx", ".xlsx", ".html"};
+    return t;
+}
+
+// Creates the missing folders above a target with the ordinary mode (the umask
+// applies), as any program does for a file the user names.
+void buat_induk(const std::string& path) {
+    const std::filesystem::path induk = std::filesystem::path(path).parent_path();
+    if (induk.empty()) return;
+    std::error_code ec;
+    std::filesystem::create_directories(induk, ec);
+    if (ec) throw galat_os(ec.value(), induk.string());
+}
+
+}  // namespace
+
+void atur_gambar_view(PembuatGambarView f) { pembuat_view.store(f); }
+
+void _qt_app() {
+    if (QCoreApplication::instance()) return;
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // The font folder of the Windows installation is only meaningful there; on other
+    // systems Qt finds the fonts through fontconfig, and a Windows folder would hide them.
+#ifdef _WIN32
+    const char* win = std::getenv("WINDIR");
+    ::setenv("QT_QPA_FONTDIR", ((win ? std::string(win) : std::string("C:\\Windows")) + "\\Fonts").c_str(), 0);
+#endif
+    // Kept for the rest of the process, as Qt needs argc and argv to outlive the object.
+    static int argc = 1;
+    static char nama[] = "kavreno";
+    static char* argv[] = {nama, nullptr};
+    // Never destroyed: it lives until the process ends, as the window's own would.
+    new QApplication(argc, argv);
+}
+
+Dok Session::report_options() const {
+    Dok entri = Dok::object();
+    if (const Dok* r = cari(project(), "report"); r && r->is_object()) entri = *r;
+    auto nyala = [](const Dok& rek, const std::string& k) {
+        const Dok* v = rek.is_object() ? cari(rek, k) : nullptr;
+        return !v || benar(*v);
+    };
+    Dok out = Dok::object();
+    for (const char* k : {"inputs", "slices", "picture"}) out[k] = nyala(entri, k);
+    const Dok* sec = cari(entri, "sections");
+    const Dok kosong = Dok::object();
+    for (const auto& [k, _] : BAGIAN()) out[std::string(k)] = nyala(sec ? *sec : kosong, std::string(k));
+    return out;
+}
+
+Dok Session::_bagian(bool semua, const std::vector<std::string>& with_, const std::vector<std::string>& without) const {
+    Dok opsi = report_options();
+    auto periksa = [&](const std::string& nama) {
+        if (opsi.contains(nama)) return;
+        std::string daftar;
+        for (auto it = opsi.begin(); it != opsi.end(); ++it) daftar += (daftar.empty() ? "" : ", ") + it.key();
+        throw CommandError("Unknown report option '" + nama + "'. Options: " + daftar + ".");
+    };
+    for (const std::string& n : with_) periksa(n);
+    for (const std::string& n : without) periksa(n);
+    for (const std::string& n : with_) opsi[n] = true;
+    for (const std::string& n : without) opsi[n] = false;
+    Dok out = Dok::object();
+    for (const char* k : {"inputs", "slices", "picture"}) out[k] = opsi[k];
+    out["all_stages"] = semua;
+    Dok sec = Dok::object();
+    for (const auto& [k, _] : BAGIAN()) sec[std::string(k)] = opsi[std::string(k)];
+    out["sections"] = std::move(sec);
+    return out;
+}
+
+std::string Session::export_(const std::string& path, bool semua, const std::vector<std::string>& with_,
+                             const std::vector<std::string>& without) {
+    const std::string ext = ekstensi(path);
+    if (ext == SUFFIX) return save(path);
+    if (ext == ".png") {
+        PembuatGambarView f = pembuat_view.load();
+        if (!f)
+            throw CommandError(
+                "A .png picture is drawn by the Kavreno window, which this program does not include; export a "
+                "report or the interfaces instead.");
+        const std::string png = f(*this, _png_opsi.first, _png_opsi.second);
+        buat_induk(path);
+        tulis_aman(path, png);
+        return path;
+    }
+    const bool laporan = LAPORAN().count(ext) > 0;
+    if ((!with_.empty() || !without.empty()) && !laporan)
+        throw CommandError("with= / without= choose report contents: use .pdf, .docx, .xlsx or .html.");
+    const bool antarmuka = ext == ".dxf" || ext == ".xml" || ext == ".ifc";
+    if (!laporan && !antarmuka && ext != ".json" && ext != ".csv")
+        throw CommandError(
+            "Export to .kvrno (project), .json (results, SI), .csv (results, display units), a report .pdf / .docx / "
+            ".xlsx, or the interfaces as .dxf / LandXML .xml / IFC .ifc.");
+    // Every refusal comes before the first folder is made, so a refused export leaves
+    // nothing behind.
+    Dok bagian;
+    if (laporan) bagian = _bagian(semua, with_, without);
+    const Dok* h = (ext == ".json" || ext == ".csv") ? &need() : nullptr;
+    buat_induk(path);
+    if (antarmuka) {
+        ekspor(project(), path);
+    } else if (laporan) {
+        _qt_app();
+        ekspor_laporan(project(), result ? *result : Dok(), path, bagian);
+    } else if (ext == ".json") {
+        tulis_aman(path, json_hasil(*h));
+    } else {
+        tulis_csv(path, csv_semua(*h, system()));
+    }
+    return path;
+}
+
+}  // namespace kavreno::app

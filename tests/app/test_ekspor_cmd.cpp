@@ -1,0 +1,403 @@
+// The export, report and batch commands and the session's export by extension.
+#include "app/laporan_tulis.hpp"
+#include "app/perintah.hpp"
+#include "perintah_uji.hpp"
+#include "project/batch.hpp"
+#include "project/dokumen.hpp"
+#include "project/folder_uji.hpp"
+#include "project/result_tables.hpp"
+
+#include <QCoreApplication>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+namespace kavreno::test {
+namespace {
+
+namespace fs = std::filesystem;
+using app::Reply;
+using app::Session;
+using project::Dok;
+
+const std::string OPSI =
+    "inputs, slices, picture, project, settings, geometry, materials, reinforcement, loads, water, analysis, results, "
+    "pictures";
+const std::string FORMAT =
+    "Export to .kvrno (project), .json (results, SI), .csv (results, display units), a report .pdf / .docx / .xlsx, "
+    "or the interfaces as .dxf / LandXML .xml / IFC .ifc.";
+
+class CmdEkspor : public FolderUji {};
+
+TEST_F(CmdEkspor, RefusalsComeBeforeAnyFolder) {
+    const std::string sub = jalur("baru/dalam");
+    const std::vector<KasusPerintah> kasus{
+        {{"export"},
+         false,
+         "Usage: export <file.kvrno|.json|.csv|.pdf|.docx|.xlsx|.html|.dxf|.xml|.ifc> [all=yes] [with=a,b] [without=c]"},
+        {{"export " + sub + "/a.pdf Hm=2"},
+         false,
+         "'Hm' is not an export option: all, with, without, view, hm ('report' lists the contents)."},
+        {{"export " + sub + "/a.pdf zeta=1 beta=2"},
+         false,
+         "'beta' is not an export option: all, with, without, view, hm ('report' lists the contents)."},
+        {{"export " + sub + "/notes.txt with=results"}, false,
+         "with= / without= choose report contents: use .pdf, .docx, .xlsx or .html."},
+        {{"export " + sub + "/a.json without=slices"}, false,
+         "with= / without= choose report contents: use .pdf, .docx, .xlsx or .html."},
+        {{"export " + sub + "/report.htm"}, false, FORMAT},
+        {{"export " + sub + "/section.landxml"}, false, FORMAT},
+        {{"export " + sub + "/.json"}, false, FORMAT},
+        {{"export " + sub + "/noext"}, false, FORMAT},
+        {{"export " + sub + "/a.pdf with=foo"}, false, "Unknown report option 'foo'. Options: " + OPSI + "."},
+        {{"export " + sub + "/a.pdf with=results without=all_stages"}, false,
+         "Unknown report option 'all_stages'. Options: " + OPSI + "."},
+        {{"export " + sub + "/results.json"}, false, "No results: run the analysis first (run)."},
+        {{"export " + sub + "/results.CSV all=yes"}, false, "No results: run the analysis first (run)."},
+        {{"export " + sub + "/p.kvrno"}, false, ""},  // the project writer's own sentence
+    };
+    for (const KasusPerintah& k : kasus) {
+        Session s;
+        s.new_("slope");
+        const Reply r = jalan(s, k.lines);
+        EXPECT_FALSE(r.ok) << k.lines.back();
+        if (!k.text.empty()) EXPECT_EQ(r.text, k.text) << k.lines.back();
+        // Nothing of a refused export is left behind, not even an empty folder.
+        EXPECT_FALSE(fs::exists(jalur("baru"))) << k.lines.back();
+    }
+}
+
+TEST_F(CmdEkspor, PictureNeedsTheWindow) {
+    Session s;
+    const Reply r = s.command("export " + jalur("v/view.png") + " view=3d hm=2 with=results");
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.text,
+              "A .png picture is drawn by the Kavreno window, which this program does not include; export a report or "
+              "the interfaces instead.");
+    EXPECT_FALSE(fs::exists(jalur("v")));
+    // The options are kept as typed, unparsed, and every export sets them afresh.
+    EXPECT_EQ(s._png_opsi.first, Dok("3d"));
+    EXPECT_EQ(s._png_opsi.second, Dok("2"));
+    s.command("export " + jalur("x.json"));
+    EXPECT_EQ(s._png_opsi.first, Dok("2d"));
+    EXPECT_EQ(s._png_opsi.second, Dok(1.0));
+}
+
+TEST_F(CmdEkspor, PictureWithARegisteredDrawing) {
+    // The window registers its drawing; the bytes are written as they come, with the
+    // options as typed, and report options are ignored for a picture.
+    static Dok dilihat;
+    app::atur_gambar_view([](Session&, const Dok& view, const Dok& hm) {
+        dilihat = Dok::array({view, hm});
+        return std::string("\x89PNG-bytes");
+    });
+    Session s;
+    const Reply r = s.command("export " + jalur("p/q/view.PNG") + " view=3d hm=1,5 with=foo all=yes");
+    app::atur_gambar_view(nullptr);
+    ASSERT_TRUE(r.ok) << r.text;
+    EXPECT_EQ(r.text, "Written view.PNG.");
+    EXPECT_EQ(baca(jalur("p/q/view.PNG")), "\x89PNG-bytes");
+    EXPECT_EQ(dilihat, Dok::array({"3d", "1,5"}));
+}
+
+TEST_F(CmdEkspor, ResultFilesProjectAndInterfaces) {
+    Session s;
+    s.new_("slope");
+    jalan(s, {"run"});
+    const Dok h = *s.result;
+    const std::string js = jalur("a/b/res.json"), csv = jalur("a/res.csv");
+    Reply r = s.command("export " + js + " extra-word all=yes");
+    ASSERT_TRUE(r.ok) << r.text;
+    EXPECT_EQ(r.text, "Written res.json.");
+    EXPECT_TRUE(r.data.is_null());
+    EXPECT_EQ(baca(js), project::json_hasil(h));
+    r = s.command("units US");
+    ASSERT_TRUE(r.ok) << r.text;
+    r = s.command("export " + csv);
+    ASSERT_TRUE(r.ok) << r.text;
+    EXPECT_EQ(baca(csv), "\xEF\xBB\xBF" + project::csv_semua(h, "US"));
+
+    // The project file: the name's own letter case kept, the session's file set.
+    r = s.command("export " + jalur("Copy.KVRNO"));
+    ASSERT_TRUE(r.ok) << r.text;
+    EXPECT_EQ(r.text, "Written Copy.KVRNO.");
+    EXPECT_EQ(s.path, jalur("Copy.KVRNO"));
+    EXPECT_TRUE(fs::exists(jalur("Copy.KVRNO")));
+
+    // Interfaces need no result.
+    Session t;
+    t.new_("slope");
+    for (const char* n : {"s.dxf", "s.XML", "s.ifc"}) {
+        r = t.command("export " + jalur(std::string("if/") + n));
+        ASSERT_TRUE(r.ok) << n << ": " << r.text;
+        EXPECT_GT(fs::file_size(jalur(std::string("if/") + n)), 0u) << n;
+    }
+}
+
+TEST_F(CmdEkspor, ResultFilesReplaceTheTargetWhole) {
+    // A second name of the old file keeps the old bytes: the new file was moved over the
+    // target, not written into it, so a failed write could never have left half a file.
+    Session s;
+    s.new_("slope");
+    jalan(s, {"run"});
+    for (const char* n : {"r.json", "r.csv"}) {
+        const std::string t = jalur(n), link = jalur(std::string("link-") + n);
+        tulis(t, "old");
+        ASSERT_EQ(::link(t.c_str(), link.c_str()), 0);
+        const Reply r = s.command("export " + t);
+        ASSERT_TRUE(r.ok) << r.text;
+        EXPECT_EQ(baca(link), "old") << n;
+        EXPECT_NE(baca(t), "old") << n;
+    }
+}
+
+TEST_F(CmdEkspor, ReportsWithAndWithoutResult) {
+    Session s;
+    s.new_("slope");
+    s.command("set info.name \"Slope <A>\"");
+    // Before any analysis a report is written without results.
+    Reply r = s.command("export " + jalur("r/one.html") + " without=water");
+    ASSERT_TRUE(r.ok) << r.text;
+    std::string html = baca(jalur("r/one.html"));
+    EXPECT_NE(html.find("Slope &lt;A&gt;"), std::string::npos);
+    EXPECT_EQ(html.find("FS ="), std::string::npos);
+    jalan(s, {"run"});
+    r = s.command("export " + jalur("r/two.pdf") + " with=results");
+    ASSERT_TRUE(r.ok) << r.text;
+    EXPECT_EQ(baca(jalur("r/two.pdf")).substr(0, 5), "%PDF-");
+    r = s.command("export " + jalur("r/three.docx"));
+    ASSERT_TRUE(r.ok) << r.text;
+    EXPECT_EQ(baca(jalur("r/three.docx")).substr(0, 2), "PK");
+    // The session is unchanged by a report, its result included.
+    EXPECT_TRUE(s.result.has_value());
+    // all=True reports every stage and analysis; all=on is just "no", without an error.
+    r = s.command("export " + jalur("r/all.html") + " all=True");
+    ASSERT_TRUE(r.ok) << r.text;
+    EXPECT_NE(baca(jalur("r/all.html")).find("Stage 1 \u2014 Analysis 1"), std::string::npos);
+    r = s.command("export " + jalur("r/cur.html") + " all=on");
+    ASSERT_TRUE(r.ok) << r.text;
+    EXPECT_EQ(baca(jalur("r/cur.html")).find("Stage 1 \u2014 Analysis 1"), std::string::npos);
+}
+
+TEST(CmdReport, OptionsAndContents) {
+    Session s;
+    Dok p = s.project();
+    p["report"] = Dok{{"inputs", true}, {"slices", false}, {"all_stages", true},
+                      {"sections", Dok{{"water", false}, {"results", true}}}};
+    s.ganti(p);
+    const Dok o = s.report_options();
+    std::string kunci;
+    for (auto it = o.begin(); it != o.end(); ++it) kunci += (kunci.empty() ? "" : ", ") + it.key();
+    EXPECT_EQ(kunci, OPSI);
+    EXPECT_EQ(o["slices"], false);
+    EXPECT_EQ(o["water"], false);
+    EXPECT_EQ(o["picture"], true);
+    EXPECT_FALSE(o.contains("all_stages"));
+
+    const Dok b = s._bagian(false, {"results", "pictures", "water"}, {"results"});
+    EXPECT_EQ(b["all_stages"], false);  // the stored choice is never read
+    EXPECT_EQ(b["sections"]["results"], false);
+    EXPECT_EQ(b["sections"]["pictures"], true);
+    EXPECT_EQ(b["sections"]["water"], true);
+    EXPECT_EQ(b["slices"], false);
+    EXPECT_EQ(s._bagian(true)["all_stages"], true);
+
+    const Reply r = s.command("report");
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.text,
+              "Report Builder contents (export with=/without= turns them on/off; all=yes = every stage):\n"
+              "on   inputs\noff  slices\non   picture\non   project\non   settings\non   geometry\non   materials\n"
+              "on   reinforcement\non   loads\noff  water\non   analysis\non   results\non   pictures");
+    EXPECT_EQ(r.data, o);
+    for (const char* w : {"report x", "report a=b"}) {
+        const Reply g = s.command(w);
+        EXPECT_FALSE(g.ok);
+        EXPECT_EQ(g.text, "Usage: report") << w;
+    }
+}
+
+app::Bagian bagian(std::string key) { return {std::move(key), "", {}}; }
+
+std::string kunci_kunci(const app::Laporan& l) {
+    std::string t;
+    for (const auto& b : l) t += (t.empty() ? "" : " ") + b.key;
+    return t;
+}
+
+TEST(ReportSectionFilter, BaseKeys) {
+    const app::Laporan isi{bagian("project"), bagian("water"), bagian("water_s1a1"), bagian("error_s1a1"),
+                           bagian("loads_s2a1"), bagian("x_e3"), bagian("results")};
+    EXPECT_EQ(kunci_kunci(app::_pilih(isi, Dok())), kunci_kunci(isi));
+    EXPECT_EQ(kunci_kunci(app::_pilih(isi, Dok::object())), kunci_kunci(isi));
+    EXPECT_EQ(kunci_kunci(app::_pilih(isi, Dok{{"inputs", true}})), kunci_kunci(isi));
+    EXPECT_EQ(kunci_kunci(app::_pilih(isi, Dok{{"sections", Dok::object()}})), kunci_kunci(isi));
+    EXPECT_EQ(kunci_kunci(app::_pilih(isi, Dok{{"sections", Dok{{"water", false}}}})),
+              "project error_s1a1 loads_s2a1 x_e3 results");
+    EXPECT_EQ(kunci_kunci(app::_pilih(isi, Dok{{"sections", Dok{{"loads", false}, {"x", false}}}})),
+              "project water water_s1a1 error_s1a1 results");
+}
+
+TEST_F(CmdEkspor, ReportWriterRefusesOtherSuffixes) {
+    Session s;
+    for (const char* n : {"a.txt", "noext", ".pdf", "a.pdf.bak"}) {
+        try {
+            app::ekspor_laporan(s.project(), Dok(), jalur(n));
+            ADD_FAILURE() << n;
+        } catch (const kavreno::UserError& e) {
+            EXPECT_STREQ(e.what(), "Choose a .pdf, .docx, .xlsx or .html file name.") << n;
+        }
+    }
+    EXPECT_TRUE(isi_folder().empty());
+}
+
+TEST(ReportAllStages, EveryStageAndAnalysis) {
+    Session s;
+    s.new_("slope");
+    jalan(s, {"stage add", "analysis add", "set analysis.method spencer", "stage 1"});
+    const Dok sebelum = s.project();
+    app::Laporan l = app::susun_semua(s.project(), Dok{{"all_stages", true}});
+    EXPECT_EQ(s.project(), sebelum);
+    std::vector<std::string> kunci;
+    for (const auto& b : l) kunci.push_back(b.key);
+    // Shared sections once, then stage 1 with its analysis, stage 2 with two analyses:
+    // the second brings only its analysis and results sections.
+    ASSERT_GE(kunci.size(), 4u);
+    EXPECT_EQ(kunci[0], "project");
+    EXPECT_NE(std::find(kunci.begin(), kunci.end(), "results_s1a1"), kunci.end());
+    EXPECT_NE(std::find(kunci.begin(), kunci.end(), "results_s2a2"), kunci.end());
+    EXPECT_NE(std::find(kunci.begin(), kunci.end(), "analysis_s2a2"), kunci.end());
+    EXPECT_EQ(std::find(kunci.begin(), kunci.end(), "water_s2a2"), kunci.end());
+    EXPECT_EQ(std::find(kunci.begin(), kunci.end(), "materials_s2"), kunci.end());  // same assignment
+    for (const auto& b : l)
+        if (b.key == "results_s2a2") EXPECT_EQ(b.title, "Stage 2 \u2014 Analysis 2: Results");
+
+    // results off: no results section of any stage or analysis.
+    l = app::susun_isi(s.project(), Dok(), Dok{{"all_stages", true}, {"sections", Dok{{"results", false}}}});
+    for (const auto& b : l) EXPECT_NE(b.key.substr(0, 7), "results") << b.key;
+}
+
+TEST(ReportAllStages, FailedAnalysisIsReportedAndTheRestGoesOn) {
+    Session s;
+    s.new_("slope");
+    // The first analysis's circle misses the ground; the second still runs.
+    jalan(s, {"analysis add", "analysis 1", "set analysis.circle.yc 80"});
+    const app::Laporan l = app::susun_semua(s.project(), Dok{{"all_stages", true}});
+    bool gagal = false, kedua = false;
+    for (const auto& b : l) {
+        if (b.key == "error_s1a1") {
+            gagal = true;
+            EXPECT_EQ(b.title.substr(b.title.size() - 9), ": Results");
+            ASSERT_EQ(b.blocks.size(), 1u);
+            EXPECT_EQ(b.blocks[0].judul, "No result: The circle does not cut the ground surface.");
+        }
+        kedua = kedua || b.key == "results_s1a2";
+    }
+    EXPECT_TRUE(gagal);
+    EXPECT_TRUE(kedua);
+}
+
+class CmdBatch : public FolderUji {
+protected:
+    std::string proyek(const std::string& nama) {
+        Session s;
+        s.new_("slope");
+        s.save(jalur(nama));
+        return jalur(nama);
+    }
+};
+
+TEST_F(CmdBatch, RefusalsBeforeAnyAnalysis) {
+    tulis(jalur("only-notes.txt"), "# nothing\n\n");
+    tulis(jalur("bad.txt"), std::string("a.kvrno\n\x01\n"));
+    const std::string usage = "Usage: batch <file.kvrno|list.txt|pattern> ... [csv=out.csv]";
+    periksa({
+        {{"batch"}, false, usage},
+        {{"batch csv=x.csv"}, false, usage},
+        {{"batch " + jalur("only-notes.txt")}, false, usage},
+        {{"batch a.kvrno zeta=1 beta=2"}, false, "'beta' is not a batch option: csv."},
+        {{"batch a.kvrno CSV=x"}, false, "'CSV' is not a batch option: csv."},
+        {{"batch " + jalur("*.kvrno")}, false, "No file matches " + jalur("*.kvrno") + "."},
+        {{"batch " + jalur("bad.txt")}, false,
+         jalur("bad.txt") + ": The file is not a file list (a text file with one project path per line)."},
+        {{"batch " + jalur("missing.TXT")}, false, jalur("missing.TXT") + ": No such file or directory: " + jalur("missing.TXT")},
+    });
+}
+
+TEST_F(CmdBatch, RowsListsPatternsAndSummary) {
+    const std::string a = proyek("a.kvrno");
+    tulis(jalur("B.kvrno"), "");  // sorts before a.kvrno by code point
+    tulis(jalur(".hidden.kvrno"), "");
+    tulis(jalur("LIST.TXT"), "# projects\n\"" + a + "\"\n" + jalur("gone.kvrno") + "\n");
+
+    Session s;
+    s.new_("slope");
+    jalan(s, {"set analysis.method spencer", "run"});
+    const Dok sebelum = s.project();
+    const Dok hasil = *s.result;
+    const std::size_t undo = s.undo_stack.size();
+
+    const fs::path lama = fs::current_path();
+    fs::current_path(dir);
+    const Reply r = s.command("batch " + jalur("*.kvrno") + " LIST.TXT csv=res");
+    fs::current_path(lama);
+    ASSERT_TRUE(r.ok) << r.text;
+    const std::vector<std::string> baris = app::pisah(r.text, '\n');
+    ASSERT_EQ(baris.size(), 6u) << r.text;
+    EXPECT_EQ(baris[0], "2/4 files analysed");
+    EXPECT_EQ(baris[1].substr(0, 21), "B.kvrno: Cannot open:");
+    EXPECT_EQ(baris[2].substr(0, 27), "a.kvrno: Analysed FS = 1.72");
+    EXPECT_EQ(baris[3], baris[2]);  // a path given twice is analysed twice
+    EXPECT_EQ(baris[4].substr(0, 24), "gone.kvrno: Cannot open:");
+    EXPECT_EQ(baris[4].find(" FS = "), std::string::npos);
+    EXPECT_EQ(baris[5], "CSV written to " + jalur("res.csv"));
+    ASSERT_EQ(r.data.size(), 4u);
+    EXPECT_EQ(r.data[0]["file"], "B.kvrno");
+
+    std::vector<Dok> rows(r.data.begin(), r.data.end());
+    const std::string csv = baca(jalur("res.csv"));
+    // The seconds of the rows are in both, so compare with the rows the reply carries.
+    EXPECT_EQ(csv, "\xEF\xBB\xBF" + project::csv_text(rows));
+
+    // The session's own project, result and undo are untouched.
+    EXPECT_EQ(s.project(), sebelum);
+    ASSERT_TRUE(s.result.has_value());
+    EXPECT_EQ(*s.result, hasil);
+    EXPECT_EQ(s.undo_stack.size(), undo);
+}
+
+TEST_F(CmdBatch, FailedSummaryKeepsTheLines) {
+    const std::string a = proyek("a.kvrno");
+    Session s;
+    Reply r = s.command("batch " + a + " csv=" + jalur("no/folder/sum.txt"));
+    EXPECT_FALSE(r.ok);
+    const std::vector<std::string> baris = app::pisah(r.text, '\n');
+    ASSERT_EQ(baris.size(), 3u) << r.text;
+    EXPECT_EQ(baris[0], "1/1 files analysed");
+    EXPECT_EQ(baris[1].substr(0, 17), "a.kvrno: Analysed");
+    EXPECT_NE(baris[2].find("folder"), std::string::npos) << baris[2];
+    EXPECT_EQ(r.data.size(), 1u);
+    // The summary's name: .csv appended unless the extension already is .csv.
+    r = s.command("batch " + a + " csv=" + jalur("sum.txt"));
+    ASSERT_TRUE(r.ok) << r.text;
+    EXPECT_TRUE(fs::exists(jalur("sum.txt.csv")));
+    r = s.command("batch " + a + " csv=" + jalur("SUM.CSV"));
+    ASSERT_TRUE(r.ok) << r.text;
+    EXPECT_TRUE(fs::exists(jalur("SUM.CSV")));
+    r = s.command("batch " + a + " csv=");
+    ASSERT_TRUE(r.ok) << r.text;
+    EXPECT_EQ(app::pisah(r.text, '\n').size(), 2u);
+}
+
+TEST(QtApp, KeepsAPlatformAlreadyChosen) {
+    if (QCoreApplication::instance()) GTEST_SKIP() << "an application object exists already";
+    ::setenv("QT_QPA_PLATFORM", "minimal", 1);
+    app::_qt_app();
+    EXPECT_STREQ(std::getenv("QT_QPA_PLATFORM"), "minimal");
+    ASSERT_NE(QCoreApplication::instance(), nullptr);
+    app::_qt_app();  // a second call makes nothing new
+}
+
+}  // namespace
+}  // namespace kavreno::test
