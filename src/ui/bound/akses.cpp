@@ -25,7 +25,7 @@
 
 #include <algorithm>
 
-namespace kavreno::ui {
+namespace kavreno::ui::akses {
 
 namespace {
 
@@ -278,4 +278,4 @@ void install(QCoreApplication* app) {
     app->installEventFilter(f);
 }
 
-}  // namespace kavreno::ui
+}  // namespace kavreno::ui::akses

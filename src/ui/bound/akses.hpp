@@ -1,5 +1,6 @@
 // Window-wide corrections applied from outside: accessible names for unnamed controls,
 // taken from what a sighted user reads beside them, and the button that Enter presses.
+// Own namespace, since "install" also names the look's select-all installer.
 #pragma once
 
 #include <QObject>
@@ -18,7 +19,7 @@ class QCoreApplication;
 class QPushButton;
 class QWidget;
 
-namespace kavreno::ui {
+namespace kavreno::ui::akses {
 
 // Texts of a main button, in order of preference, and of a close button.
 inline const std::array<QString, 4> _UTAMA_TEKS{QStringLiteral("OK"), QStringLiteral("Apply"), QStringLiteral("="),
@@ -87,4 +88,4 @@ public:
 // Installs the filter once per application.
 void install(QCoreApplication* app);
 
-}  // namespace kavreno::ui
+}  // namespace kavreno::ui::akses
