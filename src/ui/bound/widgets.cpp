@@ -216,7 +216,11 @@ QString export_name(const QString& current_file, const QString& suffix, const QS
     if (current_file.isEmpty()) return fallback;
     const QString ext = ekstensi(current_file);
     const QString tanpa = current_file.left(current_file.size() - ext.size());
-    return tanpa + suffix + ekstensi(fallback);
+    // The fallback is a bare suggestion such as ".csv" or "results.csv": its extension
+    // runs from the last dot of its name, a leading dot included.
+    const QString nama = fallback.mid(fallback.lastIndexOf(QLatin1Char('/')) + 1);
+    const qsizetype titik = nama.lastIndexOf(QLatin1Char('.'));
+    return tanpa + suffix + (titik < 0 ? QString() : nama.mid(titik));
 }
 
 QString export_name(const QObject* win, const QString& suffix, const QString& fallback) {
