@@ -1,6 +1,5 @@
-// Window-wide corrections applied from outside: accessible names for unnamed controls,
-// taken from what a sighted user reads beside them, and the button that Enter presses.
-// Own namespace, since "install" also names the look's select-all installer.
+// Window-wide corrections applied from outside (namespace akses, as the look has its own
+// `install`): accessible names for unnamed controls, and the button that Enter presses.
 #pragma once
 
 #include <QObject>

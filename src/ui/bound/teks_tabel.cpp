@@ -5,6 +5,7 @@
 #include "project/dokumen.hpp"
 #include "project/numeric.hpp"
 #include "project/teks_utf8.hpp"
+#include "ui/kit/tablekit.hpp"
 #include "ui_core/tampil_angka.hpp"
 
 #include <QRegularExpression>
@@ -18,28 +19,12 @@ namespace {
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
-std::string teks_kunci(const Dok& d, const char* key) {
-    if (!d.is_object() || !d.contains(key) || d.at(key).is_null()) return {};
-    const Dok& v = d.at(key);
-    return v.is_string() ? v.get<std::string>() : project::teks_nilai(v);
-}
-
-std::optional<double> batas(const Dok& d, const char* key) {
-    if (!d.is_object() || !d.contains(key) || !d.at(key).is_number()) return std::nullopt;
-    return d.at(key).get<double>();
-}
-
-std::string jenis(const Dok& d) {
-    std::string k = teks_kunci(d, "kind");
-    return k.empty() ? "float" : k;
-}
-
 bool numerik(const Dok& d) {
-    const std::string k = jenis(d);
+    const std::string k = kolom_jenis(d);
     return k != "text" && k != "choice";
 }
 
-QString header(const Dok& d) { return q(teks_kunci(d, "header")); }
+QString header(const Dok& d) { return q(kolom_teks(d, "header")); }
 
 QString kutip(const QString& f) {
     if (!f.contains(QLatin1Char('\t')) && !f.contains(QLatin1Char('"')) && !f.contains(QLatin1Char('\r')) &&
@@ -83,6 +68,19 @@ std::vector<QStringList> pisah_csv(const QString& text, QChar sep) {
         auto akhiri_baris = [&] {
             if (c == QLatin1Char('\r') && i + 1 < n && text[i + 1] == QLatin1Char('\n')) ++i;
         };
+        // A separator or a line end outside quotes closes the field (and the record).
+        auto batas_field = [&] {
+            if (c == sep) {
+                simpan();
+                st = AWAL_FIELD;
+                return true;
+            }
+            if (!akhir_baris) return false;
+            simpan();
+            akhiri_baris();
+            tutup();
+            return true;
+        };
         switch (st) {
         case AWAL_REKAMAN:
             if (akhir_baris) {
@@ -93,29 +91,13 @@ std::vector<QStringList> pisah_csv(const QString& text, QChar sep) {
             [[fallthrough]];
         case AWAL_FIELD:
             if (c == QLatin1Char('"')) st = KUTIP;
-            else if (c == sep) {
-                simpan();
-                st = AWAL_FIELD;
-            } else if (akhir_baris) {
-                simpan();
-                akhiri_baris();
-                tutup();
-            } else {
+            else if (!batas_field()) {
                 field += c;
                 st = DALAM;
             }
             break;
         case DALAM:
-            if (c == sep) {
-                simpan();
-                st = AWAL_FIELD;
-            } else if (akhir_baris) {
-                simpan();
-                akhiri_baris();
-                tutup();
-            } else {
-                field += c;
-            }
+            if (!batas_field()) field += c;
             break;
         case KUTIP:
             if (c == QLatin1Char('"')) st = KUTIP_DALAM_KUTIP;
@@ -125,14 +107,7 @@ std::vector<QStringList> pisah_csv(const QString& text, QChar sep) {
             if (c == QLatin1Char('"')) {
                 field += c;
                 st = KUTIP;
-            } else if (c == sep) {
-                simpan();
-                st = AWAL_FIELD;
-            } else if (akhir_baris) {
-                simpan();
-                akhiri_baris();
-                tutup();
-            } else {
+            } else if (!batas_field()) {
                 field += c;
                 st = DALAM;
             }
@@ -197,7 +172,7 @@ QString tulis_teks_tabel(const std::vector<Dok>& kolom, const Dok& rows, const Q
     for (const Dok& rec : rows) {
         QStringList f;
         for (const Dok& k : kolom) {
-            const std::string attr = teks_kunci(k, "attr");
+            const std::string attr = kolom_teks(k, "attr");
             f << (rec.is_object() && rec.contains(attr) ? teks_sel(rec.at(attr), titik) : QString());
         }
         out += baris_teks(f);
@@ -262,9 +237,9 @@ std::vector<Dok> baca_teks_tabel(const QString& text_in, const std::vector<Dok>&
         for (std::size_t c = 0; c < kolom.size(); ++c) {
             const Dok& k = kolom[c];
             const QString& f = rec[static_cast<qsizetype>(c)];
-            const std::string attr = teks_kunci(k, "attr");
-            const std::string head = teks_kunci(k, "header");
-            const std::string kind = jenis(k);
+            const std::string attr = kolom_teks(k, "attr");
+            const std::string head = kolom_teks(k, "header");
+            const std::string kind = kolom_jenis(k);
             if (kind == "text") {
                 row[attr] = f.trimmed().toStdString();
             } else if (kind == "choice") {
@@ -290,7 +265,7 @@ std::vector<Dok> baca_teks_tabel(const QString& text_in, const std::vector<Dok>&
                 const std::optional<double> v = project::to_float(s);
                 if (!v) throw UserError(awal_baris(nomor) + head + " must be a finite number.");
                 if (angka_ambigu(s)) throw UserError(awal_baris(nomor) + head + ": " + std::string(PESAN_ANGKA_AMBIGU));
-                const std::optional<double> lo = batas(k, "lo"), hi = batas(k, "hi");
+                const std::optional<double> lo = kolom_batas(k, "lo"), hi = kolom_batas(k, "hi");
                 const bool terbuka = k.contains("lo_open") && project::benar(k.at("lo_open"));
                 if (lo && (*v < *lo || (terbuka && *v == *lo)))
                     throw UserError(awal_baris(nomor) + head + " is below its allowed range.");
