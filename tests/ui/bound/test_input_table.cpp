@@ -1,6 +1,9 @@
 #include "ui/bound/input_table.hpp"
 #include "ui/bound/penanya.hpp"
 #include "ui/look/gaya.hpp"
+#include "ui_core/tampil_angka.hpp"
+
+#include <QLocale>
 
 #include <QAction>
 #include <QApplication>
@@ -123,4 +126,27 @@ TEST(InputTable, ImportReadsTheFileOrSaysWhy) {
     EXPECT_EQ(m.warnings[0].first, "Import data");
     EXPECT_FALSE(m.warnings[0].second.isEmpty());
     EXPECT_EQ(m.draft["pts"].size(), 2u);
+}
+
+TEST(InputTable, DecimalCommaRoundTripAndGrouping) {
+    const QLocale vorher;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    lupakan_titik_desimal();
+    {
+        Meja m(Dok::array({Dok{{"x", 1.5}, {"y", -0.25}}}));
+        m.tbl->copy_data();
+        EXPECT_EQ(QApplication::clipboard()->text(), "x\ty\r\n1,5\t-0,25\r\n");
+        m.tbl->paste_data();
+        ASSERT_EQ(m.draft["pts"].size(), 2u);
+        EXPECT_EQ(m.draft["pts"][1], m.draft["pts"][0]);
+        EXPECT_EQ(m.tbl->append_text("1234\t1,234", false), 1u);
+        EXPECT_EQ(m.draft["pts"][2].at("y").get<double>(), 1.234);
+        QApplication::clipboard()->setText("1.234\t1");
+        m.tbl->paste_data();
+        ASSERT_EQ(m.warnings.size(), 1u);
+        EXPECT_EQ(m.warnings[0].second.toStdString(), "Row 1: x: " + std::string(PESAN_ANGKA_AMBIGU));
+        EXPECT_EQ(m.draft["pts"].size(), 3u);
+    }
+    QLocale::setDefault(vorher);
+    lupakan_titik_desimal();
 }
