@@ -236,13 +236,19 @@ int beri_nama(QWidget* window) {
         if (t.isEmpty()) return;
         labels.push_back({lb, _kotak(lb, window), t});
     };
-    for (QLabel* l : window->findChildren<QLabel*>())
+    // A control that is a label's buddy is announced with that label's text already; a
+    // name set here would only hide it behind a poorer one.
+    std::vector<const QWidget*> buddies;
+    for (QLabel* l : window->findChildren<QLabel*>()) {
         if (!l->buddy()) tambah(l);
+        else if (l->isVisibleTo(window) && !_teks(l).isEmpty()) buddies.push_back(l->buddy());
+    }
     for (QCheckBox* c : window->findChildren<QCheckBox*>()) tambah(c);
     for (QRadioButton* rb : window->findChildren<QRadioButton*>()) tambah(rb);
     int n = 0;
     for (QWidget* w : window->findChildren<QWidget*>()) {
         if (w->window() != window || !perlu_nama(w)) continue;
+        if (std::find(buddies.begin(), buddies.end(), w) != buddies.end()) continue;
         const QString nama = _tabel_induk(w) ? nama_sel(w) : cari_nama(w, labels);
         if (nama.isEmpty()) continue;
         w->setAccessibleName(nama);

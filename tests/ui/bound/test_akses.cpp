@@ -110,14 +110,14 @@ TEST(Akses, NamingPassOverADialog) {
     QApplication::processEvents();
     const int n = beri_nama(&d);
     EXPECT_EQ(uw->accessibleName(), "Unit weight");
-    EXPECT_NE(co->accessibleName(), "Cohesion");  // a label with a buddy names nothing
+    EXPECT_EQ(co->accessibleName(), "");  // announced through its buddy label, not renamed
     EXPECT_EQ(t->accessibleName(), "Points");
     EXPECT_EQ(c1->accessibleName(), "Soil, row 3");
     EXPECT_EQ(c2->accessibleName(), "Column 4, row 3");
     EXPECT_EQ(c2->findChild<QLineEdit*>()->accessibleName(), "");
     EXPECT_EQ(t->viewport()->accessibleName(), "");
     EXPECT_EQ(leer->accessibleName(), "Soil editor");
-    EXPECT_EQ(n, 6);
+    EXPECT_EQ(n, 5);
     EXPECT_EQ(beri_nama(&d), 0);
     EXPECT_EQ(beri_nama(nullptr), 0);
 }

@@ -69,6 +69,19 @@ TEST(InputTable, ViewAndColumns) {
         EXPECT_TRUE(a->isEnabled());
     }
     EXPECT_EQ(texts, (QStringList{"Copy", "Paste", "Import CSV…"}));
+    // The context menu goes through the prompter, at the point in screen coordinates.
+    QPoint wo;
+    Penanya p;
+    p.menu = [&wo](QMenu* menu, const QPoint& global) {
+        wo = global;
+        menu->actions().at(0)->trigger();
+        return menu->actions().at(0);
+    };
+    GantiPenanya g(p);
+    QApplication::clipboard()->clear();
+    m.tbl->_context_menu(QPoint(5, 6));
+    EXPECT_EQ(wo, m.tbl->t->viewport()->mapToGlobal(QPoint(5, 6)));
+    EXPECT_EQ(QApplication::clipboard()->text(), "x\r\n");
 }
 
 TEST(InputTable, CopyPasteRoundTripAndRejection) {
