@@ -22,25 +22,25 @@
 
 namespace kavreno::ui {
 
-namespace {
-
-QString q(const std::string& s) { return QString::fromStdString(s); }
-
-std::string teks(const Dok& d, const char* key, const std::string& dflt = {}) {
+std::string kolom_teks(const Dok& d, const char* key, const std::string& dflt) {
     if (!d.is_object() || !d.contains(key) || d.at(key).is_null()) return dflt;
     const Dok& v = d.at(key);
     return v.is_string() ? v.get<std::string>() : project::teks_nilai(v);
 }
 
-std::optional<double> batas(const Dok& d, const char* key) {
+std::optional<double> kolom_batas(const Dok& d, const char* key) {
     if (!d.is_object() || !d.contains(key) || !d.at(key).is_number()) return std::nullopt;
     return d.at(key).get<double>();
 }
 
-std::string jenis(const Dok& d) {
+std::string kolom_jenis(const Dok& d) {
     if (!d.is_object() || !d.contains("kind")) return "float";
-    return teks(d, "kind", "float");
+    return kolom_teks(d, "kind", "float");
 }
+
+namespace {
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
 
 const Dok& wajib_kunci(const Dok& d, const char* key) {
     if (!d.is_object() || !d.contains(key)) throw KeyError(std::string("The column has no '") + key + "'.");
@@ -52,7 +52,7 @@ std::string teks_dok(const Dok& v) { return v.is_string() ? v.get<std::string>()
 std::string attr_of(const Dok& d) { return teks_dok(wajib_kunci(d, "attr")); }
 
 std::string tip_tak_dipakai(const Dok& d) {
-    if (d.is_object() && d.contains("unused_tip")) return teks(d, "unused_tip");
+    if (d.is_object() && d.contains("unused_tip")) return kolom_teks(d, "unused_tip");
     return "Not used for this row.";
 }
 
@@ -71,7 +71,7 @@ void _force_light_table(QTableWidget* tbl) {
 }
 
 QWidget* _NumericDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const {
-    return new NumericLineEdit(QString(), parent, batas(column, "lo"), batas(column, "hi"), false);
+    return new NumericLineEdit(QString(), parent, kolom_batas(column, "lo"), kolom_batas(column, "hi"), false);
 }
 
 Dok _rget(const Dok& obj, const std::string& attr) {
@@ -85,7 +85,7 @@ void _rset(Dok& obj, const std::string& attr, const Dok& val) {
 }
 
 std::string pesan_sel(const Dok& column) {
-    const std::optional<double> lo = batas(column, "lo"), hi = batas(column, "hi");
+    const std::optional<double> lo = kolom_batas(column, "lo"), hi = kolom_batas(column, "hi");
     if (lo && hi) return "Enter a number between " + project::teks_g(*lo) + " and " + project::teks_g(*hi) + ".";
     if (lo) return "Enter a number greater than or equal to " + project::teks_g(*lo) + ".";
     if (hi) return "Enter a number less than or equal to " + project::teks_g(*hi) + ".";
@@ -133,7 +133,7 @@ DataTable::DataTable(std::vector<Kolom> columns, PegangBaris rows, std::function
             t->horizontalHeader()->setSectionResizeMode(ci, QHeaderView::Interactive);
             t->setColumnWidth(ci, static_cast<int>(d.at("width").get<double>()));
         }
-        const std::string k = jenis(d);
+        const std::string k = kolom_jenis(d);
         if (k == "float" || k == "int") t->setItemDelegateForColumn(ci, new _NumericDelegate(d, t));
     }
     pasang_gaya_tabel_tarvo(t);
@@ -159,9 +159,9 @@ void DataTable::set_rows(PegangBaris rows) {
 std::vector<QString> DataTable::_label_header() const {
     std::vector<QString> out;
     for (const Kolom& k : _cols) {
-        const std::string unit = teks(k.d, "unit");
+        const std::string unit = kolom_teks(k.d, "unit");
         const std::string label = unit.empty() ? std::string() : project::u(_system, unit);
-        const std::string h = teks(k.d, "header");
+        const std::string h = kolom_teks(k.d, "header");
         out.push_back(q(label.empty() ? h : h + " (" + label + ")"));
     }
     return out;
@@ -180,7 +180,7 @@ void DataTable::refresh() {
         for (std::size_t c = 0; c < _cols.size(); ++c) {
             const Kolom& kol = _cols[c];
             const int ci = static_cast<int>(c);
-            const std::string kind = jenis(kol.d);
+            const std::string kind = kolom_jenis(kol.d);
             const Dok value = _rget(rec, attr_of(kol.d));
             const bool usable = !kol.used || kol.used(rec);
             if (kind == "choice") {
@@ -205,7 +205,7 @@ void DataTable::refresh() {
             }
             Dok shown = value;
             if (value.is_number() && !value.is_boolean())
-                shown = project::ke_tampil(_system, teks(kol.d, "unit"), value.get<double>());
+                shown = project::ke_tampil(_system, kolom_teks(kol.d, "unit"), value.get<double>());
             QString text;
             if (shown.is_null() || (shown.is_string() && shown.get_ref<const std::string&>().empty())) text = QString();
             else if (shown.is_number() || shown.is_boolean()) text = q(fmt_num(shown));
@@ -252,7 +252,7 @@ void DataTable::_cell_changed(QTableWidgetItem* item) {
     const int r = item->row(), c = item->column();
     if (r < 0 || static_cast<std::size_t>(r) >= jumlah() || c < 0 || static_cast<std::size_t>(c) >= _cols.size()) return;
     const Kolom& kol = _cols[static_cast<std::size_t>(c)];
-    const std::string kind = jenis(kol.d);
+    const std::string kind = kolom_jenis(kol.d);
     const QString text = item->text();
     const std::string txt = text.toStdString();
     Dok value;
@@ -261,14 +261,14 @@ void DataTable::_cell_changed(QTableWidgetItem* item) {
         value = txt;
     } else {
         std::optional<double> v = project::to_float(txt);
-        const std::optional<double> lo = batas(kol.d, "lo"), hi = batas(kol.d, "hi");
+        const std::optional<double> lo = kolom_batas(kol.d, "lo"), hi = kolom_batas(kol.d, "hi");
         // Bounds first, then the whole-number conversion: a huge value never reaches a cast.
         valid = v && !angka_ambigu(txt) && (!lo || *v >= *lo) && (!hi || *v <= *hi);
         if (valid && kind == "int") {
             valid = std::trunc(*v) == *v && std::fabs(*v) <= 9007199254740992.0;
             if (valid) value = static_cast<std::int64_t>(*v);
         } else if (valid) {
-            value = project::dari_tampil(_system, teks(kol.d, "unit"), *v);
+            value = project::dari_tampil(_system, kolom_teks(kol.d, "unit"), *v);
         }
         if (!valid) {
             const std::string msg = v && angka_ambigu(txt) ? std::string(PESAN_ANGKA_AMBIGU) : pesan_sel(kol.d);

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,12 @@ public:
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     Dok column;
 };
+
+// A column description's text field (dflt when absent or null), its numeric bound (none
+// when absent or not a number) and its kind ("float" when absent).
+std::string kolom_teks(const Dok& d, const char* key, const std::string& dflt = {});
+std::optional<double> kolom_batas(const Dok& d, const char* key);
+std::string kolom_jenis(const Dok& d);
 
 // One field of a record (a map): its value, or null when absent or not a map.
 Dok _rget(const Dok& obj, const std::string& attr);

@@ -1,0 +1,132 @@
+#include "ui/bound/bound_form.hpp"
+
+#include "engine/errors.hpp"
+#include "project/teks_utf8.hpp"
+#include "ui/look/masukan.hpp"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QSpinBox>
+
+#include <cmath>
+
+namespace kavreno::ui {
+
+namespace {
+
+const Dok& wajib(const Dok& d, const char* key) {
+    if (!d.is_object() || !d.contains(key)) throw KeyError(std::string("The field description has no '") + key + "'.");
+    return d.at(key);
+}
+
+std::string teks(const Dok& v) { return v.is_string() ? v.get<std::string>() : project::teks_nilai(v); }
+
+std::optional<double> angka(const Dok& d, const char* key) {
+    if (!d.contains(key) || !d.at(key).is_number()) return std::nullopt;
+    return d.at(key).get<double>();
+}
+
+std::vector<FieldSpec> specs(const Dok& fields) {
+    std::vector<FieldSpec> out;
+    if (fields.is_array())
+        for (const Dok& d : fields) out.push_back(field_spec(d));
+    return out;
+}
+
+}  // namespace
+
+FieldSpec field_spec(const Dok& d) {
+    FieldSpec f;
+    f.key = teks(wajib(d, "key"));
+    f.label = teks(wajib(d, "label"));
+    const std::string unit = d.contains("unit") && !d.at("unit").is_null() ? teks(d.at("unit")) : "";
+    const std::string suffix = d.contains("suffix") && !d.at("suffix").is_null() ? teks(d.at("suffix")) : "";
+    f.unit = !unit.empty() ? unit : suffix;
+    f.lo = angka(d, "lo");
+    f.hi = angka(d, "hi");
+    if (d.contains("choices") && d.at("choices").is_array())
+        for (const Dok& c : d.at("choices")) {
+            if (c.is_array() && c.size() == 2) f.choices.emplace_back(c.at(0), teks(c.at(1)));
+            else f.choices.emplace_back(c, teks(c));
+        }
+    const std::string kind = d.contains("kind") && !d.at("kind").is_null() ? teks(d.at("kind")) : "";
+    f.kind = !f.choices.empty() ? "choice" : !kind.empty() ? kind : "float";
+    f.default_ = 0;
+    f.group.clear();
+    f.hint = d.contains("tip") && !d.at("tip").is_null() ? teks(d.at("tip")) : "";
+    return f;
+}
+
+BoundForm::BoundForm(PegangRekaman data_, Dok fields_, const std::string& system, std::function<void()> changed_,
+                     int kolom_maks)
+    : FieldForm(specs(fields_), data_(), system, nullptr, false, {}, false, kolom_maks), data(std::move(data_)),
+      fields(std::move(fields_)), changed(changed_ ? std::move(changed_) : [] {}), editors(_widgets) {
+    _initial_values = values();
+    _initial_data = data();
+    for (auto& [key, w] : editors) {
+        w->setObjectName(QString::fromStdString("input_" + key));
+        const std::string k = key;
+        auto simpan = [this] { _store(); };
+        // The change is noted before the store pass so that this very pass writes it.
+        auto sentuh = [this, k] {
+            _disentuh.insert(k);
+            _store();
+        };
+        if (auto* c = qobject_cast<QCheckBox*>(w)) connect(c, &QCheckBox::toggled, this, simpan);
+        else if (auto* c = qobject_cast<QComboBox*>(w)) connect(c, &QComboBox::currentIndexChanged, this, sentuh);
+        else if (auto* s = qobject_cast<QSpinBox*>(w)) connect(s, &QSpinBox::valueChanged, this, sentuh);
+        else if (auto* s = qobject_cast<QDoubleSpinBox*>(w)) connect(s, &QDoubleSpinBox::valueChanged, this, simpan);
+        else if (auto* l = qobject_cast<QLineEdit*>(w)) {
+            connect(l, &QLineEdit::editingFinished, this, simpan);
+            connect(l, &QLineEdit::textChanged, this, simpan);
+        }
+    }
+    _siap = true;
+}
+
+bool BoundForm::_ok(QWidget* editor, const Dok& value) {
+    if (value.is_null()) return false;
+    if (value.is_number_float() && !std::isfinite(value.get<double>())) return false;
+    auto* n = dynamic_cast<NumericLineEdit*>(editor);
+    if (!n) return true;
+    if (!n->isEnabled()) return true;
+    return n->validate_value(false);
+}
+
+void BoundForm::_store() {
+    if (!_siap) return;
+    const Dok vals = values();
+    Dok& rec = data();
+    if (!rec.is_object()) rec = Dok::object();
+    for (const auto& [key, value_ref] : vals.items()) {
+        Dok value = value_ref;
+        QWidget* ed = widget(key);
+        if (!ed) continue;
+        const bool ok = _ok(ed, value);
+        const QVariant lama = ed->property("invalid");
+        ed->setProperty("invalid", !ok);
+        // A changed mark is drawn only once the style is applied again.
+        if (!lama.isValid() || lama.toBool() != !ok) polish_ulang(ed);
+        if (!ok) continue;
+        if (_initial_data.contains(key) && _initial_values.contains(key) && value == _initial_values.at(key)) {
+            const bool pilihan = qobject_cast<QComboBox*>(ed) || qobject_cast<QSpinBox*>(ed);
+            const bool beda_awal = _initial_values.at(key) != _initial_data.at(key);
+            if (!(pilihan && beda_awal && _disentuh.count(key))) value = _initial_data.at(key);
+        }
+        rec[key] = value;
+    }
+    changed();
+}
+
+bool BoundForm::valid() {
+    _store();
+    for (auto& [key, w] : editors)
+        if (auto* n = dynamic_cast<NumericLineEdit*>(w); n && n->isEnabled()) n->validate_value(true);
+    for (auto& [key, w] : editors)
+        if (w->isEnabled() && w->property("invalid").toBool()) return false;
+    return true;
+}
+
+}  // namespace kavreno::ui

@@ -1,0 +1,50 @@
+// The one place where the window asks the user something modally: file choice, warning
+// and question boxes, popup menus. The program uses real dialogs; tests script answers.
+#pragma once
+
+#include <QMessageBox>
+#include <QPoint>
+#include <QString>
+
+#include <functional>
+
+class QAction;
+class QMenu;
+class QWidget;
+
+namespace kavreno::ui {
+
+struct Penanya {
+    // A file to open (empty when cancelled).
+    std::function<QString(QWidget* parent, const QString& title, const QString& dir, const QString& filter)>
+        pilih_berkas_buka;
+    // A warning box with one OK button.
+    std::function<void(QWidget* parent, const QString& title, const QString& text)> peringatan;
+    // A question box; the button pressed (the escape answer when closed).
+    std::function<QMessageBox::StandardButton(QWidget* parent, const QString& title, const QString& text,
+                                              QMessageBox::StandardButtons buttons,
+                                              QMessageBox::StandardButton default_button)>
+        tanya;
+    // Runs a popup menu at a global point; the chosen action or none.
+    std::function<QAction*(QMenu* menu, const QPoint& global)> menu;
+};
+
+// The real dialogs.
+Penanya penanya_asli();
+
+// The prompter in use; starts with the real dialogs.
+Penanya& penanya();
+
+// Replaces the prompter for its own lifetime (tests), restoring the previous one after.
+class GantiPenanya {
+public:
+    explicit GantiPenanya(Penanya p);
+    ~GantiPenanya();
+    GantiPenanya(const GantiPenanya&) = delete;
+    GantiPenanya& operator=(const GantiPenanya&) = delete;
+
+private:
+    Penanya lama_;
+};
+
+}  // namespace kavreno::ui
