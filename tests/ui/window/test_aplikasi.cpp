@@ -1,0 +1,112 @@
+#include "project/berkas_proyek.hpp"
+#include "project/pengaturan.hpp"
+#include "project/proyek.hpp"
+#include "ui/canvas/canvas_view.hpp"
+#include "ui/window/aplikasi.hpp"
+#include "ui/window/main_window.hpp"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace kavreno::ui;
+using kavreno::project::Dok;
+namespace pengaturan = kavreno::project::pengaturan;
+
+namespace {
+
+struct KotakTercatat {
+    std::vector<std::pair<QString, QString>> kotak;
+    KotakTercatat() {
+        atur_kotak_peringatan([this](QWidget*, const QString& j, const QString& t) { kotak.emplace_back(j, t); });
+    }
+    ~KotakTercatat() { atur_kotak_peringatan({}); }
+};
+
+}  // namespace
+
+TEST(Mulai, NoArgumentsGivesABlankProjectMaximised) {
+    KotakTercatat kotak;
+    auto w = buka_jendela(kavreno::cli::Opsi{});
+    EXPECT_TRUE(w->isMaximized());
+    EXPECT_EQ(w->project["info"]["name"], "");
+    EXPECT_EQ(w->project.size(), kavreno::project::new_project().size());
+    EXPECT_FALSE(w->modified());
+    EXPECT_FALSE(w->current_file.has_value());
+    EXPECT_TRUE(kotak.kotak.empty());
+    // The first drawing is queued, fitted, for when the event loop runs.
+    w->view->resetTransform();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_NE(w->view->transform(), QTransform());
+}
+
+TEST(Mulai, UnreadableFileKeepsTheExampleAndTheRecentFiles) {
+    KotakTercatat kotak;
+    QTemporaryDir dir;
+    const QString rusak = dir.filePath("broken.kvrno");
+    QFile f(rusak);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("{ not json");
+    f.close();
+    const auto sebelum = pengaturan::terakhir();
+    kavreno::cli::Opsi o;
+    o.example = "water";
+    o.project = rusak.toStdString();
+    auto w = buka_jendela(o);
+    ASSERT_EQ(kotak.kotak.size(), 1u);
+    EXPECT_EQ(kotak.kotak[0].first, "Open project");
+    EXPECT_TRUE(kotak.kotak[0].second.startsWith("broken.kvrno")) << kotak.kotak[0].second.toStdString();
+    const Dok contoh = kavreno::project::example_project("water");
+    EXPECT_EQ(w->project["water"], contoh["water"]);
+    EXPECT_EQ(w->project["info"], contoh["info"]);
+    EXPECT_FALSE(w->current_file.has_value());
+    EXPECT_EQ(pengaturan::terakhir(), sebelum);
+
+    // A path that does not exist: the operating system's message.
+    o.project = dir.filePath("missing.kvrno").toStdString();
+    o.example.reset();
+    auto w2 = buka_jendela(o);
+    ASSERT_EQ(kotak.kotak.size(), 2u);
+    EXPECT_EQ(kotak.kotak[1].first, "Open project");
+    EXPECT_FALSE(kotak.kotak[1].second.isEmpty());
+    EXPECT_EQ(pengaturan::terakhir(), sebelum);
+}
+
+TEST(Mulai, EmptyProjectArgumentCountsAsNone) {
+    KotakTercatat kotak;
+    kavreno::cli::Opsi o;
+    o.project = "";
+    auto w = buka_jendela(o);
+    EXPECT_TRUE(kotak.kotak.empty());
+    EXPECT_FALSE(w->current_file.has_value());
+}
+
+TEST(Mulai, OpenedFileHeadsTheRecentFiles) {
+    KotakTercatat kotak;
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("west dam.kvrno").toStdString();
+    kavreno::project::save_project(kavreno::project::example_project("slope"), path);
+    kavreno::cli::Opsi o;
+    o.example = "water";
+    o.project = path;
+    auto w = buka_jendela(o);
+    EXPECT_TRUE(kotak.kotak.empty());
+    EXPECT_EQ(w->current_file, path);
+    EXPECT_EQ(w->windowTitle(), QString::fromUtf8("west dam.kvrno \u2014 Kavreno"));
+    ASSERT_FALSE(pengaturan::terakhir().empty());
+    EXPECT_EQ(pengaturan::terakhir().front(), pengaturan::jalur_absolut(path));
+}
+
+TEST(Mulai, CreateAppConfiguresTheExistingApplication) {
+    int argc = 1;
+    char nama[] = "test";
+    char* argv[] = {nama, nullptr};
+    QApplication* app = create_app(argc, argv);
+    EXPECT_EQ(app, QCoreApplication::instance());
+    EXPECT_EQ(QApplication::applicationName(), "Kavreno");
+    EXPECT_EQ(QApplication::organizationName(), "Merunda");
+    EXPECT_FALSE(app->styleSheet().isEmpty());
+}
