@@ -331,12 +331,14 @@ TEST(MainWindow, ColourScaleOnlyForRatedSurfaces) {
     lukis();
     // Probes on the frames: the summary's left edge, the scale's right edge.
     EXPECT_EQ(img.pixelColor(58, 45), QColor("#C9C9C7"));
-    EXPECT_EQ(img.pixelColor(kanan, 60), QColor(Qt::white));
+    EXPECT_EQ(img.pixelColor(kanan, 100), QColor(Qt::white));
     Dok grid = Dok::array();
     for (double F : {1.2, 1.5, 1.9}) grid.push_back(Dok{{"F", F}});
     w.result->operator[]("grid") = grid;
     lukis();
-    EXPECT_EQ(img.pixelColor(kanan, 60), QColor("#C9C9C7"));
+    EXPECT_EQ(img.pixelColor(kanan, 100), QColor("#C9C9C7"));
+    // Below the 2D/3D box, never behind it.
+    EXPECT_EQ(img.pixelColor(kanan, 40), QColor(Qt::white));
 }
 
 TEST(MainWindow, BadDraftGivesAnEmptyCanvasAndNoMessage) {

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QScreen>
 #include <QThread>
 
 #include <cstdio>
@@ -23,6 +24,8 @@ void tunggu() {
 }
 
 void simpan(QWidget& w, const QString& dir, const QString& nama) {
+    // A virtual display has no window manager to maximise the window: fill the screen.
+    if (w.isWindow() && w.isMaximized()) w.setGeometry(w.screen()->availableGeometry());
     tunggu();
     const QString path = QDir(dir).filePath(nama + ".png");
     if (!w.grab().save(path)) std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
@@ -38,15 +41,17 @@ int main(int argc, char** argv) {
         auto w = buka_jendela(kavreno::cli::Opsi{});
         simpan(*w, out, "main_window_blank");
     }
-    kavreno::project::Dok p = kavreno::project::example_project("slope");
-    p["analysis"]["mode"] = "grid";
-    MainWindow w(&p);
-    w.showMaximized();
-    w.result = kavreno::project::run(w.project);
-    w.refresh(true);
-    simpan(w, out, "main_window_grid");
-    w.toggle_3d(true);
-    simpan(w, out, "main_window_grid_3d");
+    {
+        kavreno::project::Dok p = kavreno::project::example_project("slope");
+        p["analysis"]["mode"] = "grid";
+        MainWindow w(&p);
+        w.showMaximized();
+        w.result = kavreno::project::run(w.project);
+        w.refresh(true);
+        simpan(w, out, "main_window_grid");
+        w.toggle_3d(true);
+        simpan(w, out, "main_window_grid_3d");
+    }
     delete app;
     return 0;
 }
