@@ -25,9 +25,25 @@ struct KotakTercatat {
     ~KotakTercatat() { atur_kotak_peringatan({}); }
 };
 
+// Each start-up test gets a per-user folder of its own: tests run in parallel, and the
+// recent files one of them writes must not reach another.
+class Mulai : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(rumah_.isValid());
+        lama_ = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", rumah_.path().toUtf8());
+    }
+    void TearDown() override { qputenv("XDG_DATA_HOME", lama_); }
+
+private:
+    QTemporaryDir rumah_;
+    QByteArray lama_;
+};
+
 }  // namespace
 
-TEST(Mulai, NoArgumentsGivesABlankProjectMaximised) {
+TEST_F(Mulai, NoArgumentsGivesABlankProjectMaximised) {
     KotakTercatat kotak;
     auto w = buka_jendela(kavreno::cli::Opsi{});
     EXPECT_TRUE(w->isMaximized());
@@ -43,7 +59,7 @@ TEST(Mulai, NoArgumentsGivesABlankProjectMaximised) {
     EXPECT_NE(w->view->transform(), QTransform());
 }
 
-TEST(Mulai, UnreadableFileKeepsTheExampleAndTheRecentFiles) {
+TEST_F(Mulai, UnreadableFileKeepsTheExampleAndTheRecentFiles) {
     KotakTercatat kotak;
     QTemporaryDir dir;
     const QString rusak = dir.filePath("broken.kvrno");
@@ -51,7 +67,9 @@ TEST(Mulai, UnreadableFileKeepsTheExampleAndTheRecentFiles) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("{ not json");
     f.close();
+    pengaturan::catat_terakhir(dir.filePath("older.kvrno").toStdString());
     const auto sebelum = pengaturan::terakhir();
+    ASSERT_EQ(sebelum.size(), 1u);
     kavreno::cli::Opsi o;
     o.example = "water";
     o.project = rusak.toStdString();
@@ -75,7 +93,7 @@ TEST(Mulai, UnreadableFileKeepsTheExampleAndTheRecentFiles) {
     EXPECT_EQ(pengaturan::terakhir(), sebelum);
 }
 
-TEST(Mulai, EmptyProjectArgumentCountsAsNone) {
+TEST_F(Mulai, EmptyProjectArgumentCountsAsNone) {
     KotakTercatat kotak;
     kavreno::cli::Opsi o;
     o.project = "";
@@ -84,7 +102,7 @@ TEST(Mulai, EmptyProjectArgumentCountsAsNone) {
     EXPECT_FALSE(w->current_file.has_value());
 }
 
-TEST(Mulai, OpenedFileHeadsTheRecentFiles) {
+TEST_F(Mulai, OpenedFileHeadsTheRecentFiles) {
     KotakTercatat kotak;
     QTemporaryDir dir;
     const std::string path = dir.filePath("west dam.kvrno").toStdString();
@@ -100,7 +118,7 @@ TEST(Mulai, OpenedFileHeadsTheRecentFiles) {
     EXPECT_EQ(pengaturan::terakhir().front(), pengaturan::jalur_absolut(path));
 }
 
-TEST(Mulai, CreateAppConfiguresTheExistingApplication) {
+TEST_F(Mulai, CreateAppConfiguresTheExistingApplication) {
     int argc = 1;
     char nama[] = "test";
     char* argv[] = {nama, nullptr};
