@@ -128,3 +128,36 @@ TEST_F(Mulai, CreateAppConfiguresTheExistingApplication) {
     EXPECT_EQ(QApplication::organizationName(), "Merunda");
     EXPECT_FALSE(app->styleSheet().isEmpty());
 }
+
+namespace {
+std::vector<kavreno::cli::Opsi> g_jalan;
+int jalan_palsu(int, char**, const kavreno::cli::Opsi& o) {
+    g_jalan.push_back(o);
+    return 7;
+}
+int program(std::vector<std::string> args) {
+    std::vector<char*> argv;
+    static char nama[] = "Kavreno";
+    argv.push_back(nama);
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    return kavreno::cli::main_program(static_cast<int>(argv.size() - 1), argv.data(), true);
+}
+}  // namespace
+
+// Without a console mode the program takes the window road it was given, with the options.
+TEST(JalanJendela, OnlyWithoutAConsoleMode) {
+    kavreno::cli::atur_jalan_jendela(&jalan_palsu);
+    g_jalan.clear();
+    EXPECT_EQ(program({"--out", "x.csv"}), 7);
+    EXPECT_EQ(program({"--example", "water", "dam.kvrno"}), 7);
+    EXPECT_EQ(program({"--version"}), 0);
+    EXPECT_EQ(program({"--example", "clay"}), 2);
+    ASSERT_EQ(g_jalan.size(), 2u);
+    EXPECT_EQ(g_jalan[0].out, "x.csv");
+    EXPECT_EQ(g_jalan[1].example, "water");
+    EXPECT_EQ(g_jalan[1].project, "dam.kvrno");
+    kavreno::cli::atur_jalan_jendela(nullptr);
+    EXPECT_EQ(program({}), 1);
+    EXPECT_EQ(g_jalan.size(), 2u);
+}
