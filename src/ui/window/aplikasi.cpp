@@ -50,20 +50,12 @@ void buka_proyek_argumen(MainWindow& win, const std::string& path) {
     const QString judul = QStringLiteral("Open project");
     try {
         win.open_project(path);
-    } catch (const kavreno::OsError& e) {
-        peringatan(&win, judul, QString::fromUtf8(e.what()));
-        return;
-    } catch (const kavreno::UserError& e) {
-        peringatan(&win, judul, QString::fromUtf8(e.what()));
-        return;
-    } catch (const kavreno::TypeError& e) {
-        peringatan(&win, judul, QString::fromUtf8(e.what()));
-        return;
-    } catch (const kavreno::KeyError& e) {
-        peringatan(&win, judul, QString::fromUtf8(e.what()));
-        return;
     } catch (...) {
         const std::exception_ptr e = std::current_exception();
+        if (const auto teks = teks_galat_buka(e)) {
+            peringatan(&win, judul, QString::fromStdString(*teks));
+            return;
+        }
         project::logger_kavreno().error("Opening " + path + " failed", e);
         // The details' last line names the error's kind and its text.
         std::string rincian = project::rincian_galat(e);

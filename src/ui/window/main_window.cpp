@@ -53,6 +53,22 @@ KotakPeringatan& kotak_aktif() {
 }
 }  // namespace
 
+std::optional<std::string> teks_galat_buka(const std::exception_ptr& e) {
+    try {
+        std::rethrow_exception(e);
+    } catch (const kavreno::OsError& x) {
+        return std::string(x.what());
+    } catch (const kavreno::UserError& x) {
+        return std::string(x.what());
+    } catch (const kavreno::TypeError& x) {
+        return std::string(x.what());
+    } catch (const kavreno::KeyError& x) {
+        return std::string(x.what());
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
 void atur_kotak_peringatan(KotakPeringatan k) { kotak_aktif() = std::move(k); }
 
 void peringatan(QWidget* parent, const QString& judul, const QString& teks) {
@@ -290,16 +306,13 @@ void MainWindow::open_file() {
     if (path.isEmpty()) return;
     try {
         open_project(path.toStdString());
-        project::pengaturan::catat_terakhir(path.toStdString());
-    } catch (const kavreno::UserError& e) {
-        peringatan(this, QStringLiteral("Open project"), QString::fromUtf8(e.what()));
-    } catch (const kavreno::OsError& e) {
-        peringatan(this, QStringLiteral("Open project"), QString::fromUtf8(e.what()));
-    } catch (const kavreno::TypeError& e) {
-        peringatan(this, QStringLiteral("Open project"), QString::fromUtf8(e.what()));
-    } catch (const kavreno::KeyError& e) {
-        peringatan(this, QStringLiteral("Open project"), QString::fromUtf8(e.what()));
+    } catch (...) {
+        const auto teks = teks_galat_buka(std::current_exception());
+        if (!teks) throw;
+        peringatan(this, QStringLiteral("Open project"), QString::fromStdString(*teks));
+        return;
     }
+    project::pengaturan::catat_terakhir(path.toStdString());
 }
 
 bool MainWindow::save_file(bool) {
@@ -316,10 +329,13 @@ void MainWindow::_isi_reopen() {
             if (!_boleh_ganti()) return;
             try {
                 open_project(q.toStdString());
-                project::pengaturan::catat_terakhir(q.toStdString());
-            } catch (const kavreno::Error& e) {
-                peringatan(this, QStringLiteral("Open project"), QString::fromUtf8(e.what()));
+            } catch (...) {
+                const auto teks = teks_galat_buka(std::current_exception());
+                if (!teks) throw;
+                peringatan(this, QStringLiteral("Open project"), QString::fromStdString(*teks));
+                return;
             }
+            project::pengaturan::catat_terakhir(q.toStdString());
         });
     }
     if (menu_reopen->isEmpty()) menu_reopen->addAction(QStringLiteral("(none)"))->setEnabled(false);

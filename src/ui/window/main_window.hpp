@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <atomic>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -47,6 +48,10 @@ using sementara::PanelKoordinat;
 using KotakPeringatan = std::function<void(QWidget*, const QString&, const QString&)>;
 void atur_kotak_peringatan(KotakPeringatan k);
 void peringatan(QWidget* parent, const QString& judul, const QString& teks);
+
+// The text of a failure of reading a project file that the user is shown unchanged
+// (operating-system, value, type and key errors); nothing for any other kind.
+std::optional<std::string> teks_galat_buka(const std::exception_ptr& e);
 
 // The floating 2D/3D switch of one canvas.
 struct KotakDimensi {

@@ -4,6 +4,7 @@
 #include "ui/canvas/canvas_view.hpp"
 #include "ui/window/aplikasi.hpp"
 #include "ui/window/main_window.hpp"
+#include "kotak_uji.hpp"
 
 #include <QApplication>
 #include <QFile>
@@ -16,14 +17,6 @@ using kavreno::project::Dok;
 namespace pengaturan = kavreno::project::pengaturan;
 
 namespace {
-
-struct KotakTercatat {
-    std::vector<std::pair<QString, QString>> kotak;
-    KotakTercatat() {
-        atur_kotak_peringatan([this](QWidget*, const QString& j, const QString& t) { kotak.emplace_back(j, t); });
-    }
-    ~KotakTercatat() { atur_kotak_peringatan({}); }
-};
 
 // Each start-up test gets a per-user folder of its own: tests run in parallel, and the
 // recent files one of them writes must not reach another.

@@ -6,6 +6,7 @@
 #include "ui/drawing/kanvas_lereng.hpp"
 #include "ui/view3d/tampak3d.hpp"
 #include "ui/window/main_window.hpp"
+#include "kotak_uji.hpp"
 #include "ui_core/tampil_angka.hpp"
 
 #include <QAction>
@@ -36,15 +37,6 @@ using namespace kavreno::ui;
 using kavreno::project::Dok;
 
 namespace {
-
-// Every warning box of a test is recorded instead of shown.
-struct KotakTercatat {
-    std::vector<std::pair<QString, QString>> kotak;
-    KotakTercatat() {
-        atur_kotak_peringatan([this](QWidget*, const QString& j, const QString& t) { kotak.emplace_back(j, t); });
-    }
-    ~KotakTercatat() { atur_kotak_peringatan({}); }
-};
 
 const Dok& hasil_contoh() {
     static const Dok h = kavreno::project::run(kavreno::project::example_project("slope"));
