@@ -303,16 +303,19 @@ void MainWindow::open_file() {
     if (!_boleh_ganti()) return;
     const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Open project"), QString(),
                                                       QString::fromUtf8(FILTER));
-    if (path.isEmpty()) return;
+    if (!path.isEmpty()) _buka_berkas(path.toStdString());
+}
+
+void MainWindow::_buka_berkas(const std::string& path) {
     try {
-        open_project(path.toStdString());
+        open_project(path);
     } catch (...) {
         const auto teks = teks_galat_buka(std::current_exception());
         if (!teks) throw;
         peringatan(this, QStringLiteral("Open project"), QString::fromStdString(*teks));
         return;
     }
-    project::pengaturan::catat_terakhir(path.toStdString());
+    project::pengaturan::catat_terakhir(path);
 }
 
 bool MainWindow::save_file(bool) {
@@ -323,19 +326,9 @@ bool MainWindow::save_file(bool) {
 void MainWindow::_isi_reopen() {
     menu_reopen->clear();
     for (const std::string& f : project::pengaturan::terakhir()) {
-        const QString q = QString::fromStdString(f);
         QAction* a = menu_reopen->addAction(QString::fromStdString(display_text(f)));
-        QObject::connect(a, &QAction::triggered, this, [this, q] {
-            if (!_boleh_ganti()) return;
-            try {
-                open_project(q.toStdString());
-            } catch (...) {
-                const auto teks = teks_galat_buka(std::current_exception());
-                if (!teks) throw;
-                peringatan(this, QStringLiteral("Open project"), QString::fromStdString(*teks));
-                return;
-            }
-            project::pengaturan::catat_terakhir(q.toStdString());
+        QObject::connect(a, &QAction::triggered, this, [this, f] {
+            if (_boleh_ganti()) _buka_berkas(f);
         });
     }
     if (menu_reopen->isEmpty()) menu_reopen->addAction(QStringLiteral("(none)"))->setEnabled(false);

@@ -213,6 +213,9 @@ protected:
 private:
     // Installs another whole document without an undo step (new, example, opened file).
     void _ganti_proyek(Dok baru, std::optional<std::string> path);
+    // Opens a file chosen by the user: a failure is a warning "Open project", a success
+    // heads the recent files.
+    void _buka_berkas(const std::string& path);
     // Whether the document may be dropped: refused while it holds changes.
     bool _boleh_ganti();
     // The status message of an operation that this build does not offer yet.
