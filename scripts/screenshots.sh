@@ -8,10 +8,13 @@ out=$build/screens
 if ! command -v Xvfb >/dev/null 2>&1 || ! command -v xauth >/dev/null 2>&1; then
   DEBIAN_FRONTEND=noninteractive apt-get install -y xvfb xauth
 fi
-ninja -C "$build" ui_gallery
+ninja -C "$build" ui_gallery window_shots
 mkdir -p "$out"
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
 # xvfb-run picks a free display and its own authority file, and stops the server after.
 HOME=$home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config QT_QPA_PLATFORM=xcb \
   xvfb-run -a -s "-screen 0 1600x1000x24" "$build/tests/ui/ui_gallery" "$out"
+# The main window: a blank project, the slope example with a grid result, its 3-D page.
+HOME=$home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config QT_QPA_PLATFORM=xcb \
+  xvfb-run -a -s "-screen 0 1600x1000x24" "$build/tests/ui/window/window_shots" "$out"

@@ -229,6 +229,12 @@ int batch_cli(const Opsi& args) {
     return 0;
 }
 
+namespace {
+JalanJendela jalan_jendela_ = nullptr;
+}  // namespace
+
+void atur_jalan_jendela(JalanJendela jalan) { jalan_jendela_ = jalan; }
+
 int main_program(int argc, char** argv, bool jendela) {
     if (engine::paralel::apakah_pekerja(argc, argv)) return engine::paralel::worker_main(argc, argv);
     // Standard streams carry UTF-8 bytes on this platform whether or not they are a
@@ -255,6 +261,7 @@ int main_program(int argc, char** argv, bool jendela) {
         }
         if ((o.script && !o.script->empty()) || o.shell) return commands(o);
         if (o.batch) return batch_cli(o);
+        if (jalan_jendela_ != nullptr) return jalan_jendela_(argc, argv, o);
         tulis(2, jendela ? "The Kavreno window is not part of this build yet; use kavreno-cli --batch or --check-run.\n"
                          : "The window is not part of this build yet; use --batch or --check-run.\n");
         return 1;

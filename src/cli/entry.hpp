@@ -42,6 +42,12 @@ int check_run(const std::vector<std::string>& args);
 // written gives 1 and a "Cannot write" line on standard error.
 int batch_cli(const Opsi& args);
 
+// The window road, given by the executables that carry the window: it gets the program's
+// arguments and the parsed options and returns the exit status. The console library
+// itself has no window; without a road the window mode says so and ends with 1.
+using JalanJendela = int (*)(int argc, char** argv, const Opsi& opsi);
+void atur_jalan_jendela(JalanJendela jalan);
+
 // The program: `jendela` is true for the window executable.
 int main_program(int argc, char** argv, bool jendela);
 

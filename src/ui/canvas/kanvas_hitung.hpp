@@ -2,6 +2,8 @@
 // grid lines, ruler ticks and labels, read-out placement, pan steps and the scene reach.
 #pragma once
 
+#include "ui/look/gaya.hpp"
+
 #include <QColor>
 #include <QLineF>
 #include <QPoint>
@@ -23,9 +25,8 @@ inline constexpr double PX_PER_M = 12.0;
 
 // Sizes and colours of the window look that the canvas paints with. They equal the
 // palette and metrics of the window's visual system.
-inline constexpr int RULER_TOP = 20;   // height of the x ruler band, px
-inline constexpr int RULER_LEFT = 46;  // width of the elevation ruler band, px
-inline constexpr int FS_AXIS = 9;      // point size of ruler labels and marker letters
+// RULER_TOP (height of the x ruler band), RULER_LEFT (width of the elevation ruler band)
+// and FS_AXIS (point size of ruler labels and marker letters) come from the size grid.
 inline constexpr const char* WARNA_RULER_BG = "#F1F2F3";
 inline constexpr const char* WARNA_RULER_TEXT = "#4A555E";
 inline constexpr const char* WARNA_RULER_LINE = "#A9B2B9";

@@ -1,0 +1,43 @@
+// The window road of the program: the application object with the program's identity,
+// look and input rules, and the start-up that opens the main window.
+#pragma once
+
+#include "cli/entry.hpp"
+
+#include <QApplication>
+
+#include <memory>
+
+class QSplashScreen;
+
+namespace kavreno::ui {
+
+class MainWindow;
+class Pengait;
+
+// The application object: an error that escapes the handling of an event or a signal is
+// handed to the unhandled-error hook instead of ending the program.
+class AplikasiKavreno : public QApplication {
+public:
+    AplikasiKavreno(int& argc, char** argv);
+    bool notify(QObject* receiver, QEvent* event) override;
+    std::shared_ptr<Pengait> pengait;
+};
+
+// Pass-through scale rounding, then the existing application object or a new one, its
+// name "Kavreno" and organisation "Merunda", the application icon, and the whole look
+// (light palette, style sheet, select-all, table guard, first click, mnemonics, wheel).
+QApplication* create_app(int& argc, char** argv);
+
+// Start-up steps from recording the history to the queued first drawing: the window on
+// the example of `example` or a blank project, shown maximised, the splash finished, the
+// project of the command line opened (an empty path counts as none; a failure is a
+// warning "Open project" and the window keeps its project; only a success heads the
+// recent files), and one fitted drawing queued for when the event loop starts.
+std::unique_ptr<MainWindow> buka_jendela(const cli::Opsi& opsi, QSplashScreen* splash = nullptr);
+
+// The whole window road: logging, the error hook, the application object, the splash,
+// the window, then the event loop, whose result it returns.
+int jalan_jendela(int argc, char** argv, const cli::Opsi& opsi);
+
+}  // namespace kavreno::ui

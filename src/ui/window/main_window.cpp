@@ -1,0 +1,360 @@
+// The main window's state and layout, and the least form of the operations that later
+// parts of the window fill in.
+#include "ui/window/main_window.hpp"
+
+#include "app/sesi.hpp"
+#include "engine/errors.hpp"
+#include "project/berkas_proyek.hpp"
+#include "project/proyek.hpp"
+#include "project/riwayat.hpp"
+#include "ui/canvas/canvas_view.hpp"
+#include "ui/look/gaya.hpp"
+#include "ui/look/tabel.hpp"
+#include "ui/view3d/tampak3d.hpp"
+#include "ui/window/jendela_hitung.hpp"
+#include "ui/drawing/kanvas_lereng.hpp"
+#include "ui_core/tampil_angka.hpp"
+#include "project/units.hpp"
+#include "project/pengaturan.hpp"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QButtonGroup>
+#include <QFileDialog>
+#include <QFrame>
+#include <QGraphicsScene>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace kavreno::ui {
+
+namespace {
+
+// A path as one word of the command language: quoted when it holds a blank, tab, quote or "=".
+std::string kata_jalur(const std::string& s) {
+    if (s.find_first_of(" \t\"'=") == std::string::npos && !s.empty()) return s;
+    if (s.find('"') == std::string::npos) return "\"" + s + "\"";
+    return "'" + s + "'";
+}
+
+}  // namespace
+
+namespace {
+KotakPeringatan& kotak_aktif() {
+    static KotakPeringatan k;
+    return k;
+}
+}  // namespace
+
+std::optional<std::string> teks_galat_buka(const std::exception_ptr& e) {
+    try {
+        std::rethrow_exception(e);
+    } catch (const kavreno::OsError& x) {
+        return std::string(x.what());
+    } catch (const kavreno::UserError& x) {
+        return std::string(x.what());
+    } catch (const kavreno::TypeError& x) {
+        return std::string(x.what());
+    } catch (const kavreno::KeyError& x) {
+        return std::string(x.what());
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+void atur_kotak_peringatan(KotakPeringatan k) { kotak_aktif() = std::move(k); }
+
+void peringatan(QWidget* parent, const QString& judul, const QString& teks) {
+    if (kotak_aktif()) {
+        kotak_aktif()(parent, judul, teks);
+        return;
+    }
+    // Plain text: a file name with angle brackets is shown as typed.
+    QMessageBox box(QMessageBox::Warning, judul, teks, QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+MainWindow::MainWindow(const Dok* p, QWidget* parent) : QMainWindow(parent) {
+    // 2. The table look for every table; installing twice does nothing.
+    if (auto* app = QCoreApplication::instance()) pasang_penjaga_tabel(app);
+
+    // 3. Document state: the window works on its own copy.
+    const bool kosong = p == nullptr || p->is_null() || (p->is_object() && p->empty());
+    project = kosong ? project::new_project() : *p;
+    saved_state = project;
+
+    // 4. The 2-D canvas.
+    scene = new QGraphicsScene(this);
+    view = new CanvasView(scene);
+    view->setMinimumSize(320, 320);
+    view->setBackgroundBrush(QColor(QString::fromStdString(warna_palet(LIGHT(), "canvas"))));
+
+    // 5. Menus, then the toolbar over the same actions.
+    _build_menu();
+    _build_toolbar();
+
+    // 6. The content column.
+    auto* isi = new QWidget;
+    isi->setObjectName("ContentArea");
+    auto* kolom = new QVBoxLayout(isi);
+    kolom->setContentsMargins(8, 4, 8, 8);
+    kolom->setSpacing(2);
+    kolom->addWidget(_build_stage_strip());
+
+    // 7. The page stack: the drawing, then the 3-D view.
+    view3d = new Tampak3D;
+    tumpuk = new QStackedWidget;
+    tumpuk->addWidget(view);
+    tumpuk->addWidget(view3d);
+    kolom->addWidget(tumpuk, 1);
+
+    // 8. The central widget: sidebar flush against the content column.
+    auto* tengah = new QWidget;
+    auto* baris = new QHBoxLayout(tengah);
+    baris->setContentsMargins(0, 0, 0, 0);
+    baris->setSpacing(0);
+    baris->addWidget(_build_sidebar());
+    baris->addWidget(isi, 1);
+    setCentralWidget(tengah);
+
+    // 9. The floating 2D/3D switch over each canvas.
+    for (QWidget* kanvas : {static_cast<QWidget*>(view), static_cast<QWidget*>(view3d)}) {
+        auto* kotak = new QFrame(kanvas);
+        kotak->setObjectName("KotakDimensi");
+        auto* lay = new QHBoxLayout(kotak);
+        lay->setContentsMargins(3, 3, 3, 3);
+        lay->setSpacing(2);
+        auto* grup = new QButtonGroup(kotak);
+        grup->setExclusive(true);
+        const std::pair<const char*, const char*> tombol[] = {
+            {"2D", "2D drawing (edit)"},
+            {"3D", "3D view: anchors, nails and piles repeat at their spacing (F3)"}};
+        for (int id = 0; id < 2; ++id) {
+            auto* b = new QPushButton(QString::fromUtf8(tombol[id].first), kotak);
+            b->setObjectName("SegButton");
+            b->setCheckable(true);
+            b->setFixedSize(30, 21);
+            b->setToolTip(QString::fromUtf8(tombol[id].second));
+            lay->addWidget(b);
+            grup->addButton(b, id);
+        }
+        grup->button(0)->setChecked(true);
+        QObject::connect(grup, &QButtonGroup::idClicked, this, [this](int id) { toggle_3d(id == 1); });
+        _kotak_dimensi.push_back({kanvas, kotak, grup});
+        kanvas->installEventFilter(this);
+    }
+
+    // 10. The card, hidden.
+    kartu = new KartuFS(view);
+    kartu->hide();
+
+    // 11. The coordinate panel, hidden; OK or Cancel with nothing pending only hides it.
+    panel_koord = new PanelKoordinat(view);
+    panel_koord->hide();
+    panel_koord->selesai = [this](bool ok) {
+        if (_tunda_gambar) _selesai_gambar(ok);
+        else panel_koord->tutup();
+    };
+
+    // 12. Canvas callbacks.
+    view->on_double_click = [this](QPointF q) { _klik_ganda_kanvas(q); };
+    _sorot_item = nullptr;
+    _objek_kanvas.reset();
+    view->lapis_atas = [this](QPainter& pr, int x, int y, double sk) { _lukis_lapis_atas(pr, x, y, sk); };
+
+    // 13. The status bar.
+    status_message = new QLabel(QStringLiteral("Ready"));
+    status_message->setTextFormat(Qt::PlainText);
+    statusBar()->addWidget(status_message, 1);
+    status_coord = new QLabel(QStringLiteral("x = \u2014, y = \u2014"));
+    status_coord->setMinimumWidth(170);
+    status_units = new QLabel;
+    statusBar()->addPermanentWidget(status_coord);
+    statusBar()->addPermanentWidget(status_units);
+    statusBar()->setMinimumHeight(26);
+
+    // 14. The "Command" toggle mirrors the action both ways; an equal state emits
+    // nothing, so the pair never loops.
+    tgl_cmd_btn = new QToolButton;
+    tgl_cmd_btn->setObjectName("StatusToggle");
+    tgl_cmd_btn->setText(QStringLiteral("Command"));
+    tgl_cmd_btn->setCheckable(true);
+    tgl_cmd_btn->setCursor(Qt::PointingHandCursor);
+    tgl_cmd_btn->setToolTip(QStringLiteral(
+        "Command Line: build, change and analyse the project with text commands. The same commands drive "
+        "the MCP server for AI assistants."));
+    QObject::connect(tgl_cmd_btn, &QToolButton::toggled, tgl_cmd, &QAction::setChecked);
+    QObject::connect(tgl_cmd, &QAction::toggled, tgl_cmd_btn, &QToolButton::setChecked);
+    statusBar()->addPermanentWidget(tgl_cmd_btn);
+
+    // 15.–17.
+    view->on_cursor = [this](QPointF q) { _kursor(q); };
+    resize(1280, 880);
+    refresh(true);
+
+    // 18. The bridge.
+    _mcp_live = std::make_unique<LiveServer>(
+        this, [this](const std::string& tool, const Dok& args, long long pid) { return _mcp_alat(tool, args, pid); });
+}
+
+MainWindow::~MainWindow() {
+    // The canvas callbacks reach into this window; none may run while it is torn down.
+    if (view) {
+        view->lapis_atas = nullptr;
+        view->on_cursor = nullptr;
+        view->on_double_click = nullptr;
+    }
+    for (const KotakDimensi& k : _kotak_dimensi) k.kanvas->removeEventFilter(this);
+    _kotak_dimensi.clear();
+    if (_mcp_live) _mcp_live->close();
+}
+
+bool MainWindow::modified() const { return !app::sama_nilai(project, saved_state); }
+
+void MainWindow::open_project(const std::string& path) {
+    Dok baru = project::load_project(path);
+    project = baru;
+    saved_state = std::move(baru);
+    current_file = path;
+    undo_stack.clear();
+    redo_stack.clear();
+    result.reset();
+    kartu->hide();
+    refresh(true);
+    if (!_riwayat_diam) project::riwayat::catat("open " + kata_jalur(path), "gui");
+}
+
+// ---- the least form of the operations of later parts
+
+void MainWindow::belum(const QString& apa) {
+    status_message->setText(apa + QStringLiteral(" is not part of this build yet."));
+}
+
+void MainWindow::open_step(const std::string& key) {
+    _jurnal.clear();
+    current_step = key;
+    refresh_state();
+    for (auto& [k, b] : nav) b->setChecked(k == key);
+    draw_project(project);
+    belum(QStringLiteral("The step dialog"));
+}
+
+void MainWindow::_kursor(QPointF p) {
+    const std::string s = sistem_proyek(project);
+    const double f = project::factor(s, "length");
+    const double x = p.x() / CanvasView::PX_PER_M;
+    const double y = -p.y() / (CanvasView::PX_PER_M * view->hm);
+    status_coord->setText(QString::fromStdString("x = " + fmt_num(x * f, ".2f") + ", y = " + fmt_num(y * f, ".2f") +
+                                                 " " + project::u(s, "length")));
+}
+
+void MainWindow::toggle_command_line(bool) { belum(QStringLiteral("The Command Line")); }
+void MainWindow::open_batch() { belum(QStringLiteral("The batch run")); }
+void MainWindow::open_report() { belum(QStringLiteral("The report builder")); }
+void MainWindow::show_help() { belum(QStringLiteral("The workflow guide")); }
+void MainWindow::show_about() { belum(QStringLiteral("The About box")); }
+void MainWindow::drawing_settings() { belum(QStringLiteral("The Drawing Settings dialog")); }
+void MainWindow::toggle_reinf_forces(std::optional<bool>) {
+    // The check follows the project's setting until the setting can be changed here.
+    refresh_state();
+    belum(QStringLiteral("Switching the force diagrams"));
+}
+void MainWindow::copy_view() { belum(QStringLiteral("Copy View")); }
+void MainWindow::add_view_picture() { belum(QStringLiteral("Add View to Report")); }
+void MainWindow::undo() { belum(QStringLiteral("Undo")); }
+void MainWindow::redo() { belum(QStringLiteral("Redo")); }
+void MainWindow::run_analysis() { belum(QStringLiteral("Run Analysis")); }
+
+void MainWindow::_ganti_proyek(Dok baru, std::optional<std::string> path) {
+    project = baru;
+    saved_state = std::move(baru);
+    current_file = std::move(path);
+    undo_stack.clear();
+    redo_stack.clear();
+    result.reset();
+    kartu->hide();
+    refresh(true);
+}
+
+bool MainWindow::_boleh_ganti() {
+    // Nothing may drop changes that cannot be saved yet.
+    if (!modified()) return true;
+    status_message->setText(QStringLiteral("The project has unsaved changes; they are kept."));
+    return false;
+}
+
+void MainWindow::new_project() {
+    if (_boleh_ganti()) _ganti_proyek(project::new_project(), std::nullopt);
+}
+
+void MainWindow::load_example(const std::string& kind) {
+    if (_boleh_ganti()) _ganti_proyek(project::example_project(kind), std::nullopt);
+}
+
+void MainWindow::open_file() {
+    if (!_boleh_ganti()) return;
+    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Open project"), QString(),
+                                                      QString::fromUtf8(FILTER));
+    if (!path.isEmpty()) _buka_berkas(path.toStdString());
+}
+
+void MainWindow::_buka_berkas(const std::string& path) {
+    try {
+        open_project(path);
+    } catch (...) {
+        const auto teks = teks_galat_buka(std::current_exception());
+        if (!teks) throw;
+        peringatan(this, QStringLiteral("Open project"), QString::fromStdString(*teks));
+        return;
+    }
+    project::pengaturan::catat_terakhir(path);
+}
+
+bool MainWindow::save_file(bool) {
+    belum(QStringLiteral("Saving"));
+    return false;
+}
+
+void MainWindow::_isi_reopen() {
+    menu_reopen->clear();
+    for (const std::string& f : project::pengaturan::terakhir()) {
+        QAction* a = menu_reopen->addAction(QString::fromStdString(display_text(f)));
+        QObject::connect(a, &QAction::triggered, this, [this, f] {
+            if (_boleh_ganti()) _buka_berkas(f);
+        });
+    }
+    if (menu_reopen->isEmpty()) menu_reopen->addAction(QStringLiteral("(none)"))->setEnabled(false);
+}
+
+void MainWindow::set_height_multiplier(double k) {
+    HM = k;
+    view->hm = k;
+    refresh(true);
+}
+
+void MainWindow::import_interfaces() { belum(QStringLiteral("Importing interfaces")); }
+void MainWindow::import_guides() { belum(QStringLiteral("Importing a background drawing")); }
+void MainWindow::clear_guides() { belum(QStringLiteral("Clearing the background drawing")); }
+void MainWindow::export_interfaces() { belum(QStringLiteral("Exporting interfaces")); }
+void MainWindow::_klik_ganda_kanvas(QPointF) {}
+void MainWindow::_selesai_gambar(bool) {
+    view->pemilih = nullptr;
+    view->selesai_pilih = nullptr;
+    view->gerak_pilih = nullptr;
+    panel_koord->tutup();
+    _tunda_gambar.reset();
+}
+
+Dok MainWindow::_mcp_alat(const std::string&, const Dok&, long long) {
+    return Dok{{"ok", false}, {"error", "The window does not run MCP tools in this build."}};
+}
+
+}  // namespace kavreno::ui

@@ -1,0 +1,156 @@
+#include "project/berkas_proyek.hpp"
+#include "project/pengaturan.hpp"
+#include "project/proyek.hpp"
+#include "ui/canvas/canvas_view.hpp"
+#include "ui/window/aplikasi.hpp"
+#include "ui/window/main_window.hpp"
+#include "kotak_uji.hpp"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace kavreno::ui;
+using kavreno::project::Dok;
+namespace pengaturan = kavreno::project::pengaturan;
+
+namespace {
+
+// Each start-up test gets a per-user folder of its own: tests run in parallel, and the
+// recent files one of them writes must not reach another.
+class Mulai : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(rumah_.isValid());
+        lama_ = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", rumah_.path().toUtf8());
+    }
+    void TearDown() override { qputenv("XDG_DATA_HOME", lama_); }
+
+private:
+    QTemporaryDir rumah_;
+    QByteArray lama_;
+};
+
+}  // namespace
+
+TEST_F(Mulai, NoArgumentsGivesABlankProjectMaximised) {
+    KotakTercatat kotak;
+    auto w = buka_jendela(kavreno::cli::Opsi{});
+    EXPECT_TRUE(w->isMaximized());
+    EXPECT_EQ(w->project["info"]["name"], "");
+    EXPECT_EQ(w->project.size(), kavreno::project::new_project().size());
+    EXPECT_FALSE(w->modified());
+    EXPECT_FALSE(w->current_file.has_value());
+    EXPECT_TRUE(kotak.kotak.empty());
+    // The first drawing is queued, fitted, for when the event loop runs.
+    w->view->resetTransform();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_NE(w->view->transform(), QTransform());
+}
+
+TEST_F(Mulai, UnreadableFileKeepsTheExampleAndTheRecentFiles) {
+    KotakTercatat kotak;
+    QTemporaryDir dir;
+    const QString rusak = dir.filePath("broken.kvrno");
+    QFile f(rusak);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("{ not json");
+    f.close();
+    pengaturan::catat_terakhir(dir.filePath("older.kvrno").toStdString());
+    const auto sebelum = pengaturan::terakhir();
+    ASSERT_EQ(sebelum.size(), 1u);
+    kavreno::cli::Opsi o;
+    o.example = "water";
+    o.project = rusak.toStdString();
+    auto w = buka_jendela(o);
+    ASSERT_EQ(kotak.kotak.size(), 1u);
+    EXPECT_EQ(kotak.kotak[0].first, "Open project");
+    EXPECT_TRUE(kotak.kotak[0].second.startsWith("broken.kvrno")) << kotak.kotak[0].second.toStdString();
+    const Dok contoh = kavreno::project::example_project("water");
+    EXPECT_EQ(w->project["water"], contoh["water"]);
+    EXPECT_EQ(w->project["info"], contoh["info"]);
+    EXPECT_FALSE(w->current_file.has_value());
+    EXPECT_EQ(pengaturan::terakhir(), sebelum);
+
+    // A path that does not exist: the operating system's message.
+    o.project = dir.filePath("missing.kvrno").toStdString();
+    o.example.reset();
+    auto w2 = buka_jendela(o);
+    ASSERT_EQ(kotak.kotak.size(), 2u);
+    EXPECT_EQ(kotak.kotak[1].first, "Open project");
+    EXPECT_FALSE(kotak.kotak[1].second.isEmpty());
+    EXPECT_EQ(pengaturan::terakhir(), sebelum);
+}
+
+TEST_F(Mulai, EmptyProjectArgumentCountsAsNone) {
+    KotakTercatat kotak;
+    kavreno::cli::Opsi o;
+    o.project = "";
+    auto w = buka_jendela(o);
+    EXPECT_TRUE(kotak.kotak.empty());
+    EXPECT_FALSE(w->current_file.has_value());
+}
+
+TEST_F(Mulai, OpenedFileHeadsTheRecentFiles) {
+    KotakTercatat kotak;
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("west dam.kvrno").toStdString();
+    kavreno::project::save_project(kavreno::project::example_project("slope"), path);
+    kavreno::cli::Opsi o;
+    o.example = "water";
+    o.project = path;
+    auto w = buka_jendela(o);
+    EXPECT_TRUE(kotak.kotak.empty());
+    EXPECT_EQ(w->current_file, path);
+    EXPECT_EQ(w->windowTitle(), QString::fromUtf8("west dam.kvrno \u2014 Kavreno"));
+    ASSERT_FALSE(pengaturan::terakhir().empty());
+    EXPECT_EQ(pengaturan::terakhir().front(), pengaturan::jalur_absolut(path));
+}
+
+TEST_F(Mulai, CreateAppConfiguresTheExistingApplication) {
+    int argc = 1;
+    char nama[] = "test";
+    char* argv[] = {nama, nullptr};
+    QApplication* app = create_app(argc, argv);
+    EXPECT_EQ(app, QCoreApplication::instance());
+    EXPECT_EQ(QApplication::applicationName(), "Kavreno");
+    EXPECT_EQ(QApplication::organizationName(), "Merunda");
+    EXPECT_FALSE(app->styleSheet().isEmpty());
+}
+
+namespace {
+std::vector<kavreno::cli::Opsi> g_jalan;
+int jalan_palsu(int, char**, const kavreno::cli::Opsi& o) {
+    g_jalan.push_back(o);
+    return 7;
+}
+int program(std::vector<std::string> args) {
+    std::vector<char*> argv;
+    static char nama[] = "Kavreno";
+    argv.push_back(nama);
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    return kavreno::cli::main_program(static_cast<int>(argv.size() - 1), argv.data(), true);
+}
+}  // namespace
+
+// Without a console mode the program takes the window road it was given, with the options.
+TEST(JalanJendela, OnlyWithoutAConsoleMode) {
+    kavreno::cli::atur_jalan_jendela(&jalan_palsu);
+    g_jalan.clear();
+    EXPECT_EQ(program({"--out", "x.csv"}), 7);
+    EXPECT_EQ(program({"--example", "water", "dam.kvrno"}), 7);
+    EXPECT_EQ(program({"--version"}), 0);
+    EXPECT_EQ(program({"--example", "clay"}), 2);
+    ASSERT_EQ(g_jalan.size(), 2u);
+    EXPECT_EQ(g_jalan[0].out, "x.csv");
+    EXPECT_EQ(g_jalan[1].example, "water");
+    EXPECT_EQ(g_jalan[1].project, "dam.kvrno");
+    kavreno::cli::atur_jalan_jendela(nullptr);
+    EXPECT_EQ(program({}), 1);
+    EXPECT_EQ(g_jalan.size(), 2u);
+}

@@ -1,0 +1,463 @@
+#include "bits.hpp"
+#include "project/berkas_proyek.hpp"
+#include "project/hitung.hpp"
+#include "project/proyek.hpp"
+#include "ui/canvas/canvas_view.hpp"
+#include "ui/drawing/kanvas_lereng.hpp"
+#include "ui/view3d/tampak3d.hpp"
+#include "ui/window/main_window.hpp"
+#include "kotak_uji.hpp"
+#include "ui_core/tampil_angka.hpp"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QFrame>
+#include <QGraphicsRectItem>
+#include <QGraphicsScene>
+#include <QImage>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace kavreno::ui;
+using kavreno::project::Dok;
+
+namespace {
+
+const Dok& hasil_contoh() {
+    static const Dok h = kavreno::project::run(kavreno::project::example_project("slope"));
+    return h;
+}
+
+QMenu* menu(MainWindow& w, const QString& judul) {
+    for (QAction* a : w.menuBar()->actions())
+        if (a->text() == judul) return a->menu();
+    return nullptr;
+}
+
+QAction* entri(QMenu* m, const QString& teks) {
+    for (QAction* a : m->actions())
+        if (a->text() == teks) return a;
+    return nullptr;
+}
+
+std::vector<QPushButton*> tercentang(MainWindow& w) {
+    std::vector<QPushButton*> v;
+    for (auto& [k, b] : w.nav)
+        if (b->isChecked()) v.push_back(b);
+    return v;
+}
+
+// Whether the overlay paints anything on a blank image of the viewport's size.
+bool lapis_melukis(MainWindow& w) {
+    QImage img(800, 600, QImage::Format_ARGB32);
+    img.fill(Qt::white);
+    const QImage kosong = img;
+    QPainter pr(&img);
+    w._lukis_lapis_atas(pr, 58, 32, 1.0);
+    pr.end();
+    return img != kosong;
+}
+
+}  // namespace
+
+TEST(MainWindow, FreshWindow) {
+    MainWindow w;
+    EXPECT_EQ(w.size(), QSize(1280, 880));
+    EXPECT_EQ(w.status_message->text(), "Ready");
+    EXPECT_EQ(w.status_message->textFormat(), Qt::PlainText);
+    EXPECT_EQ(w.status_coord->text(), QString::fromUtf8("x = \u2014, y = \u2014"));
+    EXPECT_EQ(w.status_units->text(), QString::fromUtf8("SI \u00b7 kN, m, kPa"));
+    EXPECT_FALSE(w.modified());
+    EXPECT_FALSE(w.current_file.has_value());
+    EXPECT_FALSE(w.result.has_value());
+    EXPECT_EQ(w.current_step, "project");
+    EXPECT_EQ(w.tumpuk->currentIndex(), 0);
+    EXPECT_EQ(w.tumpuk->widget(0), w.view);
+    EXPECT_EQ(w.tumpuk->widget(1), w.view3d);
+    ASSERT_EQ(w._kotak_dimensi.size(), 2u);
+    for (const KotakDimensi& k : w._kotak_dimensi) {
+        EXPECT_EQ(k.kotak->objectName(), "KotakDimensi");
+        EXPECT_TRUE(k.grup->button(0)->isChecked());
+        EXPECT_FALSE(k.grup->button(1)->isChecked());
+        EXPECT_EQ(k.grup->button(1)->toolTip(), "3D view: anchors, nails and piles repeat at their spacing (F3)");
+    }
+    EXPECT_TRUE(w.kartu->isHidden());
+    EXPECT_TRUE(w.panel_koord->isHidden());
+    EXPECT_EQ(w.kartu->parentWidget(), w.view);
+    EXPECT_EQ(w.windowTitle(), QString::fromUtf8("Untitled \u2014 Kavreno"));
+    EXPECT_FALSE(w.act_undo->isEnabled());
+    EXPECT_FALSE(w.act_redo->isEnabled());
+    EXPECT_FALSE(w._mcp_live->listening);
+    EXPECT_EQ(w.centralWidget()->findChild<QWidget*>("ContentArea")->parentWidget(), w.centralWidget());
+}
+
+TEST(MainWindow, WorksOnACopyAndComparesByValue) {
+    Dok p = kavreno::project::example_project("water");
+    MainWindow w(&p);
+    p["info"]["name"] = "changed by the caller";
+    EXPECT_EQ(w.project["info"]["name"], "Embankment slope \u2014 input example");
+    EXPECT_FALSE(w.modified());
+    // An integer equals the real of the same value; key order does not count.
+    w.saved_state["geometry"]["x_min"] = 0;
+    w.project["geometry"]["x_min"] = 0.0;
+    Dok info = Dok::object();
+    for (auto it = w.project["info"].rbegin(); it != w.project["info"].rend(); ++it) info[it.key()] = it.value();
+    w.project["info"] = info;
+    EXPECT_FALSE(w.modified());
+    w.project["geometry"]["x_min"] = 0.5;
+    EXPECT_TRUE(w.modified());
+    w.refresh_state();
+    EXPECT_EQ(w.windowTitle(), QString::fromUtf8("*Embankment slope \u2014 input example \u2014 Kavreno"));
+    // An empty record counts as none.
+    const Dok kosong = Dok::object();
+    MainWindow w2(&kosong);
+    EXPECT_EQ(w2.project.size(), kavreno::project::new_project().size());
+}
+
+TEST(MainWindow, Menus) {
+    MainWindow w;
+    QStringList judul;
+    for (QAction* a : w.menuBar()->actions()) judul << a->text();
+    EXPECT_EQ(judul, QStringList({"&File", "&Edit", "&Data", "&View", "&Analysis", "&Results", "&Help"}));
+    const std::pair<QAction*, const char*> pintas[] = {
+        {w.act_new, "Ctrl+N"},     {w.act_open, "Ctrl+O"},    {w.act_save, "Ctrl+S"}, {w.export_action, "Ctrl+P"},
+        {w.act_undo, "Ctrl+Z"},    {w.act_redo, "Ctrl+Y"},    {w.zoom_in, "Ctrl++"},  {w.zoom_out, "Ctrl+-"},
+        {w.fit_action, "Ctrl+0"},  {w.act_3d, "F3"},          {w.tgl_cmd, "Ctrl+L"},  {w.check_action, "F8"},
+        {w.run_action, "F9"}};
+    for (const auto& [a, k] : pintas) EXPECT_EQ(a->shortcut(), QKeySequence(QString::fromUtf8(k))) << k;
+    QMenu* file = menu(w, "&File");
+    EXPECT_EQ(entri(file, "Save &As\u2026")->shortcut(), QKeySequence("Ctrl+Shift+S"));
+    EXPECT_EQ(entri(file, "Exit")->shortcut(), QKeySequence("Alt+F4"));
+    EXPECT_TRUE(entri(file, "Exit")->icon().isNull());
+
+    QMenu* data = menu(w, "&Data");
+    ASSERT_EQ(data->actions().size(), 9);
+    EXPECT_EQ(data->actions().front()->text(), "Project Information");
+    EXPECT_EQ(data->actions().back()->text(), "Water");
+    data->actions()[3]->trigger();
+    EXPECT_EQ(w.current_step, "geometry");
+
+    // A title with "&" is shown with it and makes no mnemonic.
+    QMenu probe;
+    QAction* amp = w._action(&probe, QString::fromStdString(display_text("Soil & Rock")), {}, [] {});
+    EXPECT_EQ(amp->iconText(), "Soil & Rock");
+
+    // Height multiplier: 1× … 5×, exclusive, 1× checked.
+    QMenu* lihat = menu(w, "&View");
+    QMenu* hm = entri(lihat, "Height multiplier")->menu();
+    QStringList label;
+    for (QAction* a : hm->actions()) label << a->text();
+    EXPECT_EQ(label, QStringList({"1\u00d7", "1.5\u00d7", "2\u00d7", "3\u00d7", "5\u00d7"}));
+    EXPECT_TRUE(hm->actions()[0]->isChecked());
+    hm->actions()[2]->trigger();
+    EXPECT_EQ(w.view->hm, 2.0);
+    hm->actions()[0]->trigger();
+    EXPECT_TRUE(hm->actions()[0]->isChecked());
+    EXPECT_FALSE(hm->actions()[2]->isChecked());
+    EXPECT_EQ(w.view->hm, 1.0);
+    EXPECT_EQ(HM, 1.0);
+
+    // Zoom in then out restores the scale.
+    const double m11 = w.view->transform().m11();
+    w.zoom_in->trigger();
+    EXPECT_DOUBLE_EQ(w.view->transform().m11(), m11 * 1.2);
+    w.zoom_out->trigger();
+    EXPECT_NEAR(w.view->transform().m11(), m11, 1e-12 * m11);
+
+    // Data Sidebar acts on toggled, whoever changes it.
+    EXPECT_TRUE(w.side_action->isChecked());
+    w.side_action->setChecked(false);
+    EXPECT_TRUE(w.sidebar->isHidden());
+    w.side_action->setChecked(true);
+    EXPECT_FALSE(w.sidebar->isHidden());
+}
+
+TEST(MainWindow, ToolbarAndSidebar) {
+    MainWindow w;
+    QToolBar* tb = w.findChild<QToolBar*>();
+    ASSERT_NE(tb, nullptr);
+    EXPECT_EQ(tb->windowTitle(), "Main");
+    EXPECT_FALSE(tb->isMovable());
+    int pisah = 0;
+    std::vector<QAction*> aksi;
+    for (QAction* a : tb->actions()) {
+        if (a->isSeparator()) ++pisah;
+        else aksi.push_back(a);
+    }
+    EXPECT_EQ(pisah, 4);
+    EXPECT_EQ(aksi, (std::vector<QAction*>{w.act_new, w.act_open, w.act_save, w.act_undo, w.act_redo, w.zoom_in,
+                                           w.zoom_out, w.fit_action, w.act_3d, w.check_action, w.run_action,
+                                           w.export_action}));
+    EXPECT_FALSE(tb->actions().front()->isSeparator());
+    EXPECT_FALSE(tb->actions().back()->isSeparator());
+
+    EXPECT_EQ(w.sidebar->objectName(), "StepSidebar");
+    EXPECT_EQ(w.sidebar->minimumWidth(), 216);
+    EXPECT_EQ(w.sidebar->maximumWidth(), 216);
+    EXPECT_EQ(w.sidebar->findChild<QLabel*>("SidebarHeader")->text(), QString::fromUtf8("DATA  \u00b7  INPUT"));
+    EXPECT_EQ(w.nav.size(), 11u);
+    EXPECT_EQ(w.nav.at("results")->text(), "  Results");
+    ASSERT_EQ(tercentang(w).size(), 1u);
+    EXPECT_EQ(tercentang(w)[0], w.nav.at("project"));
+    // A click on the checked button keeps it the only checked one.
+    w.nav.at("project")->click();
+    ASSERT_EQ(tercentang(w).size(), 1u);
+    EXPECT_EQ(tercentang(w)[0], w.nav.at("project"));
+    w.nav.at("water")->click();
+    ASSERT_EQ(tercentang(w).size(), 1u);
+    EXPECT_EQ(tercentang(w)[0], w.nav.at("water"));
+    entri(menu(w, "&View"), "Annotations\u2026")->trigger();
+    EXPECT_TRUE(tercentang(w).empty());
+    w.check_action->trigger();
+    ASSERT_EQ(tercentang(w).size(), 1u);
+    EXPECT_EQ(tercentang(w)[0], w.nav.at("analysis"));
+}
+
+TEST(MainWindow, CommandToggleMirrorsTheAction) {
+    MainWindow w;
+    EXPECT_FALSE(w.tgl_cmd->isChecked());
+    w.tgl_cmd_btn->click();
+    EXPECT_TRUE(w.tgl_cmd->isChecked());
+    EXPECT_TRUE(w.tgl_cmd_btn->isChecked());
+    w.tgl_cmd->trigger();
+    EXPECT_FALSE(w.tgl_cmd->isChecked());
+    EXPECT_FALSE(w.tgl_cmd_btn->isChecked());
+    EXPECT_EQ(w.tgl_cmd_btn->objectName(), "StatusToggle");
+    EXPECT_EQ(w.tgl_cmd_btn->text(), "Command");
+}
+
+TEST(MainWindow, TitleFollowsTheFileAndUnitsTheSystem) {
+    KotakTercatat kotak;
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("dam.kvrno").toStdString();
+    Dok p = kavreno::project::example_project("slope");
+    p["info"]["name"] = "Dam east";
+    kavreno::project::save_project(p, path);
+    MainWindow w;
+    w.open_project(path);
+    EXPECT_EQ(w.windowTitle(), QString::fromUtf8("dam.kvrno \u2014 Kavreno"));
+    EXPECT_EQ(w.current_file, path);
+    EXPECT_FALSE(w.modified());
+    w.project["info"]["name"] = "Dam east 2";
+    w.refresh_state();
+    EXPECT_EQ(w.windowTitle(), QString::fromUtf8("*dam.kvrno \u2014 Kavreno"));
+
+    w.project["options"]["units"] = "US";
+    w.refresh_state();
+    EXPECT_EQ(w.status_units->text(), QString::fromUtf8("US \u00b7 kip, ft, ksf"));
+    EXPECT_EQ(w.view->ruler_unit, "ft");
+    ASSERT_TRUE(w.view->_elev_ruler.has_value());
+    EXPECT_BITS_EQ(w.view->_elev_ruler->second, 12.0 / 3.280839895013123);
+    EXPECT_NEAR(w.view->_elev_ruler->second, 3.6576, 1e-12);
+    w._kursor(QPointF(12.0 * 10.0, -12.0 * 2.5));
+    EXPECT_EQ(w.status_coord->text(), "x = 32.81, y = 8.20 ft");
+    w.project["options"]["units"] = "SI";
+    w.refresh_state();
+    EXPECT_EQ(w.view->ruler_unit, "m");
+    EXPECT_BITS_EQ(w.view->_elev_ruler->second, 12.0);
+    EXPECT_TRUE(kotak.kotak.empty());
+}
+
+TEST(MainWindow, ResultOnlyForTheWindowsOwnProject) {
+    KotakTercatat kotak;
+    const Dok p = kavreno::project::example_project("slope");
+    MainWindow w(&p);
+    w.draw_project(w.project);
+    const int tanpa = static_cast<int>(w.scene->items().size());
+    w.result = hasil_contoh();
+    w.draw_project(w.project);
+    const int dengan = static_cast<int>(w.scene->items().size());
+    EXPECT_GT(dengan, tanpa);
+    const Dok draft = w.project;  // equal, but not the window's object
+    w.draw_project(draft);
+    EXPECT_EQ(static_cast<int>(w.scene->items().size()), tanpa);
+    w.draw_project(w.project);
+    EXPECT_EQ(static_cast<int>(w.scene->items().size()), dengan);
+
+    // The overlay: painted with a result, not while input is pending or the search is animated.
+    EXPECT_TRUE(lapis_melukis(w));
+    w._tunda_gambar = TundaGambar{};
+    EXPECT_FALSE(lapis_melukis(w));
+    w._tunda_gambar.reset();
+    w._animasi = Animasi{};
+    EXPECT_FALSE(lapis_melukis(w));
+    w.draw_project(w.project);  // no result while the search is animated
+    EXPECT_EQ(static_cast<int>(w.scene->items().size()), tanpa);
+    w._animasi.reset();
+    EXPECT_TRUE(lapis_melukis(w));
+    w.result.reset();
+    EXPECT_FALSE(lapis_melukis(w));
+    EXPECT_TRUE(kotak.kotak.empty());
+}
+
+TEST(MainWindow, ColourScaleOnlyForRatedSurfaces) {
+    MainWindow w;
+    w.resize(1000, 700);
+    Dok h = hasil_contoh();
+    h.erase("grid");
+    h.erase("trials");
+    w.result = h;
+    // Only the summary box at the top left: the top right stays white.
+    QImage img(800, 600, QImage::Format_ARGB32);
+    auto lukis = [&] {
+        img.fill(Qt::white);
+        QPainter pr(&img);
+        w._lukis_lapis_atas(pr, 58, 32, 1.0);
+    };
+    const int kanan = w.view->viewport()->width() - 14;
+    lukis();
+    // Probes on the frames: the summary's left edge, the scale's right edge.
+    EXPECT_EQ(img.pixelColor(58, 45), QColor("#C9C9C7"));
+    EXPECT_EQ(img.pixelColor(kanan, 100), QColor(Qt::white));
+    Dok grid = Dok::array();
+    for (double F : {1.2, 1.5, 1.9}) grid.push_back(Dok{{"F", F}});
+    w.result->operator[]("grid") = grid;
+    lukis();
+    EXPECT_EQ(img.pixelColor(kanan, 100), QColor("#C9C9C7"));
+    // Below the 2D/3D box, never behind it.
+    EXPECT_EQ(img.pixelColor(kanan, 40), QColor(Qt::white));
+}
+
+TEST(MainWindow, BadDraftGivesAnEmptyCanvasAndNoMessage) {
+    KotakTercatat kotak;
+    MainWindow w;
+    ASSERT_FALSE(w.scene->items().isEmpty());
+    Dok rusak = w.project;
+    rusak["geometry"]["interfaces"] = Dok::array();
+    w.draw_project(rusak);
+    EXPECT_TRUE(w.scene->items().isEmpty());
+    rusak = w.project;
+    rusak["geometry"] = "not a record";
+    w.draw_project(rusak);
+    EXPECT_TRUE(w.scene->items().isEmpty());
+    w.draw_project(w.project);
+    EXPECT_FALSE(w.scene->items().isEmpty());
+    EXPECT_TRUE(kotak.kotak.empty());
+}
+
+// The drawing clears the scene, which frees every item in it: the input preview and the
+// animation's items must be forgotten along with the hover items, or the next mouse move
+// or animation step reaches freed items.
+TEST(MainWindow, RedrawForgetsEveryItemOfTheOldScene) {
+    MainWindow w;
+    auto* a = w.scene->addRect(0, 0, 1, 1);
+    auto* b = w.scene->addRect(0, 0, 2, 2);
+    auto* c = w.scene->addRect(0, 0, 3, 3);
+    w._sorot_item = a;
+    w._sorot_isi = a;
+    w._sorot_titik = b;
+    w._pratinjau = {b, c};
+    w._animasi = Animasi{{c}, 3};
+    w._objek_kanvas = std::vector<Dok>{};
+    w.draw_project(w.project);
+    EXPECT_EQ(w._sorot_item, nullptr);
+    EXPECT_EQ(w._sorot_isi, nullptr);
+    EXPECT_EQ(w._sorot_titik, nullptr);
+    EXPECT_TRUE(w._pratinjau.empty());
+    ASSERT_TRUE(w._animasi.has_value());  // the animation goes on, with no stale items
+    EXPECT_TRUE(w._animasi->item.empty());
+    EXPECT_FALSE(w._objek_kanvas.has_value());
+}
+
+TEST(MainWindow, FittingWaitsForTheEventLoop) {
+    const Dok p = kavreno::project::example_project("slope");
+    MainWindow w(&p);
+    w.show();
+    QApplication::processEvents();
+    w.view->resetTransform();
+    w.draw_project(w.project, true);
+    EXPECT_EQ(w.view->transform(), QTransform());
+    QApplication::processEvents();
+    EXPECT_NE(w.view->transform(), QTransform());
+}
+
+TEST(MainWindow, PagesFollowTheActionAndTheBoxes) {
+    MainWindow w;
+    w.act_3d->trigger();
+    EXPECT_EQ(w.tumpuk->currentIndex(), 1);
+    EXPECT_TRUE(w.act_3d->isChecked());
+    for (const KotakDimensi& k : w._kotak_dimensi) EXPECT_TRUE(k.grup->button(1)->isChecked());
+    EXPECT_EQ(w.status_message->text(), "3D view (F3 returns to the 2D drawing)");
+    w._kotak_dimensi[1].grup->button(0)->click();
+    EXPECT_EQ(w.tumpuk->currentIndex(), 0);
+    EXPECT_FALSE(w.act_3d->isChecked());
+    for (const KotakDimensi& k : w._kotak_dimensi) EXPECT_TRUE(k.grup->button(0)->isChecked());
+    EXPECT_EQ(w.status_message->text(), "2D drawing");
+    // No 3-D page while a drawing is pending.
+    w._tunda_gambar = TundaGambar{};
+    w._kotak_dimensi[0].grup->button(1)->click();
+    EXPECT_EQ(w.tumpuk->currentIndex(), 0);
+    EXPECT_FALSE(w.act_3d->isChecked());
+    for (const KotakDimensi& k : w._kotak_dimensi) EXPECT_TRUE(k.grup->button(0)->isChecked());
+}
+
+TEST(KartuFS, Fill) {
+    KartuFS k;
+    EXPECT_EQ(k.objectName(), "KartuFS");
+    EXPECT_TRUE(k.isHidden());
+    EXPECT_TRUE(k.angka->text().isEmpty());
+    struct Kasus {
+        double F;
+        bool konvergen, ok;
+        const char* angka;
+        const char* warna;
+        const char* status;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const Kasus kasus[] = {
+        {1.6184, true, true, "FS = 1.618", "color:#1E7B3A", "Satisfactory"},
+        {1.6184, true, false, "FS = 1.618", "color:#B3261E", "Not satisfactory"},
+        {0.93, false, true, "FS = 0.930", "color:#B3261E", "Not converged"},
+        {inf, true, true, "FS = \u2014", "color:#1E7B3A", "Satisfactory"},
+        {std::nan(""), false, false, "FS = \u2014", "color:#B3261E", "Not converged"},
+    };
+    for (const Kasus& c : kasus) {
+        k.isi(c.F, "M", Dok{{"ok", c.ok}, {"teks", "T"}}, c.konvergen);
+        const QString angka = QString::fromUtf8(c.angka);
+        EXPECT_EQ(k.angka->text(), angka);
+        EXPECT_EQ(k.angka->styleSheet(), c.warna);
+        EXPECT_EQ(k.ket->text(), QString::fromUtf8("M \u00b7 T \u00b7 ") + c.status);
+        EXPECT_TRUE(k.isHidden());
+    }
+}
+
+TEST(MainWindow, FloatingControlsPlacement) {
+    MainWindow w;
+    w.show();
+    QApplication::processEvents();
+    const KotakDimensi& k = w._kotak_dimensi[0];
+    const int h = k.kotak->height();
+    EXPECT_EQ(k.kotak->y(), 28);
+    EXPECT_EQ(k.kotak->x(), std::max(0, w.view->width() - k.kotak->width() - 12));
+    EXPECT_EQ(w.kartu->y(), std::max(40, 34 + h));
+    EXPECT_EQ(w.kartu->x(), std::max(8, w.view->width() - w.kartu->width() - 16));
+    EXPECT_EQ(w.panel_koord->y(), 34 + h);
+    // A narrow canvas keeps the card at x = 8.
+    w.view->setMinimumSize(0, 0);
+    w.tumpuk->setMinimumSize(0, 0);
+    w.view->resize(120, 400);  // the filter re-places at once
+    EXPECT_EQ(w.kartu->x(), 8);
+
+    // The filter re-places for the canvases only and never consumes an event.
+    w.kartu->move(500, 500);
+    QResizeEvent ev(QSize(10, 10), QSize(20, 20));
+    EXPECT_FALSE(w.eventFilter(w.status_message, &ev));
+    EXPECT_EQ(w.kartu->pos(), QPoint(500, 500));
+    EXPECT_FALSE(w.eventFilter(w.view, &ev));
+    EXPECT_NE(w.kartu->pos(), QPoint(500, 500));
+}
