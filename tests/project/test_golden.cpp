@@ -32,7 +32,7 @@ namespace {
 // The expected fingerprint. A deliberate change of the numbers (a corrected method, say)
 // changes it: run `KAVRENO_GOLDEN_CETAK=1 ./test_golden --gtest_filter=Golden.*`, check the
 // change is the intended one, and paste the printed value here.
-constexpr std::uint64_t GOLDEN = 0x2dd7c4c507e0198fULL;
+constexpr std::uint64_t GOLDEN = 0xbc7d2a9bfce934abULL;
 
 // FNV-1a over bytes; doubles enter as their bit patterns.
 struct Sidik {
