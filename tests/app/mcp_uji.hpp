@@ -97,4 +97,14 @@ inline void kirim(int fd, const std::string& s) {
     }
 }
 
+// The same for a pipe.
+inline void kirim_fd(int fd, const std::string& s) {
+    std::size_t k = 0;
+    while (k < s.size()) {
+        const ssize_t n = ::write(fd, s.data() + k, s.size() - k);
+        if (n <= 0) return;
+        k += static_cast<std::size_t>(n);
+    }
+}
+
 }  // namespace kavreno::test
