@@ -106,41 +106,16 @@ Dok t_command(const Dok& a) { return _reply(SESSION().command(teks(a, "command")
 
 using J = Param::Jenis;
 
-const char* nama_os(const OsError& e) {
-    switch (e.kind()) {
-        case OsError::Kind::NotFound: return "FileNotFoundError";
-        case OsError::Kind::AccessDenied: return "PermissionError";
-        default: return "OSError";
-    }
-}
-
 // The tool run locally with the user-error kinds turned into failure answers; anything
 // else leaves for the server to report as a failed call.
 Dok jalankan_lokal(const Alat& alat, const Dok& a) {
     try {
         return alat.fungsi(a);
-    } catch (const kavreno::UserError& e) {  // CommandError and the other finished sentences
-        return gagal(e.what());
-    } catch (const kavreno::OsError& e) {
-        return gagal(std::string(nama_os(e)) + ": " + e.what());
-    } catch (const project::JsonGalat& e) {
-        return gagal(std::string("ValueError: ") + e.what());
-    } catch (const kavreno::AttributeError& e) {
-        return gagal(std::string("AttributeError: ") + e.what());
-    } catch (const kavreno::TypeError& e) {
-        return gagal(std::string("TypeError: ") + e.what());
-    } catch (const kavreno::KeyError& e) {
-        return gagal(std::string("KeyError: ") + e.what());
-    } catch (const kavreno::IndexError& e) {
-        return gagal(std::string("IndexError: ") + e.what());
-    } catch (const kavreno::ZeroDivisionError& e) {
-        return gagal(std::string("ZeroDivisionError: ") + e.what());
-    } catch (const kavreno::ArithmeticError& e) {
-        return gagal(std::string("ArithmeticError: ") + e.what());
-    } catch (const Dok::type_error& e) {
-        return gagal(std::string("TypeError: ") + e.what());
-    } catch (const Dok::out_of_range& e) {
-        return gagal(std::string(e.id == 403 ? "KeyError: " : "IndexError: ") + e.what());
+    } catch (const std::exception& e) {
+        const auto jenis = jenis_galat(e);
+        if (!jenis) throw;
+        if (dynamic_cast<const kavreno::UserError*>(&e)) return gagal(e.what());  // finished sentences
+        return gagal(*jenis + ": " + e.what());
     }
 }
 

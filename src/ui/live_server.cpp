@@ -74,30 +74,7 @@ std::int64_t ke_pid(const Dok& v) {
 }  // namespace
 
 std::string nama_jenis_galat(const std::exception& e) {
-    std::string nama = "Exception";
-    if (dynamic_cast<const app::CommandError*>(&e))
-        nama = "CommandError";
-    else if (dynamic_cast<const JsonGalat*>(&e))
-        nama = "JSONDecodeError";
-    else if (dynamic_cast<const kavreno::UserError*>(&e))
-        nama = "ValueError";
-    else if (const auto* os = dynamic_cast<const kavreno::OsError*>(&e))
-        nama = os->kind() == kavreno::OsError::Kind::NotFound       ? "FileNotFoundError"
-               : os->kind() == kavreno::OsError::Kind::AccessDenied ? "PermissionError"
-                                                                    : "OSError";
-    else if (dynamic_cast<const kavreno::AttributeError*>(&e))
-        nama = "AttributeError";
-    else if (dynamic_cast<const kavreno::TypeError*>(&e) || dynamic_cast<const Dok::type_error*>(&e))
-        nama = "TypeError";
-    else if (dynamic_cast<const kavreno::KeyError*>(&e))
-        nama = "KeyError";
-    else if (dynamic_cast<const kavreno::IndexError*>(&e))
-        nama = "IndexError";
-    else if (dynamic_cast<const kavreno::ZeroDivisionError*>(&e))
-        nama = "ZeroDivisionError";
-    else if (dynamic_cast<const kavreno::ArithmeticError*>(&e))
-        nama = "ArithmeticError";
-    return nama + ": " + e.what();
+    return app::jenis_galat(e).value_or("Exception") + ": " + e.what();
 }
 
 LiveServer::LiveServer(QObject* win, Handler handler) : handler_(std::move(handler)) {
