@@ -121,7 +121,13 @@ bool tulis_semua(int fd, std::string_view s) {
     return true;
 }
 
-// One connection attempt; the errno of a failure.
+struct Soket {
+    int fd;
+    ~Soket() { ::close(fd); }
+};
+
+}  // namespace
+
 int coba_sambung(const std::string& path, int& fd) {
     fd = -1;
     sockaddr_un addr {};
@@ -139,13 +145,6 @@ int coba_sambung(const std::string& path, int& fd) {
     fd = s;
     return 0;
 }
-
-struct Soket {
-    int fd;
-    ~Soket() { ::close(fd); }
-};
-
-}  // namespace
 
 std::string baris_permintaan(std::string_view tool, const Dok& args, long pid) {
     Dok r = Dok::object();

@@ -48,6 +48,10 @@ void siapkan_folder();
 // Whether the process at the other end of a connected local socket runs as the given user.
 bool peer_pengguna(int fd, uid_t uid);
 
+// One connection attempt to a local socket path: 0 and the open socket in fd, or the errno
+// of the failure (fd -1).
+int coba_sambung(const std::string& path, int& fd);
+
 // The request line {"tool", "args", "pid"} with its line feed: one line, every character
 // outside ASCII as a "\u" escape, non-finite numbers as NaN/Infinity.
 std::string baris_permintaan(std::string_view tool, const Dok& args, long pid);

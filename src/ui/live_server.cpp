@@ -10,12 +10,10 @@
 #include <QObject>
 
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 
 namespace kavreno::ui {
@@ -37,15 +35,10 @@ Dok gagal(const std::string& e) {
 // Whether a window of this user already answers on the path (a socket file left by one
 // that died does not).
 bool ada_yang_hidup(const std::string& path) {
-    sockaddr_un a{};
-    a.sun_family = AF_UNIX;
-    if (path.size() >= sizeof a.sun_path) return false;
-    std::memcpy(a.sun_path, path.c_str(), path.size() + 1);
-    const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (s < 0) return false;
-    const bool hidup = ::connect(s, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0;
-    ::close(s);
-    return hidup;
+    int fd = -1;
+    if (jb::coba_sambung(path, fd) != 0) return false;
+    ::close(fd);
+    return true;
 }
 
 // Whether this window should listen at all: not on the test platforms unless a pipe name

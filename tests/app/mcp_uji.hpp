@@ -37,6 +37,18 @@ protected:
     std::string riwayat() const { return baca((dir / "kavreno_uji_riwayat" / "command_history.jsonl").string()); }
 };
 
+// The bytes of a socket up to and with the first line feed that ends a read, or to its end.
+inline std::string baca_baris(int fd) {
+    std::string buf;
+    char b[4096];
+    while (buf.empty() || buf.back() != '\n') {
+        const ssize_t n = ::recv(fd, b, sizeof b, 0);
+        if (n <= 0) break;
+        buf.append(b, static_cast<std::size_t>(n));
+    }
+    return buf;
+}
+
 // A window stand-in: listens on the bridge pipe in its private folder, writes the marker,
 // and answers each connection by `jawab` (given the request line and the connection).
 class JendelaPalsu {
@@ -58,13 +70,7 @@ public:
             for (int i = 0; i < koneksi; ++i) {
                 const int c = ::accept(srv_, nullptr, nullptr);
                 if (c < 0) return;
-                std::string buf;
-                char b[4096];
-                while (buf.empty() || buf.back() != '\n') {
-                    const ssize_t n = ::recv(c, b, sizeof b, 0);
-                    if (n <= 0) break;
-                    buf.append(b, static_cast<std::size_t>(n));
-                }
+                const std::string buf = baca_baris(c);
                 permintaan.push_back(buf);
                 jawab_(buf, c);
                 ::close(c);

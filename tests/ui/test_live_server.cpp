@@ -46,13 +46,7 @@ std::string mentah(const std::vector<std::string>& potongan) {
         test::kirim(s, x);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    std::string buf;
-    char b[4096];
-    while (buf.empty() || buf.back() != '\n') {
-        const ssize_t n = ::recv(s, b, sizeof b, 0);
-        if (n <= 0) break;
-        buf.append(b, static_cast<std::size_t>(n));
-    }
+    const std::string buf = test::baca_baris(s);
     ::close(s);
     return buf;
 }
