@@ -197,3 +197,27 @@ TEST_F(McpCli, OffersCallsToTheWindowFirst) {
     EXPECT_EQ(tutup(), 0);
     EXPECT_EQ(riwayat().find("show analysis"), std::string::npos);  // recorded by the window, not here
 }
+
+// The official MCP client (TypeScript SDK) drives the server. It needs node and the SDK's
+// package folder in KAVRENO_MCP_SDK (…/node_modules/@modelcontextprotocol/sdk); without
+// them the test is skipped.
+TEST_F(McpCli, OfficialSdkClient) {
+    const char* sdk = std::getenv("KAVRENO_MCP_SDK");
+    if (sdk == nullptr || sdk[0] == '\0' || std::system("command -v node > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "node or KAVRENO_MCP_SDK is missing";
+    const std::string cmd = "cd '" + dir.string() + "' && TMPDIR='" + dir.string() +
+                            "' KAVRENO_UJI_RIWAYAT=1 KAVRENO_MCP_HEADLESS=1 timeout 120 node '" + KAVRENO_MCP_SDK_SKRIP +
+                            "' '" + KAVRENO_CLI + "' '" + sdk + "' > out 2> err";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << test::baca_teks(jalur("err"));
+    EXPECT_EQ(test::baca_teks(jalur("out")),
+              "server Kavreno\n"
+              "tools kavreno_project,kavreno_model,kavreno_check,kavreno_run,kavreno_results,kavreno_export,"
+              "kavreno_command\n"
+              "kavreno_project true false New proj\n"
+              "kavreno_model true false analysis\n"
+              "kavreno_run true false FS = 1.7\n"
+              "kavreno_results true false Method: \n"
+              "kavreno_command true false Undone.\n"
+              "kavreno_nope refused -32602\n"
+              "kavreno_model refused -32602\n");
+}
