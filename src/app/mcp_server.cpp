@@ -146,7 +146,9 @@ Dok tools_call(const Dok& params, const Koneksi& k) {
         o.indent = -1;
         o.non_finite = NonFinite::Null;
         o.garis_bawah = KunciGarisBawah::Tulis;
-        const bool ok = !jawab.is_object() || jawab.value("ok", true) != false;
+        // Only an explicit false is a failure: a window's answer is taken as it comes.
+        const auto ok_it = jawab.is_object() ? jawab.find("ok") : jawab.end();
+        const bool ok = !(jawab.is_object() && ok_it != jawab.end() && *ok_it == false);
         hasil["content"] = isi_teks(tulis_json(jawab, o));
         // Structured content needs a JSON object and the revision that knows it.
         if (ok && jawab.is_object() && k.revisi >= "2025-06-18") hasil["structuredContent"] = _jsonable(jawab);

@@ -307,3 +307,13 @@ TEST_F(Mcp, ToolAnswersAsContent) {
     EXPECT_EQ(Dok::parse(r.at("content").at(0).at("text").get<std::string>()), gagal("Nothing to undo."));
     EXPECT_FALSE(r.contains("structuredContent"));
 }
+
+TEST_F(Mcp, WindowAnswerOfAnyShapeIsPassedOn) {
+    mcp::LIVE = true;
+    test::JendelaPalsu w([](const std::string&, int fd) { test::kirim(fd, "{\"ok\": \"yes\", \"text\": 5}\n"); });
+    mcp::Koneksi k;
+    const Dok r = rpc(k, R"({"jsonrpc": "2.0", "id": 1, "method": "tools/call", "params": {"name": "kavreno_run"}})");
+    w.selesai();
+    EXPECT_EQ(r.at("result").at("isError"), false);
+    EXPECT_EQ(r.at("result").at("structuredContent"), J(R"({"ok": "yes", "text": 5})"));
+}
