@@ -305,33 +305,37 @@ const Perintah* cari_perintah(std::string_view nama) {
 
 }  // namespace
 
+std::optional<std::string> jenis_galat(const std::exception& e) {
+    if (dynamic_cast<const CommandError*>(&e)) return "CommandError";
+    if (dynamic_cast<const project::JsonGalat*>(&e)) return "JSONDecodeError";
+    if (dynamic_cast<const kavreno::UserError*>(&e)) return "ValueError";
+    if (const auto* os = dynamic_cast<const kavreno::OsError*>(&e))
+        return os->kind() == kavreno::OsError::Kind::NotFound       ? "FileNotFoundError"
+               : os->kind() == kavreno::OsError::Kind::AccessDenied ? "PermissionError"
+                                                                    : "OSError";
+    if (dynamic_cast<const kavreno::AttributeError*>(&e)) return "AttributeError";
+    if (dynamic_cast<const kavreno::TypeError*>(&e) || dynamic_cast<const Dok::type_error*>(&e)) return "TypeError";
+    if (dynamic_cast<const kavreno::KeyError*>(&e)) return "KeyError";
+    if (dynamic_cast<const kavreno::IndexError*>(&e)) return "IndexError";
+    if (dynamic_cast<const kavreno::ZeroDivisionError*>(&e)) return "ZeroDivisionError";
+    if (dynamic_cast<const kavreno::ArithmeticError*>(&e)) return "ArithmeticError";
+    if (const auto* r = dynamic_cast<const Dok::out_of_range*>(&e)) return r->id == 403 ? "KeyError" : "IndexError";
+    return std::nullopt;
+}
+
 Reply Session::jalankan(std::string_view nama, const Pos& pos, const Dok& kv) {
     const Perintah* p = cari_perintah(nama);
     if (!p) return gagal("Unknown command '" + std::string(nama) + "'. Type help.");
     try {
         return p->handler(*this, pos, kv);
-    } catch (const kavreno::UserError& e) {  // CommandError and the value errors
-        return gagal(e.what());
-    } catch (const kavreno::OsError& e) {
-        return gagal(e.what());
-    } catch (const project::JsonGalat& e) {
-        return gagal(e.what());
-    } catch (const kavreno::AttributeError& e) {
-        return gagal(std::string("AttributeError: ") + e.what());
-    } catch (const kavreno::TypeError& e) {
-        return gagal(std::string("TypeError: ") + e.what());
-    } catch (const kavreno::KeyError& e) {
-        return gagal(std::string("KeyError: ") + e.what());
-    } catch (const kavreno::IndexError& e) {
-        return gagal(std::string("IndexError: ") + e.what());
-    } catch (const kavreno::ZeroDivisionError& e) {
-        return gagal(std::string("ZeroDivisionError: ") + e.what());
-    } catch (const kavreno::ArithmeticError& e) {
-        return gagal(std::string("ArithmeticError: ") + e.what());
-    } catch (const Dok::type_error& e) {
-        return gagal(std::string("TypeError: ") + e.what());
-    } catch (const Dok::out_of_range& e) {
-        return gagal(std::string(e.id == 403 ? "KeyError: " : "IndexError: ") + e.what());
+    } catch (const std::exception& e) {
+        const auto jenis = jenis_galat(e);
+        if (!jenis) throw;
+        // User, operating-system and JSON errors carry sentences of their own.
+        if (dynamic_cast<const kavreno::UserError*>(&e) || dynamic_cast<const kavreno::OsError*>(&e) ||
+            dynamic_cast<const project::JsonGalat*>(&e))
+            return gagal(e.what());
+        return gagal(*jenis + ": " + e.what());
     }
 }
 

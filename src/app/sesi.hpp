@@ -22,6 +22,11 @@ public:
     using kavreno::UserError::UserError;
 };
 
+// The name of an error's own, most specific kind as answers show it ("KeyError",
+// "FileNotFoundError", "CommandError", "ValueError" for the other user errors), or nothing for
+// a kind that no front end answers (it is left to propagate).
+std::optional<std::string> jenis_galat(const std::exception& e);
+
 // The answer of one command.
 struct Reply {
     std::string text;

@@ -1,6 +1,7 @@
 #include "entry.hpp"
 
 #include "app/geo_io.hpp"
+#include "app/mcp_server.hpp"
 #include "app/perintah.hpp"
 
 #include "konsol.hpp"
@@ -245,10 +246,7 @@ int main_program(int argc, char** argv, bool jendela) {
         app::atur_pengimpor(&app::impor, &app::baca_dxf);
         if (!argumen.empty() && argumen[0] == "--check-run")
             return check_run(std::vector<std::string>(argumen.begin() + 1, argumen.end()));
-        if (!argumen.empty() && argumen[0] == "--mcp") {
-            tulis(2, "The MCP server is not part of this build yet.\n");
-            return 1;
-        }
+        if (!argumen.empty() && argumen[0] == "--mcp") return app::mcp::main_mcp();
         const HasilParse p = parse_opsi(argumen);
         if (!p.opsi) {
             tulis(p.kode == 0 ? 1 : 2, p.teks);

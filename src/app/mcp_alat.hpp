@@ -1,0 +1,89 @@
+// The seven MCP tools over one scripting session: their parameter table, the wrapper that
+// serialises calls, offers them to an open window and records them, and equivalent commands.
+#pragma once
+
+#include "sesi.hpp"
+
+#include <atomic>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kavreno::app::mcp {
+
+// The server's instructions to the assistant, and the one-time note of a call that no
+// window took.
+extern const std::string_view INSTRUCTIONS;
+extern const std::string_view CATATAN_TANPA_JENDELA;
+
+// One parameter of a tool: its JSON kind and its default (none: required).
+struct Param {
+    enum class Jenis { Teks, Bulat, ObjekAtauNull };
+    std::string_view nama;
+    Jenis jenis;
+    bool wajib;
+    Dok bawaan;
+};
+
+// A tool: its name, description and parameters, and the function that runs it on SESSION
+// with its arguments bound (every parameter present, in parameter order).
+struct Alat {
+    std::string_view nama;
+    std::string_view deskripsi;
+    std::vector<Param> param;
+    Dok (*fungsi)(const Dok& a);
+};
+
+// The tools in their registration order.
+const std::vector<Alat>& TOOLS();
+const Alat* cari_alat(std::string_view nama);
+
+// The session the tools work on. A caller may put another in its place for one call
+// (the window does, with its own project); the tools read it only while they run.
+Session& SESSION();
+class GantiSesi {
+public:
+    explicit GantiSesi(Session& s);
+    ~GantiSesi();
+    GantiSesi(const GantiSesi&) = delete;
+    GantiSesi& operator=(const GantiSesi&) = delete;
+
+private:
+    Session* lama_;
+};
+
+// Whether calls are offered to an open window first (set by the server's main), and
+// whether a call has already found none.
+extern std::atomic<bool> LIVE;
+extern bool _TANPA_JENDELA;
+
+// The arguments of a call bound to the tool's parameters, in parameter order, the missing
+// optional ones given their defaults. Raises TypeError (with a sentence naming the tool and
+// the argument) for an argument the tool lacks, a value of the wrong JSON kind and, when
+// `wajib`, a missing required one. Whole numbers written as reals count as integers.
+Dok ikat(const Alat& alat, const Dok& args, bool wajib = true);
+// The arguments completed with the tool's defaults, nothing demanded or checked.
+Dok bound_args(const Alat& alat, const Dok& args);
+
+// The wrapped tool: one call under the lock, offered to a window when LIVE, else run here
+// on SESSION, recorded in the shared history and, the first time, given the no-window note.
+// `a` must be bound (ikat). A broken window answer (jembatan::JawabanRusak) and failures
+// outside the user-error kinds leave it; everything else is a tool answer.
+Dok panggil(const Alat& alat, const Dok& a);
+
+// Reply → tool answer, and any document made JSON-safe (non-finite numbers null).
+Dok _reply(const Reply& r);
+Dok _jsonable(const Dok& v);
+
+// The value text of an argument as the command language receives it ("15.0", "True").
+std::string teks_nilai_mcp(const Dok& v);
+// One word of the command language for a value, read back unchanged by the splitter.
+std::string _q(const Dok& v);
+// The key=value words of a record (null: none), joined by blanks.
+std::string _kv(const Dok& values);
+// The command-language line that does what the call does.
+std::string perintah_mcp(std::string_view nama, const Dok& a);
+// Records one call that ran on this process's session; never fails.
+void _catat_riwayat(const Alat& alat, const Dok& a, const Dok& hasil);
+
+}  // namespace kavreno::app::mcp

@@ -1,0 +1,301 @@
+#include "mcp_server.hpp"
+
+#include "mcp_alat.hpp"
+
+#include "project/proyek.hpp"
+#include "project/riwayat.hpp"
+#include "project/teks_utf8.hpp"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <exception>
+#include <vector>
+
+namespace kavreno::app::mcp {
+
+using namespace kavreno::project;
+
+namespace {
+
+constexpr int PARSE_ERROR = -32700;
+constexpr int INVALID_REQUEST = -32600;
+constexpr int METHOD_NOT_FOUND = -32601;
+constexpr int INVALID_PARAMS = -32602;
+constexpr int INTERNAL_ERROR = -32603;
+
+// A refusal that becomes a JSON-RPC error answer.
+struct GalatRpc {
+    int kode;
+    std::string pesan;
+};
+
+Dok jawaban(const Dok& id, Dok hasil) {
+    Dok d = Dok::object();
+    d["jsonrpc"] = "2.0";
+    d["id"] = id;
+    d["result"] = std::move(hasil);
+    return d;
+}
+
+Dok jawaban_galat(const Dok& id, int kode, const std::string& pesan) {
+    Dok d = Dok::object();
+    d["jsonrpc"] = "2.0";
+    d["id"] = id;
+    d["error"] = Dok::object();
+    d["error"]["code"] = kode;
+    d["error"]["message"] = pesan;
+    return d;
+}
+
+// Every string of a document as well-formed UTF-8, so that writing it cannot fail.
+void utf8_bersih(Dok& v) {
+    if (v.is_string()) {
+        if (!utf8_sah(v.get_ref<const std::string&>())) v = utf8_ganti(v.get_ref<const std::string&>());
+    } else if (v.is_object()) {
+        Dok o = Dok::object();
+        for (auto it = v.begin(); it != v.end(); ++it) {
+            Dok x = *it;
+            utf8_bersih(x);
+            o[utf8_ganti(it.key())] = std::move(x);
+        }
+        v = std::move(o);
+    } else if (v.is_array()) {
+        for (Dok& x : v) utf8_bersih(x);
+    }
+}
+
+Dok skema(const Alat& alat) {
+    Dok props = Dok::object();
+    Dok wajib = Dok::array();
+    for (const Param& p : alat.param) {
+        Dok s = Dok::object();
+        switch (p.jenis) {
+            case Param::Jenis::Teks: s["type"] = "string"; break;
+            case Param::Jenis::Bulat: s["type"] = "integer"; break;
+            case Param::Jenis::ObjekAtauNull:
+                s["anyOf"] = Dok::array({Dok::object({{"type", "object"}}), Dok::object({{"type", "null"}})});
+                break;
+        }
+        if (p.wajib)
+            wajib.push_back(std::string(p.nama));
+        else
+            s["default"] = p.bawaan;
+        props[std::string(p.nama)] = std::move(s);
+    }
+    Dok d = Dok::object();
+    d["type"] = "object";
+    d["properties"] = std::move(props);
+    if (!wajib.empty()) d["required"] = std::move(wajib);
+    d["additionalProperties"] = false;
+    return d;
+}
+
+Dok initialize(const Dok& params, Koneksi& k) {
+    std::string diminta;
+    if (params.is_object())
+        if (const auto it = params.find("protocolVersion"); it != params.end() && it->is_string())
+            diminta = it->get<std::string>();
+    k.revisi = std::string(REVISI[std::size(REVISI) - 1]);
+    for (std::string_view r : REVISI)
+        if (r == diminta) k.revisi = std::string(r);
+    Dok d = Dok::object();
+    d["protocolVersion"] = k.revisi;
+    d["capabilities"] = Dok::object({{"tools", Dok::object({{"listChanged", false}})}});
+    d["serverInfo"] = Dok::object({{"name", std::string(NAMA_SERVER)}, {"version", std::string(PROGRAM_VERSION)}});
+    d["instructions"] = std::string(INSTRUCTIONS);
+    return d;
+}
+
+Dok tools_list() {
+    Dok daftar = Dok::array();
+    for (const Alat& a : TOOLS()) {
+        Dok t = Dok::object();
+        t["name"] = std::string(a.nama);
+        t["description"] = std::string(a.deskripsi);
+        t["inputSchema"] = skema(a);
+        daftar.push_back(std::move(t));
+    }
+    return Dok::object({{"tools", std::move(daftar)}});
+}
+
+Dok isi_teks(const std::string& teks) { return Dok::array({Dok::object({{"type", "text"}, {"text", teks}})}); }
+
+Dok tools_call(const Dok& params, const Koneksi& k) {
+    if (!params.is_object()) throw GalatRpc{INVALID_PARAMS, "tools/call needs params with a tool name."};
+    const auto nama = params.find("name");
+    if (nama == params.end() || !nama->is_string()) throw GalatRpc{INVALID_PARAMS, "tools/call needs a tool name."};
+    const Alat* alat = cari_alat(nama->get<std::string>());
+    if (!alat) throw GalatRpc{INVALID_PARAMS, "Unknown tool: " + nama->get<std::string>()};
+    Dok args = Dok::object();
+    if (const auto it = params.find("arguments"); it != params.end() && !it->is_null()) args = *it;
+    Dok a;
+    try {
+        a = ikat(*alat, args, true);
+    } catch (const kavreno::TypeError& e) {
+        throw GalatRpc{INVALID_PARAMS, e.what()};
+    }
+    Dok hasil = Dok::object();
+    try {
+        Dok jawab = panggil(*alat, a);
+        utf8_bersih(jawab);
+        OpsiTulis o;
+        o.indent = -1;
+        o.non_finite = NonFinite::Null;
+        o.garis_bawah = KunciGarisBawah::Tulis;
+        // Only an explicit false is a failure: a window's answer is taken as it comes.
+        const auto ok_it = jawab.is_object() ? jawab.find("ok") : jawab.end();
+        const bool ok = !(jawab.is_object() && ok_it != jawab.end() && *ok_it == false);
+        hasil["content"] = isi_teks(tulis_json(jawab, o));
+        // Structured content needs a JSON object and the revision that knows it.
+        if (ok && jawab.is_object() && k.revisi >= "2025-06-18") hasil["structuredContent"] = _jsonable(jawab);
+        hasil["isError"] = !ok;
+    } catch (const std::exception& e) {
+        // A failure outside the user errors: the call fails, the server goes on.
+        hasil["content"] = isi_teks("Error executing tool " + std::string(alat->nama) + ": " + e.what());
+        hasil["isError"] = true;
+    }
+    return hasil;
+}
+
+// The answer to one message (a request or a notification), or nothing.
+std::optional<Dok> tangani_pesan(const Dok& m, Koneksi& k) {
+    if (!m.is_object()) return jawaban_galat(nullptr, INVALID_REQUEST, "Invalid Request");
+    const auto id_it = m.find("id");
+    const bool ada_id = id_it != m.end();
+    const Dok id = ada_id ? *id_it : Dok(nullptr);
+    const auto metode = m.find("method");
+    if (metode == m.end()) {
+        // A response from the client (we send no requests) is ignored.
+        if (ada_id && (m.contains("result") || m.contains("error"))) return std::nullopt;
+        return jawaban_galat(id, INVALID_REQUEST, "Invalid Request");
+    }
+    const auto versi = m.find("jsonrpc");
+    const bool id_sah = !ada_id || id.is_string() || id.is_number_integer() || id.is_number_unsigned();
+    if (versi == m.end() || *versi != "2.0" || !metode->is_string() || !id_sah)
+        return jawaban_galat(id_sah ? id : Dok(nullptr), INVALID_REQUEST, "Invalid Request");
+    const std::string nama = metode->get<std::string>();
+    const Dok params = m.contains("params") ? m.at("params") : Dok(nullptr);
+    if (!ada_id) return std::nullopt;  // notifications: initialized, cancelled and others need no answer
+    try {
+        if (nama == "initialize") return jawaban(id, initialize(params, k));
+        if (nama == "ping") return jawaban(id, Dok::object());
+        if (nama == "tools/list") return jawaban(id, tools_list());
+        if (nama == "tools/call") return jawaban(id, tools_call(params, k));
+        return jawaban_galat(id, METHOD_NOT_FOUND, "Method not found: " + nama);
+    } catch (const GalatRpc& g) {
+        return jawaban_galat(id, g.kode, g.pesan);
+    }
+}
+
+bool tulis_semua(int fd, std::string_view s) {
+    while (!s.empty()) {
+        const ssize_t n = ::write(fd, s.data(), s.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        s.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string tulis_pesan(const Dok& pesan) {
+    Dok p = pesan;
+    utf8_bersih(p);
+    OpsiTulis o;
+    o.indent = -1;
+    o.non_finite = NonFinite::Null;
+    o.garis_bawah = KunciGarisBawah::Tulis;
+    return tulis_json(p, o);
+}
+
+std::optional<std::string> tangani_baris(std::string_view baris, Koneksi& k) {
+    try {
+        if (!baris.empty() && baris.back() == '\r') baris.remove_suffix(1);
+        Dok m;
+        try {
+            OpsiBaca ob;
+            ob.non_finite = false;
+            ob.lewati_bom = false;
+            ob.kedalaman_maks = 128;
+            m = baca_json(baris, ob);
+        } catch (const JsonGalat& e) {
+            return tulis_pesan(jawaban_galat(nullptr, PARSE_ERROR, std::string("Parse error: ") + e.what()));
+        }
+        if (m.is_array()) {  // a batch, which the older revisions allow
+            if (m.empty()) return tulis_pesan(jawaban_galat(nullptr, INVALID_REQUEST, "Invalid Request"));
+            Dok semua = Dok::array();
+            for (const Dok& x : m)
+                if (auto j = tangani_pesan(x, k)) semua.push_back(std::move(*j));
+            if (semua.empty()) return std::nullopt;
+            return tulis_pesan(semua);
+        }
+        if (auto j = tangani_pesan(m, k)) return tulis_pesan(*j);
+        return std::nullopt;
+    } catch (const std::exception& e) {
+        return tulis_pesan(jawaban_galat(nullptr, INTERNAL_ERROR, std::string("Internal error: ") + e.what()));
+    } catch (...) {
+        return tulis_pesan(jawaban_galat(nullptr, INTERNAL_ERROR, "Internal error."));
+    }
+}
+
+void layani(int masuk, int keluar) {
+    Koneksi k;
+    std::string buf;
+    std::vector<char> potong(65536);
+    bool buang = false;  // inside a line too long to keep, dropped up to its line feed
+    auto satu = [&](std::string_view baris) {
+        if (potong_spasi(baris).empty()) return true;
+        if (auto j = tangani_baris(baris, k)) return tulis_semua(keluar, *j + "\n");
+        return true;
+    };
+    while (true) {
+        const ssize_t n = ::read(masuk, potong.data(), potong.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        buf.append(potong.data(), static_cast<std::size_t>(n));
+        std::size_t awal = 0;
+        for (std::size_t lf; (lf = buf.find('\n', awal)) != std::string::npos; awal = lf + 1) {
+            if (buang) {
+                buang = false;
+                continue;
+            }
+            if (!satu(std::string_view(buf).substr(awal, lf - awal))) return;
+        }
+        buf.erase(0, awal);
+        if (buf.size() > MAKS_BARIS) {
+            buf.clear();
+            if (!buang &&
+                !tulis_semua(keluar, tulis_pesan(jawaban_galat(nullptr, PARSE_ERROR, "Parse error: the message is too long.")) + "\n"))
+                return;
+            buang = true;
+        }
+    }
+    if (!buang) satu(buf);  // a last message without its line feed
+}
+
+int main_mcp() {
+    const char* h = ::getenv("KAVRENO_MCP_HEADLESS");
+    LIVE = !(h != nullptr && std::string_view(h) == "1");
+    riwayat::AKTIF = true;
+    // A client that goes away must end the server quietly, not by a signal.
+    ::signal(SIGPIPE, SIG_IGN);
+    // Standard output belongs to the protocol alone: keep it on a private descriptor and
+    // point descriptor 1 at standard error, so that nothing else (a library, a worker
+    // process that inherits it) can put a stray line between the messages.
+    const int keluar = ::fcntl(1, F_DUPFD_CLOEXEC, 3);
+    if (keluar < 0 || ::dup2(2, 1) < 0) {
+        const char pesan[] = "The MCP server cannot start: standard output is not available.\n";
+        (void)!::write(2, pesan, sizeof pesan - 1);
+        return 1;
+    }
+    layani(0, keluar);
+    ::close(keluar);
+    return 0;
+}
+
+}  // namespace kavreno::app::mcp

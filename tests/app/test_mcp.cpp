@@ -1,0 +1,319 @@
+// The MCP tools, their wrapper (lock, window offer, history, note), the equivalent
+// commands and the JSON-RPC dispatcher, in process.
+#include "mcp_uji.hpp"
+
+#include "app/mcp_alat.hpp"
+#include "app/mcp_server.hpp"
+#include "app/sesi.hpp"
+#include "project/riwayat.hpp"
+
+using namespace kavreno;
+namespace mcp = kavreno::app::mcp;
+using project::Dok;
+
+namespace {
+
+// Each test works on a session of its own, without a window unless it says so.
+class Mcp : public test::FolderMcp {
+protected:
+    app::Session sesi;
+    mcp::GantiSesi ganti{sesi};
+
+    void SetUp() override {
+        test::FolderMcp::SetUp();
+        mcp::LIVE = false;
+        mcp::_TANPA_JENDELA = false;
+        project::riwayat::AKTIF = true;
+    }
+    void TearDown() override {
+        mcp::LIVE = false;
+        project::riwayat::AKTIF = false;
+        test::FolderMcp::TearDown();
+    }
+    static Dok call(std::string_view tool, const Dok& args = Dok::object()) {
+        const mcp::Alat* a = mcp::cari_alat(tool);
+        EXPECT_NE(a, nullptr) << tool;
+        return mcp::panggil(*a, mcp::ikat(*a, args));
+    }
+    std::vector<Dok> catatan() const {
+        std::vector<Dok> out;
+        const std::string t = riwayat();
+        std::size_t awal = 0;
+        for (std::size_t lf; (lf = t.find('\n', awal)) != std::string::npos; awal = lf + 1)
+            out.push_back(Dok::parse(t.substr(awal, lf - awal)));
+        return out;
+    }
+};
+
+Dok J(const char* s) { return Dok::parse(s); }
+
+Dok gagal(const std::string& e) { return Dok::object({{"ok", false}, {"error", e}}); }
+
+}  // namespace
+
+TEST(McpPerintah, EquivalentCommands) {
+    const struct {
+        const char* tool;
+        const char* args;
+        std::string cmd;
+    } kasus[] = {
+        {"kavreno_project", R"({"action": "  NEW  "})", "new blank"},
+        {"kavreno_project", R"({"action": "new", "kind": "water"})", "new water"},
+        {"kavreno_project", R"({"action": "open", "path": "C:\\Work\\My slope.kvrno"})", "open \"C:\\Work\\My slope.kvrno\""},
+        {"kavreno_project", R"({"action": "open", "path": ""})", "open \"\""},
+        {"kavreno_project", R"({"action": "save", "path": ""})", "save"},
+        {"kavreno_project", R"({"action": "units", "units": "US"})", "units US"},
+        {"kavreno_project", R"({"action": "units"})", "units"},
+        {"kavreno_project", R"({"action": "close"})", "# kavreno_project close"},
+        {"kavreno_model", R"({"action": "add", "target": "surcharges", "values": {"type": "strip", "x1": 30, "x2": 34, "q": 15}})",
+         "add surcharges type=strip x1=30 x2=34 q=15"},
+        {"kavreno_model", R"({"action": "add", "target": "surcharges"})", "add surcharges"},
+        {"kavreno_model", R"({"action": "add", "target": "rigid_bodies", "values": {"name": "Stiff clay", "points": "18,0;20,0;20,4"}})",
+         "add rigid_bodies name=\"Stiff clay\" points=18,0;20,0;20,4"},
+        {"kavreno_model", R"({"action": "edit", "target": "materials", "row": 2, "values": {"c": 12.5}})", "edit materials 2 c=12.5"},
+        {"kavreno_model", R"({"action": "edit", "target": "materials", "row": 2, "values": {}})", "edit materials 2"},
+        {"kavreno_model", R"({"action": "edit", "target": "m", "row": 1, "values": {"a": 15.0, "b": 15, "c": true, "d": null}})",
+         "edit m 1 a=15.0 b=15 c=True d=None"},
+        {"kavreno_model", R"({"action": "delete", "target": "anchors"})", "delete anchors 0"},
+        {"kavreno_model", R"({"action": "set", "target": "assign.2", "value": "Stiff clay"})", "set assign.2 \"Stiff clay\""},
+        {"kavreno_model", R"({"action": "set", "target": "info.name", "value": "a\"b"})", "set info.name 'a\"b'"},
+        {"kavreno_model", R"({"action": "list"})", "list "},
+        {"kavreno_results", R"({"what": ""})", "results summary"},
+        {"kavreno_export", R"({"path": "out.pdf"})", "export out.pdf"},
+        {"kavreno_command", R"({"command": "  run  "})", "run"},
+        {"kavreno_check", "{}", "check"},
+        {"kavreno_other", "{}", "# kavreno_other"},
+    };
+    for (const auto& k : kasus) EXPECT_EQ(mcp::perintah_mcp(k.tool, J(k.args)), k.cmd) << k.args;
+}
+
+TEST(McpPerintah, QuotedWordsReadBackUnchanged) {
+    // A number sign would start a note and a text with both quotes needs both kinds of
+    // quoting: each recorded word must split back into the value it came from.
+    for (const std::string v : {"a#b", "#", "it's \"x\"", "'\"", "a=b c", "", "two\nlines", "plain"}) {
+        const std::string cmd = mcp::perintah_mcp("kavreno_model", Dok::object({{"action", "set"}, {"target", "info.name"}, {"value", v}}));
+        const auto kata = app::pecah_kata(cmd);
+        ASSERT_EQ(kata.size(), 3u) << cmd;
+        EXPECT_EQ(kata[2], v) << cmd;
+    }
+}
+
+TEST(McpAlat, BindingRefusesWhatTheToolLacks) {
+    const mcp::Alat& m = *mcp::cari_alat("kavreno_model");
+    EXPECT_EQ(mcp::ikat(m, J(R"({"action": "list"})")),
+              J(R"({"action": "list", "target": "", "row": 0, "value": "", "values": null})"));
+    EXPECT_EQ(mcp::ikat(m, J(R"({"action": "edit", "row": 3.0})")).at("row"), 3);
+    EXPECT_TRUE(mcp::ikat(m, J(R"({"action": "edit", "row": 3.0})")).at("row").is_number_integer());
+    for (const char* salah : {R"({"row": 1})", R"({"action": 5})", R"({"action": "x", "row": 1.5})",
+                              R"({"action": "x", "row": "2"})", R"({"action": "x", "row": true})",
+                              R"({"action": "x", "values": [1]})", R"({"action": "x", "bogus": 1})", "[1]"})
+        EXPECT_THROW(mcp::ikat(m, J(salah)), kavreno::TypeError) << salah;
+    EXPECT_EQ(mcp::bound_args(*mcp::cari_alat("kavreno_results"), Dok::object()), J(R"({"what": "summary"})"));
+    EXPECT_EQ(mcp::bound_args(m, Dok::object()), J(R"({"target": "", "row": 0, "value": "", "values": null})"));
+}
+
+TEST(McpAlat, Jsonable) {
+    Dok d = Dok::object();
+    d["a"] = std::nan("");
+    d["b"] = Dok::array({HUGE_VAL, 1.5, 2});
+    d["c"] = Dok::object({{"1", -HUGE_VAL}});
+    EXPECT_EQ(mcp::_jsonable(d), J(R"({"a": null, "b": [null, 1.5, 2], "c": {"1": null}})"));
+    EXPECT_EQ(mcp::_reply(app::Reply{"t", d, true}), J(R"({"ok": true, "text": "t", "data": {"a": null, "b": [null, 1.5, 2], "c": {"1": null}}})"));
+    EXPECT_EQ(mcp::_reply(app::Reply{"no", d, false}), gagal("no"));
+}
+
+TEST_F(Mcp, ToolsOnTheirSession) {
+    EXPECT_EQ(call("kavreno_project", J(R"({"action": " New "})")), J(R"({"ok": true, "text": "New project.", "data": null})"));
+    EXPECT_EQ(call("kavreno_project", J(R"({"action": "close"})")), gagal("action must be new | open | save | info | units"));
+    EXPECT_EQ(call("kavreno_model", J(R"({"action": "remove"})")),
+              gagal("action must be list | fields | add | edit | delete | show | set"));
+    EXPECT_EQ(call("kavreno_project", J(R"({"action": "open", "path": ""})")).at("ok"), false);
+    EXPECT_EQ(call("kavreno_project", J(R"({"action": "save"})")), gagal("Give a file name: save <file.kvrno>."));
+    EXPECT_EQ(call("kavreno_results"), gagal("No results: run the analysis first (run)."));
+    EXPECT_EQ(call("kavreno_project", J(R"({"action": "new", "kind": "slope"})")).at("text"), "New project (slope example).");
+    EXPECT_EQ(&mcp::SESSION(), &sesi);
+    EXPECT_EQ(call("kavreno_check"), J(R"({"ok": true, "findings": []})"));
+    const Dok e = call("kavreno_model", J(R"({"action": "edit", "target": "materials", "row": 1, "values": {"name": "Clay", "c": 12.5}})"));
+    EXPECT_EQ(e, J(R"({"ok": true, "text": "Edited materials row 1.", "data": null})"));
+    EXPECT_EQ(sesi.project().at("materials").at(0).at("name"), "Clay");
+    EXPECT_EQ(call("kavreno_model", J(R"({"action": "delete", "target": "anchors"})")).at("ok"), false);  // row 0
+    EXPECT_EQ(call("kavreno_model", J(R"({"action": "set", "target": "analysis.method", "value": "spencer"})")).at("ok"), true);
+    const Dok r = call("kavreno_run");
+    ASSERT_EQ(r.at("ok"), true) << r;
+    EXPECT_EQ(r.at("text").get<std::string>().rfind("FS = ", 0), 0u);
+    EXPECT_EQ(r.at("data").at("converged"), true);
+    EXPECT_EQ(call("kavreno_results", J(R"({"what": ""})")).at("ok"), false);
+    EXPECT_EQ(call("kavreno_results").at("text").get<std::string>().rfind("Method: Spencer\n", 0), 0u);
+    EXPECT_EQ(call("kavreno_command", J(R"({"command": "undo"})")).at("ok"), true);
+    EXPECT_EQ(call("kavreno_command", J(R"({"command": "bogus x"})")), gagal("Unknown command 'bogus'. Type help."));
+    EXPECT_FALSE(sesi.result.has_value());
+}
+
+TEST_F(Mcp, CallsAreRecordedUnderMcp) {
+    call("kavreno_project", J(R"({"action": "new", "kind": "slope"})"));
+    call("kavreno_model", J(R"({"action": "set", "target": "analysis.method", "value": "no such method"})"));
+    call("kavreno_check");
+    call("kavreno_command", J(R"({"command": "history 3"})"));
+    call("kavreno_command", J(R"({"command": "History 3"})"));
+    const auto c = catatan();
+    ASSERT_EQ(c.size(), 4u) << riwayat();
+    EXPECT_EQ(c[0].at("cmd"), "new slope");
+    EXPECT_EQ(c[0].at("src"), "mcp");
+    EXPECT_EQ(c[0].at("out"), "New project (slope example).");
+    EXPECT_EQ(c[1].at("cmd"), "set analysis.method \"no such method\"");
+    EXPECT_EQ(c[1].at("ok"), false);
+    EXPECT_FALSE(c[1].at("out").get<std::string>().empty());
+    EXPECT_EQ(c[2].at("cmd"), "check");
+    EXPECT_EQ(c[2].at("ok"), true);
+    EXPECT_EQ(c[2].at("out"), "{\"ok\": true, \"findings\": []}");
+    EXPECT_EQ(c[3].at("cmd"), "History 3");
+}
+
+TEST_F(Mcp, NoWindowNoteOnceThenWindowAnswersUnchanged) {
+    mcp::LIVE = true;
+    const Dok a = call("kavreno_project", J(R"({"action": "info"})"));
+    ASSERT_TRUE(a.contains("note"));
+    EXPECT_EQ(std::prev(a.end()).key(), "note");
+    EXPECT_EQ(a.at("note"), std::string(mcp::CATATAN_TANPA_JENDELA));
+    EXPECT_FALSE(call("kavreno_project", J(R"({"action": "info"})")).contains("note"));
+    const std::size_t tercatat = catatan().size();
+    EXPECT_EQ(tercatat, 2u);
+
+    test::JendelaPalsu w([](const std::string&, int fd) {
+        test::kirim(fd, "{\"ok\": true, \"text\": \"from the window\", \"data\": null, \"window_messages\": [\"Saved.\"]}\n");
+    });
+    const Dok j = call("kavreno_results");
+    w.selesai();
+    EXPECT_EQ(j, J(R"({"ok": true, "text": "from the window", "data": null, "window_messages": ["Saved."]})"));
+    ASSERT_EQ(w.permintaan.size(), 1u);
+    // The request carries the call completed with the tool's defaults.
+    EXPECT_EQ(project::baca_json(w.permintaan[0]).at("args"), J(R"({"what": "summary"})"));
+    EXPECT_EQ(catatan().size(), tercatat);  // the window records, not the server
+}
+
+TEST_F(Mcp, HeadlessNeverAsksAndBrokenWindowFailsTheCall) {
+    {
+        test::JendelaPalsu w([](const std::string&, int fd) { test::kirim(fd, "null\n"); });
+        mcp::LIVE = true;
+        EXPECT_THROW(call("kavreno_check"), app::jembatan::JawabanRusak);
+        w.selesai();
+        EXPECT_TRUE(catatan().empty());
+    }
+    // The lock was released: the next call runs, here on this process's own project.
+    mcp::LIVE = false;
+    const Dok c = call("kavreno_check");
+    EXPECT_EQ(c.at("ok"), true);
+    EXPECT_FALSE(c.contains("note"));
+    EXPECT_FALSE(mcp::_TANPA_JENDELA);
+}
+
+// ---- the JSON-RPC dispatcher
+
+namespace {
+
+Dok rpc(mcp::Koneksi& k, const std::string& baris) {
+    const auto j = mcp::tangani_baris(baris, k);
+    EXPECT_TRUE(j.has_value()) << baris;
+    if (!j) return nullptr;
+    EXPECT_EQ(j->find('\n'), std::string::npos);  // one message, one line
+    return Dok::parse(*j);
+}
+
+}  // namespace
+
+TEST_F(Mcp, InitializeAndListTools) {
+    for (const auto& [minta, dapat] : std::vector<std::pair<std::string, std::string>>{
+             {"2024-11-05", "2024-11-05"}, {"2025-03-26", "2025-03-26"}, {"2025-06-18", "2025-06-18"}, {"1999-01-01", "2025-06-18"}}) {
+        mcp::Koneksi k;
+        const Dok r = rpc(k, R"({"jsonrpc": "2.0", "id": "a", "method": "initialize", "params": {"protocolVersion": ")" + minta +
+                                 R"(", "capabilities": {}, "clientInfo": {"name": "t", "version": "1"}}})");
+        EXPECT_EQ(r.at("id"), "a");
+        EXPECT_EQ(r.at("result").at("protocolVersion"), dapat);
+        EXPECT_EQ(k.revisi, dapat);
+        EXPECT_EQ(r.at("result").at("serverInfo").at("name"), "Kavreno");
+        EXPECT_EQ(r.at("result").at("instructions"), std::string(mcp::INSTRUCTIONS));
+        EXPECT_TRUE(r.at("result").at("capabilities").contains("tools"));
+    }
+    EXPECT_EQ(std::count(mcp::INSTRUCTIONS.begin(), mcp::INSTRUCTIONS.end(), '\n'), 11);
+    mcp::Koneksi k;
+    const Dok t = rpc(k, R"({"jsonrpc": "2.0", "id": 2, "method": "tools/list"})").at("result").at("tools");
+    std::vector<std::string> nama;
+    for (const Dok& x : t) nama.push_back(x.at("name"));
+    EXPECT_EQ(nama, (std::vector<std::string>{"kavreno_project", "kavreno_model", "kavreno_check", "kavreno_run",
+                                              "kavreno_results", "kavreno_export", "kavreno_command"}));
+    const Dok& model = t.at(1).at("inputSchema");
+    EXPECT_EQ(model.at("required"), J(R"(["action"])"));
+    EXPECT_EQ(model.at("properties").at("row"), J(R"({"type": "integer", "default": 0})"));
+    EXPECT_EQ(model.at("properties").at("values").at("default"), nullptr);
+    EXPECT_FALSE(t.at(2).at("inputSchema").contains("required"));
+    EXPECT_EQ(t.at(4).at("inputSchema").at("properties").at("what").at("default"), "summary");
+    EXPECT_EQ(t.at(2).at("description"), "The findings that would stop the analysis (empty = ready to run).");
+}
+
+TEST_F(Mcp, ProtocolErrorsNeverCrash) {
+    mcp::Koneksi k;
+    const struct {
+        std::string baris;
+        int kode;
+    } kasus[] = {
+        {"garbage", -32700},
+        {"{\"jsonrpc\": \"2.0\", \"id\": 1, \"method\": \"x\"", -32700},
+        {"\xFF\xFE", -32700},
+        {"[]", -32600},
+        {"42", -32600},
+        {R"({"id": 1, "method": "ping"})", -32600},
+        {R"({"jsonrpc": "2.0", "id": 1, "method": 7})", -32600},
+        {R"({"jsonrpc": "2.0", "id": 1, "method": "resources/list"})", -32601},
+        {R"({"jsonrpc": "2.0", "id": 1, "method": "tools/call", "params": {"name": "kavreno_nope"}})", -32602},
+        {R"({"jsonrpc": "2.0", "id": 1, "method": "tools/call", "params": {"name": "kavreno_model", "arguments": {"action": 5}}})", -32602},
+        {R"({"jsonrpc": "2.0", "id": 1, "method": "tools/call", "params": {"name": "kavreno_model", "arguments": {}}})", -32602},
+        {R"({"jsonrpc": "2.0", "id": 1, "method": "tools/call", "params": {"name": "kavreno_run", "arguments": {"x": 1}}})", -32602},
+        {R"({"jsonrpc": "2.0", "id": 1, "method": "tools/call", "params": {"name": "kavreno_run", "arguments": [1]}})", -32602},
+        {R"({"jsonrpc": "2.0", "id": 1, "method": "tools/call", "params": 3})", -32602},
+    };
+    for (const auto& c : kasus) {
+        const Dok r = rpc(k, c.baris);
+        ASSERT_TRUE(r.is_object()) << c.baris;
+        EXPECT_EQ(r.at("error").at("code"), c.kode) << c.baris;
+        EXPECT_EQ(r.at("jsonrpc"), "2.0");
+    }
+    EXPECT_EQ(rpc(k, R"({"jsonrpc": "2.0", "id": 1, "method": "tools/call", "params": {"name": "kavreno_nope"}})")
+                  .at("error").at("message"), "Unknown tool: kavreno_nope");
+    // Notifications and responses get no answer; a batch answers its requests only.
+    EXPECT_FALSE(mcp::tangani_baris(R"({"jsonrpc": "2.0", "method": "notifications/initialized"})", k).has_value());
+    EXPECT_FALSE(mcp::tangani_baris(R"({"jsonrpc": "2.0", "method": "notifications/cancelled", "params": {}})", k).has_value());
+    EXPECT_FALSE(mcp::tangani_baris(R"({"jsonrpc": "2.0", "id": 5, "result": {}})", k).has_value());
+    EXPECT_EQ(rpc(k, R"([{"jsonrpc": "2.0", "id": 9, "method": "ping"}, {"jsonrpc": "2.0", "method": "x"}])"),
+              J(R"([{"jsonrpc": "2.0", "id": 9, "result": {}}])"));
+    EXPECT_EQ(rpc(k, "{\"jsonrpc\": \"2.0\", \"id\": 3, \"method\": \"ping\"}\r"), J(R"({"jsonrpc": "2.0", "id": 3, "result": {}})"));
+}
+
+TEST_F(Mcp, ToolAnswersAsContent) {
+    mcp::Koneksi k;
+    k.revisi = "2025-03-26";
+    const std::string neu = R"({"jsonrpc": "2.0", "id": 1, "method": "tools/call", "params": {"name": "kavreno_project", "arguments": {"action": "new"}}})";
+    Dok r = rpc(k, neu).at("result");
+    EXPECT_EQ(r.at("isError"), false);
+    EXPECT_FALSE(r.contains("structuredContent"));
+    EXPECT_EQ(r.at("content").at(0).at("type"), "text");
+    EXPECT_EQ(Dok::parse(r.at("content").at(0).at("text").get<std::string>()),
+              J(R"({"ok": true, "text": "New project.", "data": null})"));
+    k.revisi = "2025-06-18";
+    r = rpc(k, neu).at("result");
+    EXPECT_EQ(r.at("structuredContent"), J(R"({"ok": true, "text": "New project.", "data": null})"));
+    r = rpc(k, R"({"jsonrpc": "2.0", "id": 2, "method": "tools/call", "params": {"name": "kavreno_command", "arguments": {"command": "undo"}}})")
+            .at("result");
+    EXPECT_EQ(r.at("isError"), true);
+    EXPECT_EQ(Dok::parse(r.at("content").at(0).at("text").get<std::string>()), gagal("Nothing to undo."));
+    EXPECT_FALSE(r.contains("structuredContent"));
+}
+
+TEST_F(Mcp, WindowAnswerOfAnyShapeIsPassedOn) {
+    mcp::LIVE = true;
+    test::JendelaPalsu w([](const std::string&, int fd) { test::kirim(fd, "{\"ok\": \"yes\", \"text\": 5}\n"); });
+    mcp::Koneksi k;
+    const Dok r = rpc(k, R"({"jsonrpc": "2.0", "id": 1, "method": "tools/call", "params": {"name": "kavreno_run"}})");
+    w.selesai();
+    EXPECT_EQ(r.at("result").at("isError"), false);
+    EXPECT_EQ(r.at("result").at("structuredContent"), J(R"({"ok": "yes", "text": 5})"));
+}

@@ -1,0 +1,223 @@
+// `kavreno-cli --mcp` driven as a child process over pipes, the way an assistant's client
+// runs it: a scripted JSON-RPC exchange with a bounded wait for every answer.
+#include "app/mcp_uji.hpp"
+
+#include "project/json_berkas.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+
+extern char** environ;
+
+using namespace kavreno;
+using project::Dok;
+
+namespace {
+
+class McpCli : public test::FolderMcp {
+protected:
+    pid_t pid = -1;
+    int masuk = -1, keluar = -1, galat = -1;
+    std::string sisa;
+
+    // Starts the server with the extra environment entries.
+    void mulai(const std::vector<std::string>& env_tambahan) {
+        int a[2], b[2], c[2];
+        ASSERT_EQ(::pipe2(a, O_CLOEXEC), 0);
+        ASSERT_EQ(::pipe2(b, O_CLOEXEC), 0);
+        ASSERT_EQ(::pipe2(c, O_CLOEXEC), 0);
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_adddup2(&fa, a[0], 0);
+        posix_spawn_file_actions_adddup2(&fa, b[1], 1);
+        posix_spawn_file_actions_adddup2(&fa, c[1], 2);
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) {
+            const std::string s = *e;
+            if (s.rfind("KAVRENO_MCP_", 0) == 0) continue;
+            env.push_back(s);
+        }
+        for (const std::string& s : env_tambahan) env.push_back(s);
+        std::vector<char*> envp;
+        for (std::string& s : env) envp.push_back(s.data());
+        envp.push_back(nullptr);
+        std::string prog = KAVRENO_CLI, opsi = "--mcp";
+        char* argv[] = {prog.data(), opsi.data(), nullptr};
+        ASSERT_EQ(::posix_spawn(&pid, prog.c_str(), &fa, nullptr, argv, envp.data()), 0);
+        posix_spawn_file_actions_destroy(&fa);
+        ::close(a[0]);
+        ::close(b[1]);
+        ::close(c[1]);
+        masuk = a[1];
+        keluar = b[0];
+        galat = c[0];
+        ::signal(SIGPIPE, SIG_IGN);
+    }
+    void TearDown() override {
+        if (pid > 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+        for (int fd : {masuk, keluar, galat})
+            if (fd >= 0) ::close(fd);
+        test::FolderMcp::TearDown();
+    }
+    void kirim(const std::string& baris) { test::kirim_fd(masuk, baris + "\n"); }
+    // The next line of standard output, waiting at most 60 seconds; empty at the end.
+    std::string baris() {
+        const auto batas = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (sisa.find('\n') == std::string::npos) {
+            const int sisa_ms = static_cast<int>(
+                std::chrono::duration_cast<std::chrono::milliseconds>(batas - std::chrono::steady_clock::now()).count());
+            if (sisa_ms <= 0) {
+                ADD_FAILURE() << "no answer within 60 seconds";
+                return {};
+            }
+            pollfd p{keluar, POLLIN, 0};
+            if (::poll(&p, 1, sisa_ms) <= 0) continue;
+            char b[65536];
+            const ssize_t n = ::read(keluar, b, sizeof b);
+            if (n <= 0) return std::exchange(sisa, {});
+            sisa.append(b, static_cast<std::size_t>(n));
+        }
+        const std::size_t lf = sisa.find('\n');
+        std::string l = sisa.substr(0, lf);
+        sisa.erase(0, lf + 1);
+        return l;
+    }
+    Dok jawab(const std::string& permintaan) {
+        kirim(permintaan);
+        const std::string l = baris();
+        Dok d;
+        EXPECT_NO_THROW(d = Dok::parse(l)) << l;
+        return d;
+    }
+    static std::string panggil(int id, const std::string& tool, const std::string& args) {
+        return R"({"jsonrpc": "2.0", "id": )" + std::to_string(id) + R"(, "method": "tools/call", "params": {"name": ")" +
+               tool + R"(", "arguments": )" + args + "}}";
+    }
+    static Dok isi(const Dok& r) { return Dok::parse(r.at("result").at("content").at(0).at("text").get<std::string>()); }
+    // Closes standard input and returns the exit status (bounded wait).
+    int tutup() {
+        ::close(masuk);
+        masuk = -1;
+        EXPECT_EQ(baris(), "");  // nothing more on standard output
+        for (int i = 0; i < 600; ++i) {
+            int st = 0;
+            if (::waitpid(pid, &st, WNOHANG) == pid) {
+                pid = -1;
+                return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        ADD_FAILURE() << "the server did not end";
+        return -1;
+    }
+    std::string stderr_semua() {
+        std::string s;
+        char b[4096];
+        ssize_t n;
+        while ((n = ::read(galat, b, sizeof b)) > 0) s.append(b, static_cast<std::size_t>(n));
+        return s;
+    }
+};
+
+}  // namespace
+
+TEST_F(McpCli, ScriptedClientRunsTheWorkflow) {
+    mulai({"TMPDIR=" + dir.string(), "KAVRENO_UJI_RIWAYAT=1", "KAVRENO_MCP_HEADLESS=1"});
+    Dok r = jawab(R"({"jsonrpc": "2.0", "id": 0, "method": "initialize", "params": {"protocolVersion": "2025-06-18", "capabilities": {}, "clientInfo": {"name": "test", "version": "1"}}})");
+    EXPECT_EQ(r.at("id"), 0);
+    EXPECT_EQ(r.at("result").at("protocolVersion"), "2025-06-18");
+    EXPECT_EQ(r.at("result").at("serverInfo").at("name"), "Kavreno");
+    kirim(R"({"jsonrpc": "2.0", "method": "notifications/initialized"})");
+    r = jawab(R"({"jsonrpc": "2.0", "id": 1, "method": "tools/list", "params": {}})");
+    EXPECT_EQ(r.at("id"), 1);  // the notification got no answer
+    EXPECT_EQ(r.at("result").at("tools").size(), 7u);
+
+    r = jawab(panggil(2, "kavreno_project", R"({"action": "new", "kind": "slope"})"));
+    EXPECT_EQ(isi(r), Dok::parse(R"({"ok": true, "text": "New project (slope example).", "data": null})"));
+    EXPECT_FALSE(isi(r).contains("note"));  // headless: no window is asked, no note given
+    r = jawab(panggil(3, "kavreno_model", R"({"action": "set", "target": "analysis.method", "value": "spencer"})"));
+    EXPECT_EQ(isi(r).at("ok"), true) << r;
+    r = jawab(panggil(4, "kavreno_run", "{}"));
+    EXPECT_EQ(r.at("result").at("isError"), false);
+    const Dok run = r.at("result").at("structuredContent");
+    EXPECT_EQ(run.at("text").get<std::string>().rfind("FS = ", 0), 0u) << run;
+    r = jawab(panggil(5, "kavreno_results", "{}"));
+    EXPECT_EQ(isi(r).at("text").get<std::string>().rfind("Method: Spencer\n", 0), 0u);
+
+    // Faults of the client: answers, never a crash and never a stray line.
+    EXPECT_EQ(jawab("{not json").at("error").at("code"), -32700);
+    EXPECT_EQ(jawab(R"({"jsonrpc": "2.0", "id": 6, "method": "prompts/list"})").at("error").at("code"), -32601);
+    EXPECT_EQ(jawab(panggil(7, "kavreno_delete_all", "{}")).at("error").at("code"), -32602);
+    EXPECT_EQ(jawab(panggil(8, "kavreno_model", R"({"action": "edit", "row": "two"})")).at("error").at("code"), -32602);
+    r = jawab(panggil(9, "kavreno_command", R"({"command": "set analysis.method nonsense"})"));
+    EXPECT_EQ(r.at("result").at("isError"), true);
+    EXPECT_EQ(isi(r).at("ok"), false);
+    EXPECT_EQ(jawab(R"({"jsonrpc": "2.0", "id": 10, "method": "ping"})"), Dok::parse(R"({"jsonrpc": "2.0", "id": 10, "result": {}})"));
+    EXPECT_EQ(tutup(), 0);
+    EXPECT_EQ(stderr_semua(), "");
+
+    const std::string h = riwayat();
+    for (const char* cmd : {"\"cmd\": \"new slope\"", "\"cmd\": \"set analysis.method spencer\"", "\"cmd\": \"run\"",
+                            "\"cmd\": \"results summary\"", "\"cmd\": \"set analysis.method nonsense\", \"ok\": false"})
+        EXPECT_NE(h.find(cmd), std::string::npos) << cmd << "\n" << h;
+    EXPECT_NE(h.find("\"src\": \"mcp\""), std::string::npos);
+}
+
+TEST_F(McpCli, OffersCallsToTheWindowFirst) {
+    mulai({"TMPDIR=" + dir.string(), "KAVRENO_UJI_RIWAYAT=1"});
+    jawab(R"({"jsonrpc": "2.0", "id": 1, "method": "initialize", "params": {"protocolVersion": "2024-11-05"}})");
+    // No window: the first answer tells so, once.
+    Dok r = jawab(panggil(2, "kavreno_project", R"({"action": "info"})"));
+    EXPECT_TRUE(isi(r).contains("note"));
+    EXPECT_FALSE(r.at("result").contains("structuredContent"));  // not in this revision
+    EXPECT_FALSE(isi(jawab(panggil(3, "kavreno_project", R"({"action": "info"})"))).contains("note"));
+    // A window that listens takes the next call and its answer comes back unchanged.
+    test::JendelaPalsu w([](const std::string&, int fd) {
+        test::kirim(fd, "{\"ok\": true, \"text\": \"Ran in the window \xC3\xA9.\", \"data\": {\"F\": 1.5}}\n");
+    });
+    r = jawab(panggil(4, "kavreno_model", R"({"action": "show", "target": "analysis"})"));
+    w.selesai();
+    EXPECT_EQ(isi(r), Dok::parse("{\"ok\": true, \"text\": \"Ran in the window \xC3\xA9.\", \"data\": {\"F\": 1.5}}"));
+    ASSERT_EQ(w.permintaan.size(), 1u);
+    const Dok q = project::baca_json(w.permintaan[0]);
+    EXPECT_EQ(q.at("tool"), "kavreno_model");
+    EXPECT_EQ(q.at("args"), Dok::parse(R"({"action": "show", "target": "analysis", "row": 0, "value": "", "values": null})"));
+    EXPECT_EQ(q.at("pid"), pid);
+    EXPECT_EQ(tutup(), 0);
+    EXPECT_EQ(riwayat().find("show analysis"), std::string::npos);  // recorded by the window, not here
+}
+
+// The official MCP client (TypeScript SDK) drives the server. It needs node and the SDK's
+// package folder in KAVRENO_MCP_SDK (…/node_modules/@modelcontextprotocol/sdk); without
+// them the test is skipped.
+TEST_F(McpCli, OfficialSdkClient) {
+    const char* sdk = std::getenv("KAVRENO_MCP_SDK");
+    if (sdk == nullptr || sdk[0] == '\0' || std::system("command -v node > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "node or KAVRENO_MCP_SDK is missing";
+    const std::string cmd = "cd '" + dir.string() + "' && TMPDIR='" + dir.string() +
+                            "' KAVRENO_UJI_RIWAYAT=1 KAVRENO_MCP_HEADLESS=1 timeout 120 node '" + KAVRENO_MCP_SDK_SKRIP +
+                            "' '" + KAVRENO_CLI + "' '" + sdk + "' > out 2> err";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << test::baca_teks(jalur("err"));
+    EXPECT_EQ(test::baca_teks(jalur("out")),
+              "server Kavreno\n"
+              "tools kavreno_project,kavreno_model,kavreno_check,kavreno_run,kavreno_results,kavreno_export,"
+              "kavreno_command\n"
+              "kavreno_project true false New proj\n"
+              "kavreno_model true false analysis\n"
+              "kavreno_run true false FS = 1.7\n"
+              "kavreno_results true false Method: \n"
+              "kavreno_command true false Undone.\n"
+              "kavreno_nope refused -32602\n"
+              "kavreno_model refused -32602\n");
+}

@@ -1,0 +1,197 @@
+// The window's bridge listener on a Qt event loop, reached by the real client and by raw
+// request bytes: who listens, the marker, request lines, failures and the busy refusal.
+#include "app/mcp_uji.hpp"
+
+#include "app/jembatan.hpp"
+#include "app/sesi.hpp"
+#include "ui/live_server.hpp"
+
+#include <QCoreApplication>
+#include <QObject>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <future>
+
+using namespace kavreno;
+namespace jb = kavreno::app::jembatan;
+using project::Dok;
+using ui::LiveServer;
+
+namespace {
+
+// Runs a blocking client call on another thread while this thread serves events.
+template <class F>
+auto sambil(F f) {
+    auto fut = std::async(std::launch::async, f);
+    while (fut.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return fut.get();
+}
+
+// Sends the pieces as they are, a little apart, and reads one answer line.
+std::string mentah(const std::vector<std::string>& potongan) {
+    const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    const std::string p = jb::pipe_path();
+    std::strncpy(a.sun_path, p.c_str(), sizeof a.sun_path - 1);
+    if (::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        ::close(s);
+        return "(no connection)";
+    }
+    for (const std::string& x : potongan) {
+        test::kirim(s, x);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const std::string buf = test::baca_baris(s);
+    ::close(s);
+    return buf;
+}
+
+bool ada(const std::string& p) {
+    struct stat st {};
+    return ::lstat(p.c_str(), &st) == 0;
+}
+
+struct Panggilan {
+    std::string tool;
+    Dok args;
+    std::int64_t pid;
+};
+
+class Live : public test::FolderMcp {
+protected:
+    QObject jendela;
+    std::vector<Panggilan> panggilan;
+
+    void SetUp() override {
+        test::FolderMcp::SetUp();
+        ::setenv("KAVRENO_MCP_PIPE", "uji", 1);
+    }
+    void TearDown() override {
+        ::unsetenv("KAVRENO_MCP_PIPE");
+        test::FolderMcp::TearDown();
+    }
+    LiveServer::Handler pencatat() {
+        return [this](const std::string& tool, const Dok& args, std::int64_t pid) {
+            panggilan.push_back({tool, args, pid});
+            if (tool == "boom") throw app::CommandError("No.");
+            if (tool == "bad") return Dok::object({{"ok", true}, {"text", "\xFF"}});
+            return Dok::object({{"ok", true}, {"text", "caf\xC3\xA9"}, {"data", nullptr}});
+        };
+    }
+};
+
+}  // namespace
+
+TEST_F(Live, OnlyTheFirstWindowListens) {
+    ::unsetenv("KAVRENO_MCP_PIPE");
+    ::setenv("QT_QPA_PLATFORM", " Offscreen ", 1);
+    {
+        LiveServer diam(&jendela, pencatat());
+        EXPECT_FALSE(diam.listening());
+        EXPECT_FALSE(ada(jb::marker_path()));
+    }
+    ::setenv("KAVRENO_MCP_PIPE", "uji", 1);
+    LiveServer a(&jendela, pencatat());
+    ASSERT_TRUE(a.listening());
+    EXPECT_EQ(test::baca_teks(jb::marker_path()), std::to_string(::getpid()));
+    struct stat st {};
+    ASSERT_EQ(::stat(jb::folder_jembatan().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    LiveServer b(&jendela, pencatat());
+    EXPECT_FALSE(b.listening());
+    b.close();
+    EXPECT_TRUE(ada(jb::marker_path()));
+    EXPECT_EQ(sambil([] { return jb::client_call("kavreno_check", Dok::object()); }),
+              Dok::parse("{\"ok\": true, \"text\": \"caf\xC3\xA9\", \"data\": null}"));
+    ASSERT_EQ(panggilan.size(), 1u);
+    EXPECT_EQ(panggilan[0].tool, "kavreno_check");
+    EXPECT_EQ(panggilan[0].pid, ::getpid());
+    a.close();
+    EXPECT_FALSE(ada(jb::marker_path()));
+    EXPECT_FALSE(b.listening());
+    EXPECT_FALSE(sambil([] { return jb::client_call("kavreno_check", Dok::object()); }).has_value());
+}
+
+TEST_F(Live, StaleSocketOfADeadWindowIsTakenOver) {
+    jb::siapkan_folder();
+    const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::strncpy(a.sun_path, jb::pipe_path().c_str(), sizeof a.sun_path - 1);
+    ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ::close(s);  // the file stays, nobody listens on it
+    LiveServer l(&jendela, pencatat());
+    EXPECT_TRUE(l.listening());
+    EXPECT_EQ(sambil([] { return mentah({"{\"tool\": \"x\"}\n"}); }), "{\"ok\": true, \"text\": \"caf\xC3\xA9\", \"data\": null}\n");
+}
+
+TEST_F(Live, RequestLines) {
+    LiveServer l(&jendela, pencatat());
+    ASSERT_TRUE(l.listening());
+    const struct {
+        std::vector<std::string> kirim;
+        std::string awal;  // the start of the answer line
+    } kasus[] = {
+        {{"{\"tool\": \"t\", \"ar", "gs\": {\"a\": 1}, \"pid\": 5}", "\n"}, "{\"ok\": true, \"text\": \"caf\xC3\xA9\""},
+        {{"{}\n"}, "{\"ok\": true"},
+        {{"\n"}, "{\"ok\": false, \"error\": \"JSONDecodeError: "},
+        {{"{\"tool\": \"a\"}\n{\"tool\": \"b\"}\n"}, "{\"ok\": false, \"error\": \"JSONDecodeError: "},
+        {{"[1]\n"}, "{\"ok\": false, \"error\": \"TypeError: the request is not a JSON object\"}"},
+        {{"{\"pid\": \"x\"}\n"}, "{\"ok\": false, \"error\": \"ValueError: invalid literal"},
+        {{"{\"args\": 3}\n"}, "{\"ok\": false, \"error\": \"TypeError: "},
+        {{"{\"tool\": \"boom\"}\n"}, "{\"ok\": false, \"error\": \"CommandError: No.\"}\n"},
+        {{"{\"tool\": \"bad\"}\n"}, "{\"ok\": false, \"error\": \"Result could not be sent: "},
+        {{"{\"tool\": \"after\", \"pid\": null}\n"}, "{\"ok\": true"},
+    };
+    for (const auto& k : kasus) {
+        const std::string j = sambil([&] { return mentah(k.kirim); });
+        EXPECT_EQ(j.substr(0, k.awal.size()), k.awal) << k.kirim[0];
+        EXPECT_EQ(j.back(), '\n');
+        EXPECT_FALSE(l.busy());
+    }
+    ASSERT_EQ(panggilan.size(), 5u);
+    EXPECT_EQ(panggilan[0].tool, "t");
+    EXPECT_EQ(panggilan[0].args, Dok::parse(R"({"a": 1})"));
+    EXPECT_EQ(panggilan[0].pid, 5);
+    EXPECT_EQ(panggilan[1].tool, "");
+    EXPECT_EQ(panggilan[1].args, Dok::object());
+    EXPECT_EQ(panggilan[1].pid, 0);
+    EXPECT_EQ(panggilan[4].tool, "after");
+}
+
+TEST_F(Live, SecondRequestWhileBusyIsRefused) {
+    std::string kedua;
+    LiveServer* lp = nullptr;
+    LiveServer l(&jendela, [&](const std::string& tool, const Dok&, std::int64_t) {
+        if (tool == "slow") {
+            // A modal question keeps events running; another client's call meets a busy window.
+            EXPECT_TRUE(lp->busy());
+            kedua = sambil([] { return mentah({"{\"tool\": \"fast\"}\n"}); });
+        }
+        return Dok::object({{"ok", true}, {"text", tool}});
+    });
+    lp = &l;
+    ASSERT_TRUE(l.listening());
+    EXPECT_EQ(sambil([] { return mentah({"{\"tool\": \"slow\"}\n"}); }), "{\"ok\": true, \"text\": \"slow\"}\n");
+    EXPECT_EQ(kedua, "{\"ok\": false, \"error\": \"The window is busy with another request; try again shortly.\"}\n");
+    EXPECT_EQ(sambil([] { return mentah({"{\"tool\": \"fast\"}\n"}); }), "{\"ok\": true, \"text\": \"fast\"}\n");
+}
+
+TEST_F(Live, OversizedRequestIsRefused) {
+    LiveServer l(&jendela, pencatat());
+    ASSERT_TRUE(l.listening());
+    const std::string besar(ui::MAKS_PERMINTAAN + 1, 'x');
+    EXPECT_EQ(sambil([&] { return mentah({besar}); }), "{\"ok\": false, \"error\": \"The request is too large.\"}\n");
+    EXPECT_TRUE(panggilan.empty());
+}
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    QCoreApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}
