@@ -1,0 +1,487 @@
+#include "setara.hpp"
+
+#include "project/angka.hpp"
+#include "project/dokumen.hpp"
+#include "project/gambar_bawaan.hpp"
+#include "project/units.hpp"
+#include "skema.hpp"
+
+#include <array>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <regex>
+
+namespace kavreno::app {
+
+using namespace project;
+
+namespace {
+
+// The number text of one coordinate: an integer in digits, a real as the shortest text
+// that reads back, the non-finite values spelled out.
+std::string teks_koordinat(const Dok& v) {
+    if (v.is_number_integer() && !v.is_boolean()) return teks_int(v.get<std::int64_t>());
+    const double x = angka(v);
+    if (std::isnan(x)) return "nan";
+    if (std::isinf(x)) return x > 0 ? "inf" : "-inf";
+    return teks_angka(x);
+}
+
+std::string teks_titik(const Dok& pts) {
+    std::string out;
+    for (const Dok& t : daftar(pts)) {
+        if (!out.empty()) out += ";";
+        out += teks_koordinat(item(t, 0)) + "," + teks_koordinat(item(t, 1));
+    }
+    return out;
+}
+
+const Dok& nilai_atau_null(const Dok& rec, const std::string& k) {
+    static const Dok kosong = nullptr;
+    if (!rec.is_object()) return kosong;
+    const auto it = rec.find(k);
+    return it == rec.end() ? kosong : *it;
+}
+
+Dok tindih(Dok dasar, const Dok& x) {
+    if (x.is_object())
+        for (auto it = x.begin(); it != x.end(); ++it) dasar[it.key()] = it.value();
+    return dasar;
+}
+
+std::vector<Dok> judul(const Dok& daftar_gambar) {
+    std::vector<Dok> out;
+    for (const Dok& g : daftar(daftar_gambar)) out.push_back(kunci(g, "title"));
+    return out;
+}
+
+bool judul_sama(const std::vector<Dok>& a, const std::vector<Dok>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (!sama_nilai(a[i], b[i])) return false;
+    return true;
+}
+
+std::string teks_polos(const Dok& v) { return v.is_string() ? v.get<std::string>() : v.dump(); }
+
+std::string anak(const std::string& path, const std::string& k) { return path.empty() ? k : path + "." + k; }
+
+const char* const CATATAN = " changed in the window (not expressible as one command)";
+
+}  // namespace
+
+// ---- words
+
+std::optional<std::string> _token(const Dok& v) {
+    if (v.is_boolean()) return v.get<bool>() ? "yes" : "no";
+    if (v.is_number_integer()) return teks_int(v.get<std::int64_t>());
+    if (v.is_number_unsigned()) return teks_uint(v.get<std::uint64_t>());
+    if (v.is_number_float()) {
+        const double x = v.get<double>();
+        if (!std::isfinite(x)) return std::nullopt;
+        return teks_angka(x);
+    }
+    if (v.is_string()) {
+        const std::string& s = v.get_ref<const std::string&>();
+        const bool dq = s.find('"') != std::string::npos, sq = s.find('\'') != std::string::npos;
+        if (!dq) return "\"" + s + "\"";
+        if (!sq) return "'" + s + "'";
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> _nama_titik(std::string_view path) {
+    static const std::vector<std::pair<std::regex, std::string>> TITIK = [] {
+        std::vector<std::pair<std::regex, std::string>> t;
+        for (const auto& [pola, templat] : std::initializer_list<std::pair<const char*, const char*>>{
+                 {R"(geometry\.interfaces\.(\d+)\.points)", "points.{}"},
+                 {R"(water\.(points|original|suction))", "water.{}"},
+                 {R"(analysis\.polygon)", "polygon"},
+                 {R"(water\.isolines\.(\d+)\.points)", "isoline.{}"},
+                 {R"(water\.ru_isolines\.(\d+)\.points)", "ruiso.{}"},
+                 {R"(water\.piezo_surfaces\.(\d+)\.points)", "piezo.{}"},
+                 {R"(earthwork\.items\.(\d+)\.points)", "earthwork.{}"},
+                 {R"(regions\.(\d+)\.points)", "region.{}"},
+                 {R"(rigid_bodies\.(\d+)\.points)", "rigid.{}"}})
+            t.emplace_back(std::regex(pola, std::regex::ECMAScript), templat);
+        return t;
+    }();
+    const std::string p(path);
+    std::smatch m;
+    for (const auto& [re, templat] : TITIK) {
+        if (!std::regex_match(p, m, re)) continue;
+        std::string out = templat;
+        const auto pos = out.find("{}");
+        if (pos != std::string::npos) out.replace(pos, 2, m.size() > 1 ? m[1].str() : "");
+        return out;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> _nama_material(const Dok& d, const Dok& mid) {
+    const Dok* mats = cari(d, "materials");
+    if (mats == nullptr || mats->is_null()) return std::nullopt;
+    for (const Dok& m : daftar(*mats)) {
+        const Dok* id = m.is_object() ? cari(m, "id") : nullptr;
+        if (id != nullptr && sama_nilai(*id, mid)) {
+            const Dok& n = kunci(m, "name");
+            return n.is_string() ? n.get<std::string>() : n.dump();
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> _tabel_jalur(std::string_view path) {
+    for (const Tabel& t : TABLES())
+        if (t.path == path) return t.nama;
+    return std::nullopt;
+}
+
+std::string _tabel_jalur_balik(std::string_view tabel) {
+    static const std::map<std::string, std::string, std::less<>> BALIK{
+        {"isolines", "water.isolines"}, {"ru_isolines", "water.ru_isolines"}, {"piezo_surfaces", "water.piezo_surfaces"},
+        {"earthwork", "earthwork.items"}, {"regions", "regions"},          {"rigid_bodies", "rigid_bodies"}};
+    const auto it = BALIK.find(tabel);
+    return it == BALIK.end() ? std::string(tabel) : it->second;
+}
+
+std::optional<std::string> _kv_baris(const Dok& d, std::string_view tabel, const Dok& row, const Dok* lama) {
+    const Tabel* t = cari_tabel(tabel);
+    if (t == nullptr) throw KeyError("There is no row table '" + std::string(tabel) + "'.");
+    const bool berbentuk = tabel == "rigid_bodies" || tabel == "earthwork" || tabel == "regions";
+    std::vector<std::string> kata;
+    for (auto it = rekam(row).begin(); it != row.end(); ++it) {
+        const std::string& k = it.key();
+        Dok v = it.value();
+        if (k == "id") continue;
+        if (lama != nullptr && sama_nilai(nilai_atau_null(*lama, k), v)) continue;
+        if (k == "material" && (tabel == "earthwork" || tabel == "regions")) {
+            const auto n = _nama_material(d, v);
+            v = n ? Dok(*n) : Dok(nullptr);
+        }
+        if (k == "points" && v.is_array()) {
+            if (berbentuk && lama == nullptr) kata.push_back("points=" + teks_titik(v));
+            continue;
+        }
+        if (cari_field(t->fields, k) == nullptr && k != "material") continue;
+        const auto w = _token(v);
+        if (!w) return std::nullopt;
+        kata.push_back(k + "=" + *w);
+    }
+    std::string out;
+    for (const std::string& w : kata) out += (out.empty() ? "" : " ") + w;
+    return out;
+}
+
+Konteks& _KONTEKS() {
+    static Konteks k;
+    return k;
+}
+
+PenjagaKonteks::PenjagaKonteks(Dok lama, std::string sistem) {
+    _KONTEKS().lama = std::move(lama);
+    _KONTEKS().sistem = std::move(sistem);
+}
+
+PenjagaKonteks::~PenjagaKonteks() { _KONTEKS() = Konteks{}; }
+
+std::optional<Dok> _baris_bawaan(std::string_view tabel) {
+    const auto& lama = _KONTEKS().lama;
+    if (!lama) return std::nullopt;
+    Session s(&*lama);
+    if (!s._command("add " + std::string(tabel)).ok) return std::nullopt;
+    Dok draf = s._draft();
+    const auto [baris, medan] = _rows(draf, tabel);
+    if (baris == nullptr || !baris->is_array() || baris->empty()) return std::nullopt;
+    return baris->back();
+}
+
+// ---- the walk
+
+void _beda(const Dok& a, const Dok& b, const std::string& path, const Dok& d, std::vector<std::string>& out) {
+    if (sama_nilai(a, b)) return;
+
+    if (path == "drawing") {
+        const Dok lama = tindih(GAMBAR_BAWAAN(), a), baru = tindih(GAMBAR_BAWAAN(), b);
+        const std::string sistem = _KONTEKS().sistem.value_or("SI");
+        const double f = factor(sistem, "length");
+        for (auto it = baru.begin(); it != baru.end(); ++it) {
+            const Dok& nv = it.value();
+            if (sama_nilai(nilai_atau_null(lama, it.key()), nv)) continue;
+            std::optional<std::string> kata;
+            if (nv.is_string())
+                kata = nv.get<std::string>();
+            else if ((it.key() == "grid" || it.key() == "grid_z") && nv.is_number() && !nv.is_boolean())
+                kata = _token(Dok(angka(nv) * f));
+            else
+                kata = _token(nv);
+            if (kata)
+                out.push_back("set drawing." + it.key() + " " + *kata);
+            else
+                out.push_back("# set drawing." + it.key() + " (value not expressible)");
+        }
+        return;
+    }
+
+    if (path == "pictures" && b.is_array()) {
+        const std::vector<Dok> ja = a.is_null() ? std::vector<Dok>{} : judul(a), jb = judul(b);
+        if (jb.size() == ja.size() + 1 && judul_sama({jb.begin(), jb.end() - 1}, ja)) {
+            const auto w = _token(jb.back());
+            out.push_back(w ? "picture add title=" + *w : "# pictures changed in the window (not expressible as one command)");
+            return;
+        }
+        if (jb.size() + 1 == ja.size()) {
+            for (std::size_t i = 0; i < ja.size(); ++i) {
+                std::vector<Dok> tanpa = ja;
+                tanpa.erase(tanpa.begin() + static_cast<std::ptrdiff_t>(i));
+                if (judul_sama(tanpa, jb)) {
+                    out.push_back("picture delete " + teks_int(static_cast<std::int64_t>(i + 1)));
+                    return;
+                }
+            }
+        } else if (jb.size() == ja.size()) {
+            for (std::size_t i = 0; i < ja.size(); ++i)
+                if (!sama_nilai(ja[i], jb[i]))
+                    out.push_back("picture title " + teks_int(static_cast<std::int64_t>(i + 1)) + " " + teks_polos(jb[i]));
+            return;
+        }
+        out.push_back("# pictures changed in the window (not expressible as one command)");
+        return;
+    }
+
+    if (const auto nama = _nama_titik(path); nama && b.is_array()) {
+        out.push_back("set " + *nama + " " + (b.empty() ? std::string("\"\"") : teks_titik(b)));
+        return;
+    }
+
+    if (path == "assign" && a.is_array() && b.is_array() && a.size() == b.size()) {
+        for (std::size_t i = 0; i < b.size(); ++i) {
+            if (sama_nilai(a[i], b[i])) continue;
+            const std::string pos = teks_int(static_cast<std::int64_t>(i + 1));
+            const auto n = _nama_material(d, b[i]);
+            const auto w = n && !n->empty() ? _token(Dok(*n)) : std::nullopt;
+            if (w)
+                out.push_back("set assign." + pos + " " + *w);
+            else
+                out.push_back("# assign " + pos + " (soil not found)");
+        }
+        return;
+    }
+
+    if (a.is_object() && b.is_object()) {
+        for (auto it = b.begin(); it != b.end(); ++it) {
+            const std::string& k = it.key();
+            if (!k.empty() && k[0] == '_') continue;
+            const std::string p = anak(path, k);
+            const auto jt = a.find(k);
+            if (jt != a.end()) {
+                _beda(*jt, *it, p, d, out);
+            } else if (path.empty() && (k == "drawing" || k == "pictures")) {
+                _beda(Dok(nullptr), *it, p, d, out);
+            } else if (!it->is_object() && !it->is_array()) {
+                const auto w = _token(*it);
+                out.push_back(w ? "set " + p + " " + *w : "# set " + p + " (value not expressible)");
+            } else {
+                out.push_back("# " + p + " added in the window (not expressible as one command)");
+            }
+        }
+        return;
+    }
+
+    if (const auto tabel = _tabel_jalur(path); tabel && a.is_array() && b.is_array()) {
+        if (a.size() == b.size()) {
+            for (std::size_t i = 0; i < b.size(); ++i) {
+                const Dok& x = a[i];
+                const Dok& y = b[i];
+                if (sama_nilai(x, y)) continue;
+                const std::string pos = teks_int(static_cast<std::int64_t>(i + 1));
+                const auto kv = _kv_baris(d, *tabel, y, &x);
+                if (kv && !kv->empty())
+                    out.push_back("edit " + *tabel + " " + pos + " " + *kv);
+                else
+                    out.push_back("# edit " + *tabel + " " + pos + " (not expressible)");
+                if (y.is_object()) {
+                    const Dok& py = nilai_atau_null(y, "points");
+                    const Dok& px = nilai_atau_null(x, "points");
+                    if (py.is_array() && !sama_nilai(py, px))
+                        _beda(px, py, _tabel_jalur_balik(*tabel) + "." + pos + ".points", d, out);
+                }
+            }
+            return;
+        }
+        if (b.size() + 1 == a.size()) {
+            for (std::size_t i = 0; i < a.size(); ++i) {
+                Dok tanpa = a;
+                tanpa.erase(i);
+                if (sama_nilai(tanpa, b)) {
+                    out.push_back("delete " + *tabel + " " + teks_int(static_cast<std::int64_t>(i + 1)));
+                    return;
+                }
+            }
+        } else if (b.size() == a.size() + 1) {
+            Dok awal = b;
+            awal.erase(awal.size() - 1);
+            if (sama_nilai(awal, a)) {
+                const auto bawaan = _baris_bawaan(*tabel);
+                const auto kv = _kv_baris(d, *tabel, b.back(), bawaan ? &*bawaan : nullptr);
+                if (kv) {
+                    std::string baris = "add " + *tabel + " " + *kv;
+                    while (!baris.empty() && baris.back() == ' ') baris.pop_back();
+                    out.push_back(baris);
+                } else {
+                    out.push_back("# add " + *tabel + " (row not expressible)");
+                }
+                return;
+            }
+        }
+    }
+
+    if (a.is_array() && b.is_array() && a.size() == b.size() && !path.empty()) {
+        bool semua_rekam = true;
+        for (std::size_t i = 0; i < a.size() && semua_rekam; ++i) semua_rekam = a[i].is_object() && b[i].is_object();
+        if (semua_rekam) {
+            for (std::size_t i = 0; i < a.size(); ++i)
+                _beda(a[i], b[i], path + "." + teks_int(static_cast<std::int64_t>(i + 1)), d, out);
+            return;
+        }
+    }
+
+    if (b.is_array() || b.is_object()) {
+        out.push_back("# " + path + CATATAN);
+        return;
+    }
+    const auto w = _token(b);
+    out.push_back(w ? "set " + path + " " + *w : "# set " + path + " (value not expressible)");
+}
+
+// ---- normal form and equivalent commands
+
+Dok _normal(const Dok& p) {
+    Dok q = p;
+    std::map<std::string, Dok> nama;
+    if (const Dok* mats = cari(q, "materials"); mats != nullptr && mats->is_array())
+        for (const Dok& m : *mats)
+            if (m.is_object() && m.contains("id") && m.contains("name")) nama.emplace(m["id"].dump(), m["name"]);
+    auto ganti = [&](Dok& v) {
+        const auto it = nama.find(v.dump());
+        if (it != nama.end()) v = it->second;
+    };
+    Dok assign = Dok::array();
+    if (const Dok* as = cari(q, "assign"); as != nullptr && as->is_array())
+        for (Dok v : *as) {
+            ganti(v);
+            assign.push_back(std::move(v));
+        }
+    q["assign"] = std::move(assign);
+    Dok judul_gambar = Dok::array();
+    if (const Dok* gb = cari(q, "pictures"); gb != nullptr && gb->is_array())
+        for (const Dok& g : *gb) judul_gambar.push_back(g.is_object() && g.contains("title") ? g["title"] : Dok(nullptr));
+    q["pictures"] = std::move(judul_gambar);
+    q["drawing"] = atur_gambar(q);
+    auto material = [&](Dok* baris) {
+        if (baris == nullptr || !baris->is_array()) return;
+        for (Dok& r : *baris)
+            if (r.is_object() && r.contains("material")) ganti(r["material"]);
+    };
+    if (Dok* ew = cari(q, "earthwork"); ew != nullptr && ew->is_object()) material(cari(*ew, "items"));
+    material(cari(q, "regions"));
+    std::function<void(Dok&)> buang = [&](Dok& x) {
+        if (x.is_object()) {
+            x.erase("id");
+            for (auto& v : x) buang(v);
+        } else if (x.is_array()) {
+            for (auto& v : x) buang(v);
+        }
+    };
+    buang(q);
+    q.erase("_blank");
+    return q;
+}
+
+std::pair<std::vector<std::string>, bool> perintah_setara(const Dok& lama, const Dok& baru,
+                                                          const std::vector<std::string>& awal) {
+    auto sistem_dari = [](const Dok& p) {
+        const Dok* o = cari(p, "options");
+        const Dok* u = o != nullptr && o->is_object() ? cari(*o, "units") : nullptr;
+        return u != nullptr && u->is_string() ? u->get<std::string>() : std::string("SI");
+    };
+    std::vector<std::string> pra = awal;
+    const std::string sistem = sistem_dari(baru);
+    if (sistem_dari(lama) != sistem) pra.push_back("units " + sistem);
+
+    Session s0(&lama);
+    for (const std::string& l : pra) s0._command(l);
+    const Dok a = convert(s0.project(), sistem), b = convert(baru, sistem);
+    std::vector<std::string> perintah;
+    {
+        PenjagaKonteks jaga(s0.project(), sistem);
+        _beda(a, b, "", b, perintah);
+    }
+
+    const Dok normal_baru = _normal(baru);
+    auto coba = [&](const std::vector<std::string>& daftar_baris) {
+        Session s(&lama);
+        for (const std::vector<std::string>* bagian : std::array<const std::vector<std::string>*, 2>{&pra, &daftar_baris})
+            for (const std::string& l : *bagian) {
+                if (!l.empty() && l[0] == '#') continue;
+                if (!s._command(l).ok) return false;
+            }
+        return sama_nilai(_normal(s.project()), normal_baru);
+    };
+    auto tabel = [](const std::string& c) {
+        const std::vector<std::string> w = [&] {
+            std::vector<std::string> out;
+            std::string cur;
+            for (char ch : c) {
+                if (ch == ' ') {
+                    if (!cur.empty()) out.push_back(std::move(cur));
+                    cur.clear();
+                } else {
+                    cur += ch;
+                }
+            }
+            if (!cur.empty()) out.push_back(cur);
+            return out;
+        }();
+        if (w.empty()) return false;
+        if (w[0] == "add" || w[0] == "edit" || w[0] == "delete") return true;
+        if (w.size() < 2) return false;
+        if (_nama_titik(w[1])) return true;
+        const std::string awal_kata = w[1].substr(0, w[1].find('.'));
+        for (const char* k : {"points", "polygon", "isoline", "ruiso", "piezo", "earthwork", "region", "rigid", "assign"})
+            if (awal_kata == k) return true;
+        return w[1] == "water.points" || w[1] == "water.original" || w[1] == "water.suction";
+    };
+
+    std::vector<std::string> grup, lain;
+    for (const std::string& c : perintah) (tabel(c) ? grup : lain).push_back(c);
+    std::vector<std::string> kedua = grup, ketiga = lain;
+    kedua.insert(kedua.end(), lain.begin(), lain.end());
+    ketiga.insert(ketiga.end(), grup.begin(), grup.end());
+
+    std::optional<std::vector<std::string>> pilihan;
+    for (const std::vector<std::string>* calon : std::array<const std::vector<std::string>*, 3>{&perintah, &kedua, &ketiga})
+        if (coba(*calon)) {
+            pilihan = *calon;
+            break;
+        }
+    if (!pilihan) {
+        std::vector<std::string> semua = pra;
+        semua.insert(semua.end(), perintah.begin(), perintah.end());
+        return {semua, false};
+    }
+    if (pilihan->size() <= 30) {
+        for (std::size_t i = pilihan->size(); i-- > 0;) {
+            std::vector<std::string> pendek = *pilihan;
+            pendek.erase(pendek.begin() + static_cast<std::ptrdiff_t>(i));
+            if (coba(pendek)) *pilihan = std::move(pendek);
+        }
+    }
+    std::vector<std::string> hasil = pra;
+    hasil.insert(hasil.end(), pilihan->begin(), pilihan->end());
+    return {hasil, true};
+}
+
+}  // namespace kavreno::app
