@@ -3,6 +3,7 @@
 #include "project/angka.hpp"
 #include "project/proyek.hpp"
 #include "project/riwayat.hpp"
+#include "project/teks_utf8.hpp"
 #include "ui/look/warnai.hpp"
 
 #include <QHBoxLayout>
@@ -32,12 +33,7 @@ private:
     bool& f_;
 };
 
-std::string strip(const std::string& s) {
-    const auto a = s.find_first_not_of(" \t\r\n\f\v");
-    if (a == std::string::npos) return {};
-    const auto b = s.find_last_not_of(" \t\r\n\f\v");
-    return s.substr(a, b - a + 1);
-}
+std::string strip(std::string_view s) { return std::string(project::potong_spasi(s)); }
 
 std::string kata_perintah(const std::string& text) {
     const auto b = text.find_first_of(" \t\r\n\f\v");

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 
@@ -55,7 +56,8 @@ struct Stub : TuanRumah {
     }
     bool save_file() override { return false; }
     void saved_as(const std::string& path) override { file = path; }
-    bool confirm_unsaved() override { return true; }
+    bool boleh = true;
+    bool confirm_unsaved() override { return boleh; }
     void replace_project(const Dok& q, const std::optional<std::string>& path) override {
         p = q;
         file = path;
@@ -230,6 +232,34 @@ TEST_F(Panel, EnterIsNotReentrantAndTheFlagFallsOnErrors) {
     p->input->setText("help");
     p->enter();  // not stuck after the error
     EXPECT_GT(baris_log(p->log).size(), 5u);
+}
+
+TEST_F(Panel, SaveNewAndOpenOnTheWindow) {
+    Stub* s = nullptr;
+    auto p = buat(&s);
+    const std::string nama = dir_ + "/my slope";
+    EXPECT_EQ(p->execute("save \"" + nama + "\""), (std::pair<bool, std::string>{true, "Saved " + nama + ".kvrno"}));
+    EXPECT_TRUE(fs::exists(nama + ".kvrno"));
+    EXPECT_EQ(s->file, nama + ".kvrno");
+    EXPECT_EQ(p->execute("save"), (std::pair<bool, std::string>{false, "Cancelled."}));
+    s->boleh = false;
+    EXPECT_EQ(p->execute("open " + nama + ".kvrno"), (std::pair<bool, std::string>{false, "Cancelled."}));
+    EXPECT_EQ(s->file, nama + ".kvrno");
+    s->boleh = true;
+    s->undos.push_back(s->p);
+    EXPECT_TRUE(p->execute("new").first);
+    EXPECT_EQ(s->file, std::nullopt);
+    EXPECT_TRUE(s->undos.empty());
+}
+
+TEST_F(Panel, LogKeepsTheNewestFourHundredLines) {
+    auto p = buat();
+    for (int i = 0; i < 500; ++i) p->write("line " + std::to_string(i) + std::string(300, '-'));
+    const auto log = baris_log(p->log);
+    ASSERT_EQ(log.size(), 400u);
+    EXPECT_EQ(log.back().rfind("line 499", 0), 0u);
+    EXPECT_EQ(p->log->horizontalScrollBar()->value(), 0);
+    EXPECT_EQ(p->log->verticalScrollBar()->value(), p->log->verticalScrollBar()->maximum());
 }
 
 TEST_F(Panel, FollowerShowsNewestTwentyThenAppendedEntries) {
