@@ -17,6 +17,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QFormLayout>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -50,6 +51,13 @@ Dok medan(const std::string& key, const std::string& label, std::optional<double
     if (lo) f["lo"] = *lo;
     if (hi) f["hi"] = *hi;
     return f;
+}
+
+// Two groups of factors stand side by side in a page of the dialog's fixed width: their
+// forms drop the inner margins and take narrower inputs so that neither group is cut off.
+void rapat(BoundForm* form) {
+    for (QFormLayout* fl : form->findChildren<QFormLayout*>()) fl->setContentsMargins(0, 2, 0, 2);
+    for (auto& [key, w] : form->editors) w->setFixedWidth(80);
 }
 
 void peringatan(QWidget* w, const std::string& teks) {
@@ -171,6 +179,7 @@ OpsiDialog::OpsiDialog(PemilikOpsi owner_, QWidget* parent) : QDialog(parent), o
         f.push_back(phi);
         auto [box, bl] = group(q(lr.label));
         auto* form = new BoundForm(rekaman, f, system);
+        rapat(form);
         bl->addWidget(form);
         lr_row->addWidget(box);
         f_lr_forms.push_back(form);
@@ -187,6 +196,7 @@ OpsiDialog::OpsiDialog(PemilikOpsi owner_, QWidget* parent) : QDialog(parent), o
             f.push_back(medan(awalan + s(st.kunci), "Required FS \u2014 " + kecil(st.label), 1.0, 10.0));
         auto [box, bl] = group(QString::fromUtf8(judul));
         auto* form = new BoundForm(rekaman, f, system);
+        rapat(form);
         bl->addWidget(form);
         cn_row->addWidget(box);
         f_cn_forms.push_back(form);
@@ -299,7 +309,8 @@ void OpsiDialog::_pilih_verifikasi(bool on, const std::string& v) {
 }
 
 void OpsiDialog::_tampil() {
-    const std::string v = data.contains("verification") && data.at("verification").is_string() ? data.at("verification").get<std::string>() : std::string();
+    const Dok& dv = data.contains("verification") ? data.at("verification") : Dok();
+    const std::string v = dv.is_string() ? dv.get<std::string>() : std::string();
     const std::pair<QWidget*, const char*> forms[] = {
         {f_fs, "fs"}, {f_ls, "limit"}, {f_da, "en1997"}, {f_lr, "lrfd"}, {f_cn, "cn"}};
     for (const auto& [w, k] : forms) w->setVisible(v == k);
