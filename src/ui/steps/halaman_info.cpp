@@ -2,6 +2,7 @@
 // summary of the program options.
 #include "ui/steps/workflow_dialog.hpp"
 
+#include "app/laporan_html.hpp"
 #include "project/angka.hpp"
 #include "project/faktor.hpp"
 #include "project/kosakata.hpp"
@@ -47,20 +48,7 @@ const Dok& entri(const Dok& d, const char* k) {
 }
 
 // Both quotation marks too: the names go into rich text.
-std::string html(std::string_view s) {
-    std::string out;
-    for (char c : s) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&#x27;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
+std::string html(std::string_view s) { return app::html_escape(s); }
 
 std::string kecil(std::string_view s) {
     std::string t(s);
