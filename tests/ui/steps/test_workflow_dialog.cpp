@@ -360,3 +360,40 @@ TEST(WorkflowDialog, TabsPairByPositionInTheRecursiveOrder) {
     EXPECT_EQ(luar->currentIndex(), 0);
     EXPECT_EQ(dalam->currentIndex(), 2);
 }
+
+TEST(WorkflowDialog, MaterialsTakesItsSizeHintLaterAndIsNeverLocked) {
+    TuanUji h;
+    auto d = h.buka("materials", nullptr, nullptr, AREA);
+    d->show();
+    d->resize(700, 500);
+    tunggu(150);
+    EXPECT_LT(d->width(), 700);
+    EXPECT_LT(d->height(), 500);
+    EXPECT_NE(d->minimumSize(), d->maximumSize());
+    d->hide();
+}
+
+TEST(WorkflowDialog, MainWindowHostInstallsTheAcceptedDraftAsOneUndoStep) {
+    MainWindow w;
+    TuanJendela host(w);
+    const Dok alt = w.project;
+    {
+        WorkflowDialog d(host, "project");
+        EXPECT_EQ(d.parentWidget(), &w);
+        d.findChild<QLineEdit*>("input_name")->setText("Dam");
+        d.accept();
+    }
+    EXPECT_EQ(w.project["info"]["name"], "Dam");
+    ASSERT_EQ(w.undo_stack.size(), 1u);
+    EXPECT_EQ(w.undo_stack[0], alt);
+    EXPECT_TRUE(w.windowTitle().contains("Dam"));
+    terapkan_langkah(w, w.project);
+    EXPECT_EQ(w.undo_stack.size(), 1u);
+    // The draw button's hand-over lands in the window's own records.
+    WorkflowDialog e(host, "annotations");
+    e.tombol_gambar("Cut", "potong")->click();
+    ASSERT_TRUE(w._tunda_gambar);
+    EXPECT_EQ(w._tunda_gambar->kunci, "annotations");
+    ASSERT_TRUE(w._tab_kembali);
+    w._tunda_gambar.reset();
+}
