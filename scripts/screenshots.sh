@@ -8,7 +8,7 @@ out=$build/screens
 if ! command -v Xvfb >/dev/null 2>&1 || ! command -v xauth >/dev/null 2>&1; then
   DEBIAN_FRONTEND=noninteractive apt-get install -y xvfb xauth
 fi
-ninja -C "$build" ui_gallery window_shots
+ninja -C "$build" ui_gallery window_shots steps_shots
 mkdir -p "$out"
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
@@ -18,3 +18,7 @@ HOME=$home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config QT_QPA_PLATFORM
 # The main window: a blank project, the slope example with a grid result, its 3-D page.
 HOME=$home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config QT_QPA_PLATFORM=xcb \
   xvfb-run -a -s "-screen 0 1600x1000x24" "$build/tests/ui/window/window_shots" "$out"
+# Every step dialog over the main window on a small work area without a window manager,
+# where the size rules show (sizes and places printed).
+HOME=$home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config QT_QPA_PLATFORM=xcb \
+  xvfb-run -a -s "-screen 0 1280x680x24" "$build/tests/ui/steps/steps_shots" "$out"

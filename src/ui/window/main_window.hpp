@@ -138,6 +138,8 @@ public:
     std::optional<std::vector<Dok>> _objek_kanvas;
     std::optional<TundaGambar> _tunda_gambar;
     std::function<void()> _edit_tunda;
+    // The tabs the next step dialog of that step returns to (step key, tab indices).
+    std::optional<std::pair<std::string, std::vector<int>>> _tab_kembali;
     std::optional<std::string> _snap_jenis;
     std::optional<int> _snap_idx;
     std::optional<std::vector<std::pair<double, double>>> _titik_gambar;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "project/json_berkas.hpp"
+#include "ui/steps/langkah.hpp"
 
 #include <QFrame>
 
@@ -17,28 +18,9 @@ class QWidget;
 
 namespace kavreno::ui::sementara {
 
-// One workflow step: key, title, icon name, colour.
-struct Langkah {
-    std::string_view key;
-    std::string_view title;
-    std::string_view icon;
-    std::string_view colour;
-};
-
-// The eleven workflow steps in their order; the Data menu shows all but the last two.
-inline constexpr std::array<Langkah, 11> STEPS{{
-    {"project", "Project Information", "info", "#1366B0"},
-    {"options", "Program Options", "settings", "#7A5AA8"},
-    {"layers", "Soil Layers", "layers", "#1366B0"},
-    {"geometry", "Interfaces", "spline", "#1366B0"},
-    {"materials", "Soil Parameters", "flask-conical", "#A8732B"},
-    {"assign", "Assign", "square-stack", "#A8732B"},
-    {"reinforcement", "Reinforcement", "anchor", "#0E8A9A"},
-    {"loads", "Loads", "weight", "#C25B33"},
-    {"water", "Water", "waves", "#1F77C9"},
-    {"analysis", "Analysis", "play", "#7A5AA8"},
-    {"results", "Results", "chart-spline", "#7A5AA8"},
-}};
+// The workflow steps live with the step dialogs.
+using kavreno::ui::Langkah;
+using kavreno::ui::STEPS;
 
 // The coordinate panel: a frame hidden after construction; the callbacks stand for its
 // signals (typed points, OK/Cancel, selected row, "Properties…").

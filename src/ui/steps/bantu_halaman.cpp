@@ -1,0 +1,149 @@
+// Helpers several step pages share: the top row of buttons, the template button, soil
+// icons and the soil chooser, and the base-box form of the draft.
+#include "ui/steps/workflow_dialog.hpp"
+
+#include "project/kotak.hpp"
+#include "project/units.hpp"
+#include "ui/look/gaya.hpp"
+
+#include <QApplication>
+#include <QColor>
+#include <QLabel>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QPixmap>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace kavreno::ui {
+
+namespace {
+
+GaleriTemplate& galeri() {
+    static GaleriTemplate f;
+    return f;
+}
+
+const Dok& daftar_tanah(const Dok& d) {
+    static const Dok kosong = Dok::array();
+    const auto it = d.find("materials");
+    return (it != d.end() && it->is_array()) ? *it : kosong;
+}
+
+std::string teks_id(const Dok& v) {
+    if (v.is_string()) return v.get<std::string>();
+    return v.dump();
+}
+
+}  // namespace
+
+void atur_galeri_template(GaleriTemplate f) { galeri() = std::move(f); }
+
+QHBoxLayout* WorkflowDialog::_baris_atas() {
+    if (!_bar_atas) {
+        _bar_atas = new QHBoxLayout;
+        _bar_atas->addStretch(1);
+        body->addLayout(_bar_atas);
+    }
+    return _bar_atas;
+}
+
+void WorkflowDialog::_tombol_template(const std::string& jenis) {
+    auto* b = new QPushButton(QStringLiteral("Templates\u2026"));
+    b->setToolTip(QStringLiteral("Start from a template (slope shapes or water tables); every point stays editable."));
+    QHBoxLayout* bar = _baris_atas();
+    bar->insertWidget(bar->count() - 1, b);
+    QObject::connect(b, &QPushButton::clicked, this, [this, jenis](bool) { buka(jenis); });
+}
+
+void WorkflowDialog::buka(const std::string& jenis) {
+    for (const auto& f : _sync) f();
+    Dok p = kanon();
+    if (!galeri()) {
+        error->setText(QStringLiteral("The template gallery is not part of this build yet."));
+        return;
+    }
+    const Dok geo = p.contains("geometry") ? p["geometry"] : Dok::object();
+    const std::optional<Dok> hasil = galeri()(this, jenis, geo, p);
+    if (!hasil || hasil->is_null()) return;
+    if (jenis == "geometri") {
+        p["geometry"] = *hasil;
+        p["regions"] = Dok::array();
+        const Dok mats = daftar_tanah(p);
+        const auto ifs = hasil->find("interfaces");
+        const std::size_t n = (ifs != hasil->end() && ifs->is_array()) ? ifs->size() : 0;
+        Dok assign = Dok::array();
+        if (!mats.empty())
+            for (std::size_t i = 0; i < n; ++i) assign.push_back(mats[std::min(i, mats.size() - 1)].value("id", Dok()));
+        p["assign"] = std::move(assign);
+        project::ke_kotak(p);
+    } else {
+        Dok& air = p["water"];
+        if (!air.is_object()) air = Dok::object();
+        for (const auto& [k, v] : hasil->items()) air[k] = v;
+    }
+    _sync.clear();
+    _done = true;
+    win.apply_project(p);
+    QDialog::accept();
+    TuanLangkah* w = &win;
+    const std::string k = key;
+    QTimer::singleShot(0, w->widget() ? static_cast<QObject*>(w->widget()) : qApp, [w, k] { w->open_step(k); });
+}
+
+std::map<std::string, QIcon> WorkflowDialog::_ikon_tanah() {
+    std::map<std::string, QIcon> ikon;
+    const Dok& mats = daftar_tanah(draft);
+    for (std::size_t i = 0; i < mats.size(); ++i) {
+        const Dok& m = mats[i];
+        const Dok& c = m.is_object() ? m.value("color", Dok("")) : Dok("");
+        QPixmap px(14, 14);
+        px.fill(QColor(QString::fromStdString(
+            soil_color(c.is_string() ? c.get_ref<const std::string&>() : std::string(), static_cast<long long>(i)))));
+        ikon[teks_id(m.is_object() ? m.value("id", Dok()) : Dok())] = QIcon(px);
+    }
+    return ikon;
+}
+
+QComboBox* WorkflowDialog::_combo_tanah(const Dok& pilih, std::function<void(const Dok&)> ubah) {
+    auto* cb = new QComboBox;
+    const std::map<std::string, QIcon> ikon = _ikon_tanah();
+    std::vector<Dok> id;
+    for (const Dok& m : daftar_tanah(draft)) {
+        const Dok i = m.is_object() ? m.value("id", Dok()) : Dok();
+        const Dok& nm = m.is_object() ? m.value("name", Dok("")) : Dok("");
+        const auto ik = ikon.find(teks_id(i));
+        cb->addItem(ik != ikon.end() ? ik->second : QIcon(),
+                    QString::fromStdString(nm.is_string() ? nm.get<std::string>() : nm.dump()),
+                    QString::fromStdString(teks_id(i)));
+        id.push_back(i);
+    }
+    int pos = -1;
+    for (std::size_t i = 0; i < id.size(); ++i)
+        if (id[i] == pilih) {
+            pos = static_cast<int>(i);
+            break;
+        }
+    cb->setCurrentIndex(std::max(0, pos));
+    // Connected only now: building and preselecting never report a choice.
+    QObject::connect(cb, &QComboBox::currentIndexChanged, cb, [cb, id, ubah = std::move(ubah)](int) {
+        const int i = cb->currentIndex();
+        if (i >= 0 && static_cast<std::size_t>(i) < id.size() && ubah) ubah(id[static_cast<std::size_t>(i)]);
+    });
+    return cb;
+}
+
+bool WorkflowDialog::_pastikan_kotak() {
+    if (project::ada_dasar(draft)) return false;
+    Dok p = kanon();
+    project::ke_kotak(p);
+    draft = project::convert(p, system);
+    _kanon_kotak = project::canonical_draft(draft, system, win.project());
+    return true;
+}
+
+}  // namespace kavreno::ui

@@ -1,0 +1,264 @@
+// The three small pages of the step dialog: project information, annotations and the
+// summary of the program options.
+#include "ui/steps/workflow_dialog.hpp"
+
+#include "app/laporan_html.hpp"
+#include "project/angka.hpp"
+#include "project/faktor.hpp"
+#include "project/kosakata.hpp"
+#include "project/proyek.hpp"
+#include "project/units.hpp"
+#include "ui/bound/widgets.hpp"
+#include "ui/kit/formkit.hpp"
+#include "ui/look/artwork.hpp"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kavreno::ui {
+
+namespace {
+
+QString q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+PembukaOpsi& pembuka_opsi() {
+    static PembukaOpsi f;
+    return f;
+}
+
+// A number of the summary as printf's %g writes it, always with a point.
+std::string g(const Dok& v) {
+    if (!v.is_number()) return "\u2014";
+    return project::teks_g(v.get<double>());
+}
+
+// A record's entry, or null.
+const Dok& entri(const Dok& d, const char* k) {
+    static const Dok kosong;
+    if (!d.is_object()) return kosong;
+    const auto it = d.find(k);
+    return it == d.end() ? kosong : *it;
+}
+
+// Both quotation marks too: the names go into rich text.
+std::string html(std::string_view s) { return app::html_escape(s); }
+
+std::string kecil(std::string_view s) {
+    std::string t(s);
+    for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return t;
+}
+
+}  // namespace
+
+void atur_pembuka_opsi(PembukaOpsi f) { pembuka_opsi() = std::move(f); }
+
+// ---- Project Information
+
+void WorkflowDialog::build_project() {
+    body->insertWidget(0, section_header(QStringLiteral("Project Information"),
+                                         QStringLiteral("Identify this project (optional \u2014 written to the output "
+                                                        "report).")));
+    auto [box, lay] = _gb(QStringLiteral("Project"));
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(7);
+    grid->setColumnStretch(1, 1);
+    static const std::array<std::pair<const char*, const char*>, 5> BARIS{
+        {{"Title", "name"}, {"Company", "company"}, {"Description", "notes"}, {"Designer", "engineer"},
+         {"Date", "date"}}};
+    auto isi = [this](const char* k) -> QString {
+        const Dok& v = entri(draft["info"], k);
+        return v.is_string() ? QString::fromStdString(v.get<std::string>()) : QString();
+    };
+    int r = 0;
+    for (const auto& [label, k] : BARIS) {
+        const std::string kunci = k;
+        QWidget* ed = nullptr;
+        if (kunci == "notes") {
+            auto* te = new QPlainTextEdit;
+            te->setPlainText(isi(k));
+            te->setFixedHeight(74);
+            QObject::connect(te, &QPlainTextEdit::textChanged, this,
+                             [this, te, kunci] { draft["info"][kunci] = te->toPlainText().toStdString(); });
+            ed = te;
+        } else {
+            auto* le = new QLineEdit(isi(k));
+            if (kunci == "date") le->setPlaceholderText(QStringLiteral("YYYY-MM-DD"));
+            QObject::connect(le, &QLineEdit::textChanged, this,
+                             [this, kunci](const QString& t) { draft["info"][kunci] = t.toStdString(); });
+            ed = le;
+        }
+        ed->setMinimumWidth(280);
+        ed->setObjectName(QString::fromStdString("input_" + kunci));
+        auto* l = new QLabel(QString::fromUtf8(label) + QStringLiteral(":"));
+        l->setObjectName("FieldLabel");
+        grid->addWidget(l, r, 0, Qt::AlignRight | (kunci == "notes" ? Qt::AlignTop : Qt::AlignVCenter));
+        grid->addWidget(ed, r, 1);
+        ++r;
+    }
+    lay->addLayout(grid);
+    body->addWidget(box);
+    body->addStretch(1);
+}
+
+// ---- Annotations
+
+void WorkflowDialog::build_annotations() {
+    auto [box, lay] = _gb(QStringLiteral("Drawing annotations"));
+    if (!draft.contains("annotations")) draft["annotations"] = Dok::array();
+
+    Dok jenis = Dok::array();
+    for (const auto& p : project::ANNOTATION_TYPES) jenis.push_back(Dok::array({p.kunci, p.label}));
+    const Dok tip_teks{{"unused_tip", "A text is placed at x\u2081, y\u2081."}};
+    auto bukan_teks = [](const Dok& row) {
+        const auto it = row.find("type");
+        return !(it != row.end() && it->is_string() && it->get<std::string>() == "text");
+    };
+    std::vector<Kolom> kolom{
+        col("type", "Type", nullptr, nullptr, nullptr, Dok{{"kind", "choice"}, {"choices", jenis}, {"width", 150}}),
+        col("x1", "x\u2081", "length"),
+        col("y1", "y\u2081", "length"),
+        col("x2", "x\u2082", "length", nullptr, nullptr, tip_teks, bukan_teks),
+        col("y2", "y\u2082", "length", nullptr, nullptr, tip_teks, bukan_teks),
+        col("text", "Text", nullptr, nullptr, nullptr, Dok{{"kind", "text"}, {"width", 200}}),
+    };
+    auto baris_baru = [] {
+        return Dok{{"type", "text"}, {"x1", 0.0}, {"y1", 0.0}, {"x2", 1.0}, {"y2", 0.0}, {"text", ""}};
+    };
+    InputTable* t = table(std::move(kolom), [this]() -> Dok& { return draft["annotations"]; }, baris_baru, lay, 0);
+
+    auto* baris = new QHBoxLayout;
+    auto* l = new QLabel(QStringLiteral("Draw:"));
+    l->setObjectName("FieldLabel");
+    baris->addWidget(l);
+    auto* pilih = new QComboBox;
+    pilih->setObjectName("annotation_kind");
+    for (const auto& p : project::ANNOTATION_TYPES) pilih->addItem(q(p.label), q(p.kunci));
+    pilih->setCurrentIndex(0);
+    baris->addWidget(pilih);
+    tombol_gambar(QStringLiteral("Draw on canvas"), "baru:annotations", baris,
+                  QStringLiteral("Text: click where it goes. Others: click two points (dimension and line ends, arrow "
+                                 "tip then text, rectangle corners, circle centre then a point on the circle)."),
+                  [pilih] {
+                      const std::string k = pilih->currentData().toString().toStdString();
+                      return Dok{{"type", k},   {"x1", 0.0}, {"y1", 0.0}, {"x2", 1.0}, {"y2", 0.0},
+                                 {"text", (k == "text" || k == "arrow") ? "Text" : ""}};
+                  });
+    baris->addStretch(1);
+    lay->addLayout(baris);
+    lay->addWidget(caption(QStringLiteral(
+        "Drawn on the canvas and in the report pictures. A dimension shows its length unless a text is given; an "
+        "arrow points at x\u2081, y\u2081 with its text at x\u2082, y\u2082.")));
+    // A paste may give the table a new list: the draft always holds what the table shows.
+    _sync.push_back([this, t] {
+        Dok rows = t->_rows();
+        draft["annotations"] = std::move(rows);
+    });
+    body->addWidget(box, 1);
+}
+
+// ---- Program Options
+
+void WorkflowDialog::build_options() {
+    body->insertWidget(0, section_header(QStringLiteral("Program Options and Settings"),
+                                         QStringLiteral("Units, unit weight of water, the verification methodology "
+                                                        "and its factors, and saved settings.")));
+    auto [box, lay] = _gb(QStringLiteral("Current Settings"));
+    opt_summary = new QLabel(QStringLiteral("\u2014"));
+    opt_summary->setObjectName("ResultCard");
+    opt_summary->setWordWrap(true);
+    opt_summary->setTextFormat(Qt::RichText);
+    opt_summary->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    lay->addWidget(opt_summary);
+    body->addWidget(box);
+    auto* b = new QPushButton(QStringLiteral("  Edit Program Options\u2026"));
+    b->setObjectName("PrimaryButton");
+    b->setIcon(load_icon(QStringLiteral("settings"), QStringLiteral("#2C2C2C"), 16));
+    QObject::connect(b, &QPushButton::clicked, this, [this](bool) { _edit_options(); });
+    auto* baris = new QHBoxLayout;
+    baris->addWidget(b);
+    baris->addStretch(1);
+    body->addLayout(baris);
+    body->addStretch(1);
+    panel->setMinimumSize(540, 380);
+    _ringkas_opsi();
+}
+
+void WorkflowDialog::_ringkas_opsi() {
+    Dok& o = draft["options"];
+    if (!o.is_object()) o = Dok::object();
+    std::vector<std::string> baris;
+    baris.push_back(std::string("<b>Units:</b> ") + (system == "SI" ? "SI (kN, m, kPa)" : "US customary (kip, ft, ksf)"));
+    baris.push_back("<b>Unit weight of water:</b> " + g(entri(o, "gamma_w")) + " " +
+                    html(project::u(system, "unit_weight")));
+    const Dok& ver = entri(o, "verification");
+    const std::string v = ver.is_string() ? ver.get<std::string>() : std::string();
+    baris.push_back("<b>Verification:</b> " +
+                    html(project::label_dari(project::VERIFICATIONS, v).value_or(std::string_view(v))));
+    auto per_situasi = [&](const Dok& rek, auto nilai) {
+        std::string s;
+        for (const auto& st : project::SITUATIONS) {
+            if (!s.empty()) s += ", ";
+            s += kecil(st.label) + " " + nilai(entri(rek, std::string(st.kunci).c_str()));
+        }
+        return s;
+    };
+    if (v == "fs") {
+        baris.push_back("<b>Required FS:</b> " + per_situasi(entri(o, "fs"), [](const Dok& x) { return g(x); }));
+    } else if (v == "cn") {
+        if (!o.contains("cn")) o["cn"] = project::CN_SITUASI;
+        baris.push_back("<b>Required FS (polygonal / circular):</b> " +
+                        per_situasi(o["cn"], [](const Dok& x) {
+                            return g(entri(x, "polygonal")) + " / " + g(entri(x, "circular"));
+                        }));
+    } else if (v == "limit") {
+        const Dok& ls = entri(o, "ls");
+        baris.push_back("<b>Reductions:</b> tan \u03c6\u2032 " + g(entri(ls, "phi")) + ", c\u2032 " + g(entri(ls, "c")));
+        baris.push_back("<b>Overall stability \u03b3s:</b> " +
+                        per_situasi(entri(ls, "s"), [](const Dok& x) { return g(x); }));
+    } else if (v == "lrfd") {
+        if (!o.contains("lrfd")) o["lrfd"] = project::LRFD_BAWAAN;
+        for (const auto& st : project::LRFD_SITUATIONS) {
+            const Dok& r = entri(o["lrfd"], std::string(st.kunci).c_str());
+            baris.push_back("<b>" + std::string(st.label) + ":</b> ES " + g(entri(r, "es_min")) + "\u2013" +
+                            g(entri(r, "es_max")) + ", LL " + g(entri(r, "ll_min")) + "\u2013" +
+                            g(entri(r, "ll_max")) + ", \u03c6SS " + g(entri(r, "phi_ss")));
+        }
+    } else {
+        const Dok& ap = entri(o, "approach");
+        const std::string a = ap.is_string() ? ap.get<std::string>() : std::string();
+        const Dok& wf = entri(o, "water_factor");
+        const std::string gw = wf.is_null() ? g(Dok(1.0)) : g(wf);
+        if (const project::BarisDA* da = project::baris_da(a)) {
+            auto n = [](double x) { return project::teks_g(x); };
+            baris.push_back("<b>" + html(project::label_dari(project::APPROACHES, a).value_or(a)) +
+                            ":</b> \u03b3\u03c6\u2032 " + n(da->phi) + ", \u03b3c\u2032 " + n(da->c) + ", \u03b3cu " +
+                            n(da->cu) + ", \u03b3G " + n(da->G.first) + "/" + n(da->G.second) + ", \u03b3Q " + n(da->Q) +
+                            ", \u03b3R " + n(da->R) + ", \u03b3w " + gw);
+        } else {
+            // A design approach the options dialog never writes: only what the project holds.
+            baris.push_back("<b>Design approach:</b> " + html(a.empty() ? "\u2014" : a) + ", \u03b3w " + gw);
+        }
+    }
+    std::string teks;
+    for (const std::string& b : baris) teks += (teks.empty() ? "" : "<br>") + b;
+    opt_summary->setText(QString::fromStdString(teks));
+}
+
+void WorkflowDialog::_edit_options() {
+    if (!pembuka_opsi()) {
+        error->setText(QStringLiteral("The Program Options dialog is not part of this build yet."));
+        return;
+    }
+    pembuka_opsi()(*this);
+}
+
+}  // namespace kavreno::ui

@@ -1,0 +1,68 @@
+// What a step dialog needs of the window that opened it: the project, drawing, applying,
+// reopening a step and the pending-input records. The main window is one such host; page tests use another.
+#pragma once
+
+#include "project/json_berkas.hpp"
+#include "ui/window/main_window.hpp"
+
+#include <QRect>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+class QWidget;
+
+namespace kavreno::ui {
+
+// The tabs a step dialog returns to after graphical input: the step key and the current
+// index of every tab widget inside it, in the order of the recursive child search.
+using TabKembali = std::pair<std::string, std::vector<int>>;
+
+class TuanLangkah {
+public:
+    virtual ~TuanLangkah() = default;
+    // The open project in canonical units.
+    virtual const Dok& project() const = 0;
+    // Clears the scene and draws p; the result only with the host's own project.
+    virtual void draw_project(const Dok& p, bool fit = false) = 0;
+    // Installs a complete canonical project as one undo step (nothing when equal).
+    virtual void apply_project(const Dok& p) = 0;
+    // Opens a step dialog fresh on the current project.
+    virtual void open_step(const std::string& key) = 0;
+    // The Qt parent of the dialogs, or none.
+    virtual QWidget* widget() = 0;
+    // The frame geometry the locked dialogs are centred on; none: the work area.
+    virtual std::optional<QRect> bingkai() = 0;
+    // The pending-input records of the window.
+    virtual std::optional<TundaGambar>& _tunda_gambar() = 0;
+    virtual std::optional<TabKembali>& _tab_kembali() = 0;
+    virtual std::function<void()>& _edit_tunda() = 0;
+};
+
+// The main window as a host.
+class TuanJendela : public TuanLangkah {
+public:
+    explicit TuanJendela(MainWindow& w) : w_(w) {}
+    const Dok& project() const override { return w_.project; }
+    void draw_project(const Dok& p, bool fit = false) override { w_.draw_project(p, fit); }
+    void apply_project(const Dok& p) override;
+    void open_step(const std::string& key) override { w_.open_step(key); }
+    QWidget* widget() override { return &w_; }
+    std::optional<QRect> bingkai() override;
+    std::optional<TundaGambar>& _tunda_gambar() override { return w_._tunda_gambar; }
+    std::optional<TabKembali>& _tab_kembali() override { return w_._tab_kembali; }
+    std::function<void()>& _edit_tunda() override { return w_._edit_tunda; }
+
+private:
+    MainWindow& w_;
+};
+
+// Where an accepted step draft reaches the window. Until the window's undo and journal
+// arrive, it installs the project (the old one kept on the undo stack when they differ),
+// clears the result and redraws.
+void terapkan_langkah(MainWindow& w, const Dok& p);
+
+}  // namespace kavreno::ui

@@ -1,0 +1,350 @@
+// The step dialog's frame: construction, the draft with its live preview, OK and Cancel,
+// the Draw button hand-over and the size rules.
+#include "ui/steps/workflow_dialog.hpp"
+
+#include "app/sesi.hpp"
+#include "engine/errors.hpp"
+#include "project/gambar_objek.hpp"
+#include "project/kotak.hpp"
+#include "project/periksa.hpp"
+#include "project/units.hpp"
+#include "ui/kit/formkit.hpp"
+#include "ui/look/artwork.hpp"
+#include "ui/look/gaya.hpp"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cctype>
+
+namespace kavreno::ui {
+
+namespace {
+
+bool ada(std::string_view key, std::initializer_list<std::string_view> daftar) {
+    return std::find(daftar.begin(), daftar.end(), key) != daftar.end();
+}
+
+// The ordered tab widgets inside the dialog, at any depth.
+QList<QTabWidget*> tab_dalam(QWidget* d) { return d->findChildren<QTabWidget*>(); }
+
+}  // namespace
+
+const std::vector<std::pair<std::string_view, PembangunHalaman>>& PEMBANGUN() {
+    static const std::vector<std::pair<std::string_view, PembangunHalaman>> t{
+        {"project", &WorkflowDialog::build_project},
+        {"options", &WorkflowDialog::build_options},
+        {"layers", &WorkflowDialog::build_layers},
+        {"geometry", &WorkflowDialog::build_geometry},
+        {"materials", &WorkflowDialog::build_materials},
+        {"assign", &WorkflowDialog::build_assign},
+        {"reinforcement", &WorkflowDialog::build_reinforcement},
+        {"loads", &WorkflowDialog::build_loads},
+        {"water", &WorkflowDialog::build_water},
+        {"analysis", &WorkflowDialog::build_analysis},
+        {"results", &WorkflowDialog::build_results},
+        {"annotations", &WorkflowDialog::build_annotations},
+    };
+    return t;
+}
+
+std::vector<std::string> topik_langkah(std::string_view key) {
+    if (key == "materials" || key == "assign") return {"materials"};
+    if (key == "geometry") return {"geometry"};
+    if (key == "layers") return {"geometry", "materials"};
+    if (key == "analysis" || key == "results") return {};
+    return {std::string(key)};
+}
+
+void pulihkan_tab(QWidget* d, std::optional<TabKembali>& kembali, const std::string& key, bool dilanjutkan) {
+    if (kembali && kembali->first == key && dilanjutkan) {
+        const QList<QTabWidget*> tabs = tab_dalam(d);
+        const std::size_t n = std::min(static_cast<std::size_t>(tabs.size()), kembali->second.size());
+        for (std::size_t i = 0; i < n; ++i) tabs[static_cast<qsizetype>(i)]->setCurrentIndex(kembali->second[i]);
+    }
+    kembali.reset();
+}
+
+QPoint letak_kunci(const QRect& acuan, const QSize& bingkai, const QRect& area) {
+    auto separuh = [](int v) { return v >= 0 ? v / 2 : -((-v + 1) / 2); };
+    int x = acuan.left() + separuh(acuan.width() - bingkai.width());
+    int y = acuan.top() + separuh(acuan.height() - bingkai.height());
+    x = std::max(area.left(), std::min(x, area.right() - bingkai.width()));
+    y = std::max(area.top(), std::min(y, area.bottom() - bingkai.height()));
+    return {x, y};
+}
+
+WorkflowDialog::WorkflowDialog(TuanLangkah& w, const std::string& k, const Dok* d, const Dok* awal)
+    : QDialog(w.widget()), win(w), key(k) {
+    const std::string_view judul = judul_langkah(key);
+    PembangunHalaman bangun = nullptr;
+    for (const auto& [kk, f] : PEMBANGUN())
+        if (kk == key) bangun = f;
+    if (judul.empty() || !bangun) throw kavreno::KeyError(key);
+
+    // 2.–5. The unit system, the draft and the baseline.
+    const Dok& proj = win.project();
+    const auto opt = proj.find("options");
+    system = (opt != proj.end() && opt->is_object()) ? project::sistem_teks(opt->value("units", Dok("SI"))) : "SI";
+    if (system.empty()) system = "SI";
+    draft = d ? *d : project::convert(proj, system);
+    _initial = awal ? *awal : proj;
+    _done = false;
+
+    area_kerja = [this] {
+        QScreen* s = screen();
+        if (!s) s = QGuiApplication::primaryScreen();
+        return s ? s->availableGeometry() : QRect(0, 0, 1280, 800);
+    };
+    bingkai_sendiri = [this] { return frameGeometry(); };
+
+    // 6. Window.
+    setWindowTitle(QString::fromUtf8(judul.data(), static_cast<qsizetype>(judul.size())));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setWindowModality(Qt::WindowModal);
+    setSizeGripEnabled(true);
+
+    // 7.–8. Outer layout, the step panel and the page body.
+    auto* luar = new QVBoxLayout(this);
+    luar->setContentsMargins(11, 11, 11, 11);
+    luar->setSpacing(9);
+    panel = new QWidget;
+    panel->setObjectName("StepPanel");
+    auto* pl = new QVBoxLayout(panel);
+    pl->setContentsMargins(0, 0, 0, 0);
+    pl->setSpacing(8);
+    if (!ada(key, {"project", "options", "materials", "assign", "layers"}))
+        pl->addWidget(section_header(windowTitle()));
+    auto* isi = new QWidget;
+    body = new QVBoxLayout(isi);
+    body->setContentsMargins(12, 4, 12, 8);
+    body->setSpacing(8);
+    pl->addWidget(isi, 1);
+    luar->addWidget(panel, 1);
+
+    // 9.–11. The page.
+    _sync.clear();
+    (this->*bangun)();
+    _disunting = d != nullptr;
+
+    // 12. Tabs saved by a Draw button of this step, used once and by this step only.
+    pulihkan_tab(this, win._tab_kembali(), key, d != nullptr);
+
+    // 13. The message line.
+    error = new QLabel;
+    error->setObjectName("ErrorText");
+    error->setWordWrap(true);
+    error->setTextFormat(Qt::PlainText);
+    luar->addWidget(error);
+
+    // 14. Footer.
+    auto* kaki = new QHBoxLayout;
+    if (_baris_footer) {
+        kaki->addLayout(_baris_footer, 1);
+        kaki->addSpacing(12);
+    } else {
+        kaki->addStretch(1);
+    }
+    buttons = new QDialogButtonBox(key == "results" ? QDialogButtonBox::Close
+                                                    : (QDialogButtonBox::Ok | QDialogButtonBox::Cancel));
+    QObject::connect(buttons, &QDialogButtonBox::accepted, this, [this] { accept(); });
+    QObject::connect(buttons, &QDialogButtonBox::rejected, this, [this] { reject(); });
+    kaki->addWidget(buttons);
+    luar->addLayout(kaki);
+
+    // 15. Initial size.
+    static const std::map<std::string, QSize, std::less<>> UKURAN{
+        {"geometry", {860, 600}}, {"reinforcement", {980, 520}}, {"loads", {980, 620}},
+        {"water", {820, 560}},    {"analysis", {860, 730}},      {"results", {980, 640}},
+        {"annotations", {760, 420}}};
+    if (const auto it = UKURAN.find(key); it != UKURAN.end()) {
+        resize(it->second);
+    } else {
+        layout()->activate();
+        if (key == "project") setFixedSize(sizeHint());
+        else resize(sizeHint());
+    }
+    _dibangun = true;
+}
+
+// ---- size rules
+
+void WorkflowDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    bilah_judul_putih(this);
+    const QRect area = area_kerja();
+    const int batas_h = area.height() * 92 / 100;
+    if (height() > batas_h) resize(width(), batas_h);
+    QPointer<WorkflowDialog> saya(this);
+    QTimer::singleShot(0, this, [saya] {
+        if (!saya) return;
+        for (QAbstractButton* b : saya->buttons->buttons()) b->setFixedWidth(75);
+    });
+    if (key == "materials" || key == "layers") {
+        QTimer::singleShot(60, this, [saya] {
+            if (saya) saya->resize(saya->sizeHint());
+        });
+    }
+    if (std::find(KUNCI_UKURAN.begin(), KUNCI_UKURAN.end(), key) != KUNCI_UKURAN.end()) {
+        QTimer::singleShot(80, this, [saya] {
+            if (saya) saya->_kunci_ukuran();
+        });
+    }
+}
+
+void WorkflowDialog::_kunci_ukuran() {
+    const QRect area = area_kerja();
+    const int w = std::min(width(), area.width() * 95 / 100);
+    const int h = std::min(height(), area.height() * 92 / 100);
+    setFixedSize(w, h);
+    const QRect acuan = win.bingkai().value_or(area);
+    move(letak_kunci(acuan, bingkai_sendiri().size(), area));
+}
+
+// ---- the draft
+
+void WorkflowDialog::changed() {
+    if (_done) return;
+    if (_dibangun) _disunting = true;
+    for (const auto& f : _sync) f();
+    // Only a project that carries the untouched-new marker has one to clear: a project
+    // without it is no untouched new project, and gaining the entry would read as an edit.
+    if (draft.is_object() && draft.contains("_blank")) draft["_blank"] = false;
+    if (_guna) _guna();
+    win.draw_project(kanon(), false);
+}
+
+Dok WorkflowDialog::kanon() {
+    project::susun_geometri(draft);
+    return project::canonical_draft(draft, system, win.project());
+}
+
+Dok& WorkflowDialog::_rekaman(const char* k) { return draft[k]; }
+
+QPushButton* WorkflowDialog::tombol_gambar(const QString& teks, const std::string& tujuan, QLayout* layout,
+                                           const QString& tip, std::function<Dok()> baru) {
+    auto* b = new QPushButton(QStringLiteral("  ") + teks);
+    b->setIcon(load_icon(QStringLiteral("crosshair"), QStringLiteral("#2C2C2C"), 16));
+    b->setToolTip(tip.isEmpty() ? QString::fromUtf8(TIP_GAMBAR.data(), static_cast<qsizetype>(TIP_GAMBAR.size()))
+                                : tip);
+    QObject::connect(b, &QPushButton::clicked, this, [this, tujuan, baru](bool) { mulai(tujuan, baru); });
+    if (auto* h = qobject_cast<QHBoxLayout*>(layout)) {
+        h->addWidget(b);
+        return b;
+    }
+    auto* wadah = new QWidget;
+    auto* hl = new QHBoxLayout(wadah);
+    hl->setContentsMargins(0, 0, 0, 0);
+    hl->addWidget(b);
+    hl->addStretch(1);
+    (layout ? layout : body)->addWidget(wadah);
+    return b;
+}
+
+void WorkflowDialog::mulai(const std::string& tujuan, const std::function<Dok()>& baru) {
+    for (const auto& f : _sync) f();
+    if (baru) draft[std::string(project::KUNCI_BARU)] = baru();
+    std::vector<int> idx;
+    for (QTabWidget* t : tab_dalam(this)) idx.push_back(t->currentIndex());
+    win._tab_kembali() = TabKembali{key, std::move(idx)};
+    win._tunda_gambar() = TundaGambar{key, draft, _initial, Dok(tujuan), baru};
+    _done = true;
+    done(GAMBAR);
+}
+
+BoundForm* WorkflowDialog::form(PegangRekaman data, Dok fields, QBoxLayout* layout, int kolom_maks) {
+    auto* f = new BoundForm(std::move(data), std::move(fields), system, [this] { changed(); }, kolom_maks);
+    (layout ? layout : body)->addWidget(f);
+    return f;
+}
+
+InputTable* WorkflowDialog::table(std::vector<Kolom> columns, PegangBaris rows, std::function<Dok()> factory,
+                                  QBoxLayout* layout, int min_rows, bool stretch) {
+    auto* t = new InputTable(std::move(columns), std::move(rows), std::move(factory), system, [this] { changed(); },
+                             min_rows, stretch);
+    (layout ? layout : body)->addWidget(t, 1);
+    return t;
+}
+
+void WorkflowDialog::accept() {
+    const bool disunting = _disunting;
+    if (QWidget* f = QApplication::focusWidget(); f && isAncestorOf(f)) f->clearFocus();
+
+    // Validation: forms first, then tables, each only of this dialog's own window.
+    QList<BoundForm*> forms;
+    QList<InputTable*> tables;
+    for (QWidget* c : findChildren<QWidget*>()) {
+        if (c->window() != this) continue;
+        if (auto* bf = dynamic_cast<BoundForm*>(c)) forms.push_back(bf);
+        else if (auto* it = dynamic_cast<InputTable*>(c)) tables.push_back(it);
+    }
+    bool sah = true;
+    for (BoundForm* bf : forms)
+        if (!bf->valid()) {
+            sah = false;
+            break;
+        }
+    if (sah)
+        for (InputTable* it : tables)
+            if (!it->valid()) {
+                sah = false;
+                break;
+            }
+    if (!sah) {
+        error->setText(QString::fromUtf8(PESAN_SOROT.data(), static_cast<qsizetype>(PESAN_SOROT.size())));
+        return;
+    }
+
+    for (const auto& f : _sync) f();
+    Dok p = kanon();
+    // A pending row of a Draw button is no part of the project.
+    p.erase(std::string(project::KUNCI_BARU));
+
+    if (app::sama_nilai(p, _initial) || (_kanon_kotak && !disunting)) {
+        _done = true;
+        QDialog::accept();
+        return;
+    }
+
+    const std::vector<std::string> topik = topik_langkah(key);
+    if (!topik.empty()) {
+        for (const std::string& s : project::issues(p)) {
+            std::string t = s.substr(0, s.find(':'));
+            std::transform(t.begin(), t.end(), t.begin(), [](unsigned char c) { return std::tolower(c); });
+            if (std::find(topik.begin(), topik.end(), t) != topik.end()) {
+                error->setText(QString::fromStdString(s));
+                return;
+            }
+        }
+    }
+
+    _done = true;
+    win.apply_project(p);
+    QDialog::accept();
+}
+
+void WorkflowDialog::reject() {
+    _done = true;
+    win.draw_project(win.project(), false);
+    QDialog::reject();
+}
+
+std::pair<QGroupBox*, QVBoxLayout*> WorkflowDialog::_gb(const QString& title) {
+    auto* g = new QGroupBox(title);
+    auto* l = new QVBoxLayout(g);
+    l->setContentsMargins(9, 9, 9, 9);
+    l->setSpacing(6);
+    return {g, l};
+}
+
+}  // namespace kavreno::ui

@@ -1,0 +1,150 @@
+// The step dialog of the workflow: a draft of the project in display units with a live
+// preview on the canvas, OK that checks and applies it as one undo step, Cancel, Draw buttons.
+#pragma once
+
+#include "project/json_berkas.hpp"
+#include "ui/bound/bound_form.hpp"
+#include "ui/bound/input_table.hpp"
+#include "ui/steps/langkah.hpp"
+#include "ui/steps/tuan.hpp"
+
+#include <QDialog>
+#include <QIcon>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+class QBoxLayout;
+class QComboBox;
+class QDialogButtonBox;
+class QGroupBox;
+class QHBoxLayout;
+class QLabel;
+class QLayout;
+class QPushButton;
+class QVBoxLayout;
+
+namespace kavreno::ui {
+
+// The refusal of OK while a field or cell is invalid.
+inline constexpr std::string_view PESAN_SOROT =
+    "Correct the highlighted input. Use finite numbers within the allowed ranges.";
+// The tooltip of a draw button without its own.
+inline constexpr std::string_view TIP_GAMBAR =
+    "Click points on the canvas; right-click or Enter finishes, Esc cancels.";
+
+// The input-check topics ("materials", "geometry", …) that refuse OK of a step.
+std::vector<std::string> topik_langkah(std::string_view key);
+
+// Where a locked dialog's frame goes: centred on the reference frame (halves rounded
+// towards minus infinity), then clamped into the work area, left and top edges winning.
+QPoint letak_kunci(const QRect& acuan, const QSize& bingkai, const QRect& area);
+
+// Sets the tab widgets inside d to the saved indices when they were saved by the same
+// step and the dialog continues a draft; the saved set is dropped in every case.
+void pulihkan_tab(QWidget* d, std::optional<TabKembali>& kembali, const std::string& key, bool dilanjutkan);
+
+// The program options dialog, opened by the options page with the step dialog as owner.
+// Until it is part of the build, the page shows that it is missing.
+class WorkflowDialog;
+using PembukaOpsi = std::function<void(WorkflowDialog& owner)>;
+void atur_pembuka_opsi(PembukaOpsi f);
+
+// The template gallery: kind ("geometri" or "air"), canonical geometry and project; the
+// built result, or none when the gallery was cancelled or built nothing.
+using GaleriTemplate =
+    std::function<std::optional<Dok>(QWidget* parent, const std::string& jenis, const Dok& geometry, const Dok& p)>;
+void atur_galeri_template(GaleriTemplate f);
+
+class WorkflowDialog : public QDialog {
+public:
+    // A dialog for step key of the host; draft (display units) and awal (canonical) are
+    // given together when the dialog is reopened after graphical input. KeyError for a
+    // key that is not a step.
+    WorkflowDialog(TuanLangkah& win, const std::string& key, const Dok* draft = nullptr, const Dok* awal = nullptr);
+
+    // ---- size rules
+    void showEvent(QShowEvent* event) override;
+    void _kunci_ukuran();
+    // The work area of the dialog's screen; replaceable for tests.
+    std::function<QRect()> area_kerja;
+    // The dialog's frame geometry (with title bar and borders); replaceable for tests.
+    std::function<QRect()> bingkai_sendiri;
+
+    // ---- the draft
+    void changed();
+    Dok kanon();
+    QPushButton* tombol_gambar(const QString& teks, const std::string& tujuan, QLayout* layout = nullptr,
+                               const QString& tip = {}, std::function<Dok()> baru = {});
+    void mulai(const std::string& tujuan, const std::function<Dok()>& baru);
+    BoundForm* form(PegangRekaman data, Dok fields, QBoxLayout* layout = nullptr, int kolom_maks = 2);
+    InputTable* table(std::vector<Kolom> columns, PegangBaris rows, std::function<Dok()> factory,
+                      QBoxLayout* layout = nullptr, int min_rows = 2, bool stretch = true);
+    void accept() override;
+    void reject() override;
+    std::pair<QGroupBox*, QVBoxLayout*> _gb(const QString& title);
+
+    // ---- page builders, one per step key
+    void build_project();
+    void build_annotations();
+    void build_options();
+    void _ringkas_opsi();
+    void _edit_options();
+    void build_layers();
+    void build_geometry();
+    void build_materials();
+    void build_assign();
+    void build_reinforcement();
+    void build_loads();
+    void build_water();
+    void build_analysis();
+    void build_results();
+
+    // ---- shared page helpers
+    QHBoxLayout* _baris_atas();
+    void _tombol_template(const std::string& jenis);
+    void buka(const std::string& jenis);
+    std::map<std::string, QIcon> _ikon_tanah();
+    QComboBox* _combo_tanah(const Dok& pilih, std::function<void(const Dok&)> ubah);
+    bool _pastikan_kotak();
+
+    // ---- state
+    TuanLangkah& win;
+    std::string key;
+    std::string system;
+    Dok draft;
+    Dok _initial;
+    bool _done = false;
+    QWidget* panel = nullptr;
+    QVBoxLayout* body = nullptr;
+    std::vector<std::function<void()>> _sync;
+    bool _disunting = false;
+    QLabel* error = nullptr;
+    QDialogButtonBox* buttons = nullptr;
+    // Set by pages.
+    QLayout* _baris_footer = nullptr;
+    std::function<void()> _guna;
+    std::optional<Dok> _kanon_kotak;
+    QHBoxLayout* _bar_atas = nullptr;
+    QLabel* opt_summary = nullptr;
+
+private:
+    // Construction has finished: from now on a change counts as the user's edit.
+    bool _dibangun = false;
+    // A record of the draft by its key, found anew at each access (the draft may be replaced).
+    Dok& _rekaman(const char* k);
+};
+
+// The page builders by step key, in the order of TITLES.
+using PembangunHalaman = void (WorkflowDialog::*)();
+const std::vector<std::pair<std::string_view, PembangunHalaman>>& PEMBANGUN();
+
+}  // namespace kavreno::ui

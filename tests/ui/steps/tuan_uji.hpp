@@ -1,0 +1,55 @@
+// The stand-in host of step dialogs for page tests: it holds a project, records every
+// drawing, applying and reopening, and keeps the pending-input records.
+#pragma once
+
+#include "project/proyek.hpp"
+#include "ui/steps/workflow_dialog.hpp"
+
+#include <QRect>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct TuanUji : kavreno::ui::TuanLangkah {
+    using Dok = kavreno::project::Dok;
+
+    explicit TuanUji(Dok p = kavreno::project::new_project()) : proyek(std::move(p)) {}
+
+    Dok proyek;
+    // Every drawn project, and whether it was the host's own object (drawn with its result).
+    std::vector<Dok> digambar;
+    std::vector<bool> gambar_sendiri;
+    std::vector<Dok> diterapkan;
+    std::vector<std::string> dibuka;
+    std::optional<QRect> frame;
+    std::optional<kavreno::ui::TundaGambar> tunda;
+    std::optional<kavreno::ui::TabKembali> tab;
+    std::function<void()> edit;
+
+    const Dok& project() const override { return proyek; }
+    void draw_project(const Dok& p, bool) override {
+        digambar.push_back(p);
+        gambar_sendiri.push_back(&p == &proyek);
+    }
+    void apply_project(const Dok& p) override {
+        diterapkan.push_back(p);
+        proyek = p;
+    }
+    void open_step(const std::string& key) override { dibuka.push_back(key); }
+    QWidget* widget() override { return nullptr; }
+    std::optional<QRect> bingkai() override { return frame; }
+    std::optional<kavreno::ui::TundaGambar>& _tunda_gambar() override { return tunda; }
+    std::optional<kavreno::ui::TabKembali>& _tab_kembali() override { return tab; }
+    std::function<void()>& _edit_tunda() override { return edit; }
+
+    // A dialog of step key, as the window opens it; area, when given, is the work area.
+    std::unique_ptr<kavreno::ui::WorkflowDialog> buka(const std::string& key, const Dok* draft = nullptr,
+                                                      const Dok* awal = nullptr,
+                                                      std::optional<QRect> area = std::nullopt) {
+        auto d = std::make_unique<kavreno::ui::WorkflowDialog>(*this, key, draft, awal);
+        if (area) d->area_kerja = [a = *area] { return a; };
+        return d;
+    }
+};
