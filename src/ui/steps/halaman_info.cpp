@@ -11,6 +11,7 @@
 #include "ui/bound/widgets.hpp"
 #include "ui/kit/formkit.hpp"
 #include "ui/look/artwork.hpp"
+#include "ui/options/opsi_dialog.hpp"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -254,11 +255,23 @@ void WorkflowDialog::_ringkas_opsi() {
 }
 
 void WorkflowDialog::_edit_options() {
-    if (!pembuka_opsi()) {
-        error->setText(QStringLiteral("The Program Options dialog is not part of this build yet."));
+    if (pembuka_opsi()) {
+        pembuka_opsi()(*this);
         return;
     }
-    pembuka_opsi()(*this);
+    // The Program Options dialog, owned by this step dialog: it edits this draft and, on a
+    // change of units, hands a new draft back.
+    PemilikOpsi owner;
+    owner.draft = [this]() -> Dok& { return draft; };
+    owner.ganti_draft = [this](Dok baru) { draft = std::move(baru); };
+    owner.system = [this] { return system; };
+    owner.ganti_system = [this](const std::string& s) { system = s; };
+    owner.kanon = [this] { return kanon(); };
+    owner.changed = [this] { changed(); };
+    owner._ringkas_opsi = [this] { _ringkas_opsi(); };
+    auto* d = new OpsiDialog(std::move(owner), this);
+    d->setAttribute(Qt::WA_DeleteOnClose);
+    d->open();
 }
 
 }  // namespace kavreno::ui
