@@ -26,10 +26,6 @@ PanelKoordinat::PanelKoordinat(QWidget* parent) : QFrame(parent) {
 
 void PanelKoordinat::tutup() { hide(); }
 
-LiveServer::LiveServer(QWidget*, Handler handler) : handler_(std::move(handler)) {}
-
-void LiveServer::close() {}
-
 namespace {
 
 double angka(const Dok& d, const char* kunci) {

@@ -52,18 +52,6 @@ public:
     void tutup();
 };
 
-// The window side of the MCP bridge; it never listens in this build.
-class LiveServer {
-public:
-    using Handler = std::function<project::Dok(const std::string&, const project::Dok&, long long)>;
-    LiveServer(QWidget* window, Handler handler);
-    bool listening = false;
-    void close();
-
-private:
-    Handler handler_;
-};
-
 // The result summary box over the canvas: the factor of safety large in its status colour,
 // then the method and the verdict; all sizes times s.
 void lukis_ringkasan(QPainter& painter, const project::Dok& p, const project::Dok& h, int x, int y, double s = 1.0);
