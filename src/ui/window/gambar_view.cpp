@@ -40,14 +40,7 @@ std::string _gambar_view(app::Session& s, const project::Dok& view, const projec
     PenjagaHM jaga(HM);  // the process's multiplier comes back however the picture ends
     MainWindow* w = nullptr;
     {
-        bool& tanpa = _tanpa_jembatan();
-        const bool lama = tanpa;
-        tanpa = true;
-        struct Pulih {
-            bool& b;
-            bool v;
-            ~Pulih() { b = v; }
-        } pulih{tanpa, lama};
+        const PulihBendera tanpa(_tanpa_jembatan(), true);
         w = new MainWindow(&s.project());
     }
     struct Bersih {

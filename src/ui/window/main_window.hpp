@@ -87,6 +87,16 @@ struct Animasi {
     QTimer* timer = nullptr;
 };
 
+// Sets a flag for a scope and puts its old value back however the scope ends.
+struct PulihBendera {
+    PulihBendera(bool& bendera, bool baru) : b(bendera), v(bendera) { b = baru; }
+    ~PulihBendera() { b = v; }
+    PulihBendera(const PulihBendera&) = delete;
+    PulihBendera& operator=(const PulihBendera&) = delete;
+    bool& b;
+    bool v;
+};
+
 // The frames of a search result to replay, its group size and rated count; no frames
 // when there is nothing to animate.
 struct FrameAnimasi {

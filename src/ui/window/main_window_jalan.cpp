@@ -297,13 +297,7 @@ void MainWindow::run_analysis() {
     }
     if (!hasil) return;
     if (mode != "standard") {
-        const bool lama = _riwayat_diam;
-        _riwayat_diam = true;
-        struct Pulih {
-            bool& b;
-            bool v;
-            ~Pulih() { b = v; }
-        } pulih{_riwayat_diam, lama};
+        const PulihBendera diam(_riwayat_diam, true);
         terapkan_proyek(project::terapkan_bidang(project, *hasil));
     }
     result = *hasil;

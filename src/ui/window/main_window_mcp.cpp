@@ -140,13 +140,7 @@ Dok MainWindow::_mcp_alat(const std::string& tool, const Dok& args, long long) {
         project::riwayat::catat(cmd, "mcp", saved, teks);
     } else {
         {
-            const bool diam = _riwayat_diam;
-            _riwayat_diam = true;
-            struct Pulih {
-                bool& b;
-                bool v;
-                ~Pulih() { b = v; }
-            } pulih{_riwayat_diam, diam};
+            const PulihBendera diam(_riwayat_diam, true);
             app::mcp::GantiSesi ganti(sesi);
             pesan_otomatis pesan;
             reply = pesan.tambah_ke(alat->fungsi(app::mcp::ikat(*alat, args)));

@@ -3,6 +3,7 @@
 #include "engine/errors.hpp"
 #include "project/periksa.hpp"
 #include "project/proyek.hpp"
+#include "project/riwayat.hpp"
 #include "ui/window/main_window.hpp"
 #include "kotak_uji.hpp"
 
@@ -256,4 +257,21 @@ TEST(JalanAnimasi, StopNestingAndCloseWhileRunning) {
     // The window stayed open during the run and closes once it is over.
     for (int i = 0; i < 100 && w.isVisible(); ++i) QCoreApplication::processEvents();
     EXPECT_FALSE(w.isVisible());
+}
+
+TEST(JalanAnimasi, HistoryHoldsTheRunLineAndNoSurfaceChange) {
+    namespace rw = kavreno::project::riwayat;
+    const bool lama = rw::AKTIF.exchange(true);
+    const std::uint64_t awal = rw::baca(0).akhir;
+    const Dok p = lereng("grid");
+    MainWindow w(&p);
+    w.run_analysis();
+    const auto baru = rw::baca(0, awal).entri;
+    rw::AKTIF = lama;
+    ASSERT_TRUE(w.result.has_value());
+    ASSERT_EQ(baru.size(), 1u);
+    EXPECT_EQ(baru[0]["cmd"], "run");
+    EXPECT_EQ(baru[0]["src"], "gui");
+    EXPECT_EQ(baru[0]["out"].get<std::string>().rfind("FS = ", 0), 0u);
+    EXPECT_FALSE(w._riwayat_diam);
 }

@@ -150,3 +150,14 @@ TEST(PesanOtomatis, CollectsBoxesAndRestoresThemAfterwards) {
     penanya().peringatan(nullptr, "C", "D");
     EXPECT_EQ(nyata.size(), 2u);
 }
+
+TEST(McpJendela, ChangingToolsAnswerBusyWhileADrawingInputIsPending) {
+    const Dok p = kavreno::project::example_project("slope");
+    MainWindow w(&p);
+    w._tunda_gambar = TundaGambar{"geometry", p, p, p, {}};
+    const Dok r = w._mcp_alat("kavreno_command", Dok{{"command", "set analysis.method spencer"}}, 0);
+    EXPECT_EQ(r["ok"], false);
+    EXPECT_EQ(w.project["analysis"]["method"], "bishop");
+    EXPECT_TRUE(w.undo_stack.empty());
+    EXPECT_EQ(w._mcp_alat("kavreno_check", Dok::object(), 0)["ok"], true);  // reading goes on
+}
