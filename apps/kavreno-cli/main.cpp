@@ -1,8 +1,11 @@
 // kavreno-cli: the console executable; without a console mode it opens the window too.
 #include "cli/entry.hpp"
+#include "app/sesi.hpp"
 #include "ui/window/aplikasi.hpp"
+#include "ui/window/gambar_view.hpp"
 
 int main(int argc, char** argv) {
     kavreno::cli::atur_jalan_jendela(&kavreno::ui::jalan_jendela);
+    kavreno::app::atur_gambar_view(&kavreno::ui::_gambar_view);
     return kavreno::cli::main_program(argc, argv, false);
 }

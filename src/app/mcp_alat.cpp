@@ -390,4 +390,30 @@ void _catat_riwayat(const Alat& alat, const Dok& a, const Dok& hasil) {
     }
 }
 
+namespace {
+std::string cw_potong(const std::string& s) {
+    const auto a = s.find_first_not_of(" \t\r\n\f\v");
+    if (a == std::string::npos) return "";
+    return s.substr(a, s.find_last_not_of(" \t\r\n\f\v") - a + 1);
+}
+std::string cw_arg(const Dok& args, const char* k) {
+    if (!args.is_object()) return "";
+    const auto it = args.find(k);
+    if (it == args.end() || it->is_null()) return "";
+    return it->is_string() ? it->get<std::string>() : teks_nilai_mcp(*it);
+}
+bool cw_akhir(std::string_view s, std::string_view a) { return s.size() >= a.size() && s.substr(s.size() - a.size()) == a; }
+}  // namespace
+
+std::string command_word(std::string_view tool, const Dok& args) {
+    if (cw_akhir(tool, "_project")) return huruf_kecil(cw_potong(cw_arg(args, "action")));
+    if (cw_akhir(tool, "_run")) return "run";
+    if (cw_akhir(tool, "_command")) {
+        const std::string c = cw_potong(cw_arg(args, "command"));
+        const auto e = c.find_first_of(" \t\r\n\f\v");
+        return huruf_kecil(c.substr(0, e));
+    }
+    return "";
+}
+
 }  // namespace kavreno::app::mcp

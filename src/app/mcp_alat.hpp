@@ -83,6 +83,9 @@ std::string _q(const Dok& v);
 std::string _kv(const Dok& values);
 // The command-language line that does what the call does.
 std::string perintah_mcp(std::string_view nama, const Dok& a);
+// The action word of a call: a "_project" tool's action, "run" for a "_run" tool, the first
+// word of a "_command" tool's command (each trimmed, lower case), else empty.
+std::string command_word(std::string_view tool, const Dok& args);
 // Records one call that ran on this process's session; never fails.
 void _catat_riwayat(const Alat& alat, const Dok& a, const Dok& hasil);
 

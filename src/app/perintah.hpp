@@ -13,6 +13,7 @@ namespace kavreno::app {
 std::string _unit_label(const Session& s, const Spec& spec);
 
 Reply _c_help(Session& s, const Pos& pos, const Dok& kv);
+Reply _c_picture(Session& s, const Pos& pos, const Dok& kv);
 Reply _c_new(Session& s, const Pos& pos, const Dok& kv);
 Reply _c_open(Session& s, const Pos& pos, const Dok& kv);
 Reply _c_save(Session& s, const Pos& pos, const Dok& kv);

@@ -3,16 +3,6 @@
 
 namespace kavreno::app {
 
-namespace {
-
-// Commands whose handlers this build does not have answer with a refusal, so that the
-// table, help and the dispatcher already know every command.
-Reply belum(Session&, const Pos&, const Dok&) {
-    throw CommandError("This command is not available in this build.");
-}
-
-}  // namespace
-
 const std::vector<Perintah>& COMMANDS() {
     static const std::vector<Perintah> t{
         {"help", _c_help, "list the commands"},
@@ -59,7 +49,7 @@ const std::vector<Perintah>& COMMANDS() {
         {"report", _c_report, "report \u2014 the Report Builder contents for export with= / without="},
         {"batch", _c_batch, "batch <file.kvrno|list.txt|pattern> ... [csv=out.csv] \u2014 Multi-File Analysis"},
         {"drawing", _c_drawing, "drawing \u2014 View > Drawing Settings (set drawing.<name> <value>)"},
-        {"picture", belum,
+        {"picture", _c_picture,
          "picture list | add [view=2d|3d] [hm=1] [title=\u2026] | title <n> <text> | delete <n> \u2014 pictures of the "
          "report (View > Add View to Report)"},
         {"guides", _c_guides, "guides [clear] \u2014 the background drawing; clear removes it"},

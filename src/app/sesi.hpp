@@ -64,6 +64,12 @@ class Session {
 public:
     // A copy of the given project (a blank new project without one) and an optional file.
     explicit Session(const Dok* project = nullptr, std::optional<std::string> path = std::nullopt);
+    // A window's session runs the analysis through the window instead.
+    virtual ~Session() = default;
+    Session(const Session&) = default;
+    Session& operator=(const Session&) = default;
+    Session(Session&&) = default;
+    Session& operator=(Session&&) = default;
 
     // The working project, in canonical units.
     const Dok& project() const { return *project_; }
@@ -103,7 +109,7 @@ public:
     void open(const std::string& path);
     std::string save(const std::optional<std::string>& path = std::nullopt);
     std::vector<std::string> check() const;
-    const Dok& run();
+    virtual const Dok& run();
     const Dok& need() const;
     void undo();
     void redo();
@@ -141,6 +147,18 @@ private:
 // drawing; without it a picture export is refused.
 using PembuatGambarView = std::string (*)(Session& s, const Dok& view, const Dok& hm);
 void atur_gambar_view(PembuatGambarView f);
+
+// The picture options checked: the view in lower case ("2d" or "3d", else "view: 2d or
+// 3d.") and the height multiplier read as a number (a comma for the point) that must be
+// 1, 1.5, 2, 3 or 5. The view is checked first.
+struct OpsiGambar {
+    std::string view;
+    double hm = 1.0;
+};
+OpsiGambar opsi_gambar(const Dok& view, const Dok& hm);
+// The PNG bytes of the session's view: the options checked, then the window's drawing;
+// refused when no window drawing is registered.
+std::string gambar_view(Session& s, const Dok& view, const Dok& hm);
 
 // Makes the Qt application object that reports and pictures need when no window runs
 // (off-screen unless QT_QPA_PLATFORM says otherwise), once per process.

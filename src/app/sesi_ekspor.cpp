@@ -43,6 +43,13 @@ void buat_induk(const std::string& path) {
 
 void atur_gambar_view(PembuatGambarView f) { pembuat_view.store(f); }
 
+std::string gambar_view(Session& s, const Dok& view, const Dok& hm) {
+    opsi_gambar(view, hm);
+    PembuatGambarView f = pembuat_view.load();
+    if (!f) throw CommandError("Pictures are drawn by the Kavreno window, which this program does not include.");
+    return f(s, view, hm);
+}
+
 void _qt_app() {
     if (QCoreApplication::instance()) return;
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);

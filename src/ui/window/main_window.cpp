@@ -7,10 +7,12 @@
 #include "project/berkas_proyek.hpp"
 #include "project/proyek.hpp"
 #include "project/riwayat.hpp"
+#include "ui/bound/pesan_otomatis.hpp"
 #include "ui/canvas/canvas_view.hpp"
 #include "ui/look/gaya.hpp"
 #include "ui/look/tabel.hpp"
 #include "ui/view3d/tampak3d.hpp"
+#include "ui/window/gambar_view.hpp"
 #include "ui/window/jendela_hitung.hpp"
 #include "ui/drawing/kanvas_lereng.hpp"
 #include "ui_core/tampil_angka.hpp"
@@ -72,6 +74,10 @@ std::optional<std::string> teks_galat_buka(const std::exception_ptr& e) {
 void atur_kotak_peringatan(KotakPeringatan k) { kotak_aktif() = std::move(k); }
 
 void peringatan(QWidget* parent, const QString& judul, const QString& teks) {
+    if (pesan_otomatis* s = pesan_otomatis::aktif()) {  // a tool call answers it itself
+        s->catat(judul, teks);
+        return;
+    }
     if (kotak_aktif()) {
         kotak_aktif()(parent, judul, teks);
         return;
@@ -201,8 +207,9 @@ MainWindow::MainWindow(const Dok* p, QWidget* parent) : QMainWindow(parent) {
     refresh(true);
 
     // 18. The bridge.
-    _mcp_live = std::make_unique<LiveServer>(
-        this, [this](const std::string& tool, const Dok& args, long long pid) { return _mcp_alat(tool, args, pid); });
+    if (!_tanpa_jembatan())
+        _mcp_live = std::make_unique<LiveServer>(
+            this, [this](const std::string& tool, const Dok& args, long long pid) { return _mcp_alat(tool, args, pid); });
 }
 
 MainWindow::~MainWindow() {
@@ -270,7 +277,6 @@ void MainWindow::copy_view() { belum(QStringLiteral("Copy View")); }
 void MainWindow::add_view_picture() { belum(QStringLiteral("Add View to Report")); }
 void MainWindow::undo() { belum(QStringLiteral("Undo")); }
 void MainWindow::redo() { belum(QStringLiteral("Redo")); }
-void MainWindow::run_analysis() { belum(QStringLiteral("Run Analysis")); }
 
 void MainWindow::_ganti_proyek(Dok baru, std::optional<std::string> path) {
     project = baru;
@@ -350,10 +356,6 @@ void MainWindow::_selesai_gambar(bool) {
     view->gerak_pilih = nullptr;
     panel_koord->tutup();
     _tunda_gambar.reset();
-}
-
-Dok MainWindow::_mcp_alat(const std::string&, const Dok&, long long) {
-    return Dok{{"ok", false}, {"error", "The window does not run MCP tools in this build."}};
 }
 
 }  // namespace kavreno::ui

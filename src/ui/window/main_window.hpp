@@ -5,6 +5,8 @@
 #pragma once
 
 #include "project/json_berkas.hpp"
+#include "project/hitung_cari.hpp"
+#include "ui/live_server.hpp"
 #include "ui/window/kartu_fs.hpp"
 #include "ui/window/pengganti.hpp"
 
@@ -32,6 +34,7 @@ class QMenu;
 class QPainter;
 class QPushButton;
 class QStackedWidget;
+class QTimer;
 class QToolButton;
 
 namespace kavreno::ui {
@@ -40,7 +43,6 @@ class CanvasView;
 class Tampak3D;
 
 using project::Dok;
-using sementara::LiveServer;
 using sementara::PanelKoordinat;
 
 // Every warning box of the window goes through one function, so that tests answer it: the
@@ -74,7 +76,41 @@ struct TundaGambar {
 struct Animasi {
     std::vector<QGraphicsItem*> item;
     int langkah = 0;
+    // The frames in showing order: ("opt", one search-path entry) or ("grid", a group of
+    // rated surfaces); the next frame, the result animated, the group size and the number
+    // of rated surfaces, and the repeating timer.
+    std::vector<std::pair<std::string, Dok>> frames;
+    std::size_t i = 0;
+    Dok hasil;
+    std::size_t g = 1;
+    std::size_t dinilai = 0;
+    QTimer* timer = nullptr;
 };
+
+// Sets a flag for a scope and puts its old value back however the scope ends.
+struct PulihBendera {
+    PulihBendera(bool& bendera, bool baru) : b(bendera), v(bendera) { b = baru; }
+    ~PulihBendera() { b = v; }
+    PulihBendera(const PulihBendera&) = delete;
+    PulihBendera& operator=(const PulihBendera&) = delete;
+    bool& b;
+    bool v;
+};
+
+// The frames of a search result to replay, its group size and rated count; no frames
+// when there is nothing to animate.
+struct FrameAnimasi {
+    std::vector<std::pair<std::string, Dok>> frames;
+    std::size_t g = 1;
+    std::size_t dinilai = 0;
+};
+FrameAnimasi frame_animasi(const Dok& hasil);
+// The step interval in ms for a number of frames: max(35, min(140, 2600 / frames)).
+int selang_animasi(std::size_t frames);
+// The run title by the analysis mode.
+QString judul_jalan(const std::string& mode);
+// The progress label: title with counts, and " — stopping…" once asked to stop.
+QString label_progres(const QString& judul, std::int64_t k, std::int64_t n, bool stop);
 
 class MainWindow : public QMainWindow {
 public:
@@ -201,6 +237,30 @@ public:
     void _selesai_gambar(bool ok);
     Dok _mcp_alat(const std::string& tool, const Dok& args, long long pid);
 
+    // ---- the run on a worker thread, its replay and the tool calls
+    // (main_window_jalan.cpp, main_window_mcp.cpp)
+    // Runs kerja(progres) on a worker thread "analisis" while this thread polls with the
+    // progress dialog; always joined. Exactly one of the two is set.
+    std::pair<std::optional<Dok>, std::exception_ptr> _jalankan_latar(
+        const std::function<Dok(const project::Progres&)>& kerja, const QString& judul);
+    void _mulai_animasi(const Dok& hasil);
+    void _langkah_animasi();
+    void _henti_animasi(bool gambar = true);
+    // Installs a changed project as one undo step (the found critical surface after a
+    // search run, a tool call's change): the stand-in of the window's one apply step.
+    void terapkan_proyek(Dok baru);
+    // Where tool calls echo their command line and answer (the Command Line panel's
+    // write: text, red); none while that panel does not exist.
+    std::function<void(const std::string&, bool)> _tulis_cmd;
+    // Whether a run is under way (its poll loop active).
+    bool sedang_jalan() const { return _jalan; }
+    bool _jalan = false;
+    // A close asked for during a run: done once the worker has ended.
+    bool _tutup_tertunda = false;
+    // Whether the last run's progress dialog came on screen.
+    bool _dialog_tampil = false;
+    QObject* _penjaga_jalan = nullptr;
+
     // Reads the file and only then installs it as a fresh document (copies of it as the
     // project and the saved state, the path as the current file, no undo, redo or result),
     // refreshes with fitting and records "open" in the command history. Read errors
@@ -210,6 +270,7 @@ public:
     bool eventFilter(QObject* obj, QEvent* ev) override;
 
 protected:
+    bool event(QEvent* ev) override;
     void resizeEvent(QResizeEvent* ev) override;
 
 private:

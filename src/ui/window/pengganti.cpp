@@ -26,9 +26,5 @@ PanelKoordinat::PanelKoordinat(QWidget* parent) : QFrame(parent) {
 
 void PanelKoordinat::tutup() { hide(); }
 
-LiveServer::LiveServer(QWidget*, Handler handler) : handler_(std::move(handler)) {}
-
-void LiveServer::close() {}
-
 
 }  // namespace kavreno::ui::sementara

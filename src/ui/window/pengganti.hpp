@@ -34,16 +34,5 @@ public:
     void tutup();
 };
 
-// The window side of the MCP bridge; it never listens in this build.
-class LiveServer {
-public:
-    using Handler = std::function<project::Dok(const std::string&, const project::Dok&, long long)>;
-    LiveServer(QWidget* window, Handler handler);
-    bool listening = false;
-    void close();
-
-private:
-    Handler handler_;
-};
 
 }  // namespace kavreno::ui::sementara

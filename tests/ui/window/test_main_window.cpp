@@ -102,7 +102,7 @@ TEST(MainWindow, FreshWindow) {
     EXPECT_EQ(w.windowTitle(), QString::fromUtf8("Untitled \u2014 Kavreno"));
     EXPECT_FALSE(w.act_undo->isEnabled());
     EXPECT_FALSE(w.act_redo->isEnabled());
-    EXPECT_FALSE(w._mcp_live->listening);
+    EXPECT_FALSE(w._mcp_live->listening());
     EXPECT_EQ(w.centralWidget()->findChild<QWidget*>("ContentArea")->parentWidget(), w.centralWidget());
 }
 

@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QProgressDialog>
+#include <QTimer>
 #include <QScreen>
 #include <QThread>
 
@@ -51,6 +53,37 @@ int main(int argc, char** argv) {
         simpan(w, out, "main_window_grid");
         w.toggle_3d(true);
         simpan(w, out, "main_window_grid_3d");
+    }
+    {
+        // The run's progress dialog over the window, then a frame of the search replay.
+        kavreno::project::Dok p = kavreno::project::example_project("slope");
+        p["analysis"]["mode"] = "grid";
+        MainWindow w(&p);
+        w.showMaximized();
+        tunggu();
+        QTimer t;
+        t.setInterval(100);
+        QObject::connect(&t, &QTimer::timeout, [&] {
+            auto* d = w.findChild<QProgressDialog*>();
+            if (!d || !d->isVisible()) return;
+            t.stop();
+            const QString path = QDir(out).filePath("run_progress.png");
+            if (w.screen()->grabWindow(0).save(path)) std::printf("%s\n", qPrintable(path));
+            w._stop = true;
+        });
+        t.start();
+        w._jalankan_latar(
+            [](const kavreno::project::Progres& progres) {
+                for (std::int64_t k = 1; k <= 600 && !progres(k, 441); ++k) QThread::msleep(10);
+                return kavreno::project::Dok::object();
+            },
+            QStringLiteral("Grid search"));
+        w.run_analysis();
+        if (w._animasi) {
+            w._animasi->timer->stop();
+            for (int i = 0; i < 5; ++i) w._langkah_animasi();
+        }
+        simpan(w, out, "run_replay_frame");
     }
     delete app;
     return 0;

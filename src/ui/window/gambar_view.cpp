@@ -1,0 +1,71 @@
+// The hidden window that draws one view picture.
+#include "ui/window/gambar_view.hpp"
+
+#include "engine/errors.hpp"
+#include "ui/drawing/kanvas_lereng.hpp"
+#include "ui/window/main_window.hpp"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
+#include <QStackedWidget>
+
+namespace kavreno::ui {
+
+bool& _tanpa_jembatan() {
+    static bool b = false;
+    return b;
+}
+
+namespace {
+
+// The page that shows, at twice its pixel size.
+QImage gambar_halaman(MainWindow& w) {
+    QWidget* halaman = w.tumpuk && w.tumpuk->currentWidget() ? w.tumpuk->currentWidget() : w.centralWidget();
+    const QSize ukuran = halaman->size();
+    QImage img(ukuran * 2, QImage::Format_ARGB32_Premultiplied);
+    img.setDevicePixelRatio(2.0);
+    img.fill(Qt::white);
+    QPainter pr(&img);
+    halaman->render(&pr);
+    return img;
+}
+
+}  // namespace
+
+std::string _gambar_view(app::Session& s, const project::Dok& view, const project::Dok& hm) {
+    const app::OpsiGambar o = app::opsi_gambar(view, hm);
+    app::_qt_app();
+    PenjagaHM jaga(HM);  // the process's multiplier comes back however the picture ends
+    MainWindow* w = nullptr;
+    {
+        const PulihBendera tanpa(_tanpa_jembatan(), true);
+        w = new MainWindow(&s.project());
+    }
+    struct Bersih {
+        MainWindow* w;
+        ~Bersih() {
+            w->saved_state = w->project;  // never counts as modified, never asks to save
+            w->hide();
+            w->deleteLater();
+        }
+    } bersih{w};
+    w->result = s.result;
+    w->resize(1600, 1000);
+    w->show();
+    QCoreApplication::processEvents();
+    w->set_height_multiplier(o.hm);
+    if (o.view == "3d") w->toggle_3d(true);
+    w->refresh(true);
+    QCoreApplication::processEvents();
+    const QImage img = gambar_halaman(*w);
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    if (img.isNull() || !img.save(&buf, "PNG") || bytes.isEmpty())
+        throw kavreno::Error("The view picture could not be encoded as PNG.");
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+}  // namespace kavreno::ui

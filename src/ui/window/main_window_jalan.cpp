@@ -1,0 +1,432 @@
+// The analysis run of the window on a worker thread with its progress dialog and Stop, the
+// replay of a search on the canvas, and the guard that keeps the window still during a run.
+#include "ui/window/main_window.hpp"
+
+#include "engine/errors.hpp"
+#include "project/geometri.hpp"
+#include "project/hitung.hpp"
+#include "project/periksa.hpp"
+#include "project/riwayat.hpp"
+#include "app/sesi.hpp"
+#include "ui/drawing/kanvas_lereng.hpp"
+#include "ui/drawing/lapisan_hasil.hpp"
+#include "ui_core/tampil_angka.hpp"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGraphicsPathItem>
+#include <QGraphicsScene>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QStackedWidget>
+#include <QTimer>
+
+#include <pthread.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace kavreno::ui {
+
+namespace {
+
+std::string teks_mode(const Dok& p) {
+    const auto a = p.find("analysis");
+    if (a == p.end() || !a->is_object()) return "";
+    const auto m = a->find("mode");
+    return m != a->end() && m->is_string() ? m->get<std::string>() : "";
+}
+
+double angka(const Dok& d, const char* k) {
+    const auto it = d.find(k);
+    return it != d.end() && it->is_number() ? it->get<double>() : std::nan("");
+}
+
+std::string teks(const Dok& d, const char* k) {
+    const auto it = d.find(k);
+    return it != d.end() && it->is_string() ? it->get<std::string>() : "";
+}
+
+const Dok* daftar(const Dok& d, const char* k) {
+    const auto it = d.find(k);
+    return it != d.end() && it->is_array() && !it->empty() ? &*it : nullptr;
+}
+
+// Whether an object belongs to the main window itself (not to a dialog or popup of its own).
+bool di_jendela(QObject* o, QWidget* w) {
+    return o && o->isWidgetType() && static_cast<QWidget*>(o)->window() == w;
+}
+
+// While a run polls, the whole application keeps serving events; user input to the main
+// window would start a second run or change the project under the run. It is held back
+// here, Esc excepted, which asks the run (or the replay) to stop.
+class PenjagaJalan : public QObject {
+public:
+    explicit PenjagaJalan(MainWindow* w) : QObject(w), w_(w) {}
+
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (!w_->_jalan && !w_->_animasi) return false;
+        if (!di_jendela(o, w_)) return false;
+        switch (e->type()) {
+            case QEvent::ShortcutOverride: {
+                // Accepted: the key comes as a key press instead of firing a shortcut.
+                const bool esc = static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape;
+                if (w_->_jalan || esc) {
+                    e->accept();
+                    return true;
+                }
+                return false;
+            }
+            case QEvent::KeyPress:
+                if (static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
+                    if (w_->_jalan)
+                        w_->_stop = true;
+                    else
+                        w_->_henti_animasi(true);
+                    return true;
+                }
+                return w_->_jalan;
+            case QEvent::KeyRelease:
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::ContextMenu:
+            case QEvent::Drop:
+            case QEvent::DragEnter:
+            case QEvent::DragMove:
+            case QEvent::Wheel:
+                return w_->_jalan;
+            default:
+                return false;
+        }
+    }
+
+private:
+    MainWindow* w_;
+};
+
+}  // namespace
+
+QString judul_jalan(const std::string& mode) {
+    if (mode == "optimization") return QStringLiteral("Optimizing the slip surface");
+    if (mode == "grid") return QStringLiteral("Grid search");
+    if (mode == "random") return QStringLiteral("Random search");
+    return QStringLiteral("Analysing");
+}
+
+QString label_progres(const QString& judul, std::int64_t k, std::int64_t n, bool stop) {
+    QString s;
+    if (n != 0)
+        s = judul + QStringLiteral(": ") + QString::number(k) + QStringLiteral(" / ") + QString::number(n) +
+            QStringLiteral(" slip surfaces");
+    else if (k != 0)
+        s = judul + QStringLiteral(": ") + QString::number(k) + QStringLiteral(" slip surfaces evaluated");
+    else
+        s = judul + QStringLiteral("\u2026");
+    if (stop) s += QStringLiteral(" \u2014 stopping\u2026");
+    return s;
+}
+
+FrameAnimasi frame_animasi(const Dok& hasil) {
+    FrameAnimasi f;
+    if (!hasil.is_object()) return f;
+    const std::string mode = teks(hasil, "mode");
+    const Dok* jalur = daftar(hasil, "search_path");
+    if (mode == "optimization" && jalur && jalur->size() > 1) {
+        for (const Dok& e : *jalur) f.frames.emplace_back("opt", e);
+        return f;
+    }
+    if (mode != "grid" && mode != "random") return f;
+    const Dok* sumber = daftar(hasil, "grid");
+    if (!sumber) sumber = daftar(hasil, "trials");
+    if (!sumber) return f;
+    std::vector<const Dok*> dinilai;
+    for (const Dok& e : *sumber) {
+        if (!e.is_object()) continue;
+        const auto F = e.find("F");
+        if (F == e.end() || F->is_null() || (F->is_string() && F->get<std::string>().empty())) continue;
+        dinilai.push_back(&e);
+    }
+    f.dinilai = dinilai.size();
+    f.g = std::max<std::size_t>(1, dinilai.size() / 40);
+    for (std::size_t i = 0; i < dinilai.size() && f.frames.size() < 60; i += f.g) {
+        Dok grup = Dok::array();
+        for (std::size_t j = i; j < std::min(dinilai.size(), i + f.g); ++j) grup.push_back(*dinilai[j]);
+        f.frames.emplace_back("grid", std::move(grup));
+    }
+    return f;
+}
+
+int selang_animasi(std::size_t frames) {
+    const long long T = frames == 0 ? 140 : static_cast<long long>(2600 / frames);
+    return static_cast<int>(std::max<long long>(35, std::min<long long>(140, T)));
+}
+
+// ---- the run
+
+std::pair<std::optional<Dok>, std::exception_ptr> MainWindow::_jalankan_latar(
+    const std::function<Dok(const project::Progres&)>& kerja, const QString& judul) {
+    if (!_penjaga_jalan) {
+        _penjaga_jalan = new PenjagaJalan(this);
+        qApp->installEventFilter(_penjaga_jalan);
+    }
+    // The run record: the counters and the stop flag are the only things both threads
+    // touch while the worker lives; hasil and galat are read only after it has ended.
+    struct Rekam {
+        std::atomic<std::int64_t> k{0};
+        std::atomic<std::int64_t> n{0};
+        std::optional<Dok> hasil;
+        std::exception_ptr galat;
+        std::mutex m;
+        std::condition_variable cv;
+        bool selesai = false;
+    };
+    auto r = std::make_shared<Rekam>();
+    std::atomic<bool>* stop = &_stop;
+    const project::Progres progres = [r, stop](std::int64_t k, std::int64_t n) {
+        r->k.store(k);
+        r->n.store(n);
+        return stop->load();
+    };
+    _jalan = true;
+    std::thread pekerja([r, &kerja, progres] {
+        pthread_setname_np(pthread_self(), "analisis");
+        try {
+            r->hasil = kerja(progres);
+        } catch (...) {
+            r->galat = std::current_exception();
+        }
+        std::lock_guard<std::mutex> lk(r->m);
+        r->selesai = true;
+        r->cv.notify_all();
+    });
+    // Joined on every way out: the worker reads the stop flag and the work of this frame.
+    struct Gabung {
+        std::thread& t;
+        MainWindow* w;
+        ~Gabung() {
+            if (t.joinable()) {
+                w->_stop = true;
+                t.join();
+            }
+            w->_jalan = false;
+        }
+    } gabung{pekerja, this};
+
+    QPointer<QProgressDialog> dlg = new QProgressDialog(judul + QStringLiteral("\u2026"), QStringLiteral("Stop"), 0, 0, this);
+    dlg->setWindowTitle(QStringLiteral("Run Analysis"));
+    dlg->setWindowModality(Qt::WindowModal);
+    dlg->setAutoClose(false);
+    dlg->setAutoReset(false);
+    dlg->setMinimumDuration(400);
+    QObject::connect(dlg, &QProgressDialog::canceled, this, [this] { _stop = true; });
+    dlg->setValue(0);
+    _dialog_tampil = false;
+    const auto t0 = std::chrono::steady_clock::now();
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lk(r->m);
+            if (r->selesai) break;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 40);
+        {
+            std::unique_lock<std::mutex> lk(r->m);
+            r->cv.wait_for(lk, std::chrono::milliseconds(40), [&] { return r->selesai; });
+        }
+        const std::int64_t k = r->k.load();
+        const std::int64_t n = r->n.load();
+        const QString label = label_progres(judul, k, n, _stop.load());
+        if (dlg) {
+            dlg->setLabelText(label);
+            if (dlg->isVisible()) _dialog_tampil = true;
+        }
+        const double detik = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        status_message->setText(label + QStringLiteral("  \u00b7  ") +
+                                QString::number(static_cast<long long>(std::nearbyint(detik))) +
+                                QStringLiteral(" s  (Esc or Stop to stop)"));
+    }
+    pekerja.join();
+    _jalan = false;
+    if (dlg) {
+        dlg->close();
+        dlg->deleteLater();
+    }
+    if (_tutup_tertunda) {
+        _tutup_tertunda = false;
+        QTimer::singleShot(0, this, [this] { close(); });
+    }
+    return {std::move(r->hasil), r->galat};
+}
+
+void MainWindow::run_analysis() {
+    // A second run while one polls would nest its loop inside the first.
+    if (_jalan) return;
+    const std::vector<std::string> temuan = project::issues(project);
+    if (!temuan.empty()) {
+        peringatan(this, QStringLiteral("Run Analysis"), QString::fromStdString(temuan.front()));
+        return;
+    }
+    const std::string mode = teks_mode(project);
+    const QString judul = judul_jalan(mode);
+    _henti_animasi(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    status_message->setText(judul + QStringLiteral("\u2026"));
+    _stop = false;
+    const Dok salinan = project;  // the worker's own deep copy, taken on this thread
+    auto [hasil, galat] =
+        _jalankan_latar([salinan](const project::Progres& p) { return project::run(salinan, p); }, judul);
+    QApplication::restoreOverrideCursor();
+    if (galat) {
+        try {
+            std::rethrow_exception(galat);
+        } catch (const kavreno::UserError& e) {
+            status_message->setText(QStringLiteral("Ready"));
+            peringatan(this, QStringLiteral("Run Analysis"), QString::fromStdString(e.what()));
+            return;
+        } catch (const kavreno::ZeroDivisionError& e) {
+            status_message->setText(QStringLiteral("Ready"));
+            peringatan(this, QStringLiteral("Run Analysis"), QString::fromStdString(e.what()));
+            return;
+        }
+    }
+    if (!hasil) return;
+    if (mode != "standard") {
+        const PulihBendera diam(_riwayat_diam, true);
+        terapkan_proyek(project::terapkan_bidang(project, *hasil));
+    }
+    result = *hasil;
+    const double F = angka(*result, "F");
+    const std::string metode = teks(*result, "method_name");
+    if (!_riwayat_diam) project::riwayat::catat("run", "gui", true, "FS = " + fmt_num(F, ".3f") + " (" + metode + ")");
+    const auto v = result->find("verification");
+    const auto c = result->find("converged");
+    kartu->isi(F, metode, v != result->end() ? *v : Dok(), c != result->end() && c->is_boolean() && c->get<bool>());
+    refresh();
+    QString status = QStringLiteral("Analysis finished \u00b7 FS = ") + QString::fromStdString(fmt_num(F, ".3f"));
+    if (const Dok* w = daftar(*result, "warnings"); w && w->front().is_string())
+        status += QStringLiteral(" \u00b7 ") + QString::fromStdString(w->front().get<std::string>());
+    status_message->setText(status);
+    _mulai_animasi(*result);
+}
+
+void MainWindow::terapkan_proyek(Dok baru) {
+    // Until the one apply step of the window exists, the surface change is applied here
+    // the same way: an undo step only when something changed, the result cleared.
+    _henti_animasi(false);
+    if (app::sama_nilai(baru, project)) return;
+    undo_stack.push_back(project);
+    if (undo_stack.size() > app::UNDO_DEPTH) undo_stack.erase(undo_stack.begin());
+    redo_stack.clear();
+    project = std::move(baru);
+    result.reset();
+    kartu->hide();
+    refresh();
+}
+
+bool MainWindow::event(QEvent* ev) {
+    if (ev->type() == QEvent::Close && _jalan) {
+        // The poll loop of the run lives in this window: the worker is asked to stop and
+        // the close is done once it has been joined.
+        _stop = true;
+        _tutup_tertunda = true;
+        ev->ignore();
+        return true;
+    }
+    return QMainWindow::event(ev);
+}
+
+// ---- the replay
+
+void MainWindow::_mulai_animasi(const Dok& hasil) {
+    _henti_animasi(false);
+    FrameAnimasi f = frame_animasi(hasil);
+    if (f.frames.empty()) return;
+    if (tumpuk && tumpuk->currentIndex() == 1) return;
+    if (!_penjaga_jalan) {
+        _penjaga_jalan = new PenjagaJalan(this);
+        qApp->installEventFilter(_penjaga_jalan);
+    }
+    Animasi a;
+    a.frames = std::move(f.frames);
+    a.g = f.g;
+    a.dinilai = f.dinilai;
+    a.hasil = hasil;
+    _animasi = std::move(a);
+    draw_project(project);
+    auto* t = new QTimer(this);
+    t->setInterval(selang_animasi(_animasi->frames.size()));
+    QObject::connect(t, &QTimer::timeout, this, [this] { _langkah_animasi(); });
+    _animasi->timer = t;
+    t->start();
+}
+
+void MainWindow::_langkah_animasi() {
+    if (!_animasi) return;
+    Animasi& a = *_animasi;
+    if (a.i >= a.frames.size()) {
+        _henti_animasi(true);
+        return;
+    }
+    const auto& [jenis, isi] = a.frames[a.i];
+    ++a.i;
+    const engine::Polyline perm = project::permukaan_tahap(project);
+    auto titik = [&](const Dok& s) -> std::vector<Titik2D> {
+        if (s.contains("R"))
+            return busur_di_bawah_permukaan(perm, angka(s, "xc"), angka(s, "yc"), angka(s, "R"));
+        if (const auto p = s.find("polygon"); p != s.end() && p->is_array()) return titik_dok(*p);
+        return {};
+    };
+    if (jenis == "opt") {
+        // Items of a scene drawn anew since are gone from the list (draw_project empties
+        // it), so only living items are faded here.
+        const auto ada = scene->items();
+        std::erase_if(a.item, [&](QGraphicsItem* it) { return !ada.contains(it); });
+        for (QGraphicsItem* it : a.item) it->setOpacity(std::max(0.0, it->opacity() - 0.35));
+        if (isi.contains("R")) {
+            QPainterPath pusat;
+            const double r = 0.14 * PPM;
+            pusat.addEllipse(P(angka(isi, "xc"), angka(isi, "yc")), r, r);
+            a.item.push_back(_item(*scene, pusat, pena(QColor("#E2711D"), 1.2), QBrush(QColor("#FFFFFF")), 21));
+        }
+        const auto pts = titik(isi);
+        if (pts.size() >= 2) a.item.push_back(_item(*scene, _path(pts), pena(QColor("#E2711D"), 2.2), std::nullopt, 20));
+        status_message->setText(QStringLiteral("Searching the critical slip surface\u2026 FS = ") +
+                                QString::fromStdString(fmt_num(angka(isi, "F"), ".3f")) +
+                                QStringLiteral("  (Esc to skip)"));
+        return;
+    }
+    const auto [lo, hi] = rentang_fs(&a.hasil);
+    for (const Dok& s : isi) {
+        const auto pts = titik(s);
+        if (pts.size() < 2) continue;
+        const QColor w = warna_skala(angka(s, "F"), lo.value_or(0.0), hi);
+        a.item.push_back(_item(*scene, _path(pts), pena(QColor(w.name(QColor::HexRgb)), 1.0), std::nullopt, 20));
+    }
+    const std::size_t n = std::min(a.i * a.g, a.dinilai);
+    const bool grid = daftar(a.hasil, "grid") != nullptr;
+    status_message->setText(QString::fromLatin1(grid ? "Grid" : "Random") + QStringLiteral(" search\u2026 ") +
+                            QString::number(static_cast<qulonglong>(n)) +
+                            QStringLiteral(" slip surfaces  (Esc to skip)"));
+}
+
+void MainWindow::_henti_animasi(bool gambar) {
+    if (!_animasi) return;
+    if (QTimer* t = _animasi->timer) {
+        t->stop();
+        t->deleteLater();
+    }
+    _animasi.reset();
+    if (!gambar) return;
+    draw_project(project);
+    if (result)
+        status_message->setText(QStringLiteral("Analysis finished \u00b7 FS = ") +
+                                QString::fromStdString(fmt_num(angka(*result, "F"), ".3f")));
+}
+
+}  // namespace kavreno::ui

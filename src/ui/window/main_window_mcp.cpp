@@ -1,0 +1,174 @@
+// MCP tools executed in the open window: each call works on a session over a copy of the
+// window's project, and its change comes back as one step of the window.
+#include "ui/window/main_window.hpp"
+
+#include "app/mcp_alat.hpp"
+#include "app/sesi.hpp"
+#include "engine/errors.hpp"
+#include "project/riwayat.hpp"
+#include "ui/bound/pesan_otomatis.hpp"
+
+#include <QApplication>
+
+namespace kavreno::ui {
+
+namespace {
+
+// The tool session: a scripting session that runs the analysis through the window.
+class _Sesi : public app::Session {
+public:
+    _Sesi(MainWindow& w) : app::Session(&w.project, w.current_file), w_(w) {
+        riwayat_sumber = "mcp";
+        result = w.result;
+    }
+    const Dok& run() override {
+        w_.run_analysis();
+        if (!w_.result) throw app::CommandError("The analysis did not run; see the message in the window.");
+        ganti(w_.project);
+        result = w_.result;
+        return *result;
+    }
+
+private:
+    MainWindow& w_;
+};
+
+// A name as a quoted literal: single quotes, or double quotes when it holds a single quote
+// and no double quote; backslashes, the quote and control characters escaped.
+std::string literal(const std::string& s) {
+    const char q = (s.find('\'') != std::string::npos && s.find('"') == std::string::npos) ? '"' : '\'';
+    std::string out(1, q);
+    for (unsigned char c : s) {
+        if (c == '\\' || c == static_cast<unsigned char>(q)) {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c < 0x20 || c == 0x7f) {
+            static const char* hex = "0123456789abcdef";
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    out += q;
+    return out;
+}
+
+std::string potong(std::string s, const char* tepi = " \t\r\n\f\v") {
+    const auto a = s.find_first_not_of(tepi);
+    if (a == std::string::npos) return "";
+    const auto b = s.find_last_not_of(tepi);
+    return s.substr(a, b - a + 1);
+}
+
+[[maybe_unused]] std::string arg_teks(const Dok& args, const char* k) {
+    const auto it = args.find(k);
+    if (it == args.end() || it->is_null()) return "";
+    return it->is_string() ? it->get<std::string>() : app::mcp::teks_nilai_mcp(*it);
+}
+
+bool akhiran(std::string_view s, std::string_view a) { return s.size() >= a.size() && s.substr(s.size() - a.size()) == a; }
+
+// Tools that only read the project.
+bool hanya_baca(std::string_view tool) { return tool == "kavreno_check" || tool == "kavreno_results"; }
+
+Dok gagal(const std::string& teks) { return Dok{{"ok", false}, {"error", teks}}; }
+
+}  // namespace
+
+Dok MainWindow::_mcp_alat(const std::string& tool, const Dok& args, long long) {
+    // 1. The tool.
+    const app::mcp::Alat* alat = app::mcp::cari_alat(tool);
+    if (!alat) return gagal("Unknown tool " + literal(tool) + ".");
+    // A run polling its worker, an open modal dialog or a pending drawing input own the
+    // project now: a change made under them would be reverted or lost when they finish.
+    if (!hanya_baca(tool) && (_jalan || QApplication::activeModalWidget() || _tunda_gambar))
+        return gagal("The window is busy (an analysis, a dialog or a drawing input is open); try again when it has "
+                     "finished.");
+    // 2.–3. The action word and the equivalent command (an unknown argument fails here).
+    const std::string word = app::mcp::command_word(tool, args);
+    const std::string cmd = app::mcp::perintah_mcp(alat->nama, app::mcp::ikat(*alat, args, false));
+    // 4. The session.
+    _Sesi sesi(*this);
+    Dok reply;
+    const bool perintah = akhiran(tool, "_command");
+    if ((word == "undo" || word == "redo") && perintah) {
+        const bool kosong = word == "undo" ? undo_stack.empty() : redo_stack.empty();
+        if (kosong) {
+            reply = gagal("Nothing to " + word + ".");
+        } else {
+            if (word == "undo")
+                undo();
+            else
+                redo();
+            reply = Dok{{"ok", true}, {"text", word == "undo" ? "Undone." : "Redone."}};
+        }
+    } else if ((word == "new" || word == "open") && !_boleh_ganti()) {
+        reply = gagal("Cancelled in the window (unsaved changes kept).");
+    } else if (word == "save") {
+        std::string path = arg_teks(args, "path");
+        if (path.empty()) {
+            const std::string c = potong(arg_teks(args, "command"));
+            const auto e = c.find_first_of(" \t");
+            if (e != std::string::npos) path = potong(potong(c.substr(e), " \t"), "\"");
+        }
+        bool saved = false;
+        std::string teks = "Cancelled.";
+        if (!path.empty()) {
+            try {
+                sesi.save(path);
+                current_file = sesi.path;
+                saved_state = project;
+                refresh_state();
+                saved = true;
+            } catch (const kavreno::OsError& e) {
+                teks = e.what();
+            }
+        } else {
+            saved = save_file();
+        }
+        const std::string file = current_file.value_or("");
+        if (saved) teks = "Saved " + file + ".";
+        reply = Dok{{"ok", saved}, {"file", file}, {"text", teks}};
+        project::riwayat::catat(cmd, "mcp", saved, teks);
+    } else {
+        {
+            const PulihBendera diam(_riwayat_diam, true);
+            app::mcp::GantiSesi ganti(sesi);
+            pesan_otomatis pesan;
+            reply = pesan.tambah_ke(alat->fungsi(app::mcp::ikat(*alat, args)));
+        }
+        const auto ok = reply.is_object() ? reply.find("ok") : reply.end();
+        if (reply.is_object() && (ok == reply.end() || (ok->is_boolean() && ok->get<bool>()))) {
+            if (word == "new" || word == "open")
+                _ganti_proyek(sesi.project(), sesi.path);
+            else if (!app::sama_nilai(sesi.project(), project))
+                terapkan_proyek(sesi.project());
+        }
+    }
+    // 6. The echo.
+    if (_tulis_cmd) {
+        _tulis_cmd("> " + cmd, false);
+        std::string teks;
+        if (reply.is_object())
+            if (const auto t = reply.find("text"); t != reply.end() && t->is_string()) teks = t->get<std::string>();
+        const auto ok = reply.is_object() ? reply.find("ok") : reply.end();
+        if (reply.is_object() && ok != reply.end() && ok->is_boolean() && !ok->get<bool>()) {
+            std::string e;
+            if (const auto g = reply.find("error"); g != reply.end() && g->is_string()) e = g->get<std::string>();
+            _tulis_cmd("! " + (!e.empty() ? e : !teks.empty() ? teks : std::string("failed")), true);
+        } else if (!teks.empty()) {
+            _tulis_cmd(teks, false);
+        }
+    }
+    return reply;
+}
+
+}  // namespace kavreno::ui

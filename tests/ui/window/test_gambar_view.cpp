@@ -1,0 +1,80 @@
+// The `picture` command with the window's view picture.
+#include "app/laporan_data.hpp"
+#include "app/sesi.hpp"
+#include "project/proyek.hpp"
+#include "ui/drawing/kanvas_lereng.hpp"
+#include "ui/window/gambar_view.hpp"
+
+#include <gtest/gtest.h>
+
+using kavreno::project::Dok;
+using kavreno::app::Session;
+
+namespace {
+
+struct Terdaftar {
+    Terdaftar() { kavreno::app::atur_gambar_view(&kavreno::ui::_gambar_view); }
+    ~Terdaftar() { kavreno::app::atur_gambar_view(nullptr); }
+};
+
+Session lereng() {
+    const Dok p = kavreno::project::example_project("slope");
+    return Session(&p);
+}
+
+}  // namespace
+
+TEST(PictureCommand, AddListTitleDeleteAndUndo) {
+    Terdaftar t;
+    Session s = lereng();
+    EXPECT_EQ(s.command("picture").text, "No pictures yet.");
+    EXPECT_EQ(s.command("picture").data, Dok::array());
+    ASSERT_TRUE(s.command("run").ok);
+    const std::size_t undo = s.undo_stack.size();
+    const auto r = s.command("picture add");
+    ASSERT_TRUE(r.ok) << r.text;
+    EXPECT_EQ(r.text, "Picture 1 added to the report.");
+    EXPECT_EQ(s.undo_stack.size(), undo + 1);
+    EXPECT_TRUE(s.result.has_value());  // pictures are no analysis input
+    const Dok& g = s.project()["pictures"][0];
+    EXPECT_EQ(g["title"], "Picture 1");
+    const std::string png = kavreno::app::base64_decode(g["png"].get<std::string>());
+    ASSERT_GT(png.size(), 8u);
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+
+    ASSERT_TRUE(s.command("picture add view=3D hm=1,5 title=B").ok);
+    ASSERT_TRUE(s.command("picture add hm=5").ok);
+    EXPECT_EQ(kavreno::ui::HM, 1.0);
+    EXPECT_EQ(s.command("picture list").text, "1: Picture 1\n2: B\n3: Picture 3");
+    EXPECT_EQ(s.command("picture delete 4").text, "pictures has 3 row(s).");
+    EXPECT_EQ(s.command("picture title 2 New view").text, "Picture 2: New view");
+    EXPECT_EQ(s.command("picture delete 1").text, "Picture 1 deleted.");
+    EXPECT_EQ(s.command("picture").data, (Dok::array({Dok{{"n", 1}, {"title", "New view"}}, Dok{{"n", 2}, {"title", "Picture 3"}}})));
+    ASSERT_TRUE(s.command("undo").ok);
+    EXPECT_EQ(s.project()["pictures"].size(), 3u);
+}
+
+TEST(PictureCommand, Refusals) {
+    Terdaftar t;
+    Session s = lereng();
+    const Dok awal = s.project();
+    struct Kasus {
+        const char* baris;
+        const char* jawab;
+    };
+    for (const Kasus& k : {
+             Kasus{"picture add view=side hm=2.5", "view: 2d or 3d."},
+             Kasus{"picture add hm=2.5", "hm (height multiplier): 1, 1.5, 2, 3 or 5."},
+             Kasus{"picture add scale=2", "Usage: picture add [view=2d|3d] [hm=1] [title=text]"},
+             Kasus{"picture list 1", "Usage: picture list"},
+             Kasus{"picture title 2", "Usage: picture title <n> <text> | picture delete <n>"},
+             Kasus{"picture delete 1 2", "Usage: picture title <n> <text> | picture delete <n>"},
+             Kasus{"picture move", "Usage: picture list | add [view=2d|3d] [hm=1] [title=\u2026] | title <n> <text> | delete <n>"},
+         }) {
+        const auto r = s.command(k.baris);
+        EXPECT_FALSE(r.ok) << k.baris << " -> " << r.text;
+        EXPECT_EQ(r.text, k.jawab) << k.baris;
+    }
+    EXPECT_TRUE(s.undo_stack.empty());
+    EXPECT_EQ(s.project(), awal);
+}

@@ -1,0 +1,277 @@
+// The window's analysis run on its worker thread, its progress and Stop, the guard against
+// nested runs and closing, and the replay of a search.
+#include "engine/errors.hpp"
+#include "project/periksa.hpp"
+#include "project/proyek.hpp"
+#include "project/riwayat.hpp"
+#include "ui/window/main_window.hpp"
+#include "kotak_uji.hpp"
+
+#include <QApplication>
+#include <QGraphicsItem>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+using namespace kavreno::ui;
+using kavreno::project::Dok;
+
+namespace {
+
+Dok lereng(const char* mode = "standard") {
+    Dok p = kavreno::project::example_project("slope");
+    p["analysis"]["mode"] = mode;
+    return p;
+}
+
+// A grid result of n circles, every one rated unless only the first `dinilai` are.
+Dok hasil_grid(std::size_t n, std::size_t dinilai, const char* kunci = "grid", const char* mode = "grid") {
+    Dok h{{"mode", mode}, {"F", 1.2}};
+    Dok g = Dok::array();
+    for (std::size_t i = 0; i < n; ++i) {
+        Dok c{{"xc", 14.0}, {"yc", 20.0 + 0.01 * static_cast<double>(i)}, {"R", 21.0}};
+        c["F"] = i < dinilai ? Dok(1.2 + 0.001 * static_cast<double>(i)) : Dok(nullptr);
+        g.push_back(c);
+    }
+    h[kunci] = g;
+    return h;
+}
+
+std::string status(const MainWindow& w) { return w.status_message->text().toStdString(); }
+
+}  // namespace
+
+TEST(JalanAnimasi, GroupsFramesAndIntervalsOfASearchReplay) {
+    struct Kasus {
+        std::size_t n, dinilai, g, frames;
+        int ms;
+    };
+    for (const Kasus& k : {Kasus{10, 10, 1, 10, 140}, Kasus{40, 40, 1, 40, 65}, Kasus{79, 79, 1, 60, 43},
+                           Kasus{80, 80, 2, 40, 65}, Kasus{441, 441, 11, 41, 63}, Kasus{100, 30, 1, 30, 86}}) {
+        const FrameAnimasi f = frame_animasi(hasil_grid(k.n, k.dinilai));
+        EXPECT_EQ(f.g, k.g) << k.n;
+        EXPECT_EQ(f.frames.size(), k.frames) << k.n;
+        EXPECT_EQ(selang_animasi(f.frames.size()), k.ms) << k.n;
+        EXPECT_EQ(f.dinilai, k.dinilai);
+    }
+    // The 441 grid: forty groups of eleven and one of one.
+    const FrameAnimasi f = frame_animasi(hasil_grid(441, 441));
+    EXPECT_EQ(f.frames.front().second.size(), 11u);
+    EXPECT_EQ(f.frames.back().second.size(), 1u);
+    // An optimisation path of one entry and a standard result replay nothing.
+    EXPECT_TRUE(frame_animasi(Dok{{"mode", "optimization"}, {"search_path", Dok::array({Dok{{"F", 1.0}}})}}).frames.empty());
+    EXPECT_EQ(frame_animasi(Dok{{"mode", "optimization"},
+                                {"search_path", Dok::array({Dok{{"F", 1.0}}, Dok{{"F", 0.9}}})}})
+                  .frames.size(),
+              2u);
+    EXPECT_TRUE(frame_animasi(Dok{{"mode", "standard"}, {"F", 1.0}}).frames.empty());
+}
+
+TEST(JalanAnimasi, TitlesAndProgressLabels) {
+    EXPECT_EQ(judul_jalan("optimization"), QStringLiteral("Optimizing the slip surface"));
+    EXPECT_EQ(judul_jalan("grid"), QStringLiteral("Grid search"));
+    EXPECT_EQ(judul_jalan("random"), QStringLiteral("Random search"));
+    EXPECT_EQ(judul_jalan("standard"), QStringLiteral("Analysing"));
+    EXPECT_EQ(judul_jalan("x"), QStringLiteral("Analysing"));
+    const QString g = judul_jalan("grid");
+    EXPECT_EQ(label_progres(g, 120, 441, false), QStringLiteral("Grid search: 120 / 441 slip surfaces"));
+    EXPECT_EQ(label_progres(judul_jalan("optimization"), 57, 0, false),
+              QStringLiteral("Optimizing the slip surface: 57 slip surfaces evaluated"));
+    EXPECT_EQ(label_progres(g, 0, 0, false), QStringLiteral("Grid search\u2026"));
+    EXPECT_EQ(label_progres(g, 3, 9, true), QStringLiteral("Grid search: 3 / 9 slip surfaces \u2014 stopping\u2026"));
+}
+
+TEST(JalanAnimasi, StandardRunInstallsTheResultWithoutWriteBackOrReplay) {
+    const Dok p = lereng();
+    MainWindow w(&p);
+    w.run_analysis();
+    ASSERT_TRUE(w.result.has_value());
+    EXPECT_TRUE(w.undo_stack.empty());
+    EXPECT_FALSE(w._animasi.has_value());
+    EXPECT_FALSE(w._jalan);
+    EXPECT_EQ(status(w).rfind("Analysis finished \u00b7 FS = 1.", 0), 0u) << status(w);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST(JalanAnimasi, GridRunWritesTheSurfaceBackAsOneStepAndReplaysTheSearch) {
+    const Dok p = lereng("grid");
+    MainWindow w(&p);
+    w.run_analysis();
+    ASSERT_TRUE(w.result.has_value());
+    // One undo step restores the old surface; the new one is the critical surface.
+    ASSERT_EQ(w.undo_stack.size(), 1u);
+    EXPECT_EQ(w.undo_stack.back()["analysis"]["circle"], p["analysis"]["circle"]);
+    EXPECT_NE(w.project["analysis"]["circle"], p["analysis"]["circle"]);
+    ASSERT_TRUE(w._animasi.has_value());
+    const std::size_t frames = w._animasi->frames.size();
+    ASSERT_GT(frames, 0u);
+    w._animasi->timer->stop();  // the steps are driven here
+    w._langkah_animasi();
+    EXPECT_EQ(status(w), "Grid search\u2026 " + std::to_string(w._animasi->g) + " slip surfaces  (Esc to skip)");
+    EXPECT_FALSE(w._animasi->item.empty());
+    for (std::size_t i = 1; i < frames; ++i) w._langkah_animasi();
+    EXPECT_EQ(status(w), "Grid search\u2026 " + std::to_string(w._animasi->dinilai) + " slip surfaces  (Esc to skip)");
+    w._langkah_animasi();  // the tick after the last frame draws the result
+    EXPECT_FALSE(w._animasi.has_value());
+    EXPECT_EQ(status(w).rfind("Analysis finished \u00b7 FS = ", 0), 0u);
+}
+
+TEST(JalanAnimasi, OptimisationStepsFadeAndEscEndsTheReplay) {
+    const Dok p = lereng("optimization");
+    MainWindow w(&p);
+    w.run_analysis();
+    ASSERT_TRUE(w.result.has_value());
+    if (!w._animasi) GTEST_SKIP() << "the search path of this example has one entry";
+    w._animasi->timer->stop();
+    w._langkah_animasi();
+    EXPECT_EQ(status(w).rfind("Searching the critical slip surface\u2026 FS = ", 0), 0u);
+    std::vector<QGraphicsItem*> erste = w._animasi->item;
+    ASSERT_FALSE(erste.empty());
+    w._langkah_animasi();
+    EXPECT_EQ(erste.front()->opacity(), 0.65);
+    // A redraw empties the list; later steps never touch the deleted items.
+    w.draw_project(w.project);
+    EXPECT_TRUE(w._animasi->item.empty());
+    w._langkah_animasi();
+    QTest::keyClick(&w, Qt::Key_Escape);
+    EXPECT_FALSE(w._animasi.has_value());
+    EXPECT_EQ(status(w).rfind("Analysis finished \u00b7 FS = ", 0), 0u);
+}
+
+TEST(JalanAnimasi, NoReplayOnThe3DPage) {
+    const Dok p = lereng("grid");
+    MainWindow w(&p);
+    w.toggle_3d(true);
+    ASSERT_EQ(w.tumpuk->currentIndex(), 1);
+    w.run_analysis();
+    ASSERT_TRUE(w.result.has_value());
+    EXPECT_FALSE(w._animasi.has_value());
+}
+
+TEST(JalanAnimasi, FindingsShowOneBoxAndStartNothing) {
+    Dok p = lereng();
+    p["analysis"]["method"] = "sarma";
+    const auto temuan = kavreno::project::issues(p);
+    ASSERT_FALSE(temuan.empty());
+    MainWindow w(&p);
+    w.status_message->setText("x");
+    KotakTercatat k;
+    w.run_analysis();
+    ASSERT_EQ(k.kotak.size(), 1u);
+    EXPECT_EQ(k.kotak[0].first, QStringLiteral("Run Analysis"));
+    EXPECT_EQ(k.kotak[0].second.toStdString(), temuan.front());
+    EXPECT_EQ(status(w), "x");
+    EXPECT_FALSE(w.result.has_value());
+}
+
+TEST(JalanAnimasi, AFailedRunKeepsResultCardAndProject) {
+    const Dok p = lereng();
+    MainWindow w(&p);
+    w.run_analysis();
+    ASSERT_TRUE(w.result.has_value());
+    const Dok vorher = *w.result;
+    // The next run fails in the engine: the circle misses the ground.
+    w.result.reset();
+    Dok q = w.project;
+    q["analysis"]["circle"]["yc"] = 60.0;
+    q["analysis"]["circle"]["R"] = 1.0;
+    w.project = q;
+    w.result = vorher;
+    const QString karte = w.kartu->angka->text();
+    KotakTercatat k;
+    w.run_analysis();
+    ASSERT_EQ(k.kotak.size(), 1u);
+    EXPECT_EQ(k.kotak[0].first, QStringLiteral("Run Analysis"));
+    EXPECT_EQ(k.kotak[0].second, QStringLiteral("The circle does not cut the ground surface."));
+    EXPECT_EQ(status(w), "Ready");
+    ASSERT_TRUE(w.result.has_value());
+    EXPECT_EQ(*w.result, vorher);
+    EXPECT_EQ(w.project, q);
+    EXPECT_EQ(w.kartu->angka->text(), karte);
+}
+
+TEST(JalanAnimasi, WorkerFailureOfAnotherKindComesBackToTheGuiThread) {
+    MainWindow w;
+    auto [hasil, galat] = w._jalankan_latar(
+        [](const kavreno::project::Progres&) -> Dok { throw kavreno::KeyError("boom"); }, QStringLiteral("Analysing"));
+    EXPECT_FALSE(hasil.has_value());
+    ASSERT_TRUE(galat);
+    EXPECT_THROW(std::rethrow_exception(galat), kavreno::KeyError);
+    EXPECT_FALSE(w._jalan);
+}
+
+// A long search stopped by Esc in the window: progress and " — stopping…" in the status,
+// no nested run, tool calls refused and a close deferred until the worker has ended.
+TEST(JalanAnimasi, StopNestingAndCloseWhileRunning) {
+    MainWindow w;
+    w.show();
+    int kerja_mulai = 0;
+    std::vector<std::string> dilihat;
+    Dok jawab_alat;
+    bool f9_selesai = false;
+    QTimer t;
+    t.setInterval(5);
+    QObject::connect(&t, &QTimer::timeout, [&] {
+        const std::string s = status(w);
+        dilihat.push_back(s);
+        if (s.find("/ 441 slip surfaces") == std::string::npos || f9_selesai) return;
+        f9_selesai = true;
+        w.run_analysis();  // returns at once: no second loop inside the first
+        jawab_alat = w._mcp_alat("kavreno_command", Dok{{"command", "set analysis.method spencer"}}, 0);
+        w.close();
+        QTest::keyClick(&w, Qt::Key_Escape);
+    });
+    t.start();
+    auto [hasil, galat] = w._jalankan_latar(
+        [&](const kavreno::project::Progres& progres) -> Dok {
+            ++kerja_mulai;
+            // Bounded: ends by itself after at most about 20 s.
+            for (std::int64_t k = 1; k <= 4000; ++k) {
+                if (progres(k, 441)) return Dok{{"stopped_at", k}};
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            return Dok{{"stopped_at", 0}};
+        },
+        QStringLiteral("Grid search"));
+    t.stop();
+    ASSERT_FALSE(galat);
+    ASSERT_TRUE(hasil.has_value());
+    EXPECT_GT((*hasil)["stopped_at"].get<std::int64_t>(), 0) << "Esc did not stop the worker";
+    EXPECT_EQ(kerja_mulai, 1);
+    EXPECT_TRUE(w._stop.load());
+    ASSERT_TRUE(jawab_alat.is_object());
+    EXPECT_EQ(jawab_alat["ok"], false);
+    EXPECT_EQ(w.project["analysis"]["method"], "bishop");
+    bool ada_progres = false;
+    for (const std::string& s : dilihat)
+        if (s.rfind("Grid search: ", 0) == 0 && s.find(" slip surfaces  \u00b7  ") != std::string::npos &&
+            s.find(" s  (Esc or Stop to stop)") != std::string::npos)
+            ada_progres = true;
+    EXPECT_TRUE(ada_progres);
+    // The window stayed open during the run and closes once it is over.
+    for (int i = 0; i < 100 && w.isVisible(); ++i) QCoreApplication::processEvents();
+    EXPECT_FALSE(w.isVisible());
+}
+
+TEST(JalanAnimasi, HistoryHoldsTheRunLineAndNoSurfaceChange) {
+    namespace rw = kavreno::project::riwayat;
+    const bool lama = rw::AKTIF.exchange(true);
+    const std::uint64_t awal = rw::baca(0).akhir;
+    const Dok p = lereng("grid");
+    MainWindow w(&p);
+    w.run_analysis();
+    const auto baru = rw::baca(0, awal).entri;
+    rw::AKTIF = lama;
+    ASSERT_TRUE(w.result.has_value());
+    ASSERT_EQ(baru.size(), 1u);
+    EXPECT_EQ(baru[0]["cmd"], "run");
+    EXPECT_EQ(baru[0]["src"], "gui");
+    EXPECT_EQ(baru[0]["out"].get<std::string>().rfind("FS = ", 0), 0u);
+    EXPECT_FALSE(w._riwayat_diam);
+}

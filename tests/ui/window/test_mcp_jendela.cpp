@@ -1,0 +1,163 @@
+// MCP tools executed in the open window, and the automatic answering of message boxes
+// during a tool call.
+#include "app/mcp_alat.hpp"
+#include "engine/errors.hpp"
+#include "project/proyek.hpp"
+#include "ui/bound/penanya.hpp"
+#include "ui/bound/pesan_otomatis.hpp"
+#include "ui/window/main_window.hpp"
+#include "kotak_uji.hpp"
+
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+using namespace kavreno::ui;
+using kavreno::project::Dok;
+
+namespace {
+
+struct Gema {
+    std::vector<std::pair<std::string, bool>> baris;
+    void pasang(MainWindow& w) {
+        w._tulis_cmd = [this](const std::string& t, bool merah) { baris.emplace_back(t, merah); };
+    }
+};
+
+}  // namespace
+
+TEST(McpJendela, CommandWordOfACall) {
+    using kavreno::app::mcp::command_word;
+    EXPECT_EQ(command_word("kavreno_project", Dok{{"action", "  Open "}}), "open");
+    EXPECT_EQ(command_word("kavreno_run", Dok::object()), "run");
+    EXPECT_EQ(command_word("kavreno_command", Dok{{"command", "UNDO"}}), "undo");
+    EXPECT_EQ(command_word("kavreno_command", Dok{{"command", "set analysis.method spencer"}}), "set");
+    EXPECT_EQ(command_word("kavreno_command", Dok{{"command", "   "}}), "");
+    EXPECT_EQ(command_word("kavreno_model", Dok{{"action", "set"}}), "");
+    EXPECT_EQ(command_word("kavreno_results", Dok{{"what", "run"}}), "");
+}
+
+TEST(McpJendela, UnknownToolIsQuotedAndNotEchoed) {
+    MainWindow w;
+    Gema g;
+    g.pasang(w);
+    EXPECT_EQ(w._mcp_alat("x", Dok::object(), 0), (Dok{{"ok", false}, {"error", "Unknown tool 'x'."}}));
+    EXPECT_EQ(w._mcp_alat("it's", Dok::object(), 0)["error"], "Unknown tool \"it's\".");
+    EXPECT_EQ(w._mcp_alat("a\\b\n", Dok::object(), 0)["error"], "Unknown tool 'a\\\\b\\n'.");
+    EXPECT_TRUE(g.baris.empty());
+}
+
+TEST(McpJendela, UndoWithNothingToUndoIsEchoedInRed) {
+    MainWindow w;
+    Gema g;
+    g.pasang(w);
+    const Dok r = w._mcp_alat("kavreno_command", Dok{{"command", "UNDO"}}, 0);
+    EXPECT_EQ(r, (Dok{{"ok", false}, {"error", "Nothing to undo."}}));
+    ASSERT_EQ(g.baris.size(), 2u);
+    EXPECT_EQ(g.baris[0], (std::pair<std::string, bool>{"> UNDO", false}));
+    EXPECT_EQ(g.baris[1], (std::pair<std::string, bool>{"! Nothing to undo.", true}));
+}
+
+TEST(McpJendela, AChangeBecomesOneStepOfTheWindow) {
+    const Dok p = kavreno::project::example_project("slope");
+    MainWindow w(&p);
+    const Dok r = w._mcp_alat("kavreno_command", Dok{{"command", "set analysis.method spencer"}}, 0);
+    EXPECT_EQ(r["ok"], true);
+    EXPECT_EQ(w.project["analysis"]["method"], "spencer");
+    ASSERT_EQ(w.undo_stack.size(), 1u);
+    EXPECT_EQ(w.undo_stack[0]["analysis"]["method"], "bishop");
+    EXPECT_FALSE(w._riwayat_diam);
+    // A reading tool changes nothing.
+    const Dok c = w._mcp_alat("kavreno_check", Dok::object(), 0);
+    EXPECT_EQ(c["ok"], true);
+    EXPECT_EQ(w.undo_stack.size(), 1u);
+}
+
+TEST(McpJendela, NewWithUnsavedChangesIsCancelledAndSaveWithoutFileToo) {
+    const Dok p = kavreno::project::example_project("slope");
+    MainWindow w(&p);
+    w.project["project"]["title"] = "changed";
+    const Dok baru = w._mcp_alat("kavreno_project", Dok{{"action", "new"}}, 0);
+    EXPECT_EQ(baru, (Dok{{"ok", false}, {"error", "Cancelled in the window (unsaved changes kept)."}}));
+    EXPECT_EQ(w.project["project"]["title"], "changed");
+    const Dok s = w._mcp_alat("kavreno_project", Dok{{"action", "save"}}, 0);
+    EXPECT_EQ(s, (Dok{{"ok", false}, {"file", ""}, {"text", "Cancelled."}}));
+}
+
+TEST(McpJendela, RunToolRunsInTheWindowAndABlockedRunSaysSo) {
+    const Dok p = kavreno::project::example_project("slope");
+    MainWindow w(&p);
+    const Dok r = w._mcp_alat("kavreno_run", Dok::object(), 0);
+    EXPECT_EQ(r["ok"], true);
+    ASSERT_TRUE(w.result.has_value());
+    EXPECT_EQ(r["data"]["F"], (*w.result)["F"]);
+
+    Dok q = p;
+    q["analysis"]["method"] = "sarma";
+    MainWindow v(&q);
+    KotakTercatat k;  // a box the scope must take first
+    const Dok b = v._mcp_alat("kavreno_command", Dok{{"command", "run"}}, 0);
+    EXPECT_EQ(b["ok"], false);
+    EXPECT_EQ(b["error"], "The analysis did not run; see the message in the window.");
+    ASSERT_TRUE(b.contains("window_messages"));
+    ASSERT_EQ(b["window_messages"].size(), 1u);
+    EXPECT_EQ(b["window_messages"][0].get<std::string>().rfind("Run Analysis: Analysis: the Sarma", 0), 0u);
+    EXPECT_TRUE(k.kotak.empty());
+    // Through the run tool the failure reaches the bridge as an error.
+    EXPECT_THROW(v._mcp_alat("kavreno_run", Dok::object(), 0), kavreno::UserError);
+    EXPECT_FALSE(v._riwayat_diam);
+}
+
+TEST(McpJendela, AnArgumentTheToolLacksFailsBeforeAnything) {
+    MainWindow w;
+    Gema g;
+    g.pasang(w);
+    EXPECT_THROW(w._mcp_alat("kavreno_check", Dok{{"nope", 1}}, 0), kavreno::TypeError);
+    EXPECT_TRUE(g.baris.empty());
+}
+
+TEST(PesanOtomatis, CollectsBoxesAndRestoresThemAfterwards) {
+    std::vector<QString> nyata;
+    Penanya uji;
+    uji.peringatan = [&](QWidget*, const QString& t, const QString& m) { nyata.push_back(t + "|" + m); };
+    GantiPenanya ganti(uji);
+    Dok jawab{{"ok", true}, {"text", "x"}};
+    {
+        pesan_otomatis s;
+        EXPECT_EQ(s.tambah_ke(jawab), jawab);  // nothing collected: the answer itself
+        penanya().peringatan(nullptr, "T", "M");
+        kotak_pesan(nullptr, "T2", "M2");
+        QMessageBox box(QMessageBox::Warning, "Box", "Text", QMessageBox::Ok | QMessageBox::Cancel);
+        box.setInformativeText("More");
+        box.setEscapeButton(QMessageBox::Cancel);
+        EXPECT_EQ(jalankan_kotak(box), static_cast<int>(QMessageBox::RejectRole));
+        ASSERT_EQ(s.teks, (std::vector<std::string>{"T: M", "T2: M2", "Box: Text\nMore"}));
+        const Dok out = s.tambah_ke(jawab);
+        EXPECT_EQ(out["window_messages"], Dok(s.teks));
+        EXPECT_EQ(out.begin().key(), "ok");
+    }
+    EXPECT_TRUE(nyata.empty());
+    penanya().peringatan(nullptr, "A", "B");
+    EXPECT_EQ(nyata, (std::vector<QString>{"A|B"}));
+    // Also after a failure inside the scope.
+    try {
+        pesan_otomatis s;
+        throw kavreno::UserError("x");
+    } catch (const kavreno::UserError&) {
+    }
+    EXPECT_EQ(pesan_otomatis::aktif(), nullptr);
+    penanya().peringatan(nullptr, "C", "D");
+    EXPECT_EQ(nyata.size(), 2u);
+}
+
+TEST(McpJendela, ChangingToolsAnswerBusyWhileADrawingInputIsPending) {
+    const Dok p = kavreno::project::example_project("slope");
+    MainWindow w(&p);
+    w._tunda_gambar = TundaGambar{"geometry", p, p, p, {}};
+    const Dok r = w._mcp_alat("kavreno_command", Dok{{"command", "set analysis.method spencer"}}, 0);
+    EXPECT_EQ(r["ok"], false);
+    EXPECT_EQ(w.project["analysis"]["method"], "bishop");
+    EXPECT_TRUE(w.undo_stack.empty());
+    EXPECT_EQ(w._mcp_alat("kavreno_check", Dok::object(), 0)["ok"], true);  // reading goes on
+}
