@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -27,6 +28,12 @@ struct Penanya {
         tanya;
     // Runs a popup menu at a global point; the chosen action or none.
     std::function<QAction*(QMenu* menu, const QPoint& global)> menu;
+    // A file name to save under, the suggested name filled in (empty when cancelled).
+    std::function<QString(QWidget* parent, const QString& title, const QString& suggested, const QString& filter)>
+        pilih_berkas_simpan;
+    // Several files to open (empty when cancelled).
+    std::function<QStringList(QWidget* parent, const QString& title, const QString& dir, const QString& filter)>
+        pilih_berkas_banyak;
 };
 
 // The real dialogs.

@@ -12,6 +12,8 @@
 #include "ui/look/tabel.hpp"
 #include "ui/view3d/tampak3d.hpp"
 #include "ui/window/jendela_hitung.hpp"
+#include "ui/results/batch_dialog.hpp"
+#include "ui/results/laporan_dialog.hpp"
 #include "ui/drawing/kanvas_lereng.hpp"
 #include "ui_core/tampil_angka.hpp"
 #include "project/units.hpp"
@@ -257,8 +259,8 @@ void MainWindow::_kursor(QPointF p) {
 }
 
 void MainWindow::toggle_command_line(bool) { belum(QStringLiteral("The Command Line")); }
-void MainWindow::open_batch() { belum(QStringLiteral("The batch run")); }
-void MainWindow::open_report() { belum(QStringLiteral("The report builder")); }
+void MainWindow::open_batch() { BatchDialog(this).exec(); }
+void MainWindow::open_report() { LaporanDialog(this).exec(); }
 void MainWindow::show_help() { belum(QStringLiteral("The workflow guide")); }
 void MainWindow::show_about() { belum(QStringLiteral("The About box")); }
 void MainWindow::drawing_settings() { belum(QStringLiteral("The Drawing Settings dialog")); }
