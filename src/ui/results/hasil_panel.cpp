@@ -83,7 +83,9 @@ void _warna(QTableWidgetItem* item, bool ok) {
 
 QString _f(const Dok& v, int nd) { return q(_angka(v, nd)); }
 
-app::Laporan laporan_dari_dok(const Dok& bagian) {
+app::Laporan laporan_dari_dok(const Dok& daftar_bagian) {
+    app::Laporan out;
+    for (const Dok& bagian : daftar(daftar_bagian)) {
     app::Bagian b;
     b.key = teks(item(bagian, 0));
     b.title = teks(item(bagian, 1));
@@ -104,7 +106,9 @@ app::Laporan laporan_dari_dok(const Dok& bagian) {
         }
         b.blocks.push_back(app::blok_tabel(teks(item(blok, 1)), std::move(head), std::move(rows)));
     }
-    return {std::move(b)};
+    out.push_back(std::move(b));
+    }
+    return out;
 }
 
 HasilPanel::HasilPanel(const Dok& hasil, const Dok& project, std::string system_, QWidget* parent, MainWindow* win_)

@@ -27,8 +27,9 @@ void _warna(QTableWidgetItem* item, bool ok);
 // The number with nd decimals ("." point, "-" kept), "—" for null or a non-finite value.
 QString _f(const Dok& v, int nd = 3);
 
-// A report section held as a document (["key", "title", blocks]) as a report list.
-app::Laporan laporan_dari_dok(const Dok& bagian);
+// A report list held as a document (sections ["key", "title", blocks], table blocks
+// ["table", title, header, rows]) as a report list.
+app::Laporan laporan_dari_dok(const Dok& daftar_bagian);
 
 class HasilPanel : public QWidget {
 public:
