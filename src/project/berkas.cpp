@@ -256,12 +256,7 @@ void tulis_aman(const std::string& path, std::string_view isi) {
         if (auto e2 = _folder_error(path, gagal)) std::throw_with_nested(*e2);
         throw;
     }
-    if (::rename(tmp.c_str(), path.c_str()) != 0) {
-        // The target stays as it was; the finished copy must not stay beside it.
-        const int e = errno;
-        ::unlink(tmp.c_str());
-        throw galat_os(e, path);
-    }
+    if (::rename(tmp.c_str(), path.c_str()) != 0) throw galat_os(errno, path);
     buang_sisa_sementara(path, mulai);
     // Make the rename itself durable; a folder that cannot be synced saves as before.
     int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -24,7 +24,7 @@ namespace {
 using ui::BatchDialog;
 using ui::MainWindow;
 
-class Batch : public ::testing::Test {
+class BatchWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         project::save_project(contoh().first, baik());
@@ -41,7 +41,7 @@ protected:
     MainWindow w;
 };
 
-TEST_F(Batch, NewListedAndRun) {
+TEST_F(BatchWindow, NewListedAndRun) {
     project::riwayat::AKTIF = true;
     BatchDialog d(&w);
     EXPECT_EQ(d.t->columnCount(), 8);
@@ -67,7 +67,10 @@ TEST_F(Batch, NewListedAndRun) {
     EXPECT_FALSE(d.b_csv->isEnabled());
 
     d._jalan();
-    EXPECT_EQ(project::riwayat::baca(1).entri.back()["cmd"], "batch \"" + baik() + "\" \"" + rusak() + "\"");
+    bool dicatat = false;
+    for (const Dok& e : project::riwayat::baca(200).entri)
+        dicatat = dicatat || e["cmd"] == "batch \"" + baik() + "\" \"" + rusak() + "\"";
+    EXPECT_TRUE(dicatat);
     ASSERT_EQ(d.rows.size(), 2u);
     const QStringList a = baris(d, 0);
     EXPECT_EQ(a[1], "Analysed");
@@ -80,7 +83,7 @@ TEST_F(Batch, NewListedAndRun) {
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
-TEST_F(Batch, NumberTextsOfARow) {
+TEST_F(BatchWindow, NumberTextsOfARow) {
     BatchDialog d(&w);
     d.paths = {"a/x.kvrno", "b/y.kvrno", "c/z.kvrno"};
     d.rows = {Dok{{"path", "a/x.kvrno"}, {"file", "x.kvrno"}, {"status", "Analysed"}, {"method", "Bishop"},
@@ -96,7 +99,7 @@ TEST_F(Batch, NumberTextsOfARow) {
     EXPECT_TRUE(d.b_csv->isEnabled());
 }
 
-TEST_F(Batch, StopCancelsTheFilesStillToCome) {
+TEST_F(BatchWindow, StopCancelsTheFilesStillToCome) {
     BatchDialog d(&w);
     d.paths = {baik(), rusak(), baik() + "x"};
     d._isi();
@@ -111,7 +114,7 @@ TEST_F(Batch, StopCancelsTheFilesStillToCome) {
     EXPECT_TRUE(d.b_run->isEnabled());
 }
 
-TEST_F(Batch, CloseDuringARunStopsItFirst) {
+TEST_F(BatchWindow, CloseDuringARunStopsItFirst) {
     BatchDialog d(&w);
     d.show();
     d.paths = {baik(), baik() + "x", rusak()};
@@ -128,7 +131,7 @@ TEST_F(Batch, CloseDuringARunStopsItFirst) {
     EXPECT_EQ(d.result(), QDialog::Rejected);
 }
 
-TEST_F(Batch, ListFileAndSummary) {
+TEST_F(BatchWindow, ListFileAndSummary) {
     BatchDialog d(&w);
     d.paths = {"a b.kvrno", "c.kvrno"};
     d.rows = {Dok{{"path", "c.kvrno"}, {"file", "c.kvrno"}, {"status", "Cancelled"}, {"method", ""}, {"surface", ""},

@@ -40,9 +40,18 @@ QStringList menu_teks(const LaporanDialog& d) {
     return out;
 }
 
-std::string baris_riwayat_terakhir() {
-    const auto r = project::riwayat::baca(1);
-    return r.entri.empty() ? std::string() : r.entri.back()["cmd"].get<std::string>();
+// Whether the shared history holds the line (other test programs may write to it too).
+bool ada_di_riwayat(const std::string& baris) {
+    for (const Dok& e : project::riwayat::baca(200).entri)
+        if (e["cmd"] == baris) return true;
+    return false;
+}
+
+// Whether a line of the history mentions the text.
+bool disebut_di_riwayat(const std::string& teks) {
+    for (const Dok& e : project::riwayat::baca(200).entri)
+        if (e["cmd"].get<std::string>().find(teks) != std::string::npos) return true;
+    return false;
 }
 
 TEST(ReportBuilder, EnabledStatesAndTooltips) {
@@ -133,10 +142,9 @@ TEST(ReportBuilder, ExportWritesReportsStatusAndJournal) {
     EXPECT_TRUE(warn.isEmpty()) << warn.join("\n").toStdString();
     EXPECT_EQ(baca_berkas(saran.toStdString()).substr(0, 5), "%PDF-");
     EXPECT_EQ(w.status_message->text(), "Report written: Slope A.pdf");
-    EXPECT_EQ(baris_riwayat_terakhir(),
-              "export \"" + saran.toStdString() +
-                  "\" with=inputs,slices,picture,project,settings,geometry,materials,reinforcement,loads,water,"
-                  "analysis,results without=pictures");
+    EXPECT_TRUE(ada_di_riwayat("export \"" + saran.toStdString() +
+                               "\" with=inputs,slices,picture,project,settings,geometry,materials,reinforcement,"
+                               "loads,water,analysis,results without=pictures"));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
@@ -147,7 +155,6 @@ TEST(ReportBuilder, FailedExportsGiveTheCursorBack) {
     MainWindow w(&p);
     w.result = h;
     LaporanDialog d(&w);
-    const std::string sebelum = baris_riwayat_terakhir();
     ui::Penanya jawab;
     jawab.pilih_berkas_simpan = [&](QWidget*, const QString&, const QString& s, const QString&) {
         EXPECT_EQ(s, "Kavreno-report.docx");
@@ -160,7 +167,7 @@ TEST(ReportBuilder, FailedExportsGiveTheCursorBack) {
     d.export_("docx");
     EXPECT_EQ(warn, QStringList{"Export report"});
     EXPECT_EQ(w.status_message->text(), "Ready");
-    EXPECT_EQ(baris_riwayat_terakhir(), sebelum);
+    EXPECT_FALSE(disebut_di_riwayat(dir.filePath("missing/r.docx").toStdString()));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     // An error the dialog does not expect passes on, but the cursor comes back all the same.
     w.project.erase("materials");
