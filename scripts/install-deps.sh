@@ -12,6 +12,7 @@ PKGS=(
   libqcustomplot-dev zlib1g-dev fonts-dejavu-core fonts-liberation
   clang libclang-rt-14-dev
   libexpat1-dev python3-ezdxf
+  poppler-utils
 )
 missing=()
 for p in "${PKGS[@]}"; do

@@ -137,14 +137,14 @@ Laporan susun_isi(const Dok& project, const Dok& hasil, const Dok& bagian) {
 }
 
 void ekspor_laporan(const Dok& project, const Dok& hasil, const std::string& path, const Dok& bagian) {
-    // The suffix is checked before the composition, so that a refused name never runs
-    // every analysis of an all-stages report for nothing.
+    // The report is composed first, so that a failing composition is reported before a
+    // wrong file name; nothing is written for either.
+    const Laporan isi = susun_isi(project, hasil, bagian);
     const std::string suf = ekstensi(path);
     static constexpr std::array<std::string_view, 5> SAH{".pdf", ".docx", ".xlsx", ".html", ".htm"};
     bool sah = false;
     for (std::string_view s : SAH) sah = sah || suf == s;
     if (!sah) throw kavreno::UserError("Choose a .pdf, .docx, .xlsx or .html file name.");
-    const Laporan isi = susun_isi(project, hasil, bagian);
     std::string judul = "Kavreno Report";
     if (const Dok* info = cari(project, "info"); info && info->is_object())
         if (const Dok* n = cari(*info, "name"); n && n->is_string() && !n->get<std::string>().empty())

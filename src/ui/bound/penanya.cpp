@@ -25,6 +25,13 @@ Penanya penanya_asli() {
         if (!ok) return std::nullopt;
         return t;
     };
+    p.pilih_berkas_simpan = [](QWidget* parent, const QString& title, const QString& suggested,
+                               const QString& filter) {
+        return QFileDialog::getSaveFileName(parent, title, suggested, filter);
+    };
+    p.pilih_berkas_banyak = [](QWidget* parent, const QString& title, const QString& dir, const QString& filter) {
+        return QFileDialog::getOpenFileNames(parent, title, dir, filter);
+    };
     return p;
 }
 
@@ -40,6 +47,8 @@ GantiPenanya::GantiPenanya(Penanya p) : lama_(penanya()) {
     if (p.tanya) cur.tanya = std::move(p.tanya);
     if (p.menu) cur.menu = std::move(p.menu);
     if (p.teks) cur.teks = std::move(p.teks);
+    if (p.pilih_berkas_simpan) cur.pilih_berkas_simpan = std::move(p.pilih_berkas_simpan);
+    if (p.pilih_berkas_banyak) cur.pilih_berkas_banyak = std::move(p.pilih_berkas_banyak);
 }
 
 GantiPenanya::~GantiPenanya() { penanya() = lama_; }

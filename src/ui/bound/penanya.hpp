@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -32,6 +33,12 @@ struct Penanya {
     std::function<std::optional<QString>(QWidget* parent, const QString& title, const QString& label,
                                          const QString& text)>
         teks;
+    // A file name to save under, the suggested name filled in (empty when cancelled).
+    std::function<QString(QWidget* parent, const QString& title, const QString& suggested, const QString& filter)>
+        pilih_berkas_simpan;
+    // Several files to open (empty when cancelled).
+    std::function<QStringList(QWidget* parent, const QString& title, const QString& dir, const QString& filter)>
+        pilih_berkas_banyak;
 };
 
 // The real dialogs.

@@ -14,6 +14,8 @@
 #include "ui/view3d/tampak3d.hpp"
 #include "ui/window/gambar_view.hpp"
 #include "ui/window/jendela_hitung.hpp"
+#include "ui/results/batch_dialog.hpp"
+#include "ui/results/laporan_dialog.hpp"
 #include "ui/drawing/kanvas_lereng.hpp"
 #include "ui_core/tampil_angka.hpp"
 #include "project/units.hpp"
@@ -263,8 +265,8 @@ void MainWindow::_kursor(QPointF p) {
                                                  " " + project::u(s, "length")));
 }
 
-void MainWindow::open_batch() { belum(QStringLiteral("The batch run")); }
-void MainWindow::open_report() { belum(QStringLiteral("The report builder")); }
+void MainWindow::open_batch() { BatchDialog(this).exec(); }
+void MainWindow::open_report() { LaporanDialog(this).exec(); }
 void MainWindow::show_help() { belum(QStringLiteral("The workflow guide")); }
 void MainWindow::show_about() { belum(QStringLiteral("The About box")); }
 void MainWindow::drawing_settings() { belum(QStringLiteral("The Drawing Settings dialog")); }

@@ -1,0 +1,59 @@
+#include "ui/results/gambar_laporan.hpp"
+
+#include "app/laporan.hpp"
+#include "ui/drawing/kanvas_lereng.hpp"
+#include "ui/drawing/legenda.hpp"
+
+#include <QBuffer>
+#include <QGraphicsScene>
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace kavreno::ui {
+
+std::string gambar_png(const project::Dok& project, const project::Dok& hasil, int lebar, int tinggi) {
+    QGraphicsScene scene;
+    gambar_proyek(scene, project, hasil.is_null() ? nullptr : &hasil);
+    const QRectF isi = scene.itemsBoundingRect();
+    if (!(isi.width() > 0) || !(isi.height() > 0)) return {};
+    const QRectF r = isi.adjusted(-20, -20, 20, 20);
+    const double skala = std::min(double(lebar) / r.width(), double(tinggi) / r.height());
+    // Truncated, not rounded: the picture never outgrows its box.
+    const int w = static_cast<int>(r.width() * skala);
+    const int h = static_cast<int>(r.height() * skala);
+    if (w <= 0 || h <= 0) return {};
+    const int strip = tinggi_legenda(project, 1.0);
+    QImage img(w, h + strip, QImage::Format_ARGB32);
+    img.fill(QColor(QStringLiteral("#FFFFFF")));
+    {
+        QPainter pr(&img);
+        pr.setRenderHint(QPainter::Antialiasing, true);
+        scene.render(&pr, QRectF(0, 0, w, h), r, Qt::KeepAspectRatio);
+        legenda_tanah(pr, project, 20, h, 1.0);
+    }
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "PNG");
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+namespace {
+
+// The report writer of the console and the command language draws through this.
+std::optional<std::string> pelukis(const project::Dok& project, const project::Dok& hasil) {
+    return gambar_png(project, hasil);
+}
+
+}  // namespace
+
+// Registered from the dialog module, which the window always links in.
+void daftar_gambar_laporan() { app::daftar_pelukis_gambar(&pelukis); }
+
+}  // namespace kavreno::ui
+
+namespace {
+[[maybe_unused]] const bool terdaftar = (kavreno::ui::daftar_gambar_laporan(), true);
+}

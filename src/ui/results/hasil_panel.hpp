@@ -1,0 +1,57 @@
+// The results panel of the Results step: the summary with its verdict, the result tables,
+// the interslice-force and stress plots, and the copy, export and report buttons.
+#pragma once
+
+#include "app/laporan_data.hpp"
+#include "project/json_berkas.hpp"
+
+#include <QString>
+#include <QWidget>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QPushButton;
+class QTabWidget;
+class QTableWidgetItem;
+
+namespace kavreno::ui {
+
+class MainWindow;
+using project::Dok;
+
+// Marks a factor-of-safety cell: green "#1E7B3A" when ok, else red "#B3261E", bold.
+// Nothing for a null item.
+void _warna(QTableWidgetItem* item, bool ok);
+// The number with nd decimals ("." point, "-" kept), "—" for null or a non-finite value.
+QString _f(const Dok& v, int nd = 3);
+
+// A report list held as a document (sections ["key", "title", blocks], table blocks
+// ["table", title, header, rows]) as a report list.
+app::Laporan laporan_dari_dok(const Dok& daftar_bagian);
+
+class HasilPanel : public QWidget {
+public:
+    // The result and the project are held by reference and never changed; win may be null.
+    HasilPanel(const Dok& hasil, const Dok& project, std::string system = "SI", QWidget* parent = nullptr,
+               MainWindow* win = nullptr);
+
+    const Dok& h;
+    const Dok& p;
+    std::string system;
+    MainWindow* win;
+    QTabWidget* tabs = nullptr;
+    std::vector<QPushButton*> tombol;
+
+    QWidget* _ringkasan();
+    QWidget* _tab_tabel(std::string_view jenis);
+    QWidget* _gaya();
+    QWidget* _tegangan();
+    void _salin();
+    void _ekspor();
+    void _ekspor_xlsx();
+    void _laporan();
+};
+
+}  // namespace kavreno::ui

@@ -1,0 +1,377 @@
+#include "ui/results/laporan_dialog.hpp"
+
+#include "app/laporan_html.hpp"
+#include "app/laporan_tulis.hpp"
+#include "app/setara.hpp"
+#include "engine/errors.hpp"
+#include "project/berkas.hpp"
+#include "project/dokumen.hpp"
+#include "project/result_tables.hpp"
+#include "project/riwayat.hpp"
+#include "ui/bound/dialog_bounds.hpp"
+#include "ui/bound/penanya.hpp"
+#include "ui/bound/widgets.hpp"
+#include "ui/results/gambar_laporan.hpp"
+#include "ui/results/kursor.hpp"
+#include "ui/window/jendela_hitung.hpp"
+#include "ui/window/main_window.hpp"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <functional>
+
+namespace kavreno::ui {
+
+using namespace kavreno::project;
+
+namespace {
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+bool nyala(const Dok& rek, std::string_view k) {
+    const Dok* v = rek.is_object() ? cari(rek, k) : nullptr;
+    return !v || benar(*v);
+}
+
+std::string judul_laporan(const Dok& project) {
+    if (const Dok* info = cari(project, "info"); info && info->is_object())
+        if (const Dok* n = cari(*info, "name"); n && n->is_string() && !n->get<std::string>().empty())
+            return n->get<std::string>();
+    return "Kavreno Report";
+}
+
+std::size_t jumlah(const Dok& project, std::string_view k) {
+    const Dok* v = cari(project, k);
+    return v && v->is_array() ? v->size() : 0;
+}
+
+const char* TIDAK_ADA_HASIL = "Run the analysis to report its results.";
+
+}  // namespace
+
+QVariant PratinjauLaporan::loadResource(int type, const QUrl& name) {
+    // The report embeds its pictures as data URLs, which the text document does not
+    // decode by itself.
+    if (type == QTextDocument::ImageResource && name.scheme() == QStringLiteral("data")) {
+        const QString s = name.toString(QUrl::FullyEncoded);
+        const qsizetype koma = s.indexOf(QLatin1Char(','));
+        if (koma > 0 && s.left(koma).endsWith(QStringLiteral(";base64"))) {
+            QImage img;
+            img.loadFromData(QByteArray::fromBase64(s.mid(koma + 1).toLatin1()));
+            return img;
+        }
+    }
+    return QTextBrowser::loadResource(type, name);
+}
+
+void catat_undo(MainWindow* win) {
+    win->undo_stack.push_back(win->project);
+    if (win->undo_stack.size() > 50) win->undo_stack.erase(win->undo_stack.begin());
+    win->redo_stack.clear();
+}
+
+void jurnal(MainWindow* win, const std::string& baris) {
+    if (!win || win->_riwayat_diam) return;
+    riwayat::catat(baris, "gui");
+}
+
+std::string kata_path(const std::string& path) {
+    const std::optional<std::string> t = app::_token(Dok(path));
+    return t ? *t : path;
+}
+
+LaporanDialog::LaporanDialog(MainWindow* win_) : QDialog(win_), win(win_) {
+    daftar_gambar_laporan();
+    setObjectName(QStringLiteral("DialogBody"));
+    setWindowTitle(QStringLiteral("Report Builder"));
+    setWindowModality(Qt::WindowModal);
+    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+
+    Dok entri = Dok::object();
+    if (const Dok* r = cari(win->project, "report"); r && r->is_object()) entri = *r;
+    sel = Dok::object();
+    for (const char* k : {"inputs", "slices", "picture"}) sel[k] = nyala(entri, k);
+    sel["all_stages"] = false;
+    Dok sec = Dok::object();
+    for (const auto& [k, _] : app::BAGIAN()) sec[std::string(k)] = true;
+    if (const Dok* s = cari(entri, "sections"); s && s->is_object())
+        for (auto it = s->begin(); it != s->end(); ++it) sec[it.key()] = it.value();
+    sel["sections"] = std::move(sec);
+
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(12, 12, 12, 12);
+    root->setSpacing(8);
+    auto* body = new QHBoxLayout();
+    body->setSpacing(12);
+    root->addLayout(body, 1);
+
+    auto* gulir = new QScrollArea(this);
+    gulir->setWidgetResizable(true);
+    gulir->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    gulir->setMinimumWidth(270);
+    gulir->setMaximumWidth(340);
+    auto* kiri = new QWidget();
+    pilihan = new QVBoxLayout(kiri);
+    pilihan->setContentsMargins(5, 5, 5, 5);
+    gulir->setWidget(kiri);
+    body->addWidget(gulir);
+
+    auto* kanan = new QWidget(this);
+    auto* kl = new QVBoxLayout(kanan);
+    kl->setContentsMargins(0, 0, 0, 0);
+    kl->addWidget(new QLabel(QStringLiteral("Preview"), kanan));
+    preview = new PratinjauLaporan(kanan);
+    preview->setObjectName(QStringLiteral("ReportPreview"));
+    preview->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    kl->addWidget(preview, 1);
+    note = caption(QString());
+    kl->addWidget(note);
+    body->addWidget(kanan, 1);
+
+    timer = new QTimer(this);
+    timer->setSingleShot(true);
+    timer->setInterval(140);
+    connect(timer, &QTimer::timeout, this, [this] { refresh_preview(); });
+
+    ada_hasil = win->result.has_value();
+    multi = jumlah(win->project, "stages") > 1 || jumlah(win->project, "analyses") > 1;
+
+    auto grup = [this](const QString& judul) {
+        auto* box = new QGroupBox(judul);
+        auto* l = new QVBoxLayout(box);
+        l->setSpacing(4);
+        pilihan->addWidget(box);
+        return l;
+    };
+    auto cek = [this](const QString& teks_, bool nilai, std::function<void(bool)> ubah, QVBoxLayout* lay,
+                      bool aktif = true, const QString& tip = {}) {
+        auto* c = new QCheckBox(teks_);
+        c->setChecked(nilai);
+        c->setEnabled(aktif);
+        c->setToolTip(tip);
+        connect(c, &QCheckBox::toggled, this, [this, ubah](bool on) {
+            ubah(on);
+            timer->start();
+        });
+        lay->addWidget(c);
+        return c;
+    };
+
+    QVBoxLayout* g = grup(QStringLiteral("Report Sections"));
+    for (const auto& [k_, judul] : app::BAGIAN()) {
+        const std::string k(k_);
+        const bool nilai = benar(sel["sections"][k]);
+        const bool aktif = k != "results" || ada_hasil || multi;
+        checks[k] = cek(q(std::string(judul)), k == "results" ? (nilai && aktif) : nilai,
+                        [this, k](bool on) { sel["sections"][k] = on; }, g, aktif,
+                        aktif ? QString() : QString::fromUtf8(TIDAK_ADA_HASIL));
+    }
+    g = grup(QStringLiteral("Model Views"));
+    checks["__picture"] = cek(QStringLiteral("Model picture (slope, slip surface, slices)"), benar(sel["picture"]),
+                              [this](bool on) { sel["picture"] = on; }, g);
+    _daftar_gambar(g);
+    g = grup(QStringLiteral("Result Tables"));
+    const bool ada = ada_hasil || multi;
+    checks["__slices"] = cek(QStringLiteral("Slice table"), benar(sel["slices"]), [this](bool on) { sel["slices"] = on; },
+                             g, ada, ada ? QString() : QString::fromUtf8(TIDAK_ADA_HASIL));
+    g = grup(QStringLiteral("Stages and Analyses"));
+    checks["__all_stages"] =
+        cek(QStringLiteral("All stages and analyses"), false, [this](bool on) { sel["all_stages"] = on; }, g, multi,
+            multi ? QStringLiteral("Every analysis of every construction stage is run and reported.")
+                  : QStringLiteral("The project has one stage with one analysis."));
+    pilihan->addStretch();
+
+    auto* kaki = new QHBoxLayout();
+    other_formats = new QPushButton(QStringLiteral("Other formats"), this);
+    auto* menu = new QMenu(other_formats);
+    menu->addAction(QStringLiteral("HTML..."), this, [this] { export_("html"); });
+    if (ada_hasil) {
+        menu->addAction(QStringLiteral("Results CSV..."), this, [this] { _data("csv"); });
+        menu->addAction(QStringLiteral("Results JSON..."), this, [this] { _data("json"); });
+    }
+    other_formats->setMenu(menu);
+    kaki->addWidget(other_formats);
+    kaki->addStretch();
+    for (const auto& [teks_, ext] : std::vector<std::pair<QString, std::string>>{
+             {QStringLiteral("Export Word..."), "docx"},
+             {QStringLiteral("Export PDF..."), "pdf"},
+             {QStringLiteral("Export Excel..."), "xlsx"}}) {
+        auto* b = new QPushButton(teks_, this);
+        const std::string e = ext;
+        connect(b, &QPushButton::clicked, this, [this, e] { export_(e); });
+        kaki->addWidget(b);
+    }
+    root->addLayout(kaki);
+    buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    root->addWidget(buttons);
+    resize(1240, 800);
+    QTimer::singleShot(0, this, [this] { refresh_preview(); });
+}
+
+void LaporanDialog::showEvent(QShowEvent* ev) {
+    QDialog::showEvent(ev);
+    fit_dialog(this);
+}
+
+void LaporanDialog::refresh_preview() {
+    Dok& project = win->project;
+    const Dok hasil = win->result ? *win->result : Dok();
+    Dok b = sel;
+    b["all_stages"] = false;
+    const app::Laporan isi = app::susun_isi(project, hasil, b);
+    app::OpsiHtml opsi;
+    opsi.image_width = std::max(160, preview->viewport()->width() - 48);
+    preview->setHtml(q(app::_report_html(isi, judul_laporan(project), opsi)));
+    note->setText(QStringLiteral("Preview of the current stage and analysis. Export includes every chosen section") +
+                  (benar(sel["all_stages"]) ? QStringLiteral(" for every stage and analysis.") : QStringLiteral(".")));
+    Dok entri = Dok::object();
+    if (const Dok* r = cari(project, "report"); r && r->is_object() && !r->empty()) entri = *r;
+    for (const char* k : {"inputs", "slices", "picture"}) entri[k] = sel[k];
+    entri["sections"] = sel["sections"];
+    project["report"] = std::move(entri);
+    ++jumlah_pratinjau;
+}
+
+void LaporanDialog::_daftar_gambar(QVBoxLayout* lay) {
+    daftar_gambar = new QListWidget(this);
+    daftar_gambar->setObjectName(QStringLiteral("PictureList"));
+    daftar_gambar->setFixedHeight(84);
+    daftar_gambar->setToolTip(
+        QStringLiteral("Pictures of the canvas view, printed at the end of the report. Double-click to rename."));
+    auto* baris = new QHBoxLayout();
+    b_tambah_gambar = new QPushButton(QStringLiteral("Add current view"), this);
+    b_tambah_gambar->setToolTip(QStringLiteral("Adds the canvas as it is shown behind this dialog."));
+    b_hapus_gambar = new QPushButton(QStringLiteral("Remove"), this);
+    baris->addWidget(b_tambah_gambar);
+    baris->addWidget(b_hapus_gambar);
+    baris->addStretch();
+    connect(b_tambah_gambar, &QPushButton::clicked, this, [this] {
+        win->add_view_picture();
+        isi_gambar();
+        timer->start();
+    });
+    connect(b_hapus_gambar, &QPushButton::clicked, this, [this] {
+        const int k = daftar_gambar->currentRow();
+        Dok* pics = cari(win->project, "pictures");
+        if (!pics || !pics->is_array() || k < 0 || k >= int(pics->size())) return;
+        catat_undo(win);
+        win->project["pictures"].erase(std::size_t(k));
+        win->refresh_state();
+        isi_gambar();
+        timer->start();
+    });
+    connect(daftar_gambar, &QListWidget::itemChanged, this, [this](QListWidgetItem* it) {
+        const int k = daftar_gambar->row(it);
+        Dok* pics = cari(win->project, "pictures");
+        if (!pics || !pics->is_array() || k < 0 || k >= int(pics->size())) return;
+        const Dok* lama = cari((*pics)[std::size_t(k)], "title");
+        const std::string baru = it->text().toStdString();
+        if (lama && lama->is_string() && lama->get<std::string>() == baru) return;
+        catat_undo(win);
+        std::string t = it->text().trimmed().toStdString();
+        if (t.empty()) t = "Picture " + std::to_string(k + 1);
+        win->project["pictures"][std::size_t(k)]["title"] = t;
+        timer->start();
+    });
+    lay->addWidget(daftar_gambar);
+    lay->addLayout(baris);
+    isi_gambar();
+}
+
+void LaporanDialog::isi_gambar() {
+    const QSignalBlocker diam(daftar_gambar);
+    daftar_gambar->clear();
+    const Dok* pics = cari(win->project, "pictures");
+    int n = 0;
+    if (pics && pics->is_array())
+        for (const Dok& e : *pics) {
+            const Dok* t = cari(e, "title");
+            auto* it = new QListWidgetItem(t && t->is_string() ? q(t->get<std::string>()) : QString());
+            it->setFlags(it->flags() | Qt::ItemIsEditable);
+            daftar_gambar->addItem(it);
+            ++n;
+        }
+    b_hapus_gambar->setEnabled(n > 0);
+    b_hapus_gambar->setToolTip(n > 0 ? QString() : QStringLiteral("No pictures yet."));
+}
+
+void LaporanDialog::export_(const std::string& ext) {
+    static const std::map<std::string, QString> FORMATS{{"pdf", QStringLiteral("PDF document (*.pdf)")},
+                                                        {"docx", QStringLiteral("Word document (*.docx)")},
+                                                        {"xlsx", QStringLiteral("Excel workbook (*.xlsx)")},
+                                                        {"html", QStringLiteral("HTML report (*.html)")}};
+    const QString saran = export_name(win->current_file ? q(*win->current_file) : QString(), QString(),
+                                      QStringLiteral("Kavreno-report.") + q(ext));
+    const QString pilih =
+        penanya().pilih_berkas_simpan(this, QStringLiteral("Export report"), saran, FORMATS.at(ext));
+    if (pilih.isEmpty()) return;
+    const std::optional<QString> path = export_target(this, pilih, QStringLiteral(".") + q(ext), QStringLiteral("Export report"));
+    if (!path) return;
+    try {
+        // The guard gives the cursor back on every way out, an unexpected error included.
+        const KursorTunggu tunggu;
+        app::ekspor_laporan(win->project, win->result ? *win->result : Dok(), path->toStdString(), Dok(sel));
+    } catch (const kavreno::OsError& e) {
+        penanya().peringatan(this, QStringLiteral("Export report"), QString::fromUtf8(e.what()));
+        return;
+    } catch (const kavreno::UserError& e) {
+        penanya().peringatan(this, QStringLiteral("Export report"), QString::fromUtf8(e.what()));
+        return;
+    }
+    if (win->status_message)
+        win->status_message->setText(QStringLiteral("Report written: ") + QFileInfo(*path).fileName());
+    std::string baris = "export " + kata_path(path->toStdString());
+    if (benar(sel["all_stages"])) baris += " all=yes";
+    std::vector<std::pair<std::string, bool>> opsi;
+    for (const char* k : {"inputs", "slices", "picture"}) opsi.emplace_back(k, benar(sel[k]));
+    for (auto it = sel["sections"].begin(); it != sel["sections"].end(); ++it) {
+        const bool on = it.value().is_boolean() ? it.value().get<bool>() : benar(it.value());
+        auto ada = std::find_if(opsi.begin(), opsi.end(), [&](const auto& o) { return o.first == it.key(); });
+        if (ada != opsi.end()) ada->second = on;
+        else opsi.emplace_back(it.key(), on);
+    }
+    std::string dengan, tanpa;
+    for (const auto& [k, on] : opsi) {
+        std::string& s = on ? dengan : tanpa;
+        s += (s.empty() ? "" : ",") + k;
+    }
+    if (!dengan.empty()) baris += " with=" + dengan;
+    if (!tanpa.empty()) baris += " without=" + tanpa;
+    jurnal(win, baris);
+    if (ext == "xlsx") buka_berkas(*path);
+}
+
+void LaporanDialog::_data(const std::string& ext) {
+    const QString saran = export_name(win->current_file ? q(*win->current_file) : QString(), QStringLiteral("-results"),
+                                      QStringLiteral("Kavreno-results.") + q(ext));
+    const QString pilih = penanya().pilih_berkas_simpan(
+        this, QStringLiteral("Export results"), saran,
+        ext == "csv" ? QStringLiteral("CSV (*.csv)") : QStringLiteral("JSON (*.json)"));
+    if (pilih.isEmpty()) return;
+    const std::optional<QString> path = export_target(this, pilih, QStringLiteral(".") + q(ext), QStringLiteral("Export results"));
+    if (!path || !win->result) return;
+    try {
+        // Both go through a temporary file beside the target: a failed write keeps the old file.
+        if (ext == "csv") tulis_csv(path->toStdString(), csv_semua(*win->result, sistem_proyek(win->project)));
+        else tulis_aman(path->toStdString(), json_hasil(*win->result));
+    } catch (const kavreno::OsError& e) {
+        penanya().peringatan(this, QStringLiteral("Export results"), QString::fromUtf8(e.what()));
+    }
+}
+
+}  // namespace kavreno::ui

@@ -1,0 +1,73 @@
+// The Report Builder: the report's sections and pictures chosen by check boxes, a live
+// preview of the current stage and analysis, and the report and result-data exports.
+#pragma once
+
+#include "project/json_berkas.hpp"
+
+#include <QDialog>
+#include <QTextBrowser>
+
+#include <map>
+#include <string>
+
+class QCheckBox;
+class QDialogButtonBox;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QTimer;
+class QVBoxLayout;
+
+namespace kavreno::ui {
+
+class MainWindow;
+using project::Dok;
+
+// The preview browser; it also shows the pictures that the report embeds as data URLs.
+class PratinjauLaporan : public QTextBrowser {
+public:
+    using QTextBrowser::QTextBrowser;
+    QVariant loadResource(int type, const QUrl& name) override;
+};
+
+// Records one undo step of the window's project (a copy from before the change), keeping
+// the result; the redo stack is cleared and only the last 50 steps are kept.
+void catat_undo(MainWindow* win);
+// Journals a command line of the window in the shared command history, unless hushed.
+void jurnal(MainWindow* win, const std::string& baris);
+// A path as one command-language word: quoted by _token, else the bare text.
+std::string kata_path(const std::string& path);
+
+class LaporanDialog : public QDialog {
+public:
+    explicit LaporanDialog(MainWindow* win);
+
+    MainWindow* win;
+    Dok sel;
+    QVBoxLayout* pilihan = nullptr;
+    PratinjauLaporan* preview = nullptr;
+    QLabel* note = nullptr;
+    QTimer* timer = nullptr;
+    std::map<std::string, QCheckBox*> checks;
+    QDialogButtonBox* buttons = nullptr;
+    QPushButton* other_formats = nullptr;
+    bool ada_hasil = false;
+    bool multi = false;
+    int jumlah_pratinjau = 0;  // previews built so far
+
+    // The picture list of the "Model Views" group.
+    QListWidget* daftar_gambar = nullptr;
+    QPushButton* b_tambah_gambar = nullptr;
+    QPushButton* b_hapus_gambar = nullptr;
+
+    void refresh_preview();
+    void _daftar_gambar(QVBoxLayout* lay);
+    void isi_gambar();
+    void export_(const std::string& ext);
+    void _data(const std::string& ext);
+
+protected:
+    void showEvent(QShowEvent* ev) override;
+};
+
+}  // namespace kavreno::ui

@@ -1,0 +1,93 @@
+// Renders the results panel (summary, slices and both plots), the Report Builder with its
+// preview and the batch dialog after a run to PNG files, for review by eye.
+#include "app/laporan_tulis.hpp"
+#include "project/berkas_proyek.hpp"
+#include "project/hitung.hpp"
+#include "project/proyek.hpp"
+#include "ui/look/tema.hpp"
+#include "ui/results/batch_dialog.hpp"
+#include "ui/results/hasil_panel.hpp"
+#include "ui/results/laporan_dialog.hpp"
+#include "ui/window/main_window.hpp"
+
+#include <QApplication>
+#include <QDir>
+#include <QTabWidget>
+#include <QTextBrowser>
+#include <QTextCursor>
+#include <QThread>
+
+#include <cstdio>
+#include <fstream>
+
+using namespace kavreno::ui;
+using kavreno::project::Dok;
+
+namespace {
+
+void tunggu(int n = 20) {
+    for (int i = 0; i < n; ++i) {
+        QApplication::processEvents();
+        QThread::msleep(20);
+    }
+}
+
+void simpan(QWidget& w, const QString& dir, const QString& nama) {
+    tunggu();
+    const QString path = QDir(dir).filePath(nama + ".png");
+    if (!w.grab().save(path)) std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+    else std::printf("%s\n", qPrintable(path));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    pasang_tampilan(&app);
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
+    Dok p = kavreno::project::example_project("slope");
+    p["analysis"]["method"] = "spencer";
+    p["drawing"]["legend"] = true;
+    MainWindow w(&p);
+    w.result = kavreno::project::run(w.project);
+    {
+        HasilPanel panel(*w.result, w.project, "SI", nullptr, &w);
+        panel.resize(1100, 700);
+        panel.show();
+        const char* nama[] = {"results_summary", "results_slices", "results_stresses", "results_forces"};
+        for (int i = 0; i < 4 && i < panel.tabs->count(); ++i) {
+            panel.tabs->setCurrentIndex(i);
+            simpan(panel, out, nama[i]);
+        }
+    }
+    {
+        LaporanDialog d(&w);
+        d.show();
+        tunggu(40);
+        simpan(d, out, "report_builder");
+        // Further down: the results with the embedded model picture.
+        const int i = d.preview->toPlainText().indexOf(QStringLiteral("Slope, critical slip surface and slices"));
+        if (i >= 0) {
+            QTextCursor c(d.preview->document());
+            c.setPosition(i);
+            d.preview->setTextCursor(c);
+            d.preview->ensureCursorVisible();
+        }
+        simpan(d, out, "report_builder_results");
+        kavreno::app::ekspor_laporan(w.project, *w.result, QDir(out).filePath("report.pdf").toStdString(), d.sel);
+    }
+    {
+        const QString dir = QDir::temp().filePath("kavreno_shots");
+        QDir().mkpath(dir);
+        const std::string a = QDir(dir).filePath("Slope A.kvrno").toStdString();
+        const std::string b = QDir(dir).filePath("broken.kvrno").toStdString();
+        kavreno::project::save_project(p, a);
+        std::ofstream(b) << "{";
+        BatchDialog d(&w);
+        d.paths = {a, b, QDir(dir).filePath("missing.kvrno").toStdString()};
+        d.show();
+        d._jalan();
+        simpan(d, out, "batch_dialog");
+    }
+    return 0;
+}

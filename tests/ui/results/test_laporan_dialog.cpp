@@ -1,0 +1,215 @@
+// The Report Builder: enabled states and tooltips, the debounced preview and its pictures,
+// the write-back of the choices, the export with its status and journal line, the wait
+// cursor after a failure, and the picture list's undo steps.
+#include "bantu.hpp"
+
+#include "project/riwayat.hpp"
+#include "ui/bound/penanya.hpp"
+#include "ui/results/laporan_dialog.hpp"
+#include "ui/window/main_window.hpp"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace kavreno::test {
+namespace {
+
+using ui::LaporanDialog;
+using ui::MainWindow;
+
+void tunggu(int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        QTest::qWait(5);
+    }
+}
+
+QStringList menu_teks(const LaporanDialog& d) {
+    QStringList out;
+    for (QAction* a : d.other_formats->menu()->actions()) out << a->text();
+    return out;
+}
+
+// Whether the shared history holds the line (other test programs may write to it too).
+bool ada_di_riwayat(const std::string& baris) {
+    for (const Dok& e : project::riwayat::baca(200).entri)
+        if (e["cmd"] == baris) return true;
+    return false;
+}
+
+// Whether a line of the history mentions the text.
+bool disebut_di_riwayat(const std::string& teks) {
+    for (const Dok& e : project::riwayat::baca(200).entri)
+        if (e["cmd"].get<std::string>().find(teks) != std::string::npos) return true;
+    return false;
+}
+
+TEST(ReportBuilder, EnabledStatesAndTooltips) {
+    Dok p = project::new_project();
+    MainWindow w(&p);
+    LaporanDialog d(&w);
+    auto* hasil = d.checks.at("results");
+    EXPECT_FALSE(hasil->isEnabled());
+    EXPECT_FALSE(hasil->isChecked());
+    EXPECT_EQ(hasil->toolTip(), "Run the analysis to report its results.");
+    EXPECT_FALSE(d.checks.at("__slices")->isEnabled());
+    EXPECT_TRUE(d.checks.at("__slices")->isChecked());
+    EXPECT_EQ(d.checks.at("__slices")->toolTip(), "Run the analysis to report its results.");
+    EXPECT_FALSE(d.checks.at("__all_stages")->isEnabled());
+    EXPECT_EQ(d.checks.at("__all_stages")->toolTip(), "The project has one stage with one analysis.");
+    EXPECT_EQ(menu_teks(d), QStringList{"HTML..."});
+    // Building the dialog keeps the stored choice of a disabled box.
+    EXPECT_TRUE(d.sel["sections"]["results"].get<bool>());
+    EXPECT_EQ(d.checks.at("project")->text(), "Project information");
+
+    auto [q, h] = contoh();
+    MainWindow w2(&q);
+    w2.result = h;
+    w2.project["analyses"] = Dok::array({w2.project["analysis"], w2.project["analysis"]});
+    LaporanDialog d2(&w2);
+    EXPECT_TRUE(d2.checks.at("results")->isEnabled());
+    EXPECT_TRUE(d2.checks.at("results")->toolTip().isEmpty());
+    EXPECT_TRUE(d2.checks.at("__all_stages")->isEnabled());
+    EXPECT_EQ(d2.checks.at("__all_stages")->toolTip(), "Every analysis of every construction stage is run and reported.");
+    EXPECT_EQ(menu_teks(d2), (QStringList{"HTML...", "Results CSV...", "Results JSON..."}));
+}
+
+TEST(ReportBuilder, PreviewDebouncedAndChoicesWrittenBack) {
+    auto [p, h] = contoh();
+    p["report"] = Dok{{"inputs", true}, {"slices", true}, {"sections", Dok{{"materials", false}}}};
+    MainWindow w(&p);
+    w.result = h;
+    LaporanDialog d(&w);
+    EXPECT_FALSE(d.checks.at("materials")->isChecked());
+    tunggu(50);  // the first preview, right after opening
+    EXPECT_EQ(d.jumlah_pratinjau, 1);
+    const Dok& rep = w.project["report"];
+    EXPECT_TRUE(rep["picture"].get<bool>());
+    EXPECT_EQ(rep["sections"].size(), 10u);
+    EXPECT_FALSE(rep["sections"]["materials"].get<bool>());
+    EXPECT_FALSE(rep.contains("all_stages"));
+    EXPECT_EQ(d.preview->toHtml().contains("Soils"), false);
+    // Three toggles in quick succession give one rebuild.
+    d.checks.at("water")->toggle();
+    d.checks.at("loads")->toggle();
+    d.checks.at("__all_stages")->setEnabled(true);
+    d.checks.at("__all_stages")->toggle();
+    tunggu(400);
+    EXPECT_EQ(d.jumlah_pratinjau, 2);
+    EXPECT_FALSE(w.project["report"]["sections"]["water"].get<bool>());
+    EXPECT_TRUE(d.note->text().endsWith(" for every stage and analysis."));
+    // The model picture of the preview is embedded as a data URL and decoded.
+    const QString html = d.preview->toHtml();
+    const qsizetype i = html.indexOf("data:image/png;base64,");
+    ASSERT_GE(i, 0);
+    const QString url = html.mid(i, html.indexOf('"', i) - i);
+    const QVariant img = d.preview->loadResource(QTextDocument::ImageResource, QUrl(url));
+    EXPECT_FALSE(img.value<QImage>().isNull());
+}
+
+TEST(ReportBuilder, ExportWritesReportsStatusAndJournal) {
+    project::riwayat::AKTIF = true;
+    QTemporaryDir dir;
+    auto [p, h] = contoh();
+    MainWindow w(&p);
+    w.result = h;
+    w.current_file = dir.filePath("Slope A.kvrno").toStdString();
+    LaporanDialog d(&w);
+    d.checks.at("pictures")->setChecked(false);
+    QString saran;
+    ui::Penanya jawab;
+    jawab.pilih_berkas_simpan = [&](QWidget*, const QString& t, const QString& s, const QString& f) {
+        EXPECT_EQ(t, "Export report");
+        EXPECT_EQ(f, "PDF document (*.pdf)");
+        saran = s;
+        return s;
+    };
+    QStringList warn;
+    jawab.peringatan = [&](QWidget*, const QString& t, const QString& x) { warn << t + ": " + x; };
+    ui::GantiPenanya ganti(jawab);
+    d.export_("pdf");
+    EXPECT_EQ(saran, dir.filePath("Slope A.pdf"));
+    EXPECT_TRUE(warn.isEmpty()) << warn.join("\n").toStdString();
+    EXPECT_EQ(baca_berkas(saran.toStdString()).substr(0, 5), "%PDF-");
+    EXPECT_EQ(w.status_message->text(), "Report written: Slope A.pdf");
+    EXPECT_TRUE(ada_di_riwayat("export \"" + saran.toStdString() +
+                               "\" with=inputs,slices,picture,project,settings,geometry,materials,reinforcement,"
+                               "loads,water,analysis,results without=pictures"));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST(ReportBuilder, FailedExportsGiveTheCursorBack) {
+    project::riwayat::AKTIF = true;
+    QTemporaryDir dir;
+    auto [p, h] = contoh();
+    MainWindow w(&p);
+    w.result = h;
+    LaporanDialog d(&w);
+    ui::Penanya jawab;
+    jawab.pilih_berkas_simpan = [&](QWidget*, const QString&, const QString& s, const QString&) {
+        EXPECT_EQ(s, "Kavreno-report.docx");
+        return dir.filePath("missing/r.docx");
+    };
+    QStringList warn;
+    jawab.peringatan = [&](QWidget*, const QString& t, const QString&) { warn << t; };
+    ui::GantiPenanya ganti(jawab);
+    w.status_message->setText("Ready");
+    d.export_("docx");
+    EXPECT_EQ(warn, QStringList{"Export report"});
+    EXPECT_EQ(w.status_message->text(), "Ready");
+    EXPECT_FALSE(disebut_di_riwayat(dir.filePath("missing/r.docx").toStdString()));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    // An error the dialog does not expect passes on, but the cursor comes back all the same.
+    w.project.erase("materials");
+    jawab.pilih_berkas_simpan = [&](QWidget*, const QString&, const QString&, const QString&) {
+        return dir.filePath("r.docx");
+    };
+    ui::GantiPenanya ganti2(jawab);
+    EXPECT_ANY_THROW(d.export_("docx"));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST(ReportBuilder, PictureRenameAndRemoveAreUndoSteps) {
+    Dok p = project::new_project();
+    p["pictures"] = Dok::array({Dok{{"title", "Picture 1"}, {"png", ""}}, Dok{{"title", "Picture 2"}, {"png", ""}},
+                                Dok{{"title", "Picture 3"}, {"png", ""}}});
+    MainWindow w(&p);
+    LaporanDialog d(&w);
+    ASSERT_EQ(d.daftar_gambar->count(), 3);
+    EXPECT_TRUE(d.b_hapus_gambar->isEnabled());
+    EXPECT_TRUE(d.daftar_gambar->item(0)->flags() & Qt::ItemIsEditable);
+    d.daftar_gambar->item(1)->setText("  Crest  ");
+    EXPECT_EQ(w.project["pictures"][1]["title"], "Crest");
+    EXPECT_EQ(w.undo_stack.size(), 1u);
+    EXPECT_EQ(w.undo_stack.back()["pictures"][1]["title"], "Picture 2");
+    d.daftar_gambar->item(1)->setText("   ");
+    EXPECT_EQ(w.project["pictures"][1]["title"], "Picture 2");
+    d.daftar_gambar->item(1)->setText("   ");  // unchanged text: no step
+    EXPECT_EQ(w.undo_stack.size(), 2u);
+    d.daftar_gambar->setCurrentRow(0);
+    d.b_hapus_gambar->click();
+    EXPECT_EQ(w.undo_stack.size(), 3u);
+    ASSERT_EQ(w.project["pictures"].size(), 2u);
+    EXPECT_EQ(w.project["pictures"][0]["title"], "Picture 2");
+    EXPECT_EQ(d.daftar_gambar->count(), 2);
+    EXPECT_TRUE(w.windowTitle().contains("*"));
+    d.daftar_gambar->setCurrentRow(0);
+    d.b_hapus_gambar->click();
+    d.daftar_gambar->setCurrentRow(0);
+    d.b_hapus_gambar->click();
+    EXPECT_FALSE(d.b_hapus_gambar->isEnabled());
+    EXPECT_EQ(d.b_hapus_gambar->toolTip(), "No pictures yet.");
+}
+
+}  // namespace
+}  // namespace kavreno::test

@@ -1,0 +1,102 @@
+// The report writer with the window's model picture: the picture's size and legend, the
+// picture switch, the suffix refusal after composing, the HTML file and its title.
+#include "bantu.hpp"
+
+#include "app/laporan.hpp"
+#include "app/laporan_tulis.hpp"
+#include "engine/errors.hpp"
+#include "ui/drawing/legenda.hpp"
+#include "ui/results/gambar_laporan.hpp"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+namespace kavreno::test {
+namespace {
+
+QImage gambar(const std::string& png) {
+    QImage img;
+    img.loadFromData(reinterpret_cast<const uchar*>(png.data()), int(png.size()), "PNG");
+    return img;
+}
+
+TEST(ReportPicture, FittedIntoTheBoxWithTheLegendBelow) {
+    auto [p, h] = contoh();
+    p["drawing"]["legend"] = true;
+    for (const auto& [lebar, tinggi] : std::vector<std::pair<int, int>>{{1800, 900}, {600, 900}, {1800, 200}}) {
+        const QImage img = gambar(ui::gambar_png(p, h, lebar, tinggi));
+        ASSERT_FALSE(img.isNull());
+        const int strip = ui::tinggi_legenda(p, 1.0);
+        EXPECT_GT(strip, 0);
+        const int hh = img.height() - strip;
+        EXPECT_LE(img.width(), lebar);
+        EXPECT_LE(hh, tinggi);
+        // One side meets its box side, or falls one pixel short through the truncation.
+        EXPECT_TRUE(img.width() >= lebar - 1 || hh >= tinggi - 1) << lebar << "x" << tinggi;
+        EXPECT_EQ(img.pixelColor(1, 1), QColor(Qt::white));
+    }
+    Dok tanpa = p;
+    tanpa["drawing"]["legend"] = false;
+    EXPECT_EQ(ui::tinggi_legenda(tanpa, 1.0), 0);
+    const QImage a = gambar(ui::gambar_png(p, h)), b = gambar(ui::gambar_png(tanpa, h));
+    EXPECT_EQ(b.height(), a.height() - ui::tinggi_legenda(p, 1.0));
+}
+
+TEST(ReportPicture, TheWriterDrawsThroughIt) {
+    auto [p, h] = contoh();
+    const app::Laporan on = app::susun_isi(p, h, Dok{{"picture", true}});
+    const app::Laporan off = app::susun_isi(p, h, Dok{{"picture", false}});
+    auto gambar_pertama = [](const app::Laporan& l) -> std::string {
+        for (const auto& b : l)
+            if (b.key == "results" && !b.blocks.empty() && b.blocks[0].jenis == "image") return b.blocks[0].judul;
+        return {};
+    };
+    EXPECT_EQ(gambar_pertama(on), "Slope, critical slip surface and slices");
+    EXPECT_EQ(gambar_pertama(off), "");
+}
+
+TEST(ReportWriter, RefusesTheSuffixOnlyAfterComposing) {
+    QTemporaryDir dir;
+    auto [p, h] = contoh();
+    for (const char* n : {"a.txt", "noext", ".pdf"}) {
+        try {
+            app::ekspor_laporan(p, h, dir.filePath(n).toStdString());
+            ADD_FAILURE() << n;
+        } catch (const kavreno::UserError& e) {
+            EXPECT_STREQ(e.what(), "Choose a .pdf, .docx, .xlsx or .html file name.");
+        }
+    }
+    // A project the composer cannot read reports that first, whatever the name.
+    Dok rusak = p;
+    rusak.erase("materials");
+    EXPECT_THROW(
+        {
+            try {
+                app::ekspor_laporan(rusak, h, dir.filePath("a.txt").toStdString());
+            } catch (const kavreno::UserError& e) {
+                EXPECT_STRNE(e.what(), "Choose a .pdf, .docx, .xlsx or .html file name.");
+                throw;
+            }
+        },
+        kavreno::Error);
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+TEST(ReportWriter, HtmlByItsSuffixTitledKavrenoReport) {
+    QTemporaryDir dir;
+    auto [p, h] = contoh();
+    p["info"]["name"] = "";
+    const std::string path = dir.filePath("r.HTM").toStdString();
+    app::ekspor_laporan(p, h, path);
+    const std::string html = baca_berkas(path);
+    ASSERT_FALSE(html.empty());
+    EXPECT_NE(html.substr(0, 3), "\xEF\xBB\xBF");
+    EXPECT_NE(html.find("cover-title'>Kavreno Report<"), std::string::npos);
+    EXPECT_NE(html.find("data:image/png;base64,"), std::string::npos);
+    // No temporary file is left beside it.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+}  // namespace
+}  // namespace kavreno::test
