@@ -16,6 +16,13 @@ Penanya penanya_asli() {
     p.tanya = [](QWidget* parent, const QString& title, const QString& text, QMessageBox::StandardButtons buttons,
                  QMessageBox::StandardButton dflt) { return QMessageBox::question(parent, title, text, buttons, dflt); };
     p.menu = [](QMenu* m, const QPoint& global) { return m->exec(global); };
+    p.pilih_berkas_simpan = [](QWidget* parent, const QString& title, const QString& proposed,
+                               const QString& filter) {
+        return QFileDialog::getSaveFileName(parent, title, proposed, filter);
+    };
+    p.info = [](QWidget* parent, const QString& title, const QString& text) {
+        QMessageBox::information(parent, title, text);
+    };
     return p;
 }
 
@@ -30,6 +37,8 @@ GantiPenanya::GantiPenanya(Penanya p) : lama_(penanya()) {
     if (p.peringatan) cur.peringatan = std::move(p.peringatan);
     if (p.tanya) cur.tanya = std::move(p.tanya);
     if (p.menu) cur.menu = std::move(p.menu);
+    if (p.pilih_berkas_simpan) cur.pilih_berkas_simpan = std::move(p.pilih_berkas_simpan);
+    if (p.info) cur.info = std::move(p.info);
 }
 
 GantiPenanya::~GantiPenanya() { penanya() = lama_; }

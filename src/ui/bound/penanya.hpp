@@ -27,6 +27,11 @@ struct Penanya {
         tanya;
     // Runs a popup menu at a global point; the chosen action or none.
     std::function<QAction*(QMenu* menu, const QPoint& global)> menu;
+    // A file name to save under, starting from the proposed name (empty when cancelled).
+    std::function<QString(QWidget* parent, const QString& title, const QString& proposed, const QString& filter)>
+        pilih_berkas_simpan;
+    // An information box with one OK button.
+    std::function<void(QWidget* parent, const QString& title, const QString& text)> info;
 };
 
 // The real dialogs.
