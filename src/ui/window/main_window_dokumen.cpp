@@ -60,10 +60,12 @@ void MainWindow::apply_project(const Dok& baru) {
     if (!app::sama_nilai(baru, project)) {
         fit = !app::sama_nilai(kunci_luas(baru), kunci_luas(project));
         _riwayat_beda(project, baru);
+        // Copied first: the caller may have handed over an entry of a stack trimmed below.
+        Dok salinan = baru;
         undo_stack.push_back(std::make_shared<const Dok>(std::move(project)));
         pangkas(undo_stack, UNDO_WINDOW);
         redo_stack.clear();
-        project = baru;
+        project = std::move(salinan);
         result.reset();
         kartu->hide();
     }
@@ -72,22 +74,22 @@ void MainWindow::apply_project(const Dok& baru) {
 }
 
 void MainWindow::catat_undo(std::optional<Dok> sebelum) {
-    // The journal compares with the change finished: after the caller has returned to the
+    // The stack entry never changes, so the journal's comparison base shares it. The
+    // journal compares with the change finished: after the caller has returned to the
     // event loop. The window may be gone by then.
-    auto awal = std::make_shared<const Dok>(sebelum ? *sebelum : project);
+    app::Snapshot awal =
+        sebelum ? std::make_shared<const Dok>(std::move(*sebelum)) : std::make_shared<const Dok>(project);
     QPointer<MainWindow> ini(this);
     QTimer::singleShot(0, this, [ini, awal] {
-        if (!ini) return;
-        const Dok sekarang = ini->project;
-        ini->_riwayat_beda(*awal, sekarang);
+        if (ini) ini->_riwayat_beda(*awal, ini->project);
     });
-    undo_stack.push_back(sebelum ? std::make_shared<const Dok>(std::move(*sebelum)) : std::make_shared<const Dok>(project));
+    undo_stack.push_back(std::move(awal));
     pangkas(undo_stack, UNDO_WINDOW);
     redo_stack.clear();
 }
 
 void MainWindow::undo() {
-    if (undo_stack.empty()) return;
+    if (undo_stack.empty() || _tolak_sibuk()) return;
     redo_stack.push_back(std::make_shared<const Dok>(std::move(project)));
     project = *undo_stack.back();
     undo_stack.pop_back();
@@ -98,7 +100,7 @@ void MainWindow::undo() {
 }
 
 void MainWindow::redo() {
-    if (redo_stack.empty()) return;
+    if (redo_stack.empty() || _tolak_sibuk()) return;
     undo_stack.push_back(std::make_shared<const Dok>(std::move(project)));
     project = *redo_stack.back();
     redo_stack.pop_back();
