@@ -43,6 +43,21 @@ bool akhiran_kvrno(const std::string& s) {
     return a == ".kvrno";
 }
 
+// Runs f; a failure of the operating-system or user-error kind becomes a warning box
+// titled by the operation, with the error's text unchanged. Whether f finished.
+template <class F>
+bool mit_kotak(QWidget* w, const QString& judul, F&& f) {
+    try {
+        f();
+        return true;
+    } catch (const kavreno::OsError& e) {
+        peringatan(w, judul, q(e.what()));
+    } catch (const kavreno::UserError& e) {
+        peringatan(w, judul, q(e.what()));
+    }
+    return false;
+}
+
 }  // namespace
 
 bool MainWindow::confirm_unsaved() {
@@ -93,15 +108,7 @@ void MainWindow::open_file() {
         penanya().pilih_berkas_buka(this, QStringLiteral("Open project"), QString(), QString::fromUtf8(FILTER));
     if (pilih.isEmpty()) return;
     const std::string path = pilih.toStdString();
-    try {
-        open_project(path);
-    } catch (const kavreno::OsError& e) {
-        peringatan(this, QStringLiteral("Open project"), q(e.what()));
-        return;
-    } catch (const kavreno::UserError& e) {
-        peringatan(this, QStringLiteral("Open project"), q(e.what()));
-        return;
-    }
+    if (!mit_kotak(this, QStringLiteral("Open project"), [&] { open_project(path); })) return;
     project::pengaturan::catat_terakhir(path);
 }
 
@@ -188,16 +195,11 @@ void MainWindow::import_interfaces() {
                                                       QStringLiteral("Drawings (*.dxf *.xml);;DXF (*.dxf);;LandXML (*.xml)"));
     if (pilih.isEmpty()) return;
     Dok baru;
-    try {
-        baru = app::impor(project, pilih.toStdString());
-        project::ke_kotak(baru);
-    } catch (const kavreno::OsError& e) {
-        peringatan(this, QStringLiteral("Import interfaces"), q(e.what()));
+    if (!mit_kotak(this, QStringLiteral("Import interfaces"), [&] {
+            baru = app::impor(project, pilih.toStdString());
+            project::ke_kotak(baru);
+        }))
         return;
-    } catch (const kavreno::UserError& e) {
-        peringatan(this, QStringLiteral("Import interfaces"), q(e.what()));
-        return;
-    }
     apply_project(baru);
     refresh(true);
     std::size_t lapis = 0, region = 0;
@@ -215,19 +217,13 @@ void MainWindow::import_guides() {
     const QString pilih = penanya().pilih_berkas_buka(this, judul, QString(), QStringLiteral("DXF (*.dxf)"));
     if (pilih.isEmpty()) return;
     Dok garis = Dok::array();
-    try {
-        for (const engine::Polyline& pl : app::baca_dxf(pilih.toStdString())) {
-            if (pl.size() < 2) continue;
-            Dok titik = Dok::array();
-            for (const engine::Titik& t : pl) titik.push_back(Dok::array({t.x, t.y}));
-            garis.push_back(std::move(titik));
-        }
-    } catch (const kavreno::OsError& e) {
-        peringatan(this, judul, q(e.what()));
-        return;
-    } catch (const kavreno::UserError& e) {
-        peringatan(this, judul, q(e.what()));
-        return;
+    std::vector<engine::Polyline> dibaca;
+    if (!mit_kotak(this, judul, [&] { dibaca = app::baca_dxf(pilih.toStdString()); })) return;
+    for (const engine::Polyline& pl : dibaca) {
+        if (pl.size() < 2) continue;
+        Dok titik = Dok::array();
+        for (const engine::Titik& t : pl) titik.push_back(Dok::array({t.x, t.y}));
+        garis.push_back(std::move(titik));
     }
     if (garis.empty()) {
         penanya().info(this, judul, QStringLiteral("The drawing has no lines or polylines."));
@@ -263,15 +259,7 @@ void MainWindow::export_interfaces() {
                                       QStringLiteral("DXF (*.dxf);;LandXML (*.xml);;IFC (*.ifc)"));
     if (pilih.isEmpty()) return;
     const std::string path = pilih.toStdString();
-    try {
-        app::ekspor(project, path);
-    } catch (const kavreno::OsError& e) {
-        peringatan(this, QStringLiteral("Export interfaces"), q(e.what()));
-        return;
-    } catch (const kavreno::UserError& e) {
-        peringatan(this, QStringLiteral("Export interfaces"), q(e.what()));
-        return;
-    }
+    if (!mit_kotak(this, QStringLiteral("Export interfaces"), [&] { app::ekspor(project, path); })) return;
     status_message->setText(q("Interfaces written to " + nama_berkas(path)));
 }
 

@@ -88,27 +88,26 @@ void MainWindow::catat_undo(std::optional<Dok> sebelum) {
     redo_stack.clear();
 }
 
-void MainWindow::undo() {
-    if (undo_stack.empty() || _tolak_sibuk()) return;
-    redo_stack.push_back(std::make_shared<const Dok>(std::move(project)));
-    project = *undo_stack.back();
-    undo_stack.pop_back();
-    result.reset();
-    kartu->hide();
-    refresh();
-    _riwayat("undo");
+namespace {
+
+// One step of undo or redo: the current project onto `ke`, the last entry of `dari` in its
+// place; the result belongs to neither.
+void langkah(MainWindow& w, std::vector<app::Snapshot>& dari, std::vector<app::Snapshot>& ke, const char* perintah) {
+    if (dari.empty() || w._tolak_sibuk()) return;
+    ke.push_back(std::make_shared<const Dok>(std::move(w.project)));
+    w.project = *dari.back();
+    dari.pop_back();
+    w.result.reset();
+    w.kartu->hide();
+    w.refresh();
+    w._riwayat(perintah);
 }
 
-void MainWindow::redo() {
-    if (redo_stack.empty() || _tolak_sibuk()) return;
-    undo_stack.push_back(std::make_shared<const Dok>(std::move(project)));
-    project = *redo_stack.back();
-    redo_stack.pop_back();
-    result.reset();
-    kartu->hide();
-    refresh();
-    _riwayat("redo");
-}
+}  // namespace
+
+void MainWindow::undo() { langkah(*this, undo_stack, redo_stack, "undo"); }
+
+void MainWindow::redo() { langkah(*this, redo_stack, undo_stack, "redo"); }
 
 void MainWindow::_riwayat(const std::string& cmd, bool ok, const std::string& hasil) {
     if (_riwayat_diam) return;

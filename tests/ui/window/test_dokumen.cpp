@@ -60,7 +60,12 @@ struct RumahUji {
 struct Riwayat {
     std::uint64_t mulai;
     bool aktif_lama;
-    Riwayat() : mulai(riwayat::baca(0).akhir), aktif_lama(riwayat::AKTIF.load()) { riwayat::AKTIF = true; }
+    Riwayat() : mulai(0), aktif_lama(riwayat::AKTIF.load()) {
+        // Never the user's own history, also when the program is run by hand.
+        if (qEnvironmentVariableIsEmpty(riwayat::VAR_UJI)) qputenv(riwayat::VAR_UJI, "1");
+        mulai = riwayat::baca(0).akhir;
+        riwayat::AKTIF = true;
+    }
     ~Riwayat() { riwayat::AKTIF = aktif_lama; }
     std::vector<Dok> entri() const {
         std::vector<Dok> v;
@@ -341,6 +346,18 @@ TEST(Dokumen, SaveNamesTheFileAndRecordsTheCommands) {
         EXPECT_EQ(status(w), std::string("Saved ") + k.tulis);
     }
     EXPECT_EQ(j.usul_simpan[1], QString::fromStdString(rumah.jalur("dam.kvrno")));
+    {
+        // A failed Save As keeps the file and the saved state; the warning names the operation.
+        KotakTercatat kotak;
+        w.apply_project(dengan_c(w.project, 4));
+        j.simpan = QString::fromStdString(rumah.jalur("missing/dam"));
+        EXPECT_FALSE(w.save_file(true));
+        ASSERT_EQ(kotak.kotak.size(), 1u);
+        EXPECT_EQ(kotak.kotak[0].first, QStringLiteral("Save project"));
+        EXPECT_EQ(w.current_file, rumah.jalur("DAM.KVRNO"));
+        EXPECT_TRUE(w.modified());
+        w.undo();
+    }
     // Saving keeps undo: undoing makes it changed, redoing back makes it clean.
     w.apply_project(dengan_c(w.project, 3));
     j.simpan = QString::fromStdString(rumah.jalur("dam"));
