@@ -250,6 +250,19 @@ TEST(Dokumen, JournalGoesFirstWithTheSourceGui) {
     EXPECT_EQ(b.back(), "undo");
     EXPECT_TRUE(w._jurnal.empty());
     for (const Dok& e : r.entri()) EXPECT_EQ(e["out"], "") << e.dump();
+    // A dialog applied without net change leaves its journal to the next change.
+    w.jurnal("layer add");
+    w.jurnal("layer remove 2");
+    w.apply_project(Dok(w.project));
+    EXPECT_EQ(r.baris().size(), b.size());
+    EXPECT_EQ(w._jurnal.size(), 2u);
+    w.catat_undo();
+    w.project["guides"] = Dok::array({Dok::array({Dok::array({0.0, 0.0}), Dok::array({1.0, 1.0})})});
+    QApplication::processEvents();
+    const auto c = r.baris();
+    ASSERT_GE(c.size(), b.size() + 2);
+    EXPECT_EQ(c[b.size()], "layer add");
+    EXPECT_EQ(c[b.size() + 1], "layer remove 2");
 }
 
 TEST(Dokumen, FailingComparisonWritesTheJournalAndTheNote) {
