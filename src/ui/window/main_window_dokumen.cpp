@@ -4,6 +4,7 @@
 
 #include "app/setara.hpp"
 #include "project/riwayat.hpp"
+#include "ui/cmdline/command_window.hpp"
 
 #include <QLabel>
 #include <QPointer>
@@ -112,7 +113,8 @@ void MainWindow::redo() { langkah(*this, redo_stack, undo_stack, "redo"); }
 void MainWindow::_riwayat(const std::string& cmd, bool ok, const std::string& hasil) {
     if (_riwayat_diam) return;
     project::riwayat::catat(cmd, "gui", ok, hasil);
-    // The Command Line reads the history at its next poll and shows the entry then.
+    // Shown in the Command Line's log now rather than at its next poll of the history.
+    if (cmd_window) static_cast<cmdline::CommandWindow*>(cmd_window)->panel->tampil_riwayat();
 }
 
 void MainWindow::jurnal(const std::string& cmd) { _jurnal.push_back(cmd); }

@@ -12,6 +12,7 @@
 #include "project/riwayat.hpp"
 #include "ui/bound/penanya.hpp"
 #include "ui/canvas/canvas_view.hpp"
+#include "ui/cmdline/command_window.hpp"
 #include "ui/drawing/kanvas_lereng.hpp"
 #include "ui/window/main_window.hpp"
 
@@ -20,6 +21,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -564,4 +566,32 @@ TEST(Dokumen, BusyWindowRefusesChangesOfTheProject) {
     w._sedang_hitung = false;
     w.undo();
     EXPECT_TRUE(w.redo_stack.size() == 1u);
+}
+
+TEST(Dokumen, CommandLineShowsWindowEditsAtOnceAndIsRefusedWhileBusy) {
+    Riwayat r;
+    MainWindow w;
+    w.show();
+    w.tgl_cmd->setChecked(true);
+    auto* cw = static_cast<cmdline::CommandWindow*>(w.cmd_window);
+    ASSERT_NE(cw, nullptr);
+    w.apply_project(dengan_c(w.project, 3));
+    w.act_undo->trigger();
+    const QString log = cw->panel->log->toPlainText();
+    EXPECT_TRUE(log.contains(QStringLiteral("undo"))) << log.toStdString();
+    const Dok vorher = w.project;
+    w._sedang_hitung = true;
+    for (const char* c : {"set analysis.circle.R 23.5", "redo", "new blank"}) {
+        SCOPED_TRACE(c);
+        cw->panel->input->setText(QString::fromUtf8(c));
+        cw->panel->enter();
+        EXPECT_TRUE(cw->panel->log->toPlainText().endsWith(
+            QStringLiteral("An analysis is running; wait for it to finish or stop it first.")));
+        EXPECT_EQ(w.project, vorher);
+    }
+    EXPECT_EQ(w.redo_stack.size(), 1u);
+    w._sedang_hitung = false;
+    cw->panel->input->setText(QStringLiteral("set analysis.circle.R 23.5"));
+    cw->panel->enter();
+    EXPECT_EQ(w.project["analysis"]["circle"]["R"], 23.5);
 }
