@@ -1,6 +1,8 @@
 #include "ui/bound/penanya.hpp"
 
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMenu>
 
 namespace kavreno::ui {
@@ -23,6 +25,13 @@ Penanya penanya_asli() {
     p.info = [](QWidget* parent, const QString& title, const QString& text) {
         QMessageBox::information(parent, title, text);
     };
+    p.teks = [](QWidget* parent, const QString& title, const QString& label,
+                const QString& text) -> std::optional<QString> {
+        bool ok = false;
+        const QString t = QInputDialog::getText(parent, title, label, QLineEdit::Normal, text, &ok);
+        if (!ok) return std::nullopt;
+        return t;
+    };
     return p;
 }
 
@@ -39,6 +48,7 @@ GantiPenanya::GantiPenanya(Penanya p) : lama_(penanya()) {
     if (p.menu) cur.menu = std::move(p.menu);
     if (p.pilih_berkas_simpan) cur.pilih_berkas_simpan = std::move(p.pilih_berkas_simpan);
     if (p.info) cur.info = std::move(p.info);
+    if (p.teks) cur.teks = std::move(p.teks);
 }
 
 GantiPenanya::~GantiPenanya() { penanya() = lama_; }

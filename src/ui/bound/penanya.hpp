@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QAction;
 class QMenu;
@@ -32,6 +33,10 @@ struct Penanya {
         pilih_berkas_simpan;
     // An information box with one OK button.
     std::function<void(QWidget* parent, const QString& title, const QString& text)> info;
+    // A one-line text prompt; the text typed, or none when cancelled.
+    std::function<std::optional<QString>(QWidget* parent, const QString& title, const QString& label,
+                                         const QString& text)>
+        teks;
 };
 
 // The real dialogs.
