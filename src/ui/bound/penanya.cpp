@@ -18,16 +18,19 @@ Penanya penanya_asli() {
     p.tanya = [](QWidget* parent, const QString& title, const QString& text, QMessageBox::StandardButtons buttons,
                  QMessageBox::StandardButton dflt) { return QMessageBox::question(parent, title, text, buttons, dflt); };
     p.menu = [](QMenu* m, const QPoint& global) { return m->exec(global); };
+    p.pilih_berkas_simpan = [](QWidget* parent, const QString& title, const QString& proposed,
+                               const QString& filter) {
+        return QFileDialog::getSaveFileName(parent, title, proposed, filter);
+    };
+    p.info = [](QWidget* parent, const QString& title, const QString& text) {
+        QMessageBox::information(parent, title, text);
+    };
     p.teks = [](QWidget* parent, const QString& title, const QString& label,
                 const QString& text) -> std::optional<QString> {
         bool ok = false;
         const QString t = QInputDialog::getText(parent, title, label, QLineEdit::Normal, text, &ok);
         if (!ok) return std::nullopt;
         return t;
-    };
-    p.pilih_berkas_simpan = [](QWidget* parent, const QString& title, const QString& suggested,
-                               const QString& filter) {
-        return QFileDialog::getSaveFileName(parent, title, suggested, filter);
     };
     p.pilih_berkas_banyak = [](QWidget* parent, const QString& title, const QString& dir, const QString& filter) {
         return QFileDialog::getOpenFileNames(parent, title, dir, filter);
@@ -46,8 +49,9 @@ GantiPenanya::GantiPenanya(Penanya p) : lama_(penanya()) {
     if (p.peringatan) cur.peringatan = std::move(p.peringatan);
     if (p.tanya) cur.tanya = std::move(p.tanya);
     if (p.menu) cur.menu = std::move(p.menu);
-    if (p.teks) cur.teks = std::move(p.teks);
     if (p.pilih_berkas_simpan) cur.pilih_berkas_simpan = std::move(p.pilih_berkas_simpan);
+    if (p.info) cur.info = std::move(p.info);
+    if (p.teks) cur.teks = std::move(p.teks);
     if (p.pilih_berkas_banyak) cur.pilih_berkas_banyak = std::move(p.pilih_berkas_banyak);
 }
 

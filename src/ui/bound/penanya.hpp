@@ -29,13 +29,15 @@ struct Penanya {
         tanya;
     // Runs a popup menu at a global point; the chosen action or none.
     std::function<QAction*(QMenu* menu, const QPoint& global)> menu;
+    // A file name to save under, starting from the proposed name (empty when cancelled).
+    std::function<QString(QWidget* parent, const QString& title, const QString& proposed, const QString& filter)>
+        pilih_berkas_simpan;
+    // An information box with one OK button.
+    std::function<void(QWidget* parent, const QString& title, const QString& text)> info;
     // A one-line text prompt; the text typed, or none when cancelled.
     std::function<std::optional<QString>(QWidget* parent, const QString& title, const QString& label,
                                          const QString& text)>
         teks;
-    // A file name to save under, the suggested name filled in (empty when cancelled).
-    std::function<QString(QWidget* parent, const QString& title, const QString& suggested, const QString& filter)>
-        pilih_berkas_simpan;
     // Several files to open (empty when cancelled).
     std::function<QStringList(QWidget* parent, const QString& title, const QString& dir, const QString& filter)>
         pilih_berkas_banyak;

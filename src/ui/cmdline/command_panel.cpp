@@ -187,6 +187,10 @@ void CommandPanel::enter() {
 
 std::pair<bool, std::string> CommandPanel::execute(const std::string& text) {
     const std::string kata = kata_perintah(text);
+    // A change now would be overwritten by the running analysis or the pending input.
+    const std::optional<std::string> sibuk = win->sibuk();
+    if (sibuk && (kata == "undo" || kata == "redo" || kata == "run" || kata == "new" || kata == "open"))
+        return {false, *sibuk};
     if (kata == "undo" || kata == "redo") {
         const bool u = kata == "undo";
         if ((u ? win->undo_size() : win->redo_size()) == 0) return {false, u ? "Nothing to undo." : "Nothing to redo."};
@@ -239,7 +243,10 @@ std::pair<bool, std::string> CommandPanel::execute(const std::string& text) {
         return {r.ok, r.text};
     }
     const app::Reply r = session.command(text);
-    if (r.ok && !app::sama_nilai(session.project(), win->project())) win->apply_project(session.project());
+    if (r.ok && !app::sama_nilai(session.project(), win->project())) {
+        if (sibuk) return {false, *sibuk};
+        win->apply_project(session.project());
+    }
     return {r.ok, r.text};
 }
 

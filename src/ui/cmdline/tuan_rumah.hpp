@@ -37,6 +37,9 @@ public:
     virtual void replace_project(const Dok& p, const std::optional<std::string>& path) = 0;
     // An edited project as one undo step.
     virtual void apply_project(const Dok& p) = 0;
+    // The sentence refusing a change of the project while the window is busy (an analysis
+    // running, a graphical input pending); none when it may change.
+    virtual std::optional<std::string> sibuk() const { return std::nullopt; }
 };
 
 }  // namespace kavreno::ui::cmdline

@@ -78,11 +78,7 @@ QVariant PratinjauLaporan::loadResource(int type, const QUrl& name) {
     return QTextBrowser::loadResource(type, name);
 }
 
-void catat_undo(MainWindow* win) {
-    win->undo_stack.push_back(win->project);
-    if (win->undo_stack.size() > 50) win->undo_stack.erase(win->undo_stack.begin());
-    win->redo_stack.clear();
-}
+void catat_undo(MainWindow* win) { win->catat_undo(); }
 
 void jurnal(MainWindow* win, const std::string& baris) {
     if (!win || win->_riwayat_diam) return;

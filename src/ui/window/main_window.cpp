@@ -40,17 +40,6 @@
 namespace kavreno::ui {
 
 namespace {
-
-// A path as one word of the command language: quoted when it holds a blank, tab, quote or "=".
-std::string kata_jalur(const std::string& s) {
-    if (s.find_first_of(" \t\"'=") == std::string::npos && !s.empty()) return s;
-    if (s.find('"') == std::string::npos) return "\"" + s + "\"";
-    return "'" + s + "'";
-}
-
-}  // namespace
-
-namespace {
 KotakPeringatan& kotak_aktif() {
     static KotakPeringatan k;
     return k;
@@ -228,19 +217,6 @@ MainWindow::~MainWindow() {
 
 bool MainWindow::modified() const { return !app::sama_nilai(project, saved_state); }
 
-void MainWindow::open_project(const std::string& path) {
-    Dok baru = project::load_project(path);
-    project = baru;
-    saved_state = std::move(baru);
-    current_file = path;
-    undo_stack.clear();
-    redo_stack.clear();
-    result.reset();
-    kartu->hide();
-    refresh(true);
-    if (!_riwayat_diam) project::riwayat::catat("open " + kata_jalur(path), "gui");
-}
-
 // ---- the least form of the operations of later parts
 
 void MainWindow::belum(const QString& apa) {
@@ -277,80 +253,7 @@ void MainWindow::toggle_reinf_forces(std::optional<bool>) {
 }
 void MainWindow::copy_view() { belum(QStringLiteral("Copy View")); }
 void MainWindow::add_view_picture() { belum(QStringLiteral("Add View to Report")); }
-void MainWindow::undo() { belum(QStringLiteral("Undo")); }
-void MainWindow::redo() { belum(QStringLiteral("Redo")); }
 
-void MainWindow::_ganti_proyek(Dok baru, std::optional<std::string> path) {
-    project = baru;
-    saved_state = std::move(baru);
-    current_file = std::move(path);
-    undo_stack.clear();
-    redo_stack.clear();
-    result.reset();
-    kartu->hide();
-    refresh(true);
-}
-
-bool MainWindow::_boleh_ganti() {
-    // Nothing may drop changes that cannot be saved yet.
-    if (!modified()) return true;
-    status_message->setText(QStringLiteral("The project has unsaved changes; they are kept."));
-    return false;
-}
-
-void MainWindow::new_project() {
-    if (_boleh_ganti()) _ganti_proyek(project::new_project(), std::nullopt);
-}
-
-void MainWindow::load_example(const std::string& kind) {
-    if (_boleh_ganti()) _ganti_proyek(project::example_project(kind), std::nullopt);
-}
-
-void MainWindow::open_file() {
-    if (!_boleh_ganti()) return;
-    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Open project"), QString(),
-                                                      QString::fromUtf8(FILTER));
-    if (!path.isEmpty()) _buka_berkas(path.toStdString());
-}
-
-void MainWindow::_buka_berkas(const std::string& path) {
-    try {
-        open_project(path);
-    } catch (...) {
-        const auto teks = teks_galat_buka(std::current_exception());
-        if (!teks) throw;
-        peringatan(this, QStringLiteral("Open project"), QString::fromStdString(*teks));
-        return;
-    }
-    project::pengaturan::catat_terakhir(path);
-}
-
-bool MainWindow::save_file(bool) {
-    belum(QStringLiteral("Saving"));
-    return false;
-}
-
-void MainWindow::_isi_reopen() {
-    menu_reopen->clear();
-    for (const std::string& f : project::pengaturan::terakhir()) {
-        QAction* a = menu_reopen->addAction(QString::fromStdString(display_text(f)));
-        QObject::connect(a, &QAction::triggered, this, [this, f] {
-            if (_boleh_ganti()) _buka_berkas(f);
-        });
-    }
-    if (menu_reopen->isEmpty()) menu_reopen->addAction(QStringLiteral("(none)"))->setEnabled(false);
-}
-
-void MainWindow::set_height_multiplier(double k) {
-    HM = k;
-    view->hm = k;
-    refresh(true);
-}
-
-void MainWindow::import_interfaces() { belum(QStringLiteral("Importing interfaces")); }
-void MainWindow::import_guides() { belum(QStringLiteral("Importing a background drawing")); }
-void MainWindow::clear_guides() { belum(QStringLiteral("Clearing the background drawing")); }
-void MainWindow::export_interfaces() { belum(QStringLiteral("Exporting interfaces")); }
 void MainWindow::_klik_ganda_kanvas(QPointF) {}
 void MainWindow::_selesai_gambar(bool) {
     view->pemilih = nullptr;

@@ -4,6 +4,7 @@
 // toolbar, sidebar), main_window_gambar.cpp (refresh, drawing, placement).
 #pragma once
 
+#include "app/sesi.hpp"
 #include "project/json_berkas.hpp"
 #include "project/hitung_cari.hpp"
 #include "ui/live_server.hpp"
@@ -25,6 +26,7 @@
 #include <vector>
 
 class QAction;
+class QCloseEvent;
 class QButtonGroup;
 class QFrame;
 class QGraphicsItem;
@@ -54,6 +56,19 @@ void peringatan(QWidget* parent, const QString& judul, const QString& teks);
 // The text of a failure of reading a project file that the user is shown unchanged
 // (operating-system, value, type and key errors); nothing for any other kind.
 std::optional<std::string> teks_galat_buka(const std::exception_ptr& e);
+
+// Silences the window's history for its own lifetime and restores the previous state.
+class PenjagaDiam {
+public:
+    explicit PenjagaDiam(bool& diam) : diam_(diam), lama_(diam) { diam_ = true; }
+    ~PenjagaDiam() { diam_ = lama_; }
+    PenjagaDiam(const PenjagaDiam&) = delete;
+    PenjagaDiam& operator=(const PenjagaDiam&) = delete;
+
+private:
+    bool& diam_;
+    bool lama_;
+};
 
 // The floating 2D/3D switch of one canvas.
 struct KotakDimensi {
@@ -122,8 +137,9 @@ public:
     Dok project;
     std::optional<std::string> current_file;
     Dok saved_state;
-    std::vector<Dok> undo_stack;
-    std::vector<Dok> redo_stack;
+    // Whole-project snapshots, never changed once stacked (shared, as in the scripting session).
+    std::vector<app::Snapshot> undo_stack;
+    std::vector<app::Snapshot> redo_stack;
     std::string current_step = "project";
     std::optional<Dok> result;
 
@@ -189,6 +205,8 @@ public:
     bool _riwayat_diam = false;
     std::atomic<bool> _stop{false};
     std::optional<Animasi> _animasi;
+    // True while the analysis worker runs (set by the run for its whole length).
+    bool _sedang_hitung = false;
 
     // ---- menus, toolbar, sidebar
     QAction* _action(QMenu* menu, const QString& text, const QString& icon, std::function<void()> fn,
@@ -267,20 +285,42 @@ public:
     // propagate before anything has changed.
     void open_project(const std::string& path);
 
+    // ---- changes of the document, undo and the journal (main_window_dokumen.cpp)
+    // Installs a complete new project (a copy of it) as one undo step when it differs;
+    // the result is then cleared. Status "Input updated" or "Ready".
+    void apply_project(const Dok& baru);
+    // One undo step for a change made directly in `project` that leaves the analysis
+    // input alone: without argument just before the change, or with the earlier state
+    // after it. The result stays; nothing is redrawn.
+    void catat_undo(std::optional<Dok> sebelum = std::nullopt);
+    static constexpr std::size_t UNDO_WINDOW = 50;
+    // One command line into the shared history with the source "gui".
+    void _riwayat(const std::string& cmd, bool ok = true, const std::string& hasil = {});
+    // The equivalent commands of one change, after the journal, which it consumes.
+    void _riwayat_beda(const Dok& lama, const Dok& baru);
+    // Notes a structural operation of the change in progress.
+    void jurnal(const std::string& cmd);
+    // The sentence that refuses a change of the project while an analysis runs or a
+    // graphical input is pending; none when the project may change.
+    std::optional<std::string> sibuk() const;
+    // Writes the refusal into the status bar; true when busy.
+    bool _tolak_sibuk();
+
+    // ---- project files, exchange and drawing height (main_window_berkas.cpp)
+    // Whether the document may be dropped: asks about unsaved changes.
+    bool confirm_unsaved();
+    // Makes a copy of p the clean document of path (none: never saved); no undo step.
+    void replace_project(const Dok& p, std::optional<std::string> path = std::nullopt);
+    void reopen(const std::string& path);
+
     bool eventFilter(QObject* obj, QEvent* ev) override;
 
 protected:
     bool event(QEvent* ev) override;
     void resizeEvent(QResizeEvent* ev) override;
+    void closeEvent(QCloseEvent* ev) override;
 
 private:
-    // Installs another whole document without an undo step (new, example, opened file).
-    void _ganti_proyek(Dok baru, std::optional<std::string> path);
-    // Opens a file chosen by the user: a failure is a warning "Open project", a success
-    // heads the recent files.
-    void _buka_berkas(const std::string& path);
-    // Whether the document may be dropped: refused while it holds changes.
-    bool _boleh_ganti();
     // The status message of an operation that this build does not offer yet.
     void belum(const QString& apa);
 };

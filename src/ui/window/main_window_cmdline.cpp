@@ -11,8 +11,6 @@ namespace kavreno::ui {
 
 namespace {
 
-constexpr std::size_t UNDO_JENDELA = 50;
-
 // Forwards the command line's requests to the window's own document operations.
 class TuanJendela : public cmdline::TuanRumah {
 public:
@@ -32,33 +30,12 @@ public:
         w_.saved_state = w_.project;
         w_.refresh_state();
     }
-    bool confirm_unsaved() override {
-        if (!w_.modified()) return true;
-        // Until the window can ask, unsaved changes are never dropped.
-        w_.status_message->setText(QStringLiteral("The project has unsaved changes; they are kept."));
-        return false;
-    }
+    bool confirm_unsaved() override { return w_.confirm_unsaved(); }
     void replace_project(const Dok& p, const std::optional<std::string>& path) override {
-        w_.project = p;
-        w_.saved_state = p;
-        w_.current_file = path;
-        w_.undo_stack.clear();
-        w_.redo_stack.clear();
-        w_.result.reset();
-        if (w_.kartu) w_.kartu->hide();
-        w_.refresh(true);
+        w_.replace_project(p, path);
     }
-    void apply_project(const Dok& p) override {
-        w_.undo_stack.push_back(w_.project);
-        if (w_.undo_stack.size() > UNDO_JENDELA)
-            w_.undo_stack.erase(w_.undo_stack.begin(),
-                                w_.undo_stack.end() - static_cast<std::ptrdiff_t>(UNDO_JENDELA));
-        w_.redo_stack.clear();
-        w_.project = p;
-        w_.result.reset();
-        if (w_.kartu) w_.kartu->hide();
-        w_.refresh();
-    }
+    void apply_project(const Dok& p) override { w_.apply_project(p); }
+    std::optional<std::string> sibuk() const override { return w_.sibuk(); }
 
 private:
     MainWindow& w_;

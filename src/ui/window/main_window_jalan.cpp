@@ -316,17 +316,10 @@ void MainWindow::run_analysis() {
 }
 
 void MainWindow::terapkan_proyek(Dok baru) {
-    // Until the one apply step of the window exists, the surface change is applied here
-    // the same way: an undo step only when something changed, the result cleared.
+    // The run's write-back and a tool's change go through the window's one apply step:
+    // one undo step when something changed, the result cleared, the edit journalled.
     _henti_animasi(false);
-    if (app::sama_nilai(baru, project)) return;
-    undo_stack.push_back(project);
-    if (undo_stack.size() > app::UNDO_DEPTH) undo_stack.erase(undo_stack.begin());
-    redo_stack.clear();
-    project = std::move(baru);
-    result.reset();
-    kartu->hide();
-    refresh();
+    apply_project(baru);
 }
 
 bool MainWindow::event(QEvent* ev) {

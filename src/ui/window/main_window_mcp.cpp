@@ -110,7 +110,7 @@ Dok MainWindow::_mcp_alat(const std::string& tool, const Dok& args, long long) {
                 redo();
             reply = Dok{{"ok", true}, {"text", word == "undo" ? "Undone." : "Redone."}};
         }
-    } else if ((word == "new" || word == "open") && !_boleh_ganti()) {
+    } else if ((word == "new" || word == "open") && !confirm_unsaved()) {
         reply = gagal("Cancelled in the window (unsaved changes kept).");
     } else if (word == "save") {
         std::string path = arg_teks(args, "path");
@@ -148,7 +148,7 @@ Dok MainWindow::_mcp_alat(const std::string& tool, const Dok& args, long long) {
         const auto ok = reply.is_object() ? reply.find("ok") : reply.end();
         if (reply.is_object() && (ok == reply.end() || (ok->is_boolean() && ok->get<bool>()))) {
             if (word == "new" || word == "open")
-                _ganti_proyek(sesi.project(), sesi.path);
+                replace_project(sesi.project(), sesi.path);
             else if (!app::sama_nilai(sesi.project(), project))
                 terapkan_proyek(sesi.project());
         }

@@ -191,7 +191,7 @@ TEST(ReportBuilder, PictureRenameAndRemoveAreUndoSteps) {
     d.daftar_gambar->item(1)->setText("  Crest  ");
     EXPECT_EQ(w.project["pictures"][1]["title"], "Crest");
     EXPECT_EQ(w.undo_stack.size(), 1u);
-    EXPECT_EQ(w.undo_stack.back()["pictures"][1]["title"], "Picture 2");
+    EXPECT_EQ((*w.undo_stack.back())["pictures"][1]["title"], "Picture 2");
     d.daftar_gambar->item(1)->setText("   ");
     EXPECT_EQ(w.project["pictures"][1]["title"], "Picture 2");
     d.daftar_gambar->item(1)->setText("   ");  // unchanged text: no step

@@ -385,7 +385,7 @@ TEST(WorkflowDialog, MainWindowHostInstallsTheAcceptedDraftAsOneUndoStep) {
     }
     EXPECT_EQ(w.project["info"]["name"], "Dam");
     ASSERT_EQ(w.undo_stack.size(), 1u);
-    EXPECT_EQ(w.undo_stack[0], alt);
+    EXPECT_EQ(*w.undo_stack[0], alt);
     EXPECT_TRUE(w.windowTitle().contains("Dam"));
     terapkan_langkah(w, w.project);
     EXPECT_EQ(w.undo_stack.size(), 1u);

@@ -106,7 +106,7 @@ TEST(JalanAnimasi, GridRunWritesTheSurfaceBackAsOneStepAndReplaysTheSearch) {
     ASSERT_TRUE(w.result.has_value());
     // One undo step restores the old surface; the new one is the critical surface.
     ASSERT_EQ(w.undo_stack.size(), 1u);
-    EXPECT_EQ(w.undo_stack.back()["analysis"]["circle"], p["analysis"]["circle"]);
+    EXPECT_EQ((*w.undo_stack.back())["analysis"]["circle"], p["analysis"]["circle"]);
     EXPECT_NE(w.project["analysis"]["circle"], p["analysis"]["circle"]);
     ASSERT_TRUE(w._animasi.has_value());
     const std::size_t frames = w._animasi->frames.size();

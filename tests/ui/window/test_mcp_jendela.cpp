@@ -66,7 +66,7 @@ TEST(McpJendela, AChangeBecomesOneStepOfTheWindow) {
     EXPECT_EQ(r["ok"], true);
     EXPECT_EQ(w.project["analysis"]["method"], "spencer");
     ASSERT_EQ(w.undo_stack.size(), 1u);
-    EXPECT_EQ(w.undo_stack[0]["analysis"]["method"], "bishop");
+    EXPECT_EQ((*w.undo_stack[0])["analysis"]["method"], "bishop");
     EXPECT_FALSE(w._riwayat_diam);
     // A reading tool changes nothing.
     const Dok c = w._mcp_alat("kavreno_check", Dok::object(), 0);

@@ -1,0 +1,144 @@
+// Changes of the window's document: applying a changed project, undo steps for changes
+// that keep the result, undo and redo, and the journal of window edits in the history.
+#include "ui/window/main_window.hpp"
+
+#include "app/setara.hpp"
+#include "project/riwayat.hpp"
+#include "ui/cmdline/command_window.hpp"
+
+#include <QLabel>
+#include <QPointer>
+#include <QTimer>
+
+#include <memory>
+
+namespace kavreno::ui {
+
+namespace {
+
+// x_min, x_max and base of the geometry: what decides whether the drawing is fitted anew.
+Dok kunci_luas(const Dok& p) {
+    Dok k = Dok::array();
+    const auto g = p.find("geometry");
+    const bool ada = g != p.end() && g->is_object();
+    for (const char* nama : {"x_min", "x_max", "base"}) {
+        if (!ada) {
+            k.push_back(nullptr);
+            continue;
+        }
+        const auto it = g->find(nama);
+        k.push_back(it == g->end() ? Dok(nullptr) : *it);
+    }
+    return k;
+}
+
+void pangkas(std::vector<app::Snapshot>& tumpuk, std::size_t maks) {
+    if (tumpuk.size() > maks) tumpuk.erase(tumpuk.begin(), tumpuk.end() - static_cast<std::ptrdiff_t>(maks));
+}
+
+}  // namespace
+
+std::optional<std::string> MainWindow::sibuk() const {
+    // A change now would be overwritten by the run's result or by the pending input's
+    // draft, both made from the project as it was when they started.
+    if (_sedang_hitung || _jalan)
+        return std::string("An analysis is running; wait for it to finish or stop it first.");
+    if (_tunda_gambar)
+        return std::string("A drawing input is pending on the canvas; finish it with OK or Cancel first.");
+    return std::nullopt;
+}
+
+bool MainWindow::_tolak_sibuk() {
+    const auto s = sibuk();
+    if (!s) return false;
+    status_message->setText(QString::fromStdString(*s));
+    return true;
+}
+
+void MainWindow::apply_project(const Dok& baru) {
+    // A running search animation would go on drawing frames of the old project.
+    _animasi.reset();
+    bool fit = false;
+    if (!app::sama_nilai(baru, project)) {
+        fit = !app::sama_nilai(kunci_luas(baru), kunci_luas(project));
+        _riwayat_beda(project, baru);
+        // Copied first: the caller may have handed over an entry of a stack trimmed below.
+        Dok salinan = baru;
+        undo_stack.push_back(std::make_shared<const Dok>(std::move(project)));
+        pangkas(undo_stack, UNDO_WINDOW);
+        redo_stack.clear();
+        project = std::move(salinan);
+        result.reset();
+        kartu->hide();
+    }
+    refresh(fit);
+    status_message->setText(modified() ? QStringLiteral("Input updated") : QStringLiteral("Ready"));
+}
+
+void MainWindow::catat_undo(std::optional<Dok> sebelum) {
+    // The stack entry never changes, so the journal's comparison base shares it. The
+    // journal compares with the change finished: after the caller has returned to the
+    // event loop. The window may be gone by then.
+    app::Snapshot awal =
+        sebelum ? std::make_shared<const Dok>(std::move(*sebelum)) : std::make_shared<const Dok>(project);
+    QPointer<MainWindow> ini(this);
+    QTimer::singleShot(0, this, [ini, awal] {
+        if (ini) ini->_riwayat_beda(*awal, ini->project);
+    });
+    undo_stack.push_back(std::move(awal));
+    pangkas(undo_stack, UNDO_WINDOW);
+    redo_stack.clear();
+}
+
+namespace {
+
+// One step of undo or redo: the current project onto `ke`, the last entry of `dari` in its
+// place; the result belongs to neither.
+void langkah(MainWindow& w, std::vector<app::Snapshot>& dari, std::vector<app::Snapshot>& ke, const char* perintah) {
+    if (dari.empty() || w._tolak_sibuk()) return;
+    ke.push_back(std::make_shared<const Dok>(std::move(w.project)));
+    w.project = *dari.back();
+    dari.pop_back();
+    w.result.reset();
+    w.kartu->hide();
+    w.refresh();
+    w._riwayat(perintah);
+}
+
+}  // namespace
+
+void MainWindow::undo() { langkah(*this, undo_stack, redo_stack, "undo"); }
+
+void MainWindow::redo() { langkah(*this, redo_stack, undo_stack, "redo"); }
+
+void MainWindow::_riwayat(const std::string& cmd, bool ok, const std::string& hasil) {
+    if (_riwayat_diam) return;
+    project::riwayat::catat(cmd, "gui", ok, hasil);
+    // Shown in the Command Line's log now rather than at its next poll of the history.
+    if (cmd_window) static_cast<cmdline::CommandWindow*>(cmd_window)->panel->tampil_riwayat();
+}
+
+void MainWindow::jurnal(const std::string& cmd) { _jurnal.push_back(cmd); }
+
+void MainWindow::_riwayat_beda(const Dok& lama, const Dok& baru) {
+    // A journal belongs to one change only, whether or not anything is written.
+    std::vector<std::string> awal = std::move(_jurnal);
+    _jurnal.clear();
+    if (_riwayat_diam || app::sama_nilai(lama, baru)) return;
+    if (!project::riwayat::AKTIF.load()) return;
+    std::vector<std::string> baris;
+    bool cocok = false;
+    try {
+        auto [b, c] = app::perintah_setara(lama, baru, awal);
+        baris = std::move(b);
+        cocok = c;
+    } catch (...) {
+        // The history never fails the edit: it records what is known and says so.
+        baris = awal;
+        baris.emplace_back("# input changed in the window (not expressible as commands)");
+        cocok = false;
+    }
+    for (const std::string& b : baris) _riwayat(b, true, cocok ? std::string() : "could not be replayed exactly");
+}
+
+}  // namespace kavreno::ui
