@@ -1,0 +1,87 @@
+// Renders the stage strip with its menu, the drawing settings dialog, the workflow guide
+// and the About box to PNG files for review by eye (scripts/screenshots.sh).
+#include "project/hitung.hpp"
+#include "project/proyek.hpp"
+#include "project/tahap.hpp"
+#include "ui/window/aplikasi.hpp"
+#include "ui/window/main_window.hpp"
+#include "ui/window/tampilan.hpp"
+
+#include <QApplication>
+#include <QDir>
+#include <QMenu>
+#include <QScreen>
+#include <QTabBar>
+#include <QThread>
+
+#include <cstdio>
+#include <memory>
+
+using namespace kavreno::ui;
+
+namespace {
+
+void tunggu() {
+    for (int i = 0; i < 10; ++i) {
+        QApplication::processEvents();
+        QThread::msleep(30);
+    }
+}
+
+void simpan(const QPixmap& pm, const QString& dir, const QString& nama) {
+    const QString path = QDir(dir).filePath(nama + ".png");
+    if (!pm.save(path)) std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+    else std::printf("%s\n", qPrintable(path));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication* app = create_app(argc, argv);
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
+    {
+        kavreno::project::Dok p = kavreno::project::example_project("slope");
+        kavreno::project::pastikan_tahap(p);
+        kavreno::project::tambah_tahap(p);
+        p["stages"][1]["name"] = "Excavation & nails";
+        kavreno::project::tambah_tahap(p);
+        MainWindow w(&p);
+        w.setGeometry(w.screen()->availableGeometry());
+        w.show();
+        w.result = kavreno::project::run(w.project);
+        w.refresh(true);
+        tunggu();
+        // The stage menu as the right-click opens it, painted with the whole screen.
+        QMenu m(&w);
+        m.addAction(QStringLiteral("Rename\u2026"));
+        m.addAction(QStringLiteral("Delete stage"));
+        m.popup(w.stage_bar->mapToGlobal(w.stage_bar->tabRect(1).bottomLeft()));
+        tunggu();
+        simpan(w.screen()->grabWindow(0), out, "stage_strip_menu");
+        m.hide();
+        w.project["drawing"] = kavreno::project::Dok{{"legend", true}};
+        w.draw_project(w.project);
+        tunggu();
+        simpan(QPixmap::fromImage(w.view_image()), out, "view_image_2d");
+        DialogGambar d(&w);
+        d.show();
+        tunggu();
+        simpan(d.grab(), out, "drawing_settings");
+        d.selesai(false);
+        w.toggle_3d(true);
+        tunggu();
+        simpan(w.grab(), out, "main_window_3d_page");
+        simpan(QPixmap::fromImage(w.view_image()), out, "view_image_3d");
+        std::unique_ptr<QDialog> g(bangun_panduan(&w));
+        g->show();
+        tunggu();
+        simpan(g->grab(), out, "workflow_guide");
+        std::unique_ptr<QDialog> a(bangun_tentang(&w));
+        a->show();
+        tunggu();
+        simpan(a->grab(), out, "about");
+        w.saved_state = w.project;
+    }
+    delete app;
+    return 0;
+}
