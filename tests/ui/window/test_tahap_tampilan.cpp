@@ -534,7 +534,9 @@ TEST(HelpBoxes, GuideAndAboutWithAndWithoutTheLogo) {
         for (QWidget* c : a->findChildren<QWidget*>())
             if (auto* v = dynamic_cast<VectorArt*>(c)) art.push_back(v);
         EXPECT_EQ(art.size(), logo == QStringLiteral("logo") ? 1u : 0u);
-        if (!art.empty()) EXPECT_EQ(art.front()->maximumHeight(), 108);
+        if (!art.empty()) {
+            EXPECT_EQ(art.front()->maximumHeight(), 108);
+        }
     }
 }
 
