@@ -7,7 +7,7 @@ BUILD="${1:-build}"
 bash scripts/install-deps.sh
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build "$BUILD" --parallel
-ctest --test-dir "$BUILD" --parallel "$(nproc)" --output-on-failure
+ctest --test-dir "$BUILD" --parallel "$(nproc)" --timeout 600 --output-on-failure
 # The fuzz targets are built (not run) in a build of their own, so that they keep compiling;
 # scripts/fuzz.sh runs them.
 if command -v clang++ >/dev/null 2>&1; then

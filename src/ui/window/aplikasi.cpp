@@ -1,5 +1,6 @@
 // The window road of the program.
 #include "ui/window/aplikasi.hpp"
+#include "ui/window/tampilan.hpp"
 
 #include "engine/errors.hpp"
 #include "project/logging_setup.hpp"
@@ -8,6 +9,7 @@
 #include "project/riwayat.hpp"
 #include "ui/look/artwork.hpp"
 #include "ui/look/tema.hpp"
+#include "ui/results/gambar_laporan.hpp"
 #include "ui/window/main_window.hpp"
 #include "ui_core/pengait.hpp"
 
@@ -93,6 +95,7 @@ int jalan_jendela(int argc, char** argv, const cli::Opsi& opsi) {
     static int argc_app;
     argc_app = argc;
     QApplication* app = create_app(argc_app, argv);
+    daftar_gambar_laporan();
     if (auto* k = dynamic_cast<AplikasiKavreno*>(app)) k->pengait = pengait;
     QSplashScreen* splash = show_splash(app);
     std::unique_ptr<MainWindow> win = buka_jendela(opsi, splash);

@@ -18,22 +18,6 @@ bool& _tanpa_jembatan() {
     return b;
 }
 
-namespace {
-
-// The page that shows, at twice its pixel size.
-QImage gambar_halaman(MainWindow& w) {
-    QWidget* halaman = w.tumpuk && w.tumpuk->currentWidget() ? w.tumpuk->currentWidget() : w.centralWidget();
-    const QSize ukuran = halaman->size();
-    QImage img(ukuran * 2, QImage::Format_ARGB32_Premultiplied);
-    img.setDevicePixelRatio(2.0);
-    img.fill(Qt::white);
-    QPainter pr(&img);
-    halaman->render(&pr);
-    return img;
-}
-
-}  // namespace
-
 std::string _gambar_view(app::Session& s, const project::Dok& view, const project::Dok& hm) {
     const app::OpsiGambar o = app::opsi_gambar(view, hm);
     app::_qt_app();
@@ -59,7 +43,7 @@ std::string _gambar_view(app::Session& s, const project::Dok& view, const projec
     if (o.view == "3d") w->toggle_3d(true);
     w->refresh(true);
     QCoreApplication::processEvents();
-    const QImage img = gambar_halaman(*w);
+    const QImage img = w->view_image();
     QByteArray bytes;
     QBuffer buf(&bytes);
     buf.open(QIODevice::WriteOnly);

@@ -243,16 +243,6 @@ void MainWindow::_kursor(QPointF p) {
 
 void MainWindow::open_batch() { BatchDialog(this).exec(); }
 void MainWindow::open_report() { LaporanDialog(this).exec(); }
-void MainWindow::show_help() { belum(QStringLiteral("The workflow guide")); }
-void MainWindow::show_about() { belum(QStringLiteral("The About box")); }
-void MainWindow::drawing_settings() { belum(QStringLiteral("The Drawing Settings dialog")); }
-void MainWindow::toggle_reinf_forces(std::optional<bool>) {
-    // The check follows the project's setting until the setting can be changed here.
-    refresh_state();
-    belum(QStringLiteral("Switching the force diagrams"));
-}
-void MainWindow::copy_view() { belum(QStringLiteral("Copy View")); }
-void MainWindow::add_view_picture() { belum(QStringLiteral("Add View to Report")); }
 
 void MainWindow::_klik_ganda_kanvas(QPointF) {}
 void MainWindow::_selesai_gambar(bool) {

@@ -37,6 +37,9 @@ class QPainter;
 class QPushButton;
 class QStackedWidget;
 class QTimer;
+class QTabBar;
+class QImage;
+class QByteArray;
 class QToolButton;
 
 namespace kavreno::ui {
@@ -179,7 +182,7 @@ public:
     QAction* run_action = nullptr;
     std::map<std::string, QPushButton*> nav;
     QWidget* sidebar = nullptr;
-    QWidget* stage_bar = nullptr;
+    QTabBar* stage_bar = nullptr;
     QWidget* cmd_window = nullptr;
 
     // ---- interaction state (the canvas input, the journal, the run, the animation)
@@ -314,6 +317,18 @@ public:
     void reopen(const std::string& path);
 
     bool eventFilter(QObject* obj, QEvent* ev) override;
+
+    // ---- construction stages, view pictures and drawing settings
+    void _stage_klik(int i);
+    void _stage_menu(const QPoint& pos);
+    // One undo step holding `sebelum` that keeps the result (display settings, pictures).
+    void catat_langkah(const Dok& sebelum);
+    // One line of the window's edits in the shared command history.
+    void _jurnal_gui(const std::string& baris);
+    QImage view_image();
+    std::pair<double, double> _grid_m() const;
+    // The PNG encoder of add_view_picture; none when encoding fails.
+    std::function<std::optional<QByteArray>(const QImage&)> _sandi_png;
 
 protected:
     bool event(QEvent* ev) override;

@@ -136,11 +136,6 @@ void MainWindow::_tempat_kartu() {
     }
 }
 
-void MainWindow::_atur_grid() {
-    // The grid spacing of the drawing settings arrives with their dialog; until then the
-    // canvas keeps its own grid.
-}
-
 bool MainWindow::eventFilter(QObject* obj, QEvent* ev) {
     if (ev->type() == QEvent::Resize) {
         for (const KotakDimensi& k : _kotak_dimensi) {

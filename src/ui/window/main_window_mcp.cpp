@@ -110,7 +110,8 @@ Dok MainWindow::_mcp_alat(const std::string& tool, const Dok& args, long long) {
                 redo();
             reply = Dok{{"ok", true}, {"text", word == "undo" ? "Undone." : "Redone."}};
         }
-    } else if ((word == "new" || word == "open") && !confirm_unsaved()) {
+    } else if ((word == "new" || word == "open") && modified()) {
+        // A tool never asks in the window: unsaved changes are kept and the call refused.
         reply = gagal("Cancelled in the window (unsaved changes kept).");
     } else if (word == "save") {
         std::string path = arg_teks(args, "path");
@@ -131,9 +132,10 @@ Dok MainWindow::_mcp_alat(const std::string& tool, const Dok& args, long long) {
             } catch (const kavreno::OsError& e) {
                 teks = e.what();
             }
-        } else {
+        } else if (current_file) {
             saved = save_file();
         }
+        // Without a file name the window would have to ask for one; a tool call is refused.
         const std::string file = current_file.value_or("");
         if (saved) teks = "Saved " + file + ".";
         reply = Dok{{"ok", saved}, {"file", file}, {"text", teks}};

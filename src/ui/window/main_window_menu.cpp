@@ -207,15 +207,4 @@ QWidget* MainWindow::_build_sidebar() {
     return panel;
 }
 
-QWidget* MainWindow::_build_stage_strip() {
-    // The construction stages get their tabs here; until then the strip is an empty row.
-    auto* w = new QWidget;
-    w->setObjectName("StageStrip");
-    w->hide();
-    stage_bar = w;
-    return w;
-}
-
-void MainWindow::_isi_strip() {}
-
 }  // namespace kavreno::ui
