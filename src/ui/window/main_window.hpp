@@ -6,6 +6,7 @@
 
 #include "project/json_berkas.hpp"
 #include "ui/window/kartu_fs.hpp"
+#include "ui/gallery/panel_koordinat.hpp"
 #include "ui/window/pengganti.hpp"
 
 #include <QMainWindow>
@@ -41,7 +42,6 @@ class Tampak3D;
 
 using project::Dok;
 using sementara::LiveServer;
-using sementara::PanelKoordinat;
 
 // Every warning box of the window goes through one function, so that tests answer it: the
 // parent, the title and the text (plain text). Empty: a real modal box.

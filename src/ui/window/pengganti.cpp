@@ -19,13 +19,6 @@ namespace kavreno::ui::sementara {
 
 using project::Dok;
 
-PanelKoordinat::PanelKoordinat(QWidget* parent) : QFrame(parent) {
-    setObjectName("PanelKoordinat");
-    hide();
-}
-
-void PanelKoordinat::tutup() { hide(); }
-
 LiveServer::LiveServer(QWidget*, Handler handler) : handler_(std::move(handler)) {}
 
 void LiveServer::close() {}

@@ -40,18 +40,6 @@ inline constexpr std::array<Langkah, 11> STEPS{{
     {"results", "Results", "chart-spline", "#7A5AA8"},
 }};
 
-// The coordinate panel: a frame hidden after construction; the callbacks stand for its
-// signals (typed points, OK/Cancel, selected row, "Properties…").
-class PanelKoordinat : public QFrame {
-public:
-    explicit PanelKoordinat(QWidget* parent = nullptr);
-    std::function<void(const std::vector<std::pair<double, double>>&)> diubah;
-    std::function<void(bool)> selesai;
-    std::function<void(int)> dipilih;
-    std::function<void()> properti;
-    void tutup();
-};
-
 // The window side of the MCP bridge; it never listens in this build.
 class LiveServer {
 public:
