@@ -35,6 +35,10 @@ const QString GAYA_CHIP = QStringLiteral(
     "#SlopeChip{background:#FFFFFF;border:1px solid #C9C9C7;border-radius:11px;padding:3px 10px;min-height:18px}"
     "#SlopeChip:hover{border-color:#1366B0;color:#1366B0}");
 
+// The widest label of the parameter form that still leaves its input beside it in the
+// middle column.
+constexpr int LABEL_MAKS = 150;
+
 QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 bool kosong(const Dok* d) { return d == nullptr || d->is_null() || ((d->is_object() || d->is_array()) && d->empty()); }
@@ -361,6 +365,12 @@ void GaleriTemplate::_bangun_form() {
         fields.push_back(std::move(d));
     }
     form = new BoundForm([this]() -> Dok& { return nilai; }, std::move(fields), "SI", [this] { _perbarui(); });
+    // The middle column has a fixed width: a long label wraps instead of running under
+    // its input.
+    for (auto& [key, label] : form->_labels) {
+        label->setWordWrap(true);
+        label->setMinimumWidth(std::min(label->minimumWidth(), LABEL_MAKS));
+    }
     wadah_form->insertWidget(0, form);
     if (chips != nullptr) chips->setVisible(nilai.contains("n"));
     if (_tanpa_param == nullptr) {
