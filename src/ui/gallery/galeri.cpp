@@ -380,46 +380,54 @@ void GaleriTemplate::_bangun_form() {
     _tanpa_param->setVisible(params.empty());
 }
 
-void GaleriTemplate::_perbarui() {
+Dok _lucuti(const Dok& proyek) {
     Dok p = proyek;
-    if (p.is_object()) {
-        if (Dok* r = project::cari(p, "reinforcement"); r && r->is_object())
-            for (auto& [k, v] : r->items())
-                if (v.is_array()) v = Dok::array();
-        if (Dok* l = project::cari(p, "loads")) kosongkan(*l, "surcharges");
-        for (const char* k : {"rigid_bodies", "annotations", "regions"}) p[k] = Dok::array();
-        Dok& ew = project::setdefault(p, "earthwork", Dok::object());
-        if (ew.is_object()) ew["items"] = Dok::array();
-        if (Dok* a = project::cari(p, "analysis"); a && a->is_object()) {
-            if (Dok* c = project::cari(*a, "circle"); c && c->is_object()) (*c)["R"] = 0.0;
-            (*a)["surface"] = "circular";
-        }
+    if (!p.is_object()) return p;
+    if (Dok* r = project::cari(p, "reinforcement"); r && r->is_object())
+        for (auto& [k, v] : r->items())
+            if (v.is_array()) v = Dok::array();
+    if (Dok* l = project::cari(p, "loads")) kosongkan(*l, "surcharges");
+    for (const char* k : {"rigid_bodies", "annotations", "regions"}) p[k] = Dok::array();
+    Dok& ew = project::setdefault(p, "earthwork", Dok::object());
+    if (ew.is_object()) ew["items"] = Dok::array();
+    if (Dok* a = project::cari(p, "analysis"); a && a->is_object()) {
+        if (Dok* c = project::cari(*a, "circle"); c && c->is_object()) (*c)["R"] = 0.0;
+        (*a)["surface"] = "circular";
     }
+    return p;
+}
+
+void _pasang_hasil(Dok& p, bool geometri, const Dok& hasil, const Dok& geo_aktif) {
+    if (geometri) {
+        p["geometry"] = hasil;
+        Dok mats = Dok::array();
+        if (const Dok* m = project::cari(p, "materials"); m && m->is_array() && !m->empty()) mats = *m;
+        else mats = project::kunci(project::new_project(), "materials");
+        p["materials"] = mats;
+        Dok assign = Dok::array();
+        const std::int64_t n_ifs = project::panjang(project::kunci(hasil, "interfaces"));
+        const std::int64_t n_mat = static_cast<std::int64_t>(mats.size());
+        for (std::int64_t k = 0; k < n_ifs; ++k)
+            assign.push_back(project::kunci(project::item(mats, std::min(k, n_mat - 1)), "id"));
+        p["assign"] = std::move(assign);
+        Dok& w = project::setdefault(p, "water", Dok::object());
+        if (!w.is_object()) w = Dok::object();
+        w["type"] = "none";
+        w["points"] = Dok::array();
+    } else {
+        p["geometry"] = geo_aktif;
+        Dok w = Dok::object();
+        if (const Dok* lama = project::cari(p, "water"); lama && lama->is_object()) w = *lama;
+        for (const auto& [k, v] : hasil.items()) w[k] = v;
+        p["water"] = std::move(w);
+    }
+}
+
+void GaleriTemplate::_perbarui() {
+    Dok p = _lucuti(proyek);
     try {
         hasil = f(nilai, geo_aktif);
-        if (jenis == "geometri") {
-            p["geometry"] = *hasil;
-            Dok mats = Dok::array();
-            if (const Dok* m = project::cari(p, "materials"); m && m->is_array() && !m->empty()) mats = *m;
-            else mats = project::kunci(project::new_project(), "materials");
-            p["materials"] = mats;
-            Dok assign = Dok::array();
-            const std::int64_t n_ifs = project::panjang(project::kunci(*hasil, "interfaces"));
-            const std::int64_t n_mat = static_cast<std::int64_t>(mats.size());
-            for (std::int64_t k = 0; k < n_ifs; ++k)
-                assign.push_back(project::kunci(project::item(mats, std::min(k, n_mat - 1)), "id"));
-            p["assign"] = std::move(assign);
-            Dok& w = project::setdefault(p, "water", Dok::object());
-            if (!w.is_object()) w = Dok::object();
-            w["type"] = "none";
-            w["points"] = Dok::array();
-        } else {
-            p["geometry"] = geo_aktif;
-            Dok w = Dok::object();
-            if (const Dok* lama = project::cari(p, "water"); lama && lama->is_object()) w = *lama;
-            for (const auto& [k, v] : hasil->items()) w[k] = v;
-            p["water"] = std::move(w);
-        }
+        _pasang_hasil(p, jenis == "geometri", *hasil, geo_aktif);
     } catch (...) {
         if (!galat_bangun(std::current_exception())) throw;
         hasil.reset();

@@ -76,6 +76,18 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 };
 
+// ---- the preview project
+
+// A copy of a project without what does not belong to a template's picture: no
+// reinforcement, surcharges, rigid bodies, annotations, soil polygons or earthwork, and no
+// slip circle (radius 0, circular surface).
+Dok _lucuti(const Dok& proyek);
+// Puts a template's result into the preview project p. A section: the geometry, the
+// project's soils (a new project's default soil when it has none) assigned to the
+// interfaces in order with the last repeating, and no water table. A water table: the
+// geometry geo_aktif, and the result's keys laid over the project's water record.
+void _pasang_hasil(Dok& p, bool geometri, const Dok& hasil, const Dok& geo_aktif);
+
 // ---- the dialog
 
 // A template of either kind: its build function takes the values and the geometry on

@@ -274,3 +274,75 @@ TEST(Galeri, CallersProjectStaysUnchanged) {
     }
     EXPECT_EQ(p, salinan);
 }
+
+// ---- the preview project
+
+TEST(ProyekPratinjau, StripsWhatIsNotPartOfTheTemplatePicture) {
+    Dok p = kavreno::project::new_project();
+    p["loads"]["surcharges"].push_back(Dok{{"x1", 1.0}});
+    p["loads"]["kh"] = 0.1;
+    p["reinforcement"]["nails"].push_back(Dok::object());
+    p["rigid_bodies"].push_back(Dok::object());
+    p["annotations"].push_back(Dok::object());
+    p["regions"].push_back(Dok::object());
+    p["earthwork"]["items"].push_back(Dok::object());
+    p["analysis"]["surface"] = "polygonal";
+    p["analysis"]["circle"]["R"] = 15.0;
+    const Dok q = _lucuti(p);
+    EXPECT_TRUE(q["loads"]["surcharges"].empty());
+    EXPECT_EQ(q["loads"]["kh"], 0.1);
+    for (const char* k : {"anchors", "nails", "geotextiles", "piles"}) EXPECT_TRUE(q["reinforcement"][k].empty());
+    for (const char* k : {"rigid_bodies", "annotations", "regions"}) EXPECT_TRUE(q[k].empty());
+    EXPECT_TRUE(q["earthwork"]["items"].empty());
+    EXPECT_EQ(q["analysis"]["surface"], "circular");
+    EXPECT_EQ(q["analysis"]["circle"]["R"].get<double>(), 0.0);
+    EXPECT_EQ(q["analysis"]["circle"]["xc"], p["analysis"]["circle"]["xc"]);
+
+    Dok tanpa = p;
+    tanpa.erase("earthwork");
+    EXPECT_EQ(_lucuti(tanpa)["earthwork"], Dok({{"items", Dok::array()}}));
+}
+
+TEST(ProyekPratinjau, SoilsFollowTheInterfacesInOrderTheLastRepeating) {
+    const auto& berlapis = kavreno::app::GEOMETRI()[4];
+    const Dok geo = berlapis.bangun(kavreno::app::nilai_awal(berlapis.parameter));
+    ASSERT_EQ(geo["interfaces"].size(), 3u);
+    const Dok water{{"type", "gwt"}, {"points", Dok::array({Dok::array({0.0, 1.0})})}, {"ru", 0.2}};
+
+    Dok p = kavreno::project::new_project();
+    p["materials"].push_back(Dok{{"id", "bbbbbbbbbbbb"}, {"name", "Soil 2"}});
+    p["water"] = water;
+    const std::string a = p["materials"][0]["id"];
+    _pasang_hasil(p, true, geo, Dok());
+    EXPECT_EQ(p["geometry"], geo);
+    EXPECT_EQ(p["assign"], Dok::array({a, "bbbbbbbbbbbb", "bbbbbbbbbbbb"}));
+    EXPECT_EQ(p["water"]["type"], "none");
+    EXPECT_TRUE(p["water"]["points"].empty());
+    EXPECT_EQ(p["water"]["ru"], 0.2);
+
+    // Without soils every interface gets the default soil of a new project.
+    Dok kosong = kavreno::project::new_project();
+    kosong["materials"] = Dok::array();
+    _pasang_hasil(kosong, true, geo, Dok());
+    ASSERT_EQ(kosong["materials"].size(), 1u);
+    const Dok id = kosong["materials"][0]["id"];
+    EXPECT_EQ(kosong["assign"], Dok::array({id, id, id}));
+}
+
+TEST(ProyekPratinjau, WaterTableIsLaidOverTheStageWaterRecord) {
+    Dok p = kavreno::project::new_project();
+    p["water"]["ru"] = 0.3;
+    p["water"]["isolines"].push_back(Dok::object());
+    const Dok soils = p["materials"];
+    const Dok assign = p["assign"];
+    const Dok geo = kavreno::app::lereng_tunggal(kavreno::app::nilai_awal(kavreno::app::GEOMETRI()[0].parameter));
+    const Dok hasil{{"type", "gwt"}, {"points", Dok::array({Dok::array({0.0, -1.0}), Dok::array({40.0, -1.0})})}};
+    _pasang_hasil(p, false, hasil, geo);
+    EXPECT_EQ(p["geometry"], geo);
+    EXPECT_EQ(p["water"]["type"], "gwt");
+    EXPECT_EQ(p["water"]["points"], hasil["points"]);
+    EXPECT_EQ(p["water"]["ru"], 0.3);
+    EXPECT_EQ(p["water"]["isolines"].size(), 1u);
+    EXPECT_EQ(p["materials"], soils);
+    EXPECT_EQ(p["assign"], assign);
+}
