@@ -346,3 +346,14 @@ TEST(ProyekPratinjau, WaterTableIsLaidOverTheStageWaterRecord) {
     EXPECT_EQ(p["materials"], soils);
     EXPECT_EQ(p["assign"], assign);
 }
+
+TEST(Galeri, DrawingErrorEmptiesThePreviewAndKeepsTheResult) {
+    Dok p = kavreno::project::new_project();
+    p["drawing"] = 5;  // settings the drawing cannot read
+    GaleriTemplate g(nullptr, "geometri", nullptr, &p);
+    ASSERT_TRUE(g.hasil.has_value());
+    EXPECT_TRUE(g.pratinjau->sc->items().isEmpty());
+    g.show();
+    g.tombol->button(QDialogButtonBox::Ok)->click();
+    EXPECT_EQ(g.result(), QDialog::Accepted);
+}
