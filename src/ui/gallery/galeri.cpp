@@ -44,21 +44,12 @@ QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<
 bool kosong(const Dok* d) { return d == nullptr || d->is_null() || ((d->is_object() || d->is_array()) && d->empty()); }
 
 // A template that cannot be built from its values, or a geometry that cannot carry a
-// water table: the kinds the builders raise on such input.
+// water table: the kinds a damaged document raises in the drawing, and a division by zero.
 bool galat_bangun(const std::exception_ptr& e) {
+    if (galat_gambar(e)) return true;
     try {
         std::rethrow_exception(e);
-    } catch (const UserError&) {
-        return true;
     } catch (const ZeroDivisionError&) {
-        return true;
-    } catch (const KeyError&) {
-        return true;
-    } catch (const IndexError&) {
-        return true;
-    } catch (const TypeError&) {
-        return true;
-    } catch (const ArithmeticError&) {
         return true;
     } catch (...) {
         return false;

@@ -172,6 +172,7 @@ TEST(Galeri, GeometryKindOpensOnTheSingleSlope) {
 TEST(Galeri, QuickSlopesSetNAndTheEmbankmentHasNone) {
     GaleriTemplate g(nullptr, "geometri");
     ASSERT_EQ(g.chips->findChildren<QPushButton*>().size(), 6);
+    EXPECT_EQ(teks_label(g.chips, "Caption"), QStringList{"Quick slope 1V:nH"});
     QPushButton* c30 = chip(g, QString::fromUtf8("30\u00b0"));
     ASSERT_NE(c30, nullptr);
     EXPECT_EQ(c30->toolTip(), QString::fromUtf8("Set the slope to 30\u00b0"));

@@ -1,9 +1,12 @@
 #include "ui/gallery/panel_koordinat.hpp"
 
+#include "ui/canvas/canvas_view.hpp"
+
 #include "ui/look/gaya.hpp"
 #include "ui_core/tampil_angka.hpp"
 
 #include <QApplication>
+#include <QGraphicsScene>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -368,4 +371,24 @@ TEST(PanelKoordinat, UntouchedPointsKeepTheirExactValues) {
     ketik(p, 0, 1, "1680930");
     EXPECT_EQ(s.titik(s.log.size() - 1)[0].first, 1680930 / 3.280839895013123);
     EXPECT_EQ(s.titik(s.log.size() - 1)[0].second, awal[0].second);
+}
+
+// On the canvas view, its parent in the window, Enter finishes the drawing and Esc
+// discards it even when the focus is in the panel's table.
+TEST(PanelKoordinat, KeysFromTheTableFinishOrDiscardTheDrawingOnTheCanvas) {
+    QGraphicsScene scene;
+    CanvasView view(&scene);
+    view.resize(800, 600);
+    PanelKoordinat p(&view);
+    std::vector<bool> akhir;
+    view.pemilih = [](double, double) {};
+    view.selesai_pilih = [&](bool ok) { akhir.push_back(ok); };
+    view.show();
+    p.tampil("Line", {{0, 0}, {10, 0}});
+    p.tabel->setCurrentCell(1, 2);
+    QTest::keyClick(p.tabel, Qt::Key_Return);
+    QTest::keyClick(p.tabel, Qt::Key_Escape);
+    QTest::keyClick(p.b_tambah, Qt::Key_Enter);
+    EXPECT_EQ(akhir, (std::vector<bool>{true, false, true}));
+    EXPECT_EQ(p.tabel->rowCount(), 2);
 }
