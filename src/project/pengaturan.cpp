@@ -78,7 +78,39 @@ void _tulis(const Dok& d) {
     tulis_aman(p, teks_berkas(d));
 }
 
-void simpan(std::string_view nama, const Dok& options) {
+std::string _nama_salinan(const std::string& p) {
+    std::string nama = p + ".unreadable";
+    for (int i = 2; ::access(nama.c_str(), F_OK) == 0; ++i) nama = p + ".unreadable-" + std::to_string(i);
+    return nama;
+}
+
+namespace {
+
+// Keeps the bytes of a settings file that is there but holds no record of sets, so that
+// replacing it loses nothing; answers where they went. Callers hold the lock.
+std::string simpan_yang_rusak(const std::string& p) {
+    std::optional<std::string> isi;
+    try {
+        isi = baca_berkas(p, std::numeric_limits<std::uint64_t>::max());
+    } catch (const OsError& e) {
+        if (e.kind() == OsError::Kind::NotFound) return {};
+        throw;  // a file we cannot read must not be written over
+    }
+    if (!isi) return {};
+    try {
+        OpsiBaca ob;
+        ob.lewati_bom = false;
+        if (baca_json(*isi, ob).is_object()) return {};
+    } catch (const JsonGalat&) {
+    }
+    const std::string salinan = _nama_salinan(p);
+    tulis_aman(salinan, *isi);
+    return salinan;
+}
+
+}  // namespace
+
+std::string simpan(std::string_view nama, const Dok& options) {
     const std::string n(awal_karakter(potong_spasi(nama), MAKS_NAMA));
     if (n.empty()) throw kavreno::UserError("Give the settings a name.");
     if (!options.is_object()) throw kavreno::TypeError("The options are not a record.");
@@ -91,9 +123,11 @@ void simpan(std::string_view nama, const Dok& options) {
     buat_folder(folder_dari(p));
     // Another process saving at the same moment must not make us lose its set.
     KunciBerkas kunci(p);
+    const std::string salinan = simpan_yang_rusak(p);
     Dok d = daftar();
     d[n] = std::move(set);  // an existing name keeps its place
     _tulis(d);
+    return salinan;
 }
 
 Dok terapkan(std::string_view nama, const Dok& project) {

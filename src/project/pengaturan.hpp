@@ -30,8 +30,15 @@ Dok daftar();
 // is replaced whole and keeps its place; a new one goes last. UserError "Give the
 // settings a name." for a name that is empty after trimming, before any file access.
 // The read, change and replace run under the lock shared by every process; write
-// failures reach the caller as OsError and leave the previous file.
-void simpan(std::string_view nama, const Dok& options);
+// failures reach the caller as OsError and leave the previous file. A settings file
+// that exists but is not a JSON record is never simply replaced: its bytes are first
+// kept beside it under a free name, and that name is answered (empty when nothing had to
+// be kept). A file that cannot be read at all stops the save with its OsError.
+std::string simpan(std::string_view nama, const Dok& options);
+
+// The name under which simpan keeps an unreadable settings file p: p + ".unreadable",
+// or with "-2", "-3", ... added, the first that is free.
+std::string _nama_salinan(const std::string& p);
 
 // A deep copy of project whose options carry the values of the set nama, exactly as
 // given (each value replaces the old one whole; members outside KUNCI are ignored).

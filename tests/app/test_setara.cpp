@@ -144,3 +144,87 @@ TEST(Setara, NormalFormComparesSoilsByName) {
     r["pictures"][0]["png"] = "y";
     EXPECT_TRUE(sama_nilai(_normal(q), _normal(r)));
 }
+
+namespace {
+
+// The example grown by commands: three base layers and three regions.
+Dok tiga_lapis() {
+    const Dok p = contoh();
+    Session s(&p);
+    for (const char* l : {"add regions points=12.0,2.0;16.0,2.0;14.0,4.0",
+                          "add regions points=18.0,2.0;22.0,2.0;20.0,4.0",
+                          "layer add", "layer add"}) {
+        const Reply r = s._command(l);
+        EXPECT_TRUE(r.ok) << l << ": " << r.text;
+    }
+    return s.project();
+}
+
+}  // namespace
+
+TEST(Setara, WalkNotesAndRowPoints) {
+    const Dok lama = tiga_lapis();
+    ASSERT_GE(lama["assign"].size(), 3u);
+    ASSERT_EQ(lama["regions"].size(), 3u);  // the example's own and two added
+    Dok b = lama;
+    b["assign"][2] = "nosuchsoil00";
+    EXPECT_EQ(jalan(lama, b), (std::vector<std::string>{"# assign 3 (soil not found)"}));
+    const auto [tak, bisa_tak] = perintah_setara(lama, b);
+    EXPECT_FALSE(bisa_tak);
+
+    b = lama;
+    b["regions"][2]["points"] = Dok::array({Dok::array({18.0, 2.0}), Dok::array({22.5, 2.0}), Dok::array({20.0, 4.0})});
+    const std::vector<std::string> dua{"# edit regions 3 (not expressible)", "set region.3 18.0,2.0;22.5,2.0;20.0,4.0"};
+    EXPECT_EQ(jalan(lama, b), dua);
+    // The note is dropped by the minimising pass; the point line alone proves the edit.
+    const auto [baris, bisa] = perintah_setara(lama, b);
+    EXPECT_TRUE(bisa);
+    EXPECT_EQ(baris, (std::vector<std::string>{dua[1]}));
+}
+
+// For every edited fixture the replay is proved, and running the returned lines on the old
+// project gives the new one in normal form.
+TEST(Setara, ReplayPropertyOverFixtures) {
+    const Dok dasar = tiga_lapis();
+    std::vector<Dok> baru;
+    auto ubah = [&](auto fn) {
+        Dok x = dasar;
+        fn(x);
+        baru.push_back(std::move(x));
+    };
+    ubah([](Dok& x) { x["drawing"] = Dok{{"legend", true}, {"grid", 2.0}}; });
+    ubah([](Dok& x) { x["options"]["units"] = "US"; x["drawing"] = Dok{{"grid_z", 0.5}}; });
+    ubah([](Dok& x) { x["assign"][2] = x["assign"][0]; });
+    ubah([](Dok& x) { x["regions"][2]["points"][1][0] = 22.5; });
+    ubah([](Dok& x) { x["regions"].erase(2); });
+    ubah([](Dok& x) { x["regions"][0]["material"] = x["materials"][1]["id"]; });
+    ubah([](Dok& x) { x["analysis"]["circle"]["xc"] = 11.0; x["analysis"]["circle"]["R"] = 21.5; });
+    for (std::size_t i = 0; i < baru.size(); ++i) {
+        const auto [baris, bisa] = perintah_setara(dasar, baru[i]);
+        EXPECT_TRUE(bisa) << i;
+        Session s(&dasar);
+        for (const std::string& l : baris)
+            if (l.empty() || l[0] != '#') EXPECT_TRUE(s._command(l).ok) << i << ": " << l;
+        EXPECT_TRUE(sama_nilai(_normal(s.project()), _normal(baru[i]))) << i;
+        EXPECT_FALSE(_KONTEKS().lama.has_value());
+    }
+}
+
+TEST(Setara, WalkWordsOfTheIssue) {
+    const Dok lama = contoh();
+    Dok b = lama;
+    b["options"]["units"] = "US";
+    b["drawing"] = Dok{{"grid", 2.0}};
+    const auto [baris, bisa] = perintah_setara(lama, b);
+    EXPECT_TRUE(bisa);
+    EXPECT_EQ(baris, (std::vector<std::string>{"units US", "set drawing.grid 6.561679790026246"}));
+    // The context is empty again also when the walk fails.
+    try {
+        std::vector<std::string> out;
+        PenjagaKonteks jaga(lama, "SI");
+        throw std::runtime_error("walk failed");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_FALSE(_KONTEKS().lama.has_value());
+    EXPECT_FALSE(_KONTEKS().sistem.has_value());
+}

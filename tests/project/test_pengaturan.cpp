@@ -135,13 +135,21 @@ TEST_F(Pengaturan, EmptyNameAndUnknownName) {
 }
 
 TEST_F(Pengaturan, DamagedFileReadsAsNoSetsAndIsReplaced) {
+    int n = 0;
     for (const char* isi : {"not json", "\xEF\xBB\xBF{\"a\": {}}", "[1]", "", "{\"a\": {}} x", "{\"a\": \"\xFF\"}"}) {
         fs::create_directories(data());
         tulis(data("settings.json"), isi);
         EXPECT_TRUE(p::daftar().empty()) << isi;
-        p::simpan("new", Dok::parse(R"({"units": "SI"})"));
+        const std::string salinan = p::simpan("new", Dok::parse(R"({"units": "SI"})"));
         EXPECT_EQ(baca(data("settings.json")), "{\n \"new\": {\n  \"units\": \"SI\"\n }\n}");
+        // The damaged bytes are kept beside it under a free name, never over an older copy.
+        const std::string nama = std::string(data("settings.json")) + ".unreadable" + (n ? "-" + std::to_string(n + 1) : "");
+        EXPECT_EQ(salinan, nama) << isi;
+        EXPECT_EQ(baca(salinan), isi);
+        ++n;
     }
+    // A readable file needs no copy.
+    EXPECT_EQ(p::simpan("newer", Dok::parse(R"({"units": "US"})")), "");
 }
 
 TEST_F(Pengaturan, OnlySetKeysAreAppliedAndBadSetsFailAsTypeErrors) {

@@ -1,6 +1,8 @@
 #include "ui/bound/penanya.hpp"
 
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMenu>
 
 namespace kavreno::ui {
@@ -16,6 +18,13 @@ Penanya penanya_asli() {
     p.tanya = [](QWidget* parent, const QString& title, const QString& text, QMessageBox::StandardButtons buttons,
                  QMessageBox::StandardButton dflt) { return QMessageBox::question(parent, title, text, buttons, dflt); };
     p.menu = [](QMenu* m, const QPoint& global) { return m->exec(global); };
+    p.teks = [](QWidget* parent, const QString& title, const QString& label,
+                const QString& text) -> std::optional<QString> {
+        bool ok = false;
+        const QString t = QInputDialog::getText(parent, title, label, QLineEdit::Normal, text, &ok);
+        if (!ok) return std::nullopt;
+        return t;
+    };
     return p;
 }
 
@@ -30,6 +39,7 @@ GantiPenanya::GantiPenanya(Penanya p) : lama_(penanya()) {
     if (p.peringatan) cur.peringatan = std::move(p.peringatan);
     if (p.tanya) cur.tanya = std::move(p.tanya);
     if (p.menu) cur.menu = std::move(p.menu);
+    if (p.teks) cur.teks = std::move(p.teks);
 }
 
 GantiPenanya::~GantiPenanya() { penanya() = lama_; }

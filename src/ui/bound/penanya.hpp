@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QAction;
 class QMenu;
@@ -27,6 +28,10 @@ struct Penanya {
         tanya;
     // Runs a popup menu at a global point; the chosen action or none.
     std::function<QAction*(QMenu* menu, const QPoint& global)> menu;
+    // A one-line text prompt; the text typed, or none when cancelled.
+    std::function<std::optional<QString>(QWidget* parent, const QString& title, const QString& label,
+                                         const QString& text)>
+        teks;
 };
 
 // The real dialogs.

@@ -256,7 +256,6 @@ void MainWindow::_kursor(QPointF p) {
                                                  " " + project::u(s, "length")));
 }
 
-void MainWindow::toggle_command_line(bool) { belum(QStringLiteral("The Command Line")); }
 void MainWindow::open_batch() { belum(QStringLiteral("The batch run")); }
 void MainWindow::open_report() { belum(QStringLiteral("The report builder")); }
 void MainWindow::show_help() { belum(QStringLiteral("The workflow guide")); }

@@ -4,6 +4,7 @@
 
 #include "project/units.hpp"
 #include "ui/canvas/canvas_view.hpp"
+#include "ui/drawing/hamparan_hasil.hpp"
 #include "ui/drawing/kanvas_lereng.hpp"
 #include "ui/look/gaya.hpp"
 #include "ui/view3d/tampak3d.hpp"
@@ -81,7 +82,7 @@ void MainWindow::draw_project(const Dok& p, bool fit) {
 
 void MainWindow::_lukis_lapis_atas(QPainter& pr, int x, int y, double sk) {
     if (!result || _animasi || _tunda_gambar) return;
-    sementara::lukis_ringkasan(pr, project, *result, x, y, sk);
+    lukis_ringkasan(pr, project, &*result, x, y, sk);
     if (daftar_fs(&*result).empty()) return;
     // The scale shares the top right corner with the floating 2D/3D box: it starts below
     // the box band, so the box never hides its highest value.
@@ -90,7 +91,7 @@ void MainWindow::_lukis_lapis_atas(QPainter& pr, int x, int y, double sk) {
         const QRect kotak = _kotak_dimensi.front().kotak->geometry();
         atas = std::max(y, kotak.y() + kotak.height() + 6 - view->viewport()->y());
     }
-    sementara::lukis_skala_fs(pr, *result, view->viewport()->width() - 14, atas, sk);
+    lukis_skala_fs(pr, &*result, view->viewport()->width() - 14, atas, sk);
 }
 
 void MainWindow::toggle_3d(std::optional<bool> on) {

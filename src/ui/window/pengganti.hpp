@@ -52,10 +52,4 @@ private:
     Handler handler_;
 };
 
-// The result summary box over the canvas: the factor of safety large in its status colour,
-// then the method and the verdict; all sizes times s.
-void lukis_ringkasan(QPainter& painter, const project::Dok& p, const project::Dok& h, int x, int y, double s = 1.0);
-// The colour scale of the rated surfaces of a grid or random search, right edge at kanan.
-void lukis_skala_fs(QPainter& painter, const project::Dok& hasil, int kanan, int y, double s = 1.0);
-
 }  // namespace kavreno::ui::sementara

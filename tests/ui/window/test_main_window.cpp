@@ -320,17 +320,23 @@ TEST(MainWindow, ColourScaleOnlyForRatedSurfaces) {
         w._lukis_lapis_atas(pr, 58, 32, 1.0);
     };
     const int kanan = w.view->viewport()->width() - 14;
+    // Whether anything was painted in a rectangle of the overlay.
+    auto dilukis = [&](int x0, int y0, int x1, int y1) {
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                if (img.pixelColor(x, y) != QColor(Qt::white)) return true;
+        return false;
+    };
     lukis();
-    // Probes on the frames: the summary's left edge, the scale's right edge.
-    EXPECT_EQ(img.pixelColor(58, 45), QColor("#C9C9C7"));
-    EXPECT_EQ(img.pixelColor(kanan, 100), QColor(Qt::white));
+    EXPECT_TRUE(dilukis(58, 32, 120, 60));             // the summary box at the top left
+    EXPECT_FALSE(dilukis(kanan - 30, 90, kanan, 200));  // no scale without rated surfaces
     Dok grid = Dok::array();
     for (double F : {1.2, 1.5, 1.9}) grid.push_back(Dok{{"F", F}});
     w.result->operator[]("grid") = grid;
     lukis();
-    EXPECT_EQ(img.pixelColor(kanan, 100), QColor("#C9C9C7"));
+    EXPECT_TRUE(dilukis(kanan - 30, 90, kanan, 200));
     // Below the 2D/3D box, never behind it.
-    EXPECT_EQ(img.pixelColor(kanan, 40), QColor(Qt::white));
+    EXPECT_FALSE(dilukis(kanan - 30, 32, kanan, 40));
 }
 
 TEST(MainWindow, BadDraftGivesAnEmptyCanvasAndNoMessage) {
