@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -215,7 +216,8 @@ DaftarTitik PanelKoordinat::titik() const {
 }
 
 void PanelKoordinat::_isi(const DaftarTitik& pts) {
-    Diam diam(_diam);
+    // Quiet while the rows are rebuilt, and again on every way out, a failure included.
+    const QScopedValueRollback<bool> diam(_diam, true);
     const std::vector<int> dulu = baris_terpilih();
     const int np = static_cast<int>(pts.size());
     const int n = _n_tetap ? std::max(*_n_tetap, np) : np;
@@ -293,7 +295,7 @@ void PanelKoordinat::_tambah() {
     pts.insert(pts.begin() + (i + 1), baru);
     set_titik(pts);
     {
-        Diam diam(_diam);
+        const QScopedValueRollback<bool> diam(_diam, true);
         _pilih_baris(i + 1);
     }
     if (diubah) diubah(pts);

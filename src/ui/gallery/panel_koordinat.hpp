@@ -96,18 +96,6 @@ public:
     bool _diam = false;
 
 private:
-    // Sets _diam for one refill or selection and clears it on every way out.
-    class Diam {
-    public:
-        explicit Diam(bool& flag) : flag_(flag) { flag_ = true; }
-        ~Diam() { flag_ = false; }
-        Diam(const Diam&) = delete;
-        Diam& operator=(const Diam&) = delete;
-
-    private:
-        bool& flag_;
-    };
-
     std::optional<double> _baca(const QTableWidgetItem* sel) const;
     void _isi(const DaftarTitik& pts);
     void _pilih_baris(int r);
