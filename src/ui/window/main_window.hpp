@@ -9,6 +9,7 @@
 #include "project/hitung_cari.hpp"
 #include "ui/live_server.hpp"
 #include "ui/window/kartu_fs.hpp"
+#include "ui/gallery/panel_koordinat.hpp"
 #include "ui/window/pengganti.hpp"
 
 #include <QMainWindow>
@@ -48,7 +49,6 @@ class CanvasView;
 class Tampak3D;
 
 using project::Dok;
-using sementara::PanelKoordinat;
 
 // Every warning box of the window goes through one function, so that tests answer it: the
 // parent, the title and the text (plain text). Empty: a real modal box.

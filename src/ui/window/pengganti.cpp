@@ -19,12 +19,6 @@ namespace kavreno::ui::sementara {
 
 using project::Dok;
 
-PanelKoordinat::PanelKoordinat(QWidget* parent) : QFrame(parent) {
-    setObjectName("PanelKoordinat");
-    hide();
-}
-
-void PanelKoordinat::tutup() { hide(); }
 
 
 }  // namespace kavreno::ui::sementara

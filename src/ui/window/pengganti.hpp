@@ -22,17 +22,5 @@ namespace kavreno::ui::sementara {
 using kavreno::ui::Langkah;
 using kavreno::ui::STEPS;
 
-// The coordinate panel: a frame hidden after construction; the callbacks stand for its
-// signals (typed points, OK/Cancel, selected row, "Properties…").
-class PanelKoordinat : public QFrame {
-public:
-    explicit PanelKoordinat(QWidget* parent = nullptr);
-    std::function<void(const std::vector<std::pair<double, double>>&)> diubah;
-    std::function<void(bool)> selesai;
-    std::function<void(int)> dipilih;
-    std::function<void()> properti;
-    void tutup();
-};
-
 
 }  // namespace kavreno::ui::sementara
