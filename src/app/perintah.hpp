@@ -46,7 +46,7 @@ void urut_titik(Dok& pts);
 Reply _c_add(Session& s, const Pos& pos, const Dok& kv);
 Reply _c_edit(Session& s, const Pos& pos, const Dok& kv);
 Reply _c_delete(Session& s, const Pos& pos, const Dok& kv);
-// Writes field words into a row by the table's spec; refuses a field the table lacks.
+// Writes field words into a row by the table's field descriptions; refuses a field the table lacks.
 void _isi(const Fields& spec, Dok& row, const Dok& kv, std::string_view table);
 
 Reply _c_stage(Session& s, const Pos& pos, const Dok& kv);

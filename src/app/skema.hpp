@@ -46,7 +46,7 @@ const Fields& XY();
 const std::vector<std::pair<std::string, std::vector<Dok>>>& CHOICES();
 const std::vector<Dok>* cari_choice(std::string_view path);
 
-// A typed value read by the spec: a truth value, the choice as given, a finite number
+// A typed value read by its field description: a truth value, the choice as given, a finite number
 // within the bounds (a decimal comma accepted) or the text. CommandError beginning with
 // `where` otherwise.
 Dok _parse(const Dok& raw, const Spec& spec, std::string_view where);

@@ -1,5 +1,6 @@
 // The window-free ground of graphical editing: drawing targets and their coordinate-panel
-// specs, the editable objects of a project with their points, and the object under the cursor.
+// descriptions, the editable objects of a project with their points, and the object under
+// the cursor.
 #pragma once
 
 #include "engine/model.hpp"
@@ -60,7 +61,7 @@ struct SpekGambar {
     bool kosong() const { return !judul && !n && !label && !petunjuk && !properti; }
 };
 
-// The coordinate-panel spec of a drawing target; draft is the step draft or null. An
+// The coordinate-panel description of a drawing target; draft is the step draft or null. An
 // index part that is no decimal integer raises UserError, a missing one IndexError.
 SpekGambar spek(std::string_view target, const Dok* draft = nullptr);
 

@@ -1,4 +1,4 @@
-// Drawing targets and their coordinate-panel specs, the drawing objects of a project, the
+// Drawing targets and their coordinate-panel descriptions, the drawing objects of a project, the
 // points of reinforcement and of the slip circle, and the hit test under the cursor.
 #include "project/gambar_objek.hpp"
 
