@@ -47,18 +47,6 @@ const Dok* dapat(const Dok& rec, std::string_view k) {
     return v == nullptr || v->is_null() ? nullptr : v;
 }
 
-const Dok& daftar_atau_kosong(const Dok& rec, std::string_view k) {
-    static const Dok kosong = Dok::array();
-    const Dok* v = dapat(rec, k);
-    return v == nullptr ? kosong : daftar(*v);
-}
-
-const Dok& rekam_atau_kosong(const Dok& rec, std::string_view k) {
-    static const Dok kosong = Dok::object();
-    const Dok* v = dapat(rec, k);
-    return v == nullptr ? kosong : *v;
-}
-
 double angka_atau(const Dok& rec, std::string_view k, double bawaan) {
     const Dok* v = dapat(rec, k);
     return v == nullptr ? bawaan : angka(*v);
@@ -260,15 +248,15 @@ void langkah_air(QGraphicsScene& scene, const Dok& p) {
         if (pts.size() >= 2) gambar_air(scene, pts);
     }
     if (sama_teks(&t, "drawdown")) {
-        const auto pts = titik_dok(daftar_atau_kosong(w, "original"));
+        const auto pts = titik_dok(daftar_atau(w, "original"));
         if (pts.size() >= 2) _item(scene, _path(pts), pena(warna(TOKEN("air")), 1.0, Qt::DashLine), std::nullopt, 6);
     }
     if (sama_teks(&t, "suction")) {
-        const auto pts = titik_dok(daftar_atau_kosong(w, "suction"));
+        const auto pts = titik_dok(daftar_atau(w, "suction"));
         if (pts.size() >= 2) _item(scene, _path(pts), pena(warna("#7FB3E0"), 1.0, Qt::DotLine), std::nullopt, 6);
     }
     if (sama_teks(&t, "isolines")) {
-        for (const Dok& iso : daftar_atau_kosong(w, "isolines")) {
+        for (const Dok& iso : daftar_atau(w, "isolines")) {
             const auto pts = titik_dok(kunci(iso, "points"));
             if (pts.size() < 2) continue;
             const double u = angka(kunci(iso, "u"));
@@ -278,9 +266,9 @@ void langkah_air(QGraphicsScene& scene, const Dok& p) {
         }
     }
     std::int64_t i = 0;
-    for (const Dok& ps : daftar_atau_kosong(w, "piezo_surfaces")) {
+    for (const Dok& ps : daftar_atau(w, "piezo_surfaces")) {
         ++i;
-        const auto pts = titik_dok(daftar_atau_kosong(ps, "points"));
+        const auto pts = titik_dok(daftar_atau(ps, "points"));
         if (pts.size() < 2) continue;
         auto* it = _item(scene, _path(urut_pasangan(pts)), pena(warna(TOKEN("air")), 1.2, Qt::DashLine),
                          std::nullopt, 6);
@@ -290,7 +278,7 @@ void langkah_air(QGraphicsScene& scene, const Dok& p) {
         it->setToolTip(QString::fromStdString(tip));
     }
     if (sama_teks(&t, "ru")) {
-        for (const Dok& ri : daftar_atau_kosong(w, "ru_isolines")) {
+        for (const Dok& ri : daftar_atau(w, "ru_isolines")) {
             const auto pts = titik_dok(kunci(ri, "points"));
             if (pts.size() < 2) continue;
             const double ru = angka(kunci(ri, "ru"));
@@ -305,7 +293,7 @@ void langkah_air(QGraphicsScene& scene, const Dok& p) {
 
 void langkah_anotasi(QGraphicsScene& scene, const Dok& p) {
     const QPen pen = pena(warna(TOKEN("label")), 1.0);
-    for (const Dok& a : daftar_atau_kosong(p, "annotations")) {
+    for (const Dok& a : daftar_atau(p, "annotations")) {
         const double x1 = angka_atau(a, "x1", 0.0), y1 = angka_atau(a, "y1", 0.0);
         std::string tx = teks_atau(a, "text", "");
         const Dok* jenis = dapat(a, "type");
@@ -349,7 +337,7 @@ void langkah_bidang(QGraphicsScene& scene, const Dok& p, const Dok* hasil) {
     if (poligonal) {
         const auto pts = titik_dok(kunci(a, "polygon"));
         const QColor g = warna(TOKEN("gelincir"));
-        for (const Dok& n : daftar_atau_kosong(a, "fixed_points")) {
+        for (const Dok& n : daftar_atau(a, "fixed_points")) {
             const std::int64_t i = ke_int(n);
             // Vertex numbers count from 0: a negative one names no vertex.
             if (i < 0 || i >= static_cast<std::int64_t>(pts.size())) continue;
@@ -359,7 +347,7 @@ void langkah_bidang(QGraphicsScene& scene, const Dok& p, const Dok* hasil) {
             _item(scene, path, pena(g, 1.0), QBrush(g), 10);
         }
     }
-    for (const Dok& r : daftar_atau_kosong(a, "restrictions")) {
+    for (const Dok& r : daftar_atau(a, "restrictions")) {
         const double x1 = angka(kunci(r, "x1")), y1 = angka(kunci(r, "y1"));
         const double x2 = angka(kunci(r, "x2")), y2 = angka(kunci(r, "y2"));
         _item(scene, _path({{x1, y1}, {x2, y2}}), pena(warna("#C62828"), 1.6, Qt::DashLine), std::nullopt, 11);
@@ -443,7 +431,7 @@ void gambar_irisan(QGraphicsScene& scene, const Dok& hasil) {
     const QPen pen = pena(warna(TOKEN("irisan")), 0.75);
     // A result may come without boundaries (a search that rated no surface): that is no
     // slices, not a damaged drawing.
-    for (const Dok& b : daftar_atau_kosong(hasil, "boundaries")) {
+    for (const Dok& b : daftar_atau(hasil, "boundaries")) {
         const double x = angka(item(b, 0)), y0 = angka(item(b, 1)), y1 = angka(item(b, 2));
         if (!(y1 > y0)) continue;  // no slice where the ground is not above the slip surface
         _item(scene, _path({{x, y0}, {x, y1}}), pen, std::nullopt, 5);
@@ -471,8 +459,8 @@ void gambar_proyek(QGraphicsScene& scene, const Dok& p, const Dok* hasil) {
     for (const Dok& m : daftar(kunci(p, "materials"))) mats[kunci(m, "id").dump()] = {&m, urut++};
     const Penampang pen = tanpa_galat_geos([&] { return geometri_tahap(p); });
     bool ada_ew = false;
-    for (const Dok& it : daftar_atau_kosong(rekam_atau_kosong(p, "earthwork"), "items"))
-        if (daftar_atau_kosong(it, "points").size() >= 2) ada_ew = true;
+    for (const Dok& it : daftar_atau(rekam_atau(p, "earthwork"), "items"))
+        if (daftar_atau(it, "points").size() >= 2) ada_ew = true;
 
     std::vector<std::pair<std::vector<Titik2D>, Dok>> lap;
     if (ada_ew || ada_region(p)) {
@@ -529,16 +517,16 @@ void gambar_proyek(QGraphicsScene& scene, const Dok& p, const Dok* hasil) {
         }
     }
 
-    for (const Dok& garis : daftar_atau_kosong(p, "guides")) {
+    for (const Dok& garis : daftar_atau(p, "guides")) {
         const auto pts = titik_dok(garis);
         if (pts.size() >= 2) _item(scene, _path(pts), pena(warna("#9AA5AE"), 0.8, Qt::DashLine), std::nullopt, 5);
     }
-    for (const Dok& r : daftar_atau_kosong(p, "regions")) {
-        const auto pts = titik_dok(daftar_atau_kosong(r, "points"));
+    for (const Dok& r : daftar_atau(p, "regions")) {
+        const auto pts = titik_dok(daftar_atau(r, "points"));
         if (pts.size() >= 3) _item(scene, _path(pts, true), pena(warna(TOKEN("interface")), 1.0), std::nullopt, 4);
     }
     std::int64_t k = 0;
-    for (const Dok& rb : daftar_atau_kosong(p, "rigid_bodies")) {
+    for (const Dok& rb : daftar_atau(p, "rigid_bodies")) {
         ++k;
         const auto pts = titik_dok(kunci(rb, "points"));
         if (pts.size() < 3) continue;

@@ -44,22 +44,6 @@ bool sama_teks(const Dok& rec, std::string_view k, std::string_view teks) {
     return v != nullptr && v->is_string() && v->get_ref<const std::string&>() == teks;
 }
 
-// rec.get(k, []) as a list (null counts as missing).
-const Dok& daftar_atau_kosong(const Dok& rec, std::string_view k) {
-    static const Dok kosong = Dok::array();
-    const Dok* v = cari(rec, k);
-    if (v == nullptr || v->is_null()) return kosong;
-    return daftar(*v);
-}
-
-// rec.get(k, {}) as a record (null counts as missing).
-const Dok& rekam_atau_kosong(const Dok& rec, std::string_view k) {
-    static const Dok kosong = Dok::object();
-    const Dok* v = cari(rec, k);
-    if (v == nullptr || v->is_null()) return kosong;
-    return *v;
-}
-
 Titik2 titik2(const Dok& p) { return {angka(item(p, 0)), angka(item(p, 1))}; }
 
 std::vector<Titik2> titik2_semua(const Dok& daftar_titik) {
@@ -100,11 +84,11 @@ const Titik3 CAHAYA = cahaya_awal();
 // ---- width and rows
 
 double lebar_3d(const Dok& project) {
-    const Dok& r = rekam_atau_kosong(project, "reinforcement");
+    const Dok& r = rekam_atau(project, "reinforcement");
     bool ada_jarak = false;
     double terbesar = 0.0;
     for (const char* jenis : {"anchors", "nails", "piles"}) {
-        for (const Dok& row : daftar_atau_kosong(r, jenis)) {
+        for (const Dok& row : daftar_atau(r, jenis)) {
             const double s = angka_atau(row, "spacing", 0.0);
             if (s > 0) {
                 if (!ada_jarak || s > terbesar) terbesar = s;
@@ -215,12 +199,12 @@ void ekstrusi(std::vector<Muka>& muka, double W, const std::vector<Titik2>& pts,
 }
 
 std::vector<Titik2> bidang_masukan(const Dok& project) {
-    const Dok& a = rekam_atau_kosong(project, "analysis");
+    const Dok& a = rekam_atau(project, "analysis");
     if (sama_teks(a, "surface", "polygonal")) {
-        const Dok& poly = daftar_atau_kosong(a, "polygon");
+        const Dok& poly = daftar_atau(a, "polygon");
         if (poly.size() >= 2) return titik2_semua(poly);
     }
-    const Dok& c = rekam_atau_kosong(a, "circle");
+    const Dok& c = rekam_atau(a, "circle");
     if (!(sama_teks(a, "surface", "circular") && angka_atau(c, "R", 0.0) > 0)) return {};
     double xa = 0.0, xb = 0.0;
     try {
@@ -360,8 +344,8 @@ const char* warna_beban(std::string_view kind) {
 
 void beban_3d(const Dok& project, const std::vector<Titik2>& perm, double W, std::vector<Muka>& muka,
               std::vector<Garis>& garis, std::vector<Teks>& teks) {
-    const Dok& loads = rekam_atau_kosong(project, "loads");
-    const Dok& daftar_beban = daftar_atau_kosong(loads, "surcharges");
+    const Dok& loads = rekam_atau(project, "loads");
+    const Dok& daftar_beban = daftar_atau(loads, "surcharges");
     if (daftar_beban.empty() || perm.size() < 2) return;
 
     const double span = std::max(perm.back()[0] - perm.front()[0], 1.0);
@@ -373,7 +357,7 @@ void beban_3d(const Dok& project, const std::vector<Titik2>& perm, double W, std
         const double q2 = angka_atau(s, "q2", q);
         qmaks = std::max(qmaks, std::max(std::fabs(q), std::fabs(q2)));
     }
-    const Dok& opsi = rekam_atau_kosong(project, "options");
+    const Dok& opsi = rekam_atau(project, "options");
     const std::string sy = sama_teks(opsi, "units", "US") ? "US" : "SI";
     auto angka_teks = [&](double v, std::string_view jenis) {
         return teks_g(v * factor(sy, jenis), 4) + " " + u(sy, jenis);
@@ -543,8 +527,8 @@ Adegan bangun(const Dok& project, const Dok* hasil) {
         ekstrusi(muka, W, ring, QColor(QString::fromStdString(isi)), warna_teks("#6B7782"), 120, dalam);
     }
 
-    for (const Dok& rb : daftar_atau_kosong(project, "rigid_bodies")) {
-        const Dok& pts = daftar_atau_kosong(rb, "points");
+    for (const Dok& rb : daftar_atau(project, "rigid_bodies")) {
+        const Dok& pts = daftar_atau(rb, "points");
         if (pts.size() < 3) continue;
         ekstrusi(muka, W, titik2_semua(pts), warna_teks("#C9CED3"), warna_teks("#3B4650"), 230);
     }
@@ -556,9 +540,9 @@ Adegan bangun(const Dok& project, const Dok* hasil) {
     }
     for (const Titik2& p : perm) garis.push_back({{{p[0], 0.0, p[1]}, {p[0], W, p[1]}}, warna_teks("#6B7782"), 0.8});
 
-    const Dok& air = rekam_atau_kosong(project, "water");
+    const Dok& air = rekam_atau(project, "water");
     if (sama_teks(air, "type", "gwt") || sama_teks(air, "type", "drawdown") || sama_teks(air, "type", "suction")) {
-        std::vector<Titik2> pts = titik2_semua(daftar_atau_kosong(air, "points"));
+        std::vector<Titik2> pts = titik2_semua(daftar_atau(air, "points"));
         if (pts.size() >= 2) {
             std::stable_sort(pts.begin(), pts.end(), [](const Titik2& p, const Titik2& q) {
                 engine::KurangNaN k;
@@ -579,10 +563,10 @@ Adegan bangun(const Dok& project, const Dok* hasil) {
 
     const QColor BAJA = warna_teks("#9AA6AE"), BETON = warna_teks("#C3C8C6"), GEOTEX = warna_teks("#6F7A80"),
                  TIANG = warna_teks("#8E979B"), PLAT = warna_teks("#56626C");
-    const Dok& r = rekam_atau_kosong(project, "reinforcement");
+    const Dok& r = rekam_atau(project, "reinforcement");
     for (const char* jenis : {"anchors", "nails"}) {
         const bool angkur = std::string_view(jenis) == "anchors";
-        for (const Dok& row : daftar_atau_kosong(r, jenis)) {
+        for (const Dok& row : daftar_atau(r, jenis)) {
             double L = angka_atau(row, "length", 0.0);
             if (angkur) L = L + angka_atau(row, "root", 0.0);
             if (L <= 0) continue;
@@ -610,7 +594,7 @@ Adegan bangun(const Dok& project, const Dok* hasil) {
         }
     }
 
-    for (const Dok& g : daftar_atau_kosong(r, "geotextiles")) {
+    for (const Dok& g : daftar_atau(r, "geotextiles")) {
         const double x1 = angka(kunci(g, "x1")), y1 = angka(kunci(g, "y1"));
         const double x2 = angka(kunci(g, "x2")), y2 = angka(kunci(g, "y2"));
         QColor isi = GEOTEX;
@@ -618,7 +602,7 @@ Adegan bangun(const Dok& project, const Dok* hasil) {
         muka.push_back({{{x1, 0.0, y1}, {x2, 0.0, y2}, {x2, W, y2}, {x1, W, y1}}, isi, GEOTEX, 0.8, false});
     }
 
-    for (const Dok& row : daftar_atau_kosong(r, "piles")) {
+    for (const Dok& row : daftar_atau(r, "piles")) {
         const double yk = kepala_tiang(project, row);
         for (double Y : baris(angka_atau(row, "spacing", 1.0), W)) {
             const double x = angka(kunci(row, "x"));
