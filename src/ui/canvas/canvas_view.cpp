@@ -1,5 +1,7 @@
 #include "ui/canvas/canvas_view.hpp"
 
+#include "ui/look/tema.hpp"
+
 #include <QFont>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -17,15 +19,6 @@ namespace kavreno::ui {
 
 namespace {
 
-// The ruler font is named as on Windows; elsewhere the same metrics come from DejaVu Sans.
-void daftarkan_pengganti_font() {
-    static const bool sekali = [] {
-        QFont::insertSubstitution(QStringLiteral("Segoe UI"), QStringLiteral("DejaVu Sans"));
-        return true;
-    }();
-    (void)sekali;
-}
-
 QFont font_sumbu(bool tebal) {
     QFont f(QStringLiteral("Segoe UI"));
     f.setPointSize(FS_AXIS);
@@ -38,7 +31,8 @@ QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cas
 }  // namespace
 
 CanvasView::CanvasView(QGraphicsScene* scene, QWidget* parent) : QGraphicsView(scene, parent) {
-    daftarkan_pengganti_font();
+    // The ruler font is named as on Windows; elsewhere the substitute gives the same metrics.
+    pasang_pengganti_font();
     setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
     setDragMode(QGraphicsView::NoDrag);
     setInteractive(true);

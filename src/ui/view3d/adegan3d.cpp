@@ -52,11 +52,7 @@ std::vector<Titik2> titik2_semua(const Dok& daftar_titik) {
     return out;
 }
 
-double jumlah(std::initializer_list<double> v) {
-    JumlahNeumaier s;
-    for (double x : v) s.tambah(x);
-    return s.hasil();
-}
+double jumlah(std::initializer_list<double> v) { return engine::jumlah_kompensasi(v.begin(), v.size()); }
 
 double panjang3(const Titik3& v) { return std::sqrt(jumlah({v[0] * v[0], v[1] * v[1], v[2] * v[2]})); }
 

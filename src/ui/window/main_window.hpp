@@ -10,7 +10,7 @@
 #include "ui/live_server.hpp"
 #include "ui/window/kartu_fs.hpp"
 #include "ui/gallery/panel_koordinat.hpp"
-#include "ui/window/pengganti.hpp"
+#include "ui/steps/langkah.hpp"
 
 #include <QMainWindow>
 #include <QPointF>

@@ -76,8 +76,8 @@ void MainWindow::_build_menu() {
     act_redo = _action(m, QStringLiteral("Redo"), QStringLiteral("redo-2"), [this] { redo(); }, QStringLiteral("Ctrl+Y"));
 
     m = mb->addMenu(QStringLiteral("&Data"));
-    for (std::size_t i = 0; i + 2 < sementara::STEPS.size(); ++i) {
-        const auto& st = sementara::STEPS[i];
+    for (std::size_t i = 0; i + 2 < STEPS.size(); ++i) {
+        const auto& st = STEPS[i];
         const std::string key(st.key);
         _action(m, QString::fromStdString(display_text(st.title)), q(st.icon), [this, key] { open_step(key); });
     }
@@ -188,7 +188,7 @@ QWidget* MainWindow::_build_sidebar() {
     dl->setContentsMargins(0, 0, 0, 0);
     dl->setSpacing(0);
     nav.clear();
-    for (const auto& st : sementara::STEPS) {
+    for (const auto& st : STEPS) {
         const std::string key(st.key);
         auto* b = new QPushButton(QStringLiteral("  ") + QString::fromStdString(display_text(st.title)));
         b->setObjectName("StepNavButton");
