@@ -1,0 +1,77 @@
+// The read-only summary table of one reinforcement or surcharge kind on a step page, with
+// Add…, Edit… and Delete working in place on the draft's own list, and the info box.
+#pragma once
+
+#include "project/json_berkas.hpp"
+#include "ui/kit/tablekit.hpp"
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QTableWidget;
+
+namespace kavreno::ui {
+
+class WorkflowDialog;
+
+// An information label for values the program computes from the current input.
+QLabel* kotak_info();
+
+// A summary column: its title and the cell text of one element record.
+using KolomRingkas = std::pair<QString, std::function<QString(const Dok&)>>;
+// The summary columns of a kind ("anchors", "nails", "geotextiles", "piles", "surcharges")
+// in a unit system.
+std::vector<KolomRingkas> kolom(const std::string& kind, const std::string& system);
+// The display name of a kind in the singular ("anchor", "nail", …).
+QString nama_jenis(const std::string& kind);
+
+// The element editor: modal; the finished record on OK, none on Cancel. nomor is the
+// row's 1-based number when an existing row is edited.
+using EditorElemen = std::function<std::optional<Dok>(WorkflowDialog& panel, const std::string& kind, Dok rec,
+                                                       bool baru, std::optional<int> nomor)>;
+std::optional<Dok> editor(WorkflowDialog& panel, const std::string& kind, Dok rec, bool baru,
+                          std::optional<int> nomor = std::nullopt);
+// The modal element editor dialog itself.
+std::optional<Dok> buka_editor_elemen(WorkflowDialog& panel, const std::string& kind, Dok rec, bool baru,
+                                      std::optional<int> nomor);
+// Replaces the editor (tests answer it without a modal dialog); an empty function restores it.
+void atur_editor_elemen(EditorElemen f);
+
+class DaftarElemen : public QWidget {
+public:
+    DaftarElemen(WorkflowDialog& panel, std::string kind, PegangBaris rows, std::function<Dok()> baru,
+                 QWidget* parent = nullptr);
+
+    void tombol();
+    void refresh(std::optional<int> pilih = std::nullopt);
+    void add();
+    void edit(std::optional<int> r = std::nullopt);
+    void hapus();  // "Delete"
+    void _aksi();
+    // The draft's list itself, found anew at every use.
+    Dok& rows() const { return _rows(); }
+
+    WorkflowDialog& panel;
+    std::string kind;
+    PegangBaris _rows;
+    std::function<Dok()> baru;
+    QHBoxLayout* bar = nullptr;
+    std::vector<KolomRingkas> kol;
+    QTableWidget* t = nullptr;
+    QPushButton* b_add = nullptr;
+    QPushButton* b_edit = nullptr;
+    QPushButton* b_del = nullptr;
+
+private:
+    int jumlah() const;
+};
+
+}  // namespace kavreno::ui

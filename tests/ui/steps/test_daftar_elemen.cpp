@@ -1,0 +1,121 @@
+// The element summary list: add, edit and delete in place on the draft's own list, the
+// selection after each, and the buttons' enabled state.
+#include "tuan_uji.hpp"
+
+#include "ui/perkuatan_ui/daftar_elemen.hpp"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include <gtest/gtest.h>
+
+using namespace kavreno::ui;
+using kavreno::project::Dok;
+
+namespace {
+
+struct EditorUji {
+    std::vector<std::pair<Dok, std::optional<int>>> dipanggil;
+    std::optional<Dok> jawab;
+    EditorUji() {
+        atur_editor_elemen([this](WorkflowDialog&, const std::string&, Dok rec, bool, std::optional<int> nomor) {
+            dipanggil.emplace_back(rec, nomor);
+            return jawab;
+        });
+    }
+    ~EditorUji() { atur_editor_elemen({}); }
+};
+
+Dok baris(int n) {
+    Dok a = Dok::array();
+    for (int i = 0; i < n; ++i) a.push_back(Dok{{"x", i}});
+    return a;
+}
+
+struct Daftar {
+    TuanUji h;
+    std::unique_ptr<WorkflowDialog> d = h.buka("project");
+    Dok rows;
+    int berubah = 0;
+    std::unique_ptr<DaftarElemen> w;
+    explicit Daftar(int n) : rows(baris(n)) {
+        w = std::make_unique<DaftarElemen>(*d, "nails", [this]() -> Dok& { return rows; },
+                                           [] { return Dok{{"x", 99}}; });
+    }
+};
+
+}  // namespace
+
+TEST(DaftarElemen, EmptyListDisablesEditAndDeleteButKeepsHeight) {
+    Daftar f(0);
+    EXPECT_EQ(f.w->t->rowCount(), 0);
+    EXPECT_FALSE(f.w->b_edit->isEnabled());
+    EXPECT_FALSE(f.w->b_del->isEnabled());
+    EXPECT_TRUE(f.w->b_add->isEnabled());
+    EXPECT_EQ(f.w->t->minimumHeight(), 60 + 5 * 28 + 2 * f.w->t->frameWidth() + 2);
+    EXPECT_EQ(f.w->b_add->toolTip().toStdString(), "Add a nail by entering its values.");
+    EXPECT_EQ(f.w->t->objectName().toStdString(), "SummaryTable");
+}
+
+TEST(DaftarElemen, FirstRowSelectedAndNumbered) {
+    Daftar f(3);
+    EXPECT_EQ(f.w->t->currentRow(), 0);
+    EXPECT_EQ(f.w->t->item(2, 0)->text().toStdString(), "3");
+    f.w->refresh(9);
+    EXPECT_EQ(f.w->t->currentRow(), 2);
+}
+
+TEST(DaftarElemen, AddAppendsOnOkOnlyAndSelectsTheNewRow) {
+    EditorUji e;
+    Daftar f(2);
+    const Dok* sebelum = &f.rows;
+    f.w->add();  // cancelled
+    EXPECT_EQ(f.rows.size(), 2u);
+    e.jawab = Dok{{"x", 7}};
+    f.w->add();
+    ASSERT_EQ(f.rows.size(), 3u);
+    EXPECT_EQ(&f.rows, sebelum);
+    EXPECT_EQ(f.rows[2]["x"], 7);
+    EXPECT_EQ(f.w->t->currentRow(), 2);
+    EXPECT_EQ(e.dipanggil[0].first["x"], 99);
+    EXPECT_FALSE(e.dipanggil[0].second.has_value());
+}
+
+TEST(DaftarElemen, EditHandsACopyNumberedFromOneAndKeepsTheRow) {
+    EditorUji e;
+    Daftar f(3);
+    f.w->edit(2);  // cancelled: unchanged
+    EXPECT_EQ(f.rows[2]["x"], 2);
+    ASSERT_EQ(e.dipanggil.size(), 1u);
+    EXPECT_EQ(e.dipanggil[0].second, 3);
+    e.jawab = Dok{{"x", 42}};
+    f.w->edit(2);
+    EXPECT_EQ(f.rows[2]["x"], 42);
+    EXPECT_EQ(f.w->t->currentRow(), 2);
+    f.w->edit(5);  // outside: nothing
+    EXPECT_EQ(e.dipanggil.size(), 2u);
+}
+
+TEST(DaftarElemen, DeleteSelectsTheRowThatMovedUp) {
+    Daftar f(4);
+    f.w->t->selectRow(1);
+    f.w->hapus();
+    ASSERT_EQ(f.rows.size(), 3u);
+    EXPECT_EQ(f.rows[1]["x"], 2);
+    EXPECT_EQ(f.w->t->currentRow(), 1);
+    f.w->t->selectRow(2);
+    f.w->hapus();
+    EXPECT_EQ(f.w->t->currentRow(), 1);
+    Daftar g(1);
+    g.w->hapus();
+    EXPECT_TRUE(g.rows.empty());
+    EXPECT_FALSE(g.w->b_del->isEnabled());
+}
+
+TEST(KotakInfo, IsAWrappedRichTextInfoBox) {
+    std::unique_ptr<QLabel> l(kotak_info());
+    EXPECT_EQ(l->objectName().toStdString(), "InfoBox");
+    EXPECT_TRUE(l->wordWrap());
+    EXPECT_EQ(l->textFormat(), Qt::RichText);
+}
