@@ -3,6 +3,7 @@
 #pragma once
 
 #include "project/json_berkas.hpp"
+#include "project/integrasi.hpp"
 #include "ui/kit/tablekit.hpp"
 
 #include <QWidget>
@@ -44,6 +45,10 @@ std::optional<Dok> buka_editor_elemen(WorkflowDialog& panel, const std::string& 
                                       std::optional<int> nomor);
 // Replaces the editor (tests answer it without a modal dialog); an empty function restores it.
 void atur_editor_elemen(EditorElemen f);
+
+// The sibling pile program's shear-demand table, from the clipboard when it holds one,
+// else from a file the user picks; none when cancelled or unreadable (after a warning).
+std::optional<project::TabelGeser> ambil_tabel_pondrix(QWidget* parent);
 
 class DaftarElemen : public QWidget {
 public:

@@ -19,4 +19,6 @@ std::optional<Dok> buka_editor_elemen(WorkflowDialog&, const std::string&, Dok, 
     return std::nullopt;
 }
 
+std::optional<project::TabelGeser> ambil_tabel_pondrix(QWidget*) { return std::nullopt; }
+
 }  // namespace kavreno::ui
