@@ -39,9 +39,13 @@ public:
     // The pending-input records of the window.
     virtual std::optional<TundaGambar>& _tunda_gambar() = 0;
     virtual std::optional<TabKembali>& _tab_kembali() = 0;
+    // The pending editor request: list key and row index, consumed by the page of that list.
     virtual std::optional<std::pair<std::string, int>>& _edit_tunda() = 0;
-    // The last analysis result of the project as last applied, or none.
-    virtual const std::optional<Dok>& result() const = 0;
+    // The last analysis result of the host's project, or none.
+    virtual const std::optional<Dok>& result() const {
+        static const std::optional<Dok> tidak;
+        return tidak;
+    }
 };
 
 // The main window as a host.

@@ -192,7 +192,6 @@ public:
     std::optional<Dok> _sorot_target;
     std::optional<std::vector<Dok>> _objek_kanvas;
     std::optional<TundaGambar> _tunda_gambar;
-    // The element editor a step page opens once shown: (list key, row index), or none.
     std::optional<std::pair<std::string, int>> _edit_tunda;
     // The tabs the next step dialog of that step returns to (step key, tab indices).
     std::optional<std::pair<std::string, std::vector<int>>> _tab_kembali;
