@@ -2,6 +2,7 @@
 // each dialog's size and place written beside it: the screen is taken as it is (run it
 // under a virtual display of 1280 x 680 without a window manager to see the size rules).
 #include "project/proyek.hpp"
+#include "ui/steps/halaman_perkuatan.hpp"
 #include "ui/steps/workflow_dialog.hpp"
 #include "ui/window/aplikasi.hpp"
 #include "ui/window/main_window.hpp"
@@ -88,6 +89,12 @@ int main(int argc, char** argv) {
                 const QString path = QDir(out).filePath(QStringLiteral("step_reinforcement_tab%1.png").arg(i + 1));
                 if (!d.grab().save(path)) std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
             }
+            Dok kopi{{"n", 3.0}, {"dx", 0.0}, {"dy", -1.5}, {"terrain", false}};
+            QDialog* k = dialog_salinan(d, kopi);
+            k->show();
+            tunggu(4);
+            k->grab().save(QDir(out).filePath(QStringLiteral("step_reinforcement_copies.png")));
+            delete k;
             d.reject();
             tunggu(2);
         }
