@@ -254,7 +254,10 @@ void DialogElemen::kunci_ukuran() {
     setAttribute(Qt::WA_DontShowOnScreen, true);
     adjustSize();
     show();
-    QApplication::processEvents();
+    // Only the dialog's own pending events (layout, polish): work queued elsewhere in the
+    // application must not run inside the editor's construction.
+    QCoreApplication::sendPostedEvents(this);
+    for (QObject* o : findChildren<QObject*>()) QCoreApplication::sendPostedEvents(o);
     terbesar = _tinggi_perlu();
     for (BoundForm* fm : forms)
         for (auto& [key, ed] : fm->editors) {
