@@ -205,6 +205,10 @@ DialogElemen::DialogElemen(WorkflowDialog& panel_, std::string kind_, Dok data_,
     for (BoundForm* fm : forms) fm->changed = [this] { segarkan(); };
     segarkan();
 
+    // One-line labels: the form layout's height-for-width pass of wrapped labels keeps a row
+    // that was hidden and is shown again at no height.
+    for (BoundForm* fm : forms)
+        for (auto& [key, l] : fm->_labels) l->setWordWrap(false);
     int lebar = 0;
     for (BoundForm* fm : forms)
         for (auto& [key, l] : fm->_labels) lebar = std::max(lebar, l->sizeHint().width());
@@ -212,6 +216,13 @@ DialogElemen::DialogElemen(WorkflowDialog& panel_, std::string kind_, Dok data_,
         for (auto& [key, l] : fm->_labels) l->setMinimumWidth(lebar);
 
     kunci_ukuran();
+}
+
+DialogElemen::~DialogElemen() {
+    for (BoundForm* fm : forms) {
+        fm->changed = [] {};
+        for (auto& [key, ed] : fm->editors) ed->disconnect(fm);
+    }
 }
 
 Dok DialogElemen::kanon_panel() { return panel.kanon(); }
@@ -233,9 +244,10 @@ void DialogElemen::segarkan() {
     if (kosong)
         kosong->setVisible(std::all_of(info.begin(), info.end(), [](QLabel* l) { return l->isHidden(); }));
     const Dok vis = tampak(kind, data);
-    for (BoundForm* fm : forms)
+    for (BoundForm* fm : forms) {
         for (auto& [key, ed] : fm->editors)
             if (vis.contains(key)) fm->set_row_visible(key, vis.at(key).get<bool>());
+    }
 }
 
 int DialogElemen::_tinggi_perlu() {

@@ -31,6 +31,9 @@ public:
     // Builds the dialog on a record (display units), refreshed and with its size locked;
     // it is not yet shown. nomor is the 1-based row number of an edited element.
     DialogElemen(WorkflowDialog& panel, std::string kind, Dok data, bool baru, std::optional<int> nomor = std::nullopt);
+    // Detaches the forms from the record before it goes: closing moves the focus away
+    // from an entry, which would otherwise store into a record no longer there.
+    ~DialogElemen() override;
 
     // The refresh after every stored edit: illustration, computed values, the empty note
     // and the rows the current choices use.

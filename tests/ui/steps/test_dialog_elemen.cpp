@@ -10,10 +10,12 @@
 #include "ui/perkuatan_ui/dialog_elemen.hpp"
 #include "ui_core/elemen.hpp"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -352,5 +354,33 @@ TEST(DialogElemen, EveryIllustrationLoads) {
     for (const std::string& n : SEMUA_ILUSTRASI()) {
         SCOPED_TRACE(n);
         EXPECT_NO_THROW(VectorArt(QString::fromStdString(n)));
+    }
+}
+
+TEST(DialogElemen, ShownRowsKeepTheirHeightAndClosingStoresNothingStale) {
+    for (const auto& [kind, g] : GRUP()) {
+        SCOPED_TRACE(kind);
+        Editor e(kind, baru(kind));
+        e.d->show();
+        // The layouts, without running work other tests left queued.
+        e.d->layout()->activate();
+        auto tinggi = [&] {
+            for (BoundForm* f : e.d->forms)
+                for (auto& [key, c] : f->_conts)
+                    if (!c->isHidden()) EXPECT_GT(c->height(), 0) << key;
+        };
+        tinggi();
+        for (BoundForm* f : e.d->forms)
+            for (auto& [key, ed] : f->editors)
+                if (auto* cb = qobject_cast<QComboBox*>(ed)) {
+                    cb->setCurrentIndex(cb->count() - 1);
+                    e.d->layout()->activate();
+                    tinggi();
+                }
+        // Closing with the focus in an entry: the focus leaves after the record is gone.
+        e.d->findChild<QLineEdit*>()->setFocus();
+        e.d->reject();
+        EXPECT_FALSE(e.d->selesai());
+        e.d.reset();
     }
 }
