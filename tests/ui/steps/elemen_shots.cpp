@@ -44,9 +44,6 @@ int main(int argc, char** argv) {
         const QString path = QDir(out).filePath(QStringLiteral("editor_%1.png").arg(QString::fromUtf8(kind)));
         if (!d.grab().save(path)) std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
         std::printf("%-12s %d x %d\n", kind, d.width(), d.height());
-        for (BoundForm* f : d.forms)
-            for (auto& [k, c] : f->_conts)
-                std::printf("  %s cont hidden %d visible %d h %d\n", k.c_str(), c->isHidden(), c->isVisible(), c->height());
         d.reject();
     }
     // Every illustration on one sheet, three across.
