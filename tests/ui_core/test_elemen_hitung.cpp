@@ -204,7 +204,15 @@ TEST(ElemenHitung, ShearDemandSummary) {
     const std::string dengan = teks(tabel_info(pile, "SI", 1.0, proyek()));
     EXPECT_EQ(dengan.substr(0, satu.size()), satu);
     EXPECT_NE(dengan.find("<br>At the current slip surface (depth "), std::string::npos);
-    EXPECT_NE(dengan.find("): T = <b>"), std::string::npos);
+    // The line is the table's shear at the depth where the stage's slip surface crosses this pile.
+    Dok p = new_project();
+    Dok canon = kavreno::project::ROW_EXTRA["piles"];
+    for (const char* k : {"x", "y", "length", "spacing"}) canon[k] = pile[k];
+    canon["shear"] = 0.0;
+    p["reinforcement"]["piles"] = Dok::array({canon});
+    const Dok dalam = kavreno::project::kedalaman_gelincir(p)[0]["depth"];
+    ASSERT_TRUE(dalam.is_number());
+    EXPECT_EQ(dengan, satu + teks_geser_di(pile["demand"], 1.0, dalam.get<double>(), "SI"));
     // Outside the slip surface, a factor that is no number, a zero spacing.
     Dok aus = pile;
     aus["x"] = 39.5;

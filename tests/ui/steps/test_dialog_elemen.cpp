@@ -384,3 +384,45 @@ TEST(DialogElemen, ShownRowsKeepTheirHeightAndClosingStoresNothingStale) {
         e.d.reset();
     }
 }
+
+TEST(DialogElemen, SummaryListWithTheRealEditor) {
+    // The editor as the list opens it, answered without its modal loop: a value typed, then OK or Cancel.
+    bool setuju = true;
+    std::vector<std::string> judul;
+    atur_editor_elemen([&](WorkflowDialog& p, const std::string& kind, Dok rec, bool is_new, std::optional<int> nomor) {
+        DialogElemen d(p, kind, std::move(rec), is_new, nomor);
+        judul.push_back(d.windowTitle().toStdString());
+        d.findChild<QLineEdit*>(QStringLiteral("input_length"))->setText("7");
+        if (setuju) d.ok();
+        else d.reject();
+        return d.selesai();
+    });
+    TuanUji h(proyek());
+    auto panel = h.buka("reinforcement");
+    int berubah = 0;
+    panel->_sync.push_back([&berubah] { ++berubah; });
+    Dok rows = Dok::array({baru("nails"), baru("nails")});
+    DaftarElemen w(*panel, "nails", [&rows]() -> Dok& { return rows; }, [] { return baru("nails"); });
+    w.add();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[2]["length"], 7.0);
+    EXPECT_EQ(w.t->currentRow(), 2);
+    EXPECT_EQ(berubah, 1);
+    EXPECT_EQ(w.t->item(2, 3)->text().toStdString(), "7");
+    setuju = false;
+    w.edit(0);
+    EXPECT_EQ(rows[0]["length"], 0);
+    EXPECT_EQ(berubah, 1);
+    setuju = true;
+    w.edit(0);
+    EXPECT_EQ(rows[0]["length"], 7.0);
+    EXPECT_EQ(w.t->currentRow(), 0);
+    EXPECT_EQ(berubah, 2);
+    EXPECT_EQ(judul, (std::vector<std::string>{"New nail", "Edit nail 1", "Edit nail 1"}));
+    w.t->selectRow(1);
+    w.hapus();
+    EXPECT_EQ(rows.size(), 2u);
+    EXPECT_EQ(w.t->currentRow(), 1);
+    EXPECT_EQ(berubah, 3);
+    atur_editor_elemen({});
+}
