@@ -1,6 +1,5 @@
-// What the element editor computes from the record under edit: the bar strength and the
-// pull-out of a nail, a geotextile's capacity and length, its extension to the ground, the
-// pile head on the terrain and the shear-demand table summary, as box texts.
+// What the element editor computes from the record under edit, as box texts: capacities,
+// geotextile length and extension, the pile head on the terrain, the shear-demand summary.
 #pragma once
 
 #include "project/integrasi.hpp"
