@@ -1,6 +1,8 @@
 // The element tables of the editors: field descriptions and groups, the fields each choice
 // shows, illustration names, choice labels and the summary cell texts.
 #include "ui_core/elemen.hpp"
+#include "ui_core/elemen_hitung.hpp"
+#include "ui_core/tampil_angka.hpp"
 
 #include "project/kosakata.hpp"
 
@@ -240,4 +242,15 @@ TEST(ElemenKolom, CellTexts) {
         {"anchors", "F [kN]", "{}", "\u2014"},
     };
     for (const auto& k : kasus) EXPECT_EQ(sel(k.kind, k.kolom, k.rec, k.sy), k.teks) << k.kind << " " << k.rec;
+}
+
+// Run once more under a decimal-comma locale (see CMakeLists): cells follow the locale,
+// computed box texts keep the point.
+TEST(ElemenLokal, CellsFollowTheLocaleBoxesKeepThePoint) {
+    if (kavreno::ui::fmt_num(0.5) != "0,5") GTEST_SKIP() << "not a decimal-comma locale";
+    EXPECT_EQ(sel("piles", "Section", R"({"d":0.6})"), "\u00d8 0,6");
+    EXPECT_EQ(sel("surcharges", "x [m]", R"({"type":"strip","x1":1.5,"x2":4.5})"), "1,5 \u2013 4,5");
+    EXPECT_EQ(teks_panjang(Dok{{"x1", 0}, {"y1", 0}, {"x2", 1.5}, {"y2", 0}}, "SI"), "Length L = 1,5 m");
+    const IsiKotak k = rt_hitung(Dok{{"strength_mode", "bar"}, {"bar_diameter", 0.032}, {"fy", 500000.0}}, "SI");
+    EXPECT_NE(k.teks.value_or("").find("402.12 kN"), std::string::npos);
 }

@@ -153,6 +153,7 @@ TEST(DialogElemen, ChoicesSwitchRowsIllustrationAndRecord) {
         const auto rec = e.d->selesai();
         ASSERT_TRUE(rec);
         EXPECT_EQ((*rec)[k.key], k.nilai);
+        EXPECT_EQ((*rec)[k.key].type(), k.nilai.type());
     }
 }
 
