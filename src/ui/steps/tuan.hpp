@@ -40,6 +40,18 @@ public:
     virtual std::optional<TundaGambar>& _tunda_gambar() = 0;
     virtual std::optional<TabKembali>& _tab_kembali() = 0;
     virtual std::function<void()>& _edit_tunda() = 0;
+    // ---- analysis and results pages
+    // The last analysis result of the host's project, or none.
+    virtual const std::optional<Dok>& result() const {
+        static const std::optional<Dok> tidak;
+        return tidak;
+    }
+    // Queues a structural command for the next applied change's history entry.
+    virtual void jurnal(const std::string&) {}
+    // Runs the analysis of the host's project.
+    virtual void run_analysis() {}
+    // The main window, for the panels that act on it; none for other hosts.
+    virtual MainWindow* jendela() { return nullptr; }
 };
 
 // The main window as a host.
@@ -55,6 +67,10 @@ public:
     std::optional<TundaGambar>& _tunda_gambar() override { return w_._tunda_gambar; }
     std::optional<TabKembali>& _tab_kembali() override { return w_._tab_kembali; }
     std::function<void()>& _edit_tunda() override { return w_._edit_tunda; }
+    const std::optional<Dok>& result() const override { return w_.result; }
+    void jurnal(const std::string& cmd) override { w_.jurnal(cmd); }
+    void run_analysis() override { w_.run_analysis(); }
+    MainWindow* jendela() override { return &w_; }
 
 private:
     MainWindow& w_;
