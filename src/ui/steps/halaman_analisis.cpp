@@ -449,6 +449,10 @@ void WorkflowDialog::build_analysis() {
 
     _guna = [this] { _guna_analisis(); };
     _guna_analisis();
+    // Before the dialog is first shown, hiding rows and groups leaves the size hints of
+    // the layouts above them as they were; the first size must already see the page as shown.
+    for (QWidget* w : h.tabs->findChildren<QWidget*>()) w->updateGeometry();
+    for (QLayout* l : findChildren<QLayout*>()) l->invalidate();
     QObject::connect(h.run, &QPushButton::clicked, this, [this](bool) { _start(); });
 }
 
@@ -461,6 +465,8 @@ void WorkflowDialog::_guna_analisis() {
     set_used(h.f2->widget("surplus_criterion"), qs(k.surplus_criterion), label_dari(h.f2, "surplus_criterion"));
     h.f_ujung->set_row_visible("fix_left", k.fix_ujung);
     h.f_ujung->set_row_visible("fix_right", k.fix_ujung);
+    // A form whose rows are all hidden would still keep its margins and spacing.
+    h.f_ujung->setVisible(k.fix_ujung);
     h.f1->set_row_visible("lrfd_situation", k.lrfd);
     h.f1->set_row_visible("situation", !k.lrfd);
     h.box->setVisible(k.lingkaran);
