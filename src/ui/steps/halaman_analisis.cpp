@@ -256,6 +256,7 @@ void WorkflowDialog::build_analysis() {
         h.seg->setObjectName("seg");
         h.seg->setRange(1, 100);
         h.seg->setValue(10);
+        h.seg->setMaximumWidth(70);
         h.seg->setToolTip(QStringLiteral("Number of segments of the polygonal slip surface."));
         baris_k->addWidget(h.seg);
         baris_k->addStretch(1);
