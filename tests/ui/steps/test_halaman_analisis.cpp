@@ -52,6 +52,10 @@ void proses() {
     for (int i = 0; i < 3; ++i) QApplication::processEvents();
 }
 
+// Drops the reopening calls that earlier tests queued on the application and never ran:
+// their hosts are gone. Called first by every test that runs the event loop.
+void tanpa_sisa() { QCoreApplication::removePostedEvents(qApp, QEvent::MetaCall); }
+
 Dok tiga_analisis(int aktif) {
     Dok p = kavreno::project::new_project();
     Dok a = p["analysis"];
@@ -104,6 +108,7 @@ TEST(AnalysisSelector, ListOfANewProjectAndDeleteDisabled) {
 }
 
 TEST(AnalysisSelector, EachOperationIsOneAppliedStepAndReopens) {
+    tanpa_sisa();
     struct Kasus {
         const char* nama;
         Dok awal;
@@ -145,6 +150,7 @@ TEST(AnalysisSelector, EachOperationIsOneAppliedStepAndReopens) {
 }
 
 TEST(AnalysisSelector, DraftEditsGoWithTheSwitch) {
+    tanpa_sisa();
     TuanAnalisis h(tiga_analisis(0));
     auto d = h.buka("analysis");
     d->analisis->f2->load(Dok{{"method", "spencer"}});
@@ -159,6 +165,7 @@ TEST(AnalysisSelector, DraftEditsGoWithTheSwitch) {
 }
 
 TEST(SlipSurfaceConversion, ButtonsApplyJournalAndReopenOrWarn) {
+    tanpa_sisa();
     Peringatan w;
     {
         TuanAnalisis h;
@@ -414,6 +421,7 @@ TEST(AnalysisPage, FindingsLineAndRunState) {
 }
 
 TEST(AnalysisPage, RunAcceptsThenQueuesTheRunOnlyWhenTheDialogClosed) {
+    tanpa_sisa();
     {
         TuanAnalisis h;
         auto d = h.buka("analysis");
