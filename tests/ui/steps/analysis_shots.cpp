@@ -34,12 +34,12 @@ int main(int argc, char** argv) {
     QApplication* app = create_app(argc, argv);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     {
-        struct Bild {
+        struct Adegan {
             const char* nama;
             std::function<void(Dok&)> ubah;
             // The tab shown: 0 Slip surface, 1 Grid search, 2 Random search, 3 Restrictions.
             int tab = -1;
-        } bilder[] = {
+        } adegan[] = {
             {"standard", [](Dok&) {}},
             {"optimization",
              [](Dok& p) {
@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
                  a["fixed_points"] = Dok::array({0});
              }},
         };
-        for (const Bild& b : bilder) {
+        for (const Adegan& b : adegan) {
             Dok p = kavreno::project::example_project("slope");
             b.ubah(p);
             MainWindow w(&p);

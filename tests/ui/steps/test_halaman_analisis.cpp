@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace kavreno::ui;
 using kavreno::project::Dok;
 
@@ -197,6 +199,21 @@ TEST(SlipSurfaceConversion, ButtonsApplyJournalAndReopenOrWarn) {
     }
     EXPECT_TRUE(w.kotak.empty());
     {
+        // In US units the conversion works in metres and the reopened page shows feet.
+        Dok p = kavreno::project::new_project();
+        p["options"]["units"] = "US";
+        TuanAnalisis h(p);
+        auto d = h.buka("analysis");
+        d->analisis->b_kp->click();
+        ASSERT_EQ(h.diterapkan.size(), 1u);
+        const Dok& poli = h.diterapkan[0]["analysis"]["polygon"];
+        EXPECT_NEAR(poli[0][0].get<double>(), 20.0 - std::sqrt(44.0), 1e-6);
+        proses();
+        auto lagi = h.buka("analysis");
+        EXPECT_NEAR(lagi->analisis->t_p->_rows()[0]["x"].get<double>(),
+                    poli[0][0].get<double>() * kavreno::project::factor("US", "length"), 1e-9);
+    }
+    {
         // A failure: a warning, nothing applied or journalled, the dialog open with its draft.
         TuanAnalisis h;
         auto d = h.buka("analysis");
@@ -222,12 +239,12 @@ TEST(AnalysisPage, CompletesAnOlderRecordAndKeepsPresentValues) {
     TuanAnalisis h(p);
     auto d = h.buka("analysis");
     const Dok& a = d->draft["analysis"];
-    const Dok neu = kavreno::project::new_project()["analysis"];
+    const Dok bawaan = kavreno::project::new_project()["analysis"];
     EXPECT_EQ(a["crack_depth"], 0.0);
     EXPECT_EQ(a["crack_water"], true);
     EXPECT_EQ(a["situation"], "permanent");
-    EXPECT_EQ(a["grid"], neu["grid"]);
-    EXPECT_EQ(a["random"], neu["random"]);
+    EXPECT_EQ(a["grid"], bawaan["grid"]);
+    EXPECT_EQ(a["random"], bawaan["random"]);
     EXPECT_EQ(a["fix_left"], false);
     EXPECT_EQ(a["all_methods"], false);
 }
@@ -364,9 +381,9 @@ TEST(AnalysisPage, AutomaticRangesFollowTheSectionAndNestEndsInOneState) {
         EXPECT_FALSE(a.f_arah->widget("y_min")->isEnabled());
         EXPECT_EQ(a.f_arah->widget("y_min")->toolTip(),
                   "Check Limit the depth to keep trial surfaces above this elevation.");
-        const int vor = a.guna_selesai;
+        const int sebelum = a.guna_selesai;
         a.f_rent->load(Dok{{"auto_ranges", true}});
-        EXPECT_GT(a.guna_selesai - vor, 1) << "the ranges were loaded inside guna";
+        EXPECT_GT(a.guna_selesai - sebelum, 1) << "the ranges were loaded inside guna";
         const double f = kavreno::project::factor(sistem, "length");
         const Dok& r = d->draft["analysis"]["random"];
         EXPECT_EQ(r["xi1"], -7.0 * f);
@@ -378,11 +395,11 @@ TEST(AnalysisPage, AutomaticRangesFollowTheSectionAndNestEndsInOneState) {
                   "Automatic ranges: the toe and crest sides of the ground surface are used. Uncheck Automatic to "
                   "enter them.");
         // The state equals that of a single run on the final draft.
-        auto einmal = h.buka("analysis", &d->draft, &d->_initial);
+        auto sekali = h.buka("analysis", &d->draft, &d->_initial);
         for (const char* k : {"xi1", "xi2", "xt1", "xt2"})
-            EXPECT_EQ(teks(a.f_rent->widget(k)), teks(einmal->analisis->f_rent->widget(k))) << k;
-        EXPECT_EQ(a.isu->text(), einmal->analisis->isu->text());
-        EXPECT_EQ(a.run->isEnabled(), einmal->analisis->run->isEnabled());
+            EXPECT_EQ(teks(a.f_rent->widget(k)), teks(sekali->analisis->f_rent->widget(k))) << k;
+        EXPECT_EQ(a.isu->text(), sekali->analisis->isu->text());
+        EXPECT_EQ(a.run->isEnabled(), sekali->analisis->run->isEnabled());
         a.f_arah->load(Dok{{"limit_depth", true}});
         EXPECT_TRUE(a.f_arah->widget("y_min")->isEnabled());
     }
