@@ -30,13 +30,11 @@ using kavreno::project::Dok;
 
 namespace {
 
-// The host with the window's journal, run and last result.
+// The host with the window's journal and run.
 struct TuanAnalisis : TuanUji {
     using TuanUji::TuanUji;
-    std::optional<Dok> hasil;
     std::vector<std::string> jurnal_;
     int jalan = 0;
-    const std::optional<Dok>& result() const override { return hasil; }
     void jurnal(const std::string& c) override { jurnal_.push_back(c); }
     void run_analysis() override { ++jalan; }
 };
