@@ -30,3 +30,7 @@ HOME=$home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config QT_QPA_PLATFORM
 ninja -C "$build" elemen_shots
 HOME=$home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config QT_QPA_PLATFORM=xcb \
   xvfb-run -a -s "-screen 0 1600x1000x24" "$build/tests/ui/steps/elemen_shots" "$out"
+# The Analysis step by analysis type (and sliding blocks) and the Results step with a result.
+ninja -C "$build" analysis_shots
+HOME=$home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config QT_QPA_PLATFORM=xcb \
+  xvfb-run -a -s "-screen 0 1600x1000x24" "$build/tests/ui/steps/analysis_shots" "$out"

@@ -5,6 +5,7 @@
 #include "angka_kata.hpp"
 #include "engine/cari.hpp"
 #include "project/angka.hpp"
+#include "project/bidang_input.hpp"
 #include "project/dokumen.hpp"
 #include "project/gempa_beban.hpp"
 #include "project/konversi.hpp"
@@ -112,40 +113,20 @@ Reply _c_analysis(Session& s, const Pos& pos, const Dok&) {
 
 Reply _c_convert(Session& s, const Pos& pos, const Dok&) {
     _need(pos, 1, "convert polygon [segments] | convert circle");
-    Dok p = s.project();
-    Dok& a = kunci(p, "analysis");
+    std::int64_t n = 10;
     if (pos[0] == "polygon") {
-        const std::int64_t n = pos.size() > 1 ? kata_int(pos[1]) : 10;
+        n = pos.size() > 1 ? kata_int(pos[1]) : 10;
         if (n < 1 || n > 100) throw CommandError("The number of segments is 1 to 100.");
-        Dok q = p;
-        kunci(q, "analysis")["surface"] = "circular";
-        const auto [model, bidang] = to_engine(q);
-        const auto* L = std::get_if<engine::Lingkaran>(&bidang);
-        if (!L) throw CommandError("The circle does not cut the ground surface.");
-        Dok poli = Dok::array();
-        for (const engine::Titik& t : engine::lingkaran_ke_poligon(model, *L, static_cast<double>(n)))
-            poli.push_back(Dok::array({t.x, t.y}));
-        a["polygon"] = std::move(poli);
-        a["fixed_points"] = Dok::array();
-        a["x_only_points"] = Dok::array();
-        a["y_only_points"] = Dok::array();
-        a["surface"] = "polygonal";
-    } else if (pos[0] == "circle") {
-        std::vector<engine::Titik> titik;
-        if (const Dok* poli = cari(a, "polygon"); poli && poli->is_array())
-            for (const Dok& t : *poli) titik.push_back({angka(item(t, 0)), angka(item(t, 1))});
-        const auto L = engine::poligon_ke_lingkaran(titik);
-        if (!L) throw CommandError("A polygonal slip surface needs at least 3 points that are not on one line.");
-        Dok c = Dok::object();
-        c["xc"] = L->xc;
-        c["yc"] = L->yc;
-        c["R"] = L->R;
-        a["circle"] = std::move(c);
-        a["surface"] = "circular";
-    } else {
+    } else if (pos[0] != "circle") {
         throw CommandError("convert polygon [segments] | convert circle");
     }
-    const std::string bentuk = a["surface"].get<std::string>();
+    Dok p;
+    try {
+        p = konversi_bidang(s.project(), pos[0], n);
+    } catch (const kavreno::UserError& e) {
+        throw CommandError(e.what());
+    }
+    const std::string bentuk = kunci(p, "analysis")["surface"].get<std::string>();
     s.pasang(std::move(p));
     return {"Slip surface converted to " + bentuk + "."};
 }

@@ -24,7 +24,5 @@ void WorkflowDialog::build_materials() { kosong(body); }
 void WorkflowDialog::build_assign() { kosong(body); }
 void WorkflowDialog::build_loads() { kosong(body); }
 void WorkflowDialog::build_water() { kosong(body); }
-void WorkflowDialog::build_analysis() { kosong(body); }
-void WorkflowDialog::build_results() { kosong(body); }
 
 }  // namespace kavreno::ui

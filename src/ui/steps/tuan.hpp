@@ -46,6 +46,13 @@ public:
         static const std::optional<Dok> tidak;
         return tidak;
     }
+    // ---- analysis and results pages
+    // Queues a structural command for the next applied change's history entry.
+    virtual void jurnal(const std::string&) {}
+    // Runs the analysis of the host's project.
+    virtual void run_analysis() {}
+    // The main window, for the panels that act on it; none for other hosts.
+    virtual MainWindow* jendela() { return nullptr; }
 };
 
 // The main window as a host.
@@ -62,6 +69,9 @@ public:
     std::optional<TabKembali>& _tab_kembali() override { return w_._tab_kembali; }
     std::optional<std::pair<std::string, int>>& _edit_tunda() override { return w_._edit_tunda; }
     const std::optional<Dok>& result() const override { return w_.result; }
+    void jurnal(const std::string& cmd) override { w_.jurnal(cmd); }
+    void run_analysis() override { w_.run_analysis(); }
+    MainWindow* jendela() override { return &w_; }
 
 private:
     MainWindow& w_;

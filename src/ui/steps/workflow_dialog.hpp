@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -64,6 +65,9 @@ void atur_pembuka_opsi(PembukaOpsi f);
 using GaleriTemplate =
     std::function<std::optional<Dok>(QWidget* parent, const std::string& jenis, const Dok& geometry, const Dok& p)>;
 void atur_galeri_template(GaleriTemplate f);
+
+// The widgets of the Analysis page (halaman_analisis.hpp).
+struct HalamanAnalisis;
 
 class WorkflowDialog : public QDialog {
 public:
@@ -140,6 +144,21 @@ public:
     // Reinforcement page: the rows-of-copies button and the Pondrix exchange buttons of an element list.
     void _tombol_baris(QHBoxLayout* bar, DaftarElemen* t);
     void _tombol_pondrix(QHBoxLayout* bar, DaftarElemen* t);
+
+    // ---- Analysis and Results pages
+    void _baris_analisis();
+    void _ganti_analisis(const std::string& op, std::int64_t k = 0);
+    void _konversi_bidang(const std::string& ke, std::int64_t n = 10);
+    // Applies p (canonical) as one undo step, closes without OK's checks and reopens the step.
+    void _terapkan_buka(const Dok& p);
+    // OK as the button runs it; whether the dialog closed.
+    bool _terima();
+    void _guna_analisis();
+    void _rentang_otomatis();
+    void _start();
+    std::shared_ptr<HalamanAnalisis> analisis;
+    // The result and project the results panel shows, as they were at opening.
+    std::optional<std::pair<Dok, Dok>> _hasil_tampil;
 
 private:
     // Construction has finished: from now on a change counts as the user's edit.

@@ -1,0 +1,61 @@
+// The widgets of the Analysis page that its live functions and the tests reach: forms,
+// groups, tables, the tab widget with the indices of its tabs, the findings line and Run.
+#pragma once
+
+#include "project/json_berkas.hpp"
+
+class QGroupBox;
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QSpinBox;
+class QTabWidget;
+
+namespace kavreno::ui {
+
+class BoundForm;
+class InputTable;
+
+struct HalamanAnalisis {
+    // General settings and the Slip surface tab.
+    BoundForm* f1 = nullptr;
+    BoundForm* f2 = nullptr;
+    BoundForm* f_lingkaran = nullptr;
+    BoundForm* f_ujung = nullptr;
+    QGroupBox* box = nullptr;
+    QGroupBox* box2 = nullptr;
+    QLabel* ket_sudut = nullptr;
+    QPushButton* b_kp = nullptr;
+    QSpinBox* seg = nullptr;
+    InputTable* t_p = nullptr;
+    QPushButton* b_kl = nullptr;
+    // The polygon table's rows; the polygon keys of the draft are derived from them.
+    project::Dok baris_poli = project::Dok::array();
+    QTabWidget* tabs = nullptr;
+    int i_bid = -1, i_grid = -1, i_acak = -1, i_lar = -1;
+    // Grid search.
+    BoundForm* f_grid = nullptr;
+    BoundForm* f_grid_r = nullptr;
+    QPushButton* b_hal = nullptr;
+    // Random search.
+    BoundForm* f_acak = nullptr;
+    BoundForm* f_arah = nullptr;
+    BoundForm* f_rent = nullptr;
+    QGroupBox* g_arah = nullptr;
+    QGroupBox* g_rent = nullptr;
+    QGroupBox* g_kotak = nullptr;
+    QHBoxLayout* dua_a = nullptr;
+    QLabel* cap_acak = nullptr;
+    InputTable* t_kotak = nullptr;
+    // Restrictions (their rows reach the record at the first sync) and the tensile crack.
+    InputTable* t_r = nullptr;
+    project::Dok baris_larangan = project::Dok::array();
+    BoundForm* f_retak = nullptr;
+    // The footer.
+    QLabel* isu = nullptr;
+    QPushButton* run = nullptr;
+    // How many times guna ran to its end (nested runs included).
+    int guna_selesai = 0;
+};
+
+}  // namespace kavreno::ui

@@ -1,0 +1,117 @@
+// Renders the Analysis step for each analysis type and for sliding blocks, and the
+// Results step with a result, to PNG files for review by eye.
+#include "project/hitung.hpp"
+#include "project/proyek.hpp"
+#include "ui/steps/halaman_analisis.hpp"
+#include "ui/steps/workflow_dialog.hpp"
+#include "ui/window/aplikasi.hpp"
+#include "ui/window/main_window.hpp"
+
+#include <QApplication>
+#include <QDir>
+#include <QScreen>
+#include <QTabWidget>
+#include <QThread>
+
+#include <cstdio>
+#include <functional>
+
+using namespace kavreno::ui;
+using kavreno::project::Dok;
+
+namespace {
+
+void tunggu(int n = 12) {
+    for (int i = 0; i < n; ++i) {
+        QApplication::processEvents();
+        QThread::msleep(20);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication* app = create_app(argc, argv);
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
+    {
+        struct Adegan {
+            const char* nama;
+            std::function<void(Dok&)> ubah;
+            // The tab shown: 0 Slip surface, 1 Grid search, 2 Random search, 3 Restrictions.
+            int tab = -1;
+        } adegan[] = {
+            {"standard", [](Dok&) {}},
+            {"optimization",
+             [](Dok& p) {
+                 p["analysis"]["mode"] = "optimization";
+                 p["analysis"]["method"] = "itfm_explicit";
+                 p["analysis"]["restrictions"] =
+                     Dok::array({Dok{{"x1", 5.0}, {"y1", -2.0}, {"x2", 15.0}, {"y2", -2.0}, {"deflect", "up"}}});
+             },
+             3},
+            {"grid", [](Dok& p) { p["analysis"]["mode"] = "grid"; }, 1},
+            {"findings",
+             [](Dok& p) {
+                 p["analysis"]["mode"] = "grid";
+                 p["analysis"]["surface"] = "polygonal";
+                 p["materials"] = Dok::array();
+                 p["water"]["type"] = "gwt";
+             }},
+            {"random", [](Dok& p) { p["analysis"]["mode"] = "random"; }},
+            {"blocks",
+             [](Dok& p) {
+                 Dok& a = p["analysis"];
+                 a["mode"] = "random";
+                 a["surface"] = "polygonal";
+                 a["method"] = "spencer";
+                 a["polygon"] = Dok::parse("[[0.0, 0.0], [10.0, -3.0], [30.0, -3.0], [40.0, 8.0]]");
+                 a["random"]["shape"] = "block";
+                 a["random"]["boxes"] =
+                     Dok::array({Dok{{"x1", 8.0}, {"y1", -3.0}, {"x2", 30.0}, {"y2", -3.0}, {"h", 1.5}}});
+             }},
+            {"polygon",
+             [](Dok& p) {
+                 Dok& a = p["analysis"];
+                 a["surface"] = "polygonal";
+                 a["method"] = "spencer";
+                 a["polygon"] = Dok::parse("[[0.0, 0.0], [10.0, -3.0], [30.0, -3.0], [40.0, 8.0]]");
+                 a["fixed_points"] = Dok::array({0});
+             }},
+        };
+        for (const Adegan& b : adegan) {
+            Dok p = kavreno::project::example_project("slope");
+            b.ubah(p);
+            MainWindow w(&p);
+            w.setGeometry(w.screen()->availableGeometry());
+            w.show();
+            tunggu();
+            TuanJendela host(w);
+            WorkflowDialog d(host, "analysis");
+            if (b.tab >= 0) {
+                QTabWidget* t = d.findChild<QTabWidget*>();
+                const int i[] = {d.analisis->i_bid, d.analisis->i_grid, d.analisis->i_acak, d.analisis->i_lar};
+                t->setCurrentIndex(i[b.tab]);
+            }
+            d.show();
+            tunggu(15);
+            const QString path = QDir(out).filePath(QStringLiteral("analysis_%1.png").arg(QString::fromUtf8(b.nama)));
+            if (!d.grab().save(path)) std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+            d.reject();
+            tunggu(2);
+        }
+        Dok p = kavreno::project::example_project("slope");
+        MainWindow w(&p);
+        w.result = kavreno::project::run(p);
+        w.setGeometry(w.screen()->availableGeometry());
+        w.show();
+        tunggu();
+        TuanJendela host(w);
+        WorkflowDialog d(host, "results");
+        d.show();
+        tunggu(15);
+        d.grab().save(QDir(out).filePath(QStringLiteral("results_with_result.png")));
+        d.reject();
+    }
+    delete app;
+    return 0;
+}

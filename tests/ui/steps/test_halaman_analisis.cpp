@@ -1,0 +1,488 @@
+// The Analysis and Results pages over the stand-in host: the analysis selector, the
+// slip-surface conversion, the tabs and rows by analysis type, Refine grid, the polygon
+// table, the automatic ranges, the findings line, Run Analysis and the results panel.
+#include "tuan_uji.hpp"
+
+#include "project/hitung.hpp"
+#include "project/proyek.hpp"
+#include "project/units.hpp"
+#include "ui/results/hasil_panel.hpp"
+#include "ui/steps/halaman_analisis.hpp"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace kavreno::ui;
+using kavreno::project::Dok;
+
+namespace {
+
+// The host with the window's journal and run.
+struct TuanAnalisis : TuanUji {
+    using TuanUji::TuanUji;
+    std::vector<std::string> jurnal_;
+    int jalan = 0;
+    void jurnal(const std::string& c) override { jurnal_.push_back(c); }
+    void run_analysis() override { ++jalan; }
+};
+
+// Collects the warning boxes of the window while it lives.
+struct Peringatan {
+    std::vector<std::pair<QString, QString>> kotak;
+    Peringatan() {
+        atur_kotak_peringatan([this](QWidget*, const QString& j, const QString& t) { kotak.emplace_back(j, t); });
+    }
+    ~Peringatan() { atur_kotak_peringatan({}); }
+};
+
+void proses() {
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+}
+
+// Drops the reopening calls that earlier tests queued on the application and never ran:
+// their hosts are gone. Called first by every test that runs the event loop.
+void tanpa_sisa() { QCoreApplication::removePostedEvents(qApp, QEvent::MetaCall); }
+
+Dok tiga_analisis(int aktif) {
+    Dok p = kavreno::project::new_project();
+    Dok a = p["analysis"];
+    Dok b = a, c = a;
+    b["method"] = "spencer";
+    b["surface"] = "polygonal";
+    c["method"] = "janbu";
+    p["analyses"] = Dok::array({a, b, c});
+    p["analysis_no"] = aktif;
+    p["analysis"] = p["analyses"][static_cast<std::size_t>(aktif)];
+    return p;
+}
+
+QStringList item(QComboBox* cb) {
+    QStringList out;
+    for (int i = 0; i < cb->count(); ++i) out << cb->itemText(i);
+    return out;
+}
+
+QString teks(QWidget* w) { return qobject_cast<QLineEdit*>(w)->text(); }
+
+// The results panel inside a dialog (it has no meta-object of its own to search by).
+HasilPanel* panel_hasil(QWidget* d) {
+    for (QWidget* w : d->findChildren<QWidget*>())
+        if (auto* p = dynamic_cast<HasilPanel*>(w)) return p;
+    return nullptr;
+}
+
+// Whether a form row or a group is shown: not hidden itself (a tab page that is not
+// current hides its children without hiding them itself).
+bool tampil_baris(FieldForm* f, const std::string& key) {
+    QWidget* w = f->widget(key);
+    return !w->isHidden() && !w->parentWidget()->isHidden();
+}
+
+}  // namespace
+
+TEST(AnalysisSelector, ListOfANewProjectAndDeleteDisabled) {
+    TuanAnalisis h;
+    auto d = h.buka("analysis");
+    auto* cb = d->findChild<QComboBox*>("analysis_list");
+    ASSERT_TRUE(cb);
+    EXPECT_EQ(item(cb), QStringList{QStringLiteral("Analysis 1 \u2014 Bishop, circular")});
+    EXPECT_FALSE(d->findChild<QPushButton*>("analysis_delete")->isEnabled());
+    EXPECT_EQ(cb->toolTip(), "Several analyses (slip surface, method, type) can be kept in one stage.");
+    // Choosing the active analysis again applies nothing and leaves the dialog open.
+    d->_ganti_analisis("pindah", 0);
+    EXPECT_TRUE(h.diterapkan.empty());
+    EXPECT_FALSE(d->_done);
+}
+
+TEST(AnalysisSelector, EachOperationIsOneAppliedStepAndReopens) {
+    tanpa_sisa();
+    struct Kasus {
+        const char* nama;
+        Dok awal;
+        const char* op;
+        int k;
+        std::size_t jumlah;
+        int aktif;
+        const char* metode_aktif;
+    } kasus[] = {
+        {"add after the second of three", tiga_analisis(1), "tambah", 0, 4, 2, "spencer"},
+        {"delete the first of two", [] {
+             Dok p = tiga_analisis(0);
+             p["analyses"].erase(2);
+             return p;
+         }(), "hapus", 0, 1, 0, "spencer"},
+        {"delete the third of three", tiga_analisis(2), "hapus", 2, 2, 1, "spencer"},
+        {"switch to the third", tiga_analisis(0), "pindah", 2, 3, 2, "janbu"},
+    };
+    for (const Kasus& k : kasus) {
+        TuanAnalisis h(k.awal);
+        auto d = h.buka("analysis");
+        d->_ganti_analisis(k.op, k.k);
+        ASSERT_EQ(h.diterapkan.size(), 1u) << k.nama;
+        const Dok& p = h.diterapkan[0];
+        EXPECT_EQ(p["analyses"].size(), k.jumlah) << k.nama;
+        EXPECT_EQ(p["analysis_no"], k.aktif) << k.nama;
+        EXPECT_EQ(p["analysis"]["method"], k.metode_aktif) << k.nama;
+        EXPECT_TRUE(d->_done) << k.nama;
+        EXPECT_EQ(d->result(), QDialog::Accepted) << k.nama;
+        EXPECT_TRUE(h.dibuka.empty()) << k.nama << ": reopened only from the event loop";
+        proses();
+        EXPECT_EQ(h.dibuka, std::vector<std::string>{"analysis"}) << k.nama;
+        auto lagi = h.buka("analysis");
+        auto* cb = lagi->findChild<QComboBox*>("analysis_list");
+        EXPECT_EQ(cb->count(), static_cast<int>(k.jumlah)) << k.nama;
+        EXPECT_EQ(cb->currentIndex(), k.aktif) << k.nama;
+        EXPECT_EQ(lagi->findChild<QPushButton*>("analysis_delete")->isEnabled(), k.jumlah > 1) << k.nama;
+    }
+}
+
+TEST(AnalysisSelector, DraftEditsGoWithTheSwitch) {
+    tanpa_sisa();
+    TuanAnalisis h(tiga_analisis(0));
+    auto d = h.buka("analysis");
+    d->analisis->f2->load(Dok{{"method", "spencer"}});
+    // The list shows the applied project until the draft is applied.
+    EXPECT_EQ(d->findChild<QComboBox*>("analysis_list")->itemText(0), "Analysis 1 \u2014 Bishop, circular");
+    d->findChild<QComboBox*>("analysis_list")->setCurrentIndex(1);
+    ASSERT_EQ(h.diterapkan.size(), 1u);
+    EXPECT_EQ(h.diterapkan[0]["analyses"][0]["method"], "spencer");
+    EXPECT_EQ(h.diterapkan[0]["analysis"]["method"], "spencer");
+    EXPECT_EQ(h.diterapkan[0]["analysis"]["surface"], "polygonal");
+    proses();
+}
+
+TEST(SlipSurfaceConversion, ButtonsApplyJournalAndReopenOrWarn) {
+    tanpa_sisa();
+    Peringatan w;
+    {
+        TuanAnalisis h;
+        h.proyek["analysis"]["fixed_points"] = Dok::array({0});
+        auto d = h.buka("analysis");
+        EXPECT_EQ(d->analisis->seg->value(), 10);
+        EXPECT_EQ(d->analisis->seg->minimum(), 1);
+        EXPECT_EQ(d->analisis->seg->maximum(), 100);
+        d->analisis->seg->setValue(4);
+        d->analisis->b_kp->click();
+        ASSERT_EQ(h.diterapkan.size(), 1u);
+        const Dok& a = h.diterapkan[0]["analysis"];
+        EXPECT_EQ(a["surface"], "polygonal");
+        EXPECT_EQ(a["polygon"].size(), 5u);
+        EXPECT_EQ(a["fixed_points"], Dok::array());
+        EXPECT_EQ(h.jurnal_, std::vector<std::string>{"convert polygon 4"});
+        proses();
+        EXPECT_EQ(h.dibuka, std::vector<std::string>{"analysis"});
+        // Reopened: the table shows the points, all free; and back to the circle.
+        auto lagi = h.buka("analysis");
+        const Dok rows = lagi->analisis->t_p->_rows();
+        ASSERT_EQ(rows.size(), 5u);
+        for (const Dok& r : rows) EXPECT_EQ(r["fix"], 0);
+        lagi->analisis->b_kl->click();
+        ASSERT_EQ(h.diterapkan.size(), 2u);
+        EXPECT_EQ(h.diterapkan[1]["analysis"]["surface"], "circular");
+        EXPECT_NEAR(h.diterapkan[1]["analysis"]["circle"]["R"].get<double>(), 12.0, 1e-9);
+        EXPECT_EQ(h.jurnal_.back(), "convert circle");
+    }
+    EXPECT_TRUE(w.kotak.empty());
+    {
+        // In US units the conversion works in metres and the reopened page shows feet.
+        Dok p = kavreno::project::new_project();
+        p["options"]["units"] = "US";
+        TuanAnalisis h(p);
+        auto d = h.buka("analysis");
+        d->analisis->b_kp->click();
+        ASSERT_EQ(h.diterapkan.size(), 1u);
+        const Dok& poli = h.diterapkan[0]["analysis"]["polygon"];
+        EXPECT_NEAR(poli[0][0].get<double>(), 20.0 - std::sqrt(44.0), 1e-6);
+        proses();
+        auto lagi = h.buka("analysis");
+        EXPECT_NEAR(lagi->analisis->t_p->_rows()[0]["x"].get<double>(),
+                    poli[0][0].get<double>() * kavreno::project::factor("US", "length"), 1e-9);
+    }
+    {
+        // A failure: a warning, nothing applied or journalled, the dialog open with its draft.
+        TuanAnalisis h;
+        auto d = h.buka("analysis");
+        d->analisis->f_lingkaran->load(Dok{{"yc", 30.0}, {"R", 5.0}});
+        d->analisis->b_kp->click();
+        d->analisis->b_kl->click();
+        ASSERT_EQ(w.kotak.size(), 2u);
+        EXPECT_EQ(w.kotak[0].first, "Convert slip surface");
+        EXPECT_EQ(w.kotak[0].second, "The circle does not cut the ground surface.");
+        EXPECT_EQ(w.kotak[1].second, "A polygonal slip surface needs at least 3 points that are not on one line.");
+        EXPECT_TRUE(h.diterapkan.empty());
+        EXPECT_TRUE(h.jurnal_.empty());
+        EXPECT_FALSE(d->_done);
+        EXPECT_EQ(d->draft["analysis"]["circle"]["yc"], 30.0);
+    }
+}
+
+TEST(AnalysisPage, CompletesAnOlderRecordAndKeepsPresentValues) {
+    Dok p = kavreno::project::new_project();
+    for (const char* k : {"crack_depth", "situation", "grid", "random", "fix_left", "all_methods"})
+        p["analysis"].erase(k);
+    p["analysis"]["crack_water"] = true;
+    TuanAnalisis h(p);
+    auto d = h.buka("analysis");
+    const Dok& a = d->draft["analysis"];
+    const Dok bawaan = kavreno::project::new_project()["analysis"];
+    EXPECT_EQ(a["crack_depth"], 0.0);
+    EXPECT_EQ(a["crack_water"], true);
+    EXPECT_EQ(a["situation"], "permanent");
+    EXPECT_EQ(a["grid"], bawaan["grid"]);
+    EXPECT_EQ(a["random"], bawaan["random"]);
+    EXPECT_EQ(a["fix_left"], false);
+    EXPECT_EQ(a["all_methods"], false);
+}
+
+TEST(AnalysisPage, TabsAndRowsFollowTheTypeSurfaceAndShape) {
+    struct Kasus {
+        const char *mode, *surface, *shape;
+        bool bidang, grid, acak, larangan, kotak, fix;
+    } kasus[] = {
+        {"standard", "circular", "irregular", true, false, false, false, false, false},
+        {"optimization", "circular", "irregular", true, false, false, true, false, true},
+        {"grid", "circular", "irregular", true, true, false, true, false, false},
+        {"grid", "polygonal", "irregular", true, false, false, false, false, false},
+        {"random", "circular", "block", false, false, true, true, false, false},
+        {"random", "polygonal", "block", false, false, true, false, true, false},
+    };
+    for (const Kasus& k : kasus) {
+        TuanAnalisis h;
+        auto d = h.buka("analysis");
+        HalamanAnalisis& a = *d->analisis;
+        a.f_acak->load(Dok{{"shape", k.shape}});
+        a.f1->load(Dok{{"surface", k.surface}, {"mode", k.mode}});
+        const std::string n = std::string(k.mode) + " " + k.surface + " " + k.shape;
+        EXPECT_EQ(a.tabs->isTabVisible(a.i_bid), k.bidang) << n;
+        EXPECT_EQ(a.tabs->isTabVisible(a.i_grid), k.grid) << n;
+        EXPECT_EQ(a.tabs->isTabVisible(a.i_acak), k.acak) << n;
+        EXPECT_EQ(a.tabs->isTabVisible(a.i_lar), k.larangan) << n;
+        EXPECT_EQ(a.tabs->widget(a.i_grid)->sizePolicy().horizontalPolicy(),
+                  k.grid ? QSizePolicy::Preferred : QSizePolicy::Ignored)
+            << n;
+        EXPECT_EQ(!a.box->isHidden(), std::string(k.surface) == "circular") << n;
+        EXPECT_EQ(tampil_baris(a.f_ujung, "fix_left"), k.fix) << n;
+        if (k.acak) {
+            EXPECT_EQ(!a.g_kotak->isHidden(), k.kotak) << n;
+            EXPECT_EQ(!a.g_rent->isHidden(), !k.kotak) << n;
+            EXPECT_EQ(!a.cap_acak->isHidden(), !k.kotak) << n;
+            EXPECT_EQ(tampil_baris(a.f_acak, "shape"), std::string(k.surface) == "polygonal") << n;
+            EXPECT_EQ(tampil_baris(a.f_acak, "n_block"), k.kotak) << n;
+            EXPECT_EQ(a.dua_a->stretch(2), k.kotak ? 2 : 1) << n;
+        }
+        // "Analyse with all methods" is greyed, not cleared, outside Standard.
+        EXPECT_EQ(a.f1->widget("all_methods")->isEnabled(), std::string(k.mode) == "standard") << n;
+    }
+}
+
+TEST(AnalysisPage, GreyedInputsShowTheirReasons) {
+    TuanAnalisis h;
+    auto d = h.buka("analysis");
+    HalamanAnalisis& a = *d->analisis;
+    QWidget* mp = a.f2->widget("mp_shape");
+    EXPECT_FALSE(mp->isEnabled());
+    EXPECT_EQ(mp->toolTip(), "Used by the Morgenstern-Price method only.");
+    EXPECT_EQ(a.f2->widget("anchors_infinite")->toolTip(), "The project has no anchors (Reinforcement).");
+    EXPECT_FALSE(a.f_retak->widget("crack_water")->isEnabled());
+    a.f2->load(Dok{{"method", "morgenstern_price"}});
+    EXPECT_TRUE(mp->isEnabled());
+    a.f_retak->load(Dok{{"crack_depth", 1.5}});
+    EXPECT_TRUE(a.f_retak->widget("crack_water")->isEnabled());
+    a.f1->load(Dok{{"mode", "optimization"}});
+    EXPECT_EQ(a.f1->widget("all_methods")->toolTip(),
+              "All methods are compared on the input slip surface (Standard analysis only).");
+    // LRFD shows its own situation row instead.
+    Dok p = kavreno::project::new_project();
+    p["options"]["verification"] = "lrfd";
+    p["reinforcement"]["anchors"].push_back(Dok::object());
+    TuanAnalisis h2(p);
+    auto d2 = h2.buka("analysis");
+    EXPECT_TRUE(tampil_baris(d2->analisis->f1, "lrfd_situation"));
+    EXPECT_FALSE(tampil_baris(d2->analisis->f1, "situation"));
+    EXPECT_TRUE(d2->analisis->f2->widget("anchors_infinite")->isEnabled());
+}
+
+TEST(AnalysisPage, RefineGridHalvesTheStoredSteps) {
+    TuanAnalisis h;
+    auto d = h.buka("analysis");
+    HalamanAnalisis& a = *d->analisis;
+    for (double v : {0.5, 0.25}) {
+        a.b_hal->click();
+        for (const char* k : {"dx", "dz", "dR"}) EXPECT_EQ(d->draft["analysis"]["grid"][k], v) << k;
+    }
+    a.f_grid->load(Dok{{"dx", 0.001}});
+    a.b_hal->click();
+    EXPECT_EQ(teks(a.f_grid->widget("dx")).toStdString().find("0.0005") != std::string::npos, true)
+        << teks(a.f_grid->widget("dx")).toStdString();
+    EXPECT_TRUE(a.f_grid->widget("dx")->property("invalid").toBool());
+    EXPECT_EQ(d->draft["analysis"]["grid"]["dx"], 0.001);
+    EXPECT_EQ(d->draft["analysis"]["grid"]["dz"], 0.125);
+    d->accept();
+    EXPECT_FALSE(d->_done);
+}
+
+TEST(AnalysisPage, PolygonTableWritesTheDraftInXOrder) {
+    Dok p = kavreno::project::new_project();
+    p["analysis"]["polygon"] = Dok::parse("[[5, 1], [2, 0], [8, 3]]");
+    p["analysis"]["fixed_points"] = Dok::array({0});
+    p["analysis"]["y_only_points"] = Dok::array({2});
+    TuanAnalisis h(p);
+    auto d = h.buka("analysis");
+    const Dok rows = d->analisis->t_p->_rows();
+    EXPECT_EQ(rows[0]["fix"], 1);
+    EXPECT_EQ(rows[2]["fix"], 3);
+    EXPECT_TRUE(rows[0]["x"].is_number_float());
+    d->changed();
+    EXPECT_EQ(d->draft["analysis"]["polygon"], Dok::parse("[[2.0, 0.0], [5.0, 1.0], [8.0, 3.0]]"));
+    EXPECT_EQ(d->draft["analysis"]["fixed_points"], Dok::array({1}));
+    EXPECT_EQ(d->draft["analysis"]["y_only_points"], Dok::array({2}));
+    EXPECT_EQ(d->analisis->t_p->_rows()[0]["x"], 5.0) << "the table keeps its order";
+}
+
+TEST(AnalysisPage, AngleLineOfTheInputCircle) {
+    TuanAnalisis h;
+    auto d = h.buka("analysis");
+    QLabel* l = d->analisis->ket_sudut;
+    EXPECT_EQ(l->text(), "Angles \u03b1\u2081 = -33.56\u00b0, \u03b1\u2082 = 33.56\u00b0");
+    d->analisis->f_lingkaran->load(Dok{{"yc", 30.0}});
+    EXPECT_EQ(l->text(), "The circle does not cut the ground surface.");
+    d->analisis->f_lingkaran->load(Dok{{"yc", 10.0}});
+    d->analisis->f1->load(Dok{{"surface", "polygonal"}});
+    d->analisis->f_lingkaran->load(Dok{{"yc", 30.0}});
+    EXPECT_EQ(l->text(), "Angles \u03b1\u2081 = -33.56\u00b0, \u03b1\u2082 = 33.56\u00b0") << "kept while polygonal";
+}
+
+TEST(AnalysisPage, AutomaticRangesFollowTheSectionAndNestEndsInOneState) {
+    for (const char* sistem : {"SI", "US"}) {
+        Dok p = kavreno::project::example_project("slope");
+        p["options"]["units"] = sistem;
+        p["analysis"]["mode"] = "random";
+        p["analysis"]["random"]["auto_ranges"] = false;
+        p["analysis"]["random"]["xi1"] = 1.0;
+        TuanAnalisis h(p);
+        auto d = h.buka("analysis");
+        HalamanAnalisis& a = *d->analisis;
+        EXPECT_TRUE(a.f_rent->widget("xi1")->isEnabled());
+        EXPECT_FALSE(a.f_arah->widget("y_min")->isEnabled());
+        EXPECT_EQ(a.f_arah->widget("y_min")->toolTip(),
+                  "Check Limit the depth to keep trial surfaces above this elevation.");
+        const int sebelum = a.guna_selesai;
+        a.f_rent->load(Dok{{"auto_ranges", true}});
+        EXPECT_GT(a.guna_selesai - sebelum, 1) << "the ranges were loaded inside guna";
+        const double f = kavreno::project::factor(sistem, "length");
+        const Dok& r = d->draft["analysis"]["random"];
+        EXPECT_EQ(r["xi1"], -7.0 * f);
+        EXPECT_EQ(r["xi2"], 17.0 * f);
+        EXPECT_EQ(r["xt1"], 23.0 * f);
+        EXPECT_EQ(r["xt2"], 47.0 * f);
+        EXPECT_FALSE(a.f_rent->widget("xi1")->isEnabled());
+        EXPECT_EQ(a.f_rent->widget("xt2")->toolTip(),
+                  "Automatic ranges: the toe and crest sides of the ground surface are used. Uncheck Automatic to "
+                  "enter them.");
+        // The state equals that of a single run on the final draft.
+        auto sekali = h.buka("analysis", &d->draft, &d->_initial);
+        for (const char* k : {"xi1", "xi2", "xt1", "xt2"})
+            EXPECT_EQ(teks(a.f_rent->widget(k)), teks(sekali->analisis->f_rent->widget(k))) << k;
+        EXPECT_EQ(a.isu->text(), sekali->analisis->isu->text());
+        EXPECT_EQ(a.run->isEnabled(), sekali->analisis->run->isEnabled());
+        a.f_arah->load(Dok{{"limit_depth", true}});
+        EXPECT_TRUE(a.f_arah->widget("y_min")->isEnabled());
+    }
+}
+
+TEST(AnalysisPage, FindingsLineAndRunState) {
+    TuanAnalisis h;
+    auto d = h.buka("analysis");
+    HalamanAnalisis& a = *d->analisis;
+    EXPECT_EQ(a.isu->text(), "");
+    EXPECT_EQ(a.isu->toolTip(), "");
+    EXPECT_TRUE(a.run->isEnabled());
+    EXPECT_EQ(a.isu->objectName(), "ErrorText");
+    EXPECT_EQ(a.isu->height(), 2 * QFontMetrics(a.isu->font()).lineSpacing() + 4);
+    // Five findings from four pages.
+    d->draft["materials"] = Dok::array();
+    d->draft["water"]["type"] = "gwt";
+    a.isu->resize(4000, a.isu->height());
+    a.f1->load(Dok{{"surface", "polygonal"}, {"mode", "grid"}});
+    const QString w = QStringLiteral("\u26a0  ");
+    const QStringList lines = a.isu->text().split('\n');
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0], w + "Materials: layer 1 has no soil assigned.");
+    EXPECT_EQ(lines[1], w + "Water: enter the ground water table (at least two points).  (+3 more, see the tooltip)");
+    const QStringList tip = a.isu->toolTip().split('\n');
+    ASSERT_EQ(tip.size(), 5);
+    EXPECT_EQ(tip[4], w + "Analysis: grid search needs a circular slip surface.");
+    EXPECT_FALSE(a.run->isEnabled());
+    EXPECT_FALSE(a.tabs->isTabVisible(a.i_grid));
+    // A narrow label shortens to 560 px, not to its own width.
+    a.isu->resize(50, a.isu->height());
+    d->changed();
+    const QFontMetrics fm(a.isu->font());
+    for (const QString& l : a.isu->text().split('\n')) EXPECT_LE(fm.horizontalAdvance(l), 560);
+    EXPECT_GT(fm.horizontalAdvance(a.isu->text().split('\n')[0]), 50);
+}
+
+TEST(AnalysisPage, RunAcceptsThenQueuesTheRunOnlyWhenTheDialogClosed) {
+    tanpa_sisa();
+    {
+        TuanAnalisis h;
+        auto d = h.buka("analysis");
+        d->analisis->f2->load(Dok{{"method", "spencer"}});
+        d->analisis->run->click();
+        EXPECT_TRUE(d->_done);
+        ASSERT_EQ(h.diterapkan.size(), 1u);
+        EXPECT_EQ(h.diterapkan[0]["analysis"]["method"], "spencer");
+        EXPECT_EQ(h.jalan, 0) << "queued, not called";
+        proses();
+        EXPECT_EQ(h.jalan, 1);
+    }
+    {
+        // A refused OK keeps the dialog open and starts nothing.
+        TuanAnalisis h;
+        auto d = h.buka("analysis");
+        d->analisis->f_lingkaran->findChild<QLineEdit*>("input_R")->setText("0");
+        d->analisis->run->click();
+        proses();
+        EXPECT_FALSE(d->_done);
+        EXPECT_EQ(h.jalan, 0);
+        EXPECT_TRUE(h.diterapkan.empty());
+        EXPECT_EQ(d->error->text().toStdString(), std::string(PESAN_SOROT));
+    }
+}
+
+TEST(ResultsPage, HintOrThePanelOfTheLastResult) {
+    {
+        TuanAnalisis h;
+        auto d = h.buka("results");
+        auto* l = d->findChild<QLabel*>("no_results");
+        ASSERT_TRUE(l);
+        EXPECT_EQ(l->text(), "No results yet \u2014 run the analysis (F9).");
+        EXPECT_FALSE(panel_hasil(d.get()));
+    }
+    for (const char* sistem : {"SI", "US"}) {
+        Dok p = kavreno::project::example_project("slope");
+        p["options"]["units"] = sistem;
+        TuanAnalisis h(p);
+        h.hasil = kavreno::project::run(p);
+        auto d = h.buka("results");
+        auto* panel = panel_hasil(d.get());
+        ASSERT_TRUE(panel) << sistem;
+        EXPECT_EQ(panel->system, sistem);
+        EXPECT_TRUE(panel->h == *h.hasil) << "the result stays canonical";
+        EXPECT_TRUE(panel->h["F"].is_number());
+        EXPECT_FALSE(d->findChild<QLabel*>("no_results"));
+    }
+}
