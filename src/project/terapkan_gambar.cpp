@@ -23,17 +23,6 @@ using engine::Titik;
 
 bool awalan(std::string_view s, std::string_view a) { return s.substr(0, a.size()) == a; }
 
-std::vector<std::string_view> pisah(std::string_view s) {
-    std::vector<std::string_view> out;
-    std::size_t mulai = 0;
-    for (;;) {
-        const std::size_t i = s.find(':', mulai);
-        out.push_back(s.substr(mulai, i == std::string_view::npos ? std::string_view::npos : i - mulai));
-        if (i == std::string_view::npos) return out;
-        mulai = i + 1;
-    }
-}
-
 // The row of a list that an index text names: none when the text is no decimal integer,
 // the list is no list, or the index lies outside it.
 Dok* baris_ke(Dok* daftar_, std::string_view teks_i) {
@@ -163,9 +152,9 @@ void terapkan_gambar(Dok& draft, std::string_view tujuan, const Polyline& pts, c
     const Titik a = n ? pts.front() : Titik{0, 0};
     const Titik b = n ? pts.back() : Titik{0, 0};
     if (awalan(tujuan, "baru:")) {
-        if (n >= 1) baru_baris(draft, pisah(tujuan)[1], pts, baru);
+        if (n >= 1) baru_baris(draft, bagian_tujuan(tujuan)[1], pts, baru);
     } else if (awalan(tujuan, "elemen:")) {
-        const auto bag = pisah(tujuan);
+        const auto bag = bagian_tujuan(tujuan);
         if (n < 2 || bag.size() != 3) return;
         if (Dok* row = baris_ke(cari(kunci(draft, "reinforcement"), bag[1]), bag[2])) isi_elemen(bag[1], *row, pts);
     } else if (awalan(tujuan, "beban:")) {
@@ -271,6 +260,17 @@ std::string topik_tujuan(std::string_view tujuan) {
     if (awal == "beban") return "loads";
     if (awal == "anotasi") return "annotations";
     return "water";
+}
+
+std::vector<std::string> bagian_tujuan(std::string_view s) {
+    std::vector<std::string> out;
+    std::size_t mulai = 0;
+    for (;;) {
+        const std::size_t i = s.find(':', mulai);
+        out.emplace_back(s.substr(mulai, i == std::string_view::npos ? std::string_view::npos : i - mulai));
+        if (i == std::string_view::npos) return out;
+        mulai = i + 1;
+    }
 }
 
 std::string perintah_potong(const Polyline& pts) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kavreno::project {
 
@@ -30,6 +31,9 @@ bool tujuan_menutup(std::string_view tujuan);
 
 // The input-check topic an edit of the target is refused by; "analysis" means no check.
 std::string topik_tujuan(std::string_view tujuan);
+
+// The ":"-separated parts of a drawing target ("elemen:anchors:0" gives three).
+std::vector<std::string> bagian_tujuan(std::string_view tujuan);
 
 // The command that repeats a cut along pts: cut "x,y;x,y" in the shared number form.
 std::string perintah_potong(const engine::Polyline& pts);

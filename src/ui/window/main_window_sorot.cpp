@@ -35,17 +35,6 @@ namespace {
 
 QColor warna(std::string_view s) { return QColor(QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()))); }
 
-std::vector<std::string> pisah_titik_dua(const std::string& s) {
-    std::vector<std::string> out;
-    std::size_t mulai = 0;
-    for (;;) {
-        const std::size_t i = s.find(':', mulai);
-        out.push_back(s.substr(mulai, i == std::string::npos ? std::string::npos : i - mulai));
-        if (i == std::string::npos) return out;
-        mulai = i + 1;
-    }
-}
-
 // The symbol kind of a reinforcement list key.
 std::string jenis_simbol(const std::string& list) {
     if (list == "anchors") return "anchor";
@@ -146,7 +135,7 @@ void MainWindow::_hover_objek(QPointF scene_pos) {
     grup->setAcceptedMouseButtons(Qt::NoButton);
     scene->addItem(grup);
     if (elemen) {
-        const auto bag = pisah_titik_dua(o->target);
+        const auto bag = project::bagian_tujuan(o->target);
         if (bag.size() >= 3) {
             const auto idx = project::baca_int(bag[2]);
             if (idx)
@@ -246,7 +235,7 @@ void MainWindow::_koord_dipilih(int i) {
 void MainWindow::_koord_properti() {
     if (!_tunda_gambar) return;
     const std::string tujuan = _tunda_gambar->tujuan.is_string() ? _tunda_gambar->tujuan.get<std::string>() : "";
-    const auto bag = pisah_titik_dua(tujuan);
+    const auto bag = project::bagian_tujuan(tujuan);
     _selesai_gambar(true);
     std::string langkah;
     if (bag[0] == "elemen" && bag.size() >= 3) {
