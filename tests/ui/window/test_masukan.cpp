@@ -5,6 +5,7 @@
 #include "project/proyek.hpp"
 #include "project/units.hpp"
 #include "ui/canvas/canvas_view.hpp"
+#include "ui/drawing/kanvas_elemen.hpp"
 #include "ui/drawing/kanvas_lereng.hpp"
 #include "ui/perkuatan_ui/daftar_elemen.hpp"
 #include "ui/steps/workflow_dialog.hpp"
@@ -595,4 +596,22 @@ TEST(Masukan, AssignTestsUsClicksInFeet) {
     w._mulai_gambar();
     w._klik_gambar(0.0, 3.0);
     EXPECT_EQ(w._tunda_gambar->draft["assign"][0], "m");
+}
+
+TEST(Masukan, HoveringAnElementLightsItsSymbolWithoutAHalo) {
+    Dok p = contoh();
+    p["reinforcement"]["anchors"] = Dok::array(
+        {Dok{{"x", 20.0}, {"y", 5.0}, {"length", 6.0}, {"root", 3.0}, {"angle", 20.0}, {"direction", "left"},
+              {"force", 100.0}}});
+    MainWindow w(&p);
+    skala(w, 10.0);
+    w._hover_objek(P(20.0, 5.0));
+    ASSERT_EQ(w._sorot_target, "elemen:anchors:0");
+    ASSERT_NE(w._sorot_item, nullptr);
+    EXPECT_TRUE(w._sorot_item->childItems().isEmpty());
+    ASSERT_NE(w._sorot_elemen, nullptr);
+    EXPECT_TRUE(static_cast<ElemenItem*>(w._sorot_elemen)->_hover);
+    EXPECT_EQ(w.view->viewport()->cursor().shape(), Qt::PointingHandCursor);
+    w._hover_objek(P(-200.0, 100.0));
+    EXPECT_EQ(w._sorot_elemen, nullptr);
 }
