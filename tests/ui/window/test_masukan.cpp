@@ -496,6 +496,8 @@ TEST(Masukan, AnEditAppliesAsOneUndoStep) {
     EXPECT_EQ(status(w), "Interface 2: click on the canvas or edit the table \u00b7 OK or Enter applies, Esc cancels");
     EXPECT_TRUE(w.panel_koord->isVisibleTo(w.view));
     EXPECT_EQ(w._titik_gambar.size(), 4u);
+    // The project may not change under the pending edit: undo is refused meanwhile.
+    EXPECT_TRUE(w.sibuk());
     w._koord_diubah({{20, -6}, {32, -6}, {32, -10}, {20, -10}});
     w._selesai_gambar(true);
     EXPECT_FALSE(w._tunda_gambar);
