@@ -160,6 +160,9 @@ MainWindow::MainWindow(const Dok* p, QWidget* parent) : QMainWindow(parent) {
         if (_tunda_gambar) _selesai_gambar(ok);
         else panel_koord->tutup();
     };
+    panel_koord->diubah = [this](const DaftarTitik& pts) { _koord_diubah(pts); };
+    panel_koord->dipilih = [this](int i) { _koord_dipilih(i); };
+    panel_koord->properti = [this] { _koord_properti(); };
 
     // 12. Canvas callbacks.
     view->on_double_click = [this](QPointF q) { _klik_ganda_kanvas(q); };
@@ -209,6 +212,9 @@ MainWindow::~MainWindow() {
         view->lapis_atas = nullptr;
         view->on_cursor = nullptr;
         view->on_double_click = nullptr;
+        view->pemilih = nullptr;
+        view->selesai_pilih = nullptr;
+        view->gerak_pilih = nullptr;
     }
     for (const KotakDimensi& k : _kotak_dimensi) k.kanvas->removeEventFilter(this);
     _kotak_dimensi.clear();
@@ -223,15 +229,6 @@ void MainWindow::belum(const QString& apa) {
     status_message->setText(apa + QStringLiteral(" is not part of this build yet."));
 }
 
-void MainWindow::open_step(const std::string& key) {
-    _jurnal.clear();
-    current_step = key;
-    refresh_state();
-    for (auto& [k, b] : nav) b->setChecked(k == key);
-    draw_project(project);
-    belum(QStringLiteral("The step dialog"));
-}
-
 void MainWindow::_kursor(QPointF p) {
     const std::string s = sistem_proyek(project);
     const double f = project::factor(s, "length");
@@ -239,18 +236,10 @@ void MainWindow::_kursor(QPointF p) {
     const double y = -p.y() / (CanvasView::PX_PER_M * view->hm);
     status_coord->setText(QString::fromStdString("x = " + fmt_num(x * f, ".2f") + ", y = " + fmt_num(y * f, ".2f") +
                                                  " " + project::u(s, "length")));
+    _hover_objek(p);
 }
 
 void MainWindow::open_batch() { BatchDialog(this).exec(); }
 void MainWindow::open_report() { LaporanDialog(this).exec(); }
-
-void MainWindow::_klik_ganda_kanvas(QPointF) {}
-void MainWindow::_selesai_gambar(bool) {
-    view->pemilih = nullptr;
-    view->selesai_pilih = nullptr;
-    view->gerak_pilih = nullptr;
-    panel_koord->tutup();
-    _tunda_gambar.reset();
-}
 
 }  // namespace kavreno::ui

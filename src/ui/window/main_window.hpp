@@ -11,9 +11,13 @@
 #include "ui/window/kartu_fs.hpp"
 #include "ui/gallery/panel_koordinat.hpp"
 #include "ui/steps/langkah.hpp"
+#include "project/gambar_objek.hpp"
+#include "project/snap.hpp"
 
 #include <QMainWindow>
 #include <QPointF>
+#include <QPointer>
+#include <QDialog>
 #include <QString>
 
 #include <atomic>
@@ -40,6 +44,7 @@ class QStackedWidget;
 class QTimer;
 class QTabBar;
 class QImage;
+class QKeyEvent;
 class QByteArray;
 class QToolButton;
 
@@ -130,6 +135,13 @@ QString judul_jalan(const std::string& mode);
 // The progress label: title with counts, and " — stopping…" once asked to stop.
 QString label_progres(const QString& judul, std::int64_t k, std::int64_t n, bool stop);
 
+// The drawing spec of the running target as the coordinate panel shows it, with its
+// number of rows (none: a free number of points).
+struct SpekKoord {
+    project::SpekGambar spek;
+    std::optional<int> n_baris;
+};
+
 class MainWindow : public QMainWindow {
 public:
     // Works on a deep copy of project; none or an empty record gives a new project.
@@ -189,21 +201,21 @@ public:
     QGraphicsItem* _sorot_item = nullptr;
     QGraphicsItem* _sorot_isi = nullptr;
     QGraphicsItem* _sorot_elemen = nullptr;
-    std::optional<Dok> _sorot_target;
-    std::optional<std::vector<Dok>> _objek_kanvas;
+    std::optional<std::string> _sorot_target;
+    std::optional<std::vector<project::ObjekGambar>> _objek_kanvas;
     std::optional<TundaGambar> _tunda_gambar;
     std::optional<std::pair<std::string, int>> _edit_tunda;
     // The tabs the next step dialog of that step returns to (step key, tab indices).
     std::optional<std::pair<std::string, std::vector<int>>> _tab_kembali;
     std::optional<std::string> _snap_jenis;
-    std::optional<int> _snap_idx;
-    std::optional<std::vector<std::pair<double, double>>> _titik_gambar;
-    std::optional<std::pair<double, double>> _titik_awal;
-    QGraphicsItem* _sorot_titik = nullptr;
+    std::optional<project::IndeksSnap> _snap_idx;
+    std::vector<std::pair<double, double>> _titik_gambar;
+    std::optional<std::vector<std::pair<double, double>>> _titik_awal;
+    int _sorot_titik = -1;
     std::vector<QGraphicsItem*> _pratinjau;
-    std::optional<std::vector<std::pair<double, double>>> _perm_gambar;
-    std::optional<Dok> _spek_koord;
-    std::optional<std::string> _status_sorot;
+    std::optional<engine::Polyline> _perm_gambar;
+    std::optional<SpekKoord> _spek_koord;
+    bool _status_sorot = false;
     std::vector<std::string> _jurnal;
     bool _riwayat_diam = false;
     std::atomic<bool> _stop{false};
@@ -230,7 +242,8 @@ public:
     void _atur_grid();
 
     // ---- operations of later parts, here as their least form
-    void open_step(const std::string& key);
+    // Opens the step dialog of key; draft and awal continue a dialog after graphical input.
+    void open_step(const std::string& key, const Dok* draft = nullptr, const Dok* awal = nullptr);
     void _kursor(QPointF p);
     void toggle_command_line(bool on);
     void open_batch();
@@ -254,8 +267,6 @@ public:
     void import_guides();
     void clear_guides();
     void export_interfaces();
-    void _klik_ganda_kanvas(QPointF scene_pos);
-    void _selesai_gambar(bool ok);
     Dok _mcp_alat(const std::string& tool, const Dok& args, long long pid);
 
     // ---- the run on a worker thread, its replay and the tool calls
@@ -330,7 +341,47 @@ public:
     // The PNG encoder of add_view_picture; none when encoding fails.
     std::function<std::optional<QByteArray>(const QImage&)> _sandi_png;
 
+
+    // ---- graphical input on the canvas: drawing for a step dialog, snapping, previews,
+    // hover highlight, editing an object's points, soil assignment by clicking
+    // (main_window_masukan.cpp, main_window_sorot.cpp)
+    void _mulai_gambar();
+    void _selesai_gambar(bool ok);
+    void _klik_gambar(double x, double y);
+    void _gerak_gambar(double x, double y);
+    bool _dekat_titik_awal(double tol_px = 9.0) const;
+    double _faktor_panjang() const;
+    std::pair<double, double> _snap_gambar(double x, double y);
+    std::pair<double, double> _snap(double x, double y);
+    void _gambar_pratinjau(std::optional<std::pair<double, double>> ekstra = std::nullopt);
+    void _pratinjau_lingkaran(std::pair<double, double> kursor);
+    static void _terapkan_gambar(Dok& draft, const std::string& tujuan, const engine::Polyline& pts,
+                                 const Dok* baru = nullptr);
+    static bool _isi_elemen(const std::string& jenis, Dok& row, const engine::Polyline& pts);
+    bool _boleh_sorot() const;
+    const project::ObjekGambar* _objek_di(QPointF scene_pos);
+    void _hover_objek(QPointF scene_pos);
+    void _hapus_sorot();
+    void _klik_ganda_kanvas(QPointF scene_pos);
+    void _edit_objek(const project::ObjekGambar& o);
+    void _tampil_panel_koord();
+    void _koord_diubah(const std::vector<std::pair<double, double>>& pts);
+    void _koord_dipilih(int i);
+    void _koord_properti();
+    void _selesai_sunting(bool ok, Dok& draft, const std::string& tujuan, const engine::Polyline& pts);
+    void _klik_assign(double x, double y);
+    // How a step dialog is run: exec in the program; tests answer it without a modal loop.
+    std::function<int(QDialog&)> _jalankan_dialog;
+    // The Control state of the snapping; empty: the application's keyboard modifiers.
+    std::function<bool()> _ctrl_ditekan;
+    // Asks the page of a list (list key) in the step dialog that opens next to open the
+    // parameter editor of its element i once shown.
+    void _atur_edit_tunda(const std::string& list, int i);
+    // The step dialog open_step is running, while it runs.
+    QPointer<QDialog> _dialog_langkah;
+
 protected:
+    void keyPressEvent(QKeyEvent* ev) override;
     bool event(QEvent* ev) override;
     void resizeEvent(QResizeEvent* ev) override;
     void closeEvent(QCloseEvent* ev) override;

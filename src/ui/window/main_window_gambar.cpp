@@ -63,7 +63,6 @@ void MainWindow::draw_project(const Dok& p, bool fit) {
     _sorot_elemen = nullptr;
     _sorot_target.reset();
     _objek_kanvas.reset();
-    _sorot_titik = nullptr;
     _pratinjau.clear();
     if (_animasi) _animasi->item.clear();
 

@@ -145,6 +145,8 @@ TEST(MainWindow, Menus) {
     EXPECT_EQ(entri(file, "Exit")->shortcut(), QKeySequence("Alt+F4"));
     EXPECT_TRUE(entri(file, "Exit")->icon().isNull());
 
+    // Step dialogs are answered at once instead of running modally.
+    w._jalankan_dialog = [](QDialog&) { return 0; };
     QMenu* data = menu(w, "&Data");
     ASSERT_EQ(data->actions().size(), 9);
     EXPECT_EQ(data->actions().front()->text(), "Project Information");
@@ -189,6 +191,7 @@ TEST(MainWindow, Menus) {
 
 TEST(MainWindow, ToolbarAndSidebar) {
     MainWindow w;
+    w._jalankan_dialog = [](QDialog&) { return 0; };
     QToolBar* tb = w.findChild<QToolBar*>();
     ASSERT_NE(tb, nullptr);
     EXPECT_EQ(tb->windowTitle(), "Main");
@@ -366,14 +369,12 @@ TEST(MainWindow, RedrawForgetsEveryItemOfTheOldScene) {
     auto* c = w.scene->addRect(0, 0, 3, 3);
     w._sorot_item = a;
     w._sorot_isi = a;
-    w._sorot_titik = b;
     w._pratinjau = {b, c};
     w._animasi = Animasi{{c}, 3};
-    w._objek_kanvas = std::vector<Dok>{};
+    w._objek_kanvas = std::vector<kavreno::project::ObjekGambar>{};
     w.draw_project(w.project);
     EXPECT_EQ(w._sorot_item, nullptr);
     EXPECT_EQ(w._sorot_isi, nullptr);
-    EXPECT_EQ(w._sorot_titik, nullptr);
     EXPECT_TRUE(w._pratinjau.empty());
     ASSERT_TRUE(w._animasi.has_value());  // the animation goes on, with no stale items
     EXPECT_TRUE(w._animasi->item.empty());

@@ -7,6 +7,8 @@
 #include "ui/window/main_window.hpp"
 #include "project/tahap.hpp"
 #include "ui/window/tampilan.hpp"
+#include "project/units.hpp"
+#include "ui/drawing/kanvas_lereng.hpp"
 
 #include <QApplication>
 #include <QMenu>
@@ -140,6 +142,50 @@ int main(int argc, char** argv) {
         tunggu();
         simpan_gambar(a->grab(), out, "about");
         w.saved_state = w.project;
+    }
+    {
+        // Graphical input: a water table being drawn with the snap marker on a ground
+        // corner, the circle through two ground points and the cursor, a hovered polygon,
+        // and an edit of its points beside the coordinate panel.
+        kavreno::project::Dok p = kavreno::project::example_project("slope");
+        p["regions"] = kavreno::project::Dok::array({kavreno::project::Dok{
+            {"material", p["assign"][1]},
+            {"points", kavreno::project::Dok::array({kavreno::project::Dok::array({28.0, 2.0}),
+                                                     kavreno::project::Dok::array({42.0, 2.0}),
+                                                     kavreno::project::Dok::array({42.0, -6.0}),
+                                                     kavreno::project::Dok::array({28.0, -6.0})})}}});
+        MainWindow w(&p);
+        // The step dialog that a finished drawing reopens is not shown here.
+        w._jalankan_dialog = [](QDialog&) { return 0; };
+        w.showMaximized();
+        w.setGeometry(w.screen()->availableGeometry());
+        w.refresh(true);
+        tunggu();
+        const auto mulai = [&w](const char* tujuan) {
+            w._tunda_gambar =
+                TundaGambar{"water", kavreno::project::convert(w.project, "SI"), w.project, kavreno::project::Dok(tujuan), {}};
+            w._mulai_gambar();
+        };
+        w._ctrl_ditekan = [] { return false; };
+        mulai("air");
+        w._klik_gambar(-9.0, -1.5);
+        w._klik_gambar(2.0, -1.5);
+        w._gerak_gambar(10.1, 0.1);
+        simpan(w, out, "drawing_preview_snap");
+        w._selesai_gambar(false);
+        mulai("lingkaran");
+        w._klik_gambar(0.0, 0.0);
+        w._klik_gambar(35.0, 8.0);
+        w._gerak_gambar(18.0, -7.0);
+        simpan(w, out, "drawing_circle_preview");
+        w._selesai_gambar(false);
+        tunggu();
+        w.draw_project(w.project);
+        w._hover_objek(P(35.0, -2.0));
+        simpan(w, out, "canvas_hover");
+        w._klik_ganda_kanvas(P(35.0, -2.0));
+        simpan(w, out, "canvas_edit_panel");
+        w._selesai_gambar(false);
     }
     delete app;
     return 0;
