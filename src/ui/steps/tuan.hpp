@@ -40,6 +40,9 @@ public:
     virtual std::optional<TundaGambar>& _tunda_gambar() = 0;
     virtual std::optional<TabKembali>& _tab_kembali() = 0;
     virtual std::function<void()>& _edit_tunda() = 0;
+    // Notes a structural edit of the open step ("layer add") for the change OK applies;
+    // a host that keeps no journal ignores it.
+    virtual void jurnal(const std::string& cmd) { (void)cmd; }
 };
 
 // The main window as a host.
@@ -55,6 +58,7 @@ public:
     std::optional<TundaGambar>& _tunda_gambar() override { return w_._tunda_gambar; }
     std::optional<TabKembali>& _tab_kembali() override { return w_._tab_kembali; }
     std::function<void()>& _edit_tunda() override { return w_._edit_tunda; }
+    void jurnal(const std::string& cmd) override { w_.jurnal(cmd); }
 
 private:
     MainWindow& w_;
