@@ -173,6 +173,8 @@ void WorkflowDialog::build_layers() {
     const int lebar[4] = {42, 132, 116, 126};
     for (int c = 0; c < 4; ++c) t->setColumnWidth(c, lebar[c]);
     t->setFixedWidth(416 + 2 * t->frameWidth() + 2);
+    // The columns always fit: the table widens by the scroll bar once more than six layers scroll.
+    t->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     t->setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::SelectedClicked |
                        QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     gl->addWidget(t);
