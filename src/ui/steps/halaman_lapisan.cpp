@@ -204,11 +204,14 @@ void WorkflowDialog::build_layers() {
                            l2);
     int w = 0;
     for (BoundForm* f : {luas, atas})
-        for (const auto& [k, l] : f->_labels) w = std::max(w, l->sizeHint().width());
+        for (const auto& [k, l] : f->_labels) w = std::max({w, l->minimumWidth(), l->sizeHint().width()});
     for (BoundForm* f : {luas, atas})
         for (const auto& [k, l] : f->_labels) l->setMinimumWidth(w);
     l2->addWidget(caption(QStringLiteral("Soil of each layer: Assign. The model bottom is the bottom of the last layer.")));
     l2->addStretch(1);
+    // At most 300 px, unless the labels and inputs need more in this font: an input laid
+    // over its label would hide it.
+    g2->setMaximumWidth(std::max(300, g2->minimumSizeHint().width()));
     kanan->addWidget(g2, 1);
     utama->addLayout(kanan);
     body->addLayout(utama, 1);
