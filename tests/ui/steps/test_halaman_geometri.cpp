@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -599,4 +600,29 @@ TEST(EarthworkStep, InsertedAndDeletedRowsCarryTheirPoints) {
     EXPECT_EQ(panel->t->item(0, 0)->text(), "3");
     panel->t->item(0, 1)->setText("7");
     EXPECT_EQ(d->draft["earthwork"]["items"][2]["points"][0][1].get<double>(), 7.0);
+}
+
+// The frame caps the step at 95 % and 92 % of a small screen: every tab still fits.
+TEST(InterfacesStep, FitsTheCappedSizeOfASmallScreen) {
+    const QRect area(0, 0, 800, 600);
+    Dok p = proyek_tahap2(Dok::array({Dok{{"type", "embankment"}, {"material", "s"}, {"points", garis(1.0)}}}));
+    const Dok tiga = Dok::array({Dok::array({0.0, 0.0}), Dok::array({1.0, 0.0}), Dok::array({1.0, 1.0})});
+    p["regions"] = Dok::array({Dok{{"name", "R"}, {"material", p["materials"][0]["id"]}, {"points", tiga}}});
+    p["rigid_bodies"] = Dok::array({Dok{{"name", "W"}, {"gamma", 24.0}, {"points", tiga}}});
+    TuanUji h(p);
+    h.frame = area;
+    auto d = h.buka("geometry", nullptr, nullptr, area);
+    d->bingkai_sendiri = [&d] { return QRect(d->pos(), d->size()); };
+    d->show();
+    QTest::qWait(150);
+    EXPECT_EQ(d->size(), QSize(760, 552));
+    QTabWidget* tabs = tab_dari(*d);
+    for (int i = 0; i < tabs->count(); ++i) {
+        tabs->setCurrentIndex(i);
+        if (i == 2) tabel_input(tabs->widget(2)).front()->t->selectRow(0);
+        QTest::qWait(20);
+        const QSize min = d->layout()->minimumSize();
+        EXPECT_LE(min.width(), 760) << i;
+        EXPECT_LE(min.height(), 552) << i;
+    }
 }
