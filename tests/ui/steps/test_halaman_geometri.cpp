@@ -271,19 +271,25 @@ TEST(LayersStep, OkTakesTheTextOfAnOpenCellEditor) {
     EXPECT_EQ(h.diterapkan[0]["geometry"]["base"]["layers"], Dok::array({4.0, 5.0}));
 }
 
+// Both steps convert a free-interface project in their draft at once, say so, preview it,
+// and OK without an edit leaves the project as it was.
 TEST(LayersStep, FreeInterfaceProjectIsConvertedAtOnceAndUneditedOkAppliesNothing) {
-    TuanUji h(kavreno::project::example_project("slope"));
-    auto d = h.buka("layers");
-    EXPECT_TRUE(kavreno::project::ada_dasar(d->draft));
-    EXPECT_EQ(h.digambar.size(), 1u);
-    EXPECT_TRUE(kavreno::project::ada_dasar(h.digambar[0]));
-    bool ada = false;
-    for (QLabel* l : d->findChildren<QLabel*>("Caption"))
-        ada = ada || l->text().startsWith(QStringLiteral("This project had free interfaces"));
-    EXPECT_TRUE(ada);
-    d->accept();
-    EXPECT_EQ(d->result(), QDialog::Accepted);
-    EXPECT_TRUE(h.diterapkan.empty());
+    const std::pair<const char*, const char*> kasus[] = {
+        {"layers", "This project had free interfaces; they were turned into base layers"},
+        {"geometry", " Converted from the free interfaces of this project."}};
+    for (const auto& [key, kalimat] : kasus) {
+        TuanUji h(kavreno::project::example_project("slope"));
+        auto d = h.buka(key);
+        EXPECT_TRUE(kavreno::project::ada_dasar(d->draft)) << key;
+        ASSERT_EQ(h.digambar.size(), 1u) << key;
+        EXPECT_TRUE(kavreno::project::ada_dasar(h.digambar[0])) << key;
+        bool ada = false;
+        for (QLabel* l : d->findChildren<QLabel*>("Caption")) ada = ada || l->text().contains(QString::fromUtf8(kalimat));
+        EXPECT_TRUE(ada) << key;
+        d->accept();
+        EXPECT_EQ(d->result(), QDialog::Accepted) << key;
+        EXPECT_TRUE(h.diterapkan.empty()) << key;
+    }
 }
 
 // ---- Interfaces
@@ -412,19 +418,6 @@ TEST(InterfacesStep, DrawButtonsHandOverAndTheDialogReopensOnItsTab) {
     const Dok awal = h2.tunda->awal;
     auto f = h2.buka("geometry", &draft, &awal);
     EXPECT_EQ(tab_dari(*f)->currentIndex(), 1);
-}
-
-TEST(InterfacesStep, FreeInterfaceProjectIsConvertedAndUneditedOkAppliesNothing) {
-    TuanUji h(kavreno::project::example_project("slope"));
-    auto d = h.buka("geometry");
-    EXPECT_EQ(h.digambar.size(), 1u);
-    bool ada = false;
-    for (QLabel* l : d->findChildren<QLabel*>("Caption"))
-        ada = ada || l->text().endsWith(QStringLiteral(" Converted from the free interfaces of this project."));
-    EXPECT_TRUE(ada);
-    d->accept();
-    EXPECT_EQ(d->result(), QDialog::Accepted);
-    EXPECT_TRUE(h.diterapkan.empty());
 }
 
 // ---- Rigid bodies
