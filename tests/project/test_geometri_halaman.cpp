@@ -56,7 +56,9 @@ TEST(LayerPage, CellNumbersAreSignDigitsOnePointAndExponentOnly) {
     for (const auto& k : kasus) {
         const std::optional<double> v = baca_sel(k.teks);
         EXPECT_EQ(v.has_value(), k.v.has_value()) << k.teks;
-        if (v && k.v) EXPECT_EQ(*v, *k.v) << k.teks;
+        if (v && k.v) {
+            EXPECT_EQ(*v, *k.v) << k.teks;
+        }
     }
 }
 

@@ -13,10 +13,12 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -618,4 +620,26 @@ TEST(InterfacesStep, FitsTheCappedSizeOfASmallScreen) {
         EXPECT_LE(min.width(), 760) << i;
         EXPECT_LE(min.height(), 552) << i;
     }
+}
+
+TEST(InterfacesStep, EmptyingAHolderHidesAndRemovesItsWidgets) {
+    QWidget w;
+    auto* v = new QVBoxLayout(&w);
+    auto* row = new QHBoxLayout;
+    QPointer<QLabel> label = new QLabel("Soil:");
+    QPointer<QComboBox> combo = new QComboBox;
+    row->addWidget(label);
+    row->addWidget(combo);
+    v->addLayout(row);
+    v->addStretch(1);
+    WorkflowDialog::_kosongkan(v);
+    EXPECT_EQ(v->count(), 0);
+    ASSERT_TRUE(label && combo);
+    EXPECT_TRUE(label->isHidden());
+    EXPECT_TRUE(combo->isHidden());
+    tunggu();
+    EXPECT_FALSE(label);
+    EXPECT_FALSE(combo);
+    WorkflowDialog::_kosongkan(v);
+    EXPECT_EQ(v->count(), 0);
 }
