@@ -53,11 +53,23 @@ void serahkan_editor(QAbstractItemView* view) {
     }
 }
 
+std::optional<bool> kotak_halaman(WorkflowDialog& d) {
+    try {
+        return d._pastikan_kotak();
+    } catch (const kavreno::Error& e) {
+        d.body->addWidget(caption(QString::fromUtf8(e.what())));
+        d.body->addStretch(1);
+        return std::nullopt;
+    }
+}
+
 // ---- the page
 
 void WorkflowDialog::build_geometry() {
     // The conversion comes first: every tab is built on the converted draft.
-    const bool diubah = _pastikan_kotak();
+    const std::optional<bool> kotak = kotak_halaman(*this);
+    if (!kotak) return;
+    const bool diubah = *kotak;
     auto* tabs = new QTabWidget;
     body->addWidget(tabs, 1);
     tabs->addTab(_tab_poligon(diubah), QStringLiteral("Interfaces"));

@@ -7,6 +7,7 @@
 #include <QLabel>
 
 #include <exception>
+#include <optional>
 #include <utility>
 
 class QAbstractItemView;
@@ -17,6 +18,11 @@ namespace kavreno::ui {
 // cell, and closes the editor: what taking the focus does, done without a focus (an
 // offscreen or inactive window). Never re-entered: a commit that leads back here does nothing.
 void serahkan_editor(QAbstractItemView* view);
+
+// The base-box form of the draft for a page being built: whether it was converted just
+// now, or none when a free-interface section cannot be converted; the page then shows
+// the reason in place of its inputs and OK leaves the project as it was.
+std::optional<bool> kotak_halaman(WorkflowDialog& d);
 
 // A flag set for the life of this object (cleared also when a failure leaves early).
 struct Bendera {

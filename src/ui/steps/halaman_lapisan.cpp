@@ -133,12 +133,14 @@ public:
 }  // namespace
 
 void WorkflowDialog::build_layers() {
-    // 1. A free-interface project becomes a base box in the draft first.
-    const bool diubah = _pastikan_kotak();
     body->insertWidget(0, section_header(QStringLiteral("Soil Layers"),
                                          QStringLiteral("Base soil layers as level boxes across the model (thickness "
                                                         "downward from their top). Slopes above them and any part cut "
                                                         "out of them are interfaces (next step).")));
+    // A free-interface project becomes a base box in the draft before anything reads it.
+    const std::optional<bool> kotak = kotak_halaman(*this);
+    if (!kotak) return;
+    const bool diubah = *kotak;
     _tombol_template("geometri");
     const std::string unit = project::u(system, "length");
 

@@ -643,3 +643,21 @@ TEST(InterfacesStep, EmptyingAHolderHidesAndRemovesItsWidgets) {
     WorkflowDialog::_kosongkan(v);
     EXPECT_EQ(v->count(), 0);
 }
+
+// A free-interface section whose ground reaches the model bottom cannot become base
+// layers: both steps open with the reason and OK leaves the project alone.
+TEST(LayersStep, UnconvertibleSectionOpensWithTheReason) {
+    Dok p = kavreno::project::example_project("slope");
+    p["geometry"]["bottom"] = 0.0;
+    for (const char* key : {"layers", "geometry"}) {
+        TuanUji h(p);
+        std::unique_ptr<WorkflowDialog> d;
+        ASSERT_NO_THROW(d = h.buka(key)) << key;
+        bool ada = false;
+        for (QLabel* l : d->findChildren<QLabel*>("Caption"))
+            ada = ada || l->text() == "The ground surface reaches the model bottom; lower the bottom in Geometry.";
+        EXPECT_TRUE(ada) << key;
+        d->accept();
+        EXPECT_TRUE(h.diterapkan.empty()) << key;
+    }
+}
