@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QThread>
 #include <QTimer>
 
@@ -95,6 +96,9 @@ int main(int argc, char** argv) {
             const int n = tabs ? tabs->count() : 1;
             for (int i = 0; i < n; ++i) {
                 if (tabs) tabs->setCurrentIndex(i);
+                // The earthwork tab with its first row chosen, so that its points show.
+                if (tabs && i == 2)
+                    if (auto* g = tabs->widget(i)->findChild<QTableWidget*>(QStringLiteral("InputTable"))) g->selectRow(0);
                 tunggu(3);
                 const QString nama = QStringLiteral("step_%1_%2%3.png")
                                          .arg(QString::fromUtf8(k), QString::fromUtf8(sys),
