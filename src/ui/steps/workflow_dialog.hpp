@@ -30,7 +30,9 @@ class QGroupBox;
 class QHBoxLayout;
 class QLabel;
 class QLayout;
+class QListWidget;
 class QPushButton;
+class QTabWidget;
 class QVBoxLayout;
 
 namespace kavreno::ui {
@@ -159,6 +161,25 @@ public:
     std::shared_ptr<HalamanAnalisis> analisis;
     // The result and project the results panel shows, as they were at opening.
     std::optional<std::pair<Dok, Dok>> _hasil_tampil;
+    // ---- Soil Layers and Interfaces pages
+    // A list-detail frame: the page widget and its outer layout (for what goes below list
+    // and detail across the width), the left column, the button bar, the item list, the
+    // detail title and the holder of the selected item's detail.
+    struct DaftarRinci {
+        QWidget* halaman = nullptr;
+        QVBoxLayout* _luar = nullptr;
+        QVBoxLayout* kiri = nullptr;
+        QHBoxLayout* bar = nullptr;
+        QListWidget* daftar = nullptr;
+        QLabel* judul = nullptr;
+        QVBoxLayout* holder = nullptr;
+    };
+    DaftarRinci _daftar_rinci(const QString& judul_kosong);
+    static void _kosongkan(QLayout* holder);
+    QWidget* _tab_poligon(bool diubah);
+    QWidget* _tab_kaku();
+    void _tab_earthwork(QTabWidget* tabs);
+    QLabel* _kaku_judul = nullptr;
 
 private:
     // Construction has finished: from now on a change counts as the user's edit.

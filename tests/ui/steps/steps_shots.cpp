@@ -1,7 +1,9 @@
 // Renders every step dialog over the main window to PNG files for review by eye, with
 // each dialog's size and place written beside it: the screen is taken as it is (run it
 // under a virtual display of 1280 x 680 without a window manager to see the size rules).
+#include "project/kotak.hpp"
 #include "project/proyek.hpp"
+#include "project/tahap.hpp"
 #include "ui/steps/halaman_perkuatan.hpp"
 #include "ui/steps/workflow_dialog.hpp"
 #include "ui/window/aplikasi.hpp"
@@ -12,6 +14,7 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QThread>
 #include <QTimer>
 
@@ -95,6 +98,47 @@ int main(int argc, char** argv) {
             tunggu(4);
             k->grab().save(QDir(out).filePath(QStringLiteral("step_reinforcement_copies.png")));
             delete k;
+            d.reject();
+            tunggu(2);
+        }
+    }
+    // The Soil Layers and Interfaces steps in both unit systems, every tab of the
+    // Interfaces step, on a section with a polygon, a rigid body and a second stage's fill.
+    for (const char* sys : {"SI", "US"}) {
+        Dok p = kavreno::project::example_project("slope");
+        kavreno::project::ke_kotak(p);
+        p["options"]["units"] = sys;
+        p["rigid_bodies"] = Dok::array({Dok{{"name", "Wall"}, {"gamma", 24.0},
+                                            {"points", Dok::array({Dok::array({30.0, 8.0}), Dok::array({32.0, 8.0}),
+                                                                   Dok::array({32.0, 12.0}), Dok::array({30.0, 12.0})})}}});
+        kavreno::project::pastikan_tahap(p);
+        kavreno::project::tambah_tahap(p);
+        p["earthwork"]["items"] = Dok::array({Dok{{"type", "embankment"}, {"material", p["materials"][0]["id"]},
+                                                  {"points", Dok::array({Dok::array({28.0, 8.0}), Dok::array({34.0, 9.5}),
+                                                                         Dok::array({50.0, 9.5})})}}});
+        kavreno::project::sinkron_tahap(p);
+        MainWindow w(&p);
+        w.setGeometry(w.screen()->availableGeometry());
+        w.show();
+        tunggu();
+        TuanJendela host(w);
+        for (const char* k : {"layers", "geometry"}) {
+            WorkflowDialog d(host, k);
+            d.show();
+            tunggu(15);
+            QTabWidget* tabs = d.findChild<QTabWidget*>();
+            const int n = tabs ? tabs->count() : 1;
+            for (int i = 0; i < n; ++i) {
+                if (tabs) tabs->setCurrentIndex(i);
+                // The earthwork tab with its first row chosen, so that its points show.
+                if (tabs && i == 2)
+                    if (auto* g = tabs->widget(i)->findChild<QTableWidget*>(QStringLiteral("InputTable"))) g->selectRow(0);
+                tunggu(3);
+                const QString nama = QStringLiteral("step_%1_%2%3.png")
+                                         .arg(QString::fromUtf8(k), QString::fromUtf8(sys),
+                                              tabs ? QStringLiteral("_tab%1").arg(i + 1) : QString());
+                if (!d.grab().save(QDir(out).filePath(nama))) std::fprintf(stderr, "cannot write %s\n", qPrintable(nama));
+            }
             d.reject();
             tunggu(2);
         }
