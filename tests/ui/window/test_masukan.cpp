@@ -20,6 +20,7 @@
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -254,10 +255,18 @@ TEST(Masukan, APolygonClosesOnItsFirstCornerWithinTwelvePixels) {
     QTest::mouseClick(w.view->viewport(), Qt::LeftButton, Qt::NoModifier, a + QPoint(6, 6));
     EXPECT_FALSE(w._tunda_gambar);
     QApplication::processEvents();
-    ASSERT_EQ(regions.size(), 1u);
-    EXPECT_EQ(regions[0]["points"], Dok::array({Dok::array({0.0, 0.0}), Dok::array({10.0, 0.0}),
-                                                Dok::array({10.0, -10.0})}));
-    EXPECT_EQ(regions[0]["material"], "x");
+    // The reopened Geometry page turns the free-interface section into layers and polygons
+    // first, which may start a polygon's outline at another corner: find the drawn one and
+    // compare its outline from A on.
+    const Dok* drawn = nullptr;
+    for (const Dok& r : regions)
+        if (r.value("material", Dok()) == "x") drawn = &r;
+    ASSERT_NE(drawn, nullptr);
+    std::vector<Dok> pts((*drawn)["points"].begin(), (*drawn)["points"].end());
+    const auto a0 = std::find(pts.begin(), pts.end(), Dok::array({0.0, 0.0}));
+    ASSERT_NE(a0, pts.end());
+    std::rotate(pts.begin(), a0, pts.end());
+    EXPECT_EQ(Dok(pts), Dok::array({Dok::array({0.0, 0.0}), Dok::array({10.0, 0.0}), Dok::array({10.0, -10.0})}));
 }
 
 TEST(Masukan, AClickInsertsAfterTheSelectedRow) {
