@@ -248,7 +248,10 @@ EditorTanah::EditorTanah(WorkflowDialog& panel, const Dok& m) : QDialog(&panel),
 void EditorTanah::swatch() {
     const Dok& c = entri(copy, "color");
     const std::string warna = soil_color(c.is_string() ? c.get<std::string>() : std::string(), idx_warna);
-    b_warna->setStyleSheet(q("background:" + warna + ";border:1px solid #6B6B6B;"));
+    // The window's button rule gives every push button a minimum width, a height range and
+    // padding that would reshape the 60 x 23 px swatch: lifted for this one.
+    b_warna->setStyleSheet(q("background:" + warna +
+                             ";border:1px solid #6B6B6B;min-width:0px;min-height:0px;max-height:100px;padding:0px;"));
 }
 
 void EditorTanah::pilih_warna() {
