@@ -325,15 +325,19 @@ void WorkflowDialog::_tombol_adopsi(const std::string& kunci) {
             error->setText(QString::fromUtf8(e.what()));
             return;
         }
-        _sync.clear();
-        _done = true;
-        win.apply_project(p);
-        QDialog::accept();
-        // Tied to the window, not to this dialog, which is gone by then.
-        TuanLangkah* w = &win;
-        const std::string k = key;
-        QTimer::singleShot(0, w->widget() ? static_cast<QObject*>(w->widget()) : qApp, [w, k] { w->open_step(k); });
+        _terapkan_buka_lagi(p);
     });
+}
+
+void WorkflowDialog::_terapkan_buka_lagi(const Dok& p) {
+    _sync.clear();
+    _done = true;
+    win.apply_project(p);
+    QDialog::accept();
+    // Tied to the window, not to this dialog, which is gone by then.
+    TuanLangkah* w = &win;
+    const std::string k = key;
+    QTimer::singleShot(0, w->widget() ? static_cast<QObject*>(w->widget()) : qApp, [w, k] { w->open_step(k); });
 }
 
 }  // namespace kavreno::ui

@@ -147,6 +147,9 @@ public:
     void _soil_del();
     void _soil_impor();
     void _tombol_adopsi(const std::string& kunci);
+    // Applies canonical p as one undo step, closes without the step's checks and opens
+    // the same step again once the current event has been handled.
+    void _terapkan_buka_lagi(const Dok& p);
     QTableWidget* t_soil = nullptr;
     QLabel* soil_prev = nullptr;
     std::map<QString, QPushButton*> _soil_buttons;
