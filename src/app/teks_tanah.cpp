@@ -126,11 +126,16 @@ Dok salinan_kerja(const Dok& m, std::size_t n_piezo) {
     Dok c = m.is_object() ? m : Dok::object();
     const Dok& pz = entri(c, "piezo");
     std::int64_t k = 0;
-    if (pz.is_number() && std::isfinite(pz.get<double>())) k = ke_int(pz);
-    else if (pz.is_boolean()) k = pz.get<bool>() ? 1 : 0;
-    else if (pz.is_string()) k = baca_int(pz.get<std::string>()).value_or(0);
-    if (k < 0 || k > static_cast<std::int64_t>(n_piezo)) c["piezo"] = 0;
-    else if (!pz.is_number_integer()) c["piezo"] = k;
+    if (pz.is_number() && std::isfinite(pz.get<double>()))
+        k = ke_int(pz);
+    else if (pz.is_boolean())
+        k = pz.get<bool>() ? 1 : 0;
+    else if (pz.is_string())
+        k = baca_int(pz.get<std::string>()).value_or(0);
+    if (k < 0 || k > static_cast<std::int64_t>(n_piezo))
+        c["piezo"] = 0;
+    else if (!pz.is_number_integer())
+        c["piezo"] = k;
     c["_ss"] = total(m) ? "total" : "effective";
     c["_uplift"] = benar(entri(m, "sat_from_porosity")) ? "porosity" : "standard";
     c["_cu"] = entri(m, "c").is_null() ? Dok(0.0) : entri(m, "c");
@@ -177,8 +182,8 @@ double nilai_(const Dok& copy, std::string_view k) {
 std::map<std::string, std::string> alasan_tanah(const Dok& copy, std::string_view water_type, bool ada_piezo) {
     std::map<std::string, std::string> r;
     if (entri(copy, "_ss") == "total") {
-        for (const char* k : {"X", "own_ru", "ru", "piezo", "uc", "foliation", "fol_from", "fol_to", "fol_c",
-                              "fol_phi", "_uplift", "gamma_sat", "gamma_s", "porosity"})
+        for (const char* k : {"X", "own_ru", "ru", "piezo", "uc", "foliation", "fol_from", "fol_to", "fol_c", "fol_phi",
+                              "_uplift", "gamma_sat", "gamma_s", "porosity"})
             r[k] = std::string(ALASAN_TOTAL);
         return r;
     }
@@ -259,8 +264,8 @@ std::string catatan_tahap(const Dok& project, const Dok& assign) {
     const Dok& st = entri(project, "stages");
     const Dok prev = st.is_array() && static_cast<std::size_t>(k0 - 1) < st.size() ? st[k0 - 1] : Dok::object();
     const Dok& nm = entri(prev, "name");
-    const std::string label = nm.is_string() && !nm.get<std::string>().empty() ? nm.get<std::string>()
-                                                                                 : "Stage " + std::to_string(k0);
+    const std::string label =
+        nm.is_string() && !nm.get<std::string>().empty() ? nm.get<std::string>() : "Stage " + std::to_string(k0);
     const Dok& pa = entri(prev, "assign");
     const Dok lama = pa.is_array() ? pa : Dok::array();
     std::string ubah;

@@ -47,10 +47,14 @@ TEST(SoilTexts, StatusNeedsPositiveUnitWeightsAndAnAngleBelowNinety) {
         bool tot;
         const char* status;
     } kasus[] = {
-        {"gamma", 0.0, false, "Incomplete"},   {"gamma_sat", 0.0, false, "Incomplete"},
-        {"phi", 90.0, false, "Incomplete"},    {"phi", 89.9, false, "OK"},
-        {"phi", 0.0, true, "OK"},              {"phi", -1.0, false, "Incomplete"},
-        {"gamma", "18", false, "Incomplete"},  {"gamma", nullptr, false, "Incomplete"},
+        {"gamma", 0.0, false, "Incomplete"},
+        {"gamma_sat", 0.0, false, "Incomplete"},
+        {"phi", 90.0, false, "Incomplete"},
+        {"phi", 89.9, false, "OK"},
+        {"phi", 0.0, true, "OK"},
+        {"phi", -1.0, false, "Incomplete"},
+        {"gamma", "18", false, "Incomplete"},
+        {"gamma", nullptr, false, "Incomplete"},
     };
     for (const auto& k : kasus) {
         Dok m = tanah(5, 28, k.tot);
@@ -65,10 +69,11 @@ TEST(SoilTexts, CardListsTheSoilEscapedWithItsValues) {
               "kN/m\u00b3<br><br><b>Strength</b><br>Cohesion c\u2032: 5 kPa<br>Friction angle \u03c6\u2032: 28\u00b0");
     Dok t = tanah(40, 0, true);
     t["name"] = "a<b>'\"&";
-    EXPECT_EQ(kartu_tanah(t, "US", 62.4),
-              "<b>a&lt;b&gt;&#x27;&quot;&amp;</b><br>Total stress (pore pressure ignored)<br><br><b>Unit weights</b><br>"
-              "\u03b3: 18 pcf (also below water)<br><br><b>Strength</b><br>Undrained cohesion cu: 40 ksf<br>\u03c6 = 0 "
-              "(undrained)");
+    EXPECT_EQ(
+        kartu_tanah(t, "US", 62.4),
+        "<b>a&lt;b&gt;&#x27;&quot;&amp;</b><br>Total stress (pore pressure ignored)<br><br><b>Unit weights</b><br>"
+        "\u03b3: 18 pcf (also below water)<br><br><b>Strength</b><br>Undrained cohesion cu: 40 ksf<br>\u03c6 = 0 "
+        "(undrained)");
     Dok p = tanah(5, 28);
     p["sat_from_porosity"] = true;
     p["porosity"] = 0.4;
@@ -171,7 +176,7 @@ TEST(SoilEditorRules, PiezometricIndexOutsideTheSurfacesIsReset) {
 
 TEST(SoilEditorRules, NumberOfAKey) {
     const Dok c{{"a", 2.5}, {"b", ""}, {"d", false}, {"e", " 3 "}, {"f", "x"}, {"g", nullptr}, {"h", true}, {"i", -2}};
-    const std::pair<const char*, double> kasus[] = {{"a", 2.5}, {"b", 0}, {"d", 0}, {"e", 3}, {"f", 0},
+    const std::pair<const char*, double> kasus[] = {{"a", 2.5}, {"b", 0}, {"d", 0},  {"e", 3}, {"f", 0},
                                                     {"g", 0},   {"h", 1}, {"i", -2}, {"z", 0}};
     for (const auto& [k, v] : kasus) EXPECT_EQ(nilai_(c, k), v) << k;
 }
@@ -240,9 +245,10 @@ TEST(SoilEditorRules, StrengthLineAndCaption) {
     const double tinggi = 5.0 + 200.0 * std::tan(30.0 * std::numbers::pi / 180.0);
     EXPECT_EQ(*g.titik, (std::vector<std::pair<double, double>>{{0.0, 5.0}, {200.0, tinggi}}));
     EXPECT_NEAR(tinggi, 120.47, 0.005);
-    EXPECT_EQ(*g.caption,
-              "\u03c4 = c\u2032 + \u03c3\u2032\u00b7tan \u03c6\u2032 (foliation applies to bases inclined 30\u00b0 \u2026 "
-              "-12.5\u00b0)");
+    EXPECT_EQ(
+        *g.caption,
+        "\u03c4 = c\u2032 + \u03c3\u2032\u00b7tan \u03c6\u2032 (foliation applies to bases inclined 30\u00b0 \u2026 "
+        "-12.5\u00b0)");
     c["_ss"] = "total";
     c["_cu"] = 40.0;
     g = garis_kekuatan(c, "US");

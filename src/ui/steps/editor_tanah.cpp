@@ -145,13 +145,14 @@ EditorTanah::EditorTanah(WorkflowDialog& panel, const Dok& m) : QDialog(&panel),
     QLabel* l_db = baris_material(l_mat, QStringLiteral("Typical soil:"), cb_db);
 
     // 4. Unit weight and stress state.
-    f_berat = buat(Dok::array(
-        {field("gamma", "Unit weight \u03b3", "unit_weight", 0.1, 10000.0),
-         field("_ss", "Stress state", nullptr, nullptr, nullptr,
-               Dok{{"choices", pilihan({{"effective", "Effective (c\u2032, \u03c6\u2032)"},
-                                        {"total", "Total (undrained cu)"}})},
-                   {"tip", "Total stress: undrained strength cu only (\u03c6 = 0); pore pressure, uplift and "
-                           "foliation are not used in this soil."}})}));
+    f_berat =
+        buat(Dok::array({field("gamma", "Unit weight \u03b3", "unit_weight", 0.1, 10000.0),
+                         field("_ss", "Stress state", nullptr, nullptr, nullptr,
+                               Dok{{"choices", pilihan({{"effective", "Effective (c\u2032, \u03c6\u2032)"},
+                                                        {"total", "Total (undrained cu)"}})},
+                                   {"tip",
+                                    "Total stress: undrained strength cu only (\u03c6 = 0); pore pressure, uplift and "
+                                    "foliation are not used in this soil."}})}));
     l_mat->addWidget(f_berat);
     kiri->addWidget(g_mat);
 
@@ -160,8 +161,9 @@ EditorTanah::EditorTanah(WorkflowDialog& panel, const Dok& m) : QDialog(&panel),
     f_uplift = buat(Dok::array(
         {field("_uplift", "Calculation", nullptr, nullptr, nullptr,
                Dok{{"choices", pilihan({{"standard", "Input \u03b3sat"}, {"porosity", "From porosity"}})},
-                   {"tip", "Unit weight below the water table: input \u03b3sat, or \u03b3sat = (1 \u2212 n)\u00b7\u03b3s "
-                           "+ n\u00b7\u03b3w."}}),
+                   {"tip",
+                    "Unit weight below the water table: input \u03b3sat, or \u03b3sat = (1 \u2212 n)\u00b7\u03b3s "
+                    "+ n\u00b7\u03b3w."}}),
          field("gamma_sat", "Saturated \u03b3sat", "unit_weight", 0.1, 10000.0),
          field("gamma_s", "Solids \u03b3s", "unit_weight", 0.1, 10000.0),
          field("porosity", "Porosity n", nullptr, 0.0, 0.99)}));
@@ -173,16 +175,17 @@ EditorTanah::EditorTanah(WorkflowDialog& panel, const Dok& m) : QDialog(&panel),
 
     // 6. Water and reinforcement.
     auto [g_air, l_air] = group(QStringLiteral("Water and reinforcement"));
-    f_air = buat(Dok::array(
-        {field("X", "Drawdown reduction X", nullptr, 0, 1),
-         field("own_ru", "Own coefficient Ru", nullptr, nullptr, nullptr, Dok{{"kind", "bool"}}),
-         field("ru", "Coefficient Ru", nullptr, 0, 1),
-         field("piezo", "Piezometric surface", nullptr, nullptr, nullptr,
-               Dok{{"choices", app::pilihan_piezo(surf)},
-                   {"tip", "Pore pressure in this soil from its own piezometric surface (defined in Water) instead "
-                           "of the project water."}}),
-         field("uc", "Pore pressure uc", "stress", -10000.0, 10000.0,
-               tip("Constant pore pressure added at every point of this soil."))}));
+    f_air = buat(
+        Dok::array({field("X", "Drawdown reduction X", nullptr, 0, 1),
+                    field("own_ru", "Own coefficient Ru", nullptr, nullptr, nullptr, Dok{{"kind", "bool"}}),
+                    field("ru", "Coefficient Ru", nullptr, 0, 1),
+                    field("piezo", "Piezometric surface", nullptr, nullptr, nullptr,
+                          Dok{{"choices", app::pilihan_piezo(surf)},
+                              {"tip",
+                               "Pore pressure in this soil from its own piezometric surface (defined in Water) instead "
+                               "of the project water."}}),
+                    field("uc", "Pore pressure uc", "stress", -10000.0, 10000.0,
+                          tip("Constant pore pressure added at every point of this soil."))}));
     l_air->addWidget(f_air);
     l_air->addStretch(1);
 
@@ -197,22 +200,23 @@ EditorTanah::EditorTanah(WorkflowDialog& panel, const Dok& m) : QDialog(&panel),
     // 8. Middle column: strength above water; the foliation form.
     QVBoxLayout* tengah = kolom();
     auto [g_kuat, l_kuat] = group(QStringLiteral("Strength"));
-    f_kuat = buat(Dok::array({field("c", "Cohesion c\u2032", "stress", 0, 100000.0),
-                              field("phi", "Friction angle \u03c6\u2032 [\u00b0]", nullptr, 0, 89.9),
-                              field("_cu", "Undrained cohesion cu", "stress", 0, 100000.0),
-                              field("incompressible", "Incompressible subsoil", nullptr, nullptr, nullptr,
-                                    Dok{{"kind", "bool"}})}));
+    f_kuat = buat(Dok::array(
+        {field("c", "Cohesion c\u2032", "stress", 0, 100000.0),
+         field("phi", "Friction angle \u03c6\u2032 [\u00b0]", nullptr, 0, 89.9),
+         field("_cu", "Undrained cohesion cu", "stress", 0, 100000.0),
+         field("incompressible", "Incompressible subsoil", nullptr, nullptr, nullptr, Dok{{"kind", "bool"}})}));
     if (QWidget* w = f_kuat->widget("incompressible"))
         w->setToolTip(QStringLiteral("The slip surface may not enter this soil."));
     l_kuat->addWidget(f_kuat);
     tengah->addWidget(g_kuat);
     tengah->addWidget(g_air, 1);
     auto [g_fol, l_fol] = group(QStringLiteral("Foliation"));
-    f_fol = buat(Dok::array({field("foliation", "Foliation (anisotropy)", nullptr, nullptr, nullptr, Dok{{"kind", "bool"}}),
-                             field("fol_from", "Inclination from [\u00b0]", nullptr, -90, 90),
-                             field("fol_to", "Inclination to [\u00b0]", nullptr, -90, 90),
-                             field("fol_c", "Cohesion", "stress", 0, 100000.0),
-                             field("fol_phi", "Friction angle [\u00b0]", nullptr, 0, 89.9)}));
+    f_fol =
+        buat(Dok::array({field("foliation", "Foliation (anisotropy)", nullptr, nullptr, nullptr, Dok{{"kind", "bool"}}),
+                         field("fol_from", "Inclination from [\u00b0]", nullptr, -90, 90),
+                         field("fol_to", "Inclination to [\u00b0]", nullptr, -90, 90),
+                         field("fol_c", "Cohesion", "stress", 0, 100000.0),
+                         field("fol_phi", "Friction angle [\u00b0]", nullptr, 0, 89.9)}));
     l_fol->addWidget(f_fol);
     ratakan({f_kuat, f_air});
     isi->addLayout(tengah, 4);
@@ -222,10 +226,9 @@ EditorTanah::EditorTanah(WorkflowDialog& panel, const Dok& m) : QDialog(&panel),
     auto [g_prev, l_prev] = group(QStringLiteral("Strength Preview"));
     g_prev->setMinimumWidth(250);
     const QString su = q(project::u(system, "stress"));
-    plot = new DataPlot(QStringLiteral("\u03c3\u2032 (") + su + QLatin1Char(')'),
-                        QStringLiteral("\u03c4 (") + su + QLatin1Char(')'), {},
-                        QStringLiteral("Enter c\u2032 and \u03c6\u2032 to preview the strength line."), nullptr,
-                        QSize(280, 300));
+    plot = new DataPlot(
+        QStringLiteral("\u03c3\u2032 (") + su + QLatin1Char(')'), QStringLiteral("\u03c4 (") + su + QLatin1Char(')'),
+        {}, QStringLiteral("Enter c\u2032 and \u03c6\u2032 to preview the strength line."), nullptr, QSize(280, 300));
     plot->setMinimumSize(220, 180);
     l_prev->addWidget(plot, 1);
     cap = caption(QString());
@@ -284,8 +287,8 @@ void EditorTanah::segarkan() {
     f_kuat->set_row_visible("_cu", total);
 
     const std::map<std::string, std::string> alasan = app::alasan_tanah(copy, water_type, ada_piezo);
-    for (FieldForm* f : {static_cast<FieldForm*>(f_air), static_cast<FieldForm*>(f_fol),
-                         static_cast<FieldForm*>(f_uplift)}) {
+    for (FieldForm* f :
+         {static_cast<FieldForm*>(f_air), static_cast<FieldForm*>(f_fol), static_cast<FieldForm*>(f_uplift)}) {
         std::map<std::string, QString> r;
         for (const auto& [k, w] : f->_widgets)
             if (auto it = alasan.find(k); it != alasan.end()) r[k] = q(it->second);

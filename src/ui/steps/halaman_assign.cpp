@@ -48,8 +48,7 @@ void WorkflowDialog::build_assign() {
 
     // 4.–6. Rows, soils and the padded assignment.
     const Dok& geo = draft.contains("geometry") && draft["geometry"].is_object() ? draft["geometry"] : Dok::object();
-    const std::size_t n_if =
-        geo.contains("interfaces") && geo["interfaces"].is_array() ? geo["interfaces"].size() : 0;
+    const std::size_t n_if = geo.contains("interfaces") && geo["interfaces"].is_array() ? geo["interfaces"].size() : 0;
     if (!draft.contains("regions") || !draft["regions"].is_array()) draft["regions"] = Dok::array();
     const std::size_t n_reg = draft["regions"].size();
     std::vector<Dok> ids;
@@ -155,15 +154,15 @@ void WorkflowDialog::build_assign() {
     isi_combo(cb_klik);
     baris->addWidget(cb_klik);
     QPointer<QComboBox> klik(cb_klik);
-    tombol_gambar(QStringLiteral("Assign on canvas"), "assign", baris,
-                  QStringLiteral("Click layers on the canvas to give them the chosen soil; right-click, Enter or Esc "
-                                 "returns here."),
-                  [klik, ids] {
-                      const int i = klik ? klik->currentIndex() : -1;
-                      return Dok{{"mid", i >= 0 && static_cast<std::size_t>(i) < ids.size()
-                                             ? ids[static_cast<std::size_t>(i)]
-                                             : Dok()}};
-                  });
+    tombol_gambar(
+        QStringLiteral("Assign on canvas"), "assign", baris,
+        QStringLiteral("Click layers on the canvas to give them the chosen soil; right-click, Enter or Esc "
+                       "returns here."),
+        [klik, ids] {
+            const int i = klik ? klik->currentIndex() : -1;
+            return Dok{
+                {"mid", i >= 0 && static_cast<std::size_t>(i) < ids.size() ? ids[static_cast<std::size_t>(i)] : Dok()}};
+        });
     baris->addStretch(1);
 
     // 13. Row, table, stretch; the table as high as its rows.

@@ -65,8 +65,9 @@ const QString TOMBOL_IMPOR = QStringLiteral("Import from project\u2026");
 }  // namespace
 
 void WorkflowDialog::build_materials() {
-    body->insertWidget(0, section_header(QStringLiteral("Soil Parameters"),
-                                         QStringLiteral("Define soil materials (unit weights and effective strength).")));
+    body->insertWidget(0,
+                       section_header(QStringLiteral("Soil Parameters"),
+                                      QStringLiteral("Define soil materials (unit weights and effective strength).")));
     auto* baris = new QHBoxLayout;
     auto* kiri = new QVBoxLayout;
     auto* bar = new QHBoxLayout;
@@ -160,9 +161,10 @@ QGroupBox* WorkflowDialog::_grup_kaku() {
         return Dok{{"name", "Rigid body " + std::to_string(_baris_kaku.size() + 1)},
                    {"gamma", 24.0 * project::factor(sys, "unit_weight")}};
     };
-    t_kaku = table({col("name", "Name", nullptr, nullptr, nullptr, Dok{{"kind", "text"}}),
-                    col("gamma", "Unit weight \u03b3", "unit_weight", 0.01, 10000.0)},
-                   [this]() -> Dok& { return _baris_kaku; }, baru, lay, 0);
+    t_kaku = table(
+        {col("name", "Name", nullptr, nullptr, nullptr, Dok{{"kind", "text"}}),
+         col("gamma", "Unit weight \u03b3", "unit_weight", 0.01, 10000.0)},
+        [this]() -> Dok& { return _baris_kaku; }, baru, lay, 0);
     t_kaku->setMaximumWidth(520);
     t_kaku->setMaximumHeight(150);
     // Rows belong to the Rigid bodies tab: none are added or removed here, by button,
@@ -230,7 +232,8 @@ void WorkflowDialog::_soil_fill(std::optional<int> pilih) {
 void WorkflowDialog::_soil_aksi() {
     const bool ada = t_soil && t_soil->currentRow() >= 0;
     for (const char* k : {"Edit Soil", "Delete Soil"})
-        if (auto it = _soil_buttons.find(QString::fromLatin1(k)); it != _soil_buttons.end()) it->second->setEnabled(ada);
+        if (auto it = _soil_buttons.find(QString::fromLatin1(k)); it != _soil_buttons.end())
+            it->second->setEnabled(ada);
 }
 
 void WorkflowDialog::_soil_preview() {

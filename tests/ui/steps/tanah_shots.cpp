@@ -40,9 +40,9 @@ int main(int argc, char** argv) {
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     {
         Dok p = kavreno::project::example_project("slope");
-        p["rigid_bodies"] = Dok::array(
-            {Dok{{"name", "Wall"}, {"gamma", 24.0}, {"points", Dok::parse("[[0,0],[1,0],[1,3],[0,3]]")}},
-             Dok{{"gamma", 22.0}, {"points", Dok::parse("[[2,0],[3,0],[3,3]]")}}});
+        p["rigid_bodies"] =
+            Dok::array({Dok{{"name", "Wall"}, {"gamma", 24.0}, {"points", Dok::parse("[[0,0],[1,0],[1,3],[0,3]]")}},
+                        Dok{{"gamma", 22.0}, {"points", Dok::parse("[[2,0],[3,0],[3,3]]")}}});
         Dok m = p["materials"][0];
         m["total"] = true;
         m["c"] = 40.0;
@@ -68,8 +68,8 @@ int main(int argc, char** argv) {
                 e.show();
                 tunggu(15);
                 simpan(e, out,
-                       QStringLiteral("soil_editor_%1_%2").arg(QLatin1String(i ? "total" : "effective"),
-                                                               QLatin1String(sys)));
+                       QStringLiteral("soil_editor_%1_%2")
+                           .arg(QLatin1String(i ? "total" : "effective"), QLatin1String(sys)));
                 e.reject();
             }
             d.reject();
@@ -79,7 +79,9 @@ int main(int argc, char** argv) {
         // A second stage whose second layer changed, with two interface polygons.
         Dok& q = w.project;
         q["regions"] = Dok::array(
-            {Dok{{"name", "Fill"}, {"material", q["materials"][1]["id"]}, {"points", Dok::parse("[[0,0],[5,0],[0,4]]")}},
+            {Dok{{"name", "Fill"},
+                 {"material", q["materials"][1]["id"]},
+                 {"points", Dok::parse("[[0,0],[5,0],[0,4]]")}},
              Dok{{"name", ""}, {"material", "gone00000000"}, {"points", Dok::parse("[[6,0],[9,0],[6,4]]")}}});
         q["stages"] = Dok::array({Dok{{"name", ""}, {"assign", q["assign"]}}, Dok{{"name", "Stage 2"}}});
         q["stage"] = 1;

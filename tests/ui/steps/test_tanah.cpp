@@ -107,8 +107,9 @@ TEST(SoilPage, WithoutSoilsOrRigidBodies) {
     EXPECT_TRUE(d->t_kaku->isHidden());
     bool ada = false;
     for (QLabel* l : d->findChildren<QLabel*>("Caption"))
-        ada = ada || l->text() == "No rigid bodies. Walls, concrete or rock are drawn in Geometry \u25b8 Rigid bodies; "
-                                  "their unit weight is then set here.";
+        ada = ada || l->text() ==
+                         "No rigid bodies. Walls, concrete or rock are drawn in Geometry \u25b8 Rigid bodies; "
+                         "their unit weight is then set here.";
     EXPECT_TRUE(ada);
 }
 
@@ -357,8 +358,8 @@ TEST(SoilPage, RigidBodiesAreNamedAndTheirUnitWeightChecked) {
     };
     GantiPenanya ganti(pn);
     emit t->t->customContextMenuRequested(QPoint(5, 5));
-    EXPECT_EQ(eintrag, (std::vector<std::pair<QString, bool>>{
-                           {"Copy", true}, {"Paste", false}, {"Import CSV\u2026", false}}));
+    EXPECT_EQ(eintrag,
+              (std::vector<std::pair<QString, bool>>{{"Copy", true}, {"Paste", false}, {"Import CSV\u2026", false}}));
 }
 
 // ---- the soil material editor
@@ -370,7 +371,8 @@ TEST(SoilEditor, NewFourthSoilShowsTheFourthColourAndTheChooserStoresItsChoice) 
     m["color"] = "";
     EditorTanah e(*d, m);
     EXPECT_EQ(e.idx_warna, 3);
-    EXPECT_EQ(e.b_warna->styleSheet(), "background:#7FA0B5;border:1px solid #6B6B6B;min-width:0px;min-height:0px;max-height:100px;padding:0px;");
+    EXPECT_EQ(e.b_warna->styleSheet(),
+              "background:#7FA0B5;border:1px solid #6B6B6B;min-width:0px;min-height:0px;max-height:100px;padding:0px;");
     EXPECT_EQ(e.b_warna->size(), QSize(60, 23));
     EXPECT_EQ(e.windowTitle(), "Soil Material");
     EXPECT_EQ(e.objectName(), "DialogBody");
@@ -388,10 +390,12 @@ TEST(SoilEditor, NewFourthSoilShowsTheFourthColourAndTheChooserStoresItsChoice) 
     e.pilih_warna();
     EXPECT_EQ(judul, "Soil colour");
     EXPECT_EQ(e.copy["color"], "#e7c66b");
-    EXPECT_EQ(e.b_warna->styleSheet(), "background:#7FA0B5;border:1px solid #6B6B6B;min-width:0px;min-height:0px;max-height:100px;padding:0px;");
+    EXPECT_EQ(e.b_warna->styleSheet(),
+              "background:#7FA0B5;border:1px solid #6B6B6B;min-width:0px;min-height:0px;max-height:100px;padding:0px;");
     jawab = QColor("#123456");
     e.pilih_warna();
-    EXPECT_EQ(e.b_warna->styleSheet(), "background:#123456;border:1px solid #6B6B6B;min-width:0px;min-height:0px;max-height:100px;padding:0px;");
+    EXPECT_EQ(e.b_warna->styleSheet(),
+              "background:#123456;border:1px solid #6B6B6B;min-width:0px;min-height:0px;max-height:100px;padding:0px;");
     atur_pemilih_warna({});
     // The editor worked on a copy: the draft's soils are untouched.
     EXPECT_EQ(d->draft["materials"].size(), 3u);
@@ -409,10 +413,11 @@ TEST(SoilEditor, TypicalSoilFillsTheFormsInTheDisplayUnits) {
         EXPECT_EQ(e.cb_db->currentText(), "Clay, low plasticity (CL)");
         EXPECT_EQ(e.copy["name"], "Clay, low plasticity (CL)");
         const bool us = std::string(sys) == "US";
-        const std::pair<const char*, const char*> shown[] = {
-            {"gamma", us ? "117.769" : "18.5"}, {"gamma_sat", us ? "124.135" : "19.5"},
-            {"c", us ? "0.208854" : "10"},       {"_cu", us ? "0.208854" : "10"},
-            {"phi", "23"}};
+        const std::pair<const char*, const char*> shown[] = {{"gamma", us ? "117.769" : "18.5"},
+                                                             {"gamma_sat", us ? "124.135" : "19.5"},
+                                                             {"c", us ? "0.208854" : "10"},
+                                                             {"_cu", us ? "0.208854" : "10"},
+                                                             {"phi", "23"}};
         for (const auto& [k, v] : shown) EXPECT_EQ(input<QLineEdit>(&e, k)->text().toStdString(), v) << sys << k;
         const double fu = pj::factor(sys, "unit_weight"), fs = pj::factor(sys, "stress");
         EXPECT_EQ(e.copy["gamma"].get<double>(), 18.5 * fu);
@@ -438,8 +443,9 @@ TEST(SoilEditor, PorosityTotalStressAndTheStrengthLine) {
     EXPECT_EQ(e.plot->points[0], (std::pair<double, double>{0.0, 5.0}));
     EXPECT_EQ(e.plot->points[1].first, 200.0);
     EXPECT_EQ(e.plot->points[1].second, 5.0 + 200.0 * std::tan(30.0 * std::numbers::pi / 180.0));
-    EXPECT_EQ(e.cap->text(), "\u03c4 = c\u2032 + \u03c3\u2032\u00b7tan \u03c6\u2032 (foliation applies to bases inclined "
-                             "30\u00b0 \u2026 60\u00b0)");
+    EXPECT_EQ(e.cap->text(),
+              "\u03c4 = c\u2032 + \u03c3\u2032\u00b7tan \u03c6\u2032 (foliation applies to bases inclined "
+              "30\u00b0 \u2026 60\u00b0)");
     EXPECT_EQ(e.plot->x_label, "\u03c3\u2032 (kPa)");
     EXPECT_TRUE(e.info->isHidden());
 
@@ -520,9 +526,9 @@ TEST(SoilEditor, WaterTypeAndTicksDecideWhatIsUsed) {
 TEST(SoilEditor, PiezometricSurfacesAndUsUnits) {
     Dok p = proyek({soil("A")});
     p["options"]["units"] = "US";
-    p["water"]["piezo_surfaces"] = Dok::array({Dok{{"name", "Upper"}, {"points", Dok::array()}},
-                                               Dok{{"name", ""}, {"points", Dok::array()}},
-                                               Dok{{"points", Dok::array()}}});
+    p["water"]["piezo_surfaces"] =
+        Dok::array({Dok{{"name", "Upper"}, {"points", Dok::array()}}, Dok{{"name", ""}, {"points", Dok::array()}},
+                    Dok{{"points", Dok::array()}}});
     p["materials"][0]["piezo"] = 3;
     TuanUji h(p);
     auto d = h.buka("materials");
