@@ -306,6 +306,9 @@ TEST(PageHelpers, WaterTemplateMergesIntoTheWaterRecord) {
     ASSERT_EQ(h.diterapkan.size(), 1u);
     EXPECT_EQ(h.diterapkan[0]["water"]["type"], "gwt");
     EXPECT_EQ(h.diterapkan[0]["water"]["isolines"], p["water"]["isolines"]);
+    // The reopening is queued for the host: let it arrive while the host still lives.
+    QTest::qWait(5);
+    EXPECT_EQ(h.dibuka, std::vector<std::string>{"annotations"});
 }
 
 TEST(PageHelpers, SoilComboPreselectsWithoutCallingBack) {

@@ -547,6 +547,8 @@ TEST(SoilEditor, PiezometricSurfacesAndUsUnits) {
 // ---- stage adoption
 
 TEST(StageAdoption, NoButtonOnTheFirstStageAndOneUndoStepOnTheSecond) {
+    // A reopening another test left queued must not reach this host.
+    QTest::qWait(5);
     Dok a = soil("A"), b = soil("B");
     Dok p = proyek({a, b});
     TuanUji h1(p);
