@@ -252,9 +252,10 @@ void EditorTanah::swatch() {
     const Dok& c = entri(copy, "color");
     const std::string warna = soil_color(c.is_string() ? c.get<std::string>() : std::string(), idx_warna);
     // The window's button rule gives every push button a minimum width, a height range and
-    // padding that would reshape the 60 x 23 px swatch: lifted for this one.
+    // padding, which win over a fixed size: the 60 x 23 px swatch states its own.
     b_warna->setStyleSheet(q("background:" + warna +
-                             ";border:1px solid #6B6B6B;min-width:0px;min-height:0px;max-height:100px;padding:0px;"));
+                             ";border:1px solid #6B6B6B;min-width:58px;max-width:58px;min-height:21px;"
+                             "max-height:21px;padding:0px;"));
 }
 
 void EditorTanah::pilih_warna() {

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QPushButton>
 #include <QScreen>
 #include <QThread>
 
@@ -67,6 +68,7 @@ int main(int argc, char** argv) {
                 EditorTanah e(d, s);
                 e.show();
                 tunggu(15);
+                std::printf("colour button %d x %d\n", e.b_warna->width(), e.b_warna->height());
                 simpan(e, out,
                        QStringLiteral("soil_editor_%1_%2")
                            .arg(QLatin1String(i ? "total" : "effective"), QLatin1String(sys)));

@@ -80,6 +80,13 @@ W* input(QWidget* e, const std::string& key) {
     return e->findChild<W*>(QString::fromStdString("input_" + key));
 }
 
+// The colour button's style sheet for a shown colour.
+QString css(const char* warna) {
+    return QStringLiteral("background:%1;border:1px solid #6B6B6B;min-width:58px;max-width:58px;min-height:21px;"
+                          "max-height:21px;padding:0px;")
+        .arg(QLatin1String(warna));
+}
+
 QLabel* label_dari(BoundForm* f, const std::string& key) {
     for (auto& [k, l] : f->_labels)
         if (k == key) return l;
@@ -372,11 +379,14 @@ TEST(SoilEditor, NewFourthSoilShowsTheFourthColourAndTheChooserStoresItsChoice) 
     EditorTanah e(*d, m);
     EXPECT_EQ(e.idx_warna, 3);
     EXPECT_EQ(e.b_warna->styleSheet(),
-              "background:#7FA0B5;border:1px solid #6B6B6B;min-width:0px;min-height:0px;max-height:100px;padding:0px;");
-    EXPECT_EQ(e.b_warna->size(), QSize(60, 23));
+              css("#7FA0B5"));
     EXPECT_EQ(e.windowTitle(), "Soil Material");
     EXPECT_EQ(e.objectName(), "DialogBody");
     EXPECT_EQ(e.size(), QSize(1150, 600));
+    e.show();
+    QTest::qWait(1);
+    EXPECT_EQ(e.b_warna->size(), QSize(60, 23));
+    e.hide();
     QColor jawab;
     QString judul;
     atur_pemilih_warna([&](const QColor& awal, QWidget*, const QString& t) {
@@ -391,11 +401,11 @@ TEST(SoilEditor, NewFourthSoilShowsTheFourthColourAndTheChooserStoresItsChoice) 
     EXPECT_EQ(judul, "Soil colour");
     EXPECT_EQ(e.copy["color"], "#e7c66b");
     EXPECT_EQ(e.b_warna->styleSheet(),
-              "background:#7FA0B5;border:1px solid #6B6B6B;min-width:0px;min-height:0px;max-height:100px;padding:0px;");
+              css("#7FA0B5"));
     jawab = QColor("#123456");
     e.pilih_warna();
     EXPECT_EQ(e.b_warna->styleSheet(),
-              "background:#123456;border:1px solid #6B6B6B;min-width:0px;min-height:0px;max-height:100px;padding:0px;");
+              css("#123456"));
     atur_pemilih_warna({});
     // The editor worked on a copy: the draft's soils are untouched.
     EXPECT_EQ(d->draft["materials"].size(), 3u);
