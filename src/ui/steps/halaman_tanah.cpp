@@ -319,12 +319,15 @@ void WorkflowDialog::_tombol_adopsi(const std::string& kunci) {
     QHBoxLayout* bar = _baris_atas();
     bar->insertWidget(bar->count() - 1, b);
     QObject::connect(b, &QPushButton::clicked, this, [this, kunci](bool) {
-        for (const auto& f : _sync) f();
-        Dok p = kanon();
-        p.erase(std::string(project::KUNCI_BARU));
+        Dok p;
+        // A refusal (or a draft that cannot be made canonical) leaves the dialog open
+        // with its draft and its synchronisers.
         try {
+            for (const auto& f : _sync) f();
+            p = kanon();
+            p.erase(std::string(project::KUNCI_BARU));
             project::adopsi_tahap(p, kunci);
-        } catch (const kavreno::Error& e) {
+        } catch (const std::exception& e) {
             error->setText(QString::fromUtf8(e.what()));
             return;
         }

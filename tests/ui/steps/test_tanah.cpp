@@ -692,3 +692,25 @@ TEST(AssignPage, WithoutSoilsNothingCanBeChosen) {
     tombol(d.get(), "Assign on canvas")->click();
     EXPECT_EQ(h.tunda->draft["_baru"], (Dok{{"mid", nullptr}}));
 }
+
+TEST(StageAdoption, ARefusalStaysInTheDialog) {
+    Dok p = proyek({soil("A")});
+    pj::pastikan_tahap(p);
+    pj::tambah_tahap(p);
+    TuanUji h(p);
+    auto d = h.buka("assign");
+    const std::size_t n_sync = d->_sync.size();
+    const auto vorher = d->findChildren<QPushButton*>();
+    d->_tombol_adopsi("analysis");
+    QPushButton* neu = nullptr;
+    for (QPushButton* b : d->findChildren<QPushButton*>())
+        if (!vorher.contains(b)) neu = b;
+    ASSERT_NE(neu, nullptr);
+    neu->click();
+    EXPECT_EQ(d->error->text(), "Adopt water, loads, reinforcement, earthwork or assign.");
+    EXPECT_TRUE(h.diterapkan.empty());
+    EXPECT_FALSE(d->_done);
+    EXPECT_EQ(d->_sync.size(), n_sync);
+    QTest::qWait(5);
+    EXPECT_TRUE(h.dibuka.empty());
+}
