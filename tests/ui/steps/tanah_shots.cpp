@@ -1,6 +1,8 @@
 // Renders the soil pages for review by eye: the Soil Parameters page with rigid bodies in
 // US units, the Assign page on a second stage with polygons, and the soil material editor
 // in effective and total stress, SI and US units.
+#include "tunggu.hpp"
+
 #include "project/proyek.hpp"
 #include "project/units.hpp"
 #include "ui/steps/editor_tanah.hpp"
@@ -20,13 +22,6 @@ using namespace kavreno::ui;
 using kavreno::project::Dok;
 
 namespace {
-
-void tunggu(int n = 12) {
-    for (int i = 0; i < n; ++i) {
-        QApplication::processEvents();
-        QThread::msleep(20);
-    }
-}
 
 void simpan(QWidget& w, const QString& out, const QString& nama) {
     const QString path = QDir(out).filePath(nama + QStringLiteral(".png"));

@@ -82,8 +82,9 @@ W* input(QWidget* e, const std::string& key) {
 
 // The colour button's style sheet for a shown colour.
 QString css(const char* warna) {
-    return QStringLiteral("background:%1;border:1px solid #6B6B6B;min-width:58px;max-width:58px;min-height:21px;"
-                          "max-height:21px;padding:0px;")
+    return QStringLiteral(
+               "background:%1;border:1px solid #6B6B6B;min-width:58px;max-width:58px;min-height:21px;"
+               "max-height:21px;padding:0px;")
         .arg(QLatin1String(warna));
 }
 
@@ -378,8 +379,7 @@ TEST(SoilEditor, NewFourthSoilShowsTheFourthColourAndTheChooserStoresItsChoice) 
     m["color"] = "";
     EditorTanah e(*d, m);
     EXPECT_EQ(e.idx_warna, 3);
-    EXPECT_EQ(e.b_warna->styleSheet(),
-              css("#7FA0B5"));
+    EXPECT_EQ(e.b_warna->styleSheet(), css("#7FA0B5"));
     EXPECT_EQ(e.windowTitle(), "Soil Material");
     EXPECT_EQ(e.objectName(), "DialogBody");
     EXPECT_EQ(e.size(), QSize(1150, 600));
@@ -400,12 +400,10 @@ TEST(SoilEditor, NewFourthSoilShowsTheFourthColourAndTheChooserStoresItsChoice) 
     e.pilih_warna();
     EXPECT_EQ(judul, "Soil colour");
     EXPECT_EQ(e.copy["color"], "#e7c66b");
-    EXPECT_EQ(e.b_warna->styleSheet(),
-              css("#7FA0B5"));
+    EXPECT_EQ(e.b_warna->styleSheet(), css("#7FA0B5"));
     jawab = QColor("#123456");
     e.pilih_warna();
-    EXPECT_EQ(e.b_warna->styleSheet(),
-              css("#123456"));
+    EXPECT_EQ(e.b_warna->styleSheet(), css("#123456"));
     atur_pemilih_warna({});
     // The editor worked on a copy: the draft's soils are untouched.
     EXPECT_EQ(d->draft["materials"].size(), 3u);
