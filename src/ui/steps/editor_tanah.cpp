@@ -316,8 +316,15 @@ void EditorTanah::segarkan() {
 }
 
 void EditorTanah::accept() {
-    for (BoundForm* f : {f_nama, f_berat, f_uplift, f_kuat, f_fol, f_air})
-        if (!f->valid()) return;
+    for (BoundForm* f : {f_nama, f_berat, f_uplift, f_kuat, f_fol, f_air}) {
+        f->valid();
+        // A row hidden by the stress state or the uplift calculation cannot be seen or
+        // corrected: its refused text blocks nothing (and is never written to the copy).
+        for (const auto& [k, w] : f->editors) {
+            const bool tersembunyi = w->parentWidget() && w->parentWidget()->isHidden();
+            if (w->isEnabled() && !tersembunyi && w->property("invalid").toBool()) return;
+        }
+    }
     QDialog::accept();
 }
 

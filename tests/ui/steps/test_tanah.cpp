@@ -712,3 +712,18 @@ TEST(StageAdoption, ARefusalStaysInTheDialog) {
     QTest::qWait(5);
     EXPECT_TRUE(h.dibuka.empty());
 }
+
+TEST(SoilEditor, ARefusedValueInAHiddenRowDoesNotBlockOk) {
+    TuanUji h(proyek({soil("A")}));
+    auto d = h.buka("materials");
+    EditorTanah e(*d, d->draft["materials"][0]);
+    const Dok gsat = e.copy["gamma_sat"];
+    input<QLineEdit>(&e, "gamma_sat")->setText("0");
+    e.accept();
+    EXPECT_NE(e.result(), QDialog::Accepted);
+    input<QComboBox>(&e, "_uplift")->setCurrentIndex(1);
+    e.accept();
+    EXPECT_EQ(e.result(), QDialog::Accepted);
+    EXPECT_EQ(e.hasil()["gamma_sat"], gsat);
+    EXPECT_EQ(e.hasil()["sat_from_porosity"], true);
+}
