@@ -20,7 +20,6 @@ void kosong(QVBoxLayout* body) {
 
 void WorkflowDialog::build_layers() { kosong(body); }
 void WorkflowDialog::build_geometry() { kosong(body); }
-void WorkflowDialog::build_reinforcement() { kosong(body); }
 void WorkflowDialog::build_loads() { kosong(body); }
 void WorkflowDialog::build_water() { kosong(body); }
 void WorkflowDialog::build_analysis() { kosong(body); }

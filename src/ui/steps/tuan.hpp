@@ -39,7 +39,13 @@ public:
     // The pending-input records of the window.
     virtual std::optional<TundaGambar>& _tunda_gambar() = 0;
     virtual std::optional<TabKembali>& _tab_kembali() = 0;
-    virtual std::function<void()>& _edit_tunda() = 0;
+    // The pending editor request: list key and row index, consumed by the page of that list.
+    virtual std::optional<std::pair<std::string, int>>& _edit_tunda() = 0;
+    // The last analysis result of the host's project, or none.
+    virtual const std::optional<Dok>& result() const {
+        static const std::optional<Dok> tidak;
+        return tidak;
+    }
 };
 
 // The main window as a host.
@@ -54,7 +60,8 @@ public:
     std::optional<QRect> bingkai() override;
     std::optional<TundaGambar>& _tunda_gambar() override { return w_._tunda_gambar; }
     std::optional<TabKembali>& _tab_kembali() override { return w_._tab_kembali; }
-    std::function<void()>& _edit_tunda() override { return w_._edit_tunda; }
+    std::optional<std::pair<std::string, int>>& _edit_tunda() override { return w_._edit_tunda; }
+    const std::optional<Dok>& result() const override { return w_.result; }
 
 private:
     MainWindow& w_;
