@@ -34,3 +34,7 @@ HOME=$home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config QT_QPA_PLATFORM
 ninja -C "$build" analysis_shots
 HOME=$home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config QT_QPA_PLATFORM=xcb \
   xvfb-run -a -s "-screen 0 1600x1000x24" "$build/tests/ui/steps/analysis_shots" "$out"
+# The soil pages and the soil material editor (effective and total stress, SI and US).
+ninja -C "$build" tanah_shots
+HOME=$home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config QT_QPA_PLATFORM=xcb \
+  xvfb-run -a -s "-screen 0 1600x1000x24" "$build/tests/ui/steps/tanah_shots" "$out"

@@ -3,6 +3,7 @@
 
 #include "angka_kata.hpp"
 #include "project/dokumen.hpp"
+#include "project/pakai_tanah.hpp"
 #include "project/proyek.hpp"
 #include "project/teks_utf8.hpp"
 #include "project/units.hpp"
@@ -42,37 +43,6 @@ void nama_ke_id(const Dok& d, Dok& row) {
 Dok id_tanah_pertama(const Dok& d) {
     const Dok& mat = daftar(kunci(d, "materials"));
     return mat.empty() ? Dok("") : kunci(mat[0], "id");
-}
-
-// Where a soil is still named outside the active stage's assignment: regions, earthwork
-// items of any stage and the assignments of the other stages. Empty when nowhere.
-std::string dipakai_di(const Dok& d, const Dok& id) {
-    if (const Dok* r = cari(d, "regions"); r && r->is_array())
-        for (std::size_t i = 0; i < r->size(); ++i)
-            if ((*r)[i].is_object() && (*r)[i].value("material", Dok()) == id) return "region " + std::to_string(i + 1);
-    auto cari_kerja = [&](const Dok* ew, const std::string& tahap) -> std::string {
-        if (!ew || !ew->is_object()) return "";
-        const Dok* it = cari(*ew, "items");
-        if (!it || !it->is_array()) return "";
-        for (std::size_t i = 0; i < it->size(); ++i)
-            if ((*it)[i].is_object() && (*it)[i].value("material", Dok()) == id)
-                return "earthwork item " + std::to_string(i + 1) + tahap;
-        return "";
-    };
-    if (auto w = cari_kerja(cari(d, "earthwork"), ""); !w.empty()) return w;
-    const Dok* st = cari(d, "stages");
-    const Dok* aktif = cari(d, "stage");
-    const std::int64_t k = aktif && aktif->is_number() ? ke_int(*aktif) : 0;
-    if (st && st->is_array())
-        for (std::size_t i = 0; i < st->size(); ++i) {
-            if (static_cast<std::int64_t>(i) == k || !(*st)[i].is_object()) continue;
-            const std::string nama = " of stage " + std::to_string(i + 1);
-            if (auto w = cari_kerja(cari((*st)[i], "earthwork"), nama); !w.empty()) return w;
-            if (const Dok* a = cari((*st)[i], "assign"); a && a->is_array())
-                for (const Dok& x : *a)
-                    if (x == id) return "the soil assignment" + nama;
-        }
-    return "";
 }
 
 }  // namespace
@@ -189,9 +159,7 @@ Reply _c_delete(Session& s, const Pos& pos, const Dok&) {
         const Dok id = kunci((*rows)[i], "id");
         // A soil still named by a region, an earthwork item or another stage would leave that
         // place without a soil: refused, saying where.
-        if (const std::string w = dipakai_di(d, id); !w.empty())
-            throw CommandError("The soil '" + teks_nilai(kunci((*rows)[i], "name")) + "' is still used by " + w +
-                               "; give it another soil first.");
+        if (const std::string w = tolak_hapus_tanah(d, i); !w.empty()) throw CommandError(w);
         rows->erase(rows->begin() + static_cast<std::ptrdiff_t>(i));
         const Dok pertama = kunci((*rows)[0], "id");
         if (Dok* a = cari(d, "assign"); a && a->is_array())

@@ -18,8 +18,6 @@ void kosong(QVBoxLayout* body) {
 
 }  // namespace
 
-void WorkflowDialog::build_materials() { kosong(body); }
-void WorkflowDialog::build_assign() { kosong(body); }
 void WorkflowDialog::build_loads() { kosong(body); }
 void WorkflowDialog::build_water() { kosong(body); }
 

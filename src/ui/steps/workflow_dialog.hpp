@@ -180,6 +180,25 @@ public:
     QWidget* _tab_kaku();
     void _tab_earthwork(QTabWidget* tabs);
     QLabel* _kaku_judul = nullptr;
+    // ---- Soil Parameters and Assign pages
+    QGroupBox* _grup_kaku();
+    void _soil_fill(std::optional<int> pilih = std::nullopt);
+    void _soil_aksi();
+    void _soil_preview();
+    std::optional<Dok> _soil_dialog(const Dok& m);
+    void _soil_add();
+    void _soil_edit();
+    void _soil_del();
+    void _soil_impor();
+    void _tombol_adopsi(const std::string& kunci);
+    QTableWidget* t_soil = nullptr;
+    QLabel* soil_prev = nullptr;
+    std::map<QString, QPushButton*> _soil_buttons;
+    InputTable* t_kaku = nullptr;
+    Dok _baris_kaku = Dok::array();
+    QComboBox* cb_klik = nullptr;
+    QTableWidget* t_assign = nullptr;
+    QLabel* catatan_assign = nullptr;
 
 private:
     // Construction has finished: from now on a change counts as the user's edit.

@@ -1,6 +1,8 @@
 // Renders every step dialog over the main window to PNG files for review by eye, with
 // each dialog's size and place written beside it: the screen is taken as it is (run it
 // under a virtual display of 1280 x 680 without a window manager to see the size rules).
+#include "tunggu.hpp"
+
 #include "project/kotak.hpp"
 #include "project/proyek.hpp"
 #include "project/tahap.hpp"
@@ -22,17 +24,6 @@
 
 using namespace kavreno::ui;
 using kavreno::project::Dok;
-
-namespace {
-
-void tunggu(int n = 12) {
-    for (int i = 0; i < n; ++i) {
-        QApplication::processEvents();
-        QThread::msleep(20);
-    }
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     QApplication* app = create_app(argc, argv);

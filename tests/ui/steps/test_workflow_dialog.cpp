@@ -74,9 +74,10 @@ TEST(WorkflowDialog, SectionHeaderOnSevenStepsAndResultsClosesOnly) {
     int dengan = 0;
     for (const auto& [k, t] : TITLES) {
         auto d = h.buka(std::string(k));
-        const bool ada = d->panel->findChild<QFrame*>("StepBand") != nullptr &&
-                         !(k == "project" || k == "options" || k == "layers");  // these pages draw their own
-        const bool harap = !(k == "project" || k == "options" || k == "materials" || k == "assign" || k == "layers");
+        // These pages draw their own header band.
+        const bool sendiri = k == "project" || k == "options" || k == "layers" || k == "materials" || k == "assign";
+        const bool ada = d->panel->findChild<QFrame*>("StepBand") != nullptr && !sendiri;
+        const bool harap = !sendiri;
         EXPECT_EQ(ada, harap) << k;
         dengan += ada;
         const auto tombol = d->buttons->buttons();
@@ -365,10 +366,11 @@ TEST(WorkflowDialog, MaterialsTakesItsSizeHintLaterAndIsNeverLocked) {
     TuanUji h;
     auto d = h.buka("materials", nullptr, nullptr, AREA);
     d->show();
-    d->resize(700, 500);
+    const QSize gross(1100, 640);
+    d->resize(gross);
     tunggu(150);
-    EXPECT_LT(d->width(), 700);
-    EXPECT_LT(d->height(), 500);
+    EXPECT_LT(d->width(), gross.width());
+    EXPECT_LT(d->height(), gross.height());
     EXPECT_NE(d->minimumSize(), d->maximumSize());
     d->hide();
 }

@@ -1,0 +1,69 @@
+// The soil material editor: one soil record edited on a copy in six bound forms, with its
+// colour, hatch pattern and typical soils, live availability, required marks and strength line.
+#pragma once
+
+#include "ui/steps/workflow_dialog.hpp"
+
+#include <QColor>
+#include <QDialog>
+
+#include <functional>
+#include <string>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+
+namespace kavreno::ui {
+
+class DataPlot;
+
+class EditorTanah : public QDialog {
+public:
+    // The editor over a copy of soil m (display units) for the step dialog's draft.
+    EditorTanah(WorkflowDialog& panel, const Dok& m);
+
+    // Paints the colour button with the soil's shown colour.
+    void swatch();
+    // Asks for a colour; a chosen one is stored and painted.
+    void pilih_warna();
+    // Fills the forms with typical soil i (entry i of the combo; 0 fills nothing).
+    void isi_db(int i);
+    // Brings rows, availability, the computed γsat, required marks and the line up to date.
+    void segarkan();
+    // The copy's value of k as a number (0 for missing or unreadable values).
+    double nilai_(const std::string& k) const;
+    // Checks the six forms in order; stays open at the first that does not pass.
+    void accept() override;
+    // The copy with its working keys resolved.
+    Dok hasil() const;
+
+    Dok copy;
+    std::string system;
+    int idx_warna = 0;
+    std::string water_type;
+    bool ada_piezo = false;
+    Dok gamma_w;
+    BoundForm* f_nama = nullptr;
+    BoundForm* f_berat = nullptr;
+    BoundForm* f_uplift = nullptr;
+    BoundForm* f_kuat = nullptr;
+    BoundForm* f_air = nullptr;
+    BoundForm* f_fol = nullptr;
+    QPushButton* b_warna = nullptr;
+    QComboBox* cb_pola = nullptr;
+    QComboBox* cb_db = nullptr;
+    QLabel* info = nullptr;
+    DataPlot* plot = nullptr;
+    QLabel* cap = nullptr;
+};
+
+// How the editor is run: modally by default; tests drive it without an event loop.
+using JalankanEditorTanah = std::function<int(EditorTanah&)>;
+void atur_jalankan_editor_tanah(JalankanEditorTanah f);
+
+// The colour chooser: the chosen colour, or an invalid one when cancelled.
+using PemilihWarna = std::function<QColor(const QColor& awal, QWidget* parent, const QString& title)>;
+void atur_pemilih_warna(PemilihWarna f);
+
+}  // namespace kavreno::ui

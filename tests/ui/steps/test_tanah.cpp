@@ -1,0 +1,729 @@
+// The Soil Parameters page, the soil material editor, the soil list edits, soil import,
+// stage adoption and the Assign page, over the stand-in host.
+#include "tuan_uji.hpp"
+
+#include "project/berkas_proyek.hpp"
+#include "project/kotak.hpp"
+#include "project/tahap.hpp"
+#include "project/units.hpp"
+#include "ui/bound/penanya.hpp"
+#include "ui/bound/widgets.hpp"
+#include "ui/steps/editor_tanah.hpp"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+using namespace kavreno::ui;
+using kavreno::project::Dok;
+namespace pj = kavreno::project;
+
+namespace {
+
+// The soil editor answered by a function of the open editor (OK unless it says otherwise).
+struct Jawab {
+    std::vector<Dok> dibuka;
+    explicit Jawab(std::function<int(EditorTanah&)> f = {}) {
+        atur_jalankan_editor_tanah([this, f](EditorTanah& e) {
+            dibuka.push_back(e.copy);
+            if (f) return f(e);
+            e.accept();
+            return e.result();
+        });
+    }
+    ~Jawab() { atur_jalankan_editor_tanah({}); }
+};
+
+Dok soil(const std::string& name, double c = 5, double phi = 28) {
+    Dok m = pj::material(name);
+    m["c"] = c;
+    m["phi"] = phi;
+    return m;
+}
+
+// A base-box project with thicknesses 4, 6 and 5, the soils given, every layer the first.
+Dok proyek(std::vector<Dok> soils, std::vector<double> tebal = {4, 6, 5}) {
+    Dok p = pj::new_project();
+    p["materials"] = Dok::array();
+    for (Dok& m : soils) p["materials"].push_back(m);
+    p["geometry"]["base"]["layers"] = Dok::array();
+    for (double t : tebal) p["geometry"]["base"]["layers"].push_back(t);
+    p["assign"] = Dok::array();
+    pj::susun_geometri(p);
+    for (std::size_t i = 0; i < tebal.size(); ++i) p["assign"][i] = soils.empty() ? Dok() : soils[0]["id"];
+    return p;
+}
+
+QPushButton* tombol(QWidget* d, const QString& teks) {
+    for (QPushButton* b : d->findChildren<QPushButton*>())
+        if (b->text() == teks || b->text() == QStringLiteral("  ") + teks) return b;
+    return nullptr;
+}
+
+std::string sel(QTableWidget* t, int r, int c) { return t->item(r, c) ? t->item(r, c)->text().toStdString() : ""; }
+
+template <class W>
+W* input(QWidget* e, const std::string& key) {
+    return e->findChild<W*>(QString::fromStdString("input_" + key));
+}
+
+// The colour button's style sheet for a shown colour.
+QString css(const char* warna) {
+    return QStringLiteral(
+               "background:%1;border:1px solid #6B6B6B;min-width:58px;max-width:58px;min-height:21px;"
+               "max-height:21px;padding:0px;")
+        .arg(QLatin1String(warna));
+}
+
+QLabel* label_dari(BoundForm* f, const std::string& key) {
+    for (auto& [k, l] : f->_labels)
+        if (k == key) return l;
+    return nullptr;
+}
+
+}  // namespace
+
+// ---- the Soil Parameters page
+
+TEST(SoilPage, WithoutSoilsOrRigidBodies) {
+    Dok p = proyek({});
+    p.erase("rigid_bodies");
+    TuanUji h(p);
+    auto d = h.buka("materials");
+    EXPECT_EQ(d->t_soil->rowCount(), 0);
+    EXPECT_FALSE(d->_soil_buttons.at("Edit Soil")->isEnabled());
+    EXPECT_FALSE(d->_soil_buttons.at("Delete Soil")->isEnabled());
+    EXPECT_TRUE(d->_soil_buttons.at("Add Soil")->isEnabled());
+    EXPECT_TRUE(d->_soil_buttons.at("Import from project\u2026")->isEnabled());
+    EXPECT_EQ(d->soil_prev->text(), "Select a soil to preview its parameters.");
+    EXPECT_EQ(d->soil_prev->objectName(), "ResultCard");
+    EXPECT_TRUE(d->t_soil->property("kosong").toBool());
+    EXPECT_EQ(d->draft["rigid_bodies"], Dok::array());
+    EXPECT_TRUE(d->t_kaku->isHidden());
+    bool ada = false;
+    for (QLabel* l : d->findChildren<QLabel*>("Caption"))
+        ada = ada || l->text() ==
+                         "No rigid bodies. Walls, concrete or rock are drawn in Geometry \u25b8 Rigid bodies; "
+                         "their unit weight is then set here.";
+    EXPECT_TRUE(ada);
+}
+
+TEST(SoilPage, RowsStatusColoursCardAndSelection) {
+    Dok a = soil("a<b>", 12345.6, 28);
+    a["color"] = "";
+    Dok b = soil("B", 40, 0);
+    b["total"] = true;
+    b["color"] = "#e7c66b";
+    Dok c = soil("C", 5, 90);
+    c["color"] = " #123456 ";
+    Dok e = soil("E", 5, 89.9);
+    TuanUji h(proyek({a, b, c, e}));
+    auto d = h.buka("materials");
+    QTableWidget* t = d->t_soil;
+    ASSERT_EQ(t->rowCount(), 4);
+    EXPECT_EQ(t->currentRow(), 0);
+    EXPECT_EQ(t->selectionModel()->selectedRows().size(), 1);
+    EXPECT_EQ(sel(t, 0, 0), "1");
+    EXPECT_EQ(sel(t, 0, 2), "a<b>");
+    EXPECT_EQ(sel(t, 0, 3), "c\u2032 1.235e+04 kPa \u00b7 \u03c6\u2032 28\u00b0");
+    EXPECT_EQ(sel(t, 1, 3), "cu 40 kPa");
+    const std::pair<const char*, const char*> status[] = {
+        {"OK", "#1f7a33"}, {"OK", "#1f7a33"}, {"Incomplete", "#8a5300"}, {"OK", "#1f7a33"}};
+    for (int r = 0; r < 4; ++r) {
+        EXPECT_EQ(sel(t, r, 4), status[r].first) << r;
+        EXPECT_EQ(t->item(r, 4)->foreground().color().name().toStdString(), status[r].second) << r;
+        EXPECT_EQ(t->item(r, 4)->textAlignment(), Qt::AlignCenter);
+    }
+    EXPECT_EQ(t->item(0, 1)->background().color().name(), "#e7c66b");
+    EXPECT_EQ(t->item(1, 1)->background().color().name(), "#c9a24b");
+    EXPECT_EQ(t->item(2, 1)->background().color().name(), "#123456");
+    const QString card = d->soil_prev->text();
+    EXPECT_TRUE(card.startsWith("<b>a&lt;b&gt;</b><br>Effective stress")) << card.toStdString();
+    EXPECT_TRUE(card.contains("Cohesion c\u2032: 12345.6 kPa"));
+    EXPECT_TRUE(d->_soil_buttons.at("Edit Soil")->isEnabled());
+    t->selectRow(1);
+    EXPECT_TRUE(d->soil_prev->text().contains("Total stress (pore pressure ignored)"));
+    EXPECT_TRUE(d->soil_prev->text().contains("\u03c6 = 0 (undrained)"));
+    d->_soil_fill(7);
+    EXPECT_EQ(t->currentRow(), 3);
+    d->_soil_fill();
+    EXPECT_EQ(t->currentRow(), 0);
+    EXPECT_EQ(t->columnWidth(3), 172);
+    EXPECT_TRUE(h.digambar.empty());
+}
+
+TEST(SoilPage, AddProposesTheNextSoilAndCancelKeepsTheList) {
+    TuanUji h(proyek({soil("A"), soil("B")}));
+    auto d = h.buka("materials");
+    {
+        Jawab j([](EditorTanah&) { return static_cast<int>(QDialog::Rejected); });
+        d->_soil_add();
+        ASSERT_EQ(j.dibuka.size(), 1u);
+        EXPECT_EQ(j.dibuka[0]["name"], "Soil 3");
+        EXPECT_EQ(j.dibuka[0]["color"], "#9FB87A");
+    }
+    EXPECT_EQ(d->draft["materials"].size(), 2u);
+    EXPECT_TRUE(h.digambar.empty());
+    {
+        Jawab j;
+        d->_soil_add();
+    }
+    ASSERT_EQ(d->draft["materials"].size(), 3u);
+    EXPECT_EQ(d->draft["materials"][2]["name"], "Soil 3");
+    EXPECT_FALSE(d->draft["materials"][2].contains("_ss"));
+    EXPECT_EQ(d->t_soil->currentRow(), 2);
+    EXPECT_EQ(h.digambar.size(), 1u);
+}
+
+TEST(SoilPage, NewSoilInUsUnitsShowsAndKeepsTheConvertedDefaults) {
+    Dok p = proyek({soil("A")});
+    p["options"]["units"] = "US";
+    TuanUji h(p);
+    auto d = h.buka("materials");
+    std::string gamma, gamma_s;
+    {
+        Jawab j([&](EditorTanah& e) {
+            gamma = input<QLineEdit>(&e, "gamma")->text().toStdString();
+            gamma_s = input<QLineEdit>(&e, "gamma_s")->text().toStdString();
+            e.accept();
+            return e.result();
+        });
+        d->_soil_add();
+    }
+    EXPECT_EQ(gamma, "114.586");
+    EXPECT_EQ(gamma_s, "168.696");
+    const Dok& m = d->draft["materials"][1];
+    EXPECT_EQ(m["gamma"].get<double>(), 114.58584637675486);
+    EXPECT_EQ(m["gamma_sat"].get<double>(), 127.31760708528319);
+    EXPECT_EQ(m["gamma_s"].get<double>(), 168.69582938800022);
+}
+
+TEST(SoilPage, EditKeepsRowAndIdAndShowsTheNewValues) {
+    Dok a = soil("A"), b = soil("B"), c = soil("C");
+    TuanUji h(proyek({a, b, c}));
+    auto d = h.buka("materials");
+    d->t_soil->selectRow(1);
+    {
+        Jawab j([](EditorTanah& e) {
+            input<QLineEdit>(&e, "name")->setText("Sandy B");
+            input<QLineEdit>(&e, "c")->setText("7");
+            e.accept();
+            return e.result();
+        });
+        d->_soil_edit();
+    }
+    const Dok& m = d->draft["materials"][1];
+    EXPECT_EQ(m["name"], "Sandy B");
+    EXPECT_EQ(m["id"], b["id"]);
+    EXPECT_EQ(d->t_soil->currentRow(), 1);
+    EXPECT_EQ(sel(d->t_soil, 1, 2), "Sandy B");
+    EXPECT_TRUE(d->soil_prev->text().contains("Sandy B"));
+    EXPECT_TRUE(d->soil_prev->text().contains("Cohesion c\u2032: 7 kPa"));
+    EXPECT_EQ(h.digambar.size(), 1u);
+    // A cancelled edit changes nothing, whatever was typed.
+    const Dok vorher = d->draft;
+    {
+        Jawab j([](EditorTanah& e) {
+            input<QLineEdit>(&e, "name")->setText("X");
+            return static_cast<int>(QDialog::Rejected);
+        });
+        d->_soil_edit();
+    }
+    EXPECT_EQ(d->draft, vorher);
+}
+
+TEST(SoilPage, DeleteReplacesTheStageAssignmentAndRefusesASoilStillUsed) {
+    Dok a = soil("A"), b = soil("B");
+    Dok p = proyek({a, b});
+    p["assign"] = Dok::array({a["id"], b["id"], a["id"]});
+    TuanUji h(p);
+    auto d = h.buka("materials");
+    d->t_soil->selectRow(0);
+    d->_soil_del();
+    ASSERT_EQ(d->draft["materials"].size(), 1u);
+    EXPECT_EQ(d->draft["assign"], Dok::array({b["id"], b["id"], b["id"]}));
+    EXPECT_EQ(d->t_soil->currentRow(), 0);
+    EXPECT_TRUE(d->soil_prev->text().startsWith("<b>B</b>"));
+    d->_soil_del();  // the last soil stays
+    EXPECT_EQ(d->draft["materials"].size(), 1u);
+
+    // Used by an interface polygon or by another stage: refused, saying where.
+    Dok c = soil("C");
+    Dok q = proyek({a, b, c});
+    q["regions"] = Dok::array({Dok{{"name", "Fill"}, {"material", b["id"]}, {"points", Dok::array()}}});
+    TuanUji h2(q);
+    auto d2 = h2.buka("materials");
+    d2->t_soil->selectRow(1);
+    d2->_soil_del();
+    EXPECT_EQ(d2->draft["materials"].size(), 3u);
+    EXPECT_EQ(d2->error->text(), "The soil 'B' is still used by region 1; give it another soil first.");
+    EXPECT_TRUE(h2.digambar.empty());
+    d2->t_soil->selectRow(2);
+    d2->_soil_del();
+    EXPECT_EQ(d2->draft["materials"].size(), 2u);
+    EXPECT_EQ(d2->t_soil->currentRow(), 1);
+    EXPECT_EQ(d2->error->text(), "");
+}
+
+TEST(SoilPage, ImportAppendsCopiesInDisplayUnitsAndWarnsOnABadFile) {
+    QTemporaryDir dir;
+    const std::string pfad = dir.filePath("src.kvrno").toStdString();
+    Dok src = proyek({soil("Clay", 10, 25), soil("Sand")});
+    src["materials"][0]["gamma"] = 19.0;
+    pj::save_project(src, pfad);
+    const QString bad = dir.filePath("notes.kvrno");
+    {
+        QFile f(bad);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("hello");
+    }
+    QString antwort;
+    std::vector<std::pair<QString, QString>> warn;
+    Penanya pn = penanya();
+    pn.pilih_berkas_buka = [&](QWidget*, const QString& title, const QString&, const QString& filter) {
+        EXPECT_EQ(title, "Import soils from project");
+        EXPECT_EQ(filter, "Kavreno project (*.kvrno)");
+        return antwort;
+    };
+    pn.peringatan = [&](QWidget*, const QString& t, const QString& s) { warn.emplace_back(t, s); };
+    GantiPenanya ganti(pn);
+
+    Dok p = proyek({soil("Clay")});
+    p["options"]["units"] = "US";
+    TuanUji h(p);
+    auto d = h.buka("materials");
+    d->_soil_impor();  // cancelled
+    EXPECT_EQ(d->draft["materials"].size(), 1u);
+    EXPECT_TRUE(h.digambar.empty());
+    antwort = QString::fromStdString(pfad);
+    d->t_soil->selectRow(0);
+    d->_soil_impor();
+    d->_soil_impor();
+    const Dok& m = d->draft["materials"];
+    ASSERT_EQ(m.size(), 5u);
+    EXPECT_EQ(m[1]["name"], "Clay (copy)");
+    EXPECT_EQ(m[2]["name"], "Sand");
+    EXPECT_EQ(m[3]["name"], "Clay (copy) (copy)");
+    EXPECT_EQ(m[4]["name"], "Sand (copy)");
+    EXPECT_EQ(m[1]["gamma"].get<double>(), 120.95172673101902);
+    EXPECT_EQ(m[1]["c"].get<double>(), 0.2088543423315013);
+    EXPECT_NE(m[1]["id"], src["materials"][0]["id"]);
+    EXPECT_NE(m[1]["id"], m[3]["id"]);
+    EXPECT_EQ(d->t_soil->rowCount(), 5);
+    EXPECT_EQ(d->t_soil->currentRow(), 0);
+    EXPECT_TRUE(warn.empty());
+    antwort = bad;
+    const Dok vorher = d->draft;
+    d->_soil_impor();
+    ASSERT_EQ(warn.size(), 1u);
+    EXPECT_EQ(warn[0].first, "Import soils");
+    EXPECT_TRUE(warn[0].second.startsWith("notes.kvrno")) << warn[0].second.toStdString();
+    EXPECT_EQ(d->draft, vorher);
+}
+
+TEST(SoilPage, RigidBodiesAreNamedAndTheirUnitWeightChecked) {
+    Dok p = proyek({soil("A")});
+    p["rigid_bodies"] = Dok::array({Dok{{"name", "Wall"}, {"gamma", 24.0}, {"points", Dok::array()}},
+                                    Dok{{"gamma", 22.0}, {"points", Dok::array()}}});
+    TuanUji h(p);
+    auto d = h.buka("materials");
+    InputTable* t = d->t_kaku;
+    ASSERT_FALSE(t->isHidden());
+    EXPECT_EQ(t->t->horizontalHeaderItem(1)->text(), "Unit weight \u03b3 (kN/m\u00b3)");
+    EXPECT_EQ(d->_baris_kaku[1]["name"], "Rigid body 2");
+    for (QPushButton* b : t->findChildren<QPushButton*>()) EXPECT_TRUE(b->isHidden());
+    EXPECT_FALSE(d->draft["rigid_bodies"][1].contains("name"));
+    for (const char* v : {"0", "20000"}) {
+        t->t->item(0, 1)->setText(v);
+        EXPECT_EQ(d->draft["rigid_bodies"][0]["gamma"].get<double>(), 24.0) << v;
+        EXPECT_FALSE(t->valid());
+    }
+    for (const auto& [v, x] : {std::pair{"0.01", 0.01}, std::pair{"10000", 10000.0}}) {
+        t->t->item(0, 1)->setText(v);
+        EXPECT_EQ(d->draft["rigid_bodies"][0]["gamma"].get<double>(), x) << v;
+    }
+    EXPECT_EQ(d->draft["rigid_bodies"][1]["name"], "Rigid body 2");
+    EXPECT_EQ(d->draft["rigid_bodies"][1]["points"], Dok::array());
+    // Rows pasted or imported would belong to no body: only Copy is offered.
+    std::vector<std::pair<QString, bool>> eintrag;
+    Penanya pn = penanya();
+    pn.menu = [&](QMenu* m, const QPoint&) -> QAction* {
+        for (QAction* a : m->actions()) eintrag.emplace_back(a->text(), a->isEnabled());
+        return nullptr;
+    };
+    GantiPenanya ganti(pn);
+    emit t->t->customContextMenuRequested(QPoint(5, 5));
+    EXPECT_EQ(eintrag,
+              (std::vector<std::pair<QString, bool>>{{"Copy", true}, {"Paste", false}, {"Import CSV\u2026", false}}));
+}
+
+// ---- the soil material editor
+
+TEST(SoilEditor, NewFourthSoilShowsTheFourthColourAndTheChooserStoresItsChoice) {
+    TuanUji h(proyek({soil("A"), soil("B"), soil("C")}));
+    auto d = h.buka("materials");
+    Dok m = pj::material("D");
+    m["color"] = "";
+    EditorTanah e(*d, m);
+    EXPECT_EQ(e.idx_warna, 3);
+    EXPECT_EQ(e.b_warna->styleSheet(), css("#7FA0B5"));
+    EXPECT_EQ(e.windowTitle(), "Soil Material");
+    EXPECT_EQ(e.objectName(), "DialogBody");
+    EXPECT_EQ(e.size(), QSize(1150, 600));
+    e.show();
+    QTest::qWait(1);
+    EXPECT_EQ(e.b_warna->size(), QSize(60, 23));
+    e.hide();
+    QColor jawab;
+    QString judul;
+    atur_pemilih_warna([&](const QColor& awal, QWidget*, const QString& t) {
+        EXPECT_EQ(awal.name(), "#7fa0b5");
+        judul = t;
+        return jawab;
+    });
+    e.pilih_warna();
+    EXPECT_EQ(e.copy["color"], "");
+    jawab = QColor("#e7c66b");
+    e.pilih_warna();
+    EXPECT_EQ(judul, "Soil colour");
+    EXPECT_EQ(e.copy["color"], "#e7c66b");
+    EXPECT_EQ(e.b_warna->styleSheet(), css("#7FA0B5"));
+    jawab = QColor("#123456");
+    e.pilih_warna();
+    EXPECT_EQ(e.b_warna->styleSheet(), css("#123456"));
+    atur_pemilih_warna({});
+    // The editor worked on a copy: the draft's soils are untouched.
+    EXPECT_EQ(d->draft["materials"].size(), 3u);
+}
+
+TEST(SoilEditor, TypicalSoilFillsTheFormsInTheDisplayUnits) {
+    for (const char* sys : {"SI", "US"}) {
+        Dok p = proyek({soil("A")});
+        p["options"]["units"] = sys;
+        TuanUji h(p);
+        auto d = h.buka("materials");
+        EditorTanah e(*d, d->draft["materials"][0]);
+        EXPECT_EQ(e.cb_db->count(), 15);
+        e.cb_db->setCurrentIndex(10);
+        EXPECT_EQ(e.cb_db->currentText(), "Clay, low plasticity (CL)");
+        EXPECT_EQ(e.copy["name"], "Clay, low plasticity (CL)");
+        const bool us = std::string(sys) == "US";
+        const std::pair<const char*, const char*> shown[] = {{"gamma", us ? "117.769" : "18.5"},
+                                                             {"gamma_sat", us ? "124.135" : "19.5"},
+                                                             {"c", us ? "0.208854" : "10"},
+                                                             {"_cu", us ? "0.208854" : "10"},
+                                                             {"phi", "23"}};
+        for (const auto& [k, v] : shown) EXPECT_EQ(input<QLineEdit>(&e, k)->text().toStdString(), v) << sys << k;
+        const double fu = pj::factor(sys, "unit_weight"), fs = pj::factor(sys, "stress");
+        EXPECT_EQ(e.copy["gamma"].get<double>(), 18.5 * fu);
+        EXPECT_EQ(e.copy["c"].get<double>(), 10.0 * fs);
+        EXPECT_EQ(e.copy["phi"].get<double>(), 23.0);
+        EXPECT_EQ(e.copy["_ss"], "effective");
+        EXPECT_EQ(e.copy["pattern"], d->draft["materials"][0]["pattern"]);
+        const Dok vorher = e.copy;
+        e.cb_db->setCurrentIndex(0);
+        EXPECT_EQ(e.copy, vorher);
+    }
+}
+
+TEST(SoilEditor, PorosityTotalStressAndTheStrengthLine) {
+    Dok p = proyek({soil("A", 5, 30)});
+    p["materials"][0]["foliation"] = true;
+    p["materials"][0]["fol_from"] = 30.0;
+    p["materials"][0]["fol_to"] = 60.0;
+    TuanUji h(p);
+    auto d = h.buka("materials");
+    EditorTanah e(*d, d->draft["materials"][0]);
+    ASSERT_TRUE(e.plot->points.size() == 2);
+    EXPECT_EQ(e.plot->points[0], (std::pair<double, double>{0.0, 5.0}));
+    EXPECT_EQ(e.plot->points[1].first, 200.0);
+    EXPECT_EQ(e.plot->points[1].second, 5.0 + 200.0 * std::tan(30.0 * std::numbers::pi / 180.0));
+    EXPECT_EQ(e.cap->text(),
+              "\u03c4 = c\u2032 + \u03c3\u2032\u00b7tan \u03c6\u2032 (foliation applies to bases inclined "
+              "30\u00b0 \u2026 60\u00b0)");
+    EXPECT_EQ(e.plot->x_label, "\u03c3\u2032 (kPa)");
+    EXPECT_TRUE(e.info->isHidden());
+
+    input<QComboBox>(&e, "_uplift")->setCurrentIndex(1);
+    EXPECT_EQ(e.copy["_uplift"], "porosity");
+    EXPECT_FALSE(e.info->isHidden());
+    EXPECT_TRUE(e.info->text().contains("<b>19.90 kN/m\u00b3</b>")) << e.info->text().toStdString();
+    EXPECT_EQ(e.info->objectName(), "InfoBox");
+    EXPECT_TRUE(input<QLineEdit>(&e, "gamma_sat")->parentWidget()->isHidden());
+    EXPECT_FALSE(input<QLineEdit>(&e, "porosity")->parentWidget()->isHidden());
+
+    input<QComboBox>(&e, "_ss")->setCurrentIndex(1);
+    EXPECT_TRUE(input<QLineEdit>(&e, "c")->parentWidget()->isHidden());
+    EXPECT_FALSE(input<QLineEdit>(&e, "_cu")->parentWidget()->isHidden());
+    const QString r = QStringLiteral("Not used in total stress: pore pressure is ignored in this soil.");
+    for (const char* k : {"X", "ru", "uc", "fol_from", "fol_c", "gamma_s", "porosity"}) {
+        QLineEdit* w = input<QLineEdit>(&e, k);
+        EXPECT_FALSE(w->isEnabled()) << k;
+        EXPECT_EQ(w->toolTip(), r) << k;
+    }
+    for (const char* k : {"own_ru", "foliation"}) EXPECT_FALSE(input<QCheckBox>(&e, k)->isEnabled()) << k;
+    EXPECT_FALSE(input<QComboBox>(&e, "_uplift")->isEnabled());
+    EXPECT_EQ(label_dari(e.f_uplift, "_uplift")->toolTip(), r);
+    EXPECT_FALSE(e.info->isHidden());
+    EXPECT_EQ(e.plot->points, (std::vector<std::pair<double, double>>{{0.0, 5.0}, {200.0, 5.0}}));
+    EXPECT_EQ(e.cap->text(), "\u03c4 = cu (undrained, \u03c6 = 0)");
+    // Marks: a cu of 0 is marked, never blocking OK.
+    input<QLineEdit>(&e, "_cu")->setText("0");
+    EXPECT_TRUE(input<QLineEdit>(&e, "_cu")->property("wajib").toBool());
+    EXPECT_EQ(input<QLineEdit>(&e, "_cu")->toolTip(), "Required: undrained cohesion cu greater than 0");
+    input<QLineEdit>(&e, "name")->setText("  ");
+    EXPECT_TRUE(input<QLineEdit>(&e, "name")->property("wajib").toBool());
+    e.accept();
+    EXPECT_EQ(e.result(), QDialog::Accepted);
+    const Dok m = e.hasil();
+    EXPECT_EQ(m["id"], d->draft["materials"][0]["id"]);
+    EXPECT_EQ(m["total"], true);
+    EXPECT_EQ(m["sat_from_porosity"], true);
+    EXPECT_EQ(m["c"].get<double>(), 0.0);
+    EXPECT_EQ(m["phi"].get<double>(), 30.0);
+    for (const char* k : {"_ss", "_uplift", "_cu"}) EXPECT_FALSE(m.contains(k)) << k;
+}
+
+TEST(SoilEditor, WaterTypeAndTicksDecideWhatIsUsed) {
+    Dok p = proyek({soil("A")});
+    p["water"]["type"] = "ru";
+    p["materials"][0]["piezo"] = 5;
+    TuanUji h(p);
+    auto d = h.buka("materials");
+    EditorTanah e(*d, d->draft["materials"][0]);
+    EXPECT_EQ(e.copy["piezo"], 0);
+    QLineEdit* x = input<QLineEdit>(&e, "X");
+    EXPECT_FALSE(x->isEnabled());
+    EXPECT_EQ(x->toolTip(), "Used by the water type Rapid drawdown only.");
+    EXPECT_FALSE(label_dari(e.f_air, "X")->isEnabled());
+    EXPECT_TRUE(input<QCheckBox>(&e, "own_ru")->isEnabled());
+    EXPECT_FALSE(input<QLineEdit>(&e, "ru")->isEnabled());
+    EXPECT_EQ(input<QLineEdit>(&e, "ru")->toolTip(), "Tick Own coefficient Ru (water type Coefficient Ru).");
+    EXPECT_FALSE(input<QComboBox>(&e, "piezo")->isEnabled());
+    EXPECT_EQ(input<QComboBox>(&e, "piezo")->count(), 1);
+    EXPECT_TRUE(input<QLineEdit>(&e, "uc")->isEnabled());
+    EXPECT_FALSE(input<QLineEdit>(&e, "fol_from")->isEnabled());
+    input<QCheckBox>(&e, "own_ru")->setChecked(true);
+    EXPECT_TRUE(input<QLineEdit>(&e, "ru")->isEnabled());
+    input<QCheckBox>(&e, "foliation")->setChecked(true);
+    EXPECT_TRUE(input<QLineEdit>(&e, "fol_from")->isEnabled());
+    // An invalid number keeps the editor open; a disabled one never does.
+    input<QLineEdit>(&e, "gamma")->setText("0");
+    EXPECT_FALSE(input<QLineEdit>(&e, "gamma")->property("wajib").toBool());
+    e.accept();
+    EXPECT_NE(e.result(), QDialog::Accepted);
+    input<QLineEdit>(&e, "gamma")->setText("18");
+    input<QLineEdit>(&e, "X")->setText("abc");
+    e.accept();
+    EXPECT_EQ(e.result(), QDialog::Accepted);
+}
+
+TEST(SoilEditor, PiezometricSurfacesAndUsUnits) {
+    Dok p = proyek({soil("A")});
+    p["options"]["units"] = "US";
+    p["water"]["piezo_surfaces"] =
+        Dok::array({Dok{{"name", "Upper"}, {"points", Dok::array()}}, Dok{{"name", ""}, {"points", Dok::array()}},
+                    Dok{{"points", Dok::array()}}});
+    p["materials"][0]["piezo"] = 3;
+    TuanUji h(p);
+    auto d = h.buka("materials");
+    EditorTanah e(*d, d->draft["materials"][0]);
+    auto* cb = input<QComboBox>(&e, "piezo");
+    ASSERT_EQ(cb->count(), 4);
+    EXPECT_EQ(cb->itemText(1), "Surface 1: Upper");
+    EXPECT_EQ(cb->itemText(3), "Surface 3");
+    EXPECT_EQ(cb->currentIndex(), 3);
+    EXPECT_TRUE(cb->isEnabled());
+    EXPECT_EQ(e.plot->x_label, "\u03c3\u2032 (ksf)");
+    EXPECT_EQ(e.plot->y_label, "\u03c4 (ksf)");
+    EXPECT_EQ(e.plot->points[1].first, 200.0 * 0.02088543423315013);
+}
+
+// ---- stage adoption
+
+TEST(StageAdoption, NoButtonOnTheFirstStageAndOneUndoStepOnTheSecond) {
+    // A reopening another test left queued must not reach this host.
+    QTest::qWait(5);
+    Dok a = soil("A"), b = soil("B");
+    Dok p = proyek({a, b});
+    TuanUji h1(p);
+    auto d1 = h1.buka("assign");
+    EXPECT_EQ(tombol(d1.get(), "Adopt from previous stage"), nullptr);
+
+    pj::pastikan_tahap(p);
+    pj::tambah_tahap(p);
+    p["assign"] = Dok::array({b["id"], a["id"], a["id"]});
+    pj::sinkron_tahap(p);
+    TuanUji h(p);
+    auto d = h.buka("assign");
+    ASSERT_NE(d->catatan_assign, nullptr);
+    EXPECT_TRUE(d->catatan_assign->text().endsWith(": L1.")) << d->catatan_assign->text().toStdString();
+    QPushButton* b_ad = tombol(d.get(), "Adopt from previous stage");
+    ASSERT_NE(b_ad, nullptr);
+    EXPECT_EQ(b_ad->toolTip(), "Replaces the data of this step with those of the previous construction stage.");
+    // A pending edit of the dialog goes into the same undo step.
+    d->draft["materials"][1]["name"] = "B2";
+    b_ad->click();
+    ASSERT_EQ(h.diterapkan.size(), 1u);
+    EXPECT_EQ(h.diterapkan[0]["materials"][1]["name"], "B2");
+    EXPECT_EQ(h.diterapkan[0]["assign"], Dok::array({a["id"], a["id"], a["id"]}));
+    EXPECT_EQ(d->result(), QDialog::Accepted);
+    EXPECT_TRUE(d->_done);
+    EXPECT_TRUE(d->_sync.empty());
+    EXPECT_TRUE(h.dibuka.empty());
+    QTest::qWait(20);
+    EXPECT_EQ(h.dibuka, std::vector<std::string>{"assign"});
+}
+
+// ---- the Assign page
+
+TEST(AssignPage, LayersAndPolygonsWithTheirSoils) {
+    Dok a = soil("A"), b = soil("B");
+    Dok p = proyek({a, b});
+    p["assign"] = Dok::array({a["id"], b["id"], "gone00000000"});
+    p["regions"] = Dok::array({Dok{{"name", "Fill"}, {"material", b["id"]}, {"points", Dok::array()}},
+                               Dok{{"name", ""}, {"material", "gone00000000"}, {"points", Dok::array()}}});
+    TuanUji h(p);
+    auto d = h.buka("assign");
+    QTableWidget* t = d->t_assign;
+    ASSERT_EQ(t->rowCount(), 5);
+    EXPECT_EQ(d->catatan_assign, nullptr);
+    const char* erwartet[5][3] = {{"L1", "Layer 1", "z 0 \u2192 -4 m"},
+                                  {"L2", "Layer 2", "z -4 \u2192 -10 m"},
+                                  {"L3", "Layer 3", "z -10 \u2192 -15 m"},
+                                  {"I1", "Fill", "interface polygon"},
+                                  {"I2", "Interface 2", "interface polygon"}};
+    for (int r = 0; r < 5; ++r)
+        for (int c = 0; c < 3; ++c) EXPECT_EQ(sel(t, r, c), erwartet[r][c]) << r << c;
+    auto combo = [&](int r) { return qobject_cast<QComboBox*>(t->cellWidget(r, 3)); };
+    EXPECT_EQ(combo(0)->currentIndex(), 0);
+    EXPECT_EQ(combo(1)->currentIndex(), 1);
+    EXPECT_EQ(combo(3)->currentText(), "B");
+    // A soil id that names no soil: no entry shown, and choosing the first soil writes it.
+    EXPECT_EQ(combo(2)->currentIndex(), -1);
+    EXPECT_EQ(combo(4)->currentIndex(), -1);
+    EXPECT_TRUE(h.digambar.empty());
+    combo(2)->setCurrentIndex(0);
+    EXPECT_EQ(d->draft["assign"][2], a["id"]);
+    EXPECT_EQ(h.digambar.size(), 1u);
+    combo(4)->setCurrentIndex(0);
+    EXPECT_EQ(d->draft["regions"][1]["material"], a["id"]);
+    combo(0)->setCurrentIndex(1);
+    EXPECT_EQ(d->draft["assign"][0], b["id"]);
+    EXPECT_EQ(d->draft["regions"][0]["material"], b["id"]);
+    EXPECT_EQ(h.digambar.size(), 3u);
+    EXPECT_EQ(combo(0)->itemIcon(1).pixmap(14, 14).toImage().pixelColor(7, 7).name(), "#c9a24b");
+    EXPECT_EQ(d->cb_klik->currentIndex(), 0);
+    EXPECT_GE(d->cb_klik->minimumWidth(), 180);
+}
+
+TEST(AssignPage, ShortAssignmentIsPaddedAndTheOldFormShowsInterfaces) {
+    Dok a = soil("A"), b = soil("B");
+    Dok p = proyek({b, a});
+    p["assign"] = Dok::array({a["id"]});
+    TuanUji h(p);
+    auto d = h.buka("assign");
+    EXPECT_EQ(d->draft["assign"], Dok::array({a["id"], b["id"], b["id"]}));
+    EXPECT_TRUE(h.digambar.empty());
+
+    Dok f = pj::example_project("slope");
+    ASSERT_FALSE(pj::ada_dasar(f));
+    TuanUji h2(f);
+    auto d2 = h2.buka("assign");
+    ASSERT_EQ(f["geometry"]["interfaces"].size(), 2u);
+    ASSERT_EQ(d2->t_assign->rowCount(), 2);
+    EXPECT_EQ(sel(d2->t_assign, 0, 2), "ground surface \u2192 interface 2");
+    EXPECT_EQ(sel(d2->t_assign, 1, 2), "interface 2 \u2192 model bottom");
+}
+
+TEST(AssignPage, CanvasAssignmentHandsTheChosenSoilAndSurvivesTheReturn) {
+    Dok a = soil("A"), b = soil("B");
+    Dok p = proyek({a, b});
+    pj::pastikan_tahap(p);
+    pj::tambah_tahap(p);
+    TuanUji h(p);
+    auto d = h.buka("assign");
+    EXPECT_TRUE(d->catatan_assign->text().startsWith("Same soils as ")) << d->catatan_assign->text().toStdString();
+    d->cb_klik->setCurrentIndex(1);
+    QPushButton* knopf = tombol(d.get(), "Assign on canvas");
+    ASSERT_NE(knopf, nullptr);
+    EXPECT_EQ(knopf->toolTip(),
+              "Click layers on the canvas to give them the chosen soil; right-click, Enter or Esc returns here.");
+    knopf->click();
+    EXPECT_EQ(d->result(), GAMBAR);
+    ASSERT_TRUE(h.tunda.has_value());
+    EXPECT_EQ(h.tunda->tujuan, "assign");
+    EXPECT_EQ(h.tunda->draft["_baru"], (Dok{{"mid", b["id"]}}));
+    // What the canvas does with two clicks, then Esc: the page is rebuilt on that draft.
+    Dok draft = h.tunda->draft;
+    draft.erase("_baru");
+    draft["assign"][1] = b["id"];
+    const Dok awal = h.tunda->awal;
+    auto d2 = h.buka("assign", &draft, &awal);
+    EXPECT_EQ(qobject_cast<QComboBox*>(d2->t_assign->cellWidget(1, 3))->currentText(), "B");
+    EXPECT_TRUE(d2->catatan_assign->text().endsWith(": L2.")) << d2->catatan_assign->text().toStdString();
+    EXPECT_EQ(d2->cb_klik->currentIndex(), 0);
+    d2->accept();
+    ASSERT_EQ(h.diterapkan.size(), 1u);
+    EXPECT_EQ(h.diterapkan[0]["assign"][1], b["id"]);
+}
+
+TEST(AssignPage, WithoutSoilsNothingCanBeChosen) {
+    Dok p = proyek({});
+    TuanUji h(p);
+    auto d = h.buka("assign");
+    EXPECT_EQ(d->draft["assign"], Dok::array({nullptr, nullptr, nullptr}));
+    EXPECT_EQ(qobject_cast<QComboBox*>(d->t_assign->cellWidget(0, 3))->count(), 0);
+    tombol(d.get(), "Assign on canvas")->click();
+    EXPECT_EQ(h.tunda->draft["_baru"], (Dok{{"mid", nullptr}}));
+}
+
+TEST(StageAdoption, ARefusalStaysInTheDialog) {
+    Dok p = proyek({soil("A")});
+    pj::pastikan_tahap(p);
+    pj::tambah_tahap(p);
+    TuanUji h(p);
+    auto d = h.buka("assign");
+    const std::size_t n_sync = d->_sync.size();
+    const auto vorher = d->findChildren<QPushButton*>();
+    d->_tombol_adopsi("analysis");
+    QPushButton* neu = nullptr;
+    for (QPushButton* b : d->findChildren<QPushButton*>())
+        if (!vorher.contains(b)) neu = b;
+    ASSERT_NE(neu, nullptr);
+    neu->click();
+    EXPECT_EQ(d->error->text(), "Adopt water, loads, reinforcement, earthwork or assign.");
+    EXPECT_TRUE(h.diterapkan.empty());
+    EXPECT_FALSE(d->_done);
+    EXPECT_EQ(d->_sync.size(), n_sync);
+    QTest::qWait(5);
+    EXPECT_TRUE(h.dibuka.empty());
+}
+
+TEST(SoilEditor, ARefusedValueInAHiddenRowDoesNotBlockOk) {
+    TuanUji h(proyek({soil("A")}));
+    auto d = h.buka("materials");
+    EditorTanah e(*d, d->draft["materials"][0]);
+    const Dok gsat = e.copy["gamma_sat"];
+    input<QLineEdit>(&e, "gamma_sat")->setText("0");
+    e.accept();
+    EXPECT_NE(e.result(), QDialog::Accepted);
+    input<QComboBox>(&e, "_uplift")->setCurrentIndex(1);
+    e.accept();
+    EXPECT_EQ(e.result(), QDialog::Accepted);
+    EXPECT_EQ(e.hasil()["gamma_sat"], gsat);
+    EXPECT_EQ(e.hasil()["sat_from_porosity"], true);
+}
