@@ -39,7 +39,8 @@ public:
     // The pending-input records of the window.
     virtual std::optional<TundaGambar>& _tunda_gambar() = 0;
     virtual std::optional<TabKembali>& _tab_kembali() = 0;
-    virtual std::function<void()>& _edit_tunda() = 0;
+    // The pending editor request: list key and row index, consumed by the page of that list.
+    virtual std::optional<std::pair<std::string, int>>& _edit_tunda() = 0;
 };
 
 // The main window as a host.
@@ -54,7 +55,7 @@ public:
     std::optional<QRect> bingkai() override;
     std::optional<TundaGambar>& _tunda_gambar() override { return w_._tunda_gambar; }
     std::optional<TabKembali>& _tab_kembali() override { return w_._tab_kembali; }
-    std::function<void()>& _edit_tunda() override { return w_._edit_tunda; }
+    std::optional<std::pair<std::string, int>>& _edit_tunda() override { return w_._edit_tunda; }
 
 private:
     MainWindow& w_;

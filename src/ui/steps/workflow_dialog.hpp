@@ -30,6 +30,7 @@ class QHBoxLayout;
 class QLabel;
 class QLayout;
 class QPushButton;
+class QTabWidget;
 class QVBoxLayout;
 
 namespace kavreno::ui {
@@ -60,9 +61,9 @@ void atur_pembuka_opsi(PembukaOpsi f);
 
 // The template gallery: kind ("geometri" or "air"), canonical geometry and project; the
 // built result, or none when the gallery was cancelled or built nothing.
-using GaleriTemplate =
+using PembukaGaleri =
     std::function<std::optional<Dok>(QWidget* parent, const std::string& jenis, const Dok& geometry, const Dok& p)>;
-void atur_galeri_template(GaleriTemplate f);
+void atur_galeri_template(PembukaGaleri f);
 
 class WorkflowDialog : public QDialog {
 public:
@@ -135,6 +136,15 @@ public:
     std::optional<Dok> _kanon_kotak;
     QHBoxLayout* _bar_atas = nullptr;
     QLabel* opt_summary = nullptr;
+
+    // ---- Loads and Water pages
+    // The "Adopt from previous stage" button of a per-stage step, from the second stage on.
+    void _tombol_adopsi(const std::string& kunci);
+    // A tab of lines of equal value under kunci of the draft's water record (list of values,
+    // points of the selected line, its draw button), added to tabs; the tab page.
+    QWidget* _tab_isoline(QTabWidget* tabs, const std::string& kunci = "isolines", std::optional<Kolom> kolom = {},
+                          const QString& judul_tab = QStringLiteral("Pore pressure isolines"),
+                          const std::string& tujuan = "isoline", const QString& catatan = {}, int no0 = 1);
 
 private:
     // Construction has finished: from now on a change counts as the user's edit.

@@ -192,7 +192,7 @@ public:
     std::optional<Dok> _sorot_target;
     std::optional<std::vector<Dok>> _objek_kanvas;
     std::optional<TundaGambar> _tunda_gambar;
-    std::function<void()> _edit_tunda;
+    std::optional<std::pair<std::string, int>> _edit_tunda;
     // The tabs the next step dialog of that step returns to (step key, tab indices).
     std::optional<std::pair<std::string, std::vector<int>>> _tab_kembali;
     std::optional<std::string> _snap_jenis;

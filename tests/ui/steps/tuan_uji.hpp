@@ -26,7 +26,7 @@ struct TuanUji : kavreno::ui::TuanLangkah {
     std::optional<QRect> frame;
     std::optional<kavreno::ui::TundaGambar> tunda;
     std::optional<kavreno::ui::TabKembali> tab;
-    std::function<void()> edit;
+    std::optional<std::pair<std::string, int>> edit;
 
     const Dok& project() const override { return proyek; }
     void draw_project(const Dok& p, bool) override {
@@ -42,7 +42,7 @@ struct TuanUji : kavreno::ui::TuanLangkah {
     std::optional<QRect> bingkai() override { return frame; }
     std::optional<kavreno::ui::TundaGambar>& _tunda_gambar() override { return tunda; }
     std::optional<kavreno::ui::TabKembali>& _tab_kembali() override { return tab; }
-    std::function<void()>& _edit_tunda() override { return edit; }
+    std::optional<std::pair<std::string, int>>& _edit_tunda() override { return edit; }
 
     // A dialog of step key, as the window opens it; area, when given, is the work area.
     std::unique_ptr<kavreno::ui::WorkflowDialog> buka(const std::string& key, const Dok* draft = nullptr,
