@@ -257,7 +257,8 @@ void WorkflowDialog::build_water() {
         }
     };
     _guna();
-    body->addStretch(1);
+    // Without a factor of its own: the tabs take the height, the stretch only what is left.
+    body->addStretch();
 }
 
 }  // namespace kavreno::ui

@@ -7,6 +7,7 @@
 #include "project/dokumen.hpp"
 #include "project/halaman_beban.hpp"
 #include "project/kosakata.hpp"
+#include "ui/bound/dialog_bounds.hpp"
 #include "ui/bound/widgets.hpp"
 #include "ui/look/artwork.hpp"
 #include "ui/perkuatan_ui/daftar_elemen.hpp"
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
@@ -185,6 +187,7 @@ void bangun_gempa(WorkflowDialog& d, QTabWidget* tabs) {
 
     auto* hal = new QWidget;
     auto* kolom = new QHBoxLayout(hal);
+    kolom->setContentsMargins(6, 6, 6, 6);
     kolom->setSpacing(10);
     auto* kiri = new QVBoxLayout;
     auto* kanan = new QVBoxLayout;
@@ -209,9 +212,10 @@ void bangun_gempa(WorkflowDialog& d, QTabWidget* tabs) {
                                   Dok{{"tip", "Positive upwards: the slice weight becomes W·(1 − Kv)."}}),
                         }),
                         l_g);
-    l_g->addWidget(caption(QStringLiteral(
+    QLabel* ket_g = caption(QStringLiteral(
         "Inertia forces Kh·W (horizontal, out of the slope) and Kv·W (vertical) act at the centre of gravity of each "
-        "slice. Only Kh and Kv are required; the tools on the right are optional.")));
+        "slice. Only Kh and Kv are required; the tools on the right are optional."));
+    l_g->addWidget(ket_g);
     l_g->addStretch(1);
     kiri->addWidget(gb_g, 1);
 
@@ -251,8 +255,16 @@ void bangun_gempa(WorkflowDialog& d, QTabWidget* tabs) {
                           field("nb_a", "αi at the top (a)", nullptr, 0.0, 10.0),
                       }),
                       l_s, 1);
+    // Both columns fit the dialog's width: the choices need no more than their longest item.
+    for (const auto& [f, lebar] : {std::pair{g->f_gempa, 120}, std::pair{g->f_std, 165}})
+        for (const auto& [k, w] : f->editors)
+            if (auto* cb = qobject_cast<QComboBox*>(w)) cb->setFixedWidth(lebar);
     g->rumus = caption({});
     g->rumus->setObjectName(QStringLiteral("rumus"));
+    // The longest formula wraps to four lines in this column; a wrapped label's height is
+    // not part of the dialog's least size, so without this the inputs above get squeezed.
+    g->rumus->setMinimumHeight(4 * g->rumus->fontMetrics().lineSpacing() + 2);
+    g->rumus->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     l_s->addWidget(g->rumus);
     g->k_eff = kotak_info();
     l_s->addWidget(g->k_eff);
@@ -282,7 +294,15 @@ void bangun_gempa(WorkflowDialog& d, QTabWidget* tabs) {
     QObject::connect(g->cb_i, &QComboBox::currentIndexChanged, hal, [dp, g](int i) { dari_intensitas(*dp, *g, i); });
 
     guna_gempa(d, *g);
-    tabs->addTab(hal, QStringLiteral("Earthquake"));
+    // The dialog's size is fixed once shown; a standard with more factors scrolls rather
+    // than squeezing the inputs.
+    QScrollArea* gulung = scroll_body(hal);
+    gulung->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    gulung->viewport()->setAutoFillBackground(false);
+    hal->setAutoFillBackground(false);
+    // Wrapped texts ask for a wide line by default; they wrap to their column instead.
+    for (QLabel* l : {ket_g, g->rumus, g->k_eff}) l->setMinimumWidth(120);
+    tabs->addTab(gulung, QStringLiteral("Earthquake"));
 }
 
 }  // namespace
