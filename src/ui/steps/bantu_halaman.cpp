@@ -86,13 +86,7 @@ void WorkflowDialog::buka(const std::string& jenis) {
         if (!air.is_object()) air = Dok::object();
         for (const auto& [k, v] : hasil->items()) air[k] = v;
     }
-    _sync.clear();
-    _done = true;
-    win.apply_project(p);
-    QDialog::accept();
-    TuanLangkah* w = &win;
-    const std::string k = key;
-    QTimer::singleShot(0, w->widget() ? static_cast<QObject*>(w->widget()) : qApp, [w, k] { w->open_step(k); });
+    _terapkan_buka_lagi(p);
 }
 
 std::map<std::string, QIcon> WorkflowDialog::_ikon_tanah() {

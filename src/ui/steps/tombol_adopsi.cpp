@@ -1,5 +1,6 @@
 // The "Adopt from previous stage" button of the per-stage steps: the step's data of the
-// previous construction stage replace this stage's, as one undo step, and the step reopens.
+// previous construction stage replace this stage's, as one undo step, and the step reopens;
+// and that apply-and-reopen itself, which templates share.
 #include "ui/steps/workflow_dialog.hpp"
 
 #include "engine/errors.hpp"
@@ -31,14 +32,18 @@ void WorkflowDialog::_tombol_adopsi(const std::string& kunci) {
             error->setText(QString::fromUtf8(e.what()));
             return;
         }
-        _sync.clear();
-        _done = true;
-        win.apply_project(p);
-        QDialog::accept();
-        TuanLangkah* w = &win;
-        const std::string k = key;
-        QTimer::singleShot(0, w->widget() ? static_cast<QObject*>(w->widget()) : qApp, [w, k] { w->open_step(k); });
+        _terapkan_buka_lagi(p);
     });
+}
+
+void WorkflowDialog::_terapkan_buka_lagi(const Dok& p) {
+    _sync.clear();
+    _done = true;
+    win.apply_project(p);
+    QDialog::accept();
+    TuanLangkah* w = &win;
+    const std::string k = key;
+    QTimer::singleShot(0, w->widget() ? static_cast<QObject*>(w->widget()) : qApp, [w, k] { w->open_step(k); });
 }
 
 }  // namespace kavreno::ui

@@ -140,6 +140,9 @@ public:
     // ---- Loads and Water pages
     // The "Adopt from previous stage" button of a per-stage step, from the second stage on.
     void _tombol_adopsi(const std::string& kunci);
+    // Applies a changed project from inside the dialog as one undo step, closes the dialog
+    // and opens the same step afresh on the result (after templates and adoptions).
+    void _terapkan_buka_lagi(const Dok& p);
     // A tab of lines of equal value under kunci of the draft's water record (list of values,
     // points of the selected line, its draw button), added to tabs; the tab page.
     QWidget* _tab_isoline(QTabWidget* tabs, const std::string& kunci = "isolines", std::optional<Kolom> kolom = {},

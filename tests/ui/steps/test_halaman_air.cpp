@@ -76,6 +76,12 @@ struct Air {
             if (auto* t = dynamic_cast<InputTable*>(w); t && t != daftar) return t;
         return nullptr;
     }
+    // Clicks the draw button of the line shown on a tab; the drawing target handed over.
+    Dok gambar_garis(const QString& judul) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        tombol(halaman(judul), "  Draw line")->click();
+        return h.tunda ? h.tunda->tujuan : Dok();
+    }
     QString judul_titik(const QString& judul) const {
         return halaman(judul)->findChild<QLabel*>("judul_titik")->text();
     }
@@ -208,10 +214,7 @@ TEST(GarisSetaraTab, EmptyListAddRowAndSelection) {
     tambah_titik(a.titik(iso), "3", "0");
     tambah_titik(a.titik(iso), "1", "0");
     EXPECT_EQ(a.d->draft["water"]["isolines"][0]["points"], Dok::parse("[[1.0, 0.0], [3.0, 0.0]]"));
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    tombol(a.halaman(iso), "  Draw line")->click();
-    ASSERT_TRUE(a.h.tunda);
-    EXPECT_EQ(a.h.tunda->tujuan, "isoline:0");
+    EXPECT_EQ(a.gambar_garis(iso), "isoline:0");
 }
 
 TEST(GarisSetaraTab, SecondRuInterfaceIsLineThreeAndValuesReachTheDraftOnSelection) {
@@ -225,10 +228,7 @@ TEST(GarisSetaraTab, SecondRuInterfaceIsLineThreeAndValuesReachTheDraftOnSelecti
     EXPECT_EQ(a.d->draft["water"]["ru_isolines"][0]["ru"], 0.3);
     EXPECT_EQ(a.judul_titik(judul), "Points of line 3");
     EXPECT_EQ(a.titik(judul)->t->item(1, 0)->text(), "9");
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    tombol(a.halaman(judul), "  Draw line")->click();
-    ASSERT_TRUE(a.h.tunda);
-    EXPECT_EQ(a.h.tunda->tujuan, "ruiso:1");
+    EXPECT_EQ(a.gambar_garis(judul), "ruiso:1");
 }
 
 TEST(GarisSetaraTab, InsertAndDeleteRowMovePointsWithTheirRows) {
