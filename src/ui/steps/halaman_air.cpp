@@ -17,8 +17,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 #include <memory>
+#include <optional>
 
 namespace kavreno::ui {
 
