@@ -22,7 +22,6 @@ void WorkflowDialog::build_layers() { kosong(body); }
 void WorkflowDialog::build_geometry() { kosong(body); }
 void WorkflowDialog::build_materials() { kosong(body); }
 void WorkflowDialog::build_assign() { kosong(body); }
-void WorkflowDialog::build_reinforcement() { kosong(body); }
 void WorkflowDialog::build_analysis() { kosong(body); }
 void WorkflowDialog::build_results() { kosong(body); }
 

@@ -41,6 +41,11 @@ public:
     virtual std::optional<TabKembali>& _tab_kembali() = 0;
     // The pending editor request: list key and row index, consumed by the page of that list.
     virtual std::optional<std::pair<std::string, int>>& _edit_tunda() = 0;
+    // The last analysis result of the host's project, or none.
+    virtual const std::optional<Dok>& result() const {
+        static const std::optional<Dok> tidak;
+        return tidak;
+    }
 };
 
 // The main window as a host.
@@ -56,6 +61,7 @@ public:
     std::optional<TundaGambar>& _tunda_gambar() override { return w_._tunda_gambar; }
     std::optional<TabKembali>& _tab_kembali() override { return w_._tab_kembali; }
     std::optional<std::pair<std::string, int>>& _edit_tunda() override { return w_._edit_tunda; }
+    const std::optional<Dok>& result() const override { return w_.result; }
 
 private:
     MainWindow& w_;

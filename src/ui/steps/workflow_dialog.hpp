@@ -56,6 +56,7 @@ void pulihkan_tab(QWidget* d, std::optional<TabKembali>& kembali, const std::str
 // The program options dialog, opened by the options page with the step dialog as owner.
 // Until it is part of the build, the page shows that it is missing.
 class WorkflowDialog;
+class DaftarElemen;
 using PembukaOpsi = std::function<void(WorkflowDialog& owner)>;
 void atur_pembuka_opsi(PembukaOpsi f);
 
@@ -136,6 +137,10 @@ public:
     std::optional<Dok> _kanon_kotak;
     QHBoxLayout* _bar_atas = nullptr;
     QLabel* opt_summary = nullptr;
+
+    // Reinforcement page: the rows-of-copies button and the Pondrix exchange buttons of an element list.
+    void _tombol_baris(QHBoxLayout* bar, DaftarElemen* t);
+    void _tombol_pondrix(QHBoxLayout* bar, DaftarElemen* t);
 
     // ---- Loads and Water pages
     // The "Adopt from previous stage" button of a per-stage step, from the second stage on.

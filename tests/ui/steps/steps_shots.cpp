@@ -2,6 +2,7 @@
 // each dialog's size and place written beside it: the screen is taken as it is (run it
 // under a virtual display of 1280 x 680 without a window manager to see the size rules).
 #include "project/proyek.hpp"
+#include "ui/steps/halaman_perkuatan.hpp"
 #include "ui/steps/workflow_dialog.hpp"
 #include "ui/window/aplikasi.hpp"
 #include "ui/window/main_window.hpp"
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QScreen>
+#include <QTabWidget>
 #include <QThread>
 #include <QTimer>
 
@@ -60,6 +62,39 @@ int main(int argc, char** argv) {
                 const QString all = QDir(out).filePath(QStringLiteral("step_%1_screen.png").arg(QString::fromUtf8(k.data())));
                 w.screen()->grabWindow(0).save(all);
             }
+            d.reject();
+            tunggu(2);
+        }
+        // The reinforcement page with elements of every kind, one picture per tab.
+        {
+            Dok draft = w.project;
+            Dok& r = draft["reinforcement"];
+            r["anchors"] = Dok::array({Dok{{"x", 14.0}, {"y", 2.1}, {"length", 10.0}, {"root", 5.0}, {"angle", 15.0},
+                                           {"spacing", 2.0}, {"force", 150.0}, {"direction", "auto"}}});
+            r["nails"] = Dok::array({Dok{{"x", 17.0}, {"y", 3.7}, {"length", 9.0}, {"angle", 15.0}, {"spacing", 1.5},
+                                         {"strength", 120.0}, {"pullout", 40.0}},
+                                     Dok{{"x", 20.0}, {"y", 5.3}, {"length", 9.0}, {"angle", 15.0}, {"spacing", 1.5},
+                                         {"strength", 120.0}, {"pullout", 40.0}}});
+            r["geotextiles"] = Dok::array({Dok{{"x1", 26.0}, {"y1", 6.5}, {"x2", 40.0}, {"y2", 6.5}, {"strength", 40.0},
+                                               {"pullout", 20.0}}});
+            r["piles"] = Dok::array({Dok{{"x", 24.0}, {"length", 14.0}, {"spacing", 2.0}, {"shear", 90.0},
+                                         {"y", nullptr}, {"distribution", "constant"}}});
+            WorkflowDialog d(host, "reinforcement", &draft, &w.project);
+            d.show();
+            tunggu(15);
+            auto* tabs = d.findChild<QTabWidget*>();
+            for (int i = 0; tabs && i < tabs->count(); ++i) {
+                tabs->setCurrentIndex(i);
+                tunggu(4);
+                const QString path = QDir(out).filePath(QStringLiteral("step_reinforcement_tab%1.png").arg(i + 1));
+                if (!d.grab().save(path)) std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+            }
+            Dok kopi{{"n", 3.0}, {"dx", 0.0}, {"dy", -1.5}, {"terrain", false}};
+            QDialog* k = dialog_salinan(d, kopi);
+            k->show();
+            tunggu(4);
+            k->grab().save(QDir(out).filePath(QStringLiteral("step_reinforcement_copies.png")));
+            delete k;
             d.reject();
             tunggu(2);
         }

@@ -27,6 +27,7 @@ struct TuanUji : kavreno::ui::TuanLangkah {
     std::optional<kavreno::ui::TundaGambar> tunda;
     std::optional<kavreno::ui::TabKembali> tab;
     std::optional<std::pair<std::string, int>> edit;
+    std::optional<Dok> hasil;
 
     const Dok& project() const override { return proyek; }
     void draw_project(const Dok& p, bool) override {
@@ -43,6 +44,7 @@ struct TuanUji : kavreno::ui::TuanLangkah {
     std::optional<kavreno::ui::TundaGambar>& _tunda_gambar() override { return tunda; }
     std::optional<kavreno::ui::TabKembali>& _tab_kembali() override { return tab; }
     std::optional<std::pair<std::string, int>>& _edit_tunda() override { return edit; }
+    const std::optional<Dok>& result() const override { return hasil; }
 
     // A dialog of step key, as the window opens it; area, when given, is the work area.
     std::unique_ptr<kavreno::ui::WorkflowDialog> buka(const std::string& key, const Dok* draft = nullptr,
