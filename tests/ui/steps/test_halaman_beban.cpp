@@ -1,5 +1,6 @@
 // The Loads step page: surcharges with their draw buttons and pending editor, the
 // earthquake tab's greying and box of coefficients used, and the two estimate tools.
+#include "editor_uji.hpp"
 #include "tuan_uji.hpp"
 
 #include "project/halaman_beban.hpp"
@@ -27,18 +28,6 @@ using namespace kavreno::ui;
 using kavreno::project::Dok;
 
 namespace {
-
-struct EditorUji {
-    std::vector<std::pair<Dok, std::optional<int>>> dipanggil;
-    std::optional<Dok> jawab;
-    EditorUji() {
-        atur_editor_elemen([this](WorkflowDialog&, const std::string&, Dok rec, bool, std::optional<int> nomor) {
-            dipanggil.emplace_back(rec, nomor);
-            return jawab;
-        });
-    }
-    ~EditorUji() { atur_editor_elemen({}); }
-};
 
 Dok proyek_beban(const Dok& ubah = Dok::object()) {
     Dok p = kavreno::project::new_project();
