@@ -176,6 +176,32 @@ TEST(HalamanBeban, AdoptButtonFromTheSecondStage) {
     EXPECT_EQ(h.dibuka, std::vector<std::string>{"loads"});
 }
 
+TEST(TombolAdopsi, ReinforcementAndWaterAdoptThePreviousStage) {
+    Dok p = kavreno::project::new_project();
+    p["reinforcement"]["nails"] = Dok::array({Dok{{"x", 1.0}}});
+    p["water"]["type"] = "gwt";
+    p["water"]["points"] = Dok::parse("[[0, 1], [40, 1]]");
+    kavreno::project::tambah_tahap(p);
+    p["reinforcement"]["nails"] = Dok::array();
+    p["water"]["type"] = "none";
+    kavreno::project::sinkron_tahap(p);
+    for (const char* k : {"reinforcement", "water"}) {
+        TuanUji h(p);
+        auto d = h.buka(k);
+        QPushButton* b = tombol(d.get(), "Adopt from previous stage");
+        ASSERT_TRUE(b) << k;
+        b->click();
+        // The reopening is queued on the application while the host lives.
+        QApplication::processEvents();
+        EXPECT_EQ(h.dibuka, std::vector<std::string>{k});
+        ASSERT_EQ(h.diterapkan.size(), 1u) << k;
+        EXPECT_EQ(h.diterapkan[0]["reinforcement"]["nails"].size(), std::string(k) == "reinforcement" ? 1u : 0u);
+        EXPECT_EQ(h.diterapkan[0]["water"]["type"], std::string(k) == "water" ? "gwt" : "none");
+    }
+    TuanUji h1(kavreno::project::new_project());
+    EXPECT_EQ(tombol(h1.buka("reinforcement").get(), "Adopt from previous stage"), nullptr);
+}
+
 TEST(TabGempa, TickOffGreysEverythingAndTipsComeBack) {
     TuanUji h(proyek_beban(Dok{{"kv", 0.0}, {"kh", 0.0}}));
     auto d = h.buka("loads");
