@@ -22,6 +22,10 @@ HOME=$home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config QT_QPA_PLATFORM
 # where the size rules show (sizes and places printed).
 HOME=$home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config QT_QPA_PLATFORM=xcb \
   xvfb-run -a -s "-screen 0 1280x680x24" "$build/tests/ui/steps/steps_shots" "$out"
+# The Loads page under each seismic standard, the Water page under each water type.
+ninja -C "$build" beban_air_shots
+HOME=$home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config QT_QPA_PLATFORM=xcb \
+  xvfb-run -a -s "-screen 0 1600x1000x24" "$build/tests/ui/steps/beban_air_shots" "$out"
 # The template gallery (both kinds at their opening size) and the coordinate panel.
 ninja -C "$build" gallery_shots
 HOME=$home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config QT_QPA_PLATFORM=xcb \

@@ -3,9 +3,11 @@
 #include "app/sesi.hpp"
 #include "ui/window/aplikasi.hpp"
 #include "ui/window/gambar_view.hpp"
+#include "ui/steps/galeri_langkah.hpp"
 
 int main(int argc, char** argv) {
     kavreno::cli::atur_jalan_jendela(&kavreno::ui::jalan_jendela);
     kavreno::app::atur_gambar_view(&kavreno::ui::_gambar_view);
+    kavreno::ui::pasang_galeri_template();
     return kavreno::cli::main_program(argc, argv, true);
 }

@@ -17,9 +17,10 @@ bool salah_satu(std::string_view s, std::initializer_list<std::string_view> daft
 }  // namespace
 
 Dok beban_baru(std::string_view jenis) {
-    Dok b{{"name", ""},  {"type", std::string(jenis)}, {"kind", "permanent"}, {"x1", 0.0},
-          {"x2", 1.0},   {"q", 0.0},                   {"q2", 0.0},           {"angle", 0.0}};
-    for (const auto& [k, v] : ROW_EXTRA.at("surcharges").items()) b[k] = v;
+    Dok b{{"name", ""}, {"type", std::string(jenis)}, {"kind", "permanent"}, {"x1", 0.0},
+          {"x2", 1.0},  {"q", 0.0},                   {"q2", 0.0},           {"angle", 0.0}};
+    const Dok& lain = ROW_EXTRA.at("surcharges");
+    for (const char* k : {"width", "length", "location", "z"}) b[k] = lain.at(k);
     return b;
 }
 
@@ -79,7 +80,8 @@ std::string teks_koef_gempa(const GempaEngine& g) {
 
 std::pair<double, double> koef_en1998(double alpha, double S, double R, double rasio_avg, bool ke_atas) {
     const auto [kh, kv] = kh_kv_en1998(alpha, S, R, rasio_avg);
-    return {kh, ke_atas ? kv : -kv};
+    // 0 - kv: no negative zero in the form when α is 0.
+    return {kh, ke_atas ? kv : 0.0 - kv};
 }
 
 }  // namespace kavreno::project

@@ -23,8 +23,8 @@ namespace kavreno::ui {
 
 namespace {
 
-GaleriTemplate& galeri() {
-    static GaleriTemplate f;
+PembukaGaleri& galeri() {
+    static PembukaGaleri f;
     return f;
 }
 
@@ -41,7 +41,7 @@ std::string teks_id(const Dok& v) {
 
 }  // namespace
 
-void atur_galeri_template(GaleriTemplate f) { galeri() = std::move(f); }
+void atur_galeri_template(PembukaGaleri f) { galeri() = std::move(f); }
 
 QHBoxLayout* WorkflowDialog::_baris_atas() {
     if (!_bar_atas) {

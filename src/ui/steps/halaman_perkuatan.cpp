@@ -110,6 +110,7 @@ std::optional<Dok> tanya_salinan(WorkflowDialog& d, Dok awal) {
 }
 
 void WorkflowDialog::build_reinforcement() {
+    _tombol_adopsi("reinforcement");
     auto* tabs = new QTabWidget;
     body->addWidget(tabs, 1);
     for (const TabPerkuatan& jenis : TAB_PERKUATAN) {

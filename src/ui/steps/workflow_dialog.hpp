@@ -64,9 +64,9 @@ void atur_pembuka_opsi(PembukaOpsi f);
 
 // The template gallery: kind ("geometri" or "air"), canonical geometry and project; the
 // built result, or none when the gallery was cancelled or built nothing.
-using GaleriTemplate =
+using PembukaGaleri =
     std::function<std::optional<Dok>(QWidget* parent, const std::string& jenis, const Dok& geometry, const Dok& p)>;
-void atur_galeri_template(GaleriTemplate f);
+void atur_galeri_template(PembukaGaleri f);
 
 // The widgets of the Analysis page (halaman_analisis.hpp).
 struct HalamanAnalisis;
@@ -199,6 +199,12 @@ public:
     QComboBox* cb_klik = nullptr;
     QTableWidget* t_assign = nullptr;
     QLabel* catatan_assign = nullptr;
+    // ---- Loads and Water pages
+    // A tab of lines of equal value under kunci of the draft's water record (list of values,
+    // points of the selected line, its draw button), added to tabs; the tab page.
+    QWidget* _tab_isoline(QTabWidget* tabs, const std::string& kunci = "isolines", std::optional<Kolom> kolom = {},
+                          const QString& judul_tab = QStringLiteral("Pore pressure isolines"),
+                          const std::string& tujuan = "isoline", const QString& catatan = {}, int no0 = 1);
 
 private:
     // Construction has finished: from now on a change counts as the user's edit.

@@ -1,5 +1,6 @@
 // The element summary list: add, edit and delete in place on the draft's own list, the
 // selection after each, and the buttons' enabled state.
+#include "editor_uji.hpp"
 #include "tuan_uji.hpp"
 
 #include "ui/perkuatan_ui/daftar_elemen.hpp"
@@ -14,18 +15,6 @@ using namespace kavreno::ui;
 using kavreno::project::Dok;
 
 namespace {
-
-struct EditorUji {
-    std::vector<std::pair<Dok, std::optional<int>>> dipanggil;
-    std::optional<Dok> jawab;
-    EditorUji() {
-        atur_editor_elemen([this](WorkflowDialog&, const std::string&, Dok rec, bool, std::optional<int> nomor) {
-            dipanggil.emplace_back(rec, nomor);
-            return jawab;
-        });
-    }
-    ~EditorUji() { atur_editor_elemen({}); }
-};
 
 Dok baris(int n) {
     Dok a = Dok::array();

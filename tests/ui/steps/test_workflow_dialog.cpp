@@ -7,6 +7,7 @@
 #include "project/units.hpp"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFrame>
 #include <QGroupBox>
@@ -207,6 +208,9 @@ TEST(WorkflowDialog, FindingsRefuseOnlyTheirSteps) {
         d->draft["materials"][0]["gamma"] = 0.0;
         d->draft["water"]["type"] = "gwt";
         d->draft["water"]["points"] = Dok::array();
+        // On the Water page the type is its form's: chosen there, as the user would.
+        if (auto* typ = d->findChild<QComboBox*>("input_type"); typ && std::string(k.key) == "water")
+            typ->setCurrentIndex(1);
         d->changed();
         d->accept();
         const std::string e = d->error->text().toStdString();
