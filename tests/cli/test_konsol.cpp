@@ -175,3 +175,20 @@ TEST_F(Konsol, ModesWithoutQtLoadNoQt) {
     EXPECT_NE(pustaka({"--script", "s.txt"}).find("libQt6Gui"), std::string::npos);
     EXPECT_NE(baca(jalur("out")).find("> help\n"), std::string::npos);
 }
+
+// Without the window executable beside it the console program still runs its own modes, and
+// for the command language says what is missing instead of failing silently.
+TEST_F(Konsol, AloneItRunsItsOwnModesAndNamesTheMissingProgram) {
+    const std::filesystem::path sendiri = dir / "kavreno-cli";
+    std::filesystem::copy_file(KAVRENO_CLI, sendiri);
+    auto jalankan = [&](const std::string& args) {
+        const std::string cmd = "cd '" + dir.string() + "' && ./kavreno-cli " + args + " < /dev/null > out 2> err";
+        return WEXITSTATUS(std::system(cmd.c_str()));
+    };
+    EXPECT_EQ(jalankan("--version"), 0);
+    EXPECT_EQ(baca(jalur("out")).rfind("Kavreno ", 0), 0u);
+    EXPECT_EQ(jalankan("--shell"), 1);
+    const std::string err = baca(jalur("err"));
+    EXPECT_NE(err.find("needs the Kavreno program beside kavreno-cli"), std::string::npos) << err;
+    EXPECT_NE(err.find((dir / "Kavreno").string()), std::string::npos) << err;
+}
