@@ -1,13 +1,41 @@
-// kavreno-cli: the console executable; without a console mode it opens the window too.
+// kavreno-cli: the console executable without Qt. The smoke test, the batch and the worker
+// processes run here; the command language, the MCP server and the window (which export
+// and draw through Qt) run in the window executable beside it, started in this one's place
+// with the same arguments, so that the modes without Qt do not pay for loading it.
 #include "cli/entry.hpp"
-#include "app/sesi.hpp"
-#include "ui/window/aplikasi.hpp"
-#include "ui/window/gambar_view.hpp"
-#include "ui/steps/galeri_langkah.hpp"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace {
+
+int serahkan(int, char** argv) {
+    namespace fs = std::filesystem;
+    const std::string diri = kavreno::cli::jalur_program();
+    const std::string lengkap = (fs::path(diri).parent_path() / "Kavreno").string();
+    ::execv(lengkap.c_str(), argv);
+    // Only a failed start comes back here.
+    const std::string pesan = "kavreno: this mode needs the Kavreno program beside kavreno-cli, which cannot be started: " +
+                              lengkap + ": " + std::strerror(errno) + "\n";
+    std::string_view s = pesan;
+    while (!s.empty()) {
+        const ssize_t n = ::write(2, s.data(), s.size());
+        if (n <= 0) break;
+        s.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return 1;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    kavreno::cli::atur_jalan_jendela(&kavreno::ui::jalan_jendela);
-    kavreno::app::atur_gambar_view(&kavreno::ui::_gambar_view);
-    kavreno::ui::pasang_galeri_template();
-    return kavreno::cli::main_program(argc, argv, false);
+    kavreno::cli::atur_jalan_jendela([](int argc, char** argv, const kavreno::cli::Opsi&) { return serahkan(argc, argv); });
+    static constexpr kavreno::cli::JalanPerintah jalan{
+        [](int argc, char** argv, const kavreno::cli::Opsi&) { return serahkan(argc, argv); }, &serahkan};
+    return kavreno::cli::main_dasar(argc, argv, false, jalan);
 }

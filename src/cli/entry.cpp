@@ -1,11 +1,5 @@
 #include "entry.hpp"
 
-#include "app/geo_io.hpp"
-#include "app/mcp_server.hpp"
-#include "app/perintah.hpp"
-
-#include "konsol.hpp"
-
 #include "engine/errors.hpp"
 #include "engine/paralel.hpp"
 #include "project/angka.hpp"
@@ -236,17 +230,15 @@ JalanJendela jalan_jendela_ = nullptr;
 
 void atur_jalan_jendela(JalanJendela jalan) { jalan_jendela_ = jalan; }
 
-int main_program(int argc, char** argv, bool jendela) {
+int main_dasar(int argc, char** argv, bool jendela, const JalanPerintah& jalan) {
     if (engine::paralel::apakah_pekerja(argc, argv)) return engine::paralel::worker_main(argc, argv);
     // Standard streams carry UTF-8 bytes on this platform whether or not they are a
     // terminal, so there is no encoding to switch.
     try {
         std::vector<std::string> argumen(argv + 1, argv + argc);
-        // The command language imports drawings through the geometry exchange.
-        app::atur_pengimpor(&app::impor, &app::baca_dxf);
         if (!argumen.empty() && argumen[0] == "--check-run")
             return check_run(std::vector<std::string>(argumen.begin() + 1, argumen.end()));
-        if (!argumen.empty() && argumen[0] == "--mcp") return app::mcp::main_mcp();
+        if (!argumen.empty() && argumen[0] == "--mcp") return jalan.mcp(argc, argv);
         const HasilParse p = parse_opsi(argumen);
         if (!p.opsi) {
             tulis(p.kode == 0 ? 1 : 2, p.teks);
@@ -257,7 +249,7 @@ int main_program(int argc, char** argv, bool jendela) {
             tulis(1, "Kavreno " + std::string(project::PROGRAM_VERSION) + "\n");
             return 0;
         }
-        if ((o.script && !o.script->empty()) || o.shell) return commands(o);
+        if ((o.script && !o.script->empty()) || o.shell) return jalan.perintah(argc, argv, o);
         if (o.batch) return batch_cli(o);
         if (jalan_jendela_ != nullptr) return jalan_jendela_(argc, argv, o);
         tulis(2, jendela ? "The Kavreno window is not part of this build yet; use kavreno-cli --batch or --check-run.\n"

@@ -48,7 +48,20 @@ int batch_cli(const Opsi& args);
 using JalanJendela = int (*)(int argc, char** argv, const Opsi& opsi);
 void atur_jalan_jendela(JalanJendela jalan);
 
-// The program: `jendela` is true for the window executable.
+// The modes of the command language, which exports reports and pictures through Qt: the
+// command file or shell (`perintah`) and the MCP server (`mcp`). Each gets the program's
+// arguments (and the parsed options) and returns the exit status.
+struct JalanPerintah {
+    int (*perintah)(int argc, char** argv, const Opsi& opsi);
+    int (*mcp)(int argc, char** argv);
+};
+
+// The entry without Qt: worker processes, the smoke test, the batch, help and version here,
+// the command language through `jalan` and the window through the window road.
+int main_dasar(int argc, char** argv, bool jendela, const JalanPerintah& jalan);
+
+// The program with the command language and the MCP server (the console library with Qt):
+// `jendela` is true for the window executable.
 int main_program(int argc, char** argv, bool jendela);
 
 }  // namespace kavreno::cli

@@ -28,6 +28,10 @@ Hasil dari(const std::string& metode, const HasilMetode& h, Irisan&& s, bool rin
 
 Hasil analisis_pada(const Model& model, const Bidang& bidang, const std::vector<Titik>* pts, const std::string& metode,
                     int jenis_mp, bool sisi_sarma) {
+    // Outside a search, this one analysis is the context: the regions' edge tables, soil
+    // records and bands are made once for all its slices and sample points.
+    std::optional<KonteksAnalisis> lokal;
+    if (!KonteksAnalisis::untuk(model)) lokal.emplace(model);
     const auto* L = std::get_if<Lingkaran>(&bidang);
     const bool sebar_nail = (!L || (metode != "bishop" && metode != "fellenius")) && metode != "sarma";
     HasilBentuk b = bentuk_irisan(model, bidang, pts, sebar_nail);

@@ -315,10 +315,25 @@ KonteksAnalisis::KonteksAnalisis(std::unique_ptr<const Model> milik) : model(*mi
 void KonteksAnalisis::isi() {
     region.reserve(model.region.size());
     tanah.reserve(model.region.size());
+    pita_y.reserve(model.region.size());
+    constexpr double INF = std::numeric_limits<double>::infinity();
     for (const Region& r : model.region) {
         region.push_back(tepi_dan_rentang(r));
         const auto it = model.tanah.find(r.tanah);
         tanah.push_back(it == model.tanah.end() ? nullptr : &it->second);
+        double bawah = INF, atas = -INF;
+        bool angka = true;
+        for (const Ring* ring : cincin(r))
+            for (const Titik& p : *ring) {
+                angka = angka && p.y == p.y;
+                bawah = std::min(bawah, p.y);
+                atas = std::max(atas, p.y);
+            }
+        // Rounding is monotone, so these bounds are those that every edge's own test forms.
+        if (angka)
+            pita_y.push_back({bawah - TOL_REGION, atas + TOL_REGION});
+        else
+            pita_y.push_back({-INF, INF});
     }
 }
 

@@ -63,6 +63,10 @@ public:
     const Model& model;
     std::vector<TepiRegion> region;     // in model order
     std::vector<const Tanah*> tanah;  // each region's soil record; null where the model has none
+    // Each region's band of y: the lowest and highest y of its rings less and plus
+    // TOL_REGION (the whole line where a y is not a number). Below or above it a point is
+    // neither inside the region nor near its edges, so the soil lookup passes it over.
+    std::vector<std::array<double, 2>> pita_y;
 
 private:
     // The mirror's context: it owns its model and is reached through its parent only.

@@ -25,7 +25,7 @@ double interp_linier(const Polyline& G, double x);
 class InterpUrut {
 public:
     explicit InterpUrut(const Polyline& G);
-    double operator()(double x) {
+    [[gnu::always_inline]] double operator()(double x) {
         const std::size_t N = G_.size();
         if (N == 1) return G_[0].y;
         if (x != x) return x;

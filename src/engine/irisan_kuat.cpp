@@ -21,6 +21,7 @@ KuatIrisan cphi_irisan(const Model& model, const std::vector<Titik>& pts, std::s
     // The soil records of the regions, looked up once for a search when it has a context.
     const KonteksAnalisis* konteks = KonteksAnalisis::untuk(model);
     const Tanah* const* tr = konteks ? konteks->tanah.data() : nullptr;
+    const std::array<double, 2>* pita = konteks ? konteks->pita_y.data() : nullptr;
     const double nsub_d = static_cast<double>(nsub);
     const double w = b / nsub_d;
     const double tan_a = std::tan(a);
@@ -38,13 +39,13 @@ KuatIrisan cphi_irisan(const Model& model, const std::vector<Titik>& pts, std::s
         const double xk = xl + kh * w;
         // The height follows the tangent of the inclination, not the chord's own rise.
         const double yk = yl + (tan_a * kh) * w;
-        const Tanah* t = model.tanah_di(xk, yk, tr);
+        const Tanah* t = model.tanah_di(xk, yk, tr, pita);
 
         if (t == nullptr && !model.region.empty() && yk < y_polyline(model.permukaan, xk) - 1e-6) {
             // Below the ground and in no region: a point on a region's edge may still be
             // found a hair above or below; otherwise the surface has left the model.
-            t = model.tanah_di(xk, yk + 1e-6, tr);
-            if (t == nullptr) t = model.tanah_di(xk, yk - 1e-6, tr);
+            t = model.tanah_di(xk, yk + 1e-6, tr, pita);
+            if (t == nullptr) t = model.tanah_di(xk, yk - 1e-6, tr, pita);
             if (t == nullptr) throw UserError("The slip surface leaves the model below its bottom.");
         }
 

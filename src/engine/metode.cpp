@@ -119,8 +119,24 @@ const std::array<Irisan::Medan, 30>& Irisan::medan() {
     return daftar;
 }
 
+namespace {
+// The sequences of one slice record that is no longer read, kept by this thread so that
+// the next record takes their storage instead of asking the heap for 30 new arrays.
+thread_local std::optional<Irisan> bekas;
+}  // namespace
+
+void Irisan::daur_ulang(Irisan&& s) {
+    if (bekas) return;
+    bekas.emplace();
+    for (auto medan : medan()) ((*bekas).*medan) = std::move(s.*medan);
+}
+
 Irisan Irisan::kosong(int n) {
     Irisan s;
+    if (bekas) {
+        for (auto medan : medan()) (s.*medan) = std::move((*bekas).*medan);
+        bekas.reset();
+    }
     s.n = n;
     // A negative n is a misuse; its sequences come out empty.
     const std::size_t panjang = n < 0 ? 0 : static_cast<std::size_t>(n) + 1;

@@ -122,6 +122,9 @@ struct Irisan {
 
     // A record of n slices: every sequence n + 1 zeros, k_geo 1.0, both flags false.
     static Irisan kosong(int n);
+    // Hands over the sequences of a record that nobody reads any more; the next record
+    // this thread makes with kosong reuses their storage (the values are all set anew).
+    static void daur_ulang(Irisan&& s);
 
     // The 30 sequence fields in record order, for code that treats them alike.
     using Medan = std::vector<double> Irisan::*;

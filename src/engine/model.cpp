@@ -2,6 +2,7 @@
 
 #include "errors.hpp"
 #include "geos.hpp"
+#include "irisan.hpp"
 #include "numerik.hpp"
 
 #include <algorithm>
@@ -89,9 +90,13 @@ double interp_isoline(const std::vector<Isoline>& isoline, double x, double y) {
 bool titik_dalam(double x, double y, const Ring& poli) {
     bool dalam = false;
     const std::size_t n = poli.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        const double x0 = poli[i].x, y0 = poli[i].y;
-        const double x1 = poli[(i + 1) % n].x, y1 = poli[(i + 1) % n].y;
+    if (n == 0) return false;
+    // Each edge toggles on its own, so the edges are taken from the closing one on, each
+    // with the previous vertex at hand instead of an index modulo n.
+    const Titik* p = poli.data();
+    double x0 = p[n - 1].x, y0 = p[n - 1].y;
+    for (std::size_t i = 0; i < n; ++i, x0 = p[i - 1].x, y0 = p[i - 1].y) {
+        const double x1 = p[i].x, y1 = p[i].y;
         if ((y0 > y) != (y1 > y)) {
             const double dy = y - y0;
             const double dx = x1 - x0;
@@ -151,8 +156,19 @@ const Tanah& Model::tanah_dari_kunci(const std::string& kunci) const {
     return it->second;
 }
 
-const Tanah* Model::tanah_di(double x, double y, const Tanah* const* soil_region) const {
+const Tanah* Model::tanah_di(double x, double y, const Tanah* const* soil_region,
+                            const std::array<double, 2>* pita) const {
+    if (!soil_region) {
+        // An analysis or search context holds the soil records and the regions' bands of y.
+        if (const KonteksAnalisis* k = KonteksAnalisis::untuk(*this)) {
+            soil_region = k->tanah.data();
+            pita = k->pita_y.data();
+        }
+    }
     for (std::size_t i = 0; i < region.size(); ++i) {
+        // Outside the band every edge of the even-odd test has both ends on one side of y,
+        // and every edge of the nearness test is passed over by its own bounds.
+        if (pita && (y < pita[i][0] || y > pita[i][1])) continue;
         const Region& r = region[i];
         bool cocok = dalam_region(r, x, y);
         if (!cocok) {

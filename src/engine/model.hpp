@@ -168,8 +168,11 @@ public:
     // The soil of the nearest region that is not a rigid body, or null.
     const Tanah* tanah_terdekat_nonkaku(double x, double y) const;
     // The soil at a point: the record held in this model's map itself, or null. `soil_region`,
-    // when given, holds each region's soil record already looked up (null: look it up).
-    const Tanah* tanah_di(double x, double y, const Tanah* const* soil_region = nullptr) const;
+    // when given, holds each region's soil record already looked up (null: look it up), and
+    // `pita` each region's band of y outside which it is passed over (KonteksAnalisis);
+    // without them the thread's context for this model gives both when there is one.
+    const Tanah* tanah_di(double x, double y, const Tanah* const* soil_region = nullptr,
+                          const std::array<double, 2>* pita = nullptr) const;
 
     // The soil under a key; KeyError when the model has none.
     const Tanah& tanah_dari_kunci(const std::string& kunci) const;

@@ -267,8 +267,11 @@ double _belah(const std::vector<Titik>& perm, double xc, double yc, double R, do
     return tengah;
 }
 
-std::optional<std::pair<double, double>> sudut_ujung(const std::vector<Titik>& perm, double xc, double yc,
-                                                     double R, std::optional<std::pair<double, double>> petunjuk) {
+namespace {
+
+std::optional<std::pair<double, double>> sudut_ujung_hitung(const std::vector<Titik>& perm, double xc, double yc,
+                                                            double R,
+                                                            std::optional<std::pair<double, double>> petunjuk) {
     std::optional<std::int64_t> kanan, kiri;
     auto dalam = [&](std::int64_t a) { return _di_dalam(perm, xc, yc, R, static_cast<double>(a)); };
     if (petunjuk) {
@@ -312,6 +315,61 @@ std::optional<std::pair<double, double>> sudut_ujung(const std::vector<Titik>& p
     const double a_kiri = _belah(perm, xc, yc, R, static_cast<double>(*kiri) + 1.0, static_cast<double>(*kiri));
     const double a_kanan = _belah(perm, xc, yc, R, static_cast<double>(*kanan), static_cast<double>(*kanan) + 1.0);
     return std::make_pair(a_kiri, a_kanan);
+}
+
+// The last few outcomes of the search without a proposal, by the exact bits of the ground
+// and the circle: the circle optimisation tests a candidate's end angles and then rates
+// the same circle, whose slice boundaries ask for them again with a proposal.
+struct SudutDiingat {
+    std::vector<Titik> perm;
+    double xc = 0.0, yc = 0.0, R = 0.0;
+    std::optional<std::pair<double, double>> hasil;
+    bool isi = false;
+};
+constexpr std::size_t N_INGAT = 8;
+thread_local std::array<SudutDiingat, N_INGAT> ingat;
+thread_local std::size_t ingat_berikut = 0;
+
+bool sama_bit(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+
+const SudutDiingat* cari_ingat(const std::vector<Titik>& perm, double xc, double yc, double R) {
+    for (const SudutDiingat& e : ingat) {
+        if (!e.isi || !sama_bit(e.xc, xc) || !sama_bit(e.yc, yc) || !sama_bit(e.R, R) || e.perm.size() != perm.size())
+            continue;
+        bool sama = true;
+        for (std::size_t i = 0; i < perm.size() && sama; ++i)
+            sama = sama_bit(e.perm[i].x, perm[i].x) && sama_bit(e.perm[i].y, perm[i].y);
+        if (sama) return &e;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+std::optional<std::pair<double, double>> sudut_ujung(const std::vector<Titik>& perm, double xc, double yc,
+                                                     double R, std::optional<std::pair<double, double>> petunjuk) {
+    if (petunjuk) {
+        // With a proposal of whole degrees -90 <= left < right <= 89 the outcome is the
+        // scan's whenever the scan finds both ends: an accepted proposal names the very
+        // degrees at which the scan stops, and a refused one falls back to the scan. The
+        // proposal's own conversions come first, as without memory.
+        const std::int64_t fk = floor_int(petunjuk->second);
+        const std::int64_t fn = floor_int(petunjuk->first);
+        if (-90 <= fn && fn < fk && fk <= 89)
+            if (const SudutDiingat* e = cari_ingat(perm, xc, yc, R); e && e->hasil) return e->hasil;
+        return sudut_ujung_hitung(perm, xc, yc, R, petunjuk);
+    }
+    if (const SudutDiingat* e = cari_ingat(perm, xc, yc, R)) return e->hasil;
+    const auto hasil = sudut_ujung_hitung(perm, xc, yc, R, std::nullopt);
+    SudutDiingat& e = ingat[ingat_berikut];
+    ingat_berikut = (ingat_berikut + 1) % N_INGAT;
+    e.perm.assign(perm.begin(), perm.end());
+    e.xc = xc;
+    e.yc = yc;
+    e.R = R;
+    e.hasil = hasil;
+    e.isi = true;
+    return hasil;
 }
 
 std::pair<double, double> ujung(double xc, double yc, double R, double a_deg) {

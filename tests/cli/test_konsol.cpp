@@ -155,3 +155,40 @@ TEST_F(Konsol, ImportsADrawingThroughTheGeometryExchange) {
     EXPECT_NE(h.out.find("> import 'plan.dwg'\n! "), std::string::npos) << h.out;
     EXPECT_EQ(h.kode, 1);  // the .dwg file is refused with a sentence
 }
+
+// The modes without Qt start without loading it; the command language still reaches it
+// through the window executable, which runs in the console program's place.
+TEST_F(Konsol, ModesWithoutQtLoadNoQt) {
+    auto pustaka = [&](const std::vector<std::string>& args) {
+        std::string cmd = "cd '" + dir.string() + "' && LD_DEBUG=libs '" + std::string(KAVRENO_CLI) + "'";
+        for (const std::string& a : args) cmd += " '" + a + "'";
+        cmd += " > out 2> err";
+        const int st = std::system(cmd.c_str());
+        EXPECT_EQ(WEXITSTATUS(st), 0) << cmd;
+        return baca(jalur("err"));
+    };
+    const std::string versi = pustaka({"--version"});
+    EXPECT_NE(versi.find("libgeos_c"), std::string::npos) << versi;  // the loader's lines are there
+    EXPECT_EQ(versi.find("libQt6"), std::string::npos) << versi;
+    EXPECT_EQ(baca(jalur("out")).rfind("Kavreno ", 0), 0u);
+    tulis(jalur("s.txt"), "help\n");
+    EXPECT_NE(pustaka({"--script", "s.txt"}).find("libQt6Gui"), std::string::npos);
+    EXPECT_NE(baca(jalur("out")).find("> help\n"), std::string::npos);
+}
+
+// Without the window executable beside it the console program still runs its own modes, and
+// for the command language says what is missing instead of failing silently.
+TEST_F(Konsol, AloneItRunsItsOwnModesAndNamesTheMissingProgram) {
+    const std::filesystem::path sendiri = dir / "kavreno-cli";
+    std::filesystem::copy_file(KAVRENO_CLI, sendiri);
+    auto jalankan = [&](const std::string& args) {
+        const std::string cmd = "cd '" + dir.string() + "' && ./kavreno-cli " + args + " < /dev/null > out 2> err";
+        return WEXITSTATUS(std::system(cmd.c_str()));
+    };
+    EXPECT_EQ(jalankan("--version"), 0);
+    EXPECT_EQ(baca(jalur("out")).rfind("Kavreno ", 0), 0u);
+    EXPECT_EQ(jalankan("--shell"), 1);
+    const std::string err = baca(jalur("err"));
+    EXPECT_NE(err.find("needs the Kavreno program beside kavreno-cli"), std::string::npos) << err;
+    EXPECT_NE(err.find((dir / "Kavreno").string()), std::string::npos) << err;
+}

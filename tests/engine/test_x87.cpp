@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <cmath>
 #include <random>
 
@@ -276,4 +278,41 @@ TEST(SudutUjung, GroundEdgesAndSinglePoint) {
     // At a vertical step the segment ending there gives the height (0, not 10).
     EXPECT_FALSE(_di_dalam({{0, 0}, {5, 0}, {5, 10}, {10, 10}}, 5, 15, 10, 0.0));
     EXPECT_THROW(_di_dalam({}, 0, 0, 1, 0.0), kavreno::IndexError);
+}
+
+// The end angles of a circle are remembered from a search without a proposal; a later
+// search with a proposal must give the bits it gives without that memory (a fresh thread).
+TEST(SudutUjung, RememberedEndsEqualAFreshSearch) {
+    const Polyline lereng{{0, 0}, {10, 0}, {30, 10}, {50, 10}};
+    const Polyline tinggi{{-100, D("10.17453070996748")}, {100, D("10.17453070996748")}};
+    struct Kasus {
+        const Polyline* perm;
+        double xc, yc, R;
+        std::optional<std::pair<double, double>> petunjuk;
+    };
+    const std::vector<Kasus> kasus{
+        {&lereng, 18, 24, 22, std::pair{-40.3, 55.2}},  // a fitting proposal
+        {&lereng, 18, 24, 22, std::pair{0.5, 10.5}},    // a refused one: the scan decides
+        {&lereng, 18, 24, 22, std::pair{-95.0, 55.2}},  // outside the scanned degrees
+        {&tinggi, 0, 10, 20, std::pair{-90.5, 90.5}},   // accepted where the scan refuses
+        {&lereng, 14, 20, 21, std::pair{-30.0, 60.0}},
+    };
+    auto alle = [&] {
+        std::vector<std::optional<std::pair<double, double>>> h;
+        for (const Kasus& k : kasus) h.push_back(sudut_ujung(*k.perm, k.xc, k.yc, k.R, k.petunjuk));
+        return h;
+    };
+    std::vector<std::optional<std::pair<double, double>>> segar;
+    std::thread([&] { segar = alle(); }).join();
+    for (const Kasus& k : kasus) sudut_ujung(*k.perm, k.xc, k.yc, k.R);  // remembered now
+    const auto diingat = alle();
+    ASSERT_EQ(diingat.size(), segar.size());
+    for (std::size_t i = 0; i < segar.size(); ++i) {
+        ASSERT_EQ(diingat[i].has_value(), segar[i].has_value()) << i;
+        if (!segar[i]) continue;
+        EXPECT_BITS_EQ(diingat[i]->first, segar[i]->first);
+        EXPECT_BITS_EQ(diingat[i]->second, segar[i]->second);
+    }
+    EXPECT_TRUE(segar[3].has_value());
+    EXPECT_THROW(sudut_ujung(lereng, 18, 24, 22, std::pair{NAN, 60.0}), kavreno::ArithmeticError);
 }
