@@ -1,5 +1,7 @@
 // Renders the Analysis step for each analysis type and for sliding blocks, and the
 // Results step with a result, to PNG files for review by eye.
+#include "tunggu.hpp"
+
 #include "project/hitung.hpp"
 #include "project/proyek.hpp"
 #include "ui/steps/halaman_analisis.hpp"
@@ -18,17 +20,6 @@
 
 using namespace kavreno::ui;
 using kavreno::project::Dok;
-
-namespace {
-
-void tunggu(int n = 12) {
-    for (int i = 0; i < n; ++i) {
-        QApplication::processEvents();
-        QThread::msleep(20);
-    }
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     QApplication* app = create_app(argc, argv);

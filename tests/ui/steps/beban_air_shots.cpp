@@ -1,5 +1,7 @@
 // Renders the Loads page (surcharges, and the earthquake tab under each seismic standard)
 // and the Water page under each water type to PNG files, for review by eye.
+#include "tunggu.hpp"
+
 #include "project/halaman_beban.hpp"
 #include "project/kosakata.hpp"
 #include "project/proyek.hpp"
@@ -20,13 +22,6 @@ using namespace kavreno::ui;
 using kavreno::project::Dok;
 
 namespace {
-
-void tunggu(int n = 12) {
-    for (int i = 0; i < n; ++i) {
-        QApplication::processEvents();
-        QThread::msleep(20);
-    }
-}
 
 void simpan(WorkflowDialog& d, const QString& out, const QString& nama, int tab = -1) {
     if (tab >= 0) d.findChild<QTabWidget*>()->setCurrentIndex(tab);
