@@ -4,7 +4,9 @@
 #include "numerik.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace kavreno::engine {
 
@@ -288,6 +290,29 @@ std::vector<AirRetak> air_retak(const std::vector<Titik>& pts, double ytop, doub
 
 // --- base water force ----------------------------------------------------------------
 
+namespace {
+
+// cos(atan2(dy, dx)): the cosine of a water table's inclination from its rise over a run.
+// atan2 and cos of the same two doubles give the same bits every time, and the samples on
+// one segment of the table meet the same few rises and runs again and again, so recent
+// results are kept by the bits of their arguments.
+double cos_kemiringan(double dy, double dx) {
+    struct Isi {
+        std::uint64_t dy, dx;
+        double c;
+        bool ada;
+    };
+    thread_local Isi simpan[32] = {};
+    const std::uint64_t a = std::bit_cast<std::uint64_t>(dy), b = std::bit_cast<std::uint64_t>(dx);
+    Isi& e = simpan[((a ^ (b * 0x9E3779B97F4A7C15ull)) * 0xC2B2AE3D27D4EB4Full) >> 59];
+    if (e.ada && e.dy == a && e.dx == b) return e.c;
+    const double c = std::cos(std::atan2(dy, dx));
+    e = {a, b, c, true};
+    return c;
+}
+
+}  // namespace
+
 bool _pori_cepat(const Model& model) {
     if (!model.air) return false;
     if (model.air->jenis != "gwt") return false;
@@ -319,8 +344,7 @@ double _U_gwt(const Model& model, double xl, double yl, double xr, double yr, st
         // table's inclination there, so that inclination is only taken where it counts.
         double uk = 0.0;
         if (w - y > model.tol_geo) {
-            const double beta = b > a ? std::atan2(di_b(b) - di_a(a), b - a) : 0.0;
-            const double c = std::cos(beta);
+            const double c = b > a ? cos_kemiringan(di_b(b) - di_a(a), b - a) : std::cos(0.0);
             uk = (gw * (std::min(w, ymax) - y)) * (c * c);
         }
         u[static_cast<std::size_t>(k)] = uk;
@@ -379,8 +403,7 @@ std::vector<std::pair<double, double>> _air_sisi_semua(const Model& model, const
         const double w = interp_linier(G, x);
         const double a = std::max(x - 0.05, xlo);
         const double b = std::min(x + 0.05, xhi);
-        const double beta = b > a ? std::atan2(interp_linier(G, b) - interp_linier(G, a), b - a) : 0.0;
-        const double c = std::cos(beta);
+        const double c = b > a ? cos_kemiringan(interp_linier(G, b) - interp_linier(G, a), b - a) : std::cos(0.0);
         for (int k = 0; k < 30; ++k) {
             const double yk = y_langkah(yb, h, k);
             double uk = (gw * (std::min(w, ymax) - yk)) * (c * c);
