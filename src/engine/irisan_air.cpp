@@ -449,9 +449,10 @@ std::vector<Genangan> genangan_ruas(const Model& model, double xl, double xr, co
 
     // The ground outline with the water line's crossings, each inserted in its place
     // along the ground so that the outline never folds back on itself.
-    std::vector<Titik> V;
-    V.reserve(perm.size() + 8);
-    std::vector<std::pair<double, Titik>> silang;
+    // The working lists are kept per thread: a search asks this for every slice.
+    thread_local std::vector<Titik> V;
+    V.clear();
+    thread_local std::vector<std::pair<double, Titik>> silang;
     for (std::size_t k = 0; k < perm.size(); ++k) {
         V.push_back(perm[k]);
         if (k + 1 == perm.size()) break;
@@ -476,8 +477,8 @@ std::vector<Genangan> genangan_ruas(const Model& model, double xl, double xr, co
     }
 
     const double t3 = eps / 1000.0;
-    std::vector<Titik> L;
-    L.reserve(V.size() + 2);
+    thread_local std::vector<Titik> L;
+    L.clear();
     for (const Titik& p : V)
         if (_cmp_eps(p.x, xl, t3) >= 0 && _cmp_eps(p.x, xr, t3) <= 0) L.push_back(p);
 
@@ -496,11 +497,13 @@ std::vector<Genangan> genangan_ruas(const Model& model, double xl, double xr, co
     for (std::size_t k = L.size(); k-- > 1;)
         if (sama(L[k - 1], L[k])) L.erase(L.begin() + static_cast<std::ptrdiff_t>(k));
 
-    std::vector<double> tegak;
+    thread_local std::vector<double> tegak;
+    tegak.clear();
     for (std::size_t j = 0; j + 1 < G.size(); ++j)
         if (_cmp_eps(G[j].x, G[j + 1].x, eps) == 0) tegak.push_back(G[j].x);
 
-    std::vector<double> H(L.size());
+    thread_local std::vector<double> H;
+    H.assign(L.size(), 0.0);
     for (std::size_t k = 0; k < L.size(); ++k) {
         const Titik& p = L[k];
         bool di_tegak = false;
@@ -522,7 +525,7 @@ std::vector<Genangan> genangan_ruas(const Model& model, double xl, double xr, co
         if (h1 + h2 == 0.0 && grob < 1e300) continue;
         const double P = ((model.gamma_w * hypot_tepat(p2.x - p1.x, p2.y - p1.y)) * (h1 + h2)) / 2;
         if (P == 0.0) continue;
-        const double th = sama(p1, p2) ? 0.0 : std::atan2(p2.y - p1.y, p2.x - p1.x) - SETENGAH_PI;
+        const double th = sama(p1, p2) ? 0.0 : atan2_ingat(p2.y - p1.y, p2.x - p1.x) - SETENGAH_PI;
         Titik c;
         if (std::fabs(h1 + h2) <= eps) {
             c = {(p1.x + p2.x) / 2, (p1.y + p2.y) / 2};
@@ -530,7 +533,8 @@ std::vector<Genangan> genangan_ruas(const Model& model, double xl, double xr, co
             const double f = ((2 * h2 + h1) / (h1 + h2)) / 3;
             c = {p1.x + (p2.x - p1.x) * f, p1.y + (p2.y - p1.y) * f};
         }
-        hasil.push_back({c, P * std::cos(th), P * std::sin(th)});
+        const SinCos sc = sincos_ingat(th);
+        hasil.push_back({c, P * sc.cos, P * sc.sin});
     }
     return hasil;
 }
