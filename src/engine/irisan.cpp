@@ -735,7 +735,7 @@ HasilBentuk bentuk_irisan(const Model& model, const Bidang& bidang, const std::v
     for (std::size_t i = 0; i < n; ++i) {
         const double xl = pts[i].x, yl = pts[i].y, xr = pts[i + 1].x, yr = pts[i + 1].y;
         const double b = xr - xl;
-        const double a = std::atan2(yr - yl, b);
+        const double a = atan2_ingat(yr - yl, b);
         s.b[i] = b;
         s.alpha[i] = a;
         s.l[i] = hypot_tepat(b, yr - yl);
@@ -760,7 +760,8 @@ HasilBentuk bentuk_irisan(const Model& model, const Bidang& bidang, const std::v
         meta.push_back({xg, yg, xm, ym, yk, W, q.Q * (1.0 - model.Kv), xq, 2.0 * (yk - ym)});
 
         const double phi = s.phi[i];
-        const double fG = W * (std::tan(phi) * std::cos(a) - std::sin(a)) < -1e-12 ? model.gG.first : model.gG.second;
+        const SinCos sc_a = sincos_ingat(a);
+        const double fG = W * (tan_ingat(phi) * sc_a.cos - sc_a.sin) < -1e-12 ? model.gG.first : model.gG.second;
         double fh = 1.0, fv = 1.0;
         if (sebaran) std::tie(fh, fv) = _faktor_sebaran(*sebaran, meta.back().yg - yB, H);
         s.W[i] = (W * fG + Qp) * (1.0 - model.Kv * fv);

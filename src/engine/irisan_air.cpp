@@ -4,7 +4,9 @@
 #include "numerik.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace kavreno::engine {
 
@@ -288,6 +290,29 @@ std::vector<AirRetak> air_retak(const std::vector<Titik>& pts, double ytop, doub
 
 // --- base water force ----------------------------------------------------------------
 
+namespace {
+
+// cos(atan2(dy, dx)): the cosine of a water table's inclination from its rise over a run.
+// atan2 and cos of the same two doubles give the same bits every time, and the samples on
+// one segment of the table meet the same few rises and runs again and again, so recent
+// results are kept by the bits of their arguments.
+double cos_kemiringan(double dy, double dx) {
+    struct Isi {
+        std::uint64_t dy, dx;
+        double c;
+        bool ada;
+    };
+    thread_local Isi simpan[32] = {};
+    const std::uint64_t a = std::bit_cast<std::uint64_t>(dy), b = std::bit_cast<std::uint64_t>(dx);
+    Isi& e = simpan[((a ^ (b * 0x9E3779B97F4A7C15ull)) * 0xC2B2AE3D27D4EB4Full) >> 59];
+    if (e.ada && e.dy == a && e.dx == b) return e.c;
+    const double c = std::cos(std::atan2(dy, dx));
+    e = {a, b, c, true};
+    return c;
+}
+
+}  // namespace
+
 bool _pori_cepat(const Model& model) {
     if (!model.air) return false;
     if (model.air->jenis != "gwt") return false;
@@ -319,8 +344,7 @@ double _U_gwt(const Model& model, double xl, double yl, double xr, double yr, st
         // table's inclination there, so that inclination is only taken where it counts.
         double uk = 0.0;
         if (w - y > model.tol_geo) {
-            const double beta = b > a ? std::atan2(di_b(b) - di_a(a), b - a) : 0.0;
-            const double c = std::cos(beta);
+            const double c = b > a ? cos_kemiringan(di_b(b) - di_a(a), b - a) : std::cos(0.0);
             uk = (gw * (std::min(w, ymax) - y)) * (c * c);
         }
         u[static_cast<std::size_t>(k)] = uk;
@@ -379,8 +403,7 @@ std::vector<std::pair<double, double>> _air_sisi_semua(const Model& model, const
         const double w = interp_linier(G, x);
         const double a = std::max(x - 0.05, xlo);
         const double b = std::min(x + 0.05, xhi);
-        const double beta = b > a ? std::atan2(interp_linier(G, b) - interp_linier(G, a), b - a) : 0.0;
-        const double c = std::cos(beta);
+        const double c = b > a ? cos_kemiringan(interp_linier(G, b) - interp_linier(G, a), b - a) : std::cos(0.0);
         for (int k = 0; k < 30; ++k) {
             const double yk = y_langkah(yb, h, k);
             double uk = (gw * (std::min(w, ymax) - yk)) * (c * c);
@@ -426,9 +449,10 @@ std::vector<Genangan> genangan_ruas(const Model& model, double xl, double xr, co
 
     // The ground outline with the water line's crossings, each inserted in its place
     // along the ground so that the outline never folds back on itself.
-    std::vector<Titik> V;
-    V.reserve(perm.size() + 8);
-    std::vector<std::pair<double, Titik>> silang;
+    // The working lists are kept per thread: a search asks this for every slice.
+    thread_local std::vector<Titik> V;
+    V.clear();
+    thread_local std::vector<std::pair<double, Titik>> silang;
     for (std::size_t k = 0; k < perm.size(); ++k) {
         V.push_back(perm[k]);
         if (k + 1 == perm.size()) break;
@@ -453,8 +477,8 @@ std::vector<Genangan> genangan_ruas(const Model& model, double xl, double xr, co
     }
 
     const double t3 = eps / 1000.0;
-    std::vector<Titik> L;
-    L.reserve(V.size() + 2);
+    thread_local std::vector<Titik> L;
+    L.clear();
     for (const Titik& p : V)
         if (_cmp_eps(p.x, xl, t3) >= 0 && _cmp_eps(p.x, xr, t3) <= 0) L.push_back(p);
 
@@ -473,11 +497,13 @@ std::vector<Genangan> genangan_ruas(const Model& model, double xl, double xr, co
     for (std::size_t k = L.size(); k-- > 1;)
         if (sama(L[k - 1], L[k])) L.erase(L.begin() + static_cast<std::ptrdiff_t>(k));
 
-    std::vector<double> tegak;
+    thread_local std::vector<double> tegak;
+    tegak.clear();
     for (std::size_t j = 0; j + 1 < G.size(); ++j)
         if (_cmp_eps(G[j].x, G[j + 1].x, eps) == 0) tegak.push_back(G[j].x);
 
-    std::vector<double> H(L.size());
+    thread_local std::vector<double> H;
+    H.assign(L.size(), 0.0);
     for (std::size_t k = 0; k < L.size(); ++k) {
         const Titik& p = L[k];
         bool di_tegak = false;
@@ -499,7 +525,7 @@ std::vector<Genangan> genangan_ruas(const Model& model, double xl, double xr, co
         if (h1 + h2 == 0.0 && grob < 1e300) continue;
         const double P = ((model.gamma_w * hypot_tepat(p2.x - p1.x, p2.y - p1.y)) * (h1 + h2)) / 2;
         if (P == 0.0) continue;
-        const double th = sama(p1, p2) ? 0.0 : std::atan2(p2.y - p1.y, p2.x - p1.x) - SETENGAH_PI;
+        const double th = sama(p1, p2) ? 0.0 : atan2_ingat(p2.y - p1.y, p2.x - p1.x) - SETENGAH_PI;
         Titik c;
         if (std::fabs(h1 + h2) <= eps) {
             c = {(p1.x + p2.x) / 2, (p1.y + p2.y) / 2};
@@ -507,7 +533,8 @@ std::vector<Genangan> genangan_ruas(const Model& model, double xl, double xr, co
             const double f = ((2 * h2 + h1) / (h1 + h2)) / 3;
             c = {p1.x + (p2.x - p1.x) * f, p1.y + (p2.y - p1.y) * f};
         }
-        hasil.push_back({c, P * std::cos(th), P * std::sin(th)});
+        const SinCos sc = sincos_ingat(th);
+        hasil.push_back({c, P * sc.cos, P * sc.sin});
     }
     return hasil;
 }

@@ -2,6 +2,7 @@
 
 #include "errors.hpp"
 #include "irisan.hpp"
+#include "numerik.hpp"
 #include "x87.hpp"
 
 #include <algorithm>
@@ -16,7 +17,7 @@ KuatIrisan cphi_irisan(const Model& model, const std::vector<Titik>& pts, std::s
     const double xr = pts[i + 1].x, yr = pts[i + 1].y;
 
     const double b = xr - xl;
-    const double a = std::atan2(yr - yl, b);
+    const double a = atan2_ingat(yr - yl, b);
     const std::int64_t nsub = jumlah_sub(xl, xr, xlo, xhi);
     // The soil records of the regions, looked up once for a search when it has a context.
     const KonteksAnalisis* konteks = KonteksAnalisis::untuk(model);
@@ -24,7 +25,7 @@ KuatIrisan cphi_irisan(const Model& model, const std::vector<Titik>& pts, std::s
     const std::array<double, 2>* pita = konteks ? konteks->pita_y.data() : nullptr;
     const double nsub_d = static_cast<double>(nsub);
     const double w = b / nsub_d;
-    const double tan_a = std::tan(a);
+    const double tan_a = tan_ingat(a);
 
     // The crack opens in the right half of the slices: the upper part of a surface
     // whose mass slides towards -x.

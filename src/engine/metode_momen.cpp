@@ -63,10 +63,11 @@ double _m_drive_acuan(const Irisan& s, double xc, double yc) {
             const double xm = (t[i].x + t[i + 1].x) / 2;
             const double ym = (t[i].y + t[i + 1].y) / 2;
             const double Wt = k.Adc + k.Wy;
-            const double hair = ((E[i].P - E[i + 1].P) - std::sin(a) * s.U[i]) + k.Ux;
+            const SinCos sc = sincos_ingat(a);
+            const double hair = ((E[i].P - E[i + 1].P) - sc.sin * s.U[i]) + k.Ux;
             const double y8 = std::fabs(k.Wx) > 1e-12 ? k.Wxy / k.Wx : 0.0;
             double u = (y8 - yc) * k.Wx;
-            u = u + ((((1 - k.kv) * Wt) + k.Uy) - s.U[i] * std::cos(a)) * (xm - xc);
+            u = u + ((((1 - k.kv) * Wt) + k.Uy) - s.U[i] * sc.cos) * (xm - xc);
             u = u + (k.kh * Wt) * (yc - g.yg);
             u = u + (k.x8 - xc) * k.Wya;
             u = u - (k.Mr - (ym - yc) * k.Fxr);
@@ -195,8 +196,10 @@ namespace {
 // tan(min(φ, π/3)) of every slice and its cos α, sin α, c·l.
 void trig_bishop(const Irisan& s, std::vector<TrigIrisan>& tr) {
     tr.resize(ukuran(s.n));
-    for (std::size_t i = 0; i < tr.size(); ++i)
-        tr[i] = {std::cos(s.alpha[i]), std::sin(s.alpha[i]), std::tan(std::min(s.phi[i], PHI_MAKS)), s.c[i] * s.l[i]};
+    for (std::size_t i = 0; i < tr.size(); ++i) {
+        const SinCos sc = sincos_ingat(s.alpha[i]);
+        tr[i] = {sc.cos, sc.sin, tan_ingat(std::min(s.phi[i], PHI_MAKS)), s.c[i] * s.l[i]};
+    }
 }
 
 // The m-alpha term and the effective base normal force N' of slice i at F.
@@ -315,8 +318,10 @@ HasilMetode fellenius(Irisan& s, const std::vector<double>& xmid, double xc, dou
     const bool iterasi = ada(tiang) || ada(av) || ada(ah) || ada(s.R) || ada(s.Rx);
 
     std::vector<TrigIrisan> tr(n);
-    for (std::size_t i = 0; i < n; ++i)
-        tr[i] = {std::cos(s.alpha[i]), std::sin(s.alpha[i]), std::tan(s.phi[i]), s.c[i] * s.l[i]};
+    for (std::size_t i = 0; i < n; ++i) {
+        const SinCos sc = sincos_ingat(s.alpha[i]);
+        tr[i] = {sc.cos, sc.sin, tan_ingat(s.phi[i]), s.c[i] * s.l[i]};
+    }
 
     double F = 1.0;
     bool tercapai = false;  // the change of F fell to 1e-4 or less

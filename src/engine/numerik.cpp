@@ -2,6 +2,7 @@
 
 #include "errors.hpp"
 
+#include <bit>
 #include <cfenv>
 #include <string>
 
@@ -63,6 +64,59 @@ double berpasangan(const double* v, std::size_t n) {
 }
 
 }  // namespace
+
+namespace {
+
+// A direct-mapped table of recent results, one per thread, indexed by a hash of the bits.
+template <int N_ARG, int N_HASIL>
+struct Ingatan {
+    static constexpr int BIT = 6;
+    struct Isi {
+        std::uint64_t kunci[N_ARG];
+        double hasil[N_HASIL];
+        bool ada;
+    };
+    Isi isi[1 << BIT] = {};
+    template <class F>
+    const double* cari(const std::uint64_t (&k)[N_ARG], F hitung) {
+        std::uint64_t h = k[0];
+        for (int j = 1; j < N_ARG; ++j) h = (h ^ (h >> 29)) * 0x9E3779B97F4A7C15ull ^ k[j];
+        Isi& e = isi[(h * 0xC2B2AE3D27D4EB4Full) >> (64 - BIT)];
+        bool sama = e.ada;
+        for (int j = 0; j < N_ARG && sama; ++j) sama = e.kunci[j] == k[j];
+        if (!sama) {
+            for (int j = 0; j < N_ARG; ++j) e.kunci[j] = k[j];
+            hitung(e.hasil);
+            e.ada = true;
+        }
+        return e.hasil;
+    }
+};
+
+}  // namespace
+
+SinCos sincos_ingat(double a) {
+    if (!std::isfinite(a)) return {std::sin(a), std::cos(a)};
+    thread_local Ingatan<1, 2> ingat;
+    const double* h = ingat.cari({std::bit_cast<std::uint64_t>(a)}, [a](double* r) {
+        r[0] = std::sin(a);
+        r[1] = std::cos(a);
+    });
+    return {h[0], h[1]};
+}
+
+double tan_ingat(double a) {
+    if (!std::isfinite(a)) return std::tan(a);
+    thread_local Ingatan<1, 1> ingat;
+    return *ingat.cari({std::bit_cast<std::uint64_t>(a)}, [a](double* r) { r[0] = std::tan(a); });
+}
+
+double atan2_ingat(double y, double x) {
+    if (!std::isfinite(y) || !std::isfinite(x)) return std::atan2(y, x);
+    thread_local Ingatan<2, 1> ingat;
+    return *ingat.cari({std::bit_cast<std::uint64_t>(y), std::bit_cast<std::uint64_t>(x)},
+                       [y, x](double* r) { r[0] = std::atan2(y, x); });
+}
 
 double jumlah_berpasangan(const double* v, std::size_t n) { return 0.0 + berpasangan(v, n); }
 

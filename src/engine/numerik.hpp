@@ -42,6 +42,18 @@ double ke_double(const mpq_class& v);
 // The correctly rounded square root of an exact value as a double; 0.0 for v <= 0.
 double sqrt_ke_double(const mpq_class& v);
 
+// The library's sin and cos (taken together), tan and atan2 of finite arguments, kept by
+// the bits of their arguments: the slice builder and the methods ask for the same slice
+// inclinations and friction angles several times over, and a library function gives the
+// same bits for the same arguments every time. Arguments that are not finite go straight
+// to the library.
+struct SinCos {
+    double sin, cos;
+};
+SinCos sincos_ingat(double a);
+double tan_ingat(double a);
+double atan2_ingat(double y, double x);
+
 // The pairwise sum of n values: eight running partial sums for blocks of up to 128
 // values, halves split on a multiple of eight above that, and a final 0.0 + total.
 double jumlah_berpasangan(const double* v, std::size_t n);

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <limits>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -127,4 +130,32 @@ TEST(Numerik, CompensatedSum) {
     dari_suku.tambah(-0.0);
     EXPECT_BITS_EQ(dari_nol.hasil(), 0.0);    // 0.0 + -0.0
     EXPECT_BITS_EQ(dari_suku.hasil(), -0.0);  // the first term itself
+}
+
+// The remembered sin/cos, tan and atan2 give the library's bits for every argument, also
+// when arguments that share a table slot alternate, for -0.0 beside 0.0 and for arguments
+// that are not finite.
+TEST(Numerik, RememberedTrigIsTheLibrarysBits) {
+    auto bit = [](double v) { return std::bit_cast<std::uint64_t>(v); };
+    std::mt19937_64 acak(21);
+    std::uniform_real_distribution<double> sudut(-1.6, 1.6);
+    std::vector<double> a{0.0, -0.0, 1e-300, -1e-300, 0.5, std::nextafter(0.5, 1.0), 1.5707963267948966};
+    for (int k = 0; k < 400; ++k) a.push_back(sudut(acak));
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (int ulang = 0; ulang < 3; ++ulang)
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            const double x = a[i], y = a[(i * 7 + 3) % a.size()];
+            const SinCos sc = sincos_ingat(x);
+            EXPECT_EQ(bit(sc.sin), bit(std::sin(x))) << x;
+            EXPECT_EQ(bit(sc.cos), bit(std::cos(x))) << x;
+            EXPECT_EQ(bit(tan_ingat(x)), bit(std::tan(x))) << x;
+            EXPECT_EQ(bit(atan2_ingat(y, x)), bit(std::atan2(y, x))) << y << " " << x;
+            EXPECT_EQ(bit(atan2_ingat(x, y)), bit(std::atan2(x, y))) << x << " " << y;
+        }
+    EXPECT_EQ(bit(atan2_ingat(0.0, -1.0)), bit(std::atan2(0.0, -1.0)));
+    EXPECT_EQ(bit(atan2_ingat(-0.0, -1.0)), bit(std::atan2(-0.0, -1.0)));
+    EXPECT_EQ(bit(atan2_ingat(1.0, inf)), bit(std::atan2(1.0, inf)));
+    EXPECT_TRUE(std::isnan(sincos_ingat(inf).sin) && std::isnan(sincos_ingat(nan).cos));
+    EXPECT_TRUE(std::isnan(tan_ingat(-inf)) && std::isnan(atan2_ingat(nan, 1.0)));
 }
