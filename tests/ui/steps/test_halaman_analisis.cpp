@@ -30,12 +30,10 @@ using kavreno::project::Dok;
 
 namespace {
 
-// The host with the window's journal and run.
+// The host with the window's run.
 struct TuanAnalisis : TuanUji {
     using TuanUji::TuanUji;
-    std::vector<std::string> jurnal_;
     int jalan = 0;
-    void jurnal(const std::string& c) override { jurnal_.push_back(c); }
     void run_analysis() override { ++jalan; }
 };
 
@@ -181,7 +179,7 @@ TEST(SlipSurfaceConversion, ButtonsApplyJournalAndReopenOrWarn) {
         EXPECT_EQ(a["surface"], "polygonal");
         EXPECT_EQ(a["polygon"].size(), 5u);
         EXPECT_EQ(a["fixed_points"], Dok::array());
-        EXPECT_EQ(h.jurnal_, std::vector<std::string>{"convert polygon 4"});
+        EXPECT_EQ(h.dijurnal, std::vector<std::string>{"convert polygon 4"});
         proses();
         EXPECT_EQ(h.dibuka, std::vector<std::string>{"analysis"});
         // Reopened: the table shows the points, all free; and back to the circle.
@@ -193,7 +191,7 @@ TEST(SlipSurfaceConversion, ButtonsApplyJournalAndReopenOrWarn) {
         ASSERT_EQ(h.diterapkan.size(), 2u);
         EXPECT_EQ(h.diterapkan[1]["analysis"]["surface"], "circular");
         EXPECT_NEAR(h.diterapkan[1]["analysis"]["circle"]["R"].get<double>(), 12.0, 1e-9);
-        EXPECT_EQ(h.jurnal_.back(), "convert circle");
+        EXPECT_EQ(h.dijurnal.back(), "convert circle");
     }
     EXPECT_TRUE(w.kotak.empty());
     {
@@ -223,7 +221,7 @@ TEST(SlipSurfaceConversion, ButtonsApplyJournalAndReopenOrWarn) {
         EXPECT_EQ(w.kotak[0].second, "The circle does not cut the ground surface.");
         EXPECT_EQ(w.kotak[1].second, "A polygonal slip surface needs at least 3 points that are not on one line.");
         EXPECT_TRUE(h.diterapkan.empty());
-        EXPECT_TRUE(h.jurnal_.empty());
+        EXPECT_TRUE(h.dijurnal.empty());
         EXPECT_FALSE(d->_done);
         EXPECT_EQ(d->draft["analysis"]["circle"]["yc"], 30.0);
     }

@@ -27,13 +27,6 @@ using kavreno::project::Dok;
 
 namespace {
 
-// The host with a journal.
-struct TuanJurnal : TuanUji {
-    using TuanUji::TuanUji;
-    std::vector<std::string> catatan;
-    void jurnal(const std::string& cmd) override { catatan.push_back(cmd); }
-};
-
 Dok proyek_lapis(double top, Dok layers, std::size_t regions = 0) {
     Dok p = kavreno::project::new_project();
     p["geometry"]["base"] = Dok{{"top", top}, {"layers", layers}};
@@ -194,7 +187,7 @@ TEST(LayersStep, AddAndRemoveAreJournalledAndKeepARowCurrent) {
     Dok p = proyek_lapis(10.0, Dok::array({1.0, 2.0, 3.0, 3.5}));
     const Dok a = p["materials"][0]["id"];
     p["assign"] = Dok::array({a, "b", "c", "d"});
-    TuanJurnal h(p);
+    TuanUji h(p);
     auto d = h.buka("layers");
     QTableWidget* t = tabel_lapis(*d);
     t->setCurrentCell(1, 1);
@@ -202,25 +195,25 @@ TEST(LayersStep, AddAndRemoveAreJournalledAndKeepARowCurrent) {
     EXPECT_EQ(d->draft["geometry"]["base"]["layers"], Dok::array({1.0, 3.0, 3.5}));
     EXPECT_EQ(d->draft["assign"], Dok::array({a, "c", "d"}));
     EXPECT_EQ(t->currentRow(), 1);
-    EXPECT_EQ(h.catatan, std::vector<std::string>{"layer remove 2"});
+    EXPECT_EQ(h.dijurnal, std::vector<std::string>{"layer remove 2"});
 
     tombol(d.get(), "Add Soil Layer")->click();
     EXPECT_EQ(d->draft["geometry"]["base"]["layers"], Dok::array({1.0, 3.0, 3.5, 3.5}));
     EXPECT_EQ(d->draft["assign"], Dok::array({a, "c", "d", "d"}));
     EXPECT_EQ(t->currentRow(), 3);
-    EXPECT_EQ(h.catatan.back(), "layer add");
+    EXPECT_EQ(h.dijurnal.back(), "layer add");
 
     t->setCurrentCell(3, 1);
     tombol(d.get(), "Remove Selected")->click();
     EXPECT_EQ(t->currentRow(), 2);
-    EXPECT_EQ(h.catatan.back(), "layer remove 4");
+    EXPECT_EQ(h.dijurnal.back(), "layer remove 4");
 
     // A refusal of the section's own rules shows and changes nothing.
     d->draft["geometry"]["base"]["layers"][2] = 0.0;
     tombol(d.get(), "Add Soil Layer")->click();
     EXPECT_EQ(d->error->text(), "The thickness must be positive.");
     EXPECT_EQ(d->draft["geometry"]["base"]["layers"].size(), 3u);
-    EXPECT_EQ(h.catatan.back(), "layer remove 4");
+    EXPECT_EQ(h.dijurnal.back(), "layer remove 4");
 }
 
 TEST(LayersStep, TopFieldFollowsEveryKeystrokeAndTheTableStaysSixRowsHigh) {

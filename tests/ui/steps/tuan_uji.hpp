@@ -27,6 +27,8 @@ struct TuanUji : kavreno::ui::TuanLangkah {
     std::optional<kavreno::ui::TundaGambar> tunda;
     std::optional<kavreno::ui::TabKembali> tab;
     std::optional<std::pair<std::string, int>> edit;
+    // Every structural command the pages journalled, in order.
+    std::vector<std::string> dijurnal;
     std::optional<Dok> hasil;
 
     const Dok& project() const override { return proyek; }
@@ -44,6 +46,7 @@ struct TuanUji : kavreno::ui::TuanLangkah {
     std::optional<kavreno::ui::TundaGambar>& _tunda_gambar() override { return tunda; }
     std::optional<kavreno::ui::TabKembali>& _tab_kembali() override { return tab; }
     std::optional<std::pair<std::string, int>>& _edit_tunda() override { return edit; }
+    void jurnal(const std::string& cmd) override { dijurnal.push_back(cmd); }
     const std::optional<Dok>& result() const override { return hasil; }
 
     // A dialog of step key, as the window opens it; area, when given, is the work area.
