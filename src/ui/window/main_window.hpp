@@ -135,7 +135,7 @@ QString judul_jalan(const std::string& mode);
 // The progress label: title with counts, and " — stopping…" once asked to stop.
 QString label_progres(const QString& judul, std::int64_t k, std::int64_t n, bool stop);
 
-// The drawing spec of the running target as the coordinate panel shows it, with its
+// The drawing description of the running target as the coordinate panel shows it, with its
 // number of rows (none: a free number of points).
 struct SpekKoord {
     project::SpekGambar spek;
