@@ -3,6 +3,8 @@
 #include "ui/look/tema.hpp"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -10,6 +12,18 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     // Listing the tests at build time runs without the test environment.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+#ifdef KAVRENO_UJI_HOME
+    // Per-user files (settings, recent files, history, logs) go to the test's own folder,
+    // never to the user's.
+    const QString home = QStringLiteral(KAVRENO_UJI_HOME);
+    const QString run = home + QStringLiteral("/run");
+    QDir().mkpath(run);
+    QFile::setPermissions(run, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("HOME", home.toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (home + QStringLiteral("/data")).toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/config")).toLocal8Bit());
+    qputenv("XDG_RUNTIME_DIR", run.toLocal8Bit());
+#endif
     QApplication app(argc, argv);
     kavreno::ui::pasang_tampilan(&app);
     return RUN_ALL_TESTS();
