@@ -369,64 +369,66 @@ BeratIrisan _berat_irisan(const Model& model, const std::vector<Titik>& pts) {
     const double xlo = pts.front().x, xhi = pts.back().x;
     const double tol = model.tol_geo;
 
-    // Columns, slice by slice.
+    // Columns, slice by slice; a column is kept with its chord ends where its chord is longer
+    // than tol.
     struct Kolom {
+        double x, yb, yt;
+    };
+    struct Tali {
         double x, w;
         std::size_t i;
-        double yb, yt, ytanah;
+        double bawah, atas;
     };
     thread_local std::vector<Kolom> kolom;
-    kolom.clear();
+    thread_local std::vector<Titik> atap;
+    thread_local std::vector<Tali> tali;
+    tali.clear();
+    // A piece of no length adds a zero to each sum, which changes no sum (none of them is
+    // ever -0.0), as long as its product and midpoint are finite: such pieces are passed over.
+    bool lebar_hingga = true;
+    bool urut = true;  // column centres ascending (always, for boundaries that ascend)
+    auto simpan = [&](double x, double w, std::size_t i, double yb, double yt, double ytanah) {
+        const double bawah = min_np(yb, yt);
+        const double atas = min_np(max_np(yb, yt), ytanah);
+        if (!(atas - bawah > tol)) return;
+        if (!tali.empty()) urut = urut && tali.back().x <= x;
+        tali.push_back({x, w, i, bawah, atas});
+    };
     InterpUrut tanah_di(perm), alas_di(pts);  // column centres ascend: each line walked once
     for (std::size_t i = 0; i < n; ++i) {
         const double xl = pts[i].x, xr = pts[i + 1].x;
         const std::int64_t m = jumlah_sub(xl, xr, xlo, xhi);
         const double w = (xr - xl) / static_cast<double>(m);
-        for (std::int64_t k = 0; k < m; ++k) {
-            const double x = xl + (static_cast<double>(k) + 0.5) * w;
-            const double yt = tanah_di(x);
-            kolom.push_back({x, w, i, alas_di(x), yt, yt});
-        }
-    }
-
-    // Near a slice boundary, ground vertices within tol that stand above the line to the
-    // next vertex further inside are cut off, so a sliver of ground is not weighed twice.
-    thread_local std::vector<Titik> atap;
-    std::size_t awal_kolom = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const double xl = pts[i].x, xr = pts[i + 1].x;
-        std::size_t akhir_kolom = awal_kolom;
-        while (akhir_kolom < kolom.size() && kolom[akhir_kolom].i == i) ++akhir_kolom;
+        const std::size_t awal = tali.size();
+        // Near a slice boundary, ground vertices within tol that stand above the line to the
+        // next vertex further inside are cut off, so a sliver of ground is not weighed twice.
         bool dekat = false;
         for (const Titik& p : perm)
             if ((xl < p.x && p.x <= xl + tol) || (xr - tol <= p.x && p.x < xr)) {
                 dekat = true;
                 break;
             }
-        if (dekat) {
+        if (!dekat) {
+            for (std::int64_t k = 0; k < m; ++k) {
+                const double x = xl + (static_cast<double>(k) + 0.5) * w;
+                const double yt = tanah_di(x);
+                simpan(x, w, i, alas_di(x), yt, yt);
+            }
+        } else {
+            kolom.clear();
+            for (std::int64_t k = 0; k < m; ++k) {
+                const double x = xl + (static_cast<double>(k) + 0.5) * w;
+                const double yt = tanah_di(x);
+                kolom.push_back({x, alas_di(x), yt});
+            }
             atap.clear();
             atap.push_back({xl, interp_linier(perm, xl)});
             for (const Titik& p : perm)
                 if (p.x - xl > tol && xr - p.x > tol) atap.push_back(p);
             atap.push_back({xr, interp_linier(perm, xr)});
-            for (std::size_t k = awal_kolom; k < akhir_kolom; ++k)
-                kolom[k].yt = min_np(kolom[k].yt, interp_linier(atap, kolom[k].x));
+            for (const Kolom& c : kolom) simpan(c.x, w, i, c.yb, min_np(c.yt, interp_linier(atap, c.x)), c.yt);
         }
-        awal_kolom = akhir_kolom;
-    }
-
-    // Chord ends; keep the columns whose chord is longer than tol.
-    struct Tali {
-        double x, w;
-        std::size_t i;
-        double bawah, atas;
-    };
-    thread_local std::vector<Tali> tali;
-    tali.clear();
-    for (const Kolom& k : kolom) {
-        const double bawah = min_np(k.yb, k.yt);
-        const double atas = min_np(max_np(k.yb, k.yt), k.ytanah);
-        if (atas - bawah > tol) tali.push_back({k.x, k.w, k.i, bawah, atas});
+        if (tali.size() > awal) lebar_hingga = lebar_hingga && std::isfinite(w);
     }
     if (tali.empty()) {
         lantai();
@@ -434,22 +436,21 @@ BeratIrisan _berat_irisan(const Model& model, const std::vector<Titik>& pts) {
     }
     const std::size_t nk = tali.size();
 
-    auto muka = [&](const Polyline* garis, std::vector<double>& keluar) {
+    // The water elevation at every column centre; `hingga` tells whether all are finite.
+    auto muka = [&](const Polyline* garis, std::vector<double>& keluar, bool& hingga) {
         if (!garis || garis->empty()) return false;
         keluar.resize(nk);
         InterpUrut di(*garis);
-        for (std::size_t k = 0; k < nk; ++k) keluar[k] = di(tali[k].x);
+        bool h = true;
+        for (std::size_t k = 0; k < nk; ++k) {
+            const double v = di(tali[k].x);
+            keluar[k] = v;
+            h &= std::isfinite(v);
+        }
+        hingga = h;
         return true;
     };
     thread_local std::vector<double> lo, hi, lo2, hi2, yw_umum, yw_sendiri;
-    lo.resize(nk);
-    hi.resize(nk);
-    lo2.resize(nk);
-    hi2.resize(nk);
-    // A piece of no length adds a zero to each sum, which changes no sum (none of them is
-    // ever -0.0), as long as its product and midpoint are finite: such pieces are passed over.
-    bool lebar_hingga = true;
-    for (const Tali& t : tali) lebar_hingga = lebar_hingga && std::isfinite(t.w);
     auto tambah = [&](const std::vector<double>& a, const std::vector<double>& b, double gam) {
         const bool lewati_nol = lebar_hingga && std::isfinite(gam);
         for (std::size_t k = 0; k < nk; ++k) {
@@ -462,14 +463,31 @@ BeratIrisan _berat_irisan(const Model& model, const std::vector<Titik>& pts) {
             hasil.gy[s] += (w * (a[k] + b[k])) / 2;
         }
     };
+    // One piece of column k from a up to b, where pieces of no length are passed over.
+    auto tambah_satu = [&](std::size_t k, double a, double b, double gam) {
+        const double p = max_np(b - a, 0.0);
+        if (p == 0.0 && std::isfinite(a + b)) return;
+        const double w = (p * tali[k].w) * gam;
+        const std::size_t s = tali[k].i;
+        hasil.W[s] += w;
+        hasil.gx[s] += w * tali[k].x;
+        hasil.gy[s] += (w * (a + b)) / 2;
+    };
 
     const GarisJenuh jenuh = _garis_jenuh(model);
-    const bool ada_umum = muka(jenuh.garis(), yw_umum);
+    bool umum_hingga = false;
+    const bool ada_umum = muka(jenuh.garis(), yw_umum, umum_hingga);
 
-    thread_local std::vector<double> silang;  // nk rows of E cells
+    // nk rows of E cells; the cells of row k past isi_baris[k] are never stored and stand
+    // for NaN (no crossing).
+    thread_local std::vector<double> silang;
     thread_local std::vector<std::uint32_t> isi_baris;
-    bool urut = true;  // column centres ascending (always, for boundaries that ascend)
-    for (std::size_t k = 1; k < nk && urut; ++k) urut = tali[k - 1].x <= tali[k].x;
+    struct Potong {
+        std::size_t k;
+        double lo, hi;
+    };
+    thread_local std::vector<Potong> potong;
+    if (isi_baris.size() < nk) isi_baris.resize(nk);
     // The edge tables of this search's context, else built for this call.
     const KonteksAnalisis* konteks = KonteksAnalisis::untuk(model);
     KonteksAnalisis::TepiRegion sendiri;
@@ -480,13 +498,16 @@ BeratIrisan _berat_irisan(const Model& model, const std::vector<Titik>& pts) {
         const TabelTepi& tepi = tr.tepi;
         const std::size_t E = tepi.size();
         if (E == 0) continue;
-        if (tali.back().x < tr.xmin || tali.front().x > tr.xmax) continue;
-        silang.assign(nk * E, NaN);
+        if (tali[nk - 1].x < tr.xmin || tali[0].x > tr.xmax) continue;
+        if (silang.size() < nk * E) silang.resize(nk * E);
+        std::uint32_t* const isi = isi_baris.data();
+        std::size_t kmin = nk, kmax = 0;  // rows outside [kmin, kmax) hold no crossing
         bool ada_silang = false;
         if (urut) {
             // Edge by edge over the run of column centres it spans: each row still receives
             // its crossings in edge order, as the column-by-column walk below gives them.
-            isi_baris.assign(nk, 0);
+            std::fill(isi, isi + nk, 0u);
+            const auto ujung = tali.begin() + static_cast<std::ptrdiff_t>(nk);
             for (const auto& e : tepi) {
                 const double x0 = e[0], y0 = e[1], x1 = e[2], y1 = e[3];
                 double kiri, kanan;
@@ -499,48 +520,89 @@ BeratIrisan _berat_irisan(const Model& model, const std::vector<Titik>& pts) {
                 } else {
                     continue;  // vertical, or not a number: crosses no column
                 }
-                const auto k0 = std::partition_point(tali.begin(), tali.end(), [&](const Tali& t) { return t.x < kiri; });
-                const auto k1 = std::partition_point(k0, tali.end(), [&](const Tali& t) { return t.x < kanan; });
-                for (auto it = k0; it != k1; ++it) {
-                    const std::size_t k = static_cast<std::size_t>(it - tali.begin());
-                    const double X = it->x;
-                    silang[k * E + isi_baris[k]++] = y0 + ((y1 - y0) * (X - x0)) / (x1 - x0);
-                    ada_silang = true;
+                const auto k0 = std::partition_point(tali.begin(), ujung, [&](const Tali& t) { return t.x < kiri; });
+                const auto k1 = std::partition_point(k0, ujung, [&](const Tali& t) { return t.x < kanan; });
+                if (k0 == k1) continue;
+                const std::size_t a0 = static_cast<std::size_t>(k0 - tali.begin());
+                const std::size_t a1 = static_cast<std::size_t>(k1 - tali.begin());
+                kmin = std::min(kmin, a0);
+                kmax = std::max(kmax, a1);
+                for (std::size_t k = a0; k < a1; ++k) {
+                    const double X = tali[k].x;
+                    silang[k * E + isi[k]++] = y0 + ((y1 - y0) * (X - x0)) / (x1 - x0);
                 }
+                ada_silang = true;
             }
-            for (std::size_t k = 0; k < nk; ++k) {
+            for (std::size_t k = kmin; k < kmax; ++k) {
                 double* baris = &silang[k * E];
-                if (isi_baris[k] == 2) {
+                if (isi[k] == 2) {
                     // What the sort does with two cells: swap them when the second is smaller.
                     if (KurangNaN{}(baris[1], baris[0])) std::swap(baris[0], baris[1]);
-                } else if (isi_baris[k] > 2) {
-                    std::sort(baris, baris + isi_baris[k], KurangNaN{});
+                } else if (isi[k] > 2) {
+                    std::sort(baris, baris + isi[k], KurangNaN{});
                 }
             }
         } else {
+            kmin = 0;
+            kmax = nk;
             for (std::size_t k = 0; k < nk; ++k) {
                 const double X = tali[k].x;
                 double* baris = &silang[k * E];
-                std::size_t isi = 0;
+                std::uint32_t m = 0;
                 for (const auto& e : tepi) {
                     const double x0 = e[0], y0 = e[1], x1 = e[2], y1 = e[3];
                     if ((x0 <= X && X < x1) || (x1 <= X && X < x0)) {
-                        baris[isi++] = y0 + ((y1 - y0) * (X - x0)) / (x1 - x0);
+                        baris[m++] = y0 + ((y1 - y0) * (X - x0)) / (x1 - x0);
                         ada_silang = true;
                     }
                 }
-                std::sort(baris, baris + isi, KurangNaN{});  // crossings first, ascending; the rest is NaN
+                isi[k] = m;
+                std::sort(baris, baris + m, KurangNaN{});  // crossings first, ascending; the rest is NaN
             }
         }
         if (!ada_silang) continue;
         const Tanah& tn = konteks && konteks->tanah[ir] ? *konteks->tanah[ir] : model.tanah_dari_kunci(r.tanah);
         const std::vector<double>* yw = nullptr;
+        bool yw_hingga = false;
         if (tn.piezo && !tn.piezo->empty()) {
-            muka(&*tn.piezo, yw_sendiri);
+            muka(&*tn.piezo, yw_sendiri, yw_hingga);
             yw = &yw_sendiri;
         } else if (ada_umum) {
             yw = &yw_umum;
+            yw_hingga = umum_hingga;
         }
+        // With finite widths, unit weights and water elevations, a pair that is not a piece
+        // of the chord gives pieces of no length from 0.0 to 0.0 or to the water: those are
+        // passed over, so only the real pieces need visiting.
+        const bool cepat = lebar_hingga && std::isfinite(tn.gamma) && (!yw || (std::isfinite(tn.gamma_sat) && yw_hingga));
+        if (cepat) {
+            std::uint32_t isi_maks = 0;
+            for (std::size_t k = kmin; k < kmax; ++k) isi_maks = std::max(isi_maks, isi[k]);
+            // Past the longest row every pair has no upper crossing: no piece is left.
+            for (std::size_t j = 0; j + 1 < E && j + 1 < isi_maks; j += 2) {
+                potong.clear();
+                for (std::size_t k = kmin; k < kmax; ++k) {
+                    if (isi[k] < j + 2) continue;
+                    const double a = silang[k * E + j], b = silang[k * E + j + 1];
+                    const bool sah = b == b && (a <= tali[k].bawah || tali[k].atas - a > tol);
+                    if (sah) potong.push_back({k, max_np(a, tali[k].bawah), min_np(b, tali[k].atas)});
+                }
+                if (!yw) {
+                    for (const Potong& q : potong) tambah_satu(q.k, q.lo, q.hi, tn.gamma);
+                } else {
+                    const double* y = yw->data();
+                    for (const Potong& q : potong) tambah_satu(q.k, max_np(q.lo, y[q.k]), q.hi, tn.gamma);
+                    for (const Potong& q : potong) tambah_satu(q.k, q.lo, min_np(q.hi, y[q.k]), tn.gamma_sat);
+                }
+            }
+            continue;
+        }
+        // The general walk reads every cell: the ones past each row's crossings are NaN.
+        for (std::size_t k = 0; k < nk; ++k) std::fill(&silang[k * E] + isi[k], &silang[k * E] + E, NaN);
+        lo.resize(nk);
+        hi.resize(nk);
+        lo2.resize(nk);
+        hi2.resize(nk);
         for (std::size_t j = 0; j + 1 < E; j += 2) {
             bool ada_b = false;
             for (std::size_t k = 0; k < nk; ++k) {

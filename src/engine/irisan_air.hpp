@@ -26,6 +26,12 @@ class InterpUrut {
 public:
     explicit InterpUrut(const Polyline& G);
     [[gnu::always_inline]] double operator()(double x) {
+        // Inside the segment of the previous sample, where every step below would land again.
+        if (kiri_ <= x && x < kanan_) {
+            if (x == kiri_) return y_kiri_;
+            const double v = miring_ * (x - kiri_) + y_kiri_;
+            return v == v ? v : cadangan(x);
+        }
         const std::size_t N = G_.size();
         if (N == 1) return G_[0].y;
         if (x != x) return x;
@@ -33,11 +39,20 @@ public:
         if (x > G_[N - 1].x) return G_[N - 1].y;
         if (G_[j_].x > x) j_ = 0;  // not a continuation of an ascending walk: start over
         while (j_ + 1 < N && G_[j_ + 1].x <= x) ++j_;
-        if (j_ == N - 1 || G_[j_].x == x) return G_[j_].y;
+        if (j_ == N - 1) {
+            kiri_ = kanan_;  // no segment: the shortcut above is closed
+            return G_[j_].y;
+        }
         if (j_ != j_miring_) {
             miring_ = (G_[j_ + 1].y - G_[j_].y) / (G_[j_ + 1].x - G_[j_].x);
             j_miring_ = j_;
         }
+        // A later sample in [x_j, x_j+1) lands on this segment again when the ends' checks
+        // cannot catch it first, which is so within the polyline's first and last x.
+        kanan_ = G_[j_ + 1].x;
+        kiri_ = G_[0].x <= G_[j_].x && kanan_ <= G_[N - 1].x ? G_[j_].x : kanan_;
+        y_kiri_ = G_[j_].y;
+        if (G_[j_].x == x) return G_[j_].y;
         const double v = miring_ * (x - G_[j_].x) + G_[j_].y;
         return v == v ? v : cadangan(x);
     }
@@ -48,6 +63,7 @@ private:
     std::size_t j_ = 0;
     std::size_t j_miring_ = static_cast<std::size_t>(-1);
     double miring_ = 0.0;
+    double kiri_ = 0.0, kanan_ = 0.0, y_kiri_ = 0.0;  // the shortcut's [x_j, x_j+1) and y_j; empty
 };
 
 // Three-way comparison of a and b within the absolute tolerance t (|a - b| <= t is 0).
