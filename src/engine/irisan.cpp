@@ -533,15 +533,7 @@ BeratIrisan _berat_irisan(const Model& model, const std::vector<Titik>& pts) {
                 }
                 ada_silang = true;
             }
-            for (std::size_t k = kmin; k < kmax; ++k) {
-                double* baris = &silang[k * E];
-                if (isi[k] == 2) {
-                    // What the sort does with two cells: swap them when the second is smaller.
-                    if (KurangNaN{}(baris[1], baris[0])) std::swap(baris[0], baris[1]);
-                } else if (isi[k] > 2) {
-                    std::sort(baris, baris + isi[k], KurangNaN{});
-                }
-            }
+            // The rows are sorted below, by the walk that reads them.
         } else {
             kmin = 0;
             kmax = nk;
@@ -575,27 +567,69 @@ BeratIrisan _berat_irisan(const Model& model, const std::vector<Titik>& pts) {
         // of the chord gives pieces of no length from 0.0 to 0.0 or to the water: those are
         // passed over, so only the real pieces need visiting.
         const bool cepat = lebar_hingga && std::isfinite(tn.gamma) && (!yw || (std::isfinite(tn.gamma_sat) && yw_hingga));
+        if (potong.size() < nk) potong.resize(nk);
+        Potong* const q = potong.data();
+        std::size_t nq = 0;
+        // The pieces gathered in q, each from the chord's lower end or the water up to the
+        // upper end or the water: both operands of every std::min and std::max here are
+        // numbers, where they agree with min_np and max_np.
+        auto tambah_potong = [&] {
+            if (!yw) {
+                for (std::size_t t = 0; t < nq; ++t) tambah_satu(q[t].k, q[t].lo, q[t].hi, tn.gamma);
+            } else {
+                const double* y = yw->data();
+                for (std::size_t t = 0; t < nq; ++t) tambah_satu(q[t].k, std::max(q[t].lo, y[q[t].k]), q[t].hi, tn.gamma);
+                for (std::size_t t = 0; t < nq; ++t)
+                    tambah_satu(q[t].k, q[t].lo, std::min(q[t].hi, y[q[t].k]), tn.gamma_sat);
+            }
+        };
+        // A pair is a piece when its upper crossing is a number (then, sorted, so is its lower
+        // one) and it is not wholly above the chord; the chord's ends of a kept column are
+        // numbers too.
+        auto ambil = [&](std::size_t k, double a, double b) {
+            if (b == b && (a <= tali[k].bawah || tali[k].atas - a > tol))
+                q[nq++] = {k, std::max(a, tali[k].bawah), std::min(b, tali[k].atas)};
+        };
         if (cepat) {
+            // The first pair of every row, sorting the rows on the way.
             std::uint32_t isi_maks = 0;
-            for (std::size_t k = kmin; k < kmax; ++k) isi_maks = std::max(isi_maks, isi[k]);
-            // Past the longest row every pair has no upper crossing: no piece is left.
-            for (std::size_t j = 0; j + 1 < E && j + 1 < isi_maks; j += 2) {
-                potong.clear();
-                for (std::size_t k = kmin; k < kmax; ++k) {
-                    if (isi[k] < j + 2) continue;
-                    const double a = silang[k * E + j], b = silang[k * E + j + 1];
-                    const bool sah = b == b && (a <= tali[k].bawah || tali[k].atas - a > tol);
-                    if (sah) potong.push_back({k, max_np(a, tali[k].bawah), min_np(b, tali[k].atas)});
-                }
-                if (!yw) {
-                    for (const Potong& q : potong) tambah_satu(q.k, q.lo, q.hi, tn.gamma);
+            for (std::size_t k = kmin; k < kmax; ++k) {
+                const std::uint32_t c = isi[k];
+                if (c < 2) continue;
+                isi_maks = std::max(isi_maks, c);
+                double* baris = &silang[k * E];
+                double a = baris[0], b = baris[1];
+                if (!urut) {
+                    // sorted already
+                } else if (c == 2) {
+                    // What the sort does with two cells: swap them when the second is smaller.
+                    if (KurangNaN{}(b, a)) std::swap(a, b);
                 } else {
-                    const double* y = yw->data();
-                    for (const Potong& q : potong) tambah_satu(q.k, max_np(q.lo, y[q.k]), q.hi, tn.gamma);
-                    for (const Potong& q : potong) tambah_satu(q.k, q.lo, min_np(q.hi, y[q.k]), tn.gamma_sat);
+                    std::sort(baris, baris + c, KurangNaN{});
+                    a = baris[0];
+                    b = baris[1];
                 }
+                ambil(k, a, b);
+            }
+            tambah_potong();
+            // Past the longest row every pair has no upper crossing: no piece is left.
+            for (std::size_t j = 2; j + 1 < E && j + 1 < isi_maks; j += 2) {
+                nq = 0;
+                for (std::size_t k = kmin; k < kmax; ++k)
+                    if (isi[k] >= j + 2) ambil(k, silang[k * E + j], silang[k * E + j + 1]);
+                tambah_potong();
             }
             continue;
+        }
+        if (urut) {
+            for (std::size_t k = kmin; k < kmax; ++k) {
+                double* baris = &silang[k * E];
+                if (isi[k] == 2) {
+                    if (KurangNaN{}(baris[1], baris[0])) std::swap(baris[0], baris[1]);
+                } else if (isi[k] > 2) {
+                    std::sort(baris, baris + isi[k], KurangNaN{});
+                }
+            }
         }
         // The general walk reads every cell: the ones past each row's crossings are NaN.
         for (std::size_t k = 0; k < nk; ++k) std::fill(&silang[k * E] + isi[k], &silang[k * E] + E, NaN);
