@@ -463,17 +463,6 @@ BeratIrisan _berat_irisan(const Model& model, const std::vector<Titik>& pts) {
             hasil.gy[s] += (w * (a[k] + b[k])) / 2;
         }
     };
-    // One piece of column k from a up to b, where pieces of no length are passed over.
-    auto tambah_satu = [&](std::size_t k, double a, double b, double gam) {
-        const double p = max_np(b - a, 0.0);
-        if (p == 0.0 && std::isfinite(a + b)) return;
-        const double w = (p * tali[k].w) * gam;
-        const std::size_t s = tali[k].i;
-        hasil.W[s] += w;
-        hasil.gx[s] += w * tali[k].x;
-        hasil.gy[s] += (w * (a + b)) / 2;
-    };
-
     const GarisJenuh jenuh = _garis_jenuh(model);
     bool umum_hingga = false;
     const bool ada_umum = muka(jenuh.garis(), yw_umum, umum_hingga);
@@ -574,13 +563,29 @@ BeratIrisan _berat_irisan(const Model& model, const std::vector<Titik>& pts) {
         // upper end or the water: both operands of every std::min and std::max here are
         // numbers, where they agree with min_np and max_np.
         auto tambah_potong = [&] {
+            // Everything the loops read, held in locals: the sums' stores cannot change them.
+            const Potong* const qq = q;
+            const std::size_t n_q = nq;
+            const Tali* const tl = tali.data();
+            double* const Ws = hasil.W.data();
+            double* const GXs = hasil.gx.data();
+            double* const GYs = hasil.gy.data();
+            auto satu = [=](const Potong& pt, double a, double b, double gam) {
+                const double p = max_np(b - a, 0.0);
+                if (p == 0.0 && std::isfinite(a + b)) return;
+                const Tali& t = tl[pt.k];
+                const double w = (p * t.w) * gam;
+                Ws[t.i] += w;
+                GXs[t.i] += w * t.x;
+                GYs[t.i] += (w * (a + b)) / 2;
+            };
+            const double gamma = tn.gamma, gamma_sat = tn.gamma_sat;
             if (!yw) {
-                for (std::size_t t = 0; t < nq; ++t) tambah_satu(q[t].k, q[t].lo, q[t].hi, tn.gamma);
+                for (std::size_t t = 0; t < n_q; ++t) satu(qq[t], qq[t].lo, qq[t].hi, gamma);
             } else {
-                const double* y = yw->data();
-                for (std::size_t t = 0; t < nq; ++t) tambah_satu(q[t].k, std::max(q[t].lo, y[q[t].k]), q[t].hi, tn.gamma);
-                for (std::size_t t = 0; t < nq; ++t)
-                    tambah_satu(q[t].k, q[t].lo, std::min(q[t].hi, y[q[t].k]), tn.gamma_sat);
+                const double* const y = yw->data();
+                for (std::size_t t = 0; t < n_q; ++t) satu(qq[t], std::max(qq[t].lo, y[qq[t].k]), qq[t].hi, gamma);
+                for (std::size_t t = 0; t < n_q; ++t) satu(qq[t], qq[t].lo, std::min(qq[t].hi, y[qq[t].k]), gamma_sat);
             }
         };
         // A pair is a piece when its upper crossing is a number (then, sorted, so is its lower
