@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <random>
 
@@ -250,6 +251,29 @@ TEST(KonteksAnalisis, MirrorOnceSameAnalysis) {
     }
     EXPECT_EQ(dengan, tanpa);
     EXPECT_GT(std::count_if(tanpa.begin(), tanpa.end(), [](const auto& v) { return !v.empty(); }), 10);
+}
+
+// Pieces of no length are passed over only while every width, unit weight and water
+// elevation is a finite number; otherwise the zero pieces of every column still reach its
+// slice: here a soil over the first slice only, and the second slice's columns miss it.
+TEST(BeratIrisan, NonFiniteWeightOrWaterReachesEveryColumn) {
+    constexpr double INF = std::numeric_limits<double>::infinity();
+    Model m({{-10, 3}, {20, 3}});
+    m.tanah.emplace("A", Tanah("A", 18, 21, 5, 30));
+    m.region = {Region(kotak(-10, 0, 2, 3), "A")};
+    const std::vector<Titik> pts{{0, 0}, {2, 0}, {5, 0}};
+    const auto biasa = _berat_irisan(m, pts);
+    EXPECT_EQ(biasa.W[1], m.w_min);
+    EXPECT_EQ(biasa.gy[1], 0.0);
+    m.tanah.at("A").gamma = INF;  // 0 * inf where a column misses the soil
+    const auto berat = _berat_irisan(m, pts);
+    EXPECT_EQ(berat.W[0], INF);
+    EXPECT_TRUE(std::isnan(berat.W[1]));
+    m.tanah.at("A").gamma = 18;
+    m.air = MukaAir({{-10, INF}, {20, INF}});  // a zero piece from 0 up to the water: midpoint 0 * inf
+    const auto air = _berat_irisan(m, pts);
+    EXPECT_EQ(air.W[1], m.w_min);
+    EXPECT_TRUE(std::isnan(air.gy[1]));
 }
 
 TEST(BeratIrisan, HolesThinLayersAndFloors) {

@@ -412,3 +412,15 @@ TEST(Interpolasi, AscendingWalkEqualsTheSearch) {
     EXPECT_THROW(InterpUrut(Polyline{}), kavreno::IndexError);
     EXPECT_THROW(interp_linier({}, 1.0), kavreno::IndexError);
 }
+
+TEST(Interpolasi, WalkKeepsTheEndsOfAPolylineThatTurnsBack) {
+    // After a segment that starts behind the first point or ends beyond the last one, a
+    // later sample outside the polyline still takes the level of its end.
+    const Polyline G1{{5, 0}, {0, 0}, {10, 10}}, G2{{0, 0}, {10, 10}, {5, 5}};
+    InterpUrut mundur(G1);
+    EXPECT_EQ(mundur(6.0), 6.0);
+    EXPECT_EQ(mundur(3.0), 0.0);
+    InterpUrut lewat(G2);
+    EXPECT_EQ(lewat(2.0), 2.0);
+    EXPECT_EQ(lewat(7.0), 5.0);
+}
