@@ -558,15 +558,13 @@ BeratIrisan _berat_irisan(const Model& model, const std::vector<Titik>& pts) {
         const bool cepat = lebar_hingga && std::isfinite(tn.gamma) && (!yw || (std::isfinite(tn.gamma_sat) && yw_hingga));
         if (potong.size() < nk) potong.resize(nk);
         Potong* const q = potong.data();
-        std::size_t nq = 0;
+        const Tali* const tl = tali.data();
         // The pieces gathered in q, each from the chord's lower end or the water up to the
         // upper end or the water: both operands of every std::min and std::max here are
         // numbers, where they agree with min_np and max_np.
-        auto tambah_potong = [&] {
+        auto tambah_potong = [&](const std::size_t n_q) {
             // Everything the loops read, held in locals: the sums' stores cannot change them.
             const Potong* const qq = q;
-            const std::size_t n_q = nq;
-            const Tali* const tl = tali.data();
             double* const Ws = hasil.W.data();
             double* const GXs = hasil.gx.data();
             double* const GYs = hasil.gy.data();
@@ -591,13 +589,16 @@ BeratIrisan _berat_irisan(const Model& model, const std::vector<Titik>& pts) {
         // A pair is a piece when its upper crossing is a number (then, sorted, so is its lower
         // one) and it is not wholly above the chord; the chord's ends of a kept column are
         // numbers too.
-        auto ambil = [&](std::size_t k, double a, double b) {
-            if (b == b && (a <= tali[k].bawah || tali[k].atas - a > tol))
-                q[nq++] = {k, std::max(a, tali[k].bawah), std::min(b, tali[k].atas)};
+        auto ambil = [q, tl, tol](std::size_t nq, std::size_t k, double a, double b) {
+            const Tali& t = tl[k];
+            if (!(b == b && (a <= t.bawah || t.atas - a > tol))) return nq;
+            q[nq] = {k, std::max(a, t.bawah), std::min(b, t.atas)};
+            return nq + 1;
         };
         if (cepat) {
             // The first pair of every row, sorting the rows on the way.
             std::uint32_t isi_maks = 0;
+            std::size_t nq = 0;
             for (std::size_t k = kmin; k < kmax; ++k) {
                 const std::uint32_t c = isi[k];
                 if (c < 2) continue;
@@ -614,15 +615,15 @@ BeratIrisan _berat_irisan(const Model& model, const std::vector<Titik>& pts) {
                     a = baris[0];
                     b = baris[1];
                 }
-                ambil(k, a, b);
+                nq = ambil(nq, k, a, b);
             }
-            tambah_potong();
+            tambah_potong(nq);
             // Past the longest row every pair has no upper crossing: no piece is left.
             for (std::size_t j = 2; j + 1 < E && j + 1 < isi_maks; j += 2) {
                 nq = 0;
                 for (std::size_t k = kmin; k < kmax; ++k)
-                    if (isi[k] >= j + 2) ambil(k, silang[k * E + j], silang[k * E + j + 1]);
-                tambah_potong();
+                    if (isi[k] >= j + 2) nq = ambil(nq, k, silang[k * E + j], silang[k * E + j + 1]);
+                tambah_potong(nq);
             }
             continue;
         }
