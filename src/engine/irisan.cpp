@@ -606,7 +606,7 @@ BeratIrisan _berat_irisan(const Model& model, const std::vector<Titik>& pts) {
                 double* baris = &silang[k * E];
                 double a = baris[0], b = baris[1];
                 if (!urut) {
-                    // sorted already
+                    // the column-by-column walk sorted its rows already
                 } else if (c == 2) {
                     // What the sort does with two cells: swap them when the second is smaller.
                     if (KurangNaN{}(b, a)) std::swap(a, b);

@@ -63,7 +63,7 @@ private:
     std::size_t j_ = 0;
     std::size_t j_miring_ = static_cast<std::size_t>(-1);
     double miring_ = 0.0;
-    double kiri_ = 0.0, kanan_ = 0.0, y_kiri_ = 0.0;  // the shortcut's [x_j, x_j+1) and y_j; empty
+    double kiri_ = 0.0, kanan_ = 0.0, y_kiri_ = 0.0;  // the shortcut's [x_j, x_j+1) and y_j, empty at first
 };
 
 // Three-way comparison of a and b within the absolute tolerance t (|a - b| <= t is 0).
