@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace kavreno::engine {
 
@@ -322,15 +323,76 @@ bool _pori_cepat(const Model& model) {
     return !_pori_per_tanah(model);
 }
 
+namespace {
+
+constexpr double TAK_TERHINGGA = std::numeric_limits<double>::infinity();
+
+// A value no lower than any that InterpUrut or interp_linier gives for an x in [a, b], or
+// +inf where that cannot be vouched for (a table with huge or non-finite points or one that
+// does not ascend in x, a slope that is not finite). Both find the last vertex with X_j <= x on such a table and
+// take its y or s * (x - X_j) + Y_j; rounding is monotone, so on one segment that value
+// rises or falls with x and its bound lies at the ends of the part of [a, b] the segment holds.
+double w_tertinggi(const Polyline& G, double a, double b) {
+    // Within this size no difference of two coordinates overflows, so no value is NaN.
+    auto sedang = [](double v) { return std::fabs(v) <= 1e300; };
+    const std::size_t N = G.size();
+    if (N == 0 || !sedang(a) || !sedang(b) || !(a <= b)) return TAK_TERHINGGA;
+    for (std::size_t j = 0; j < N; ++j) {
+        if (!sedang(G[j].x) || !sedang(G[j].y)) return TAK_TERHINGGA;
+        if (j > 0 && G[j].x < G[j - 1].x) return TAK_TERHINGGA;
+    }
+    double m = -TAK_TERHINGGA;
+    if (a < G[0].x) m = std::max(m, G[0].y);
+    if (b > G[N - 1].x) m = std::max(m, G[N - 1].y);
+    for (std::size_t j = 0; j < N; ++j) {
+        const Titik& p = G[j];
+        if (a <= p.x && p.x <= b) m = std::max(m, p.y);
+        if (j + 1 == N) break;
+        const Titik& q = G[j + 1];
+        if (!(p.x < q.x && p.x < b && a < q.x)) continue;
+        const double miring = (q.y - p.y) / (q.x - p.x);
+        if (!std::isfinite(miring)) return TAK_TERHINGGA;
+        const double lo = std::max(a, p.x), hi = std::min(b, q.x);
+        m = std::max(m, miring * (lo - p.x) + p.y);
+        m = std::max(m, miring * (hi - p.x) + p.y);
+    }
+    return m;
+}
+
+// Whether every point v + t * (w - v), t in [0, 1], that the sample rule forms on the chord
+// from (xl, yl) to (xr, yr) lies higher than tol above the table: such a point carries no
+// pore pressure. t * d lies between 0 and d, and rounding is monotone, so every sample
+// lies between the chord's start and start + d; a bound that fails to be finite says no.
+bool tali_kering(const Polyline& G, double xl, double yl, double xr, double yr, double tol) {
+    const double dx = xr - xl, dy = yr - yl;
+    const double xe = xl + dx, ye = yl + dy;
+    if (!std::isfinite(xl) || !std::isfinite(xe) || !std::isfinite(yl) || !std::isfinite(ye)) return false;
+    const double wb = w_tertinggi(G, std::min(xl, xe), std::max(xl, xe));
+    const double yb = std::min(yl, ye);
+    if (!std::isfinite(wb)) return false;
+    return !(wb - yb > tol);
+}
+
+}  // namespace
+
 double _U_gwt(const Model& model, double xl, double yl, double xr, double yr, std::int64_t m, double xlo,
               double xhi) {
     if (m < 1) throw ArithmeticError("The number of base sub-segments must be at least 1.");
     if (!model.air || model.air->titik.empty()) throw TypeError("The array pore pressure needs a water table.");
     const Polyline& G = model.air->titik;
-    const double ymax = y_tertinggi(G);
+    // A chord that lies wholly above the table sums m zeros, whose pairwise sum is 0.0.
+    if (tali_kering(G, xl, yl, xr, yr, model.tol_geo)) return 0.0;
     const double gw = model.gamma_w;
-    thread_local std::vector<double> u;
-    u.resize(static_cast<std::size_t>(m));
+    double ymax = 0.0;
+    bool basah = false;
+    constexpr std::int64_t DI_TUMPUKAN = 256;
+    double u_tumpukan[DI_TUMPUKAN];
+    thread_local std::vector<double> u_besar;
+    double* u = u_tumpukan;
+    if (m > DI_TUMPUKAN) {
+        u_besar.resize(static_cast<std::size_t>(m));
+        u = u_besar.data();
+    }
     const double md = static_cast<double>(m);
     InterpUrut di_x(G), di_a(G), di_b(G);  // three ascending sweeps of the table
     for (std::int64_t k = 0; k < m; ++k) {
@@ -338,18 +400,24 @@ double _U_gwt(const Model& model, double xl, double yl, double xr, double yr, st
         const double x = xl + t * (xr - xl);
         const double y = yl + t * (yr - yl);
         const double w = di_x(x);
-        const double a = std::max(x - 0.05, xlo);
-        const double b = std::min(x + 0.05, xhi);
         // The pressure of a point that the water table does not cover is 0.0 whatever the
         // table's inclination there, so that inclination is only taken where it counts.
         double uk = 0.0;
         if (w - y > model.tol_geo) {
+            if (!basah) {
+                ymax = y_tertinggi(G);
+                basah = true;
+            }
+            const double a = std::max(x - 0.05, xlo);
+            const double b = std::min(x + 0.05, xhi);
             const double c = b > a ? cos_kemiringan(di_b(b) - di_a(a), b - a) : std::cos(0.0);
             uk = (gw * (std::min(w, ymax) - y)) * (c * c);
         }
-        u[static_cast<std::size_t>(k)] = uk;
+        u[k] = uk;
     }
-    return jumlah_berpasangan(u.data(), u.size());
+    // Without a wet sample the sum is of m zeros: 0.0.
+    if (!basah) return 0.0;
+    return jumlah_berpasangan(u, static_cast<std::size_t>(m));
 }
 
 // --- water on slice sides ------------------------------------------------------------
@@ -386,7 +454,8 @@ std::vector<std::pair<double, double>> _air_sisi_semua(const Model& model, const
                                                        double xhi, bool ujung_di_titik) {
     if (!model.air || model.air->titik.empty()) throw TypeError("The array side water needs a water table.");
     const Polyline& G = model.air->titik;
-    const double ymax = y_tertinggi(G);
+    double ymax = 0.0;
+    bool ada_ymax = false;
     const double gw = model.gamma_w;
     std::vector<std::pair<double, double>> hasil;
     hasil.reserve(pts.size());
@@ -401,6 +470,18 @@ std::vector<std::pair<double, double>> _air_sisi_semua(const Model& model, const
             continue;
         }
         const double w = interp_linier(G, x);
+        const double ah = std::fabs(h);
+        // The step heights run monotonically with k (rounding is monotone), and so does
+        // w - y: when neither end step lies more than tol_geo below the table, none does,
+        // every pressure is 0.0, both pairwise sums are 0.0 and the force is 0.0 * |h| / 30.
+        if (!(w - y_langkah(yb, h, 0) > model.tol_geo) && !(w - y_langkah(yb, h, 29) > model.tol_geo)) {
+            hasil.emplace_back((0.0 * ah) / 30, yb);
+            continue;
+        }
+        if (!ada_ymax) {
+            ymax = y_tertinggi(G);
+            ada_ymax = true;
+        }
         const double a = std::max(x - 0.05, xlo);
         const double b = std::min(x + 0.05, xhi);
         const double c = b > a ? cos_kemiringan(interp_linier(G, b) - interp_linier(G, a), b - a) : std::cos(0.0);
@@ -412,7 +493,6 @@ std::vector<std::pair<double, double>> _air_sisi_semua(const Model& model, const
             u[k] = uk;
             uy[k] = uk * yk;
         }
-        const double ah = std::fabs(h);
         const double P = (jumlah_berpasangan(u, 30) * ah) / 30;
         const double My = (jumlah_berpasangan(uy, 30) * ah) / 30;
         hasil.emplace_back(P, P > 0 ? My / P : yb);
