@@ -1,6 +1,7 @@
 #include "irisan_air.hpp"
 
 #include "errors.hpp"
+#include "irisan.hpp"
 #include "numerik.hpp"
 
 #include <algorithm>
@@ -45,7 +46,7 @@ double aturan_muka_air(const Model& model, const MukaAir& air, double yw, double
                        double xhi) {
     if (!(yw - y > model.tol_geo)) return 0.0;
     const auto [xa, xb] = jendela(x, xlo, xhi);
-    const double beta = xb > xa ? std::atan2(_y_air(air.titik, xb) - _y_air(air.titik, xa), xb - xa) : 0.0;
+    const double beta = xb > xa ? atan2_ingat(_y_air(air.titik, xb) - _y_air(air.titik, xa), xb - xa) : 0.0;
     const double ymaks = y_tertinggi(air.titik);
     return (model.gamma_w * (std::min(yw, ymaks) - y)) * pangkat(std::cos(beta), 2.0);
 }
@@ -55,7 +56,7 @@ double aturan_isap(const Model& model, const MukaAir& air, double yw, double x, 
     double u;
     if (yw - y >= -eps) {
         const auto [xa, xb] = jendela(x, xlo, xhi);
-        const double beta = xb > xa ? std::atan2(_y_air(air.titik, xb) - _y_air(air.titik, xa), xb - xa) : 0.0;
+        const double beta = xb > xa ? atan2_ingat(_y_air(air.titik, xb) - _y_air(air.titik, xa), xb - xa) : 0.0;
         const double ymaks = y_tertinggi(air.titik, &*air.isap);
         u = (model.gamma_w * (std::min(yw, ymaks) - y)) * pangkat(std::cos(beta), 2.0);
     } else if (_y_air(*air.isap, x) - y > eps) {
@@ -84,7 +85,7 @@ double aturan_surut(const Model& model, const MukaAir& air, const Tanah* t, doub
     if (xb > xa) {
         const double ya = std::max(y_polyline(awal, xa), y_polyline(air.titik, xa));
         const double yb = std::max(y_polyline(awal, xb), y_polyline(air.titik, xb));
-        c2 = pangkat(std::cos(std::atan2(yb - ya, xb - xa)), 2.0);
+        c2 = pangkat(std::cos(atan2_ingat(yb - ya, xb - xa)), 2.0);
     }
     if (y1 < y0 - 1e-9) {
         const double X = (t == nullptr || t->kaku) ? 1.0 : t->X;
@@ -297,19 +298,26 @@ namespace {
 // atan2 and cos of the same two doubles give the same bits every time, and the samples on
 // one segment of the table meet the same few rises and runs again and again, so recent
 // results are kept by the bits of their arguments.
-double cos_kemiringan(double dy, double dx) {
-    struct Isi {
-        std::uint64_t dy, dx;
-        double c;
-        bool ada;
-    };
-    thread_local Isi simpan[32] = {};
-    const std::uint64_t a = std::bit_cast<std::uint64_t>(dy), b = std::bit_cast<std::uint64_t>(dx);
-    Isi& e = simpan[((a ^ (b * 0x9E3779B97F4A7C15ull)) * 0xC2B2AE3D27D4EB4Full) >> 59];
-    if (e.ada && e.dy == a && e.dx == b) return e.c;
+struct IsiKemiringan {
+    std::uint64_t dy, dx;
+    double c;
+    bool ada;
+};
+thread_local IsiKemiringan simpan_kemiringan[32] = {};
+
+[[gnu::noinline]] double cos_kemiringan_baru(IsiKemiringan& e, double dy, double dx) {
     const double c = std::cos(std::atan2(dy, dx));
-    e = {a, b, c, true};
+    e = {std::bit_cast<std::uint64_t>(dy), std::bit_cast<std::uint64_t>(dx), c, true};
     return c;
+}
+
+// The look-up is kept in line: the sample loops call this for every wet sample, and a
+// call there would make them save and restore every value they hold.
+[[gnu::always_inline]] inline double cos_kemiringan(double dy, double dx) {
+    const std::uint64_t a = std::bit_cast<std::uint64_t>(dy), b = std::bit_cast<std::uint64_t>(dx);
+    IsiKemiringan& e = simpan_kemiringan[((a ^ (b * 0x9E3779B97F4A7C15ull)) * 0xC2B2AE3D27D4EB4Full) >> 59];
+    if (e.ada && e.dy == a && e.dx == b) return e.c;
+    return cos_kemiringan_baru(e, dy, dx);
 }
 
 }  // namespace
@@ -513,6 +521,11 @@ SilangAir _silang_air(const Model& model) {
     return hasil;
 }
 
+const SilangAir& KonteksAnalisis::silang_air() const {
+    if (!silang_air_) silang_air_ = _silang_air(model);
+    return *silang_air_;
+}
+
 std::vector<Genangan> genangan_ruas(const Model& model, double xl, double xr, const Titik& PL, const Titik& PR,
                                     const SilangAir* silang_air) {
     std::vector<Genangan> hasil;
@@ -627,7 +640,11 @@ std::vector<GayaIrisan> _air_permukaan(const Model& model, const std::vector<Tit
     if (pts.size() < 2) return hasil;
     const std::size_t n = pts.size() - 1;
     if (U.size() < n) throw IndexError("A base water force is missing for a slice.");
-    std::optional<SilangAir> silang;  // found once for all slices, when a slice needs them
+    // The crossings are found once for all slices, when a slice needs them; an analysis or
+    // search context keeps them for all its surfaces.
+    const KonteksAnalisis* konteks = KonteksAnalisis::untuk(model);
+    const SilangAir* silang = nullptr;
+    std::optional<SilangAir> silang_sendiri;
     for (std::size_t i = 0; i < n; ++i) {
         const double xl = pts[i].x, yl = pts[i].y, xr = pts[i + 1].x, yr = pts[i + 1].y;
         if (!(U[i] > 0.0)) {
@@ -636,8 +653,8 @@ std::vector<GayaIrisan> _air_permukaan(const Model& model, const std::vector<Tit
         }
         const Titik PL = i == 0 ? pts[0] : Titik{xl, y_polyline(model.permukaan, xl)};
         const Titik PR = i + 1 == n ? pts[n] : Titik{xr, y_polyline(model.permukaan, xr)};
-        if (!silang) silang = _silang_air(model);
-        for (const Genangan& g : genangan_ruas(model, xl, xr, PL, PR, &*silang))
+        if (!silang) silang = konteks ? &konteks->silang_air() : &silang_sendiri.emplace(_silang_air(model));
+        for (const Genangan& g : genangan_ruas(model, xl, xr, PL, PR, silang))
             hasil.push_back({"air", g.c.x, g.c.y, g.Fx, g.Fy, false, i});
     }
     return hasil;
