@@ -632,6 +632,35 @@ std::vector<Genangan> genangan_ruas(const Model& model, double xl, double xr, co
     return hasil;
 }
 
+namespace {
+
+// Whether genangan_ruas(model, xl, xr, PL, PR, &silang) surely finds nothing: the piece is
+// too narrow, or no water line crossing falls in it and the water stands above none of the
+// points its outline can hold (the ground vertices within it and the corners it takes), so
+// every depth is zero; with every coordinate and gamma_w within 1e100 the rough size of each
+// outline piece stays below 1e300, and a piece without water is then passed over.
+bool genangan_kosong(const Model& model, double xl, double xr, const Titik& PL, const Titik& PR,
+                     const SilangAir& silang, double ymaks) {
+    const double eps = model.tol_geo;
+    if (!(xr - xl > eps)) return true;
+    auto sedang = [](const Titik& p) { return std::fabs(p.x) <= 1e100 && std::fabs(p.y) <= 1e100; };
+    if (!(std::fabs(model.gamma_w) <= 1e100)) return false;
+    const Polyline& G = model.air->titik;
+    const Polyline& perm = model.permukaan;
+    for (std::size_t k = 0; k + 1 < perm.size(); ++k)
+        for (const Titik& X : silang[k])
+            if (_cmp_eps(X.x, xl, eps) >= 0 && _cmp_eps(X.x, xr, eps) <= 0) return false;
+    auto kering = [&](const Titik& p) { return sedang(p) && std::min(y_polyline(G, p.x), ymaks) - p.y <= 0.0; };
+    const double t3 = eps / 1000.0;
+    for (const Titik& p : perm)
+        if (_cmp_eps(p.x, xl, t3) >= 0 && _cmp_eps(p.x, xr, t3) <= 0 && !kering(p)) return false;
+    for (const Titik* P : {&PL, &PR})
+        if (_cmp_eps(std::min(y_polyline(G, P->x), ymaks), P->y, eps) >= 0 && !kering(*P)) return false;
+    return true;
+}
+
+}  // namespace
+
 std::vector<GayaIrisan> _air_permukaan(const Model& model, const std::vector<Titik>& pts, const std::vector<double>& U) {
     std::vector<GayaIrisan> hasil;
     if (!model.air) return hasil;
@@ -645,6 +674,7 @@ std::vector<GayaIrisan> _air_permukaan(const Model& model, const std::vector<Tit
     const KonteksAnalisis* konteks = KonteksAnalisis::untuk(model);
     const SilangAir* silang = nullptr;
     std::optional<SilangAir> silang_sendiri;
+    double ymaks = std::numeric_limits<double>::quiet_NaN();  // the water line's top, once needed
     for (std::size_t i = 0; i < n; ++i) {
         const double xl = pts[i].x, yl = pts[i].y, xr = pts[i + 1].x, yr = pts[i + 1].y;
         if (!(U[i] > 0.0)) {
@@ -654,6 +684,8 @@ std::vector<GayaIrisan> _air_permukaan(const Model& model, const std::vector<Tit
         const Titik PL = i == 0 ? pts[0] : Titik{xl, y_polyline(model.permukaan, xl)};
         const Titik PR = i + 1 == n ? pts[n] : Titik{xr, y_polyline(model.permukaan, xr)};
         if (!silang) silang = konteks ? &konteks->silang_air() : &silang_sendiri.emplace(_silang_air(model));
+        if (ymaks != ymaks) ymaks = y_tertinggi(model.air->titik);
+        if (genangan_kosong(model, xl, xr, PL, PR, *silang, ymaks)) continue;
         for (const Genangan& g : genangan_ruas(model, xl, xr, PL, PR, silang))
             hasil.push_back({"air", g.c.x, g.c.y, g.Fx, g.Fy, false, i});
     }
