@@ -8,7 +8,12 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace kavreno::engine {
 
@@ -234,18 +239,29 @@ double _u_titik(const Model& model, double x, double y, double xlo, double xhi) 
     return _u_titik_dasar(model, x, y, xlo, xhi);
 }
 
+namespace {
+
+// A water kind compared in line: the slice builder asks for the column height of every slice.
+template <std::size_t N>
+bool jenis_ialah(const std::string& jenis, const char (&nama)[N]) {
+    return jenis.size() == N - 1 && std::memcmp(jenis.data(), nama, N - 1) == 0;
+}
+
+}  // namespace
+
 double _tinggi_air(const Model& model, double x, double y) {
     const double ytop = y_polyline(model.permukaan, x);
     const auto& air = model.air;
-    if (!air || (air->titik.empty() && air->jenis != "ru")) {
+    if (!air || (air->titik.empty() && !jenis_ialah(air->jenis, "ru"))) {
         const Tanah* t = model.tanah_di(x, y + 1e-6);
         if (!t || !ada_titik(t->piezo)) return 0.0;
         return std::max(0.0, std::min(y_polyline(*t->piezo, x), ytop) - y);
     }
-    if (air->jenis == "gwt" || air->jenis == "isap") return std::max(0.0, std::min(_y_air(air->titik, x), ytop) - y);
-    if (air->jenis == "surut" && ada_titik(air->awal))
+    if (jenis_ialah(air->jenis, "gwt") || jenis_ialah(air->jenis, "isap"))
+        return std::max(0.0, std::min(_y_air(air->titik, x), ytop) - y);
+    if (jenis_ialah(air->jenis, "surut") && ada_titik(air->awal))
         return std::max(0.0, std::min(std::max(y_polyline(air->titik, x), y_polyline(*air->awal, x)), ytop) - y);
-    if (air->jenis == "ru") return model.tinggi_jenuh_ru(x, y);
+    if (jenis_ialah(air->jenis, "ru")) return model.tinggi_jenuh_ru(x, y);
     return 0.0;
 }
 
@@ -493,6 +509,22 @@ std::vector<std::pair<double, double>> _air_sisi_semua(const Model& model, const
         const double a = std::max(x - 0.05, xlo);
         const double b = std::min(x + 0.05, xhi);
         const double c = b > a ? cos_kemiringan(interp_linier(G, b) - interp_linier(G, a), b - a) : std::cos(0.0);
+#if defined(__SSE2__)
+        // Two steps at a time: each lane takes the very operations of one step, and a
+        // masked-out lane holds the bits of +0.0, as the assignment gives.
+        const __m128d v_yb = _mm_set1_pd(yb), v_h = _mm_set1_pd(h), v_30 = _mm_set1_pd(30.0);
+        const __m128d v_gw = _mm_set1_pd(gw), v_wm = _mm_set1_pd(std::min(w, ymax)), v_cc = _mm_set1_pd(c * c);
+        const __m128d v_w = _mm_set1_pd(w), v_tol = _mm_set1_pd(model.tol_geo), v_nol = _mm_setzero_pd();
+        for (int k = 0; k < 30; k += 2) {
+            const __m128d kk = _mm_set_pd(static_cast<double>(k + 1) + 0.5, static_cast<double>(k) + 0.5);
+            const __m128d yk = _mm_add_pd(v_yb, _mm_div_pd(_mm_mul_pd(kk, v_h), v_30));
+            __m128d uk = _mm_mul_pd(_mm_mul_pd(v_gw, _mm_sub_pd(v_wm, yk)), v_cc);
+            uk = _mm_and_pd(uk, _mm_cmpgt_pd(_mm_sub_pd(v_w, yk), v_tol));
+            uk = _mm_andnot_pd(_mm_cmplt_pd(uk, v_nol), uk);
+            _mm_storeu_pd(u + k, uk);
+            _mm_storeu_pd(uy + k, _mm_mul_pd(uk, yk));
+        }
+#else
         for (int k = 0; k < 30; ++k) {
             const double yk = y_langkah(yb, h, k);
             double uk = (gw * (std::min(w, ymax) - yk)) * (c * c);
@@ -501,6 +533,7 @@ std::vector<std::pair<double, double>> _air_sisi_semua(const Model& model, const
             u[k] = uk;
             uy[k] = uk * yk;
         }
+#endif
         const double P = (jumlah_berpasangan(u, 30) * ah) / 30;
         const double My = (jumlah_berpasangan(uy, 30) * ah) / 30;
         hasil.emplace_back(P, P > 0 ? My / P : yb);
