@@ -1,0 +1,139 @@
+// Base chords, side columns and ground pieces that the water forces pass over as dry must be
+// exactly those on which the sample rules find no point under water.
+#include "bits.hpp"
+#include "engine/irisan.hpp"
+#include "engine/irisan_air.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace kavreno::engine;
+
+namespace {
+
+// Water tables the dry test must read right or refuse: a sloping one with a vertical step,
+// a single point, one that does not ascend in x, and one with a huge coordinate.
+std::vector<Polyline> tabel_air() {
+    return {{{-20, 1}, {0, 3}, {0, 4}, {7, 5.5}, {30, 2}},
+            {{3, 2}},
+            {{-20, 1}, {10, 6}, {5, 2}, {30, 2}},
+            {{-20, 1}, {0, 3}, {1e301, 4}}};
+}
+
+Model model_air(const Polyline& G, double tol) {
+    Model m({{-20, 12}, {30, 12}});
+    m.air = MukaAir(G);
+    m.tol_geo = tol;
+    return m;
+}
+
+// Depths below the table that graze the tolerance by one unit in the last place.
+std::vector<double> geseran(double tol) {
+    const double t = std::isnan(tol) ? 0.0 : tol;
+    return {0.0, t, std::nextafter(t, 1.0), std::nextafter(t, -1.0), -0.3, 0.2, 1e-12};
+}
+
+}  // namespace
+
+TEST(AirKering, BaseChordIsZeroExactlyWhenNoSampleIsUnderTheTable) {
+    const double NaN = std::numeric_limits<double>::quiet_NaN();
+    int basah = 0, kering = 0;
+    for (const Polyline& G : tabel_air())
+        for (double tol : {0.01, 0.0, NaN})
+            for (double xl : {-25.0, -3.1, -0.2, 2.0, 6.9, 28.5})
+                for (double lebar : {0.0, 0.4, 3.3})
+                    for (double off : geseran(tol))
+                        for (double miring : {0.0, 0.7, -0.7}) {
+                            const Model m = model_air(G, tol);
+                            const double xr = xl + lebar;
+                            const double yl = interp_linier(G, xl) - off, yr = yl + miring * lebar;
+                            const std::int64_t n = 7;
+                            bool ada = false;
+                            InterpUrut di(G);  // the samples' own ascending walk
+                            for (std::int64_t k = 0; k < n; ++k) {
+                                const double t = (static_cast<double>(k) + 0.5) / static_cast<double>(n);
+                                const double x = xl + t * (xr - xl), y = yl + t * (yr - yl);
+                                ada = ada || di(x) - y > tol;
+                            }
+                            const double U = _U_gwt(m, xl, yl, xr, yr, n, xl - 1, xr + 1);
+                            if (ada) {
+                                EXPECT_GT(U, 0.0) << xl << " " << lebar << " " << off;
+                                ++basah;
+                            } else {
+                                EXPECT_BITS_EQ(U, 0.0);
+                                ++kering;
+                            }
+                        }
+    EXPECT_GT(basah, 100);
+    EXPECT_GT(kering, 100);
+}
+
+TEST(AirKering, SideColumnIsZeroExactlyWhenNoStepIsUnderTheTable) {
+    std::vector<Polyline> tabel = tabel_air();
+    tabel.push_back({{-20, 1}, {40, 16}});  // stands above the ground at the right: reversed end columns
+    int basah = 0;
+    for (const Polyline& G : tabel)
+        for (double tol : {0.01, 0.0})
+            for (double off : geseran(tol)) {
+                const Model m = model_air(G, tol);
+                std::vector<Titik> pts;
+                for (double x : {-21.0, -4.0, 0.0, 3.5, 12.0, 31.5}) pts.push_back({x, interp_linier(G, x) - off});
+                const auto hasil = _air_sisi_semua(m, pts, -22, 32);
+                ASSERT_EQ(hasil.size(), pts.size());
+                for (std::size_t i = 0; i < pts.size(); ++i) {
+                    const double w = interp_linier(G, pts[i].x), yb = pts[i].y, h = 12.0 - yb;
+                    const bool ujung = i == 0 || i + 1 == pts.size();
+                    if (std::fabs(h) <= 1e-9 || (h < -tol && !ujung)) continue;  // no column
+                    bool ada = false;
+                    for (int k = 0; k < 30; ++k) ada = ada || w - (yb + ((k + 0.5) * h) / 30) > tol;
+                    if (ada) {
+                        EXPECT_GT(hasil[i].first, 0.0) << i << " " << off;
+                        basah += h < 0;
+                    } else {
+                        EXPECT_BITS_EQ(hasil[i].first, 0.0);
+                        EXPECT_BITS_EQ(hasil[i].second, yb);
+                    }
+                }
+            }
+    EXPECT_GT(basah, 5);
+}
+
+TEST(AirKering, PondedWaterOfEverySliceAsFoundPieceByPiece) {
+    Model m({{-4, 6}, {0, 5}, {2, 2.5}, {4, 1}, {6, 3}, {8, 5}, {8, 7}, {11.5, 7}, {12, 7}});
+    // Ponds; a table below the ground; one that covers only the slip surface's right end,
+    // which lies below the ground.
+    const std::vector<Polyline> tabel{{{-10, 3}, {3, 3.5}, {5, 2.8}, {20, 3}},
+                                      {{-10, 1}, {3, 1.5}, {5, 0.8}, {20, 1}},
+                                      {{-10, -5}, {8, -5}, {9, 6.8}, {20, 6.8}}};
+    for (std::size_t turun = 0; turun < tabel.size(); ++turun) {
+        m.air = MukaAir(tabel[turun]);
+        std::vector<Titik> pts;
+        for (double x = -3.5; x < 11.9; x += 0.61) pts.push_back({x, y_polyline(m.permukaan, x) - 0.5});
+        const std::size_t n = pts.size() - 1;
+        std::vector<GayaIrisan> harap;
+        for (std::size_t i = 0; i < n; ++i) {
+            const Titik PL = i == 0 ? pts[0] : Titik{pts[i].x, y_polyline(m.permukaan, pts[i].x)};
+            const Titik PR = i + 1 == n ? pts[n] : Titik{pts[i + 1].x, y_polyline(m.permukaan, pts[i + 1].x)};
+            for (const Genangan& g : genangan_ruas(m, pts[i].x, pts[i + 1].x, PL, PR))
+                harap.push_back({"air", g.c.x, g.c.y, g.Fx, g.Fy, false, i});
+        }
+        const std::vector<double> U(n, 1.0);
+        const auto sendiri = _air_permukaan(m, pts, U);
+        const KonteksAnalisis konteks(m);
+        for (const auto& hasil : {sendiri, _air_permukaan(m, pts, U), _air_permukaan(m, pts, U)}) {
+            ASSERT_EQ(hasil.size(), harap.size()) << turun;
+            for (std::size_t k = 0; k < hasil.size(); ++k) {
+                EXPECT_EQ(hasil[k].i, harap[k].i);
+                EXPECT_BITS_EQ(hasil[k].x, harap[k].x);
+                EXPECT_BITS_EQ(hasil[k].y, harap[k].y);
+                EXPECT_BITS_EQ(hasil[k].Fx, harap[k].Fx);
+                EXPECT_BITS_EQ(hasil[k].Fy_atas, harap[k].Fy_atas);
+            }
+        }
+        if (turun != 1) {
+            EXPECT_FALSE(harap.empty());
+        }
+    }
+}
