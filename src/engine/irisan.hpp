@@ -9,7 +9,6 @@
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -76,14 +75,6 @@ private:
     std::unique_ptr<const Model> milik_;
     const KonteksAnalisis* luar_ = nullptr;
     mutable std::unique_ptr<KonteksAnalisis> cermin_;
-
-public:
-    // The crossings of the ground with the water line (_silang_air of this model), found on
-    // first use: they depend on the model only, and every surface of a search asks for them.
-    const std::vector<std::vector<Titik>>& silang_air() const;
-
-private:
-    mutable std::optional<std::vector<std::vector<Titik>>> silang_air_;
 };
 
 // Weight of every slice and its first moments (sum w*x, sum w*y), from vertical columns.

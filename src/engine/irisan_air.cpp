@@ -1,7 +1,6 @@
 #include "irisan_air.hpp"
 
 #include "errors.hpp"
-#include "irisan.hpp"
 #include "numerik.hpp"
 
 #include <algorithm>
@@ -554,10 +553,40 @@ SilangAir _silang_air(const Model& model) {
     return hasil;
 }
 
-const SilangAir& KonteksAnalisis::silang_air() const {
-    if (!silang_air_) silang_air_ = _silang_air(model);
-    return *silang_air_;
+namespace {
+
+// _silang_air of the model, kept per thread with the exact bits of what it is made from (the
+// ground, the water line and the tolerance): every surface of a search, and every analysis
+// of one model, finds the same crossings.
+const SilangAir& silang_tersimpan(const Model& model) {
+    struct Simpan {
+        Polyline perm, G;
+        std::uint64_t tol = 0;
+        SilangAir silang;
+        bool ada = false;
+    };
+    thread_local Simpan s;
+    auto sama = [](const Polyline& a, const Polyline& b) {
+        if (a.size() != b.size()) return false;
+        for (std::size_t k = 0; k < a.size(); ++k)
+            if (std::bit_cast<std::uint64_t>(a[k].x) != std::bit_cast<std::uint64_t>(b[k].x) ||
+                std::bit_cast<std::uint64_t>(a[k].y) != std::bit_cast<std::uint64_t>(b[k].y))
+                return false;
+        return true;
+    };
+    const Polyline& G = model.air->titik;
+    const std::uint64_t tol = std::bit_cast<std::uint64_t>(model.tol_geo);
+    if (s.ada && s.tol == tol && sama(s.perm, model.permukaan) && sama(s.G, G)) return s.silang;
+    s.ada = false;
+    s.silang = _silang_air(model);
+    s.perm = model.permukaan;
+    s.G = G;
+    s.tol = tol;
+    s.ada = true;
+    return s.silang;
 }
+
+}  // namespace
 
 std::vector<Genangan> genangan_ruas(const Model& model, double xl, double xr, const Titik& PL, const Titik& PR,
                                     const SilangAir* silang_air) {
@@ -702,11 +731,7 @@ std::vector<GayaIrisan> _air_permukaan(const Model& model, const std::vector<Tit
     if (pts.size() < 2) return hasil;
     const std::size_t n = pts.size() - 1;
     if (U.size() < n) throw IndexError("A base water force is missing for a slice.");
-    // The crossings are found once for all slices, when a slice needs them; an analysis or
-    // search context keeps them for all its surfaces.
-    const KonteksAnalisis* konteks = KonteksAnalisis::untuk(model);
-    const SilangAir* silang = nullptr;
-    std::optional<SilangAir> silang_sendiri;
+    const SilangAir* silang = nullptr;  // found when a slice needs them
     double ymaks = std::numeric_limits<double>::quiet_NaN();  // the water line's top, once needed
     for (std::size_t i = 0; i < n; ++i) {
         const double xl = pts[i].x, yl = pts[i].y, xr = pts[i + 1].x, yr = pts[i + 1].y;
@@ -716,7 +741,7 @@ std::vector<GayaIrisan> _air_permukaan(const Model& model, const std::vector<Tit
         }
         const Titik PL = i == 0 ? pts[0] : Titik{xl, y_polyline(model.permukaan, xl)};
         const Titik PR = i + 1 == n ? pts[n] : Titik{xr, y_polyline(model.permukaan, xr)};
-        if (!silang) silang = konteks ? &konteks->silang_air() : &silang_sendiri.emplace(_silang_air(model));
+        if (!silang) silang = &silang_tersimpan(model);
         if (ymaks != ymaks) ymaks = y_tertinggi(model.air->titik);
         if (genangan_kosong(model, xl, xr, PL, PR, *silang, ymaks)) continue;
         for (const Genangan& g : genangan_ruas(model, xl, xr, PL, PR, silang))

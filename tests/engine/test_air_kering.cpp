@@ -1,7 +1,6 @@
 // Base chords, side columns and ground pieces that the water forces pass over as dry must be
 // exactly those on which the sample rules find no point under water.
 #include "bits.hpp"
-#include "engine/irisan.hpp"
 #include "engine/irisan_air.hpp"
 
 #include <gtest/gtest.h>
@@ -103,37 +102,39 @@ TEST(AirKering, SideColumnIsZeroExactlyWhenNoStepIsUnderTheTable) {
 TEST(AirKering, PondedWaterOfEverySliceAsFoundPieceByPiece) {
     Model m({{-4, 6}, {0, 5}, {2, 2.5}, {4, 1}, {6, 3}, {8, 5}, {8, 7}, {11.5, 7}, {12, 7}});
     // Ponds; a table below the ground; one that covers only the slip surface's right end,
-    // which lies below the ground.
+    // which lies below the ground. Each is taken with two tolerances in turn, so that crossings
+    // kept from the call before would show.
     const std::vector<Polyline> tabel{{{-10, 3}, {3, 3.5}, {5, 2.8}, {20, 3}},
                                       {{-10, 1}, {3, 1.5}, {5, 0.8}, {20, 1}},
                                       {{-10, -5}, {8, -5}, {9, 6.8}, {20, 6.8}}};
-    for (std::size_t turun = 0; turun < tabel.size(); ++turun) {
-        m.air = MukaAir(tabel[turun]);
-        std::vector<Titik> pts;
-        for (double x = -3.5; x < 11.9; x += 0.61) pts.push_back({x, y_polyline(m.permukaan, x) - 0.5});
-        const std::size_t n = pts.size() - 1;
-        std::vector<GayaIrisan> harap;
-        for (std::size_t i = 0; i < n; ++i) {
-            const Titik PL = i == 0 ? pts[0] : Titik{pts[i].x, y_polyline(m.permukaan, pts[i].x)};
-            const Titik PR = i + 1 == n ? pts[n] : Titik{pts[i + 1].x, y_polyline(m.permukaan, pts[i + 1].x)};
-            for (const Genangan& g : genangan_ruas(m, pts[i].x, pts[i + 1].x, PL, PR))
-                harap.push_back({"air", g.c.x, g.c.y, g.Fx, g.Fy, false, i});
-        }
-        const std::vector<double> U(n, 1.0);
-        const auto sendiri = _air_permukaan(m, pts, U);
-        const KonteksAnalisis konteks(m);
-        for (const auto& hasil : {sendiri, _air_permukaan(m, pts, U), _air_permukaan(m, pts, U)}) {
-            ASSERT_EQ(hasil.size(), harap.size()) << turun;
-            for (std::size_t k = 0; k < hasil.size(); ++k) {
-                EXPECT_EQ(hasil[k].i, harap[k].i);
-                EXPECT_BITS_EQ(hasil[k].x, harap[k].x);
-                EXPECT_BITS_EQ(hasil[k].y, harap[k].y);
-                EXPECT_BITS_EQ(hasil[k].Fx, harap[k].Fx);
-                EXPECT_BITS_EQ(hasil[k].Fy_atas, harap[k].Fy_atas);
+    for (std::size_t j = 0; j < tabel.size(); ++j)
+        for (double tol : {0.01, 0.3}) {
+            m.air = MukaAir(tabel[j]);
+            m.tol_geo = tol;
+            std::vector<Titik> pts;
+            for (double x = -3.5; x < 11.9; x += 0.61) pts.push_back({x, y_polyline(m.permukaan, x) - 0.5});
+            const std::size_t n = pts.size() - 1;
+            std::vector<GayaIrisan> harap;
+            for (std::size_t i = 0; i < n; ++i) {
+                const Titik PL = i == 0 ? pts[0] : Titik{pts[i].x, y_polyline(m.permukaan, pts[i].x)};
+                const Titik PR = i + 1 == n ? pts[n] : Titik{pts[i + 1].x, y_polyline(m.permukaan, pts[i + 1].x)};
+                for (const Genangan& g : genangan_ruas(m, pts[i].x, pts[i + 1].x, PL, PR))
+                    harap.push_back({"air", g.c.x, g.c.y, g.Fx, g.Fy, false, i});
+            }
+            const std::vector<double> U(n, 1.0);
+            for (int ulang = 0; ulang < 2; ++ulang) {
+                const auto hasil = _air_permukaan(m, pts, U);
+                ASSERT_EQ(hasil.size(), harap.size()) << j << " " << tol;
+                for (std::size_t k = 0; k < hasil.size(); ++k) {
+                    EXPECT_EQ(hasil[k].i, harap[k].i);
+                    EXPECT_BITS_EQ(hasil[k].x, harap[k].x);
+                    EXPECT_BITS_EQ(hasil[k].y, harap[k].y);
+                    EXPECT_BITS_EQ(hasil[k].Fx, harap[k].Fx);
+                    EXPECT_BITS_EQ(hasil[k].Fy_atas, harap[k].Fy_atas);
+                }
+            }
+            if (j != 1) {
+                EXPECT_FALSE(harap.empty());
             }
         }
-        if (turun != 1) {
-            EXPECT_FALSE(harap.empty());
-        }
-    }
 }
