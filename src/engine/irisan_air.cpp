@@ -350,20 +350,28 @@ namespace {
 
 constexpr double TAK_TERHINGGA = std::numeric_limits<double>::infinity();
 
-// A value no lower than any that InterpUrut or interp_linier gives for an x in [a, b], or
-// +inf where that cannot be vouched for (a table with huge or non-finite points or one that
-// does not ascend in x, a slope that is not finite). Both find the last vertex with X_j <= x on such a table and
-// take its y or s * (x - X_j) + Y_j; rounding is monotone, so on one segment that value
-// rises or falls with x and its bound lies at the ends of the part of [a, b] the segment holds.
-double w_tertinggi(const Polyline& G, double a, double b) {
-    // Within this size no difference of two coordinates overflows, so no value is NaN.
-    auto sedang = [](double v) { return std::fabs(v) <= 1e300; };
-    const std::size_t N = G.size();
-    if (N == 0 || !sedang(a) || !sedang(b) || !(a <= b)) return TAK_TERHINGGA;
-    for (std::size_t j = 0; j < N; ++j) {
-        if (!sedang(G[j].x) || !sedang(G[j].y)) return TAK_TERHINGGA;
-        if (j > 0 && G[j].x < G[j - 1].x) return TAK_TERHINGGA;
+// Within this size no difference of two coordinates overflows.
+bool sedang(double v) { return std::fabs(v) <= 1e300; }
+
+// Whether a water table's points all lie within that size and ascend in x: on such a table
+// InterpUrut and interp_linier take the last vertex with X_j <= x, wherever a walk starts,
+// and give its y or s * (x - X_j) + Y_j, which is never NaN.
+bool tabel_rapi(const Polyline& G) {
+    if (G.empty()) return false;
+    for (std::size_t j = 0; j < G.size(); ++j) {
+        if (!sedang(G[j].x) || !sedang(G[j].y)) return false;
+        if (j > 0 && G[j].x < G[j - 1].x) return false;
     }
+    return true;
+}
+
+// A value no lower than any that InterpUrut or interp_linier gives for an x in [a, b] on a
+// table that tabel_rapi accepts, or +inf where that cannot be vouched for. Rounding is
+// monotone, so on one segment the value rises or falls with x and its bound lies at the
+// ends of the part of [a, b] the segment holds.
+double w_tertinggi(const Polyline& G, double a, double b) {
+    const std::size_t N = G.size();
+    if (!sedang(a) || !sedang(b) || !(a <= b)) return TAK_TERHINGGA;
     double m = -TAK_TERHINGGA;
     if (a < G[0].x) m = std::max(m, G[0].y);
     if (b > G[N - 1].x) m = std::max(m, G[N - 1].y);
@@ -383,9 +391,10 @@ double w_tertinggi(const Polyline& G, double a, double b) {
 }
 
 // Whether every point v + t * (w - v), t in [0, 1], that the sample rule forms on the chord
-// from (xl, yl) to (xr, yr) lies higher than tol above the table: such a point carries no
-// pore pressure. t * d lies between 0 and d, and rounding is monotone, so every sample
-// lies between the chord's start and start + d; a bound that fails to be finite says no.
+// from (xl, yl) to (xr, yr) lies higher than tol above a table that tabel_rapi accepts: such
+// a point carries no pore pressure. t * d lies between 0 and d, and rounding is monotone, so
+// every sample lies between the chord's start and start + d; a bound that fails to be finite
+// says no.
 bool tali_kering(const Polyline& G, double xl, double yl, double xr, double yr, double tol) {
     const double dx = xr - xl, dy = yr - yl;
     const double xe = xl + dx, ye = yl + dy;
@@ -396,6 +405,17 @@ bool tali_kering(const Polyline& G, double xl, double yl, double xr, double yr, 
     return !(wb - yb > tol);
 }
 
+// The segment js of a table that tabel_rapi accepts that holds [a, b] strictly inside its
+// run (X_js < a <= b < X_js+1), found by a walk from the last one; false when there is none.
+// There the walkers give s * (x - X_js) + Y_js for both ends.
+bool jendela_dalam(const Polyline& G, double a, double b, std::size_t& js) {
+    const std::size_t N = G.size();
+    if (N < 2) return false;
+    if (js + 1 >= N || !(G[js].x < a)) js = 0;
+    while (js + 1 < N && G[js + 1].x <= a) ++js;
+    return js + 1 < N && G[js].x < a && b < G[js + 1].x;
+}
+
 }  // namespace
 
 double _U_gwt(const Model& model, double xl, double yl, double xr, double yr, std::int64_t m, double xlo,
@@ -404,7 +424,10 @@ double _U_gwt(const Model& model, double xl, double yl, double xr, double yr, st
     if (!model.air || model.air->titik.empty()) throw TypeError("The array pore pressure needs a water table.");
     const Polyline& G = model.air->titik;
     // A chord that lies wholly above the table sums m zeros, whose pairwise sum is 0.0.
-    if (tali_kering(G, xl, yl, xr, yr, model.tol_geo)) return 0.0;
+    const bool rapi = tabel_rapi(G);
+    if (rapi && tali_kering(G, xl, yl, xr, yr, model.tol_geo)) return 0.0;
+    std::size_t js = 0, js_miring = static_cast<std::size_t>(-1);
+    double miring = 0.0;
     const double gw = model.gamma_w;
     double ymax = 0.0;
     bool basah = false;
@@ -433,7 +456,21 @@ double _U_gwt(const Model& model, double xl, double yl, double xr, double yr, st
             }
             const double a = std::max(x - 0.05, xlo);
             const double b = std::min(x + 0.05, xhi);
-            const double c = b > a ? cos_kemiringan(di_b(b) - di_a(a), b - a) : std::cos(0.0);
+            double c;
+            if (!(b > a)) {
+                c = std::cos(0.0);
+            } else if (rapi && jendela_dalam(G, a, b, js)) {
+                // Both ends on one segment: the walkers' own value, without their walks.
+                const Titik& p = G[js];
+                const Titik& q = G[js + 1];
+                if (js != js_miring) {
+                    miring = (q.y - p.y) / (q.x - p.x);
+                    js_miring = js;
+                }
+                c = cos_kemiringan((miring * (b - p.x) + p.y) - (miring * (a - p.x) + p.y), b - a);
+            } else {
+                c = cos_kemiringan(di_b(b) - di_a(a), b - a);
+            }
             uk = (gw * (std::min(w, ymax) - y)) * (c * c);
         }
         u[k] = uk;

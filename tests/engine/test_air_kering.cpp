@@ -69,6 +69,26 @@ TEST(AirKering, BaseChordIsZeroExactlyWhenNoSampleIsUnderTheTable) {
     EXPECT_GT(kering, 100);
 }
 
+TEST(AirKering, BaseChordGivesTheBitsOfTheGeneralWalk) {
+    // A far point beyond 1e300 leaves the values inside the table's run as they are but
+    // sends every chord down the general way: sample by sample, every window walked.
+    const Polyline G{{-20, 1}, {0, 3}, {0, 4}, {7, 5.5}, {30, 2}};
+    Polyline G_umum = G;
+    G_umum.push_back({2e300, 2});
+    const Model m = model_air(G, 0.01), m_umum = model_air(G_umum, 0.01);
+    int basah = 0;
+    for (double xl = -19.0; xl < 28.0; xl += 0.37)
+        for (double lebar : {0.3, 2.1})
+            for (double off : {-0.5, 0.0, 0.02, 1.0})
+                for (double miring : {0.0, 0.4, -0.4}) {
+                    const double xr = xl + lebar, yl = interp_linier(G, xl) - off, yr = yl + miring * lebar;
+                    const double U = _U_gwt(m, xl, yl, xr, yr, 9, xl - 0.5, xr + 0.5);
+                    EXPECT_BITS_EQ(U, _U_gwt(m_umum, xl, yl, xr, yr, 9, xl - 0.5, xr + 0.5)) << xl << " " << off;
+                    basah += U > 0;
+                }
+    EXPECT_GT(basah, 100);
+}
+
 TEST(AirKering, SideColumnIsZeroExactlyWhenNoStepIsUnderTheTable) {
     std::vector<Polyline> tabel = tabel_air();
     tabel.push_back({{-20, 1}, {40, 16}});  // stands above the ground at the right: reversed end columns
