@@ -250,22 +250,20 @@ bool jenis_ialah(const std::string& jenis, const char (&nama)[N]) {
 
 double _tinggi_air(const Model& model, double x, double y) {
     const auto& air = model.air;
-    if (air && !air->titik.empty() && !model.permukaan.empty() &&
-        (jenis_ialah(air->jenis, "gwt") || jenis_ialah(air->jenis, "isap"))) {
-        const double yw = _y_air(air->titik, x);
-        // min(yw, ytop) - y is no more than yw - y (rounding is monotone; a NaN ground gives yw):
-        // when the table is not above the point the height is 0.0 whatever the ground.
-        if (!(yw - y > 0.0)) return 0.0;
-        return std::max(0.0, std::min(yw, y_polyline(model.permukaan, x)) - y);
-    }
-    const double ytop = y_polyline(model.permukaan, x);
     if (!air || (air->titik.empty() && !jenis_ialah(air->jenis, "ru"))) {
+        const double ytop = y_polyline(model.permukaan, x);
         const Tanah* t = model.tanah_di(x, y + 1e-6);
         if (!t || !ada_titik(t->piezo)) return 0.0;
         return std::max(0.0, std::min(y_polyline(*t->piezo, x), ytop) - y);
     }
-    if (jenis_ialah(air->jenis, "gwt") || jenis_ialah(air->jenis, "isap"))
-        return std::max(0.0, std::min(_y_air(air->titik, x), ytop) - y);
+    if (jenis_ialah(air->jenis, "gwt") || jenis_ialah(air->jenis, "isap")) {
+        const double yw = _y_air(air->titik, x);
+        // min(yw, ytop) - y is no more than yw - y (rounding is monotone; a NaN ground gives yw):
+        // when the table is not above the point the height is 0.0 whatever the ground.
+        if (!(yw - y > 0.0) && !model.permukaan.empty()) return 0.0;
+        return std::max(0.0, std::min(yw, y_polyline(model.permukaan, x)) - y);
+    }
+    const double ytop = y_polyline(model.permukaan, x);
     if (jenis_ialah(air->jenis, "surut") && ada_titik(air->awal))
         return std::max(0.0, std::min(std::max(y_polyline(air->titik, x), y_polyline(*air->awal, x)), ytop) - y);
     if (jenis_ialah(air->jenis, "ru")) return model.tinggi_jenuh_ru(x, y);
