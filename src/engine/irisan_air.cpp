@@ -739,11 +739,11 @@ std::vector<Genangan> genangan_ruas(const Model& model, double xl, double xr, co
 
 namespace {
 
-// Whether genangan_ruas(model, xl, xr, PL, PR, &silang) surely finds nothing: the piece is
+// Whether genangan_ruas(model, xl, xr, PL, PR, &silang) surely finds nothing: the span is
 // too narrow, or no water line crossing falls in it and the water stands above none of the
 // points its outline can hold (the ground vertices within it and the corners it takes), so
 // every depth is zero; with every coordinate and gamma_w within 1e100 the rough size of each
-// outline piece stays below 1e300, and a piece without water is then passed over.
+// outline segment stays below 1e300, and a segment without water is then passed over.
 bool genangan_kosong(const Model& model, double xl, double xr, const Titik& PL, const Titik& PR,
                      const SilangAir& silang, double ymaks) {
     const double eps = model.tol_geo;

@@ -1,4 +1,4 @@
-// Base chords, side columns and ground pieces that the water forces pass over as dry must be
+// Base chords, side columns and ground spans that the water forces pass over as dry must be
 // exactly those on which the sample rules find no point under water.
 #include "bits.hpp"
 #include "engine/irisan_air.hpp"
@@ -119,7 +119,7 @@ TEST(AirKering, SideColumnIsZeroExactlyWhenNoStepIsUnderTheTable) {
     EXPECT_GT(basah, 5);
 }
 
-TEST(AirKering, PondedWaterOfEverySliceAsFoundPieceByPiece) {
+TEST(AirKering, PondedWaterOfEverySliceAsFoundOneByOne) {
     Model m({{-4, 6}, {0, 5}, {2, 2.5}, {4, 1}, {6, 3}, {8, 5}, {8, 7}, {11.5, 7}, {12, 7}});
     // Ponds; a table below the ground; one that covers only the slip surface's right end,
     // which lies below the ground. Each is taken with two tolerances in turn, so that crossings
