@@ -7,6 +7,12 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace kavreno::engine {
 
@@ -44,7 +50,7 @@ double aturan_muka_air(const Model& model, const MukaAir& air, double yw, double
                        double xhi) {
     if (!(yw - y > model.tol_geo)) return 0.0;
     const auto [xa, xb] = jendela(x, xlo, xhi);
-    const double beta = xb > xa ? std::atan2(_y_air(air.titik, xb) - _y_air(air.titik, xa), xb - xa) : 0.0;
+    const double beta = xb > xa ? atan2_ingat(_y_air(air.titik, xb) - _y_air(air.titik, xa), xb - xa) : 0.0;
     const double ymaks = y_tertinggi(air.titik);
     return (model.gamma_w * (std::min(yw, ymaks) - y)) * pangkat(std::cos(beta), 2.0);
 }
@@ -54,7 +60,7 @@ double aturan_isap(const Model& model, const MukaAir& air, double yw, double x, 
     double u;
     if (yw - y >= -eps) {
         const auto [xa, xb] = jendela(x, xlo, xhi);
-        const double beta = xb > xa ? std::atan2(_y_air(air.titik, xb) - _y_air(air.titik, xa), xb - xa) : 0.0;
+        const double beta = xb > xa ? atan2_ingat(_y_air(air.titik, xb) - _y_air(air.titik, xa), xb - xa) : 0.0;
         const double ymaks = y_tertinggi(air.titik, &*air.isap);
         u = (model.gamma_w * (std::min(yw, ymaks) - y)) * pangkat(std::cos(beta), 2.0);
     } else if (_y_air(*air.isap, x) - y > eps) {
@@ -83,7 +89,7 @@ double aturan_surut(const Model& model, const MukaAir& air, const Tanah* t, doub
     if (xb > xa) {
         const double ya = std::max(y_polyline(awal, xa), y_polyline(air.titik, xa));
         const double yb = std::max(y_polyline(awal, xb), y_polyline(air.titik, xb));
-        c2 = pangkat(std::cos(std::atan2(yb - ya, xb - xa)), 2.0);
+        c2 = pangkat(std::cos(atan2_ingat(yb - ya, xb - xa)), 2.0);
     }
     if (y1 < y0 - 1e-9) {
         const double X = (t == nullptr || t->kaku) ? 1.0 : t->X;
@@ -232,18 +238,35 @@ double _u_titik(const Model& model, double x, double y, double xlo, double xhi) 
     return _u_titik_dasar(model, x, y, xlo, xhi);
 }
 
+namespace {
+
+// A water kind compared in line: the slice builder asks for the column height of every slice.
+template <std::size_t N>
+bool jenis_ialah(const std::string& jenis, const char (&nama)[N]) {
+    return jenis.size() == N - 1 && std::memcmp(jenis.data(), nama, N - 1) == 0;
+}
+
+}  // namespace
+
 double _tinggi_air(const Model& model, double x, double y) {
-    const double ytop = y_polyline(model.permukaan, x);
     const auto& air = model.air;
-    if (!air || (air->titik.empty() && air->jenis != "ru")) {
+    if (!air || (air->titik.empty() && !jenis_ialah(air->jenis, "ru"))) {
+        const double ytop = y_polyline(model.permukaan, x);
         const Tanah* t = model.tanah_di(x, y + 1e-6);
         if (!t || !ada_titik(t->piezo)) return 0.0;
         return std::max(0.0, std::min(y_polyline(*t->piezo, x), ytop) - y);
     }
-    if (air->jenis == "gwt" || air->jenis == "isap") return std::max(0.0, std::min(_y_air(air->titik, x), ytop) - y);
-    if (air->jenis == "surut" && ada_titik(air->awal))
+    if (jenis_ialah(air->jenis, "gwt") || jenis_ialah(air->jenis, "isap")) {
+        const double yw = _y_air(air->titik, x);
+        // min(yw, ytop) - y is no more than yw - y (rounding is monotone; a NaN ground gives yw):
+        // when the table is not above the point the height is 0.0 whatever the ground.
+        if (!(yw - y > 0.0) && !model.permukaan.empty()) return 0.0;
+        return std::max(0.0, std::min(yw, y_polyline(model.permukaan, x)) - y);
+    }
+    const double ytop = y_polyline(model.permukaan, x);
+    if (jenis_ialah(air->jenis, "surut") && ada_titik(air->awal))
         return std::max(0.0, std::min(std::max(y_polyline(air->titik, x), y_polyline(*air->awal, x)), ytop) - y);
-    if (air->jenis == "ru") return model.tinggi_jenuh_ru(x, y);
+    if (jenis_ialah(air->jenis, "ru")) return model.tinggi_jenuh_ru(x, y);
     return 0.0;
 }
 
@@ -296,19 +319,26 @@ namespace {
 // atan2 and cos of the same two doubles give the same bits every time, and the samples on
 // one segment of the table meet the same few rises and runs again and again, so recent
 // results are kept by the bits of their arguments.
-double cos_kemiringan(double dy, double dx) {
-    struct Isi {
-        std::uint64_t dy, dx;
-        double c;
-        bool ada;
-    };
-    thread_local Isi simpan[32] = {};
-    const std::uint64_t a = std::bit_cast<std::uint64_t>(dy), b = std::bit_cast<std::uint64_t>(dx);
-    Isi& e = simpan[((a ^ (b * 0x9E3779B97F4A7C15ull)) * 0xC2B2AE3D27D4EB4Full) >> 59];
-    if (e.ada && e.dy == a && e.dx == b) return e.c;
+struct IsiKemiringan {
+    std::uint64_t dy, dx;
+    double c;
+    bool ada;
+};
+thread_local IsiKemiringan simpan_kemiringan[32] = {};
+
+[[gnu::noinline]] double cos_kemiringan_baru(IsiKemiringan& e, double dy, double dx) {
     const double c = std::cos(std::atan2(dy, dx));
-    e = {a, b, c, true};
+    e = {std::bit_cast<std::uint64_t>(dy), std::bit_cast<std::uint64_t>(dx), c, true};
     return c;
+}
+
+// The look-up is kept in line: the sample loops call this for every wet sample, and a
+// call there would make them save and restore every value they hold.
+[[gnu::always_inline]] inline double cos_kemiringan(double dy, double dx) {
+    const std::uint64_t a = std::bit_cast<std::uint64_t>(dy), b = std::bit_cast<std::uint64_t>(dx);
+    IsiKemiringan& e = simpan_kemiringan[((a ^ (b * 0x9E3779B97F4A7C15ull)) * 0xC2B2AE3D27D4EB4Full) >> 59];
+    if (e.ada && e.dy == a && e.dx == b) return e.c;
+    return cos_kemiringan_baru(e, dy, dx);
 }
 
 }  // namespace
@@ -322,15 +352,99 @@ bool _pori_cepat(const Model& model) {
     return !_pori_per_tanah(model);
 }
 
+namespace {
+
+constexpr double TAK_TERHINGGA = std::numeric_limits<double>::infinity();
+
+// Within this size no difference of two coordinates overflows.
+bool sedang(double v) { return std::fabs(v) <= 1e300; }
+
+// Whether a water table's points all lie within that size and ascend in x: on such a table
+// InterpUrut and interp_linier take the last vertex with X_j <= x, wherever a walk starts,
+// and give its y or s * (x - X_j) + Y_j, which is never NaN.
+bool tabel_rapi(const Polyline& G) {
+    if (G.empty()) return false;
+    for (std::size_t j = 0; j < G.size(); ++j) {
+        if (!sedang(G[j].x) || !sedang(G[j].y)) return false;
+        if (j > 0 && G[j].x < G[j - 1].x) return false;
+    }
+    return true;
+}
+
+// A value no lower than any that InterpUrut or interp_linier gives for an x in [a, b] on a
+// table that tabel_rapi accepts, or +inf where that cannot be vouched for. Rounding is
+// monotone, so on one segment the value rises or falls with x and its bound lies at the
+// ends of the part of [a, b] the segment holds.
+double w_tertinggi(const Polyline& G, double a, double b) {
+    const std::size_t N = G.size();
+    if (!sedang(a) || !sedang(b) || !(a <= b)) return TAK_TERHINGGA;
+    double m = -TAK_TERHINGGA;
+    if (a < G[0].x) m = std::max(m, G[0].y);
+    if (b > G[N - 1].x) m = std::max(m, G[N - 1].y);
+    for (std::size_t j = 0; j < N; ++j) {
+        const Titik& p = G[j];
+        if (a <= p.x && p.x <= b) m = std::max(m, p.y);
+        if (j + 1 == N) break;
+        const Titik& q = G[j + 1];
+        if (!(p.x < q.x && p.x < b && a < q.x)) continue;
+        const double miring = (q.y - p.y) / (q.x - p.x);
+        if (!std::isfinite(miring)) return TAK_TERHINGGA;
+        const double lo = std::max(a, p.x), hi = std::min(b, q.x);
+        m = std::max(m, miring * (lo - p.x) + p.y);
+        m = std::max(m, miring * (hi - p.x) + p.y);
+    }
+    return m;
+}
+
+// Whether every point v + t * (w - v), t in [0, 1], that the sample rule forms on the chord
+// from (xl, yl) to (xr, yr) lies higher than tol above a table that tabel_rapi accepts: such
+// a point carries no pore pressure. t * d lies between 0 and d, and rounding is monotone, so
+// every sample lies between the chord's start and start + d; a bound that fails to be finite
+// says no.
+bool tali_kering(const Polyline& G, double xl, double yl, double xr, double yr, double tol) {
+    const double dx = xr - xl, dy = yr - yl;
+    const double xe = xl + dx, ye = yl + dy;
+    if (!std::isfinite(xl) || !std::isfinite(xe) || !std::isfinite(yl) || !std::isfinite(ye)) return false;
+    const double wb = w_tertinggi(G, std::min(xl, xe), std::max(xl, xe));
+    const double yb = std::min(yl, ye);
+    if (!std::isfinite(wb)) return false;
+    return !(wb - yb > tol);
+}
+
+// The segment js of a table that tabel_rapi accepts that holds [a, b] strictly inside its
+// run (X_js < a <= b < X_js+1), found by a walk from the last one; false when there is none.
+// There the walkers give s * (x - X_js) + Y_js for both ends.
+bool jendela_dalam(const Polyline& G, double a, double b, std::size_t& js) {
+    const std::size_t N = G.size();
+    if (N < 2) return false;
+    if (js + 1 >= N || !(G[js].x < a)) js = 0;
+    while (js + 1 < N && G[js + 1].x <= a) ++js;
+    return js + 1 < N && G[js].x < a && b < G[js + 1].x;
+}
+
+}  // namespace
+
 double _U_gwt(const Model& model, double xl, double yl, double xr, double yr, std::int64_t m, double xlo,
               double xhi) {
     if (m < 1) throw ArithmeticError("The number of base sub-segments must be at least 1.");
     if (!model.air || model.air->titik.empty()) throw TypeError("The array pore pressure needs a water table.");
     const Polyline& G = model.air->titik;
-    const double ymax = y_tertinggi(G);
+    // A chord that lies wholly above the table sums m zeros, whose pairwise sum is 0.0.
+    const bool rapi = tabel_rapi(G);
+    if (rapi && tali_kering(G, xl, yl, xr, yr, model.tol_geo)) return 0.0;
+    std::size_t js = 0, js_miring = static_cast<std::size_t>(-1);
+    double miring = 0.0;
     const double gw = model.gamma_w;
-    thread_local std::vector<double> u;
-    u.resize(static_cast<std::size_t>(m));
+    double ymax = 0.0;
+    bool basah = false;
+    constexpr std::int64_t DI_TUMPUKAN = 256;
+    double u_tumpukan[DI_TUMPUKAN];
+    thread_local std::vector<double> u_besar;
+    double* u = u_tumpukan;
+    if (m > DI_TUMPUKAN) {
+        u_besar.resize(static_cast<std::size_t>(m));
+        u = u_besar.data();
+    }
     const double md = static_cast<double>(m);
     InterpUrut di_x(G), di_a(G), di_b(G);  // three ascending sweeps of the table
     for (std::int64_t k = 0; k < m; ++k) {
@@ -338,18 +452,38 @@ double _U_gwt(const Model& model, double xl, double yl, double xr, double yr, st
         const double x = xl + t * (xr - xl);
         const double y = yl + t * (yr - yl);
         const double w = di_x(x);
-        const double a = std::max(x - 0.05, xlo);
-        const double b = std::min(x + 0.05, xhi);
         // The pressure of a point that the water table does not cover is 0.0 whatever the
         // table's inclination there, so that inclination is only taken where it counts.
         double uk = 0.0;
         if (w - y > model.tol_geo) {
-            const double c = b > a ? cos_kemiringan(di_b(b) - di_a(a), b - a) : std::cos(0.0);
+            if (!basah) {
+                ymax = y_tertinggi(G);
+                basah = true;
+            }
+            const double a = std::max(x - 0.05, xlo);
+            const double b = std::min(x + 0.05, xhi);
+            double c;
+            if (!(b > a)) {
+                c = std::cos(0.0);
+            } else if (rapi && jendela_dalam(G, a, b, js)) {
+                // Both ends on one segment: the walkers' own value, without their walks.
+                const Titik& p = G[js];
+                const Titik& q = G[js + 1];
+                if (js != js_miring) {
+                    miring = (q.y - p.y) / (q.x - p.x);
+                    js_miring = js;
+                }
+                c = cos_kemiringan((miring * (b - p.x) + p.y) - (miring * (a - p.x) + p.y), b - a);
+            } else {
+                c = cos_kemiringan(di_b(b) - di_a(a), b - a);
+            }
             uk = (gw * (std::min(w, ymax) - y)) * (c * c);
         }
-        u[static_cast<std::size_t>(k)] = uk;
+        u[k] = uk;
     }
-    return jumlah_berpasangan(u.data(), u.size());
+    // Without a wet sample the sum is of m zeros: 0.0.
+    if (!basah) return 0.0;
+    return jumlah_berpasangan(u, static_cast<std::size_t>(m));
 }
 
 // --- water on slice sides ------------------------------------------------------------
@@ -386,7 +520,8 @@ std::vector<std::pair<double, double>> _air_sisi_semua(const Model& model, const
                                                        double xhi, bool ujung_di_titik) {
     if (!model.air || model.air->titik.empty()) throw TypeError("The array side water needs a water table.");
     const Polyline& G = model.air->titik;
-    const double ymax = y_tertinggi(G);
+    double ymax = 0.0;
+    bool ada_ymax = false;
     const double gw = model.gamma_w;
     std::vector<std::pair<double, double>> hasil;
     hasil.reserve(pts.size());
@@ -401,9 +536,37 @@ std::vector<std::pair<double, double>> _air_sisi_semua(const Model& model, const
             continue;
         }
         const double w = interp_linier(G, x);
+        const double ah = std::fabs(h);
+        // The step heights run monotonically with k (rounding is monotone), and so does
+        // w - y: when neither end step lies more than tol_geo below the table, none does,
+        // every pressure is 0.0, both pairwise sums are 0.0 and the force is 0.0 * |h| / 30.
+        if (!(w - y_langkah(yb, h, 0) > model.tol_geo) && !(w - y_langkah(yb, h, 29) > model.tol_geo)) {
+            hasil.emplace_back((0.0 * ah) / 30, yb);
+            continue;
+        }
+        if (!ada_ymax) {
+            ymax = y_tertinggi(G);
+            ada_ymax = true;
+        }
         const double a = std::max(x - 0.05, xlo);
         const double b = std::min(x + 0.05, xhi);
         const double c = b > a ? cos_kemiringan(interp_linier(G, b) - interp_linier(G, a), b - a) : std::cos(0.0);
+#if defined(__SSE2__)
+        // Two steps at a time: each lane takes the very operations of one step, and a
+        // masked-out lane holds the bits of +0.0, as the assignment gives.
+        const __m128d v_yb = _mm_set1_pd(yb), v_h = _mm_set1_pd(h), v_30 = _mm_set1_pd(30.0);
+        const __m128d v_gw = _mm_set1_pd(gw), v_wm = _mm_set1_pd(std::min(w, ymax)), v_cc = _mm_set1_pd(c * c);
+        const __m128d v_w = _mm_set1_pd(w), v_tol = _mm_set1_pd(model.tol_geo), v_nol = _mm_setzero_pd();
+        for (int k = 0; k < 30; k += 2) {
+            const __m128d kk = _mm_set_pd(static_cast<double>(k + 1) + 0.5, static_cast<double>(k) + 0.5);
+            const __m128d yk = _mm_add_pd(v_yb, _mm_div_pd(_mm_mul_pd(kk, v_h), v_30));
+            __m128d uk = _mm_mul_pd(_mm_mul_pd(v_gw, _mm_sub_pd(v_wm, yk)), v_cc);
+            uk = _mm_and_pd(uk, _mm_cmpgt_pd(_mm_sub_pd(v_w, yk), v_tol));
+            uk = _mm_andnot_pd(_mm_cmplt_pd(uk, v_nol), uk);
+            _mm_storeu_pd(u + k, uk);
+            _mm_storeu_pd(uy + k, _mm_mul_pd(uk, yk));
+        }
+#else
         for (int k = 0; k < 30; ++k) {
             const double yk = y_langkah(yb, h, k);
             double uk = (gw * (std::min(w, ymax) - yk)) * (c * c);
@@ -412,7 +575,7 @@ std::vector<std::pair<double, double>> _air_sisi_semua(const Model& model, const
             u[k] = uk;
             uy[k] = uk * yk;
         }
-        const double ah = std::fabs(h);
+#endif
         const double P = (jumlah_berpasangan(u, 30) * ah) / 30;
         const double My = (jumlah_berpasangan(uy, 30) * ah) / 30;
         hasil.emplace_back(P, P > 0 ? My / P : yb);
@@ -432,6 +595,41 @@ SilangAir _silang_air(const Model& model) {
             if (const auto X = _potong_ruas(perm[k], perm[k + 1], G[j], G[j + 1], model.tol_geo)) hasil[k].push_back(*X);
     return hasil;
 }
+
+namespace {
+
+// _silang_air of the model, kept per thread with the exact bits of what it is made from (the
+// ground, the water line and the tolerance): every surface of a search, and every analysis
+// of one model, finds the same crossings.
+const SilangAir& silang_tersimpan(const Model& model) {
+    struct Simpan {
+        Polyline perm, G;
+        std::uint64_t tol = 0;
+        SilangAir silang;
+        bool ada = false;
+    };
+    thread_local Simpan s;
+    auto sama = [](const Polyline& a, const Polyline& b) {
+        if (a.size() != b.size()) return false;
+        for (std::size_t k = 0; k < a.size(); ++k)
+            if (std::bit_cast<std::uint64_t>(a[k].x) != std::bit_cast<std::uint64_t>(b[k].x) ||
+                std::bit_cast<std::uint64_t>(a[k].y) != std::bit_cast<std::uint64_t>(b[k].y))
+                return false;
+        return true;
+    };
+    const Polyline& G = model.air->titik;
+    const std::uint64_t tol = std::bit_cast<std::uint64_t>(model.tol_geo);
+    if (s.ada && s.tol == tol && sama(s.perm, model.permukaan) && sama(s.G, G)) return s.silang;
+    s.ada = false;
+    s.silang = _silang_air(model);
+    s.perm = model.permukaan;
+    s.G = G;
+    s.tol = tol;
+    s.ada = true;
+    return s.silang;
+}
+
+}  // namespace
 
 std::vector<Genangan> genangan_ruas(const Model& model, double xl, double xr, const Titik& PL, const Titik& PR,
                                     const SilangAir* silang_air) {
@@ -539,6 +737,35 @@ std::vector<Genangan> genangan_ruas(const Model& model, double xl, double xr, co
     return hasil;
 }
 
+namespace {
+
+// Whether genangan_ruas(model, xl, xr, PL, PR, &silang) surely finds nothing: the span is
+// too narrow, or no water line crossing falls in it and the water stands above none of the
+// points its outline can hold (the ground vertices within it and the corners it takes), so
+// every depth is zero; with every coordinate and gamma_w within 1e100 the rough size of each
+// outline segment stays below 1e300, and a segment without water is then passed over.
+bool genangan_kosong(const Model& model, double xl, double xr, const Titik& PL, const Titik& PR,
+                     const SilangAir& silang, double ymaks) {
+    const double eps = model.tol_geo;
+    if (!(xr - xl > eps)) return true;
+    auto sedang = [](const Titik& p) { return std::fabs(p.x) <= 1e100 && std::fabs(p.y) <= 1e100; };
+    if (!(std::fabs(model.gamma_w) <= 1e100)) return false;
+    const Polyline& G = model.air->titik;
+    const Polyline& perm = model.permukaan;
+    for (std::size_t k = 0; k + 1 < perm.size(); ++k)
+        for (const Titik& X : silang[k])
+            if (_cmp_eps(X.x, xl, eps) >= 0 && _cmp_eps(X.x, xr, eps) <= 0) return false;
+    auto kering = [&](const Titik& p) { return sedang(p) && std::min(y_polyline(G, p.x), ymaks) - p.y <= 0.0; };
+    const double t3 = eps / 1000.0;
+    for (const Titik& p : perm)
+        if (_cmp_eps(p.x, xl, t3) >= 0 && _cmp_eps(p.x, xr, t3) <= 0 && !kering(p)) return false;
+    for (const Titik* P : {&PL, &PR})
+        if (_cmp_eps(std::min(y_polyline(G, P->x), ymaks), P->y, eps) >= 0 && !kering(*P)) return false;
+    return true;
+}
+
+}  // namespace
+
 std::vector<GayaIrisan> _air_permukaan(const Model& model, const std::vector<Titik>& pts, const std::vector<double>& U) {
     std::vector<GayaIrisan> hasil;
     if (!model.air) return hasil;
@@ -547,7 +774,8 @@ std::vector<GayaIrisan> _air_permukaan(const Model& model, const std::vector<Tit
     if (pts.size() < 2) return hasil;
     const std::size_t n = pts.size() - 1;
     if (U.size() < n) throw IndexError("A base water force is missing for a slice.");
-    std::optional<SilangAir> silang;  // found once for all slices, when a slice needs them
+    const SilangAir* silang = nullptr;  // found when a slice needs them
+    double ymaks = std::numeric_limits<double>::quiet_NaN();  // the water line's top, once needed
     for (std::size_t i = 0; i < n; ++i) {
         const double xl = pts[i].x, yl = pts[i].y, xr = pts[i + 1].x, yr = pts[i + 1].y;
         if (!(U[i] > 0.0)) {
@@ -556,8 +784,10 @@ std::vector<GayaIrisan> _air_permukaan(const Model& model, const std::vector<Tit
         }
         const Titik PL = i == 0 ? pts[0] : Titik{xl, y_polyline(model.permukaan, xl)};
         const Titik PR = i + 1 == n ? pts[n] : Titik{xr, y_polyline(model.permukaan, xr)};
-        if (!silang) silang = _silang_air(model);
-        for (const Genangan& g : genangan_ruas(model, xl, xr, PL, PR, &*silang))
+        if (!silang) silang = &silang_tersimpan(model);
+        if (ymaks != ymaks) ymaks = y_tertinggi(model.air->titik);
+        if (genangan_kosong(model, xl, xr, PL, PR, *silang, ymaks)) continue;
+        for (const Genangan& g : genangan_ruas(model, xl, xr, PL, PR, silang))
             hasil.push_back({"air", g.c.x, g.c.y, g.Fx, g.Fy, false, i});
     }
     return hasil;

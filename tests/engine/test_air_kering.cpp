@@ -1,0 +1,160 @@
+// Base chords, side columns and ground spans that the water forces pass over as dry must be
+// exactly those on which the sample rules find no point under water.
+#include "bits.hpp"
+#include "engine/irisan_air.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace kavreno::engine;
+
+namespace {
+
+// Water tables the dry test must read right or refuse: a sloping one with a vertical step,
+// a single point, one that does not ascend in x, and one with a huge coordinate.
+std::vector<Polyline> tabel_air() {
+    return {{{-20, 1}, {0, 3}, {0, 4}, {7, 5.5}, {30, 2}},
+            {{3, 2}},
+            {{-20, 1}, {10, 6}, {5, 2}, {30, 2}},
+            {{-20, 1}, {0, 3}, {1e301, 4}}};
+}
+
+Model model_air(const Polyline& G, double tol) {
+    Model m({{-20, 12}, {30, 12}});
+    m.air = MukaAir(G);
+    m.tol_geo = tol;
+    return m;
+}
+
+// Depths below the table that graze the tolerance by one unit in the last place.
+std::vector<double> geseran(double tol) {
+    const double t = std::isnan(tol) ? 0.0 : tol;
+    return {0.0, t, std::nextafter(t, 1.0), std::nextafter(t, -1.0), -0.3, 0.2, 1e-12};
+}
+
+}  // namespace
+
+TEST(AirKering, BaseChordIsZeroExactlyWhenNoSampleIsUnderTheTable) {
+    const double NaN = std::numeric_limits<double>::quiet_NaN();
+    int basah = 0, kering = 0;
+    for (const Polyline& G : tabel_air())
+        for (double tol : {0.01, 0.0, NaN})
+            for (double xl : {-25.0, -3.1, -0.2, 2.0, 6.9, 28.5})
+                for (double lebar : {0.0, 0.4, 3.3})
+                    for (double off : geseran(tol))
+                        for (double miring : {0.0, 0.7, -0.7}) {
+                            const Model m = model_air(G, tol);
+                            const double xr = xl + lebar;
+                            const double yl = interp_linier(G, xl) - off, yr = yl + miring * lebar;
+                            const std::int64_t n = 7;
+                            bool ada = false;
+                            InterpUrut di(G);  // the samples' own ascending walk
+                            for (std::int64_t k = 0; k < n; ++k) {
+                                const double t = (static_cast<double>(k) + 0.5) / static_cast<double>(n);
+                                const double x = xl + t * (xr - xl), y = yl + t * (yr - yl);
+                                ada = ada || di(x) - y > tol;
+                            }
+                            const double U = _U_gwt(m, xl, yl, xr, yr, n, xl - 1, xr + 1);
+                            if (ada) {
+                                EXPECT_GT(U, 0.0) << xl << " " << lebar << " " << off;
+                                ++basah;
+                            } else {
+                                EXPECT_BITS_EQ(U, 0.0);
+                                ++kering;
+                            }
+                        }
+    EXPECT_GT(basah, 100);
+    EXPECT_GT(kering, 100);
+}
+
+TEST(AirKering, BaseChordGivesTheBitsOfTheGeneralWalk) {
+    // A far point beyond 1e300 leaves the values inside the table's run as they are but
+    // sends every chord down the general way: sample by sample, every window walked.
+    const Polyline G{{-20, 1}, {0, 3}, {0, 4}, {7, 5.5}, {30, 2}};
+    Polyline G_umum = G;
+    G_umum.push_back({2e300, 2});
+    const Model m = model_air(G, 0.01), m_umum = model_air(G_umum, 0.01);
+    int basah = 0;
+    for (double xl = -19.0; xl < 28.0; xl += 0.37)
+        for (double lebar : {0.3, 2.1})
+            for (double off : {-0.5, 0.0, 0.02, 1.0})
+                for (double miring : {0.0, 0.4, -0.4}) {
+                    const double xr = xl + lebar, yl = interp_linier(G, xl) - off, yr = yl + miring * lebar;
+                    const double U = _U_gwt(m, xl, yl, xr, yr, 9, xl - 0.5, xr + 0.5);
+                    EXPECT_BITS_EQ(U, _U_gwt(m_umum, xl, yl, xr, yr, 9, xl - 0.5, xr + 0.5)) << xl << " " << off;
+                    basah += U > 0;
+                }
+    EXPECT_GT(basah, 100);
+}
+
+TEST(AirKering, SideColumnIsZeroExactlyWhenNoStepIsUnderTheTable) {
+    std::vector<Polyline> tabel = tabel_air();
+    tabel.push_back({{-20, 1}, {40, 16}});  // stands above the ground at the right: reversed end columns
+    int basah = 0;
+    for (const Polyline& G : tabel)
+        for (double tol : {0.01, 0.0})
+            for (double off : geseran(tol)) {
+                const Model m = model_air(G, tol);
+                std::vector<Titik> pts;
+                for (double x : {-21.0, -4.0, 0.0, 3.5, 12.0, 31.5}) pts.push_back({x, interp_linier(G, x) - off});
+                const auto hasil = _air_sisi_semua(m, pts, -22, 32);
+                ASSERT_EQ(hasil.size(), pts.size());
+                for (std::size_t i = 0; i < pts.size(); ++i) {
+                    const double w = interp_linier(G, pts[i].x), yb = pts[i].y, h = 12.0 - yb;
+                    const bool ujung = i == 0 || i + 1 == pts.size();
+                    if (std::fabs(h) <= 1e-9 || (h < -tol && !ujung)) continue;  // no column
+                    bool ada = false;
+                    for (int k = 0; k < 30; ++k) ada = ada || w - (yb + ((k + 0.5) * h) / 30) > tol;
+                    if (ada) {
+                        EXPECT_GT(hasil[i].first, 0.0) << i << " " << off;
+                        basah += h < 0;
+                    } else {
+                        EXPECT_BITS_EQ(hasil[i].first, 0.0);
+                        EXPECT_BITS_EQ(hasil[i].second, yb);
+                    }
+                }
+            }
+    EXPECT_GT(basah, 5);
+}
+
+TEST(AirKering, PondedWaterOfEverySliceAsFoundOneByOne) {
+    Model m({{-4, 6}, {0, 5}, {2, 2.5}, {4, 1}, {6, 3}, {8, 5}, {8, 7}, {11.5, 7}, {12, 7}});
+    // Ponds; a table below the ground; one that covers only the slip surface's right end,
+    // which lies below the ground. Each is taken with two tolerances in turn, so that crossings
+    // kept from the call before would show.
+    const std::vector<Polyline> tabel{{{-10, 3}, {3, 3.5}, {5, 2.8}, {20, 3}},
+                                      {{-10, 1}, {3, 1.5}, {5, 0.8}, {20, 1}},
+                                      {{-10, -5}, {8, -5}, {9, 6.8}, {20, 6.8}}};
+    for (std::size_t j = 0; j < tabel.size(); ++j)
+        for (double tol : {0.01, 0.3}) {
+            m.air = MukaAir(tabel[j]);
+            m.tol_geo = tol;
+            std::vector<Titik> pts;
+            for (double x = -3.5; x < 11.9; x += 0.61) pts.push_back({x, y_polyline(m.permukaan, x) - 0.5});
+            const std::size_t n = pts.size() - 1;
+            std::vector<GayaIrisan> harap;
+            for (std::size_t i = 0; i < n; ++i) {
+                const Titik PL = i == 0 ? pts[0] : Titik{pts[i].x, y_polyline(m.permukaan, pts[i].x)};
+                const Titik PR = i + 1 == n ? pts[n] : Titik{pts[i + 1].x, y_polyline(m.permukaan, pts[i + 1].x)};
+                for (const Genangan& g : genangan_ruas(m, pts[i].x, pts[i + 1].x, PL, PR))
+                    harap.push_back({"air", g.c.x, g.c.y, g.Fx, g.Fy, false, i});
+            }
+            const std::vector<double> U(n, 1.0);
+            for (int ulang = 0; ulang < 2; ++ulang) {
+                const auto hasil = _air_permukaan(m, pts, U);
+                ASSERT_EQ(hasil.size(), harap.size()) << j << " " << tol;
+                for (std::size_t k = 0; k < hasil.size(); ++k) {
+                    EXPECT_EQ(hasil[k].i, harap[k].i);
+                    EXPECT_BITS_EQ(hasil[k].x, harap[k].x);
+                    EXPECT_BITS_EQ(hasil[k].y, harap[k].y);
+                    EXPECT_BITS_EQ(hasil[k].Fx, harap[k].Fx);
+                    EXPECT_BITS_EQ(hasil[k].Fy_atas, harap[k].Fy_atas);
+                }
+            }
+            if (j != 1) {
+                EXPECT_FALSE(harap.empty());
+            }
+        }
+}
