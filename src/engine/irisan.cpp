@@ -93,19 +93,71 @@ void isi_blok(Pindai& p, int lo, int hi, unsigned char* dalam) {
     }
 }
 
-// The first sample index whose x satisfies a predicate that is monotone along the samples
-// (false, then true); N_SAMPEL + 1 when none does.
-template <class P>
-int sampel_pertama(const Pindai& p, P pred) {
-    int lo = 0, hi = N_SAMPEL + 1;
-    while (lo < hi) {
-        const int m = lo + (hi - lo) / 2;
-        if (pred(p.x(m)))
-            hi = m;
-        else
-            lo = m + 1;
+// The arc and the ground at one sample; the sample is inside where c - g < 0, as in
+// Pindai::dalam.
+struct NilaiSampel {
+    double c, g;
+    bool dalam() const { return c - g < 0; }
+};
+NilaiSampel nilai_sampel(Pindai& p, int i) {
+    const double xi = p.x(i);
+    return {y_lingkaran_bawah(p.L, xi), p.tanah(xi)};
+}
+
+// isi_blok for a ground whose x ascends and whose points are finite: there the ground
+// height at x does not depend on the samples asked before, so the values at a block's ends
+// are handed down instead of asked again, and a block is halved at a shared middle sample
+// down to pairs, whose flags are those of their ends.
+void isi_blok_urut(Pindai& p, int lo, int hi, const NilaiSampel& a, const NilaiSampel& b, unsigned char* dalam) {
+    if (hi - lo <= 1) {
+        dalam[lo] = a.dalam();
+        dalam[hi] = b.dalam();
+        return;
     }
-    return lo;
+    if (!(std::isfinite(a.c) && std::isfinite(b.c) && std::isfinite(a.g) && std::isfinite(b.g))) {
+        for (int i = lo; i <= hi; ++i) dalam[i] = p.dalam(i);
+        return;
+    }
+    const double fmin = std::min(a.c, b.c) - std::max(a.g, b.g);
+    const double fmax = std::max(a.c, b.c) - std::min(a.g, b.g);
+    if (fmin >= 0) {
+        std::memset(dalam + lo, 0, static_cast<std::size_t>(hi - lo + 1));
+    } else if (fmax < 0) {
+        std::memset(dalam + lo, 1, static_cast<std::size_t>(hi - lo + 1));
+    } else {
+        const int tengah = lo + (hi - lo) / 2;
+        const NilaiSampel m = nilai_sampel(p, tengah);
+        isi_blok_urut(p, lo, tengah, a, m, dalam);
+        isi_blok_urut(p, tengah, hi, m, b, dalam);
+    }
+}
+
+// The first sample index whose x satisfies a predicate that is monotone along the samples
+// (false, then true); N_SAMPEL + 1 when none does. The sample x ascend with the index
+// (lebar > 0), so the first true index is the one index whose predecessor is false: it is
+// walked to from a guess near v, the value the predicate compares with.
+template <class P>
+int sampel_pertama(const Pindai& p, double v, P pred) {
+    if (!(p.lebar > 0)) {
+        int lo = 0, hi = N_SAMPEL + 1;
+        while (lo < hi) {
+            const int m = lo + (hi - lo) / 2;
+            if (pred(p.x(m)))
+                hi = m;
+            else
+                lo = m + 1;
+        }
+        return lo;
+    }
+    int g = 0;
+    const double tebak = ((v - p.x0) / p.lebar) * N_SAMPEL;
+    if (tebak > N_SAMPEL)
+        g = N_SAMPEL + 1;
+    else if (tebak > 0)
+        g = static_cast<int>(tebak);
+    while (g <= N_SAMPEL && !pred(p.x(g))) ++g;
+    while (g > 0 && pred(p.x(g - 1))) --g;
+    return g;
 }
 
 }  // namespace
@@ -125,14 +177,23 @@ void _bendera_lingkaran(const Polyline& perm, const Lingkaran& L, double x0, dou
     potong.clear();
     potong.push_back(0);
     potong.push_back(N_SAMPEL + 1);
-    potong.push_back(sampel_pertama(p, [&](double x) { return x > L.xc; }));
+    potong.push_back(sampel_pertama(p, L.xc, [&](double x) { return x > L.xc; }));
+    bool urut = perm.size() >= 2;
+    for (std::size_t k = 0; k < perm.size() && urut; ++k)
+        urut = std::isfinite(perm[k].x) && std::isfinite(perm[k].y) && (k == 0 || perm[k - 1].x <= perm[k].x);
     for (std::size_t k = 1; k < perm.size(); ++k) {
         const double v = perm[k].x;
-        potong.push_back(sampel_pertama(p, [v](double x) { return x >= v; }));
+        potong.push_back(sampel_pertama(p, v, [v](double x) { return x >= v; }));
     }
     std::sort(potong.begin(), potong.end());
-    for (std::size_t k = 0; k + 1 < potong.size(); ++k)
-        if (potong[k] < potong[k + 1]) isi_blok(p, potong[k], potong[k + 1] - 1, dalam);
+    for (std::size_t k = 0; k + 1 < potong.size(); ++k) {
+        if (potong[k] >= potong[k + 1]) continue;
+        const int lo = potong[k], hi = potong[k + 1] - 1;
+        if (urut)
+            isi_blok_urut(p, lo, hi, nilai_sampel(p, lo), nilai_sampel(p, hi), dalam);
+        else
+            isi_blok(p, lo, hi, dalam);
+    }
 }
 
 std::pair<double, double> titik_potong_lingkaran(const Model& model, const Lingkaran& L) {
