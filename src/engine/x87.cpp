@@ -214,6 +214,31 @@ const DerajatBulat& derajat_bulat() {
 
 }  // namespace
 
+namespace {
+
+// The ground height under an arc point at x for the end-angle test (perm not empty): the
+// end heights beyond the ends (with 1e-12 to spare), else the first segment holding x.
+[[gnu::always_inline]] inline double tinggi_tanah_ujung(const std::vector<Titik>& perm, double x) {
+    const Titik& awal = perm.front();
+    const Titik& akhir = perm.back();
+    if (x > akhir.x + 1e-12) return akhir.y;
+    if (x < awal.x - 1e-12) return awal.y;
+    for (std::size_t i = 0; i + 1 < perm.size(); ++i) {
+        const double x0 = perm[i].x, y0 = perm[i].y, x1 = perm[i + 1].x, y1 = perm[i + 1].y;
+        if (x0 <= x && x <= x1) {
+            if (x1 == x0) return y0;
+            const double d1 = y1 - y0;
+            const double d2 = x - x0;
+            const double p = d1 * d2;
+            const double q = p / (x1 - x0);
+            return y0 + q;
+        }
+    }
+    return akhir.y;
+}
+
+}  // namespace
+
 bool _di_dalam(const std::vector<Titik>& perm, double xc, double yc, double R, double a) {
     const double r = a * 0.017453292519943295;
     double sin_r, cos_r;
@@ -228,32 +253,7 @@ bool _di_dalam(const std::vector<Titik>& perm, double xc, double yc, double R, d
     const double x = sin_r * R + xc;
     const double y = yc - cos_r * R;
     if (perm.empty()) throw IndexError("The ground surface has no points.");
-    const Titik& awal = perm.front();
-    const Titik& akhir = perm.back();
-    double yt;
-    if (x > akhir.x + 1e-12) {
-        yt = akhir.y;
-    } else if (x < awal.x - 1e-12) {
-        yt = awal.y;
-    } else {
-        yt = akhir.y;
-        for (std::size_t i = 0; i + 1 < perm.size(); ++i) {
-            const double x0 = perm[i].x, y0 = perm[i].y, x1 = perm[i + 1].x, y1 = perm[i + 1].y;
-            if (x0 <= x && x <= x1) {
-                if (x1 == x0) {
-                    yt = y0;
-                } else {
-                    const double d1 = y1 - y0;
-                    const double d2 = x - x0;
-                    const double p = d1 * d2;
-                    const double q = p / (x1 - x0);
-                    yt = y0 + q;
-                }
-                break;
-            }
-        }
-    }
-    return yt > y + 1e-12;
+    return tinggi_tanah_ujung(perm, x) > y + 1e-12;
 }
 
 double _belah(const std::vector<Titik>& perm, double xc, double yc, double R, double dalam, double luar) {
@@ -349,6 +349,26 @@ struct BusurBulat {
         return -1;
     }
 
+    // _belah between the whole degrees k and k + 1, -91 <= k <= 90, over a ground with
+    // points: every middle angle is then a fraction of at most 20 bits below 92 in size,
+    // never whole, which _di_dalam always takes through sin and cos.
+    double belah(double dalam, double luar) const {
+        double tengah = 0.0;
+        for (int langkah = 0; langkah < 20; ++langkah) {
+            tengah = (dalam + luar) / 2.0;
+            const double r = tengah * 0.017453292519943295;
+            const double sin_r = std::sin(r);
+            const double cos_r = std::cos(r);
+            const double x = sin_r * R + xc;
+            const double y = yc - cos_r * R;
+            if (tinggi_tanah_ujung(perm, x) > y + 1e-12)
+                dalam = tengah;
+            else
+                luar = tengah;
+        }
+        return tengah;
+    }
+
     // The largest degree of lo..hi (within -90..90) whose verdict is di; lo - 1 if none.
     std::int64_t terakhir(std::int64_t lo, std::int64_t hi, bool di) const {
         if (lo > hi) return lo - 1;
@@ -421,8 +441,12 @@ std::optional<std::pair<double, double>> sudut_ujung_hitung(const std::vector<Ti
         if (b >= -90) kiri = b;
     }
     if (!kanan || !kiri) return std::nullopt;
-    const double a_kiri = _belah(perm, xc, yc, R, static_cast<double>(*kiri) + 1.0, static_cast<double>(*kiri));
-    const double a_kanan = _belah(perm, xc, yc, R, static_cast<double>(*kanan), static_cast<double>(*kanan) + 1.0);
+    auto belah = [&](std::int64_t k, double dalam, double luar) {
+        if (-91 <= k && k <= 90 && !perm.empty()) return busur.belah(dalam, luar);
+        return _belah(perm, xc, yc, R, dalam, luar);
+    };
+    const double a_kiri = belah(*kiri, static_cast<double>(*kiri) + 1.0, static_cast<double>(*kiri));
+    const double a_kanan = belah(*kanan, static_cast<double>(*kanan), static_cast<double>(*kanan) + 1.0);
     return std::make_pair(a_kiri, a_kanan);
 }
 
