@@ -68,6 +68,22 @@ struct Pindai {
 // the difference at any sample, rounded, lies between the two rounded cross differences of
 // the ends. Only blocks that these bounds leave open are split, so the flags are those of
 // sample-by-sample evaluation, bit for bit, at a few dozen evaluations per circle.
+// Sets the flags of samples lo..hi where the cross bounds of the finite values at the two
+// ends (c arc, g ground) decide every one of them; false where they leave them open.
+[[gnu::always_inline]] inline bool isi_menurut_batas(int lo, int hi, double ca, double cb, double ga, double gb, unsigned char* dalam) {
+    const double fmin = std::min(ca, cb) - std::max(ga, gb);
+    const double fmax = std::max(ca, cb) - std::min(ga, gb);
+    if (fmin >= 0) {
+        std::memset(dalam + lo, 0, static_cast<std::size_t>(hi - lo + 1));
+        return true;
+    }
+    if (fmax < 0) {
+        std::memset(dalam + lo, 1, static_cast<std::size_t>(hi - lo + 1));
+        return true;
+    }
+    return false;
+}
+
 void isi_blok(Pindai& p, int lo, int hi, unsigned char* dalam) {
     if (hi - lo < 8) {
         for (int i = lo; i <= hi; ++i) dalam[i] = p.dalam(i);
@@ -80,13 +96,7 @@ void isi_blok(Pindai& p, int lo, int hi, unsigned char* dalam) {
         for (int i = lo; i <= hi; ++i) dalam[i] = p.dalam(i);
         return;
     }
-    const double fmin = std::min(ca, cb) - std::max(ga, gb);
-    const double fmax = std::max(ca, cb) - std::min(ga, gb);
-    if (fmin >= 0) {
-        std::memset(dalam + lo, 0, static_cast<std::size_t>(hi - lo + 1));
-    } else if (fmax < 0) {
-        std::memset(dalam + lo, 1, static_cast<std::size_t>(hi - lo + 1));
-    } else {
+    if (!isi_menurut_batas(lo, hi, ca, cb, ga, gb, dalam)) {
         const int tengah = lo + (hi - lo) / 2;
         isi_blok(p, lo, tengah, dalam);
         isi_blok(p, tengah + 1, hi, dalam);
@@ -118,13 +128,7 @@ void isi_blok_urut(Pindai& p, int lo, int hi, const NilaiSampel& a, const NilaiS
         for (int i = lo; i <= hi; ++i) dalam[i] = p.dalam(i);
         return;
     }
-    const double fmin = std::min(a.c, b.c) - std::max(a.g, b.g);
-    const double fmax = std::max(a.c, b.c) - std::min(a.g, b.g);
-    if (fmin >= 0) {
-        std::memset(dalam + lo, 0, static_cast<std::size_t>(hi - lo + 1));
-    } else if (fmax < 0) {
-        std::memset(dalam + lo, 1, static_cast<std::size_t>(hi - lo + 1));
-    } else {
+    if (!isi_menurut_batas(lo, hi, a.c, b.c, a.g, b.g, dalam)) {
         const int tengah = lo + (hi - lo) / 2;
         const NilaiSampel m = nilai_sampel(p, tengah);
         isi_blok_urut(p, lo, tengah, a, m, dalam);
