@@ -118,7 +118,8 @@ NilaiSampel nilai_sampel(Pindai& p, int i) {
 // height at x does not depend on the samples asked before, so the values at a block's ends
 // are handed down instead of asked again, and a block is halved at a shared middle sample
 // down to pairs, whose flags are those of their ends.
-void isi_blok_urut(Pindai& p, int lo, int hi, const NilaiSampel& a, const NilaiSampel& b, unsigned char* dalam) {
+void isi_blok_urut(Pindai& p, int lo, int hi, const NilaiSampel& a, const NilaiSampel& b, unsigned char* dalam,
+                   bool tali = true) {
     if (hi - lo <= 1) {
         dalam[lo] = a.dalam();
         dalam[hi] = b.dalam();
@@ -129,10 +130,22 @@ void isi_blok_urut(Pindai& p, int lo, int hi, const NilaiSampel& a, const NilaiS
         return;
     }
     if (!isi_menurut_batas(lo, hi, a.c, b.c, a.g, b.g, dalam)) {
-        const int tengah = lo + (hi - lo) / 2;
+        // Where the ends differ in flag, every other split goes where the chord of the
+        // difference crosses zero, which corners the crossing in a few samples; a split
+        // only chooses which blocks are tried, never a flag.
+        int tengah = lo + (hi - lo) / 2;
+        bool di_tali = false;
+        const double fa = a.c - a.g, fb = b.c - b.g;
+        if (tali && (fa < 0) != (fb < 0)) {
+            const double t = static_cast<double>(hi - lo) * (fa / (fa - fb));
+            if (t >= 0 && t <= hi - lo) {
+                tengah = std::clamp(lo + static_cast<int>(t), lo + 1, hi - 1);
+                di_tali = true;
+            }
+        }
         const NilaiSampel m = nilai_sampel(p, tengah);
-        isi_blok_urut(p, lo, tengah, a, m, dalam);
-        isi_blok_urut(p, tengah, hi, m, b, dalam);
+        isi_blok_urut(p, lo, tengah, a, m, dalam, !di_tali);
+        isi_blok_urut(p, tengah, hi, m, b, dalam, !di_tali);
     }
 }
 
