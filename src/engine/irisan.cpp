@@ -274,26 +274,31 @@ std::pair<double, double> titik_potong_lingkaran(const Model& model, const Lingk
                     break;
                 }
         }
-        auto tanah = [&](double x) {
-            if (mode_ruas) return sy0 + ((sy1 - sy0) * (x - sx0)) / (sx1 - sx0);
-            return y_polyline(perm, x);
-        };
         // Only the sign of fa is ever read, and a step keeps it, so a step depends on a and
         // b alone: once a step leaves both as they were to the bit, so do all the steps left.
         const bool fa_negatif = y_lingkaran_bawah(L, a) - y_polyline(perm, a) < 0;
-        for (int k = 0; k < 80; ++k) {
-            const double m = (a + b) / 2;
-            const double fm = y_lingkaran_bawah(L, m) - tanah(m);
-            const double a_lama = a, b_lama = b;
-            if ((fm < 0) == fa_negatif)
-                a = m;
-            else
-                b = m;
-            if (std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(a_lama) &&
-                std::bit_cast<std::uint64_t>(b) == std::bit_cast<std::uint64_t>(b_lama))
-                break;
+        const Lingkaran Ls = L;  // a copy of its own, so its values are plainly the same every step
+        auto langkah = [&](auto tanah) {
+            for (int k = 0; k < 80; ++k) {
+                const double m = (a + b) / 2;
+                const double fm = y_lingkaran_bawah(Ls, m) - tanah(m);
+                const double a_lama = a, b_lama = b;
+                if ((fm < 0) == fa_negatif)
+                    a = m;
+                else
+                    b = m;
+                if (std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(a_lama) &&
+                    std::bit_cast<std::uint64_t>(b) == std::bit_cast<std::uint64_t>(b_lama))
+                    break;
+            }
+            return (a + b) / 2;
+        };
+        if (mode_ruas) {
+            // The segment's rise and run are the same differences at every step.
+            const double y0 = sy0, x0r = sx0, naik = sy1 - sy0, datar = sx1 - sx0;
+            return langkah([=](double x) { return y0 + (naik * (x - x0r)) / datar; });
         }
-        return (a + b) / 2;
+        return langkah([&](double x) { return y_polyline(perm, x); });
     };
 
     double xa = xs(i0), xb = xs(i1);
