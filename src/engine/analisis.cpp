@@ -33,16 +33,18 @@ Hasil analisis_pada(const Model& model, const Bidang& bidang, const std::vector<
     std::optional<KonteksAnalisis> lokal;
     if (!KonteksAnalisis::untuk(model)) lokal.emplace(model);
     const auto* L = std::get_if<Lingkaran>(&bidang);
-    const bool sebar_nail = (!L || (metode != "bishop" && metode != "fellenius")) && metode != "sarma";
+    const bool m_bishop = metode == "bishop", m_fellenius = !m_bishop && metode == "fellenius";
+    const bool m_sarma = !m_bishop && !m_fellenius && metode == "sarma";
+    const bool sebar_nail = (!L || (!m_bishop && !m_fellenius)) && !m_sarma;
     HasilBentuk b = bentuk_irisan(model, bidang, pts, sebar_nail);
     Irisan& s = b.s;
-    if (metode == "bishop" || metode == "fellenius") {
+    if (m_bishop || m_fellenius) {
         if (!L) throw UserError("Bishop and Fellenius / Petterson need a circular slip surface.");
-        const HasilMetode h = metode == "bishop" ? bishop(s, b.xmid, L->xc, L->R, {}, L->yc)
-                                                 : fellenius(s, b.xmid, L->xc, L->R, L->yc);
+        const HasilMetode h = m_bishop ? bishop(s, b.xmid, L->xc, L->R, {}, L->yc)
+                                       : fellenius(s, b.xmid, L->xc, L->R, L->yc);
         return {metode, h.F, h.konvergen, std::move(s)};
     }
-    if (metode == "sarma") {
+    if (m_sarma) {
         if (L) throw UserError("The Sarma method needs a polygonal slip surface.");
         HasilSarma r = sarma(model, bidang, s, 1.0, sisi_sarma);
         try {

@@ -68,6 +68,22 @@ struct Pindai {
 // the difference at any sample, rounded, lies between the two rounded cross differences of
 // the ends. Only blocks that these bounds leave open are split, so the flags are those of
 // sample-by-sample evaluation, bit for bit, at a few dozen evaluations per circle.
+// Sets the flags of samples lo..hi where the cross bounds of the finite values at the two
+// ends (c arc, g ground) decide every one of them; false where they leave them open.
+[[gnu::always_inline]] inline bool isi_menurut_batas(int lo, int hi, double ca, double cb, double ga, double gb, unsigned char* dalam) {
+    const double fmin = std::min(ca, cb) - std::max(ga, gb);
+    const double fmax = std::max(ca, cb) - std::min(ga, gb);
+    if (fmin >= 0) {
+        std::memset(dalam + lo, 0, static_cast<std::size_t>(hi - lo + 1));
+        return true;
+    }
+    if (fmax < 0) {
+        std::memset(dalam + lo, 1, static_cast<std::size_t>(hi - lo + 1));
+        return true;
+    }
+    return false;
+}
+
 void isi_blok(Pindai& p, int lo, int hi, unsigned char* dalam) {
     if (hi - lo < 8) {
         for (int i = lo; i <= hi; ++i) dalam[i] = p.dalam(i);
@@ -80,32 +96,85 @@ void isi_blok(Pindai& p, int lo, int hi, unsigned char* dalam) {
         for (int i = lo; i <= hi; ++i) dalam[i] = p.dalam(i);
         return;
     }
-    const double fmin = std::min(ca, cb) - std::max(ga, gb);
-    const double fmax = std::max(ca, cb) - std::min(ga, gb);
-    if (fmin >= 0) {
-        std::memset(dalam + lo, 0, static_cast<std::size_t>(hi - lo + 1));
-    } else if (fmax < 0) {
-        std::memset(dalam + lo, 1, static_cast<std::size_t>(hi - lo + 1));
-    } else {
+    if (!isi_menurut_batas(lo, hi, ca, cb, ga, gb, dalam)) {
         const int tengah = lo + (hi - lo) / 2;
         isi_blok(p, lo, tengah, dalam);
         isi_blok(p, tengah + 1, hi, dalam);
     }
 }
 
-// The first sample index whose x satisfies a predicate that is monotone along the samples
-// (false, then true); N_SAMPEL + 1 when none does.
-template <class P>
-int sampel_pertama(const Pindai& p, P pred) {
-    int lo = 0, hi = N_SAMPEL + 1;
-    while (lo < hi) {
-        const int m = lo + (hi - lo) / 2;
-        if (pred(p.x(m)))
-            hi = m;
-        else
-            lo = m + 1;
+// The arc and the ground at one sample; the sample is inside where c - g < 0, as in
+// Pindai::dalam.
+struct NilaiSampel {
+    double c, g;
+    bool dalam() const { return c - g < 0; }
+};
+NilaiSampel nilai_sampel(Pindai& p, int i) {
+    const double xi = p.x(i);
+    return {y_lingkaran_bawah(p.L, xi), p.tanah(xi)};
+}
+
+// isi_blok for a ground whose x ascends and whose points are finite: there the ground
+// height at x does not depend on the samples asked before, so the values at a block's ends
+// are handed down instead of asked again, and a block is halved at a shared middle sample
+// down to pairs, whose flags are those of their ends.
+void isi_blok_urut(Pindai& p, int lo, int hi, const NilaiSampel& a, const NilaiSampel& b, unsigned char* dalam,
+                   bool tali = true) {
+    if (hi - lo <= 1) {
+        dalam[lo] = a.dalam();
+        dalam[hi] = b.dalam();
+        return;
     }
-    return lo;
+    if (!(std::isfinite(a.c) && std::isfinite(b.c) && std::isfinite(a.g) && std::isfinite(b.g))) {
+        for (int i = lo; i <= hi; ++i) dalam[i] = p.dalam(i);
+        return;
+    }
+    if (!isi_menurut_batas(lo, hi, a.c, b.c, a.g, b.g, dalam)) {
+        // Where the ends differ in flag, every other split goes where the chord of the
+        // difference crosses zero, which corners the crossing in a few samples; a split
+        // only chooses which blocks are tried, never a flag.
+        int tengah = lo + (hi - lo) / 2;
+        bool di_tali = false;
+        const double fa = a.c - a.g, fb = b.c - b.g;
+        if (tali && (fa < 0) != (fb < 0)) {
+            const double t = static_cast<double>(hi - lo) * (fa / (fa - fb));
+            if (t >= 0 && t <= hi - lo) {
+                tengah = std::clamp(lo + static_cast<int>(t), lo + 1, hi - 1);
+                di_tali = true;
+            }
+        }
+        const NilaiSampel m = nilai_sampel(p, tengah);
+        isi_blok_urut(p, lo, tengah, a, m, dalam, !di_tali);
+        isi_blok_urut(p, tengah, hi, m, b, dalam, !di_tali);
+    }
+}
+
+// The first sample index whose x satisfies a predicate that is monotone along the samples
+// (false, then true); N_SAMPEL + 1 when none does. The sample x ascend with the index
+// (lebar > 0), so the first true index is the one index whose predecessor is false: it is
+// walked to from a guess near v, the value the predicate compares with.
+template <class P>
+int sampel_pertama(const Pindai& p, double v, P pred) {
+    if (!(p.lebar > 0)) {
+        int lo = 0, hi = N_SAMPEL + 1;
+        while (lo < hi) {
+            const int m = lo + (hi - lo) / 2;
+            if (pred(p.x(m)))
+                hi = m;
+            else
+                lo = m + 1;
+        }
+        return lo;
+    }
+    int g = 0;
+    const double tebak = ((v - p.x0) / p.lebar) * N_SAMPEL;
+    if (tebak > N_SAMPEL)
+        g = N_SAMPEL + 1;
+    else if (tebak > 0)
+        g = static_cast<int>(tebak);
+    while (g <= N_SAMPEL && !pred(p.x(g))) ++g;
+    while (g > 0 && pred(p.x(g - 1))) --g;
+    return g;
 }
 
 }  // namespace
@@ -125,14 +194,23 @@ void _bendera_lingkaran(const Polyline& perm, const Lingkaran& L, double x0, dou
     potong.clear();
     potong.push_back(0);
     potong.push_back(N_SAMPEL + 1);
-    potong.push_back(sampel_pertama(p, [&](double x) { return x > L.xc; }));
+    potong.push_back(sampel_pertama(p, L.xc, [&](double x) { return x > L.xc; }));
+    bool urut = perm.size() >= 2;
+    for (std::size_t k = 0; k < perm.size() && urut; ++k)
+        urut = std::isfinite(perm[k].x) && std::isfinite(perm[k].y) && (k == 0 || perm[k - 1].x <= perm[k].x);
     for (std::size_t k = 1; k < perm.size(); ++k) {
         const double v = perm[k].x;
-        potong.push_back(sampel_pertama(p, [v](double x) { return x >= v; }));
+        potong.push_back(sampel_pertama(p, v, [v](double x) { return x >= v; }));
     }
     std::sort(potong.begin(), potong.end());
-    for (std::size_t k = 0; k + 1 < potong.size(); ++k)
-        if (potong[k] < potong[k + 1]) isi_blok(p, potong[k], potong[k + 1] - 1, dalam);
+    for (std::size_t k = 0; k + 1 < potong.size(); ++k) {
+        if (potong[k] >= potong[k + 1]) continue;
+        const int lo = potong[k], hi = potong[k + 1] - 1;
+        if (urut)
+            isi_blok_urut(p, lo, hi, nilai_sampel(p, lo), nilai_sampel(p, hi), dalam);
+        else
+            isi_blok(p, lo, hi, dalam);
+    }
 }
 
 std::pair<double, double> titik_potong_lingkaran(const Model& model, const Lingkaran& L) {
@@ -196,26 +274,31 @@ std::pair<double, double> titik_potong_lingkaran(const Model& model, const Lingk
                     break;
                 }
         }
-        auto tanah = [&](double x) {
-            if (mode_ruas) return sy0 + ((sy1 - sy0) * (x - sx0)) / (sx1 - sx0);
-            return y_polyline(perm, x);
-        };
         // Only the sign of fa is ever read, and a step keeps it, so a step depends on a and
         // b alone: once a step leaves both as they were to the bit, so do all the steps left.
         const bool fa_negatif = y_lingkaran_bawah(L, a) - y_polyline(perm, a) < 0;
-        for (int k = 0; k < 80; ++k) {
-            const double m = (a + b) / 2;
-            const double fm = y_lingkaran_bawah(L, m) - tanah(m);
-            const double a_lama = a, b_lama = b;
-            if ((fm < 0) == fa_negatif)
-                a = m;
-            else
-                b = m;
-            if (std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(a_lama) &&
-                std::bit_cast<std::uint64_t>(b) == std::bit_cast<std::uint64_t>(b_lama))
-                break;
+        const Lingkaran Ls = L;  // a copy of its own, so its values are plainly the same every step
+        auto langkah = [&](auto tanah) {
+            for (int k = 0; k < 80; ++k) {
+                const double m = (a + b) / 2;
+                const double fm = y_lingkaran_bawah(Ls, m) - tanah(m);
+                const double a_lama = a, b_lama = b;
+                if ((fm < 0) == fa_negatif)
+                    a = m;
+                else
+                    b = m;
+                if (std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(a_lama) &&
+                    std::bit_cast<std::uint64_t>(b) == std::bit_cast<std::uint64_t>(b_lama))
+                    break;
+            }
+            return (a + b) / 2;
+        };
+        if (mode_ruas) {
+            // The segment's rise and run are the same differences at every step.
+            const double y0 = sy0, x0r = sx0, naik = sy1 - sy0, datar = sx1 - sx0;
+            return langkah([=](double x) { return y0 + (naik * (x - x0r)) / datar; });
         }
-        return (a + b) / 2;
+        return langkah([&](double x) { return y_polyline(perm, x); });
     };
 
     double xa = xs(i0), xb = xs(i1);

@@ -4,6 +4,7 @@
 #include "numerik.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <numbers>
 
@@ -121,21 +122,26 @@ const std::array<Irisan::Medan, 30>& Irisan::medan() {
 
 namespace {
 // The sequences of one slice record that is no longer read, kept by this thread so that
-// the next record takes their storage instead of asking the heap for 30 new arrays.
-thread_local std::optional<Irisan> bekas;
+// the next record takes their storage instead of asking the heap for 30 new arrays; only
+// the sequences are kept, so no whole record is made or destroyed for them.
+struct Bekas {
+    std::array<std::vector<double>, 30> medan;
+    bool ada = false;
+};
+thread_local Bekas bekas;
 }  // namespace
 
 void Irisan::daur_ulang(Irisan&& s) {
-    if (bekas) return;
-    bekas.emplace();
-    for (auto medan : medan()) ((*bekas).*medan) = std::move(s.*medan);
+    if (bekas.ada) return;
+    for (std::size_t k = 0; k < medan().size(); ++k) bekas.medan[k] = std::move(s.*medan()[k]);
+    bekas.ada = true;
 }
 
 Irisan Irisan::kosong(int n) {
     Irisan s;
-    if (bekas) {
-        for (auto medan : medan()) (s.*medan) = std::move((*bekas).*medan);
-        bekas.reset();
+    if (bekas.ada) {
+        for (std::size_t k = 0; k < medan().size(); ++k) s.*medan()[k] = std::move(bekas.medan[k]);
+        bekas.ada = false;
     }
     s.n = n;
     // A negative n is a misuse; its sequences come out empty.

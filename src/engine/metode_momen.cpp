@@ -45,7 +45,11 @@ struct TrigIrisan {
 // Driving moment
 // ---------------------------------------------------------------------------------------
 
-double _m_drive_acuan(const Irisan& s, double xc, double yc) {
+namespace {
+
+// The driving moment from the component records; sc, where given, holds sin α and cos α
+// of the first n_sc slices as sincos_ingat gives them, so the caller's values serve.
+double m_drive_acuan(const Irisan& s, double xc, double yc, const SinCos* sc_ada, std::size_t n_sc) {
     double m = 0.0;
     if (s.komp && !s.komp->empty()) {
         const std::vector<KompIrisan>& kp = *s.komp;
@@ -63,7 +67,7 @@ double _m_drive_acuan(const Irisan& s, double xc, double yc) {
             const double xm = (t[i].x + t[i + 1].x) / 2;
             const double ym = (t[i].y + t[i + 1].y) / 2;
             const double Wt = k.Adc + k.Wy;
-            const SinCos sc = sincos_ingat(a);
+            const SinCos sc = i < n_sc ? sc_ada[i] : sincos_ingat(a);
             const double hair = ((E[i].P - E[i + 1].P) - sc.sin * s.U[i]) + k.Ux;
             const double y8 = std::fabs(k.Wx) > 1e-12 ? k.Wxy / k.Wx : 0.0;
             double u = (y8 - yc) * k.Wx;
@@ -83,9 +87,16 @@ double _m_drive_acuan(const Irisan& s, double xc, double yc) {
     return m;
 }
 
-double _m_drive(const Irisan& s, const std::vector<double>& xmid, double xc, std::optional<double> yc) {
-    periksa_irisan(s);
-    if (yc && s.komp && !s.komp->empty()) return _m_drive_acuan(s, xc, *yc);
+}  // namespace
+
+double _m_drive_acuan(const Irisan& s, double xc, double yc) { return m_drive_acuan(s, xc, yc, nullptr, 0); }
+
+namespace {
+
+// The driving moment of a record already checked by periksa_irisan (see m_drive_acuan for sc).
+double m_drive_diperiksa(const Irisan& s, const std::vector<double>& xmid, double xc, std::optional<double> yc,
+                         const SinCos* sc, std::size_t n_sc) {
+    if (yc && s.komp && !s.komp->empty()) return m_drive_acuan(s, xc, *yc, sc, n_sc);
     const std::size_t n = ukuran(s.n);
     if (!s.meta || s.meta->empty()) {
         JumlahNeumaier S;
@@ -121,6 +132,13 @@ double _m_drive(const Irisan& s, const std::vector<double>& xmid, double xc, std
             for (const GayaRetak& r : *s.gaya_retak) m = m + (-r.Fx) * (y0 - r.y);
     }
     return std::max(m, 0.0001);
+}
+
+}  // namespace
+
+double _m_drive(const Irisan& s, const std::vector<double>& xmid, double xc, std::optional<double> yc) {
+    periksa_irisan(s);
+    return m_drive_diperiksa(s, xmid, xc, yc, nullptr, 0);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -202,29 +220,64 @@ void trig_bishop(const Irisan& s, std::vector<TrigIrisan>& tr) {
     }
 }
 
-// The m-alpha term and the effective base normal force N' of slice i at F.
+// The terms of slice i that do not depend on F, each formed by the very operations the
+// iteration formed them with: sin α·tan φ, W(1 - kv) + Ft - a, R + a, U cos α, c l cos α
+// and c l sin α.
+struct TetapBishop {
+    double ca, tf, cl, sata, v0, Ra, Q, Uca, clca, clsa;
+};
+void tetap_bishop(const Irisan& s, const std::vector<TrigIrisan>& tr, std::span<const double> kv,
+                  std::span<const double> av, std::vector<TetapBishop>& tb) {
+    tb.resize(tr.size());
+    for (std::size_t i = 0; i < tr.size(); ++i) {
+        const TrigIrisan& t = tr[i];
+        const double a = av.empty() ? 0.0 : av[i];
+        double v = s.W[i] * (1 - (kv.empty() ? 0.0 : kv[i]));
+        v = v + s.Ft[i];
+        v = v - a;
+        tb[i] = {t.ca, t.tf, t.cl, t.sa * t.tf, v, s.R[i] + a, s.Q[i], s.U[i] * t.ca, t.cl * t.ca, t.cl * t.sa};
+    }
+}
+
+// The one check of every division by F in a pass over the slices: the first slice's first
+// division raises before anything else happens, and none of the others can.
+void periksa_F(std::size_t n, double F) {
+    if (n > 0 && F == 0.0) throw ZeroDivisionError("float division by zero");
+}
+
+// a + b, computed into a: where both are NaN the result is a's. The compiler may put either
+// operand of + first, and that choice picks which NaN survives; this pins the one the loop
+// has always kept.
+[[gnu::always_inline]] inline double tambah_ke(double a, double b) {
+    asm("addsd %1, %0" : "+x"(a) : "x"(b));
+    return a;
+}
+
+double bagi_ma(double a, double ma) {
+    if (ma == 0.0) throw ZeroDivisionError("float division by zero");
+    return a / ma;
+}
+
+// The m-alpha term and the effective base normal force N' of a slice at F (F checked).
 struct NBishop {
     double ma, Np;
 };
-NBishop n_bishop(const Irisan& s, const TrigIrisan& t, std::size_t i, double F, double kv, double a) {
-    const double ma = t.ca + bagi_periksa(t.sa * t.tf, F);
-    double v = s.W[i] * (1 - kv);
-    v = v + s.Ft[i];
-    v = v - a;
-    v = v + bagi_periksa(s.R[i] + a, F);
-    v = v + bagi_periksa(s.Q[i], F);
-    v = v - s.U[i] * t.ca;
+[[gnu::always_inline]] inline NBishop n_bishop(const TetapBishop& t, double F) {
+    const double ma = t.ca + t.sata / F;
+    double v = t.v0 + t.Ra / F;
+    v = v + t.Q / F;
+    v = v - t.Uca;
     return {ma, std::max(v, 0.0)};
 }
 
-void isi_NT_bishop(Irisan& s, const std::vector<TrigIrisan>& tr, double F, std::span<const double> kv,
-                   std::span<const double> av) {
-    for (std::size_t i = 0; i < tr.size(); ++i) {
-        const TrigIrisan& t = tr[i];
-        const NBishop nb = n_bishop(s, t, i, F, kv[i], av.empty() ? 0.0 : av[i]);
-        const double N = bagi_periksa(nb.Np - bagi_periksa(t.cl * t.sa, F), nb.ma);
+void isi_NT_bishop(Irisan& s, const std::vector<TetapBishop>& tb, double F) {
+    periksa_F(tb.size(), F);
+    for (std::size_t i = 0; i < tb.size(); ++i) {
+        const TetapBishop& t = tb[i];
+        const NBishop nb = n_bishop(t, F);
+        const double N = bagi_ma(nb.Np - t.clsa / F, nb.ma);
         s.N[i] = N;
-        s.T[i] = bagi_periksa(t.cl + N * t.tf, F);
+        s.T[i] = (t.cl + N * t.tf) / F;
     }
 }
 
@@ -240,45 +293,50 @@ void _isi_NT_bishop(Irisan& s, double F, std::span<const double> kv, std::span<c
     if (!av.empty()) periksa_daftar(av, s, "fewer anchor forces than slices");
     std::vector<TrigIrisan> tr;
     trig_bishop(s, tr);
-    isi_NT_bishop(s, tr, F, kv, av);
+    std::vector<TetapBishop> tb;
+    tetap_bishop(s, tr, kv, av, tb);
+    isi_NT_bishop(s, tb, F);
 }
 
 HasilMetode bishop(Irisan& s, const std::vector<double>& xmid, double xc, double R, std::span<const double> Kv,
                    std::optional<double> yc, bool* angkur_dipindah) {
     periksa_irisan(s);
     const std::size_t n = ukuran(s.n);
-    const double drive = _m_drive(s, xmid, xc, yc);
+    // Neither raises nor changes the record, so they may come before the moment, which
+    // then takes the same sines and cosines instead of asking for them again.
+    thread_local std::vector<TrigIrisan> tr;
+    trig_bishop(s, tr);
+    thread_local std::vector<SinCos> sc;
+    sc.resize(n);
+    for (std::size_t i = 0; i < n; ++i) sc[i] = {tr[i].sa, tr[i].ca};
+    const double drive = m_drive_diperiksa(s, xmid, xc, yc, sc.data(), n);
     if (!(drive > 1e-6)) return HasilMetode(NaN, false, 5);
-    std::vector<double> nol;
-    if (Kv.empty()) {
-        nol.assign(n, 0.0);
-        Kv = nol;
-    }
-    periksa_daftar(Kv, s, "fewer vertical seismic coefficients than slices");
+    if (!Kv.empty()) periksa_daftar(Kv, s, "fewer vertical seismic coefficients than slices");
     const std::vector<double> av = _angkur_irisan(s, xmid, angkur_dipindah ? *angkur_dipindah : s._angkur_dipindah).av;
     // Independent of F: taken once for all iterations.
     const double m_tahan = _m_tahan_perkuatan(s, xc, yc);
-    std::vector<TrigIrisan> tr;
-    trig_bishop(s, tr);
+    thread_local std::vector<TetapBishop> tb;
+    tetap_bishop(s, tr, Kv, av, tb);
 
     double F = 1.0;
     for (int it = 1; it <= 101; ++it) {
         double res = 0.0;
+        periksa_F(n, F);
         for (std::size_t i = 0; i < n; ++i) {
-            const TrigIrisan& t = tr[i];
-            const NBishop nb = n_bishop(s, t, i, F, Kv[i], av[i]);
-            res = res + bagi_periksa(t.cl * t.ca + nb.Np * t.tf, nb.ma);
+            const TetapBishop& t = tb[i];
+            const NBishop nb = n_bishop(t, F);
+            res = tambah_ke(bagi_ma(tambah_ke(t.clca, nb.Np * t.tf), nb.ma), res);
         }
         const double F_baru = (res * R + m_tahan) / drive;
         if (std::fabs(F_baru - F) <= 1e-4) {
-            isi_NT_bishop(s, tr, F_baru, Kv, av);
+            isi_NT_bishop(s, tb, F_baru);
             HasilMetode h(F_baru, true, 0);
             h.iterasi = it;
             return h;
         }
         F = F_baru;
     }
-    isi_NT_bishop(s, tr, F, Kv, av);
+    isi_NT_bishop(s, tb, F);
     HasilMetode h(F, false, 2);
     h.iterasi = 101;
     return h;

@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstdint>
 #include <cmath>
+#include <limits>
 
 namespace kavreno::engine {
 
@@ -213,6 +214,31 @@ const DerajatBulat& derajat_bulat() {
 
 }  // namespace
 
+namespace {
+
+// The ground height under an arc point at x for the end-angle test (perm not empty): the
+// end heights beyond the ends (with 1e-12 to spare), else the first segment holding x.
+[[gnu::always_inline]] inline double tinggi_tanah_ujung(const std::vector<Titik>& perm, double x) {
+    const Titik& awal = perm.front();
+    const Titik& akhir = perm.back();
+    if (x > akhir.x + 1e-12) return akhir.y;
+    if (x < awal.x - 1e-12) return awal.y;
+    for (std::size_t i = 0; i + 1 < perm.size(); ++i) {
+        const double x0 = perm[i].x, y0 = perm[i].y, x1 = perm[i + 1].x, y1 = perm[i + 1].y;
+        if (x0 <= x && x <= x1) {
+            if (x1 == x0) return y0;
+            const double d1 = y1 - y0;
+            const double d2 = x - x0;
+            const double p = d1 * d2;
+            const double q = p / (x1 - x0);
+            return y0 + q;
+        }
+    }
+    return akhir.y;
+}
+
+}  // namespace
+
 bool _di_dalam(const std::vector<Titik>& perm, double xc, double yc, double R, double a) {
     const double r = a * 0.017453292519943295;
     double sin_r, cos_r;
@@ -227,32 +253,7 @@ bool _di_dalam(const std::vector<Titik>& perm, double xc, double yc, double R, d
     const double x = sin_r * R + xc;
     const double y = yc - cos_r * R;
     if (perm.empty()) throw IndexError("The ground surface has no points.");
-    const Titik& awal = perm.front();
-    const Titik& akhir = perm.back();
-    double yt;
-    if (x > akhir.x + 1e-12) {
-        yt = akhir.y;
-    } else if (x < awal.x - 1e-12) {
-        yt = awal.y;
-    } else {
-        yt = akhir.y;
-        for (std::size_t i = 0; i + 1 < perm.size(); ++i) {
-            const double x0 = perm[i].x, y0 = perm[i].y, x1 = perm[i + 1].x, y1 = perm[i + 1].y;
-            if (x0 <= x && x <= x1) {
-                if (x1 == x0) {
-                    yt = y0;
-                } else {
-                    const double d1 = y1 - y0;
-                    const double d2 = x - x0;
-                    const double p = d1 * d2;
-                    const double q = p / (x1 - x0);
-                    yt = y0 + q;
-                }
-                break;
-            }
-        }
-    }
-    return yt > y + 1e-12;
+    return tinggi_tanah_ujung(perm, x) > y + 1e-12;
 }
 
 double _belah(const std::vector<Titik>& perm, double xc, double yc, double R, double dalam, double luar) {
@@ -269,28 +270,160 @@ double _belah(const std::vector<Titik>& perm, double xc, double yc, double R, do
 
 namespace {
 
+// The arc at whole degrees a in [-90, 90], for the scans of the end angles. Where the
+// ground is finite with x ascending, R > 0 and the centre finite, the arc point's x and y
+// are each monotone over a run of degrees on one side of the centre (the tabulated sines
+// and cosines are checked to be, and every rounding is monotone), and the ground's height
+// is monotone in x over one segment. So the verdicts of a whole run follow from the two
+// end points whenever their cross bounds already decide every degree in between: the run
+// is split only where they do not, and single degrees are asked of _di_dalam itself.
+struct BusurBulat {
+    const std::vector<Titik>& perm;
+    double xc, yc, R;
+    bool cepat;
+
+    BusurBulat(const std::vector<Titik>& perm, double xc, double yc, double R)
+        : perm(perm), xc(xc), yc(yc), R(R), cepat(derajat_monoton() && R > 0 && std::isfinite(R) &&
+                                                  std::isfinite(xc) && std::isfinite(yc) && perm.size() >= 2) {
+        for (std::size_t i = 0; cepat && i < perm.size(); ++i)
+            cepat = std::isfinite(perm[i].x) && std::isfinite(perm[i].y) && (i == 0 || perm[i - 1].x <= perm[i].x);
+    }
+
+    bool dalam(std::int64_t a) const { return _di_dalam(perm, xc, yc, R, static_cast<double>(a)); }
+
+    // Whether the tabulated sines ascend over -90..90 and the cosines rise to 0 and fall
+    // after it, as the block bounds need.
+    static bool derajat_monoton() {
+        static const bool ya = [] {
+            const DerajatBulat& d = derajat_bulat();
+            for (std::size_t k = 1; k <= 180; ++k) {
+                if (!(d.sin[k] <= d.sin[k + 1])) return false;
+                if (k < 91 ? !(d.cos[k] <= d.cos[k + 1]) : !(d.cos[k] >= d.cos[k + 1])) return false;
+            }
+            return true;
+        }();
+        return ya;
+    }
+
+    // The ground height _di_dalam takes at x, when x lies strictly inside one segment or
+    // beyond an end of the ground; NaN where this cannot tell (then nothing is decided).
+    // seg receives the segment (or -1 left, size() right) so both ends can be matched.
+    double tanah(double x, std::ptrdiff_t& seg) const {
+        const Titik& awal = perm.front();
+        const Titik& akhir = perm.back();
+        if (x > akhir.x + 1e-12) {
+            seg = static_cast<std::ptrdiff_t>(perm.size());
+            return akhir.y;
+        }
+        if (x < awal.x - 1e-12) {
+            seg = -1;
+            return awal.y;
+        }
+        for (std::size_t i = 0; i + 1 < perm.size(); ++i) {
+            const double x0 = perm[i].x, y0 = perm[i].y, x1 = perm[i + 1].x, y1 = perm[i + 1].y;
+            if (x0 < x && x < x1) {
+                seg = static_cast<std::ptrdiff_t>(i);
+                const double d1 = y1 - y0;
+                const double d2 = x - x0;
+                const double p = d1 * d2;
+                const double q = p / (x1 - x0);
+                return y0 + q;
+            }
+        }
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+
+    // 1: every degree of lo..hi (one side of the centre) is inside, 0: none is, -1: open.
+    int blok(std::int64_t lo, std::int64_t hi) const {
+        const DerajatBulat& d = derajat_bulat();
+        const auto ka = static_cast<std::size_t>(lo + 91), kb = static_cast<std::size_t>(hi + 91);
+        const double xa = d.sin[ka] * R + xc, xb = d.sin[kb] * R + xc;
+        const double ya = yc - d.cos[ka] * R, yb = yc - d.cos[kb] * R;
+        std::ptrdiff_t sa = 0, sb = 0;
+        const double ga = tanah(xa, sa), gb = tanah(xb, sb);
+        if (sa != sb) return -1;
+        const double ha = ya + 1e-12, hb = yb + 1e-12;
+        if (!(std::isfinite(ga) && std::isfinite(gb) && std::isfinite(ha) && std::isfinite(hb))) return -1;
+        if (std::min(ga, gb) > std::max(ha, hb)) return 1;
+        if (std::max(ga, gb) <= std::min(ha, hb)) return 0;
+        return -1;
+    }
+
+    // _belah between the whole degrees k and k + 1, -91 <= k <= 90, over a ground with
+    // points: every middle angle is then a fraction of at most 20 bits below 92 in size,
+    // never whole, which _di_dalam always takes through sin and cos.
+    double belah(double dalam, double luar) const {
+        double tengah = 0.0;
+        for (int langkah = 0; langkah < 20; ++langkah) {
+            tengah = (dalam + luar) / 2.0;
+            const double r = tengah * 0.017453292519943295;
+            const double sin_r = std::sin(r);
+            const double cos_r = std::cos(r);
+            const double x = sin_r * R + xc;
+            const double y = yc - cos_r * R;
+            if (tinggi_tanah_ujung(perm, x) > y + 1e-12)
+                dalam = tengah;
+            else
+                luar = tengah;
+        }
+        return tengah;
+    }
+
+    // The largest degree of lo..hi (within -90..90) whose verdict is di; lo - 1 if none.
+    std::int64_t terakhir(std::int64_t lo, std::int64_t hi, bool di) const {
+        if (lo > hi) return lo - 1;
+        if (lo < 0 && hi > 0) {
+            const std::int64_t a = terakhir(1, hi, di);
+            return a >= 1 ? a : terakhir(lo, 0, di);
+        }
+        if (hi - lo < 3 || !cepat || lo < -90 || hi > 90) {
+            for (std::int64_t a = hi; a >= lo; --a)
+                if (dalam(a) == di) return a;
+            return lo - 1;
+        }
+        const int b = blok(lo, hi);
+        if (b == static_cast<int>(di)) return hi;
+        if (b >= 0) return lo - 1;
+        const std::int64_t m = lo + (hi - lo) / 2;
+        const std::int64_t a = terakhir(m + 1, hi, di);
+        return a > m ? a : terakhir(lo, m, di);
+    }
+};
+
 std::optional<std::pair<double, double>> sudut_ujung_hitung(const std::vector<Titik>& perm, double xc, double yc,
                                                             double R,
                                                             std::optional<std::pair<double, double>> petunjuk) {
     std::optional<std::int64_t> kanan, kiri;
-    auto dalam = [&](std::int64_t a) { return _di_dalam(perm, xc, yc, R, static_cast<double>(a)); };
+    const BusurBulat busur(perm, xc, yc, R);
+    auto dalam = [&](std::int64_t a) { return busur.dalam(a); };
     if (petunjuk) {
         const std::int64_t fk = floor_int(petunjuk->second);
         const std::int64_t fn = floor_int(petunjuk->first);
         bool terima = dalam(fk) && !dalam(fk + 1) && !dalam(fn) && dalam(fn + 1);
+        // Each verdict is a pure function of its degree, so asking them by runs gives the
+        // same acceptance as asking them in turn.
+        const bool runtut = -91 <= fn && -91 <= fk && fk <= 90;
         if (terima) {
-            for (std::int64_t a = fn + 1; a <= fk; ++a)
-                if (!dalam(a)) {
-                    terima = false;
-                    break;
-                }
+            if (runtut) {
+                terima = busur.terakhir(fn + 1, fk, false) < fn + 1;
+            } else {
+                for (std::int64_t a = fn + 1; a <= fk; ++a)
+                    if (!dalam(a)) {
+                        terima = false;
+                        break;
+                    }
+            }
         }
         if (terima) {
-            for (std::int64_t a = fk + 1; a <= 90; ++a)
-                if (dalam(a)) {
-                    terima = false;
-                    break;
-                }
+            if (runtut) {
+                terima = busur.terakhir(fk + 1, 90, true) < fk + 1;
+            } else {
+                for (std::int64_t a = fk + 1; a <= 90; ++a)
+                    if (dalam(a)) {
+                        terima = false;
+                        break;
+                    }
+            }
         }
         if (terima) {
             kanan = fk;
@@ -298,22 +431,22 @@ std::optional<std::pair<double, double>> sudut_ujung_hitung(const std::vector<Ti
         }
     }
     if (!kanan) {
-        for (std::int64_t a = 90; a >= -90; --a) {
-            const bool di = dalam(a);
-            if (!kanan) {
-                if (di) {
-                    if (a == 90) return std::nullopt;
-                    kanan = a;
-                }
-            } else if (!di) {
-                kiri = a;
-                break;
-            }
-        }
+        // From 90 down: the first degree inside is the right end (none at 90 itself), the
+        // first one outside below it the left end.
+        if (dalam(90)) return std::nullopt;
+        const std::int64_t a = busur.terakhir(-90, 89, true);
+        if (a < -90) return std::nullopt;
+        kanan = a;
+        const std::int64_t b = busur.terakhir(-90, a - 1, false);
+        if (b >= -90) kiri = b;
     }
     if (!kanan || !kiri) return std::nullopt;
-    const double a_kiri = _belah(perm, xc, yc, R, static_cast<double>(*kiri) + 1.0, static_cast<double>(*kiri));
-    const double a_kanan = _belah(perm, xc, yc, R, static_cast<double>(*kanan), static_cast<double>(*kanan) + 1.0);
+    auto belah = [&](std::int64_t k, double dalam, double luar) {
+        if (-91 <= k && k <= 90 && !perm.empty()) return busur.belah(dalam, luar);
+        return _belah(perm, xc, yc, R, dalam, luar);
+    };
+    const double a_kiri = belah(*kiri, static_cast<double>(*kiri) + 1.0, static_cast<double>(*kiri));
+    const double a_kanan = belah(*kanan, static_cast<double>(*kanan), static_cast<double>(*kanan) + 1.0);
     return std::make_pair(a_kiri, a_kanan);
 }
 

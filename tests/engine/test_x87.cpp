@@ -247,6 +247,56 @@ TEST(SudutUjung, LevelGround) {
     }
 }
 
+// The end-angle scans ask whole runs of degrees at once; they must find exactly the ends
+// that asking every degree in turn finds, also over unsorted grounds, vertical edges and
+// circles that only graze the ground, and with proposals near and away from the ends.
+TEST(SudutUjung, RunsOfDegreesEqualTheDegreeByDegreeScan) {
+    const Polyline tanah[] = {
+        {{0, 0}, {10, 0}, {30, 10}, {50, 10}},
+        {{-30, 2}, {0, 2}, {0, 9}, {12, 9}, {12, 4}, {40, 16}, {70, 16}},
+        {{-20, 0}, {15, 6}, {5, 3}, {45, 12}},  // not ascending in x
+        {{-100, 10}, {100, 10}},
+    };
+    auto rujukan = [](const Polyline& g, double xc, double yc, double R) -> std::optional<std::pair<double, double>> {
+        std::optional<int> kanan;
+        for (int a = 90; a >= -90; --a) {
+            const bool di = _di_dalam(g, xc, yc, R, a);
+            if (!kanan && di) {
+                if (a == 90) return std::nullopt;
+                kanan = a;
+            } else if (kanan && !di) {
+                return std::pair{_belah(g, xc, yc, R, a + 1.0, a), _belah(g, xc, yc, R, *kanan, *kanan + 1.0)};
+            }
+        }
+        return std::nullopt;
+    };
+    std::mt19937_64 acak(1712);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    int ada = 0;
+    for (const Polyline& g : tanah) {
+        for (int k = 0; k < 400; ++k) {
+            const double xc = -10 + 60 * u(acak), yc = 5 + 40 * u(acak);
+            const double R = k % 7 == 0 ? yc - 10 : (yc - 10) + 25 * u(acak);
+            const auto r = rujukan(g, xc, yc, R);
+            const double geser = std::floor(6 * u(acak)) - 3;
+            const std::optional<std::pair<double, double>> petunjuk[] = {
+                std::nullopt, std::pair{-40.5 + geser, 50.5 - geser},
+                r ? std::optional{std::pair{r->first + geser / 2, r->second - geser / 2}} : std::nullopt};
+            for (const auto& p : petunjuk) {
+                // Proposals beyond the scanned degrees may name other ends by design.
+                if (p && !(std::floor(p->first) >= -90 && std::floor(p->second) <= 89)) continue;
+                const auto s = sudut_ujung(g, xc, yc, R, p);
+                ASSERT_EQ(s.has_value(), r.has_value()) << xc << " " << yc << " " << R;
+                if (!r) continue;
+                ++ada;
+                EXPECT_BITS_EQ(s->first, r->first);
+                EXPECT_BITS_EQ(s->second, r->second);
+            }
+        }
+    }
+    EXPECT_GT(ada, 1000);
+}
+
 TEST(SudutUjung, ArcsThatDoNotLeaveTheGround) {
     // The point at 90 degrees is inside.
     EXPECT_FALSE(sudut_ujung({{-100, 15}, {100, 15}}, 0, 10, 20).has_value());
