@@ -249,8 +249,12 @@ void periksa_F(std::size_t n, double F) {
 // operand of + first, and that choice picks which NaN survives; this pins the one the loop
 // has always kept.
 [[gnu::always_inline]] inline double tambah_ke(double a, double b) {
+#if defined(__x86_64__)
     asm("addsd %1, %0" : "+x"(a) : "x"(b));
     return a;
+#else
+    return a + b;
+#endif
 }
 
 double bagi_ma(double a, double ma) {
