@@ -254,43 +254,49 @@ PetaTepi::PetaTepi(const std::vector<Region>& region) {
     }
 }
 
+namespace {
+
+// Where an edge crosses the height y, in titik_dalam's steps.
+[[gnu::always_inline]] inline double x_lintas(const PetaTepi::Genap& e, double y) {
+    const double dy = y - e.y0;
+    const double p = dy * e.dx;
+    const double q = p / e.dy;
+    return e.x0 + q;
+}
+
+// The band j of ascending heights ys with ys[j] <= y < ys[j + 1], for ys[0] <= y < ys[n - 1].
+[[gnu::always_inline]] inline std::size_t pita_di(const double* ys, std::size_t n, double y) {
+    std::size_t lo = 0, hi = n - 1;
+    while (hi - lo > 1) {
+        const std::size_t m = (lo + hi) / 2;
+        if (ys[m] <= y)
+            lo = m;
+        else
+            hi = m;
+    }
+    return lo;
+}
+
+}  // namespace
+
 [[gnu::always_inline]] inline bool PetaTepi::genap(const Cincin& c, double x, double y) const {
     bool dalam = false;
     if (c.nys != 0) {
         const double* const ys = ys_.data() + c.ys;
         // Below the lowest or from the highest vertex on (or y not a number) no edge is crossed.
         if (!(y >= ys[0] && y < ys[c.nys - 1])) return false;
-        std::size_t lo = 0, hi = c.nys - 1;  // ys[lo] <= y < ys[hi]
-        while (hi - lo > 1) {
-            const std::size_t m = (lo + hi) / 2;
-            if (ys[m] <= y)
-                lo = m;
-            else
-                hi = m;
-        }
+        const std::size_t j = pita_di(ys, c.nys, y);
         const std::size_t* const awal = awal_.data() + c.awal;
-        const Genap* e = pita_.data() + awal[lo];
-        const Genap* const akhir = pita_.data() + awal[lo + 1];
-        for (; e != akhir; ++e) {
-            const double dy = y - e->y0;
-            const double p = dy * e->dx;
-            const double q = p / e->dy;
-            const double xs = e->x0 + q;
-            if (x < xs) dalam = !dalam;
-        }
+        const Genap* e = pita_.data() + awal[j];
+        const Genap* const akhir = pita_.data() + awal[j + 1];
+        for (; e != akhir; ++e)
+            if (x < x_lintas(*e, y)) dalam = !dalam;
         return dalam;
     }
     const Genap* e = tepi_.data() + c.tepi;
     const Genap* const akhir = e + c.ntepi;
-    for (; e != akhir; ++e) {
-        if ((e->y0 > y) != (e->y1 > y)) {
-            const double dy = y - e->y0;
-            const double p = dy * e->dx;
-            const double q = p / e->dy;
-            const double xs = e->x0 + q;
-            if (x < xs) dalam = !dalam;
-        }
-    }
+    for (; e != akhir; ++e)
+        if ((e->y0 > y) != (e->y1 > y) && x < x_lintas(*e, y)) dalam = !dalam;
     return dalam;
 }
 
@@ -346,30 +352,17 @@ int PetaTepi::genap_kotak(const Cincin& c, double xmin, double xmax, double ymin
     const double* const ys = ys_.data() + c.ys;
     if (ymax < ys[0] || ymin >= ys[c.nys - 1]) return 0;
     if (!(ymin >= ys[0] && ymax < ys[c.nys - 1])) return -1;
-    std::size_t lo = 0, hi = c.nys - 1;
-    while (hi - lo > 1) {
-        const std::size_t m = (lo + hi) / 2;
-        if (ys[m] <= ymin)
-            lo = m;
-        else
-            hi = m;
-    }
-    if (!(ymax < ys[lo + 1])) return -1;
+    const std::size_t j = pita_di(ys, c.nys, ymin);
+    if (!(ymax < ys[j + 1])) return -1;
     const std::size_t* const awal = awal_.data() + c.awal;
-    const Genap* e = pita_.data() + awal[lo];
-    const Genap* const akhir = pita_.data() + awal[lo + 1];
+    const Genap* e = pita_.data() + awal[j];
+    const Genap* const akhir = pita_.data() + awal[j + 1];
     bool dalam = false;
     for (; e != akhir; ++e) {
-        const double dya = ymin - e->y0;
-        const double dyb = ymax - e->y0;
         // Finite differences keep every later step clear of NaN.
-        if (!std::isfinite(dya) || !std::isfinite(dyb)) return -1;
-        const double pa = dya * e->dx;
-        const double qa = pa / e->dy;
-        const double xa = e->x0 + qa;
-        const double pb = dyb * e->dx;
-        const double qb = pb / e->dy;
-        const double xb = e->x0 + qb;
+        if (!std::isfinite(ymin - e->y0) || !std::isfinite(ymax - e->y0)) return -1;
+        const double xa = x_lintas(*e, ymin);
+        const double xb = x_lintas(*e, ymax);
         if (xmax < std::min(xa, xb))
             dalam = !dalam;
         else if (!(xmin >= std::max(xa, xb)))
