@@ -75,6 +75,10 @@ private:
     std::unique_ptr<const Model> milik_;
     const KonteksAnalisis* luar_ = nullptr;
     mutable std::unique_ptr<KonteksAnalisis> cermin_;
+
+public:
+    // The regions' rings as flat edge tables for the soil lookup (after model: it reads it).
+    const PetaTepi peta_tepi{model.region};
 };
 
 // Weight of every slice and its first moments (sum w*x, sum w*y), from vertical columns.

@@ -23,6 +23,10 @@ KuatIrisan cphi_irisan(const Model& model, const std::vector<Titik>& pts, std::s
     const KonteksAnalisis* konteks = KonteksAnalisis::untuk(model);
     const Tanah* const* tr = konteks ? konteks->tanah.data() : nullptr;
     const std::array<double, 2>* pita = konteks ? konteks->pita_y.data() : nullptr;
+    // Without a context the model's own lookup finds none either and walks the rings.
+    auto tanah_di = [&](double x, double y) {
+        return konteks ? konteks->peta_tepi.tanah_di(model, x, y, tr, pita) : model.tanah_di(x, y, nullptr, nullptr);
+    };
     const double nsub_d = static_cast<double>(nsub);
     const double w = b / nsub_d;
     const double tan_a = tan_ingat(a);
@@ -33,20 +37,58 @@ KuatIrisan cphi_irisan(const Model& model, const std::vector<Titik>& pts, std::s
     // The foliation is read against the inclination of the section as entered.
     const double a_deg = model.dicermin ? (-a) * KE_DERAJAT : a * KE_DERAJAT;
 
+    // The samples' x and y are monotone in k (every step a rounded monotone operation), so
+    // all lie in the box of the first and the last; one soil for that whole box is every
+    // sample's own lookup.
+    const Tanah* t_sama = nullptr;
+    bool sama = false;
+    if (konteks) {
+        const double kh_b = static_cast<double>(nsub - 1) + 0.5;
+        const double xa = xl + 0.5 * w, xb = xl + kh_b * w;
+        const double ya = yl + (tan_a * 0.5) * w, yb = yl + (tan_a * kh_b) * w;
+        if (std::isfinite(xa) && std::isfinite(xb) && std::isfinite(ya) && std::isfinite(yb))
+            sama = konteks->peta_tepi.tanah_kotak(tr, pita, std::min(xa, xb), std::max(xa, xb), std::min(ya, yb),
+                                                  std::max(ya, yb), &t_sama);
+    }
+
     double cs = 0.0;
     double ps = 0.0;
+    if (sama && t_sama != nullptr && !zona_retak) {
+        // Every sample takes the same branch below with the same values.
+        const Tanah* t = t_sama;
+        double c_ = t->c;
+        double phi_ = t->phi;
+        if (t->kaku) {
+            if (kena != nullptr) *kena = true;
+        } else {
+            if (t->tak_mampat) throw UserError("The slip surface enters an incompressible subsoil.");
+            if (t->folia && !t->total) {
+                const auto& f = *t->folia;
+                if (std::min(f[0], f[1]) <= a_deg && a_deg <= std::max(f[0], f[1])) {
+                    c_ = f[2];
+                    phi_ = f[3];
+                }
+            }
+        }
+        const double phi_r = phi_ * KE_RADIAN;
+        for (std::int64_t k = 0; k < nsub; ++k) {
+            cs = cs + c_;
+            ps = ps + phi_r;
+        }
+        return {cs / nsub_d, ps / nsub_d, nsub};
+    }
     for (std::int64_t k = 0; k < nsub; ++k) {
         const double kh = static_cast<double>(k) + 0.5;
         const double xk = xl + kh * w;
         // The height follows the tangent of the inclination, not the chord's own rise.
         const double yk = yl + (tan_a * kh) * w;
-        const Tanah* t = model.tanah_di(xk, yk, tr, pita);
+        const Tanah* t = sama ? t_sama : tanah_di(xk, yk);
 
         if (t == nullptr && !model.region.empty() && yk < y_polyline(model.permukaan, xk) - 1e-6) {
             // Below the ground and in no region: a point on a region's edge may still be
             // found a hair above or below; otherwise the surface has left the model.
-            t = model.tanah_di(xk, yk + 1e-6, tr, pita);
-            if (t == nullptr) t = model.tanah_di(xk, yk - 1e-6, tr, pita);
+            t = tanah_di(xk, yk + 1e-6);
+            if (t == nullptr) t = tanah_di(xk, yk - 1e-6);
             if (t == nullptr) throw UserError("The slip surface leaves the model below its bottom.");
         }
 

@@ -150,6 +150,257 @@ bool _dekat_poligon(double x, double y, const Ring& poli, double eps) {
     return false;
 }
 
+void PetaTepi::tambah_cincin(const Ring& ring) {
+    Cincin c;
+    const std::size_t n = ring.size();
+    // Edge k in titik_dalam's terms: from the vertex before k (the last for k = 0) to vertex k.
+    auto tepi = [&](std::size_t k) {
+        const Titik& a = ring[k == 0 ? n - 1 : k - 1];
+        const Titik& b = ring[k];
+        return Genap{a.x, a.y, b.y, b.x - a.x, b.y - a.y};
+    };
+    bool hingga = n > 0;
+    for (const Titik& p : ring) hingga = hingga && std::isfinite(p.y);
+    c.hingga = hingga;
+    for (std::size_t k = 0; c.hingga && k < n; ++k) {
+        const Genap e = tepi(k);
+        c.hingga = std::isfinite(e.x0) && std::isfinite(e.dx) && std::isfinite(e.dy);
+    }
+    if (hingga) {
+        const std::size_t y0 = ys_.size();
+        for (const Titik& p : ring) ys_.push_back(p.y);
+        const auto ya = ys_.begin() + static_cast<std::ptrdiff_t>(y0);
+        std::sort(ya, ys_.end());
+        ys_.erase(std::unique(ya, ys_.end()), ys_.end());
+        const std::size_t nys = ys_.size() - y0;
+        const double* const ys = ys_.data() + y0;
+        auto indeks = [&](double v) { return static_cast<std::size_t>(std::lower_bound(ys, ys + nys, v) - ys); };
+        // With finite heights, (y0 > y) != (y1 > y) is min(y0, y1) <= y < max(y0, y1); both
+        // ends are vertex heights, so every y of one band [ys[j], ys[j + 1]) meets the same edges.
+        const std::size_t a0 = awal_.size();
+        awal_.resize(a0 + nys, 0);
+        std::size_t* const s = awal_.data() + a0;
+        std::size_t total = 0;
+        for (std::size_t k = 0; k < n; ++k) {
+            const Genap e = tepi(k);
+            const std::size_t j0 = indeks(std::min(e.y0, e.y1)), j1 = indeks(std::max(e.y0, e.y1));
+            total += j1 - j0;
+            ++s[j0];
+            --s[j1];  // wraps; the running sum below comes back
+        }
+        // A ring whose bands would together hold far more edges than the ring keeps the plain scan.
+        if (total <= 8 * n + 64) {
+            // s[j] becomes the end of band j in pita_; filling each band from its end leaves it at
+            // the band's start, which is also band j - 1's end.
+            const std::size_t p0 = pita_.size();
+            std::size_t jalan = 0, kum = p0;
+            for (std::size_t j = 0; j < nys; ++j) {
+                jalan += s[j];
+                kum += jalan;
+                s[j] = kum;
+            }
+            pita_.resize(p0 + total);
+            for (std::size_t k = 0; k < n; ++k) {
+                const Genap e = tepi(k);
+                const std::size_t j0 = indeks(std::min(e.y0, e.y1)), j1 = indeks(std::max(e.y0, e.y1));
+                for (std::size_t j = j0; j < j1; ++j) pita_[--s[j]] = e;
+            }
+            c.ys = y0;
+            c.nys = nys;
+            c.awal = a0;
+            cincin_.push_back(c);
+            return;
+        }
+        ys_.resize(y0);
+        awal_.resize(a0);
+    }
+    c.tepi = tepi_.size();
+    c.ntepi = n;
+    for (std::size_t k = 0; k < n; ++k) tepi_.push_back(tepi(k));
+    cincin_.push_back(c);
+}
+
+PetaTepi::PetaTepi(const std::vector<Region>& region) {
+    std::size_t ncincin = 0, ntitik = 0;
+    for (const Region& r : region) {
+        ncincin += 1 + r.lubang.size();
+        ntitik += r.titik.size();
+        for (const Ring& l : r.lubang) ntitik += l.size();
+    }
+    wilayah_.reserve(region.size());
+    cincin_.reserve(ncincin);
+    ys_.reserve(ntitik);
+    awal_.reserve(ntitik);
+    pita_.reserve(2 * ntitik);
+    dekat_.reserve(ntitik);
+    for (const Region& r : region) {
+        wilayah_.push_back({cincin_.size(), 1 + r.lubang.size(), dekat_.size(), 0});
+        for (std::size_t k = 0; k <= r.lubang.size(); ++k) {
+            const Ring& ring = k == 0 ? r.titik : r.lubang[k - 1];
+            tambah_cincin(ring);
+            // The edges in _dekat_poligon's order, each with the bounds its test forms.
+            const std::size_t n = ring.size();
+            for (std::size_t i = 0; i < n; ++i) {
+                const double x0 = ring[i].x, y0 = ring[i].y;
+                const double x1 = ring[(i + 1) % n].x, y1 = ring[(i + 1) % n].y;
+                const double dx = x1 - x0;
+                const double dy = y1 - y0;
+                dekat_.push_back({std::min(x0, x1) - TOL_REGION, std::max(x0, x1) + TOL_REGION,
+                                  std::min(y0, y1) - TOL_REGION, std::max(y0, y1) + TOL_REGION, x0, y0, dx, dy,
+                                  dx * dx + dy * dy});
+            }
+        }
+        wilayah_.back().ndekat = dekat_.size() - wilayah_.back().dekat;
+    }
+}
+
+namespace {
+
+// Where an edge crosses the height y, in titik_dalam's steps.
+[[gnu::always_inline]] inline double x_lintas(const PetaTepi::Genap& e, double y) {
+    const double dy = y - e.y0;
+    const double p = dy * e.dx;
+    const double q = p / e.dy;
+    return e.x0 + q;
+}
+
+// The band j of ascending heights ys with ys[j] <= y < ys[j + 1], for ys[0] <= y < ys[n - 1].
+[[gnu::always_inline]] inline std::size_t pita_di(const double* ys, std::size_t n, double y) {
+    std::size_t lo = 0, hi = n - 1;
+    while (hi - lo > 1) {
+        const std::size_t m = (lo + hi) / 2;
+        if (ys[m] <= y)
+            lo = m;
+        else
+            hi = m;
+    }
+    return lo;
+}
+
+}  // namespace
+
+[[gnu::always_inline]] inline bool PetaTepi::genap(const Cincin& c, double x, double y) const {
+    bool dalam = false;
+    if (c.nys != 0) {
+        const double* const ys = ys_.data() + c.ys;
+        // Below the lowest or from the highest vertex on (or y not a number) no edge is crossed.
+        if (!(y >= ys[0] && y < ys[c.nys - 1])) return false;
+        const std::size_t j = pita_di(ys, c.nys, y);
+        const std::size_t* const awal = awal_.data() + c.awal;
+        const Genap* e = pita_.data() + awal[j];
+        const Genap* const akhir = pita_.data() + awal[j + 1];
+        for (; e != akhir; ++e)
+            if (x < x_lintas(*e, y)) dalam = !dalam;
+        return dalam;
+    }
+    const Genap* e = tepi_.data() + c.tepi;
+    const Genap* const akhir = e + c.ntepi;
+    for (; e != akhir; ++e)
+        if ((e->y0 > y) != (e->y1 > y) && x < x_lintas(*e, y)) dalam = !dalam;
+    return dalam;
+}
+
+[[gnu::always_inline]] inline bool PetaTepi::dalam_cepat(std::size_t i, double x, double y) const {
+    const Wilayah& w = wilayah_[i];
+    const Cincin* c = cincin_.data() + w.cincin;
+    if (!genap(c[0], x, y)) return false;
+    for (std::size_t k = 1; k < w.ncincin; ++k)
+        if (genap(c[k], x, y)) return false;
+    return true;
+}
+
+bool PetaTepi::dalam(std::size_t i, double x, double y) const { return dalam_cepat(i, x, y); }
+
+bool PetaTepi::dekat(std::size_t i, double x, double y) const {
+    constexpr double eps2 = TOL_REGION * TOL_REGION;
+    const Wilayah& w = wilayah_[i];
+    const Dekat* e = dekat_.data() + w.dekat;
+    const Dekat* const akhir = e + w.ndekat;
+    for (; e != akhir; ++e) {
+        if (x < e->xlo || x > e->xhi || y < e->ylo || y > e->yhi) continue;
+        double t;
+        if (e->L2 == 0.0) {
+            t = 0.0;
+        } else {
+            const double q = ((x - e->x0) * e->dx + (y - e->y0) * e->dy) / e->L2;
+            t = std::max(0.0, std::min(1.0, q));
+        }
+        const double ex = (x - e->x0) - t * e->dx;
+        const double ey = (y - e->y0) - t * e->dy;
+        if (pangkat(ex, 2.0) + pangkat(ey, 2.0) <= eps2) return true;
+    }
+    return false;
+}
+
+const Tanah* PetaTepi::tanah_di(const Model& model, double x, double y, const Tanah* const* soil_region,
+                                const std::array<double, 2>* pita) const {
+    const std::size_t n = wilayah_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (pita && (y < pita[i][0] || y > pita[i][1])) continue;
+        if (dalam_cepat(i, x, y) || dekat(i, x, y))
+            return soil_region && soil_region[i] ? soil_region[i] : &model.tanah_dari_kunci(model.region[i].tanah);
+    }
+    return nullptr;
+}
+
+// The even-odd answer shared by every point of the box, or -1. Each step of an edge's
+// crossing x (subtract, multiply, divide by constants, add) is a rounded monotone function
+// of y, so over the box's heights it stays between its values at the two ends; a box wholly
+// left of that range crosses the edge at every point, one wholly right of it at none.
+int PetaTepi::genap_kotak(const Cincin& c, double xmin, double xmax, double ymin, double ymax) const {
+    if (c.nys == 0 || !c.hingga) return -1;
+    const double* const ys = ys_.data() + c.ys;
+    if (ymax < ys[0] || ymin >= ys[c.nys - 1]) return 0;
+    if (!(ymin >= ys[0] && ymax < ys[c.nys - 1])) return -1;
+    const std::size_t j = pita_di(ys, c.nys, ymin);
+    if (!(ymax < ys[j + 1])) return -1;
+    const std::size_t* const awal = awal_.data() + c.awal;
+    const Genap* e = pita_.data() + awal[j];
+    const Genap* const akhir = pita_.data() + awal[j + 1];
+    bool dalam = false;
+    for (; e != akhir; ++e) {
+        // Finite differences keep every later step clear of NaN.
+        if (!std::isfinite(ymin - e->y0) || !std::isfinite(ymax - e->y0)) return -1;
+        const double xa = x_lintas(*e, ymin);
+        const double xb = x_lintas(*e, ymax);
+        if (xmax < std::min(xa, xb))
+            dalam = !dalam;
+        else if (!(xmin >= std::max(xa, xb)))
+            return -1;
+    }
+    return dalam;
+}
+
+bool PetaTepi::tanah_kotak(const Tanah* const* soil_region, const std::array<double, 2>* pita, double xmin,
+                           double xmax, double ymin, double ymax, const Tanah** hasil) const {
+    const std::size_t n = wilayah_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (pita) {
+            if (ymax < pita[i][0] || ymin > pita[i][1]) continue;
+            if (!(ymin >= pita[i][0] && ymax <= pita[i][1])) return false;
+        }
+        const Wilayah& w = wilayah_[i];
+        const Cincin* const c = cincin_.data() + w.cincin;
+        const int luar = genap_kotak(c[0], xmin, xmax, ymin, ymax);
+        if (luar < 0) return false;
+        if (luar == 1) {
+            for (std::size_t k = 1; k < w.ncincin; ++k)
+                if (genap_kotak(c[k], xmin, xmax, ymin, ymax) != 0) return false;
+            // A region without its soil record throws at the first point: left to the per-point lookup.
+            if (!soil_region || !soil_region[i]) return false;
+            *hasil = soil_region[i];
+            return true;
+        }
+        // Outside the region everywhere: near none of its edges either, by each edge's bounds.
+        const Dekat* e = dekat_.data() + w.dekat;
+        const Dekat* const akhir = e + w.ndekat;
+        for (; e != akhir; ++e)
+            if (!(xmax < e->xlo || xmin > e->xhi || ymax < e->ylo || ymin > e->yhi)) return false;
+    }
+    *hasil = nullptr;
+    return true;
+}
+
 const Tanah& Model::tanah_dari_kunci(const std::string& kunci) const {
     auto it = tanah.find(kunci);
     if (it == tanah.end()) throw KeyError("The model has no soil '" + kunci + "'.");
@@ -159,11 +410,10 @@ const Tanah& Model::tanah_dari_kunci(const std::string& kunci) const {
 const Tanah* Model::tanah_di(double x, double y, const Tanah* const* soil_region,
                             const std::array<double, 2>* pita) const {
     if (!soil_region) {
-        // An analysis or search context holds the soil records and the regions' bands of y.
-        if (const KonteksAnalisis* k = KonteksAnalisis::untuk(*this)) {
-            soil_region = k->tanah.data();
-            pita = k->pita_y.data();
-        }
+        // An analysis or search context holds the soil records, the regions' bands of y and
+        // their edge tables.
+        if (const KonteksAnalisis* k = KonteksAnalisis::untuk(*this))
+            return k->peta_tepi.tanah_di(*this, x, y, k->tanah.data(), k->pita_y.data());
     }
     for (std::size_t i = 0; i < region.size(); ++i) {
         // Outside the band every edge of the even-odd test has both ends on one side of y,

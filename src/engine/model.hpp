@@ -200,4 +200,57 @@ std::vector<const Ring*> cincin(const Region& r);
 // Even-odd crossing test of a point against a ring, without tolerance.
 bool titik_dalam(double x, double y, const Ring& poli);
 
+// The rings of a list of regions as flat edge tables with every per-edge quantity of the
+// point tests worked out once, and for rings whose y are all finite the edges grouped by
+// the band of y between neighbouring vertex heights, so a point meets only the edges its
+// horizontal line crosses. The answers equal those of the per-point tests bit for bit.
+class PetaTepi {
+public:
+    explicit PetaTepi(const std::vector<Region>& region);
+    PetaTepi(const PetaTepi&) = delete;
+    PetaTepi& operator=(const PetaTepi&) = delete;
+    // dalam_region(region[i], x, y).
+    bool dalam(std::size_t i, double x, double y) const;
+    // Whether _dekat_poligon(x, y, ring, TOL_REGION) holds for region i's outer ring or a hole.
+    bool dekat(std::size_t i, double x, double y) const;
+    // model.tanah_di(x, y, soil_region, pita) for the model whose regions these are.
+    const Tanah* tanah_di(const Model& model, double x, double y, const Tanah* const* soil_region,
+                          const std::array<double, 2>* pita) const;
+    // Whether tanah_di(model, x, y, soil_region, pita) is provably one record (or null) for
+    // every point of the box [xmin, xmax] x [ymin, ymax] of finite bounds, without throwing;
+    // if so *hasil becomes it. False says nothing about the points.
+    bool tanah_kotak(const Tanah* const* soil_region, const std::array<double, 2>* pita, double xmin, double xmax,
+                     double ymin, double ymax, const Tanah** hasil) const;
+
+    struct Genap {
+        double x0, y0, y1, dx, dy;  // start, end height, x1 - x0, y1 - y0
+    };
+    struct Dekat {
+        double xlo, xhi, ylo, yhi;  // the edge's bounds widened by TOL_REGION
+        double x0, y0, dx, dy, L2;
+    };
+    struct Cincin {
+        // Bands: heights ys_[ys, ys + nys) ascending, band j's edges pita_[awal_[awal + j]]
+        // to pita_[awal_[awal + j + 1]]. Without bands (nys 0): tepi_[tepi, tepi + ntepi).
+        std::size_t ys = 0, nys = 0, awal = 0, tepi = 0, ntepi = 0;
+        bool hingga = false;  // every coordinate and every edge's dx and dy finite
+    };
+    struct Wilayah {
+        std::size_t cincin, ncincin, dekat, ndekat;  // outer ring first
+    };
+
+private:
+    void tambah_cincin(const Ring& ring);
+    bool genap(const Cincin& c, double x, double y) const;
+    bool dalam_cepat(std::size_t i, double x, double y) const;
+    int genap_kotak(const Cincin& c, double xmin, double xmax, double ymin, double ymax) const;
+    std::vector<Wilayah> wilayah_;
+    std::vector<Cincin> cincin_;
+    std::vector<double> ys_;
+    std::vector<std::size_t> awal_;
+    std::vector<Genap> pita_;
+    std::vector<Genap> tepi_;
+    std::vector<Dekat> dekat_;
+};
+
 }  // namespace kavreno::engine

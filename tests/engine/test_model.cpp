@@ -1,11 +1,16 @@
 #include "bits.hpp"
 #include "engine/errors.hpp"
+#include "engine/irisan.hpp"
+#include "engine/irisan_kuat.hpp"
 #include "engine/model.hpp"
 #include "engine/x87.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
 
 using namespace kavreno::engine;
 using kavreno::test::D;
@@ -323,4 +328,114 @@ TEST(Model, CopiesAndEquality) {
     b = a;
     b.fs_perlu = 1.5;
     EXPECT_NE(a, b);
+}
+
+namespace {
+
+// Models whose regions stress the analysis context's edge tables: holes, a ring with a
+// vertical edge and a repeated vertex, a self-crossing ring, a ring with a NaN height,
+// and a region naming a missing soil.
+std::vector<Model> model_tepi() {
+    Model m({{0, 10}, {40, 10}});
+    for (const char* n : {"A", "B", "C"}) m.tanah.emplace(n, tanah(n, 18));
+    m.tanah.at("C").kaku = true;
+    const double nan = std::nan("");
+    std::vector<Model> hasil;
+    m.region = {Region({{0, 0}, {20, 0}, {20, 0}, {30, 10}, {0, 10}}, "A", {kotak(4, 4, 6, 6), kotak(8, 2, 9, 9)}),
+                Region(kotak(0, -10, 40, 0), "B"), Region({{20, 0}, {40, 10}, {40, 0}, {20, 10}}, "C")};
+    hasil.push_back(m);
+    m.region = {Region({{0, 0}, {10, nan}, {20, 0}, {20, 10}}, "A"), Region(kotak(0, -10, 40, 0), "B"),
+                Region(kotak(10, 0, 30, 10), "hilang")};
+    hasil.push_back(m);
+    return hasil;
+}
+
+std::string nama_di(const Tanah* t) { return t ? t->nama : "-"; }
+
+}  // namespace
+
+// The context's tables give every point the answer of the per-point tests, and a box they
+// settle as one soil holds that soil at every point of it.
+TEST(PetaTepi, SameAnswersAsThePointTests) {
+    std::vector<double> xs, ys;
+    for (int k = -4; k <= 172; ++k) xs.push_back(k * 0.25);
+    for (int k = -48; k <= 48; ++k) ys.push_back(k * 0.25);
+    for (double v : {0.005, 0.01, 0.015, 9.99, 10.005, 19.995, 20.01}) xs.push_back(v), ys.push_back(v);
+    xs.push_back(std::nan(""));
+    ys.push_back(-std::numeric_limits<double>::infinity());
+    auto lookup = [](const Model& m, double x, double y) {
+        try {
+            return nama_di(m.tanah_di(x, y));
+        } catch (const kavreno::KeyError&) {
+            return std::string("KeyError");
+        }
+    };
+    std::vector<int> putus_per_model;
+    for (const Model& m : model_tepi()) {
+        std::vector<std::string> umum;
+        for (double x : xs)
+            for (double y : ys) umum.push_back(lookup(m, x, y));  // no context: the rings walked per point
+        const KonteksAnalisis k(m);
+        const PetaTepi& peta = k.peta_tepi;
+        std::size_t j = 0;
+        for (double x : xs)
+            for (double y : ys) {
+                ASSERT_EQ(lookup(m, x, y), umum[j++]) << x << " " << y;
+                for (std::size_t i = 0; i < m.region.size(); ++i) {
+                    ASSERT_EQ(peta.dalam(i, x, y), dalam_region(m.region[i], x, y)) << i << " " << x << " " << y;
+                    bool dekat = false;
+                    for (const Ring* r : cincin(m.region[i])) dekat = dekat || _dekat_poligon(x, y, *r, TOL_REGION);
+                    ASSERT_EQ(peta.dekat(i, x, y), dekat) << i << " " << x << " " << y;
+                }
+            }
+        int putus = 0;
+        for (std::size_t a = 0; a + 3 < xs.size() - 8; a += 3)
+            for (std::size_t b = 0; b + 2 < ys.size() - 8; b += 2) {
+                const Tanah* t = nullptr;
+                if (!peta.tanah_kotak(k.tanah.data(), k.pita_y.data(), xs[a], xs[a + 3], ys[b], ys[b + 2], &t)) continue;
+                ++putus;
+                for (std::size_t i = a; i <= a + 3; ++i)
+                    for (std::size_t u = b; u <= b + 2; ++u)
+                        ASSERT_EQ(nama_di(t), umum[i * ys.size() + u]) << xs[i] << " " << ys[u];
+            }
+        putus_per_model.push_back(putus);
+    }
+    EXPECT_GT(putus_per_model[0], 100);
+    EXPECT_EQ(putus_per_model[1], 0);  // a ring with a NaN height spans every height: always per point
+}
+
+// A slice base's strength is the same with the context's one-soil shortcut as with the
+// lookup of every sample: bits, rigid-body flag and exceptions, in and out of the crack zone.
+TEST(PetaTepi, SliceStrengthSameWithAndWithoutContext) {
+    auto kuat = [](const Model& m, const std::vector<Titik>& pts, std::size_t i) {
+        bool kena = false;
+        try {
+            const auto [c, phi, n] = cphi_irisan(m, pts, i, pts.front().x, pts.back().x, pts.size() - 1, &kena);
+            return std::to_string(kavreno::test::bits(c)) + " " + std::to_string(kavreno::test::bits(phi)) + " " +
+                   std::to_string(n) + (kena ? " rigid" : "");
+        } catch (const kavreno::Error& e) {
+            return std::string(e.what());
+        }
+    };
+    std::vector<std::vector<Titik>> bidang;
+    for (int s = 0; s < 12; ++s) {
+        std::vector<Titik> pts;
+        for (int k = 0; k <= 20; ++k) {
+            const double x = -2 + 2.1 * k + 0.1 * s;
+            pts.push_back({x, y_lingkaran_bawah({20.0 + s, 30.0 - s, 25.0 + s}, x)});
+        }
+        bidang.push_back(pts);
+    }
+    bidang.push_back({{0, 5}, {5, 5}, {5, -3}, {25, 2}, {38, 9.999}});  // a vertical base and a hair below the ground
+    for (Model m : model_tepi())
+        for (const double retak : {0.0, 3.0}) {
+            m.retak = retak;
+            std::vector<std::string> umum;
+            for (const auto& pts : bidang)
+                for (std::size_t i = 0; i + 1 < pts.size(); ++i) umum.push_back(kuat(m, pts, i));
+            const KonteksAnalisis k(m);
+            std::size_t j = 0;
+            for (const auto& pts : bidang)
+                for (std::size_t i = 0; i + 1 < pts.size(); ++i) ASSERT_EQ(kuat(m, pts, i), umum[j++]) << i;
+        }
 }
