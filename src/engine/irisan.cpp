@@ -36,6 +36,7 @@ const char* const TIDAK_MEMOTONG = "The circle does not cut the ground surface."
 const char* const NAIK_DI_ANTARA = "The slip surface rises above the ground surface between its ends.";
 const char* const KELUAR_TEPI = "The slip surface leaves the model at its left or right edge.";
 const char* const TIDAK_KEDUA_SISI = "The circle does not reach the ground surface on both sides.";
+const char* const MUNDUR = "The points of the slip surface must run from left to right.";
 
 const Polyline& permukaan_ada(const Model& model) {
     if (model.permukaan.empty()) throw IndexError("The ground surface has no points.");
@@ -334,6 +335,11 @@ std::vector<Titik> batas_irisan(const Model& model, const Bidang& bidang) {
     std::vector<Titik> pts = P.titik;
     const Polyline& perm = permukaan_ada(model);
     if (pts.empty()) throw IndexError("The slip surface has no points.");
+    // A surface that folds back under itself is no slip surface: its slices would have
+    // negative widths, and a fold much wider than the surface's span would ask for an
+    // unbounded number of weight columns.
+    for (std::size_t s = 0; s + 1 < pts.size(); ++s)
+        if (pts[s + 1].x < pts[s].x) throw UserError(MUNDUR);
     std::vector<unsigned char> dalam;
     dalam.reserve(20 * (pts.size() - 1) + 1);
     for (std::size_t s = 0; s + 1 < pts.size(); ++s) {

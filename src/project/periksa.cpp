@@ -346,6 +346,14 @@ std::vector<std::string> issues(const Dok& project) {
         out.push_back("Analysis: the circle radius must be positive.");
     if (bidang == "polygonal" && panjang(kunci(analisis, "polygon")) < 2 && kunci(analisis, "mode") != "random")
         out.push_back("Analysis: the polygonal slip surface needs at least two points.");
+    if (bidang == "polygonal" && kunci(analisis, "mode") != "random") {
+        const engine::Polyline P = polyline(kunci(analisis, "polygon"));
+        for (std::size_t i = 0; i + 1 < P.size(); ++i)
+            if (P[i + 1].x < P[i].x) {
+                out.push_back("Analysis: the points of the polygonal slip surface must run from left to right.");
+                break;
+            }
+    }
     if (bidang == "polygonal" || bidang == "circular") {
         const Dok& metode = kunci(analisis, "method");
         if (bidang == "polygonal" && (metode == "bishop" || metode == "fellenius"))

@@ -151,6 +151,19 @@ TEST(BatasIrisan, Polygons) {
     EXPECT_NO_THROW(batas_irisan(m, batas_tepat));
     EXPECT_EQ(batas_irisan(m, Poligon{{{4, 4}}}).size(), 1u);
     EXPECT_THROW(batas_irisan(m, Poligon{}), kavreno::IndexError);
+    // A vertical step is a chord; a step back in x is a fold, refused before any weighing
+    // (a fold of 49 m on a span of 1e-12 m once asked for 1e16 weight columns).
+    const Poligon tegak{{{5, -1}, {12, -1}, {12, -3}, {25, 1}}};
+    EXPECT_EQ(batas_irisan(m, tegak), tegak.titik);
+    for (const Poligon& lipat : {Poligon{{{5, 0}, {12, -3}, {11.999, -2}, {32, 10}}},
+                                 Poligon{{{0, 0}, {49, -5}, {1e-12, -4}, {2e-12, 1}}}}) {
+        try {
+            bentuk_irisan(m, lipat);
+            FAIL();
+        } catch (const kavreno::UserError& e) {
+            EXPECT_STREQ(e.what(), "The points of the slip surface must run from left to right.");
+        }
+    }
 }
 
 TEST(TepiRegion, RowsInRingOrder) {

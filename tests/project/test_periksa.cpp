@@ -61,6 +61,12 @@ TEST(Issues, FindingsWordForWord) {
          "Reinforcement: nail 1 needs a positive length."},
         {[](Dok& p) { p["analysis"]["circle"]["R"] = 0.0; }, "Analysis: the circle radius must be positive."},
         {[](Dok& p) {
+             p["analysis"]["surface"] = "polygonal";
+             p["analysis"]["method"] = "spencer";
+             p["analysis"]["polygon"] = Dok::parse("[[0, 0], [40, -5], [0.001, -4], [0.002, 1]]");
+         },
+         "Analysis: the points of the polygonal slip surface must run from left to right."},
+        {[](Dok& p) {
              p["analysis"]["mode"] = "grid";
              p["analysis"]["grid"]["nx"] = 10;
              p["analysis"]["grid"]["nz"] = 10;
