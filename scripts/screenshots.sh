@@ -8,37 +8,29 @@ out=$build/screens
 if ! command -v Xvfb >/dev/null 2>&1 || ! command -v xauth >/dev/null 2>&1; then
   DEBIAN_FRONTEND=noninteractive apt-get install -y xvfb xauth
 fi
-ninja -C "$build" ui_gallery window_shots steps_shots
 mkdir -p "$out"
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
-# xvfb-run picks a free display and its own authority file, and stops the server after.
-HOME=$home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config QT_QPA_PLATFORM=xcb \
-  xvfb-run -a -s "-screen 0 1600x1000x24" "$build/tests/ui/ui_gallery" "$out"
+# shot TARGET PROGRAM SCREEN: builds one screenshot program and runs it in a fresh home
+# folder; xvfb-run picks a free display and its own authority file, and stops the server after.
+shot() {
+  ninja -C "$build" "$1"
+  HOME=$home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config QT_QPA_PLATFORM=xcb \
+    xvfb-run -a -s "-screen 0 $3x24" "$build/tests/ui/$2" "$out"
+}
+shot ui_gallery ui_gallery 1600x1000
 # The main window: a blank project, the slope example with a grid result, its 3-D page.
-HOME=$home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config QT_QPA_PLATFORM=xcb \
-  xvfb-run -a -s "-screen 0 1600x1000x24" "$build/tests/ui/window/window_shots" "$out"
+shot window_shots window/window_shots 1600x1000
 # Every step dialog over the main window on a small work area without a window manager,
 # where the size rules show (sizes and places printed).
-HOME=$home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config QT_QPA_PLATFORM=xcb \
-  xvfb-run -a -s "-screen 0 1280x680x24" "$build/tests/ui/steps/steps_shots" "$out"
+shot steps_shots steps/steps_shots 1280x680
 # The Loads page under each seismic standard, the Water page under each water type.
-ninja -C "$build" beban_air_shots
-HOME=$home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config QT_QPA_PLATFORM=xcb \
-  xvfb-run -a -s "-screen 0 1600x1000x24" "$build/tests/ui/steps/beban_air_shots" "$out"
+shot beban_air_shots steps/beban_air_shots 1600x1000
 # The template gallery (both kinds at their opening size) and the coordinate panel.
-ninja -C "$build" gallery_shots
-HOME=$home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config QT_QPA_PLATFORM=xcb \
-  xvfb-run -a -s "-screen 0 1600x1000x24" "$build/tests/ui/gallery/gallery_shots" "$out"
+shot gallery_shots gallery/gallery_shots 1600x1000
 # The element editor of every kind and a sheet of the element illustrations.
-ninja -C "$build" elemen_shots
-HOME=$home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config QT_QPA_PLATFORM=xcb \
-  xvfb-run -a -s "-screen 0 1600x1000x24" "$build/tests/ui/steps/elemen_shots" "$out"
+shot elemen_shots steps/elemen_shots 1600x1000
 # The Analysis step by analysis type (and sliding blocks) and the Results step with a result.
-ninja -C "$build" analysis_shots
-HOME=$home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config QT_QPA_PLATFORM=xcb \
-  xvfb-run -a -s "-screen 0 1600x1000x24" "$build/tests/ui/steps/analysis_shots" "$out"
+shot analysis_shots steps/analysis_shots 1600x1000
 # The soil pages and the soil material editor (effective and total stress, SI and US).
-ninja -C "$build" tanah_shots
-HOME=$home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config QT_QPA_PLATFORM=xcb \
-  xvfb-run -a -s "-screen 0 1600x1000x24" "$build/tests/ui/steps/tanah_shots" "$out"
+shot tanah_shots steps/tanah_shots 1600x1000
