@@ -196,9 +196,7 @@ void _bendera_lingkaran(const Polyline& perm, const Lingkaran& L, double x0, dou
     potong.push_back(0);
     potong.push_back(N_SAMPEL + 1);
     potong.push_back(sampel_pertama(p, L.xc, [&](double x) { return x > L.xc; }));
-    bool urut = perm.size() >= 2;
-    for (std::size_t k = 0; k < perm.size() && urut; ++k)
-        urut = std::isfinite(perm[k].x) && std::isfinite(perm[k].y) && (k == 0 || perm[k - 1].x <= perm[k].x);
+    const bool urut = garis_naik_hingga(perm);
     for (std::size_t k = 1; k < perm.size(); ++k) {
         const double v = perm[k].x;
         potong.push_back(sampel_pertama(p, v, [v](double x) { return x >= v; }));

@@ -609,17 +609,9 @@ const SilangAir& silang_tersimpan(const Model& model) {
         bool ada = false;
     };
     thread_local Simpan s;
-    auto sama = [](const Polyline& a, const Polyline& b) {
-        if (a.size() != b.size()) return false;
-        for (std::size_t k = 0; k < a.size(); ++k)
-            if (std::bit_cast<std::uint64_t>(a[k].x) != std::bit_cast<std::uint64_t>(b[k].x) ||
-                std::bit_cast<std::uint64_t>(a[k].y) != std::bit_cast<std::uint64_t>(b[k].y))
-                return false;
-        return true;
-    };
     const Polyline& G = model.air->titik;
     const std::uint64_t tol = std::bit_cast<std::uint64_t>(model.tol_geo);
-    if (s.ada && s.tol == tol && sama(s.perm, model.permukaan) && sama(s.G, G)) return s.silang;
+    if (s.ada && s.tol == tol && garis_sama_bit(s.perm, model.permukaan) && garis_sama_bit(s.G, G)) return s.silang;
     s.ada = false;
     s.silang = _silang_air(model);
     s.perm = model.permukaan;

@@ -6,6 +6,7 @@
 #include "numerik.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <tuple>
 
@@ -49,6 +50,22 @@ double interp_garis(const std::vector<std::pair<const Polyline*, double>>& garis
 }
 
 }  // namespace
+
+bool garis_naik_hingga(const Polyline& pts) {
+    if (pts.size() < 2) return false;
+    for (std::size_t k = 0; k < pts.size(); ++k)
+        if (!std::isfinite(pts[k].x) || !std::isfinite(pts[k].y) || (k > 0 && pts[k].x < pts[k - 1].x)) return false;
+    return true;
+}
+
+bool garis_sama_bit(const Polyline& a, const Polyline& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t k = 0; k < a.size(); ++k)
+        if (std::bit_cast<std::uint64_t>(a[k].x) != std::bit_cast<std::uint64_t>(b[k].x) ||
+            std::bit_cast<std::uint64_t>(a[k].y) != std::bit_cast<std::uint64_t>(b[k].y))
+            return false;
+    return true;
+}
 
 double y_polyline(const Polyline& pts, double x) {
     if (pts.empty()) throw IndexError("The polyline has no points.");

@@ -180,6 +180,12 @@ public:
 
 // The elevation at x of a polyline with x ascending; IndexError when it is empty.
 double y_polyline(const Polyline& pts, double x);
+// Whether a polyline has at least two points, all finite, with x never falling: the lines
+// on which interpolation is monotone between vertices, for the shortcuts that rely on it.
+bool garis_naik_hingga(const Polyline& pts);
+// Whether two polylines hold the very same bits, point for point (for results remembered
+// by their inputs).
+bool garis_sama_bit(const Polyline& a, const Polyline& b);
 // A value interpolated by elevation between lines of equal value; 0.0 when none applies.
 double interp_isoline(const std::vector<Isoline>& isoline, double x, double y);
 // The elevation of the lower half of a circle at x; the centre's elevation outside it.

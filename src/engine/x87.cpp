@@ -284,10 +284,7 @@ struct BusurBulat {
 
     BusurBulat(const std::vector<Titik>& perm, double xc, double yc, double R)
         : perm(perm), xc(xc), yc(yc), R(R), cepat(derajat_monoton() && R > 0 && std::isfinite(R) &&
-                                                  std::isfinite(xc) && std::isfinite(yc) && perm.size() >= 2) {
-        for (std::size_t i = 0; cepat && i < perm.size(); ++i)
-            cepat = std::isfinite(perm[i].x) && std::isfinite(perm[i].y) && (i == 0 || perm[i - 1].x <= perm[i].x);
-    }
+                                                  std::isfinite(xc) && std::isfinite(yc) && garis_naik_hingga(perm)) {}
 
     bool dalam(std::int64_t a) const { return _di_dalam(perm, xc, yc, R, static_cast<double>(a)); }
 
@@ -467,12 +464,8 @@ bool sama_bit(double a, double b) { return std::bit_cast<std::uint64_t>(a) == st
 
 const SudutDiingat* cari_ingat(const std::vector<Titik>& perm, double xc, double yc, double R) {
     for (const SudutDiingat& e : ingat) {
-        if (!e.isi || !sama_bit(e.xc, xc) || !sama_bit(e.yc, yc) || !sama_bit(e.R, R) || e.perm.size() != perm.size())
-            continue;
-        bool sama = true;
-        for (std::size_t i = 0; i < perm.size() && sama; ++i)
-            sama = sama_bit(e.perm[i].x, perm[i].x) && sama_bit(e.perm[i].y, perm[i].y);
-        if (sama) return &e;
+        if (e.isi && sama_bit(e.xc, xc) && sama_bit(e.yc, yc) && sama_bit(e.R, R) && garis_sama_bit(e.perm, perm))
+            return &e;
     }
     return nullptr;
 }
