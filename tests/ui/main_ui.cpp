@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -13,9 +14,12 @@ int main(int argc, char** argv) {
     // Listing the tests at build time runs without the test environment.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
 #ifdef KAVRENO_UJI_HOME
-    // Per-user files (settings, recent files, history, logs) go to the test's own folder,
-    // never to the user's.
-    const QString home = QStringLiteral(KAVRENO_UJI_HOME);
+    // Per-user files (settings, recent files, history, logs) go to a folder of this test
+    // process, never to the user's: the tests of one program run in parallel processes, and
+    // a shared history or settings file would let one test read another's lines.
+    QDir().mkpath(QStringLiteral(KAVRENO_UJI_HOME));
+    const QTemporaryDir sendiri(QStringLiteral(KAVRENO_UJI_HOME "/p-XXXXXX"));
+    const QString home = sendiri.isValid() ? sendiri.path() : QStringLiteral(KAVRENO_UJI_HOME);
     const QString run = home + QStringLiteral("/run");
     QDir().mkpath(run);
     QFile::setPermissions(run, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
