@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
+#include <utility>
 
 namespace kavreno::engine {
 
@@ -51,6 +53,17 @@ KuatIrisan cphi_irisan(const Model& model, const std::vector<Titik>& pts, std::s
                                                   std::max(ya, yb), &t_sama);
     }
 
+    // The strength of a soil that is not rigid on this base: its foliation's where the
+    // base's inclination lies within the foliation's range.
+    auto kuat_tanah = [a_deg](const Tanah* t) {
+        std::pair<double, double> cp{t->c, t->phi};
+        if (t->folia && !t->total) {
+            const auto& f = *t->folia;
+            if (std::min(f[0], f[1]) <= a_deg && a_deg <= std::max(f[0], f[1])) cp = {f[2], f[3]};
+        }
+        return cp;
+    };
+
     double cs = 0.0;
     double ps = 0.0;
     if (sama && t_sama != nullptr && !zona_retak) {
@@ -62,13 +75,7 @@ KuatIrisan cphi_irisan(const Model& model, const std::vector<Titik>& pts, std::s
             if (kena != nullptr) *kena = true;
         } else {
             if (t->tak_mampat) throw UserError("The slip surface enters an incompressible subsoil.");
-            if (t->folia && !t->total) {
-                const auto& f = *t->folia;
-                if (std::min(f[0], f[1]) <= a_deg && a_deg <= std::max(f[0], f[1])) {
-                    c_ = f[2];
-                    phi_ = f[3];
-                }
-            }
+            std::tie(c_, phi_) = kuat_tanah(t);
         }
         const double phi_r = phi_ * KE_RADIAN;
         for (std::int64_t k = 0; k < nsub; ++k) {
@@ -110,15 +117,7 @@ KuatIrisan cphi_irisan(const Model& model, const std::vector<Titik>& pts, std::s
         }
         if (t == nullptr) continue;
 
-        double c_ = t->c;
-        double phi_ = t->phi;
-        if (t->folia && !t->total) {
-            const auto& f = *t->folia;
-            if (std::min(f[0], f[1]) <= a_deg && a_deg <= std::max(f[0], f[1])) {
-                c_ = f[2];
-                phi_ = f[3];
-            }
-        }
+        const auto [c_, phi_] = kuat_tanah(t);
         cs = cs + c_;
         ps = ps + phi_ * KE_RADIAN;
     }
