@@ -131,57 +131,85 @@ std::string _img_tag(std::string_view source, std::string_view png, double max_w
     return t;
 }
 
+std::string keluarga_css(std::string_view family) { return "'" + std::string(family) + "',sans-serif"; }
+
+bool sel_angka(const Sel& v) {
+    if (_is_number(v)) return true;
+    const auto* t = std::get_if<std::string>(&v);
+    if (!t) return false;
+    std::string_view s = *t;
+    if (s.rfind("\u2212", 0) == 0) s.remove_prefix(3);  // the minus sign
+    else if (!s.empty() && (s[0] == '-' || s[0] == '+')) s.remove_prefix(1);
+    if (!s.empty() && s.back() == '%') s.remove_suffix(1);
+    std::size_t i = 0, digits = 0;
+    auto angka = [&] {
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
+    };
+    angka();
+    if (i < s.size() && s[i] == '.') ++i, angka();
+    if (digits == 0) return false;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+        const std::size_t awal = i;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+        if (i == awal) return false;
+    }
+    return i == s.size();
+}
+
 const std::string& _CSS() {
-    static const std::string css = [] {
-        const std::string f = std::string(FONT);
-        std::string s = "\n";
-        auto l = [&](const std::string& x) { s += x + "\n"; };
-        l("body{font-family:'" + f + "',sans-serif;font-size:9pt;color:" + warna(INK) + ";line-height:1.35;}");
-        l("h1{font-family:'" + f + "',sans-serif;}");
-        l("h2{font-size:12.5pt;color:" + warna(BRAND) + ";margin:20px 0 1px 0;page-break-after:avoid;}");
-        l("hr{border:0;border-top:1px solid " + warna(RULE) + ";margin:0 0 8px 0;}");
-        l("h3{font-size:9.5pt;color:" + warna(BRAND_SOFT) + ";margin:13px 0 4px 0;page-break-after:avoid;}");
-        l("p{margin:4px 0 7px 0;}");
-        l(".lead{color:" + warna(MUTED) + ";margin:0 0 8px 0;}");
-        l("");
-        l("/* --- sampul --- */");
-        l(".cover{text-align:center;line-height:1;}");
-        l(".cover-pad{font-size:11pt;line-height:1;margin:0;}");
-        l(".cover-kicker{font-size:8.5pt;font-weight:600;color:" + warna(MUTED) + ";letter-spacing:2px;");
-        l("   line-height:1.4;margin:22px 0 0 0;}");
-        l(".cover-title{font-size:25pt;font-weight:600;color:" + warna(BRAND) + ";line-height:1.25;");
-        l("   margin:10px 0 6px 0;}");
-        l(".cover-sub{font-size:10pt;font-weight:600;color:" + warna(MUTED) + ";letter-spacing:1.5px;");
-        l("   line-height:1.4;}");
-        l(".cover-note{font-size:8.5pt;color:" + warna(MUTED) + ";line-height:1.45;text-align:center;");
-        l("   margin:26px 40px 0 40px;}");
-        l("table.meta{border-collapse:collapse;}");
-        l("table.meta td{border:0;padding:4px 12px;font-size:9.5pt;line-height:1.35;}");
-        l("td.meta-k{color:" + warna(MUTED) + ";text-align:right;}");
-        l("td.meta-v{color:" + warna(INK) + ";font-weight:600;text-align:left;}");
-        l("");
-        l("/* --- daftar isi --- */");
-        l(".toc-title{font-size:14pt;font-weight:600;color:" + warna(BRAND) + ";margin:0 0 2px 0;}");
-        l("table.toc{border-collapse:collapse;}");
-        l("table.toc td{border:0;padding:3px 0;font-size:9.5pt;}");
-        l("td.toc-1{font-weight:600;color:" + warna(BRAND) + ";}");
-        l("td.toc-2{color:" + warna(INK) + ";padding-left:18px;}");
-        l("td.toc-p{text-align:right;color:" + warna(MUTED) + ";width:44px;}");
-        l("");
-        l("/* --- tabel data --- */");
-        l("table.data{border-collapse:collapse;margin:4px 0 10px 0;}");
-        l("table.data th{background:" + warna(HEAD_BG) + ";color:#1F3648;font-weight:600;");
-        l("   border:1px solid #8FA5B5;text-align:center;}");
-        l("table.data td{border:1px solid " + warna(CELL_EDGE) + ";vertical-align:top;}");
-        l("");
-        l("/* --- gambar --- */");
-        l("table.figure{border-collapse:collapse;margin:8px 0 4px 0;width:100%;}");
-        l("table.figure td{border:0;padding:0;line-height:1;text-align:center;}");
-        l(".figcap{text-align:center;font-size:8pt;font-style:italic;color:#52616D;");
-        l("   line-height:1.3;margin:5px 0 12px 0;}");
-        return s;
-    }();
+    static const std::string css = css_laporan(keluarga_css(FONT));
     return css;
+}
+
+std::string css_laporan(const std::string& f) {
+    std::string s = "\n";
+    auto l = [&](const std::string& x) { s += x + "\n"; };
+    l("body{font-family:" + f + ";font-size:9pt;color:" + warna(INK) + ";line-height:1.35;}");
+    l("h1{font-family:" + f + ";}");
+    l("h2{font-size:12.5pt;color:" + warna(BRAND) + ";margin:20px 0 1px 0;page-break-after:avoid;}");
+    l("hr{border:0;border-top:1px solid " + warna(RULE) + ";margin:0 0 8px 0;}");
+    l("h3{font-size:9.5pt;color:" + warna(BRAND_SOFT) + ";margin:13px 0 4px 0;page-break-after:avoid;}");
+    l("p{margin:4px 0 7px 0;}");
+    l(".lead{color:" + warna(MUTED) + ";margin:0 0 8px 0;}");
+    l("");
+    l("/* --- sampul --- */");
+    l(".cover{text-align:center;line-height:1;}");
+    l(".cover-pad{font-size:11pt;line-height:1;margin:0;}");
+    l(".cover-kicker{font-size:8.5pt;font-weight:600;color:" + warna(MUTED) + ";letter-spacing:2px;");
+    l("   line-height:1.4;margin:22px 0 0 0;}");
+    l(".cover-title{font-size:25pt;font-weight:600;color:" + warna(BRAND) + ";line-height:1.25;");
+    l("   margin:10px 0 6px 0;}");
+    l(".cover-sub{font-size:10pt;font-weight:600;color:" + warna(MUTED) + ";letter-spacing:1.5px;");
+    l("   line-height:1.4;}");
+    l(".cover-note{font-size:8.5pt;color:" + warna(MUTED) + ";line-height:1.45;text-align:center;");
+    l("   margin:26px 40px 0 40px;}");
+    l("table.meta{border-collapse:collapse;}");
+    l("table.meta td{border:0;padding:4px 12px;font-size:9.5pt;line-height:1.35;}");
+    l("td.meta-k{color:" + warna(MUTED) + ";text-align:right;}");
+    l("td.meta-v{color:" + warna(INK) + ";font-weight:600;text-align:left;}");
+    l("");
+    l("/* --- daftar isi --- */");
+    l(".toc-title{font-size:14pt;font-weight:600;color:" + warna(BRAND) + ";margin:0 0 2px 0;}");
+    l("table.toc{border-collapse:collapse;}");
+    l("table.toc td{border:0;padding:3px 0;font-size:9.5pt;}");
+    l("td.toc-1{font-weight:600;color:" + warna(BRAND) + ";}");
+    l("td.toc-2{color:" + warna(INK) + ";padding-left:18px;}");
+    l("td.toc-p{text-align:right;color:" + warna(MUTED) + ";width:44px;}");
+    l("");
+    l("/* --- tabel data --- */");
+    l("table.data{border-collapse:collapse;margin:4px 0 10px 0;}");
+    l("table.data th{background:" + warna(HEAD_BG) + ";color:#1F3648;font-weight:600;");
+    l("   border:1px solid #8FA5B5;text-align:center;}");
+    l("table.data td{border:1px solid " + warna(CELL_EDGE) + ";vertical-align:top;}");
+    l("");
+    l("/* --- gambar --- */");
+    l("table.figure{border-collapse:collapse;margin:8px 0 4px 0;width:100%;}");
+    l("table.figure td{border:0;padding:0;line-height:1;text-align:center;}");
+    l(".figcap{text-align:center;font-size:8pt;font-style:italic;color:#52616D;");
+    l("   line-height:1.3;margin:5px 0 12px 0;}");
+    return s;
 }
 
 std::string html_escape(std::string_view s) { return escape_markup(s, "&#x27;"); }
@@ -265,8 +293,10 @@ std::string _report_html(const Laporan& report, const std::string& title, const 
                 for (std::size_t i = 0; i < b.rows.size(); ++i) {
                     out += std::string("<tr style='background:") + (i % 2 == 0 ? "#FFFFFF" : warna(STRIPE)) + "'>";
                     const auto& row = b.rows[i];
+                    // A number never breaks inside itself: its cell keeps it on one line.
                     for (std::size_t c = 0; c < row.size() && c < b.header.size(); ++c)
-                        out += "<td align='" + align[c] + "'>" + html_escape(teks_sel(row[c])) + "</td>";
+                        out += "<td align='" + align[c] + (sel_angka(row[c]) ? "' style='white-space:nowrap'>" : "'>") +
+                               html_escape(teks_sel(row[c])) + "</td>";
                     out += "</tr>";
                 }
                 out += "</tbody></table>";
@@ -283,7 +313,9 @@ std::string _report_html(const Laporan& report, const std::string& title, const 
     }
     // The charset is declared so that a browser opening the file never guesses a
     // legacy encoding for the UTF-8 text (units, Greek letters, dashes).
-    return "<html><head><meta charset='utf-8'/><style>" + _CSS() + "</style></head><body>" + out + "</body></html>";
+    const std::string css = o.font_family.empty() ? _CSS() : css_laporan(o.font_family);
+    return "<html><head><meta charset='utf-8'/><style>" + css + std::string(CSS_CETAK) + "</style></head><body>" + out +
+           "</body></html>";
 }
 
 void export_html(const Laporan& report, const std::string& path, const std::string& title) {

@@ -61,6 +61,19 @@ std::string _img_tag(std::string_view source, std::string_view png, double max_w
 
 // The report style sheet.
 const std::string& _CSS();
+// The same style sheet with another CSS font-family list for the report text, such as
+// "'Liberation Sans',sans-serif".
+std::string css_laporan(const std::string& keluarga);
+// Browser-only rules (ignored by Qt's rich text, which lays out for the screen medium):
+// printed pictures shrink to the page width, and figures and table rows are not cut.
+inline constexpr std::string_view CSS_CETAK =
+    "@media print{img{max-width:100%;height:auto;}table.figure,tr{page-break-inside:avoid;}}\n";
+// Whether a cell shows a number: a number value, or a text that is one number
+// ("-16.075", "1e-05", "12.5%"). Such cells never wrap inside the number.
+bool sel_angka(const Sel& v);
+// The CSS font-family list of the report text for a family name: the name, then the
+// generic "sans-serif".
+std::string keluarga_css(std::string_view family);
 std::string html_escape(std::string_view s);
 
 struct OpsiHtml {
@@ -71,6 +84,8 @@ struct OpsiHtml {
     bool cover = true;
     double image_height = 0;  // 0: 0.68 x image_width
     std::set<std::string> break_before;
+    // The CSS font-family list of the text; empty: FONT with "sans-serif" behind it.
+    std::string font_family;
 };
 
 // The whole report as one HTML document (UTF-8, with its charset declared).

@@ -9,20 +9,26 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QFile>
+#include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPainter>
+#include <QRegularExpression>
 #include <QPdfWriter>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextObjectInterface>
 #include <QTextTable>
 #include <QUrl>
 
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 namespace kavreno::app {
 
@@ -106,6 +112,35 @@ std::set<std::string> _judul_yatim(QTextDocument& doc) {
 
 std::set<std::string> _pecah_kosong(QTextDocument& doc, const std::set<std::string>& breaks) {
     std::set<std::string> out;
+    // A forced break whose paragraph stands two or more pages below the last text before
+    // it leaves the page between them empty: the content before it already ended at the
+    // foot of a page, the break paragraph went over to the next page, and the break then
+    // opened another one. Measured on the laid-out pages, so it holds however the page
+    // came to be filled.
+    const double h = doc.pageSize().height();
+    if (h > 0) {
+        static const QRegularExpression nomor(QStringLiteral("^(\\d+(?:\\.\\d+)*)\\.?\\s"));
+        static const QRegularExpression caption(QStringLiteral("^Figure (\\d+)\\."));
+        auto* lay = doc.documentLayout();
+        std::optional<double> isi_bawah;
+        for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+            const QRectF rect = lay->blockBoundingRect(b);
+            if ((b.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) && isi_bawah) {
+                const QTextBlock berikut = b.next();
+                std::string kunci;
+                if (berikut.isValid()) {
+                    const auto m = nomor.match(berikut.text().trimmed());
+                    if (m.hasMatch()) kunci = m.captured(1).toStdString();
+                    else if (berikut.text().contains(QChar(0xFFFC)) && berikut.next().isValid()) {
+                        const auto c = caption.match(berikut.next().text().trimmed());
+                        if (c.hasMatch()) kunci = "fig:" + c.captured(1).toStdString();
+                    }
+                }
+                if (!kunci.empty() && halaman(rect.top(), h) - halaman(std::max(*isi_bawah - 1.0, 0.0), h) >= 2) out.insert(kunci);
+            }
+            if (!b.text().trimmed().isEmpty()) isi_bawah = rect.bottom();
+        }
+    }
     for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
         const int lvl = b.blockFormat().headingLevel();
         if (lvl != 2 && lvl != 3) continue;
@@ -181,6 +216,71 @@ void _tanpa_margin_ekor(QTextDocument& doc) {
     if (doc.pageCount() >= n) c.setBlockFormat(asli);
 }
 
+std::string huruf_laporan() {
+    const QStringList ada = QFontDatabase::families();
+    for (const QString& f : {QString::fromUtf8(FONT.data(), qsizetype(FONT.size())), QStringLiteral("Liberation Sans")})
+        if (ada.contains(f)) return f.toStdString();
+    return std::string(FONT);
+}
+
+double skala_gambar(QPaintDevice& device) {
+    QTextDocument d;
+    d.documentLayout()->setPaintDevice(&device);
+    QImage contoh(10, 10, QImage::Format_ARGB32);
+    contoh.fill(Qt::white);
+    d.addResource(QTextDocument::ImageResource, QUrl("probe:0"), contoh);
+    // 9600 pixels: the laid-out size is a whole number, so the ratio comes out exact for
+    // the usual resolutions (150 against 96 dpi gives 15000, a ratio of 1.5625).
+    QTextImageFormat f;
+    f.setName(QStringLiteral("probe:0"));
+    f.setWidth(9600);
+    f.setHeight(9600);
+    QTextCursor(&d).insertImage(f);
+    QTextObjectInterface* h = d.documentLayout()->handlerForObject(QTextFormat::ImageObject);
+    if (!h) return 1.0;
+    const double w = h->intrinsicSize(&d, 0, f).width();
+    return w > 0 ? w / 9600.0 : 1.0;
+}
+
+std::pair<std::string, std::string> kaki_halaman(const std::string& title, int page) {
+    return {title, "Page " + project::teks_int(page)};
+}
+
+void cetak_laporan(QTextDocument& doc, QPdfWriter& writer, const std::string& title) {
+    QPainter p(&writer);
+    const QSizeF ps = doc.pageSize();
+    const int n = doc.pageCount();
+    QFont kecil(QString::fromStdString(huruf_laporan()));
+    kecil.setPointSizeF(7.0);
+    const QFontMetricsF fm(kecil, &writer);
+    // The footer sits in the bottom margin, a third of the way down it, so the pages that
+    // were measured are the pages that are printed.
+    const double margin = PAGE_MARGIN_MM / 25.4 * writer.resolution();
+    const double garis = ps.height() + margin / 3.0 + fm.ascent();
+    for (int i = 0; i < n; ++i) {
+        if (i > 0) writer.newPage();
+        p.save();
+        p.translate(0, -i * ps.height());
+        // Clipped to the page's height only: the outer borders of a full-width table lie on
+        // the edge of the text width and are not cut off.
+        const QRectF view(-margin, i * ps.height(), ps.width() + 2 * margin, ps.height());
+        p.setClipRect(view);
+        QAbstractTextDocumentLayout::PaintContext ctx;
+        ctx.clip = view;
+        ctx.palette.setColor(QPalette::Text, Qt::black);
+        doc.documentLayout()->draw(&p, ctx);
+        p.restore();
+        if (i == 0) continue;  // the cover carries no footer
+        const auto [kiri, kanan] = kaki_halaman(title, i + 1);
+        p.setFont(kecil);
+        p.setPen(QColor(QString::fromLatin1("#") + QString::fromLatin1(MUTED.data(), qsizetype(MUTED.size()))));
+        const QString k = fm.elidedText(QString::fromStdString(kiri), Qt::ElideRight, ps.width() * 0.7);
+        p.drawText(QPointF(0, garis), k);
+        const QString r = QString::fromStdString(kanan);
+        p.drawText(QPointF(ps.width() - fm.horizontalAdvance(r), garis), r);
+    }
+}
+
 std::unique_ptr<QTextDocument> tata_pdf(const Laporan& report, const std::string& title, QPdfWriter& writer) {
     const Rencana rencana = _plan(report);
     const auto entries = _toc_entries(rencana.plan);
@@ -190,6 +290,11 @@ std::unique_ptr<QTextDocument> tata_pdf(const Laporan& report, const std::string
         // that are measured do not depend on the screen the program runs on.
         doc->documentLayout()->setPaintDevice(&writer);
         doc->setDocumentMargin(0);
+        // Lines break between words only, never inside one: a column is at least as wide
+        // as its longest word or number ("-16.075" never prints as "-16.07" and "5").
+        QTextOption wrap = doc->defaultTextOption();
+        wrap.setWrapMode(QTextOption::WordWrap);
+        doc->setDefaultTextOption(wrap);
         long no = 0;
         for (const Bagian& b : report)
             for (const Blok& bl : b.blocks)
@@ -203,9 +308,15 @@ std::unique_ptr<QTextDocument> tata_pdf(const Laporan& report, const std::string
         return doc;
     };
     OpsiHtml o;
-    o.image_width = 1000;
-    o.image_height = 680;
+    // Figures fill a box of 1000 x 680 layout units (device pixels at 150 dpi). The layout
+    // enlarges every picture by the device's resolution against the screen's, so the HTML
+    // states the box that comes out at that size; a picture stated at 1000 would be drawn
+    // about 1560 units wide and cut off at the right edge of the page.
+    const double sk = skala_gambar(writer);
+    o.image_width = std::nearbyint(1000.0 / sk);
+    o.image_height = std::nearbyint(680.0 / sk);
     o.embed_images = false;
+    o.font_family = keluarga_css(huruf_laporan());
     auto tata = [&](const std::set<std::string>& brk, const std::vector<int>& hal) {
         o.break_before = brk;
         if (hal.empty()) o.page_numbers.reset();
@@ -227,6 +338,15 @@ std::unique_ptr<QTextDocument> tata_pdf(const Laporan& report, const std::string
         for (const auto& k : _judul_yatim(*doc)) breaks.insert(k);
     }
     if (breaks != ditata) doc = tata(breaks, {});
+    // Keys that still leave a blank page on the final layout go (the passes may end on a
+    // layout that was not measured again).
+    for (int k = 0; k < 2; ++k) {
+        const auto kosong = _pecah_kosong(*doc, breaks);
+        bool berubah = false;
+        for (const auto& key : kosong) berubah = breaks.erase(key) > 0 || berubah;
+        if (!berubah) break;
+        doc = tata(breaks, {});
+    }
     // The contents page numbers: laid out with them, then checked that writing them
     // moved no heading (a second layout settles a contents page that grew).
     std::vector<int> hal = _page_numbers(_headings(*doc), entries);
@@ -247,7 +367,7 @@ int export_pdf(const Laporan& report, const std::string& path, const std::string
         siapkan_writer(*writer, title);
         auto doc = tata_pdf(report, title, *writer);
         pages = doc->pageCount();
-        doc->print(writer.get());
+        cetak_laporan(*doc, *writer, title);
         writer.reset();
         std::error_code ec;
         if (!std::filesystem::exists(tmp, ec) || std::filesystem::file_size(tmp, ec) == 0)

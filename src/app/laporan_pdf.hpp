@@ -10,6 +10,7 @@
 
 class QTextDocument;
 class QPdfWriter;
+class QPaintDevice;
 #include <memory>
 
 namespace kavreno::app {
@@ -27,12 +28,27 @@ std::vector<HeadingPosition> _headings(QTextDocument& doc);
 std::vector<int> _page_numbers(const std::vector<HeadingPosition>& heads, const std::vector<std::pair<int, std::string>>& entries);
 // Keys ("N", "N.M") of headings that would end their page or sit in its foot band.
 std::set<std::string> _judul_yatim(QTextDocument& doc);
-// Keys among `breaks` whose forced break would leave a heading alone on its page.
+// Keys whose forced break leaves a blank page (the last text before the break paragraph
+// ends two or more pages above it), and keys among `breaks` whose forced break would leave
+// a heading alone on its page.
 std::set<std::string> _pecah_kosong(QTextDocument& doc, const std::set<std::string>& breaks);
 // Repeated table headers only where a table's rows really continue.
 void _kepala_hantu(QTextDocument& doc);
 // The last paragraph's line spacing never opens an empty last page.
 void _tanpa_margin_ekor(QTextDocument& doc);
+
+// The font family the report text is laid out in: FONT when that family is really
+// installed, else its metric stand-in "Liberation Sans" (Arial's widths, close to FONT's;
+// the fallback the system would pick, DejaVu Sans, is wider and splits wide tables).
+std::string huruf_laporan();
+// How much the layout enlarges a picture of a given pixel size on this paint device
+// (Qt scales pictures by the device's resolution against the screen's).
+double skala_gambar(QPaintDevice& device);
+// The footer of a page after the cover: the report title and "Page N".
+std::pair<std::string, std::string> kaki_halaman(const std::string& title, int page);
+// Prints the laid-out report page by page, with the footer in the bottom margin of
+// every page but the cover.
+void cetak_laporan(QTextDocument& doc, QPdfWriter& writer, const std::string& title);
 
 // A PDF writer set up for the report: A4, 16 mm margins, 150 dpi, title and creator.
 void siapkan_writer(QPdfWriter& w, const std::string& title);

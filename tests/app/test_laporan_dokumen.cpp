@@ -135,12 +135,58 @@ TEST(ReportHtml, StructureSizesAndBreaks) {
     EXPECT_NE(h.find(std::string(_BREAK) + "<table class='figure'"), std::string::npos);
     EXPECT_NE(h.find("Figure 2. second"), std::string::npos);
     EXPECT_EQ(h.find("empty</div>"), std::string::npos);
-    EXPECT_NE(h.find("<tr style='background:#FFFFFF'><td align='right'>1</td></tr><tr style='background:#F4F7F9'>"), std::string::npos);
+    // A cell with a number keeps it on one line.
+    EXPECT_NE(h.find("<tr style='background:#FFFFFF'><td align='right' style='white-space:nowrap'>1</td></tr><tr style='background:#F4F7F9'>"),
+              std::string::npos);
     // A table without headers: an empty header row and rows without cells.
     EXPECT_NE(h.find("<thead><tr></tr></thead><tbody><tr style='background:#FFFFFF'></tr></tbody>"), std::string::npos);
     OpsiHtml tanpa;
     tanpa.cover = false;
     EXPECT_EQ(_report_html(L, "x", tanpa).find("<body><h2>1. Geometry</h2>") != std::string::npos, true);
+}
+
+TEST(ReportCells, NumberCells) {
+    const std::vector<std::pair<Sel, bool>> kasus{
+        {Sel(std::string("-16.075")), true}, {Sel(std::string("107.497")), true}, {Sel(std::string("1e-05")), true},
+        {Sel(std::string("+2.5E+16")), true}, {Sel(std::string("12.5%")), true}, {Sel(std::string("\u22123.2")), true},
+        {Sel(std::string("7.")), true},       {Sel(std::int64_t(3)), true},       {Sel(0.25), true},
+        {Sel(Num{1.0, "1.00"}), true},        {Sel(std::string("\u2014")), false}, {Sel(std::string("12.5 m")), false},
+        {Sel(std::string("L1")), false},      {Sel(std::string("")), false},      {Sel(std::string(".")), false},
+        {Sel(std::string("1e")), false},      {Sel(std::string("-")), false},     {Sel(true), false},
+        {Sel(std::monostate{}), false}};
+    for (const auto& [v, want] : kasus) EXPECT_EQ(sel_angka(v), want) << teks_sel(v);
+}
+
+// A wide table of numbers in the Word file: the columns share the text width, every column
+// holds its widest number on one line in DejaVu Sans (digits 0.636 em, the widest of the
+// faces a word processor may take for FONT), and number cells are marked not to wrap.
+TEST(ReportDocx, WideTableColumnsHoldTheirNumbers) {
+    std::vector<std::string> head{"Slice", "x [m]", "b [m]", "h [m]", "W [kN/m]", "\u03b1 [\u00b0]", "c [kPa]",
+                                  "\u03c6 [\u00b0]", "u [kPa]", "N [kN/m]", "S [kN/m]", "E [kN/m]", "X [kN/m]"};
+    std::vector<std::vector<Sel>> rows;
+    for (int i = 0; i < 30; ++i) {
+        std::vector<Sel> r{std::int64_t(i + 1)};
+        for (int c = 1; c < 13; ++c) r.push_back(std::string(c % 2 ? "-16.075" : "107.497"));
+        rows.push_back(r);
+    }
+    const Blok b = blok_tabel("Slices", head, rows);
+    const double pt = double(setengah_poin(6.8)) / 2.0;
+    const std::vector<long> w = lebar_kolom_docx(b, 7.5, pt, 57, LEBAR_TEKS);
+    ASSERT_EQ(w.size(), 13u);
+    long sum = 0;
+    for (long x : w) sum += x;
+    EXPECT_LE(sum, LEBAR_TEKS);
+    EXPECT_GE(sum, LEBAR_TEKS - 13);
+    // In DejaVu Sans a digit is 0.636 em, the point 0.318 and the hyphen-minus 0.361:
+    // "107.497" and "-16.075", plus the cell margins.
+    for (std::size_t c = 1; c < 13; ++c) {
+        const double em = c % 2 ? 5 * 0.636 + 0.318 + 0.361 : 6 * 0.636 + 0.318;
+        EXPECT_GE(double(w[c]), em * pt * 20.0 + 2 * 57) << c;
+    }
+    Laporan L{{"results", "Results", {b, blok_tabel("Notes", {"Item", "Value"}, {baris({"Method", "Spencer"})})}}};
+    const std::string d = bagian_paket(docx_bytes(L))["word/document.xml"];
+    EXPECT_EQ(hitung(d, "<w:noWrap/>"), 30u * 13u);
+    EXPECT_NE(d.find("<w:tblCellMar><w:left w:w=\"57\" w:type=\"dxa\"/>"), std::string::npos);
 }
 
 TEST(ReportXml, CleaningKeepsWhatXmlAllows) {

@@ -9,6 +9,8 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QGuiApplication>
+#include <QImage>
+#include <QUrl>
 #include <QPdfWriter>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -86,6 +88,33 @@ TEST(ReportPdf, LayoutRepairsAndContentsPages) {
     EXPECT_LT(doc->documentLayout()->blockBoundingRect(last).top(), doc->pageCount() * ph);
     EXPECT_GT(doc->documentLayout()->blockBoundingRect(last).bottom(), (doc->pageCount() - 1) * ph);
     std::filesystem::remove(tmp);
+}
+
+// A forced break whose paragraph stands two pages below the last text leaves a blank page:
+// its key is given for removal, for a heading and for a figure alike; one page below is an
+// ordinary break and gives nothing.
+TEST(ReportPdf, BlankPageBreaksAreFound) {
+    const std::string pecah(_BREAK);
+    const std::string gambar = "<table class='figure'><tr><td><img width='10' height='10' src='report-image:1'/>"
+                               "<div class='figcap'>Figure 3. Model</div></td></tr></table>";
+    struct Kasus {
+        std::string html;
+        std::set<std::string> want;
+    };
+    const std::vector<Kasus> kasus{
+        {"<p>a</p>" + pecah + pecah + "<h2>5. Water</h2><p>b</p>", {"5"}},
+        {"<p>a</p>" + pecah + "<h2>5. Water</h2><p>b</p>", {}},
+        {"<p>a</p>" + pecah + pecah + gambar, {"fig:3"}},
+        {"<p>a</p>" + pecah + pecah + "<p>no number</p>", {}},
+        {pecah + pecah + "<h2>5. Water</h2>", {}},  // no text before the breaks
+    };
+    for (const auto& k : kasus) {
+        QTextDocument doc;
+        doc.addResource(QTextDocument::ImageResource, QUrl("report-image:1"), QImage(10, 10, QImage::Format_ARGB32));
+        doc.setPageSize(QSizeF(400, 300));
+        doc.setHtml(QString::fromStdString(k.html));
+        EXPECT_EQ(_pecah_kosong(doc, {}), k.want) << k.html;
+    }
 }
 
 TEST(ReportPdf, ExportWritesARealPdf) {

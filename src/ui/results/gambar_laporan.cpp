@@ -13,17 +13,37 @@
 
 namespace kavreno::ui {
 
+namespace {
+
+std::optional<TataGambar> tata(const QGraphicsScene& scene, int lebar, int tinggi) {
+    const QRectF isi = scene.itemsBoundingRect();
+    if (!(isi.width() > 0) || !(isi.height() > 0)) return std::nullopt;
+    TataGambar t;
+    t.sumber = isi.adjusted(-20, -20, 20, 20);
+    const QRectF& r = t.sumber;
+    t.skala = std::min(double(lebar) / r.width(), double(tinggi) / r.height());
+    // Truncated, not rounded: the picture never outgrows its box.
+    t.w = static_cast<int>(r.width() * t.skala);
+    t.h = static_cast<int>(r.height() * t.skala);
+    if (t.w <= 0 || t.h <= 0) return std::nullopt;
+    return t;
+}
+
+}  // namespace
+
+std::optional<TataGambar> tata_gambar(const project::Dok& project, const project::Dok& hasil, int lebar, int tinggi) {
+    QGraphicsScene scene;
+    gambar_proyek(scene, project, hasil.is_null() ? nullptr : &hasil);
+    return tata(scene, lebar, tinggi);
+}
+
 std::string gambar_png(const project::Dok& project, const project::Dok& hasil, int lebar, int tinggi) {
     QGraphicsScene scene;
     gambar_proyek(scene, project, hasil.is_null() ? nullptr : &hasil);
-    const QRectF isi = scene.itemsBoundingRect();
-    if (!(isi.width() > 0) || !(isi.height() > 0)) return {};
-    const QRectF r = isi.adjusted(-20, -20, 20, 20);
-    const double skala = std::min(double(lebar) / r.width(), double(tinggi) / r.height());
-    // Truncated, not rounded: the picture never outgrows its box.
-    const int w = static_cast<int>(r.width() * skala);
-    const int h = static_cast<int>(r.height() * skala);
-    if (w <= 0 || h <= 0) return {};
+    const auto t = tata(scene, lebar, tinggi);
+    if (!t) return {};
+    const QRectF& r = t->sumber;
+    const int w = t->w, h = t->h;
     const int strip = tinggi_legenda(project, 1.0);
     QImage img(w, h + strip, QImage::Format_ARGB32);
     img.fill(QColor(QStringLiteral("#FFFFFF")));

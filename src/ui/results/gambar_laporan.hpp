@@ -4,9 +4,26 @@
 
 #include "project/json_berkas.hpp"
 
+#include <QPointF>
+#include <QRectF>
+
+#include <optional>
 #include <string>
 
 namespace kavreno::ui {
+
+// Where the drawing lands in the picture: the scene rectangle shown (all items and 20
+// scene units around them), the scale from scene units to pixels and the drawing's pixel
+// size (the legend strip comes below it).
+struct TataGambar {
+    QRectF sumber;
+    double skala = 1.0;
+    int w = 0, h = 0;
+    // The pixel of a scene point (the painter renders sumber into (0, 0, w, h) at skala).
+    QPointF piksel(const QPointF& scene) const { return (scene - sumber.topLeft()) * skala; }
+};
+// The placement gambar_png uses; none for a drawing without items.
+std::optional<TataGambar> tata_gambar(const project::Dok& project, const project::Dok& hasil, int lebar = 1800, int tinggi = 900);
 
 // PNG bytes of the drawing fitted into lebar x tinggi pixels (sizes truncated), plus the
 // legend strip; empty bytes for a drawing without items. hasil null: no result.
