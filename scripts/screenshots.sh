@@ -1,6 +1,7 @@
 #!/bin/sh
-# Renders the window's screens to build/screens/ under a virtual X display, for review by
-# eye (the PNG files are not committed). Needs xvfb and xauth: installs them when missing.
+# Renders the window's screens to build/screens/ under a virtual X display, and every page
+# of the PDF reports to build/screens/report/, for review by eye (the PNG files are not
+# committed). Needs xvfb, xauth and pdftoppm: installs them when missing.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
@@ -34,3 +35,26 @@ shot elemen_shots steps/elemen_shots 1600x1000
 shot analysis_shots steps/analysis_shots 1600x1000
 # The soil pages and the soil material editor (effective and total stress, SI and US).
 shot tanah_shots steps/tanah_shots 1600x1000
+# Every page of the PDF report, as a reviewer gets it: both examples with their result and
+# the two-stage report of every stage and analysis (export all=yes), written by the command
+# language of the program itself and turned into pictures by pdftoppm (poppler-utils).
+if ! command -v pdftoppm >/dev/null 2>&1; then
+  DEBIAN_FRONTEND=noninteractive apt-get install -y poppler-utils
+fi
+ninja -C "$build" kavreno-cli Kavreno
+rep=$out/report
+rm -rf "$rep"
+mkdir -p "$rep"
+# report NAME LINE...: runs the command lines in a fresh home folder, then renders NAME.pdf.
+report() {
+  name=$1
+  shift
+  printf '%s\n' "$@" >"$home/$name.txt"
+  HOME=$home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config QT_QPA_PLATFORM=offscreen \
+    "$build/apps/kavreno-cli" --script "$home/$name.txt"
+  pdftoppm -r 70 -png "$rep/$name.pdf" "$rep/$name"
+}
+for ex in slope water; do
+  report "$ex" "open $root/examples/$ex.kvrno" "run" "export $rep/$ex.pdf"
+done
+report two-stage "new slope" "stage add" "run" "stage 1" "run" "export $rep/two-stage.pdf all=yes"
