@@ -135,6 +135,9 @@ TEST(ReportHtml, StructureSizesAndBreaks) {
     EXPECT_NE(h.find(std::string(_BREAK) + "<table class='figure'"), std::string::npos);
     EXPECT_NE(h.find("Figure 2. second"), std::string::npos);
     EXPECT_EQ(h.find("empty</div>"), std::string::npos);
+    // Printed from a browser, pictures shrink to the page width.
+    EXPECT_NE(h.find("</style>"), std::string::npos);
+    EXPECT_LT(h.find("@media print{img{max-width:100%;height:auto;}"), h.find("</style>"));
     // A cell with a number keeps it on one line.
     EXPECT_NE(h.find("<tr style='background:#FFFFFF'><td align='right' style='white-space:nowrap'>1</td></tr><tr style='background:#F4F7F9'>"),
               std::string::npos);

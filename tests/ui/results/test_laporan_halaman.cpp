@@ -16,6 +16,7 @@
 #include "ui/results/gambar_laporan.hpp"
 
 #include <QAbstractTextDocumentLayout>
+#include <QFontDatabase>
 #include <QImage>
 #include <QPdfWriter>
 #include <QProcess>
@@ -212,6 +213,10 @@ TEST(ReportPages, FooterOnEveryPageAfterTheCover) {
     const int n = app::export_pdf(L, pdf.toStdString(), "Slope Study");
     ASSERT_GE(n, 4);
     EXPECT_EQ(app::kaki_halaman("Slope Study", 3), (std::pair<std::string, std::string>{"Slope Study", "Page 3"}));
+    // The text is set in the chosen face, not in the wider fallback of "Segoe UI".
+    const bool segoe = QFontDatabase::families().contains("Segoe UI");
+    EXPECT_EQ(app::huruf_laporan(), segoe ? "Segoe UI" : "Liberation Sans");
+    EXPECT_NE(baca_berkas(pdf.toStdString()).find(segoe ? "SegoeUI" : "LiberationSans"), std::string::npos);
     const auto sampul = teks_halaman(pdf, 1);
     if (!sampul) GTEST_SKIP() << "pdftotext is not installed (poppler-utils): the printed footer is not read back";
     EXPECT_EQ(sampul->find("Page 1"), std::string::npos);
