@@ -25,6 +25,7 @@
 #include <QTextTable>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -110,6 +111,45 @@ std::set<std::string> _judul_yatim(QTextDocument& doc) {
     return keys;
 }
 
+namespace {
+
+// One forced break of a laid-out document: the key of what it stands before (a heading
+// number or "fig:" and the figure number), the bottom of the last text before it and the
+// top of the break paragraph.
+struct PecahTerukur {
+    std::string kunci;
+    double isi_bawah = 0.0;
+    double atas = 0.0;
+};
+
+std::vector<PecahTerukur> pecah_terukur(QTextDocument& doc) {
+    std::vector<PecahTerukur> out;
+    static const QRegularExpression nomor(QStringLiteral("^(\\d+(?:\\.\\d+)*)\\.?\\s"));
+    static const QRegularExpression caption(QStringLiteral("^Figure (\\d+)\\."));
+    auto* lay = doc.documentLayout();
+    std::optional<double> isi_bawah;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        const QRectF rect = lay->blockBoundingRect(b);
+        if ((b.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) && isi_bawah) {
+            const QTextBlock berikut = b.next();
+            std::string kunci;
+            if (berikut.isValid()) {
+                const auto m = nomor.match(berikut.text().trimmed());
+                if (m.hasMatch()) kunci = m.captured(1).toStdString();
+                else if (berikut.text().contains(QChar(0xFFFC)) && berikut.next().isValid()) {
+                    const auto c = caption.match(berikut.next().text().trimmed());
+                    if (c.hasMatch()) kunci = "fig:" + c.captured(1).toStdString();
+                }
+            }
+            if (!kunci.empty()) out.push_back({kunci, *isi_bawah, rect.top()});
+        }
+        if (!b.text().trimmed().isEmpty()) isi_bawah = rect.bottom();
+    }
+    return out;
+}
+
+}  // namespace
+
 std::set<std::string> _pecah_kosong(QTextDocument& doc, const std::set<std::string>& breaks) {
     std::set<std::string> out;
     // A forced break whose paragraph stands two or more pages below the last text before
@@ -118,29 +158,9 @@ std::set<std::string> _pecah_kosong(QTextDocument& doc, const std::set<std::stri
     // opened another one. Measured on the laid-out pages, so it holds however the page
     // came to be filled.
     const double h = doc.pageSize().height();
-    if (h > 0) {
-        static const QRegularExpression nomor(QStringLiteral("^(\\d+(?:\\.\\d+)*)\\.?\\s"));
-        static const QRegularExpression caption(QStringLiteral("^Figure (\\d+)\\."));
-        auto* lay = doc.documentLayout();
-        std::optional<double> isi_bawah;
-        for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
-            const QRectF rect = lay->blockBoundingRect(b);
-            if ((b.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) && isi_bawah) {
-                const QTextBlock berikut = b.next();
-                std::string kunci;
-                if (berikut.isValid()) {
-                    const auto m = nomor.match(berikut.text().trimmed());
-                    if (m.hasMatch()) kunci = m.captured(1).toStdString();
-                    else if (berikut.text().contains(QChar(0xFFFC)) && berikut.next().isValid()) {
-                        const auto c = caption.match(berikut.next().text().trimmed());
-                        if (c.hasMatch()) kunci = "fig:" + c.captured(1).toStdString();
-                    }
-                }
-                if (!kunci.empty() && halaman(rect.top(), h) - halaman(std::max(*isi_bawah - 1.0, 0.0), h) >= 2) out.insert(kunci);
-            }
-            if (!b.text().trimmed().isEmpty()) isi_bawah = rect.bottom();
-        }
-    }
+    if (h > 0)
+        for (const PecahTerukur& p : pecah_terukur(doc))
+            if (halaman(p.atas, h) - halaman(std::max(p.isi_bawah - 1.0, 0.0), h) >= 2) out.insert(p.kunci);
     for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
         const int lvl = b.blockFormat().headingLevel();
         if (lvl != 2 && lvl != 3) continue;
@@ -338,6 +358,34 @@ std::unique_ptr<QTextDocument> tata_pdf(const Laporan& report, const std::string
         for (const auto& k : _judul_yatim(*doc)) breaks.insert(k);
     }
     if (breaks != ditata) doc = tata(breaks, {});
+    // A key measured on an early layout may no longer be needed once the breaks before it
+    // have moved the text down (a sub-heading stranded at a page foot that now follows its
+    // section heading on a fresh page): its break would leave most of a page empty. Each key
+    // is tried away once and stays away when the layout without it strands no heading,
+    // leaves no blank page and is no longer.
+    // Only breaks after a page that is less than three quarters full are tried.
+    std::vector<std::string> longgar;
+    const double ph = doc->pageSize().height();
+    for (const PecahTerukur& p : pecah_terukur(*doc))
+        if (breaks.count(p.kunci) && halaman(p.atas, ph) - halaman(std::max(p.isi_bawah - 1.0, 0.0), ph) == 1 &&
+            p.isi_bawah - ph * halaman(std::max(p.isi_bawah - 1.0, 0.0), ph) < 0.75 * ph)
+            longgar.push_back(p.kunci);
+    for (const std::string& k : longgar) {
+        std::set<std::string> tanpa = breaks;
+        tanpa.erase(k);
+        // Headings that the text moving up strands further on get their own breaks.
+        for (int ulang = 0; ulang < 3; ++ulang) {
+            auto d = tata(tanpa, {});
+            const auto yatim = _judul_yatim(*d);
+            if (d->pageCount() > doc->pageCount() || tanpa.count(k) || !_pecah_kosong(*d, tanpa).empty()) break;
+            if (std::includes(tanpa.begin(), tanpa.end(), yatim.begin(), yatim.end())) {
+                breaks = std::move(tanpa);
+                doc = std::move(d);
+                break;
+            }
+            tanpa.insert(yatim.begin(), yatim.end());
+        }
+    }
     // Keys that still leave a blank page on the final layout go (the passes may end on a
     // layout that was not measured again).
     for (int k = 0; k < 2; ++k) {

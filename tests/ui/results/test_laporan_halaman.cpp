@@ -32,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <set>
 
 namespace kavreno::test {
@@ -121,16 +122,22 @@ Hasil periksa_tata(QTextDocument& doc, const app::Laporan& L) {
     }
 
     // Every page holds text or a picture: the page of every line of every block with text.
-    std::set<int> terisi;
+    // And no page of the body but the last stops short of its first quarter: a forced
+    // break that is no longer needed would leave the rest of its page empty.
+    std::map<int, double> bawah;  // page index -> lowest line bottom within the page
     for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
         if (b.text().trimmed().isEmpty() && !b.text().contains(OBJ)) continue;
         const QRectF r = lay->blockBoundingRect(b);
         for (int i = 0; i < b.layout()->lineCount(); ++i) {
             const QTextLine ln = b.layout()->lineAt(i);
-            terisi.insert(halaman(r.top() + ln.y() + ln.height() / 2, ps.height()));
+            const double y = r.top() + ln.y() + ln.height();
+            const int pg = halaman(y - ln.height() / 2, ps.height());
+            bawah[pg] = std::max(bawah[pg], y - pg * ps.height());
         }
     }
-    for (int p = 0; p < out.pages; ++p) EXPECT_TRUE(terisi.count(p)) << "page " << p + 1 << " of " << out.pages << " is blank";
+    for (int p = 0; p < out.pages; ++p) EXPECT_TRUE(bawah.count(p)) << "page " << p + 1 << " of " << out.pages << " is blank";
+    for (int p = 2; p + 1 < out.pages; ++p)
+        EXPECT_GT(bawah[p], ps.height() / 4) << "page " << p + 1 << " of " << out.pages << " is nearly empty";
 
     // The contents numbers: each the page on which its heading's first line stands.
     const auto entries = app::_toc_entries(app::_plan(L).plan);
