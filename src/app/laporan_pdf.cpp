@@ -362,8 +362,8 @@ std::unique_ptr<QTextDocument> tata_pdf(const Laporan& report, const std::string
     // have moved the text down (a sub-heading stranded at a page foot that now follows its
     // section heading on a fresh page): its break would leave most of a page empty. Each key
     // is tried away once and stays away when the layout without it strands no heading,
-    // leaves no blank page and is no longer.
-    // Only breaks after a page that is less than three quarters full are tried.
+    // leaves no blank page and is no longer. Only breaks after a page that is less than
+    // three quarters full are tried, so a report that needs none of this costs nothing.
     std::vector<std::string> longgar;
     const double ph = doc->pageSize().height();
     for (const PecahTerukur& p : pecah_terukur(*doc))
