@@ -11,6 +11,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <exception>
@@ -316,9 +317,12 @@ void layani(int masuk, int keluar) {
         const ssize_t n = ::read(masuk, potong.data(), potong.size());
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
+        // Only the new bytes are searched for a line end: a long line arriving in many
+        // pieces is scanned once, not once per piece.
+        const std::size_t dicari = buf.size();
         buf.append(potong.data(), static_cast<std::size_t>(n));
         std::size_t awal = 0;
-        for (std::size_t lf; (lf = buf.find('\n', awal)) != std::string::npos; awal = lf + 1) {
+        for (std::size_t lf; (lf = buf.find('\n', std::max(awal, dicari))) != std::string::npos; awal = lf + 1) {
             if (buang) {
                 buang = false;
                 continue;

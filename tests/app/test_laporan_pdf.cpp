@@ -144,12 +144,12 @@ TEST(ReportPdf, NoRoomKeepsTheOldReportAndTheModeIsKept) {
     ::setrlimit(RLIMIT_FSIZE, &batas);
     std::signal(SIGXFSZ, sinyal);
     EXPECT_EQ(pesan, "The file is larger than this system allows: " + target + " could not be written.");
-    EXPECT_EQ(baca(target), lama);
+    EXPECT_TRUE(baca(target) == lama) << "the old report was replaced";  // compared whole, not printed
     std::size_t files = 0;
     for (auto& e : std::filesystem::directory_iterator(dir)) (void)e, ++files;
     EXPECT_EQ(files, 1u);
     export_pdf(L, target, "Other title");
-    EXPECT_NE(baca(target), lama);
+    EXPECT_TRUE(baca(target) != lama);
     struct stat st {};
     ASSERT_EQ(::stat(target.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
