@@ -56,7 +56,27 @@ std::string pipe_name() {
     return std::string(PROG) + "-live-" + pengguna;
 }
 
-std::string folder_jembatan() { return gabung(folder_sementara(), std::string(PROG) + "-" + teks_uint(::geteuid())); }
+std::string folder_jembatan() {
+    // The session's runtime folder is the user's own from the start, so nobody can take the
+    // name there first; the shared temporary folder is the fallback.
+    const char* run = ::getenv("XDG_RUNTIME_DIR");
+    const std::string dasar = run != nullptr && run[0] == '/' ? std::string(run) : folder_sementara();
+    return gabung(dasar, std::string(PROG) + "-" + teks_uint(::geteuid()));
+}
+
+std::optional<std::string> masalah_folder(const std::string& folder) {
+    struct stat st {};
+    if (::lstat(folder.c_str(), &st) != 0) return std::nullopt;  // made when a window opens
+    const char* apa = S_ISLNK(st.st_mode)       ? "is a link, not a folder"
+                      : !S_ISDIR(st.st_mode)    ? "is not a folder"
+                      : st.st_uid != ::geteuid() ? "belongs to another user"
+                      : (st.st_mode & 077) != 0  ? "is open to other users"
+                                                 : nullptr;
+    if (apa == nullptr) return std::nullopt;
+    return "The window bridge folder " + folder + " " + apa +
+           ", so the Kavreno window and the MCP server cannot reach each other safely. Remove it, or set "
+           "XDG_RUNTIME_DIR to a folder of your own.";
+}
 
 std::string pipe_path() { return gabung(folder_jembatan(), pipe_name()); }
 

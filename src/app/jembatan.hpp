@@ -33,9 +33,16 @@ std::string bersihkan(std::string_view nama);
 // KAVRENO_MCP_PIPE (cleaned) when set and not empty, else "kavreno-live-" and the cleaned
 // user name ("user" for an empty one). Read afresh at every call.
 std::string pipe_name();
-// The folder private to this user (0700) in the temporary folder that holds the pipe and
-// its marker: others can neither plant a socket there nor reach ours.
+// The folder private to this user (0700) that holds the pipe and its marker, named
+// "kavreno-" and the user id: in $XDG_RUNTIME_DIR when that is set to an absolute path
+// (the window and the MCP server of one login session see the same value), else in the
+// temporary folder. Others can neither plant a socket there nor reach ours.
 std::string folder_jembatan();
+
+// Why the bridge folder cannot be trusted, as a sentence naming it: a link or a file in
+// its place, a folder of another user, or one that others may enter. Nothing when it is
+// fine or does not exist yet.
+std::optional<std::string> masalah_folder(const std::string& folder);
 std::string pipe_path();
 std::string marker_path();
 

@@ -2,11 +2,14 @@
 
 #include "project/berkas.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <exception>
 #include <filesystem>
@@ -18,9 +21,9 @@ using namespace project;
 namespace {
 
 constexpr std::string_view PREFIX = ".kavreno-report-";
+constexpr char ABC[] = "abcdefghijklmnopqrstuvwxyz0123456789_";
 
 std::string acak8() {
-    static constexpr char ABC[] = "abcdefghijklmnopqrstuvwxyz0123456789_";
     unsigned char b[8];
     bait_acak(b, sizeof b);
     std::string s;
@@ -28,29 +31,52 @@ std::string acak8() {
     return s;
 }
 
-void tulis_fd(int fd, std::string_view isi, const std::string& path) {
-    while (!isi.empty()) {
-        ssize_t r = ::write(fd, isi.data(), isi.size());
-        if (r < 0) {
-            if (errno == EINTR) continue;
-            throw galat_os(errno, path);
-        }
-        isi.remove_prefix(static_cast<std::size_t>(r));
-    }
-}
+// How much older than an export a report temporary file must be before that export may
+// take it for the remnant of a killed one, as for the saves.
+constexpr std::time_t UMUR_SISA_DETIK = 60;
 
 }  // namespace
+
+bool nama_sementara_laporan(std::string_view nama) {
+    if (nama.size() < PREFIX.size() + 8 || nama.substr(0, PREFIX.size()) != PREFIX) return false;
+    for (char c : nama.substr(PREFIX.size(), 8))
+        if (c == '\0' || std::strchr(ABC, c) == nullptr) return false;
+    const std::string_view suffix = nama.substr(PREFIX.size() + 8);
+    return suffix.empty() || (suffix.front() == '.' && suffix.find('.', 1) == std::string_view::npos);
+}
+
+void buang_sisa_laporan(const std::string& folder, std::time_t mulai) noexcept {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    const int dfd = ::dirfd(dir);
+    while (const dirent* e = ::readdir(dir)) {
+        if (!nama_sementara_laporan(e->d_name)) continue;
+        const int fd = ::openat(dfd, e->d_name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0) continue;
+        struct stat st {};
+        // A running export holds the lock on its file until it has renamed it; a killed one
+        // lost the lock with its process. Only an unlocked, old, regular file goes.
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_mtime < mulai - UMUR_SISA_DETIK &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            (void)::unlinkat(dfd, e->d_name, 0);
+        ::close(fd);
+    }
+    ::closedir(dir);
+}
 
 void atomic_output(const std::string& path, const std::function<void(const std::string& tmp)>& tulis) {
     const std::filesystem::path dest(path);
     const std::string suffix = dest.extension().string();
     std::filesystem::path folder = dest.parent_path();
     if (folder.empty()) folder = ".";
+    const std::time_t mulai = std::time(nullptr);
+    // A folder or a pipe in the target's place could never be replaced by the report.
+    tolak_bukan_berkas(path);
     std::string tmp;
     int fd = -1;
     for (int coba = 0; fd < 0; ++coba) {
         tmp = std::filesystem::absolute(folder / (std::string(PREFIX) + acak8() + suffix)).string();
-        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        fd = buat_sementara(tmp);
         if (fd < 0 && (errno != EEXIST || coba >= 100)) {
             const OsError exc = galat_os(errno, path);
             const long extra = _temporary_extra(path, PREFIX, suffix);
@@ -64,32 +90,45 @@ void atomic_output(const std::string& path, const std::function<void(const std::
             }
         }
     }
-    ::close(fd);
+    // The descriptor stays open only to hold the lock that tells a later export this file
+    // is still being written; the writer reopens the file by its path.
+    (void)::flock(fd, LOCK_EX | LOCK_NB);
     try {
         tulis(tmp);
         std::error_code ec;
         auto n = std::filesystem::file_size(tmp, ec);
         if (ec || n == 0) throw OsError(OsError::Kind::Other, 0, "The report was not written.");
         durable(tmp);
+        // Private while it is written; published with the permissions of the report it
+        // replaces, or those of any new file.
+        (void)::fchmod(fd, mode_terbit(path));
         if (::rename(tmp.c_str(), path.c_str()) != 0) throw galat_os(errno, path);
     } catch (...) {
         ::unlink(tmp.c_str());
+        ::close(fd);
         throw;
     }
+    ::close(fd);
+    buang_sisa_laporan(folder.string(), mulai);
+}
+
+void tulis_berkas_penuh(const std::string& tmp, std::string_view isi, const std::string& path) {
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) throw galat_os(errno, path);
+    try {
+        tulis_fd(fd, isi, path);
+        // A full disk may only show when the data goes out: checked before the report can
+        // take the target's place.
+        if (::fsync(fd) != 0) throw galat_tulis(errno, path);
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    if (::close(fd) != 0) throw galat_tulis(errno, path);
 }
 
 void tulis_laporan(const std::string& path, std::string_view isi) {
-    atomic_output(path, [&](const std::string& tmp) {
-        int fd = ::open(tmp.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-        if (fd < 0) throw galat_os(errno, path);
-        try {
-            tulis_fd(fd, isi, path);
-        } catch (...) {
-            ::close(fd);
-            throw;
-        }
-        if (::close(fd) != 0) throw galat_os(errno, path);
-    });
+    atomic_output(path, [&](const std::string& tmp) { tulis_berkas_penuh(tmp, isi, path); });
 }
 
 std::string waktu_utc() {

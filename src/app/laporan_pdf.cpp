@@ -8,6 +8,7 @@
 #include "project/angka.hpp"
 
 #include <QAbstractTextDocumentLayout>
+#include <QBuffer>
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -411,16 +412,23 @@ std::unique_ptr<QTextDocument> tata_pdf(const Laporan& report, const std::string
 int export_pdf(const Laporan& report, const std::string& path, const std::string& title) {
     int pages = 0;
     atomic_output(path, [&](const std::string& tmp) {
-        auto writer = std::make_unique<QPdfWriter>(QString::fromStdString(tmp));
-        siapkan_writer(*writer, title);
-        auto doc = tata_pdf(report, title, *writer);
-        pages = doc->pageCount();
-        cetak_laporan(*doc, *writer, title);
-        writer.reset();
-        std::error_code ec;
-        if (!std::filesystem::exists(tmp, ec) || std::filesystem::file_size(tmp, ec) == 0)
+        // Qt's PDF writer says nothing when a write to its file fails (a full disk), so
+        // the document is made in memory and written out by a writer that checks every
+        // write and the sync.
+        QByteArray pdf;
+        {
+            QBuffer buf(&pdf);
+            buf.open(QIODevice::WriteOnly);
+            auto writer = std::make_unique<QPdfWriter>(&buf);
+            siapkan_writer(*writer, title);
+            auto doc = tata_pdf(report, title, *writer);
+            pages = doc->pageCount();
+            cetak_laporan(*doc, *writer, title);
+        }
+        if (pdf.isEmpty())
             throw kavreno::OsError(kavreno::OsError::Kind::Other, 0,
                                    "The PDF could not be written. Check that the disk has free space and the folder is writable.");
+        tulis_berkas_penuh(tmp, std::string_view(pdf.constData(), static_cast<std::size_t>(pdf.size())), path);
     });
     return pages;
 }

@@ -248,6 +248,7 @@ Dok bound_args(const Alat& alat, const Dok& args) {
 Dok panggil(const Alat& alat, const Dok& a) {
     std::lock_guard<std::recursive_mutex> kunci(_LOCK());
     bool catatan = false;
+    std::optional<std::string> masalah;
     if (LIVE) {
         std::optional<Dok> jawab;
         try {
@@ -258,10 +259,16 @@ Dok panggil(const Alat& alat, const Dok& a) {
         if (jawab) return *jawab;  // the window ran and recorded it
         if (!_TANPA_JENDELA) catatan = true;
         _TANPA_JENDELA = true;
+        // A bridge folder that someone else put in place keeps every window out of reach:
+        // said in every answer, since the user has to act on it.
+        masalah = jembatan::masalah_folder(jembatan::folder_jembatan());
     }
     Dok hasil = jalankan_lokal(alat, a);
     _catat_riwayat(alat, a, hasil);
-    if (catatan && hasil.is_object()) hasil["note"] = std::string(CATATAN_TANPA_JENDELA);
+    if (hasil.is_object() && masalah)
+        hasil["note"] = *masalah + " Working on a project in memory, not shown in a window (save this project to keep it).";
+    else if (catatan && hasil.is_object())
+        hasil["note"] = std::string(CATATAN_TANPA_JENDELA);
     return hasil;
 }
 

@@ -2,6 +2,7 @@
 
 #include "mcp_alat.hpp"
 
+#include "project/angka.hpp"
 #include "project/proyek.hpp"
 #include "project/riwayat.hpp"
 #include "project/teks_utf8.hpp"
@@ -10,6 +11,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <exception>
@@ -191,6 +193,63 @@ std::optional<Dok> tangani_pesan(const Dok& m, Koneksi& k) {
     }
 }
 
+// Counts the values of a message line without building them: every value (containers
+// included) and, when the line is an array, its items. Stops as soon as a bound is passed.
+class Hitung : public nlohmann::json_sax<Dok> {
+public:
+    std::size_t nilai = 0, butir = 0, dalam = 0;
+    bool batch = false, lewat = false;
+
+    bool null() override { return satu(); }
+    bool boolean(bool) override { return satu(); }
+    bool number_integer(number_integer_t) override { return satu(); }
+    bool number_unsigned(number_unsigned_t) override { return satu(); }
+    bool number_float(number_float_t, const string_t&) override { return satu(); }
+    bool string(string_t&) override { return satu(); }
+    bool binary(binary_t&) override { return satu(); }
+    bool start_object(std::size_t) override {
+        const bool ok = satu();
+        ++dalam;
+        return ok;
+    }
+    bool key(string_t&) override { return true; }
+    bool end_object() override {
+        --dalam;
+        return true;
+    }
+    bool start_array(std::size_t) override {
+        if (dalam == 0) batch = true;
+        const bool ok = satu();
+        ++dalam;
+        return ok;
+    }
+    bool end_array() override {
+        --dalam;
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+private:
+    bool satu() {
+        ++nilai;
+        if (batch && dalam == 1) ++butir;
+        lewat = nilai > MAKS_NILAI || butir > MAKS_BATCH;
+        return !lewat;
+    }
+};
+
+// The refusal of a line whose reading alone would take far more memory than the line
+// itself (millions of small values), or whose batch would build one answer per item:
+// decided by counting, before anything is built.
+std::optional<std::string> tolak_ukuran(std::string_view baris) {
+    Hitung h;
+    (void)Dok::sax_parse(baris, &h);
+    if (!h.lewat) return std::nullopt;  // within bounds, or malformed: the reader answers that
+    if (h.butir > MAKS_BATCH)
+        return "Invalid Request: a batch holds at most " + teks_uint(MAKS_BATCH) + " messages.";
+    return "Invalid Request: a message holds at most " + teks_uint(MAKS_NILAI) + " JSON values.";
+}
+
 bool tulis_semua(int fd, std::string_view s) {
     while (!s.empty()) {
         const ssize_t n = ::write(fd, s.data(), s.size());
@@ -216,6 +275,7 @@ std::string tulis_pesan(const Dok& pesan) {
 std::optional<std::string> tangani_baris(std::string_view baris, Koneksi& k) {
     try {
         if (!baris.empty() && baris.back() == '\r') baris.remove_suffix(1);
+        if (auto tolak = tolak_ukuran(baris)) return tulis_pesan(jawaban_galat(nullptr, INVALID_REQUEST, *tolak));
         Dok m;
         try {
             OpsiBaca ob;
@@ -257,9 +317,12 @@ void layani(int masuk, int keluar) {
         const ssize_t n = ::read(masuk, potong.data(), potong.size());
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
+        // Only the new bytes are searched for a line end: a long line arriving in many
+        // pieces is scanned once, not once per piece.
+        const std::size_t dicari = buf.size();
         buf.append(potong.data(), static_cast<std::size_t>(n));
         std::size_t awal = 0;
-        for (std::size_t lf; (lf = buf.find('\n', awal)) != std::string::npos; awal = lf + 1) {
+        for (std::size_t lf; (lf = buf.find('\n', std::max(awal, dicari))) != std::string::npos; awal = lf + 1) {
             if (buang) {
                 buang = false;
                 continue;

@@ -18,6 +18,14 @@ inline constexpr std::string_view NAMA_SERVER = "Kavreno";
 // The longest message line read; a longer one is answered as a parse error and dropped.
 inline constexpr std::size_t MAKS_BARIS = std::size_t(64) << 20;
 
+// A batch line holds at most this many messages, and any line at most this many JSON
+// values (every number, text, list and record counts one). A line past either bound is
+// refused with one Invalid Request error before any message of it is read or answered,
+// so that neither its reading nor its answers can take more than a small multiple of
+// the line's own size in memory.
+inline constexpr std::size_t MAKS_BATCH = 100;
+inline constexpr std::size_t MAKS_NILAI = 100000;
+
 // The state of one connection: the revision agreed at initialisation.
 struct Koneksi {
     std::string revisi = std::string(REVISI[2]);

@@ -340,6 +340,8 @@ Reply Session::jalankan(std::string_view nama, const Pos& pos, const Dok& kv) {
 }
 
 Reply Session::_command(std::string_view text) {
+    // A project holds UTF-8 text only: bytes that are not would make it impossible to save.
+    if (!utf8_sah(text)) return gagal(std::string(KALIMAT_BUKAN_UTF8));
     std::vector<std::string> kata;
     try {
         kata = pecah_kata(text);

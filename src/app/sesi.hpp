@@ -27,6 +27,9 @@ public:
 // a kind that no front end answers (it is left to propagate).
 std::optional<std::string> jenis_galat(const std::exception& e);
 
+// The refusal of a command line whose bytes are not UTF-8 text.
+inline constexpr std::string_view KALIMAT_BUKAN_UTF8 = "Cannot read the command: it is not UTF-8 text.";
+
 // The answer of one command.
 struct Reply {
     std::string text;
@@ -129,7 +132,8 @@ public:
 
     // One line run and recorded in the shared history.
     Reply command(std::string_view text);
-    // One line split and run, not recorded.
+    // One line split and run, not recorded. A line that is not UTF-8 is refused
+    // (KALIMAT_BUKAN_UTF8) before it is read, so nothing of it reaches the project.
     Reply _command(std::string_view text);
     // Pre-split words run with the same error handling as a typed line (for callers that
     // must not build a line from outside text).

@@ -7,6 +7,7 @@
 #include "hitung.hpp"
 #include "kosakata.hpp"
 #include "proyek.hpp"
+#include "result_tables.hpp"
 #include "teks_utf8.hpp"
 
 #include "engine/errors.hpp"
@@ -265,7 +266,11 @@ std::string csv_text(const std::vector<Dok>& rows) {
         };
         for (std::size_t j = 0; j < std::size(sel); ++j) {
             if (j) out += ',';
-            out += sel_csv(sel[j]);
+            // File names and the other texts are guarded against formulas; the number
+            // columns (FS, satisfactory, seconds) are written by the program and stay as
+            // they are, "-inf" included.
+            const bool angka_kolom = j == 5 || j == 7 || j == 8;
+            out += sel_csv(angka_kolom ? sel[j] : sel_aman_csv(sel[j]));
         }
         out += '\n';
     }

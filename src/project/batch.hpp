@@ -54,7 +54,8 @@ std::vector<Dok> run_all(const std::vector<std::string>& paths, const ProgresBat
                          const BatalBatch& cancel = {});
 
 // The summary CSV of the rows: the header line, then one line per row; fields with a
-// comma, quote or line break quoted; every line ends with a line feed.
+// comma, quote or line break quoted; a text that a spreadsheet would take for a formula
+// guarded with an apostrophe (sel_aman_csv); every line ends with a line feed.
 std::string csv_text(const std::vector<Dok>& rows);
 
 }  // namespace kavreno::project

@@ -85,7 +85,7 @@ void tulis_semua(int fd, std::string_view isi, const std::string& path) {
         ssize_t r = ::write(fd, p, sisa);
         if (r < 0) {
             if (errno == EINTR) continue;
-            throw galat_os(errno, path);
+            throw galat_tulis(errno, path);
         }
         p += r;
         sisa -= static_cast<std::size_t>(r);
@@ -130,6 +130,15 @@ void buang_sisa_sementara(const std::string& path, std::time_t mulai) noexcept {
 
 OsError galat_os(int errnum, std::string_view path) {
     return OsError(jenis_errno(errnum), errnum, uraian_errno(errnum) + ": " + std::string(path));
+}
+
+OsError galat_tulis(int errnum, std::string_view path) {
+    if (errnum == ENOSPC || errnum == EDQUOT)
+        return OsError(OsError::Kind::Other, errnum, "The disk is full: " + std::string(path) + " could not be written.");
+    if (errnum == EFBIG)
+        return OsError(OsError::Kind::Other, errnum,
+                       "The file is larger than this system allows: " + std::string(path) + " could not be written.");
+    return galat_os(errnum, path);
 }
 
 void durable(const std::string& path) noexcept {
@@ -223,7 +232,55 @@ std::optional<OsError> _folder_error(std::string_view target, const OsError& fai
     }
 }
 
+unsigned umask_proses() noexcept {
+    // Read from the process status: asking umask() itself changes it for a moment, which
+    // another thread creating a file at that moment would feel.
+    if (const int fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC); fd >= 0) {
+        char buf[4096];
+        std::size_t n = 0;
+        for (ssize_t r; n < sizeof buf - 1 && (r = ::read(fd, buf + n, sizeof buf - 1 - n)) != 0;) {
+            if (r < 0) {
+                if (errno == EINTR) continue;
+                break;
+            }
+            n += static_cast<std::size_t>(r);
+        }
+        ::close(fd);
+        const std::string_view t(buf, n);
+        if (const auto pos = t.find("\nUmask:"); pos != std::string_view::npos) {
+            unsigned m = 0;
+            std::size_t i = pos + 8;
+            while (i < t.size() && (t[i] == ' ' || t[i] == '\t')) ++i;
+            bool ada = false;
+            for (; i < t.size() && t[i] >= '0' && t[i] <= '7'; ++i, ada = true) m = m * 8 + static_cast<unsigned>(t[i] - '0');
+            if (ada) return m & 0777;
+        }
+    }
+    return 022;
+}
+
+unsigned mode_terbit(const std::string& path) noexcept {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return st.st_mode & 07777;
+    return 0666 & ~umask_proses();
+}
+
+void tolak_bukan_berkas(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        throw OsError(OsError::Kind::Other, S_ISDIR(st.st_mode) ? EISDIR : 0, kalimat_bukan_berkas(path, st.st_mode));
+}
+
+int buat_sementara(const std::string& tmp) noexcept {
+    return ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+}
+
+void tulis_fd(int fd, std::string_view isi, const std::string& path) { tulis_semua(fd, isi, path); }
+
 void tulis_aman(const std::string& path, std::string_view isi) {
+    // Something other than a file in the target's place could never be replaced: refused
+    // before anything is made.
+    tolak_bukan_berkas(path);
     const std::string folder = folder_tertulis(path);
     const std::string nama = nama_dasar(path);
     const std::time_t mulai = std::time(nullptr);
@@ -232,7 +289,7 @@ void tulis_aman(const std::string& path, std::string_view isi) {
     try {
         for (int coba = 0; fd < 0; ++coba) {
             tmp = di_samping(path, nama + acak8() + ".tmp");
-            fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            fd = buat_sementara(tmp);
             if (fd < 0 && (errno != EEXIST || coba >= 100)) {
                 int e = errno;
                 tmp.clear();  // nothing of ours to delete
@@ -242,21 +299,26 @@ void tulis_aman(const std::string& path, std::string_view isi) {
         // Held until the file is renamed or closed, so that no later save takes it for
         // the remnant of a killed one.
         (void)::flock(fd, LOCK_EX | LOCK_NB);
-        // The replacement keeps the permissions of the file it replaces.
-        struct stat st {};
-        if (::stat(path.c_str(), &st) == 0) (void)::fchmod(fd, st.st_mode & 07777);
         tulis_semua(fd, isi, path);
-        if (::fsync(fd) != 0) throw galat_os(errno, path);
+        if (::fsync(fd) != 0) throw galat_tulis(errno, path);
+        // Private while it is written; published with the permissions of the file it
+        // replaces, or those of any new file.
+        (void)::fchmod(fd, mode_terbit(path));
         int r = ::close(fd);
         fd = -1;
-        if (r != 0) throw galat_os(errno, path);
+        if (r != 0) throw galat_tulis(errno, path);
     } catch (const OsError& gagal) {
         if (fd >= 0) ::close(fd);
         if (!tmp.empty()) ::unlink(tmp.c_str());
         if (auto e2 = _folder_error(path, gagal)) std::throw_with_nested(*e2);
         throw;
     }
-    if (::rename(tmp.c_str(), path.c_str()) != 0) throw galat_os(errno, path);
+    // A failed replace is passed on as it is, and takes its temporary file with it.
+    if (::rename(tmp.c_str(), path.c_str()) != 0) {
+        const int e = errno;
+        ::unlink(tmp.c_str());
+        throw galat_os(e, path);
+    }
     buang_sisa_sementara(path, mulai);
     // Make the rename itself durable; a folder that cannot be synced saves as before.
     int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

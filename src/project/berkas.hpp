@@ -59,6 +59,10 @@ std::optional<OsError> _folder_error(std::string_view target, const OsError& fai
 // description of it followed by the path: "No such file or directory: a/b.kvrno".
 OsError galat_os(int errnum, std::string_view path);
 
+// The error of a failed write, flush or close of the file at path: a full disk and a
+// file past the size limit get a sentence of their own; anything else is galat_os.
+OsError galat_tulis(int errnum, std::string_view path);
+
 // The last component of a path ("" for a path ending in "/").
 std::string nama_dasar(std::string_view path);
 
@@ -68,16 +72,37 @@ std::string folder_absolut(std::string_view target);
 
 // Replaces the file at path by the given bytes in one step: a new temporary file
 // named after the target with 8 random characters and ".tmp" is created exclusively
-// in the target's folder, written, synced and renamed over the target, so the target
-// always holds either its previous or its new content and concurrent writers never
-// share a temporary file.
-// A failure to make or write the temporary file becomes the folder sentence of
-// _folder_error (the failure attached as its nested cause) or the failure itself;
-// the temporary file is deleted. A failed rename is passed on unchanged and leaves
-// the temporary file beside the target, holding the new content. After the rename the
-// stale temporaries of earlier killed saves of the same target are removed
-// (buang_sisa_sementara); nothing else beside the target is touched.
+// in the target's folder, readable by its owner only, written, synced, given the mode of
+// the file it replaces (mode_terbit) and renamed over the target, so the target always
+// holds either its previous or its new content and concurrent writers never share a
+// temporary file.
+// Something other than a regular file in the target's place (a folder, a pipe) is
+// refused with kalimat_bukan_berkas before anything is made. A failure to make or write
+// the temporary file becomes the folder sentence of _folder_error (the failure attached
+// as its nested cause) or the failure itself; a failed rename is passed on unchanged.
+// Every failure deletes the temporary file. After the rename the stale temporaries of
+// earlier killed saves of the same target are removed (buang_sisa_sementara); nothing
+// else beside the target is touched.
 void tulis_aman(const std::string& path, std::string_view isi);
+
+// The permission bits a written file is published with: those of the regular file it
+// replaces, else those of any new file (0666 less the process's umask).
+unsigned mode_terbit(const std::string& path) noexcept;
+
+// The process's file-creation mask, read without changing it.
+unsigned umask_proses() noexcept;
+
+// Raises an OsError carrying kalimat_bukan_berkas when something other than a regular
+// file (a folder, a pipe, a device) stands at path; a missing path is fine.
+void tolak_bukan_berkas(const std::string& path);
+
+// Creates a new temporary file exclusively, readable and writable by its owner only,
+// whatever the umask: a descriptor open for writing, or -1 with errno set.
+int buat_sementara(const std::string& tmp) noexcept;
+
+// Writes all bytes to fd; a failure (a full disk, a file-size limit) raises galat_os
+// naming path.
+void tulis_fd(int fd, std::string_view isi, const std::string& path);
 
 // Whether a file name is one that tulis_aman makes for the target's base name: that
 // name, 8 characters of its random alphabet and ".tmp".

@@ -357,7 +357,8 @@ void tulis_baris(std::string& out, const std::vector<Dok>& sel, std::string_view
     for (const Dok& c : sel) {
         if (!pertama) out += sep;
         pertama = false;
-        std::string f = teks_sel(c);
+        // Only texts can carry a formula: a number cell ("-1.5") stays a number.
+        std::string f = c.is_string() ? sel_aman_csv(c.get_ref<const std::string&>()) : teks_sel(c);
         bool kutip = (!sep.empty() && f.find(sep) != std::string::npos) || f.find_first_of("\"\r\n") != std::string::npos;
         if (!kutip) {
             out += f;
@@ -393,6 +394,32 @@ Dok blok(std::string_view judul_blok, const std::vector<std::string>& head, cons
 }
 
 }  // namespace
+
+bool teks_angka_polos(std::string_view t) {
+    std::size_t i = 0;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+    std::size_t angka = 0;
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i, ++angka;
+    if (i < t.size() && t[i] == '.') {
+        ++i;
+        while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i, ++angka;
+    }
+    if (angka == 0) return false;
+    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+        ++i;
+        if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+        std::size_t pangkat = 0;
+        while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i, ++pangkat;
+        if (pangkat == 0) return false;
+    }
+    return i == t.size();
+}
+
+std::string sel_aman_csv(std::string_view teks) {
+    if (teks.empty() || std::string_view("=+-@").find(teks.front()) == std::string_view::npos || teks_angka_polos(teks))
+        return std::string(teks);
+    return "'" + std::string(teks);
+}
 
 std::string json_hasil(const Dok& h) {
     OpsiTulis o;

@@ -52,8 +52,18 @@ Tabel tabel(const Dok& h, std::string_view jenis = "slices", std::string_view sy
 // is not changed. TypeError for a value JSON cannot carry (invalid UTF-8, binary).
 std::string json_hasil(const Dok& h);
 
+// Whether a text is a plain decimal number: an optional sign, digits with at most one
+// point, and an optional exponent ("-1.5", "+2", "1e-05").
+bool teks_angka_polos(std::string_view t);
+
+// A text cell as a CSV file holds it: a text beginning with "=", "+", "-" or "@" would be
+// taken by a spreadsheet for a formula, so it gets a leading apostrophe, unless the whole
+// text is a plain number, which a spreadsheet reads as that number.
+std::string sel_aman_csv(std::string_view teks);
+
 // One table as CSV text: fields joined by sep, a field holding sep, a quotation mark,
-// CR or LF quoted (quotation marks doubled), every record ended by a line feed;
+// CR or LF quoted (quotation marks doubled), every record ended by a line feed; text
+// cells guarded against formulas (sel_aman_csv);
 // floats in their shortest round-trip form, integers in digits, null as an empty field.
 std::string csv_teks(const Dok& h, std::string_view jenis = "slices", std::string_view sep = ",",
                      std::string_view system = "SI");

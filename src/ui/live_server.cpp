@@ -85,8 +85,12 @@ LiveServer::LiveServer(QObject* win, Handler handler) : handler_(std::move(handl
                 QLocalServer::removeServer(QString::fromStdString(path));
                 listening_ = srv_->listen(QString::fromStdString(path));
             }
-        } catch (const kavreno::OsError&) {
+        } catch (const kavreno::OsError& e) {
             listening_ = false;
+            // Someone else's folder (or link) in the bridge's place: the user is told, since
+            // no assistant can reach this window until it is gone.
+            masalah_ = jb::masalah_folder(jb::folder_jembatan())
+                           .value_or("The window bridge cannot be opened: " + std::string(e.what()));
         }
     }
     QObject::connect(srv_, &QLocalServer::newConnection, konteks_, [this] { _baru(); });

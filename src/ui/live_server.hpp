@@ -38,6 +38,9 @@ public:
     void close();
 
     bool listening() const { return listening_; }
+    // Why this window could not listen although it should have (a bridge folder that is
+    // not the user's own), as a sentence for the status bar; empty otherwise.
+    const std::string& masalah() const { return masalah_; }
     bool busy() const { return busy_; }
 
 private:
@@ -50,6 +53,7 @@ private:
     QPointer<QObject> konteks_;  // ends every connection of ours when this object goes
     bool listening_ = false;
     bool busy_ = false;
+    std::string masalah_;
 };
 
 // The failure answer of a request the listener could not serve: the error kind's name, ": "

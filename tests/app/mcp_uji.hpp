@@ -19,8 +19,9 @@
 
 namespace kavreno::test {
 
-// TMPDIR, the history and the bridge live in the test's own folder; the pipe variable is
-// cleared so the default name is used.
+// TMPDIR, the history and the bridge live in the test's own folder (the session's runtime
+// folder, which the bridge would prefer, is cleared); the pipe variable is cleared so the
+// default name is used.
 class FolderMcp : public FolderUji {
 protected:
     void SetUp() override {
@@ -29,6 +30,7 @@ protected:
         ::setenv("TMPDIR", dir.c_str(), 1);
         ::setenv("KAVRENO_UJI_RIWAYAT", "1", 1);
         ::unsetenv("KAVRENO_MCP_PIPE");
+        ::unsetenv("XDG_RUNTIME_DIR");
     }
     void TearDown() override {
         FolderUji::TearDown();

@@ -131,3 +131,51 @@ TEST_F(Jembatan, FolderThatIsNotPrivateIsNotTrusted) {
     ASSERT_TRUE(j.has_value());
     EXPECT_EQ(j->at("ok"), true);
 }
+
+// The session's runtime folder is preferred when it is set to an absolute path; the
+// temporary folder otherwise. Both sides (window and MCP server) compute the same path.
+TEST_F(Jembatan, RuntimeFolderIsPreferred) {
+    const std::string uid = std::to_string(::geteuid());
+    EXPECT_EQ(jb::folder_jembatan(), (dir / ("kavreno-" + uid)).string());
+    std::filesystem::create_directory(dir / "run");
+    ::setenv("XDG_RUNTIME_DIR", (dir / "run").c_str(), 1);
+    EXPECT_EQ(jb::folder_jembatan(), (dir / "run" / ("kavreno-" + uid)).string());
+    EXPECT_EQ(jb::pipe_path().rfind((dir / "run").string(), 0), 0u);
+    test::JendelaPalsu w([](const std::string&, int fd) { test::kirim(fd, "{\"ok\": true}\n"); });
+    const auto j = jb::client_call("kavreno_check", Dok::object());
+    ASSERT_TRUE(j.has_value());
+    EXPECT_EQ(j->at("ok"), true);
+    ::setenv("XDG_RUNTIME_DIR", "relative/run", 1);  // not a path to trust
+    EXPECT_EQ(jb::folder_jembatan(), (dir / ("kavreno-" + uid)).string());
+    ::unsetenv("XDG_RUNTIME_DIR");
+}
+
+// What another local user can put in the bridge folder's place, and the sentence for it.
+TEST_F(Jembatan, AFolderThatIsNotOursIsNamed) {
+    const std::string f = jb::folder_jembatan();
+    const auto kalimat = [&](const std::string& apa) {
+        return "The window bridge folder " + f + " " + apa +
+               ", so the Kavreno window and the MCP server cannot reach each other safely. Remove it, or set "
+               "XDG_RUNTIME_DIR to a folder of your own.";
+    };
+    EXPECT_FALSE(jb::masalah_folder(f).has_value());  // not there yet: made by the window
+    std::filesystem::create_directory(dir / "elsewhere");
+    std::filesystem::create_directory_symlink(dir / "elsewhere", f);
+    EXPECT_EQ(jb::masalah_folder(f), kalimat("is a link, not a folder"));
+    EXPECT_THROW(jb::siapkan_folder(), OsError);  // a window does not listen there
+    std::filesystem::remove(f);
+    test::tulis_teks(f, "x");
+    EXPECT_EQ(jb::masalah_folder(f), kalimat("is not a folder"));
+    std::filesystem::remove(f);
+    ASSERT_EQ(::mkdir(f.c_str(), 0755), 0);
+    ::chmod(f.c_str(), 0755);
+    EXPECT_EQ(jb::masalah_folder(f), kalimat("is open to other users"));
+    ::chmod(f.c_str(), 0700);
+    EXPECT_FALSE(jb::masalah_folder(f).has_value());
+    if (::geteuid() == 0) {  // only the superuser can give a folder to someone else
+        ASSERT_EQ(::chown(f.c_str(), 65534, 65534), 0);
+        EXPECT_EQ(jb::masalah_folder(f), kalimat("belongs to another user"));
+        EXPECT_THROW(jb::siapkan_folder(), OsError);
+        EXPECT_FALSE(jb::client_call("kavreno_check", Dok::object(), 0.0).has_value());
+    }
+}

@@ -15,7 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <ctime>
 
 #include <cmath>
 #include <filesystem>
@@ -319,4 +324,91 @@ TEST(ReportFiles, AtomicOutputAndMode) {
     }
     export_html(L, (f.p / "r.html").string(), "T");
     EXPECT_TRUE(std::filesystem::exists(f.p / "r.html"));
+}
+
+// A report is written private and published with the mode of the file it replaces, so
+// a report the user made private stays private; a new one gets the ordinary mode.
+TEST(ReportFiles, TemporaryIsPrivateAndTheTargetKeepsItsMode) {
+    Folder f;
+    const mode_t lama = ::umask(0);
+    const std::string target = (f.p / "r.html").string();
+    unsigned mode_sementara = 0;
+    std::string nama_sementara;
+    atomic_output(target, [&](const std::string& tmp) {
+        struct stat st {};
+        ASSERT_EQ(::stat(tmp.c_str(), &st), 0);
+        mode_sementara = st.st_mode & 0777;
+        nama_sementara = std::filesystem::path(tmp).filename().string();
+        tulis_berkas_penuh(tmp, "<p>1</p>", target);
+    });
+    EXPECT_EQ(mode_sementara, 0600u);  // also with no umask at all
+    EXPECT_TRUE(nama_sementara_laporan(nama_sementara)) << nama_sementara;
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0666u);
+    const Laporan L = kavreno::app::susun(kavreno::project::new_project(), Dok());
+    const auto tulis = [&](const std::string& t) {
+        if (t.ends_with(".html")) export_html(L, t, "T");
+        if (t.ends_with(".docx")) export_docx(L, t, "T");
+        if (t.ends_with(".xlsx")) export_xlsx(L, t, "T");
+    };
+    for (const char* nama : {"a.html", "a.docx", "a.xlsx"}) {
+        const std::string t = (f.p / nama).string();
+        tulis(t);  // a new file: the ordinary mode
+        ASSERT_EQ(::stat(t.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0666u) << nama;
+        ::chmod(t.c_str(), 0600);
+        tulis(t);  // over a private one: still private
+        ASSERT_EQ(::stat(t.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << nama;
+    }
+    ::umask(lama);
+}
+
+// Exports killed before their rename leave hidden temporary files; a later export in the
+// folder removes those that are old and no longer locked, and nothing else.
+TEST(ReportFiles, KilledExportsLeaveNothingForLong) {
+    Folder f;
+    const auto buat = [&](const std::string& nama, bool tua) {
+        const std::string p = (f.p / nama).string();
+        std::ofstream(p) << "half a report";
+        if (tua) {
+            const timespec t[2] = {{std::time(nullptr) - 3600, 0}, {std::time(nullptr) - 3600, 0}};
+            EXPECT_EQ(::utimensat(AT_FDCWD, p.c_str(), t, 0), 0);
+        }
+        return p;
+    };
+    const std::string basi = buat(".kavreno-report-abcd_123.pdf", true);
+    const std::string basi_tanpa = buat(".kavreno-report-qwertyui", true);
+    const std::string baru = buat(".kavreno-report-asdfghjk.docx", false);
+    const std::string terkunci = buat(".kavreno-report-zxcvbnm1.xlsx", true);
+    const std::string lain = buat(".kavreno-report-abc.pdf", true);       // not a name of ours
+    const std::string lain2 = buat(".kavreno-report-ABCDEFGH.pdf", true);  // nor this
+    const std::string lain3 = buat("r.pdf", true);
+    const int fd = ::open(terkunci.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);  // an export still at work
+    tulis_laporan((f.p / "x.html").string(), "<p>x</p>");
+    EXPECT_FALSE(std::filesystem::exists(basi));
+    EXPECT_FALSE(std::filesystem::exists(basi_tanpa));
+    for (const std::string& p : {baru, terkunci, lain, lain2, lain3}) EXPECT_TRUE(std::filesystem::exists(p)) << p;
+    ::close(fd);
+    tulis_laporan((f.p / "x.html").string(), "<p>y</p>");
+    EXPECT_FALSE(std::filesystem::exists(terkunci));
+    EXPECT_TRUE(std::filesystem::exists(baru));
+}
+
+// A folder in the report's place: a sentence, and nothing made beside it.
+TEST(ReportFiles, AFolderInTheTargetsPlaceLeavesNothing) {
+    Folder f;
+    const std::string target = (f.p / "r.docx").string();
+    std::filesystem::create_directory(target);
+    const Laporan L = kavreno::app::susun(kavreno::project::new_project(), Dok());
+    try {
+        export_docx(L, target, "T");
+        ADD_FAILURE();
+    } catch (const kavreno::OsError& e) {
+        EXPECT_EQ(std::string(e.what()), target + " is a folder, not a regular file; give a file.");
+    }
+    EXPECT_EQ(f.isi(), std::vector<std::string>{"r.docx"});
 }

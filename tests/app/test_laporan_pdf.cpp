@@ -17,6 +17,10 @@
 #include <QTextTable>
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -139,6 +143,45 @@ TEST(ReportPdf, ExportWritesARealPdf) {
     EXPECT_EQ(baca(dir / "a.DOCX").rfind("PK", 0), 0u);
     EXPECT_NE(baca(dir / "c.Htm").find("<meta charset='utf-8'/>"), std::string::npos);
     EXPECT_THROW(export_report(L, (dir / "d.txt").string()), kavreno::UserError);
+    std::filesystem::remove_all(dir);
+}
+
+// Qt's PDF writer reports no failed write; the export must. With room for only part of
+// the file, the old report stays byte for byte, the failure is a sentence and nothing is
+// left beside it. Over a private report the new one stays private.
+TEST(ReportPdf, NoRoomKeepsTheOldReportAndTheModeIsKept) {
+    const auto dir = std::filesystem::temp_directory_path() / ("kavreno-pdf-penuh-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const Laporan L = laporan_panjang();
+    const std::string target = (dir / "r.pdf").string();
+    export_pdf(L, target, "Dam");
+    const std::string lama = baca(target);
+    ASSERT_GT(lama.size(), 8192u);
+    ::chmod(target.c_str(), 0600);
+    rlimit batas{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &batas), 0);
+    const auto sinyal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit kecil = batas;
+    kecil.rlim_cur = lama.size() / 2;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &kecil), 0);
+    std::string pesan;
+    try {
+        export_pdf(L, target, "Other title");
+    } catch (const kavreno::OsError& e) {
+        pesan = e.what();
+    }
+    ::setrlimit(RLIMIT_FSIZE, &batas);
+    std::signal(SIGXFSZ, sinyal);
+    EXPECT_EQ(pesan, "The file is larger than this system allows: " + target + " could not be written.");
+    EXPECT_TRUE(baca(target) == lama) << "the old report was replaced";  // compared whole, not printed
+    std::size_t files = 0;
+    for (auto& e : std::filesystem::directory_iterator(dir)) (void)e, ++files;
+    EXPECT_EQ(files, 1u);
+    export_pdf(L, target, "Other title");
+    EXPECT_TRUE(baca(target) != lama);
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
     std::filesystem::remove_all(dir);
 }
 

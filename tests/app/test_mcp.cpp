@@ -191,6 +191,26 @@ TEST_F(Mcp, NoWindowNoteOnceThenWindowAnswersUnchanged) {
     EXPECT_EQ(catatan().size(), tercatat);  // the window records, not the server
 }
 
+// A bridge folder that another user put in place (or a link) keeps every window out of
+// reach; each answer says so, naming the folder.
+TEST_F(Mcp, ABridgeFolderOfSomeoneElseIsToldInTheAnswer) {
+    const std::string folder = app::jembatan::folder_jembatan();
+    std::filesystem::create_directory(dir / "elsewhere");
+    std::filesystem::create_directory_symlink(dir / "elsewhere", folder);
+    mcp::LIVE = true;
+    const std::string kalimat = "The window bridge folder " + folder +
+                                " is a link, not a folder, so the Kavreno window and the MCP server cannot reach each "
+                                "other safely. Remove it, or set XDG_RUNTIME_DIR to a folder of your own.";
+    for (int i = 0; i < 2; ++i) {
+        const Dok a = call("kavreno_project", J(R"({"action": "info"})"));
+        EXPECT_EQ(a.at("ok"), true);
+        EXPECT_EQ(a.value("note", std::string()),
+                  kalimat + " Working on a project in memory, not shown in a window (save this project to keep it).");
+    }
+    std::filesystem::remove(folder);
+    EXPECT_FALSE(call("kavreno_project", J(R"({"action": "info"})")).contains("note"));
+}
+
 TEST_F(Mcp, HeadlessNeverAsksAndBrokenWindowFailsTheCall) {
     {
         test::JendelaPalsu w([](const std::string&, int fd) { test::kirim(fd, "null\n"); });
@@ -286,6 +306,39 @@ TEST_F(Mcp, ProtocolErrorsNeverCrash) {
     EXPECT_EQ(rpc(k, R"([{"jsonrpc": "2.0", "id": 9, "method": "ping"}, {"jsonrpc": "2.0", "method": "x"}])"),
               J(R"([{"jsonrpc": "2.0", "id": 9, "result": {}}])"));
     EXPECT_EQ(rpc(k, "{\"jsonrpc\": \"2.0\", \"id\": 3, \"method\": \"ping\"}\r"), J(R"({"jsonrpc": "2.0", "id": 3, "result": {}})"));
+}
+
+// A batch is bounded before anything of it is read or answered: more than MAKS_BATCH
+// messages, or more than MAKS_NILAI values in any line, get one Invalid Request with a
+// null id; within the bounds every request is answered.
+TEST_F(Mcp, BatchesAndValueCountsAreBounded) {
+    mcp::Koneksi k;
+    const auto batch = [](std::size_t n, const std::string& satu) {
+        std::string s = "[";
+        for (std::size_t i = 0; i < n; ++i) s += (i ? "," : "") + satu;
+        return s + "]";
+    };
+    const std::string ping = R"({"jsonrpc": "2.0", "id": 1, "method": "ping"})";
+    const Dok penuh = rpc(k, batch(mcp::MAKS_BATCH, ping));
+    ASSERT_TRUE(penuh.is_array());
+    EXPECT_EQ(penuh.size(), mcp::MAKS_BATCH);
+    EXPECT_EQ(penuh.at(0), J(R"({"jsonrpc": "2.0", "id": 1, "result": {}})"));
+    const Dok tolak_batch = J(R"({"jsonrpc": "2.0", "id": null, "error": {"code": -32600, "message":
+        "Invalid Request: a batch holds at most 100 messages."}})");
+    EXPECT_EQ(rpc(k, batch(mcp::MAKS_BATCH + 1, ping)), tolak_batch);
+    EXPECT_EQ(rpc(k, batch(3000000, "{}")), tolak_batch);
+    // Nested items count as values, not as messages.
+    EXPECT_EQ(rpc(k, "[" + batch(200, "[]") + "]").size(), 1u);
+    const Dok tolak_nilai = J(R"({"jsonrpc": "2.0", "id": null, "error": {"code": -32600, "message":
+        "Invalid Request: a message holds at most 100000 JSON values."}})");
+    const std::string args = R"({"jsonrpc": "2.0", "id": 2, "method": "tools/call", "params": {"name": "kavreno_check", "arguments": )";
+    EXPECT_EQ(rpc(k, args + batch(mcp::MAKS_NILAI, "0") + "}}"), tolak_nilai);
+    EXPECT_EQ(rpc(k, "[" + batch(mcp::MAKS_NILAI, "[]") + "]"), tolak_nilai);
+    // Just within the bound the message is read and answered as usual.
+    EXPECT_EQ(rpc(k, args + batch(mcp::MAKS_NILAI - 10, "0") + "}}").at("error").at("code"), -32602);
+    // A malformed line past the bounds is refused as well; a small one is a parse error.
+    EXPECT_EQ(rpc(k, batch(500, "{}") + ",,").at("error").at("code"), -32600);
+    EXPECT_EQ(rpc(k, batch(5, "{}") + ",,").at("error").at("code"), -32700);
 }
 
 TEST_F(Mcp, ToolAnswersAsContent) {

@@ -1,6 +1,7 @@
 // The console command modes, run as the real program with files, pipes and a terminal.
 #include "cli/konsol.hpp"
 #include "project/folder_uji.hpp"
+#include "project/json_berkas.hpp"
 
 #include <gtest/gtest.h>
 
@@ -110,6 +111,21 @@ TEST_F(Konsol, ShellFromPipe) {
     EXPECT_EQ(h.out.substr(h.out.size() - 10), "kavreno> \n");
     h = jalan({"--shell"}, "quit now\n");
     EXPECT_NE(h.out.find("! Unknown command 'quit'. Type help."), std::string::npos);
+}
+
+// The shell refuses a line that is not UTF-8, as a command file is refused: such bytes
+// would make the project impossible to save. The project stays savable and unchanged.
+TEST_F(Konsol, ShellRefusesLinesThatAreNotUtf8) {
+    Hasil h = jalan({"--shell"}, "new slope\nstage name He\xa1llo\nset info.name \xff\xfe\nadd materials name=\xc3(\n"
+                                 "set info.name Caf\xc3\xa9\nsave p.kvrno\n");
+    EXPECT_EQ(h.kode, 0);
+    std::size_t n = 0;
+    for (std::size_t i = 0; (i = h.out.find("! Cannot read the command: it is not UTF-8 text.\n", i)) != std::string::npos; ++i) ++n;
+    EXPECT_EQ(n, 3u) << h.out;
+    EXPECT_NE(h.out.find("Saved"), std::string::npos) << h.out;
+    const std::string p = baca(jalur("p.kvrno"));
+    EXPECT_NE(p.find("Caf\xc3\xa9"), std::string::npos);
+    EXPECT_TRUE(project::utf8_sah(p));
 }
 
 TEST_F(Konsol, ShellInTerminal) {

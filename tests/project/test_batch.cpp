@@ -227,4 +227,13 @@ TEST(CsvText, HeaderQuotingAndNumberForms) {
               "12.0,dir/a.kvrno\n"
               "a.kvrno,Not converged,Bishop,Circular,Standard,inf,required 1.50 (permanent),no,1.5,dir/a.kvrno\n"
               "a.kvrno,Not converged,Bishop,Circular,Standard,-inf,required 1.50 (permanent),no,100.25,dir/a.kvrno\n");
+    // File names that a spreadsheet would take for formulas are guarded; the numbers are not.
+    Dok r = baris(-1.5, false, 2.0, "Analysed");
+    r["file"] = "=HYPERLINK(\"http://x\",\"a\").kvrno";
+    r["path"] = "@dir/-a.kvrno";
+    r["method"] = "+m";
+    r["surface"] = "-s";
+    EXPECT_EQ(csv_text({r}).substr(csv_text({}).size()),
+              "\"'=HYPERLINK(\"\"http://x\"\",\"\"a\"\").kvrno\",Analysed,'+m,'-s,Standard,-1.5000,"
+              "required 1.50 (permanent),no,2.0,'@dir/-a.kvrno\n");
 }

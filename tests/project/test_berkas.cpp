@@ -5,11 +5,13 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <string>
+#include <csignal>
 #include <ctime>
 #include <thread>
 
@@ -129,23 +131,74 @@ TEST_F(TulisAman, ReadOnlyFolderKeepsTheOldFile) {
     EXPECT_EQ(isi_folder(), std::vector<std::string>{"slope.kvrno"});
 }
 
-TEST_F(TulisAman, FailedReplaceIsPassedOnAndKeepsTheNewContent) {
-    // A folder in the target's place cannot be replaced by a file.
+TEST_F(TulisAman, SomethingOtherThanAFileInTheTargetsPlaceIsRefusedAndLeavesNothing) {
+    // A folder in the target's place could never be replaced by a file: nothing is made,
+    // neither the file nor a temporary one.
     const std::string p = jalur("slope.kvrno");
     std::filesystem::create_directory(p);
     try {
         tulis_aman(p, "new content");
         FAIL();
     } catch (const OsError& e) {
-        EXPECT_EQ(e.errnum(), EISDIR);
-        EXPECT_EQ(dynamic_cast<const std::nested_exception*>(&e), nullptr);
+        EXPECT_EQ(std::string(e.what()), p + " is a folder, not a regular file; give a file.");
     }
-    auto n = isi_folder();
-    ASSERT_EQ(n.size(), 2u);
-    EXPECT_EQ(n[0], "slope.kvrno");
-    EXPECT_EQ(n[1].substr(0, 11), "slope.kvrno");
-    EXPECT_EQ(n[1].size(), 11u + 8u + 4u);
-    EXPECT_EQ(baca(jalur(n[1])), "new content");
+    EXPECT_EQ(isi_folder(), std::vector<std::string>{"slope.kvrno"});
+    EXPECT_TRUE(std::filesystem::is_directory(p));
+}
+
+// The temporary file is private while it is written, whatever the umask; the published
+// file has the mode of the file it replaces, or the ordinary mode of a new file.
+TEST_F(TulisAman, TemporaryFileIsPrivateAndTheNewFileHasTheOrdinaryMode) {
+    const mode_t lama = ::umask(0);
+    const std::string t = jalur("x.tmp");
+    const int fd = buat_sementara(t);
+    ASSERT_GE(fd, 0);
+    EXPECT_LT(buat_sementara(t), 0);  // exclusive
+    EXPECT_EQ(errno, EEXIST);
+    ::close(fd);
+    struct stat st {};
+    ASSERT_EQ(::stat(t.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    for (const mode_t m : {mode_t(027), mode_t(002), mode_t(077)}) {
+        ::umask(m);
+        EXPECT_EQ(umask_proses(), m);
+        const std::string p = jalur("baru" + std::to_string(m) + ".json");
+        tulis_aman(p, "{}");
+        ASSERT_EQ(::stat(p.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0666u & ~m) << m;
+        EXPECT_EQ(mode_terbit(p), 0666u & ~m);
+        ::chmod(p.c_str(), 0600);
+        tulis_aman(p, "{\"a\": 1}");
+        ASSERT_EQ(::stat(p.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << m;
+    }
+    ::umask(lama);
+}
+
+// A full disk or a file-size limit part way through the write: the old file stays, the
+// sentence says why, and no temporary file is left.
+TEST_F(TulisAman, AFailedWriteKeepsTheOldFile) {
+    const std::string p = jalur("a.kvrno");
+    tulis_aman(p, "old");
+    rlimit lama{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &lama), 0);
+    const auto sinyal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit kecil = lama;
+    kecil.rlim_cur = 1000;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &kecil), 0);
+    std::string pesan;
+    try {
+        tulis_aman(p, std::string(5000, 'n'));
+    } catch (const OsError& e) {
+        pesan = e.what();
+    }
+    ::setrlimit(RLIMIT_FSIZE, &lama);
+    std::signal(SIGXFSZ, sinyal);
+    EXPECT_EQ(pesan, "The file is larger than this system allows: " + p + " could not be written.");
+    EXPECT_EQ(baca(p), "old");
+    EXPECT_EQ(isi_folder(), std::vector<std::string>{"a.kvrno"});
+    EXPECT_EQ(std::string(galat_tulis(ENOSPC, "/d/a.csv").what()), "The disk is full: /d/a.csv could not be written.");
+    EXPECT_EQ(std::string(galat_tulis(EIO, "/d/a.csv").what()), std::string(galat_os(EIO, "/d/a.csv").what()));
 }
 
 TEST_F(TulisAman, ConcurrentWritersNeverMixTheirFiles) {

@@ -363,6 +363,28 @@ TEST(ResultTables, CsvText) {
     EXPECT_EQ(csv_teks(h, "grid"), "No,Centre x [m],Centre y [m],Radius [m],FS\n1,4.0,5.0,-inf,inf\n2,1.0,2.0,3.0,nan\n");
 }
 
+// A text cell that a spreadsheet would run as a formula gets an apostrophe in front; a
+// number cell, and a text that is a plain number, stay as they are.
+TEST(ResultTables, CsvGuardsTextCellsAgainstFormulas) {
+    const struct {
+        const char* masuk;
+        const char* keluar;
+    } kasus[] = {
+        {"=HYPERLINK(\"x\")", "'=HYPERLINK(\"x\")"}, {"+cmd", "'+cmd"}, {"-2+3+cmd|' /C calc'!A0", "'-2+3+cmd|' /C calc'!A0"},
+        {"@SUM(A1)", "'@SUM(A1)"}, {"-3.25 kN/m", "'-3.25 kN/m"}, {"-", "'-"}, {"-1.5", "-1.5"}, {"+2", "+2"},
+        {"-1e-05", "-1e-05"}, {"-.5", "-.5"}, {"-1e", "'-1e"}, {"-inf", "'-inf"}, {"Clay", "Clay"}, {"", ""},
+        {"a=b", "a=b"}, {"'=x", "'=x"},
+    };
+    for (const auto& k : kasus) EXPECT_EQ(sel_aman_csv(k.masuk), k.keluar) << k.masuk;
+    Dok h = hasil_lingkaran();
+    h["slices"] = Dok::array({irisan(1, 0.0, 1.0)});
+    h["all_methods"] = Dok::array({{{"method", "x"}, {"name", "=1+1"}, {"F", -1.5}, {"converged", true},
+                                    {"error", "@x"}}});
+    EXPECT_EQ(csv_teks(h, "all_methods"),
+              "Method,FS,Fa [kN/m],Fp [kN/m],Ma [kNm/m],Mp [kNm/m],Verification\n"
+              "'=1+1,-1.5,\u2014,\u2014,\u2014,\u2014,'@x\n");
+}
+
 TEST(ResultTables, CsvOfAllTables) {
     Dok h = hasil_lingkaran();
     h["slices"] = Dok::array({irisan(1, 0.0, 1.0)});
@@ -374,7 +396,7 @@ TEST(ResultTables, CsvOfAllTables) {
         "Circle radius R,15.000 m\nNumber of slices,1\nSum of active forces Fa,50.00 kN/m\n"
         "Sum of passive forces Fp,61.70 kN/m\nSliding moment Ma,100.00 kNm/m\nResisting moment Mp,123.46 kNm/m\n"
         "\"Surplus sliding force at the toe (from top, FS 1.50)\",12.00 kN/m at 10.00\u00b0\n"
-        "\"Surplus sliding force at the crest (from bottom, FS 1.50)\",-3.25 kN/m at 5.50\u00b0\n";
+        "\"Surplus sliding force at the crest (from bottom, FS 1.50)\",'-3.25 kN/m at 5.50\u00b0\n";
     EXPECT_EQ(standard, ringkas + "\n" + slices);
 
     h["all_methods"] = Dok::array({{{"method", "bishop"}, {"name", "Bishop"}, {"F", 1.6}, {"converged", true},

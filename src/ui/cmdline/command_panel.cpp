@@ -186,6 +186,8 @@ void CommandPanel::enter() {
 }
 
 std::pair<bool, std::string> CommandPanel::execute(const std::string& text) {
+    // Checked before any road of its own (save, undo, run): such bytes never reach the project.
+    if (!project::utf8_sah(text)) return {false, std::string(app::KALIMAT_BUKAN_UTF8)};
     const std::string kata = kata_perintah(text);
     // A change now would be overwritten by the running analysis or the pending input.
     const std::optional<std::string> sibuk = win->sibuk();

@@ -204,6 +204,8 @@ MainWindow::MainWindow(const Dok* p, QWidget* parent) : QMainWindow(parent) {
     if (!_tanpa_jembatan())
         _mcp_live = std::make_unique<LiveServer>(
             this, [this](const std::string& tool, const Dok& args, long long pid) { return _mcp_alat(tool, args, pid); });
+    if (_mcp_live && !_mcp_live->masalah().empty())
+        status_message->setText(QString::fromStdString(_mcp_live->masalah()));
 }
 
 MainWindow::~MainWindow() {

@@ -354,3 +354,18 @@ TEST_F(Panel, MainWindowOpensTheCommandLineAsItsHost) {
     w.tgl_cmd->setChecked(true);
     EXPECT_EQ(w.cmd_window, cw);  // the same window and log again
 }
+
+// Bytes that are not UTF-8 never reach the project (it could not be saved with them):
+// every road of the command line refuses such a line with the same sentence.
+TEST_F(Panel, LineThatIsNotUtf8IsRefused) {
+    Stub* s = nullptr;
+    auto p = buat(&s);
+    const Dok sebelum = s->p;
+    const std::pair<bool, std::string> tolak{false, "Cannot read the command: it is not UTF-8 text."};
+    for (const std::string l : {"set info.name He\xa1llo", "stage name \xff", "save \xc3(.kvrno", "add materials name=\xe2\x82",
+                                "undo \xff", "run \xff"})
+        EXPECT_EQ(p->execute(l), tolak) << l;
+    EXPECT_EQ(s->applied, 0);
+    EXPECT_EQ(s->p, sebelum);
+    EXPECT_EQ(p->execute("set info.name H\xc3\xa9llo").first, true);
+}

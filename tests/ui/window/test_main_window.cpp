@@ -1,4 +1,5 @@
 #include "bits.hpp"
+#include "app/jembatan.hpp"
 #include "project/berkas_proyek.hpp"
 #include "project/hitung.hpp"
 #include "project/proyek.hpp"
@@ -13,6 +14,8 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QDir>
+#include <QFile>
 #include <QFrame>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
@@ -467,4 +470,32 @@ TEST(MainWindow, FloatingControlsPlacement) {
     EXPECT_EQ(w.kartu->pos(), QPoint(500, 500));
     EXPECT_FALSE(w.eventFilter(w.view, &ev));
     EXPECT_NE(w.kartu->pos(), QPoint(500, 500));
+}
+
+// Another local user's folder (here a link) in the bridge's place: the window cannot listen
+// and says so in its status bar instead of staying silently out of reach.
+TEST(MainWindow, BridgeFolderOfSomeoneElseIsShownInTheStatus) {
+    QTemporaryDir run;
+    ASSERT_TRUE(run.isValid());
+    const QByteArray lama_run = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", run.path().toLocal8Bit());
+    qputenv("KAVRENO_MCP_PIPE", "uji-status");
+    const std::string folder = kavreno::app::jembatan::folder_jembatan();
+    ASSERT_EQ(folder.rfind(run.path().toStdString(), 0), 0u);
+    QDir().mkpath(run.path() + "/elsewhere");
+    ASSERT_TRUE(QFile::link(run.path() + "/elsewhere", QString::fromStdString(folder)));
+    {
+        MainWindow w;
+        EXPECT_EQ(w.status_message->text().toStdString(),
+                  "The window bridge folder " + folder +
+                      " is a link, not a folder, so the Kavreno window and the MCP server cannot reach each other "
+                      "safely. Remove it, or set XDG_RUNTIME_DIR to a folder of your own.");
+    }
+    QFile::remove(QString::fromStdString(folder));
+    {
+        MainWindow w;  // its own folder now: it listens, and the status is the usual one
+        EXPECT_EQ(w.status_message->text(), "Ready");
+    }
+    qunsetenv("KAVRENO_MCP_PIPE");
+    qputenv("XDG_RUNTIME_DIR", lama_run);
 }

@@ -1,0 +1,211 @@
+// The real program against a full disk and a hostile MCP line: every writer keeps the old
+// file when its output does not fit, and one batch line cannot take the machine's memory.
+#include "project/folder_uji.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+extern char** environ;
+
+namespace {
+
+struct Keluar {
+    int kode = -1;
+    std::string teks;   // standard output and error together
+    long rss_kb = 0;    // the child's peak resident memory
+};
+
+// Runs the program in `folder` with its per-user files there, standard input from the
+// file `masuk` (or nothing), standard output and error into one pipe (a pipe knows no
+// file-size limit), and, when `batas` is not 0, a file-size limit of that many bytes with
+// the limit's signal ignored: a write past it fails as on a full disk.
+Keluar jalankan(const fs::path& folder, const std::vector<std::string>& args, rlim_t batas = 0,
+                const std::string& masuk = "") {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string s = *e;
+        bool buang = false;
+        for (const char* awal : {"TMPDIR=", "HOME=", "XDG_", "KAVRENO_"}) buang = buang || s.rfind(awal, 0) == 0;
+        if (!buang) env.push_back(s);
+    }
+    for (const std::string& s : {"TMPDIR=" + folder.string(), "HOME=" + (folder / "home").string(),
+                                 std::string("KAVRENO_UJI_RIWAYAT=1"), std::string("KAVRENO_MCP_HEADLESS=1"),
+                                 std::string("QT_QPA_PLATFORM=offscreen")})
+        env.push_back(s);
+    std::vector<char*> envp;
+    for (std::string& s : env) envp.push_back(s.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> salin = args;
+    salin.insert(salin.begin(), KAVRENO_CLI);
+    std::vector<char*> argv;
+    for (std::string& s : salin) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    const std::string dari = masuk.empty() ? std::string("/dev/null") : masuk;
+    const std::string cwd = folder.string();
+
+    int pipa[2];
+    if (::pipe2(pipa, O_CLOEXEC) != 0) return {};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // Only calls that are safe between fork and exec.
+        const int in = ::open(dari.c_str(), O_RDONLY);
+        if (in < 0 || ::dup2(in, 0) < 0 || ::dup2(pipa[1], 1) < 0 || ::dup2(pipa[1], 2) < 0 || ::chdir(cwd.c_str()) != 0)
+            ::_exit(125);
+        if (batas != 0) {
+            ::signal(SIGXFSZ, SIG_IGN);
+            rlimit r{};
+            ::getrlimit(RLIMIT_FSIZE, &r);
+            r.rlim_cur = batas;
+            if (::setrlimit(RLIMIT_FSIZE, &r) != 0) ::_exit(125);
+        }
+        ::execve(argv[0], argv.data(), envp.data());
+        ::_exit(126);
+    }
+    ::close(pipa[1]);
+    Keluar k;
+    char buf[65536];
+    for (ssize_t n; (n = ::read(pipa[0], buf, sizeof buf)) != 0;) {
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        k.teks.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(pipa[0]);
+    int st = 0;
+    rusage ru{};
+    if (pid > 0 && ::wait4(pid, &st, 0, &ru) == pid) {
+        k.kode = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+        k.rss_kb = ru.ru_maxrss;
+    }
+    return k;
+}
+
+std::vector<std::string> nama_di(const fs::path& folder) {
+    std::vector<std::string> n;
+    for (const auto& e : fs::directory_iterator(folder)) n.push_back(e.path().filename().string());
+    std::sort(n.begin(), n.end());
+    return n;
+}
+
+// One writer: how the program is told to write `nama` in the current folder.
+struct Penulis {
+    const char* nama;
+    std::vector<std::string> (*args)(const std::string& contoh, const std::string& nama);
+};
+
+std::vector<std::string> lewat_skrip(const std::string&, const std::string&) { return {"--script", "s.txt"}; }
+std::vector<std::string> check_run(const std::string& contoh, const std::string& nama) {
+    return {"--check-run", contoh, nama};
+}
+std::vector<std::string> batch(const std::string& contoh, const std::string& nama) {
+    return {"--batch", contoh, "--out", nama};
+}
+
+class DiskPenuh : public kavreno::test::FolderUji, public ::testing::WithParamInterface<Penulis> {};
+using Tahan = kavreno::test::FolderUji;
+
+}  // namespace
+
+// A write that runs out of room part way (a file-size limit at half the output, as a
+// nearly full disk): the old file stays byte for byte, the program says why in a sentence
+// naming the file, ends with a status that is not 0, and leaves no temporary file.
+TEST_P(DiskPenuh, OldFileIsKeptAndTheFailureIsTold) {
+    const Penulis& w = GetParam();
+    const std::string contoh = (fs::path(KAVRENO_CONTOH) / "slope.kvrno").string();
+    fs::create_directory(dir / "home");
+    fs::create_directory(dir / "out");
+    const fs::path kerja = dir / "out";
+    const auto skrip = [&](const std::string& nama) {
+        const std::string perintah = std::string(w.nama).ends_with(".kvrno") ? "save" : "export";
+        tulis((kerja / "s.txt").string(), "open '" + contoh + "'\nrun\n" + perintah + " " + nama + "\n");
+    };
+    // The whole output, written without a limit, tells how large it is.
+    const std::string ukur = std::string("ukur") + fs::path(w.nama).extension().string();
+    skrip(ukur);
+    Keluar k = jalankan(kerja, w.args(contoh, ukur));
+    ASSERT_EQ(k.kode, 0) << k.teks;
+    const auto penuh = fs::file_size(kerja / ukur);
+    ASSERT_GT(penuh, 64u);
+    fs::remove(kerja / ukur);
+
+    const std::string lama = "the previous file, which must survive\n";
+    tulis((kerja / w.nama).string(), lama);
+    skrip(w.nama);
+    const auto sebelum = nama_di(kerja);
+    k = jalankan(kerja, w.args(contoh, w.nama), penuh / 2);
+    EXPECT_NE(k.kode, 0) << k.teks;
+    EXPECT_EQ(baca((kerja / w.nama).string()), lama);
+    const std::string kalimat =
+        "The file is larger than this system allows: " + std::string(w.nama) + " could not be written.";
+    EXPECT_NE(k.teks.find(kalimat), std::string::npos) << k.teks;
+    EXPECT_EQ(nama_di(kerja), sebelum);  // no temporary file, nothing else left behind
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SetiapPenulis, DiskPenuh,
+    ::testing::Values(Penulis{"r.pdf", lewat_skrip}, Penulis{"r.html", lewat_skrip}, Penulis{"r.docx", lewat_skrip},
+                      Penulis{"r.xlsx", lewat_skrip}, Penulis{"p.kvrno", lewat_skrip}, Penulis{"h.json", lewat_skrip},
+                      Penulis{"h.csv", lewat_skrip}, Penulis{"g.dxf", lewat_skrip}, Penulis{"g.xml", lewat_skrip},
+                      Penulis{"g.ifc", lewat_skrip}, Penulis{"c.json", check_run}, Penulis{"b.csv", batch}),
+    [](const ::testing::TestParamInfo<Penulis>& i) {
+        std::string n = i.param.nama;
+        for (char& c : n)
+            if (c == '.') c = '_';
+        return n + (i.param.args == check_run ? "_check_run" : i.param.args == batch ? "_batch" : "");
+    });
+
+// Writing a result onto a folder fails with a sentence and
+// leaves no temporary file beside it.
+TEST_F(Tahan, AResultOntoAFolderLeavesNothing) {
+    const std::string contoh = (fs::path(KAVRENO_CONTOH) / "slope.kvrno").string();
+    fs::create_directory(dir / "home");
+    fs::create_directory(dir / "d.json");
+    fs::create_directory(dir / "d.csv");
+    Keluar k = jalankan(dir, {"--check-run", contoh, "d.json"});
+    EXPECT_EQ(k.kode, 1);
+    EXPECT_EQ(k.teks, "Cannot write d.json: d.json is a folder, not a regular file; give a file.\n");
+    k = jalankan(dir, {"--batch", contoh, "--out", "d.csv"});
+    EXPECT_EQ(k.kode, 1);
+    EXPECT_NE(k.teks.find("Cannot write d.csv: d.csv is a folder, not a regular file; give a file.\n"), std::string::npos)
+        << k.teks;
+    for (const std::string& n : nama_di(dir)) EXPECT_EQ(n.find(".tmp"), std::string::npos) << n;
+    EXPECT_TRUE(fs::is_empty(dir / "d.json"));
+}
+
+// One batch line of millions of empty messages is refused by counting, before anything is
+// built: the server's memory grows by a small multiple of the line, not by hundreds.
+TEST_F(Tahan, AHugeBatchLineIsRefusedWithinASmallMultipleOfItsSize) {
+    fs::create_directory(dir / "home");
+    tulis(jalur("kecil.jsonl"), "[{}]\n");
+    std::string besar;
+    const std::size_t butir = 10'000'000;
+    besar.reserve(butir * 3 + 2);
+    besar += '[';
+    for (std::size_t i = 0; i < butir; ++i) besar += i ? ",{}" : "{}";
+    besar += "]\n";
+    tulis(jalur("besar.jsonl"), besar);
+    const Keluar kecil = jalankan(dir, {"--mcp"}, 0, jalur("kecil.jsonl"));
+    ASSERT_EQ(kecil.kode, 0) << kecil.teks;
+    const Keluar k = jalankan(dir, {"--mcp"}, 0, jalur("besar.jsonl"));
+    ASSERT_EQ(k.kode, 0) << k.teks.substr(0, 500);
+    EXPECT_EQ(k.teks,
+              "{\"jsonrpc\": \"2.0\", \"id\": null, \"error\": {\"code\": -32600, \"message\": \"Invalid Request: a batch "
+              "holds at most 100 messages.\"}}\n");
+    const long garis_kb = static_cast<long>(besar.size() / 1024);
+    EXPECT_LT(k.rss_kb - kecil.rss_kb, 4 * garis_kb) << "peak " << k.rss_kb << " KB against " << kecil.rss_kb
+                                                     << " KB for a line of " << garis_kb << " KB";
+}
