@@ -160,6 +160,8 @@ TEST(Sesi, RunSearchModeAndNeed) {
 TEST(Sesi, ConstructorCopies) {
     Dok p = project::example_project("slope");
     Session s(&p, std::string("x.kvrno"));
+    // The copy is the document as given: no mark is added that would make it differ.
+    EXPECT_EQ(s.project(), p);
     p["info"]["name"] = "caller";
     EXPECT_NE(s.project()["info"]["name"], "caller");
     EXPECT_EQ(s.path, "x.kvrno");
