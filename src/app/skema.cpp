@@ -293,7 +293,8 @@ std::pair<Dok*, std::string> _point_table(Dok& d, std::string_view name) {
 
 void tolak_turunan(const Dok& d, std::string_view nama) {
     if (!ada_dasar(d)) return;
-    const bool antarmuka = awal(nama, "points.") || nama == "geometry.interfaces" ||
+    const bool tabel = awal(nama, "points.") && nama.find('.', 7) == std::string_view::npos;
+    const bool antarmuka = tabel || nama == "geometry.interfaces" ||
                            awal(nama, "geometry.interfaces.");
     if (antarmuka)
         throw CommandError("The interfaces of this project are built from its base layers and soil polygons, so " +
