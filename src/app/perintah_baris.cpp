@@ -64,6 +64,7 @@ Reply _c_add(Session& s, const Pos& pos, const Dok& kv0) {
     _tanpa_sisa(pos, 1, USAGE_ADD);
     const std::string& table = pos[0];
     Dok d = s._draft();
+    tolak_turunan(d, table);
     auto [rows, spec] = _rows(d, table);
     if (spec == &XY()) {
         Dok rec = {{"x", 0.0}, {"y", 0.0}};
@@ -130,6 +131,7 @@ Reply _c_edit(Session& s, const Pos& pos, const Dok& kv) {
     _tanpa_sisa(pos, 2, USAGE_EDIT);
     const std::string& table = pos[0];
     Dok d = s._draft();
+    tolak_turunan(d, table);
     auto [rows, spec] = _rows(d, table);
     const std::size_t i = _index(*rows, pos[1], table);
     if (spec == &XY()) {
@@ -152,6 +154,7 @@ Reply _c_delete(Session& s, const Pos& pos, const Dok&) {
     _tanpa_sisa(pos, 2, "delete <table> <row> (one row per command)");
     const std::string& table = pos[0];
     Dok d = s._draft();
+    tolak_turunan(d, table);
     auto [rows, spec] = _rows(d, table);
     const std::size_t i = _index(*rows, pos[1], table);
     if (table == "materials") {

@@ -150,6 +150,7 @@ Reply _c_set(Session& s, const Pos& pos0, const Dok& kv) {
         return {path + " = " + daftar};
     }
 
+    tolak_turunan(d, path);
     if (nama_tabel_titik(path)) {
         auto [rec, key] = _point_table(d, path);
         if (!rec) throw CommandError("'" + path + "' is not a point table.");

@@ -33,8 +33,10 @@ Dok Reply::to_dict() const {
 Session::Session(const Dok* p, std::optional<std::string> pth) {
     Dok d;
     if (p && !p->is_null() && !(p->is_structured() && p->empty())) {
-        d = *p;  // a deep copy: the session never shares a document with its caller
-        if (d.is_object() && !d.contains("_blank")) d["_blank"] = false;
+        // A deep copy and nothing more: the session never shares a document with its caller,
+        // and a caller that compares its document with the session's afterwards (the window
+        // after a tool call) must find them equal when no command changed anything.
+        d = *p;
     } else {
         d = new_project();
         d["_blank"] = true;
@@ -48,8 +50,7 @@ std::string Session::system() const { return sistem_teks(kunci(kunci(*project_, 
 Dok Session::_draft() const { return convert(*project_, system()); }
 
 void Session::_commit(Dok draft) {
-    susun_geometri(draft);
-    Dok cand = canonical_draft(draft, system(), *project_);
+    Dok cand = kanon_tersusun(draft, system(), *project_);
     atur(cand, "_blank", false);
     const auto lama_v = issues(*project_);
     const std::set<std::string> lama(lama_v.begin(), lama_v.end());

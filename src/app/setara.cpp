@@ -3,6 +3,7 @@
 #include "project/angka.hpp"
 #include "project/dokumen.hpp"
 #include "project/gambar_bawaan.hpp"
+#include "project/kotak.hpp"
 #include "project/units.hpp"
 #include "skema.hpp"
 
@@ -202,6 +203,13 @@ std::optional<Dok> _baris_bawaan(std::string_view tabel) {
 
 void _beda(const Dok& a, const Dok& b, const std::string& path, const Dok& d, std::vector<std::string>& out) {
     if (sama_nilai(a, b)) return;
+
+    // In the base-box form every commit rebuilds the interfaces and the model bottom from
+    // the base layers and the soil polygons: the lines for those inputs say it all, and a
+    // line for the derived data would be refused.
+    if ((path == "geometry.interfaces" || path == "geometry.bottom") && ada_dasar(d) && _KONTEKS().lama &&
+        ada_dasar(*_KONTEKS().lama))
+        return;
 
     if (path == "drawing") {
         const Dok lama = tindih(GAMBAR_BAWAAN(), a), baru = tindih(GAMBAR_BAWAAN(), b);

@@ -4,6 +4,7 @@
 #include "project/angka.hpp"
 #include "project/dokumen.hpp"
 #include "project/kosakata.hpp"
+#include "project/kotak.hpp"
 #include "project/teks_utf8.hpp"
 
 #include <cmath>
@@ -288,6 +289,22 @@ std::pair<Dok*, std::string> _point_table(Dok& d, std::string_view name) {
     if (awal(name, "region.")) return entri(daftar_di(d, {"regions"}), name, "region.", "Region");
     if (awal(name, "rigid.")) return entri(daftar_di(d, {"rigid_bodies"}), name, "rigid.", "Rigid body");
     return {nullptr, ""};
+}
+
+void tolak_turunan(const Dok& d, std::string_view nama) {
+    if (!ada_dasar(d)) return;
+    const bool tabel = awal(nama, "points.") && nama.find('.', 7) == std::string_view::npos;
+    const bool antarmuka = tabel || nama == "geometry.interfaces" ||
+                           awal(nama, "geometry.interfaces.");
+    if (antarmuka)
+        throw CommandError("The interfaces of this project are built from its base layers and soil polygons, so " +
+                           std::string(nama) +
+                           " cannot be changed directly: shape the ground with a soil polygon (add regions "
+                           "points=\"x,y;x,y;x,y\", edit region.N) or change the layers (layer top <z>, layer "
+                           "thickness <n> <t>).");
+    if (nama == "geometry.bottom")
+        throw CommandError("The model bottom of this project follows from its base layers: change it with layer top "
+                           "<z> or layer thickness <n> <t>.");
 }
 
 std::pair<Dok*, const Fields*> _rows(Dok& d, std::string_view name) {

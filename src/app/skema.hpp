@@ -59,6 +59,12 @@ std::string _num(double v);
 // CommandError when the N of a numbered name is outside the list.
 std::pair<Dok*, std::string> _point_table(Dok& d, std::string_view name);
 
+// Refuses, with a CommandError that says what to change instead, an edit of data that the
+// commit rebuilds: in the base-box form the interfaces (points.N, geometry.interfaces…)
+// and the model bottom follow from the base layers and the soil polygons, so a change
+// made to them directly would be dropped. `nama` is a table word or an input path.
+void tolak_turunan(const Dok& d, std::string_view nama);
+
 // The rows of a table (the document's own list) and the fields of one row.
 std::pair<Dok*, const Fields*> _rows(Dok& d, std::string_view name);
 

@@ -3,6 +3,7 @@
 #include "angka.hpp"
 #include "dokumen.hpp"
 #include "geometri.hpp"
+#include "units.hpp"
 #include "engine/numerik.hpp"
 
 #include <algorithm>
@@ -205,6 +206,27 @@ Dok& susun_geometri(Dok& p) {
     }
     atur(p, "assign", std::move(a));
     return p;
+}
+
+Dok kanon_tersusun(Dok& draft, std::string_view system, const Dok& baseline) {
+    if (system != "US") {
+        susun_geometri(draft);
+        return canonical_draft(draft, system, baseline);
+    }
+    // Untouched inputs come back with the baseline's exact values first, so an unchanged box
+    // and unchanged polygons rebuild exactly the stored section.
+    Dok c = canonical_draft(draft, system, baseline);
+    if (!ada_dasar(c)) return c;
+    susun_geometri(c);
+    const double L = factor(system, "length");
+    const Dok& cg = kunci(c, "geometry");
+    Dok& g = kunci(draft, "geometry");
+    atur(g, "bottom", angka(kunci(cg, "bottom")) * L);
+    Dok antar = Dok::array();
+    for (const Dok& i : daftar(kunci(cg, "interfaces"))) antar.push_back(Dok{{"points", _xy(kunci(i, "points"), L)}});
+    atur(g, "interfaces", std::move(antar));
+    atur(draft, "assign", kunci(c, "assign"));
+    return c;
 }
 
 // ---------------------------------------------------------------- gaps

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kavreno::project {
@@ -38,6 +39,15 @@ engine::Polyline _tanpa_ganda(const engine::Polyline& pts);
 // box and the polygon interfaces; does nothing in the free-interface form. Returns the
 // project it changed.
 Dok& susun_geometri(Dok& project);
+
+// The canonical project of a draft held in the display units of system (baseline being
+// the project the draft was made from), with its derived section rebuilt from the base
+// box and the polygon interfaces in metres: the rebuild's tolerances and its rounding to
+// 9 places are lengths in metres, so rebuilding a draft in feet would move every derived
+// vertex and can add vertices. The draft's derived keys (geometry.bottom,
+// geometry.interfaces, assign) are set to the rebuilt ones in display units. In SI units
+// this is susun_geometri on the draft followed by canonical_draft.
+Dok kanon_tersusun(Dok& draft, std::string_view system, const Dok& baseline);
 
 // One "Geometry: " finding per void between the ground surface and the soil body of a
 // base-box section, naming the polygon interface above it, each text once. Empty for a

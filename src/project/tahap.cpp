@@ -179,8 +179,11 @@ Dok& hapus_tahap(Dok& p, std::int64_t k) {
     if (k < 0 || k >= n) throw kavreno::UserError("Stage " + teks_int(k + 1) + " does not exist.");
     const std::int64_t aktif = ke_int(kunci(p, "stage"));
     tahap.erase(tahap.begin() + k);
-    const std::int64_t baru =
-        aktif == k ? std::max<std::int64_t>(0, k - 1) : std::min(aktif, static_cast<std::int64_t>(tahap.size()) - 1);
+    // The stage that was active stays active, one place lower when an earlier stage went;
+    // only when it went itself does the one before it (or the new first) take over.
+    std::int64_t baru = aktif;
+    if (aktif == k) baru = std::max<std::int64_t>(0, k - 1);
+    else if (aktif > k) baru = aktif - 1;
     const Dok entri = tahap[static_cast<std::size_t>(baru)];
     atur(p, "stage", baru);
     _ambil_tahap(p, entri);

@@ -232,3 +232,39 @@ TEST(CmdBaris, ExampleSlopeFromBlank) {
     EXPECT_EQ(r.data["F"].get<double>(), contoh.run()["F"].get<double>());
     EXPECT_EQ(s.project()["geometry"]["interfaces"][0]["points"], contoh.project()["geometry"]["interfaces"][0]["points"]);
 }
+
+TEST(CmdBaris, DerivedLinesOfABaseBoxAreRefusedNotDropped) {
+    // A new project is a base box: its interfaces and bottom are rebuilt at every commit, so
+    // a direct change would be answered as done and then lost.
+    const std::string antarmuka =
+        " cannot be changed directly: shape the ground with a soil polygon (add regions points=\"x,y;x,y;x,y\", "
+        "edit region.N) or change the layers (layer top <z>, layer thickness <n> <t>).";
+    const std::string awal = "The interfaces of this project are built from its base layers and soil polygons, so ";
+    const std::string dasar =
+        "The model bottom of this project follows from its base layers: change it with layer top <z> or layer "
+        "thickness <n> <t>.";
+    const std::vector<Kasus> kasus = {
+        {{"set points.1 0,0;5,2;40,2"}, false, awal + "points.1" + antarmuka},
+        {{"add points.1 x=5 y=2"}, false, awal + "points.1" + antarmuka},
+        {{"edit points.1 1 y=3"}, false, awal + "points.1" + antarmuka},
+        {{"delete points.1 1"}, false, awal + "points.1" + antarmuka},
+        {{"set geometry.interfaces.1.points.1.2 3"}, false, awal + "geometry.interfaces.1.points.1.2" + antarmuka},
+        {{"set geometry.bottom -20"}, false, dasar},
+        // Reading them is fine, and so is editing them in a section of free interfaces.
+        {{"list points.1"}, true, "1: x=0  y=0\n2: x=40  y=0"},
+        {{"new slope", "set points.1 -10,0;10,0;25,9;50,9"}, true, "points.1 = 4 point(s)"},
+    };
+    periksa(kasus);
+    for (const Kasus& k : kasus) {
+        if (k.ok) continue;
+        Session s;
+        const Dok vor = s.project();
+        s.command(k.lines.back());
+        EXPECT_EQ(s.project(), vor) << k.lines.back();
+        EXPECT_TRUE(s.undo_stack.empty()) << k.lines.back();
+    }
+    // What the sentence offers gives the ground that was asked for.
+    Session s;
+    const Reply r = jalan(s, {"add regions points=\"0,0;5,2;40,2;40,0\"", "list points.1"});
+    EXPECT_EQ(r.text, "1: x=0  y=0\n2: x=5  y=2\n3: x=40  y=2");
+}

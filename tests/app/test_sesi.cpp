@@ -160,6 +160,8 @@ TEST(Sesi, RunSearchModeAndNeed) {
 TEST(Sesi, ConstructorCopies) {
     Dok p = project::example_project("slope");
     Session s(&p, std::string("x.kvrno"));
+    // The copy is the document as given: no mark is added that would make it differ.
+    EXPECT_EQ(s.project(), p);
     p["info"]["name"] = "caller";
     EXPECT_NE(s.project()["info"]["name"], "caller");
     EXPECT_EQ(s.path, "x.kvrno");
@@ -259,4 +261,18 @@ TEST_F(SesiRekam, HistoryRules) {
     EXPECT_EQ(r[0].first, "new");
     EXPECT_FALSE(r[1].second.ok);
     project::riwayat::AKTIF = false;
+}
+
+TEST(Sesi, CommitsInUsUnitsKeepTheRebuiltGroundExact) {
+    // A base box with a soil polygon shaping a slope at two in three: edits made in feet
+    // leave the ground that is rebuilt from the polygon as it was, bit for bit.
+    Session s;
+    ASSERT_TRUE(s.command("set geometry.x_max 60").ok);
+    ASSERT_TRUE(s.command("add regions points=\"0,0;0,10;20,10;26,6;29,4;35,0\"").ok);
+    const Dok tanah = s.project()["geometry"]["interfaces"];
+    ASSERT_EQ(tanah[0]["points"].size(), 6u);
+    for (const char* c : {"units US", "set analysis.method spencer", "edit materials 1 c=0.1", "units SI"}) {
+        ASSERT_TRUE(s.command(c).ok) << c;
+        EXPECT_EQ(s.project()["geometry"]["interfaces"].dump(), tanah.dump()) << c;
+    }
 }

@@ -228,3 +228,23 @@ TEST(Setara, WalkWordsOfTheIssue) {
     EXPECT_FALSE(_KONTEKS().lama.has_value());
     EXPECT_FALSE(_KONTEKS().sistem.has_value());
 }
+
+TEST(Setara, ABaseBoxSectionIsExpressedByItsInputsNotItsDerivedLines) {
+    // A new project's base box with one soil polygon; the window moves a polygon vertex.
+    Session s;
+    ASSERT_TRUE(s.command("add regions points=\"0,0;5,2;40,2;40,0\"").ok);
+    const Dok lama = s.project();
+    Session t(&lama);
+    ASSERT_TRUE(t.command("edit region.1 2 y=3").ok);
+    const Dok baru = t.project();
+    ASSERT_NE(baru["geometry"]["interfaces"], lama["geometry"]["interfaces"]);
+    const auto [baris, bisa] = perintah_setara(lama, baru);
+    EXPECT_TRUE(bisa);
+    for (const std::string& l : baris) {
+        EXPECT_EQ(l.find("points.1"), std::string::npos) << l;
+        EXPECT_EQ(l.find("geometry."), std::string::npos) << l;
+    }
+    Session u(&lama);
+    for (const std::string& l : baris) EXPECT_TRUE(u.command(l).ok) << l;
+    EXPECT_TRUE(sama_nilai(_normal(u.project()), _normal(baru)));
+}

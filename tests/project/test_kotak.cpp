@@ -4,6 +4,7 @@
 #include "project/geometri.hpp"
 #include "project/kotak.hpp"
 #include "project/proyek.hpp"
+#include "project/units.hpp"
 
 #include "pesan.hpp"
 
@@ -444,4 +445,44 @@ TEST(HapusLapisanDasar, RemovesTheLayerFromEveryStage) {
     }
     Dok bebas = proyek_bebas({{{0, 0}, {40, 0}}}, Dok::array({"A"}));
     EXPECT_THROW(hapus_lapisan_dasar(bebas, 0), kavreno::KeyError);
+}
+
+// ---------------------------------------------------------------- rebuild of a display draft
+
+TEST(KanonTersusun, ADraftInFeetIsRebuiltInMetres) {
+    // The ground of (0,10) (20,10) (26,6) (29,4) (35,0) (60,0): one soil polygon over a box.
+    Dok p = new_project();
+    Dok& g = p["geometry"];
+    g["x_min"] = 0.0;
+    g["x_max"] = 60.0;
+    g["base"]["top"] = 0.0;
+    g["base"]["layers"] = Dok::array({10.0});
+    const Dok tanah = Dok::array({Dok::array({0.0, 10.0}), Dok::array({20.0, 10.0}), Dok::array({26.0, 6.0}),
+                                  Dok::array({29.0, 4.0}), Dok::array({35.0, 0.0}), Dok::array({60.0, 0.0})});
+    p["regions"] = Dok::array({Dok{{"name", "Interface 1"},
+                                   {"material", p["materials"][0]["id"]},
+                                   {"points", Dok::array({Dok::array({0.0, 0.0}), tanah[0], tanah[1], tanah[2],
+                                                          tanah[3], tanah[4]})}}});
+    susun_geometri(p);
+    ASSERT_EQ(p["geometry"]["interfaces"][0]["points"], tanah);
+    p["options"]["units"] = "US";
+
+    // Untouched, the draft in feet gives the stored project back exactly, and its derived
+    // lines are the stored ones in feet.
+    Dok draft = convert(p, "US");
+    EXPECT_EQ(kanon_tersusun(draft, "US", p), p);
+    EXPECT_EQ(draft["geometry"]["interfaces"], convert(p, "US")["geometry"]["interfaces"]);
+    // The rebuild of the same draft in feet sees vertical faces that are not there.
+    Dok dalam_kaki = convert(p, "US");
+    susun_geometri(dalam_kaki);
+    EXPECT_GT(dalam_kaki["geometry"]["interfaces"][0]["points"].size(), tanah.size());
+
+    // A polygon vertex raised by one metre, typed in feet, moves the ground with it.
+    Dok naik = convert(p, "US");
+    naik["regions"][0]["points"][2][1] = naik["regions"][0]["points"][2][1].get<double>() + factor("US", "length");
+    const Dok k = kanon_tersusun(naik, "US", p);
+    Dok harap = tanah;
+    harap[1] = Dok::array({20.0, 11.0});
+    EXPECT_EQ(k["geometry"]["interfaces"][0]["points"], harap);
+    EXPECT_EQ(naik["geometry"]["interfaces"], convert(k, "US")["geometry"]["interfaces"]);
 }

@@ -215,7 +215,8 @@ TEST(Tahap, DeleteKeepsTheRightStageActive) {
         double kh;
     };
     const Kasus kasus[] = {
-        {1, 1, "AC", 0, 0.1}, {1, 0, "BC", 1, 0.3}, {2, 0, "BC", 1, 0.3}, {0, 2, "AB", 0, 0.1}, {0, 0, "BC", 0, 0.2},
+        {1, 1, "AC", 0, 0.1}, {1, 0, "BC", 0, 0.2}, {2, 0, "BC", 1, 0.3}, {2, 1, "AC", 1, 0.3},
+        {0, 2, "AB", 0, 0.1}, {0, 0, "BC", 0, 0.2}, {2, 2, "AB", 1, 0.2},
     };
     for (const auto& k : kasus) {
         Dok p = tiga_tahap(k.aktif);

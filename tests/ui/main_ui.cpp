@@ -27,6 +27,12 @@ int main(int argc, char** argv) {
     qputenv("XDG_DATA_HOME", (home + QStringLiteral("/data")).toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/config")).toLocal8Bit());
     qputenv("XDG_RUNTIME_DIR", run.toLocal8Bit());
+    // The test history (KAVRENO_UJI_RIWAYAT) and temporary files live in the temporary
+    // folder: one of this process too, or every window test program on the machine would
+    // append to the same history file.
+    const QString tmp = home + QStringLiteral("/tmp");
+    QDir().mkpath(tmp);
+    qputenv("TMPDIR", tmp.toLocal8Bit());
 #endif
     QApplication app(argc, argv);
     kavreno::ui::pasang_tampilan(&app);

@@ -224,10 +224,7 @@ void WorkflowDialog::changed() {
     win.draw_project(kanon(), false);
 }
 
-Dok WorkflowDialog::kanon() {
-    project::susun_geometri(draft);
-    return project::canonical_draft(draft, system, win.project());
-}
+Dok WorkflowDialog::kanon() { return project::kanon_tersusun(draft, system, win.project()); }
 
 Dok& WorkflowDialog::_rekaman(const char* k) { return draft[k]; }
 

@@ -281,9 +281,6 @@ public:
     // Installs a changed project as one undo step (the found critical surface after a
     // search run, a tool call's change): the stand-in of the window's one apply step.
     void terapkan_proyek(Dok baru);
-    // Where tool calls echo their command line and answer (the Command Line panel's
-    // write: text, red); none while that panel does not exist.
-    std::function<void(const std::string&, bool)> _tulis_cmd;
     // Whether a run is under way (its poll loop active).
     bool sedang_jalan() const { return _jalan; }
     bool _jalan = false;

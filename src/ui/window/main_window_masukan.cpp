@@ -181,7 +181,7 @@ void MainWindow::_selesai_gambar(bool ok) {
                 const std::string pesan = p && p->is_string() ? p->get<std::string>() : "";
                 if (pesan.rfind("Polygon cut", 0) == 0) jurnal(project::perintah_potong(pts));
             }
-            project::susun_geometri(t.draft);
+            project::kanon_tersusun(t.draft, sistem, project);
             if (tujuan.rfind("baru:surcharges", 0) == 0 && jumlah_beban(t.draft) > lama)
                 _atur_edit_tunda("surcharges", static_cast<int>(lama));
         } catch (const std::exception& e) {

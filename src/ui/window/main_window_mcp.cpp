@@ -7,6 +7,7 @@
 #include "engine/errors.hpp"
 #include "project/riwayat.hpp"
 #include "ui/bound/pesan_otomatis.hpp"
+#include "ui/cmdline/command_window.hpp"
 
 #include <QApplication>
 
@@ -155,9 +156,12 @@ Dok MainWindow::_mcp_alat(const std::string& tool, const Dok& args, long long) {
                 terapkan_proyek(sesi.project());
         }
     }
-    // 6. The echo.
-    if (_tulis_cmd) {
-        _tulis_cmd("> " + cmd, false);
+    // 6. The echo, into the Command Line once it has been opened (its log is kept while it
+    // is hidden).
+    if (auto* jendela = static_cast<cmdline::CommandWindow*>(cmd_window)) {
+        cmdline::CommandPanel* panel = jendela->panel;
+        auto tulis = [panel](const std::string& teks, bool merah) { panel->write(teks, merah); };
+        tulis("> " + cmd, false);
         std::string teks;
         if (reply.is_object())
             if (const auto t = reply.find("text"); t != reply.end() && t->is_string()) teks = t->get<std::string>();
@@ -165,9 +169,9 @@ Dok MainWindow::_mcp_alat(const std::string& tool, const Dok& args, long long) {
         if (reply.is_object() && ok != reply.end() && ok->is_boolean() && !ok->get<bool>()) {
             std::string e;
             if (const auto g = reply.find("error"); g != reply.end() && g->is_string()) e = g->get<std::string>();
-            _tulis_cmd("! " + (!e.empty() ? e : !teks.empty() ? teks : std::string("failed")), true);
+            tulis("! " + (!e.empty() ? e : !teks.empty() ? teks : std::string("failed")), true);
         } else if (!teks.empty()) {
-            _tulis_cmd(teks, false);
+            tulis(teks, false);
         }
     }
     return reply;

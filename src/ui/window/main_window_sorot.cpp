@@ -262,8 +262,7 @@ void MainWindow::_selesai_sunting(bool ok, Dok& draft, const std::string& tujuan
     std::optional<Dok> p;
     try {
         _terapkan_gambar(draft, tujuan, pts);
-        project::susun_geometri(draft);
-        p = project::canonical_draft(draft, sistem_proyek(project), project);
+        p = project::kanon_tersusun(draft, sistem_proyek(project), project);
         const std::string topik = project::topik_tujuan(tujuan);
         if (topik != "analysis")
             for (const std::string& s : project::issues(*p)) {

@@ -5,10 +5,13 @@
 #include "project/proyek.hpp"
 #include "ui/bound/penanya.hpp"
 #include "ui/bound/pesan_otomatis.hpp"
+#include "ui/cmdline/command_window.hpp"
 #include "ui/window/main_window.hpp"
 #include "kotak_uji.hpp"
 
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QTextBlock>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -18,10 +21,23 @@ using kavreno::project::Dok;
 
 namespace {
 
+// The lines that tool calls echo into the window's own Command Line, each with whether it
+// is red; the log's lines from before the Command Line was opened here are left out.
 struct Gema {
-    std::vector<std::pair<std::string, bool>> baris;
-    void pasang(MainWindow& w) {
-        w._tulis_cmd = [this](const std::string& t, bool merah) { baris.emplace_back(t, merah); };
+    MainWindow* w = nullptr;
+    int awal = 0;
+    void pasang(MainWindow& jendela) {
+        w = &jendela;
+        w->toggle_command_line(true);
+        awal = log()->document()->blockCount();
+    }
+    QPlainTextEdit* log() const { return static_cast<cmdline::CommandWindow*>(w->cmd_window)->panel->log; }
+    std::vector<std::pair<std::string, bool>> baris() const {
+        std::vector<std::pair<std::string, bool>> out;
+        for (QTextBlock b = log()->document()->findBlockByNumber(awal); b.isValid(); b = b.next())
+            out.emplace_back(b.text().toStdString(),
+                             b.begin().fragment().charFormat().foreground().color() == QColor("#e53935"));
+        return out;
     }
 };
 
@@ -45,7 +61,7 @@ TEST(McpJendela, UnknownToolIsQuotedAndNotEchoed) {
     EXPECT_EQ(w._mcp_alat("x", Dok::object(), 0), (Dok{{"ok", false}, {"error", "Unknown tool 'x'."}}));
     EXPECT_EQ(w._mcp_alat("it's", Dok::object(), 0)["error"], "Unknown tool \"it's\".");
     EXPECT_EQ(w._mcp_alat("a\\b\n", Dok::object(), 0)["error"], "Unknown tool 'a\\\\b\\n'.");
-    EXPECT_TRUE(g.baris.empty());
+    EXPECT_TRUE(g.baris().empty());
 }
 
 TEST(McpJendela, UndoWithNothingToUndoIsEchoedInRed) {
@@ -54,9 +70,9 @@ TEST(McpJendela, UndoWithNothingToUndoIsEchoedInRed) {
     g.pasang(w);
     const Dok r = w._mcp_alat("kavreno_command", Dok{{"command", "UNDO"}}, 0);
     EXPECT_EQ(r, (Dok{{"ok", false}, {"error", "Nothing to undo."}}));
-    ASSERT_EQ(g.baris.size(), 2u);
-    EXPECT_EQ(g.baris[0], (std::pair<std::string, bool>{"> UNDO", false}));
-    EXPECT_EQ(g.baris[1], (std::pair<std::string, bool>{"! Nothing to undo.", true}));
+    ASSERT_EQ(g.baris().size(), 2u);
+    EXPECT_EQ(g.baris()[0], (std::pair<std::string, bool>{"> UNDO", false}));
+    EXPECT_EQ(g.baris()[1], (std::pair<std::string, bool>{"! Nothing to undo.", true}));
 }
 
 TEST(McpJendela, AChangeBecomesOneStepOfTheWindow) {
@@ -114,7 +130,7 @@ TEST(McpJendela, AnArgumentTheToolLacksFailsBeforeAnything) {
     Gema g;
     g.pasang(w);
     EXPECT_THROW(w._mcp_alat("kavreno_check", Dok{{"nope", 1}}, 0), kavreno::TypeError);
-    EXPECT_TRUE(g.baris.empty());
+    EXPECT_TRUE(g.baris().empty());
 }
 
 TEST(PesanOtomatis, CollectsBoxesAndRestoresThemAfterwards) {
@@ -160,4 +176,71 @@ TEST(McpJendela, ChangingToolsAnswerBusyWhileADrawingInputIsPending) {
     EXPECT_EQ(w.project["analysis"]["method"], "bishop");
     EXPECT_TRUE(w.undo_stack.empty());
     EXPECT_EQ(w._mcp_alat("kavreno_check", Dok::object(), 0)["ok"], true);  // reading goes on
+}
+
+TEST(McpJendela, ReadingToolsChangeNothingEvenAsTheFirstCall) {
+    // The window's project carries no untouched-new mark (an opened file or an example): the
+    // tool session's copy must still equal it after a call that only reads.
+    for (const char* jenis : {"slope", "water"}) {
+        SCOPED_TRACE(jenis);
+        const Dok p = kavreno::project::example_project(jenis);
+        MainWindow w(&p);
+        w.run_analysis();
+        ASSERT_TRUE(w.result.has_value());
+        const Dok hasil = *w.result;
+        const Dok sebelum = w.project;
+        ASSERT_FALSE(w.modified());
+        EXPECT_EQ(w._mcp_alat("kavreno_results", Dok{{"what", "summary"}}, 0)["ok"], true);
+        EXPECT_EQ(w._mcp_alat("kavreno_check", Dok::object(), 0)["ok"], true);
+        EXPECT_EQ(w._mcp_alat("kavreno_model", Dok{{"action", "show"}, {"target", "analysis"}}, 0)["ok"], true);
+        EXPECT_EQ(w._mcp_alat("kavreno_command", Dok{{"command", "list materials"}}, 0)["ok"], true);
+        EXPECT_TRUE(w.undo_stack.empty());
+        EXPECT_FALSE(w.modified());
+        EXPECT_EQ(w.project, sebelum);
+        ASSERT_TRUE(w.result.has_value());
+        EXPECT_EQ(*w.result, hasil);
+    }
+}
+
+TEST(McpJendela, CallsAreEchoedInTheWindowsOwnCommandLine) {
+    const Dok p = kavreno::project::example_project("slope");
+    MainWindow w(&p);
+    // Before the Command Line has been opened there is nowhere to echo; the call works.
+    EXPECT_EQ(w._mcp_alat("kavreno_check", Dok::object(), 0)["ok"], true);
+    Gema g;
+    g.pasang(w);
+    const Dok r = w._mcp_alat("kavreno_command", Dok{{"command", "set analysis.method spencer"}}, 0);
+    ASSERT_EQ(r["ok"], true);
+    using Baris = std::pair<std::string, bool>;
+    EXPECT_EQ(g.baris(), (std::vector<Baris>{{"> set analysis.method spencer", false},
+                                             {r["text"].get<std::string>(), false}}));
+    // A failed command: its error in red. Hidden, the Command Line keeps its log.
+    w.toggle_command_line(false);
+    const Dok f = w._mcp_alat("kavreno_command", Dok{{"command", "set analysis.circle.R banana"}}, 0);
+    ASSERT_EQ(f["ok"], false);
+    const auto b = g.baris();
+    ASSERT_EQ(b.size(), 4u);
+    EXPECT_EQ(b[2], (Baris{"> set analysis.circle.R banana", false}));
+    EXPECT_EQ(b[3], (Baris{"! " + f["error"].get<std::string>(), true}));
+}
+
+TEST(McpJendela, AChangeTheCommitWouldDropIsRefusedWithWhatToDo) {
+    MainWindow w;  // a new project: a base box whose ground is rebuilt at every commit
+    const Dok sebelum = w.project;
+    try {
+        w._mcp_alat("kavreno_model", Dok{{"action", "set"}, {"target", "points.1"}, {"value", "0,0;5,2;40,2"}}, 0);
+        ADD_FAILURE() << "accepted";
+    } catch (const kavreno::UserError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("The interfaces of this project are built from its base layers", 0), 0u)
+            << e.what();
+    }
+    EXPECT_EQ(w.project, sebelum);
+    EXPECT_TRUE(w.undo_stack.empty());
+    // The way the sentence offers makes the ground asked for.
+    const Dok r = w._mcp_alat(
+        "kavreno_model", Dok{{"action", "add"}, {"target", "regions"}, {"values", Dok{{"points", "0,0;5,2;40,2;40,0"}}}},
+        0);
+    ASSERT_EQ(r["ok"], true) << r.dump();
+    EXPECT_EQ(w.project["geometry"]["interfaces"][0]["points"],
+              Dok::array({Dok::array({0.0, 0.0}), Dok::array({5.0, 2.0}), Dok::array({40.0, 2.0})}));
 }
