@@ -354,3 +354,26 @@ TEST_F(Panel, MainWindowOpensTheCommandLineAsItsHost) {
     w.tgl_cmd->setChecked(true);
     EXPECT_EQ(w.cmd_window, cw);  // the same window and log again
 }
+
+TEST_F(Panel, CommandWindowOpensAtTheStartOfItsLines) {
+    // Lines far wider than the window: the log must open, and stay after a resize, at the
+    // left so that every line's start shows.
+    tulis_berkas(entri(1, 4242, "cli", std::string(400, 'x')) + entri(2, 4243, "cli", std::string(300, 'y')));
+    kavreno::ui::MainWindow w;
+    w.show();
+    w.tgl_cmd->setChecked(true);
+    auto* cw = dynamic_cast<CommandWindow*>(w.cmd_window);
+    ASSERT_NE(cw, nullptr);
+    QTest::qWait(20);
+    QScrollBar* h = cw->panel->log->horizontalScrollBar();
+    ASSERT_GT(h->maximum(), 0);
+    EXPECT_EQ(h->value(), 0);
+    cw->resize(cw->width() - 40, cw->height() - 30);
+    QTest::qWait(20);
+    EXPECT_EQ(h->value(), 0);
+    cw->panel->input->setText("help");
+    cw->panel->enter();
+    QTest::qWait(20);
+    EXPECT_EQ(h->value(), 0);
+    EXPECT_EQ(cw->panel->log->verticalScrollBar()->value(), cw->panel->log->verticalScrollBar()->maximum());
+}
