@@ -216,6 +216,7 @@ std::string tampil(double x, std::string_view spec, const std::string& teks_asal
             if (!s.empty() && s.back() == '.') s.pop_back();
             if (s.empty()) s = "0";
         }
+        if (s.size() > 1 && s[0] == '-' && tampak_nol(std::string_view(s).substr(1))) s.erase(0, 1);
     }
     if (titik != ".") {
         std::string out;

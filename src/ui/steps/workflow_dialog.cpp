@@ -214,8 +214,8 @@ void WorkflowDialog::showEvent(QShowEvent* event) {
 void WorkflowDialog::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
     // A page that fills its tables and previews after showing can grow the dialog past
-    // the screen's edge shortly after it opened; a size the user drags later is the user's.
-    if (isVisible() && _tampil_sejak.isValid() && _tampil_sejak.elapsed() < 1000 && minimumSize() != maximumSize()) {
+    // the screen's edge in the seconds after it opened; a size the user drags later is the user's.
+    if (isVisible() && _tampil_sejak.isValid() && _tampil_sejak.elapsed() < 3000 && minimumSize() != maximumSize()) {
         QPointer<WorkflowDialog> saya(this);
         QTimer::singleShot(0, this, [saya] {
             if (saya) saya->_masuk_area(saya->bingkai_sendiri());

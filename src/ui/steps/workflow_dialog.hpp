@@ -87,7 +87,7 @@ public:
     // A dialog inside the area is left as it is. bingkai: the frame the dialog has (or is
     // about to have: a resize reaches the frame geometry only later).
     void _masuk_area(const QRect& bingkai);
-    // A dialog that grows in its first second on the screen is kept inside the work area.
+    // A dialog that grows in its first seconds on the screen is kept inside the work area.
     void resizeEvent(QResizeEvent* event) override;
     QElapsedTimer _tampil_sejak;
     // The work area of the dialog's screen; replaceable for tests.
