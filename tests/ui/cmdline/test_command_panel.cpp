@@ -358,7 +358,14 @@ TEST_F(Panel, MainWindowOpensTheCommandLineAsItsHost) {
 TEST_F(Panel, CommandWindowOpensAtTheStartOfItsLines) {
     // Lines far wider than the window: the log must open, and stay after a resize, at the
     // left so that every line's start shows.
-    tulis_berkas(entri(1, 4242, "cli", std::string(400, 'x')) + entri(2, 4243, "cli", std::string(300, 'y')));
+    const auto panjang = [](int i) {
+        return Dok{{"t", "2026-12-17 01:00:00"}, {"pid", 4242},      {"src", "cli"},
+                   {"cmd", "set info.name " + std::string(300, static_cast<char>('a' + i))},
+                   {"ok", true},                {"out", ""}}
+                   .dump() +
+               "\n";
+    };
+    tulis_berkas(panjang(1) + panjang(2));
     kavreno::ui::MainWindow w;
     w.show();
     w.tgl_cmd->setChecked(true);
