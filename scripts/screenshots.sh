@@ -58,3 +58,10 @@ for ex in slope water; do
   report "$ex" "open $root/examples/$ex.kvrno" "run" "export $rep/$ex.pdf"
 done
 report two-stage "new slope" "stage add" "run" "stage 1" "run" "export $rep/two-stage.pdf all=yes"
+# Every dialog on a small 1024 x 700 screen, as the fit test sees them: fit_*.png. The test's
+# findings (a frame off the screen, buttons out of sight, a cut label) are printed; they do
+# not stop the pictures.
+ninja -C "$build" test_muat_layar
+HOME=$home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config QT_QPA_PLATFORM=xcb KAVRENO_LAYAR_GAMBAR=$out \
+  xvfb-run -a -s "-screen 0 1024x700x24" "$build/tests/ui/window/test_muat_layar" ||
+  echo "screenshots: some dialogs do not fit a 1024 x 700 screen (see above)"

@@ -691,7 +691,8 @@ Bagian bagian_hasil(const Dok& h, const std::optional<std::string>& png, const D
     std::vector<Blok> blok;
     if (png && !png->empty()) blok.push_back(blok_gambar("Slope, critical slip surface and slices", *png));
     std::vector<std::vector<Sel>> rk;
-    for (const auto& [lab, v] : ringkasan(h, sy)) rk.push_back({Sel(lab), sel_dari(v)});
+    for (const auto& [lab, v] : ringkasan(h, sy))
+        rk.push_back({Sel(lab), v.is_string() ? Sel(tanpa_nol_negatif(v.get<std::string>())) : sel_dari(v)});
     blok.push_back(blok_tabel("Results", {"Item", "Value"}, std::move(rk)));
     if (terisi(h, "all_methods")) blok.push_back(tabel_hasil(h, "all_methods", "All methods", sy));
     const Dok* sl = cari(isi, "slices");
@@ -749,8 +750,9 @@ Laporan susun_laporan(const Dok& project, const Dok& hasil, const Dok& bagian) {
     return susun(project, hasil, gambar_png(project, hasil), bagian);
 }
 
-std::string _n(double v, int nd) { return _angka(v, nd); }
-std::string _n(const Dok& v, int nd) { return _angka(v, nd); }
+// A report is read, not read back: a value that rounds to zero carries no sign.
+std::string _n(double v, int nd) { return tanpa_nol_negatif(_angka(v, nd)); }
+std::string _n(const Dok& v, int nd) { return tanpa_nol_negatif(_angka(v, nd)); }
 
 Blok _xy_tabel(const std::string& judul, const Dok& pts, const std::string& sy) {
     const std::string ul = u(sy, "length");

@@ -178,4 +178,39 @@ std::optional<std::int64_t> baca_int(std::string_view s) {
     return v;
 }
 
+std::string tanpa_nol_negatif(std::string_view teks) {
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    auto huruf = [&](char c) {
+        return digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '.' || c == '_';
+    };
+    std::string out;
+    out.reserve(teks.size());
+    std::size_t i = 0;
+    while (i < teks.size()) {
+        const char c = teks[i];
+        if (c == '-' && (i == 0 || !huruf(teks[i - 1])) && i + 1 < teks.size() && digit(teks[i + 1])) {
+            // The number that follows: digits, at most one point, digits.
+            std::size_t j = i + 1;
+            bool nol = true, titik = false;
+            while (j < teks.size() && (digit(teks[j]) || (teks[j] == '.' && !titik))) {
+                if (teks[j] == '.') titik = true;
+                else if (teks[j] != '0') nol = false;
+                ++j;
+            }
+            const bool lanjut = j < teks.size() && (teks[j] == 'e' || teks[j] == 'E' || huruf(teks[j]));
+            if (nol && !lanjut) {
+                out.append(teks.substr(i + 1, j - i - 1));
+                i = j;
+                continue;
+            }
+            out.append(teks.substr(i, j - i));
+            i = j;
+            continue;
+        }
+        out.push_back(c);
+        ++i;
+    }
+    return out;
+}
+
 }  // namespace kavreno::project

@@ -25,6 +25,12 @@ std::string teks_tetap(double v, int desimal);
 // zeros dropped, exponent form when the exponent is below -4 or not below the precision.
 std::string teks_g(double v, int presisi = 6);
 
+// A text meant for reading (a report line, a summary value) with the minus sign taken
+// off every number in it that shows as zero ("at -0.00°" becomes "at 0.00°"). A minus
+// that follows a letter, digit, point or underscore, or a number with a nonzero digit
+// or an exponent, is left as it is. Never for text written to a project or result file.
+std::string tanpa_nol_negatif(std::string_view teks);
+
 // An integer in decimal digits.
 std::string teks_int(std::int64_t v);
 std::string teks_uint(std::uint64_t v);

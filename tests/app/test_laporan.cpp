@@ -63,7 +63,11 @@ TEST(ReportCells, NumberTextAndPngSize) {
     EXPECT_EQ(_n(-std::numeric_limits<double>::infinity()), STRIP);
     EXPECT_EQ(_n(2.675, 2), "2.67");
     EXPECT_EQ(_n(0.125, 2), "0.12");
-    EXPECT_EQ(_n(-0.0), "-0.000");
+    // A value that rounds to zero is read without a sign.
+    EXPECT_EQ(_n(-0.0), "0.000");
+    EXPECT_EQ(_n(-0.0004, 3), "0.000");
+    EXPECT_EQ(_n(Dok(-0.004), 2), "0.00");
+    EXPECT_EQ(_n(-0.006, 2), "-0.01");
     EXPECT_EQ(_n(Dok(3)), "3.000");
     Num n{1.5, "1.50"};
     EXPECT_EQ(teks_sel(n), "1.50");
@@ -351,4 +355,14 @@ TEST(ReportComposition, PictureFromTheRegisteredPainter) {
     const Laporan L = susun_laporan(new_project(), Dok());
     EXPECT_EQ(bagian(L, "geometry").blocks[0].jenis, "image");
     daftar_pelukis_gambar(nullptr);
+}
+
+TEST(ReportComposition, SurplusAtAnAngleThatRoundsToZeroHasNoSign) {
+    const Dok p = example_project();
+    Dok h = kavreno::project::run(p);
+    h["surplus"] = Dok{{"Fd", 1.5}, {"top", 12.345}, {"top_angle", -0.001}, {"bottom", -3.5}, {"bottom_angle", -12.5}};
+    const Laporan L = susun(p, h, std::nullopt, Dok{{"inputs", false}, {"slices", false}});
+    const Blok& t = tabel(L.back(), "Results");
+    EXPECT_EQ(nilai(t, "Surplus sliding force at the toe (from top, FS 1.50)"), "12.35 kN/m at 0.00\u00b0");
+    EXPECT_EQ(nilai(t, "Surplus sliding force at the crest (from bottom, FS 1.50)"), "-3.50 kN/m at -12.50\u00b0");
 }

@@ -90,3 +90,25 @@ TEST(Angka, ReadingNumbers) {
     EXPECT_FALSE(baca_int("9223372036854775808").has_value());
     EXPECT_FALSE(baca_int("1.0").has_value());
 }
+
+TEST(Angka, ZeroShownWithoutSignInReadableText) {
+    const struct {
+        const char* in;
+        const char* out;
+    } kasus[] = {
+        {"12.34 kN/m at -0.00\u00b0", "12.34 kN/m at 0.00\u00b0"},
+        {"-0", "0"},
+        {"(-0.000, -1.500)", "(0.000, -1.500)"},
+        {"-0.001 and -10.00", "-0.001 and -10.00"},
+        {"x = -0.00, y = -0.0", "x = 0.00, y = 0.0"},
+        {"1e-00", "1e-00"},
+        {"-0.0e+00", "-0.0e+00"},
+        {"Soil-0", "Soil-0"},
+        {"a_-0", "a_-0"},
+        {"-", "-"},
+        {"- 0", "- 0"},
+        {"--0.0", "-0.0"},
+        {"", ""},
+    };
+    for (const auto& k : kasus) EXPECT_EQ(tanpa_nol_negatif(k.in), k.out) << k.in;
+}

@@ -107,3 +107,31 @@ TEST(Issues, DamagedDocumentsRaiseTheirKind) {
     q["materials"][0]["gamma"] = "heavy";
     EXPECT_THROW(issues(q), kavreno::TypeError);
 }
+
+TEST(Issues, ModelEdgesMustRunLeftToRight) {
+    const struct {
+        double x_min, x_max;
+        const char* temuan;  // nullptr: no finding about the edges
+    } kasus[] = {
+        {50.0, 40.0, "Geometry: the left edge of the model (x_min = 50) must lie left of its right edge (x_max = 40)."},
+        {40.0, 40.0, "Geometry: the left edge of the model (x_min = 40) must lie left of its right edge (x_max = 40)."},
+        {-2.5, -12.25,
+         "Geometry: the left edge of the model (x_min = -2.5) must lie left of its right edge (x_max = -12.25)."},
+        {0.0, 40.0, nullptr},
+        {39.999, 40.0, nullptr},
+    };
+    for (const auto& k : kasus) {
+        Dok p = new_project();
+        p["geometry"]["x_min"] = k.x_min;
+        p["geometry"]["x_max"] = k.x_max;
+        const auto t = issues(p);
+        const auto tepi = std::count_if(t.begin(), t.end(),
+                                        [](const std::string& s) { return s.rfind("Geometry: the left edge", 0) == 0; });
+        if (k.temuan) {
+            EXPECT_TRUE(ada(t, k.temuan)) << k.x_min << " " << k.x_max;
+            EXPECT_EQ(tepi, 1);
+        } else {
+            EXPECT_EQ(tepi, 0) << k.x_min << " " << k.x_max;
+        }
+    }
+}

@@ -122,7 +122,23 @@ void CanvasView::fit_now() {
         return;
     }
     perbarui_rect_scene();
-    _fit_rect(rect_fit_bermargin(r));
+    const QRectF bingkai = rect_fit_bermargin(r);
+    _fit_rect(bingkai);
+    // An overlay painted over the drawing (the result summary) must not hide it: the
+    // drawing is fitted into the larger free part beside or below the overlay instead.
+    QRectF lapis;
+    if (area_lapis) panggil([&] { lapis = area_lapis(RULER_LEFT + 12, RULER_TOP + 12, 1.0); });
+    const QRectF vp(viewport()->rect());
+    if (lapis.isEmpty() || !mapFromScene(bingkai).boundingRect().intersects(lapis.toAlignedRect())) return;
+    const QRectF bebas = area_bebas(vp, lapis, bingkai.size());
+    if (bebas == vp) return;
+    const double sk = std::min(bebas.width() / bingkai.width(), bebas.height() / bingkai.height());
+    if (!std::isfinite(sk) || sk <= 0.0) return;
+    setTransform(QTransform::fromScale(sk, sk));
+    // centerOn puts the scene point at the viewport's centre: aim off by the free part's offset.
+    const QPointF geser = (bebas.center() - vp.center()) / sk;
+    centerOn(bingkai.center() - geser);
+    reset_jika_tak_hingga();
 }
 
 void CanvasView::perbarui_rect_scene() {

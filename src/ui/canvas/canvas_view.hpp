@@ -41,6 +41,9 @@ public:
     std::function<void()> on_resize;                  // after every resize
     // Painter on the viewport, left inset, top inset, scale.
     std::function<void(QPainter&, int, int, double)> lapis_atas;
+    // The viewport rectangle that overlay covers at the same inset and scale (empty:
+    // none); fitting keeps it free.
+    std::function<QRectF(int, int, double)> area_lapis;
     // Where the errors of hooks go; the window sets the hook it installed. Empty: a
     // handler of the view's own with the same behaviour.
     std::shared_ptr<Pengait> pengait;

@@ -68,6 +68,20 @@ QRectF rect_fit_bermargin(const QRectF& r) {
     return r.adjusted(-m, -m, m, m);
 }
 
+QRectF area_bebas(const QRectF& viewport, const QRectF& lapis, const QSizeF& gambar) {
+    if (lapis.isEmpty() || !lapis.intersects(viewport) || gambar.width() <= 0.0 || gambar.height() <= 0.0)
+        return viewport;
+    const QRectF kanan(QPointF(lapis.right(), viewport.top()), viewport.bottomRight());
+    const QRectF bawah(QPointF(viewport.left(), lapis.bottom()), viewport.bottomRight());
+    auto skala = [&](const QRectF& r) {
+        if (r.width() <= 0.0 || r.height() <= 0.0) return 0.0;
+        return std::min(r.width() / gambar.width(), r.height() / gambar.height());
+    };
+    const double sk = skala(kanan), sb = skala(bawah);
+    if (sk <= 0.0 && sb <= 0.0) return viewport;
+    return sk >= sb ? kanan : bawah;
+}
+
 QRectF rect_scene_untuk(const QRectF& b) {
     if (b.isEmpty() || !_finite_rect(b)) return RECT_SCENE_DASAR;
     const double m = 8000.0 + std::max(b.width(), b.height());

@@ -52,6 +52,11 @@ bool _finite_rect(const QRectF& r);
 
 // The rectangle fit_now fits: r widened on each side by 8 % of its longer side plus 20 px.
 QRectF rect_fit_bermargin(const QRectF& r);
+// The part of the viewport a drawing of size gambar is fitted into when an overlay
+// covers lapis (viewport pixels): the viewport right of the overlay or below it,
+// whichever shows the drawing larger (right on a tie); the whole viewport when the
+// overlay is empty or leaves no room on either side.
+QRectF area_bebas(const QRectF& viewport, const QRectF& lapis, const QSizeF& gambar);
 
 // The scene rectangle the view scrolls within: the fixed reach around the origin, widened
 // to the items' bounds plus the same reach around them so a drawing far from the origin

@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QTextCursor>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -136,6 +137,13 @@ CommandPanel::~CommandPanel() = default;
 
 void CommandPanel::write(const QString& text, bool merah) {
     tulis(log, text, merah);
+    // The log's cursor waits at the start of the last line: the log scrolls to keep the
+    // cursor in sight when it is first shown and when it is resized, and a cursor at the end
+    // of a long line would scroll every line's start out of view.
+    QTextCursor c = log->textCursor();
+    c.movePosition(QTextCursor::End);
+    c.movePosition(QTextCursor::StartOfBlock);
+    log->setTextCursor(c);
     log->verticalScrollBar()->setValue(log->verticalScrollBar()->maximum());
     log->horizontalScrollBar()->setValue(0);
 }

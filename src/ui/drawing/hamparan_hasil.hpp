@@ -70,5 +70,7 @@ TataRingkasan tata_ringkasan(double x, double y, double s, double lebar_l, doubl
 // Paints the summary box of the result with its top-left corner at (x, y); nothing when
 // there is no result.
 void lukis_ringkasan(QPainter& painter, const Dok& p, const Dok* h, double x, double y, double s = 1.0);
+// The rectangle that box covers, as painted; empty when there is no result.
+QRectF kotak_ringkasan(const Dok& p, const Dok* h, double x, double y, double s = 1.0);
 
 }  // namespace kavreno::ui

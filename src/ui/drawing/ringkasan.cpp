@@ -147,28 +147,56 @@ TataRingkasan tata_ringkasan(double x, double y, double s, double lebar_l, doubl
     return t;
 }
 
-void lukis_ringkasan(QPainter& painter, const Dok& p, const Dok* h, double x, double y, double s) {
-    if (h == nullptr || !benar(*h)) return;
-    const std::vector<BarisRingkasan> rows = baris_ringkasan(p, *h);
+namespace {
+
+// The box measured with its fonts: rows, fonts and layout.
+struct UkurRingkasan {
+    std::vector<BarisRingkasan> rows;
+    QFont f_label, f_nilai, f_fs, f_status;
+    TataRingkasan t;
+    const QFont& font_nilai(std::size_t k) const { return k == 0 ? f_fs : k == 1 ? f_status : f_nilai; }
+};
+
+UkurRingkasan ukur_ringkasan(const Dok& p, const Dok& h, double x, double y, double s) {
+    UkurRingkasan u;
+    u.rows = baris_ringkasan(p, h);
     const auto font = [s](double px, bool tebal = false) {
         QFont f(QStringLiteral("Segoe UI"));
         f.setPixelSize(px_font(px, s));
         if (tebal) f.setWeight(QFont::DemiBold);
         return f;
     };
-    const QFont f_label = font(11.5), f_nilai = font(12), f_fs = font(20, true), f_status = font(12, true);
-    const auto font_nilai = [&](std::size_t k) -> const QFont& { return k == 0 ? f_fs : k == 1 ? f_status : f_nilai; };
-
-    const QFontMetricsF m_label(f_label);
+    u.f_label = font(11.5);
+    u.f_nilai = font(12);
+    u.f_fs = font(20, true);
+    u.f_status = font(12, true);
+    const QFontMetricsF m_label(u.f_label);
     double lebar_l = 0.0, lebar_v = 0.0;
     std::vector<double> hh;
-    for (std::size_t k = 0; k < rows.size(); ++k) {
-        lebar_l = std::max(lebar_l, m_label.horizontalAdvance(QString::fromStdString(rows[k].label)));
-        const QFontMetricsF m(font_nilai(k));
-        lebar_v = std::max(lebar_v, m.horizontalAdvance(QString::fromStdString(rows[k].nilai)));
+    for (std::size_t k = 0; k < u.rows.size(); ++k) {
+        lebar_l = std::max(lebar_l, m_label.horizontalAdvance(QString::fromStdString(u.rows[k].label)));
+        const QFontMetricsF m(u.font_nilai(k));
+        lebar_v = std::max(lebar_v, m.horizontalAdvance(QString::fromStdString(u.rows[k].nilai)));
         hh.push_back(std::max(m.height(), m_label.height()));
     }
-    const TataRingkasan t = tata_ringkasan(x, y, s, lebar_l, lebar_v, hh);
+    u.t = tata_ringkasan(x, y, s, lebar_l, lebar_v, hh);
+    return u;
+}
+
+}  // namespace
+
+QRectF kotak_ringkasan(const Dok& p, const Dok* h, double x, double y, double s) {
+    if (h == nullptr || !benar(*h)) return {};
+    return ukur_ringkasan(p, *h, x, y, s).t.kotak;
+}
+
+void lukis_ringkasan(QPainter& painter, const Dok& p, const Dok* h, double x, double y, double s) {
+    if (h == nullptr || !benar(*h)) return;
+    const UkurRingkasan u = ukur_ringkasan(p, *h, x, y, s);
+    const std::vector<BarisRingkasan>& rows = u.rows;
+    const QFont& f_label = u.f_label;
+    const auto font_nilai = [&](std::size_t k) -> const QFont& { return u.font_nilai(k); };
+    const TataRingkasan& t = u.t;
 
     painter.save();
     lukis_kotak_putih(painter, t.kotak, t.sudut, t.garis, 242);

@@ -1,5 +1,7 @@
 #include "ui/gallery/galeri.hpp"
 
+#include "ui/bound/dialog_bounds.hpp"
+
 #include "engine/errors.hpp"
 #include "project/dokumen.hpp"
 #include "project/proyek.hpp"
@@ -16,6 +18,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScreen>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
@@ -439,6 +442,17 @@ void GaleriTemplate::_ok() {
 void GaleriTemplate::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     bilah_judul_putih(this);
+    // Opened 1080 px wide: on a smaller screen it is brought inside with its buttons in
+    // sight, the preview giving up width first (it fits its drawing to any width).
+    if (QScreen* s = screen(); s && layout()) {
+        layout()->activate();
+        const int lebih = layout()->minimumSize().width() - batas_dialog(s->availableGeometry()).width();
+        if (lebih > 0) {
+            pratinjau->setMinimumWidth(std::max(200, pratinjau->minimumWidth() - lebih));
+            layout()->activate();
+        }
+    }
+    fit_dialog(this);
 }
 
 }  // namespace kavreno::ui

@@ -264,6 +264,8 @@ const std::vector<Aturan>& aturan() {
          "border: 1px solid {field_border}; border-radius: 0px; background-color: {panel}; padding: 8px 10px; "
          "font-size: 12px"},
         {"QLabel#Caption", "font-size: 11px; color: {text_faint}"},
+        // The message line of a dialog, where a refused OK says why: it must not pass for a caption.
+        {"QLabel#ErrorText", "color: {error}"},
         // Splitters and scroll bars.
         {"QSplitter::handle", "background-color: {border}"},
         {"QSplitter::handle:horizontal", "width: 1px"},

@@ -5,6 +5,7 @@
 #include "project/berkas.hpp"
 #include "project/dokumen.hpp"
 #include "project/result_tables.hpp"
+#include "ui/bound/dialog_bounds.hpp"
 #include "ui/bound/penanya.hpp"
 #include "ui/bound/widgets.hpp"
 #include "ui/results/kursor.hpp"
@@ -19,6 +20,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -244,6 +246,12 @@ void BatchDialog::reject() {
         return;
     }
     QDialog::reject();
+}
+
+void BatchDialog::showEvent(QShowEvent* ev) {
+    QDialog::showEvent(ev);
+    // Opened 1120 px wide: on a smaller screen it is brought inside with its buttons in sight.
+    fit_dialog(this);
 }
 
 void BatchDialog::closeEvent(QCloseEvent* ev) {

@@ -51,6 +51,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* ev) override;
+    // Keeps the dialog inside the screen's available area each time it is shown.
+    void showEvent(QShowEvent* ev) override;
 };
 
 }  // namespace kavreno::ui

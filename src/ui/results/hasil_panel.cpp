@@ -2,6 +2,7 @@
 
 #include "app/laporan_xlsx.hpp"
 #include "engine/errors.hpp"
+#include "project/angka.hpp"
 #include "project/dokumen.hpp"
 #include "project/faktor.hpp"
 #include "project/result_tables.hpp"
@@ -173,7 +174,8 @@ QWidget* HasilPanel::_ringkasan() {
     lay->addWidget(status);
 
     std::vector<QStringList> rows;
-    for (const auto& [item_, nilai] : ringkasan(h, system)) rows.push_back({q(item_), teks_nilai(nilai, 3)});
+    for (const auto& [item_, nilai] : ringkasan(h, system))
+        rows.push_back({q(item_), QString::fromStdString(project::tanpa_nol_negatif(teks_nilai(nilai, 3).toStdString()))});
     QTableWidget* t = summary_table({QStringLiteral("Item"), QStringLiteral("Value")}, rows);
     t->setObjectName(QStringLiteral("SummaryTable"));
     for (int i = 0; i < t->rowCount(); ++i)

@@ -190,6 +190,14 @@ LaporanDialog::LaporanDialog(MainWindow* win_) : QDialog(win_), win(win_) {
             multi ? QStringLiteral("Every analysis of every construction stage is run and reported.")
                   : QStringLiteral("The project has one stage with one analysis."));
     pilihan->addStretch();
+    // The list scrolls only vertically: it is as wide as its widest option and the scroll
+    // bar, so no option or group frame is cut at its right edge.
+    kiri->ensurePolished();
+    gulir->ensurePolished();
+    const int perlu = kiri->minimumSizeHint().width() + gulir->verticalScrollBar()->sizeHint().width() +
+                      2 * gulir->frameWidth();
+    gulir->setMinimumWidth(std::max(270, perlu));
+    gulir->setMaximumWidth(std::max(340, perlu));
 
     auto* kaki = new QHBoxLayout();
     other_formats = new QPushButton(QStringLiteral("Other formats"), this);

@@ -4,18 +4,26 @@
 #include "project/kosakata.hpp"
 #include "project/proyek.hpp"
 #include "project/units.hpp"
+#include "ui/bound/dialog_bounds.hpp"
 #include "ui/bound/widgets.hpp"
 #include "ui/look/gaya.hpp"
 #include "ui/look/masukan.hpp"
 #include "ui/perkuatan_ui/daftar_elemen.hpp"
 
 #include <QColorDialog>
+#include <QGuiApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShowEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -237,8 +245,34 @@ EditorTanah::EditorTanah(WorkflowDialog& panel, const Dok& m) : QDialog(&panel),
     kanan->addWidget(g_fol);
     isi->addLayout(kanan, 3);
 
-    // 10.–11. Buttons, the typical soils, the refresh.
-    akar->addLayout(isi, 1);
+    // 10.–11. Buttons, the typical soils, the refresh. The columns stand in a body that
+    // scrolls vertically on a screen too low for them; on a screen too narrow for three
+    // columns the preview goes under the uplift group and the foliation under the water
+    // group, so the dialog and its buttons stay on the screen.
+    auto* badan = new QWidget;
+    badan->setLayout(isi);
+    badan->ensurePolished();
+    QScreen* layar = panel.screen() ? panel.screen() : QGuiApplication::primaryScreen();
+    const int lebar_maks = layar ? batas_dialog(layar->availableGeometry()).width() : 0;
+    const QMargins tepi = akar->contentsMargins();
+    if (layar && isi->minimumSize().width() + tepi.left() + tepi.right() > lebar_maks) {
+        kanan->removeWidget(g_prev);
+        kanan->removeWidget(g_fol);
+        kiri->addWidget(g_prev, 1);
+        tengah->addWidget(g_fol);
+        isi->removeItem(kanan);
+        delete kanan;
+    }
+    QScrollArea* gulir = scroll_body(badan);
+    // The body keeps its width: only its height may scroll.
+    const int lebar_gulir = gulir->verticalScrollBar()->sizeHint().width();
+    gulir->setMinimumWidth(badan->minimumSizeHint().width() + lebar_gulir);
+    akar->addWidget(gulir, 1);
+    error = new QLabel;
+    error->setObjectName(QStringLiteral("ErrorText"));
+    error->setWordWrap(true);
+    error->setTextFormat(Qt::PlainText);
+    akar->addWidget(error);
     auto* knop = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     QObject::connect(knop, &QDialogButtonBox::accepted, this, [this] { accept(); });
     QObject::connect(knop, &QDialogButtonBox::rejected, this, [this] { reject(); });
@@ -246,6 +280,12 @@ EditorTanah::EditorTanah(WorkflowDialog& panel, const Dok& m) : QDialog(&panel),
     QObject::connect(cb_db, &QComboBox::currentIndexChanged, this, [this](int i) { isi_db(i); });
     for (BoundForm* f : {f_nama, f_berat, f_uplift, f_kuat, f_fol, f_air}) f->changed = [this] { segarkan(); };
     segarkan();
+}
+
+void EditorTanah::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // Opened 1150 px wide, it is brought inside a smaller screen with its buttons in sight.
+    fit_dialog(this);
 }
 
 void EditorTanah::swatch() {
@@ -322,10 +362,26 @@ void EditorTanah::accept() {
         // corrected: its refused text blocks nothing (and is never written to the copy).
         for (const auto& [k, w] : f->editors) {
             const bool tersembunyi = w->parentWidget() && w->parentWidget()->isHidden();
-            if (w->isEnabled() && !tersembunyi && w->property("invalid").toBool()) return;
+            if (w->isEnabled() && !tersembunyi && w->property("invalid").toBool()) {
+                // The refusal is said where it is seen, and the field takes the cursor.
+                error->setText(penolakan(*f, k, w));
+                w->setFocus(Qt::OtherFocusReason);
+                if (auto* le = qobject_cast<QLineEdit*>(w)) le->selectAll();
+                return;
+            }
         }
     }
+    error->clear();
     QDialog::accept();
+}
+
+QString EditorTanah::penolakan(const FieldForm& f, const std::string& key, const QWidget* w) {
+    QString label;
+    for (const auto& [k, l] : f._labels)
+        if (k == key && l) label = l->text();
+    while (label.endsWith(QLatin1Char(':')) || label.endsWith(QLatin1Char(' '))) label.chop(1);
+    const QString alasan = w->toolTip().isEmpty() ? QStringLiteral("Enter a valid value.") : w->toolTip();
+    return label.isEmpty() ? alasan : label + QStringLiteral(": ") + alasan;
 }
 
 Dok EditorTanah::hasil() const { return app::selesaikan_tanah(copy); }

@@ -23,6 +23,8 @@ public:
     // The editor over a copy of soil m (display units) for the step dialog's draft.
     EditorTanah(WorkflowDialog& panel, const Dok& m);
 
+    // Keeps the dialog inside the screen's available area each time it is shown.
+    void showEvent(QShowEvent* event) override;
     // Paints the colour button with the soil's shown colour.
     void swatch();
     // Asks for a colour; a chosen one is stored and painted.
@@ -33,8 +35,11 @@ public:
     void segarkan();
     // The copy's value of k as a number (0 for missing or unreadable values).
     double nilai_(const std::string& k) const;
-    // Checks the six forms in order; stays open at the first that does not pass.
+    // Checks the six forms in order; stays open at the first that does not pass, with its
+    // refusal in the error line and the field focused.
     void accept() override;
+    // The refusal of one field: its label and the reason its editor gives.
+    static QString penolakan(const FieldForm& f, const std::string& key, const QWidget* w);
     // The copy with its working keys resolved.
     Dok hasil() const;
 
@@ -56,6 +61,8 @@ public:
     QLabel* info = nullptr;
     DataPlot* plot = nullptr;
     QLabel* cap = nullptr;
+    // The line under the forms that says why OK was refused.
+    QLabel* error = nullptr;
 };
 
 // How the editor is run: modally by default; tests drive it without an event loop.

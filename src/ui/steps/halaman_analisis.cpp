@@ -392,6 +392,20 @@ void WorkflowDialog::build_analysis() {
                                              "height h); the ends rise at 45\u00b0 \u2213 \u03c6/2 to the ground.")));
         kol->addWidget(g4, 1);
         h.dua_a->addLayout(kol, 1);
+        // Three groups share the width of the page: where it is short their labels wrap
+        // onto a second line instead of being cut.
+        for (FieldForm* f : {static_cast<FieldForm*>(h.f_acak), static_cast<FieldForm*>(h.f_arah),
+                             static_cast<FieldForm*>(h.f_rent)})
+            for (auto& [k, l] : f->_labels) {
+                l->ensurePolished();
+                int kata = 0;
+                for (const QString& w : l->text().split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                    kata = std::max(kata, l->fontMetrics().horizontalAdvance(w));
+                const int lebar = std::min(l->minimumWidth(), kata + 6);
+                l->setMinimumWidth(lebar);
+                // A row keeps the height of the label's lines at its narrowest.
+                l->setMinimumHeight(l->heightForWidth(lebar));
+            }
         la->addLayout(h.dua_a);
         h.cap_acak = caption(QStringLiteral("Directions from the horizontal, negative downwards; 0 and 0 = automatic. "
                                             "The 10 most critical surfaces are listed in Results."));

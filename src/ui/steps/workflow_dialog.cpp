@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTimer>
@@ -182,6 +183,7 @@ WorkflowDialog::WorkflowDialog(TuanLangkah& w, const std::string& k, const Dok* 
 void WorkflowDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     bilah_judul_putih(this);
+    _tampil_sejak.start();
     const QRect area = area_kerja();
     const int batas_h = area.height() * 92 / 100;
     if (height() > batas_h) resize(width(), batas_h);
@@ -189,15 +191,34 @@ void WorkflowDialog::showEvent(QShowEvent* event) {
     QTimer::singleShot(0, this, [saya] {
         if (!saya) return;
         for (QAbstractButton* b : saya->buttons->buttons()) b->setFixedWidth(75);
+        saya->_masuk_area(saya->bingkai_sendiri());
     });
     if (key == "materials" || key == "layers") {
         QTimer::singleShot(60, this, [saya] {
-            if (saya) saya->resize(saya->sizeHint());
+            if (!saya) return;
+            const QRect bingkai = saya->bingkai_sendiri();
+            const QSize tepi = bingkai.size() - saya->size();
+            const QSize baru = saya->sizeHint();
+            saya->resize(baru);
+            // Grown to its contents, the dialog may reach past the screen's edge.
+            saya->_masuk_area(QRect(bingkai.topLeft(), baru + tepi));
         });
     }
     if (std::find(KUNCI_UKURAN.begin(), KUNCI_UKURAN.end(), key) != KUNCI_UKURAN.end()) {
         QTimer::singleShot(80, this, [saya] {
             if (saya) saya->_kunci_ukuran();
+        });
+    }
+}
+
+void WorkflowDialog::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    // A page that fills its tables and previews after showing can grow the dialog past
+    // the screen's edge in the seconds after it opened; a size the user drags later is the user's.
+    if (isVisible() && _tampil_sejak.isValid() && _tampil_sejak.elapsed() < 3000 && minimumSize() != maximumSize()) {
+        QPointer<WorkflowDialog> saya(this);
+        QTimer::singleShot(0, this, [saya] {
+            if (saya) saya->_masuk_area(saya->bingkai_sendiri());
         });
     }
 }
@@ -209,6 +230,17 @@ void WorkflowDialog::_kunci_ukuran() {
     setFixedSize(w, h);
     const QRect acuan = win.bingkai().value_or(area);
     move(letak_kunci(acuan, bingkai_sendiri().size(), area));
+}
+
+void WorkflowDialog::_masuk_area(const QRect& bingkai) {
+    const QRect area = area_kerja();
+    if (area.contains(bingkai)) return;
+    const QSize tepi = bingkai.size() - size();
+    const int w = std::min(width(), area.width() * 95 / 100);
+    const int h = std::min(height(), area.height() * 92 / 100);
+    if (w != width() || h != height()) resize(w, h);
+    const QSize luar = QSize(w, h) + tepi;
+    move(letak_kunci(QRect(bingkai.topLeft(), luar), luar, area));
 }
 
 // ---- the draft

@@ -9,6 +9,7 @@
 #include "ui/steps/tuan.hpp"
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QIcon>
 #include <QPoint>
 #include <QRect>
@@ -81,6 +82,14 @@ public:
     // ---- size rules
     void showEvent(QShowEvent* event) override;
     void _kunci_ukuran();
+    // Brings a dialog whose frame leaves the work area back inside it: its size bounded
+    // by 95 % of the area's width and 92 % of its height, its frame clamped into the area.
+    // A dialog inside the area is left as it is. bingkai: the frame the dialog has (or is
+    // about to have: a resize reaches the frame geometry only later).
+    void _masuk_area(const QRect& bingkai);
+    // A dialog that grows in its first seconds on the screen is kept inside the work area.
+    void resizeEvent(QResizeEvent* event) override;
+    QElapsedTimer _tampil_sejak;
     // The work area of the dialog's screen; replaceable for tests.
     std::function<QRect()> area_kerja;
     // The dialog's frame geometry (with title bar and borders); replaceable for tests.

@@ -16,6 +16,7 @@
 #include "ui/window/jendela_hitung.hpp"
 #include "ui/results/batch_dialog.hpp"
 #include "ui/results/laporan_dialog.hpp"
+#include "ui/drawing/hamparan_hasil.hpp"
 #include "ui/drawing/kanvas_lereng.hpp"
 #include "ui_core/tampil_angka.hpp"
 #include "project/units.hpp"
@@ -169,6 +170,11 @@ MainWindow::MainWindow(const Dok* p, QWidget* parent) : QMainWindow(parent) {
     _sorot_item = nullptr;
     _objek_kanvas.reset();
     view->lapis_atas = [this](QPainter& pr, int x, int y, double sk) { _lukis_lapis_atas(pr, x, y, sk); };
+    // The result summary box is painted whenever the overlay paints it; Fit to View keeps its area free.
+    view->area_lapis = [this](int x, int y, double sk) {
+        if (!result || _animasi || _tunda_gambar) return QRectF();
+        return kotak_ringkasan(project, &*result, x, y, sk);
+    };
 
     // 13. The status bar.
     status_message = new QLabel(QStringLiteral("Ready"));
@@ -212,6 +218,7 @@ MainWindow::~MainWindow() {
     // The canvas callbacks reach into this window; none may run while it is torn down.
     if (view) {
         view->lapis_atas = nullptr;
+        view->area_lapis = nullptr;
         view->on_cursor = nullptr;
         view->on_double_click = nullptr;
         view->pemilih = nullptr;

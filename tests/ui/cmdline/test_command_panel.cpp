@@ -369,3 +369,33 @@ TEST_F(Panel, LineThatIsNotUtf8IsRefused) {
     EXPECT_EQ(s->p, sebelum);
     EXPECT_EQ(p->execute("set info.name H\xc3\xa9llo").first, true);
 }
+
+TEST_F(Panel, CommandWindowOpensAtTheStartOfItsLines) {
+    // Lines far wider than the window: the log must open, and stay after a resize, at the
+    // left so that every line's start shows.
+    const auto panjang = [](int i) {
+        return Dok{{"t", "2026-12-17 01:00:00"}, {"pid", 4242},      {"src", "cli"},
+                   {"cmd", "set info.name " + std::string(300, static_cast<char>('a' + i))},
+                   {"ok", true},                {"out", ""}}
+                   .dump() +
+               "\n";
+    };
+    tulis_berkas(panjang(1) + panjang(2));
+    kavreno::ui::MainWindow w;
+    w.show();
+    w.tgl_cmd->setChecked(true);
+    auto* cw = dynamic_cast<CommandWindow*>(w.cmd_window);
+    ASSERT_NE(cw, nullptr);
+    QTest::qWait(20);
+    QScrollBar* h = cw->panel->log->horizontalScrollBar();
+    ASSERT_GT(h->maximum(), 0);
+    EXPECT_EQ(h->value(), 0);
+    cw->resize(cw->width() - 40, cw->height() - 30);
+    QTest::qWait(20);
+    EXPECT_EQ(h->value(), 0);
+    cw->panel->input->setText("help");
+    cw->panel->enter();
+    QTest::qWait(20);
+    EXPECT_EQ(h->value(), 0);
+    EXPECT_EQ(cw->panel->log->verticalScrollBar()->value(), cw->panel->log->verticalScrollBar()->maximum());
+}

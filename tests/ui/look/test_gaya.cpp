@@ -52,8 +52,8 @@ TEST(Palette, ValuesAndSizes) {
 
 TEST(StyleSheet, RulesAndFolders) {
     const std::string q = build_qss(LIGHT());
-    EXPECT_EQ(count(q, " { "), 152);  // the 148 rules, the three named below and the pinned field height
-    for (const char* s : {"QLabel#HoverReadout { background-color: #FFFFFF; color: #25303A; border: 1px solid #AEB7BE",
+    EXPECT_EQ(count(q, " { "), 153);  // the 149 rules, the three named below and the pinned field height
+    for (const char* s : {"QLabel#ErrorText { color: #B3261E; }","QLabel#HoverReadout { background-color: #FFFFFF; color: #25303A; border: 1px solid #AEB7BE",
                           "QFrame#StepHint { background: transparent; border: none; }",
                           "QLabel#StepHintText { color: #5C6873; font-size: 12px; }",
                           "min-height: 17px; max-height: 17px",

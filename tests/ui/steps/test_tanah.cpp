@@ -727,3 +727,51 @@ TEST(SoilEditor, ARefusedValueInAHiddenRowDoesNotBlockOk) {
     EXPECT_EQ(e.hasil()["gamma_sat"], gsat);
     EXPECT_EQ(e.hasil()["sat_from_porosity"], true);
 }
+
+TEST(SoilEditor, OkWithARefusedValueSaysWhyInTheRedErrorLineAndFocusesTheField) {
+    TuanUji h(proyek({soil("A")}));
+    auto d = h.buka("materials");
+    EditorTanah e(*d, d->draft["materials"][0]);
+    e.show();
+    QTest::qWait(5);
+    ASSERT_NE(e.error, nullptr);
+    EXPECT_EQ(e.error->objectName(), "ErrorText");
+    EXPECT_TRUE(e.error->text().isEmpty());
+    // The error line is drawn in the palette's error colour, not as a grey caption.
+    e.error->setText(QStringLiteral("x"));
+    e.error->ensurePolished();
+    EXPECT_EQ(e.error->palette().color(QPalette::WindowText), QColor(QStringLiteral("#B3261E")));
+    e.error->clear();
+
+    auto* gamma = input<QLineEdit>(&e, "gamma");
+    auto* c = input<QLineEdit>(&e, "c");
+    ASSERT_NE(gamma, nullptr);
+    ASSERT_NE(c, nullptr);
+    const struct {
+        const char* gamma;
+        const char* c;
+        QLineEdit* fokus;
+        const char* pesan;  // nullptr: accepted
+    } kasus[] = {
+        {"-5", "abc", gamma, "Unit weight \u03b3: Enter between 0.1 and 10000. Current value: -5"},
+        {"18", "abc", c, "Cohesion c\u2032: Enter between 0 and 100000. Current value: abc"},
+        {"18", "-1", c, "Cohesion c\u2032: Enter between 0 and 100000. Current value: -1"},
+        {"18", "12", nullptr, nullptr},
+    };
+    for (const auto& k : kasus) {
+        gamma->setText(QString::fromUtf8(k.gamma));
+        c->setText(QString::fromUtf8(k.c));
+        e.setResult(QDialog::Rejected);
+        e.accept();
+        if (k.pesan) {
+            EXPECT_NE(e.result(), QDialog::Accepted) << k.gamma << " " << k.c;
+            EXPECT_EQ(e.error->text().toStdString(), k.pesan);
+            EXPECT_EQ(e.focusWidget(), k.fokus) << k.pesan;
+        } else {
+            EXPECT_EQ(e.result(), QDialog::Accepted);
+            EXPECT_TRUE(e.error->text().isEmpty());
+            EXPECT_EQ(e.hasil()["gamma"], 18.0);
+            EXPECT_EQ(e.hasil()["c"], 12.0);
+        }
+    }
+}

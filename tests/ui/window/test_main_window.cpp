@@ -4,6 +4,7 @@
 #include "project/hitung.hpp"
 #include "project/proyek.hpp"
 #include "ui/canvas/canvas_view.hpp"
+#include "ui/drawing/hamparan_hasil.hpp"
 #include "ui/drawing/kanvas_lereng.hpp"
 #include "ui/view3d/tampak3d.hpp"
 #include "ui/window/main_window.hpp"
@@ -394,6 +395,57 @@ TEST(MainWindow, FittingWaitsForTheEventLoop) {
     EXPECT_EQ(w.view->transform(), QTransform());
     QApplication::processEvents();
     EXPECT_NE(w.view->transform(), QTransform());
+}
+
+TEST(MainWindow, FitToViewLeavesTheResultSummaryFree) {
+    // On a small and a large screen: the drawing with its critical surface, circle centre
+    // and loads lies wholly beside or below the summary box after Fit to View, and still
+    // fills a good part of the canvas.
+    for (const QSize ukuran : {QSize(1024, 700), QSize(1600, 1000)}) {
+        Dok p = kavreno::project::example_project("slope");
+        p["loads"]["surcharges"] = Dok::array({Dok{{"type", "strip"}, {"x1", 2.0}, {"x2", 6.0}, {"q", 20.0}}});
+        MainWindow w(&p);
+        w.resize(ukuran);
+        w.show();
+        QApplication::processEvents();
+        w.result = kavreno::project::run(w.project);
+        w.refresh(false);
+        w.fit_action->trigger();
+        QApplication::processEvents();
+        const QRect kotak =
+            kotak_ringkasan(w.project, &*w.result, RULER_LEFT + 12, RULER_TOP + 12, 1.0).toAlignedRect();
+        ASSERT_FALSE(kotak.isEmpty());
+        const QRect gambar = w.view->mapFromScene(w.scene->itemsBoundingRect()).boundingRect();
+        const QRect vp = w.view->viewport()->rect();
+        EXPECT_FALSE(gambar.intersects(kotak)) << ukuran.width() << ": drawing " << gambar.x() << "," << gambar.y()
+                                               << " " << gambar.width() << "x" << gambar.height() << ", box "
+                                               << kotak.width() << "x" << kotak.height();
+        EXPECT_TRUE(vp.contains(gambar)) << ukuran.width();
+        EXPECT_TRUE(gambar.width() >= vp.width() * 4 / 10 || gambar.height() >= vp.height() * 4 / 10) << ukuran.width();
+        // Without a result the whole canvas is used again.
+        w.result.reset();
+        w.refresh(false);
+        w.fit_action->trigger();
+        QApplication::processEvents();
+        const QRect ganti = w.view->mapFromScene(w.scene->itemsBoundingRect()).boundingRect();
+        EXPECT_TRUE(ganti.intersects(kotak)) << ukuran.width();
+    }
+}
+
+TEST(KanvasHitung, FreeAreaBesideOrBelowTheOverlay) {
+    const QRectF vp(0, 0, 800, 600);
+    const struct {
+        QRectF lapis;
+        QSizeF gambar;
+        QRectF harap;
+    } kasus[] = {
+        {QRectF(), QSizeF(100, 50), vp},                                      // no overlay
+        {QRectF(900, 10, 50, 50), QSizeF(100, 50), vp},                       // outside the viewport
+        {QRectF(50, 30, 250, 200), QSizeF(400, 100), QRectF(0, 230, 800, 370)},  // wide drawing: below
+        {QRectF(50, 30, 250, 200), QSizeF(100, 400), QRectF(300, 0, 500, 600)},  // tall drawing: right
+        {QRectF(0, 0, 800, 600), QSizeF(100, 100), vp},                       // no room on either side
+    };
+    for (const auto& k : kasus) EXPECT_EQ(area_bebas(vp, k.lapis, k.gambar), k.harap) << k.lapis.width();
 }
 
 TEST(MainWindow, PagesFollowTheActionAndTheBoxes) {

@@ -271,6 +271,12 @@ TEST(CursorReadout, TrueElevationInDisplayUnits) {
     w.project["options"]["units"] = "US";
     w._kursor(QPointF(0.0, -10 * 12.0 * 2.0));
     EXPECT_EQ(w.status_coord->text(), QStringLiteral("x = 0.00, y = 32.81 ft"));
+    // A position a hair left of or below zero reads as zero, without a sign.
+    w.project["options"]["units"] = "SI";
+    w._kursor(QPointF(-0.001 * 12.0, 0.004 * 12.0 * 2.0));
+    EXPECT_EQ(w.status_coord->text(), QStringLiteral("x = 0.00, y = 0.00 m"));
+    w._kursor(QPointF(-0.006 * 12.0, 0.0));
+    EXPECT_EQ(w.status_coord->text(), QStringLiteral("x = -0.01, y = 0.00 m"));
     w.set_height_multiplier(1.0);
 }
 

@@ -1,0 +1,199 @@
+#include "muat_layar.hpp"
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QAbstractSpinBox>
+#include <QLayout>
+#include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+
+#include <set>
+
+namespace {
+
+std::string s(const QString& t) { return t.toStdString(); }
+
+std::string rect_teks(const QRect& r) {
+    return std::to_string(r.width()) + "x" + std::to_string(r.height()) + " at (" + std::to_string(r.x()) + ", " +
+           std::to_string(r.y()) + ")";
+}
+
+// A short name of a widget for the messages: its class, object name and text.
+std::string nama(const QWidget* w) {
+    std::string n = w->metaObject()->className();
+    if (!w->objectName().isEmpty()) n += " '" + s(w->objectName()) + "'";
+    QString t;
+    if (auto* l = qobject_cast<const QLabel*>(w)) t = l->text();
+    else if (auto* b = qobject_cast<const QAbstractButton*>(w)) t = b->text();
+    else if (auto* g = qobject_cast<const QGroupBox*>(w)) t = g->title();
+    if (!t.isEmpty()) n += " \"" + s(t.left(60)) + "\"";
+    return n;
+}
+
+// Widgets drawn by their owner as parts of itself: their size is the owner's business.
+bool bagian_dalam(const QWidget* w) {
+    for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+        if (qobject_cast<const QTabBar*>(p) || qobject_cast<const QComboBox*>(p)) return true;
+    return false;
+}
+
+// Where the widget is cut by one of its ancestors inside the dialog. A scroll area lets its
+// content scroll on the axes whose scroll bar it may show; its frame cuts the other axes.
+std::string terpotong(const QWidget* w, const QWidget* dialog) {
+    const QWidget* anak = w;
+    QRect r = w->rect();
+    for (const QWidget* p = w->parentWidget(); p && anak != dialog; anak = p, p = p->parentWidget()) {
+        r.translate(anak->pos());
+        const QRect wadah = p->rect();
+        bool cek_x = true, cek_y = true;
+        if (auto* area = qobject_cast<const QAbstractScrollArea*>(p->parentWidget()); area && area->viewport() == p) {
+            cek_x = area->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff;
+            cek_y = area->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff;
+        }
+        const bool luar_x = cek_x && (r.left() < wadah.left() || r.right() > wadah.right());
+        const bool luar_y = cek_y && (r.top() < wadah.top() || r.bottom() > wadah.bottom());
+        if (luar_x || luar_y)
+            return nama(w) + " is cut by " + nama(p) + " (" + rect_teks(r) + " in " + rect_teks(wadah) + ")";
+        if (!cek_x || !cek_y) return {};  // scrolled into view on demand
+        r = r.intersected(wadah);
+    }
+    return {};
+}
+
+// Whether the widget sits in a scroll area's viewport that scrolls vertically.
+bool dalam_gulir(const QWidget* w, const QWidget* dialog) {
+    for (const QWidget* p = w->parentWidget(); p && p != dialog; p = p->parentWidget())
+        if (auto* area = qobject_cast<const QAbstractScrollArea*>(p->parentWidget()); area && area->viewport() == p)
+            return true;
+    return false;
+}
+
+void periksa_halaman(QWidget& d, std::vector<std::string>& out, const std::string& halaman) {
+    const std::string di = halaman.empty() ? std::string() : " (" + halaman + ")";
+    for (QWidget* c : d.findChildren<QWidget*>()) {
+        if (c->window() != &d || !c->isVisible() || bagian_dalam(c)) continue;
+        // Text that is cut or wrapped into too little room.
+        if (auto* l = qobject_cast<QLabel*>(c); l && !l->text().isEmpty()) {
+            if (l->wordWrap()) {
+                // A wrapped label needs its longest word across and all its lines down.
+                const int kata = l->minimumSizeHint().width();
+                if (l->width() < kata)
+                    out.push_back(nama(l) + " is " + std::to_string(l->width()) + " px wide, its longest word needs " +
+                                  std::to_string(kata) + di);
+                else if (l->heightForWidth(l->width()) > l->height())
+                    out.push_back(nama(l) + " is " + std::to_string(l->height()) + " px high, its lines need " +
+                                  std::to_string(l->heightForWidth(l->width())) + di);
+            } else if (l->width() < l->sizeHint().width()) {
+                out.push_back(nama(l) + " is " + std::to_string(l->width()) + " px wide, its text needs " +
+                              std::to_string(l->sizeHint().width()) + di);
+            }
+            if (l->text().endsWith(QChar(0x2026)) && !l->toolTip().isEmpty())
+                out.push_back(nama(l) + " is elided" + di);
+        }
+        if (qobject_cast<QCheckBox*>(c) || qobject_cast<QRadioButton*>(c)) {
+            auto* b = static_cast<QAbstractButton*>(c);
+            if (!b->text().isEmpty() && b->width() < b->sizeHint().width())
+                out.push_back(nama(b) + " is " + std::to_string(b->width()) + " px wide, its text needs " +
+                              std::to_string(b->sizeHint().width()) + di);
+        }
+        if (auto* g = qobject_cast<QGroupBox*>(c); g && !g->title().isEmpty()) {
+            if (g->width() < g->minimumSizeHint().width())
+                out.push_back(nama(g) + " is " + std::to_string(g->width()) + " px wide, its title and rows need " +
+                              std::to_string(g->minimumSizeHint().width()) + di);
+        }
+        // A control pressed below the least size it can be drawn in is cut. (Layouts are
+        // not compared: a stacked page counts the largest of its hidden pages.)
+        const bool kontrol = qobject_cast<QLabel*>(c) || qobject_cast<QAbstractButton*>(c) ||
+                             qobject_cast<QLineEdit*>(c) || qobject_cast<QComboBox*>(c) ||
+                             qobject_cast<QAbstractSpinBox*>(c);
+        if (kontrol && !(qobject_cast<QLabel*>(c) && static_cast<QLabel*>(c)->text().isEmpty())) {
+            const QSize m = c->minimumSizeHint().expandedTo(c->minimumSize());
+            if (c->height() + 1 < m.height())
+                out.push_back(nama(c) + " is " + std::to_string(c->height()) + " px high, it needs " +
+                              std::to_string(m.height()) + di);
+        }
+        const bool teks = qobject_cast<QLabel*>(c) || qobject_cast<QAbstractButton*>(c) || qobject_cast<QGroupBox*>(c);
+        if (teks) {
+            const std::string p = terpotong(c, &d);
+            if (!p.empty()) out.push_back(p + di);
+        }
+    }
+}
+
+// Every page of the dialog's tab widgets and stacked pages, one after the other.
+void kunjungi(QWidget& d, std::vector<std::string>& out) {
+    periksa_halaman(d, out, {});
+    std::set<QStackedWidget*> milik_tab;
+    for (QTabWidget* t : d.findChildren<QTabWidget*>()) {
+        for (QStackedWidget* st : t->findChildren<QStackedWidget*>(Qt::FindDirectChildrenOnly)) milik_tab.insert(st);
+        if (!t->isVisible()) continue;
+        const int awal = t->currentIndex();
+        for (int i = 0; i < t->count(); ++i) {
+            if (i == awal || !t->isTabVisible(i) || !t->isTabEnabled(i)) continue;
+            t->setCurrentIndex(i);
+            QTest::qWait(5);
+            periksa_halaman(d, out, "tab \"" + s(t->tabText(i)) + "\"");
+        }
+        t->setCurrentIndex(awal);
+    }
+    for (QStackedWidget* st : d.findChildren<QStackedWidget*>()) {
+        if (milik_tab.count(st) || !st->isVisible() || qobject_cast<QTabWidget*>(st->parentWidget())) continue;
+        const int awal = st->currentIndex();
+        for (int i = 0; i < st->count(); ++i) {
+            if (i == awal) continue;
+            st->setCurrentIndex(i);
+            QTest::qWait(5);
+            periksa_halaman(d, out, "page " + std::to_string(i + 1));
+        }
+        st->setCurrentIndex(awal);
+    }
+    QTest::qWait(5);
+}
+
+}  // namespace
+
+std::vector<std::string> periksa_dialog(QWidget& d) {
+    std::vector<std::string> out;
+    QScreen* layar = d.screen();
+    const QRect area = layar ? layar->availableGeometry() : QRect();
+    const QRect bingkai = d.frameGeometry();
+    if (!area.contains(bingkai))
+        out.push_back("the frame " + rect_teks(bingkai) + " leaves the available area " + rect_teks(area));
+    // The buttons that close the dialog: its button boxes, else its OK, Cancel and Close.
+    std::vector<QWidget*> tombol;
+    for (QDialogButtonBox* b : d.findChildren<QDialogButtonBox*>())
+        if (b->window() == &d) tombol.push_back(b);
+    if (tombol.empty())
+        for (QAbstractButton* b : d.findChildren<QAbstractButton*>()) {
+            const QString t = b->text().remove(QLatin1Char('&'));
+            if (b->window() == &d && (t == "OK" || t == "Cancel" || t == "Close")) tombol.push_back(b);
+        }
+    if (tombol.empty()) out.push_back("no button box");
+    for (QWidget* b : tombol) {
+        const QRect r(b->mapTo(&d, QPoint(0, 0)), b->size());
+        if (!b->isVisible() || !d.rect().contains(r) || dalam_gulir(b, &d) || !terpotong(b, &d).empty())
+            out.push_back("the buttons " + nama(b) + " are not in sight (" + rect_teks(r) + " in " +
+                          rect_teks(d.rect()) + ")");
+    }
+    kunjungi(d, out);
+    return out;
+}
+
+std::string gabung(const std::vector<std::string>& t) {
+    std::string g;
+    for (const std::string& x : t) g += "  " + x + "\n";
+    return g;
+}

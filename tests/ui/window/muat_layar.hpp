@@ -1,0 +1,17 @@
+// The screen-fit check of one shown dialog, as a user would judge it: the frame inside the
+// screen's available area, the button box in sight, and no label, check box, radio button
+// or group title cut, elided or squeezed below the width its text needs, on every page of
+// its tab widgets and stacked pages.
+#pragma once
+
+#include <QWidget>
+
+#include <string>
+#include <vector>
+
+// The faults found, one sentence each; empty when the dialog fits. The dialog must be
+// shown; its pages are visited in turn and left at the first page.
+std::vector<std::string> periksa_dialog(QWidget& dialog);
+
+// The faults one per line, for a test message.
+std::string gabung(const std::vector<std::string>& t);

@@ -1,0 +1,189 @@
+// Every dialog of the window on the screen it is shown on: its frame inside the available
+// area, its buttons in sight, and no label, check box or group title cut or squeezed below
+// the width its text needs. The program runs once per screen size (see CMakeLists.txt).
+#include "muat_layar.hpp"
+
+#include "project/hitung.hpp"
+#include "project/proyek.hpp"
+#include "ui/gallery/galeri.hpp"
+#include "ui/options/opsi_dialog.hpp"
+#include "ui/perkuatan_ui/dialog_elemen.hpp"
+#include "ui/results/batch_dialog.hpp"
+#include "ui/results/laporan_dialog.hpp"
+#include "ui/steps/editor_tanah.hpp"
+#include "ui/steps/halaman_perkuatan.hpp"
+#include "ui/steps/langkah.hpp"
+#include "ui/steps/tuan.hpp"
+#include "ui/steps/workflow_dialog.hpp"
+#include "ui/window/main_window.hpp"
+
+#include <QApplication>
+#include <QDir>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace kavreno::ui;
+using kavreno::project::Dok;
+
+namespace {
+
+// The slope example with a result, reinforcement and loads, in a main window that covers
+// the screen's work area, as a user sees it.
+struct Jendela {
+    Dok p;
+    std::unique_ptr<MainWindow> w;
+    std::unique_ptr<TuanJendela> host;
+    explicit Jendela(const char* mode = "standard") {
+        p = kavreno::project::example_project("slope");
+        p["analysis"]["mode"] = mode;
+        p["reinforcement"]["anchors"] =
+            Dok::array({Dok{{"x", 14.0}, {"y", 2.1}, {"length", 10.0}, {"root", 5.0}, {"angle", 15.0},
+                            {"spacing", 2.0}, {"force", 150.0}, {"direction", "auto"}}});
+        p["loads"]["surcharges"] =
+            Dok::array({Dok{{"type", "strip"}, {"x1", 2.0}, {"x2", 6.0}, {"q", 20.0}}});
+        w = std::make_unique<MainWindow>(&p);
+        w->setGeometry(w->screen()->availableGeometry());
+        w->show();
+        QTest::qWait(20);
+        host = std::make_unique<TuanJendela>(*w);
+    }
+};
+
+std::string teks_layar() {
+    const QRect a = QGuiApplication::primaryScreen()->availableGeometry();
+    return std::to_string(a.width()) + "x" + std::to_string(a.height());
+}
+
+// With KAVRENO_LAYAR_GAMBAR set to a folder, each dialog is also saved there as a picture
+// (scripts/screenshots.sh), named after the dialog and the screen.
+void simpan_gambar(QWidget& d, const std::string& nama) {
+    const QByteArray dir = qgetenv("KAVRENO_LAYAR_GAMBAR");
+    if (dir.isEmpty()) return;
+    QString berkas = QString::fromStdString(nama + "_" + teks_layar());
+    berkas.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_]+")), QStringLiteral("_"));
+    d.grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("fit_") + berkas + QStringLiteral(".png")));
+}
+
+void harap_muat(QWidget& d, const std::string& nama) {
+    d.show();
+    QTest::qWait(150);  // the size rules of the step dialogs run up to 80 ms after showing
+    // Then until the dialog's size and place stay put (a loaded machine delays timers).
+    for (int i = 0; i < 20; ++i) {
+        const QRect vorher = d.frameGeometry();
+        QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QTest::qWait(40);
+        if (d.frameGeometry() == vorher) break;
+    }
+    simpan_gambar(d, nama);
+    const std::vector<std::string> t = periksa_dialog(d);
+    EXPECT_TRUE(t.empty()) << nama << " at " << teks_layar() << ":\n" << gabung(t);
+}
+
+}  // namespace
+
+TEST(DialogsFitTheScreen, EveryStepDialog) {
+    Jendela j;
+    for (const auto& [k, judul] : TITLES) {
+        WorkflowDialog d(*j.host, std::string(k));
+        harap_muat(d, "step " + std::string(k));
+        d.reject();
+    }
+}
+
+TEST(DialogsFitTheScreen, AnalysisStepInEverySearchMode) {
+    for (const char* mode : {"grid", "random"}) {
+        Jendela j(mode);
+        WorkflowDialog d(*j.host, "analysis");
+        harap_muat(d, std::string("analysis step, ") + mode);
+        d.reject();
+    }
+    // Sliding blocks show the boxes of the random search.
+    Jendela j("random");
+    Dok& a = j.w->project["analysis"];
+    a["surface"] = "polygonal";
+    a["method"] = "spencer";
+    a["polygon"] = Dok::parse("[[0.0, 0.0], [10.0, -3.0], [30.0, -3.0], [40.0, 8.0]]");
+    a["random"]["shape"] = "block";
+    a["random"]["boxes"] = Dok::array({Dok{{"x1", 8.0}, {"y1", -3.0}, {"x2", 30.0}, {"y2", -3.0}, {"h", 1.5}}});
+    WorkflowDialog d(*j.host, "analysis");
+    harap_muat(d, "analysis step, sliding blocks");
+    d.reject();
+}
+
+TEST(DialogsFitTheScreen, SoilMaterialEditor) {
+    Jendela j;
+    for (const char* ss : {"effective", "total"}) {
+        WorkflowDialog d(*j.host, "materials");
+        Dok m = d.draft["materials"][0];
+        m["_ss"] = ss;
+        EditorTanah e(d, m);
+        harap_muat(e, std::string("Soil Material, ") + ss);
+        e.reject();
+        d.reject();
+    }
+}
+
+TEST(DialogsFitTheScreen, ElementEditorsAndCopies) {
+    Jendela j;
+    WorkflowDialog d(*j.host, "reinforcement");
+    const std::pair<const char*, const char*> kasus[] = {
+        {"anchors", R"({"x":14,"y":6,"length":6,"root":4,"angle":15,"spacing":2,"force":150,"direction":"auto"})"},
+        {"nails", R"({"x":14,"y":6,"length":8,"angle":15,"spacing":1.5,"strength_mode":"bar","strength":0,
+          "bar_diameter":0.032,"fy":500000,"pullout_mode":"effective","pullout":0,"diameter":0.1,"bond":100,
+          "head_mode":"input","head":20,"direction":"auto"})"},
+        {"geotextiles", R"({"x1":4,"y1":8,"x2":12,"y2":8,"strength":40,"pullout":0,"capacity_mode":"calculate",
+          "C":0.8,"anchorage":1,"fixed":1,"inclination":0.3})"},
+        {"piles", R"({"x":16,"y":null,"length":12,"spacing":2,"shear":0,"section":"circular","d":0.6,"sx":0.6,
+          "sy":0.6,"distribution":"table","K":0.5,"factor":1,"direction":"horizontal",
+          "demand":[[1,20],[3,60],[6,90]]})"},
+        {"surcharges", R"({"name":"Traffic","type":"trapezoidal","kind":"variable","x1":2,"x2":8,"q":10,"q2":20,
+          "angle":0,"width":0,"length":0,"location":"terrain","z":0})"},
+    };
+    for (const auto& [kind, rec] : kasus) {
+        DialogElemen e(d, kind, Dok::parse(rec), false, 1);
+        harap_muat(e, std::string("element editor ") + kind);
+        e.reject();
+    }
+    Dok kopi{{"n", 3.0}, {"dx", 0.0}, {"dy", -1.5}, {"terrain", false}};
+    std::unique_ptr<QDialog> k(dialog_salinan(d, kopi));
+    harap_muat(*k, "copies");
+    d.reject();
+}
+
+TEST(DialogsFitTheScreen, ProgramOptions) {
+    Jendela j;
+    Dok draft = j.p;
+    std::string system = "SI";
+    PemilikOpsi owner{[&]() -> Dok& { return draft; },
+                      [&](Dok d) { draft = std::move(d); },
+                      [&] { return system; },
+                      [&](const std::string& s) { system = s; },
+                      [&] { return draft; },
+                      [] {},
+                      [] {}};
+    OpsiDialog d(owner, j.w.get());
+    harap_muat(d, "Program Options");
+}
+
+TEST(DialogsFitTheScreen, ReportBuilderBatchAndGallery) {
+    Jendela j;
+    j.w->result = kavreno::project::run(j.w->project);
+    {
+        LaporanDialog d(j.w.get());
+        harap_muat(d, "Report Builder");
+    }
+    {
+        BatchDialog d(j.w.get());
+        harap_muat(d, "batch window");
+    }
+    const Dok geo = j.p.at("geometry");
+    for (const char* jenis : {"geometri", "air"}) {
+        GaleriTemplate g(j.w.get(), jenis, &geo, &j.p);
+        harap_muat(g, std::string("template gallery ") + jenis);
+    }
+}
