@@ -22,6 +22,7 @@ Hasil dari(const std::string& metode, const HasilMetode& h, Irisan&& s, bool rin
         hasil.theta = h.theta;
         hasil.reduksi = h.lam;
         hasil.percobaan = h.percobaan;
+        hasil.puncak_dipotong = h.puncak_dipotong;
     }
     return hasil;
 }

@@ -28,6 +28,9 @@ struct Hasil {
     double theta = 0.0;
     double reduksi = 1.0;
     int percobaan = 0;
+    // The rigorous drivers found no factor in overall moment equilibrium; this one comes
+    // from the thrust line ended at the first crest boundary in tension.
+    bool puncak_dipotong = false;
 };
 
 // The elevations of the slice boundary points of a slip surface, left to right.

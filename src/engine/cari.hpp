@@ -78,7 +78,11 @@ bool melanggar(const Model& model, const Bidang& bidang, const Larangan& laranga
 // ---- rating
 
 // The rating every search minimises: the factor of safety, or with Fd the surplus-force
-// measure 1 + 10/S; +inf for a surface that cannot be analysed.
+// measure 1 + 10/S; +inf for a surface that cannot be analysed. A rigorous factor found only
+// with the thrust line cut at the crest (Hasil::puncak_dipotong) is rated PENALTI_POTONG
+// higher: finite, so that a search can start from such a surface and move on, but behind
+// every surface whose factor is in overall moment equilibrium.
+inline constexpr double PENALTI_POTONG = 1000.0;
 double _fs(const Model& model, const Bidang& L, const std::string& metode, const Larangan& larangan = {},
            int jenis_mp = 1, std::optional<double> Fd = std::nullopt, bool tolak_kaku = false);
 

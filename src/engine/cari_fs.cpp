@@ -41,7 +41,8 @@ double _fs(const Model& model, const Bidang& L, const std::string& metode, const
     }
     if (!(h->konvergen && h->F == h->F && h->F > 0)) return TAK_HINGGA;
     if (tolak_kaku && h->irisan.kaku) return TAK_HINGGA;
-    if (!Fd) return h->F;
+    const double tambah = h->puncak_dipotong ? PENALTI_POTONG : 0.0;
+    if (!Fd) return h->F + tambah;
     double e0;
     try {
         e0 = garis_tekanan(h->irisan, *Fd, true)[0];
@@ -52,7 +53,7 @@ double _fs(const Model& model, const Bidang& L, const std::string& metode, const
     } catch (const ArithmeticError&) {
         return TAK_HINGGA;
     }
-    return _nilai_sisa(e0);
+    return _nilai_sisa(e0) + tambah;
 }
 
 std::vector<std::pair<double, Lingkaran>> grid_lingkaran(const Model& model, const std::vector<Titik>& pusat,

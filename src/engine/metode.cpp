@@ -62,7 +62,7 @@ bool trig_cocok(const Irisan& s) {
 // The force recursion proper, writing into E, N, T (n + 1 values each), so that a caller
 // can solve into buffers of its own without touching the record.
 void rekursi_gaya(const Irisan& s, const NilaiTrig& tr, double F, FaktorBeban k, int m, double* E, double* N,
-                  double* T) {
+                  double* T, bool alas_tarik) {
     const int n = s.n;
     for (int j = 0; j <= n; ++j) E[j] = 0.0;
     for (int i = m; i < n; ++i) {
@@ -85,7 +85,7 @@ void rekursi_gaya(const Irisan& s, const NilaiTrig& tr, double F, FaktorBeban k,
         double sisa = dorong - bagi_periksa(a1, F);
         double Ei = bagi(sisa, pemb);
         double Nn = Ei * tr.sal[i] + N0;
-        if (Nn < 0.0) {
+        if (Nn < 0.0 && !alas_tarik) {
             // No tension on the base: the friction term goes and cohesion alone holds.
             sisa = dorong - bagi_periksa(cl, F);
             Ei = bagi(sisa, tr.cal[i]);
@@ -201,11 +201,11 @@ const NilaiTrig& _trig(Irisan& s) {
     return c.nilai;
 }
 
-void gaya_antar_irisan(Irisan& s, double F, FaktorBeban k, std::optional<int> m) {
+void gaya_antar_irisan(Irisan& s, double F, FaktorBeban k, std::optional<int> m, AturanTarik aturan) {
     periksa_irisan(s);
     const int mm = jumlah_ikut(s, m);
     const NilaiTrig& tr = _trig(s);
-    rekursi_gaya(s, tr, F, k, mm, s.E.data(), s.N.data(), s.T.data());
+    rekursi_gaya(s, tr, F, k, mm, s.E.data(), s.N.data(), s.T.data(), aturan.alas);
 }
 
 std::vector<double> garis_tekanan(const Irisan& s, double F, bool dari_atas, FaktorBeban k, std::optional<int> m) {
@@ -223,7 +223,7 @@ std::vector<double> garis_tekanan(const Irisan& s, double F, bool dari_atas, Fak
             tr = &s._trig_cache->nilai;
         else
             hitung_trig(n, s.alpha, s.phi, s.delta, baru);
-        rekursi_gaya(s, *tr, F, k, mm, E.data(), N.data(), T.data());
+        rekursi_gaya(s, *tr, F, k, mm, E.data(), N.data(), T.data(), false);
         return E;
     }
     std::vector<double> E(un + 1, 0.0);
@@ -248,7 +248,7 @@ std::vector<double> garis_tekanan(const Irisan& s, double F, bool dari_atas, Fak
     return E;
 }
 
-double residu_momen(Irisan& s, double F, FaktorBeban k) {
+double residu_momen(Irisan& s, double F, FaktorBeban k, AturanTarik aturan) {
     periksa_irisan(s);
     const int n = s.n;
     if (n < 1) throw IndexError("the moment residual needs at least one slice");
@@ -264,9 +264,10 @@ double residu_momen(Irisan& s, double F, FaktorBeban k) {
     // slice in tension keeps its moment equation: cutting it away would leave its tensile
     // force in the force balance but not in the moment balance, and the factor of safety
     // would no longer satisfy overall moment equilibrium (on the unsafe side).
+    // The drivers' second pass cuts the crest slices in tension away as well.
     int m = n;
     for (int j = n - 1; j >= 1; --j) {
-        if (std::fabs(E[j]) > EPS12) break;
+        if (aturan.puncak ? E[j] > EPS12 : std::fabs(E[j]) > EPS12) break;
         --m;
     }
     z[m] = 0.0;
@@ -292,7 +293,7 @@ double residu_momen(Irisan& s, double F, FaktorBeban k) {
 // Searches
 // ---------------------------------------------------------------------------------------
 
-HasilFGaya cari_F_gaya(Irisan& s, FaktorBeban k, std::optional<int> m) {
+HasilFGaya cari_F_gaya(Irisan& s, FaktorBeban k, std::optional<int> m, AturanTarik aturan) {
     periksa_irisan(s);
     const int mm = jumlah_ikut(s, m);
 
@@ -318,7 +319,7 @@ HasilFGaya cari_F_gaya(Irisan& s, FaktorBeban k, std::optional<int> m) {
     }
 
     auto e0 = [&](double F) {
-        gaya_antar_irisan(s, F, k, mm);
+        gaya_antar_irisan(s, F, k, mm, aturan);
         return s.E[0];
     };
 
@@ -348,13 +349,14 @@ HasilFGaya cari_F_gaya(Irisan& s, FaktorBeban k, std::optional<int> m) {
     }
 }
 
-HasilTheta cari_theta(Irisan& s, const std::vector<double>& f, double theta0, double F, FaktorBeban k) {
+HasilTheta cari_theta(Irisan& s, const std::vector<double>& f, double theta0, double F, FaktorBeban k,
+                      AturanTarik aturan) {
     periksa_irisan(s);
     periksa_irisan(s, f);
     const int n = s.n;
     auto res = [&](double th) {
         for (int i = 1; i <= n - 1; ++i) s.delta[i] = f[i] * th;
-        return residu_momen(s, F, k);
+        return residu_momen(s, F, k, aturan);
     };
 
     const double langkah = 0x1.657184ae74487p-4;  // radians(5.0) = 0.08726646259971647
@@ -420,7 +422,7 @@ HasilTheta cari_theta(Irisan& s, const std::vector<double>& f, double theta0, do
 }
 
 HasilLoop _loop_rigorous(Irisan& s, const std::vector<double>& f, double theta0, bool mp, FaktorBeban k,
-                         double F0) {
+                         double F0, AturanTarik aturan) {
     periksa_irisan(s);
     periksa_irisan(s, f);
     const int n = s.n;
@@ -428,10 +430,10 @@ HasilLoop _loop_rigorous(Irisan& s, const std::vector<double>& f, double theta0,
     for (int it = 1;; ++it) {
         const double Fp = F, thp = theta;
         for (int i = 1; i <= n - 1; ++i) s.delta[i] = mp ? f[i] * theta : theta;
-        const HasilFGaya hf = cari_F_gaya(s, k);
+        const HasilFGaya hf = cari_F_gaya(s, k, std::nullopt, aturan);
         if (hf.gagal_ma) return {F, theta, true, true};
         F = *hf.F;
-        const HasilTheta ht = cari_theta(s, f, theta, F, k);
+        const HasilTheta ht = cari_theta(s, f, theta, F, k, aturan);
         theta = ht.theta;
         const bool gagal = hf.gagal_konvergen || ht.gagal;
         if (tanda_eps(Fp - F, 0.0001) == 0 && tanda_eps(thp - theta, 1e-05) == 0) return {F, theta, gagal, false};
@@ -453,14 +455,14 @@ struct HasilPercobaan {
 };
 
 HasilPercobaan percobaan_rigorous(Irisan& s, const std::vector<double>& f, double theta0, bool mp,
-                                  FaktorBeban k) {
+                                  FaktorBeban k, AturanTarik aturan) {
     s.delta[0] = 0.0;
     s.delta[static_cast<std::size_t>(s.n)] = 0.0;
     s.k_geo = 1.0;
-    HasilPercobaan h{_loop_rigorous(s, f, theta0, mp, k), 1.0};
+    HasilPercobaan h{_loop_rigorous(s, f, theta0, mp, k, 0.0, aturan), 1.0};
     if (h.r.gagal_ma) return h;
     if (h.r.gagal && s.ada_geo) {
-        auto jalan = [&](double F0) { return _loop_rigorous(s, f, theta0, mp, k, F0); };
+        auto jalan = [&](double F0) { return _loop_rigorous(s, f, theta0, mp, k, F0, aturan); };
         const HasilBiseksi b = _biseksi_geo(s, jalan, h.r.F);
         // The m-alpha flag of a bisection run is not an m-alpha failure of the trial.
         h.r = {b.r.F, b.r.theta, b.r.gagal, false};
@@ -468,10 +470,6 @@ HasilPercobaan percobaan_rigorous(Irisan& s, const std::vector<double>& f, doubl
     }
     return h;
 }
-
-}  // namespace
-
-namespace {
 
 // The outcome of one trial of a rigorous driver when it ends the driver: an m-alpha
 // failure, or a converged and acceptable factor; nothing when the next trial follows.
@@ -492,23 +490,51 @@ std::optional<HasilMetode> hasil_percobaan(const HasilPercobaan& p, int nomor) {
     return std::nullopt;
 }
 
-}  // namespace
-
-HasilMetode spencer(Irisan& s, FaktorBeban k) {
-    periksa_irisan(s);
-    const std::vector<double> f(static_cast<std::size_t>(s.n) + 1, 1.0);
+// A rigorous driver over its list of starts. `coba`(j, aturan) runs start j (0-based) and
+// returns its HasilPercobaan; `nomor`(j) is the number the result reports for it.
+//
+// The first pass keeps every slice in force equilibrium and every crest slice in the
+// moment balance. When no start gives a solution there (and none ends the driver with an
+// m-alpha failure), the list is run once more with the thrust line ending at the first
+// crest boundary in tension: on some surfaces, notably φ = 0 circles, force and moment
+// equilibrium have no common factor at all, and a search must still be able to move on
+// from such a surface. A solution of that second pass is marked. When the second pass
+// finds nothing either, the record goes back to the state the first pass left.
+template <class Coba, class Nomor>
+HasilMetode jalankan_driver(Irisan& s, std::size_t banyak, Coba&& coba, Nomor&& nomor) {
     HasilLoop r;
-    for (std::size_t j = 0; j < THETA_AWAL.size(); ++j) {
-        const HasilPercobaan p = percobaan_rigorous(s, f, THETA_AWAL[j], false, k);
+    for (std::size_t j = 0; j < banyak; ++j) {
+        const HasilPercobaan p = coba(j, TARIK_DRIVER);
         r = p.r;
-        if (auto h = hasil_percobaan(p, static_cast<int>(j) + 1)) return *h;
+        if (auto h = hasil_percobaan(p, nomor(j))) return *h;
     }
+    KeadaanIrisan keadaan;
+    keadaan.simpan(s);
+    for (std::size_t j = 0; j < banyak; ++j) {
+        const HasilPercobaan p = coba(j, TARIK_DRIVER_POTONG);
+        if (p.r.gagal_ma) break;
+        if (auto h = hasil_percobaan(p, nomor(j))) {
+            h->puncak_dipotong = true;
+            return *h;
+        }
+    }
+    keadaan.pulihkan(s);
     s.k_geo = 1.0;
     HasilMetode h(r.F, false, 2);
     h.theta = r.theta;
     return h;
 }
 
+}  // namespace
+
+HasilMetode spencer(Irisan& s, FaktorBeban k) {
+    periksa_irisan(s);
+    const std::vector<double> f(static_cast<std::size_t>(s.n) + 1, 1.0);
+    return jalankan_driver(
+        s, THETA_AWAL.size(),
+        [&](std::size_t j, AturanTarik aturan) { return percobaan_rigorous(s, f, THETA_AWAL[j], false, k, aturan); },
+        [](std::size_t j) { return static_cast<int>(j) + 1; });
+}
 std::vector<double> fungsi_mp(const std::vector<double>& xb, int jenis) {
     if (xb.empty()) throw IndexError("interslice function of an empty boundary list");
     const auto [a, b] = (jenis >= 0 && jenis < static_cast<int>(MP_BENTUK.size()))
@@ -539,18 +565,20 @@ std::vector<int> urutan_mp(int jenis) {
 
 HasilMetode morgenstern_price(Irisan& s, const std::vector<double>& xb, int jenis, FaktorBeban k) {
     periksa_irisan(s);
-    HasilLoop r;
-    for (int j : urutan_mp(jenis)) {
-        const std::vector<double> f = fungsi_mp(xb, j);
-        periksa_irisan(s, f);
-        const HasilPercobaan p = percobaan_rigorous(s, f, 0.0, true, k);
-        r = p.r;
-        if (auto h = hasil_percobaan(p, j)) return *h;
-    }
-    s.k_geo = 1.0;
-    HasilMetode h(r.F, false, 2);
-    h.theta = r.theta;
-    return h;
+    const std::vector<int> urutan = urutan_mp(jenis);
+    std::vector<std::vector<double>> fungsi;
+    fungsi.reserve(urutan.size());
+    return jalankan_driver(
+        s, urutan.size(),
+        [&](std::size_t j, AturanTarik aturan) {
+            // Each kind's function is evaluated once, when the first pass reaches it.
+            if (fungsi.size() <= j) {
+                fungsi.push_back(fungsi_mp(xb, urutan[j]));
+                periksa_irisan(s, fungsi.back());
+            }
+            return percobaan_rigorous(s, fungsi[j], 0.0, true, k, aturan);
+        },
+        [&](std::size_t j) { return urutan[j]; });
 }
 
 }  // namespace kavreno::engine

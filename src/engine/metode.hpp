@@ -151,6 +151,10 @@ struct HasilMetode {
     int iterasi = 0;     // iterations (moment methods)
     double lam = 1.0;    // geotextile factor of the solution
     int percobaan = 0;   // trial, function kind or start value that gave the solution
+    // Set when no start gave a solution in overall moment equilibrium and the factor comes
+    // from the second pass, whose thrust line ends at the first crest boundary in tension
+    // (for Janbu: when its start came from such a solution).
+    bool puncak_dipotong = false;
 
     HasilMetode(double F, bool konvergen, int kode = 0) : F(F), konvergen(konvergen), kode(kode) {}
 };
@@ -192,6 +196,25 @@ struct HasilBiseksiJanbu {
     double lam = 0.0;
 };
 
+// How a solver treats tension. The defaults are the rules every caller outside the rigorous
+// drivers relies on: a base that would carry tension is given N′ = 0 and its friction is
+// dropped, and the thrust line ends only below crest boundaries that carry no force.
+struct AturanTarik {
+    // Keep a negative N′ on a base, T = (c·l + N′·tan φ)/F, so that every slice stays in
+    // force equilibrium. The Spencer, Morgenstern-Price and Janbu drivers solve this way:
+    // a clipped slice is not in equilibrium, and the factor it gives is not that of the
+    // method.
+    bool alas = false;
+    // End the thrust line at the first crest boundary whose force is not compressive, so
+    // that crest slices in tension drop out of the moment balance. Only the drivers' second
+    // pass uses it, when no start finds a factor in overall moment equilibrium.
+    bool puncak = false;
+};
+
+// The rules of the rigorous drivers' first and second passes.
+inline constexpr AturanTarik TARIK_DRIVER{true, false};
+inline constexpr AturanTarik TARIK_DRIVER_POTONG{true, true};
+
 // ---------------------------------------------------------------------------------------
 // Recursions
 // ---------------------------------------------------------------------------------------
@@ -202,8 +225,9 @@ const NilaiTrig& _trig(Irisan& s);
 
 // Force equilibrium slice by slice from boundary m (E = 0) down to the toe; writes E, N, T.
 // m = number of slices from the left that are included (none: all). F = 0 raises
-// ZeroDivisionError before anything of the first slice is written.
-void gaya_antar_irisan(Irisan& s, double F, FaktorBeban k = {}, std::optional<int> m = std::nullopt);
+// ZeroDivisionError before anything of the first slice is written. Only aturan.alas is read.
+void gaya_antar_irisan(Irisan& s, double F, FaktorBeban k = {}, std::optional<int> m = std::nullopt,
+                       AturanTarik aturan = {});
 
 // The interslice forces at F without touching s: from the crest (E = 0 at boundary m,
 // element 0 the surplus at the toe) or from the toe (element n the surplus at the crest).
@@ -212,21 +236,23 @@ std::vector<double> garis_tekanan(const Irisan& s, double F, bool dari_atas = tr
 
 // Line of thrust z from the moment balance of each slice, from the toe upwards, with E and
 // delta as the record holds them; returns the residual moment of the last loaded slice.
-double residu_momen(Irisan& s, double F, FaktorBeban k = {});
+// Only aturan.puncak is read.
+double residu_momen(Irisan& s, double F, FaktorBeban k = {}, AturanTarik aturan = {});
 
 // ---------------------------------------------------------------------------------------
 // Searches and the rigorous iteration
 // ---------------------------------------------------------------------------------------
 
 // The F at which E at the toe vanishes for the delta in the record.
-HasilFGaya cari_F_gaya(Irisan& s, FaktorBeban k = {}, std::optional<int> m = std::nullopt);
+HasilFGaya cari_F_gaya(Irisan& s, FaktorBeban k = {}, std::optional<int> m = std::nullopt, AturanTarik aturan = {});
 
 // The scale θ (delta_i = f_i·θ) at which the residual moment vanishes, E held fixed.
-HasilTheta cari_theta(Irisan& s, const std::vector<double>& f, double theta0, double F, FaktorBeban k = {});
+HasilTheta cari_theta(Irisan& s, const std::vector<double>& f, double theta0, double F, FaktorBeban k = {},
+                      AturanTarik aturan = {});
 
 // Alternates cari_F_gaya and cari_theta until F and θ settle. mp false sets delta_i = θ.
 HasilLoop _loop_rigorous(Irisan& s, const std::vector<double>& f, double theta0, bool mp, FaktorBeban k = {},
-                         double F0 = 0.0);
+                         double F0 = 0.0, AturanTarik aturan = {});
 
 // True when F is a finite number.
 inline bool _akhir(double F) { return std::isfinite(F); }
@@ -299,7 +325,7 @@ void janbu_garis_dorong(Irisan& s, const std::vector<double>& xb, const std::vec
 // delta at the inner boundaries from each slice's moment balance with z held fixed; false
 // at the first slice where no inclination honours the thrust line.
 bool janbu_perbarui_delta(Irisan& s, double F, FaktorBeban k = {});
-HasilJanbuLoop janbu_loop(Irisan& s, double F0 = 0.0, FaktorBeban k = {});
+HasilJanbuLoop janbu_loop(Irisan& s, double F0 = 0.0, FaktorBeban k = {}, AturanTarik aturan = {});
 
 // The Janbu trial's bisection of λ over runs of `jalan` (F0 -> HasilJanbuLoop): a first run
 // at 0, a second at 0.5 when the first failed or met an impossible thrust line, then

@@ -81,11 +81,11 @@ bool janbu_perbarui_delta(Irisan& s, double F, FaktorBeban k) {
     return true;
 }
 
-HasilJanbuLoop janbu_loop(Irisan& s, double F0, FaktorBeban k) {
+HasilJanbuLoop janbu_loop(Irisan& s, double F0, FaktorBeban k, AturanTarik aturan) {
     double F = F0;
     for (int it = 1;; ++it) {
         const double Fp = F;
-        const HasilFGaya hf = cari_F_gaya(s, k);
+        const HasilFGaya hf = cari_F_gaya(s, k, std::nullopt, aturan);
         if (hf.gagal_ma) return {Fp, false, true, true};
         F = *hf.F;
         const bool ok = janbu_perbarui_delta(s, F, k);
@@ -103,6 +103,7 @@ HasilMetode janbu(Irisan& s, const std::vector<double>& xb, const std::vector<do
     double F = 0.0;
     for (int v = 1; v <= 6; ++v) {
         double lam0 = 1.0;
+        bool dipotong = false;
         if (v <= 4) {
             janbu_garis_dorong(s, xb, h, v);
         } else {
@@ -111,7 +112,9 @@ HasilMetode janbu(Irisan& s, const std::vector<double>& xb, const std::vector<do
             Irisan t = s;
             const HasilMetode awal = v == 5 ? morgenstern_price(t, xb, jenis_mp, k) : spencer(t, k);
             if (!awal.konvergen) continue;
-            residu_momen(t, awal.F, k);
+            // The thrust line of the start is the one its solution was found with.
+            dipotong = awal.puncak_dipotong;
+            residu_momen(t, awal.F, k, dipotong ? TARIK_DRIVER_POTONG : TARIK_DRIVER);
             std::copy(t.delta.begin(), t.delta.end(), s.delta.begin());
             std::copy(t.z.begin(), t.z.end(), s.z.begin());
             s.delta[0] = 0.0;
@@ -119,7 +122,8 @@ HasilMetode janbu(Irisan& s, const std::vector<double>& xb, const std::vector<do
             lam0 = awal.lam;
         }
         s.k_geo = lam0;
-        HasilJanbuLoop r = janbu_loop(s, 0.0, k);
+        // Like the rigorous drivers, Janbu keeps every slice in force equilibrium.
+        HasilJanbuLoop r = janbu_loop(s, 0.0, k, TARIK_DRIVER);
         F = r.F;
         if (r.g_ma) {
             s.k_geo = 1.0;
@@ -127,7 +131,7 @@ HasilMetode janbu(Irisan& s, const std::vector<double>& xb, const std::vector<do
         }
         double lam = lam0;
         if (s.ada_geo && (r.gagal || !r.ok)) {
-            auto jalan = [&](double F0) { return janbu_loop(s, F0, k); };
+            auto jalan = [&](double F0) { return janbu_loop(s, F0, k, TARIK_DRIVER); };
             const HasilBiseksiJanbu b = _biseksi_janbu(s, jalan, F);
             r = b.r;
             F = r.F;
@@ -137,6 +141,7 @@ HasilMetode janbu(Irisan& s, const std::vector<double>& xb, const std::vector<do
             HasilMetode hasil(F, true, 0);
             hasil.lam = lam;
             hasil.percobaan = v;
+            hasil.puncak_dipotong = dipotong;
             return hasil;
         }
     }

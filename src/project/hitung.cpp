@@ -174,6 +174,7 @@ void rincian(const Dok& project, const engine::Model& m, const engine::Bidang& b
     }
 
     for (std::string& w : _peringatan(project, h, metode, bidang)) out["warnings"].push_back(std::move(w));
+    for (std::string& w : _peringatan_rigorous(h, metode, out["slices"])) out["warnings"].push_back(std::move(w));
 
     const Dok& a = kunci(project, "analysis");
     const Dok* semua = cari(a, "all_methods");

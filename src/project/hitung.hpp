@@ -85,6 +85,12 @@ Dok _gaya_tiang(const Dok& project, const engine::Model& m, const engine::Bidang
 std::vector<std::string> _peringatan(const Dok& project, const engine::Hasil& h, const std::string& metode,
                                      const engine::Bidang& bidang);
 
+// The warnings of the Spencer, Morgenstern-Price and Janbu drivers on the final analysis,
+// after those of _peringatan: a factor found only with the thrust line ended at the first
+// crest boundary in tension, and the bases whose effective normal force is negative, by
+// their numbers in the slice table `slices` (the result's rows). Empty for other methods.
+std::vector<std::string> _peringatan_rigorous(const engine::Hasil& h, const std::string& metode, const Dok& slices);
+
 // The warning texts of the run.
 inline constexpr std::string_view PESAN_TIDAK_KONVERGEN =
     "The method did not converge for this slip surface; the factor of safety is not reliable.";
@@ -96,5 +102,13 @@ inline constexpr std::string_view PESAN_SARMA_GEMPA =
     "Sarma uses the seismic coefficients without the height distribution of the selected standard.";
 inline constexpr std::string_view PESAN_ITFM_SUDUT =
     "Adjacent slip-surface segments differ by more than 10°; ITFM results may be overestimated.";
+inline constexpr std::string_view PESAN_PUNCAK_DIPOTONG =
+    "No factor of safety satisfies both force and overall moment equilibrium on this slip surface; the factor "
+    "shown was found with the line of thrust ended at the first crest boundary in tension and is not in overall "
+    "moment equilibrium.";
+inline constexpr std::string_view PESAN_JANBU_AWAL_DIPOTONG =
+    "Janbu started from a Spencer or Morgenstern-Price solution that is not in overall moment equilibrium (its "
+    "line of thrust ends at the first crest boundary in tension); compare the factor of safety with another "
+    "method.";
 
 }  // namespace kavreno::project

@@ -1,5 +1,6 @@
 // The details of an analysed slip surface: design factor, surplus force, slice table,
 // reinforcement forces, moments, anchors, pile forces and warnings.
+#include "angka.hpp"
 #include "arah_hasil.hpp"
 #include "dokumen.hpp"
 #include "faktor.hpp"
@@ -418,6 +419,28 @@ std::vector<std::string> _peringatan(const Dok& project, const engine::Hasil& h,
                 }
         }
     }
+    return w;
+}
+
+std::vector<std::string> _peringatan_rigorous(const engine::Hasil& h, const std::string& metode, const Dok& slices) {
+    std::vector<std::string> w;
+    if (metode != "spencer" && metode != "morgenstern_price" && metode != "janbu") return w;
+    if (h.konvergen && h.puncak_dipotong)
+        w.emplace_back(metode == "janbu" ? PESAN_JANBU_AWAL_DIPOTONG : PESAN_PUNCAK_DIPOTONG);
+    // The rows are in the project's order and numbering, so the numbers are those the
+    // engineer reads in the slice table.
+    std::vector<std::string> nomor;
+    if (slices.is_array())
+        for (const Dok& r : slices)
+            if (angka(kunci(r, "N")) < 0.0) nomor.push_back(teks_int(ke_int(kunci(r, "no"))));
+    if (nomor.empty()) return w;
+    std::string daftar_no = nomor.front();
+    for (std::size_t k = 1; k < nomor.size(); ++k) daftar_no += (k + 1 == nomor.size() ? " and " : ", ") + nomor[k];
+    const bool satu = nomor.size() == 1;
+    w.push_back(std::string(satu ? "The effective normal force on the base of slice " :
+                                   "The effective normal forces on the bases of slices ") +
+                daftar_no + (satu ? " is" : " are") +
+                " negative (tension); the factor of safety counts on the soil carrying tension there.");
     return w;
 }
 

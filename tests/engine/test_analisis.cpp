@@ -7,6 +7,10 @@
 
 #include <cmath>
 #include <functional>
+#include <numbers>
+#include <optional>
+#include <utility>
+#include <vector>
 
 using namespace kavreno::engine;
 
@@ -191,5 +195,221 @@ TEST(Analisis, RigorousMethodsKeepMomentEquilibriumWithTensionAtTheCrest) {
         EXPECT_NEAR(mm.resisting, mm.driving, 1e-5 * mm.driving) << metode;
         // Bishop differs only by the arc against the chord as lever of the cohesion.
         EXPECT_NEAR(bishop.F / h.F, mm.F_arc / mm.F_chord, 1e-5) << metode;
+    }
+}
+
+namespace {
+
+// The net force on the whole sliding mass of a solved record: the forces of every slice
+// (the fixed group after folding, weights and loads), the pore and effective normal forces
+// and the shear on every base, and the interslice forces left at the two ends.
+Titik gaya_bersih(const Irisan& s) {
+    double fx = 0.0, fy = 0.0;
+    for (int i = 0; i < s.n; ++i) {
+        const double sa = std::sin(s.alpha[i]), ca = std::cos(s.alpha[i]);
+        const double normal = s.N[i] + s.U[i];
+        fx += s.Fxt[i] + s.Wx[i] - normal * sa + s.T[i] * ca;
+        fy += -(s.Ft[i] + s.W[i]) + normal * ca + s.T[i] * sa;
+    }
+    fx += s.E[0] * std::cos(s.delta[0]) - s.E[s.n] * std::cos(s.delta[s.n]);
+    fy += s.E[0] * std::sin(s.delta[0]) - s.E[s.n] * std::sin(s.delta[s.n]);
+    return {fx, fy};
+}
+
+// A dry c-phi slope rising from (10, 0) to the crest at (x_kaki, 10), and one straight slip
+// plane from the toe to the crest point (x_atas, 10), given as 19 collinear segments, with
+// its closed-form (Culmann) factor: the wedge slides as one body, so
+// F = (c*L + W*cos(beta)*tan(phi)) / (W*sin(beta)) whatever the interslice forces.
+struct Baji {
+    Model m;
+    Poligon bidang;
+    double W, F;
+};
+Baji baji(double x_kaki, double x_atas, double c, double phi) {
+    const double gamma = 18.0;
+    Model m({{0, 0}, {10, 0}, {x_kaki, 10}, {50, 10}});
+    m.tanah.emplace("A", Tanah("A", gamma, 20, c, phi));
+    m.region = {Region({{0, -20}, {50, -20}, {50, 10}, {x_kaki, 10}, {10, 0}, {0, 0}}, "A")};
+    const Titik A{10.0, 0.0}, B{x_atas, 10.0};
+    Poligon p;
+    for (int k = 0; k <= 19; ++k) p.titik.push_back({A.x + (B.x - A.x) * k / 19.0, A.y + (B.y - A.y) * k / 19.0});
+    // The wedge is the triangle between the plane and the slope face.
+    const double luas = std::fabs((x_kaki - A.x) * (B.y - A.y) - (B.x - A.x) * (10.0 - A.y)) / 2.0;
+    const double W = gamma * luas;
+    const double beta = std::atan2(B.y - A.y, B.x - A.x), L = std::hypot(B.x - A.x, B.y - A.y);
+    const double tf = std::tan(phi * std::numbers::pi / 180.0);
+    return {m, p, W, (c * L + W * std::cos(beta) * tf) / (W * std::sin(beta))};
+}
+
+}  // namespace
+
+TEST(Analisis, RigorousMethodsGiveTheWedgeFactorOfAStraightPlane) {
+    // Clipping a base in tension to N' = 0 took those slices out of force equilibrium and
+    // lifted Morgenstern-Price and Janbu above the wedge value.
+    struct Kasus {
+        double x_kaki, x_atas, c, phi;
+    };
+    for (const Kasus& k : {Kasus{30, 32, 10, 30}, Kasus{20, 21, 5, 35}}) {
+        const Baji b = baji(k.x_kaki, k.x_atas, k.c, k.phi);
+        std::vector<std::pair<std::string, Hasil>> hasil;
+        hasil.emplace_back("spencer", analisis(b.m, b.bidang, "spencer"));
+        hasil.emplace_back("janbu", analisis(b.m, b.bidang, "janbu"));
+        for (int jenis = 0; jenis <= 6; ++jenis)
+            hasil.emplace_back("morgenstern_price " + std::to_string(jenis),
+                               analisis(b.m, b.bidang, "morgenstern_price", jenis));
+        bool tarik = false;
+        for (const auto& [nama, h] : hasil) {
+            const std::string sebut = nama + " at x = " + std::to_string(k.x_atas);
+            ASSERT_TRUE(h.konvergen) << sebut;
+            EXPECT_FALSE(h.puncak_dipotong) << sebut;
+            EXPECT_NEAR(h.F, b.F, 1e-3 * b.F) << sebut;
+            double W = 0.0;
+            for (int i = 0; i < h.irisan.n; ++i) {
+                W += (*h.irisan.W_tampil)[i];
+                tarik = tarik || h.irisan.N[i] < 0.0;
+            }
+            // The slices carry the wedge's weight (their columns are integrated numerically).
+            EXPECT_NEAR(W, b.W, 2e-4 * b.W) << sebut;
+            const Titik g = gaya_bersih(h.irisan);
+            EXPECT_LT(std::hypot(g.x, g.y), 1e-6 * b.W) << sebut;
+        }
+        // The fixture must show the fault: some base of some method carries tension.
+        EXPECT_TRUE(tarik) << k.x_atas;
+    }
+}
+
+namespace {
+
+// An independent full-equilibrium solution on a solved record's slices: the slice forces
+// as slice construction and the folding of the fixed group left them; every slice solved
+// for its left interslice force and its effective normal force from its horizontal and
+// vertical force balance (Cramer's rule, tension allowed on the base), and overall moment
+// equilibrium of the whole mass about the origin in place of a line of thrust. The
+// inclinations are delta_j = f_j * theta; F and theta come from nested bisections.
+struct Bebas {
+    const Irisan& s;
+    std::vector<double> f;
+
+    // The force left at the toe and the overall moment at (F, theta), from the crest down.
+    std::pair<double, double> imbang(double F, double theta) const {
+        const auto& t = *s.titik;
+        double E1 = 0.0, M = 0.0;
+        for (int i = s.n - 1; i >= 0; --i) {
+            const double sa = std::sin(s.alpha[i]), ca = std::cos(s.alpha[i]), tf = std::tan(s.phi[i]);
+            const double dl = f[i] * theta, dr = f[i + 1] * theta, cl = s.c[i] * s.l[i], U = s.U[i];
+            const double H = s.Fxt[i], V = s.Ft[i];
+            const double a11 = std::cos(dl), a12 = -sa + tf * ca / F;
+            const double a21 = std::sin(dl), a22 = ca + tf * sa / F;
+            const double b1 = -H + E1 * std::cos(dr) + U * sa - cl * ca / F;
+            const double b2 = V + E1 * std::sin(dr) - U * ca - cl * sa / F;
+            const double det = a11 * a22 - a12 * a21;
+            const double E0 = (b1 * a22 - a12 * b2) / det;
+            const double Np = (a11 * b2 - a21 * b1) / det;
+            const double T = (cl + Np * tf) / F;
+            // Base forces and the slice's own forces at the base midpoint, with the moment
+            // of its own forces about that point; interslice forces at the base ends.
+            const double xm = (t[i].x + t[i + 1].x) / 2.0, ym = (t[i].y + t[i + 1].y) / 2.0;
+            const double fx = (Np + U) * -sa + T * ca + H, fy = (Np + U) * ca + T * sa - V;
+            M += xm * fy - ym * fx + s.M_tetap[i];
+            M += t[i].x * (E0 * std::sin(dl)) - t[i].y * (E0 * std::cos(dl));
+            M -= t[i + 1].x * (E1 * std::sin(dr)) - t[i + 1].y * (E1 * std::cos(dr));
+            E1 = E0;
+        }
+        return {E1, M};
+    }
+};
+
+// The first sign change of g on a scan of [a, b] in `langkah` steps, bisected to the end.
+template <class G>
+std::optional<double> akar(G&& g, double a, double b, int langkah) {
+    double x0 = a, g0 = g(a);
+    for (int k = 1; k <= langkah; ++k) {
+        double x1 = a + (b - a) * k / langkah;
+        const double g1 = g(x1);
+        if (std::isfinite(g0) && std::isfinite(g1) && (g0 < 0) != (g1 < 0)) {
+            for (int j = 0; j < 100; ++j) {
+                const double m = (x0 + x1) / 2.0, gm = g(m);
+                if ((gm < 0) == (g0 < 0)) {
+                    x0 = m;
+                    g0 = gm;
+                } else {
+                    x1 = m;
+                }
+            }
+            return (x0 + x1) / 2.0;
+        }
+        x0 = x1;
+        g0 = g1;
+    }
+    return std::nullopt;
+}
+
+// F from force equilibrium at theta: the first root below F = 10, where the strength is small
+// and the force left at the toe pushes; then theta from overall moment equilibrium, the
+// root nearest to zero.
+std::optional<double> F_bebas(const Bebas& b) {
+    auto F_dari = [&](double theta) { return akar([&](double F) { return b.imbang(F, theta).first; }, 10.0, 0.3, 970); };
+    auto momen = [&](double th) {
+        const auto F = F_dari(th);
+        return F ? b.imbang(*F, th).second : std::nan("");
+    };
+    const auto naik = akar(momen, 0.0, 1.0, 40), turun = akar(momen, 0.0, -1.0, 40);
+    if (!naik && !turun) return std::nullopt;
+    const double theta = !turun || (naik && *naik < -*turun) ? *naik : *turun;
+    return F_dari(theta);
+}
+
+// A layered slope with a thin weak seam 1.5 m to 2.5 m below the toe, a water table and a
+// slip surface that runs along the seam and leaves through a steep back scarp.
+Model lapisan_lemah() {
+    Model m({{0, 0}, {10, 0}, {30, 10}, {50, 10}});
+    m.tanah.emplace("A", Tanah("A", 18, 20, 12, 30));
+    m.tanah.emplace("S", Tanah("S", 18, 19, 2, 12));
+    m.tanah.emplace("B", Tanah("B", 19, 21, 20, 32));
+    m.region = {Region({{0, -1.5}, {50, -1.5}, {50, 10}, {30, 10}, {10, 0}, {0, 0}}, "A"),
+                Region(kotak(0, -2.5, 50, -1.5), "S"), Region(kotak(0, -20, 50, -2.5), "B")};
+    m.air = MukaAir({{0, -0.5}, {25, 3}, {50, 6}});
+    return m;
+}
+const Poligon SEPANJANG_LAPISAN{{{4.0, 0.0}, {9.0, -2.0}, {27.0, -2.0}, {34.0, 10.0}}};
+
+}  // namespace
+
+TEST(Analisis, DriversAgreeWithAnIndependentFullEquilibrium) {
+    const Model m = lapisan_lemah();
+    const Hasil spencer = analisis(m, SEPANJANG_LAPISAN, "spencer");
+    const Hasil mp = analisis(m, SEPANJANG_LAPISAN, "morgenstern_price", 1);
+    const Hasil janbu = analisis(m, SEPANJANG_LAPISAN, "janbu");
+    for (const Hasil* h : {&spencer, &mp, &janbu}) {
+        ASSERT_TRUE(h->konvergen) << h->metode;
+        EXPECT_FALSE(h->puncak_dipotong) << h->metode;
+    }
+    ASSERT_EQ(mp.percobaan, 1);
+    const Irisan& s = spencer.irisan;
+    // The seam and the water reach the record: some base lies in the weak soil, some under water.
+    bool lemah = false, basah = false;
+    for (int i = 0; i < s.n; ++i) {
+        lemah = lemah || s.c[i] == 2.0;
+        basah = basah || s.U[i] > 0.0;
+        // Nothing but the fixed group acts on a slice of this slope.
+        ASSERT_EQ(s.W[i] + s.Wx[i] + s.Q[i] + s.R[i] + s.Rx[i] + s.M_perm[i] + s.M_perk[i] + s.M_var[i], 0.0);
+    }
+    EXPECT_TRUE(lemah);
+    EXPECT_TRUE(basah);
+
+    std::vector<double> xb;
+    for (const Titik& p : *s.titik) xb.push_back(p.x);
+    const std::vector<double> konstan(xb.size(), 1.0), setengah_sinus = fungsi_mp(xb, 1);
+    const auto F_spencer = F_bebas({s, konstan});
+    const auto F_mp = F_bebas({mp.irisan, setengah_sinus});
+    ASSERT_TRUE(F_spencer && F_mp);
+    EXPECT_NEAR(spencer.F, *F_spencer, 5e-3 * *F_spencer);
+    EXPECT_NEAR(mp.F, *F_mp, 5e-3 * *F_mp);
+    // Janbu assumes its own line of thrust, so its factor is its own; its forces balance.
+    double W = 0.0;
+    for (int i = 0; i < s.n; ++i) W += s.Ft[i];
+    for (const Hasil* h : {&spencer, &mp, &janbu}) {
+        const Titik g = gaya_bersih(h->irisan);
+        EXPECT_LT(std::hypot(g.x, g.y), 1e-6 * W) << h->metode;
     }
 }

@@ -484,3 +484,55 @@ TEST(GridLingkaran, EveryPairRatedThenStablySorted) {
     EXPECT_TRUE(grid_lingkaran(m, {}, jari).empty());
     EXPECT_TRUE(grid_lingkaran(m, pusat, {}).empty());
 }
+namespace {
+
+// A steep undrained slope (phi = 0, total stress): on many circles through it force and
+// moment equilibrium have no common Spencer factor.
+Model curam_tak_teralir() {
+    Model m({{0, 0}, {10, 0}, {15, 10}, {60, 10}});
+    Tanah a("A", 18, 18, 40, 0);
+    a.total = true;
+    m.tanah.emplace("A", a);
+    m.region = {Region({{0, -25}, {60, -25}, {60, 10}, {15, 10}, {10, 0}, {0, 0}}, "A")};
+    return m;
+}
+
+// With phi = 0 every base normal force points at the centre, so overall moment equilibrium
+// about it leaves F = sum(c*l*d) / sum(W*(xm - xc)), d the lever of each base chord.
+double F_momen(const Hasil& h, const Lingkaran& L) {
+    const Irisan& s = h.irisan;
+    const auto& t = *s.titik;
+    double tahan = 0.0, dorong = 0.0;
+    for (int i = 0; i < s.n; ++i) {
+        const double d = std::sqrt(L.R * L.R - (s.l[i] / 2.0) * (s.l[i] / 2.0));
+        tahan += s.c[i] * s.l[i] * d;
+        dorong += (*s.W_tampil)[i] * ((t[i].x + t[i + 1].x) / 2.0 - L.xc);
+    }
+    return tahan / dorong;
+}
+
+}  // namespace
+
+TEST(OptimasiLingkaran, SpencerMovesOnFromAStartCircleWithoutARigorousSolution) {
+    const Model m = curam_tak_teralir();
+    const Lingkaran awal{6, 20, 20};
+    // The start circle has no factor in overall moment equilibrium: the driver's second
+    // pass gives one with the crest cut, marked, and the search rates it behind every
+    // rigorous factor but can start from it.
+    const Hasil h0 = analisis(m, awal, "spencer");
+    ASSERT_TRUE(h0.konvergen);
+    EXPECT_TRUE(h0.puncak_dipotong);
+    EXPECT_GT(std::fabs(h0.F - F_momen(h0, awal)), 1e-3);
+    EXPECT_EQ(_fs(m, awal, "spencer"), h0.F + PENALTI_POTONG);
+
+    const HasilCari c = optimasi_lingkaran(m, awal, "spencer");
+    ASSERT_TRUE(std::isfinite(c.F));
+    const Hasil h = analisis(m, c.lingkaran, "spencer");
+    ASSERT_TRUE(h.konvergen);
+    EXPECT_FALSE(h.puncak_dipotong);
+    EXPECT_EQ(h.F, c.F);
+    EXPECT_GT(c.evaluasi, 1);  // the search went on from the start circle
+    // The rigorous iteration stops at changes of 0.0001 in F and in the residuals, which
+    // leave a few millionths of the identity.
+    EXPECT_NEAR(h.F, F_momen(h, c.lingkaran), 1e-5 * h.F);
+}

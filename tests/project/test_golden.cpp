@@ -32,7 +32,7 @@ namespace {
 // The expected fingerprint. A deliberate change of the numbers (a corrected method, say)
 // changes it: run `KAVRENO_GOLDEN_CETAK=1 ./test_golden --gtest_filter=Golden.*`, check the
 // change is the intended one, and paste the printed value here.
-constexpr std::uint64_t GOLDEN = 0xbc7d2a9bfce934abULL;
+constexpr std::uint64_t GOLDEN = 0xef5267f15e380a4aULL;
 
 // FNV-1a over bytes; doubles enter as their bit patterns.
 struct Sidik {

@@ -524,6 +524,47 @@ TEST(Peringatan, ConditionsInTheirOrder) {
     }
 }
 
+TEST(Peringatan, RigorousDriversNameTheBasesInTensionAndTheCutThrustLine) {
+    // Slice rows as the table holds them: numbered in the project's order, N as solved.
+    const auto baris = [](std::vector<double> N) {
+        Dok rows = Dok::array();
+        for (std::size_t i = 0; i < N.size(); ++i) {
+            Dok r = Dok::object();
+            r["no"] = static_cast<std::int64_t>(i + 1);
+            r["N"] = N[i];
+            rows.push_back(std::move(r));
+        }
+        return rows;
+    };
+    const std::string P(PESAN_PUNCAK_DIPOTONG), J(PESAN_JANBU_AWAL_DIPOTONG);
+    const std::string satu =
+        "The effective normal force on the base of slice 2 is negative (tension); the factor of safety counts on "
+        "the soil carrying tension there.";
+    const std::string tiga =
+        "The effective normal forces on the bases of slices 1, 3 and 4 are negative (tension); the factor of "
+        "safety counts on the soil carrying tension there.";
+    struct Kasus {
+        const char* metode;
+        bool konvergen, dipotong;
+        std::vector<double> N;
+        std::vector<std::string> harap;
+    };
+    const std::vector<Kasus> kasus = {
+        {"spencer", true, false, {1.0, 0.0, 2.0}, {}},  // zero is no tension
+        {"spencer", true, false, {1.0, -0.5, 2.0}, {satu}},
+        {"morgenstern_price", true, true, {-1.0, 2.0, -3.0, -1e-9}, {P, tiga}},
+        {"janbu", true, true, {1.0}, {J}},
+        {"spencer", false, true, {1.0, -0.5}, {satu}},  // a failed run claims no factor
+        {"bishop", true, true, {1.0, -0.5}, {}},        // only the three drivers keep tension
+        {"itfm_implicit", true, false, {-1.0}, {}},
+    };
+    for (const Kasus& k : kasus) {
+        engine::Hasil h{k.metode, 1.3, k.konvergen, engine::Irisan{}};
+        h.puncak_dipotong = k.dipotong;
+        EXPECT_EQ(_peringatan_rigorous(h, k.metode, baris(k.N)), k.harap) << k.metode;
+    }
+}
+
 TEST(GayaElemen, OneRowPerElementNumberedWithinItsKind) {
     Dok p = new_project();
     Dok& r = p["reinforcement"];
