@@ -15,6 +15,7 @@
 #include <cstring>
 #include <ctime>
 #include <exception>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -224,6 +225,11 @@ std::optional<OsError> _folder_error(std::string_view target, const OsError& fai
 }
 
 void tulis_aman(const std::string& path, std::string_view isi) {
+    tulis_aman_aliran(path, [isi](const std::function<void(std::string_view)>& tulis) { tulis(isi); });
+}
+
+void tulis_aman_aliran(const std::string& path,
+                       const std::function<void(const std::function<void(std::string_view)>&)>& isi) {
     const std::string folder = folder_tertulis(path);
     const std::string nama = nama_dasar(path);
     const std::time_t mulai = std::time(nullptr);
@@ -245,7 +251,7 @@ void tulis_aman(const std::string& path, std::string_view isi) {
         // The replacement keeps the permissions of the file it replaces.
         struct stat st {};
         if (::stat(path.c_str(), &st) == 0) (void)::fchmod(fd, st.st_mode & 07777);
-        tulis_semua(fd, isi, path);
+        isi([&](std::string_view potong) { tulis_semua(fd, potong, path); });
         if (::fsync(fd) != 0) throw galat_os(errno, path);
         int r = ::close(fd);
         fd = -1;
@@ -254,6 +260,11 @@ void tulis_aman(const std::string& path, std::string_view isi) {
         if (fd >= 0) ::close(fd);
         if (!tmp.empty()) ::unlink(tmp.c_str());
         if (auto e2 = _folder_error(path, gagal)) std::throw_with_nested(*e2);
+        throw;
+    } catch (...) {
+        // The content itself failed (a value with no text form): nothing of it is kept.
+        if (fd >= 0) ::close(fd);
+        if (!tmp.empty()) ::unlink(tmp.c_str());
         throw;
     }
     if (::rename(tmp.c_str(), path.c_str()) != 0) throw galat_os(errno, path);

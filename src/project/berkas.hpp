@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -78,6 +79,11 @@ std::string folder_absolut(std::string_view target);
 // stale temporaries of earlier killed saves of the same target are removed
 // (buang_sisa_sementara); nothing else beside the target is touched.
 void tulis_aman(const std::string& path, std::string_view isi);
+// The same for a content made piece by piece: `isi` hands each piece, in order, to the
+// function it is given, so a long content is never held whole. Any failure of `isi`
+// deletes the temporary file and leaves the target as it was.
+void tulis_aman_aliran(const std::string& path,
+                       const std::function<void(const std::function<void(std::string_view)>&)>& isi);
 
 // Whether a file name is one that tulis_aman makes for the target's base name: that
 // name, 8 characters of its random alphabet and ".tmp".
