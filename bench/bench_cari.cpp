@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -94,8 +95,26 @@ void BM_MemoriGrid(benchmark::State& state) {
 }
 BENCHMARK(BM_MemoriGrid)->Arg(100)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// A grid on the homogeneous slope whose centres and radii are spread so widely that about
+// two circles in three miss the ground or leave the model: the cost of refusing a surface.
+void BM_GridKebanyakanDitolak(benchmark::State& state) {
+    const Model m = kavreno::test::homogen();
+    std::vector<Titik> pusat;
+    for (int i = 0; i < 40; ++i)
+        for (int j = 0; j < 25; ++j) pusat.push_back({-10.0 + 1.5 * i, 6.0 + 2.0 * j});
+    const std::vector<double> jari{4.0, 12.0, 25.0};
+    std::size_t sah = 0;
+    for (auto _ : state) sah = grid_lingkaran(m, pusat, jari).size();
+    const double n = static_cast<double>(pusat.size() * jari.size());
+    state.counters["admissible_share"] = static_cast<double>(sah) / n;
+    state.counters["circles_per_s"] = benchmark::Counter(n, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_GridKebanyakanDitolak)->Unit(benchmark::kMillisecond);
+
 // One whole kavreno-cli --check-run of an example in a search mode, timed from spawn to exit.
-void proses(benchmark::State& state, const char* contoh, const char* mode, int n_grid) {
+// A grid has (2 n_grid + 1)^2 centres and 2 n_jari + 1 radii (n_jari defaults to half of
+// n_grid); the child's peak resident memory is reported.
+void proses(benchmark::State& state, const char* contoh, const char* mode, int n_grid, int n_jari = -1) {
     namespace fs = std::filesystem;
     const fs::path dir = fs::temp_directory_path() / ("kavreno-bench-" + std::to_string(::getpid()));
     fs::create_directories(dir);
@@ -105,7 +124,7 @@ void proses(benchmark::State& state, const char* contoh, const char* mode, int n
         auto& g = p["analysis"]["grid"];
         g["nx"] = n_grid;
         g["nz"] = n_grid;
-        g["nR"] = n_grid / 2;
+        g["nR"] = n_jari >= 0 ? n_jari : n_grid / 2;
         g["dx"] = 0.5;
         g["dz"] = 0.5;
         g["dR"] = 0.5;
@@ -115,17 +134,21 @@ void proses(benchmark::State& state, const char* contoh, const char* mode, int n
     std::string a0 = KAVRENO_CLI, a1 = "--check-run";
     char* argv[] = {a0.data(), a1.data(), const_cast<char*>(proyek.c_str()), const_cast<char*>(hasil.c_str()),
                     nullptr};
+    long rss = 0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         pid_t pid = 0;
         int status = 0;
-        if (::posix_spawn(&pid, KAVRENO_CLI, nullptr, nullptr, argv, environ) != 0 || ::waitpid(pid, &status, 0) != pid ||
-            !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        rusage r{};
+        if (::posix_spawn(&pid, KAVRENO_CLI, nullptr, nullptr, argv, environ) != 0 ||
+            ::wait4(pid, &status, 0, &r) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
             state.SkipWithError("kavreno-cli --check-run failed");
             break;
         }
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        rss = std::max(rss, r.ru_maxrss);
     }
+    state.counters["child_maxrss_kB"] = static_cast<double>(rss);
     fs::remove_all(dir);
 }
 void BM_ProsesOptimasiAir(benchmark::State& state) { proses(state, "water.kvrno", "optimization", 0); }
@@ -133,6 +156,16 @@ BENCHMARK(BM_ProsesOptimasiAir)->UseManualTime()->Unit(benchmark::kMillisecond);
 // 17 x 17 centres, 9 radii: 2,601 circles.
 void BM_ProsesGrid2601(benchmark::State& state) { proses(state, "slope.kvrno", "grid", 8); }
 BENCHMARK(BM_ProsesGrid2601)->UseManualTime()->Unit(benchmark::kMillisecond);
+// 33 x 33 centres, 9 radii: 9,801 circles.
+void BM_ProsesGrid9801(benchmark::State& state) { proses(state, "slope.kvrno", "grid", 16); }
+BENCHMARK(BM_ProsesGrid9801)->UseManualTime()->Unit(benchmark::kMillisecond);
+// The peak memory of a grid process with 125 rows (5 x 5 x 5) and with 19,881 rows (47 x 47 x
+// 9): a result written as it is made keeps it flat in the number of rows.
+void BM_ProsesGridMemori(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    proses(state, "slope.kvrno", "grid", n, n == 2 ? 2 : 4);
+}
+BENCHMARK(BM_ProsesGridMemori)->Arg(2)->Arg(23)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 // The same process without a search, for the cost of start-up and the final analysis.
 void BM_ProsesStandar(benchmark::State& state) { proses(state, "water.kvrno", "standard", 0); }
 BENCHMARK(BM_ProsesStandar)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -14,6 +14,7 @@
 
 #include <climits>
 #include <exception>
+#include <functional>
 #include <cctype>
 #include <string_view>
 
@@ -66,14 +67,20 @@ void tulis(int fd, std::string_view s) {
 // read-only folder, a full disk) is told in one line on standard error, "Cannot write "
 // with the path and the reason, and gives false: the caller ends with the exit code of a
 // failure instead of leaving the error unexplained.
-bool tulis_berkas(const std::string& path, std::string_view isi) {
+using Isi = std::function<void(const std::function<void(std::string_view)>&)>;
+
+bool tulis_berkas(const std::string& path, const Isi& isi) {
     try {
-        project::tulis_aman(path, isi);
+        project::tulis_aman_aliran(path, isi);
         return true;
     } catch (const kavreno::OsError& e) {
         tulis(2, "Cannot write " + path + ": " + e.what() + "\n");
         return false;
     }
+}
+
+bool tulis_berkas(const std::string& path, std::string_view isi) {
+    return tulis_berkas(path, [isi](const std::function<void(std::string_view)>& tulis_potong) { tulis_potong(isi); });
 }
 
 }  // namespace
@@ -172,11 +179,12 @@ int check_run(const std::vector<std::string>& args) {
         if (!tulis_berkas(hasil + ".err", teks)) return 1;
         return kode;
     };
-    std::string teks;
+    project::Dok h;
     try {
         const project::Dok p = project::load_project(args[0]);
-        const project::Dok h = project::run(p);
-        teks = project::json_hasil(h);
+        // A grid's rows are kept packed and the text is written as it is made, so that a
+        // search of many thousands of circles does not hold its whole result as text.
+        h = project::run(p, {}, true);
     } catch (const kavreno::UserError& e) {
         return gagal(3, e.what());
     } catch (const kavreno::ZeroDivisionError& e) {
@@ -185,7 +193,10 @@ int check_run(const std::vector<std::string>& args) {
         return gagal(3, e.what());
     }
     // Written whole or not at all: a reader never sees half a result.
-    return tulis_berkas(hasil, teks) ? 0 : 1;
+    const Isi isi = [&h](const std::function<void(std::string_view)>& tulis_potong) {
+        project::json_hasil_ke(h, tulis_potong);
+    };
+    return tulis_berkas(hasil, isi) ? 0 : 1;
 }
 
 int batch_cli(const Opsi& args) {

@@ -266,11 +266,10 @@ HasilAcak nilai_bidang(const Model& model, const std::string& metode, const std:
         if (!std::isfinite(*F)) F.reset();
         if (const auto* L = std::get_if<Lingkaran>(&b)) {
             PercobaanLingkaran t{L->xc, L->yc, L->R, F, std::nullopt, std::nullopt};
-            try {
-                const auto [u0, u1] = titik_potong_lingkaran(model, *L);
-                t.entry = u0;
-                t.exit = u1;
-            } catch (const UserError&) {
+            const char* alasan = nullptr;
+            if (const auto ujung = _titik_potong_lingkaran(model, *L, alasan)) {
+                t.entry = ujung->first;
+                t.exit = ujung->second;
             }
             hasil.trials.emplace_back(t);
         } else {

@@ -94,7 +94,17 @@ Hasil analisis_pada(const Model& model, const Bidang& bidang, const std::vector<
 }  // namespace
 
 Hasil analisis(const Model& model, const Bidang& bidang, const std::string& metode, int jenis_mp, bool sisi_sarma) {
-    const std::vector<Titik> pts = batas_irisan(model, bidang);
+    const char* alasan = nullptr;
+    std::optional<Hasil> h = _analisis(model, bidang, metode, jenis_mp, sisi_sarma, alasan);
+    if (!h) throw UserError(alasan);
+    return std::move(*h);
+}
+
+std::optional<Hasil> _analisis(const Model& model, const Bidang& bidang, const std::string& metode, int jenis_mp,
+                               bool sisi_sarma, const char*& alasan) {
+    const std::optional<std::vector<Titik>> batas = _batas_irisan(model, bidang, alasan);
+    if (!batas) return std::nullopt;
+    const std::vector<Titik>& pts = *batas;
     if (pts.front().y > pts.back().y) {
         // The mass would slide towards +x: analyse the mirror image, whose boundaries the
         // slice builder computes itself. A search mirrors its model once, in its context.

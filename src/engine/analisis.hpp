@@ -6,6 +6,7 @@
 #include "model.hpp"
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,5 +41,10 @@ std::vector<double> _y_alas_batas(const Model& model, const Bidang& bidang);
 // sentence for a method that does not fit the surface or an unknown key.
 Hasil analisis(const Model& model, const Bidang& bidang, const std::string& metode = "bishop", int jenis_mp = 1,
                bool sisi_sarma = true);
+// The same, with a surface whose ends or boundary points make it no admissible slip surface
+// refused by value (nothing, and the sentence analisis would raise in `alasan`); every
+// other refusal and fault still raises.
+std::optional<Hasil> _analisis(const Model& model, const Bidang& bidang, const std::string& metode, int jenis_mp,
+                               bool sisi_sarma, const char*& alasan);
 
 }  // namespace kavreno::engine

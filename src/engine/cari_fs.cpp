@@ -25,7 +25,10 @@ double _fs(const Model& model, const Bidang& L, const std::string& metode, const
     const Hasil* h = nullptr;
     try {
         if (melanggar(model, L, larangan)) return TAK_HINGGA;
-        Hasil baru = analisis(model, L, metode, jenis_mp);
+        const char* alasan = nullptr;
+        std::optional<Hasil> coba = _analisis(model, L, metode, jenis_mp, true, alasan);
+        if (!coba) return TAK_HINGGA;
+        Hasil baru = std::move(*coba);
         // The outcome it replaces is read no more: its slice record lends its storage on.
         if (TERAKHIR) Irisan::daur_ulang(std::move(TERAKHIR->irisan));
         TERAKHIR = std::move(baru);

@@ -8,14 +8,21 @@
 #include "paralel.hpp"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
+#include <ctime>
 
 namespace kavreno::engine {
 
 namespace {
 
 Lingkaran cermin_lingkaran(const Lingkaran& L) { return {-L.xc, L.yc, L.R}; }
+
+// Seconds of processor time the calling thread has used.
+double detik_proses_utas() {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 }  // namespace
 
@@ -43,9 +50,11 @@ HasilCari optimasi_lingkaran(const Model& model, const Lingkaran& awal, const st
     }
     const Polyline& perm = model.permukaan;
     const KonteksAnalisis konteks(model);
-    const auto t0 = std::chrono::steady_clock::now();
+    // The first rating is timed on this thread's processor clock, not the wall clock, so that
+    // other programs on a busy machine do not decide whether the pool starts.
+    const double t0 = detik_proses_utas();
     const double F = _fs(model, awal, metode, larangan, jenis_mp, Fd);
-    const double lama = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double lama = detik_proses_utas() - t0;
     std::vector<std::pair<double, Lingkaran>> riwayat{{F, awal}};
     if (!std::isfinite(F)) return HasilCari{awal, F, 1, std::move(riwayat)};
     // The timing decides only whether workers are used, never the result.

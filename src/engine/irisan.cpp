@@ -212,12 +212,17 @@ void _bendera_lingkaran(const Polyline& perm, const Lingkaran& L, double x0, dou
     }
 }
 
-std::pair<double, double> titik_potong_lingkaran(const Model& model, const Lingkaran& L) {
+std::optional<std::pair<double, double>> _titik_potong_lingkaran(const Model& model, const Lingkaran& L,
+                                                                 const char*& alasan) {
     const Polyline& perm = permukaan_ada(model);
     constexpr int N = N_SAMPEL;
     const double x0 = std::max(L.xc - L.R, perm.front().x);
     const double x1 = std::min(L.xc + L.R, perm.back().x);
-    if (x1 <= x0) throw UserError(TIDAK_MEMOTONG);
+    alasan = nullptr;
+    if (x1 <= x0) {
+        alasan = TIDAK_MEMOTONG;
+        return std::nullopt;
+    }
 
     thread_local std::vector<unsigned char> dalam;
     dalam.resize(N + 1);
@@ -226,7 +231,10 @@ std::pair<double, double> titik_potong_lingkaran(const Model& model, const Lingk
     auto xs = [&](int i) { return x0 + (lebar * i) / N; };
     const unsigned char* const d = dalam.data();
     const void* pertama = std::memchr(d, 1, N + 1);
-    if (pertama == nullptr) throw UserError(TIDAK_MEMOTONG);
+    if (pertama == nullptr) {
+        alasan = TIDAK_MEMOTONG;
+        return std::nullopt;
+    }
     int i0 = static_cast<int>(static_cast<const unsigned char*>(pertama) - d);
     int i1 = static_cast<int>(static_cast<const unsigned char*>(::memrchr(d, 1, N + 1)) - d);
     const bool satu_run = std::memchr(d + i0, 0, static_cast<std::size_t>(i1 - i0 + 1)) == nullptr;
@@ -246,7 +254,10 @@ std::pair<double, double> titik_potong_lingkaran(const Model& model, const Lingk
                 s0 = awal[r];
                 s1 = akhir[r];
             }
-        if (sah != 1) throw UserError(NAIK_DI_ANTARA);
+        if (sah != 1) {
+            alasan = NAIK_DI_ANTARA;
+            return std::nullopt;
+        }
         i0 = s0;
         i1 = s1;
     }
@@ -303,14 +314,34 @@ std::pair<double, double> titik_potong_lingkaran(const Model& model, const Lingk
     double xa = xs(i0), xb = xs(i1);
     if (i0 > 0) xa = akar(xs(i0 - 1), xs(i0));
     if (i1 < N) xb = akar(xs(i1 + 1), xs(i1));
-    if ((i0 == 0 && x0 <= perm.front().x) || (i1 == N && x1 >= perm.back().x)) throw UserError(KELUAR_TEPI);
-    if (i0 == 0 || i1 == N) throw UserError(TIDAK_KEDUA_SISI);
-    return {xa, xb};
+    if ((i0 == 0 && x0 <= perm.front().x) || (i1 == N && x1 >= perm.back().x))
+        alasan = KELUAR_TEPI;
+    else if (i0 == 0 || i1 == N)
+        alasan = TIDAK_KEDUA_SISI;
+    if (alasan) return std::nullopt;
+    return std::pair{xa, xb};
+}
+
+std::pair<double, double> titik_potong_lingkaran(const Model& model, const Lingkaran& L) {
+    const char* alasan = nullptr;
+    const auto ujung = _titik_potong_lingkaran(model, L, alasan);
+    if (!ujung) throw UserError(alasan);
+    return *ujung;
 }
 
 std::vector<Titik> batas_irisan(const Model& model, const Bidang& bidang) {
+    const char* alasan = nullptr;
+    std::optional<std::vector<Titik>> pts = _batas_irisan(model, bidang, alasan);
+    if (!pts) throw UserError(alasan);
+    return std::move(*pts);
+}
+
+std::optional<std::vector<Titik>> _batas_irisan(const Model& model, const Bidang& bidang, const char*& alasan) {
+    alasan = nullptr;
     if (const auto* L = std::get_if<Lingkaran>(&bidang)) {
-        const auto [xa0, xb0] = titik_potong_lingkaran(model, *L);
+        const auto ujung0 = _titik_potong_lingkaran(model, *L, alasan);
+        if (!ujung0) return std::nullopt;
+        const auto [xa0, xb0] = *ujung0;
         const int n = JUMLAH_IRISAN_LINGKARAN;
         const double ke_derajat = 180.0 / 3.141592653589793;
         auto h = [&](double x) { return std::asin(std::max(-1.0, std::min(1.0, (x - L->xc) / L->R))) * ke_derajat; };
@@ -337,7 +368,10 @@ std::vector<Titik> batas_irisan(const Model& model, const Bidang& bidang) {
     // negative widths, and a fold much wider than the surface's span would ask for an
     // unbounded number of weight columns.
     for (std::size_t s = 0; s + 1 < pts.size(); ++s)
-        if (pts[s + 1].x < pts[s].x) throw UserError(MUNDUR);
+        if (pts[s + 1].x < pts[s].x) {
+            alasan = MUNDUR;
+            return std::nullopt;
+        }
     std::vector<unsigned char> dalam;
     dalam.reserve(20 * (pts.size() - 1) + 1);
     for (std::size_t s = 0; s + 1 < pts.size(); ++s) {
@@ -352,7 +386,10 @@ std::vector<Titik> batas_irisan(const Model& model, const Bidang& bidang) {
     const auto pertama = std::find(dalam.begin(), dalam.end(), 1);
     if (pertama == dalam.end()) return pts;
     const auto terakhir = std::find(dalam.rbegin(), dalam.rend(), 1).base();  // one past the last true
-    if (std::find(pertama, terakhir, 0) != terakhir) throw UserError(NAIK_DI_ANTARA);
+    if (std::find(pertama, terakhir, 0) != terakhir) {
+        alasan = NAIK_DI_ANTARA;
+        return std::nullopt;
+    }
     return pts;
 }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <utility>
+#include <optional>
 #include <vector>
 
 namespace kavreno::engine {
@@ -26,6 +27,11 @@ inline constexpr int SIN_BIT = 200;
 // The x of the circle's entry into and exit from the ground; UserError with a fixed
 // sentence when the circle is not an admissible slip surface.
 std::pair<double, double> titik_potong_lingkaran(const Model& model, const Lingkaran& L);
+// The same without an exception: nothing, with that sentence in `alasan`, for a circle that
+// is no admissible slip surface. A search meets many such circles, and refusing them by
+// value keeps the cost of a refusal at the test itself.
+std::optional<std::pair<double, double>> _titik_potong_lingkaran(const Model& model, const Lingkaran& L,
+                                                                 const char*& alasan);
 // The inside flags of the circle scan's 4001 samples over [x0, x1] (x1 > x0, the range the
 // scan takes), sample by sample when `penuh`, else from the bounds of whole blocks.
 void _bendera_lingkaran(const Polyline& perm, const Lingkaran& L, double x0, double x1, unsigned char* dalam,
@@ -33,6 +39,9 @@ void _bendera_lingkaran(const Polyline& perm, const Lingkaran& L, double x0, dou
 
 // The n + 1 slice boundary points of a slip surface, left to right.
 std::vector<Titik> batas_irisan(const Model& model, const Bidang& bidang);
+// The same, with a surface that is no admissible slip surface refused by value: nothing, and
+// the sentence batas_irisan would raise in `alasan`. Faults still raise.
+std::optional<std::vector<Titik>> _batas_irisan(const Model& model, const Bidang& bidang, const char*& alasan);
 
 // The edges of a region (outer ring, then holes), each as x0, y0, x1, y1.
 using TabelTepi = std::vector<std::array<double, 4>>;

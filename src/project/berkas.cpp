@@ -15,6 +15,7 @@
 #include <cstring>
 #include <ctime>
 #include <exception>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -278,6 +279,11 @@ int buat_sementara(const std::string& tmp) noexcept {
 void tulis_fd(int fd, std::string_view isi, const std::string& path) { tulis_semua(fd, isi, path); }
 
 void tulis_aman(const std::string& path, std::string_view isi) {
+    tulis_aman_aliran(path, [isi](const std::function<void(std::string_view)>& tulis) { tulis(isi); });
+}
+
+void tulis_aman_aliran(const std::string& path,
+                       const std::function<void(const std::function<void(std::string_view)>&)>& isi) {
     // Something other than a file in the target's place could never be replaced: refused
     // before anything is made.
     tolak_bukan_berkas(path);
@@ -299,7 +305,7 @@ void tulis_aman(const std::string& path, std::string_view isi) {
         // Held until the file is renamed or closed, so that no later save takes it for
         // the remnant of a killed one.
         (void)::flock(fd, LOCK_EX | LOCK_NB);
-        tulis_semua(fd, isi, path);
+        isi([&](std::string_view potong) { tulis_semua(fd, potong, path); });
         if (::fsync(fd) != 0) throw galat_tulis(errno, path);
         // Private while it is written; published with the permissions of the file it
         // replaces, or those of any new file.
@@ -311,6 +317,11 @@ void tulis_aman(const std::string& path, std::string_view isi) {
         if (fd >= 0) ::close(fd);
         if (!tmp.empty()) ::unlink(tmp.c_str());
         if (auto e2 = _folder_error(path, gagal)) std::throw_with_nested(*e2);
+        throw;
+    } catch (...) {
+        // The content itself failed (a value with no text form): nothing of it is kept.
+        if (fd >= 0) ::close(fd);
+        if (!tmp.empty()) ::unlink(tmp.c_str());
         throw;
     }
     // A failed replace is passed on as it is, and takes its temporary file with it.

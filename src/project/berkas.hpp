@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -84,6 +85,11 @@ std::string folder_absolut(std::string_view target);
 // earlier killed saves of the same target are removed (buang_sisa_sementara); nothing
 // else beside the target is touched.
 void tulis_aman(const std::string& path, std::string_view isi);
+// The same for a content made piece by piece: `isi` hands each piece, in order, to the
+// function it is given, so a long content is never held whole. Any failure of `isi`
+// deletes the temporary file and leaves the target as it was.
+void tulis_aman_aliran(const std::string& path,
+                       const std::function<void(const std::function<void(std::string_view)>&)>& isi);
 
 // The permission bits a written file is published with: those of the regular file it
 // replaces, else those of any new file (0666 less the process's umask).

@@ -267,23 +267,30 @@ void mode_grid(LangkahCari& c) {
     const std::int64_t n_jari = static_cast<std::int64_t>(g.jari.size());
     const std::int64_t total = static_cast<std::int64_t>(g.pusat.size()) * n_jari;
     Dok rows = Dok::array();
-    std::optional<std::size_t> kritis;
+    std::vector<std::uint8_t> rapat;
+    std::int64_t n = 0;
+    std::optional<engine::Lingkaran> kritis;
     double F_kritis = 0.0;
     const engine::KonteksAnalisis konteks(c.m);
     for (std::size_t k = 0; k < g.pusat.size(); ++k) {
         for (const double R : g.jari) {
             const engine::Lingkaran L{g.pusat[k].x, g.pusat[k].y, R};
             const double F = engine::_fs(c.m, L, c.metode, c.larangan, c.jenis_mp);
-            Dok r = Dok::object();
-            r["xc"] = L.xc;
-            r["yc"] = L.yc;
-            r["R"] = L.R;
-            r["F"] = std::isfinite(F) ? Dok(F) : Dok(nullptr);
+            if (c.rapat) {
+                tambah_baris_grid(rapat, L.xc, L.yc, L.R, F);
+            } else {
+                Dok r = Dok::object();
+                r["xc"] = L.xc;
+                r["yc"] = L.yc;
+                r["R"] = L.R;
+                r["F"] = std::isfinite(F) ? Dok(F) : Dok(nullptr);
+                rows.push_back(std::move(r));
+            }
+            ++n;
             if (std::isfinite(F) && (!kritis || F < F_kritis)) {
-                kritis = rows.size();
+                kritis = L;
                 F_kritis = F;
             }
-            rows.push_back(std::move(r));
         }
         if (c.progres && c.progres(static_cast<std::int64_t>(k + 1) * n_jari, total)) {
             berhenti(c.out, PESAN_GRID_BERHENTI);
@@ -291,10 +298,8 @@ void mode_grid(LangkahCari& c) {
         }
     }
     if (!kritis) throw kavreno::UserError(std::string(PESAN_GRID_GAGAL));
-    const Dok& r = rows[*kritis];
-    c.bidang = engine::Lingkaran{angka(kunci(r, "xc")), angka(kunci(r, "yc")), angka(kunci(r, "R"))};
-    const std::int64_t n = static_cast<std::int64_t>(rows.size());
-    c.out["grid"] = std::move(rows);
+    c.bidang = *kritis;
+    c.out["grid"] = c.rapat ? grid_rapat(std::move(rapat)) : std::move(rows);
     c.out["evaluations"] = n;
 }
 

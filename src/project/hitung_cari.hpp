@@ -73,6 +73,8 @@ struct LangkahCari {
     const engine::Larangan& larangan;
     const Progres& progres;
     Dok& out;
+    // The grid's rows are kept packed (grid_rapat) instead of a record per row.
+    bool rapat = false;
 };
 
 // The design factor the optimisation rates surfaces by: the design factor of safety when

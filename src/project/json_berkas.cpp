@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -85,7 +86,8 @@ namespace {
 
 class Penulis {
 public:
-    explicit Penulis(const OpsiTulis& o) : opsi(o) {}
+    explicit Penulis(const OpsiTulis& o, const std::function<void(std::string_view)>* s = nullptr)
+        : opsi(o), salur(s) {}
     std::string out;
 
     void nilai(const Dok& j, int level) {
@@ -99,12 +101,57 @@ public:
             case T::string: teks(j.get_ref<const std::string&>()); break;
             case T::array: daftar(j, level); break;
             case T::object: rekam(j, level); break;
+            case T::binary:
+                if (opsi.grid_rapat && j.get_binary().has_subtype() && j.get_binary().subtype() == SUBTIPE_GRID) {
+                    grid(j, level);
+                    break;
+                }
+                [[fallthrough]];
             default: throw kavreno::TypeError("A value of this kind has no JSON form.");
+        }
+    }
+
+    // Hands what is written so far to the outlet once it is long enough.
+    void alirkan(bool semua) {
+        if (salur && (semua || out.size() >= (std::size_t{1} << 16))) {
+            (*salur)(out);
+            out.clear();
         }
     }
 
 private:
     const OpsiTulis& opsi;
+    const std::function<void(std::string_view)>* salur;
+
+    // A packed grid, written exactly as its list of records would be.
+    void grid(const Dok& j, int level) {
+        const std::size_t n = jumlah_baris_grid(j);
+        if (n == 0) {
+            out += "[]";
+            return;
+        }
+        static const std::string KUNCI[4] = {"xc", "yc", "R", "F"};
+        out.push_back('[');
+        bool pertama = true;
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::array<double, 4> b = baris_grid(j, i);
+            pemisah(pertama, level + 1);
+            out.push_back('{');
+            bool pertama_kunci = true;
+            for (int k = 0; k < 4; ++k) {
+                pemisah(pertama_kunci, level + 2);
+                teks(KUNCI[k]);
+                out += ": ";
+                if (k == 3 && !std::isfinite(b[3]))
+                    out += "null";
+                else
+                    angka(b[static_cast<std::size_t>(k)]);
+            }
+            penutup(level + 1, '}');
+            alirkan(false);
+        }
+        penutup(level, ']');
+    }
 
     void angka(double v) {
         if (std::isfinite(v)) {
@@ -160,6 +207,7 @@ private:
         for (const Dok& e : j) {
             pemisah(pertama, level + 1);
             nilai(e, level + 1);
+            alirkan(false);
         }
         penutup(level, ']');
     }
@@ -214,6 +262,30 @@ std::string tulis_json(const Dok& nilai, const OpsiTulis& opsi) {
     Penulis p(opsi);
     p.nilai(nilai, 0);
     return std::move(p.out);
+}
+
+void tulis_json_ke(const Dok& nilai, const OpsiTulis& opsi, const std::function<void(std::string_view)>& salur) {
+    Penulis p(opsi, &salur);
+    p.nilai(nilai, 0);
+    p.alirkan(true);
+}
+
+void tambah_baris_grid(std::vector<std::uint8_t>& rows, double xc, double yc, double R, double F) {
+    const double v[4] = {xc, yc, R, F};
+    const auto* b = reinterpret_cast<const std::uint8_t*>(v);
+    rows.insert(rows.end(), b, b + sizeof v);
+}
+
+Dok grid_rapat(std::vector<std::uint8_t> rows) {
+    return Dok::binary(std::move(rows), SUBTIPE_GRID);
+}
+
+std::size_t jumlah_baris_grid(const Dok& packed) { return packed.get_binary().size() / (4 * sizeof(double)); }
+
+std::array<double, 4> baris_grid(const Dok& packed, std::size_t i) {
+    std::array<double, 4> b{};
+    std::memcpy(b.data(), packed.get_binary().data() + i * sizeof b, sizeof b);
+    return b;
 }
 
 // ---------------------------------------------------------------- reader

@@ -6,9 +6,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kavreno::project {
 
@@ -28,6 +32,20 @@ enum class KunciGarisBawah {
     Semua,  // at every level
 };
 
+// The rows of a grid search (xc, yc, R, F per circle) kept packed in a binary value, eight
+// bytes a number in the machine's order, instead of a record per row: a grid of 20,000
+// circles then holds 640 kB rather than many megabytes. A writer with `grid_rapat` writes
+// it as the list of records {"xc", "yc", "R", "F"} it stands for, F null where it is not a
+// finite number; any other binary value stays without a JSON form.
+inline constexpr std::uint8_t SUBTIPE_GRID = 0x47;
+// Appends one row to a packed grid.
+void tambah_baris_grid(std::vector<std::uint8_t>& rows, double xc, double yc, double R, double F);
+// The packed grid as the value it stands for in a result record.
+Dok grid_rapat(std::vector<std::uint8_t> rows);
+// The number of rows of a packed grid, and one of them.
+std::size_t jumlah_baris_grid(const Dok& packed);
+std::array<double, 4> baris_grid(const Dok& packed, std::size_t i);
+
 struct OpsiTulis {
     // Spaces per nesting level, each member and element on a line of its own;
     // negative: the whole value on one line with ", " and ": " between items.
@@ -35,6 +53,8 @@ struct OpsiTulis {
     std::string_view akhir_baris = "\n";
     NonFinite non_finite = NonFinite::Token;
     KunciGarisBawah garis_bawah = KunciGarisBawah::Atas;
+    // A packed grid (SUBTIPE_GRID) is written as its list of records.
+    bool grid_rapat = false;
 };
 
 // The JSON text of a value. Integers in decimal digits, reals in the layout of
@@ -45,6 +65,9 @@ struct OpsiTulis {
 // A string that is not valid UTF-8, a binary value, or a non-finite number under
 // NonFinite::Tolak raises TypeError before anything is returned.
 std::string tulis_json(const Dok& nilai, const OpsiTulis& opsi = {});
+// The same text handed to `salur` in pieces of about 64 kB, in order, so that a long result
+// is never held whole. A failure raised part way leaves the pieces already handed over.
+void tulis_json_ke(const Dok& nilai, const OpsiTulis& opsi, const std::function<void(std::string_view)>& salur);
 
 struct OpsiBaca {
     bool non_finite = true;      // accept NaN, Infinity and -Infinity

@@ -330,23 +330,6 @@ Tabel tabel(const Dok& h, std::string_view jenis, std::string_view system) {
 
 namespace {
 
-// The cleaning of the result JSON: NaN and the infinities become null, records and
-// lists are rebuilt, everything else is kept.
-Dok bersih(const Dok& v) {
-    if (v.is_number_float() && !std::isfinite(v.get<double>())) return nullptr;
-    if (v.is_object()) {
-        Dok r = Dok::object();
-        for (auto it = v.begin(); it != v.end(); ++it) r[it.key()] = bersih(it.value());
-        return r;
-    }
-    if (v.is_array()) {
-        Dok r = Dok::array();
-        for (const Dok& e : v) r.push_back(bersih(e));
-        return r;
-    }
-    return v;
-}
-
 std::string teks_sel(const Dok& v) {
     if (v.is_null()) return "";
     return teks_nilai(v);
@@ -421,12 +404,25 @@ std::string sel_aman_csv(std::string_view teks) {
     return "'" + std::string(teks);
 }
 
-std::string json_hasil(const Dok& h) {
+namespace {
+
+// Non-finite numbers are written as null, as the result file has always had them; a packed
+// grid is written as its records.
+OpsiTulis opsi_hasil() {
     OpsiTulis o;
     o.indent = 1;
     o.non_finite = NonFinite::Null;
     o.garis_bawah = KunciGarisBawah::Tulis;
-    return tulis_json(bersih(h), o);
+    o.grid_rapat = true;
+    return o;
+}
+
+}  // namespace
+
+std::string json_hasil(const Dok& h) { return tulis_json(h, opsi_hasil()); }
+
+void json_hasil_ke(const Dok& h, const std::function<void(std::string_view)>& salur) {
+    tulis_json_ke(h, opsi_hasil(), salur);
 }
 
 std::string csv_teks(const Dok& h, std::string_view jenis, std::string_view sep, std::string_view system) {

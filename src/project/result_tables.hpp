@@ -4,6 +4,7 @@
 
 #include "json_berkas.hpp"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -49,8 +50,11 @@ Tabel tabel(const Dok& h, std::string_view jenis = "slices", std::string_view sy
 
 // The whole result record as JSON text: indent 1, members in the record's order,
 // non-ASCII characters as themselves and NaN and the infinities as null. The record
-// is not changed. TypeError for a value JSON cannot carry (invalid UTF-8, binary).
+// is not changed. TypeError for a value JSON cannot carry (invalid UTF-8, a binary value
+// other than a packed grid, which is written as its rows).
 std::string json_hasil(const Dok& h);
+// The same text handed to `salur` piece by piece, so that a long result is never held whole.
+void json_hasil_ke(const Dok& h, const std::function<void(std::string_view)>& salur);
 
 // Whether a text is a plain decimal number: an optional sign, digits with at most one
 // point, and an optional exponent ("-1.5", "+2", "1e-05").

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -94,6 +95,49 @@ TEST(JumlahPekerja, ProcessorCountsAndTheSwitch) {
     Env mati("KAVRENO_PARALEL", "0");
     EXPECT_EQ(pl::jumlah_pekerja(), 0);
     EXPECT_EQ(pl::buat(kavreno::test::homogen(), 4), nullptr);
+}
+
+TEST(JumlahPekerja, QuotaLinesInWholeProcessors) {
+    struct Kasus {
+        const char* baris;
+        long harap;
+    };
+    const Kasus kasus[] = {
+        {"max 100000\n", 0}, {"100000 100000\n", 1}, {"150000 100000", 2}, {"400000 100000\n", 4},
+        {"50000 100000", 1},  {"", 0},                 {"abc 100000", 0},     {"0 100000", 0},
+        {"100000 0", 0},      {"100000", 0},           {"-5 100000", 0},      {"200000 100000 x", 0},
+    };
+    for (const auto& k : kasus) EXPECT_EQ(pl::_prosesor_kuota(k.baris), k.harap) << k.baris;
+}
+
+// The pool follows the processors this process is allowed to run on, not those the machine has.
+TEST(JumlahPekerja, FollowsTheAffinityMask) {
+    cpu_set_t asal;
+    CPU_ZERO(&asal);
+    ASSERT_EQ(::sched_getaffinity(0, sizeof asal, &asal), 0);
+    std::vector<int> cpu;
+    for (int i = 0; i < CPU_SETSIZE; ++i)
+        if (CPU_ISSET(i, &asal)) cpu.push_back(i);
+    Env nyala("KAVRENO_PARALEL", "1");
+    for (const std::size_t n : {std::size_t{1}, std::size_t{2}, std::size_t{4}}) {
+        if (n > cpu.size()) break;
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        for (std::size_t i = 0; i < n; ++i) CPU_SET(cpu[i], &set);
+        ASSERT_EQ(::sched_setaffinity(0, sizeof set, &set), 0);
+        const long boleh = pl::prosesor_boleh();
+        const int pekerja = pl::jumlah_pekerja();
+        const std::unique_ptr<pl::Kolam> kolam = pl::buat(kavreno::test::homogen());
+        ::sched_setaffinity(0, sizeof asal, &asal);
+        EXPECT_LE(boleh, static_cast<long>(n));
+        EXPECT_GE(boleh, 1);
+        EXPECT_EQ(pekerja, static_cast<int>(boleh) - 1) << n;
+        // One or two usable processors give fewer than two workers: no pool at all.
+        if (boleh <= 2)
+            EXPECT_EQ(kolam, nullptr) << n;
+        else if (kolam)
+            EXPECT_EQ(kolam->pid().size(), static_cast<std::size_t>(boleh - 1)) << n;
+    }
 }
 
 TEST(TugasFS, BytesCarryEveryValueExactly) {

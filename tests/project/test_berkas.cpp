@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
@@ -98,6 +100,26 @@ TEST_F(TulisAman, ReplacesInOneStepAndLeavesNoTemporaryFile) {
     EXPECT_EQ(st.st_mode & 0777, 0640u);
     durable(p);
     durable(jalur("missing.kvrno"));  // returns normally
+}
+
+TEST_F(TulisAman, ContentInPiecesAndAFailingContentKeepsTheOldFile) {
+    const std::string p = jalur("r.json");
+    tulis_aman_aliran(p, [](const std::function<void(std::string_view)>& tulis) {
+        tulis("one, ");
+        tulis("");
+        tulis("two");
+    });
+    EXPECT_EQ(baca(p), "one, two");
+    // A content that fails half way (after a piece was written) leaves the old file and no
+    // temporary file, whatever the kind of its failure.
+    EXPECT_THROW(tulis_aman_aliran(p,
+                                   [](const std::function<void(std::string_view)>& tulis) {
+                                       tulis("half");
+                                       throw kavreno::TypeError("no text form");
+                                   }),
+                 kavreno::TypeError);
+    EXPECT_EQ(baca(p), "one, two");
+    EXPECT_EQ(isi_folder(), std::vector<std::string>{"r.json"});
 }
 
 TEST_F(TulisAman, MissingFolderGivesTheFolderSentence) {

@@ -5,6 +5,7 @@
 #include "project/konversi.hpp"
 #include "project/periksa.hpp"
 #include "project/proyek.hpp"
+#include "project/result_tables.hpp"
 #include "project/tahap.hpp"
 
 #include "engine/cermin.hpp"
@@ -265,6 +266,39 @@ TEST(Run, StoppedGridKeepsTheBestOfTheEvaluatedPart) {
     EXPECT_EQ(h["circle"]["xc"], (*terbaik)["xc"]);
     EXPECT_EQ(h["circle"]["R"], (*terbaik)["R"]);
     EXPECT_EQ(h["F"], (*terbaik)["F"]);
+}
+
+// A grid kept packed writes the very bytes of the grid kept as records, whole or in pieces,
+// and the run picks the same critical circle from it.
+TEST(Run, PackedGridWritesTheSameResultFile) {
+    Dok p = dengan_mode(example_project("water"), "grid");
+    // Wide steps, so that many circles miss the ground (null rows) and some are admissible.
+    p["analysis"]["grid"]["nx"] = 4;
+    p["analysis"]["grid"]["nz"] = 3;
+    p["analysis"]["grid"]["nR"] = 3;
+    p["analysis"]["grid"]["dx"] = 4.0;
+    p["analysis"]["grid"]["dz"] = 4.0;
+    p["analysis"]["grid"]["dR"] = 5.0;
+    const Dok rekam = run(p);
+    const Dok rapat = run(p, {}, true);
+    ASSERT_TRUE(rapat["grid"].is_binary());
+    const std::string teks = json_hasil(rekam);
+    EXPECT_EQ(json_hasil(rapat), teks);
+    std::string potong;
+    std::size_t n_potong = 0;
+    json_hasil_ke(rapat, [&](std::string_view s) {
+        potong += s;
+        ++n_potong;
+    });
+    EXPECT_EQ(potong, teks);
+    EXPECT_GE(n_potong, 1u);
+    std::size_t nol = 0;
+    for (const Dok& r : rekam["grid"]) nol += r["F"].is_null() ? 1 : 0;
+    EXPECT_GT(nol, 0u);
+    EXPECT_LT(nol, rekam["grid"].size());
+    EXPECT_EQ(jumlah_baris_grid(rapat["grid"]), rekam["grid"].size());
+    EXPECT_EQ(json(rapat["circle"]), json(rekam["circle"]));
+    EXPECT_EQ(rapat["evaluations"], rekam["evaluations"]);
 }
 
 TEST(Run, StoppedOptimisationKeepsTheBestSoFar) {

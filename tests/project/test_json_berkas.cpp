@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <limits>
 #include <string>
+#include <vector>
 
 using namespace kavreno::project;
 
@@ -76,6 +79,53 @@ TEST(JsonTulis, OptionsForKeysCompactFormAndNonFinite) {
     EXPECT_THROW(tulis_json(nf, ringkas), kavreno::TypeError);
     EXPECT_THROW(tulis_json(Dok("bad \xff byte")), kavreno::TypeError);
     EXPECT_THROW(tulis_json(Dok::binary({1, 2})), kavreno::TypeError);
+}
+
+// Long texts come out in pieces of about 64 kB that join to the whole text; a packed grid
+// is written as its records only when asked, and is otherwise a value with no JSON form.
+TEST(JsonTulis, PiecesAndPackedGrid) {
+    std::vector<std::uint8_t> b;
+    const double inf = std::numeric_limits<double>::infinity();
+    tambah_baris_grid(b, 1.5, -0.0, 10.0, 1.25);
+    tambah_baris_grid(b, 2.0, 3.0, 1e-05, inf);
+    tambah_baris_grid(b, 2.0, 3.0, 4.0, std::nan(""));
+    Dok rekam = Dok::array();
+    for (const auto& [xc, yc, R, F] : std::vector<std::array<double, 4>>{
+             {1.5, -0.0, 10.0, 1.25}, {2.0, 3.0, 1e-05, inf}, {2.0, 3.0, 4.0, std::nan("")}}) {
+        Dok r = Dok::object();
+        r["xc"] = xc;
+        r["yc"] = yc;
+        r["R"] = R;
+        r["F"] = std::isfinite(F) ? Dok(F) : Dok(nullptr);
+        rekam.push_back(r);
+    }
+    Dok a = Dok::object(), d = Dok::object();
+    a["grid"] = grid_rapat(b);
+    a["n"] = 3;
+    d["grid"] = rekam;
+    d["n"] = 3;
+    OpsiTulis o;
+    o.grid_rapat = true;
+    EXPECT_EQ(tulis_json(a, o), tulis_json(d, o));
+    o.indent = -1;
+    EXPECT_EQ(tulis_json(a, o), tulis_json(d, o));
+    Dok kosong = Dok::object();
+    kosong["grid"] = grid_rapat({});
+    EXPECT_EQ(tulis_json(kosong, o), "{\"grid\": []}");
+    EXPECT_THROW(tulis_json(a), kavreno::TypeError);
+    EXPECT_THROW(tulis_json(Dok::binary({1, 2}), o), kavreno::TypeError);
+
+    Dok panjang = Dok::array();
+    for (int i = 0; i < 20000; ++i) panjang.push_back(Dok::object({{"i", i}, {"v", 0.5 * i}}));
+    std::string gabung;
+    std::vector<std::size_t> ukuran;
+    tulis_json_ke(panjang, {}, [&](std::string_view s) {
+        gabung += s;
+        ukuran.push_back(s.size());
+    });
+    EXPECT_EQ(gabung, tulis_json(panjang));
+    ASSERT_GT(ukuran.size(), 2u);
+    for (std::size_t k = 0; k + 1 < ukuran.size(); ++k) EXPECT_LT(ukuran[k], std::size_t{1} << 17) << k;
 }
 
 TEST(JsonTulis, StringEscapes) {
