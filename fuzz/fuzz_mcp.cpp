@@ -1,7 +1,7 @@
 // libFuzzer target of the MCP server's line handler: every input is one message line, and
 // the handler must answer it (or stay silent for a notification) without raising. Calls
 // that would run an analysis, start processes or reach files outside the private folder
-// (a path with a slash) are left out. A sanitizer report, a hang or a crash is a fault.
+// (a string other than the method name with a slash in it) are left out. A sanitizer report, a hang or a crash is a fault.
 #include "app/mcp_alat.hpp"
 #include "app/mcp_server.hpp"
 #include "app/sesi.hpp"
@@ -32,9 +32,14 @@ bool ada_garis_miring(const project::Dok& v) {
         const std::string& t = v.get_ref<const std::string&>();
         return t.find('/') != std::string::npos || t.find('\\') != std::string::npos;
     }
-    if (v.is_array() || v.is_object())
-        for (auto it = v.begin(); it != v.end(); ++it)
-            if (ada_garis_miring(*it) || (v.is_object() && it.key().find('/') != std::string::npos)) return true;
+    if (v.is_array())
+        for (const auto& x : v)
+            if (ada_garis_miring(x)) return true;
+    if (v.is_object())
+        for (auto it = v.begin(); it != v.end(); ++it) {
+            if (it.key() == "method") continue;  // "tools/call" names no file
+            if (ada_garis_miring(*it) || it.key().find('/') != std::string::npos) return true;
+        }
     return false;
 }
 

@@ -23,7 +23,9 @@ run_target() {
   mkdir -p "$corpus" "$findings"
   for seed in "$@"; do [ -e "$seed" ] && cp -n "$seed" "$corpus/" 2>/dev/null || true; done
   echo "== $name for ${SECONDS_PER_TARGET} s"
+  # Absolute paths: the session and MCP targets work in a folder of their own.
   (cd "$findings" && "$ROOT/$BUILD/$name" -max_total_time="$SECONDS_PER_TARGET" -timeout=20 -rss_limit_mb=2048 \
+      -artifact_prefix="$ROOT/$findings/" \
       -max_len=65536 ${FUZZ_DICT:+-dict="$FUZZ_DICT"} "$ROOT/$corpus")
 }
 FUZZ_DICT="$ROOT/fuzz/proyek.dict" run_target fuzz_proyek examples/*.kvrno tests/data/project/*.kvrno
