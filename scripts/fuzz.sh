@@ -2,6 +2,7 @@
 # Builds the fuzz targets (clang, libFuzzer, address and undefined-behaviour sanitizers)
 # and runs each for a set time, keeping what it finds.
 # Usage: scripts/fuzz.sh [seconds per target, default 300] [build-dir, default build-fuzz]
+#        FUZZ_TARGETS="fuzz_dxf fuzz_mcp" scripts/fuzz.sh ...  runs only the targets named
 # A crash leaves its input as crash-* in the build folder's findings/<target>/; run the
 # target on that file alone to see the report again.
 set -euo pipefail
@@ -17,13 +18,21 @@ cmake --build "$BUILD" --parallel 3
 ROOT="$PWD"
 run_target() {
   local name="$1"; shift
+  if [ -n "${FUZZ_TARGETS:-}" ] && [[ " $FUZZ_TARGETS " != *" $name "* ]]; then return 0; fi
   local corpus="$BUILD/corpus/$name" findings="$BUILD/findings/$name"
   mkdir -p "$corpus" "$findings"
   for seed in "$@"; do [ -e "$seed" ] && cp -n "$seed" "$corpus/" 2>/dev/null || true; done
   echo "== $name for ${SECONDS_PER_TARGET} s"
+  # Absolute paths: the session and MCP targets work in a folder of their own.
   (cd "$findings" && "$ROOT/$BUILD/$name" -max_total_time="$SECONDS_PER_TARGET" -timeout=20 -rss_limit_mb=2048 \
+      -artifact_prefix="$ROOT/$findings/" \
       -max_len=65536 ${FUZZ_DICT:+-dict="$FUZZ_DICT"} "$ROOT/$corpus")
 }
 FUZZ_DICT="$ROOT/fuzz/proyek.dict" run_target fuzz_proyek examples/*.kvrno tests/data/project/*.kvrno
 run_target fuzz_angka fuzz/corpus/angka/*
+run_target fuzz_dxf fuzz/corpus/dxf/* tests/data/geo/*.dxf
+run_target fuzz_landxml fuzz/corpus/landxml/* tests/data/geo/*.xml
+# The session and the MCP handler work in a private folder of their own under /tmp.
+run_target fuzz_sesi fuzz/corpus/sesi/*
+run_target fuzz_mcp fuzz/corpus/mcp/*
 echo "No fault found in ${SECONDS_PER_TARGET} s per target."

@@ -9,10 +9,13 @@
 #include <expat.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <ctime>
 #include <optional>
 #include <queue>
+#include <set>
 #include <unordered_map>
 
 namespace kavreno::app {
@@ -257,36 +260,103 @@ struct HashSel {
     }
 };
 
-// A grid of the polylines' end points with cells four tolerances wide, so that points
-// within the tolerance in both coordinates lie in the same or neighbouring cells (also
-// where the cell number loses precision: there only equal coordinates can touch).
+// The polylines' end points, grouped by their exact coordinates, in a grid with cells
+// four tolerances wide, so that points within the tolerance in both coordinates lie in
+// the same or neighbouring cells (also where the cell number loses precision: there only
+// equal coordinates can touch). Many ends at one point cost one group: a search looks at
+// each nearby point once and takes its smallest polyline number from an ordered set.
 class IndeksUjung {
 public:
-    explicit IndeksUjung(double tol) : lebar_(tol > 0.0 && std::isfinite(tol) ? 4.0 * tol : 1.0) {}
+    explicit IndeksUjung(double tol) : lebar_(tol > 0.0 ? 4.0 * tol : 1.0) {}
 
-    KunciSel sel(const Titik& p) const { return {nomor(p.x), nomor(p.y)}; }
-    void tambah(const Titik& p, int id, int ujung) { sel_[sel(p)].push_back(id * 2 + ujung); }
+    void tambah(const Titik& p, int id, int ujung) { kelompok(p).ujung.insert(id * 2 + ujung); }
     void hapus(const Titik& p, int id, int ujung) {
-        auto it = sel_.find(sel(p));
-        if (it == sel_.end()) return;
-        auto& v = it->second;
-        auto e = std::find(v.begin(), v.end(), id * 2 + ujung);
-        if (e != v.end()) v.erase(e);
-        if (v.empty()) sel_.erase(it);
+        auto it = titik_.find(kunci(p));
+        if (it == titik_.end()) return;
+        it->second.ujung.erase(id * 2 + ujung);
+        rapikan(it);
     }
-    // Calls f(id, ujung) for every end stored in the 3 x 3 cells around p.
-    template <class F>
-    void sekitar(const Titik& p, F&& f) const {
+    // A polyline whose last point at p waits, outside the queue, for a partner.
+    void tunggu(const Titik& p, int id) { kelompok(p).menunggu.push_back(id); }
+    void batal_tunggu(const Titik& p, int id) {
+        auto it = titik_.find(kunci(p));
+        if (it == titik_.end()) return;
+        auto& m = it->second.menunggu;
+        m.erase(std::remove(m.begin(), m.end(), id), m.end());
+        rapikan(it);
+    }
+
+    // The smallest polyline number other than `kecuali` with an end touching p, or -1.
+    template <class Dekat>
+    int terkecil(const Titik& p, int kecuali, Dekat&& dekat) {
+        int j = -1;
+        sekitar(p, dekat, [&](const Kelompok& g) {
+            for (int e : g.ujung) {
+                if (e / 2 == kecuali) continue;
+                if (j < 0 || e / 2 < j) j = e / 2;
+                break;
+            }
+        });
+        return j;
+    }
+    // Hands every waiting polyline whose last point touches p to f, and forgets them.
+    template <class Dekat, class F>
+    void bangunkan(const Titik& p, Dekat&& dekat, F&& f) {
+        sekitar(p, dekat, [&](Kelompok& g) {
+            for (int id : g.menunggu) f(id);
+            g.menunggu.clear();
+        });
+    }
+
+private:
+    struct KunciTitik {
+        std::uint64_t x, y;
+        bool operator==(const KunciTitik&) const = default;
+    };
+    struct HashTitik {
+        std::size_t operator()(const KunciTitik& k) const noexcept {
+            return HashSel::mix(k.x + 0x9E3779B97F4A7C15ull * HashSel::mix(k.y));
+        }
+    };
+    struct Kelompok {
+        Titik p;
+        std::set<int> ujung;         // id * 2 + end (0 first point, 1 last point)
+        std::vector<int> menunggu;   // polylines outside the queue whose last point is p
+    };
+    using Peta = std::unordered_map<KunciTitik, Kelompok, HashTitik>;
+
+    static KunciTitik kunci(const Titik& p) { return {std::bit_cast<std::uint64_t>(p.x), std::bit_cast<std::uint64_t>(p.y)}; }
+    KunciSel sel(const Titik& p) const { return {nomor(p.x), nomor(p.y)}; }
+
+    Kelompok& kelompok(const Titik& p) {
+        auto [it, baru] = titik_.try_emplace(kunci(p));
+        if (baru) {
+            it->second.p = p;
+            sel_[sel(p)].push_back(&it->second);
+        }
+        return it->second;
+    }
+    // A point without ends or waiting polylines leaves the index, so searches stay short.
+    void rapikan(Peta::iterator it) {
+        if (!it->second.ujung.empty() || !it->second.menunggu.empty()) return;
+        auto s = sel_.find(sel(it->second.p));
+        auto& v = s->second;
+        v.erase(std::find(v.begin(), v.end(), &it->second));
+        if (v.empty()) sel_.erase(s);
+        titik_.erase(it);
+    }
+    // Calls f for every point within the tolerance of p in the 3 x 3 cells around it.
+    template <class Dekat, class F>
+    void sekitar(const Titik& p, Dekat& dekat, F&& f) {
         const KunciSel k = sel(p);
         for (std::int64_t dx = -1; dx <= 1; ++dx)
             for (std::int64_t dy = -1; dy <= 1; ++dy) {
                 auto it = sel_.find({k.x + dx, k.y + dy});
                 if (it == sel_.end()) continue;
-                for (int e : it->second) f(e / 2, e % 2);
+                for (Kelompok* g : it->second)
+                    if (dekat(p, g->p)) f(*g);
             }
     }
-
-private:
     std::int64_t nomor(double v) const {
         constexpr double BATAS = 4611686018427387904.0;  // 2^62, clear of overflow at +-1
         double c = std::floor(v / lebar_);
@@ -295,7 +365,8 @@ private:
         return static_cast<std::int64_t>(c);
     }
     double lebar_;
-    std::unordered_map<KunciSel, std::vector<int>, HashSel> sel_;
+    Peta titik_;
+    std::unordered_map<KunciSel, std::vector<Kelompok*>, HashSel> sel_;
 };
 
 }  // namespace
@@ -338,15 +409,11 @@ std::vector<Polyline> _gabung(const std::vector<Polyline>& garis, double tol) {
             continue;
         }
         Rantai& a = rantai[c];
-        int j = -1;
-        indeks.sekitar(a.akhir, [&](int id, int ujung) {
-            if (id == c || (j >= 0 && id >= j)) return;
-            const Titik& q = ujung == 0 ? rantai[id].awal : rantai[id].akhir;
-            if (dekat(a.akhir, q)) j = id;
-        });
+        const int j = indeks.terkecil(a.akhir, c, dekat);
         if (j < 0) {
             antrian.pop();
             antri[c] = 0;
+            indeks.tunggu(a.akhir, c);
             continue;
         }
         Rantai& b = rantai[j];
@@ -354,6 +421,7 @@ std::vector<Polyline> _gabung(const std::vector<Polyline>& garis, double tol) {
 
         indeks.hapus(b.awal, j, 0);
         indeks.hapus(b.akhir, j, 1);
+        if (!antri[j]) indeks.batal_tunggu(b.akhir, j);
         hidup[j] = 0;
         if (b.jumlah >= 2) {
             // b's first point (in the order it is appended) gives way to a's last.
@@ -377,11 +445,9 @@ std::vector<Polyline> _gabung(const std::vector<Polyline>& garis, double tol) {
             a.jumlah += b.jumlah - 1;
             indeks.tambah(a.akhir, c, 1);
             // Whatever ends at a's new last point may now have a partner.
-            indeks.sekitar(a.akhir, [&](int id, int ujung) {
-                if (ujung == 1 && !antri[id] && dekat(rantai[id].akhir, a.akhir)) {
-                    antri[id] = 1;
-                    antrian.push(id);
-                }
+            indeks.bangunkan(a.akhir, dekat, [&](int id) {
+                antri[id] = 1;
+                antrian.push(id);
             });
         }
         // A b of one point adds nothing: a's last point stays.

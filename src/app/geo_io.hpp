@@ -70,8 +70,9 @@ std::vector<Polyline> baca_dxf(const std::string& path);
 // such b, its first point before its last) takes b appended (reversed when end meets
 // end) without b's touching point, and b leaves the list. Points touch when both
 // coordinates differ by at most tol. The argument is not changed. Endpoints are kept in
-// a grid index, so the joins cost about linear time in the number of pieces; an empty
-// polyline among two or more raises IndexError.
+// a grid index, grouped by point, so the joins cost about n log n in the number of
+// pieces, also when many ends share one point; an empty polyline among two or more
+// raises IndexError.
 std::vector<Polyline> _gabung(const std::vector<Polyline>& garis, double tol = 1e-6);
 
 // ---- LandXML reading ---------------------------------------------------------------

@@ -231,21 +231,29 @@ Reply _c_replay(Session& s, const Pos& pos, const Dok& kv) {
     if (!(1 <= a && a <= b && b <= N)) throw CommandError("History entries are numbered 1.." + teks_int(N) + ".");
     std::vector<std::string> blok;
     std::int64_t ran = 0;
+    auto berhenti = [&](std::int64_t i) {
+        std::string t;
+        for (const std::string& x : blok) t += x + "\n";
+        return Reply{t + "Stopped at entry " + teks_int(i) + ".", Dok{{"ran", ran}}, false};
+    };
     for (std::int64_t i = a; i <= b; ++i) {
         const Dok& en = e[static_cast<std::size_t>(i - 1)];
         const Dok* c = en.is_object() ? cari(en, "cmd") : nullptr;
         const std::string cmd(potong_spasi(c && c->is_string() ? c->get<std::string>() : std::string()));
         if (cmd.empty() || cmd.front() == '#') continue;
+        if (cmd.starts_with(riwayat::AWALAN_TAK_DISIMPAN)) {
+            // Skipping it would run the entries after it on a different project.
+            blok.push_back(teks_int(i) + "> " + cmd + "\nThis command was longer than " +
+                           teks_uint(riwayat::MAKS_PERINTAH) +
+                           " characters, so the history kept only its beginning; it cannot run again.");
+            return berhenti(i);
+        }
         const std::string k = kata_pertama(cmd);
         if (k == "history" || k == "replay") continue;
         const Reply r = s.command(cmd);
         ++ran;
         blok.push_back(teks_int(i) + "> " + cmd + (r.text.empty() ? "" : "\n" + r.text));
-        if (!r.ok) {
-            std::string t;
-            for (const std::string& x : blok) t += x + "\n";
-            return {t + "Stopped at entry " + teks_int(i) + ".", Dok{{"ran", ran}}, false};
-        }
+        if (!r.ok) return berhenti(i);
     }
     if (ran == 0) return {"Nothing to replay.", Dok{{"ran", ran}}};
     std::string t;

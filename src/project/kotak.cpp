@@ -7,8 +7,11 @@
 #include "engine/numerik.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <utility>
 
@@ -115,6 +118,194 @@ Polyline _tanpa_ganda(const Polyline& pts) {
     return out;
 }
 
+namespace {
+
+// One edge of a ring of the envelope's shape, with its bounds for the sweep.
+struct Ruas {
+    Titik a, b;  // in ring order
+    double xmin, xmax, ymax;
+};
+
+// The distance from p to the segment a-b, in the operations the geometry library uses to
+// pick the nearest end of two segments when an intersection point is not trustworthy.
+double jarak_ke_ruas(const Titik& p, const Titik& a, const Titik& b) {
+    auto jarak = [](const Titik& u, const Titik& v) {
+        const double dx = u.x - v.x;
+        const double dy = u.y - v.y;
+        return std::sqrt(dx * dx + dy * dy);
+    };
+    if (a.x == b.x && a.y == b.y) return jarak(p, a);
+    const double len2 = (b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y);
+    const double r = ((p.x - a.x) * (b.x - a.x) + (p.y - a.y) * (b.y - a.y)) / len2;
+    if (r <= 0.0) return jarak(p, a);
+    if (r >= 1.0) return jarak(p, b);
+    const double s = ((a.y - p.y) * (b.x - a.x) - (a.x - p.x) * (b.y - a.y)) / len2;
+    return std::fabs(s) * std::sqrt(len2);
+}
+
+bool dalam_kotak(const Titik& u, const Titik& v, const Titik& c) {
+    return std::min(u.x, v.x) <= c.x && c.x <= std::max(u.x, v.x) && std::min(u.y, v.y) <= c.y &&
+           c.y <= std::max(u.y, v.y);
+}
+
+// Where the vertical from (x, ys0) to (x, ys1) meets the edge p1-p2 (which spans x),
+// bit for bit the point the geometry library's intersection of the shape with that
+// vertical puts there: an end lying on the vertical is taken as it is (both ends when
+// the edge is vertical, the higher one counting); otherwise the crossing is computed in
+// homogeneous coordinates about the middle of the two segments' common box, and a result
+// outside either segment's box gives way to the end nearest to the other segment.
+double temu_tegak(const Titik& p1, const Titik& p2, double x, double ys0, double ys1) {
+    if (p1.x == x && p2.x == x) return std::max(p1.y, p2.y);
+    if (p1.x == x) return p1.y;
+    if (p2.x == x) return p2.y;
+    const Titik q1{x, ys0};
+    const Titik q2{x, ys1};
+    auto ujung_terdekat = [&] {
+        const Titik* t = &p1;
+        double m = jarak_ke_ruas(p1, q1, q2);
+        double d = jarak_ke_ruas(p2, q1, q2);
+        if (d < m) m = d, t = &p2;
+        d = jarak_ke_ruas(q1, p1, p2);
+        if (d < m) m = d, t = &q1;
+        d = jarak_ke_ruas(q2, p1, p2);
+        if (d < m) m = d, t = &q2;
+        return *t;
+    };
+    const double min_x0 = p1.x < p2.x ? p1.x : p2.x;
+    const double min_y0 = p1.y < p2.y ? p1.y : p2.y;
+    const double max_x0 = p1.x > p2.x ? p1.x : p2.x;
+    const double max_y0 = p1.y > p2.y ? p1.y : p2.y;
+    const double min_x1 = q1.x < q2.x ? q1.x : q2.x;
+    const double min_y1 = q1.y < q2.y ? q1.y : q2.y;
+    const double max_x1 = q1.x > q2.x ? q1.x : q2.x;
+    const double max_y1 = q1.y > q2.y ? q1.y : q2.y;
+    const double int_min_x = min_x0 > min_x1 ? min_x0 : min_x1;
+    const double int_max_x = max_x0 < max_x1 ? max_x0 : max_x1;
+    const double int_min_y = min_y0 > min_y1 ? min_y0 : min_y1;
+    const double int_max_y = max_y0 < max_y1 ? max_y0 : max_y1;
+    const double midx = (int_min_x + int_max_x) / 2.0;
+    const double midy = (int_min_y + int_max_y) / 2.0;
+    const double p1x = p1.x - midx, p1y = p1.y - midy, p2x = p2.x - midx, p2y = p2.y - midy;
+    const double q1x = q1.x - midx, q1y = q1.y - midy, q2x = q2.x - midx, q2y = q2.y - midy;
+    const double px = p1y - p2y;
+    const double py = p2x - p1x;
+    const double pw = p1x * p2y - p2x * p1y;
+    const double qx = q1y - q2y;
+    const double qy = q2x - q1x;
+    const double qw = q1x * q2y - q2x * q1y;
+    const double hx = py * qw - qy * pw;
+    const double hy = qx * pw - px * qw;
+    const double hw = px * qy - qx * py;
+    const double xi = hx / hw;
+    const double yi = hy / hw;
+    Titik t = std::isfinite(xi) && std::isfinite(yi) ? Titik{xi + midx, yi + midy} : ujung_terdekat();
+    if (!dalam_kotak(p1, p2, t) || !dalam_kotak(q1, q2, t)) t = ujung_terdekat();
+    return t.y;
+}
+
+// The tops of a polygonal shape on the verticals at the abscissae xq (ascending), each
+// equal to _puncak_di of the shape there: the highest point where an edge meets the
+// vertical. One sweep from left to right keeps the edges that span the current vertical,
+// highest first, so a vertical looks only at the edges that can still raise its top.
+std::vector<std::optional<double>> puncak_sapuan(const std::vector<Ruas>& ruas, const std::vector<double>& xq,
+                                                 double ys0, double ys1) {
+    std::vector<std::size_t> oleh_awal(ruas.size()), oleh_akhir(ruas.size());
+    for (std::size_t i = 0; i < ruas.size(); ++i) oleh_awal[i] = oleh_akhir[i] = i;
+    std::sort(oleh_awal.begin(), oleh_awal.end(), [&](std::size_t i, std::size_t j) { return ruas[i].xmin < ruas[j].xmin; });
+    std::sort(oleh_akhir.begin(), oleh_akhir.end(), [&](std::size_t i, std::size_t j) { return ruas[i].xmax < ruas[j].xmax; });
+    // Highest top first; the index keeps equal tops apart.
+    std::set<std::pair<double, std::size_t>, std::greater<>> aktif;
+    std::size_t masuk = 0, keluar = 0;
+    std::vector<std::optional<double>> out;
+    out.reserve(xq.size());
+    for (double x : xq) {
+        for (; masuk < oleh_awal.size() && ruas[oleh_awal[masuk]].xmin <= x; ++masuk)
+            aktif.insert({ruas[oleh_awal[masuk]].ymax, oleh_awal[masuk]});
+        for (; keluar < oleh_akhir.size() && ruas[oleh_akhir[keluar]].xmax < x; ++keluar)
+            aktif.erase({ruas[oleh_akhir[keluar]].ymax, oleh_akhir[keluar]});
+        std::optional<double> best;
+        for (const auto& [ymax, i] : aktif) {
+            // A meeting point never lies above its edge's higher end.
+            if (best && ymax <= *best) break;
+            const double y = temu_tegak(ruas[i].a, ruas[i].b, x, ys0, ys1);
+            if (!best || y > *best) best = y;
+        }
+        out.push_back(best);
+    }
+    return out;
+}
+
+// The edges of every polygon part of U, or nothing when U has a part that is not a
+// polygon or a coordinate that is not finite (such a shape is probed one vertical at a
+// time). A repeated point adds no edge.
+std::optional<std::vector<Ruas>> ruas_poligon(const GEOSGeometry* U) {
+    std::vector<Ruas> out;
+    for (const GEOSGeometry* bag : geos::bagian(U)) {
+        if (!berjenis(bag, "Polygon")) return std::nullopt;
+        std::vector<Ring> cincin = geos::cincin_dalam(bag);
+        cincin.push_back(geos::cincin_luar(bag));
+        for (const Ring& r : cincin) {
+            for (std::size_t k = 0; k + 1 < r.size(); ++k) {
+                const Titik& a = r[k];
+                const Titik& b = r[k + 1];
+                if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y))
+                    return std::nullopt;
+                if (a.x == b.x && a.y == b.y) continue;
+                out.push_back({a, b, std::min(a.x, b.x), std::max(a.x, b.x), std::max(a.y, b.y)});
+            }
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::optional<double>> _puncak_semua(const GEOSGeometry* U, const std::vector<double>& xs, double y0,
+                                                 double y1) {
+    if (xs.empty()) return {};
+    // Each distinct abscissa once, in ascending order; equal values that differ in the
+    // sign of zero are probed apart.
+    using Kunci = std::pair<double, std::uint64_t>;
+    auto kunci_x = [](double v) { return Kunci(v, std::bit_cast<std::uint64_t>(v)); };
+    auto urut = [](const Kunci& a, const Kunci& b) {
+        const engine::KurangNaN kurang;
+        if (kurang(a.first, b.first)) return true;
+        if (kurang(b.first, a.first)) return false;
+        return a.second < b.second;
+    };
+    std::vector<Kunci> xq;
+    xq.reserve(xs.size());
+    for (double x : xs) xq.push_back(kunci_x(x));
+    std::sort(xq.begin(), xq.end(), urut);
+    xq.erase(std::unique(xq.begin(), xq.end()), xq.end());
+
+    // The sweep needs finite numbers and a vertical that starts below the shape and ends
+    // above it; anything else is probed one vertical at a time.
+    std::optional<std::vector<Ruas>> ruas;
+    if (!geos::kosong(U) && std::isfinite(y0) && std::isfinite(y1) &&
+        std::all_of(xq.begin(), xq.end(), [](const Kunci& k) { return std::isfinite(k.first); })) {
+        const geos::Batas b = geos::batas(U);
+        if (y0 < b.miny && b.maxy < y1) ruas = ruas_poligon(U);
+    }
+    std::vector<std::optional<double>> puncak;
+    if (ruas) {
+        std::vector<double> nilai;
+        nilai.reserve(xq.size());
+        for (const Kunci& k : xq) nilai.push_back(k.first);
+        puncak = puncak_sapuan(*ruas, nilai, y0, y1);
+    } else {
+        for (const Kunci& k : xq) puncak.push_back(_puncak_di(U, k.first, y0, y1));
+    }
+
+    std::vector<std::optional<double>> out;
+    out.reserve(xs.size());
+    for (double x : xs) {
+        const auto it = std::lower_bound(xq.begin(), xq.end(), kunci_x(x), urut);
+        out.push_back(puncak[static_cast<std::size_t>(it - xq.begin())]);
+    }
+    return out;
+}
+
 Polyline _amplop(const GEOSGeometry* U, double x0, double x1) {
     if (geos::kosong(U)) return {};
     const geos::Batas b = geos::batas(U);
@@ -131,12 +322,25 @@ Polyline _amplop(const GEOSGeometry* U, double x0, double x1) {
                 if (x0 < t.x && t.x < x1) xs.insert(t.x);
     }
 
+    // Three verticals for each probe x: to its left and right (only inside the model
+    // width) and through it; all of them probed in one sweep.
     const double eps = 1e-7 * std::max(1.0, x1 - x0);
-    Polyline pts;
+    std::vector<double> tegak;
+    tegak.reserve(3 * xs.size());
     for (double x : xs) {
-        const std::optional<double> kiri = x > x0 ? _puncak_di(U, std::max(x - eps, x0), ys0, ys1) : std::nullopt;
-        const std::optional<double> kanan = x < x1 ? _puncak_di(U, std::min(x + eps, x1), ys0, ys1) : std::nullopt;
-        const std::optional<double> tengah = _puncak_di(U, x, ys0, ys1);
+        tegak.push_back(x > x0 ? std::max(x - eps, x0) : x);
+        tegak.push_back(x < x1 ? std::min(x + eps, x1) : x);
+        tegak.push_back(x);
+    }
+    const std::vector<std::optional<double>> puncak = _puncak_semua(U, tegak, ys0, ys1);
+
+    Polyline pts;
+    std::size_t i = 0;
+    for (double x : xs) {
+        const std::optional<double> kiri = x > x0 ? puncak[i] : std::nullopt;
+        const std::optional<double> kanan = x < x1 ? puncak[i + 1] : std::nullopt;
+        const std::optional<double> tengah = puncak[i + 2];
+        i += 3;
         if (kiri && kanan && std::fabs(*kiri - *kanan) > 1e-5) {
             pts.push_back({x, *kiri});
             pts.push_back({x, *kanan});

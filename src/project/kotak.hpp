@@ -25,6 +25,12 @@ bool ada_region(const Dok& project);
 // vertical misses U.
 std::optional<double> _puncak_di(const GEOSGeometry* U, double x, double y0, double y1);
 
+// _puncak_di at every x of xs (any order, repeats allowed), bit for bit, in one sweep over
+// the edges of U when U is polygonal with finite coordinates and the verticals start
+// below it and end above it; otherwise one probe per distinct x.
+std::vector<std::optional<double>> _puncak_semua(const GEOSGeometry* U, const std::vector<double>& xs, double y0,
+                                                 double y1);
+
 // The upper envelope of U from x0 to x1 (x0 <= x1), probed at the edges and at every
 // ring vertex between them: x never decreasing, a vertical face as two points at one x
 // (the top reached from the left first), coordinates rounded to 9 places. Empty for an

@@ -111,9 +111,16 @@ std::string jalur() {
     return gabung(_folder_data(), NAMA_BERKAS);
 }
 
+std::string tanda_tak_disimpan(std::string_view perintah) {
+    return std::string(AWALAN_TAK_DISIMPAN) + "a command of " + teks_uint(jumlah_karakter(perintah)) + " characters) " +
+           std::string(awal_karakter(perintah, 80)) + "\u2026";
+}
+
 void catat(std::string_view perintah, std::string_view sumber, bool ok, std::string_view hasil) {
-    const std::string cmd = utf8_ganti(potong_spasi(perintah));
-    if (cmd.empty() || !AKTIF.load()) return;
+    if (!AKTIF.load()) return;
+    std::string cmd = utf8_ganti(potong_spasi(perintah));
+    if (cmd.empty()) return;
+    if (jumlah_karakter(cmd) > MAKS_PERINTAH) cmd = tanda_tak_disimpan(cmd);
     const std::string out = utf8_ganti(hasil);
     Dok rec = Dok::object();
     rec["t"] = waktu_lokal();

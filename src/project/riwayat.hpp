@@ -18,6 +18,16 @@ inline constexpr std::string_view NAMA_BERKAS = "command_history.jsonl";
 inline constexpr std::size_t MAKS_HASIL = 4000;        // characters of answer text kept per entry
 inline constexpr std::uint64_t MAKS_BYTE = 4'000'000;  // size above which the file is trimmed
 inline constexpr std::size_t MAKS_BARIS = 5000;        // lines a trim keeps
+// Characters of a command kept whole. A longer command (a pasted point list, a value of
+// megabytes) would stay in every trim of the last MAKS_BARIS lines and make each later
+// command rewrite the whole file; its entry holds a short mark instead.
+inline constexpr std::size_t MAKS_PERINTAH = 4000;
+// How the mark begins; no command begins so, and replay stops at it.
+inline constexpr std::string_view AWALAN_TAK_DISIMPAN = "(not stored: ";
+// The mark kept in place of a command longer than MAKS_PERINTAH characters:
+// "(not stored: a command of 20971520 characters) " and the command's first 80
+// characters, then "…".
+std::string tanda_tak_disimpan(std::string_view perintah);
 
 // The environment variable whose non-empty value moves the history into the folder
 // "kavreno_uji_riwayat" of the temporary folder, away from the user's own history.
@@ -31,7 +41,8 @@ extern std::atomic<bool> AKTIF;
 std::string jalur();
 
 // Records one command: the line {"t", "pid", "src", "cmd", "ok", "out"} with the local
-// time, this process, the source tag, the command without surrounding white space, its
+// time, this process, the source tag, the command without surrounding white space (the
+// mark of tanda_tak_disimpan when it is longer than MAKS_PERINTAH characters), its
 // success and its answer cut to MAKS_HASIL characters. Does nothing while AKTIF is false
 // or when the command is blank. Text that is not UTF-8 is recorded with U+FFFD for the
 // bad bytes. Every operating-system failure is swallowed: a command never fails because

@@ -226,6 +226,31 @@ TEST(GeoIoDxf, ManyPiecesJoinIntoOne) {
     for (std::size_t i = 0; i < g[0].size(); ++i) ASSERT_EQ(g[0][i].x, naik ? double(i) : double(n - i));
 }
 
+TEST(GeoIoDxf, EndsSharedByManyPiecesJoinInTheOrderOfThePlainPasses) {
+    // Hundreds of ends at one point, at points a tolerance apart and at points just
+    // beyond it: the grouping of ends by point must not change which piece joins which.
+    std::mt19937 rng(60);
+    const Titik titik[] = {{0, 0}, {1, 0}, {5e-7, -5e-7}, {1, 1e-6}, {2e-6, 0}, {-0.0, 0}};
+    for (int kasus = 0; kasus < 40; ++kasus) {
+        const int ragam = 2 + kasus % 5;
+        std::vector<Polyline> garis(250);
+        for (auto& g : garis) {
+            g = {titik[rng() % ragam], titik[rng() % ragam]};
+            if (rng() % 4 == 0) g.insert(g.begin() + 1, Titik{0.5, double(rng() % 3)});
+        }
+        SCOPED_TRACE(kasus);
+        sama(_gabung(garis), gabung_rujukan(garis, 1e-6));
+        if (HasFailure()) return;
+    }
+    // 40,000 pieces shuttling between two points become one line through all of them.
+    std::vector<Polyline> g;
+    for (int k = 0; k < 40000; ++k) g.push_back(k % 3 ? Polyline{{0, 0}, {1, 0}} : Polyline{{1, 0}, {0, 0}});
+    const auto satu = _gabung(g);
+    ASSERT_EQ(satu.size(), 1u);
+    ASSERT_EQ(satu[0].size(), 40001u);
+    for (std::size_t i = 0; i < satu[0].size(); ++i) ASSERT_EQ(satu[0][i], (Titik{double((i + 1) % 2), 0})) << i;
+}
+
 // ---- LandXML reading ---------------------------------------------------------------
 
 TEST(GeoIoLandXml, PointLists) {

@@ -108,6 +108,20 @@ TEST_F(RiwayatCmd, HistoryAndReplay) {
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(r.text, "2> set analysis.method spencer\nanalysis.method = spencer");
     EXPECT_FALSE(s.command("replay 2 x=1").ok);
+
+    // A command too long to keep is not skipped: the replay stops at its mark, before the
+    // entries after it would run on another project than the one they were made on.
+    s.command("set info.name " + std::string(project::riwayat::MAKS_PERINTAH, 'n'));
+    s.command("set analysis.method spencer");
+    const std::int64_t n = static_cast<std::int64_t>(s.command("history 1000").data.size());
+    r = s.command("replay " + std::to_string(n - 2) + "-" + std::to_string(n));
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.data["ran"], 1);
+    EXPECT_NE(r.text.find("> (not stored: a command of 4014 characters) set info.name nnn"), std::string::npos) << r.text;
+    EXPECT_TRUE(r.text.ends_with(
+        "\nThis command was longer than 4000 characters, so the history kept only its beginning; it cannot run "
+        "again.\nStopped at entry " + std::to_string(n - 1) + "."))
+        << r.text;
     project::riwayat::AKTIF = false;
 }
 

@@ -81,6 +81,39 @@ TEST_F(Riwayat, RecordsOneLineInTheExactForm) {
     EXPECT_EQ(riwayat::label(h.entri[1]).substr(13), "] run  (failed)");
 }
 
+TEST_F(Riwayat, ACommandTooLongToKeepLeavesAShortMark) {
+    // Characters, not bytes, are counted: 4000 two-byte characters are kept whole.
+    const std::string e2000 = std::string(2000, 'a') + [] {
+        std::string s;
+        for (int i = 0; i < 2000; ++i) s += "\xC3\xA9";
+        return s;
+    }();
+    const std::string set_awal = "set info.name ";
+    const std::string panjang = set_awal + std::string(riwayat::MAKS_PERINTAH + 1 - set_awal.size(), 'x');
+    const std::string raksasa = set_awal + std::string(20u << 20, 'y');
+    struct Kasus {
+        std::string cmd, disimpan;
+    };
+    const Kasus kasus[] = {
+        {std::string(riwayat::MAKS_PERINTAH, 'k'), std::string(riwayat::MAKS_PERINTAH, 'k')},
+        {e2000, e2000},
+        {panjang, "(not stored: a command of 4001 characters) " + set_awal + std::string(66, 'x') + "\xE2\x80\xA6"},
+        {raksasa,
+         "(not stored: a command of 20971534 characters) " + set_awal + std::string(66, 'y') + "\xE2\x80\xA6"},
+    };
+    riwayat::AKTIF = true;
+    for (const Kasus& k : kasus) riwayat::catat(k.cmd, "cli", true, "done");
+    const auto h = riwayat::baca();
+    ASSERT_EQ(h.entri.size(), std::size(kasus));
+    for (std::size_t i = 0; i < std::size(kasus); ++i) {
+        EXPECT_EQ(h.entri[i].at("cmd"), kasus[i].disimpan) << i;
+        EXPECT_EQ(h.entri[i].at("out"), "done") << i;
+    }
+    // The 20 MB command costs a line of about 200 bytes, so the file stays far below the
+    // size at which every further command would rewrite it.
+    EXPECT_LT(fs::file_size(berkas()), 12000u);
+}
+
 TEST_F(Riwayat, NothingIsRecordedWhileOffOrForABlankCommand) {
     riwayat::catat("set loads[1].v1 150", "mcp");
     riwayat::AKTIF = true;
