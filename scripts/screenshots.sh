@@ -34,3 +34,9 @@ shot elemen_shots steps/elemen_shots 1600x1000
 shot analysis_shots steps/analysis_shots 1600x1000
 # The soil pages and the soil material editor (effective and total stress, SI and US).
 shot tanah_shots steps/tanah_shots 1600x1000
+# The pictures that the canvas and result-drawing tests draw and probe, offscreen as in the tests.
+ninja -C "$build" test_canvas_view test_lapisan_hasil
+HOME=$home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config QT_QPA_PLATFORM=offscreen KAVRENO_LAYAR=$out \
+  "$build/tests/ui/canvas/test_canvas_view" --gtest_filter=Kanvas.Screenshots
+HOME=$home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config QT_QPA_PLATFORM=offscreen KAVRENO_LAYAR=$out \
+  "$build/tests/ui/drawing/test_lapisan_hasil" --gtest_filter='Layar.*:SkalaFs.*:Ringkasan.*'
