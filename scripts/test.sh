@@ -34,7 +34,7 @@ if [ -n "$(find "$home_uji" -mindepth 1 -print -quit)" ]; then
 fi
 # Every test runs here: a skipped test guards nothing. The one exception is the read-only
 # folder test under the superuser, whom permissions do not bind.
-skipped=$(sed -n 's/^ *[0-9][0-9]* - \(.*\) (Skipped)$/\1/p' "$BUILD/ctest.log")
+skipped=$(sed -n 's/^[[:space:]]*[0-9][0-9]* - \(.*\) (Skipped)$/\1/p' "$BUILD/ctest.log")
 if [ "$(id -u)" = 0 ]; then
   skipped=$(grep -vx 'TulisAman\.ReadOnlyFolderKeepsTheOldFile' <<<"$skipped" || true)
 fi
