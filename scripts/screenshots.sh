@@ -65,3 +65,9 @@ ninja -C "$build" test_muat_layar
 HOME=$home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config QT_QPA_PLATFORM=xcb KAVRENO_LAYAR_GAMBAR=$out \
   xvfb-run -a -s "-screen 0 1024x700x24" "$build/tests/ui/window/test_muat_layar" ||
   echo "screenshots: some dialogs do not fit a 1024 x 700 screen (see above)"
+# The pictures that the canvas and result-drawing tests draw and probe, offscreen as in the tests.
+ninja -C "$build" test_canvas_view test_lapisan_hasil
+HOME=$home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config QT_QPA_PLATFORM=offscreen KAVRENO_LAYAR=$out \
+  "$build/tests/ui/canvas/test_canvas_view" --gtest_filter=Kanvas.Screenshots
+HOME=$home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config QT_QPA_PLATFORM=offscreen KAVRENO_LAYAR=$out \
+  "$build/tests/ui/drawing/test_lapisan_hasil" --gtest_filter='Layar.*:SkalaFs.*:Ringkasan.*'

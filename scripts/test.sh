@@ -5,9 +5,45 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD="${1:-build}"
 bash scripts/install-deps.sh
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKAVRENO_WERROR=ON
 cmake --build "$BUILD" --parallel
-ctest --test-dir "$BUILD" --parallel "$(nproc)" --timeout 600 --output-on-failure
+# The official MCP TypeScript SDK at the version its lock file pins, for the test whose
+# client drives the MCP server.
+mkdir -p "$BUILD/mcp_sdk"
+cp tests/cli/mcp_sdk/package.json tests/cli/mcp_sdk/package-lock.json "$BUILD/mcp_sdk/"
+npm ci --prefix "$BUILD/mcp_sdk" --no-audit --no-fund
+# Every test process runs in a home of its own (tests/rumah_uji.sh). The suite itself runs
+# with HOME and the XDG folders in an empty read-only folder, which must still be empty
+# afterwards: a test that reached the user's home would have written there (the superuser
+# is not stopped by the read-only bit, so the emptiness is what is checked).
+home_uji="$(cd "$BUILD" && pwd)/home-check"
+[ ! -d "$home_uji" ] || chmod -R u+w "$home_uji"
+rm -rf "$home_uji"
+mkdir -p "$home_uji"
+chmod 0555 "$home_uji"
+status=0
+env -u APPDATA HOME="$home_uji" XDG_CONFIG_HOME="$home_uji/.config" XDG_DATA_HOME="$home_uji/.local/share" \
+  XDG_CACHE_HOME="$home_uji/.cache" XDG_STATE_HOME="$home_uji/.local/state" \
+  ctest --test-dir "$BUILD" --parallel "$(nproc)" --timeout 600 --output-on-failure 2>&1 | tee "$BUILD/ctest.log" ||
+  status=$?
+chmod -R u+w "$home_uji"
+if [ -n "$(find "$home_uji" -mindepth 1 -print -quit)" ]; then
+  echo "Tests wrote into the home folder that no test may touch ($home_uji):"
+  find "$home_uji" -mindepth 1 | head -n 50
+  status=1
+fi
+# Every test runs here: a skipped test guards nothing. The one exception is the read-only
+# folder test under the superuser, whom permissions do not bind.
+skipped=$(sed -n 's/^[[:space:]]*[0-9][0-9]* - \(.*\) (Skipped)$/\1/p' "$BUILD/ctest.log")
+if [ "$(id -u)" = 0 ]; then
+  skipped=$(grep -vx 'TulisAman\.ReadOnlyFolderKeepsTheOldFile' <<<"$skipped" || true)
+fi
+if [ -n "$skipped" ]; then
+  echo "These tests were skipped, but every test must run here:"
+  echo "$skipped"
+  status=1
+fi
+if [ "$status" != 0 ]; then exit "$status"; fi
 # The fuzz targets are built (not run) in a build of their own, so that they keep compiling;
 # scripts/fuzz.sh runs them.
 if command -v clang++ >/dev/null 2>&1; then

@@ -666,7 +666,7 @@ Bagian bagian_analisis(const Dok& p, const Satuan& s) {
             const Dok& x = res[k];
             std::vector<Sel> row{std::int64_t(k) + 1, kali_n(kunci(x, "x1"), s.fl), kali_n(kunci(x, "y1"), s.fl),
                                  kali_n(kunci(x, "x2"), s.fl), kali_n(kunci(x, "y2"), s.fl)};
-            if (acak) row.push_back(label_wajib(DEFLECTS, atau(x, "deflect", Dok("up"))));
+            if (acak) row.emplace_back(label_wajib(DEFLECTS, atau(x, "deflect", Dok("up"))));
             rr.push_back(std::move(row));
         }
         blok.push_back(blok_tabel("Restrictions", std::move(head), std::move(rr)));

@@ -61,8 +61,8 @@ std::string run(std::string_view t, const Run& r = {}) { return "<w:r>" + rpr(r)
 struct Para {
     std::string style;
     bool keep_next = false;
-    std::optional<double> before, after;
-    std::string jc;
+    std::optional<double> before{}, after{};
+    std::string jc{};
 };
 
 std::string ppr(const Para& p) {

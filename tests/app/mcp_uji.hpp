@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/jembatan.hpp"
+#include "lingkungan.hpp"
 #include "project/folder_uji.hpp"
 
 #include <gtest/gtest.h>
@@ -14,28 +15,30 @@
 
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 
 namespace kavreno::test {
 
-// TMPDIR, the history and the bridge live in the test's own folder (the session's runtime
-// folder, which the bridge would prefer, is cleared); the pipe variable is cleared so the
+// TMPDIR, the history and the bridge live in the test's own folder, made in the process's
+// temporary folder, whose name comes back afterwards (the session's runtime folder, which
+// the bridge would prefer, is cleared); the pipe variable is cleared so the
 // default name is used.
 class FolderMcp : public FolderUji {
 protected:
     void SetUp() override {
-        ::unsetenv("TMPDIR");  // the previous test's folder is gone
         FolderUji::SetUp();
-        ::setenv("TMPDIR", dir.c_str(), 1);
+        tmpdir_.emplace("TMPDIR", dir.c_str());
         ::setenv("KAVRENO_UJI_RIWAYAT", "1", 1);
         ::unsetenv("KAVRENO_MCP_PIPE");
         ::unsetenv("XDG_RUNTIME_DIR");
     }
     void TearDown() override {
         FolderUji::TearDown();
-        ::unsetenv("TMPDIR");
+        tmpdir_.reset();
     }
+    std::optional<Env> tmpdir_;
     std::string riwayat() const { return baca((dir / "kavreno_uji_riwayat" / "command_history.jsonl").string()); }
 };
 

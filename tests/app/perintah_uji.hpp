@@ -15,7 +15,7 @@ inline app::Reply jalan(app::Session& s, const std::vector<std::string>& lines) 
     app::Reply r;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         r = s.command(lines[i]);
-        if (i + 1 < lines.size()) EXPECT_TRUE(r.ok) << lines[i] << ": " << r.text;
+        if (i + 1 < lines.size()) { EXPECT_TRUE(r.ok) << lines[i] << ": " << r.text; }
     }
     return r;
 }

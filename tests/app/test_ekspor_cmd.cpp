@@ -63,7 +63,7 @@ TEST_F(CmdEkspor, RefusalsComeBeforeAnyFolder) {
         s.new_("slope");
         const Reply r = jalan(s, k.lines);
         EXPECT_FALSE(r.ok) << k.lines.back();
-        if (!k.text.empty()) EXPECT_EQ(r.text, k.text) << k.lines.back();
+        if (!k.text.empty()) { EXPECT_EQ(r.text, k.text) << k.lines.back(); }
         // Nothing of a refused export is left behind, not even an empty folder.
         EXPECT_FALSE(fs::exists(jalur("baru"))) << k.lines.back();
     }
@@ -271,7 +271,7 @@ TEST(ReportAllStages, EveryStageAndAnalysis) {
     EXPECT_EQ(std::find(kunci.begin(), kunci.end(), "water_s2a2"), kunci.end());
     EXPECT_EQ(std::find(kunci.begin(), kunci.end(), "materials_s2"), kunci.end());  // same assignment
     for (const auto& b : l)
-        if (b.key == "results_s2a2") EXPECT_EQ(b.title, "Stage 2 \u2014 Analysis 2: Results");
+        if (b.key == "results_s2a2") { EXPECT_EQ(b.title, "Stage 2 \u2014 Analysis 2: Results"); }
 
     // results off: no results section of any stage or analysis.
     l = app::susun_isi(s.project(), Dok(), Dok{{"all_stages", true}, {"sections", Dok{{"results", false}}}});

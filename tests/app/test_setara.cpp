@@ -115,7 +115,7 @@ TEST(Setara, ReplayProvesTheEdits) {
         EXPECT_TRUE(bisa) << i;
         Session s(&lama);
         for (const std::string& l : baris)
-            if (l.empty() || l[0] != '#') EXPECT_TRUE(s._command(l).ok) << l;
+            if (l.empty() || l[0] != '#') { EXPECT_TRUE(s._command(l).ok) << l; }
         EXPECT_TRUE(sama_nilai(_normal(s.project()), _normal(baru[i]))) << i;
     }
     // A change no command makes is reported as not replayed exactly.
@@ -204,7 +204,7 @@ TEST(Setara, ReplayPropertyOverFixtures) {
         EXPECT_TRUE(bisa) << i;
         Session s(&dasar);
         for (const std::string& l : baris)
-            if (l.empty() || l[0] != '#') EXPECT_TRUE(s._command(l).ok) << i << ": " << l;
+            if (l.empty() || l[0] != '#') { EXPECT_TRUE(s._command(l).ok) << i << ": " << l; }
         EXPECT_TRUE(sama_nilai(_normal(s.project()), _normal(baru[i]))) << i;
         EXPECT_FALSE(_KONTEKS().lama.has_value());
     }

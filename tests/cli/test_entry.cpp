@@ -316,8 +316,12 @@ TEST(Hostile, SpecialFilesAreRefusedPromptly) {
     const std::string galat = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(tugas.get(), (std::vector<int>{1, 3, 2}));
     const std::string csv = baca(d.p / "s.csv");
-    EXPECT_NE(csv.find("Cannot open: " + fifo + " is a named pipe, not a regular file; give a file."), std::string::npos) << csv;
-    EXPECT_NE(csv.find("Cannot open: " + folder + " is a folder, not a regular file; give a file."), std::string::npos) << csv;
+    // The summary keeps the first 120 characters of a message (the paths are ASCII).
+    const auto kepala = [](const std::string& s) { return s.substr(0, 120); };
+    EXPECT_NE(csv.find(kepala("Cannot open: " + fifo + " is a named pipe, not a regular file; give a file.")), std::string::npos)
+        << csv;
+    EXPECT_NE(csv.find(kepala("Cannot open: " + folder + " is a folder, not a regular file; give a file.")), std::string::npos)
+        << csv;
     EXPECT_EQ(baca(d.p / "r.json.err"), fifo + " is a named pipe, not a regular file; give a file.");
     EXPECT_EQ(galat, daftar + ": " + daftar + " is a named pipe, not a regular file; give a file.\n");
 }

@@ -176,7 +176,8 @@ TEST_F(Konsol, ImportsADrawingThroughTheGeometryExchange) {
 // through the window executable, which runs in the console program's place.
 TEST_F(Konsol, ModesWithoutQtLoadNoQt) {
     auto pustaka = [&](const std::vector<std::string>& args) {
-        std::string cmd = "cd '" + dir.string() + "' && LD_DEBUG=libs '" + std::string(KAVRENO_CLI) + "'";
+        std::string cmd = "cd '" + dir.string() + "' && TMPDIR='" + dir.string() + "' KAVRENO_UJI_RIWAYAT=1 LD_DEBUG=libs '" +
+                          std::string(KAVRENO_CLI) + "'";
         for (const std::string& a : args) cmd += " '" + a + "'";
         cmd += " > out 2> err";
         const int st = std::system(cmd.c_str());
@@ -190,6 +191,7 @@ TEST_F(Konsol, ModesWithoutQtLoadNoQt) {
     tulis(jalur("s.txt"), "help\n");
     EXPECT_NE(pustaka({"--script", "s.txt"}).find("libQt6Gui"), std::string::npos);
     EXPECT_NE(baca(jalur("out")).find("> help\n"), std::string::npos);
+    EXPECT_NE(riwayat().find("\"cmd\": \"help\""), std::string::npos);  // into the test's own history
 }
 
 // Without the window executable beside it the console program still runs its own modes, and

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 
 extern char** environ;
 
@@ -198,13 +199,18 @@ TEST_F(McpCli, OffersCallsToTheWindowFirst) {
     EXPECT_EQ(riwayat().find("show analysis"), std::string::npos);  // recorded by the window, not here
 }
 
-// The official MCP client (TypeScript SDK) drives the server. It needs node and the SDK's
-// package folder in KAVRENO_MCP_SDK (…/node_modules/@modelcontextprotocol/sdk); without
-// them the test is skipped.
+// The official MCP client (TypeScript SDK) drives the server. It needs Node.js and the SDK's
+// package folder: the one scripts/test.sh installs into the build folder with npm ci from
+// tests/cli/mcp_sdk, or the one KAVRENO_MCP_SDK names (…/node_modules/@modelcontextprotocol/sdk).
+// Only a machine without Node.js skips it.
 TEST_F(McpCli, OfficialSdkClient) {
-    const char* sdk = std::getenv("KAVRENO_MCP_SDK");
-    if (sdk == nullptr || sdk[0] == '\0' || std::system("command -v node > /dev/null 2>&1") != 0)
-        GTEST_SKIP() << "node or KAVRENO_MCP_SDK is missing";
+    if (std::system("command -v node > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "Node.js is not installed, so the official MCP SDK client cannot run";
+    const char* env_sdk = std::getenv("KAVRENO_MCP_SDK");
+    const std::string sdk = env_sdk != nullptr && env_sdk[0] != '\0' ? env_sdk : KAVRENO_MCP_SDK_DIR;
+    ASSERT_TRUE(std::filesystem::is_regular_file(sdk + "/package.json"))
+        << "The MCP TypeScript SDK is not in " << sdk << ": install it with npm ci --prefix " << KAVRENO_MCP_SDK_PREFIX
+        << " after copying tests/cli/mcp_sdk/package*.json there (scripts/test.sh does both).";
     const std::string cmd = "cd '" + dir.string() + "' && TMPDIR='" + dir.string() +
                             "' KAVRENO_UJI_RIWAYAT=1 KAVRENO_MCP_HEADLESS=1 timeout 120 node '" + KAVRENO_MCP_SDK_SKRIP +
                             "' '" + KAVRENO_CLI + "' '" + sdk + "' > out 2> err";

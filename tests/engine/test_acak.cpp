@@ -493,7 +493,7 @@ TEST(CariAcak, RepeatsBitForBitAndItsCriticalSurfaceIsAdmissible) {
                 ASSERT_BITS_EQ(L->yc, M.yc);
                 ASSERT_BITS_EQ(L->R, M.R);
                 ASSERT_EQ(L->entry.has_value(), M.entry.has_value());
-                if (L->entry) ASSERT_BITS_EQ(*L->entry, *M.entry);
+                if (L->entry) { ASSERT_BITS_EQ(*L->entry, *M.entry); }
             } else {
                 const auto& P = std::get<PercobaanPoligon>(a.trials[i]).polygon;
                 const auto& Q = std::get<PercobaanPoligon>(b.trials[i]).polygon;

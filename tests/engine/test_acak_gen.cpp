@@ -195,7 +195,7 @@ TEST(Pembangkit, CellMemoryLayout) {
     for (int k = -2; k <= 110; ++k)
         for (int j = 0; j <= 6; ++j) {
             const int o = 15408 + 400 * j + 4 * k;
-            if (o != 16640 && o != 16720 && o != 16800 && o != 16880) ASSERT_EQ(bit(g.XY(k, j)), 0u) << k << " " << j;
+            if (o != 16640 && o != 16720 && o != 16800 && o != 16880) { ASSERT_EQ(bit(g.XY(k, j)), 0u) << k << " " << j; }
         }
     EXPECT_EQ(bit(g.Y(108)), bit(f(1.5)));
     EXPECT_EQ(bit(g.XY(8, 3)), bit(f(1.5)));
@@ -411,8 +411,8 @@ TEST(Awal, WhichBoundARejectionReplaces) {
         const f32 th1 = f(0.25);
         const Jawab j = g._awal(A, th1);
         EXPECT_EQ(j.jenis == Jawab::Jenis::gen, k.gen) << k.XL << " " << k.XR << " " << k.YD;
-        if (k.bound == 0) EXPECT_EQ(bit(A[0]), bit(th1));
-        if (k.bound == 1) EXPECT_EQ(bit(A[1]), bit(th1));
+        if (k.bound == 0) { EXPECT_EQ(bit(A[0]), bit(th1)); }
+        if (k.bound == 1) { EXPECT_EQ(bit(A[1]), bit(th1)); }
         if (k.bound == -1) {
             EXPECT_EQ(bit(A[0]), bit(f(1.0)));
             EXPECT_EQ(bit(A[1]), bit(f(-1.0)));
@@ -664,7 +664,7 @@ TEST(Lingkaran, GroundExitBeforeXLRetracesTheFlattestChain) {
             EXPECT_EQ(bit(j.d), bit(f(0.1)));
             EXPECT_EQ(st.c2c, 1);
         }
-        if (k.jawab == Jawab::Jenis::tolak) EXPECT_EQ(bit(A[0]), bit(th1));
+        if (k.jawab == Jawab::Jenis::tolak) { EXPECT_EQ(bit(A[0]), bit(th1)); }
         if (k.jawab == Jawab::Jenis::pasangan) {
             EXPECT_EQ(j.n, 7);
             EXPECT_EQ(bit(g.X(7)), bit(f(20.0)));

@@ -260,7 +260,7 @@ TEST(KonteksAnalisis, MirrorOnceSameAnalysis) {
                     (putaran == 0 ? tanpa : dengan).push_back({});
                 }
             }
-        if (k) EXPECT_EQ(&k->cermin(), &k->cermin());
+        if (k) { EXPECT_EQ(&k->cermin(), &k->cermin()); }
     }
     EXPECT_EQ(dengan, tanpa);
     EXPECT_GT(std::count_if(tanpa.begin(), tanpa.end(), [](const auto& v) { return !v.empty(); }), 10);

@@ -68,7 +68,7 @@ TEST(ReadList, EncodingsLinesCommentsAndQuotes) {
 }
 
 TEST(ReadList, ControlCharactersRefuseTheWholeList) {
-    for (const std::string raw :
+    for (const std::string& raw :
          {std::string("a\0b", 3), std::string("a\n# \x1A\n"), std::string("a\0\n\0", 4), std::string("\x1F")})
         EXPECT_EQ(pesan([&] { read_list(raw); }),
                   "The file is not a file list (a text file with one project path per line).");

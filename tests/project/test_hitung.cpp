@@ -185,7 +185,7 @@ TEST(Run, StandardModeComparesEveryMethod) {
     const Dok hp = run(poligon);
     EXPECT_EQ(metode(hp), (std::vector<std::string>{"spencer", "janbu", "morgenstern_price", "sarma"}));
     for (const Dok& r : hp["all_methods"])
-        if (r.contains("moments")) EXPECT_EQ(kunci_dari(r["moments"]), (std::vector<std::string>{"Fa", "Fp"}));
+        if (r.contains("moments")) { EXPECT_EQ(kunci_dari(r["moments"]), (std::vector<std::string>{"Fa", "Fp"})); }
 }
 
 TEST(Run, CoreKeysAndTheirNotes) {
@@ -316,7 +316,7 @@ TEST(Run, StoppedOptimisationKeepsTheBestSoFar) {
     EXPECT_LE(h["F"].get<double>(), awal["F"].get<double>());
     EXPECT_TRUE(h["converged"].get<bool>());
     const Dok jejak = h["search_path"];
-    if (!jejak.empty()) EXPECT_EQ(jejak.back()["F"], h["F"]);
+    if (!jejak.empty()) { EXPECT_EQ(jejak.back()["F"], h["F"]); }
 }
 
 TEST(Run, StoppedRandomSearchKeepsTheBestGeneratedSoFar) {

@@ -80,7 +80,7 @@ TEST(Konversi, SoilPorePressureInputs) {
         m["piezo"] = k.piezo;
         const engine::Tanah t = _tanah(p, m, FaktorDesain{});
         EXPECT_EQ(t.piezo.has_value(), k.ada) << k.piezo.dump();
-        if (t.piezo) EXPECT_EQ(*t.piezo, (engine::Polyline{{0, 3}, {10, 2}}));  // sorted by x
+        if (t.piezo) { EXPECT_EQ(*t.piezo, (engine::Polyline{{0, 3}, {10, 2}})); }  // sorted by x
     }
     m["uc"] = -7.5;
     EXPECT_EQ(_tanah(p, m, FaktorDesain{}).uc, -7.5);

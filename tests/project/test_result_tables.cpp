@@ -236,7 +236,7 @@ TEST(ResultTables, TrialsKeepTheTenLowestInAStableOrder) {
     EXPECT_BITS_EQ(t.rows[3][4].get<double>(), 8.0);
     for (std::size_t i = 0; i < 10; ++i) {
         EXPECT_EQ(t.rows[i][0], Dok(static_cast<int>(i) + 1));
-        if (i > 0) EXPECT_LE(t.rows[i - 1][1].get<double>(), t.rows[i][1].get<double>());
+        if (i > 0) { EXPECT_LE(t.rows[i - 1][1].get<double>(), t.rows[i][1].get<double>()); }
     }
     Dok vier = h;
     vier["trials"] = Dok::array({h["trials"][0], h["trials"][1], h["trials"][3], h["trials"][4], h["trials"][25]});

@@ -24,7 +24,7 @@ TEST(DialogBounds, LimitsAndPlace) {
                            Kasus{{0, 0, 2000, 1100}, {12, 12}}}) {  // too large: left and top margins win
         EXPECT_EQ(letak_dialog(area, k.frame), k.want) << k.frame.x() << "," << k.frame.y();
         const QPoint p = letak_dialog(area, k.frame);
-        if (k.frame.width() <= 1895) EXPECT_GE(area.right() - (p.x() + k.frame.width() - 1), 13);
+        if (k.frame.width() <= 1895) { EXPECT_GE(area.right() - (p.x() + k.frame.width() - 1), 13); }
     }
     // A second monitor's area is used as given.
     EXPECT_EQ(letak_dialog(QRect(1920, 0, 1280, 1024), QRect(0, 0, 400, 300)), QPoint(1932, 12));

@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -568,9 +569,28 @@ TEST_F(Kanvas, FeetCornerAndExaggeratedElevations) {
     EXPECT_NE(gambar().copy(0, 21, 46, 579), kiri_1);  // true elevations: other labels
 }
 
-// Renders a small section in the main states for review by eye (build/screens).
+// Renders a small section in the main states, each picture probed where its state shows, and
+// saves them for review by eye into the folder KAVRENO_LAYAR names (scripts/screenshots.sh
+// sets it), else into a temporary folder of this test that goes with it.
 TEST_F(Kanvas, Screenshots) {
-    QDir().mkpath(KANVAS_LAYAR_DIR);
+    const QTemporaryDir sementara;
+    const QString folder =
+        qEnvironmentVariableIsEmpty("KAVRENO_LAYAR") ? sementara.path() : qEnvironmentVariable("KAVRENO_LAYAR");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    auto simpan = [&](const QImage& g, const char* nama) { EXPECT_TRUE(g.save(folder + "/" + nama)) << nama; };
+    // The view pixel of a world point at a height magnification, and the soil's fill there.
+    auto di = [&](double x, double y, double hm) { return view->mapFromScene(dunia_ke_scene(x, y, hm)); };
+    auto tanah_di = [&](const QImage& g, double x, double y, double hm) {
+        const QPoint p = di(x, y, hm);
+        return warna(g, p.x(), p.y()) == QColor("#E8DCC8");
+    };
+    // The pixels of a rectangle in which two pictures differ.
+    auto beda = [](const QImage& a, const QImage& b, const QRect& r) {
+        int n = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) n += a.pixel(x, y) != b.pixel(x, y);
+        return n;
+    };
     auto lereng = [&](double hm) {
         scene->clear();
         QPainterPath tanah;
@@ -599,21 +619,43 @@ TEST_F(Kanvas, Screenshots) {
     };
     lereng(1.0);
     view->show_readout("x = 22.000  y = 30.000", {500, 250});
-    QImage g = gambar();
-    EXPECT_TRUE(g.save(KANVAS_LAYAR_DIR "/kanvas_m.png"));
-    EXPECT_EQ(warna(g, 1, 300), QColor("#F1F2F3"));
+    const QImage m = gambar();
+    simpan(m, "kanvas_m.png");
+    EXPECT_EQ(warna(m, 1, 300), QColor("#F1F2F3"));  // the elevation ruler
+    EXPECT_TRUE(tanah_di(m, 45, 10, 1.0));            // the soil below the crest
+    EXPECT_FALSE(tanah_di(m, 50, 40, 1.0));           // the air above it
+    EXPECT_GT(QColor(m.pixel(58 + 2, 32 + 2)).lightness(), 240);  // the overlay's white box
     view->hide_readout();
+    const QImage tanpa_readout = gambar();
+    EXPECT_GT(beda(m, tanpa_readout, view->_readout->geometry()), 0);  // the readout was in the picture
+
     view->ruler_unit = "ft";
     view->set_elev_ruler(0.0, 12.0 / D("3.280839895013123"));
-    EXPECT_TRUE(gambar().save(KANVAS_LAYAR_DIR "/kanvas_ft.png"));
+    const QImage ft = gambar();
+    simpan(ft, "kanvas_ft.png");
+    // Feet relabel the elevation ruler; the section stays where it was.
+    EXPECT_GT(beda(ft, tanpa_readout, QRect(0, 21, 35, 579)), 0);
+    EXPECT_TRUE(tanah_di(ft, 45, 10, 1.0));
+
     view->ruler_unit = "m";
     view->set_elev_ruler(0.0, 12.0);
     lereng(2.0);
     view->_grid_step_y = 12.0 * 2.0;
-    g = gambar();
-    EXPECT_TRUE(g.save(KANVAS_LAYAR_DIR "/kanvas_hm2.png"));
+    const QImage hm2 = gambar();
+    simpan(hm2, "kanvas_hm2.png");
+    // Heights drawn twice as tall: the soil stands where the doubled heights put it.
+    EXPECT_TRUE(tanah_di(hm2, 45, 10, 2.0));
+    EXPECT_TRUE(tanah_di(hm2, 45, 29, 2.0));
+    EXPECT_FALSE(tanah_di(hm2, 45, 31, 2.0));
+    EXPECT_GT(di(45, 0, 2.0).y() - di(45, 30, 2.0).y(), di(45, 0, 1.0).y() - di(45, 30, 1.0).y());
+
+    const QPoint sebelum = di(45, 29, 2.0) - di(45, 10, 2.0);
     for (int i = 0; i < 4; ++i) roda({420, 330}, 120);
-    EXPECT_TRUE(gambar().save(KANVAS_LAYAR_DIR "/kanvas_zoom.png"));
+    const QImage zoom = gambar();
+    simpan(zoom, "kanvas_zoom.png");
+    // Zoomed in: the same heights lie further apart, and the soil is still drawn under them.
+    EXPECT_GT(std::abs((di(45, 29, 2.0) - di(45, 10, 2.0)).y()), std::abs(sebelum.y()));
+    EXPECT_TRUE(tanah_di(zoom, 45, 20, 2.0));
 }
 
 int main(int argc, char** argv) {

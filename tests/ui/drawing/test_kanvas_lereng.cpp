@@ -215,7 +215,7 @@ TEST(GambarProyek, ExampleLayersAndLabels) {
     balik["water"]["points"] = Dok::array({Dok::array({100.0, 5.0}), Dok::array({0.0, 5.0})});
     gambar_proyek(s, balik);
     for (QGraphicsItem* it : s.items())
-        if (it->zValue() == 40 && qgraphicsitem_cast<QGraphicsPolygonItem*>(it)) EXPECT_EQ(it->pos(), P(6, 5));
+        if (it->zValue() == 40 && qgraphicsitem_cast<QGraphicsPolygonItem*>(it)) { EXPECT_EQ(it->pos(), P(6, 5)); }
 }
 
 TEST(GambarProyek, InterfaceLabelsInDisplayUnits) {

@@ -25,8 +25,6 @@ namespace {
 // The example slope: flat ground at 0 from x = -10 to 10, rising to 8 at x = 25.
 Dok contoh() { return kavreno::project::example_project("slope"); }
 
-Dok titik(double x, double y) { return Dok::array({x, y}); }
-
 std::vector<ElemenItem*> elemen_semua(QGraphicsScene& s) {
     std::vector<ElemenItem*> out;
     for (QGraphicsItem* it : s.items(Qt::AscendingOrder))

@@ -13,10 +13,12 @@
 #include <QGraphicsTextItem>
 #include <QImage>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <map>
 #include <numbers>
 
 using namespace kavreno::ui;
@@ -87,9 +89,22 @@ bool dekat(const QColor& a, const QColor& b) {
     return std::abs(x.red() - y.red()) <= 1 && std::abs(x.green() - y.green()) <= 1 && std::abs(x.blue() - y.blue()) <= 1;
 }
 
+// Saves a picture for review by eye into the folder KAVRENO_LAYAR names (scripts/screenshots.sh
+// sets it), else into a temporary folder of this process that goes when the process ends.
 void simpan(const QImage& img, const char* nama) {
-    QDir().mkpath(QStringLiteral(KAVRENO_LAYAR));
-    ASSERT_TRUE(img.save(QStringLiteral(KAVRENO_LAYAR "/") + nama));
+    static const QTemporaryDir sementara;
+    const QString folder =
+        qEnvironmentVariableIsEmpty("KAVRENO_LAYAR") ? sementara.path() : qEnvironmentVariable("KAVRENO_LAYAR");
+    QDir().mkpath(folder);
+    ASSERT_TRUE(img.save(folder + QStringLiteral("/") + nama));
+}
+
+// The pixels in which two pictures of one size differ.
+int beda(const QImage& a, const QImage& b) {
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
 }
 
 }  // namespace
@@ -694,10 +709,22 @@ TEST(Layar, GridSearchAndReinforcedResults) {
 
     auto [q, hq] = kavreno::ujian::contoh_perkuatan();
     ASSERT_EQ(hq["reinforcement_diagrams"].size(), 3u);
+    std::map<std::string, QImage> per_gaya;
     for (const char* gaya : {"ordinates", "outline", "fill"}) {
         q["drawing"] = Dok{{"reinf_force_style", gaya}};
-        simpan(lukis_gambar(q, hq), (std::string("hasil_gaya_") + gaya + ".png").c_str());
+        per_gaya[gaya] = lukis_gambar(q, hq);
+        simpan(per_gaya[gaya], (std::string("hasil_gaya_") + gaya + ".png").c_str());
     }
+    // The outline style draws the diagrams over the result, the ordinates style adds their
+    // lines to the outline, and the filled style covers more than those lines.
+    Dok tanpa_diagram = hq;
+    tanpa_diagram.erase("reinforcement_diagrams");
+    const int garis_luar = beda(per_gaya["outline"], lukis_gambar(q, tanpa_diagram));
+    const int ordinat = beda(per_gaya["ordinates"], per_gaya["outline"]);
+    const int isi = beda(per_gaya["fill"], per_gaya["outline"]);
+    EXPECT_GT(garis_luar, 0);
+    EXPECT_GT(ordinat, 0);
+    EXPECT_GT(isi, ordinat);
 }
 
 int main(int argc, char** argv) {

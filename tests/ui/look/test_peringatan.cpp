@@ -61,5 +61,5 @@ TEST(WarningLines, Console) {
     EXPECT_EQ(ansi_untuk("", true), "");
     EXPECT_EQ(ansi_untuk("! a\x0b  b\xe2\x80\xa8" "c", true), "\x1b[91m! a\x1b[0m\n\x1b[91m  b\x1b[0m\nc");
     // The test's standard output is a pipe or a file under CTest: unchanged.
-    if (!isatty(fileno(stdout))) EXPECT_EQ(ansi("Error: y\r\n"), "Error: y\r\n");
+    if (!isatty(fileno(stdout))) { EXPECT_EQ(ansi("Error: y\r\n"), "Error: y\r\n"); }
 }

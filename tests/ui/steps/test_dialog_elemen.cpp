@@ -148,7 +148,7 @@ TEST(DialogElemen, ChoicesSwitchRowsIllustrationAndRecord) {
         EXPECT_EQ(e.d->data[k.key], k.nilai);
         EXPECT_EQ(e.d->gambar->artwork_name().toStdString(), k.gambar);
         EXPECT_TRUE(e.shown(k.tampil));
-        if (k.sembunyi) EXPECT_FALSE(e.shown(k.sembunyi));
+        if (k.sembunyi) { EXPECT_FALSE(e.shown(k.sembunyi)); }
         e.d->ok();
         const auto rec = e.d->selesai();
         ASSERT_TRUE(rec);
@@ -368,7 +368,7 @@ TEST(DialogElemen, ShownRowsKeepTheirHeightAndClosingStoresNothingStale) {
         auto tinggi = [&] {
             for (BoundForm* f : e.d->forms)
                 for (auto& [key, c] : f->_conts)
-                    if (!c->isHidden()) EXPECT_GT(c->height(), 0) << key;
+                    if (!c->isHidden()) { EXPECT_GT(c->height(), 0) << key; }
         };
         tinggi();
         for (BoundForm* f : e.d->forms)

@@ -210,8 +210,8 @@ TEST(OptionsPage, MethodologyLines) {
         ASSERT_GE(s.size(), ujung.size()) << k.ver;
         EXPECT_EQ(s.substr(s.size() - ujung.size()), ujung) << k.ver;
         // The defaults were filled into the draft as the summary was built.
-        if (std::string(k.ver) == "lrfd") EXPECT_EQ(d->draft["options"]["lrfd"], kavreno::project::LRFD_BAWAAN);
-        if (std::string(k.ver) == "cn") EXPECT_EQ(d->draft["options"]["cn"], kavreno::project::CN_SITUASI);
+        if (std::string(k.ver) == "lrfd") { EXPECT_EQ(d->draft["options"]["lrfd"], kavreno::project::LRFD_BAWAAN); }
+        if (std::string(k.ver) == "cn") { EXPECT_EQ(d->draft["options"]["cn"], kavreno::project::CN_SITUASI); }
     }
 }
 

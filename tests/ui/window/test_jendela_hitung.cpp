@@ -47,7 +47,7 @@ TEST(TempatKartu, Table) {
     };
     for (const Kasus& k : kasus) {
         const TempatKartu t = tempat_kartu(k.lebar, k.tinggi, k.kw, k.kh, k.kartu_w);
-        if (k.kw) EXPECT_EQ(t.kotak_x, k.kotak_x) << k.lebar;
+        if (k.kw) { EXPECT_EQ(t.kotak_x, k.kotak_x) << k.lebar; }
         EXPECT_EQ(t.tepi_bawah, k.tepi) << k.lebar;
         EXPECT_EQ(t.kartu_x, k.kx) << k.lebar;
         EXPECT_EQ(t.kartu_y, k.ky) << k.lebar;

@@ -374,7 +374,9 @@ TEST(MainWindow, RedrawForgetsEveryItemOfTheOldScene) {
     w._sorot_item = a;
     w._sorot_isi = a;
     w._pratinjau = {b, c};
-    w._animasi = Animasi{{c}, 3};
+    w._animasi.emplace();
+    w._animasi->item = {c};
+    w._animasi->langkah = 3;
     w._objek_kanvas = std::vector<kavreno::project::ObjekGambar>{};
     w.draw_project(w.project);
     EXPECT_EQ(w._sorot_item, nullptr);
