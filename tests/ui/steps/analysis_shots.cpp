@@ -122,10 +122,10 @@ int main(int argc, char** argv) {
             w.open_step("analysis");
             w._jalankan_dialog = nullptr;
         }
-        // Stage 2 of the slope example after Water ▸ Adopt from previous stage: the page
-        // opened again on the adopted data, and the window behind it.
+        // Stage 2 of the water example, without its water table, after Water ▸ Adopt from
+        // previous stage: the page opened again on the adopted data, and the window behind it.
         {
-            Dok p = kavreno::project::example_project("slope");
+            Dok p = kavreno::project::example_project("water");
             kavreno::project::pastikan_tahap(p);
             kavreno::project::tambah_tahap(p);
             p["water"]["type"] = "none";
