@@ -216,6 +216,10 @@ MainWindow::MainWindow(const Dok* p, QWidget* parent) : QMainWindow(parent) {
 MainWindow::~MainWindow() {
     // First of all: the calls step dialogs queued on the host are cancelled with it.
     tuan.reset();
+    // The run's application-wide input guard reads this window: it goes before the window
+    // turns into a plain widget that still receives events while it is torn down.
+    delete _penjaga_jalan;
+    _penjaga_jalan = nullptr;
     // The canvas callbacks reach into this window; none may run while it is torn down.
     if (view) {
         view->lapis_atas = nullptr;
