@@ -142,9 +142,11 @@ void pasang_penanda_kosong(QTableWidget* table) {
     if (table->property("_kosong_dipasang").toBool()) return;
     table->setProperty("_kosong_dipasang", true);
     QAbstractItemModel* m = table->model();
-    QPointer<QTableWidget> t(table);
+    // The model is deleted with the table, in the middle of the table's destruction, and
+    // signals a reset then: the checked cast finds no table any more and does nothing.
+    QPointer<QObject> t(table);
     auto tandai = [t] {
-        if (t) tandai_tabel_kosong(t);
+        if (auto* tabel = qobject_cast<QTableWidget*>(t.data())) tandai_tabel_kosong(tabel);
     };
     QObject::connect(m, &QAbstractItemModel::rowsInserted, table, tandai);
     QObject::connect(m, &QAbstractItemModel::rowsRemoved, table, tandai);

@@ -137,7 +137,7 @@ void WorkflowDialog::_terapkan_buka(const Dok& p0) {
     QDialog::accept();
     TuanLangkah* w = &win;
     const std::string k = key;
-    QTimer::singleShot(0, w->widget() ? static_cast<QObject*>(w->widget()) : qApp, [w, k] { w->open_step(k); });
+    QTimer::singleShot(0, w->konteks(), [w, k] { w->open_step(k); });
 }
 
 // ---- the slip-surface conversion
@@ -550,7 +550,7 @@ void WorkflowDialog::_start() {
     // A refused OK keeps the dialog open: the window's project would be the old one.
     if (!_terima()) return;
     TuanLangkah* w = &win;
-    QTimer::singleShot(0, w->widget() ? static_cast<QObject*>(w->widget()) : qApp, [w] { w->run_analysis(); });
+    QTimer::singleShot(0, w->konteks(), [w] { w->run_analysis(); });
 }
 
 }  // namespace kavreno::ui

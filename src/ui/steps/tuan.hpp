@@ -5,6 +5,7 @@
 #include "project/json_berkas.hpp"
 #include "ui/window/main_window.hpp"
 
+#include <QObject>
 #include <QRect>
 
 #include <functional>
@@ -24,6 +25,9 @@ using TabKembali = std::pair<std::string, std::vector<int>>;
 class TuanLangkah {
 public:
     virtual ~TuanLangkah() = default;
+    // The context of every call a dialog defers to this host: it dies with the host, and
+    // its death cancels the calls still queued, so none reaches a host that is gone.
+    QObject* konteks() { return &konteks_; }
     // The open project in canonical units.
     virtual const Dok& project() const = 0;
     // Clears the scene and draws p; the result only with the host's own project.
@@ -53,9 +57,13 @@ public:
     virtual void run_analysis() {}
     // The main window, for the panels that act on it; none for other hosts.
     virtual MainWindow* jendela() { return nullptr; }
+
+private:
+    QObject konteks_;
 };
 
-// The main window as a host.
+// The main window as a host. The window owns one for its whole life (`MainWindow::tuan`):
+// the dialogs it opens queue their reopen and run calls on it.
 class TuanJendela : public TuanLangkah {
 public:
     explicit TuanJendela(MainWindow& w) : w_(w) {}

@@ -37,6 +37,9 @@ std::string _gambar_view(app::Session& s, const project::Dok& view, const projec
     } bersih{w};
     w->result = s.result;
     w->resize(1600, 1000);
+    // Laid out and painted as if shown, yet never put on the screen: the user's own window
+    // stays the only one in sight.
+    w->setAttribute(Qt::WA_DontShowOnScreen, true);
     w->show();
     QCoreApplication::processEvents();
     w->set_height_multiplier(o.hm);

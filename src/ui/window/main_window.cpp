@@ -7,10 +7,12 @@
 #include "project/berkas_proyek.hpp"
 #include "project/proyek.hpp"
 #include "project/riwayat.hpp"
+#include "ui/bound/akses.hpp"
 #include "ui/bound/pesan_otomatis.hpp"
 #include "ui/canvas/canvas_view.hpp"
 #include "ui/look/gaya.hpp"
 #include "ui/look/tabel.hpp"
+#include "ui/steps/tuan.hpp"
 #include "ui/view3d/tampak3d.hpp"
 #include "ui/window/gambar_view.hpp"
 #include "ui/window/jendela_hitung.hpp"
@@ -81,13 +83,18 @@ void peringatan(QWidget* parent, const QString& judul, const QString& teks) {
 }
 
 MainWindow::MainWindow(const Dok* p, QWidget* parent) : QMainWindow(parent) {
-    // 2. The table look for every table; installing twice does nothing.
-    if (auto* app = QCoreApplication::instance()) pasang_penjaga_tabel(app);
+    // 2. Accessible names and the dialogs' default buttons for every window shown from now
+    // on, and the table look for every table; installing either twice does nothing.
+    if (auto* app = QCoreApplication::instance()) {
+        akses::install(app);
+        pasang_penjaga_tabel(app);
+    }
 
     // 3. Document state: the window works on its own copy.
     const bool kosong = p == nullptr || p->is_null() || (p->is_object() && p->empty());
     project = kosong ? project::new_project() : *p;
     saved_state = project;
+    tuan = std::make_unique<TuanJendela>(*this);
 
     // 4. The 2-D canvas.
     scene = new QGraphicsScene(this);
@@ -215,6 +222,12 @@ MainWindow::MainWindow(const Dok* p, QWidget* parent) : QMainWindow(parent) {
 }
 
 MainWindow::~MainWindow() {
+    // First of all: the calls step dialogs queued on the host are cancelled with it.
+    tuan.reset();
+    // The run's application-wide input guard reads this window: it goes before the window
+    // turns into a plain widget that still receives events while it is torn down.
+    delete _penjaga_jalan;
+    _penjaga_jalan = nullptr;
     // The canvas callbacks reach into this window; none may run while it is torn down.
     if (view) {
         view->lapis_atas = nullptr;
@@ -249,6 +262,10 @@ void MainWindow::_kursor(QPointF p) {
 }
 
 void MainWindow::open_batch() { BatchDialog(this).exec(); }
-void MainWindow::open_report() { LaporanDialog(this).exec(); }
+void MainWindow::open_report() {
+    // The Report Builder adds and removes report pictures, which are part of the project.
+    if (_tolak_sibuk()) return;
+    LaporanDialog(this).exec();
+}
 
 }  // namespace kavreno::ui

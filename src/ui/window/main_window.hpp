@@ -52,6 +52,7 @@ namespace kavreno::ui {
 
 class CanvasView;
 class Tampak3D;
+class TuanLangkah;
 
 using project::Dok;
 
@@ -376,6 +377,9 @@ public:
     void _atur_edit_tunda(const std::string& list, int i);
     // The step dialog open_step is running, while it runs.
     QPointer<QDialog> _dialog_langkah;
+    // The host of the step dialogs: made with the window and gone with it, so a reopen or
+    // a run a dialog queued for after its close finds it, or is cancelled with it.
+    std::unique_ptr<TuanLangkah> tuan;
 
 protected:
     void keyPressEvent(QKeyEvent* ev) override;

@@ -71,6 +71,7 @@ bool MainWindow::confirm_unsaved() {
 }
 
 void MainWindow::replace_project(const Dok& p, std::optional<std::string> path) {
+    _henti_animasi(false);  // a replay of the old result must not draw over the new document
     project = p;
     saved_state = p;
     current_file = path && !path->empty() ? std::move(path) : std::nullopt;
@@ -79,6 +80,8 @@ void MainWindow::replace_project(const Dok& p, std::optional<std::string> path) 
     result.reset();
     kartu->hide();
     refresh(true);
+    // "Saved …" and "FS = …" spoke of the document that is gone.
+    status_message->setText(QStringLiteral("Ready"));
 }
 
 void MainWindow::new_project() {

@@ -56,8 +56,9 @@ bool MainWindow::_tolak_sibuk() {
 }
 
 void MainWindow::apply_project(const Dok& baru) {
-    // A running search animation would go on drawing frames of the old project.
-    _animasi.reset();
+    // A running search replay would go on drawing frames of the old project; its timer
+    // stops with it, or it would go on driving the next replay at twice the pace.
+    _henti_animasi(false);
     bool fit = false;
     if (!app::sama_nilai(baru, project)) {
         fit = !app::sama_nilai(kunci_luas(baru), kunci_luas(project));
@@ -96,6 +97,7 @@ namespace {
 // place; the result belongs to neither.
 void langkah(MainWindow& w, std::vector<app::Snapshot>& dari, std::vector<app::Snapshot>& ke, const char* perintah) {
     if (dari.empty() || w._tolak_sibuk()) return;
+    w._henti_animasi(false);  // its frames belong to the result that goes
     ke.push_back(std::make_shared<const Dok>(std::move(w.project)));
     w.project = *dari.back();
     dari.pop_back();

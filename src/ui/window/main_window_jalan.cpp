@@ -267,6 +267,8 @@ std::pair<std::optional<Dok>, std::exception_ptr> MainWindow::_jalankan_latar(
 void MainWindow::run_analysis() {
     // A second run while one polls would nest its loop inside the first.
     if (_jalan) return;
+    // A search run writes its critical surface back into the project.
+    if (_tolak_sibuk()) return;
     const std::vector<std::string> temuan = project::issues(project);
     if (!temuan.empty()) {
         peringatan(this, QStringLiteral("Run Analysis"), QString::fromStdString(temuan.front()));

@@ -80,13 +80,18 @@ QPainterPath bentuk_snap(const std::string& jenis) {
 // ---- the step dialog and the drawing session
 
 void MainWindow::open_step(const std::string& key, const Dok* draft, const Dok* awal) {
+    // A fresh step dialog while an input is pending would apply a project that the pending
+    // input's draft, made before it, then silently overwrites.
+    if (!draft && _tolak_sibuk()) {
+        for (auto& [k, b] : nav) b->setChecked(k == current_step);
+        return;
+    }
     if (!draft) _jurnal.clear();
     current_step = key;
     refresh_state();
     for (auto& [k, b] : nav) b->setChecked(k == key);
     if (!draft) draw_project(project);
-    TuanJendela tuan(*this);
-    WorkflowDialog d(tuan, key, draft, awal);
+    WorkflowDialog d(*tuan, key, draft, awal);
     _dialog_langkah = &d;
     const int r = _jalankan_dialog ? _jalankan_dialog(d) : d.exec();
     _dialog_langkah = nullptr;

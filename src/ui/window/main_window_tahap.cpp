@@ -77,6 +77,7 @@ void MainWindow::_isi_strip() {
 }
 
 void MainWindow::_stage_klik(int i) {
+    if (_tolak_sibuk()) return;
     Dok p = project;
     project::pastikan_tahap(p);
     const int n = static_cast<int>(p["stages"].size());
@@ -95,6 +96,7 @@ void MainWindow::_stage_klik(int i) {
 }
 
 void MainWindow::_stage_menu(const QPoint& pos) {
+    if (_tolak_sibuk()) return;
     const int i = stage_bar->tabAt(pos);
     Dok p = project;
     project::pastikan_tahap(p);

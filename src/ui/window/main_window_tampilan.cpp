@@ -101,6 +101,7 @@ void MainWindow::copy_view() {
 }
 
 void MainWindow::add_view_picture() {
+    if (_tolak_sibuk()) return;
     const QImage img = view_image();
     const auto png = _sandi_png ? _sandi_png(img) : sandi_png(img);
     if (!png) {
@@ -138,6 +139,11 @@ void MainWindow::_atur_grid() {
 
 void MainWindow::toggle_reinf_forces(std::optional<bool> on) {
     Dok ds = atur_gambar(project);
+    if (_tolak_sibuk()) {
+        // The menu entry has already flipped its check mark: it shows the project again.
+        act_gaya->setChecked(project::benar(nilai(ds, "reinf_forces")));
+        return;
+    }
     const bool minta = on.value_or(act_gaya->isChecked());
     if (project::benar(nilai(ds, "reinf_forces")) != minta) {
         const Dok sebelum = project;
@@ -153,6 +159,7 @@ void MainWindow::toggle_reinf_forces(std::optional<bool> on) {
 // ---- drawing settings
 
 void MainWindow::drawing_settings() {
+    if (_tolak_sibuk()) return;
     DialogGambar d(this);
     const int r = d.exec();
     d.selesai(r == QDialog::Accepted);

@@ -4,6 +4,7 @@
 
 #include "project/hitung.hpp"
 #include "project/proyek.hpp"
+#include "project/tahap.hpp"
 #include "ui/steps/halaman_analisis.hpp"
 #include "ui/steps/workflow_dialog.hpp"
 #include "ui/window/aplikasi.hpp"
@@ -11,6 +12,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
+#include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
 #include <QThread>
@@ -89,6 +92,68 @@ int main(int argc, char** argv) {
             if (!d.grab().save(path)) std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
             d.reject();
             tunggu(2);
+        }
+        // Through the window as a user goes: Run Analysis on the Analysis page closes it and
+        // runs; the window with its result, then the page opened again.
+        {
+            Dok p = kavreno::project::example_project("slope");
+            MainWindow w(&p);
+            w.setGeometry(w.screen()->availableGeometry());
+            w.show();
+            tunggu();
+            int n = 0;
+            w._jalankan_dialog = [&](QDialog& q) {
+                auto& d = dynamic_cast<WorkflowDialog&>(q);
+                d.show();
+                tunggu(15);
+                if (n++ == 0) {
+                    d.analisis->run->click();
+                } else {
+                    d.grab().save(QDir(out).filePath(QStringLiteral("analysis_page_after_run.png")));
+                    d.reject();
+                }
+                return d.result();
+            };
+            w.open_step("analysis");
+            for (int i = 0; i < 200 && !w.result; ++i) tunggu(1);
+            tunggu(30);
+            w.grab().save(QDir(out).filePath(QStringLiteral("analysis_window_after_run.png")));
+            std::printf("after Run Analysis: %s\n", qPrintable(w.status_message->text()));
+            w.open_step("analysis");
+            w._jalankan_dialog = nullptr;
+        }
+        // Stage 2 of the water example, without its water table, after Water ▸ Adopt from
+        // previous stage: the page opened again on the adopted data, and the window behind it.
+        {
+            Dok p = kavreno::project::example_project("water");
+            kavreno::project::pastikan_tahap(p);
+            kavreno::project::tambah_tahap(p);
+            p["water"]["type"] = "none";
+            kavreno::project::sinkron_tahap(p);
+            MainWindow w(&p);
+            w.setGeometry(w.screen()->availableGeometry());
+            w.show();
+            tunggu();
+            int n = 0;
+            w._jalankan_dialog = [&](QDialog& q) {
+                auto& d = dynamic_cast<WorkflowDialog&>(q);
+                d.show();
+                tunggu(15);
+                if (n++ == 0) {
+                    for (QPushButton* b : d.findChildren<QPushButton*>())
+                        if (b->text() == QStringLiteral("Adopt from previous stage")) b->click();
+                } else {
+                    d.grab().save(QDir(out).filePath(QStringLiteral("stage2_water_after_adopt.png")));
+                    w.grab().save(QDir(out).filePath(QStringLiteral("stage2_window_after_adopt.png")));
+                    d.reject();
+                }
+                return d.result();
+            };
+            w.open_step("water");
+            tunggu(15);
+            std::printf("stage 2 after Adopt: %zu undo step(s), %d dialog(s), water %s\n", w.undo_stack.size(), n,
+                        w.project["water"]["type"].dump().c_str());
+            w._jalankan_dialog = nullptr;
         }
         Dok p = kavreno::project::example_project("slope");
         MainWindow w(&p);

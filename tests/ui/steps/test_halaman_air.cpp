@@ -1,6 +1,7 @@
 // The Water step page: the rule per water type, the point tables, the lists of lines of
 // equal value with their point tables, and the template gallery behind Templates….
 #include "tuan_uji.hpp"
+#include "ui/skrip_langkah.hpp"
 
 #include "project/halaman_air.hpp"
 #include "ui/gallery/galeri.hpp"
@@ -265,28 +266,34 @@ TEST(GarisSetaraTab, InsertAndDeleteRowMovePointsWithTheirRows) {
 
 TEST(GaleriAir, TheRealGalleryOpensFromTemplatesAndItsWaterIsApplied) {
     pasang_galeri_template();
-    Air a(proyek_air("none"));
+    // Through the window: the reopen runs after the dialog and its stack frame are gone.
+    const Dok awal = proyek_air("none");
+    MainWindow jendela(&awal);
+    uji::SkripLangkah s(jendela);
     QString judul;
-    QTimer::singleShot(0, [&] {
-        auto* g = dynamic_cast<GaleriTemplate*>(QApplication::activeModalWidget());
-        if (!g) {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* gg = dynamic_cast<GaleriTemplate*>(w); gg && gg->isVisible()) g = gg;
-        }
-        ASSERT_TRUE(g);
-        judul = g->windowTitle();
-        for (int i = 0; i < static_cast<int>(g->daftar_t.size()); ++i)
-            if (g->daftar_t[static_cast<std::size_t>(i)].id == "horizontal") g->_pilih(i);
-        g->_ok();
-        if (g->isVisible()) g->reject();
+    s.aksi.push_back([&](WorkflowDialog& d) {
+        QTimer::singleShot(0, [&] {
+            auto* g = dynamic_cast<GaleriTemplate*>(QApplication::activeModalWidget());
+            if (!g) {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (auto* gg = dynamic_cast<GaleriTemplate*>(w); gg && gg->isVisible()) g = gg;
+            }
+            ASSERT_TRUE(g);
+            judul = g->windowTitle();
+            for (int i = 0; i < static_cast<int>(g->daftar_t.size()); ++i)
+                if (g->daftar_t[static_cast<std::size_t>(i)].id == "horizontal") g->_pilih(i);
+            g->_ok();
+            if (g->isVisible()) g->reject();
+        });
+        tombol(&d, "Templates…")->click();
     });
-    tombol(a.d.get(), "Templates…")->click();
+    jendela.open_step("water");
     atur_galeri_template({});
     EXPECT_EQ(judul, "Water Templates");
-    ASSERT_EQ(a.h.diterapkan.size(), 1u);
-    const Dok& w = a.h.diterapkan[0]["water"];
+    ASSERT_EQ(jendela.undo_stack.size(), 1u);
+    const Dok& w = jendela.project["water"];
     EXPECT_NE(w["type"], "none");
     EXPECT_FALSE(w["points"].empty());
-    QApplication::processEvents();
-    EXPECT_EQ(a.h.dibuka, std::vector<std::string>{"water"});
+    uji::proses();
+    EXPECT_EQ(s.dibuka, (std::vector<std::string>{"water", "water"}));
 }

@@ -1,7 +1,9 @@
-// The Analysis and Results pages over the stand-in host: the analysis selector, the
-// slip-surface conversion, the tabs and rows by analysis type, Refine grid, the polygon
-// table, the automatic ranges, the findings line, Run Analysis and the results panel.
+// The Analysis and Results pages: the analysis selector, the slip-surface conversion and
+// Run Analysis through the real window (they apply, reopen or run after the dialog is
+// gone); the tabs and rows by analysis type, Refine grid, the polygon table, the automatic
+// ranges, the findings line and the results panel over the stand-in host.
 #include "tuan_uji.hpp"
+#include "ui/skrip_langkah.hpp"
 
 #include "project/hitung.hpp"
 #include "project/proyek.hpp"
@@ -46,13 +48,8 @@ struct Peringatan {
     ~Peringatan() { atur_kotak_peringatan({}); }
 };
 
-void proses() {
-    for (int i = 0; i < 3; ++i) QApplication::processEvents();
-}
-
-// Drops the reopening calls that earlier tests queued on the application and never ran:
-// their hosts are gone. Called first by every test that runs the event loop.
-void tanpa_sisa() { QCoreApplication::removePostedEvents(qApp, QEvent::MetaCall); }
+using uji::proses;
+using uji::SkripLangkah;
 
 Dok tiga_analisis(int aktif) {
     Dok p = kavreno::project::new_project();
@@ -106,7 +103,6 @@ TEST(AnalysisSelector, ListOfANewProjectAndDeleteDisabled) {
 }
 
 TEST(AnalysisSelector, EachOperationIsOneAppliedStepAndReopens) {
-    tanpa_sisa();
     struct Kasus {
         const char* nama;
         Dok awal;
@@ -126,71 +122,93 @@ TEST(AnalysisSelector, EachOperationIsOneAppliedStepAndReopens) {
         {"switch to the third", tiga_analisis(0), "pindah", 2, 3, 2, "janbu"},
     };
     for (const Kasus& k : kasus) {
-        TuanAnalisis h(k.awal);
-        auto d = h.buka("analysis");
-        d->_ganti_analisis(k.op, k.k);
-        ASSERT_EQ(h.diterapkan.size(), 1u) << k.nama;
-        const Dok& p = h.diterapkan[0];
+        MainWindow w(&k.awal);
+        SkripLangkah s(w);
+        s.aksi.push_back([&](WorkflowDialog& d) {
+            d._ganti_analisis(k.op, k.k);
+            EXPECT_TRUE(d._done) << k.nama;
+            EXPECT_EQ(d.result(), QDialog::Accepted) << k.nama;
+        });
+        s.aksi.push_back([&](WorkflowDialog& lagi) {
+            auto* cb = lagi.findChild<QComboBox*>("analysis_list");
+            EXPECT_EQ(cb->count(), static_cast<int>(k.jumlah)) << k.nama;
+            EXPECT_EQ(cb->currentIndex(), k.aktif) << k.nama;
+            EXPECT_EQ(lagi.findChild<QPushButton*>("analysis_delete")->isEnabled(), k.jumlah > 1) << k.nama;
+        });
+        w.open_step("analysis");
+        ASSERT_EQ(w.undo_stack.size(), 1u) << k.nama;
+        const Dok& p = w.project;
         EXPECT_EQ(p["analyses"].size(), k.jumlah) << k.nama;
         EXPECT_EQ(p["analysis_no"], k.aktif) << k.nama;
         EXPECT_EQ(p["analysis"]["method"], k.metode_aktif) << k.nama;
-        EXPECT_TRUE(d->_done) << k.nama;
-        EXPECT_EQ(d->result(), QDialog::Accepted) << k.nama;
-        EXPECT_TRUE(h.dibuka.empty()) << k.nama << ": reopened only from the event loop";
+        EXPECT_EQ(s.dibuka, std::vector<std::string>{"analysis"}) << k.nama << ": reopened only from the event loop";
         proses();
-        EXPECT_EQ(h.dibuka, std::vector<std::string>{"analysis"}) << k.nama;
-        auto lagi = h.buka("analysis");
-        auto* cb = lagi->findChild<QComboBox*>("analysis_list");
-        EXPECT_EQ(cb->count(), static_cast<int>(k.jumlah)) << k.nama;
-        EXPECT_EQ(cb->currentIndex(), k.aktif) << k.nama;
-        EXPECT_EQ(lagi->findChild<QPushButton*>("analysis_delete")->isEnabled(), k.jumlah > 1) << k.nama;
+        EXPECT_EQ(s.dibuka, (std::vector<std::string>{"analysis", "analysis"})) << k.nama;
+        EXPECT_TRUE(s.aksi.empty()) << k.nama;
     }
 }
 
 TEST(AnalysisSelector, DraftEditsGoWithTheSwitch) {
-    tanpa_sisa();
-    TuanAnalisis h(tiga_analisis(0));
-    auto d = h.buka("analysis");
-    d->analisis->f2->load(Dok{{"method", "spencer"}});
-    // The list shows the applied project until the draft is applied.
-    EXPECT_EQ(d->findChild<QComboBox*>("analysis_list")->itemText(0), "Analysis 1 \u2014 Bishop, circular");
-    d->findChild<QComboBox*>("analysis_list")->setCurrentIndex(1);
-    ASSERT_EQ(h.diterapkan.size(), 1u);
-    EXPECT_EQ(h.diterapkan[0]["analyses"][0]["method"], "spencer");
-    EXPECT_EQ(h.diterapkan[0]["analysis"]["method"], "spencer");
-    EXPECT_EQ(h.diterapkan[0]["analysis"]["surface"], "polygonal");
+    const Dok awal = tiga_analisis(0);
+    MainWindow w(&awal);
+    SkripLangkah s(w);
+    s.aksi.push_back([](WorkflowDialog& d) {
+        d.analisis->f2->load(Dok{{"method", "spencer"}});
+        // The list shows the applied project until the draft is applied.
+        EXPECT_EQ(d.findChild<QComboBox*>("analysis_list")->itemText(0), "Analysis 1 \u2014 Bishop, circular");
+        d.findChild<QComboBox*>("analysis_list")->setCurrentIndex(1);
+    });
+    w.open_step("analysis");
+    ASSERT_EQ(w.undo_stack.size(), 1u);
+    EXPECT_EQ(w.project["analyses"][0]["method"], "spencer");
+    EXPECT_EQ(w.project["analysis"]["method"], "spencer");
+    EXPECT_EQ(w.project["analysis"]["surface"], "polygonal");
     proses();
+    EXPECT_EQ(s.dibuka, (std::vector<std::string>{"analysis", "analysis"}));
 }
 
 TEST(SlipSurfaceConversion, ButtonsApplyJournalAndReopenOrWarn) {
-    tanpa_sisa();
     Peringatan w;
     {
-        TuanAnalisis h;
-        h.proyek["analysis"]["fixed_points"] = Dok::array({0});
-        auto d = h.buka("analysis");
-        EXPECT_EQ(d->analisis->seg->value(), 10);
-        EXPECT_EQ(d->analisis->seg->minimum(), 1);
-        EXPECT_EQ(d->analisis->seg->maximum(), 100);
-        d->analisis->seg->setValue(4);
-        d->analisis->b_kp->click();
-        ASSERT_EQ(h.diterapkan.size(), 1u);
-        const Dok& a = h.diterapkan[0]["analysis"];
+        Dok awal = kavreno::project::new_project();
+        awal["analysis"]["fixed_points"] = Dok::array({0});
+        MainWindow jendela(&awal);
+        SkripLangkah s(jendela);
+        s.aksi.push_back([](WorkflowDialog& d) {
+            EXPECT_EQ(d.analisis->seg->value(), 10);
+            EXPECT_EQ(d.analisis->seg->minimum(), 1);
+            EXPECT_EQ(d.analisis->seg->maximum(), 100);
+            d.analisis->seg->setValue(4);
+            d.analisis->b_kp->click();
+        });
+        jendela.open_step("analysis");
+        ASSERT_EQ(jendela.undo_stack.size(), 1u);
+        const Dok a = jendela.project["analysis"];
         EXPECT_EQ(a["surface"], "polygonal");
         EXPECT_EQ(a["polygon"].size(), 5u);
         EXPECT_EQ(a["fixed_points"], Dok::array());
-        EXPECT_EQ(h.dijurnal, std::vector<std::string>{"convert polygon 4"});
-        proses();
-        EXPECT_EQ(h.dibuka, std::vector<std::string>{"analysis"});
         // Reopened: the table shows the points, all free; and back to the circle.
+        s.aksi.push_back([](WorkflowDialog& lagi) {
+            const Dok rows = lagi.analisis->t_p->_rows();
+            ASSERT_EQ(rows.size(), 5u);
+            for (const Dok& r : rows) EXPECT_EQ(r["fix"], 0);
+            lagi.analisis->b_kl->click();
+        });
+        proses();
+        EXPECT_EQ(s.dibuka, (std::vector<std::string>{"analysis", "analysis", "analysis"}));
+        ASSERT_EQ(jendela.undo_stack.size(), 2u);
+        EXPECT_EQ(jendela.project["analysis"]["surface"], "circular");
+        EXPECT_NEAR(jendela.project["analysis"]["circle"]["R"].get<double>(), 12.0, 1e-9);
+    }
+    {
+        // The journal of each conversion, as the stand-in host receives it.
+        TuanAnalisis h;
+        auto d = h.buka("analysis");
+        d->analisis->seg->setValue(4);
+        d->analisis->b_kp->click();
+        EXPECT_EQ(h.dijurnal, std::vector<std::string>{"convert polygon 4"});
         auto lagi = h.buka("analysis");
-        const Dok rows = lagi->analisis->t_p->_rows();
-        ASSERT_EQ(rows.size(), 5u);
-        for (const Dok& r : rows) EXPECT_EQ(r["fix"], 0);
         lagi->analisis->b_kl->click();
-        ASSERT_EQ(h.diterapkan.size(), 2u);
-        EXPECT_EQ(h.diterapkan[1]["analysis"]["surface"], "circular");
-        EXPECT_NEAR(h.diterapkan[1]["analysis"]["circle"]["R"].get<double>(), 12.0, 1e-9);
         EXPECT_EQ(h.dijurnal.back(), "convert circle");
     }
     EXPECT_TRUE(w.kotak.empty());
@@ -198,16 +216,18 @@ TEST(SlipSurfaceConversion, ButtonsApplyJournalAndReopenOrWarn) {
         // In US units the conversion works in metres and the reopened page shows feet.
         Dok p = kavreno::project::new_project();
         p["options"]["units"] = "US";
-        TuanAnalisis h(p);
-        auto d = h.buka("analysis");
-        d->analisis->b_kp->click();
-        ASSERT_EQ(h.diterapkan.size(), 1u);
-        const Dok& poli = h.diterapkan[0]["analysis"]["polygon"];
+        MainWindow jendela(&p);
+        SkripLangkah s(jendela);
+        s.aksi.push_back([](WorkflowDialog& d) { d.analisis->b_kp->click(); });
+        double x_lagi = 0.0;
+        s.aksi.push_back([&](WorkflowDialog& lagi) { x_lagi = lagi.analisis->t_p->_rows()[0]["x"].get<double>(); });
+        jendela.open_step("analysis");
+        ASSERT_EQ(jendela.undo_stack.size(), 1u);
+        const Dok poli = jendela.project["analysis"]["polygon"];
         EXPECT_NEAR(poli[0][0].get<double>(), 20.0 - std::sqrt(44.0), 1e-6);
         proses();
-        auto lagi = h.buka("analysis");
-        EXPECT_NEAR(lagi->analisis->t_p->_rows()[0]["x"].get<double>(),
-                    poli[0][0].get<double>() * kavreno::project::factor("US", "length"), 1e-9);
+        ASSERT_EQ(s.dibuka.size(), 2u);
+        EXPECT_NEAR(x_lagi, poli[0][0].get<double>() * kavreno::project::factor("US", "length"), 1e-9);
     }
     {
         // A failure: a warning, nothing applied or journalled, the dialog open with its draft.
@@ -434,18 +454,23 @@ TEST(AnalysisPage, FindingsLineAndRunState) {
 }
 
 TEST(AnalysisPage, RunAcceptsThenQueuesTheRunOnlyWhenTheDialogClosed) {
-    tanpa_sisa();
     {
-        TuanAnalisis h;
-        auto d = h.buka("analysis");
-        d->analisis->f2->load(Dok{{"method", "spencer"}});
-        d->analisis->run->click();
-        EXPECT_TRUE(d->_done);
-        ASSERT_EQ(h.diterapkan.size(), 1u);
-        EXPECT_EQ(h.diterapkan[0]["analysis"]["method"], "spencer");
-        EXPECT_EQ(h.jalan, 0) << "queued, not called";
+        const Dok awal = kavreno::project::example_project("slope");
+        MainWindow w(&awal);
+        SkripLangkah s(w);
+        s.aksi.push_back([](WorkflowDialog& d) {
+            d.analisis->f2->load(Dok{{"method", "spencer"}});
+            d.analisis->run->click();
+            EXPECT_TRUE(d._done);
+        });
+        w.open_step("analysis");
+        ASSERT_EQ(w.undo_stack.size(), 1u);
+        EXPECT_EQ(w.project["analysis"]["method"], "spencer");
+        EXPECT_FALSE(w.result.has_value()) << "queued, not called";
         proses();
-        EXPECT_EQ(h.jalan, 1);
+        ASSERT_TRUE(w.result.has_value());
+        EXPECT_EQ((*w.result)["method_name"], "Spencer");
+        EXPECT_EQ(s.dibuka, std::vector<std::string>{"analysis"});
     }
     {
         // A refused OK keeps the dialog open and starts nothing.

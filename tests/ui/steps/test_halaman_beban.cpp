@@ -2,6 +2,7 @@
 // earthquake tab's greying and box of coefficients used, and the two estimate tools.
 #include "editor_uji.hpp"
 #include "tuan_uji.hpp"
+#include "ui/skrip_langkah.hpp"
 
 #include "project/halaman_beban.hpp"
 #include "project/tahap.hpp"
@@ -163,17 +164,21 @@ TEST(HalamanBeban, AdoptButtonFromTheSecondStage) {
     kavreno::project::tambah_tahap(p);
     p["loads"]["kh"] = 0.3;
     kavreno::project::sinkron_tahap(p);
-    TuanUji h(p);
-    auto d = h.buka("loads");
-    QPushButton* b = tombol(d.get(), "Adopt from previous stage");
-    ASSERT_TRUE(b);
-    EXPECT_EQ(b->toolTip(), "Replaces the data of this step with those of the previous construction stage.");
-    b->click();
-    ASSERT_EQ(h.diterapkan.size(), 1u);
-    EXPECT_EQ(h.diterapkan[0]["loads"]["kh"], 0.1);
-    EXPECT_EQ(d->result(), QDialog::Accepted);
-    QApplication::processEvents();
-    EXPECT_EQ(h.dibuka, std::vector<std::string>{"loads"});
+    // Through the window: the reopen runs after the dialog and its stack frame are gone.
+    MainWindow w(&p);
+    uji::SkripLangkah s(w);
+    s.aksi.push_back([](WorkflowDialog& d) {
+        QPushButton* b = tombol(&d, "Adopt from previous stage");
+        ASSERT_TRUE(b);
+        EXPECT_EQ(b->toolTip(), "Replaces the data of this step with those of the previous construction stage.");
+        b->click();
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+    });
+    w.open_step("loads");
+    ASSERT_EQ(w.undo_stack.size(), 1u);
+    EXPECT_EQ(w.project["loads"]["kh"], 0.1);
+    uji::proses();
+    EXPECT_EQ(s.dibuka, (std::vector<std::string>{"loads", "loads"}));
 }
 
 TEST(TombolAdopsi, ReinforcementAndWaterAdoptThePreviousStage) {
@@ -186,17 +191,20 @@ TEST(TombolAdopsi, ReinforcementAndWaterAdoptThePreviousStage) {
     p["water"]["type"] = "none";
     kavreno::project::sinkron_tahap(p);
     for (const char* k : {"reinforcement", "water"}) {
-        TuanUji h(p);
-        auto d = h.buka(k);
-        QPushButton* b = tombol(d.get(), "Adopt from previous stage");
-        ASSERT_TRUE(b) << k;
-        b->click();
-        // The reopening is queued on the application while the host lives.
-        QApplication::processEvents();
-        EXPECT_EQ(h.dibuka, std::vector<std::string>{k});
-        ASSERT_EQ(h.diterapkan.size(), 1u) << k;
-        EXPECT_EQ(h.diterapkan[0]["reinforcement"]["nails"].size(), std::string(k) == "reinforcement" ? 1u : 0u);
-        EXPECT_EQ(h.diterapkan[0]["water"]["type"], std::string(k) == "water" ? "gwt" : "none");
+        MainWindow w(&p);
+        uji::SkripLangkah s(w);
+        s.aksi.push_back([k](WorkflowDialog& d) {
+            QPushButton* b = tombol(&d, "Adopt from previous stage");
+            ASSERT_TRUE(b) << k;
+            b->click();
+        });
+        w.open_step(k);
+        // The reopening waits for the event loop; the window's host is still there then.
+        uji::proses();
+        EXPECT_EQ(s.dibuka, (std::vector<std::string>{k, k}));
+        ASSERT_EQ(w.undo_stack.size(), 1u) << k;
+        EXPECT_EQ(w.project["reinforcement"]["nails"].size(), std::string(k) == "reinforcement" ? 1u : 0u);
+        EXPECT_EQ(w.project["water"]["type"], std::string(k) == "water" ? "gwt" : "none");
     }
     TuanUji h1(kavreno::project::new_project());
     EXPECT_EQ(tombol(h1.buka("reinforcement").get(), "Adopt from previous stage"), nullptr);

@@ -1,6 +1,7 @@
 // The Soil Parameters page, the soil material editor, the soil list edits, soil import,
 // stage adoption and the Assign page, over the stand-in host.
 #include "tuan_uji.hpp"
+#include "ui/skrip_langkah.hpp"
 
 #include "project/berkas_proyek.hpp"
 #include "project/kotak.hpp"
@@ -555,8 +556,6 @@ TEST(SoilEditor, PiezometricSurfacesAndUsUnits) {
 // ---- stage adoption
 
 TEST(StageAdoption, NoButtonOnTheFirstStageAndOneUndoStepOnTheSecond) {
-    // A reopening another test left queued must not reach this host.
-    QTest::qWait(5);
     Dok a = soil("A"), b = soil("B");
     Dok p = proyek({a, b});
     TuanUji h1(p);
@@ -567,25 +566,29 @@ TEST(StageAdoption, NoButtonOnTheFirstStageAndOneUndoStepOnTheSecond) {
     pj::tambah_tahap(p);
     p["assign"] = Dok::array({b["id"], a["id"], a["id"]});
     pj::sinkron_tahap(p);
-    TuanUji h(p);
-    auto d = h.buka("assign");
-    ASSERT_NE(d->catatan_assign, nullptr);
-    EXPECT_TRUE(d->catatan_assign->text().endsWith(": L1.")) << d->catatan_assign->text().toStdString();
-    QPushButton* b_ad = tombol(d.get(), "Adopt from previous stage");
-    ASSERT_NE(b_ad, nullptr);
-    EXPECT_EQ(b_ad->toolTip(), "Replaces the data of this step with those of the previous construction stage.");
-    // A pending edit of the dialog goes into the same undo step.
-    d->draft["materials"][1]["name"] = "B2";
-    b_ad->click();
-    ASSERT_EQ(h.diterapkan.size(), 1u);
-    EXPECT_EQ(h.diterapkan[0]["materials"][1]["name"], "B2");
-    EXPECT_EQ(h.diterapkan[0]["assign"], Dok::array({a["id"], a["id"], a["id"]}));
-    EXPECT_EQ(d->result(), QDialog::Accepted);
-    EXPECT_TRUE(d->_done);
-    EXPECT_TRUE(d->_sync.empty());
-    EXPECT_TRUE(h.dibuka.empty());
-    QTest::qWait(20);
-    EXPECT_EQ(h.dibuka, std::vector<std::string>{"assign"});
+    // Through the window: the reopen runs after the dialog and its stack frame are gone.
+    MainWindow w(&p);
+    uji::SkripLangkah s(w);
+    s.aksi.push_back([&](WorkflowDialog& d) {
+        ASSERT_NE(d.catatan_assign, nullptr);
+        EXPECT_TRUE(d.catatan_assign->text().endsWith(": L1.")) << d.catatan_assign->text().toStdString();
+        QPushButton* b_ad = tombol(&d, "Adopt from previous stage");
+        ASSERT_NE(b_ad, nullptr);
+        EXPECT_EQ(b_ad->toolTip(), "Replaces the data of this step with those of the previous construction stage.");
+        // A pending edit of the dialog goes into the same undo step.
+        d.draft["materials"][1]["name"] = "B2";
+        b_ad->click();
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+        EXPECT_TRUE(d._done);
+        EXPECT_TRUE(d._sync.empty());
+    });
+    w.open_step("assign");
+    ASSERT_EQ(w.undo_stack.size(), 1u);
+    EXPECT_EQ(w.project["materials"][1]["name"], "B2");
+    EXPECT_EQ(w.project["assign"], Dok::array({a["id"], a["id"], a["id"]}));
+    EXPECT_EQ(s.dibuka, std::vector<std::string>{"assign"});
+    uji::proses();
+    EXPECT_EQ(s.dibuka, (std::vector<std::string>{"assign", "assign"}));
 }
 
 // ---- the Assign page

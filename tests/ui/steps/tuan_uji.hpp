@@ -1,5 +1,7 @@
-// The stand-in host of step dialogs for page tests: it holds a project, records every
-// drawing, applying and reopening, and keeps the pending-input records.
+// The stand-in host of step dialogs for tests of pure page logic: it holds a project,
+// records every drawing, applying and reopening, and keeps the pending-input records. A
+// button that applies and reopens or runs is tested through the real window instead
+// (ui/skrip_langkah.hpp): this host outlives nothing the window's host would.
 #pragma once
 
 #include "project/proyek.hpp"
