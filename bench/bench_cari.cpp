@@ -95,8 +95,8 @@ void BM_MemoriGrid(benchmark::State& state) {
 }
 BENCHMARK(BM_MemoriGrid)->Arg(100)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// A grid on the homogeneous slope whose centres and radii are spread so widely that about
-// two circles in three miss the ground or leave the model: the cost of refusing a surface.
+// A grid on the homogeneous slope whose centres and radii are spread so widely that more than
+// nine circles in ten miss the ground or leave the model: the cost of refusing a surface.
 void BM_GridKebanyakanDitolak(benchmark::State& state) {
     const Model m = kavreno::test::homogen();
     std::vector<Titik> pusat;
