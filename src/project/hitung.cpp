@@ -226,7 +226,7 @@ void _kunci_inti(Dok& out, const engine::Hasil& h, const std::string& metode, in
     }
 }
 
-Dok run(const Dok& project, const Progres& progres, bool grid_rapat) {
+Dok run(const Dok& project, const Progres& progres, bool baris_rapat) {
     const std::vector<std::string> temuan = issues(project);
     if (!temuan.empty()) throw kavreno::UserError(temuan.front());
 
@@ -261,7 +261,7 @@ Dok run(const Dok& project, const Progres& progres, bool grid_rapat) {
         out["analysis_name"] = nullptr;
     }
 
-    LangkahCari cari_langkah{project, m, bidang, metode, jenis_mp, larangan, progres, out, grid_rapat};
+    LangkahCari cari_langkah{project, m, bidang, metode, jenis_mp, larangan, progres, out, baris_rapat};
     if (teks_sama(&mode, "optimization"))
         mode_optimasi(cari_langkah);
     else if (teks_sama(&mode, "grid"))

@@ -24,9 +24,9 @@ namespace kavreno::project {
 // (an ordered record of plain values, keys in their fixed order). The project is only read.
 // UserError with the first blocking input finding, or with the search's or the engine's
 // sentence; the other errors of conversion and engine pass through unchanged.
-// With `grid_rapat`, a grid search's rows are kept packed (see grid_rapat in json_berkas),
-// for a caller that only writes the result to a file.
-Dok run(const Dok& project, const Progres& progres = {}, bool grid_rapat = false);
+// With `baris_rapat`, the rows of a grid search and the trials of a random search are kept
+// packed (see SUBTIPE_GRID in json_berkas), for a caller that only writes the result to a file.
+Dok run(const Dok& project, const Progres& progres = {}, bool baris_rapat = false);
 
 // The core keys of the final analysis: F and converged, then, when they apply, the factor
 // by which the geotextile forces had to be reduced and the interslice function that

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <numbers>
 #include <set>
@@ -316,10 +317,26 @@ void mode_acak(LangkahCari& c) {
     const engine::HasilAcak h = engine::cari_acak(c.m, c.metode, k.cfg, k.jenis, c.larangan, c.jenis_mp, cek);
 
     Dok trials = Dok::array();
+    std::vector<std::uint8_t> rapat;
     std::optional<std::size_t> kritis;
     double F_kritis = 0.0;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
     for (std::size_t i = 0; i < h.trials.size(); ++i) {
         const engine::PercobaanAcak& p = h.trials[i];
+        const std::optional<double>& F = engine::F_percobaan(p);
+        if (F && (!kritis || *F < F_kritis)) {
+            kritis = i;
+            F_kritis = *F;
+        }
+        if (c.rapat) {
+            if (const auto* L = std::get_if<engine::PercobaanLingkaran>(&p))
+                tambah_percobaan_lingkaran(rapat, L->xc, L->yc, L->R, L->F.value_or(nan), L->entry.value_or(nan),
+                                           L->exit.value_or(nan));
+            else
+                tambah_percobaan_poligon(rapat, std::get<engine::PercobaanPoligon>(p).polygon,
+                                         std::get<engine::PercobaanPoligon>(p).F.value_or(nan));
+            continue;
+        }
         Dok r = Dok::object();
         if (const auto* L = std::get_if<engine::PercobaanLingkaran>(&p)) {
             r["xc"] = L->xc;
@@ -335,11 +352,6 @@ void mode_acak(LangkahCari& c) {
             r["polygon"] = std::move(pts);
             r["F"] = opsional(P.F);
         }
-        const std::optional<double>& F = engine::F_percobaan(p);
-        if (F && (!kritis || *F < F_kritis)) {
-            kritis = i;
-            F_kritis = *F;
-        }
         trials.push_back(std::move(r));
     }
     if (!kritis) throw kavreno::UserError(std::string(PESAN_ACAK_GAGAL));
@@ -351,7 +363,7 @@ void mode_acak(LangkahCari& c) {
         for (const auto& t : std::get<engine::PercobaanPoligon>(terbaik).polygon) P.titik.push_back({t[0], t[1]});
         c.bidang = std::move(P);
     }
-    c.out["trials"] = std::move(trials);
+    c.out["trials"] = c.rapat ? percobaan_rapat(std::move(rapat)) : std::move(trials);
     c.out["evaluations"] = h.evaluations;
     Dok rentang = Dok::object();
     rentang["x_init"] = k.x_init;

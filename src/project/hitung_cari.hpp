@@ -73,7 +73,7 @@ struct LangkahCari {
     const engine::Larangan& larangan;
     const Progres& progres;
     Dok& out;
-    // The grid's rows are kept packed (grid_rapat) instead of a record per row.
+    // The grid's rows and the random search's trials are kept packed instead of a record per row.
     bool rapat = false;
 };
 

@@ -102,8 +102,13 @@ public:
             case T::array: daftar(j, level); break;
             case T::object: rekam(j, level); break;
             case T::binary:
-                if (opsi.grid_rapat && j.get_binary().has_subtype() && j.get_binary().subtype() == SUBTIPE_GRID) {
+                if (opsi.baris_rapat && j.get_binary().has_subtype() && j.get_binary().subtype() == SUBTIPE_GRID) {
                     grid(j, level);
+                    break;
+                }
+                if (opsi.baris_rapat && j.get_binary().has_subtype() &&
+                    j.get_binary().subtype() == SUBTIPE_PERCOBAAN) {
+                    percobaan(j, level);
                     break;
                 }
                 [[fallthrough]];
@@ -148,6 +153,52 @@ private:
                     angka(b[static_cast<std::size_t>(k)]);
             }
             penutup(level + 1, '}');
+            alirkan(false);
+        }
+        penutup(level, ']');
+    }
+
+    // Packed trials of a random search, each written through a record of its own that lives
+    // only while it is written.
+    void percobaan(const Dok& j, int level) {
+        const auto& b = j.get_binary();
+        const std::size_t n = b.size() / sizeof(double);
+        const auto d = [&](std::size_t i) {
+            if (i >= n) throw kavreno::TypeError("A packed list of trials is cut short.");
+            double v;
+            std::memcpy(&v, b.data() + i * sizeof v, sizeof v);
+            return v;
+        };
+        const auto atau_null = [](double v) { return std::isfinite(v) ? Dok(v) : Dok(nullptr); };
+        if (n == 0) {
+            out += "[]";
+            return;
+        }
+        out.push_back('[');
+        bool pertama = true;
+        for (std::size_t i = 0; i < n;) {
+            Dok r = Dok::object();
+            if (d(i) == 0.0) {
+                r["xc"] = atau_null(d(i + 1));
+                r["yc"] = atau_null(d(i + 2));
+                r["R"] = atau_null(d(i + 3));
+                r["F"] = atau_null(d(i + 4));
+                r["entry"] = atau_null(d(i + 5));
+                r["exit"] = atau_null(d(i + 6));
+                i += 7;
+            } else {
+                const double m = d(i + 1);
+                if (!(m >= 0 && m <= static_cast<double>(n))) throw kavreno::TypeError("A packed list of trials is damaged.");
+                const std::size_t titik = static_cast<std::size_t>(m);
+                Dok pts = Dok::array();
+                for (std::size_t k = 0; k < titik; ++k)
+                    pts.push_back(Dok::array({atau_null(d(i + 3 + 2 * k)), atau_null(d(i + 4 + 2 * k))}));
+                r["polygon"] = std::move(pts);
+                r["F"] = atau_null(d(i + 2));
+                i += 3 + 2 * titik;
+            }
+            pemisah(pertama, level + 1);
+            nilai(r, level + 1);
             alirkan(false);
         }
         penutup(level, ']');
@@ -275,6 +326,33 @@ void tambah_baris_grid(std::vector<std::uint8_t>& rows, double xc, double yc, do
     const auto* b = reinterpret_cast<const std::uint8_t*>(v);
     rows.insert(rows.end(), b, b + sizeof v);
 }
+
+namespace {
+
+void tambah_angka(std::vector<std::uint8_t>& rows, double v) {
+    const auto* b = reinterpret_cast<const std::uint8_t*>(&v);
+    rows.insert(rows.end(), b, b + sizeof v);
+}
+
+}  // namespace
+
+void tambah_percobaan_lingkaran(std::vector<std::uint8_t>& rows, double xc, double yc, double R, double F,
+                                double entry, double exit) {
+    for (const double v : {0.0, xc, yc, R, F, entry, exit}) tambah_angka(rows, v);
+}
+
+void tambah_percobaan_poligon(std::vector<std::uint8_t>& rows, const std::vector<std::array<double, 2>>& polygon,
+                              double F) {
+    tambah_angka(rows, 1.0);
+    tambah_angka(rows, static_cast<double>(polygon.size()));
+    tambah_angka(rows, F);
+    for (const auto& t : polygon) {
+        tambah_angka(rows, t[0]);
+        tambah_angka(rows, t[1]);
+    }
+}
+
+Dok percobaan_rapat(std::vector<std::uint8_t> rows) { return Dok::binary(std::move(rows), SUBTIPE_PERCOBAAN); }
 
 Dok grid_rapat(std::vector<std::uint8_t> rows) {
     return Dok::binary(std::move(rows), SUBTIPE_GRID);

@@ -32,12 +32,21 @@ enum class KunciGarisBawah {
     Semua,  // at every level
 };
 
-// The rows of a grid search (xc, yc, R, F per circle) kept packed in a binary value, eight
-// bytes a number in the machine's order, instead of a record per row: a grid of 20,000
-// circles then holds 640 kB rather than many megabytes. A writer with `grid_rapat` writes
-// it as the list of records {"xc", "yc", "R", "F"} it stands for, F null where it is not a
-// finite number; any other binary value stays without a JSON form.
+// The rows of a long result table kept packed in a binary value, eight bytes a number in the
+// machine's order, instead of a record per row: a grid of 20,000 circles then holds 640 kB
+// rather than many megabytes. A writer with `baris_rapat` writes each as the list of records
+// it stands for, a value that is not a finite number as null (as the result file writes
+// every such number); any other binary value stays without a JSON form.
+// A grid search: {"xc", "yc", "R", "F"} per circle.
 inline constexpr std::uint8_t SUBTIPE_GRID = 0x47;
+// The trials of a random search: {"xc", "yc", "R", "F", "entry", "exit"} per circle and
+// {"polygon": [[x, y], ...], "F"} per polygon; an absent value is packed as NaN.
+inline constexpr std::uint8_t SUBTIPE_PERCOBAAN = 0x54;
+void tambah_percobaan_lingkaran(std::vector<std::uint8_t>& rows, double xc, double yc, double R, double F,
+                                double entry, double exit);
+void tambah_percobaan_poligon(std::vector<std::uint8_t>& rows, const std::vector<std::array<double, 2>>& polygon,
+                              double F);
+Dok percobaan_rapat(std::vector<std::uint8_t> rows);
 // Appends one row to a packed grid.
 void tambah_baris_grid(std::vector<std::uint8_t>& rows, double xc, double yc, double R, double F);
 // The packed grid as the value it stands for in a result record.
@@ -53,8 +62,8 @@ struct OpsiTulis {
     std::string_view akhir_baris = "\n";
     NonFinite non_finite = NonFinite::Token;
     KunciGarisBawah garis_bawah = KunciGarisBawah::Atas;
-    // A packed grid (SUBTIPE_GRID) is written as its list of records.
-    bool grid_rapat = false;
+    // Packed rows (SUBTIPE_GRID, SUBTIPE_PERCOBAAN) are written as their lists of records.
+    bool baris_rapat = false;
 };
 
 // The JSON text of a value. Integers in decimal digits, reals in the layout of

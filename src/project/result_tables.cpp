@@ -413,7 +413,7 @@ OpsiTulis opsi_hasil() {
     o.indent = 1;
     o.non_finite = NonFinite::Null;
     o.garis_bawah = KunciGarisBawah::Tulis;
-    o.grid_rapat = true;
+    o.baris_rapat = true;
     return o;
 }
 

@@ -133,10 +133,11 @@ TEST(JumlahPekerja, FollowsTheAffinityMask) {
         EXPECT_GE(boleh, 1);
         EXPECT_EQ(pekerja, static_cast<int>(boleh) - 1) << n;
         // One or two usable processors give fewer than two workers: no pool at all.
-        if (boleh <= 2)
+        if (boleh <= 2) {
             EXPECT_EQ(kolam, nullptr) << n;
-        else if (kolam)
+        } else if (kolam) {
             EXPECT_EQ(kolam->pid().size(), static_cast<std::size_t>(boleh - 1)) << n;
+        }
     }
 }
 

@@ -301,6 +301,27 @@ TEST(Run, PackedGridWritesTheSameResultFile) {
     EXPECT_EQ(rapat["evaluations"], rekam["evaluations"]);
 }
 
+// Random trials kept packed write the same bytes as the trials kept as records, for circles
+// (with and without entry and exit) and for polygons.
+TEST(Run, PackedTrialsWriteTheSameResultFile) {
+    for (const bool poligon : {false, true}) {
+        const Dok p = dengan_mode(poligon ? poligon_contoh() : example_project("water"), "random");
+        Dok rekam;
+        try {
+            rekam = run(p);
+        } catch (const kavreno::UserError& e) {
+            FAIL() << e.what();
+        }
+        const Dok rapat = run(p, {}, true);
+        ASSERT_TRUE(rapat["trials"].is_binary()) << poligon;
+        ASSERT_GT(rekam["trials"].size(), 0u);
+        EXPECT_EQ(json_hasil(rapat), json_hasil(rekam)) << poligon;
+        std::string potong;
+        json_hasil_ke(rapat, [&](std::string_view s) { potong += s; });
+        EXPECT_EQ(potong, json_hasil(rekam)) << poligon;
+    }
+}
+
 TEST(Run, StoppedOptimisationKeepsTheBestSoFar) {
     const Dok awal = run(example_project());
     std::vector<std::int64_t> total;

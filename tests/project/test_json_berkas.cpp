@@ -105,7 +105,7 @@ TEST(JsonTulis, PiecesAndPackedGrid) {
     d["grid"] = rekam;
     d["n"] = 3;
     OpsiTulis o;
-    o.grid_rapat = true;
+    o.baris_rapat = true;
     EXPECT_EQ(tulis_json(a, o), tulis_json(d, o));
     o.indent = -1;
     EXPECT_EQ(tulis_json(a, o), tulis_json(d, o));
@@ -126,6 +126,51 @@ TEST(JsonTulis, PiecesAndPackedGrid) {
     EXPECT_EQ(gabung, tulis_json(panjang));
     ASSERT_GT(ukuran.size(), 2u);
     for (std::size_t k = 0; k + 1 < ukuran.size(); ++k) EXPECT_LT(ukuran[k], std::size_t{1} << 17) << k;
+}
+
+// Packed trials of both kinds, absent values and an empty polygon written as their records.
+TEST(JsonTulis, PackedTrials) {
+    const double nan = std::nan("");
+    std::vector<std::uint8_t> b;
+    tambah_percobaan_lingkaran(b, 1.5, 2.0, 10.0, 1.25, -3.0, 12.5);
+    tambah_percobaan_lingkaran(b, 1.5, 2.0, 30.0, nan, nan, nan);
+    tambah_percobaan_poligon(b, {{0.0, 1.0}, {2.5, -0.5}, {4.0, 2.0}}, 1.75);
+    tambah_percobaan_poligon(b, {}, nan);
+    const auto lingkaran = [](double xc, double yc, double R, Dok F, Dok en, Dok ex) {
+        Dok r = Dok::object();
+        r["xc"] = xc;
+        r["yc"] = yc;
+        r["R"] = R;
+        r["F"] = F;
+        r["entry"] = en;
+        r["exit"] = ex;
+        return r;
+    };
+    Dok rekam = Dok::array();
+    rekam.push_back(lingkaran(1.5, 2.0, 10.0, 1.25, -3.0, 12.5));
+    rekam.push_back(lingkaran(1.5, 2.0, 30.0, nullptr, nullptr, nullptr));
+    Dok p1 = Dok::object();
+    p1["polygon"] = Dok::array({Dok::array({0.0, 1.0}), Dok::array({2.5, -0.5}), Dok::array({4.0, 2.0})});
+    p1["F"] = 1.75;
+    rekam.push_back(p1);
+    Dok p2 = Dok::object();
+    p2["polygon"] = Dok::array();
+    p2["F"] = nullptr;
+    rekam.push_back(p2);
+    OpsiTulis o;
+    o.baris_rapat = true;
+    o.non_finite = NonFinite::Null;
+    Dok a = Dok::object(), d = Dok::object();
+    a["trials"] = percobaan_rapat(b);
+    d["trials"] = rekam;
+    EXPECT_EQ(tulis_json(a, o), tulis_json(d, o));
+    Dok kosong = Dok::object();
+    kosong["trials"] = percobaan_rapat({});
+    EXPECT_EQ(tulis_json(kosong, o), "{\n \"trials\": []\n}");
+    // A list cut inside a row is refused, not read past its end.
+    std::vector<std::uint8_t> pendek(b.begin(), b.begin() + 3 * 8);
+    EXPECT_THROW(tulis_json(percobaan_rapat(pendek), o), kavreno::TypeError);
+    EXPECT_THROW(tulis_json(a), kavreno::TypeError);
 }
 
 TEST(JsonTulis, StringEscapes) {

@@ -397,10 +397,11 @@ void tekan_semua(const Dok& awal) {
             const std::string label = key + " \u25b8 " + nama.toStdString();
             ASSERT_FALSE(w._tunda_gambar) << label;
             ASSERT_GE(w.undo_stack.size(), undo) << label << ": an undo step was lost";
-            if (w.undo_stack.size() == undo)
+            if (w.undo_stack.size() == undo) {
                 EXPECT_EQ(teks_pasti(w.project), sebelum) << label << ": changed without an undo step";
-            else
+            } else {
                 ++berubah;
+            }
             if (std::getenv("KAVRENO_UJI_CERITA"))
                 std::printf("%s: %zu undo step(s), dialogs %zu\n", label.c_str(), w.undo_stack.size() - undo,
                             s.dibuka.size());
