@@ -31,10 +31,6 @@ std::string acak8() {
     return s;
 }
 
-// How much older than an export a report temporary file must be before that export may
-// take it for the remnant of a killed one, as for the saves.
-constexpr std::time_t UMUR_SISA_DETIK = 60;
-
 }  // namespace
 
 bool nama_sementara_laporan(std::string_view nama) {
@@ -46,22 +42,7 @@ bool nama_sementara_laporan(std::string_view nama) {
 }
 
 void buang_sisa_laporan(const std::string& folder, std::time_t mulai) noexcept {
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir) return;
-    const int dfd = ::dirfd(dir);
-    while (const dirent* e = ::readdir(dir)) {
-        if (!nama_sementara_laporan(e->d_name)) continue;
-        const int fd = ::openat(dfd, e->d_name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-        if (fd < 0) continue;
-        struct stat st {};
-        // A running export holds the lock on its file until it has renamed it; a killed one
-        // lost the lock with its process. Only an unlocked, old, regular file goes.
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_mtime < mulai - UMUR_SISA_DETIK &&
-            ::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            (void)::unlinkat(dfd, e->d_name, 0);
-        ::close(fd);
-    }
-    ::closedir(dir);
+    project::buang_sisa(folder, nama_sementara_laporan, mulai);
 }
 
 void atomic_output(const std::string& path, const std::function<void(const std::string& tmp)>& tulis) {

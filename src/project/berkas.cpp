@@ -110,12 +110,21 @@ bool nama_sementara_dari(std::string_view nama_target, std::string_view nama) {
 }
 
 void buang_sisa_sementara(const std::string& path, std::time_t mulai) noexcept {
-    const std::string nama = nama_dasar(path);
-    DIR* dir = ::opendir(folder_tertulis(path).c_str());
+    try {
+        const std::string nama = nama_dasar(path);
+        buang_sisa(folder_tertulis(path), [&nama](std::string_view n) { return nama_sementara_dari(nama, n); }, mulai);
+    } catch (...) {
+        // Every failure of the clean-up is ignored.
+    }
+}
+
+void buang_sisa(const std::string& folder, const std::function<bool(std::string_view)>& milik,
+                std::time_t mulai) noexcept {
+    DIR* dir = ::opendir(folder.c_str());
     if (!dir) return;
     const int dfd = ::dirfd(dir);
     while (const dirent* e = ::readdir(dir)) {
-        if (!nama_sementara_dari(nama, e->d_name)) continue;
+        if (!milik(e->d_name)) continue;
         const int fd = ::openat(dfd, e->d_name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
         if (fd < 0) continue;
         struct stat st {};

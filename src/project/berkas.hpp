@@ -119,6 +119,10 @@ bool nama_sementara_dari(std::string_view nama_target, std::string_view nama);
 // more than a minute before `mulai` (the time the current save began) and not locked
 // by a writer that is still running. Every failure is ignored.
 void buang_sisa_sementara(const std::string& path, std::time_t mulai) noexcept;
+// The same rule for any kind of temporary file: in `folder`, the regular files whose names
+// `milik` accepts, last changed more than a minute before `mulai` and not locked.
+void buang_sisa(const std::string& folder, const std::function<bool(std::string_view)>& milik,
+                std::time_t mulai) noexcept;
 
 // Fills b with n bytes from the system's random source (OS error when it fails).
 void bait_acak(unsigned char* b, std::size_t n);
