@@ -1,10 +1,10 @@
 // The upper envelope of the section (the ground surface of the base-box form) and the whole
 // rebuild of the interfaces, for survey-sized ground lines of 1,000 to 100,000 vertices.
 #include "engine/geos.hpp"
-#include "project/dokumen.hpp"
-#include "project/geometri.hpp"
-#include "project/json_berkas.hpp"
-#include "project/kotak.hpp"
+#include "project/dokumen/dokumen.hpp"
+#include "project/dokumen/geometri.hpp"
+#include "project/dokumen/json_berkas.hpp"
+#include "project/dokumen/kotak.hpp"
 
 #include <benchmark/benchmark.h>
 

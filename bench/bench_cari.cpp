@@ -6,7 +6,7 @@
 #include "engine/cari_poligon.hpp"
 #include "engine/paralel.hpp"
 #include "engine/lereng_uji.hpp"
-#include "project/berkas_proyek.hpp"
+#include "project/dokumen/berkas_proyek.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // Joining the pieces of a drawing: a section drawn as many separate LINE entities, listed
 // from the far end back so that every join appends a growing chain; and pieces whose ends
 // all lie at two points, so that every search meets thousands of ends in one place.
-#include "app/geo_io.hpp"
+#include "geoio/geo_io.hpp"
 
 #include <benchmark/benchmark.h>
 

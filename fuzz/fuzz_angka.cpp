@@ -1,6 +1,6 @@
 // libFuzzer target of the numeric-input parser: whatever is typed into a numeric field,
 // the parser answers with a finite number or nothing, and never throws.
-#include "project/numeric.hpp"
+#include "project/dokumen/numeric.hpp"
 
 #include <cmath>
 #include <cstddef>

@@ -2,9 +2,9 @@
 // binary with a sentence), and the polylines read become the interfaces of a new project
 // or are refused with a sentence. Every other exception, a sanitizer report or a hang is
 // a fault of the reader, the joining of pieces or the import.
-#include "app/geo_io.hpp"
+#include "geoio/geo_io.hpp"
 #include "engine/errors.hpp"
-#include "project/proyek.hpp"
+#include "project/dokumen/proyek.hpp"
 
 #include <cstddef>
 #include <cstdint>

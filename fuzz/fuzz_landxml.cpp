@@ -2,9 +2,9 @@
 // with a sentence (damaged XML, a document type declaration, a point list that is not
 // numbers), and the polylines read become the interfaces of a new project or are refused
 // with a sentence. Every other exception, a sanitizer report or a hang is a fault.
-#include "app/geo_io.hpp"
+#include "geoio/geo_io.hpp"
 #include "engine/errors.hpp"
-#include "project/proyek.hpp"
+#include "project/dokumen/proyek.hpp"
 
 #include <cstddef>
 #include <cstdint>

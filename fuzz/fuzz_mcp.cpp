@@ -5,8 +5,8 @@
 #include "app/mcp_alat.hpp"
 #include "app/mcp_server.hpp"
 #include "app/sesi.hpp"
-#include "project/json_berkas.hpp"
-#include "project/riwayat.hpp"
+#include "project/dokumen/json_berkas.hpp"
+#include "project/pengguna/riwayat.hpp"
 
 #include <stdlib.h>
 #include <unistd.h>

@@ -7,9 +7,9 @@
 // the same bytes, a sanitizer report or a hang is a fault.
 #include "app/sesi.hpp"
 #include "engine/errors.hpp"
-#include "project/berkas.hpp"
-#include "project/berkas_proyek.hpp"
-#include "project/teks_utf8.hpp"
+#include "project/dokumen/berkas.hpp"
+#include "project/dokumen/berkas_proyek.hpp"
+#include "project/dokumen/teks_utf8.hpp"
 
 #include <stdlib.h>
 #include <unistd.h>

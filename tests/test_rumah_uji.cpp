@@ -1,8 +1,8 @@
 // The environment every test process runs in: a fresh home of its own that holds HOME, the
 // XDG folders and the temporary folder, the command history redirected into it, and the
 // variables its registration names, so that no test touches the user's files.
-#include "project/data_pengguna.hpp"
-#include "project/riwayat.hpp"
+#include "project/pengguna/data_pengguna.hpp"
+#include "project/pengguna/riwayat.hpp"
 
 #include <gtest/gtest.h>
 

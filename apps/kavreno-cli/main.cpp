@@ -2,7 +2,7 @@
 // processes run here; the command language, the MCP server and the window (which export
 // and draw through Qt) run in the window executable beside it, started in this one's place
 // with the same arguments, so that the modes without Qt do not pay for loading it.
-#include "cli/entry.hpp"
+#include "cli_dasar/entry.hpp"
 
 #include <unistd.h>
 

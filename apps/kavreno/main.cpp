@@ -1,5 +1,5 @@
 // Kavreno: the window executable (the same entry; without a console mode it opens the window).
-#include "cli/entry.hpp"
+#include "cli_dasar/entry.hpp"
 #include "app/sesi.hpp"
 #include "ui/window/aplikasi.hpp"
 #include "ui/window/gambar_view.hpp"

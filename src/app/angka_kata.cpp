@@ -2,8 +2,8 @@
 
 #include "sesi.hpp"
 
-#include "project/angka.hpp"
-#include "project/teks_utf8.hpp"
+#include "project/dokumen/angka.hpp"
+#include "project/dokumen/teks_utf8.hpp"
 
 #include <limits>
 #include <string>

@@ -1,8 +1,8 @@
 #include "jembatan.hpp"
 
-#include "project/angka.hpp"
-#include "project/berkas.hpp"
-#include "project/data_pengguna.hpp"
+#include "project/dokumen/angka.hpp"
+#include "project/dokumen/berkas.hpp"
+#include "project/pengguna/data_pengguna.hpp"
 
 #include <fcntl.h>
 #include <pwd.h>

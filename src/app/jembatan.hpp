@@ -2,7 +2,7 @@
 // private folder and marker file, the wire format, and the client that hands a call over.
 #pragma once
 
-#include "project/json_berkas.hpp"
+#include "project/dokumen/json_berkas.hpp"
 
 #include <sys/types.h>
 

@@ -1,15 +1,15 @@
 #include "laporan_tulis.hpp"
 
-#include "geo_io.hpp"
-#include "laporan.hpp"
-#include "laporan_pdf.hpp"
+#include "geoio/geo_io.hpp"
+#include "laporan/laporan.hpp"
+#include "laporan_pdf/laporan_pdf.hpp"
 
 #include "engine/errors.hpp"
-#include "project/angka.hpp"
-#include "project/dokumen.hpp"
-#include "project/hitung.hpp"
-#include "project/hitung_cari.hpp"
-#include "project/tahap.hpp"
+#include "project/dokumen/angka.hpp"
+#include "project/dokumen/dokumen.hpp"
+#include "project/hitung/hitung.hpp"
+#include "project/hitung/hitung_cari.hpp"
+#include "project/dokumen/tahap.hpp"
 
 #include <array>
 #include <map>

@@ -2,8 +2,8 @@
 // composition for one analysis or for every stage and analysis, and the report file.
 #pragma once
 
-#include "laporan_data.hpp"
-#include "project/json_berkas.hpp"
+#include "laporan/laporan_data.hpp"
+#include "project/dokumen/json_berkas.hpp"
 
 #include <optional>
 #include <string>

@@ -3,8 +3,8 @@
 #include "jembatan.hpp"
 #include "perintah.hpp"
 
-#include "project/riwayat.hpp"
-#include "project/teks_utf8.hpp"
+#include "project/pengguna/riwayat.hpp"
+#include "project/dokumen/teks_utf8.hpp"
 
 #include <cmath>
 #include <mutex>

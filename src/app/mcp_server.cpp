@@ -2,10 +2,10 @@
 
 #include "mcp_alat.hpp"
 
-#include "project/angka.hpp"
-#include "project/proyek.hpp"
-#include "project/riwayat.hpp"
-#include "project/teks_utf8.hpp"
+#include "project/dokumen/angka.hpp"
+#include "project/dokumen/proyek.hpp"
+#include "project/pengguna/riwayat.hpp"
+#include "project/dokumen/teks_utf8.hpp"
 
 #include <fcntl.h>
 #include <signal.h>

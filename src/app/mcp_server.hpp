@@ -2,7 +2,7 @@
 // line, on standard input and output, serving the tools of mcp_alat to an AI assistant.
 #pragma once
 
-#include "project/json_berkas.hpp"
+#include "project/dokumen/json_berkas.hpp"
 
 #include <optional>
 #include <string>

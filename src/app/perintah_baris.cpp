@@ -2,11 +2,11 @@
 #include "perintah.hpp"
 
 #include "angka_kata.hpp"
-#include "project/dokumen.hpp"
-#include "project/pakai_tanah.hpp"
-#include "project/proyek.hpp"
-#include "project/teks_utf8.hpp"
-#include "project/units.hpp"
+#include "project/dokumen/dokumen.hpp"
+#include "project/dokumen/pakai_tanah.hpp"
+#include "project/dokumen/proyek.hpp"
+#include "project/dokumen/teks_utf8.hpp"
+#include "project/dokumen/units.hpp"
 
 #include <cmath>
 

@@ -1,14 +1,14 @@
 // The export, report and batch commands.
 #include "perintah.hpp"
 
-#include "geo_io.hpp"
+#include "geoio/geo_io.hpp"
 
-#include "project/angka.hpp"
-#include "project/batch.hpp"
-#include "project/berkas.hpp"
-#include "project/dokumen.hpp"
-#include "project/result_tables.hpp"
-#include "project/teks_utf8.hpp"
+#include "project/dokumen/angka.hpp"
+#include "project/hitung/batch.hpp"
+#include "project/dokumen/berkas.hpp"
+#include "project/dokumen/dokumen.hpp"
+#include "project/hitung/result_tables.hpp"
+#include "project/dokumen/teks_utf8.hpp"
 
 #include <glob.h>
 

@@ -2,11 +2,11 @@
 // the window draws, retitled and deleted.
 #include "perintah.hpp"
 
-#include "laporan_data.hpp"
+#include "laporan/laporan_data.hpp"
 #include "skema.hpp"
 
-#include "project/dokumen.hpp"
-#include "project/teks_utf8.hpp"
+#include "project/dokumen/dokumen.hpp"
+#include "project/dokumen/teks_utf8.hpp"
 
 #include <cmath>
 

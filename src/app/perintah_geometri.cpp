@@ -1,12 +1,12 @@
 // The geometry editing commands: refine, row, layer and cut.
 #include "perintah.hpp"
 
-#include "project/angka.hpp"
-#include "project/dokumen.hpp"
-#include "project/kotak.hpp"
-#include "project/potong.hpp"
-#include "project/turunan.hpp"
-#include "project/units.hpp"
+#include "project/dokumen/angka.hpp"
+#include "project/dokumen/dokumen.hpp"
+#include "project/dokumen/kotak.hpp"
+#include "project/dokumen/potong.hpp"
+#include "project/dokumen/turunan.hpp"
+#include "project/dokumen/units.hpp"
 
 #include "angka_kata.hpp"
 

@@ -1,9 +1,9 @@
 // The check, run and results commands.
 #include "perintah.hpp"
 
-#include "project/dokumen.hpp"
-#include "project/result_tables.hpp"
-#include "project/teks_utf8.hpp"
+#include "project/dokumen/dokumen.hpp"
+#include "project/hitung/result_tables.hpp"
+#include "project/dokumen/teks_utf8.hpp"
 
 namespace kavreno::app {
 

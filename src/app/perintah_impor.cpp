@@ -1,13 +1,13 @@
 // The import, guides and settings commands.
 #include "perintah.hpp"
 
-#include "project/angka.hpp"
-#include "project/berkas_proyek.hpp"
-#include "project/dokumen.hpp"
-#include "project/integrasi.hpp"
-#include "project/kotak.hpp"
-#include "project/pengaturan.hpp"
-#include "project/proyek.hpp"
+#include "project/dokumen/angka.hpp"
+#include "project/dokumen/berkas_proyek.hpp"
+#include "project/dokumen/dokumen.hpp"
+#include "project/hitung/integrasi.hpp"
+#include "project/dokumen/kotak.hpp"
+#include "project/pengguna/pengaturan.hpp"
+#include "project/dokumen/proyek.hpp"
 
 #include "angka_kata.hpp"
 

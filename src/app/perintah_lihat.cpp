@@ -2,8 +2,8 @@
 #include "perintah.hpp"
 
 #include "angka_kata.hpp"
-#include "project/dokumen.hpp"
-#include "project/teks_utf8.hpp"
+#include "project/dokumen/dokumen.hpp"
+#include "project/dokumen/teks_utf8.hpp"
 
 namespace kavreno::app {
 

@@ -1,10 +1,10 @@
 // The project, file and unit commands, and undo and redo.
 #include "perintah.hpp"
 
-#include "project/berkas.hpp"
-#include "project/dokumen.hpp"
-#include "project/teks_utf8.hpp"
-#include "project/units.hpp"
+#include "project/dokumen/berkas.hpp"
+#include "project/dokumen/dokumen.hpp"
+#include "project/dokumen/teks_utf8.hpp"
+#include "project/dokumen/units.hpp"
 
 namespace kavreno::app {
 

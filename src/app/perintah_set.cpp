@@ -2,12 +2,12 @@
 #include "perintah.hpp"
 
 #include "angka_kata.hpp"
-#include "project/dokumen.hpp"
-#include "project/gambar_bawaan.hpp"
-#include "project/hitung.hpp"
-#include "project/proyek.hpp"
-#include "project/teks_utf8.hpp"
-#include "project/units.hpp"
+#include "project/dokumen/dokumen.hpp"
+#include "project/dokumen/gambar_bawaan.hpp"
+#include "project/hitung/hitung.hpp"
+#include "project/dokumen/proyek.hpp"
+#include "project/dokumen/teks_utf8.hpp"
+#include "project/dokumen/units.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -4,14 +4,14 @@
 
 #include "angka_kata.hpp"
 #include "engine/cari.hpp"
-#include "project/angka.hpp"
-#include "project/bidang_input.hpp"
-#include "project/dokumen.hpp"
-#include "project/gempa_beban.hpp"
-#include "project/konversi.hpp"
-#include "project/riwayat.hpp"
-#include "project/tahap.hpp"
-#include "project/teks_utf8.hpp"
+#include "project/dokumen/angka.hpp"
+#include "project/halaman/bidang_input.hpp"
+#include "project/dokumen/dokumen.hpp"
+#include "project/dokumen/gempa_beban.hpp"
+#include "project/dokumen/konversi.hpp"
+#include "project/pengguna/riwayat.hpp"
+#include "project/dokumen/tahap.hpp"
+#include "project/dokumen/teks_utf8.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,16 +1,16 @@
 #include "sesi.hpp"
 
 #include "angka_kata.hpp"
-#include "project/berkas_proyek.hpp"
-#include "project/dokumen.hpp"
-#include "project/hitung.hpp"
-#include "project/hitung_cari.hpp"
-#include "project/kotak.hpp"
-#include "project/periksa.hpp"
-#include "project/proyek.hpp"
-#include "project/riwayat.hpp"
-#include "project/teks_utf8.hpp"
-#include "project/units.hpp"
+#include "project/dokumen/berkas_proyek.hpp"
+#include "project/dokumen/dokumen.hpp"
+#include "project/hitung/hitung.hpp"
+#include "project/hitung/hitung_cari.hpp"
+#include "project/dokumen/kotak.hpp"
+#include "project/dokumen/periksa.hpp"
+#include "project/dokumen/proyek.hpp"
+#include "project/pengguna/riwayat.hpp"
+#include "project/dokumen/teks_utf8.hpp"
+#include "project/dokumen/units.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "engine/errors.hpp"
-#include "project/json_berkas.hpp"
+#include "project/dokumen/json_berkas.hpp"
 
 #include <memory>
 #include <optional>

@@ -1,13 +1,13 @@
 // The session's export by file extension and the report contents it passes on.
 #include "sesi.hpp"
 
-#include "geo_io.hpp"
+#include "geoio/geo_io.hpp"
 #include "laporan_tulis.hpp"
 
-#include "project/berkas.hpp"
-#include "project/dokumen.hpp"
-#include "project/proyek.hpp"
-#include "project/result_tables.hpp"
+#include "project/dokumen/berkas.hpp"
+#include "project/dokumen/dokumen.hpp"
+#include "project/dokumen/proyek.hpp"
+#include "project/hitung/result_tables.hpp"
 
 #include <QApplication>
 

@@ -1,10 +1,10 @@
 #include "setara.hpp"
 
-#include "project/angka.hpp"
-#include "project/dokumen.hpp"
-#include "project/gambar_bawaan.hpp"
-#include "project/kotak.hpp"
-#include "project/units.hpp"
+#include "project/dokumen/angka.hpp"
+#include "project/dokumen/dokumen.hpp"
+#include "project/dokumen/gambar_bawaan.hpp"
+#include "project/dokumen/kotak.hpp"
+#include "project/dokumen/units.hpp"
 #include "skema.hpp"
 
 #include <array>

@@ -1,11 +1,11 @@
 #include "skema.hpp"
 
 #include "angka_kata.hpp"
-#include "project/angka.hpp"
-#include "project/dokumen.hpp"
-#include "project/kosakata.hpp"
-#include "project/kotak.hpp"
-#include "project/teks_utf8.hpp"
+#include "project/dokumen/angka.hpp"
+#include "project/dokumen/dokumen.hpp"
+#include "project/dokumen/kosakata.hpp"
+#include "project/dokumen/kotak.hpp"
+#include "project/dokumen/teks_utf8.hpp"
 
 #include <cmath>
 

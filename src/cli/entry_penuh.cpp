@@ -1,8 +1,8 @@
 // The entry with the command language: the console library with Qt hands the script, shell
 // and MCP modes of the Qt-free entry to the scripting session and the MCP server.
-#include "entry.hpp"
+#include "cli_dasar/entry.hpp"
 
-#include "app/geo_io.hpp"
+#include "geoio/geo_io.hpp"
 #include "app/mcp_server.hpp"
 #include "app/perintah.hpp"
 

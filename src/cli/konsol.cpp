@@ -1,13 +1,13 @@
 #include "konsol.hpp"
 
 #include "app/sesi.hpp"
-#include "ui/look/peringatan.hpp"
+#include "peringatan/peringatan.hpp"
 #include "engine/errors.hpp"
-#include "project/berkas.hpp"
-#include "project/json_berkas.hpp"
-#include "project/proyek.hpp"
-#include "project/riwayat.hpp"
-#include "project/teks_utf8.hpp"
+#include "project/dokumen/berkas.hpp"
+#include "project/dokumen/json_berkas.hpp"
+#include "project/dokumen/proyek.hpp"
+#include "project/pengguna/riwayat.hpp"
+#include "project/dokumen/teks_utf8.hpp"
 
 #include <signal.h>
 #include <unistd.h>

@@ -2,7 +2,7 @@
 // shell (--shell), both driving one scripting session and printing its replies.
 #pragma once
 
-#include "entry.hpp"
+#include "cli_dasar/entry.hpp"
 
 #include <string>
 #include <string_view>

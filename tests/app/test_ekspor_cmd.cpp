@@ -2,10 +2,10 @@
 #include "app/laporan_tulis.hpp"
 #include "app/perintah.hpp"
 #include "perintah_uji.hpp"
-#include "project/batch.hpp"
-#include "project/dokumen.hpp"
+#include "project/hitung/batch.hpp"
+#include "project/dokumen/dokumen.hpp"
 #include "project/folder_uji.hpp"
-#include "project/result_tables.hpp"
+#include "project/hitung/result_tables.hpp"
 
 #include <QCoreApplication>
 

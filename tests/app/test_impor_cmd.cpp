@@ -1,7 +1,7 @@
 #include "app/perintah.hpp"
 #include "perintah_uji.hpp"
-#include "project/kotak.hpp"
-#include "project/proyek.hpp"
+#include "project/dokumen/kotak.hpp"
+#include "project/dokumen/proyek.hpp"
 #include "project/pengguna_uji.hpp"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "mcp_uji.hpp"
 
 #include "app/jembatan.hpp"
-#include "project/data_pengguna.hpp"
+#include "project/pengguna/data_pengguna.hpp"
 
 #include <sys/stat.h>
 

@@ -5,7 +5,7 @@
 #include "app/mcp_alat.hpp"
 #include "app/mcp_server.hpp"
 #include "app/sesi.hpp"
-#include "project/riwayat.hpp"
+#include "project/pengguna/riwayat.hpp"
 
 using namespace kavreno;
 namespace mcp = kavreno::app::mcp;

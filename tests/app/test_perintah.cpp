@@ -1,8 +1,8 @@
 #include "app/perintah.hpp"
 #include "perintah_uji.hpp"
-#include "project/dokumen.hpp"
-#include "project/gambar_bawaan.hpp"
-#include "project/proyek.hpp"
+#include "project/dokumen/dokumen.hpp"
+#include "project/dokumen/gambar_bawaan.hpp"
+#include "project/dokumen/proyek.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "app/perintah.hpp"
 #include "app/sesi.hpp"
-#include "project/berkas_proyek.hpp"
-#include "project/dokumen.hpp"
-#include "project/proyek.hpp"
-#include "project/riwayat.hpp"
+#include "project/dokumen/berkas_proyek.hpp"
+#include "project/dokumen/dokumen.hpp"
+#include "project/dokumen/proyek.hpp"
+#include "project/pengguna/riwayat.hpp"
 #include "pesan.hpp"
 #include "project/pengguna_uji.hpp"
 

@@ -1,6 +1,6 @@
 #include "app/perintah.hpp"
 #include "app/skema.hpp"
-#include "project/proyek.hpp"
+#include "project/dokumen/proyek.hpp"
 
 #include <gtest/gtest.h>
 

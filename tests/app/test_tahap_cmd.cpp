@@ -1,6 +1,6 @@
 #include "app/perintah.hpp"
 #include "perintah_uji.hpp"
-#include "project/riwayat.hpp"
+#include "project/pengguna/riwayat.hpp"
 #include "project/pengguna_uji.hpp"
 
 #include <gtest/gtest.h>

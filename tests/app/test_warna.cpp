@@ -1,4 +1,4 @@
-#include "ui/look/peringatan.hpp"
+#include "peringatan/peringatan.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "cli/entry.hpp"
+#include "cli_dasar/entry.hpp"
 #include "engine/paralel.hpp"
-#include "project/berkas.hpp"
-#include "project/berkas_proyek.hpp"
-#include "project/hitung.hpp"
-#include "project/json_berkas.hpp"
-#include "project/result_tables.hpp"
-#include "project/proyek.hpp"
+#include "project/dokumen/berkas.hpp"
+#include "project/dokumen/berkas_proyek.hpp"
+#include "project/hitung/hitung.hpp"
+#include "project/dokumen/json_berkas.hpp"
+#include "project/hitung/result_tables.hpp"
+#include "project/dokumen/proyek.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The console command modes, run as the real program with files, pipes and a terminal.
 #include "cli/konsol.hpp"
 #include "project/folder_uji.hpp"
-#include "project/json_berkas.hpp"
+#include "project/dokumen/json_berkas.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // runs it: a scripted JSON-RPC exchange with a bounded wait for every answer.
 #include "app/mcp_uji.hpp"
 
-#include "project/json_berkas.hpp"
+#include "project/dokumen/json_berkas.hpp"
 
 #include <gtest/gtest.h>
 

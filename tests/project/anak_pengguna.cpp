@@ -2,8 +2,8 @@
 // saves a numbered series so that two of them running at once can be checked.
 #include "anak_pengguna.hpp"
 
-#include "project/pengaturan.hpp"
-#include "project/riwayat.hpp"
+#include "project/pengguna/pengaturan.hpp"
+#include "project/pengguna/riwayat.hpp"
 
 #include <cstdio>
 #include <exception>

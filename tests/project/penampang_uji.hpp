@@ -4,10 +4,10 @@
 
 #include "engine/geos.hpp"
 #include "engine/model.hpp"
-#include "project/angka.hpp"
-#include "project/geometri.hpp"
-#include "project/json_berkas.hpp"
-#include "project/kotak.hpp"
+#include "project/dokumen/angka.hpp"
+#include "project/dokumen/geometri.hpp"
+#include "project/dokumen/json_berkas.hpp"
+#include "project/dokumen/kotak.hpp"
 
 #include <gtest/gtest.h>
 

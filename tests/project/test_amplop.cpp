@@ -3,12 +3,12 @@
 // bit for bit, on survey-sized ground lines, on awkward shapes and on the bundled projects.
 #include "bits.hpp"
 #include "penampang_uji.hpp"
-#include "project/berkas_proyek.hpp"
-#include "project/dokumen.hpp"
-#include "project/geometri.hpp"
-#include "project/json_berkas.hpp"
-#include "project/kotak.hpp"
-#include "project/proyek.hpp"
+#include "project/dokumen/berkas_proyek.hpp"
+#include "project/dokumen/dokumen.hpp"
+#include "project/dokumen/geometri.hpp"
+#include "project/dokumen/json_berkas.hpp"
+#include "project/dokumen/kotak.hpp"
+#include "project/dokumen/proyek.hpp"
 #include "engine/numerik.hpp"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "bits.hpp"
-#include "project/angka.hpp"
+#include "project/dokumen/angka.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // New reinforcement rows in display units, rows of copies, and a Pondrix shear-demand
 // table taken into a pile.
-#include "project/baris_perkuatan.hpp"
+#include "project/halaman/baris_perkuatan.hpp"
 
 #include "engine/errors.hpp"
-#include "project/proyek.hpp"
+#include "project/dokumen/proyek.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "bits.hpp"
 #include "penampang_uji.hpp"
-#include "project/batas.hpp"
+#include "project/dokumen/batas.hpp"
 
 #include <gtest/gtest.h>
 

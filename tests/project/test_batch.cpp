@@ -1,10 +1,10 @@
 #include "folder_uji.hpp"
-#include "project/angka.hpp"
-#include "project/batch.hpp"
-#include "project/berkas_proyek.hpp"
-#include "project/dokumen.hpp"
-#include "project/hitung.hpp"
-#include "project/proyek.hpp"
+#include "project/dokumen/angka.hpp"
+#include "project/hitung/batch.hpp"
+#include "project/dokumen/berkas_proyek.hpp"
+#include "project/dokumen/dokumen.hpp"
+#include "project/hitung/hitung.hpp"
+#include "project/dokumen/proyek.hpp"
 
 #include "pesan.hpp"
 

@@ -1,5 +1,5 @@
 #include "folder_uji.hpp"
-#include "project/berkas.hpp"
+#include "project/dokumen/berkas.hpp"
 
 #include <gtest/gtest.h>
 

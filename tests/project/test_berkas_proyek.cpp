@@ -1,8 +1,8 @@
 #include "folder_uji.hpp"
-#include "project/berkas.hpp"
-#include "project/berkas_proyek.hpp"
-#include "project/proyek.hpp"
-#include "project/tahap.hpp"
+#include "project/dokumen/berkas.hpp"
+#include "project/dokumen/berkas_proyek.hpp"
+#include "project/dokumen/proyek.hpp"
+#include "project/dokumen/tahap.hpp"
 
 #include <gtest/gtest.h>
 

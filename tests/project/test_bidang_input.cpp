@@ -2,8 +2,8 @@
 // angle line of the input circle, and the circle / polygon conversions.
 #include "bits.hpp"
 #include "engine/errors.hpp"
-#include "project/bidang_input.hpp"
-#include "project/proyek.hpp"
+#include "project/halaman/bidang_input.hpp"
+#include "project/dokumen/proyek.hpp"
 
 #include <gtest/gtest.h>
 

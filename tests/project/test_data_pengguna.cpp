@@ -1,6 +1,6 @@
 #include "pengguna_uji.hpp"
 #include "engine/errors.hpp"
-#include "project/data_pengguna.hpp"
+#include "project/pengguna/data_pengguna.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 // Drawing targets and their coordinate-panel descriptions, the drawing objects of a project, the
 // points of reinforcement and of the slip circle, and the hit test under the cursor.
-#include "project/gambar_objek.hpp"
+#include "project/halaman/gambar_objek.hpp"
 
 #include "bits.hpp"
 #include "engine/irisan.hpp"
-#include "project/dokumen.hpp"
-#include "project/geometri.hpp"
-#include "project/konversi.hpp"
+#include "project/dokumen/dokumen.hpp"
+#include "project/dokumen/geometri.hpp"
+#include "project/dokumen/konversi.hpp"
 #include "project/penampang_uji.hpp"
-#include "project/proyek.hpp"
+#include "project/dokumen/proyek.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "bits.hpp"
 #include "penampang_uji.hpp"
-#include "project/geometri.hpp"
+#include "project/dokumen/geometri.hpp"
 
 #include "pesan.hpp"
 

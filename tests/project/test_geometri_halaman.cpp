@@ -1,9 +1,9 @@
 // What the Soil Layers and Interfaces pages compute without a window: elevations, cell
 // input, list texts, new records and the earthwork list rules.
 #include "engine/errors.hpp"
-#include "project/geometri_halaman.hpp"
-#include "project/kotak.hpp"
-#include "project/proyek.hpp"
+#include "project/halaman/geometri_halaman.hpp"
+#include "project/dokumen/kotak.hpp"
+#include "project/dokumen/proyek.hpp"
 
 #include <gtest/gtest.h>
 

@@ -7,10 +7,10 @@
 #include "engine/cari.hpp"
 #include "engine/errors.hpp"
 #include "engine/paralel.hpp"
-#include "project/berkas_proyek.hpp"
-#include "project/hitung.hpp"
-#include "project/konversi.hpp"
-#include "project/result_tables.hpp"
+#include "project/dokumen/berkas_proyek.hpp"
+#include "project/hitung/hitung.hpp"
+#include "project/dokumen/konversi.hpp"
+#include "project/hitung/result_tables.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The decisions of the Loads and Water pages that need no window.
-#include "project/halaman_air.hpp"
-#include "project/halaman_beban.hpp"
+#include "project/halaman/halaman_air.hpp"
+#include "project/halaman/halaman_beban.hpp"
 #include "engine/errors.hpp"
-#include "project/proyek.hpp"
+#include "project/dokumen/proyek.hpp"
 
 #include <cmath>
 #include <optional>

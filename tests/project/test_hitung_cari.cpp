@@ -1,7 +1,7 @@
 #include "bits.hpp"
-#include "project/dokumen.hpp"
-#include "project/hitung.hpp"
-#include "project/proyek.hpp"
+#include "project/dokumen/dokumen.hpp"
+#include "project/hitung/hitung.hpp"
+#include "project/dokumen/proyek.hpp"
 
 #include "pesan.hpp"
 

@@ -1,7 +1,7 @@
 #include "bits.hpp"
-#include "project/dokumen.hpp"
-#include "project/integrasi.hpp"
-#include "project/proyek.hpp"
+#include "project/dokumen/dokumen.hpp"
+#include "project/hitung/integrasi.hpp"
+#include "project/dokumen/proyek.hpp"
 
 #include "pesan.hpp"
 

@@ -1,5 +1,5 @@
 #include "bits.hpp"
-#include "project/json_berkas.hpp"
+#include "project/dokumen/json_berkas.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // What the Analysis page shows for a draft: tabs, rows and reasons by analysis type,
 // surface and shape; the findings line; the analysis list; the automatic ranges.
 #include "bits.hpp"
-#include "project/keadaan_analisis.hpp"
-#include "project/proyek.hpp"
-#include "project/units.hpp"
+#include "project/halaman/keadaan_analisis.hpp"
+#include "project/dokumen/proyek.hpp"
+#include "project/dokumen/units.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "bits.hpp"
 #include "engine/analisis.hpp"
 #include "engine/errors.hpp"
-#include "project/faktor.hpp"
-#include "project/konversi.hpp"
-#include "project/proyek.hpp"
+#include "project/dokumen/faktor.hpp"
+#include "project/dokumen/konversi.hpp"
+#include "project/dokumen/proyek.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "bits.hpp"
 #include "penampang_uji.hpp"
-#include "project/dokumen.hpp"
-#include "project/geometri.hpp"
-#include "project/kotak.hpp"
-#include "project/proyek.hpp"
-#include "project/units.hpp"
+#include "project/dokumen/dokumen.hpp"
+#include "project/dokumen/geometri.hpp"
+#include "project/dokumen/kotak.hpp"
+#include "project/dokumen/proyek.hpp"
+#include "project/dokumen/units.hpp"
 
 #include "pesan.hpp"
 

@@ -1,6 +1,6 @@
-#include "project/json_berkas.hpp"
-#include "project/proyek.hpp"
-#include "project/tahap.hpp"
+#include "project/dokumen/json_berkas.hpp"
+#include "project/dokumen/proyek.hpp"
+#include "project/dokumen/tahap.hpp"
 
 #include <gtest/gtest.h>
 

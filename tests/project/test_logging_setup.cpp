@@ -1,6 +1,6 @@
 #include "engine/errors.hpp"
 #include "pengguna_uji.hpp"
-#include "project/logging_setup.hpp"
+#include "project/pengguna/logging_setup.hpp"
 
 #include <gtest/gtest.h>
 

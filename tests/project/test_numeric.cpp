@@ -1,5 +1,5 @@
 #include "bits.hpp"
-#include "project/numeric.hpp"
+#include "project/dokumen/numeric.hpp"
 
 #include <gtest/gtest.h>
 

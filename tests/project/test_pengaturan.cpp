@@ -1,6 +1,6 @@
 #include "engine/errors.hpp"
 #include "pengguna_uji.hpp"
-#include "project/pengaturan.hpp"
+#include "project/pengguna/pengaturan.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "engine/errors.hpp"
-#include "project/periksa.hpp"
-#include "project/proyek.hpp"
+#include "project/dokumen/periksa.hpp"
+#include "project/dokumen/proyek.hpp"
 
 #include <gtest/gtest.h>
 

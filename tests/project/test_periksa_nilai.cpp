@@ -1,7 +1,7 @@
-#include "project/hitung.hpp"
-#include "project/periksa.hpp"
-#include "project/periksa_nilai.hpp"
-#include "project/proyek.hpp"
+#include "project/hitung/hitung.hpp"
+#include "project/dokumen/periksa.hpp"
+#include "project/dokumen/periksa_nilai.hpp"
+#include "project/dokumen/proyek.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "penampang_uji.hpp"
-#include "project/dokumen.hpp"
-#include "project/kotak.hpp"
-#include "project/potong.hpp"
+#include "project/dokumen/dokumen.hpp"
+#include "project/dokumen/kotak.hpp"
+#include "project/dokumen/potong.hpp"
 
 #include "pesan.hpp"
 

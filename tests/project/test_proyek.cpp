@@ -1,7 +1,7 @@
 #include "folder_uji.hpp"
-#include "project/berkas_proyek.hpp"
-#include "project/kosakata.hpp"
-#include "project/proyek.hpp"
+#include "project/dokumen/berkas_proyek.hpp"
+#include "project/dokumen/kosakata.hpp"
+#include "project/dokumen/proyek.hpp"
 
 #include <gtest/gtest.h>
 

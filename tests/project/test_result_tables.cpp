@@ -1,6 +1,6 @@
 #include "bits.hpp"
 #include "folder_uji.hpp"
-#include "project/result_tables.hpp"
+#include "project/hitung/result_tables.hpp"
 
 #include <gtest/gtest.h>
 

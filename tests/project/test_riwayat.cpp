@@ -1,6 +1,6 @@
 #include "anak_pengguna.hpp"
 #include "pengguna_uji.hpp"
-#include "project/riwayat.hpp"
+#include "project/pengguna/riwayat.hpp"
 
 #include <gtest/gtest.h>
 

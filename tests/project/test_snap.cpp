@@ -1,10 +1,10 @@
 // The snap index of a project (sources, exclusion by drawing target, crossings) and the
 // snapping of a cursor to corners, crossings, lines and the grid in screen space.
-#include "project/snap.hpp"
+#include "project/halaman/snap.hpp"
 
 #include "bits.hpp"
 #include "project/penampang_uji.hpp"
-#include "project/proyek.hpp"
+#include "project/dokumen/proyek.hpp"
 
 #include <gtest/gtest.h>
 

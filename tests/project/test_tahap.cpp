@@ -1,5 +1,5 @@
-#include "project/proyek.hpp"
-#include "project/tahap.hpp"
+#include "project/dokumen/proyek.hpp"
+#include "project/dokumen/tahap.hpp"
 
 #include "pesan.hpp"
 

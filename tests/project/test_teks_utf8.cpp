@@ -1,4 +1,4 @@
-#include "project/teks_utf8.hpp"
+#include "project/dokumen/teks_utf8.hpp"
 
 #include <gtest/gtest.h>
 

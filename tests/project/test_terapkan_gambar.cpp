@@ -1,6 +1,6 @@
 #include "penampang_uji.hpp"
-#include "project/proyek.hpp"
-#include "project/terapkan_gambar.hpp"
+#include "project/dokumen/proyek.hpp"
+#include "project/halaman/terapkan_gambar.hpp"
 
 #include <gtest/gtest.h>
 

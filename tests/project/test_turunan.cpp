@@ -1,8 +1,8 @@
 #include "bits.hpp"
-#include "project/faktor.hpp"
-#include "project/gempa_beban.hpp"
-#include "project/proyek.hpp"
-#include "project/turunan.hpp"
+#include "project/dokumen/faktor.hpp"
+#include "project/dokumen/gempa_beban.hpp"
+#include "project/dokumen/proyek.hpp"
+#include "project/dokumen/turunan.hpp"
 
 #include "pesan.hpp"
 

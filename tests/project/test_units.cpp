@@ -1,6 +1,6 @@
 #include "bits.hpp"
-#include "project/proyek.hpp"
-#include "project/units.hpp"
+#include "project/dokumen/proyek.hpp"
+#include "project/dokumen/units.hpp"
 
 #include <gtest/gtest.h>
 

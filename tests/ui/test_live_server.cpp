@@ -4,7 +4,7 @@
 
 #include "app/jembatan.hpp"
 #include "app/sesi.hpp"
-#include "ui/live_server.hpp"
+#include "ui/live/live_server.hpp"
 
 #include <QCoreApplication>
 #include <QObject>

@@ -1,7 +1,7 @@
 #include "ui/bound/bound_form.hpp"
 
 #include "engine/errors.hpp"
-#include "project/teks_utf8.hpp"
+#include "project/dokumen/teks_utf8.hpp"
 #include "ui/look/masukan.hpp"
 
 #include <QCheckBox>

@@ -1,8 +1,8 @@
 #include "ui/bound/input_table.hpp"
 
 #include "engine/errors.hpp"
-#include "project/berkas_proyek.hpp"
-#include "project/result_tables.hpp"
+#include "project/dokumen/berkas_proyek.hpp"
+#include "project/hitung/result_tables.hpp"
 #include "ui/bound/penanya.hpp"
 #include "ui/bound/teks_tabel.hpp"
 #include "ui/look/gaya.hpp"

@@ -2,7 +2,7 @@
 // answered by themselves and their texts collected for the tool's answer; questions still ask.
 #pragma once
 
-#include "project/json_berkas.hpp"
+#include "project/dokumen/json_berkas.hpp"
 
 #include <QString>
 

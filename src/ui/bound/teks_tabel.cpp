@@ -1,12 +1,12 @@
 #include "ui/bound/teks_tabel.hpp"
 
 #include "engine/errors.hpp"
-#include "project/angka.hpp"
-#include "project/dokumen.hpp"
-#include "project/numeric.hpp"
-#include "project/teks_utf8.hpp"
+#include "project/dokumen/angka.hpp"
+#include "project/dokumen/dokumen.hpp"
+#include "project/dokumen/numeric.hpp"
+#include "project/dokumen/teks_utf8.hpp"
 #include "ui/kit/tablekit.hpp"
-#include "ui_core/tampil_angka.hpp"
+#include "ui/tampilan/tampil_angka.hpp"
 
 #include <QRegularExpression>
 #include <QStringList>

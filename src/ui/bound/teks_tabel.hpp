@@ -2,7 +2,7 @@
 // all-or-nothing reader of pasted or imported text into new row records.
 #pragma once
 
-#include "project/json_berkas.hpp"
+#include "project/dokumen/json_berkas.hpp"
 
 #include <QString>
 

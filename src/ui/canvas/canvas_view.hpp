@@ -3,7 +3,7 @@
 #pragma once
 
 #include "ui/canvas/kanvas_hitung.hpp"
-#include "ui_core/pengait.hpp"
+#include "ui/pengait/pengait.hpp"
 
 #include <QColor>
 #include <QGraphicsView>

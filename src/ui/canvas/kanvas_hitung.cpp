@@ -2,7 +2,7 @@
 
 #include "engine/errors.hpp"
 #include "engine/numerik.hpp"
-#include "ui_core/tampil_angka.hpp"
+#include "ui/tampilan/tampil_angka.hpp"
 
 #include <algorithm>
 #include <climits>

@@ -1,9 +1,9 @@
 #include "ui/cmdline/command_panel.hpp"
 
-#include "project/angka.hpp"
-#include "project/proyek.hpp"
-#include "project/riwayat.hpp"
-#include "project/teks_utf8.hpp"
+#include "project/dokumen/angka.hpp"
+#include "project/dokumen/proyek.hpp"
+#include "project/pengguna/riwayat.hpp"
+#include "project/dokumen/teks_utf8.hpp"
 #include "ui/look/warnai.hpp"
 
 #include <QHBoxLayout>

@@ -2,7 +2,7 @@
 // file state, and the window's own undo, redo, run, save and project installs.
 #pragma once
 
-#include "project/json_berkas.hpp"
+#include "project/dokumen/json_berkas.hpp"
 
 #include <cstddef>
 #include <optional>

@@ -5,12 +5,12 @@
 #include "engine/geos.hpp"
 #include "engine/irisan.hpp"
 #include "engine/model.hpp"
-#include "project/angka.hpp"
-#include "project/dokumen.hpp"
-#include "project/geometri.hpp"
-#include "project/konversi.hpp"
-#include "project/kotak.hpp"
-#include "project/units.hpp"
+#include "project/dokumen/angka.hpp"
+#include "project/dokumen/dokumen.hpp"
+#include "project/dokumen/geometri.hpp"
+#include "project/dokumen/konversi.hpp"
+#include "project/dokumen/kotak.hpp"
+#include "project/dokumen/units.hpp"
 #include "ui/look/gaya.hpp"
 
 #include <QFont>

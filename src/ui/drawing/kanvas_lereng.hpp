@@ -2,8 +2,8 @@
 // overlay and the canvas input, and the pass that draws a project into a graphics scene.
 #pragma once
 
-#include "project/gambar_bawaan.hpp"
-#include "project/json_berkas.hpp"
+#include "project/dokumen/gambar_bawaan.hpp"
+#include "project/dokumen/json_berkas.hpp"
 
 #include <QBrush>
 #include <QColor>

@@ -5,11 +5,11 @@
 #include "engine/numerik.hpp"
 #include "kanvas_elemen.hpp"
 #include "kanvas_lereng.hpp"
-#include "project/angka.hpp"
-#include "project/dokumen.hpp"
-#include "project/geometri.hpp"
-#include "project/konversi.hpp"
-#include "project/units.hpp"
+#include "project/dokumen/angka.hpp"
+#include "project/dokumen/dokumen.hpp"
+#include "project/dokumen/geometri.hpp"
+#include "project/dokumen/konversi.hpp"
+#include "project/dokumen/units.hpp"
 
 #include <QGraphicsScene>
 

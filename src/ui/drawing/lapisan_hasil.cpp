@@ -2,10 +2,10 @@
 #include "lapisan_hasil.hpp"
 
 #include "engine/errors.hpp"
-#include "project/angka.hpp"
-#include "project/dokumen.hpp"
-#include "project/geometri.hpp"
-#include "project/units.hpp"
+#include "project/dokumen/angka.hpp"
+#include "project/dokumen/dokumen.hpp"
+#include "project/dokumen/geometri.hpp"
+#include "project/dokumen/units.hpp"
 
 #include <QGraphicsPathItem>
 #include <QGraphicsScene>

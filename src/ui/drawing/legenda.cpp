@@ -3,7 +3,7 @@
 #include "engine/errors.hpp"
 #include "engine/numerik.hpp"
 #include "kanvas_lereng.hpp"
-#include "project/dokumen.hpp"
+#include "project/dokumen/dokumen.hpp"
 #include "ui/look/gaya.hpp"
 
 #include <QFontMetricsF>

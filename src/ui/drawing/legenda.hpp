@@ -2,7 +2,7 @@
 // soils in use, painted with a QPainter into a strip below the picture (not a scene item).
 #pragma once
 
-#include "project/json_berkas.hpp"
+#include "project/dokumen/json_berkas.hpp"
 
 #include <QFont>
 

@@ -1,9 +1,9 @@
 // The result summary box painted over the canvas: rows from the result, layout, painting.
 #include "hamparan_hasil.hpp"
 
-#include "project/angka.hpp"
-#include "project/dokumen.hpp"
-#include "project/units.hpp"
+#include "project/dokumen/angka.hpp"
+#include "project/dokumen/dokumen.hpp"
+#include "project/dokumen/units.hpp"
 
 #include <QFont>
 #include <QFontMetricsF>

@@ -2,8 +2,8 @@
 #include "hamparan_hasil.hpp"
 #include "lapisan_hasil.hpp"
 
-#include "project/angka.hpp"
-#include "project/dokumen.hpp"
+#include "project/dokumen/angka.hpp"
+#include "project/dokumen/dokumen.hpp"
 
 #include <QFont>
 #include <QPainter>

@@ -3,8 +3,8 @@
 #include "ui/bound/dialog_bounds.hpp"
 
 #include "engine/errors.hpp"
-#include "project/dokumen.hpp"
-#include "project/proyek.hpp"
+#include "project/dokumen/dokumen.hpp"
+#include "project/dokumen/proyek.hpp"
 #include "ui/bound/bound_form.hpp"
 #include "ui/bound/widgets.hpp"
 #include "ui/drawing/canvas_materials.hpp"

@@ -2,8 +2,8 @@
 // thumbnails, their parameters edited in a form, and a live preview of the result.
 #pragma once
 
-#include "app/templates.hpp"
-#include "project/json_berkas.hpp"
+#include "geoio/templates.hpp"
+#include "project/dokumen/json_berkas.hpp"
 
 #include <QDialog>
 #include <QGraphicsView>

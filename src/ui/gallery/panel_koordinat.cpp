@@ -1,13 +1,13 @@
 #include "ui/gallery/panel_koordinat.hpp"
 
-#include "project/geometri.hpp"
-#include "project/numeric.hpp"
+#include "project/dokumen/geometri.hpp"
+#include "project/dokumen/numeric.hpp"
 #include "ui/kit/tablekit.hpp"
 #include "ui/look/gaya.hpp"
 #include "ui/look/masukan.hpp"
 #include "ui/look/tabel.hpp"
 #include "ui/bound/widgets.hpp"
-#include "ui_core/tampil_angka.hpp"
+#include "ui/tampilan/tampil_angka.hpp"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

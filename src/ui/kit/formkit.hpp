@@ -2,7 +2,7 @@
 // and setter, the grouped field form, and the title band of a step page.
 #pragma once
 
-#include "project/json_berkas.hpp"
+#include "project/dokumen/json_berkas.hpp"
 
 #include <QString>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #include "ui/kit/plot_aturan.hpp"
 
-#include "project/angka.hpp"
+#include "project/dokumen/angka.hpp"
 
 #include <algorithm>
 #include <cmath>

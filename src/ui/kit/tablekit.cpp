@@ -1,13 +1,13 @@
 #include "ui/kit/tablekit.hpp"
 
 #include "engine/errors.hpp"
-#include "project/angka.hpp"
-#include "project/numeric.hpp"
-#include "project/teks_utf8.hpp"
-#include "project/units.hpp"
+#include "project/dokumen/angka.hpp"
+#include "project/dokumen/numeric.hpp"
+#include "project/dokumen/teks_utf8.hpp"
+#include "project/dokumen/units.hpp"
 #include "ui/look/gaya.hpp"
 #include "ui/look/masukan.hpp"
-#include "ui_core/tampil_angka.hpp"
+#include "ui/tampilan/tampil_angka.hpp"
 
 #include <QComboBox>
 #include <QHBoxLayout>

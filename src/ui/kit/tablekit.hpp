@@ -2,7 +2,7 @@
 // the headings, checked cells, undo and commit callbacks, sizing and required rows.
 #pragma once
 
-#include "project/json_berkas.hpp"
+#include "project/dokumen/json_berkas.hpp"
 #include "ui/look/tabel.hpp"
 
 #include <QWidget>

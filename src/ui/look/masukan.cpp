@@ -1,8 +1,8 @@
 #include "ui/look/masukan.hpp"
 
-#include "project/angka.hpp"
-#include "project/numeric.hpp"
-#include "ui_core/tampil_angka.hpp"
+#include "project/dokumen/angka.hpp"
+#include "project/dokumen/numeric.hpp"
+#include "ui/tampilan/tampil_angka.hpp"
 
 #include <QFocusEvent>
 #include <QPointer>

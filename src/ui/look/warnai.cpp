@@ -1,6 +1,6 @@
 #include "ui/look/warnai.hpp"
 
-#include "ui/look/peringatan.hpp"
+#include "peringatan/peringatan.hpp"
 
 #include <QPlainTextEdit>
 #include <QTextBlock>

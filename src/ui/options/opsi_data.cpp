@@ -1,10 +1,10 @@
 #include "ui/options/opsi_data.hpp"
 
-#include "project/dokumen.hpp"
-#include "project/kosakata.hpp"
-#include "project/pengaturan.hpp"
-#include "project/proyek.hpp"
-#include "project/units.hpp"
+#include "project/dokumen/dokumen.hpp"
+#include "project/dokumen/kosakata.hpp"
+#include "project/pengguna/pengaturan.hpp"
+#include "project/dokumen/proyek.hpp"
+#include "project/dokumen/units.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 // working record and back, the method lists, the sorted set names and the set check.
 #pragma once
 
-#include "project/json_berkas.hpp"
+#include "project/dokumen/json_berkas.hpp"
 
 #include <optional>
 #include <string>

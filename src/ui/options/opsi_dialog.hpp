@@ -2,7 +2,7 @@
 // all-methods comparison, units and water, and the named settings sets of the user.
 #pragma once
 
-#include "project/json_berkas.hpp"
+#include "project/dokumen/json_berkas.hpp"
 
 #include <QDialog>
 #include <QString>

@@ -2,8 +2,8 @@
 // Add…, Edit… and Delete working in place on the draft's own list, and the info box.
 #pragma once
 
-#include "project/json_berkas.hpp"
-#include "project/integrasi.hpp"
+#include "project/dokumen/json_berkas.hpp"
+#include "project/hitung/integrasi.hpp"
 #include "ui/kit/tablekit.hpp"
 
 #include <QWidget>

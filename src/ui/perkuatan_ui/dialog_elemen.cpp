@@ -1,14 +1,14 @@
 #include "ui/perkuatan_ui/dialog_elemen.hpp"
 
-#include "project/angka.hpp"
-#include "project/units.hpp"
+#include "project/dokumen/angka.hpp"
+#include "project/dokumen/units.hpp"
 #include "ui/bound/penanya.hpp"
 #include "ui/bound/widgets.hpp"
 #include "ui/look/artwork.hpp"
 #include "ui/perkuatan_ui/daftar_elemen.hpp"
 #include "ui/steps/workflow_dialog.hpp"
-#include "ui_core/elemen.hpp"
-#include "ui_core/elemen_hitung.hpp"
+#include "ui/elemen/elemen.hpp"
+#include "ui/elemen/elemen_hitung.hpp"
 
 #include <QApplication>
 #include <QComboBox>

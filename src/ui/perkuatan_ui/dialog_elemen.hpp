@@ -2,7 +2,7 @@
 // that follow the choices, an illustration, live computed values, a size fixed before it shows.
 #pragma once
 
-#include "project/json_berkas.hpp"
+#include "project/dokumen/json_berkas.hpp"
 #include "ui/bound/bound_form.hpp"
 
 #include <QDialog>

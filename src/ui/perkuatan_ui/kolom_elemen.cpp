@@ -1,6 +1,6 @@
 // The summary columns and kind names of the element lists, over the element tables.
 #include "ui/perkuatan_ui/daftar_elemen.hpp"
-#include "ui_core/elemen.hpp"
+#include "ui/elemen/elemen.hpp"
 
 namespace kavreno::ui {
 

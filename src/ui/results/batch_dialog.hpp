@@ -2,7 +2,7 @@
 // own settings, with a live table of their rows, Stop, list files and the summary CSV.
 #pragma once
 
-#include "project/json_berkas.hpp"
+#include "project/dokumen/json_berkas.hpp"
 
 #include <QDialog>
 

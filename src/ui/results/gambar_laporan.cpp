@@ -1,6 +1,6 @@
 #include "ui/results/gambar_laporan.hpp"
 
-#include "app/laporan.hpp"
+#include "laporan/laporan.hpp"
 #include "ui/drawing/kanvas_lereng.hpp"
 #include "ui/drawing/legenda.hpp"
 

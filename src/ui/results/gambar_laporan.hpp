@@ -2,7 +2,7 @@
 // into a box, the soil legend below it, as PNG bytes. Needs a Qt application object.
 #pragma once
 
-#include "project/json_berkas.hpp"
+#include "project/dokumen/json_berkas.hpp"
 
 #include <QPointF>
 #include <QRectF>

@@ -2,8 +2,8 @@
 // the interslice-force and stress plots, and the copy, export and report buttons.
 #pragma once
 
-#include "app/laporan_data.hpp"
-#include "project/json_berkas.hpp"
+#include "laporan/laporan_data.hpp"
+#include "project/dokumen/json_berkas.hpp"
 
 #include <QString>
 #include <QWidget>

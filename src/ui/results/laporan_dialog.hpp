@@ -2,7 +2,7 @@
 // preview of the current stage and analysis, and the report and result-data exports.
 #pragma once
 
-#include "project/json_berkas.hpp"
+#include "project/dokumen/json_berkas.hpp"
 
 #include <QDialog>
 #include <QTextBrowser>

@@ -2,8 +2,8 @@
 // icons and the soil chooser, and the base-box form of the draft.
 #include "ui/steps/workflow_dialog.hpp"
 
-#include "project/kotak.hpp"
-#include "project/units.hpp"
+#include "project/dokumen/kotak.hpp"
+#include "project/dokumen/units.hpp"
 #include "ui/look/gaya.hpp"
 
 #include <QApplication>

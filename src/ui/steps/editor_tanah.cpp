@@ -1,9 +1,9 @@
 #include "ui/steps/editor_tanah.hpp"
 
-#include "app/teks_tanah.hpp"
-#include "project/kosakata.hpp"
-#include "project/proyek.hpp"
-#include "project/units.hpp"
+#include "ui/teks_tanah/teks_tanah.hpp"
+#include "project/dokumen/kosakata.hpp"
+#include "project/dokumen/proyek.hpp"
+#include "project/dokumen/units.hpp"
 #include "ui/bound/dialog_bounds.hpp"
 #include "ui/bound/widgets.hpp"
 #include "ui/look/gaya.hpp"

@@ -2,7 +2,7 @@
 // dialog, and its registration with the step dialog frame.
 #pragma once
 
-#include "project/json_berkas.hpp"
+#include "project/dokumen/json_berkas.hpp"
 
 #include <optional>
 #include <string>

@@ -3,8 +3,8 @@
 #include "ui/steps/workflow_dialog.hpp"
 
 #include "engine/errors.hpp"
-#include "project/halaman_air.hpp"
-#include "project/kosakata.hpp"
+#include "project/halaman/halaman_air.hpp"
+#include "project/dokumen/kosakata.hpp"
 #include "ui/bound/widgets.hpp"
 #include "ui/look/artwork.hpp"
 

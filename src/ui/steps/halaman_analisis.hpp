@@ -2,7 +2,7 @@
 // groups, tables, the tab widget with the indices of its tabs, the findings line and Run.
 #pragma once
 
-#include "project/json_berkas.hpp"
+#include "project/dokumen/json_berkas.hpp"
 
 class QGroupBox;
 class QHBoxLayout;

@@ -3,8 +3,8 @@
 #include "ui/steps/halaman_geometri.hpp"
 
 #include "engine/errors.hpp"
-#include "project/dokumen.hpp"
-#include "project/geometri_halaman.hpp"
+#include "project/dokumen/dokumen.hpp"
+#include "project/halaman/geometri_halaman.hpp"
 #include "ui/bound/widgets.hpp"
 
 #include <QAbstractItemDelegate>

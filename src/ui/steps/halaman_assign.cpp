@@ -2,7 +2,7 @@
 // chosen in the table or by clicks on the canvas, with the change against the previous stage.
 #include "ui/steps/workflow_dialog.hpp"
 
-#include "app/teks_tanah.hpp"
+#include "ui/teks_tanah/teks_tanah.hpp"
 #include "ui/bound/widgets.hpp"
 #include "ui/look/gaya.hpp"
 #include "ui/look/tabel.hpp"

@@ -4,9 +4,9 @@
 #include "ui/steps/halaman_beban.hpp"
 
 #include "engine/errors.hpp"
-#include "project/dokumen.hpp"
-#include "project/halaman_beban.hpp"
-#include "project/kosakata.hpp"
+#include "project/dokumen/dokumen.hpp"
+#include "project/halaman/halaman_beban.hpp"
+#include "project/dokumen/kosakata.hpp"
 #include "ui/bound/dialog_bounds.hpp"
 #include "ui/bound/widgets.hpp"
 #include "ui/look/artwork.hpp"

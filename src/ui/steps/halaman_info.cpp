@@ -2,12 +2,12 @@
 // summary of the program options.
 #include "ui/steps/workflow_dialog.hpp"
 
-#include "app/laporan_html.hpp"
-#include "project/angka.hpp"
-#include "project/faktor.hpp"
-#include "project/kosakata.hpp"
-#include "project/proyek.hpp"
-#include "project/units.hpp"
+#include "laporan/laporan_html.hpp"
+#include "project/dokumen/angka.hpp"
+#include "project/dokumen/faktor.hpp"
+#include "project/dokumen/kosakata.hpp"
+#include "project/dokumen/proyek.hpp"
+#include "project/dokumen/units.hpp"
 #include "ui/bound/widgets.hpp"
 #include "ui/kit/formkit.hpp"
 #include "ui/look/artwork.hpp"

@@ -2,9 +2,9 @@
 // the points of the selected one, typed in a table or drawn on the canvas.
 #include "ui/steps/halaman_geometri.hpp"
 
-#include "project/dokumen.hpp"
-#include "project/geometri_halaman.hpp"
-#include "project/kosakata.hpp"
+#include "project/dokumen/dokumen.hpp"
+#include "project/halaman/geometri_halaman.hpp"
+#include "project/dokumen/kosakata.hpp"
 #include "ui/bound/widgets.hpp"
 
 #include <QHBoxLayout>

@@ -3,16 +3,16 @@
 #include "ui/steps/workflow_dialog.hpp"
 
 #include "engine/errors.hpp"
-#include "project/dokumen.hpp"
-#include "project/angka.hpp"
-#include "project/geometri_halaman.hpp"
-#include "project/kotak.hpp"
-#include "project/units.hpp"
+#include "project/dokumen/dokumen.hpp"
+#include "project/dokumen/angka.hpp"
+#include "project/halaman/geometri_halaman.hpp"
+#include "project/dokumen/kotak.hpp"
+#include "project/dokumen/units.hpp"
 #include "ui/bound/widgets.hpp"
 #include "ui/kit/formkit.hpp"
 #include "ui/look/gaya.hpp"
 #include "ui/steps/halaman_geometri.hpp"
-#include "ui_core/tampil_angka.hpp"
+#include "ui/tampilan/tampil_angka.hpp"
 
 #include <QGroupBox>
 #include <QHBoxLayout>

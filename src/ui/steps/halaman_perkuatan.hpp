@@ -2,8 +2,8 @@
 // fetch of a Pondrix shear-demand table, each replaceable so that tests drive the page.
 #pragma once
 
-#include "project/integrasi.hpp"
-#include "project/json_berkas.hpp"
+#include "project/hitung/integrasi.hpp"
+#include "project/dokumen/json_berkas.hpp"
 
 #include <functional>
 #include <optional>

@@ -2,7 +2,7 @@
 // shares: titles, the drawing result code, the size-locked steps, field and column descriptions.
 #pragma once
 
-#include "project/json_berkas.hpp"
+#include "project/dokumen/json_berkas.hpp"
 #include "ui/kit/tablekit.hpp"
 
 #include <QString>

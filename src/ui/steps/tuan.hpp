@@ -2,7 +2,7 @@
 // reopening a step and the pending-input records. The main window is one such host; page tests use another.
 #pragma once
 
-#include "project/json_berkas.hpp"
+#include "project/dokumen/json_berkas.hpp"
 #include "ui/window/main_window.hpp"
 
 #include <QObject>

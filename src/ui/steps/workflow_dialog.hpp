@@ -2,7 +2,7 @@
 // preview on the canvas, OK that checks and applies it as one undo step, Cancel, Draw buttons.
 #pragma once
 
-#include "project/json_berkas.hpp"
+#include "project/dokumen/json_berkas.hpp"
 #include "ui/bound/bound_form.hpp"
 #include "ui/bound/input_table.hpp"
 #include "ui/steps/langkah.hpp"

@@ -5,11 +5,11 @@
 #include "engine/irisan.hpp"
 #include "engine/model.hpp"
 #include "engine/numerik.hpp"
-#include "project/angka.hpp"
-#include "project/dokumen.hpp"
-#include "project/geometri.hpp"
-#include "project/konversi.hpp"
-#include "project/units.hpp"
+#include "project/dokumen/angka.hpp"
+#include "project/dokumen/dokumen.hpp"
+#include "project/dokumen/geometri.hpp"
+#include "project/dokumen/konversi.hpp"
+#include "project/dokumen/units.hpp"
 #include "ui/look/gaya.hpp"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // loads, reinforcement and slip surface as flat-shaded faces, lines and labels in world metres.
 #pragma once
 
-#include "project/json_berkas.hpp"
+#include "project/dokumen/json_berkas.hpp"
 
 #include <QColor>
 

@@ -3,15 +3,15 @@
 #include "ui/window/tampilan.hpp"
 
 #include "engine/errors.hpp"
-#include "project/logging_setup.hpp"
-#include "project/pengaturan.hpp"
-#include "project/proyek.hpp"
-#include "project/riwayat.hpp"
+#include "project/pengguna/logging_setup.hpp"
+#include "project/pengguna/pengaturan.hpp"
+#include "project/dokumen/proyek.hpp"
+#include "project/pengguna/riwayat.hpp"
 #include "ui/look/artwork.hpp"
 #include "ui/look/tema.hpp"
 #include "ui/results/gambar_laporan.hpp"
 #include "ui/window/main_window.hpp"
-#include "ui_core/pengait.hpp"
+#include "ui/pengait/pengait.hpp"
 
 #include <QSplashScreen>
 #include <QTimer>

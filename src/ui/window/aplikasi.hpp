@@ -2,7 +2,7 @@
 // look and input rules, and the start-up that opens the main window.
 #pragma once
 
-#include "cli/entry.hpp"
+#include "cli_dasar/entry.hpp"
 
 #include <QApplication>
 

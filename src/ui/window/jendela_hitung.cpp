@@ -1,9 +1,9 @@
 // What the main window computes without widgets.
 #include "ui/window/jendela_hitung.hpp"
 
-#include "project/angka.hpp"
+#include "project/dokumen/angka.hpp"
 #include "ui/look/gaya.hpp"
-#include "ui_core/tampil_angka.hpp"
+#include "ui/tampilan/tampil_angka.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 // texts, the placement of the floating controls and the height-multiplier labels.
 #pragma once
 
-#include "project/json_berkas.hpp"
+#include "project/dokumen/json_berkas.hpp"
 
 #include <optional>
 #include <string>

@@ -2,7 +2,7 @@
 // factor of safety in its status colour and a caption of method, verdict and status.
 #pragma once
 
-#include "project/json_berkas.hpp"
+#include "project/dokumen/json_berkas.hpp"
 
 #include <QFrame>
 

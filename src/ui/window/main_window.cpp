@@ -4,9 +4,9 @@
 
 #include "app/sesi.hpp"
 #include "engine/errors.hpp"
-#include "project/berkas_proyek.hpp"
-#include "project/proyek.hpp"
-#include "project/riwayat.hpp"
+#include "project/dokumen/berkas_proyek.hpp"
+#include "project/dokumen/proyek.hpp"
+#include "project/pengguna/riwayat.hpp"
 #include "ui/bound/akses.hpp"
 #include "ui/bound/pesan_otomatis.hpp"
 #include "ui/canvas/canvas_view.hpp"
@@ -20,9 +20,9 @@
 #include "ui/results/laporan_dialog.hpp"
 #include "ui/drawing/hamparan_hasil.hpp"
 #include "ui/drawing/kanvas_lereng.hpp"
-#include "ui_core/tampil_angka.hpp"
-#include "project/units.hpp"
-#include "project/pengaturan.hpp"
+#include "ui/tampilan/tampil_angka.hpp"
+#include "project/dokumen/units.hpp"
+#include "project/pengguna/pengaturan.hpp"
 
 #include <QAction>
 #include <QApplication>

@@ -5,14 +5,14 @@
 #pragma once
 
 #include "app/sesi.hpp"
-#include "project/json_berkas.hpp"
-#include "project/hitung_cari.hpp"
-#include "ui/live_server.hpp"
+#include "project/dokumen/json_berkas.hpp"
+#include "project/hitung/hitung_cari.hpp"
+#include "ui/live/live_server.hpp"
 #include "ui/window/kartu_fs.hpp"
 #include "ui/gallery/panel_koordinat.hpp"
 #include "ui/steps/langkah.hpp"
-#include "project/gambar_objek.hpp"
-#include "project/snap.hpp"
+#include "project/halaman/gambar_objek.hpp"
+#include "project/halaman/snap.hpp"
 
 #include <QMainWindow>
 #include <QPointF>

@@ -2,13 +2,13 @@
 // exchange with its background drawing, and the drawing's height multiplier.
 #include "ui/window/main_window.hpp"
 
-#include "app/geo_io.hpp"
+#include "geoio/geo_io.hpp"
 #include "app/setara.hpp"
 #include "engine/errors.hpp"
-#include "project/berkas_proyek.hpp"
-#include "project/kotak.hpp"
-#include "project/pengaturan.hpp"
-#include "project/proyek.hpp"
+#include "project/dokumen/berkas_proyek.hpp"
+#include "project/dokumen/kotak.hpp"
+#include "project/pengguna/pengaturan.hpp"
+#include "project/dokumen/proyek.hpp"
 #include "ui/bound/penanya.hpp"
 #include "ui/canvas/canvas_view.hpp"
 #include "ui/drawing/kanvas_lereng.hpp"

@@ -3,7 +3,7 @@
 #include "ui/window/main_window.hpp"
 
 #include "app/setara.hpp"
-#include "project/riwayat.hpp"
+#include "project/pengguna/riwayat.hpp"
 #include "ui/cmdline/command_window.hpp"
 
 #include <QLabel>

@@ -2,7 +2,7 @@
 // over the canvas, the page switch and the placement of the floating controls.
 #include "ui/window/main_window.hpp"
 
-#include "project/units.hpp"
+#include "project/dokumen/units.hpp"
 #include "ui/canvas/canvas_view.hpp"
 #include "ui/drawing/hamparan_hasil.hpp"
 #include "ui/drawing/kanvas_lereng.hpp"

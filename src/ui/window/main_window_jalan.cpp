@@ -3,14 +3,14 @@
 #include "ui/window/main_window.hpp"
 
 #include "engine/errors.hpp"
-#include "project/geometri.hpp"
-#include "project/hitung.hpp"
-#include "project/periksa.hpp"
-#include "project/riwayat.hpp"
+#include "project/dokumen/geometri.hpp"
+#include "project/hitung/hitung.hpp"
+#include "project/dokumen/periksa.hpp"
+#include "project/pengguna/riwayat.hpp"
 #include "app/sesi.hpp"
 #include "ui/drawing/kanvas_lereng.hpp"
 #include "ui/drawing/lapisan_hasil.hpp"
-#include "ui_core/tampil_angka.hpp"
+#include "ui/tampilan/tampil_angka.hpp"
 
 #include <QApplication>
 #include <QCloseEvent>

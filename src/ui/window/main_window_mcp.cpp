@@ -5,7 +5,7 @@
 #include "app/mcp_alat.hpp"
 #include "app/sesi.hpp"
 #include "engine/errors.hpp"
-#include "project/riwayat.hpp"
+#include "project/pengguna/riwayat.hpp"
 #include "ui/bound/pesan_otomatis.hpp"
 #include "ui/cmdline/command_window.hpp"
 

@@ -6,7 +6,7 @@
 #include "ui/look/gaya.hpp"
 #include "ui/view3d/tampak3d.hpp"
 #include "ui/window/jendela_hitung.hpp"
-#include "ui_core/tampil_angka.hpp"
+#include "ui/tampilan/tampil_angka.hpp"
 
 #include <QAction>
 #include <QActionGroup>

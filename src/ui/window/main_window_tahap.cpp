@@ -4,11 +4,11 @@
 #include "ui/window/main_window.hpp"
 
 #include "app/sesi.hpp"
-#include "project/riwayat.hpp"
-#include "project/tahap.hpp"
+#include "project/pengguna/riwayat.hpp"
+#include "project/dokumen/tahap.hpp"
 #include "ui/bound/penanya.hpp"
 #include "ui/look/gaya.hpp"
-#include "ui_core/tampil_angka.hpp"
+#include "ui/tampilan/tampil_angka.hpp"
 
 #include <QAction>
 #include <QLabel>

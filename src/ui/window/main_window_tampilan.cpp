@@ -3,12 +3,12 @@
 // command language and the reports draw through the window's drawing code.
 #include "ui/window/tampilan.hpp"
 
-#include "app/laporan.hpp"
+#include "laporan/laporan.hpp"
 #include "app/sesi.hpp"
 #include "app/skema.hpp"
-#include "project/dokumen.hpp"
-#include "project/proyek.hpp"
-#include "project/units.hpp"
+#include "project/dokumen/dokumen.hpp"
+#include "project/dokumen/proyek.hpp"
+#include "project/dokumen/units.hpp"
 #include "ui/bound/widgets.hpp"
 #include "ui/canvas/canvas_view.hpp"
 #include "ui/drawing/hamparan_hasil.hpp"

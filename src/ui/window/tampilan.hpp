@@ -2,7 +2,7 @@
 // About box, the PNG encoding of view pictures and the painters the command language uses.
 #pragma once
 
-#include "project/json_berkas.hpp"
+#include "project/dokumen/json_berkas.hpp"
 
 #include <QByteArray>
 #include <QDialog>

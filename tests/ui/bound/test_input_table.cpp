@@ -1,7 +1,7 @@
 #include "ui/bound/input_table.hpp"
 #include "ui/bound/penanya.hpp"
 #include "ui/look/gaya.hpp"
-#include "ui_core/tampil_angka.hpp"
+#include "ui/tampilan/tampil_angka.hpp"
 
 #include <QLocale>
 

@@ -1,6 +1,6 @@
 #include "bits.hpp"
 #include "ui/canvas/kanvas_hitung.hpp"
-#include "ui_core/tampil_angka.hpp"
+#include "ui/tampilan/tampil_angka.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "app/sesi.hpp"
-#include "project/proyek.hpp"
-#include "project/riwayat.hpp"
+#include "project/dokumen/proyek.hpp"
+#include "project/pengguna/riwayat.hpp"
 #include "ui/cmdline/command_window.hpp"
 #include "ui/window/main_window.hpp"
 

@@ -2,9 +2,9 @@
 // a standard analysis with a nail, a geotextile and a pile.
 #pragma once
 
-#include "project/hitung.hpp"
-#include "project/json_berkas.hpp"
-#include "project/proyek.hpp"
+#include "project/hitung/hitung.hpp"
+#include "project/dokumen/json_berkas.hpp"
+#include "project/dokumen/proyek.hpp"
 
 #include <utility>
 

@@ -1,6 +1,6 @@
 // Writes pictures of the example slope with reinforcement, surcharges, their labels and the
 // soil legend into a folder (default build/screens), for review by eye. Not a test.
-#include "project/proyek.hpp"
+#include "project/dokumen/proyek.hpp"
 #include "ui/drawing/kanvas_lereng.hpp"
 #include "ui/drawing/legenda.hpp"
 

@@ -1,4 +1,4 @@
-#include "project/proyek.hpp"
+#include "project/dokumen/proyek.hpp"
 #include "ui/drawing/canvas_materials.hpp"
 #include "ui/drawing/kanvas_lereng.hpp"
 

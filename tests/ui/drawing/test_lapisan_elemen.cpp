@@ -1,5 +1,5 @@
 #include "engine/errors.hpp"
-#include "project/proyek.hpp"
+#include "project/dokumen/proyek.hpp"
 #include "ui/drawing/kanvas_elemen.hpp"
 #include "ui/drawing/kanvas_lereng.hpp"
 #include "ui/drawing/legenda.hpp"

@@ -1,6 +1,6 @@
 // Renders both kinds of the template gallery at their opening size and the coordinate
 // panel over a stand-in canvas to PNG files, for review by eye.
-#include "project/proyek.hpp"
+#include "project/dokumen/proyek.hpp"
 #include "ui/gallery/galeri.hpp"
 #include "ui/gallery/panel_koordinat.hpp"
 #include "ui/look/tema.hpp"

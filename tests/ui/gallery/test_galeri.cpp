@@ -1,7 +1,7 @@
 #include "ui/gallery/galeri.hpp"
 
-#include "app/templates.hpp"
-#include "project/proyek.hpp"
+#include "geoio/templates.hpp"
+#include "project/dokumen/proyek.hpp"
 #include "ui/bound/bound_form.hpp"
 #include "ui/drawing/kanvas_lereng.hpp"
 

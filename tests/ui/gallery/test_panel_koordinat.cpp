@@ -3,7 +3,7 @@
 #include "ui/canvas/canvas_view.hpp"
 
 #include "ui/look/gaya.hpp"
-#include "ui_core/tampil_angka.hpp"
+#include "ui/tampilan/tampil_angka.hpp"
 
 #include <QApplication>
 #include <QGraphicsScene>

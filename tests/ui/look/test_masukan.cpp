@@ -1,5 +1,5 @@
 #include "ui/look/masukan.hpp"
-#include "ui_core/tampil_angka.hpp"
+#include "ui/tampilan/tampil_angka.hpp"
 
 #include <QLocale>
 #include <QSignalSpy>

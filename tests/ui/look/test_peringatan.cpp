@@ -1,4 +1,4 @@
-#include "ui/look/peringatan.hpp"
+#include "peringatan/peringatan.hpp"
 #include "ui/look/warnai.hpp"
 
 #include <QPlainTextEdit>

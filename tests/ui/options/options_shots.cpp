@@ -1,7 +1,7 @@
 // Pictures of the Program Options dialog for review by eye: the four pages and each
 // verification group, written as PNG files into the folder given (default ".").
-#include "project/proyek.hpp"
-#include "project/units.hpp"
+#include "project/dokumen/proyek.hpp"
+#include "project/dokumen/units.hpp"
 #include "ui/look/tema.hpp"
 #include "ui/options/opsi_dialog.hpp"
 

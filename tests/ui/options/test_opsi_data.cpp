@@ -2,7 +2,7 @@
 // the method lists, the order of set names and the check of a stored set.
 #include "ui/options/opsi_data.hpp"
 
-#include "project/proyek.hpp"
+#include "project/dokumen/proyek.hpp"
 
 #include <gtest/gtest.h>
 

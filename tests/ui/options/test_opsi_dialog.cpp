@@ -2,10 +2,10 @@
 // the change of unit system, and the saved settings sets in a data folder of the test's own.
 #include "ui/options/opsi_dialog.hpp"
 
-#include "project/dokumen.hpp"
-#include "project/pengaturan.hpp"
-#include "project/proyek.hpp"
-#include "project/units.hpp"
+#include "project/dokumen/dokumen.hpp"
+#include "project/pengguna/pengaturan.hpp"
+#include "project/dokumen/proyek.hpp"
+#include "project/dokumen/units.hpp"
 #include "ui/bound/bound_form.hpp"
 #include "ui/bound/penanya.hpp"
 

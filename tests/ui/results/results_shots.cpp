@@ -1,9 +1,9 @@
 // Renders the results panel (summary, slices and both plots), the Report Builder with its
 // preview and the batch dialog after a run to PNG files, for review by eye.
 #include "app/laporan_tulis.hpp"
-#include "project/berkas_proyek.hpp"
-#include "project/hitung.hpp"
-#include "project/proyek.hpp"
+#include "project/dokumen/berkas_proyek.hpp"
+#include "project/hitung/hitung.hpp"
+#include "project/dokumen/proyek.hpp"
 #include "ui/look/tema.hpp"
 #include "ui/results/batch_dialog.hpp"
 #include "ui/results/hasil_panel.hpp"

@@ -2,10 +2,10 @@
 // texts, Stop and Close during a run, the journal line, the list file and the summary.
 #include "bantu.hpp"
 
-#include "project/batch.hpp"
-#include "project/berkas_proyek.hpp"
-#include "project/result_tables.hpp"
-#include "project/riwayat.hpp"
+#include "project/hitung/batch.hpp"
+#include "project/dokumen/berkas_proyek.hpp"
+#include "project/hitung/result_tables.hpp"
+#include "project/pengguna/riwayat.hpp"
 #include "ui/bound/penanya.hpp"
 #include "ui/results/batch_dialog.hpp"
 #include "ui/window/main_window.hpp"

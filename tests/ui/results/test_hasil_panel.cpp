@@ -2,7 +2,7 @@
 // all-methods table, the number text, the plots' points, the clipboard and the exports.
 #include "bantu.hpp"
 
-#include "project/result_tables.hpp"
+#include "project/hitung/result_tables.hpp"
 #include "ui/bound/penanya.hpp"
 #include "ui/results/hasil_panel.hpp"
 #include "ui/window/main_window.hpp"

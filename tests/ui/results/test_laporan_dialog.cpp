@@ -3,7 +3,7 @@
 // cursor after a failure, and the picture list's undo steps.
 #include "bantu.hpp"
 
-#include "project/riwayat.hpp"
+#include "project/pengguna/riwayat.hpp"
 #include "ui/bound/penanya.hpp"
 #include "ui/results/laporan_dialog.hpp"
 #include "ui/window/main_window.hpp"

@@ -4,14 +4,14 @@
 // the cover. The slope example and a two-stage report of every stage and analysis.
 #include "bantu.hpp"
 
-#include "app/laporan.hpp"
-#include "app/laporan_docx.hpp"
-#include "app/laporan_html.hpp"
-#include "app/laporan_pdf.hpp"
+#include "laporan/laporan.hpp"
+#include "laporan/laporan_docx.hpp"
+#include "laporan/laporan_html.hpp"
+#include "laporan_pdf/laporan_pdf.hpp"
 #include "app/laporan_tulis.hpp"
-#include "app/laporan_xlsx.hpp"
+#include "laporan/laporan_xlsx.hpp"
 #include "app/sesi.hpp"
-#include "project/proyek.hpp"
+#include "project/dokumen/proyek.hpp"
 #include "ui/drawing/kanvas_lereng.hpp"
 #include "ui/results/gambar_laporan.hpp"
 

@@ -2,7 +2,7 @@
 // picture switch, the suffix refusal after composing, the HTML file and its title.
 #include "bantu.hpp"
 
-#include "app/laporan.hpp"
+#include "laporan/laporan.hpp"
 #include "app/laporan_tulis.hpp"
 #include "engine/errors.hpp"
 #include "ui/drawing/legenda.hpp"

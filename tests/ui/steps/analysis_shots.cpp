@@ -2,9 +2,9 @@
 // Results step with a result, to PNG files for review by eye.
 #include "tunggu.hpp"
 
-#include "project/hitung.hpp"
-#include "project/proyek.hpp"
-#include "project/tahap.hpp"
+#include "project/hitung/hitung.hpp"
+#include "project/dokumen/proyek.hpp"
+#include "project/dokumen/tahap.hpp"
 #include "ui/steps/halaman_analisis.hpp"
 #include "ui/steps/workflow_dialog.hpp"
 #include "ui/window/aplikasi.hpp"

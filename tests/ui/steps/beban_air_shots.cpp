@@ -2,9 +2,9 @@
 // and the Water page under each water type to PNG files, for review by eye.
 #include "tunggu.hpp"
 
-#include "project/halaman_beban.hpp"
-#include "project/kosakata.hpp"
-#include "project/proyek.hpp"
+#include "project/halaman/halaman_beban.hpp"
+#include "project/dokumen/kosakata.hpp"
+#include "project/dokumen/proyek.hpp"
 #include "ui/steps/workflow_dialog.hpp"
 #include "ui/window/aplikasi.hpp"
 #include "ui/window/main_window.hpp"

@@ -2,11 +2,11 @@
 // element illustrations, to PNG files for review by eye (run under a virtual display).
 #include "tuan_uji.hpp"
 
-#include "project/proyek.hpp"
+#include "project/dokumen/proyek.hpp"
 #include "ui/look/gaya.hpp"
 #include "ui/look/tema.hpp"
 #include "ui/perkuatan_ui/dialog_elemen.hpp"
-#include "ui_core/elemen.hpp"
+#include "ui/elemen/elemen.hpp"
 
 #include <QApplication>
 #include <QDir>

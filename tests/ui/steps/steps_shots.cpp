@@ -3,9 +3,9 @@
 // under a virtual display of 1280 x 680 without a window manager to see the size rules).
 #include "tunggu.hpp"
 
-#include "project/kotak.hpp"
-#include "project/proyek.hpp"
-#include "project/tahap.hpp"
+#include "project/dokumen/kotak.hpp"
+#include "project/dokumen/proyek.hpp"
+#include "project/dokumen/tahap.hpp"
 #include "ui/steps/halaman_perkuatan.hpp"
 #include "ui/steps/workflow_dialog.hpp"
 #include "ui/window/aplikasi.hpp"

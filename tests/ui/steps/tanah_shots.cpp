@@ -3,8 +3,8 @@
 // in effective and total stress, SI and US units.
 #include "tunggu.hpp"
 
-#include "project/proyek.hpp"
-#include "project/units.hpp"
+#include "project/dokumen/proyek.hpp"
+#include "project/dokumen/units.hpp"
 #include "ui/steps/editor_tanah.hpp"
 #include "ui/window/aplikasi.hpp"
 #include "ui/window/main_window.hpp"

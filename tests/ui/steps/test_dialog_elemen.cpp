@@ -3,12 +3,12 @@
 // computed boxes and the shear-demand import.
 #include "tuan_uji.hpp"
 
-#include "project/proyek.hpp"
+#include "project/dokumen/proyek.hpp"
 #include "ui/bound/penanya.hpp"
 #include "ui/look/artwork.hpp"
 #include "ui/perkuatan_ui/daftar_elemen.hpp"
 #include "ui/perkuatan_ui/dialog_elemen.hpp"
-#include "ui_core/elemen.hpp"
+#include "ui/elemen/elemen.hpp"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,9 +1,9 @@
 // The project information, annotations and options pages and the shared page helpers.
 #include "tuan_uji.hpp"
 
-#include "project/gambar_objek.hpp"
-#include "project/kotak.hpp"
-#include "project/units.hpp"
+#include "project/halaman/gambar_objek.hpp"
+#include "project/dokumen/kotak.hpp"
+#include "project/dokumen/units.hpp"
 
 #include <QApplication>
 #include <QComboBox>

@@ -3,7 +3,7 @@
 #include "tuan_uji.hpp"
 #include "ui/skrip_langkah.hpp"
 
-#include "project/halaman_air.hpp"
+#include "project/halaman/halaman_air.hpp"
 #include "ui/gallery/galeri.hpp"
 #include "ui/look/artwork.hpp"
 #include "ui/steps/galeri_langkah.hpp"

@@ -5,9 +5,9 @@
 #include "tuan_uji.hpp"
 #include "ui/skrip_langkah.hpp"
 
-#include "project/hitung.hpp"
-#include "project/proyek.hpp"
-#include "project/units.hpp"
+#include "project/hitung/hitung.hpp"
+#include "project/dokumen/proyek.hpp"
+#include "project/dokumen/units.hpp"
 #include "ui/results/hasil_panel.hpp"
 #include "ui/steps/halaman_analisis.hpp"
 

@@ -4,8 +4,8 @@
 #include "tuan_uji.hpp"
 #include "ui/skrip_langkah.hpp"
 
-#include "project/halaman_beban.hpp"
-#include "project/tahap.hpp"
+#include "project/halaman/halaman_beban.hpp"
+#include "project/dokumen/tahap.hpp"
 #include "ui/bound/widgets.hpp"
 #include "ui/look/artwork.hpp"
 #include "ui/perkuatan_ui/daftar_elemen.hpp"

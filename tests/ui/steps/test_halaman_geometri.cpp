@@ -2,9 +2,9 @@
 // edits, the interface polygons, rigid bodies and stage earthwork tabs.
 #include "tuan_uji.hpp"
 
-#include "project/kotak.hpp"
-#include "project/tahap.hpp"
-#include "project/units.hpp"
+#include "project/dokumen/kotak.hpp"
+#include "project/dokumen/tahap.hpp"
+#include "project/dokumen/units.hpp"
 
 #include <QApplication>
 #include <QComboBox>

@@ -3,9 +3,9 @@
 #include "tuan_uji.hpp"
 
 #include "engine/model.hpp"
-#include "project/baris_perkuatan.hpp"
-#include "project/geometri.hpp"
-#include "project/proyek.hpp"
+#include "project/halaman/baris_perkuatan.hpp"
+#include "project/dokumen/geometri.hpp"
+#include "project/dokumen/proyek.hpp"
 #include "ui/bound/penanya.hpp"
 #include "ui/perkuatan_ui/daftar_elemen.hpp"
 #include "ui/steps/halaman_perkuatan.hpp"

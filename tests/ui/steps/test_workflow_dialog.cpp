@@ -3,8 +3,8 @@
 #include "tuan_uji.hpp"
 
 #include "engine/errors.hpp"
-#include "project/gambar_objek.hpp"
-#include "project/units.hpp"
+#include "project/halaman/gambar_objek.hpp"
+#include "project/dokumen/units.hpp"
 
 #include <QApplication>
 #include <QComboBox>

@@ -4,7 +4,7 @@
 // (ui/skrip_langkah.hpp): this host outlives nothing the window's host would.
 #pragma once
 
-#include "project/proyek.hpp"
+#include "project/dokumen/proyek.hpp"
 #include "ui/steps/workflow_dialog.hpp"
 
 #include <QRect>

@@ -1,5 +1,5 @@
 #include "bits.hpp"
-#include "project/proyek.hpp"
+#include "project/dokumen/proyek.hpp"
 #include "ui/view3d/adegan3d.hpp"
 
 #include <gtest/gtest.h>

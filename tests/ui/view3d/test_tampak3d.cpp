@@ -1,5 +1,5 @@
 #include "engine/model.hpp"
-#include "project/proyek.hpp"
+#include "project/dokumen/proyek.hpp"
 #include "ui/view3d/tampak3d.hpp"
 
 #include <QApplication>

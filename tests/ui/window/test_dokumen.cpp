@@ -2,14 +2,14 @@
 // history, project files with the unsaved-changes question, the recent files, the
 // geometry exchange with the background drawing, the height multiplier and the refusal
 // of changes while the window is busy.
-#include "app/geo_io.hpp"
+#include "geoio/geo_io.hpp"
 #include "app/setara.hpp"
 #include "kotak_uji.hpp"
-#include "project/berkas_proyek.hpp"
-#include "project/kotak.hpp"
-#include "project/pengaturan.hpp"
-#include "project/proyek.hpp"
-#include "project/riwayat.hpp"
+#include "project/dokumen/berkas_proyek.hpp"
+#include "project/dokumen/kotak.hpp"
+#include "project/pengguna/pengaturan.hpp"
+#include "project/dokumen/proyek.hpp"
+#include "project/pengguna/riwayat.hpp"
 #include "ui/bound/penanya.hpp"
 #include "ui/canvas/canvas_view.hpp"
 #include "ui/cmdline/command_window.hpp"

@@ -1,7 +1,7 @@
 // The `picture` command with the window's view picture.
-#include "app/laporan_data.hpp"
+#include "laporan/laporan_data.hpp"
 #include "app/sesi.hpp"
-#include "project/proyek.hpp"
+#include "project/dokumen/proyek.hpp"
 #include "ui/drawing/kanvas_lereng.hpp"
 #include "ui/window/gambar_view.hpp"
 

@@ -1,9 +1,9 @@
 // The window's analysis run on its worker thread, its progress and Stop, the guard against
 // nested runs and closing, and the replay of a search.
 #include "engine/errors.hpp"
-#include "project/periksa.hpp"
-#include "project/proyek.hpp"
-#include "project/riwayat.hpp"
+#include "project/dokumen/periksa.hpp"
+#include "project/dokumen/proyek.hpp"
+#include "project/pengguna/riwayat.hpp"
 #include "ui/window/main_window.hpp"
 #include "kotak_uji.hpp"
 

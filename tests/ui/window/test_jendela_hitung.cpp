@@ -1,4 +1,4 @@
-#include "project/proyek.hpp"
+#include "project/dokumen/proyek.hpp"
 #include "ui/window/jendela_hitung.hpp"
 
 #include <gtest/gtest.h>

@@ -1,15 +1,15 @@
 #include "bits.hpp"
 #include "app/jembatan.hpp"
-#include "project/berkas_proyek.hpp"
-#include "project/hitung.hpp"
-#include "project/proyek.hpp"
+#include "project/dokumen/berkas_proyek.hpp"
+#include "project/hitung/hitung.hpp"
+#include "project/dokumen/proyek.hpp"
 #include "ui/canvas/canvas_view.hpp"
 #include "ui/drawing/hamparan_hasil.hpp"
 #include "ui/drawing/kanvas_lereng.hpp"
 #include "ui/view3d/tampak3d.hpp"
 #include "ui/window/main_window.hpp"
 #include "kotak_uji.hpp"
-#include "ui_core/tampil_angka.hpp"
+#include "ui/tampilan/tampil_angka.hpp"
 
 #include <QAction>
 #include <QActionGroup>

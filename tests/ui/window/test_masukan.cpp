@@ -1,9 +1,9 @@
 // Graphical input on the canvas: a drawing for a step dialog from open to reopen, picking,
 // snapping, previews, the hover highlight, editing an object's points and soil assignment.
 #include "kotak_uji.hpp"
-#include "project/dokumen.hpp"
-#include "project/proyek.hpp"
-#include "project/units.hpp"
+#include "project/dokumen/dokumen.hpp"
+#include "project/dokumen/proyek.hpp"
+#include "project/dokumen/units.hpp"
 #include "ui/canvas/canvas_view.hpp"
 #include "ui/drawing/kanvas_elemen.hpp"
 #include "ui/drawing/kanvas_lereng.hpp"

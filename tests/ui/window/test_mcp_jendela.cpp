@@ -2,7 +2,7 @@
 // during a tool call.
 #include "app/mcp_alat.hpp"
 #include "engine/errors.hpp"
-#include "project/proyek.hpp"
+#include "project/dokumen/proyek.hpp"
 #include "ui/bound/penanya.hpp"
 #include "ui/bound/pesan_otomatis.hpp"
 #include "ui/cmdline/command_window.hpp"

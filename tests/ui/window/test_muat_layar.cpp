@@ -3,8 +3,8 @@
 // the width its text needs. The program runs once per screen size (see CMakeLists.txt).
 #include "muat_layar.hpp"
 
-#include "project/hitung.hpp"
-#include "project/proyek.hpp"
+#include "project/hitung/hitung.hpp"
+#include "project/dokumen/proyek.hpp"
 #include "ui/gallery/galeri.hpp"
 #include "ui/options/opsi_dialog.hpp"
 #include "ui/perkuatan_ui/dialog_elemen.hpp"

@@ -1,8 +1,8 @@
 // Display units changed through Program Options in the real main window: a change of units
 // never changes a stored number, its kind or the number of vertices of any line.
-#include "project/berkas_proyek.hpp"
-#include "project/kotak.hpp"
-#include "project/proyek.hpp"
+#include "project/dokumen/berkas_proyek.hpp"
+#include "project/dokumen/kotak.hpp"
+#include "project/dokumen/proyek.hpp"
 #include "ui/options/opsi_dialog.hpp"
 #include "ui/steps/workflow_dialog.hpp"
 #include "ui/window/main_window.hpp"

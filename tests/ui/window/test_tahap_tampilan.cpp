@@ -1,11 +1,11 @@
 // The stage strip, the cursor read-out, the page switch, view pictures, the drawing
 // settings dialog, the guide and About boxes, and the painters of the command language.
-#include "app/laporan.hpp"
+#include "laporan/laporan.hpp"
 #include "app/sesi.hpp"
-#include "project/hitung.hpp"
-#include "project/proyek.hpp"
-#include "project/riwayat.hpp"
-#include "project/tahap.hpp"
+#include "project/hitung/hitung.hpp"
+#include "project/dokumen/proyek.hpp"
+#include "project/pengguna/riwayat.hpp"
+#include "project/dokumen/tahap.hpp"
 #include "ui/bound/penanya.hpp"
 #include "ui/canvas/canvas_view.hpp"
 #include "ui/drawing/kanvas_lereng.hpp"

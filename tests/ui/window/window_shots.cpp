@@ -1,13 +1,13 @@
 // Renders the main window to PNG files for review by eye: a blank project, the slope
 // example with the result of a grid search, and its 3-D page; the stage strip with its
 // menu, the drawing settings, the guide and About box, and view pictures.
-#include "project/hitung.hpp"
-#include "project/proyek.hpp"
+#include "project/hitung/hitung.hpp"
+#include "project/dokumen/proyek.hpp"
 #include "ui/window/aplikasi.hpp"
 #include "ui/window/main_window.hpp"
-#include "project/tahap.hpp"
+#include "project/dokumen/tahap.hpp"
 #include "ui/window/tampilan.hpp"
-#include "project/units.hpp"
+#include "project/dokumen/units.hpp"
 #include "ui/drawing/kanvas_lereng.hpp"
 
 #include <QApplication>

@@ -1,0 +1,278 @@
+#include "entry.hpp"
+
+#include "engine/errors.hpp"
+#include "engine/paralel.hpp"
+#include "project/dokumen/angka.hpp"
+#include "project/hitung/batch.hpp"
+#include "project/dokumen/berkas.hpp"
+#include "project/dokumen/berkas_proyek.hpp"
+#include "project/hitung/hitung.hpp"
+#include "project/dokumen/proyek.hpp"
+#include "project/hitung/result_tables.hpp"
+
+#include <unistd.h>
+
+#include <climits>
+#include <exception>
+#include <functional>
+#include <cctype>
+#include <string_view>
+
+namespace kavreno::cli {
+
+namespace {
+
+constexpr std::string_view DESKRIPSI = "Kavreno slope stability analysis";
+constexpr std::string_view EPILOG = "Headless: --mcp (MCP server, stdio), --script FILE, --shell, --batch, --check-run.";
+
+std::string teks_pakai() {
+    return "usage: kavreno [-h] [--example {slope,water}] [--batch FILE [FILE ...]] [--out CSV] [--script TXT]\n"
+           "               [--keep-going] [--shell] [--version]\n"
+           "               [project]\n";
+}
+
+std::string teks_bantuan() {
+    std::string t = teks_pakai();
+    t += "\n";
+    t += DESKRIPSI;
+    t += "\n\npositional arguments:\n  project\n\noptions:\n"
+         "  -h, --help            show this help message and exit\n"
+         "  --example {slope,water}\n"
+         "  --batch FILE [FILE ...]\n"
+         "                        analyse project files (*.kvrno) or file lists (*.txt) without a window\n"
+         "  --out CSV             --batch: write the summary table to this CSV file\n"
+         "  --script TXT          run a file of Command Line commands (one per line, # = note)\n"
+         "  --keep-going          --script: go on after a command fails\n"
+         "  --shell               interactive Command Line in the console\n"
+         "  --version\n\n";
+    t += EPILOG;
+    t += "\n";
+    return t;
+}
+
+HasilParse galat_pakai(const std::string& pesan) {
+    return {std::nullopt, 2, teks_pakai() + "kavreno: error: " + pesan + "\n"};
+}
+
+// Writes bytes to a descriptor in full; output of a console program is best effort.
+void tulis(int fd, std::string_view s) {
+    while (!s.empty()) {
+        const ssize_t n = ::write(fd, s.data(), s.size());
+        if (n <= 0) return;
+        s.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+// Writes an output file whole through a temporary file. A failure (a missing or
+// read-only folder, a full disk) is told in one line on standard error, "Cannot write "
+// with the path and the reason, and gives false: the caller ends with the exit code of a
+// failure instead of leaving the error unexplained.
+using Isi = std::function<void(const std::function<void(std::string_view)>&)>;
+
+bool tulis_berkas(const std::string& path, const Isi& isi) {
+    try {
+        project::tulis_aman_aliran(path, isi);
+        return true;
+    } catch (const kavreno::OsError& e) {
+        tulis(2, "Cannot write " + path + ": " + e.what() + "\n");
+        return false;
+    }
+}
+
+bool tulis_berkas(const std::string& path, std::string_view isi) {
+    return tulis_berkas(path, [isi](const std::function<void(std::string_view)>& tulis_potong) { tulis_potong(isi); });
+}
+
+}  // namespace
+
+HasilParse parse_opsi(const std::vector<std::string>& argumen) {
+    struct Panjang {
+        std::string_view nama;
+        int nilai;  // 0 a switch, 1 one value, 2 one or more
+    };
+    static constexpr Panjang opsi[] = {{"--help", 0},   {"--example", 1},    {"--batch", 2},  {"--out", 1},
+                                       {"--script", 1}, {"--keep-going", 0}, {"--shell", 0},  {"--version", 0}};
+    Opsi o;
+    bool ada_posisi = false;
+    for (std::size_t i = 0; i < argumen.size(); ++i) {
+        std::string a = argumen[i];
+        std::optional<std::string> melekat;
+        if (a == "-h") a = "--help";
+        if (a.size() > 2 && a.rfind("--", 0) == 0) {
+            if (const auto sama = a.find('='); sama != std::string::npos) {
+                melekat = a.substr(sama + 1);
+                a = a.substr(0, sama);
+            }
+            std::vector<const Panjang*> cocok;
+            for (const Panjang& p : opsi) {
+                if (p.nama == a) {
+                    cocok = {&p};
+                    break;
+                }
+                if (p.nama.rfind(a, 0) == 0) cocok.push_back(&p);
+            }
+            if (cocok.empty()) return galat_pakai("unrecognized arguments: " + argumen[i]);
+            if (cocok.size() > 1) return galat_pakai("ambiguous option: " + a);
+            const Panjang& p = *cocok.front();
+            auto nilai_berikut = [&](std::string& ke) -> bool {
+                if (melekat) {
+                    ke = *melekat;
+                    return true;
+                }
+                if (i + 1 >= argumen.size() || (argumen[i + 1].size() > 1 && argumen[i + 1][0] == '-')) return false;
+                ke = argumen[++i];
+                return true;
+            };
+            if (p.nama == "--help") return {std::nullopt, 0, teks_bantuan()};
+            if (p.nilai == 0) {
+                if (melekat) return galat_pakai("argument " + std::string(p.nama) + ": ignored explicit argument '" + *melekat + "'");
+                if (p.nama == "--keep-going") o.keep_going = true;
+                if (p.nama == "--shell") o.shell = true;
+                if (p.nama == "--version") o.version = true;
+                continue;
+            }
+            if (p.nilai == 1) {
+                std::string v;
+                if (!nilai_berikut(v)) return galat_pakai("argument " + std::string(p.nama) + ": expected one argument");
+                if (p.nama == "--example") {
+                    if (v != "slope" && v != "water")
+                        return galat_pakai("argument --example: invalid choice: '" + v + "' (choose from 'slope', 'water')");
+                    o.example = v;
+                }
+                if (p.nama == "--out") o.out = v;
+                if (p.nama == "--script") o.script = v;
+                continue;
+            }
+            std::vector<std::string> berkas;
+            if (melekat) berkas.push_back(*melekat);
+            while (i + 1 < argumen.size() && !(argumen[i + 1].size() > 1 && argumen[i + 1][0] == '-'))
+                berkas.push_back(argumen[++i]);
+            if (berkas.empty()) return galat_pakai("argument --batch: expected at least one argument");
+            o.batch = std::move(berkas);
+            continue;
+        }
+        if (a.size() > 1 && a[0] == '-') return galat_pakai("unrecognized arguments: " + argumen[i]);
+        if (ada_posisi) return galat_pakai("unrecognized arguments: " + argumen[i]);
+        ada_posisi = true;
+        o.project = a;
+    }
+    return {o, 0, {}};
+}
+
+std::string jalur_program() {
+    // The Linux form of asking the system for the program file: the link to the running
+    // executable, read into a buffer as large as the longest path.
+    std::string buf(PATH_MAX + 1, '\0');
+    const ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size() - 1);
+    if (n <= 0) return {};
+    buf.resize(static_cast<std::size_t>(n));
+    return buf;
+}
+
+int check_run(const std::vector<std::string>& args) {
+    if (args.size() != 2) {
+        tulis(2, "kavreno: --check-run needs a project file and a result file.\n");
+        return 2;
+    }
+    const std::string& hasil = args[1];
+    auto gagal = [&](int kode, const std::string& teks) {
+        if (!tulis_berkas(hasil + ".err", teks)) return 1;
+        return kode;
+    };
+    project::Dok h;
+    try {
+        const project::Dok p = project::load_project(args[0]);
+        // A grid's rows are kept packed and the text is written as it is made, so that a
+        // search of many thousands of circles does not hold its whole result as text.
+        h = project::run(p, {}, true);
+    } catch (const kavreno::UserError& e) {
+        return gagal(3, e.what());
+    } catch (const kavreno::ZeroDivisionError& e) {
+        return gagal(3, e.what());
+    } catch (const kavreno::OsError& e) {
+        return gagal(3, e.what());
+    }
+    // Written whole or not at all: a reader never sees half a result.
+    const Isi isi = [&h](const std::function<void(std::string_view)>& tulis_potong) {
+        project::json_hasil_ke(h, tulis_potong);
+    };
+    return tulis_berkas(hasil, isi) ? 0 : 1;
+}
+
+int batch_cli(const Opsi& args) {
+    std::vector<std::string> jalur;
+    for (const std::string& a : *args.batch) {
+        std::string kecil = a;
+        for (char& c : kecil) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (kecil.size() >= 4 && kecil.compare(kecil.size() - 4, 4, ".txt") == 0) {
+            try {
+                const auto isi = project::baca_berkas(a, 1ULL << 32);
+                if (!isi) throw kavreno::OsError(kavreno::OsError::Kind::Other, 0, "The file is too large.");
+                for (std::string& p : project::read_list(*isi)) jalur.push_back(std::move(p));
+            } catch (const kavreno::OsError& e) {
+                tulis(2, a + ": " + e.what() + "\n");
+                return 2;
+            } catch (const kavreno::UserError& e) {
+                tulis(2, a + ": " + e.what() + "\n");
+                return 2;
+            }
+        } else {
+            jalur.push_back(a);
+        }
+    }
+    const auto baris = project::run_all(jalur, [](std::int64_t k, std::int64_t n, const project::Dok& r) {
+        std::string s = "[" + project::teks_int(k) + "/" + project::teks_int(n) + "] " +
+                        r.value("file", std::string()) + ": " + r.value("status", std::string());
+        if (const auto it = r.find("F"); it != r.end() && it->is_number())
+            s += " FS = " + project::teks_tetap(it->get<double>(), 3);
+        tulis(1, s + "\n");
+    });
+    if (args.out && !tulis_berkas(*args.out, "\xEF\xBB\xBF" + project::csv_text(baris))) return 1;
+    for (const auto& r : baris) {
+        const auto it = r.find("F");
+        if (it == r.end() || !it->is_number()) return 1;
+    }
+    return 0;
+}
+
+namespace {
+JalanJendela jalan_jendela_ = nullptr;
+}  // namespace
+
+void atur_jalan_jendela(JalanJendela jalan) { jalan_jendela_ = jalan; }
+
+int main_dasar(int argc, char** argv, bool jendela, const JalanPerintah& jalan) {
+    if (engine::paralel::apakah_pekerja(argc, argv)) return engine::paralel::worker_main(argc, argv);
+    // Standard streams carry UTF-8 bytes on this platform whether or not they are a
+    // terminal, so there is no encoding to switch.
+    try {
+        std::vector<std::string> argumen(argv + 1, argv + argc);
+        if (!argumen.empty() && argumen[0] == "--check-run")
+            return check_run(std::vector<std::string>(argumen.begin() + 1, argumen.end()));
+        if (!argumen.empty() && argumen[0] == "--mcp") return jalan.mcp(argc, argv);
+        const HasilParse p = parse_opsi(argumen);
+        if (!p.opsi) {
+            tulis(p.kode == 0 ? 1 : 2, p.teks);
+            return p.kode;
+        }
+        const Opsi& o = *p.opsi;
+        if (o.version) {
+            tulis(1, "Kavreno " + std::string(project::PROGRAM_VERSION) + "\n");
+            return 0;
+        }
+        if ((o.script && !o.script->empty()) || o.shell) return jalan.perintah(argc, argv, o);
+        if (o.batch) return batch_cli(o);
+        if (jalan_jendela_ != nullptr) return jalan_jendela_(argc, argv, o);
+        tulis(2, jendela ? "The Kavreno window is not part of this build yet; use kavreno-cli --batch or --check-run.\n"
+                         : "The window is not part of this build yet; use --batch or --check-run.\n");
+        return 1;
+    } catch (const std::exception& e) {
+        tulis(2, std::string("Unexpected error: ") + e.what() + "\n");
+        return 1;
+    } catch (...) {
+        tulis(2, "Unexpected error.\n");
+        return 1;
+    }
+}
+
+}  // namespace kavreno::cli

@@ -1,0 +1,42 @@
+// Composition of the report list from a project and the result of its last run: the
+// ten sections in their fixed order, every number in the project's display units.
+#pragma once
+
+#include "laporan_data.hpp"
+#include "project/dokumen/json_berkas.hpp"
+
+#include <optional>
+#include <string>
+
+namespace kavreno::app {
+
+using project::Dok;
+
+// The report list. `hasil` null = no result; `gambar_png` the model picture (PNG bytes)
+// or none; `bagian` the contents record (null or empty: the project's "report" entry).
+// Nothing is changed; any missing required entry ends the whole call with its error.
+Laporan susun(const Dok& project, const Dok& hasil, const std::optional<std::string>& gambar_png = std::nullopt,
+              const Dok& bagian = Dok());
+
+// The painter of the model picture (section, soils, critical slip surface and slices)
+// as PNG bytes. The window registers one; without it a report carries no model picture
+// and says nothing about it.
+using PelukisGambar = std::optional<std::string> (*)(const Dok& project, const Dok& hasil);
+void daftar_pelukis_gambar(PelukisGambar pelukis);
+// The model picture of the registered painter; none without one.
+std::optional<std::string> gambar_png(const Dok& project, const Dok& hasil);
+
+// susun with the model picture of the registered painter, if any.
+Laporan susun_laporan(const Dok& project, const Dok& hasil, const Dok& bagian = Dok());
+
+// The fixed-point number text of a report cell: "—" for null or a non-finite value.
+std::string _n(const Dok& v, int nd = 3);
+std::string _n(double v, int nd = 3);
+
+// The point table ("No", "x [ul]", "y [ul]") of a list of canonical points.
+Blok _xy_tabel(const std::string& judul, const Dok& pts, const std::string& sy);
+
+// "to the right", "to the left" or "into the slope" by the element's direction.
+std::string _arah_teks(const Dok& e);
+
+}  // namespace kavreno::app

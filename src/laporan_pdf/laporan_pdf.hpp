@@ -1,0 +1,67 @@
+// The PDF report: the HTML report laid out on A4 pages by Qt's rich-text engine, with
+// the headings kept with their content and the contents page numbers filled in.
+#pragma once
+
+#include "laporan/laporan_data.hpp"
+
+#include <set>
+#include <string>
+#include <vector>
+
+class QTextDocument;
+class QPdfWriter;
+class QPaintDevice;
+#include <memory>
+
+namespace kavreno::app {
+
+// One h2/h3 heading of a laid-out document: level, top, page (from 1), normalised text.
+struct HeadingPosition {
+    int level = 0;
+    double top = 0.0;
+    int page = 0;
+    std::string text;
+};
+
+std::vector<HeadingPosition> _headings(QTextDocument& doc);
+// The page of every contents entry, in order; empty when one cannot be found.
+std::vector<int> _page_numbers(const std::vector<HeadingPosition>& heads, const std::vector<std::pair<int, std::string>>& entries);
+// Keys ("N", "N.M") of headings that would end their page or sit in its foot band.
+std::set<std::string> _judul_yatim(QTextDocument& doc);
+// Keys whose forced break leaves a blank page (the last text before the break paragraph
+// ends two or more pages above it), and keys among `breaks` whose forced break would leave
+// a heading alone on its page.
+std::set<std::string> _pecah_kosong(QTextDocument& doc, const std::set<std::string>& breaks);
+// Repeated table headers only where a table's rows really continue.
+void _kepala_hantu(QTextDocument& doc);
+// The last paragraph's line spacing never opens an empty last page.
+void _tanpa_margin_ekor(QTextDocument& doc);
+
+// The font family the report text is laid out in: FONT when that family is really
+// installed, else its metric stand-in "Liberation Sans" (Arial's widths, close to FONT's;
+// the fallback the system would pick, DejaVu Sans, is wider and splits wide tables).
+std::string huruf_laporan();
+// How much the layout enlarges a picture of a given pixel size on this paint device
+// (Qt scales pictures by the device's resolution against the screen's).
+double skala_gambar(QPaintDevice& device);
+// The footer of a page after the cover: the report title and "Page N".
+std::pair<std::string, std::string> kaki_halaman(const std::string& title, int page);
+// Prints the laid-out report page by page, with the footer in the bottom margin of
+// every page but the cover.
+void cetak_laporan(QTextDocument& doc, QPdfWriter& writer, const std::string& title);
+
+// A PDF writer set up for the report: A4, 16 mm margins, 150 dpi, title and creator.
+void siapkan_writer(QPdfWriter& w, const std::string& title);
+// The final layout of the report on the writer's pages: forced breaks before stranded
+// headings, contents page numbers filled in, no blank last page.
+std::unique_ptr<QTextDocument> tata_pdf(const Laporan& report, const std::string& title, QPdfWriter& writer);
+
+// Writes the A4 PDF (16 mm margins, 150 dpi) through atomic_output. Needs a Qt
+// application object (QGuiApplication, offscreen is fine). Returns the page count.
+int export_pdf(const Laporan& report, const std::string& path, const std::string& title = "Kavreno Report");
+
+// Writes the report by the target's suffix, in either letter case: ".pdf", ".docx",
+// ".xlsx", ".html" or ".htm"; a UserError names the choices for any other.
+void export_report(const Laporan& report, const std::string& path, const std::string& title = "Kavreno Report");
+
+}  // namespace kavreno::app

@@ -1,0 +1,123 @@
+#include "peringatan/peringatan.hpp"
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cwctype>
+#include <locale.h>
+#include <unistd.h>
+#include <vector>
+
+namespace kavreno::ui {
+
+namespace {
+
+// One code point decoded from UTF-8 at s[i]; invalid bytes count as one non-letter unit.
+char32_t baca_cp(std::string_view s, std::size_t i, std::size_t& n) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    auto lanjut = [&](std::size_t k) { return i + k < s.size() && (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80; };
+    if (b < 0x80) { n = 1; return b; }
+    if ((b & 0xE0) == 0xC0 && lanjut(1)) { n = 2; return ((b & 0x1Fu) << 6) | (s[i + 1] & 0x3F); }
+    if ((b & 0xF0) == 0xE0 && lanjut(1) && lanjut(2)) {
+        n = 3;
+        return ((b & 0x0Fu) << 12) | ((s[i + 1] & 0x3Fu) << 6) | (s[i + 2] & 0x3F);
+    }
+    if ((b & 0xF8) == 0xF0 && lanjut(1) && lanjut(2) && lanjut(3)) {
+        n = 4;
+        return ((b & 0x07u) << 18) | ((s[i + 1] & 0x3Fu) << 12) | ((s[i + 2] & 0x3Fu) << 6) | (s[i + 3] & 0x3F);
+    }
+    n = 1;
+    return 0xFFFD;
+}
+
+bool spasi(char32_t c) {
+    return (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x20) || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+// Letters and digits of every script count as word characters, as in the pattern's \b.
+bool huruf_kata(char32_t c) {
+    if (c == U'_') return true;
+    if (c < 0x80) return std::isalnum(static_cast<int>(c)) != 0;
+    static const locale_t loc = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+    if (!loc) return true;
+    return iswalnum_l(static_cast<wint_t>(c), loc) != 0;
+}
+
+}  // namespace
+
+// Line boundaries of the console split: LF, CR LF, CR, VT, FF, FS, GS, RS, NEL, LS, PS.
+std::vector<std::string_view> pecah_baris(std::string_view t) {
+    std::vector<std::string_view> out;
+    std::size_t awal = 0, i = 0;
+    while (i < t.size()) {
+        std::size_t n = 1;
+        const char32_t c = baca_cp(t, i, n);
+        const bool batas = c == 0x0A || c == 0x0D || c == 0x0B || c == 0x0C || c == 0x1C || c == 0x1D ||
+                           c == 0x1E || c == 0x85 || c == 0x2028 || c == 0x2029;
+        if (!batas) {
+            i += n;
+            continue;
+        }
+        out.push_back(t.substr(awal, i - awal));
+        if (c == 0x0D && i + 1 < t.size() && t[i + 1] == '\n') n = 2;
+        i += n;
+        awal = i;
+    }
+    if (awal < t.size()) out.push_back(t.substr(awal));
+    return out;
+}
+
+bool is_warning_line(std::string_view line) {
+    std::size_t i = 0;
+    while (i < line.size()) {
+        std::size_t n = 1;
+        if (!spasi(baca_cp(line, i, n))) break;
+        i += n;
+    }
+    const std::string_view rest = line.substr(i);
+    static constexpr std::array<std::string_view, 5> bebas{"! ", "[WARNING]", "[ERROR]", "warning:", "error:"};
+    for (std::string_view f : bebas)
+        if (rest.substr(0, f.size()) == f) return true;
+    static constexpr std::array<std::string_view, 4> kata{"Warning", "Error", "WARNING", "ERROR"};
+    for (std::string_view f : kata) {
+        if (rest.substr(0, f.size()) != f) continue;
+        if (rest.size() == f.size()) return true;
+        std::size_t n = 1;
+        if (!huruf_kata(baca_cp(rest, f.size(), n))) return true;
+    }
+    return false;
+}
+
+bool merah_sesudah(std::string_view line, bool merah_sebelum, bool paksa) {
+    if (paksa || is_warning_line(line)) return true;
+    if (!line.empty() && line.front() == ' ') return merah_sebelum;
+    return false;
+}
+
+std::string ansi_untuk(std::string_view text, bool konsol) {
+    if (!konsol) return std::string(text);
+    std::string out;
+    bool merah = false;
+    bool pertama = true;
+    for (std::string_view baris : pecah_baris(text)) {
+        if (!pertama) out.push_back('\n');
+        pertama = false;
+        merah = merah_sesudah(baris, merah);
+        if (merah && !baris.empty()) {
+            out += "\x1b[91m";
+            out += baris;
+            out += "\x1b[0m";
+        } else {
+            out += baris;
+        }
+    }
+    return out;
+}
+
+std::string ansi(std::string_view text) {
+    // A Linux terminal interprets the sequences already; nothing has to be switched on.
+    return ansi_untuk(text, stdout != nullptr && isatty(fileno(stdout)) == 1);
+}
+
+}  // namespace kavreno::ui

@@ -1,0 +1,280 @@
+#include "batch.hpp"
+
+#include "project/dokumen/angka.hpp"
+#include "project/dokumen/berkas.hpp"
+#include "project/dokumen/berkas_proyek.hpp"
+#include "project/dokumen/dokumen.hpp"
+#include "hitung.hpp"
+#include "project/dokumen/kosakata.hpp"
+#include "project/dokumen/proyek.hpp"
+#include "result_tables.hpp"
+#include "project/dokumen/teks_utf8.hpp"
+
+#include "engine/errors.hpp"
+
+#include <chrono>
+#include <new>
+
+namespace kavreno::project {
+
+namespace {
+
+// ---- decoding a file list
+
+// UTF-16 after its byte-order mark; an odd last byte and unpaired surrogates become U+FFFD.
+std::string dekode_utf16(std::string_view b) {
+    const bool le = static_cast<unsigned char>(b[0]) == 0xFF;
+    const auto unit = [&](std::size_t i) -> char32_t {
+        const auto x = static_cast<unsigned char>(b[i]), y = static_cast<unsigned char>(b[i + 1]);
+        return le ? static_cast<char32_t>(x | (y << 8)) : static_cast<char32_t>((x << 8) | y);
+    };
+    std::string out;
+    std::size_t i = 2;
+    for (; i + 1 < b.size(); i += 2) {
+        const char32_t u = unit(i);
+        if (u >= 0xD800 && u <= 0xDBFF) {
+            if (i + 3 < b.size()) {
+                const char32_t lo = unit(i + 2);
+                if (lo >= 0xDC00 && lo <= 0xDFFF) {
+                    tambah_utf8(out, 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00));
+                    i += 2;
+                    continue;
+                }
+            }
+            tambah_utf8(out, 0xFFFD);
+        } else if (u >= 0xDC00 && u <= 0xDFFF) {
+            tambah_utf8(out, 0xFFFD);
+        } else {
+            tambah_utf8(out, u);
+        }
+    }
+    if (i < b.size()) tambah_utf8(out, 0xFFFD);
+    return out;
+}
+
+std::string dekode_daftar(std::string_view raw) {
+    if (raw.size() >= 2) {
+        const auto a = static_cast<unsigned char>(raw[0]), b = static_cast<unsigned char>(raw[1]);
+        if ((a == 0xFF && b == 0xFE) || (a == 0xFE && b == 0xFF)) return dekode_utf16(raw);
+    }
+    return dekode_data(raw);
+}
+
+// The length of the line break at s[i] (a CR LF pair is one), or 0.
+std::size_t panjang_putus(std::string_view s, std::size_t i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c == '\r') return i + 1 < s.size() && s[i + 1] == '\n' ? 2 : 1;
+    if (c == '\n' || c == '\v' || c == '\f' || (c >= 0x1C && c <= 0x1E)) return 1;
+    if (s.substr(i, 2) == "\xC2\x85") return 2;
+    if (s.substr(i, 3) == "\xE2\x80\xA8" || s.substr(i, 3) == "\xE2\x80\xA9") return 3;
+    return 0;
+}
+
+// ---- rows
+
+Dok baris_awal(const std::string& path) {
+    Dok r = Dok::object();
+    r["file"] = nama_dasar(path);
+    r["path"] = path;
+    r["status"] = "";
+    r["method"] = "";
+    r["surface"] = "";
+    r["mode"] = "";
+    r["F"] = nullptr;
+    r["verification"] = "";
+    r["ok"] = nullptr;
+    r["seconds"] = 0.0;
+    return r;
+}
+
+// The extension of a file name from its last dot, lower case; none for a name without a
+// dot or whose only dot is its first character.
+std::string ekstensi(const std::string& path) {
+    const std::string nama = nama_dasar(path);
+    const std::size_t titik = nama.rfind('.');
+    if (titik == std::string::npos || titik == 0) return "";
+    std::string e = nama.substr(titik);
+    for (char& c : e)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return e;
+}
+
+std::string baris_pertama(std::string_view pesan) {
+    const std::size_t putus = pesan.find_first_of("\r\n");
+    return std::string(awal_karakter(pesan.substr(0, putus), 120));
+}
+
+std::string_view label(Kosakata tabel, const Dok& a, std::string_view k) {
+    const Dok& nilai = kunci(a, k);
+    const std::optional<std::string_view> l = label_nilai(tabel, nilai);
+    if (!l) throw kavreno::KeyError(nilai.is_string() ? "'" + nilai.get<std::string>() + "'" : teks_nilai(nilai));
+    return *l;
+}
+
+// The name of an error's kind as the status shows it.
+const char* nama_galat(const std::exception& e) {
+    if (dynamic_cast<const kavreno::AttributeError*>(&e)) return "AttributeError";
+    if (dynamic_cast<const kavreno::TypeError*>(&e)) return "TypeError";
+    if (dynamic_cast<const kavreno::KeyError*>(&e)) return "KeyError";
+    if (dynamic_cast<const kavreno::IndexError*>(&e)) return "IndexError";
+    if (dynamic_cast<const kavreno::ZeroDivisionError*>(&e)) return "ZeroDivisionError";
+    if (dynamic_cast<const kavreno::ArithmeticError*>(&e)) return "ArithmeticError";
+    if (dynamic_cast<const kavreno::OsError*>(&e)) return "OSError";
+    if (dynamic_cast<const kavreno::GeometryError*>(&e)) return "GeometryError";
+    if (dynamic_cast<const kavreno::UserError*>(&e)) return "ValueError";
+    if (dynamic_cast<const kavreno::Error*>(&e)) return "Error";
+    if (dynamic_cast<const std::bad_alloc*>(&e)) return "MemoryError";
+    return "Exception";
+}
+
+// The file's own steps; returns when the row is complete or a handled failure set its status.
+void analisis_berkas(const std::string& path, bool simpan, Dok& row) {
+    if (ekstensi(path) != SUFFIX) {
+        row["status"] = "Unsupported file (Kavreno projects: *.kvrno)";
+        return;
+    }
+    Dok project;
+    try {
+        project = load_project(path);
+    } catch (const kavreno::UserError& e) {
+        row["status"] = "Cannot open: " + baris_pertama(e.what());
+        return;
+    } catch (const kavreno::OsError& e) {
+        row["status"] = "Cannot open: " + baris_pertama(e.what());
+        return;
+    }
+    const Dok& a = kunci(project, "analysis");
+    row["method"] = label(METHODS, a, "method");
+    row["surface"] = label(SURFACES, a, "surface");
+    row["mode"] = label(MODES, a, "mode");
+    Dok hasil;
+    try {
+        hasil = run(project);
+    } catch (const kavreno::UserError& e) {
+        row["status"] = std::string("Input or analysis error: ") + e.what();
+        return;
+    } catch (const kavreno::ZeroDivisionError& e) {
+        row["status"] = std::string("Input or analysis error: ") + e.what();
+        return;
+    }
+    const Dok& verif = kunci(hasil, "verification");
+    const bool konvergen = benar(kunci(hasil, "converged"));
+    row["F"] = kunci(hasil, "F");
+    row["verification"] = kunci(verif, "teks");
+    row["ok"] = konvergen && benar(kunci(verif, "ok"));
+    row["status"] = konvergen ? "Analysed" : "Not converged";
+    if (simpan && kunci(a, "mode") != "standard") save_project(terapkan_bidang(project, hasil), path);
+}
+
+std::string sel_csv(const std::string& s) {
+    if (s.find_first_of(",\"\r\n") == std::string::npos) return s;
+    std::string out = "\"";
+    for (char c : s) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
+    return out;
+}
+
+std::string teks_sel(const Dok& v) { return v.is_string() ? v.get<std::string>() : teks_nilai(v); }
+
+}  // namespace
+
+std::vector<std::string> read_list(std::string_view raw) {
+    const std::string teks = dekode_daftar(raw);
+    for (const char c : teks) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 32 && u != '\t' && u != '\n' && u != '\v' && u != '\f' && u != '\r')
+            throw kavreno::UserError(std::string(BAD_LIST));
+    }
+    std::vector<std::string> out;
+    const auto tambah = [&](std::string_view baris) {
+        std::string_view b = potong_spasi(baris);
+        if (b.empty() || b.front() == '#') return;
+        if (b.size() >= 2 && b.front() == '"' && b.back() == '"') b = potong_spasi(b.substr(1, b.size() - 2));
+        if (!b.empty()) out.emplace_back(b);
+    };
+    std::size_t awal = 0, i = 0;
+    while (i < teks.size()) {
+        const std::size_t n = panjang_putus(teks, i);
+        if (n == 0) {
+            ++i;
+            continue;
+        }
+        tambah(std::string_view(teks).substr(awal, i - awal));
+        i += n;
+        awal = i;
+    }
+    if (awal < teks.size()) tambah(std::string_view(teks).substr(awal));
+    return out;
+}
+
+Dok run_one(const std::string& path, bool simpan) {
+    const auto mulai = JamBatch::now();
+    Dok row = baris_awal(path);
+    try {
+        analisis_berkas(path, simpan, row);
+    } catch (const std::exception& e) {
+        row["status"] = std::string("Error: ") + nama_galat(e) + ": " + e.what();
+    } catch (...) {
+        row["status"] = "Error: Exception: unknown failure";
+    }
+    const std::chrono::duration<double> lama = JamBatch::now() - mulai;
+    row["seconds"] = baca_angka(teks_tetap(lama.count(), 2)).value_or(0.0);
+    return row;
+}
+
+std::vector<Dok> run_all(const std::vector<std::string>& paths, const ProgresBatch& progress,
+                         const BatalBatch& cancel) {
+    std::vector<Dok> rows;
+    const auto n = static_cast<std::int64_t>(paths.size());
+    for (std::size_t k = 0; k < paths.size(); ++k) {
+        if (cancel && cancel()) {
+            Dok r = baris_awal(paths[k]);
+            r["status"] = "Cancelled";
+            rows.push_back(std::move(r));
+            continue;
+        }
+        rows.push_back(run_one(paths[k]));
+        if (progress) progress(static_cast<std::int64_t>(k + 1), n, rows.back());
+    }
+    return rows;
+}
+
+std::string csv_text(const std::vector<Dok>& rows) {
+    std::string out;
+    for (std::size_t j = 0; j < CSV_HEADER.size(); ++j) {
+        if (j) out += ',';
+        out += sel_csv(std::string(CSV_HEADER[j]));
+    }
+    out += '\n';
+    for (const Dok& r : rows) {
+        const Dok& F = kunci(r, "F");
+        const Dok& ok = kunci(r, "ok");
+        const std::string sel[] = {
+            teks_sel(kunci(r, "file")),
+            teks_sel(kunci(r, "status")),
+            teks_sel(kunci(r, "method")),
+            teks_sel(kunci(r, "surface")),
+            teks_sel(kunci(r, "mode")),
+            F.is_null() ? "" : teks_tetap(angka(F), 4),
+            teks_sel(kunci(r, "verification")),
+            ok.is_null() ? "" : (benar(ok) ? "yes" : "no"),
+            teks_angka(angka(kunci(r, "seconds"))),
+            teks_sel(kunci(r, "path")),
+        };
+        for (std::size_t j = 0; j < std::size(sel); ++j) {
+            if (j) out += ',';
+            // File names and the other texts are guarded against formulas; the number
+            // columns (FS, satisfactory, seconds) are written by the program and stay as
+            // they are, "-inf" included.
+            const bool angka_kolom = j == 5 || j == 7 || j == 8;
+            out += sel_csv(angka_kolom ? sel[j] : sel_aman_csv(sel[j]));
+        }
+        out += '\n';
+    }
+    return out;
+}
+
+}  // namespace kavreno::project

@@ -1,0 +1,288 @@
+// The frame of the analysis run: input check, conversion, header, search, final analysis,
+// core keys and the details in their fixed order.
+#include "hitung.hpp"
+
+#include "project/dokumen/angka.hpp"
+#include "project/dokumen/dokumen.hpp"
+#include "project/dokumen/faktor.hpp"
+#include "integrasi.hpp"
+#include "project/dokumen/konversi.hpp"
+#include "project/dokumen/periksa.hpp"
+#include "project/dokumen/proyek.hpp"
+#include "project/dokumen/tahap.hpp"
+
+#include "engine/diagram_perkuatan.hpp"
+#include "engine/errors.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kavreno::project {
+
+namespace {
+
+bool teks_sama(const Dok* v, std::string_view kata) {
+    return v && v->is_string() && v->get_ref<const std::string&>() == kata;
+}
+
+std::string_view nama_metode(const std::string& metode) {
+    for (const auto& p : METHODS)
+        if (p.kunci == metode) return p.label;
+    throw kavreno::KeyError("'" + metode + "'");
+}
+
+std::int64_t panjang_daftar(const Dok& project, std::string_view k) {
+    const Dok* d = cari(project, k);
+    if (!d || d->is_null()) return 0;
+    return panjang(*d);
+}
+
+Dok verifikasi_dok(const Dok& project, double F) {
+    const HasilVerifikasi v = verifikasi(project, F);
+    Dok r = Dok::object();
+    r["ok"] = v.ok;
+    r["perlu"] = v.perlu ? Dok(*v.perlu) : Dok(nullptr);
+    r["teks"] = v.teks;
+    return r;
+}
+
+Dok dok_bidang(const engine::Bidang& bidang) {
+    Dok poligon = Dok::array();
+    for (const engine::Titik& p : std::get<engine::Poligon>(bidang).titik) poligon.push_back(Dok::array({p.x, p.y}));
+    return poligon;
+}
+
+// The method list to compare for a kind of surface: the options' map entry for it, the
+// defaults when the options have no map, null when the map has no entry.
+const Dok* metode_pilihan(const Dok& project, const Dok& surface) {
+    const Dok* peta = cari(kunci(project, "options"), "methods_all");
+    const Dok& tabel = peta ? *peta : METODE_SEMUA;
+    if (!surface.is_string()) return nullptr;
+    return cari(tabel, surface.get_ref<const std::string&>());
+}
+
+bool memuat(const Dok& daftar_kunci, std::string_view k) {
+    if (!daftar_kunci.is_array()) return false;
+    for (const Dok& v : daftar_kunci)
+        if (v.is_string() && v.get_ref<const std::string&>() == k) return true;
+    return false;
+}
+
+// The comparison of every valid method on the final slip surface. A method that fails
+// with a sentence or a division by zero gets an error row; the others go on.
+Dok semua_metode(const Dok& project, const engine::Model& m, const engine::Bidang& bidang, const std::string& metode,
+                 int jenis_mp, const Dok& out) {
+    const Dok& a = kunci(project, "analysis");
+    const Dok& surface = kunci(a, "surface");
+    const Dok* pilihan = metode_pilihan(project, surface);
+    const Dok* momen_utama = cari(out, "moments");
+    const bool ada_Ma = momen_utama && ada(*momen_utama, "Ma");
+    Dok rows = Dok::array();
+    for (const auto& [k, nama] : metode_sah(surface.is_string() ? surface.get_ref<const std::string&>() : "")) {
+        if (pilihan && !memuat(*pilihan, k) && k != metode) continue;
+        const std::string kunci_metode(k);
+        Dok r = Dok::object();
+        try {
+            const engine::Hasil hk = engine::analisis(m, bidang, kunci_metode, jenis_mp);
+            r["method"] = kunci_metode;
+            r["name"] = nama;
+            r["F"] = hk.F;
+            r["converged"] = hk.konvergen;
+            r["verification"] = verifikasi_dok(project, hk.F);
+            if (std::isfinite(hk.F)) {
+                if (ada_Ma) {
+                    Dok mo = Dok::object();
+                    const double Ma = angka(kunci(*momen_utama, "Ma"));
+                    const double Fa = angka(kunci(*momen_utama, "Fa"));
+                    mo["Ma"] = Ma;
+                    mo["Mp"] = hk.F * Ma;
+                    mo["Fa"] = Fa;
+                    mo["Fp"] = hk.F * Fa;
+                    r["moments"] = std::move(mo);
+                } else {
+                    r["moments"] = _momen_hasil(m, bidang, hk.F, _irisan_tabel(hk, m, bidang).slices);
+                }
+            }
+        } catch (const kavreno::UserError& e) {
+            r = Dok::object();
+            r["method"] = kunci_metode;
+            r["name"] = nama;
+            r["F"] = nullptr;
+            r["converged"] = false;
+            r["error"] = e.what();
+        } catch (const kavreno::ZeroDivisionError& e) {
+            r = Dok::object();
+            r["method"] = kunci_metode;
+            r["name"] = nama;
+            r["F"] = nullptr;
+            r["converged"] = false;
+            r["error"] = e.what();
+        }
+        rows.push_back(std::move(r));
+    }
+    return rows;
+}
+
+// The detail keys of the result, in their fixed order.
+void rincian(const Dok& project, const engine::Model& m, const engine::Bidang& bidang, const std::string& metode,
+             int jenis_mp, const engine::Hasil& h, Dok& out) {
+    TabelIrisan tabel = _irisan_tabel(h, m, bidang);
+    out["slices"] = std::move(tabel.slices);
+    out["boundaries"] = std::move(tabel.boundaries);
+    out["verification"] = verifikasi_dok(project, h.F);
+    if (metode != "sarma") out["surplus"] = _surplus(project, h, m, bidang);
+
+    if (!m.perkuatan.empty()) {
+        out["reinforcement_forces"] = _gaya_elemen(m, out);
+        std::vector<engine::Titik> alas;
+        for (const Dok& b : out["boundaries"]) alas.push_back({angka(item(b, 0)), angka(item(b, 1))});
+        const std::vector<Dok> gaya(out["reinforcement_forces"].begin(), out["reinforcement_forces"].end());
+        Dok diagram = Dok::array();
+        for (const engine::EntriDiagram& d : engine::diagram(m, alas, gaya)) diagram.push_back(d.ke_json());
+        out["reinforcement_diagrams"] = std::move(diagram);
+    }
+
+    if (std::isfinite(h.F) && !out["slices"].empty()) out["moments"] = _momen_hasil(m, bidang, h.F, out["slices"]);
+
+    const Dok& perkuatan = kunci(project, "reinforcement");
+    if (!daftar(kunci(perkuatan, "anchors")).empty()) out["anchors"] = _angkur(project, out);
+
+    const Dok& tiang = daftar(kunci(perkuatan, "piles"));
+    if (!tiang.empty()) {
+        const Dok dalam = kedalaman_gelincir(project, out);
+        Dok piles = Dok::array();
+        for (std::size_t k = 0; k < dalam.size() && k < tiang.size(); ++k) {
+            Dok r = dalam[k];
+            r["T"] = kunci(tiang[k], "shear");
+            r["spacing"] = kunci(tiang[k], "spacing");
+            piles.push_back(std::move(r));
+        }
+        if (metode != "sarma") {
+            const Dok gaya = _gaya_tiang(project, m, bidang, metode, jenis_mp);
+            for (std::size_t k = 0; k < piles.size() && k < gaya.size(); ++k) {
+                const Dok& g = gaya[k];
+                piles[k]["active"] = kunci(g, "active");
+                piles[k]["passive"] = kunci(g, "passive");
+                piles[k]["pile_force"] = kunci(g, "force");
+                const Dok& aktif = kunci(g, "active");
+                if (!aktif.is_null() && angka(aktif) < 0)
+                    out["warnings"].push_back("Pile at x = " + teks_tetap(angka(kunci(g, "x")), 2) +
+                                              " m: negative active force obtained.");
+            }
+        }
+        out["piles"] = std::move(piles);
+    }
+
+    for (std::string& w : _peringatan(project, h, metode, bidang)) out["warnings"].push_back(std::move(w));
+    for (std::string& w : _peringatan_rigorous(h, metode, out["slices"])) out["warnings"].push_back(std::move(w));
+
+    const Dok& a = kunci(project, "analysis");
+    const Dok* semua = cari(a, "all_methods");
+    if (semua && benar(*semua) && teks_sama(&kunci(a, "mode"), "standard"))
+        out["all_methods"] = semua_metode(project, m, bidang, metode, jenis_mp, out);
+}
+
+}  // namespace
+
+std::vector<Pilihan<std::string_view>> metode_sah(std::string_view surface) {
+    std::vector<Pilihan<std::string_view>> out;
+    for (const auto& p : METHODS) {
+        if (std::find(LINGKARAN_SAJA.begin(), LINGKARAN_SAJA.end(), p.kunci) != LINGKARAN_SAJA.end() &&
+            surface != "circular")
+            continue;
+        if (std::find(POLIGON_SAJA.begin(), POLIGON_SAJA.end(), p.kunci) != POLIGON_SAJA.end() &&
+            surface != "polygonal")
+            continue;
+        out.push_back(p);
+    }
+    return out;
+}
+
+engine::Larangan _larangan(const Dok& project) {
+    const Dok* baris = cari(kunci(project, "analysis"), "restrictions");
+    engine::Larangan out;
+    if (!baris) return out;
+    for (const Dok& r : daftar(*baris))
+        out.push_back({angka(kunci(r, "x1")), angka(kunci(r, "y1")), angka(kunci(r, "x2")), angka(kunci(r, "y2"))});
+    return out;
+}
+
+void _kunci_inti(Dok& out, const engine::Hasil& h, const std::string& metode, int jenis_mp) {
+    out["F"] = h.F;
+    out["converged"] = h.konvergen;
+    if (h.reduksi < 1.0) {
+        out["reinforcement_reduction"] = h.reduksi;
+        out["warnings"].push_back("The method converged only with the geotextile forces reduced to " +
+                                  teks_tetap(100 * h.reduksi, 1) +
+                                  " %; the geotextile forces are too high for this method.");
+    }
+    if (metode == "morgenstern_price" && h.konvergen && h.percobaan != 0 && h.percobaan != jenis_mp) {
+        out["mp_shape_used"] = static_cast<std::int64_t>(h.percobaan);
+        std::string nama = teks_int(h.percobaan);
+        for (const auto& p : MP_SHAPES)
+            if (p.kunci == h.percobaan) nama = std::string(p.label);
+        out["warnings"].push_back("The selected interslice function did not converge; the analysis used \"" + nama +
+                                  "\" instead.");
+    }
+}
+
+Dok run(const Dok& project, const Progres& progres, bool baris_rapat) {
+    const std::vector<std::string> temuan = issues(project);
+    if (!temuan.empty()) throw kavreno::UserError(temuan.front());
+
+    const Dok& a = kunci(project, "analysis");
+    const std::string metode = teks(kunci(a, "method"));
+    const Dok* mp = cari(a, "mp_shape");
+    // A stored number beyond the int range acts like every other number outside 0..6.
+    const int jenis_mp = mp ? static_cast<int>(std::clamp<std::int64_t>(ke_int(*mp), -1000000, 1000000)) : 1;
+
+    auto [m, bidang] = to_engine(project);
+    const engine::Larangan larangan = _larangan(project);
+
+    Dok out = Dok::object();
+    out["method"] = metode;
+    out["method_name"] = nama_metode(metode);
+    out["surface"] = kunci(a, "surface");
+    const Dok& mode = kunci(a, "mode");
+    out["mode"] = mode;
+    const Dok* situasi = cari(a, "situation");
+    out["situation"] = situasi ? *situasi : Dok("permanent");
+    out["warnings"] = Dok::array();
+    if (panjang_daftar(project, "stages") > 1) {
+        Dok salinan = project;
+        out["stage"] = nama_tahap(salinan);
+    } else {
+        out["stage"] = nullptr;
+    }
+    if (panjang_daftar(project, "analyses") > 1) {
+        Dok salinan = project;
+        out["analysis_name"] = nama_analisis(salinan);
+    } else {
+        out["analysis_name"] = nullptr;
+    }
+
+    LangkahCari cari_langkah{project, m, bidang, metode, jenis_mp, larangan, progres, out, baris_rapat};
+    if (teks_sama(&mode, "optimization"))
+        mode_optimasi(cari_langkah);
+    else if (teks_sama(&mode, "grid"))
+        mode_grid(cari_langkah);
+    else if (teks_sama(&mode, "random"))
+        mode_acak(cari_langkah);
+
+    const engine::Hasil h = engine::analisis(m, bidang, metode, jenis_mp);
+    _kunci_inti(out, h, metode, jenis_mp);
+    if (const auto* L = std::get_if<engine::Lingkaran>(&bidang)) {
+        Dok c = Dok::object();
+        c["xc"] = L->xc;
+        c["yc"] = L->yc;
+        c["R"] = L->R;
+        out["circle"] = std::move(c);
+    } else {
+        out["polygon"] = dok_bidang(bidang);
+    }
+
+    rincian(project, m, bidang, metode, jenis_mp, h, out);
+    return out;
+}
+
+}  // namespace kavreno::project

@@ -1,0 +1,116 @@
+// The analysis run: the one entry through which every front end analyses a project in any
+// mode (standard, optimisation, grid, random), and the result record with all its details.
+#pragma once
+
+#include "engine/analisis.hpp"
+#include "engine/cari.hpp"
+#include "engine/model.hpp"
+#include "hitung_cari.hpp"
+#include "project/dokumen/json_berkas.hpp"
+#include "project/dokumen/kosakata.hpp"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kavreno::project {
+
+// ---- the run
+
+// Analyses the active analysis of the project's active stage and returns the result record
+// (an ordered record of plain values, keys in their fixed order). The project is only read.
+// UserError with the first blocking input finding, or with the search's or the engine's
+// sentence; the other errors of conversion and engine pass through unchanged.
+// With `baris_rapat`, the rows of a grid search and the trials of a random search are kept
+// packed (see SUBTIPE_GRID in json_berkas), for a caller that only writes the result to a file.
+Dok run(const Dok& project, const Progres& progres = {}, bool baris_rapat = false);
+
+// The core keys of the final analysis: F and converged, then, when they apply, the factor
+// by which the geotextile forces had to be reduced and the interslice function that
+// Morgenstern-Price used instead of the selected one, each with its warning.
+void _kunci_inti(Dok& out, const engine::Hasil& h, const std::string& metode, int jenis_mp);
+
+// ---- method validity and restrictions
+
+// Methods that need a circle, and methods that need a polygon.
+inline constexpr std::array<std::string_view, 2> LINGKARAN_SAJA{"bishop", "fellenius"};
+inline constexpr std::array<std::string_view, 1> POLIGON_SAJA{"sarma"};
+
+// The (key, name) pairs of METHODS that may be used with a kind of slip surface, in table
+// order. The kind is compared exactly: any text other than "circular" and "polygonal"
+// keeps only the methods bound to neither.
+std::vector<Pilihan<std::string_view>> metode_sah(std::string_view surface);
+
+// The restriction segments (x1, y1, x2, y2) of the active analysis, one per row, in row
+// order and as stored. KeyError without an analysis or for a row lacking a coordinate.
+engine::Larangan _larangan(const Dok& project);
+
+// ---- design factor of safety and surplus force
+
+// The design factor of safety of the analysis's situation: the limit-state value, the
+// resistance factor under EN 1997 and LRFD, else the required factor of safety.
+double fs_desain(const Dok& project);
+
+// The surplus sliding forces at both ends of the final slip surface at the design factor of
+// safety, with the two force lines in project order; null when they cannot be computed.
+Dok _surplus(const Dok& project, const engine::Hasil& h, const engine::Model& m, const engine::Bidang& bidang);
+
+// ---- details of the final slip surface
+
+// The slice table and the boundary list of the final analysis, in project coordinates.
+struct TabelIrisan {
+    Dok slices;
+    Dok boundaries;
+};
+TabelIrisan _irisan_tabel(const engine::Hasil& h, const engine::Model& m, const engine::Bidang& bidang);
+
+// The force of every reinforcement element of the model on the slip surface held in the
+// result's boundaries: one row per element (type, no, force, per_element, acting).
+Dok _gaya_elemen(const engine::Model& m, const Dok& out);
+
+// The moment record: Ma, Mp, Fa, Fp of a circle, or Fa, Fp of a polygon from the slice rows.
+Dok _momen_hasil(const engine::Model& m, const engine::Bidang& bidang, double F, const Dok& slices);
+Dok _momen(const engine::Model& m, const engine::Lingkaran& L, double F);
+
+// The required free length and acting share of every anchor row on the result's slip surface.
+Dok _angkur(const Dok& project, const Dok& hasil);
+
+// The active and passive forces at every pile at the design factor of safety, each pile
+// judged by an analysis without it: records x, spacing, active, passive, force, depth, length.
+Dok _gaya_tiang(const Dok& project, const engine::Model& m, const engine::Bidang& bidang, const std::string& metode,
+                int jenis_mp);
+
+// The warnings under which the final factor of safety may be unreliable, in their fixed order.
+std::vector<std::string> _peringatan(const Dok& project, const engine::Hasil& h, const std::string& metode,
+                                     const engine::Bidang& bidang);
+
+// The warnings of the Spencer, Morgenstern-Price and Janbu drivers on the final analysis,
+// after those of _peringatan: a factor found only with the thrust line ended at the first
+// crest boundary in tension, and the bases whose effective normal force is negative, by
+// their numbers in the slice table `slices` (the result's rows). Empty for other methods.
+std::vector<std::string> _peringatan_rigorous(const engine::Hasil& h, const std::string& metode, const Dok& slices);
+
+// The warning texts of the run.
+inline constexpr std::string_view PESAN_TIDAK_KONVERGEN =
+    "The method did not converge for this slip surface; the factor of safety is not reliable.";
+inline constexpr std::string_view PESAN_TIDAK_REALISTIS =
+    "The factor of safety is unrealistic (≤ 0 or ≥ 100); check the slip surface and input.";
+inline constexpr std::string_view PESAN_SISI_KAKU =
+    "One of the block dividing planes cuts through a rigid body; the results can be overestimated.";
+inline constexpr std::string_view PESAN_SARMA_GEMPA =
+    "Sarma uses the seismic coefficients without the height distribution of the selected standard.";
+inline constexpr std::string_view PESAN_ITFM_SUDUT =
+    "Adjacent slip-surface segments differ by more than 10°; ITFM results may be overestimated.";
+inline constexpr std::string_view PESAN_PUNCAK_DIPOTONG =
+    "No factor of safety satisfies both force and overall moment equilibrium on this slip surface; the factor "
+    "shown was found with the line of thrust ended at the first crest boundary in tension and is not in overall "
+    "moment equilibrium.";
+inline constexpr std::string_view PESAN_JANBU_AWAL_DIPOTONG =
+    "Janbu started from a Spencer or Morgenstern-Price solution that is not in overall moment equilibrium (its "
+    "line of thrust ends at the first crest boundary in tension); compare the factor of safety with another "
+    "method.";
+
+}  // namespace kavreno::project

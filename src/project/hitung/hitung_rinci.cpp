@@ -1,0 +1,447 @@
+// The details of an analysed slip surface: design factor, surplus force, slice table,
+// reinforcement forces, moments, anchors, pile forces and warnings.
+#include "project/dokumen/angka.hpp"
+#include "arah_hasil.hpp"
+#include "project/dokumen/dokumen.hpp"
+#include "project/dokumen/faktor.hpp"
+#include "project/dokumen/gempa_beban.hpp"
+#include "hitung.hpp"
+#include "project/dokumen/konversi.hpp"
+
+#include "engine/cermin.hpp"
+#include "engine/errors.hpp"
+#include "engine/irisan.hpp"
+#include "engine/metode.hpp"
+#include "engine/metode_momen.hpp"
+#include "engine/numerik.hpp"
+#include "engine/perkuatan.hpp"
+#include "engine/sarma.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <numbers>
+#include <optional>
+
+namespace kavreno::project {
+
+namespace {
+
+constexpr double KE_DERAJAT = 180.0 / std::numbers::pi;
+constexpr double KE_RADIAN = std::numbers::pi / 180.0;
+
+double derajat(double radian) { return radian * KE_DERAJAT; }
+
+// The entry of a per-situation table; KeyError naming the situation when it has none.
+const Dok& entri_situasi(const Dok& tabel, const Dok& situasi) {
+    if (!situasi.is_string()) throw kavreno::KeyError(tulis_json(situasi, {.indent = -1}));
+    return kunci(tabel, situasi.get_ref<const std::string&>());
+}
+
+Dok situasi_analisis(const Dok& project) {
+    const Dok* s = cari(kunci(project, "analysis"), "situation");
+    return s ? *s : Dok("permanent");
+}
+
+bool teks_sama(const Dok* v, std::string_view kata) {
+    return v && v->is_string() && v->get_ref<const std::string&>() == kata;
+}
+
+// The slice boundaries of the result as (x, y of the slip surface), each row required to
+// hold exactly three items.
+std::vector<engine::Titik> alas_dari_batas(const Dok& out) {
+    std::vector<engine::Titik> alas;
+    for (const Dok& b : daftar(kunci(out, "boundaries"))) {
+        if (!b.is_array() || b.size() != 3)
+            throw kavreno::UserError("A slice boundary of the result must hold three numbers.");
+        alas.push_back({angka(b[0]), angka(b[1])});
+    }
+    return alas;
+}
+
+double jumlah(const std::vector<double>& v) { return engine::jumlah_kompensasi(v.data(), v.size()); }
+
+// Whether the force-line computation failed in one of the ways that make its value absent.
+template <class F>
+std::optional<std::vector<double>> garis_aman(F&& f) {
+    try {
+        return f();
+    } catch (const kavreno::UserError&) {
+    } catch (const kavreno::ZeroDivisionError&) {
+    } catch (const kavreno::ArithmeticError&) {
+    }
+    return std::nullopt;
+}
+
+bool semua_hingga(const std::vector<double>& a, const std::vector<double>& b) {
+    for (double v : a)
+        if (!std::isfinite(v)) return false;
+    for (double v : b)
+        if (!std::isfinite(v)) return false;
+    return true;
+}
+
+void periksa_panjang(const std::vector<double>& v, std::size_t n, const char* apa) {
+    if (v.size() < n) throw kavreno::IndexError(std::string(apa) + " holds fewer values than the slice record needs.");
+}
+
+Dok daftar_angka(const std::vector<double>& v) {
+    Dok d = Dok::array();
+    for (double x : v) d.push_back(x);
+    return d;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Design factor of safety and surplus force
+
+double fs_desain(const Dok& project) {
+    const Dok& o = kunci(project, "options");
+    const Dok situasi = situasi_analisis(project);
+    const Dok* verif = cari(o, "verification");
+    if (teks_sama(verif, "limit")) return angka(entri_situasi(kunci(kunci(o, "ls"), "s"), situasi));
+    if (teks_sama(verif, "en1997") || teks_sama(verif, "lrfd")) return faktor_desain(project).R;
+    return angka(entri_situasi(kunci(o, "fs"), situasi));
+}
+
+Dok _surplus(const Dok& project, const engine::Hasil& h, const engine::Model& m, const engine::Bidang& bidang) {
+    const engine::Irisan& s = h.irisan;
+    const double Fd = fs_desain(project);
+    const auto atas = garis_aman([&] { return engine::garis_tekanan(s, Fd, true); });
+    if (!atas) return nullptr;
+    const auto bawah = garis_aman([&] { return engine::garis_tekanan(s, Fd, false); });
+    if (!bawah) return nullptr;
+    if (!semua_hingga(*atas, *bawah)) return nullptr;
+
+    const ArahHasil arah = ArahHasil::dari(m, bidang);
+    const std::size_t n = static_cast<std::size_t>(s.n);
+    periksa_panjang(*atas, n + 1, "The force line from the crest");
+    periksa_panjang(*bawah, n + 1, "The force line from the toe");
+    periksa_panjang(s.delta, n + 1, "The interslice inclination");
+    std::vector<double> sudut;
+    for (std::size_t j = 0; j <= n; ++j) sudut.push_back(derajat(s.delta[j] * arah.tanda()));
+
+    Dok r = Dok::object();
+    r["Fd"] = Fd;
+    r["top"] = std::max((*atas)[0], 0.0);
+    r["top_angle"] = sudut[0];
+    r["bottom"] = std::max(-(*bawah)[n], 0.0);
+    r["bottom_angle"] = sudut[n];
+    r["line_top"] = daftar_angka(arah.ke_proyek(std::vector<double>(atas->begin(), atas->begin() + n + 1)));
+    r["line_bottom"] = daftar_angka(arah.ke_proyek(std::vector<double>(bawah->begin(), bawah->begin() + n + 1)));
+    r["angle"] = daftar_angka(arah.ke_proyek(sudut));
+    return r;
+}
+
+// ---------------------------------------------------------------------------------------
+// Slice table
+
+TabelIrisan _irisan_tabel(const engine::Hasil& h, const engine::Model& m, const engine::Bidang& bidang) {
+    const engine::Irisan& s = h.irisan;
+    const std::vector<double>& W = s.W_tampil ? *s.W_tampil : s.W;
+    const std::vector<engine::Titik> pts = engine::batas_irisan(m, bidang);
+    const ArahHasil arah = ArahHasil::dari_batas(pts);
+    const std::size_t n = static_cast<std::size_t>(std::max(s.n, 0));
+    if (pts.size() < n + 1) throw kavreno::IndexError("The slip surface has fewer boundaries than the slice record.");
+    for (const std::vector<double>* v : {&s.b, &s.alpha, &s.l, &s.c, &s.phi, &W, &s.U, &s.N, &s.T})
+        periksa_panjang(*v, n, "A slice list");
+    periksa_panjang(s.E, n + 1, "The interslice force list");
+
+    TabelIrisan t{Dok::array(), Dok::array()};
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t k = arah.irisan(i, n);
+        Dok r = Dok::object();
+        r["no"] = static_cast<std::int64_t>(i + 1);
+        r["x1"] = pts[i].x;
+        r["x2"] = pts[i + 1].x;
+        r["b"] = s.b[k];
+        r["alpha"] = derajat(s.alpha[k] * arah.tanda());
+        r["l"] = s.l[k];
+        r["c"] = s.c[k];
+        r["phi"] = derajat(s.phi[k]);
+        r["W"] = W[k];
+        r["U"] = s.U[k];
+        r["N"] = s.N[k];
+        r["T"] = s.T[k];
+        r["E_left"] = s.E[arah.batas_kiri(k)];
+        r["E_right"] = s.E[arah.batas_kanan(k)];
+        t.slices.push_back(std::move(r));
+    }
+    for (const engine::Titik& p : pts)
+        t.boundaries.push_back(Dok::array({p.x, p.y, engine::y_polyline(m.permukaan, p.x)}));
+    return t;
+}
+
+// ---------------------------------------------------------------------------------------
+// Reinforcement forces per element
+
+Dok _gaya_elemen(const engine::Model& m, const Dok& out) {
+    static const std::map<std::string, std::string, std::less<>> NAMA{
+        {"angkur", "Anchor"}, {"nail", "Nail"}, {"geotekstil", "Geotextile"}, {"tiang", "Pile"}};
+    std::vector<engine::Titik> alas = alas_dari_batas(out);
+    alas = urut_xy(std::move(alas));
+    const engine::FungsiPermukaan permukaan = [&m](double x) { return engine::y_polyline(m.permukaan, x); };
+    std::map<std::string, std::int64_t, std::less<>> nomor;
+    Dok rows = Dok::array();
+    for (const engine::ElemenPerkuatan& e : m.perkuatan) {
+        const std::string& jenis = teks(kunci(e, "jenis"));
+        const auto nama = NAMA.find(jenis);
+        if (nama == NAMA.end()) throw kavreno::KeyError("'" + jenis + "'");
+        const std::int64_t no = ++nomor[jenis];
+        const std::vector<engine::GayaPerkuatan> g =
+            engine::gaya_perkuatan(std::vector<engine::ElemenPerkuatan>{e}, alas, permukaan, &m);
+        std::vector<double> besar;
+        for (const engine::GayaPerkuatan& f : g) besar.push_back(engine::hypot_tepat(f.Fx, f.Fy_atas));
+        const double force = jumlah(besar);
+        const Dok* jarak = cari(e, "jarak");
+        Dok r = Dok::object();
+        r["type"] = nama->second;
+        r["no"] = no;
+        r["force"] = force;
+        r["per_element"] = force * (jarak ? angka(*jarak) : 1.0);
+        r["acting"] = !g.empty();
+        rows.push_back(std::move(r));
+    }
+    return rows;
+}
+
+// ---------------------------------------------------------------------------------------
+// Moments and force sums
+
+Dok _momen(const engine::Model& m, const engine::Lingkaran& L, double F) {
+    const std::vector<engine::Titik> pts = engine::batas_irisan(m, L);
+    engine::Lingkaran lingkaran = L;
+    engine::HasilBentuk b;
+    if (ArahHasil::dari_batas(pts).balik) {
+        const auto [mc, bc] = engine::cermin(m, L);
+        lingkaran = std::get<engine::Lingkaran>(bc);
+        b = engine::bentuk_irisan(mc, bc);
+    } else {
+        b = engine::bentuk_irisan(m, L, &pts);
+    }
+    const double Ma = std::fabs(engine::_m_drive(b.s, b.xmid, lingkaran.xc, lingkaran.yc));
+    const double R = lingkaran.R;
+    Dok r = Dok::object();
+    r["Ma"] = Ma;
+    r["Mp"] = F * Ma;
+    r["Fa"] = engine::bagi_periksa(Ma, R);
+    r["Fp"] = engine::bagi_periksa(F * Ma, R);
+    return r;
+}
+
+Dok _momen_hasil(const engine::Model& m, const engine::Bidang& bidang, double F, const Dok& slices) {
+    if (const auto* L = std::get_if<engine::Lingkaran>(&bidang)) return _momen(m, *L, F);
+    std::vector<double> T;
+    for (const Dok& r : daftar(slices)) T.push_back(std::fabs(angka(kunci(r, "T"))));
+    const double Fa = jumlah(T);
+    Dok r = Dok::object();
+    r["Fa"] = Fa;
+    r["Fp"] = F * Fa;
+    return r;
+}
+
+// ---------------------------------------------------------------------------------------
+// Anchor free lengths
+
+Dok _angkur(const Dok& project, const Dok& hasil) {
+    std::vector<engine::Titik> alas = alas_dari_batas(hasil);
+    alas = urut_xy(std::move(alas));
+    const Dok* tak = cari(kunci(project, "analysis"), "anchors_infinite");
+    const bool tak_hingga = tak && benar(*tak);
+    const Dok& baris = daftar(kunci(kunci(project, "reinforcement"), "anchors"));
+    const std::vector<engine::ElemenPerkuatan> elemen = perkuatan_engine(project);
+    Dok rows = Dok::array();
+    for (std::size_t k = 0; k < baris.size() && k < elemen.size(); ++k) {
+        const Dok& e = elemen[k];
+        const Dok& a = baris[k];
+        const double theta = angka(kunci(e, "sudut")) * KE_RADIAN;
+        const double bebas = angka(kunci(e, "bebas"));
+        const double akar = angka(kunci(e, "akar"));
+        const double Lp = tak_hingga ? 10000.0 : bebas + akar;
+        const double x = angka(kunci(e, "x"));
+        const double y = angka(kunci(e, "y"));
+        const double arah = angka(kunci(e, "arah"));
+        const engine::Titik H{x, y};
+        const engine::Titik P{x + (arah * Lp) * std::cos(theta), y - Lp * std::sin(theta)};
+        const std::optional<engine::Potong> potong = engine::_potong_segmen(H, P, alas);
+        Dok perlu = nullptr;
+        double faktor;
+        if (potong) perlu = potong->t * Lp;
+        if (tak_hingga) {
+            faktor = potong ? 1.0 : 0.0;
+        } else if (!potong) {
+            faktor = 0.0;
+        } else if (perlu.get<double>() <= bebas || akar <= 0) {
+            faktor = 1.0;
+        } else {
+            faktor = std::max(0.0, 1.0 - (perlu.get<double>() - bebas) / akar);
+        }
+        Dok r = Dok::object();
+        r["x"] = kunci(a, "x");
+        r["y"] = kunci(a, "y");
+        r["force"] = kunci(a, "force");
+        r["required_free_length"] = perlu;
+        r["free_length"] = kunci(a, "length");
+        const Dok* root = cari(a, "root");
+        r["root_length"] = root ? *root : Dok(0.0);
+        r["acting"] = faktor;
+        rows.push_back(std::move(r));
+    }
+    return rows;
+}
+
+// ---------------------------------------------------------------------------------------
+// Pile forces
+
+Dok _gaya_tiang(const Dok& project, const engine::Model& m, const engine::Bidang& bidang, const std::string& metode,
+                int jenis_mp) {
+    const double Fd = fs_desain(project);
+    const std::vector<engine::Titik> pts = engine::batas_irisan(m, bidang);
+    const ArahHasil arah = ArahHasil::dari_batas(pts);
+    const std::vector<engine::Titik> batas = arah.titik_engine(pts);
+    const std::size_t nb = batas.size() - 1;
+
+    std::vector<std::size_t> tiang;
+    for (std::size_t q = 0; q < m.perkuatan.size(); ++q) {
+        const Dok* j = cari(m.perkuatan[q], "jenis");
+        if (teks_sama(j, "tiang")) tiang.push_back(q);
+    }
+    const Dok& baris = daftar(kunci(kunci(project, "reinforcement"), "piles"));
+
+    Dok out = Dok::array();
+    for (std::size_t k = 0; k < tiang.size() && k < baris.size(); ++k) {
+        const Dok& p = baris[k];
+        const double x = angka(kunci(p, "x"));
+        const double yg = engine::y_polyline(m.permukaan, x);
+        Dok r = Dok::object();
+        r["x"] = kunci(p, "x");
+        r["spacing"] = kunci(p, "spacing");
+        r["active"] = nullptr;
+        r["passive"] = nullptr;
+        r["force"] = nullptr;
+        r["depth"] = nullptr;
+        r["length"] = kunci(p, "length");
+        const double panjang = angka(kunci(p, "length"));
+        const double jarak = angka(kunci(p, "spacing"));
+
+        const double xs = arah.tanda() * x;
+        std::optional<std::size_t> seg;
+        for (std::size_t i = 0; i < nb; ++i) {
+            const double a = batas[i].x, b = batas[i + 1].x;
+            if (std::min(a, b) <= xs && xs <= std::max(a, b)) {
+                seg = i;
+                break;
+            }
+        }
+        if (!seg) {
+            out.push_back(std::move(r));
+            continue;
+        }
+        const std::size_t i = *seg;
+        const double t = batas[i + 1].x == batas[i].x ? 0.0 : (xs - batas[i].x) / (batas[i + 1].x - batas[i].x);
+        const double ys = batas[i].y + t * (batas[i + 1].y - batas[i].y);
+        if (yg - panjang >= ys) {
+            out.push_back(std::move(r));
+            continue;
+        }
+
+        // The slope analysed again without this pile, every other element kept.
+        engine::Model tanpa = m;
+        tanpa.perkuatan.clear();
+        for (std::size_t j = 0; j < m.perkuatan.size(); ++j)
+            if (j != tiang[k]) tanpa.perkuatan.push_back(m.perkuatan[j]);
+        std::optional<engine::Irisan> s;
+        std::optional<std::vector<double>> atas, bawah;
+        try {
+            s = engine::analisis(tanpa, bidang, metode, jenis_mp).irisan;
+            atas = engine::garis_tekanan(*s, Fd, true);
+            bawah = engine::garis_tekanan(*s, Fd, false);
+        } catch (const kavreno::UserError&) {
+        } catch (const kavreno::ZeroDivisionError&) {
+        } catch (const kavreno::ArithmeticError&) {
+        }
+        if (!bawah || !semua_hingga(*atas, *bawah)) {
+            out.push_back(std::move(r));
+            continue;
+        }
+        const std::size_t n = static_cast<std::size_t>(s->n);
+        if (n + 1 > batas.size())
+            throw kavreno::IndexError("The slice record has more boundaries than the slip surface.");
+        periksa_panjang(*atas, n + 1, "The force line from the crest");
+        periksa_panjang(*bawah, n + 1, "The force line from the toe");
+        periksa_panjang(s->delta, n + 1, "The interslice inclination");
+        if (i + 1 > n) throw kavreno::IndexError("The pile lies beyond the slices of the record.");
+        const auto di = [&](const std::vector<double>& L) { return L[i] + t * (L[i + 1] - L[i]); };
+        const double cd = std::cos(di(s->delta));
+        const double Ea = di(*atas);
+        const double Ep = di(*bawah);
+        double T = cd * Ea;
+        double P = Ep >= 0 ? cd * Ep : 0.0;
+        if (T < P) {
+            const double rel = engine::bagi_periksa(xs - batas[0].x, batas[n].x - batas[0].x);
+            T = cd * ((Ep - rel * (*bawah)[n]) + (Ea - (1 - rel) * (*atas)[0])) / 2.0;
+            P = T;
+        }
+        r["active"] = T;
+        r["passive"] = P;
+        r["force"] = std::max(T - P, 0.0) * jarak;
+        r["depth"] = yg - ys;
+        out.push_back(std::move(r));
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------
+// Result warnings
+
+std::vector<std::string> _peringatan(const Dok& project, const engine::Hasil& h, const std::string& metode,
+                                     const engine::Bidang& bidang) {
+    std::vector<std::string> w;
+    if (!h.konvergen)
+        w.emplace_back(PESAN_TIDAK_KONVERGEN);
+    else if (!(0.0 < h.F && h.F < 100.0))
+        w.emplace_back(PESAN_TIDAK_REALISTIS);
+    if (metode == "sarma" && h.irisan.sisi_kaku.value_or(false)) w.emplace_back(PESAN_SISI_KAKU);
+    if (metode == "sarma" && gempa_engine(project).sebaran) w.emplace_back(PESAN_SARMA_GEMPA);
+    if (metode.starts_with("itfm") && teks_sama(cari(kunci(project, "analysis"), "surface"), "polygonal")) {
+        if (const auto* P = std::get_if<engine::Poligon>(&bidang)) {
+            std::vector<double> miring;
+            for (std::size_t j = 0; j + 1 < P->titik.size(); ++j) {
+                const engine::Titik& a = P->titik[j];
+                const engine::Titik& b = P->titik[j + 1];
+                miring.push_back(derajat(std::atan2(b.y - a.y, b.x - a.x)));
+            }
+            for (std::size_t j = 0; j + 1 < miring.size(); ++j)
+                if (std::fabs(miring[j + 1] - miring[j]) > 10.0) {
+                    w.emplace_back(PESAN_ITFM_SUDUT);
+                    break;
+                }
+        }
+    }
+    return w;
+}
+
+std::vector<std::string> _peringatan_rigorous(const engine::Hasil& h, const std::string& metode, const Dok& slices) {
+    std::vector<std::string> w;
+    if (metode != "spencer" && metode != "morgenstern_price" && metode != "janbu") return w;
+    if (h.konvergen && h.puncak_dipotong)
+        w.emplace_back(metode == "janbu" ? PESAN_JANBU_AWAL_DIPOTONG : PESAN_PUNCAK_DIPOTONG);
+    // The rows are in the project's order and numbering, so the numbers are those the
+    // engineer reads in the slice table.
+    std::vector<std::string> nomor;
+    if (slices.is_array())
+        for (const Dok& r : slices)
+            if (angka(kunci(r, "N")) < 0.0) nomor.push_back(teks_int(ke_int(kunci(r, "no"))));
+    if (nomor.empty()) return w;
+    std::string daftar_no = nomor.front();
+    for (std::size_t k = 1; k < nomor.size(); ++k) daftar_no += (k + 1 == nomor.size() ? " and " : ", ") + nomor[k];
+    const bool satu = nomor.size() == 1;
+    w.push_back(std::string(satu ? "The effective normal force on the base of slice " :
+                                   "The effective normal forces on the bases of slices ") +
+                daftar_no + (satu ? " is" : " are") +
+                " negative (tension); the factor of safety counts on the soil carrying tension there.");
+    return w;
+}
+
+}  // namespace kavreno::project

@@ -1,0 +1,480 @@
+#include "result_tables.hpp"
+
+#include "project/dokumen/angka.hpp"
+#include "project/dokumen/berkas.hpp"
+#include "project/dokumen/dokumen.hpp"
+#include "engine/numerik.hpp"
+#include "project/dokumen/teks_utf8.hpp"
+#include "project/dokumen/units.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+
+namespace kavreno::project {
+
+namespace {
+
+constinit std::atomic<PenyediaTitikDesimal> penyedia_titik{nullptr};
+
+const char* const STRIP = "\u2014";
+
+}  // namespace
+
+void daftar_titik_desimal(PenyediaTitikDesimal penyedia) { penyedia_titik.store(penyedia); }
+
+std::string decimal_point() {
+    PenyediaTitikDesimal p = penyedia_titik.load();
+    if (!p) return ".";
+    std::string t = p();
+    return t.empty() ? std::string(".") : t;
+}
+
+std::pair<std::string, double> _u(std::string_view system, std::string_view key) {
+    return {u(system, key), factor(system, key)};
+}
+
+std::string _angka(double v, int nd) {
+    if (!std::isfinite(v)) return STRIP;
+    return teks_tetap(v, nd);
+}
+
+std::string _angka(const Dok& v, int nd) {
+    if (v.is_null()) return STRIP;
+    if (!v.is_number() && !v.is_boolean())
+        throw kavreno::UserError("Unknown format code 'f' for object of type '" + std::string(nama_jenis(v)) + "'");
+    return _angka(angka(v), nd);
+}
+
+namespace {
+
+// A canonical value times a display factor; TypeError for a value that is no number.
+double kali(const Dok& v, double f) { return angka(v) * f; }
+
+Dok dok_teks(std::string s) { return Dok(std::move(s)); }
+
+// A value of a record that may be absent: the member or null.
+const Dok& atau_null(const Dok& rec, std::string_view key) {
+    static const Dok kosong = nullptr;
+    const Dok* v = cari(rec, key);
+    return v ? *v : kosong;
+}
+
+// The scaled cell, or the dash for null.
+Dok skala_atau_strip(const Dok& v, double f) { return v.is_null() ? Dok(STRIP) : Dok(kali(v, f)); }
+
+// The list under a key of the result, or an empty list when the key is absent.
+const Dok& daftar_atau_kosong(const Dok& h, std::string_view key) {
+    static const Dok kosong = Dok::array();
+    const Dok* v = cari(h, key);
+    return v ? daftar(*v) : kosong;
+}
+
+// Whether a member is present and holds something (not null, zero, "" or empty).
+bool terisi(const Dok& h, std::string_view key) {
+    const Dok* v = cari(h, key);
+    return v && benar(*v);
+}
+
+std::string judul(std::string_view awal, const std::string& satuan) { return std::string(awal) + satuan + "]"; }
+
+// "circular" -> "Circular": the first character upper case, the rest lower case.
+std::string kapital(const std::string& s) {
+    std::string out = s;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        char c = out[i];
+        if (i == 0 && c >= 'a' && c <= 'z') out[i] = static_cast<char>(c - 'a' + 'A');
+        if (i > 0 && c >= 'A' && c <= 'Z') out[i] = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<BarisRingkasan> ringkasan(const Dok& h, std::string_view system) {
+    const auto [ul, fl] = _u(system, "length");
+    std::vector<BarisRingkasan> rows;
+    if (terisi(h, "stage")) rows.emplace_back("Construction stage", kunci(h, "stage"));
+    if (terisi(h, "analysis_name")) rows.emplace_back("Analysis", kunci(h, "analysis_name"));
+    rows.emplace_back("Method", kunci(h, "method_name"));
+    rows.emplace_back("Slip surface", dok_teks(kapital(teks(kunci(h, "surface")))));
+    {
+        const std::string& mode = teks(kunci(h, "mode"));
+        std::string nama;
+        if (mode == "standard")
+            nama = "Standard";
+        else if (mode == "optimization")
+            nama = "Optimization";
+        else if (mode == "grid")
+            nama = "Grid search";
+        else if (mode == "random")
+            nama = "Random search";
+        else
+            throw kavreno::KeyError("'" + mode + "'");
+        rows.emplace_back("Analysis type", dok_teks(nama));
+    }
+    rows.emplace_back("Factor of safety FS", dok_teks(_angka(kunci(h, "F"))));
+    rows.emplace_back("Converged", dok_teks(benar(kunci(h, "converged")) ? "Yes" : "No"));
+    rows.emplace_back("Verification", kunci(kunci(h, "verification"), "teks"));
+    if (const Dok* c = cari(h, "circle")) {
+        rows.emplace_back("Circle centre x", dok_teks(_angka(kali(kunci(*c, "xc"), fl)) + " " + ul));
+        rows.emplace_back("Circle centre y", dok_teks(_angka(kali(kunci(*c, "yc"), fl)) + " " + ul));
+        rows.emplace_back("Circle radius R", dok_teks(_angka(kali(kunci(*c, "R"), fl)) + " " + ul));
+    }
+    if (const Dok* poli = cari(h, "polygon")) {
+        std::string teks_titik;
+        bool pertama = true;
+        for (const Dok& p : daftar(*poli)) {
+            if (!p.is_array()) throw kavreno::TypeError(std::string("cannot unpack non-iterable ") + nama_jenis(p) + " object");
+            if (p.size() != 2) throw kavreno::UserError("A point must have exactly two coordinates (x, y).");
+            if (!pertama) teks_titik += "; ";
+            pertama = false;
+            teks_titik += "(" + _angka(kali(p[0], fl), 2) + ", " + _angka(kali(p[1], fl), 2) + ")";
+        }
+        rows.emplace_back("Slip-surface points", dok_teks(teks_titik));
+    }
+    if (terisi(h, "evaluations")) rows.emplace_back("Slip surfaces evaluated", dok_teks(teks_nilai(kunci(h, "evaluations"))));
+    rows.emplace_back("Number of slices", dok_teks(teks_int(panjang(kunci(h, "slices")))));
+    if (terisi(h, "moments")) {
+        const Dok& m = kunci(h, "moments");
+        const auto [uf, ff] = _u(system, "line_force");
+        const auto [um, fm] = _u(system, "line_moment");
+        rows.emplace_back("Sum of active forces Fa", dok_teks(_angka(kali(kunci(m, "Fa"), ff), 2) + " " + uf));
+        rows.emplace_back("Sum of passive forces Fp", dok_teks(_angka(kali(kunci(m, "Fp"), ff), 2) + " " + uf));
+        if (ada(m, "Ma")) {
+            rows.emplace_back("Sliding moment Ma", dok_teks(_angka(kali(kunci(m, "Ma"), fm), 2) + " " + um));
+            rows.emplace_back("Resisting moment Mp", dok_teks(_angka(kali(kunci(m, "Mp"), fm), 2) + " " + um));
+        }
+    }
+    if (terisi(h, "surplus")) {
+        const Dok& s = kunci(h, "surplus");
+        const auto [uf, ff] = _u(system, "line_force");
+        const std::string fd = _angka(kunci(s, "Fd"), 2);
+        rows.emplace_back("Surplus sliding force at the toe (from top, FS " + fd + ")",
+                          dok_teks(_angka(kali(kunci(s, "top"), ff), 2) + " " + uf + " at " +
+                                   _angka(kunci(s, "top_angle"), 2) + "\u00b0"));
+        rows.emplace_back("Surplus sliding force at the crest (from bottom, FS " + fd + ")",
+                          dok_teks(_angka(kali(kunci(s, "bottom"), ff), 2) + " " + uf + " at " +
+                                   _angka(kunci(s, "bottom_angle"), 2) + "\u00b0"));
+    }
+    return rows;
+}
+
+Tabel tabel(const Dok& h, std::string_view jenis, std::string_view system) {
+    const auto [uL, fL] = _u(system, "length");
+    const auto [ulf, flf] = _u(system, "line_force");
+    const auto [us, fs] = _u(system, "stress");
+    Tabel t;
+
+    if (jenis == "piles") {
+        const auto [uF, fF] = _u(system, "force");
+        const Dok* surplus = cari(h, "surplus");
+        const Dok fd = surplus && benar(*surplus) ? atau_null(*surplus, "Fd") : Dok(nullptr);
+        t.head = {"Pile",
+                  judul("x [", uL),
+                  judul("Ground [", uL),
+                  judul("Slip surface [", uL),
+                  judul("Slip depth Ls [", uL),
+                  judul("T [", uF),
+                  judul("Spacing [", uL),
+                  judul("Active force [", ulf),
+                  judul("Passive force [", ulf),
+                  "Pile force for FS " + _angka(fd, 2) + " [" + uF + "]"};
+        std::int64_t no = 0;
+        for (const Dok& p : daftar_atau_kosong(h, "piles"))
+            t.rows.push_back({Dok(++no), Dok(kali(kunci(p, "x"), fL)), Dok(kali(kunci(p, "ground"), fL)),
+                              skala_atau_strip(kunci(p, "slip"), fL), skala_atau_strip(kunci(p, "depth"), fL),
+                              Dok(kali(kunci(p, "T"), fF)), Dok(kali(kunci(p, "spacing"), fL)),
+                              skala_atau_strip(atau_null(p, "active"), flf),
+                              skala_atau_strip(atau_null(p, "passive"), flf),
+                              skala_atau_strip(atau_null(p, "pile_force"), fF)});
+        return t;
+    }
+    if (jenis == "reinforcement") {
+        const auto [uF, fF] = _u(system, "force");
+        t.head = {"Element", "No", judul("Force [", ulf), judul("Force per element [", uF), "Acting"};
+        for (const Dok& r : daftar_atau_kosong(h, "reinforcement_forces"))
+            t.rows.push_back({kunci(r, "type"), kunci(r, "no"), Dok(kali(kunci(r, "force"), flf)),
+                              Dok(kali(kunci(r, "per_element"), fF)), Dok(benar(kunci(r, "acting")) ? "Yes" : "No")});
+        return t;
+    }
+    if (jenis == "anchors") {
+        const auto [uF, fF] = _u(system, "force");
+        t.head = {"Anchor",           judul("x [", uL),
+                  judul("y [", uL),   judul("Force [", uF),
+                  judul("Free length [", uL), judul("Required free length [", uL),
+                  "Acting force [%]"};
+        std::int64_t no = 0;
+        for (const Dok& a : daftar_atau_kosong(h, "anchors"))
+            t.rows.push_back({Dok(++no), Dok(kali(kunci(a, "x"), fL)), Dok(kali(kunci(a, "y"), fL)),
+                              Dok(kali(kunci(a, "force"), fF)), Dok(kali(kunci(a, "free_length"), fL)),
+                              skala_atau_strip(kunci(a, "required_free_length"), fL),
+                              Dok(100.0 * angka(kunci(a, "acting")))});
+        return t;
+    }
+    if (jenis == "trials") {
+        t.head = {"No", "FS", judul("Entry x [", uL), judul("Exit x [", uL), judul("Centre x [", uL), judul("Centre y [", uL),
+                  judul("Radius [", uL)};
+        struct Percobaan {
+            double F;
+            const Dok* rec;
+        };
+        std::vector<Percobaan> kept;
+        for (const Dok& tr : daftar_atau_kosong(h, "trials")) {
+            const Dok& F = kunci(tr, "F");
+            if (!F.is_null()) kept.push_back({angka(F), &tr});
+        }
+        std::stable_sort(kept.begin(), kept.end(),
+                         [](const Percobaan& a, const Percobaan& b) { return engine::KurangNaN{}(a.F, b.F); });
+        if (kept.size() > 10) kept.resize(10);
+        std::int64_t no = 0;
+        for (const Percobaan& k : kept) {
+            const Dok& tr = *k.rec;
+            if (ada(tr, "R")) {
+                t.rows.push_back({Dok(++no), kunci(tr, "F"), skala_atau_strip(atau_null(tr, "entry"), fL),
+                                  skala_atau_strip(atau_null(tr, "exit"), fL), Dok(kali(kunci(tr, "xc"), fL)),
+                                  Dok(kali(kunci(tr, "yc"), fL)), Dok(kali(kunci(tr, "R"), fL))});
+            } else {
+                const Dok& poli = daftar(kunci(tr, "polygon"));
+                if (poli.empty()) throw kavreno::IndexError("list index out of range");
+                t.rows.push_back({Dok(++no), kunci(tr, "F"), Dok(kali(item(poli.front(), 0), fL)),
+                                  Dok(kali(item(poli.back(), 0), fL)), Dok(STRIP), Dok(STRIP), Dok(STRIP)});
+            }
+        }
+        return t;
+    }
+    if (jenis == "all_methods") {
+        const auto [um, fm] = _u(system, "line_moment");
+        const bool lingkaran = ada(h, "circle");
+        t.head = {"Method", "FS", judul("Fa [", ulf), judul("Fp [", ulf)};
+        if (lingkaran) {
+            t.head.push_back(judul("Ma [", um));
+            t.head.push_back(judul("Mp [", um));
+        }
+        t.head.push_back("Verification");
+        for (const Dok& m : daftar_atau_kosong(h, "all_methods")) {
+            std::vector<Dok> row;
+            row.push_back(kunci(m, "name"));
+            const Dok& F = kunci(m, "F");
+            if (F.is_null())
+                row.emplace_back(STRIP);
+            else if (benar(kunci(m, "converged")))
+                row.push_back(F);
+            else
+                row.emplace_back(_angka(F) + " (not converged)");
+            const Dok* M = cari(m, "moments");
+            if (M && !benar(*M)) M = nullptr;
+            row.push_back(M ? Dok(kali(kunci(*M, "Fa"), flf)) : Dok(STRIP));
+            row.push_back(M ? Dok(kali(kunci(*M, "Fp"), flf)) : Dok(STRIP));
+            if (lingkaran) {
+                row.push_back(M ? Dok(kali(kunci(*M, "Ma"), fm)) : Dok(STRIP));
+                row.push_back(M ? Dok(kali(kunci(*M, "Mp"), fm)) : Dok(STRIP));
+            }
+            if (ada(m, "verification"))
+                row.push_back(kunci(kunci(m, "verification"), "teks"));
+            else if (const Dok* e = cari(m, "error"))
+                row.push_back(*e);
+            else
+                row.emplace_back(STRIP);
+            t.rows.push_back(std::move(row));
+        }
+        return t;
+    }
+    if (jenis == "grid") {
+        t.head = {"No", judul("Centre x [", uL), judul("Centre y [", uL), judul("Radius [", uL), "FS"};
+        struct Titik {
+            bool kosong;
+            double F;
+            const Dok* rec;
+        };
+        std::vector<Titik> titik;
+        for (const Dok& g : daftar_atau_kosong(h, "grid")) {
+            const Dok& F = kunci(g, "F");
+            titik.push_back({F.is_null(), F.is_null() ? 0.0 : angka(F), &g});
+        }
+        std::stable_sort(titik.begin(), titik.end(), [](const Titik& a, const Titik& b) {
+            if (a.kosong != b.kosong) return !a.kosong;
+            return engine::KurangNaN{}(a.F, b.F);
+        });
+        std::int64_t no = 0;
+        for (const Titik& k : titik) {
+            const Dok& g = *k.rec;
+            const Dok& F = kunci(g, "F");
+            t.rows.push_back({Dok(++no), Dok(kali(kunci(g, "xc"), fL)), Dok(kali(kunci(g, "yc"), fL)),
+                              Dok(kali(kunci(g, "R"), fL)), F.is_null() ? Dok(STRIP) : F});
+        }
+        return t;
+    }
+    t.head = {"Slice",
+              judul("x left [", uL),
+              judul("x right [", uL),
+              judul("b [", uL),
+              "\u03b1 [\u00b0]",
+              judul("l [", uL),
+              judul("c [", us),
+              "\u03c6 [\u00b0]",
+              judul("U [", ulf),
+              judul("N\u2032 [", ulf),
+              judul("T [", ulf),
+              judul("E left [", ulf),
+              judul("E right [", ulf)};
+    for (const Dok& s : daftar(kunci(h, "slices")))
+        t.rows.push_back({kunci(s, "no"), Dok(kali(kunci(s, "x1"), fL)), Dok(kali(kunci(s, "x2"), fL)),
+                          Dok(kali(kunci(s, "b"), fL)), kunci(s, "alpha"), Dok(kali(kunci(s, "l"), fL)),
+                          Dok(kali(kunci(s, "c"), fs)), kunci(s, "phi"), Dok(kali(kunci(s, "U"), flf)),
+                          Dok(kali(kunci(s, "N"), flf)), Dok(kali(kunci(s, "T"), flf)),
+                          Dok(kali(kunci(s, "E_left"), flf)), Dok(kali(kunci(s, "E_right"), flf))});
+    return t;
+}
+
+namespace {
+
+std::string teks_sel(const Dok& v) {
+    if (v.is_null()) return "";
+    return teks_nilai(v);
+}
+
+void tulis_baris(std::string& out, const std::vector<Dok>& sel, std::string_view sep) {
+    bool pertama = true;
+    for (const Dok& c : sel) {
+        if (!pertama) out += sep;
+        pertama = false;
+        // Only texts can carry a formula: a number cell ("-1.5") stays a number.
+        std::string f = c.is_string() ? sel_aman_csv(c.get_ref<const std::string&>()) : teks_sel(c);
+        bool kutip = (!sep.empty() && f.find(sep) != std::string::npos) || f.find_first_of("\"\r\n") != std::string::npos;
+        if (!kutip) {
+            out += f;
+            continue;
+        }
+        out.push_back('"');
+        for (char ch : f) {
+            if (ch == '"') out.push_back('"');
+            out.push_back(ch);
+        }
+        out.push_back('"');
+    }
+    out.push_back('\n');
+}
+
+std::vector<Dok> sebagai_sel(const std::vector<std::string>& head) {
+    std::vector<Dok> sel;
+    sel.reserve(head.size());
+    for (const std::string& s : head) sel.emplace_back(s);
+    return sel;
+}
+
+Dok blok(std::string_view judul_blok, const std::vector<std::string>& head, const std::vector<std::vector<Dok>>& rows) {
+    Dok h = Dok::array();
+    for (const std::string& s : head) h.push_back(s);
+    Dok r = Dok::array();
+    for (const auto& row : rows) {
+        Dok baris = Dok::array();
+        for (const Dok& c : row) baris.push_back(c);
+        r.push_back(std::move(baris));
+    }
+    return Dok::array({"table", std::string(judul_blok), std::move(h), std::move(r)});
+}
+
+}  // namespace
+
+bool teks_angka_polos(std::string_view t) {
+    std::size_t i = 0;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+    std::size_t angka = 0;
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i, ++angka;
+    if (i < t.size() && t[i] == '.') {
+        ++i;
+        while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i, ++angka;
+    }
+    if (angka == 0) return false;
+    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+        ++i;
+        if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+        std::size_t pangkat = 0;
+        while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i, ++pangkat;
+        if (pangkat == 0) return false;
+    }
+    return i == t.size();
+}
+
+std::string sel_aman_csv(std::string_view teks) {
+    if (teks.empty() || std::string_view("=+-@").find(teks.front()) == std::string_view::npos || teks_angka_polos(teks))
+        return std::string(teks);
+    return "'" + std::string(teks);
+}
+
+namespace {
+
+// Non-finite numbers are written as null, as the result file has always had them; a packed
+// grid is written as its records.
+OpsiTulis opsi_hasil() {
+    OpsiTulis o;
+    o.indent = 1;
+    o.non_finite = NonFinite::Null;
+    o.garis_bawah = KunciGarisBawah::Tulis;
+    o.baris_rapat = true;
+    return o;
+}
+
+}  // namespace
+
+std::string json_hasil(const Dok& h) { return tulis_json(h, opsi_hasil()); }
+
+void json_hasil_ke(const Dok& h, const std::function<void(std::string_view)>& salur) {
+    tulis_json_ke(h, opsi_hasil(), salur);
+}
+
+std::string csv_teks(const Dok& h, std::string_view jenis, std::string_view sep, std::string_view system) {
+    const Tabel t = tabel(h, jenis, system);
+    std::string out;
+    tulis_baris(out, sebagai_sel(t.head), sep);
+    for (const auto& row : t.rows) tulis_baris(out, row, sep);
+    return out;
+}
+
+std::string csv_semua(const Dok& h, std::string_view system) {
+    std::string out;
+    for (const auto& [label_baris, nilai] : ringkasan(h, system)) tulis_baris(out, {Dok(label_baris), nilai}, ",");
+    if (terisi(h, "all_methods")) out += "\n" + csv_teks(h, "all_methods", ",", system);
+    out += "\n" + csv_teks(h, "slices", ",", system);
+    if (terisi(h, "grid")) out += "\n" + csv_teks(h, "grid", ",", system);
+    if (terisi(h, "trials")) out += "\n" + csv_teks(h, "trials", ",", system);
+    return out;
+}
+
+Dok blok_tabel(const Dok& h, std::string_view system) {
+    std::vector<std::vector<Dok>> ringkas;
+    for (const auto& [label_baris, nilai] : ringkasan(h, system)) ringkas.push_back({Dok(label_baris), nilai});
+    Dok blocks = Dok::array();
+    blocks.push_back(blok("Summary", {"Item", "Value"}, ringkas));
+    if (terisi(h, "all_methods")) {
+        Tabel t = tabel(h, "all_methods", system);
+        blocks.push_back(blok("All methods", t.head, t.rows));
+    }
+    struct Jenis {
+        std::string_view jenis, anggota, judul;
+    };
+    static constexpr Jenis urutan[] = {
+        {"slices", "slices", "Slices"},
+        {"grid", "grid", "Grid search"},
+        {"trials", "trials", "10 most critical surfaces"},
+        {"anchors", "anchors", "Anchors"},
+        {"piles", "piles", "Stabilizing piles"},
+        {"reinforcement", "reinforcement_forces", "Reinforcement forces"},
+    };
+    for (const Jenis& j : urutan) {
+        if (!terisi(h, j.anggota)) continue;
+        Tabel t = tabel(h, j.jenis, system);
+        blocks.push_back(blok(j.judul, t.head, t.rows));
+    }
+    return Dok::array({Dok::array({"results", "Results", std::move(blocks)})});
+}
+
+void tulis_csv(const std::string& path, std::string_view teks) {
+    std::string isi = "\xEF\xBB\xBF";
+    isi.append(teks);
+    tulis_aman(path, isi);
+}
+
+}  // namespace kavreno::project

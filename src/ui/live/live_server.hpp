@@ -1,0 +1,63 @@
+// The window's end of the MCP bridge: a local server on the per-user pipe that hands each
+// request line to the window's tool handler, one at a time, and writes its answer line.
+#pragma once
+
+#include "project/dokumen/json_berkas.hpp"
+
+#include <QPointer>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class QLocalServer;
+class QLocalSocket;
+class QObject;
+
+namespace kavreno::ui {
+
+using project::Dok;
+
+// The largest request line a window takes; a longer one is refused and the connection closed.
+inline constexpr std::size_t MAKS_PERMINTAAN = std::size_t(16) << 20;
+
+class LiveServer {
+public:
+    // Runs one tool call in the window: the tool's name, its arguments and the sender's
+    // process id (0 when unknown); answers a tool answer and may raise.
+    using Handler = std::function<Dok(const std::string& tool, const Dok& args, std::int64_t pid)>;
+
+    // Listens when this is the first window of the user (and not a test platform without a
+    // pipe name), writing the marker file. The local server belongs to `win`.
+    LiveServer(QObject* win, Handler handler);
+    ~LiveServer();
+    LiveServer(const LiveServer&) = delete;
+    LiveServer& operator=(const LiveServer&) = delete;
+
+    // Stops listening and deletes the marker; nothing when this window never listened.
+    void close();
+
+    bool listening() const { return listening_; }
+    // Why this window could not listen although it should have (a bridge folder that is
+    // not the user's own), as a sentence for the status bar; empty otherwise.
+    const std::string& masalah() const { return masalah_; }
+    bool busy() const { return busy_; }
+
+private:
+    void _baru();
+    void _baca(QLocalSocket* sock, std::string& buf);
+    std::string jawab(const std::string& baris);
+
+    Handler handler_;
+    QPointer<QLocalServer> srv_;
+    QPointer<QObject> konteks_;  // ends every connection of ours when this object goes
+    bool listening_ = false;
+    bool busy_ = false;
+    std::string masalah_;
+};
+
+// The failure answer of a request the listener could not serve: the error kind's name, ": "
+// and its message.
+std::string nama_jenis_galat(const std::exception& e);
+
+}  // namespace kavreno::ui

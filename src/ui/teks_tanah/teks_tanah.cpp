@@ -1,0 +1,308 @@
+#include "teks_tanah.hpp"
+
+#include "laporan/laporan_html.hpp"
+#include "engine/errors.hpp"
+#include "project/dokumen/angka.hpp"
+#include "project/dokumen/dokumen.hpp"
+#include "project/dokumen/kotak.hpp"
+#include "project/dokumen/proyek.hpp"
+#include "project/dokumen/teks_utf8.hpp"
+#include "project/dokumen/turunan.hpp"
+#include "project/dokumen/units.hpp"
+#include "ui/tampilan/tampil_angka.hpp"
+
+#include <cmath>
+#include <numbers>
+
+namespace kavreno::app {
+
+using namespace kavreno::project;
+
+namespace {
+
+const Dok& entri(const Dok& d, std::string_view k) {
+    static const Dok kosong;
+    const Dok* v = d.is_object() ? cari(d, k) : nullptr;
+    return v ? *v : kosong;
+}
+
+// A stored number in the "%g" form of p significant digits; anything else as its text.
+std::string g(const Dok& v, int p) {
+    if (v.is_number()) return teks_g(v.get<double>(), p);
+    if (v.is_null()) return "";
+    return teks_nilai(v);
+}
+
+std::string tampil(const Dok& v) { return ui::fmt_num(v); }
+
+bool total(const Dok& m) { return benar(entri(m, "total")); }
+
+// A finite number, or none.
+std::optional<double> bil(const Dok& v) {
+    if (!v.is_number()) return std::nullopt;
+    const double x = v.get<double>();
+    if (!std::isfinite(x)) return std::nullopt;
+    return x;
+}
+
+std::string teks_nama(const Dok& m) {
+    const Dok& n = entri(m, "name");
+    return n.is_null() ? "" : teks_nilai(n);
+}
+
+}  // namespace
+
+std::string teks_kekuatan(const Dok& m, std::string_view system) {
+    const std::string su = u(system, "stress");
+    if (total(m)) return "cu " + g(entri(m, "c"), 4) + " " + su;
+    return "c\u2032 " + g(entri(m, "c"), 4) + " " + su + " \u00b7 \u03c6\u2032 " + g(entri(m, "phi"), 6) + "\u00b0";
+}
+
+bool tanah_lengkap(const Dok& m) {
+    const auto ga = bil(entri(m, "gamma"));
+    const auto gs = bil(entri(m, "gamma_sat"));
+    const auto phi = bil(entri(m, "phi"));
+    return ga && gs && phi && *ga > 0 && *gs > 0 && *phi >= 0 && *phi < 90;
+}
+
+std::string status_tanah(const Dok& m) { return tanah_lengkap(m) ? "OK" : "Incomplete"; }
+
+std::string kartu_tanah(const Dok& m, std::string_view system, double gamma_w) {
+    const std::string uw = u(system, "unit_weight");
+    const std::string us = u(system, "stress");
+    std::vector<std::string> baris;
+    baris.push_back("<b>" + html_escape(teks_nama(m)) + "</b>");
+    const bool t = total(m);
+    baris.push_back(html_escape(t ? "Total stress (pore pressure ignored)" : "Effective stress"));
+    baris.push_back("<br><b>Unit weights</b>");
+    if (t) {
+        baris.push_back("\u03b3: " + tampil(entri(m, "gamma")) + " " + uw + " (also below water)");
+    } else {
+        baris.push_back("\u03b3: " + tampil(entri(m, "gamma")) + " " + uw);
+        std::string gsat;
+        try {
+            gsat = tampil(Dok(gamma_sat_tanah(m, gamma_w)));
+        } catch (const kavreno::Error&) {
+            // A missing or unreadable value is shown as stored; the status says Incomplete.
+            gsat = tampil(entri(m, "gamma_sat"));
+        }
+        baris.push_back("\u03b3sat: " + gsat + " " + uw +
+                        (benar(entri(m, "sat_from_porosity")) ? " (from porosity)" : ""));
+    }
+    baris.push_back("<br><b>Strength</b>");
+    if (t) {
+        baris.push_back("Undrained cohesion cu: " + tampil(entri(m, "c")) + " " + us);
+        baris.push_back("\u03c6 = 0 (undrained)");
+    } else {
+        baris.push_back("Cohesion c\u2032: " + tampil(entri(m, "c")) + " " + us);
+        baris.push_back("Friction angle \u03c6\u2032: " + tampil(entri(m, "phi")) + "\u00b0");
+    }
+    std::string out;
+    for (std::size_t i = 0; i < baris.size(); ++i) out += (i ? "<br>" : "") + baris[i];
+    return out;
+}
+
+Dok tanah_tampil(const Dok& soils, std::string_view system) {
+    Dok p = new_project();
+    p["materials"] = soils;
+    return convert(p, system)["materials"];
+}
+
+Dok tanah_baru(std::size_t n, std::string_view system) {
+    Dok m = material("Soil " + std::to_string(n + 1), SOIL_COLORS[n % SOIL_COLORS.size()]);
+    return tanah_tampil(Dok::array({std::move(m)}), system)[0];
+}
+
+Dok tanah_impor(const Dok& draft, const Dok& source, std::string_view system) {
+    const std::size_t n = daftar(kunci(draft, "materials")).size();
+    const Dok semua = tanah_dari(draft, source);
+    const Dok& mats = daftar(kunci(semua, "materials"));
+    Dok baru = Dok::array();
+    for (std::size_t i = n; i < mats.size(); ++i) baru.push_back(mats[i]);
+    return tanah_tampil(baru, system);
+}
+
+Dok salinan_kerja(const Dok& m, std::size_t n_piezo) {
+    Dok c = m.is_object() ? m : Dok::object();
+    const Dok& pz = entri(c, "piezo");
+    std::int64_t k = 0;
+    if (pz.is_number() && std::isfinite(pz.get<double>()))
+        k = ke_int(pz);
+    else if (pz.is_boolean())
+        k = pz.get<bool>() ? 1 : 0;
+    else if (pz.is_string())
+        k = baca_int(pz.get<std::string>()).value_or(0);
+    if (k < 0 || k > static_cast<std::int64_t>(n_piezo))
+        c["piezo"] = 0;
+    else if (!pz.is_number_integer())
+        c["piezo"] = k;
+    c["_ss"] = total(m) ? "total" : "effective";
+    c["_uplift"] = benar(entri(m, "sat_from_porosity")) ? "porosity" : "standard";
+    c["_cu"] = entri(m, "c").is_null() ? Dok(0.0) : entri(m, "c");
+    return c;
+}
+
+Dok selesaikan_tanah(Dok c) {
+    const bool t = entri(c, "_ss") == "total";
+    c["total"] = t;
+    c["sat_from_porosity"] = entri(c, "_uplift") == "porosity";
+    if (t) c["c"] = entri(c, "_cu");
+    c.erase("_ss");
+    c.erase("_uplift");
+    c.erase("_cu");
+    return c;
+}
+
+Dok pilihan_piezo(const Dok& surfaces) {
+    Dok out = Dok::array({Dok::array({0, "Project water"})});
+    if (!surfaces.is_array()) return out;
+    for (std::size_t k = 1; k <= surfaces.size(); ++k) {
+        std::string label = "Surface " + std::to_string(k);
+        const Dok& n = entri(surfaces[k - 1], "name");
+        if (n.is_string() && !n.get<std::string>().empty()) label += ": " + n.get<std::string>();
+        out.push_back(Dok::array({static_cast<std::int64_t>(k), label}));
+    }
+    return out;
+}
+
+double nilai_(const Dok& copy, std::string_view k) {
+    const Dok& v = entri(copy, k);
+    if (v.is_boolean()) return v.get<bool>() ? 1.0 : 0.0;
+    if (v.is_number()) return v.get<double>();
+    if (v.is_string()) {
+        std::string t = v.get<std::string>();
+        const auto a = t.find_first_not_of(" \t\n\r");
+        if (a == std::string::npos) return 0.0;
+        t = t.substr(a, t.find_last_not_of(" \t\n\r") - a + 1);
+        return baca_angka(t).value_or(0.0);
+    }
+    return 0.0;
+}
+
+std::map<std::string, std::string> alasan_tanah(const Dok& copy, std::string_view water_type, bool ada_piezo) {
+    std::map<std::string, std::string> r;
+    if (entri(copy, "_ss") == "total") {
+        for (const char* k : {"X", "own_ru", "ru", "piezo", "uc", "foliation", "fol_from", "fol_to", "fol_c", "fol_phi",
+                              "_uplift", "gamma_sat", "gamma_s", "porosity"})
+            r[k] = std::string(ALASAN_TOTAL);
+        return r;
+    }
+    if (water_type != "drawdown") r["X"] = "Used by the water type Rapid drawdown only.";
+    if (water_type != "ru") r["own_ru"] = "Used by the water type Coefficient Ru only.";
+    if (water_type != "ru" || !benar(entri(copy, "own_ru")))
+        r["ru"] = "Tick Own coefficient Ru (water type Coefficient Ru).";
+    if (!ada_piezo) r["piezo"] = "Add piezometric surfaces in Water (tab Piezometric surfaces).";
+    if (!benar(entri(copy, "foliation")))
+        for (const char* k : {"fol_from", "fol_to", "fol_c", "fol_phi"}) r[k] = "Tick Foliation to use these values.";
+    return r;
+}
+
+std::vector<TandaWajib> tanda_wajib_tanah(const Dok& copy) {
+    const bool t = entri(copy, "_ss") == "total";
+    const bool por = entri(copy, "_uplift") == "porosity";
+    std::string nama = teks_nama(copy);
+    const auto a = nama.find_first_not_of(" \t\n\r\f\v");
+    const bool tanpa_nama = a == std::string::npos;
+    const bool tanpa_kuat = !t && nilai_(copy, "c") <= 0 && nilai_(copy, "phi") <= 0;
+    const std::string kuat = "cohesion c\u2032 or friction angle \u03c6\u2032 (the soil has no strength)";
+    return {
+        {"name", tanpa_nama, "a name for the soil"},
+        {"gamma", nilai_(copy, "gamma") <= 0, "unit weight \u03b3 greater than 0"},
+        {"gamma_sat", !por && nilai_(copy, "gamma_sat") <= 0, "saturated unit weight \u03b3sat greater than 0"},
+        {"gamma_s", por && nilai_(copy, "gamma_s") <= 0, "unit weight of solids \u03b3s"},
+        {"c", tanpa_kuat, kuat},
+        {"phi", tanpa_kuat, kuat},
+        {"_cu", t && nilai_(copy, "_cu") <= 0, "undrained cohesion cu greater than 0"},
+    };
+}
+
+GarisKuat garis_kekuatan(const Dok& copy, std::string_view system) {
+    const double smax = 200.0 * factor(system, "stress");
+    GarisKuat out;
+    if (entri(copy, "_ss") == "total") {
+        const auto cu = bil(entri(copy, "_cu"));
+        if (!cu) return out;
+        out.titik = std::vector<std::pair<double, double>>{{0.0, *cu}, {smax, *cu}};
+        out.caption = "\u03c4 = cu (undrained, \u03c6 = 0)";
+        return out;
+    }
+    const auto c = bil(entri(copy, "c"));
+    const auto phi = bil(entri(copy, "phi"));
+    if (!c || !phi) return out;
+    std::string cap = "\u03c4 = c\u2032 + \u03c3\u2032\u00b7tan \u03c6\u2032";
+    if (benar(entri(copy, "foliation"))) {
+        const auto a = bil(entri(copy, "fol_from"));
+        const auto b = bil(entri(copy, "fol_to"));
+        if (!a || !b) return out;
+        cap += " (foliation applies to bases inclined " + teks_g(*a) + "\u00b0 \u2026 " + teks_g(*b) + "\u00b0)";
+    }
+    const double t = std::tan(*phi * std::numbers::pi / 180.0);
+    out.titik = std::vector<std::pair<double, double>>{{0.0, *c}, {smax, *c + smax * t}};
+    out.caption = cap;
+    return out;
+}
+
+std::string info_gsat(const Dok& copy, const Dok& gamma_w, std::string_view system) {
+    const Dok gw = gamma_w.is_null() ? Dok(10.0) : gamma_w;
+    const Dok& n_d = entri(copy, "porosity");
+    const Dok& gs_d = entri(copy, "gamma_s");
+    const Dok n = n_d.is_null() ? Dok(0.4) : n_d;
+    const Dok gs = gs_d.is_null() ? Dok(0.0) : gs_d;
+    if (!n.is_number() || !gs.is_number() || !gw.is_number()) return "";
+    const double nn = n.get<double>();
+    const double v = (1.0 - nn) * gs.get<double>() + nn * gw.get<double>();
+    if (std::isnan(v)) return "";
+    return "<b>Saturated unit weight</b><br>\u03b3<sub>sat</sub> = (1 \u2212 n)\u00b7\u03b3<sub>s</sub> + "
+           "n\u00b7\u03b3<sub>w</sub> = <b>" +
+           teks_tetap(v, 2) + " " + u(system, "unit_weight") + "</b>";
+}
+
+std::string catatan_tahap(const Dok& project, const Dok& assign) {
+    const Dok& s = entri(project, "stage");
+    const std::int64_t k0 = s.is_number() && std::isfinite(s.get<double>()) ? ke_int(s) : 0;
+    if (k0 <= 0) return "";
+    const Dok& st = entri(project, "stages");
+    const Dok prev = st.is_array() && static_cast<std::size_t>(k0 - 1) < st.size() ? st[k0 - 1] : Dok::object();
+    const Dok& nm = entri(prev, "name");
+    const std::string label =
+        nm.is_string() && !nm.get<std::string>().empty() ? nm.get<std::string>() : "Stage " + std::to_string(k0);
+    const Dok& pa = entri(prev, "assign");
+    const Dok lama = pa.is_array() ? pa : Dok::array();
+    std::string ubah;
+    if (assign.is_array())
+        for (std::size_t k = 0; k < assign.size(); ++k)
+            if (k >= lama.size() || assign[k] != lama[k]) ubah += (ubah.empty() ? "L" : ", L") + std::to_string(k + 1);
+    if (ubah.empty()) return "Same soils as " + label + ".";
+    return "Changed since " + label + ": " + ubah + ".";
+}
+
+std::vector<std::string> detail_lapisan(const Dok& draft, std::size_t n, std::string_view system) {
+    std::vector<std::string> out;
+    if (ada_dasar(draft)) {
+        const Dok& base = entri(entri(draft, "geometry"), "base");
+        const Dok& lapis = entri(base, "layers");
+        const auto top = bil(entri(base, "top"));
+        const std::string ul = u(system, "length");
+        double jumlah = 0.0;
+        for (std::size_t k = 0; k < n; ++k) {
+            const std::optional<double> t = k < lapis.size() ? bil(lapis[k]) : std::nullopt;
+            // A layer without its own thickness has no elevations to show.
+            if (!top || !t) {
+                out.emplace_back();
+                continue;
+            }
+            const double za = *top - jumlah;
+            out.push_back("z " + ui::fmt_num(za) + " \u2192 " + ui::fmt_num(za - *t) + " " + ul);
+            jumlah += *t;
+        }
+        return out;
+    }
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::string atas = k == 0 ? "ground surface" : "interface " + std::to_string(k + 1);
+        const std::string bawah = k + 1 < n ? "interface " + std::to_string(k + 2) : "model bottom";
+        out.push_back(atas + " \u2192 " + bawah);
+    }
+    return out;
+}
+
+}  // namespace kavreno::app

@@ -1,5 +1,0 @@
-kavreno_project_test(test_geo_io ${CMAKE_CURRENT_LIST_DIR}/test_geo_io.cpp)
-target_link_libraries(test_geo_io PRIVATE kavreno_geoio)
-target_compile_definitions(test_geo_io PRIVATE KAVRENO_DATA_GEO="${PROJECT_SOURCE_DIR}/tests/data/geo")
-kavreno_project_test(test_templates ${CMAKE_CURRENT_LIST_DIR}/test_templates.cpp)
-target_link_libraries(test_templates PRIVATE kavreno_geoio)

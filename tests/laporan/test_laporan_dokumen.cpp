@@ -1,0 +1,414 @@
+// The report documents: the shared plan, the HTML page, the Word and Excel packages and
+// the atomic publication of report files.
+#include "laporan/laporan.hpp"
+#include "laporan/laporan_berkas.hpp"
+#include "laporan/laporan_docx.hpp"
+#include "laporan/laporan_html.hpp"
+#include "laporan/laporan_xlsx.hpp"
+#include "laporan/laporan_zip.hpp"
+
+#include "project/hitung/hitung.hpp"
+#include "project/dokumen/proyek.hpp"
+
+#include <QXmlStreamReader>
+#include "app/png_uji.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <ctime>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <map>
+#include <regex>
+
+using namespace kavreno::app;
+using kavreno::project::Dok;
+
+namespace {
+
+
+std::vector<Sel> baris(std::initializer_list<Sel> s) { return s; }
+
+Laporan laporan_contoh() {
+    Laporan L;
+    L.push_back({"project", "Project", {blok_tabel("Project", {"Item", "Value"},
+                                                    {baris({"Project Title", "Dam A"}), baris({"Company", "\u2014"}),
+                                                     baris({"NOTES", "first"}), baris({"Notes", "Checked <ok>"}), baris({"Only"})})}});
+    L.push_back({"geometry", "Geometry",
+                 {blok_gambar("Pic", png_palsu(1600, 1200)), blok_tabel("Model extent", {"Item", "Value"}, {}),
+                  blok_tabel("Geometry", {"A"}, {}), blok_p("para"), blok_tabel("", {"A"}, {}), Blok{"h", "", {}, {}, {}},
+                  blok_tabel("Ground surface", {"No", "x [m]", "y [m]"}, {baris({std::int64_t(1), "0.000", "1.000"})})}});
+    return L;
+}
+
+// Whether every XML part of a package parses, and the parts by name.
+std::map<std::string, std::string> bagian_paket(const std::string& zip) {
+    std::map<std::string, std::string> m;
+    for (auto& [n, isi] : zip_baca(zip)) {
+        if (n.ends_with(".xml") || n.ends_with(".rels")) {
+            QXmlStreamReader r(QByteArray::fromStdString(isi));
+            while (!r.atEnd()) r.readNext();
+            EXPECT_FALSE(r.hasError()) << n << ": " << r.errorString().toStdString();
+        }
+        m[n] = isi;
+    }
+    return m;
+}
+
+std::size_t hitung(const std::string& s, const std::string& t) {
+    std::size_t n = 0;
+    for (auto p = s.find(t); p != std::string::npos; p = s.find(t, p + 1)) ++n;
+    return n;
+}
+
+struct Folder {
+    std::filesystem::path p = std::filesystem::temp_directory_path() / ("kavreno-laporan-" + std::to_string(::getpid()));
+    Folder() { std::filesystem::create_directories(p); }
+    ~Folder() { std::filesystem::remove_all(p); }
+    std::vector<std::string> isi() const {
+        std::vector<std::string> v;
+        for (auto& e : std::filesystem::directory_iterator(p)) v.push_back(e.path().filename().string());
+        return v;
+    }
+};
+
+}  // namespace
+
+TEST(ReportPlan, CoverNotesAndSubNumbers) {
+    const Laporan L = laporan_contoh();
+    const Rencana r = _plan(L);
+    EXPECT_EQ(r.cover_rows, (std::vector<std::pair<std::string, std::string>>{{"Project Title", "Dam A"}}));
+    EXPECT_EQ(r.notes, "Checked <ok>");
+    ASSERT_EQ(r.plan.size(), 1u);
+    EXPECT_EQ(r.plan[0].number, "1");
+    using S = std::pair<std::string, std::string>;
+    const std::map<std::size_t, S> want{{1, S{"1.1", "Model extent"}}, {5, S{"1.2", ""}}, {6, S{"1.3", "Ground surface"}}};
+    EXPECT_EQ(r.plan[0].subs, want);
+    EXPECT_TRUE(_cover_meta(r.cover_rows, "Dam A").empty());
+    EXPECT_EQ(_toc_entries(r.plan).size(), 4u);
+}
+
+TEST(ReportPlan, ContentsLimitAlignmentAndFit) {
+    for (std::size_t n : {14u, 15u}) {
+        Laporan L{{"a", "A", {}}};
+        for (std::size_t i = 0; i < n; ++i) L[0].blocks.push_back(blok_tabel("T" + std::to_string(i), {"x"}, {}));
+        EXPECT_EQ(_toc_entries(_plan(L).plan).size(), n == 14 ? 15u : 1u);
+    }
+    std::vector<std::string> h8(8, "h"), h7(7, "h");
+    const std::vector<std::vector<Sel>> rows{{std::int64_t(1), "a", std::monostate{}, true, "\u2014"}, {std::int64_t(2), "b", 1.5, true, "\u2014"}};
+    EXPECT_EQ(_alignment(h8, rows), (std::vector<std::string>{"right", "left", "right", "left", "left", "left", "left", "left"}));
+    EXPECT_EQ(_alignment(h7, rows)[0], "center");
+    EXPECT_EQ(_alignment(h7, {})[0], "left");
+    using P = std::pair<long, long>;
+    EXPECT_EQ(_fit(png_palsu(1600, 1200), 760, 517), P(689, 517));
+    EXPECT_EQ(_fit(png_palsu(100, 50), 760, 517), P(100, 50));
+    EXPECT_EQ(_fit(png_palsu(10000, 1), 760, 517), P(760, 1));
+    EXPECT_EQ(_fit(png_palsu(10, 5), 5, 100), P(5, 2));
+    EXPECT_EQ(_fit("not a png", 1710.0, 100), P(1710, 0));
+    EXPECT_EQ(_img_tag("s", "x", 1710.0, 1), "<img width='1710' src='s'/>");
+}
+
+TEST(ReportHtml, StructureSizesAndBreaks) {
+    Laporan L = laporan_contoh();
+    std::vector<std::vector<Sel>> r31(31, baris({"a"})), r30(30, baris({"a"}));
+    L.push_back({"results", "Results",
+                 {blok_tabel("A", std::vector<std::string>(8, "h"), {baris({std::int64_t(1)}), baris({std::int64_t(2)})}),
+                  blok_tabel("B", std::vector<std::string>(7, "h"), r31), blok_tabel("C", std::vector<std::string>(7, "h"), r30),
+                  blok_gambar("empty", ""), blok_gambar("second", png_palsu(20, 10)), blok_tabel("D", {}, {baris({"x"})})}});
+    OpsiHtml o;
+    o.break_before = {"2", "2.3", "fig:2"};
+    o.page_numbers = std::vector<std::string>{"3", "0", ""};
+    const std::string h = _report_html(L, "Dam <A>", o);
+    EXPECT_EQ(h.rfind("<html><head><meta charset='utf-8'/><style>", 0), 0u);
+    EXPECT_NE(h.find("<div class='cover-title'>Dam &lt;A&gt;</div>"), std::string::npos);
+    EXPECT_NE(h.find("<b>Notes.</b> Checked &lt;ok&gt;"), std::string::npos);
+    EXPECT_NE(h.find("<td class='toc-1'>1. Geometry</td><td class='toc-p'>3</td>"), std::string::npos);
+    EXPECT_NE(h.find("<td class='toc-2'>1.1 Model extent</td><td class='toc-p'></td>"), std::string::npos);
+    EXPECT_EQ(hitung(h, "font-size:6.8pt"), 1u);
+    EXPECT_EQ(hitung(h, "font-size:7.6pt"), 1u);
+    EXPECT_NE(h.find(std::string(_BREAK) + "<h2>2. Results</h2>"), std::string::npos);
+    EXPECT_NE(h.find(std::string(_BREAK) + "<h3>2.3 C</h3>"), std::string::npos);
+    EXPECT_NE(h.find("<img width='689' height='517' src='data:image/png;base64,"), std::string::npos);
+    EXPECT_NE(h.find(std::string(_BREAK) + "<table class='figure'"), std::string::npos);
+    EXPECT_NE(h.find("Figure 2. second"), std::string::npos);
+    EXPECT_EQ(h.find("empty</div>"), std::string::npos);
+    // Printed from a browser, pictures shrink to the page width.
+    EXPECT_NE(h.find("</style>"), std::string::npos);
+    EXPECT_LT(h.find("@media print{img{max-width:100%;height:auto;}"), h.find("</style>"));
+    // A cell with a number keeps it on one line.
+    EXPECT_NE(h.find("<tr style='background:#FFFFFF'><td align='right' style='white-space:nowrap'>1</td></tr><tr style='background:#F4F7F9'>"),
+              std::string::npos);
+    // A table without headers: an empty header row and rows without cells.
+    EXPECT_NE(h.find("<thead><tr></tr></thead><tbody><tr style='background:#FFFFFF'></tr></tbody>"), std::string::npos);
+    OpsiHtml tanpa;
+    tanpa.cover = false;
+    EXPECT_EQ(_report_html(L, "x", tanpa).find("<body><h2>1. Geometry</h2>") != std::string::npos, true);
+}
+
+TEST(ReportCells, NumberCells) {
+    const std::vector<std::pair<Sel, bool>> kasus{
+        {Sel(std::string("-16.075")), true}, {Sel(std::string("107.497")), true}, {Sel(std::string("1e-05")), true},
+        {Sel(std::string("+2.5E+16")), true}, {Sel(std::string("12.5%")), true}, {Sel(std::string("\u22123.2")), true},
+        {Sel(std::string("7.")), true},       {Sel(std::int64_t(3)), true},       {Sel(0.25), true},
+        {Sel(Num{1.0, "1.00"}), true},        {Sel(std::string("\u2014")), false}, {Sel(std::string("12.5 m")), false},
+        {Sel(std::string("L1")), false},      {Sel(std::string("")), false},      {Sel(std::string(".")), false},
+        {Sel(std::string("1e")), false},      {Sel(std::string("-")), false},     {Sel(true), false},
+        {Sel(std::monostate{}), false}};
+    for (const auto& [v, want] : kasus) EXPECT_EQ(sel_angka(v), want) << teks_sel(v);
+}
+
+// A wide table of numbers in the Word file: the columns share the text width, every column
+// holds its widest number on one line in DejaVu Sans (digits 0.636 em, the widest of the
+// faces a word processor may take for FONT), and number cells are marked not to wrap.
+TEST(ReportDocx, WideTableColumnsHoldTheirNumbers) {
+    std::vector<std::string> head{"Slice", "x [m]", "b [m]", "h [m]", "W [kN/m]", "\u03b1 [\u00b0]", "c [kPa]",
+                                  "\u03c6 [\u00b0]", "u [kPa]", "N [kN/m]", "S [kN/m]", "E [kN/m]", "X [kN/m]"};
+    std::vector<std::vector<Sel>> rows;
+    for (int i = 0; i < 30; ++i) {
+        std::vector<Sel> r{std::int64_t(i + 1)};
+        for (int c = 1; c < 13; ++c) r.push_back(std::string(c % 2 ? "-16.075" : "107.497"));
+        rows.push_back(r);
+    }
+    const Blok b = blok_tabel("Slices", head, rows);
+    const double pt = double(setengah_poin(6.8)) / 2.0;
+    const std::vector<long> w = lebar_kolom_docx(b, 7.5, pt, 57, LEBAR_TEKS);
+    ASSERT_EQ(w.size(), 13u);
+    long sum = 0;
+    for (long x : w) sum += x;
+    EXPECT_LE(sum, LEBAR_TEKS);
+    EXPECT_GE(sum, LEBAR_TEKS - 13);
+    // In DejaVu Sans a digit is 0.636 em, the point 0.318 and the hyphen-minus 0.361:
+    // "107.497" and "-16.075", plus the cell margins.
+    for (std::size_t c = 1; c < 13; ++c) {
+        const double em = c % 2 ? 5 * 0.636 + 0.318 + 0.361 : 6 * 0.636 + 0.318;
+        EXPECT_GE(double(w[c]), em * pt * 20.0 + 2 * 57) << c;
+    }
+    Laporan L{{"results", "Results", {b, blok_tabel("Notes", {"Item", "Value"}, {baris({"Method", "Spencer"})})}}};
+    const std::string d = bagian_paket(docx_bytes(L))["word/document.xml"];
+    EXPECT_EQ(hitung(d, "<w:noWrap/>"), 30u * 13u);
+    EXPECT_NE(d.find("<w:tblCellMar><w:left w:w=\"57\" w:type=\"dxa\"/>"), std::string::npos);
+}
+
+TEST(ReportXml, CleaningKeepsWhatXmlAllows) {
+    EXPECT_EQ(_xml_safe(std::string("a\x0b" "b\x0c" "c\t\n\r")), "a\nb\nc\t\n\r");
+    EXPECT_EQ(_xml_safe(std::string("\x00\x08\x0e\x1f" "ok", 6)), "ok");
+    EXPECT_EQ(_xml_safe("\x7f\u0085\uFFFD\U0001F600"), "\x7f\u0085\uFFFD\U0001F600");
+    EXPECT_EQ(_xml_safe("\xef\xbf\xbe\xef\xbf\xbf" "x"), "x");
+    EXPECT_EQ(_xml_safe("\xed\xa0\x80y"), "y");  // a lone surrogate
+}
+
+TEST(ReportZip, RoundTripAndDamage) {
+    const std::vector<ZipEntri> e{{"a.xml", "<a/>"}, {"dir/b.bin", std::string(10000, 'x') + std::string("\0\1", 2)}, {"kosong", ""}};
+    const std::string z = zip_tulis(e);
+    EXPECT_EQ(zip_baca(z), e);
+    std::string rusak = z;
+    rusak[40] ^= 0x55;  // inside the first entry's compressed data
+    EXPECT_THROW(zip_baca(rusak), kavreno::UserError);
+    EXPECT_THROW(zip_baca("PK"), kavreno::UserError);
+}
+
+TEST(ReportDocx, PackageStructure) {
+    Laporan L = laporan_contoh();
+    L[1].blocks.push_back(blok_gambar("wide", png_palsu(3000, 1000)));
+    L[1].blocks.push_back(blok_gambar("small", png_palsu(500, 300)));
+    L[1].blocks.push_back(blok_tabel("cells", {"a", "b"}, {baris({std::string("bad\x01text"), std::monostate{}}), baris({1.5, Num{2.0, "2.00"}})}));
+    L[1].blocks.push_back(blok_tabel("nohead", {}, {baris({"x"})}));
+    auto parts = bagian_paket(docx_bytes(L, std::string("Dam\x02 A")));
+    for (const char* n : {"[Content_Types].xml", "_rels/.rels", "word/document.xml", "word/styles.xml", "word/settings.xml",
+                          "word/header1.xml", "word/footer1.xml", "word/_rels/document.xml.rels", "docProps/core.xml"})
+        EXPECT_TRUE(parts.count(n)) << n;
+    const std::string& d = parts["word/document.xml"];
+    EXPECT_NE(d.find(" TOC \\o \"1-2\" \\h \\z \\u "), std::string::npos);
+    EXPECT_NE(d.find("<w:pStyle w:val=\"Heading1\"/></w:pPr><w:r><w:t xml:space=\"preserve\">1. Geometry</w:t>"), std::string::npos);
+    EXPECT_NE(d.find(">1.3 Ground surface<"), std::string::npos);
+    // Tables: the ones with headers, each with a repeating header row; the table
+    // without headers is left out.
+    EXPECT_EQ(hitung(d, "<w:tbl>"), 5u);
+    EXPECT_EQ(hitung(d, "<w:tblHeader w:val=\"true\"/>"), 5u);
+    EXPECT_NE(d.find(">1.5 nohead<"), std::string::npos);
+    EXPECT_NE(d.find("cx=\"6156000\" cy=\"2052000\""), std::string::npos);  // 17.1 cm x 5.7 cm
+    EXPECT_NE(d.find("cx=\"1800000\" cy=\"1080000\""), std::string::npos);  // 5 cm x 3 cm
+    EXPECT_NE(d.find(">Figure 3. small<"), std::string::npos);
+    EXPECT_NE(d.find(">badtext<"), std::string::npos);
+    EXPECT_NE(d.find(">2.00<"), std::string::npos);
+    EXPECT_NE(parts["word/footer1.xml"].find("<w:fldSimple w:instr=\"PAGE\"/>"), std::string::npos);
+    EXPECT_NE(parts["word/settings.xml"].find("<w:updateFields w:val=\"true\"/>"), std::string::npos);
+    EXPECT_NE(parts["docProps/core.xml"].find("<dc:title>Dam A</dc:title>"), std::string::npos);
+    EXPECT_EQ(hitung(parts["word/_rels/document.xml.rels"], "media/image"), 3u);
+    EXPECT_EQ(setengah_poin(6.8), 14);
+    EXPECT_EQ(setengah_poin(7.6), 15);
+    EXPECT_EQ(setengah_poin(8.2), 16);
+}
+
+TEST(ReportXlsx, SheetNamesAndWidths) {
+    std::set<std::string> used;
+    std::vector<std::string> got;
+    for (const char* b : {"Results", "results", "Results", "HISTORY", "Q1/Q2: [final]?", "'''", "[]", "'quoted'"}) got.push_back(sheet_name(b, used));
+    EXPECT_EQ(got, (std::vector<std::string>{"Results", "results_2", "Results_3", "HISTORY_2", "Q1Q2 final", "Sheet", "Sheet_2", "quoted"}));
+    const std::string panjang(40, 'a');
+    EXPECT_EQ(sheet_name(panjang, used), std::string(28, 'a'));
+    EXPECT_EQ(sheet_name(panjang, used), std::string(28, 'a') + "_2");
+    EXPECT_EQ(huruf_kolom(1), "A");
+    EXPECT_EQ(huruf_kolom(26), "Z");
+    EXPECT_EQ(huruf_kolom(27), "AA");
+    for (auto [L, w] : {std::pair{3, 11}, {20, 22}, {34, 36}, {50, 36}}) EXPECT_EQ(lebar_kolom(std::size_t(L)), w);
+}
+
+TEST(ReportXlsx, WorkbookContent) {
+    std::vector<std::vector<Sel>> rows;
+    for (int i = 0; i < 12; ++i) rows.push_back(baris({std::int64_t(i), Num{1.23456, "1.23"}, std::numeric_limits<double>::quiet_NaN(), std::monostate{}}));
+    Laporan L{{"results", "Slices", {blok_tabel("", {"a", "b", "c", "d"}, rows), blok_tabel("wide", std::vector<std::string>(27, "h"), {baris({true})}),
+                                      blok_tabel("noheads", {}, {baris({"x"})}), blok_p("ignored")}}};
+    auto [bytes, n] = xlsx_bytes(L, "T");
+    EXPECT_EQ(n, 3);
+    auto parts = bagian_paket(bytes);
+    const std::string& s1 = parts["xl/worksheets/sheet1.xml"];
+    EXPECT_NE(parts["xl/workbook.xml"].find("<sheet name=\"Slices\""), std::string::npos);
+    EXPECT_NE(s1.find("<autoFilter ref=\"A2:D14\"/>"), std::string::npos);
+    EXPECT_NE(s1.find("<mergeCell ref=\"A1:D1\"/>"), std::string::npos);
+    EXPECT_NE(s1.find("<pane ySplit=\"2\" topLeftCell=\"A3\""), std::string::npos);
+    EXPECT_NE(s1.find("<c r=\"B3\" s=\"3\"><v>1.23456</v></c>"), std::string::npos);
+    EXPECT_NE(s1.find("<c r=\"C3\" s=\"3\"/>"), std::string::npos);  // NaN: an empty cell
+    EXPECT_NE(s1.find("<c r=\"B4\" s=\"4\">"), std::string::npos);   // second body row striped
+    EXPECT_NE(s1.find("orientation=\"portrait\""), std::string::npos);
+    EXPECT_NE(s1.find("<col min=\"2\" max=\"2\" width=\"11\""), std::string::npos);
+    EXPECT_EQ(s1.find("NaN"), std::string::npos);
+    EXPECT_EQ(s1.find("nan"), std::string::npos);
+    EXPECT_NE(parts["xl/worksheets/sheet2.xml"].find("<autoFilter ref=\"A2:AA3\"/>"), std::string::npos);
+    EXPECT_NE(parts["xl/worksheets/sheet2.xml"].find("t=\"b\"><v>1</v>"), std::string::npos);
+    EXPECT_EQ(parts["xl/worksheets/sheet3.xml"].find("autoFilter"), std::string::npos);
+    EXPECT_NE(parts["xl/workbook.xml"].find("'Slices'!$1:$2"), std::string::npos);
+    auto [kosong, n0] = xlsx_bytes(Laporan{{"a", "A", {blok_p("x")}}});
+    EXPECT_EQ(n0, 0);
+    auto p0 = bagian_paket(kosong);
+    EXPECT_NE(p0["xl/workbook.xml"].find("<sheet name=\"Empty\""), std::string::npos);
+    EXPECT_NE(p0["xl/worksheets/sheet1.xml"].find("(no tables in the selected sections)"), std::string::npos);
+}
+
+TEST(ReportFiles, AtomicOutputAndMode) {
+    Folder f;
+    const std::string target = (f.p / "r.docx").string();
+    const Laporan L = kavreno::app::susun(kavreno::project::new_project(), Dok());
+    ::umask(022);
+    export_docx(L, target, "T");
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);  // not the 0600 of a private temporary file
+    EXPECT_EQ(f.isi(), (std::vector<std::string>{"r.docx"}));
+    bagian_paket(std::string((std::istreambuf_iterator<char>(std::ifstream(target, std::ios::binary).rdbuf())), {}));
+    // A failing writer and an empty file leave the old target and no temporary file.
+    std::ofstream(f.p / "old.xlsx") << "old";
+    const std::string old = (f.p / "old.xlsx").string();
+    EXPECT_THROW(atomic_output(old, [](const std::string&) { throw kavreno::UserError("boom"); }), kavreno::UserError);
+    try {
+        atomic_output(old, [](const std::string&) {});
+        ADD_FAILURE();
+    } catch (const kavreno::OsError& e) {
+        EXPECT_STREQ(e.what(), "The report was not written.");
+    }
+    EXPECT_EQ(std::filesystem::file_size(old), 3u);
+    EXPECT_EQ(f.isi().size(), 2u);
+    try {
+        export_xlsx(L, (f.p / "missing" / "x.xlsx").string());
+        ADD_FAILURE();
+    } catch (const kavreno::OsError& e) {
+        EXPECT_EQ(std::string(e.what()), "The folder " + (f.p / "missing").string() + " does not exist.");
+    }
+    export_html(L, (f.p / "r.html").string(), "T");
+    EXPECT_TRUE(std::filesystem::exists(f.p / "r.html"));
+}
+
+// A report is written private and published with the mode of the file it replaces, so
+// a report the user made private stays private; a new one gets the ordinary mode.
+TEST(ReportFiles, TemporaryIsPrivateAndTheTargetKeepsItsMode) {
+    Folder f;
+    const mode_t lama = ::umask(0);
+    const std::string target = (f.p / "r.html").string();
+    unsigned mode_sementara = 0;
+    std::string nama_sementara;
+    atomic_output(target, [&](const std::string& tmp) {
+        struct stat st {};
+        ASSERT_EQ(::stat(tmp.c_str(), &st), 0);
+        mode_sementara = st.st_mode & 0777;
+        nama_sementara = std::filesystem::path(tmp).filename().string();
+        tulis_berkas_penuh(tmp, "<p>1</p>", target);
+    });
+    EXPECT_EQ(mode_sementara, 0600u);  // also with no umask at all
+    EXPECT_TRUE(nama_sementara_laporan(nama_sementara)) << nama_sementara;
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0666u);
+    const Laporan L = kavreno::app::susun(kavreno::project::new_project(), Dok());
+    const auto tulis = [&](const std::string& t) {
+        if (t.ends_with(".html")) export_html(L, t, "T");
+        if (t.ends_with(".docx")) export_docx(L, t, "T");
+        if (t.ends_with(".xlsx")) export_xlsx(L, t, "T");
+    };
+    for (const char* nama : {"a.html", "a.docx", "a.xlsx"}) {
+        const std::string t = (f.p / nama).string();
+        tulis(t);  // a new file: the ordinary mode
+        ASSERT_EQ(::stat(t.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0666u) << nama;
+        ::chmod(t.c_str(), 0600);
+        tulis(t);  // over a private one: still private
+        ASSERT_EQ(::stat(t.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << nama;
+    }
+    ::umask(lama);
+}
+
+// Exports killed before their rename leave hidden temporary files; a later export in the
+// folder removes those that are old and no longer locked, and nothing else.
+TEST(ReportFiles, KilledExportsLeaveNothingForLong) {
+    Folder f;
+    const auto buat = [&](const std::string& nama, bool tua) {
+        const std::string p = (f.p / nama).string();
+        std::ofstream(p) << "half a report";
+        if (tua) {
+            const timespec t[2] = {{std::time(nullptr) - 3600, 0}, {std::time(nullptr) - 3600, 0}};
+            EXPECT_EQ(::utimensat(AT_FDCWD, p.c_str(), t, 0), 0);
+        }
+        return p;
+    };
+    const std::string basi = buat(".kavreno-report-abcd_123.pdf", true);
+    const std::string basi_tanpa = buat(".kavreno-report-qwertyui", true);
+    const std::string baru = buat(".kavreno-report-asdfghjk.docx", false);
+    const std::string terkunci = buat(".kavreno-report-zxcvbnm1.xlsx", true);
+    const std::string lain = buat(".kavreno-report-abc.pdf", true);       // not a name of ours
+    const std::string lain2 = buat(".kavreno-report-ABCDEFGH.pdf", true);  // nor this
+    const std::string lain3 = buat("r.pdf", true);
+    const int fd = ::open(terkunci.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);  // an export still at work
+    tulis_laporan((f.p / "x.html").string(), "<p>x</p>");
+    EXPECT_FALSE(std::filesystem::exists(basi));
+    EXPECT_FALSE(std::filesystem::exists(basi_tanpa));
+    for (const std::string& p : {baru, terkunci, lain, lain2, lain3}) EXPECT_TRUE(std::filesystem::exists(p)) << p;
+    ::close(fd);
+    tulis_laporan((f.p / "x.html").string(), "<p>y</p>");
+    EXPECT_FALSE(std::filesystem::exists(terkunci));
+    EXPECT_TRUE(std::filesystem::exists(baru));
+}
+
+// A folder in the report's place: a sentence, and nothing made beside it.
+TEST(ReportFiles, AFolderInTheTargetsPlaceLeavesNothing) {
+    Folder f;
+    const std::string target = (f.p / "r.docx").string();
+    std::filesystem::create_directory(target);
+    const Laporan L = kavreno::app::susun(kavreno::project::new_project(), Dok());
+    try {
+        export_docx(L, target, "T");
+        ADD_FAILURE();
+    } catch (const kavreno::OsError& e) {
+        EXPECT_EQ(std::string(e.what()), target + " is a folder, not a regular file; give a file.");
+    }
+    EXPECT_EQ(f.isi(), std::vector<std::string>{"r.docx"});
+}

@@ -1,0 +1,193 @@
+// The PDF report: a real PDF whose contents numbers are the pages of their headings,
+// whose headings never end a page and whose last page is not blank.
+#include "laporan/laporan.hpp"
+#include "laporan/laporan_html.hpp"
+#include "laporan_pdf/laporan_pdf.hpp"
+
+#include "project/hitung/hitung.hpp"
+#include "project/dokumen/proyek.hpp"
+
+#include <QAbstractTextDocumentLayout>
+#include <QGuiApplication>
+#include <QImage>
+#include <QUrl>
+#include <QPdfWriter>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextTable>
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <cmath>
+#include <iostream>
+
+using namespace kavreno::app;
+using kavreno::project::Dok;
+
+namespace {
+
+std::string baca(const std::filesystem::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), {}};
+}
+
+// A report long enough for several pages: the example with its result, and many
+// titled tables so that headings fall at page ends.
+Laporan laporan_panjang() {
+    const Dok p = kavreno::project::example_project();
+    Laporan L = susun(p, kavreno::project::run(p));
+    Bagian extra{"extra", "Extra", {}};
+    for (int t = 0; t < 30; ++t) {
+        std::vector<std::vector<Sel>> rows;
+        for (int i = 0; i < 3 + (t * 7) % 11; ++i) rows.push_back({std::int64_t(i + 1), "value " + std::to_string(i)});
+        extra.blocks.push_back(blok_tabel("Table " + std::to_string(t + 1), {"No", "Value"}, rows));
+    }
+    L.push_back(std::move(extra));
+    return L;
+}
+
+// The page column of the laid-out contents table, in order.
+std::vector<std::string> kolom_halaman(QTextDocument& doc) {
+    std::vector<std::string> out;
+    for (QTextFrame* f : doc.rootFrame()->childFrames()) {
+        auto* t = qobject_cast<QTextTable*>(f);
+        if (!t || t->columns() != 2) continue;
+        QTextTableCell c0 = t->cellAt(0, 0);
+        const QString first = c0.firstCursorPosition().block().text();
+        if (!first.startsWith("1. ")) continue;
+        for (int r = 0; r < t->rows(); ++r) out.push_back(t->cellAt(r, 1).firstCursorPosition().block().text().toStdString());
+        break;
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(ReportPdf, LayoutRepairsAndContentsPages) {
+    const Laporan L = laporan_panjang();
+    const auto tmp = std::filesystem::temp_directory_path() / ("kavreno-pdf-" + std::to_string(::getpid()) + ".pdf");
+    QPdfWriter w(QString::fromStdString(tmp.string()));
+    siapkan_writer(w, "Dam");
+    auto doc = tata_pdf(L, "Dam", w);
+    ASSERT_GE(doc->pageCount(), 4);
+    const auto heads = _headings(*doc);
+    const auto entries = _toc_entries(_plan(L).plan);
+    const auto pages = _page_numbers(heads, entries);
+    ASSERT_EQ(pages.size(), entries.size());
+    std::vector<std::string> want;
+    for (int p : pages) want.push_back(std::to_string(p));
+    EXPECT_EQ(kolom_halaman(*doc), want);
+    // No heading is the last content of its page.
+    for (const auto& k : _judul_yatim(*doc)) ADD_FAILURE() << "stranded heading " << k;
+    // The last page holds text.
+    const double ph = doc->pageSize().height();
+    const QTextBlock last = doc->lastBlock();
+    EXPECT_LT(doc->documentLayout()->blockBoundingRect(last).top(), doc->pageCount() * ph);
+    EXPECT_GT(doc->documentLayout()->blockBoundingRect(last).bottom(), (doc->pageCount() - 1) * ph);
+    std::filesystem::remove(tmp);
+}
+
+// A forced break whose paragraph stands two pages below the last text leaves a blank page:
+// its key is given for removal, for a heading and for a figure alike; one page below is an
+// ordinary break and gives nothing.
+TEST(ReportPdf, BlankPageBreaksAreFound) {
+    const std::string pecah(_BREAK);
+    const std::string gambar = "<table class='figure'><tr><td><img width='10' height='10' src='report-image:1'/>"
+                               "<div class='figcap'>Figure 3. Model</div></td></tr></table>";
+    struct Kasus {
+        std::string html;
+        std::set<std::string> want;
+    };
+    const std::vector<Kasus> kasus{
+        {"<p>a</p>" + pecah + pecah + "<h2>5. Water</h2><p>b</p>", {"5"}},
+        {"<p>a</p>" + pecah + "<h2>5. Water</h2><p>b</p>", {}},
+        {"<p>a</p>" + pecah + pecah + gambar, {"fig:3"}},
+        {"<p>a</p>" + pecah + pecah + "<p>no number</p>", {}},
+        {pecah + pecah + "<h2>5. Water</h2>", {}},  // no text before the breaks
+    };
+    for (const auto& k : kasus) {
+        QTextDocument doc;
+        doc.addResource(QTextDocument::ImageResource, QUrl("report-image:1"), QImage(10, 10, QImage::Format_ARGB32));
+        doc.setPageSize(QSizeF(400, 300));
+        doc.setHtml(QString::fromStdString(k.html));
+        EXPECT_EQ(_pecah_kosong(doc, {}), k.want) << k.html;
+    }
+}
+
+TEST(ReportPdf, ExportWritesARealPdf) {
+    const auto dir = std::filesystem::temp_directory_path() / ("kavreno-pdf-dir-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const Laporan L = laporan_panjang();
+    const int n = export_pdf(L, (dir / "r.pdf").string(), "Dam");
+    const std::string pdf = baca(dir / "r.pdf");
+    EXPECT_EQ(pdf.rfind("%PDF-", 0), 0u);
+    const std::regex page("/Type\\s*/Page[^s]");
+    const auto count = std::distance(std::sregex_iterator(pdf.begin(), pdf.end(), page), std::sregex_iterator());
+    EXPECT_EQ(count, n);
+    // The document information is written as UTF-16BE.
+    EXPECT_NE(pdf.find(std::string("/Creator (\xFE\xFF\0K\0a\0v\0r\0e\0n\0o)", 23)), std::string::npos);
+    EXPECT_NE(pdf.find(std::string("/Title (\xFE\xFF\0D\0a\0m)", 16)), std::string::npos);
+    std::size_t files = 0;
+    for (auto& e : std::filesystem::directory_iterator(dir)) (void)e, ++files;
+    EXPECT_EQ(files, 1u);  // no temporary file left beside the report
+    EXPECT_THROW(export_pdf(L, (dir / "no" / "r.pdf").string()), kavreno::OsError);
+    // The suffix chooses the writer, in either letter case.
+    for (const char* name : {"a.DOCX", "b.xlsx", "c.Htm"}) export_report(L, (dir / name).string(), "Dam");
+    EXPECT_EQ(baca(dir / "a.DOCX").rfind("PK", 0), 0u);
+    EXPECT_NE(baca(dir / "c.Htm").find("<meta charset='utf-8'/>"), std::string::npos);
+    EXPECT_THROW(export_report(L, (dir / "d.txt").string()), kavreno::UserError);
+    std::filesystem::remove_all(dir);
+}
+
+// Qt's PDF writer reports no failed write; the export must. With room for only part of
+// the file, the old report stays byte for byte, the failure is a sentence and nothing is
+// left beside it. Over a private report the new one stays private.
+TEST(ReportPdf, NoRoomKeepsTheOldReportAndTheModeIsKept) {
+    const auto dir = std::filesystem::temp_directory_path() / ("kavreno-pdf-penuh-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const Laporan L = laporan_panjang();
+    const std::string target = (dir / "r.pdf").string();
+    export_pdf(L, target, "Dam");
+    const std::string lama = baca(target);
+    ASSERT_GT(lama.size(), 8192u);
+    ::chmod(target.c_str(), 0600);
+    rlimit batas{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &batas), 0);
+    const auto sinyal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit kecil = batas;
+    kecil.rlim_cur = lama.size() / 2;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &kecil), 0);
+    std::string pesan;
+    try {
+        export_pdf(L, target, "Other title");
+    } catch (const kavreno::OsError& e) {
+        pesan = e.what();
+    }
+    ::setrlimit(RLIMIT_FSIZE, &batas);
+    std::signal(SIGXFSZ, sinyal);
+    EXPECT_EQ(pesan, "The file is larger than this system allows: " + target + " could not be written.");
+    EXPECT_TRUE(baca(target) == lama) << "the old report was replaced";  // compared whole, not printed
+    std::size_t files = 0;
+    for (auto& e : std::filesystem::directory_iterator(dir)) (void)e, ++files;
+    EXPECT_EQ(files, 1u);
+    export_pdf(L, target, "Other title");
+    EXPECT_TRUE(baca(target) != lama);
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    std::filesystem::remove_all(dir);
+}
+
+int main(int argc, char** argv) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);  // also when CTest lists the tests
+    QGuiApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

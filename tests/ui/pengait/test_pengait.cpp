@@ -1,0 +1,82 @@
+#include "engine/errors.hpp"
+#include "project/pengguna/logging_setup.hpp"
+#include "ui/pengait/pengait.hpp"
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+using kavreno::ui::Pengait;
+
+namespace {
+
+struct Kotak {
+    QString judul, teks;
+};
+
+std::exception_ptr galat(const char* pesan) { return std::make_exception_ptr(kavreno::UserError(pesan)); }
+
+}  // namespace
+
+TEST(Pengait, BoxAtMostEveryFiveSeconds) {
+    double sekarang = 100.0;
+    std::vector<Kotak> kotak;
+    int diteruskan = 0;
+    Pengait hook([&](std::exception_ptr) { ++diteruskan; }, [&] { return sekarang; },
+                 [&](QWidget*, const QString& j, const QString& t) { kotak.push_back({j, t}); });
+    hook(galat("first"));  // the first error always gets a box
+    QCoreApplication::processEvents();
+    ASSERT_EQ(kotak.size(), 1u);
+    EXPECT_EQ(kotak[0].judul, "Unexpected error");
+    EXPECT_TRUE(kotak[0].teks.startsWith("The last action could not be completed:\n"));
+    EXPECT_TRUE(kotak[0].teks.contains(": first\n\nThe details were written to the log file:\n"));
+    for (double t : {101.0, 104.9}) {  // logged, passed on, no box; the interval is not lengthened
+        sekarang = t;
+        hook(galat("again"));
+    }
+    sekarang = 105.0;
+    hook(galat("later"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(kotak.size(), 2u);
+    EXPECT_EQ(diteruskan, 4);
+}
+
+TEST(Pengait, WritesTheLogLine) {
+    const auto dir = std::filesystem::temp_directory_path() / ("kavreno-pengait-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    ::setenv("APPDATA", dir.c_str(), 1);
+    kavreno::project::OpsiLog opsi;
+    opsi.fd_stderr = -1;
+    const auto jalur = kavreno::project::setup_logging(kavreno::project::Tingkat::Info, opsi);
+    ASSERT_TRUE(jalur);
+    Pengait hook([](std::exception_ptr) {}, [] { return 0.0; }, [](QWidget*, const QString&, const QString&) {});
+    hook(galat("broken"));
+    std::ifstream f(*jalur);
+    std::stringstream s;
+    s << f.rdbuf();
+    EXPECT_NE(s.str().find("  ERROR   kavreno: Unhandled exception in the user interface\n"), std::string::npos);
+    EXPECT_NE(s.str().find("broken"), std::string::npos);
+    std::filesystem::remove_all(dir);
+}
+
+int main(int argc, char** argv) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // Before the application object exists: logged, passed on, no box, interval started.
+    {
+        int kotak = 0, diteruskan = 0;
+        double sekarang = 10.0;
+        Pengait hook([&](std::exception_ptr) { ++diteruskan; }, [&] { return sekarang; },
+                     [&](QWidget*, const QString&, const QString&) { ++kotak; });
+        hook(galat("early"));
+        if (kotak != 0 || diteruskan != 1) return 3;
+    }
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
