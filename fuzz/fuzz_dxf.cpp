@@ -3,7 +3,7 @@
 // or are refused with a sentence. Every other exception, a sanitizer report or a hang is
 // a fault of the reader, the joining of pieces or the import.
 #include "geoio/geo_io.hpp"
-#include "engine/errors.hpp"
+#include "dasar/errors.hpp"
 #include "project/dokumen/proyek.hpp"
 
 #include <cstddef>

@@ -3,7 +3,7 @@
 // numbers), and the polylines read become the interfaces of a new project or are refused
 // with a sentence. Every other exception, a sanitizer report or a hang is a fault.
 #include "geoio/geo_io.hpp"
-#include "engine/errors.hpp"
+#include "dasar/errors.hpp"
 #include "project/dokumen/proyek.hpp"
 
 #include <cstddef>

@@ -1,7 +1,7 @@
 // libFuzzer target of the project reader: any bytes given as the content of a project
 // file either load into a complete document or are refused with a sentence (UserError).
 // Every other exception, a sanitizer report or a hang is a fault of the reader.
-#include "engine/errors.hpp"
+#include "dasar/errors.hpp"
 #include "project/dokumen/berkas_proyek.hpp"
 
 #include <cstddef>

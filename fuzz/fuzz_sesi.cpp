@@ -6,7 +6,7 @@
 // leaves the session, a save that fails, a file that does not read back and save again to
 // the same bytes, a sanitizer report or a hang is a fault.
 #include "app/sesi.hpp"
-#include "engine/errors.hpp"
+#include "dasar/errors.hpp"
 #include "project/dokumen/berkas.hpp"
 #include "project/dokumen/berkas_proyek.hpp"
 #include "project/dokumen/teks_utf8.hpp"

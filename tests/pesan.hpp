@@ -1,7 +1,7 @@
 // Test helper: the sentence of the UserError a call raises, or "(no error)".
 #pragma once
 
-#include "engine/errors.hpp"
+#include "dasar/errors.hpp"
 
 #include <functional>
 #include <string>

@@ -4,7 +4,7 @@
 #include "laporan/laporan.hpp"
 #include "laporan_pdf/laporan_pdf.hpp"
 
-#include "engine/errors.hpp"
+#include "dasar/errors.hpp"
 #include "project/dokumen/angka.hpp"
 #include "project/dokumen/dokumen.hpp"
 #include "project/hitung/hitung.hpp"

@@ -2,7 +2,7 @@
 // last result and undo/redo, the commit rule, and the splitting and dispatch of command lines.
 #pragma once
 
-#include "engine/errors.hpp"
+#include "dasar/errors.hpp"
 #include "project/dokumen/json_berkas.hpp"
 
 #include <memory>

@@ -2,7 +2,7 @@
 
 #include "app/sesi.hpp"
 #include "peringatan/peringatan.hpp"
-#include "engine/errors.hpp"
+#include "dasar/errors.hpp"
 #include "project/dokumen/berkas.hpp"
 #include "project/dokumen/json_berkas.hpp"
 #include "project/dokumen/proyek.hpp"

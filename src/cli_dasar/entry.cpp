@@ -1,6 +1,6 @@
 #include "entry.hpp"
 
-#include "engine/errors.hpp"
+#include "dasar/errors.hpp"
 #include "engine/paralel.hpp"
 #include "project/dokumen/angka.hpp"
 #include "project/hitung/batch.hpp"

@@ -1,6 +1,6 @@
 #include "acak.hpp"
 
-#include "errors.hpp"
+#include "dasar/errors.hpp"
 #include "geos.hpp"
 #include "irisan.hpp"
 #include "numerik.hpp"

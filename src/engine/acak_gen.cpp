@@ -1,6 +1,6 @@
 #include "acak_gen.hpp"
 
-#include "errors.hpp"
+#include "dasar/errors.hpp"
 #include "numerik.hpp"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "analisis.hpp"
 
 #include "cermin.hpp"
-#include "errors.hpp"
+#include "dasar/errors.hpp"
 #include "irisan.hpp"
 #include "metode_momen.hpp"
 #include "sarma.hpp"

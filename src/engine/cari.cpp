@@ -2,7 +2,7 @@
 // a circle in 80-bit arithmetic and the candidate circles of the optimisation.
 #include "cari.hpp"
 
-#include "errors.hpp"
+#include "dasar/errors.hpp"
 #include "geos.hpp"
 #include "irisan.hpp"
 #include "numerik.hpp"

@@ -1,7 +1,7 @@
 // The rating of one slip surface for the searches, and the grid of circles.
 #include "cari.hpp"
 
-#include "errors.hpp"
+#include "dasar/errors.hpp"
 #include "irisan.hpp"
 #include "metode.hpp"
 

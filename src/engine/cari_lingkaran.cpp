@@ -3,7 +3,7 @@
 #include "cari.hpp"
 
 #include "cermin.hpp"
-#include "errors.hpp"
+#include "dasar/errors.hpp"
 #include "irisan.hpp"
 #include "paralel.hpp"
 

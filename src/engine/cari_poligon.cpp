@@ -2,7 +2,7 @@
 // direction, the surface walk of the end vertices and the interior crossing test.
 #include "cari_poligon.hpp"
 
-#include "errors.hpp"
+#include "dasar/errors.hpp"
 #include "irisan.hpp"
 #include "numerik.hpp"
 #include "x87.hpp"

@@ -1,6 +1,6 @@
 #include "cermin.hpp"
 
-#include "errors.hpp"
+#include "dasar/errors.hpp"
 #include "irisan.hpp"
 
 #include <cstdint>

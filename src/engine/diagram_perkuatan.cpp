@@ -1,6 +1,6 @@
 #include "diagram_perkuatan.hpp"
 
-#include "errors.hpp"
+#include "dasar/errors.hpp"
 #include "irisan_air.hpp"
 #include "numerik.hpp"
 #include "perkuatan.hpp"

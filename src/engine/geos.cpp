@@ -1,6 +1,6 @@
 #include "geos.hpp"
 
-#include "errors.hpp"
+#include "dasar/errors.hpp"
 
 #include <cmath>
 #include <cstdarg>

@@ -1,7 +1,7 @@
 #include "irisan.hpp"
 
 #include "cermin.hpp"
-#include "errors.hpp"
+#include "dasar/errors.hpp"
 #include "irisan_air.hpp"
 #include "irisan_beban.hpp"
 #include "irisan_kuat.hpp"

@@ -1,6 +1,6 @@
 #include "irisan_air.hpp"
 
-#include "errors.hpp"
+#include "dasar/errors.hpp"
 #include "numerik.hpp"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "irisan_beban.hpp"
 
-#include "errors.hpp"
+#include "dasar/errors.hpp"
 #include "irisan_air.hpp"
 
 #include <algorithm>

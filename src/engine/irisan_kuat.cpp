@@ -1,6 +1,6 @@
 #include "irisan_kuat.hpp"
 
-#include "errors.hpp"
+#include "dasar/errors.hpp"
 #include "irisan.hpp"
 #include "numerik.hpp"
 #include "x87.hpp"

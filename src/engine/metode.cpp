@@ -1,6 +1,6 @@
 #include "metode.hpp"
 
-#include "errors.hpp"
+#include "dasar/errors.hpp"
 #include "numerik.hpp"
 
 #include <algorithm>

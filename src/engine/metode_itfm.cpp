@@ -1,7 +1,7 @@
 // ITFM in its implicit and explicit forms and the trimming of upper slices in tension.
 #include "metode_momen.hpp"
 
-#include "errors.hpp"
+#include "dasar/errors.hpp"
 #include "numerik.hpp"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 // The generalised Janbu method: a prescribed line of thrust, the interslice inclinations
 // from each slice's moment balance, and the driver over its six start configurations.
-#include "errors.hpp"
+#include "dasar/errors.hpp"
 #include "metode.hpp"
 #include "numerik.hpp"
 

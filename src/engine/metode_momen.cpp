@@ -1,6 +1,6 @@
 #include "metode_momen.hpp"
 
-#include "errors.hpp"
+#include "dasar/errors.hpp"
 #include "numerik.hpp"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "numerik.hpp"
 
-#include "errors.hpp"
+#include "dasar/errors.hpp"
 
 #include <bit>
 #include <cfenv>

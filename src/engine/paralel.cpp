@@ -2,7 +2,7 @@
 // fork, which is unsafe in a process with threads), one socket pair each.
 #include "paralel.hpp"
 
-#include "errors.hpp"
+#include "dasar/errors.hpp"
 #include "irisan.hpp"
 #include "serial.hpp"
 

@@ -1,6 +1,6 @@
 #include "perkuatan.hpp"
 
-#include "errors.hpp"
+#include "dasar/errors.hpp"
 #include "irisan_air.hpp"
 #include "numerik.hpp"
 

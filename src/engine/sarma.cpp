@@ -1,6 +1,6 @@
 #include "sarma.hpp"
 
-#include "errors.hpp"
+#include "dasar/errors.hpp"
 #include "irisan_kuat.hpp"
 #include "sarma_dalam.hpp"
 

@@ -2,7 +2,7 @@
 // changes, the line of action of the base normal force and the validity test.
 #include "sarma.hpp"
 
-#include "errors.hpp"
+#include "dasar/errors.hpp"
 #include "irisan_kuat.hpp"
 #include "sarma_dalam.hpp"
 

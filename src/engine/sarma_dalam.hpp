@@ -2,7 +2,7 @@
 // method's error rules require, and the fixed-order sum of the N_SUB column values.
 #pragma once
 
-#include "errors.hpp"
+#include "dasar/errors.hpp"
 #include "numerik.hpp"
 
 #include <cmath>

@@ -2,7 +2,7 @@
 // strength along sides and bases.
 #include "sarma.hpp"
 
-#include "errors.hpp"
+#include "dasar/errors.hpp"
 #include "irisan_kuat.hpp"
 #include "sarma_dalam.hpp"
 

@@ -1,6 +1,6 @@
 #include "serial.hpp"
 
-#include "errors.hpp"
+#include "dasar/errors.hpp"
 
 #include <bit>
 #include <cstdint>

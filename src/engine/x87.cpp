@@ -1,6 +1,6 @@
 #include "x87.hpp"
 
-#include "errors.hpp"
+#include "dasar/errors.hpp"
 #include "model.hpp"
 
 #include <array>

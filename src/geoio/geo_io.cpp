@@ -1,6 +1,6 @@
 #include "geo_io.hpp"
 
-#include "engine/errors.hpp"
+#include "dasar/errors.hpp"
 #include "project/dokumen/angka.hpp"
 #include "project/dokumen/berkas.hpp"
 #include "project/dokumen/dokumen.hpp"

@@ -1,6 +1,6 @@
 #include "templates.hpp"
 
-#include "engine/errors.hpp"
+#include "dasar/errors.hpp"
 #include "engine/numerik.hpp"
 #include "project/dokumen/dokumen.hpp"
 

@@ -1,6 +1,6 @@
 #include "laporan_data.hpp"
 
-#include "engine/errors.hpp"
+#include "dasar/errors.hpp"
 #include "project/dokumen/angka.hpp"
 
 namespace kavreno::app {

@@ -1,6 +1,6 @@
 #include "laporan_zip.hpp"
 
-#include "engine/errors.hpp"
+#include "dasar/errors.hpp"
 #include "laporan_data.hpp"
 
 #include <zlib.h>

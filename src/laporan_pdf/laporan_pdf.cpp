@@ -4,7 +4,7 @@
 #include "laporan/laporan_docx.hpp"
 #include "laporan/laporan_html.hpp"
 #include "laporan/laporan_xlsx.hpp"
-#include "engine/errors.hpp"
+#include "dasar/errors.hpp"
 #include "project/dokumen/angka.hpp"
 
 #include <QAbstractTextDocumentLayout>

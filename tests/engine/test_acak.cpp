@@ -1,7 +1,7 @@
 #include "bits.hpp"
 #include "engine/acak.hpp"
 #include "engine/analisis.hpp"
-#include "engine/errors.hpp"
+#include "dasar/errors.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "bits.hpp"
 #include "engine/acak_gen.hpp"
-#include "engine/errors.hpp"
+#include "dasar/errors.hpp"
 
 #include <gtest/gtest.h>
 

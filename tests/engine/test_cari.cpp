@@ -1,7 +1,7 @@
 #include "bits.hpp"
 #include "engine/cari.hpp"
 #include "engine/cermin.hpp"
-#include "engine/errors.hpp"
+#include "dasar/errors.hpp"
 #include "engine/irisan.hpp"
 #include "engine/x87.hpp"
 #include "lereng_uji.hpp"

@@ -1,6 +1,6 @@
 #include "bits.hpp"
 #include "engine/cari_poligon.hpp"
-#include "engine/errors.hpp"
+#include "dasar/errors.hpp"
 #include "engine/x87.hpp"
 #include "lereng_uji.hpp"
 

@@ -1,5 +1,5 @@
 #include "engine/cermin.hpp"
-#include "engine/errors.hpp"
+#include "dasar/errors.hpp"
 
 #include <gtest/gtest.h>
 

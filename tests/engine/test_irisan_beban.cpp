@@ -1,5 +1,5 @@
 #include "bits.hpp"
-#include "engine/errors.hpp"
+#include "dasar/errors.hpp"
 #include "engine/irisan_beban.hpp"
 #include "engine/serial.hpp"
 

@@ -1,5 +1,5 @@
 #include "bits.hpp"
-#include "engine/errors.hpp"
+#include "dasar/errors.hpp"
 #include "engine/metode_momen.hpp"
 
 #include <gtest/gtest.h>

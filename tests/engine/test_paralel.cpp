@@ -1,6 +1,6 @@
 #include "bits.hpp"
 #include "lingkungan.hpp"
-#include "engine/errors.hpp"
+#include "dasar/errors.hpp"
 #include "engine/paralel.hpp"
 #include "lereng_uji.hpp"
 

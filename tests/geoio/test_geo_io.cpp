@@ -1,7 +1,7 @@
 #include "geoio/geo_io.hpp"
 
 #include "bits.hpp"
-#include "engine/errors.hpp"
+#include "dasar/errors.hpp"
 #include "pesan.hpp"
 #include "project/folder_uji.hpp"
 #include "project/dokumen/angka.hpp"

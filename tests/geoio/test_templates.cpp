@@ -1,7 +1,7 @@
 #include "geoio/templates.hpp"
 
 #include "bits.hpp"
-#include "engine/errors.hpp"
+#include "dasar/errors.hpp"
 
 #include <gtest/gtest.h>
 

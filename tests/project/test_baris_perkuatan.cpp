@@ -2,7 +2,7 @@
 // table taken into a pile.
 #include "project/halaman/baris_perkuatan.hpp"
 
-#include "engine/errors.hpp"
+#include "dasar/errors.hpp"
 #include "project/dokumen/proyek.hpp"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The input slip surface of the Analysis page: polygon rows and their restraints, the
 // angle line of the input circle, and the circle / polygon conversions.
 #include "bits.hpp"
-#include "engine/errors.hpp"
+#include "dasar/errors.hpp"
 #include "project/halaman/bidang_input.hpp"
 #include "project/dokumen/proyek.hpp"
 

@@ -1,5 +1,5 @@
 #include "pengguna_uji.hpp"
-#include "engine/errors.hpp"
+#include "dasar/errors.hpp"
 #include "project/pengguna/data_pengguna.hpp"
 
 #include <gtest/gtest.h>

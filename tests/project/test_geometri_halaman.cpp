@@ -1,6 +1,6 @@
 // What the Soil Layers and Interfaces pages compute without a window: elevations, cell
 // input, list texts, new records and the earthwork list rules.
-#include "engine/errors.hpp"
+#include "dasar/errors.hpp"
 #include "project/halaman/geometri_halaman.hpp"
 #include "project/dokumen/kotak.hpp"
 #include "project/dokumen/proyek.hpp"

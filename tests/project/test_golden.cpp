@@ -5,7 +5,7 @@
 #include "lingkungan.hpp"
 #include "engine/analisis.hpp"
 #include "engine/cari.hpp"
-#include "engine/errors.hpp"
+#include "dasar/errors.hpp"
 #include "engine/paralel.hpp"
 #include "project/dokumen/berkas_proyek.hpp"
 #include "project/hitung/hitung.hpp"

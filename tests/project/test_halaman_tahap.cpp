@@ -1,7 +1,7 @@
 // The decisions of the Loads and Water pages that need no window.
 #include "project/halaman/halaman_air.hpp"
 #include "project/halaman/halaman_beban.hpp"
-#include "engine/errors.hpp"
+#include "dasar/errors.hpp"
 #include "project/dokumen/proyek.hpp"
 
 #include <cmath>

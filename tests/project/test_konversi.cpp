@@ -1,6 +1,6 @@
 #include "bits.hpp"
 #include "engine/analisis.hpp"
-#include "engine/errors.hpp"
+#include "dasar/errors.hpp"
 #include "project/dokumen/faktor.hpp"
 #include "project/dokumen/konversi.hpp"
 #include "project/dokumen/proyek.hpp"

@@ -1,4 +1,4 @@
-#include "engine/errors.hpp"
+#include "dasar/errors.hpp"
 #include "pengguna_uji.hpp"
 #include "project/pengguna/pengaturan.hpp"
 

@@ -1,4 +1,4 @@
-#include "engine/errors.hpp"
+#include "dasar/errors.hpp"
 #include "project/dokumen/periksa.hpp"
 #include "project/dokumen/proyek.hpp"
 

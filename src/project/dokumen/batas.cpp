@@ -1,6 +1,6 @@
 #include "batas.hpp"
 
-#include "engine/errors.hpp"
+#include "dasar/errors.hpp"
 #include "engine/geos.hpp"
 #include "engine/numerik.hpp"
 

@@ -2,7 +2,7 @@
 // renamed over it, and operating-system failures turned into sentences naming the user's file.
 #pragma once
 
-#include "engine/errors.hpp"
+#include "dasar/errors.hpp"
 
 #include <cstdint>
 #include <ctime>

@@ -2,7 +2,7 @@
 // goes through these, and a value of the wrong shape raises one of four structural kinds.
 #pragma once
 
-#include "engine/errors.hpp"
+#include "dasar/errors.hpp"
 #include "engine/model.hpp"
 #include "json_berkas.hpp"
 

@@ -2,7 +2,7 @@
 // result JSON, settings, history lines), over nlohmann::ordered_json in memory.
 #pragma once
 
-#include "engine/errors.hpp"
+#include "dasar/errors.hpp"
 
 #include <nlohmann/json.hpp>
 

@@ -1,7 +1,7 @@
 #include "konversi.hpp"
 
 #include "dokumen.hpp"
-#include "engine/errors.hpp"
+#include "dasar/errors.hpp"
 #include "engine/geos.hpp"
 #include "engine/numerik.hpp"
 #include "gempa_beban.hpp"

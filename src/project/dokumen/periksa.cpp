@@ -4,7 +4,7 @@
 #include "batas.hpp"
 #include "dokumen.hpp"
 #include "engine/cari.hpp"
-#include "engine/errors.hpp"
+#include "dasar/errors.hpp"
 #include "engine/geos.hpp"
 #include "engine/numerik.hpp"
 #include "geometri.hpp"

@@ -1,7 +1,7 @@
 #include "project/halaman/bidang_input.hpp"
 
 #include "engine/cari.hpp"
-#include "engine/errors.hpp"
+#include "dasar/errors.hpp"
 #include "engine/irisan.hpp"
 #include "engine/model.hpp"
 #include "project/dokumen/angka.hpp"

@@ -1,7 +1,7 @@
 #include "gambar_objek.hpp"
 
 #include "project/dokumen/dokumen.hpp"
-#include "engine/errors.hpp"
+#include "dasar/errors.hpp"
 #include "engine/irisan.hpp"
 #include "engine/numerik.hpp"
 #include "project/dokumen/geometri.hpp"

@@ -1,6 +1,6 @@
 #include "project/halaman/geometri_halaman.hpp"
 
-#include "engine/errors.hpp"
+#include "dasar/errors.hpp"
 #include "engine/numerik.hpp"
 #include "project/dokumen/angka.hpp"
 #include "project/dokumen/dokumen.hpp"

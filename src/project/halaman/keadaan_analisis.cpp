@@ -1,6 +1,6 @@
 #include "project/halaman/keadaan_analisis.hpp"
 
-#include "engine/errors.hpp"
+#include "dasar/errors.hpp"
 #include "project/dokumen/angka.hpp"
 #include "project/dokumen/kosakata.hpp"
 #include "project/dokumen/tahap.hpp"

@@ -2,7 +2,7 @@
 #include "project/halaman/terapkan_gambar.hpp"
 
 #include "engine/cari.hpp"
-#include "engine/errors.hpp"
+#include "dasar/errors.hpp"
 #include "engine/irisan_kuat.hpp"
 #include "engine/numerik.hpp"
 #include "project/dokumen/angka.hpp"

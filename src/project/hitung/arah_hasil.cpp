@@ -1,6 +1,6 @@
 #include "arah_hasil.hpp"
 
-#include "engine/errors.hpp"
+#include "dasar/errors.hpp"
 #include "engine/irisan.hpp"
 
 namespace kavreno::project {

@@ -10,7 +10,7 @@
 #include "result_tables.hpp"
 #include "project/dokumen/teks_utf8.hpp"
 
-#include "engine/errors.hpp"
+#include "dasar/errors.hpp"
 
 #include <chrono>
 #include <new>

@@ -12,7 +12,7 @@
 #include "project/dokumen/tahap.hpp"
 
 #include "engine/diagram_perkuatan.hpp"
-#include "engine/errors.hpp"
+#include "dasar/errors.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -6,7 +6,7 @@
 
 #include "engine/cari_poligon.hpp"
 #include "engine/irisan.hpp"
-#include "engine/errors.hpp"
+#include "dasar/errors.hpp"
 #include "engine/numerik.hpp"
 
 #include <algorithm>

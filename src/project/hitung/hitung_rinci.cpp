@@ -9,7 +9,7 @@
 #include "project/dokumen/konversi.hpp"
 
 #include "engine/cermin.hpp"
-#include "engine/errors.hpp"
+#include "dasar/errors.hpp"
 #include "engine/irisan.hpp"
 #include "engine/metode.hpp"
 #include "engine/metode_momen.hpp"

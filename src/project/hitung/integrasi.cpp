@@ -6,7 +6,7 @@
 #include "project/dokumen/teks_utf8.hpp"
 #include "project/dokumen/turunan.hpp"
 
-#include "engine/errors.hpp"
+#include "dasar/errors.hpp"
 #include "engine/irisan.hpp"
 #include "engine/numerik.hpp"
 

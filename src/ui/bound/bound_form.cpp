@@ -1,6 +1,6 @@
 #include "ui/bound/bound_form.hpp"
 
-#include "engine/errors.hpp"
+#include "dasar/errors.hpp"
 #include "project/dokumen/teks_utf8.hpp"
 #include "ui/look/masukan.hpp"
 

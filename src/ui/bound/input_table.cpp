@@ -1,6 +1,6 @@
 #include "ui/bound/input_table.hpp"
 
-#include "engine/errors.hpp"
+#include "dasar/errors.hpp"
 #include "project/dokumen/berkas_proyek.hpp"
 #include "project/hitung/result_tables.hpp"
 #include "ui/bound/penanya.hpp"

@@ -1,6 +1,6 @@
 #include "ui/bound/teks_tabel.hpp"
 
-#include "engine/errors.hpp"
+#include "dasar/errors.hpp"
 #include "project/dokumen/angka.hpp"
 #include "project/dokumen/dokumen.hpp"
 #include "project/dokumen/numeric.hpp"

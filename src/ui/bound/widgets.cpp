@@ -1,6 +1,6 @@
 #include "ui/bound/widgets.hpp"
 
-#include "engine/errors.hpp"
+#include "dasar/errors.hpp"
 #include "ui/bound/penanya.hpp"
 #include "ui/kit/plotkit.hpp"
 

@@ -1,6 +1,6 @@
 #include "ui/canvas/kanvas_hitung.hpp"
 
-#include "engine/errors.hpp"
+#include "dasar/errors.hpp"
 #include "engine/numerik.hpp"
 #include "ui/tampilan/tampil_angka.hpp"
 

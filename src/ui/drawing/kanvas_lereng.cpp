@@ -1,7 +1,7 @@
 #include "kanvas_lereng.hpp"
 
 #include "canvas_materials.hpp"
-#include "engine/errors.hpp"
+#include "dasar/errors.hpp"
 #include "engine/geos.hpp"
 #include "engine/irisan.hpp"
 #include "engine/model.hpp"

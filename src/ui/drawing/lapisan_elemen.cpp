@@ -1,5 +1,5 @@
 // Reinforcement symbols, surcharges, element numbers and load values of the section drawing.
-#include "engine/errors.hpp"
+#include "dasar/errors.hpp"
 #include "engine/irisan_kuat.hpp"
 #include "engine/model.hpp"
 #include "engine/numerik.hpp"

@@ -1,7 +1,7 @@
 // Result layers of the section drawing: reinforcement force diagrams and the search map.
 #include "lapisan_hasil.hpp"
 
-#include "engine/errors.hpp"
+#include "dasar/errors.hpp"
 #include "project/dokumen/angka.hpp"
 #include "project/dokumen/dokumen.hpp"
 #include "project/dokumen/geometri.hpp"

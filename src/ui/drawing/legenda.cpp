@@ -1,6 +1,6 @@
 #include "legenda.hpp"
 
-#include "engine/errors.hpp"
+#include "dasar/errors.hpp"
 #include "engine/numerik.hpp"
 #include "kanvas_lereng.hpp"
 #include "project/dokumen/dokumen.hpp"

@@ -1,6 +1,6 @@
 #include "ui/elemen/elemen.hpp"
 
-#include "engine/errors.hpp"
+#include "dasar/errors.hpp"
 #include "project/dokumen/angka.hpp"
 #include "project/dokumen/dokumen.hpp"
 #include "project/dokumen/teks_utf8.hpp"

@@ -1,6 +1,6 @@
 #include "ui/elemen/elemen_hitung.hpp"
 
-#include "engine/errors.hpp"
+#include "dasar/errors.hpp"
 #include "engine/model.hpp"
 #include "engine/numerik.hpp"
 #include "engine/perkuatan.hpp"

@@ -2,7 +2,7 @@
 
 #include "ui/bound/dialog_bounds.hpp"
 
-#include "engine/errors.hpp"
+#include "dasar/errors.hpp"
 #include "project/dokumen/dokumen.hpp"
 #include "project/dokumen/proyek.hpp"
 #include "ui/bound/bound_form.hpp"

@@ -1,6 +1,6 @@
 #include "ui/kit/tablekit.hpp"
 
-#include "engine/errors.hpp"
+#include "dasar/errors.hpp"
 #include "project/dokumen/angka.hpp"
 #include "project/dokumen/numeric.hpp"
 #include "project/dokumen/teks_utf8.hpp"

@@ -1,6 +1,6 @@
 #include "ui/look/gaya.hpp"
 
-#include "engine/errors.hpp"
+#include "dasar/errors.hpp"
 
 #include <QWidget>
 

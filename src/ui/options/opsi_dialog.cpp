@@ -1,6 +1,6 @@
 #include "ui/options/opsi_dialog.hpp"
 
-#include "engine/errors.hpp"
+#include "dasar/errors.hpp"
 #include "project/dokumen/dokumen.hpp"
 #include "project/hitung/hitung.hpp"
 #include "project/dokumen/kosakata.hpp"

@@ -1,6 +1,6 @@
 #include "ui/results/batch_dialog.hpp"
 
-#include "engine/errors.hpp"
+#include "dasar/errors.hpp"
 #include "project/hitung/batch.hpp"
 #include "project/dokumen/berkas.hpp"
 #include "project/dokumen/dokumen.hpp"

@@ -1,7 +1,7 @@
 #include "ui/results/hasil_panel.hpp"
 
 #include "laporan/laporan_xlsx.hpp"
-#include "engine/errors.hpp"
+#include "dasar/errors.hpp"
 #include "project/dokumen/angka.hpp"
 #include "project/dokumen/dokumen.hpp"
 #include "project/dokumen/faktor.hpp"

@@ -3,7 +3,7 @@
 #include "laporan/laporan_html.hpp"
 #include "app/laporan_tulis.hpp"
 #include "app/setara.hpp"
-#include "engine/errors.hpp"
+#include "dasar/errors.hpp"
 #include "project/dokumen/berkas.hpp"
 #include "project/dokumen/dokumen.hpp"
 #include "project/hitung/result_tables.hpp"

@@ -2,7 +2,7 @@
 // surface, the three water-table point tables and the three lists of lines of equal value.
 #include "ui/steps/workflow_dialog.hpp"
 
-#include "engine/errors.hpp"
+#include "dasar/errors.hpp"
 #include "project/halaman/halaman_air.hpp"
 #include "project/dokumen/kosakata.hpp"
 #include "ui/bound/widgets.hpp"

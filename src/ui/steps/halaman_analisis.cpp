@@ -3,7 +3,7 @@
 // live findings line and Run Analysis.
 #include "ui/steps/halaman_analisis.hpp"
 
-#include "engine/errors.hpp"
+#include "dasar/errors.hpp"
 #include "project/halaman/bidang_input.hpp"
 #include "project/dokumen/dokumen.hpp"
 #include "project/halaman/gambar_objek.hpp"

@@ -2,7 +2,7 @@
 // interface polygons (listed, typed, drawn, cut and given their soil).
 #include "ui/steps/halaman_geometri.hpp"
 
-#include "engine/errors.hpp"
+#include "dasar/errors.hpp"
 #include "project/dokumen/dokumen.hpp"
 #include "project/halaman/geometri_halaman.hpp"
 #include "ui/bound/widgets.hpp"

@@ -3,7 +3,7 @@
 // and the two estimate tools.
 #include "ui/steps/halaman_beban.hpp"
 
-#include "engine/errors.hpp"
+#include "dasar/errors.hpp"
 #include "project/dokumen/dokumen.hpp"
 #include "project/halaman/halaman_beban.hpp"
 #include "project/dokumen/kosakata.hpp"

@@ -2,7 +2,7 @@
 // their top and bottom elevations, and the model extent with the top of the layers.
 #include "ui/steps/workflow_dialog.hpp"
 
-#include "engine/errors.hpp"
+#include "dasar/errors.hpp"
 #include "project/dokumen/dokumen.hpp"
 #include "project/dokumen/angka.hpp"
 #include "project/halaman/geometri_halaman.hpp"

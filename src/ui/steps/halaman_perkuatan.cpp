@@ -2,7 +2,7 @@
 // button and explanation, rows of copies of an anchor or nail, and the pile exchange with Pondrix.
 #include "ui/steps/halaman_perkuatan.hpp"
 
-#include "engine/errors.hpp"
+#include "dasar/errors.hpp"
 #include "project/halaman/baris_perkuatan.hpp"
 #include "project/dokumen/dokumen.hpp"
 #include "project/dokumen/geometri.hpp"

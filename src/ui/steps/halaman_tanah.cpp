@@ -4,7 +4,7 @@
 #include "ui/steps/workflow_dialog.hpp"
 
 #include "ui/teks_tanah/teks_tanah.hpp"
-#include "engine/errors.hpp"
+#include "dasar/errors.hpp"
 #include "project/dokumen/berkas_proyek.hpp"
 #include "project/dokumen/dokumen.hpp"
 #include "project/halaman/gambar_objek.hpp"

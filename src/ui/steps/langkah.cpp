@@ -1,7 +1,7 @@
 // The workflow's step tables and the shared description helpers.
 #include "ui/steps/langkah.hpp"
 
-#include "engine/errors.hpp"
+#include "dasar/errors.hpp"
 #include "ui/bound/widgets.hpp"
 
 #include <QFontMetrics>

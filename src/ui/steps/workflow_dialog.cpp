@@ -3,7 +3,7 @@
 #include "ui/steps/workflow_dialog.hpp"
 
 #include "app/sesi.hpp"
-#include "engine/errors.hpp"
+#include "dasar/errors.hpp"
 #include "project/halaman/gambar_objek.hpp"
 #include "project/dokumen/kotak.hpp"
 #include "project/dokumen/periksa.hpp"

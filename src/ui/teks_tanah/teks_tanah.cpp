@@ -1,7 +1,7 @@
 #include "teks_tanah.hpp"
 
 #include "laporan/laporan_html.hpp"
-#include "engine/errors.hpp"
+#include "dasar/errors.hpp"
 #include "project/dokumen/angka.hpp"
 #include "project/dokumen/dokumen.hpp"
 #include "project/dokumen/kotak.hpp"

@@ -1,6 +1,6 @@
 #include "adegan3d.hpp"
 
-#include "engine/errors.hpp"
+#include "dasar/errors.hpp"
 #include "engine/geos.hpp"
 #include "engine/irisan.hpp"
 #include "engine/model.hpp"

@@ -1,6 +1,6 @@
 #include "tampak3d.hpp"
 
-#include "engine/errors.hpp"
+#include "dasar/errors.hpp"
 #include "engine/numerik.hpp"
 
 #include <QFontMetrics>

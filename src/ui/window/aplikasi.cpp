@@ -2,7 +2,7 @@
 #include "ui/window/aplikasi.hpp"
 #include "ui/window/tampilan.hpp"
 
-#include "engine/errors.hpp"
+#include "dasar/errors.hpp"
 #include "project/pengguna/logging_setup.hpp"
 #include "project/pengguna/pengaturan.hpp"
 #include "project/dokumen/proyek.hpp"

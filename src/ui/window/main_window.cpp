@@ -3,7 +3,7 @@
 #include "ui/window/main_window.hpp"
 
 #include "app/sesi.hpp"
-#include "engine/errors.hpp"
+#include "dasar/errors.hpp"
 #include "project/dokumen/berkas_proyek.hpp"
 #include "project/dokumen/proyek.hpp"
 #include "project/pengguna/riwayat.hpp"

@@ -4,7 +4,7 @@
 
 #include "geoio/geo_io.hpp"
 #include "app/setara.hpp"
-#include "engine/errors.hpp"
+#include "dasar/errors.hpp"
 #include "project/dokumen/berkas_proyek.hpp"
 #include "project/dokumen/kotak.hpp"
 #include "project/pengguna/pengaturan.hpp"

@@ -2,7 +2,7 @@
 // replay of a search on the canvas, and the guard that keeps the window still during a run.
 #include "ui/window/main_window.hpp"
 
-#include "engine/errors.hpp"
+#include "dasar/errors.hpp"
 #include "project/dokumen/geometri.hpp"
 #include "project/hitung/hitung.hpp"
 #include "project/dokumen/periksa.hpp"

@@ -4,7 +4,7 @@
 
 #include "app/mcp_alat.hpp"
 #include "app/sesi.hpp"
-#include "engine/errors.hpp"
+#include "dasar/errors.hpp"
 #include "project/pengguna/riwayat.hpp"
 #include "ui/bound/pesan_otomatis.hpp"
 #include "ui/cmdline/command_window.hpp"

@@ -1,4 +1,4 @@
-#include "engine/errors.hpp"
+#include "dasar/errors.hpp"
 #include "ui/bound/teks_tabel.hpp"
 
 #include <gtest/gtest.h>

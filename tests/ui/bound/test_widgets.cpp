@@ -1,4 +1,4 @@
-#include "engine/errors.hpp"
+#include "dasar/errors.hpp"
 #include "ui/bound/bound_form.hpp"
 #include "ui/bound/penanya.hpp"
 #include "ui/bound/widgets.hpp"

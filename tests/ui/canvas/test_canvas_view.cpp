@@ -1,5 +1,5 @@
 #include "bits.hpp"
-#include "engine/errors.hpp"
+#include "dasar/errors.hpp"
 #include "ui/canvas/canvas_view.hpp"
 
 #include <gtest/gtest.h>

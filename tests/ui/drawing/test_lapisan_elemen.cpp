@@ -1,4 +1,4 @@
-#include "engine/errors.hpp"
+#include "dasar/errors.hpp"
 #include "project/dokumen/proyek.hpp"
 #include "ui/drawing/kanvas_elemen.hpp"
 #include "ui/drawing/kanvas_lereng.hpp"

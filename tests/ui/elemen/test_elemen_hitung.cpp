@@ -3,7 +3,7 @@
 // the terrain and the shear-demand table summary.
 #include "ui/elemen/elemen_hitung.hpp"
 
-#include "engine/errors.hpp"
+#include "dasar/errors.hpp"
 #include "project/dokumen/proyek.hpp"
 #include "project/dokumen/units.hpp"
 

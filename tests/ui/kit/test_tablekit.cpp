@@ -1,4 +1,4 @@
-#include "engine/errors.hpp"
+#include "dasar/errors.hpp"
 #include "ui/kit/tablekit.hpp"
 #include "ui/look/gaya.hpp"
 #include "ui/look/masukan.hpp"

@@ -1,4 +1,4 @@
-#include "engine/errors.hpp"
+#include "dasar/errors.hpp"
 #include "ui/look/artwork.hpp"
 #include "ui/look/gaya.hpp"
 

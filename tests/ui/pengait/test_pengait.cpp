@@ -1,4 +1,4 @@
-#include "engine/errors.hpp"
+#include "dasar/errors.hpp"
 #include "project/pengguna/logging_setup.hpp"
 #include "ui/pengait/pengait.hpp"
 

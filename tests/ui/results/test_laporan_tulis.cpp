@@ -4,7 +4,7 @@
 
 #include "laporan/laporan.hpp"
 #include "app/laporan_tulis.hpp"
-#include "engine/errors.hpp"
+#include "dasar/errors.hpp"
 #include "ui/drawing/legenda.hpp"
 #include "ui/results/gambar_laporan.hpp"
 

@@ -1,5 +1,5 @@
 // The workflow's step tables and the description helpers.
-#include "engine/errors.hpp"
+#include "dasar/errors.hpp"
 #include "ui/steps/langkah.hpp"
 
 #include <QDialog>

@@ -2,7 +2,7 @@
 // preview, OK and Cancel, and the Draw button hand-over.
 #include "tuan_uji.hpp"
 
-#include "engine/errors.hpp"
+#include "dasar/errors.hpp"
 #include "project/halaman/gambar_objek.hpp"
 #include "project/dokumen/units.hpp"
 

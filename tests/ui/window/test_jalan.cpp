@@ -1,6 +1,6 @@
 // The window's analysis run on its worker thread, its progress and Stop, the guard against
 // nested runs and closing, and the replay of a search.
-#include "engine/errors.hpp"
+#include "dasar/errors.hpp"
 #include "project/dokumen/periksa.hpp"
 #include "project/dokumen/proyek.hpp"
 #include "project/pengguna/riwayat.hpp"

@@ -1,7 +1,7 @@
 // MCP tools executed in the open window, and the automatic answering of message boxes
 // during a tool call.
 #include "app/mcp_alat.hpp"
-#include "engine/errors.hpp"
+#include "dasar/errors.hpp"
 #include "project/dokumen/proyek.hpp"
 #include "ui/bound/penanya.hpp"
 #include "ui/bound/pesan_otomatis.hpp"
