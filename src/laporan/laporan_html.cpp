@@ -203,6 +203,9 @@ std::string css_laporan(const std::string& f) {
     l("table.data th{background:" + warna(HEAD_BG) + ";color:#1F3648;font-weight:600;");
     l("   border:1px solid #8FA5B5;text-align:center;}");
     l("table.data td{border:1px solid " + warna(CELL_EDGE) + ";vertical-align:top;}");
+    // By class and not by a style attribute: the PDF's rich-text engine lets a cell's own
+    // style attribute drop the borders the table's rule gives it.
+    l("table.data td.num{white-space:nowrap;}");
     l("");
     l("/* --- gambar --- */");
     l("table.figure{border-collapse:collapse;margin:8px 0 4px 0;width:100%;}");
@@ -295,7 +298,7 @@ std::string _report_html(const Laporan& report, const std::string& title, const 
                     const auto& row = b.rows[i];
                     // A number never breaks inside itself: its cell keeps it on one line.
                     for (std::size_t c = 0; c < row.size() && c < b.header.size(); ++c)
-                        out += "<td align='" + align[c] + (sel_angka(row[c]) ? "' style='white-space:nowrap'>" : "'>") +
+                        out += "<td align='" + align[c] + (sel_angka(row[c]) ? "' class='num'>" : "'>") +
                                html_escape(teks_sel(row[c])) + "</td>";
                     out += "</tr>";
                 }

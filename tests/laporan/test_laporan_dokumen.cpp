@@ -144,7 +144,7 @@ TEST(ReportHtml, StructureSizesAndBreaks) {
     EXPECT_NE(h.find("</style>"), std::string::npos);
     EXPECT_LT(h.find("@media print{img{max-width:100%;height:auto;}"), h.find("</style>"));
     // A cell with a number keeps it on one line.
-    EXPECT_NE(h.find("<tr style='background:#FFFFFF'><td align='right' style='white-space:nowrap'>1</td></tr><tr style='background:#F4F7F9'>"),
+    EXPECT_NE(h.find("<tr style='background:#FFFFFF'><td align='right' class='num'>1</td></tr><tr style='background:#F4F7F9'>"),
               std::string::npos);
     // A table without headers: an empty header row and rows without cells.
     EXPECT_NE(h.find("<thead><tr></tr></thead><tbody><tr style='background:#FFFFFF'></tr></tbody>"), std::string::npos);

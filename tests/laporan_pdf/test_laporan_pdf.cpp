@@ -94,6 +94,35 @@ TEST(ReportPdf, LayoutRepairsAndContentsPages) {
     std::filesystem::remove(tmp);
 }
 
+// Laid out for the PDF, a cell with a number keeps the borders of every other cell of its
+// table and keeps the number on one line; a text cell may wrap.
+TEST(ReportPdf, NumberCellsKeepTheirBorders) {
+    Laporan L{{"soils", "Soils", {blok_tabel("Soil parameters", {"Name", "c [kPa]", "Note"},
+                                             {{std::string("Clayey fill"), 8.0, std::string("soft")},
+                                              {std::string("Stiff clay"), std::int64_t(15), std::string("x")}})}}};
+    QTextDocument doc;
+    doc.setHtml(QString::fromStdString(_report_html(L, "Dam")));
+    int diperiksa = 0;
+    for (QTextFrame* f : doc.rootFrame()->childFrames()) {
+        auto* t = qobject_cast<QTextTable*>(f);
+        if (!t || t->columns() != 3) continue;
+        for (int r = 1; r < t->rows(); ++r) {
+            for (int c = 0; c < 3; ++c) {
+                const QTextTableCell sel = t->cellAt(r, c);
+                const QTextTableCellFormat cf = sel.format().toTableCellFormat();
+                SCOPED_TRACE("row " + std::to_string(r) + " column " + std::to_string(c));
+                EXPECT_EQ(cf.leftBorder(), 1.0);
+                EXPECT_EQ(cf.topBorder(), 1.0);
+                EXPECT_EQ(cf.rightBorder(), 1.0);
+                EXPECT_EQ(cf.bottomBorder(), 1.0);
+                EXPECT_EQ(sel.firstCursorPosition().blockFormat().nonBreakableLines(), c == 1);
+                ++diperiksa;
+            }
+        }
+    }
+    EXPECT_EQ(diperiksa, 6);
+}
+
 // A forced break whose paragraph stands two pages below the last text leaves a blank page:
 // its key is given for removal, for a heading and for a figure alike; one page below is an
 // ordinary break and gives nothing.
