@@ -6,7 +6,10 @@
 #include "ui/steps/galeri_langkah.hpp"
 
 int main(int argc, char** argv) {
-    kavreno::cli::atur_jalan_jendela(&kavreno::ui::jalan_jendela);
+    // The window road takes the project and example of the parsed options.
+    kavreno::cli::atur_jalan_jendela([](int n, char** v, const kavreno::cli::Opsi& opsi) {
+        return kavreno::ui::jalan_jendela(n, v, opsi);
+    });
     kavreno::app::atur_gambar_view(&kavreno::ui::_gambar_view);
     kavreno::ui::pasang_galeri_template();
     return kavreno::cli::main_program(argc, argv, true);

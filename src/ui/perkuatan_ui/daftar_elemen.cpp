@@ -1,7 +1,6 @@
 #include "ui/perkuatan_ui/daftar_elemen.hpp"
 
 #include "ui/look/gaya.hpp"
-#include "ui/steps/workflow_dialog.hpp"
 
 #include <QAbstractItemView>
 #include <QHBoxLayout>
@@ -25,29 +24,14 @@ QLabel* kotak_info() {
     return l;
 }
 
-namespace {
-EditorElemen& editor_terpasang() {
-    static EditorElemen f;
-    return f;
-}
-}  // namespace
-
-void atur_editor_elemen(EditorElemen f) { editor_terpasang() = std::move(f); }
-
-std::optional<Dok> editor(WorkflowDialog& panel, const std::string& kind, Dok rec, bool baru,
-                          std::optional<int> nomor) {
-    if (auto& f = editor_terpasang()) return f(panel, kind, std::move(rec), baru, nomor);
-    return buka_editor_elemen(panel, kind, std::move(rec), baru, nomor);
-}
-
-DaftarElemen::DaftarElemen(WorkflowDialog& panel_, std::string kind_, PegangBaris rows, std::function<Dok()> baru_,
+DaftarElemen::DaftarElemen(PanelElemen& panel_, std::string kind_, PegangBaris rows, std::function<Dok()> baru_,
                            QWidget* parent)
     : QWidget(parent), panel(panel_), kind(std::move(kind_)), _rows(std::move(rows)), baru(std::move(baru_)) {
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
     bar = new QHBoxLayout;
     lay->addLayout(bar);
-    kol = kolom(kind, panel.system);
+    kol = kolom(kind, panel.sistem_draft());
     t = new QTableWidget(0, 1 + static_cast<int>(kol.size()));
     t->setObjectName(QStringLiteral("SummaryTable"));
     QStringList judul{QStringLiteral("No.")};
@@ -119,7 +103,7 @@ void DaftarElemen::_aksi() {
 }
 
 void DaftarElemen::add() {
-    auto rec = editor(panel, kind, baru(), true, std::nullopt);
+    auto rec = panel.sunting_elemen(kind, baru(), true, std::nullopt);
     if (!rec) return;
     Dok& rs = _rows();
     if (!rs.is_array()) rs = Dok::array();
@@ -131,7 +115,7 @@ void DaftarElemen::add() {
 void DaftarElemen::edit(std::optional<int> r) {
     const int i = r ? *r : t->currentRow();
     if (i < 0 || i >= jumlah()) return;
-    auto rec = editor(panel, kind, _rows()[static_cast<std::size_t>(i)], false, i + 1);
+    auto rec = panel.sunting_elemen(kind, _rows()[static_cast<std::size_t>(i)], false, i + 1);
     if (!rec) return;
     _rows()[static_cast<std::size_t>(i)] = std::move(*rec);
     refresh(i);

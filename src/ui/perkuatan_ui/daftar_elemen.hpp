@@ -5,6 +5,7 @@
 #include "project/dokumen/json_berkas.hpp"
 #include "project/hitung/integrasi.hpp"
 #include "ui/kit/tablekit.hpp"
+#include "ui/perkuatan_ui/panel_elemen.hpp"
 
 #include <QWidget>
 
@@ -21,8 +22,6 @@ class QTableWidget;
 
 namespace kavreno::ui {
 
-class WorkflowDialog;
-
 // An information label for values the program computes from the current input.
 QLabel* kotak_info();
 
@@ -34,17 +33,9 @@ std::vector<KolomRingkas> kolom(const std::string& kind, const std::string& syst
 // The display name of a kind in the singular ("anchor", "nail", …).
 QString nama_jenis(const std::string& kind);
 
-// The element editor: modal; the finished record on OK, none on Cancel. nomor is the
-// row's 1-based number when an existing row is edited.
-using EditorElemen = std::function<std::optional<Dok>(WorkflowDialog& panel, const std::string& kind, Dok rec,
-                                                       bool baru, std::optional<int> nomor)>;
-std::optional<Dok> editor(WorkflowDialog& panel, const std::string& kind, Dok rec, bool baru,
-                          std::optional<int> nomor = std::nullopt);
-// The modal element editor dialog itself.
-std::optional<Dok> buka_editor_elemen(WorkflowDialog& panel, const std::string& kind, Dok rec, bool baru,
+// The modal element editor dialog itself: the finished record on OK, none on Cancel.
+std::optional<Dok> buka_editor_elemen(PanelElemen& panel, const std::string& kind, Dok rec, bool baru,
                                       std::optional<int> nomor);
-// Replaces the editor (tests answer it without a modal dialog); an empty function restores it.
-void atur_editor_elemen(EditorElemen f);
 
 // The sibling pile program's shear-demand table, from the clipboard when it holds one,
 // else from a file the user picks; none when cancelled or unreadable (after a warning).
@@ -52,7 +43,7 @@ std::optional<project::TabelGeser> ambil_tabel_pondrix(QWidget* parent);
 
 class DaftarElemen : public QWidget {
 public:
-    DaftarElemen(WorkflowDialog& panel, std::string kind, PegangBaris rows, std::function<Dok()> baru,
+    DaftarElemen(PanelElemen& panel, std::string kind, PegangBaris rows, std::function<Dok()> baru,
                  QWidget* parent = nullptr);
 
     void tombol();
@@ -64,7 +55,7 @@ public:
     // The draft's list itself, found anew at every use.
     Dok& rows() const { return _rows(); }
 
-    WorkflowDialog& panel;
+    PanelElemen& panel;
     std::string kind;
     PegangBaris _rows;
     std::function<Dok()> baru;

@@ -6,7 +6,6 @@
 #include "ui/bound/widgets.hpp"
 #include "ui/look/artwork.hpp"
 #include "ui/perkuatan_ui/daftar_elemen.hpp"
-#include "ui/steps/workflow_dialog.hpp"
 #include "ui/elemen/elemen.hpp"
 #include "ui/elemen/elemen_hitung.hpp"
 
@@ -80,10 +79,10 @@ QString penjelasan(const std::string& kind) {
     return {};
 }
 
-DialogElemen::DialogElemen(WorkflowDialog& panel_, std::string kind_, Dok data_, bool baru_, std::optional<int> nomor)
-    : QDialog(&panel_), panel(panel_), kind(std::move(kind_)), data(std::move(data_)), baru(baru_) {
+DialogElemen::DialogElemen(PanelElemen& panel_, std::string kind_, Dok data_, bool baru_, std::optional<int> nomor)
+    : QDialog(panel_.induk_editor()), panel(panel_), kind(std::move(kind_)), data(std::move(data_)), baru(baru_) {
     if (!data.is_object()) data = Dok::object();
-    sy = panel.system;
+    sy = panel.sistem_draft();
     setObjectName(QStringLiteral("DialogBody"));
     const QString nama_k = q(nama(kind));
     setWindowTitle(baru ? QStringLiteral("New ") + nama_k
@@ -377,7 +376,7 @@ void DialogElemen::impor_tabel() {
     fm_tabel->changed();
 }
 
-std::optional<Dok> buka_editor_elemen(WorkflowDialog& panel, const std::string& kind, Dok rec, bool baru,
+std::optional<Dok> buka_editor_elemen(PanelElemen& panel, const std::string& kind, Dok rec, bool baru,
                                       std::optional<int> nomor) {
     DialogElemen d(panel, kind, std::move(rec), baru, nomor);
     d.exec();

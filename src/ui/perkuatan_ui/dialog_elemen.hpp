@@ -4,6 +4,7 @@
 
 #include "project/dokumen/json_berkas.hpp"
 #include "ui/bound/bound_form.hpp"
+#include "ui/perkuatan_ui/panel_elemen.hpp"
 
 #include <QDialog>
 
@@ -21,7 +22,6 @@ class QHBoxLayout;
 namespace kavreno::ui {
 
 class VectorArt;
-class WorkflowDialog;
 
 // The short explanation of how an element of a kind acts.
 QString penjelasan(const std::string& kind);
@@ -30,7 +30,7 @@ class DialogElemen : public QDialog {
 public:
     // Builds the dialog on a record (display units), refreshed and with its size locked;
     // it is not yet shown. nomor is the 1-based row number of an edited element.
-    DialogElemen(WorkflowDialog& panel, std::string kind, Dok data, bool baru, std::optional<int> nomor = std::nullopt);
+    DialogElemen(PanelElemen& panel, std::string kind, Dok data, bool baru, std::optional<int> nomor = std::nullopt);
     // Detaches the forms from the record before it goes: closing moves the focus away
     // from an entry, which would otherwise store into a record no longer there.
     ~DialogElemen() override;
@@ -51,7 +51,7 @@ public:
     void ke_tanah();
     void impor_tabel();
 
-    WorkflowDialog& panel;
+    PanelElemen& panel;
     std::string kind;
     Dok data;
     bool baru;

@@ -10,7 +10,7 @@
 #include "ui/bound/widgets.hpp"
 #include "ui/results/kursor.hpp"
 #include "ui/results/laporan_dialog.hpp"
-#include "ui/window/main_window.hpp"
+#include "ui/results/tuan_hasil.hpp"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -43,7 +43,7 @@ QString teks_di(const Dok& r, std::string_view k) {
 
 }  // namespace
 
-BatchDialog::BatchDialog(MainWindow* win_) : QDialog(win_), win(win_) {
+BatchDialog::BatchDialog(TuanHasil* win_) : QDialog(win_ ? win_->induk() : nullptr), win(win_) {
     setWindowTitle(QStringLiteral("Multi-File Analysis (Batch Run)"));
     resize(1120, 540);
     auto* lay = new QVBoxLayout(this);

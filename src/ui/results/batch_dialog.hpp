@@ -15,7 +15,7 @@ class QTableWidget;
 
 namespace kavreno::ui {
 
-class MainWindow;
+class TuanHasil;
 using project::Dok;
 
 // The column titles of the table.
@@ -24,9 +24,9 @@ inline constexpr std::array<const char*, 8> KOLOM{"File", "Status", "Method", "A
 
 class BatchDialog : public QDialog {
 public:
-    explicit BatchDialog(MainWindow* win);
+    explicit BatchDialog(TuanHasil* win);
 
-    MainWindow* win;
+    TuanHasil* win;
     std::vector<std::string> paths;
     std::vector<Dok> rows;
     bool _stop = false;

@@ -9,7 +9,7 @@
 #include "ui/bound/penanya.hpp"
 #include "ui/bound/widgets.hpp"
 #include "ui/kit/plotkit.hpp"
-#include "ui/window/main_window.hpp"
+#include "ui/results/tuan_hasil.hpp"
 
 #include <QApplication>
 #include <QClipboard>
@@ -112,7 +112,7 @@ app::Laporan laporan_dari_dok(const Dok& daftar_bagian) {
     return out;
 }
 
-HasilPanel::HasilPanel(const Dok& hasil, const Dok& project, std::string system_, QWidget* parent, MainWindow* win_)
+HasilPanel::HasilPanel(const Dok& hasil, const Dok& project, std::string system_, QWidget* parent, TuanHasil* win_)
     : QWidget(parent), h(hasil), p(project), system(std::move(system_)), win(win_) {
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
@@ -142,7 +142,7 @@ HasilPanel::HasilPanel(const Dok& hasil, const Dok& project, std::string system_
     tambah(QStringLiteral("Export results (CSV)\u2026"), [this] { _ekspor(); });
     tambah(QStringLiteral("Export results (Excel)\u2026"), [this] { _ekspor_xlsx(); });
     if (win) {
-        MainWindow* w = win;
+        TuanHasil* w = win;
         tambah(QStringLiteral("Copy view"), [w] { w->copy_view(); });
         tambah(QStringLiteral("Add view to report"), [w] { w->add_view_picture(); });
         tambah(QStringLiteral("Report\u2026"), [this] { _laporan(); });
@@ -337,16 +337,15 @@ void HasilPanel::_ekspor_xlsx() {
         peringatan_ekspor(this, QStringLiteral("Export results"), e);
         return;
     }
-    if (win && win->status_message)
-        win->status_message->setText(QStringLiteral("Results written: ") + QFileInfo(*target).fileName());
+    if (win) win->tulis_status(QStringLiteral("Results written: ") + QFileInfo(*target).fileName());
     buka_berkas(*target);
 }
 
 void HasilPanel::_laporan() {
     QWidget* atas = window();
-    if (atas && atas != static_cast<QWidget*>(win)) atas->close();
-    MainWindow* w = win;
-    QTimer::singleShot(0, w, [w] { w->open_report(); });
+    if (atas && atas != win->induk()) atas->close();
+    TuanHasil* w = win;
+    QTimer::singleShot(0, w->induk(), [w] { w->open_report(); });
 }
 
 }  // namespace kavreno::ui

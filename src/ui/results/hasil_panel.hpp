@@ -18,7 +18,7 @@ class QTableWidgetItem;
 
 namespace kavreno::ui {
 
-class MainWindow;
+class TuanHasil;
 using project::Dok;
 
 // Marks a factor-of-safety cell: green "#1E7B3A" when ok, else red "#B3261E", bold.
@@ -35,12 +35,12 @@ class HasilPanel : public QWidget {
 public:
     // The result and the project are held by reference and never changed; win may be null.
     HasilPanel(const Dok& hasil, const Dok& project, std::string system = "SI", QWidget* parent = nullptr,
-               MainWindow* win = nullptr);
+               TuanHasil* win = nullptr);
 
     const Dok& h;
     const Dok& p;
     std::string system;
-    MainWindow* win;
+    TuanHasil* win;
     QTabWidget* tabs = nullptr;
     std::vector<QPushButton*> tombol;
 

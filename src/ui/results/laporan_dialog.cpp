@@ -13,8 +13,7 @@
 #include "ui/bound/widgets.hpp"
 #include "ui/results/gambar_laporan.hpp"
 #include "ui/results/kursor.hpp"
-#include "ui/window/jendela_hitung.hpp"
-#include "ui/window/main_window.hpp"
+#include "ui/results/tuan_hasil.hpp"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -78,10 +77,10 @@ QVariant PratinjauLaporan::loadResource(int type, const QUrl& name) {
     return QTextBrowser::loadResource(type, name);
 }
 
-void catat_undo(MainWindow* win) { win->catat_undo(); }
+void catat_undo(TuanHasil* win) { win->catat_undo_laporan(); }
 
-void jurnal(MainWindow* win, const std::string& baris) {
-    if (!win || win->_riwayat_diam) return;
+void jurnal(TuanHasil* win, const std::string& baris) {
+    if (!win || win->riwayat_diam()) return;
     riwayat::catat(baris, "gui");
 }
 
@@ -90,7 +89,7 @@ std::string kata_path(const std::string& path) {
     return t ? *t : path;
 }
 
-LaporanDialog::LaporanDialog(MainWindow* win_) : QDialog(win_), win(win_) {
+LaporanDialog::LaporanDialog(TuanHasil* win_) : QDialog(win_ ? win_->induk() : nullptr), win(win_) {
     daftar_gambar_laporan();
     setObjectName(QStringLiteral("DialogBody"));
     setWindowTitle(QStringLiteral("Report Builder"));
@@ -98,7 +97,7 @@ LaporanDialog::LaporanDialog(MainWindow* win_) : QDialog(win_), win(win_) {
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
 
     Dok entri = Dok::object();
-    if (const Dok* r = cari(win->project, "report"); r && r->is_object()) entri = *r;
+    if (const Dok* r = cari(win->proyek_terbuka(), "report"); r && r->is_object()) entri = *r;
     sel = Dok::object();
     for (const char* k : {"inputs", "slices", "picture"}) sel[k] = nyala(entri, k);
     sel["all_stages"] = false;
@@ -143,8 +142,8 @@ LaporanDialog::LaporanDialog(MainWindow* win_) : QDialog(win_), win(win_) {
     timer->setInterval(140);
     connect(timer, &QTimer::timeout, this, [this] { refresh_preview(); });
 
-    ada_hasil = win->result.has_value();
-    multi = jumlah(win->project, "stages") > 1 || jumlah(win->project, "analyses") > 1;
+    ada_hasil = win->hasil_terakhir().has_value();
+    multi = jumlah(win->proyek_terbuka(), "stages") > 1 || jumlah(win->proyek_terbuka(), "analyses") > 1;
 
     auto grup = [this](const QString& judul) {
         auto* box = new QGroupBox(judul);
@@ -233,8 +232,8 @@ void LaporanDialog::showEvent(QShowEvent* ev) {
 }
 
 void LaporanDialog::refresh_preview() {
-    Dok& project = win->project;
-    const Dok hasil = win->result ? *win->result : Dok();
+    Dok& project = win->proyek_terbuka();
+    const Dok hasil = win->hasil_terakhir() ? *win->hasil_terakhir() : Dok();
     Dok b = sel;
     b["all_stages"] = false;
     const app::Laporan isi = app::susun_isi(project, hasil, b);
@@ -271,17 +270,17 @@ void LaporanDialog::_daftar_gambar(QVBoxLayout* lay) {
     });
     connect(b_hapus_gambar, &QPushButton::clicked, this, [this] {
         const int k = daftar_gambar->currentRow();
-        Dok* pics = cari(win->project, "pictures");
+        Dok* pics = cari(win->proyek_terbuka(), "pictures");
         if (!pics || !pics->is_array() || k < 0 || k >= int(pics->size())) return;
         catat_undo(win);
-        win->project["pictures"].erase(std::size_t(k));
+        win->proyek_terbuka()["pictures"].erase(std::size_t(k));
         win->refresh_state();
         isi_gambar();
         timer->start();
     });
     connect(daftar_gambar, &QListWidget::itemChanged, this, [this](QListWidgetItem* it) {
         const int k = daftar_gambar->row(it);
-        Dok* pics = cari(win->project, "pictures");
+        Dok* pics = cari(win->proyek_terbuka(), "pictures");
         if (!pics || !pics->is_array() || k < 0 || k >= int(pics->size())) return;
         const Dok* lama = cari((*pics)[std::size_t(k)], "title");
         const std::string baru = it->text().toStdString();
@@ -289,7 +288,7 @@ void LaporanDialog::_daftar_gambar(QVBoxLayout* lay) {
         catat_undo(win);
         std::string t = it->text().trimmed().toStdString();
         if (t.empty()) t = "Picture " + std::to_string(k + 1);
-        win->project["pictures"][std::size_t(k)]["title"] = t;
+        win->proyek_terbuka()["pictures"][std::size_t(k)]["title"] = t;
         timer->start();
     });
     lay->addWidget(daftar_gambar);
@@ -300,7 +299,7 @@ void LaporanDialog::_daftar_gambar(QVBoxLayout* lay) {
 void LaporanDialog::isi_gambar() {
     const QSignalBlocker diam(daftar_gambar);
     daftar_gambar->clear();
-    const Dok* pics = cari(win->project, "pictures");
+    const Dok* pics = cari(win->proyek_terbuka(), "pictures");
     int n = 0;
     if (pics && pics->is_array())
         for (const Dok& e : *pics) {
@@ -319,7 +318,7 @@ void LaporanDialog::export_(const std::string& ext) {
                                                         {"docx", QStringLiteral("Word document (*.docx)")},
                                                         {"xlsx", QStringLiteral("Excel workbook (*.xlsx)")},
                                                         {"html", QStringLiteral("HTML report (*.html)")}};
-    const QString saran = export_name(win->current_file ? q(*win->current_file) : QString(), QString(),
+    const QString saran = export_name(win->berkas_terbuka() ? q(*win->berkas_terbuka()) : QString(), QString(),
                                       QStringLiteral("Kavreno-report.") + q(ext));
     const QString pilih =
         penanya().pilih_berkas_simpan(this, QStringLiteral("Export report"), saran, FORMATS.at(ext));
@@ -329,7 +328,8 @@ void LaporanDialog::export_(const std::string& ext) {
     try {
         // The guard gives the cursor back on every way out, an unexpected error included.
         const KursorTunggu tunggu;
-        app::ekspor_laporan(win->project, win->result ? *win->result : Dok(), path->toStdString(), Dok(sel));
+        app::ekspor_laporan(win->proyek_terbuka(), win->hasil_terakhir() ? *win->hasil_terakhir() : Dok(),
+                            path->toStdString(), Dok(sel));
     } catch (const kavreno::OsError& e) {
         penanya().peringatan(this, QStringLiteral("Export report"), QString::fromUtf8(e.what()));
         return;
@@ -337,8 +337,7 @@ void LaporanDialog::export_(const std::string& ext) {
         penanya().peringatan(this, QStringLiteral("Export report"), QString::fromUtf8(e.what()));
         return;
     }
-    if (win->status_message)
-        win->status_message->setText(QStringLiteral("Report written: ") + QFileInfo(*path).fileName());
+    win->tulis_status(QStringLiteral("Report written: ") + QFileInfo(*path).fileName());
     std::string baris = "export " + kata_path(path->toStdString());
     if (benar(sel["all_stages"])) baris += " all=yes";
     std::vector<std::pair<std::string, bool>> opsi;
@@ -361,18 +360,19 @@ void LaporanDialog::export_(const std::string& ext) {
 }
 
 void LaporanDialog::_data(const std::string& ext) {
-    const QString saran = export_name(win->current_file ? q(*win->current_file) : QString(), QStringLiteral("-results"),
+    const std::optional<std::string>& berkas = win->berkas_terbuka();
+    const QString saran = export_name(berkas ? q(*berkas) : QString(), QStringLiteral("-results"),
                                       QStringLiteral("Kavreno-results.") + q(ext));
     const QString pilih = penanya().pilih_berkas_simpan(
         this, QStringLiteral("Export results"), saran,
         ext == "csv" ? QStringLiteral("CSV (*.csv)") : QStringLiteral("JSON (*.json)"));
     if (pilih.isEmpty()) return;
     const std::optional<QString> path = export_target(this, pilih, QStringLiteral(".") + q(ext), QStringLiteral("Export results"));
-    if (!path || !win->result) return;
+    if (!path || !win->hasil_terakhir()) return;
     try {
         // Both go through a temporary file beside the target: a failed write keeps the old file.
-        if (ext == "csv") tulis_csv(path->toStdString(), csv_semua(*win->result, sistem_proyek(win->project)));
-        else tulis_aman(path->toStdString(), json_hasil(*win->result));
+        if (ext == "csv") tulis_csv(path->toStdString(), csv_semua(*win->hasil_terakhir(), win->sistem_satuan()));
+        else tulis_aman(path->toStdString(), json_hasil(*win->hasil_terakhir()));
     } catch (const kavreno::OsError& e) {
         penanya().peringatan(this, QStringLiteral("Export results"), QString::fromUtf8(e.what()));
     }

@@ -20,7 +20,7 @@ class QVBoxLayout;
 
 namespace kavreno::ui {
 
-class MainWindow;
+class TuanHasil;
 using project::Dok;
 
 // The preview browser; it also shows the pictures that the report embeds as data URLs.
@@ -32,17 +32,17 @@ public:
 
 // Records one undo step of the window's project (a copy from before the change), keeping
 // the result; the redo stack is cleared and only the last 50 steps are kept.
-void catat_undo(MainWindow* win);
+void catat_undo(TuanHasil* win);
 // Journals a command line of the window in the shared command history, unless hushed.
-void jurnal(MainWindow* win, const std::string& baris);
+void jurnal(TuanHasil* win, const std::string& baris);
 // A path as one command-language word: quoted by _token, else the bare text.
 std::string kata_path(const std::string& path);
 
 class LaporanDialog : public QDialog {
 public:
-    explicit LaporanDialog(MainWindow* win);
+    explicit LaporanDialog(TuanHasil* win);
 
-    MainWindow* win;
+    TuanHasil* win;
     Dok sel;
     QVBoxLayout* pilihan = nullptr;
     PratinjauLaporan* preview = nullptr;

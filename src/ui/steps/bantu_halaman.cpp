@@ -1,6 +1,9 @@
-// Helpers several step pages share: the top row of buttons, the template button, soil
-// icons and the soil chooser, and the base-box form of the draft.
+// Helpers several step pages share: the top row of buttons, the template button, the
+// element editor of the reinforcement and surcharge lists, soil icons and the soil
+// chooser, and the base-box form of the draft.
 #include "ui/steps/workflow_dialog.hpp"
+
+#include "ui/perkuatan_ui/daftar_elemen.hpp"
 
 #include "project/dokumen/kotak.hpp"
 #include "project/dokumen/units.hpp"
@@ -42,6 +45,26 @@ std::string teks_id(const Dok& v) {
 }  // namespace
 
 void atur_galeri_template(PembukaGaleri f) { galeri() = std::move(f); }
+
+namespace {
+EditorElemen& editor_terpasang() {
+    static EditorElemen f;
+    return f;
+}
+}  // namespace
+
+void atur_editor_elemen(EditorElemen f) { editor_terpasang() = std::move(f); }
+
+std::optional<Dok> editor(WorkflowDialog& panel, const std::string& kind, Dok rec, bool baru,
+                          std::optional<int> nomor) {
+    if (auto& f = editor_terpasang()) return f(panel, kind, std::move(rec), baru, nomor);
+    return buka_editor_elemen(panel, kind, std::move(rec), baru, nomor);
+}
+
+std::optional<Dok> WorkflowDialog::sunting_elemen(const std::string& kind, Dok rec, bool baru,
+                                                  std::optional<int> nomor) {
+    return editor(*this, kind, std::move(rec), baru, nomor);
+}
 
 QHBoxLayout* WorkflowDialog::_baris_atas() {
     if (!_bar_atas) {

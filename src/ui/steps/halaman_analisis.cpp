@@ -12,9 +12,9 @@
 #include "project/dokumen/periksa.hpp"
 #include "project/dokumen/proyek.hpp"
 #include "project/dokumen/tahap.hpp"
+#include "ui/bound/kotak_peringatan.hpp"
 #include "ui/bound/widgets.hpp"
 #include "ui/steps/workflow_dialog.hpp"
-#include "ui/window/main_window.hpp"
 
 #include <QApplication>
 #include <QComboBox>

@@ -18,7 +18,7 @@ void WorkflowDialog::build_results() {
     }
     // The panel holds both by reference: the dialog keeps them as they were at opening.
     _hasil_tampil.emplace(*hasil, win.project());
-    body->addWidget(new HasilPanel(_hasil_tampil->first, _hasil_tampil->second, system, nullptr, win.jendela()), 1);
+    body->addWidget(new HasilPanel(_hasil_tampil->first, _hasil_tampil->second, system, nullptr, win.tuan_hasil()), 1);
 }
 
 }  // namespace kavreno::ui

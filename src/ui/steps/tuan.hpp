@@ -1,9 +1,9 @@
 // What a step dialog needs of the window that opened it: the project, drawing, applying,
-// reopening a step and the pending-input records. The main window is one such host; page tests use another.
+// reopening a step and the pending-input records. An interface only: the main window's
+// host (ui/window/tuan_jendela.hpp) is one implementation; page tests use another.
 #pragma once
 
 #include "project/dokumen/json_berkas.hpp"
-#include "ui/window/main_window.hpp"
 
 #include <QObject>
 #include <QRect>
@@ -17,6 +17,19 @@
 class QWidget;
 
 namespace kavreno::ui {
+
+class TuanHasil;
+using project::Dok;
+
+// The graphical input handed over by a step dialog: step key, draft, initial project,
+// drawing target and the factory of a new row.
+struct TundaGambar {
+    std::string kunci;
+    Dok draft;
+    Dok awal;
+    Dok tujuan;
+    std::function<Dok()> baris_baru;
+};
 
 // The tabs a step dialog returns to after graphical input: the step key and the current
 // index of every tab widget inside it, in the order of the recursive child search.
@@ -55,39 +68,12 @@ public:
     virtual void jurnal(const std::string&) {}
     // Runs the analysis of the host's project.
     virtual void run_analysis() {}
-    // The main window, for the panels that act on it; none for other hosts.
-    virtual MainWindow* jendela() { return nullptr; }
+    // The host of the results panel (its view pictures, report and status line); none
+    // for hosts that have no window behind them.
+    virtual TuanHasil* tuan_hasil() { return nullptr; }
 
 private:
     QObject konteks_;
 };
-
-// The main window as a host. The window owns one for its whole life (`MainWindow::tuan`):
-// the dialogs it opens queue their reopen and run calls on it.
-class TuanJendela : public TuanLangkah {
-public:
-    explicit TuanJendela(MainWindow& w) : w_(w) {}
-    const Dok& project() const override { return w_.project; }
-    void draw_project(const Dok& p, bool fit = false) override { w_.draw_project(p, fit); }
-    void apply_project(const Dok& p) override;
-    void open_step(const std::string& key) override { w_.open_step(key); }
-    QWidget* widget() override { return &w_; }
-    std::optional<QRect> bingkai() override;
-    std::optional<TundaGambar>& _tunda_gambar() override { return w_._tunda_gambar; }
-    std::optional<TabKembali>& _tab_kembali() override { return w_._tab_kembali; }
-    std::optional<std::pair<std::string, int>>& _edit_tunda() override { return w_._edit_tunda; }
-    const std::optional<Dok>& result() const override { return w_.result; }
-    void jurnal(const std::string& cmd) override { w_.jurnal(cmd); }
-    void run_analysis() override { w_.run_analysis(); }
-    MainWindow* jendela() override { return &w_; }
-
-private:
-    MainWindow& w_;
-};
-
-// Where an accepted step draft reaches the window. Until the window's undo and journal
-// arrive, it installs the project (the old one kept on the undo stack when they differ),
-// clears the result and redraws.
-void terapkan_langkah(MainWindow& w, const Dok& p);
 
 }  // namespace kavreno::ui

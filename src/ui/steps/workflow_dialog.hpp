@@ -5,6 +5,7 @@
 #include "project/dokumen/json_berkas.hpp"
 #include "ui/bound/bound_form.hpp"
 #include "ui/bound/input_table.hpp"
+#include "ui/perkuatan_ui/panel_elemen.hpp"
 #include "ui/steps/langkah.hpp"
 #include "ui/steps/tuan.hpp"
 
@@ -72,7 +73,16 @@ void atur_galeri_template(PembukaGaleri f);
 // The widgets of the Analysis page (halaman_analisis.hpp).
 struct HalamanAnalisis;
 
-class WorkflowDialog : public QDialog {
+// The element editor of the reinforcement and surcharge lists: modal; the finished record
+// on OK, none on Cancel. nomor is the row's 1-based number when an existing row is edited.
+using EditorElemen = std::function<std::optional<Dok>(WorkflowDialog& panel, const std::string& kind, Dok rec,
+                                                       bool baru, std::optional<int> nomor)>;
+std::optional<Dok> editor(WorkflowDialog& panel, const std::string& kind, Dok rec, bool baru,
+                          std::optional<int> nomor = std::nullopt);
+// Replaces the editor (tests answer it without a modal dialog); an empty function restores it.
+void atur_editor_elemen(EditorElemen f);
+
+class WorkflowDialog : public QDialog, public PanelElemen {
 public:
     // A dialog for step key of the host; draft (display units) and awal (canonical) are
     // given together when the dialog is reopened after graphical input. KeyError for a
@@ -96,8 +106,12 @@ public:
     std::function<QRect()> bingkai_sendiri;
 
     // ---- the draft
-    void changed();
-    Dok kanon();
+    void changed() override;
+    Dok kanon() override;
+    // The element lists' view of the dialog (PanelElemen).
+    QWidget* induk_editor() override { return this; }
+    const std::string& sistem_draft() const override { return system; }
+    std::optional<Dok> sunting_elemen(const std::string& kind, Dok rec, bool baru, std::optional<int> nomor) override;
     QPushButton* tombol_gambar(const QString& teks, const std::string& tujuan, QLayout* layout = nullptr,
                                const QString& tip = {}, std::function<Dok()> baru = {});
     void mulai(const std::string& tujuan, const std::function<Dok()>& baru);

@@ -71,7 +71,7 @@ void buka_proyek_argumen(MainWindow& win, const std::string& path) {
 
 }  // namespace
 
-std::unique_ptr<MainWindow> buka_jendela(const cli::Opsi& opsi, QSplashScreen* splash) {
+std::unique_ptr<MainWindow> buka_jendela(const OpsiJendela& opsi, QSplashScreen* splash) {
     project::riwayat::AKTIF = true;
     std::unique_ptr<MainWindow> win;
     if (opsi.example) {
@@ -88,7 +88,7 @@ std::unique_ptr<MainWindow> buka_jendela(const cli::Opsi& opsi, QSplashScreen* s
     return win;
 }
 
-int jalan_jendela(int argc, char** argv, const cli::Opsi& opsi) {
+int jalan_jendela(int argc, char** argv, const OpsiJendela& opsi) {
     project::setup_logging();
     std::shared_ptr<Pengait> pengait = install_excepthook();
     // The application object keeps a reference to argc for its whole life.

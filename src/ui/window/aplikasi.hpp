@@ -2,11 +2,11 @@
 // look and input rules, and the start-up that opens the main window.
 #pragma once
 
-#include "cli_dasar/entry.hpp"
-
 #include <QApplication>
 
 #include <memory>
+#include <optional>
+#include <string>
 
 class QSplashScreen;
 
@@ -24,6 +24,18 @@ public:
     std::shared_ptr<Pengait> pengait;
 };
 
+// What the window road takes of the command line: the project file and the example to open.
+// The executable hands in its parsed options (any record with these two fields), so the
+// window needs nothing of the console front end.
+struct OpsiJendela {
+    std::optional<std::string> project;
+    std::optional<std::string> example;
+
+    OpsiJendela() = default;
+    template <class Opsi>
+    OpsiJendela(const Opsi& opsi) : project(opsi.project), example(opsi.example) {}
+};
+
 // Pass-through scale rounding, then the existing application object or a new one, its
 // name "Kavreno" and organisation "Merunda", the application icon, and the whole look
 // (light palette, style sheet, select-all, table guard, first click, mnemonics, wheel).
@@ -34,10 +46,10 @@ QApplication* create_app(int& argc, char** argv);
 // project of the command line opened (an empty path counts as none; a failure is a
 // warning "Open project" and the window keeps its project; only a success heads the
 // recent files), and one fitted drawing queued for when the event loop starts.
-std::unique_ptr<MainWindow> buka_jendela(const cli::Opsi& opsi, QSplashScreen* splash = nullptr);
+std::unique_ptr<MainWindow> buka_jendela(const OpsiJendela& opsi, QSplashScreen* splash = nullptr);
 
 // The whole window road: logging, the error hook, the application object, the splash,
 // the window, then the event loop, whose result it returns.
-int jalan_jendela(int argc, char** argv, const cli::Opsi& opsi);
+int jalan_jendela(int argc, char** argv, const OpsiJendela& opsi);
 
 }  // namespace kavreno::ui

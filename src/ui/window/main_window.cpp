@@ -8,7 +8,6 @@
 #include "project/dokumen/proyek.hpp"
 #include "project/pengguna/riwayat.hpp"
 #include "ui/bound/akses.hpp"
-#include "ui/bound/pesan_otomatis.hpp"
 #include "ui/canvas/canvas_view.hpp"
 #include "ui/look/gaya.hpp"
 #include "ui/look/tabel.hpp"
@@ -16,6 +15,7 @@
 #include "ui/view3d/tampak3d.hpp"
 #include "ui/window/gambar_view.hpp"
 #include "ui/window/jendela_hitung.hpp"
+#include "ui/window/tuan_jendela.hpp"
 #include "ui/results/batch_dialog.hpp"
 #include "ui/results/laporan_dialog.hpp"
 #include "ui/drawing/hamparan_hasil.hpp"
@@ -33,7 +33,6 @@
 #include <QGraphicsScene>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -41,13 +40,6 @@
 #include <QVBoxLayout>
 
 namespace kavreno::ui {
-
-namespace {
-KotakPeringatan& kotak_aktif() {
-    static KotakPeringatan k;
-    return k;
-}
-}  // namespace
 
 std::optional<std::string> teks_galat_buka(const std::exception_ptr& e) {
     try {
@@ -63,23 +55,6 @@ std::optional<std::string> teks_galat_buka(const std::exception_ptr& e) {
     } catch (...) {
         return std::nullopt;
     }
-}
-
-void atur_kotak_peringatan(KotakPeringatan k) { kotak_aktif() = std::move(k); }
-
-void peringatan(QWidget* parent, const QString& judul, const QString& teks) {
-    if (pesan_otomatis* s = pesan_otomatis::aktif()) {  // a tool call answers it itself
-        s->catat(judul, teks);
-        return;
-    }
-    if (kotak_aktif()) {
-        kotak_aktif()(parent, judul, teks);
-        return;
-    }
-    // Plain text: a file name with angle brackets is shown as typed.
-    QMessageBox box(QMessageBox::Warning, judul, teks, QMessageBox::Ok, parent);
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
 }
 
 MainWindow::MainWindow(const Dok* p, QWidget* parent) : QMainWindow(parent) {

@@ -10,7 +10,10 @@
 #include "ui/live/live_server.hpp"
 #include "ui/window/kartu_fs.hpp"
 #include "ui/gallery/panel_koordinat.hpp"
+#include "ui/bound/kotak_peringatan.hpp"
+#include "ui/results/tuan_hasil.hpp"
 #include "ui/steps/langkah.hpp"
+#include "ui/steps/tuan.hpp"
 #include "project/halaman/gambar_objek.hpp"
 #include "project/halaman/snap.hpp"
 
@@ -52,15 +55,8 @@ namespace kavreno::ui {
 
 class CanvasView;
 class Tampak3D;
-class TuanLangkah;
 
 using project::Dok;
-
-// Every warning box of the window goes through one function, so that tests answer it: the
-// parent, the title and the text (plain text). Empty: a real modal box.
-using KotakPeringatan = std::function<void(QWidget*, const QString&, const QString&)>;
-void atur_kotak_peringatan(KotakPeringatan k);
-void peringatan(QWidget* parent, const QString& judul, const QString& teks);
 
 // The text of a failure of reading a project file that the user is shown unchanged
 // (operating-system, value, type and key errors); nothing for any other kind.
@@ -84,16 +80,6 @@ struct KotakDimensi {
     QWidget* kanvas;
     QFrame* kotak;
     QButtonGroup* grup;
-};
-
-// The graphical input handed over by a step dialog: step key, draft, initial project,
-// drawing target and the factory of a new row.
-struct TundaGambar {
-    std::string kunci;
-    Dok draft;
-    Dok awal;
-    Dok tujuan;
-    std::function<Dok()> baris_baru;
 };
 
 // The running search animation: the items it keeps in the scene between its steps.
@@ -143,7 +129,7 @@ struct SpekKoord {
     std::optional<int> n_baris;
 };
 
-class MainWindow : public QMainWindow {
+class MainWindow : public QMainWindow, public TuanHasil {
 public:
     // Works on a deep copy of project; none or an empty record gives a new project.
     explicit MainWindow(const Dok* project = nullptr, QWidget* parent = nullptr);
@@ -234,7 +220,7 @@ public:
     void _isi_strip();
 
     // ---- refresh and drawing
-    void refresh_state();
+    void refresh_state() override;
     void refresh(bool fit = false);
     void draw_project(const Dok& p, bool fit = false);
     void _lukis_lapis_atas(QPainter& pr, int x, int y, double sk);
@@ -248,13 +234,13 @@ public:
     void _kursor(QPointF p);
     void toggle_command_line(bool on);
     void open_batch();
-    void open_report();
+    void open_report() override;
     void show_help();
     void show_about();
     void drawing_settings();
     void toggle_reinf_forces(std::optional<bool> on = std::nullopt);
-    void copy_view();
-    void add_view_picture();
+    void copy_view() override;
+    void add_view_picture() override;
     void undo();
     void redo();
     void run_analysis();
@@ -380,6 +366,17 @@ public:
     // The host of the step dialogs: made with the window and gone with it, so a reopen or
     // a run a dialog queued for after its close finds it, or is cancelled with it.
     std::unique_ptr<TuanLangkah> tuan;
+
+    // ---- the host of the results panel, the Report Builder and the batch dialog
+    // (tuan_jendela.cpp)
+    QWidget* induk() override;
+    Dok& proyek_terbuka() override;
+    const std::optional<Dok>& hasil_terakhir() const override;
+    const std::optional<std::string>& berkas_terbuka() const override;
+    std::string sistem_satuan() const override;
+    void tulis_status(const QString& teks) override;
+    void catat_undo_laporan() override;
+    bool riwayat_diam() const override;
 
 protected:
     void keyPressEvent(QKeyEvent* ev) override;

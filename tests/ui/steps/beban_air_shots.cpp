@@ -8,6 +8,7 @@
 #include "ui/steps/workflow_dialog.hpp"
 #include "ui/window/aplikasi.hpp"
 #include "ui/window/main_window.hpp"
+#include "ui/window/tuan_jendela.hpp"
 
 #include <QApplication>
 #include <QComboBox>

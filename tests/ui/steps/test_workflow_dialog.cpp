@@ -5,6 +5,8 @@
 #include "dasar/errors.hpp"
 #include "project/halaman/gambar_objek.hpp"
 #include "project/dokumen/units.hpp"
+#include "ui/window/main_window.hpp"
+#include "ui/window/tuan_jendela.hpp"
 
 #include <QApplication>
 #include <QComboBox>

@@ -2,6 +2,7 @@
 #include "project/pengguna/pengaturan.hpp"
 #include "project/dokumen/proyek.hpp"
 #include "ui/canvas/canvas_view.hpp"
+#include "cli_dasar/entry.hpp"
 #include "ui/window/aplikasi.hpp"
 #include "ui/window/main_window.hpp"
 #include "kotak_uji.hpp"

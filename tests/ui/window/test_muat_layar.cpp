@@ -16,6 +16,7 @@
 #include "ui/steps/tuan.hpp"
 #include "ui/steps/workflow_dialog.hpp"
 #include "ui/window/main_window.hpp"
+#include "ui/window/tuan_jendela.hpp"
 
 #include <QApplication>
 #include <QDir>

@@ -3,6 +3,7 @@
 // menu, the drawing settings, the guide and About box, and view pictures.
 #include "project/hitung/hitung.hpp"
 #include "project/dokumen/proyek.hpp"
+#include "cli_dasar/entry.hpp"
 #include "ui/window/aplikasi.hpp"
 #include "ui/window/main_window.hpp"
 #include "project/dokumen/tahap.hpp"

@@ -1,0 +1,50 @@
+// What the results panel, the Report Builder and the batch dialog need of the window that
+// opened them: the open project with its last result and file, the unit system, the status
+// line, the view pictures, the report, and the undo step and journal of an edit of the
+// report's pictures. An interface only: the main window implements it.
+#pragma once
+
+#include "project/dokumen/json_berkas.hpp"
+
+#include <QString>
+
+#include <optional>
+#include <string>
+
+class QWidget;
+
+namespace kavreno::ui {
+
+using project::Dok;
+
+class TuanHasil {
+public:
+    virtual ~TuanHasil() = default;
+    // The Qt parent of the dialogs, and the context of the calls they defer: its death
+    // cancels them.
+    virtual QWidget* induk() = 0;
+    // The open project in canonical units; the Report Builder edits its pictures in place,
+    // each edit after catat_undo_laporan.
+    virtual Dok& proyek_terbuka() = 0;
+    // The last analysis result of the open project, or none.
+    virtual const std::optional<Dok>& hasil_terakhir() const = 0;
+    // The path of the open project file, or none.
+    virtual const std::optional<std::string>& berkas_terbuka() const = 0;
+    // The unit system of the open project.
+    virtual std::string sistem_satuan() const = 0;
+    // Shows a message in the status line.
+    virtual void tulis_status(const QString& teks) = 0;
+    // The view's picture to the clipboard; the view as a new report picture.
+    virtual void copy_view() = 0;
+    virtual void add_view_picture() = 0;
+    // Opens the Report Builder.
+    virtual void open_report() = 0;
+    // Brings the title, the actions and the status line up to date after an edit.
+    virtual void refresh_state() = 0;
+    // One undo step of the open project just before an edit of its report pictures.
+    virtual void catat_undo_laporan() = 0;
+    // Whether the host's command history is silenced.
+    virtual bool riwayat_diam() const = 0;
+};
+
+}  // namespace kavreno::ui

@@ -1,0 +1,39 @@
+// The main window as the host of the step dialogs: the window side of the interface the
+// pages use (ui/steps/tuan.hpp).
+#pragma once
+
+#include "ui/steps/tuan.hpp"
+
+namespace kavreno::ui {
+
+class MainWindow;
+
+// The main window as a host. The window owns one for its whole life (`MainWindow::tuan`):
+// the dialogs it opens queue their reopen and run calls on it.
+class TuanJendela : public TuanLangkah {
+public:
+    explicit TuanJendela(MainWindow& w) : w_(w) {}
+    const Dok& project() const override;
+    void draw_project(const Dok& p, bool fit = false) override;
+    void apply_project(const Dok& p) override;
+    void open_step(const std::string& key) override;
+    QWidget* widget() override;
+    std::optional<QRect> bingkai() override;
+    std::optional<TundaGambar>& _tunda_gambar() override;
+    std::optional<TabKembali>& _tab_kembali() override;
+    std::optional<std::pair<std::string, int>>& _edit_tunda() override;
+    const std::optional<Dok>& result() const override;
+    void jurnal(const std::string& cmd) override;
+    void run_analysis() override;
+    TuanHasil* tuan_hasil() override;
+
+private:
+    MainWindow& w_;
+};
+
+// Where an accepted step draft reaches the window. Until the window's undo and journal
+// arrive, it installs the project (the old one kept on the undo stack when they differ),
+// clears the result and redraws.
+void terapkan_langkah(MainWindow& w, const Dok& p);
+
+}  // namespace kavreno::ui
