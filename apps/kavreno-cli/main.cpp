@@ -1,7 +1,8 @@
 // kavreno-cli: the console executable without Qt. The smoke test, the batch and the worker
 // processes run here; the command language, the MCP server and the window (which export
 // and draw through Qt) run in the window executable beside it, started in this one's place
-// with the same arguments, so that the modes without Qt do not pay for loading it.
+// with the same arguments, so that the modes without Qt do not pay for loading it. Which
+// modes go there is decided once, at the entry, by perlu_program_jendela.
 #include "cli_dasar/entry.hpp"
 
 #include <unistd.h>
@@ -14,7 +15,7 @@
 
 namespace {
 
-int serahkan(int, char** argv) {
+int serahkan(char** argv) {
     namespace fs = std::filesystem;
     const std::string diri = kavreno::cli::jalur_program();
     const std::string lengkap = (fs::path(diri).parent_path() / "Kavreno").string();
@@ -34,8 +35,6 @@ int serahkan(int, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    kavreno::cli::atur_jalan_jendela([](int argc, char** argv, const kavreno::cli::Opsi&) { return serahkan(argc, argv); });
-    static constexpr kavreno::cli::JalanPerintah jalan{
-        [](int argc, char** argv, const kavreno::cli::Opsi&) { return serahkan(argc, argv); }, &serahkan};
-    return kavreno::cli::main_dasar(argc, argv, false, jalan);
+    if (kavreno::cli::perlu_program_jendela(argc, argv)) return serahkan(argv);
+    return kavreno::cli::main_dasar(argc, argv, false, {});
 }

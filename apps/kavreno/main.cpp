@@ -1,8 +1,10 @@
 // Kavreno: the window executable (the same entry; without a console mode it opens the window).
 #include "cli_dasar/entry.hpp"
 #include "app/sesi.hpp"
+#include "app_qt/aplikasi_qt.hpp"
 #include "ui/window/aplikasi.hpp"
 #include "ui/window/gambar_view.hpp"
+#include "ui/results/gambar_laporan.hpp"
 #include "ui/steps/galeri_langkah.hpp"
 
 int main(int argc, char** argv) {
@@ -11,6 +13,8 @@ int main(int argc, char** argv) {
         return kavreno::ui::jalan_jendela(n, v, opsi);
     });
     kavreno::app::atur_gambar_view(&kavreno::ui::_gambar_view);
+    kavreno::app::daftar_pengekspor_qt();
+    kavreno::ui::daftar_gambar_laporan();
     kavreno::ui::pasang_galeri_template();
     return kavreno::cli::main_program(argc, argv, true);
 }

@@ -2,7 +2,10 @@
 
 #include "geoio/geo_io.hpp"
 #include "laporan/laporan.hpp"
-#include "laporan_pdf/laporan_pdf.hpp"
+#include "laporan/laporan_docx.hpp"
+#include "laporan/laporan_html.hpp"
+#include "laporan/laporan_xlsx.hpp"
+#include "pengekspor.hpp"
 
 #include "dasar/errors.hpp"
 #include "project/dokumen/angka.hpp"
@@ -12,6 +15,8 @@
 #include "project/dokumen/tahap.hpp"
 
 #include <array>
+#include <cctype>
+#include <filesystem>
 #include <map>
 
 namespace kavreno::app {
@@ -149,7 +154,22 @@ void ekspor_laporan(const Dok& project, const Dok& hasil, const std::string& pat
     if (const Dok* info = cari(project, "info"); info && info->is_object())
         if (const Dok* n = cari(*info, "name"); n && n->is_string() && !n->get<std::string>().empty())
             judul = n->get<std::string>();
-    export_report(isi, path, judul);
+    // The file by its suffix, in either letter case; the PDF through the registered writer.
+    std::string ext = std::filesystem::path(path).extension().string();
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (ext == ".pdf") {
+        const PenulisPdf pdf = penulis_pdf();
+        if (!pdf) throw kavreno::UserError(std::string(KALIMAT_TANPA_PDF));
+        pdf(isi, path, judul);
+    } else if (ext == ".docx") {
+        export_docx(isi, path, judul);
+    } else if (ext == ".xlsx") {
+        export_xlsx(isi, path, judul);
+    } else if (ext == ".html" || ext == ".htm") {
+        export_html(isi, path, judul);
+    } else {
+        throw kavreno::UserError("A report is written as a .pdf, .docx, .xlsx or .html file.");
+    }
 }
 
 }  // namespace kavreno::app

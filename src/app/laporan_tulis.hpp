@@ -34,7 +34,9 @@ Laporan susun_isi(const Dok& project, const Dok& hasil, const Dok& bagian = Dok(
 
 // Composes and writes the report by the lower-cased suffix (.pdf, .docx, .xlsx, .html
 // or .htm), titled with the project's name or "Kavreno Report". Every file is written
-// through a temporary file beside the target. Needs a Qt application object.
+// through a temporary file beside the target. A .pdf goes through the registered PDF
+// writer (refused with KALIMAT_TANPA_PDF without one), which needs the application object
+// of `siapkan_aplikasi`, as does a registered model-picture painter.
 void ekspor_laporan(const Dok& project, const Dok& hasil, const std::string& path, const Dok& bagian = Dok());
 
 }  // namespace kavreno::app

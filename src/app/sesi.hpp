@@ -164,10 +164,6 @@ OpsiGambar opsi_gambar(const Dok& view, const Dok& hm);
 // refused when no window drawing is registered.
 std::string gambar_view(Session& s, const Dok& view, const Dok& hm);
 
-// Makes the Qt application object that reports and pictures need when no window runs
-// (off-screen unless QT_QPA_PLATFORM says otherwise), once per process.
-void _qt_app();
-
 // "Usage: " + usage when pos holds fewer than n words.
 void _need(const Pos& pos, std::size_t n, std::string_view usage);
 // Refuses the first word beyond the n a command takes.

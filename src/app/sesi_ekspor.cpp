@@ -3,16 +3,14 @@
 
 #include "geoio/geo_io.hpp"
 #include "laporan_tulis.hpp"
+#include "pengekspor.hpp"
 
 #include "project/dokumen/berkas.hpp"
 #include "project/dokumen/dokumen.hpp"
 #include "project/dokumen/proyek.hpp"
 #include "project/hitung/result_tables.hpp"
 
-#include <QApplication>
-
 #include <atomic>
-#include <cstdlib>
 #include <filesystem>
 #include <set>
 
@@ -48,23 +46,6 @@ std::string gambar_view(Session& s, const Dok& view, const Dok& hm) {
     PembuatGambarView f = pembuat_view.load();
     if (!f) throw CommandError("Pictures are drawn by the Kavreno window, which this program does not include.");
     return f(s, view, hm);
-}
-
-void _qt_app() {
-    if (QCoreApplication::instance()) return;
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    // The font folder of the Windows installation is only meaningful there; on other
-    // systems Qt finds the fonts through fontconfig, and a Windows folder would hide them.
-#ifdef _WIN32
-    const char* win = std::getenv("WINDIR");
-    ::setenv("QT_QPA_FONTDIR", ((win ? std::string(win) : std::string("C:\\Windows")) + "\\Fonts").c_str(), 0);
-#endif
-    // Kept for the rest of the process, as Qt needs argc and argv to outlive the object.
-    static int argc = 1;
-    static char nama[] = "kavreno";
-    static char* argv[] = {nama, nullptr};
-    // Never destroyed: it lives until the process ends, as the window's own would.
-    new QApplication(argc, argv);
 }
 
 Dok Session::report_options() const {
@@ -130,12 +111,13 @@ std::string Session::export_(const std::string& path, bool semua, const std::vec
     // nothing behind.
     Dok bagian;
     if (laporan) bagian = _bagian(semua, with_, without);
+    if (ext == ".pdf" && !penulis_pdf()) throw CommandError(std::string(KALIMAT_TANPA_PDF));
     const Dok* h = (ext == ".json" || ext == ".csv") ? &need() : nullptr;
     buat_induk(path);
     if (antarmuka) {
         ekspor(project(), path);
     } else if (laporan) {
-        _qt_app();
+        siapkan_aplikasi();
         ekspor_laporan(project(), result ? *result : Dok(), path, bagian);
     } else if (ext == ".json") {
         tulis_aman(path, json_hasil(*h));

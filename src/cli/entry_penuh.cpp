@@ -1,5 +1,6 @@
-// The entry with the command language: the console library with Qt hands the script, shell
-// and MCP modes of the Qt-free entry to the scripting session and the MCP server.
+// The entry with the command language: the script, shell and MCP modes of the base entry go
+// to the scripting session and the MCP server. No Qt here either: the program that runs
+// this registers the Qt exporters first.
 #include "cli_dasar/entry.hpp"
 
 #include "geoio/geo_io.hpp"

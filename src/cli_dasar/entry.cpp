@@ -241,28 +241,60 @@ JalanJendela jalan_jendela_ = nullptr;
 
 void atur_jalan_jendela(JalanJendela jalan) { jalan_jendela_ = jalan; }
 
+Pilihan pilih_mode(const std::vector<std::string>& argumen) {
+    if (!argumen.empty() && argumen[0] == "--check-run") return {Mode::check_run, {}};
+    if (!argumen.empty() && argumen[0] == "--mcp") return {Mode::mcp, {}};
+    HasilParse p = parse_opsi(argumen);
+    if (!p.opsi) return {Mode::teks, std::move(p)};
+    const Opsi& o = *p.opsi;
+    Mode m = Mode::jendela;
+    if (o.version) m = Mode::versi;
+    else if ((o.script && !o.script->empty()) || o.shell) m = Mode::perintah;
+    else if (o.batch) m = Mode::batch;
+    return {m, std::move(p)};
+}
+
+bool perlu_program_jendela(int argc, char** argv) {
+    if (engine::paralel::apakah_pekerja(argc, argv)) return false;
+    try {
+        const Mode m = pilih_mode(std::vector<std::string>(argv + 1, argv + argc)).mode;
+        return m == Mode::mcp || m == Mode::perintah || m == Mode::jendela;
+    } catch (...) {
+        // The console entry meets the same failure again and reports it.
+        return false;
+    }
+}
+
 int main_dasar(int argc, char** argv, bool jendela, const JalanPerintah& jalan) {
     if (engine::paralel::apakah_pekerja(argc, argv)) return engine::paralel::worker_main(argc, argv);
     // Standard streams carry UTF-8 bytes on this platform whether or not they are a
     // terminal, so there is no encoding to switch.
     try {
-        std::vector<std::string> argumen(argv + 1, argv + argc);
-        if (!argumen.empty() && argumen[0] == "--check-run")
-            return check_run(std::vector<std::string>(argumen.begin() + 1, argumen.end()));
-        if (!argumen.empty() && argumen[0] == "--mcp") return jalan.mcp(argc, argv);
-        const HasilParse p = parse_opsi(argumen);
-        if (!p.opsi) {
-            tulis(p.kode == 0 ? 1 : 2, p.teks);
-            return p.kode;
+        const std::vector<std::string> argumen(argv + 1, argv + argc);
+        const Pilihan p = pilih_mode(argumen);
+        if ((p.mode == Mode::mcp && !jalan.mcp) || (p.mode == Mode::perintah && !jalan.perintah)) {
+            tulis(2, "This mode needs the Kavreno program, which runs the Command Line and the MCP server.\n");
+            return 1;
         }
-        const Opsi& o = *p.opsi;
-        if (o.version) {
-            tulis(1, "Kavreno " + std::string(project::PROGRAM_VERSION) + "\n");
-            return 0;
+        switch (p.mode) {
+            case Mode::check_run:
+                return check_run(std::vector<std::string>(argumen.begin() + 1, argumen.end()));
+            case Mode::mcp:
+                return jalan.mcp(argc, argv);
+            case Mode::teks:
+                tulis(p.parse.kode == 0 ? 1 : 2, p.parse.teks);
+                return p.parse.kode;
+            case Mode::versi:
+                tulis(1, "Kavreno " + std::string(project::PROGRAM_VERSION) + "\n");
+                return 0;
+            case Mode::perintah:
+                return jalan.perintah(argc, argv, *p.parse.opsi);
+            case Mode::batch:
+                return batch_cli(*p.parse.opsi);
+            case Mode::jendela:
+                break;
         }
-        if ((o.script && !o.script->empty()) || o.shell) return jalan.perintah(argc, argv, o);
-        if (o.batch) return batch_cli(o);
-        if (jalan_jendela_ != nullptr) return jalan_jendela_(argc, argv, o);
+        if (jalan_jendela_ != nullptr) return jalan_jendela_(argc, argv, *p.parse.opsi);
         tulis(2, jendela ? "The Kavreno window is not part of this build yet; use kavreno-cli --batch or --check-run.\n"
                          : "The window is not part of this build yet; use --batch or --check-run.\n");
         return 1;

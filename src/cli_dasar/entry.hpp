@@ -50,18 +50,38 @@ void atur_jalan_jendela(JalanJendela jalan);
 
 // The modes of the command language, which exports reports and pictures through Qt: the
 // command file or shell (`perintah`) and the MCP server (`mcp`). Each gets the program's
-// arguments (and the parsed options) and returns the exit status.
+// arguments (and the parsed options) and returns the exit status. A program without the
+// command language leaves them empty, and the mode says so and ends with 1.
 struct JalanPerintah {
-    int (*perintah)(int argc, char** argv, const Opsi& opsi);
-    int (*mcp)(int argc, char** argv);
+    int (*perintah)(int argc, char** argv, const Opsi& opsi) = nullptr;
+    int (*mcp)(int argc, char** argv) = nullptr;
 };
+
+// The mode of a command line (after a worker process, which is told by its marker), in the
+// order the entry tries them: the smoke test (--check-run first), the MCP server (--mcp
+// first), the help or a usage error (`teks`), the version, the command language (a non-empty
+// --script or --shell), the batch, and else the window.
+enum class Mode { check_run, mcp, teks, versi, perintah, batch, jendela };
+struct Pilihan {
+    Mode mode = Mode::jendela;
+    // The parsed options, or the help or usage text with its exit code; not parsed for the
+    // smoke test and the MCP server, which take the rest of the line as it is.
+    HasilParse parse;
+};
+Pilihan pilih_mode(const std::vector<std::string>& argumen);
+
+// Whether the console program hands a command line to the window program beside it: the
+// command language and the MCP server, which draw pictures and lay out PDF reports with Qt,
+// and the window itself. Worker processes, the smoke test, the batch, the help and the
+// version run in the console program.
+bool perlu_program_jendela(int argc, char** argv);
 
 // The entry without Qt: worker processes, the smoke test, the batch, help and version here,
 // the command language through `jalan` and the window through the window road.
 int main_dasar(int argc, char** argv, bool jendela, const JalanPerintah& jalan);
 
-// The program with the command language and the MCP server (the console library with Qt):
-// `jendela` is true for the window executable.
+// The program with the command language and the MCP server (the console library): `jendela`
+// is true for the window executable, which registers the Qt exporters before calling it.
 int main_program(int argc, char** argv, bool jendela);
 
 }  // namespace kavreno::cli

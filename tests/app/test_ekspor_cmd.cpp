@@ -1,5 +1,6 @@
 // The export, report and batch commands and the session's export by extension.
 #include "app/laporan_tulis.hpp"
+#include "app_qt/aplikasi_qt.hpp"
 #include "app/perintah.hpp"
 #include "perintah_uji.hpp"
 #include "project/hitung/batch.hpp"

@@ -90,6 +90,52 @@ TEST(Opsi, Table) {
     }
 }
 
+TEST(Mode, TheConsoleProgramHandsOnTheQtModesAlone) {
+    // The mode of each command line, and whether kavreno-cli starts the window program in
+    // its place: the Command Line, the MCP server and the window go there; the smoke test,
+    // the batch, the help, usage errors and the version are answered by kavreno-cli itself.
+    using V = std::vector<std::string>;
+    using M = cli::Mode;
+    struct Kasus {
+        V argumen;
+        M mode;
+        bool jendela;
+    };
+    const Kasus kasus[] = {
+        {{}, M::jendela, true},
+        {{"a.kvrno"}, M::jendela, true},
+        {{"--example", "slope", "--keep-going"}, M::jendela, true},
+        {{"--script="}, M::jendela, true},  // an empty command file name is no command file
+        {{"--check-run", "a.kvrno", "r.json"}, M::check_run, false},
+        {{"--check-run"}, M::check_run, false},  // its own usage message, from kavreno-cli
+        {{"--mcp"}, M::mcp, true},
+        {{"--mcp", "extra"}, M::mcp, true},
+        {{"a.kvrno", "--mcp"}, M::teks, false},  // only first is it the server
+        {{"a.kvrno", "--check-run", "b", "c"}, M::teks, false},
+        {{"--help"}, M::teks, false},
+        {{"--example", "rock"}, M::teks, false},
+        {{"--version", "--shell"}, M::versi, false},
+        {{"--script", "s.txt"}, M::perintah, true},
+        {{"--shell", "--batch", "a.kvrno"}, M::perintah, true},
+        {{"--script=", "--batch", "a.kvrno"}, M::batch, false},
+        {{"--batch", "l.txt", "--out", "s.csv"}, M::batch, false},
+    };
+    for (const Kasus& k : kasus) {
+        std::vector<std::string> simpan{"kavreno-cli"};
+        simpan.insert(simpan.end(), k.argumen.begin(), k.argumen.end());
+        std::vector<char*> argv;
+        for (std::string& a : simpan) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const std::string nama = k.argumen.empty() ? "(none)" : k.argumen.front();
+        EXPECT_EQ(cli::pilih_mode(k.argumen).mode, k.mode) << nama;
+        EXPECT_EQ(cli::perlu_program_jendela(int(simpan.size()), argv.data()), k.jendela) << nama;
+    }
+    // A worker process is the console program's own, whatever follows its marker.
+    std::string diri = "kavreno-cli", penanda(engine::paralel::PENANDA_PEKERJA), mcp = "--mcp";
+    char* pekerja[] = {diri.data(), penanda.data(), mcp.data(), nullptr};
+    EXPECT_FALSE(cli::perlu_program_jendela(3, pekerja));
+}
+
 TEST(Contoh, BundledExamplesMatchTheProgram) {
     for (const char* jenis : {"slope", "water"}) {
         const fs::path p = fs::path(KAVRENO_CONTOH) / (std::string(jenis) + ".kvrno");

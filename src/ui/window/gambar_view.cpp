@@ -1,6 +1,7 @@
 // The hidden window that draws one view picture.
 #include "ui/window/gambar_view.hpp"
 
+#include "app_qt/aplikasi_qt.hpp"
 #include "dasar/errors.hpp"
 #include "ui/drawing/kanvas_lereng.hpp"
 #include "ui/window/main_window.hpp"

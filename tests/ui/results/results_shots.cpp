@@ -1,6 +1,7 @@
 // Renders the results panel (summary, slices and both plots), the Report Builder with its
 // preview and the batch dialog after a run to PNG files, for review by eye.
 #include "app/laporan_tulis.hpp"
+#include "app_qt/aplikasi_qt.hpp"
 #include "project/dokumen/berkas_proyek.hpp"
 #include "project/hitung/hitung.hpp"
 #include "project/dokumen/proyek.hpp"
@@ -44,6 +45,7 @@ void simpan(QWidget& w, const QString& dir, const QString& nama) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     pasang_tampilan(&app);
+    kavreno::app::daftar_pengekspor_qt();
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     Dok p = kavreno::project::example_project("slope");
     p["analysis"]["method"] = "spencer";

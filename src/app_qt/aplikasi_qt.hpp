@@ -1,0 +1,16 @@
+// The Qt side of the command language's exports: the application object that reports and
+// pictures draw in, and the registration of the PDF writer with the scripting session.
+#pragma once
+
+namespace kavreno::app {
+
+// Makes the Qt application object that reports and pictures need when no window runs
+// (off-screen unless QT_QPA_PLATFORM says otherwise), once per process.
+void _qt_app();
+
+// Registers the PDF report writer and the application object above with the command
+// language, so that its .pdf exports are written; done once at start by every program and
+// test that carries Qt and exports reports.
+void daftar_pengekspor_qt();
+
+}  // namespace kavreno::app
