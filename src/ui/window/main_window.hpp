@@ -151,7 +151,6 @@ public:
     ~MainWindow() override;
 
     // ---- document state: one document, under the names the window's code uses
-    static constexpr std::size_t UNDO_WINDOW = 50;
     app::Dokumen dok{UNDO_WINDOW, Dok::object(), app::Dokumen::Cara::DiTempat};
     Dok& project = dok.isi();
     std::optional<std::string>& current_file = dok.path;
@@ -307,6 +306,7 @@ public:
     // input alone: without argument just before the change, or with the earlier state
     // after it. The result stays; nothing is redrawn.
     void catat_undo(std::optional<Dok> sebelum = std::nullopt);
+    static constexpr std::size_t UNDO_WINDOW = 50;
     // One command line into the shared history with the source "gui".
     void _riwayat(const std::string& cmd, bool ok = true, const std::string& hasil = {});
     // The equivalent commands of one change, after the journal, which it consumes.
