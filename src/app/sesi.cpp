@@ -30,51 +30,69 @@ Dok Reply::to_dict() const {
 
 // ---- session state
 
-Session::Session(const Dok* p, std::optional<std::string> pth) {
-    Dok d;
+namespace {
+
+Dok projek_awal(const Dok* p) {
     if (p && !p->is_null() && !(p->is_structured() && p->empty())) {
-        // A deep copy and nothing more: the session never shares a document with its caller,
-        // and a caller that compares its document with the session's afterwards (the window
-        // after a tool call) must find them equal when no command changed anything.
-        d = *p;
-    } else {
-        d = new_project();
-        d["_blank"] = true;
+        // A deep copy and nothing more: the session never shares a document with its caller.
+        return *p;
     }
-    project_ = std::make_shared<const Dok>(std::move(d));
+    Dok d = new_project();
+    d["_blank"] = true;
+    return d;
+}
+
+}  // namespace
+
+Session::Session(const Dok* p, std::optional<std::string> pth)
+    : milik_(std::make_unique<Dokumen>(UNDO_DEPTH, projek_awal(p))),
+      dok_(milik_.get()),
+      path(dok_->path),
+      result(dok_->result),
+      undo_stack(dok_->undo_stack),
+      redo_stack(dok_->redo_stack) {
     if (pth && !pth->empty()) path = std::move(pth);
 }
 
-std::string Session::system() const { return sistem_teks(kunci(kunci(*project_, "options"), "units")); }
+Session::Session(Dokumen& dok)
+    : dok_(&dok), path(dok.path), result(dok.result), undo_stack(dok.undo_stack), redo_stack(dok.redo_stack) {}
 
-Dok Session::_draft() const { return convert(*project_, system()); }
+Session::Session(const Session& o)
+    : milik_(o.milik_ ? std::make_unique<Dokumen>(*o.milik_) : nullptr),
+      dok_(milik_ ? milik_.get() : o.dok_),
+      path(dok_->path),
+      result(dok_->result),
+      undo_stack(dok_->undo_stack),
+      redo_stack(dok_->redo_stack),
+      _png_opsi(o._png_opsi),
+      riwayat_sumber(o.riwayat_sumber) {}
+
+Session& Session::operator=(const Session& o) {
+    if (this != &o) {
+        *dok_ = *o.dok_;
+        _png_opsi = o._png_opsi;
+        riwayat_sumber = o.riwayat_sumber;
+    }
+    return *this;
+}
+
+std::string Session::system() const { return sistem_teks(kunci(kunci(project(), "options"), "units")); }
+
+Dok Session::_draft() const { return convert(project(), system()); }
 
 void Session::_commit(Dok draft) {
-    Dok cand = kanon_tersusun(draft, system(), *project_);
+    Dok cand = kanon_tersusun(draft, system(), project());
     atur(cand, "_blank", false);
-    const auto lama_v = issues(*project_);
+    const auto lama_v = issues(project());
     const std::set<std::string> lama(lama_v.begin(), lama_v.end());
     for (const std::string& f : issues(cand))
         if (!lama.count(f)) throw CommandError(f);
-    if (sama_nilai(cand, *project_)) return;
-    dorong_undo();
-    redo_stack.clear();
-    project_ = std::make_shared<const Dok>(std::move(cand));
-    result.reset();
+    dok_->terapkan(std::move(cand));
 }
 
-void Session::dorong_undo() {
-    undo_stack.push_back(project_);
-    if (undo_stack.size() > UNDO_DEPTH)
-        undo_stack.erase(undo_stack.begin(), undo_stack.end() - static_cast<std::ptrdiff_t>(UNDO_DEPTH));
-}
+void Session::dorong_undo() { dok_->dorong_undo(); }
 
-void Session::pasang(Dok baru) {
-    dorong_undo();
-    redo_stack.clear();
-    project_ = std::make_shared<const Dok>(std::move(baru));
-    result.reset();
-}
+void Session::pasang(Dok baru) { dok_->pasang(std::move(baru)); }
 
 void Session::new_(std::string_view kind) {
     Dok d;
@@ -87,21 +105,13 @@ void Session::new_(std::string_view kind) {
     } else {
         throw CommandError("Unknown project '" + std::string(kind) + "'. Choose blank, slope or water.");
     }
-    project_ = std::make_shared<const Dok>(std::move(d));
-    path.reset();
-    result.reset();
-    undo_stack.clear();
-    redo_stack.clear();
+    dok_->ganti_berkas(std::move(d), std::nullopt);
 }
 
 void Session::open(const std::string& p) {
     Dok d = load_project(p);
     d["_blank"] = false;
-    project_ = std::make_shared<const Dok>(std::move(d));
-    path = p;
-    result.reset();
-    undo_stack.clear();
-    redo_stack.clear();
+    dok_->ganti_berkas(std::move(d), p);
 }
 
 namespace {
@@ -172,27 +182,27 @@ std::string Session::save(const std::optional<std::string>& p) {
         target += SUFFIX;
     else if (huruf_kecil(target.substr(e)) != SUFFIX)
         target = target.substr(0, e) + std::string(SUFFIX);
-    save_project(*project_, target);
+    save_project(project(), target);
     path = target;
+    dok_->tandai_tersimpan();
     return target;
 }
 
-std::vector<std::string> Session::check() const { return issues(*project_); }
+std::vector<std::string> Session::check() const { return issues(project()); }
 
 const Dok& Session::run() {
     Dok h;
     try {
-        h = project::run(*project_);
+        h = project::run(project());
     } catch (const kavreno::UserError& e) {
         throw CommandError(e.what());
     } catch (const kavreno::ZeroDivisionError& e) {
         throw CommandError(e.what());
     }
-    const Dok* mode = cari(kunci(*project_, "analysis"), "mode");
+    const Dok* mode = cari(kunci(project(), "analysis"), "mode");
     if (!(mode && mode->is_string() && mode->get<std::string>() == "standard")) {
-        Dok baru = terapkan_bidang(*project_, h);
-        dorong_undo();
-        project_ = std::make_shared<const Dok>(std::move(baru));
+        Dok baru = terapkan_bidang(project(), h);
+        dok_->geser(std::move(baru));
     }
     result = std::move(h);
     return *result;
@@ -204,19 +214,11 @@ const Dok& Session::need() const {
 }
 
 void Session::undo() {
-    if (undo_stack.empty()) throw CommandError("Nothing to undo.");
-    redo_stack.push_back(project_);
-    project_ = undo_stack.back();
-    undo_stack.pop_back();
-    result.reset();
+    if (!dok_->undo()) throw CommandError("Nothing to undo.");
 }
 
 void Session::redo() {
-    if (redo_stack.empty()) throw CommandError("Nothing to redo.");
-    undo_stack.push_back(project_);
-    project_ = redo_stack.back();
-    redo_stack.pop_back();
-    result.reset();
+    if (!dok_->redo()) throw CommandError("Nothing to redo.");
 }
 
 // ---- words and dispatch

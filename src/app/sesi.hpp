@@ -2,6 +2,7 @@
 // last result and undo/redo, the commit rule, and the splitting and dispatch of command lines.
 #pragma once
 
+#include "app/dokumen.hpp"
 #include "dasar/errors.hpp"
 #include "project/dokumen/json_berkas.hpp"
 
@@ -40,10 +41,6 @@ struct Reply {
     Dok to_dict() const;
 };
 
-// A project as the session holds it: never changed once installed, so that undo and redo
-// entries are the documents themselves and cost nothing to keep.
-using Snapshot = std::shared_ptr<const Dok>;
-
 class Session;
 
 // The positional words and the field words (an ordered record of texts) of one line.
@@ -64,24 +61,36 @@ const std::vector<Perintah>& COMMANDS();
 inline constexpr std::size_t UNDO_DEPTH = 100;
 
 class Session {
+    // The session's own document, or none when it works on one that another front end
+    // owns (the window's); the document it works on, either way.
+    std::unique_ptr<Dokumen> milik_;
+    Dokumen* dok_;
+
 public:
     // A copy of the given project (a blank new project without one) and an optional file.
     explicit Session(const Dok* project = nullptr, std::optional<std::string> path = std::nullopt);
+    // A session over a document owned elsewhere: commands change that document, with its
+    // owner's undo depth. The document must outlive the session.
+    explicit Session(Dokumen& dok);
     // A window's session runs the analysis through the window instead.
     virtual ~Session() = default;
-    Session(const Session&) = default;
-    Session& operator=(const Session&) = default;
-    Session(Session&&) = default;
-    Session& operator=(Session&&) = default;
+    // A copy owns a copy of an own document and shares a document owned elsewhere;
+    // assignment copies the other's document into this one.
+    Session(const Session& o);
+    Session& operator=(const Session& o);
+
+    Dokumen& dokumen() { return *dok_; }
 
     // The working project, in canonical units.
-    const Dok& project() const { return *project_; }
-    Snapshot snapshot() const { return project_; }
-    std::optional<std::string> path;
+    const Dok& project() const { return dok_->project(); }
+    // The project as it is now, never to change (shared, not copied, in a session's own
+    // document).
+    Snapshot snapshot() const { return dok_->snapshot(); }
+    std::optional<std::string>& path;
     // The last result, valid for the current project.
-    std::optional<Dok> result;
-    std::vector<Snapshot> undo_stack;
-    std::vector<Snapshot> redo_stack;
+    std::optional<Dok>& result;
+    std::vector<Snapshot>& undo_stack;
+    std::vector<Snapshot>& redo_stack;
 
     // The picture options of a view written as PNG: the view and the height multiplier,
     // as the export command last gave them (not parsed).
@@ -106,7 +115,7 @@ public:
     // Puts the current project on the undo stack, kept to its depth.
     void dorong_undo();
     // Replaces the project without an undo step (the result and stacks untouched).
-    void ganti(Dok baru) { project_ = std::make_shared<const Dok>(std::move(baru)); }
+    void ganti(Dok baru) { dok_->ganti(std::move(baru)); }
 
     void new_(std::string_view kind = "blank");
     void open(const std::string& path);
@@ -142,9 +151,6 @@ public:
     void catat(std::string_view text, const Reply& r) const;
     // The lines run in order up to the first failure; blank lines and notes skipped.
     std::vector<std::pair<std::string, Reply>> script(const std::vector<std::string>& lines);
-
-private:
-    Snapshot project_;
 };
 
 // The PNG bytes of the session's view with its picture options. The window registers its

@@ -69,6 +69,8 @@ MainWindow::MainWindow(const Dok* p, QWidget* parent) : QMainWindow(parent) {
     const bool kosong = p == nullptr || p->is_null() || (p->is_object() && p->empty());
     project = kosong ? project::new_project() : *p;
     saved_state = project;
+    // Every applied change is written to the history as the commands that make it.
+    dok.jurnal = [this](const Dok& lama, const Dok& baru) { _riwayat_beda(lama, baru); };
     tuan = std::make_unique<TuanJendela>(*this);
 
     // 4. The 2-D canvas.
@@ -218,7 +220,7 @@ MainWindow::~MainWindow() {
     if (_mcp_live) _mcp_live->close();
 }
 
-bool MainWindow::modified() const { return !app::sama_nilai(project, saved_state); }
+bool MainWindow::modified() const { return dok.diubah(); }
 
 // ---- the least form of the operations of later parts
 

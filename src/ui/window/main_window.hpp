@@ -4,6 +4,7 @@
 // toolbar, sidebar), main_window_gambar.cpp (refresh, drawing, placement).
 #pragma once
 
+#include "app/dokumen.hpp"
 #include "app/sesi.hpp"
 #include "project/dokumen/json_berkas.hpp"
 #include "project/hitung/hitung_cari.hpp"
@@ -135,15 +136,15 @@ public:
     explicit MainWindow(const Dok* project = nullptr, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // ---- document state
-    Dok project;
-    std::optional<std::string> current_file;
-    Dok saved_state;
-    // Whole-project snapshots, never changed once stacked (shared, as in the scripting session).
-    std::vector<app::Snapshot> undo_stack;
-    std::vector<app::Snapshot> redo_stack;
+    // ---- document state: one document, under the names the window's code uses
+    app::Dokumen dok{UNDO_WINDOW, Dok::object(), app::Dokumen::Cara::DiTempat};
+    Dok& project = dok.isi();
+    std::optional<std::string>& current_file = dok.path;
+    Dok& saved_state = dok.saved_state;
+    std::vector<app::Snapshot>& undo_stack = dok.undo_stack;
+    std::vector<app::Snapshot>& redo_stack = dok.redo_stack;
     std::string current_step = "project";
-    std::optional<Dok> result;
+    std::optional<Dok>& result = dok.result;
 
     // The project differs from the saved state by value (key order ignored, 1 equals 1.0).
     bool modified() const;
@@ -316,8 +317,6 @@ public:
     // ---- construction stages, view pictures and drawing settings
     void _stage_klik(int i);
     void _stage_menu(const QPoint& pos);
-    // One undo step holding `sebelum` that keeps the result (display settings, pictures).
-    void catat_langkah(const Dok& sebelum);
     // One line of the window's edits in the shared command history.
     void _jurnal_gui(const std::string& baris);
     QImage view_image();

@@ -72,12 +72,7 @@ bool MainWindow::confirm_unsaved() {
 
 void MainWindow::replace_project(const Dok& p, std::optional<std::string> path) {
     _henti_animasi(false);  // a replay of the old result must not draw over the new document
-    project = p;
-    saved_state = p;
-    current_file = path && !path->empty() ? std::move(path) : std::nullopt;
-    undo_stack.clear();
-    redo_stack.clear();
-    result.reset();
+    dok.ganti_berkas(p, path && !path->empty() ? std::move(path) : std::nullopt);
     kartu->hide();
     refresh(true);
     // "Saved …" and "FS = …" spoke of the document that is gone.
@@ -166,7 +161,7 @@ bool MainWindow::save_file(bool save_as) {
         return false;
     }
     current_file = target;
-    saved_state = project;
+    dok.tandai_tersimpan();
     refresh_state();
     project::pengaturan::catat_terakhir(*target);
     status_message->setText(QStringLiteral("Saved ") + q(nama_berkas(*target)));

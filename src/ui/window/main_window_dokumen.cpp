@@ -32,10 +32,6 @@ Dok kunci_luas(const Dok& p) {
     return k;
 }
 
-void pangkas(std::vector<app::Snapshot>& tumpuk, std::size_t maks) {
-    if (tumpuk.size() > maks) tumpuk.erase(tumpuk.begin(), tumpuk.end() - static_cast<std::ptrdiff_t>(maks));
-}
-
 }  // namespace
 
 std::optional<std::string> MainWindow::sibuk() const {
@@ -59,17 +55,11 @@ void MainWindow::apply_project(const Dok& baru) {
     // A running search replay would go on drawing frames of the old project; its timer
     // stops with it, or it would go on driving the next replay at twice the pace.
     _henti_animasi(false);
+    const Dok luas_lama = kunci_luas(project);
     bool fit = false;
-    if (!app::sama_nilai(baru, project)) {
-        fit = !app::sama_nilai(kunci_luas(baru), kunci_luas(project));
-        _riwayat_beda(project, baru);
-        // Copied first: the caller may have handed over an entry of a stack trimmed below.
-        Dok salinan = baru;
-        undo_stack.push_back(std::make_shared<const Dok>(std::move(project)));
-        pangkas(undo_stack, UNDO_WINDOW);
-        redo_stack.clear();
-        project = std::move(salinan);
-        result.reset();
+    // The document journals the change and keeps its own copy of it.
+    if (dok.terapkan(baru)) {
+        fit = !app::sama_nilai(kunci_luas(project), luas_lama);
         kartu->hide();
     }
     refresh(fit);
@@ -86,32 +76,29 @@ void MainWindow::catat_undo(std::optional<Dok> sebelum) {
     QTimer::singleShot(0, this, [ini, awal] {
         if (ini) ini->_riwayat_beda(*awal, ini->project);
     });
-    undo_stack.push_back(std::move(awal));
-    pangkas(undo_stack, UNDO_WINDOW);
-    redo_stack.clear();
+    dok.catat_undo(std::move(awal));
 }
 
 namespace {
 
-// One step of undo or redo: the current project onto `ke`, the last entry of `dari` in its
-// place; the result belongs to neither.
-void langkah(MainWindow& w, std::vector<app::Snapshot>& dari, std::vector<app::Snapshot>& ke, const char* perintah) {
-    if (dari.empty() || w._tolak_sibuk()) return;
+// One step of undo or redo; the result belongs to neither state.
+void langkah(MainWindow& w, bool maju) {
+    if ((maju ? w.redo_stack : w.undo_stack).empty() || w._tolak_sibuk()) return;
     w._henti_animasi(false);  // its frames belong to the result that goes
-    ke.push_back(std::make_shared<const Dok>(std::move(w.project)));
-    w.project = *dari.back();
-    dari.pop_back();
-    w.result.reset();
+    if (maju)
+        w.dok.redo();
+    else
+        w.dok.undo();
     w.kartu->hide();
     w.refresh();
-    w._riwayat(perintah);
+    w._riwayat(maju ? "redo" : "undo");
 }
 
 }  // namespace
 
-void MainWindow::undo() { langkah(*this, undo_stack, redo_stack, "undo"); }
+void MainWindow::undo() { langkah(*this, false); }
 
-void MainWindow::redo() { langkah(*this, redo_stack, undo_stack, "redo"); }
+void MainWindow::redo() { langkah(*this, true); }
 
 void MainWindow::_riwayat(const std::string& cmd, bool ok, const std::string& hasil) {
     if (_riwayat_diam) return;

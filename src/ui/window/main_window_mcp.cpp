@@ -1,5 +1,5 @@
-// MCP tools executed in the open window: each call works on a session over a copy of the
-// window's project, and its change comes back as one step of the window.
+// MCP tools executed in the open window: each call works on a session over the window's
+// own document, and its change is installed as one step of the window.
 #include "ui/window/main_window.hpp"
 
 #include "app/mcp_alat.hpp"
@@ -11,27 +11,72 @@
 
 #include <QApplication>
 
+#include <functional>
+#include <optional>
+#include <utility>
+
 namespace kavreno::ui {
 
 namespace {
 
-// The tool session: a scripting session that runs the analysis through the window.
+// The tool session: a scripting session over the window's document that runs the analysis
+// through the window. While a tool works, the document's journal is off and the state it
+// started from is kept, so that the tool's change can be handed to the window's apply step
+// as one step (or dropped when the tool fails).
 class _Sesi : public app::Session {
 public:
-    _Sesi(MainWindow& w) : app::Session(&w.project, w.current_file), w_(w) {
-        riwayat_sumber = "mcp";
-        result = w.result;
+    explicit _Sesi(MainWindow& w) : app::Session(w.dok), w_(w) { riwayat_sumber = "mcp"; }
+    ~_Sesi() override {
+        if (kait_) w_.dok.jurnal = std::move(*kait_);
     }
+    _Sesi(const _Sesi&) = delete;
+    _Sesi& operator=(const _Sesi&) = delete;
+
+    // From now on the tool's changes are held back from the window.
+    void mulai() {
+        kait_ = std::exchange(w_.dok.jurnal, nullptr);
+        awal_ = w_.dok;
+    }
+    bool berubah() const { return !app::sama_nilai(w_.dok.project(), awal_->project()); }
+    // The document put back as it was when the tool started.
+    void kembalikan() {
+        if (awal_) w_.dok = std::move(*awal_);
+        awal_.reset();
+        selesai();
+    }
+    // The tool's project, the document put back: for the window's apply step.
+    Dok ambil() {
+        Dok baru = std::move(w_.dok.isi());
+        kembalikan();
+        return baru;
+    }
+    // Keeps the tool's changes as they are (a new or opened document) and the journal on.
+    void selesai() {
+        awal_.reset();
+        if (kait_) w_.dok.jurnal = std::move(*kait_);
+        kait_.reset();
+    }
+
     const Dok& run() override {
-        w_.run_analysis();
+        {
+            // The window's run makes its own step, journalled as the window's.
+            if (kait_) w_.dok.jurnal = *kait_;
+            struct Lepas {
+                app::Dokumen& d;
+                ~Lepas() { d.jurnal = nullptr; }
+            } lepas{w_.dok};
+            w_.run_analysis();
+        }
+        // What the run did is the window's already: the tool goes on from there.
+        if (awal_) awal_ = w_.dok;
         if (!w_.result) throw app::CommandError("The analysis did not run; see the message in the window.");
-        ganti(w_.project);
-        result = w_.result;
         return *result;
     }
 
 private:
     MainWindow& w_;
+    std::optional<std::function<void(const Dok&, const Dok&)>> kait_;
+    std::optional<app::Dokumen> awal_;
 };
 
 // A name as a quoted literal: single quotes, or double quotes when it holds a single quote
@@ -126,8 +171,6 @@ Dok MainWindow::_mcp_alat(const std::string& tool, const Dok& args, long long) {
         if (!path.empty()) {
             try {
                 sesi.save(path);
-                current_file = sesi.path;
-                saved_state = project;
                 refresh_state();
                 saved = true;
             } catch (const kavreno::OsError& e) {
@@ -142,18 +185,25 @@ Dok MainWindow::_mcp_alat(const std::string& tool, const Dok& args, long long) {
         reply = Dok{{"ok", saved}, {"file", file}, {"text", teks}};
         project::riwayat::catat(cmd, "mcp", saved, teks);
     } else {
-        {
+        sesi.mulai();
+        try {
             const PulihBendera diam(_riwayat_diam, true);
             app::mcp::GantiSesi ganti(sesi);
             pesan_otomatis pesan;
             reply = pesan.tambah_ke(alat->fungsi(app::mcp::ikat(*alat, args)));
+        } catch (...) {
+            sesi.kembalikan();
+            throw;
         }
         const auto ok = reply.is_object() ? reply.find("ok") : reply.end();
-        if (reply.is_object() && (ok == reply.end() || (ok->is_boolean() && ok->get<bool>()))) {
-            if (word == "new" || word == "open")
-                replace_project(sesi.project(), sesi.path);
-            else if (!app::sama_nilai(sesi.project(), project))
-                terapkan_proyek(sesi.project());
+        const bool berhasil = reply.is_object() && (ok == reply.end() || (ok->is_boolean() && ok->get<bool>()));
+        if (berhasil && (word == "new" || word == "open")) {
+            sesi.selesai();
+            replace_project(Dok(project), current_file);
+        } else if (berhasil && sesi.berubah()) {
+            terapkan_proyek(sesi.ambil());
+        } else {
+            sesi.kembalikan();
         }
     }
     // 6. The echo, into the Command Line once it has been opened (its log is kept while it

@@ -131,9 +131,6 @@ void MainWindow::_stage_menu(const QPoint& pos) {
     }
 }
 
-// Display settings and pictures keep the result: the old project becomes the undo step.
-void MainWindow::catat_langkah(const Dok& sebelum) { catat_undo(sebelum); }
-
 // A structure operation of the stage strip, journalled before the change it makes.
 void MainWindow::_jurnal_gui(const std::string& baris) { jurnal(baris); }
 

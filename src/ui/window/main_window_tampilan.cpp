@@ -110,7 +110,7 @@ void MainWindow::add_view_picture() {
             QStringLiteral("The view could not be encoded as a PNG picture; nothing was added to the report."));
         return;
     }
-    catat_langkah(project);
+    catat_undo();
     Dok& daftar = project["pictures"];
     if (!daftar.is_array()) daftar = Dok::array();
     const std::string judul = "Picture " + std::to_string(daftar.size() + 1);
@@ -149,7 +149,7 @@ void MainWindow::toggle_reinf_forces(std::optional<bool> on) {
         const Dok sebelum = project;
         ds["reinf_forces"] = minta;
         project["drawing"] = std::move(ds);
-        catat_langkah(sebelum);
+        catat_undo(sebelum);
         refresh_state();
         draw_project(project);
     }
@@ -310,7 +310,7 @@ void DialogGambar::bawaan() {
 
 void DialogGambar::selesai(bool diterima) {
     const bool beda = win_->project != sebelum;
-    if (diterima && beda) win_->catat_langkah(sebelum);
+    if (diterima && beda) win_->catat_undo(sebelum);
     else if (beda) win_->project = sebelum;
     win_->refresh_state();
     win_->draw_project(win_->project);

@@ -244,3 +244,53 @@ TEST(McpJendela, AChangeTheCommitWouldDropIsRefusedWithWhatToDo) {
     EXPECT_EQ(w.project["geometry"]["interfaces"][0]["points"],
               Dok::array({Dok::array({0.0, 0.0}), Dok::array({5.0, 2.0}), Dok::array({40.0, 2.0})}));
 }
+
+// Tools work on the window's own document: whatever a call ends in (a change, a refusal,
+// an error that reaches the bridge, undo, a new project), the window's project stays at
+// its address, the document's journal is on again, and a refused change leaves the stacks
+// and the result exactly as they were.
+TEST(McpJendela, EveryCallLeavesTheWindowsDocumentWhole) {
+    Dok p = kavreno::project::example_project("slope");
+    p["analysis"]["method"] = "sarma";  // a run the window refuses
+    MainWindow w(&p);
+    const Dok* const alamat = &w.dok.project();
+    ASSERT_EQ(&w.project, alamat);
+    const struct {
+        const char* nama;
+        const char* tool;
+        Dok args;
+        bool lempar;
+    } kasus[] = {
+        {"change", "kavreno_command", Dok{{"command", "set analysis.method bishop"}}, false},
+        {"refused", "kavreno_command", Dok{{"command", "set analysis.circle.R banana"}}, false},
+        {"undo", "kavreno_command", Dok{{"command", "undo"}}, false},
+        {"error", "kavreno_run", Dok::object(), true},
+        {"redo", "kavreno_command", Dok{{"command", "redo"}}, false},
+        {"run", "kavreno_run", Dok::object(), false},
+        {"refused with a result", "kavreno_model", Dok{{"action", "set"}, {"target", "analysis.circle.R"}, {"value", "x"}},
+         true},
+    };
+    KotakTercatat k;
+    for (const auto& c : kasus) {
+        SCOPED_TRACE(c.nama);
+        const std::vector<kavreno::app::Snapshot> undo = w.undo_stack, redo = w.redo_stack;
+        const std::optional<Dok> hasil = w.result;
+        const Dok sebelum = w.project;
+        if (c.lempar)
+            EXPECT_THROW(w._mcp_alat(c.tool, c.args, 0), kavreno::UserError);
+        else
+            w._mcp_alat(c.tool, c.args, 0);
+        EXPECT_EQ(&w.dok.project(), alamat);
+        EXPECT_TRUE(static_cast<bool>(w.dok.jurnal));
+        EXPECT_FALSE(w._riwayat_diam);
+        if (c.lempar || std::string(c.nama).rfind("refused", 0) == 0) {
+            EXPECT_EQ(w.project, sebelum);
+            EXPECT_EQ(w.undo_stack, undo);
+            EXPECT_EQ(w.redo_stack, redo);
+            EXPECT_EQ(w.result, hasil);
+        }
+    }
+    EXPECT_EQ(w.project["analysis"]["method"], "bishop");
+    EXPECT_TRUE(w.result.has_value());
+    EXPECT_EQ(w.undo_stack.size(), 1u);
+}

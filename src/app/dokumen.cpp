@@ -1,0 +1,147 @@
+#include "dokumen.hpp"
+
+#include "sesi.hpp"
+
+#include "dasar/errors.hpp"
+
+#include <cstddef>
+#include <utility>
+
+namespace kavreno::app {
+
+namespace {
+
+void pangkas(std::vector<Snapshot>& tumpuk, std::size_t maks) {
+    if (tumpuk.size() > maks) tumpuk.erase(tumpuk.begin(), tumpuk.end() - static_cast<std::ptrdiff_t>(maks));
+}
+
+}  // namespace
+
+Dokumen::Dokumen(std::size_t kedalaman, Dok awal, Cara cara)
+    : saved_state(awal), isi_(std::make_shared<Dok>(std::move(awal))), cara_(cara), kedalaman_(kedalaman) {}
+
+Dokumen::Dokumen(const Dokumen& o)
+    : path(o.path),
+      saved_state(o.saved_state),
+      result(o.result),
+      undo_stack(o.undo_stack),
+      redo_stack(o.redo_stack),
+      jurnal(o.jurnal),
+      isi_(o.cara_ == Cara::DiTempat ? std::make_shared<Dok>(*o.isi_) : o.isi_),
+      cara_(o.cara_),
+      kedalaman_(o.kedalaman_) {}
+
+Dokumen& Dokumen::operator=(const Dokumen& o) {
+    if (this == &o) return *this;
+    Dokumen salinan(o);
+    return *this = std::move(salinan);
+}
+
+Dokumen& Dokumen::operator=(Dokumen&& o) {
+    if (this == &o) return *this;
+    path = std::move(o.path);
+    saved_state = std::move(o.saved_state);
+    result = std::move(o.result);
+    undo_stack = std::move(o.undo_stack);
+    redo_stack = std::move(o.redo_stack);
+    jurnal = std::move(o.jurnal);
+    kedalaman_ = o.kedalaman_;
+    if (cara_ == Cara::DiTempat) {
+        if (o.isi_.use_count() == 1)
+            *isi_ = std::move(*o.isi_);
+        else
+            *isi_ = *o.isi_;
+    } else {
+        isi_ = o.cara_ == Cara::DiTempat ? std::make_shared<Dok>(*o.isi_) : o.isi_;
+    }
+    return *this;
+}
+
+Dok& Dokumen::isi() {
+    if (cara_ != Cara::DiTempat) throw kavreno::TypeError("The project of a shared document cannot be edited in place.");
+    return *isi_;
+}
+
+Snapshot Dokumen::snapshot() const {
+    if (cara_ == Cara::DiTempat) return std::make_shared<const Dok>(*isi_);
+    return isi_;
+}
+
+bool Dokumen::diubah() const { return !sama_nilai(*isi_, saved_state); }
+
+void Dokumen::lepas_ke(std::vector<Snapshot>& ke) {
+    if (cara_ == Cara::DiTempat)
+        ke.push_back(std::make_shared<const Dok>(std::move(*isi_)));
+    else
+        ke.push_back(isi_);
+}
+
+void Dokumen::pasang_isi(Dok baru) {
+    if (cara_ == Cara::DiTempat)
+        *isi_ = std::move(baru);
+    else
+        isi_ = std::make_shared<Dok>(std::move(baru));
+}
+
+bool Dokumen::terapkan(Dok baru) {
+    if (sama_nilai(baru, *isi_)) return false;
+    if (jurnal) jurnal(*isi_, baru);
+    pasang(std::move(baru));
+    return true;
+}
+
+void Dokumen::pasang(Dok baru) {
+    // `baru` is already the document's own: the caller may have handed over a copy of an
+    // entry of the stack trimmed here.
+    geser(std::move(baru));
+    redo_stack.clear();
+    result.reset();
+}
+
+void Dokumen::geser(Dok baru) {
+    lepas_ke(undo_stack);
+    pangkas(undo_stack, kedalaman_);
+    pasang_isi(std::move(baru));
+}
+
+void Dokumen::ganti(Dok baru) { pasang_isi(std::move(baru)); }
+
+void Dokumen::dorong_undo() { dorong_undo(snapshot()); }
+
+void Dokumen::dorong_undo(Snapshot s) {
+    undo_stack.push_back(std::move(s));
+    pangkas(undo_stack, kedalaman_);
+}
+
+void Dokumen::catat_undo(Snapshot sebelum) {
+    dorong_undo(std::move(sebelum));
+    redo_stack.clear();
+}
+
+bool Dokumen::langkah(std::vector<Snapshot>& dari, std::vector<Snapshot>& ke) {
+    if (dari.empty()) return false;
+    lepas_ke(ke);
+    if (cara_ == Cara::DiTempat)
+        *isi_ = *dari.back();
+    else
+        // Never edited in place: the entry itself becomes the project.
+        isi_ = std::const_pointer_cast<Dok>(dari.back());
+    dari.pop_back();
+    result.reset();
+    return true;
+}
+
+bool Dokumen::undo() { return langkah(undo_stack, redo_stack); }
+
+bool Dokumen::redo() { return langkah(redo_stack, undo_stack); }
+
+void Dokumen::ganti_berkas(Dok baru, std::optional<std::string> berkas) {
+    pasang_isi(std::move(baru));
+    saved_state = *isi_;
+    path = std::move(berkas);
+    result.reset();
+    undo_stack.clear();
+    redo_stack.clear();
+}
+
+}  // namespace kavreno::app

@@ -1,0 +1,107 @@
+// One open project as every front end holds it: the working document, its file and saved
+// state, the last result, undo and redo to a given depth, and the journal of its changes.
+#pragma once
+
+#include "project/dokumen/json_berkas.hpp"
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kavreno::app {
+
+using project::Dok;
+
+// A project on an undo or redo stack: never changed once stacked, so that an entry can be
+// shared (a journal compares with it later) without being copied.
+using Snapshot = std::shared_ptr<const Dok>;
+
+class Dokumen {
+public:
+    // How the project is held. Berbagi: every change installs a new document, so the current
+    // project and the stack entries are shared and never copied (the scripting session).
+    // DiTempat: the project keeps one address and its owner may edit it in place (the
+    // window); stack entries are copies.
+    enum class Cara { Berbagi, DiTempat };
+
+    // A document whose undo stack keeps at most `kedalaman` steps.
+    explicit Dokumen(std::size_t kedalaman, Dok awal = Dok::object(), Cara cara = Cara::Berbagi);
+    // A copy holds its own project (a held-in-place one is copied); assignment keeps the
+    // way and, held in place, the address of this document's project.
+    Dokumen(const Dokumen& o);
+    Dokumen& operator=(const Dokumen& o);
+    Dokumen& operator=(Dokumen&& o);
+
+    // The working project.
+    const Dok& project() const { return *isi_; }
+    // The project for editing in place (the window); its address never changes. Only for a
+    // document held in place.
+    Dok& isi();
+    // The project as it is now, never to change: the current document itself when shared,
+    // else a copy.
+    Snapshot snapshot() const;
+    Cara cara() const { return cara_; }
+
+    // The file the project belongs to (none: never saved).
+    std::optional<std::string> path;
+    // The project as last read or written; the document is modified while it differs.
+    Dok saved_state;
+    // The last result, valid for the current project.
+    std::optional<Dok> result;
+    // Whole projects, oldest first: each the state before one change.
+    std::vector<Snapshot> undo_stack;
+    // The states undone, the next to redo last; emptied by every new change.
+    std::vector<Snapshot> redo_stack;
+    // Called with the old and the new project just before terapkan installs a change, so
+    // that the owner can record the change as commands.
+    std::function<void(const Dok& lama, const Dok& baru)> jurnal;
+
+    std::size_t kedalaman() const { return kedalaman_; }
+
+    // The project differs from the saved state by value (key order ignored, 1 equals 1.0).
+    bool diubah() const;
+    // The project as it is now becomes the saved state.
+    void tandai_tersimpan() { saved_state = *isi_; }
+
+    // Installs a changed project as one undo step when it differs by value: the journal
+    // told first, the redo stack emptied, the result cleared. False when nothing changed.
+    bool terapkan(Dok baru);
+    // Installs a project as one undo step whether or not it differs (redo emptied, result
+    // cleared).
+    void pasang(Dok baru);
+    // The current project onto the undo stack and `baru` in its place; the redo stack and
+    // the result are left alone.
+    void geser(Dok baru);
+    // Replaces the project without an undo step (the result and the stacks untouched).
+    void ganti(Dok baru);
+    // Puts the current project (or the given state) on the undo stack, kept to its depth;
+    // nothing else changes.
+    void dorong_undo();
+    void dorong_undo(Snapshot s);
+    // One undo step for a change that leaves the analysis input alone, made in place by
+    // the caller: `sebelum` is the state before it. The redo stack is emptied; the result
+    // stays.
+    void catat_undo(Snapshot sebelum);
+    // The current project onto the other stack and the last entry of this one in its
+    // place; the result is cleared. False (nothing changed) when the stack is empty.
+    bool undo();
+    bool redo();
+    // A whole other document: the project and its file, saved as it is, with no result
+    // and empty stacks.
+    void ganti_berkas(Dok baru, std::optional<std::string> berkas);
+
+private:
+    // The current project onto `ke`: shared, or moved out when `baru` follows at once.
+    void lepas_ke(std::vector<Snapshot>& ke);
+    void pasang_isi(Dok baru);
+    bool langkah(std::vector<Snapshot>& dari, std::vector<Snapshot>& ke);
+
+    std::shared_ptr<Dok> isi_;
+    Cara cara_;
+    std::size_t kedalaman_;
+};
+
+}  // namespace kavreno::app
