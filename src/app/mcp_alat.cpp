@@ -32,13 +32,13 @@ const std::string_view CATATAN_TANPA_JENDELA =
     "window (save this project to keep it).";
 
 std::atomic<bool> LIVE{false};
-bool _TANPA_JENDELA = false;
+bool TANPA_JENDELA = false;
 
 namespace {
 
 Session* sesi_pengganti = nullptr;
 
-std::recursive_mutex& _LOCK() {
+std::recursive_mutex& LOCK() {
     static std::recursive_mutex m;
     return m;
 }
@@ -246,7 +246,7 @@ Dok bound_args(const Alat& alat, const Dok& args) {
 }
 
 Dok panggil(const Alat& alat, const Dok& a) {
-    std::lock_guard<std::recursive_mutex> kunci(_LOCK());
+    std::lock_guard<std::recursive_mutex> kunci(LOCK());
     bool catatan = false;
     std::optional<std::string> masalah;
     if (LIVE) {
@@ -257,8 +257,8 @@ Dok panggil(const Alat& alat, const Dok& a) {
             return gagal(e.what());
         }
         if (jawab) return *jawab;  // the window ran and recorded it
-        if (!_TANPA_JENDELA) catatan = true;
-        _TANPA_JENDELA = true;
+        if (!TANPA_JENDELA) catatan = true;
+        TANPA_JENDELA = true;
         // A bridge folder that someone else put in place keeps every window out of reach:
         // said in every answer, since the user has to act on it.
         masalah = jembatan::masalah_folder(jembatan::folder_jembatan());

@@ -16,9 +16,9 @@ namespace kavreno::ui {
 namespace {
 
 // The tool session: a scripting session that runs the analysis through the window.
-class _Sesi : public app::Session {
+class Sesi : public app::Session {
 public:
-    _Sesi(MainWindow& w) : app::Session(&w.project, w.current_file), w_(w) {
+    Sesi(MainWindow& w) : app::Session(&w.project, w.current_file), w_(w) {
         riwayat_sumber = "mcp";
         result = w.result;
     }
@@ -97,7 +97,7 @@ Dok MainWindow::_mcp_alat(const std::string& tool, const Dok& args, long long) {
     const std::string word = app::mcp::command_word(tool, args);
     const std::string cmd = app::mcp::perintah_mcp(alat->nama, app::mcp::ikat(*alat, args, false));
     // 4. The session.
-    _Sesi sesi(*this);
+    Sesi sesi(*this);
     Dok reply;
     const bool perintah = akhiran(tool, "_command");
     if ((word == "undo" || word == "redo") && perintah) {
