@@ -1,4 +1,5 @@
 #include "setara.hpp"
+#include "dasar/teks.hpp"
 
 #include "project/dokumen/angka.hpp"
 #include "project/dokumen/dokumen.hpp"
@@ -84,11 +85,7 @@ std::optional<std::string> _token(const Dok& v) {
         return teks_angka(x);
     }
     if (v.is_string()) {
-        const std::string& s = v.get_ref<const std::string&>();
-        const bool dq = s.find('"') != std::string::npos, sq = s.find('\'') != std::string::npos;
-        if (!dq) return "\"" + s + "\"";
-        if (!sq) return "'" + s + "'";
-        return std::nullopt;
+        return dasar::kutip_tunggal(v.get_ref<const std::string&>());
     }
     return std::nullopt;
 }

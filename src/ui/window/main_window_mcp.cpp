@@ -5,6 +5,7 @@
 #include "app/mcp_alat.hpp"
 #include "app/sesi.hpp"
 #include "dasar/errors.hpp"
+#include "dasar/teks.hpp"
 #include "project/pengguna/riwayat.hpp"
 #include "ui/bound/pesan_otomatis.hpp"
 #include "ui/cmdline/command_window.hpp"
@@ -62,13 +63,6 @@ std::string literal(const std::string& s) {
     return out;
 }
 
-std::string potong(std::string s, const char* tepi = " \t\r\n\f\v") {
-    const auto a = s.find_first_not_of(tepi);
-    if (a == std::string::npos) return "";
-    const auto b = s.find_last_not_of(tepi);
-    return s.substr(a, b - a + 1);
-}
-
 [[maybe_unused]] std::string arg_teks(const Dok& args, const char* k) {
     const auto it = args.find(k);
     if (it == args.end() || it->is_null()) return "";
@@ -117,9 +111,9 @@ Dok MainWindow::_mcp_alat(const std::string& tool, const Dok& args, long long) {
     } else if (word == "save") {
         std::string path = arg_teks(args, "path");
         if (path.empty()) {
-            const std::string c = potong(arg_teks(args, "command"));
+            const std::string c = dasar::potong_tepi(arg_teks(args, "command"));
             const auto e = c.find_first_of(" \t");
-            if (e != std::string::npos) path = potong(potong(c.substr(e), " \t"), "\"");
+            if (e != std::string::npos) path = dasar::potong_tepi(dasar::potong_tepi(c.substr(e), " \t"), "\"");
         }
         bool saved = false;
         std::string teks = "Cancelled.";
@@ -153,7 +147,7 @@ Dok MainWindow::_mcp_alat(const std::string& tool, const Dok& args, long long) {
             if (word == "new" || word == "open")
                 replace_project(sesi.project(), sesi.path);
             else if (!app::sama_nilai(sesi.project(), project))
-                terapkan_proyek(sesi.project());
+                apply_project(sesi.project());
         }
     }
     // 6. The echo, into the Command Line once it has been opened (its log is kept while it
