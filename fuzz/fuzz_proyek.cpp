@@ -11,7 +11,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view isi(reinterpret_cast<const char*>(data), size);
     try {
-        (void)kavreno::project::baca_proyek("fuzz.kvrno", isi);
+        (void)kavreno::project::load_project("fuzz.kvrno", isi);
     } catch (const kavreno::UserError&) {
         // A refusal with its sentence is the reader's answer to bad bytes.
     }

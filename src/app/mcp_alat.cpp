@@ -2,6 +2,7 @@
 
 #include "jembatan.hpp"
 #include "perintah.hpp"
+#include "dasar/teks.hpp"
 
 #include "project/pengguna/riwayat.hpp"
 #include "project/dokumen/teks_utf8.hpp"
@@ -32,13 +33,13 @@ const std::string_view CATATAN_TANPA_JENDELA =
     "window (save this project to keep it).";
 
 std::atomic<bool> LIVE{false};
-bool _TANPA_JENDELA = false;
+bool TANPA_JENDELA = false;
 
 namespace {
 
 Session* sesi_pengganti = nullptr;
 
-std::recursive_mutex& _LOCK() {
+std::recursive_mutex& LOCK() {
     static std::recursive_mutex m;
     return m;
 }
@@ -246,7 +247,7 @@ Dok bound_args(const Alat& alat, const Dok& args) {
 }
 
 Dok panggil(const Alat& alat, const Dok& a) {
-    std::lock_guard<std::recursive_mutex> kunci(_LOCK());
+    std::lock_guard<std::recursive_mutex> kunci(LOCK());
     bool catatan = false;
     std::optional<std::string> masalah;
     if (LIVE) {
@@ -257,8 +258,8 @@ Dok panggil(const Alat& alat, const Dok& a) {
             return gagal(e.what());
         }
         if (jawab) return *jawab;  // the window ran and recorded it
-        if (!_TANPA_JENDELA) catatan = true;
-        _TANPA_JENDELA = true;
+        if (!TANPA_JENDELA) catatan = true;
+        TANPA_JENDELA = true;
         // A bridge folder that someone else put in place keeps every window out of reach:
         // said in every answer, since the user has to act on it.
         masalah = jembatan::masalah_folder(jembatan::folder_jembatan());
@@ -304,8 +305,7 @@ std::string _q(const Dok& v) {
     // "#" begins a note and the line ends split words, so they are quoted as well as the
     // blanks, quotes and "=" of a plain word.
     if (!t.empty() && t.find_first_of(" \t\r\n\"'=#") == std::string::npos) return t;
-    if (t.find('"') == std::string::npos) return "\"" + t + "\"";
-    if (t.find('\'') == std::string::npos) return "'" + t + "'";
+    if (std::optional<std::string> k = dasar::kutip_tunggal(t)) return *k;
     return kutip(t);  // both quotes: stretches quoted each with the other quote
 }
 
@@ -398,11 +398,6 @@ void _catat_riwayat(const Alat& alat, const Dok& a, const Dok& hasil) {
 }
 
 namespace {
-std::string cw_potong(const std::string& s) {
-    const auto a = s.find_first_not_of(" \t\r\n\f\v");
-    if (a == std::string::npos) return "";
-    return s.substr(a, s.find_last_not_of(" \t\r\n\f\v") - a + 1);
-}
 std::string cw_arg(const Dok& args, const char* k) {
     if (!args.is_object()) return "";
     const auto it = args.find(k);
@@ -413,10 +408,10 @@ bool cw_akhir(std::string_view s, std::string_view a) { return s.size() >= a.siz
 }  // namespace
 
 std::string command_word(std::string_view tool, const Dok& args) {
-    if (cw_akhir(tool, "_project")) return huruf_kecil(cw_potong(cw_arg(args, "action")));
+    if (cw_akhir(tool, "_project")) return huruf_kecil(dasar::potong_tepi(cw_arg(args, "action")));
     if (cw_akhir(tool, "_run")) return "run";
     if (cw_akhir(tool, "_command")) {
-        const std::string c = cw_potong(cw_arg(args, "command"));
+        const std::string c = dasar::potong_tepi(cw_arg(args, "command"));
         const auto e = c.find_first_of(" \t\r\n\f\v");
         return huruf_kecil(c.substr(0, e));
     }

@@ -55,7 +55,7 @@ private:
 // Whether calls are offered to an open window first (set by the server's main), and
 // whether a call has already found none.
 extern std::atomic<bool> LIVE;
-extern bool _TANPA_JENDELA;
+extern bool TANPA_JENDELA;
 
 // The arguments of a call bound to the tool's parameters, in parameter order, the missing
 // optional ones given their defaults. Raises TypeError (with a sentence naming the tool and

@@ -4,6 +4,7 @@
 
 #include "laporan/laporan_data.hpp"
 #include "skema.hpp"
+#include "dasar/teks.hpp"
 
 #include "project/dokumen/dokumen.hpp"
 #include "project/dokumen/teks_utf8.hpp"
@@ -85,8 +86,7 @@ Reply _c_picture(Session& s, const Pos& pos, const Dok& kv) {
         const std::string nomor = std::to_string(i + 1);
         if (aksi == "title") {
             std::string judul = gabung_kata(pos, 2);
-            const auto a = judul.find_first_not_of(" \t\r\n\f\v");
-            judul = a == std::string::npos ? "" : judul.substr(a, judul.find_last_not_of(" \t\r\n\f\v") - a + 1);
+            judul = dasar::potong_tepi(judul);
             if (judul.empty()) judul = "Picture " + nomor;
             if (!daftar[i].is_object()) daftar[i] = Dok::object();
             daftar[i]["title"] = judul;

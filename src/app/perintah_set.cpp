@@ -43,7 +43,7 @@ struct Batas {
     double low, high;
     std::string_view unit;
 };
-constexpr Batas _DRAWING_BATAS[] = {{"grid", 0.1, 50.0, "length"}, {"grid_z", 0.1, 50.0, "length"},
+constexpr Batas DRAWING_BATAS[] = {{"grid", 0.1, 50.0, "length"}, {"grid_z", 0.1, 50.0, "length"},
                                     {"text_size", 0.5, 3.0, ""}};
 
 }  // namespace
@@ -71,7 +71,7 @@ Reply _set_drawing(Session& s, const std::string& key, const std::string& raw) {
         nilai = _parse(raw, Spec{"bool", "", nullptr, nullptr, {}}, where);
     } else {
         const Batas* b = nullptr;
-        for (const Batas& x : _DRAWING_BATAS)
+        for (const Batas& x : DRAWING_BATAS)
             if (x.key == key) b = &x;
         const double v = _parse(raw, Spec{"float", "", nullptr, nullptr, {}}, where).get<double>();
         if (!b) {

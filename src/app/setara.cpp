@@ -1,4 +1,5 @@
 #include "setara.hpp"
+#include "dasar/teks.hpp"
 
 #include "project/dokumen/angka.hpp"
 #include "project/dokumen/dokumen.hpp"
@@ -84,11 +85,7 @@ std::optional<std::string> _token(const Dok& v) {
         return teks_angka(x);
     }
     if (v.is_string()) {
-        const std::string& s = v.get_ref<const std::string&>();
-        const bool dq = s.find('"') != std::string::npos, sq = s.find('\'') != std::string::npos;
-        if (!dq) return "\"" + s + "\"";
-        if (!sq) return "'" + s + "'";
-        return std::nullopt;
+        return dasar::kutip_tunggal(v.get_ref<const std::string&>());
     }
     return std::nullopt;
 }
@@ -176,20 +173,20 @@ std::optional<std::string> _kv_baris(const Dok& d, std::string_view tabel, const
     return out;
 }
 
-Konteks& _KONTEKS() {
+Konteks& KONTEKS() {
     static Konteks k;
     return k;
 }
 
 PenjagaKonteks::PenjagaKonteks(Dok lama, std::string sistem) {
-    _KONTEKS().lama = std::move(lama);
-    _KONTEKS().sistem = std::move(sistem);
+    KONTEKS().lama = std::move(lama);
+    KONTEKS().sistem = std::move(sistem);
 }
 
-PenjagaKonteks::~PenjagaKonteks() { _KONTEKS() = Konteks{}; }
+PenjagaKonteks::~PenjagaKonteks() { KONTEKS() = Konteks{}; }
 
 std::optional<Dok> _baris_bawaan(std::string_view tabel) {
-    const auto& lama = _KONTEKS().lama;
+    const auto& lama = KONTEKS().lama;
     if (!lama) return std::nullopt;
     Session s(&*lama);
     if (!s._command("add " + std::string(tabel)).ok) return std::nullopt;
@@ -207,13 +204,13 @@ void _beda(const Dok& a, const Dok& b, const std::string& path, const Dok& d, st
     // In the base-box form every commit rebuilds the interfaces and the model bottom from
     // the base layers and the soil polygons: the lines for those inputs say it all, and a
     // line for the derived data would be refused.
-    if ((path == "geometry.interfaces" || path == "geometry.bottom") && ada_dasar(d) && _KONTEKS().lama &&
-        ada_dasar(*_KONTEKS().lama))
+    if ((path == "geometry.interfaces" || path == "geometry.bottom") && ada_dasar(d) && KONTEKS().lama &&
+        ada_dasar(*KONTEKS().lama))
         return;
 
     if (path == "drawing") {
         const Dok lama = tindih(GAMBAR_BAWAAN(), a), baru = tindih(GAMBAR_BAWAAN(), b);
-        const std::string sistem = _KONTEKS().sistem.value_or("SI");
+        const std::string sistem = KONTEKS().sistem.value_or("SI");
         const double f = factor(sistem, "length");
         for (auto it = baru.begin(); it != baru.end(); ++it) {
             const Dok& nv = it.value();

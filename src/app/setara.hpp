@@ -38,7 +38,7 @@ struct Konteks {
     std::optional<Dok> lama;
     std::optional<std::string> sistem;
 };
-Konteks& _KONTEKS();
+Konteks& KONTEKS();
 class PenjagaKonteks {
 public:
     PenjagaKonteks(Dok lama, std::string sistem);

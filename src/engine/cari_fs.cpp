@@ -2,6 +2,7 @@
 #include "cari.hpp"
 
 #include "dasar/errors.hpp"
+#include "dasar/penilaian.hpp"
 #include "irisan.hpp"
 #include "metode.hpp"
 
@@ -21,42 +22,30 @@ double _nilai_sisa(double e0) {
 
 double _fs(const Model& model, const Bidang& L, const std::string& metode, const Larangan& larangan, int jenis_mp,
            std::optional<double> Fd, bool tolak_kaku) {
-    constexpr double TAK_HINGGA = std::numeric_limits<double>::infinity();
-    const Hasil* h = nullptr;
-    try {
-        if (melanggar(model, L, larangan)) return TAK_HINGGA;
+    using dasar::TAK_HINGGA;
+    // A failure of one surface (an overflow too: a count from an infinite value, an
+    // infinite value in exact arithmetic) makes that surface inadmissible; it must not end
+    // a search. No outcome (nullptr) is inadmissible as well.
+    const std::optional<const Hasil*> dinilai = dasar::coba_menilai([&]() -> const Hasil* {
+        if (melanggar(model, L, larangan)) return nullptr;
         const char* alasan = nullptr;
         std::optional<Hasil> coba = _analisis(model, L, metode, jenis_mp, true, alasan);
-        if (!coba) return TAK_HINGGA;
+        if (!coba) return nullptr;
         Hasil baru = std::move(*coba);
         // The outcome it replaces is read no more: its slice record lends its storage on.
         if (TERAKHIR) Irisan::daur_ulang(std::move(TERAKHIR->irisan));
         TERAKHIR = std::move(baru);
-        h = &*TERAKHIR;
-    } catch (const UserError&) {
-        return TAK_HINGGA;
-    } catch (const ZeroDivisionError&) {
-        return TAK_HINGGA;
-    } catch (const ArithmeticError&) {
-        // An overflow of one surface (a count from an infinite value, an infinite value
-        // in exact arithmetic) makes that surface inadmissible; it must not end a search.
-        return TAK_HINGGA;
-    }
+        return &*TERAKHIR;
+    });
+    if (!dinilai || !*dinilai) return TAK_HINGGA;
+    const Hasil* h = *dinilai;
     if (!(h->konvergen && h->F == h->F && h->F > 0)) return TAK_HINGGA;
     if (tolak_kaku && h->irisan.kaku) return TAK_HINGGA;
     const double tambah = h->puncak_dipotong ? PENALTI_POTONG : 0.0;
     if (!Fd) return h->F + tambah;
-    double e0;
-    try {
-        e0 = garis_tekanan(h->irisan, *Fd, true)[0];
-    } catch (const UserError&) {
-        return TAK_HINGGA;
-    } catch (const ZeroDivisionError&) {
-        return TAK_HINGGA;
-    } catch (const ArithmeticError&) {
-        return TAK_HINGGA;
-    }
-    return _nilai_sisa(e0) + tambah;
+    const std::optional<double> e0 = dasar::coba_menilai([&] { return garis_tekanan(h->irisan, *Fd, true)[0]; });
+    if (!e0) return TAK_HINGGA;
+    return _nilai_sisa(*e0) + tambah;
 }
 
 std::vector<std::pair<double, Lingkaran>> grid_lingkaran(const Model& model, const std::vector<Titik>& pusat,

@@ -3,6 +3,7 @@
 #include "cari_poligon.hpp"
 
 #include "dasar/errors.hpp"
+#include "dasar/penilaian.hpp"
 #include "irisan.hpp"
 #include "numerik.hpp"
 #include "x87.hpp"
@@ -20,7 +21,7 @@ namespace {
 // One x87 operation on operands that are already 80-bit values is one r80 rounding of
 // its exact result; each long double operation below is one of the roundings written.
 using LD = long double;
-constexpr double TAK_HINGGA = std::numeric_limits<double>::infinity();
+using dasar::TAK_HINGGA;
 
 }  // namespace
 
@@ -116,17 +117,10 @@ double KeadaanPoligon::F_(const std::vector<Titik>& pts) {
         if (TERAKHIR && std::isfinite(f)) sah_akhir = garis_dorong_sah(pts, TERAKHIR->irisan);
         return f;
     }
-    std::optional<Hasil> h;
-    try {
-        h = analisis(*model, P, "sarma", jenis_mp, false);
-    } catch (const UserError&) {
-        return TAK_HINGGA;
-    } catch (const ZeroDivisionError&) {
-        return TAK_HINGGA;
-    } catch (const ArithmeticError&) {
-        // As in _fs: an overflow of one polygon makes it inadmissible, not the search fail.
-        return TAK_HINGGA;
-    }
+    // As in _fs: a failure of one polygon (an overflow too) makes it inadmissible, not the
+    // search fail.
+    const std::optional<Hasil> h = dasar::coba_menilai([&] { return analisis(*model, P, "sarma", jenis_mp, false); });
+    if (!h) return TAK_HINGGA;
     if (!h->konvergen || std::isnan(h->F) || h->F <= 0) return TAK_HINGGA;
     sah_akhir = h->irisan.sah_blok.value_or(true);
     return h->F;

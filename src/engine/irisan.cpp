@@ -1015,7 +1015,7 @@ HasilBentuk bentuk_irisan(const Model& model, const Bidang& bidang, const std::v
             const double md = static_cast<double>(m);
             const double seg = s.l[i] / md;
             if (cepat) {
-                s.U[i] = _U_gwt(model, xl, yl, xr, yr, m, xlo, xhi) * seg;
+                s.U[i] = U_gwt(model, xl, yl, xr, yr, m, xlo, xhi) * seg;
             } else {
                 double U = 0.0;
                 for (std::int64_t kk = 0; kk < m; ++kk) {

@@ -424,7 +424,7 @@ bool jendela_dalam(const Polyline& G, double a, double b, std::size_t& js) {
 
 }  // namespace
 
-double _U_gwt(const Model& model, double xl, double yl, double xr, double yr, std::int64_t m, double xlo,
+double U_gwt(const Model& model, double xl, double yl, double xr, double yr, std::int64_t m, double xlo,
               double xhi) {
     if (m < 1) throw ArithmeticError("The number of base sub-segments must be at least 1.");
     if (!model.air || model.air->titik.empty()) throw TypeError("The array pore pressure needs a water table.");

@@ -130,7 +130,7 @@ std::vector<AirRetak> air_retak(const std::vector<Titik>& pts, double ytop, doub
 // array computations below apply. Decided per model, so results always repeat.
 bool _pori_cepat(const Model& model);
 // The sum of the pore pressures at the m sub-segment midpoints of a base chord.
-double _U_gwt(const Model& model, double xl, double yl, double xr, double yr, std::int64_t m, double xlo,
+double U_gwt(const Model& model, double xl, double yl, double xr, double yr, std::int64_t m, double xlo,
               double xhi);
 
 // --- water on slice sides ------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "geo_io.hpp"
 
 #include "dasar/errors.hpp"
+#include "dasar/utf8.hpp"
 #include "project/dokumen/angka.hpp"
 #include "project/dokumen/berkas.hpp"
 #include "project/dokumen/dokumen.hpp"
@@ -25,22 +26,9 @@ using project::teks_angka;
 
 namespace {
 
-// The code point starting at s[i] of well-formed UTF-8, and its length in bytes.
-char32_t kode_titik(std::string_view s, std::size_t i, std::size_t& n) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    if (b < 0x80) {
-        n = 1;
-        return b;
-    }
-    n = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
-    if (i + n > s.size()) {
-        n = 1;
-        return 0xFFFD;
-    }
-    char32_t cp = b & (b >= 0xF0 ? 0x07 : b >= 0xE0 ? 0x0F : 0x1F);
-    for (std::size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    return cp;
-}
+// The code point starting at s[i] and its length in bytes (the texts read here are
+// well-formed UTF-8 by then).
+using dasar::kode_utf8;
 
 // The bytes as well-formed UTF-8, copied only when they are not already.
 std::string sebagai_utf8(std::string_view bytes) {
@@ -148,7 +136,7 @@ std::vector<Polyline> baca_dxf_teks(std::string_view bytes) {
     {
         std::size_t i = 0, n = 0;
         for (int karakter = 0; karakter < 200 && i < teks.size(); ++karakter, i += n)
-            if (kode_titik(teks, i, n) == 0) throw UserError(std::string(PESAN_DXF_BINER));
+            if (kode_utf8(teks, i, n) == 0) throw UserError(std::string(PESAN_DXF_BINER));
     }
 
     std::vector<Polyline> garis;
@@ -551,7 +539,7 @@ Polyline titik_daftar(std::string_view teks) {
     std::size_t i = 0;
     const std::string_view s = teks;
     auto pemisah = [&](std::size_t at, std::size_t& n) {
-        const char32_t cp = kode_titik(s, at, n);
+        const char32_t cp = kode_utf8(s, at, n);
         return cp == U',' || project::spasi_unicode(cp);
     };
     while (i < s.size()) {
@@ -783,7 +771,7 @@ std::string teks_step(std::string_view mentah) {
     const std::string s = sebagai_utf8(mentah);
     std::string out;
     for (std::size_t i = 0, n = 0; i < s.size(); i += n) {
-        const char32_t c = kode_titik(s, i, n);
+        const char32_t c = kode_utf8(s, i, n);
         if (c == U'\'' || c < 0x20 || c == 0x7F) continue;
         if (c == U'\\') out += "\\\\";
         else if (c >= 0x80) out.push_back('?');
@@ -846,7 +834,7 @@ std::string teks_landxml(const Dok& project) {
     const std::string mentah = sebagai_utf8(nama_proyek(project));
     std::string bersih;
     for (std::size_t i = 0, n = 0; i < mentah.size(); i += n)
-        if (boleh_xml(kode_titik(mentah, i, n))) bersih.append(mentah, i, n);
+        if (boleh_xml(kode_utf8(mentah, i, n))) bersih.append(mentah, i, n);
     if (bersih.empty()) bersih = "Slope section";
     const std::string nama(project::awal_karakter(bersih, 80));
 

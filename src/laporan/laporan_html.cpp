@@ -13,7 +13,7 @@ namespace kavreno::app {
 
 using project::teks_int;
 
-std::string& _LOGO_PATH() {
+std::string& LOGO_PATH() {
     static std::string p;
     return p;
 }
@@ -33,7 +33,7 @@ std::string warna(std::string_view c) { return "#" + std::string(c); }
 }  // namespace
 
 std::string baca_logo() {
-    const std::string& p = _LOGO_PATH();
+    const std::string& p = LOGO_PATH();
     if (p.empty() || !std::filesystem::is_regular_file(p)) return {};
     std::ifstream f(p, std::ios::binary);
     std::ostringstream ss;
@@ -87,7 +87,7 @@ std::vector<std::pair<int, std::string>> _toc_entries(const std::vector<PlanBagi
     std::vector<std::pair<int, std::string>> e;
     for (const PlanBagian& p : plan) {
         e.emplace_back(1, p.number + ". " + p.title);
-        if (p.subs.size() <= _TOC_SUB_MAX)
+        if (p.subs.size() <= TOC_SUB_MAX)
             for (const auto& [pos, s] : p.subs) e.emplace_back(2, s.first + " " + s.second);
     }
     return e;
@@ -158,7 +158,7 @@ bool sel_angka(const Sel& v) {
     return i == s.size();
 }
 
-const std::string& _CSS() {
+const std::string& CSS() {
     static const std::string css = css_laporan(keluarga_css(FONT));
     return css;
 }
@@ -247,7 +247,7 @@ std::string _report_html(const Laporan& report, const std::string& title, const 
         }
         if (!r.notes.empty()) out += "<p class='cover-note'><b>Notes.</b> " + html_escape(r.notes) + "</p>";
         out += "</div>";
-        out += _BREAK;
+        out += BREAK;
         auto toc = _toc_entries(r.plan);
         if (!toc.empty()) {
             out += "<div class='toc-title'>Table of Contents</div><hr/><table class='toc' width='100%' cellspacing='0' cellpadding='0'>";
@@ -261,11 +261,11 @@ std::string _report_html(const Laporan& report, const std::string& title, const 
                        "</td><td class='toc-p'>" + hal + "</td></tr>";
             }
             out += "</table>";
-            out += _BREAK;
+            out += BREAK;
         }
     }
     for (const PlanBagian& p : r.plan) {
-        if (brk.count(p.number)) out += _BREAK;
+        if (brk.count(p.number)) out += BREAK;
         out += "<h2>" + html_escape(p.number) + ". " + html_escape(p.title) + "</h2><hr/>";
         for (std::size_t pos = 0; pos < p.blocks->size(); ++pos) {
             const Blok& b = (*p.blocks)[pos];
@@ -279,12 +279,12 @@ std::string _report_html(const Laporan& report, const std::string& title, const 
                 std::string lab = b.judul;
                 if (sub != p.subs.end()) {
                     lab = sub->second.first + " " + sub->second.second;
-                    if (brk.count(sub->second.first)) out += _BREAK;
+                    if (brk.count(sub->second.first)) out += BREAK;
                 }
                 out += "<h3>" + html_escape(lab) + "</h3>";
             } else if (b.jenis == "table") {
                 if (sub != p.subs.end()) {
-                    if (brk.count(sub->second.first)) out += _BREAK;
+                    if (brk.count(sub->second.first)) out += BREAK;
                     out += "<h3>" + html_escape(sub->second.first) + " " + html_escape(sub->second.second) + "</h3>";
                 }
                 const std::string size = b.header.size() >= 8 ? "6.8pt" : b.rows.size() > 30 ? "7.6pt" : "8.2pt";
@@ -306,7 +306,7 @@ std::string _report_html(const Laporan& report, const std::string& title, const 
             } else if (b.jenis == "image") {
                 if (b.png.empty()) continue;
                 ++figure_no;
-                if (brk.count("fig:" + teks_int(figure_no))) out += _BREAK;
+                if (brk.count("fig:" + teks_int(figure_no))) out += BREAK;
                 out += "<table class='figure' cellspacing='0' cellpadding='0' width='100%'><tr><td align='center' "
                        "style='line-height:1'>" +
                        _img_tag(sumber(figure_no, b.png), b.png, max_w, max_h) + "<div class='figcap'>Figure " +
@@ -316,7 +316,7 @@ std::string _report_html(const Laporan& report, const std::string& title, const 
     }
     // The charset is declared so that a browser opening the file never guesses a
     // legacy encoding for the UTF-8 text (units, Greek letters, dashes).
-    const std::string css = o.font_family.empty() ? _CSS() : css_laporan(o.font_family);
+    const std::string css = o.font_family.empty() ? CSS() : css_laporan(o.font_family);
     return "<html><head><meta charset='utf-8'/><style>" + css + std::string(CSS_CETAK) + "</style></head><body>" + out +
            "</body></html>";
 }

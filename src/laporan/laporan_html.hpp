@@ -25,12 +25,12 @@ inline constexpr std::string_view STRIPE = "F4F7F9";
 inline constexpr std::string_view CELL_EDGE = "B5C1CA";
 inline constexpr std::string_view FONT = "Segoe UI";
 inline constexpr double PAGE_MARGIN_MM = 16.0;
-inline constexpr std::size_t _TOC_SUB_MAX = 14;
+inline constexpr std::size_t TOC_SUB_MAX = 14;
 inline constexpr std::string_view __app_name__ = "Kavreno";
-inline constexpr std::string_view _BREAK = "<p style='page-break-before:always;margin:0;font-size:1pt'>&nbsp;</p>";
+inline constexpr std::string_view BREAK = "<p style='page-break-before:always;margin:0;font-size:1pt'>&nbsp;</p>";
 
 // The cover logo file; empty path = no logo. Set once by the program that ships one.
-std::string& _LOGO_PATH();
+std::string& LOGO_PATH();
 
 // The bytes of the logo file, or nothing when there is none.
 std::string baca_logo();
@@ -60,7 +60,7 @@ std::pair<long, long> _fit(std::string_view png, double max_w, double max_h);
 std::string _img_tag(std::string_view source, std::string_view png, double max_w, double max_h);
 
 // The report style sheet.
-const std::string& _CSS();
+const std::string& CSS();
 // The same style sheet with another CSS font-family list for the report text, such as
 // "'Liberation Sans',sans-serif".
 std::string css_laporan(const std::string& keluarga);

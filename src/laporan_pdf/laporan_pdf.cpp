@@ -36,8 +36,8 @@ namespace kavreno::app {
 
 namespace {
 
-constexpr double _ORPHAN_BAND = 0.12;
-constexpr double _PITA_HANTU = 48.0;
+constexpr double ORPHAN_BAND = 0.12;
+constexpr double PITA_HANTU = 48.0;
 
 std::string normal(const QString& s) { return s.simplified().toStdString(); }
 
@@ -105,7 +105,7 @@ std::set<std::string> _judul_yatim(QTextDocument& doc) {
             n = n.next();
         if (n.isValid() && n.blockFormat().hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth)) n = n.next();
         bool yatim = !n.isValid() || halaman(lay->blockBoundingRect(n).top(), h) > pg;
-        if (lvl == 2 && std::fmod(r.top(), h) > h * (1.0 - _ORPHAN_BAND)) yatim = true;
+        if (lvl == 2 && std::fmod(r.top(), h) > h * (1.0 - ORPHAN_BAND)) yatim = true;
         if (pg == 0 || std::fmod(r.top(), h) < 1.0) continue;  // already at the top of its page
         if (yatim && n.isValid()) keys.insert(kunci_judul(normal(b.text()), lvl));
     }
@@ -194,7 +194,7 @@ void _kepala_hantu(QTextDocument& doc) {
             if (fmt.headerRowCount() <= 0 || t->rows() <= fmt.headerRowCount()) continue;
             const QRectF rect = lay->frameBoundingRect(t);
             const int akhir = halaman(rect.bottom(), ph);
-            if (halaman(std::max(rect.bottom() - _PITA_HANTU, 0.0), ph) == akhir) continue;
+            if (halaman(std::max(rect.bottom() - PITA_HANTU, 0.0), ph) == akhir) continue;
             const int last = t->rows() - 1;
             double bawah = 0;
             for (int c = 0; c < t->columns(); ++c)
@@ -322,7 +322,7 @@ std::unique_ptr<QTextDocument> tata_pdf(const Laporan& report, const std::string
                 if (bl.jenis == "image" && !bl.png.empty())
                     doc->addResource(QTextDocument::ImageResource, QUrl("report-image:" + QString::number(++no)),
                                      QImage::fromData(reinterpret_cast<const uchar*>(bl.png.data()), int(bl.png.size()), "PNG"));
-        const std::string& lg = _LOGO_PATH();
+        const std::string& lg = LOGO_PATH();
         if (!lg.empty() && std::filesystem::is_regular_file(lg))
             doc->addResource(QTextDocument::ImageResource, QUrl("report-logo:0"), QImage(QString::fromStdString(lg)));
         doc->setPageSize(QSizeF(writer.width(), writer.height()));

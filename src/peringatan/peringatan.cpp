@@ -1,5 +1,7 @@
 #include "peringatan/peringatan.hpp"
 
+#include "dasar/utf8.hpp"
+
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -13,27 +15,8 @@ namespace kavreno::ui {
 namespace {
 
 // One code point decoded from UTF-8 at s[i]; invalid bytes count as one non-letter unit.
-char32_t baca_cp(std::string_view s, std::size_t i, std::size_t& n) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    auto lanjut = [&](std::size_t k) { return i + k < s.size() && (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80; };
-    if (b < 0x80) { n = 1; return b; }
-    if ((b & 0xE0) == 0xC0 && lanjut(1)) { n = 2; return ((b & 0x1Fu) << 6) | (s[i + 1] & 0x3F); }
-    if ((b & 0xF0) == 0xE0 && lanjut(1) && lanjut(2)) {
-        n = 3;
-        return ((b & 0x0Fu) << 12) | ((s[i + 1] & 0x3Fu) << 6) | (s[i + 2] & 0x3F);
-    }
-    if ((b & 0xF8) == 0xF0 && lanjut(1) && lanjut(2) && lanjut(3)) {
-        n = 4;
-        return ((b & 0x07u) << 18) | ((s[i + 1] & 0x3Fu) << 12) | ((s[i + 2] & 0x3Fu) << 6) | (s[i + 3] & 0x3F);
-    }
-    n = 1;
-    return 0xFFFD;
-}
-
-bool spasi(char32_t c) {
-    return (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x20) || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
+using dasar::kode_utf8_longgar;
+using dasar::spasi_unicode;
 
 // Letters and digits of every script count as word characters, as in the pattern's \b.
 bool huruf_kata(char32_t c) {
@@ -52,7 +35,7 @@ std::vector<std::string_view> pecah_baris(std::string_view t) {
     std::size_t awal = 0, i = 0;
     while (i < t.size()) {
         std::size_t n = 1;
-        const char32_t c = baca_cp(t, i, n);
+        const char32_t c = kode_utf8_longgar(t, i, n);
         const bool batas = c == 0x0A || c == 0x0D || c == 0x0B || c == 0x0C || c == 0x1C || c == 0x1D ||
                            c == 0x1E || c == 0x85 || c == 0x2028 || c == 0x2029;
         if (!batas) {
@@ -72,7 +55,7 @@ bool is_warning_line(std::string_view line) {
     std::size_t i = 0;
     while (i < line.size()) {
         std::size_t n = 1;
-        if (!spasi(baca_cp(line, i, n))) break;
+        if (!spasi_unicode(kode_utf8_longgar(line, i, n))) break;
         i += n;
     }
     const std::string_view rest = line.substr(i);
@@ -84,7 +67,7 @@ bool is_warning_line(std::string_view line) {
         if (rest.substr(0, f.size()) != f) continue;
         if (rest.size() == f.size()) return true;
         std::size_t n = 1;
-        if (!huruf_kata(baca_cp(rest, f.size(), n))) return true;
+        if (!huruf_kata(kode_utf8_longgar(rest, f.size(), n))) return true;
     }
     return false;
 }

@@ -12,7 +12,7 @@ namespace kavreno::ui {
 inline constexpr std::string_view WARNA = "#e53935";
 
 // The warning-line pattern, matched at the start of a line.
-inline constexpr std::string_view _RE =
+inline constexpr std::string_view RE =
     "^\\s*(! |Warning\\b|Error\\b|WARNING\\b|ERROR\\b|\\[WARNING\\]|\\[ERROR\\]|warning:|error:)";
 
 // The lines of a text split at every Unicode line boundary (LF, CR LF, CR, VT, FF, FS,

@@ -22,7 +22,7 @@ protected:
     void SetUp() override {
         test::FolderMcp::SetUp();
         mcp::LIVE = false;
-        mcp::_TANPA_JENDELA = false;
+        mcp::TANPA_JENDELA = false;
         project::riwayat::AKTIF = true;
     }
     void TearDown() override {
@@ -224,7 +224,7 @@ TEST_F(Mcp, HeadlessNeverAsksAndBrokenWindowFailsTheCall) {
     const Dok c = call("kavreno_check");
     EXPECT_EQ(c.at("ok"), true);
     EXPECT_FALSE(c.contains("note"));
-    EXPECT_FALSE(mcp::_TANPA_JENDELA);
+    EXPECT_FALSE(mcp::TANPA_JENDELA);
 }
 
 // ---- the JSON-RPC dispatcher

@@ -206,7 +206,7 @@ TEST(Setara, ReplayPropertyOverFixtures) {
         for (const std::string& l : baris)
             if (l.empty() || l[0] != '#') { EXPECT_TRUE(s._command(l).ok) << i << ": " << l; }
         EXPECT_TRUE(sama_nilai(_normal(s.project()), _normal(baru[i]))) << i;
-        EXPECT_FALSE(_KONTEKS().lama.has_value());
+        EXPECT_FALSE(KONTEKS().lama.has_value());
     }
 }
 
@@ -225,8 +225,8 @@ TEST(Setara, WalkWordsOfTheIssue) {
         throw std::runtime_error("walk failed");
     } catch (const std::runtime_error&) {
     }
-    EXPECT_FALSE(_KONTEKS().lama.has_value());
-    EXPECT_FALSE(_KONTEKS().sistem.has_value());
+    EXPECT_FALSE(KONTEKS().lama.has_value());
+    EXPECT_FALSE(KONTEKS().sistem.has_value());
 }
 
 TEST(Setara, ABaseBoxSectionIsExpressedByItsInputsNotItsDerivedLines) {

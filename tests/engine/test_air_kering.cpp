@@ -56,7 +56,7 @@ TEST(AirKering, BaseChordIsZeroExactlyWhenNoSampleIsUnderTheTable) {
                                 const double x = xl + t * (xr - xl), y = yl + t * (yr - yl);
                                 ada = ada || di(x) - y > tol;
                             }
-                            const double U = _U_gwt(m, xl, yl, xr, yr, n, xl - 1, xr + 1);
+                            const double U = U_gwt(m, xl, yl, xr, yr, n, xl - 1, xr + 1);
                             if (ada) {
                                 EXPECT_GT(U, 0.0) << xl << " " << lebar << " " << off;
                                 ++basah;
@@ -82,8 +82,8 @@ TEST(AirKering, BaseChordGivesTheBitsOfTheGeneralWalk) {
             for (double off : {-0.5, 0.0, 0.02, 1.0})
                 for (double miring : {0.0, 0.4, -0.4}) {
                     const double xr = xl + lebar, yl = interp_linier(G, xl) - off, yr = yl + miring * lebar;
-                    const double U = _U_gwt(m, xl, yl, xr, yr, 9, xl - 0.5, xr + 0.5);
-                    EXPECT_BITS_EQ(U, _U_gwt(m_umum, xl, yl, xr, yr, 9, xl - 0.5, xr + 0.5)) << xl << " " << off;
+                    const double U = U_gwt(m, xl, yl, xr, yr, 9, xl - 0.5, xr + 0.5);
+                    EXPECT_BITS_EQ(U, U_gwt(m_umum, xl, yl, xr, yr, 9, xl - 0.5, xr + 0.5)) << xl << " " << off;
                     basah += U > 0;
                 }
     EXPECT_GT(basah, 100);

@@ -241,7 +241,7 @@ TEST(AirRetak, Table) {
 TEST(BaseWater, WorkedExample) {
     Model m = lereng();
     m.air = air("gwt", {{-10.0, 2.0}, {10.0, 2.0}});
-    const double jumlah = _U_gwt(m, 0.0, 0.0, 3.0, -1.2, 10, 0.0, 3.0);
+    const double jumlah = U_gwt(m, 0.0, 0.0, 3.0, -1.2, 10, 0.0, 3.0);
     EXPECT_BITS_EQ(jumlah, 260.0);
     const double seg = hypot_tepat(3.0, -1.2) / 10;
     EXPECT_BITS_EQ(jumlah * seg, D("84.00857099129826"));
@@ -257,15 +257,15 @@ TEST(BaseWater, WorkedExample) {
 TEST(BaseWater, Edges) {
     Model m = lereng();
     m.air = air("gwt", datar(2));
-    EXPECT_BITS_EQ(_U_gwt(m, 0, 0, 2, 0, 1, 0, 2), 20.0);  // one midpoint
-    EXPECT_EQ(_U_gwt(m, 0, 3, 2, 3, 5, 0, 2), 0.0);         // table below the chord
-    EXPECT_EQ(_U_gwt(m, 0, 1.995, 2, 1.995, 4, 0, 2), 0.0);  // within tol_geo of the table
+    EXPECT_BITS_EQ(U_gwt(m, 0, 0, 2, 0, 1, 0, 2), 20.0);  // one midpoint
+    EXPECT_EQ(U_gwt(m, 0, 3, 2, 3, 5, 0, 2), 0.0);         // table below the chord
+    EXPECT_EQ(U_gwt(m, 0, 1.995, 2, 1.995, 4, 0, 2), 0.0);  // within tol_geo of the table
     m.air = air("gwt", {{1, 7}});                            // one point: level everywhere
-    EXPECT_BITS_EQ(_U_gwt(m, 0, 0, 2, 0, 3, 0, 2), 210.0);
+    EXPECT_BITS_EQ(U_gwt(m, 0, 0, 2, 0, 3, 0, 2), 210.0);
     // At a step falling to the right the table reads the last point.
     m.air = air("gwt", {{-50, 5}, {1, 5}, {1, 3}, {50, 3}});
-    EXPECT_BITS_EQ(_U_gwt(m, 0, 0, 2, 0, 1, 1, 1), 30.0);
-    EXPECT_THROW(_U_gwt(m, 0, 0, 2, 0, 0, 0, 2), kavreno::ArithmeticError);
+    EXPECT_BITS_EQ(U_gwt(m, 0, 0, 2, 0, 1, 1, 1), 30.0);
+    EXPECT_THROW(U_gwt(m, 0, 0, 2, 0, 0, 0, 2), kavreno::ArithmeticError);
 }
 
 TEST(SideWater, HydrostaticColumnBothWays) {

@@ -134,10 +134,10 @@ TEST(ReportHtml, StructureSizesAndBreaks) {
     EXPECT_NE(h.find("<td class='toc-2'>1.1 Model extent</td><td class='toc-p'></td>"), std::string::npos);
     EXPECT_EQ(hitung(h, "font-size:6.8pt"), 1u);
     EXPECT_EQ(hitung(h, "font-size:7.6pt"), 1u);
-    EXPECT_NE(h.find(std::string(_BREAK) + "<h2>2. Results</h2>"), std::string::npos);
-    EXPECT_NE(h.find(std::string(_BREAK) + "<h3>2.3 C</h3>"), std::string::npos);
+    EXPECT_NE(h.find(std::string(BREAK) + "<h2>2. Results</h2>"), std::string::npos);
+    EXPECT_NE(h.find(std::string(BREAK) + "<h3>2.3 C</h3>"), std::string::npos);
     EXPECT_NE(h.find("<img width='689' height='517' src='data:image/png;base64,"), std::string::npos);
-    EXPECT_NE(h.find(std::string(_BREAK) + "<table class='figure'"), std::string::npos);
+    EXPECT_NE(h.find(std::string(BREAK) + "<table class='figure'"), std::string::npos);
     EXPECT_NE(h.find("Figure 2. second"), std::string::npos);
     EXPECT_EQ(h.find("empty</div>"), std::string::npos);
     // Printed from a browser, pictures shrink to the page width.

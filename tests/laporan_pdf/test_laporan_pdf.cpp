@@ -127,7 +127,7 @@ TEST(ReportPdf, NumberCellsKeepTheirBorders) {
 // its key is given for removal, for a heading and for a figure alike; one page below is an
 // ordinary break and gives nothing.
 TEST(ReportPdf, BlankPageBreaksAreFound) {
-    const std::string pecah(_BREAK);
+    const std::string pecah(BREAK);
     const std::string gambar = "<table class='figure'><tr><td><img width='10' height='10' src='report-image:1'/>"
                                "<div class='figcap'>Figure 3. Model</div></td></tr></table>";
     struct Kasus {

@@ -1,6 +1,7 @@
 #include "berkas.hpp"
 
 #include "angka.hpp"
+#include "dasar/jalur.hpp"
 #include "json_berkas.hpp"
 
 #include <dirent.h>
@@ -215,15 +216,7 @@ std::string folder_absolut(std::string_view target) {
     }
     penuh += target;
     // Split into segments, dropping empty and "." ones; ".." stays as written.
-    std::vector<std::string> seg;
-    std::size_t i = 0;
-    while (i <= penuh.size()) {
-        std::size_t j = penuh.find('/', i);
-        if (j == std::string::npos) j = penuh.size();
-        std::string s = penuh.substr(i, j - i);
-        if (!s.empty() && s != ".") seg.push_back(s);
-        i = j + 1;
-    }
+    std::vector<std::string> seg = dasar::segmen_jalur(penuh, false);
     if (!seg.empty()) seg.pop_back();  // the target's own name
     std::string out;
     for (const auto& s : seg) out += "/" + s;

@@ -50,12 +50,12 @@ Dok load_project(const std::string& path, PemeriksaStruktur periksa) {
     const std::string nama = nama_dasar(path);
     auto isi = baca_berkas(path, MAX_DATA_BYTES);
     if (!isi) throw kavreno::UserError(nama + " is larger than 20 MB and is not a Kavreno project.");
-    return baca_proyek(nama, *isi, periksa);
+    return load_project(nama, *isi, periksa);
 }
 
-Dok baca_proyek(const std::string& nama, std::string_view isi) { return baca_proyek(nama, isi, pemeriksa_struktur()); }
+Dok load_project(const std::string& nama, std::string_view isi) { return load_project(nama, isi, pemeriksa_struktur()); }
 
-Dok baca_proyek(const std::string& nama, std::string_view isi, PemeriksaStruktur periksa) {
+Dok load_project(const std::string& nama, std::string_view isi, PemeriksaStruktur periksa) {
     Dok d;
     try {
         d = baca_json(isi);

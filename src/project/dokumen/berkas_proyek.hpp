@@ -40,10 +40,10 @@ void save_project(const Dok& project, const std::string& path);
 Dok load_project(const std::string& path);
 Dok load_project(const std::string& path, PemeriksaStruktur periksa);
 
-// The steps of load_project after the file has been read: its bytes (at most 20 MB)
-// checked, parsed, completed and probed, every sentence beginning with nama.
-Dok baca_proyek(const std::string& nama, std::string_view isi);
-Dok baca_proyek(const std::string& nama, std::string_view isi, PemeriksaStruktur periksa);
+// The same steps on a file already read: its bytes (at most 20 MB) checked, parsed,
+// completed and probed, every sentence beginning with nama.
+Dok load_project(const std::string& nama, std::string_view isi);
+Dok load_project(const std::string& nama, std::string_view isi, PemeriksaStruktur periksa);
 
 // The whole text of an imported table file as UTF-8, from UTF-16 with a byte-order
 // mark, UTF-8 with or without one, or else Windows code page 1252 (its five undefined

@@ -14,53 +14,7 @@ namespace kavreno::project {
 
 // ---------------------------------------------------------------- UTF-8
 
-namespace {
-
-// Length of the well-formed UTF-8 sequence at s[i], or 0 when none begins there.
-std::size_t panjang_utf8(std::string_view s, std::size_t i) {
-    const auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    const std::size_t n = s.size();
-    unsigned char c = b(i);
-    if (c < 0x80) return 1;
-    auto lanjut = [&](std::size_t k, unsigned char lo = 0x80, unsigned char hi = 0xBF) {
-        return k < n && b(k) >= lo && b(k) <= hi;
-    };
-    if (c >= 0xC2 && c <= 0xDF) return lanjut(i + 1) ? 2 : 0;
-    if (c == 0xE0) return lanjut(i + 1, 0xA0) && lanjut(i + 2) ? 3 : 0;
-    if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF) return lanjut(i + 1) && lanjut(i + 2) ? 3 : 0;
-    if (c == 0xED) return lanjut(i + 1, 0x80, 0x9F) && lanjut(i + 2) ? 3 : 0;
-    if (c == 0xF0) return lanjut(i + 1, 0x90) && lanjut(i + 2) && lanjut(i + 3) ? 4 : 0;
-    if (c >= 0xF1 && c <= 0xF3) return lanjut(i + 1) && lanjut(i + 2) && lanjut(i + 3) ? 4 : 0;
-    if (c == 0xF4) return lanjut(i + 1, 0x80, 0x8F) && lanjut(i + 2) && lanjut(i + 3) ? 4 : 0;
-    return 0;
-}
-
-}  // namespace
-
-bool utf8_sah(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        // Fast path over ASCII.
-        if (static_cast<unsigned char>(s[i]) < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t k = panjang_utf8(s, i);
-        if (k == 0) return false;
-        i += k;
-    }
-    return true;
-}
-
-std::size_t jumlah_karakter(std::string_view s) {
-    std::size_t i = 0, n = 0;
-    while (i < s.size()) {
-        std::size_t k = panjang_utf8(s, i);
-        i += k == 0 ? 1 : k;
-        ++n;
-    }
-    return n;
-}
+using dasar::panjang_utf8;
 
 void tambah_utf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "dasar/errors.hpp"
+#include "dasar/utf8.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -109,13 +110,10 @@ private:
 // A key given twice in one record keeps its first position and takes the last value.
 Dok baca_json(std::string_view teks, const OpsiBaca& opsi = {});
 
-// Whether a byte string is well-formed UTF-8 (no overlong forms, no surrogates,
-// nothing above U+10FFFF).
-bool utf8_sah(std::string_view s);
-
-// The number of characters (code points) of a UTF-8 text; each byte that does not
-// begin a well-formed sequence counts as one.
-std::size_t jumlah_karakter(std::string_view s);
+// Whether a byte string is well-formed UTF-8 (no overlong forms, no surrogates, nothing
+// above U+10FFFF), and the number of its characters: the base library's.
+using dasar::jumlah_karakter;
+using dasar::utf8_sah;
 
 // Appends the UTF-8 form of a code point (at most U+10FFFF, no surrogates).
 void tambah_utf8(std::string& out, char32_t cp);

@@ -11,6 +11,7 @@
 #include "project/dokumen/teks_utf8.hpp"
 
 #include "dasar/errors.hpp"
+#include "dasar/teks.hpp"
 
 #include <chrono>
 #include <new>
@@ -166,16 +167,7 @@ void analisis_berkas(const std::string& path, bool simpan, Dok& row) {
     if (simpan && kunci(a, "mode") != "standard") save_project(terapkan_bidang(project, hasil), path);
 }
 
-std::string sel_csv(const std::string& s) {
-    if (s.find_first_of(",\"\r\n") == std::string::npos) return s;
-    std::string out = "\"";
-    for (char c : s) {
-        if (c == '"') out += '"';
-        out += c;
-    }
-    out += '"';
-    return out;
-}
+std::string sel_csv(const std::string& s) { return dasar::medan_csv(s, ","); }
 
 std::string teks_sel(const Dok& v) { return v.is_string() ? v.get<std::string>() : teks_nilai(v); }
 

@@ -1,4 +1,5 @@
 #include "result_tables.hpp"
+#include "dasar/teks.hpp"
 
 #include "project/dokumen/angka.hpp"
 #include "project/dokumen/berkas.hpp"
@@ -341,18 +342,8 @@ void tulis_baris(std::string& out, const std::vector<Dok>& sel, std::string_view
         if (!pertama) out += sep;
         pertama = false;
         // Only texts can carry a formula: a number cell ("-1.5") stays a number.
-        std::string f = c.is_string() ? sel_aman_csv(c.get_ref<const std::string&>()) : teks_sel(c);
-        bool kutip = (!sep.empty() && f.find(sep) != std::string::npos) || f.find_first_of("\"\r\n") != std::string::npos;
-        if (!kutip) {
-            out += f;
-            continue;
-        }
-        out.push_back('"');
-        for (char ch : f) {
-            if (ch == '"') out.push_back('"');
-            out.push_back(ch);
-        }
-        out.push_back('"');
+        const std::string f = c.is_string() ? sel_aman_csv(c.get_ref<const std::string&>()) : teks_sel(c);
+        out += dasar::medan_csv(f, sep);
     }
     out.push_back('\n');
 }

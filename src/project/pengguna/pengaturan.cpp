@@ -1,5 +1,6 @@
 #include "pengaturan.hpp"
 
+#include "dasar/jalur.hpp"
 #include "project/dokumen/berkas.hpp"
 #include "data_pengguna.hpp"
 #include "kunci_berkas.hpp"
@@ -163,19 +164,7 @@ std::string jalur_absolut(std::string_view path) {
     std::string penuh = path.empty() || path[0] != '/' ? gabung(folder_kerja(), path) : std::string(path);
     // POSIX keeps exactly two leading separators as they are; more count as one.
     const std::size_t awal = penuh.rfind("//", 0) == 0 && penuh.rfind("///", 0) != 0 ? 2 : 1;
-    std::vector<std::string> seg;
-    std::size_t i = 0;
-    while (i <= penuh.size()) {
-        std::size_t j = penuh.find('/', i);
-        if (j == std::string::npos) j = penuh.size();
-        std::string s = penuh.substr(i, j - i);
-        if (s == "..") {
-            if (!seg.empty()) seg.pop_back();
-        } else if (!s.empty() && s != ".") {
-            seg.push_back(std::move(s));
-        }
-        i = j + 1;
-    }
+    const std::vector<std::string> seg = dasar::segmen_jalur(penuh, true);
     std::string out(awal, '/');
     for (std::size_t k = 0; k < seg.size(); ++k) out += (k ? "/" : "") + seg[k];
     return out;

@@ -24,7 +24,7 @@ namespace {
 
 // Serialises the appends and trims of the threads of this process; the lock file
 // serialises them between processes.
-std::mutex _KUNCI;
+std::mutex KUNCI;
 
 bool dialihkan() {
     const char* v = ::getenv(VAR_UJI);
@@ -147,7 +147,7 @@ void catat(std::string_view perintah, std::string_view sumber, bool ok, std::str
 }
 
 void _tambah(const std::string& p, std::string_view baris, std::uint64_t maks_byte, std::size_t maks_baris) {
-    std::lock_guard<std::mutex> kunci_proses(_KUNCI);
+    std::lock_guard<std::mutex> kunci_proses(KUNCI);
     KunciBerkas kunci(p);
     const int fd = ::open(p.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) throw galat_os(errno, p);

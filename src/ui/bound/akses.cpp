@@ -47,11 +47,11 @@ std::vector<QPushButton*> calon_tombol(QWidget* d) {
 
 }  // namespace
 
-bool _BUKAN(const QWidget* d) {
+bool BUKAN(const QWidget* d) {
     return jenis<QMessageBox>(d) || jenis<QFileDialog>(d) || jenis<QInputDialog>(d) || jenis<QProgressDialog>(d);
 }
 
-const QRegularExpression& _TAG() {
+const QRegularExpression& TAG() {
     static const QRegularExpression re(QStringLiteral("<[^>]+>"));
     return re;
 }
@@ -90,19 +90,19 @@ QPushButton* tombol_utama(QWidget* d, std::optional<std::vector<QPushButton*>> t
                 if (box->buttonRole(b) == role && qobject_cast<QPushButton*>(b) && termasuk(b))
                     return static_cast<QPushButton*>(b);
     }
-    for (const QString& t : _UTAMA_TEKS)
+    for (const QString& t : UTAMA_TEKS)
         for (QPushButton* b : calon)
             if (_teks_tombol(b) == t) return b;
     if (_ada_isian(d)) return nullptr;
     for (QPushButton* b : calon) {
         const QString t = _teks_tombol(b);
-        if (std::find(_TUTUP.begin(), _TUTUP.end(), t) != _TUTUP.end()) return b;
+        if (std::find(TUTUP.begin(), TUTUP.end(), t) != TUTUP.end()) return b;
     }
     return nullptr;
 }
 
 QString selaraskan_default(QWidget* d) {
-    if (!d || !jenis<QDialog>(d) || _BUKAN(d)) return {};
+    if (!d || !jenis<QDialog>(d) || BUKAN(d)) return {};
     const std::vector<QPushButton*> calon = calon_tombol(d);
     if (calon.empty()) return {};
     QPushButton* utama = tombol_utama(d, calon);
@@ -117,7 +117,7 @@ QString selaraskan_default(QWidget* d) {
 
 QString _teks_bersih(const QString& text) {
     QString s = text;
-    s.remove(_TAG());
+    s.remove(TAG());
     const QChar tanda(0);  // never part of a label's text
     s.replace(QStringLiteral("&&"), QString(tanda));
     s.remove(QLatin1Char('&'));
@@ -156,7 +156,7 @@ bool perlu_nama(const QWidget* w) {
                          jenis<QSlider>(w) || jenis<QTextEdit>(w) || jenis<QPlainTextEdit>(w) ||
                          jenis<QAbstractItemView>(w);
     if (!kontrol) return false;
-    if (std::find(_FOKUS.begin(), _FOKUS.end(), w->focusPolicy()) == _FOKUS.end()) return false;
+    if (std::find(FOKUS.begin(), FOKUS.end(), w->focusPolicy()) == FOKUS.end()) return false;
     if (!w->isVisibleTo(w->window())) return false;
     const QWidget* induk = w->parentWidget();
     if (jenis<QLineEdit>(w) && induk && spin_atau_combo(induk)) return false;
@@ -186,12 +186,12 @@ QString pilih_nama(const QRect& r, const std::vector<CalonLabel>& labels, const 
     for (const CalonLabel& e : labels) {
         const QRect& lr = e.kotak;
         const int tumpang = std::min(r.bottom(), lr.bottom()) - std::max(r.top(), lr.top());
-        if (lr.right() <= r.left() + _TOL && tumpang >= 0.4 * std::min(lr.height(), r.height())) {
+        if (lr.right() <= r.left() + TOL && tumpang >= 0.4 * std::min(lr.height(), r.height())) {
             const int jarak = r.left() - lr.right();
             if (!kiri || jarak < kiri->first) kiri = std::make_pair(jarak, e.teks);
         }
         const int horiz = std::min(r.right(), lr.right()) - std::max(r.left(), lr.left());
-        if (e.label && lr.bottom() <= r.top() + _TOL && horiz > 0 && r.top() - lr.bottom() <= _ATAS_MAKS) {
+        if (e.label && lr.bottom() <= r.top() + TOL && horiz > 0 && r.top() - lr.bottom() <= ATAS_MAKS) {
             const int jarak = r.top() - lr.bottom();
             if (!atas || jarak < atas->first) atas = std::make_pair(jarak, e.teks);
         }
@@ -220,7 +220,7 @@ QString nama_sel(const QWidget* w) {
     const QModelIndex idx = view->indexAt(pusat);
     if (!idx.isValid()) return {};
     QString head = view->model()->headerData(idx.column(), Qt::Horizontal, Qt::DisplayRole).toString();
-    head.remove(_TAG());
+    head.remove(TAG());
     head = head.simplified();
     const QString baris = QString::number(idx.row() + 1);
     if (head.isEmpty()) return QStringLiteral("Column ") + QString::number(idx.column() + 1) + QStringLiteral(", row ") + baris;
@@ -257,7 +257,7 @@ int beri_nama(QWidget* window) {
     return n;
 }
 
-bool _Penyelaras::eventFilter(QObject* obj, QEvent* ev) {
+bool Penyelaras::eventFilter(QObject* obj, QEvent* ev) {
     if (ev->type() != QEvent::Show || !obj->isWidgetType()) return false;
     auto* w = static_cast<QWidget*>(obj);
     if (!w->isWindow()) return false;
@@ -266,7 +266,7 @@ bool _Penyelaras::eventFilter(QObject* obj, QEvent* ev) {
     return false;
 }
 
-void _Penyelaras::_selaraskan(QWidget* window) {
+void Penyelaras::_selaraskan(QWidget* window) {
     if (!window) return;
     try {
         beri_nama(window);
@@ -279,7 +279,7 @@ void _Penyelaras::_selaraskan(QWidget* window) {
 void install(QCoreApplication* app) {
     if (!app) return;
     if (app->findChild<QObject*>(QString::fromLatin1(PENANDA), Qt::FindDirectChildrenOnly)) return;
-    auto* f = new _Penyelaras(app);
+    auto* f = new Penyelaras(app);
     f->setObjectName(QString::fromLatin1(PENANDA));
     app->installEventFilter(f);
 }

@@ -21,19 +21,19 @@ class QWidget;
 namespace kavreno::ui::akses {
 
 // Texts of a main button, in order of preference, and of a close button.
-inline const std::array<QString, 4> _UTAMA_TEKS{QStringLiteral("OK"), QStringLiteral("Apply"), QStringLiteral("="),
+inline const std::array<QString, 4> UTAMA_TEKS{QStringLiteral("OK"), QStringLiteral("Apply"), QStringLiteral("="),
                                                QStringLiteral("Find Next")};
-inline const std::array<QString, 2> _TUTUP{QStringLiteral("Close"), QStringLiteral("Close Window")};
+inline const std::array<QString, 2> TUTUP{QStringLiteral("Close"), QStringLiteral("Close Window")};
 // Whether d is a standard dialog (message box, file, input, progress) whose default
 // button is left alone.
-bool _BUKAN(const QWidget* d);
+bool BUKAN(const QWidget* d);
 
 // One markup tag; the focus policies of keyboard-reachable controls; label tolerance and
 // the largest distance of a label above its control, in pixels.
-const QRegularExpression& _TAG();
-inline constexpr std::array<Qt::FocusPolicy, 3> _FOKUS{Qt::TabFocus, Qt::StrongFocus, Qt::WheelFocus};
-inline constexpr int _TOL = 6;
-inline constexpr int _ATAS_MAKS = 44;
+const QRegularExpression& TAG();
+inline constexpr std::array<Qt::FocusPolicy, 3> FOKUS{Qt::TabFocus, Qt::StrongFocus, Qt::WheelFocus};
+inline constexpr int TOL = 6;
+inline constexpr int ATAS_MAKS = 44;
 
 // A button's text without mnemonic marks, trimmed.
 QString _teks_tombol(const QAbstractButton* b);
@@ -77,7 +77,7 @@ QString nama_sel(const QWidget* w);
 int beri_nama(QWidget* window);
 
 // The application-wide filter that runs one pass per shown window.
-class _Penyelaras : public QObject {
+class Penyelaras : public QObject {
 public:
     using QObject::QObject;
     bool eventFilter(QObject* obj, QEvent* ev) override;

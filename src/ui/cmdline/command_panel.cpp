@@ -50,14 +50,14 @@ std::string teks_dok(const project::Dok* d) {
 
 // ---- input
 
-_Input::_Input(QWidget* parent) : QLineEdit(parent) {}
+Input::Input(QWidget* parent) : QLineEdit(parent) {}
 
-void _Input::remember(const QString& text) {
+void Input::remember(const QString& text) {
     if (!text.isEmpty() && (history.empty() || history.back() != text)) history.push_back(text);
     _i = history.size();
 }
 
-void _Input::keyPressEvent(QKeyEvent* ev) {
+void Input::keyPressEvent(QKeyEvent* ev) {
     const int k = ev->key();
     if ((k == Qt::Key_Up || k == Qt::Key_Down) && !history.empty()) {
         if (k == Qt::Key_Up)
@@ -110,7 +110,7 @@ CommandPanel::CommandPanel(std::unique_ptr<TuanRumah> w, QWidget* parent) : QFra
     auto* prompt = new QLabel(QStringLiteral(">"));
     prompt->setObjectName(QStringLiteral("CommandPrompt"));
     baris->addWidget(prompt);
-    input = new _Input;
+    input = new Input;
     input->setObjectName(QStringLiteral("CommandInput"));
     input->setPlaceholderText(QStringLiteral("command \u2014 type 'help' for the list"));
     baris->addWidget(input, 1);

@@ -20,9 +20,9 @@ class QTimer;
 namespace kavreno::ui::cmdline {
 
 // The input line with its memory of submitted lines for Up and Down.
-class _Input : public QLineEdit {
+class Input : public QLineEdit {
 public:
-    explicit _Input(QWidget* parent = nullptr);
+    explicit Input(QWidget* parent = nullptr);
     std::vector<QString> history;
     std::size_t _i = 0;  // history.size() stands for the fresh empty line
     void remember(const QString& text);
@@ -45,7 +45,7 @@ public:
 
     std::unique_ptr<TuanRumah> win;
     QPlainTextEdit* log = nullptr;
-    _Input* input = nullptr;
+    Input* input = nullptr;
     app::Session session;
     std::uint64_t _riwayat_pos = 0;
     QTimer* _riwayat_timer = nullptr;

@@ -136,7 +136,7 @@ QPixmap _ikon(const Dok& geo, const Dok* air, QSize size) {
 
 // ---- preview
 
-_Pratinjau::_Pratinjau() : QGraphicsView() {
+Pratinjau::Pratinjau() : QGraphicsView() {
     sc = new QGraphicsScene(this);
     setScene(sc);
     setRenderHint(QPainter::Antialiasing, true);
@@ -147,13 +147,13 @@ _Pratinjau::_Pratinjau() : QGraphicsView() {
     setMinimumSize(380, 300);
 }
 
-void _Pratinjau::tampil(const Dok& proyek) {
+void Pratinjau::tampil(const Dok& proyek) {
     sc->clear();
     gambar_proyek(*sc, proyek, nullptr);
     pas();
 }
 
-void _Pratinjau::pas() {
+void Pratinjau::pas() {
     QRectF r = sc->itemsBoundingRect();
     if (r.isEmpty()) return;
     const double dx = r.width() * 0.06, dy = r.height() * 0.10;
@@ -161,7 +161,7 @@ void _Pratinjau::pas() {
     fitInView(r, Qt::KeepAspectRatio);
 }
 
-void _Pratinjau::resizeEvent(QResizeEvent* event) {
+void Pratinjau::resizeEvent(QResizeEvent* event) {
     QGraphicsView::resizeEvent(event);
     pas();
 }
@@ -253,7 +253,7 @@ GaleriTemplate::GaleriTemplate(QWidget* parent, std::string jenis_, const Dok* g
     body->addWidget(tengah);
 
     auto [g_pratinjau, lay_pratinjau] = group(QStringLiteral("Preview"));
-    pratinjau = new _Pratinjau;
+    pratinjau = new Pratinjau;
     lay_pratinjau->addWidget(pratinjau, 1);
     body->addWidget(g_pratinjau, 1);
 

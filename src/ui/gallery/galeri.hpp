@@ -61,9 +61,9 @@ QPixmap _ikon(const Dok& geo, const Dok* air = nullptr, QSize size = IKON);
 // ---- preview
 
 // A read-only view that draws a project as the canvas does and keeps it fitted.
-class _Pratinjau : public QGraphicsView {
+class Pratinjau : public QGraphicsView {
 public:
-    _Pratinjau();
+    Pratinjau();
     // Draws the project (canonical units) without a result, then fits it; errors of the
     // drawing pass on, with what was drawn so far left in the scene.
     void tampil(const Dok& proyek);
@@ -137,7 +137,7 @@ public:
     QGroupBox* g_param;
     QVBoxLayout* wadah_form;
     QWidget* chips = nullptr;
-    _Pratinjau* pratinjau;
+    Pratinjau* pratinjau;
     QDialogButtonBox* tombol;
     BoundForm* form = nullptr;
     QLabel* _tanpa_param = nullptr;

@@ -71,7 +71,7 @@ QString _teks(double v) {
     return QString::fromStdString(fmt_num(r, ".6g"));
 }
 
-void _TabelTitik::keyPressEvent(QKeyEvent* event) {
+void TabelTitik::keyPressEvent(QKeyEvent* event) {
     // Finishing and discarding belong to the canvas: with no cell editor open these keys
     // go on to the panel's parent.
     const int k = event->key();
@@ -99,7 +99,7 @@ PanelKoordinat::PanelKoordinat(QWidget* parent) : QFrame(parent) {
     v->addWidget(judul);
     v->addWidget(petunjuk);
 
-    tabel = new _TabelTitik(0, 3);
+    tabel = new TabelTitik(0, 3);
     tabel->verticalHeader()->hide();
     tabel->setSelectionBehavior(QAbstractItemView::SelectRows);
     tabel->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -115,7 +115,7 @@ PanelKoordinat::PanelKoordinat(QWidget* parent) : QFrame(parent) {
     _force_light_table(tabel);
     pasang_gaya_tabel_tarvo(tabel);
     for (int i = 0; i < 2; ++i) {
-        _delegasi[i] = new _NumericDelegate(Dok::object(), tabel);
+        _delegasi[i] = new NumericDelegate(Dok::object(), tabel);
         tabel->setItemDelegateForColumn(i + 1, _delegasi[i]);
     }
     connect(tabel, &QTableWidget::cellChanged, this, [this](int r, int c) { _sel_berubah(r, c); });

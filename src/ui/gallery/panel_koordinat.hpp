@@ -19,7 +19,7 @@ class QTableWidgetItem;
 
 namespace kavreno::ui {
 
-class _NumericDelegate;
+class NumericDelegate;
 
 // The panel's fixed width in pixels.
 inline constexpr int LEBAR = 280;
@@ -33,7 +33,7 @@ QString _teks(double v);
 
 // The point table: it tells whether a cell editor is open, and leaves Return, Enter and
 // Esc to its parents while none is.
-class _TabelTitik : public QTableWidget {
+class TabelTitik : public QTableWidget {
 public:
     using QTableWidget::QTableWidget;
     bool sedang_sunting() const { return state() == QAbstractItemView::EditingState; }
@@ -82,8 +82,8 @@ public:
 
     QLabel* judul;
     QLabel* petunjuk;
-    _TabelTitik* tabel;
-    std::array<_NumericDelegate*, 2> _delegasi{};
+    TabelTitik* tabel;
+    std::array<NumericDelegate*, 2> _delegasi{};
     QPushButton* b_properti;
     QPushButton* b_tambah;
     QPushButton* b_hapus;

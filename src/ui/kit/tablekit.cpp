@@ -70,7 +70,7 @@ void _force_light_table(QTableWidget* tbl) {
     tbl->viewport()->setPalette(p);
 }
 
-QWidget* _NumericDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const {
+QWidget* NumericDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const {
     return new NumericLineEdit(QString(), parent, kolom_batas(column, "lo"), kolom_batas(column, "hi"), false);
 }
 
@@ -134,7 +134,7 @@ DataTable::DataTable(std::vector<Kolom> columns, PegangBaris rows, std::function
             t->setColumnWidth(ci, static_cast<int>(d.at("width").get<double>()));
         }
         const std::string k = kolom_jenis(d);
-        if (k == "float" || k == "int") t->setItemDelegateForColumn(ci, new _NumericDelegate(d, t));
+        if (k == "float" || k == "int") t->setItemDelegateForColumn(ci, new NumericDelegate(d, t));
     }
     pasang_gaya_tabel_tarvo(t);
     t->horizontalHeader()->setMinimumSectionSize(70);

@@ -38,9 +38,9 @@ void _force_light_table(QTableWidget* tbl);
 
 // The editor of numeric columns: a number field bounded by the column's "lo" and "hi",
 // painting cells like the rest of the table.
-class _NumericDelegate : public SorotTarvo {
+class NumericDelegate : public SorotTarvo {
 public:
-    explicit _NumericDelegate(Dok column, QObject* parent = nullptr) : SorotTarvo(parent), column(std::move(column)) {}
+    explicit NumericDelegate(Dok column, QObject* parent = nullptr) : SorotTarvo(parent), column(std::move(column)) {}
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     Dok column;
 };

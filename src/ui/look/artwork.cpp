@@ -58,7 +58,7 @@ QIcon load_icon(const QString& name, const QString& color, int size) {
     static std::map<std::tuple<QString, QString, int>, QIcon> _icon_cache;
     auto key = std::make_tuple(name, color, size);
     if (auto it = _icon_cache.find(key); it != _icon_cache.end()) return it->second;
-    QString file = QDir(QString::fromStdString(_ICON_DIR_URL())).filePath(name + QStringLiteral(".svg"));
+    QString file = QDir(QString::fromStdString(ICON_DIR_URL())).filePath(name + QStringLiteral(".svg"));
     QIcon icon;
     if (QFileInfo::exists(file)) {
         try {

@@ -81,12 +81,12 @@ const std::string& RES() {
     return res;
 }
 
-const std::string& _ICON_DIR_URL() {
+const std::string& ICON_DIR_URL() {
     static const std::string s = folder_url(std::filesystem::path(RES()) / "icons" / "ui");
     return s;
 }
 
-const std::string& _IMG_DIR_URL() {
+const std::string& IMG_DIR_URL() {
     static const std::string s = folder_url(std::filesystem::path(RES()) / "images");
     return s;
 }
@@ -386,8 +386,8 @@ std::string build_qss(const Palet& p) {
         out += isi(a.dek, p);
         out += "; }\n";
     }
-    ganti_semua(out, "__ICON_DIR_URL__", _ICON_DIR_URL());
-    ganti_semua(out, "__IMG_DIR_URL__", _IMG_DIR_URL());
+    ganti_semua(out, "__ICON_DIR_URL__", ICON_DIR_URL());
+    ganti_semua(out, "__IMG_DIR_URL__", IMG_DIR_URL());
     return out;
 }
 

@@ -63,8 +63,8 @@ inline constexpr int CELL_ERROR_ROLE = 329;
 const std::string& RES();
 // Its control-icon and image folders as the style sheet addresses them: absolute,
 // forward slashes, no trailing slash.
-const std::string& _ICON_DIR_URL();
-const std::string& _IMG_DIR_URL();
+const std::string& ICON_DIR_URL();
+const std::string& IMG_DIR_URL();
 
 // The complete application style sheet for palette p; KeyError naming a missing key.
 std::string build_qss(const Palet& p);

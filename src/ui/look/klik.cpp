@@ -14,29 +14,29 @@
 namespace kavreno::ui {
 
 namespace {
-_F* g_filter_klik = nullptr;
+F* g_filter_klik = nullptr;
 
 void set_mark(QLineEdit* box, bool on) { box->setProperty(MARK, on); }
 }  // namespace
 
-_F* _FILTER_KLIK() { return g_filter_klik; }
+F* FILTER_KLIK() { return g_filter_klik; }
 
-QLineEdit* _F::_kotak(QObject* obj) { return text_box(obj); }
+QLineEdit* F::_kotak(QObject* obj) { return text_box(obj); }
 
-void _F::_pilih_semua_nanti(QLineEdit* box) {
+void F::_pilih_semua_nanti(QLineEdit* box) {
     QPointer<QLineEdit> p(box);
     QTimer::singleShot(0, box, [p] {
         if (p) p->selectAll();
     });
 }
 
-bool _F::eventFilter(QObject* obj, QEvent* ev) {
+bool F::eventFilter(QObject* obj, QEvent* ev) {
     if (!obj) return false;
     _saring(obj, ev);
     return false;
 }
 
-bool _F::_saring(QObject* obj, QEvent* ev) {
+bool F::_saring(QObject* obj, QEvent* ev) {
     switch (ev->type()) {
     case QEvent::FocusIn: {
         QLineEdit* box = _kotak(obj);
@@ -72,7 +72,7 @@ bool _F::_saring(QObject* obj, QEvent* ev) {
 
 void pasang_klik_pilih_semua(QCoreApplication* app) {
     if (g_filter_klik || !app) return;
-    g_filter_klik = new _F();  // no parent: it lives for the rest of the run
+    g_filter_klik = new F();  // no parent: it lives for the rest of the run
     app->installEventFilter(g_filter_klik);
 }
 

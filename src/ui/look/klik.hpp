@@ -14,7 +14,7 @@ class QWidget;
 namespace kavreno::ui {
 
 // The select-all filter; one per run, kept by a file-scope pointer, never consumes.
-class _F : public QObject {
+class F : public QObject {
 public:
     bool eventFilter(QObject* obj, QEvent* ev) override;
     static QLineEdit* _kotak(QObject* obj);
@@ -25,7 +25,7 @@ private:
 };
 
 // The installed select-all filter, or none before the first install.
-_F* _FILTER_KLIK();
+F* FILTER_KLIK();
 
 // Installs the select-all filter on the application once.
 void pasang_klik_pilih_semua(QCoreApplication* app);

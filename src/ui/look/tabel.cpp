@@ -155,7 +155,7 @@ void pasang_penanda_kosong(QTableWidget* table) {
     tandai_tabel_kosong(table);
 }
 
-bool _PenjagaTabel::eventFilter(QObject* watched, QEvent* event) {
+bool PenjagaTabel::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::Polish) return false;
     auto* t = qobject_cast<QTableWidget*>(watched);
     if (!t || t->property("_penjaga").toBool()) return false;
@@ -167,8 +167,8 @@ bool _PenjagaTabel::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void pasang_penjaga_tabel(QCoreApplication* app) {
-    if (!app || app->findChild<_PenjagaTabel*>(QStringLiteral("_penjaga_tabel"), Qt::FindDirectChildrenOnly)) return;
-    auto* g = new _PenjagaTabel(app);
+    if (!app || app->findChild<PenjagaTabel*>(QStringLiteral("_penjaga_tabel"), Qt::FindDirectChildrenOnly)) return;
+    auto* g = new PenjagaTabel(app);
     g->setObjectName(QStringLiteral("_penjaga_tabel"));
     app->installEventFilter(g);
 }

@@ -55,7 +55,7 @@ bool tandai_tabel_kosong(QTableWidget* table);
 void pasang_penanda_kosong(QTableWidget* table);
 
 // Gives every table widget the look and the marker at its first polish.
-class _PenjagaTabel : public QObject {
+class PenjagaTabel : public QObject {
 public:
     using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -27,7 +27,7 @@ static void init_kavreno_qrc() { Q_INIT_RESOURCE(kavreno); }
 namespace kavreno::ui {
 
 namespace {
-_MnemonicStyle* g_mnemonic = nullptr;
+MnemonicStyle* g_mnemonic = nullptr;
 }
 
 void pasang_pengganti_font() {
@@ -57,9 +57,9 @@ void _force_light_palette(QApplication* app, const Palet& L) {
     QApplication::setPalette(pal);
 }
 
-bool _MnemonicStyle::show = false;
+bool MnemonicStyle::show = false;
 
-int _MnemonicStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+int MnemonicStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                               QStyleHintReturn* returnData) const {
     if (hint == QStyle::SH_UnderlineShortcut) return show ? 1 : 0;
     // Fusion, standing in for the Windows style here, would put icons on dialog buttons.
@@ -67,17 +67,17 @@ int _MnemonicStyle::styleHint(StyleHint hint, const QStyleOption* option, const 
     return QProxyStyle::styleHint(hint, option, widget, returnData);
 }
 
-_MnemonicStyle* _MNEMONIC_STYLE() { return g_mnemonic; }
+MnemonicStyle* MNEMONIC_STYLE() { return g_mnemonic; }
 
 void _install_mnemonic_style() {
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (!app || g_mnemonic) return;
     QStyle* base = QStyleFactory::create(QApplication::style()->objectName());
-    g_mnemonic = base ? new _MnemonicStyle(base) : new _MnemonicStyle();
+    g_mnemonic = base ? new MnemonicStyle(base) : new MnemonicStyle();
     QApplication::setStyle(g_mnemonic);
 }
 
-bool _WheelFocusFilter::eventFilter(QObject* obj, QEvent* event) {
+bool WheelFocusFilter::eventFilter(QObject* obj, QEvent* event) {
     switch (event->type()) {
     case QEvent::Wheel: {
         auto* w = qobject_cast<QWidget*>(obj);
@@ -86,8 +86,8 @@ bool _WheelFocusFilter::eventFilter(QObject* obj, QEvent* event) {
         return kena && w && !w->hasFocus();
     }
     case QEvent::KeyPress:
-        if (!_MnemonicStyle::show && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Alt) {
-            _MnemonicStyle::show = true;
+        if (!MnemonicStyle::show && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Alt) {
+            MnemonicStyle::show = true;
             for (QWidget* w : QApplication::topLevelWidgets()) w->update();
         }
         return false;
@@ -101,7 +101,7 @@ bool _WheelFocusFilter::eventFilter(QObject* obj, QEvent* event) {
 
 void pasang_wheel_filter(QApplication* app) {
     if (!app || app->property("_kavreno_wheel_filter").value<QObject*>()) return;
-    auto* f = new _WheelFocusFilter(app);
+    auto* f = new WheelFocusFilter(app);
     app->setProperty("_kavreno_wheel_filter", QVariant::fromValue<QObject*>(f));
     app->installEventFilter(f);
 }

@@ -22,7 +22,7 @@ void pasang_pengganti_font();
 void _force_light_palette(QApplication* app, const Palet& L);
 
 // Answers SH_UnderlineShortcut from one process-wide switch, off until the first Alt.
-class _MnemonicStyle : public QProxyStyle {
+class MnemonicStyle : public QProxyStyle {
 public:
     using QProxyStyle::QProxyStyle;
     static bool show;
@@ -31,14 +31,14 @@ public:
 };
 
 // The one installed mnemonic style, or none.
-_MnemonicStyle* _MNEMONIC_STYLE();
+MnemonicStyle* MNEMONIC_STYLE();
 
 // Wraps the application's style in the mnemonic style, once.
 void _install_mnemonic_style();
 
 // Swallows the wheel over an unfocused combo or spin box, turns the underlines on at the
 // first Alt, and gives every shown window its title bar.
-class _WheelFocusFilter : public QObject {
+class WheelFocusFilter : public QObject {
 public:
     using QObject::QObject;
     bool eventFilter(QObject* obj, QEvent* event) override;

@@ -1,6 +1,7 @@
 #include "ui/results/batch_dialog.hpp"
 
 #include "dasar/errors.hpp"
+#include "dasar/teks.hpp"
 #include "project/hitung/batch.hpp"
 #include "project/dokumen/berkas.hpp"
 #include "project/dokumen/dokumen.hpp"
@@ -193,7 +194,7 @@ void BatchDialog::_jalan() {
     if (berjalan()) return;
     if (win && !paths.empty()) {
         std::string baris = "batch";
-        for (const std::string& p : paths) baris += " " + kata_path(p);
+        for (const std::string& p : paths) baris += " " + dasar::kata_jalur(p);
         jurnal(win, baris);
     }
     rows.clear();

@@ -4,6 +4,7 @@
 #include "app/laporan_tulis.hpp"
 #include "app/setara.hpp"
 #include "dasar/errors.hpp"
+#include "dasar/teks.hpp"
 #include "project/dokumen/berkas.hpp"
 #include "project/dokumen/dokumen.hpp"
 #include "project/hitung/result_tables.hpp"
@@ -82,11 +83,6 @@ void catat_undo(TuanHasil* win) { win->catat_undo_laporan(); }
 void jurnal(TuanHasil* win, const std::string& baris) {
     if (!win || win->riwayat_diam()) return;
     riwayat::catat(baris, "gui");
-}
-
-std::string kata_path(const std::string& path) {
-    const std::optional<std::string> t = app::_token(Dok(path));
-    return t ? *t : path;
 }
 
 LaporanDialog::LaporanDialog(TuanHasil* win_) : QDialog(win_ ? win_->induk() : nullptr), win(win_) {
@@ -338,7 +334,7 @@ void LaporanDialog::export_(const std::string& ext) {
         return;
     }
     win->tulis_status(QStringLiteral("Report written: ") + QFileInfo(*path).fileName());
-    std::string baris = "export " + kata_path(path->toStdString());
+    std::string baris = "export " + dasar::kata_jalur(path->toStdString());
     if (benar(sel["all_stages"])) baris += " all=yes";
     std::vector<std::pair<std::string, bool>> opsi;
     for (const char* k : {"inputs", "slices", "picture"}) opsi.emplace_back(k, benar(sel[k]));

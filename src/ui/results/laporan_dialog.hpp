@@ -35,8 +35,6 @@ public:
 void catat_undo(TuanHasil* win);
 // Journals a command line of the window in the shared command history, unless hushed.
 void jurnal(TuanHasil* win, const std::string& baris);
-// A path as one command-language word: quoted by _token, else the bare text.
-std::string kata_path(const std::string& path);
 
 class LaporanDialog : public QDialog {
 public:

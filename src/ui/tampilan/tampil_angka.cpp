@@ -37,10 +37,10 @@ std::string titik_aktif() {
 // What the result tables read as the window's decimal point while these helpers are
 // part of the process.
 std::string titik_untuk_tabel() {
-    std::optional<std::string> d = _DEC_POINT();
+    std::optional<std::string> d = DEC_POINT();
     if (!d) {
         fmt_num(0.5);
-        d = _DEC_POINT();
+        d = DEC_POINT();
     }
     return d ? *d : std::string(".");
 }
@@ -278,12 +278,12 @@ struct PolaRibuan {
     }
 };
 
-constexpr PolaRibuan _POLA_RIBUAN_TITIK{'.'};
-constexpr PolaRibuan _POLA_RIBUAN_KOMA{','};
+constexpr PolaRibuan POLA_RIBUAN_TITIK{'.'};
+constexpr PolaRibuan POLA_RIBUAN_KOMA{','};
 
 }  // namespace
 
-std::optional<std::string> _DEC_POINT() {
+std::optional<std::string> DEC_POINT() {
     std::lock_guard<std::mutex> g(kunci_titik);
     return titik_desimal;
 }
@@ -327,8 +327,8 @@ bool _scalar_angka_ambigu(std::string_view text) {
     const QString titik = loc.decimalPoint();
     const QString grup = loc.groupSeparator();
     const std::string_view t = project::potong_spasi(text);
-    if (titik == QStringLiteral(",") && grup == QStringLiteral(".")) return _POLA_RIBUAN_TITIK.cocok(t);
-    if (titik == QStringLiteral(".") && grup == QStringLiteral(",")) return _POLA_RIBUAN_KOMA.cocok(t);
+    if (titik == QStringLiteral(",") && grup == QStringLiteral(".")) return POLA_RIBUAN_TITIK.cocok(t);
+    if (titik == QStringLiteral(".") && grup == QStringLiteral(",")) return POLA_RIBUAN_KOMA.cocok(t);
     return false;
 }
 

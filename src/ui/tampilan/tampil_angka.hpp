@@ -13,7 +13,7 @@ namespace kavreno::ui {
 // The decimal point the window shows numbers with: unset until the first fmt_num of
 // the run, then the locale's decimal point ("." when the locale gives none). It does
 // not change afterwards; a change of the regional settings shows after a restart.
-std::optional<std::string> _DEC_POINT();
+std::optional<std::string> DEC_POINT();
 
 // Forgets the cached decimal point so that the next fmt_num asks the locale again.
 // The program never calls it; tests use it to show numbers under several locales.

@@ -2,6 +2,7 @@
 
 #include "laporan/laporan_html.hpp"
 #include "dasar/errors.hpp"
+#include "dasar/teks.hpp"
 #include "project/dokumen/angka.hpp"
 #include "project/dokumen/dokumen.hpp"
 #include "project/dokumen/kotak.hpp"
@@ -170,10 +171,8 @@ double nilai_(const Dok& copy, std::string_view k) {
     if (v.is_boolean()) return v.get<bool>() ? 1.0 : 0.0;
     if (v.is_number()) return v.get<double>();
     if (v.is_string()) {
-        std::string t = v.get<std::string>();
-        const auto a = t.find_first_not_of(" \t\n\r");
-        if (a == std::string::npos) return 0.0;
-        t = t.substr(a, t.find_last_not_of(" \t\n\r") - a + 1);
+        const std::string t = dasar::potong_tepi(v.get<std::string>(), " \t\n\r");
+        if (t.empty()) return 0.0;
         return baca_angka(t).value_or(0.0);
     }
     return 0.0;

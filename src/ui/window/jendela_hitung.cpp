@@ -1,6 +1,7 @@
 // What the main window computes without widgets.
 #include "ui/window/jendela_hitung.hpp"
 
+#include "dasar/teks.hpp"
 #include "project/dokumen/angka.hpp"
 #include "ui/look/gaya.hpp"
 #include "ui/tampilan/tampil_angka.hpp"
@@ -11,17 +12,6 @@
 
 namespace kavreno::ui {
 
-namespace {
-
-std::string rapikan(const std::string& s) {
-    const auto awal = s.find_first_not_of(" \t\r\n\f\v");
-    if (awal == std::string::npos) return {};
-    const auto akhir = s.find_last_not_of(" \t\r\n\f\v");
-    return s.substr(awal, akhir - awal + 1);
-}
-
-}  // namespace
-
 std::string judul_jendela(const std::optional<std::string>& file, const project::Dok& project, bool modified) {
     std::string label;
     if (file && !file->empty()) {
@@ -30,7 +20,7 @@ std::string judul_jendela(const std::optional<std::string>& file, const project:
         const auto info = project.find("info");
         if (info != project.end() && info->is_object()) {
             const auto nama = info->find("name");
-            if (nama != info->end() && nama->is_string()) label = rapikan(nama->get<std::string>());
+            if (nama != info->end() && nama->is_string()) label = dasar::potong_tepi(nama->get<std::string>());
         }
     }
     if (label.empty()) label = "Untitled";

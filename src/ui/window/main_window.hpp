@@ -266,9 +266,6 @@ public:
     void _mulai_animasi(const Dok& hasil);
     void _langkah_animasi();
     void _henti_animasi(bool gambar = true);
-    // Installs a changed project as one undo step (the found critical surface after a
-    // search run, a tool call's change): the stand-in of the window's one apply step.
-    void terapkan_proyek(Dok baru);
     // Whether a run is under way (its poll loop active).
     bool sedang_jalan() const { return _jalan; }
     bool _jalan = false;

@@ -5,6 +5,7 @@
 #include "geoio/geo_io.hpp"
 #include "app/setara.hpp"
 #include "dasar/errors.hpp"
+#include "dasar/teks.hpp"
 #include "project/dokumen/berkas_proyek.hpp"
 #include "project/dokumen/kotak.hpp"
 #include "project/pengguna/pengaturan.hpp"
@@ -29,11 +30,7 @@ QString q(const std::string& s) { return QString::fromStdString(s); }
 
 std::string nama_berkas(const std::string& path) { return std::filesystem::path(path).filename().string(); }
 
-// A path as one word of the command language.
-std::string kata_jalur(const std::string& path) {
-    const auto t = app::_token(Dok(path));
-    return t && !t->empty() ? *t : path;
-}
+using dasar::kata_jalur;
 
 bool akhiran_kvrno(const std::string& s) {
     if (s.size() < 6) return false;

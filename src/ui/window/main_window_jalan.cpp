@@ -300,7 +300,7 @@ void MainWindow::run_analysis() {
     if (!hasil) return;
     if (mode != "standard") {
         const PulihBendera diam(_riwayat_diam, true);
-        terapkan_proyek(project::terapkan_bidang(project, *hasil));
+        apply_project(project::terapkan_bidang(project, *hasil));
     }
     result = *hasil;
     const double F = angka(*result, "F");
@@ -315,13 +315,6 @@ void MainWindow::run_analysis() {
         status += QStringLiteral(" \u00b7 ") + QString::fromStdString(w->front().get<std::string>());
     status_message->setText(status);
     _mulai_animasi(*result);
-}
-
-void MainWindow::terapkan_proyek(Dok baru) {
-    // The run's write-back and a tool's change go through the window's one apply step:
-    // one undo step when something changed, the result cleared, the edit journalled.
-    _henti_animasi(false);
-    apply_project(baru);
 }
 
 bool MainWindow::event(QEvent* ev) {

@@ -5,6 +5,7 @@
 #include "app/mcp_alat.hpp"
 #include "app/sesi.hpp"
 #include "dasar/errors.hpp"
+#include "dasar/teks.hpp"
 #include "project/pengguna/riwayat.hpp"
 #include "ui/bound/pesan_otomatis.hpp"
 #include "ui/cmdline/command_window.hpp"
@@ -23,14 +24,14 @@ namespace {
 // through the window. While a tool works, the document's journal is off and the state it
 // started from is kept, so that the tool's change can be handed to the window's apply step
 // as one step (or dropped when the tool fails).
-class _Sesi : public app::Session {
+class Sesi : public app::Session {
 public:
-    explicit _Sesi(MainWindow& w) : app::Session(w.dok), w_(w) { riwayat_sumber = "mcp"; }
-    ~_Sesi() override {
+    explicit Sesi(MainWindow& w) : app::Session(w.dok), w_(w) { riwayat_sumber = "mcp"; }
+    ~Sesi() override {
         if (kait_) w_.dok.jurnal = std::move(*kait_);
     }
-    _Sesi(const _Sesi&) = delete;
-    _Sesi& operator=(const _Sesi&) = delete;
+    Sesi(const Sesi&) = delete;
+    Sesi& operator=(const Sesi&) = delete;
 
     // From now on the tool's changes are held back from the window.
     void mulai() {
@@ -107,13 +108,6 @@ std::string literal(const std::string& s) {
     return out;
 }
 
-std::string potong(std::string s, const char* tepi = " \t\r\n\f\v") {
-    const auto a = s.find_first_not_of(tepi);
-    if (a == std::string::npos) return "";
-    const auto b = s.find_last_not_of(tepi);
-    return s.substr(a, b - a + 1);
-}
-
 [[maybe_unused]] std::string arg_teks(const Dok& args, const char* k) {
     const auto it = args.find(k);
     if (it == args.end() || it->is_null()) return "";
@@ -142,7 +136,7 @@ Dok MainWindow::_mcp_alat(const std::string& tool, const Dok& args, long long) {
     const std::string word = app::mcp::command_word(tool, args);
     const std::string cmd = app::mcp::perintah_mcp(alat->nama, app::mcp::ikat(*alat, args, false));
     // 4. The session.
-    _Sesi sesi(*this);
+    Sesi sesi(*this);
     Dok reply;
     const bool perintah = akhiran(tool, "_command");
     if ((word == "undo" || word == "redo") && perintah) {
@@ -162,9 +156,9 @@ Dok MainWindow::_mcp_alat(const std::string& tool, const Dok& args, long long) {
     } else if (word == "save") {
         std::string path = arg_teks(args, "path");
         if (path.empty()) {
-            const std::string c = potong(arg_teks(args, "command"));
+            const std::string c = dasar::potong_tepi(arg_teks(args, "command"));
             const auto e = c.find_first_of(" \t");
-            if (e != std::string::npos) path = potong(potong(c.substr(e), " \t"), "\"");
+            if (e != std::string::npos) path = dasar::potong_tepi(dasar::potong_tepi(c.substr(e), " \t"), "\"");
         }
         bool saved = false;
         std::string teks = "Cancelled.";
@@ -201,7 +195,7 @@ Dok MainWindow::_mcp_alat(const std::string& tool, const Dok& args, long long) {
             sesi.selesai();
             replace_project(Dok(project), current_file);
         } else if (berhasil && sesi.berubah()) {
-            terapkan_proyek(sesi.ambil());
+            apply_project(sesi.ambil());
         } else {
             sesi.kembalikan();
         }

@@ -90,7 +90,7 @@ void MainWindow::_stage_klik(int i) {
         project::pindah_tahap(p, i);
         _jurnal_gui("stage " + std::to_string(i + 1));
     }
-    terapkan_proyek(std::move(p));
+    apply_project(p);
     status_message->setText(
         QString::fromStdString(project::nama_tahap(project) + " \u2014 water, loads, reinforcement and analysis of this stage"));
 }
@@ -119,7 +119,7 @@ void MainWindow::_stage_menu(const QPoint& pos) {
         if (bersih.isEmpty()) return;
         // Sixty characters as the user sees them, never half a character.
         st["name"] = bersih.left(60).toStdString();
-        terapkan_proyek(std::move(p));
+        apply_project(p);
     } else if (pilih == hapus && hapus->isEnabled()) {
         const QString nama = QString::fromStdString(nama_tab(st, static_cast<std::size_t>(i)));
         const auto jawab = penanya().tanya(this, QStringLiteral("Delete stage"),
@@ -127,7 +127,7 @@ void MainWindow::_stage_menu(const QPoint& pos) {
                                            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
         if (jawab != QMessageBox::Yes) return;
         project::hapus_tahap(p, i);
-        terapkan_proyek(std::move(p));
+        apply_project(p);
     }
 }
 

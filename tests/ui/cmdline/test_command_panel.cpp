@@ -130,7 +130,7 @@ TEST_F(Panel, GreetingAndInputHistory) {
     EXPECT_EQ(p->_riwayat_pos, 0u);
     EXPECT_EQ(p->log->lineWrapMode(), QPlainTextEdit::NoWrap);
     EXPECT_EQ(p->log->maximumBlockCount(), 400);
-    _Input& in = *p->input;
+    Input& in = *p->input;
     for (const char* t : {"a", "b", "b", "c"}) in.remember(t);
     EXPECT_EQ(in.history, (std::vector<QString>{"a", "b", "c"}));
     EXPECT_EQ(in._i, 3u);

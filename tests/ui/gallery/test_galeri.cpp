@@ -110,7 +110,7 @@ TEST(Ikon, DescriptionsOfTheNineTemplates) {
 // ---- preview
 
 TEST(Pratinjau, ReadOnlyViewFitsItsDrawing) {
-    _Pratinjau v;
+    Pratinjau v;
     EXPECT_EQ(v.minimumSize(), QSize(380, 300));
     EXPECT_FALSE(v.isInteractive());
     EXPECT_EQ(v.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);

@@ -177,7 +177,7 @@ TEST(TableKit, SizingAndLook) {
     EXPECT_EQ(w.tbl->t->minimumWidth(), 720);
     EXPECT_EQ(w.tbl->t->horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
     EXPECT_EQ(w.tbl->t->columnWidth(0), 150);
-    EXPECT_NE(dynamic_cast<_NumericDelegate*>(w.tbl->t->itemDelegateForColumn(0)), nullptr);
+    EXPECT_NE(dynamic_cast<NumericDelegate*>(w.tbl->t->itemDelegateForColumn(0)), nullptr);
     EXPECT_NE(dynamic_cast<HeaderTarvo*>(w.tbl->t->horizontalHeader()), nullptr);
     Meja s({kol("x", "x")}, Dok::array(), "SI", true);
     EXPECT_EQ(s.tbl->t->minimumHeight(), hh + 2 * 28 + 2 * fw + 2);
@@ -185,7 +185,7 @@ TEST(TableKit, SizingAndLook) {
     EXPECT_EQ(s.tbl->t->styleSheet(), "QTableWidget { background-color: #FAE8E6; }");
     s.tbl->add_row();
     EXPECT_EQ(s.tbl->t->styleSheet(), "QTableWidget { background-color: #FFFFFF; }");
-    _NumericDelegate d(Dok{{"lo", 0.01}, {"hi", 10000}});
+    NumericDelegate d(Dok{{"lo", 0.01}, {"hi", 10000}});
     QWidget host;
     auto* ed = dynamic_cast<NumericLineEdit*>(d.createEditor(&host, {}, {}));
     ASSERT_NE(ed, nullptr);

@@ -85,7 +85,7 @@ TEST(Icons, WhiteMaskAndOwnColours) {
 
 TEST(Icons, MissingFileGivesCachedEmptyIcon) {
     const QString name = "no-such-icon-yet";
-    QFile::remove(QString::fromStdString(_ICON_DIR_URL()) + "/" + name + ".svg");
+    QFile::remove(QString::fromStdString(ICON_DIR_URL()) + "/" + name + ".svg");
     QIcon a = load_icon(name);
     EXPECT_TRUE(a.isNull());
     tulis_svg("icons/ui/" + name + ".svg", "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 24 24'><rect width='24' height='24'/></svg>");

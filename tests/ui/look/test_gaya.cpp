@@ -62,11 +62,11 @@ TEST(StyleSheet, RulesAndFolders) {
         EXPECT_NE(q.find(s), std::string::npos) << s;
     EXPECT_EQ(q.find("__ICON_DIR_URL__"), std::string::npos);
     EXPECT_EQ(q.find('{' + std::string("text}")), std::string::npos);
-    const std::string chevron = _ICON_DIR_URL() + "/chevron-down.svg";
+    const std::string chevron = ICON_DIR_URL() + "/chevron-down.svg";
     EXPECT_NE(q.find("url(\"" + chevron + "\")"), std::string::npos);
     EXPECT_TRUE(std::filesystem::exists(chevron));
-    EXPECT_TRUE(std::filesystem::exists(_IMG_DIR_URL() + "/menu_gutter.png"));
-    EXPECT_NE(_ICON_DIR_URL().back(), '/');
+    EXPECT_TRUE(std::filesystem::exists(IMG_DIR_URL() + "/menu_gutter.png"));
+    EXPECT_NE(ICON_DIR_URL().back(), '/');
 }
 
 TEST(StyleSheet, MissingKeyIsNamed) {

@@ -45,10 +45,10 @@ void klik(QWidget* w) {
 }  // namespace
 
 TEST(FirstClick, InstallersRunOnce) {
-    _F* f = _FILTER_KLIK();
+    F* f = FILTER_KLIK();
     ASSERT_NE(f, nullptr);
     pasang_klik_pilih_semua(qApp);
-    EXPECT_EQ(_FILTER_KLIK(), f);
+    EXPECT_EQ(FILTER_KLIK(), f);
     QObject* fc = qApp->property("_kavreno_first_click").value<QObject*>();
     ASSERT_NE(fc, nullptr);
     install(qApp);
@@ -148,12 +148,12 @@ TEST(Interaction, AltShowsUnderlinesForGood) {
     QTest::keyClick(&b, Qt::Key_Alt, Qt::AltModifier);
     EXPECT_EQ(b.style()->styleHint(QStyle::SH_UnderlineShortcut, nullptr, &b), 1);
     QStyle* s = QApplication::style();
-    _MnemonicStyle* m = _MNEMONIC_STYLE();
+    MnemonicStyle* m = MNEMONIC_STYLE();
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->styleHint(QStyle::SH_UnderlineShortcut), 1);
     _install_mnemonic_style();  // a second call changes nothing
     EXPECT_EQ(QApplication::style(), s);
-    EXPECT_EQ(_MNEMONIC_STYLE(), m);
+    EXPECT_EQ(MNEMONIC_STYLE(), m);
 }
 
 TEST(Interaction, WheelOverUnfocusedSpinBoxMovesNothing) {

@@ -88,9 +88,9 @@ const Baris TABEL[] = {
 
 TEST(FmtNum, DecimalCommaLocale) {
     pakai_locale(QLocale::Indonesian, QLocale::Indonesia);
-    EXPECT_FALSE(_DEC_POINT().has_value());
+    EXPECT_FALSE(DEC_POINT().has_value());
     for (const Baris& b : TABEL) EXPECT_EQ(fmt_num(b.v, b.spec), b.koma) << b.v << " " << b.spec;
-    EXPECT_EQ(_DEC_POINT(), std::optional<std::string>(","));
+    EXPECT_EQ(DEC_POINT(), std::optional<std::string>(","));
     EXPECT_EQ(fmt_num(1.5), "1,5");
     EXPECT_EQ(fmt_num("2.5"), "2,5");
     EXPECT_EQ(fmt_num(3, ".2f"), "3,00");
@@ -99,7 +99,7 @@ TEST(FmtNum, DecimalCommaLocale) {
 TEST(FmtNum, DecimalPointLocale) {
     pakai_locale(QLocale::English, QLocale::UnitedStates);
     for (const Baris& b : TABEL) EXPECT_EQ(fmt_num(b.v, b.spec), b.titik) << b.v << " " << b.spec;
-    EXPECT_EQ(_DEC_POINT(), std::optional<std::string>("."));
+    EXPECT_EQ(DEC_POINT(), std::optional<std::string>("."));
 }
 
 TEST(FmtNum, DecimalPointIsFetchedOncePerRun) {
@@ -112,9 +112,9 @@ TEST(FmtNum, DecimalPointIsFetchedOncePerRun) {
 TEST(FmtNum, ResultTablesUseTheWindowsDecimalPointOnlyForCopies) {
     pakai_locale(QLocale::Indonesian, QLocale::Indonesia);
     // Before any number was shown, the tables still learn the locale's point.
-    EXPECT_FALSE(_DEC_POINT().has_value());
+    EXPECT_FALSE(DEC_POINT().has_value());
     EXPECT_EQ(kavreno::project::decimal_point(), ",");
-    EXPECT_EQ(_DEC_POINT(), std::optional<std::string>(","));
+    EXPECT_EQ(DEC_POINT(), std::optional<std::string>(","));
     // Result outputs always write ".".
     EXPECT_EQ(kavreno::project::_angka(Dok(12.5)), "12.500");
     const Dok h = {{"method_name", "Bishop"},   {"surface", "circular"}, {"mode", "standard"},

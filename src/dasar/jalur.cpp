@@ -1,0 +1,22 @@
+#include "dasar/jalur.hpp"
+
+namespace kavreno::dasar {
+
+std::vector<std::string> segmen_jalur(std::string_view jalur, bool naik) {
+    std::vector<std::string> seg;
+    std::size_t i = 0;
+    while (i <= jalur.size()) {
+        std::size_t j = jalur.find('/', i);
+        if (j == std::string_view::npos) j = jalur.size();
+        std::string s(jalur.substr(i, j - i));
+        if (naik && s == "..") {
+            if (!seg.empty()) seg.pop_back();
+        } else if (!s.empty() && s != ".") {
+            seg.push_back(std::move(s));
+        }
+        i = j + 1;
+    }
+    return seg;
+}
+
+}  // namespace kavreno::dasar
