@@ -1,4 +1,4 @@
-#include "penampang_uji.hpp"
+#include "project/penampang_uji.hpp"
 #include "project/dokumen/proyek.hpp"
 #include "project/halaman/terapkan_gambar.hpp"
 

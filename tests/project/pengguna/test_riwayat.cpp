@@ -1,5 +1,5 @@
-#include "anak_pengguna.hpp"
-#include "pengguna_uji.hpp"
+#include "project/anak_pengguna.hpp"
+#include "project/pengguna_uji.hpp"
 #include "project/pengguna/riwayat.hpp"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "folder_uji.hpp"
+#include "project/folder_uji.hpp"
 #include "project/dokumen/berkas.hpp"
 #include "project/dokumen/berkas_proyek.hpp"
 #include "project/dokumen/proyek.hpp"

@@ -1,5 +1,5 @@
 #include "bits.hpp"
-#include "folder_uji.hpp"
+#include "project/folder_uji.hpp"
 #include "project/hitung/result_tables.hpp"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "pengguna_uji.hpp"
+#include "project/pengguna_uji.hpp"
 #include "dasar/errors.hpp"
 #include "project/pengguna/data_pengguna.hpp"
 

@@ -2,7 +2,7 @@
 // intersections of the whole shape with a vertical at every vertex x): the same points,
 // bit for bit, on survey-sized ground lines, on awkward shapes and on the bundled projects.
 #include "bits.hpp"
-#include "penampang_uji.hpp"
+#include "project/penampang_uji.hpp"
 #include "project/dokumen/berkas_proyek.hpp"
 #include "project/dokumen/dokumen.hpp"
 #include "project/dokumen/geometri.hpp"

@@ -1,5 +1,5 @@
 #include "bits.hpp"
-#include "penampang_uji.hpp"
+#include "project/penampang_uji.hpp"
 #include "project/dokumen/geometri.hpp"
 
 #include "pesan.hpp"

@@ -1,5 +1,5 @@
 #include "dasar/errors.hpp"
-#include "pengguna_uji.hpp"
+#include "project/pengguna_uji.hpp"
 #include "project/pengguna/logging_setup.hpp"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "penampang_uji.hpp"
+#include "project/penampang_uji.hpp"
 #include "project/dokumen/dokumen.hpp"
 #include "project/dokumen/kotak.hpp"
 #include "project/dokumen/potong.hpp"
