@@ -7,6 +7,7 @@
 #include "app/sesi.hpp"
 #include "project/dokumen/json_berkas.hpp"
 #include "project/pengguna/riwayat.hpp"
+#include "rumah_fuzz.hpp"
 
 #include <stdlib.h>
 #include <unistd.h>
@@ -66,13 +67,7 @@ struct Lingkungan {
     SesiUji sesi;
     Lingkungan() {
         char pola[] = "/tmp/kavreno-fuzz-mcp-XXXXXX";
-        const char* folder = ::mkdtemp(pola);
-        if (folder == nullptr || ::chdir(folder) != 0) __builtin_trap();
-        ::setenv("HOME", folder, 1);
-        ::setenv("XDG_CONFIG_HOME", folder, 1);
-        ::setenv("XDG_DATA_HOME", folder, 1);
-        ::setenv("XDG_RUNTIME_DIR", folder, 1);
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        rumah_fuzz(pola);
         app::mcp::LIVE = false;
         project::riwayat::AKTIF = false;
     }

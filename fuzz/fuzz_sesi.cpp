@@ -10,6 +10,7 @@
 #include "project/dokumen/berkas.hpp"
 #include "project/dokumen/berkas_proyek.hpp"
 #include "project/dokumen/teks_utf8.hpp"
+#include "rumah_fuzz.hpp"
 
 #include <stdlib.h>
 #include <unistd.h>
@@ -37,12 +38,7 @@ struct Lingkungan {
     Lingkungan() {
         // Per-user files and anything a command writes stay in a private folder.
         char pola[] = "/tmp/kavreno-fuzz-sesi-XXXXXX";
-        const char* folder = ::mkdtemp(pola);
-        if (folder == nullptr || ::chdir(folder) != 0) __builtin_trap();
-        ::setenv("HOME", folder, 1);
-        ::setenv("XDG_CONFIG_HOME", folder, 1);
-        ::setenv("XDG_DATA_HOME", folder, 1);
-        ::setenv("XDG_RUNTIME_DIR", folder, 1);
+        const char* folder = rumah_fuzz(pola);
         contoh = project::load_project(KAVRENO_CONTOH "/slope.kvrno");
         berkas = std::string(folder) + "/fuzz.kvrno";
     }

@@ -2,9 +2,7 @@
 
 #include "geoio/geo_io.hpp"
 #include "laporan/laporan.hpp"
-#include "laporan/laporan_docx.hpp"
-#include "laporan/laporan_html.hpp"
-#include "laporan/laporan_xlsx.hpp"
+#include "laporan/laporan_berkas.hpp"
 #include "pengekspor.hpp"
 
 #include "dasar/errors.hpp"
@@ -15,8 +13,6 @@
 #include "project/dokumen/tahap.hpp"
 
 #include <array>
-#include <cctype>
-#include <filesystem>
 #include <map>
 
 namespace kavreno::app {
@@ -154,22 +150,11 @@ void ekspor_laporan(const Dok& project, const Dok& hasil, const std::string& pat
     if (const Dok* info = cari(project, "info"); info && info->is_object())
         if (const Dok* n = cari(*info, "name"); n && n->is_string() && !n->get<std::string>().empty())
             judul = n->get<std::string>();
-    // The file by its suffix, in either letter case; the PDF through the registered writer.
-    std::string ext = std::filesystem::path(path).extension().string();
-    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (ext == ".pdf") {
-        const PenulisPdf pdf = penulis_pdf();
-        if (!pdf) throw kavreno::UserError(std::string(KALIMAT_TANPA_PDF));
-        pdf(isi, path, judul);
-    } else if (ext == ".docx") {
-        export_docx(isi, path, judul);
-    } else if (ext == ".xlsx") {
-        export_xlsx(isi, path, judul);
-    } else if (ext == ".html" || ext == ".htm") {
-        export_html(isi, path, judul);
-    } else {
-        throw kavreno::UserError("A report is written as a .pdf, .docx, .xlsx or .html file.");
-    }
+    // The file by its suffix; the PDF through the registered writer.
+    if (tulis_laporan_tanpa_pdf(isi, path, judul)) return;
+    const PenulisPdf pdf = penulis_pdf();
+    if (!pdf) throw kavreno::UserError(std::string(KALIMAT_TANPA_PDF));
+    pdf(isi, path, judul);
 }
 
 }  // namespace kavreno::app

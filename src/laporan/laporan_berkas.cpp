@@ -1,5 +1,10 @@
 #include "laporan_berkas.hpp"
 
+#include "laporan_docx.hpp"
+#include "laporan_html.hpp"
+#include "laporan_xlsx.hpp"
+
+#include "dasar/errors.hpp"
 #include "project/dokumen/berkas.hpp"
 
 #include <dirent.h>
@@ -8,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -168,6 +174,21 @@ Laporan _xml_safe(const Laporan& report) {
         }
     }
     return r;
+}
+
+bool tulis_laporan_tanpa_pdf(const Laporan& report, const std::string& path, const std::string& title) {
+    std::string ext = std::filesystem::path(path).extension().string();
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (ext == ".pdf") return false;
+    if (ext == ".docx")
+        export_docx(report, path, title);
+    else if (ext == ".xlsx")
+        export_xlsx(report, path, title);
+    else if (ext == ".html" || ext == ".htm")
+        export_html(report, path, title);
+    else
+        throw kavreno::UserError("A report is written as a .pdf, .docx, .xlsx or .html file.");
+    return true;
 }
 
 }  // namespace kavreno::app

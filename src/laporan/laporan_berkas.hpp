@@ -47,4 +47,9 @@ std::string _xml_safe(std::string_view s);
 // A copy of the report with every text cleaned; picture bytes and numbers untouched.
 Laporan _xml_safe(const Laporan& report);
 
+// Writes the report as the file's suffix asks (any letter case): .docx, .xlsx, .html or .htm,
+// and true. A .pdf is left to the caller's PDF writer (false); any other suffix is refused
+// with a sentence.
+bool tulis_laporan_tanpa_pdf(const Laporan& report, const std::string& path, const std::string& title);
+
 }  // namespace kavreno::app

@@ -1,9 +1,7 @@
 #include "laporan_pdf.hpp"
 
 #include "laporan/laporan_berkas.hpp"
-#include "laporan/laporan_docx.hpp"
 #include "laporan/laporan_html.hpp"
-#include "laporan/laporan_xlsx.hpp"
 #include "dasar/errors.hpp"
 #include "project/dokumen/angka.hpp"
 
@@ -434,13 +432,7 @@ int export_pdf(const Laporan& report, const std::string& path, const std::string
 }
 
 void export_report(const Laporan& report, const std::string& path, const std::string& title) {
-    std::string ext = std::filesystem::path(path).extension().string();
-    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (ext == ".pdf") export_pdf(report, path, title);
-    else if (ext == ".docx") export_docx(report, path, title);
-    else if (ext == ".xlsx") export_xlsx(report, path, title);
-    else if (ext == ".html" || ext == ".htm") export_html(report, path, title);
-    else throw kavreno::UserError("A report is written as a .pdf, .docx, .xlsx or .html file.");
+    if (!tulis_laporan_tanpa_pdf(report, path, title)) export_pdf(report, path, title);
 }
 
 void siapkan_writer(QPdfWriter& w, const std::string& title) {

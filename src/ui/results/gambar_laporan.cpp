@@ -69,11 +69,9 @@ std::optional<std::string> pelukis(const project::Dok& project, const project::D
 
 }  // namespace
 
-// Registered from the dialog module, which the window always links in.
+// The window program registers it at start; the Report Builder registers it too, for
+// the programs that open the dialog without that start.
 void daftar_gambar_laporan() { app::daftar_pelukis_gambar(&pelukis); }
 
 }  // namespace kavreno::ui
 
-namespace {
-[[maybe_unused]] const bool terdaftar = (kavreno::ui::daftar_gambar_laporan(), true);
-}

@@ -9,7 +9,6 @@
 #include "project/pengguna/riwayat.hpp"
 #include "ui/look/artwork.hpp"
 #include "ui/look/tema.hpp"
-#include "ui/results/gambar_laporan.hpp"
 #include "ui/window/main_window.hpp"
 #include "ui/pengait/pengait.hpp"
 
@@ -95,7 +94,6 @@ int jalan_jendela(int argc, char** argv, const OpsiJendela& opsi) {
     static int argc_app;
     argc_app = argc;
     QApplication* app = create_app(argc_app, argv);
-    daftar_gambar_laporan();
     if (auto* k = dynamic_cast<AplikasiKavreno*>(app)) k->pengait = pengait;
     QSplashScreen* splash = show_splash(app);
     std::unique_ptr<MainWindow> win = buka_jendela(opsi, splash);

@@ -108,7 +108,7 @@ std::string literal(const std::string& s) {
     return out;
 }
 
-[[maybe_unused]] std::string arg_teks(const Dok& args, const char* k) {
+std::string arg_teks(const Dok& args, const char* k) {
     const auto it = args.find(k);
     if (it == args.end() || it->is_null()) return "";
     return it->is_string() ? it->get<std::string>() : app::mcp::teks_nilai_mcp(*it);

@@ -6,6 +6,7 @@
 #include "project/hitung/hitung.hpp"
 #include "project/dokumen/proyek.hpp"
 #include "ui/look/tema.hpp"
+#include "ui/results/gambar_laporan.hpp"
 #include "ui/results/batch_dialog.hpp"
 #include "ui/results/hasil_panel.hpp"
 #include "ui/results/laporan_dialog.hpp"
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     pasang_tampilan(&app);
     kavreno::app::daftar_pengekspor_qt();
+    kavreno::ui::daftar_gambar_laporan();
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     Dok p = kavreno::project::example_project("slope");
     p["analysis"]["method"] = "spencer";
