@@ -445,6 +445,7 @@ void KonteksAnalisis::isi() {
         region.push_back(tepi_dan_rentang(r));
         const auto it = model.tanah.find(r.tanah);
         tanah.push_back(it == model.tanah.end() ? nullptr : &it->second);
+        if (it == model.tanah.end() || (it->second.piezo && !it->second.piezo->empty())) tanpa_piezo = false;
         double bawah = INF, atas = -INF;
         bool angka = true;
         for (const Ring* ring : cincin(r))

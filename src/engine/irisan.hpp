@@ -76,6 +76,9 @@ public:
     // TOL_REGION (the whole line where a y is not a number). Below or above it a point is
     // neither inside the region nor near its edges, so the soil lookup passes it over.
     std::vector<std::array<double, 2>> pita_y;
+    // Whether every region has its soil record and none of them its own water table: then
+    // no point lies under a soil's own water table.
+    bool tanpa_piezo = true;
 
 private:
     // The mirror's context: it owns its model and is reached through its parent only.

@@ -1,5 +1,7 @@
 #include "irisan_air.hpp"
 
+#include "irisan.hpp"
+
 #include "dasar/errors.hpp"
 #include "numerik.hpp"
 
@@ -251,6 +253,10 @@ bool jenis_ialah(const std::string& jenis, const char (&nama)[N]) {
 double _tinggi_air(const Model& model, double x, double y) {
     const auto& air = model.air;
     if (!air || (air->titik.empty() && !jenis_ialah(air->jenis, "ru"))) {
+        // The height is that of the soil's own water table at the point: with none in any
+        // region, and a ground to measure from, it is 0.0 wherever the point lies.
+        if (const KonteksAnalisis* k = KonteksAnalisis::untuk(model); k && k->tanpa_piezo && !model.permukaan.empty())
+            return 0.0;
         const double ytop = y_polyline(model.permukaan, x);
         const Tanah* t = model.tanah_di(x, y + 1e-6);
         if (!t || !ada_titik(t->piezo)) return 0.0;

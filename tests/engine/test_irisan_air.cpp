@@ -1,5 +1,6 @@
 #include "bits.hpp"
 #include "dasar/errors.hpp"
+#include "engine/irisan.hpp"
 #include "engine/irisan_air.hpp"
 #include "engine/numerik.hpp"
 
@@ -105,6 +106,41 @@ TEST(PorePressure, SoilRules) {
     EXPECT_EQ(_u_titik(d, 5.005, 0, -50, 50), 0.0);
     d.region = {Region(kotak(-5, -5, 5, 5), "B")};
     EXPECT_EQ(_u_titik(d, 5.005, 0, -50, 50), 7.0);
+}
+
+// Inside an analysis context the height under a soil's own water table is the same as
+// without one: 0.0 where no region's soil has such a table, the soil's own height where
+// one has, and the same fault where a region names a soil the model lacks.
+TEST(PorePressure, SoilWaterHeightInContext) {
+    struct Kasus {
+        const char* nama;
+        bool piezo, tanpa_tanah;
+        double x, y;
+    };
+    const Kasus kasus[] = {
+        {"no soil table, inside", false, false, 0, 1},     {"no soil table, outside", false, false, 0, 60},
+        {"soil table, below it", true, false, 0, 1},       {"soil table, above it", true, false, 0, 5},
+        {"missing soil, inside", false, true, 0, 1},       {"missing soil, outside", false, true, 0, 60},
+    };
+    for (const Kasus& k : kasus) {
+        Model m = lereng();
+        if (k.piezo) m.tanah.at("A").piezo = Polyline{{-50, 2}, {50, 4}};
+        if (k.tanpa_tanah) m.region.push_back(Region(kotak(-5, -5, 5, 5), "B"));
+        if (k.tanpa_tanah) std::swap(m.region[0], m.region[1]);
+        double tanpa = 0.0;
+        bool galat_tanpa = false;
+        try {
+            tanpa = _tinggi_air(m, k.x, k.y);
+        } catch (const kavreno::KeyError&) {
+            galat_tanpa = true;
+        }
+        const KonteksAnalisis konteks(m);
+        if (galat_tanpa) {
+            EXPECT_THROW(_tinggi_air(m, k.x, k.y), kavreno::KeyError) << k.nama;
+        } else {
+            EXPECT_BITS_EQ(_tinggi_air(m, k.x, k.y), tanpa) << k.nama;
+        }
+    }
 }
 
 TEST(PorePressure, WaterTable) {

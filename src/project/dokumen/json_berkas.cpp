@@ -2,6 +2,8 @@
 
 #include "angka.hpp"
 
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -89,7 +91,11 @@ private:
             out += "[]";
             return;
         }
-        static const std::string KUNCI[4] = {"xc", "yc", "R", "F"};
+        // The keys as teks writes them (plain ASCII: nothing to escape), with their ": ".
+        static constexpr std::string_view KUNCI[4] = {"\"xc\": ", "\"yc\": ", "\"R\": ", "\"F\": "};
+        // The rows of one centre share xc and yc and the radii repeat from centre to centre:
+        // the text of a value met a little earlier in its column is written again as it was.
+        std::array<IngatAngka, 3> ingat;
         out.push_back('[');
         bool pertama = true;
         for (std::size_t i = 0; i < n; ++i) {
@@ -99,18 +105,42 @@ private:
             bool pertama_kunci = true;
             for (int k = 0; k < 4; ++k) {
                 pemisah(pertama_kunci, level + 2);
-                teks(KUNCI[k]);
-                out += ": ";
-                if (k == 3 && !std::isfinite(b[3]))
+                out += KUNCI[k];
+                const double v = b[static_cast<std::size_t>(k)];
+                if (k == 3 && !std::isfinite(v))
                     out += "null";
+                else if (k < 3 && std::isfinite(v))
+                    out += ingat[static_cast<std::size_t>(k)].teks(v);
                 else
-                    angka(b[static_cast<std::size_t>(k)]);
+                    angka(v);
             }
             penutup(level + 1, '}');
             alirkan(false);
         }
         penutup(level, ']');
     }
+
+    // The texts of the last few finite values of one column, by their bits.
+    class IngatAngka {
+    public:
+        const std::string& teks(double v) {
+            const std::uint64_t bit = std::bit_cast<std::uint64_t>(v);
+            for (std::size_t k = 0; k < isi_; ++k)
+                if (kunci_[k] == bit) return teks_[k];
+            const std::size_t k = berikut_;
+            berikut_ = (berikut_ + 1) % N;
+            if (isi_ < N) ++isi_;
+            kunci_[k] = bit;
+            teks_[k] = teks_angka(v);
+            return teks_[k];
+        }
+
+    private:
+        static constexpr std::size_t N = 16;
+        std::array<std::uint64_t, N> kunci_{};
+        std::array<std::string, N> teks_;
+        std::size_t isi_ = 0, berikut_ = 0;
+    };
 
     // Packed trials of a random search, each written through a record of its own that lives
     // only while it is written.

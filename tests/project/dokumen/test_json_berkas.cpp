@@ -115,6 +115,32 @@ TEST(JsonTulis, PiecesAndPackedGrid) {
     EXPECT_THROW(tulis_json(a), kavreno::TypeError);
     EXPECT_THROW(tulis_json(Dok::binary({1, 2}), o), kavreno::TypeError);
 
+    // Columns whose values come back after others have pushed them out of the writer's
+    // memory of recent texts, 0.0 beside -0.0, and centres that are no numbers: the same
+    // text as the list of records, in every form of the numbers that are not finite.
+    std::vector<std::uint8_t> lama;
+    Dok lama_rekam = Dok::array();
+    const double nan = std::nan("");
+    for (int i = 0; i < 120; ++i) {
+        const double xc = i % 7 == 6 ? (i % 2 ? inf : nan) : 0.25 * (i / 20);
+        const double yc = i % 2 ? 0.0 : -0.0;
+        const double R = 0.1 * (i % 23) + (i % 11 == 0 ? 1e-300 : 0.0);
+        const double F = i % 5 ? 1.0 / (i + 1) : inf;
+        tambah_baris_grid(lama, xc, yc, R, F);
+        Dok r = Dok::object();
+        r["xc"] = xc;
+        r["yc"] = yc;
+        r["R"] = R;
+        r["F"] = std::isfinite(F) ? Dok(F) : Dok(nullptr);
+        lama_rekam.push_back(r);
+    }
+    for (const NonFinite nf : {NonFinite::Token, NonFinite::Null}) {
+        OpsiTulis ol;
+        ol.baris_rapat = true;
+        ol.non_finite = nf;
+        EXPECT_EQ(tulis_json(grid_rapat(lama), ol), tulis_json(lama_rekam, ol));
+    }
+
     Dok panjang = Dok::array();
     for (int i = 0; i < 20000; ++i) panjang.push_back(Dok::object({{"i", i}, {"v", 0.5 * i}}));
     std::string gabung;
