@@ -212,8 +212,69 @@ void _bendera_lingkaran(const Polyline& perm, const Lingkaran& L, double x0, dou
     }
 }
 
-std::optional<std::pair<double, double>> _titik_potong_lingkaran(const Model& model, const Lingkaran& L,
-                                                                 const char*& alasan) {
+namespace {
+
+// The outcome of the circle scan for an admissible circle: each end is the sample xa or xb
+// itself, or lies between an outside and an inside sample, where a bisection refines it.
+struct KurungPotong {
+    double xa, xb;
+    double a_luar, a_dalam, b_luar, b_dalam;
+    bool akar_a, akar_b;
+    // The x of the circle's entry into and exit from the ground.
+    std::pair<double, double> ujung(const Polyline& perm, const Lingkaran& L) const;
+};
+
+// Refines one crossing of the lower arc and the ground between an outside sample a and an
+// inside sample b of the circle scan.
+double akar_potong(const Polyline& perm, const Lingkaran& L, double a, double b) {
+    const double lo = std::min(a, b), hi = std::max(a, b);
+    bool ada_titik = false;
+    for (const Titik& p : perm)
+        if (lo < p.x && p.x < hi) {
+            ada_titik = true;
+            break;
+        }
+    bool mode_ruas = false;
+    double sx0 = 0, sy0 = 0, sx1 = 0, sy1 = 0;
+    if (!ada_titik) {
+        for (std::size_t k = 0; k + 1 < perm.size(); ++k)
+            if (perm[k].x <= lo && perm[k + 1].x >= hi) {
+                sx0 = perm[k].x;
+                sy0 = perm[k].y;
+                sx1 = perm[k + 1].x;
+                sy1 = perm[k + 1].y;
+                mode_ruas = sx1 > sx0;
+                break;
+            }
+    }
+    // Only the sign of fa is ever read, and a step keeps it, so a step depends on a and
+    // b alone: once a step leaves both as they were to the bit, so do all the steps left.
+    const bool fa_negatif = y_lingkaran_bawah(L, a) - y_polyline(perm, a) < 0;
+    const Lingkaran Ls = L;  // a copy of its own, so its values are plainly the same every step
+    auto langkah = [&](auto tanah) {
+        for (int k = 0; k < 80; ++k) {
+            const double m = (a + b) / 2;
+            const double fm = y_lingkaran_bawah(Ls, m) - tanah(m);
+            const double a_lama = a, b_lama = b;
+            if ((fm < 0) == fa_negatif)
+                a = m;
+            else
+                b = m;
+            if (std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(a_lama) &&
+                std::bit_cast<std::uint64_t>(b) == std::bit_cast<std::uint64_t>(b_lama))
+                break;
+        }
+        return (a + b) / 2;
+    };
+    if (mode_ruas) {
+        // The segment's rise and run are the same differences at every step.
+        const double y0 = sy0, x0r = sx0, naik = sy1 - sy0, datar = sx1 - sx0;
+        return langkah([=](double x) { return y0 + (naik * (x - x0r)) / datar; });
+    }
+    return langkah([&](double x) { return y_polyline(perm, x); });
+}
+
+std::optional<KurungPotong> kurung_potong(const Model& model, const Lingkaran& L, const char*& alasan) {
     const Polyline& perm = permukaan_ada(model);
     constexpr int N = N_SAMPEL;
     const double x0 = std::max(L.xc - L.R, perm.front().x);
@@ -262,64 +323,34 @@ std::optional<std::pair<double, double>> _titik_potong_lingkaran(const Model& mo
         i1 = s1;
     }
 
-    // Refines one crossing between an outside sample a and an inside sample b.
-    auto akar = [&](double a, double b) {
-        const double lo = std::min(a, b), hi = std::max(a, b);
-        bool ada_titik = false;
-        for (const Titik& p : perm)
-            if (lo < p.x && p.x < hi) {
-                ada_titik = true;
-                break;
-            }
-        bool mode_ruas = false;
-        double sx0 = 0, sy0 = 0, sx1 = 0, sy1 = 0;
-        if (!ada_titik) {
-            for (std::size_t k = 0; k + 1 < perm.size(); ++k)
-                if (perm[k].x <= lo && perm[k + 1].x >= hi) {
-                    sx0 = perm[k].x;
-                    sy0 = perm[k].y;
-                    sx1 = perm[k + 1].x;
-                    sy1 = perm[k + 1].y;
-                    mode_ruas = sx1 > sx0;
-                    break;
-                }
-        }
-        // Only the sign of fa is ever read, and a step keeps it, so a step depends on a and
-        // b alone: once a step leaves both as they were to the bit, so do all the steps left.
-        const bool fa_negatif = y_lingkaran_bawah(L, a) - y_polyline(perm, a) < 0;
-        const Lingkaran Ls = L;  // a copy of its own, so its values are plainly the same every step
-        auto langkah = [&](auto tanah) {
-            for (int k = 0; k < 80; ++k) {
-                const double m = (a + b) / 2;
-                const double fm = y_lingkaran_bawah(Ls, m) - tanah(m);
-                const double a_lama = a, b_lama = b;
-                if ((fm < 0) == fa_negatif)
-                    a = m;
-                else
-                    b = m;
-                if (std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(a_lama) &&
-                    std::bit_cast<std::uint64_t>(b) == std::bit_cast<std::uint64_t>(b_lama))
-                    break;
-            }
-            return (a + b) / 2;
-        };
-        if (mode_ruas) {
-            // The segment's rise and run are the same differences at every step.
-            const double y0 = sy0, x0r = sx0, naik = sy1 - sy0, datar = sx1 - sx0;
-            return langkah([=](double x) { return y0 + (naik * (x - x0r)) / datar; });
-        }
-        return langkah([&](double x) { return y_polyline(perm, x); });
-    };
-
-    double xa = xs(i0), xb = xs(i1);
-    if (i0 > 0) xa = akar(xs(i0 - 1), xs(i0));
-    if (i1 < N) xb = akar(xs(i1 + 1), xs(i1));
+    KurungPotong k{xs(i0), xs(i1), 0.0, 0.0, 0.0, 0.0, i0 > 0, i1 < N};
+    if (k.akar_a) {
+        k.a_luar = xs(i0 - 1);
+        k.a_dalam = k.xa;
+    }
+    if (k.akar_b) {
+        k.b_luar = xs(i1 + 1);
+        k.b_dalam = k.xb;
+    }
     if ((i0 == 0 && x0 <= perm.front().x) || (i1 == N && x1 >= perm.back().x))
         alasan = KELUAR_TEPI;
     else if (i0 == 0 || i1 == N)
         alasan = TIDAK_KEDUA_SISI;
     if (alasan) return std::nullopt;
-    return std::pair{xa, xb};
+    return k;
+}
+
+std::pair<double, double> KurungPotong::ujung(const Polyline& perm, const Lingkaran& L) const {
+    return {akar_a ? akar_potong(perm, L, a_luar, a_dalam) : xa, akar_b ? akar_potong(perm, L, b_luar, b_dalam) : xb};
+}
+
+}  // namespace
+
+std::optional<std::pair<double, double>> _titik_potong_lingkaran(const Model& model, const Lingkaran& L,
+                                                                 const char*& alasan) {
+    const std::optional<KurungPotong> k = kurung_potong(model, L, alasan);
+    if (!k) return std::nullopt;
+    return k->ujung(model.permukaan, L);
 }
 
 std::pair<double, double> titik_potong_lingkaran(const Model& model, const Lingkaran& L) {
@@ -339,13 +370,35 @@ std::vector<Titik> batas_irisan(const Model& model, const Bidang& bidang) {
 std::optional<std::vector<Titik>> _batas_irisan(const Model& model, const Bidang& bidang, const char*& alasan) {
     alasan = nullptr;
     if (const auto* L = std::get_if<Lingkaran>(&bidang)) {
-        const auto ujung0 = _titik_potong_lingkaran(model, *L, alasan);
-        if (!ujung0) return std::nullopt;
-        const auto [xa0, xb0] = *ujung0;
+        const std::optional<KurungPotong> kurung = kurung_potong(model, *L, alasan);
+        if (!kurung) return std::nullopt;
         const int n = JUMLAH_IRISAN_LINGKARAN;
         const double ke_derajat = 180.0 / 3.141592653589793;
         auto h = [&](double x) { return std::asin(std::max(-1.0, std::min(1.0, (x - L->xc) / L->R))) * ke_derajat; };
-        const auto sudut = sudut_ujung(model.permukaan, L->xc, L->yc, L->R, std::make_pair(h(xa0), h(xb0)));
+        // The end-angle scan reads its proposal in whole degrees only. h is monotone in x
+        // (each step rounds monotonically, the arc sine to within far less than 1e-9 degrees),
+        // so where the two samples around an end lie in one whole degree with that margin, so
+        // does the refined end between them: the refinement waits until an end itself is needed.
+        auto petunjuk = [&](bool akar, double x, double luar, double dalam, double& hasil) {
+            if (!akar) {
+                hasil = h(x);
+                return true;
+            }
+            const double p = h(luar), q = h(dalam);
+            if (!(std::isfinite(p) && std::isfinite(q))) return false;
+            if (std::floor(std::min(p, q) - 1e-9) != std::floor(std::max(p, q) + 1e-9)) return false;
+            hasil = p;
+            return true;
+        };
+        std::optional<std::pair<double, double>> ujung0;
+        double ha = 0.0, hb = 0.0;
+        if (!petunjuk(kurung->akar_a, kurung->xa, kurung->a_luar, kurung->a_dalam, ha) ||
+            !petunjuk(kurung->akar_b, kurung->xb, kurung->b_luar, kurung->b_dalam, hb)) {
+            ujung0 = kurung->ujung(model.permukaan, *L);
+            ha = h(ujung0->first);
+            hb = h(ujung0->second);
+        }
+        const auto sudut = sudut_ujung(model.permukaan, L->xc, L->yc, L->R, std::make_pair(ha, hb));
         std::vector<Titik> pts;
         pts.reserve(n + 1);
         if (sudut) {
@@ -353,6 +406,8 @@ std::optional<std::vector<Titik>> _batas_irisan(const Model& model, const Bidang
             const double xb = ujung(L->xc, L->yc, L->R, sudut->second).first;
             for (double x : batas(xa, xb, n)) pts.push_back({x, y_lingkaran_bawah(*L, x)});
         } else {
+            if (!ujung0) ujung0 = kurung->ujung(model.permukaan, *L);
+            const auto [xa0, xb0] = *ujung0;
             for (int k = 0; k <= n; ++k) {
                 const double x = xa0 + ((xb0 - xa0) * k) / n;
                 pts.push_back({x, y_lingkaran_bawah(*L, x)});
@@ -714,10 +769,28 @@ BeratIrisan _berat_irisan(const Model& model, const std::vector<Titik>& pts) {
         // A pair is a piece when its upper crossing is a number (then, sorted, so is its lower
         // one) and it is not wholly above the chord; the chord's ends of a kept column are
         // numbers too.
-        auto ambil = [q, tl, tol](std::size_t nq, std::size_t k, double a, double b) {
+        // Without water a piece is added to its slice's sums as soon as it is found instead of
+        // gathered first: the pieces still come in the order of the rows, as tambah_potong
+        // adds the gathered ones, so every sum takes the same terms in the same order.
+        double* const Ws0 = hasil.W.data();
+        double* const GXs0 = hasil.gx.data();
+        double* const GYs0 = hasil.gy.data();
+        const double gamma0 = tn.gamma;
+        const bool langsung = !yw;
+        auto ambil = [q, tl, tol, langsung, Ws0, GXs0, GYs0, gamma0](std::size_t nq, std::size_t k, double a, double b) {
             const Tali& t = tl[k];
             if (!(b == b && (a <= t.bawah || t.atas - a > tol))) return nq;
-            q[nq] = {k, std::max(a, t.bawah), std::min(b, t.atas)};
+            const double lo_ = std::max(a, t.bawah), hi_ = std::min(b, t.atas);
+            if (langsung) {
+                const double p = max_np(hi_ - lo_, 0.0);
+                if (p == 0.0 && std::isfinite(lo_ + hi_)) return nq;
+                const double w = (p * t.w) * gamma0;
+                Ws0[t.i] += w;
+                GXs0[t.i] += w * t.x;
+                GYs0[t.i] += (w * (lo_ + hi_)) / 2;
+                return nq;
+            }
+            q[nq] = {k, lo_, hi_};
             return nq + 1;
         };
         if (cepat) {
@@ -917,7 +990,9 @@ bool jenis_sama(const ElemenPerkuatan& e, const char* jenis) {
 
 HasilBentuk bentuk_irisan(const Model& model, const Bidang& bidang, const std::vector<Titik>* pts_diberi,
                           bool sebar_nail) {
-    std::vector<Titik> pts = pts_diberi ? *pts_diberi : batas_irisan(model, bidang);
+    std::vector<Titik> pts_sendiri;
+    if (!pts_diberi) pts_sendiri = batas_irisan(model, bidang);
+    const std::vector<Titik>& pts = pts_diberi ? *pts_diberi : pts_sendiri;
     if (pts.empty()) throw IndexError("The slip surface has no boundary points.");
     const std::size_t n = pts.size() - 1;
     HasilBentuk hasil{Irisan::kosong(static_cast<int>(n)), {}};

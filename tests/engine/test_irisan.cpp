@@ -3,6 +3,7 @@
 #include "engine/analisis.hpp"
 #include "engine/cermin.hpp"
 #include "engine/irisan.hpp"
+#include "engine/x87.hpp"
 
 #include <gtest/gtest.h>
 
@@ -129,6 +130,55 @@ TEST(BatasIrisan, CircleFollowsThe80BitRule) {
     EXPECT_NEAR(x0, xa, 1e-4);
     EXPECT_NEAR(xn, xb, 1e-4);
     EXPECT_EQ(batas_irisan(m, L), pts);
+}
+
+// The boundaries of a circle come from the end-angle scan proposed the whole degrees of its
+// refined ground crossings, or from those crossings where the scan finds no ends: a grid of
+// circles, and circles that enter the level ground at a whole degree, where the samples
+// around the crossing lie in two degrees.
+TEST(BatasIrisan, CircleEndsAsFromTheRefinedCrossings) {
+    const Model m = lereng();
+    std::vector<Lingkaran> lingkaran;
+    for (int i = 0; i < 12; ++i)
+        for (int j = 0; j < 12; ++j)
+            for (const double R : {8.0, 14.5, 21.0, 27.5}) lingkaran.push_back({8.0 + 1.37 * i, 6.0 + 1.91 * j, R});
+    for (const int k : {-20, -30, -40, -45})
+        lingkaran.push_back({12.0, 15.0 * std::cos(k * 3.141592653589793 / 180.0), 15.0});
+    int dari_sudut = 0;
+    for (const Lingkaran& L : lingkaran) {
+        const char* alasan = nullptr;
+        const auto pts = _batas_irisan(m, L, alasan);
+        std::optional<std::pair<double, double>> ujung0;
+        try {
+            ujung0 = titik_potong_lingkaran(m, L);
+        } catch (const kavreno::UserError& e) {
+            EXPECT_FALSE(pts.has_value());
+            EXPECT_STREQ(alasan, e.what());
+            continue;
+        }
+        ASSERT_TRUE(pts.has_value()) << L.xc << " " << L.yc << " " << L.R;
+        const double ke_derajat = 180.0 / 3.141592653589793;
+        auto h = [&](double x) { return std::asin(std::max(-1.0, std::min(1.0, (x - L.xc) / L.R))) * ke_derajat; };
+        const auto sudut = sudut_ujung(m.permukaan, L.xc, L.yc, L.R, std::make_pair(h(ujung0->first), h(ujung0->second)));
+        std::vector<Titik> harap;
+        if (sudut) {
+            ++dari_sudut;
+            const double xa = ujung(L.xc, L.yc, L.R, sudut->first).first;
+            const double xb = ujung(L.xc, L.yc, L.R, sudut->second).first;
+            for (const double x : batas(xa, xb, 20)) harap.push_back({x, y_lingkaran_bawah(L, x)});
+        } else {
+            for (int k = 0; k <= 20; ++k) {
+                const double x = ujung0->first + ((ujung0->second - ujung0->first) * k) / 20;
+                harap.push_back({x, y_lingkaran_bawah(L, x)});
+            }
+        }
+        ASSERT_EQ(pts->size(), harap.size());
+        for (std::size_t k = 0; k < harap.size(); ++k) {
+            EXPECT_BITS_EQ((*pts)[k].x, harap[k].x) << L.xc << " " << L.yc << " " << L.R << " " << k;
+            EXPECT_BITS_EQ((*pts)[k].y, harap[k].y) << L.xc << " " << L.yc << " " << L.R << " " << k;
+        }
+    }
+    EXPECT_GT(dari_sudut, 100);
 }
 
 TEST(BatasIrisan, Polygons) {
