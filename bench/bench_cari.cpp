@@ -81,6 +81,24 @@ void BM_Grid2500Homogen(benchmark::State& state) {
 }
 BENCHMARK(BM_Grid2500Homogen)->Unit(benchmark::kMillisecond);
 
+// The grid of ACADS 1(a): 33 x 33 centres 0.25 m apart around (29, 54) and 9 radii 27.5 to
+// 31.5 m, 9,801 circles rated by Bishop, about half of them admissible; the time per
+// admissible circle is the figure.
+void BM_GridAcads1a(benchmark::State& state) {
+    const Model m = kavreno::test::acads1a();
+    std::vector<Titik> pusat;
+    for (int i = -16; i <= 16; ++i)
+        for (int j = -16; j <= 16; ++j) pusat.push_back({29.0 + i * 0.25, 54.0 + j * 0.25});
+    std::vector<double> jari;
+    for (int k = -4; k <= 4; ++k) jari.push_back(29.5 + k * 0.5);
+    std::size_t sah = 0;
+    for (auto _ : state) sah = grid_lingkaran(m, pusat, jari).size();
+    state.counters["admissible"] = static_cast<double>(sah);
+    state.counters["s_per_admissible"] =
+        benchmark::Counter(static_cast<double>(sah), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_GridAcads1a)->Unit(benchmark::kMillisecond);
+
 // The peak resident memory of the process after grids of more and more circles: it stays flat
 // when a search keeps nothing per trial beyond its result list.
 void BM_MemoriGrid(benchmark::State& state) {
@@ -114,7 +132,8 @@ BENCHMARK(BM_GridKebanyakanDitolak)->Unit(benchmark::kMillisecond);
 // One whole kavreno-cli --check-run of an example in a search mode, timed from spawn to exit.
 // A grid has (2 n_grid + 1)^2 centres and 2 n_jari + 1 radii (n_jari defaults to half of
 // n_grid); the child's peak resident memory is reported.
-void proses(benchmark::State& state, const char* contoh, const char* mode, int n_grid, int n_jari = -1) {
+void proses(benchmark::State& state, const char* contoh, const char* mode, int n_grid, int n_jari = -1,
+            bool poligon = false) {
     namespace fs = std::filesystem;
     const fs::path dir = fs::temp_directory_path() / ("kavreno-bench-" + std::to_string(::getpid()));
     fs::create_directories(dir);
@@ -129,9 +148,19 @@ void proses(benchmark::State& state, const char* contoh, const char* mode, int n
         g["dz"] = 0.5;
         g["dR"] = 0.5;
     }
+    if (poligon) {
+        // The two-layer section of the examples under a four-point surface, by Spencer.
+        auto& a = p["analysis"];
+        a["surface"] = "polygonal";
+        a["method"] = "spencer";
+        a["polygon"] = kavreno::project::Dok::array();
+        for (const Titik& t : POLIGON.titik) a["polygon"].push_back(kavreno::project::Dok::array({t.x, t.y}));
+    }
     const std::string proyek = (dir / "p.kvrno").string(), hasil = (dir / "r.json").string();
     kavreno::project::save_project(p, proyek);
-    std::string a0 = KAVRENO_CLI, a1 = "--check-run";
+    // KAVRENO_BENCH_CLI names another build of the console program, for side-by-side figures.
+    const char* const lain = std::getenv("KAVRENO_BENCH_CLI");
+    std::string a0 = lain && *lain ? lain : KAVRENO_CLI, a1 = "--check-run";
     char* argv[] = {a0.data(), a1.data(), const_cast<char*>(proyek.c_str()), const_cast<char*>(hasil.c_str()),
                     nullptr};
     long rss = 0;
@@ -140,7 +169,7 @@ void proses(benchmark::State& state, const char* contoh, const char* mode, int n
         pid_t pid = 0;
         int status = 0;
         rusage r{};
-        if (::posix_spawn(&pid, KAVRENO_CLI, nullptr, nullptr, argv, environ) != 0 ||
+        if (::posix_spawn(&pid, a0.c_str(), nullptr, nullptr, argv, environ) != 0 ||
             ::wait4(pid, &status, 0, &r) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
             state.SkipWithError("kavreno-cli --check-run failed");
             break;
@@ -153,6 +182,8 @@ void proses(benchmark::State& state, const char* contoh, const char* mode, int n
 }
 void BM_ProsesOptimasiAir(benchmark::State& state) { proses(state, "water.kvrno", "optimization", 0); }
 BENCHMARK(BM_ProsesOptimasiAir)->UseManualTime()->Unit(benchmark::kMillisecond);
+void BM_ProsesOptimasiPoligonAir(benchmark::State& state) { proses(state, "water.kvrno", "optimization", 0, -1, true); }
+BENCHMARK(BM_ProsesOptimasiPoligonAir)->UseManualTime()->Unit(benchmark::kMillisecond);
 // 17 x 17 centres, 9 radii: 2,601 circles.
 void BM_ProsesGrid2601(benchmark::State& state) { proses(state, "slope.kvrno", "grid", 8); }
 BENCHMARK(BM_ProsesGrid2601)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -32,4 +32,13 @@ inline Model dua_lapis_berair() {
     return m;
 }
 
+// ACADS 1(a): a 1:2 slope 10 m high from y = 25 to 35 on one soil (c = 3 kPa, phi = 19.6 deg,
+// 20 kN/m3) down to y = 20, no water.
+inline Model acads1a() {
+    Model m({{20, 25}, {30, 25}, {50, 35}, {70, 35}});
+    m.tanah.emplace("A", Tanah("A", 20, 20, 3, 19.6));
+    m.region = {Region({{20, 20}, {70, 20}, {70, 35}, {50, 35}, {30, 25}, {20, 25}}, "A")};
+    return m;
+}
+
 }  // namespace kavreno::test
