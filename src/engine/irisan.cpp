@@ -1241,6 +1241,26 @@ long double ke_ld(const Eksak& v) {
     return N < 0 ? -hasil : hasil;
 }
 
+// ke_ld(_sin80(a)), kept by the bits of a: the slices of neighbouring surfaces in a search
+// share most of their inclinations, and the exact series is the slow part of the group.
+long double sin80_ld(double a) {
+    if (!std::isfinite(a)) return ke_ld(_sin80(a));
+    struct Isi {
+        std::uint64_t kunci;
+        long double nilai;
+        bool ada;
+    };
+    thread_local std::array<Isi, 256> tabel{};
+    const std::uint64_t k = std::bit_cast<std::uint64_t>(a);
+    Isi& e = tabel[(k * 0x9E3779B97F4A7C15ull) >> 56];
+    if (!e.ada || e.kunci != k) {
+        e.nilai = ke_ld(_sin80(a));
+        e.kunci = k;
+        e.ada = true;
+    }
+    return e.nilai;
+}
+
 }  // namespace
 
 void kelompok_tetap(Irisan& s) {
@@ -1260,7 +1280,7 @@ void kelompok_tetap(Irisan& s) {
     for (std::size_t i = 0; i < n; ++i) {
         const KompIrisan& k = kp[i];
         const LD Ux = k.Ux, Ei = es[i].P, Ei1 = es[i + 1].P;
-        const LD sinU = ke_ld(_sin80(s.alpha[i])) * static_cast<LD>(s.U[i]);
+        const LD sinU = sin80_ld(s.alpha[i]) * static_cast<LD>(s.U[i]);
         const LD selisih = Ei - Ei1;
         const LD bersih = selisih - sinU;
         const double hair = static_cast<double>(bersih + Ux);

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <numbers>
 
@@ -32,12 +34,22 @@ void hitung_trig_delta(int n, const std::vector<double>& alpha, const std::vecto
     t.sal.resize(un);
     t.cd.resize(un + 1);
     t.sd.resize(un + 1);
+    // A library function gives the same bits for the same argument: where a slice's two
+    // interfaces lean alike (Spencer's one inclination everywhere) the angle of its left side
+    // is that of its right side, and an interface inclined as the one before has its values.
+    auto sama = [](double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); };
     for (std::size_t i = 0; i < un; ++i) t.car[i] = std::cos(alpha[i] - delta[i + 1]);
     for (std::size_t i = 0; i < un; ++i) t.sar[i] = std::sin(alpha[i] - delta[i + 1]);
-    for (std::size_t i = 0; i < un; ++i) t.cal[i] = std::cos(alpha[i] - delta[i]);
-    for (std::size_t i = 0; i < un; ++i) t.sal[i] = std::sin(alpha[i] - delta[i]);
-    for (std::size_t j = 0; j <= un; ++j) t.cd[j] = std::cos(delta[j]);
-    for (std::size_t j = 0; j <= un; ++j) t.sd[j] = std::sin(delta[j]);
+    for (std::size_t i = 0; i < un; ++i) {
+        const double a = alpha[i] - delta[i];
+        t.cal[i] = sama(a, alpha[i] - delta[i + 1]) ? t.car[i] : std::cos(a);
+    }
+    for (std::size_t i = 0; i < un; ++i) {
+        const double a = alpha[i] - delta[i];
+        t.sal[i] = sama(a, alpha[i] - delta[i + 1]) ? t.sar[i] : std::sin(a);
+    }
+    for (std::size_t j = 0; j <= un; ++j) t.cd[j] = j > 0 && sama(delta[j], delta[j - 1]) ? t.cd[j - 1] : std::cos(delta[j]);
+    for (std::size_t j = 0; j <= un; ++j) t.sd[j] = j > 0 && sama(delta[j], delta[j - 1]) ? t.sd[j - 1] : std::sin(delta[j]);
 }
 
 void hitung_trig(int n, const std::vector<double>& alpha, const std::vector<double>& phi,
@@ -150,11 +162,28 @@ Irisan Irisan::kosong(int n) {
     return s;
 }
 
+namespace {
+
+// Whether every sequence named has n values: the sequences of Irisan::medan, spelled out so
+// that each test reads its sequence at a fixed place (the rigorous methods check the record
+// at every step of their searches).
+template <Irisan::Medan... M>
+bool panjang_semua(const Irisan& s, std::size_t n) {
+    return (((s.*M).size() == n) && ...);
+}
+
+}  // namespace
+
 void periksa_irisan(const Irisan& s) {
     if (s.n < 0) throw IndexError("slice record with a negative number of slices");
     const std::size_t panjang = static_cast<std::size_t>(s.n) + 1;
-    for (auto medan : Irisan::medan())
-        if ((s.*medan).size() != panjang) throw IndexError("slice record sequence of the wrong length");
+    const bool sama = panjang_semua<&Irisan::alpha, &Irisan::b, &Irisan::l, &Irisan::c, &Irisan::phi, &Irisan::U,
+                                    &Irisan::W, &Irisan::Wx, &Irisan::Q, &Irisan::Qx, &Irisan::R, &Irisan::Rx,
+                                    &Irisan::Ft, &Irisan::Fxt, &Irisan::M_perm, &Irisan::M_tetap, &Irisan::M_perk,
+                                    &Irisan::G, &Irisan::Gx, &Irisan::M_geo, &Irisan::M_var, &Irisan::Wkv,
+                                    &Irisan::Fxr, &Irisan::Fwy, &Irisan::Fwx, &Irisan::delta, &Irisan::E, &Irisan::z,
+                                    &Irisan::N, &Irisan::T>(s, panjang);
+    if (!sama) throw IndexError("slice record sequence of the wrong length");
 }
 
 void periksa_irisan(const Irisan& s, const std::vector<double>& v) {

@@ -12,6 +12,7 @@
 #include <limits>
 #include <optional>
 #include <random>
+#include <thread>
 
 using namespace kavreno::engine;
 using kavreno::test::D;
@@ -486,6 +487,28 @@ TEST(BentukIrisan, Errors) {
     } catch (const kavreno::UserError& e) {
         EXPECT_STREQ(e.what(), "The circle does not cut the ground surface.");
     }
+}
+
+// The group of a surface is the same whatever the thread rated before: in a thread of its
+// own, and after surfaces whose inclinations differ from its own by an ulp or are its own.
+TEST(KelompokTetap, SameGroupWhateverCameBefore) {
+    Model m = datar5();
+    m.air = MukaAir({{-10, 2}, {20, 2}});
+    auto tetap = [&](const Bidang& b) {
+        auto r = bentuk_irisan(m, b);
+        kelompok_tetap(r.s);
+        return std::vector<std::vector<double>>{r.s.Fxt, r.s.Ft, r.s.M_tetap};
+    };
+    const Poligon miring{{{0, 0}, {3, -1.5}, {6, -2}, {8, 0.5}}};
+    std::vector<std::vector<double>> sendiri;
+    std::thread([&] { sendiri = tetap(miring); }).join();
+    EXPECT_EQ(tetap(miring), sendiri);
+    Poligon geser = miring;
+    for (Titik& p : geser.titik) p.y = std::nextafter(p.y, -100.0);
+    const auto lain = tetap(geser);
+    EXPECT_NE(lain, sendiri);
+    EXPECT_EQ(tetap(miring), sendiri);
+    EXPECT_EQ(tetap(geser), lain);
 }
 
 TEST(KelompokTetap, DryAndSeismicGroups) {

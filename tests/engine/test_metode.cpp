@@ -255,6 +255,52 @@ TEST(Irisan, TrigCacheFollowsItsKey) {
     EXPECT_BITS_EQ(_trig(s).sa[2], std::sin(0.05));
 }
 
+// Interfaces that lean alike share their values, which are the library's own for each
+// entry: Spencer's one inclination between level ends, 0.0 beside -0.0 (whose sines differ
+// in sign), NaN beside NaN, and inclinations that all differ.
+TEST(Irisan, TrigOfEqualInclinationsIsTheLibrarys) {
+    const double th = 0.2345;
+    const std::vector<std::vector<double>> kasus{
+        {0.0, th, th, th, 0.0}, {0.0, -0.0, -0.0, 0.0, 0.0}, {NaN, NaN, th, th, -0.0}, {0.0, 0.1, -0.2, 0.3, 0.0}};
+    for (const auto& delta : kasus) {
+        Lereng L = lereng_homogen(4);
+        Irisan& s = L.s;
+        s.delta = delta;
+        const NilaiTrig& t = _trig(s);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_BITS_EQ(t.car[i], std::cos(s.alpha[i] - s.delta[i + 1])) << i;
+            EXPECT_BITS_EQ(t.sar[i], std::sin(s.alpha[i] - s.delta[i + 1])) << i;
+            EXPECT_BITS_EQ(t.cal[i], std::cos(s.alpha[i] - s.delta[i])) << i;
+            EXPECT_BITS_EQ(t.sal[i], std::sin(s.alpha[i] - s.delta[i])) << i;
+        }
+        for (int j = 0; j <= 4; ++j) {
+            EXPECT_BITS_EQ(t.cd[j], std::cos(s.delta[j])) << j;
+            EXPECT_BITS_EQ(t.sd[j], std::sin(s.delta[j])) << j;
+        }
+        // The same after a search step that changes the inclinations alone.
+        for (double& d : s.delta) d = d * 0.5;
+        const NilaiTrig& u = _trig(s);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_BITS_EQ(u.cal[i], std::cos(s.alpha[i] - s.delta[i])) << i;
+            EXPECT_BITS_EQ(u.sal[i], std::sin(s.alpha[i] - s.delta[i])) << i;
+        }
+        for (int j = 0; j <= 4; ++j) EXPECT_BITS_EQ(u.sd[j], std::sin(s.delta[j])) << j;
+    }
+}
+
+// A record with any one of its sequences of the wrong length is refused.
+TEST(Irisan, EverySequenceLengthIsChecked) {
+    for (auto medan : Irisan::medan()) {
+        Irisan pendek = Irisan::kosong(3);
+        (pendek.*medan).pop_back();
+        EXPECT_THROW(periksa_irisan(pendek), kavreno::IndexError);
+        Irisan panjang = Irisan::kosong(3);
+        (panjang.*medan).push_back(0.0);
+        EXPECT_THROW(periksa_irisan(panjang), kavreno::IndexError);
+    }
+    EXPECT_NO_THROW(periksa_irisan(Irisan::kosong(3)));
+}
+
 // ---------------------------------------------------------------------------------------
 // Force recursion
 // ---------------------------------------------------------------------------------------
