@@ -219,10 +219,13 @@ const NilaiTrig& _trig(Irisan& s) {
     // While θ is searched only delta changes; the alpha and phi values are then reused,
     // but only when alpha and phi are unchanged to the bit, so that reuse gives exactly
     // what a recomputation gives.
-    if (c.n == s.n && sama_bit(c.alpha, s.alpha) && sama_bit(c.phi, s.phi) && c.nilai.tf.size() == std::size_t(s.n))
+    if (c.n == s.n && sama_bit(c.alpha, s.alpha) && sama_bit(c.phi, s.phi) && c.nilai.tf.size() == std::size_t(s.n)) {
+        // alpha and phi are kept as they are: the same bits.
         hitung_trig_delta(s.n, s.alpha, s.delta, c.nilai);
-    else
-        hitung_trig(s.n, s.alpha, s.phi, s.delta, c.nilai);
+        c.delta.assign(s.delta.begin(), s.delta.end());
+        return c.nilai;
+    }
+    hitung_trig(s.n, s.alpha, s.phi, s.delta, c.nilai);
     c.n = s.n;
     c.delta.assign(s.delta.begin(), s.delta.end());
     c.alpha.assign(s.alpha.begin(), s.alpha.end());
