@@ -149,12 +149,14 @@ void proses(benchmark::State& state, const char* contoh, const char* mode, int n
         g["dR"] = 0.5;
     }
     if (poligon) {
-        // The two-layer section of the examples under a four-point surface, by Spencer.
+        // The two-layer section of the examples under a four-point surface that ends on the
+        // ground, by Spencer (about 500 ratings).
         auto& a = p["analysis"];
         a["surface"] = "polygonal";
         a["method"] = "spencer";
         a["polygon"] = kavreno::project::Dok::array();
-        for (const Titik& t : POLIGON.titik) a["polygon"].push_back(kavreno::project::Dok::array({t.x, t.y}));
+        for (const Titik& t : {Titik{4.0, 0.0}, Titik{12.0, -3.0}, Titik{24.0, -1.0}, Titik{34.0, 8.0}})
+            a["polygon"].push_back(kavreno::project::Dok::array({t.x, t.y}));
     }
     const std::string proyek = (dir / "p.kvrno").string(), hasil = (dir / "r.json").string();
     kavreno::project::save_project(p, proyek);
