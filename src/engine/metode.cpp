@@ -211,8 +211,10 @@ void KeadaanIrisan::pulihkan(Irisan& s) const {
 // Recursions
 // ---------------------------------------------------------------------------------------
 
-const NilaiTrig& _trig(Irisan& s) {
-    periksa_irisan(s);
+namespace {
+
+// _trig for a record its caller has just checked and not changed since.
+const NilaiTrig& trig_diperiksa(Irisan& s) {
     if (trig_cocok(s)) return s._trig_cache->nilai;
     if (!s._trig_cache) s._trig_cache.emplace();
     CacheTrig& c = *s._trig_cache;
@@ -233,10 +235,17 @@ const NilaiTrig& _trig(Irisan& s) {
     return c.nilai;
 }
 
+}  // namespace
+
+const NilaiTrig& _trig(Irisan& s) {
+    periksa_irisan(s);
+    return trig_diperiksa(s);
+}
+
 void gaya_antar_irisan(Irisan& s, double F, FaktorBeban k, std::optional<int> m, AturanTarik aturan) {
     periksa_irisan(s);
     const int mm = jumlah_ikut(s, m);
-    const NilaiTrig& tr = _trig(s);
+    const NilaiTrig& tr = trig_diperiksa(s);
     rekursi_gaya(s, tr, F, k, mm, s.E.data(), s.N.data(), s.T.data(), aturan.alas);
 }
 
@@ -284,7 +293,7 @@ double residu_momen(Irisan& s, double F, FaktorBeban k, AturanTarik aturan) {
     periksa_irisan(s);
     const int n = s.n;
     if (n < 1) throw IndexError("the moment residual needs at least one slice");
-    const NilaiTrig& tr = _trig(s);
+    const NilaiTrig& tr = trig_diperiksa(s);
     const auto& cd = tr.cd;
     const auto& sd = tr.sd;
     const auto& ta = tr.ta;
