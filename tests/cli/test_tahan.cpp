@@ -31,7 +31,9 @@ struct Keluar {
 // Runs the program in `folder` with its per-user files there, standard input from the
 // file `masuk` (or nothing), standard output and error into one pipe (a pipe knows no
 // file-size limit), and, when `batas` is not 0, a file-size limit of that many bytes with
-// the limit's signal ignored: a write past it fails as on a full disk.
+// the limit's signal at its default, as `ulimit -f` or `prlimit --fsize` leave it: the
+// program itself must keep that signal from killing it, so that a write past the limit
+// fails as on a full disk.
 Keluar jalankan(const fs::path& folder, const std::vector<std::string>& args, rlim_t batas = 0,
                 const std::string& masuk = "") {
     std::vector<std::string> env;
@@ -65,7 +67,7 @@ Keluar jalankan(const fs::path& folder, const std::vector<std::string>& args, rl
         if (in < 0 || ::dup2(in, 0) < 0 || ::dup2(pipa[1], 1) < 0 || ::dup2(pipa[1], 2) < 0 || ::chdir(cwd.c_str()) != 0)
             ::_exit(125);
         if (batas != 0) {
-            ::signal(SIGXFSZ, SIG_IGN);
+            ::signal(SIGXFSZ, SIG_DFL);
             rlimit r{};
             ::getrlimit(RLIMIT_FSIZE, &r);
             r.rlim_cur = batas;
