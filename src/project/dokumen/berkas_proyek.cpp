@@ -93,7 +93,11 @@ Dok load_project(const std::string& nama, std::string_view isi, PemeriksaStruktu
         return kavreno::UserError(nama + " is damaged and cannot be read (" + kata + ").");
     };
     try {
-        lengkapi(d);
+        // The soils gain their own fields only once the probe has passed: a file of a million
+        // empty soils would otherwise grow by fourteen fields on each, most of a gigabyte,
+        // before the probe finds that the first soil has no identifier. The probe reads none
+        // of those fields, so it fails or passes as on the whole completion.
+        lengkapi_tanpa_tanah(d);
         if (periksa) (void)periksa(d);
     } catch (const KeyError&) {
         throw rusak("KeyError");

@@ -13,7 +13,9 @@ namespace kavreno::project {
 // The structure probe that load_project runs on a freshly completed document: the
 // input checks of the stage (their list is ignored). It may fail with KeyError,
 // TypeError, IndexError or AttributeError where a member it reads is missing or of
-// the wrong kind.
+// the wrong kind. The soils it sees lack the fields of MATERIAL_EXTRA that their file
+// lacks (they are filled in after it, lengkapi_tanpa_tanah): a probe reads none of them
+// or reads a missing one as its default.
 using PemeriksaStruktur = std::vector<std::string> (*)(const Dok& project);
 
 // Sets the probe that load_project uses when none is passed (the input checks `issues`
