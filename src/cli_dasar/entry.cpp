@@ -10,6 +10,7 @@
 #include "project/dokumen/proyek.hpp"
 #include "project/hitung/result_tables.hpp"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <climits>
@@ -266,6 +267,11 @@ bool perlu_program_jendela(int argc, char** argv) {
 }
 
 int main_dasar(int argc, char** argv, bool jendela, const JalanPerintah& jalan) {
+    // A write past the file-size limit (ulimit -f, prlimit --fsize) would otherwise kill the
+    // process with its signal, mid-file and without a word. Ignored, the write fails with
+    // EFBIG like a full disk: every writer then says so, keeps the old file and removes its
+    // temporary one. Both programs and the search's worker processes start here.
+    ::signal(SIGXFSZ, SIG_IGN);
     if (engine::paralel::apakah_pekerja(argc, argv)) return engine::paralel::worker_main(argc, argv);
     // Standard streams carry UTF-8 bytes on this platform whether or not they are a
     // terminal, so there is no encoding to switch.

@@ -31,7 +31,9 @@ struct Keluar {
 // Runs the program in `folder` with its per-user files there, standard input from the
 // file `masuk` (or nothing), standard output and error into one pipe (a pipe knows no
 // file-size limit), and, when `batas` is not 0, a file-size limit of that many bytes with
-// the limit's signal ignored: a write past it fails as on a full disk.
+// the limit's signal at its default, as `ulimit -f` or `prlimit --fsize` leave it: the
+// program itself must keep that signal from killing it, so that a write past the limit
+// fails as on a full disk.
 Keluar jalankan(const fs::path& folder, const std::vector<std::string>& args, rlim_t batas = 0,
                 const std::string& masuk = "") {
     std::vector<std::string> env;
@@ -65,7 +67,7 @@ Keluar jalankan(const fs::path& folder, const std::vector<std::string>& args, rl
         if (in < 0 || ::dup2(in, 0) < 0 || ::dup2(pipa[1], 1) < 0 || ::dup2(pipa[1], 2) < 0 || ::chdir(cwd.c_str()) != 0)
             ::_exit(125);
         if (batas != 0) {
-            ::signal(SIGXFSZ, SIG_IGN);
+            ::signal(SIGXFSZ, SIG_DFL);
             rlimit r{};
             ::getrlimit(RLIMIT_FSIZE, &r);
             r.rlim_cur = batas;
@@ -208,4 +210,28 @@ TEST_F(Tahan, AHugeBatchLineIsRefusedWithinASmallMultipleOfItsSize) {
     const long garis_kb = static_cast<long>(besar.size() / 1024);
     EXPECT_LT(k.rss_kb - kecil.rss_kb, 4 * garis_kb) << "peak " << k.rss_kb << " KB against " << kecil.rss_kb
                                                      << " KB for a line of " << garis_kb << " KB";
+}
+
+// A project file of a million empty soils (3 MB) is refused as damaged, as the first soil
+// has no identifier, without first filling fourteen fields into every soil: the program's
+// memory grows by the parsed file, a small multiple of its size, not by a gigabyte.
+TEST_F(Tahan, AMillionEmptySoilsAreRefusedWithinASmallMultipleOfTheFile) {
+    fs::create_directory(dir / "home");
+    const std::string awal = "{\"format\": \"kavreno\", \"materials\": [";
+    tulis(jalur("kecil.kvrno"), awal + "{}]}");
+    std::string besar = awal;
+    const std::size_t tanah = 1'000'000;
+    besar.reserve(awal.size() + tanah * 3 + 2);
+    for (std::size_t i = 0; i < tanah; ++i) besar += i ? ",{}" : "{}";
+    besar += "]}";
+    tulis(jalur("besar.kvrno"), besar);
+    const Keluar kecil = jalankan(dir, {"--check-run", "kecil.kvrno", "k.json"});
+    ASSERT_EQ(kecil.kode, 3) << kecil.teks;
+    EXPECT_EQ(baca(jalur("k.json.err")), "kecil.kvrno is damaged and cannot be read (KeyError).");
+    const Keluar k = jalankan(dir, {"--check-run", "besar.kvrno", "b.json"});
+    ASSERT_EQ(k.kode, 3) << k.teks;
+    EXPECT_EQ(baca(jalur("b.json.err")), "besar.kvrno is damaged and cannot be read (KeyError).");
+    const long berkas_kb = static_cast<long>(besar.size() / 1024);
+    EXPECT_LT(k.rss_kb - kecil.rss_kb, 50 * berkas_kb) << "peak " << k.rss_kb << " KB against " << kecil.rss_kb
+                                                       << " KB for a file of " << berkas_kb << " KB";
 }

@@ -8,6 +8,7 @@
 #include "tahap.hpp"
 
 #include <atomic>
+#include <cerrno>
 
 namespace kavreno::project {
 
@@ -38,8 +39,19 @@ std::string teks_proyek(const Dok& project) {
     return tulis_json(salinan, opsi);
 }
 
+std::string kalimat_terlalu_besar(const std::string& path, std::uint64_t ukuran) {
+    return path + " was not saved: the project would make a file of " + teks_uint(ukuran) +
+           " bytes, more than the " + teks_uint(MAX_DATA_BYTES) +
+           " bytes (20 MB) that Kavreno opens. Make the project smaller (fewer pictures, soils or stages) and "
+           "save again.";
+}
+
 void save_project(const Dok& project, const std::string& path) {
     const std::string teks = teks_proyek(project);
+    // A file the reader would refuse is never written: the save fails before anything is
+    // touched, so the previous file and the open project stay as they were.
+    if (teks.size() > MAX_DATA_BYTES)
+        throw OsError(OsError::Kind::Other, EFBIG, kalimat_terlalu_besar(path, teks.size()));
     if (auto e = long_path_error(path, _temporary_extra(path, "", ".tmp", nama_dasar(path)))) throw *e;
     tulis_aman(path, teks);
 }
@@ -81,7 +93,11 @@ Dok load_project(const std::string& nama, std::string_view isi, PemeriksaStruktu
         return kavreno::UserError(nama + " is damaged and cannot be read (" + kata + ").");
     };
     try {
-        lengkapi(d);
+        // The soils gain their own fields only once the probe has passed: a file of a million
+        // empty soils would otherwise grow by fourteen fields on each, most of a gigabyte,
+        // before the probe finds that the first soil has no identifier. The probe reads none
+        // of those fields, so it fails or passes as on the whole completion.
+        lengkapi_tanpa_tanah(d);
         if (periksa) (void)periksa(d);
     } catch (const KeyError&) {
         throw rusak("KeyError");

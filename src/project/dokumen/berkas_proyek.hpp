@@ -4,6 +4,7 @@
 
 #include "json_berkas.hpp"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,9 @@ namespace kavreno::project {
 // The structure probe that load_project runs on a freshly completed document: the
 // input checks of the stage (their list is ignored). It may fail with KeyError,
 // TypeError, IndexError or AttributeError where a member it reads is missing or of
-// the wrong kind.
+// the wrong kind. The soils it sees lack the fields of MATERIAL_EXTRA that their file
+// lacks (they are filled in after it, lengkapi_tanpa_tanah): a probe reads none of them
+// or reads a missing one as its default.
 using PemeriksaStruktur = std::vector<std::string> (*)(const Dok& project);
 
 // Sets the probe that load_project uses when none is passed (the input checks `issues`
@@ -27,10 +30,16 @@ std::string teks_proyek(const Dok& project);
 
 // Writes the project to path (used unchanged) through a unique temporary file in the
 // same folder, synced to disk before it replaces the target. The document passed in
-// is never changed; a value without a JSON form fails before any file is touched; a
+// is never changed; a value without a JSON form fails before any file is touched, and
+// so does a text longer than the reader's limit (MAX_DATA_BYTES), with the OsError of
+// kalimat_terlalu_besar: no file is ever written that load_project would refuse. A
 // path too long for Windows and a missing or read-only folder become OsErrors with a
 // sentence; any other OS failure is passed on unchanged, the previous file kept.
 void save_project(const Dok& project, const std::string& path);
+
+// The sentence of a save refused because its file would hold `ukuran` bytes, more than
+// the reader opens.
+std::string kalimat_terlalu_besar(const std::string& path, std::uint64_t ukuran);
 
 // Reads a project file into a new, complete document, or refuses it with a UserError
 // whose sentence begins with the file's name: larger than 20 MB, not UTF-8 text,

@@ -583,15 +583,24 @@ private:
         masuk(dalam);
         ++i;
         Dok obj = Dok::object();
-        // Appended to the record's own vector: ordered_json's insertion searches
-        // linearly, which a file of many keys would turn quadratic.
-        auto& isi = static_cast<std::vector<std::pair<const std::string, Dok>>&>(obj.get_ref<Dok::object_t&>());
-        std::unordered_map<std::string, std::size_t> posisi;
         spasi();
         if (i < s.size() && s[i] == '}') {
             ++i;
             return obj;
         }
+        // The members are gathered apart and moved into the record once, at its final size:
+        // ordered_json's insertion searches linearly, which a file of many keys would turn
+        // quadratic, and its vector copies every value it holds each time it grows (a member
+        // with a const key cannot be moved), so a long list read before the other keys of
+        // its record would be copied whole again and again.
+        std::vector<std::pair<std::string, Dok>> isi;
+        std::unordered_map<std::string, std::size_t> posisi;
+        const auto selesai = [&] {
+            auto& tujuan = static_cast<std::vector<std::pair<const std::string, Dok>>&>(obj.get_ref<Dok::object_t&>());
+            tujuan.reserve(isi.size());
+            for (auto& [k, v] : isi) tujuan.emplace_back(std::move(k), std::move(v));
+            return std::move(obj);
+        };
         while (true) {
             spasi();
             if (i >= s.size() || s[i] != '"') gagal("Expecting property name enclosed in double quotes");
@@ -611,7 +620,7 @@ private:
             }
             if (i < s.size() && s[i] == '}') {
                 ++i;
-                return obj;
+                return selesai();
             }
             gagal("Expecting ',' delimiter");
         }

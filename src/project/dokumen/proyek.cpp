@@ -305,14 +305,50 @@ void rapikan_analisis(Dok& a, const Dok& segar) {
 
 }  // namespace
 
-Dok& lengkapi(Dok& p) {
+namespace {
+
+// Room in a record for the keys of `kunci_baru` that it lacks, made once before they are
+// added. ordered_json's vector copies every value it holds each time it grows (a member
+// with a const key cannot be moved), so a record that grew key by key around a long list
+// would copy that list whole at every step.
+template <typename Kunci>
+void sediakan(Dok& r, const Kunci& kunci_baru) {
+    if (!r.is_object()) return;
+    std::size_t kurang = 0;
+    for (const auto& k : kunci_baru)
+        if (r.find(std::string_view(k)) == r.end()) ++kurang;
+    using Anggota = std::vector<std::pair<const std::string, Dok>>;
+    Anggota& isi = r.get_ref<Dok::object_t&>();
+    if (kurang == 0 || isi.capacity() >= isi.size() + kurang) return;
+    // Rebuilt by hand: reserve() itself would copy the values; each key is copied and its
+    // value moved.
+    Anggota baru;
+    baru.reserve(isi.size() + kurang);
+    for (auto& [k, v] : isi) baru.emplace_back(k, std::move(v));
+    isi.swap(baru);
+}
+
+std::vector<std::string> kunci_dari(const Dok& r) {
+    std::vector<std::string> k;
+    for (const auto& [n, v] : r.items()) k.push_back(n);
+    return k;
+}
+
+
+Dok& lengkapi_dengan(Dok& p, bool isi_tanah) {
     const Dok segar = new_project();
     rekam(p, "setdefault");
+    // The fresh project's keys, and the analysis and stage keys that come behind them.
+    std::vector<std::string> atas = kunci_dari(segar);
+    atas.insert(atas.end(), ANALISIS_KUNCI.begin(), ANALISIS_KUNCI.end());
+    atas.insert(atas.end(), {"stages", "stage"});
+    sediakan(p, atas);
 
     // Top-level keys; records one level deep (geometry never gains base).
     for (const auto& [k, v] : segar.items()) {
         if (v.is_object()) {
             Dok& r = setdefault(p, k, Dok::object());
+            sediakan(r, kunci_dari(v));
             lengkapi_satu_tingkat(r, v, k == "geometry" ? "base" : "");
         } else if (!ada(p, k)) {
             p[k] = v;
@@ -341,7 +377,11 @@ Dok& lengkapi(Dok& p) {
         setdefault(*s, "length", 0.0);
     }
 
-    for (Dok* m : daftar_rekam(kunci(p, "materials"))) lengkapi_satu_tingkat(*m, MATERIAL_EXTRA);
+    // Every soil is checked to be a record here, where completion meets it; its own fields
+    // may wait (lengkapi_tanpa_tanah), as no later step reads a soil.
+    const std::vector<Dok*> tanah = daftar_rekam(kunci(p, "materials"));
+    if (isi_tanah)
+        for (Dok* m : tanah) lengkapi_satu_tingkat(*m, MATERIAL_EXTRA);
 
     // Reinforcement rows of the active stage.
     Dok& perkuatan = kunci(p, "reinforcement");
@@ -353,7 +393,10 @@ Dok& lengkapi(Dok& p) {
 
     pastikan_tahap(p);
 
+    std::vector<std::string_view> kunci_entri(TAHAP_KUNCI.begin(), TAHAP_KUNCI.end());
+    kunci_entri.insert(kunci_entri.end(), ANALISIS_KUNCI.begin(), ANALISIS_KUNCI.end());
     for (Dok* e : daftar_rekam(kunci(p, "stages"))) {
+        sediakan(*e, kunci_entri);
         for (std::string_view k : TAHAP_KUNCI) {
             if (!ada(*e, k)) setdefault(*e, k, kunci(p, k));
             Dok& v = kunci(*e, k);
@@ -380,5 +423,11 @@ Dok& lengkapi(Dok& p) {
         for (Dok* a : daftar_rekam(kunci(*e, "analyses"))) rapikan_analisis(*a, analisis_segar);
     return p;
 }
+
+}  // namespace
+
+Dok& lengkapi(Dok& p) { return lengkapi_dengan(p, true); }
+
+Dok& lengkapi_tanpa_tanah(Dok& p) { return lengkapi_dengan(p, false); }
 
 }  // namespace kavreno::project

@@ -107,4 +107,9 @@ Dok tanah_dari(const Dok& project, const Dok& source);
 // with the document partly completed.
 Dok& lengkapi(Dok& project);
 
+// lengkapi without the fields of MATERIAL_EXTRA on the soils: the same failures at the
+// same points (every soil is still checked to be a record), and a later lengkapi gives
+// the document that lengkapi alone gives, key order included.
+Dok& lengkapi_tanpa_tanah(Dok& project);
+
 }  // namespace kavreno::project

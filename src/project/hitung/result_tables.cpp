@@ -390,7 +390,7 @@ bool teks_angka_polos(std::string_view t) {
 }
 
 std::string sel_aman_csv(std::string_view teks) {
-    if (teks.empty() || std::string_view("=+-@").find(teks.front()) == std::string_view::npos || teks_angka_polos(teks))
+    if (teks.empty() || std::string_view("=+-@\t\r").find(teks.front()) == std::string_view::npos || teks_angka_polos(teks))
         return std::string(teks);
     return "'" + std::string(teks);
 }

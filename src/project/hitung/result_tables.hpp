@@ -60,8 +60,9 @@ void json_hasil_ke(const Dok& h, const std::function<void(std::string_view)>& sa
 // point, and an optional exponent ("-1.5", "+2", "1e-05").
 bool teks_angka_polos(std::string_view t);
 
-// A text cell as a CSV file holds it: a text beginning with "=", "+", "-" or "@" would be
-// taken by a spreadsheet for a formula, so it gets a leading apostrophe, unless the whole
+// A text cell as a CSV file holds it: a text beginning with "=", "+", "-" or "@", or with a
+// tab or a carriage return (which a spreadsheet skips before it reads the formula behind
+// them), would be taken for a formula, so it gets a leading apostrophe, unless the whole
 // text is a plain number, which a spreadsheet reads as that number.
 std::string sel_aman_csv(std::string_view teks);
 

@@ -109,6 +109,47 @@ TEST_F(BerkasProyek, SavingTwiceAndFailedSavesKeepOneGoodFile) {
     EXPECT_EQ(isi_folder(), std::vector<std::string>{"slope.kvrno"});
 }
 
+// A project whose file would be larger than the reader opens is not saved: the sentence
+// says why, the previous file stays byte for byte and nothing else is left in the folder.
+// A file of exactly the limit is written and opens again.
+TEST_F(BerkasProyek, NoFileIsWrittenThatTheReaderWouldRefuse) {
+    const std::string f = jalur("big.kvrno");
+    const std::string lama = "the previous save\n";
+    tulis(f, lama);
+
+    Dok banyak = new_project();
+    for (int i = 0; i < 50001; ++i) banyak["materials"].push_back(material("Soil " + std::to_string(i + 2)));
+    const std::uint64_t ukuran = teks_proyek(banyak).size();
+    ASSERT_GT(ukuran, MAX_DATA_BYTES);
+    const Dok sebelum = banyak;
+    try {
+        save_project(banyak, f);
+        FAIL() << "saved a file of " << ukuran << " bytes";
+    } catch (const OsError& e) {
+        EXPECT_EQ(std::string(e.what()), f + " was not saved: the project would make a file of " +
+                                             std::to_string(ukuran) +
+                                             " bytes, more than the 20000000 bytes (20 MB) that Kavreno opens. Make "
+                                             "the project smaller (fewer pictures, soils or stages) and save again.");
+    }
+    EXPECT_EQ(banyak, sebelum);
+    EXPECT_EQ(baca(f), lama);
+    EXPECT_EQ(isi_folder(), std::vector<std::string>{"big.kvrno"});
+
+    // The project's name padded so that its file holds exactly the limit, then one byte more.
+    Dok p = new_project();
+    const std::string nama = kunci(kunci(p, "info"), "name").get<std::string>();
+    p["info"]["name"] = nama + std::string(MAX_DATA_BYTES - teks_proyek(p).size(), 'x');
+    ASSERT_EQ(teks_proyek(p).size(), MAX_DATA_BYTES);
+    save_project(p, f);
+    EXPECT_EQ(ukuran_berkas(f), MAX_DATA_BYTES);
+    EXPECT_EQ(load_project(f)["info"]["name"], p["info"]["name"]);
+    const std::string tepat = baca(f);
+    p["info"]["name"] = p["info"]["name"].get<std::string>() + "x";
+    EXPECT_THROW(save_project(p, f), OsError);
+    EXPECT_EQ(baca(f), tepat);
+    EXPECT_EQ(isi_folder(), std::vector<std::string>{"big.kvrno"});
+}
+
 TEST_F(BerkasProyek, FileCases) {
     struct Kasus {
         std::string isi;

@@ -24,7 +24,7 @@ Dok lengkap(const char* json) {
 }
 
 // The structural kind that completion raises for a document, or "" when none.
-std::string jenis_galat(const char* json) {
+std::string jenis_galat(const char* json, Dok& (*lengkapi)(Dok&) = &kavreno::project::lengkapi) {
     Dok d = baca_json(json);
     try {
         lengkapi(d);
@@ -211,5 +211,34 @@ TEST(Lengkapi, WrongShapesRaiseTheirKinds) {
         {"{\"stages\": [{\"assign\": {\"a\": 1}}]}", "AttributeError"},
         {"[]", "AttributeError"},
     };
-    for (const auto& k : kasus) EXPECT_EQ(jenis_galat(k.json), k.jenis) << k.json;
+    for (const auto& k : kasus) {
+        EXPECT_EQ(jenis_galat(k.json), k.jenis) << k.json;
+        // Leaving the soils' own fields for later fails at the same point.
+        EXPECT_EQ(jenis_galat(k.json, &lengkapi_tanpa_tanah), k.jenis) << k.json;
+    }
+}
+
+// Completion without the soils' own fields leaves the soils as they were, and completing
+// afterwards gives exactly the document of one completion, key order included.
+TEST(Lengkapi, SoilFieldsLeftForLaterGiveTheSameDocument) {
+    Dok lama_tanah = example_project("water");
+    for (Dok& m : lama_tanah["materials"])
+        for (const auto& [k, v] : MATERIAL_EXTRA.items()) m.erase(k);
+    lama_tanah["materials"][0]["ru"] = 0.25;
+    lama_tanah.erase("stages");
+    // (A document without soils or without assign would gain a fresh soil of a random
+    // identifier on each completion.)
+    const Dok dokumen[] = {example_project("slope"), lama_tanah,
+                           baca_json("{\"materials\": [{}, {\"name\": \"a\", \"uc\": 3}], \"assign\": [], "
+                                     "\"loads\": {\"surcharges\": [{}]}, \"stages\": [{}, {}]}")};
+    for (const Dok& asli : dokumen) {
+        Dok sekali = asli;
+        lengkapi(sekali);
+        Dok dua = asli;
+        lengkapi_tanpa_tanah(dua);
+        EXPECT_EQ(dua["materials"], asli["materials"]);
+        lengkapi(dua);
+        EXPECT_EQ(tulis_json(dua), tulis_json(sekali));
+        EXPECT_EQ(kunci_dari(dua), kunci_dari(sekali));
+    }
 }

@@ -23,6 +23,27 @@ bool ada(const std::vector<std::string>& v, const std::string& s) { return std::
 
 TEST(Issues, NewProjectHasNone) { EXPECT_TRUE(issues(new_project()).empty()); }
 
+// The project file reader probes a document whose soils still lack the fields that
+// completion fills in (MATERIAL_EXTRA) and fills them only once the probe has passed; the
+// checks therefore read none of those fields, or read a missing one as its default.
+TEST(Issues, SoilFieldsThatCompletionAddsChangeNoFinding) {
+    Dok water = example_project("water");
+    water["materials"][0]["gamma"] = 0.0;
+    water["materials"][1]["phi"] = 95.0;
+    Dok piezo = example_project("slope");
+    piezo["materials"][0]["piezo"] = 2;
+    for (const Dok& lengkap : {example_project("slope"), water, piezo}) {
+        Dok tanpa = lengkap;
+        for (Dok& m : tanpa["materials"])
+            for (const auto& [k, v] : MATERIAL_EXTRA.items())
+                if (m[k] == v) m.erase(k);  // a field of its default value is what completion would add
+        ASSERT_NE(tanpa["materials"], lengkap["materials"]);
+        EXPECT_EQ(issues(tanpa), issues(lengkap));
+    }
+    EXPECT_FALSE(issues(water).empty());
+    EXPECT_FALSE(issues(piezo).empty());
+}
+
 TEST(Issues, FindingsWordForWord) {
     struct Kasus {
         std::function<void(Dok&)> ubah;

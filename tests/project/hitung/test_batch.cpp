@@ -236,4 +236,9 @@ TEST(CsvText, HeaderQuotingAndNumberForms) {
     EXPECT_EQ(csv_text({r}).substr(csv_text({}).size()),
               "\"'=HYPERLINK(\"\"http://x\"\",\"\"a\"\").kvrno\",Analysed,'+m,'-s,Standard,-1.5000,"
               "required 1.50 (permanent),no,2.0,'@dir/-a.kvrno\n");
+    // A tab or a carriage return before the formula hides it from the guard no longer.
+    r["file"] = "\t=1+2.kvrno";
+    r["path"] = "\r=1+2.kvrno";
+    EXPECT_EQ(csv_text({r}).substr(csv_text({}).size()),
+              "'\t=1+2.kvrno,Analysed,'+m,'-s,Standard,-1.5000,required 1.50 (permanent),no,2.0,\"'\r=1+2.kvrno\"\n");
 }

@@ -373,7 +373,8 @@ TEST(ResultTables, CsvGuardsTextCellsAgainstFormulas) {
         {"=HYPERLINK(\"x\")", "'=HYPERLINK(\"x\")"}, {"+cmd", "'+cmd"}, {"-2+3+cmd|' /C calc'!A0", "'-2+3+cmd|' /C calc'!A0"},
         {"@SUM(A1)", "'@SUM(A1)"}, {"-3.25 kN/m", "'-3.25 kN/m"}, {"-", "'-"}, {"-1.5", "-1.5"}, {"+2", "+2"},
         {"-1e-05", "-1e-05"}, {"-.5", "-.5"}, {"-1e", "'-1e"}, {"-inf", "'-inf"}, {"Clay", "Clay"}, {"", ""},
-        {"a=b", "a=b"}, {"'=x", "'=x"},
+        {"a=b", "a=b"}, {"'=x", "'=x"}, {"\t=1+2.kvrno", "'\t=1+2.kvrno"}, {"\r=1+2.kvrno", "'\r=1+2.kvrno"},
+        {"\t", "'\t"}, {"\r-1", "'\r-1"}, {" =1+2", " =1+2"},
     };
     for (const auto& k : kasus) EXPECT_EQ(sel_aman_csv(k.masuk), k.keluar) << k.masuk;
     Dok h = hasil_lingkaran();

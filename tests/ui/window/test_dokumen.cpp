@@ -396,6 +396,37 @@ TEST(Dokumen, SaveNamesTheFileAndRecordsTheCommands) {
     EXPECT_EQ(kavreno::project::pengaturan::terakhir().front(), rumah.jalur("DAM.KVRNO"));
 }
 
+// A project whose file the window could not open again is not saved: the warning says
+// why, and the previous file, the current file and the unsaved state stay.
+TEST(Dokumen, AProjectTooLargeToOpenAgainIsNotSaved) {
+    RumahUji rumah;
+    Jawaban j;
+    MainWindow w;
+    j.simpan = QString::fromStdString(rumah.jalur("dam"));
+    ASSERT_TRUE(w.save_file(true));
+    const std::string dam = rumah.jalur("dam.kvrno");
+    const auto isi = [](const std::string& f) {
+        std::ifstream in(f, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string sebelum = isi(dam);
+    Dok besar = w.project;
+    besar["notes"] = std::string(kavreno::project::MAX_DATA_BYTES, 'x');
+    w.apply_project(besar);
+    KotakTercatat kotak;
+    EXPECT_FALSE(w.save_file());
+    ASSERT_EQ(kotak.kotak.size(), 1u);
+    EXPECT_EQ(kotak.kotak[0].first, QStringLiteral("Save project"));
+    EXPECT_TRUE(kotak.kotak[0].second.startsWith(
+        QString::fromStdString(dam + " was not saved: the project would make a file of ")))
+        << kotak.kotak[0].second.toStdString();
+    EXPECT_EQ(isi(dam), sebelum);
+    EXPECT_EQ(w.current_file, dam);
+    EXPECT_TRUE(w.modified());
+    for (const auto& e : std::filesystem::directory_iterator(rumah.dir.path().toStdString()))
+        EXPECT_FALSE(e.path().filename().string().ends_with(".tmp")) << e.path();
+}
+
 TEST(Dokumen, AFailedOpenChangesNothing) {
     RumahUji rumah;
     Jawaban j;
