@@ -48,8 +48,12 @@ void MainWindow::toggle_command_line(bool on) {
         return;
     }
     if (jendela == nullptr) {
-        jendela = new cmdline::CommandWindow(_tuan_cmdline(), this,
-                                             [this]() -> QWidget* { return view; });
+        // While a drawing waits, its OK/Cancel panel on the canvas stays in sight.
+        jendela = new cmdline::CommandWindow(_tuan_cmdline(), this, [this]() -> QWidget* { return view; },
+                                             [this]() -> std::optional<QRect> {
+                                                 if (!panel_koord || !panel_koord->isVisible()) return std::nullopt;
+                                                 return QRect(panel_koord->mapToGlobal(QPoint(0, 0)), panel_koord->size());
+                                             });
         cmd_window = jendela;
         QObject::connect(jendela, &QDialog::finished, this, [this] {
             if (tgl_cmd) tgl_cmd->setChecked(false);

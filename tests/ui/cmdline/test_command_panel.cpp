@@ -322,6 +322,35 @@ TEST(CmdWindow, StickRightArithmetic) {
     }
 }
 
+// The view at (100, 200), 1000 x 600; the window beside its right edge at (699, 200), 400
+// wide; a frame of 1 px with a 20 px title bar.
+TEST(CmdWindow, ClearOfThePanelToAvoid) {
+    const QPoint tl(100, 200), br(1099, 799);
+    const QRect r(699, 200, 400, 599);
+    const QMargins m(1, 20, 1, 1);
+    const struct {
+        const char* nama;
+        QRect hindari;
+        QRect harap;
+    } kasus[] = {
+        {"panel clear of the frame: unchanged", QRect(500, 300, 150, 100), r},
+        // A panel 260 wide at the right: the title bar 8 px below it, down to the view's end.
+        {"below the panel", QRect(827, 248, 260, 180), QRect(699, 456, 400, 343)},
+        {"touching the frame's left border, below", QRect(690, 300, 9, 100), QRect(699, 428, 400, 371)},
+        // Too tall to leave 220 rows below: the frame's right border 8 px before it.
+        {"left of a tall panel", QRect(827, 248, 260, 400), QRect(418, 200, 400, 599)},
+        {"narrower to stay in the view", QRect(480, 248, 607, 400), QRect(101, 200, 370, 599)},
+        {"never narrower than 280", QRect(380, 248, 707, 400), QRect(91, 200, 280, 599)},
+    };
+    for (const auto& k : kasus) {
+        const QRect hasil = letak_bebas(r, tl, br, k.hindari, m);
+        EXPECT_EQ(hasil, k.harap) << k.nama;
+        if (hasil.width() >= 280 && hasil.height() >= 220) {
+            EXPECT_FALSE(hasil.marginsAdded(m).intersects(k.hindari)) << k.nama;
+        }
+    }
+}
+
 TEST_F(Panel, MainWindowOpensTheCommandLineAsItsHost) {
     kavreno::ui::MainWindow w;
     w.show();
