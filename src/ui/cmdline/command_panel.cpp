@@ -204,7 +204,10 @@ std::pair<bool, std::string> CommandPanel::execute(const std::string& text) {
         _ditolak = true;
         return {false, *sibuk};
     };
-    if (sibuk && (kata == "undo" || kata == "redo" || kata == "run" || kata == "new" || kata == "open")) return tolak();
+    // A replay records each line it runs as it runs it: refused as a whole beforehand.
+    if (sibuk && (kata == "undo" || kata == "redo" || kata == "run" || kata == "new" || kata == "open" ||
+                  kata == "replay"))
+        return tolak();
     if (kata == "undo" || kata == "redo") {
         const bool u = kata == "undo";
         if ((u ? win->undo_size() : win->redo_size()) == 0) return {false, u ? "Nothing to undo." : "Nothing to redo."};
@@ -262,7 +265,9 @@ std::pair<bool, std::string> CommandPanel::execute(const std::string& text) {
     if (ganti && r.ok) {
         session.selesai();
         win->replace_project(Dok(session.project()), session.path);
-    } else if (r.ok && session.berubah()) {
+    } else if ((r.ok || kata == "replay") && session.berubah()) {
+        // A replay that stops at a failing entry keeps the changes of the entries before
+        // it, which the history holds as done.
         if (sibuk) {
             session.kembalikan();
             return tolak();

@@ -46,7 +46,8 @@ void CommandWindow::stick_right() {
 
 QMargins CommandWindow::bingkai() const {
     const QRect g = geometry(), f = frameGeometry();
-    if (isVisible() && f != g) return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
+    if (isVisible() && f != g)
+        return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
     return QMargins(0, style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this), 0, 0);
 }
 
@@ -55,7 +56,8 @@ void CommandWindow::jauhi() {
     QWidget* v = view_ ? view_() : nullptr;
     if (!h || v == nullptr) return;
     const QRect r = v->rect();
-    const QRect baru = letak_bebas(geometry(), v->mapToGlobal(r.topLeft()), v->mapToGlobal(r.bottomRight()), *h, bingkai());
+    const QRect baru =
+        letak_bebas(geometry(), v->mapToGlobal(r.topLeft()), v->mapToGlobal(r.bottomRight()), *h, bingkai());
     if (baru != geometry()) setGeometry(baru);
 }
 

@@ -39,7 +39,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<cmdline::TuanRumah> MainWindow::_tuan_cmdline() { return std::make_unique<TuanJendela>(*this); }
+std::unique_ptr<cmdline::TuanRumah> MainWindow::_tuan_cmdline() {
+    return std::make_unique<TuanJendela>(*this);
+}
 
 void MainWindow::toggle_command_line(bool on) {
     auto* jendela = static_cast<cmdline::CommandWindow*>(cmd_window);
@@ -49,11 +51,12 @@ void MainWindow::toggle_command_line(bool on) {
     }
     if (jendela == nullptr) {
         // While a drawing waits, its OK/Cancel panel on the canvas stays in sight.
+        auto panel_gambar = [this]() -> std::optional<QRect> {
+            if (!panel_koord || !panel_koord->isVisible()) return std::nullopt;
+            return QRect(panel_koord->mapToGlobal(QPoint(0, 0)), panel_koord->size());
+        };
         jendela = new cmdline::CommandWindow(_tuan_cmdline(), this, [this]() -> QWidget* { return view; },
-                                             [this]() -> std::optional<QRect> {
-                                                 if (!panel_koord || !panel_koord->isVisible()) return std::nullopt;
-                                                 return QRect(panel_koord->mapToGlobal(QPoint(0, 0)), panel_koord->size());
-                                             });
+                                             panel_gambar);
         cmd_window = jendela;
         QObject::connect(jendela, &QDialog::finished, this, [this] {
             if (tgl_cmd) tgl_cmd->setChecked(false);

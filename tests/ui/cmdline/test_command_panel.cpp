@@ -66,6 +66,8 @@ struct Stub : TuanRumah {
         ++applied;
     }
     void tumpuk() { undos.push_back(dok.snapshot()); }
+    std::optional<std::string> sibuk_teks;
+    std::optional<std::string> sibuk() const override { return sibuk_teks; }
 };
 
 std::vector<std::string> baris_log(const QPlainTextEdit* log) {
@@ -188,6 +190,35 @@ TEST_F(Panel, TypedSetIsOneUndoStepJournalledOnceAsTyped) {
     ketik(*p, "UNDO 3");
     EXPECT_EQ(s->p["analysis"]["circle"]["R"], kavreno::project::example_project("slope")["analysis"]["circle"]["R"]);
     for (const Dok& e : riwayat::baca().entri) EXPECT_NE(e["src"], "gui") << e.dump();
+}
+
+// A replay records every line it runs: the window keeps what the history says was done,
+// also when the replay stops at a failing entry, and a busy window refuses it beforehand.
+TEST_F(Panel, ReplayKeepsWhatItRecordedAsDone) {
+    tulis_berkas(entri(1) + Dok{{"t", "2026-12-17 01:00:00"}, {"pid", 1}, {"src", "cli"},
+                                {"cmd", "set analysis.circle.R 21.5"}, {"ok", true}, {"out", ""}}
+                                   .dump() +
+                 "\n" +
+                 Dok{{"t", "2026-12-17 01:00:00"}, {"pid", 1}, {"src", "cli"}, {"cmd", "set analysis.circle.R banana"},
+                     {"ok", false}, {"out", ""}}
+                         .dump() +
+                 "\n");
+    Stub* s = nullptr;
+    auto p = buat(&s);
+    const Dok awal = s->p;
+    s->sibuk_teks = "busy";
+    EXPECT_EQ(p->execute("replay 2"), (std::pair<bool, std::string>{false, "busy"}));
+    EXPECT_EQ(s->p, awal);
+    EXPECT_EQ(riwayat::baca().entri.size(), 3u);
+    s->sibuk_teks.reset();
+    ketik(*p, "replay 2-3");
+    EXPECT_EQ(baris_log(p->log).back(), "Stopped at entry 3.");
+    EXPECT_EQ(s->p["analysis"]["circle"]["R"], 21.5);
+    EXPECT_EQ(s->applied, 1);
+    const auto h = riwayat::baca().entri;
+    ASSERT_EQ(h.size(), 5u);
+    EXPECT_EQ(h[3]["cmd"], "set analysis.circle.R 21.5");
+    EXPECT_EQ(h[3]["ok"], true);
 }
 
 TEST_F(Panel, RunAnswersOnlyANewResult) {
@@ -605,8 +636,8 @@ TEST_F(Panel, CommandWindowLeavesTheDrawingPanelFree) {
             QTest::qWait(10);
             ASSERT_TRUE(w.panel_koord->isVisible());
             const QRect panel(w.panel_koord->mapToGlobal(QPoint(0, 0)), w.panel_koord->size());
-            EXPECT_FALSE(cw->frameGeometry().intersects(panel)) << cw->frameGeometry().x() << "," << cw->frameGeometry().y()
-                                                                << " " << panel.x() << "," << panel.y();
+            const QRect f = cw->frameGeometry();
+            EXPECT_FALSE(f.intersects(panel)) << f.x() << "," << f.y() << " " << f.width() << "x" << f.height();
             // Still beside the drawing, and wide enough to read.
             const QRect kanvas(w.view->mapToGlobal(QPoint(0, 0)), w.view->size());
             EXPECT_TRUE(kanvas.intersects(cw->geometry()));
