@@ -90,7 +90,8 @@ std::vector<std::string> baris_keluaran(const std::string& out) {
     return hasil;
 }
 
-CommandPanel::CommandPanel(std::unique_ptr<TuanRumah> w, QWidget* parent) : QFrame(parent), win(std::move(w)) {
+CommandPanel::CommandPanel(std::unique_ptr<TuanRumah> w, QWidget* parent)
+    : QFrame(parent), win(std::move(w)), session(*win, "typed") {
     setObjectName(QStringLiteral("CommandPanel"));
     setMinimumWidth(260);
     auto* lay = new QVBoxLayout(this);
@@ -117,7 +118,6 @@ CommandPanel::CommandPanel(std::unique_ptr<TuanRumah> w, QWidget* parent) : QFra
     lay->addLayout(baris);
     QObject::connect(input, &QLineEdit::returnPressed, this, [this] { enter(); });
 
-    session.riwayat_sumber = "typed";
     write(salam());
 
     // The recent history of every front end, then the follower every 1.5 s.
@@ -184,7 +184,7 @@ void CommandPanel::enter() {
         jawab = execute(text);
     }
     const std::string kata = kata_perintah(text);
-    if (kata == "undo" || kata == "redo" || kata == "run" || kata == "save")
+    if (!_ditolak && (kata == "undo" || kata == "redo" || kata == "run" || kata == "save"))
         project::riwayat::catat(text, "typed", jawab.first, jawab.second);
     if (jawab.second.empty()) return;
     if (jawab.first)
@@ -194,13 +194,20 @@ void CommandPanel::enter() {
 }
 
 std::pair<bool, std::string> CommandPanel::execute(const std::string& text) {
+    _ditolak = false;
     // Checked before any road of its own (save, undo, run): such bytes never reach the project.
     if (!project::utf8_sah(text)) return {false, std::string(app::KALIMAT_BUKAN_UTF8)};
     const std::string kata = kata_perintah(text);
     // A change now would be overwritten by the running analysis or the pending input.
     const std::optional<std::string> sibuk = win->sibuk();
-    if (sibuk && (kata == "undo" || kata == "redo" || kata == "run" || kata == "new" || kata == "open"))
+    auto tolak = [&]() -> std::pair<bool, std::string> {
+        _ditolak = true;
         return {false, *sibuk};
+    };
+    // A replay records each line it runs as it runs it: refused as a whole beforehand.
+    if (sibuk && (kata == "undo" || kata == "redo" || kata == "run" || kata == "new" || kata == "open" ||
+                  kata == "replay"))
+        return tolak();
     if (kata == "undo" || kata == "redo") {
         const bool u = kata == "undo";
         if ((u ? win->undo_size() : win->redo_size()) == 0) return {false, u ? "Nothing to undo." : "Nothing to redo."};
@@ -225,9 +232,6 @@ std::pair<bool, std::string> CommandPanel::execute(const std::string& text) {
         const std::string metode = r.contains("method_name") ? teks_dok(&r["method_name"]) : std::string();
         return {true, "FS = " + project::teks_tetap(f, 3) + " (" + metode + ") \u00b7 " + kalimat};
     }
-    session.ganti(win->project());
-    session.path = win->current_file();
-    session.result = win->result();
     if (kata == "save") {
         const auto b = text.find_first_of(" \t\r\n\f\v");
         if (b != std::string::npos) {
@@ -246,17 +250,33 @@ std::pair<bool, std::string> CommandPanel::execute(const std::string& text) {
         if (win->save_file() && win->current_file()) return {true, "Saved " + *win->current_file()};
         return {false, "Cancelled."};
     }
-    if (kata == "new" || kata == "open") {
-        if (!win->confirm_unsaved()) return {false, "Cancelled."};
-        const app::Reply r = session.command(text);
-        if (r.ok) win->replace_project(session.project(), session.path);
-        return {r.ok, r.text};
+    const bool ganti = kata == "new" || kata == "open";
+    if (ganti && !win->confirm_unsaved()) return {false, "Cancelled."};
+    // The line works on the window's document, held back from the window until it is known
+    // how it ended; a throw puts the document back as it was.
+    session.mulai();
+    app::Reply r;
+    try {
+        r = session._command(text);
+    } catch (...) {
+        session.kembalikan();
+        throw;
     }
-    const app::Reply r = session.command(text);
-    if (r.ok && !app::sama_nilai(session.project(), win->project())) {
-        if (sibuk) return {false, *sibuk};
-        win->apply_project(session.project());
+    if (ganti && r.ok) {
+        session.selesai();
+        win->replace_project(Dok(session.project()), session.path);
+    } else if ((r.ok || kata == "replay") && session.berubah()) {
+        // A replay that stops at a failing entry keeps the changes of the entries before
+        // it, which the history holds as done.
+        if (sibuk) {
+            session.kembalikan();
+            return tolak();
+        }
+        win->apply_project(session.ambil());
+    } else {
+        session.kembalikan();
     }
+    session.catat(text, r);
     return {r.ok, r.text};
 }
 

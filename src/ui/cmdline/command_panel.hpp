@@ -2,7 +2,7 @@
 // whose lines run against the open project, each change one undo step of the window.
 #pragma once
 
-#include "app/sesi.hpp"
+#include "ui/cmdline/sesi_jendela.hpp"
 #include "ui/cmdline/tuan_rumah.hpp"
 
 #include <QFrame>
@@ -46,7 +46,8 @@ public:
     std::unique_ptr<TuanRumah> win;
     QPlainTextEdit* log = nullptr;
     Input* input = nullptr;
-    app::Session session;
+    // Works on the window's own document: one project and one undo history.
+    SesiJendela session;
     std::uint64_t _riwayat_pos = 0;
     QTimer* _riwayat_timer = nullptr;
 
@@ -54,13 +55,15 @@ public:
     void write(const std::string& text, bool merah = false) { write(QString::fromStdString(text), merah); }
     // The submitted line: echoed, run, journalled when the window's own command, answered.
     void enter();
-    // One command line (stripped, not empty) against the window.
+    // One command line (stripped, not empty) against the window. A line the busy window
+    // refuses before it runs is recorded nowhere: it did nothing that a replay may repeat.
     std::pair<bool, std::string> execute(const std::string& text);
     // Writes the history entries appended since the last look.
     void tampil_riwayat();
 
 private:
     bool _sibuk = false;  // a line is running; a nested event loop must not start another
+    bool _ditolak = false;  // the last line was refused before it ran
 };
 
 }  // namespace kavreno::ui::cmdline

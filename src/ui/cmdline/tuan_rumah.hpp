@@ -1,7 +1,9 @@
-// What the command line needs of the window it drives: the open document, its stacks and
-// file state, and the window's own undo, redo, run, save and project installs.
+// What the command line needs of the window it drives: the window's own document (its
+// project, stacks, file state and result), and the window's own undo, redo, run, save and
+// project installs.
 #pragma once
 
+#include "app/dokumen.hpp"
 #include "project/dokumen/json_berkas.hpp"
 
 #include <cstddef>
@@ -16,11 +18,13 @@ using project::Dok;
 class TuanRumah {
 public:
     virtual ~TuanRumah() = default;
-    virtual const Dok& project() const = 0;
-    virtual const std::optional<std::string>& current_file() const = 0;
-    virtual std::optional<Dok>& result() = 0;
-    virtual std::size_t undo_size() const = 0;
-    virtual std::size_t redo_size() const = 0;
+    // The window's document itself: the command line works on it, not on a copy.
+    virtual app::Dokumen& dokumen() = 0;
+    const Dok& project() { return dokumen().project(); }
+    const std::optional<std::string>& current_file() { return dokumen().path; }
+    std::optional<Dok>& result() { return dokumen().result; }
+    std::size_t undo_size() { return dokumen().undo_stack.size(); }
+    std::size_t redo_size() { return dokumen().redo_stack.size(); }
     // While true the window journals nothing of its own.
     virtual bool& riwayat_diam() = 0;
     virtual void undo() = 0;
@@ -35,10 +39,10 @@ public:
     virtual bool confirm_unsaved() = 0;
     // A new or opened project: no undo, redo or result, saved state equal to it.
     virtual void replace_project(const Dok& p, const std::optional<std::string>& path) = 0;
-    // An edited project as one undo step.
+    // An edited project as one undo step (the window's apply step: journal, redraw).
     virtual void apply_project(const Dok& p) = 0;
     // The sentence refusing a change of the project while the window is busy (an analysis
-    // running, a graphical input pending); none when it may change.
+    // running, a graphical input pending, a dialog open); none when it may change.
     virtual std::optional<std::string> sibuk() const { return std::nullopt; }
 };
 

@@ -52,6 +52,10 @@ class QKeyEvent;
 class QByteArray;
 class QToolButton;
 
+namespace kavreno::ui::cmdline {
+class TuanRumah;
+}
+
 namespace kavreno::ui {
 
 class CanvasView;
@@ -301,6 +305,12 @@ public:
     std::optional<std::string> sibuk() const;
     // Writes the refusal into the status bar; true when busy.
     bool _tolak_sibuk();
+    // The same for a change that comes from the Command Line or an MCP tool, which can
+    // also arrive while a dialog that will install its own draft is open.
+    std::optional<std::string> sibuk_perintah() const;
+    // The window as the Command Line and the MCP tools drive it: its own document and its
+    // own undo, run, save and apply steps.
+    std::unique_ptr<cmdline::TuanRumah> _tuan_cmdline();
 
     // ---- project files, exchange and drawing height (main_window_berkas.cpp)
     // Whether the document may be dropped: asks about unsaved changes.

@@ -15,11 +15,7 @@ namespace {
 class TuanJendela : public cmdline::TuanRumah {
 public:
     explicit TuanJendela(MainWindow& w) : w_(w) {}
-    const Dok& project() const override { return w_.project; }
-    const std::optional<std::string>& current_file() const override { return w_.current_file; }
-    std::optional<Dok>& result() override { return w_.result; }
-    std::size_t undo_size() const override { return w_.undo_stack.size(); }
-    std::size_t redo_size() const override { return w_.redo_stack.size(); }
+    app::Dokumen& dokumen() override { return w_.dok; }
     bool& riwayat_diam() override { return w_._riwayat_diam; }
     void undo() override { w_.undo(); }
     void redo() override { w_.redo(); }
@@ -35,13 +31,17 @@ public:
         w_.replace_project(p, path);
     }
     void apply_project(const Dok& p) override { w_.apply_project(p); }
-    std::optional<std::string> sibuk() const override { return w_.sibuk(); }
+    std::optional<std::string> sibuk() const override { return w_.sibuk_perintah(); }
 
 private:
     MainWindow& w_;
 };
 
 }  // namespace
+
+std::unique_ptr<cmdline::TuanRumah> MainWindow::_tuan_cmdline() {
+    return std::make_unique<TuanJendela>(*this);
+}
 
 void MainWindow::toggle_command_line(bool on) {
     auto* jendela = static_cast<cmdline::CommandWindow*>(cmd_window);
@@ -50,8 +50,13 @@ void MainWindow::toggle_command_line(bool on) {
         return;
     }
     if (jendela == nullptr) {
-        jendela = new cmdline::CommandWindow(std::make_unique<TuanJendela>(*this), this,
-                                             [this]() -> QWidget* { return view; });
+        // While a drawing waits, its OK/Cancel panel on the canvas stays in sight.
+        auto panel_gambar = [this]() -> std::optional<QRect> {
+            if (!panel_koord || !panel_koord->isVisible()) return std::nullopt;
+            return QRect(panel_koord->mapToGlobal(QPoint(0, 0)), panel_koord->size());
+        };
+        jendela = new cmdline::CommandWindow(_tuan_cmdline(), this, [this]() -> QWidget* { return view; },
+                                             panel_gambar);
         cmd_window = jendela;
         QObject::connect(jendela, &QDialog::finished, this, [this] {
             if (tgl_cmd) tgl_cmd->setChecked(false);

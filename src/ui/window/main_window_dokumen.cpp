@@ -6,6 +6,7 @@
 #include "project/pengguna/riwayat.hpp"
 #include "ui/cmdline/command_window.hpp"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QTimer>
@@ -41,6 +42,13 @@ std::optional<std::string> MainWindow::sibuk() const {
         return std::string("An analysis is running; wait for it to finish or stop it first.");
     if (_tunda_gambar)
         return std::string("A drawing input is pending on the canvas; finish it with OK or Cancel first.");
+    return std::nullopt;
+}
+
+std::optional<std::string> MainWindow::sibuk_perintah() const {
+    if (auto s = sibuk()) return s;
+    if (QApplication::activeModalWidget())
+        return std::string("A dialog is open in the window; finish it with OK or Cancel first.");
     return std::nullopt;
 }
 

@@ -4,6 +4,7 @@
 
 #include "project/dokumen/units.hpp"
 #include "ui/canvas/canvas_view.hpp"
+#include "ui/cmdline/command_window.hpp"
 #include "ui/drawing/hamparan_hasil.hpp"
 #include "ui/drawing/kanvas_lereng.hpp"
 #include "ui/look/gaya.hpp"
@@ -132,6 +133,9 @@ void MainWindow::_tempat_kartu() {
         panel_koord->adjustSize();
         panel_koord->move(panel_x(view->width(), panel_koord->width()), t.tepi_bawah);
         panel_koord->raise();
+        // The floating Command Line must not hide the panel's OK and Cancel.
+        if (auto* jendela = static_cast<cmdline::CommandWindow*>(cmd_window); jendela && jendela->isVisible())
+            jendela->jauhi();
     }
 }
 

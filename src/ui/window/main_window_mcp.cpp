@@ -1,5 +1,6 @@
 // MCP tools executed in the open window: each call works on a session over the window's
-// own document, and its change is installed as one step of the window.
+// own document, its change is installed as one step of the window, and the call is
+// recorded once in the shared history under "mcp".
 #include "ui/window/main_window.hpp"
 
 #include "app/mcp_alat.hpp"
@@ -9,8 +10,7 @@
 #include "project/pengguna/riwayat.hpp"
 #include "ui/bound/pesan_otomatis.hpp"
 #include "ui/cmdline/command_window.hpp"
-
-#include <QApplication>
+#include "ui/cmdline/sesi_jendela.hpp"
 
 #include <functional>
 #include <optional>
@@ -19,66 +19,6 @@
 namespace kavreno::ui {
 
 namespace {
-
-// The tool session: a scripting session over the window's document that runs the analysis
-// through the window. While a tool works, the document's journal is off and the state it
-// started from is kept, so that the tool's change can be handed to the window's apply step
-// as one step (or dropped when the tool fails).
-class Sesi : public app::Session {
-public:
-    explicit Sesi(MainWindow& w) : app::Session(w.dok), w_(w) { riwayat_sumber = "mcp"; }
-    ~Sesi() override {
-        if (kait_) w_.dok.jurnal = std::move(*kait_);
-    }
-    Sesi(const Sesi&) = delete;
-    Sesi& operator=(const Sesi&) = delete;
-
-    // From now on the tool's changes are held back from the window.
-    void mulai() {
-        kait_ = std::exchange(w_.dok.jurnal, nullptr);
-        awal_ = w_.dok;
-    }
-    bool berubah() const { return !app::sama_nilai(w_.dok.project(), awal_->project()); }
-    // The document put back as it was when the tool started.
-    void kembalikan() {
-        if (awal_) w_.dok = std::move(*awal_);
-        awal_.reset();
-        selesai();
-    }
-    // The tool's project, the document put back: for the window's apply step.
-    Dok ambil() {
-        Dok baru = std::move(w_.dok.isi());
-        kembalikan();
-        return baru;
-    }
-    // Keeps the tool's changes as they are (a new or opened document) and the journal on.
-    void selesai() {
-        awal_.reset();
-        if (kait_) w_.dok.jurnal = std::move(*kait_);
-        kait_.reset();
-    }
-
-    const Dok& run() override {
-        {
-            // The window's run makes its own step, journalled as the window's.
-            if (kait_) w_.dok.jurnal = *kait_;
-            struct Lepas {
-                app::Dokumen& d;
-                ~Lepas() { d.jurnal = nullptr; }
-            } lepas{w_.dok};
-            w_.run_analysis();
-        }
-        // What the run did is the window's already: the tool goes on from there.
-        if (awal_) awal_ = w_.dok;
-        if (!w_.result) throw app::CommandError("The analysis did not run; see the message in the window.");
-        return *result;
-    }
-
-private:
-    MainWindow& w_;
-    std::optional<std::function<void(const Dok&, const Dok&)>> kait_;
-    std::optional<app::Dokumen> awal_;
-};
 
 // A name as a quoted literal: single quotes, or double quotes when it holds a single quote
 // and no double quote; backslashes, the quote and control characters escaped.
@@ -129,27 +69,32 @@ Dok MainWindow::_mcp_alat(const std::string& tool, const Dok& args, long long) {
     if (!alat) return gagal("Unknown tool " + literal(tool) + ".");
     // A run polling its worker, an open modal dialog or a pending drawing input own the
     // project now: a change made under them would be reverted or lost when they finish.
-    if (!hanya_baca(tool) && (_jalan || QApplication::activeModalWidget() || _tunda_gambar))
-        return gagal("The window is busy (an analysis, a dialog or a drawing input is open); try again when it has "
-                     "finished.");
+    // Refused before it runs, the call did nothing and is recorded nowhere.
+    if (!hanya_baca(tool))
+        if (const std::optional<std::string> s = sibuk_perintah()) return gagal(*s);
     // 2.–3. The action word and the equivalent command (an unknown argument fails here).
     const std::string word = app::mcp::command_word(tool, args);
     const std::string cmd = app::mcp::perintah_mcp(alat->nama, app::mcp::ikat(*alat, args, false));
-    // 4. The session.
-    Sesi sesi(*this);
+    // The call is in the history once, as its equivalent command under "mcp": the window's
+    // own journal keeps quiet meanwhile, or a replay would make its change twice.
+    const PulihBendera diam(_riwayat_diam, true);
+    // 4. The session over the window's document; the command tool's session records its
+    // own line, every other call is recorded here.
+    const std::unique_ptr<cmdline::TuanRumah> tuan_baris = _tuan_cmdline();
+    cmdline::SesiJendela sesi(*tuan_baris, "mcp");
     Dok reply;
     const bool perintah = akhiran(tool, "_command");
     if ((word == "undo" || word == "redo") && perintah) {
         const bool kosong = word == "undo" ? undo_stack.empty() : redo_stack.empty();
-        if (kosong) {
-            reply = gagal("Nothing to " + word + ".");
-        } else {
+        std::string teks = kosong ? "Nothing to " + word + "." : word == "undo" ? "Undone." : "Redone.";
+        if (!kosong) {
             if (word == "undo")
                 undo();
             else
                 redo();
-            reply = Dok{{"ok", true}, {"text", word == "undo" ? "Undone." : "Redone."}};
         }
+        reply = kosong ? gagal(teks) : Dok{{"ok", true}, {"text", teks}};
+        project::riwayat::catat(cmd, "mcp", !kosong, teks);
     } else if ((word == "new" || word == "open") && modified()) {
         // A tool never asks in the window: unsaved changes are kept and the call refused.
         reply = gagal("Cancelled in the window (unsaved changes kept).");
@@ -179,12 +124,23 @@ Dok MainWindow::_mcp_alat(const std::string& tool, const Dok& args, long long) {
         reply = Dok{{"ok", saved}, {"file", file}, {"text", teks}};
         project::riwayat::catat(cmd, "mcp", saved, teks);
     } else {
+        const Dok a = app::mcp::ikat(*alat, args);
         sesi.mulai();
         try {
-            const PulihBendera diam(_riwayat_diam, true);
             app::mcp::GantiSesi ganti(sesi);
             pesan_otomatis pesan;
-            reply = pesan.tambah_ke(alat->fungsi(app::mcp::ikat(*alat, args)));
+            reply = pesan.tambah_ke(alat->fungsi(a));
+        } catch (const std::exception& e) {
+            sesi.kembalikan();
+            // A refusal that reaches the bridge ran all the same: recorded as failed, with
+            // the text the server would have answered.
+            if (!perintah)
+                if (const std::optional<std::string> jenis = app::jenis_galat(e))
+                    app::mcp::_catat_riwayat(
+                        *alat, a,
+                        gagal(dynamic_cast<const kavreno::UserError*>(&e) ? std::string(e.what())
+                                                                           : *jenis + ": " + e.what()));
+            throw;
         } catch (...) {
             sesi.kembalikan();
             throw;
@@ -199,6 +155,7 @@ Dok MainWindow::_mcp_alat(const std::string& tool, const Dok& args, long long) {
         } else {
             sesi.kembalikan();
         }
+        if (!perintah) app::mcp::_catat_riwayat(*alat, a, reply);
     }
     // 6. The echo, into the Command Line once it has been opened (its log is kept while it
     // is hidden).

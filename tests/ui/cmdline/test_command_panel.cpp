@@ -3,10 +3,14 @@
 #include "project/pengguna/riwayat.hpp"
 #include "ui/cmdline/command_window.hpp"
 #include "ui/window/main_window.hpp"
+#include "ui/skrip_langkah.hpp"
+#include "ui/canvas/canvas_view.hpp"
+#include "dasar/errors.hpp"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
@@ -17,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -27,27 +32,23 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A window stand-in that journals like the window does: nothing while the flag is up.
+// A window stand-in over a document of its own that journals like the window does:
+// nothing while the flag is up.
 struct Stub : TuanRumah {
-    Dok p = kavreno::project::example_project("slope");
-    std::optional<std::string> file;
-    std::optional<Dok> res;
-    std::vector<Dok> undos, redos;
+    kavreno::app::Dokumen dok{50, kavreno::project::example_project("slope"), kavreno::app::Dokumen::Cara::DiTempat};
+    Dok& p = dok.isi();
+    std::optional<std::string>& file = dok.path;
+    std::optional<Dok>& res = dok.result;
+    std::vector<kavreno::app::Snapshot>& undos = dok.undo_stack;
     bool diam = false;
     int applied = 0;
     std::function<void()> on_run;
     std::function<void()> on_undo;
-    const Dok& project() const override { return p; }
-    const std::optional<std::string>& current_file() const override { return file; }
-    std::optional<Dok>& result() override { return res; }
-    std::size_t undo_size() const override { return undos.size(); }
-    std::size_t redo_size() const override { return redos.size(); }
+    kavreno::app::Dokumen& dokumen() override { return dok; }
     bool& riwayat_diam() override { return diam; }
     void undo() override {
         if (on_undo) on_undo();
-        redos.push_back(p);
-        p = undos.back();
-        undos.pop_back();
+        dok.undo();
         if (!diam) riwayat::catat("undo", "gui");
     }
     void redo() override {}
@@ -58,18 +59,15 @@ struct Stub : TuanRumah {
     void saved_as(const std::string& path) override { file = path; }
     bool boleh = true;
     bool confirm_unsaved() override { return boleh; }
-    void replace_project(const Dok& q, const std::optional<std::string>& path) override {
-        p = q;
-        file = path;
-        undos.clear();
-    }
+    void replace_project(const Dok& q, const std::optional<std::string>& path) override { dok.ganti_berkas(q, path); }
     void apply_project(const Dok& q) override {
         if (!diam) riwayat::catat("set (equivalent)", "gui");
-        undos.push_back(p);
-        p = q;
-        res.reset();
+        dok.pasang(q);
         ++applied;
     }
+    void tumpuk() { undos.push_back(dok.snapshot()); }
+    std::optional<std::string> sibuk_teks;
+    std::optional<std::string> sibuk() const override { return sibuk_teks; }
 };
 
 std::vector<std::string> baris_log(const QPlainTextEdit* log) {
@@ -194,6 +192,35 @@ TEST_F(Panel, TypedSetIsOneUndoStepJournalledOnceAsTyped) {
     for (const Dok& e : riwayat::baca().entri) EXPECT_NE(e["src"], "gui") << e.dump();
 }
 
+// A replay records every line it runs: the window keeps what the history says was done,
+// also when the replay stops at a failing entry, and a busy window refuses it beforehand.
+TEST_F(Panel, ReplayKeepsWhatItRecordedAsDone) {
+    tulis_berkas(entri(1) + Dok{{"t", "2026-12-17 01:00:00"}, {"pid", 1}, {"src", "cli"},
+                                {"cmd", "set analysis.circle.R 21.5"}, {"ok", true}, {"out", ""}}
+                                   .dump() +
+                 "\n" +
+                 Dok{{"t", "2026-12-17 01:00:00"}, {"pid", 1}, {"src", "cli"}, {"cmd", "set analysis.circle.R banana"},
+                     {"ok", false}, {"out", ""}}
+                         .dump() +
+                 "\n");
+    Stub* s = nullptr;
+    auto p = buat(&s);
+    const Dok awal = s->p;
+    s->sibuk_teks = "busy";
+    EXPECT_EQ(p->execute("replay 2"), (std::pair<bool, std::string>{false, "busy"}));
+    EXPECT_EQ(s->p, awal);
+    EXPECT_EQ(riwayat::baca().entri.size(), 3u);
+    s->sibuk_teks.reset();
+    ketik(*p, "replay 2-3");
+    EXPECT_EQ(baris_log(p->log).back(), "Stopped at entry 3.");
+    EXPECT_EQ(s->p["analysis"]["circle"]["R"], 21.5);
+    EXPECT_EQ(s->applied, 1);
+    const auto h = riwayat::baca().entri;
+    ASSERT_EQ(h.size(), 5u);
+    EXPECT_EQ(h[3]["cmd"], "set analysis.circle.R 21.5");
+    EXPECT_EQ(h[3]["ok"], true);
+}
+
 TEST_F(Panel, RunAnswersOnlyANewResult) {
     Stub* s = nullptr;
     auto p = buat(&s);
@@ -224,7 +251,7 @@ TEST_F(Panel, EnterIsNotReentrantAndTheFlagFallsOnErrors) {
     EXPECT_EQ(dalam, 1);
     EXPECT_EQ(p->input->text(), "list");  // left for the user, not run inside the run
     EXPECT_FALSE(s->diam);
-    s->undos.push_back(s->p);
+    s->tumpuk();
     s->on_undo = [] { throw std::logic_error("boom"); };
     p->input->setText("undo");
     EXPECT_THROW(p->enter(), std::logic_error);
@@ -246,7 +273,7 @@ TEST_F(Panel, SaveNewAndOpenOnTheWindow) {
     EXPECT_EQ(p->execute("open " + nama + ".kvrno"), (std::pair<bool, std::string>{false, "Cancelled."}));
     EXPECT_EQ(s->file, nama + ".kvrno");
     s->boleh = true;
-    s->undos.push_back(s->p);
+    s->tumpuk();
     EXPECT_TRUE(p->execute("new").first);
     EXPECT_EQ(s->file, std::nullopt);
     EXPECT_TRUE(s->undos.empty());
@@ -326,6 +353,35 @@ TEST(CmdWindow, StickRightArithmetic) {
     }
 }
 
+// The view at (100, 200), 1000 x 600; the window beside its right edge at (699, 200), 400
+// wide; a frame of 1 px with a 20 px title bar.
+TEST(CmdWindow, ClearOfThePanelToAvoid) {
+    const QPoint tl(100, 200), br(1099, 799);
+    const QRect r(699, 200, 400, 599);
+    const QMargins m(1, 20, 1, 1);
+    const struct {
+        const char* nama;
+        QRect hindari;
+        QRect harap;
+    } kasus[] = {
+        {"panel clear of the frame: unchanged", QRect(500, 300, 150, 100), r},
+        // A panel 260 wide at the right: the title bar 8 px below it, down to the view's end.
+        {"below the panel", QRect(827, 248, 260, 180), QRect(699, 456, 400, 343)},
+        {"touching the frame's left border, below", QRect(690, 300, 9, 100), QRect(699, 428, 400, 371)},
+        // Too tall to leave 220 rows below: the frame's right border 8 px before it.
+        {"left of a tall panel", QRect(827, 248, 260, 400), QRect(418, 200, 400, 599)},
+        {"narrower to stay in the view", QRect(480, 248, 607, 400), QRect(101, 200, 370, 599)},
+        {"never narrower than 280", QRect(380, 248, 707, 400), QRect(91, 200, 280, 599)},
+    };
+    for (const auto& k : kasus) {
+        const QRect hasil = letak_bebas(r, tl, br, k.hindari, m);
+        EXPECT_EQ(hasil, k.harap) << k.nama;
+        if (hasil.width() >= 280 && hasil.height() >= 220) {
+            EXPECT_FALSE(hasil.marginsAdded(m).intersects(k.hindari)) << k.nama;
+        }
+    }
+}
+
 TEST_F(Panel, MainWindowOpensTheCommandLineAsItsHost) {
     kavreno::ui::MainWindow w;
     w.show();
@@ -398,4 +454,194 @@ TEST_F(Panel, CommandWindowOpensAtTheStartOfItsLines) {
     QTest::qWait(20);
     EXPECT_EQ(h->value(), 0);
     EXPECT_EQ(cw->panel->log->verticalScrollBar()->value(), cw->panel->log->verticalScrollBar()->maximum());
+}
+
+// ---- the command line on the real window: one document, and a history that tells the truth
+
+namespace {
+
+using kavreno::ui::MainWindow;
+
+CommandWindow* buka_baris(MainWindow& w) {
+    w.tgl_cmd->setChecked(true);
+    return dynamic_cast<CommandWindow*>(w.cmd_window);
+}
+
+// Analysis ▸ Draw circle: the window waits for the circle on the canvas, its OK/Cancel panel
+// shown. The script outlives the drawing: the dialog it returns to is closed at once.
+void mulai_lingkaran(MainWindow& w, uji::SkripLangkah& s) {
+    s.aksi.push_back([](kavreno::ui::WorkflowDialog& d) {
+        QPushButton* b = uji::tombol_teks(d, QStringLiteral("Draw circle"));
+        ASSERT_NE(b, nullptr);
+        b->click();
+    });
+    w.open_step("analysis");
+}
+
+std::vector<std::string> log_sejak(const QPlainTextEdit* log, int dari) {
+    const auto semua = baris_log(log);
+    return std::vector<std::string>(semua.begin() + dari, semua.end());
+}
+
+struct Catatan {
+    std::string src, cmd;
+    bool ok;
+    bool operator==(const Catatan&) const = default;
+};
+std::ostream& operator<<(std::ostream& o, const Catatan& c) { return o << c.src << "|" << c.cmd << "|" << c.ok; }
+
+std::vector<Catatan> catatan() {
+    std::vector<Catatan> out;
+    for (const Dok& e : riwayat::baca().entri)
+        out.push_back({e["src"].get<std::string>(), e["cmd"].get<std::string>(), e["ok"].get<bool>()});
+    return out;
+}
+
+}  // namespace
+
+// Typed lines and MCP calls that the window refuses while a drawing input is pending never
+// ran: they leave no entry that `replay` could apply. The calls the window answers are
+// recorded once each, under "mcp", with their outcome.
+TEST_F(Panel, RefusedLinesLeaveNoRecordAndCallsTheWindowAnswersAreRecordedOnce) {
+    const Dok p = kavreno::project::example_project("slope");
+    MainWindow w(&p);
+    w.show();
+    uji::SkripLangkah skrip(w);
+    CommandWindow* cw = buka_baris(w);
+    ASSERT_NE(cw, nullptr);
+    mulai_lingkaran(w, skrip);
+    ASSERT_TRUE(w._tunda_gambar);
+    const std::string sibuk = "A drawing input is pending on the canvas; finish it with OK or Cancel first.";
+    const int awal = cw->panel->log->document()->blockCount();
+    ketik(*cw->panel, "set analysis.method spencer");
+    EXPECT_EQ(log_sejak(cw->panel->log, awal),
+              (std::vector<std::string>{"> set analysis.method spencer", "! " + sibuk}));
+    ketik(*cw->panel, "undo");
+    const Dok r1 = w._mcp_alat("kavreno_command", Dok{{"command", "set analysis.method janbu"}}, 0);
+    const Dok r2 = w._mcp_alat("kavreno_model", Dok{{"action", "set"}, {"target", "analysis.method"}, {"value", "spencer"}}, 0);
+    for (const Dok& r : {r1, r2}) {
+        EXPECT_EQ(r["ok"], false);
+        EXPECT_EQ(r["error"], sibuk);
+    }
+    ketik(*cw->panel, "list materials");  // reading goes on while the input is pending
+    EXPECT_EQ(w.project, p);
+    w._selesai_gambar(false);
+    ASSERT_FALSE(w._tunda_gambar);
+
+    EXPECT_EQ(w._mcp_alat("kavreno_check", Dok::object(), 0)["ok"], true);
+    EXPECT_EQ(w._mcp_alat("kavreno_model", Dok{{"action", "show"}, {"target", "analysis.method"}}, 0)["ok"], true);
+    EXPECT_EQ(w._mcp_alat("kavreno_model", Dok{{"action", "edit"}, {"target", "materials"}, {"row", 1},
+                                               {"values", Dok{{"c", 7.5}}}},
+                          0)["ok"],
+              true);
+    EXPECT_EQ(w._mcp_alat("kavreno_command", Dok{{"command", "set analysis.circle.R banana"}}, 0)["ok"], false);
+    EXPECT_THROW(
+        w._mcp_alat("kavreno_model", Dok{{"action", "set"}, {"target", "analysis.circle.R"}, {"value", "x"}}, 0),
+        kavreno::UserError);
+    EXPECT_EQ(w._mcp_alat("kavreno_command", Dok{{"command", "history 3"}}, 0)["ok"], true);
+    ASSERT_EQ(w.undo_stack.size(), 1u);
+
+    const std::vector<Catatan> harap{{"typed", "list materials", true},
+                                     {"mcp", "check", true},
+                                     {"mcp", "show analysis.method", true},
+                                     {"mcp", "edit materials 1 c=7.5", true},
+                                     {"mcp", "set analysis.circle.R banana", false},
+                                     {"mcp", "set analysis.circle.R x", false}};
+    EXPECT_EQ(catatan(), harap);
+    const auto h = riwayat::baca().entri;
+    ASSERT_EQ(h.size(), harap.size());
+    EXPECT_EQ(h[2]["out"], kavreno::app::Session(&p).command("show analysis.method").text);
+    EXPECT_NE(h[4]["out"].get<std::string>(), "");
+
+    // `history` marks the failures; replaying every entry, each on its own, applies the
+    // one change and nothing that was refused.
+    kavreno::app::Session lihat(&p);
+    const std::string daftar = lihat.command("history").text;
+    EXPECT_EQ(daftar.find("spencer"), std::string::npos) << daftar;
+    EXPECT_EQ(daftar.find("janbu"), std::string::npos) << daftar;
+    EXPECT_NE(daftar.find("set analysis.circle.R banana  (failed)"), std::string::npos) << daftar;
+    for (std::size_t i = 1; i <= h.size(); ++i) {
+        kavreno::app::Session satu(&p);
+        satu.command("replay " + std::to_string(i));
+        EXPECT_EQ(satu.project()["analysis"]["method"], "bishop") << "entry " << i;
+    }
+    EXPECT_FALSE(lihat.command("replay 1-" + std::to_string(h.size())).ok);  // stops at the failure
+    EXPECT_EQ(lihat.project()["materials"][0]["c"], w.project["materials"][0]["c"]);
+    EXPECT_EQ(w.project["analysis"]["method"], "bishop");
+}
+
+// The command line, the window's MCP tools and the window's own Undo share one document:
+// one undo history, whoever made the change, each change journalled once by whoever made it.
+TEST_F(Panel, CommandLineWorksOnTheWindowsOwnDocument) {
+    const Dok p = kavreno::project::example_project("slope");
+    MainWindow w(&p);
+    w.show();
+    CommandWindow* cw = buka_baris(w);
+    ASSERT_NE(cw, nullptr);
+    EXPECT_EQ(&cw->panel->session.dokumen(), &w.dok);
+    EXPECT_EQ(cw->panel->session.dokumen().kedalaman(), MainWindow::UNDO_WINDOW);
+    ketik(*cw->panel, "set analysis.circle.R 23.5");
+    ASSERT_EQ(w._mcp_alat("kavreno_command", Dok{{"command", "set analysis.method spencer"}}, 0)["ok"], true);
+    ASSERT_EQ(w.undo_stack.size(), 2u);
+    ketik(*cw->panel, "undo");
+    EXPECT_EQ(w.project["analysis"]["method"], "bishop");
+    EXPECT_EQ(w.project["analysis"]["circle"]["R"], 23.5);
+    ASSERT_EQ(w._mcp_alat("kavreno_command", Dok{{"command", "undo"}}, 0)["ok"], true);
+    EXPECT_EQ(w.project, p);
+    w.redo();  // Edit ▸ Redo
+    EXPECT_EQ(w.project["analysis"]["circle"]["R"], 23.5);
+    // A failing line leaves the document as it was, stacks and result included.
+    w.run_analysis();
+    ASSERT_TRUE(w.result);
+    const Dok sebelum = w.project;
+    const auto undo = w.undo_stack, redo = w.redo_stack;
+    const Dok hasil = *w.result;
+    ketik(*cw->panel, "set analysis.circle.R banana");
+    ketik(*cw->panel, "list anchors");
+    EXPECT_EQ(w.project, sebelum);
+    EXPECT_EQ(w.undo_stack, undo);
+    EXPECT_EQ(w.redo_stack, redo);
+    ASSERT_TRUE(w.result);
+    EXPECT_EQ(*w.result, hasil);
+    EXPECT_TRUE(static_cast<bool>(w.dok.jurnal));
+    const std::vector<Catatan> harap{{"typed", "set analysis.circle.R 23.5", true},
+                                     {"mcp", "set analysis.method spencer", true},
+                                     {"typed", "undo", true},
+                                     {"mcp", "undo", true},
+                                     {"gui", "redo", true},
+                                     {"gui", "run", true},
+                                     {"typed", "set analysis.circle.R banana", false},
+                                     {"typed", "list anchors", true}};
+    EXPECT_EQ(catatan(), harap);
+}
+
+// While a drawing input waits for OK or Cancel, the Command Line never covers the panel
+// that holds those buttons, whichever of the two came first.
+TEST_F(Panel, CommandWindowLeavesTheDrawingPanelFree) {
+    const Dok p = kavreno::project::example_project("slope");
+    for (const QSize ukuran : {QSize(1280, 880), QSize(1000, 680)}) {
+        for (const bool baris_dulu : {true, false}) {
+            SCOPED_TRACE(std::to_string(ukuran.width()) + (baris_dulu ? " command line first" : " drawing first"));
+            MainWindow w(&p);
+            uji::SkripLangkah skrip(w);
+            w.resize(ukuran);
+            w.show();
+            QTest::qWait(10);
+            CommandWindow* cw = nullptr;
+            if (baris_dulu) cw = buka_baris(w);
+            mulai_lingkaran(w, skrip);
+            ASSERT_TRUE(w._tunda_gambar);
+            if (!baris_dulu) cw = buka_baris(w);
+            ASSERT_NE(cw, nullptr);
+            QTest::qWait(10);
+            ASSERT_TRUE(w.panel_koord->isVisible());
+            const QRect panel(w.panel_koord->mapToGlobal(QPoint(0, 0)), w.panel_koord->size());
+            const QRect f = cw->frameGeometry();
+            EXPECT_FALSE(f.intersects(panel)) << f.x() << "," << f.y() << " " << f.width() << "x" << f.height();
+            // Still beside the drawing, and wide enough to read.
+            const QRect kanvas(w.view->mapToGlobal(QPoint(0, 0)), w.view->size());
+            EXPECT_TRUE(kanvas.intersects(cw->geometry()));
+            EXPECT_GE(cw->width(), 280);
+        }
+    }
 }

@@ -6,6 +6,7 @@
 #include "cli_dasar/entry.hpp"
 #include "ui/window/aplikasi.hpp"
 #include "ui/window/main_window.hpp"
+#include "ui/cmdline/command_window.hpp"
 #include "project/dokumen/tahap.hpp"
 #include "ui/window/tampilan.hpp"
 #include "project/dokumen/units.hpp"
@@ -187,6 +188,32 @@ int main(int argc, char** argv) {
         w._klik_ganda_kanvas(P(35.0, -2.0));
         simpan(w, out, "canvas_edit_panel");
         w._selesai_gambar(false);
+    }
+    {
+        // The Command Line open while a circle is being drawn: the drawing's OK/Cancel panel
+        // stays in sight beside it, and a line typed meanwhile is refused in the log.
+        kavreno::project::Dok p = kavreno::project::example_project("slope");
+        MainWindow w(&p);
+        w._jalankan_dialog = [](QDialog&) { return 0; };
+        w.showMaximized();
+        w.setGeometry(w.screen()->availableGeometry());
+        w.refresh(true);
+        tunggu();
+        w.toggle_command_line(true);
+        auto* panel = static_cast<cmdline::CommandWindow*>(w.cmd_window)->panel;
+        for (const char* c : {"help", "list materials", "set analysis.circle.R 24"}) {
+            panel->input->setText(QString::fromUtf8(c));
+            panel->enter();
+        }
+        w._tunda_gambar = TundaGambar{"analysis", kavreno::project::convert(w.project, "SI"), w.project,
+                                      kavreno::project::Dok("lingkaran"), {}};
+        w._mulai_gambar();
+        panel->input->setText(QStringLiteral("set analysis.method spencer"));
+        panel->enter();
+        tunggu();
+        simpan_gambar(w.screen()->grabWindow(0), out, "command_line_drawing");
+        w._selesai_gambar(false);
+        w.saved_state = w.project;
     }
     delete app;
     return 0;
