@@ -117,6 +117,17 @@ TEST(CmdSet, LongValuesAreCutInEchoesAndKeptWhole) {
     EXPECT_EQ(r.data[0]["name"], std::string(MAKS_GEMA, 'x') + "\u2026 (3145728 characters)");
     EXPECT_LT(r.text.size(), 4 * MAKS_GEMA);
     EXPECT_EQ(s.project()["materials"][0]["name"], lang);
+    // A stage name is cut to 60 characters when typed, but a file may hold any length.
+    r = s.command("stage add");
+    ASSERT_TRUE(r.ok) << r.text;
+    Dok p = s.project();
+    p["stages"][1]["name"] = lang;
+    s.ganti(p);
+    r = s.command("stage");
+    EXPECT_EQ(r.data[1]["name"], std::string(MAKS_GEMA, 'x') + "\u2026 (3145728 characters)");
+    EXPECT_LT(r.text.size(), 2 * MAKS_GEMA);
+    r = s.command("stage 2");
+    EXPECT_EQ(r.text, "Active stage: " + std::string(MAKS_GEMA, 'x') + "\u2026 (3145728 characters) (2 of 2).");
 }
 
 TEST(CmdDrawing, ListAndSet) {
