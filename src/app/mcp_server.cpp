@@ -362,8 +362,15 @@ void layani(int masuk, int keluar) {
     std::string buf;
     std::vector<char> potong(65536);
     bool buang = false;  // inside a line too long to keep, dropped up to its line feed
+    // Whether a line holds nothing but white space: decided at its first other character,
+    // without walking a long line to its end.
+    auto kosong = [](std::string_view baris) {
+        for (std::size_t i = 0, n = 1; i < baris.size(); i += n)
+            if (!spasi_unicode(dasar::kode_utf8(baris, i, n))) return false;
+        return true;
+    };
     auto satu = [&](std::string_view baris, std::string* pemilik = nullptr) {
-        if (potong_spasi(baris).empty()) return true;
+        if (kosong(baris)) return true;
         if (auto j = jawab_baris(baris, k, pemilik)) {
             *j += '\n';
             return tulis_semua(keluar, *j);

@@ -104,7 +104,7 @@ Reply _c_show(Session& s, const Pos& pos, const Dok&) {
         std::string t = tulis_json(data, o);
         return {std::move(t), std::move(data)};
     }
-    std::string t = _num(*v);
+    std::string t = data.is_string() ? data.get<std::string>() : _num(*v);  // a text is cut once
     return {std::move(t), std::move(data)};
 }
 
