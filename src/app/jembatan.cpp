@@ -11,6 +11,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -78,6 +79,21 @@ std::optional<std::string> masalah_folder(const std::string& folder) {
            "XDG_RUNTIME_DIR to a folder of your own.";
 }
 
+std::optional<std::string> catatan_runtime() {
+    const char* run = ::getenv("XDG_RUNTIME_DIR");
+    if (run == nullptr || run[0] == '\0' || run[0] == '/') return std::nullopt;
+    return "XDG_RUNTIME_DIR is \"" + std::string(run) +
+           "\", which is not an absolute path, so it is ignored and the window bridge folder is " + folder_jembatan() +
+           "; a Kavreno window and an MCP server started with different XDG_RUNTIME_DIR values cannot reach each "
+           "other. Set XDG_RUNTIME_DIR to an absolute path, or unset it.";
+}
+
+std::optional<std::string> catatan_folder() {
+    std::optional<std::string> r = catatan_runtime();
+    if (std::optional<std::string> m = masalah_folder(folder_jembatan())) r = r ? *r + " " + *m : *m;
+    return r;
+}
+
 std::string pipe_path() { return gabung(folder_jembatan(), pipe_name()); }
 
 std::string marker_path() { return gabung(folder_jembatan(), pipe_name() + std::string(EKSTENSI_PENANDA)); }
@@ -99,8 +115,10 @@ bool peer_pengguna(int fd, uid_t uid) {
 namespace {
 
 // Every character outside ASCII of a UTF-8 JSON text as a "\u" escape (a surrogate pair
-// beyond the basic plane). Outside strings JSON text is ASCII already.
-std::string ascii_saja(std::string_view t) {
+// beyond the basic plane). Outside strings JSON text is ASCII already. A text that is all
+// ASCII is handed back as it is, without a copy.
+std::string ascii_saja(std::string t) {
+    if (std::all_of(t.begin(), t.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) return t;
     static constexpr char HEX[] = "0123456789abcdef";
     auto satu = [&](std::string& o, unsigned v) {
         o += "\\u";
@@ -167,15 +185,18 @@ int coba_sambung(const std::string& path, int& fd) {
 }
 
 std::string baris_permintaan(std::string_view tool, const Dok& args, long pid) {
-    Dok r = Dok::object();
-    r["tool"] = std::string(tool);
-    r["args"] = args.is_null() ? Dok::object() : args;
-    r["pid"] = static_cast<std::int64_t>(pid);
     OpsiTulis o;
     o.indent = -1;
     o.non_finite = NonFinite::Token;
     o.garis_bawah = KunciGarisBawah::Tulis;
-    return ascii_saja(tulis_json(r, o)) + "\n";
+    // The object {"tool", "args", "pid"} written member by member, as the writer lays out one
+    // line, so that the arguments (a text of megabytes, maybe) are not copied into it first.
+    std::string t = "{\"tool\": " + tulis_json(Dok(std::string(tool)), o) + ", \"args\": ";
+    t += args.is_null() ? std::string("{}") : tulis_json(args, o);
+    t += ", \"pid\": " + tulis_json(Dok(static_cast<std::int64_t>(pid)), o) + "}";
+    t = ascii_saja(std::move(t));
+    t += '\n';
+    return t;
 }
 
 std::optional<int> _connect(double sabar) {

@@ -43,6 +43,14 @@ std::string folder_jembatan();
 // its place, a folder of another user, or one that others may enter. Nothing when it is
 // fine or does not exist yet.
 std::optional<std::string> masalah_folder(const std::string& folder);
+// Why the bridge does not use XDG_RUNTIME_DIR although it is set: a value that is not an
+// absolute path is ignored for the temporary folder, and a window and an MCP server that
+// see different values never meet. A sentence naming the value and the folder used, or
+// nothing when the variable is absent, empty or absolute.
+std::optional<std::string> catatan_runtime();
+// Everything the user should be told about the bridge folder: catatan_runtime, then
+// masalah_folder of the folder in use; nothing when both are fine.
+std::optional<std::string> catatan_folder();
 std::string pipe_path();
 std::string marker_path();
 

@@ -188,7 +188,7 @@ Session& SESSION() {
 GantiSesi::GantiSesi(Session& s) : lama_(sesi_pengganti) { sesi_pengganti = &s; }
 GantiSesi::~GantiSesi() { sesi_pengganti = lama_; }
 
-Dok ikat(const Alat& alat, const Dok& args, bool wajib) {
+Dok ikat(const Alat& alat, Dok args, bool wajib) {
     const std::string tool(alat.nama);
     if (!args.is_null() && !args.is_object()) throw kavreno::TypeError("The arguments of " + tool + " must be an object.");
     if (args.is_object())
@@ -198,6 +198,8 @@ Dok ikat(const Alat& alat, const Dok& args, bool wajib) {
             if (!dikenal) throw kavreno::TypeError(tool + " has no argument '" + it.key() + "'.");
         }
     Dok b = Dok::object();
+    // Room for every parameter first: a growing record copies the members it holds.
+    b.get_ref<Dok::object_t&>().reserve(alat.param.size());
     for (const Param& p : alat.param) {
         const std::string nama(p.nama);
         const auto it = args.is_object() ? args.find(nama) : args.end();
@@ -208,11 +210,12 @@ Dok ikat(const Alat& alat, const Dok& args, bool wajib) {
                 throw kavreno::TypeError(tool + " needs the argument '" + nama + "'.");
             continue;
         }
-        const Dok& v = *it;
+        // The arguments are this call's own: a long text is moved, never copied.
+        Dok& v = *it;
         switch (p.jenis) {
             case J::Teks:
                 if (!v.is_string()) throw kavreno::TypeError("The argument '" + nama + "' of " + tool + " must be a string.");
-                b[nama] = v;
+                b[nama] = std::move(v);
                 break;
             case J::Bulat:
                 if (v.is_number_integer()) {
@@ -227,11 +230,25 @@ Dok ikat(const Alat& alat, const Dok& args, bool wajib) {
             case J::ObjekAtauNull:
                 if (!v.is_object() && !v.is_null())
                     throw kavreno::TypeError("The argument '" + nama + "' of " + tool + " must be an object or null.");
-                b[nama] = v;
+                b[nama] = std::move(v);
                 break;
         }
     }
     return b;
+}
+
+bool terikat(const Alat& alat, const Dok& a) {
+    if (!a.is_object() || a.size() != alat.param.size()) return false;
+    auto it = a.begin();
+    for (const Param& p : alat.param) {
+        if (it.key() != p.nama) return false;
+        const Dok& v = *it++;
+        const bool jenis_benar = p.jenis == J::Teks    ? v.is_string()
+                                 : p.jenis == J::Bulat ? v.is_number_integer()
+                                                       : v.is_object() || v.is_null();
+        if (!jenis_benar) return false;
+    }
+    return true;
 }
 
 Dok bound_args(const Alat& alat, const Dok& args) {
@@ -253,16 +270,19 @@ Dok panggil(const Alat& alat, const Dok& a) {
     if (LIVE) {
         std::optional<Dok> jawab;
         try {
-            jawab = jembatan::client_call(alat.nama, bound_args(alat, a));
+            // Bound arguments are complete already: sent as they are, not copied.
+            jawab = terikat(alat, a) ? jembatan::client_call(alat.nama, a)
+                                     : jembatan::client_call(alat.nama, bound_args(alat, a));
         } catch (const kavreno::TypeError& e) {  // a request that cannot be written
             return gagal(e.what());
         }
         if (jawab) return *jawab;  // the window ran and recorded it
         if (!TANPA_JENDELA) catatan = true;
         TANPA_JENDELA = true;
-        // A bridge folder that someone else put in place keeps every window out of reach:
+        // A bridge folder that someone else put in place keeps every window out of reach,
+        // and an ignored XDG_RUNTIME_DIR may send window and server to different folders:
         // said in every answer, since the user has to act on it.
-        masalah = jembatan::masalah_folder(jembatan::folder_jembatan());
+        masalah = jembatan::catatan_folder();
     }
     Dok hasil = jalankan_lokal(alat, a);
     _catat_riwayat(alat, a, hasil);
@@ -366,13 +386,18 @@ std::string perintah_mcp(std::string_view nama, const Dok& a) {
         return "results " + (what.empty() ? std::string("summary") : what);
     }
     if (nama == "kavreno_export") return "export " + _q(arg_teks(a, "path"));
-    if (nama == "kavreno_command") return std::string(potong_spasi(arg_teks(a, "command")));
+    if (nama == "kavreno_command") {
+        // The command as it came, trimmed, without a copy on the way: it may be megabytes.
+        const auto it = a.is_object() ? a.find("command") : a.end();
+        if (it != a.end() && it->is_string()) return std::string(potong_spasi(it->get_ref<const std::string&>()));
+        return std::string(potong_spasi(arg_teks(a, "command")));
+    }
     return "# " + std::string(nama);
 }
 
 void _catat_riwayat(const Alat& alat, const Dok& a, const Dok& hasil) {
     try {
-        const std::string cmd = perintah_mcp(alat.nama, ikat(alat, a, true));
+        const std::string cmd = terikat(alat, a) ? perintah_mcp(alat.nama, a) : perintah_mcp(alat.nama, ikat(alat, a, true));
         if (cmd.substr(0, cmd.find(' ')) == "history") return;
         bool ok = true;
         if (hasil.is_object()) {

@@ -61,7 +61,10 @@ extern bool TANPA_JENDELA;
 // optional ones given their defaults. Raises TypeError (with a sentence naming the tool and
 // the argument) for an argument the tool lacks, a value of the wrong JSON kind and, when
 // `wajib`, a missing required one. Whole numbers written as reals count as integers.
-Dok ikat(const Alat& alat, const Dok& args, bool wajib = true);
+Dok ikat(const Alat& alat, Dok args, bool wajib = true);
+// Whether the arguments are bound already: every parameter, in order, of its kind, and
+// nothing else (what ikat gives), so that they can be used as they are.
+bool terikat(const Alat& alat, const Dok& a);
 // The arguments completed with the tool's defaults, nothing demanded or checked.
 Dok bound_args(const Alat& alat, const Dok& args);
 

@@ -53,17 +53,20 @@ Dok jawaban_galat(const Dok& id, int kode, const std::string& pesan) {
     return d;
 }
 
-// Every string of a document as well-formed UTF-8, so that writing it cannot fail.
+// Every string of a document as well-formed UTF-8, so that writing it cannot fail. Done in
+// place: a record is built anew (its values moved) only when one of its keys is not UTF-8.
 void utf8_bersih(Dok& v) {
     if (v.is_string()) {
         if (!utf8_sah(v.get_ref<const std::string&>())) v = utf8_ganti(v.get_ref<const std::string&>());
     } else if (v.is_object()) {
-        Dok o = Dok::object();
+        bool kunci_sah = true;
         for (auto it = v.begin(); it != v.end(); ++it) {
-            Dok x = *it;
-            utf8_bersih(x);
-            o[utf8_ganti(it.key())] = std::move(x);
+            utf8_bersih(it.value());
+            kunci_sah = kunci_sah && utf8_sah(it.key());
         }
+        if (kunci_sah) return;
+        Dok o = Dok::object();
+        for (auto it = v.begin(); it != v.end(); ++it) o[utf8_ganti(it.key())] = std::move(it.value());
         v = std::move(o);
     } else if (v.is_array()) {
         for (Dok& x : v) utf8_bersih(x);
@@ -126,17 +129,18 @@ Dok tools_list() {
 
 Dok isi_teks(const std::string& teks) { return Dok::array({Dok::object({{"type", "text"}, {"text", teks}})}); }
 
-Dok tools_call(const Dok& params, const Koneksi& k) {
+// The parameters are this call's own: the arguments are moved on, never copied.
+Dok tools_call(Dok params, const Koneksi& k) {
     if (!params.is_object()) throw GalatRpc{INVALID_PARAMS, "tools/call needs params with a tool name."};
     const auto nama = params.find("name");
     if (nama == params.end() || !nama->is_string()) throw GalatRpc{INVALID_PARAMS, "tools/call needs a tool name."};
     const Alat* alat = cari_alat(nama->get<std::string>());
     if (!alat) throw GalatRpc{INVALID_PARAMS, "Unknown tool: " + nama->get<std::string>()};
     Dok args = Dok::object();
-    if (const auto it = params.find("arguments"); it != params.end() && !it->is_null()) args = *it;
+    if (const auto it = params.find("arguments"); it != params.end() && !it->is_null()) args = std::move(*it);
     Dok a;
     try {
-        a = ikat(*alat, args, true);
+        a = ikat(*alat, std::move(args), true);
     } catch (const kavreno::TypeError& e) {
         throw GalatRpc{INVALID_PARAMS, e.what()};
     }
@@ -163,8 +167,9 @@ Dok tools_call(const Dok& params, const Koneksi& k) {
     return hasil;
 }
 
-// The answer to one message (a request or a notification), or nothing.
-std::optional<Dok> tangani_pesan(const Dok& m, Koneksi& k) {
+// The answer to one message (a request or a notification), or nothing. The message is
+// the caller's to give away: its parameters are moved on.
+std::optional<Dok> tangani_pesan(Dok& m, Koneksi& k) {
     if (!m.is_object()) return jawaban_galat(nullptr, INVALID_REQUEST, "Invalid Request");
     const auto id_it = m.find("id");
     const bool ada_id = id_it != m.end();
@@ -180,13 +185,13 @@ std::optional<Dok> tangani_pesan(const Dok& m, Koneksi& k) {
     if (versi == m.end() || *versi != "2.0" || !metode->is_string() || !id_sah)
         return jawaban_galat(id_sah ? id : Dok(nullptr), INVALID_REQUEST, "Invalid Request");
     const std::string nama = metode->get<std::string>();
-    const Dok params = m.contains("params") ? m.at("params") : Dok(nullptr);
+    Dok params = m.contains("params") ? std::move(m.at("params")) : Dok(nullptr);
     if (!ada_id) return std::nullopt;  // notifications: initialized, cancelled and others need no answer
     try {
         if (nama == "initialize") return jawaban(id, initialize(params, k));
         if (nama == "ping") return jawaban(id, Dok::object());
         if (nama == "tools/list") return jawaban(id, tools_list());
-        if (nama == "tools/call") return jawaban(id, tools_call(params, k));
+        if (nama == "tools/call") return jawaban(id, tools_call(std::move(params), k));
         return jawaban_galat(id, METHOD_NOT_FOUND, "Method not found: " + nama);
     } catch (const GalatRpc& g) {
         return jawaban_galat(id, g.kode, g.pesan);
@@ -238,10 +243,49 @@ private:
     }
 };
 
+// An upper bound of what Hitung counts, without building anything: every text (keys too),
+// record, list and run of other token characters counts one, and so does each of them
+// directly inside a top-level list. A text is skipped, never copied, so that a line holding
+// one long value costs no second copy of it here. True when the line stays within bounds.
+bool dalam_batas(std::string_view t) {
+    std::size_t nilai = 0, butir = 0, dalam = 0;
+    bool batch = false, dalam_token = false;
+    auto satu = [&] {
+        ++nilai;
+        if (batch && dalam == 1) ++butir;
+        return nilai <= MAKS_NILAI && butir <= MAKS_BATCH;
+    };
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        const char c = t[i];
+        const bool token = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' ||
+                           c == '+' || c == '.';
+        if (token) {
+            if (!dalam_token && !satu()) return false;
+            dalam_token = true;
+            continue;
+        }
+        dalam_token = false;
+        if (c == '"') {
+            if (!satu()) return false;
+            for (++i; i < t.size() && t[i] != '"'; ++i)
+                if (t[i] == '\\') ++i;
+        } else if (c == '{' || c == '[') {
+            if (c == '[' && dalam == 0) batch = true;
+            if (!satu()) return false;
+            ++dalam;
+        } else if ((c == '}' || c == ']') && dalam > 0) {
+            --dalam;
+        }
+    }
+    return true;
+}
+
 // The refusal of a line whose reading alone would take far more memory than the line
 // itself (millions of small values), or whose batch would build one answer per item:
-// decided by counting, before anything is built.
+// decided by counting, before anything is built. A line that the quick bound keeps within
+// the limits is within them; any other is counted exactly.
 std::optional<std::string> tolak_ukuran(std::string_view baris) {
+    if (dalam_batas(baris)) return std::nullopt;
     Hitung h;
     (void)Dok::sax_parse(baris, &h);
     if (!h.lewat) return std::nullopt;  // within bounds, or malformed: the reader answers that
@@ -272,7 +316,12 @@ std::string tulis_pesan(const Dok& pesan) {
     return tulis_json(p, o);
 }
 
-std::optional<std::string> tangani_baris(std::string_view baris, Koneksi& k) {
+namespace {
+
+// tangani_baris, with the line's own buffer when the caller gives it away (`pemilik`, whose
+// text `baris` is): released as soon as the line is read, so that a long line does not stay
+// in memory beside what is built from it.
+std::optional<std::string> jawab_baris(std::string_view baris, Koneksi& k, std::string* pemilik) {
     try {
         if (!baris.empty() && baris.back() == '\r') baris.remove_suffix(1);
         if (auto tolak = tolak_ukuran(baris)) return tulis_pesan(jawaban_galat(nullptr, INVALID_REQUEST, *tolak));
@@ -286,10 +335,11 @@ std::optional<std::string> tangani_baris(std::string_view baris, Koneksi& k) {
         } catch (const JsonGalat& e) {
             return tulis_pesan(jawaban_galat(nullptr, PARSE_ERROR, std::string("Parse error: ") + e.what()));
         }
+        if (pemilik != nullptr) std::string().swap(*pemilik);
         if (m.is_array()) {  // a batch, which the older revisions allow
             if (m.empty()) return tulis_pesan(jawaban_galat(nullptr, INVALID_REQUEST, "Invalid Request"));
             Dok semua = Dok::array();
-            for (const Dok& x : m)
+            for (Dok& x : m)
                 if (auto j = tangani_pesan(x, k)) semua.push_back(std::move(*j));
             if (semua.empty()) return std::nullopt;
             return tulis_pesan(semua);
@@ -303,14 +353,28 @@ std::optional<std::string> tangani_baris(std::string_view baris, Koneksi& k) {
     }
 }
 
+}  // namespace
+
+std::optional<std::string> tangani_baris(std::string_view baris, Koneksi& k) { return jawab_baris(baris, k, nullptr); }
+
 void layani(int masuk, int keluar) {
     Koneksi k;
     std::string buf;
     std::vector<char> potong(65536);
     bool buang = false;  // inside a line too long to keep, dropped up to its line feed
-    auto satu = [&](std::string_view baris) {
-        if (potong_spasi(baris).empty()) return true;
-        if (auto j = tangani_baris(baris, k)) return tulis_semua(keluar, *j + "\n");
+    // Whether a line holds nothing but white space: decided at its first other character,
+    // without walking a long line to its end.
+    auto kosong = [](std::string_view baris) {
+        for (std::size_t i = 0, n = 1; i < baris.size(); i += n)
+            if (!spasi_unicode(dasar::kode_utf8(baris, i, n))) return false;
+        return true;
+    };
+    auto satu = [&](std::string_view baris, std::string* pemilik = nullptr) {
+        if (kosong(baris)) return true;
+        if (auto j = jawab_baris(baris, k, pemilik)) {
+            *j += '\n';
+            return tulis_semua(keluar, *j);
+        }
         return true;
     };
     while (true) {
@@ -319,15 +383,26 @@ void layani(int masuk, int keluar) {
         if (n <= 0) break;
         // Only the new bytes are searched for a line end: a long line arriving in many
         // pieces is scanned once, not once per piece.
-        const std::size_t dicari = buf.size();
+        std::size_t dicari = buf.size();
         buf.append(potong.data(), static_cast<std::size_t>(n));
         std::size_t awal = 0;
-        for (std::size_t lf; (lf = buf.find('\n', std::max(awal, dicari))) != std::string::npos; awal = lf + 1) {
+        for (std::size_t lf; (lf = buf.find('\n', std::max(awal, dicari))) != std::string::npos;) {
             if (buang) {
                 buang = false;
+            } else if (awal == 0 && lf >= potong.size()) {
+                // A long line (only the first in the buffer can be: any later one came whole
+                // in the last read) is handed over with its buffer, to be released once read;
+                // the rest of the buffer, less than one read, starts a new one.
+                std::string baris = std::move(buf);
+                buf.assign(baris, lf + 1);
+                baris.resize(lf);
+                dicari = 0;
+                if (!satu(baris, &baris)) return;
                 continue;
+            } else if (!satu(std::string_view(buf).substr(awal, lf - awal))) {
+                return;
             }
-            if (!satu(std::string_view(buf).substr(awal, lf - awal))) return;
+            awal = lf + 1;
         }
         buf.erase(0, awal);
         if (buf.size() > MAKS_BARIS) {
@@ -338,7 +413,7 @@ void layani(int masuk, int keluar) {
             buang = true;
         }
     }
-    if (!buang) satu(buf);  // a last message without its line feed
+    if (!buang) satu(buf, &buf);  // a last message without its line feed
 }
 
 int main_mcp() {

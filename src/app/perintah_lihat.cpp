@@ -45,7 +45,7 @@ Reply _c_list(Session& s, const Pos& pos, const Dok&) {
         } else {
             for (const auto& [f, _] : *spec) {
                 const Dok* v = cari(r, f);
-                rec[f] = v ? *v : Dok(nullptr);
+                rec[f] = v ? gema_dok(*v) : Dok(nullptr);
             }
         }
         data.push_back(std::move(rec));
@@ -96,12 +96,16 @@ Reply _c_show(Session& s, const Pos& pos, const Dok&) {
     const auto w = _walk(d, pos[0]);
     const Dok* v = w ? langkah(*w->first, w->second) : nullptr;
     if (!v) throw CommandError("'" + pos[0] + "' is not an input path.");
-    if (v->is_structured()) {
+    // Texts are echoed cut (gema): the project keeps them whole.
+    Dok data = gema_dok(*v);
+    if (data.is_structured()) {
         OpsiTulis o;
         o.garis_bawah = KunciGarisBawah::Tulis;
-        return {tulis_json(*v, o), *v};
+        std::string t = tulis_json(data, o);
+        return {std::move(t), std::move(data)};
     }
-    return {_num(*v), *v};
+    std::string t = data.is_string() ? data.get<std::string>() : _num(*v);  // a text is cut once
+    return {std::move(t), std::move(data)};
 }
 
 }  // namespace kavreno::app

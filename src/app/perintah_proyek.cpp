@@ -51,7 +51,7 @@ Reply _c_info(Session& s, const Pos&, const Dok&) {
     const Dok& p = s.project();
     const Dok& a = kunci(p, "analysis");
     Dok d = Dok::object();
-    d["name"] = kunci(kunci(p, "info"), "name");
+    d["name"] = gema_dok(kunci(kunci(p, "info"), "name"));
     d["file"] = s.path ? Dok(*s.path) : Dok(nullptr);
     d["units"] = s.system();
     d["interfaces"] = panjang(kunci(kunci(p, "geometry"), "interfaces"));

@@ -95,7 +95,7 @@ Reply _set_drawing(Session& s, const std::string& key, const std::string& raw) {
     if (key == "grid" || key == "grid_z")
         tampil = _num(angka(nilai) * f);
     else
-        tampil = nilai.is_string() ? nilai.get<std::string>() : _num(nilai);
+        tampil = _num(nilai);
     return {where + " = " + tampil};
 }
 
@@ -110,17 +110,21 @@ Reply _c_drawing(Session& s, const Pos& pos, const Dok& kv) {
         if ((it.key() == "grid" || it.key() == "grid_z") && it->is_number())
             t += _num(angka(*it) * f) + " " + label;
         else
-            t += it->is_string() ? it->get<std::string>() : _num(*it);
+            t += _num(*it);
     }
     return {t, eff};
 }
 
 Reply _c_set(Session& s, const Pos& pos0, const Dok& kv) {
-    Pos pos = pos0;
-    if (pos.empty() && !kv.empty()) pos = {kv.begin().key(), kv.begin()->get<std::string>()};
+    // The words as given (a value of megabytes is not copied), or the first key=value word.
+    Pos dari_kv;
+    if (pos0.empty() && !kv.empty()) dari_kv = {kv.begin().key(), kv.begin()->get<std::string>()};
+    const Pos& pos = dari_kv.empty() ? pos0 : dari_kv;
     _need(pos, 2, USAGE_SET);
     const std::string path = pos[0];
-    const std::string value = gabung_kata(pos, 1);
+    // One word is the value as it stands: a long text is not copied to be joined.
+    std::string digabung;
+    const std::string& value = pos.size() == 2 ? pos[1] : (digabung = gabung_kata(pos, 1));
     Dok d = s._draft();
 
     if (path == "options.methods_all.circular" || path == "options.methods_all.polygonal") {
@@ -220,10 +224,12 @@ Reply _c_set(Session& s, const Pos& pos0, const Dok& kv) {
     } else {
         throw CommandError("'" + path + "' is a group; set one of its values.");
     }
-    *cur = baru;
-    if ((path == "loads.kh" || path == "loads.kv") && angka(baru) != 0.0) kunci(d, "loads")["earthquake"] = true;
+    const bool gempa = (path == "loads.kh" || path == "loads.kv") && angka(baru) != 0.0;
+    std::string gema_baru = path + " = " + _num(baru);
+    *cur = std::move(baru);
+    if (gempa) kunci(d, "loads")["earthquake"] = true;
     s._commit(std::move(d));
-    return {path + " = " + _num(baru)};
+    return {std::move(gema_baru)};
 }
 
 }  // namespace kavreno::app

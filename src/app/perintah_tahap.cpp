@@ -44,10 +44,11 @@ Reply _c_stage(Session& s, const Pos& pos, const Dok&) {
             const Dok* nama = cari(st[i], "name");
             Dok r = Dok::object();
             r["no"] = static_cast<std::int64_t>(i + 1);
-            r["name"] = nama ? *nama : Dok("");
+            // A name from a file may be of any length: echoed cut, as every value is.
+            r["name"] = nama ? gema_dok(*nama) : Dok("");
             r["active"] = static_cast<std::int64_t>(i) == aktif;
             t += (i ? "\n" : "") + std::string(r["active"].get<bool>() ? "*" : " ") + " " + std::to_string(i + 1) +
-                 ": " + (nama ? teks_nilai(*nama) : "");
+                 ": " + (nama ? teks_nilai(r["name"]) : "");
             data.push_back(std::move(r));
         }
         return {t, data};
@@ -70,7 +71,7 @@ Reply _c_stage(Session& s, const Pos& pos, const Dok&) {
     }
     const std::int64_t k = ke_int(kunci(p, "stage"));
     const std::int64_t n = panjang(kunci(p, "stages"));
-    const std::string nama = nama_tahap(p);
+    const std::string nama = gema(nama_tahap(p));
     s.pasang(std::move(p));
     return {"Active stage: " + nama + " (" + teks_int(k + 1) + " of " + teks_int(n) + ")."};
 }

@@ -239,8 +239,8 @@ std::vector<std::string> pecah_kata(std::string_view t) {
     bool dikutip = false;  // the word holds a quoted stretch (an empty one makes a word)
     bool dalam = false;    // inside a word
     auto keluarkan = [&] {
-        if (!token.empty() || dikutip) kata.push_back(token);
-        token.clear();
+        if (!token.empty() || dikutip) kata.push_back(std::move(token));
+        token = std::string();
         dikutip = false;
         dalam = false;
     };
@@ -262,9 +262,12 @@ std::vector<std::string> pecah_kata(std::string_view t) {
             dalam = true;
             i = tutup + 1;
         } else {
-            token.push_back(c);
+            // The plain run up to the next blank, note or quote, taken at once.
+            std::size_t j = i + 1;
+            while (j < t.size() && !spasi(t[j]) && t[j] != '#' && t[j] != '\'' && t[j] != '"') ++j;
+            token.append(t.substr(i, j - i));
             dalam = true;
-            ++i;
+            i = j;
         }
     }
     (void)dalam;
@@ -357,10 +360,14 @@ Reply Session::_command(std::string_view text) {
     Dok kv = Dok::object();
     for (std::size_t i = 1; i < kata.size(); ++i) {
         const std::size_t sama = kata[i].find('=');
-        if (sama == std::string::npos)
-            pos.push_back(kata[i]);
-        else
-            kv[kata[i].substr(0, sama)] = kata[i].substr(sama + 1);
+        // A long value is moved, never copied.
+        if (sama == std::string::npos) {
+            pos.push_back(std::move(kata[i]));
+        } else {
+            std::string kunci_kv = kata[i].substr(0, sama);
+            kata[i].erase(0, sama + 1);
+            kv[kunci_kv] = std::move(kata[i]);
+        }
     }
     return jalankan(nama, pos, kv);
 }

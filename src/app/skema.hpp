@@ -51,7 +51,17 @@ const std::vector<Dok>* cari_choice(std::string_view path);
 // `where` otherwise.
 Dok _parse(const Dok& raw, const Spec& spec, std::string_view where);
 
-// The ".6g" text of a number; integers in digits, texts unchanged, True/False/None.
+// The longest text a reply shows whole. A value pasted by mistake (megabytes of a name)
+// stays whole in the project, but every echo of it is cut, so that one command cannot make
+// an answer, a log line or an MCP message many times its size.
+inline constexpr std::size_t MAKS_GEMA = 4000;
+// A text as a reply shows it: unchanged up to MAKS_GEMA characters; a longer one as its
+// first MAKS_GEMA characters followed by "… (52428800 characters)" with its length.
+std::string gema(std::string_view teks);
+// A value as a reply's data carries it: a copy with every text cut as gema cuts it.
+Dok gema_dok(const Dok& v);
+
+// The ".6g" text of a number; integers in digits, texts as gema shows them, True/False/None.
 std::string _num(const Dok& v);
 std::string _num(double v);
 

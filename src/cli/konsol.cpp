@@ -28,9 +28,11 @@ void tulis(int fd, std::string_view s) {
     }
 }
 
+// Replies carry names and notes from project files that may come from anyone: their
+// control characters are shown, never sent to the terminal.
 void say(const app::Reply& r) {
     const std::string t = r.ok ? r.text : "! " + r.text;
-    tulis(1, ui::ansi(t) + "\n");
+    tulis(1, ui::ansi(ui::kendali_terlihat(t)) + "\n");
 }
 
 volatile std::sig_atomic_t disela = 0;
@@ -93,7 +95,7 @@ int jalankan_berkas(app::Session& s, const Opsi& args) {
     for (const std::string& l : baris) {
         const std::string_view t = project::potong_spasi(l);
         if (t.empty() || t.front() == '#') continue;
-        tulis(1, "> " + std::string(t) + "\n");
+        tulis(1, "> " + ui::kendali_terlihat(t) + "\n");
         const app::Reply r = s.command(l);
         say(r);
         if (!r.ok) {

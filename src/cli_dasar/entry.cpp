@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdlib>
 #include <exception>
 #include <functional>
 #include <cctype>
@@ -242,6 +243,31 @@ JalanJendela jalan_jendela_ = nullptr;
 
 void atur_jalan_jendela(JalanJendela jalan) { jalan_jendela_ = jalan; }
 
+std::optional<std::string> tanpa_layar(const char* platform, const char* display, const char* wayland) {
+    const bool ada_x = display != nullptr && display[0] != '\0';
+    const bool ada_wayland = wayland != nullptr && wayland[0] != '\0';
+    bool ada_nama = false;
+    std::string_view sisa = platform != nullptr ? platform : "";
+    while (true) {
+        const std::size_t titik_koma = sisa.find(';');
+        std::string_view entri = sisa.substr(0, titik_koma);
+        entri = entri.substr(0, entri.find(':'));
+        std::string nama;
+        for (char c : entri)
+            if (!std::isspace(static_cast<unsigned char>(c))) nama += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (!nama.empty()) {
+            ada_nama = true;
+            const bool x = nama == "xcb", w = nama.rfind("wayland", 0) == 0;
+            // A platform that needs no display, or one whose display is named: Qt decides.
+            if ((!x && !w) || (x && ada_x) || (w && ada_wayland)) return std::nullopt;
+        }
+        if (titik_koma == std::string_view::npos) break;
+        sisa.remove_prefix(titik_koma + 1);
+    }
+    if (!ada_nama && (ada_x || ada_wayland)) return std::nullopt;  // the system's default finds one
+    return std::string(KALIMAT_TANPA_LAYAR);
+}
+
 Pilihan pilih_mode(const std::vector<std::string>& argumen) {
     if (!argumen.empty() && argumen[0] == "--check-run") return {Mode::check_run, {}};
     if (!argumen.empty() && argumen[0] == "--mcp") return {Mode::mcp, {}};
@@ -300,7 +326,15 @@ int main_dasar(int argc, char** argv, bool jendela, const JalanPerintah& jalan) 
             case Mode::jendela:
                 break;
         }
-        if (jalan_jendela_ != nullptr) return jalan_jendela_(argc, argv, *p.parse.opsi);
+        // Before any application object: Qt itself would end the process by abort().
+        if (jalan_jendela_ != nullptr) {
+            if (const auto tolak =
+                    tanpa_layar(::getenv("QT_QPA_PLATFORM"), ::getenv("DISPLAY"), ::getenv("WAYLAND_DISPLAY"))) {
+                tulis(2, *tolak + "\n");
+                return 2;
+            }
+            return jalan_jendela_(argc, argv, *p.parse.opsi);
+        }
         tulis(2, jendela ? "The Kavreno window is not part of this build yet; use kavreno-cli --batch or --check-run.\n"
                          : "The window is not part of this build yet; use --batch or --check-run.\n");
         return 1;

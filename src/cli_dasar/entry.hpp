@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kavreno::cli {
@@ -47,6 +48,20 @@ int batch_cli(const Opsi& args);
 // itself has no window; without a road the window mode says so and ends with 1.
 using JalanJendela = int (*)(int argc, char** argv, const Opsi& opsi);
 void atur_jalan_jendela(JalanJendela jalan);
+
+// The refusal of the window where it could not open (a login over ssh without a forwarded
+// display): the sentence to print, or nothing. Given QT_QPA_PLATFORM, DISPLAY and
+// WAYLAND_DISPLAY (null when absent). The platform is a list separated by ";" of names with
+// optional ":" arguments; absent or empty means the system's default (X11 or Wayland). A
+// list whose every entry is xcb without DISPLAY or a wayland platform without
+// WAYLAND_DISPLAY is refused; any other platform (offscreen, minimal, vnc, eglfs, ...) is
+// left to Qt.
+inline constexpr std::string_view KALIMAT_TANPA_LAYAR =
+    "The Kavreno window needs a display and none is set for it (DISPLAY for X11, WAYLAND_DISPLAY for Wayland); "
+    "without one, use kavreno-cli "
+    "--batch or --check-run to analyse projects, --script or --shell for the Command Line, or --mcp for the MCP "
+    "server.";
+std::optional<std::string> tanpa_layar(const char* platform, const char* display, const char* wayland);
 
 // The modes of the command language, which exports reports and pictures through Qt: the
 // command file or shell (`perintah`) and the MCP server (`mcp`). Each gets the program's

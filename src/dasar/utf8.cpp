@@ -88,6 +88,12 @@ bool utf8_sah(std::string_view s) {
 std::size_t jumlah_karakter(std::string_view s) {
     std::size_t i = 0, n = 0;
     while (i < s.size()) {
+        // Fast path over ASCII: one byte, one character.
+        if (static_cast<unsigned char>(s[i]) < 0x80) {
+            ++i;
+            ++n;
+            continue;
+        }
         const std::size_t k = panjang_utf8(s, i);
         i += k == 0 ? 1 : k;
         ++n;
@@ -127,6 +133,12 @@ std::string_view potong_spasi(std::string_view s) {
     // The end of the last character that is not white space.
     std::size_t akhir = awal, i = awal;
     while (i < s.size()) {
+        // Fast path over ASCII, which is its own code point.
+        if (const unsigned char c = static_cast<unsigned char>(s[i]); c < 0x80) {
+            ++i;
+            if (!spasi_unicode(c)) akhir = i;
+            continue;
+        }
         const UrutanUtf8 u = urutan_utf8(s, i);
         i += u.panjang;
         if (!u.sah || !spasi_unicode(u.kode)) akhir = i;

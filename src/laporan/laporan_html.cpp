@@ -215,7 +215,7 @@ std::string css_laporan(const std::string& f) {
     return s;
 }
 
-std::string html_escape(std::string_view s) { return escape_markup(s, "&#x27;"); }
+std::string html_escape(std::string_view s) { return escape_markup(_xml_safe(s), "&#x27;"); }
 
 std::string _report_html(const Laporan& report, const std::string& title, const OpsiHtml& o) {
     const long max_w = static_cast<long>(std::trunc(o.image_width));

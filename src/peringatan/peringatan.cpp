@@ -78,6 +78,31 @@ bool merah_sesudah(std::string_view line, bool merah_sebelum, bool paksa) {
     return false;
 }
 
+std::string kendali_terlihat(std::string_view t) {
+    static constexpr char HEX[] = "0123456789abcdef";
+    const auto tanda = [](std::string& o, unsigned v) {
+        o += "\\x";
+        o += HEX[(v >> 4) & 0xF];
+        o += HEX[v & 0xF];
+    };
+    std::string o;
+    o.reserve(t.size());
+    for (std::size_t i = 0; i < t.size();) {
+        const dasar::UrutanUtf8 u = dasar::urutan_utf8(t, i);
+        if (!u.sah) {
+            for (std::size_t k = 0; k < u.panjang; ++k) tanda(o, static_cast<unsigned char>(t[i + k]));
+        } else if (u.kode == U'\t' || u.kode == U'\n' || (u.kode == U'\r' && i + 1 < t.size() && t[i + 1] == '\n')) {
+            o += t[i];
+        } else if (u.kode < 0x20 || (u.kode >= 0x7F && u.kode <= 0x9F)) {
+            tanda(o, static_cast<unsigned>(u.kode));
+        } else {
+            o.append(t.substr(i, u.panjang));
+        }
+        i += u.panjang;
+    }
+    return o;
+}
+
 std::string ansi_untuk(std::string_view text, bool konsol) {
     if (!konsol) return std::string(text);
     std::string out;

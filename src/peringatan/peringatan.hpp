@@ -26,6 +26,13 @@ bool is_warning_line(std::string_view line);
 // line beginning with a blank keeps it, any other line turns it off.
 bool merah_sesudah(std::string_view line, bool merah_sebelum, bool paksa = false);
 
+// Command output as it may reach a terminal or the window's log, with every control made
+// visible: a control character other than tab and line feed (a carriage return right before
+// a line feed is a line end and stays), DEL and the C1 controls U+0080 to U+009F are written
+// as "\x1b"; a byte that begins no UTF-8 character as "\xff". So a project from someone
+// else cannot move the cursor, recolour, retitle or clear the user's terminal.
+std::string kendali_terlihat(std::string_view text);
+
 // Console text to print: unchanged unless standard output is a console, else the lines
 // joined by LF with every red, non-empty line wrapped in bright red and reset.
 std::string ansi(std::string_view text);

@@ -145,9 +145,20 @@ TEST_F(Jembatan, RuntimeFolderIsPreferred) {
     const auto j = jb::client_call("kavreno_check", Dok::object());
     ASSERT_TRUE(j.has_value());
     EXPECT_EQ(j->at("ok"), true);
+    EXPECT_FALSE(jb::catatan_runtime().has_value());
     ::setenv("XDG_RUNTIME_DIR", "relative/run", 1);  // not a path to trust
     EXPECT_EQ(jb::folder_jembatan(), (dir / ("kavreno-" + uid)).string());
+    // Ignored, but not in silence: the sentence names the value and the folder in use.
+    const std::string kalimat = "XDG_RUNTIME_DIR is \"relative/run\", which is not an absolute path, so it is ignored "
+                                "and the window bridge folder is " + jb::folder_jembatan() +
+                                "; a Kavreno window and an MCP server started with different XDG_RUNTIME_DIR values "
+                                "cannot reach each other. Set XDG_RUNTIME_DIR to an absolute path, or unset it.";
+    EXPECT_EQ(jb::catatan_runtime(), kalimat);
+    EXPECT_EQ(jb::catatan_folder(), kalimat);
+    ::setenv("XDG_RUNTIME_DIR", "", 1);  // empty counts as unset
+    EXPECT_FALSE(jb::catatan_runtime().has_value());
     ::unsetenv("XDG_RUNTIME_DIR");
+    EXPECT_FALSE(jb::catatan_runtime().has_value());
 }
 
 // What another local user can put in the bridge folder's place, and the sentence for it.

@@ -211,6 +211,25 @@ TEST_F(Mcp, ABridgeFolderOfSomeoneElseIsToldInTheAnswer) {
     EXPECT_FALSE(call("kavreno_project", J(R"({"action": "info"})")).contains("note"));
 }
 
+// An XDG_RUNTIME_DIR that is not an absolute path is ignored for the temporary folder; the
+// answers say so, as they say what is wrong with the folder, so that the user can act.
+TEST_F(Mcp, AnIgnoredRuntimeFolderIsToldInTheAnswer) {
+    ::setenv("XDG_RUNTIME_DIR", "run", 1);
+    mcp::LIVE = true;
+    const std::string kalimat = "XDG_RUNTIME_DIR is \"run\", which is not an absolute path, so it is ignored and the "
+                                "window bridge folder is " + app::jembatan::folder_jembatan() +
+                                "; a Kavreno window and an MCP server started with different XDG_RUNTIME_DIR values "
+                                "cannot reach each other. Set XDG_RUNTIME_DIR to an absolute path, or unset it.";
+    for (int i = 0; i < 2; ++i) {
+        const Dok a = call("kavreno_project", J(R"({"action": "info"})"));
+        EXPECT_EQ(a.at("ok"), true);
+        EXPECT_EQ(a.value("note", std::string()),
+                  kalimat + " Working on a project in memory, not shown in a window (save this project to keep it).");
+    }
+    ::unsetenv("XDG_RUNTIME_DIR");
+    EXPECT_FALSE(call("kavreno_project", J(R"({"action": "info"})")).contains("note"));
+}
+
 TEST_F(Mcp, HeadlessNeverAsksAndBrokenWindowFailsTheCall) {
     {
         test::JendelaPalsu w([](const std::string&, int fd) { test::kirim(fd, "null\n"); });

@@ -84,6 +84,52 @@ TEST(CmdSet, Values) {
     EXPECT_EQ(r.text, "assign.1 = " + t.project()["materials"][1]["id"].get<std::string>());
 }
 
+// A value of megabytes (pasted by mistake, or sent by an assistant) is stored whole, but every
+// echo shows its first MAKS_GEMA characters and its length: one command never answers with
+// many copies of it.
+TEST(CmdSet, LongValuesAreCutInEchoesAndKeptWhole) {
+    const std::string a4000(MAKS_GEMA, 'a'), a4001(MAKS_GEMA + 1, 'a');
+    std::string e4001;  // characters, not bytes: two bytes each
+    for (std::size_t i = 0; i <= MAKS_GEMA; ++i) e4001 += "\u00e9";
+    const std::string cut_a = a4000 + "\u2026 (4001 characters)";
+    const std::string cut_e = e4001.substr(0, 2 * MAKS_GEMA) + "\u2026 (4001 characters)";
+    periksa({
+        {{"set info.name " + a4000}, true, "info.name = " + a4000},
+        {{"set info.name " + a4001}, true, "info.name = " + cut_a},
+        {{"set info.name " + e4001}, true, "info.name = " + cut_e},
+        {{"set info.name " + a4001, "show info.name"}, true, cut_a},
+        {{"set info.name " + a4001, "set info.notes x", "show info"}, true,
+         "{\n \"name\": \"" + cut_a +
+             "\",\n \"part\": \"\",\n \"number\": \"\",\n \"engineer\": \"\",\n \"company\": \"\",\n \"customer\": "
+             "\"\",\n \"notes\": \"x\",\n \"date\": \"\"\n}"},
+    });
+    Session s;
+    const std::string lang(3 << 20, 'x');
+    Reply r = jalan(s, {"new slope", "set info.name " + lang});
+    EXPECT_EQ(r.text, "info.name = " + std::string(MAKS_GEMA, 'x') + "\u2026 (3145728 characters)");
+    EXPECT_EQ(s.project()["info"]["name"], lang);  // the project holds it whole
+    r = s.command("show info.name");
+    EXPECT_EQ(r.data, std::string(MAKS_GEMA, 'x') + "\u2026 (3145728 characters)");
+    r = s.command("info");
+    EXPECT_EQ(r.data["name"], std::string(MAKS_GEMA, 'x') + "\u2026 (3145728 characters)");
+    EXPECT_LT(r.text.size(), 2 * MAKS_GEMA);
+    r = jalan(s, {"set materials.1.name " + lang, "list materials"});
+    EXPECT_EQ(r.data[0]["name"], std::string(MAKS_GEMA, 'x') + "\u2026 (3145728 characters)");
+    EXPECT_LT(r.text.size(), 4 * MAKS_GEMA);
+    EXPECT_EQ(s.project()["materials"][0]["name"], lang);
+    // A stage name is cut to 60 characters when typed, but a file may hold any length.
+    r = s.command("stage add");
+    ASSERT_TRUE(r.ok) << r.text;
+    Dok p = s.project();
+    p["stages"][1]["name"] = lang;
+    s.ganti(p);
+    r = s.command("stage");
+    EXPECT_EQ(r.data[1]["name"], std::string(MAKS_GEMA, 'x') + "\u2026 (3145728 characters)");
+    EXPECT_LT(r.text.size(), 2 * MAKS_GEMA);
+    r = s.command("stage 2");
+    EXPECT_EQ(r.text, "Active stage: " + std::string(MAKS_GEMA, 'x') + "\u2026 (3145728 characters) (2 of 2).");
+}
+
 TEST(CmdDrawing, ListAndSet) {
     Session s;
     Reply r = s.command("drawing");

@@ -136,6 +136,42 @@ TEST(Mode, TheConsoleProgramHandsOnTheQtModesAlone) {
     EXPECT_FALSE(cli::perlu_program_jendela(3, pekerja));
 }
 
+// The window is refused before Qt starts when the platform it would take needs a display and
+// none is named for it (a login over ssh); any other platform is left to Qt.
+TEST(Mode, TheWindowWithoutADisplayIsRefusedBeforeQtStarts) {
+    struct Kasus {
+        const char *platform, *display, *wayland;
+        bool tolak;
+    };
+    const Kasus kasus[] = {
+        {nullptr, nullptr, nullptr, true},
+        {"", "", "", true},
+        {nullptr, ":0", nullptr, false},
+        {nullptr, nullptr, "wayland-0", false},
+        {"xcb", nullptr, nullptr, true},
+        {"xcb", nullptr, "wayland-0", true},
+        {" XCB ", ":1", nullptr, false},
+        {"xcb:dpi=96", ":1", nullptr, false},
+        {"wayland", ":0", nullptr, true},
+        {"wayland-egl", nullptr, "wayland-1", false},
+        {"wayland;xcb", nullptr, nullptr, true},
+        {"wayland;xcb", ":0", nullptr, false},
+        {"offscreen", nullptr, nullptr, false},
+        {" Offscreen ", nullptr, nullptr, false},
+        {"minimal", nullptr, nullptr, false},
+        {"vnc", nullptr, nullptr, false},
+        {"xcb;offscreen", nullptr, nullptr, false},
+        {";", nullptr, nullptr, true},
+    };
+    for (const Kasus& k : kasus) {
+        const auto t = cli::tanpa_layar(k.platform, k.display, k.wayland);
+        EXPECT_EQ(t.has_value(), k.tolak) << (k.platform ? k.platform : "(unset)") << " " << (k.display ? k.display : "-");
+        if (t) {
+            EXPECT_EQ(*t, cli::KALIMAT_TANPA_LAYAR);
+        }
+    }
+}
+
 TEST(Contoh, BundledExamplesMatchTheProgram) {
     for (const char* jenis : {"slope", "water"}) {
         const fs::path p = fs::path(KAVRENO_CONTOH) / (std::string(jenis) + ".kvrno");

@@ -172,6 +172,29 @@ TEST_F(Konsol, ImportsADrawingThroughTheGeometryExchange) {
     EXPECT_EQ(h.kode, 1);  // the .dwg file is refused with a sentence
 }
 
+// A project from someone else names its soils as it likes: the control characters of the
+// names (and of the command lines) reach the console shown, never as terminal commands.
+TEST_F(Konsol, ControlCharactersOfAProjectAreShownNotSent) {
+    tulis(jalur("s.txt"), "new slope\nset materials.1.name Clay\x1b[2J\x1b]0;owned\x07\x7f\x01 \u00e9\nlist materials\n");
+    const Hasil h = jalan({"--script", "s.txt"});
+    ASSERT_EQ(h.kode, 0) << h.out;
+    for (const char c : {'\x1b', '\x07', '\x7f', '\x01'}) EXPECT_EQ(h.out.find(c), std::string::npos) << int(c);
+    EXPECT_NE(h.out.find("1: name=Clay\\x1b[2J\\x1b]0;owned\\x07\\x7f\\x01 \u00e9 "), std::string::npos) << h.out;
+    EXPECT_NE(h.out.find("> set materials.1.name Clay\\x1b[2J"), std::string::npos) << h.out;
+}
+
+// Without a display (a login over ssh) the window is refused with a sentence that names the
+// modes that need none, before Qt would end the process by abort().
+TEST_F(Konsol, TheWindowWithoutADisplaySaysSo) {
+    const std::string cmd = "cd '" + dir.string() + "' && ulimit -c 0 && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM TMPDIR='" +
+                            dir.string() + "' KAVRENO_UJI_RIWAYAT=1 '" + KAVRENO_CLI + "' --example slope < /dev/null > out 2> err";
+    const int st = std::system(cmd.c_str());
+    EXPECT_TRUE(WIFEXITED(st));
+    EXPECT_EQ(WEXITSTATUS(st), 2);
+    EXPECT_EQ(baca(jalur("err")), std::string(cli::KALIMAT_TANPA_LAYAR) + "\n");
+    EXPECT_EQ(baca(jalur("out")), "");
+}
+
 // The modes without Qt start without loading it; the command language still reaches it
 // through the window executable, which runs in the console program's place.
 TEST_F(Konsol, ModesWithoutQtLoadNoQt) {

@@ -235,3 +235,37 @@ TEST_F(Tahan, AMillionEmptySoilsAreRefusedWithinASmallMultipleOfTheFile) {
     EXPECT_LT(k.rss_kb - kecil.rss_kb, 50 * berkas_kb) << "peak " << k.rss_kb << " KB against " << kecil.rss_kb
                                                        << " KB for a file of " << berkas_kb << " KB";
 }
+
+// One tool call with an argument of 16 MB ("set info.name" with the value), then "show": the
+// server's peak memory grows by at most five times the line, not by twenty-five, and the
+// answers cut the value, telling its length, instead of echoing it in every member.
+TEST_F(Tahan, AToolCallWithALongArgumentStaysWithinASmallMultipleOfIt) {
+    fs::create_directory(dir / "home");
+    const auto sesi = [&](const std::string& nama) {
+        return "{\"jsonrpc\": \"2.0\", \"id\": 1, \"method\": \"initialize\", \"params\": {\"protocolVersion\": "
+               "\"2025-06-18\", \"capabilities\": {}, \"clientInfo\": {\"name\": \"t\", \"version\": \"1\"}}}\n"
+               "{\"jsonrpc\": \"2.0\", \"id\": 2, \"method\": \"tools/call\", \"params\": {\"name\": \"kavreno_command\", "
+               "\"arguments\": {\"command\": \"set info.name " +
+               nama +
+               "\"}}}\n{\"jsonrpc\": \"2.0\", \"id\": 3, \"method\": \"tools/call\", \"params\": {\"name\": "
+               "\"kavreno_command\", \"arguments\": {\"command\": \"show info.name\"}}}\n";
+    };
+    const std::size_t n = std::size_t(16) << 20;
+    tulis(jalur("kecil.jsonl"), sesi("Dam"));
+    const std::string besar = sesi(std::string(n, 'a'));
+    tulis(jalur("besar.jsonl"), besar);
+    const Keluar kecil = jalankan(dir, {"--mcp"}, 0, jalur("kecil.jsonl"));
+    ASSERT_EQ(kecil.kode, 0) << kecil.teks;
+    const Keluar k = jalankan(dir, {"--mcp"}, 0, jalur("besar.jsonl"));
+    ASSERT_EQ(k.kode, 0) << k.teks.substr(0, 500);
+    // Both answers hold the value once, cut, with the length of the value the project keeps.
+    const std::string potong = std::string(4000, 'a') + "\u2026 (16777216 characters)";
+    std::size_t kali = 0;
+    for (std::size_t i = 0; (i = k.teks.find(potong, i)) != std::string::npos; ++i) ++kali;
+    // The text of "set", the text and data of "show": each in the text and the structured content.
+    EXPECT_EQ(kali, 6u) << k.teks.substr(0, 500);
+    EXPECT_LT(k.teks.size(), std::size_t(64) << 10);
+    const long garis_kb = static_cast<long>(besar.size() / 1024);
+    EXPECT_LT(k.rss_kb - kecil.rss_kb, 5 * garis_kb) << "peak " << k.rss_kb << " KB against " << kecil.rss_kb
+                                                     << " KB for a line of " << garis_kb << " KB";
+}

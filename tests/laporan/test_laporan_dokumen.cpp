@@ -203,6 +203,18 @@ TEST(ReportXml, CleaningKeepsWhatXmlAllows) {
     EXPECT_EQ(_xml_safe("\x7f\u0085\uFFFD\U0001F600"), "\x7f\u0085\uFFFD\U0001F600");
     EXPECT_EQ(_xml_safe("\xef\xbf\xbe\xef\xbf\xbf" "x"), "x");
     EXPECT_EQ(_xml_safe("\xed\xa0\x80y"), "y");  // a lone surrogate
+    // The HTML report cleans its texts the same way before it escapes them.
+    EXPECT_EQ(html_escape("a\x01<b>\x1b[2J\x0b\t\n\x7f'"), "a&lt;b&gt;[2J\n\t\n\x7f&#x27;");
+    Laporan L{{"a", "Soil\x1b]0;x\x07", {blok_tabel("T\x02", {"h\x03"}, {baris({std::string("c\x04\x1f"), Num{1.0, "1\x05"}})}),
+                                           blok_p("p\x06"), blok_gambar("g\x08", png_palsu(20, 10))}}};
+    L[0].blocks.push_back(Blok{"pre", "q\x0e\x10", {}, {}, {}});
+    const std::string h = _report_html(L, "Title\x11", OpsiHtml{});
+    for (unsigned char c = 1; c < 0x20; ++c)
+        if (c != '\t' && c != '\n' && c != '\r') {
+            EXPECT_EQ(h.find(static_cast<char>(c)), std::string::npos) << int(c);
+        }
+    EXPECT_NE(h.find("Soil]0;x"), std::string::npos);
+    EXPECT_NE(h.find("Title</div>"), std::string::npos);
 }
 
 TEST(ReportZip, RoundTripAndDamage) {

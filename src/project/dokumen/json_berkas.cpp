@@ -507,8 +507,12 @@ private:
             }
             if (u < 0x20) gagal("Invalid control character at");
             if (c != '\\') {
-                out.push_back(c);
-                ++i;
+                // The run up to the next quote, escape or control character in one piece: a
+                // long text is built in one allocation, not grown (and copied) step by step.
+                std::size_t j = i + 1;
+                while (j < s.size() && s[j] != '"' && s[j] != '\\' && static_cast<unsigned char>(s[j]) >= 0x20) ++j;
+                out.append(s, i, j - i);
+                i = j;
                 continue;
             }
             if (i + 1 >= s.size()) gagal_di(awal, "Unterminated string starting at");

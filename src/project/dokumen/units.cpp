@@ -266,16 +266,22 @@ Dok convert(const Dok& project, std::string_view system, bool to_display) {
     return copy;
 }
 
-Dok restore(const Dok& value, const Dok* shown_, const Dok* old_shown, const Dok* old) {
+Dok restore(Dok value, const Dok* shown_, const Dok* old_shown, const Dok* old) {
+    // The walk owns its tree: every part is moved into the result, so a long text is never
+    // copied on its way back to canonical units.
     if (old && value.is_object() && old->is_object()) {
         Dok r = Dok::object();
+        // Room for every member first: a record's vector that grows copies its members
+        // (its keys are const, so they cannot be moved), a long text among them.
+        r.get_ref<Dok::object_t&>().reserve(value.size());
         for (auto it = value.begin(); it != value.end(); ++it)
-            r[it.key()] = restore(it.value(), pick(shown_, it.key()), pick(old_shown, it.key()), pick(old, it.key()));
+            r[it.key()] = restore(std::move(it.value()), pick(shown_, it.key()), pick(old_shown, it.key()), pick(old, it.key()));
         return r;
     }
     if (old && value.is_array() && old->is_array()) {
         Dok r = Dok::array();
-        for (std::size_t i = 0; i < value.size(); ++i) r.push_back(restore(value[i], at(shown_, i), at(old_shown, i), at(old, i)));
+        for (std::size_t i = 0; i < value.size(); ++i)
+            r.push_back(restore(std::move(value[i]), at(shown_, i), at(old_shown, i), at(old, i)));
         return r;
     }
     if (old && value.is_number_float() && old->is_number()) {
@@ -292,8 +298,7 @@ Dok restore(const Dok& value, const Dok* shown_, const Dok* old_shown, const Dok
 
 Dok canonical_draft(const Dok& draft, std::string_view system, const Dok& baseline) {
     const Dok before = convert(baseline, system, true);
-    const Dok back = convert(draft, system, false);
-    return restore(back, &draft, &before, &baseline);
+    return restore(convert(draft, system, false), &draft, &before, &baseline);
 }
 
 }  // namespace kavreno::project

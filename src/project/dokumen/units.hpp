@@ -81,6 +81,6 @@ Dok canonical_draft(const Dok& draft, std::string_view system, const Dok& baseli
 // draft as left by the user, the baseline as shown and the baseline. Absent entries
 // are null pointers. A non-finite baseline number is never a snap target: an infinite
 // one would make the tolerance infinite and swallow any finite edit.
-Dok restore(const Dok& value, const Dok* shown_, const Dok* old_shown, const Dok* old);
+Dok restore(Dok value, const Dok* shown_, const Dok* old_shown, const Dok* old);
 
 }  // namespace kavreno::project

@@ -118,10 +118,18 @@ std::string tanda_tak_disimpan(std::string_view perintah) {
 
 void catat(std::string_view perintah, std::string_view sumber, bool ok, std::string_view hasil) {
     if (!AKTIF.load()) return;
-    std::string cmd = utf8_ganti(potong_spasi(perintah));
+    // Well-formed text (every command that reached a session) is cut before it is copied:
+    // a command or an answer of megabytes never costs a copy of itself here.
+    const std::string_view dipotong = potong_spasi(perintah);
+    std::string cmd;
+    if (utf8_sah(dipotong)) {
+        cmd = jumlah_karakter(dipotong) > MAKS_PERINTAH ? tanda_tak_disimpan(dipotong) : std::string(dipotong);
+    } else {
+        cmd = utf8_ganti(dipotong);
+        if (jumlah_karakter(cmd) > MAKS_PERINTAH) cmd = tanda_tak_disimpan(cmd);
+    }
     if (cmd.empty()) return;
-    if (jumlah_karakter(cmd) > MAKS_PERINTAH) cmd = tanda_tak_disimpan(cmd);
-    const std::string out = utf8_ganti(hasil);
+    const std::string out = utf8_sah(hasil) ? std::string(awal_karakter(hasil, MAKS_HASIL)) : utf8_ganti(hasil);
     Dok rec = Dok::object();
     rec["t"] = waktu_lokal();
     rec["pid"] = static_cast<std::int64_t>(::getpid());

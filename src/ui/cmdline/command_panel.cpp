@@ -4,6 +4,7 @@
 #include "project/dokumen/proyek.hpp"
 #include "project/pengguna/riwayat.hpp"
 #include "project/dokumen/teks_utf8.hpp"
+#include "peringatan/peringatan.hpp"
 #include "ui/look/warnai.hpp"
 
 #include <QHBoxLayout>
@@ -136,7 +137,9 @@ CommandPanel::CommandPanel(std::unique_ptr<TuanRumah> w, QWidget* parent)
 CommandPanel::~CommandPanel() = default;
 
 void CommandPanel::write(const QString& text, bool merah) {
-    tulis(log, text, merah);
+    // Names and notes of a project from anyone, and the history of every front end: their
+    // control characters are shown as "\x1b", as on the console.
+    tulis(log, QString::fromStdString(kendali_terlihat(text.toStdString())), merah);
     // The log's cursor waits at the start of the last line: the log scrolls to keep the
     // cursor in sight when it is first shown and when it is resized, and a cursor at the end
     // of a long line would scroll every line's start out of view.

@@ -92,6 +92,10 @@ LiveServer::LiveServer(QObject* win, Handler handler) : handler_(std::move(handl
             masalah_ = jb::masalah_folder(jb::folder_jembatan())
                            .value_or("The window bridge cannot be opened: " + std::string(e.what()));
         }
+        // An XDG_RUNTIME_DIR that is ignored may put this window where the MCP server of
+        // another shell does not look: said, whether or not the window listens.
+        if (const std::optional<std::string> r = jb::catatan_runtime())
+            masalah_ = masalah_.empty() ? *r : *r + " " + masalah_;
     }
     QObject::connect(srv_, &QLocalServer::newConnection, konteks_, [this] { _baru(); });
     busy_ = false;

@@ -39,7 +39,8 @@ public:
 
     bool listening() const { return listening_; }
     // Why this window could not listen although it should have (a bridge folder that is
-    // not the user's own), as a sentence for the status bar; empty otherwise.
+    // not the user's own), and whether XDG_RUNTIME_DIR was ignored, as sentences for the
+    // status bar; empty otherwise.
     const std::string& masalah() const { return masalah_; }
     bool busy() const { return busy_; }
 

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -424,6 +425,21 @@ TEST_F(Panel, LineThatIsNotUtf8IsRefused) {
     EXPECT_EQ(s->applied, 0);
     EXPECT_EQ(s->p, sebelum);
     EXPECT_EQ(p->execute("set info.name H\xc3\xa9llo").first, true);
+}
+
+// A soil name from someone else's project, with terminal controls in it: the log shows them
+// as the console does ("\x1b"), in the answer and in the echo of the line.
+TEST_F(Panel, ControlCharactersAreShownAsOnTheConsole) {
+    auto p = buat();
+    ketik(*p, "set materials.1.name Clay\x1b[2J\x07\x7f");
+    ketik(*p, "list materials");
+    const auto log = baris_log(p->log);
+    for (const std::string& l : log)
+        for (const char c : {'\x1b', '\x07', '\x7f'}) EXPECT_EQ(l.find(c), std::string::npos) << l;
+    EXPECT_NE(std::find(log.begin(), log.end(), "> set materials.1.name Clay\\x1b[2J\\x07\\x7f"), log.end());
+    bool ada = false;
+    for (const std::string& l : log) ada = ada || l.rfind("1: name=Clay\\x1b[2J\\x07\\x7f  ", 0) == 0;
+    EXPECT_TRUE(ada);
 }
 
 TEST_F(Panel, CommandWindowOpensAtTheStartOfItsLines) {

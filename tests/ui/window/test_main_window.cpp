@@ -550,6 +550,17 @@ TEST(MainWindow, BridgeFolderOfSomeoneElseIsShownInTheStatus) {
         MainWindow w;  // its own folder now: it listens, and the status is the usual one
         EXPECT_EQ(w.status_message->text(), "Ready");
     }
+    // A relative XDG_RUNTIME_DIR is ignored for the temporary folder: the window listens
+    // there, and says that an MCP server started elsewhere may look in another place.
+    qputenv("XDG_RUNTIME_DIR", "relative/run");
+    {
+        MainWindow w;
+        EXPECT_EQ(w.status_message->text().toStdString(),
+                  "XDG_RUNTIME_DIR is \"relative/run\", which is not an absolute path, so it is ignored and the window "
+                  "bridge folder is " + kavreno::app::jembatan::folder_jembatan() +
+                      "; a Kavreno window and an MCP server started with different XDG_RUNTIME_DIR values cannot "
+                      "reach each other. Set XDG_RUNTIME_DIR to an absolute path, or unset it.");
+    }
     qunsetenv("KAVRENO_MCP_PIPE");
     qputenv("XDG_RUNTIME_DIR", lama_run);
 }
