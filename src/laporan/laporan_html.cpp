@@ -102,13 +102,14 @@ std::vector<std::string> _alignment(const std::vector<std::string>& headers, con
             if (r.size() <= c) continue;
             ada = true;
             const Sel& v = r[c];
-            if (_is_number(v)) {
+            // A Num stands in a column as its text does: the composition's measured values
+            // keep the place in their cells that they had as formatted text.
+            if (_is_number(v) && !std::holds_alternative<Num>(v)) {
                 ada_angka = true;
                 continue;
             }
-            const bool kosong = std::holds_alternative<std::monostate>(v) ||
-                                (std::holds_alternative<std::string>(v) &&
-                                 (std::get<std::string>(v).empty() || std::get<std::string>(v) == "\u2014"));
+            const std::string* t = std::holds_alternative<Num>(v) ? &std::get<Num>(v).text : std::get_if<std::string>(&v);
+            const bool kosong = std::holds_alternative<std::monostate>(v) || (t && (t->empty() || *t == "\u2014"));
             if (!kosong) semua = false;
         }
         out.push_back(ada && semua && ada_angka ? num : "left");

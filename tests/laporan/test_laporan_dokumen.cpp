@@ -9,6 +9,7 @@
 
 #include "project/hitung/hitung.hpp"
 #include "project/dokumen/proyek.hpp"
+#include "project/dokumen/berkas_proyek.hpp"
 
 #include <QXmlStreamReader>
 #include "app/png_uji.hpp"
@@ -20,6 +21,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <ctime>
 
 #include <cmath>
@@ -67,6 +69,21 @@ std::size_t hitung(const std::string& s, const std::string& t) {
     std::size_t n = 0;
     for (auto p = s.find(t); p != std::string::npos; p = s.find(t, p + 1)) ++n;
     return n;
+}
+
+// The number format code of a cell style of styles.xml ("" for General).
+std::string format_angka(const std::string& styles, int s) {
+    const auto xfs = styles.substr(styles.find("<cellXfs"));
+    std::size_t p = 0;
+    for (int i = 0; i <= s; ++i) p = xfs.find("<xf ", p + 1);
+    const std::string xf = xfs.substr(p, xfs.find('>', p) - p);
+    std::smatch m;
+    if (!std::regex_search(xf, m, std::regex("numFmtId=\"(\\d+)\""))) return "?";
+    const std::string id = m[1];
+    if (id == "0") return "";
+    std::smatch f;
+    if (!std::regex_search(styles, f, std::regex("<numFmt numFmtId=\"" + id + "\" formatCode=\"([^\"]*)\""))) return "?" + id;
+    return f[1];
 }
 
 struct Folder {
@@ -275,9 +292,17 @@ TEST(ReportXlsx, WorkbookContent) {
     EXPECT_NE(s1.find("<autoFilter ref=\"A2:D14\"/>"), std::string::npos);
     EXPECT_NE(s1.find("<mergeCell ref=\"A1:D1\"/>"), std::string::npos);
     EXPECT_NE(s1.find("<pane ySplit=\"2\" topLeftCell=\"A3\""), std::string::npos);
-    EXPECT_NE(s1.find("<c r=\"B3\" s=\"3\"><v>1.23456</v></c>"), std::string::npos);
+    // A Num keeps its raw value and shows the decimals of its text.
+    const std::string b3 = "<c r=\"B3\" s=\"";
+    ASSERT_NE(s1.find(b3), std::string::npos);
+    const std::string gaya = s1.substr(s1.find(b3) + b3.size(), s1.find('"', s1.find(b3) + b3.size()) - s1.find(b3) - b3.size());
+    EXPECT_NE(s1.find(b3 + gaya + "\"><v>1.23456</v></c>"), std::string::npos);
+    EXPECT_EQ(format_angka(parts["xl/styles.xml"], std::stoi(gaya)), "0.00");
+    EXPECT_EQ(format_angka(parts["xl/styles.xml"], 3), "");  // the other body cells: General
     EXPECT_NE(s1.find("<c r=\"C3\" s=\"3\"/>"), std::string::npos);  // NaN: an empty cell
-    EXPECT_NE(s1.find("<c r=\"B4\" s=\"4\">"), std::string::npos);   // second body row striped
+    EXPECT_NE(s1.find("<c r=\"A4\" s=\"4\">"), std::string::npos);   // second body row striped
+    EXPECT_NE(s1.find("<c r=\"B4\" s=\"" + std::to_string(std::stoi(gaya) + 7) + "\"><v>1.23456</v>"), std::string::npos);
+    EXPECT_EQ(format_angka(parts["xl/styles.xml"], std::stoi(gaya) + 7), "0.00");
     EXPECT_NE(s1.find("orientation=\"portrait\""), std::string::npos);
     EXPECT_NE(s1.find("<col min=\"2\" max=\"2\" width=\"11\""), std::string::npos);
     EXPECT_EQ(s1.find("NaN"), std::string::npos);
@@ -291,6 +316,49 @@ TEST(ReportXlsx, WorkbookContent) {
     auto p0 = bagian_paket(kosong);
     EXPECT_NE(p0["xl/workbook.xml"].find("<sheet name=\"Empty\""), std::string::npos);
     EXPECT_NE(p0["xl/worksheets/sheet1.xml"].find("(no tables in the selected sections)"), std::string::npos);
+}
+
+// The workbooks of both examples: every measured value is a number cell holding the
+// value itself and showing the decimals of the report; no body cell holds a number as text.
+TEST(ReportXlsx, NumbersOfBothExamplesStayNumbers) {
+    const std::regex sel("<c r=\"([A-Z]+)(\\d+)\" s=\"(\\d+)\"( t=\"(\\w+)\")?(/>|>(.*?)</c>)");
+    for (const char* nama : {"slope.kvrno", "water.kvrno"}) {
+        SCOPED_TRACE(nama);
+        const Dok p = kavreno::project::load_project(std::string(KAVRENO_CONTOH "/") + nama);
+        const Laporan L = susun(p, kavreno::project::run(p));
+        auto parts = bagian_paket(xlsx_bytes(L, "T").first);
+        const std::string& styles = parts["xl/styles.xml"];
+        int sheet = 0;
+        std::size_t angka = 0;
+        for (const Bagian& b : L)
+            for (const Blok& t : b.blocks) {
+                if (t.jenis != "table") continue;
+                const std::string xml = parts["xl/worksheets/sheet" + std::to_string(++sheet) + ".xml"];
+                for (auto it = std::sregex_iterator(xml.begin(), xml.end(), sel); it != std::sregex_iterator(); ++it) {
+                    const std::smatch& m = *it;
+                    const std::size_t r = std::stoul(m[2]);
+                    const std::size_t c = std::size_t(m[1].str()[0] - 'A');
+                    if (r < 3 || m[1].length() != 1 || r - 3 >= t.rows.size() || c >= t.rows[r - 3].size()) continue;
+                    const Sel& v = t.rows[r - 3][c];
+                    const std::string where = t.judul + " " + m[1].str() + m[2].str() + " \"" + teks_sel(v) + "\"";
+                    if (m[5] == "inlineStr") {
+                        EXPECT_FALSE(sel_angka(v)) << where << " is stored as text";
+                        continue;
+                    }
+                    if (const Num* n = std::get_if<Num>(&v)) {
+                        ++angka;
+                        const std::string isi = std::regex_replace(m[7].str(), std::regex("</?v>"), "");
+                        double d = 0;
+                        std::from_chars(isi.data(), isi.data() + isi.size(), d);
+                        EXPECT_EQ(d, n->raw) << where;
+                        const auto titik = n->text.find('.');
+                        const std::string want = titik == std::string::npos ? "0" : "0." + std::string(n->text.size() - titik - 1, '0');
+                        EXPECT_EQ(format_angka(styles, std::stoi(m[3])), want) << where;
+                    }
+                }
+            }
+        EXPECT_GE(angka, 100u);
+    }
 }
 
 TEST(ReportFiles, AtomicOutputAndMode) {
