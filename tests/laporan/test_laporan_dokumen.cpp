@@ -124,6 +124,11 @@ TEST(ReportPlan, ContentsLimitAlignmentAndFit) {
     EXPECT_EQ(_alignment(h8, rows), (std::vector<std::string>{"right", "left", "right", "left", "left", "left", "left", "left"}));
     EXPECT_EQ(_alignment(h7, rows)[0], "center");
     EXPECT_EQ(_alignment(h7, {})[0], "left");
+    // The composition's measured values (Num) stand in their columns as their text did,
+    // so that the documents look as they always have; a Num showing the dash is empty.
+    const std::vector<std::vector<Sel>> nums{{std::int64_t(1), Num{-10.0, "-10.000"}, Num{0.0, "\u2014"}, std::int64_t(4)},
+                                             {std::int64_t(2), Num{10.0, "10.000"}, std::int64_t(3), Num{1.0, ""}}};
+    EXPECT_EQ(_alignment({"No", "x", "y", "z"}, nums), (std::vector<std::string>{"center", "left", "center", "center"}));
     using P = std::pair<long, long>;
     EXPECT_EQ(_fit(png_palsu(1600, 1200), 760, 517), P(689, 517));
     EXPECT_EQ(_fit(png_palsu(100, 50), 760, 517), P(100, 50));
