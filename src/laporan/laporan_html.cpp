@@ -218,6 +218,21 @@ std::string css_laporan(const std::string& f) {
 
 std::string html_escape(std::string_view s) { return escape_markup(s, "&#x27;"); }
 
+std::string satuan_utuh(std::string_view judul) {
+    // A word joiner (U+2060) after every slash inside the brackets: a line may break after
+    // a slash, and "[kN/m]" would print as "[kN/" over "m]" in a narrow column.
+    std::string out;
+    out.reserve(judul.size());
+    int dalam = 0;
+    for (char c : judul) {
+        out += c;
+        if (c == '[') ++dalam;
+        else if (c == ']' && dalam > 0) --dalam;
+        else if (c == '/' && dalam > 0) out += "⁠";
+    }
+    return out;
+}
+
 std::string _report_html(const Laporan& report, const std::string& title, const OpsiHtml& o) {
     const long max_w = static_cast<long>(std::trunc(o.image_width));
     const long max_h = o.image_height != 0 ? static_cast<long>(std::trunc(o.image_height)) : bulat(o.image_width * 0.68);
@@ -292,7 +307,7 @@ std::string _report_html(const Laporan& report, const std::string& title, const 
                 auto align = _alignment(b.header, b.rows);
                 out += "<table class='data' cellspacing='0' cellpadding='4' style='font-size:" + size +
                        "' width='100%'><thead><tr>";
-                for (const auto& h : b.header) out += "<th>" + html_escape(h) + "</th>";
+                for (const auto& h : b.header) out += "<th>" + html_escape(satuan_utuh(h)) + "</th>";
                 out += "</tr></thead><tbody>";
                 for (std::size_t i = 0; i < b.rows.size(); ++i) {
                     out += std::string("<tr style='background:") + (i % 2 == 0 ? "#FFFFFF" : warna(STRIPE)) + "'>";

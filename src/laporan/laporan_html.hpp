@@ -75,6 +75,8 @@ bool sel_angka(const Sel& v);
 // generic "sans-serif".
 std::string keluarga_css(std::string_view family);
 std::string html_escape(std::string_view s);
+// A column heading whose unit in brackets never breaks over two lines ("U [kN/m]").
+std::string satuan_utuh(std::string_view judul);
 
 struct OpsiHtml {
     double image_width = 760;

@@ -175,6 +175,21 @@ TEST(ReportHtml, StructureSizesAndBreaks) {
     EXPECT_EQ(_report_html(L, "x", tanpa).find("<body><h2>1. Geometry</h2>") != std::string::npos, true);
 }
 
+TEST(ReportHtml, UnitsInBracketsNeverBreak) {
+    const std::string wj = "\u2060";
+    const std::vector<std::pair<std::string, std::string>> kasus{
+        {"U [kN/m]", "U [kN/" + wj + "m]"},
+        {"x [m]", "x [m]"},
+        {"Ma [kip\u00b7ft/ft]", "Ma [kip\u00b7ft/" + wj + "ft]"},
+        {"q start / f / F", "q start / f / F"},
+        {"a/b [kN/m/s]", "a/b [kN/" + wj + "m/" + wj + "s]"},
+        {"]/[/", "]/[/" + wj},
+    };
+    for (const auto& [in, want] : kasus) EXPECT_EQ(satuan_utuh(in), want) << in;
+    Laporan L{{"r", "R", {blok_tabel("T", {"U [kN/m]"}, {})}}};
+    EXPECT_NE(_report_html(L, "x").find("<th>U [kN/" + wj + "m]</th>"), std::string::npos);
+}
+
 TEST(ReportCells, NumberCells) {
     const std::vector<std::pair<Sel, bool>> kasus{
         {Sel(std::string("-16.075")), true}, {Sel(std::string("107.497")), true}, {Sel(std::string("1e-05")), true},

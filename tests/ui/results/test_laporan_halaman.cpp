@@ -73,6 +73,7 @@ struct Hasil {
     int pages = 0;
     int figures = 0;
     int number_cells = 0;
+    int units = 0;  // bracketed units in the first rows of the tables
 };
 
 // Every check of a laid-out report; returns what it looked at, so that a caller can see
@@ -120,6 +121,21 @@ Hasil periksa_tata(QTextDocument& doc, const app::Laporan& L) {
                 EXPECT_EQ(b.layout()->lineCount(), 1) << "\"" << teks << "\" wraps in a table of " << t->columns() << " columns";
             }
     }
+
+    // A column heading's unit in brackets stands on one line ("U [kN/m]", never "[kN/" over
+    // "m]"), however narrow its column.
+    for (QTextTable* t : tabel)
+        for (int c = 0; c < t->columns(); ++c) {
+            const QTextBlock b = t->cellAt(0, c).firstCursorPosition().block();
+            const QString teks = b.text();
+            for (qsizetype a = teks.indexOf('['); a >= 0; a = teks.indexOf('[', a + 1)) {
+                const qsizetype z = teks.indexOf(']', a);
+                if (z < 0) continue;
+                ++out.units;
+                EXPECT_EQ(b.layout()->lineForTextPosition(int(a)).lineNumber(), b.layout()->lineForTextPosition(int(z)).lineNumber())
+                    << "the unit of \"" << teks.toStdString() << "\" is split over two lines";
+            }
+        }
 
     // Every page holds text or a picture: the page of every line of every block with text.
     // And no page of the body but the last stops short of its first quarter: a forced
@@ -199,6 +215,7 @@ TEST(ReportPages, SlopeExampleReadsWhole) {
     EXPECT_GE(r.pages, 4);
     EXPECT_GE(r.figures, 1);
     EXPECT_GE(r.number_cells, 100);  // the slice table is there
+    EXPECT_GE(r.units, 13);          // and its headings with their units
 }
 
 TEST(ReportPages, TwoStageReportOfEveryAnalysisReadsWhole) {
