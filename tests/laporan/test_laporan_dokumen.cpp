@@ -285,6 +285,45 @@ TEST(ReportDocx, PackageStructure) {
     EXPECT_EQ(setengah_poin(8.2), 16);
 }
 
+// In the Word file a note or verdict right after a table keeps with it: the table's last
+// row, the space after the table and every such paragraph but the last keep with the next.
+TEST(ReportDocx, ParagraphsAfterATableKeepWithIt) {
+    std::vector<std::vector<Sel>> rows;
+    for (int i = 0; i < 3; ++i) rows.push_back(baris({std::int64_t(i + 1), "r" + std::to_string(i + 1)}));
+    Laporan L{{"results", "Results",
+               {blok_p("lead"), blok_tabel("Slices", {"No", "x"}, rows), blok_p("Note: one"), blok_p("Verification: ok"),
+                blok_tabel("Other", {"No", "x"}, rows), blok_tabel("Last", {"No", "x"}, rows)}}};
+    const std::string d = bagian_paket(docx_bytes(L, "T"))["word/document.xml"];
+    const std::regex para("<w:p>(<w:pPr>.*?</w:pPr>)?(<w:r>.*?</w:r>)?</w:p>");
+    const std::string keep = "<w:keepNext/>";
+    std::vector<std::pair<std::string, bool>> urutan;  // (text, keeps with next) of every paragraph
+    for (auto it = std::sregex_iterator(d.begin(), d.end(), para); it != std::sregex_iterator(); ++it) {
+        std::smatch t;
+        const std::string r = (*it)[2];
+        std::regex_search(r, t, std::regex("<w:t[^>]*>([^<]*)</w:t>"));
+        urutan.emplace_back(t.empty() ? "" : t[1].str(), (*it)[1].str().find(keep) != std::string::npos);
+    }
+    auto cari = [&](const std::string& teks, std::size_t dari = 0) {
+        for (std::size_t i = dari; i < urutan.size(); ++i)
+            if (urutan[i].first == teks) return i;
+        return urutan.size();
+    };
+    const std::size_t lead = cari("lead");
+    ASSERT_LT(lead, urutan.size());
+    const std::size_t r3 = cari("r3", lead), catatan = cari("Note: one", lead);
+    ASSERT_LT(catatan, urutan.size());
+    EXPECT_FALSE(urutan[lead].second);
+    EXPECT_FALSE(urutan[cari("r2", lead)].second);  // rows before the last break freely
+    EXPECT_TRUE(urutan[r3].second);                 // the last row: its number cell
+    EXPECT_TRUE(urutan[r3 - 1].second);             // and its other cell
+    EXPECT_EQ(catatan, r3 + 2);
+    EXPECT_TRUE(urutan[r3 + 1].second);             // the space after the table
+    EXPECT_TRUE(urutan[catatan].second);
+    EXPECT_FALSE(urutan[catatan + 1].second);       // the verdict ends the group
+    // Tables followed by another table or by nothing keep nothing.
+    for (std::size_t i = catatan + 1; i < urutan.size(); ++i) EXPECT_FALSE(urutan[i].second) << i << " " << urutan[i].first;
+}
+
 TEST(ReportXlsx, SheetNamesAndWidths) {
     std::set<std::string> used;
     std::vector<std::string> got;

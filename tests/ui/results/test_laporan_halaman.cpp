@@ -263,14 +263,18 @@ TEST(ReportOffice, WordAndExcelOpenInLibreOffice) {
     const QString out = dir.filePath("out");
     app::export_docx(L, dir.filePath("word.docx").toStdString(), "Slope");
     app::export_xlsx(L, dir.filePath("excel.xlsx").toStdString(), "Slope");
+    app::Session s;
+    s.new_("slope");
+    ASSERT_TRUE(s.command("stage add").ok);
+    app::export_docx(app::susun_isi(s.project(), Dok(), Dok{{"all_stages", true}}), dir.filePath("two.docx").toStdString(), "Slope");
     QProcess lo;
     // A profile of its own, so that parallel runs never share LibreOffice's lock.
     lo.start(soffice, {"-env:UserInstallation=file://" + dir.filePath("profile"), "--headless", "--norestore", "--convert-to", "pdf",
-                       "--outdir", out, dir.filePath("word.docx"), dir.filePath("excel.xlsx")});
+                       "--outdir", out, dir.filePath("word.docx"), dir.filePath("excel.xlsx"), dir.filePath("two.docx")});
     ASSERT_TRUE(lo.waitForFinished(300000)) << "LibreOffice did not finish";
     EXPECT_EQ(lo.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(lo.exitCode(), 0) << lo.readAllStandardError().toStdString();
-    for (const char* f : {"word.pdf", "excel.pdf"})
+    for (const char* f : {"word.pdf", "excel.pdf", "two.pdf"})
         EXPECT_EQ(baca_berkas((out + "/" + f).toStdString()).rfind("%PDF-", 0), 0u) << f;
 
     // The numbers of the slice table, each a whole word of the Word file's pages.
@@ -291,6 +295,23 @@ TEST(ReportOffice, WordAndExcelOpenInLibreOffice) {
                 }
         }
     EXPECT_GE(dilihat, 100u);
+
+    // The verdict under a slice table never opens a page of the two-stage report: it keeps
+    // with the table it belongs to.
+    const auto dua = teks_halaman(out + "/two.pdf", 0);
+    ASSERT_TRUE(dua.has_value());
+    int halaman = 0, putusan = 0;
+    for (const QString& pg : QString::fromStdString(*dua).split('\f')) {
+        ++halaman;
+        QStringList baris;
+        for (const QString& b : pg.split('\n'))
+            if (!b.trimmed().isEmpty() && !b.contains("SLOPE STABILITY ANALYSIS")) baris << b.trimmed();
+        putusan += int(pg.count("Verification: FS ="));
+        if (!baris.isEmpty()) {
+            EXPECT_FALSE(baris.first().startsWith("Verification:")) << "page " << halaman << " opens with the verdict";
+        }
+    }
+    EXPECT_EQ(putusan, 2);
 }
 
 }  // namespace
