@@ -324,6 +324,21 @@ TEST(ReportDocx, ParagraphsAfterATableKeepWithIt) {
     for (std::size_t i = catatan + 1; i < urutan.size(); ++i) EXPECT_FALSE(urutan[i].second) << i << " " << urutan[i].first;
 }
 
+// Without numbered sections the Word file is its cover: no contents page, no page break.
+TEST(ReportDocx, AReportWithoutSectionsIsItsCover) {
+    const std::string pecah = "<w:br w:type=\"page\"/>";
+    for (const Laporan& L : {Laporan{}, Laporan{laporan_contoh()[0]}}) {
+        const std::string d = bagian_paket(docx_bytes(L, "Dam"))["word/document.xml"];
+        EXPECT_NE(d.find(">Dam<"), std::string::npos);
+        EXPECT_EQ(hitung(d, pecah), 0u);
+        EXPECT_EQ(d.find("Table of Contents"), std::string::npos);
+    }
+    EXPECT_EQ(hitung(bagian_paket(docx_bytes(laporan_contoh(), "Dam"))["word/document.xml"], pecah), 2u);
+    // The HTML likewise: no break after a cover that nothing follows.
+    EXPECT_EQ(_report_html(Laporan{laporan_contoh()[0]}, "Dam").find(std::string(BREAK)), std::string::npos);
+    EXPECT_EQ(hitung(_report_html(laporan_contoh(), "Dam"), std::string(BREAK)), 2u);
+}
+
 TEST(ReportXlsx, SheetNamesAndWidths) {
     std::set<std::string> used;
     std::vector<std::string> got;

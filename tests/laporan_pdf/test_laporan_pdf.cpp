@@ -219,6 +219,24 @@ TEST(ReportPdf, NoRoomKeepsTheOldReportAndTheModeIsKept) {
     std::filesystem::remove_all(dir);
 }
 
+// A report with every section left out (or the project alone, which makes the cover) is
+// its cover page alone: no second page holding nothing but a footer.
+TEST(ReportPdf, AReportWithoutSectionsIsItsCover) {
+    const auto dir = std::filesystem::temp_directory_path() / ("kavreno-pdf-sampul-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const Laporan proyek = susun(kavreno::project::new_project(), Dok(), std::nullopt, Dok{{"inputs", false}});
+    ASSERT_EQ(proyek.size(), 1u);
+    for (const Laporan& L : {Laporan{}, proyek}) {
+        EXPECT_EQ(export_pdf(L, (dir / "r.pdf").string(), "Dam"), 1);
+        const std::string pdf = baca(dir / "r.pdf");
+        const std::regex page("/Type\\s*/Page[^s]");
+        EXPECT_EQ(std::distance(std::sregex_iterator(pdf.begin(), pdf.end(), page), std::sregex_iterator()), 1);
+    }
+    // A report with a section still has its cover, contents and body.
+    EXPECT_GE(export_pdf(laporan_panjang(), (dir / "r.pdf").string(), "Dam"), 4);
+    std::filesystem::remove_all(dir);
+}
+
 namespace {
 
 // A small laid-out document built block by block, each block's first line placed at a
