@@ -406,8 +406,8 @@ std::unique_ptr<QTextDocument> tata_satu(const Laporan& report, const std::strin
     // states the box that comes out at that size; a picture stated at 1000 would be drawn
     // about 1560 units wide and cut off at the right edge of the page.
     const double sk = skala_gambar(writer);
-    o.image_width = std::nearbyint(1000.0 / sk);
-    o.image_height = std::nearbyint(680.0 / sk);
+    o.image_width = std::nearbyint(KOTAK_GAMBAR_LEBAR / sk);
+    o.image_height = std::nearbyint(KOTAK_GAMBAR_TINGGI / sk);
     o.embed_images = false;
     o.font_family = keluarga_css(huruf_laporan());
     o.break_before = breaks;
@@ -526,7 +526,7 @@ void export_report(const Laporan& report, const std::string& path, const std::st
 void siapkan_writer(QPdfWriter& w, const std::string& title) {
     w.setPageSize(QPageSize(QPageSize::A4));
     w.setPageMargins(QMarginsF(PAGE_MARGIN_MM, PAGE_MARGIN_MM, PAGE_MARGIN_MM, PAGE_MARGIN_MM), QPageLayout::Millimeter);
-    w.setResolution(150);
+    w.setResolution(int(DPI_PDF));
     w.setTitle(QString::fromStdString(title));
     w.setCreator(QString::fromUtf8(__app_name__.data(), qsizetype(__app_name__.size())));
 }
