@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -242,6 +243,45 @@ std::set<std::string> _pecah_di_bawah_judul(QTextDocument& doc, const std::set<s
             p = p.previous();
         // A break right under another heading would leave that heading alone on a page.
         if (p.isValid() && judul(p)) out.insert(*k);
+    }
+    return out;
+}
+
+std::set<std::string> _ekor_tabel(QTextDocument& doc) {
+    std::set<std::string> out;
+    const double h = doc.pageSize().height();
+    if (h <= 0) return out;
+    auto* lay = doc.documentLayout();
+    // The lowest line of text or picture on each page.
+    std::map<int, double> bawah;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        if (b.text().trimmed().isEmpty() || !b.layout()) continue;
+        const QRectF r = lay->blockBoundingRect(b);
+        for (int i = 0; i < b.layout()->lineCount(); ++i) {
+            const QTextLine ln = b.layout()->lineAt(i);
+            const double y = r.top() + ln.y();
+            const int pg = halaman(y, h);
+            bawah[pg] = std::max(bawah[pg], y + ln.height() - pg * h);
+        }
+    }
+    for (QTextFrame* f : doc.rootFrame()->childFrames()) {
+        auto* t = qobject_cast<QTextTable*>(f);
+        if (!t || t->rows() < 2) continue;
+        const int awal = halaman(atas_blok(lay, t->cellAt(0, 0).firstCursorPosition().block()), h);
+        const int akhir = halaman(atas_blok(lay, t->cellAt(t->rows() - 1, 0).firstCursorPosition().block()), h);
+        // A table whose last rows went over to a page where, with what follows them, they
+        // fill less than its first quarter.
+        if (akhir <= awal || bawah[akhir] >= h / 4) continue;
+        // Its key: the first of the headings right before it.
+        std::optional<std::string> kunci;
+        for (QTextBlock b = t->firstCursorPosition().block().previous(); b.isValid(); b = b.previous()) {
+            if (judul(b)) {
+                kunci = nomor_judul(b.text().trimmed());
+                continue;
+            }
+            if (!b.text().trimmed().isEmpty()) break;
+        }
+        if (kunci) out.insert(*kunci);
     }
     return out;
 }
@@ -472,6 +512,21 @@ std::unique_ptr<QTextDocument> tata_pdf(const Laporan& report, const std::string
             }
             tanpa.insert(yatim.begin(), yatim.end());
         }
+    }
+    // A table whose last few rows went over alone to the next page starts on a new page
+    // with its heading, where the layout then holds it whole: taken only when that strands
+    // nothing, leaves no blank page, adds no page and leaves no such tail.
+    for (const std::string& k : _ekor_tabel(*doc)) {
+        if (breaks.count(k)) continue;
+        std::set<std::string> dengan = breaks;
+        dengan.insert(k);
+        auto d = tata(dengan, {});
+        const auto yatim = _terdampar(*d, rencana.plan);
+        if (d->pageCount() > doc->pageCount() || !lepas(*d, dengan).empty() || _ekor_tabel(*d).count(k) ||
+            !std::includes(dengan.begin(), dengan.end(), yatim.begin(), yatim.end()))
+            continue;
+        breaks = std::move(dengan);
+        doc = std::move(d);
     }
     // Keys that still leave a blank page on the final layout go (the passes may end on a
     // layout that was not measured again).

@@ -49,6 +49,9 @@ std::set<std::string> _pecah_kosong(QTextDocument& doc);
 // Keys among `breaks` whose forced break stands right under another heading, which it
 // would leave alone on its page.
 std::set<std::string> _pecah_di_bawah_judul(QTextDocument& doc, const std::set<std::string>& breaks);
+// Keys of the headings right before tables whose last rows went over to a page that they
+// and what follows them fill less than a quarter (a tail of a few rows and its verdict).
+std::set<std::string> _ekor_tabel(QTextDocument& doc);
 // Everything stranded on a layout, in the order it is measured: _orphan_sections,
 // _judul_yatim, _gambar_terbelah.
 std::set<std::string> _terdampar(QTextDocument& doc, const std::vector<PlanBagian>& plan);

@@ -77,6 +77,7 @@ struct Hasil {
     int figures = 0;
     int number_cells = 0;
     int units = 0;  // bracketed units in the first rows of the tables
+    int tails = 0;  // tables that run over a page
 };
 
 // Every check of a laid-out report; returns what it looked at, so that a caller can see
@@ -155,6 +156,17 @@ Hasil periksa_tata(QTextDocument& doc, const app::Laporan& L) {
         }
     }
     for (int p = 0; p < out.pages; ++p) EXPECT_TRUE(bawah.count(p)) << "page " << p + 1 << " of " << out.pages << " is blank";
+    // The last page included: the last few rows of a table that went over to a page never
+    // sit there nearly alone with only its notes and verdict after them.
+    for (QTextTable* t : tabel) {
+        if (t->rows() < 2) continue;
+        const int awal = halaman_blok(doc, t->cellAt(0, 0).firstCursorPosition().block()) - 1;
+        const int akhir = halaman_blok(doc, t->cellAt(t->rows() - 1, 0).firstCursorPosition().block()) - 1;
+        if (akhir <= awal) continue;
+        ++out.tails;
+        EXPECT_GT(bawah[akhir], ps.height() / 4) << "the last rows of a table of " << t->rows() << " rows sit nearly alone on page "
+                                                 << akhir + 1 << " of " << out.pages;
+    }
     for (int p = 2; p + 1 < out.pages; ++p)
         EXPECT_GT(bawah[p], ps.height() / 4) << "page " << p + 1 << " of " << out.pages << " is nearly empty";
 
@@ -268,6 +280,7 @@ TEST(ReportPages, TwoStageReportOfEveryAnalysisReadsWhole) {
     const Hasil r = periksa_pdf(L, "Slope");
     EXPECT_GE(r.pages, 8);
     EXPECT_GE(r.figures, 2);  // one model picture per stage
+    EXPECT_GE(r.tails, 1);    // and tables that run over a page
 }
 
 // The printed PDF: a footer with the title and the page number on every page but the cover.
