@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cmath>
 #include <map>
 
@@ -95,7 +96,25 @@ std::string kali_n(const Dok& v, double f, int nd = 3) {
     return _n(angka(v) * f, nd);
 }
 
+// A number cell: the report's text of the value and the value itself, so that a
+// spreadsheet keeps the number while the documents show the text. A missing or non-finite
+// value is the dash, as text.
+Sel sel_n(double v, int nd = 3) {
+    if (!std::isfinite(v)) return STRIP;
+    return Num{v, _n(v, nd)};
+}
+Sel sel_n(const Dok& v, int nd = 3) {
+    std::string t = _n(v, nd);  // refuses what is no number, as the text alone did
+    if (t == STRIP) return t;
+    return Num{angka(v), std::move(t)};
+}
+Sel kali_sel(const Dok& v, double f, int nd = 3) {
+    if (v.is_null()) return STRIP;
+    return sel_n(angka(v) * f, nd);
+}
+
 std::vector<Sel> baris2(std::string a, std::string b) { return {Sel(std::move(a)), Sel(std::move(b))}; }
+std::vector<Sel> baris_sel(std::string a, Sel b) { return {Sel(std::move(a)), std::move(b)}; }
 
 Sel sel_dari(const Dok& v) {
     if (v.is_null()) return std::monostate{};
@@ -141,7 +160,7 @@ Bagian bagian_pengaturan(const Dok& p, const Satuan& s) {
     if (v == "fs") {
         const Dok& fs = kunci(o, "fs");
         for (const auto& st : SITUATIONS)
-            rows.push_back(baris2("Required FS \u2014 " + kecil(st.label), n2(kunci(fs, st.kunci))));
+            rows.push_back(baris_sel("Required FS \u2014 " + kecil(st.label), sel_n(kunci(fs, st.kunci), 2)));
     } else if (v == "lrfd") {
         const Dok* l = cari(o, "lrfd");
         const Dok& tab = l ? *l : LRFD_BAWAAN;
@@ -162,11 +181,11 @@ Bagian bagian_pengaturan(const Dok& p, const Satuan& s) {
         }
     } else if (v == "limit") {
         const Dok& ls = kunci(o, "ls");
-        rows.push_back(baris2("Reduction of tan \u03c6\u2032", n2(kunci(ls, "phi"))));
-        rows.push_back(baris2("Reduction of c\u2032", n2(kunci(ls, "c"))));
+        rows.push_back(baris_sel("Reduction of tan \u03c6\u2032", sel_n(kunci(ls, "phi"), 2)));
+        rows.push_back(baris_sel("Reduction of c\u2032", sel_n(kunci(ls, "c"), 2)));
         const Dok& sr = kunci(ls, "s");
         for (const auto& st : SITUATIONS)
-            rows.push_back(baris2("Overall stability \u03b3s \u2014 " + kecil(st.label), n2(kunci(sr, st.kunci))));
+            rows.push_back(baris_sel("Overall stability \u03b3s \u2014 " + kecil(st.label), sel_n(kunci(sr, st.kunci), 2)));
     } else {
         const Dok& ap = kunci(o, "approach");
         rows.push_back(baris2("Design approach", label_wajib(APPROACHES, ap)));
@@ -243,9 +262,9 @@ Bagian bagian_tanah(const Dok& p, const Satuan& s) {
     std::vector<std::vector<Sel>> rows, ekstra;
     for (const Dok& m : mats) {
         const bool total = benar_di(m, "total");
-        rows.push_back({teks(kunci(m, "name")), _n(angka(kunci(m, "gamma")) * s.fw, 2),
-                        total ? STRIP : _n(gamma_sat_tanah(m, gw) * s.fw, 2), _n(angka(kunci(m, "c")) * s.fs, 2),
-                        total ? std::string("0 (undrained)") : _n(kunci(m, "phi"), 2),
+        rows.push_back({teks(kunci(m, "name")), sel_n(angka(kunci(m, "gamma")) * s.fw, 2),
+                        total ? Sel(STRIP) : sel_n(gamma_sat_tanah(m, gw) * s.fw, 2), sel_n(angka(kunci(m, "c")) * s.fs, 2),
+                        total ? Sel(std::string("0 (undrained)")) : sel_n(kunci(m, "phi"), 2),
                         total ? std::string("Total (cu)") : std::string("Effective")});
     }
     blok.push_back(blok_tabel("Soil parameters",
@@ -301,7 +320,7 @@ Bagian bagian_tanah(const Dok& p, const Satuan& s) {
         for (std::size_t k = 0; k < lapis.size(); ++k) {
             double t = angka(lapis[k]);
             std::string soil = k < assign.size() ? nama_id(assign[k]) : STRIP;
-            rows2.push_back({"L" + teks_int(std::int64_t(k) + 1), _n(t * s.fl), _n((top - jumlah) * s.fl), soil});
+            rows2.push_back({"L" + teks_int(std::int64_t(k) + 1), sel_n(t * s.fl), sel_n((top - jumlah) * s.fl), soil});
             jumlah += t;
         }
         blok.push_back(blok_tabel("Soil layers", {"Layer", "Thickness [" + s.ul + "]", "Top z [" + s.ul + "]", "Soil"},
@@ -328,7 +347,7 @@ Bagian bagian_tanah(const Dok& p, const Satuan& s) {
             const Dok& r = rb[k];
             const Dok* nmv = cari(r, "name");
             std::string nama = nmv ? (nmv->is_string() ? nmv->get<std::string>() : std::string()) : "Rigid body " + teks_int(std::int64_t(k) + 1);
-            rows4.push_back({std::int64_t(k) + 1, nama, kali_n(kunci(r, "gamma"), s.fw, 2), std::int64_t(panjang(kunci(r, "points")))});
+            rows4.push_back({std::int64_t(k) + 1, nama, kali_sel(kunci(r, "gamma"), s.fw, 2), std::int64_t(panjang(kunci(r, "points")))});
         }
         blok.push_back(blok_tabel("Rigid bodies", {"No", "Name", "\u03b3 [" + s.uw + "]", "Points"}, std::move(rows4)));
     }
@@ -349,6 +368,12 @@ std::string n_atau(const Dok& r, std::string_view k, double bawaan, int nd) {
     return _n(*v, nd);
 }
 
+Sel n_atau_sel(const Dok& r, std::string_view k, double bawaan, int nd) {
+    const Dok* v = cari(r, k);
+    if (!v) return sel_n(bawaan, nd);
+    return sel_n(*v, nd);
+}
+
 std::optional<Bagian> bagian_perkuatan(const Dok& p, const Satuan& s) {
     const Dok& r = rekam(kunci(p, "reinforcement"));
     std::vector<Blok> blok;
@@ -356,13 +381,13 @@ std::optional<Bagian> bagian_perkuatan(const Dok& p, const Satuan& s) {
     const Dok& nails = daftar(kunci(r, "nails"));
     const Dok& geos = daftar(kunci(r, "geotextiles"));
     const Dok& piles = daftar(kunci(r, "piles"));
-    auto L = [&](const Dok& e, std::string_view k) { return kali_n(kunci(e, k), s.fl); };
+    auto L = [&](const Dok& e, std::string_view k) { return kali_sel(kunci(e, k), s.fl); };
     if (!anchors.empty()) {
         std::vector<std::vector<Sel>> rows;
         for (std::size_t i = 0; i < anchors.size(); ++i) {
             const Dok& a = anchors[i];
-            rows.push_back({std::int64_t(i) + 1, L(a, "x"), L(a, "y"), L(a, "length"), _n(angka_atau(a, "root", 0.0) * s.fl),
-                            _n(kunci(a, "angle"), 1), _arah_teks(a), L(a, "spacing"), kali_n(kunci(a, "force"), s.ff)});
+            rows.push_back({std::int64_t(i) + 1, L(a, "x"), L(a, "y"), L(a, "length"), sel_n(angka_atau(a, "root", 0.0) * s.fl),
+                            sel_n(kunci(a, "angle"), 1), _arah_teks(a), L(a, "spacing"), kali_sel(kunci(a, "force"), s.ff)});
         }
         blok.push_back(blok_tabel("Anchors",
                                   {"No", "x [" + s.ul + "]", "y [" + s.ul + "]", "Free length [" + s.ul + "]",
@@ -378,21 +403,21 @@ std::optional<Bagian> bagian_perkuatan(const Dok& p, const Satuan& s) {
             const Dok& tp = kunci(a, "pullout");
             const std::string md = teks_atau(a, "pullout_mode", "input");
             const std::string lubang = "hole " + _n(angka_atau(a, "diameter", 0.0) * s.fl, 3) + " " + s.ul;
-            std::string tps;
+            Sel tps;
             if (md == "bond") tps = "bond " + _n(angka_atau(a, "bond", 0.0) * s.fs) + " " + s.us + ", " + lubang;
             else if (md == "soil_bond") tps = "soil cohesion, " + lubang;
             else if (md == "effective") tps = "effective stress, " + lubang;
             else if (md == "ha6894") tps = "HA 68/94, " + lubang;
-            else tps = kali_n(tp, s.flf);
-            std::string rt;
+            else tps = kali_sel(tp, s.flf);
+            Sel rt;
             if (sama(a, "strength_mode", "bar"))
                 rt = "\u03c0\u00b7ds\u00b2/4\u00b7fy: ds " + _n(angka_atau(a, "bar_diameter", 0.0) * s.fl, 3) + " " + s.ul +
                      ", fy " + _n(angka_atau(a, "fy", 0.0) * s.fs, 0) + " " + s.us;
             else
-                rt = kali_n(kunci(a, "strength"), s.ff);
+                rt = kali_sel(kunci(a, "strength"), s.ff);
             double head = angka_atau(a, "head", 0.0);
-            std::string rf = (sama(a, "head_mode", "free") || head <= 0.0) ? std::string("free head") : _n(head * s.ff);
-            rows.push_back({std::int64_t(i) + 1, L(a, "x"), L(a, "y"), L(a, "length"), _n(kunci(a, "angle"), 1), _arah_teks(a),
+            Sel rf = (sama(a, "head_mode", "free") || head <= 0.0) ? Sel(std::string("free head")) : sel_n(head * s.ff);
+            rows.push_back({std::int64_t(i) + 1, L(a, "x"), L(a, "y"), L(a, "length"), sel_n(kunci(a, "angle"), 1), _arah_teks(a),
                             L(a, "spacing"), tps, rt, rf});
         }
         blok.push_back(blok_tabel("Nails",
@@ -411,8 +436,8 @@ std::optional<Bagian> bagian_perkuatan(const Dok& p, const Satuan& s) {
             if (md == "calculate") cap = "calculated, C = " + n_atau(a, "C", 0.8, 2);
             else if (md == "anchorage") cap = "anchorage length " + _n(angka_atau(a, "anchorage", 1.0) * s.fl) + " " + s.ul;
             else cap = "Tp = " + kali_n(tp, s.fs) + " " + s.us;
-            rows.push_back({std::int64_t(i) + 1, L(a, "x1"), L(a, "y1"), L(a, "x2"), L(a, "y2"), kali_n(kunci(a, "strength"), s.flf),
-                            cap, benar_di(a, "fixed") ? std::string("Fixed") : std::string("Free"), n_atau(a, "inclination", 0.0, 2)});
+            rows.push_back({std::int64_t(i) + 1, L(a, "x1"), L(a, "y1"), L(a, "x2"), L(a, "y2"), kali_sel(kunci(a, "strength"), s.flf),
+                            cap, benar_di(a, "fixed") ? std::string("Fixed") : std::string("Free"), n_atau_sel(a, "inclination", 0.0, 2)});
         }
         blok.push_back(blok_tabel("Geotextiles",
                                   {"No", "x\u2081 [" + s.ul + "]", "y\u2081 [" + s.ul + "]", "x\u2082 [" + s.ul + "]",
@@ -428,13 +453,13 @@ std::optional<Bagian> bagian_perkuatan(const Dok& p, const Satuan& s) {
                                   ? _n(angka_atau(t, "sx", 0.6) * s.fl) + " \u00d7 " + _n(angka_atau(t, "sy", 0.6) * s.fl)
                                   : "\u00d8 " + _n(angka_atau(t, "d", 0.6) * s.fl);
             const std::string dist = teks_atau(t, "distribution", "constant");
-            std::string T = dist == "table" ? std::string("per depth") : kali_n(kunci(t, "shear"), s.ff);
+            Sel T = dist == "table" ? Sel(std::string("per depth")) : kali_sel(kunci(t, "shear"), s.ff);
             std::string arah = label_wajib(PILE_DIRECTIONS, atau(t, "direction", Dok("horizontal")));
             std::string d;
             if (dist == "linear") d = "linear, K = " + n_atau(t, "K", 0.5, 2);
             else if (dist == "table") d = "shear demand table \u00d7 " + n_atau(t, "factor", 1.0, 2);
             else d = "constant";
-            rows.push_back({std::int64_t(i) + 1, L(t, "x"), _n(kepala_tiang(p, t) * s.fl), L(t, "length"), L(t, "spacing"), pen,
+            rows.push_back({std::int64_t(i) + 1, L(t, "x"), sel_n(kepala_tiang(p, t) * s.fl), L(t, "length"), L(t, "spacing"), pen,
                             T, arah, d});
         }
         blok.push_back(blok_tabel("Stabilizing piles",
@@ -448,7 +473,7 @@ std::optional<Bagian> bagian_perkuatan(const Dok& p, const Satuan& s) {
             const Dok* dm = cari(t, "demand");
             if (!dm || dm->is_null() || !benar(*dm)) continue;
             std::vector<std::vector<Sel>> rows2;
-            for (const Dok& pr : daftar(*dm)) rows2.push_back(baris2(kali_n(item(pr, 0), s.fl), kali_n(item(pr, 1), s.ff)));
+            for (const Dok& pr : daftar(*dm)) rows2.push_back({kali_sel(item(pr, 0), s.fl), kali_sel(item(pr, 1), s.ff)});
             blok.push_back(blok_tabel("Pile " + teks_int(std::int64_t(i) + 1) + ": shear demand table (Pondrix)",
                                       {"Slip-surface depth [" + s.ul + "]", "Shear at section [" + s.uf + "]"}, std::move(rows2)));
         }
@@ -481,8 +506,8 @@ std::optional<Bagian> bagian_beban(const Dok& p, const Satuan& s) {
                 const Dok* q2 = cari(q, "q2");
                 c8 = kali_n(q2 ? *q2 : qv, s.fs) + " " + s.us;
             }
-            rows.push_back({std::int64_t(k) + 1, teks_atau(q, "name", ""), tlabel, klabel, kali_n(kunci(q, "x1"), s.fl),
-                            kali_n(kunci(q, "x2"), s.fl), c7, c8, n_atau(q, "angle", 0.0, 1)});
+            rows.push_back({std::int64_t(k) + 1, teks_atau(q, "name", ""), tlabel, klabel, kali_sel(kunci(q, "x1"), s.fl),
+                            kali_sel(kunci(q, "x2"), s.fl), c7, c8, n_atau_sel(q, "angle", 0.0, 1)});
         }
         blok.push_back(blok_tabel("Surcharges",
                                   {"No", "Name", "Type", "Action", "x start [" + s.ul + "]", "x end [" + s.ul + "]",
@@ -493,19 +518,19 @@ std::optional<Bagian> bagian_beban(const Dok& p, const Satuan& s) {
         const std::string st = teks_atau(ld, "seismic_standard", "standard");
         const Dok& kv = kunci(ld, "kv");
         const Dok& kh = kunci(ld, "kh");
-        std::string kvt = sama(ld, "kv_mode", "plus23") ? std::string("+2/3 Kh")
-                          : sama(ld, "kv_mode", "minus23") ? std::string("\u22122/3 Kh")
-                                                           : _n(kv, 3);
+        Sel kvt = sama(ld, "kv_mode", "plus23") ? Sel(std::string("+2/3 Kh"))
+                  : sama(ld, "kv_mode", "minus23") ? Sel(std::string("\u22122/3 Kh"))
+                                                   : sel_n(kv, 3);
         std::vector<std::vector<Sel>> rows;
         rows.push_back(baris2("Standard", label_wajib(SEISMIC_STANDARDS, Dok(st))));
-        rows.push_back(baris2("Kh", _n(kh, 3)));
-        rows.push_back(baris2("Kv", kvt));
-        if (st != "standard") rows.push_back(baris2("Ci", n_atau(ld, "ci", 1.0, 3)));
-        if (st == "gb50111" || st == "nb35047" || st == "jtg_b02") rows.push_back(baris2("Cz", n_atau(ld, "cz", 1.0, 3)));
-        if (st == "gb50111" || st == "nb35047") rows.push_back(baris2("C0", n_atau(ld, "c0", 1.0, 3)));
+        rows.push_back(baris_sel("Kh", sel_n(kh, 3)));
+        rows.push_back(baris_sel("Kv", kvt));
+        if (st != "standard") rows.push_back(baris_sel("Ci", n_atau_sel(ld, "ci", 1.0, 3)));
+        if (st == "gb50111" || st == "nb35047" || st == "jtg_b02") rows.push_back(baris_sel("Cz", n_atau_sel(ld, "cz", 1.0, 3)));
+        if (st == "gb50111" || st == "nb35047") rows.push_back(baris_sel("C0", n_atau_sel(ld, "c0", 1.0, 3)));
         if (st == "gb50330") {
-            rows.push_back(baris2("\u03b1w", n_atau(ld, "alpha_w", 0.0, 3)));
-            rows.push_back(baris2("ag", n_atau(ld, "a_g", 0.0, 3)));
+            rows.push_back(baris_sel("\u03b1w", n_atau_sel(ld, "alpha_w", 0.0, 3)));
+            rows.push_back(baris_sel("ag", n_atau_sel(ld, "a_g", 0.0, 3)));
         }
         if (st == "nb35047")
             rows.push_back(baris2("Distribution \u03b1i", teks_atau(ld, "nb_shape", "trapezoid") + ", bottom " +
@@ -527,7 +552,7 @@ Bagian bagian_air(const Dok& p, const Satuan& s) {
     std::vector<Blok> blok;
     std::vector<std::vector<Sel>> rows;
     rows.push_back(baris2("Water type", label_wajib(WATER_TYPES, tv)));
-    if (tipe == "ru") rows.push_back(baris2("Ru", n_atau(w, "ru", 0.0, 3)));
+    if (tipe == "ru") rows.push_back(baris_sel("Ru", n_atau_sel(w, "ru", 0.0, 3)));
     blok.push_back(blok_tabel("Water", {"Item", "Value"}, std::move(rows)));
     if (tipe == "gwt" || tipe == "drawdown" || tipe == "suction") {
         const Dok& pts = kunci(w, "points");
@@ -664,8 +689,8 @@ Bagian bagian_analisis(const Dok& p, const Satuan& s) {
         std::vector<std::vector<Sel>> rr;
         for (std::size_t k = 0; k < res.size(); ++k) {
             const Dok& x = res[k];
-            std::vector<Sel> row{std::int64_t(k) + 1, kali_n(kunci(x, "x1"), s.fl), kali_n(kunci(x, "y1"), s.fl),
-                                 kali_n(kunci(x, "x2"), s.fl), kali_n(kunci(x, "y2"), s.fl)};
+            std::vector<Sel> row{std::int64_t(k) + 1, kali_sel(kunci(x, "x1"), s.fl), kali_sel(kunci(x, "y1"), s.fl),
+                                 kali_sel(kunci(x, "x2"), s.fl), kali_sel(kunci(x, "y2"), s.fl)};
             if (acak) row.emplace_back(label_wajib(DEFLECTS, atau(x, "deflect", Dok("up"))));
             rr.push_back(std::move(row));
         }
@@ -681,7 +706,7 @@ Blok tabel_hasil(const Dok& h, std::string_view jenis, const std::string& judul,
     std::vector<std::vector<Sel>> rows;
     for (std::size_t i = 0; i < t.rows.size() && i < batas; ++i) {
         std::vector<Sel> r;
-        for (const Dok& c : t.rows[i]) r.push_back(c.is_number_float() ? Sel(_n(c.get<double>(), 3)) : sel_dari(c));
+        for (const Dok& c : t.rows[i]) r.push_back(c.is_number_float() ? sel_n(c.get<double>(), 3) : sel_dari(c));
         rows.push_back(std::move(r));
     }
     return blok_tabel(judul, std::move(t.head), std::move(rows));
@@ -691,8 +716,19 @@ Bagian bagian_hasil(const Dok& h, const std::optional<std::string>& png, const D
     std::vector<Blok> blok;
     if (png && !png->empty()) blok.push_back(blok_gambar("Slope, critical slip surface and slices", *png));
     std::vector<std::vector<Sel>> rk;
-    for (const auto& [lab, v] : ringkasan(h, sy))
-        rk.push_back({Sel(lab), v.is_string() ? Sel(tanpa_nol_negatif(v.get<std::string>())) : sel_dari(v)});
+    for (const auto& [lab, v] : ringkasan(h, sy)) {
+        Sel nilai = v.is_string() ? Sel(tanpa_nol_negatif(v.get<std::string>())) : sel_dari(v);
+        // The summary's numbers without a unit stay numbers: the factor of safety and the counts.
+        const std::string* t = std::get_if<std::string>(&nilai);
+        if (t && lab == "Factor of safety FS") {
+            if (Sel n = sel_n(kunci(h, "F"), 3); teks_sel(n) == *t) nilai = std::move(n);
+        } else if (t && (lab == "Number of slices" || lab == "Slip surfaces evaluated")) {
+            std::int64_t k = 0;
+            auto [akhir, ec] = std::from_chars(t->data(), t->data() + t->size(), k);
+            if (ec == std::errc() && akhir == t->data() + t->size()) nilai = k;
+        }
+        rk.push_back({Sel(lab), std::move(nilai)});
+    }
     blok.push_back(blok_tabel("Results", {"Item", "Value"}, std::move(rk)));
     if (terisi(h, "all_methods")) blok.push_back(tabel_hasil(h, "all_methods", "All methods", sy));
     const Dok* sl = cari(isi, "slices");
@@ -761,7 +797,7 @@ Blok _xy_tabel(const std::string& judul, const Dok& pts, const std::string& sy) 
     std::int64_t no = 0;
     for (const Dok& pt : daftar(pts)) {
         if (!pt.is_array() || pt.size() != 2) throw kavreno::UserError("A point must be a pair of coordinates.");
-        rows.push_back({++no, _n(angka(pt[0]) * fl), _n(angka(pt[1]) * fl)});
+        rows.push_back({++no, sel_n(angka(pt[0]) * fl), sel_n(angka(pt[1]) * fl)});
     }
     return blok_tabel(judul, {"No", "x [" + ul + "]", "y [" + ul + "]"}, std::move(rows));
 }

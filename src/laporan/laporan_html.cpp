@@ -102,13 +102,14 @@ std::vector<std::string> _alignment(const std::vector<std::string>& headers, con
             if (r.size() <= c) continue;
             ada = true;
             const Sel& v = r[c];
-            if (_is_number(v)) {
+            // A Num stands in a column as its text does: the composition's measured values
+            // keep the place in their cells that they had as formatted text.
+            if (_is_number(v) && !std::holds_alternative<Num>(v)) {
                 ada_angka = true;
                 continue;
             }
-            const bool kosong = std::holds_alternative<std::monostate>(v) ||
-                                (std::holds_alternative<std::string>(v) &&
-                                 (std::get<std::string>(v).empty() || std::get<std::string>(v) == "\u2014"));
+            const std::string* t = std::holds_alternative<Num>(v) ? &std::get<Num>(v).text : std::get_if<std::string>(&v);
+            const bool kosong = std::holds_alternative<std::monostate>(v) || (t && (t->empty() || *t == "\u2014"));
             if (!kosong) semua = false;
         }
         out.push_back(ada && semua && ada_angka ? num : "left");
@@ -217,6 +218,21 @@ std::string css_laporan(const std::string& f) {
 
 std::string html_escape(std::string_view s) { return escape_markup(_xml_safe(s), "&#x27;"); }
 
+std::string satuan_utuh(std::string_view judul) {
+    // A word joiner (U+2060) after every slash inside the brackets: a line may break after
+    // a slash, and "[kN/m]" would print as "[kN/" over "m]" in a narrow column.
+    std::string out;
+    out.reserve(judul.size());
+    int dalam = 0;
+    for (char c : judul) {
+        out += c;
+        if (c == '[') ++dalam;
+        else if (c == ']' && dalam > 0) --dalam;
+        else if (c == '/' && dalam > 0) out += "⁠";
+    }
+    return out;
+}
+
 std::string _report_html(const Laporan& report, const std::string& title, const OpsiHtml& o) {
     const long max_w = static_cast<long>(std::trunc(o.image_width));
     const long max_h = o.image_height != 0 ? static_cast<long>(std::trunc(o.image_height)) : bulat(o.image_width * 0.68);
@@ -247,7 +263,9 @@ std::string _report_html(const Laporan& report, const std::string& title, const 
         }
         if (!r.notes.empty()) out += "<p class='cover-note'><b>Notes.</b> " + html_escape(r.notes) + "</p>";
         out += "</div>";
-        out += BREAK;
+        // A report without numbered sections is its cover alone: no break opens an empty
+        // page after it.
+        if (!r.plan.empty()) out += BREAK;
         auto toc = _toc_entries(r.plan);
         if (!toc.empty()) {
             out += "<div class='toc-title'>Table of Contents</div><hr/><table class='toc' width='100%' cellspacing='0' cellpadding='0'>";
@@ -291,7 +309,7 @@ std::string _report_html(const Laporan& report, const std::string& title, const 
                 auto align = _alignment(b.header, b.rows);
                 out += "<table class='data' cellspacing='0' cellpadding='4' style='font-size:" + size +
                        "' width='100%'><thead><tr>";
-                for (const auto& h : b.header) out += "<th>" + html_escape(h) + "</th>";
+                for (const auto& h : b.header) out += "<th>" + html_escape(satuan_utuh(h)) + "</th>";
                 out += "</tr></thead><tbody>";
                 for (std::size_t i = 0; i < b.rows.size(); ++i) {
                     out += std::string("<tr style='background:") + (i % 2 == 0 ? "#FFFFFF" : warna(STRIPE)) + "'>";

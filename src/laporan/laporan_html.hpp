@@ -29,6 +29,12 @@ inline constexpr std::size_t TOC_SUB_MAX = 14;
 inline constexpr std::string_view __app_name__ = "Kavreno";
 inline constexpr std::string_view BREAK = "<p style='page-break-before:always;margin:0;font-size:1pt'>&nbsp;</p>";
 
+// The box a figure of the PDF report is printed in: 1000 x 680 layout units of its 150 dpi
+// pages (about 169 x 115 mm; the Word report's box of 171 x 115 mm is a hair wider).
+inline constexpr double KOTAK_GAMBAR_LEBAR = 1000.0;
+inline constexpr double KOTAK_GAMBAR_TINGGI = 680.0;
+inline constexpr double DPI_PDF = 150.0;
+
 // The cover logo file; empty path = no logo. Set once by the program that ships one.
 std::string& LOGO_PATH();
 
@@ -77,6 +83,8 @@ std::string keluarga_css(std::string_view family);
 // A text for HTML: cleaned as for Word and Excel (_xml_safe: the controls XML 1.0 forbids
 // dropped, vertical tab and form feed as line feeds), then & < > " and the apostrophe escaped.
 std::string html_escape(std::string_view s);
+// A column heading whose unit in brackets never breaks over two lines ("U [kN/m]").
+std::string satuan_utuh(std::string_view judul);
 
 struct OpsiHtml {
     double image_width = 760;

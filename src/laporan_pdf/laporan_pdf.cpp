@@ -20,6 +20,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextLayout>
 #include <QTextObjectInterface>
 #include <QTextTable>
 #include <QUrl>
@@ -27,6 +28,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -41,14 +43,44 @@ std::string normal(const QString& s) { return s.simplified().toStdString(); }
 
 int halaman(double y, double tinggi) { return static_cast<int>(std::floor(y / tinggi)); }
 
-// The key of a heading text: "4" of "4. Soils", "4.2" of "4.2 Model extent".
-std::string kunci_judul(const std::string& t, int level) {
-    if (level == 2) {
-        auto p = t.find(". ");
-        return p == std::string::npos ? std::string() : t.substr(0, p);
-    }
-    auto p = t.find(' ');
-    return p == std::string::npos ? t : t.substr(0, p);
+bool judul(const QTextBlock& b) {
+    const int lvl = b.blockFormat().headingLevel();
+    return lvl == 2 || lvl == 3;
+}
+
+// The top of a block's first line: where a reader sees the block begin on its page.
+double atas_blok(QAbstractTextDocumentLayout* lay, const QTextBlock& b) {
+    double top = lay->blockBoundingRect(b).top();
+    const QTextLayout* l = b.layout();
+    if (l && l->lineCount() > 0) top += l->lineAt(0).y();
+    return top;
+}
+
+// The number a heading or section text begins with: "4" of "4. Soils", "4.2" of
+// "4.2 Model extent"; none for a text without one.
+std::optional<std::string> nomor_judul(const QString& dilucuti) {
+    static const QRegularExpression nomor(QStringLiteral("^(\\d+(?:\\.\\d+)*)\\.?\\s"));
+    const auto m = nomor.match(dilucuti);
+    if (!m.hasMatch()) return std::nullopt;
+    return m.captured(1).toStdString();
+}
+
+// The figure number of a caption ("7" of "Figure 7. Axial force"); none for other text.
+std::optional<std::string> nomor_gambar(const QString& dilucuti) {
+    static const QRegularExpression caption(QStringLiteral("^Figure (\\d+)\\."));
+    const auto m = caption.match(dilucuti);
+    if (!m.hasMatch()) return std::nullopt;
+    return m.captured(1).toStdString();
+}
+
+// The headings met since the last content: (number or none, page index of the heading).
+using Kelompok = std::vector<std::pair<std::optional<std::string>, int>>;
+
+// The key of a group of headings on page `pg`: the number of the first of them there.
+std::optional<std::string> kunci_kelompok(const Kelompok& k, int pg) {
+    for (const auto& [n, p] : k)
+        if (p == pg) return n;
+    return std::nullopt;
 }
 
 void semua_tabel(QTextFrame* f, std::vector<QTextTable*>& out) {
@@ -63,12 +95,12 @@ void semua_tabel(QTextFrame* f, std::vector<QTextTable*>& out) {
 std::vector<HeadingPosition> _headings(QTextDocument& doc) {
     std::vector<HeadingPosition> out;
     const double h = doc.pageSize().height();
+    if (h <= 0) return out;
     auto* lay = doc.documentLayout();
     for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
-        const int lvl = b.blockFormat().headingLevel();
-        if (lvl != 2 && lvl != 3) continue;
-        const double top = lay->blockBoundingRect(b).top();
-        out.push_back({lvl, top, halaman(top, h) + 1, normal(b.text())});
+        if (!judul(b)) continue;
+        const double top = atas_blok(lay, b);
+        out.push_back({b.blockFormat().headingLevel(), top, halaman(top, h) + 1, normal(b.text())});
     }
     return out;
 }
@@ -86,28 +118,70 @@ std::vector<int> _page_numbers(const std::vector<HeadingPosition>& heads, const 
     return out;
 }
 
-std::set<std::string> _judul_yatim(QTextDocument& doc) {
-    std::set<std::string> keys;
+std::set<std::string> _orphan_sections(QTextDocument& doc, const std::vector<HeadingPosition>& headings,
+                                       const std::vector<PlanBagian>& plan) {
+    std::set<std::string> out;
     const double h = doc.pageSize().height();
+    if (h <= 0) return out;
+    std::vector<double> level2;
+    for (const HeadingPosition& p : headings)
+        if (p.level == 2) level2.push_back(p.top);
+    // The i-th section heading is taken to be the i-th section's; with unequal counts
+    // nothing can be said.
+    if (level2.size() != plan.size()) return out;
+    const double limit = h * (1.0 - ORPHAN_BAND);
+    for (std::size_t i = 1; i < level2.size(); ++i)
+        if (level2[i] - h * std::floor(level2[i] / h) > limit) out.insert(plan[i].number);
+    return out;
+}
+
+std::set<std::string> _judul_yatim(QTextDocument& doc) {
+    std::set<std::string> out;
+    const double h = doc.pageSize().height();
+    if (h <= 0) return out;
     auto* lay = doc.documentLayout();
+    Kelompok kelompok;
     for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
-        const int lvl = b.blockFormat().headingLevel();
-        if (lvl != 2 && lvl != 3) continue;
-        const QRectF r = lay->blockBoundingRect(b);
-        const int pg = halaman(r.top(), h);
-        // The first block after the heading that holds content (the rule under a section
-        // heading is no content of its own).
-        QTextBlock n = b.next();
-        while (n.isValid() && n.text().trimmed().isEmpty() && !n.blockFormat().hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth) &&
-               lay->blockBoundingRect(n).height() < 2.0)
-            n = n.next();
-        if (n.isValid() && n.blockFormat().hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth)) n = n.next();
-        bool yatim = !n.isValid() || halaman(lay->blockBoundingRect(n).top(), h) > pg;
-        if (lvl == 2 && std::fmod(r.top(), h) > h * (1.0 - ORPHAN_BAND)) yatim = true;
-        if (pg == 0 || std::fmod(r.top(), h) < 1.0) continue;  // already at the top of its page
-        if (yatim && n.isValid()) keys.insert(kunci_judul(normal(b.text()), lvl));
+        const QString teks = b.text().trimmed();
+        if (judul(b)) {
+            kelompok.emplace_back(nomor_judul(teks), halaman(atas_blok(lay, b), h));
+            continue;
+        }
+        if (teks.isEmpty()) continue;  // no content: the group carries on over it
+        if (!kelompok.empty() && halaman(atas_blok(lay, b), h) > kelompok.back().second)
+            if (auto k = kunci_kelompok(kelompok, kelompok.back().second)) out.insert(*k);
+        kelompok.clear();
     }
-    return keys;
+    return out;
+}
+
+std::set<std::string> _gambar_terbelah(QTextDocument& doc) {
+    std::set<std::string> out;
+    const double h = doc.pageSize().height();
+    if (h <= 0) return out;
+    auto* lay = doc.documentLayout();
+    Kelompok kelompok;
+    // The pending figure: the page of its picture and the headings right before it.
+    std::optional<std::pair<int, Kelompok>> gambar;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        const QString teks = b.text().trimmed();
+        if (judul(b)) {
+            kelompok.emplace_back(nomor_judul(teks), halaman(atas_blok(lay, b), h));
+            gambar.reset();
+        } else if (teks.contains(QChar(0xFFFC))) {
+            gambar.emplace(halaman(atas_blok(lay, b), h), std::move(kelompok));
+            kelompok.clear();
+        } else if (!teks.isEmpty()) {
+            const auto no = nomor_gambar(teks);
+            if (no && gambar && halaman(atas_blok(lay, b), h) > gambar->first) {
+                const auto k = kunci_kelompok(gambar->second, gambar->first);
+                out.insert(k ? *k : "fig:" + *no);
+            }
+            gambar.reset();
+            kelompok.clear();
+        }
+    }
+    return out;
 }
 
 namespace {
@@ -123,24 +197,19 @@ struct PecahTerukur {
 
 std::vector<PecahTerukur> pecah_terukur(QTextDocument& doc) {
     std::vector<PecahTerukur> out;
-    static const QRegularExpression nomor(QStringLiteral("^(\\d+(?:\\.\\d+)*)\\.?\\s"));
-    static const QRegularExpression caption(QStringLiteral("^Figure (\\d+)\\."));
     auto* lay = doc.documentLayout();
     std::optional<double> isi_bawah;
     for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
         const QRectF rect = lay->blockBoundingRect(b);
         if ((b.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) && isi_bawah) {
             const QTextBlock berikut = b.next();
-            std::string kunci;
+            std::optional<std::string> kunci;
             if (berikut.isValid()) {
-                const auto m = nomor.match(berikut.text().trimmed());
-                if (m.hasMatch()) kunci = m.captured(1).toStdString();
-                else if (berikut.text().contains(QChar(0xFFFC)) && berikut.next().isValid()) {
-                    const auto c = caption.match(berikut.next().text().trimmed());
-                    if (c.hasMatch()) kunci = "fig:" + c.captured(1).toStdString();
-                }
+                kunci = nomor_judul(berikut.text().trimmed());
+                if (!kunci && berikut.text().contains(QChar(0xFFFC)) && berikut.next().isValid())
+                    if (auto no = nomor_gambar(berikut.next().text().trimmed())) kunci = "fig:" + *no;
             }
-            if (!kunci.empty()) out.push_back({kunci, *isi_bawah, rect.top()});
+            if (kunci) out.push_back({*kunci, *isi_bawah, rect.top()});
         }
         if (!b.text().trimmed().isEmpty()) isi_bawah = rect.bottom();
     }
@@ -149,29 +218,78 @@ std::vector<PecahTerukur> pecah_terukur(QTextDocument& doc) {
 
 }  // namespace
 
-std::set<std::string> _pecah_kosong(QTextDocument& doc, const std::set<std::string>& breaks) {
+std::set<std::string> _pecah_kosong(QTextDocument& doc) {
     std::set<std::string> out;
     // A forced break whose paragraph stands two or more pages below the last text before
     // it leaves the page between them empty: the content before it already ended at the
     // foot of a page, the break paragraph went over to the next page, and the break then
-    // opened another one. Measured on the laid-out pages, so it holds however the page
-    // came to be filled.
+    // opened another one.
     const double h = doc.pageSize().height();
-    if (h > 0)
-        for (const PecahTerukur& p : pecah_terukur(doc))
-            if (halaman(p.atas, h) - halaman(std::max(p.isi_bawah - 1.0, 0.0), h) >= 2) out.insert(p.kunci);
+    if (h <= 0) return out;
+    for (const PecahTerukur& p : pecah_terukur(doc))
+        if (halaman(p.atas, h) - halaman(std::max(p.isi_bawah - 1.0, 0.0), h) >= 2) out.insert(p.kunci);
+    return out;
+}
+
+std::set<std::string> _pecah_di_bawah_judul(QTextDocument& doc, const std::set<std::string>& breaks) {
+    std::set<std::string> out;
     for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
-        const int lvl = b.blockFormat().headingLevel();
-        if (lvl != 2 && lvl != 3) continue;
-        const std::string k = kunci_judul(normal(b.text()), lvl);
-        if (!breaks.count(k)) continue;
+        if (!judul(b)) continue;
+        const auto k = nomor_judul(b.text().trimmed());
+        if (!k || !breaks.count(*k)) continue;
         QTextBlock p = b.previous();
         while (p.isValid() && p.blockFormat().headingLevel() == 0 &&
                (p.text().trimmed().isEmpty() || p.blockFormat().hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth)))
             p = p.previous();
         // A break right under another heading would leave that heading alone on a page.
-        if (p.isValid() && (p.blockFormat().headingLevel() == 2 || p.blockFormat().headingLevel() == 3)) out.insert(k);
+        if (p.isValid() && judul(p)) out.insert(*k);
     }
+    return out;
+}
+
+std::set<std::string> _ekor_tabel(QTextDocument& doc) {
+    std::set<std::string> out;
+    const double h = doc.pageSize().height();
+    if (h <= 0) return out;
+    auto* lay = doc.documentLayout();
+    // The lowest line of text or picture on each page.
+    std::map<int, double> bawah;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        if (b.text().trimmed().isEmpty() || !b.layout()) continue;
+        const QRectF r = lay->blockBoundingRect(b);
+        for (int i = 0; i < b.layout()->lineCount(); ++i) {
+            const QTextLine ln = b.layout()->lineAt(i);
+            const double y = r.top() + ln.y();
+            const int pg = halaman(y, h);
+            bawah[pg] = std::max(bawah[pg], y + ln.height() - pg * h);
+        }
+    }
+    for (QTextFrame* f : doc.rootFrame()->childFrames()) {
+        auto* t = qobject_cast<QTextTable*>(f);
+        if (!t || t->rows() < 2) continue;
+        const int awal = halaman(atas_blok(lay, t->cellAt(0, 0).firstCursorPosition().block()), h);
+        const int akhir = halaman(atas_blok(lay, t->cellAt(t->rows() - 1, 0).firstCursorPosition().block()), h);
+        // A table whose last rows went over to a page where, with what follows them, they
+        // fill less than its first quarter.
+        if (akhir <= awal || bawah[akhir] >= h / 4) continue;
+        // Its key: the first of the headings right before it.
+        std::optional<std::string> kunci;
+        for (QTextBlock b = t->firstCursorPosition().block().previous(); b.isValid(); b = b.previous()) {
+            if (judul(b)) {
+                kunci = nomor_judul(b.text().trimmed());
+                continue;
+            }
+            if (!b.text().trimmed().isEmpty()) break;
+        }
+        if (kunci) out.insert(*kunci);
+    }
+    return out;
+}
+
+std::set<std::string> _terdampar(QTextDocument& doc, const std::vector<PlanBagian>& plan) {
+    std::set<std::string> out = _orphan_sections(doc, _headings(doc), plan);
+    for (const auto& k : _judul_yatim(doc)) out.insert(k);
+    for (const auto& k : _gambar_terbelah(doc)) out.insert(k);
     return out;
 }
 
@@ -300,69 +418,79 @@ void cetak_laporan(QTextDocument& doc, QPdfWriter& writer, const std::string& ti
     }
 }
 
-std::unique_ptr<QTextDocument> tata_pdf(const Laporan& report, const std::string& title, QPdfWriter& writer) {
-    const Rencana rencana = _plan(report);
-    const auto entries = _toc_entries(rencana.plan);
-    auto new_doc = [&]() {
-        auto doc = std::make_unique<QTextDocument>();
-        // The layout measures fonts on the PDF writer itself (150 dpi), so the pages
-        // that are measured do not depend on the screen the program runs on.
-        doc->documentLayout()->setPaintDevice(&writer);
-        doc->setDocumentMargin(0);
-        // Lines break between words only, never inside one: a column is at least as wide
-        // as its longest word or number ("-16.075" never prints as "-16.07" and "5").
-        QTextOption wrap = doc->defaultTextOption();
-        wrap.setWrapMode(QTextOption::WordWrap);
-        doc->setDefaultTextOption(wrap);
-        long no = 0;
-        for (const Bagian& b : report)
-            for (const Blok& bl : b.blocks)
-                if (bl.jenis == "image" && !bl.png.empty())
-                    doc->addResource(QTextDocument::ImageResource, QUrl("report-image:" + QString::number(++no)),
-                                     QImage::fromData(reinterpret_cast<const uchar*>(bl.png.data()), int(bl.png.size()), "PNG"));
-        const std::string& lg = LOGO_PATH();
-        if (!lg.empty() && std::filesystem::is_regular_file(lg))
-            doc->addResource(QTextDocument::ImageResource, QUrl("report-logo:0"), QImage(QString::fromStdString(lg)));
-        doc->setPageSize(QSizeF(writer.width(), writer.height()));
-        return doc;
-    };
+std::unique_ptr<QTextDocument> tata_satu(const Laporan& report, const std::string& title, QPdfWriter& writer,
+                                         const std::set<std::string>& breaks, const std::vector<int>& pages) {
+    auto doc = std::make_unique<QTextDocument>();
+    // The layout measures fonts on the PDF writer itself (150 dpi), so the pages that are
+    // measured do not depend on the screen the program runs on.
+    doc->documentLayout()->setPaintDevice(&writer);
+    doc->setDocumentMargin(0);
+    // Lines break between words only, never inside one: a column is at least as wide as
+    // its longest word or number ("-16.075" never prints as "-16.07" and "5").
+    QTextOption wrap = doc->defaultTextOption();
+    wrap.setWrapMode(QTextOption::WordWrap);
+    doc->setDefaultTextOption(wrap);
+    long no = 0;
+    for (const Bagian& b : report)
+        for (const Blok& bl : b.blocks)
+            if (bl.jenis == "image" && !bl.png.empty())
+                doc->addResource(QTextDocument::ImageResource, QUrl("report-image:" + QString::number(++no)),
+                                 QImage::fromData(reinterpret_cast<const uchar*>(bl.png.data()), int(bl.png.size()), "PNG"));
+    const std::string& lg = LOGO_PATH();
+    if (!lg.empty() && std::filesystem::is_regular_file(lg))
+        doc->addResource(QTextDocument::ImageResource, QUrl("report-logo:0"), QImage(QString::fromStdString(lg)));
+    doc->setPageSize(QSizeF(writer.width(), writer.height()));
     OpsiHtml o;
     // Figures fill a box of 1000 x 680 layout units (device pixels at 150 dpi). The layout
     // enlarges every picture by the device's resolution against the screen's, so the HTML
     // states the box that comes out at that size; a picture stated at 1000 would be drawn
     // about 1560 units wide and cut off at the right edge of the page.
     const double sk = skala_gambar(writer);
-    o.image_width = std::nearbyint(1000.0 / sk);
-    o.image_height = std::nearbyint(680.0 / sk);
+    o.image_width = std::nearbyint(KOTAK_GAMBAR_LEBAR / sk);
+    o.image_height = std::nearbyint(KOTAK_GAMBAR_TINGGI / sk);
     o.embed_images = false;
     o.font_family = keluarga_css(huruf_laporan());
+    o.break_before = breaks;
+    if (!pages.empty()) {
+        o.page_numbers.emplace();
+        for (int h : pages) o.page_numbers->push_back(project::teks_int(h));
+    }
+    doc->setHtml(QString::fromStdString(_report_html(report, title, o)));
+    _kepala_hantu(*doc);
+    return doc;
+}
+
+std::unique_ptr<QTextDocument> tata_pdf(const Laporan& report, const std::string& title, QPdfWriter& writer) {
+    const Rencana rencana = _plan(report);
+    const auto entries = _toc_entries(rencana.plan);
     auto tata = [&](const std::set<std::string>& brk, const std::vector<int>& hal) {
-        o.break_before = brk;
-        if (hal.empty()) o.page_numbers.reset();
-        else {
-            o.page_numbers.emplace();
-            for (int h : hal) o.page_numbers->push_back(project::teks_int(h));
-        }
-        auto doc = new_doc();
-        doc->setHtml(QString::fromStdString(_report_html(report, title, o)));
-        _kepala_hantu(*doc);
-        return doc;
+        return tata_satu(report, title, writer, brk, hal);
     };
+    // Laid out, measured, and laid out again with forced breaks before every heading and
+    // figure found stranded, until the set of breaks settles (at most eight passes).
+    // Breaks accumulate; only one that leaves a blank page is dropped again.
     auto doc = tata({}, {});
-    std::set<std::string> breaks = _judul_yatim(*doc), ditata;
+    std::set<std::string> breaks = _terdampar(*doc, rencana.plan), ditata;
     for (int pass = 0; pass < 8 && breaks != ditata; ++pass) {
         doc = tata(breaks, {});
         ditata = breaks;
-        for (const auto& k : _pecah_kosong(*doc, breaks)) breaks.erase(k);
-        for (const auto& k : _judul_yatim(*doc)) breaks.insert(k);
+        for (const auto& k : _pecah_kosong(*doc)) breaks.erase(k);
+        for (const auto& k : _terdampar(*doc, rencana.plan)) breaks.insert(k);
     }
     if (breaks != ditata) doc = tata(breaks, {});
+    // The breaks to let go of on a layout: those that leave a blank page, and those right
+    // under another heading, which would leave that heading alone on its page.
+    auto lepas = [&](QTextDocument& d, const std::set<std::string>& brk) {
+        std::set<std::string> out = _pecah_kosong(d);
+        for (const auto& k : _pecah_di_bawah_judul(d, brk)) out.insert(k);
+        return out;
+    };
     // A key measured on an early layout may no longer be needed once the breaks before it
     // have moved the text down (a sub-heading stranded at a page foot that now follows its
     // section heading on a fresh page): its break would leave most of a page empty. Each key
-    // is tried away once and stays away when the layout without it strands no heading,
-    // leaves no blank page and is no longer. Only breaks after a page that is less than
-    // three quarters full are tried, so a report that needs none of this costs nothing.
+    // is tried away once and stays away when the layout without it strands nothing, leaves
+    // no blank page and is no longer. Only breaks after a page that is less than three
+    // quarters full are tried, so a report that needs none of this costs nothing.
     std::vector<std::string> longgar;
     const double ph = doc->pageSize().height();
     for (const PecahTerukur& p : pecah_terukur(*doc))
@@ -372,11 +500,11 @@ std::unique_ptr<QTextDocument> tata_pdf(const Laporan& report, const std::string
     for (const std::string& k : longgar) {
         std::set<std::string> tanpa = breaks;
         tanpa.erase(k);
-        // Headings that the text moving up strands further on get their own breaks.
+        // What the text moving up strands further on gets its own breaks.
         for (int ulang = 0; ulang < 3; ++ulang) {
             auto d = tata(tanpa, {});
-            const auto yatim = _judul_yatim(*d);
-            if (d->pageCount() > doc->pageCount() || tanpa.count(k) || !_pecah_kosong(*d, tanpa).empty()) break;
+            const auto yatim = _terdampar(*d, rencana.plan);
+            if (d->pageCount() > doc->pageCount() || tanpa.count(k) || !lepas(*d, tanpa).empty()) break;
             if (std::includes(tanpa.begin(), tanpa.end(), yatim.begin(), yatim.end())) {
                 breaks = std::move(tanpa);
                 doc = std::move(d);
@@ -385,10 +513,25 @@ std::unique_ptr<QTextDocument> tata_pdf(const Laporan& report, const std::string
             tanpa.insert(yatim.begin(), yatim.end());
         }
     }
+    // A table whose last few rows went over alone to the next page starts on a new page
+    // with its heading, where the layout then holds it whole: taken only when that strands
+    // nothing, leaves no blank page, adds no page and leaves no such tail.
+    for (const std::string& k : _ekor_tabel(*doc)) {
+        if (breaks.count(k)) continue;
+        std::set<std::string> dengan = breaks;
+        dengan.insert(k);
+        auto d = tata(dengan, {});
+        const auto yatim = _terdampar(*d, rencana.plan);
+        if (d->pageCount() > doc->pageCount() || !lepas(*d, dengan).empty() || _ekor_tabel(*d).count(k) ||
+            !std::includes(dengan.begin(), dengan.end(), yatim.begin(), yatim.end()))
+            continue;
+        breaks = std::move(dengan);
+        doc = std::move(d);
+    }
     // Keys that still leave a blank page on the final layout go (the passes may end on a
     // layout that was not measured again).
     for (int k = 0; k < 2; ++k) {
-        const auto kosong = _pecah_kosong(*doc, breaks);
+        const auto kosong = lepas(*doc, breaks);
         bool berubah = false;
         for (const auto& key : kosong) berubah = breaks.erase(key) > 0 || berubah;
         if (!berubah) break;
@@ -438,7 +581,7 @@ void export_report(const Laporan& report, const std::string& path, const std::st
 void siapkan_writer(QPdfWriter& w, const std::string& title) {
     w.setPageSize(QPageSize(QPageSize::A4));
     w.setPageMargins(QMarginsF(PAGE_MARGIN_MM, PAGE_MARGIN_MM, PAGE_MARGIN_MM, PAGE_MARGIN_MM), QPageLayout::Millimeter);
-    w.setResolution(150);
+    w.setResolution(int(DPI_PDF));
     w.setTitle(QString::fromStdString(title));
     w.setCreator(QString::fromUtf8(__app_name__.data(), qsizetype(__app_name__.size())));
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "laporan/laporan_data.hpp"
+#include "laporan/laporan_html.hpp"
 
 #include <set>
 #include <string>
@@ -23,15 +24,37 @@ struct HeadingPosition {
     std::string text;
 };
 
+// The measuring of a laid-out report (page height from the document's page size; none
+// of them changes the document). Break keys are a section number ("4"), a sub-section
+// number ("4.2") or "fig:" and a figure number ("fig:7").
+
+// Every h2 and h3 heading in document order: level, the top of its first line, its page
+// (from 1) and its text with white space folded.
 std::vector<HeadingPosition> _headings(QTextDocument& doc);
 // The page of every contents entry, in order; empty when one cannot be found.
 std::vector<int> _page_numbers(const std::vector<HeadingPosition>& heads, const std::vector<std::pair<int, std::string>>& entries);
-// Keys ("N", "N.M") of headings that would end their page or sit in its foot band.
+// Numbers of the sections (all but the first) whose heading starts in the bottom 12 % of
+// its page; nothing when the section headings and `plan` differ in count.
+std::set<std::string> _orphan_sections(QTextDocument& doc, const std::vector<HeadingPosition>& headings,
+                                       const std::vector<PlanBagian>& plan);
+// Headings that are the last content of their page; of headings that follow one another
+// without content, the first of them on that page.
 std::set<std::string> _judul_yatim(QTextDocument& doc);
+// Figures whose caption landed on a later page than their picture: the first heading
+// right before the picture on its page, else the figure's own key.
+std::set<std::string> _gambar_terbelah(QTextDocument& doc);
 // Keys whose forced break leaves a blank page (the last text before the break paragraph
-// ends two or more pages above it), and keys among `breaks` whose forced break would leave
-// a heading alone on its page.
-std::set<std::string> _pecah_kosong(QTextDocument& doc, const std::set<std::string>& breaks);
+// ends two or more pages above it).
+std::set<std::string> _pecah_kosong(QTextDocument& doc);
+// Keys among `breaks` whose forced break stands right under another heading, which it
+// would leave alone on its page.
+std::set<std::string> _pecah_di_bawah_judul(QTextDocument& doc, const std::set<std::string>& breaks);
+// Keys of the headings right before tables whose last rows went over to a page that they
+// and what follows them fill less than a quarter (a tail of a few rows and its verdict).
+std::set<std::string> _ekor_tabel(QTextDocument& doc);
+// Everything stranded on a layout, in the order it is measured: _orphan_sections,
+// _judul_yatim, _gambar_terbelah.
+std::set<std::string> _terdampar(QTextDocument& doc, const std::vector<PlanBagian>& plan);
 // Repeated table headers only where a table's rows really continue.
 void _kepala_hantu(QTextDocument& doc);
 // The last paragraph's line spacing never opens an empty last page.
@@ -52,6 +75,11 @@ void cetak_laporan(QTextDocument& doc, QPdfWriter& writer, const std::string& ti
 
 // A PDF writer set up for the report: A4, 16 mm margins, 150 dpi, title and creator.
 void siapkan_writer(QPdfWriter& w, const std::string& title);
+// One layout of the report on the writer's pages, with forced breaks before the headings
+// and figures of `breaks` and the contents page numbers `pages` (none when empty), the
+// repeated table headers repaired.
+std::unique_ptr<QTextDocument> tata_satu(const Laporan& report, const std::string& title, QPdfWriter& writer,
+                                         const std::set<std::string>& breaks, const std::vector<int>& pages = {});
 // The final layout of the report on the writer's pages: forced breaks before stranded
 // headings, contents page numbers filled in, no blank last page.
 std::unique_ptr<QTextDocument> tata_pdf(const Laporan& report, const std::string& title, QPdfWriter& writer);

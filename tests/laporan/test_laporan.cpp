@@ -4,6 +4,7 @@
 #include "project/dokumen/dokumen.hpp"
 #include "project/hitung/hitung.hpp"
 #include "project/dokumen/proyek.hpp"
+#include "project/hitung/result_tables.hpp"
 
 #include "app/png_uji.hpp"
 
@@ -159,6 +160,9 @@ TEST(ReportComposition, UsUnitsPointTable) {
     EXPECT_EQ(t.header, (std::vector<std::string>{"No", "x [ft]", "y [ft]"}));
     EXPECT_EQ(teks_baris(t.rows[0]), (std::vector<std::string>{"1", "0.000", "32.808"}));
     EXPECT_TRUE(std::holds_alternative<std::int64_t>(t.rows[0][0]));
+    const Num* y = std::get_if<Num>(&t.rows[0][2]);
+    ASSERT_NE(y, nullptr);
+    EXPECT_EQ(y->raw, 10.0 * 3.280839895013123);
     EXPECT_EQ(_arah_teks(Dok::object()), "into the slope");
     Dok p = new_project();
     p["options"]["units"] = "US";
@@ -310,7 +314,22 @@ TEST(ReportComposition, ResultsOfARun) {
     const Blok& sl = tabel(r, "Slices");
     ASSERT_FALSE(sl.rows.empty());
     EXPECT_TRUE(std::holds_alternative<std::int64_t>(sl.rows[0][0]));
-    EXPECT_TRUE(std::holds_alternative<std::string>(sl.rows[0][1]));
+    // Every measured value of the slice table is a number cell: the value of the result
+    // table and the report's text of it, so that a spreadsheet keeps the number.
+    const kavreno::project::Tabel roh = kavreno::project::tabel(h, "slices", "SI");
+    ASSERT_EQ(roh.rows.size(), sl.rows.size());
+    std::size_t angka = 0;
+    for (std::size_t i = 0; i < sl.rows.size(); ++i)
+        for (std::size_t c = 1; c < sl.rows[i].size(); ++c) {
+            const Dok& v = roh.rows[i][c];
+            ASSERT_TRUE(v.is_number_float()) << i << " " << c;
+            const Num* n = std::get_if<Num>(&sl.rows[i][c]);
+            ASSERT_NE(n, nullptr) << "row " << i << " column " << c << " is " << teks_sel(sl.rows[i][c]);
+            EXPECT_EQ(n->raw, v.get<double>());
+            EXPECT_EQ(n->text, _n(v.get<double>(), 3));
+            ++angka;
+        }
+    EXPECT_GE(angka, 100u);
     const std::string v = r.blocks.back().judul;
     EXPECT_EQ(v.rfind("Verification: FS = " + _n(h["F"], 3) + ", ", 0), 0u) << v;
     // Slices off, no picture: the Results table and the verdict only (plus warnings).

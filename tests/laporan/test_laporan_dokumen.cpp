@@ -9,6 +9,7 @@
 
 #include "project/hitung/hitung.hpp"
 #include "project/dokumen/proyek.hpp"
+#include "project/dokumen/berkas_proyek.hpp"
 
 #include <QXmlStreamReader>
 #include "app/png_uji.hpp"
@@ -20,6 +21,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <ctime>
 
 #include <cmath>
@@ -69,6 +71,21 @@ std::size_t hitung(const std::string& s, const std::string& t) {
     return n;
 }
 
+// The number format code of a cell style of styles.xml ("" for General).
+std::string format_angka(const std::string& styles, int s) {
+    const auto xfs = styles.substr(styles.find("<cellXfs"));
+    std::size_t p = 0;
+    for (int i = 0; i <= s; ++i) p = xfs.find("<xf ", p + 1);
+    const std::string xf = xfs.substr(p, xfs.find('>', p) - p);
+    std::smatch m;
+    if (!std::regex_search(xf, m, std::regex("numFmtId=\"(\\d+)\""))) return "?";
+    const std::string id = m[1];
+    if (id == "0") return "";
+    std::smatch f;
+    if (!std::regex_search(styles, f, std::regex("<numFmt numFmtId=\"" + id + "\" formatCode=\"([^\"]*)\""))) return "?" + id;
+    return f[1];
+}
+
 struct Folder {
     std::filesystem::path p = std::filesystem::temp_directory_path() / ("kavreno-laporan-" + std::to_string(::getpid()));
     Folder() { std::filesystem::create_directories(p); }
@@ -107,6 +124,11 @@ TEST(ReportPlan, ContentsLimitAlignmentAndFit) {
     EXPECT_EQ(_alignment(h8, rows), (std::vector<std::string>{"right", "left", "right", "left", "left", "left", "left", "left"}));
     EXPECT_EQ(_alignment(h7, rows)[0], "center");
     EXPECT_EQ(_alignment(h7, {})[0], "left");
+    // The composition's measured values (Num) stand in their columns as their text did,
+    // so that the documents look as they always have; a Num showing the dash is empty.
+    const std::vector<std::vector<Sel>> nums{{std::int64_t(1), Num{-10.0, "-10.000"}, Num{0.0, "\u2014"}, std::int64_t(4)},
+                                             {std::int64_t(2), Num{10.0, "10.000"}, std::int64_t(3), Num{1.0, ""}}};
+    EXPECT_EQ(_alignment({"No", "x", "y", "z"}, nums), (std::vector<std::string>{"center", "left", "center", "center"}));
     using P = std::pair<long, long>;
     EXPECT_EQ(_fit(png_palsu(1600, 1200), 760, 517), P(689, 517));
     EXPECT_EQ(_fit(png_palsu(100, 50), 760, 517), P(100, 50));
@@ -151,6 +173,21 @@ TEST(ReportHtml, StructureSizesAndBreaks) {
     OpsiHtml tanpa;
     tanpa.cover = false;
     EXPECT_EQ(_report_html(L, "x", tanpa).find("<body><h2>1. Geometry</h2>") != std::string::npos, true);
+}
+
+TEST(ReportHtml, UnitsInBracketsNeverBreak) {
+    const std::string wj = "\u2060";
+    const std::vector<std::pair<std::string, std::string>> kasus{
+        {"U [kN/m]", "U [kN/" + wj + "m]"},
+        {"x [m]", "x [m]"},
+        {"Ma [kip\u00b7ft/ft]", "Ma [kip\u00b7ft/" + wj + "ft]"},
+        {"q start / f / F", "q start / f / F"},
+        {"a/b [kN/m/s]", "a/b [kN/" + wj + "m/" + wj + "s]"},
+        {"]/[/", "]/[/" + wj},
+    };
+    for (const auto& [in, want] : kasus) EXPECT_EQ(satuan_utuh(in), want) << in;
+    Laporan L{{"r", "R", {blok_tabel("T", {"U [kN/m]"}, {})}}};
+    EXPECT_NE(_report_html(L, "x").find("<th>U [kN/" + wj + "m]</th>"), std::string::npos);
 }
 
 TEST(ReportCells, NumberCells) {
@@ -260,6 +297,60 @@ TEST(ReportDocx, PackageStructure) {
     EXPECT_EQ(setengah_poin(8.2), 16);
 }
 
+// In the Word file a note or verdict right after a table keeps with it: the table's last
+// row, the space after the table and every such paragraph but the last keep with the next.
+TEST(ReportDocx, ParagraphsAfterATableKeepWithIt) {
+    std::vector<std::vector<Sel>> rows;
+    for (int i = 0; i < 3; ++i) rows.push_back(baris({std::int64_t(i + 1), "r" + std::to_string(i + 1)}));
+    Laporan L{{"results", "Results",
+               {blok_p("lead"), blok_tabel("Slices", {"No", "x"}, rows), blok_p("Note: one"), blok_p("Verification: ok"),
+                blok_tabel("Other", {"No", "x"}, rows), blok_tabel("Last", {"No", "x"}, rows)}}};
+    const std::string d = bagian_paket(docx_bytes(L, "T"))["word/document.xml"];
+    const std::regex para("<w:p>(<w:pPr>.*?</w:pPr>)?(<w:r>.*?</w:r>)?</w:p>");
+    const std::string keep = "<w:keepNext/>";
+    std::vector<std::pair<std::string, bool>> urutan;  // (text, keeps with next) of every paragraph
+    for (auto it = std::sregex_iterator(d.begin(), d.end(), para); it != std::sregex_iterator(); ++it) {
+        std::smatch t;
+        const std::string r = (*it)[2];
+        std::regex_search(r, t, std::regex("<w:t[^>]*>([^<]*)</w:t>"));
+        urutan.emplace_back(t.empty() ? "" : t[1].str(), (*it)[1].str().find(keep) != std::string::npos);
+    }
+    auto cari = [&](const std::string& teks, std::size_t dari = 0) {
+        for (std::size_t i = dari; i < urutan.size(); ++i)
+            if (urutan[i].first == teks) return i;
+        return urutan.size();
+    };
+    const std::size_t lead = cari("lead");
+    ASSERT_LT(lead, urutan.size());
+    const std::size_t r3 = cari("r3", lead), catatan = cari("Note: one", lead);
+    ASSERT_LT(catatan, urutan.size());
+    EXPECT_FALSE(urutan[lead].second);
+    EXPECT_FALSE(urutan[cari("r2", lead)].second);  // rows before the last break freely
+    EXPECT_TRUE(urutan[r3].second);                 // the last row: its number cell
+    EXPECT_TRUE(urutan[r3 - 1].second);             // and its other cell
+    EXPECT_EQ(catatan, r3 + 2);
+    EXPECT_TRUE(urutan[r3 + 1].second);             // the space after the table
+    EXPECT_TRUE(urutan[catatan].second);
+    EXPECT_FALSE(urutan[catatan + 1].second);       // the verdict ends the group
+    // Tables followed by another table or by nothing keep nothing.
+    for (std::size_t i = catatan + 1; i < urutan.size(); ++i) EXPECT_FALSE(urutan[i].second) << i << " " << urutan[i].first;
+}
+
+// Without numbered sections the Word file is its cover: no contents page, no page break.
+TEST(ReportDocx, AReportWithoutSectionsIsItsCover) {
+    const std::string pecah = "<w:br w:type=\"page\"/>";
+    for (const Laporan& L : {Laporan{}, Laporan{laporan_contoh()[0]}}) {
+        const std::string d = bagian_paket(docx_bytes(L, "Dam"))["word/document.xml"];
+        EXPECT_NE(d.find(">Dam<"), std::string::npos);
+        EXPECT_EQ(hitung(d, pecah), 0u);
+        EXPECT_EQ(d.find("Table of Contents"), std::string::npos);
+    }
+    EXPECT_EQ(hitung(bagian_paket(docx_bytes(laporan_contoh(), "Dam"))["word/document.xml"], pecah), 2u);
+    // The HTML likewise: no break after a cover that nothing follows.
+    EXPECT_EQ(_report_html(Laporan{laporan_contoh()[0]}, "Dam").find(std::string(BREAK)), std::string::npos);
+    EXPECT_EQ(hitung(_report_html(laporan_contoh(), "Dam"), std::string(BREAK)), 2u);
+}
+
 TEST(ReportXlsx, SheetNamesAndWidths) {
     std::set<std::string> used;
     std::vector<std::string> got;
@@ -287,9 +378,17 @@ TEST(ReportXlsx, WorkbookContent) {
     EXPECT_NE(s1.find("<autoFilter ref=\"A2:D14\"/>"), std::string::npos);
     EXPECT_NE(s1.find("<mergeCell ref=\"A1:D1\"/>"), std::string::npos);
     EXPECT_NE(s1.find("<pane ySplit=\"2\" topLeftCell=\"A3\""), std::string::npos);
-    EXPECT_NE(s1.find("<c r=\"B3\" s=\"3\"><v>1.23456</v></c>"), std::string::npos);
+    // A Num keeps its raw value and shows the decimals of its text.
+    const std::string b3 = "<c r=\"B3\" s=\"";
+    ASSERT_NE(s1.find(b3), std::string::npos);
+    const std::string gaya = s1.substr(s1.find(b3) + b3.size(), s1.find('"', s1.find(b3) + b3.size()) - s1.find(b3) - b3.size());
+    EXPECT_NE(s1.find(b3 + gaya + "\"><v>1.23456</v></c>"), std::string::npos);
+    EXPECT_EQ(format_angka(parts["xl/styles.xml"], std::stoi(gaya)), "0.00");
+    EXPECT_EQ(format_angka(parts["xl/styles.xml"], 3), "");  // the other body cells: General
     EXPECT_NE(s1.find("<c r=\"C3\" s=\"3\"/>"), std::string::npos);  // NaN: an empty cell
-    EXPECT_NE(s1.find("<c r=\"B4\" s=\"4\">"), std::string::npos);   // second body row striped
+    EXPECT_NE(s1.find("<c r=\"A4\" s=\"4\">"), std::string::npos);   // second body row striped
+    EXPECT_NE(s1.find("<c r=\"B4\" s=\"" + std::to_string(std::stoi(gaya) + 7) + "\"><v>1.23456</v>"), std::string::npos);
+    EXPECT_EQ(format_angka(parts["xl/styles.xml"], std::stoi(gaya) + 7), "0.00");
     EXPECT_NE(s1.find("orientation=\"portrait\""), std::string::npos);
     EXPECT_NE(s1.find("<col min=\"2\" max=\"2\" width=\"11\""), std::string::npos);
     EXPECT_EQ(s1.find("NaN"), std::string::npos);
@@ -303,6 +402,49 @@ TEST(ReportXlsx, WorkbookContent) {
     auto p0 = bagian_paket(kosong);
     EXPECT_NE(p0["xl/workbook.xml"].find("<sheet name=\"Empty\""), std::string::npos);
     EXPECT_NE(p0["xl/worksheets/sheet1.xml"].find("(no tables in the selected sections)"), std::string::npos);
+}
+
+// The workbooks of both examples: every measured value is a number cell holding the
+// value itself and showing the decimals of the report; no body cell holds a number as text.
+TEST(ReportXlsx, NumbersOfBothExamplesStayNumbers) {
+    const std::regex sel("<c r=\"([A-Z]+)(\\d+)\" s=\"(\\d+)\"( t=\"(\\w+)\")?(/>|>(.*?)</c>)");
+    for (const char* nama : {"slope.kvrno", "water.kvrno"}) {
+        SCOPED_TRACE(nama);
+        const Dok p = kavreno::project::load_project(std::string(KAVRENO_CONTOH "/") + nama);
+        const Laporan L = susun(p, kavreno::project::run(p));
+        auto parts = bagian_paket(xlsx_bytes(L, "T").first);
+        const std::string& styles = parts["xl/styles.xml"];
+        int sheet = 0;
+        std::size_t angka = 0;
+        for (const Bagian& b : L)
+            for (const Blok& t : b.blocks) {
+                if (t.jenis != "table") continue;
+                const std::string xml = parts["xl/worksheets/sheet" + std::to_string(++sheet) + ".xml"];
+                for (auto it = std::sregex_iterator(xml.begin(), xml.end(), sel); it != std::sregex_iterator(); ++it) {
+                    const std::smatch& m = *it;
+                    const std::size_t r = std::stoul(m[2]);
+                    const std::size_t c = std::size_t(m[1].str()[0] - 'A');
+                    if (r < 3 || m[1].length() != 1 || r - 3 >= t.rows.size() || c >= t.rows[r - 3].size()) continue;
+                    const Sel& v = t.rows[r - 3][c];
+                    const std::string where = t.judul + " " + m[1].str() + m[2].str() + " \"" + teks_sel(v) + "\"";
+                    if (m[5] == "inlineStr") {
+                        EXPECT_FALSE(sel_angka(v)) << where << " is stored as text";
+                        continue;
+                    }
+                    if (const Num* n = std::get_if<Num>(&v)) {
+                        ++angka;
+                        const std::string isi = std::regex_replace(m[7].str(), std::regex("</?v>"), "");
+                        double d = 0;
+                        std::from_chars(isi.data(), isi.data() + isi.size(), d);
+                        EXPECT_EQ(d, n->raw) << where;
+                        const auto titik = n->text.find('.');
+                        const std::string want = titik == std::string::npos ? "0" : "0." + std::string(n->text.size() - titik - 1, '0');
+                        EXPECT_EQ(format_angka(styles, std::stoi(m[3])), want) << where;
+                    }
+                }
+            }
+        EXPECT_GE(angka, 100u);
+    }
 }
 
 TEST(ReportFiles, AtomicOutputAndMode) {

@@ -8,6 +8,9 @@
 #include "project/dokumen/proyek.hpp"
 
 #include <QAbstractTextDocumentLayout>
+#include <QBuffer>
+#include <QTextCursor>
+#include <QTextLayout>
 #include <QGuiApplication>
 #include <QImage>
 #include <QUrl>
@@ -22,6 +25,8 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <functional>
+#include <optional>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -146,7 +151,7 @@ TEST(ReportPdf, BlankPageBreaksAreFound) {
         doc.addResource(QTextDocument::ImageResource, QUrl("report-image:1"), QImage(10, 10, QImage::Format_ARGB32));
         doc.setPageSize(QSizeF(400, 300));
         doc.setHtml(QString::fromStdString(k.html));
-        EXPECT_EQ(_pecah_kosong(doc, {}), k.want) << k.html;
+        EXPECT_EQ(_pecah_kosong(doc), k.want) << k.html;
     }
 }
 
@@ -212,6 +217,204 @@ TEST(ReportPdf, NoRoomKeepsTheOldReportAndTheModeIsKept) {
     ASSERT_EQ(::stat(target.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     std::filesystem::remove_all(dir);
+}
+
+// A report with every section left out (or the project alone, which makes the cover) is
+// its cover page alone: no second page holding nothing but a footer.
+TEST(ReportPdf, AReportWithoutSectionsIsItsCover) {
+    const auto dir = std::filesystem::temp_directory_path() / ("kavreno-pdf-sampul-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const Laporan proyek = susun(kavreno::project::new_project(), Dok(), std::nullopt, Dok{{"inputs", false}});
+    ASSERT_EQ(proyek.size(), 1u);
+    for (const Laporan& L : {Laporan{}, proyek}) {
+        EXPECT_EQ(export_pdf(L, (dir / "r.pdf").string(), "Dam"), 1);
+        const std::string pdf = baca(dir / "r.pdf");
+        const std::regex page("/Type\\s*/Page[^s]");
+        EXPECT_EQ(std::distance(std::sregex_iterator(pdf.begin(), pdf.end(), page), std::sregex_iterator()), 1);
+    }
+    // A report with a section still has its cover, contents and body.
+    EXPECT_GE(export_pdf(laporan_panjang(), (dir / "r.pdf").string(), "Dam"), 4);
+    std::filesystem::remove_all(dir);
+}
+
+namespace {
+
+// A small laid-out document built block by block, each block's first line placed at a
+// chosen height: headings (level 2 or 3), text and pictures.
+struct Halaman {
+    QTextDocument doc;
+    QTextCursor c{&doc};
+    bool pertama = true;
+    explicit Halaman(double tinggi) {
+        doc.setDocumentMargin(0);
+        doc.setPageSize(QSizeF(400, tinggi));
+        QImage img(10, 10, QImage::Format_ARGB32);
+        img.fill(Qt::white);
+        doc.addResource(QTextDocument::ImageResource, QUrl("uji:0"), img);
+    }
+    double bawah() {
+        if (pertama) return 0.0;
+        return doc.documentLayout()->blockBoundingRect(c.block()).bottom();
+    }
+    // A block whose first line starts at y (the space above it is its top margin).
+    void blok(double y, int level, const QString& teks) {
+        QTextBlockFormat f;
+        f.setHeadingLevel(level);
+        f.setTopMargin(std::max(0.0, y - bawah()));
+        f.setBottomMargin(0);
+        if (pertama) c.setBlockFormat(f);
+        else c.insertBlock(f);
+        pertama = false;
+        c.insertText(teks);
+    }
+    void judul(double y, int level, const QString& teks) { blok(y, level, teks); }
+    void teks(double y, const QString& t) { blok(y, 0, t); }
+    void gambar(double y, double tinggi) {
+        blok(y, 0, QString());
+        QTextImageFormat f;
+        f.setName("uji:0");
+        f.setWidth(10);
+        f.setHeight(tinggi);
+        c.insertImage(f);
+    }
+};
+
+std::vector<PlanBagian> rencana(std::initializer_list<const char*> nomor) {
+    std::vector<PlanBagian> out;
+    for (const char* n : nomor) out.push_back(PlanBagian{"k", n, "t", nullptr, {}});
+    return out;
+}
+
+}  // namespace
+
+// A heading's place is where its first line stands: a block that starts at the foot of a
+// page whose line does not fit there has its line moved to the next page.
+TEST(ReportPdfMeasure, HeadingsAreMeasuredFromTheirFirstLine) {
+    Halaman h(300);
+    h.teks(0, "a");
+    h.judul(292, 2, "2. Water");  // the line would cross the foot of page 1
+    h.teks(340, "c");
+    const auto heads = _headings(h.doc);
+    ASSERT_EQ(heads.size(), 1u);
+    EXPECT_LT(h.doc.documentLayout()->blockBoundingRect(h.doc.findBlockByNumber(1)).top(), 300.0);
+    EXPECT_EQ(heads[0].page, 2);
+    EXPECT_GE(heads[0].top, 300.0);
+    EXPECT_EQ(heads[0].text, "2. Water");
+    EXPECT_EQ(heads[0].level, 2);
+    // Without a page size nothing is measured.
+    QTextDocument tanpa;
+    tanpa.setHtml("<h2>1. A</h2><p>x</p><p>" + QString(QChar(0xFFFC)) + "</p><p>Figure 1. x</p>");
+    EXPECT_TRUE(_headings(tanpa).empty());
+    EXPECT_TRUE(_orphan_sections(tanpa, {{2, 10, 1, "1. A"}}, rencana({"1"})).empty());
+    EXPECT_TRUE(_judul_yatim(tanpa).empty());
+    EXPECT_TRUE(_gambar_terbelah(tanpa).empty());
+    EXPECT_TRUE(_pecah_kosong(tanpa).empty());
+}
+
+// A section heading (but the first) starting below 0.88 of its page's height.
+TEST(ReportPdfMeasure, SectionHeadingsInTheFootBand) {
+    Halaman h(1000);
+    auto at = [](double top) { return HeadingPosition{2, top, 1, ""}; };
+    const std::vector<HeadingPosition> heads{at(950), {3, 990, 1, ""}, at(1880), at(2881), at(3100)};
+    EXPECT_EQ(_orphan_sections(h.doc, heads, rencana({"1", "2", "3", "4"})), (std::set<std::string>{"3"}));
+    // Five section headings against four sections: nothing can be said.
+    auto lima = heads;
+    lima.push_back(at(4990));
+    EXPECT_TRUE(_orphan_sections(h.doc, lima, rencana({"1", "2", "3", "4"})).empty());
+}
+
+// Headings that end their page move to the next one; headings that follow one another
+// without content move as one group, under the key of the first of them on that page.
+TEST(ReportPdfMeasure, StrandedHeadingsMoveAsAGroup) {
+    struct Kasus {
+        const char* nama;
+        std::function<void(Halaman&)> isi;
+        std::set<std::string> want;
+    };
+    const std::vector<Kasus> kasus{
+        {"4 last on page 3", [](Halaman& h) { h.teks(0, "a"); h.judul(270, 2, "4. Soil Materials"); h.teks(305, "table"); }, {"4"}},
+        {"4 and 4.1 at the foot", [](Halaman& h) { h.teks(0, "a"); h.judul(250, 2, "4. Soils"); h.judul(272, 3, "4.1 Sand"); h.teks(305, "t"); }, {"4"}},
+        {"4 on page 1, 4.1 on page 2, content on page 3",
+         [](Halaman& h) { h.teks(0, "a"); h.judul(270, 2, "4. Soils"); h.judul(310, 3, "4.1 Sand"); h.teks(610, "t"); }, {"4.1"}},
+        {"an empty paragraph keeps the group",
+         [](Halaman& h) { h.teks(0, "a"); h.judul(250, 2, "4. Soils"); h.teks(270, " "); h.teks(305, "t"); }, {"4"}},
+        {"heading and content on one page", [](Halaman& h) { h.teks(0, "a"); h.judul(200, 2, "4. Soils"); h.teks(230, "t"); }, {}},
+        {"nothing after the headings", [](Halaman& h) { h.teks(0, "a"); h.judul(270, 2, "4. Soils"); }, {}},
+        {"no number of its own", [](Halaman& h) { h.teks(0, "a"); h.judul(270, 2, "4.Soil"); h.teks(305, "t"); }, {}},
+        {"a number alone", [](Halaman& h) { h.teks(0, "a"); h.judul(270, 2, "4"); h.teks(305, "t"); }, {}},
+    };
+    for (const auto& k : kasus) {
+        Halaman h(300);
+        k.isi(h);
+        EXPECT_EQ(_judul_yatim(h.doc), k.want) << k.nama;
+    }
+}
+
+// A picture at the foot of a page whose caption went over to the next: the figure moves
+// with the headings right before it, else under its own key.
+TEST(ReportPdfMeasure, FiguresPartedFromTheirCaptions) {
+    struct Kasus {
+        const char* nama;
+        std::function<void(Halaman&)> isi;
+        std::set<std::string> want;
+    };
+    const std::vector<Kasus> kasus{
+        {"heading before the picture on its page",
+         [](Halaman& h) { h.teks(0, "a"); h.judul(150, 3, "4.3 Forces"); h.gambar(180, 100); h.teks(305, "Figure 7. Axial force"); }, {"4.3"}},
+        {"heading on the page before",
+         [](Halaman& h) { h.teks(0, "a"); h.judul(270, 3, "4.3 Forces"); h.gambar(310, 250); h.teks(605, "Figure 7. Axial force"); }, {"fig:7"}},
+        {"text between heading and picture",
+         [](Halaman& h) { h.teks(0, "a"); h.judul(120, 3, "4.3 Forces"); h.teks(150, "lead"); h.gambar(180, 100); h.teks(305, "Figure 7. Axial force"); }, {"fig:7"}},
+        {"picture and caption on one page",
+         [](Halaman& h) { h.teks(0, "a"); h.judul(100, 3, "4.3 Forces"); h.gambar(130, 100); h.teks(240, "Figure 7. Axial force"); }, {}},
+        {"other text after the picture",
+         [](Halaman& h) { h.teks(0, "a"); h.gambar(180, 100); h.teks(305, "Axial force"); h.teks(330, "Figure 7. Axial force"); }, {}},
+        {"a heading between picture and caption",
+         [](Halaman& h) { h.teks(0, "a"); h.gambar(180, 100); h.judul(305, 3, "4.4 Next"); h.teks(330, "Figure 7. Axial force"); }, {}},
+    };
+    for (const auto& k : kasus) {
+        Halaman h(300);
+        k.isi(h);
+        EXPECT_EQ(_gambar_terbelah(h.doc), k.want) << k.nama;
+    }
+}
+
+// A report whose figure would land at the foot of a page with its caption on the next:
+// the export keeps picture and caption on one page.
+TEST(ReportPdf, AFigureStaysWithItsCaption) {
+    QImage img(1000, 400, QImage::Format_RGB32);
+    img.fill(Qt::gray);
+    QByteArray png;
+    QBuffer buf(&png);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "PNG");
+    const auto tmp = std::filesystem::temp_directory_path() / ("kavreno-fig-" + std::to_string(::getpid()) + ".pdf");
+    QPdfWriter w(QString::fromStdString(tmp.string()));
+    siapkan_writer(w, "Dam");
+    // Lead paragraphs before the figure push it down line by line, until a layout leaves
+    // the caption on the page after its picture.
+    std::optional<Laporan> terbelah;
+    for (int n = 10; n < 80 && !terbelah; ++n) {
+        Laporan L{{"a", "Model", {}}};
+        for (int i = 0; i < n; ++i) L[0].blocks.push_back(blok_p("Line " + std::to_string(i + 1) + " of the notes."));
+        L[0].blocks.push_back(blok_gambar("Cross-section", png.toStdString()));
+        L[0].blocks.push_back(blok_p("After the figure."));
+        auto d = tata_satu(L, "Dam", w, {});
+        if (!_gambar_terbelah(*d).empty()) terbelah = L;
+    }
+    ASSERT_TRUE(terbelah) << "no layout parts the figure from its caption";
+    auto doc = tata_pdf(*terbelah, "Dam", w);
+    EXPECT_TRUE(_gambar_terbelah(*doc).empty());
+    const double ph = doc->pageSize().height();
+    int hal_gambar = -1, hal_caption = -2;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        const double top = doc->documentLayout()->blockBoundingRect(b).top() + b.layout()->lineAt(0).y();
+        if (b.text().contains(QChar(0xFFFC)) && hal_gambar < 0 && b.text().trimmed() == QString(QChar(0xFFFC)) && top > ph)
+            hal_gambar = int(std::floor(top / ph));
+        if (b.text().startsWith("Figure 1. Cross-section")) hal_caption = int(std::floor(top / ph));
+    }
+    EXPECT_EQ(hal_gambar, hal_caption);
+    std::filesystem::remove(tmp);
 }
 
 int main(int argc, char** argv) {

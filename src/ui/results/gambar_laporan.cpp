@@ -1,21 +1,25 @@
 #include "ui/results/gambar_laporan.hpp"
 
 #include "laporan/laporan.hpp"
+#include "laporan/laporan_html.hpp"
 #include "ui/drawing/kanvas_lereng.hpp"
 #include "ui/drawing/legenda.hpp"
 
 #include <QBuffer>
+#include <QAbstractGraphicsShapeItem>
+#include <QGraphicsLineItem>
 #include <QGraphicsScene>
 #include <QImage>
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace kavreno::ui {
 
 namespace {
 
-std::optional<TataGambar> tata(const QGraphicsScene& scene, int lebar, int tinggi) {
+std::optional<TataGambar> tata(const QGraphicsScene& scene, const project::Dok& project, int lebar, int tinggi) {
     const QRectF isi = scene.itemsBoundingRect();
     if (!(isi.width() > 0) || !(isi.height() > 0)) return std::nullopt;
     TataGambar t;
@@ -26,7 +30,30 @@ std::optional<TataGambar> tata(const QGraphicsScene& scene, int lebar, int tingg
     t.w = static_cast<int>(r.width() * t.skala);
     t.h = static_cast<int>(r.height() * t.skala);
     if (t.w <= 0 || t.h <= 0) return std::nullopt;
+    // The picture is printed fitted into the report's figure box; a screen pixel printed as
+    // 1/96 inch takes dpr of its pixels. The legend below the drawing is part of what is
+    // fitted, and its height follows the ratio: two rounds settle it. Never below one: a
+    // picture smaller than its printed box is drawn as on screen.
+    for (int k = 0; k < 2; ++k) {
+        const double tinggi_total = double(t.h) + double(t.strip);
+        const double titik = std::min({app::KOTAK_GAMBAR_LEBAR / double(t.w), app::KOTAK_GAMBAR_TINGGI / tinggi_total, 1.0});
+        t.dpr = std::max(1.0, app::DPI_PDF / (96.0 * titik));
+        t.strip = tinggi_legenda(project, t.dpr);
+    }
     return t;
+}
+
+// The drawing's lines are cosmetic, as wide in pixels as on the screen; drawn at `dpr`
+// pixels per screen pixel they widen with it, as the texts do.
+void pena_cetak(QGraphicsScene& scene, double dpr) {
+    for (QGraphicsItem* it : scene.items()) {
+        auto lebarkan = [&](QPen pen) {
+            if (pen.isCosmetic() && pen.style() != Qt::NoPen) pen.setWidthF(std::max(1.0, pen.widthF()) * dpr);
+            return pen;
+        };
+        if (auto* s = dynamic_cast<QAbstractGraphicsShapeItem*>(it)) s->setPen(lebarkan(s->pen()));
+        else if (auto* l = dynamic_cast<QGraphicsLineItem*>(it)) l->setPen(lebarkan(l->pen()));
+    }
 }
 
 }  // namespace
@@ -34,25 +61,36 @@ std::optional<TataGambar> tata(const QGraphicsScene& scene, int lebar, int tingg
 std::optional<TataGambar> tata_gambar(const project::Dok& project, const project::Dok& hasil, int lebar, int tinggi) {
     QGraphicsScene scene;
     gambar_proyek(scene, project, hasil.is_null() ? nullptr : &hasil);
-    return tata(scene, lebar, tinggi);
+    return tata(scene, project, lebar, tinggi);
 }
 
 std::string gambar_png(const project::Dok& project, const project::Dok& hasil, int lebar, int tinggi) {
     QGraphicsScene scene;
     gambar_proyek(scene, project, hasil.is_null() ? nullptr : &hasil);
-    const auto t = tata(scene, lebar, tinggi);
+    const auto t = tata(scene, project, lebar, tinggi);
     if (!t) return {};
     const QRectF& r = t->sumber;
     const int w = t->w, h = t->h;
-    const int strip = tinggi_legenda(project, 1.0);
-    QImage img(w, h + strip, QImage::Format_ARGB32);
+    pena_cetak(scene, t->dpr);
+    QImage img(w, h + t->strip, QImage::Format_ARGB32);
     img.fill(QColor(QStringLiteral("#FFFFFF")));
+    {
+        // Texts keep their point size in screen pixels, which the ratio enlarges.
+        img.setDevicePixelRatio(t->dpr);
+        QPainter pr(&img);
+        pr.setRenderHint(QPainter::Antialiasing, true);
+        scene.render(&pr, QRectF(0, 0, w / t->dpr, h / t->dpr), r, Qt::KeepAspectRatio);
+    }
+    img.setDevicePixelRatio(1.0);
     {
         QPainter pr(&img);
         pr.setRenderHint(QPainter::Antialiasing, true);
-        scene.render(&pr, QRectF(0, 0, w, h), r, Qt::KeepAspectRatio);
-        legenda_tanah(pr, project, 20, h, 1.0);
+        legenda_tanah(pr, project, int(std::lround(20 * t->dpr)), h, t->dpr);
     }
+    // The density the picture was drawn for, so that a viewer shows it at its printed size.
+    const int titik_per_meter = int(std::lround(96.0 * t->dpr / 0.0254));
+    img.setDotsPerMeterX(titik_per_meter);
+    img.setDotsPerMeterY(titik_per_meter);
     QByteArray bytes;
     QBuffer buf(&bytes);
     buf.open(QIODevice::WriteOnly);

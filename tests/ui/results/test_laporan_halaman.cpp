@@ -17,6 +17,9 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontDatabase>
+#include <QGraphicsPathItem>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QImage>
 #include <QPdfWriter>
 #include <QProcess>
@@ -73,6 +76,8 @@ struct Hasil {
     int pages = 0;
     int figures = 0;
     int number_cells = 0;
+    int units = 0;  // bracketed units in the first rows of the tables
+    int tails = 0;  // tables that run over a page
 };
 
 // Every check of a laid-out report; returns what it looked at, so that a caller can see
@@ -121,6 +126,21 @@ Hasil periksa_tata(QTextDocument& doc, const app::Laporan& L) {
             }
     }
 
+    // A column heading's unit in brackets stands on one line ("U [kN/m]", never "[kN/" over
+    // "m]"), however narrow its column.
+    for (QTextTable* t : tabel)
+        for (int c = 0; c < t->columns(); ++c) {
+            const QTextBlock b = t->cellAt(0, c).firstCursorPosition().block();
+            const QString teks = b.text();
+            for (qsizetype a = teks.indexOf('['); a >= 0; a = teks.indexOf('[', a + 1)) {
+                const qsizetype z = teks.indexOf(']', a);
+                if (z < 0) continue;
+                ++out.units;
+                EXPECT_EQ(b.layout()->lineForTextPosition(int(a)).lineNumber(), b.layout()->lineForTextPosition(int(z)).lineNumber())
+                    << "the unit of \"" << teks.toStdString() << "\" is split over two lines";
+            }
+        }
+
     // Every page holds text or a picture: the page of every line of every block with text.
     // And no page of the body but the last stops short of its first quarter: a forced
     // break that is no longer needed would leave the rest of its page empty.
@@ -136,6 +156,17 @@ Hasil periksa_tata(QTextDocument& doc, const app::Laporan& L) {
         }
     }
     for (int p = 0; p < out.pages; ++p) EXPECT_TRUE(bawah.count(p)) << "page " << p + 1 << " of " << out.pages << " is blank";
+    // The last page included: the last few rows of a table that went over to a page never
+    // sit there nearly alone with only its notes and verdict after them.
+    for (QTextTable* t : tabel) {
+        if (t->rows() < 2) continue;
+        const int awal = halaman_blok(doc, t->cellAt(0, 0).firstCursorPosition().block()) - 1;
+        const int akhir = halaman_blok(doc, t->cellAt(t->rows() - 1, 0).firstCursorPosition().block()) - 1;
+        if (akhir <= awal) continue;
+        ++out.tails;
+        EXPECT_GT(bawah[akhir], ps.height() / 4) << "the last rows of a table of " << t->rows() << " rows sit nearly alone on page "
+                                                 << akhir + 1 << " of " << out.pages;
+    }
     for (int p = 2; p + 1 < out.pages; ++p)
         EXPECT_GT(bawah[p], ps.height() / 4) << "page " << p + 1 << " of " << out.pages << " is nearly empty";
 
@@ -192,6 +223,45 @@ TEST(ReportPages, ModelPictureShowsTheWholeModel) {
     }
 }
 
+// The model picture read on paper: printed in the report's figure box, its smallest text
+// (the drawing's font, at the picture's pixels per screen pixel and the figure's printed
+// scale) is 6 pt or more, and the slip surface is a line of half a millimetre or more.
+TEST(ReportPages, ModelPictureReadsOnPaper) {
+    for (const char* nama : {"slope", "water"}) {
+        SCOPED_TRACE(nama);
+        Dok p = project::example_project(nama);
+        const Dok h = project::run(p);
+        QGraphicsScene scene;
+        ui::gambar_proyek(scene, p, &h);
+        double pt = 1e9, slip = 0;
+        int teks = 0;
+        for (QGraphicsItem* it : scene.items()) {
+            if (auto* t = dynamic_cast<QGraphicsTextItem*>(it)) {
+                pt = std::min(pt, t->font().pointSizeF());
+                ++teks;
+            }
+            if (auto* g = dynamic_cast<QGraphicsPathItem*>(it); g && g->pen().color() == QColor(ui::TOKEN("gelincir")))
+                slip = std::max(slip, g->pen().widthF());
+        }
+        ASSERT_GE(teks, 2);  // the soil names at least
+        ASSERT_GT(slip, 0.0);
+        const auto t = ui::tata_gambar(p, h);
+        ASSERT_TRUE(t.has_value());
+        const std::string png = ui::gambar_png(p, h);
+        const QImage img = QImage::fromData(QByteArray::fromStdString(png), "PNG");
+        ASSERT_FALSE(img.isNull());
+        // Printed: the picture fitted into the figure box of the 150 dpi pages.
+        const auto [fw, fh] = app::_fit(png, app::KOTAK_GAMBAR_LEBAR, app::KOTAK_GAMBAR_TINGGI);
+        const double inci_per_piksel = double(fw) / img.width() / app::DPI_PDF;
+        const double piksel_teks = pt * 96.0 / 72.0 * t->dpr;  // a point size on the screen, at the picture's ratio
+        EXPECT_GE(piksel_teks * inci_per_piksel * 72.0, 6.0) << "the smallest text prints at that many points";
+        EXPECT_GE(slip * t->dpr * inci_per_piksel * 25.4, 0.5) << "the slip surface prints that many millimetres wide";
+        // The picture states the density it was drawn for.
+        EXPECT_NEAR(img.dotsPerMeterX() * 0.0254, 96.0 * t->dpr, 0.05);
+        EXPECT_EQ(img.width(), t->w);
+    }
+}
+
 TEST(ReportPages, SlopeExampleReadsWhole) {
     auto [p, h] = contoh();
     const app::Laporan L = app::susun_isi(p, h);
@@ -199,6 +269,7 @@ TEST(ReportPages, SlopeExampleReadsWhole) {
     EXPECT_GE(r.pages, 4);
     EXPECT_GE(r.figures, 1);
     EXPECT_GE(r.number_cells, 100);  // the slice table is there
+    EXPECT_GE(r.units, 13);          // and its headings with their units
 }
 
 TEST(ReportPages, TwoStageReportOfEveryAnalysisReadsWhole) {
@@ -209,6 +280,7 @@ TEST(ReportPages, TwoStageReportOfEveryAnalysisReadsWhole) {
     const Hasil r = periksa_pdf(L, "Slope");
     EXPECT_GE(r.pages, 8);
     EXPECT_GE(r.figures, 2);  // one model picture per stage
+    EXPECT_GE(r.tails, 1);    // and tables that run over a page
 }
 
 // The printed PDF: a footer with the title and the page number on every page but the cover.
@@ -246,14 +318,18 @@ TEST(ReportOffice, WordAndExcelOpenInLibreOffice) {
     const QString out = dir.filePath("out");
     app::export_docx(L, dir.filePath("word.docx").toStdString(), "Slope");
     app::export_xlsx(L, dir.filePath("excel.xlsx").toStdString(), "Slope");
+    app::Session s;
+    s.new_("slope");
+    ASSERT_TRUE(s.command("stage add").ok);
+    app::export_docx(app::susun_isi(s.project(), Dok(), Dok{{"all_stages", true}}), dir.filePath("two.docx").toStdString(), "Slope");
     QProcess lo;
     // A profile of its own, so that parallel runs never share LibreOffice's lock.
     lo.start(soffice, {"-env:UserInstallation=file://" + dir.filePath("profile"), "--headless", "--norestore", "--convert-to", "pdf",
-                       "--outdir", out, dir.filePath("word.docx"), dir.filePath("excel.xlsx")});
+                       "--outdir", out, dir.filePath("word.docx"), dir.filePath("excel.xlsx"), dir.filePath("two.docx")});
     ASSERT_TRUE(lo.waitForFinished(300000)) << "LibreOffice did not finish";
     EXPECT_EQ(lo.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(lo.exitCode(), 0) << lo.readAllStandardError().toStdString();
-    for (const char* f : {"word.pdf", "excel.pdf"})
+    for (const char* f : {"word.pdf", "excel.pdf", "two.pdf"})
         EXPECT_EQ(baca_berkas((out + "/" + f).toStdString()).rfind("%PDF-", 0), 0u) << f;
 
     // The numbers of the slice table, each a whole word of the Word file's pages.
@@ -274,6 +350,23 @@ TEST(ReportOffice, WordAndExcelOpenInLibreOffice) {
                 }
         }
     EXPECT_GE(dilihat, 100u);
+
+    // The verdict under a slice table never opens a page of the two-stage report: it keeps
+    // with the table it belongs to.
+    const auto dua = teks_halaman(out + "/two.pdf", 0);
+    ASSERT_TRUE(dua.has_value());
+    int halaman = 0, putusan = 0;
+    for (const QString& pg : QString::fromStdString(*dua).split('\f')) {
+        ++halaman;
+        QStringList baris;
+        for (const QString& b : pg.split('\n'))
+            if (!b.trimmed().isEmpty() && !b.contains("SLOPE STABILITY ANALYSIS")) baris << b.trimmed();
+        putusan += int(pg.count("Verification: FS ="));
+        if (!baris.isEmpty()) {
+            EXPECT_FALSE(baris.first().startsWith("Verification:")) << "page " << halaman << " opens with the verdict";
+        }
+    }
+    EXPECT_EQ(putusan, 2);
 }
 
 }  // namespace

@@ -27,7 +27,11 @@ TEST(ReportPicture, FittedIntoTheBoxWithTheLegendBelow) {
     for (const auto& [lebar, tinggi] : std::vector<std::pair<int, int>>{{1800, 900}, {600, 900}, {1800, 200}}) {
         const QImage img = gambar(ui::gambar_png(p, h, lebar, tinggi));
         ASSERT_FALSE(img.isNull());
-        const int strip = ui::tinggi_legenda(p, 1.0);
+        // The legend is drawn at the picture's ratio of pixels to screen pixels.
+        const auto t = ui::tata_gambar(p, h, lebar, tinggi);
+        ASSERT_TRUE(t.has_value());
+        const int strip = ui::tinggi_legenda(p, t->dpr);
+        EXPECT_EQ(t->strip, strip);
         EXPECT_GT(strip, 0);
         const int hh = img.height() - strip;
         EXPECT_LE(img.width(), lebar);
@@ -40,7 +44,7 @@ TEST(ReportPicture, FittedIntoTheBoxWithTheLegendBelow) {
     tanpa["drawing"]["legend"] = false;
     EXPECT_EQ(ui::tinggi_legenda(tanpa, 1.0), 0);
     const QImage a = gambar(ui::gambar_png(p, h)), b = gambar(ui::gambar_png(tanpa, h));
-    EXPECT_EQ(b.height(), a.height() - ui::tinggi_legenda(p, 1.0));
+    EXPECT_EQ(b.height(), a.height() - ui::tata_gambar(p, h)->strip);
 }
 
 TEST(ReportPicture, TheWriterDrawsThroughIt) {
