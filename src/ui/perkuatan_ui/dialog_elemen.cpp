@@ -2,6 +2,7 @@
 
 #include "project/dokumen/angka.hpp"
 #include "project/dokumen/units.hpp"
+#include "ui/bound/dialog_bounds.hpp"
 #include "ui/bound/penanya.hpp"
 #include "ui/bound/widgets.hpp"
 #include "ui/look/artwork.hpp"
@@ -224,6 +225,13 @@ DialogElemen::DialogElemen(PanelElemen& panel_, std::string kind_, Dok data_, bo
         for (auto& [key, l] : fm->_labels) l->setMinimumWidth(lebar);
 
     kunci_ukuran();
+}
+
+void DialogElemen::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // Placed by its frame, title bar included, inside the screen's available area (not
+    // while its size is measured off screen).
+    if (!testAttribute(Qt::WA_DontShowOnScreen)) fit_dialog(this);
 }
 
 DialogElemen::~DialogElemen() {

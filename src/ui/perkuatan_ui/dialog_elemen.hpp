@@ -34,6 +34,8 @@ public:
     // Detaches the forms from the record before it goes: closing moves the focus away
     // from an entry, which would otherwise store into a record no longer there.
     ~DialogElemen() override;
+    // Keeps the dialog inside the screen's available area each time it is shown.
+    void showEvent(QShowEvent* event) override;
 
     // The refresh after every stored edit: illustration, computed values, the empty note
     // and the rows the current choices use.

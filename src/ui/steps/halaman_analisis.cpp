@@ -350,6 +350,9 @@ void WorkflowDialog::build_analysis() {
                                     field("n_block", "Number of blocks", nullptr, 1, 5000, INT),
                                     field("seg", "Segment length", "length", 0.01)}),
                         l1);
+        // The three groups share the page's width: the shape combo needs no more than its
+        // longest entry, so that a polygonal surface still fits a small screen.
+        if (auto* cb = qobject_cast<QComboBox*>(h.f_acak->widget("shape"))) cb->setMinimumWidth(0);
         h.dua_a->addWidget(g1, 1);
         auto [g2, l2] = group(QStringLiteral("Direction and depth"));
         h.g_arah = g2;
