@@ -24,6 +24,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTest>
@@ -84,7 +86,16 @@ void simpan_gambar(QWidget& d, const std::string& nama) {
     if (dir.isEmpty()) return;
     QString berkas = QString::fromStdString(nama + "_" + teks_layar());
     berkas.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_]+")), QStringLiteral("_"));
-    d.grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("fit_") + berkas + QStringLiteral(".png")));
+    const QString jalur = QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("fit_") + berkas + QStringLiteral(".png"));
+    // On a real display the whole screen, as the window manager framed the dialog (its title
+    // bar included); offscreen the dialog alone.
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        if (QScreen* layar = d.screen()) {
+            QApplication::processEvents();
+            layar->grabWindow(0).save(jalur);
+            return;
+        }
+    d.grab().save(jalur);
 }
 
 void harap_muat(QWidget& d, const std::string& nama) {
@@ -156,6 +167,10 @@ TEST(DialogsFitTheScreen, AnalysisStepAfterEverySwitch) {
     for (const auto& l : langkah) {
         d.analisis->f1->load(Dok{{"mode", l.mode}, {"surface", l.surface}});
         d.analisis->f_acak->load(Dok{{"shape", l.shape}});
+        // The tab of the search the user just chose, as the picture shows it.
+        if (std::string(l.mode) == "random") d.analisis->tabs->setCurrentIndex(d.analisis->i_acak);
+        if (std::string(l.mode) == "grid" && std::string(l.surface) == "circular")
+            d.analisis->tabs->setCurrentIndex(d.analisis->i_grid);
         harap_muat(d, std::string("analysis step, switched to ") + l.mode + ", " + l.surface + ", " + l.shape);
     }
     // Three findings: the line says all it can and wraps instead of being cut.
@@ -190,6 +205,14 @@ TEST(DialogsFitTheScreen, ElementEditorsAndCopies) {
         harap_muat(e, std::string("element editor ") + kind);
         e.reject();
     }
+    // A refused value said in the red line: the locked size still shows it whole.
+    DialogElemen e(d, "anchors", Dok::parse(kavreno::test::CONTOH_ELEMEN[0].second), true);
+    e.show();
+    e.findChild<QLineEdit*>(QStringLiteral("input_root"))->setText(QStringLiteral("-3"));
+    e.b_ok->click();
+    ASSERT_FALSE(e.error->text().isEmpty());
+    harap_muat(e, "element editor anchors, Add refused");
+    e.reject();
     Dok kopi{{"n", 3.0}, {"dx", 0.0}, {"dy", -1.5}, {"terrain", false}};
     std::unique_ptr<QDialog> k(dialog_salinan(d, kopi));
     harap_muat(*k, "copies");
