@@ -13,6 +13,8 @@ PKGS=(
   clang libclang-rt-14-dev
   libexpat1-dev python3-ezdxf
   poppler-utils
+  # Screenshots under a virtual display with a window manager that draws title bars.
+  xvfb xauth openbox
   # The report's Word and Excel files are opened by a real office suite in the tests
   # (LibreOffice converts them to PDF); about 40 s to install, a few seconds to run.
   libreoffice-writer-nogui libreoffice-calc-nogui

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Renders the window's screens to build/screens/ under a virtual X display, and every page
 # of the PDF reports to build/screens/report/, for review by eye (the PNG files are not
-# committed). Needs xvfb, xauth and pdftoppm: installs them when missing.
+# committed). Needs xvfb, xauth, openbox and pdftoppm: installs them when missing.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
@@ -58,12 +58,19 @@ for ex in slope water; do
   report "$ex" "open $root/examples/$ex.kvrno" "run" "export $rep/$ex.pdf"
 done
 report two-stage "new slope" "stage add" "run" "stage 1" "run" "export $rep/two-stage.pdf all=yes"
-# Every dialog on a small 1024 x 700 screen, as the fit test sees them: fit_*.png. The test's
-# findings (a frame off the screen, buttons out of sight, a cut label) are printed; they do
-# not stop the pictures.
+# Every dialog on a small 1024 x 700 screen, as the fit test sees them, framed by a window
+# manager (openbox: title bars and borders, placed after the dialog shows, as on a desktop):
+# fit_*.png, the whole screen each, among them the Analysis step after switching to Random
+# search (circle and polygon), Program Options and the anchor editor with a refused value.
+# The test's findings (a frame off the screen, buttons out of sight, a cut label) are
+# printed; they do not stop the pictures.
+if ! command -v openbox >/dev/null 2>&1; then
+  DEBIAN_FRONTEND=noninteractive apt-get install -y openbox
+fi
 ninja -C "$build" test_muat_layar
 HOME=$home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config QT_QPA_PLATFORM=xcb KAVRENO_LAYAR_GAMBAR=$out \
-  xvfb-run -a -s "-screen 0 1024x700x24" "$build/tests/ui/window/test_muat_layar" ||
+  xvfb-run -a -s "-screen 0 1024x700x24" sh -c 'openbox >/dev/null 2>&1 & wm=$!; sleep 1; "$0"; rc=$?; kill $wm; exit $rc' \
+  "$build/tests/ui/window/test_muat_layar" ||
   echo "screenshots: some dialogs do not fit a 1024 x 700 screen (see above)"
 # The pictures that the canvas and result-drawing tests draw and probe, offscreen as in the tests.
 ninja -C "$build" test_canvas_view test_lapisan_hasil

@@ -7,8 +7,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QStackedWidget>
+#include <QTabWidget>
 
 #include <cmath>
 
@@ -127,6 +130,56 @@ bool BoundForm::valid() {
     for (auto& [key, w] : editors)
         if (w->isEnabled() && w->property("invalid").toBool()) return false;
     return true;
+}
+
+QString kalimat_penolakan(const FieldForm& f, const std::string& key, const QWidget* editor) {
+    QString label;
+    for (const auto& [k, l] : f._labels)
+        if (k == key && l) label = l->text();
+    while (label.endsWith(QLatin1Char(':')) || label.endsWith(QLatin1Char(' '))) label.chop(1);
+    QString alasan;
+    if (auto* n = dynamic_cast<const NumericLineEdit*>(editor)) alasan = n->alasan();
+    if (alasan.isEmpty()) alasan = editor && !editor->toolTip().isEmpty() ? editor->toolTip() : QStringLiteral("Enter a valid value.");
+    return label.isEmpty() ? alasan : label + QStringLiteral(": ") + alasan;
+}
+
+bool tersembunyi(const QWidget* editor) {
+    for (const QWidget* w = editor; w && !w->isWindow(); w = w->parentWidget()) {
+        // Hidden by a call, not merely not shown yet: a dialog built but not yet shown
+        // has every control hidden.
+        const bool disembunyikan = w->testAttribute(Qt::WA_WState_ExplicitShowHide) && w->isHidden();
+        const bool halaman = qobject_cast<const QStackedWidget*>(w->parentWidget()) != nullptr;
+        if (disembunyikan && !halaman) return true;
+    }
+    return false;
+}
+
+std::optional<Penolakan> penolakan_pertama(const std::vector<BoundForm*>& forms, bool lewati_tersembunyi) {
+    for (BoundForm* f : forms) {
+        if (!f || f->valid()) continue;
+        std::optional<Penolakan> tersembunyi_pertama;
+        for (auto& [key, w] : f->editors) {
+            if (!w->isEnabled() || !w->property("invalid").toBool()) continue;
+            if (!tersembunyi(w)) return Penolakan{f, key, w, kalimat_penolakan(*f, key, w)};
+            if (!tersembunyi_pertama) tersembunyi_pertama = Penolakan{f, key, w, kalimat_penolakan(*f, key, w)};
+        }
+        if (!lewati_tersembunyi && tersembunyi_pertama) return tersembunyi_pertama;
+    }
+    return std::nullopt;
+}
+
+void tunjukkan_penolakan(QLabel* error, const QWidget* editor, const QString& kalimat) {
+    if (error) error->setText(kalimat);
+    if (!editor) return;
+    auto* w = const_cast<QWidget*>(editor);
+    // The pages between the dialog and the input, outermost last: each made current.
+    for (QWidget* anak = w; anak && !anak->isWindow(); anak = anak->parentWidget())
+        if (auto* st = qobject_cast<QStackedWidget*>(anak->parentWidget())) {
+            if (auto* tab = qobject_cast<QTabWidget*>(st->parentWidget())) tab->setCurrentWidget(anak);
+            else st->setCurrentWidget(anak);
+        }
+    w->setFocus(Qt::OtherFocusReason);
+    if (auto* le = qobject_cast<QLineEdit*>(w)) le->selectAll();
 }
 
 }  // namespace kavreno::ui

@@ -4,9 +4,15 @@
 
 #include "ui/kit/formkit.hpp"
 
+#include <QString>
+
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
+#include <vector>
+
+class QLabel;
 
 namespace kavreno::ui {
 
@@ -43,5 +49,34 @@ private:
     // they show, even where that equals the first shown entry.
     std::set<std::string> _disentuh;
 };
+
+// The first input that holds a dialog open, as the user is told of it.
+struct Penolakan {
+    BoundForm* form = nullptr;
+    std::string key;
+    QWidget* editor = nullptr;
+    // "Unit weight γ: Enter between 0.1 and 10000. Current value: -5"
+    QString kalimat;
+};
+
+// The sentence for a refused input of a form: its row label without a closing colon, then
+// the reason its editor gives.
+QString kalimat_penolakan(const FieldForm& f, const std::string& key, const QWidget* editor);
+
+// Whether the dialog's current choices hide the input: its row, group or form is hidden
+// (a page of a tab or stacked widget that is merely not current still counts as shown).
+bool tersembunyi(const QWidget* editor);
+
+// Asks the forms in order whether their input is valid (each stores and marks its inputs)
+// and answers the first refused, enabled input; none when all pass. With
+// lewati_tersembunyi, an input hidden by the dialog's choices holds nothing open (it
+// cannot be corrected and is never written) and the next is looked for; without it, the
+// first form that fails is the answer, its first refused input named even when hidden.
+std::optional<Penolakan> penolakan_pertama(const std::vector<BoundForm*>& forms, bool lewati_tersembunyi = true);
+
+// Says a refusal where the user acts: the sentence in the dialog's error line, the page that
+// holds the input brought forward, and the cursor in the input with its text selected.
+void tunjukkan_penolakan(QLabel* error, const QWidget* editor, const QString& kalimat);
+inline void tunjukkan_penolakan(QLabel* error, const Penolakan& p) { tunjukkan_penolakan(error, p.editor, p.kalimat); }
 
 }  // namespace kavreno::ui

@@ -2,6 +2,7 @@
 
 #include "dasar/errors.hpp"
 #include "project/dokumen/berkas_proyek.hpp"
+#include "project/dokumen/angka.hpp"
 #include "project/hitung/result_tables.hpp"
 #include "ui/bound/penanya.hpp"
 #include "ui/bound/teks_tabel.hpp"
@@ -33,6 +34,25 @@ bool InputTable::valid() const {
         for (int c = 0; c < t->columnCount(); ++c)
             if (const QTableWidgetItem* it = t->item(r, c); it && it->data(CELL_ERROR_ROLE).isValid()) return false;
     return true;
+}
+
+std::optional<QString> InputTable::penolakan() {
+    for (int r = 0; r < t->rowCount(); ++r)
+        for (int c = 0; c < t->columnCount(); ++c) {
+            const QTableWidgetItem* it = t->item(r, c);
+            if (!it || !it->data(CELL_ERROR_ROLE).isValid()) continue;
+            QString judul;
+            if (static_cast<std::size_t>(c) < _cols.size()) {
+                const Dok& d = _cols[static_cast<std::size_t>(c)].d;
+                if (d.contains("header") && d.at("header").is_string())
+                    judul = QString::fromStdString(d.at("header").get<std::string>());
+            }
+            t->setCurrentCell(r, c);
+            const QString baris = QStringLiteral("Row ") + QString::fromStdString(project::teks_int(r + 1));
+            const QString alasan = it->data(CELL_ERROR_ROLE).toString();
+            return baris + (judul.isEmpty() ? QString() : QStringLiteral(", ") + judul) + QStringLiteral(": ") + alasan;
+        }
+    return std::nullopt;
 }
 
 std::vector<Dok> InputTable::data_columns() const {

@@ -260,6 +260,12 @@ GaleriTemplate::GaleriTemplate(QWidget* parent, std::string jenis_, const Dok* g
     tombol = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     auto* baris_tombol = new QHBoxLayout;
     baris_tombol->setContentsMargins(12, 0, 12, 0);
+    // Why OK was refused, beside the buttons.
+    error = new QLabel;
+    error->setObjectName(QStringLiteral("ErrorText"));
+    error->setWordWrap(true);
+    error->setTextFormat(Qt::PlainText);
+    baris_tombol->addWidget(error, 1);
     baris_tombol->addWidget(tombol);
     root->addLayout(baris_tombol);
     connect(tombol, &QDialogButtonBox::accepted, this, [this] { _ok(); });
@@ -327,6 +333,8 @@ void GaleriTemplate::_pilih(int row) {
     ket->setText(keterangan(t.id));
     params = *t.parameter;
     nilai = app::nilai_awal(params);
+    // A refusal named a field of the template left behind.
+    if (error != nullptr) error->clear();
     _bangun_form();
     _perbarui();
 }
@@ -436,7 +444,24 @@ void GaleriTemplate::_perbarui() {
 }
 
 void GaleriTemplate::_ok() {
-    if (hasil) accept();
+    const QString kosong = QStringLiteral(
+        "This template cannot be built with these values. Change a parameter or choose another template.");
+    if (!hasil) {
+        error->setText(kosong);
+        return;
+    }
+    // A refused parameter is never written: building now would use the value before it.
+    if (form != nullptr)
+        if (const auto p = penolakan_pertama({form})) {
+            tunjukkan_penolakan(error, *p);
+            return;
+        }
+    if (!hasil) {
+        error->setText(kosong);
+        return;
+    }
+    error->clear();
+    accept();
 }
 
 void GaleriTemplate::showEvent(QShowEvent* event) {

@@ -122,7 +122,8 @@ public:
     void _bangun_form();
     // Builds hasil from the values and draws the preview project.
     void _perbarui();
-    // OK: accepted only while there is a result.
+    // OK: accepted only while every parameter shown is valid and there is a result; else
+    // the error line says why and a refused field takes the cursor.
     void _ok();
 
     std::string jenis;
@@ -139,6 +140,7 @@ public:
     QWidget* chips = nullptr;
     Pratinjau* pratinjau;
     QDialogButtonBox* tombol;
+    QLabel* error = nullptr;
     BoundForm* form = nullptr;
     QLabel* _tanpa_param = nullptr;
 

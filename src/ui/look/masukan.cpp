@@ -71,30 +71,29 @@ std::optional<double> NumericLineEdit::numeric_value(std::optional<double> defau
 }
 
 bool NumericLineEdit::validate_value(bool mark) {
-    const QString qtxt = text().trimmed();
-    const std::string txt = qtxt.toStdString();
-    const std::optional<double> val = project::to_float(txt);
-    const bool ambigu = angka_ambigu(txt);
-    bool ok;
-    if (_num_allow_blank && txt.empty()) ok = true;
-    else
-        ok = val && !ambigu && (!_num_lo || *val >= *_num_lo) && (!_num_hi || *val <= *_num_hi);
+    const QString reason = alasan();
+    const bool ok = reason.isEmpty();
     if (mark) {
         mark_field(this, ok);
-        if (ok) {
-            setToolTip(QString());
-        } else if (ambigu) {
-            setToolTip(QString::fromUtf8(PESAN_ANGKA_AMBIGU.data(), static_cast<int>(PESAN_ANGKA_AMBIGU.size())));
-        } else {
-            QString req;
-            if (_num_lo && _num_hi) req = "between " + bound_text(*_num_lo) + " and " + bound_text(*_num_hi);
-            else if (_num_lo) req = "at least " + bound_text(*_num_lo);
-            else if (_num_hi) req = "at most " + bound_text(*_num_hi);
-            else req = QStringLiteral("a valid number");
-            setToolTip("Enter " + req + ". Current value: " + (qtxt.isEmpty() ? QStringLiteral("(empty)") : qtxt));
-        }
+        setToolTip(reason);
     }
     return ok;
+}
+
+QString NumericLineEdit::alasan() const {
+    const QString qtxt = text().trimmed();
+    const std::string txt = qtxt.toStdString();
+    if (_num_allow_blank && txt.empty()) return {};
+    const std::optional<double> val = project::to_float(txt);
+    const bool ambigu = angka_ambigu(txt);
+    if (val && !ambigu && (!_num_lo || *val >= *_num_lo) && (!_num_hi || *val <= *_num_hi)) return {};
+    if (ambigu) return QString::fromUtf8(PESAN_ANGKA_AMBIGU.data(), static_cast<int>(PESAN_ANGKA_AMBIGU.size()));
+    QString req;
+    if (_num_lo && _num_hi) req = "between " + bound_text(*_num_lo) + " and " + bound_text(*_num_hi);
+    else if (_num_lo) req = "at least " + bound_text(*_num_lo);
+    else if (_num_hi) req = "at most " + bound_text(*_num_hi);
+    else req = QStringLiteral("a valid number");
+    return "Enter " + req + ". Current value: " + (qtxt.isEmpty() ? QStringLiteral("(empty)") : qtxt);
 }
 
 void NumericLineEdit::_clear_error_when_valid() {

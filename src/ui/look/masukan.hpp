@@ -30,6 +30,8 @@ public:
 
     // Whether the text is valid; with mark, shows the verdict and the reason as tooltip.
     bool validate_value(bool mark = true);
+    // Why the text is refused ("Enter between 0 and 90. Current value: 95"); empty when valid.
+    QString alasan() const;
 
     std::optional<double> lo() const { return _num_lo; }
     std::optional<double> hi() const { return _num_hi; }

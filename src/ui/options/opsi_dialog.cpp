@@ -121,6 +121,8 @@ OpsiDialog::OpsiDialog(PemilikOpsi owner_, QWidget* parent) : QDialog(parent), o
         daftar->addItem(q(h.title));
     }
     connect(daftar, &QListWidget::currentRowChanged, stack, &QStackedWidget::setCurrentIndex);
+    // A refused input brings its page forward: the list follows.
+    connect(stack, &QStackedWidget::currentChanged, daftar, [daftar](int i) { daftar->setCurrentRow(i); });
     daftar->setCurrentRow(0);
 
     // Verification page.
@@ -276,7 +278,10 @@ OpsiDialog::OpsiDialog(PemilikOpsi owner_, QWidget* parent) : QDialog(parent), o
     kaki->setObjectName(QStringLiteral("KakiOpsi"));
     auto* kl = new QHBoxLayout(kaki);
     kl->setContentsMargins(16, 8, 16, 10);
-    error = caption(QString());
+    error = new QLabel;
+    error->setObjectName(QStringLiteral("ErrorText"));
+    error->setWordWrap(true);
+    error->setTextFormat(Qt::PlainText);
     kl->addWidget(error, 1);
     buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Apply | QDialogButtonBox::Cancel);
     kl->addWidget(buttons);
@@ -321,19 +326,25 @@ void OpsiDialog::_metode(const std::string& bentuk, const std::string& k, bool o
     opsi::atur_metode(metode_semua, bentuk, k, on);
 }
 
-bool OpsiDialog::_valid() {
+std::vector<BoundForm*> OpsiDialog::_urutan_form() const {
     std::vector<BoundForm*> urut{f_da, f_fs, f_ls};
     urut.insert(urut.end(), f_lr_forms.begin(), f_lr_forms.end());
     urut.insert(urut.end(), f_cn_forms.begin(), f_cn_forms.end());
     urut.push_back(f_w);
-    for (BoundForm* f : urut)
+    return urut;
+}
+
+bool OpsiDialog::_valid() {
+    for (BoundForm* f : _urutan_form())
         if (!f->valid()) return false;
     return true;
 }
 
 bool OpsiDialog::apply() {
-    if (!_valid()) {
-        error->setText(QStringLiteral("Correct the highlighted input."));
+    // The forms are asked in order up to the first that fails, hidden ones included; its
+    // first refused input is named with the range it must keep.
+    if (const auto p = penolakan_pertama(_urutan_form(), false)) {
+        tunjukkan_penolakan(error, *p);
         return false;
     }
     error->setText(QString());

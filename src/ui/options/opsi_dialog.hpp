@@ -55,7 +55,10 @@ public:
     void _pilih_verifikasi(bool on, const std::string& v);
     void _tampil();
     void _metode(const std::string& bentuk, const std::string& k, bool on);
+    // The bound forms in the order they are asked.
+    std::vector<BoundForm*> _urutan_form() const;
     bool _valid();
+    // Apply: refused while an input is refused, with that input named in the error line.
     bool apply();
     void accept() override;
 

@@ -2,6 +2,7 @@
 
 #include "project/dokumen/angka.hpp"
 #include "project/dokumen/units.hpp"
+#include "ui/bound/dialog_bounds.hpp"
 #include "ui/bound/penanya.hpp"
 #include "ui/bound/widgets.hpp"
 #include "ui/look/artwork.hpp"
@@ -194,6 +195,15 @@ DialogElemen::DialogElemen(PanelElemen& panel_, std::string kind_, Dok data_, bo
     kanan->addStretch(1);
     root->addStretch(1);
 
+    // Why Add or OK was refused, said above the buttons.
+    error = new QLabel;
+    error->setObjectName(QStringLiteral("ErrorText"));
+    error->setWordWrap(true);
+    error->setTextFormat(Qt::PlainText);
+    // Its line is kept while empty: the size is locked before any refusal is said.
+    error->setMinimumHeight(error->fontMetrics().lineSpacing());
+    luar->addWidget(error);
+
     auto* bb = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     b_ok = bb->button(QDialogButtonBox::Ok);
     b_ok->setText(baru ? QStringLiteral("Add") : QStringLiteral("OK"));
@@ -215,6 +225,13 @@ DialogElemen::DialogElemen(PanelElemen& panel_, std::string kind_, Dok data_, bo
         for (auto& [key, l] : fm->_labels) l->setMinimumWidth(lebar);
 
     kunci_ukuran();
+}
+
+void DialogElemen::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // Placed by its frame, title bar included, inside the screen's available area (not
+    // while its size is measured off screen).
+    if (!testAttribute(Qt::WA_DontShowOnScreen)) fit_dialog(this);
 }
 
 DialogElemen::~DialogElemen() {
@@ -295,16 +312,13 @@ void DialogElemen::kunci_ukuran() {
 }
 
 void DialogElemen::ok() {
-    for (BoundForm* fm : forms) {
-        if (fm->valid()) continue;
-        // A field the current choices hide takes no part in the element: a stored value out
-        // of its range there (K 0 on a constant pile) does not hold the dialog open.
-        const Dok vis = tampak(kind, data);
-        for (auto& [key, ed] : fm->editors) {
-            const bool tersembunyi = vis.contains(key) && !vis.at(key).get<bool>();
-            if (ed->isEnabled() && ed->property("invalid").toBool() && !tersembunyi) return;
-        }
+    // A field the current choices hide takes no part in the element: a stored value out of
+    // its range there (K 0 on a constant pile) does not hold the dialog open.
+    if (const auto p = penolakan_pertama(forms)) {
+        tunjukkan_penolakan(error, *p);
+        return;
     }
+    error->clear();
     accept();
 }
 

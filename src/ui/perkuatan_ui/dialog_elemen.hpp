@@ -34,13 +34,16 @@ public:
     // Detaches the forms from the record before it goes: closing moves the focus away
     // from an entry, which would otherwise store into a record no longer there.
     ~DialogElemen() override;
+    // Keeps the dialog inside the screen's available area each time it is shown.
+    void showEvent(QShowEvent* event) override;
 
     // The refresh after every stored edit: illustration, computed values, the empty note
     // and the rows the current choices use.
     void segarkan();
     // The height the dialog needs in its current state, word-wrapped labels included.
     int _tinggi_perlu();
-    // The OK action: accepts once every form's shown input is valid.
+    // The OK action: accepts once every form's shown input is valid; else says the first
+    // refusal in the error line and puts the cursor in its field.
     void ok();
     // After the dialog closed: detaches the refresh, tidies a surcharge and gives the
     // record when the dialog was accepted.
@@ -64,6 +67,8 @@ public:
     VectorArt* gambar = nullptr;
     QLabel* penjelas = nullptr;
     QPushButton* b_ok = nullptr;
+    // The line above the buttons that says why Add or OK was refused.
+    QLabel* error = nullptr;
     // Geotextile location: the extend buttons and the length read-out.
     QPushButton* b_kiri = nullptr;
     QPushButton* b_kanan = nullptr;

@@ -356,32 +356,18 @@ void EditorTanah::segarkan() {
 }
 
 void EditorTanah::accept() {
-    for (BoundForm* f : {f_nama, f_berat, f_uplift, f_kuat, f_fol, f_air}) {
-        f->valid();
-        // A row hidden by the stress state or the uplift calculation cannot be seen or
-        // corrected: its refused text blocks nothing (and is never written to the copy).
-        for (const auto& [k, w] : f->editors) {
-            const bool tersembunyi = w->parentWidget() && w->parentWidget()->isHidden();
-            if (w->isEnabled() && !tersembunyi && w->property("invalid").toBool()) {
-                // The refusal is said where it is seen, and the field takes the cursor.
-                error->setText(penolakan(*f, k, w));
-                w->setFocus(Qt::OtherFocusReason);
-                if (auto* le = qobject_cast<QLineEdit*>(w)) le->selectAll();
-                return;
-            }
-        }
+    // A row hidden by the stress state or the uplift calculation cannot be seen or
+    // corrected: its refused text blocks nothing (and is never written to the copy).
+    if (const auto p = penolakan_pertama({f_nama, f_berat, f_uplift, f_kuat, f_fol, f_air})) {
+        tunjukkan_penolakan(error, *p);
+        return;
     }
     error->clear();
     QDialog::accept();
 }
 
 QString EditorTanah::penolakan(const FieldForm& f, const std::string& key, const QWidget* w) {
-    QString label;
-    for (const auto& [k, l] : f._labels)
-        if (k == key && l) label = l->text();
-    while (label.endsWith(QLatin1Char(':')) || label.endsWith(QLatin1Char(' '))) label.chop(1);
-    const QString alasan = w->toolTip().isEmpty() ? QStringLiteral("Enter a valid value.") : w->toolTip();
-    return label.isEmpty() ? alasan : label + QStringLiteral(": ") + alasan;
+    return kalimat_penolakan(f, key, w);
 }
 
 Dok EditorTanah::hasil() const { return app::selesaikan_tanah(copy); }

@@ -350,6 +350,9 @@ void WorkflowDialog::build_analysis() {
                                     field("n_block", "Number of blocks", nullptr, 1, 5000, INT),
                                     field("seg", "Segment length", "length", 0.01)}),
                         l1);
+        // The three groups share the page's width: the shape combo needs no more than its
+        // longest entry, so that a polygonal surface still fits a small screen.
+        if (auto* cb = qobject_cast<QComboBox*>(h.f_acak->widget("shape"))) cb->setMinimumWidth(0);
         h.dua_a->addWidget(g1, 1);
         auto [g2, l2] = group(QStringLiteral("Direction and depth"));
         h.g_arah = g2;
@@ -451,7 +454,10 @@ void WorkflowDialog::build_analysis() {
     auto* kaki = new QHBoxLayout;
     h.isu = new QLabel;
     h.isu->setObjectName("ErrorText");
-    h.isu->setFixedHeight(2 * QFontMetrics(h.isu->font()).lineSpacing() + 4);
+    // Two lines are kept while there are fewer; a finding longer than the line wraps,
+    // so that it is read whole on a narrow screen.
+    h.isu->setWordWrap(true);
+    h.isu->setMinimumHeight(2 * QFontMetrics(h.isu->font()).lineSpacing() + 4);
     h.isu->setMinimumWidth(100);
     h.isu->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     h.isu->setTextFormat(Qt::PlainText);
@@ -515,10 +521,8 @@ void WorkflowDialog::_guna_analisis() {
     const project::KeadaanAnalisis s = project::keadaan_analisis(draft, temuan);
     set_used(h.f_retak->widget("crack_water"), qs(s.crack_water), label_dari(h.f_retak, "crack_water"));
     set_used(h.f2->widget("anchors_infinite"), qs(s.anchors_infinite), label_dari(h.f2, "anchors_infinite"));
-    const QFontMetrics fm(h.isu->font());
-    const int lebar = std::max(h.isu->width(), 560);
     QStringList baris;
-    for (const std::string& b : s.baris) baris << fm.elidedText(QString::fromStdString(b), Qt::ElideRight, lebar);
+    for (const std::string& b : s.baris) baris << QString::fromStdString(b);
     h.isu->setText(baris.join(QLatin1Char('\n')));
     h.isu->setToolTip(plain_tip(QString::fromStdString(s.tip)));
     h.run->setEnabled(s.jalan);

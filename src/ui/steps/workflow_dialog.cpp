@@ -8,6 +8,7 @@
 #include "project/dokumen/kotak.hpp"
 #include "project/dokumen/periksa.hpp"
 #include "project/dokumen/units.hpp"
+#include "ui/bound/dialog_bounds.hpp"
 #include "ui/kit/formkit.hpp"
 #include "ui/look/artwork.hpp"
 #include "ui/look/gaya.hpp"
@@ -22,6 +23,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -107,7 +109,7 @@ WorkflowDialog::WorkflowDialog(TuanLangkah& w, const std::string& k, const Dok* 
         if (!s) s = QGuiApplication::primaryScreen();
         return s ? s->availableGeometry() : QRect(0, 0, 1280, 800);
     };
-    bingkai_sendiri = [this] { return frameGeometry(); };
+    bingkai_sendiri = [this] { return ui::bingkai(this); };
 
     // 6. Window.
     setWindowTitle(QString::fromUtf8(judul.data(), static_cast<qsizetype>(judul.size())));
@@ -229,7 +231,7 @@ void WorkflowDialog::_kunci_ukuran() {
     const int h = std::min(height(), area.height() * 92 / 100);
     setFixedSize(w, h);
     const QRect acuan = win.bingkai().value_or(area);
-    move(letak_kunci(acuan, bingkai_sendiri().size(), area));
+    _pindah_bingkai(letak_kunci(acuan, bingkai_sendiri().size(), area));
 }
 
 void WorkflowDialog::_masuk_area(const QRect& bingkai) {
@@ -240,7 +242,15 @@ void WorkflowDialog::_masuk_area(const QRect& bingkai) {
     const int h = std::min(height(), area.height() * 92 / 100);
     if (w != width() || h != height()) resize(w, h);
     const QSize luar = QSize(w, h) + tepi;
-    move(letak_kunci(QRect(bingkai.topLeft(), luar), luar, area));
+    _pindah_bingkai(letak_kunci(QRect(bingkai.topLeft(), luar), luar, area));
+}
+
+void WorkflowDialog::_pindah_bingkai(QPoint p) {
+    // The dialog goes inside its frame by the frame's own margins: a dialog moved before the
+    // window manager framed it would otherwise carry its title bar above p.
+    const QPoint geser = geometry().topLeft() - bingkai_sendiri().topLeft();
+    const QPoint klien = p + geser;
+    if (geometry().topLeft() != klien) setGeometry(QRect(klien, size()));
 }
 
 // ---- the draft
@@ -254,6 +264,32 @@ void WorkflowDialog::changed() {
     if (draft.is_object() && draft.contains("_blank")) draft["_blank"] = false;
     if (_guna) _guna();
     win.draw_project(kanon(), false);
+    // A change of mode or kind shows other rows, groups and tabs: once their layouts have
+    // settled, the dialog takes the room they need.
+    if (isVisible() && !_isi_dijadwal) {
+        _isi_dijadwal = true;
+        QTimer::singleShot(0, this, [this] {
+            _isi_dijadwal = false;
+            _ikut_isi();
+        });
+    }
+}
+
+void WorkflowDialog::_ikut_isi() {
+    if (!isVisible() || _done) return;
+    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    layout()->activate();
+    const QSize perlu = layout()->totalMinimumSize();
+    const QRect area = area_kerja();
+    // Grown, never shrunk, and only as far as the size rules allow on this screen.
+    const int w = std::max(width(), std::min(perlu.width(), area.width() * 95 / 100));
+    const int h = std::max(height(), std::min(perlu.height(), area.height() * 92 / 100));
+    if (w == width() && h == height()) return;
+    const QRect lama = bingkai_sendiri();
+    const QSize tepi = lama.size() - size();
+    if (minimumSize() == maximumSize()) setFixedSize(w, h);
+    else resize(w, h);
+    _masuk_area(QRect(lama.topLeft(), QSize(w, h) + tepi));
 }
 
 Dok WorkflowDialog::kanon() { return project::kanon_tersusun(draft, system, win.project()); }
@@ -317,22 +353,17 @@ void WorkflowDialog::accept() {
         if (auto* bf = dynamic_cast<BoundForm*>(c)) forms.push_back(bf);
         else if (auto* it = dynamic_cast<InputTable*>(c)) tables.push_back(it);
     }
-    bool sah = true;
-    for (BoundForm* bf : forms)
-        if (!bf->valid()) {
-            sah = false;
-            break;
-        }
-    if (sah)
-        for (InputTable* it : tables)
-            if (!it->valid()) {
-                sah = false;
-                break;
-            }
-    if (!sah) {
-        error->setText(QString::fromUtf8(PESAN_SOROT.data(), static_cast<qsizetype>(PESAN_SOROT.size())));
+    // The first refusal is named where the user acts: the field or cell, the range it must
+    // keep, the page brought forward and the cursor put there.
+    if (const auto p = penolakan_pertama(std::vector<BoundForm*>(forms.begin(), forms.end()), false)) {
+        tunjukkan_penolakan(error, *p);
         return;
     }
+    for (InputTable* it : tables)
+        if (const std::optional<QString> kalimat = it->penolakan()) {
+            tunjukkan_penolakan(error, it->t, *kalimat);
+            return;
+        }
 
     for (const auto& f : _sync) f();
     Dok p = kanon();

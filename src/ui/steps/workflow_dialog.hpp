@@ -39,9 +39,6 @@ class QVBoxLayout;
 
 namespace kavreno::ui {
 
-// The refusal of OK while a field or cell is invalid.
-inline constexpr std::string_view PESAN_SOROT =
-    "Correct the highlighted input. Use finite numbers within the allowed ranges.";
 // The tooltip of a draw button without its own.
 inline constexpr std::string_view TIP_GAMBAR =
     "Click points on the canvas; right-click or Enter finishes, Esc cancels.";
@@ -97,12 +94,19 @@ public:
     // A dialog inside the area is left as it is. bingkai: the frame the dialog has (or is
     // about to have: a resize reaches the frame geometry only later).
     void _masuk_area(const QRect& bingkai);
+    // Places the dialog so that its frame's top-left corner is at p.
+    void _pindah_bingkai(QPoint p);
+    // Grows a shown dialog (locked size included) to the least size its page now needs,
+    // within the size rules of its screen, and keeps it inside the work area.
+    void _ikut_isi();
+    bool _isi_dijadwal = false;
     // A dialog that grows in its first seconds on the screen is kept inside the work area.
     void resizeEvent(QResizeEvent* event) override;
     QElapsedTimer _tampil_sejak;
     // The work area of the dialog's screen; replaceable for tests.
     std::function<QRect()> area_kerja;
-    // The dialog's frame geometry (with title bar and borders); replaceable for tests.
+    // The dialog's frame geometry (with title bar and borders, also before the window
+    // manager framed it); replaceable for tests.
     std::function<QRect()> bingkai_sendiri;
 
     // ---- the draft

@@ -64,3 +64,28 @@ TEST(DialogBounds, ScrollBody) {
     EXPECT_EQ(a->focusPolicy(), Qt::NoFocus);
     EXPECT_EQ(a->minimumSize(), QSize(0, 0));
 }
+
+// A window manager's title bar that the platform does not report yet (stood in for here):
+// the dialog is placed by the frame it will have, so its title bar stays on the screen.
+TEST(DialogBounds, PlacedByTheFrameTitleBarIncluded) {
+    atur_tepi_bingkai_uji(QMargins(1, 24, 1, 1));
+    QDialog d;
+    ASSERT_NE(d.screen(), nullptr);
+    const QRect area = d.screen()->availableGeometry();
+    d.resize(600, area.height() - 80);
+    d.show();
+    d.move(area.left() + 300, area.top());
+    fit_dialog(&d);
+    const QRect frame = bingkai(&d);
+    EXPECT_EQ(frame, d.geometry().marginsAdded(QMargins(1, 24, 1, 1)));
+    EXPECT_EQ(frame.top(), area.top() + 12);
+    EXPECT_GE(frame.left(), area.left() + 12);
+    EXPECT_TRUE(area.contains(frame));
+    // Inside the area it stays where it is.
+    const QRect vorher = d.geometry();
+    fit_dialog(&d);
+    EXPECT_EQ(d.geometry(), vorher);
+    atur_tepi_bingkai_uji(std::nullopt);
+    // The platform's own frame counts again.
+    EXPECT_EQ(bingkai(&d), d.frameGeometry());
+}

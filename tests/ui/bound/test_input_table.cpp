@@ -119,6 +119,19 @@ TEST(InputTable, RefusedCellMakesTableInvalidUntilRebuilt) {
     EXPECT_EQ(m.draft["pts"][0].at("y").get<double>(), 8.0);
 }
 
+TEST(InputTable, TheFirstRefusedCellIsNamedAndMadeCurrent) {
+    Meja m(Dok::array({Dok{{"x", 1.0}, {"y", 2.0}}, Dok{{"x", 3.0}, {"y", 4.0}}}));
+    EXPECT_FALSE(m.tbl->penolakan().has_value());
+    m.tbl->t->item(1, 0)->setText("-3");
+    const std::optional<QString> p = m.tbl->penolakan();
+    ASSERT_TRUE(p.has_value());
+    // The row as counted from 1, the column's header, then the reason its cell shows.
+    EXPECT_EQ(*p, "Row 2, x: " + m.tbl->t->item(1, 0)->data(CELL_ERROR_ROLE).toString());
+    EXPECT_TRUE(p->endsWith(QStringLiteral("0.")));
+    EXPECT_EQ(m.tbl->t->currentRow(), 1);
+    EXPECT_EQ(m.tbl->t->currentColumn(), 0);
+}
+
 TEST(InputTable, ImportReadsTheFileOrSaysWhy) {
     QTemporaryDir dir;
     Meja m(Dok::array());

@@ -164,7 +164,10 @@ TEST_F(Opsi, InvalidInputBlocksApplyAndOnlyTheFirstInvalidFormIsMarked) {
     int ditanya_w = 0;
     d.f_w->changed = [&] { ++ditanya_w; };
     EXPECT_FALSE(d.apply());
-    EXPECT_EQ(d.error->text(), "Correct the highlighted input.");
+    // The refusal names the field and the range it must keep, though its group is hidden.
+    EXPECT_EQ(d.error->text().toStdString(),
+              "Required FS \u2014 permanent: Enter between 1 and 10. Current value: 0.5");
+    EXPECT_EQ(d.error->objectName(), "ErrorText");
     EXPECT_TRUE(ditandai(d.f_fs, "fs_permanent"));
     EXPECT_FALSE(ditandai(d.f_w, "gamma_w"));
     EXPECT_EQ(ditanya_w, 0);

@@ -429,7 +429,8 @@ TEST(AnalysisPage, FindingsLineAndRunState) {
     EXPECT_EQ(a.isu->toolTip(), "");
     EXPECT_TRUE(a.run->isEnabled());
     EXPECT_EQ(a.isu->objectName(), "ErrorText");
-    EXPECT_EQ(a.isu->height(), 2 * QFontMetrics(a.isu->font()).lineSpacing() + 4);
+    EXPECT_EQ(a.isu->minimumHeight(), 2 * QFontMetrics(a.isu->font()).lineSpacing() + 4);
+    EXPECT_TRUE(a.isu->wordWrap());
     // Five findings from four pages.
     d->draft["materials"] = Dok::array();
     d->draft["water"]["type"] = "gwt";
@@ -445,12 +446,12 @@ TEST(AnalysisPage, FindingsLineAndRunState) {
     EXPECT_EQ(tip[4], w + "Analysis: grid search needs a circular slip surface.");
     EXPECT_FALSE(a.run->isEnabled());
     EXPECT_FALSE(a.tabs->isTabVisible(a.i_grid));
-    // A narrow label shortens to 560 px, not to its own width.
-    a.isu->resize(50, a.isu->height());
+    // A narrow label keeps every finding whole and wraps it: nothing is cut off.
+    a.isu->resize(300, a.isu->height());
     d->changed();
-    const QFontMetrics fm(a.isu->font());
-    for (const QString& l : a.isu->text().split('\n')) EXPECT_LE(fm.horizontalAdvance(l), 560);
-    EXPECT_GT(fm.horizontalAdvance(a.isu->text().split('\n')[0]), 50);
+    EXPECT_EQ(a.isu->text().split('\n'), lines);
+    EXPECT_FALSE(a.isu->text().contains(QChar(0x2026)));
+    EXPECT_GT(a.isu->heightForWidth(300), 2 * QFontMetrics(a.isu->font()).lineSpacing() + 4);
 }
 
 TEST(AnalysisPage, RunAcceptsThenQueuesTheRunOnlyWhenTheDialogClosed) {
@@ -482,7 +483,7 @@ TEST(AnalysisPage, RunAcceptsThenQueuesTheRunOnlyWhenTheDialogClosed) {
         EXPECT_FALSE(d->_done);
         EXPECT_EQ(h.jalan, 0);
         EXPECT_TRUE(h.diterapkan.empty());
-        EXPECT_EQ(d->error->text().toStdString(), std::string(PESAN_SOROT));
+        EXPECT_EQ(d->error->text().toStdString(), "Radius: Enter at least 0.01. Current value: 0");
     }
 }
 

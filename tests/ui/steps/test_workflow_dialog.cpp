@@ -182,13 +182,15 @@ TEST(WorkflowDialog, ValueTypedBackAppliesNothingExceptOnAnUntouchedNewProject) 
     }
 }
 
-TEST(WorkflowDialog, InvalidInputRefusesWithTheHighlightMessage) {
+TEST(WorkflowDialog, InvalidInputRefusesNamingTheFieldAndItsRange) {
     TuanUji h;
     auto d = h.buka("options");
     BoundForm* f = form_gamma(*d);
-    f->findChild<QLineEdit*>("input_gamma_w")->setText("-4");
+    auto* gamma = f->findChild<QLineEdit*>("input_gamma_w");
+    gamma->setText("-4");
     d->accept();
-    EXPECT_EQ(d->error->text().toStdString(), PESAN_SOROT);
+    EXPECT_EQ(d->error->text().toStdString(), "Unit weight of water: Enter at least 0. Current value: -4");
+    EXPECT_EQ(d->focusWidget(), gamma);
     EXPECT_FALSE(d->_done);
     EXPECT_TRUE(h.diterapkan.empty());
 }

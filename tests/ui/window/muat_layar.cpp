@@ -1,5 +1,7 @@
 #include "muat_layar.hpp"
 
+#include "ui/bound/dialog_bounds.hpp"
+
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -169,7 +171,9 @@ std::vector<std::string> periksa_dialog(QWidget& d) {
     std::vector<std::string> out;
     QScreen* layar = d.screen();
     const QRect area = layar ? layar->availableGeometry() : QRect();
-    const QRect bingkai = d.frameGeometry();
+    // The frame the window manager draws, title bar included (also while the platform has
+    // not reported it yet).
+    const QRect bingkai = kavreno::ui::bingkai(&d);
     if (!area.contains(bingkai))
         out.push_back("the frame " + rect_teks(bingkai) + " leaves the available area " + rect_teks(area));
     // The buttons that close the dialog: its button boxes, else its OK, Cancel and Close.

@@ -5,6 +5,7 @@
 
 #include "project/hitung/hitung.hpp"
 #include "project/dokumen/proyek.hpp"
+#include "ui/bound/dialog_bounds.hpp"
 #include "ui/gallery/galeri.hpp"
 #include "ui/options/opsi_dialog.hpp"
 #include "ui/perkuatan_ui/dialog_elemen.hpp"
@@ -12,6 +13,7 @@
 #include "ui/results/laporan_dialog.hpp"
 #include "ui/steps/contoh_elemen.hpp"
 #include "ui/steps/editor_tanah.hpp"
+#include "ui/steps/halaman_analisis.hpp"
 #include "ui/steps/halaman_perkuatan.hpp"
 #include "ui/steps/langkah.hpp"
 #include "ui/steps/tuan.hpp"
@@ -21,6 +23,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTest>
@@ -56,6 +61,19 @@ struct Jendela {
     }
 };
 
+// Offscreen, no window manager frames a window: one is stood in for, with a title bar of
+// 24 px that the platform does not report, as a window manager's frame is unknown to the
+// program until some time after a dialog is shown. Under a real window manager (the
+// screenshots) its own frames count.
+class BingkaiPengelola : public ::testing::Environment {
+public:
+    void SetUp() override {
+        if (QGuiApplication::platformName() == QLatin1String("offscreen")) atur_tepi_bingkai_uji(QMargins(1, 24, 1, 1));
+    }
+    void TearDown() override { atur_tepi_bingkai_uji(std::nullopt); }
+};
+const auto* const bingkai_pengelola = ::testing::AddGlobalTestEnvironment(new BingkaiPengelola);
+
 std::string teks_layar() {
     const QRect a = QGuiApplication::primaryScreen()->availableGeometry();
     return std::to_string(a.width()) + "x" + std::to_string(a.height());
@@ -68,7 +86,16 @@ void simpan_gambar(QWidget& d, const std::string& nama) {
     if (dir.isEmpty()) return;
     QString berkas = QString::fromStdString(nama + "_" + teks_layar());
     berkas.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_]+")), QStringLiteral("_"));
-    d.grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("fit_") + berkas + QStringLiteral(".png")));
+    const QString jalur = QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("fit_") + berkas + QStringLiteral(".png"));
+    // On a real display the whole screen, as the window manager framed the dialog (its title
+    // bar included); offscreen the dialog alone.
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        if (QScreen* layar = d.screen()) {
+            QApplication::processEvents();
+            layar->grabWindow(0).save(jalur);
+            return;
+        }
+    d.grab().save(jalur);
 }
 
 void harap_muat(QWidget& d, const std::string& nama) {
@@ -117,6 +144,46 @@ TEST(DialogsFitTheScreen, AnalysisStepInEverySearchMode) {
     d.reject();
 }
 
+// Switched after opening, as a user does: every analysis type and slip-surface kind, the
+// sliding blocks, and a findings line of several findings; each state with every tab.
+TEST(DialogsFitTheScreen, AnalysisStepAfterEverySwitch) {
+    Jendela j("standard");
+    j.w->project["analysis"]["polygon"] = Dok::parse("[[0.0, 0.0], [10.0, -3.0], [30.0, -3.0], [40.0, 8.0]]");
+    j.w->project["analysis"]["random"]["boxes"] =
+        Dok::array({Dok{{"x1", 8.0}, {"y1", -3.0}, {"x2", 30.0}, {"y2", -3.0}, {"h", 1.5}}});
+    WorkflowDialog d(*j.host, "analysis");
+    harap_muat(d, "analysis step, standard");
+    const struct {
+        const char* mode;
+        const char* surface;
+        const char* shape;
+    } langkah[] = {
+        {"optimization", "circular", "irregular"}, {"grid", "circular", "irregular"},
+        {"random", "circular", "irregular"},       {"random", "polygonal", "irregular"},
+        {"random", "polygonal", "block"},          {"grid", "polygonal", "block"},
+        {"optimization", "polygonal", "block"},    {"standard", "polygonal", "block"},
+        {"random", "circular", "block"},
+    };
+    for (const auto& l : langkah) {
+        d.analisis->f1->load(Dok{{"mode", l.mode}, {"surface", l.surface}});
+        d.analisis->f_acak->load(Dok{{"shape", l.shape}});
+        // The tab of the search the user just chose, as the picture shows it.
+        if (std::string(l.mode) == "random") d.analisis->tabs->setCurrentIndex(d.analisis->i_acak);
+        if (std::string(l.mode) == "grid" && std::string(l.surface) == "circular")
+            d.analisis->tabs->setCurrentIndex(d.analisis->i_grid);
+        harap_muat(d, std::string("analysis step, switched to ") + l.mode + ", " + l.surface + ", " + l.shape);
+    }
+    // Three findings: the line says all it can and wraps instead of being cut.
+    d.draft["water"]["type"] = "gwt";
+    d.draft["water"]["points"] = Dok::array();
+    d.draft["materials"] = Dok::array();
+    d.analisis->f1->load(Dok{{"mode", "grid"}, {"surface", "polygonal"}});
+    ASSERT_EQ(d.analisis->isu->text().count(QLatin1Char('\n')), 1);
+    harap_muat(d, "analysis step, several findings");
+    EXPECT_TRUE(d.analisis->isu->text().contains(QStringLiteral("more, see the tooltip)")));
+    d.reject();
+}
+
 TEST(DialogsFitTheScreen, SoilMaterialEditor) {
     Jendela j;
     for (const char* ss : {"effective", "total"}) {
@@ -138,6 +205,14 @@ TEST(DialogsFitTheScreen, ElementEditorsAndCopies) {
         harap_muat(e, std::string("element editor ") + kind);
         e.reject();
     }
+    // A refused value said in the red line: the locked size still shows it whole.
+    DialogElemen e(d, "anchors", Dok::parse(kavreno::test::CONTOH_ELEMEN[0].second), true);
+    e.show();
+    e.findChild<QLineEdit*>(QStringLiteral("input_root"))->setText(QStringLiteral("-3"));
+    e.b_ok->click();
+    ASSERT_FALSE(e.error->text().isEmpty());
+    harap_muat(e, "element editor anchors, Add refused");
+    e.reject();
     Dok kopi{{"n", 3.0}, {"dx", 0.0}, {"dy", -1.5}, {"terrain", false}};
     std::unique_ptr<QDialog> k(dialog_salinan(d, kopi));
     harap_muat(*k, "copies");

@@ -1,0 +1,221 @@
+// A value refused on OK or Add is said where the user acts, through the real window: the
+// dialog stays open, its red error line names the field and the range it must keep, the
+// field has the cursor, and the project is the same bit for bit, with no undo step.
+#include "ui/skrip_langkah.hpp"
+
+#include "project/dokumen/proyek.hpp"
+#include "project/halaman/baris_perkuatan.hpp"
+#include "ui/gallery/galeri.hpp"
+#include "ui/options/opsi_dialog.hpp"
+#include "ui/perkuatan_ui/daftar_elemen.hpp"
+#include "ui/perkuatan_ui/dialog_elemen.hpp"
+#include "ui/steps/halaman_analisis.hpp"
+
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+using namespace kavreno::ui;
+using kavreno::project::Dok;
+using uji::SkripLangkah;
+
+namespace {
+
+// What the user saw after pressing OK or Add with the refused value.
+struct Terlihat {
+    bool ditekan = false;  // the refused dialog was reached and its button pressed
+    bool tetap_buka = false;
+    QString kalimat;       // the red error line
+    bool fokus = false;    // the refused field holds the cursor
+    bool merah = false;    // the error line is the dialog's QLabel#ErrorText
+};
+
+// Types text into the dialog's input of key, presses the button, and reads the error line.
+Terlihat tolak(QDialog& d, const char* key, const char* teks, QAbstractButton* tombol, QLabel* error) {
+    Terlihat t;
+    auto* input = d.findChild<QLineEdit*>(QStringLiteral("input_") + QString::fromUtf8(key));
+    if (!input || !tombol || !error) return t;
+    input->setText(QString::fromUtf8(teks));
+    tombol->click();
+    QTest::qWait(5);
+    t.ditekan = true;
+    t.tetap_buka = d.result() != QDialog::Accepted && d.isVisible();
+    t.merah = error->objectName() == "ErrorText" && error->window() == &d && error->isVisible();
+    t.kalimat = error->text();
+    t.fokus = d.focusWidget() == input;
+    return t;
+}
+
+// The element editor as the list opens it, answered without its modal loop.
+struct EditorTolak {
+    Terlihat lihat;
+    EditorTolak(const char* key, const char* teks) {
+        atur_editor_elemen([this, key, teks](WorkflowDialog& p, const std::string& kind, Dok rec, bool baru,
+                                             std::optional<int> nomor) {
+            DialogElemen d(p, kind, std::move(rec), baru, nomor);
+            d.show();
+            lihat = tolak(d, key, teks, d.b_ok, d.error);
+            d.reject();
+            return d.selesai();
+        });
+    }
+    ~EditorTolak() { atur_editor_elemen({}); }
+};
+
+// The template gallery as the Templates… button opens it, answered without its modal loop.
+struct GaleriTolak {
+    Terlihat lihat;
+    GaleriTolak(const char* key, const char* teks) {
+        atur_galeri_template([this, key, teks](QWidget* parent, const std::string& jenis, const Dok& geo, const Dok& p) {
+            GaleriTemplate g(parent, jenis, &geo, &p);
+            g.show();
+            lihat = tolak(g, key, teks, g.tombol->button(QDialogButtonBox::Ok), g.error);
+            const bool diterima = g.result() == QDialog::Accepted;
+            g.reject();
+            return diterima ? g.hasil : std::nullopt;
+        });
+    }
+    ~GaleriTolak() { atur_galeri_template({}); }
+};
+
+// The slope example with an anchor, a nail, a geotextile, a pile and a surcharge.
+Dok lereng() {
+    Dok p = kavreno::project::example_project("slope");
+    for (const char* k : {"anchors", "nails", "geotextiles", "piles"})
+        p["reinforcement"][k] = Dok::array({kavreno::project::baris_baru(k, "SI")});
+    p["loads"]["surcharges"] =
+        Dok::array({Dok{{"type", "strip"}, {"kind", "permanent"}, {"x1", 2.0}, {"x2", 6.0}, {"q", 20.0}, {"q2", 20.0}}});
+    return p;
+}
+
+DaftarElemen* daftar(WorkflowDialog& d, const std::string& kind) {
+    for (QWidget* c : d.findChildren<QWidget*>())
+        if (auto* l = dynamic_cast<DaftarElemen*>(c); l && l->kind == kind) return l;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST(Penolakan, RefusedValueIsNamedInTheRedLineFocusedAndNothingIsApplied) {
+    struct Kasus {
+        const char* nama;
+        const char* langkah;
+        const char* key;
+        const char* teks;
+        const char* kalimat;  // the field's label, then its range from the field table
+    };
+    const Kasus kasus[] = {
+        {"anchor", "reinforcement", "root", "-3", "Root length lk: Enter at least 0. Current value: -3"},
+        {"nail", "reinforcement", "length", "-3", "Length l: Enter at least 0. Current value: -3"},
+        {"geotextile", "reinforcement", "strength", "-2", "Tensile strength Rt: Enter at least 0. Current value: -2"},
+        {"pile", "reinforcement", "spacing", "0", "Pile spacing b: Enter at least 0.01. Current value: 0"},
+        {"surcharge", "loads", "q", "-10", "Magnitude q: Enter at least 0. Current value: -10"},
+        {"templates gallery", "layers", "H", "-5", "Height H: Enter between 0.5 and 200. Current value: -5"},
+        {"Program Options", "options", "gamma_w", "-5",
+         "Unit weight of water: Enter between 0.01 and 1000. Current value: -5"},
+        {"Analysis step", "analysis", "R", "0", "Radius: Enter at least 0.01. Current value: 0"},
+        {"Analysis step, a tab not shown", "analysis", "crack_depth", "200",
+         "Depth of tensile crack: Enter between 0 and 100. Current value: 200"},
+    };
+    for (const Kasus& k : kasus) {
+        const std::string nama = k.nama;
+        const Dok awal = lereng();
+        MainWindow w(&awal);
+        const std::string vorher = w.project.dump();
+        SkripLangkah s(w);
+        Terlihat lihat;
+        std::unique_ptr<EditorTolak> editor;
+        std::unique_ptr<GaleriTolak> galeri;
+        const bool elemen = nama == "anchor" || nama == "nail" || nama == "geotextile" || nama == "pile" ||
+                            nama == "surcharge";
+        if (elemen) editor = std::make_unique<EditorTolak>(k.key, k.teks);
+        if (nama == "templates gallery") galeri = std::make_unique<GaleriTolak>(k.key, k.teks);
+        s.aksi.push_back([&](WorkflowDialog& d) {
+            if (elemen) {
+                const std::string kind = nama == "surcharge" ? "surcharges" : nama + "s";
+                DaftarElemen* l = daftar(d, kind);
+                ASSERT_TRUE(l) << nama;
+                l->b_add->click();
+                lihat = editor->lihat;
+            } else if (galeri) {
+                uji::tombol_teks(d, QStringLiteral("Templates\u2026"))->click();
+                lihat = galeri->lihat;
+            } else if (nama == "Program Options") {
+                uji::tombol_teks(d, QStringLiteral("Edit Program Options\u2026"))->click();
+                OpsiDialog* o = nullptr;
+                for (QWidget* c : d.findChildren<QWidget*>())
+                    if (auto* x = dynamic_cast<OpsiDialog*>(c)) o = x;
+                ASSERT_TRUE(o);
+                lihat = tolak(*o, k.key, k.teks, o->buttons->button(QDialogButtonBox::Ok), o->error);
+                // The list beside the pages shows the page of the refused field.
+                EXPECT_EQ(o->findChild<QListWidget*>()->currentItem()->text(), "Units");
+                o->reject();
+            } else {
+                d.show();
+                QTabWidget* tabs = d.analisis->tabs;
+                lihat = tolak(d, k.key, k.teks, d.buttons->button(QDialogButtonBox::Ok), d.error);
+                // The tab that holds the field is brought forward.
+                auto* input = d.findChild<QLineEdit*>(QStringLiteral("input_") + QString::fromUtf8(k.key));
+                EXPECT_TRUE(tabs->currentWidget()->isAncestorOf(input) || !tabs->isAncestorOf(input)) << nama;
+                EXPECT_TRUE(input->isVisible()) << nama;
+            }
+            // Whatever the dialog refused never reached the step: OK closes it unchanged.
+            d.accept();
+        });
+        w.open_step(k.langkah);
+        uji::proses();
+        EXPECT_TRUE(lihat.ditekan) << nama;
+        EXPECT_TRUE(lihat.tetap_buka) << nama;
+        EXPECT_TRUE(lihat.merah) << nama;
+        EXPECT_EQ(lihat.kalimat.toStdString(), k.kalimat) << nama;
+        EXPECT_TRUE(lihat.fokus) << nama;
+        EXPECT_EQ(w.project.dump(), vorher) << nama;
+        EXPECT_TRUE(w.undo_stack.empty()) << nama;
+    }
+}
+
+TEST(Penolakan, ACorrectedValueIsThenAcceptedAndTheLineCleared) {
+    // The same gallery, once H is mended, builds with the new value.
+    const Dok awal = lereng();
+    MainWindow w(&awal);
+    SkripLangkah s(w);
+    QString sesudah;
+    double H = 0.0;
+    atur_galeri_template([&](QWidget* parent, const std::string& jenis, const Dok& geo, const Dok& p) {
+        GaleriTemplate g(parent, jenis, &geo, &p);
+        g.show();
+        auto* input = g.findChild<QLineEdit*>(QStringLiteral("input_H"));
+        input->setText(QStringLiteral("-5"));
+        g.tombol->button(QDialogButtonBox::Ok)->click();
+        EXPECT_NE(g.result(), QDialog::Accepted);
+        input->setText(QStringLiteral("11"));
+        g.tombol->button(QDialogButtonBox::Ok)->click();
+        EXPECT_EQ(g.result(), QDialog::Accepted);
+        sesudah = g.error->text();
+        H = g.nilai.at("H").get<double>();
+        return g.result() == QDialog::Accepted ? g.hasil : std::nullopt;
+    });
+    s.aksi.push_back([](WorkflowDialog& d) { uji::tombol_teks(d, QStringLiteral("Templates\u2026"))->click(); });
+    w.open_step("layers");
+    uji::proses();
+    atur_galeri_template({});
+    EXPECT_TRUE(sesudah.isEmpty());
+    EXPECT_EQ(H, 11.0);
+    ASSERT_EQ(w.undo_stack.size(), 1u);
+    // The single slope of height 11: its crest lies 11 above its toe.
+    double lo = 1e9, hi = -1e9;
+    for (const Dok& pt : w.project["geometry"]["interfaces"][0]["points"]) {
+        lo = std::min(lo, pt[1].get<double>());
+        hi = std::max(hi, pt[1].get<double>());
+    }
+    EXPECT_EQ(hi - lo, 11.0);
+}
