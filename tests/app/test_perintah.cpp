@@ -146,6 +146,23 @@ TEST(CmdHasil, CheckRunResults) {
     EXPECT_FALSE(s.command("results").ok);
 }
 
+TEST(CmdHasil, RunShowsAnAnchorTheAnalysisDoesNotCount) {
+    Session s;
+    Reply r = jalan(s, {"new blank", "add regions name=Mound material=\"Soil 1\" points=\"8,0;18,6;30,6;30,0\"",
+                        "set analysis.method spencer", "set analysis.circle.xc 16", "set analysis.circle.yc 12",
+                        "set analysis.circle.R 13",
+                        "add anchors x=27 y=3 length=14 root=6 angle=15 spacing=2 force=120", "run"});
+    ASSERT_TRUE(r.ok) << r.text;
+    EXPECT_NE(r.text.find("\nAnchor 1 (head at x = 27.00 m, y = 3.00 m): the Anchors table counts 100.0 % of its "
+                          "force as acting, but the analysis applies none of it: its head lies on or below the slip "
+                          "surface, outside the sliding mass."),
+              std::string::npos)
+        << r.text;
+    // The design table still shows its own rule's share; the warning is what keeps it honest.
+    r = s.command("results anchors");
+    EXPECT_EQ(r.data[0]["Acting force [%]"], 100.0);
+}
+
 TEST(CmdBaris, AddEditDelete) {
     periksa({
         {{"add anchors"}, true, "Added row 1 to anchors."},
