@@ -139,12 +139,14 @@ double tp_titik(const Model* model, const Nail& e, double x, double y) {
 
 // --- the force steps per kind ---------------------------------------------------------------
 
-void gaya_angkur(const Angkur& e, const std::vector<Titik>& alas, const Model* model, std::vector<GayaPerkuatan>& out) {
+AngkurDiam gaya_angkur(const Angkur& e, const std::vector<Titik>& alas, const Model* model,
+                       std::vector<GayaPerkuatan>& out) {
     const double x = e.wajib(e.x, "x");
     const double y = e.wajib(e.y, "y");
     const std::optional<double> yb = _y_alas(alas, x);
     // The head must lie strictly above the slip surface and within its x-range.
-    if (!yb || y <= *yb) return;
+    if (!yb) return AngkurDiam::di_luar_rentang;
+    if (y <= *yb) return AngkurDiam::di_bawah;
     const double a = e.wajib(e.sudut, "sudut") * DERAJAT;
     const double gaya = e.wajib(e.gaya, "gaya");
     const double jarak = e.wajib(e.jarak, "jarak");
@@ -169,11 +171,12 @@ void gaya_angkur(const Angkur& e, const std::vector<Titik>& alas, const Model* m
             // A later crossing replaces this share.
             faktor = std::max(0.0, hypot_tepat(ujung.x - X->x, ujung.y - X->y) / La);
         }
-        if (!faktor) return;
+        if (!faktor) return AngkurDiam::tak_sampai;
         F = F * *faktor;
-        if (F <= 0) return;
+        if (F <= 0) return AngkurDiam::gaya_nol;
     }
     out.push_back(GayaPerkuatan{e.jenis, x, y, (arah * F) * std::cos(a), (-F) * std::sin(a), false, std::nullopt});
+    return AngkurDiam::bekerja;
 }
 
 // Nails and geotextiles share the crossing, the direction and the spreading; they differ
@@ -651,6 +654,14 @@ std::vector<GayaPerkuatan> gaya_perkuatan(const std::vector<Elemen>& perkuatan, 
     std::vector<GayaPerkuatan> out;
     for (const Elemen& el : perkuatan) gaya_elemen(el, alas, y_permukaan, model, sebar_nail, pusat, out);
     return out;
+}
+
+AngkurDiam alasan_angkur(const ElemenPerkuatan& e, const std::vector<Titik>& alas, const Model* model) {
+    const Elemen el = baca_elemen(e, 1);
+    const auto* a = std::get_if<Angkur>(&el);
+    if (!a) throw TypeError("Reinforcement element 1 is not an anchor.");
+    std::vector<GayaPerkuatan> buang;
+    return gaya_angkur(*a, alas, model, buang);
 }
 
 }  // namespace kavreno::engine

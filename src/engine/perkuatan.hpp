@@ -177,4 +177,16 @@ std::vector<GayaPerkuatan> gaya_perkuatan(const std::vector<Elemen>& perkuatan, 
                                           const FungsiPermukaan& y_permukaan, const Model* model = nullptr,
                                           bool sebar_nail = false, const std::optional<Titik>& pusat = std::nullopt);
 
+// Whether an anchor puts its force on the sliding mass of a slip surface, and if not, the
+// step of the anchor rule that drops it (the same steps as gaya_perkuatan).
+enum class AngkurDiam : unsigned char {
+    bekerja,          // it yields a force entry
+    di_luar_rentang,  // its head lies beyond the ends of the slip surface
+    di_bawah,         // its head lies on or below the slip surface
+    tak_sampai,       // its free and root lengths do not reach the slip surface
+    gaya_nol,         // its force, scaled by the share of the root beyond the slip surface, is not above zero
+};
+// TypeError when the element is no anchor; the errors of a missing or wrong key as gaya_perkuatan.
+AngkurDiam alasan_angkur(const ElemenPerkuatan& e, const std::vector<Titik>& alas, const Model* model = nullptr);
+
 }  // namespace kavreno::engine

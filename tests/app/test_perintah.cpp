@@ -40,6 +40,29 @@ TEST(CmdLihat, ListFieldsShow) {
     EXPECT_EQ(r.data[0].size(), 18u);
 }
 
+TEST(CmdLihat, SoilIdsComeWithTheSoilsName) {
+    Session s;
+    jalan(s, {"new slope", "add regions name=Lens material=\"Stiff clay\" points=\"0,0;5,0;5,2\""});
+    const Reply a = s.command("show assign");
+    ASSERT_TRUE(a.ok);
+    ASSERT_EQ(a.data.size(), 2u);
+    const std::string isi = a.data[0].get<std::string>(), kaku = a.data[1].get<std::string>();
+    // The data stay the stored ids; the text adds the names that `set assign.N` accepts.
+    EXPECT_EQ(a.text, "[\n \"" + isi + "\",\n \"" + kaku + "\"\n]\nSoils: " + isi + " = Clayey fill, " + kaku +
+                          " = Stiff clay");
+    Reply r = s.command("show assign.2");
+    EXPECT_EQ(r.text, kaku + " (Stiff clay)");
+    EXPECT_EQ(r.data, kaku);
+    r = s.command("list regions");
+    EXPECT_EQ(r.text, "1: name=Lens  material=" + kaku + " (Stiff clay)");
+    EXPECT_EQ(r.data[0]["material"], kaku);
+    // A value that is no soil's id, and a record without one, are shown as they are.
+    EXPECT_EQ(s.command("show regions.1.name").text, "Lens");
+    EXPECT_EQ(s.command("show analysis.circle").text.find("Soils:"), std::string::npos);
+    r = s.command("show materials.2");
+    EXPECT_EQ(r.text.find("Soils:"), std::string::npos);
+}
+
 TEST(CmdSet, Values) {
     periksa({
         {{"new slope", "set analysis.method spencer"}, true, "analysis.method = spencer"},
@@ -190,6 +213,23 @@ TEST(CmdHasil, CheckRunResults) {
     // Every committed edit drops the result.
     jalan(s, {"set analysis.method spencer"});
     EXPECT_FALSE(s.command("results").ok);
+}
+
+TEST(CmdHasil, RunShowsAnAnchorTheAnalysisDoesNotCount) {
+    Session s;
+    Reply r = jalan(s, {"new blank", "add regions name=Mound material=\"Soil 1\" points=\"8,0;18,6;30,6;30,0\"",
+                        "set analysis.method spencer", "set analysis.circle.xc 16", "set analysis.circle.yc 12",
+                        "set analysis.circle.R 13",
+                        "add anchors x=27 y=3 length=14 root=6 angle=15 spacing=2 force=120", "run"});
+    ASSERT_TRUE(r.ok) << r.text;
+    EXPECT_NE(r.text.find("\nAnchor 1 (head at x = 27.00 m, y = 3.00 m): the Anchors table counts 100.0 % of its "
+                          "force as acting, but the analysis applies none of it: its head lies on or below the slip "
+                          "surface, outside the sliding mass."),
+              std::string::npos)
+        << r.text;
+    // The design table still shows its own rule's share; the warning is what keeps it honest.
+    r = s.command("results anchors");
+    EXPECT_EQ(r.data[0]["Acting force [%]"], 100.0);
 }
 
 TEST(CmdBaris, AddEditDelete) {

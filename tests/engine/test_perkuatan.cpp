@@ -392,6 +392,36 @@ TEST(Angkur, BondShareBeyondTheSlipSurface) {
     EXPECT_BITS_EQ(dua(1, 7), 16.0);
 }
 
+TEST(Angkur, ReasonFollowsTheStepThatDropsIt) {
+    // Each case is one step of the anchor rule on the slip surface y = x - 3 (0 <= x <= 8).
+    struct Kasus {
+        double x, y, gaya, bebas, akar;
+        bool tak_hingga;
+        AngkurDiam harap;
+    };
+    const Kasus kasus[] = {
+        {1, 1, 100, 0, 0, true, AngkurDiam::bekerja},
+        {2, 1, 80, 2, 8, false, AngkurDiam::bekerja},
+        {-1, 10, 100, 0, 0, true, AngkurDiam::di_luar_rentang},
+        {9, 10, 100, 0, 0, true, AngkurDiam::di_luar_rentang},
+        {1, -2, 100, 0, 0, true, AngkurDiam::di_bawah},  // on the slip surface
+        {1, -2.5, 100, 0, 0, true, AngkurDiam::di_bawah},
+        {1, 1, 80, 1, 1, false, AngkurDiam::tak_sampai},
+        {1, 1, 80, 1, 2, false, AngkurDiam::gaya_nol},  // crossing at the tip: share 0
+        {1, 1, 0, 2, 8, false, AngkurDiam::gaya_nol},
+    };
+    for (const Kasus& k : kasus) {
+        const Json e{{"jenis", "angkur"}, {"x", k.x},         {"y", k.y},        {"sudut", 0},
+                     {"gaya", k.gaya},    {"jarak", 1},       {"tak_hingga", k.tak_hingga},
+                     {"bebas", k.bebas},  {"akar", k.akar}};
+        const AngkurDiam a = alasan_angkur(e, MIRING);
+        EXPECT_EQ(a, k.harap) << k.x << " " << k.y << " " << k.gaya;
+        // The reason and the force list never disagree.
+        EXPECT_EQ(gaya1(e).size(), a == AngkurDiam::bekerja ? 1u : 0u) << k.x << " " << k.y;
+    }
+    EXPECT_THROW(alasan_angkur(Json{{"jenis", "tiang"}, {"x", 1}}, MIRING), kavreno::TypeError);
+}
+
 // --- nails -------------------------------------------------------------------------------
 
 TEST(Nail, CapacityGoverns) {

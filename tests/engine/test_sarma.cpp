@@ -1,5 +1,6 @@
 #include "bits.hpp"
 #include "dasar/errors.hpp"
+#include "engine/analisis.hpp"
 #include "engine/geos.hpp"
 #include "engine/irisan.hpp"
 #include "engine/sarma.hpp"
@@ -525,6 +526,39 @@ TEST(Blok, TurningASideAndBack) {
     EXPECT_FALSE(b.coba_sisi(2, 1.4));
     EXPECT_FALSE(b.coba_sisi(4, 1.5));  // leaves the ground's x range
     EXPECT_EQ(b.fr, awal);
+}
+
+TEST(Blok, InnerSideThroughARigidBody) {
+    // The inner sides stand at x = 22, 35 and 48; a rigid body in front of the others' soil.
+    struct Kasus {
+        Ring kaku;
+        bool harap;
+    };
+    const Kasus kasus[] = {
+        {kotak(34, 7, 36, 9), true},    // across the side at x = 35
+        {kotak(40, 12, 42, 14), false},  // inside a block, clear of every side
+        {kotak(14, 9, 16, 10), false},   // at the first end: the outer sides do not count
+    };
+    for (const Kasus& k : kasus) {
+        Model m = berlapis();
+        m.tanah.emplace("K", Tanah("K", 24, 24, 500, 40));
+        m.tanah.at("K").kaku = true;
+        m.region.insert(m.region.begin(), Region(k.kaku, "K"));
+        const Irisan s = irisan_dari(m, BIDANG_BERLAPIS);
+        const Blok b(m, BIDANG_BERLAPIS, s);
+        EXPECT_EQ(b.sisi_kaku(), k.harap) << k.kaku[0].x;
+        // The analysis entry hands the finding to the slice record for the run's warning.
+        const Hasil h = analisis(m, BIDANG_BERLAPIS, "sarma");
+        ASSERT_TRUE(h.irisan.sisi_kaku.has_value());
+        EXPECT_EQ(*h.irisan.sisi_kaku, k.harap) << k.kaku[0].x;
+    }
+    // The body is no rigid one: never.
+    Model m = berlapis();
+    m.tanah.emplace("K", Tanah("K", 24, 24, 500, 40));
+    m.region.insert(m.region.begin(), Region(kotak(34, 7, 36, 9), "K"));
+    EXPECT_FALSE(Blok(m, BIDANG_BERLAPIS, irisan_dari(m, BIDANG_BERLAPIS)).sisi_kaku());
+    // Other methods leave the flag unset.
+    EXPECT_FALSE(analisis(berlapis(), BIDANG_BERLAPIS, "spencer").irisan.sisi_kaku.has_value());
 }
 
 // ---------------------------------------------------------------------------------------

@@ -145,7 +145,10 @@ void rincian(const Dok& project, const engine::Model& m, const engine::Bidang& b
     if (std::isfinite(h.F) && !out["slices"].empty()) out["moments"] = _momen_hasil(m, bidang, h.F, out["slices"]);
 
     const Dok& perkuatan = kunci(project, "reinforcement");
-    if (!daftar(kunci(perkuatan, "anchors")).empty()) out["anchors"] = _angkur(project, out);
+    if (!daftar(kunci(perkuatan, "anchors")).empty()) {
+        out["anchors"] = _angkur(project, out);
+        for (std::string& w : _peringatan_angkur(m, out)) out["warnings"].push_back(std::move(w));
+    }
 
     const Dok& tiang = daftar(kunci(perkuatan, "piles"));
     if (!tiang.empty()) {

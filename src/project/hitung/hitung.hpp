@@ -78,6 +78,11 @@ Dok _momen(const engine::Model& m, const engine::Lingkaran& L, double F);
 // The required free length and acting share of every anchor row on the result's slip surface.
 Dok _angkur(const Dok& project, const Dok& hasil);
 
+// One warning per anchor whose row in the result's `anchors` has an acting share above zero
+// while its row in `reinforcement_forces` is not acting: it names the anchor and why the
+// analysis applies none of its force. Empty when the result lacks either list.
+std::vector<std::string> _peringatan_angkur(const engine::Model& m, const Dok& out);
+
 // The active and passive forces at every pile at the design factor of safety, each pile
 // judged by an analysis without it: records x, spacing, active, passive, force, depth, length.
 Dok _gaya_tiang(const Dok& project, const engine::Model& m, const engine::Bidang& bidang, const std::string& metode,

@@ -291,6 +291,51 @@ Dok _angkur(const Dok& project, const Dok& hasil) {
     return rows;
 }
 
+// An anchor that the Anchors table counts as acting while the analysis puts none of its
+// force on the sliding mass: the two rules differ (the table follows the anchor's line to the
+// slip surface, the analysis also needs the head inside the sliding mass), and an engineer
+// reading the table must not take the force as mobilised.
+std::vector<std::string> _peringatan_angkur(const engine::Model& m, const Dok& out) {
+    std::vector<std::string> w;
+    const Dok* anchors = cari(out, "anchors");
+    const Dok* gaya = cari(out, "reinforcement_forces");
+    if (!anchors || !gaya) return w;
+    std::vector<const Dok*> baris_gaya;
+    for (const Dok& r : daftar(*gaya))
+        if (teks_sama(cari(r, "type"), "Anchor")) baris_gaya.push_back(&r);
+    std::vector<const engine::ElemenPerkuatan*> elemen;
+    for (const engine::ElemenPerkuatan& e : m.perkuatan)
+        if (teks_sama(cari(e, "jenis"), "angkur")) elemen.push_back(&e);
+    std::vector<engine::Titik> alas;
+    const Dok& rows = daftar(*anchors);
+    for (std::size_t k = 0; k < rows.size() && k < baris_gaya.size() && k < elemen.size(); ++k) {
+        const double acting = angka(kunci(rows[k], "acting"));
+        if (!(acting > 0.0) || benar(kunci(*baris_gaya[k], "acting"))) continue;
+        if (alas.empty()) alas = urut_xy(alas_dari_batas(out));
+        std::string sebab;
+        switch (engine::alasan_angkur(*elemen[k], alas, &m)) {
+            case engine::AngkurDiam::bekerja: continue;  // the same rule as the row: never met
+            case engine::AngkurDiam::di_luar_rentang:
+                sebab = "its head lies beyond the end of the slip surface, outside the sliding mass";
+                break;
+            case engine::AngkurDiam::di_bawah:
+                sebab = "its head lies on or below the slip surface, outside the sliding mass";
+                break;
+            case engine::AngkurDiam::tak_sampai:
+                sebab = "its free and root lengths do not reach the slip surface";
+                break;
+            case engine::AngkurDiam::gaya_nol:
+                sebab = "its force, scaled by the part of its root beyond the slip surface, is not above zero";
+                break;
+        }
+        w.push_back("Anchor " + std::to_string(k + 1) + " (head at x = " + teks_tetap(angka(kunci(rows[k], "x")), 2) +
+                    " m, y = " + teks_tetap(angka(kunci(rows[k], "y")), 2) + " m): the Anchors table counts " +
+                    teks_tetap(100.0 * acting, 1) + " % of its force as acting, but the analysis applies none of it: " +
+                    sebab + ".");
+    }
+    return w;
+}
+
 // ---------------------------------------------------------------------------------------
 // Pile forces
 

@@ -195,6 +195,7 @@ void _hapus_menu_bersama(QCustomPlot* pw) {
     menu->addAction(QStringLiteral("View All"), pw, [p] {
         if (!p) return;
         p->rescaleAxes();
+        if (const QVariant tepi = p->property("tepi"); tepi.isValid()) beri_tepi(p, tepi.toDouble());
         p->replot();
     });
     menu->addAction(QStringLiteral("Export\u2026"), pw, [p] {
@@ -294,6 +295,16 @@ QCustomPlot* redraw_series(QCustomPlot* pw, const std::vector<Seri>& series, boo
     pw->legend->clearItems();
     pw->legend->setVisible(false);
     return plot_series(pw, series, markers, legend);
+}
+
+void beri_tepi(QCustomPlot* pw, double bagian) {
+    pw->setProperty("tepi", bagian);
+    for (QCPAxis* ax : {pw->xAxis, pw->yAxis}) {
+        const QCPRange r = ax->range();
+        const double d = r.size() * bagian;
+        if (d > 0 && std::isfinite(d)) ax->setRange(r.lower - d, r.upper + d);
+    }
+    pw->replot();
 }
 
 void _letak_legenda(QCustomPlot* pw, const std::vector<std::pair<double, double>>& titik) {

@@ -53,6 +53,10 @@ QCustomPlot* add_curve(QCustomPlot* pw, const std::vector<double>& xs, const std
                        std::optional<long long> symbol_index = {});
 // Empties the chart and its legend and draws the series again.
 QCustomPlot* redraw_series(QCustomPlot* pw, const std::vector<Seri>& series, bool markers = true, bool legend = true);
+// Widens both data axes by `bagian` of their span on each side, so that markers and lines at
+// the extreme values are drawn whole instead of being cut in half by the frame. The chart keeps
+// the share: its "View All" widens again.
+void beri_tepi(QCustomPlot* pw, double bagian = 0.05);
 // Moves the legend to the corner holding the fewest of the series' points.
 void _letak_legenda(QCustomPlot* pw, const std::vector<std::pair<double, double>>& titik);
 // Pins the legend labels to the kit's font.

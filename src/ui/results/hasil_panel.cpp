@@ -270,6 +270,7 @@ QWidget* HasilPanel::_gaya() {
     pw->setObjectName(QStringLiteral("ForcePlot"));
     if (!xs.empty()) add_curve(pw, xs, es, {}, 2, std::string("Interslice force E"), 0);
     pw->rescaleAxes();
+    beri_tepi(pw);
     lay->addWidget(pw, 1);
     return w;
 }
@@ -298,6 +299,7 @@ QWidget* HasilPanel::_tegangan() {
     pw->setObjectName(QStringLiteral("StressPlot"));
     plot_series(pw, seri);
     pw->rescaleAxes();
+    beri_tepi(pw);
     lay->addWidget(pw, 1);
     return w;
 }

@@ -181,12 +181,14 @@ QGroupBox* WorkflowDialog::_grup_kaku() {
     });
     const bool ada = !rb.empty();
     t_kaku->setVisible(ada);
+    // Named by the step and tab where they are drawn, as the window titles them.
+    const QString wo = q(std::string(judul_langkah("geometry"))) + QStringLiteral(" \u25b8 Rigid bodies");
     lay->addWidget(caption(
-        ada ? QStringLiteral("Unit weight of the walls, concrete or rock drawn in Geometry \u25b8 Rigid bodies. The "
-                             "circular search skips slip surfaces through them; a surface entered through them meets "
-                             "a very high strength.")
-            : QStringLiteral("No rigid bodies. Walls, concrete or rock are drawn in Geometry \u25b8 Rigid bodies; "
-                             "their unit weight is then set here.")));
+        ada ? QStringLiteral("Unit weight of the walls, concrete or rock drawn in ") + wo +
+                  QStringLiteral(". The circular search skips slip surfaces through them; a surface entered through "
+                                 "them meets a very high strength.")
+            : QStringLiteral("No rigid bodies. Walls, concrete or rock are drawn in ") + wo +
+                  QStringLiteral("; their unit weight is then set here.")));
     _sync.push_back([this] {
         Dok& bodies = draft["rigid_bodies"];
         if (!bodies.is_array() || !_baris_kaku.is_array()) return;

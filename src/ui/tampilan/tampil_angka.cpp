@@ -312,6 +312,8 @@ std::string fmt_num(const project::Dok& v, std::string_view spec) {
     return project::teks_nilai(v);
 }
 
+std::string fmt_panjang(double v) { return std::fabs(v) < 5e-11 ? fmt_num(0.0) : fmt_num(v); }
+
 std::string display_text(std::string_view s) {
     std::string out;
     out.reserve(s.size());

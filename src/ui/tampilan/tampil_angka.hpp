@@ -33,6 +33,12 @@ std::string fmt_num(std::string_view teks, std::string_view spec = "g");
 std::string fmt_num(const char* teks, std::string_view spec = "g");
 std::string fmt_num(const std::string& teks, std::string_view spec = "g");
 
+// The display text of a length (a coordinate, a thickness) in a table cell or a form field:
+// fmt_num, except that a magnitude below 5e-11, which the ten decimals of fmt_num's fixed form
+// round to zero, shows as "0". Computed points carry such remainders of rounding (a point of a
+// circle on level ground at 0 may come out at -3.55271e-15); the stored value keeps its bits.
+std::string fmt_panjang(double v);
+
 // The text with every "&" doubled, for widgets that take "&" as a mnemonic mark.
 std::string display_text(std::string_view s);
 

@@ -3,6 +3,7 @@
 #include "project/dokumen/faktor.hpp"
 #include "project/hitung/hitung.hpp"
 #include "project/dokumen/konversi.hpp"
+#include "project/dokumen/kotak.hpp"
 #include "project/dokumen/periksa.hpp"
 #include "project/dokumen/proyek.hpp"
 #include "project/hitung/result_tables.hpp"
@@ -713,4 +714,71 @@ TEST(Angkur, RequiredFreeLengthAndActingShare) {
     const Dok jauh = _angkur(proyek_angkur("right", 5.0, true), garis_tegak(20.0))[0];
     EXPECT_NEAR(jauh["required_free_length"].get<double>(), 20.0, 1e-9);
     EXPECT_EQ(jauh["acting"], 1.0);
+}
+
+namespace {
+
+// A soil mound 8,0 / 18,6 / 30,6 / 30,0 on the base layer, Spencer on a given circle, and
+// one anchor of 120 kN every 2 m, 14 m free and 6 m root, 15 degrees down, direction auto.
+Dok proyek_jangkar(double x, double y, double R) {
+    Dok p = new_project();
+    Dok region = Dok::object();
+    region["name"] = "Mound";
+    region["material"] = p["materials"][0]["id"];
+    region["points"] = Dok::parse("[[8.0, 0.0], [18.0, 6.0], [30.0, 6.0], [30.0, 0.0]]");
+    p["regions"] = Dok::array({region});
+    susun_geometri(p);
+    p["analysis"]["method"] = "spencer";
+    p["analysis"]["circle"] = Dok{{"xc", 16.0}, {"yc", 12.0}, {"R", R}};
+    Dok a = Dok::parse(
+        R"({"x": 0.0, "y": 0.0, "length": 14.0, "root": 6.0, "angle": 15.0, "spacing": 2.0, "force": 120.0, "direction": "auto"})");
+    a["x"] = x;
+    a["y"] = y;
+    p["reinforcement"]["anchors"] = Dok::array({a});
+    return p;
+}
+
+std::vector<std::string> jangkar_saja(const Dok& warnings) {
+    std::vector<std::string> w;
+    for (const Dok& t : warnings)
+        if (t.get<std::string>().starts_with("Anchor ")) w.push_back(t.get<std::string>());
+    return w;
+}
+
+}  // namespace
+
+TEST(Angkur, ActingInTheTableButNotInTheAnalysisIsAWarning) {
+    const std::string awal =
+        "Anchor 1 (head at x = 27.00 m, y = 3.00 m): the Anchors table counts 100.0 % of its force as acting, but "
+        "the analysis applies none of it: ";
+    struct Kasus {
+        double x, y, R;
+        std::vector<std::string> harap;
+    };
+    const Kasus kasus[] = {
+        // The slip surface passes above the head (it leaves the ground at x = 27.53).
+        {27.0, 3.0, 13.0, {awal + "its head lies on or below the slip surface, outside the sliding mass."}},
+        // The slip surface ends at x = 26.97, short of the head.
+        {27.0, 3.0, 12.5, {awal + "its head lies beyond the end of the slip surface, outside the sliding mass."}},
+        // A head on the slope face inside the sliding mass: both tables count the force.
+        {14.0, 3.6, 13.0, {}},
+    };
+    for (const Kasus& k : kasus) {
+        for (bool tak_hingga : {false, true}) {
+            Dok p = proyek_jangkar(k.x, k.y, k.R);
+            p["analysis"]["anchors_infinite"] = tak_hingga;
+            const Dok h = run(p);
+            const Dok& jangkar = h["anchors"][0];
+            const Dok& gaya = h["reinforcement_forces"][0];
+            ASSERT_EQ(gaya["type"], "Anchor");
+            EXPECT_EQ(jangkar_saja(h["warnings"]), k.harap) << k.x << " " << k.R;
+            // The table's share is 1 in every case here; the analysis agrees exactly when no warning is given.
+            EXPECT_EQ(jangkar["acting"], 1.0);
+            EXPECT_EQ(gaya["acting"].get<bool>(), k.harap.empty());
+            if (k.harap.empty()) {
+                EXPECT_NEAR(gaya["per_element"].get<double>(),
+                            jangkar["force"].get<double>() * jangkar["acting"].get<double>(), 1e-12);
+            }
+        }
+    }
 }

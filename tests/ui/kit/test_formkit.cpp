@@ -86,6 +86,22 @@ TEST(FormKit, NumericField) {
     delete w.widget;
 }
 
+TEST(FormKit, LengthThatRoundsToZeroShowsAsZero) {
+    const double sisa = -3.552713678800501e-15;
+    FieldSpec f = angka("yc");
+    f.unit = "length";
+    WidgetField w = make_widget(f, sisa, "SI");
+    auto* le = qobject_cast<QLineEdit*>(w.widget);
+    ASSERT_NE(le, nullptr);
+    EXPECT_EQ(le->text(), "0");
+    EXPECT_EQ(w.getter(), Dok(sisa));  // exact while the text is untouched
+    delete w.widget;
+    FieldSpec g = angka("k");  // no length: shown as it is
+    w = make_widget(g, sisa, "SI");
+    EXPECT_EQ(qobject_cast<QLineEdit*>(w.widget)->text(), "-3.55271e-15");
+    delete w.widget;
+}
+
 TEST(FormKit, IntAndBoolAndText) {
     FieldSpec f = angka("n", 1.0, 50.0);
     f.kind = "int";

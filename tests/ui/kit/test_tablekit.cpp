@@ -1,3 +1,4 @@
+#include "bits.hpp"
 #include "dasar/errors.hpp"
 #include "ui/kit/tablekit.hpp"
 #include "ui/look/gaya.hpp"
@@ -192,4 +193,21 @@ TEST(TableKit, SizingAndLook) {
     EXPECT_EQ(ed->lo(), 0.01);
     EXPECT_EQ(ed->hi(), 10000.0);
     EXPECT_FALSE(ed->allow_blank());
+}
+
+TEST(TableKit, LengthsThatRoundToZeroShowAsZero) {
+    // The y of a point of a circle on level ground at 0, as the conversion to a polygon computes it.
+    const double sisa = -3.552713678800501e-15;
+    Meja m({kol("x", "x", {{"unit", "length"}}), kol("y", "y", {{"unit", "length"}}), kol("k", "k")},
+           Dok::array({Dok{{"x", 8.0}, {"y", sisa}, {"k", sisa}}, Dok{{"x", 1e-4}, {"y", -0.0}, {"k", 1}},
+                       Dok{{"x", 4.9e-11}, {"y", -4.9e-11}, {"k", 1}}}));
+    EXPECT_EQ(m.sel(0, 1)->text(), "0");
+    EXPECT_EQ(m.sel(1, 1)->text(), "0");
+    EXPECT_EQ(m.sel(2, 0)->text(), "0");
+    EXPECT_EQ(m.sel(2, 1)->text(), "0");
+    // A small length that the display can show keeps its digits; a quantity that is no length is shown as it is.
+    EXPECT_EQ(m.sel(1, 0)->text(), "0.0001");
+    EXPECT_EQ(m.sel(0, 2)->text(), "-3.55271e-15");
+    // Only the text changes: the stored value keeps its bits.
+    EXPECT_BITS_EQ(m.draft["pts"][0]["y"].get<double>(), sisa);
 }

@@ -4,12 +4,14 @@
 
 #include "project/hitung/result_tables.hpp"
 #include "ui/bound/penanya.hpp"
+#include "ui/kit/plotkit.hpp"
 #include "ui/results/hasil_panel.hpp"
 #include "ui/window/main_window.hpp"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -163,6 +165,36 @@ TEST(ResultsPanel, PlotsHaveOnePointPerBoundaryAndPerSlice) {
     HasilPanel w(z, proyek());
     const double v = garis(w.findChild<QCustomPlot*>("StressPlot"))[1]->data()->constBegin()->value;
     EXPECT_EQ(v, z["slices"][0]["N"].get<double>() / 1e-12);
+}
+
+TEST(ResultsPanel, PlotsLeaveRoomAroundTheirExtremePoints) {
+    HasilPanel w(hasil_spencer(), proyek());
+    for (const char* nama : {"StressPlot", "ForcePlot"}) {
+        auto* pw = w.findChild<QCustomPlot*>(nama);
+        ASSERT_NE(pw, nullptr) << nama;
+        double x0 = HUGE_VAL, x1 = -HUGE_VAL, y0 = HUGE_VAL, y1 = -HUGE_VAL;
+        for (QCPCurve* c : garis(pw))
+            for (auto it = c->data()->constBegin(); it != c->data()->constEnd(); ++it) {
+                x0 = std::min(x0, it->key);
+                x1 = std::max(x1, it->key);
+                y0 = std::min(y0, it->value);
+                y1 = std::max(y1, it->value);
+            }
+        ASSERT_LT(x0, x1);
+        ASSERT_LT(y0, y1);
+        // The markers at the first and last x and at the highest and lowest value are drawn whole,
+        // when the panel opens and again after "View All".
+        for (int pass = 0; pass < 2; ++pass) {
+            const QCPRange rx = pw->xAxis->range(), ry = pw->yAxis->range();
+            EXPECT_LT(rx.lower, x0) << nama << pass;
+            EXPECT_GT(rx.upper, x1) << nama << pass;
+            EXPECT_LT(ry.lower, y0) << nama << pass;
+            EXPECT_GT(ry.upper, y1) << nama << pass;
+            QMenu* m = ui::menu_grafik(pw);
+            ASSERT_NE(m, nullptr);
+            m->actions().at(0)->trigger();
+        }
+    }
 }
 
 TEST(ResultsPanel, CopyAndCsvExport) {

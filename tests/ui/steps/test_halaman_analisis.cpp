@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTableWidget>
 
 #include <gtest/gtest.h>
 
@@ -245,6 +246,26 @@ TEST(SlipSurfaceConversion, ButtonsApplyJournalAndReopenOrWarn) {
         EXPECT_FALSE(d->_done);
         EXPECT_EQ(d->draft["analysis"]["circle"]["yc"], 30.0);
     }
+}
+
+TEST(SlipSurfaceConversion, PointsOnTheGroundShowZeroAndKeepTheirBits) {
+    // The default circle meets the level ground at 0; its right end comes out a rounding step below it.
+    Dok awal = kavreno::project::new_project();
+    MainWindow jendela(&awal);
+    SkripLangkah s(jendela);
+    s.aksi.push_back([](WorkflowDialog& d) { d.analisis->b_kp->click(); });
+    QString teks_y;
+    s.aksi.push_back([&](WorkflowDialog& lagi) {
+        QTableWidget* t = lagi.analisis->t_p->t;
+        teks_y = t->item(t->rowCount() - 1, 1)->text();
+    });
+    jendela.open_step("analysis");
+    proses();
+    const double y = jendela.project["analysis"]["polygon"].back()[1].get<double>();
+    ASSERT_NE(y, 0.0);
+    ASSERT_LT(std::fabs(y), 1e-12);
+    EXPECT_EQ(teks_y, "0");
+    EXPECT_EQ(jendela.project["analysis"]["polygon"].back()[1].get<double>(), y);
 }
 
 TEST(AnalysisPage, CompletesAnOlderRecordAndKeepsPresentValues) {

@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QTabWidget>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -117,9 +118,34 @@ TEST(SoilPage, WithoutSoilsOrRigidBodies) {
     bool ada = false;
     for (QLabel* l : d->findChildren<QLabel*>("Caption"))
         ada = ada || l->text() ==
-                         "No rigid bodies. Walls, concrete or rock are drawn in Geometry \u25b8 Rigid bodies; "
+                         "No rigid bodies. Walls, concrete or rock are drawn in Interfaces \u25b8 Rigid bodies; "
                          "their unit weight is then set here.";
     EXPECT_TRUE(ada);
+}
+
+TEST(SoilPage, RigidBodyCaptionNamesTheStepAndTabWhereTheyAreDrawn) {
+    // The step and the tab as the window shows them: the dialog's title and its tab.
+    TuanUji g(proyek({soil("A")}));
+    auto geo = g.buka("geometry");
+    const QString langkah = geo->windowTitle();
+    QTabWidget* tabs = geo->findChild<QTabWidget*>();
+    ASSERT_NE(tabs, nullptr);
+    QString tab;
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->tabText(i).startsWith("Rigid")) tab = tabs->tabText(i);
+    ASSERT_FALSE(tab.isEmpty());
+    const QString di = langkah + QString::fromUtf8(" \u25b8 ") + tab;
+    for (bool ada_kaku : {false, true}) {
+        Dok p = proyek({soil("A")});
+        p["rigid_bodies"] = Dok::array();
+        if (ada_kaku)
+            p["rigid_bodies"].push_back(Dok{{"name", "Wall"}, {"gamma", 24.0}, {"points", Dok::parse("[[0,0],[1,0],[1,1]]")}});
+        TuanUji h(p);
+        auto d = h.buka("materials");
+        int sebut = 0;
+        for (QLabel* l : d->findChildren<QLabel*>("Caption")) sebut += l->text().contains(" drawn in " + di) ? 1 : 0;
+        EXPECT_EQ(sebut, 1) << ada_kaku << " " << di.toStdString();
+    }
 }
 
 TEST(SoilPage, RowsStatusColoursCardAndSelection) {
