@@ -157,19 +157,65 @@ std::vector<LapisanPoligon> layer_polygons(const Dok& p) {
     return out;
 }
 
+namespace {
+
+// Whether the x of the points never decrease (a NaN breaks the order).
+bool x_naik(const Polyline& pts) {
+    for (std::size_t i = 0; i + 1 < pts.size(); ++i)
+        if (!(pts[i].x <= pts[i + 1].x)) return false;
+    return true;
+}
+
+// y_polyline_urut with the order of pts known.
+double y_bagi(const Polyline& pts, bool naik, double x) {
+    if (pts.empty() || !naik || std::isnan(x) || x <= pts.front().x || x >= pts.back().x) return engine::y_polyline(pts, x);
+    // The scan skips every segment ending left of x; the first one reaching x is found by
+    // bisection and the scan goes on from there, segment by segment, as it would.
+    const auto it = std::lower_bound(pts.begin() + 1, pts.end(), x, [](const Titik& t, double v) { return t.x < v; });
+    bool ada = false;
+    double best = 0.0;
+    for (std::size_t i = static_cast<std::size_t>(it - pts.begin()) - 1; i + 1 < pts.size(); ++i) {
+        const double x0 = pts[i].x, y0 = pts[i].y, x1 = pts[i + 1].x, y1 = pts[i + 1].y;
+        if (!(x0 <= x)) continue;
+        if (!(x <= x1)) continue;
+        double y;
+        if (x1 == x0) {
+            y = std::max(y0, y1);
+        } else {
+            const double d1 = y1 - y0;
+            const double d2 = x - x0;
+            const double p = d1 * d2;
+            const double d3 = x1 - x0;
+            const double q = p / d3;
+            y = y0 + q;
+        }
+        best = ada ? std::max(best, y) : y;
+        ada = true;
+        if (x < x1) return best;
+    }
+    return ada ? best : pts.back().y;
+}
+
+}  // namespace
+
+double y_polyline_urut(const Polyline& pts, double x) { return y_bagi(pts, x_naik(pts), x); }
+
 std::vector<LapisanPoligon> lapisan_efektif(const Dok& p) {
     std::vector<LapisanPoligon> lap = layer_polygons(p);
     const Dok& g = kunci(p, "geometry");
     std::vector<Polyline> antar;
     for (const Dok& f : daftar(kunci(g, "interfaces"))) antar.push_back(polyline(kunci(f, "points")));
 
-    // Does a deeper interface rise above one listed before it anywhere?
+    // Does a deeper interface rise above one listed before it anywhere? (Elevations by
+    // bisection: pairs of long interfaces cost their lengths times a logarithm.)
+    std::vector<bool> naik;
+    for (const Polyline& f : antar) naik.push_back(x_naik(f));
     bool silang = false;
     for (std::size_t i = 1; i < antar.size() && !silang; ++i) {
         for (std::size_t j = 0; j < i && !silang; ++j) {
             for (const Polyline* sumber : {&antar[i], &antar[j]}) {
                 for (const Titik& t : *sumber) {
-                    if (engine::y_polyline(antar[i], t.x) > engine::y_polyline(antar[j], t.x) + 1e-9) {
+                    if (y_bagi(antar[i], naik[i], t.x) > y_bagi(antar[j], naik[j], t.x) + 1e-9) {
                         silang = true;
                         break;
                     }

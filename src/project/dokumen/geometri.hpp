@@ -56,6 +56,10 @@ engine::geos::Geom poligon_perbaikan(const engine::Ring& titik);
 // interface rising above a shallower one gives a ring that crosses itself.
 std::vector<LapisanPoligon> layer_polygons(const Dok& project);
 
+// engine::y_polyline to the bit, found by bisection where the x of pts never decrease
+// (otherwise by the engine's own scan).
+double y_polyline_urut(const engine::Polyline& pts, double x);
+
 // The layers as bands between the interfaces, each clipped to the lower envelope of the
 // interfaces above it: grouped by layer, zero or more outlines per layer. Without a
 // crossing of interfaces, exactly layer_polygons.

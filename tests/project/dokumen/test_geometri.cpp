@@ -398,6 +398,35 @@ TEST(PermukaanTanpaTanah, TheSurfaceAndTheErrorsOfTheWholeSection) {
     }
 }
 
+// ---------------------------------------------------------------- elevations by bisection
+
+TEST(YPolylineUrut, TheEnginesScanToTheBit) {
+    std::mt19937_64 acak(7);
+    std::uniform_real_distribution<double> u(-5.0, 5.0);
+    for (int ulang = 0; ulang < 200; ++ulang) {
+        // Rising x with repeated abscissae: vertical faces, some with a middle point.
+        Polyline pl;
+        double x = u(acak);
+        const int n = 1 + ulang % 40;
+        for (int i = 0; i < n; ++i) {
+            pl.push_back({x, u(acak)});
+            if (acak() % 4 != 0) x += std::fabs(u(acak)) / 3.0;
+        }
+        std::vector<double> xs{pl.front().x - 1.0, pl.back().x + 1.0, std::nan("")};
+        for (const Titik& t : pl) {
+            xs.push_back(t.x);
+            xs.push_back(std::nextafter(t.x, -HUGE_VAL));
+            xs.push_back(std::nextafter(t.x, HUGE_VAL));
+        }
+        for (int k = 0; k < 20; ++k) xs.push_back(u(acak));
+        for (double q : xs) ASSERT_BITS_EQ(y_polyline_urut(pl, q), kavreno::engine::y_polyline(pl, q)) << ulang;
+    }
+    // Out of order, the engine's own scan decides.
+    const Polyline mundur{{0, 0}, {10, 5}, {4, 9}, {20, 1}};
+    for (double q : {2.0, 4.0, 7.0, 15.0}) EXPECT_BITS_EQ(y_polyline_urut(mundur, q), kavreno::engine::y_polyline(mundur, q));
+    EXPECT_THROW(y_polyline_urut({}, 1.0), kavreno::IndexError);
+}
+
 // ---------------------------------------------------------------- rounding to decimals
 
 TEST(BulatDesimal, IntegerArithmeticGivesTheDecimalTextsValue) {
