@@ -344,7 +344,7 @@ Masukan masukan_penampang(const Dok& p) {
 
 Simpanan<Penampang>& simpanan_penampang() {
     (void)geos::konteks();  // made first, so that it outlives the geometries kept here
-    thread_local Simpanan<Penampang> s(4);
+    thread_local Simpanan<Penampang> s(2);
     return s;
 }
 

@@ -104,7 +104,7 @@ struct Badan {
 // kept for the values it is made of: the four numbers and the regions list.
 std::shared_ptr<const Badan> badan_kotak(const Dok& p, double x0, double x1, double z0, double bawah) {
     (void)geos::konteks();
-    thread_local Simpanan<Badan> simpanan(4);
+    thread_local Simpanan<Badan> simpanan(2);
     const Dok nilai = Dok::array({x0, x1, z0, bawah});
     const Dok* regions = cari(p, "regions");
     const Masukan m{&nilai, regions};
@@ -528,7 +528,7 @@ std::vector<std::string> _celah_region(const Dok& p) {
 
     // The findings, kept for the values they are made of: the base box and the model edges
     // as numbers and the regions list (names included).
-    thread_local Simpanan<std::vector<std::string>> simpanan(4);
+    thread_local Simpanan<std::vector<std::string>> simpanan(2);
     struct Reg {
         std::int64_t k;
         const Dok* entri;

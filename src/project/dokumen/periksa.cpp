@@ -82,7 +82,7 @@ bool garis_luar_sah(const engine::Ring& titik) {
 // garis_luar_sah of a stored point list, kept for the lists met lately: an edit elsewhere
 // does not test an unchanged outline again.
 bool garis_luar_sah_tersimpan(const Dok& titik) {
-    thread_local Simpanan<bool> s(8);
+    thread_local Simpanan<bool> s(4);
     const Masukan m{&titik};
     if (std::shared_ptr<const bool> ada = s.cari(m)) return *ada;
     const bool sah = garis_luar_sah(polyline(titik));
