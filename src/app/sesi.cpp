@@ -81,11 +81,13 @@ std::string Session::system() const { return sistem_teks(kunci(kunci(project(), 
 Dok Session::_draft() const { return convert(project(), system()); }
 
 void Session::_commit(Dok draft) {
-    Dok cand = kanon_tersusun(draft, system(), project());
+    Dok cand = kanon_tersusun(std::move(draft), system(), project());
     atur(cand, "_blank", false);
-    const auto lama_v = issues(project());
+    // The findings test against the ground surface alone: the soil bodies of the candidate
+    // are built when an analysis or a drawing asks for them, not for this test.
+    const auto lama_v = issues(project(), Cakupan::Permukaan);
     const std::set<std::string> lama(lama_v.begin(), lama_v.end());
-    for (const std::string& f : issues(cand))
+    for (const std::string& f : issues(cand, Cakupan::Permukaan))
         if (!lama.count(f)) throw CommandError(f);
     dok_->terapkan(std::move(cand));
 }

@@ -2,7 +2,10 @@
 #include "app/sesi.hpp"
 #include "project/dokumen/berkas_proyek.hpp"
 #include "project/dokumen/dokumen.hpp"
+#include "project/dokumen/geometri.hpp"
+#include "project/dokumen/kotak.hpp"
 #include "project/dokumen/proyek.hpp"
+#include "project/dokumen/simpan.hpp"
 #include "project/pengguna/riwayat.hpp"
 #include "pesan.hpp"
 #include "project/pengguna_uji.hpp"
@@ -87,6 +90,46 @@ TEST(Sesi, CommitRefusesNewFinding) {
     const Snapshot lama = s.undo_stack.back();
     s.undo();
     EXPECT_EQ(s.snapshot(), lama);
+}
+
+// A commit tests an edit against the ground surface alone: the soil bodies of the section
+// are built when the checks or an analysis ask for them, once per section, and an edit that
+// leaves the section alone builds nothing.
+TEST(Sesi, CommitsBuildNoSoilBodiesChecksAndRunsBuildEachSectionOnce) {
+    Dok p = project::new_project();
+    p["regions"] = Dok::array({Dok{{"name", "Bank"},
+                                   {"material", p["materials"][0]["id"]},
+                                   {"points", Dok::array({Dok::array({10.0, 0.0}), Dok::array({10.0, 3.0}),
+                                                          Dok::array({20.0, 3.0}), Dok::array({20.0, 0.0})})}}});
+    project::susun_geometri(p);
+    Session s(&p);
+    project::kosongkan_simpanan();
+    auto dibangun = [] { return project::jumlah_bangun_penampang(); };
+    const std::size_t n0 = dibangun();
+
+    ASSERT_EQ(s.check(), std::vector<std::string>{});
+    EXPECT_EQ(dibangun(), n0 + 1);
+    ASSERT_TRUE(s.command("set info.name Renamed").ok);
+    EXPECT_EQ(dibangun(), n0 + 1);
+    for (const char* perintah : {"edit region.1 3 y=3.5", "layer add 2"}) {
+        const Reply r = s.command(perintah);
+        ASSERT_TRUE(r.ok) << perintah << ": " << r.text;
+        EXPECT_EQ(dibangun(), n0 + 1) << perintah;
+    }
+    // The edited section: checked once, then analysed on the section the check built.
+    ASSERT_EQ(s.check(), std::vector<std::string>{});
+    EXPECT_EQ(dibangun(), n0 + 2);
+    const Reply r = s.command("run");
+    ASSERT_TRUE(r.ok) << r.text;
+    EXPECT_EQ(dibangun(), n0 + 2);
+
+    // An edit that floats the bank above the ground is still refused with the finding of
+    // the section it would make, and the project is kept.
+    const Snapshot sebelum = s.snapshot();
+    const Reply melayang = s.command("edit region.1 1 y=1");
+    EXPECT_FALSE(melayang.ok);
+    EXPECT_EQ(melayang.text.rfind("Geometry: Bank does not rest on the soil below it", 0), 0u) << melayang.text;
+    EXPECT_EQ(s.snapshot(), sebelum);
 }
 
 class SesiBerkas : public test::FolderUji {};

@@ -4,10 +4,14 @@
 #include "batas.hpp"
 #include "dokumen.hpp"
 #include "engine/numerik.hpp"
+#include "simpan.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <optional>
 #include <set>
 
 namespace kavreno::project {
@@ -59,10 +63,65 @@ std::size_t jumlah_titik(const Dok& rec) {
     return daftar(*t).size();
 }
 
+namespace {
+
+// bulat_desimal in integers: v is m·2^e exactly, so v·10^n rounded half to even is an exact
+// integer N, and where N < 2^53 the one division N / 10^n of two exact doubles is the double
+// nearest to the rounded value (ties to even), as reading its decimal text gives. Empty
+// where that does not hold (the text route then decides).
+std::optional<double> bulat_bilangan_bulat(double v, int n) {
+    static constexpr std::uint64_t P10[16] = {1ULL,
+                                              10ULL,
+                                              100ULL,
+                                              1000ULL,
+                                              10000ULL,
+                                              100000ULL,
+                                              1000000ULL,
+                                              10000000ULL,
+                                              100000000ULL,
+                                              1000000000ULL,
+                                              10000000000ULL,
+                                              100000000000ULL,
+                                              1000000000000ULL,
+                                              10000000000000ULL,
+                                              100000000000000ULL,
+                                              1000000000000000ULL};
+    if (n < 0 || n > 15) return std::nullopt;
+    const std::uint64_t bit = std::bit_cast<std::uint64_t>(v);
+    const bool negatif = (bit >> 63) != 0;
+    const int eksponen = static_cast<int>((bit >> 52) & 0x7ff);
+    const std::uint64_t pecahan = bit & ((std::uint64_t{1} << 52) - 1);
+    if (eksponen == 0x7ff) return std::nullopt;
+    const std::uint64_t m = eksponen == 0 ? pecahan : (pecahan | (std::uint64_t{1} << 52));
+    const int e = eksponen == 0 ? -1074 : eksponen - 1075;
+    if (e >= 0) return v;  // a whole number: already on every decimal place
+    using U128 = unsigned __int128;
+    const U128 P = static_cast<U128>(m) * P10[n];  // below 2^103
+    const int k = -e;
+    U128 N = 0;
+    if (k < 120) {
+        const U128 q = P >> k;
+        const U128 r = P - (q << k);
+        const U128 separuh = U128{1} << (k - 1);
+        N = q + ((r > separuh || (r == separuh && (q & 1) != 0)) ? 1 : 0);
+    }  // else P < 2^(k-1): less than half a unit of the last place, N = 0
+    if (N >= (U128{1} << 53)) return std::nullopt;
+    const double d = static_cast<double>(static_cast<std::uint64_t>(N)) / static_cast<double>(P10[n]);
+    return negatif ? -d : d;
+}
+
+}  // namespace
+
 double bulat_desimal(double v, int n) {
     if (!std::isfinite(v)) return v;
+    if (const std::optional<double> cepat = bulat_bilangan_bulat(v, n)) return *cepat;
     // The fixed-decimal text is the exact value rounded half to even; reading it back
     // gives the nearest double.
+    return *baca_angka(teks_tetap(v, n));
+}
+
+double bulat_desimal_teks(double v, int n) {
+    if (!std::isfinite(v)) return v;
     return *baca_angka(teks_tetap(v, n));
 }
 
@@ -98,19 +157,65 @@ std::vector<LapisanPoligon> layer_polygons(const Dok& p) {
     return out;
 }
 
+namespace {
+
+// Whether the x of the points never decrease (a NaN breaks the order).
+bool x_naik(const Polyline& pts) {
+    for (std::size_t i = 0; i + 1 < pts.size(); ++i)
+        if (!(pts[i].x <= pts[i + 1].x)) return false;
+    return true;
+}
+
+// y_polyline_urut with the order of pts known.
+double y_bagi(const Polyline& pts, bool naik, double x) {
+    if (pts.empty() || !naik || std::isnan(x) || x <= pts.front().x || x >= pts.back().x) return engine::y_polyline(pts, x);
+    // The scan skips every segment ending left of x; the first one reaching x is found by
+    // bisection and the scan goes on from there, segment by segment, as it would.
+    const auto it = std::lower_bound(pts.begin() + 1, pts.end(), x, [](const Titik& t, double v) { return t.x < v; });
+    bool ada = false;
+    double best = 0.0;
+    for (std::size_t i = static_cast<std::size_t>(it - pts.begin()) - 1; i + 1 < pts.size(); ++i) {
+        const double x0 = pts[i].x, y0 = pts[i].y, x1 = pts[i + 1].x, y1 = pts[i + 1].y;
+        if (!(x0 <= x)) continue;
+        if (!(x <= x1)) continue;
+        double y;
+        if (x1 == x0) {
+            y = std::max(y0, y1);
+        } else {
+            const double d1 = y1 - y0;
+            const double d2 = x - x0;
+            const double p = d1 * d2;
+            const double d3 = x1 - x0;
+            const double q = p / d3;
+            y = y0 + q;
+        }
+        best = ada ? std::max(best, y) : y;
+        ada = true;
+        if (x < x1) return best;
+    }
+    return ada ? best : pts.back().y;
+}
+
+}  // namespace
+
+double y_polyline_urut(const Polyline& pts, double x) { return y_bagi(pts, x_naik(pts), x); }
+
 std::vector<LapisanPoligon> lapisan_efektif(const Dok& p) {
     std::vector<LapisanPoligon> lap = layer_polygons(p);
     const Dok& g = kunci(p, "geometry");
     std::vector<Polyline> antar;
     for (const Dok& f : daftar(kunci(g, "interfaces"))) antar.push_back(polyline(kunci(f, "points")));
 
-    // Does a deeper interface rise above one listed before it anywhere?
+    // Does a deeper interface rise above one listed before it anywhere? (Elevations by
+    // bisection: pairs of long interfaces cost their lengths times a logarithm.)
+    std::vector<bool> naik;
+    for (const Polyline& f : antar) naik.push_back(x_naik(f));
     bool silang = false;
     for (std::size_t i = 1; i < antar.size() && !silang; ++i) {
         for (std::size_t j = 0; j < i && !silang; ++j) {
             for (const Polyline* sumber : {&antar[i], &antar[j]}) {
                 for (const Titik& t : *sumber) {
-                    if (engine::y_polyline(antar[i], t.x) > engine::y_polyline(antar[j], t.x) + 1e-9) {
+                    if (y_bagi(antar[i], naik[i], t.x) > y_bagi(antar[j], naik[j], t.x) + 1e-9) {
                         silang = true;
                         break;
                     }
@@ -213,7 +318,84 @@ double _y_sisi(const Polyline& pl, double x, bool kanan) {
     return x <= pl.front().x ? pl.front().y : pl.back().y;
 }
 
+namespace {
+
+// Reads a member without failing: none when the value is not a record or lacks the key.
+const Dok* anggota(const Dok* j, std::string_view k) {
+    if (j == nullptr || !j->is_object()) return nullptr;
+    auto it = j->find(k);
+    return it == j->end() ? nullptr : &*it;
+}
+
+// Every value of a project that the stage section is made from: the shared geometry, the
+// assignment, the polygon interfaces, the stage number, the active stage's earthwork and the
+// earthwork of the stored stages (the whole list when an entry is not a record).
+Masukan masukan_penampang(const Dok& p) {
+    Masukan m{anggota(&p, "geometry"), anggota(&p, "assign"), anggota(&p, "regions"), anggota(&p, "stage"),
+              anggota(&p, "earthwork")};
+    const Dok* tahap = anggota(&p, "stages");
+    const bool rekaman = tahap && tahap->is_array() &&
+                         std::all_of(tahap->begin(), tahap->end(), [](const Dok& e) { return e.is_object(); });
+    m.push_back(rekaman ? nullptr : tahap);
+    if (rekaman)
+        for (const Dok& e : *tahap) m.push_back(anggota(&e, "earthwork"));
+    return m;
+}
+
+Simpanan<Penampang>& simpanan_penampang() {
+    (void)geos::konteks();  // made first, so that it outlives the geometries kept here
+    thread_local Simpanan<Penampang> s(2);
+    return s;
+}
+
+Penampang bangun_penampang(const Dok& p);
+
+thread_local std::size_t dibangun = 0;
+
+}  // namespace
+
+std::size_t jumlah_bangun_penampang() { return dibangun; }
+
+std::shared_ptr<const Penampang> penampang_tersimpan(const Dok& p) {
+    const Masukan m = masukan_penampang(p);
+    Simpanan<Penampang>& s = simpanan_penampang();
+    if (std::shared_ptr<const Penampang> ada = s.cari(m)) return ada;
+    auto baru = std::make_shared<const Penampang>(bangun_penampang(p));
+    ++dibangun;
+    s.simpan(m, baru);
+    return baru;
+}
+
 Penampang geometri_tahap(const Dok& p) {
+    const std::shared_ptr<const Penampang> s = penampang_tersimpan(p);
+    Penampang out{s->permukaan, {}};
+    out.tanah.reserve(s->tanah.size());
+    for (const EntriTanah& e : s->tanah) out.tanah.push_back({geos::salin(e.geom.get()), e.tanah});
+    return out;
+}
+
+Polyline permukaan_tahap(const Dok& p) { return penampang_tersimpan(p)->permukaan; }
+
+Polyline permukaan_tanpa_tanah(const Dok& p) {
+    if (std::shared_ptr<const Penampang> ada = simpanan_penampang().cari(masukan_penampang(p))) return ada->permukaan;
+    // The section's own reads, in its order, without its overlays: a document it cannot read
+    // fails here with the same error.
+    const Dok& ifs = daftar(kunci(kunci(p, "geometry"), "interfaces"));
+    Polyline perm = polyline(kunci(item(ifs, 0), "points"));
+    for (const LapisanPoligon& l : layer_polygons(p)) geos::periksa_hingga(l.titik, "polygon");
+    std::vector<const Dok*> diambil;
+    if (const Dok* regions = cari(p, "regions"))
+        for (const Dok& r : daftar(*regions))
+            if (jumlah_titik(r) >= 3) diambil.push_back(&r);
+    for (const Dok* r : diambil) geos::periksa_hingga(polyline(kunci(*r, "points")), "polygon");
+    for (const Dok* e : earthwork_kumulatif(p))
+        if (jumlah_titik(*e) >= 2) return penampang_tersimpan(p)->permukaan;  // earthwork reshapes the ground
+    return perm;
+}
+
+namespace {
+
+Penampang bangun_penampang(const Dok& p) {
     const Dok& ifs = daftar(kunci(kunci(p, "geometry"), "interfaces"));
     Polyline perm = polyline(kunci(item(ifs, 0), "points"));
 
@@ -308,7 +490,7 @@ Penampang geometri_tahap(const Dok& p) {
     return {std::move(perm), std::move(polys)};
 }
 
-Polyline permukaan_tahap(const Dok& p) { return geometri_tahap(p).permukaan; }
+}  // namespace
 
 // ---------------------------------------------------------------- Ru isolines
 

@@ -7,6 +7,7 @@
 #include "json_berkas.hpp"
 #include "kotak.hpp"  // the two forms of the section (ada_dasar, ada_region) come with it
 
+#include <memory>
 #include <vector>
 
 namespace kavreno::project {
@@ -40,6 +41,9 @@ std::size_t jumlah_titik(const Dok& rekaman);
 // The double nearest to v rounded half to even at the n-th decimal; NaN and the
 // infinities unchanged.
 double bulat_desimal(double v, int n);
+// The same through the fixed-decimal text and back, the definition that the tests hold
+// bulat_desimal's integer arithmetic to.
+double bulat_desimal_teks(double v, int n);
 
 // The polygon through the points (closed back to the first), repaired by a zero-width
 // buffer. A ring too short for the library to close (fewer than four positions once
@@ -51,6 +55,10 @@ engine::geos::Geom poligon_perbaikan(const engine::Ring& titik);
 // the model bottom) backwards, with entry k of assign. Taken as drawn: a deeper
 // interface rising above a shallower one gives a ring that crosses itself.
 std::vector<LapisanPoligon> layer_polygons(const Dok& project);
+
+// engine::y_polyline to the bit, found by bisection where the x of pts never decrease
+// (otherwise by the engine's own scan).
+double y_polyline_urut(const engine::Polyline& pts, double x);
 
 // The layers as bands between the interfaces, each clipped to the lower envelope of the
 // interfaces above it: grouped by layer, zero or more outlines per layer. Without a
@@ -70,11 +78,26 @@ std::vector<const Dok*> earthwork_kumulatif(const Dok& project);
 
 // The section of the active stage: layers with pockets, then every earthwork item so
 // far applied in order (a cut removes the soil above its line and lowers the ground,
-// an embankment adds a fill body and raises it).
+// an embankment adds a fill body and raises it). Built once for the values it is made of
+// (the geometry, assignment, polygon interfaces and earthwork of the stages so far) and
+// kept on this thread: a project holding the same values to the bit gets copies of the
+// kept section.
 Penampang geometri_tahap(const Dok& project);
 
-// The ground surface of the active stage (builds the whole section).
+// The kept section itself, shared rather than copied; valid while the caller holds it.
+std::shared_ptr<const Penampang> penampang_tersimpan(const Dok& project);
+
+// How many sections this thread has built rather than found kept (for tests and benchmarks).
+std::size_t jumlah_bangun_penampang();
+
+// The ground surface of the active stage (from the whole section, built as above).
 engine::Polyline permukaan_tahap(const Dok& project);
+
+// The same ground surface without building the soil bodies where they do not shape it
+// (a stage without earthwork has the first interface as its ground): the input checks of
+// an edit need no more. Reads the inputs of the section in its order, so a document that
+// the section cannot read fails alike.
+engine::Polyline permukaan_tanpa_tanah(const Dok& project);
 
 // The elevation of a polyline with vertical faces at x, approached from the left
 // (kanan false) or from the right; at a face, the end from which the line arrives or

@@ -3,6 +3,7 @@
 #include "angka.hpp"
 #include "dokumen.hpp"
 #include "geometri.hpp"
+#include "simpan.hpp"
 #include "units.hpp"
 #include "engine/numerik.hpp"
 
@@ -68,10 +69,69 @@ Kotak baca_kotak(const Dok& p) {
 // The band over the model width that clips every polygon interface.
 geos::Geom pita(double x0, double x1) { return geos::kotak(x0, -10000000.0, x1, 10000000.0); }
 
-// A polygon interface's repaired polygon clipped to the model width.
-geos::Geom region_terpotong(const Dok& r, const GEOSGeometry* band) {
-    const geos::Geom P = poligon_perbaikan(polyline(kunci(r, "points")));
-    return geos::irisan(P.get(), band);
+// A polygon interface's repaired polygon clipped to the model width x0..x1, kept for the
+// outlines met lately: an edit of one polygon interface clips only that one again.
+std::shared_ptr<const geos::Geom> region_terpotong(const Dok& r, double x0, double x1) {
+    (void)geos::konteks();  // made first, so that it outlives the geometries kept here
+    thread_local Simpanan<geos::Geom> simpanan(16);
+    const Dok& titik = kunci(r, "points");
+    const Dok tepi = Dok::array({x0, x1});
+    const Masukan m{&tepi, &titik};
+    if (std::shared_ptr<const geos::Geom> ada = simpanan.cari(m)) return ada;
+    const geos::Geom P = poligon_perbaikan(polyline(titik));
+    const geos::Geom band = pita(x0, x1);
+    auto baru = std::make_shared<const geos::Geom>(geos::irisan(P.get(), band.get()));
+    simpanan.simpan(m, baru);
+    return baru;
+}
+
+// The soil body of a base-box section, from which the rebuild takes its ground surface
+// and the gap check its voids.
+struct Badan {
+    // Every polygon interface of three or more points (its position in regions) clipped to
+    // the model width, in list order.
+    std::vector<std::pair<std::int64_t, std::shared_ptr<const geos::Geom>>> potong;
+    // The union of the base box with the clipped parts that hold area (more than 1e-12 m²).
+    geos::Geom U;
+    // The upper envelope of U over the model width.
+    Polyline amplop;
+    // Whether every clipped part that is not empty holds area: the union of the box with
+    // all non-empty parts is then U itself, built from the same parts in the same order.
+    bool semua_berluas = true;
+};
+
+// The soil body of the base box (x0, bawah)-(x1, z0) and the project's polygon interfaces,
+// kept for the values it is made of: the four numbers and the regions list.
+std::shared_ptr<const Badan> badan_kotak(const Dok& p, double x0, double x1, double z0, double bawah) {
+    (void)geos::konteks();
+    thread_local Simpanan<Badan> simpanan(2);
+    const Dok nilai = Dok::array({x0, x1, z0, bawah});
+    const Dok* regions = cari(p, "regions");
+    const Masukan m{&nilai, regions};
+    if (std::shared_ptr<const Badan> ada = simpanan.cari(m)) return ada;
+
+    auto b = std::make_shared<Badan>();
+    const geos::Geom kotak = geos::kotak(x0, bawah, x1, z0);
+    std::vector<const GEOSGeometry*> semua{kotak.get()};
+    if (regions) {
+        std::int64_t k = 0;
+        for (const Dok& r : daftar(*regions)) {
+            if (jumlah_titik(r) >= 3) {
+                std::shared_ptr<const geos::Geom> P = region_terpotong(r, x0, x1);
+                if (!geos::kosong(P->get())) {
+                    if (geos::luas(P->get()) > 1e-12) semua.push_back(P->get());
+                    else b->semua_berluas = false;
+                }
+                b->potong.emplace_back(k, std::move(P));
+            }
+            ++k;
+        }
+    }
+    b->U = geos::gabung_semua(semua);
+    b->amplop = _amplop(b->U.get(), x0, x1);
+    std::shared_ptr<const Badan> hasil = std::move(b);
+    simpanan.simpan(m, hasil);
+    return hasil;
 }
 
 }  // namespace
@@ -356,6 +416,32 @@ Polyline _amplop(const GEOSGeometry* U, double x0, double x1) {
 
 // ---------------------------------------------------------------- rebuild
 
+namespace {
+
+// Whether ada is the interface list [{"points": the envelope}, the flat interfaces...] to the
+// bit (sama_persis), every coordinate a real number.
+bool antarmuka_sama(const Dok* ada, const Polyline& amplop, const Dok& datar) {
+    if (ada == nullptr || !ada->is_array() || ada->size() != 1 + datar.size()) return false;
+    const Dok& pertama = (*ada)[0];
+    if (!pertama.is_object() || pertama.size() != 1) return false;
+    const Dok* pts = cari(pertama, "points");
+    if (pts == nullptr || !pts->is_array() || pts->size() != amplop.size()) return false;
+    auto sama = [](const Dok& v, double x) {
+        return v.is_number_float() &&
+               std::bit_cast<std::uint64_t>(*v.get_ptr<const Dok::number_float_t*>()) == std::bit_cast<std::uint64_t>(x);
+    };
+    const auto& daftar_pts = pts->get_ref<const Dok::array_t&>();
+    for (std::size_t i = 0; i < amplop.size(); ++i) {
+        const Dok& t = daftar_pts[i];
+        if (!t.is_array() || t.size() != 2 || !sama(t[0], amplop[i].x) || !sama(t[1], amplop[i].y)) return false;
+    }
+    for (std::size_t i = 0; i < datar.size(); ++i)
+        if (!sama_persis((*ada)[i + 1], datar[i])) return false;
+    return true;
+}
+
+}  // namespace
+
 Dok& susun_geometri(Dok& p) {
     if (!ada_dasar(p)) return p;
     Dok& g = kunci(p, "geometry");
@@ -371,28 +457,22 @@ Dok& susun_geometri(Dok& p) {
     const double bawah = z0 - jumlah;
     atur(g, "bottom", bawah);
 
-    const geos::Geom band = pita(x0, x1);
-    std::vector<geos::Geom> bagian;
-    bagian.push_back(geos::kotak(x0, bawah, x1, z0));
-    if (const Dok* regions = cari(p, "regions")) {
-        for (const Dok& r : daftar(*regions)) {
-            if (jumlah_titik(r) < 3) continue;
-            geos::Geom P = region_terpotong(r, band.get());
-            if (!geos::kosong(P.get()) && geos::luas(P.get()) > 1e-12) bagian.push_back(std::move(P));
-        }
-    }
-    std::vector<const GEOSGeometry*> semua;
-    for (const geos::Geom& b : bagian) semua.push_back(b.get());
-    const geos::Geom U = geos::gabung_semua(semua);
+    const std::shared_ptr<const Badan> badan = badan_kotak(p, x0, x1, z0, bawah);
 
-    Dok antar = Dok::array();
-    antar.push_back(Dok{{"points", garis_dok(_amplop(U.get(), x0, x1))}});
+    Dok datar = Dok::array();
     double z = z0;
     for (std::size_t i = 0; i + 1 < ts.size(); ++i) {
         z = z - ts[i];
-        antar.push_back(Dok{{"points", Dok::array({Dok::array({x0, r9(z)}), Dok::array({x1, r9(z)})})}});
+        datar.push_back(Dok{{"points", Dok::array({Dok::array({x0, r9(z)}), Dok::array({x1, r9(z)})})}});
     }
-    atur(g, "interfaces", std::move(antar));
+    // An interface list that already holds these records to the bit (an edit away from the
+    // section) is left as it is rather than rebuilt.
+    if (!antarmuka_sama(cari(g, "interfaces"), badan->amplop, datar)) {
+        Dok antar = Dok::array();
+        antar.push_back(Dok{{"points", garis_dok(badan->amplop)}});
+        for (Dok& d : datar) antar.push_back(std::move(d));
+        atur(g, "interfaces", std::move(antar));
+    }
 
     std::vector<Dok> mats;
     if (const Dok* m = cari(p, "materials"))
@@ -433,42 +513,62 @@ Dok kanon_tersusun(Dok& draft, std::string_view system, const Dok& baseline) {
     return c;
 }
 
+Dok kanon_tersusun(Dok&& draft, std::string_view system, const Dok& baseline) {
+    if (system != "US") {
+        susun_geometri(draft);
+        return canonical_draft(std::move(draft), system, baseline);
+    }
+    return kanon_tersusun(draft, system, baseline);
+}
+
 // ---------------------------------------------------------------- gaps
 
 std::vector<std::string> _celah_region(const Dok& p) {
     if (!ada_dasar(p) || !ada_region(p)) return {};
 
+    // The findings, kept for the values they are made of: the base box and the model edges
+    // as numbers and the regions list (names included).
+    thread_local Simpanan<std::vector<std::string>> simpanan(2);
     struct Reg {
         std::int64_t k;
         const Dok* entri;
-        geos::Geom P;
+        const GEOSGeometry* P;
     };
     std::vector<Reg> regs;
-    geos::Geom badan;
+    std::shared_ptr<const Badan> dasar;
+    Dok nilai;
     geos::Geom rongga;
     double lebar = 0.0;
     try {
         const Kotak kt = baca_kotak(p);
         lebar = kt.x1 - kt.x0;
-        const geos::Geom band = pita(kt.x0, kt.x1);
-        if (const Dok* regions = cari(p, "regions")) {
-            std::int64_t k = 0;
-            for (const Dok& r : daftar(*regions)) {
-                if (jumlah_titik(r) >= 3) regs.push_back({k, &r, region_terpotong(r, band.get())});
-                ++k;
-            }
+        nilai = Dok::array({kt.x0, kt.x1, kt.z0, kt.bawah});
+        if (std::shared_ptr<const std::vector<std::string>> ada = simpanan.cari({&nilai, cari(p, "regions")}))
+            return *ada;
+        dasar = badan_kotak(p, kt.x0, kt.x1, kt.z0, kt.bawah);
+        const Dok& daftar_r = daftar(kunci(p, "regions"));
+        for (const auto& [k, P] : dasar->potong) regs.push_back({k, &daftar_r[static_cast<std::size_t>(k)], P->get()});
+        // The union of the box with every clipped part that is not empty: the rebuild's own
+        // union when no such part lacks area.
+        geos::Geom sendiri;
+        const GEOSGeometry* badan = dasar->U.get();
+        Ring perm;
+        if (dasar->semua_berluas) {
+            perm = dasar->amplop;
+        } else {
+            const geos::Geom kotak_dasar = geos::kotak(kt.x0, kt.bawah, kt.x1, kt.z0);
+            std::vector<const GEOSGeometry*> semua{kotak_dasar.get()};
+            for (const Reg& r : regs)
+                if (!geos::kosong(r.P)) semua.push_back(r.P);
+            sendiri = geos::gabung_semua(semua);
+            badan = sendiri.get();
+            perm = _amplop(badan, kt.x0, kt.x1);
         }
-        const geos::Geom dasar = geos::kotak(kt.x0, kt.bawah, kt.x1, kt.z0);
-        std::vector<const GEOSGeometry*> semua{dasar.get()};
-        for (const Reg& r : regs)
-            if (!geos::kosong(r.P.get())) semua.push_back(r.P.get());
-        badan = geos::gabung_semua(semua);
-        Ring perm = _amplop(badan.get(), kt.x0, kt.x1);
         if (perm.size() < 2) return {};
         perm.push_back({kt.x1, kt.bawah});
         perm.push_back({kt.x0, kt.bawah});
         const geos::Geom penuh = poligon_perbaikan(perm);
-        rongga = geos::selisih(penuh.get(), badan.get());
+        rongga = geos::selisih(penuh.get(), badan);
     } catch (const kavreno::KeyError&) {
         return {};
     } catch (const kavreno::TypeError&) {
@@ -487,8 +587,8 @@ std::vector<std::string> _celah_region(const Dok& p) {
         const double miny_rongga = geos::batas(kosong).miny;
         const Reg* atas = nullptr;
         for (const Reg& r : regs) {
-            if (geos::kosong(r.P.get())) continue;
-            if (geos::jarak(r.P.get(), kosong) < 1e-6 && geos::batas(r.P.get()).miny >= miny_rongga - 1e-6) {
+            if (geos::kosong(r.P)) continue;
+            if (geos::jarak(r.P, kosong) < 1e-6 && geos::batas(r.P).miny >= miny_rongga - 1e-6) {
                 atas = &r;
                 break;
             }
@@ -503,6 +603,7 @@ std::vector<std::string> _celah_region(const Dok& p) {
                             "the ground surface or on another interface.";
         if (std::find(out.begin(), out.end(), pesan) == out.end()) out.push_back(std::move(pesan));
     }
+    simpanan.simpan({&nilai, cari(p, "regions")}, std::make_shared<const std::vector<std::string>>(out));
     return out;
 }
 

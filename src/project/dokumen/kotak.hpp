@@ -54,6 +54,8 @@ Dok& susun_geometri(Dok& project);
 // geometry.interfaces, assign) are set to the rebuilt ones in display units. In SI units
 // this is susun_geometri on the draft followed by canonical_draft.
 Dok kanon_tersusun(Dok& draft, std::string_view system, const Dok& baseline);
+// The same for a draft that the caller gives up (left in an unspecified state).
+Dok kanon_tersusun(Dok&& draft, std::string_view system, const Dok& baseline);
 
 // One "Geometry: " finding per void between the ground surface and the soil body of a
 // base-box section, naming the polygon interface above it, each text once. Empty for a

@@ -12,6 +12,7 @@
 #include "kosakata.hpp"
 #include "kotak.hpp"
 #include "periksa_nilai.hpp"
+#include "simpan.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -78,6 +79,17 @@ bool garis_luar_sah(const engine::Ring& titik) {
     }
 }
 
+// garis_luar_sah of a stored point list, kept for the lists met lately: an edit elsewhere
+// does not test an unchanged outline again.
+bool garis_luar_sah_tersimpan(const Dok& titik) {
+    thread_local Simpanan<bool> s(4);
+    const Masukan m{&titik};
+    if (std::shared_ptr<const bool> ada = s.cari(m)) return *ada;
+    const bool sah = garis_luar_sah(polyline(titik));
+    s.simpan(m, std::make_shared<const bool>(sah));
+    return sah;
+}
+
 std::string nama_galian(const Dok& item, std::size_t nomor) {
     std::string jenis = "?";
     if (const Dok* t = cari(item, "type"); t && t->is_string())
@@ -93,7 +105,10 @@ bool jenis_sama(const Dok& j, std::string_view k, std::string_view kata) {
 
 }  // namespace
 
-std::vector<std::string> issues(const Dok& project) {
+std::vector<std::string> issues(const Dok& project, Cakupan cakupan) {
+    auto permukaan = [&](const Dok& p) {
+        return cakupan == Cakupan::Penuh ? permukaan_tahap(p) : permukaan_tanpa_tanah(p);
+    };
     // A coordinate that is not a finite number cannot be drawn, cut or measured: those
     // findings alone are reported, before any geometry is built from the section.
     if (std::vector<std::string> tak_hingga = temuan_tak_hingga(project); !tak_hingga.empty()) return tak_hingga;
@@ -165,7 +180,7 @@ std::vector<std::string> issues(const Dok& project) {
         const Dok& titik = kunci(kaku[b], "points");
         if (panjang(titik) < 3)
             out.push_back("Rigid bodies: rigid body " + nomor + " needs at least three points.");
-        else if (!garis_luar_sah(polyline(titik)))
+        else if (!garis_luar_sah_tersimpan(titik))
             out.push_back("Rigid bodies: the outline of rigid body " + nomor +
                           " crosses itself; list its points around the boundary.");
         if (angka(kunci(kaku[b], "gamma")) <= 0)
@@ -180,7 +195,7 @@ std::vector<std::string> issues(const Dok& project) {
         const std::string nama = nm && benar(*nm) ? sebagai_teks(*nm) : "Region " + teks_uint(b + 1);
         if (jumlah(r, "points") < 3)
             out.push_back("Geometry: " + nama + " needs at least three points.");
-        else if (!garis_luar_sah(polyline(kunci(r, "points"))))
+        else if (!garis_luar_sah_tersimpan(kunci(r, "points")))
             out.push_back("Geometry: the outline of " + nama + " crosses itself; list its points around the boundary.");
         const Dok* bahan = cari(r, "material");
         if (!bahan || !berisi(ids, *bahan)) out.push_back("Geometry: " + nama + " needs a soil.");
@@ -220,7 +235,7 @@ std::vector<std::string> issues(const Dok& project) {
             Dok sebelum = Dok::array();
             for (std::size_t j = 0; j < k; ++j) sebelum.push_back(items[j]);
             salinan["earthwork"] = Dok{{"items", std::move(sebelum)}};
-            const engine::Polyline perm = geometri_tahap(salinan).permukaan;
+            const engine::Polyline perm = permukaan(salinan);
             const bool bawah = _garis_di_bawah(perm, urut_xy(polyline(titik)));
             if (timbun && bawah)
                 out.push_back("Stage earthwork: " + nama +
@@ -240,7 +255,7 @@ std::vector<std::string> issues(const Dok& project) {
 
     // 11. Water lines.
     std::optional<engine::Polyline> perm;
-    if (ada_permukaan) perm = permukaan_tahap(project);
+    if (ada_permukaan) perm = permukaan(project);
     const std::string& jenis_air = teks(kunci(air, "type"));
     struct Garis {
         const char* kunci;
@@ -330,7 +345,7 @@ std::vector<std::string> issues(const Dok& project) {
         const Dok* ru = cari(air, "ru_isolines");
         if (ru && benar(*ru)) {
             const double xa = std::min(x0, x1), xb = std::max(x0, x1);
-            std::vector<engine::Polyline> L{permukaan_tahap(project)};
+            std::vector<engine::Polyline> L{permukaan(project)};
             const Dok& daftar_ru = daftar(*ru);
             for (std::size_t i = 0; i < daftar_ru.size(); ++i) {
                 if (jumlah(daftar_ru[i], "points") < 2) continue;
@@ -407,5 +422,7 @@ std::vector<std::string> issues(const Dok& project) {
     for (std::string& s : temuan_nilai(project)) out.push_back(std::move(s));
     return out;
 }
+
+std::vector<std::string> issues(const Dok& project) { return issues(project, Cakupan::Penuh); }
 
 }  // namespace kavreno::project

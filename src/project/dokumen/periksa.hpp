@@ -9,9 +9,18 @@
 
 namespace kavreno::project {
 
+// How much of the stage section the checks build. The findings are the same either way:
+// they test against the ground surface only.
+enum class Cakupan {
+    Penuh,      // the whole section, kept for the analysis and the drawing that follow
+    Permukaan,  // no soil bodies where they do not shape the ground (the test of an edit)
+};
+
 // The findings of the active stage, in the fixed order of the checks; empty when it can
 // be analysed. A document of the wrong structure raises KeyError, TypeError, IndexError
 // or AttributeError (the file reader reports such a file as damaged).
+std::vector<std::string> issues(const Dok& project, Cakupan cakupan);
+// The same with the whole section built.
 std::vector<std::string> issues(const Dok& project);
 
 }  // namespace kavreno::project

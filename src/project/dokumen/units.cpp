@@ -3,6 +3,7 @@
 #include "dokumen.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <initializer_list>
 #include <limits>
@@ -296,9 +297,51 @@ Dok restore(Dok value, const Dok* shown_, const Dok* old_shown, const Dok* old) 
     return value;
 }
 
+namespace {
+
+// restore for a draft in SI, in place: the draft converted back, the draft as left and the
+// baseline as shown are then the draft and the baseline themselves, so a real number takes
+// the baseline's value where the two are equal in value or lie within 8 ulp.
+void pulihkan_si(Dok& v, const Dok* old) {
+    if (!old) return;
+    if (v.is_object() && old->is_object()) {
+        for (auto it = v.begin(); it != v.end(); ++it) pulihkan_si(it.value(), pick(old, it.key()));
+        return;
+    }
+    if (v.is_array() && old->is_array()) {
+        auto& xs = v.get_ref<Dok::array_t&>();
+        const auto& os = old->get_ref<const Dok::array_t&>();
+        for (std::size_t i = 0; i < xs.size(); ++i) pulihkan_si(xs[i], i < os.size() ? &os[i] : nullptr);
+        return;
+    }
+    if (v.is_number_float() && old->is_number()) {
+        // The same real number to the bit needs nothing (the common case: an untouched value).
+        if (old->is_number_float() && std::bit_cast<std::uint64_t>(*v.get_ptr<const Dok::number_float_t*>()) ==
+                                          std::bit_cast<std::uint64_t>(*old->get_ptr<const Dok::number_float_t*>()))
+            return;
+        if (eksak_ld(v) == eksak_ld(*old)) {
+            v = *old;
+            return;
+        }
+        const double x = v.get<double>();
+        const double o = angka(*old);
+        if (std::isfinite(x) && std::isfinite(o) && std::fabs(x - o) <= 8.0 * std::max(ulp(x), ulp(o))) v = *old;
+    }
+}
+
+}  // namespace
+
 Dok canonical_draft(const Dok& draft, std::string_view system, const Dok& baseline) {
+    if (system == "SI") return canonical_draft(Dok(draft), system, baseline);
     const Dok before = convert(baseline, system, true);
     return restore(convert(draft, system, false), &draft, &before, &baseline);
+}
+
+Dok canonical_draft(Dok&& draft, std::string_view system, const Dok& baseline) {
+    if (system != "SI") return canonical_draft(static_cast<const Dok&>(draft), system, baseline);
+    Dok out = std::move(draft);
+    pulihkan_si(out, &baseline);
+    return out;
 }
 
 }  // namespace kavreno::project

@@ -76,6 +76,9 @@ Dok convert(const Dok& project, std::string_view system, bool to_display = true)
 // comes back within 8 ulp of the baseline's finite value, takes the baseline's value
 // and kind back bit for bit.
 Dok canonical_draft(const Dok& draft, std::string_view system, const Dok& baseline);
+// The same, taking the draft over: in SI, where the draft's numbers are already canonical,
+// its numbers are put back in place without copying the document.
+Dok canonical_draft(Dok&& draft, std::string_view system, const Dok& baseline);
 
 // The walk of canonical_draft over four parallel trees: the draft converted back, the
 // draft as left by the user, the baseline as shown and the baseline. Absent entries

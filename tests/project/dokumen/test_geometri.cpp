@@ -1,6 +1,7 @@
 #include "bits.hpp"
 #include "project/penampang_uji.hpp"
 #include "project/dokumen/geometri.hpp"
+#include "project/dokumen/simpan.hpp"
 
 #include "pesan.hpp"
 
@@ -8,6 +9,7 @@
 
 #include <cmath>
 #include <functional>
+#include <random>
 #include <string>
 
 using kavreno::test::pesan;
@@ -30,6 +32,30 @@ Dok dengan_galian(const Polyline& tanah, Dok items, double x1 = 40.0) {
     Dok p = proyek_bebas({tanah}, Dok::array({"A"}), -10.0, 0.0, x1);
     p["earthwork"] = Dok{{"items", std::move(items)}};
     return p;
+}
+
+// The same section to the bit: the surface's numbers, and every soil body of the same kind,
+// coordinates and soil.
+::testing::AssertionResult penampang_sama(const Penampang& a, const Penampang& b) {
+    if (a.permukaan.size() != b.permukaan.size()) return ::testing::AssertionFailure() << "surface lengths differ";
+    for (std::size_t i = 0; i < a.permukaan.size(); ++i)
+        if (bits(a.permukaan[i].x) != bits(b.permukaan[i].x) || bits(a.permukaan[i].y) != bits(b.permukaan[i].y))
+            return ::testing::AssertionFailure() << "surface point " << i << " differs";
+    if (a.tanah.size() != b.tanah.size()) return ::testing::AssertionFailure() << "soil lists differ in length";
+    for (std::size_t i = 0; i < a.tanah.size(); ++i) {
+        const GEOSGeometry* g = a.tanah[i].geom.get();
+        const GEOSGeometry* h = b.tanah[i].geom.get();
+        if (a.tanah[i].tanah != b.tanah[i].tanah || std::string(geos::jenis(g)) != geos::jenis(h) ||
+            GEOSEqualsExact_r(geos::konteks(), g, h, 0.0) != 1)
+            return ::testing::AssertionFailure() << "soil body " << i << " differs";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// The section computed afresh, nothing kept from before.
+Penampang segar(const Dok& p) {
+    kosongkan_simpanan();
+    return geometri_tahap(p);
 }
 
 double luas_total(const std::vector<EntriTanah>& t) {
@@ -248,6 +274,201 @@ TEST(GeometriTahap, DamagedDocumentsFailWithAStructuralKind) {
             EXPECT_STREQ(e.what(), "The geometry library cannot take a coordinate that is not a finite number (polygon).");
         }
     }
+}
+
+// ---------------------------------------------------------------- kept sections
+
+TEST(GeometriTahap, AKeptSectionIsFoundOnlyForTheSameValues) {
+    // A base-box section with two pockets, an earlier stage's cut and the active stage's fill.
+    Dok p = dibangun(proyek_kotak(0.0, {4.0, 6.0},
+                                  Dok::array({region({{5, 0}, {5, 2.5}, {12, 3.25}, {18, 0}}, "B", "Bank"),
+                                              region({{8, -1}, {14, -1}, {14, -3}, {8, -3}}, "C")}),
+                                  Dok::array({"A", "A"})));
+    p["stage"] = 1;
+    p["stages"] = Dok::array({Dok{{"earthwork", Dok{{"items", Dok::array({item("cut", {{20, 1}, {24, -1.5}, {30, 1}})})}}}},
+                              Dok{{"earthwork", Dok{{"items", Dok::array()}}}}});
+    p["earthwork"] = Dok{{"items", Dok::array({item("embankment", {{30, 0}, {33, 2}, {37, 2}, {40, 0}}, "C")})}};
+    p["info"] = Dok{{"name", "kept"}};
+
+    const Penampang awal = segar(p);
+    const std::size_t n = jumlah_bangun_penampang();
+    EXPECT_TRUE(penampang_sama(geometri_tahap(p), awal));
+    EXPECT_EQ(jumlah_bangun_penampang(), n) << "the same values build nothing";
+
+    struct Ubah {
+        const char* nama;
+        std::function<void(Dok&)> f;
+        bool membangun;  // the values of the section changed
+    };
+    const Ubah ubah[] = {
+        {"the project's name", [](Dok& q) { q["info"]["name"] = "other"; }, false},
+        {"the water", [](Dok& q) { q["water"] = Dok{{"type", "gwt"}}; }, false},
+        {"a pocket vertex one ulp higher",
+         [](Dok& q) {
+             Dok& y = q["regions"][0]["points"][1][1];
+             y = std::nextafter(y.get<double>(), 10.0);
+         },
+         true},
+        {"a ground point at -0.0 instead of 0.0", [](Dok& q) { q["geometry"]["interfaces"][0]["points"][0][1] = -0.0; },
+         true},
+        {"a whole number written as an integer", [](Dok& q) { q["geometry"]["interfaces"][1]["points"][0][0] = 0; },
+         true},
+        {"the assignment", [](Dok& q) { q["assign"][1] = "B"; }, true},
+        {"a pocket's soil", [](Dok& q) { q["regions"][1]["material"] = "A"; }, true},
+        {"the stored earlier stage's cut", [](Dok& q) { q["stages"][0]["earthwork"]["items"][0]["points"][1][1] = -2.0; },
+         true},
+        {"the stage number", [](Dok& q) { q["stage"] = 0; }, true},
+        {"the active stage's fill", [](Dok& q) { q["earthwork"]["items"][0]["material"] = "B"; }, true},
+        {"the model bottom", [](Dok& q) { q["geometry"]["bottom"] = -11.0; }, true},
+    };
+    for (const Ubah& u : ubah) {
+        Dok q = p;
+        u.f(q);
+        geometri_tahap(p);  // p's section is the one kept last
+        const std::size_t sebelum = jumlah_bangun_penampang();
+        const Penampang dipakai = geometri_tahap(q);
+        EXPECT_EQ(jumlah_bangun_penampang() - sebelum, u.membangun ? 1u : 0u) << u.nama;
+        EXPECT_TRUE(penampang_sama(dipakai, segar(q))) << u.nama;
+    }
+}
+
+TEST(PermukaanTanpaTanah, TheSurfaceAndTheErrorsOfTheWholeSection) {
+    Dok polos = dibangun(proyek_kotak(0.0, {10.0}, Dok::array({region({{5, 0}, {5, 2}, {15, 2}, {15, 0}}, "B")}),
+                                      Dok::array({"A"})));
+    Dok galian = dengan_galian({{0, 0}, {40, 0}}, Dok::array({item("cut", {{10, 1}, {20, -2}, {30, 1}})}));
+    for (const Dok* p : {&polos, &galian}) {
+        kosongkan_simpanan();
+        const std::size_t n = jumlah_bangun_penampang();
+        const Polyline perm = permukaan_tanpa_tanah(*p);
+        // Without earthwork the soil bodies are not built; with it they shape the ground.
+        EXPECT_EQ(jumlah_bangun_penampang() - n, p == &polos ? 0u : 1u);
+        const Penampang s = segar(*p);
+        ASSERT_EQ(perm.size(), s.permukaan.size());
+        for (std::size_t i = 0; i < perm.size(); ++i) {
+            EXPECT_BITS_EQ(perm[i].x, s.permukaan[i].x);
+            EXPECT_BITS_EQ(perm[i].y, s.permukaan[i].y);
+        }
+    }
+
+    // Documents the section cannot read fail alike, the first fault read first.
+    auto jenis_galat = [](const std::function<void()>& f) -> std::string {
+        kosongkan_simpanan();
+        try {
+            f();
+        } catch (const kavreno::KeyError&) {
+            return "KeyError";
+        } catch (const kavreno::AttributeError&) {
+            return "AttributeError";
+        } catch (const kavreno::TypeError&) {
+            return "TypeError";
+        } catch (const kavreno::IndexError&) {
+            return "IndexError";
+        } catch (const kavreno::GeometryError& e) {
+            return e.what();
+        }
+        return "none";
+    };
+    const std::function<void(Dok&)> rusak[] = {
+        [](Dok& q) { q["geometry"].erase("bottom"); },
+        [](Dok& q) { q.erase("assign"); },
+        [](Dok& q) { q["geometry"].erase("x_max"); },
+        [](Dok& q) { q["regions"][0]["points"][1] = Dok::array({"x", 2}); },
+        [](Dok& q) { q["regions"][0]["points"][1] = Dok::array({5}); },
+        [](Dok& q) { q["regions"][0]["points"][1][1] = std::nan(""); },
+        // A region that is no record after one whose point cannot be read: the list is
+        // searched for outlines before any outline is read.
+        [](Dok& q) {
+            q["regions"][0]["points"][1] = Dok::array({"x", 2});
+            q["regions"].push_back(3);
+        },
+        [](Dok& q) { q["stage"] = "one"; },
+        [](Dok& q) { q["earthwork"] = Dok{{"items", 5}}; },
+    };
+    int i = 0;
+    for (const auto& f : rusak) {
+        Dok q = polos;
+        q["stage"] = 1;
+        q["stages"] = Dok::array({Dok::object()});
+        q["earthwork"] = Dok{{"items", Dok::array()}};
+        f(q);
+        const std::string penuh = jenis_galat([&] { permukaan_tahap(q); });
+        EXPECT_NE(penuh, "none") << i;
+        EXPECT_EQ(jenis_galat([&] { permukaan_tanpa_tanah(q); }), penuh) << i;
+        ++i;
+    }
+}
+
+// ---------------------------------------------------------------- elevations by bisection
+
+TEST(YPolylineUrut, TheEnginesScanToTheBit) {
+    std::mt19937_64 acak(7);
+    std::uniform_real_distribution<double> u(-5.0, 5.0);
+    for (int ulang = 0; ulang < 200; ++ulang) {
+        // Rising x with repeated abscissae: vertical faces, some with a middle point.
+        Polyline pl;
+        double x = u(acak);
+        const int n = 1 + ulang % 40;
+        for (int i = 0; i < n; ++i) {
+            pl.push_back({x, u(acak)});
+            if (acak() % 4 != 0) x += std::fabs(u(acak)) / 3.0;
+        }
+        std::vector<double> xs{pl.front().x - 1.0, pl.back().x + 1.0, std::nan("")};
+        for (const Titik& t : pl) {
+            xs.push_back(t.x);
+            xs.push_back(std::nextafter(t.x, -HUGE_VAL));
+            xs.push_back(std::nextafter(t.x, HUGE_VAL));
+        }
+        for (int k = 0; k < 20; ++k) xs.push_back(u(acak));
+        for (double q : xs) ASSERT_BITS_EQ(y_polyline_urut(pl, q), kavreno::engine::y_polyline(pl, q)) << ulang;
+    }
+    // Out of order, the engine's own scan decides.
+    const Polyline mundur{{0, 0}, {10, 5}, {4, 9}, {20, 1}};
+    for (double q : {2.0, 4.0, 7.0, 15.0}) EXPECT_BITS_EQ(y_polyline_urut(mundur, q), kavreno::engine::y_polyline(mundur, q));
+    EXPECT_THROW(y_polyline_urut({}, 1.0), kavreno::IndexError);
+}
+
+// ---------------------------------------------------------------- rounding to decimals
+
+TEST(BulatDesimal, IntegerArithmeticGivesTheDecimalTextsValue) {
+    std::vector<double> nilai{0.0,
+                              -0.0,
+                              1e-20,
+                              -1e-20,
+                              0.0009765625,  // 2^-10: 976562.5 units of 1e-9, a tie
+                              -0.0009765625,
+                              0x1p-11,
+                              0x1p-30,
+                              0x1p-31,
+                              5e-10,
+                              4.9999999999999997e-10,
+                              1.0000000005,
+                              2.5,
+                              0.125,
+                              123.4567890125,
+                              -9.9401,
+                              30.0082933,
+                              9007199.254740991,
+                              9007199.254740993,
+                              1e10 + 0.3,
+                              -1e15 - 0.25,
+                              4.9e-324,
+                              -4.9e-324,
+                              2.2250738585072014e-308,
+                              1.7976931348623157e308,
+                              std::nan(""),
+                              HUGE_VAL,
+                              -HUGE_VAL};
+    // Ties at every scale: k / 2^j for small k.
+    for (int j = 1; j <= 40; ++j)
+        for (int k = 1; k <= 9; k += 2) nilai.push_back(std::ldexp(static_cast<double>(k), -j));
+    // Numbers of every size, signs and bits at random (a fixed seed).
+    std::mt19937_64 acak(71);
+    for (int i = 0; i < 20000; ++i) {
+        const double m = std::uniform_real_distribution<double>(-1.0, 1.0)(acak);
+        nilai.push_back(std::ldexp(m, std::uniform_int_distribution<int>(-60, 60)(acak)));
+    }
+    for (int n : {0, 1, 3, 6, 9, 12, 15, 16, -1})
+        for (double v : nilai) ASSERT_BITS_EQ(bulat_desimal(v, n), bulat_desimal_teks(v, n)) << "n = " << n;
 }
 
 // ---------------------------------------------------------------- layer polygons

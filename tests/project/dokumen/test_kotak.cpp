@@ -4,6 +4,7 @@
 #include "project/dokumen/geometri.hpp"
 #include "project/dokumen/kotak.hpp"
 #include "project/dokumen/proyek.hpp"
+#include "project/dokumen/simpan.hpp"
 #include "project/dokumen/units.hpp"
 
 #include "pesan.hpp"
@@ -129,6 +130,31 @@ TEST(SusunGeometri, SteepGroundIsWrittenAsANearFace) {
     EXPECT_BITS_EQ(s[2].y, D("0.00004"));
 }
 
+TEST(SusunGeometri, AListAlreadyRebuiltStaysAnyOtherIsWrittenAgain) {
+    const Dok p = dibangun(proyek_kotak(0.0, {4.0, 6.0}, Dok::array({region({{10, 0}, {10, 3}, {20, 3}, {20, 0}}, "B")}),
+                                        Dok::array({"A", "A"})));
+    const Dok harap = p["geometry"]["interfaces"];
+    ASSERT_EQ(harap.size(), 2u);
+    const std::function<void(Dok&)> ubah[] = {
+        [](Dok&) {},
+        [](Dok& q) { q["geometry"]["interfaces"][0]["name"] = "ground"; },
+        [](Dok& q) { q["geometry"]["interfaces"][0]["points"][0][1] = 0; },  // an integer
+        [](Dok& q) { q["geometry"]["interfaces"][0]["points"][0][1] = -0.0; },
+        [](Dok& q) { q["geometry"]["interfaces"][1]["points"][1][1] = -4.5; },
+        [](Dok& q) { q["geometry"]["interfaces"][0]["points"].erase(2); },
+        [](Dok& q) { q["geometry"]["interfaces"].push_back(q["geometry"]["interfaces"][1]); },
+        [](Dok& q) { q["geometry"].erase("interfaces"); },
+    };
+    int i = 0;
+    for (const auto& f : ubah) {
+        Dok q = p;
+        f(q);
+        susun_geometri(q);
+        EXPECT_TRUE(sama_persis(q["geometry"]["interfaces"], harap)) << i;
+        ++i;
+    }
+}
+
 TEST(SusunGeometri, AssignmentAndForms) {
     // Shorter than the layers: padded with its last entry; longer: cut; empty or
     // missing: the first soil; no soil: null.
@@ -184,6 +210,11 @@ TEST(CelahRegion, FloatingInterfacesAreNamed) {
         {"one polygon over two voids",
          Dok::array({region({{10, 0}, {12, 0}, {12, 2}, {18, 2}, {18, 0}, {20, 0}, {20, 2}, {25, 2}, {25, 3}, {5, 3}, {5, 2}, {10, 2}},
                             "B")}),
+         {"Geometry: Interface 1" + akhir}},
+        // The sliver holds too little area for the rebuild's union but is part of the soil
+        // body that the gap check takes.
+        {"a sliver beside a floating one",
+         Dok::array({region(melayang, "B"), region({{30, 0}, {30.000001, 0}, {30, 0.000001}}, "C")}),
          {"Geometry: Interface 1" + akhir}},
         {"a notch open to the side",
          Dok::array({region({{10, 0}, {20, 0}, {20, 1}, {12, 1}, {12, 2}, {20, 2}, {20, 3}, {10, 3}}, "B")}),

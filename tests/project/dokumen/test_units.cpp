@@ -1,10 +1,12 @@
 #include "bits.hpp"
 #include "project/dokumen/proyek.hpp"
+#include "project/dokumen/simpan.hpp"
 #include "project/dokumen/units.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 
@@ -107,6 +109,40 @@ TEST(Units, EditedValuesSnapOnlyWithinEightUlp) {
     Dok r_si = canonical_draft(d_si, "SI", si);
     EXPECT_BITS_EQ(r_si["geometry"]["x_max"].get<double>(), 40.0);
     EXPECT_BITS_EQ(r_si["geometry"]["bottom"].get<double>(), -9.0);
+}
+
+// In SI the draft is taken back in place; the result is the copying walk's to the bit and
+// kind, whatever the edit.
+TEST(Units, SiDraftTakenOverGivesTheWalksResult) {
+    Dok p = new_project();
+    p["materials"][0]["gamma"] = 18;
+    p["geometry"]["x_min"] = -0.0;
+    p["loads"]["kh"] = std::numeric_limits<double>::quiet_NaN();
+    p["geometry"]["interfaces"][0]["points"] = Dok::array({Dok::array({0.0, 1.5}), Dok::array({40.0, 0.1})});
+    const std::function<void(Dok&)> ubah[] = {
+        [](Dok&) {},
+        [](Dok& d) { d["materials"][0]["gamma"] = 18.0; },                      // an integer typed as a real
+        [](Dok& d) { d["materials"][0]["gamma"] = 18.5; },
+        [](Dok& d) { d["geometry"]["x_min"] = 0.0; },                           // the sign of zero
+        [](Dok& d) { d["geometry"]["x_max"] = std::nextafter(40.0, 50.0); },    // within 8 ulp
+        [](Dok& d) { d["geometry"]["x_max"] = 40.00001; },
+        [](Dok& d) { d["loads"]["kh"] = 0.1; },                                 // over a NaN
+        [](Dok& d) { d["geometry"]["interfaces"][0]["points"][1][1] = 0.1 + 0.2 - 0.2; },
+        [](Dok& d) { d["geometry"]["interfaces"][0]["points"].push_back(Dok::array({50.0, 0.0})); },
+        [](Dok& d) { d["geometry"]["interfaces"][0]["points"].erase(0); },
+        [](Dok& d) { d["geometry"]["interfaces"][0]["points"] = 5.0; },
+        [](Dok& d) { d["extra"] = Dok{{"a", 1.0}}; },
+        [](Dok& d) { d.erase("water"); },
+    };
+    int i = 0;
+    for (const auto& f : ubah) {
+        Dok draft = p;
+        f(draft);
+        const Dok harap = restore(Dok(draft), &draft, &p, &p);
+        EXPECT_TRUE(sama_persis(canonical_draft(Dok(draft), "SI", p), harap)) << i;
+        EXPECT_TRUE(sama_persis(canonical_draft(draft, "SI", p), harap)) << i;
+        ++i;
+    }
 }
 
 TEST(Units, NonFiniteStoredValueIsNoSnapTarget) {

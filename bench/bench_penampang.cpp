@@ -1,0 +1,185 @@
+// What an edit of a survey-sized section costs in the command language: the project read
+// from its file, a commit that leaves the section alone, a vertex edit, a new base layer,
+// the input checks and a one-circle analysis, on ground lines of 1,000 to 100,000 vertices.
+// Each edit is a new value, so every iteration commits a change.
+#include "app/sesi.hpp"
+#include "project/dokumen/berkas_proyek.hpp"
+#include "project/dokumen/dokumen.hpp"
+#include "project/dokumen/kotak.hpp"
+#include "project/dokumen/proyek.hpp"
+#include "project/dokumen/simpan.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <string>
+
+namespace {
+
+using kavreno::app::Session;
+using kavreno::project::Dok;
+
+// A surveyed ground from x0 to x1 in n vertices: a slope from y0 to y1 rolling by up to
+// four decimetres (dying away towards x1), with centimetre survey noise, coordinates to 0.1 mm.
+Dok profil(int n, double x0, double x1, double y0, double y1, double gelombang, std::uint64_t benih) {
+    std::mt19937_64 acak(benih);
+    Dok pts = Dok::array();
+    for (int i = 0; i < n; ++i) {
+        const double x = x0 + (x1 - x0) * i / (n - 1);
+        const double y = y0 + (y1 - y0) * (x - x0) / (x1 - x0) + gelombang * (x1 - x) / (x1 - x0) * std::sin(x / 3.7) +
+                         0.01 * static_cast<double>(acak() >> 11) * 0x1.0p-53;
+        pts.push_back(Dok::array({std::round(x * 10000.0) / 10000.0, std::round(y * 10000.0) / 10000.0}));
+    }
+    return pts;
+}
+
+// A 200 m section whose ground is two polygon interfaces on a base box, n vertices in all,
+// with one circle through the slope.
+Dok proyek(int n) {
+    Dok p = kavreno::project::new_project();
+    const double top = 9.9401;
+    p["geometry"]["x_min"] = 0.0;
+    p["geometry"]["x_max"] = 200.0;
+    p["geometry"]["base"] = Dok{{"top", top}, {"layers", Dok::array({24.9401})}};
+    const Dok id = p["materials"][0]["id"];
+    const int n2 = std::max(10, n / 33);
+    Dok r1 = profil(n - n2, 0.0, 194.0, 30.0, 10.05, 0.4, 71);
+    r1.push_back(Dok::array({194.0, top}));
+    r1.push_back(Dok::array({0.0, top}));
+    Dok r2 = profil(n2, 194.0, 200.0, 10.05, 10.02, 0.0, 72);
+    r2.push_back(Dok::array({200.0, top}));
+    r2.push_back(Dok::array({194.0, top}));
+    p["regions"] = Dok::array({Dok{{"name", "Interface 1"}, {"material", id}, {"points", r1}},
+                               Dok{{"name", "Interface 2"}, {"material", id}, {"points", r2}}});
+    p["analysis"]["circle"] = Dok{{"xc", 95.0}, {"yc", 40.0}, {"R", 30.0}};
+    kavreno::project::susun_geometri(p);
+    return p;
+}
+
+// The project as a file, written once per size and run.
+std::string berkas(int n) {
+    static std::map<int, std::string> ditulis;
+    if (auto it = ditulis.find(n); it != ditulis.end()) return it->second;
+    const std::filesystem::path f =
+        std::filesystem::temp_directory_path() / ("kavreno-bench-penampang-" + std::to_string(n) + ".kvrno");
+    kavreno::project::save_project(proyek(n), f.string());
+    return ditulis[n] = f.string();
+}
+
+// A session as `open` leaves it: the file read and checked.
+Session sesi_terbuka(int n) {
+    kavreno::project::kosongkan_simpanan();
+    Dok p = kavreno::project::load_project(berkas(n));
+    return Session(&p, berkas(n));
+}
+
+void perintah(benchmark::State& state, Session& s, const std::string& baris) {
+    const kavreno::app::Reply r = s.command(baris);
+    if (!r.ok) state.SkipWithError((baris + ": " + r.text).c_str());
+}
+
+// The middle vertex of the first polygon interface, moved by a new amount each time.
+std::string edit_titik(int n, long i) {
+    const int k = (n - std::max(10, n / 33)) / 2;
+    return "edit region.1 " + std::to_string(k) + " y=" + std::to_string(20.0 + 0.001 * static_cast<double>(i % 997));
+}
+
+void BM_Buka(benchmark::State& state) {
+    const std::string f = berkas(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        kavreno::project::kosongkan_simpanan();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(kavreno::project::load_project(f));
+    }
+}
+
+void BM_SetNama(benchmark::State& state) {
+    Session s = sesi_terbuka(static_cast<int>(state.range(0)));
+    long i = 0;
+    for (auto _ : state) perintah(state, s, "set info.name Survey " + std::to_string(++i));
+}
+
+void BM_EditTitik(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    Session s = sesi_terbuka(n);
+    long i = 0;
+    for (auto _ : state) perintah(state, s, edit_titik(n, ++i));
+}
+
+void BM_TambahLapisan(benchmark::State& state) {
+    Session s = sesi_terbuka(static_cast<int>(state.range(0)));
+    long i = 0;
+    for (auto _ : state) {
+        perintah(state, s, "layer add " + std::to_string(2.0 + 0.001 * static_cast<double>(++i % 997)));
+        state.PauseTiming();
+        perintah(state, s, "undo");
+        state.ResumeTiming();
+    }
+}
+
+// The checks right after open, and after a vertex edit (which builds the edited section).
+void BM_PeriksaSetelahBuka(benchmark::State& state) {
+    Session s = sesi_terbuka(static_cast<int>(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(s.check());
+}
+
+void BM_PeriksaSetelahEdit(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    Session s = sesi_terbuka(n);
+    long i = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        perintah(state, s, edit_titik(n, ++i));
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(s.check());
+    }
+}
+
+// One circle (Bishop) right after open, and after a vertex edit.
+void BM_RunSetelahBuka(benchmark::State& state) {
+    Session s = sesi_terbuka(static_cast<int>(state.range(0)));
+    for (auto _ : state) perintah(state, s, "run");
+}
+
+void BM_RunSetelahEdit(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    Session s = sesi_terbuka(n);
+    long i = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        perintah(state, s, edit_titik(n, ++i));
+        state.ResumeTiming();
+        perintah(state, s, "run");
+    }
+}
+
+void ukuran(benchmark::internal::Benchmark* b) {
+    b->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_Buka)->Apply(ukuran);
+BENCHMARK(BM_SetNama)->Apply(ukuran);
+BENCHMARK(BM_EditTitik)->Apply(ukuran);
+BENCHMARK(BM_TambahLapisan)->Apply(ukuran);
+BENCHMARK(BM_PeriksaSetelahBuka)->Apply(ukuran);
+BENCHMARK(BM_PeriksaSetelahEdit)->Apply(ukuran);
+BENCHMARK(BM_RunSetelahBuka)->Apply(ukuran);
+BENCHMARK(BM_RunSetelahEdit)->Apply(ukuran);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The session keeps a command history in the home folder: keep it out of the real one.
+    const std::filesystem::path rumah = std::filesystem::temp_directory_path() / "kavreno-bench-penampang-home";
+    std::filesystem::create_directories(rumah);
+    setenv("HOME", rumah.c_str(), 1);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
