@@ -69,13 +69,15 @@ bool garis_sama_bit(const Polyline& a, const Polyline& b) {
 
 double y_polyline(const Polyline& pts, double x) {
     if (pts.empty()) throw IndexError("The polyline has no points.");
-    const Titik& awal = pts.front();
-    const Titik& akhir = pts.back();
-    if (x <= awal.x) return awal.y;
-    if (x >= akhir.x) return akhir.y;
+    if (x <= pts.front().x) return pts.front().y;
+    if (x >= pts.back().x) return pts.back().y;
+    return y_polyline_dari(pts, x, 0);
+}
+
+double y_polyline_dari(const Polyline& pts, double x, std::size_t i0) {
     bool ada = false;
     double best = 0.0;
-    for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
+    for (std::size_t i = i0; i + 1 < pts.size(); ++i) {
         const double x0 = pts[i].x, y0 = pts[i].y, x1 = pts[i + 1].x, y1 = pts[i + 1].y;
         if (!(x0 <= x)) continue;
         if (!(x <= x1)) continue;
@@ -94,7 +96,7 @@ double y_polyline(const Polyline& pts, double x) {
         ada = true;
         if (x < x1) return best;
     }
-    return ada ? best : akhir.y;
+    return ada ? best : pts.back().y;
 }
 
 double interp_isoline(const std::vector<Isoline>& isoline, double x, double y) {

@@ -180,6 +180,9 @@ public:
 
 // The elevation at x of a polyline with x ascending; IndexError when it is empty.
 double y_polyline(const Polyline& pts, double x);
+// The same scan from segment i0 on, for a caller that knows every earlier segment ends left of
+// x (and that x lies strictly inside the polyline's range).
+double y_polyline_dari(const Polyline& pts, double x, std::size_t i0);
 // Whether a polyline has at least two points, all finite, with x never falling: the lines
 // on which interpolation is monotone between vertices, for the shortcuts that rely on it.
 bool garis_naik_hingga(const Polyline& pts);

@@ -172,28 +172,7 @@ double y_bagi(const Polyline& pts, bool naik, double x) {
     // The scan skips every segment ending left of x; the first one reaching x is found by
     // bisection and the scan goes on from there, segment by segment, as it would.
     const auto it = std::lower_bound(pts.begin() + 1, pts.end(), x, [](const Titik& t, double v) { return t.x < v; });
-    bool ada = false;
-    double best = 0.0;
-    for (std::size_t i = static_cast<std::size_t>(it - pts.begin()) - 1; i + 1 < pts.size(); ++i) {
-        const double x0 = pts[i].x, y0 = pts[i].y, x1 = pts[i + 1].x, y1 = pts[i + 1].y;
-        if (!(x0 <= x)) continue;
-        if (!(x <= x1)) continue;
-        double y;
-        if (x1 == x0) {
-            y = std::max(y0, y1);
-        } else {
-            const double d1 = y1 - y0;
-            const double d2 = x - x0;
-            const double p = d1 * d2;
-            const double d3 = x1 - x0;
-            const double q = p / d3;
-            y = y0 + q;
-        }
-        best = ada ? std::max(best, y) : y;
-        ada = true;
-        if (x < x1) return best;
-    }
-    return ada ? best : pts.back().y;
+    return engine::y_polyline_dari(pts, x, static_cast<std::size_t>(it - pts.begin()) - 1);
 }
 
 }  // namespace
