@@ -254,6 +254,21 @@ private:
     using KunciBlok = std::array<std::uint64_t, 5>;
     std::vector<std::map<KunciBlok, IsiBlok>> isi_blok_;
 
+    // The steps of _isi_blok. A block found kept is written back into the frame (true).
+    bool _isi_blok_ingat(std::size_t bi, const KunciBlok& kunci);
+    // The soil weight of block bi under the ground between the side tops T0 and T1; sets its
+    // centre of weight and, with the height distribution, its seismic coefficients.
+    double _berat_blok(std::size_t bi, Titik T0, Titik T1);
+    // The surface loads over the block between T0 and T1 whose base lies at mean height ym:
+    // downward Q, horizontal Qh and upward Qatas, each with the factor of its load.
+    struct BebanBlok {
+        double Q, Qh, Qatas;
+    };
+    BebanBlok _beban_blok(Titik T0, Titik T1, double ym);
+    // The fixed forces of block i with its own loads Qh and Qatas, its ponded water and
+    // the reinforcement.
+    void _gaya_blok(int i, double Qh, double Qatas);
+
     std::vector<Titik> pts_;  // P[1..n] as one list
     std::unique_ptr<GeomModel> geom_;
     std::optional<std::vector<BebanEfektif>> beban_ef_;  // the loads and their factors,

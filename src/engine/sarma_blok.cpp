@@ -230,39 +230,65 @@ double faktor_beban(const Model& m, const std::vector<Titik>& pts, double tol, c
 
 void Blok::_isi_blok(int i) {
     using namespace slot;
-    const Model& m = *model;
-    const Irisan& sr = *s;
     const std::size_t bi = z_(i);
-    const std::size_t k = z_(i - 1);
 
     // The block depends on nothing that changes but its two side tops.
     if (isi_blok_.size() < z_(n)) isi_blok_.resize(z_(n));
     const KunciBlok kunci{std::bit_cast<std::uint64_t>(T[bi]->x), std::bit_cast<std::uint64_t>(T[bi]->y),
                           std::bit_cast<std::uint64_t>(T[bi + 1]->x), std::bit_cast<std::uint64_t>(T[bi + 1]->y),
                           std::bit_cast<std::uint64_t>(k_var)};
-    if (const auto it = isi_blok_[bi].find(kunci); it != isi_blok_[bi].end()) {
-        const IsiBlok& h = it->second;
-        fr[W][bi] = h.W;
-        fr[H0][bi] = h.H0;
-        fr[V0][bi] = h.V0;
-        fr[H_F][bi] = h.H_F;
-        fr[V_F][bi] = h.V_F;
-        fr[H_GEO][bi] = h.H_GEO;
-        fr[V_GEO][bi] = h.V_GEO;
-        if (fr.sebaran() == 2) {
-            fr[FAKTOR][bi] = h.FAKTOR;
-            fr[KV][bi] = h.KV;
-        }
-        pusat[bi] = h.pusat;
-        _air_blok[bi] = h.air;
-        return;
-    }
+    if (_isi_blok_ingat(bi, kunci)) return;
 
-    // 1-3. The corners and the block polygon under the ground between the side tops.
+    // 1-6. Weight, centre of weight and seismic coefficients of the block under the ground.
     const Titik P0 = P[bi], P1 = P[bi + 1];
     Titik T0 = *T[bi], T1 = *T[bi + 1];
-    if (i == 1) T0 = {T0.x, y_polyline(m.permukaan, T0.x)};
-    if (i + 1 == n) T1 = {T1.x, y_polyline(m.permukaan, T1.x)};
+    if (i == 1) T0 = {T0.x, y_polyline(model->permukaan, T0.x)};
+    if (i + 1 == n) T1 = {T1.x, y_polyline(model->permukaan, T1.x)};
+    const double Wt = _berat_blok(bi, T0, T1);
+
+    // 7. Partial factor of the soil weight.
+    const double a = fr[ALPHA][bi];
+    const double e = tan_(fr[PHI_B][bi]) * cos_(a) - sin_(a);
+    const double fG = e <= 0 ? model->gG.first : model->gG.second;
+
+    // 8. Surface loads over the block, each with the one factor of its load.
+    const BebanBlok q = _beban_blok(T0, T1, (P0.y + P1.y) / 2);
+
+    // 9. Weight.
+    fr[W][bi] = Wt * fG + q.Q;
+
+    // 10-15. The fixed forces, the ponded water and the reinforcement.
+    _gaya_blok(i, q.Qh, q.Qatas);
+    isi_blok_[bi].emplace(kunci, IsiBlok{fr[W][bi], fr[H0][bi], fr[V0][bi], fr[H_F][bi], fr[V_F][bi], fr[H_GEO][bi],
+                                         fr[V_GEO][bi], fr[FAKTOR][bi], fr[KV][bi], *pusat[bi], _air_blok[bi]});
+}
+
+bool Blok::_isi_blok_ingat(std::size_t bi, const KunciBlok& kunci) {
+    using namespace slot;
+    const auto it = isi_blok_[bi].find(kunci);
+    if (it == isi_blok_[bi].end()) return false;
+    const IsiBlok& h = it->second;
+    fr[W][bi] = h.W;
+    fr[H0][bi] = h.H0;
+    fr[V0][bi] = h.V0;
+    fr[H_F][bi] = h.H_F;
+    fr[V_F][bi] = h.V_F;
+    fr[H_GEO][bi] = h.H_GEO;
+    fr[V_GEO][bi] = h.V_GEO;
+    if (fr.sebaran() == 2) {
+        fr[FAKTOR][bi] = h.FAKTOR;
+        fr[KV][bi] = h.KV;
+    }
+    pusat[bi] = h.pusat;
+    _air_blok[bi] = h.air;
+    return true;
+}
+
+double Blok::_berat_blok(std::size_t bi, Titik T0, Titik T1) {
+    using namespace slot;
+    const Model& m = *model;
+    // 1-3. The corners and the block polygon under the ground between the side tops.
+    const Titik P0 = P[bi], P1 = P[bi + 1];
     Ring cincin{P0, P1, T1};
     for (std::size_t j = m.permukaan.size(); j-- > 0;) {
         const Titik& g = m.permukaan[j];
@@ -289,20 +315,17 @@ void Blok::_isi_blok(int i) {
         fr[FAKTOR][bi] = m.Kh * fh;
         fr[KV][bi] = m.Kv * fv;
     }
+    return Wt;
+}
 
-    // 7. Partial factor of the soil weight.
-    const double a = fr[ALPHA][bi];
-    const double e = tan_(fr[PHI_B][bi]) * cos_(a) - sin_(a);
-    const double fG = e <= 0 ? m.gG.first : m.gG.second;
-
-    // 8. Surface loads over the block, each with the one factor of its load.
+Blok::BebanBlok Blok::_beban_blok(Titik T0, Titik T1, double ym) {
+    const Model& m = *model;
     if (!beban_ef_) {
         beban_ef_ = _beban_efektif(m, pts_);
         faktor_ef_.clear();
         for (const BebanEfektif& b : *beban_ef_) faktor_ef_.push_back(faktor_beban(m, pts_, m.tol_geo, b));
     }
     double Q = 0.0, Qh = 0.0, Qatas = 0.0;
-    const double ym = (P0.y + P1.y) / 2;
     for (std::size_t j = 0; j < beban_ef_->size(); ++j) {
         const BebanEfektif& b = (*beban_ef_)[j];
         const double fb = faktor_ef_[j];
@@ -338,9 +361,15 @@ void Blok::_isi_blok(int i) {
             Qh = Qh + ((b.qh * (a2 - a1)) / (b.x2 - b.x1)) * f / d;
         }
     }
+    return {Q, Qh, Qatas};
+}
 
-    // 9. Weight.
-    fr[W][bi] = Wt * fG + Q;
+void Blok::_gaya_blok(int i, double Qh, double Qatas) {
+    using namespace slot;
+    const Model& m = *model;
+    const Irisan& sr = *s;
+    const std::size_t bi = z_(i);
+    const std::size_t k = z_(i - 1);
 
     // 10-13. The slice's fixed forces with the block's own surcharge and water in place
     // of what depends on vertical slice sides.
@@ -381,6 +410,7 @@ void Blok::_isi_blok(int i) {
     _air_blok[bi] = std::move(ruas);
 
     // 15. Reinforcement acts only on a block whose base rises.
+    const Titik P0 = P[bi], P1 = P[bi + 1];
     if (P1.y > P0.y) {
         fr[H_F][bi] = -(sr.R[k] - sr.G[k]);
         fr[V_F][bi] = sr.Rx[k] - sr.Gx[k];
@@ -392,8 +422,6 @@ void Blok::_isi_blok(int i) {
         fr[H_GEO][bi] = 0.0;
         fr[V_GEO][bi] = 0.0;
     }
-    isi_blok_[bi].emplace(kunci, IsiBlok{fr[W][bi], fr[H0][bi], fr[V0][bi], fr[H_F][bi], fr[V_F][bi], fr[H_GEO][bi],
-                                         fr[V_GEO][bi], fr[FAKTOR][bi], fr[KV][bi], *pusat[bi], _air_blok[bi]});
 }
 
 // ---------------------------------------------------------------------------------------
