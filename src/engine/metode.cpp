@@ -25,9 +25,15 @@ bool sama_bit(const std::vector<double>& a, const std::vector<double>& b) {
 }
 
 // The sequences that depend on delta. Each difference is rounded on its own before the
-// sine or cosine.
-void hitung_trig_delta(int n, const std::vector<double>& alpha, const std::vector<double>& delta, NilaiTrig& t) {
+// sine or cosine. With `lama`, the delta the values in t were computed for (with the same
+// alpha), a value whose angle has kept its bits is kept: while theta is searched only the
+// inner interfaces turn, and the ends' angles stay as they were.
+void hitung_trig_delta(int n, const std::vector<double>& alpha, const std::vector<double>& delta, NilaiTrig& t,
+                       const std::vector<double>* lama = nullptr) {
     const auto un = static_cast<std::size_t>(n);
+    auto sama = [](double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); };
+    if (lama != nullptr && (lama->size() != un + 1 || t.car.size() != un || t.cd.size() != un + 1)) lama = nullptr;
+    auto tetap = [&](std::size_t j) { return lama != nullptr && sama((*lama)[j], delta[j]); };
     t.car.resize(un);
     t.sar.resize(un);
     t.cal.resize(un);
@@ -37,19 +43,36 @@ void hitung_trig_delta(int n, const std::vector<double>& alpha, const std::vecto
     // A library function gives the same bits for the same argument: where a slice's two
     // interfaces lean alike (Spencer's one inclination everywhere) the angle of its left side
     // is that of its right side, and an interface inclined as the one before has its values.
-    auto sama = [](double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); };
-    for (std::size_t i = 0; i < un; ++i) t.car[i] = std::cos(alpha[i] - delta[i + 1]);
-    for (std::size_t i = 0; i < un; ++i) t.sar[i] = std::sin(alpha[i] - delta[i + 1]);
+    // The values of an angle met recently in this thread are taken from the kept ones.
     for (std::size_t i = 0; i < un; ++i) {
-        const double a = alpha[i] - delta[i];
-        t.cal[i] = sama(a, alpha[i] - delta[i + 1]) ? t.car[i] : std::cos(a);
+        if (tetap(i + 1)) continue;
+        const SinCos r = sincos_ingat(alpha[i] - delta[i + 1]);
+        t.car[i] = r.cos;
+        t.sar[i] = r.sin;
     }
     for (std::size_t i = 0; i < un; ++i) {
+        if (tetap(i)) continue;
         const double a = alpha[i] - delta[i];
-        t.sal[i] = sama(a, alpha[i] - delta[i + 1]) ? t.sar[i] : std::sin(a);
+        if (sama(a, alpha[i] - delta[i + 1])) {
+            t.cal[i] = t.car[i];
+            t.sal[i] = t.sar[i];
+        } else {
+            const SinCos r = sincos_ingat(a);
+            t.cal[i] = r.cos;
+            t.sal[i] = r.sin;
+        }
     }
-    for (std::size_t j = 0; j <= un; ++j) t.cd[j] = j > 0 && sama(delta[j], delta[j - 1]) ? t.cd[j - 1] : std::cos(delta[j]);
-    for (std::size_t j = 0; j <= un; ++j) t.sd[j] = j > 0 && sama(delta[j], delta[j - 1]) ? t.sd[j - 1] : std::sin(delta[j]);
+    for (std::size_t j = 0; j <= un; ++j) {
+        if (tetap(j)) continue;
+        if (j > 0 && sama(delta[j], delta[j - 1])) {
+            t.cd[j] = t.cd[j - 1];
+            t.sd[j] = t.sd[j - 1];
+        } else {
+            const SinCos r = sincos_ingat(delta[j]);
+            t.cd[j] = r.cos;
+            t.sd[j] = r.sin;
+        }
+    }
 }
 
 void hitung_trig(int n, const std::vector<double>& alpha, const std::vector<double>& phi,
@@ -66,9 +89,10 @@ void hitung_trig(int n, const std::vector<double>& alpha, const std::vector<doub
     for (std::size_t i = 0; i < un; ++i) t.ta[i] = std::tan(alpha[i]);
 }
 
+// Compared by their bits: an angle of -0.0 has the sine -0.0, one of 0.0 the sine 0.0.
 bool trig_cocok(const Irisan& s) {
     const auto& c = s._trig_cache;
-    return c && c->n == s.n && c->delta == s.delta && c->alpha == s.alpha && c->phi == s.phi;
+    return c && c->n == s.n && sama_bit(c->delta, s.delta) && sama_bit(c->alpha, s.alpha) && sama_bit(c->phi, s.phi);
 }
 
 // The force recursion proper, writing into E, N, T (n + 1 values each), so that a caller
@@ -223,7 +247,7 @@ const NilaiTrig& trig_diperiksa(Irisan& s) {
     // what a recomputation gives.
     if (c.n == s.n && sama_bit(c.alpha, s.alpha) && sama_bit(c.phi, s.phi) && c.nilai.tf.size() == std::size_t(s.n)) {
         // alpha and phi are kept as they are: the same bits.
-        hitung_trig_delta(s.n, s.alpha, s.delta, c.nilai);
+        hitung_trig_delta(s.n, s.alpha, s.delta, c.nilai, &c.delta);
         c.delta.assign(s.delta.begin(), s.delta.end());
         return c.nilai;
     }

@@ -68,9 +68,8 @@ double berpasangan(const double* v, std::size_t n) {
 namespace {
 
 // A direct-mapped table of recent results, one per thread, indexed by a hash of the bits.
-template <int N_ARG, int N_HASIL>
+template <int N_ARG, int N_HASIL, int BIT = 6>
 struct Ingatan {
-    static constexpr int BIT = 6;
     struct Isi {
         std::uint64_t kunci[N_ARG];
         double hasil[N_HASIL];
@@ -97,7 +96,7 @@ struct Ingatan {
 
 SinCos sincos_ingat(double a) {
     if (!std::isfinite(a)) return {std::sin(a), std::cos(a)};
-    thread_local Ingatan<1, 2> ingat;
+    thread_local Ingatan<1, 2, 10> ingat;
     const double* h = ingat.cari({std::bit_cast<std::uint64_t>(a)}, [a](double* r) {
         r[0] = std::sin(a);
         r[1] = std::cos(a);

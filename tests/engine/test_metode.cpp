@@ -288,6 +288,33 @@ TEST(Irisan, TrigOfEqualInclinationsIsTheLibrarys) {
     }
 }
 
+// A search that turns some interfaces and leaves others keeps the values of the angles that
+// kept their bits and takes the rest anew: after every step each value is the library's for
+// the record's own angles, an end turned from 0.0 to -0.0 too.
+TEST(Irisan, TrigAfterEachStepOfASearchIsTheLibrarys) {
+    const double th = 0.2345;
+    const std::vector<std::vector<double>> langkah{{0.0, th, th, th, 0.0},      {0.0, 0.5, 0.5, 0.5, 0.0},
+                                                   {-0.0, 0.5, th, 0.5, 0.0},   {-0.0, th, th, th, 0.1},
+                                                   {0.0, th, th, th, 0.1},      {0.0, th, -0.3, th, -0.0},
+                                                   {NaN, th, -0.3, th, -0.0},   {0.0, 0.0, 0.0, 0.0, 0.0}};
+    Lereng L = lereng_homogen(4);
+    Irisan& s = L.s;
+    for (std::size_t k = 0; k < langkah.size(); ++k) {
+        s.delta = langkah[k];
+        const NilaiTrig& t = _trig(s);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_BITS_EQ(t.car[i], std::cos(s.alpha[i] - s.delta[i + 1])) << k << " " << i;
+            EXPECT_BITS_EQ(t.sar[i], std::sin(s.alpha[i] - s.delta[i + 1])) << k << " " << i;
+            EXPECT_BITS_EQ(t.cal[i], std::cos(s.alpha[i] - s.delta[i])) << k << " " << i;
+            EXPECT_BITS_EQ(t.sal[i], std::sin(s.alpha[i] - s.delta[i])) << k << " " << i;
+        }
+        for (int j = 0; j <= 4; ++j) {
+            EXPECT_BITS_EQ(t.cd[j], std::cos(s.delta[j])) << k << " " << j;
+            EXPECT_BITS_EQ(t.sd[j], std::sin(s.delta[j])) << k << " " << j;
+        }
+    }
+}
+
 // A record with any one of its sequences of the wrong length is refused.
 TEST(Irisan, EverySequenceLengthIsChecked) {
     for (auto medan : Irisan::medan()) {
