@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -143,6 +144,21 @@ private:
 };
 
 // ---- circle optimisation and grid
+
+// The ratings of the candidates of one circle optimisation, by the exact bits of their
+// circles. A candidate's parameters are rounded, so the moves often come back to a circle
+// already rated, and within one search a candidate's rating depends on its circle alone.
+class PenilaianLingkaran {
+public:
+    // The ratings of the circles of `calon`, in their order: those not yet rated are handed
+    // to nilai_baru together, in their order, and kept; the others are the kept ratings.
+    std::vector<double> nilai(const std::vector<std::pair<int, Lingkaran>>& calon,
+                              const std::function<std::vector<double>(const std::vector<Lingkaran>&)>& nilai_baru);
+
+private:
+    using Kunci = std::array<std::uint64_t, 3>;
+    std::map<Kunci, double> isi_;
+};
 
 // The critical circle from a start circle: a two-pass coordinate search over its three
 // points, in worker processes where a rating is slow enough to pay for them.

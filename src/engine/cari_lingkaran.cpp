@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <bit>
 #include <ctime>
 
 namespace kavreno::engine {
@@ -25,6 +26,26 @@ double detik_proses_utas() {
 }
 
 }  // namespace
+
+std::vector<double> PenilaianLingkaran::nilai(const std::vector<std::pair<int, Lingkaran>>& calon,
+                                              const std::function<std::vector<double>(const std::vector<Lingkaran>&)>& nilai_baru) {
+    auto kunci = [](const Lingkaran& L) {
+        return Kunci{std::bit_cast<std::uint64_t>(L.xc), std::bit_cast<std::uint64_t>(L.yc),
+                     std::bit_cast<std::uint64_t>(L.R)};
+    };
+    std::vector<Lingkaran> baru;
+    for (const auto& [d, L] : calon)
+        if (!isi_.contains(kunci(L))) baru.push_back(L);
+    if (!baru.empty()) {
+        const std::vector<double> f = nilai_baru(baru);
+        if (f.size() != baru.size()) throw IndexError("The ratings do not match the circles rated.");
+        for (std::size_t j = 0; j < baru.size(); ++j) isi_.emplace(kunci(baru[j]), f[j]);
+    }
+    std::vector<double> hasil;
+    hasil.reserve(calon.size());
+    for (const auto& [d, L] : calon) hasil.push_back(isi_.at(kunci(L)));
+    return hasil;
+}
 
 HasilCari optimasi_lingkaran(const Model& model, const Lingkaran& awal, const std::string& metode, double tol,
                              std::int64_t maks_eval, const Larangan& larangan, int jenis_mp, bool tahan_kiri,
@@ -83,6 +104,7 @@ HasilCari _optimasi_lingkaran_inti(const Model& model, const Lingkaran& awal, co
     st.celah = 5.0 * margin;
     const double W = st.xr - st.xl;
 
+    PenilaianLingkaran dinilai;
     std::optional<double> F1;
     std::optional<Lingkaran> L1;
     bool lintasan2_ambil = false;  // pass 2 accepted a candidate, or took one at a stop
@@ -143,15 +165,18 @@ HasilCari _optimasi_lingkaran_inti(const Model& model, const Lingkaran& awal, co
                 std::vector<std::pair<int, Lingkaran>> sah;
                 for (const auto& [d, c] : batch)
                     if (c) sah.emplace_back(d, *c);
-                std::vector<double> fs_;
-                if (kolam != nullptr && sah.size() > 1) {
-                    std::vector<paralel::TugasFS> tugas;
-                    tugas.reserve(sah.size());
-                    for (const auto& [d, L] : sah) tugas.push_back({L, metode, {}, jenis_mp, Fd, true});
-                    fs_ = kolam->peta(tugas);
-                } else {
-                    for (const auto& [d, L] : sah) fs_.push_back(_fs(model, L, metode, {}, jenis_mp, Fd, true));
-                }
+                const std::vector<double> fs_ = dinilai.nilai(sah, [&](const std::vector<Lingkaran>& baru) {
+                    std::vector<double> f;
+                    if (kolam != nullptr && baru.size() > 1) {
+                        std::vector<paralel::TugasFS> tugas;
+                        tugas.reserve(baru.size());
+                        for (const Lingkaran& L : baru) tugas.push_back({L, metode, {}, jenis_mp, Fd, true});
+                        f = kolam->peta(tugas);
+                    } else {
+                        for (const Lingkaran& L : baru) f.push_back(_fs(model, L, metode, {}, jenis_mp, Fd, true));
+                    }
+                    return f;
+                });
                 kk = batch.empty() ? static_cast<int>(ARAH_LINGKARAN.size()) : batch.back().first + 1;
                 for (std::size_t j = 0; j < sah.size(); ++j) {
                     const Lingkaran& L = sah[j].second;

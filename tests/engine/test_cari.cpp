@@ -359,6 +359,39 @@ TEST(Fs, ArithmeticFaultOfOneSurfaceIsInadmissible) {
 // Circle optimisation
 // ---------------------------------------------------------------------------------------
 
+// Each circle is rated once, by its exact bits (a centre at -0.0 is not the one at 0.0),
+// the new ones of a batch together in their order, and every rating comes back in the
+// order asked, kept or fresh.
+TEST(PenilaianLingkaran, RatesEachCircleOnceByItsBits) {
+    std::vector<std::vector<Lingkaran>> diminta;
+    auto nilai = [&](const std::vector<Lingkaran>& baru) {
+        diminta.push_back(baru);
+        std::vector<double> f;
+        for (const Lingkaran& L : baru) f.push_back((std::signbit(L.xc) ? 1000.0 : 0.0) + L.yc * 10.0 + L.R);
+        return f;
+    };
+    const Lingkaran A{0.0, 1.0, 2.0}, A_neg{-0.0, 1.0, 2.0}, B{3.0, 4.0, 5.0}, C{3.0, 4.0, 5.000000000000001};
+    PenilaianLingkaran p;
+    const std::vector<std::pair<std::vector<std::pair<int, Lingkaran>>, std::vector<Lingkaran>>> langkah{
+        {{{0, A}, {1, B}, {2, A_neg}}, {A, B, A_neg}},
+        {{{3, B}, {4, C}, {5, A}}, {C}},
+        {{{6, A_neg}, {7, C}}, {}},
+    };
+    for (const auto& [calon, baru] : langkah) {
+        diminta.clear();
+        const std::vector<double> f = p.nilai(calon, nilai);
+        if (baru.empty())
+            EXPECT_TRUE(diminta.empty());
+        else
+            EXPECT_EQ(diminta, std::vector<std::vector<Lingkaran>>{baru});
+        ASSERT_EQ(f.size(), calon.size());
+        for (std::size_t j = 0; j < calon.size(); ++j) {
+            const std::vector<double> segar = nilai({calon[j].second});
+            EXPECT_BITS_EQ(f[j], segar[0]) << j;
+        }
+    }
+}
+
 TEST(OptimasiLingkaran, StartCircleAcrossARestriction) {
     const Model m = kavreno::test::homogen();
     const HasilCari h = optimasi_lingkaran(m, AWAL, "bishop", 0.001, 3000, {{20, 30, 20, -30}});
