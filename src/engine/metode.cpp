@@ -266,11 +266,23 @@ const NilaiTrig& _trig(Irisan& s) {
     return trig_diperiksa(s);
 }
 
+namespace {
+
+// gaya_antar_irisan for a record its caller has checked, with a count mm already checked;
+// the searches below change only values of the record, never its lengths, between steps.
+void gaya_antar_irisan_diperiksa(Irisan& s, double F, FaktorBeban k, int mm, AturanTarik aturan) {
+    const NilaiTrig& tr = trig_diperiksa(s);
+    rekursi_gaya(s, tr, F, k, mm, s.E.data(), s.N.data(), s.T.data(), aturan.alas);
+}
+
+double residu_momen_diperiksa(Irisan& s, double F, FaktorBeban k, AturanTarik aturan);
+
+}  // namespace
+
 void gaya_antar_irisan(Irisan& s, double F, FaktorBeban k, std::optional<int> m, AturanTarik aturan) {
     periksa_irisan(s);
     const int mm = jumlah_ikut(s, m);
-    const NilaiTrig& tr = trig_diperiksa(s);
-    rekursi_gaya(s, tr, F, k, mm, s.E.data(), s.N.data(), s.T.data(), aturan.alas);
+    gaya_antar_irisan_diperiksa(s, F, k, mm, aturan);
 }
 
 std::vector<double> garis_tekanan(const Irisan& s, double F, bool dari_atas, FaktorBeban k, std::optional<int> m) {
@@ -315,6 +327,12 @@ std::vector<double> garis_tekanan(const Irisan& s, double F, bool dari_atas, Fak
 
 double residu_momen(Irisan& s, double F, FaktorBeban k, AturanTarik aturan) {
     periksa_irisan(s);
+    return residu_momen_diperiksa(s, F, k, aturan);
+}
+
+namespace {
+
+double residu_momen_diperiksa(Irisan& s, double F, FaktorBeban k, AturanTarik aturan) {
     const int n = s.n;
     if (n < 1) throw IndexError("the moment residual needs at least one slice");
     const NilaiTrig& tr = trig_diperiksa(s);
@@ -354,6 +372,8 @@ double residu_momen(Irisan& s, double F, FaktorBeban k, AturanTarik aturan) {
     return (t1 - t2) + momen_irisan(s, i, F, k);
 }
 
+}  // namespace
+
 // ---------------------------------------------------------------------------------------
 // Searches
 // ---------------------------------------------------------------------------------------
@@ -384,7 +404,7 @@ HasilFGaya cari_F_gaya(Irisan& s, FaktorBeban k, std::optional<int> m, AturanTar
     }
 
     auto e0 = [&](double F) {
-        gaya_antar_irisan(s, F, k, mm, aturan);
+        gaya_antar_irisan_diperiksa(s, F, k, mm, aturan);
         return s.E[0];
     };
 
@@ -421,7 +441,7 @@ HasilTheta cari_theta(Irisan& s, const std::vector<double>& f, double theta0, do
     const int n = s.n;
     auto res = [&](double th) {
         for (int i = 1; i <= n - 1; ++i) s.delta[i] = f[i] * th;
-        return residu_momen(s, F, k, aturan);
+        return residu_momen_diperiksa(s, F, k, aturan);
     };
 
     const double langkah = 0x1.657184ae74487p-4;  // radians(5.0) = 0.08726646259971647
