@@ -1069,6 +1069,137 @@ bool jenis_sama(const ElemenPerkuatan& e, const char* jenis) {
     return it != e.end() && it->is_string() && it->get_ref<const std::string&>() == jenis;
 }
 
+// The lowest point of the slip surface's ends and of the ground between them, and the
+// height from it to the highest (at least 1e-09): the seismic distribution's reference.
+std::pair<double, double> acuan_sebaran(const Model& model, const std::vector<Titik>& pts) {
+    const double xlo = pts.front().x, xhi = pts.back().x;
+    double bawah = pts.front().y, atas = pts.back().y;
+    for (const Titik& p : model.permukaan)
+        if (xlo < p.x && p.x < xhi) {
+            if (p.y < bawah) bawah = p.y;
+            if (p.y > atas) atas = p.y;
+        }
+    return {bawah, std::max(atas - bawah, 1e-09)};
+}
+
+// The pore water force on the base of slice i of length l, from the pressure at the centres
+// of its equal pieces.
+double pori_irisan(const Model& model, const std::vector<Titik>& pts, std::size_t i, double l, bool cepat) {
+    const double xlo = pts.front().x, xhi = pts.back().x;
+    const double xl = pts[i].x, yl = pts[i].y, xr = pts[i + 1].x, yr = pts[i + 1].y;
+    const double b = xr - xl;
+    const std::int64_t m = jumlah_sub(xl, xr, xlo, xhi, true);
+    const double md = static_cast<double>(m);
+    const double seg = l / md;
+    if (cepat) return U_gwt(model, xl, yl, xr, yr, m, xlo, xhi) * seg;
+    double U = 0.0;
+    for (std::int64_t kk = 0; kk < m; ++kk) {
+        const double t = static_cast<double>(kk) + 0.5;
+        const double x = xl + (t * b) / md;
+        const double y = yl + (t * (yr - yl)) / md;
+        U = U + _u_titik(model, x, y, xlo, xhi) * seg;
+    }
+    return U;
+}
+
+// The water in a tension crack: a horizontal force on the slice whose right side it fills.
+void air_retak_irisan(const Model& model, const std::vector<Titik>& pts, Irisan& s) {
+    const std::size_t n = pts.size() - 1;
+    std::vector<MetaIrisan>& mt = *s.meta;
+    std::vector<KompIrisan>& kp = *s.komp;
+    std::vector<GayaRetak> retak;
+    const double ytop = y_polyline(model.permukaan, pts[n].x);
+    for (const AirRetak& r : air_retak(pts, ytop, model.retak, model.gamma_w)) {
+        const double ym = mt[r.i].ym;
+        retak.push_back({pts[r.i + 1].x, r.ya, r.P});
+        s.Fxt[r.i] += r.P;
+        s.Fxr[r.i] += r.P;
+        s.M_tetap[r.i] += TANDA_MOMEN * (-(r.ya - ym) * r.P);
+        kp[r.i].Fxr += r.P;
+        kp[r.i].Mr += TANDA_MOMEN * (-(r.ya - ym) * r.P);
+    }
+    s.gaya_retak = std::move(retak);
+}
+
+// The water pressure on every slice side, and the net push of a slice's two sides.
+void air_sisi_irisan(const Model& model, const std::vector<Titik>& pts, bool lgk, bool cepat, Irisan& s) {
+    const std::size_t n = pts.size() - 1;
+    const double xlo = pts.front().x, xhi = pts.back().x;
+    const std::vector<MetaIrisan>& mt = *s.meta;
+    std::vector<std::pair<double, double>> pw;
+    if (cepat) {
+        pw = _air_sisi_semua(model, pts, xlo, xhi, lgk);
+    } else {
+        pw.reserve(n + 1);
+        for (std::size_t k = 0; k <= n; ++k)
+            pw.push_back(_air_sisi(model, pts[k].x, pts[k].y, xlo, xhi, k == 0 || k == n, lgk));
+    }
+    std::vector<AirSisi>& es = *s.E_sisi;
+    for (std::size_t k = 0; k <= n; ++k) es[k] = {pw[k].first, pw[k].second};
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto [PL, yL] = pw[i];
+        const auto [PR, yR] = pw[i + 1];
+        const double ym = mt[i].ym;
+        s.Fxt[i] += PL - PR;
+        s.Fwx[i] += PL - PR;
+        s.M_tetap[i] += TANDA_MOMEN * (-(yL - ym) * PL - (yR - ym) * (-PR));
+    }
+}
+
+// Each force to the slice it acts on, into the sums of its kind.
+void salurkan_gaya(const std::vector<Titik>& pts, const std::vector<GayaIrisan>& gaya, Irisan& s) {
+    const std::size_t n = pts.size() - 1;
+    const std::vector<MetaIrisan>& mt = *s.meta;
+    std::vector<KompIrisan>& kp = *s.komp;
+    for (const GayaIrisan& e : gaya) {
+        std::size_t i = n;
+        if (e.i) {
+            i = *e.i;
+        } else {
+            for (std::size_t k = 0; k < n; ++k)
+                if (pts[k].x <= e.x && e.x <= pts[k + 1].x) {
+                    i = k;
+                    break;
+                }
+        }
+        if (i >= n) continue;  // outside the slip surface: kept in the list, acting on nothing
+        const double M = momen(e.x, e.y, e.Fx, e.Fy_atas, mt[i].xm, mt[i].ym);
+        KompIrisan& c = kp[i];
+        if (e.jenis == "air") {
+            s.Fwx[i] += e.Fx;
+            s.Fwy[i] += -e.Fy_atas;
+            c.Ux += e.Fx;
+            c.Uy += -e.Fy_atas;
+        } else if (e.jenis == "angkur") {
+            c.Ax += e.Fx;
+            c.Ay += -e.Fy_atas;
+            c.Ma += M;
+        } else if (e.jenis == "beban") {
+            c.Wx += e.Fx;
+            c.Wxy += e.Fx * e.y;
+            c.MW += M;
+        } else if (!e.pasif) {
+            c.lx += e.Fx;
+            c.ly += -e.Fy_atas;
+            c.lm += M;
+        }
+        if (e.pasif) {
+            s.Rx[i] += e.Fx;
+            s.R[i] += -e.Fy_atas;
+            s.M_perk[i] += M;
+            if (e.jenis == "geotekstil") {
+                s.Gx[i] += e.Fx;
+                s.G[i] += -e.Fy_atas;
+                s.M_geo[i] += M;
+            }
+        } else {
+            s.Fxt[i] += e.Fx;
+            s.Ft[i] += -e.Fy_atas;
+            s.M_tetap[i] += M;
+        }
+    }
+}
+
 }  // namespace
 
 HasilBentuk bentuk_irisan(const Model& model, const Bidang& bidang, const std::vector<Titik>* pts_diberi,
@@ -1096,16 +1227,7 @@ HasilBentuk bentuk_irisan(const Model& model, const Bidang& bidang, const std::v
     // The height reference of the seismic distribution.
     const std::optional<GempaSebaran>& sebaran = model.gempa_sebaran;
     double yB = 0.0, H = 0.0;
-    if (sebaran) {
-        double bawah = pts.front().y, atas = pts.back().y;
-        for (const Titik& p : model.permukaan)
-            if (xlo < p.x && p.x < xhi) {
-                if (p.y < bawah) bawah = p.y;
-                if (p.y > atas) atas = p.y;
-            }
-        yB = bawah;
-        H = std::max(atas - yB, 1e-09);
-    }
+    if (sebaran) std::tie(yB, H) = acuan_sebaran(model, pts);
 
     bool kena_kaku = false;
     auto cphi = [&](std::size_t i) { return cphi_irisan(model, pts, i, xlo, xhi, n, &kena_kaku); };
@@ -1169,23 +1291,7 @@ HasilBentuk bentuk_irisan(const Model& model, const Bidang& bidang, const std::v
             meta.back().xg = (W * xg + Qp * xqp) / (W + Qp);
             meta.back().yg = (W * yg + Qp * yq) / (W + Qp);
         }
-        if (ada_air) {
-            const std::int64_t m = jumlah_sub(xl, xr, xlo, xhi, true);
-            const double md = static_cast<double>(m);
-            const double seg = s.l[i] / md;
-            if (cepat) {
-                s.U[i] = U_gwt(model, xl, yl, xr, yr, m, xlo, xhi) * seg;
-            } else {
-                double U = 0.0;
-                for (std::int64_t kk = 0; kk < m; ++kk) {
-                    const double t = static_cast<double>(kk) + 0.5;
-                    const double x = xl + (t * b) / md;
-                    const double y = yl + (t * (yr - yl)) / md;
-                    U = U + _u_titik(model, x, y, xlo, xhi) * seg;
-                }
-                s.U[i] = U;
-            }
-        }
+        if (ada_air) s.U[i] = pori_irisan(model, pts, i, s.l[i], cepat);
         semua_beban_h.insert(semua_beban_h.end(), beban_h.begin(), beban_h.end());
         if (model.Kh != 0) s.Wx[i] = (-model.Kh * fh) * (W * fG + Qp);
         s.M_perm[i] = TANDA_MOMEN * ((-(meta.back().yg - ym)) * s.Wx[i]);
@@ -1195,23 +1301,8 @@ HasilBentuk bentuk_irisan(const Model& model, const Bidang& bidang, const std::v
     s.meta = std::move(meta);
     s.komp = std::move(komp);
     s.titik = pts;
-    std::vector<MetaIrisan>& mt = *s.meta;
-    std::vector<KompIrisan>& kp = *s.komp;
 
-    if (model.retak > 0 && model.retak_berair && n != 0) {
-        std::vector<GayaRetak> retak;
-        const double ytop = y_polyline(model.permukaan, pts[n].x);
-        for (const AirRetak& r : air_retak(pts, ytop, model.retak, model.gamma_w)) {
-            const double ym = mt[r.i].ym;
-            retak.push_back({pts[r.i + 1].x, r.ya, r.P});
-            s.Fxt[r.i] += r.P;
-            s.Fxr[r.i] += r.P;
-            s.M_tetap[r.i] += TANDA_MOMEN * (-(r.ya - ym) * r.P);
-            kp[r.i].Fxr += r.P;
-            kp[r.i].Mr += TANDA_MOMEN * (-(r.ya - ym) * r.P);
-        }
-        s.gaya_retak = std::move(retak);
-    }
+    if (model.retak > 0 && model.retak_berair && n != 0) air_retak_irisan(model, pts, s);
 
     std::optional<Titik> pusat;
     if (const auto* L = std::get_if<Lingkaran>(&bidang)) pusat = Titik{L->xc, L->yc};
@@ -1226,75 +1317,8 @@ HasilBentuk bentuk_irisan(const Model& model, const Bidang& bidang, const std::v
     for (GayaIrisan& e : _air_permukaan(model, pts, s.U)) gaya.push_back(std::move(e));
     for (const BebanH& h : semua_beban_h) gaya.push_back({"beban", h.x, h.y, h.H, 0.0, false, std::nullopt});
 
-    if (ada_air) {
-        const bool lgk = std::holds_alternative<Lingkaran>(bidang);
-        std::vector<std::pair<double, double>> pw;
-        if (cepat) {
-            pw = _air_sisi_semua(model, pts, xlo, xhi, lgk);
-        } else {
-            pw.reserve(n + 1);
-            for (std::size_t k = 0; k <= n; ++k)
-                pw.push_back(_air_sisi(model, pts[k].x, pts[k].y, xlo, xhi, k == 0 || k == n, lgk));
-        }
-        std::vector<AirSisi>& es = *s.E_sisi;
-        for (std::size_t k = 0; k <= n; ++k) es[k] = {pw[k].first, pw[k].second};
-        for (std::size_t i = 0; i < n; ++i) {
-            const auto [PL, yL] = pw[i];
-            const auto [PR, yR] = pw[i + 1];
-            const double ym = mt[i].ym;
-            s.Fxt[i] += PL - PR;
-            s.Fwx[i] += PL - PR;
-            s.M_tetap[i] += TANDA_MOMEN * (-(yL - ym) * PL - (yR - ym) * (-PR));
-        }
-    }
-
-    for (const GayaIrisan& e : gaya) {
-        std::size_t i = n;
-        if (e.i) {
-            i = *e.i;
-        } else {
-            for (std::size_t k = 0; k < n; ++k)
-                if (pts[k].x <= e.x && e.x <= pts[k + 1].x) {
-                    i = k;
-                    break;
-                }
-        }
-        if (i >= n) continue;  // outside the slip surface: kept in the list, acting on nothing
-        const double M = momen(e.x, e.y, e.Fx, e.Fy_atas, mt[i].xm, mt[i].ym);
-        KompIrisan& c = kp[i];
-        if (e.jenis == "air") {
-            s.Fwx[i] += e.Fx;
-            s.Fwy[i] += -e.Fy_atas;
-            c.Ux += e.Fx;
-            c.Uy += -e.Fy_atas;
-        } else if (e.jenis == "angkur") {
-            c.Ax += e.Fx;
-            c.Ay += -e.Fy_atas;
-            c.Ma += M;
-        } else if (e.jenis == "beban") {
-            c.Wx += e.Fx;
-            c.Wxy += e.Fx * e.y;
-            c.MW += M;
-        } else if (!e.pasif) {
-            c.lx += e.Fx;
-            c.ly += -e.Fy_atas;
-            c.lm += M;
-        }
-        if (e.pasif) {
-            s.Rx[i] += e.Fx;
-            s.R[i] += -e.Fy_atas;
-            s.M_perk[i] += M;
-            if (e.jenis == "geotekstil") {
-                s.Gx[i] += e.Fx;
-                s.G[i] += -e.Fy_atas;
-                s.M_geo[i] += M;
-            }
-        } else {
-            s.Fxt[i] += e.Fx;
-            s.Ft[i] += -e.Fy_atas;
-            s.M_tetap[i] += M;
-        }
-    }
+    if (ada_air) air_sisi_irisan(model, pts, std::holds_alternative<Lingkaran>(bidang), cepat, s);
+    salurkan_gaya(pts, gaya, s);
     s.gaya = std::move(gaya);
     s.kaku = kena_kaku;
     return hasil;
