@@ -563,6 +563,15 @@ public:
 
 private:
     void simpan(double x, double w, std::size_t i, double yb, double yt, double ytanah);
+    void simpan_urut(double x, double w, std::size_t i, double yb, double yt);
+    void taruh(const Tali& t) {
+        if (nk_ == cap_) {
+            tali_.resize(std::max<std::size_t>(256, 2 * cap_));
+            tl_ = tali_.data();
+            cap_ = tali_.size();
+        }
+        tl_[nk_++] = t;
+    }
     void kolom_dekat(const Polyline& perm, InterpUrut& tanah_di, InterpUrut& alas_di, std::size_t i, double xl,
                      double xr, std::int64_t m, double w);
     bool muka(const Polyline* garis, std::vector<double>& keluar, bool& hingga) const;
@@ -580,7 +589,9 @@ private:
     // ever -0.0), as long as its product and midpoint are finite: such pieces are passed over.
     bool lebar_hingga_ = true;
     bool urut_ = true;  // column centres ascending (always, for boundaries that ascend)
-    std::size_t nk_ = 0;
+    std::size_t nk_ = 0;  // columns kept, in tl_[0, nk_)
+    Tali* tl_ = nullptr;
+    std::size_t cap_ = 0;
     // Buffers kept from one surface to the next.
     static thread_local std::vector<Tali> tali_;
     // nk rows of E cells; the cells of row k past isi_[k] are never stored and stand for NaN
@@ -603,8 +614,16 @@ void TimbangKolom::simpan(double x, double w, std::size_t i, double yb, double y
     const double bawah = min_np(yb, yt);
     const double atas = min_np(max_np(yb, yt), ytanah);
     if (!(atas - bawah > tol_)) return;
-    if (!tali_.empty()) urut_ = urut_ && tali_.back().x <= x;
-    tali_.push_back({x, w, i, bawah, atas});
+    if (nk_ != 0) urut_ = urut_ && tl_[nk_ - 1].x <= x;
+    taruh({x, w, i, bawah, atas});
+}
+
+// simpan for a column of a slice whose centres are known to ascend, with the ground as its top.
+[[gnu::always_inline]] inline void TimbangKolom::simpan_urut(double x, double w, std::size_t i, double yb, double yt) {
+    const double bawah = min_np(yb, yt);
+    const double atas = min_np(max_np(yb, yt), yt);
+    if (!(atas - bawah > tol_)) return;
+    taruh({x, w, i, bawah, atas});
 }
 
 // Near a slice boundary, ground vertices within tol that stand above the line to the next
@@ -634,20 +653,34 @@ bool TimbangKolom::kolom() {
     const std::size_t n = pts_.size() - 1;
     const Polyline& perm = permukaan_ada(model_);
     const double xlo = pts_.front().x, xhi = pts_.back().x;
-    tali_.clear();
+    tl_ = tali_.data();
+    cap_ = tali_.size();
+    nk_ = 0;
+    hasil_.m.resize(n);
     InterpUrut tanah_di(perm), alas_di(pts_);  // column centres ascend: each line walked once
     for (std::size_t i = 0; i < n; ++i) {
         const double xl = pts_[i].x, xr = pts_[i + 1].x;
         const std::int64_t m = jumlah_sub(xl, xr, xlo, xhi);
+        hasil_.m[i] = m;
         const double w = (xr - xl) / static_cast<double>(m);
-        const std::size_t awal = tali_.size();
+        const std::size_t awal = nk_;
         bool dekat = false;
         for (const Titik& p : perm)
             if ((xl < p.x && p.x <= xl + tol_) || (xr - tol_ <= p.x && p.x < xr)) {
                 dekat = true;
                 break;
             }
-        if (!dekat) {
+        if (!dekat && std::isfinite(xl) && std::isfinite(w) && w >= 0) {
+            // Rounding is monotone: from a finite start in steps of a finite width that is not
+            // negative, the centres of one slice ascend, so only its first kept column needs
+            // comparing with the last one before it.
+            for (std::int64_t k = 0; k < m; ++k) {
+                const double x = xl + (static_cast<double>(k) + 0.5) * w;
+                const double yt = tanah_di(x);
+                simpan_urut(x, w, i, alas_di(x), yt);
+            }
+            if (awal != 0 && nk_ > awal) urut_ = urut_ && tl_[awal - 1].x <= tl_[awal].x;
+        } else if (!dekat) {
             for (std::int64_t k = 0; k < m; ++k) {
                 const double x = xl + (static_cast<double>(k) + 0.5) * w;
                 const double yt = tanah_di(x);
@@ -656,9 +689,8 @@ bool TimbangKolom::kolom() {
         } else {
             kolom_dekat(perm, tanah_di, alas_di, i, xl, xr, m, w);
         }
-        if (tali_.size() > awal) lebar_hingga_ = lebar_hingga_ && std::isfinite(w);
+        if (nk_ > awal) lebar_hingga_ = lebar_hingga_ && std::isfinite(w);
     }
-    nk_ = tali_.size();
     return nk_ != 0;
 }
 
@@ -669,7 +701,7 @@ bool TimbangKolom::muka(const Polyline* garis, std::vector<double>& keluar, bool
     InterpUrut di(*garis);
     bool h = true;
     for (std::size_t k = 0; k < nk_; ++k) {
-        const double v = di(tali_[k].x);
+        const double v = di(tl_[k].x);
         keluar[k] = v;
         h &= std::isfinite(v);
     }
@@ -685,7 +717,7 @@ bool TimbangKolom::silang_region(const KonteksAnalisis::TepiRegion& tr, std::siz
     const std::size_t nk = nk_;
     if (silang_.size() < nk * E) silang_.resize(nk * E);
     std::uint32_t* const isi = isi_.data();
-    std::vector<double>& silang = silang_;
+    double* const silang = silang_.data();
     kmin = nk;
     kmax = 0;
     bool ada_silang = false;
@@ -693,7 +725,7 @@ bool TimbangKolom::silang_region(const KonteksAnalisis::TepiRegion& tr, std::siz
         // Edge by edge over the run of column centres it spans: each row still receives its
         // crossings in edge order, as the column-by-column walk below gives them.
         std::fill(isi, isi + nk, 0u);
-        const auto mula = tali_.begin();
+        const Tali* const mula = tl_;
         const auto ujung = mula + static_cast<std::ptrdiff_t>(nk);
         for (const auto& e : tepi) {
             const double x0 = e[0], y0 = e[1], x1 = e[2], y1 = e[3];
@@ -715,7 +747,7 @@ bool TimbangKolom::silang_region(const KonteksAnalisis::TepiRegion& tr, std::siz
             kmin = std::min(kmin, a0);
             kmax = std::max(kmax, a1);
             for (std::size_t k = a0; k < a1; ++k) {
-                const double X = tali_[k].x;
+                const double X = mula[k].x;
                 silang[k * E + isi[k]++] = y0 + ((y1 - y0) * (X - x0)) / (x1 - x0);
             }
             ada_silang = true;
@@ -726,7 +758,7 @@ bool TimbangKolom::silang_region(const KonteksAnalisis::TepiRegion& tr, std::siz
     kmin = 0;
     kmax = nk;
     for (std::size_t k = 0; k < nk; ++k) {
-        const double X = tali_[k].x;
+        const double X = tl_[k].x;
         double* baris = &silang[k * E];
         std::uint32_t m = 0;
         for (const auto& e : tepi) {
@@ -749,7 +781,7 @@ void TimbangKolom::tambah_cepat(const Tanah& tn, const std::vector<double>* yw, 
                                 std::size_t kmax) {
     if (potong_.size() < nk_) potong_.resize(nk_);
     Potong* const q = potong_.data();
-    const Tali* const tl = tali_.data();
+    const Tali* const tl = tl_;
     const std::uint32_t* const isi = isi_.data();
     double* const silang = silang_.data();
     const double tol = tol_;
@@ -844,10 +876,10 @@ void TimbangKolom::tambah(const std::vector<double>& a, const std::vector<double
     for (std::size_t k = 0; k < nk_; ++k) {
         const double p = max_np(b[k] - a[k], 0.0);
         if (p == 0.0 && lewati_nol && std::isfinite(a[k] + b[k])) continue;
-        const double w = (p * tali_[k].w) * gam;
-        const std::size_t s = tali_[k].i;
+        const double w = (p * tl_[k].w) * gam;
+        const std::size_t s = tl_[k].i;
         hasil_.W[s] += w;
-        hasil_.gx[s] += w * tali_[k].x;
+        hasil_.gx[s] += w * tl_[k].x;
         hasil_.gy[s] += (w * (a[k] + b[k])) / 2;
     }
 }
@@ -879,10 +911,10 @@ void TimbangKolom::tambah_umum(const Tanah& tn, const std::vector<double>* yw, s
         bool ada_b = false;
         for (std::size_t k = 0; k < nk; ++k) {
             const double a = silang[k * E + j], b = silang[k * E + j + 1];
-            const bool sah = b == b && (a <= tali_[k].bawah || tali_[k].atas - a > tol_);
+            const bool sah = b == b && (a <= tl_[k].bawah || tl_[k].atas - a > tol_);
             if (b == b) ada_b = true;
-            lo_[k] = sah ? max_np(a, tali_[k].bawah) : 0.0;
-            hi_[k] = sah ? min_np(b, tali_[k].atas) : 0.0;
+            lo_[k] = sah ? max_np(a, tl_[k].bawah) : 0.0;
+            hi_[k] = sah ? min_np(b, tl_[k].atas) : 0.0;
         }
         if (!ada_b) break;
         if (!yw) {
@@ -911,7 +943,7 @@ void TimbangKolom::timbang() {
         const KonteksAnalisis::TepiRegion& tr = konteks ? konteks->region[ir] : sendiri;
         const std::size_t E = tr.tepi.size();
         if (E == 0) continue;
-        if (tali_[nk - 1].x < tr.xmin || tali_[0].x > tr.xmax) continue;
+        if (tl_[nk - 1].x < tr.xmin || tl_[0].x > tr.xmax) continue;
         std::size_t kmin = nk, kmax = 0;
         if (!silang_region(tr, E, kmin, kmax)) continue;
         const Tanah& tn = konteks && konteks->tanah[ir] ? *konteks->tanah[ir] : model_.tanah_dari_kunci(r.tanah);
@@ -1230,7 +1262,7 @@ HasilBentuk bentuk_irisan(const Model& model, const Bidang& bidang, const std::v
     if (sebaran) std::tie(yB, H) = acuan_sebaran(model, pts);
 
     bool kena_kaku = false;
-    auto cphi = [&](std::size_t i) { return cphi_irisan(model, pts, i, xlo, xhi, n, &kena_kaku); };
+    auto cphi = [&](std::size_t i) { return cphi_irisan(model, pts, i, xlo, xhi, n, &kena_kaku, berat.m[i]); };
     std::vector<std::optional<KuatIrisan>> cphi_(n);
     const std::vector<bool> rugi = tak_menguntungkan(pts, beban_ef, xlo, xhi, cphi, cphi_);
     std::vector<double> f_beban(beban_ef.size());
