@@ -535,333 +535,448 @@ const KonteksAnalisis& KonteksAnalisis::cermin() const {
     return *cermin_;
 }
 
-BeratIrisan _berat_irisan(const Model& model, const std::vector<Titik>& pts) {
-    BeratIrisan hasil;
-    const std::size_t n = pts.empty() ? 0 : pts.size() - 1;
-    hasil.W.assign(n, 0.0);
-    hasil.gx.assign(n, 0.0);
-    hasil.gy.assign(n, 0.0);
-    auto lantai = [&] {
-        for (double& w : hasil.W) w = std::max(w, model.w_min);
-    };
-    if (n == 0) return hasil;
-    const Polyline& perm = permukaan_ada(model);
-    const double xlo = pts.front().x, xhi = pts.back().x;
-    const double tol = model.tol_geo;
+namespace {
 
-    // Columns, slice by slice; a column is kept with its chord ends where its chord is longer
-    // than tol.
+// One column of a slice's weight: its centre, width, slice and the chord's ends within it.
+struct Tali {
+    double x, w;
+    std::size_t i;
+    double bawah, atas;
+};
+
+// A piece of a column between two crossings of a region's edges.
+struct Potong {
+    std::size_t k;
+    double lo, hi;
+};
+
+// The weight columns of one slip surface, weighed region by region into the slices' sums.
+class TimbangKolom {
+public:
+    TimbangKolom(const Model& model, const std::vector<Titik>& pts, BeratIrisan& hasil)
+        : model_(model), pts_(pts), hasil_(hasil), tol_(model.tol_geo) {}
+
+    // Columns, slice by slice; false when none is kept.
+    bool kolom();
+    // Every region's pieces added to the sums.
+    void timbang();
+
+private:
+    void simpan(double x, double w, std::size_t i, double yb, double yt, double ytanah);
+    void simpan_urut(double x, double w, std::size_t i, double yb, double yt);
+    void taruh(const Tali& t) {
+        if (nk_ == cap_) {
+            tali_.resize(std::max<std::size_t>(256, 2 * cap_));
+            tl_ = tali_.data();
+            cap_ = tali_.size();
+        }
+        tl_[nk_++] = t;
+    }
+    void kolom_dekat(const Polyline& perm, InterpUrut& tanah_di, InterpUrut& alas_di, std::size_t i, double xl,
+                     double xr, std::int64_t m, double w);
+    bool muka(const Polyline* garis, std::vector<double>& keluar, bool& hingga) const;
+    bool silang_region(const KonteksAnalisis::TepiRegion& tr, std::size_t E, std::size_t& kmin, std::size_t& kmax);
+    void tambah_cepat(const Tanah& tn, const std::vector<double>* yw, std::size_t E, std::size_t kmin,
+                      std::size_t kmax);
+    void tambah_umum(const Tanah& tn, const std::vector<double>* yw, std::size_t E, std::size_t kmin, std::size_t kmax);
+    void tambah(const std::vector<double>& a, const std::vector<double>& b, double gam);
+
+    const Model& model_;
+    const std::vector<Titik>& pts_;
+    BeratIrisan& hasil_;
+    const double tol_;
+    // A piece of no length adds a zero to each sum, which changes no sum (none of them is
+    // ever -0.0), as long as its product and midpoint are finite: such pieces are passed over.
+    bool lebar_hingga_ = true;
+    bool urut_ = true;  // column centres ascending (always, for boundaries that ascend)
+    std::size_t nk_ = 0;  // columns kept, in tl_[0, nk_)
+    Tali* tl_ = nullptr;
+    std::size_t cap_ = 0;
+    // Buffers kept from one surface to the next.
+    static thread_local std::vector<Tali> tali_;
+    // nk rows of E cells; the cells of row k past isi_[k] are never stored and stand for NaN
+    // (no crossing).
+    static thread_local std::vector<double> silang_;
+    static thread_local std::vector<std::uint32_t> isi_;
+    static thread_local std::vector<Potong> potong_;
+    static thread_local std::vector<double> lo_, hi_, lo2_, hi2_, yw_umum_, yw_sendiri_;
+};
+
+thread_local std::vector<Tali> TimbangKolom::tali_;
+thread_local std::vector<double> TimbangKolom::silang_;
+thread_local std::vector<std::uint32_t> TimbangKolom::isi_;
+thread_local std::vector<Potong> TimbangKolom::potong_;
+thread_local std::vector<double> TimbangKolom::lo_, TimbangKolom::hi_, TimbangKolom::lo2_, TimbangKolom::hi2_,
+    TimbangKolom::yw_umum_, TimbangKolom::yw_sendiri_;
+
+// A column is kept with its chord ends where its chord is longer than tol.
+void TimbangKolom::simpan(double x, double w, std::size_t i, double yb, double yt, double ytanah) {
+    const double bawah = min_np(yb, yt);
+    const double atas = min_np(max_np(yb, yt), ytanah);
+    if (!(atas - bawah > tol_)) return;
+    if (nk_ != 0) urut_ = urut_ && tl_[nk_ - 1].x <= x;
+    taruh({x, w, i, bawah, atas});
+}
+
+// simpan for a column of a slice whose centres are known to ascend, with the ground as its top.
+[[gnu::always_inline]] inline void TimbangKolom::simpan_urut(double x, double w, std::size_t i, double yb, double yt) {
+    const double bawah = min_np(yb, yt);
+    const double atas = min_np(max_np(yb, yt), yt);
+    if (!(atas - bawah > tol_)) return;
+    taruh({x, w, i, bawah, atas});
+}
+
+// Near a slice boundary, ground vertices within tol that stand above the line to the next
+// vertex further inside are cut off, so a sliver of ground is not weighed twice.
+void TimbangKolom::kolom_dekat(const Polyline& perm, InterpUrut& tanah_di, InterpUrut& alas_di, std::size_t i,
+                               double xl, double xr, std::int64_t m, double w) {
     struct Kolom {
         double x, yb, yt;
     };
-    struct Tali {
-        double x, w;
-        std::size_t i;
-        double bawah, atas;
-    };
     thread_local std::vector<Kolom> kolom;
     thread_local std::vector<Titik> atap;
-    thread_local std::vector<Tali> tali;
-    tali.clear();
-    // A piece of no length adds a zero to each sum, which changes no sum (none of them is
-    // ever -0.0), as long as its product and midpoint are finite: such pieces are passed over.
-    bool lebar_hingga = true;
-    bool urut = true;  // column centres ascending (always, for boundaries that ascend)
-    auto simpan = [&](double x, double w, std::size_t i, double yb, double yt, double ytanah) {
-        const double bawah = min_np(yb, yt);
-        const double atas = min_np(max_np(yb, yt), ytanah);
-        if (!(atas - bawah > tol)) return;
-        if (!tali.empty()) urut = urut && tali.back().x <= x;
-        tali.push_back({x, w, i, bawah, atas});
-    };
-    InterpUrut tanah_di(perm), alas_di(pts);  // column centres ascend: each line walked once
+    kolom.clear();
+    for (std::int64_t k = 0; k < m; ++k) {
+        const double x = xl + (static_cast<double>(k) + 0.5) * w;
+        const double yt = tanah_di(x);
+        kolom.push_back({x, alas_di(x), yt});
+    }
+    atap.clear();
+    atap.push_back({xl, interp_linier(perm, xl)});
+    for (const Titik& p : perm)
+        if (p.x - xl > tol_ && xr - p.x > tol_) atap.push_back(p);
+    atap.push_back({xr, interp_linier(perm, xr)});
+    for (const Kolom& c : kolom) simpan(c.x, w, i, c.yb, min_np(c.yt, interp_linier(atap, c.x)), c.yt);
+}
+
+bool TimbangKolom::kolom() {
+    const std::size_t n = pts_.size() - 1;
+    const Polyline& perm = permukaan_ada(model_);
+    const double xlo = pts_.front().x, xhi = pts_.back().x;
+    tl_ = tali_.data();
+    cap_ = tali_.size();
+    nk_ = 0;
+    hasil_.m.resize(n);
+    InterpUrut tanah_di(perm), alas_di(pts_);  // column centres ascend: each line walked once
     for (std::size_t i = 0; i < n; ++i) {
-        const double xl = pts[i].x, xr = pts[i + 1].x;
+        const double xl = pts_[i].x, xr = pts_[i + 1].x;
         const std::int64_t m = jumlah_sub(xl, xr, xlo, xhi);
+        hasil_.m[i] = m;
         const double w = (xr - xl) / static_cast<double>(m);
-        const std::size_t awal = tali.size();
-        // Near a slice boundary, ground vertices within tol that stand above the line to the
-        // next vertex further inside are cut off, so a sliver of ground is not weighed twice.
+        const std::size_t awal = nk_;
         bool dekat = false;
         for (const Titik& p : perm)
-            if ((xl < p.x && p.x <= xl + tol) || (xr - tol <= p.x && p.x < xr)) {
+            if ((xl < p.x && p.x <= xl + tol_) || (xr - tol_ <= p.x && p.x < xr)) {
                 dekat = true;
                 break;
             }
-        if (!dekat) {
+        if (!dekat && std::isfinite(xl) && std::isfinite(w) && w >= 0) {
+            // Rounding is monotone: from a finite start in steps of a finite width that is not
+            // negative, the centres of one slice ascend, so only its first kept column needs
+            // comparing with the last one before it.
+            for (std::int64_t k = 0; k < m; ++k) {
+                const double x = xl + (static_cast<double>(k) + 0.5) * w;
+                const double yt = tanah_di(x);
+                simpan_urut(x, w, i, alas_di(x), yt);
+            }
+            if (awal != 0 && nk_ > awal) urut_ = urut_ && tl_[awal - 1].x <= tl_[awal].x;
+        } else if (!dekat) {
             for (std::int64_t k = 0; k < m; ++k) {
                 const double x = xl + (static_cast<double>(k) + 0.5) * w;
                 const double yt = tanah_di(x);
                 simpan(x, w, i, alas_di(x), yt, yt);
             }
         } else {
-            kolom.clear();
-            for (std::int64_t k = 0; k < m; ++k) {
-                const double x = xl + (static_cast<double>(k) + 0.5) * w;
-                const double yt = tanah_di(x);
-                kolom.push_back({x, alas_di(x), yt});
+            kolom_dekat(perm, tanah_di, alas_di, i, xl, xr, m, w);
+        }
+        if (nk_ > awal) lebar_hingga_ = lebar_hingga_ && std::isfinite(w);
+    }
+    return nk_ != 0;
+}
+
+// The water elevation at every column centre; `hingga` tells whether all are finite.
+bool TimbangKolom::muka(const Polyline* garis, std::vector<double>& keluar, bool& hingga) const {
+    if (!garis || garis->empty()) return false;
+    keluar.resize(nk_);
+    InterpUrut di(*garis);
+    bool h = true;
+    for (std::size_t k = 0; k < nk_; ++k) {
+        const double v = di(tl_[k].x);
+        keluar[k] = v;
+        h &= std::isfinite(v);
+    }
+    hingga = h;
+    return true;
+}
+
+// The crossings of the region's edges with every column centre, row by row; rows outside
+// [kmin, kmax) hold none. Whether there is any.
+bool TimbangKolom::silang_region(const KonteksAnalisis::TepiRegion& tr, std::size_t E, std::size_t& kmin,
+                                 std::size_t& kmax) {
+    const TabelTepi& tepi = tr.tepi;
+    const std::size_t nk = nk_;
+    if (silang_.size() < nk * E) silang_.resize(nk * E);
+    std::uint32_t* const isi = isi_.data();
+    double* const silang = silang_.data();
+    kmin = nk;
+    kmax = 0;
+    bool ada_silang = false;
+    if (urut_) {
+        // Edge by edge over the run of column centres it spans: each row still receives its
+        // crossings in edge order, as the column-by-column walk below gives them.
+        std::fill(isi, isi + nk, 0u);
+        const Tali* const mula = tl_;
+        const auto ujung = mula + static_cast<std::ptrdiff_t>(nk);
+        for (const auto& e : tepi) {
+            const double x0 = e[0], y0 = e[1], x1 = e[2], y1 = e[3];
+            double kiri, kanan;
+            if (x0 < x1) {
+                kiri = x0;
+                kanan = x1;
+            } else if (x1 < x0) {
+                kiri = x1;
+                kanan = x0;
+            } else {
+                continue;  // vertical, or not a number: crosses no column
             }
-            atap.clear();
-            atap.push_back({xl, interp_linier(perm, xl)});
-            for (const Titik& p : perm)
-                if (p.x - xl > tol && xr - p.x > tol) atap.push_back(p);
-            atap.push_back({xr, interp_linier(perm, xr)});
-            for (const Kolom& c : kolom) simpan(c.x, w, i, c.yb, min_np(c.yt, interp_linier(atap, c.x)), c.yt);
+            const auto k0 = std::partition_point(mula, ujung, [&](const Tali& t) { return t.x < kiri; });
+            const auto k1 = std::partition_point(k0, ujung, [&](const Tali& t) { return t.x < kanan; });
+            if (k0 == k1) continue;
+            const std::size_t a0 = static_cast<std::size_t>(k0 - mula);
+            const std::size_t a1 = static_cast<std::size_t>(k1 - mula);
+            kmin = std::min(kmin, a0);
+            kmax = std::max(kmax, a1);
+            for (std::size_t k = a0; k < a1; ++k) {
+                const double X = mula[k].x;
+                silang[k * E + isi[k]++] = y0 + ((y1 - y0) * (X - x0)) / (x1 - x0);
+            }
+            ada_silang = true;
         }
-        if (tali.size() > awal) lebar_hingga = lebar_hingga && std::isfinite(w);
+        // The rows are sorted later, by the walk that reads them.
+        return ada_silang;
     }
-    if (tali.empty()) {
-        lantai();
-        return hasil;
-    }
-    const std::size_t nk = tali.size();
-
-    // The water elevation at every column centre; `hingga` tells whether all are finite.
-    auto muka = [&](const Polyline* garis, std::vector<double>& keluar, bool& hingga) {
-        if (!garis || garis->empty()) return false;
-        keluar.resize(nk);
-        InterpUrut di(*garis);
-        bool h = true;
-        for (std::size_t k = 0; k < nk; ++k) {
-            const double v = di(tali[k].x);
-            keluar[k] = v;
-            h &= std::isfinite(v);
-        }
-        hingga = h;
-        return true;
-    };
-    thread_local std::vector<double> lo, hi, lo2, hi2, yw_umum, yw_sendiri;
-    auto tambah = [&](const std::vector<double>& a, const std::vector<double>& b, double gam) {
-        const bool lewati_nol = lebar_hingga && std::isfinite(gam);
-        for (std::size_t k = 0; k < nk; ++k) {
-            const double p = max_np(b[k] - a[k], 0.0);
-            if (p == 0.0 && lewati_nol && std::isfinite(a[k] + b[k])) continue;
-            const double w = (p * tali[k].w) * gam;
-            const std::size_t s = tali[k].i;
-            hasil.W[s] += w;
-            hasil.gx[s] += w * tali[k].x;
-            hasil.gy[s] += (w * (a[k] + b[k])) / 2;
-        }
-    };
-    const GarisJenuh jenuh = _garis_jenuh(model);
-    bool umum_hingga = false;
-    const bool ada_umum = muka(jenuh.garis(), yw_umum, umum_hingga);
-
-    // nk rows of E cells; the cells of row k past isi_baris[k] are never stored and stand
-    // for NaN (no crossing).
-    thread_local std::vector<double> silang;
-    thread_local std::vector<std::uint32_t> isi_baris;
-    struct Potong {
-        std::size_t k;
-        double lo, hi;
-    };
-    thread_local std::vector<Potong> potong;
-    if (isi_baris.size() < nk) isi_baris.resize(nk);
-    // The edge tables of this search's context, else built for this call.
-    const KonteksAnalisis* konteks = KonteksAnalisis::untuk(model);
-    KonteksAnalisis::TepiRegion sendiri;
-    for (std::size_t ir = 0; ir < model.region.size(); ++ir) {
-        const Region& r = model.region[ir];
-        if (!konteks) sendiri = tepi_dan_rentang(r);
-        const KonteksAnalisis::TepiRegion& tr = konteks ? konteks->region[ir] : sendiri;
-        const TabelTepi& tepi = tr.tepi;
-        const std::size_t E = tepi.size();
-        if (E == 0) continue;
-        if (tali[nk - 1].x < tr.xmin || tali[0].x > tr.xmax) continue;
-        if (silang.size() < nk * E) silang.resize(nk * E);
-        std::uint32_t* const isi = isi_baris.data();
-        std::size_t kmin = nk, kmax = 0;  // rows outside [kmin, kmax) hold no crossing
-        bool ada_silang = false;
-        if (urut) {
-            // Edge by edge over the run of column centres it spans: each row still receives
-            // its crossings in edge order, as the column-by-column walk below gives them.
-            std::fill(isi, isi + nk, 0u);
-            const auto ujung = tali.begin() + static_cast<std::ptrdiff_t>(nk);
-            for (const auto& e : tepi) {
-                const double x0 = e[0], y0 = e[1], x1 = e[2], y1 = e[3];
-                double kiri, kanan;
-                if (x0 < x1) {
-                    kiri = x0;
-                    kanan = x1;
-                } else if (x1 < x0) {
-                    kiri = x1;
-                    kanan = x0;
-                } else {
-                    continue;  // vertical, or not a number: crosses no column
-                }
-                const auto k0 = std::partition_point(tali.begin(), ujung, [&](const Tali& t) { return t.x < kiri; });
-                const auto k1 = std::partition_point(k0, ujung, [&](const Tali& t) { return t.x < kanan; });
-                if (k0 == k1) continue;
-                const std::size_t a0 = static_cast<std::size_t>(k0 - tali.begin());
-                const std::size_t a1 = static_cast<std::size_t>(k1 - tali.begin());
-                kmin = std::min(kmin, a0);
-                kmax = std::max(kmax, a1);
-                for (std::size_t k = a0; k < a1; ++k) {
-                    const double X = tali[k].x;
-                    silang[k * E + isi[k]++] = y0 + ((y1 - y0) * (X - x0)) / (x1 - x0);
-                }
+    kmin = 0;
+    kmax = nk;
+    for (std::size_t k = 0; k < nk; ++k) {
+        const double X = tl_[k].x;
+        double* baris = &silang[k * E];
+        std::uint32_t m = 0;
+        for (const auto& e : tepi) {
+            const double x0 = e[0], y0 = e[1], x1 = e[2], y1 = e[3];
+            if ((x0 <= X && X < x1) || (x1 <= X && X < x0)) {
+                baris[m++] = y0 + ((y1 - y0) * (X - x0)) / (x1 - x0);
                 ada_silang = true;
             }
-            // The rows are sorted below, by the walk that reads them.
+        }
+        isi[k] = m;
+        std::sort(baris, baris + m, KurangNaN{});  // crossings first, ascending; the rest is NaN
+    }
+    return ada_silang;
+}
+
+// With finite widths, unit weights and water elevations, a pair that is not a piece of the
+// chord gives pieces of no length from 0.0 to 0.0 or to the water: those are passed over, so
+// only the real pieces need visiting.
+void TimbangKolom::tambah_cepat(const Tanah& tn, const std::vector<double>* yw, std::size_t E, std::size_t kmin,
+                                std::size_t kmax) {
+    if (potong_.size() < nk_) potong_.resize(nk_);
+    Potong* const q = potong_.data();
+    const Tali* const tl = tl_;
+    const std::uint32_t* const isi = isi_.data();
+    double* const silang = silang_.data();
+    const double tol = tol_;
+    const bool urut = urut_;
+    // The pieces gathered in q, each from the chord's lower end or the water up to the upper
+    // end or the water: both operands of every std::min and std::max here are numbers, where
+    // they agree with min_np and max_np.
+    auto tambah_potong = [&](const std::size_t n_q) {
+        // Everything the loops read, held in locals: the sums' stores cannot change them.
+        const Potong* const qq = q;
+        double* const Ws = hasil_.W.data();
+        double* const GXs = hasil_.gx.data();
+        double* const GYs = hasil_.gy.data();
+        auto satu = [=](const Potong& pt, double a, double b, double gam) {
+            const double p = max_np(b - a, 0.0);
+            if (p == 0.0 && std::isfinite(a + b)) return;
+            const Tali& t = tl[pt.k];
+            const double w = (p * t.w) * gam;
+            Ws[t.i] += w;
+            GXs[t.i] += w * t.x;
+            GYs[t.i] += (w * (a + b)) / 2;
+        };
+        const double gamma = tn.gamma, gamma_sat = tn.gamma_sat;
+        if (!yw) {
+            for (std::size_t t = 0; t < n_q; ++t) satu(qq[t], qq[t].lo, qq[t].hi, gamma);
         } else {
-            kmin = 0;
-            kmax = nk;
-            for (std::size_t k = 0; k < nk; ++k) {
-                const double X = tali[k].x;
-                double* baris = &silang[k * E];
-                std::uint32_t m = 0;
-                for (const auto& e : tepi) {
-                    const double x0 = e[0], y0 = e[1], x1 = e[2], y1 = e[3];
-                    if ((x0 <= X && X < x1) || (x1 <= X && X < x0)) {
-                        baris[m++] = y0 + ((y1 - y0) * (X - x0)) / (x1 - x0);
-                        ada_silang = true;
-                    }
-                }
-                isi[k] = m;
-                std::sort(baris, baris + m, KurangNaN{});  // crossings first, ascending; the rest is NaN
+            const double* const y = yw->data();
+            for (std::size_t t = 0; t < n_q; ++t) satu(qq[t], std::max(qq[t].lo, y[qq[t].k]), qq[t].hi, gamma);
+            for (std::size_t t = 0; t < n_q; ++t) satu(qq[t], qq[t].lo, std::min(qq[t].hi, y[qq[t].k]), gamma_sat);
+        }
+    };
+    // A pair is a piece when its upper crossing is a number (then, sorted, so is its lower
+    // one) and it is not wholly above the chord; the chord's ends of a kept column are
+    // numbers too.
+    // Without water a piece is added to its slice's sums as soon as it is found instead of
+    // gathered first: the pieces still come in the order of the rows, as tambah_potong adds
+    // the gathered ones, so every sum takes the same terms in the same order.
+    double* const Ws0 = hasil_.W.data();
+    double* const GXs0 = hasil_.gx.data();
+    double* const GYs0 = hasil_.gy.data();
+    const double gamma0 = tn.gamma;
+    const bool langsung = !yw;
+    auto ambil = [q, tl, tol, langsung, Ws0, GXs0, GYs0, gamma0](std::size_t nq, std::size_t k, double a, double b) {
+        const Tali& t = tl[k];
+        if (!(b == b && (a <= t.bawah || t.atas - a > tol))) return nq;
+        const double lo_ = std::max(a, t.bawah), hi_ = std::min(b, t.atas);
+        if (langsung) {
+            const double p = max_np(hi_ - lo_, 0.0);
+            if (p == 0.0 && std::isfinite(lo_ + hi_)) return nq;
+            const double w = (p * t.w) * gamma0;
+            Ws0[t.i] += w;
+            GXs0[t.i] += w * t.x;
+            GYs0[t.i] += (w * (lo_ + hi_)) / 2;
+            return nq;
+        }
+        q[nq] = {k, lo_, hi_};
+        return nq + 1;
+    };
+    // The first pair of every row, sorting the rows on the way.
+    std::uint32_t isi_maks = 0;
+    std::size_t nq = 0;
+    for (std::size_t k = kmin; k < kmax; ++k) {
+        const std::uint32_t c = isi[k];
+        if (c < 2) continue;
+        isi_maks = std::max(isi_maks, c);
+        double* baris = &silang[k * E];
+        double a = baris[0], b = baris[1];
+        if (!urut) {
+            // the column-by-column walk sorted its rows already
+        } else if (c == 2) {
+            // What the sort does with two cells: swap them when the second is smaller.
+            if (KurangNaN{}(b, a)) std::swap(a, b);
+        } else {
+            std::sort(baris, baris + c, KurangNaN{});
+            a = baris[0];
+            b = baris[1];
+        }
+        nq = ambil(nq, k, a, b);
+    }
+    tambah_potong(nq);
+    // Past the longest row every pair has no upper crossing: no piece is left.
+    for (std::size_t j = 2; j + 1 < E && j + 1 < isi_maks; j += 2) {
+        nq = 0;
+        for (std::size_t k = kmin; k < kmax; ++k)
+            if (isi[k] >= j + 2) nq = ambil(nq, k, silang[k * E + j], silang[k * E + j + 1]);
+        tambah_potong(nq);
+    }
+}
+
+void TimbangKolom::tambah(const std::vector<double>& a, const std::vector<double>& b, double gam) {
+    const bool lewati_nol = lebar_hingga_ && std::isfinite(gam);
+    for (std::size_t k = 0; k < nk_; ++k) {
+        const double p = max_np(b[k] - a[k], 0.0);
+        if (p == 0.0 && lewati_nol && std::isfinite(a[k] + b[k])) continue;
+        const double w = (p * tl_[k].w) * gam;
+        const std::size_t s = tl_[k].i;
+        hasil_.W[s] += w;
+        hasil_.gx[s] += w * tl_[k].x;
+        hasil_.gy[s] += (w * (a[k] + b[k])) / 2;
+    }
+}
+
+// Every pair of every row in turn, the pieces of all rows at once; with water each piece is
+// cut at the water into a dry and a saturated part.
+void TimbangKolom::tambah_umum(const Tanah& tn, const std::vector<double>* yw, std::size_t E, std::size_t kmin,
+                               std::size_t kmax) {
+    const std::size_t nk = nk_;
+    const std::uint32_t* const isi = isi_.data();
+    std::vector<double>& silang = silang_;
+    if (urut_) {
+        for (std::size_t k = kmin; k < kmax; ++k) {
+            double* baris = &silang[k * E];
+            if (isi[k] == 2) {
+                if (KurangNaN{}(baris[1], baris[0])) std::swap(baris[0], baris[1]);
+            } else if (isi[k] > 2) {
+                std::sort(baris, baris + isi[k], KurangNaN{});
             }
         }
-        if (!ada_silang) continue;
-        const Tanah& tn = konteks && konteks->tanah[ir] ? *konteks->tanah[ir] : model.tanah_dari_kunci(r.tanah);
+    }
+    // The general walk reads every cell: the ones past each row's crossings are NaN.
+    for (std::size_t k = 0; k < nk; ++k) std::fill(&silang[k * E] + isi[k], &silang[k * E] + E, NaN);
+    lo_.resize(nk);
+    hi_.resize(nk);
+    lo2_.resize(nk);
+    hi2_.resize(nk);
+    for (std::size_t j = 0; j + 1 < E; j += 2) {
+        bool ada_b = false;
+        for (std::size_t k = 0; k < nk; ++k) {
+            const double a = silang[k * E + j], b = silang[k * E + j + 1];
+            const bool sah = b == b && (a <= tl_[k].bawah || tl_[k].atas - a > tol_);
+            if (b == b) ada_b = true;
+            lo_[k] = sah ? max_np(a, tl_[k].bawah) : 0.0;
+            hi_[k] = sah ? min_np(b, tl_[k].atas) : 0.0;
+        }
+        if (!ada_b) break;
+        if (!yw) {
+            tambah(lo_, hi_, tn.gamma);
+        } else {
+            for (std::size_t k = 0; k < nk; ++k) lo2_[k] = max_np(lo_[k], (*yw)[k]);
+            tambah(lo2_, hi_, tn.gamma);
+            for (std::size_t k = 0; k < nk; ++k) hi2_[k] = min_np(hi_[k], (*yw)[k]);
+            tambah(lo_, hi2_, tn.gamma_sat);
+        }
+    }
+}
+
+void TimbangKolom::timbang() {
+    const std::size_t nk = nk_;
+    const GarisJenuh jenuh = _garis_jenuh(model_);
+    bool umum_hingga = false;
+    const bool ada_umum = muka(jenuh.garis(), yw_umum_, umum_hingga);
+    if (isi_.size() < nk) isi_.resize(nk);
+    // The edge tables of this search's context, else built for this call.
+    const KonteksAnalisis* konteks = KonteksAnalisis::untuk(model_);
+    KonteksAnalisis::TepiRegion sendiri;
+    for (std::size_t ir = 0; ir < model_.region.size(); ++ir) {
+        const Region& r = model_.region[ir];
+        if (!konteks) sendiri = tepi_dan_rentang(r);
+        const KonteksAnalisis::TepiRegion& tr = konteks ? konteks->region[ir] : sendiri;
+        const std::size_t E = tr.tepi.size();
+        if (E == 0) continue;
+        if (tl_[nk - 1].x < tr.xmin || tl_[0].x > tr.xmax) continue;
+        std::size_t kmin = nk, kmax = 0;
+        if (!silang_region(tr, E, kmin, kmax)) continue;
+        const Tanah& tn = konteks && konteks->tanah[ir] ? *konteks->tanah[ir] : model_.tanah_dari_kunci(r.tanah);
         const std::vector<double>* yw = nullptr;
         bool yw_hingga = false;
         if (tn.piezo && !tn.piezo->empty()) {
-            muka(&*tn.piezo, yw_sendiri, yw_hingga);
-            yw = &yw_sendiri;
+            muka(&*tn.piezo, yw_sendiri_, yw_hingga);
+            yw = &yw_sendiri_;
         } else if (ada_umum) {
-            yw = &yw_umum;
+            yw = &yw_umum_;
             yw_hingga = umum_hingga;
         }
-        // With finite widths, unit weights and water elevations, a pair that is not a piece
-        // of the chord gives pieces of no length from 0.0 to 0.0 or to the water: those are
-        // passed over, so only the real pieces need visiting.
-        const bool cepat = lebar_hingga && std::isfinite(tn.gamma) && (!yw || (std::isfinite(tn.gamma_sat) && yw_hingga));
-        if (potong.size() < nk) potong.resize(nk);
-        Potong* const q = potong.data();
-        const Tali* const tl = tali.data();
-        // The pieces gathered in q, each from the chord's lower end or the water up to the
-        // upper end or the water: both operands of every std::min and std::max here are
-        // numbers, where they agree with min_np and max_np.
-        auto tambah_potong = [&](const std::size_t n_q) {
-            // Everything the loops read, held in locals: the sums' stores cannot change them.
-            const Potong* const qq = q;
-            double* const Ws = hasil.W.data();
-            double* const GXs = hasil.gx.data();
-            double* const GYs = hasil.gy.data();
-            auto satu = [=](const Potong& pt, double a, double b, double gam) {
-                const double p = max_np(b - a, 0.0);
-                if (p == 0.0 && std::isfinite(a + b)) return;
-                const Tali& t = tl[pt.k];
-                const double w = (p * t.w) * gam;
-                Ws[t.i] += w;
-                GXs[t.i] += w * t.x;
-                GYs[t.i] += (w * (a + b)) / 2;
-            };
-            const double gamma = tn.gamma, gamma_sat = tn.gamma_sat;
-            if (!yw) {
-                for (std::size_t t = 0; t < n_q; ++t) satu(qq[t], qq[t].lo, qq[t].hi, gamma);
-            } else {
-                const double* const y = yw->data();
-                for (std::size_t t = 0; t < n_q; ++t) satu(qq[t], std::max(qq[t].lo, y[qq[t].k]), qq[t].hi, gamma);
-                for (std::size_t t = 0; t < n_q; ++t) satu(qq[t], qq[t].lo, std::min(qq[t].hi, y[qq[t].k]), gamma_sat);
-            }
-        };
-        // A pair is a piece when its upper crossing is a number (then, sorted, so is its lower
-        // one) and it is not wholly above the chord; the chord's ends of a kept column are
-        // numbers too.
-        // Without water a piece is added to its slice's sums as soon as it is found instead of
-        // gathered first: the pieces still come in the order of the rows, as tambah_potong
-        // adds the gathered ones, so every sum takes the same terms in the same order.
-        double* const Ws0 = hasil.W.data();
-        double* const GXs0 = hasil.gx.data();
-        double* const GYs0 = hasil.gy.data();
-        const double gamma0 = tn.gamma;
-        const bool langsung = !yw;
-        auto ambil = [q, tl, tol, langsung, Ws0, GXs0, GYs0, gamma0](std::size_t nq, std::size_t k, double a, double b) {
-            const Tali& t = tl[k];
-            if (!(b == b && (a <= t.bawah || t.atas - a > tol))) return nq;
-            const double lo_ = std::max(a, t.bawah), hi_ = std::min(b, t.atas);
-            if (langsung) {
-                const double p = max_np(hi_ - lo_, 0.0);
-                if (p == 0.0 && std::isfinite(lo_ + hi_)) return nq;
-                const double w = (p * t.w) * gamma0;
-                Ws0[t.i] += w;
-                GXs0[t.i] += w * t.x;
-                GYs0[t.i] += (w * (lo_ + hi_)) / 2;
-                return nq;
-            }
-            q[nq] = {k, lo_, hi_};
-            return nq + 1;
-        };
-        if (cepat) {
-            // The first pair of every row, sorting the rows on the way.
-            std::uint32_t isi_maks = 0;
-            std::size_t nq = 0;
-            for (std::size_t k = kmin; k < kmax; ++k) {
-                const std::uint32_t c = isi[k];
-                if (c < 2) continue;
-                isi_maks = std::max(isi_maks, c);
-                double* baris = &silang[k * E];
-                double a = baris[0], b = baris[1];
-                if (!urut) {
-                    // the column-by-column walk sorted its rows already
-                } else if (c == 2) {
-                    // What the sort does with two cells: swap them when the second is smaller.
-                    if (KurangNaN{}(b, a)) std::swap(a, b);
-                } else {
-                    std::sort(baris, baris + c, KurangNaN{});
-                    a = baris[0];
-                    b = baris[1];
-                }
-                nq = ambil(nq, k, a, b);
-            }
-            tambah_potong(nq);
-            // Past the longest row every pair has no upper crossing: no piece is left.
-            for (std::size_t j = 2; j + 1 < E && j + 1 < isi_maks; j += 2) {
-                nq = 0;
-                for (std::size_t k = kmin; k < kmax; ++k)
-                    if (isi[k] >= j + 2) nq = ambil(nq, k, silang[k * E + j], silang[k * E + j + 1]);
-                tambah_potong(nq);
-            }
-            continue;
-        }
-        if (urut) {
-            for (std::size_t k = kmin; k < kmax; ++k) {
-                double* baris = &silang[k * E];
-                if (isi[k] == 2) {
-                    if (KurangNaN{}(baris[1], baris[0])) std::swap(baris[0], baris[1]);
-                } else if (isi[k] > 2) {
-                    std::sort(baris, baris + isi[k], KurangNaN{});
-                }
-            }
-        }
-        // The general walk reads every cell: the ones past each row's crossings are NaN.
-        for (std::size_t k = 0; k < nk; ++k) std::fill(&silang[k * E] + isi[k], &silang[k * E] + E, NaN);
-        lo.resize(nk);
-        hi.resize(nk);
-        lo2.resize(nk);
-        hi2.resize(nk);
-        for (std::size_t j = 0; j + 1 < E; j += 2) {
-            bool ada_b = false;
-            for (std::size_t k = 0; k < nk; ++k) {
-                const double a = silang[k * E + j], b = silang[k * E + j + 1];
-                const bool sah = b == b && (a <= tali[k].bawah || tali[k].atas - a > tol);
-                if (b == b) ada_b = true;
-                lo[k] = sah ? max_np(a, tali[k].bawah) : 0.0;
-                hi[k] = sah ? min_np(b, tali[k].atas) : 0.0;
-            }
-            if (!ada_b) break;
-            if (!yw) {
-                tambah(lo, hi, tn.gamma);
-            } else {
-                for (std::size_t k = 0; k < nk; ++k) lo2[k] = max_np(lo[k], (*yw)[k]);
-                tambah(lo2, hi, tn.gamma);
-                for (std::size_t k = 0; k < nk; ++k) hi2[k] = min_np(hi[k], (*yw)[k]);
-                tambah(lo, hi2, tn.gamma_sat);
-            }
-        }
+        const bool cepat =
+            lebar_hingga_ && std::isfinite(tn.gamma) && (!yw || (std::isfinite(tn.gamma_sat) && yw_hingga));
+        if (cepat)
+            tambah_cepat(tn, yw, E, kmin, kmax);
+        else
+            tambah_umum(tn, yw, E, kmin, kmax);
     }
-    lantai();
+}
+
+}  // namespace
+
+BeratIrisan _berat_irisan(const Model& model, const std::vector<Titik>& pts) {
+    BeratIrisan hasil;
+    const std::size_t n = pts.empty() ? 0 : pts.size() - 1;
+    hasil.W.assign(n, 0.0);
+    hasil.gx.assign(n, 0.0);
+    hasil.gy.assign(n, 0.0);
+    if (n == 0) return hasil;
+    TimbangKolom timbang(model, pts, hasil);
+    if (timbang.kolom()) timbang.timbang();
+    for (double& w : hasil.W) w = std::max(w, model.w_min);
     return hasil;
 }
 
@@ -986,6 +1101,137 @@ bool jenis_sama(const ElemenPerkuatan& e, const char* jenis) {
     return it != e.end() && it->is_string() && it->get_ref<const std::string&>() == jenis;
 }
 
+// The lowest point of the slip surface's ends and of the ground between them, and the
+// height from it to the highest (at least 1e-09): the seismic distribution's reference.
+std::pair<double, double> acuan_sebaran(const Model& model, const std::vector<Titik>& pts) {
+    const double xlo = pts.front().x, xhi = pts.back().x;
+    double bawah = pts.front().y, atas = pts.back().y;
+    for (const Titik& p : model.permukaan)
+        if (xlo < p.x && p.x < xhi) {
+            if (p.y < bawah) bawah = p.y;
+            if (p.y > atas) atas = p.y;
+        }
+    return {bawah, std::max(atas - bawah, 1e-09)};
+}
+
+// The pore water force on the base of slice i of length l, from the pressure at the centres
+// of its equal pieces.
+double pori_irisan(const Model& model, const std::vector<Titik>& pts, std::size_t i, double l, bool cepat) {
+    const double xlo = pts.front().x, xhi = pts.back().x;
+    const double xl = pts[i].x, yl = pts[i].y, xr = pts[i + 1].x, yr = pts[i + 1].y;
+    const double b = xr - xl;
+    const std::int64_t m = jumlah_sub(xl, xr, xlo, xhi, true);
+    const double md = static_cast<double>(m);
+    const double seg = l / md;
+    if (cepat) return U_gwt(model, xl, yl, xr, yr, m, xlo, xhi) * seg;
+    double U = 0.0;
+    for (std::int64_t kk = 0; kk < m; ++kk) {
+        const double t = static_cast<double>(kk) + 0.5;
+        const double x = xl + (t * b) / md;
+        const double y = yl + (t * (yr - yl)) / md;
+        U = U + _u_titik(model, x, y, xlo, xhi) * seg;
+    }
+    return U;
+}
+
+// The water in a tension crack: a horizontal force on the slice whose right side it fills.
+void air_retak_irisan(const Model& model, const std::vector<Titik>& pts, Irisan& s) {
+    const std::size_t n = pts.size() - 1;
+    std::vector<MetaIrisan>& mt = *s.meta;
+    std::vector<KompIrisan>& kp = *s.komp;
+    std::vector<GayaRetak> retak;
+    const double ytop = y_polyline(model.permukaan, pts[n].x);
+    for (const AirRetak& r : air_retak(pts, ytop, model.retak, model.gamma_w)) {
+        const double ym = mt[r.i].ym;
+        retak.push_back({pts[r.i + 1].x, r.ya, r.P});
+        s.Fxt[r.i] += r.P;
+        s.Fxr[r.i] += r.P;
+        s.M_tetap[r.i] += TANDA_MOMEN * (-(r.ya - ym) * r.P);
+        kp[r.i].Fxr += r.P;
+        kp[r.i].Mr += TANDA_MOMEN * (-(r.ya - ym) * r.P);
+    }
+    s.gaya_retak = std::move(retak);
+}
+
+// The water pressure on every slice side, and the net push of a slice's two sides.
+void air_sisi_irisan(const Model& model, const std::vector<Titik>& pts, bool lgk, bool cepat, Irisan& s) {
+    const std::size_t n = pts.size() - 1;
+    const double xlo = pts.front().x, xhi = pts.back().x;
+    const std::vector<MetaIrisan>& mt = *s.meta;
+    std::vector<std::pair<double, double>> pw;
+    if (cepat) {
+        pw = _air_sisi_semua(model, pts, xlo, xhi, lgk);
+    } else {
+        pw.reserve(n + 1);
+        for (std::size_t k = 0; k <= n; ++k)
+            pw.push_back(_air_sisi(model, pts[k].x, pts[k].y, xlo, xhi, k == 0 || k == n, lgk));
+    }
+    std::vector<AirSisi>& es = *s.E_sisi;
+    for (std::size_t k = 0; k <= n; ++k) es[k] = {pw[k].first, pw[k].second};
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto [PL, yL] = pw[i];
+        const auto [PR, yR] = pw[i + 1];
+        const double ym = mt[i].ym;
+        s.Fxt[i] += PL - PR;
+        s.Fwx[i] += PL - PR;
+        s.M_tetap[i] += TANDA_MOMEN * (-(yL - ym) * PL - (yR - ym) * (-PR));
+    }
+}
+
+// Each force to the slice it acts on, into the sums of its kind.
+void salurkan_gaya(const std::vector<Titik>& pts, const std::vector<GayaIrisan>& gaya, Irisan& s) {
+    const std::size_t n = pts.size() - 1;
+    const std::vector<MetaIrisan>& mt = *s.meta;
+    std::vector<KompIrisan>& kp = *s.komp;
+    for (const GayaIrisan& e : gaya) {
+        std::size_t i = n;
+        if (e.i) {
+            i = *e.i;
+        } else {
+            for (std::size_t k = 0; k < n; ++k)
+                if (pts[k].x <= e.x && e.x <= pts[k + 1].x) {
+                    i = k;
+                    break;
+                }
+        }
+        if (i >= n) continue;  // outside the slip surface: kept in the list, acting on nothing
+        const double M = momen(e.x, e.y, e.Fx, e.Fy_atas, mt[i].xm, mt[i].ym);
+        KompIrisan& c = kp[i];
+        if (e.jenis == "air") {
+            s.Fwx[i] += e.Fx;
+            s.Fwy[i] += -e.Fy_atas;
+            c.Ux += e.Fx;
+            c.Uy += -e.Fy_atas;
+        } else if (e.jenis == "angkur") {
+            c.Ax += e.Fx;
+            c.Ay += -e.Fy_atas;
+            c.Ma += M;
+        } else if (e.jenis == "beban") {
+            c.Wx += e.Fx;
+            c.Wxy += e.Fx * e.y;
+            c.MW += M;
+        } else if (!e.pasif) {
+            c.lx += e.Fx;
+            c.ly += -e.Fy_atas;
+            c.lm += M;
+        }
+        if (e.pasif) {
+            s.Rx[i] += e.Fx;
+            s.R[i] += -e.Fy_atas;
+            s.M_perk[i] += M;
+            if (e.jenis == "geotekstil") {
+                s.Gx[i] += e.Fx;
+                s.G[i] += -e.Fy_atas;
+                s.M_geo[i] += M;
+            }
+        } else {
+            s.Fxt[i] += e.Fx;
+            s.Ft[i] += -e.Fy_atas;
+            s.M_tetap[i] += M;
+        }
+    }
+}
+
 }  // namespace
 
 HasilBentuk bentuk_irisan(const Model& model, const Bidang& bidang, const std::vector<Titik>* pts_diberi,
@@ -1013,19 +1259,10 @@ HasilBentuk bentuk_irisan(const Model& model, const Bidang& bidang, const std::v
     // The height reference of the seismic distribution.
     const std::optional<GempaSebaran>& sebaran = model.gempa_sebaran;
     double yB = 0.0, H = 0.0;
-    if (sebaran) {
-        double bawah = pts.front().y, atas = pts.back().y;
-        for (const Titik& p : model.permukaan)
-            if (xlo < p.x && p.x < xhi) {
-                if (p.y < bawah) bawah = p.y;
-                if (p.y > atas) atas = p.y;
-            }
-        yB = bawah;
-        H = std::max(atas - yB, 1e-09);
-    }
+    if (sebaran) std::tie(yB, H) = acuan_sebaran(model, pts);
 
     bool kena_kaku = false;
-    auto cphi = [&](std::size_t i) { return cphi_irisan(model, pts, i, xlo, xhi, n, &kena_kaku); };
+    auto cphi = [&](std::size_t i) { return cphi_irisan(model, pts, i, xlo, xhi, n, &kena_kaku, berat.m[i]); };
     std::vector<std::optional<KuatIrisan>> cphi_(n);
     const std::vector<bool> rugi = tak_menguntungkan(pts, beban_ef, xlo, xhi, cphi, cphi_);
     std::vector<double> f_beban(beban_ef.size());
@@ -1086,23 +1323,7 @@ HasilBentuk bentuk_irisan(const Model& model, const Bidang& bidang, const std::v
             meta.back().xg = (W * xg + Qp * xqp) / (W + Qp);
             meta.back().yg = (W * yg + Qp * yq) / (W + Qp);
         }
-        if (ada_air) {
-            const std::int64_t m = jumlah_sub(xl, xr, xlo, xhi, true);
-            const double md = static_cast<double>(m);
-            const double seg = s.l[i] / md;
-            if (cepat) {
-                s.U[i] = U_gwt(model, xl, yl, xr, yr, m, xlo, xhi) * seg;
-            } else {
-                double U = 0.0;
-                for (std::int64_t kk = 0; kk < m; ++kk) {
-                    const double t = static_cast<double>(kk) + 0.5;
-                    const double x = xl + (t * b) / md;
-                    const double y = yl + (t * (yr - yl)) / md;
-                    U = U + _u_titik(model, x, y, xlo, xhi) * seg;
-                }
-                s.U[i] = U;
-            }
-        }
+        if (ada_air) s.U[i] = pori_irisan(model, pts, i, s.l[i], cepat);
         semua_beban_h.insert(semua_beban_h.end(), beban_h.begin(), beban_h.end());
         if (model.Kh != 0) s.Wx[i] = (-model.Kh * fh) * (W * fG + Qp);
         s.M_perm[i] = TANDA_MOMEN * ((-(meta.back().yg - ym)) * s.Wx[i]);
@@ -1112,23 +1333,8 @@ HasilBentuk bentuk_irisan(const Model& model, const Bidang& bidang, const std::v
     s.meta = std::move(meta);
     s.komp = std::move(komp);
     s.titik = pts;
-    std::vector<MetaIrisan>& mt = *s.meta;
-    std::vector<KompIrisan>& kp = *s.komp;
 
-    if (model.retak > 0 && model.retak_berair && n != 0) {
-        std::vector<GayaRetak> retak;
-        const double ytop = y_polyline(model.permukaan, pts[n].x);
-        for (const AirRetak& r : air_retak(pts, ytop, model.retak, model.gamma_w)) {
-            const double ym = mt[r.i].ym;
-            retak.push_back({pts[r.i + 1].x, r.ya, r.P});
-            s.Fxt[r.i] += r.P;
-            s.Fxr[r.i] += r.P;
-            s.M_tetap[r.i] += TANDA_MOMEN * (-(r.ya - ym) * r.P);
-            kp[r.i].Fxr += r.P;
-            kp[r.i].Mr += TANDA_MOMEN * (-(r.ya - ym) * r.P);
-        }
-        s.gaya_retak = std::move(retak);
-    }
+    if (model.retak > 0 && model.retak_berair && n != 0) air_retak_irisan(model, pts, s);
 
     std::optional<Titik> pusat;
     if (const auto* L = std::get_if<Lingkaran>(&bidang)) pusat = Titik{L->xc, L->yc};
@@ -1143,75 +1349,8 @@ HasilBentuk bentuk_irisan(const Model& model, const Bidang& bidang, const std::v
     for (GayaIrisan& e : _air_permukaan(model, pts, s.U)) gaya.push_back(std::move(e));
     for (const BebanH& h : semua_beban_h) gaya.push_back({"beban", h.x, h.y, h.H, 0.0, false, std::nullopt});
 
-    if (ada_air) {
-        const bool lgk = std::holds_alternative<Lingkaran>(bidang);
-        std::vector<std::pair<double, double>> pw;
-        if (cepat) {
-            pw = _air_sisi_semua(model, pts, xlo, xhi, lgk);
-        } else {
-            pw.reserve(n + 1);
-            for (std::size_t k = 0; k <= n; ++k)
-                pw.push_back(_air_sisi(model, pts[k].x, pts[k].y, xlo, xhi, k == 0 || k == n, lgk));
-        }
-        std::vector<AirSisi>& es = *s.E_sisi;
-        for (std::size_t k = 0; k <= n; ++k) es[k] = {pw[k].first, pw[k].second};
-        for (std::size_t i = 0; i < n; ++i) {
-            const auto [PL, yL] = pw[i];
-            const auto [PR, yR] = pw[i + 1];
-            const double ym = mt[i].ym;
-            s.Fxt[i] += PL - PR;
-            s.Fwx[i] += PL - PR;
-            s.M_tetap[i] += TANDA_MOMEN * (-(yL - ym) * PL - (yR - ym) * (-PR));
-        }
-    }
-
-    for (const GayaIrisan& e : gaya) {
-        std::size_t i = n;
-        if (e.i) {
-            i = *e.i;
-        } else {
-            for (std::size_t k = 0; k < n; ++k)
-                if (pts[k].x <= e.x && e.x <= pts[k + 1].x) {
-                    i = k;
-                    break;
-                }
-        }
-        if (i >= n) continue;  // outside the slip surface: kept in the list, acting on nothing
-        const double M = momen(e.x, e.y, e.Fx, e.Fy_atas, mt[i].xm, mt[i].ym);
-        KompIrisan& c = kp[i];
-        if (e.jenis == "air") {
-            s.Fwx[i] += e.Fx;
-            s.Fwy[i] += -e.Fy_atas;
-            c.Ux += e.Fx;
-            c.Uy += -e.Fy_atas;
-        } else if (e.jenis == "angkur") {
-            c.Ax += e.Fx;
-            c.Ay += -e.Fy_atas;
-            c.Ma += M;
-        } else if (e.jenis == "beban") {
-            c.Wx += e.Fx;
-            c.Wxy += e.Fx * e.y;
-            c.MW += M;
-        } else if (!e.pasif) {
-            c.lx += e.Fx;
-            c.ly += -e.Fy_atas;
-            c.lm += M;
-        }
-        if (e.pasif) {
-            s.Rx[i] += e.Fx;
-            s.R[i] += -e.Fy_atas;
-            s.M_perk[i] += M;
-            if (e.jenis == "geotekstil") {
-                s.Gx[i] += e.Fx;
-                s.G[i] += -e.Fy_atas;
-                s.M_geo[i] += M;
-            }
-        } else {
-            s.Fxt[i] += e.Fx;
-            s.Ft[i] += -e.Fy_atas;
-            s.M_tetap[i] += M;
-        }
-    }
+    if (ada_air) air_sisi_irisan(model, pts, std::holds_alternative<Lingkaran>(bidang), cepat, s);
+    salurkan_gaya(pts, gaya, s);
     s.gaya = std::move(gaya);
     s.kaku = kena_kaku;
     return hasil;

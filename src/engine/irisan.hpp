@@ -98,6 +98,7 @@ struct BeratIrisan {
     std::vector<double> W;
     std::vector<double> gx;
     std::vector<double> gy;
+    std::vector<std::int64_t> m;  // columns of each slice: jumlah_sub of its ends
 };
 BeratIrisan _berat_irisan(const Model& model, const std::vector<Titik>& pts);
 

@@ -6,6 +6,8 @@
 #include "x87.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <tuple>
 #include <utility>
@@ -13,14 +15,14 @@
 namespace kavreno::engine {
 
 KuatIrisan cphi_irisan(const Model& model, const std::vector<Titik>& pts, std::size_t i, double xlo, double xhi,
-                       std::size_t n, bool* kena) {
+                       std::size_t n, bool* kena, std::int64_t nsub_diberi) {
     if (i + 1 >= pts.size()) throw IndexError("The slip surface has no slice at this index.");
     const double xl = pts[i].x, yl = pts[i].y;
     const double xr = pts[i + 1].x, yr = pts[i + 1].y;
 
     const double b = xr - xl;
     const double a = atan2_ingat(yr - yl, b);
-    const std::int64_t nsub = jumlah_sub(xl, xr, xlo, xhi);
+    const std::int64_t nsub = nsub_diberi > 0 ? nsub_diberi : jumlah_sub(xl, xr, xlo, xhi);
     // The soil records of the regions, looked up once for a search when it has a context.
     const KonteksAnalisis* konteks = KonteksAnalisis::untuk(model);
     const Tanah* const* tr = konteks ? konteks->tanah.data() : nullptr;
@@ -78,9 +80,23 @@ KuatIrisan cphi_irisan(const Model& model, const std::vector<Titik>& pts, std::s
             std::tie(c_, phi_) = kuat_tanah(t);
         }
         const double phi_r = phi_ * KE_RADIAN;
-        for (std::int64_t k = 0; k < nsub; ++k) {
-            cs = cs + c_;
-            ps = ps + phi_r;
+        // Neighbouring slices mostly repeat the last sums: they are kept by the bits they are made of.
+        struct Sama {
+            std::uint64_t c, phi;
+            std::int64_t n;
+            double cs, ps;
+        };
+        thread_local Sama lalu{1, 1, -1, 0.0, 0.0};
+        const std::uint64_t kc = std::bit_cast<std::uint64_t>(c_), kp = std::bit_cast<std::uint64_t>(phi_r);
+        if (lalu.n == nsub && lalu.c == kc && lalu.phi == kp) {
+            cs = lalu.cs;
+            ps = lalu.ps;
+        } else {
+            for (std::int64_t k = 0; k < nsub; ++k) {
+                cs = cs + c_;
+                ps = ps + phi_r;
+            }
+            lalu = {kc, kp, nsub, cs, ps};
         }
         return {cs / nsub_d, ps / nsub_d, nsub};
     }

@@ -25,8 +25,9 @@ using KuatIrisan = std::tuple<double, double, std::int64_t>;
 // becomes true as soon as a midpoint lies in a rigid body; it is never reset here.
 // Throws UserError "The slip surface leaves the model below its bottom." or "The slip
 // surface enters an incompressible subsoil."; IndexError when pts has no slice i or the
-// ground line is needed and empty; KeyError for a region naming a missing soil.
+// ground line is needed and empty; KeyError for a region naming a missing soil. A positive
+// nsub is taken as the slice's jumlah_sub, already worked out by the caller.
 KuatIrisan cphi_irisan(const Model& model, const std::vector<Titik>& pts, std::size_t i, double xlo, double xhi,
-                       std::size_t n, bool* kena = nullptr);
+                       std::size_t n, bool* kena = nullptr, std::int64_t nsub = 0);
 
 }  // namespace kavreno::engine

@@ -3,6 +3,8 @@
 #include "engine/analisis.hpp"
 #include "engine/cermin.hpp"
 #include "engine/irisan.hpp"
+#include "engine/irisan_air.hpp"
+#include "engine/irisan_kuat.hpp"
 #include "engine/x87.hpp"
 
 #include <gtest/gtest.h>
@@ -360,6 +362,76 @@ TEST(BeratIrisan, HolesThinLayersAndFloors) {
     // A region below the slip surface adds nothing; a missing soil fails.
     m.region.push_back(Region(kotak(-10, -5, 20, -1), "hilang"));
     EXPECT_THROW(_berat_irisan(m, {{0, 0}, {2, 0}}), kavreno::KeyError);
+}
+
+// Columns whose centres do not ascend (a slice that runs backwards) are weighed as the
+// column-by-column walk weighs them: here against that walk written out, on two soils side by
+// side so that a column found in the wrong soil shows; the second ground dips below the base
+// where the backward slice's only column stands, so that slice keeps no column.
+TEST(BeratIrisan, ColumnsOutOfOrderWeighedOneByOne) {
+    const Polyline tanah[] = {{{-10, 3}, {20, 3}}, {{-10, 3}, {2.5, 3}, {2.9, -1}, {3.1, -1}, {3.5, 3}, {20, 3}}};
+    for (const Polyline& g : tanah) {
+        Model m(g);
+        m.tanah.emplace("A", Tanah("A", 18, 21, 5, 30));
+        m.tanah.emplace("B", Tanah("B", 20, 21, 5, 30));
+        m.region = {Region(kotak(-10, -1, 2.71, 3), "A"), Region(kotak(2.71, -1, 20, 3), "B")};
+        for (const std::vector<Titik>& pts : {std::vector<Titik>{{0, 0}, {4, 0}, {2, 0}, {6, 0}},
+                                              std::vector<Titik>{{0, 0}, {4, 0}, {4, 0}, {1, 0}, {6, 0}},
+                                              std::vector<Titik>{{0, 0}, {2, 0}, {4, 0}, {6, 0}}}) {
+            const BeratIrisan b = _berat_irisan(m, pts);
+            ASSERT_EQ(b.W.size(), pts.size() - 1);
+            for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
+                const double xl = pts[i].x, xr = pts[i + 1].x;
+                const std::int64_t n = jumlah_sub(xl, xr, pts.front().x, pts.back().x);
+                ASSERT_EQ(b.m[i], n);
+                const double w = (xr - xl) / static_cast<double>(n);
+                double W = 0.0;
+                for (std::int64_t k = 0; k < n; ++k) {
+                    const double x = xl + (static_cast<double>(k) + 0.5) * w;
+                    const double atas = interp_linier(g, x);
+                    if (atas > m.tol_geo) W += (atas * w) * (x < 2.71 ? 18.0 : 20.0);
+                }
+                EXPECT_NEAR(b.W[i], std::max(W, m.w_min), 1e-9) << "slice " << i << " of " << pts.size() - 1;
+            }
+        }
+    }
+}
+
+// A slice's strength from a column count handed in, and after any other slice, is the one it
+// has worked out alone: slices of three soils (two share c, two share phi) and of different
+// widths, forwards, backwards and with the count given.
+TEST(CphiIrisan, GivenCountAndEarlierSlicesChangeNothing) {
+    Model m({{-10, 3}, {30, 3}});
+    m.tanah.emplace("A", Tanah("A", 18, 21, 5, 30));
+    m.tanah.emplace("B", Tanah("B", 18, 21, 5, 25));
+    m.tanah.emplace("C", Tanah("C", 18, 21, 7, 30));
+    m.region = {Region(kotak(-10, -5, 4, 3), "A"), Region(kotak(4, -5, 9, 3), "B"),
+                Region(kotak(9, -5, 30, 3), "C")};
+    const std::vector<Titik> pts{{0, -1}, {1, -1}, {3, -1}, {4, -1}, {5, -1}, {6, -1}, {8, -1},
+                                 {9, -1}, {11, -1}, {13, -1}, {14, -1}, {17, -1}, {20, -1}};
+    const std::size_t n = pts.size() - 1;
+    const KonteksAnalisis konteks(m);
+    auto sidik = [&](std::size_t i, std::int64_t nsub) {
+        const auto [c, phi, k] = cphi_irisan(m, pts, i, pts.front().x, pts.back().x, n, nullptr, nsub);
+        return std::array<std::uint64_t, 3>{kavreno::test::bits(c), kavreno::test::bits(phi),
+                                            static_cast<std::uint64_t>(k)};
+    };
+    std::vector<std::array<std::uint64_t, 3>> maju(n), mundur(n), diberi(n);
+    for (std::size_t i = 0; i < n; ++i) maju[i] = sidik(i, 0);
+    for (std::size_t i = n; i-- > 0;) mundur[i] = sidik(i, 0);
+    for (std::size_t i = 0; i < n; ++i)
+        diberi[i] = sidik(i, jumlah_sub(pts[i].x, pts[i + 1].x, pts.front().x, pts.back().x));
+    EXPECT_EQ(mundur, maju);
+    EXPECT_EQ(diberi, maju);
+    // Each slice's mean is its soil's own values: the sums are of one value repeated.
+    for (std::size_t i = 0; i < n; ++i) {
+        const double xm = (pts[i].x + pts[i + 1].x) / 2;
+        const Tanah& t = m.tanah.at(xm < 4 ? "A" : xm < 9 ? "B" : "C");
+        const auto [c, phi, k] = cphi_irisan(m, pts, i, pts.front().x, pts.back().x, n);
+        EXPECT_NEAR(c, t.c, 1e-12);
+        EXPECT_NEAR(phi, t.phi * KE_RADIAN, 1e-12);
+        EXPECT_GT(k, 1);
+    }
 }
 
 TEST(Sin80, FixedPointSine) {
