@@ -2,6 +2,7 @@
 
 #include "angka.hpp"
 #include "batas.hpp"
+#include "dasar/errors.hpp"
 #include "dokumen.hpp"
 #include "engine/numerik.hpp"
 #include "simpan.hpp"
@@ -229,6 +230,78 @@ std::vector<LapisanPoligon> lapisan_efektif(const Dok& p) {
 
 // ---------------------------------------------------------------- pockets
 
+namespace {
+
+thread_local std::size_t diukur = 0;
+
+// Whether the disk of radius r about the point lies inside one polygon of g: the point is
+// inside that polygon and at least r from each of its rings.
+bool cakram_di(const GEOSGeometry* g, const GEOSGeometry* titik, const Titik& xy, double r) {
+    for (const GEOSGeometry* q : geos::bagian(g)) {
+        if (!berjenis(q, "Polygon") || geos::kosong(q)) continue;
+        const geos::Batas b = geos::batas(q);
+        if (xy.x - r < b.minx || xy.x + r > b.maxx || xy.y - r < b.miny || xy.y + r > b.maxy) continue;
+        const geos::Siap siap = geos::siapkan(q);
+        if (!geos::siap_berpotongan(siap.get(), titik)) continue;
+        if (geos::jarak(titik, geos::tepi(q).get()) >= r) return true;
+    }
+    return false;
+}
+
+// A pocket about to be cut in, with a disk inside it when one is found: the pieces that
+// hold that disk too overlap it without an overlay.
+struct Saku {
+    const GEOSGeometry* R;
+    geos::Geom titik;  // null when no disk was found
+    Titik xy{};
+    double r = 0.0;
+};
+
+// r is the smallest disk that settles an overlap: short of falling back to a coarse grid,
+// the library's overlay moves no vertex by as much as a millionth of the section's size,
+// so a disk of this radius shared by the pocket and a piece keeps the area of their
+// intersection far above LUAS_NOL.
+Saku saku_dengan_cakram(const GEOSGeometry* R, double r) {
+    Saku s{R, nullptr};
+    try {
+        geos::Geom t = geos::titik_wakil(R);
+        if (geos::kosong(t.get())) return s;
+        const Titik xy = geos::koordinat(t.get()).front();
+        if (!cakram_di(R, t.get(), xy, r)) return s;
+        s.titik = std::move(t);
+        s.xy = xy;
+        s.r = r;
+    } catch (const kavreno::GeometryError&) {
+        // No disk: every piece is overlaid, as it always could be.
+    }
+    return s;
+}
+
+// Whether the library's intersection of the piece P with the pocket holds more than
+// LUAS_NOL of area. Bounds that do not meet give an empty intersection, and a disk of the
+// pocket's inside that also lies inside P gives a large one; only the remaining pieces
+// are overlaid (on long surveyed grounds an overlay with a piece cut into thousands of
+// slivers is what costs).
+bool bertumpang(const GEOSGeometry* P, const Saku& s) {
+    if (geos::kosong(P)) return false;
+    const geos::Batas a = geos::batas(P);
+    const geos::Batas b = geos::batas(s.R);
+    if (a.maxx < b.minx || b.maxx < a.minx || a.maxy < b.miny || b.maxy < a.miny) return false;
+    if (s.titik) {
+        try {
+            if (cakram_di(P, s.titik.get(), s.xy, s.r)) return true;
+        } catch (const kavreno::GeometryError&) {
+            // Measured by the overlay below.
+        }
+    }
+    ++diukur;
+    return geos::luas(geos::irisan(P, s.R).get()) > LUAS_NOL;
+}
+
+}  // namespace
+
+std::size_t jumlah_ukur_tumpang() { return diukur; }
+
 std::vector<EntriTanah> potong_region(const Dok& p, std::vector<EntriTanah> polys, std::vector<bool>* saku) {
     if (saku) saku->assign(polys.size(), false);
     std::vector<const Dok*> diambil;
@@ -243,15 +316,20 @@ std::vector<EntriTanah> potong_region(const Dok& p, std::vector<EntriTanah> poly
     for (const EntriTanah& e : polys) semua.push_back(e.geom.get());
     const geos::Geom badan = geos::gabung_semua(semua);
 
+    double cakram = 1e-3;
+    if (!geos::kosong(badan.get())) {
+        const geos::Batas b = geos::batas(badan.get());
+        cakram = std::max(cakram, 1e-6 * std::max(b.maxx - b.minx, b.maxy - b.miny));
+    }
     std::vector<bool> tanda(polys.size(), false);
     for (const Dok* r : diambil) {
         const geos::Geom bentuk = poligon_perbaikan(polyline(kunci(*r, "points")));
         geos::Geom R = geos::irisan(bentuk.get(), badan.get());
         if (geos::kosong(R.get()) || !(geos::luas(R.get()) > LUAS_NOL)) continue;
+        const Saku saku = saku_dengan_cakram(R.get(), cakram);
         std::size_t k = polys.size();
         for (std::size_t i = 0; i < polys.size(); ++i) {
-            const geos::Geom temu = geos::irisan(polys[i].geom.get(), R.get());
-            if (geos::luas(temu.get()) > LUAS_NOL) {
+            if (bertumpang(polys[i].geom.get(), saku)) {
                 k = i;
                 break;
             }

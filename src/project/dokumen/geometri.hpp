@@ -72,6 +72,10 @@ std::vector<LapisanPoligon> lapisan_efektif(const Dok& project);
 std::vector<EntriTanah> potong_region(const Dok& project, std::vector<EntriTanah> polys,
                                       std::vector<bool>* saku = nullptr);
 
+// How many times this thread has overlaid an entry with a pocket only to learn whether
+// they overlap (for tests and benchmarks).
+std::size_t jumlah_ukur_tumpang();
+
 // The earthwork items of the stored stages before the active one, then the active
 // stage's own: the document's records themselves.
 std::vector<const Dok*> earthwork_kumulatif(const Dok& project);

@@ -615,6 +615,38 @@ TEST(PotongRegion, PocketsReplaceLayerSoilInsideTheSoilBody) {
     EXPECT_EQ(potong_region(tanpa, entri_lapisan(tanpa)).size(), 2u);
 }
 
+TEST(PotongRegion, APieceIsOverlaidOnlyWhereNoDiskOfThePocketSettlesTheOverlap) {
+    // Layer A over 5..10, B over −10..5, 0..40 wide. A pocket goes before the first piece
+    // it overlaps by more than 1e-9 m²: a piece whose bounds miss the pocket's, or that
+    // holds a 1 mm disk of the pocket's inside, is settled without an overlay.
+    const Dok dasar = proyek_bebas({{{0, 10}, {40, 10}}, {{0, 5}, {40, 5}}}, Dok::array({"A", "B"}));
+    struct Kasus {
+        const char* nama;
+        Polyline luar;
+        std::vector<std::string> tanah;
+        std::size_t diukur;
+    };
+    const Kasus kasus[] = {
+        {"inside the upper layer", {{10, 6}, {20, 6}, {20, 9}, {10, 9}}, {"C", "A", "B"}, 0},
+        {"inside the lower layer", {{10, -5}, {20, -5}, {20, 0}, {10, 0}}, {"A", "C", "B"}, 0},
+        {"touching the upper layer along an edge", {{10, 0}, {20, 0}, {20, 5}, {10, 5}}, {"A", "C", "B"}, 1},
+        {"reaching into the upper layer by 1e-10 m²", {{10, 0}, {20, 0}, {20, 5.00000000001}, {10, 5.00000000001}},
+         {"A", "C", "B"}, 1},
+        {"reaching into the upper layer by 5e-3 m²", {{10, 0}, {20, 0}, {20, 5.0005}, {10, 5.0005}}, {"C", "A", "B"}, 1},
+        {"thinner than the disk", {{10, 6}, {20, 6}, {20, 6.001}, {10, 6.001}}, {"C", "A", "B"}, 1},
+    };
+    for (const Kasus& k : kasus) {
+        Dok p = dasar;
+        p["regions"] = Dok::array({region(k.luar, "C")});
+        const std::size_t sebelum = jumlah_ukur_tumpang();
+        const std::vector<Ringkas> hasil = ringkas(potong_region(p, entri_lapisan(p)));
+        EXPECT_EQ(jumlah_ukur_tumpang() - sebelum, k.diukur) << k.nama;
+        std::vector<std::string> tanah;
+        for (const Ringkas& r : hasil) tanah.push_back(r.tanah);
+        EXPECT_EQ(tanah, k.tanah) << k.nama;
+    }
+}
+
 TEST(PotongRegion, SelfTouchingOutlinesAreRepairedNotRefused) {
     Dok p = proyek_bebas({{{0, 10}, {40, 10}}}, Dok::array({"A"}));
     // A bow-tie: the zero-width buffer decides which area remains, without failing.
