@@ -198,6 +198,143 @@ std::optional<Dok> _baris_bawaan(std::string_view tabel) {
 
 // ---- the walk
 
+namespace {
+
+// The drawing settings: one set line per setting that differs, over the defaults.
+void beda_drawing(const Dok& a, const Dok& b, std::vector<std::string>& out) {
+    const Dok lama = tindih(GAMBAR_BAWAAN(), a), baru = tindih(GAMBAR_BAWAAN(), b);
+    const std::string sistem = KONTEKS().sistem.value_or("SI");
+    const double f = factor(sistem, "length");
+    for (auto it = baru.begin(); it != baru.end(); ++it) {
+        const Dok& nv = it.value();
+        if (sama_nilai(nilai_atau_null(lama, it.key()), nv)) continue;
+        std::optional<std::string> kata;
+        if (nv.is_string())
+            kata = nv.get<std::string>();
+        else if ((it.key() == "grid" || it.key() == "grid_z") && nv.is_number() && !nv.is_boolean())
+            kata = _token(Dok(angka(nv) * f));
+        else
+            kata = _token(nv);
+        if (kata)
+            out.push_back("set drawing." + it.key() + " " + *kata);
+        else
+            out.push_back("# set drawing." + it.key() + " (value not expressible)");
+    }
+}
+
+// The pictures: one added, one deleted or titles changed; any other change as a comment.
+void beda_pictures(const Dok& a, const Dok& b, std::vector<std::string>& out) {
+    const std::vector<Dok> ja = a.is_null() ? std::vector<Dok>{} : judul(a), jb = judul(b);
+    if (jb.size() == ja.size() + 1 && judul_sama({jb.begin(), jb.end() - 1}, ja)) {
+        const auto w = _token(jb.back());
+        out.push_back(w ? "picture add title=" + *w : "# pictures changed in the window (not expressible as one command)");
+        return;
+    }
+    if (jb.size() + 1 == ja.size()) {
+        for (std::size_t i = 0; i < ja.size(); ++i) {
+            std::vector<Dok> tanpa = ja;
+            tanpa.erase(tanpa.begin() + static_cast<std::ptrdiff_t>(i));
+            if (judul_sama(tanpa, jb)) {
+                out.push_back("picture delete " + teks_int(static_cast<std::int64_t>(i + 1)));
+                return;
+            }
+        }
+    } else if (jb.size() == ja.size()) {
+        for (std::size_t i = 0; i < ja.size(); ++i)
+            if (!sama_nilai(ja[i], jb[i]))
+                out.push_back("picture title " + teks_int(static_cast<std::int64_t>(i + 1)) + " " + teks_polos(jb[i]));
+        return;
+    }
+    out.push_back("# pictures changed in the window (not expressible as one command)");
+}
+
+// The soil of each layer whose soil changed, by the soil's name.
+void beda_assign(const Dok& a, const Dok& b, const Dok& d, std::vector<std::string>& out) {
+    for (std::size_t i = 0; i < b.size(); ++i) {
+        if (sama_nilai(a[i], b[i])) continue;
+        const std::string pos = teks_int(static_cast<std::int64_t>(i + 1));
+        const auto n = _nama_material(d, b[i]);
+        const auto w = n && !n->empty() ? _token(Dok(*n)) : std::nullopt;
+        if (w)
+            out.push_back("set assign." + pos + " " + *w);
+        else
+            out.push_back("# assign " + pos + " (soil not found)");
+    }
+}
+
+// The keys of record b against record a: walked where a has them, else set or noted.
+void beda_rekaman(const Dok& a, const Dok& b, const std::string& path, const Dok& d, std::vector<std::string>& out) {
+    for (auto it = b.begin(); it != b.end(); ++it) {
+        const std::string& k = it.key();
+        if (!k.empty() && k[0] == '_') continue;
+        const std::string p = anak(path, k);
+        const auto jt = a.find(k);
+        if (jt != a.end()) {
+            _beda(*jt, *it, p, d, out);
+        } else if (path.empty() && (k == "drawing" || k == "pictures")) {
+            _beda(Dok(nullptr), *it, p, d, out);
+        } else if (!it->is_object() && !it->is_array()) {
+            const auto w = _token(*it);
+            out.push_back(w ? "set " + p + " " + *w : "# set " + p + " (value not expressible)");
+        } else {
+            out.push_back("# " + p + " added in the window (not expressible as one command)");
+        }
+    }
+}
+
+// The rows of a table: edited rows (and their points), one deleted row or one added row.
+// False when the change is none of these.
+bool beda_tabel(const Dok& a, const Dok& b, const std::string& tabel, const Dok& d, std::vector<std::string>& out) {
+    if (a.size() == b.size()) {
+        for (std::size_t i = 0; i < b.size(); ++i) {
+            const Dok& x = a[i];
+            const Dok& y = b[i];
+            if (sama_nilai(x, y)) continue;
+            const std::string pos = teks_int(static_cast<std::int64_t>(i + 1));
+            const auto kv = _kv_baris(d, tabel, y, &x);
+            if (kv && !kv->empty())
+                out.push_back("edit " + tabel + " " + pos + " " + *kv);
+            else
+                out.push_back("# edit " + tabel + " " + pos + " (not expressible)");
+            if (y.is_object()) {
+                const Dok& py = nilai_atau_null(y, "points");
+                const Dok& px = nilai_atau_null(x, "points");
+                if (py.is_array() && !sama_nilai(py, px))
+                    _beda(px, py, _tabel_jalur_balik(tabel) + "." + pos + ".points", d, out);
+            }
+        }
+        return true;
+    }
+    if (b.size() + 1 == a.size()) {
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            Dok tanpa = a;
+            tanpa.erase(i);
+            if (sama_nilai(tanpa, b)) {
+                out.push_back("delete " + tabel + " " + teks_int(static_cast<std::int64_t>(i + 1)));
+                return true;
+            }
+        }
+    } else if (b.size() == a.size() + 1) {
+        Dok awal = b;
+        awal.erase(awal.size() - 1);
+        if (sama_nilai(awal, a)) {
+            const auto bawaan = _baris_bawaan(tabel);
+            const auto kv = _kv_baris(d, tabel, b.back(), bawaan ? &*bawaan : nullptr);
+            if (kv) {
+                std::string baris = "add " + tabel + " " + *kv;
+                while (!baris.empty() && baris.back() == ' ') baris.pop_back();
+                out.push_back(baris);
+            } else {
+                out.push_back("# add " + tabel + " (row not expressible)");
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 void _beda(const Dok& a, const Dok& b, const std::string& path, const Dok& d, std::vector<std::string>& out) {
     if (sama_nilai(a, b)) return;
 
@@ -209,50 +346,12 @@ void _beda(const Dok& a, const Dok& b, const std::string& path, const Dok& d, st
         return;
 
     if (path == "drawing") {
-        const Dok lama = tindih(GAMBAR_BAWAAN(), a), baru = tindih(GAMBAR_BAWAAN(), b);
-        const std::string sistem = KONTEKS().sistem.value_or("SI");
-        const double f = factor(sistem, "length");
-        for (auto it = baru.begin(); it != baru.end(); ++it) {
-            const Dok& nv = it.value();
-            if (sama_nilai(nilai_atau_null(lama, it.key()), nv)) continue;
-            std::optional<std::string> kata;
-            if (nv.is_string())
-                kata = nv.get<std::string>();
-            else if ((it.key() == "grid" || it.key() == "grid_z") && nv.is_number() && !nv.is_boolean())
-                kata = _token(Dok(angka(nv) * f));
-            else
-                kata = _token(nv);
-            if (kata)
-                out.push_back("set drawing." + it.key() + " " + *kata);
-            else
-                out.push_back("# set drawing." + it.key() + " (value not expressible)");
-        }
+        beda_drawing(a, b, out);
         return;
     }
 
     if (path == "pictures" && b.is_array()) {
-        const std::vector<Dok> ja = a.is_null() ? std::vector<Dok>{} : judul(a), jb = judul(b);
-        if (jb.size() == ja.size() + 1 && judul_sama({jb.begin(), jb.end() - 1}, ja)) {
-            const auto w = _token(jb.back());
-            out.push_back(w ? "picture add title=" + *w : "# pictures changed in the window (not expressible as one command)");
-            return;
-        }
-        if (jb.size() + 1 == ja.size()) {
-            for (std::size_t i = 0; i < ja.size(); ++i) {
-                std::vector<Dok> tanpa = ja;
-                tanpa.erase(tanpa.begin() + static_cast<std::ptrdiff_t>(i));
-                if (judul_sama(tanpa, jb)) {
-                    out.push_back("picture delete " + teks_int(static_cast<std::int64_t>(i + 1)));
-                    return;
-                }
-            }
-        } else if (jb.size() == ja.size()) {
-            for (std::size_t i = 0; i < ja.size(); ++i)
-                if (!sama_nilai(ja[i], jb[i]))
-                    out.push_back("picture title " + teks_int(static_cast<std::int64_t>(i + 1)) + " " + teks_polos(jb[i]));
-            return;
-        }
-        out.push_back("# pictures changed in the window (not expressible as one command)");
+        beda_pictures(a, b, out);
         return;
     }
 
@@ -262,85 +361,17 @@ void _beda(const Dok& a, const Dok& b, const std::string& path, const Dok& d, st
     }
 
     if (path == "assign" && a.is_array() && b.is_array() && a.size() == b.size()) {
-        for (std::size_t i = 0; i < b.size(); ++i) {
-            if (sama_nilai(a[i], b[i])) continue;
-            const std::string pos = teks_int(static_cast<std::int64_t>(i + 1));
-            const auto n = _nama_material(d, b[i]);
-            const auto w = n && !n->empty() ? _token(Dok(*n)) : std::nullopt;
-            if (w)
-                out.push_back("set assign." + pos + " " + *w);
-            else
-                out.push_back("# assign " + pos + " (soil not found)");
-        }
+        beda_assign(a, b, d, out);
         return;
     }
 
     if (a.is_object() && b.is_object()) {
-        for (auto it = b.begin(); it != b.end(); ++it) {
-            const std::string& k = it.key();
-            if (!k.empty() && k[0] == '_') continue;
-            const std::string p = anak(path, k);
-            const auto jt = a.find(k);
-            if (jt != a.end()) {
-                _beda(*jt, *it, p, d, out);
-            } else if (path.empty() && (k == "drawing" || k == "pictures")) {
-                _beda(Dok(nullptr), *it, p, d, out);
-            } else if (!it->is_object() && !it->is_array()) {
-                const auto w = _token(*it);
-                out.push_back(w ? "set " + p + " " + *w : "# set " + p + " (value not expressible)");
-            } else {
-                out.push_back("# " + p + " added in the window (not expressible as one command)");
-            }
-        }
+        beda_rekaman(a, b, path, d, out);
         return;
     }
 
     if (const auto tabel = _tabel_jalur(path); tabel && a.is_array() && b.is_array()) {
-        if (a.size() == b.size()) {
-            for (std::size_t i = 0; i < b.size(); ++i) {
-                const Dok& x = a[i];
-                const Dok& y = b[i];
-                if (sama_nilai(x, y)) continue;
-                const std::string pos = teks_int(static_cast<std::int64_t>(i + 1));
-                const auto kv = _kv_baris(d, *tabel, y, &x);
-                if (kv && !kv->empty())
-                    out.push_back("edit " + *tabel + " " + pos + " " + *kv);
-                else
-                    out.push_back("# edit " + *tabel + " " + pos + " (not expressible)");
-                if (y.is_object()) {
-                    const Dok& py = nilai_atau_null(y, "points");
-                    const Dok& px = nilai_atau_null(x, "points");
-                    if (py.is_array() && !sama_nilai(py, px))
-                        _beda(px, py, _tabel_jalur_balik(*tabel) + "." + pos + ".points", d, out);
-                }
-            }
-            return;
-        }
-        if (b.size() + 1 == a.size()) {
-            for (std::size_t i = 0; i < a.size(); ++i) {
-                Dok tanpa = a;
-                tanpa.erase(i);
-                if (sama_nilai(tanpa, b)) {
-                    out.push_back("delete " + *tabel + " " + teks_int(static_cast<std::int64_t>(i + 1)));
-                    return;
-                }
-            }
-        } else if (b.size() == a.size() + 1) {
-            Dok awal = b;
-            awal.erase(awal.size() - 1);
-            if (sama_nilai(awal, a)) {
-                const auto bawaan = _baris_bawaan(*tabel);
-                const auto kv = _kv_baris(d, *tabel, b.back(), bawaan ? &*bawaan : nullptr);
-                if (kv) {
-                    std::string baris = "add " + *tabel + " " + *kv;
-                    while (!baris.empty() && baris.back() == ' ') baris.pop_back();
-                    out.push_back(baris);
-                } else {
-                    out.push_back("# add " + *tabel + " (row not expressible)");
-                }
-                return;
-            }
-        }
+        if (beda_tabel(a, b, *tabel, d, out)) return;
     }
 
     if (a.is_array() && b.is_array() && a.size() == b.size() && !path.empty()) {

@@ -103,31 +103,12 @@ bool jenis_sama(const Dok& j, std::string_view k, std::string_view kata) {
     return v && v->is_string() && v->get_ref<const std::string&>() == kata;
 }
 
-}  // namespace
+// The ground surface of a stage, built as far as the checks ask for.
+engine::Polyline permukaan_menurut(const Dok& p, Cakupan cakupan) {
+    return cakupan == Cakupan::Penuh ? permukaan_tahap(p) : permukaan_tanpa_tanah(p);
+}
 
-std::vector<std::string> issues(const Dok& project, Cakupan cakupan) {
-    auto permukaan = [&](const Dok& p) {
-        return cakupan == Cakupan::Penuh ? permukaan_tahap(p) : permukaan_tanpa_tanah(p);
-    };
-    // A coordinate that is not a finite number cannot be drawn, cut or measured: those
-    // findings alone are reported, before any geometry is built from the section.
-    if (std::vector<std::string> tak_hingga = temuan_tak_hingga(project); !tak_hingga.empty()) return tak_hingga;
-
-    std::vector<std::string> out;
-    const Dok& g = kunci(project, "geometry");
-    const Dok& antarmuka = daftar(kunci(g, "interfaces"));
-
-    // 1. Ground surface.
-    const bool ada_permukaan = !antarmuka.empty() && panjang(kunci(antarmuka[0], "points")) >= 2;
-    if (!ada_permukaan) out.push_back("Geometry: the ground surface needs at least two points.");
-
-    // The model edges: a model whose left edge is not left of its right edge has no width,
-    // and a swapped pair is a typing slip better reported than silently reordered.
-    if (const double xa = angka(kunci(g, "x_min")), xb = angka(kunci(g, "x_max")); !(xa < xb))
-        out.push_back("Geometry: the left edge of the model (x_min = " + teks_g(xa) +
-                      ") must lie left of its right edge (x_max = " + teks_g(xb) + ").");
-
-    // 2. Interfaces.
+void periksa_antarmuka(const Dok& g, const Dok& antarmuka, std::vector<std::string>& out) {
     for (std::size_t k = 0; k < antarmuka.size(); ++k) {
         const Dok& titik = daftar(kunci(antarmuka[k], "points"));
         std::vector<double> xs;
@@ -143,18 +124,9 @@ std::vector<std::string> issues(const Dok& project, Cakupan cakupan) {
         }
         if (rendah) out.push_back("Geometry: interface " + nomor + " lies at or below the model bottom.");
     }
+}
 
-    // 3, 4. Soil assignment.
-    const Dok& materials = daftar(kunci(project, "materials"));
-    std::vector<Dok> ids;
-    for (const Dok& m : materials) ids.push_back(kunci(m, "id"));
-    const Dok& assign = daftar(kunci(project, "assign"));
-    for (std::size_t n = 1; n <= antarmuka.size(); ++n)
-        if (assign.size() < n || !berisi(ids, assign[n - 1]))
-            out.push_back("Materials: layer " + teks_uint(n) + " has no soil assigned.");
-
-    // 5. Soils.
-    const Dok& air = kunci(project, "water");
+void periksa_tanah(const Dok& materials, const Dok& air, std::vector<std::string>& out) {
     for (const Dok& m : materials) {
         const double gamma = angka(kunci(m, "gamma"));
         const double phi = angka(kunci(m, "phi"));
@@ -172,8 +144,9 @@ std::vector<std::string> issues(const Dok& project, Cakupan cakupan) {
                               teks_int(p) + ", which is not defined in Water (at least two points).");
         }
     }
+}
 
-    // 6. Rigid bodies.
+void periksa_benda_kaku(const Dok& project, std::vector<std::string>& out) {
     const Dok& kaku = daftar(atau_kosong(project, "rigid_bodies"));
     for (std::size_t b = 0; b < kaku.size(); ++b) {
         const std::string nomor = teks_uint(b + 1);
@@ -186,8 +159,9 @@ std::vector<std::string> issues(const Dok& project, Cakupan cakupan) {
         if (angka(kunci(kaku[b], "gamma")) <= 0)
             out.push_back("Rigid bodies: rigid body " + nomor + " needs a positive unit weight.");
     }
+}
 
-    // 7. Polygon interfaces.
+void periksa_region(const Dok& project, const std::vector<Dok>& ids, std::vector<std::string>& out) {
     const Dok& region = daftar(atau_kosong(project, "regions"));
     for (std::size_t b = 0; b < region.size(); ++b) {
         const Dok& r = region[b];
@@ -200,11 +174,10 @@ std::vector<std::string> issues(const Dok& project, Cakupan cakupan) {
         const Dok* bahan = cari(r, "material");
         if (!bahan || !berisi(ids, *bahan)) out.push_back("Geometry: " + nama + " needs a soil.");
     }
+}
 
-    // 8. Gaps under polygon interfaces.
-    for (std::string& s : _celah_region(project)) out.push_back(std::move(s));
-
-    // 9, 10. Earthwork of the stage.
+void periksa_galian(const Dok& project, const Dok& g, const std::vector<Dok>& ids, bool ada_permukaan,
+                    Cakupan cakupan, std::vector<std::string>& out) {
     const Dok* ew = cari(project, "earthwork");
     const Dok& items = ew ? daftar(atau_kosong(*ew, "items")) : KOSONG;
     std::size_t galian = 0, timbunan = 0;
@@ -235,7 +208,7 @@ std::vector<std::string> issues(const Dok& project, Cakupan cakupan) {
             Dok sebelum = Dok::array();
             for (std::size_t j = 0; j < k; ++j) sebelum.push_back(items[j]);
             salinan["earthwork"] = Dok{{"items", std::move(sebelum)}};
-            const engine::Polyline perm = permukaan(salinan);
+            const engine::Polyline perm = permukaan_menurut(salinan, cakupan);
             const bool bawah = _garis_di_bawah(perm, urut_xy(polyline(titik)));
             if (timbun && bawah)
                 out.push_back("Stage earthwork: " + nama +
@@ -252,11 +225,10 @@ std::vector<std::string> issues(const Dok& project, Cakupan cakupan) {
     if (timbunan >= 1 && galian >= 1)
         out.push_back("Stage earthwork: an earth cut and an embankment cannot be specified in the same construction "
                       "stage; move one of them to the next stage.");
+}
 
-    // 11. Water lines.
-    std::optional<engine::Polyline> perm;
-    if (ada_permukaan) perm = permukaan(project);
-    const std::string& jenis_air = teks(kunci(air, "type"));
+void periksa_garis_air(const Dok& air, const std::string& jenis_air, const std::optional<engine::Polyline>& perm,
+                       std::vector<std::string>& out) {
     struct Garis {
         const char* kunci;
         const char* nama;
@@ -283,11 +255,9 @@ std::vector<std::string> issues(const Dok& project, Cakupan cakupan) {
             }
         }
     }
+}
 
-    // 12. Reinforcement and surcharges inside the model.
-    const double x0 = angka(kunci(g, "x_min")), x1 = angka(kunci(g, "x_max"));
-    const Dok& perkuatan = kunci(project, "reinforcement");
-    const Dok& beban = kunci(project, "loads");
+void periksa_dalam_model(const Dok& perkuatan, const Dok& beban, double x0, double x1, std::vector<std::string>& out) {
     struct Kelompok {
         const Dok& baris;
         std::vector<const char*> kunci;
@@ -313,6 +283,142 @@ std::vector<std::string> issues(const Dok& project, Cakupan cakupan) {
                     break;
                 }
             }
+}
+
+void periksa_isoline_ru(const Dok& project, const Dok& air, double x0, double x1, Cakupan cakupan,
+                        std::vector<std::string>& out) {
+    const Dok* ru = cari(air, "ru_isolines");
+    if (ru && benar(*ru)) {
+        const double xa = std::min(x0, x1), xb = std::max(x0, x1);
+        std::vector<engine::Polyline> L{permukaan_menurut(project, cakupan)};
+        const Dok& daftar_ru = daftar(*ru);
+        for (std::size_t i = 0; i < daftar_ru.size(); ++i) {
+            if (jumlah(daftar_ru[i], "points") < 2) continue;
+            const auto hasil = _perpanjang_batas(urut_xy(polyline(kunci(daftar_ru[i], "points"))), L, xa, xb);
+            if (!hasil)
+                out.push_back("Water: Ru isoline " + teks_uint(i + 1) +
+                              " crosses the ground surface or another Ru isoline away from its end segments; move its "
+                              "points.");
+            else
+                L.push_back(*hasil);
+        }
+    }
+}
+
+void periksa_bidang_longsor(const Dok& analisis, const std::string& bidang, std::vector<std::string>& out) {
+    if (bidang == "circular" && angka(kunci(kunci(analisis, "circle"), "R")) <= 0)
+        out.push_back("Analysis: the circle radius must be positive.");
+    if (bidang == "polygonal" && panjang(kunci(analisis, "polygon")) < 2 && kunci(analisis, "mode") != "random")
+        out.push_back("Analysis: the polygonal slip surface needs at least two points.");
+    if (bidang == "polygonal" && kunci(analisis, "mode") != "random") {
+        const engine::Polyline P = polyline(kunci(analisis, "polygon"));
+        for (std::size_t i = 0; i + 1 < P.size(); ++i)
+            if (P[i + 1].x < P[i].x) {
+                out.push_back("Analysis: the points of the polygonal slip surface must run from left to right.");
+                break;
+            }
+    }
+    if (bidang == "polygonal" || bidang == "circular") {
+        const Dok& metode = kunci(analisis, "method");
+        if (bidang == "polygonal" && (metode == "bishop" || metode == "fellenius"))
+            out.push_back("Analysis: Bishop and Fellenius need a circular slip surface.");
+        if (bidang == "circular" && metode == "sarma")
+            out.push_back("Analysis: the Sarma method needs a polygonal slip surface.");
+    }
+}
+
+void periksa_larangan(const Dok& project, const Dok& analisis, std::vector<std::string>& out) {
+    const Dok* r = cari(analisis, "restrictions");
+    if (r && benar(*r)) {
+        try {
+            const auto [model, sb] = to_engine(project);
+            engine::Larangan segmen;
+            for (const Dok& s : daftar(*r))
+                segmen.push_back({angka(kunci(s, "x1")), angka(kunci(s, "y1")), angka(kunci(s, "x2")),
+                                  angka(kunci(s, "y2"))});
+            if (engine::melanggar(model, sb, segmen))
+                out.push_back("Analysis: the slip surface before optimization must not cross the restrictions.");
+        } catch (const kavreno::UserError&) {
+        } catch (const kavreno::ArithmeticError&) {
+        } catch (const kavreno::KeyError&) {
+        } catch (const kavreno::IndexError&) {
+        } catch (const kavreno::ZeroDivisionError&) {
+            // The surface cannot be tested against the restrictions; the run reports why.
+        }
+    }
+}
+
+void periksa_grid(const Dok& analisis, const std::string& bidang, std::vector<std::string>& out) {
+    if (bidang == "polygonal") out.push_back("Analysis: grid search needs a circular slip surface.");
+    const Dok& grid = kunci(analisis, "grid");
+    const double dx = angka(kunci(grid, "dx")), dz = angka(kunci(grid, "dz")), dR = angka(kunci(grid, "dR"));
+    const double nx = angka(kunci(grid, "nx")), nz = angka(kunci(grid, "nz")), nR = angka(kunci(grid, "nR"));
+    if (std::min({dx, dz, dR}) <= 0 || std::min({nx, nz, nR}) < 0)
+        out.push_back("Analysis: grid steps must be positive and repetitions zero or more.");
+    else if ((2 * nx + 1) * (2 * nz + 1) * (2 * nR + 1) > 20000)
+        out.push_back("Analysis: the grid has more than 20 000 slip surfaces; reduce the repetitions.");
+}
+
+}  // namespace
+
+std::vector<std::string> issues(const Dok& project, Cakupan cakupan) {
+    // A coordinate that is not a finite number cannot be drawn, cut or measured: those
+    // findings alone are reported, before any geometry is built from the section.
+    if (std::vector<std::string> tak_hingga = temuan_tak_hingga(project); !tak_hingga.empty()) return tak_hingga;
+
+    std::vector<std::string> out;
+    const Dok& g = kunci(project, "geometry");
+    const Dok& antarmuka = daftar(kunci(g, "interfaces"));
+
+    // 1. Ground surface.
+    const bool ada_permukaan = !antarmuka.empty() && panjang(kunci(antarmuka[0], "points")) >= 2;
+    if (!ada_permukaan) out.push_back("Geometry: the ground surface needs at least two points.");
+
+    // The model edges: a model whose left edge is not left of its right edge has no width,
+    // and a swapped pair is a typing slip better reported than silently reordered.
+    if (const double xa = angka(kunci(g, "x_min")), xb = angka(kunci(g, "x_max")); !(xa < xb))
+        out.push_back("Geometry: the left edge of the model (x_min = " + teks_g(xa) +
+                      ") must lie left of its right edge (x_max = " + teks_g(xb) + ").");
+
+    // 2. Interfaces.
+    periksa_antarmuka(g, antarmuka, out);
+
+    // 3, 4. Soil assignment.
+    const Dok& materials = daftar(kunci(project, "materials"));
+    std::vector<Dok> ids;
+    for (const Dok& m : materials) ids.push_back(kunci(m, "id"));
+    const Dok& assign = daftar(kunci(project, "assign"));
+    for (std::size_t n = 1; n <= antarmuka.size(); ++n)
+        if (assign.size() < n || !berisi(ids, assign[n - 1]))
+            out.push_back("Materials: layer " + teks_uint(n) + " has no soil assigned.");
+
+    // 5. Soils.
+    const Dok& air = kunci(project, "water");
+    periksa_tanah(materials, air, out);
+
+    // 6. Rigid bodies.
+    periksa_benda_kaku(project, out);
+
+    // 7. Polygon interfaces.
+    periksa_region(project, ids, out);
+
+    // 8. Gaps under polygon interfaces.
+    for (std::string& s : _celah_region(project)) out.push_back(std::move(s));
+
+    // 9, 10. Earthwork of the stage.
+    periksa_galian(project, g, ids, ada_permukaan, cakupan, out);
+
+    // 11. Water lines.
+    std::optional<engine::Polyline> perm;
+    if (ada_permukaan) perm = permukaan_menurut(project, cakupan);
+    const std::string& jenis_air = teks(kunci(air, "type"));
+    periksa_garis_air(air, jenis_air, perm, out);
+
+    // 12. Reinforcement and surcharges inside the model.
+    const double x0 = angka(kunci(g, "x_min")), x1 = angka(kunci(g, "x_max"));
+    const Dok& perkuatan = kunci(project, "reinforcement");
+    const Dok& beban = kunci(project, "loads");
+    periksa_dalam_model(perkuatan, beban, x0, x1, out);
 
     // 13. Surcharges of zero width.
     const Dok& surcharges = daftar(kunci(beban, "surcharges"));
@@ -341,82 +447,19 @@ std::vector<std::string> issues(const Dok& project, Cakupan cakupan) {
     }
 
     // 16. Ru isolines.
-    if (jenis_air == "ru" && ada_permukaan) {
-        const Dok* ru = cari(air, "ru_isolines");
-        if (ru && benar(*ru)) {
-            const double xa = std::min(x0, x1), xb = std::max(x0, x1);
-            std::vector<engine::Polyline> L{permukaan(project)};
-            const Dok& daftar_ru = daftar(*ru);
-            for (std::size_t i = 0; i < daftar_ru.size(); ++i) {
-                if (jumlah(daftar_ru[i], "points") < 2) continue;
-                const auto hasil = _perpanjang_batas(urut_xy(polyline(kunci(daftar_ru[i], "points"))), L, xa, xb);
-                if (!hasil)
-                    out.push_back("Water: Ru isoline " + teks_uint(i + 1) +
-                                  " crosses the ground surface or another Ru isoline away from its end segments; move its "
-                                  "points.");
-                else
-                    L.push_back(*hasil);
-            }
-        }
-    }
+    if (jenis_air == "ru" && ada_permukaan) periksa_isoline_ru(project, air, x0, x1, cakupan, out);
 
     // 17-20. Slip surface and method.
     const Dok& analisis = kunci(project, "analysis");
     const std::string& bidang = teks(kunci(analisis, "surface"));
-    if (bidang == "circular" && angka(kunci(kunci(analisis, "circle"), "R")) <= 0)
-        out.push_back("Analysis: the circle radius must be positive.");
-    if (bidang == "polygonal" && panjang(kunci(analisis, "polygon")) < 2 && kunci(analisis, "mode") != "random")
-        out.push_back("Analysis: the polygonal slip surface needs at least two points.");
-    if (bidang == "polygonal" && kunci(analisis, "mode") != "random") {
-        const engine::Polyline P = polyline(kunci(analisis, "polygon"));
-        for (std::size_t i = 0; i + 1 < P.size(); ++i)
-            if (P[i + 1].x < P[i].x) {
-                out.push_back("Analysis: the points of the polygonal slip surface must run from left to right.");
-                break;
-            }
-    }
-    if (bidang == "polygonal" || bidang == "circular") {
-        const Dok& metode = kunci(analisis, "method");
-        if (bidang == "polygonal" && (metode == "bishop" || metode == "fellenius"))
-            out.push_back("Analysis: Bishop and Fellenius need a circular slip surface.");
-        if (bidang == "circular" && metode == "sarma")
-            out.push_back("Analysis: the Sarma method needs a polygonal slip surface.");
-    }
+    periksa_bidang_longsor(analisis, bidang, out);
 
     // 21. Restrictions of an optimisation.
     const Dok& mode = kunci(analisis, "mode");
-    if (mode == "optimization") {
-        const Dok* r = cari(analisis, "restrictions");
-        if (r && benar(*r)) {
-            try {
-                const auto [model, sb] = to_engine(project);
-                engine::Larangan segmen;
-                for (const Dok& s : daftar(*r))
-                    segmen.push_back({angka(kunci(s, "x1")), angka(kunci(s, "y1")), angka(kunci(s, "x2")),
-                                      angka(kunci(s, "y2"))});
-                if (engine::melanggar(model, sb, segmen))
-                    out.push_back("Analysis: the slip surface before optimization must not cross the restrictions.");
-            } catch (const kavreno::UserError&) {
-            } catch (const kavreno::ArithmeticError&) {
-            } catch (const kavreno::KeyError&) {
-            } catch (const kavreno::IndexError&) {
-            } catch (const kavreno::ZeroDivisionError&) {
-                // The surface cannot be tested against the restrictions; the run reports why.
-            }
-        }
-    }
+    if (mode == "optimization") periksa_larangan(project, analisis, out);
 
     // 22. Grid search.
-    if (mode == "grid") {
-        if (bidang == "polygonal") out.push_back("Analysis: grid search needs a circular slip surface.");
-        const Dok& grid = kunci(analisis, "grid");
-        const double dx = angka(kunci(grid, "dx")), dz = angka(kunci(grid, "dz")), dR = angka(kunci(grid, "dR"));
-        const double nx = angka(kunci(grid, "nx")), nz = angka(kunci(grid, "nz")), nR = angka(kunci(grid, "nR"));
-        if (std::min({dx, dz, dR}) <= 0 || std::min({nx, nz, nR}) < 0)
-            out.push_back("Analysis: grid steps must be positive and repetitions zero or more.");
-        else if ((2 * nx + 1) * (2 * nz + 1) * (2 * nR + 1) > 20000)
-            out.push_back("Analysis: the grid has more than 20 000 slip surfaces; reduce the repetitions.");
-    }
+    if (mode == "grid") periksa_grid(analisis, bidang, out);
 
     // Values that become whole numbers, table keys and search counts.
     for (std::string& s : temuan_nilai(project)) out.push_back(std::move(s));

@@ -291,26 +291,9 @@ Polyline blok_beban(const Polyline& S, double a, double b) {
     return blok;
 }
 
-}  // namespace
 
-std::vector<ObjekGambar> daftar_objek(const Dok& p) {
-    Daftar d;
-
-    // Closed polygons: the outline for line hits, the area for inside hits.
-    const auto poligon = [&](std::string_view daftar_kunci, std::string_view awalan, std::string_view kata) {
-        std::size_t k = 0;
-        for (const Dok& r : daftar_atau(p, daftar_kunci)) {
-            if (jumlah_titik(r) >= 3) {
-                Polyline pts = polyline(kunci(r, "points"));
-                d.tambah(std::string(awalan) + std::to_string(k), nama_atau(r, kata, k), pts, std::nullopt,
-                         std::vector<Polyline>{pts}, true);
-            }
-            ++k;
-        }
-    };
-    poligon("rigid_bodies", "kaku:", "Rigid body");
-    poligon("regions", "region:", "Interface");
-
+// The water lines of the water type, then the piezometric surfaces.
+void objek_air(Daftar& d, const Dok& p) {
     const Dok& air = rekam_atau(p, "water");
     const Dok* jenis_air = cari(air, "type");
     const bool gwt = teks_sama(jenis_air, "gwt"), surut = teks_sama(jenis_air, "drawdown"),
@@ -342,15 +325,11 @@ std::vector<ObjekGambar> daftar_objek(const Dok& p) {
     if (teks_sama(jenis_air, "isolines")) garis_air("isolines", "isoline:", "Pore pressure isoline", false);
     garis_air("piezo_surfaces", "piezo:", "Piezometric surface", true);
     if (teks_sama(jenis_air, "ru")) garis_air("ru_isolines", "ruiso:", "Ru interface", false);
+}
 
-    std::size_t k = 0;
-    for (const Dok& r : daftar_atau(rekam_atau(p, "earthwork"), "items")) {
-        if (jumlah_titik(r) >= 2)
-            d.tambah("earthwork:" + std::to_string(k), nama_atau(r, "Earthwork", k), polyline(kunci(r, "points")));
-        ++k;
-    }
-
-    // A reinforcement row that cannot give its points is left out; the next keeps its index.
+// The reinforcement elements. A row that cannot give its points is left out; the next
+// keeps its index.
+void objek_perkuatan(Daftar& d, const Dok& p) {
     const Dok& perkuatan = rekam_atau(p, "reinforcement");
     for (const auto& [jenis, nama] : NAMA_ELEMEN) {
         std::size_t i = 0;
@@ -367,21 +346,12 @@ std::vector<ObjekGambar> daftar_objek(const Dok& p) {
             ++i;
         }
     }
+}
 
-    // The stage surface: unavailable on incomplete geometry, and then no surcharge is
-    // listed and the slip-circle arc is not clipped.
-    std::optional<Polyline> S;
-    try {
-        S = permukaan_tahap(p);
-        if (S->empty()) S.reset();
-    } catch (const KeyError&) {
-    } catch (const UserError&) {
-    } catch (const IndexError&) {
-    } catch (const TypeError&) {
-    }
-
+// The surcharges on the stage surface S; none without a surface.
+void objek_beban(Daftar& d, const Dok& p, const std::optional<Polyline>& S) {
     if (S) {
-        k = 0;
+        std::size_t k = 0;
         for (const Dok& r : daftar_atau(rekam_atau(p, "loads"), "surcharges")) {
             try {
                 const Dok* tipe = cari(r, "type");
@@ -413,8 +383,11 @@ std::vector<ObjekGambar> daftar_objek(const Dok& p) {
             ++k;
         }
     }
+}
 
-    k = 0;
+// The texts and lines of the annotations.
+void objek_anotasi(Daftar& d, const Dok& p) {
+    std::size_t k = 0;
     for (const Dok& r : daftar_atau(p, "annotations")) {
         const double x1 = angka_atau(r, "x1", 0.0), y1 = angka_atau(r, "y1", 0.0);
         if (teks_sama(cari(r, "type"), "text")) {
@@ -430,7 +403,11 @@ std::vector<ObjekGambar> daftar_objek(const Dok& p) {
         }
         ++k;
     }
+}
 
+// The slip surface of the analysis (the circle clipped to the stage surface S where there
+// is one) and the restriction segments.
+void objek_analisis(Daftar& d, const Dok& p, const std::optional<Polyline>& S) {
     const Dok& an = rekam_atau(p, "analysis");
     const Dok* bidang = cari(an, "surface");
     if (teks_sama(bidang, "circular")) {
@@ -454,12 +431,61 @@ std::vector<ObjekGambar> daftar_objek(const Dok& p) {
         Polyline poli = titik_atau(an, "polygon");
         if (poli.size() >= 2) d.tambah("poligon", "Polygonal slip surface", std::move(poli));
     }
-    k = 0;
+    std::size_t k = 0;
     for (const Dok& r : daftar_atau(an, "restrictions")) {
         Polyline pts{{angka(kunci(r, "x1")), angka(kunci(r, "y1"))}, {angka(kunci(r, "x2")), angka(kunci(r, "y2"))}};
         d.tambah("larangan:" + std::to_string(k), "Restriction " + std::to_string(k + 1), std::move(pts));
         ++k;
     }
+}
+}  // namespace
+
+std::vector<ObjekGambar> daftar_objek(const Dok& p) {
+    Daftar d;
+
+    // Closed polygons: the outline for line hits, the area for inside hits.
+    const auto poligon = [&](std::string_view daftar_kunci, std::string_view awalan, std::string_view kata) {
+        std::size_t k = 0;
+        for (const Dok& r : daftar_atau(p, daftar_kunci)) {
+            if (jumlah_titik(r) >= 3) {
+                Polyline pts = polyline(kunci(r, "points"));
+                d.tambah(std::string(awalan) + std::to_string(k), nama_atau(r, kata, k), pts, std::nullopt,
+                         std::vector<Polyline>{pts}, true);
+            }
+            ++k;
+        }
+    };
+    poligon("rigid_bodies", "kaku:", "Rigid body");
+    poligon("regions", "region:", "Interface");
+
+    objek_air(d, p);
+
+    std::size_t k = 0;
+    for (const Dok& r : daftar_atau(rekam_atau(p, "earthwork"), "items")) {
+        if (jumlah_titik(r) >= 2)
+            d.tambah("earthwork:" + std::to_string(k), nama_atau(r, "Earthwork", k), polyline(kunci(r, "points")));
+        ++k;
+    }
+
+    objek_perkuatan(d, p);
+
+    // The stage surface: unavailable on incomplete geometry, and then no surcharge is
+    // listed and the slip-circle arc is not clipped.
+    std::optional<Polyline> S;
+    try {
+        S = permukaan_tahap(p);
+        if (S->empty()) S.reset();
+    } catch (const KeyError&) {
+    } catch (const UserError&) {
+    } catch (const IndexError&) {
+    } catch (const TypeError&) {
+    }
+
+    objek_beban(d, p, S);
+
+    objek_anotasi(d, p);
+
+    objek_analisis(d, p, S);
     return std::move(d.out);
 }
 

@@ -162,151 +162,181 @@ std::vector<BarisRingkasan> ringkasan(const Dok& h, std::string_view system) {
     return rows;
 }
 
+namespace {
+
+// The piles: the slip depth, the forces on each pile and the pile force for the design FS.
+Tabel tabel_tiang(const Dok& h, std::string_view system, const std::string& uL, double fL, const std::string& ulf,
+                  double flf) {
+    Tabel t;
+    const auto [uF, fF] = _u(system, "force");
+    const Dok* surplus = cari(h, "surplus");
+    const Dok fd = surplus && benar(*surplus) ? atau_null(*surplus, "Fd") : Dok(nullptr);
+    t.head = {"Pile",
+              judul("x [", uL),
+              judul("Ground [", uL),
+              judul("Slip surface [", uL),
+              judul("Slip depth Ls [", uL),
+              judul("T [", uF),
+              judul("Spacing [", uL),
+              judul("Active force [", ulf),
+              judul("Passive force [", ulf),
+              "Pile force for FS " + _angka(fd, 2) + " [" + uF + "]"};
+    std::int64_t no = 0;
+    for (const Dok& p : daftar_atau_kosong(h, "piles"))
+        t.rows.push_back({Dok(++no), Dok(kali(kunci(p, "x"), fL)), Dok(kali(kunci(p, "ground"), fL)),
+                          skala_atau_strip(kunci(p, "slip"), fL), skala_atau_strip(kunci(p, "depth"), fL),
+                          Dok(kali(kunci(p, "T"), fF)), Dok(kali(kunci(p, "spacing"), fL)),
+                          skala_atau_strip(atau_null(p, "active"), flf),
+                          skala_atau_strip(atau_null(p, "passive"), flf),
+                          skala_atau_strip(atau_null(p, "pile_force"), fF)});
+    return t;
+}
+
+// The forces of the reinforcement elements and whether each acts.
+Tabel tabel_perkuatan(const Dok& h, std::string_view system, const std::string& ulf, double flf) {
+    Tabel t;
+    const auto [uF, fF] = _u(system, "force");
+    t.head = {"Element", "No", judul("Force [", ulf), judul("Force per element [", uF), "Acting"};
+    for (const Dok& r : daftar_atau_kosong(h, "reinforcement_forces"))
+        t.rows.push_back({kunci(r, "type"), kunci(r, "no"), Dok(kali(kunci(r, "force"), flf)),
+                          Dok(kali(kunci(r, "per_element"), fF)), Dok(benar(kunci(r, "acting")) ? "Yes" : "No")});
+    return t;
+}
+
+// The anchors: their forces, free lengths and the acting share.
+Tabel tabel_angkur(const Dok& h, std::string_view system, const std::string& uL, double fL) {
+    Tabel t;
+    const auto [uF, fF] = _u(system, "force");
+    t.head = {"Anchor",           judul("x [", uL),
+              judul("y [", uL),   judul("Force [", uF),
+              judul("Free length [", uL), judul("Required free length [", uL),
+              "Acting force [%]"};
+    std::int64_t no = 0;
+    for (const Dok& a : daftar_atau_kosong(h, "anchors"))
+        t.rows.push_back({Dok(++no), Dok(kali(kunci(a, "x"), fL)), Dok(kali(kunci(a, "y"), fL)),
+                          Dok(kali(kunci(a, "force"), fF)), Dok(kali(kunci(a, "free_length"), fL)),
+                          skala_atau_strip(kunci(a, "required_free_length"), fL),
+                          Dok(100.0 * angka(kunci(a, "acting")))});
+    return t;
+}
+
+// The ten trial surfaces of lowest FS, in the order of their FS.
+Tabel tabel_percobaan(const Dok& h, const std::string& uL, double fL) {
+    Tabel t;
+    t.head = {"No", "FS", judul("Entry x [", uL), judul("Exit x [", uL), judul("Centre x [", uL), judul("Centre y [", uL),
+              judul("Radius [", uL)};
+    struct Percobaan {
+        double F;
+        const Dok* rec;
+    };
+    std::vector<Percobaan> kept;
+    for (const Dok& tr : daftar_atau_kosong(h, "trials")) {
+        const Dok& F = kunci(tr, "F");
+        if (!F.is_null()) kept.push_back({angka(F), &tr});
+    }
+    std::stable_sort(kept.begin(), kept.end(),
+                     [](const Percobaan& a, const Percobaan& b) { return engine::KurangNaN{}(a.F, b.F); });
+    if (kept.size() > 10) kept.resize(10);
+    std::int64_t no = 0;
+    for (const Percobaan& k : kept) {
+        const Dok& tr = *k.rec;
+        if (ada(tr, "R")) {
+            t.rows.push_back({Dok(++no), kunci(tr, "F"), skala_atau_strip(atau_null(tr, "entry"), fL),
+                              skala_atau_strip(atau_null(tr, "exit"), fL), Dok(kali(kunci(tr, "xc"), fL)),
+                              Dok(kali(kunci(tr, "yc"), fL)), Dok(kali(kunci(tr, "R"), fL))});
+        } else {
+            const Dok& poli = daftar(kunci(tr, "polygon"));
+            if (poli.empty()) throw kavreno::IndexError("list index out of range");
+            t.rows.push_back({Dok(++no), kunci(tr, "F"), Dok(kali(item(poli.front(), 0), fL)),
+                              Dok(kali(item(poli.back(), 0), fL)), Dok(STRIP), Dok(STRIP), Dok(STRIP)});
+        }
+    }
+    return t;
+}
+
+// One row per method of the all-methods comparison.
+Tabel tabel_semua_metode(const Dok& h, std::string_view system, const std::string& ulf, double flf) {
+    Tabel t;
+    const auto [um, fm] = _u(system, "line_moment");
+    const bool lingkaran = ada(h, "circle");
+    t.head = {"Method", "FS", judul("Fa [", ulf), judul("Fp [", ulf)};
+    if (lingkaran) {
+        t.head.push_back(judul("Ma [", um));
+        t.head.push_back(judul("Mp [", um));
+    }
+    t.head.push_back("Verification");
+    for (const Dok& m : daftar_atau_kosong(h, "all_methods")) {
+        std::vector<Dok> row;
+        row.push_back(kunci(m, "name"));
+        const Dok& F = kunci(m, "F");
+        if (F.is_null())
+            row.emplace_back(STRIP);
+        else if (benar(kunci(m, "converged")))
+            row.push_back(F);
+        else
+            row.emplace_back(_angka(F) + " (not converged)");
+        const Dok* M = cari(m, "moments");
+        if (M && !benar(*M)) M = nullptr;
+        row.push_back(M ? Dok(kali(kunci(*M, "Fa"), flf)) : Dok(STRIP));
+        row.push_back(M ? Dok(kali(kunci(*M, "Fp"), flf)) : Dok(STRIP));
+        if (lingkaran) {
+            row.push_back(M ? Dok(kali(kunci(*M, "Ma"), fm)) : Dok(STRIP));
+            row.push_back(M ? Dok(kali(kunci(*M, "Mp"), fm)) : Dok(STRIP));
+        }
+        if (ada(m, "verification"))
+            row.push_back(kunci(kunci(m, "verification"), "teks"));
+        else if (const Dok* e = cari(m, "error"))
+            row.push_back(*e);
+        else
+            row.emplace_back(STRIP);
+        t.rows.push_back(std::move(row));
+    }
+    return t;
+}
+
+// The grid circles, those with an FS first in the order of their FS.
+Tabel tabel_grid(const Dok& h, const std::string& uL, double fL) {
+    Tabel t;
+    t.head = {"No", judul("Centre x [", uL), judul("Centre y [", uL), judul("Radius [", uL), "FS"};
+    struct Titik {
+        bool kosong;
+        double F;
+        const Dok* rec;
+    };
+    std::vector<Titik> titik;
+    for (const Dok& g : daftar_atau_kosong(h, "grid")) {
+        const Dok& F = kunci(g, "F");
+        titik.push_back({F.is_null(), F.is_null() ? 0.0 : angka(F), &g});
+    }
+    std::stable_sort(titik.begin(), titik.end(), [](const Titik& a, const Titik& b) {
+        if (a.kosong != b.kosong) return !a.kosong;
+        return engine::KurangNaN{}(a.F, b.F);
+    });
+    std::int64_t no = 0;
+    for (const Titik& k : titik) {
+        const Dok& g = *k.rec;
+        const Dok& F = kunci(g, "F");
+        t.rows.push_back({Dok(++no), Dok(kali(kunci(g, "xc"), fL)), Dok(kali(kunci(g, "yc"), fL)),
+                          Dok(kali(kunci(g, "R"), fL)), F.is_null() ? Dok(STRIP) : F});
+    }
+    return t;
+}
+
+}  // namespace
+
 Tabel tabel(const Dok& h, std::string_view jenis, std::string_view system) {
     const auto [uL, fL] = _u(system, "length");
     const auto [ulf, flf] = _u(system, "line_force");
     const auto [us, fs] = _u(system, "stress");
-    Tabel t;
 
-    if (jenis == "piles") {
-        const auto [uF, fF] = _u(system, "force");
-        const Dok* surplus = cari(h, "surplus");
-        const Dok fd = surplus && benar(*surplus) ? atau_null(*surplus, "Fd") : Dok(nullptr);
-        t.head = {"Pile",
-                  judul("x [", uL),
-                  judul("Ground [", uL),
-                  judul("Slip surface [", uL),
-                  judul("Slip depth Ls [", uL),
-                  judul("T [", uF),
-                  judul("Spacing [", uL),
-                  judul("Active force [", ulf),
-                  judul("Passive force [", ulf),
-                  "Pile force for FS " + _angka(fd, 2) + " [" + uF + "]"};
-        std::int64_t no = 0;
-        for (const Dok& p : daftar_atau_kosong(h, "piles"))
-            t.rows.push_back({Dok(++no), Dok(kali(kunci(p, "x"), fL)), Dok(kali(kunci(p, "ground"), fL)),
-                              skala_atau_strip(kunci(p, "slip"), fL), skala_atau_strip(kunci(p, "depth"), fL),
-                              Dok(kali(kunci(p, "T"), fF)), Dok(kali(kunci(p, "spacing"), fL)),
-                              skala_atau_strip(atau_null(p, "active"), flf),
-                              skala_atau_strip(atau_null(p, "passive"), flf),
-                              skala_atau_strip(atau_null(p, "pile_force"), fF)});
-        return t;
-    }
-    if (jenis == "reinforcement") {
-        const auto [uF, fF] = _u(system, "force");
-        t.head = {"Element", "No", judul("Force [", ulf), judul("Force per element [", uF), "Acting"};
-        for (const Dok& r : daftar_atau_kosong(h, "reinforcement_forces"))
-            t.rows.push_back({kunci(r, "type"), kunci(r, "no"), Dok(kali(kunci(r, "force"), flf)),
-                              Dok(kali(kunci(r, "per_element"), fF)), Dok(benar(kunci(r, "acting")) ? "Yes" : "No")});
-        return t;
-    }
-    if (jenis == "anchors") {
-        const auto [uF, fF] = _u(system, "force");
-        t.head = {"Anchor",           judul("x [", uL),
-                  judul("y [", uL),   judul("Force [", uF),
-                  judul("Free length [", uL), judul("Required free length [", uL),
-                  "Acting force [%]"};
-        std::int64_t no = 0;
-        for (const Dok& a : daftar_atau_kosong(h, "anchors"))
-            t.rows.push_back({Dok(++no), Dok(kali(kunci(a, "x"), fL)), Dok(kali(kunci(a, "y"), fL)),
-                              Dok(kali(kunci(a, "force"), fF)), Dok(kali(kunci(a, "free_length"), fL)),
-                              skala_atau_strip(kunci(a, "required_free_length"), fL),
-                              Dok(100.0 * angka(kunci(a, "acting")))});
-        return t;
-    }
-    if (jenis == "trials") {
-        t.head = {"No", "FS", judul("Entry x [", uL), judul("Exit x [", uL), judul("Centre x [", uL), judul("Centre y [", uL),
-                  judul("Radius [", uL)};
-        struct Percobaan {
-            double F;
-            const Dok* rec;
-        };
-        std::vector<Percobaan> kept;
-        for (const Dok& tr : daftar_atau_kosong(h, "trials")) {
-            const Dok& F = kunci(tr, "F");
-            if (!F.is_null()) kept.push_back({angka(F), &tr});
-        }
-        std::stable_sort(kept.begin(), kept.end(),
-                         [](const Percobaan& a, const Percobaan& b) { return engine::KurangNaN{}(a.F, b.F); });
-        if (kept.size() > 10) kept.resize(10);
-        std::int64_t no = 0;
-        for (const Percobaan& k : kept) {
-            const Dok& tr = *k.rec;
-            if (ada(tr, "R")) {
-                t.rows.push_back({Dok(++no), kunci(tr, "F"), skala_atau_strip(atau_null(tr, "entry"), fL),
-                                  skala_atau_strip(atau_null(tr, "exit"), fL), Dok(kali(kunci(tr, "xc"), fL)),
-                                  Dok(kali(kunci(tr, "yc"), fL)), Dok(kali(kunci(tr, "R"), fL))});
-            } else {
-                const Dok& poli = daftar(kunci(tr, "polygon"));
-                if (poli.empty()) throw kavreno::IndexError("list index out of range");
-                t.rows.push_back({Dok(++no), kunci(tr, "F"), Dok(kali(item(poli.front(), 0), fL)),
-                                  Dok(kali(item(poli.back(), 0), fL)), Dok(STRIP), Dok(STRIP), Dok(STRIP)});
-            }
-        }
-        return t;
-    }
-    if (jenis == "all_methods") {
-        const auto [um, fm] = _u(system, "line_moment");
-        const bool lingkaran = ada(h, "circle");
-        t.head = {"Method", "FS", judul("Fa [", ulf), judul("Fp [", ulf)};
-        if (lingkaran) {
-            t.head.push_back(judul("Ma [", um));
-            t.head.push_back(judul("Mp [", um));
-        }
-        t.head.push_back("Verification");
-        for (const Dok& m : daftar_atau_kosong(h, "all_methods")) {
-            std::vector<Dok> row;
-            row.push_back(kunci(m, "name"));
-            const Dok& F = kunci(m, "F");
-            if (F.is_null())
-                row.emplace_back(STRIP);
-            else if (benar(kunci(m, "converged")))
-                row.push_back(F);
-            else
-                row.emplace_back(_angka(F) + " (not converged)");
-            const Dok* M = cari(m, "moments");
-            if (M && !benar(*M)) M = nullptr;
-            row.push_back(M ? Dok(kali(kunci(*M, "Fa"), flf)) : Dok(STRIP));
-            row.push_back(M ? Dok(kali(kunci(*M, "Fp"), flf)) : Dok(STRIP));
-            if (lingkaran) {
-                row.push_back(M ? Dok(kali(kunci(*M, "Ma"), fm)) : Dok(STRIP));
-                row.push_back(M ? Dok(kali(kunci(*M, "Mp"), fm)) : Dok(STRIP));
-            }
-            if (ada(m, "verification"))
-                row.push_back(kunci(kunci(m, "verification"), "teks"));
-            else if (const Dok* e = cari(m, "error"))
-                row.push_back(*e);
-            else
-                row.emplace_back(STRIP);
-            t.rows.push_back(std::move(row));
-        }
-        return t;
-    }
-    if (jenis == "grid") {
-        t.head = {"No", judul("Centre x [", uL), judul("Centre y [", uL), judul("Radius [", uL), "FS"};
-        struct Titik {
-            bool kosong;
-            double F;
-            const Dok* rec;
-        };
-        std::vector<Titik> titik;
-        for (const Dok& g : daftar_atau_kosong(h, "grid")) {
-            const Dok& F = kunci(g, "F");
-            titik.push_back({F.is_null(), F.is_null() ? 0.0 : angka(F), &g});
-        }
-        std::stable_sort(titik.begin(), titik.end(), [](const Titik& a, const Titik& b) {
-            if (a.kosong != b.kosong) return !a.kosong;
-            return engine::KurangNaN{}(a.F, b.F);
-        });
-        std::int64_t no = 0;
-        for (const Titik& k : titik) {
-            const Dok& g = *k.rec;
-            const Dok& F = kunci(g, "F");
-            t.rows.push_back({Dok(++no), Dok(kali(kunci(g, "xc"), fL)), Dok(kali(kunci(g, "yc"), fL)),
-                              Dok(kali(kunci(g, "R"), fL)), F.is_null() ? Dok(STRIP) : F});
-        }
-        return t;
-    }
+    if (jenis == "piles") return tabel_tiang(h, system, uL, fL, ulf, flf);
+    if (jenis == "reinforcement") return tabel_perkuatan(h, system, ulf, flf);
+    if (jenis == "anchors") return tabel_angkur(h, system, uL, fL);
+    if (jenis == "trials") return tabel_percobaan(h, uL, fL);
+    if (jenis == "all_methods") return tabel_semua_metode(h, system, ulf, flf);
+    if (jenis == "grid") return tabel_grid(h, uL, fL);
+
+    Tabel t;
     t.head = {"Slice",
               judul("x left [", uL),
               judul("x right [", uL),

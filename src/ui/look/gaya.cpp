@@ -102,9 +102,9 @@ struct Aturan {
     std::string_view dek;
 };
 
-// The rules in their order; later rules win over earlier ones of equal specificity.
-const std::vector<Aturan>& aturan() {
-    static const std::vector<Aturan> r{
+// The window and dialog surfaces, tooltips, menus and the toolbar.
+std::vector<Aturan> aturan_jendela() {
+    return {
         // Base, windows and dialog surfaces.
         {"*", "font-family: {FONT_UI}; font-size: 13px; color: {text}; outline: none"},
         {"QMainWindow", "background-color: {bg}"},
@@ -152,6 +152,12 @@ const std::vector<Aturan>& aturan() {
         {"QToolButton:pressed", "background-color: {selection_bg}; border-color: {border_strong}"},
         {"QToolButton:checked", "background-color: {accent_soft}; border-color: {accent}"},
         {"QToolButton:disabled", "background: transparent"},
+    };
+}
+
+// Push buttons and the step sidebar.
+std::vector<Aturan> aturan_tombol() {
+    return {
         // Push buttons and the primary button.
         {"QPushButton",
          "background-color: {btn_face}; border: 1px solid {btn_border}; border-radius: 0px; padding: 2px 10px; "
@@ -180,6 +186,12 @@ const std::vector<Aturan>& aturan() {
          "background-color: {accent_soft}; border-left: 3px solid {accent}; color: {accent}; font-weight: 600"},
         {"QPushButton#StepNavButton:checked:hover",
          "background-color: {selection_bg}; border-left: 3px solid {accent}; color: {accent}; font-weight: 600"},
+    };
+}
+
+// Inputs, combo boxes, lists, tables, trees and tabs.
+std::vector<Aturan> aturan_masukan() {
+    return {
         // Inputs and combo boxes. Our substitute fonts have shorter lines than the fonts
         // the grid was drawn for, so line edits and spin boxes pin their content height too.
         {"QLineEdit, QComboBox, QSpinBox, QDoubleSpinBox, QPlainTextEdit, QTextEdit",
@@ -244,6 +256,12 @@ const std::vector<Aturan>& aturan() {
          "margin-right: 2px; margin-top: 2px; color: {text}"},
         {"QTabBar::tab:hover", "background: {btn_hover}"},
         {"QTabBar::tab:selected", "background: {field_bg}; color: {text}; margin-top: 0px; padding-bottom: 5px"},
+    };
+}
+
+// The status bar, group boxes, captions, splitters and scroll bars.
+std::vector<Aturan> aturan_bingkai() {
+    return {
         // Status bar.
         {"QStatusBar", "background-color: {toolbar_bg}; color: {text_dim}; border-top: 1px solid {border}"},
         {"QStatusBar::item", "border: none"},
@@ -279,6 +297,12 @@ const std::vector<Aturan>& aturan() {
         {"QScrollBar::handle:horizontal:hover", "background: {scrollbar_hi}"},
         {"QScrollBar::add-line, QScrollBar::sub-line", "height: 0; width: 0"},
         {"QScrollBar::add-page, QScrollBar::sub-page", "background: transparent"},
+    };
+}
+
+// Check boxes, the dialog buttons and the panels of options, commands and docks.
+std::vector<Aturan> aturan_panel() {
+    return {
         // Check boxes and radio buttons.
         {"QCheckBox", "spacing: 7px; color: {text}"},
         {"QCheckBox:disabled", "color: {text_faint}"},
@@ -349,6 +373,19 @@ const std::vector<Aturan>& aturan() {
         {"QFrame#StepHint", "background: transparent; border: none"},
         {"QLabel#StepHintText", "color: {text_dim}; font-size: 12px"},
     };
+}
+
+// The rules in their order; later rules win over earlier ones of equal specificity.
+const std::vector<Aturan>& aturan() {
+    static const std::vector<Aturan> r = [] {
+        std::vector<Aturan> semua;
+        for (std::vector<Aturan> (*bagian)() :
+             {aturan_jendela, aturan_tombol, aturan_masukan, aturan_bingkai, aturan_panel}) {
+            const std::vector<Aturan> b = bagian();
+            semua.insert(semua.end(), b.begin(), b.end());
+        }
+        return semua;
+    }();
     return r;
 }
 

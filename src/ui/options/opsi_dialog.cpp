@@ -86,7 +86,6 @@ OpsiDialog::OpsiDialog(PemilikOpsi owner_, QWidget* parent) : QDialog(parent), o
     data = opsi::data_opsi(o);
     metode_semua = o.at("methods_all");
     const std::string system = owner.system();
-    auto rekaman = [this]() -> Dok& { return data; };
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -125,7 +124,18 @@ OpsiDialog::OpsiDialog(PemilikOpsi owner_, QWidget* parent) : QDialog(parent), o
     connect(stack, &QStackedWidget::currentChanged, daftar, [daftar](int i) { daftar->setCurrentRow(i); });
     daftar->setCurrentRow(0);
 
-    // Verification page.
+    _halaman_verifikasi(system);
+    _halaman_metode();
+    _halaman_satuan(system);
+    _halaman_simpanan();
+    _kaki_tombol(root);
+
+    _tampil();
+}
+
+// The Verification page: the methodology, the design approach and the factors of each methodology.
+void OpsiDialog::_halaman_verifikasi(const std::string& system) {
+    auto rekaman = [this]() -> Dok& { return data; };
     QVBoxLayout* lay = pages.at("verification");
     _sub(lay, QStringLiteral("Verification methodology"));
     _grup.push_back(new QButtonGroup(this));
@@ -207,9 +217,11 @@ OpsiDialog::OpsiDialog(PemilikOpsi owner_, QWidget* parent) : QDialog(parent), o
     cap = caption(QString());
     lay->addWidget(cap);
     lay->addStretch();
+}
 
-    // Methods page.
-    lay = pages.at("methods");
+// The Methods page: the methods of the all-methods comparison, for each slip-surface shape.
+void OpsiDialog::_halaman_metode() {
+    QVBoxLayout* lay = pages.at("methods");
     auto* baris = new QHBoxLayout;
     for (const auto& [bentuk, judul] : {std::pair<const char*, const char*>{"circular", "Circular slip surface"},
                                         {"polygonal", "Polygonal slip surface"}}) {
@@ -227,9 +239,12 @@ OpsiDialog::OpsiDialog(PemilikOpsi owner_, QWidget* parent) : QDialog(parent), o
     }
     lay->addLayout(baris);
     lay->addStretch();
+}
 
-    // Units page.
-    lay = pages.at("units");
+// The Units page: the unit system and the unit weight of water.
+void OpsiDialog::_halaman_satuan(const std::string& system) {
+    auto rekaman = [this]() -> Dok& { return data; };
+    QVBoxLayout* lay = pages.at("units");
     _sub(lay, QStringLiteral("Unit system"));
     for (const auto& [k, teks] : {std::pair<const char*, const char*>{"SI", "SI (meters, kilonewtons, kilopascals)"},
                                   {"US", "US Customary (feet, kips, ksf)"}}) {
@@ -251,9 +266,11 @@ OpsiDialog::OpsiDialog(PemilikOpsi owner_, QWidget* parent) : QDialog(parent), o
     f_w = new BoundForm(rekaman, Dok::array({w}), system);
     lay->addWidget(f_w);
     lay->addStretch();
+}
 
-    // Saved settings page.
-    lay = pages.at("saved");
+// The Saved settings page: the list of named sets and its buttons.
+void OpsiDialog::_halaman_simpanan() {
+    QVBoxLayout* lay = pages.at("saved");
     lst_simpan = new QListWidget;
     lst_simpan->setMaximumHeight(220);
     lay->addWidget(lst_simpan);
@@ -272,8 +289,10 @@ OpsiDialog::OpsiDialog(PemilikOpsi owner_, QWidget* parent) : QDialog(parent), o
     connect(b_terapkan, &QPushButton::clicked, this, [this] { _terapkan(); });
     connect(b_hapus, &QPushButton::clicked, this, [this] { _hapus(); });
     _isi_simpan();
+}
 
-    // Footer.
+// The footer: the error line and OK, Apply and Cancel.
+void OpsiDialog::_kaki_tombol(QVBoxLayout* root) {
     auto* kaki = new QFrame;
     kaki->setObjectName(QStringLiteral("KakiOpsi"));
     auto* kl = new QHBoxLayout(kaki);
@@ -290,8 +309,6 @@ OpsiDialog::OpsiDialog(PemilikOpsi owner_, QWidget* parent) : QDialog(parent), o
     connect(buttons->button(QDialogButtonBox::Apply), &QPushButton::clicked, this, [this] { apply(); });
     buttons->button(QDialogButtonBox::Ok)->setAutoDefault(false);
     root->addWidget(kaki);
-
-    _tampil();
 }
 
 void OpsiDialog::showEvent(QShowEvent* event) {

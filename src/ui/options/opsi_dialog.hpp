@@ -90,6 +90,12 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The pages and the footer, built in this order by the constructor.
+    void _halaman_verifikasi(const std::string& system);
+    void _halaman_metode();
+    void _halaman_satuan(const std::string& system);
+    void _halaman_simpanan();
+    void _kaki_tombol(QVBoxLayout* root);
     // The close that follows a change of unit system; held while a save asks its name.
     void _tutup_antri();
     bool _tahan_tutup = false;

@@ -120,82 +120,14 @@ EditorTanah::EditorTanah(WorkflowDialog& panel, const Dok& m) : QDialog(&panel),
     };
     QVBoxLayout* kiri = kolom();
 
-    // 3. Material: name, colour, pattern, typical soil.
-    auto [g_mat, l_mat] = group(QStringLiteral("Material"));
-    f_nama = buat(Dok::array({field("name", "Name", nullptr, nullptr, nullptr, Dok{{"kind", "text"}})}));
-    l_mat->addWidget(f_nama);
-    b_warna = new QPushButton;
-    b_warna->setFixedSize(60, 23);
-    const Dok& mats = entri(panel.draft, "materials");
-    idx_warna = mats.is_array() ? static_cast<int>(mats.size()) : 0;
-    if (mats.is_array())
-        for (std::size_t i = 0; i < mats.size(); ++i)
-            if (mats[i].is_object() && mats[i].contains("id") && mats[i]["id"] == entri(copy, "id")) {
-                idx_warna = static_cast<int>(i);
-                break;
-            }
-    swatch();
-    QObject::connect(b_warna, &QPushButton::clicked, this, [this](bool) { pilih_warna(); });
-    cb_db = new QComboBox;
-    cb_db->addItem(QStringLiteral("Typical soil\u2026"));
-    for (const auto& t : project::SOIL_DB) cb_db->addItem(q(t.name));
-    cb_db->setToolTip(q(project::SOIL_DB_TIP));
-    cb_pola = new QComboBox;
-    for (const auto& p : project::SOIL_PATTERNS) cb_pola->addItem(q(p.label), q(p.kunci));
-    const Dok& pola = entri(copy, "pattern");
-    const int ip = cb_pola->findData(q(pola.is_string() ? pola.get<std::string>() : std::string("auto")));
-    cb_pola->setCurrentIndex(std::max(0, ip));
-    cb_pola->setToolTip(QStringLiteral("Hatch drawn over the soil colour on the canvas and in the report pictures."));
-    QObject::connect(cb_pola, &QComboBox::currentIndexChanged, this,
-                     [this](int i) { copy["pattern"] = cb_pola->itemData(i).toString().toStdString(); });
-    QLabel* l_warna = baris_material(l_mat, QStringLiteral("Colour:"), b_warna);
-    QLabel* l_pola = baris_material(l_mat, QStringLiteral("Pattern:"), cb_pola);
-    QLabel* l_db = baris_material(l_mat, QStringLiteral("Typical soil:"), cb_db);
-
-    // 4. Unit weight and stress state.
-    f_berat =
-        buat(Dok::array({field("gamma", "Unit weight \u03b3", "unit_weight", 0.1, 10000.0),
-                         field("_ss", "Stress state", nullptr, nullptr, nullptr,
-                               Dok{{"choices", pilihan({{"effective", "Effective (c\u2032, \u03c6\u2032)"},
-                                                        {"total", "Total (undrained cu)"}})},
-                                   {"tip",
-                                    "Total stress: undrained strength cu only (\u03c6 = 0); pore pressure, uplift and "
-                                    "foliation are not used in this soil."}})}));
-    l_mat->addWidget(f_berat);
-    kiri->addWidget(g_mat);
+    // 3.–4. Material: name, colour, pattern, typical soil, unit weight and stress state.
+    const auto [l_warna, l_pola, l_db] = _grup_material(panel, kiri, buat);
 
     // 5. Uplift pressure with the computed γsat.
-    auto [g_up, l_up] = group(QStringLiteral("Uplift pressure"));
-    f_uplift = buat(Dok::array(
-        {field("_uplift", "Calculation", nullptr, nullptr, nullptr,
-               Dok{{"choices", pilihan({{"standard", "Input \u03b3sat"}, {"porosity", "From porosity"}})},
-                   {"tip",
-                    "Unit weight below the water table: input \u03b3sat, or \u03b3sat = (1 \u2212 n)\u00b7\u03b3s "
-                    "+ n\u00b7\u03b3w."}}),
-         field("gamma_sat", "Saturated \u03b3sat", "unit_weight", 0.1, 10000.0),
-         field("gamma_s", "Solids \u03b3s", "unit_weight", 0.1, 10000.0),
-         field("porosity", "Porosity n", nullptr, 0.0, 0.99)}));
-    l_up->addWidget(f_uplift);
-    info = kotak_info();
-    l_up->addWidget(info);
-    l_up->addStretch(1);
-    kiri->addWidget(g_up, 1);
+    _grup_uplift(kiri, buat);
 
     // 6. Water and reinforcement.
-    auto [g_air, l_air] = group(QStringLiteral("Water and reinforcement"));
-    f_air = buat(
-        Dok::array({field("X", "Drawdown reduction X", nullptr, 0, 1),
-                    field("own_ru", "Own coefficient Ru", nullptr, nullptr, nullptr, Dok{{"kind", "bool"}}),
-                    field("ru", "Coefficient Ru", nullptr, 0, 1),
-                    field("piezo", "Piezometric surface", nullptr, nullptr, nullptr,
-                          Dok{{"choices", app::pilihan_piezo(surf)},
-                              {"tip",
-                               "Pore pressure in this soil from its own piezometric surface (defined in Water) instead "
-                               "of the project water."}}),
-                    field("uc", "Pore pressure uc", "stress", -10000.0, 10000.0,
-                          tip("Constant pore pressure added at every point of this soil."))}));
-    l_air->addWidget(f_air);
-    l_air->addStretch(1);
+    QGroupBox* g_air = _grup_air(surf, buat);
 
     // 7. Widths of the two combos and the left-column labels.
     auto* cb_ss = qobject_cast<QComboBox*>(f_berat->widget("_ss"));
@@ -280,6 +212,93 @@ EditorTanah::EditorTanah(WorkflowDialog& panel, const Dok& m) : QDialog(&panel),
     QObject::connect(cb_db, &QComboBox::currentIndexChanged, this, [this](int i) { isi_db(i); });
     for (BoundForm* f : {f_nama, f_berat, f_uplift, f_kuat, f_fol, f_air}) f->changed = [this] { segarkan(); };
     segarkan();
+}
+
+// The Material group in the left column: name, colour, pattern, typical soil, unit weight
+// and stress state. The labels of the colour, pattern and typical-soil rows.
+std::array<QLabel*, 3> EditorTanah::_grup_material(const WorkflowDialog& panel, QVBoxLayout* kiri,
+                                                   const BuatForm& buat) {
+    auto [g_mat, l_mat] = group(QStringLiteral("Material"));
+    f_nama = buat(Dok::array({field("name", "Name", nullptr, nullptr, nullptr, Dok{{"kind", "text"}})}));
+    l_mat->addWidget(f_nama);
+    b_warna = new QPushButton;
+    b_warna->setFixedSize(60, 23);
+    const Dok& mats = entri(panel.draft, "materials");
+    idx_warna = mats.is_array() ? static_cast<int>(mats.size()) : 0;
+    if (mats.is_array())
+        for (std::size_t i = 0; i < mats.size(); ++i)
+            if (mats[i].is_object() && mats[i].contains("id") && mats[i]["id"] == entri(copy, "id")) {
+                idx_warna = static_cast<int>(i);
+                break;
+            }
+    swatch();
+    QObject::connect(b_warna, &QPushButton::clicked, this, [this](bool) { pilih_warna(); });
+    cb_db = new QComboBox;
+    cb_db->addItem(QStringLiteral("Typical soil\u2026"));
+    for (const auto& t : project::SOIL_DB) cb_db->addItem(q(t.name));
+    cb_db->setToolTip(q(project::SOIL_DB_TIP));
+    cb_pola = new QComboBox;
+    for (const auto& p : project::SOIL_PATTERNS) cb_pola->addItem(q(p.label), q(p.kunci));
+    const Dok& pola = entri(copy, "pattern");
+    const int ip = cb_pola->findData(q(pola.is_string() ? pola.get<std::string>() : std::string("auto")));
+    cb_pola->setCurrentIndex(std::max(0, ip));
+    cb_pola->setToolTip(QStringLiteral("Hatch drawn over the soil colour on the canvas and in the report pictures."));
+    QObject::connect(cb_pola, &QComboBox::currentIndexChanged, this,
+                     [this](int i) { copy["pattern"] = cb_pola->itemData(i).toString().toStdString(); });
+    QLabel* l_warna = baris_material(l_mat, QStringLiteral("Colour:"), b_warna);
+    QLabel* l_pola = baris_material(l_mat, QStringLiteral("Pattern:"), cb_pola);
+    QLabel* l_db = baris_material(l_mat, QStringLiteral("Typical soil:"), cb_db);
+
+    // Unit weight and stress state.
+    f_berat =
+        buat(Dok::array({field("gamma", "Unit weight \u03b3", "unit_weight", 0.1, 10000.0),
+                         field("_ss", "Stress state", nullptr, nullptr, nullptr,
+                               Dok{{"choices", pilihan({{"effective", "Effective (c\u2032, \u03c6\u2032)"},
+                                                        {"total", "Total (undrained cu)"}})},
+                                   {"tip",
+                                    "Total stress: undrained strength cu only (\u03c6 = 0); pore pressure, uplift and "
+                                    "foliation are not used in this soil."}})}));
+    l_mat->addWidget(f_berat);
+    kiri->addWidget(g_mat);
+    return {l_warna, l_pola, l_db};
+}
+
+// The Uplift pressure group in the left column, with the computed γsat.
+void EditorTanah::_grup_uplift(QVBoxLayout* kiri, const BuatForm& buat) {
+    auto [g_up, l_up] = group(QStringLiteral("Uplift pressure"));
+    f_uplift = buat(Dok::array(
+        {field("_uplift", "Calculation", nullptr, nullptr, nullptr,
+               Dok{{"choices", pilihan({{"standard", "Input \u03b3sat"}, {"porosity", "From porosity"}})},
+                   {"tip",
+                    "Unit weight below the water table: input \u03b3sat, or \u03b3sat = (1 \u2212 n)\u00b7\u03b3s "
+                    "+ n\u00b7\u03b3w."}}),
+         field("gamma_sat", "Saturated \u03b3sat", "unit_weight", 0.1, 10000.0),
+         field("gamma_s", "Solids \u03b3s", "unit_weight", 0.1, 10000.0),
+         field("porosity", "Porosity n", nullptr, 0.0, 0.99)}));
+    l_up->addWidget(f_uplift);
+    info = kotak_info();
+    l_up->addWidget(info);
+    l_up->addStretch(1);
+    kiri->addWidget(g_up, 1);
+}
+
+// The Water and reinforcement group; its place is the middle column.
+QGroupBox* EditorTanah::_grup_air(const Dok& surf, const BuatForm& buat) {
+    auto [g_air, l_air] = group(QStringLiteral("Water and reinforcement"));
+    f_air = buat(
+        Dok::array({field("X", "Drawdown reduction X", nullptr, 0, 1),
+                    field("own_ru", "Own coefficient Ru", nullptr, nullptr, nullptr, Dok{{"kind", "bool"}}),
+                    field("ru", "Coefficient Ru", nullptr, 0, 1),
+                    field("piezo", "Piezometric surface", nullptr, nullptr, nullptr,
+                          Dok{{"choices", app::pilihan_piezo(surf)},
+                              {"tip",
+                               "Pore pressure in this soil from its own piezometric surface (defined in Water) instead "
+                               "of the project water."}}),
+                    field("uc", "Pore pressure uc", "stress", -10000.0, 10000.0,
+                          tip("Constant pore pressure added at every point of this soil."))}));
+    l_air->addWidget(f_air);
+    l_air->addStretch(1);
+    return g_air;
 }
 
 void EditorTanah::showEvent(QShowEvent* event) {

@@ -7,12 +7,15 @@
 #include <QColor>
 #include <QDialog>
 
+#include <array>
 #include <functional>
 #include <string>
 
 class QComboBox;
+class QGroupBox;
 class QLabel;
 class QPushButton;
+class QVBoxLayout;
 
 namespace kavreno::ui {
 
@@ -63,6 +66,14 @@ public:
     QLabel* cap = nullptr;
     // The line under the forms that says why OK was refused.
     QLabel* error = nullptr;
+
+private:
+    // A bound form over the copy, in the editor's unit system.
+    using BuatForm = std::function<BoundForm*(Dok)>;
+    // The groups of the forms, built in this order by the constructor.
+    std::array<QLabel*, 3> _grup_material(const WorkflowDialog& panel, QVBoxLayout* kiri, const BuatForm& buat);
+    void _grup_uplift(QVBoxLayout* kiri, const BuatForm& buat);
+    QGroupBox* _grup_air(const Dok& surf, const BuatForm& buat);
 };
 
 // How the editor is run: modally by default; tests drive it without an event loop.

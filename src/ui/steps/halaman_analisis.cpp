@@ -166,9 +166,6 @@ void WorkflowDialog::build_analysis() {
     analisis = std::make_shared<HalamanAnalisis>();
     HalamanAnalisis& h = *analisis;
     auto a = [this]() -> Dok& { return draft["analysis"]; };
-    auto lingkaran = [this]() -> Dok& { return draft["analysis"]["circle"]; };
-    auto grid = [this]() -> Dok& { return draft["analysis"]["grid"]; };
-    auto acak = [this]() -> Dok& { return draft["analysis"]["random"]; };
 
     _baris_analisis();
 
@@ -219,236 +216,11 @@ void WorkflowDialog::build_analysis() {
     h.tabs = new QTabWidget;
     body->addWidget(h.tabs, 1);
 
-    // ---- Slip surface
-    {
-        auto [pg, hl] = halaman<QHBoxLayout>();
-        auto* kol = new QVBoxLayout;
-        auto [box, lb] = group(QStringLiteral("Circular slip surface"));
-        h.box = box;
-        h.f_lingkaran = form(lingkaran,
-                             Dok::array({field("xc", "Centre x", "length"), field("yc", "Centre y", "length"),
-                                         field("R", "Radius", "length", 0.01)}),
-                             lb);
-        h.ket_sudut = caption(QString());
-        h.ket_sudut->setObjectName("ket_sudut");
-        h.ket_sudut->setToolTip(QStringLiteral("Angles of the radius to the entry and exit points, measured from the vertical."));
-        lb->addWidget(h.ket_sudut);
-        isi_bila_tidak_ada(a(), "fix_left", false);
-        isi_bila_tidak_ada(a(), "fix_right", false);
-        h.f_ujung = form(a,
-                         Dok::array({field("fix_left", "Keep the left end fixed (optimization)", nullptr, nullptr,
-                                           nullptr, BOOL),
-                                     field("fix_right", "Keep the right end fixed (optimization)", nullptr, nullptr,
-                                           nullptr, BOOL)}),
-                         lb);
-        auto* baris_k = new QHBoxLayout;
-        tombol_gambar(QStringLiteral("Draw circle"), "lingkaran", baris_k,
-                      QStringLiteral("Click two points on the ground surface, then move the mouse to pull the radius; "
-                                     "the third click sets the circle."));
-        baris_k->addSpacing(12);
-        h.b_kp = new QPushButton(QStringLiteral("Convert to polygon"));
-        h.b_kp->setObjectName("b_kp");
-        h.b_kp->setToolTip(QStringLiteral("Replaces the polygonal slip surface by this circle divided into equal-angle "
-                                          "segments between its ends on the ground surface."));
-        baris_k->addWidget(h.b_kp);
-        baris_k->addWidget(new QLabel(QStringLiteral("Segments")));
-        h.seg = new QSpinBox;
-        h.seg->setObjectName("seg");
-        h.seg->setRange(1, 100);
-        h.seg->setValue(10);
-        h.seg->setMaximumWidth(70);
-        h.seg->setToolTip(QStringLiteral("Number of segments of the polygonal slip surface."));
-        baris_k->addWidget(h.seg);
-        baris_k->addStretch(1);
-        lb->addLayout(baris_k);
-        lb->addStretch(1);
-        kol->addWidget(box, 1);
-        hl->addLayout(kol, 0);
-
-        auto [box2, lb2] = group(QStringLiteral("Polygonal slip surface"));
-        h.box2 = box2;
-        h.baris_poli = project::baris_poligon(a());
-        Dok kode = Dok::array({Dok::array({0, "Free"}), Dok::array({1, "Fixed"}), Dok::array({2, "Horizontal only"}),
-                               Dok::array({3, "Vertical only"})});
-        h.t_p = table({col("x", "x", "length"), col("y", "y", "length"),
-                       col("fix", "Optimization", nullptr, nullptr, nullptr,
-                           Dok{{"kind", "choice"}, {"choices", kode}, {"width", 120}})},
-                      [this]() -> Dok& { return analisis->baris_poli; },
-                      [] { return Dok{{"x", 0.0}, {"y", 0.0}, {"fix", 0}}; }, lb2, 0);
-        _sync.push_back([this] { project::sync_poli(draft["analysis"], analisis->t_p->_rows()); });
-        auto* baris_kl = new QHBoxLayout;
-        tombol_gambar(QStringLiteral("Draw polygonal slip surface"), "poligon", baris_kl,
-                      QStringLiteral("Click the slip-surface points from left to right."));
-        h.b_kl = new QPushButton(QStringLiteral("Convert to circle"));
-        h.b_kl->setObjectName("b_kl");
-        h.b_kl->setToolTip(QStringLiteral(
-            "Replaces the circular slip surface by the circle through the first, middle and last points of this polygon."));
-        baris_kl->addWidget(h.b_kl);
-        baris_kl->addStretch(1);
-        lb2->addLayout(baris_kl);
-        hl->addWidget(box2, 1);
-        h.i_bid = h.tabs->addTab(pg, QStringLiteral("Slip surface"));
-        QObject::connect(h.b_kp, &QPushButton::clicked, this,
-                         [this](bool) { _konversi_bidang("polygon", analisis->seg->value()); });
-        QObject::connect(h.b_kl, &QPushButton::clicked, this, [this](bool) { _konversi_bidang("circle"); });
-    }
-
-    // ---- Grid search
-    {
-        auto [pg, lg] = halaman<QVBoxLayout>();
-        auto* baris = new QHBoxLayout;
-        auto [g1, l1] = group(QStringLiteral("Grid of centres"));
-        h.f_grid = form(grid,
-                        Dok::array({field("nx", "Repetitions along x", nullptr, 0, 50, INT),
-                                    field("dx", "Step along x", "length", 0.001),
-                                    field("nz", "Repetitions along z", nullptr, 0, 50, INT),
-                                    field("dz", "Step along z", "length", 0.001)}),
-                        l1);
-        baris->addWidget(g1, 3);
-        auto [g2, l2] = group(QStringLiteral("Rotation and radius"));
-        h.f_grid_r = form(grid,
-                          Dok::array({field("angle", "Rotation [\u00b0]", nullptr, -90, 90),
-                                      field("nR", "Repetitions of radius", nullptr, 0, 50, INT),
-                                      field("dR", "Step of radius", "length", 0.001)}),
-                          l2);
-        auto* bh = new QHBoxLayout;
-        h.b_hal = new QPushButton(QStringLiteral("Refine grid"));
-        h.b_hal->setObjectName("b_hal");
-        h.b_hal->setToolTip(
-            QStringLiteral("Halves the steps of the centre and the radius (the grid stays centred on the input circle)."));
-        bh->addWidget(h.b_hal);
-        bh->addStretch(1);
-        l2->addLayout(bh);
-        l2->addStretch(1);
-        baris->addWidget(g2, 2);
-        lg->addLayout(baris);
-        lg->addWidget(caption(QStringLiteral("Centred on the input circle; repetitions count to each side (2 give 5 "
-                                             "positions). The best circle becomes the input circle.")));
-        lg->addStretch(1);
-        h.i_grid = h.tabs->addTab(pg, QStringLiteral("Grid search"));
-        QObject::connect(h.b_hal, &QPushButton::clicked, this, [this](bool) {
-            // The values last stored, not the editor texts.
-            const Dok g = draft["analysis"]["grid"];
-            const double dx = project::angka(project::kunci(g, "dx"));
-            const double dz = project::angka(project::kunci(g, "dz"));
-            const double dR = project::angka(project::kunci(g, "dR"));
-            analisis->f_grid->load(Dok{{"dx", dx / 2.0}, {"dz", dz / 2.0}});
-            analisis->f_grid_r->load(Dok{{"dR", dR / 2.0}});
-        });
-    }
-
-    // ---- Random search
-    {
-        auto [pg, la] = halaman<QVBoxLayout>();
-        h.dua_a = new QHBoxLayout;
-        auto [g1, l1] = group(QStringLiteral("Surfaces"));
-        h.f_acak = form(acak,
-                        Dok::array({field("shape", "Polygonal surfaces", nullptr, nullptr, nullptr,
-                                          pilih(pilihan(project::RANDOM_SHAPES))),
-                                    field("n_init", "Initiation points", nullptr, 1, 200, INT),
-                                    field("n_per", "Surfaces per point", nullptr, 1, 500, INT),
-                                    field("n_block", "Number of blocks", nullptr, 1, 5000, INT),
-                                    field("seg", "Segment length", "length", 0.01)}),
-                        l1);
-        // The three groups share the page's width: the shape combo needs no more than its
-        // longest entry, so that a polygonal surface still fits a small screen.
-        if (auto* cb = qobject_cast<QComboBox*>(h.f_acak->widget("shape"))) cb->setMinimumWidth(0);
-        h.dua_a->addWidget(g1, 1);
-        auto [g2, l2] = group(QStringLiteral("Direction and depth"));
-        h.g_arah = g2;
-        h.f_arah = form(acak,
-                        Dok::array({field("angle1", "Initial direction from [\u00b0]", nullptr, -89, 89),
-                                    field("angle2", "Initial direction to [\u00b0]", nullptr, -89, 89),
-                                    field("limit_depth", "Limit the depth", nullptr, nullptr, nullptr, BOOL),
-                                    field("y_min", "Lowest elevation y", "length")}),
-                        l2);
-        h.dua_a->addWidget(g2, 1);
-        auto* kol = new QVBoxLayout;
-        auto [g3, l3] = group(QStringLiteral("Ranges on the ground surface"));
-        h.g_rent = g3;
-        h.f_rent = form(acak,
-                        Dok::array({field("auto_ranges", "Automatic (toe side \u2192 crest side)", nullptr, nullptr,
-                                          nullptr, BOOL),
-                                    field("xi1", "Initiation from x", "length"), field("xi2", "Initiation to x", "length"),
-                                    field("xt1", "Termination from x", "length"),
-                                    field("xt2", "Termination to x", "length")}),
-                        l3);
-        kol->addWidget(g3);
-        auto [g4, l4] = group(QStringLiteral("Boxes of the sliding block"));
-        h.g_kotak = g4;
-        g4->setVisible(false);
-        {
-            Dok& r = acak();
-            if (!r.contains("boxes") || !r["boxes"].is_array()) r["boxes"] = Dok::array();
-        }
-        h.t_kotak = table({col("x1", "x\u2081", "length"), col("y1", "y\u2081", "length"),
-                           col("x2", "x\u2082", "length"), col("y2", "y\u2082", "length"), col("h", "h", "length")},
-                          [this]() -> Dok& { return draft["analysis"]["random"]["boxes"]; },
-                          [] { return Dok{{"x1", 0.0}, {"y1", 0.0}, {"x2", 2.0}, {"y2", 0.0}, {"h", 1.0}}; }, l4, 0);
-        h.t_kotak->t->horizontalHeader()->setMinimumSectionSize(56);
-        h.t_kotak->t->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-        _sync.push_back([this] {
-            Dok rows = analisis->t_kotak->_rows();
-            draft["analysis"]["random"]["boxes"] = std::move(rows);
-        });
-        l4->addWidget(caption(QStringLiteral("One random point per box (centre line x\u2081,y\u2081\u2013x\u2082,y\u2082, "
-                                             "height h); the ends rise at 45\u00b0 \u2213 \u03c6/2 to the ground.")));
-        kol->addWidget(g4, 1);
-        h.dua_a->addLayout(kol, 1);
-        // Three groups share the width of the page: where it is short their labels wrap
-        // onto a second line instead of being cut.
-        for (FieldForm* f : {static_cast<FieldForm*>(h.f_acak), static_cast<FieldForm*>(h.f_arah),
-                             static_cast<FieldForm*>(h.f_rent)})
-            for (auto& [k, l] : f->_labels) {
-                l->ensurePolished();
-                int kata = 0;
-                for (const QString& w : l->text().split(QLatin1Char(' '), Qt::SkipEmptyParts))
-                    kata = std::max(kata, l->fontMetrics().horizontalAdvance(w));
-                const int lebar = std::min(l->minimumWidth(), kata + 6);
-                l->setMinimumWidth(lebar);
-                // A row keeps the height of the label's lines at its narrowest.
-                l->setMinimumHeight(l->heightForWidth(lebar));
-            }
-        la->addLayout(h.dua_a);
-        h.cap_acak = caption(QStringLiteral("Directions from the horizontal, negative downwards; 0 and 0 = automatic. "
-                                            "The 10 most critical surfaces are listed in Results."));
-        la->addWidget(h.cap_acak);
-        la->addStretch(1);
-        h.i_acak = h.tabs->addTab(pg, QStringLiteral("Random search"));
-    }
-
-    // ---- Restrictions
-    {
-        auto [pg, lr] = halaman<QVBoxLayout>();
-        if (const Dok* ada = project::cari(a(), "restrictions"); ada && ada->is_array()) h.baris_larangan = *ada;
-        h.t_r = table({col("x1", "x\u2081", "length"), col("y1", "y\u2081", "length"), col("x2", "x\u2082", "length"),
-                       col("y2", "y\u2082", "length"),
-                       col("deflect", "Random search deflects", nullptr, nullptr, nullptr,
-                           Dok{{"kind", "choice"}, {"choices", pilihan(project::DEFLECTS)}, {"width", 150}})},
-                      [this]() -> Dok& { return analisis->baris_larangan; },
-                      [] { return Dok{{"x1", 0.0}, {"y1", 0.0}, {"x2", 1.0}, {"y2", 0.0}, {"deflect", "up"}}; }, lr, 0);
-        _sync.push_back([this] { draft["analysis"]["restrictions"] = analisis->t_r->_rows(); });
-        tombol_gambar(QStringLiteral("Draw restriction segments"), "larangan", lr,
-                      QStringLiteral("Click the points of a polyline; each segment becomes a restriction."));
-        lr->addWidget(caption(QStringLiteral(
-            "The optimized slip surface may not cross these segments. Polygonal points marked Fixed keep their position "
-            "during optimization. A random search deflects its trial surfaces up or down at a segment.")));
-        h.i_lar = h.tabs->addTab(pg, QStringLiteral("Restrictions"));
-    }
-
-    // ---- Tensile crack
-    {
-        auto [pg, lt] = halaman<QVBoxLayout>();
-        h.f_retak = form(a,
-                         Dok::array({field("crack_depth", "Depth of tensile crack", "length", 0, 100),
-                                     field("crack_water", "Crack filled with water", nullptr, nullptr, nullptr, BOOL)}),
-                         lt);
-        lt->addWidget(caption(QStringLiteral("In the crack zone below the ground surface the soil carries no strength "
-                                             "(c = \u03c6 = 0). A water-filled crack adds a horizontal force "
-                                             "\u00bd\u00b7\u03b3w\u00b7zc\u00b2 at the upper end.")));
-        lt->addStretch(1);
-        h.tabs->addTab(pg, QStringLiteral("Tensile crack"));
-    }
+    _tab_bidang(h);
+    _tab_grid(h);
+    _tab_acak(h);
+    _tab_larangan(h);
+    _tab_retak(h);
 
     // ---- Footer: the findings line and Run Analysis.
     auto* kaki = new QHBoxLayout;
@@ -475,6 +247,243 @@ void WorkflowDialog::build_analysis() {
     for (QWidget* w : h.tabs->findChildren<QWidget*>()) w->updateGeometry();
     for (QLayout* l : findChildren<QLayout*>()) l->invalidate();
     QObject::connect(h.run, &QPushButton::clicked, this, [this](bool) { _start(); });
+}
+
+// The Slip surface tab: the circle and the polygon, their drawing and their conversions.
+void WorkflowDialog::_tab_bidang(HalamanAnalisis& h) {
+    auto a = [this]() -> Dok& { return draft["analysis"]; };
+    auto lingkaran = [this]() -> Dok& { return draft["analysis"]["circle"]; };
+    auto [pg, hl] = halaman<QHBoxLayout>();
+    auto* kol = new QVBoxLayout;
+    auto [box, lb] = group(QStringLiteral("Circular slip surface"));
+    h.box = box;
+    h.f_lingkaran = form(lingkaran,
+                         Dok::array({field("xc", "Centre x", "length"), field("yc", "Centre y", "length"),
+                                     field("R", "Radius", "length", 0.01)}),
+                         lb);
+    h.ket_sudut = caption(QString());
+    h.ket_sudut->setObjectName("ket_sudut");
+    h.ket_sudut->setToolTip(QStringLiteral("Angles of the radius to the entry and exit points, measured from the vertical."));
+    lb->addWidget(h.ket_sudut);
+    isi_bila_tidak_ada(a(), "fix_left", false);
+    isi_bila_tidak_ada(a(), "fix_right", false);
+    h.f_ujung = form(a,
+                     Dok::array({field("fix_left", "Keep the left end fixed (optimization)", nullptr, nullptr,
+                                       nullptr, BOOL),
+                                 field("fix_right", "Keep the right end fixed (optimization)", nullptr, nullptr,
+                                       nullptr, BOOL)}),
+                     lb);
+    auto* baris_k = new QHBoxLayout;
+    tombol_gambar(QStringLiteral("Draw circle"), "lingkaran", baris_k,
+                  QStringLiteral("Click two points on the ground surface, then move the mouse to pull the radius; "
+                                 "the third click sets the circle."));
+    baris_k->addSpacing(12);
+    h.b_kp = new QPushButton(QStringLiteral("Convert to polygon"));
+    h.b_kp->setObjectName("b_kp");
+    h.b_kp->setToolTip(QStringLiteral("Replaces the polygonal slip surface by this circle divided into equal-angle "
+                                      "segments between its ends on the ground surface."));
+    baris_k->addWidget(h.b_kp);
+    baris_k->addWidget(new QLabel(QStringLiteral("Segments")));
+    h.seg = new QSpinBox;
+    h.seg->setObjectName("seg");
+    h.seg->setRange(1, 100);
+    h.seg->setValue(10);
+    h.seg->setMaximumWidth(70);
+    h.seg->setToolTip(QStringLiteral("Number of segments of the polygonal slip surface."));
+    baris_k->addWidget(h.seg);
+    baris_k->addStretch(1);
+    lb->addLayout(baris_k);
+    lb->addStretch(1);
+    kol->addWidget(box, 1);
+    hl->addLayout(kol, 0);
+
+    auto [box2, lb2] = group(QStringLiteral("Polygonal slip surface"));
+    h.box2 = box2;
+    h.baris_poli = project::baris_poligon(a());
+    Dok kode = Dok::array({Dok::array({0, "Free"}), Dok::array({1, "Fixed"}), Dok::array({2, "Horizontal only"}),
+                           Dok::array({3, "Vertical only"})});
+    h.t_p = table({col("x", "x", "length"), col("y", "y", "length"),
+                   col("fix", "Optimization", nullptr, nullptr, nullptr,
+                       Dok{{"kind", "choice"}, {"choices", kode}, {"width", 120}})},
+                  [this]() -> Dok& { return analisis->baris_poli; },
+                  [] { return Dok{{"x", 0.0}, {"y", 0.0}, {"fix", 0}}; }, lb2, 0);
+    _sync.push_back([this] { project::sync_poli(draft["analysis"], analisis->t_p->_rows()); });
+    auto* baris_kl = new QHBoxLayout;
+    tombol_gambar(QStringLiteral("Draw polygonal slip surface"), "poligon", baris_kl,
+                  QStringLiteral("Click the slip-surface points from left to right."));
+    h.b_kl = new QPushButton(QStringLiteral("Convert to circle"));
+    h.b_kl->setObjectName("b_kl");
+    h.b_kl->setToolTip(QStringLiteral(
+        "Replaces the circular slip surface by the circle through the first, middle and last points of this polygon."));
+    baris_kl->addWidget(h.b_kl);
+    baris_kl->addStretch(1);
+    lb2->addLayout(baris_kl);
+    hl->addWidget(box2, 1);
+    h.i_bid = h.tabs->addTab(pg, QStringLiteral("Slip surface"));
+    QObject::connect(h.b_kp, &QPushButton::clicked, this,
+                     [this](bool) { _konversi_bidang("polygon", analisis->seg->value()); });
+    QObject::connect(h.b_kl, &QPushButton::clicked, this, [this](bool) { _konversi_bidang("circle"); });
+}
+
+// The Grid search tab: the grid of centres, the rotation and the radius steps.
+void WorkflowDialog::_tab_grid(HalamanAnalisis& h) {
+    auto grid = [this]() -> Dok& { return draft["analysis"]["grid"]; };
+    auto [pg, lg] = halaman<QVBoxLayout>();
+    auto* baris = new QHBoxLayout;
+    auto [g1, l1] = group(QStringLiteral("Grid of centres"));
+    h.f_grid = form(grid,
+                    Dok::array({field("nx", "Repetitions along x", nullptr, 0, 50, INT),
+                                field("dx", "Step along x", "length", 0.001),
+                                field("nz", "Repetitions along z", nullptr, 0, 50, INT),
+                                field("dz", "Step along z", "length", 0.001)}),
+                    l1);
+    baris->addWidget(g1, 3);
+    auto [g2, l2] = group(QStringLiteral("Rotation and radius"));
+    h.f_grid_r = form(grid,
+                      Dok::array({field("angle", "Rotation [\u00b0]", nullptr, -90, 90),
+                                  field("nR", "Repetitions of radius", nullptr, 0, 50, INT),
+                                  field("dR", "Step of radius", "length", 0.001)}),
+                      l2);
+    auto* bh = new QHBoxLayout;
+    h.b_hal = new QPushButton(QStringLiteral("Refine grid"));
+    h.b_hal->setObjectName("b_hal");
+    h.b_hal->setToolTip(
+        QStringLiteral("Halves the steps of the centre and the radius (the grid stays centred on the input circle)."));
+    bh->addWidget(h.b_hal);
+    bh->addStretch(1);
+    l2->addLayout(bh);
+    l2->addStretch(1);
+    baris->addWidget(g2, 2);
+    lg->addLayout(baris);
+    lg->addWidget(caption(QStringLiteral("Centred on the input circle; repetitions count to each side (2 give 5 "
+                                         "positions). The best circle becomes the input circle.")));
+    lg->addStretch(1);
+    h.i_grid = h.tabs->addTab(pg, QStringLiteral("Grid search"));
+    QObject::connect(h.b_hal, &QPushButton::clicked, this, [this](bool) {
+        // The values last stored, not the editor texts.
+        const Dok g = draft["analysis"]["grid"];
+        const double dx = project::angka(project::kunci(g, "dx"));
+        const double dz = project::angka(project::kunci(g, "dz"));
+        const double dR = project::angka(project::kunci(g, "dR"));
+        analisis->f_grid->load(Dok{{"dx", dx / 2.0}, {"dz", dz / 2.0}});
+        analisis->f_grid_r->load(Dok{{"dR", dR / 2.0}});
+    });
+}
+
+// The Random search tab: the surfaces, their direction and depth, the ranges and the boxes.
+void WorkflowDialog::_tab_acak(HalamanAnalisis& h) {
+    auto acak = [this]() -> Dok& { return draft["analysis"]["random"]; };
+    auto [pg, la] = halaman<QVBoxLayout>();
+    h.dua_a = new QHBoxLayout;
+    auto [g1, l1] = group(QStringLiteral("Surfaces"));
+    h.f_acak = form(acak,
+                    Dok::array({field("shape", "Polygonal surfaces", nullptr, nullptr, nullptr,
+                                      pilih(pilihan(project::RANDOM_SHAPES))),
+                                field("n_init", "Initiation points", nullptr, 1, 200, INT),
+                                field("n_per", "Surfaces per point", nullptr, 1, 500, INT),
+                                field("n_block", "Number of blocks", nullptr, 1, 5000, INT),
+                                field("seg", "Segment length", "length", 0.01)}),
+                    l1);
+    // The three groups share the page's width: the shape combo needs no more than its
+    // longest entry, so that a polygonal surface still fits a small screen.
+    if (auto* cb = qobject_cast<QComboBox*>(h.f_acak->widget("shape"))) cb->setMinimumWidth(0);
+    h.dua_a->addWidget(g1, 1);
+    auto [g2, l2] = group(QStringLiteral("Direction and depth"));
+    h.g_arah = g2;
+    h.f_arah = form(acak,
+                    Dok::array({field("angle1", "Initial direction from [\u00b0]", nullptr, -89, 89),
+                                field("angle2", "Initial direction to [\u00b0]", nullptr, -89, 89),
+                                field("limit_depth", "Limit the depth", nullptr, nullptr, nullptr, BOOL),
+                                field("y_min", "Lowest elevation y", "length")}),
+                    l2);
+    h.dua_a->addWidget(g2, 1);
+    auto* kol = new QVBoxLayout;
+    auto [g3, l3] = group(QStringLiteral("Ranges on the ground surface"));
+    h.g_rent = g3;
+    h.f_rent = form(acak,
+                    Dok::array({field("auto_ranges", "Automatic (toe side \u2192 crest side)", nullptr, nullptr,
+                                      nullptr, BOOL),
+                                field("xi1", "Initiation from x", "length"), field("xi2", "Initiation to x", "length"),
+                                field("xt1", "Termination from x", "length"),
+                                field("xt2", "Termination to x", "length")}),
+                    l3);
+    kol->addWidget(g3);
+    auto [g4, l4] = group(QStringLiteral("Boxes of the sliding block"));
+    h.g_kotak = g4;
+    g4->setVisible(false);
+    {
+        Dok& r = acak();
+        if (!r.contains("boxes") || !r["boxes"].is_array()) r["boxes"] = Dok::array();
+    }
+    h.t_kotak = table({col("x1", "x\u2081", "length"), col("y1", "y\u2081", "length"),
+                       col("x2", "x\u2082", "length"), col("y2", "y\u2082", "length"), col("h", "h", "length")},
+                      [this]() -> Dok& { return draft["analysis"]["random"]["boxes"]; },
+                      [] { return Dok{{"x1", 0.0}, {"y1", 0.0}, {"x2", 2.0}, {"y2", 0.0}, {"h", 1.0}}; }, l4, 0);
+    h.t_kotak->t->horizontalHeader()->setMinimumSectionSize(56);
+    h.t_kotak->t->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    _sync.push_back([this] {
+        Dok rows = analisis->t_kotak->_rows();
+        draft["analysis"]["random"]["boxes"] = std::move(rows);
+    });
+    l4->addWidget(caption(QStringLiteral("One random point per box (centre line x\u2081,y\u2081\u2013x\u2082,y\u2082, "
+                                         "height h); the ends rise at 45\u00b0 \u2213 \u03c6/2 to the ground.")));
+    kol->addWidget(g4, 1);
+    h.dua_a->addLayout(kol, 1);
+    // Three groups share the width of the page: where it is short their labels wrap
+    // onto a second line instead of being cut.
+    for (FieldForm* f : {static_cast<FieldForm*>(h.f_acak), static_cast<FieldForm*>(h.f_arah),
+                         static_cast<FieldForm*>(h.f_rent)})
+        for (auto& [k, l] : f->_labels) {
+            l->ensurePolished();
+            int kata = 0;
+            for (const QString& w : l->text().split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                kata = std::max(kata, l->fontMetrics().horizontalAdvance(w));
+            const int lebar = std::min(l->minimumWidth(), kata + 6);
+            l->setMinimumWidth(lebar);
+            // A row keeps the height of the label's lines at its narrowest.
+            l->setMinimumHeight(l->heightForWidth(lebar));
+        }
+    la->addLayout(h.dua_a);
+    h.cap_acak = caption(QStringLiteral("Directions from the horizontal, negative downwards; 0 and 0 = automatic. "
+                                        "The 10 most critical surfaces are listed in Results."));
+    la->addWidget(h.cap_acak);
+    la->addStretch(1);
+    h.i_acak = h.tabs->addTab(pg, QStringLiteral("Random search"));
+}
+
+// The Restrictions tab: the segments an optimized or random surface may not cross.
+void WorkflowDialog::_tab_larangan(HalamanAnalisis& h) {
+    auto a = [this]() -> Dok& { return draft["analysis"]; };
+    auto [pg, lr] = halaman<QVBoxLayout>();
+    if (const Dok* ada = project::cari(a(), "restrictions"); ada && ada->is_array()) h.baris_larangan = *ada;
+    h.t_r = table({col("x1", "x\u2081", "length"), col("y1", "y\u2081", "length"), col("x2", "x\u2082", "length"),
+                   col("y2", "y\u2082", "length"),
+                   col("deflect", "Random search deflects", nullptr, nullptr, nullptr,
+                       Dok{{"kind", "choice"}, {"choices", pilihan(project::DEFLECTS)}, {"width", 150}})},
+                  [this]() -> Dok& { return analisis->baris_larangan; },
+                  [] { return Dok{{"x1", 0.0}, {"y1", 0.0}, {"x2", 1.0}, {"y2", 0.0}, {"deflect", "up"}}; }, lr, 0);
+    _sync.push_back([this] { draft["analysis"]["restrictions"] = analisis->t_r->_rows(); });
+    tombol_gambar(QStringLiteral("Draw restriction segments"), "larangan", lr,
+                  QStringLiteral("Click the points of a polyline; each segment becomes a restriction."));
+    lr->addWidget(caption(QStringLiteral(
+        "The optimized slip surface may not cross these segments. Polygonal points marked Fixed keep their position "
+        "during optimization. A random search deflects its trial surfaces up or down at a segment.")));
+    h.i_lar = h.tabs->addTab(pg, QStringLiteral("Restrictions"));
+}
+
+// The Tensile crack tab.
+void WorkflowDialog::_tab_retak(HalamanAnalisis& h) {
+    auto a = [this]() -> Dok& { return draft["analysis"]; };
+    auto [pg, lt] = halaman<QVBoxLayout>();
+    h.f_retak = form(a,
+                     Dok::array({field("crack_depth", "Depth of tensile crack", "length", 0, 100),
+                                 field("crack_water", "Crack filled with water", nullptr, nullptr, nullptr, BOOL)}),
+                     lt);
+    lt->addWidget(caption(QStringLiteral("In the crack zone below the ground surface the soil carries no strength "
+                                         "(c = \u03c6 = 0). A water-filled crack adds a horizontal force "
+                                         "\u00bd\u00b7\u03b3w\u00b7zc\u00b2 at the upper end.")));
+    lt->addStretch(1);
+    h.tabs->addTab(pg, QStringLiteral("Tensile crack"));
 }
 
 void WorkflowDialog::_guna_analisis() {

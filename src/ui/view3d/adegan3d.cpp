@@ -461,26 +461,10 @@ void beban_3d(const Dok& project, const std::vector<Titik2>& perm, double W, std
 
 namespace {
 
-}  // namespace
-
-Adegan bangun(const Dok& project, const Dok* hasil) {
-    Adegan a;
-    a.W = lebar_3d(project);
-    const double W = a.W;
-    auto& muka = a.muka;
-    auto& garis = a.garis;
-
-    std::map<std::string, std::pair<std::int64_t, const Dok*>> mats;
-    std::int64_t idx = 0;
-    for (const Dok& m : daftar(kunci(project, "materials"))) {
-        mats[kunci(m, "id").dump()] = {idx, &m};
-        ++idx;
-    }
-
-    const Penampang pen = geometri_tahap(project);
-    std::vector<Titik2> perm;
-    for (const auto& p : pen.permukaan) perm.push_back({p.x, p.y});
-
+// The soil bodies of the stage section extruded across the width W, each in its soil's
+// colour; mats: the soils by their id (as JSON text), with their index and record.
+void tanah_3d(const Penampang& pen, const std::map<std::string, std::pair<std::int64_t, const Dok*>>& mats, double W,
+              std::vector<Muka>& muka) {
     std::vector<std::pair<std::vector<Titik2>, const Dok*>> bentuk;
     for (const EntriTanah& e : pen.tanah) {
         for (const GEOSGeometry* g : engine::geos::bagian(e.geom.get())) {
@@ -522,20 +506,10 @@ Adegan bangun(const Dok& project, const Dok* hasil) {
         }
         ekstrusi(muka, W, ring, QColor(QString::fromStdString(isi)), warna_teks("#6B7782"), 120, dalam);
     }
+}
 
-    for (const Dok& rb : daftar_atau(project, "rigid_bodies")) {
-        const Dok& pts = daftar_atau(rb, "points");
-        if (pts.size() < 3) continue;
-        ekstrusi(muka, W, titik2_semua(pts), warna_teks("#C9CED3"), warna_teks("#3B4650"), 230);
-    }
-
-    for (double Y : {0.0, W}) {
-        Garis g{{}, warna_teks("#2F3B45"), 1.6};
-        for (const Titik2& p : perm) g.pts.push_back({p[0], Y, p[1]});
-        garis.push_back(std::move(g));
-    }
-    for (const Titik2& p : perm) garis.push_back({{{p[0], 0.0, p[1]}, {p[0], W, p[1]}}, warna_teks("#6B7782"), 0.8});
-
+// The water table as a translucent sheet across the width, for the water types that have one.
+void air_3d(const Dok& project, double W, std::vector<Muka>& muka) {
     const Dok& air = rekam_atau(project, "water");
     if (sama_teks(air, "type", "gwt") || sama_teks(air, "type", "drawdown") || sama_teks(air, "type", "suction")) {
         std::vector<Titik2> pts = titik2_semua(daftar_atau(air, "points"));
@@ -554,9 +528,10 @@ Adegan bangun(const Dok& project, const Dok* hasil) {
             }
         }
     }
+}
 
-    beban_3d(project, perm, W, muka, garis, a.teks);
-
+// Anchors and nails in rows at their spacing, geotextile sheets and piles.
+void perkuatan_3d(const Dok& project, double W, std::vector<Muka>& muka) {
     const QColor BAJA = warna_teks("#9AA6AE"), BETON = warna_teks("#C3C8C6"), GEOTEX = warna_teks("#6F7A80"),
                  TIANG = warna_teks("#8E979B"), PLAT = warna_teks("#56626C");
     const Dok& r = rekam_atau(project, "reinforcement");
@@ -611,7 +586,10 @@ Adegan bangun(const Dok& project, const Dok* hasil) {
             for (const Muka& m : baru) muka.push_back(m);
         }
     }
+}
 
+// The slip surface of the result, or the input surface without one, as a sheet with edge lines.
+void bidang_3d(const Dok& project, const Dok* hasil, double W, std::vector<Muka>& muka, std::vector<Garis>& garis) {
     std::vector<Titik2> bid;
     const Dok* batas = hasil != nullptr && hasil->is_object() && !hasil->empty() ? cari(*hasil, "boundaries") : nullptr;
     if (batas != nullptr && benar(*batas))
@@ -631,6 +609,50 @@ Adegan bangun(const Dok& project, const Dok* hasil) {
             garis.push_back(std::move(g));
         }
     }
+}
+
+}  // namespace
+
+Adegan bangun(const Dok& project, const Dok* hasil) {
+    Adegan a;
+    a.W = lebar_3d(project);
+    const double W = a.W;
+    auto& muka = a.muka;
+    auto& garis = a.garis;
+
+    std::map<std::string, std::pair<std::int64_t, const Dok*>> mats;
+    std::int64_t idx = 0;
+    for (const Dok& m : daftar(kunci(project, "materials"))) {
+        mats[kunci(m, "id").dump()] = {idx, &m};
+        ++idx;
+    }
+
+    const Penampang pen = geometri_tahap(project);
+    std::vector<Titik2> perm;
+    for (const auto& p : pen.permukaan) perm.push_back({p.x, p.y});
+
+    tanah_3d(pen, mats, W, muka);
+
+    for (const Dok& rb : daftar_atau(project, "rigid_bodies")) {
+        const Dok& pts = daftar_atau(rb, "points");
+        if (pts.size() < 3) continue;
+        ekstrusi(muka, W, titik2_semua(pts), warna_teks("#C9CED3"), warna_teks("#3B4650"), 230);
+    }
+
+    for (double Y : {0.0, W}) {
+        Garis g{{}, warna_teks("#2F3B45"), 1.6};
+        for (const Titik2& p : perm) g.pts.push_back({p[0], Y, p[1]});
+        garis.push_back(std::move(g));
+    }
+    for (const Titik2& p : perm) garis.push_back({{{p[0], 0.0, p[1]}, {p[0], W, p[1]}}, warna_teks("#6B7782"), 0.8});
+
+    air_3d(project, W, muka);
+
+    beban_3d(project, perm, W, muka, garis, a.teks);
+
+    perkuatan_3d(project, W, muka);
+
+    bidang_3d(project, hasil, W, muka, garis);
     return a;
 }
 
