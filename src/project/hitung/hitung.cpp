@@ -147,7 +147,7 @@ void rincian(const Dok& project, const engine::Model& m, const engine::Bidang& b
     const Dok& perkuatan = kunci(project, "reinforcement");
     if (!daftar(kunci(perkuatan, "anchors")).empty()) {
         out["anchors"] = _angkur(project, out);
-        for (std::string& w : _peringatan_angkur(m, out)) out["warnings"].push_back(std::move(w));
+        for (std::string& w : _peringatan_angkur(project, m, out)) out["warnings"].push_back(std::move(w));
     }
 
     const Dok& tiang = daftar(kunci(perkuatan, "piles"));
@@ -169,8 +169,8 @@ void rincian(const Dok& project, const engine::Model& m, const engine::Bidang& b
                 piles[k]["pile_force"] = kunci(g, "force");
                 const Dok& aktif = kunci(g, "active");
                 if (!aktif.is_null() && angka(aktif) < 0)
-                    out["warnings"].push_back("Pile at x = " + teks_tetap(angka(kunci(g, "x")), 2) +
-                                              " m: negative active force obtained.");
+                    out["warnings"].push_back("Pile at x = " + teks_panjang(project, angka(kunci(g, "x"))) +
+                                              ": negative active force obtained.");
             }
         }
         out["piles"] = std::move(piles);

@@ -79,9 +79,15 @@ Dok _momen(const engine::Model& m, const engine::Lingkaran& L, double F);
 Dok _angkur(const Dok& project, const Dok& hasil);
 
 // One warning per anchor whose row in the result's `anchors` has an acting share above zero
-// while its row in `reinforcement_forces` is not acting: it names the anchor and why the
-// analysis applies none of its force. Empty when the result lacks either list.
-std::vector<std::string> _peringatan_angkur(const engine::Model& m, const Dok& out);
+// while its row in `reinforcement_forces` is not acting: it names the anchor (its head in the
+// project's length unit) and why the analysis applies none of its force. Empty when the
+// result lacks either list.
+std::vector<std::string> _peringatan_angkur(const Dok& project, const engine::Model& m, const Dok& out);
+
+// A length in metres as a result's warning gives it to the user: converted into the length
+// unit of the project's unit system, two decimals and the unit ("27.00 m", "88.58 ft").
+// A project without a unit system reads as SI.
+std::string teks_panjang(const Dok& project, double meter);
 
 // The active and passive forces at every pile at the design factor of safety, each pile
 // judged by an analysis without it: records x, spacing, active, passive, force, depth, length.

@@ -7,6 +7,7 @@
 #include "project/dokumen/gempa_beban.hpp"
 #include "hitung.hpp"
 #include "project/dokumen/konversi.hpp"
+#include "project/dokumen/units.hpp"
 
 #include "engine/cermin.hpp"
 #include "dasar/errors.hpp"
@@ -291,11 +292,20 @@ Dok _angkur(const Dok& project, const Dok& hasil) {
     return rows;
 }
 
+// The result keeps metres; the user reads lengths in the project's unit, as the result tables
+// show them (SI gives the same text as the plain value).
+std::string teks_panjang(const Dok& project, double meter) {
+    const Dok* opsi = project.is_object() ? cari(project, "options") : nullptr;
+    const Dok* satuan = opsi && opsi->is_object() ? cari(*opsi, "units") : nullptr;
+    const std::string sistem = satuan ? sistem_teks(*satuan) : std::string();
+    return teks_tetap(shown(meter, sistem, "length"), 2) + " " + u(sistem, "length");
+}
+
 // An anchor that the Anchors table counts as acting while the analysis puts none of its
 // force on the sliding mass: the two rules differ (the table follows the anchor's line to the
 // slip surface, the analysis also needs the head inside the sliding mass), and an engineer
 // reading the table must not take the force as mobilised.
-std::vector<std::string> _peringatan_angkur(const engine::Model& m, const Dok& out) {
+std::vector<std::string> _peringatan_angkur(const Dok& project, const engine::Model& m, const Dok& out) {
     std::vector<std::string> w;
     const Dok* anchors = cari(out, "anchors");
     const Dok* gaya = cari(out, "reinforcement_forces");
@@ -328,8 +338,9 @@ std::vector<std::string> _peringatan_angkur(const engine::Model& m, const Dok& o
                 sebab = "its force, scaled by the part of its root beyond the slip surface, is not above zero";
                 break;
         }
-        w.push_back("Anchor " + std::to_string(k + 1) + " (head at x = " + teks_tetap(angka(kunci(rows[k], "x")), 2) +
-                    " m, y = " + teks_tetap(angka(kunci(rows[k], "y")), 2) + " m): the Anchors table counts " +
+        w.push_back("Anchor " + std::to_string(k + 1) +
+                    " (head at x = " + teks_panjang(project, angka(kunci(rows[k], "x"))) +
+                    ", y = " + teks_panjang(project, angka(kunci(rows[k], "y"))) + "): the Anchors table counts " +
                     teks_tetap(100.0 * acting, 1) + " % of its force as acting, but the analysis applies none of it: " +
                     sebab + ".");
     }

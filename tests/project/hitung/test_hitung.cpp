@@ -1,4 +1,5 @@
 #include "bits.hpp"
+#include "project/dokumen/angka.hpp"
 #include "project/dokumen/dokumen.hpp"
 #include "project/dokumen/faktor.hpp"
 #include "project/hitung/hitung.hpp"
@@ -8,6 +9,7 @@
 #include "project/dokumen/proyek.hpp"
 #include "project/hitung/result_tables.hpp"
 #include "project/dokumen/tahap.hpp"
+#include "project/dokumen/units.hpp"
 
 #include "engine/cermin.hpp"
 #include "engine/metode.hpp"
@@ -748,37 +750,79 @@ std::vector<std::string> jangkar_saja(const Dok& warnings) {
 }  // namespace
 
 TEST(Angkur, ActingInTheTableButNotInTheAnalysisIsAWarning) {
-    const std::string awal =
-        "Anchor 1 (head at x = 27.00 m, y = 3.00 m): the Anchors table counts 100.0 % of its force as acting, but "
-        "the analysis applies none of it: ";
+    // The head is stored in metres; the warning gives it in the project's length unit, the
+    // way the results show lengths: the value times the unit's factor, two decimals.
+    struct Satuan {
+        const char* sistem;
+        std::string kepala;
+    };
+    const Satuan satuan[] = {
+        {"SI", "x = 27.00 m, y = 3.00 m"},
+        {"US", "x = " + teks_tetap(shown(27.0, "US", "length"), 2) + " ft, y = " +
+                   teks_tetap(shown(3.0, "US", "length"), 2) + " ft"},
+    };
+    ASSERT_NE(teks_tetap(shown(27.0, "US", "length"), 2), "27.00");
     struct Kasus {
         double x, y, R;
-        std::vector<std::string> harap;
+        std::vector<std::string> sebab;
     };
     const Kasus kasus[] = {
         // The slip surface passes above the head (it leaves the ground at x = 27.53).
-        {27.0, 3.0, 13.0, {awal + "its head lies on or below the slip surface, outside the sliding mass."}},
+        {27.0, 3.0, 13.0, {"its head lies on or below the slip surface, outside the sliding mass."}},
         // The slip surface ends at x = 26.97, short of the head.
-        {27.0, 3.0, 12.5, {awal + "its head lies beyond the end of the slip surface, outside the sliding mass."}},
+        {27.0, 3.0, 12.5, {"its head lies beyond the end of the slip surface, outside the sliding mass."}},
         // A head on the slope face inside the sliding mass: both tables count the force.
         {14.0, 3.6, 13.0, {}},
     };
-    for (const Kasus& k : kasus) {
-        for (bool tak_hingga : {false, true}) {
-            Dok p = proyek_jangkar(k.x, k.y, k.R);
-            p["analysis"]["anchors_infinite"] = tak_hingga;
-            const Dok h = run(p);
-            const Dok& jangkar = h["anchors"][0];
-            const Dok& gaya = h["reinforcement_forces"][0];
-            ASSERT_EQ(gaya["type"], "Anchor");
-            EXPECT_EQ(jangkar_saja(h["warnings"]), k.harap) << k.x << " " << k.R;
-            // The table's share is 1 in every case here; the analysis agrees exactly when no warning is given.
-            EXPECT_EQ(jangkar["acting"], 1.0);
-            EXPECT_EQ(gaya["acting"].get<bool>(), k.harap.empty());
-            if (k.harap.empty()) {
-                EXPECT_NEAR(gaya["per_element"].get<double>(),
-                            jangkar["force"].get<double>() * jangkar["acting"].get<double>(), 1e-12);
+    for (const Satuan& s : satuan) {
+        for (const Kasus& k : kasus) {
+            std::vector<std::string> harap;
+            for (const std::string& sebab : k.sebab)
+                harap.push_back("Anchor 1 (head at " + s.kepala +
+                                "): the Anchors table counts 100.0 % of its force as acting, but the analysis applies "
+                                "none of it: " + sebab);
+            for (bool tak_hingga : {false, true}) {
+                Dok p = proyek_jangkar(k.x, k.y, k.R);
+                p["options"]["units"] = s.sistem;
+                p["analysis"]["anchors_infinite"] = tak_hingga;
+                const Dok h = run(p);
+                const Dok& jangkar = h["anchors"][0];
+                const Dok& gaya = h["reinforcement_forces"][0];
+                ASSERT_EQ(gaya["type"], "Anchor");
+                EXPECT_EQ(jangkar_saja(h["warnings"]), harap) << s.sistem << " " << k.x << " " << k.R;
+                // The table's share is 1 in every case here; the analysis agrees exactly when no warning is given.
+                EXPECT_EQ(jangkar["acting"], 1.0);
+                EXPECT_EQ(gaya["acting"].get<bool>(), harap.empty());
+                if (harap.empty()) {
+                    EXPECT_NEAR(gaya["per_element"].get<double>(),
+                                jangkar["force"].get<double>() * jangkar["acting"].get<double>(), 1e-12);
+                }
             }
         }
+    }
+}
+
+TEST(RincianTiang, NegativeActiveForceWarningGivesThePileInTheProjectsLengthUnit) {
+    // Cohesive soil near the crest: the thrust from the top is tension at the pile.
+    Dok p = example_project();
+    p["analysis"]["method"] = "spencer";
+    for (Dok& bahan : p["materials"])
+        if (bahan.contains("c")) bahan["c"] = 30.0;
+    Dok tiang = Dok::parse(R"({"x": 27.5, "y": null, "length": 20.0, "spacing": 2.0, "shear": 50.0})");
+    for (const auto& [k, v] : ROW_EXTRA["piles"].items())
+        if (!tiang.contains(k)) tiang[k] = v;
+    p["reinforcement"]["piles"] = Dok::array({tiang});
+    const std::pair<const char*, std::string> kasus[] = {
+        {"SI", "Pile at x = 27.50 m: negative active force obtained."},
+        {"US", "Pile at x = " + teks_tetap(shown(27.5, "US", "length"), 2) + " ft: negative active force obtained."},
+    };
+    for (const auto& [sistem, harap] : kasus) {
+        p["options"]["units"] = sistem;
+        const Dok h = run(p);
+        ASSERT_LT(h["piles"][0]["active"].get<double>(), 0.0) << sistem;
+        std::vector<std::string> tiang_saja;
+        for (const Dok& t : h["warnings"])
+            if (t.get<std::string>().starts_with("Pile ")) tiang_saja.push_back(t.get<std::string>());
+        EXPECT_EQ(tiang_saja, std::vector<std::string>{harap}) << sistem;
     }
 }
