@@ -6,6 +6,7 @@
 #include "ui/skrip_langkah.hpp"
 #include "ui/canvas/canvas_view.hpp"
 #include "dasar/errors.hpp"
+#include "ui/menu_jendela.hpp"
 #include "ui/uji_jendela.hpp"
 
 #include <QGuiApplication>
@@ -387,7 +388,7 @@ TEST(CmdWindow, ClearOfThePanelToAvoid) {
 TEST_F(Panel, MainWindowOpensTheCommandLineAsItsHost) {
     kavreno::ui::MainWindow w;
     w.show();
-    intip(w).tgl_cmd->setChecked(true);
+    aksi_menu(w, "Command Line")->setChecked(true);
     auto* cw = dynamic_cast<CommandWindow*>(intip(w).cmd_window);
     ASSERT_NE(cw, nullptr);
     EXPECT_TRUE(cw->isVisible());
@@ -407,9 +408,9 @@ TEST_F(Panel, MainWindowOpensTheCommandLineAsItsHost) {
         QTest::qWait(400);
         QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromUtf8(shot));
     }
-    intip(w).tgl_cmd->setChecked(false);
+    aksi_menu(w, "Command Line")->setChecked(false);
     EXPECT_FALSE(cw->isVisible());
-    intip(w).tgl_cmd->setChecked(true);
+    aksi_menu(w, "Command Line")->setChecked(true);
     EXPECT_EQ(intip(w).cmd_window, cw);  // the same window and log again
 }
 
@@ -456,7 +457,7 @@ TEST_F(Panel, CommandWindowOpensAtTheStartOfItsLines) {
     tulis_berkas(panjang(1) + panjang(2));
     kavreno::ui::MainWindow w;
     w.show();
-    intip(w).tgl_cmd->setChecked(true);
+    aksi_menu(w, "Command Line")->setChecked(true);
     auto* cw = dynamic_cast<CommandWindow*>(intip(w).cmd_window);
     ASSERT_NE(cw, nullptr);
     QTest::qWait(20);
@@ -480,7 +481,7 @@ namespace {
 using kavreno::ui::MainWindow;
 
 CommandWindow* buka_baris(MainWindow& w) {
-    intip(w).tgl_cmd->setChecked(true);
+    aksi_menu(w, "Command Line")->setChecked(true);
     return dynamic_cast<CommandWindow*>(intip(w).cmd_window);
 }
 

@@ -408,3 +408,22 @@ TEST(WorkflowDialog, MainWindowHostInstallsTheAcceptedDraftAsOneUndoStep) {
     ASSERT_TRUE(intip(w)._tab_kembali);
     intip(w)._tunda_gambar.reset();
 }
+
+TEST(WorkflowDialog, TheWindowHostHandsOutPendingInputOnce) {
+    MainWindow w;
+    TuanJendela host(w);
+    // An editor request is taken only by the page of its own list.
+    const int baris = 2;
+    intip(w)._edit_tunda = std::make_pair(std::string("anchors"), baris);
+    EXPECT_FALSE(host.ambil_edit_tunda("surcharges"));
+    ASSERT_TRUE(intip(w)._edit_tunda);
+    EXPECT_EQ(host.ambil_edit_tunda("anchors"), baris);
+    EXPECT_FALSE(intip(w)._edit_tunda);
+    EXPECT_FALSE(host.ambil_edit_tunda("anchors"));
+    // The saved tabs are handed out once.
+    const TabKembali tab{"water", {1, 0}};
+    host.atur_tab_kembali(tab);
+    EXPECT_EQ(host.ambil_tab_kembali(), tab);
+    EXPECT_FALSE(intip(w)._tab_kembali);
+    EXPECT_FALSE(host.ambil_tab_kembali());
+}

@@ -15,6 +15,7 @@
 #include "ui/cmdline/command_window.hpp"
 #include "ui/drawing/kanvas_lereng.hpp"
 #include "ui/window/main_window.hpp"
+#include "ui/menu_jendela.hpp"
 #include "ui/uji_jendela.hpp"
 
 #include <QAction>
@@ -130,7 +131,7 @@ TEST(Dokumen, FiftyStepsOfUndoAndRedoEmptiedByANewChange) {
     EXPECT_EQ(intip(w).undo_stack.size(), 50u);
     for (int i = 0; i < 50; ++i) intip(w).undo();
     EXPECT_TRUE(kavreno::app::sama_nilai(w.proyek_terbuka(), dengan_c(awal, 1)));
-    EXPECT_FALSE(intip(w).act_undo->isEnabled());
+    EXPECT_FALSE(aksi_menu(w, "Undo")->isEnabled());
     intip(w).undo();  // nothing left
     EXPECT_TRUE(kavreno::app::sama_nilai(w.proyek_terbuka(), dengan_c(awal, 1)));
     EXPECT_EQ(intip(w).redo_stack.size(), 50u);
@@ -138,7 +139,7 @@ TEST(Dokumen, FiftyStepsOfUndoAndRedoEmptiedByANewChange) {
     EXPECT_TRUE(kavreno::app::sama_nilai(w.proyek_terbuka(), dengan_c(awal, 4)));
     intip(w).apply_project(dengan_c(awal, 99));
     EXPECT_TRUE(intip(w).redo_stack.empty());
-    EXPECT_FALSE(intip(w).act_redo->isEnabled());
+    EXPECT_FALSE(aksi_menu(w, "Redo")->isEnabled());
     // The caller's record stays its own.
     Dok d = dengan_c(awal, 7);
     intip(w).apply_project(d);
@@ -458,18 +459,18 @@ TEST(Dokumen, ReopenMenuAndAVanishedFile) {
     KotakTercatat kotak;
     MainWindow w;
     intip(w)._isi_reopen();
-    ASSERT_EQ(intip(w).menu_reopen->actions().size(), 1);
-    EXPECT_EQ(intip(w).menu_reopen->actions()[0]->text(), QStringLiteral("No recent projects"));
-    EXPECT_FALSE(intip(w).menu_reopen->actions()[0]->isEnabled());
+    ASSERT_EQ(aksi_menu(w, "Reopen")->menu()->actions().size(), 1);
+    EXPECT_EQ(aksi_menu(w, "Reopen")->menu()->actions()[0]->text(), QStringLiteral("No recent projects"));
+    EXPECT_FALSE(aksi_menu(w, "Reopen")->menu()->actions()[0]->isEnabled());
     const std::string dam = rumah.jalur("dam.kvrno");
     j.simpan = QString::fromStdString(dam);
     ASSERT_TRUE(intip(w).save_file());
     intip(w)._isi_reopen();
-    ASSERT_EQ(intip(w).menu_reopen->actions().size(), 1);
-    EXPECT_EQ(intip(w).menu_reopen->actions()[0]->text(), QStringLiteral("1  dam.kvrno"));
-    EXPECT_EQ(intip(w).menu_reopen->actions()[0]->toolTip(), QString::fromStdString(dam));
+    ASSERT_EQ(aksi_menu(w, "Reopen")->menu()->actions().size(), 1);
+    EXPECT_EQ(aksi_menu(w, "Reopen")->menu()->actions()[0]->text(), QStringLiteral("1  dam.kvrno"));
+    EXPECT_EQ(aksi_menu(w, "Reopen")->menu()->actions()[0]->toolTip(), QString::fromStdString(dam));
     std::filesystem::remove(dam);
-    intip(w).menu_reopen->actions()[0]->trigger();
+    aksi_menu(w, "Reopen")->menu()->actions()[0]->trigger();
     ASSERT_EQ(kotak.kotak.size(), 1u);
     EXPECT_EQ(kotak.kotak[0].first, QStringLiteral("Reopen"));
     EXPECT_TRUE(kotak.kotak[0].second.startsWith(
@@ -604,11 +605,11 @@ TEST(Dokumen, CommandLineShowsWindowEditsAtOnceAndIsRefusedWhileBusy) {
     Riwayat r;
     MainWindow w;
     w.show();
-    intip(w).tgl_cmd->setChecked(true);
+    aksi_menu(w, "Command Line")->setChecked(true);
     auto* cw = static_cast<cmdline::CommandWindow*>(intip(w).cmd_window);
     ASSERT_NE(cw, nullptr);
     intip(w).apply_project(dengan_c(w.proyek_terbuka(), 3));
-    intip(w).act_undo->trigger();
+    aksi_menu(w, "Undo")->trigger();
     const QString log = cw->panel->log->toPlainText();
     EXPECT_TRUE(log.contains(QStringLiteral("undo"))) << log.toStdString();
     const Dok vorher = w.proyek_terbuka();

@@ -10,6 +10,7 @@
 #include "ui/window/main_window.hpp"
 #include "kotak_uji.hpp"
 #include "ui/tampilan/tampil_angka.hpp"
+#include "ui/menu_jendela.hpp"
 #include "ui/uji_jendela.hpp"
 
 #include <QAction>
@@ -105,8 +106,8 @@ TEST(MainWindow, FreshWindow) {
     EXPECT_TRUE(intip(w).panel_koord->isHidden());
     EXPECT_EQ(intip(w).kartu->parentWidget(), intip(w).view);
     EXPECT_EQ(w.windowTitle(), QString::fromUtf8("Untitled \u2014 Kavreno"));
-    EXPECT_FALSE(intip(w).act_undo->isEnabled());
-    EXPECT_FALSE(intip(w).act_redo->isEnabled());
+    EXPECT_FALSE(aksi_menu(w, "Undo")->isEnabled());
+    EXPECT_FALSE(aksi_menu(w, "Redo")->isEnabled());
     EXPECT_FALSE(intip(w)._mcp_live->listening());
     EXPECT_EQ(w.centralWidget()->findChild<QWidget*>("ContentArea")->parentWidget(), w.centralWidget());
 }
@@ -140,10 +141,10 @@ TEST(MainWindow, Menus) {
     for (QAction* a : w.menuBar()->actions()) judul << a->text();
     EXPECT_EQ(judul, QStringList({"&File", "&Edit", "&Data", "&View", "&Analysis", "&Results", "&Help"}));
     const std::pair<QAction*, const char*> pintas[] = {
-        {intip(w).act_new, "Ctrl+N"},     {intip(w).act_open, "Ctrl+O"},    {intip(w).act_save, "Ctrl+S"}, {intip(w).export_action, "Ctrl+P"},
-        {intip(w).act_undo, "Ctrl+Z"},    {intip(w).act_redo, "Ctrl+Y"},    {intip(w).zoom_in, "Ctrl++"},  {intip(w).zoom_out, "Ctrl+-"},
-        {intip(w).fit_action, "Ctrl+0"},  {intip(w).act_3d, "F3"},          {intip(w).tgl_cmd, "Ctrl+L"},  {intip(w).check_action, "F8"},
-        {intip(w).run_action, "F9"}};
+        {aksi_menu(w, "&New"), "Ctrl+N"},     {aksi_menu(w, QString::fromUtf8("&Open\u2026")), "Ctrl+O"},    {aksi_menu(w, "&Save"), "Ctrl+S"}, {aksi_menu(w, QString::fromUtf8("Export\u2026")), "Ctrl+P"},
+        {aksi_menu(w, "Undo"), "Ctrl+Z"},    {aksi_menu(w, "Redo"), "Ctrl+Y"},    {aksi_menu(w, "Zoom In"), "Ctrl++"},  {aksi_menu(w, "Zoom Out"), "Ctrl+-"},
+        {aksi_menu(w, "Fit to View"), "Ctrl+0"},  {aksi_menu(w, "3D View"), "F3"},          {aksi_menu(w, "Command Line"), "Ctrl+L"},  {aksi_menu(w, "Check Input"), "F8"},
+        {aksi_menu(w, "Run Analysis"), "F9"}};
     for (const auto& [a, k] : pintas) EXPECT_EQ(a->shortcut(), QKeySequence(QString::fromUtf8(k))) << k;
     QMenu* file = menu(w, "&File");
     EXPECT_EQ(entri(file, "Save &As\u2026")->shortcut(), QKeySequence("Ctrl+Shift+S"));
@@ -181,16 +182,16 @@ TEST(MainWindow, Menus) {
 
     // Zoom in then out restores the scale.
     const double m11 = intip(w).view->transform().m11();
-    intip(w).zoom_in->trigger();
+    aksi_menu(w, "Zoom In")->trigger();
     EXPECT_DOUBLE_EQ(intip(w).view->transform().m11(), m11 * 1.2);
-    intip(w).zoom_out->trigger();
+    aksi_menu(w, "Zoom Out")->trigger();
     EXPECT_NEAR(intip(w).view->transform().m11(), m11, 1e-12 * m11);
 
     // Data Sidebar acts on toggled, whoever changes it.
-    EXPECT_TRUE(intip(w).side_action->isChecked());
-    intip(w).side_action->setChecked(false);
+    EXPECT_TRUE(aksi_menu(w, "Data Sidebar")->isChecked());
+    aksi_menu(w, "Data Sidebar")->setChecked(false);
     EXPECT_TRUE(intip(w).sidebar->isHidden());
-    intip(w).side_action->setChecked(true);
+    aksi_menu(w, "Data Sidebar")->setChecked(true);
     EXPECT_FALSE(intip(w).sidebar->isHidden());
 }
 
@@ -208,9 +209,9 @@ TEST(MainWindow, ToolbarAndSidebar) {
         else aksi.push_back(a);
     }
     EXPECT_EQ(pisah, 4);
-    EXPECT_EQ(aksi, (std::vector<QAction*>{intip(w).act_new, intip(w).act_open, intip(w).act_save, intip(w).act_undo, intip(w).act_redo, intip(w).zoom_in,
-                                           intip(w).zoom_out, intip(w).fit_action, intip(w).act_3d, intip(w).check_action, intip(w).run_action,
-                                           intip(w).export_action}));
+    EXPECT_EQ(aksi, (std::vector<QAction*>{aksi_menu(w, "&New"), aksi_menu(w, QString::fromUtf8("&Open\u2026")), aksi_menu(w, "&Save"), aksi_menu(w, "Undo"), aksi_menu(w, "Redo"), aksi_menu(w, "Zoom In"),
+                                           aksi_menu(w, "Zoom Out"), aksi_menu(w, "Fit to View"), aksi_menu(w, "3D View"), aksi_menu(w, "Check Input"), aksi_menu(w, "Run Analysis"),
+                                           aksi_menu(w, QString::fromUtf8("Export\u2026"))}));
     EXPECT_FALSE(tb->actions().front()->isSeparator());
     EXPECT_FALSE(tb->actions().back()->isSeparator());
 
@@ -231,19 +232,19 @@ TEST(MainWindow, ToolbarAndSidebar) {
     EXPECT_EQ(tercentang(w)[0], intip(w).nav.at("water"));
     entri(menu(w, "&View"), "Annotations\u2026")->trigger();
     EXPECT_TRUE(tercentang(w).empty());
-    intip(w).check_action->trigger();
+    aksi_menu(w, "Check Input")->trigger();
     ASSERT_EQ(tercentang(w).size(), 1u);
     EXPECT_EQ(tercentang(w)[0], intip(w).nav.at("analysis"));
 }
 
 TEST(MainWindow, CommandToggleMirrorsTheAction) {
     MainWindow w;
-    EXPECT_FALSE(intip(w).tgl_cmd->isChecked());
+    EXPECT_FALSE(aksi_menu(w, "Command Line")->isChecked());
     intip(w).tgl_cmd_btn->click();
-    EXPECT_TRUE(intip(w).tgl_cmd->isChecked());
+    EXPECT_TRUE(aksi_menu(w, "Command Line")->isChecked());
     EXPECT_TRUE(intip(w).tgl_cmd_btn->isChecked());
-    intip(w).tgl_cmd->trigger();
-    EXPECT_FALSE(intip(w).tgl_cmd->isChecked());
+    aksi_menu(w, "Command Line")->trigger();
+    EXPECT_FALSE(aksi_menu(w, "Command Line")->isChecked());
     EXPECT_FALSE(intip(w).tgl_cmd_btn->isChecked());
     EXPECT_EQ(intip(w).tgl_cmd_btn->objectName(), "StatusToggle");
     EXPECT_EQ(intip(w).tgl_cmd_btn->text(), "Command");
@@ -413,7 +414,7 @@ TEST(MainWindow, FitToViewLeavesTheResultSummaryFree) {
         QApplication::processEvents();
         intip(w).result = kavreno::project::run(w.proyek_terbuka());
         intip(w).refresh(false);
-        intip(w).fit_action->trigger();
+        aksi_menu(w, "Fit to View")->trigger();
         QApplication::processEvents();
         const QRect kotak =
             kotak_ringkasan(w.proyek_terbuka(), &*intip(w).result, RULER_LEFT + 12, RULER_TOP + 12, 1.0).toAlignedRect();
@@ -428,7 +429,7 @@ TEST(MainWindow, FitToViewLeavesTheResultSummaryFree) {
         // Without a result the whole canvas is used again.
         intip(w).result.reset();
         intip(w).refresh(false);
-        intip(w).fit_action->trigger();
+        aksi_menu(w, "Fit to View")->trigger();
         QApplication::processEvents();
         const QRect ganti = intip(w).view->mapFromScene(intip(w).scene->itemsBoundingRect()).boundingRect();
         EXPECT_TRUE(ganti.intersects(kotak)) << ukuran.width();
@@ -453,21 +454,21 @@ TEST(KanvasHitung, FreeAreaBesideOrBelowTheOverlay) {
 
 TEST(MainWindow, PagesFollowTheActionAndTheBoxes) {
     MainWindow w;
-    intip(w).act_3d->trigger();
+    aksi_menu(w, "3D View")->trigger();
     EXPECT_EQ(intip(w).tumpuk->currentIndex(), 1);
-    EXPECT_TRUE(intip(w).act_3d->isChecked());
+    EXPECT_TRUE(aksi_menu(w, "3D View")->isChecked());
     for (const KotakDimensi& k : intip(w)._kotak_dimensi) EXPECT_TRUE(k.grup->button(1)->isChecked());
     EXPECT_EQ(intip(w).status_message->text(), "3D view (F3 returns to the 2D drawing)");
     intip(w)._kotak_dimensi[1].grup->button(0)->click();
     EXPECT_EQ(intip(w).tumpuk->currentIndex(), 0);
-    EXPECT_FALSE(intip(w).act_3d->isChecked());
+    EXPECT_FALSE(aksi_menu(w, "3D View")->isChecked());
     for (const KotakDimensi& k : intip(w)._kotak_dimensi) EXPECT_TRUE(k.grup->button(0)->isChecked());
     EXPECT_EQ(intip(w).status_message->text(), "2D drawing");
     // No 3-D page while a drawing is pending.
     intip(w)._tunda_gambar = TundaGambar{};
     intip(w)._kotak_dimensi[0].grup->button(1)->click();
     EXPECT_EQ(intip(w).tumpuk->currentIndex(), 0);
-    EXPECT_FALSE(intip(w).act_3d->isChecked());
+    EXPECT_FALSE(aksi_menu(w, "3D View")->isChecked());
     for (const KotakDimensi& k : intip(w)._kotak_dimensi) EXPECT_TRUE(k.grup->button(0)->isChecked());
 }
 

@@ -16,6 +16,7 @@
 #include "ui/steps/halaman_analisis.hpp"
 #include "ui/steps/tuan.hpp"
 #include "ui/window/gambar_view.hpp"
+#include "ui/menu_jendela.hpp"
 #include "ui/uji_jendela.hpp"
 
 #include <QDialogButtonBox>
@@ -200,7 +201,7 @@ TEST(TahanJendela, EveryChangeIsRefusedWhileADrawingInputIsPending) {
              intip(w)._stage_menu(intip(w).stage_bar->tabRect(0).center());
          }},
         {"drawing settings", [](MainWindow& w, SkripLangkah&) { intip(w).drawing_settings(); }},
-        {"reinforcement forces", [](MainWindow& w, SkripLangkah&) { intip(w).act_gaya->trigger(); }},
+        {"reinforcement forces", [](MainWindow& w, SkripLangkah&) { aksi_menu(w, "Reinforcement Forces")->trigger(); }},
         {"add view to report", [](MainWindow& w, SkripLangkah&) { w.add_view_picture(); }},
         {"report builder", [](MainWindow& w, SkripLangkah&) { w.open_report(); }},
         {"run analysis", [](MainWindow& w, SkripLangkah&) { intip(w).run_analysis(); }},
@@ -228,7 +229,7 @@ TEST(TahanJendela, EveryChangeIsRefusedWhileADrawingInputIsPending) {
         ASSERT_TRUE(intip(w)._tunda_gambar) << k.nama;
         const std::string awal = teks_pasti(w.proyek_terbuka());
         const std::size_t undo = intip(w).undo_stack.size();
-        const bool gaya = intip(w).act_gaya->isChecked();
+        const bool gaya = aksi_menu(w, "Reinforcement Forces")->isChecked();
         k.aksi(w, s);
         proses();
         EXPECT_EQ(teks_pasti(w.proyek_terbuka()), awal) << k.nama;
@@ -236,7 +237,7 @@ TEST(TahanJendela, EveryChangeIsRefusedWhileADrawingInputIsPending) {
         EXPECT_FALSE(intip(w).result.has_value()) << k.nama;
         EXPECT_EQ(status(w), sibuk) << k.nama;
         EXPECT_TRUE(intip(w)._tunda_gambar) << k.nama << ": the drawing goes on";
-        EXPECT_EQ(intip(w).act_gaya->isChecked(), gaya) << k.nama;
+        EXPECT_EQ(aksi_menu(w, "Reinforcement Forces")->isChecked(), gaya) << k.nama;
         EXPECT_EQ(intip(w).stage_bar->currentIndex(), 1) << k.nama;
     }
 }

@@ -16,6 +16,7 @@
 #include "ui/window/tampilan.hpp"
 #include "ui/window/gambar_view.hpp"
 #include "ui/results/gambar_laporan.hpp"
+#include "ui/menu_jendela.hpp"
 #include "ui/uji_jendela.hpp"
 
 #include <QAction>
@@ -289,17 +290,17 @@ TEST(Pages, RefusedWhileADrawingIsPendingF3TogglesOtherwise) {
     intip(w)._tunda_gambar = TundaGambar{};
     intip(w).toggle_3d(true);
     EXPECT_EQ(intip(w).tumpuk->currentIndex(), 0);
-    EXPECT_FALSE(intip(w).act_3d->isChecked());
+    EXPECT_FALSE(aksi_menu(w, "3D View")->isChecked());
     EXPECT_EQ(intip(w).status_message->text(), QStringLiteral("before"));
     for (const KotakDimensi& k : intip(w)._kotak_dimensi) EXPECT_EQ(k.grup->checkedId(), 0);
     intip(w)._tunda_gambar.reset();
 
-    intip(w).act_3d->trigger();
+    aksi_menu(w, "3D View")->trigger();
     EXPECT_EQ(intip(w).tumpuk->currentIndex(), 1);
-    EXPECT_TRUE(intip(w).act_3d->isChecked());
+    EXPECT_TRUE(aksi_menu(w, "3D View")->isChecked());
     EXPECT_EQ(intip(w).status_message->text(), QStringLiteral("3D view (F3 returns to the 2D drawing)"));
     for (const KotakDimensi& k : intip(w)._kotak_dimensi) EXPECT_EQ(k.grup->checkedId(), 1);
-    intip(w).act_3d->trigger();
+    aksi_menu(w, "3D View")->trigger();
     EXPECT_EQ(intip(w).tumpuk->currentIndex(), 0);
     EXPECT_EQ(intip(w).status_message->text(), QStringLiteral("2D drawing"));
 }
@@ -450,7 +451,7 @@ TEST(DrawingSettings, ChangesBecomeOneUndoStepCancelWithdrawsThem) {
     EXPECT_EQ(w.proyek_terbuka()["drawing"]["hatch"], false);
     EXPECT_EQ(w.proyek_terbuka()["drawing"]["text_size"], 1.5);
     EXPECT_TRUE(intip(w).result.has_value());
-    EXPECT_FALSE(intip(w).act_gaya->isChecked());
+    EXPECT_FALSE(aksi_menu(w, "Reinforcement Forces")->isChecked());
     {
         const Dok sebelum = w.proyek_terbuka();
         DialogGambar d(&w);
@@ -511,13 +512,13 @@ TEST(DrawingSettings, GridHandedToTheCanvas) {
 
 TEST(DrawingSettings, ReinforcementForcesToggle) {
     MainWindow w;
-    EXPECT_TRUE(intip(w).act_gaya->isChecked());
+    EXPECT_TRUE(aksi_menu(w, "Reinforcement Forces")->isChecked());
     intip(w).toggle_reinf_forces(true);
     EXPECT_TRUE(intip(w).undo_stack.empty());
-    intip(w).act_gaya->trigger();  // unchecks, then asks
+    aksi_menu(w, "Reinforcement Forces")->trigger();  // unchecks, then asks
     EXPECT_EQ(w.proyek_terbuka()["drawing"]["reinf_forces"], false);
     EXPECT_EQ(intip(w).undo_stack.size(), 1u);
-    EXPECT_FALSE(intip(w).act_gaya->isChecked());
+    EXPECT_FALSE(aksi_menu(w, "Reinforcement Forces")->isChecked());
 }
 
 // ---- guide and About
