@@ -6,6 +6,7 @@
 #include "ui/bound/penanya.hpp"
 #include "ui/steps/workflow_dialog.hpp"
 #include "ui/window/main_window.hpp"
+#include "ui/uji_jendela.hpp"
 
 #include <QAction>
 #include <QApplication>
@@ -38,7 +39,7 @@ struct SkripLangkah {
     std::deque<std::function<void(WorkflowDialog&)>> aksi;
 
     explicit SkripLangkah(MainWindow& win) : w(win) {
-        w._jalankan_dialog = [this](QDialog& q) {
+        intip(w)._jalankan_dialog = [this](QDialog& q) {
             auto& d = dynamic_cast<WorkflowDialog&>(q);
             dibuka.push_back(d.key);
             if (aksi.empty()) return static_cast<int>(QDialog::Rejected);
@@ -48,7 +49,7 @@ struct SkripLangkah {
             return d.result();
         };
     }
-    ~SkripLangkah() { w._jalankan_dialog = nullptr; }
+    ~SkripLangkah() { intip(w)._jalankan_dialog = nullptr; }
     SkripLangkah(const SkripLangkah&) = delete;
     SkripLangkah& operator=(const SkripLangkah&) = delete;
 };

@@ -340,10 +340,8 @@ void WorkflowDialog::build_loads() {
 
     // A surcharge just drawn opens in its editor once the dialog shows; the request is
     // consumed now, so a later opening of the step does not open it again.
-    auto& tunda = win._edit_tunda();
-    if (tunda && tunda->first == "surcharges") {
-        const int i = tunda->second;
-        tunda.reset();
+    if (const std::optional<int> baris = win.ambil_edit_tunda("surcharges")) {
+        const int i = *baris;
         QPointer<DaftarElemen> dl(daftar);
         QTimer::singleShot(0, daftar, [dl, i] {
             if (!dl) return;

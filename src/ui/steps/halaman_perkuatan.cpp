@@ -133,10 +133,8 @@ void WorkflowDialog::build_reinforcement() {
         lay->addWidget(_ket_tetap(q(jenis.ket)));
         tabs->addTab(hal, q(jenis.title));
 
-        auto& tunda = win._edit_tunda();
-        if (tunda && tunda->first == k) {
-            const int i = tunda->second;
-            tunda.reset();
+        if (const std::optional<int> baris = win.ambil_edit_tunda(k)) {
+            const int i = *baris;
             tabs->setCurrentIndex(tabs->count() - 1);
             // Opened once the dialog runs its event loop; the list owns the timer, so a
             // dialog closed before then opens nothing.

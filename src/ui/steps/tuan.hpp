@@ -1,5 +1,5 @@
 // What a step dialog needs of the window that opened it: the project, drawing, applying,
-// reopening a step and the pending-input records. An interface only: the main window's
+// reopening a step and the operations on the pending-input records. An interface only: the main window's
 // host (ui/window/tuan_jendela.hpp) is one implementation; page tests use another.
 #pragma once
 
@@ -53,11 +53,16 @@ public:
     virtual QWidget* widget() = 0;
     // The frame geometry the locked dialogs are centred on; none: the work area.
     virtual std::optional<QRect> bingkai() = 0;
-    // The pending-input records of the window.
-    virtual std::optional<TundaGambar>& _tunda_gambar() = 0;
-    virtual std::optional<TabKembali>& _tab_kembali() = 0;
-    // The pending editor request: list key and row index, consumed by the page of that list.
-    virtual std::optional<std::pair<std::string, int>>& _edit_tunda() = 0;
+    // ---- the pending-input records of the window
+    // Hands a graphical input over to the window (replacing any earlier one).
+    virtual void atur_tunda_gambar(TundaGambar t) = 0;
+    // Keeps the tabs the next dialog of a step returns to (replacing any earlier ones).
+    virtual void atur_tab_kembali(TabKembali tab) = 0;
+    // The tabs kept for the next dialog, taken: none are kept afterwards.
+    virtual std::optional<TabKembali> ambil_tab_kembali() = 0;
+    // The row whose editor the page of list is asked to open, taken when the request is
+    // for that list (and then none is left); none, and the request kept, otherwise.
+    virtual std::optional<int> ambil_edit_tunda(const std::string& list) = 0;
     // The last analysis result of the host's project, or none.
     virtual const std::optional<Dok>& result() const {
         static const std::optional<Dok> tidak;

@@ -141,7 +141,8 @@ WorkflowDialog::WorkflowDialog(TuanLangkah& w, const std::string& k, const Dok* 
     _disunting = d != nullptr;
 
     // 12. Tabs saved by a Draw button of this step, used once and by this step only.
-    pulihkan_tab(this, win._tab_kembali(), key, d != nullptr);
+    std::optional<TabKembali> kembali = win.ambil_tab_kembali();
+    pulihkan_tab(this, kembali, key, d != nullptr);
 
     // 13. The message line.
     error = new QLabel;
@@ -321,8 +322,8 @@ void WorkflowDialog::mulai(const std::string& tujuan, const std::function<Dok()>
     if (baru) draft[std::string(project::KUNCI_BARU)] = baru();
     std::vector<int> idx;
     for (QTabWidget* t : tab_dalam(this)) idx.push_back(t->currentIndex());
-    win._tab_kembali() = TabKembali{key, std::move(idx)};
-    win._tunda_gambar() = TundaGambar{key, draft, _initial, Dok(tujuan), baru};
+    win.atur_tab_kembali(TabKembali{key, std::move(idx)});
+    win.atur_tunda_gambar(TundaGambar{key, draft, _initial, Dok(tujuan), baru});
     _done = true;
     done(GAMBAR);
 }

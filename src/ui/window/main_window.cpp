@@ -1,5 +1,4 @@
-// The main window's state and layout, and the least form of the operations that later
-// parts of the window fill in.
+// The main window's state and layout, the cursor read-out and the batch and report dialogs.
 #include "ui/window/main_window.hpp"
 
 #include "app/sesi.hpp"
@@ -222,11 +221,7 @@ MainWindow::~MainWindow() {
 
 bool MainWindow::modified() const { return dok.diubah(); }
 
-// ---- the least form of the operations of later parts
-
-void MainWindow::belum(const QString& apa) {
-    status_message->setText(apa + QStringLiteral(" is not part of this build yet."));
-}
+// ---- the cursor read-out, the batch dialog and the Report Builder
 
 void MainWindow::_kursor(QPointF p) {
     const std::string s = sistem_proyek(project);

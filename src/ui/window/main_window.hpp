@@ -140,6 +140,55 @@ public:
     explicit MainWindow(const Dok* project = nullptr, QWidget* parent = nullptr);
     ~MainWindow() override;
 
+    // How many undo steps the window keeps.
+    static constexpr std::size_t UNDO_WINDOW = 50;
+
+    // ---- what the start-up needs: opening the file of the command line, the first drawing
+    // Reads the file and only then installs it as a fresh document (copies of it as the
+    // project and the saved state, the path as the current file, no undo, redo or result),
+    // refreshes with fitting and records "open" in the command history. Read errors
+    // propagate before anything has changed.
+    void open_project(const std::string& path);
+    // Clears the scene and draws p; the result only with the window's own project.
+    void draw_project(const Dok& p, bool fit = false);
+
+    // ---- the host of the results panel, the Report Builder and the batch dialog
+    // (tuan_jendela.cpp)
+    void refresh_state() override;
+    void open_report() override;
+    void copy_view() override;
+    void add_view_picture() override;
+    QWidget* induk() override;
+    Dok& proyek_terbuka() override;
+    const std::optional<Dok>& hasil_terakhir() const override;
+    const std::optional<std::string>& berkas_terbuka() const override;
+    std::string sistem_satuan() const override;
+    void tulis_status(const QString& teks) override;
+    void catat_undo_laporan() override;
+    bool riwayat_diam() const override;
+
+    // The canvases' key, mouse and resize events pass through the window first.
+    bool eventFilter(QObject* obj, QEvent* ev) override;
+
+protected:
+    void keyPressEvent(QKeyEvent* ev) override;
+    bool event(QEvent* ev) override;
+    void resizeEvent(QResizeEvent* ev) override;
+    void closeEvent(QCloseEvent* ev) override;
+
+private:
+    // The window's own helpers that work on its state: the host of the step dialogs, the
+    // drawing settings dialog and the picture of a view for the command language.
+    friend class TuanJendela;
+    friend class DialogGambar;
+    friend std::string _gambar_view(app::Session& s, const Dok& view, const Dok& hm);
+    friend void terapkan_langkah(MainWindow& w, const Dok& p);
+    // The guard that holds back user input to the window while a run polls.
+    class PenjagaJalan;
+    // The tests' accessor (tests/ui/uji_jendela.hpp): reads the state a test checks and
+    // drives the steps a test cannot reach through a menu or a host.
+    friend struct UjiJendela;
+
     // ---- document state: one document, under the names the window's code uses
     app::Dokumen dok{UNDO_WINDOW, Dok::object(), app::Dokumen::Cara::DiTempat};
     Dok& project = dok.isi();
@@ -225,29 +274,25 @@ public:
     void _isi_strip();
 
     // ---- refresh and drawing
-    void refresh_state() override;
     void refresh(bool fit = false);
-    void draw_project(const Dok& p, bool fit = false);
     void _lukis_lapis_atas(QPainter& pr, int x, int y, double sk);
     void toggle_3d(std::optional<bool> on = std::nullopt);
     void _tempat_kartu();
     void _atur_grid();
 
-    // ---- operations of later parts, here as their least form
+    // ---- the user's operations: the step dialogs, the menus' and toolbar's commands
     // Opens the step dialog of key; draft and awal continue a dialog after graphical input.
     void open_step(const std::string& key, const Dok* draft = nullptr, const Dok* awal = nullptr);
     void _kursor(QPointF p);
     void toggle_command_line(bool on);
     void open_batch();
-    void open_report() override;
     void show_help();
     void show_about();
     void drawing_settings();
     void toggle_reinf_forces(std::optional<bool> on = std::nullopt);
-    void copy_view() override;
-    void add_view_picture() override;
     void undo();
     void redo();
+    void _undo_redo(bool maju);
     void run_analysis();
     void new_project();
     void load_example(const std::string& kind);
@@ -279,12 +324,6 @@ public:
     bool _dialog_tampil = false;
     QObject* _penjaga_jalan = nullptr;
 
-    // Reads the file and only then installs it as a fresh document (copies of it as the
-    // project and the saved state, the path as the current file, no undo, redo or result),
-    // refreshes with fitting and records "open" in the command history. Read errors
-    // propagate before anything has changed.
-    void open_project(const std::string& path);
-
     // ---- changes of the document, undo and the journal (main_window_dokumen.cpp)
     // Installs a complete new project (a copy of it) as one undo step when it differs;
     // the result is then cleared. Status "Input updated" or "Ready".
@@ -293,7 +332,6 @@ public:
     // input alone: without argument just before the change, or with the earlier state
     // after it. The result stays; nothing is redrawn.
     void catat_undo(std::optional<Dok> sebelum = std::nullopt);
-    static constexpr std::size_t UNDO_WINDOW = 50;
     // One command line into the shared history with the source "gui".
     void _riwayat(const std::string& cmd, bool ok = true, const std::string& hasil = {});
     // The equivalent commands of one change, after the journal, which it consumes.
@@ -318,8 +356,6 @@ public:
     // Makes a copy of p the clean document of path (none: never saved); no undo step.
     void replace_project(const Dok& p, std::optional<std::string> path = std::nullopt);
     void reopen(const std::string& path);
-
-    bool eventFilter(QObject* obj, QEvent* ev) override;
 
     // ---- construction stages, view pictures and drawing settings
     void _stage_klik(int i);
@@ -372,27 +408,6 @@ public:
     // The host of the step dialogs: made with the window and gone with it, so a reopen or
     // a run a dialog queued for after its close finds it, or is cancelled with it.
     std::unique_ptr<TuanLangkah> tuan;
-
-    // ---- the host of the results panel, the Report Builder and the batch dialog
-    // (tuan_jendela.cpp)
-    QWidget* induk() override;
-    Dok& proyek_terbuka() override;
-    const std::optional<Dok>& hasil_terakhir() const override;
-    const std::optional<std::string>& berkas_terbuka() const override;
-    std::string sistem_satuan() const override;
-    void tulis_status(const QString& teks) override;
-    void catat_undo_laporan() override;
-    bool riwayat_diam() const override;
-
-protected:
-    void keyPressEvent(QKeyEvent* ev) override;
-    bool event(QEvent* ev) override;
-    void resizeEvent(QResizeEvent* ev) override;
-    void closeEvent(QCloseEvent* ev) override;
-
-private:
-    // The status message of an operation that this build does not offer yet.
-    void belum(const QString& apa);
 };
 
 }  // namespace kavreno::ui

@@ -9,37 +9,34 @@
 
 namespace kavreno::ui {
 
-namespace {
-
-// Forwards the command line's requests to the window's own document operations.
-class TuanJendela : public cmdline::TuanRumah {
-public:
-    explicit TuanJendela(MainWindow& w) : w_(w) {}
-    app::Dokumen& dokumen() override { return w_.dok; }
-    bool& riwayat_diam() override { return w_._riwayat_diam; }
-    void undo() override { w_.undo(); }
-    void redo() override { w_.redo(); }
-    void run_analysis() override { w_.run_analysis(); }
-    bool save_file() override { return w_.save_file(); }
-    void saved_as(const std::string& path) override {
-        w_.current_file = path;
-        w_.saved_state = w_.project;
-        w_.refresh_state();
-    }
-    bool confirm_unsaved() override { return w_.confirm_unsaved(); }
-    void replace_project(const Dok& p, const std::optional<std::string>& path) override {
-        w_.replace_project(p, path);
-    }
-    void apply_project(const Dok& p) override { w_.apply_project(p); }
-    std::optional<std::string> sibuk() const override { return w_.sibuk_perintah(); }
-
-private:
-    MainWindow& w_;
-};
-
-}  // namespace
-
 std::unique_ptr<cmdline::TuanRumah> MainWindow::_tuan_cmdline() {
+    // A class of this member function, so that it reaches the window's private state.
+    // Forwards the command line's requests to the window's own document operations.
+    class TuanJendela : public cmdline::TuanRumah {
+    public:
+        explicit TuanJendela(MainWindow& w) : w_(w) {}
+        app::Dokumen& dokumen() override { return w_.dok; }
+        bool& riwayat_diam() override { return w_._riwayat_diam; }
+        void undo() override { w_.undo(); }
+        void redo() override { w_.redo(); }
+        void run_analysis() override { w_.run_analysis(); }
+        bool save_file() override { return w_.save_file(); }
+        void saved_as(const std::string& path) override {
+            w_.current_file = path;
+            w_.saved_state = w_.project;
+            w_.refresh_state();
+        }
+        bool confirm_unsaved() override { return w_.confirm_unsaved(); }
+        void replace_project(const Dok& p, const std::optional<std::string>& path) override {
+            w_.replace_project(p, path);
+        }
+        void apply_project(const Dok& p) override { w_.apply_project(p); }
+        std::optional<std::string> sibuk() const override { return w_.sibuk_perintah(); }
+
+    private:
+        MainWindow& w_;
+    };
+
     return std::make_unique<TuanJendela>(*this);
 }
 

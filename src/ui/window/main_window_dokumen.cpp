@@ -87,26 +87,22 @@ void MainWindow::catat_undo(std::optional<Dok> sebelum) {
     dok.catat_undo(std::move(awal));
 }
 
-namespace {
-
 // One step of undo or redo; the result belongs to neither state.
-void langkah(MainWindow& w, bool maju) {
-    if ((maju ? w.redo_stack : w.undo_stack).empty() || w._tolak_sibuk()) return;
-    w._henti_animasi(false);  // its frames belong to the result that goes
+void MainWindow::_undo_redo(bool maju) {
+    if ((maju ? redo_stack : undo_stack).empty() || _tolak_sibuk()) return;
+    _henti_animasi(false);  // its frames belong to the result that goes
     if (maju)
-        w.dok.redo();
+        dok.redo();
     else
-        w.dok.undo();
-    w.kartu->hide();
-    w.refresh();
-    w._riwayat(maju ? "redo" : "undo");
+        dok.undo();
+    kartu->hide();
+    refresh();
+    _riwayat(maju ? "redo" : "undo");
 }
 
-}  // namespace
+void MainWindow::undo() { _undo_redo(false); }
 
-void MainWindow::undo() { langkah(*this, false); }
-
-void MainWindow::redo() { langkah(*this, true); }
+void MainWindow::redo() { _undo_redo(true); }
 
 void MainWindow::_riwayat(const std::string& cmd, bool ok, const std::string& hasil) {
     if (_riwayat_diam) return;

@@ -63,10 +63,12 @@ bool di_jendela(QObject* o, QWidget* w) {
     return o && o->isWidgetType() && static_cast<QWidget*>(o)->window() == w;
 }
 
+}  // namespace
+
 // While a run polls, the whole application keeps serving events; user input to the main
 // window would start a second run or change the project under the run. It is held back
 // here, Esc excepted, which asks the run (or the replay) to stop.
-class PenjagaJalan : public QObject {
+class MainWindow::PenjagaJalan : public QObject {
 public:
     explicit PenjagaJalan(MainWindow* w) : QObject(w), w_(w) {}
 
@@ -110,8 +112,6 @@ public:
 private:
     MainWindow* w_;
 };
-
-}  // namespace
 
 QString judul_jalan(const std::string& mode) {
     if (mode == "optimization") return QStringLiteral("Optimizing the slip surface");

@@ -6,6 +6,8 @@
 
 #include <QLabel>
 
+#include <utility>
+
 namespace kavreno::ui {
 
 const Dok& TuanJendela::project() const { return w_.project; }
@@ -20,11 +22,16 @@ QWidget* TuanJendela::widget() { return &w_; }
 
 std::optional<QRect> TuanJendela::bingkai() { return w_.frameGeometry(); }
 
-std::optional<TundaGambar>& TuanJendela::_tunda_gambar() { return w_._tunda_gambar; }
+void TuanJendela::atur_tunda_gambar(TundaGambar t) { w_._tunda_gambar = std::move(t); }
 
-std::optional<TabKembali>& TuanJendela::_tab_kembali() { return w_._tab_kembali; }
+void TuanJendela::atur_tab_kembali(TabKembali tab) { w_._tab_kembali = std::move(tab); }
 
-std::optional<std::pair<std::string, int>>& TuanJendela::_edit_tunda() { return w_._edit_tunda; }
+std::optional<TabKembali> TuanJendela::ambil_tab_kembali() { return std::exchange(w_._tab_kembali, std::nullopt); }
+
+std::optional<int> TuanJendela::ambil_edit_tunda(const std::string& list) {
+    if (!w_._edit_tunda || w_._edit_tunda->first != list) return std::nullopt;
+    return std::exchange(w_._edit_tunda, std::nullopt)->second;
+}
 
 const std::optional<Dok>& TuanJendela::result() const { return w_.result; }
 

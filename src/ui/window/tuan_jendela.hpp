@@ -19,9 +19,10 @@ public:
     void open_step(const std::string& key) override;
     QWidget* widget() override;
     std::optional<QRect> bingkai() override;
-    std::optional<TundaGambar>& _tunda_gambar() override;
-    std::optional<TabKembali>& _tab_kembali() override;
-    std::optional<std::pair<std::string, int>>& _edit_tunda() override;
+    void atur_tunda_gambar(TundaGambar t) override;
+    void atur_tab_kembali(TabKembali tab) override;
+    std::optional<TabKembali> ambil_tab_kembali() override;
+    std::optional<int> ambil_edit_tunda(const std::string& list) override;
     const std::optional<Dok>& result() const override;
     void jurnal(const std::string& cmd) override;
     void run_analysis() override;
@@ -31,9 +32,8 @@ private:
     MainWindow& w_;
 };
 
-// Where an accepted step draft reaches the window. Until the window's undo and journal
-// arrive, it installs the project (the old one kept on the undo stack when they differ),
-// clears the result and redraws.
+// Where an accepted step draft reaches the window: the window's apply step (one undo step
+// when the project differs, the journal, the result cleared, redrawn).
 void terapkan_langkah(MainWindow& w, const Dok& p);
 
 }  // namespace kavreno::ui

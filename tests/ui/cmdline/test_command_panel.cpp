@@ -6,6 +6,8 @@
 #include "ui/skrip_langkah.hpp"
 #include "ui/canvas/canvas_view.hpp"
 #include "dasar/errors.hpp"
+#include "ui/menu_jendela.hpp"
+#include "ui/uji_jendela.hpp"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -386,18 +388,18 @@ TEST(CmdWindow, ClearOfThePanelToAvoid) {
 TEST_F(Panel, MainWindowOpensTheCommandLineAsItsHost) {
     kavreno::ui::MainWindow w;
     w.show();
-    w.tgl_cmd->setChecked(true);
-    auto* cw = dynamic_cast<CommandWindow*>(w.cmd_window);
+    aksi_menu(w, "Command Line")->setChecked(true);
+    auto* cw = dynamic_cast<CommandWindow*>(intip(w).cmd_window);
     ASSERT_NE(cw, nullptr);
     EXPECT_TRUE(cw->isVisible());
     EXPECT_EQ(cw->windowTitle(), "Command Line");
-    const double r0 = w.project["analysis"]["circle"]["R"];
+    const double r0 = w.proyek_terbuka()["analysis"]["circle"]["R"];
     cw->panel->input->setText("set analysis.circle.R 23.5");
     cw->panel->enter();
-    EXPECT_EQ(w.project["analysis"]["circle"]["R"], 23.5);
-    EXPECT_EQ(w.undo_stack.size(), 1u);
-    EXPECT_FALSE(w._riwayat_diam);
-    EXPECT_NE(w.project["analysis"]["circle"]["R"], r0);
+    EXPECT_EQ(w.proyek_terbuka()["analysis"]["circle"]["R"], 23.5);
+    EXPECT_EQ(intip(w).undo_stack.size(), 1u);
+    EXPECT_FALSE(intip(w)._riwayat_diam);
+    EXPECT_NE(w.proyek_terbuka()["analysis"]["circle"]["R"], r0);
     if (const char* shot = std::getenv("KAVRENO_CMDLINE_SHOT")) {
         for (const char* c : {"help", "list materials", "undo"}) {
             cw->panel->input->setText(c);
@@ -406,10 +408,10 @@ TEST_F(Panel, MainWindowOpensTheCommandLineAsItsHost) {
         QTest::qWait(400);
         QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromUtf8(shot));
     }
-    w.tgl_cmd->setChecked(false);
+    aksi_menu(w, "Command Line")->setChecked(false);
     EXPECT_FALSE(cw->isVisible());
-    w.tgl_cmd->setChecked(true);
-    EXPECT_EQ(w.cmd_window, cw);  // the same window and log again
+    aksi_menu(w, "Command Line")->setChecked(true);
+    EXPECT_EQ(intip(w).cmd_window, cw);  // the same window and log again
 }
 
 // Bytes that are not UTF-8 never reach the project (it could not be saved with them):
@@ -455,8 +457,8 @@ TEST_F(Panel, CommandWindowOpensAtTheStartOfItsLines) {
     tulis_berkas(panjang(1) + panjang(2));
     kavreno::ui::MainWindow w;
     w.show();
-    w.tgl_cmd->setChecked(true);
-    auto* cw = dynamic_cast<CommandWindow*>(w.cmd_window);
+    aksi_menu(w, "Command Line")->setChecked(true);
+    auto* cw = dynamic_cast<CommandWindow*>(intip(w).cmd_window);
     ASSERT_NE(cw, nullptr);
     QTest::qWait(20);
     QScrollBar* h = cw->panel->log->horizontalScrollBar();
@@ -479,8 +481,8 @@ namespace {
 using kavreno::ui::MainWindow;
 
 CommandWindow* buka_baris(MainWindow& w) {
-    w.tgl_cmd->setChecked(true);
-    return dynamic_cast<CommandWindow*>(w.cmd_window);
+    aksi_menu(w, "Command Line")->setChecked(true);
+    return dynamic_cast<CommandWindow*>(intip(w).cmd_window);
 }
 
 // Analysis ▸ Draw circle: the window waits for the circle on the canvas, its OK/Cancel panel
@@ -491,7 +493,7 @@ void mulai_lingkaran(MainWindow& w, uji::SkripLangkah& s) {
         ASSERT_NE(b, nullptr);
         b->click();
     });
-    w.open_step("analysis");
+    intip(w).open_step("analysis");
 }
 
 std::vector<std::string> log_sejak(const QPlainTextEdit* log, int dari) {
@@ -526,36 +528,36 @@ TEST_F(Panel, RefusedLinesLeaveNoRecordAndCallsTheWindowAnswersAreRecordedOnce) 
     CommandWindow* cw = buka_baris(w);
     ASSERT_NE(cw, nullptr);
     mulai_lingkaran(w, skrip);
-    ASSERT_TRUE(w._tunda_gambar);
+    ASSERT_TRUE(intip(w)._tunda_gambar);
     const std::string sibuk = "A drawing input is pending on the canvas; finish it with OK or Cancel first.";
     const int awal = cw->panel->log->document()->blockCount();
     ketik(*cw->panel, "set analysis.method spencer");
     EXPECT_EQ(log_sejak(cw->panel->log, awal),
               (std::vector<std::string>{"> set analysis.method spencer", "! " + sibuk}));
     ketik(*cw->panel, "undo");
-    const Dok r1 = w._mcp_alat("kavreno_command", Dok{{"command", "set analysis.method janbu"}}, 0);
-    const Dok r2 = w._mcp_alat("kavreno_model", Dok{{"action", "set"}, {"target", "analysis.method"}, {"value", "spencer"}}, 0);
+    const Dok r1 = intip(w)._mcp_alat("kavreno_command", Dok{{"command", "set analysis.method janbu"}}, 0);
+    const Dok r2 = intip(w)._mcp_alat("kavreno_model", Dok{{"action", "set"}, {"target", "analysis.method"}, {"value", "spencer"}}, 0);
     for (const Dok& r : {r1, r2}) {
         EXPECT_EQ(r["ok"], false);
         EXPECT_EQ(r["error"], sibuk);
     }
     ketik(*cw->panel, "list materials");  // reading goes on while the input is pending
-    EXPECT_EQ(w.project, p);
-    w._selesai_gambar(false);
-    ASSERT_FALSE(w._tunda_gambar);
+    EXPECT_EQ(w.proyek_terbuka(), p);
+    intip(w)._selesai_gambar(false);
+    ASSERT_FALSE(intip(w)._tunda_gambar);
 
-    EXPECT_EQ(w._mcp_alat("kavreno_check", Dok::object(), 0)["ok"], true);
-    EXPECT_EQ(w._mcp_alat("kavreno_model", Dok{{"action", "show"}, {"target", "analysis.method"}}, 0)["ok"], true);
-    EXPECT_EQ(w._mcp_alat("kavreno_model", Dok{{"action", "edit"}, {"target", "materials"}, {"row", 1},
+    EXPECT_EQ(intip(w)._mcp_alat("kavreno_check", Dok::object(), 0)["ok"], true);
+    EXPECT_EQ(intip(w)._mcp_alat("kavreno_model", Dok{{"action", "show"}, {"target", "analysis.method"}}, 0)["ok"], true);
+    EXPECT_EQ(intip(w)._mcp_alat("kavreno_model", Dok{{"action", "edit"}, {"target", "materials"}, {"row", 1},
                                                {"values", Dok{{"c", 7.5}}}},
                           0)["ok"],
               true);
-    EXPECT_EQ(w._mcp_alat("kavreno_command", Dok{{"command", "set analysis.circle.R banana"}}, 0)["ok"], false);
+    EXPECT_EQ(intip(w)._mcp_alat("kavreno_command", Dok{{"command", "set analysis.circle.R banana"}}, 0)["ok"], false);
     EXPECT_THROW(
-        w._mcp_alat("kavreno_model", Dok{{"action", "set"}, {"target", "analysis.circle.R"}, {"value", "x"}}, 0),
+        intip(w)._mcp_alat("kavreno_model", Dok{{"action", "set"}, {"target", "analysis.circle.R"}, {"value", "x"}}, 0),
         kavreno::UserError);
-    EXPECT_EQ(w._mcp_alat("kavreno_command", Dok{{"command", "history 3"}}, 0)["ok"], true);
-    ASSERT_EQ(w.undo_stack.size(), 1u);
+    EXPECT_EQ(intip(w)._mcp_alat("kavreno_command", Dok{{"command", "history 3"}}, 0)["ok"], true);
+    ASSERT_EQ(intip(w).undo_stack.size(), 1u);
 
     const std::vector<Catatan> harap{{"typed", "list materials", true},
                                      {"mcp", "check", true},
@@ -582,8 +584,8 @@ TEST_F(Panel, RefusedLinesLeaveNoRecordAndCallsTheWindowAnswersAreRecordedOnce) 
         EXPECT_EQ(satu.project()["analysis"]["method"], "bishop") << "entry " << i;
     }
     EXPECT_FALSE(lihat.command("replay 1-" + std::to_string(h.size())).ok);  // stops at the failure
-    EXPECT_EQ(lihat.project()["materials"][0]["c"], w.project["materials"][0]["c"]);
-    EXPECT_EQ(w.project["analysis"]["method"], "bishop");
+    EXPECT_EQ(lihat.project()["materials"][0]["c"], w.proyek_terbuka()["materials"][0]["c"]);
+    EXPECT_EQ(w.proyek_terbuka()["analysis"]["method"], "bishop");
 }
 
 // The command line, the window's MCP tools and the window's own Undo share one document:
@@ -594,32 +596,32 @@ TEST_F(Panel, CommandLineWorksOnTheWindowsOwnDocument) {
     w.show();
     CommandWindow* cw = buka_baris(w);
     ASSERT_NE(cw, nullptr);
-    EXPECT_EQ(&cw->panel->session.dokumen(), &w.dok);
+    EXPECT_EQ(&cw->panel->session.dokumen(), &intip(w).dok);
     EXPECT_EQ(cw->panel->session.dokumen().kedalaman(), MainWindow::UNDO_WINDOW);
     ketik(*cw->panel, "set analysis.circle.R 23.5");
-    ASSERT_EQ(w._mcp_alat("kavreno_command", Dok{{"command", "set analysis.method spencer"}}, 0)["ok"], true);
-    ASSERT_EQ(w.undo_stack.size(), 2u);
+    ASSERT_EQ(intip(w)._mcp_alat("kavreno_command", Dok{{"command", "set analysis.method spencer"}}, 0)["ok"], true);
+    ASSERT_EQ(intip(w).undo_stack.size(), 2u);
     ketik(*cw->panel, "undo");
-    EXPECT_EQ(w.project["analysis"]["method"], "bishop");
-    EXPECT_EQ(w.project["analysis"]["circle"]["R"], 23.5);
-    ASSERT_EQ(w._mcp_alat("kavreno_command", Dok{{"command", "undo"}}, 0)["ok"], true);
-    EXPECT_EQ(w.project, p);
-    w.redo();  // Edit ▸ Redo
-    EXPECT_EQ(w.project["analysis"]["circle"]["R"], 23.5);
+    EXPECT_EQ(w.proyek_terbuka()["analysis"]["method"], "bishop");
+    EXPECT_EQ(w.proyek_terbuka()["analysis"]["circle"]["R"], 23.5);
+    ASSERT_EQ(intip(w)._mcp_alat("kavreno_command", Dok{{"command", "undo"}}, 0)["ok"], true);
+    EXPECT_EQ(w.proyek_terbuka(), p);
+    intip(w).redo();  // Edit ▸ Redo
+    EXPECT_EQ(w.proyek_terbuka()["analysis"]["circle"]["R"], 23.5);
     // A failing line leaves the document as it was, stacks and result included.
-    w.run_analysis();
-    ASSERT_TRUE(w.result);
-    const Dok sebelum = w.project;
-    const auto undo = w.undo_stack, redo = w.redo_stack;
-    const Dok hasil = *w.result;
+    intip(w).run_analysis();
+    ASSERT_TRUE(intip(w).result);
+    const Dok sebelum = w.proyek_terbuka();
+    const auto undo = intip(w).undo_stack, redo = intip(w).redo_stack;
+    const Dok hasil = *intip(w).result;
     ketik(*cw->panel, "set analysis.circle.R banana");
     ketik(*cw->panel, "list anchors");
-    EXPECT_EQ(w.project, sebelum);
-    EXPECT_EQ(w.undo_stack, undo);
-    EXPECT_EQ(w.redo_stack, redo);
-    ASSERT_TRUE(w.result);
-    EXPECT_EQ(*w.result, hasil);
-    EXPECT_TRUE(static_cast<bool>(w.dok.jurnal));
+    EXPECT_EQ(w.proyek_terbuka(), sebelum);
+    EXPECT_EQ(intip(w).undo_stack, undo);
+    EXPECT_EQ(intip(w).redo_stack, redo);
+    ASSERT_TRUE(intip(w).result);
+    EXPECT_EQ(*intip(w).result, hasil);
+    EXPECT_TRUE(static_cast<bool>(intip(w).dok.jurnal));
     const std::vector<Catatan> harap{{"typed", "set analysis.circle.R 23.5", true},
                                      {"mcp", "set analysis.method spencer", true},
                                      {"typed", "undo", true},
@@ -646,16 +648,16 @@ TEST_F(Panel, CommandWindowLeavesTheDrawingPanelFree) {
             CommandWindow* cw = nullptr;
             if (baris_dulu) cw = buka_baris(w);
             mulai_lingkaran(w, skrip);
-            ASSERT_TRUE(w._tunda_gambar);
+            ASSERT_TRUE(intip(w)._tunda_gambar);
             if (!baris_dulu) cw = buka_baris(w);
             ASSERT_NE(cw, nullptr);
             QTest::qWait(10);
-            ASSERT_TRUE(w.panel_koord->isVisible());
-            const QRect panel(w.panel_koord->mapToGlobal(QPoint(0, 0)), w.panel_koord->size());
+            ASSERT_TRUE(intip(w).panel_koord->isVisible());
+            const QRect panel(intip(w).panel_koord->mapToGlobal(QPoint(0, 0)), intip(w).panel_koord->size());
             const QRect f = cw->frameGeometry();
             EXPECT_FALSE(f.intersects(panel)) << f.x() << "," << f.y() << " " << f.width() << "x" << f.height();
             // Still beside the drawing, and wide enough to read.
-            const QRect kanvas(w.view->mapToGlobal(QPoint(0, 0)), w.view->size());
+            const QRect kanvas(intip(w).view->mapToGlobal(QPoint(0, 0)), intip(w).view->size());
             EXPECT_TRUE(kanvas.intersects(cw->geometry()));
             EXPECT_GE(cw->width(), 280);
         }

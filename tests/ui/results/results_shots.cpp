@@ -11,6 +11,7 @@
 #include "ui/results/hasil_panel.hpp"
 #include "ui/results/laporan_dialog.hpp"
 #include "ui/window/main_window.hpp"
+#include "ui/uji_jendela.hpp"
 
 #include <QApplication>
 #include <QDir>
@@ -53,9 +54,9 @@ int main(int argc, char** argv) {
     p["analysis"]["method"] = "spencer";
     p["drawing"]["legend"] = true;
     MainWindow w(&p);
-    w.result = kavreno::project::run(w.project);
+    intip(w).result = kavreno::project::run(w.proyek_terbuka());
     {
-        HasilPanel panel(*w.result, w.project, "SI", nullptr, &w);
+        HasilPanel panel(*intip(w).result, w.proyek_terbuka(), "SI", nullptr, &w);
         panel.resize(1100, 700);
         panel.show();
         const char* nama[] = {"results_summary", "results_slices", "results_stresses", "results_forces"};
@@ -78,7 +79,7 @@ int main(int argc, char** argv) {
             d.preview->ensureCursorVisible();
         }
         simpan(d, out, "report_builder_results");
-        kavreno::app::ekspor_laporan(w.project, *w.result, QDir(out).filePath("report.pdf").toStdString(), d.sel);
+        kavreno::app::ekspor_laporan(w.proyek_terbuka(), *intip(w).result, QDir(out).filePath("report.pdf").toStdString(), d.sel);
     }
     {
         const QString dir = QDir::temp().filePath("kavreno_shots");

@@ -7,6 +7,7 @@
 #include "ui/kit/plotkit.hpp"
 #include "ui/results/hasil_panel.hpp"
 #include "ui/window/main_window.hpp"
+#include "ui/uji_jendela.hpp"
 
 #include <QApplication>
 #include <QClipboard>
@@ -253,7 +254,7 @@ TEST(ResultsPanel, ExcelExportReportsInTheStatusBar) {
     };
     ui::GantiPenanya ganti(jawab);
     w._ekspor_xlsx();
-    EXPECT_EQ(win.status_message->text(), "Results written: Kavreno results.xlsx");
+    EXPECT_EQ(intip(win).status_message->text(), "Results written: Kavreno results.xlsx");
     EXPECT_EQ(baca_berkas(dir.filePath("Kavreno results.xlsx").toStdString()).substr(0, 2), "PK");
 }
 

@@ -7,6 +7,7 @@
 #include "ui/bound/penanya.hpp"
 #include "ui/results/laporan_dialog.hpp"
 #include "ui/window/main_window.hpp"
+#include "ui/uji_jendela.hpp"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -74,8 +75,8 @@ TEST(ReportBuilder, EnabledStatesAndTooltips) {
 
     auto [q, h] = contoh();
     MainWindow w2(&q);
-    w2.result = h;
-    w2.project["analyses"] = Dok::array({w2.project["analysis"], w2.project["analysis"]});
+    intip(w2).result = h;
+    w2.proyek_terbuka()["analyses"] = Dok::array({w2.proyek_terbuka()["analysis"], w2.proyek_terbuka()["analysis"]});
     LaporanDialog d2(&w2);
     EXPECT_TRUE(d2.checks.at("results")->isEnabled());
     EXPECT_TRUE(d2.checks.at("results")->toolTip().isEmpty());
@@ -88,12 +89,12 @@ TEST(ReportBuilder, PreviewDebouncedAndChoicesWrittenBack) {
     auto [p, h] = contoh();
     p["report"] = Dok{{"inputs", true}, {"slices", true}, {"sections", Dok{{"materials", false}}}};
     MainWindow w(&p);
-    w.result = h;
+    intip(w).result = h;
     LaporanDialog d(&w);
     EXPECT_FALSE(d.checks.at("materials")->isChecked());
     tunggu(50);  // the first preview, right after opening
     EXPECT_EQ(d.jumlah_pratinjau, 1);
-    const Dok& rep = w.project["report"];
+    const Dok& rep = w.proyek_terbuka()["report"];
     EXPECT_TRUE(rep["picture"].get<bool>());
     EXPECT_EQ(rep["sections"].size(), 10u);
     EXPECT_FALSE(rep["sections"]["materials"].get<bool>());
@@ -106,7 +107,7 @@ TEST(ReportBuilder, PreviewDebouncedAndChoicesWrittenBack) {
     d.checks.at("__all_stages")->toggle();
     tunggu(400);
     EXPECT_EQ(d.jumlah_pratinjau, 2);
-    EXPECT_FALSE(w.project["report"]["sections"]["water"].get<bool>());
+    EXPECT_FALSE(w.proyek_terbuka()["report"]["sections"]["water"].get<bool>());
     EXPECT_TRUE(d.note->text().endsWith(" for every stage and analysis."));
     // The model picture of the preview is embedded as a data URL and decoded.
     const QString html = d.preview->toHtml();
@@ -122,8 +123,8 @@ TEST(ReportBuilder, ExportWritesReportsStatusAndJournal) {
     QTemporaryDir dir;
     auto [p, h] = contoh();
     MainWindow w(&p);
-    w.result = h;
-    w.current_file = dir.filePath("Slope A.kvrno").toStdString();
+    intip(w).result = h;
+    intip(w).current_file = dir.filePath("Slope A.kvrno").toStdString();
     LaporanDialog d(&w);
     d.checks.at("pictures")->setChecked(false);
     QString saran;
@@ -141,7 +142,7 @@ TEST(ReportBuilder, ExportWritesReportsStatusAndJournal) {
     EXPECT_EQ(saran, dir.filePath("Slope A.pdf"));
     EXPECT_TRUE(warn.isEmpty()) << warn.join("\n").toStdString();
     EXPECT_EQ(baca_berkas(saran.toStdString()).substr(0, 5), "%PDF-");
-    EXPECT_EQ(w.status_message->text(), "Report written: Slope A.pdf");
+    EXPECT_EQ(intip(w).status_message->text(), "Report written: Slope A.pdf");
     EXPECT_TRUE(ada_di_riwayat("export \"" + saran.toStdString() +
                                "\" with=inputs,slices,picture,project,settings,geometry,materials,reinforcement,"
                                "loads,water,analysis,results without=pictures"));
@@ -153,7 +154,7 @@ TEST(ReportBuilder, FailedExportsGiveTheCursorBack) {
     QTemporaryDir dir;
     auto [p, h] = contoh();
     MainWindow w(&p);
-    w.result = h;
+    intip(w).result = h;
     LaporanDialog d(&w);
     ui::Penanya jawab;
     jawab.pilih_berkas_simpan = [&](QWidget*, const QString&, const QString& s, const QString&) {
@@ -163,14 +164,14 @@ TEST(ReportBuilder, FailedExportsGiveTheCursorBack) {
     QStringList warn;
     jawab.peringatan = [&](QWidget*, const QString& t, const QString&) { warn << t; };
     ui::GantiPenanya ganti(jawab);
-    w.status_message->setText("Ready");
+    intip(w).status_message->setText("Ready");
     d.export_("docx");
     EXPECT_EQ(warn, QStringList{"Export report"});
-    EXPECT_EQ(w.status_message->text(), "Ready");
+    EXPECT_EQ(intip(w).status_message->text(), "Ready");
     EXPECT_FALSE(disebut_di_riwayat(dir.filePath("missing/r.docx").toStdString()));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     // An error the dialog does not expect passes on, but the cursor comes back all the same.
-    w.project.erase("materials");
+    w.proyek_terbuka().erase("materials");
     jawab.pilih_berkas_simpan = [&](QWidget*, const QString&, const QString&, const QString&) {
         return dir.filePath("r.docx");
     };
@@ -189,18 +190,18 @@ TEST(ReportBuilder, PictureRenameAndRemoveAreUndoSteps) {
     EXPECT_TRUE(d.b_hapus_gambar->isEnabled());
     EXPECT_TRUE(d.daftar_gambar->item(0)->flags() & Qt::ItemIsEditable);
     d.daftar_gambar->item(1)->setText("  Crest  ");
-    EXPECT_EQ(w.project["pictures"][1]["title"], "Crest");
-    EXPECT_EQ(w.undo_stack.size(), 1u);
-    EXPECT_EQ((*w.undo_stack.back())["pictures"][1]["title"], "Picture 2");
+    EXPECT_EQ(w.proyek_terbuka()["pictures"][1]["title"], "Crest");
+    EXPECT_EQ(intip(w).undo_stack.size(), 1u);
+    EXPECT_EQ((*intip(w).undo_stack.back())["pictures"][1]["title"], "Picture 2");
     d.daftar_gambar->item(1)->setText("   ");
-    EXPECT_EQ(w.project["pictures"][1]["title"], "Picture 2");
+    EXPECT_EQ(w.proyek_terbuka()["pictures"][1]["title"], "Picture 2");
     d.daftar_gambar->item(1)->setText("   ");  // unchanged text: no step
-    EXPECT_EQ(w.undo_stack.size(), 2u);
+    EXPECT_EQ(intip(w).undo_stack.size(), 2u);
     d.daftar_gambar->setCurrentRow(0);
     d.b_hapus_gambar->click();
-    EXPECT_EQ(w.undo_stack.size(), 3u);
-    ASSERT_EQ(w.project["pictures"].size(), 2u);
-    EXPECT_EQ(w.project["pictures"][0]["title"], "Picture 2");
+    EXPECT_EQ(intip(w).undo_stack.size(), 3u);
+    ASSERT_EQ(w.proyek_terbuka()["pictures"].size(), 2u);
+    EXPECT_EQ(w.proyek_terbuka()["pictures"][0]["title"], "Picture 2");
     EXPECT_EQ(d.daftar_gambar->count(), 2);
     EXPECT_TRUE(w.windowTitle().contains("*"));
     d.daftar_gambar->setCurrentRow(0);

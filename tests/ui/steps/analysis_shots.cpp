@@ -10,6 +10,7 @@
 #include "ui/window/aplikasi.hpp"
 #include "ui/window/main_window.hpp"
 #include "ui/window/tuan_jendela.hpp"
+#include "ui/uji_jendela.hpp"
 
 #include <QApplication>
 #include <QDir>
@@ -103,7 +104,7 @@ int main(int argc, char** argv) {
             w.show();
             tunggu();
             int n = 0;
-            w._jalankan_dialog = [&](QDialog& q) {
+            intip(w)._jalankan_dialog = [&](QDialog& q) {
                 auto& d = dynamic_cast<WorkflowDialog&>(q);
                 d.show();
                 tunggu(15);
@@ -115,13 +116,13 @@ int main(int argc, char** argv) {
                 }
                 return d.result();
             };
-            w.open_step("analysis");
-            for (int i = 0; i < 200 && !w.result; ++i) tunggu(1);
+            intip(w).open_step("analysis");
+            for (int i = 0; i < 200 && !intip(w).result; ++i) tunggu(1);
             tunggu(30);
             w.grab().save(QDir(out).filePath(QStringLiteral("analysis_window_after_run.png")));
-            std::printf("after Run Analysis: %s\n", qPrintable(w.status_message->text()));
-            w.open_step("analysis");
-            w._jalankan_dialog = nullptr;
+            std::printf("after Run Analysis: %s\n", qPrintable(intip(w).status_message->text()));
+            intip(w).open_step("analysis");
+            intip(w)._jalankan_dialog = nullptr;
         }
         // Stage 2 of the water example, without its water table, after Water ▸ Adopt from
         // previous stage: the page opened again on the adopted data, and the window behind it.
@@ -136,7 +137,7 @@ int main(int argc, char** argv) {
             w.show();
             tunggu();
             int n = 0;
-            w._jalankan_dialog = [&](QDialog& q) {
+            intip(w)._jalankan_dialog = [&](QDialog& q) {
                 auto& d = dynamic_cast<WorkflowDialog&>(q);
                 d.show();
                 tunggu(15);
@@ -150,15 +151,15 @@ int main(int argc, char** argv) {
                 }
                 return d.result();
             };
-            w.open_step("water");
+            intip(w).open_step("water");
             tunggu(15);
-            std::printf("stage 2 after Adopt: %zu undo step(s), %d dialog(s), water %s\n", w.undo_stack.size(), n,
-                        w.project["water"]["type"].dump().c_str());
-            w._jalankan_dialog = nullptr;
+            std::printf("stage 2 after Adopt: %zu undo step(s), %d dialog(s), water %s\n", intip(w).undo_stack.size(), n,
+                        w.proyek_terbuka()["water"]["type"].dump().c_str());
+            intip(w)._jalankan_dialog = nullptr;
         }
         Dok p = kavreno::project::example_project("slope");
         MainWindow w(&p);
-        w.result = kavreno::project::run(p);
+        intip(w).result = kavreno::project::run(p);
         w.setGeometry(w.screen()->availableGeometry());
         w.show();
         tunggu();

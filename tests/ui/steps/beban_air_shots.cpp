@@ -73,12 +73,12 @@ int main(int argc, char** argv) {
             q["loads"]["cz"] = 0.25;
             q["loads"]["alpha_w"] = 0.2;
             q["loads"]["nb_a"] = 2.0;
-            w.project = q;
+            w.proyek_terbuka() = q;
             WorkflowDialog d(host, "loads");
             simpan(d, out, QStringLiteral("step_loads_quake_%1.png").arg(QString::fromUtf8(st.kunci.data())), 1);
             if (st.kunci == "nb35047") {
                 // Chosen after opening: the dialog keeps its size and the tab scrolls.
-                w.project = p;
+                w.proyek_terbuka() = p;
                 WorkflowDialog d2(host, "loads");
                 d2.findChild<QTabWidget*>()->setCurrentIndex(1);
                 d2.show();
@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
         for (const auto& t : kavreno::project::WATER_TYPES) {
             Dok q = p;
             q["water"]["type"] = t.kunci;
-            w.project = q;
+            w.proyek_terbuka() = q;
             WorkflowDialog d(host, "water");
             simpan(d, out, QStringLiteral("step_water_%1.png").arg(QString::fromUtf8(t.kunci.data())));
         }

@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
         }
         // The reinforcement page with elements of every kind, one picture per tab.
         {
-            Dok draft = w.project;
+            Dok draft = w.proyek_terbuka();
             Dok& r = draft["reinforcement"];
             r["anchors"] = Dok::array({Dok{{"x", 14.0}, {"y", 2.1}, {"length", 10.0}, {"root", 5.0}, {"angle", 15.0},
                                            {"spacing", 2.0}, {"force", 150.0}, {"direction", "auto"}}});
@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
                                                {"pullout", 20.0}}});
             r["piles"] = Dok::array({Dok{{"x", 24.0}, {"length", 14.0}, {"spacing", 2.0}, {"shear", 90.0},
                                          {"y", nullptr}, {"distribution", "constant"}}});
-            WorkflowDialog d(host, "reinforcement", &draft, &w.project);
+            WorkflowDialog d(host, "reinforcement", &draft, &w.proyek_terbuka());
             d.show();
             tunggu(15);
             auto* tabs = d.findChild<QTabWidget*>();

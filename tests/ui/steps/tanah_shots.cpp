@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
         tunggu();
         TuanJendela host(w);
         for (const char* sys : {"SI", "US"}) {
-            w.project["options"]["units"] = sys;
+            w.proyek_terbuka()["options"]["units"] = sys;
             WorkflowDialog d(host, "materials");
             d.show();
             tunggu(15);
@@ -73,9 +73,9 @@ int main(int argc, char** argv) {
             d.reject();
             tunggu(2);
         }
-        w.project["options"]["units"] = "SI";
+        w.proyek_terbuka()["options"]["units"] = "SI";
         // A second stage whose second layer changed, with two interface polygons.
-        Dok& q = w.project;
+        Dok& q = w.proyek_terbuka();
         q["regions"] = Dok::array(
             {Dok{{"name", "Fill"},
                  {"material", q["materials"][1]["id"]},

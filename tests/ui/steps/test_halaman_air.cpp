@@ -7,6 +7,7 @@
 #include "ui/gallery/galeri.hpp"
 #include "ui/look/artwork.hpp"
 #include "ui/steps/galeri_langkah.hpp"
+#include "ui/uji_jendela.hpp"
 
 #include <QApplication>
 #include <QComboBox>
@@ -287,11 +288,11 @@ TEST(GaleriAir, TheRealGalleryOpensFromTemplatesAndItsWaterIsApplied) {
         });
         tombol(&d, "Templates…")->click();
     });
-    jendela.open_step("water");
+    intip(jendela).open_step("water");
     atur_galeri_template({});
     EXPECT_EQ(judul, "Water Templates");
-    ASSERT_EQ(jendela.undo_stack.size(), 1u);
-    const Dok& w = jendela.project["water"];
+    ASSERT_EQ(intip(jendela).undo_stack.size(), 1u);
+    const Dok& w = jendela.proyek_terbuka()["water"];
     EXPECT_NE(w["type"], "none");
     EXPECT_FALSE(w["points"].empty());
     uji::proses();

@@ -10,6 +10,7 @@
 #include "project/dokumen/units.hpp"
 #include "ui/results/hasil_panel.hpp"
 #include "ui/steps/halaman_analisis.hpp"
+#include "ui/uji_jendela.hpp"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -136,9 +137,9 @@ TEST(AnalysisSelector, EachOperationIsOneAppliedStepAndReopens) {
             EXPECT_EQ(cb->currentIndex(), k.aktif) << k.nama;
             EXPECT_EQ(lagi.findChild<QPushButton*>("analysis_delete")->isEnabled(), k.jumlah > 1) << k.nama;
         });
-        w.open_step("analysis");
-        ASSERT_EQ(w.undo_stack.size(), 1u) << k.nama;
-        const Dok& p = w.project;
+        intip(w).open_step("analysis");
+        ASSERT_EQ(intip(w).undo_stack.size(), 1u) << k.nama;
+        const Dok& p = w.proyek_terbuka();
         EXPECT_EQ(p["analyses"].size(), k.jumlah) << k.nama;
         EXPECT_EQ(p["analysis_no"], k.aktif) << k.nama;
         EXPECT_EQ(p["analysis"]["method"], k.metode_aktif) << k.nama;
@@ -159,11 +160,11 @@ TEST(AnalysisSelector, DraftEditsGoWithTheSwitch) {
         EXPECT_EQ(d.findChild<QComboBox*>("analysis_list")->itemText(0), "Analysis 1 \u2014 Bishop, circular");
         d.findChild<QComboBox*>("analysis_list")->setCurrentIndex(1);
     });
-    w.open_step("analysis");
-    ASSERT_EQ(w.undo_stack.size(), 1u);
-    EXPECT_EQ(w.project["analyses"][0]["method"], "spencer");
-    EXPECT_EQ(w.project["analysis"]["method"], "spencer");
-    EXPECT_EQ(w.project["analysis"]["surface"], "polygonal");
+    intip(w).open_step("analysis");
+    ASSERT_EQ(intip(w).undo_stack.size(), 1u);
+    EXPECT_EQ(w.proyek_terbuka()["analyses"][0]["method"], "spencer");
+    EXPECT_EQ(w.proyek_terbuka()["analysis"]["method"], "spencer");
+    EXPECT_EQ(w.proyek_terbuka()["analysis"]["surface"], "polygonal");
     proses();
     EXPECT_EQ(s.dibuka, (std::vector<std::string>{"analysis", "analysis"}));
 }
@@ -182,9 +183,9 @@ TEST(SlipSurfaceConversion, ButtonsApplyJournalAndReopenOrWarn) {
             d.analisis->seg->setValue(4);
             d.analisis->b_kp->click();
         });
-        jendela.open_step("analysis");
-        ASSERT_EQ(jendela.undo_stack.size(), 1u);
-        const Dok a = jendela.project["analysis"];
+        intip(jendela).open_step("analysis");
+        ASSERT_EQ(intip(jendela).undo_stack.size(), 1u);
+        const Dok a = jendela.proyek_terbuka()["analysis"];
         EXPECT_EQ(a["surface"], "polygonal");
         EXPECT_EQ(a["polygon"].size(), 5u);
         EXPECT_EQ(a["fixed_points"], Dok::array());
@@ -197,9 +198,9 @@ TEST(SlipSurfaceConversion, ButtonsApplyJournalAndReopenOrWarn) {
         });
         proses();
         EXPECT_EQ(s.dibuka, (std::vector<std::string>{"analysis", "analysis", "analysis"}));
-        ASSERT_EQ(jendela.undo_stack.size(), 2u);
-        EXPECT_EQ(jendela.project["analysis"]["surface"], "circular");
-        EXPECT_NEAR(jendela.project["analysis"]["circle"]["R"].get<double>(), 12.0, 1e-9);
+        ASSERT_EQ(intip(jendela).undo_stack.size(), 2u);
+        EXPECT_EQ(jendela.proyek_terbuka()["analysis"]["surface"], "circular");
+        EXPECT_NEAR(jendela.proyek_terbuka()["analysis"]["circle"]["R"].get<double>(), 12.0, 1e-9);
     }
     {
         // The journal of each conversion, as the stand-in host receives it.
@@ -222,9 +223,9 @@ TEST(SlipSurfaceConversion, ButtonsApplyJournalAndReopenOrWarn) {
         s.aksi.push_back([](WorkflowDialog& d) { d.analisis->b_kp->click(); });
         double x_lagi = 0.0;
         s.aksi.push_back([&](WorkflowDialog& lagi) { x_lagi = lagi.analisis->t_p->_rows()[0]["x"].get<double>(); });
-        jendela.open_step("analysis");
-        ASSERT_EQ(jendela.undo_stack.size(), 1u);
-        const Dok poli = jendela.project["analysis"]["polygon"];
+        intip(jendela).open_step("analysis");
+        ASSERT_EQ(intip(jendela).undo_stack.size(), 1u);
+        const Dok poli = jendela.proyek_terbuka()["analysis"]["polygon"];
         EXPECT_NEAR(poli[0][0].get<double>(), 20.0 - std::sqrt(44.0), 1e-6);
         proses();
         ASSERT_EQ(s.dibuka.size(), 2u);
@@ -259,13 +260,13 @@ TEST(SlipSurfaceConversion, PointsOnTheGroundShowZeroAndKeepTheirBits) {
         QTableWidget* t = lagi.analisis->t_p->t;
         teks_y = t->item(t->rowCount() - 1, 1)->text();
     });
-    jendela.open_step("analysis");
+    intip(jendela).open_step("analysis");
     proses();
-    const double y = jendela.project["analysis"]["polygon"].back()[1].get<double>();
+    const double y = jendela.proyek_terbuka()["analysis"]["polygon"].back()[1].get<double>();
     ASSERT_NE(y, 0.0);
     ASSERT_LT(std::fabs(y), 1e-12);
     EXPECT_EQ(teks_y, "0");
-    EXPECT_EQ(jendela.project["analysis"]["polygon"].back()[1].get<double>(), y);
+    EXPECT_EQ(jendela.proyek_terbuka()["analysis"]["polygon"].back()[1].get<double>(), y);
 }
 
 TEST(AnalysisPage, CompletesAnOlderRecordAndKeepsPresentValues) {
@@ -485,13 +486,13 @@ TEST(AnalysisPage, RunAcceptsThenQueuesTheRunOnlyWhenTheDialogClosed) {
             d.analisis->run->click();
             EXPECT_TRUE(d._done);
         });
-        w.open_step("analysis");
-        ASSERT_EQ(w.undo_stack.size(), 1u);
-        EXPECT_EQ(w.project["analysis"]["method"], "spencer");
-        EXPECT_FALSE(w.result.has_value()) << "queued, not called";
+        intip(w).open_step("analysis");
+        ASSERT_EQ(intip(w).undo_stack.size(), 1u);
+        EXPECT_EQ(w.proyek_terbuka()["analysis"]["method"], "spencer");
+        EXPECT_FALSE(intip(w).result.has_value()) << "queued, not called";
         proses();
-        ASSERT_TRUE(w.result.has_value());
-        EXPECT_EQ((*w.result)["method_name"], "Spencer");
+        ASSERT_TRUE(intip(w).result.has_value());
+        EXPECT_EQ((*intip(w).result)["method_name"], "Spencer");
         EXPECT_EQ(s.dibuka, std::vector<std::string>{"analysis"});
     }
     {

@@ -10,6 +10,7 @@
 #include "ui/look/artwork.hpp"
 #include "ui/perkuatan_ui/daftar_elemen.hpp"
 #include "ui/steps/halaman_beban.hpp"
+#include "ui/uji_jendela.hpp"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -174,9 +175,9 @@ TEST(HalamanBeban, AdoptButtonFromTheSecondStage) {
         b->click();
         EXPECT_EQ(d.result(), QDialog::Accepted);
     });
-    w.open_step("loads");
-    ASSERT_EQ(w.undo_stack.size(), 1u);
-    EXPECT_EQ(w.project["loads"]["kh"], 0.1);
+    intip(w).open_step("loads");
+    ASSERT_EQ(intip(w).undo_stack.size(), 1u);
+    EXPECT_EQ(w.proyek_terbuka()["loads"]["kh"], 0.1);
     uji::proses();
     EXPECT_EQ(s.dibuka, (std::vector<std::string>{"loads", "loads"}));
 }
@@ -198,13 +199,13 @@ TEST(TombolAdopsi, ReinforcementAndWaterAdoptThePreviousStage) {
             ASSERT_TRUE(b) << k;
             b->click();
         });
-        w.open_step(k);
+        intip(w).open_step(k);
         // The reopening waits for the event loop; the window's host is still there then.
         uji::proses();
         EXPECT_EQ(s.dibuka, (std::vector<std::string>{k, k}));
-        ASSERT_EQ(w.undo_stack.size(), 1u) << k;
-        EXPECT_EQ(w.project["reinforcement"]["nails"].size(), std::string(k) == "reinforcement" ? 1u : 0u);
-        EXPECT_EQ(w.project["water"]["type"], std::string(k) == "water" ? "gwt" : "none");
+        ASSERT_EQ(intip(w).undo_stack.size(), 1u) << k;
+        EXPECT_EQ(w.proyek_terbuka()["reinforcement"]["nails"].size(), std::string(k) == "reinforcement" ? 1u : 0u);
+        EXPECT_EQ(w.proyek_terbuka()["water"]["type"], std::string(k) == "water" ? "gwt" : "none");
     }
     TuanUji h1(kavreno::project::new_project());
     EXPECT_EQ(tombol(h1.buka("reinforcement").get(), "Adopt from previous stage"), nullptr);

@@ -10,6 +10,7 @@
 #include "ui/bound/penanya.hpp"
 #include "ui/bound/widgets.hpp"
 #include "ui/steps/editor_tanah.hpp"
+#include "ui/uji_jendela.hpp"
 
 #include <QAction>
 #include <QCheckBox>
@@ -608,10 +609,10 @@ TEST(StageAdoption, NoButtonOnTheFirstStageAndOneUndoStepOnTheSecond) {
         EXPECT_TRUE(d._done);
         EXPECT_TRUE(d._sync.empty());
     });
-    w.open_step("assign");
-    ASSERT_EQ(w.undo_stack.size(), 1u);
-    EXPECT_EQ(w.project["materials"][1]["name"], "B2");
-    EXPECT_EQ(w.project["assign"], Dok::array({a["id"], a["id"], a["id"]}));
+    intip(w).open_step("assign");
+    ASSERT_EQ(intip(w).undo_stack.size(), 1u);
+    EXPECT_EQ(w.proyek_terbuka()["materials"][1]["name"], "B2");
+    EXPECT_EQ(w.proyek_terbuka()["assign"], Dok::array({a["id"], a["id"], a["id"]}));
     EXPECT_EQ(s.dibuka, std::vector<std::string>{"assign"});
     uji::proses();
     EXPECT_EQ(s.dibuka, (std::vector<std::string>{"assign", "assign"}));

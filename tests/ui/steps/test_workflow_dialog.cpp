@@ -7,6 +7,7 @@
 #include "project/dokumen/units.hpp"
 #include "ui/window/main_window.hpp"
 #include "ui/window/tuan_jendela.hpp"
+#include "ui/uji_jendela.hpp"
 
 #include <QApplication>
 #include <QComboBox>
@@ -386,24 +387,43 @@ TEST(WorkflowDialog, MaterialsTakesItsSizeHintLaterAndIsNeverLocked) {
 TEST(WorkflowDialog, MainWindowHostInstallsTheAcceptedDraftAsOneUndoStep) {
     MainWindow w;
     TuanJendela host(w);
-    const Dok alt = w.project;
+    const Dok alt = w.proyek_terbuka();
     {
         WorkflowDialog d(host, "project");
         EXPECT_EQ(d.parentWidget(), &w);
         d.findChild<QLineEdit*>("input_name")->setText("Dam");
         d.accept();
     }
-    EXPECT_EQ(w.project["info"]["name"], "Dam");
-    ASSERT_EQ(w.undo_stack.size(), 1u);
-    EXPECT_EQ(*w.undo_stack[0], alt);
+    EXPECT_EQ(w.proyek_terbuka()["info"]["name"], "Dam");
+    ASSERT_EQ(intip(w).undo_stack.size(), 1u);
+    EXPECT_EQ(*intip(w).undo_stack[0], alt);
     EXPECT_TRUE(w.windowTitle().contains("Dam"));
-    terapkan_langkah(w, w.project);
-    EXPECT_EQ(w.undo_stack.size(), 1u);
+    terapkan_langkah(w, w.proyek_terbuka());
+    EXPECT_EQ(intip(w).undo_stack.size(), 1u);
     // The draw button's hand-over lands in the window's own records.
     WorkflowDialog e(host, "annotations");
     e.tombol_gambar("Cut", "potong")->click();
-    ASSERT_TRUE(w._tunda_gambar);
-    EXPECT_EQ(w._tunda_gambar->kunci, "annotations");
-    ASSERT_TRUE(w._tab_kembali);
-    w._tunda_gambar.reset();
+    ASSERT_TRUE(intip(w)._tunda_gambar);
+    EXPECT_EQ(intip(w)._tunda_gambar->kunci, "annotations");
+    ASSERT_TRUE(intip(w)._tab_kembali);
+    intip(w)._tunda_gambar.reset();
+}
+
+TEST(WorkflowDialog, TheWindowHostHandsOutPendingInputOnce) {
+    MainWindow w;
+    TuanJendela host(w);
+    // An editor request is taken only by the page of its own list.
+    const int baris = 2;
+    intip(w)._edit_tunda = std::make_pair(std::string("anchors"), baris);
+    EXPECT_FALSE(host.ambil_edit_tunda("surcharges"));
+    ASSERT_TRUE(intip(w)._edit_tunda);
+    EXPECT_EQ(host.ambil_edit_tunda("anchors"), baris);
+    EXPECT_FALSE(intip(w)._edit_tunda);
+    EXPECT_FALSE(host.ambil_edit_tunda("anchors"));
+    // The saved tabs are handed out once.
+    const TabKembali tab{"water", {1, 0}};
+    host.atur_tab_kembali(tab);
+    EXPECT_EQ(host.ambil_tab_kembali(), tab);
+    EXPECT_FALSE(intip(w)._tab_kembali);
+    EXPECT_FALSE(host.ambil_tab_kembali());
 }

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct TuanUji : kavreno::ui::TuanLangkah {
@@ -45,9 +46,13 @@ struct TuanUji : kavreno::ui::TuanLangkah {
     void open_step(const std::string& key) override { dibuka.push_back(key); }
     QWidget* widget() override { return nullptr; }
     std::optional<QRect> bingkai() override { return frame; }
-    std::optional<kavreno::ui::TundaGambar>& _tunda_gambar() override { return tunda; }
-    std::optional<kavreno::ui::TabKembali>& _tab_kembali() override { return tab; }
-    std::optional<std::pair<std::string, int>>& _edit_tunda() override { return edit; }
+    void atur_tunda_gambar(kavreno::ui::TundaGambar t) override { tunda = std::move(t); }
+    void atur_tab_kembali(kavreno::ui::TabKembali t) override { tab = std::move(t); }
+    std::optional<kavreno::ui::TabKembali> ambil_tab_kembali() override { return std::exchange(tab, std::nullopt); }
+    std::optional<int> ambil_edit_tunda(const std::string& list) override {
+        if (!edit || edit->first != list) return std::nullopt;
+        return std::exchange(edit, std::nullopt)->second;
+    }
     void jurnal(const std::string& cmd) override { dijurnal.push_back(cmd); }
     const std::optional<Dok>& result() const override { return hasil; }
 

@@ -6,6 +6,7 @@
 #include "ui/window/aplikasi.hpp"
 #include "ui/window/main_window.hpp"
 #include "kotak_uji.hpp"
+#include "ui/uji_jendela.hpp"
 
 #include <QApplication>
 #include <QFile>
@@ -41,16 +42,16 @@ TEST_F(Mulai, NoArgumentsGivesABlankProjectMaximised) {
     KotakTercatat kotak;
     auto w = buka_jendela(kavreno::cli::Opsi{});
     EXPECT_TRUE(w->isMaximized());
-    EXPECT_EQ(w->project["info"]["name"], "");
-    EXPECT_EQ(w->project.size(), kavreno::project::new_project().size());
-    EXPECT_FALSE(w->modified());
-    EXPECT_FALSE(w->current_file.has_value());
+    EXPECT_EQ(w->proyek_terbuka()["info"]["name"], "");
+    EXPECT_EQ(w->proyek_terbuka().size(), kavreno::project::new_project().size());
+    EXPECT_FALSE(intip(*w).modified());
+    EXPECT_FALSE(intip(*w).current_file.has_value());
     EXPECT_TRUE(kotak.kotak.empty());
     // The first drawing is queued, fitted, for when the event loop runs.
-    w->view->resetTransform();
+    intip(*w).view->resetTransform();
     QApplication::processEvents();
     QApplication::processEvents();
-    EXPECT_NE(w->view->transform(), QTransform());
+    EXPECT_NE(intip(*w).view->transform(), QTransform());
 }
 
 TEST_F(Mulai, UnreadableFileKeepsTheExampleAndTheRecentFiles) {
@@ -72,9 +73,9 @@ TEST_F(Mulai, UnreadableFileKeepsTheExampleAndTheRecentFiles) {
     EXPECT_EQ(kotak.kotak[0].first, "Open project");
     EXPECT_TRUE(kotak.kotak[0].second.startsWith("broken.kvrno")) << kotak.kotak[0].second.toStdString();
     const Dok contoh = kavreno::project::example_project("water");
-    EXPECT_EQ(w->project["water"], contoh["water"]);
-    EXPECT_EQ(w->project["info"], contoh["info"]);
-    EXPECT_FALSE(w->current_file.has_value());
+    EXPECT_EQ(w->proyek_terbuka()["water"], contoh["water"]);
+    EXPECT_EQ(w->proyek_terbuka()["info"], contoh["info"]);
+    EXPECT_FALSE(intip(*w).current_file.has_value());
     EXPECT_EQ(pengaturan::terakhir(), sebelum);
 
     // A path that does not exist: the operating system's message.
@@ -93,7 +94,7 @@ TEST_F(Mulai, EmptyProjectArgumentCountsAsNone) {
     o.project = "";
     auto w = buka_jendela(o);
     EXPECT_TRUE(kotak.kotak.empty());
-    EXPECT_FALSE(w->current_file.has_value());
+    EXPECT_FALSE(intip(*w).current_file.has_value());
 }
 
 TEST_F(Mulai, OpenedFileHeadsTheRecentFiles) {
@@ -106,7 +107,7 @@ TEST_F(Mulai, OpenedFileHeadsTheRecentFiles) {
     o.project = path;
     auto w = buka_jendela(o);
     EXPECT_TRUE(kotak.kotak.empty());
-    EXPECT_EQ(w->current_file, path);
+    EXPECT_EQ(intip(*w).current_file, path);
     EXPECT_EQ(w->windowTitle(), QString::fromUtf8("west dam.kvrno \u2014 Kavreno"));
     ASSERT_FALSE(pengaturan::terakhir().empty());
     EXPECT_EQ(pengaturan::terakhir().front(), pengaturan::jalur_absolut(path));

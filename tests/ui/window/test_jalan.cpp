@@ -6,6 +6,7 @@
 #include "project/pengguna/riwayat.hpp"
 #include "ui/window/main_window.hpp"
 #include "kotak_uji.hpp"
+#include "ui/uji_jendela.hpp"
 
 #include <QApplication>
 #include <QGraphicsItem>
@@ -43,7 +44,7 @@ Dok hasil_grid(std::size_t n, std::size_t dinilai, const char* kunci = "grid", c
     return h;
 }
 
-std::string status(const MainWindow& w) { return w.status_message->text().toStdString(); }
+std::string status(MainWindow& w) { return intip(w).status_message->text().toStdString(); }
 
 }  // namespace
 
@@ -90,11 +91,11 @@ TEST(JalanAnimasi, TitlesAndProgressLabels) {
 TEST(JalanAnimasi, StandardRunInstallsTheResultWithoutWriteBackOrReplay) {
     const Dok p = lereng();
     MainWindow w(&p);
-    w.run_analysis();
-    ASSERT_TRUE(w.result.has_value());
-    EXPECT_TRUE(w.undo_stack.empty());
-    EXPECT_FALSE(w._animasi.has_value());
-    EXPECT_FALSE(w._jalan);
+    intip(w).run_analysis();
+    ASSERT_TRUE(intip(w).result.has_value());
+    EXPECT_TRUE(intip(w).undo_stack.empty());
+    EXPECT_FALSE(intip(w)._animasi.has_value());
+    EXPECT_FALSE(intip(w)._jalan);
     EXPECT_EQ(status(w).rfind("Analysis finished \u00b7 FS = 1.", 0), 0u) << status(w);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
@@ -102,56 +103,56 @@ TEST(JalanAnimasi, StandardRunInstallsTheResultWithoutWriteBackOrReplay) {
 TEST(JalanAnimasi, GridRunWritesTheSurfaceBackAsOneStepAndReplaysTheSearch) {
     const Dok p = lereng("grid");
     MainWindow w(&p);
-    w.run_analysis();
-    ASSERT_TRUE(w.result.has_value());
+    intip(w).run_analysis();
+    ASSERT_TRUE(intip(w).result.has_value());
     // One undo step restores the old surface; the new one is the critical surface.
-    ASSERT_EQ(w.undo_stack.size(), 1u);
-    EXPECT_EQ((*w.undo_stack.back())["analysis"]["circle"], p["analysis"]["circle"]);
-    EXPECT_NE(w.project["analysis"]["circle"], p["analysis"]["circle"]);
-    ASSERT_TRUE(w._animasi.has_value());
-    const std::size_t frames = w._animasi->frames.size();
+    ASSERT_EQ(intip(w).undo_stack.size(), 1u);
+    EXPECT_EQ((*intip(w).undo_stack.back())["analysis"]["circle"], p["analysis"]["circle"]);
+    EXPECT_NE(w.proyek_terbuka()["analysis"]["circle"], p["analysis"]["circle"]);
+    ASSERT_TRUE(intip(w)._animasi.has_value());
+    const std::size_t frames = intip(w)._animasi->frames.size();
     ASSERT_GT(frames, 0u);
-    w._animasi->timer->stop();  // the steps are driven here
-    w._langkah_animasi();
-    EXPECT_EQ(status(w), "Grid search\u2026 " + std::to_string(w._animasi->g) + " slip surfaces  (Esc to skip)");
-    EXPECT_FALSE(w._animasi->item.empty());
-    for (std::size_t i = 1; i < frames; ++i) w._langkah_animasi();
-    EXPECT_EQ(status(w), "Grid search\u2026 " + std::to_string(w._animasi->dinilai) + " slip surfaces  (Esc to skip)");
-    w._langkah_animasi();  // the tick after the last frame draws the result
-    EXPECT_FALSE(w._animasi.has_value());
+    intip(w)._animasi->timer->stop();  // the steps are driven here
+    intip(w)._langkah_animasi();
+    EXPECT_EQ(status(w), "Grid search\u2026 " + std::to_string(intip(w)._animasi->g) + " slip surfaces  (Esc to skip)");
+    EXPECT_FALSE(intip(w)._animasi->item.empty());
+    for (std::size_t i = 1; i < frames; ++i) intip(w)._langkah_animasi();
+    EXPECT_EQ(status(w), "Grid search\u2026 " + std::to_string(intip(w)._animasi->dinilai) + " slip surfaces  (Esc to skip)");
+    intip(w)._langkah_animasi();  // the tick after the last frame draws the result
+    EXPECT_FALSE(intip(w)._animasi.has_value());
     EXPECT_EQ(status(w).rfind("Analysis finished \u00b7 FS = ", 0), 0u);
 }
 
 TEST(JalanAnimasi, OptimisationStepsFadeAndEscEndsTheReplay) {
     const Dok p = lereng("optimization");
     MainWindow w(&p);
-    w.run_analysis();
-    ASSERT_TRUE(w.result.has_value());
-    if (!w._animasi) GTEST_SKIP() << "the search path of this example has one entry";
-    w._animasi->timer->stop();
-    w._langkah_animasi();
+    intip(w).run_analysis();
+    ASSERT_TRUE(intip(w).result.has_value());
+    if (!intip(w)._animasi) GTEST_SKIP() << "the search path of this example has one entry";
+    intip(w)._animasi->timer->stop();
+    intip(w)._langkah_animasi();
     EXPECT_EQ(status(w).rfind("Searching the critical slip surface\u2026 FS = ", 0), 0u);
-    std::vector<QGraphicsItem*> erste = w._animasi->item;
+    std::vector<QGraphicsItem*> erste = intip(w)._animasi->item;
     ASSERT_FALSE(erste.empty());
-    w._langkah_animasi();
+    intip(w)._langkah_animasi();
     EXPECT_EQ(erste.front()->opacity(), 0.65);
     // A redraw empties the list; later steps never touch the deleted items.
-    w.draw_project(w.project);
-    EXPECT_TRUE(w._animasi->item.empty());
-    w._langkah_animasi();
+    w.draw_project(w.proyek_terbuka());
+    EXPECT_TRUE(intip(w)._animasi->item.empty());
+    intip(w)._langkah_animasi();
     QTest::keyClick(&w, Qt::Key_Escape);
-    EXPECT_FALSE(w._animasi.has_value());
+    EXPECT_FALSE(intip(w)._animasi.has_value());
     EXPECT_EQ(status(w).rfind("Analysis finished \u00b7 FS = ", 0), 0u);
 }
 
 TEST(JalanAnimasi, NoReplayOnThe3DPage) {
     const Dok p = lereng("grid");
     MainWindow w(&p);
-    w.toggle_3d(true);
-    ASSERT_EQ(w.tumpuk->currentIndex(), 1);
-    w.run_analysis();
-    ASSERT_TRUE(w.result.has_value());
-    EXPECT_FALSE(w._animasi.has_value());
+    intip(w).toggle_3d(true);
+    ASSERT_EQ(intip(w).tumpuk->currentIndex(), 1);
+    intip(w).run_analysis();
+    ASSERT_TRUE(intip(w).result.has_value());
+    EXPECT_FALSE(intip(w)._animasi.has_value());
 }
 
 TEST(JalanAnimasi, FindingsShowOneBoxAndStartNothing) {
@@ -160,50 +161,50 @@ TEST(JalanAnimasi, FindingsShowOneBoxAndStartNothing) {
     const auto temuan = kavreno::project::issues(p);
     ASSERT_FALSE(temuan.empty());
     MainWindow w(&p);
-    w.status_message->setText("x");
+    intip(w).status_message->setText("x");
     KotakTercatat k;
-    w.run_analysis();
+    intip(w).run_analysis();
     ASSERT_EQ(k.kotak.size(), 1u);
     EXPECT_EQ(k.kotak[0].first, QStringLiteral("Run Analysis"));
     EXPECT_EQ(k.kotak[0].second.toStdString(), temuan.front());
     EXPECT_EQ(status(w), "x");
-    EXPECT_FALSE(w.result.has_value());
+    EXPECT_FALSE(intip(w).result.has_value());
 }
 
 TEST(JalanAnimasi, AFailedRunKeepsResultCardAndProject) {
     const Dok p = lereng();
     MainWindow w(&p);
-    w.run_analysis();
-    ASSERT_TRUE(w.result.has_value());
-    const Dok vorher = *w.result;
+    intip(w).run_analysis();
+    ASSERT_TRUE(intip(w).result.has_value());
+    const Dok vorher = *intip(w).result;
     // The next run fails in the engine: the circle misses the ground.
-    w.result.reset();
-    Dok q = w.project;
+    intip(w).result.reset();
+    Dok q = w.proyek_terbuka();
     q["analysis"]["circle"]["yc"] = 60.0;
     q["analysis"]["circle"]["R"] = 1.0;
-    w.project = q;
-    w.result = vorher;
-    const QString karte = w.kartu->angka->text();
+    w.proyek_terbuka() = q;
+    intip(w).result = vorher;
+    const QString karte = intip(w).kartu->angka->text();
     KotakTercatat k;
-    w.run_analysis();
+    intip(w).run_analysis();
     ASSERT_EQ(k.kotak.size(), 1u);
     EXPECT_EQ(k.kotak[0].first, QStringLiteral("Run Analysis"));
     EXPECT_EQ(k.kotak[0].second, QStringLiteral("The circle does not cut the ground surface."));
     EXPECT_EQ(status(w), "Ready");
-    ASSERT_TRUE(w.result.has_value());
-    EXPECT_EQ(*w.result, vorher);
-    EXPECT_EQ(w.project, q);
-    EXPECT_EQ(w.kartu->angka->text(), karte);
+    ASSERT_TRUE(intip(w).result.has_value());
+    EXPECT_EQ(*intip(w).result, vorher);
+    EXPECT_EQ(w.proyek_terbuka(), q);
+    EXPECT_EQ(intip(w).kartu->angka->text(), karte);
 }
 
 TEST(JalanAnimasi, WorkerFailureOfAnotherKindComesBackToTheGuiThread) {
     MainWindow w;
-    auto [hasil, galat] = w._jalankan_latar(
+    auto [hasil, galat] = intip(w)._jalankan_latar(
         [](const kavreno::project::Progres&) -> Dok { throw kavreno::KeyError("boom"); }, QStringLiteral("Analysing"));
     EXPECT_FALSE(hasil.has_value());
     ASSERT_TRUE(galat);
     EXPECT_THROW(std::rethrow_exception(galat), kavreno::KeyError);
-    EXPECT_FALSE(w._jalan);
+    EXPECT_FALSE(intip(w)._jalan);
 }
 
 // A long search stopped by Esc in the window: progress and " — stopping…" in the status,
@@ -222,13 +223,13 @@ TEST(JalanAnimasi, StopNestingAndCloseWhileRunning) {
         dilihat.push_back(s);
         if (s.find("/ 441 slip surfaces") == std::string::npos || f9_selesai) return;
         f9_selesai = true;
-        w.run_analysis();  // returns at once: no second loop inside the first
-        jawab_alat = w._mcp_alat("kavreno_command", Dok{{"command", "set analysis.method spencer"}}, 0);
+        intip(w).run_analysis();  // returns at once: no second loop inside the first
+        jawab_alat = intip(w)._mcp_alat("kavreno_command", Dok{{"command", "set analysis.method spencer"}}, 0);
         w.close();
         QTest::keyClick(&w, Qt::Key_Escape);
     });
     t.start();
-    auto [hasil, galat] = w._jalankan_latar(
+    auto [hasil, galat] = intip(w)._jalankan_latar(
         [&](const kavreno::project::Progres& progres) -> Dok {
             ++kerja_mulai;
             // Bounded: ends by itself after at most about 20 s.
@@ -244,10 +245,10 @@ TEST(JalanAnimasi, StopNestingAndCloseWhileRunning) {
     ASSERT_TRUE(hasil.has_value());
     EXPECT_GT((*hasil)["stopped_at"].get<std::int64_t>(), 0) << "Esc did not stop the worker";
     EXPECT_EQ(kerja_mulai, 1);
-    EXPECT_TRUE(w._stop.load());
+    EXPECT_TRUE(intip(w)._stop.load());
     ASSERT_TRUE(jawab_alat.is_object());
     EXPECT_EQ(jawab_alat["ok"], false);
-    EXPECT_EQ(w.project["analysis"]["method"], "bishop");
+    EXPECT_EQ(w.proyek_terbuka()["analysis"]["method"], "bishop");
     bool ada_progres = false;
     for (const std::string& s : dilihat)
         if (s.rfind("Grid search: ", 0) == 0 && s.find(" slip surfaces  \u00b7  ") != std::string::npos &&
@@ -265,13 +266,13 @@ TEST(JalanAnimasi, HistoryHoldsTheRunLineAndNoSurfaceChange) {
     const std::uint64_t awal = rw::baca(0).akhir;
     const Dok p = lereng("grid");
     MainWindow w(&p);
-    w.run_analysis();
+    intip(w).run_analysis();
     const auto baru = rw::baca(0, awal).entri;
     rw::AKTIF = lama;
-    ASSERT_TRUE(w.result.has_value());
+    ASSERT_TRUE(intip(w).result.has_value());
     ASSERT_EQ(baru.size(), 1u);
     EXPECT_EQ(baru[0]["cmd"], "run");
     EXPECT_EQ(baru[0]["src"], "gui");
     EXPECT_EQ(baru[0]["out"].get<std::string>().rfind("FS = ", 0), 0u);
-    EXPECT_FALSE(w._riwayat_diam);
+    EXPECT_FALSE(intip(w)._riwayat_diam);
 }

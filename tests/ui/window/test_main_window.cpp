@@ -10,6 +10,8 @@
 #include "ui/window/main_window.hpp"
 #include "kotak_uji.hpp"
 #include "ui/tampilan/tampil_angka.hpp"
+#include "ui/menu_jendela.hpp"
+#include "ui/uji_jendela.hpp"
 
 #include <QAction>
 #include <QActionGroup>
@@ -61,7 +63,7 @@ QAction* entri(QMenu* m, const QString& teks) {
 
 std::vector<QPushButton*> tercentang(MainWindow& w) {
     std::vector<QPushButton*> v;
-    for (auto& [k, b] : w.nav)
+    for (auto& [k, b] : intip(w).nav)
         if (b->isChecked()) v.push_back(b);
     return v;
 }
@@ -72,7 +74,7 @@ bool lapis_melukis(MainWindow& w) {
     img.fill(Qt::white);
     const QImage kosong = img;
     QPainter pr(&img);
-    w._lukis_lapis_atas(pr, 58, 32, 1.0);
+    intip(w)._lukis_lapis_atas(pr, 58, 32, 1.0);
     pr.end();
     return img != kosong;
 }
@@ -82,31 +84,31 @@ bool lapis_melukis(MainWindow& w) {
 TEST(MainWindow, FreshWindow) {
     MainWindow w;
     EXPECT_EQ(w.size(), QSize(1280, 880));
-    EXPECT_EQ(w.status_message->text(), "Ready");
-    EXPECT_EQ(w.status_message->textFormat(), Qt::PlainText);
-    EXPECT_EQ(w.status_coord->text(), QString::fromUtf8("x = \u2014, y = \u2014"));
-    EXPECT_EQ(w.status_units->text(), QString::fromUtf8("SI \u00b7 kN, m, kPa"));
-    EXPECT_FALSE(w.modified());
-    EXPECT_FALSE(w.current_file.has_value());
-    EXPECT_FALSE(w.result.has_value());
-    EXPECT_EQ(w.current_step, "project");
-    EXPECT_EQ(w.tumpuk->currentIndex(), 0);
-    EXPECT_EQ(w.tumpuk->widget(0), w.view);
-    EXPECT_EQ(w.tumpuk->widget(1), w.view3d);
-    ASSERT_EQ(w._kotak_dimensi.size(), 2u);
-    for (const KotakDimensi& k : w._kotak_dimensi) {
+    EXPECT_EQ(intip(w).status_message->text(), "Ready");
+    EXPECT_EQ(intip(w).status_message->textFormat(), Qt::PlainText);
+    EXPECT_EQ(intip(w).status_coord->text(), QString::fromUtf8("x = \u2014, y = \u2014"));
+    EXPECT_EQ(intip(w).status_units->text(), QString::fromUtf8("SI \u00b7 kN, m, kPa"));
+    EXPECT_FALSE(intip(w).modified());
+    EXPECT_FALSE(intip(w).current_file.has_value());
+    EXPECT_FALSE(intip(w).result.has_value());
+    EXPECT_EQ(intip(w).current_step, "project");
+    EXPECT_EQ(intip(w).tumpuk->currentIndex(), 0);
+    EXPECT_EQ(intip(w).tumpuk->widget(0), intip(w).view);
+    EXPECT_EQ(intip(w).tumpuk->widget(1), intip(w).view3d);
+    ASSERT_EQ(intip(w)._kotak_dimensi.size(), 2u);
+    for (const KotakDimensi& k : intip(w)._kotak_dimensi) {
         EXPECT_EQ(k.kotak->objectName(), "KotakDimensi");
         EXPECT_TRUE(k.grup->button(0)->isChecked());
         EXPECT_FALSE(k.grup->button(1)->isChecked());
         EXPECT_EQ(k.grup->button(1)->toolTip(), "3D view: anchors, nails and piles repeat at their spacing (F3)");
     }
-    EXPECT_TRUE(w.kartu->isHidden());
-    EXPECT_TRUE(w.panel_koord->isHidden());
-    EXPECT_EQ(w.kartu->parentWidget(), w.view);
+    EXPECT_TRUE(intip(w).kartu->isHidden());
+    EXPECT_TRUE(intip(w).panel_koord->isHidden());
+    EXPECT_EQ(intip(w).kartu->parentWidget(), intip(w).view);
     EXPECT_EQ(w.windowTitle(), QString::fromUtf8("Untitled \u2014 Kavreno"));
-    EXPECT_FALSE(w.act_undo->isEnabled());
-    EXPECT_FALSE(w.act_redo->isEnabled());
-    EXPECT_FALSE(w._mcp_live->listening());
+    EXPECT_FALSE(aksi_menu(w, "Undo")->isEnabled());
+    EXPECT_FALSE(aksi_menu(w, "Redo")->isEnabled());
+    EXPECT_FALSE(intip(w)._mcp_live->listening());
     EXPECT_EQ(w.centralWidget()->findChild<QWidget*>("ContentArea")->parentWidget(), w.centralWidget());
 }
 
@@ -114,23 +116,23 @@ TEST(MainWindow, WorksOnACopyAndComparesByValue) {
     Dok p = kavreno::project::example_project("water");
     MainWindow w(&p);
     p["info"]["name"] = "changed by the caller";
-    EXPECT_EQ(w.project["info"]["name"], "Embankment slope \u2014 input example");
-    EXPECT_FALSE(w.modified());
+    EXPECT_EQ(w.proyek_terbuka()["info"]["name"], "Embankment slope \u2014 input example");
+    EXPECT_FALSE(intip(w).modified());
     // An integer equals the real of the same value; key order does not count.
-    w.saved_state["geometry"]["x_min"] = 0;
-    w.project["geometry"]["x_min"] = 0.0;
+    intip(w).saved_state["geometry"]["x_min"] = 0;
+    w.proyek_terbuka()["geometry"]["x_min"] = 0.0;
     Dok info = Dok::object();
-    for (auto it = w.project["info"].rbegin(); it != w.project["info"].rend(); ++it) info[it.key()] = it.value();
-    w.project["info"] = info;
-    EXPECT_FALSE(w.modified());
-    w.project["geometry"]["x_min"] = 0.5;
-    EXPECT_TRUE(w.modified());
+    for (auto it = w.proyek_terbuka()["info"].rbegin(); it != w.proyek_terbuka()["info"].rend(); ++it) info[it.key()] = it.value();
+    w.proyek_terbuka()["info"] = info;
+    EXPECT_FALSE(intip(w).modified());
+    w.proyek_terbuka()["geometry"]["x_min"] = 0.5;
+    EXPECT_TRUE(intip(w).modified());
     w.refresh_state();
     EXPECT_EQ(w.windowTitle(), QString::fromUtf8("*Embankment slope \u2014 input example \u2014 Kavreno"));
     // An empty record counts as none.
     const Dok kosong = Dok::object();
     MainWindow w2(&kosong);
-    EXPECT_EQ(w2.project.size(), kavreno::project::new_project().size());
+    EXPECT_EQ(w2.proyek_terbuka().size(), kavreno::project::new_project().size());
 }
 
 TEST(MainWindow, Menus) {
@@ -139,10 +141,10 @@ TEST(MainWindow, Menus) {
     for (QAction* a : w.menuBar()->actions()) judul << a->text();
     EXPECT_EQ(judul, QStringList({"&File", "&Edit", "&Data", "&View", "&Analysis", "&Results", "&Help"}));
     const std::pair<QAction*, const char*> pintas[] = {
-        {w.act_new, "Ctrl+N"},     {w.act_open, "Ctrl+O"},    {w.act_save, "Ctrl+S"}, {w.export_action, "Ctrl+P"},
-        {w.act_undo, "Ctrl+Z"},    {w.act_redo, "Ctrl+Y"},    {w.zoom_in, "Ctrl++"},  {w.zoom_out, "Ctrl+-"},
-        {w.fit_action, "Ctrl+0"},  {w.act_3d, "F3"},          {w.tgl_cmd, "Ctrl+L"},  {w.check_action, "F8"},
-        {w.run_action, "F9"}};
+        {aksi_menu(w, "&New"), "Ctrl+N"},     {aksi_menu(w, QString::fromUtf8("&Open\u2026")), "Ctrl+O"},    {aksi_menu(w, "&Save"), "Ctrl+S"}, {aksi_menu(w, QString::fromUtf8("Export\u2026")), "Ctrl+P"},
+        {aksi_menu(w, "Undo"), "Ctrl+Z"},    {aksi_menu(w, "Redo"), "Ctrl+Y"},    {aksi_menu(w, "Zoom In"), "Ctrl++"},  {aksi_menu(w, "Zoom Out"), "Ctrl+-"},
+        {aksi_menu(w, "Fit to View"), "Ctrl+0"},  {aksi_menu(w, "3D View"), "F3"},          {aksi_menu(w, "Command Line"), "Ctrl+L"},  {aksi_menu(w, "Check Input"), "F8"},
+        {aksi_menu(w, "Run Analysis"), "F9"}};
     for (const auto& [a, k] : pintas) EXPECT_EQ(a->shortcut(), QKeySequence(QString::fromUtf8(k))) << k;
     QMenu* file = menu(w, "&File");
     EXPECT_EQ(entri(file, "Save &As\u2026")->shortcut(), QKeySequence("Ctrl+Shift+S"));
@@ -150,17 +152,17 @@ TEST(MainWindow, Menus) {
     EXPECT_TRUE(entri(file, "Exit")->icon().isNull());
 
     // Step dialogs are answered at once instead of running modally.
-    w._jalankan_dialog = [](QDialog&) { return 0; };
+    intip(w)._jalankan_dialog = [](QDialog&) { return 0; };
     QMenu* data = menu(w, "&Data");
     ASSERT_EQ(data->actions().size(), 9);
     EXPECT_EQ(data->actions().front()->text(), "Project Information");
     EXPECT_EQ(data->actions().back()->text(), "Water");
     data->actions()[3]->trigger();
-    EXPECT_EQ(w.current_step, "geometry");
+    EXPECT_EQ(intip(w).current_step, "geometry");
 
     // A title with "&" is shown with it and makes no mnemonic.
     QMenu probe;
-    QAction* amp = w._action(&probe, QString::fromStdString(display_text("Soil & Rock")), {}, [] {});
+    QAction* amp = intip(w)._action(&probe, QString::fromStdString(display_text("Soil & Rock")), {}, [] {});
     EXPECT_EQ(amp->iconText(), "Soil & Rock");
 
     // Height multiplier: 1× … 5×, exclusive, 1× checked.
@@ -171,31 +173,31 @@ TEST(MainWindow, Menus) {
     EXPECT_EQ(label, QStringList({"1\u00d7", "1.5\u00d7", "2\u00d7", "3\u00d7", "5\u00d7"}));
     EXPECT_TRUE(hm->actions()[0]->isChecked());
     hm->actions()[2]->trigger();
-    EXPECT_EQ(w.view->hm, 2.0);
+    EXPECT_EQ(intip(w).view->hm, 2.0);
     hm->actions()[0]->trigger();
     EXPECT_TRUE(hm->actions()[0]->isChecked());
     EXPECT_FALSE(hm->actions()[2]->isChecked());
-    EXPECT_EQ(w.view->hm, 1.0);
+    EXPECT_EQ(intip(w).view->hm, 1.0);
     EXPECT_EQ(HM, 1.0);
 
     // Zoom in then out restores the scale.
-    const double m11 = w.view->transform().m11();
-    w.zoom_in->trigger();
-    EXPECT_DOUBLE_EQ(w.view->transform().m11(), m11 * 1.2);
-    w.zoom_out->trigger();
-    EXPECT_NEAR(w.view->transform().m11(), m11, 1e-12 * m11);
+    const double m11 = intip(w).view->transform().m11();
+    aksi_menu(w, "Zoom In")->trigger();
+    EXPECT_DOUBLE_EQ(intip(w).view->transform().m11(), m11 * 1.2);
+    aksi_menu(w, "Zoom Out")->trigger();
+    EXPECT_NEAR(intip(w).view->transform().m11(), m11, 1e-12 * m11);
 
     // Data Sidebar acts on toggled, whoever changes it.
-    EXPECT_TRUE(w.side_action->isChecked());
-    w.side_action->setChecked(false);
-    EXPECT_TRUE(w.sidebar->isHidden());
-    w.side_action->setChecked(true);
-    EXPECT_FALSE(w.sidebar->isHidden());
+    EXPECT_TRUE(aksi_menu(w, "Data Sidebar")->isChecked());
+    aksi_menu(w, "Data Sidebar")->setChecked(false);
+    EXPECT_TRUE(intip(w).sidebar->isHidden());
+    aksi_menu(w, "Data Sidebar")->setChecked(true);
+    EXPECT_FALSE(intip(w).sidebar->isHidden());
 }
 
 TEST(MainWindow, ToolbarAndSidebar) {
     MainWindow w;
-    w._jalankan_dialog = [](QDialog&) { return 0; };
+    intip(w)._jalankan_dialog = [](QDialog&) { return 0; };
     QToolBar* tb = w.findChild<QToolBar*>();
     ASSERT_NE(tb, nullptr);
     EXPECT_EQ(tb->windowTitle(), "Main");
@@ -207,45 +209,45 @@ TEST(MainWindow, ToolbarAndSidebar) {
         else aksi.push_back(a);
     }
     EXPECT_EQ(pisah, 4);
-    EXPECT_EQ(aksi, (std::vector<QAction*>{w.act_new, w.act_open, w.act_save, w.act_undo, w.act_redo, w.zoom_in,
-                                           w.zoom_out, w.fit_action, w.act_3d, w.check_action, w.run_action,
-                                           w.export_action}));
+    EXPECT_EQ(aksi, (std::vector<QAction*>{aksi_menu(w, "&New"), aksi_menu(w, QString::fromUtf8("&Open\u2026")), aksi_menu(w, "&Save"), aksi_menu(w, "Undo"), aksi_menu(w, "Redo"), aksi_menu(w, "Zoom In"),
+                                           aksi_menu(w, "Zoom Out"), aksi_menu(w, "Fit to View"), aksi_menu(w, "3D View"), aksi_menu(w, "Check Input"), aksi_menu(w, "Run Analysis"),
+                                           aksi_menu(w, QString::fromUtf8("Export\u2026"))}));
     EXPECT_FALSE(tb->actions().front()->isSeparator());
     EXPECT_FALSE(tb->actions().back()->isSeparator());
 
-    EXPECT_EQ(w.sidebar->objectName(), "StepSidebar");
-    EXPECT_EQ(w.sidebar->minimumWidth(), 216);
-    EXPECT_EQ(w.sidebar->maximumWidth(), 216);
-    EXPECT_EQ(w.sidebar->findChild<QLabel*>("SidebarHeader")->text(), QString::fromUtf8("DATA  \u00b7  INPUT"));
-    EXPECT_EQ(w.nav.size(), 11u);
-    EXPECT_EQ(w.nav.at("results")->text(), "  Results");
+    EXPECT_EQ(intip(w).sidebar->objectName(), "StepSidebar");
+    EXPECT_EQ(intip(w).sidebar->minimumWidth(), 216);
+    EXPECT_EQ(intip(w).sidebar->maximumWidth(), 216);
+    EXPECT_EQ(intip(w).sidebar->findChild<QLabel*>("SidebarHeader")->text(), QString::fromUtf8("DATA  \u00b7  INPUT"));
+    EXPECT_EQ(intip(w).nav.size(), 11u);
+    EXPECT_EQ(intip(w).nav.at("results")->text(), "  Results");
     ASSERT_EQ(tercentang(w).size(), 1u);
-    EXPECT_EQ(tercentang(w)[0], w.nav.at("project"));
+    EXPECT_EQ(tercentang(w)[0], intip(w).nav.at("project"));
     // A click on the checked button keeps it the only checked one.
-    w.nav.at("project")->click();
+    intip(w).nav.at("project")->click();
     ASSERT_EQ(tercentang(w).size(), 1u);
-    EXPECT_EQ(tercentang(w)[0], w.nav.at("project"));
-    w.nav.at("water")->click();
+    EXPECT_EQ(tercentang(w)[0], intip(w).nav.at("project"));
+    intip(w).nav.at("water")->click();
     ASSERT_EQ(tercentang(w).size(), 1u);
-    EXPECT_EQ(tercentang(w)[0], w.nav.at("water"));
+    EXPECT_EQ(tercentang(w)[0], intip(w).nav.at("water"));
     entri(menu(w, "&View"), "Annotations\u2026")->trigger();
     EXPECT_TRUE(tercentang(w).empty());
-    w.check_action->trigger();
+    aksi_menu(w, "Check Input")->trigger();
     ASSERT_EQ(tercentang(w).size(), 1u);
-    EXPECT_EQ(tercentang(w)[0], w.nav.at("analysis"));
+    EXPECT_EQ(tercentang(w)[0], intip(w).nav.at("analysis"));
 }
 
 TEST(MainWindow, CommandToggleMirrorsTheAction) {
     MainWindow w;
-    EXPECT_FALSE(w.tgl_cmd->isChecked());
-    w.tgl_cmd_btn->click();
-    EXPECT_TRUE(w.tgl_cmd->isChecked());
-    EXPECT_TRUE(w.tgl_cmd_btn->isChecked());
-    w.tgl_cmd->trigger();
-    EXPECT_FALSE(w.tgl_cmd->isChecked());
-    EXPECT_FALSE(w.tgl_cmd_btn->isChecked());
-    EXPECT_EQ(w.tgl_cmd_btn->objectName(), "StatusToggle");
-    EXPECT_EQ(w.tgl_cmd_btn->text(), "Command");
+    EXPECT_FALSE(aksi_menu(w, "Command Line")->isChecked());
+    intip(w).tgl_cmd_btn->click();
+    EXPECT_TRUE(aksi_menu(w, "Command Line")->isChecked());
+    EXPECT_TRUE(intip(w).tgl_cmd_btn->isChecked());
+    aksi_menu(w, "Command Line")->trigger();
+    EXPECT_FALSE(aksi_menu(w, "Command Line")->isChecked());
+    EXPECT_FALSE(intip(w).tgl_cmd_btn->isChecked());
+    EXPECT_EQ(intip(w).tgl_cmd_btn->objectName(), "StatusToggle");
+    EXPECT_EQ(intip(w).tgl_cmd_btn->text(), "Command");
 }
 
 TEST(MainWindow, TitleFollowsTheFileAndUnitsTheSystem) {
@@ -258,25 +260,25 @@ TEST(MainWindow, TitleFollowsTheFileAndUnitsTheSystem) {
     MainWindow w;
     w.open_project(path);
     EXPECT_EQ(w.windowTitle(), QString::fromUtf8("dam.kvrno \u2014 Kavreno"));
-    EXPECT_EQ(w.current_file, path);
-    EXPECT_FALSE(w.modified());
-    w.project["info"]["name"] = "Dam east 2";
+    EXPECT_EQ(intip(w).current_file, path);
+    EXPECT_FALSE(intip(w).modified());
+    w.proyek_terbuka()["info"]["name"] = "Dam east 2";
     w.refresh_state();
     EXPECT_EQ(w.windowTitle(), QString::fromUtf8("*dam.kvrno \u2014 Kavreno"));
 
-    w.project["options"]["units"] = "US";
+    w.proyek_terbuka()["options"]["units"] = "US";
     w.refresh_state();
-    EXPECT_EQ(w.status_units->text(), QString::fromUtf8("US \u00b7 kip, ft, ksf"));
-    EXPECT_EQ(w.view->ruler_unit, "ft");
-    ASSERT_TRUE(w.view->_elev_ruler.has_value());
-    EXPECT_BITS_EQ(w.view->_elev_ruler->second, 12.0 / 3.280839895013123);
-    EXPECT_NEAR(w.view->_elev_ruler->second, 3.6576, 1e-12);
-    w._kursor(QPointF(12.0 * 10.0, -12.0 * 2.5));
-    EXPECT_EQ(w.status_coord->text(), "x = 32.81, y = 8.20 ft");
-    w.project["options"]["units"] = "SI";
+    EXPECT_EQ(intip(w).status_units->text(), QString::fromUtf8("US \u00b7 kip, ft, ksf"));
+    EXPECT_EQ(intip(w).view->ruler_unit, "ft");
+    ASSERT_TRUE(intip(w).view->_elev_ruler.has_value());
+    EXPECT_BITS_EQ(intip(w).view->_elev_ruler->second, 12.0 / 3.280839895013123);
+    EXPECT_NEAR(intip(w).view->_elev_ruler->second, 3.6576, 1e-12);
+    intip(w)._kursor(QPointF(12.0 * 10.0, -12.0 * 2.5));
+    EXPECT_EQ(intip(w).status_coord->text(), "x = 32.81, y = 8.20 ft");
+    w.proyek_terbuka()["options"]["units"] = "SI";
     w.refresh_state();
-    EXPECT_EQ(w.view->ruler_unit, "m");
-    EXPECT_BITS_EQ(w.view->_elev_ruler->second, 12.0);
+    EXPECT_EQ(intip(w).view->ruler_unit, "m");
+    EXPECT_BITS_EQ(intip(w).view->_elev_ruler->second, 12.0);
     EXPECT_TRUE(kotak.kotak.empty());
 }
 
@@ -284,30 +286,30 @@ TEST(MainWindow, ResultOnlyForTheWindowsOwnProject) {
     KotakTercatat kotak;
     const Dok p = kavreno::project::example_project("slope");
     MainWindow w(&p);
-    w.draw_project(w.project);
-    const int tanpa = static_cast<int>(w.scene->items().size());
-    w.result = hasil_contoh();
-    w.draw_project(w.project);
-    const int dengan = static_cast<int>(w.scene->items().size());
+    w.draw_project(w.proyek_terbuka());
+    const int tanpa = static_cast<int>(intip(w).scene->items().size());
+    intip(w).result = hasil_contoh();
+    w.draw_project(w.proyek_terbuka());
+    const int dengan = static_cast<int>(intip(w).scene->items().size());
     EXPECT_GT(dengan, tanpa);
-    const Dok draft = w.project;  // equal, but not the window's object
+    const Dok draft = w.proyek_terbuka();  // equal, but not the window's object
     w.draw_project(draft);
-    EXPECT_EQ(static_cast<int>(w.scene->items().size()), tanpa);
-    w.draw_project(w.project);
-    EXPECT_EQ(static_cast<int>(w.scene->items().size()), dengan);
+    EXPECT_EQ(static_cast<int>(intip(w).scene->items().size()), tanpa);
+    w.draw_project(w.proyek_terbuka());
+    EXPECT_EQ(static_cast<int>(intip(w).scene->items().size()), dengan);
 
     // The overlay: painted with a result, not while input is pending or the search is animated.
     EXPECT_TRUE(lapis_melukis(w));
-    w._tunda_gambar = TundaGambar{};
+    intip(w)._tunda_gambar = TundaGambar{};
     EXPECT_FALSE(lapis_melukis(w));
-    w._tunda_gambar.reset();
-    w._animasi = Animasi{};
+    intip(w)._tunda_gambar.reset();
+    intip(w)._animasi = Animasi{};
     EXPECT_FALSE(lapis_melukis(w));
-    w.draw_project(w.project);  // no result while the search is animated
-    EXPECT_EQ(static_cast<int>(w.scene->items().size()), tanpa);
-    w._animasi.reset();
+    w.draw_project(w.proyek_terbuka());  // no result while the search is animated
+    EXPECT_EQ(static_cast<int>(intip(w).scene->items().size()), tanpa);
+    intip(w)._animasi.reset();
     EXPECT_TRUE(lapis_melukis(w));
-    w.result.reset();
+    intip(w).result.reset();
     EXPECT_FALSE(lapis_melukis(w));
     EXPECT_TRUE(kotak.kotak.empty());
 }
@@ -318,15 +320,15 @@ TEST(MainWindow, ColourScaleOnlyForRatedSurfaces) {
     Dok h = hasil_contoh();
     h.erase("grid");
     h.erase("trials");
-    w.result = h;
+    intip(w).result = h;
     // Only the summary box at the top left: the top right stays white.
     QImage img(800, 600, QImage::Format_ARGB32);
     auto lukis = [&] {
         img.fill(Qt::white);
         QPainter pr(&img);
-        w._lukis_lapis_atas(pr, 58, 32, 1.0);
+        intip(w)._lukis_lapis_atas(pr, 58, 32, 1.0);
     };
-    const int kanan = w.view->viewport()->width() - 14;
+    const int kanan = intip(w).view->viewport()->width() - 14;
     // Whether anything was painted in a rectangle of the overlay.
     auto dilukis = [&](int x0, int y0, int x1, int y1) {
         for (int y = y0; y <= y1; ++y)
@@ -339,7 +341,7 @@ TEST(MainWindow, ColourScaleOnlyForRatedSurfaces) {
     EXPECT_FALSE(dilukis(kanan - 30, 90, kanan, 200));  // no scale without rated surfaces
     Dok grid = Dok::array();
     for (double F : {1.2, 1.5, 1.9}) grid.push_back(Dok{{"F", F}});
-    w.result->operator[]("grid") = grid;
+    intip(w).result->operator[]("grid") = grid;
     lukis();
     EXPECT_TRUE(dilukis(kanan - 30, 90, kanan, 200));
     // Below the 2D/3D box, never behind it.
@@ -349,17 +351,17 @@ TEST(MainWindow, ColourScaleOnlyForRatedSurfaces) {
 TEST(MainWindow, BadDraftGivesAnEmptyCanvasAndNoMessage) {
     KotakTercatat kotak;
     MainWindow w;
-    ASSERT_FALSE(w.scene->items().isEmpty());
-    Dok rusak = w.project;
+    ASSERT_FALSE(intip(w).scene->items().isEmpty());
+    Dok rusak = w.proyek_terbuka();
     rusak["geometry"]["interfaces"] = Dok::array();
     w.draw_project(rusak);
-    EXPECT_TRUE(w.scene->items().isEmpty());
-    rusak = w.project;
+    EXPECT_TRUE(intip(w).scene->items().isEmpty());
+    rusak = w.proyek_terbuka();
     rusak["geometry"] = "not a record";
     w.draw_project(rusak);
-    EXPECT_TRUE(w.scene->items().isEmpty());
-    w.draw_project(w.project);
-    EXPECT_FALSE(w.scene->items().isEmpty());
+    EXPECT_TRUE(intip(w).scene->items().isEmpty());
+    w.draw_project(w.proyek_terbuka());
+    EXPECT_FALSE(intip(w).scene->items().isEmpty());
     EXPECT_TRUE(kotak.kotak.empty());
 }
 
@@ -368,23 +370,23 @@ TEST(MainWindow, BadDraftGivesAnEmptyCanvasAndNoMessage) {
 // or animation step reaches freed items.
 TEST(MainWindow, RedrawForgetsEveryItemOfTheOldScene) {
     MainWindow w;
-    auto* a = w.scene->addRect(0, 0, 1, 1);
-    auto* b = w.scene->addRect(0, 0, 2, 2);
-    auto* c = w.scene->addRect(0, 0, 3, 3);
-    w._sorot_item = a;
-    w._sorot_isi = a;
-    w._pratinjau = {b, c};
-    w._animasi.emplace();
-    w._animasi->item = {c};
-    w._animasi->langkah = 3;
-    w._objek_kanvas = std::vector<kavreno::project::ObjekGambar>{};
-    w.draw_project(w.project);
-    EXPECT_EQ(w._sorot_item, nullptr);
-    EXPECT_EQ(w._sorot_isi, nullptr);
-    EXPECT_TRUE(w._pratinjau.empty());
-    ASSERT_TRUE(w._animasi.has_value());  // the animation goes on, with no stale items
-    EXPECT_TRUE(w._animasi->item.empty());
-    EXPECT_FALSE(w._objek_kanvas.has_value());
+    auto* a = intip(w).scene->addRect(0, 0, 1, 1);
+    auto* b = intip(w).scene->addRect(0, 0, 2, 2);
+    auto* c = intip(w).scene->addRect(0, 0, 3, 3);
+    intip(w)._sorot_item = a;
+    intip(w)._sorot_isi = a;
+    intip(w)._pratinjau = {b, c};
+    intip(w)._animasi.emplace();
+    intip(w)._animasi->item = {c};
+    intip(w)._animasi->langkah = 3;
+    intip(w)._objek_kanvas = std::vector<kavreno::project::ObjekGambar>{};
+    w.draw_project(w.proyek_terbuka());
+    EXPECT_EQ(intip(w)._sorot_item, nullptr);
+    EXPECT_EQ(intip(w)._sorot_isi, nullptr);
+    EXPECT_TRUE(intip(w)._pratinjau.empty());
+    ASSERT_TRUE(intip(w)._animasi.has_value());  // the animation goes on, with no stale items
+    EXPECT_TRUE(intip(w)._animasi->item.empty());
+    EXPECT_FALSE(intip(w)._objek_kanvas.has_value());
 }
 
 TEST(MainWindow, FittingWaitsForTheEventLoop) {
@@ -392,11 +394,11 @@ TEST(MainWindow, FittingWaitsForTheEventLoop) {
     MainWindow w(&p);
     w.show();
     QApplication::processEvents();
-    w.view->resetTransform();
-    w.draw_project(w.project, true);
-    EXPECT_EQ(w.view->transform(), QTransform());
+    intip(w).view->resetTransform();
+    w.draw_project(w.proyek_terbuka(), true);
+    EXPECT_EQ(intip(w).view->transform(), QTransform());
     QApplication::processEvents();
-    EXPECT_NE(w.view->transform(), QTransform());
+    EXPECT_NE(intip(w).view->transform(), QTransform());
 }
 
 TEST(MainWindow, FitToViewLeavesTheResultSummaryFree) {
@@ -410,26 +412,26 @@ TEST(MainWindow, FitToViewLeavesTheResultSummaryFree) {
         w.resize(ukuran);
         w.show();
         QApplication::processEvents();
-        w.result = kavreno::project::run(w.project);
-        w.refresh(false);
-        w.fit_action->trigger();
+        intip(w).result = kavreno::project::run(w.proyek_terbuka());
+        intip(w).refresh(false);
+        aksi_menu(w, "Fit to View")->trigger();
         QApplication::processEvents();
         const QRect kotak =
-            kotak_ringkasan(w.project, &*w.result, RULER_LEFT + 12, RULER_TOP + 12, 1.0).toAlignedRect();
+            kotak_ringkasan(w.proyek_terbuka(), &*intip(w).result, RULER_LEFT + 12, RULER_TOP + 12, 1.0).toAlignedRect();
         ASSERT_FALSE(kotak.isEmpty());
-        const QRect gambar = w.view->mapFromScene(w.scene->itemsBoundingRect()).boundingRect();
-        const QRect vp = w.view->viewport()->rect();
+        const QRect gambar = intip(w).view->mapFromScene(intip(w).scene->itemsBoundingRect()).boundingRect();
+        const QRect vp = intip(w).view->viewport()->rect();
         EXPECT_FALSE(gambar.intersects(kotak)) << ukuran.width() << ": drawing " << gambar.x() << "," << gambar.y()
                                                << " " << gambar.width() << "x" << gambar.height() << ", box "
                                                << kotak.width() << "x" << kotak.height();
         EXPECT_TRUE(vp.contains(gambar)) << ukuran.width();
         EXPECT_TRUE(gambar.width() >= vp.width() * 4 / 10 || gambar.height() >= vp.height() * 4 / 10) << ukuran.width();
         // Without a result the whole canvas is used again.
-        w.result.reset();
-        w.refresh(false);
-        w.fit_action->trigger();
+        intip(w).result.reset();
+        intip(w).refresh(false);
+        aksi_menu(w, "Fit to View")->trigger();
         QApplication::processEvents();
-        const QRect ganti = w.view->mapFromScene(w.scene->itemsBoundingRect()).boundingRect();
+        const QRect ganti = intip(w).view->mapFromScene(intip(w).scene->itemsBoundingRect()).boundingRect();
         EXPECT_TRUE(ganti.intersects(kotak)) << ukuran.width();
     }
 }
@@ -452,22 +454,22 @@ TEST(KanvasHitung, FreeAreaBesideOrBelowTheOverlay) {
 
 TEST(MainWindow, PagesFollowTheActionAndTheBoxes) {
     MainWindow w;
-    w.act_3d->trigger();
-    EXPECT_EQ(w.tumpuk->currentIndex(), 1);
-    EXPECT_TRUE(w.act_3d->isChecked());
-    for (const KotakDimensi& k : w._kotak_dimensi) EXPECT_TRUE(k.grup->button(1)->isChecked());
-    EXPECT_EQ(w.status_message->text(), "3D view (F3 returns to the 2D drawing)");
-    w._kotak_dimensi[1].grup->button(0)->click();
-    EXPECT_EQ(w.tumpuk->currentIndex(), 0);
-    EXPECT_FALSE(w.act_3d->isChecked());
-    for (const KotakDimensi& k : w._kotak_dimensi) EXPECT_TRUE(k.grup->button(0)->isChecked());
-    EXPECT_EQ(w.status_message->text(), "2D drawing");
+    aksi_menu(w, "3D View")->trigger();
+    EXPECT_EQ(intip(w).tumpuk->currentIndex(), 1);
+    EXPECT_TRUE(aksi_menu(w, "3D View")->isChecked());
+    for (const KotakDimensi& k : intip(w)._kotak_dimensi) EXPECT_TRUE(k.grup->button(1)->isChecked());
+    EXPECT_EQ(intip(w).status_message->text(), "3D view (F3 returns to the 2D drawing)");
+    intip(w)._kotak_dimensi[1].grup->button(0)->click();
+    EXPECT_EQ(intip(w).tumpuk->currentIndex(), 0);
+    EXPECT_FALSE(aksi_menu(w, "3D View")->isChecked());
+    for (const KotakDimensi& k : intip(w)._kotak_dimensi) EXPECT_TRUE(k.grup->button(0)->isChecked());
+    EXPECT_EQ(intip(w).status_message->text(), "2D drawing");
     // No 3-D page while a drawing is pending.
-    w._tunda_gambar = TundaGambar{};
-    w._kotak_dimensi[0].grup->button(1)->click();
-    EXPECT_EQ(w.tumpuk->currentIndex(), 0);
-    EXPECT_FALSE(w.act_3d->isChecked());
-    for (const KotakDimensi& k : w._kotak_dimensi) EXPECT_TRUE(k.grup->button(0)->isChecked());
+    intip(w)._tunda_gambar = TundaGambar{};
+    intip(w)._kotak_dimensi[0].grup->button(1)->click();
+    EXPECT_EQ(intip(w).tumpuk->currentIndex(), 0);
+    EXPECT_FALSE(aksi_menu(w, "3D View")->isChecked());
+    for (const KotakDimensi& k : intip(w)._kotak_dimensi) EXPECT_TRUE(k.grup->button(0)->isChecked());
 }
 
 TEST(KartuFS, Fill) {
@@ -504,26 +506,26 @@ TEST(MainWindow, FloatingControlsPlacement) {
     MainWindow w;
     w.show();
     QApplication::processEvents();
-    const KotakDimensi& k = w._kotak_dimensi[0];
+    const KotakDimensi& k = intip(w)._kotak_dimensi[0];
     const int h = k.kotak->height();
     EXPECT_EQ(k.kotak->y(), 28);
-    EXPECT_EQ(k.kotak->x(), std::max(0, w.view->width() - k.kotak->width() - 12));
-    EXPECT_EQ(w.kartu->y(), std::max(40, 34 + h));
-    EXPECT_EQ(w.kartu->x(), std::max(8, w.view->width() - w.kartu->width() - 16));
-    EXPECT_EQ(w.panel_koord->y(), 34 + h);
+    EXPECT_EQ(k.kotak->x(), std::max(0, intip(w).view->width() - k.kotak->width() - 12));
+    EXPECT_EQ(intip(w).kartu->y(), std::max(40, 34 + h));
+    EXPECT_EQ(intip(w).kartu->x(), std::max(8, intip(w).view->width() - intip(w).kartu->width() - 16));
+    EXPECT_EQ(intip(w).panel_koord->y(), 34 + h);
     // A narrow canvas keeps the card at x = 8.
-    w.view->setMinimumSize(0, 0);
-    w.tumpuk->setMinimumSize(0, 0);
-    w.view->resize(120, 400);  // the filter re-places at once
-    EXPECT_EQ(w.kartu->x(), 8);
+    intip(w).view->setMinimumSize(0, 0);
+    intip(w).tumpuk->setMinimumSize(0, 0);
+    intip(w).view->resize(120, 400);  // the filter re-places at once
+    EXPECT_EQ(intip(w).kartu->x(), 8);
 
     // The filter re-places for the canvases only and never consumes an event.
-    w.kartu->move(500, 500);
+    intip(w).kartu->move(500, 500);
     QResizeEvent ev(QSize(10, 10), QSize(20, 20));
-    EXPECT_FALSE(w.eventFilter(w.status_message, &ev));
-    EXPECT_EQ(w.kartu->pos(), QPoint(500, 500));
-    EXPECT_FALSE(w.eventFilter(w.view, &ev));
-    EXPECT_NE(w.kartu->pos(), QPoint(500, 500));
+    EXPECT_FALSE(w.eventFilter(intip(w).status_message, &ev));
+    EXPECT_EQ(intip(w).kartu->pos(), QPoint(500, 500));
+    EXPECT_FALSE(w.eventFilter(intip(w).view, &ev));
+    EXPECT_NE(intip(w).kartu->pos(), QPoint(500, 500));
 }
 
 // Another local user's folder (here a link) in the bridge's place: the window cannot listen
@@ -540,7 +542,7 @@ TEST(MainWindow, BridgeFolderOfSomeoneElseIsShownInTheStatus) {
     ASSERT_TRUE(QFile::link(run.path() + "/elsewhere", QString::fromStdString(folder)));
     {
         MainWindow w;
-        EXPECT_EQ(w.status_message->text().toStdString(),
+        EXPECT_EQ(intip(w).status_message->text().toStdString(),
                   "The window bridge folder " + folder +
                       " is a link, not a folder, so the Kavreno window and the MCP server cannot reach each other "
                       "safely. Remove it, or set XDG_RUNTIME_DIR to a folder of your own.");
@@ -548,14 +550,14 @@ TEST(MainWindow, BridgeFolderOfSomeoneElseIsShownInTheStatus) {
     QFile::remove(QString::fromStdString(folder));
     {
         MainWindow w;  // its own folder now: it listens, and the status is the usual one
-        EXPECT_EQ(w.status_message->text(), "Ready");
+        EXPECT_EQ(intip(w).status_message->text(), "Ready");
     }
     // A relative XDG_RUNTIME_DIR is ignored for the temporary folder: the window listens
     // there, and says that an MCP server started elsewhere may look in another place.
     qputenv("XDG_RUNTIME_DIR", "relative/run");
     {
         MainWindow w;
-        EXPECT_EQ(w.status_message->text().toStdString(),
+        EXPECT_EQ(intip(w).status_message->text().toStdString(),
                   "XDG_RUNTIME_DIR is \"relative/run\", which is not an absolute path, so it is ignored and the window "
                   "bridge folder is " + kavreno::app::jembatan::folder_jembatan() +
                       "; a Kavreno window and an MCP server started with different XDG_RUNTIME_DIR values cannot "

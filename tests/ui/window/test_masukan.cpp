@@ -10,6 +10,7 @@
 #include "ui/perkuatan_ui/daftar_elemen.hpp"
 #include "ui/steps/workflow_dialog.hpp"
 #include "ui/window/main_window.hpp"
+#include "ui/uji_jendela.hpp"
 
 #include <QApplication>
 #include <QGraphicsPathItem>
@@ -32,33 +33,33 @@ using kavreno::project::Dok;
 
 namespace {
 
-std::string status(const MainWindow& w) { return w.status_message->text().toStdString(); }
+std::string status(MainWindow& w) { return intip(w).status_message->text().toStdString(); }
 
 // The view at a known scale: ppm screen pixels per metre in both directions.
 void skala(MainWindow& w, double ppm) {
-    w.view->resize(900, 600);
-    w.view->setTransform(QTransform::fromScale(ppm / PPM, ppm / PPM));
+    intip(w).view->resize(900, 600);
+    intip(w).view->setTransform(QTransform::fromScale(ppm / PPM, ppm / PPM));
 }
 
 // Starts a drawing for target as a step's Draw button would, on the example draft.
 void gambar(MainWindow& w, const std::string& tujuan, const std::string& kunci = "water",
             std::optional<Dok> baru = std::nullopt) {
-    Dok draft = kavreno::project::convert(w.project, "SI");
+    Dok draft = kavreno::project::convert(w.proyek_terbuka(), "SI");
     if (baru) draft["_baru"] = *baru;
-    w._tunda_gambar = TundaGambar{kunci, draft, w.project, Dok(tujuan), {}};
-    w._mulai_gambar();
+    intip(w)._tunda_gambar = TundaGambar{kunci, draft, w.proyek_terbuka(), Dok(tujuan), {}};
+    intip(w)._mulai_gambar();
 }
 
 // Clicks with the snapping switched off by Control: the points land on the 0.1 m lattice.
 void bebas(MainWindow& w) {
-    w._ctrl_ditekan = [] { return true; };
+    intip(w)._ctrl_ditekan = [] { return true; };
 }
 
-QPoint layar(const MainWindow& w, double x, double y) { return w.view->mapFromScene(P(x, y)); }
+QPoint layar(MainWindow& w, double x, double y) { return intip(w).view->mapFromScene(P(x, y)); }
 
-std::vector<QGraphicsPathItem*> pratinjau(const MainWindow& w) {
+std::vector<QGraphicsPathItem*> pratinjau(MainWindow& w) {
     std::vector<QGraphicsPathItem*> out;
-    for (QGraphicsItem* it : w._pratinjau) out.push_back(dynamic_cast<QGraphicsPathItem*>(it));
+    for (QGraphicsItem* it : intip(w)._pratinjau) out.push_back(dynamic_cast<QGraphicsPathItem*>(it));
     return out;
 }
 
@@ -74,7 +75,7 @@ TEST(Masukan, EscAtOnceReopensTheSameStepOnTheSameDraft) {
     std::vector<std::string> dibuka;
     std::vector<Dok> draft;
     int panggil = 0;
-    w._jalankan_dialog = [&](QDialog& q) {
+    intip(w)._jalankan_dialog = [&](QDialog& q) {
         auto& d = dynamic_cast<WorkflowDialog&>(q);
         dibuka.push_back(d.key);
         draft.push_back(d.draft);
@@ -84,27 +85,27 @@ TEST(Masukan, EscAtOnceReopensTheSameStepOnTheSameDraft) {
         }
         return static_cast<int>(QDialog::Rejected);
     };
-    w.open_step("water");
-    ASSERT_TRUE(w._tunda_gambar);
-    EXPECT_EQ(w.view->cursor().shape(), Qt::CrossCursor);
+    intip(w).open_step("water");
+    ASSERT_TRUE(intip(w)._tunda_gambar);
+    EXPECT_EQ(intip(w).view->cursor().shape(), Qt::CrossCursor);
     EXPECT_EQ(status(w), "Add graphically: click points \u00b7 right-click or Enter to finish \u00b7 Esc to cancel");
-    ASSERT_TRUE(w._tab_kembali);
-    w.jurnal("kept");
+    ASSERT_TRUE(intip(w)._tab_kembali);
+    intip(w).jurnal("kept");
     QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-    QApplication::sendEvent(w.view, &esc);
-    EXPECT_FALSE(w._tunda_gambar);
-    EXPECT_FALSE(w.view->pemilih);
+    QApplication::sendEvent(intip(w).view, &esc);
+    EXPECT_FALSE(intip(w)._tunda_gambar);
+    EXPECT_FALSE(intip(w).view->pemilih);
     EXPECT_EQ(status(w), "Ready");
     EXPECT_EQ(dibuka.size(), 1u);  // the reopen waits for the event loop
     QApplication::processEvents();
     ASSERT_EQ(dibuka, (std::vector<std::string>{"water", "water"}));
     EXPECT_EQ(draft[1], draft[0]);
     // The tab record was taken by the reopened dialog; the journal of the step stays.
-    EXPECT_FALSE(w._tab_kembali);
-    EXPECT_EQ(w._jurnal, (std::vector<std::string>{"kept"}));
+    EXPECT_FALSE(intip(w)._tab_kembali);
+    EXPECT_EQ(intip(w)._jurnal, (std::vector<std::string>{"kept"}));
     // Opening afresh empties it.
-    w.open_step("water");
-    EXPECT_TRUE(w._jurnal.empty());
+    intip(w).open_step("water");
+    EXPECT_TRUE(intip(w)._jurnal.empty());
 }
 
 TEST(Masukan, ANewSurchargeReopensLoadsOnItsEditor) {
@@ -118,7 +119,7 @@ TEST(Masukan, ANewSurchargeReopensLoadsOnItsEditor) {
     });
     Dok rows = Dok::array();
     int panggil = 0;
-    w._jalankan_dialog = [&](QDialog& q) {
+    intip(w)._jalankan_dialog = [&](QDialog& q) {
         auto& d = dynamic_cast<WorkflowDialog&>(q);
         if (panggil++ == 0) {
             d.mulai("baru:surcharges:concentrated", [] { return Dok{{"type", "concentrated"}, {"q", 10.0}}; });
@@ -131,16 +132,16 @@ TEST(Masukan, ANewSurchargeReopensLoadsOnItsEditor) {
         return static_cast<int>(QDialog::Rejected);
     };
     bebas(w);
-    w.open_step("loads");
-    w._klik_gambar(6.0, 1.0);  // a concentrated load ends on its first click
-    EXPECT_FALSE(w._tunda_gambar);
+    intip(w).open_step("loads");
+    intip(w)._klik_gambar(6.0, 1.0);  // a concentrated load ends on its first click
+    EXPECT_FALSE(intip(w)._tunda_gambar);
     QApplication::processEvents();
     atur_editor_elemen({});
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0]["x1"], 6.0);
     EXPECT_EQ(rows[0]["q"], 10.0);
     EXPECT_EQ(editor, (std::vector<std::optional<int>>{1}));
-    EXPECT_FALSE(w._edit_tunda);
+    EXPECT_FALSE(intip(w)._edit_tunda);
 }
 
 TEST(Masukan, ACutIsJournalledInTheSharedNumberForm) {
@@ -150,34 +151,34 @@ TEST(Masukan, ACutIsJournalledInTheSharedNumberForm) {
                                                           Dok::array({12.0, -2.5}), Dok::array({3.0, -2.5})})}}});
     MainWindow w(&p);
     gambar(w, "potong", "geometry");
-    w._titik_gambar = {{2.0, -1.5}, {12.5, -2.0}};
-    w._selesai_gambar(true);
-    EXPECT_EQ(w._jurnal, (std::vector<std::string>{"cut \"2.0,-1.5;12.5,-2.0\""}));
+    intip(w)._titik_gambar = {{2.0, -1.5}, {12.5, -2.0}};
+    intip(w)._selesai_gambar(true);
+    EXPECT_EQ(intip(w)._jurnal, (std::vector<std::string>{"cut \"2.0,-1.5;12.5,-2.0\""}));
     EXPECT_EQ(status(w), "Polygon cut: interface 2 added with the soil of the cut polygon; change its soil in the list "
                          "or in Assign.");
     // A line that cuts nothing journals nothing.
-    w._jurnal.clear();
+    intip(w)._jurnal.clear();
     gambar(w, "potong", "geometry");
-    w._titik_gambar = {{-8.0, 5.0}, {-4.0, 5.0}};
-    w._selesai_gambar(true);
-    EXPECT_TRUE(w._jurnal.empty());
+    intip(w)._titik_gambar = {{-8.0, 5.0}, {-4.0, 5.0}};
+    intip(w)._selesai_gambar(true);
+    EXPECT_TRUE(intip(w)._jurnal.empty());
     EXPECT_EQ(status(w), "The line does not cut across a soil polygon; draw it from one edge to the other.");
 }
 
 TEST(Masukan, EscAtWindowLevelStopsTheRunAndReachesTheBase) {
     MainWindow w;
-    w._stop = false;
+    intip(w)._stop = false;
     QTest::keyClick(&w, Qt::Key_Escape);
-    EXPECT_TRUE(w._stop.load());
+    EXPECT_TRUE(intip(w)._stop.load());
 }
 
 TEST(Masukan, ThreeDIsLeftWhenADrawingStarts) {
     Dok p = contoh();
     MainWindow w(&p);
-    w.toggle_3d(true);
-    ASSERT_EQ(w.tumpuk->currentIndex(), 1);
+    intip(w).toggle_3d(true);
+    ASSERT_EQ(intip(w).tumpuk->currentIndex(), 1);
     gambar(w, "air");
-    EXPECT_EQ(w.tumpuk->currentIndex(), 0);
+    EXPECT_EQ(intip(w).tumpuk->currentIndex(), 0);
 }
 
 // ---- picking
@@ -187,42 +188,42 @@ TEST(Masukan, TargetsEndOnTheirCountAndAnEditNever) {
     MainWindow w(&p);
     bebas(w);
     gambar(w, "baru:anchors", "reinforcement", Dok::object());
-    w._klik_gambar(0.0, 10.0);
-    EXPECT_TRUE(w._tunda_gambar);
-    w._klik_gambar(4.0, 7.0);
-    EXPECT_FALSE(w._tunda_gambar);
+    intip(w)._klik_gambar(0.0, 10.0);
+    EXPECT_TRUE(intip(w)._tunda_gambar);
+    intip(w)._klik_gambar(4.0, 7.0);
+    EXPECT_FALSE(intip(w)._tunda_gambar);
 
     gambar(w, "lingkaran", "analysis");
-    w._klik_gambar(0.0, 0.0);
-    w._klik_gambar(20.0, 8.0);
-    EXPECT_TRUE(w._tunda_gambar);
-    w._klik_gambar(10.0, -5.0);
-    EXPECT_FALSE(w._tunda_gambar);
+    intip(w)._klik_gambar(0.0, 0.0);
+    intip(w)._klik_gambar(20.0, 8.0);
+    EXPECT_TRUE(intip(w)._tunda_gambar);
+    intip(w)._klik_gambar(10.0, -5.0);
+    EXPECT_FALSE(intip(w)._tunda_gambar);
 
     // An edit of a two-point element: clicks only move points.
     p["reinforcement"]["anchors"] = Dok::array(
         {Dok{{"x", 0.0}, {"y", 5.0}, {"length", 5.0}, {"angle", 20.0}, {"direction", "right"}, {"free_length", 2.0}}});
     MainWindow e(&p);
     bebas(e);
-    e._tunda_gambar = TundaGambar{"", kavreno::project::convert(e.project, "SI"), Dok(), Dok("elemen:anchors:0"), {}};
-    e._titik_awal = std::vector<std::pair<double, double>>{{0.0, 5.0}, {4.0, 3.0}};
-    e._mulai_gambar();
-    ASSERT_TRUE(e._spek_koord);
-    EXPECT_EQ(e._spek_koord->n_baris, 2);
-    e._klik_gambar(1.0, 1.0);  // no row selected: starts over
-    EXPECT_EQ(e._titik_gambar, (std::vector<std::pair<double, double>>{{1.0, 1.0}}));
-    e._klik_gambar(2.0, 2.0);
-    e._sorot_titik = 0;
-    e._klik_gambar(3.0, 3.0);  // row 0 selected: moves point 0
-    EXPECT_EQ(e._titik_gambar, (std::vector<std::pair<double, double>>{{3.0, 3.0}, {2.0, 2.0}}));
-    EXPECT_TRUE(e._tunda_gambar);
+    intip(e)._tunda_gambar = TundaGambar{"", kavreno::project::convert(e.proyek_terbuka(), "SI"), Dok(), Dok("elemen:anchors:0"), {}};
+    intip(e)._titik_awal = std::vector<std::pair<double, double>>{{0.0, 5.0}, {4.0, 3.0}};
+    intip(e)._mulai_gambar();
+    ASSERT_TRUE(intip(e)._spek_koord);
+    EXPECT_EQ(intip(e)._spek_koord->n_baris, 2);
+    intip(e)._klik_gambar(1.0, 1.0);  // no row selected: starts over
+    EXPECT_EQ(intip(e)._titik_gambar, (std::vector<std::pair<double, double>>{{1.0, 1.0}}));
+    intip(e)._klik_gambar(2.0, 2.0);
+    intip(e)._sorot_titik = 0;
+    intip(e)._klik_gambar(3.0, 3.0);  // row 0 selected: moves point 0
+    EXPECT_EQ(intip(e)._titik_gambar, (std::vector<std::pair<double, double>>{{3.0, 3.0}, {2.0, 2.0}}));
+    EXPECT_TRUE(intip(e)._tunda_gambar);
 }
 
 TEST(Masukan, APolygonClosesOnItsFirstCornerWithinTwelvePixels) {
     Dok p = contoh();
     MainWindow w(&p);
     Dok regions;
-    w._jalankan_dialog = [&](QDialog& q) {
+    intip(w)._jalankan_dialog = [&](QDialog& q) {
         regions = dynamic_cast<WorkflowDialog&>(q).draft["regions"];
         return 0;
     };
@@ -230,30 +231,30 @@ TEST(Masukan, APolygonClosesOnItsFirstCornerWithinTwelvePixels) {
     bebas(w);
     gambar(w, "baru:regions", "geometry", Dok{{"material", "x"}});
     // The closing test on its own: Manhattan pixels between the first and the last point.
-    w._titik_gambar = {{0.0, 0.0}, {1.3, 0.0}};
-    EXPECT_FALSE(w._dekat_titik_awal());
-    w._titik_gambar = {{0.0, 0.0}, {1.2, 0.0}};
-    EXPECT_TRUE(w._dekat_titik_awal());
-    w._titik_gambar = {{0.0, 0.0}, {0.6, -0.6}};
-    EXPECT_TRUE(w._dekat_titik_awal());
-    w._titik_gambar.clear();
+    intip(w)._titik_gambar = {{0.0, 0.0}, {1.3, 0.0}};
+    EXPECT_FALSE(intip(w)._dekat_titik_awal());
+    intip(w)._titik_gambar = {{0.0, 0.0}, {1.2, 0.0}};
+    EXPECT_TRUE(intip(w)._dekat_titik_awal());
+    intip(w)._titik_gambar = {{0.0, 0.0}, {0.6, -0.6}};
+    EXPECT_TRUE(intip(w)._dekat_titik_awal());
+    intip(w)._titik_gambar.clear();
 
     // With only A and B a click near A is a third corner.
-    w._klik_gambar(0.0, 0.0);
-    w._klik_gambar(10.0, 0.0);
-    w._klik_gambar(0.6, -0.6);
-    ASSERT_TRUE(w._tunda_gambar);
-    EXPECT_EQ(w._titik_gambar.size(), 3u);
-    w._titik_gambar.pop_back();
-    w._klik_gambar(10.0, -10.0);
-    w._klik_gambar(1.3, 0.0);  // 13 px right: a corner
-    ASSERT_TRUE(w._tunda_gambar);
-    w._titik_gambar.pop_back();
-    w.panel_koord->set_titik(w._titik_gambar);
+    intip(w)._klik_gambar(0.0, 0.0);
+    intip(w)._klik_gambar(10.0, 0.0);
+    intip(w)._klik_gambar(0.6, -0.6);
+    ASSERT_TRUE(intip(w)._tunda_gambar);
+    EXPECT_EQ(intip(w)._titik_gambar.size(), 3u);
+    intip(w)._titik_gambar.pop_back();
+    intip(w)._klik_gambar(10.0, -10.0);
+    intip(w)._klik_gambar(1.3, 0.0);  // 13 px right: a corner
+    ASSERT_TRUE(intip(w)._tunda_gambar);
+    intip(w)._titik_gambar.pop_back();
+    intip(w).panel_koord->set_titik(intip(w)._titik_gambar);
     // Through the canvas itself: a left press 6 px right and 6 px down of A closes.
     const QPoint a = layar(w, 0.0, 0.0);
-    QTest::mouseClick(w.view->viewport(), Qt::LeftButton, Qt::NoModifier, a + QPoint(6, 6));
-    EXPECT_FALSE(w._tunda_gambar);
+    QTest::mouseClick(intip(w).view->viewport(), Qt::LeftButton, Qt::NoModifier, a + QPoint(6, 6));
+    EXPECT_FALSE(intip(w)._tunda_gambar);
     QApplication::processEvents();
     // The reopened Geometry page turns the free-interface section into layers and polygons
     // first, which may start a polygon's outline at another corner: find the drawn one and
@@ -274,39 +275,39 @@ TEST(Masukan, AClickInsertsAfterTheSelectedRow) {
     MainWindow w(&p);
     bebas(w);
     gambar(w, "poligon", "analysis");
-    w._titik_gambar = {{0, 0}, {1, 0}, {2, 0}, {3, 0}};
-    w._sorot_titik = 1;
-    w._klik_gambar(1.5, -1.0);
-    ASSERT_EQ(w._titik_gambar.size(), 5u);
-    EXPECT_EQ(w._titik_gambar[2], (std::pair<double, double>{1.5, -1.0}));
-    EXPECT_EQ(w._sorot_titik, 2);
+    intip(w)._titik_gambar = {{0, 0}, {1, 0}, {2, 0}, {3, 0}};
+    intip(w)._sorot_titik = 1;
+    intip(w)._klik_gambar(1.5, -1.0);
+    ASSERT_EQ(intip(w)._titik_gambar.size(), 5u);
+    EXPECT_EQ(intip(w)._titik_gambar[2], (std::pair<double, double>{1.5, -1.0}));
+    EXPECT_EQ(intip(w)._sorot_titik, 2);
     // A stale selection appends and selects the new last point.
-    w._sorot_titik = 9;
-    w._klik_gambar(4.0, 0.0);
-    EXPECT_EQ(w._sorot_titik, 5);
-    EXPECT_EQ(w._titik_gambar.back(), (std::pair<double, double>{4.0, 0.0}));
+    intip(w)._sorot_titik = 9;
+    intip(w)._klik_gambar(4.0, 0.0);
+    EXPECT_EQ(intip(w)._sorot_titik, 5);
+    EXPECT_EQ(intip(w)._titik_gambar.back(), (std::pair<double, double>{4.0, 0.0}));
 }
 
 TEST(Masukan, TheMoveLineShowsCoordinatesSnapAndCount) {
     Dok p = contoh();
     MainWindow w(&p);
     skala(w, 20.0);
-    w._ctrl_ditekan = [] { return false; };
+    intip(w)._ctrl_ditekan = [] { return false; };
     gambar(w, "air");
-    w._titik_gambar = {{-8.0, 1.0}, {-5.0, 1.0}};
-    w._gerak_gambar(12.4, 3.02);
+    intip(w)._titik_gambar = {{-8.0, 1.0}, {-5.0, 1.0}};
+    intip(w)._gerak_gambar(12.4, 3.02);
     EXPECT_EQ(status(w), "x = 12.40 m \u00b7 y = 3.00 m \u00b7 snap: grid \u00b7 2 point(s) \u2014 right-click or Enter "
                          "to finish, Esc to cancel");
-    w._ctrl_ditekan = [] { return true; };
-    w._gerak_gambar(12.4, 3.02);
+    intip(w)._ctrl_ditekan = [] { return true; };
+    intip(w)._gerak_gambar(12.4, 3.02);
     EXPECT_EQ(status(w), "x = 12.40 m \u00b7 y = 3.00 m \u00b7 2 point(s) \u2014 right-click or Enter to finish, Esc "
                          "to cancel");
     // Assign mode: a move changes nothing.
     gambar(w, "assign", "assign");
     const std::string vor = status(w);
-    w._gerak_gambar(1.0, 1.0);
+    intip(w)._gerak_gambar(1.0, 1.0);
     EXPECT_EQ(status(w), vor);
-    EXPECT_TRUE(w._pratinjau.empty());
+    EXPECT_TRUE(intip(w)._pratinjau.empty());
 }
 
 // ---- snapping
@@ -316,26 +317,26 @@ TEST(Masukan, SnappingControlLatticeAndGrid) {
     MainWindow w(&p);
     skala(w, 20.0);
     gambar(w, "air");
-    w._ctrl_ditekan = [] { return true; };
-    EXPECT_EQ(w._snap_gambar(12.3456, 2.25), (std::pair<double, double>{12.3, 2.2}));
-    EXPECT_EQ(w._snap_jenis, "free");
-    EXPECT_EQ(w._snap_gambar(2.35, 0.0).first, 2.4);
+    intip(w)._ctrl_ditekan = [] { return true; };
+    EXPECT_EQ(intip(w)._snap_gambar(12.3456, 2.25), (std::pair<double, double>{12.3, 2.2}));
+    EXPECT_EQ(intip(w)._snap_jenis, "free");
+    EXPECT_EQ(intip(w)._snap_gambar(2.35, 0.0).first, 2.4);
     // The grid reaches min(10, 0.2 x 1 m x 20 px) = 4 px: 3 px yes, 5 px no.
-    w._ctrl_ditekan = [] { return false; };
-    EXPECT_EQ(w._snap_gambar(100.15, 50.4), (std::pair<double, double>{100.0, 50.4}));
-    EXPECT_EQ(w._snap_jenis, "grid");
-    EXPECT_EQ(w._snap_gambar(100.25, 50.25), (std::pair<double, double>{100.2, 50.2}));
-    EXPECT_EQ(w._snap_jenis, "free");
+    intip(w)._ctrl_ditekan = [] { return false; };
+    EXPECT_EQ(intip(w)._snap_gambar(100.15, 50.4), (std::pair<double, double>{100.0, 50.4}));
+    EXPECT_EQ(intip(w)._snap_jenis, "grid");
+    EXPECT_EQ(intip(w)._snap_gambar(100.25, 50.25), (std::pair<double, double>{100.2, 50.2}));
+    EXPECT_EQ(intip(w)._snap_jenis, "free");
     // A corner of the ground within 10 px.
-    EXPECT_EQ(w._snap_gambar(10.2, 0.2), (std::pair<double, double>{10.0, 0.0}));
-    EXPECT_EQ(w._snap_jenis, "point");
+    EXPECT_EQ(intip(w)._snap_gambar(10.2, 0.2), (std::pair<double, double>{10.0, 0.0}));
+    EXPECT_EQ(intip(w)._snap_jenis, "point");
     // Snapping off in the settings: free unless Control is held.
-    w.project["drawing"] = Dok{{"snap", false}};
-    w._snap_gambar(10.2, 0.2);
-    EXPECT_EQ(w._snap_jenis, "free");
-    w._ctrl_ditekan = [] { return true; };
-    w._snap_gambar(10.2, 0.2);
-    EXPECT_EQ(w._snap_jenis, "point");
+    w.proyek_terbuka()["drawing"] = Dok{{"snap", false}};
+    intip(w)._snap_gambar(10.2, 0.2);
+    EXPECT_EQ(intip(w)._snap_jenis, "free");
+    intip(w)._ctrl_ditekan = [] { return true; };
+    intip(w)._snap_gambar(10.2, 0.2);
+    EXPECT_EQ(intip(w)._snap_jenis, "point");
 }
 
 TEST(Masukan, TheLatticeOfUsUnitsIsATenthOfAFoot) {
@@ -343,10 +344,10 @@ TEST(Masukan, TheLatticeOfUsUnitsIsATenthOfAFoot) {
     p["options"]["units"] = "US";
     MainWindow w(&p);
     gambar(w, "air");
-    w._ctrl_ditekan = [] { return true; };
+    intip(w)._ctrl_ditekan = [] { return true; };
     const double f = kavreno::project::factor("US", "length");
-    EXPECT_EQ(w._faktor_panjang(), 3.280839895013123);
-    EXPECT_EQ(w._snap_gambar(2.25, 0.0).first, 7.4 / f);
+    EXPECT_EQ(intip(w)._faktor_panjang(), 3.280839895013123);
+    EXPECT_EQ(intip(w)._snap_gambar(2.25, 0.0).first, 7.4 / f);
 }
 
 TEST(Masukan, TheCircleSticksToTheGroundWithinNineteenPixels) {
@@ -355,21 +356,21 @@ TEST(Masukan, TheCircleSticksToTheGroundWithinNineteenPixels) {
         p["drawing"] = Dok{{"snap", snap}};
         MainWindow w(&p);
         skala(w, 10.0);
-        w._ctrl_ditekan = [] { return false; };
+        intip(w)._ctrl_ditekan = [] { return false; };
         gambar(w, "lingkaran", "analysis");
-        w._perm_gambar = kavreno::engine::Polyline{{-50, 10}, {50, 10}};
-        w._snap_idx.reset();
+        intip(w)._perm_gambar = kavreno::engine::Polyline{{-50, 10}, {50, 10}};
+        intip(w)._snap_idx.reset();
         const QPoint g = layar(w, 0.0, 10.0);
-        const auto [x19, y19] = w.view->_dunia(QPointF(g - QPoint(0, 19)));
-        EXPECT_EQ(w._snap_gambar(x19, y19).second, 10.0) << snap;
-        EXPECT_EQ(w._snap_jenis, "on ground");
-        const auto [x20, y20] = w.view->_dunia(QPointF(g - QPoint(0, 20)));
-        w._snap_gambar(x20, y20);
-        EXPECT_NE(w._snap_jenis, "on ground") << snap;
+        const auto [x19, y19] = intip(w).view->_dunia(QPointF(g - QPoint(0, 19)));
+        EXPECT_EQ(intip(w)._snap_gambar(x19, y19).second, 10.0) << snap;
+        EXPECT_EQ(intip(w)._snap_jenis, "on ground");
+        const auto [x20, y20] = intip(w).view->_dunia(QPointF(g - QPoint(0, 20)));
+        intip(w)._snap_gambar(x20, y20);
+        EXPECT_NE(intip(w)._snap_jenis, "on ground") << snap;
         // The third point of a circle is not pulled to the ground.
-        w._titik_gambar = {{-10, 10}, {10, 10}};
-        w._snap_gambar(x19, y19);
-        EXPECT_NE(w._snap_jenis, "on ground");
+        intip(w)._titik_gambar = {{-10, 10}, {10, 10}};
+        intip(w)._snap_gambar(x19, y19);
+        EXPECT_NE(intip(w)._snap_jenis, "on ground");
     }
 }
 
@@ -379,11 +380,11 @@ TEST(Masukan, PreviewItemsPensAndLayers) {
     Dok p = contoh();
     MainWindow w(&p);
     skala(w, 20.0);
-    w._ctrl_ditekan = [] { return false; };
+    intip(w)._ctrl_ditekan = [] { return false; };
     gambar(w, "air");
-    w._titik_gambar = {{-8.0, 1.0}};
-    w._sorot_titik = 0;
-    w._gerak_gambar(10.1, 0.1);  // snaps to the ground's corner
+    intip(w)._titik_gambar = {{-8.0, 1.0}};
+    intip(w)._sorot_titik = 0;
+    intip(w)._gerak_gambar(10.1, 0.1);  // snaps to the ground's corner
     auto it = pratinjau(w);
     ASSERT_EQ(it.size(), 3u);
     EXPECT_EQ(it[0]->pen().color(), QColor("#E2711D"));
@@ -398,20 +399,20 @@ TEST(Masukan, PreviewItemsPensAndLayers) {
     EXPECT_EQ(it[2]->path().boundingRect(), QRectF(-5, -5, 10, 10));
     EXPECT_EQ(it[2]->pos(), P(10.0, 0.0));
     // Twice in a row leaves one set.
-    const int n = static_cast<int>(w.scene->items().size());
-    w._gerak_gambar(10.1, 0.1);
-    EXPECT_EQ(static_cast<int>(w.scene->items().size()), n);
+    const int n = static_cast<int>(intip(w).scene->items().size());
+    intip(w)._gerak_gambar(10.1, 0.1);
+    EXPECT_EQ(static_cast<int>(intip(w).scene->items().size()), n);
 }
 
 TEST(Masukan, TheCirclePreviewThroughTwoPointsAndTheCursor) {
     Dok p = contoh();
     MainWindow w(&p);
     gambar(w, "lingkaran", "analysis");
-    w._perm_gambar = kavreno::engine::Polyline{{-50, 10}, {50, 10}};
-    w._titik_gambar = {{0, 10}, {20, 10}};
-    w._gambar_pratinjau(std::pair<double, double>{10, 30});
-    const std::size_t dasar = w._pratinjau.size();
-    w._pratinjau_lingkaran({10, 30});
+    intip(w)._perm_gambar = kavreno::engine::Polyline{{-50, 10}, {50, 10}};
+    intip(w)._titik_gambar = {{0, 10}, {20, 10}};
+    intip(w)._gambar_pratinjau(std::pair<double, double>{10, 30});
+    const std::size_t dasar = intip(w)._pratinjau.size();
+    intip(w)._pratinjau_lingkaran({10, 30});
     EXPECT_EQ(status(w), "Circle: centre (10.00; 17.50) m, R = 12.50 m \u2014 click to set it, Esc to cancel");
     auto it = pratinjau(w);
     ASSERT_EQ(it.size(), dasar + 3);
@@ -423,11 +424,11 @@ TEST(Masukan, TheCirclePreviewThroughTwoPointsAndTheCursor) {
     EXPECT_EQ(it[dasar + 1]->pen().style(), Qt::DashLine);
     EXPECT_EQ(it[dasar + 2]->zValue(), 21);
     // Collinear: nothing more, the status stays.
-    w.status_message->setText("x");
-    w._gambar_pratinjau(std::pair<double, double>{30, 10});
-    const std::size_t n = w._pratinjau.size();
-    w._pratinjau_lingkaran({30, 10});
-    EXPECT_EQ(w._pratinjau.size(), n);
+    intip(w).status_message->setText("x");
+    intip(w)._gambar_pratinjau(std::pair<double, double>{30, 10});
+    const std::size_t n = intip(w)._pratinjau.size();
+    intip(w)._pratinjau_lingkaran({30, 10});
+    EXPECT_EQ(intip(w)._pratinjau.size(), n);
     EXPECT_EQ(status(w), "x");
 }
 
@@ -453,28 +454,28 @@ TEST(Masukan, HoverNamesTheObjectAndClearsOnEmptyCanvas) {
     Dok p = dua_region();
     MainWindow w(&p);
     skala(w, 10.0);
-    w._hover_objek(P(25.0, -8.0));
+    intip(w)._hover_objek(P(25.0, -8.0));
     EXPECT_EQ(status(w), "Interface 2 \u2014 double-click to edit its coordinates");
-    EXPECT_EQ(w._sorot_target, "region:1");
-    ASSERT_NE(w._sorot_item, nullptr);
-    EXPECT_EQ(w._sorot_item->zValue(), 35);
-    ASSERT_NE(w._sorot_isi, nullptr);
-    EXPECT_EQ(w._sorot_isi->zValue(), 3.5);
-    EXPECT_EQ(w.view->viewport()->cursor().shape(), Qt::PointingHandCursor);
-    QGraphicsItem* gleich = w._sorot_item;
-    w._hover_objek(P(26.0, -8.0));
-    EXPECT_EQ(w._sorot_item, gleich);  // the same object keeps its highlight
-    w._hover_objek(P(-200.0, 100.0));
+    EXPECT_EQ(intip(w)._sorot_target, "region:1");
+    ASSERT_NE(intip(w)._sorot_item, nullptr);
+    EXPECT_EQ(intip(w)._sorot_item->zValue(), 35);
+    ASSERT_NE(intip(w)._sorot_isi, nullptr);
+    EXPECT_EQ(intip(w)._sorot_isi->zValue(), 3.5);
+    EXPECT_EQ(intip(w).view->viewport()->cursor().shape(), Qt::PointingHandCursor);
+    QGraphicsItem* gleich = intip(w)._sorot_item;
+    intip(w)._hover_objek(P(26.0, -8.0));
+    EXPECT_EQ(intip(w)._sorot_item, gleich);  // the same object keeps its highlight
+    intip(w)._hover_objek(P(-200.0, 100.0));
     EXPECT_EQ(status(w), "Ready");
-    EXPECT_EQ(w._sorot_item, nullptr);
-    EXPECT_EQ(w._sorot_isi, nullptr);
-    w.status_message->setText("other");
-    w._hover_objek(P(-201.0, 100.0));
+    EXPECT_EQ(intip(w)._sorot_item, nullptr);
+    EXPECT_EQ(intip(w)._sorot_isi, nullptr);
+    intip(w).status_message->setText("other");
+    intip(w)._hover_objek(P(-201.0, 100.0));
     EXPECT_EQ(status(w), "other");
     // Not while a drawing is pending.
     gambar(w, "air");
-    w._hover_objek(P(25.0, -8.0));
-    EXPECT_FALSE(w._sorot_target);
+    intip(w)._hover_objek(P(25.0, -8.0));
+    EXPECT_FALSE(intip(w)._sorot_target);
 }
 
 TEST(Masukan, HoverReachesEightPixelsAndTakesTheLaterLineOnATie) {
@@ -484,13 +485,13 @@ TEST(Masukan, HoverReachesEightPixelsAndTakesTheLaterLineOnATie) {
     p["water"]["original"] = Dok::array({Dok::array({-10.0, -7.0}), Dok::array({50.0, -7.0})});
     MainWindow w(&p);
     skala(w, 10.0);
-    w._hover_objek(P(40.0, -4.2));  // 8 px above the water table
-    EXPECT_EQ(w._sorot_target, "air");
-    w._hover_objek(P(40.0, -4.1));  // 9 px: nothing near
-    EXPECT_FALSE(w._sorot_target);
+    intip(w)._hover_objek(P(40.0, -4.2));  // 8 px above the water table
+    EXPECT_EQ(intip(w)._sorot_target, "air");
+    intip(w)._hover_objek(P(40.0, -4.1));  // 9 px: nothing near
+    EXPECT_FALSE(intip(w)._sorot_target);
     skala(w, 4.0);
-    w._hover_objek(P(40.0, -6.0));  // 4 px from both lines
-    EXPECT_EQ(w._sorot_target, "air_awal");
+    intip(w)._hover_objek(P(40.0, -6.0));  // 4 px from both lines
+    EXPECT_EQ(intip(w)._sorot_target, "air_awal");
     EXPECT_EQ(status(w), "Original GWT \u2014 double-click to edit its coordinates");
 }
 
@@ -498,30 +499,30 @@ TEST(Masukan, AnEditAppliesAsOneUndoStep) {
     Dok p = dua_region();
     MainWindow w(&p);
     skala(w, 10.0);
-    const std::size_t undo = w.undo_stack.size();
-    w._klik_ganda_kanvas(P(25.0, -8.0));
-    ASSERT_TRUE(w._tunda_gambar);
-    EXPECT_TRUE(w._tunda_gambar->kunci.empty());
+    const std::size_t undo = intip(w).undo_stack.size();
+    intip(w)._klik_ganda_kanvas(P(25.0, -8.0));
+    ASSERT_TRUE(intip(w)._tunda_gambar);
+    EXPECT_TRUE(intip(w)._tunda_gambar->kunci.empty());
     EXPECT_EQ(status(w), "Interface 2: click on the canvas or edit the table \u00b7 OK or Enter applies, Esc cancels");
-    EXPECT_TRUE(w.panel_koord->isVisibleTo(w.view));
-    EXPECT_EQ(w._titik_gambar.size(), 4u);
+    EXPECT_TRUE(intip(w).panel_koord->isVisibleTo(intip(w).view));
+    EXPECT_EQ(intip(w)._titik_gambar.size(), 4u);
     // The project may not change under the pending edit: undo is refused meanwhile.
-    EXPECT_TRUE(w.sibuk());
-    w._koord_diubah({{20, -6}, {32, -6}, {32, -10}, {20, -10}});
-    w._selesai_gambar(true);
-    EXPECT_FALSE(w._tunda_gambar);
+    EXPECT_TRUE(intip(w).sibuk());
+    intip(w)._koord_diubah({{20, -6}, {32, -6}, {32, -10}, {20, -10}});
+    intip(w)._selesai_gambar(true);
+    EXPECT_FALSE(intip(w)._tunda_gambar);
     EXPECT_EQ(status(w), "Coordinates applied \u2014 Undo (Ctrl+Z) restores them");
-    EXPECT_EQ(w.project["regions"][1]["points"][1], Dok::array({32.0, -6.0}));
-    EXPECT_EQ(w.undo_stack.size(), undo + 1);
+    EXPECT_EQ(w.proyek_terbuka()["regions"][1]["points"][1], Dok::array({32.0, -6.0}));
+    EXPECT_EQ(intip(w).undo_stack.size(), undo + 1);
     // Esc drops an edit.
-    w._klik_ganda_kanvas(P(25.0, -8.0));
-    w._koord_diubah({{20, -6}, {40, -6}, {40, -10}});
-    w._selesai_gambar(false);
+    intip(w)._klik_ganda_kanvas(P(25.0, -8.0));
+    intip(w)._koord_diubah({{20, -6}, {40, -6}, {40, -10}});
+    intip(w)._selesai_gambar(false);
     EXPECT_EQ(status(w), "Ready");
-    EXPECT_EQ(w.project["regions"][1]["points"][1], Dok::array({32.0, -6.0}));
+    EXPECT_EQ(w.proyek_terbuka()["regions"][1]["points"][1], Dok::array({32.0, -6.0}));
     // A double-click on empty canvas does nothing.
-    w._klik_ganda_kanvas(P(-200.0, 100.0));
-    EXPECT_FALSE(w._tunda_gambar);
+    intip(w)._klik_ganda_kanvas(P(-200.0, 100.0));
+    EXPECT_FALSE(intip(w)._tunda_gambar);
 }
 
 TEST(Masukan, AWaterFindingRefusesTheEdit) {
@@ -530,18 +531,18 @@ TEST(Masukan, AWaterFindingRefusesTheEdit) {
     p["water"]["points"] = Dok::array({Dok::array({-10.0, -5.0}), Dok::array({50.0, -5.0})});
     MainWindow w(&p);
     KotakTercatat kotak;
-    const Dok lama = w.project;
-    w._edit_objek(kavreno::project::daftar_objek(w.project).at(0));
-    ASSERT_EQ(w._tunda_gambar->tujuan, "air");
-    w._koord_diubah({{-10, 20}, {50, 25}});
-    w._selesai_gambar(true);
+    const Dok lama = w.proyek_terbuka();
+    intip(w)._edit_objek(kavreno::project::daftar_objek(w.proyek_terbuka()).at(0));
+    ASSERT_EQ(intip(w)._tunda_gambar->tujuan, "air");
+    intip(w)._koord_diubah({{-10, 20}, {50, 25}});
+    intip(w)._selesai_gambar(true);
     EXPECT_TRUE(kotak.kotak.empty());  // never from inside the handler
     QApplication::processEvents();
     ASSERT_EQ(kotak.kotak.size(), 1u);
     EXPECT_EQ(kotak.kotak[0].first.toStdString(), "Edit coordinates");
     EXPECT_EQ(kotak.kotak[0].second.toStdString(),
               "Water: the sections of the ground water table above the ground must be horizontal.");
-    EXPECT_EQ(w.project, lama);
+    EXPECT_EQ(w.proyek_terbuka(), lama);
 }
 
 TEST(Masukan, PropertiesAppliesAndOpensTheElementEditor) {
@@ -550,16 +551,16 @@ TEST(Masukan, PropertiesAppliesAndOpensTheElementEditor) {
         {Dok{{"x", 0.0}, {"y", 5.0}, {"length", 5.0}, {"angle", 20.0}, {"direction", "right"}, {"free_length", 2.0}}});
     MainWindow w(&p);
     std::vector<std::string> dibuka;
-    w._jalankan_dialog = [&](QDialog& q) {
+    intip(w)._jalankan_dialog = [&](QDialog& q) {
         dibuka.push_back(dynamic_cast<WorkflowDialog&>(q).key);
         return static_cast<int>(QDialog::Rejected);
     };
-    w._edit_objek(kavreno::project::daftar_objek(w.project).at(0));
-    ASSERT_EQ(w._tunda_gambar->tujuan, "elemen:anchors:0");
-    EXPECT_TRUE(w.panel_koord->b_properti->isVisibleTo(w.panel_koord));
-    w._koord_properti();
-    EXPECT_FALSE(w._tunda_gambar);
-    EXPECT_TRUE(w._edit_tunda);
+    intip(w)._edit_objek(kavreno::project::daftar_objek(w.proyek_terbuka()).at(0));
+    ASSERT_EQ(intip(w)._tunda_gambar->tujuan, "elemen:anchors:0");
+    EXPECT_TRUE(intip(w).panel_koord->b_properti->isVisibleTo(intip(w).panel_koord));
+    intip(w)._koord_properti();
+    EXPECT_FALSE(intip(w)._tunda_gambar);
+    EXPECT_TRUE(intip(w)._edit_tunda);
     QApplication::processEvents();
     EXPECT_EQ(dibuka, (std::vector<std::string>{"reinforcement"}));
 }
@@ -574,21 +575,21 @@ TEST(Masukan, AssignTakesPolygonsBeforeLayersAndTheLaterPolygonFirst) {
     const Dok sand = p["materials"][0]["id"];
     MainWindow w(&p);
     gambar(w, "assign", "assign", Dok{{"mid", sand}});
-    EXPECT_FALSE(w._spek_koord);
-    w._klik_gambar(25.0, -8.0);
+    EXPECT_FALSE(intip(w)._spek_koord);
+    intip(w)._klik_gambar(25.0, -8.0);
     EXPECT_EQ(status(w), "Region 3 \u2192 Sand \u00b7 click more \u00b7 right-click, Enter or Esc to return");
-    EXPECT_EQ(w._tunda_gambar->draft["regions"][2]["material"], sand);
-    EXPECT_NE(w._tunda_gambar->draft["regions"][1]["material"], sand);
-    w._klik_gambar(5.0, -1.5);
+    EXPECT_EQ(intip(w)._tunda_gambar->draft["regions"][2]["material"], sand);
+    EXPECT_NE(intip(w)._tunda_gambar->draft["regions"][1]["material"], sand);
+    intip(w)._klik_gambar(5.0, -1.5);
     EXPECT_EQ(status(w), "Lens \u2192 Sand \u00b7 click more \u00b7 right-click, Enter or Esc to return");
-    w._klik_gambar(-5.0, -1.0);
+    intip(w)._klik_gambar(-5.0, -1.0);
     EXPECT_EQ(status(w), "Layer 1 \u2192 Sand \u00b7 click more layers \u00b7 right-click, Enter or Esc to return");
-    EXPECT_EQ(w._tunda_gambar->draft["assign"][0], sand);
-    const Dok vor = w._tunda_gambar->draft;
-    w._klik_gambar(-5.0, 20.0);
+    EXPECT_EQ(intip(w)._tunda_gambar->draft["assign"][0], sand);
+    const Dok vor = intip(w)._tunda_gambar->draft;
+    intip(w)._klik_gambar(-5.0, 20.0);
     EXPECT_EQ(status(w), "No layer here \u2014 click inside a soil layer.");
-    EXPECT_EQ(w._tunda_gambar->draft, vor);
-    EXPECT_TRUE(w._titik_gambar.empty());
+    EXPECT_EQ(intip(w)._tunda_gambar->draft, vor);
+    EXPECT_TRUE(intip(w)._titik_gambar.empty());
 }
 
 TEST(Masukan, AssignTestsUsClicksInFeet) {
@@ -597,16 +598,16 @@ TEST(Masukan, AssignTestsUsClicksInFeet) {
     MainWindow w(&p);
     // A ground at 9.9 ft over a layer boundary at 9.8 ft: a click at 3 m (9.84 ft) lies
     // in the top layer only when it is tested in feet.
-    Dok draft = kavreno::project::convert(w.project, "US");
+    Dok draft = kavreno::project::convert(w.proyek_terbuka(), "US");
     draft["geometry"]["interfaces"] = Dok::array(
         {Dok{{"points", Dok::array({Dok::array({-30.0, 9.9}), Dok::array({150.0, 9.9})})}},
          Dok{{"points", Dok::array({Dok::array({-30.0, 9.8}), Dok::array({150.0, 9.8})})}}});
     draft["regions"] = Dok::array();
     draft["_baru"] = Dok{{"mid", "m"}};
-    w._tunda_gambar = TundaGambar{"assign", draft, w.project, Dok("assign"), {}};
-    w._mulai_gambar();
-    w._klik_gambar(0.0, 3.0);
-    EXPECT_EQ(w._tunda_gambar->draft["assign"][0], "m");
+    intip(w)._tunda_gambar = TundaGambar{"assign", draft, w.proyek_terbuka(), Dok("assign"), {}};
+    intip(w)._mulai_gambar();
+    intip(w)._klik_gambar(0.0, 3.0);
+    EXPECT_EQ(intip(w)._tunda_gambar->draft["assign"][0], "m");
 }
 
 TEST(Masukan, HoveringAnElementLightsItsSymbolWithoutAHalo) {
@@ -616,13 +617,13 @@ TEST(Masukan, HoveringAnElementLightsItsSymbolWithoutAHalo) {
               {"force", 100.0}}});
     MainWindow w(&p);
     skala(w, 10.0);
-    w._hover_objek(P(20.0, 5.0));
-    ASSERT_EQ(w._sorot_target, "elemen:anchors:0");
-    ASSERT_NE(w._sorot_item, nullptr);
-    EXPECT_TRUE(w._sorot_item->childItems().isEmpty());
-    ASSERT_NE(w._sorot_elemen, nullptr);
-    EXPECT_TRUE(static_cast<ElemenItem*>(w._sorot_elemen)->_hover);
-    EXPECT_EQ(w.view->viewport()->cursor().shape(), Qt::PointingHandCursor);
-    w._hover_objek(P(-200.0, 100.0));
-    EXPECT_EQ(w._sorot_elemen, nullptr);
+    intip(w)._hover_objek(P(20.0, 5.0));
+    ASSERT_EQ(intip(w)._sorot_target, "elemen:anchors:0");
+    ASSERT_NE(intip(w)._sorot_item, nullptr);
+    EXPECT_TRUE(intip(w)._sorot_item->childItems().isEmpty());
+    ASSERT_NE(intip(w)._sorot_elemen, nullptr);
+    EXPECT_TRUE(static_cast<ElemenItem*>(intip(w)._sorot_elemen)->_hover);
+    EXPECT_EQ(intip(w).view->viewport()->cursor().shape(), Qt::PointingHandCursor);
+    intip(w)._hover_objek(P(-200.0, 100.0));
+    EXPECT_EQ(intip(w)._sorot_elemen, nullptr);
 }

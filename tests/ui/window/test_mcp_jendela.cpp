@@ -8,6 +8,7 @@
 #include "ui/cmdline/command_window.hpp"
 #include "ui/window/main_window.hpp"
 #include "kotak_uji.hpp"
+#include "ui/uji_jendela.hpp"
 
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -28,10 +29,10 @@ struct Gema {
     int awal = 0;
     void pasang(MainWindow& jendela) {
         w = &jendela;
-        w->toggle_command_line(true);
+        intip(*w).toggle_command_line(true);
         awal = log()->document()->blockCount();
     }
-    QPlainTextEdit* log() const { return static_cast<cmdline::CommandWindow*>(w->cmd_window)->panel->log; }
+    QPlainTextEdit* log() const { return static_cast<cmdline::CommandWindow*>(intip(*w).cmd_window)->panel->log; }
     std::vector<std::pair<std::string, bool>> baris() const {
         std::vector<std::pair<std::string, bool>> out;
         for (QTextBlock b = log()->document()->findBlockByNumber(awal); b.isValid(); b = b.next())
@@ -58,9 +59,9 @@ TEST(McpJendela, UnknownToolIsQuotedAndNotEchoed) {
     MainWindow w;
     Gema g;
     g.pasang(w);
-    EXPECT_EQ(w._mcp_alat("x", Dok::object(), 0), (Dok{{"ok", false}, {"error", "Unknown tool 'x'."}}));
-    EXPECT_EQ(w._mcp_alat("it's", Dok::object(), 0)["error"], "Unknown tool \"it's\".");
-    EXPECT_EQ(w._mcp_alat("a\\b\n", Dok::object(), 0)["error"], "Unknown tool 'a\\\\b\\n'.");
+    EXPECT_EQ(intip(w)._mcp_alat("x", Dok::object(), 0), (Dok{{"ok", false}, {"error", "Unknown tool 'x'."}}));
+    EXPECT_EQ(intip(w)._mcp_alat("it's", Dok::object(), 0)["error"], "Unknown tool \"it's\".");
+    EXPECT_EQ(intip(w)._mcp_alat("a\\b\n", Dok::object(), 0)["error"], "Unknown tool 'a\\\\b\\n'.");
     EXPECT_TRUE(g.baris().empty());
 }
 
@@ -68,7 +69,7 @@ TEST(McpJendela, UndoWithNothingToUndoIsEchoedInRed) {
     MainWindow w;
     Gema g;
     g.pasang(w);
-    const Dok r = w._mcp_alat("kavreno_command", Dok{{"command", "UNDO"}}, 0);
+    const Dok r = intip(w)._mcp_alat("kavreno_command", Dok{{"command", "UNDO"}}, 0);
     EXPECT_EQ(r, (Dok{{"ok", false}, {"error", "Nothing to undo."}}));
     ASSERT_EQ(g.baris().size(), 2u);
     EXPECT_EQ(g.baris()[0], (std::pair<std::string, bool>{"> UNDO", false}));
@@ -78,42 +79,42 @@ TEST(McpJendela, UndoWithNothingToUndoIsEchoedInRed) {
 TEST(McpJendela, AChangeBecomesOneStepOfTheWindow) {
     const Dok p = kavreno::project::example_project("slope");
     MainWindow w(&p);
-    const Dok r = w._mcp_alat("kavreno_command", Dok{{"command", "set analysis.method spencer"}}, 0);
+    const Dok r = intip(w)._mcp_alat("kavreno_command", Dok{{"command", "set analysis.method spencer"}}, 0);
     EXPECT_EQ(r["ok"], true);
-    EXPECT_EQ(w.project["analysis"]["method"], "spencer");
-    ASSERT_EQ(w.undo_stack.size(), 1u);
-    EXPECT_EQ((*w.undo_stack[0])["analysis"]["method"], "bishop");
-    EXPECT_FALSE(w._riwayat_diam);
+    EXPECT_EQ(w.proyek_terbuka()["analysis"]["method"], "spencer");
+    ASSERT_EQ(intip(w).undo_stack.size(), 1u);
+    EXPECT_EQ((*intip(w).undo_stack[0])["analysis"]["method"], "bishop");
+    EXPECT_FALSE(intip(w)._riwayat_diam);
     // A reading tool changes nothing.
-    const Dok c = w._mcp_alat("kavreno_check", Dok::object(), 0);
+    const Dok c = intip(w)._mcp_alat("kavreno_check", Dok::object(), 0);
     EXPECT_EQ(c["ok"], true);
-    EXPECT_EQ(w.undo_stack.size(), 1u);
+    EXPECT_EQ(intip(w).undo_stack.size(), 1u);
 }
 
 TEST(McpJendela, NewWithUnsavedChangesIsCancelledAndSaveWithoutFileToo) {
     const Dok p = kavreno::project::example_project("slope");
     MainWindow w(&p);
-    w.project["project"]["title"] = "changed";
-    const Dok baru = w._mcp_alat("kavreno_project", Dok{{"action", "new"}}, 0);
+    w.proyek_terbuka()["project"]["title"] = "changed";
+    const Dok baru = intip(w)._mcp_alat("kavreno_project", Dok{{"action", "new"}}, 0);
     EXPECT_EQ(baru, (Dok{{"ok", false}, {"error", "Cancelled in the window (unsaved changes kept)."}}));
-    EXPECT_EQ(w.project["project"]["title"], "changed");
-    const Dok s = w._mcp_alat("kavreno_project", Dok{{"action", "save"}}, 0);
+    EXPECT_EQ(w.proyek_terbuka()["project"]["title"], "changed");
+    const Dok s = intip(w)._mcp_alat("kavreno_project", Dok{{"action", "save"}}, 0);
     EXPECT_EQ(s, (Dok{{"ok", false}, {"file", ""}, {"text", "Cancelled."}}));
 }
 
 TEST(McpJendela, RunToolRunsInTheWindowAndABlockedRunSaysSo) {
     const Dok p = kavreno::project::example_project("slope");
     MainWindow w(&p);
-    const Dok r = w._mcp_alat("kavreno_run", Dok::object(), 0);
+    const Dok r = intip(w)._mcp_alat("kavreno_run", Dok::object(), 0);
     EXPECT_EQ(r["ok"], true);
-    ASSERT_TRUE(w.result.has_value());
-    EXPECT_EQ(r["data"]["F"], (*w.result)["F"]);
+    ASSERT_TRUE(intip(w).result.has_value());
+    EXPECT_EQ(r["data"]["F"], (*intip(w).result)["F"]);
 
     Dok q = p;
     q["analysis"]["method"] = "sarma";
     MainWindow v(&q);
     KotakTercatat k;  // a box the scope must take first
-    const Dok b = v._mcp_alat("kavreno_command", Dok{{"command", "run"}}, 0);
+    const Dok b = intip(v)._mcp_alat("kavreno_command", Dok{{"command", "run"}}, 0);
     EXPECT_EQ(b["ok"], false);
     EXPECT_EQ(b["error"], "The analysis did not run; see the message in the window.");
     ASSERT_TRUE(b.contains("window_messages"));
@@ -121,15 +122,15 @@ TEST(McpJendela, RunToolRunsInTheWindowAndABlockedRunSaysSo) {
     EXPECT_EQ(b["window_messages"][0].get<std::string>().rfind("Run Analysis: Analysis: the Sarma", 0), 0u);
     EXPECT_TRUE(k.kotak.empty());
     // Through the run tool the failure reaches the bridge as an error.
-    EXPECT_THROW(v._mcp_alat("kavreno_run", Dok::object(), 0), kavreno::UserError);
-    EXPECT_FALSE(v._riwayat_diam);
+    EXPECT_THROW(intip(v)._mcp_alat("kavreno_run", Dok::object(), 0), kavreno::UserError);
+    EXPECT_FALSE(intip(v)._riwayat_diam);
 }
 
 TEST(McpJendela, AnArgumentTheToolLacksFailsBeforeAnything) {
     MainWindow w;
     Gema g;
     g.pasang(w);
-    EXPECT_THROW(w._mcp_alat("kavreno_check", Dok{{"nope", 1}}, 0), kavreno::TypeError);
+    EXPECT_THROW(intip(w)._mcp_alat("kavreno_check", Dok{{"nope", 1}}, 0), kavreno::TypeError);
     EXPECT_TRUE(g.baris().empty());
 }
 
@@ -170,12 +171,12 @@ TEST(PesanOtomatis, CollectsBoxesAndRestoresThemAfterwards) {
 TEST(McpJendela, ChangingToolsAnswerBusyWhileADrawingInputIsPending) {
     const Dok p = kavreno::project::example_project("slope");
     MainWindow w(&p);
-    w._tunda_gambar = TundaGambar{"geometry", p, p, p, {}};
-    const Dok r = w._mcp_alat("kavreno_command", Dok{{"command", "set analysis.method spencer"}}, 0);
+    intip(w)._tunda_gambar = TundaGambar{"geometry", p, p, p, {}};
+    const Dok r = intip(w)._mcp_alat("kavreno_command", Dok{{"command", "set analysis.method spencer"}}, 0);
     EXPECT_EQ(r["ok"], false);
-    EXPECT_EQ(w.project["analysis"]["method"], "bishop");
-    EXPECT_TRUE(w.undo_stack.empty());
-    EXPECT_EQ(w._mcp_alat("kavreno_check", Dok::object(), 0)["ok"], true);  // reading goes on
+    EXPECT_EQ(w.proyek_terbuka()["analysis"]["method"], "bishop");
+    EXPECT_TRUE(intip(w).undo_stack.empty());
+    EXPECT_EQ(intip(w)._mcp_alat("kavreno_check", Dok::object(), 0)["ok"], true);  // reading goes on
 }
 
 TEST(McpJendela, ReadingToolsChangeNothingEvenAsTheFirstCall) {
@@ -185,20 +186,20 @@ TEST(McpJendela, ReadingToolsChangeNothingEvenAsTheFirstCall) {
         SCOPED_TRACE(jenis);
         const Dok p = kavreno::project::example_project(jenis);
         MainWindow w(&p);
-        w.run_analysis();
-        ASSERT_TRUE(w.result.has_value());
-        const Dok hasil = *w.result;
-        const Dok sebelum = w.project;
-        ASSERT_FALSE(w.modified());
-        EXPECT_EQ(w._mcp_alat("kavreno_results", Dok{{"what", "summary"}}, 0)["ok"], true);
-        EXPECT_EQ(w._mcp_alat("kavreno_check", Dok::object(), 0)["ok"], true);
-        EXPECT_EQ(w._mcp_alat("kavreno_model", Dok{{"action", "show"}, {"target", "analysis"}}, 0)["ok"], true);
-        EXPECT_EQ(w._mcp_alat("kavreno_command", Dok{{"command", "list materials"}}, 0)["ok"], true);
-        EXPECT_TRUE(w.undo_stack.empty());
-        EXPECT_FALSE(w.modified());
-        EXPECT_EQ(w.project, sebelum);
-        ASSERT_TRUE(w.result.has_value());
-        EXPECT_EQ(*w.result, hasil);
+        intip(w).run_analysis();
+        ASSERT_TRUE(intip(w).result.has_value());
+        const Dok hasil = *intip(w).result;
+        const Dok sebelum = w.proyek_terbuka();
+        ASSERT_FALSE(intip(w).modified());
+        EXPECT_EQ(intip(w)._mcp_alat("kavreno_results", Dok{{"what", "summary"}}, 0)["ok"], true);
+        EXPECT_EQ(intip(w)._mcp_alat("kavreno_check", Dok::object(), 0)["ok"], true);
+        EXPECT_EQ(intip(w)._mcp_alat("kavreno_model", Dok{{"action", "show"}, {"target", "analysis"}}, 0)["ok"], true);
+        EXPECT_EQ(intip(w)._mcp_alat("kavreno_command", Dok{{"command", "list materials"}}, 0)["ok"], true);
+        EXPECT_TRUE(intip(w).undo_stack.empty());
+        EXPECT_FALSE(intip(w).modified());
+        EXPECT_EQ(w.proyek_terbuka(), sebelum);
+        ASSERT_TRUE(intip(w).result.has_value());
+        EXPECT_EQ(*intip(w).result, hasil);
     }
 }
 
@@ -206,17 +207,17 @@ TEST(McpJendela, CallsAreEchoedInTheWindowsOwnCommandLine) {
     const Dok p = kavreno::project::example_project("slope");
     MainWindow w(&p);
     // Before the Command Line has been opened there is nowhere to echo; the call works.
-    EXPECT_EQ(w._mcp_alat("kavreno_check", Dok::object(), 0)["ok"], true);
+    EXPECT_EQ(intip(w)._mcp_alat("kavreno_check", Dok::object(), 0)["ok"], true);
     Gema g;
     g.pasang(w);
-    const Dok r = w._mcp_alat("kavreno_command", Dok{{"command", "set analysis.method spencer"}}, 0);
+    const Dok r = intip(w)._mcp_alat("kavreno_command", Dok{{"command", "set analysis.method spencer"}}, 0);
     ASSERT_EQ(r["ok"], true);
     using Baris = std::pair<std::string, bool>;
     EXPECT_EQ(g.baris(), (std::vector<Baris>{{"> set analysis.method spencer", false},
                                              {r["text"].get<std::string>(), false}}));
     // A failed command: its error in red. Hidden, the Command Line keeps its log.
-    w.toggle_command_line(false);
-    const Dok f = w._mcp_alat("kavreno_command", Dok{{"command", "set analysis.circle.R banana"}}, 0);
+    intip(w).toggle_command_line(false);
+    const Dok f = intip(w)._mcp_alat("kavreno_command", Dok{{"command", "set analysis.circle.R banana"}}, 0);
     ASSERT_EQ(f["ok"], false);
     const auto b = g.baris();
     ASSERT_EQ(b.size(), 4u);
@@ -226,22 +227,22 @@ TEST(McpJendela, CallsAreEchoedInTheWindowsOwnCommandLine) {
 
 TEST(McpJendela, AChangeTheCommitWouldDropIsRefusedWithWhatToDo) {
     MainWindow w;  // a new project: a base box whose ground is rebuilt at every commit
-    const Dok sebelum = w.project;
+    const Dok sebelum = w.proyek_terbuka();
     try {
-        w._mcp_alat("kavreno_model", Dok{{"action", "set"}, {"target", "points.1"}, {"value", "0,0;5,2;40,2"}}, 0);
+        intip(w)._mcp_alat("kavreno_model", Dok{{"action", "set"}, {"target", "points.1"}, {"value", "0,0;5,2;40,2"}}, 0);
         ADD_FAILURE() << "accepted";
     } catch (const kavreno::UserError& e) {
         EXPECT_EQ(std::string(e.what()).rfind("The interfaces of this project are built from its base layers", 0), 0u)
             << e.what();
     }
-    EXPECT_EQ(w.project, sebelum);
-    EXPECT_TRUE(w.undo_stack.empty());
+    EXPECT_EQ(w.proyek_terbuka(), sebelum);
+    EXPECT_TRUE(intip(w).undo_stack.empty());
     // The way the sentence offers makes the ground asked for.
-    const Dok r = w._mcp_alat(
+    const Dok r = intip(w)._mcp_alat(
         "kavreno_model", Dok{{"action", "add"}, {"target", "regions"}, {"values", Dok{{"points", "0,0;5,2;40,2;40,0"}}}},
         0);
     ASSERT_EQ(r["ok"], true) << r.dump();
-    EXPECT_EQ(w.project["geometry"]["interfaces"][0]["points"],
+    EXPECT_EQ(w.proyek_terbuka()["geometry"]["interfaces"][0]["points"],
               Dok::array({Dok::array({0.0, 0.0}), Dok::array({5.0, 2.0}), Dok::array({40.0, 2.0})}));
 }
 
@@ -253,8 +254,8 @@ TEST(McpJendela, EveryCallLeavesTheWindowsDocumentWhole) {
     Dok p = kavreno::project::example_project("slope");
     p["analysis"]["method"] = "sarma";  // a run the window refuses
     MainWindow w(&p);
-    const Dok* const alamat = &w.dok.project();
-    ASSERT_EQ(&w.project, alamat);
+    const Dok* const alamat = &intip(w).dok.project();
+    ASSERT_EQ(&w.proyek_terbuka(), alamat);
     const struct {
         const char* nama;
         const char* tool;
@@ -273,24 +274,24 @@ TEST(McpJendela, EveryCallLeavesTheWindowsDocumentWhole) {
     KotakTercatat k;
     for (const auto& c : kasus) {
         SCOPED_TRACE(c.nama);
-        const std::vector<kavreno::app::Snapshot> undo = w.undo_stack, redo = w.redo_stack;
-        const std::optional<Dok> hasil = w.result;
-        const Dok sebelum = w.project;
+        const std::vector<kavreno::app::Snapshot> undo = intip(w).undo_stack, redo = intip(w).redo_stack;
+        const std::optional<Dok> hasil = intip(w).result;
+        const Dok sebelum = w.proyek_terbuka();
         if (c.lempar)
-            EXPECT_THROW(w._mcp_alat(c.tool, c.args, 0), kavreno::UserError);
+            EXPECT_THROW(intip(w)._mcp_alat(c.tool, c.args, 0), kavreno::UserError);
         else
-            w._mcp_alat(c.tool, c.args, 0);
-        EXPECT_EQ(&w.dok.project(), alamat);
-        EXPECT_TRUE(static_cast<bool>(w.dok.jurnal));
-        EXPECT_FALSE(w._riwayat_diam);
+            intip(w)._mcp_alat(c.tool, c.args, 0);
+        EXPECT_EQ(&intip(w).dok.project(), alamat);
+        EXPECT_TRUE(static_cast<bool>(intip(w).dok.jurnal));
+        EXPECT_FALSE(intip(w)._riwayat_diam);
         if (c.lempar || std::string(c.nama).rfind("refused", 0) == 0) {
-            EXPECT_EQ(w.project, sebelum);
-            EXPECT_EQ(w.undo_stack, undo);
-            EXPECT_EQ(w.redo_stack, redo);
-            EXPECT_EQ(w.result, hasil);
+            EXPECT_EQ(w.proyek_terbuka(), sebelum);
+            EXPECT_EQ(intip(w).undo_stack, undo);
+            EXPECT_EQ(intip(w).redo_stack, redo);
+            EXPECT_EQ(intip(w).result, hasil);
         }
     }
-    EXPECT_EQ(w.project["analysis"]["method"], "bishop");
-    EXPECT_TRUE(w.result.has_value());
-    EXPECT_EQ(w.undo_stack.size(), 1u);
+    EXPECT_EQ(w.proyek_terbuka()["analysis"]["method"], "bishop");
+    EXPECT_TRUE(intip(w).result.has_value());
+    EXPECT_EQ(intip(w).undo_stack.size(), 1u);
 }

@@ -20,6 +20,7 @@
 #include "ui/steps/workflow_dialog.hpp"
 #include "ui/window/main_window.hpp"
 #include "ui/window/tuan_jendela.hpp"
+#include "ui/uji_jendela.hpp"
 
 #include <QApplication>
 #include <QDir>
@@ -133,7 +134,7 @@ TEST(DialogsFitTheScreen, AnalysisStepInEverySearchMode) {
     }
     // Sliding blocks show the boxes of the random search.
     Jendela j("random");
-    Dok& a = j.w->project["analysis"];
+    Dok& a = j.w->proyek_terbuka()["analysis"];
     a["surface"] = "polygonal";
     a["method"] = "spencer";
     a["polygon"] = Dok::parse("[[0.0, 0.0], [10.0, -3.0], [30.0, -3.0], [40.0, 8.0]]");
@@ -148,8 +149,8 @@ TEST(DialogsFitTheScreen, AnalysisStepInEverySearchMode) {
 // sliding blocks, and a findings line of several findings; each state with every tab.
 TEST(DialogsFitTheScreen, AnalysisStepAfterEverySwitch) {
     Jendela j("standard");
-    j.w->project["analysis"]["polygon"] = Dok::parse("[[0.0, 0.0], [10.0, -3.0], [30.0, -3.0], [40.0, 8.0]]");
-    j.w->project["analysis"]["random"]["boxes"] =
+    j.w->proyek_terbuka()["analysis"]["polygon"] = Dok::parse("[[0.0, 0.0], [10.0, -3.0], [30.0, -3.0], [40.0, 8.0]]");
+    j.w->proyek_terbuka()["analysis"]["random"]["boxes"] =
         Dok::array({Dok{{"x1", 8.0}, {"y1", -3.0}, {"x2", 30.0}, {"y2", -3.0}, {"h", 1.5}}});
     WorkflowDialog d(*j.host, "analysis");
     harap_muat(d, "analysis step, standard");
@@ -236,7 +237,7 @@ TEST(DialogsFitTheScreen, ProgramOptions) {
 
 TEST(DialogsFitTheScreen, ReportBuilderBatchAndGallery) {
     Jendela j;
-    j.w->result = kavreno::project::run(j.w->project);
+    intip(*j.w).result = kavreno::project::run(j.w->proyek_terbuka());
     {
         LaporanDialog d(j.w.get());
         harap_muat(d, "Report Builder");

@@ -10,6 +10,7 @@
 #include "ui/perkuatan_ui/daftar_elemen.hpp"
 #include "ui/perkuatan_ui/dialog_elemen.hpp"
 #include "ui/steps/halaman_analisis.hpp"
+#include "ui/uji_jendela.hpp"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -130,7 +131,7 @@ TEST(Penolakan, RefusedValueIsNamedInTheRedLineFocusedAndNothingIsApplied) {
         const std::string nama = k.nama;
         const Dok awal = lereng();
         MainWindow w(&awal);
-        const std::string vorher = w.project.dump();
+        const std::string vorher = w.proyek_terbuka().dump();
         SkripLangkah s(w);
         Terlihat lihat;
         std::unique_ptr<EditorTolak> editor;
@@ -171,15 +172,15 @@ TEST(Penolakan, RefusedValueIsNamedInTheRedLineFocusedAndNothingIsApplied) {
             // Whatever the dialog refused never reached the step: OK closes it unchanged.
             d.accept();
         });
-        w.open_step(k.langkah);
+        intip(w).open_step(k.langkah);
         uji::proses();
         EXPECT_TRUE(lihat.ditekan) << nama;
         EXPECT_TRUE(lihat.tetap_buka) << nama;
         EXPECT_TRUE(lihat.merah) << nama;
         EXPECT_EQ(lihat.kalimat.toStdString(), k.kalimat) << nama;
         EXPECT_TRUE(lihat.fokus) << nama;
-        EXPECT_EQ(w.project.dump(), vorher) << nama;
-        EXPECT_TRUE(w.undo_stack.empty()) << nama;
+        EXPECT_EQ(w.proyek_terbuka().dump(), vorher) << nama;
+        EXPECT_TRUE(intip(w).undo_stack.empty()) << nama;
     }
 }
 
@@ -205,15 +206,15 @@ TEST(Penolakan, ACorrectedValueIsThenAcceptedAndTheLineCleared) {
         return g.result() == QDialog::Accepted ? g.hasil : std::nullopt;
     });
     s.aksi.push_back([](WorkflowDialog& d) { uji::tombol_teks(d, QStringLiteral("Templates\u2026"))->click(); });
-    w.open_step("layers");
+    intip(w).open_step("layers");
     uji::proses();
     atur_galeri_template({});
     EXPECT_TRUE(sesudah.isEmpty());
     EXPECT_EQ(H, 11.0);
-    ASSERT_EQ(w.undo_stack.size(), 1u);
+    ASSERT_EQ(intip(w).undo_stack.size(), 1u);
     // The single slope of height 11: its crest lies 11 above its toe.
     double lo = 1e9, hi = -1e9;
-    for (const Dok& pt : w.project["geometry"]["interfaces"][0]["points"]) {
+    for (const Dok& pt : w.proyek_terbuka()["geometry"]["interfaces"][0]["points"]) {
         lo = std::min(lo, pt[1].get<double>());
         hi = std::max(hi, pt[1].get<double>());
     }

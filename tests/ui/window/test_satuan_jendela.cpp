@@ -6,6 +6,7 @@
 #include "ui/options/opsi_dialog.hpp"
 #include "ui/steps/workflow_dialog.hpp"
 #include "ui/window/main_window.hpp"
+#include "ui/uji_jendela.hpp"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -74,7 +75,7 @@ Dok proyek_poligon() {
 
 // Program Options ▸ Edit Program Options… ▸ Units ▸ the system ▸ OK, then OK of the step.
 void ganti_satuan(MainWindow& w, const char* sistem) {
-    w._jalankan_dialog = [sistem](QDialog& q) {
+    intip(w)._jalankan_dialog = [sistem](QDialog& q) {
         auto& d = dynamic_cast<WorkflowDialog&>(q);
         QPushButton* edit = nullptr;
         for (QPushButton* b : d.findChildren<QPushButton*>())
@@ -91,8 +92,8 @@ void ganti_satuan(MainWindow& w, const char* sistem) {
         d.accept();
         return d.result();
     };
-    w.open_step("options");
-    w._jalankan_dialog = nullptr;
+    intip(w).open_step("options");
+    intip(w)._jalankan_dialog = nullptr;
 }
 
 }  // namespace
@@ -110,17 +111,17 @@ TEST(SatuanJendela, UnitsThereAndBackKeepEveryStoredNumberBitForBit) {
     for (const Kasus& k : kasus) {
         SCOPED_TRACE(k.nama);
         MainWindow w(&k.p);
-        const Dok awal = w.project;
+        const Dok awal = w.proyek_terbuka();
         ganti_satuan(w, "US");
-        ASSERT_EQ(w.project["options"]["units"], "US");
+        ASSERT_EQ(w.proyek_terbuka()["options"]["units"], "US");
         // Only the display system changed.
         Dok harap = awal;
         harap["options"]["units"] = "US";
-        sama_bit(w.project, harap, "SI to US");
+        sama_bit(w.proyek_terbuka(), harap, "SI to US");
         ganti_satuan(w, "SI");
-        ASSERT_EQ(w.project["options"]["units"], "SI");
-        sama_bit(w.project, awal, "back to SI");
-        EXPECT_EQ(w.project["geometry"]["interfaces"][0]["points"].size(),
+        ASSERT_EQ(w.proyek_terbuka()["options"]["units"], "SI");
+        sama_bit(w.proyek_terbuka(), awal, "back to SI");
+        EXPECT_EQ(w.proyek_terbuka()["geometry"]["interfaces"][0]["points"].size(),
                   awal["geometry"]["interfaces"][0]["points"].size());
     }
 }

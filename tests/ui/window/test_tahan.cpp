@@ -16,6 +16,8 @@
 #include "ui/steps/halaman_analisis.hpp"
 #include "ui/steps/tuan.hpp"
 #include "ui/window/gambar_view.hpp"
+#include "ui/menu_jendela.hpp"
+#include "ui/uji_jendela.hpp"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -40,7 +42,7 @@ using uji::SkripLangkah;
 
 namespace {
 
-std::string status(const MainWindow& w) { return w.status_message->text().toStdString(); }
+std::string status(MainWindow& w) { return intip(w).status_message->text().toStdString(); }
 
 // The water example with a second stage, which is active, where the water table is gone
 // and a nail was added.
@@ -111,19 +113,19 @@ TEST(TahanJendela, ApplyReopenAndRunButtonsWorkThroughTheWindow) {
         MainWindow w(&k.awal);
         SkripLangkah s(w);
         s.aksi.push_back(k.tekan);
-        w.open_step(k.kunci);
+        intip(w).open_step(k.kunci);
         EXPECT_EQ(s.dibuka.size(), 1u) << k.nama << ": the follow-up waits for the event loop";
         proses();
         if (k.jalan) {
             EXPECT_EQ(s.dibuka.size(), 1u) << k.nama;
-            ASSERT_TRUE(w.result.has_value()) << k.nama;
+            ASSERT_TRUE(intip(w).result.has_value()) << k.nama;
             EXPECT_EQ(status(w).rfind("Analysis finished \u00b7 FS = ", 0), 0u) << k.nama << ": " << status(w);
         } else {
             EXPECT_EQ(s.dibuka, (std::vector<std::string>{k.kunci, k.kunci})) << k.nama << ": reopened";
-            ASSERT_EQ(w.undo_stack.size(), 1u) << k.nama;
-            EXPECT_NE(teks_pasti(w.project), teks_pasti(k.awal)) << k.nama;
-            w.undo();
-            EXPECT_EQ(teks_pasti(w.project), teks_pasti(k.awal)) << k.nama << ": undo restores the start";
+            ASSERT_EQ(intip(w).undo_stack.size(), 1u) << k.nama;
+            EXPECT_NE(teks_pasti(w.proyek_terbuka()), teks_pasti(k.awal)) << k.nama;
+            intip(w).undo();
+            EXPECT_EQ(teks_pasti(w.proyek_terbuka()), teks_pasti(k.awal)) << k.nama << ": undo restores the start";
         }
     }
     EXPECT_TRUE(kotak.kotak.empty());
@@ -133,13 +135,13 @@ TEST(TahanJendela, AWindowClosedBeforeTheQueuedReopenCancelsIt) {
     const Dok p = proj::example_project("slope");
     auto w = std::make_unique<MainWindow>(&p);
     int dibuka = 0;
-    w->_jalankan_dialog = [&](QDialog& q) {
+    intip(*w)._jalankan_dialog = [&](QDialog& q) {
         ++dibuka;
         auto& d = dynamic_cast<WorkflowDialog&>(q);
         uji::tombol_teks(d, QStringLiteral("Add analysis"))->click();
         return d.result();
     };
-    w->open_step("analysis");
+    intip(*w).open_step("analysis");
     w.reset();
     proses();
     EXPECT_EQ(dibuka, 1);
@@ -153,7 +155,6 @@ struct TuanSingkat : TuanLangkah {
     int* dibuka;
     std::optional<TundaGambar> t;
     std::optional<TabKembali> tab;
-    std::optional<std::pair<std::string, int>> edit;
     explicit TuanSingkat(int* n) : dibuka(n) {}
     const Dok& project() const override { return p; }
     void draw_project(const Dok&, bool) override {}
@@ -161,9 +162,10 @@ struct TuanSingkat : TuanLangkah {
     void open_step(const std::string&) override { ++*dibuka; }
     QWidget* widget() override { return nullptr; }
     std::optional<QRect> bingkai() override { return std::nullopt; }
-    std::optional<TundaGambar>& _tunda_gambar() override { return t; }
-    std::optional<TabKembali>& _tab_kembali() override { return tab; }
-    std::optional<std::pair<std::string, int>>& _edit_tunda() override { return edit; }
+    void atur_tunda_gambar(TundaGambar baru) override { t = std::move(baru); }
+    void atur_tab_kembali(TabKembali baru) override { tab = std::move(baru); }
+    std::optional<TabKembali> ambil_tab_kembali() override { return std::exchange(tab, std::nullopt); }
+    std::optional<int> ambil_edit_tunda(const std::string&) override { return std::nullopt; }
 };
 
 }  // namespace
@@ -193,23 +195,23 @@ TEST(TahanJendela, EveryChangeIsRefusedWhileADrawingInputIsPending) {
         std::function<void(MainWindow&, SkripLangkah&)> aksi;
     };
     const Kasus kasus[] = {
-        {"stage +", [](MainWindow& w, SkripLangkah&) { w._stage_klik(w.stage_bar->count() - 1); }},
-        {"stage switch", [](MainWindow& w, SkripLangkah&) { w._stage_klik(0); }},
+        {"stage +", [](MainWindow& w, SkripLangkah&) { intip(w)._stage_klik(intip(w).stage_bar->count() - 1); }},
+        {"stage switch", [](MainWindow& w, SkripLangkah&) { intip(w)._stage_klik(0); }},
         {"stage rename", [](MainWindow& w, SkripLangkah&) {
-             w._stage_menu(w.stage_bar->tabRect(0).center());
+             intip(w)._stage_menu(intip(w).stage_bar->tabRect(0).center());
          }},
-        {"drawing settings", [](MainWindow& w, SkripLangkah&) { w.drawing_settings(); }},
-        {"reinforcement forces", [](MainWindow& w, SkripLangkah&) { w.act_gaya->trigger(); }},
+        {"drawing settings", [](MainWindow& w, SkripLangkah&) { intip(w).drawing_settings(); }},
+        {"reinforcement forces", [](MainWindow& w, SkripLangkah&) { aksi_menu(w, "Reinforcement Forces")->trigger(); }},
         {"add view to report", [](MainWindow& w, SkripLangkah&) { w.add_view_picture(); }},
         {"report builder", [](MainWindow& w, SkripLangkah&) { w.open_report(); }},
-        {"run analysis", [](MainWindow& w, SkripLangkah&) { w.run_analysis(); }},
+        {"run analysis", [](MainWindow& w, SkripLangkah&) { intip(w).run_analysis(); }},
         {"sidebar step", [](MainWindow& w, SkripLangkah& s) {
              // A fresh dialog would be applied now and reverted by the pending draft later.
              s.aksi.push_back([](WorkflowDialog& d) {
                  d.draft["info"]["engineer"] = "Changed";
                  d.accept();
              });
-             w.nav.at("project")->click();
+             intip(w).nav.at("project")->click();
          }},
     };
     for (const Kasus& k : kasus) {
@@ -223,20 +225,20 @@ TEST(TahanJendela, EveryChangeIsRefusedWhileADrawingInputIsPending) {
             ASSERT_TRUE(b) << semua;
             b->click();
         });
-        w.open_step("analysis");
-        ASSERT_TRUE(w._tunda_gambar) << k.nama;
-        const std::string awal = teks_pasti(w.project);
-        const std::size_t undo = w.undo_stack.size();
-        const bool gaya = w.act_gaya->isChecked();
+        intip(w).open_step("analysis");
+        ASSERT_TRUE(intip(w)._tunda_gambar) << k.nama;
+        const std::string awal = teks_pasti(w.proyek_terbuka());
+        const std::size_t undo = intip(w).undo_stack.size();
+        const bool gaya = aksi_menu(w, "Reinforcement Forces")->isChecked();
         k.aksi(w, s);
         proses();
-        EXPECT_EQ(teks_pasti(w.project), awal) << k.nama;
-        EXPECT_EQ(w.undo_stack.size(), undo) << k.nama;
-        EXPECT_FALSE(w.result.has_value()) << k.nama;
+        EXPECT_EQ(teks_pasti(w.proyek_terbuka()), awal) << k.nama;
+        EXPECT_EQ(intip(w).undo_stack.size(), undo) << k.nama;
+        EXPECT_FALSE(intip(w).result.has_value()) << k.nama;
         EXPECT_EQ(status(w), sibuk) << k.nama;
-        EXPECT_TRUE(w._tunda_gambar) << k.nama << ": the drawing goes on";
-        EXPECT_EQ(w.act_gaya->isChecked(), gaya) << k.nama;
-        EXPECT_EQ(w.stage_bar->currentIndex(), 1) << k.nama;
+        EXPECT_TRUE(intip(w)._tunda_gambar) << k.nama << ": the drawing goes on";
+        EXPECT_EQ(aksi_menu(w, "Reinforcement Forces")->isChecked(), gaya) << k.nama;
+        EXPECT_EQ(intip(w).stage_bar->currentIndex(), 1) << k.nama;
     }
 }
 
@@ -266,14 +268,14 @@ TEST(TahanJendela, ApplyingAChangeStopsTheReplayTimer) {
     Dok p = proj::example_project("slope");
     p["analysis"]["mode"] = "grid";
     MainWindow w(&p);
-    w.run_analysis();
-    ASSERT_TRUE(w._animasi.has_value());
-    QPointer<QTimer> lama = w._animasi->timer;
+    intip(w).run_analysis();
+    ASSERT_TRUE(intip(w)._animasi.has_value());
+    QPointer<QTimer> lama = intip(w)._animasi->timer;
     ASSERT_TRUE(lama && lama->isActive());
-    Dok baru = w.project;
+    Dok baru = w.proyek_terbuka();
     baru["info"]["engineer"] = "Changed";
-    w.apply_project(baru);
-    EXPECT_FALSE(w._animasi.has_value());
+    intip(w).apply_project(baru);
+    EXPECT_FALSE(intip(w)._animasi.has_value());
     EXPECT_TRUE(!lama || !lama->isActive()) << "a dropped replay's timer would drive the next one";
 }
 
@@ -317,19 +319,19 @@ TEST(TahanJendela, NewOpenAndExamplesStartWithAPlainStatus) {
     QTemporaryDir tmp;
     uji::PenanyaUji penanya(std::string(KAVRENO_CONTOH "/slope.kvrno"), tmp.path().toStdString());
     const std::pair<const char*, std::function<void(MainWindow&)>> kasus[] = {
-        {"new", [](MainWindow& w) { w.new_project(); }},
-        {"open", [](MainWindow& w) { w.open_file(); }},
-        {"example", [](MainWindow& w) { w.load_example("water"); }},
+        {"new", [](MainWindow& w) { intip(w).new_project(); }},
+        {"open", [](MainWindow& w) { intip(w).open_file(); }},
+        {"example", [](MainWindow& w) { intip(w).load_example("water"); }},
     };
     for (const auto& [nama, buka] : kasus) {
         for (bool simpan : {true, false}) {
             const Dok p = proj::example_project("slope");
             MainWindow w(&p);
             if (simpan) {
-                ASSERT_TRUE(w.save_file(true));
+                ASSERT_TRUE(intip(w).save_file(true));
                 ASSERT_EQ(status(w).rfind("Saved ", 0), 0u);
             } else {
-                w.run_analysis();
+                intip(w).run_analysis();
                 ASSERT_EQ(status(w).rfind("Analysis finished \u00b7 FS = ", 0), 0u);
             }
             buka(w);
@@ -362,15 +364,15 @@ void tekan_semua(const Dok& awal) {
     std::size_t ditekan = 0, berubah = 0, digambar = 0;
     for (const auto& st : STEPS) {
         const std::string key(st.key);
-        if (key == "results") w.run_analysis();  // so that the page has its result panel
+        if (key == "results") intip(w).run_analysis();  // so that the page has its result panel
         std::size_t n = 0;
         s.aksi.push_back([&](WorkflowDialog& d) { n = uji::tombol_dialog(d).size(); });
-        w.open_step(key);
+        intip(w).open_step(key);
         proses();
         ASSERT_GT(n, 0u) << key;
         for (std::size_t i = 0; i < n; ++i) {
-            const std::string sebelum = teks_pasti(w.project);
-            const std::size_t undo = w.undo_stack.size();
+            const std::string sebelum = teks_pasti(w.proyek_terbuka());
+            const std::size_t undo = intip(w).undo_stack.size();
             QString nama;
             s.aksi.clear();
             s.dibuka.clear();
@@ -384,34 +386,34 @@ void tekan_semua(const Dok& awal) {
                 // then OK, so that its edit reaches the project.
                 if (!d._done && d.result() == QDialog::Rejected && nama != QStringLiteral("Cancel")) d.accept();
             });
-            w.open_step(key);
-            if (w._tunda_gambar) {
+            intip(w).open_step(key);
+            if (intip(w)._tunda_gambar) {
                 ++digambar;
-                w._klik_gambar(8.0, 6.0);
-                if (w._tunda_gambar) w._klik_gambar(22.0, 5.0);
-                if (w._tunda_gambar) w._selesai_gambar(true);
+                intip(w)._klik_gambar(8.0, 6.0);
+                if (intip(w)._tunda_gambar) intip(w)._klik_gambar(22.0, 5.0);
+                if (intip(w)._tunda_gambar) intip(w)._selesai_gambar(true);
                 s.aksi.push_back([](WorkflowDialog& d) { d.accept(); });
             }
             proses();
-            w._henti_animasi(false);
+            intip(w)._henti_animasi(false);
             const std::string label = key + " \u25b8 " + nama.toStdString();
-            ASSERT_FALSE(w._tunda_gambar) << label;
-            ASSERT_GE(w.undo_stack.size(), undo) << label << ": an undo step was lost";
-            if (w.undo_stack.size() == undo) {
-                EXPECT_EQ(teks_pasti(w.project), sebelum) << label << ": changed without an undo step";
+            ASSERT_FALSE(intip(w)._tunda_gambar) << label;
+            ASSERT_GE(intip(w).undo_stack.size(), undo) << label << ": an undo step was lost";
+            if (intip(w).undo_stack.size() == undo) {
+                EXPECT_EQ(teks_pasti(w.proyek_terbuka()), sebelum) << label << ": changed without an undo step";
             } else {
                 ++berubah;
             }
             if (std::getenv("KAVRENO_UJI_CERITA"))
-                std::printf("%s: %zu undo step(s), dialogs %zu\n", label.c_str(), w.undo_stack.size() - undo,
+                std::printf("%s: %zu undo step(s), dialogs %zu\n", label.c_str(), intip(w).undo_stack.size() - undo,
                             s.dibuka.size());
-            while (w.undo_stack.size() > undo) w.undo();
-            ASSERT_EQ(teks_pasti(w.project), sebelum) << label << ": undo does not restore the start";
+            while (intip(w).undo_stack.size() > undo) intip(w).undo();
+            ASSERT_EQ(teks_pasti(w.proyek_terbuka()), sebelum) << label << ": undo does not restore the start";
             ++ditekan;
         }
     }
     atur_editor_elemen({});
-    EXPECT_EQ(teks_pasti(w.project), teks_pasti(awal));
+    EXPECT_EQ(teks_pasti(w.proyek_terbuka()), teks_pasti(awal));
     // Enough of the presses did something: applied a change, or started a drawing.
     EXPECT_GT(ditekan, 100u);
     EXPECT_GT(berubah, 40u);

@@ -16,6 +16,8 @@
 #include "ui/window/tampilan.hpp"
 #include "ui/window/gambar_view.hpp"
 #include "ui/results/gambar_laporan.hpp"
+#include "ui/menu_jendela.hpp"
+#include "ui/uji_jendela.hpp"
 
 #include <QAction>
 #include <QApplication>
@@ -68,7 +70,7 @@ struct RiwayatNyala {
 
 QStringList teks_tab(MainWindow& w) {
     QStringList t;
-    for (int i = 0; i < w.stage_bar->count(); ++i) t << w.stage_bar->tabText(i);
+    for (int i = 0; i < intip(w).stage_bar->count(); ++i) t << intip(w).stage_bar->tabText(i);
     return t;
 }
 
@@ -86,7 +88,7 @@ Penanya pilih_menu(const QString& teks, bool* hapus_aktif = nullptr) {
     return p;
 }
 
-QPoint tengah_tab(MainWindow& w, int i) { return w.stage_bar->tabRect(i).center(); }
+QPoint tengah_tab(MainWindow& w, int i) { return intip(w).stage_bar->tabRect(i).center(); }
 
 const Dok& hasil_contoh() {
     static const Dok h = proj::run(proj::example_project("slope"));
@@ -116,37 +118,37 @@ TEST(StageStrip, ThreeStagesAndThePlusTab) {
     RiwayatNyala nyala;
     const Dok awal = tiga_tahap();
     MainWindow w(&awal);
-    EXPECT_EQ(w.stage_bar->objectName(), QStringLiteral("StageStrip"));
+    EXPECT_EQ(intip(w).stage_bar->objectName(), QStringLiteral("StageStrip"));
     EXPECT_EQ(teks_tab(w), (QStringList{"Stage 1", "Stage 2", "Stage 3", "+"}));
-    EXPECT_EQ(w.stage_bar->tabToolTip(3), QStringLiteral("Add a stage (a copy of the current stage)"));
-    EXPECT_TRUE(w.stage_bar->tabToolTip(0).isEmpty());
-    EXPECT_EQ(w.stage_bar->currentIndex(), 0);
+    EXPECT_EQ(intip(w).stage_bar->tabToolTip(3), QStringLiteral("Add a stage (a copy of the current stage)"));
+    EXPECT_TRUE(intip(w).stage_bar->tabToolTip(0).isEmpty());
+    EXPECT_EQ(intip(w).stage_bar->currentIndex(), 0);
 
-    w._stage_klik(3);
+    intip(w)._stage_klik(3);
     EXPECT_EQ(teks_tab(w), (QStringList{"Stage 1", "Stage 4", "Stage 2", "Stage 3", "+"}));
-    EXPECT_EQ(w.project["stage"], 1);
-    EXPECT_EQ(w.stage_bar->currentIndex(), 1);
+    EXPECT_EQ(w.proyek_terbuka()["stage"], 1);
+    EXPECT_EQ(intip(w).stage_bar->currentIndex(), 1);
     EXPECT_EQ(riwayat_terakhir(), "stage add");
-    ASSERT_EQ(w.undo_stack.size(), 1u);
-    EXPECT_EQ((*w.undo_stack.back())["stages"].size(), 3u);
-    EXPECT_TRUE(w.modified());
+    ASSERT_EQ(intip(w).undo_stack.size(), 1u);
+    EXPECT_EQ((*intip(w).undo_stack.back())["stages"].size(), 3u);
+    EXPECT_TRUE(intip(w).modified());
 }
 
 TEST(StageStrip, PressSwitchesOncePressingTheActiveTabDoesNothing) {
     RiwayatNyala nyala;
     const Dok awal = tiga_tahap();
     MainWindow w(&awal);
-    w.result = hasil_contoh();
-    w._stage_klik(1);
-    EXPECT_EQ(w.project["stage"], 1);
+    intip(w).result = hasil_contoh();
+    intip(w)._stage_klik(1);
+    EXPECT_EQ(w.proyek_terbuka()["stage"], 1);
     EXPECT_EQ(riwayat_terakhir(), "stage 2");
-    EXPECT_EQ(w.status_message->text(),
+    EXPECT_EQ(intip(w).status_message->text(),
               QStringLiteral("Stage 2 \u2014 water, loads, reinforcement and analysis of this stage"));
-    EXPECT_FALSE(w.result.has_value());
-    EXPECT_EQ(w.undo_stack.size(), 1u);
-    w._stage_klik(1);
-    w._stage_klik(-1);
-    EXPECT_EQ(w.undo_stack.size(), 1u);
+    EXPECT_FALSE(intip(w).result.has_value());
+    EXPECT_EQ(intip(w).undo_stack.size(), 1u);
+    intip(w)._stage_klik(1);
+    intip(w)._stage_klik(-1);
+    EXPECT_EQ(intip(w).undo_stack.size(), 1u);
 }
 
 TEST(StageStrip, RightClickPressesFirstThenItsMenuActs) {
@@ -166,19 +168,19 @@ TEST(StageStrip, RightClickPressesFirstThenItsMenuActs) {
     };
     GantiPenanya g2(jawab);
     const QPoint pos = tengah_tab(w, 1);
-    QTest::mousePress(w.stage_bar, Qt::RightButton, {}, pos);
-    QTest::mouseRelease(w.stage_bar, Qt::RightButton, {}, pos);
-    EXPECT_EQ(w.project["stage"], 1);
-    w._stage_menu(pos);
+    QTest::mousePress(intip(w).stage_bar, Qt::RightButton, {}, pos);
+    QTest::mouseRelease(intip(w).stage_bar, Qt::RightButton, {}, pos);
+    EXPECT_EQ(w.proyek_terbuka()["stage"], 1);
+    intip(w)._stage_menu(pos);
     EXPECT_TRUE(hapus_aktif);
     EXPECT_EQ(tanya, QStringLiteral("Delete Stage 2?"));
-    EXPECT_EQ(w.project["stages"].size(), 2u);
-    EXPECT_EQ(w.undo_stack.size(), 2u);
+    EXPECT_EQ(w.proyek_terbuka()["stages"].size(), 2u);
+    EXPECT_EQ(intip(w).undo_stack.size(), 2u);
     // The "+" tab and empty space have no menu.
     tanya.clear();
-    w._stage_menu(tengah_tab(w, 2));
+    intip(w)._stage_menu(tengah_tab(w, 2));
     EXPECT_TRUE(tanya.isEmpty());
-    EXPECT_EQ(w.project["stages"].size(), 2u);
+    EXPECT_EQ(w.proyek_terbuka()["stages"].size(), 2u);
 }
 
 TEST(StageStrip, LeftPressKeepsTheProjectsActiveTabCurrent) {
@@ -186,10 +188,10 @@ TEST(StageStrip, LeftPressKeepsTheProjectsActiveTabCurrent) {
     MainWindow w(&awal);
     w.show();
     QApplication::processEvents();
-    QTest::mouseClick(w.stage_bar, Qt::LeftButton, {}, tengah_tab(w, 3));
+    QTest::mouseClick(intip(w).stage_bar, Qt::LeftButton, {}, tengah_tab(w, 3));
     QApplication::processEvents();
-    EXPECT_EQ(w.project["stage"], 1);
-    EXPECT_EQ(w.stage_bar->currentIndex(), 1);
+    EXPECT_EQ(w.proyek_terbuka()["stage"], 1);
+    EXPECT_EQ(intip(w).stage_bar->currentIndex(), 1);
 }
 
 TEST(StageStrip, DeleteRefusedWithOneStageAndNoQuestionAnswersNo) {
@@ -203,10 +205,10 @@ TEST(StageStrip, DeleteRefusedWithOneStageAndNoQuestionAnswersNo) {
         return QMessageBox::Yes;
     };
     GantiPenanya g(p);
-    w._stage_menu(tengah_tab(w, 0));
+    intip(w)._stage_menu(tengah_tab(w, 0));
     EXPECT_FALSE(hapus_aktif);
     EXPECT_EQ(ditanya, 0);
-    EXPECT_TRUE(w.undo_stack.empty());
+    EXPECT_TRUE(intip(w).undo_stack.empty());
 
     const Dok awal = tiga_tahap();
     MainWindow w2(&awal);
@@ -214,9 +216,9 @@ TEST(StageStrip, DeleteRefusedWithOneStageAndNoQuestionAnswersNo) {
     tidak.tanya = [](QWidget*, const QString&, const QString&, QMessageBox::StandardButtons,
                      QMessageBox::StandardButton) { return QMessageBox::No; };
     GantiPenanya g2(tidak);
-    w2._stage_menu(tengah_tab(w2, 0));
-    EXPECT_EQ(w2.project["stages"].size(), 3u);
-    EXPECT_TRUE(w2.undo_stack.empty());
+    intip(w2)._stage_menu(tengah_tab(w2, 0));
+    EXPECT_EQ(w2.proyek_terbuka()["stages"].size(), 3u);
+    EXPECT_TRUE(intip(w2).undo_stack.empty());
 }
 
 TEST(StageStrip, RenameTrimsCutsAndEscapesTheMnemonic) {
@@ -244,63 +246,63 @@ TEST(StageStrip, RenameTrimsCutsAndEscapesTheMnemonic) {
             return std::optional<QString>(k.ketik);
         };
         GantiPenanya g(p);
-        const Dok lama = w.project;
-        const std::size_t n = w.undo_stack.size();
-        w._stage_menu(tengah_tab(w, 0));
+        const Dok lama = w.proyek_terbuka();
+        const std::size_t n = intip(w).undo_stack.size();
+        intip(w)._stage_menu(tengah_tab(w, 0));
         EXPECT_EQ(awal_teks, QString::fromStdString(lama["stages"][0].value("name", std::string())));
         if (k.simpan) {
-            EXPECT_EQ(w.project["stages"][0]["name"], *k.simpan);
-            EXPECT_EQ(w.undo_stack.size(), n + 1);
+            EXPECT_EQ(w.proyek_terbuka()["stages"][0]["name"], *k.simpan);
+            EXPECT_EQ(intip(w).undo_stack.size(), n + 1);
         } else {
-            EXPECT_EQ(w.project, lama);
-            EXPECT_EQ(w.undo_stack.size(), n);
+            EXPECT_EQ(w.proyek_terbuka(), lama);
+            EXPECT_EQ(intip(w).undo_stack.size(), n);
         }
     }
-    EXPECT_EQ(w.stage_bar->tabText(0), QStringLiteral("Cut && fill"));
+    EXPECT_EQ(intip(w).stage_bar->tabText(0), QStringLiteral("Cut && fill"));
 }
 
 // ---- cursor read-out
 
 TEST(CursorReadout, TrueElevationInDisplayUnits) {
     MainWindow w;
-    w.set_height_multiplier(2.0);
-    w._kursor(QPointF(5 * 12.0, -10 * 12.0 * 2.0));
-    EXPECT_EQ(w.status_coord->text(), QStringLiteral("x = 5.00, y = 10.00 m"));
-    w._kursor(QPointF(-1.5 * 12.0, 3 * 12.0 * 2.0));
-    EXPECT_EQ(w.status_coord->text(), QStringLiteral("x = -1.50, y = -3.00 m"));
-    w.project["options"]["units"] = "US";
-    w._kursor(QPointF(0.0, -10 * 12.0 * 2.0));
-    EXPECT_EQ(w.status_coord->text(), QStringLiteral("x = 0.00, y = 32.81 ft"));
+    intip(w).set_height_multiplier(2.0);
+    intip(w)._kursor(QPointF(5 * 12.0, -10 * 12.0 * 2.0));
+    EXPECT_EQ(intip(w).status_coord->text(), QStringLiteral("x = 5.00, y = 10.00 m"));
+    intip(w)._kursor(QPointF(-1.5 * 12.0, 3 * 12.0 * 2.0));
+    EXPECT_EQ(intip(w).status_coord->text(), QStringLiteral("x = -1.50, y = -3.00 m"));
+    w.proyek_terbuka()["options"]["units"] = "US";
+    intip(w)._kursor(QPointF(0.0, -10 * 12.0 * 2.0));
+    EXPECT_EQ(intip(w).status_coord->text(), QStringLiteral("x = 0.00, y = 32.81 ft"));
     // A position a hair left of or below zero reads as zero, without a sign.
-    w.project["options"]["units"] = "SI";
-    w._kursor(QPointF(-0.001 * 12.0, 0.004 * 12.0 * 2.0));
-    EXPECT_EQ(w.status_coord->text(), QStringLiteral("x = 0.00, y = 0.00 m"));
-    w._kursor(QPointF(-0.006 * 12.0, 0.0));
-    EXPECT_EQ(w.status_coord->text(), QStringLiteral("x = -0.01, y = 0.00 m"));
-    w.set_height_multiplier(1.0);
+    w.proyek_terbuka()["options"]["units"] = "SI";
+    intip(w)._kursor(QPointF(-0.001 * 12.0, 0.004 * 12.0 * 2.0));
+    EXPECT_EQ(intip(w).status_coord->text(), QStringLiteral("x = 0.00, y = 0.00 m"));
+    intip(w)._kursor(QPointF(-0.006 * 12.0, 0.0));
+    EXPECT_EQ(intip(w).status_coord->text(), QStringLiteral("x = -0.01, y = 0.00 m"));
+    intip(w).set_height_multiplier(1.0);
 }
 
 // ---- 2-D and 3-D pages
 
 TEST(Pages, RefusedWhileADrawingIsPendingF3TogglesOtherwise) {
     MainWindow w;
-    w.status_message->setText(QStringLiteral("before"));
-    w._tunda_gambar = TundaGambar{};
-    w.toggle_3d(true);
-    EXPECT_EQ(w.tumpuk->currentIndex(), 0);
-    EXPECT_FALSE(w.act_3d->isChecked());
-    EXPECT_EQ(w.status_message->text(), QStringLiteral("before"));
-    for (const KotakDimensi& k : w._kotak_dimensi) EXPECT_EQ(k.grup->checkedId(), 0);
-    w._tunda_gambar.reset();
+    intip(w).status_message->setText(QStringLiteral("before"));
+    intip(w)._tunda_gambar = TundaGambar{};
+    intip(w).toggle_3d(true);
+    EXPECT_EQ(intip(w).tumpuk->currentIndex(), 0);
+    EXPECT_FALSE(aksi_menu(w, "3D View")->isChecked());
+    EXPECT_EQ(intip(w).status_message->text(), QStringLiteral("before"));
+    for (const KotakDimensi& k : intip(w)._kotak_dimensi) EXPECT_EQ(k.grup->checkedId(), 0);
+    intip(w)._tunda_gambar.reset();
 
-    w.act_3d->trigger();
-    EXPECT_EQ(w.tumpuk->currentIndex(), 1);
-    EXPECT_TRUE(w.act_3d->isChecked());
-    EXPECT_EQ(w.status_message->text(), QStringLiteral("3D view (F3 returns to the 2D drawing)"));
-    for (const KotakDimensi& k : w._kotak_dimensi) EXPECT_EQ(k.grup->checkedId(), 1);
-    w.act_3d->trigger();
-    EXPECT_EQ(w.tumpuk->currentIndex(), 0);
-    EXPECT_EQ(w.status_message->text(), QStringLiteral("2D drawing"));
+    aksi_menu(w, "3D View")->trigger();
+    EXPECT_EQ(intip(w).tumpuk->currentIndex(), 1);
+    EXPECT_TRUE(aksi_menu(w, "3D View")->isChecked());
+    EXPECT_EQ(intip(w).status_message->text(), QStringLiteral("3D view (F3 returns to the 2D drawing)"));
+    for (const KotakDimensi& k : intip(w)._kotak_dimensi) EXPECT_EQ(k.grup->checkedId(), 1);
+    aksi_menu(w, "3D View")->trigger();
+    EXPECT_EQ(intip(w).tumpuk->currentIndex(), 0);
+    EXPECT_EQ(intip(w).status_message->text(), QStringLiteral("2D drawing"));
 }
 
 // ---- view pictures
@@ -310,16 +312,16 @@ TEST(ViewImage, TwoDimensionalAtTwiceTheViewportWithLegendStrip) {
     MainWindow w(&awal);
     w.resize(1100, 900);
     QApplication::processEvents();
-    const QSize vp = w.view->viewport()->size();
-    QImage img = w.view_image();
+    const QSize vp = intip(w).view->viewport()->size();
+    QImage img = intip(w).view_image();
     const QImage tanpa = img;
     EXPECT_EQ(img.size(), 2 * vp);
     EXPECT_EQ(img.devicePixelRatio(), 1.0);
 
-    w.project["drawing"] = Dok{{"legend", true}};
-    const int L = tinggi_legenda(w.project, 2.0);
+    w.proyek_terbuka()["drawing"] = Dok{{"legend", true}};
+    const int L = tinggi_legenda(w.proyek_terbuka(), 2.0);
     ASSERT_GT(L, 0);
-    img = w.view_image();
+    img = intip(w).view_image();
     EXPECT_EQ(img.size(), QSize(2 * vp.width(), 2 * vp.height() + L));
     const QRect strip = bukan_putih(img, QRect(0, 2 * vp.height(), img.width(), L));
     ASSERT_FALSE(strip.isNull());
@@ -336,9 +338,9 @@ TEST(ViewImage, ResultSummaryAndColourScaleOfASearch) {
     Dok grid = Dok::array();
     for (double F : {1.2, 1.5, 1.9}) grid.push_back(Dok{{"F", F}});
     h["grid"] = grid;
-    w.result = h;
-    w.scene->clear();  // only what is painted over the drawing remains
-    const QImage img = w.view_image();
+    intip(w).result = h;
+    intip(w).scene->clear();  // only what is painted over the drawing remains
+    const QImage img = intip(w).view_image();
     const int W = img.width();
     const QRect kiri = bukan_putih(img, QRect(0, 0, W / 2, img.height()));
     const QRect kanan = bukan_putih(img, QRect(W / 2, 0, W - W / 2, img.height()));
@@ -353,9 +355,9 @@ TEST(ViewImage, ResultSummaryAndColourScaleOfASearch) {
 TEST(ViewImage, ThreeDimensionalPageAtPixelRatioTwo) {
     const Dok awal = proj::example_project("slope");
     MainWindow w(&awal);
-    w.toggle_3d(true);
-    w.view3d->resize(900, 700);
-    const QImage img = w.view_image();
+    intip(w).toggle_3d(true);
+    intip(w).view3d->resize(900, 700);
+    const QImage img = intip(w).view_image();
     EXPECT_EQ(img.size(), QSize(1800, 1400));
     EXPECT_EQ(img.devicePixelRatio(), 2.0);
     EXPECT_FALSE(bukan_putih(img).isNull());
@@ -364,43 +366,43 @@ TEST(ViewImage, ThreeDimensionalPageAtPixelRatioTwo) {
 TEST(ViewImage, CopyPutsTheImageOnTheClipboard) {
     MainWindow w;
     w.copy_view();
-    EXPECT_EQ(w.status_message->text(), QStringLiteral("View copied to the clipboard."));
-    EXPECT_EQ(QApplication::clipboard()->image().size(), 2 * w.view->viewport()->size());
+    EXPECT_EQ(intip(w).status_message->text(), QStringLiteral("View copied to the clipboard."));
+    EXPECT_EQ(QApplication::clipboard()->image().size(), 2 * intip(w).view->viewport()->size());
 }
 
 TEST(ViewImage, AddPictureIsOneUndoStepKeepingTheResult) {
     const Dok awal = proj::example_project("slope");
     MainWindow w(&awal);
-    w.result = hasil_contoh();
+    intip(w).result = hasil_contoh();
     w.add_view_picture();
-    ASSERT_TRUE(w.project["pictures"].is_array());
-    ASSERT_EQ(w.project["pictures"].size(), 1u);
-    const Dok& pic = w.project["pictures"][0];
+    ASSERT_TRUE(w.proyek_terbuka()["pictures"].is_array());
+    ASSERT_EQ(w.proyek_terbuka()["pictures"].size(), 1u);
+    const Dok& pic = w.proyek_terbuka()["pictures"][0];
     EXPECT_EQ(pic.begin().key(), "title");
     EXPECT_EQ(pic["title"], "Picture 1");
     const std::string b64 = pic["png"].get<std::string>();
     EXPECT_EQ(b64.find('\n'), std::string::npos);
     const QImage back = QImage::fromData(QByteArray::fromBase64(QByteArray::fromStdString(b64)), "PNG");
-    EXPECT_EQ(back.size(), 2 * w.view->viewport()->size());
-    EXPECT_EQ(w.status_message->text(),
+    EXPECT_EQ(back.size(), 2 * intip(w).view->viewport()->size());
+    EXPECT_EQ(intip(w).status_message->text(),
               QStringLiteral("Picture 1 added to the report (Report Builder lists the pictures)."));
-    EXPECT_TRUE(w.result.has_value());
-    ASSERT_EQ(w.undo_stack.size(), 1u);
-    EXPECT_EQ(*w.undo_stack.back(), awal);
+    EXPECT_TRUE(intip(w).result.has_value());
+    ASSERT_EQ(intip(w).undo_stack.size(), 1u);
+    EXPECT_EQ(*intip(w).undo_stack.back(), awal);
     // The number follows the list's length.
-    w.project["pictures"] = Dok::array({pic, pic, pic});
+    w.proyek_terbuka()["pictures"] = Dok::array({pic, pic, pic});
     w.add_view_picture();
-    EXPECT_EQ(w.project["pictures"][3]["title"], "Picture 4");
+    EXPECT_EQ(w.proyek_terbuka()["pictures"][3]["title"], "Picture 4");
 }
 
 TEST(ViewImage, FailedEncodingAddsNothing) {
     MainWindow w;
-    w._sandi_png = [](const QImage&) { return std::optional<QByteArray>(); };
-    const Dok sebelum = w.project;
+    intip(w)._sandi_png = [](const QImage&) { return std::optional<QByteArray>(); };
+    const Dok sebelum = w.proyek_terbuka();
     w.add_view_picture();
-    EXPECT_EQ(w.project, sebelum);
-    EXPECT_TRUE(w.undo_stack.empty());
-    EXPECT_EQ(w.status_message->text(),
+    EXPECT_EQ(w.proyek_terbuka(), sebelum);
+    EXPECT_TRUE(intip(w).undo_stack.empty());
+    EXPECT_EQ(intip(w).status_message->text(),
               QStringLiteral("The view could not be encoded as a PNG picture; nothing was added to the report."));
     EXPECT_FALSE(sandi_png(QImage()).has_value());
 }
@@ -410,22 +412,22 @@ TEST(ViewImage, FailedEncodingAddsNothing) {
 TEST(DrawingSettings, UntouchedLeavesTheProjectAndRedraws) {
     for (bool ok : {true, false}) {
         MainWindow w;
-        const Dok sebelum = w.project;
+        const Dok sebelum = w.proyek_terbuka();
         DialogGambar d(&w);
-        w.scene->addRect(0, 0, 1, 1)->setData(0, QStringLiteral("penanda"));
+        intip(w).scene->addRect(0, 0, 1, 1)->setData(0, QStringLiteral("penanda"));
         d.selesai(ok);
-        EXPECT_EQ(w.project, sebelum);
-        EXPECT_FALSE(w.project.contains("drawing"));
-        EXPECT_TRUE(w.undo_stack.empty());
+        EXPECT_EQ(w.proyek_terbuka(), sebelum);
+        EXPECT_FALSE(w.proyek_terbuka().contains("drawing"));
+        EXPECT_TRUE(intip(w).undo_stack.empty());
         // Redrawn: the scene was cleared and built anew.
-        for (QGraphicsItem* it : w.scene->items()) EXPECT_NE(it->data(0).toString(), QStringLiteral("penanda"));
+        for (QGraphicsItem* it : intip(w).scene->items()) EXPECT_NE(it->data(0).toString(), QStringLiteral("penanda"));
     }
 }
 
 TEST(DrawingSettings, ChangesBecomeOneUndoStepCancelWithdrawsThem) {
     const Dok awal = proj::example_project("slope");
     MainWindow w(&awal);
-    w.result = hasil_contoh();
+    intip(w).result = hasil_contoh();
     {
         DialogGambar d(&w);
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Drawing Settings"));
@@ -435,88 +437,88 @@ TEST(DrawingSettings, ChangesBecomeOneUndoStepCancelWithdrawsThem) {
             if (k == "reinf_forces") c->setChecked(false);
         std::get<1>(d.spin[2])->setValue(1.5);
         // Live: the project holds the whole record at once.
-        ASSERT_TRUE(w.project.contains("drawing"));
+        ASSERT_TRUE(w.proyek_terbuka().contains("drawing"));
         std::vector<std::string> kunci, bawaan;
-        for (auto it = w.project["drawing"].begin(); it != w.project["drawing"].end(); ++it) kunci.push_back(it.key());
+        for (auto it = w.proyek_terbuka()["drawing"].begin(); it != w.proyek_terbuka()["drawing"].end(); ++it) kunci.push_back(it.key());
         for (auto it = GAMBAR_BAWAAN().begin(); it != GAMBAR_BAWAAN().end(); ++it) bawaan.push_back(it.key());
         EXPECT_EQ(kunci, bawaan);
         EXPECT_EQ(kunci.size(), 15u);
-        EXPECT_TRUE(w.undo_stack.empty());
+        EXPECT_TRUE(intip(w).undo_stack.empty());
         d.selesai(true);
     }
-    ASSERT_EQ(w.undo_stack.size(), 1u);
-    EXPECT_EQ(*w.undo_stack.back(), awal);
-    EXPECT_EQ(w.project["drawing"]["hatch"], false);
-    EXPECT_EQ(w.project["drawing"]["text_size"], 1.5);
-    EXPECT_TRUE(w.result.has_value());
-    EXPECT_FALSE(w.act_gaya->isChecked());
+    ASSERT_EQ(intip(w).undo_stack.size(), 1u);
+    EXPECT_EQ(*intip(w).undo_stack.back(), awal);
+    EXPECT_EQ(w.proyek_terbuka()["drawing"]["hatch"], false);
+    EXPECT_EQ(w.proyek_terbuka()["drawing"]["text_size"], 1.5);
+    EXPECT_TRUE(intip(w).result.has_value());
+    EXPECT_FALSE(aksi_menu(w, "Reinforcement Forces")->isChecked());
     {
-        const Dok sebelum = w.project;
+        const Dok sebelum = w.proyek_terbuka();
         DialogGambar d(&w);
         d.cek[1].second->setChecked(false);
         d.selesai(false);
-        EXPECT_EQ(w.project, sebelum);
-        EXPECT_EQ(w.undo_stack.size(), 1u);
+        EXPECT_EQ(w.proyek_terbuka(), sebelum);
+        EXPECT_EQ(intip(w).undo_stack.size(), 1u);
     }
     {
         MainWindow w2(&awal);
         DialogGambar d(&w2);
         d.cek[0].second->setChecked(false);
         d.selesai(false);
-        EXPECT_FALSE(w2.project.contains("drawing"));
+        EXPECT_FALSE(w2.proyek_terbuka().contains("drawing"));
     }
 }
 
 TEST(DrawingSettings, UnknownStyleShowsOrdinatesAndStaysStored) {
     MainWindow w;
-    w.project["drawing"] = Dok{{"reinf_force_style", "zigzag"}};
+    w.proyek_terbuka()["drawing"] = Dok{{"reinf_force_style", "zigzag"}};
     DialogGambar d(&w);
     EXPECT_EQ(d.cb_gaya->currentText(), QStringLiteral("Ordinates"));
     d.cek[0].second->setChecked(false);
-    EXPECT_EQ(w.project["drawing"]["reinf_force_style"], "zigzag");
+    EXPECT_EQ(w.proyek_terbuka()["drawing"]["reinf_force_style"], "zigzag");
     d.cb_gaya->setCurrentIndex(2);
-    EXPECT_EQ(w.project["drawing"]["reinf_force_style"], "fill");
+    EXPECT_EQ(w.proyek_terbuka()["drawing"]["reinf_force_style"], "fill");
     d.selesai(false);
 }
 
 TEST(DrawingSettings, DefaultsInUsUnitsStoreTheShownFeet) {
     MainWindow w;
-    w.project["options"]["units"] = "US";
+    w.proyek_terbuka()["options"]["units"] = "US";
     DialogGambar d(&w);
     auto* gx = std::get<1>(d.spin[0]);
     EXPECT_EQ(gx->value(), 3.28);
     gx->setValue(5.0);
-    EXPECT_EQ(w.project["drawing"]["grid"].get<double>(), 5.0 / 3.280839895013123);
+    EXPECT_EQ(w.proyek_terbuka()["drawing"]["grid"].get<double>(), 5.0 / 3.280839895013123);
     d.bawaan();
-    const double disimpan = w.project["drawing"]["grid"].get<double>();
+    const double disimpan = w.proyek_terbuka()["drawing"]["grid"].get<double>();
     EXPECT_EQ(std::bit_cast<std::uint64_t>(disimpan), std::bit_cast<std::uint64_t>(3.28 / 3.280839895013123));
-    EXPECT_EQ(w.project["drawing"]["grid_z"].get<double>(), 1.0);  // already shown: nothing written
+    EXPECT_EQ(w.proyek_terbuka()["drawing"]["grid_z"].get<double>(), 1.0);  // already shown: nothing written
     d.selesai(true);
-    EXPECT_EQ(w.undo_stack.size(), 1u);
+    EXPECT_EQ(intip(w).undo_stack.size(), 1u);
 }
 
 TEST(DrawingSettings, GridHandedToTheCanvas) {
     MainWindow w;
-    w.set_height_multiplier(2.0);
-    EXPECT_EQ(w.view->_grid_step, 12.0);
-    EXPECT_EQ(w.view->_grid_step_y, 24.0);
-    w.project["drawing"] = Dok{{"show_grid", false}, {"grid", 0.0}, {"grid_z", -3.0}};
-    w.draw_project(w.project);
-    EXPECT_EQ(w.view->_grid_step, 0.0);
-    EXPECT_EQ(w.view->_grid_step_y, 0.001 * 12.0 * 2.0);
-    EXPECT_EQ(w._grid_m(), std::make_pair(0.001, 0.001));
-    w.set_height_multiplier(1.0);
+    intip(w).set_height_multiplier(2.0);
+    EXPECT_EQ(intip(w).view->_grid_step, 12.0);
+    EXPECT_EQ(intip(w).view->_grid_step_y, 24.0);
+    w.proyek_terbuka()["drawing"] = Dok{{"show_grid", false}, {"grid", 0.0}, {"grid_z", -3.0}};
+    w.draw_project(w.proyek_terbuka());
+    EXPECT_EQ(intip(w).view->_grid_step, 0.0);
+    EXPECT_EQ(intip(w).view->_grid_step_y, 0.001 * 12.0 * 2.0);
+    EXPECT_EQ(intip(w)._grid_m(), std::make_pair(0.001, 0.001));
+    intip(w).set_height_multiplier(1.0);
 }
 
 TEST(DrawingSettings, ReinforcementForcesToggle) {
     MainWindow w;
-    EXPECT_TRUE(w.act_gaya->isChecked());
-    w.toggle_reinf_forces(true);
-    EXPECT_TRUE(w.undo_stack.empty());
-    w.act_gaya->trigger();  // unchecks, then asks
-    EXPECT_EQ(w.project["drawing"]["reinf_forces"], false);
-    EXPECT_EQ(w.undo_stack.size(), 1u);
-    EXPECT_FALSE(w.act_gaya->isChecked());
+    EXPECT_TRUE(aksi_menu(w, "Reinforcement Forces")->isChecked());
+    intip(w).toggle_reinf_forces(true);
+    EXPECT_TRUE(intip(w).undo_stack.empty());
+    aksi_menu(w, "Reinforcement Forces")->trigger();  // unchecks, then asks
+    EXPECT_EQ(w.proyek_terbuka()["drawing"]["reinf_forces"], false);
+    EXPECT_EQ(intip(w).undo_stack.size(), 1u);
+    EXPECT_FALSE(aksi_menu(w, "Reinforcement Forces")->isChecked());
 }
 
 // ---- guide and About

@@ -11,6 +11,7 @@
 #include "ui/window/tampilan.hpp"
 #include "project/dokumen/units.hpp"
 #include "ui/drawing/kanvas_lereng.hpp"
+#include "ui/uji_jendela.hpp"
 
 #include <QApplication>
 #include <QMenu>
@@ -64,10 +65,10 @@ int main(int argc, char** argv) {
         p["analysis"]["mode"] = "grid";
         MainWindow w(&p);
         w.showMaximized();
-        w.result = kavreno::project::run(w.project);
-        w.refresh(true);
+        intip(w).result = kavreno::project::run(w.proyek_terbuka());
+        intip(w).refresh(true);
         simpan(w, out, "main_window_grid");
-        w.toggle_3d(true);
+        intip(w).toggle_3d(true);
         simpan(w, out, "main_window_grid_3d");
     }
     {
@@ -85,19 +86,19 @@ int main(int argc, char** argv) {
             t.stop();
             const QString path = QDir(out).filePath("run_progress.png");
             if (w.screen()->grabWindow(0).save(path)) std::printf("%s\n", qPrintable(path));
-            w._stop = true;
+            intip(w)._stop = true;
         });
         t.start();
-        w._jalankan_latar(
+        intip(w)._jalankan_latar(
             [](const kavreno::project::Progres& progres) {
                 for (std::int64_t k = 1; k <= 600 && !progres(k, 441); ++k) QThread::msleep(10);
                 return kavreno::project::Dok::object();
             },
             QStringLiteral("Grid search"));
-        w.run_analysis();
-        if (w._animasi) {
-            w._animasi->timer->stop();
-            for (int i = 0; i < 5; ++i) w._langkah_animasi();
+        intip(w).run_analysis();
+        if (intip(w)._animasi) {
+            intip(w)._animasi->timer->stop();
+            for (int i = 0; i < 5; ++i) intip(w)._langkah_animasi();
         }
         simpan(w, out, "run_replay_frame");
     }
@@ -111,30 +112,30 @@ int main(int argc, char** argv) {
         MainWindow w(&p);
         w.setGeometry(w.screen()->availableGeometry());
         w.show();
-        w.result = kavreno::project::run(w.project);
-        w.refresh(true);
+        intip(w).result = kavreno::project::run(w.proyek_terbuka());
+        intip(w).refresh(true);
         tunggu();
         // The stage menu as the right-click opens it, painted with the whole screen.
         QMenu m(&w);
         m.addAction(QStringLiteral("Rename\u2026"));
         m.addAction(QStringLiteral("Delete stage"));
-        m.popup(w.stage_bar->mapToGlobal(w.stage_bar->tabRect(1).bottomLeft()));
+        m.popup(intip(w).stage_bar->mapToGlobal(intip(w).stage_bar->tabRect(1).bottomLeft()));
         tunggu();
         simpan_gambar(w.screen()->grabWindow(0), out, "stage_strip_menu");
         m.hide();
-        w.project["drawing"] = kavreno::project::Dok{{"legend", true}};
-        w.draw_project(w.project);
+        w.proyek_terbuka()["drawing"] = kavreno::project::Dok{{"legend", true}};
+        w.draw_project(w.proyek_terbuka());
         tunggu();
-        simpan_gambar(QPixmap::fromImage(w.view_image()), out, "view_image_2d");
+        simpan_gambar(QPixmap::fromImage(intip(w).view_image()), out, "view_image_2d");
         DialogGambar d(&w);
         d.show();
         tunggu();
         simpan_gambar(d.grab(), out, "drawing_settings");
         d.selesai(false);
-        w.toggle_3d(true);
+        intip(w).toggle_3d(true);
         tunggu();
         simpan_gambar(w.grab(), out, "main_window_3d_page");
-        simpan_gambar(QPixmap::fromImage(w.view_image()), out, "view_image_3d");
+        simpan_gambar(QPixmap::fromImage(intip(w).view_image()), out, "view_image_3d");
         std::unique_ptr<QDialog> g(bangun_panduan(&w));
         g->show();
         tunggu();
@@ -143,7 +144,7 @@ int main(int argc, char** argv) {
         a->show();
         tunggu();
         simpan_gambar(a->grab(), out, "about");
-        w.saved_state = w.project;
+        intip(w).saved_state = w.proyek_terbuka();
     }
     {
         // Graphical input: a water table being drawn with the snap marker on a ground
@@ -158,62 +159,62 @@ int main(int argc, char** argv) {
                                                      kavreno::project::Dok::array({28.0, -6.0})})}}});
         MainWindow w(&p);
         // The step dialog that a finished drawing reopens is not shown here.
-        w._jalankan_dialog = [](QDialog&) { return 0; };
+        intip(w)._jalankan_dialog = [](QDialog&) { return 0; };
         w.showMaximized();
         w.setGeometry(w.screen()->availableGeometry());
-        w.refresh(true);
+        intip(w).refresh(true);
         tunggu();
         const auto mulai = [&w](const char* tujuan) {
-            w._tunda_gambar =
-                TundaGambar{"water", kavreno::project::convert(w.project, "SI"), w.project, kavreno::project::Dok(tujuan), {}};
-            w._mulai_gambar();
+            intip(w)._tunda_gambar =
+                TundaGambar{"water", kavreno::project::convert(w.proyek_terbuka(), "SI"), w.proyek_terbuka(), kavreno::project::Dok(tujuan), {}};
+            intip(w)._mulai_gambar();
         };
-        w._ctrl_ditekan = [] { return false; };
+        intip(w)._ctrl_ditekan = [] { return false; };
         mulai("air");
-        w._klik_gambar(-9.0, -1.5);
-        w._klik_gambar(2.0, -1.5);
-        w._gerak_gambar(10.1, 0.1);
+        intip(w)._klik_gambar(-9.0, -1.5);
+        intip(w)._klik_gambar(2.0, -1.5);
+        intip(w)._gerak_gambar(10.1, 0.1);
         simpan(w, out, "drawing_preview_snap");
-        w._selesai_gambar(false);
+        intip(w)._selesai_gambar(false);
         mulai("lingkaran");
-        w._klik_gambar(0.0, 0.0);
-        w._klik_gambar(35.0, 8.0);
-        w._gerak_gambar(18.0, -7.0);
+        intip(w)._klik_gambar(0.0, 0.0);
+        intip(w)._klik_gambar(35.0, 8.0);
+        intip(w)._gerak_gambar(18.0, -7.0);
         simpan(w, out, "drawing_circle_preview");
-        w._selesai_gambar(false);
+        intip(w)._selesai_gambar(false);
         tunggu();
-        w.draw_project(w.project);
-        w._hover_objek(P(35.0, -2.0));
+        w.draw_project(w.proyek_terbuka());
+        intip(w)._hover_objek(P(35.0, -2.0));
         simpan(w, out, "canvas_hover");
-        w._klik_ganda_kanvas(P(35.0, -2.0));
+        intip(w)._klik_ganda_kanvas(P(35.0, -2.0));
         simpan(w, out, "canvas_edit_panel");
-        w._selesai_gambar(false);
+        intip(w)._selesai_gambar(false);
     }
     {
         // The Command Line open while a circle is being drawn: the drawing's OK/Cancel panel
         // stays in sight beside it, and a line typed meanwhile is refused in the log.
         kavreno::project::Dok p = kavreno::project::example_project("slope");
         MainWindow w(&p);
-        w._jalankan_dialog = [](QDialog&) { return 0; };
+        intip(w)._jalankan_dialog = [](QDialog&) { return 0; };
         w.showMaximized();
         w.setGeometry(w.screen()->availableGeometry());
-        w.refresh(true);
+        intip(w).refresh(true);
         tunggu();
-        w.toggle_command_line(true);
-        auto* panel = static_cast<cmdline::CommandWindow*>(w.cmd_window)->panel;
+        intip(w).toggle_command_line(true);
+        auto* panel = static_cast<cmdline::CommandWindow*>(intip(w).cmd_window)->panel;
         for (const char* c : {"help", "list materials", "set analysis.circle.R 24"}) {
             panel->input->setText(QString::fromUtf8(c));
             panel->enter();
         }
-        w._tunda_gambar = TundaGambar{"analysis", kavreno::project::convert(w.project, "SI"), w.project,
+        intip(w)._tunda_gambar = TundaGambar{"analysis", kavreno::project::convert(w.proyek_terbuka(), "SI"), w.proyek_terbuka(),
                                       kavreno::project::Dok("lingkaran"), {}};
-        w._mulai_gambar();
+        intip(w)._mulai_gambar();
         panel->input->setText(QStringLiteral("set analysis.method spencer"));
         panel->enter();
         tunggu();
         simpan_gambar(w.screen()->grabWindow(0), out, "command_line_drawing");
-        w._selesai_gambar(false);
-        w.saved_state = w.project;
+        intip(w)._selesai_gambar(false);
+        intip(w).saved_state = w.proyek_terbuka();
     }
     delete app;
     return 0;
