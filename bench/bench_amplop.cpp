@@ -1,10 +1,10 @@
 // The upper envelope of the section (the ground surface of the base-box form) and the whole
 // rebuild of the interfaces, for survey-sized ground lines of 1,000 to 100,000 vertices.
 #include "engine/geos.hpp"
-#include "project/dokumen/dokumen.hpp"
-#include "project/dokumen/geometri.hpp"
-#include "project/dokumen/json_berkas.hpp"
-#include "project/dokumen/kotak.hpp"
+#include "project/core/json_access.hpp"
+#include "project/core/geometri.hpp"
+#include "project/core/json_berkas.hpp"
+#include "project/core/kotak.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -15,7 +15,7 @@
 namespace {
 
 using kavreno::engine::Polyline;
-using kavreno::project::Dok;
+using kavreno::project::Json;
 namespace geos = kavreno::engine::geos;
 
 // A rolling ground of n vertices over 0..lebar with survey noise and a few vertical steps.
@@ -33,23 +33,23 @@ Polyline tanah(int n, double lebar) {
 }
 
 // A base-box project whose ground is one polygon interface under that line.
-Dok proyek(int n) {
+Json proyek(int n) {
     const double lebar = 1000.0;
     Polyline r = tanah(n, lebar);
     r.push_back({r.back().x, 0.0});
     r.push_back({r.front().x, 0.0});
-    Dok pts = Dok::array();
-    for (const auto& t : r) pts.push_back(Dok::array({t.x, t.y}));
-    Dok p = Dok::object();
-    p["geometry"] = Dok{{"x_min", 0.0}, {"x_max", lebar}, {"base", Dok{{"top", 0.0}, {"layers", Dok::array({10.0, 5.0})}}}};
-    p["materials"] = Dok::array({Dok{{"id", "A"}}, Dok{{"id", "B"}}});
-    p["assign"] = Dok::array({"A"});
-    p["regions"] = Dok::array({Dok{{"name", "ground"}, {"material", "B"}, {"points", pts}}});
+    Json pts = Json::array();
+    for (const auto& t : r) pts.push_back(Json::array({t.x, t.y}));
+    Json p = Json::object();
+    p["geometry"] = Json{{"x_min", 0.0}, {"x_max", lebar}, {"base", Json{{"top", 0.0}, {"layers", Json::array({10.0, 5.0})}}}};
+    p["materials"] = Json::array({Json{{"id", "A"}}, Json{{"id", "B"}}});
+    p["assign"] = Json::array({"A"});
+    p["regions"] = Json::array({Json{{"name", "ground"}, {"material", "B"}, {"points", pts}}});
     return p;
 }
 
 void BM_amplop(benchmark::State& state) {
-    const Dok p = proyek(static_cast<int>(state.range(0)));
+    const Json p = proyek(static_cast<int>(state.range(0)));
     const geos::Geom kotak = geos::kotak(0.0, -15.0, 1000.0, 0.0);
     const geos::Geom tanah = kavreno::project::poligon_perbaikan(kavreno::project::polyline(p["regions"][0]["points"]));
     const geos::Geom U = geos::gabung_semua({kotak.get(), tanah.get()});
@@ -59,9 +59,9 @@ void BM_amplop(benchmark::State& state) {
 BENCHMARK(BM_amplop)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity();
 
 void BM_susun_geometri(benchmark::State& state) {
-    const Dok p = proyek(static_cast<int>(state.range(0)));
+    const Json p = proyek(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        Dok q = p;
+        Json q = p;
         benchmark::DoNotOptimize(kavreno::project::susun_geometri(q));
     }
     state.SetComplexityN(state.range(0));

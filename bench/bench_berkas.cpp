@@ -1,9 +1,9 @@
 // Reading project files that are large or that a hostile hand made small and wide: a
 // million empty or named soils (refused as damaged, as their first soil has no identifier)
 // and a real project of 50,000 soils written without indentation (read).
-#include "project/dokumen/berkas_proyek.hpp"
-#include "project/dokumen/json_berkas.hpp"
-#include "project/dokumen/proyek.hpp"
+#include "project/core/berkas_proyek.hpp"
+#include "project/core/json_berkas.hpp"
+#include "project/core/proyek.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -17,7 +17,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using kavreno::project::Dok;
+using kavreno::project::Json;
 
 // A folder of its own under TMPDIR, removed when the program ends.
 struct Folder {
@@ -78,7 +78,7 @@ BENCHMARK(BM_SejutaTanahBernama)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The slope example with 50,000 soils, on one line (about 17 MB): a file that is read.
 void BM_LimaPuluhRibuTanah(benchmark::State& state) {
-    Dok p = kavreno::project::example_project("slope");
+    Json p = kavreno::project::example_project("slope");
     for (int i = static_cast<int>(p["materials"].size()); i < 50'000; ++i)
         p["materials"].push_back(kavreno::project::material("Soil " + std::to_string(i + 1)));
     kavreno::project::OpsiTulis opsi;

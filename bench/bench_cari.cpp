@@ -6,7 +6,7 @@
 #include "engine/cari_poligon.hpp"
 #include "engine/paralel.hpp"
 #include "engine/lereng_uji.hpp"
-#include "project/dokumen/berkas_proyek.hpp"
+#include "project/core/berkas_proyek.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -137,7 +137,7 @@ void proses(benchmark::State& state, const char* contoh, const char* mode, int n
     namespace fs = std::filesystem;
     const fs::path dir = fs::temp_directory_path() / ("kavreno-bench-" + std::to_string(::getpid()));
     fs::create_directories(dir);
-    kavreno::project::Dok p = kavreno::project::load_project((fs::path(KAVRENO_CONTOH) / contoh).string());
+    kavreno::project::Json p = kavreno::project::load_project((fs::path(KAVRENO_CONTOH) / contoh).string());
     p["analysis"]["mode"] = mode;
     if (n_grid > 0) {
         auto& g = p["analysis"]["grid"];
@@ -154,9 +154,9 @@ void proses(benchmark::State& state, const char* contoh, const char* mode, int n
         auto& a = p["analysis"];
         a["surface"] = "polygonal";
         a["method"] = "spencer";
-        a["polygon"] = kavreno::project::Dok::array();
+        a["polygon"] = kavreno::project::Json::array();
         for (const Titik& t : {Titik{4.0, 0.0}, Titik{12.0, -3.0}, Titik{24.0, -1.0}, Titik{34.0, 8.0}})
-            a["polygon"].push_back(kavreno::project::Dok::array({t.x, t.y}));
+            a["polygon"].push_back(kavreno::project::Json::array({t.x, t.y}));
     }
     const std::string proyek = (dir / "p.kvrno").string(), hasil = (dir / "r.json").string();
     kavreno::project::save_project(p, proyek);

@@ -2,12 +2,12 @@
 // from its file, a commit that leaves the section alone, a vertex edit, a new base layer,
 // the input checks and a one-circle analysis, on ground lines of 1,000 to 100,000 vertices.
 // Each edit is a new value, so every iteration commits a change.
-#include "app/sesi.hpp"
-#include "project/dokumen/berkas_proyek.hpp"
-#include "project/dokumen/dokumen.hpp"
-#include "project/dokumen/kotak.hpp"
-#include "project/dokumen/proyek.hpp"
-#include "project/dokumen/simpan.hpp"
+#include "app/session.hpp"
+#include "project/core/berkas_proyek.hpp"
+#include "project/core/json_access.hpp"
+#include "project/core/kotak.hpp"
+#include "project/core/proyek.hpp"
+#include "project/core/simpan.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -21,41 +21,41 @@
 namespace {
 
 using kavreno::app::Session;
-using kavreno::project::Dok;
+using kavreno::project::Json;
 
 // A surveyed ground from x0 to x1 in n vertices: a slope from y0 to y1 rolling by up to
 // four decimetres (dying away towards x1), with centimetre survey noise, coordinates to 0.1 mm.
-Dok profil(int n, double x0, double x1, double y0, double y1, double gelombang, std::uint64_t benih) {
+Json profil(int n, double x0, double x1, double y0, double y1, double gelombang, std::uint64_t benih) {
     std::mt19937_64 acak(benih);
-    Dok pts = Dok::array();
+    Json pts = Json::array();
     for (int i = 0; i < n; ++i) {
         const double x = x0 + (x1 - x0) * i / (n - 1);
         const double y = y0 + (y1 - y0) * (x - x0) / (x1 - x0) + gelombang * (x1 - x) / (x1 - x0) * std::sin(x / 3.7) +
                          0.01 * static_cast<double>(acak() >> 11) * 0x1.0p-53;
-        pts.push_back(Dok::array({std::round(x * 10000.0) / 10000.0, std::round(y * 10000.0) / 10000.0}));
+        pts.push_back(Json::array({std::round(x * 10000.0) / 10000.0, std::round(y * 10000.0) / 10000.0}));
     }
     return pts;
 }
 
 // A 200 m section whose ground is two polygon interfaces on a base box, n vertices in all,
 // with one circle through the slope.
-Dok proyek(int n) {
-    Dok p = kavreno::project::new_project();
+Json proyek(int n) {
+    Json p = kavreno::project::new_project();
     const double top = 9.9401;
     p["geometry"]["x_min"] = 0.0;
     p["geometry"]["x_max"] = 200.0;
-    p["geometry"]["base"] = Dok{{"top", top}, {"layers", Dok::array({24.9401})}};
-    const Dok id = p["materials"][0]["id"];
+    p["geometry"]["base"] = Json{{"top", top}, {"layers", Json::array({24.9401})}};
+    const Json id = p["materials"][0]["id"];
     const int n2 = std::max(10, n / 33);
-    Dok r1 = profil(n - n2, 0.0, 194.0, 30.0, 10.05, 0.4, 71);
-    r1.push_back(Dok::array({194.0, top}));
-    r1.push_back(Dok::array({0.0, top}));
-    Dok r2 = profil(n2, 194.0, 200.0, 10.05, 10.02, 0.0, 72);
-    r2.push_back(Dok::array({200.0, top}));
-    r2.push_back(Dok::array({194.0, top}));
-    p["regions"] = Dok::array({Dok{{"name", "Interface 1"}, {"material", id}, {"points", r1}},
-                               Dok{{"name", "Interface 2"}, {"material", id}, {"points", r2}}});
-    p["analysis"]["circle"] = Dok{{"xc", 95.0}, {"yc", 40.0}, {"R", 30.0}};
+    Json r1 = profil(n - n2, 0.0, 194.0, 30.0, 10.05, 0.4, 71);
+    r1.push_back(Json::array({194.0, top}));
+    r1.push_back(Json::array({0.0, top}));
+    Json r2 = profil(n2, 194.0, 200.0, 10.05, 10.02, 0.0, 72);
+    r2.push_back(Json::array({200.0, top}));
+    r2.push_back(Json::array({194.0, top}));
+    p["regions"] = Json::array({Json{{"name", "Interface 1"}, {"material", id}, {"points", r1}},
+                               Json{{"name", "Interface 2"}, {"material", id}, {"points", r2}}});
+    p["analysis"]["circle"] = Json{{"xc", 95.0}, {"yc", 40.0}, {"R", 30.0}};
     kavreno::project::susun_geometri(p);
     return p;
 }
@@ -71,9 +71,9 @@ std::string berkas(int n) {
 }
 
 // A session as `open` leaves it: the file read and checked.
-Session sesi_terbuka(int n) {
+Session session_terbuka(int n) {
     kavreno::project::kosongkan_simpanan();
-    Dok p = kavreno::project::load_project(berkas(n));
+    Json p = kavreno::project::load_project(berkas(n));
     return Session(&p, berkas(n));
 }
 
@@ -99,20 +99,20 @@ void BM_Buka(benchmark::State& state) {
 }
 
 void BM_SetNama(benchmark::State& state) {
-    Session s = sesi_terbuka(static_cast<int>(state.range(0)));
+    Session s = session_terbuka(static_cast<int>(state.range(0)));
     long i = 0;
     for (auto _ : state) perintah(state, s, "set info.name Survey " + std::to_string(++i));
 }
 
 void BM_EditTitik(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    Session s = sesi_terbuka(n);
+    Session s = session_terbuka(n);
     long i = 0;
     for (auto _ : state) perintah(state, s, edit_titik(n, ++i));
 }
 
 void BM_TambahLapisan(benchmark::State& state) {
-    Session s = sesi_terbuka(static_cast<int>(state.range(0)));
+    Session s = session_terbuka(static_cast<int>(state.range(0)));
     long i = 0;
     for (auto _ : state) {
         perintah(state, s, "layer add " + std::to_string(2.0 + 0.001 * static_cast<double>(++i % 997)));
@@ -124,13 +124,13 @@ void BM_TambahLapisan(benchmark::State& state) {
 
 // The checks right after open, and after a vertex edit (which builds the edited section).
 void BM_PeriksaSetelahBuka(benchmark::State& state) {
-    Session s = sesi_terbuka(static_cast<int>(state.range(0)));
+    Session s = session_terbuka(static_cast<int>(state.range(0)));
     for (auto _ : state) benchmark::DoNotOptimize(s.check());
 }
 
 void BM_PeriksaSetelahEdit(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    Session s = sesi_terbuka(n);
+    Session s = session_terbuka(n);
     long i = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -142,13 +142,13 @@ void BM_PeriksaSetelahEdit(benchmark::State& state) {
 
 // One circle (Bishop) right after open, and after a vertex edit.
 void BM_RunSetelahBuka(benchmark::State& state) {
-    Session s = sesi_terbuka(static_cast<int>(state.range(0)));
+    Session s = session_terbuka(static_cast<int>(state.range(0)));
     for (auto _ : state) perintah(state, s, "run");
 }
 
 void BM_RunSetelahEdit(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    Session s = sesi_terbuka(n);
+    Session s = session_terbuka(n);
     long i = 0;
     for (auto _ : state) {
         state.PauseTiming();

@@ -4,14 +4,14 @@
 // with a sentence. Every other exception, a sanitizer report or a hang is a fault.
 #include "geoio/geo_io.hpp"
 #include "dasar/errors.hpp"
-#include "project/dokumen/proyek.hpp"
+#include "project/core/proyek.hpp"
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const kavreno::project::Dok proyek = kavreno::project::new_project();
+    static const kavreno::project::Json proyek = kavreno::project::new_project();
     const std::string_view isi(reinterpret_cast<const char*>(data), size);
     try {
         const auto garis = kavreno::app::baca_landxml_teks(isi);

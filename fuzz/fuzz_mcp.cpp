@@ -4,8 +4,8 @@
 // (a string other than the method name with a slash in it) are left out. A sanitizer report, a hang or a crash is a fault.
 #include "app/mcp_alat.hpp"
 #include "app/mcp_server.hpp"
-#include "app/sesi.hpp"
-#include "project/dokumen/json_berkas.hpp"
+#include "app/session.hpp"
+#include "project/core/json_berkas.hpp"
 #include "project/pengguna/riwayat.hpp"
 #include "rumah_fuzz.hpp"
 
@@ -23,12 +23,12 @@ namespace {
 
 // The session of the tools, with the analysis refused: a run may start worker processes,
 // which here would be the fuzzer itself.
-class SesiUji : public app::Session {
+class SessionUji : public app::Session {
 public:
-    const project::Dok& run() override { throw app::CommandError("No analysis while fuzzing."); }
+    const project::Json& run() override { throw app::CommandError("No analysis while fuzzing."); }
 };
 
-bool ada_garis_miring(const project::Dok& v) {
+bool ada_garis_miring(const project::Json& v) {
     if (v.is_string()) {
         const std::string& t = v.get_ref<const std::string&>();
         return t.find('/') != std::string::npos || t.find('\\') != std::string::npos;
@@ -45,7 +45,7 @@ bool ada_garis_miring(const project::Dok& v) {
 }
 
 // A command line whose first word starts an analysis, a batch or a history replay.
-bool perintah_dilarang(const project::Dok& v) {
+bool perintah_dilarang(const project::Json& v) {
     if (v.is_string()) {
         std::vector<std::string> kata;
         try {
@@ -64,7 +64,7 @@ bool perintah_dilarang(const project::Dok& v) {
 }
 
 struct Lingkungan {
-    SesiUji sesi;
+    SessionUji session;
     Lingkungan() {
         char pola[] = "/tmp/kavreno-fuzz-mcp-XXXXXX";
         rumah_fuzz(pola);
@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ob.non_finite = false;
         ob.lewati_bom = false;
         ob.kedalaman_maks = 128;
-        const project::Dok m = project::baca_json(baris, ob);
+        const project::Json m = project::baca_json(baris, ob);
         if (ada_garis_miring(m) || perintah_dilarang(m)) return -1;
         const std::string pesan = project::tulis_json(m, project::OpsiTulis{});
         if (pesan.find("kavreno_run") != std::string::npos) return -1;
@@ -92,8 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // Not JSON: the handler answers a parse error.
     }
     // Each input starts from a fresh session so that a finding replays alone.
-    L.sesi = SesiUji();
-    app::mcp::GantiSesi ganti(L.sesi);
+    L.session = SessionUji();
+    app::mcp::GantiSession ganti(L.session);
     app::mcp::Koneksi k;
     (void)app::mcp::tangani_baris(baris, k);
     return 0;

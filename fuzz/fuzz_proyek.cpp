@@ -2,7 +2,7 @@
 // file either load into a complete document or are refused with a sentence (UserError).
 // Every other exception, a sanitizer report or a hang is a fault of the reader.
 #include "dasar/errors.hpp"
-#include "project/dokumen/berkas_proyek.hpp"
+#include "project/core/berkas_proyek.hpp"
 
 #include <cstddef>
 #include <cstdint>

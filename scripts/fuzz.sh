@@ -29,10 +29,10 @@ run_target() {
       -max_len=65536 ${FUZZ_DICT:+-dict="$FUZZ_DICT"} "$ROOT/$corpus")
 }
 FUZZ_DICT="$ROOT/fuzz/proyek.dict" run_target fuzz_proyek examples/*.kvrno tests/data/project/*.kvrno
-run_target fuzz_angka fuzz/corpus/angka/*
+run_target fuzz_numeric fuzz/corpus/numeric/*
 run_target fuzz_dxf fuzz/corpus/dxf/* tests/data/geo/*.dxf
 run_target fuzz_landxml fuzz/corpus/landxml/* tests/data/geo/*.xml
 # The session and the MCP handler work in a private folder of their own under /tmp.
-run_target fuzz_sesi fuzz/corpus/sesi/*
+run_target fuzz_session fuzz/corpus/session/*
 run_target fuzz_mcp fuzz/corpus/mcp/*
 echo "No fault found in ${SECONDS_PER_TARGET} s per target."

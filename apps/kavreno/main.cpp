@@ -1,6 +1,6 @@
 // Kavreno: the window executable (the same entry; without a console mode it opens the window).
 #include "cli_dasar/entry.hpp"
-#include "app/sesi.hpp"
+#include "app/session.hpp"
 #include "app_qt/aplikasi_qt.hpp"
 #include "ui/window/aplikasi.hpp"
 #include "ui/window/gambar_view.hpp"

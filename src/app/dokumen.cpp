@@ -1,6 +1,6 @@
 #include "dokumen.hpp"
 
-#include "sesi.hpp"
+#include "session.hpp"
 
 #include "dasar/errors.hpp"
 
@@ -17,8 +17,8 @@ void pangkas(std::vector<Snapshot>& tumpuk, std::size_t maks) {
 
 }  // namespace
 
-Dokumen::Dokumen(std::size_t kedalaman, Dok awal, Cara cara)
-    : saved_state(awal), isi_(std::make_shared<Dok>(std::move(awal))), cara_(cara), kedalaman_(kedalaman) {}
+Dokumen::Dokumen(std::size_t kedalaman, Json awal, Cara cara)
+    : saved_state(awal), isi_(std::make_shared<Json>(std::move(awal))), cara_(cara), kedalaman_(kedalaman) {}
 
 Dokumen::Dokumen(const Dokumen& o)
     : path(o.path),
@@ -27,7 +27,7 @@ Dokumen::Dokumen(const Dokumen& o)
       undo_stack(o.undo_stack),
       redo_stack(o.redo_stack),
       jurnal(o.jurnal),
-      isi_(o.cara_ == Cara::DiTempat ? std::make_shared<Dok>(*o.isi_) : o.isi_),
+      isi_(o.cara_ == Cara::DiTempat ? std::make_shared<Json>(*o.isi_) : o.isi_),
       cara_(o.cara_),
       kedalaman_(o.kedalaman_) {}
 
@@ -52,18 +52,18 @@ Dokumen& Dokumen::operator=(Dokumen&& o) {
         else
             *isi_ = *o.isi_;
     } else {
-        isi_ = o.cara_ == Cara::DiTempat ? std::make_shared<Dok>(*o.isi_) : o.isi_;
+        isi_ = o.cara_ == Cara::DiTempat ? std::make_shared<Json>(*o.isi_) : o.isi_;
     }
     return *this;
 }
 
-Dok& Dokumen::isi() {
+Json& Dokumen::isi() {
     if (cara_ != Cara::DiTempat) throw kavreno::TypeError("The project of a shared document cannot be edited in place.");
     return *isi_;
 }
 
 Snapshot Dokumen::snapshot() const {
-    if (cara_ == Cara::DiTempat) return std::make_shared<const Dok>(*isi_);
+    if (cara_ == Cara::DiTempat) return std::make_shared<const Json>(*isi_);
     return isi_;
 }
 
@@ -71,26 +71,26 @@ bool Dokumen::diubah() const { return !sama_nilai(*isi_, saved_state); }
 
 void Dokumen::lepas_ke(std::vector<Snapshot>& ke) {
     if (cara_ == Cara::DiTempat)
-        ke.push_back(std::make_shared<const Dok>(std::move(*isi_)));
+        ke.push_back(std::make_shared<const Json>(std::move(*isi_)));
     else
         ke.push_back(isi_);
 }
 
-void Dokumen::pasang_isi(Dok baru) {
+void Dokumen::pasang_isi(Json baru) {
     if (cara_ == Cara::DiTempat)
         *isi_ = std::move(baru);
     else
-        isi_ = std::make_shared<Dok>(std::move(baru));
+        isi_ = std::make_shared<Json>(std::move(baru));
 }
 
-bool Dokumen::terapkan(Dok baru) {
+bool Dokumen::terapkan(Json baru) {
     if (sama_nilai(baru, *isi_)) return false;
     if (jurnal) jurnal(*isi_, baru);
     pasang(std::move(baru));
     return true;
 }
 
-void Dokumen::pasang(Dok baru) {
+void Dokumen::pasang(Json baru) {
     // `baru` is already the document's own: the caller may have handed over a copy of an
     // entry of the stack trimmed here.
     geser(std::move(baru));
@@ -98,13 +98,13 @@ void Dokumen::pasang(Dok baru) {
     result.reset();
 }
 
-void Dokumen::geser(Dok baru) {
+void Dokumen::geser(Json baru) {
     lepas_ke(undo_stack);
     pangkas(undo_stack, kedalaman_);
     pasang_isi(std::move(baru));
 }
 
-void Dokumen::ganti(Dok baru) { pasang_isi(std::move(baru)); }
+void Dokumen::ganti(Json baru) { pasang_isi(std::move(baru)); }
 
 void Dokumen::dorong_undo() { dorong_undo(snapshot()); }
 
@@ -125,7 +125,7 @@ bool Dokumen::langkah(std::vector<Snapshot>& dari, std::vector<Snapshot>& ke) {
         *isi_ = *dari.back();
     else
         // Never edited in place: the entry itself becomes the project.
-        isi_ = std::const_pointer_cast<Dok>(dari.back());
+        isi_ = std::const_pointer_cast<Json>(dari.back());
     dari.pop_back();
     result.reset();
     return true;
@@ -135,7 +135,7 @@ bool Dokumen::undo() { return langkah(undo_stack, redo_stack); }
 
 bool Dokumen::redo() { return langkah(redo_stack, undo_stack); }
 
-void Dokumen::ganti_berkas(Dok baru, std::optional<std::string> berkas) {
+void Dokumen::ganti_berkas(Json baru, std::optional<std::string> berkas) {
     pasang_isi(std::move(baru));
     saved_state = *isi_;
     path = std::move(berkas);

@@ -2,7 +2,7 @@
 // state, the last result, undo and redo to a given depth, and the journal of its changes.
 #pragma once
 
-#include "project/dokumen/json_berkas.hpp"
+#include "project/core/json_berkas.hpp"
 
 #include <cstddef>
 #include <functional>
@@ -13,11 +13,11 @@
 
 namespace kavreno::app {
 
-using project::Dok;
+using project::Json;
 
 // A project on an undo or redo stack: never changed once stacked, so that an entry can be
 // shared (a journal compares with it later) without being copied.
-using Snapshot = std::shared_ptr<const Dok>;
+using Snapshot = std::shared_ptr<const Json>;
 
 class Dokumen {
 public:
@@ -28,7 +28,7 @@ public:
     enum class Cara { Berbagi, DiTempat };
 
     // A document whose undo stack keeps at most `kedalaman` steps.
-    explicit Dokumen(std::size_t kedalaman, Dok awal = Dok::object(), Cara cara = Cara::Berbagi);
+    explicit Dokumen(std::size_t kedalaman, Json awal = Json::object(), Cara cara = Cara::Berbagi);
     // A copy holds its own project (a held-in-place one is copied); assignment keeps the
     // way and, held in place, the address of this document's project.
     Dokumen(const Dokumen& o);
@@ -36,10 +36,10 @@ public:
     Dokumen& operator=(Dokumen&& o);
 
     // The working project.
-    const Dok& project() const { return *isi_; }
+    const Json& project() const { return *isi_; }
     // The project for editing in place (the window); its address never changes. Only for a
     // document held in place.
-    Dok& isi();
+    Json& isi();
     // The project as it is now, never to change: the current document itself when shared,
     // else a copy.
     Snapshot snapshot() const;
@@ -48,16 +48,16 @@ public:
     // The file the project belongs to (none: never saved).
     std::optional<std::string> path;
     // The project as last read or written; the document is modified while it differs.
-    Dok saved_state;
+    Json saved_state;
     // The last result, valid for the current project.
-    std::optional<Dok> result;
+    std::optional<Json> result;
     // Whole projects, oldest first: each the state before one change.
     std::vector<Snapshot> undo_stack;
     // The states undone, the next to redo last; emptied by every new change.
     std::vector<Snapshot> redo_stack;
     // Called with the old and the new project just before terapkan installs a change, so
     // that the owner can record the change as commands.
-    std::function<void(const Dok& lama, const Dok& baru)> jurnal;
+    std::function<void(const Json& lama, const Json& baru)> jurnal;
 
     std::size_t kedalaman() const { return kedalaman_; }
 
@@ -68,15 +68,15 @@ public:
 
     // Installs a changed project as one undo step when it differs by value: the journal
     // told first, the redo stack emptied, the result cleared. False when nothing changed.
-    bool terapkan(Dok baru);
+    bool terapkan(Json baru);
     // Installs a project as one undo step whether or not it differs (redo emptied, result
     // cleared).
-    void pasang(Dok baru);
+    void pasang(Json baru);
     // The current project onto the undo stack and `baru` in its place; the redo stack and
     // the result are left alone.
-    void geser(Dok baru);
+    void geser(Json baru);
     // Replaces the project without an undo step (the result and the stacks untouched).
-    void ganti(Dok baru);
+    void ganti(Json baru);
     // Puts the current project (or the given state) on the undo stack, kept to its depth;
     // nothing else changes.
     void dorong_undo();
@@ -91,15 +91,15 @@ public:
     bool redo();
     // A whole other document: the project and its file, saved as it is, with no result
     // and empty stacks.
-    void ganti_berkas(Dok baru, std::optional<std::string> berkas);
+    void ganti_berkas(Json baru, std::optional<std::string> berkas);
 
 private:
     // The current project onto `ke`: shared, or moved out when `baru` follows at once.
     void lepas_ke(std::vector<Snapshot>& ke);
-    void pasang_isi(Dok baru);
+    void pasang_isi(Json baru);
     bool langkah(std::vector<Snapshot>& dari, std::vector<Snapshot>& ke);
 
-    std::shared_ptr<Dok> isi_;
+    std::shared_ptr<Json> isi_;
     Cara cara_;
     std::size_t kedalaman_;
 };

@@ -1,7 +1,7 @@
 #include "jembatan.hpp"
 
-#include "project/dokumen/angka.hpp"
-#include "project/dokumen/berkas.hpp"
+#include "project/core/teks_angka.hpp"
+#include "project/core/berkas.hpp"
 #include "project/pengguna/data_pengguna.hpp"
 
 #include <fcntl.h>
@@ -184,16 +184,16 @@ int coba_sambung(const std::string& path, int& fd) {
     return 0;
 }
 
-std::string baris_permintaan(std::string_view tool, const Dok& args, long pid) {
+std::string baris_permintaan(std::string_view tool, const Json& args, long pid) {
     OpsiTulis o;
     o.indent = -1;
     o.non_finite = NonFinite::Token;
     o.garis_bawah = KunciGarisBawah::Tulis;
     // The object {"tool", "args", "pid"} written member by member, as the writer lays out one
     // line, so that the arguments (a text of megabytes, maybe) are not copied into it first.
-    std::string t = "{\"tool\": " + tulis_json(Dok(std::string(tool)), o) + ", \"args\": ";
+    std::string t = "{\"tool\": " + tulis_json(Json(std::string(tool)), o) + ", \"args\": ";
     t += args.is_null() ? std::string("{}") : tulis_json(args, o);
-    t += ", \"pid\": " + tulis_json(Dok(static_cast<std::int64_t>(pid)), o) + "}";
+    t += ", \"pid\": " + tulis_json(Json(static_cast<std::int64_t>(pid)), o) + "}";
     t = ascii_saja(std::move(t));
     t += '\n';
     return t;
@@ -227,7 +227,7 @@ std::optional<int> _connect(double sabar) {
     }
 }
 
-std::optional<Dok> client_call(std::string_view tool, const Dok& args, double sabar) {
+std::optional<Json> client_call(std::string_view tool, const Json& args, double sabar) {
     const std::string permintaan = baris_permintaan(tool, args, static_cast<long>(::getpid()));
     const std::optional<int> fd = _connect(sabar);
     if (!fd) return std::nullopt;
@@ -246,12 +246,12 @@ std::optional<Dok> client_call(std::string_view tool, const Dok& args, double sa
         }
     }
     if (buf.find_first_not_of(" \t\n\r\v\f") == std::string::npos) {
-        Dok j = Dok::object();
+        Json j = Json::object();
         j["ok"] = false;
         j["error"] = std::string(TUTUP_SEBELUM_JAWAB);
         return j;
     }
-    Dok jawab;
+    Json jawab;
     try {
         jawab = baca_json(buf);
     } catch (const JsonGalat& e) {

@@ -2,7 +2,7 @@
 // private folder and marker file, the wire format, and the client that hands a call over.
 #pragma once
 
-#include "project/dokumen/json_berkas.hpp"
+#include "project/core/json_berkas.hpp"
 
 #include <sys/types.h>
 
@@ -12,7 +12,7 @@
 
 namespace kavreno::app::jembatan {
 
-using project::Dok;
+using project::Json;
 
 inline constexpr std::string_view PROG = "kavreno";
 inline constexpr std::string_view EKSTENSI_PENANDA = ".jendela";
@@ -69,7 +69,7 @@ int coba_sambung(const std::string& path, int& fd);
 
 // The request line {"tool", "args", "pid"} with its line feed: one line, every character
 // outside ASCII as a "\u" escape, non-finite numbers as NaN/Infinity.
-std::string baris_permintaan(std::string_view tool, const Dok& args, long pid);
+std::string baris_permintaan(std::string_view tool, const Json& args, long pid);
 
 // A connected socket to the window, or nothing when no window listens: one attempt without
 // a marker; with one, attempts every JEDA_DETIK up to `sabar` seconds, after which the stale
@@ -85,6 +85,6 @@ public:
 // The window's answer to one tool call, or nothing when no window listens. An answer that
 // is not UTF-8 JSON, or is not a JSON object, raises JawabanRusak: a broken window is a
 // failed call, never a reason to work on another project unnoticed.
-std::optional<Dok> client_call(std::string_view tool, const Dok& args, double sabar = SABAR_DETIK);
+std::optional<Json> client_call(std::string_view tool, const Json& args, double sabar = SABAR_DETIK);
 
 }  // namespace kavreno::app::jembatan

@@ -6,11 +6,11 @@
 #include "pengekspor.hpp"
 
 #include "dasar/errors.hpp"
-#include "project/dokumen/angka.hpp"
-#include "project/dokumen/dokumen.hpp"
+#include "project/core/teks_angka.hpp"
+#include "project/core/json_access.hpp"
 #include "project/hitung/hitung.hpp"
 #include "project/hitung/hitung_cari.hpp"
-#include "project/dokumen/tahap.hpp"
+#include "project/core/tahap.hpp"
 
 #include <array>
 #include <map>
@@ -30,7 +30,7 @@ const std::vector<std::pair<std::string_view, std::string_view>>& BAGIAN() {
 
 namespace {
 
-bool kosong_atau_null(const Dok& d) { return d.is_null() || (d.is_structured() && d.empty()); }
+bool kosong_atau_null(const Json& d) { return d.is_null() || (d.is_structured() && d.empty()); }
 
 // The section kind of a key of the all-stages report: cut before "_s", then "_e".
 std::string kunci_dasar(const std::string& key) {
@@ -38,50 +38,50 @@ std::string kunci_dasar(const std::string& key) {
     return k.substr(0, k.find("_e"));
 }
 
-bool sama(const Dok* a, const Dok* b) {
+bool sama(const Json* a, const Json* b) {
     if (!a || !b) return a == b;
     return *a == *b;
 }
 
 }  // namespace
 
-Laporan _pilih(Laporan isi, const Dok& bagian) {
+Laporan _pilih(Laporan isi, const Json& bagian) {
     if (kosong_atau_null(bagian) || !bagian.is_object()) return isi;
-    const Dok* on = cari(bagian, "sections");
+    const Json* on = cari(bagian, "sections");
     if (!on) return isi;
     Laporan out;
     for (Bagian& b : isi) {
-        const Dok* v = on->is_object() ? cari(*on, kunci_dasar(b.key)) : nullptr;
+        const Json* v = on->is_object() ? cari(*on, kunci_dasar(b.key)) : nullptr;
         if (!v || benar(*v)) out.push_back(std::move(b));
     }
     return out;
 }
 
-Laporan susun_semua(const Dok& project, const Dok& bagian) {
-    Dok p = project;
+Laporan susun_semua(const Json& project, const Json& bagian) {
+    Json p = project;
     sinkron_tahap(p);
-    const Laporan dasar = susun(p, Dok(), std::nullopt, bagian);
+    const Laporan dasar = susun(p, Json(), std::nullopt, bagian);
     Laporan out;
     for (const Bagian& b : dasar)
         if (b.key == "project" || b.key == "settings" || b.key == "geometry" || b.key == "materials") out.push_back(b);
 
-    const Dok& tahap = daftar(kunci(p, "stages"));
-    const Dok* assign_awal = tahap.empty() ? nullptr : cari(tahap[0], "assign");
+    const Json& tahap = daftar(kunci(p, "stages"));
+    const Json* assign_awal = tahap.empty() ? nullptr : cari(tahap[0], "assign");
     for (std::size_t i = 0; i < tahap.size(); ++i) {
         const std::string k = teks_int(static_cast<std::int64_t>(i + 1));
-        Dok q = p;
+        Json q = p;
         pindah_tahap(q, static_cast<std::int64_t>(i));
         if (i >= 1 && !sama(cari(q, "assign"), assign_awal)) {
             std::map<std::string, std::string> nama;
-            for (const Dok& m : daftar(kunci(q, "materials"))) {
-                const Dok* id = cari(m, "id");
-                const Dok* nm = cari(m, "name");
+            for (const Json& m : daftar(kunci(q, "materials"))) {
+                const Json* id = cari(m, "id");
+                const Json* nm = cari(m, "name");
                 if (id && id->is_string() && !nama.count(id->get<std::string>()))
                     nama[id->get<std::string>()] = nm && nm->is_string() ? nm->get<std::string>() : "";
             }
             std::vector<std::vector<Sel>> rows;
             std::int64_t no = 0;
-            for (const Dok& a : daftar(kunci(q, "assign"))) {
+            for (const Json& a : daftar(kunci(q, "assign"))) {
                 const auto it = a.is_string() ? nama.find(a.get<std::string>()) : nama.end();
                 rows.push_back({"L" + teks_int(++no), it == nama.end() ? std::string("\u2014") : it->second});
             }
@@ -91,19 +91,19 @@ Laporan susun_semua(const Dok& project, const Dok& bagian) {
         const std::size_t n_analisis = daftar(kunci(q, "analyses")).size();
         for (std::size_t m = 0; m < n_analisis; ++m) {
             const std::string j = teks_int(static_cast<std::int64_t>(m + 1));
-            Dok r = q;
+            Json r = q;
             pindah_analisis(r, static_cast<std::int64_t>(m));
-            Dok h;
+            Json h;
             std::optional<std::string> gagal;
             try {
                 h = run(r);
-                const Dok* mode = cari(kunci(r, "analysis"), "mode");
+                const Json* mode = cari(kunci(r, "analysis"), "mode");
                 if (!(mode && mode->is_string() && mode->get<std::string>() == "standard")) r = terapkan_bidang(r, h);
             } catch (const kavreno::UserError& e) {
-                h = Dok();
+                h = Json();
                 gagal = e.what();
             } catch (const kavreno::ZeroDivisionError& e) {
-                h = Dok();
+                h = Json();
                 gagal = e.what();
             }
             const std::string label = nama_tahap(r) + " \u2014 Analysis " + j;
@@ -125,19 +125,19 @@ Laporan susun_semua(const Dok& project, const Dok& bagian) {
     return out;
 }
 
-Laporan susun_isi(const Dok& project, const Dok& hasil, const Dok& bagian) {
+Laporan susun_isi(const Json& project, const Json& hasil, const Json& bagian) {
     const bool ada = !kosong_atau_null(bagian) && bagian.is_object();
     if (ada) {
-        const Dok* semua = cari(bagian, "all_stages");
+        const Json* semua = cari(bagian, "all_stages");
         if (semua && benar(*semua)) return _pilih(susun_semua(project, bagian), bagian);
     }
-    const Dok* pic = ada ? cari(bagian, "picture") : nullptr;
+    const Json* pic = ada ? cari(bagian, "picture") : nullptr;
     std::optional<std::string> png;
     if (!pic || benar(*pic)) png = gambar_png(project, hasil);
     return _pilih(susun(project, hasil, png, bagian), bagian);
 }
 
-void ekspor_laporan(const Dok& project, const Dok& hasil, const std::string& path, const Dok& bagian) {
+void ekspor_laporan(const Json& project, const Json& hasil, const std::string& path, const Json& bagian) {
     // The report is composed first, so that a failing composition is reported before a
     // wrong file name; nothing is written for either.
     const Laporan isi = susun_isi(project, hasil, bagian);
@@ -147,8 +147,8 @@ void ekspor_laporan(const Dok& project, const Dok& hasil, const std::string& pat
     for (std::string_view s : SAH) sah = sah || suf == s;
     if (!sah) throw kavreno::UserError("Choose a .pdf, .docx, .xlsx or .html file name.");
     std::string judul = "Kavreno Report";
-    if (const Dok* info = cari(project, "info"); info && info->is_object())
-        if (const Dok* n = cari(*info, "name"); n && n->is_string() && !n->get<std::string>().empty())
+    if (const Json* info = cari(project, "info"); info && info->is_object())
+        if (const Json* n = cari(*info, "name"); n && n->is_string() && !n->get<std::string>().empty())
             judul = n->get<std::string>();
     // The file by its suffix; the PDF through the registered writer.
     if (tulis_laporan_tanpa_pdf(isi, path, judul)) return;

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "laporan/laporan_data.hpp"
-#include "project/dokumen/json_berkas.hpp"
+#include "project/core/json_berkas.hpp"
 
 #include <optional>
 #include <string>
@@ -13,30 +13,30 @@
 
 namespace kavreno::app {
 
-using project::Dok;
+using project::Json;
 
 // The report sections as (key, title) pairs, in report order.
 const std::vector<std::pair<std::string_view, std::string_view>>& BAGIAN();
 
 // The sections whose base key (cut before "_s", then before "_e") `sections` of the
 // contents leaves on; the list itself without contents, or without `sections`.
-Laporan _pilih(Laporan isi, const Dok& bagian);
+Laporan _pilih(Laporan isi, const Json& bagian);
 
 // Every stage and every analysis run again and reported: the shared sections once,
 // then per stage its assignment (when it differs from the first stage's) and per
 // analysis its sections re-keyed "<key>_s<k>a<j>", a failed run as "error_s<k>a<j>",
 // the view pictures last. The project is not changed.
-Laporan susun_semua(const Dok& project, const Dok& bagian);
+Laporan susun_semua(const Json& project, const Json& bagian);
 
 // The report list for the contents: all stages, or the one result with the model
 // picture when `picture` is on; then the section filter.
-Laporan susun_isi(const Dok& project, const Dok& hasil, const Dok& bagian = Dok());
+Laporan susun_isi(const Json& project, const Json& hasil, const Json& bagian = Json());
 
 // Composes and writes the report by the lower-cased suffix (.pdf, .docx, .xlsx, .html
 // or .htm), titled with the project's name or "Kavreno Report". Every file is written
 // through a temporary file beside the target. A .pdf goes through the registered PDF
 // writer (refused with KALIMAT_TANPA_PDF without one), which needs the application object
 // of `siapkan_aplikasi`, as does a registered model-picture painter.
-void ekspor_laporan(const Dok& project, const Dok& hasil, const std::string& path, const Dok& bagian = Dok());
+void ekspor_laporan(const Json& project, const Json& hasil, const std::string& path, const Json& bagian = Json());
 
 }  // namespace kavreno::app

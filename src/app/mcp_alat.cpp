@@ -5,7 +5,7 @@
 #include "dasar/teks.hpp"
 
 #include "project/pengguna/riwayat.hpp"
-#include "project/dokumen/teks_utf8.hpp"
+#include "project/core/teks_utf8.hpp"
 
 #include <cmath>
 #include <mutex>
@@ -37,15 +37,15 @@ bool TANPA_JENDELA = false;
 
 namespace {
 
-Session* sesi_pengganti = nullptr;
+Session* session_pengganti = nullptr;
 
 std::recursive_mutex& LOCK() {
     static std::recursive_mutex m;
     return m;
 }
 
-Dok gagal(std::string teks) {
-    Dok d = Dok::object();
+Json gagal(std::string teks) {
+    Json d = Json::object();
     d["ok"] = false;
     d["error"] = std::move(teks);
     return d;
@@ -53,17 +53,17 @@ Dok gagal(std::string teks) {
 
 // The handler registered under a command name, called on the tools' session. Looked up by
 // name so that a command this build answers with a refusal is reached the same way.
-Reply h(std::string_view nama, const Pos& pos, const Dok& kv = Dok::object()) {
+Reply h(std::string_view nama, const Pos& pos, const Json& kv = Json::object()) {
     for (const Perintah& p : COMMANDS())
         if (p.nama == nama) return p.handler(SESSION(), pos, kv);
     throw CommandError("Unknown command '" + std::string(nama) + "'. Type help.");
 }
 
-const std::string& teks(const Dok& a, const char* k) { return a.at(k).get_ref<const std::string&>(); }
+const std::string& teks(const Json& a, const char* k) { return a.at(k).get_ref<const std::string&>(); }
 
-std::string aksi(const Dok& a) { return huruf_kecil(std::string(potong_spasi(teks(a, "action")))); }
+std::string aksi(const Json& a) { return huruf_kecil(std::string(potong_spasi(teks(a, "action")))); }
 
-Dok t_project(const Dok& a) {
+Json t_project(const Json& a) {
     const std::string act = aksi(a);
     const std::string& kind = teks(a, "kind");
     const std::string& path = teks(a, "path");
@@ -76,9 +76,9 @@ Dok t_project(const Dok& a) {
     throw CommandError("action must be new | open | save | info | units");
 }
 
-Dok t_model(const Dok& a) {
-    Dok kv = Dok::object();
-    const Dok& values = a.at("values");
+Json t_model(const Json& a) {
+    Json kv = Json::object();
+    const Json& values = a.at("values");
     if (values.is_object())
         for (auto it = values.begin(); it != values.end(); ++it) kv[it.key()] = teks_nilai_mcp(*it);
     const std::string act = aksi(a);
@@ -92,24 +92,24 @@ Dok t_model(const Dok& a) {
     throw CommandError("action must be list | fields | add | edit | delete | show | set");
 }
 
-Dok t_check(const Dok&) {
-    Dok d = Dok::object();
+Json t_check(const Json&) {
+    Json d = Json::object();
     d["ok"] = true;
-    d["findings"] = Dok::array();
+    d["findings"] = Json::array();
     for (std::string& f : SESSION().check()) d["findings"].push_back(std::move(f));
     return d;
 }
 
-Dok t_run(const Dok&) { return _reply(h("run", Pos{})); }
-Dok t_results(const Dok& a) { return _reply(h("results", Pos{teks(a, "what")})); }
-Dok t_export(const Dok& a) { return _reply(h("export", Pos{teks(a, "path")})); }
-Dok t_command(const Dok& a) { return _reply(SESSION().command(teks(a, "command"))); }
+Json t_run(const Json&) { return _reply(h("run", Pos{})); }
+Json t_results(const Json& a) { return _reply(h("results", Pos{teks(a, "what")})); }
+Json t_export(const Json& a) { return _reply(h("export", Pos{teks(a, "path")})); }
+Json t_command(const Json& a) { return _reply(SESSION().command(teks(a, "command"))); }
 
 using J = Param::Jenis;
 
 // The tool run locally with the user-error kinds turned into failure answers; anything
 // else leaves for the server to report as a failed call.
-Dok jalankan_lokal(const Alat& alat, const Dok& a) {
+Json jalankan_lokal(const Alat& alat, const Json& a) {
     try {
         return alat.fungsi(a);
     } catch (const std::exception& e) {
@@ -182,13 +182,13 @@ const Alat* cari_alat(std::string_view nama) {
 
 Session& SESSION() {
     static Session utama;
-    return sesi_pengganti ? *sesi_pengganti : utama;
+    return session_pengganti ? *session_pengganti : utama;
 }
 
-GantiSesi::GantiSesi(Session& s) : lama_(sesi_pengganti) { sesi_pengganti = &s; }
-GantiSesi::~GantiSesi() { sesi_pengganti = lama_; }
+GantiSession::GantiSession(Session& s) : lama_(session_pengganti) { session_pengganti = &s; }
+GantiSession::~GantiSession() { session_pengganti = lama_; }
 
-Dok ikat(const Alat& alat, Dok args, bool wajib) {
+Json ikat(const Alat& alat, Json args, bool wajib) {
     const std::string tool(alat.nama);
     if (!args.is_null() && !args.is_object()) throw kavreno::TypeError("The arguments of " + tool + " must be an object.");
     if (args.is_object())
@@ -197,9 +197,9 @@ Dok ikat(const Alat& alat, Dok args, bool wajib) {
             for (const Param& p : alat.param) dikenal = dikenal || p.nama == it.key();
             if (!dikenal) throw kavreno::TypeError(tool + " has no argument '" + it.key() + "'.");
         }
-    Dok b = Dok::object();
+    Json b = Json::object();
     // Room for every parameter first: a growing record copies the members it holds.
-    b.get_ref<Dok::object_t&>().reserve(alat.param.size());
+    b.get_ref<Json::object_t&>().reserve(alat.param.size());
     for (const Param& p : alat.param) {
         const std::string nama(p.nama);
         const auto it = args.is_object() ? args.find(nama) : args.end();
@@ -211,7 +211,7 @@ Dok ikat(const Alat& alat, Dok args, bool wajib) {
             continue;
         }
         // The arguments are this call's own: a long text is moved, never copied.
-        Dok& v = *it;
+        Json& v = *it;
         switch (p.jenis) {
             case J::Teks:
                 if (!v.is_string()) throw kavreno::TypeError("The argument '" + nama + "' of " + tool + " must be a string.");
@@ -237,12 +237,12 @@ Dok ikat(const Alat& alat, Dok args, bool wajib) {
     return b;
 }
 
-bool terikat(const Alat& alat, const Dok& a) {
+bool terikat(const Alat& alat, const Json& a) {
     if (!a.is_object() || a.size() != alat.param.size()) return false;
     auto it = a.begin();
     for (const Param& p : alat.param) {
         if (it.key() != p.nama) return false;
-        const Dok& v = *it++;
+        const Json& v = *it++;
         const bool jenis_benar = p.jenis == J::Teks    ? v.is_string()
                                  : p.jenis == J::Bulat ? v.is_number_integer()
                                                        : v.is_object() || v.is_null();
@@ -251,8 +251,8 @@ bool terikat(const Alat& alat, const Dok& a) {
     return true;
 }
 
-Dok bound_args(const Alat& alat, const Dok& args) {
-    Dok b = Dok::object();
+Json bound_args(const Alat& alat, const Json& args) {
+    Json b = Json::object();
     for (const Param& p : alat.param) {
         const std::string nama(p.nama);
         if (args.is_object() && args.contains(nama))
@@ -263,12 +263,12 @@ Dok bound_args(const Alat& alat, const Dok& args) {
     return b;
 }
 
-Dok panggil(const Alat& alat, const Dok& a) {
+Json panggil(const Alat& alat, const Json& a) {
     std::lock_guard<std::recursive_mutex> kunci(LOCK());
     bool catatan = false;
     std::optional<std::string> masalah;
     if (LIVE) {
-        std::optional<Dok> jawab;
+        std::optional<Json> jawab;
         try {
             // Bound arguments are complete already: sent as they are, not copied.
             jawab = terikat(alat, a) ? jembatan::client_call(alat.nama, a)
@@ -284,7 +284,7 @@ Dok panggil(const Alat& alat, const Dok& a) {
         // said in every answer, since the user has to act on it.
         masalah = jembatan::catatan_folder();
     }
-    Dok hasil = jalankan_lokal(alat, a);
+    Json hasil = jalankan_lokal(alat, a);
     _catat_riwayat(alat, a, hasil);
     if (hasil.is_object() && masalah)
         hasil["note"] = *masalah + " Working on a project in memory, not shown in a window (save this project to keep it).";
@@ -293,15 +293,15 @@ Dok panggil(const Alat& alat, const Dok& a) {
     return hasil;
 }
 
-Dok _jsonable(const Dok& v) {
+Json _jsonable(const Json& v) {
     if (v.is_object()) {
-        Dok o = Dok::object();
+        Json o = Json::object();
         for (auto it = v.begin(); it != v.end(); ++it) o[it.key()] = _jsonable(*it);
         return o;
     }
     if (v.is_array()) {
-        Dok o = Dok::array();
-        for (const Dok& x : v) o.push_back(_jsonable(x));
+        Json o = Json::array();
+        for (const Json& x : v) o.push_back(_jsonable(x));
         return o;
     }
     if (v.is_number_float() && !std::isfinite(v.get<double>())) return nullptr;
@@ -309,18 +309,18 @@ Dok _jsonable(const Dok& v) {
     return v;
 }
 
-Dok _reply(const Reply& r) {
+Json _reply(const Reply& r) {
     if (!r.ok) return gagal(r.text);
-    Dok d = Dok::object();
+    Json d = Json::object();
     d["ok"] = true;
     d["text"] = r.text;
     d["data"] = _jsonable(r.data);
     return d;
 }
 
-std::string teks_nilai_mcp(const Dok& v) { return teks_nilai(v); }
+std::string teks_nilai_mcp(const Json& v) { return teks_nilai(v); }
 
-std::string _q(const Dok& v) {
+std::string _q(const Json& v) {
     const std::string t = teks_nilai_mcp(v);
     // "#" begins a note and the line ends split words, so they are quoted as well as the
     // blanks, quotes and "=" of a plain word.
@@ -329,7 +329,7 @@ std::string _q(const Dok& v) {
     return kutip(t);  // both quotes: stretches quoted each with the other quote
 }
 
-std::string _kv(const Dok& values) {
+std::string _kv(const Json& values) {
     std::string o;
     if (!values.is_object()) return o;
     for (auto it = values.begin(); it != values.end(); ++it) {
@@ -341,13 +341,13 @@ std::string _kv(const Dok& values) {
 
 namespace {
 
-std::string arg_teks(const Dok& a, const char* k) {
+std::string arg_teks(const Json& a, const char* k) {
     if (!a.is_object()) return "";
     const auto it = a.find(k);
     return it == a.end() ? std::string() : teks_nilai_mcp(*it);
 }
 
-Dok arg(const Dok& a, const char* k, Dok bawaan) {
+Json arg(const Json& a, const char* k, Json bawaan) {
     if (!a.is_object()) return bawaan;
     const auto it = a.find(k);
     return it == a.end() ? bawaan : *it;
@@ -355,7 +355,7 @@ Dok arg(const Dok& a, const char* k, Dok bawaan) {
 
 }  // namespace
 
-std::string perintah_mcp(std::string_view nama, const Dok& a) {
+std::string perintah_mcp(std::string_view nama, const Json& a) {
     const std::string act = huruf_kecil(std::string(potong_spasi(arg_teks(a, "action"))));
     const std::string catat = "# " + std::string(nama) + " " + act;
     if (nama == "kavreno_project") {
@@ -370,7 +370,7 @@ std::string perintah_mcp(std::string_view nama, const Dok& a) {
     if (nama == "kavreno_model") {
         const std::string target = arg_teks(a, "target");
         const std::string row = teks_nilai_mcp(arg(a, "row", 0));
-        const Dok values = arg(a, "values", nullptr);
+        const Json values = arg(a, "values", nullptr);
         auto rapi = [](const std::string& s) { return std::string(potong_spasi(s)); };
         if (act == "list" || act == "fields" || act == "show") return act + " " + target;
         if (act == "add") return rapi("add " + target + " " + _kv(values));
@@ -395,7 +395,7 @@ std::string perintah_mcp(std::string_view nama, const Dok& a) {
     return "# " + std::string(nama);
 }
 
-void _catat_riwayat(const Alat& alat, const Dok& a, const Dok& hasil) {
+void _catat_riwayat(const Alat& alat, const Json& a, const Json& hasil) {
     try {
         const std::string cmd = terikat(alat, a) ? perintah_mcp(alat.nama, a) : perintah_mcp(alat.nama, ikat(alat, a, true));
         if (cmd.substr(0, cmd.find(' ')) == "history") return;
@@ -423,7 +423,7 @@ void _catat_riwayat(const Alat& alat, const Dok& a, const Dok& hasil) {
 }
 
 namespace {
-std::string cw_arg(const Dok& args, const char* k) {
+std::string cw_arg(const Json& args, const char* k) {
     if (!args.is_object()) return "";
     const auto it = args.find(k);
     if (it == args.end() || it->is_null()) return "";
@@ -432,7 +432,7 @@ std::string cw_arg(const Dok& args, const char* k) {
 bool cw_akhir(std::string_view s, std::string_view a) { return s.size() >= a.size() && s.substr(s.size() - a.size()) == a; }
 }  // namespace
 
-std::string command_word(std::string_view tool, const Dok& args) {
+std::string command_word(std::string_view tool, const Json& args) {
     if (cw_akhir(tool, "_project")) return huruf_kecil(dasar::potong_tepi(cw_arg(args, "action")));
     if (cw_akhir(tool, "_run")) return "run";
     if (cw_akhir(tool, "_command")) {

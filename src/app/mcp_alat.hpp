@@ -2,7 +2,7 @@
 // serialises calls, offers them to an open window and records them, and equivalent commands.
 #pragma once
 
-#include "sesi.hpp"
+#include "session.hpp"
 
 #include <atomic>
 #include <string>
@@ -22,7 +22,7 @@ struct Param {
     std::string_view nama;
     Jenis jenis;
     bool wajib;
-    Dok bawaan;
+    Json bawaan;
 };
 
 // A tool: its name, description and parameters, and the function that runs it on SESSION
@@ -31,7 +31,7 @@ struct Alat {
     std::string_view nama;
     std::string_view deskripsi;
     std::vector<Param> param;
-    Dok (*fungsi)(const Dok& a);
+    Json (*fungsi)(const Json& a);
 };
 
 // The tools in their registration order.
@@ -41,12 +41,12 @@ const Alat* cari_alat(std::string_view nama);
 // The session the tools work on. A caller may put another in its place for one call
 // (the window does, with its own project); the tools read it only while they run.
 Session& SESSION();
-class GantiSesi {
+class GantiSession {
 public:
-    explicit GantiSesi(Session& s);
-    ~GantiSesi();
-    GantiSesi(const GantiSesi&) = delete;
-    GantiSesi& operator=(const GantiSesi&) = delete;
+    explicit GantiSession(Session& s);
+    ~GantiSession();
+    GantiSession(const GantiSession&) = delete;
+    GantiSession& operator=(const GantiSession&) = delete;
 
 private:
     Session* lama_;
@@ -61,35 +61,35 @@ extern bool TANPA_JENDELA;
 // optional ones given their defaults. Raises TypeError (with a sentence naming the tool and
 // the argument) for an argument the tool lacks, a value of the wrong JSON kind and, when
 // `wajib`, a missing required one. Whole numbers written as reals count as integers.
-Dok ikat(const Alat& alat, Dok args, bool wajib = true);
+Json ikat(const Alat& alat, Json args, bool wajib = true);
 // Whether the arguments are bound already: every parameter, in order, of its kind, and
 // nothing else (what ikat gives), so that they can be used as they are.
-bool terikat(const Alat& alat, const Dok& a);
+bool terikat(const Alat& alat, const Json& a);
 // The arguments completed with the tool's defaults, nothing demanded or checked.
-Dok bound_args(const Alat& alat, const Dok& args);
+Json bound_args(const Alat& alat, const Json& args);
 
 // The wrapped tool: one call under the lock, offered to a window when LIVE, else run here
 // on SESSION, recorded in the shared history and, the first time, given the no-window note.
 // `a` must be bound (ikat). A broken window answer (jembatan::JawabanRusak) and failures
 // outside the user-error kinds leave it; everything else is a tool answer.
-Dok panggil(const Alat& alat, const Dok& a);
+Json panggil(const Alat& alat, const Json& a);
 
 // Reply → tool answer, and any document made JSON-safe (non-finite numbers null).
-Dok _reply(const Reply& r);
-Dok _jsonable(const Dok& v);
+Json _reply(const Reply& r);
+Json _jsonable(const Json& v);
 
 // The value text of an argument as the command language receives it ("15.0", "True").
-std::string teks_nilai_mcp(const Dok& v);
+std::string teks_nilai_mcp(const Json& v);
 // One word of the command language for a value, read back unchanged by the splitter.
-std::string _q(const Dok& v);
+std::string _q(const Json& v);
 // The key=value words of a record (null: none), joined by blanks.
-std::string _kv(const Dok& values);
+std::string _kv(const Json& values);
 // The command-language line that does what the call does.
-std::string perintah_mcp(std::string_view nama, const Dok& a);
+std::string perintah_mcp(std::string_view nama, const Json& a);
 // The action word of a call: a "_project" tool's action, "run" for a "_run" tool, the first
 // word of a "_command" tool's command (each trimmed, lower case), else empty.
-std::string command_word(std::string_view tool, const Dok& args);
+std::string command_word(std::string_view tool, const Json& args);
 // Records one call that ran on this process's session; never fails.
-void _catat_riwayat(const Alat& alat, const Dok& a, const Dok& hasil);
+void _catat_riwayat(const Alat& alat, const Json& a, const Json& hasil);
 
 }  // namespace kavreno::app::mcp

@@ -2,10 +2,10 @@
 
 #include "mcp_alat.hpp"
 
-#include "project/dokumen/angka.hpp"
-#include "project/dokumen/proyek.hpp"
+#include "project/core/teks_angka.hpp"
+#include "project/core/proyek.hpp"
 #include "project/pengguna/riwayat.hpp"
-#include "project/dokumen/teks_utf8.hpp"
+#include "project/core/teks_utf8.hpp"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -35,19 +35,19 @@ struct GalatRpc {
     std::string pesan;
 };
 
-Dok jawaban(const Dok& id, Dok hasil) {
-    Dok d = Dok::object();
+Json jawaban(const Json& id, Json hasil) {
+    Json d = Json::object();
     d["jsonrpc"] = "2.0";
     d["id"] = id;
     d["result"] = std::move(hasil);
     return d;
 }
 
-Dok jawaban_galat(const Dok& id, int kode, const std::string& pesan) {
-    Dok d = Dok::object();
+Json jawaban_galat(const Json& id, int kode, const std::string& pesan) {
+    Json d = Json::object();
     d["jsonrpc"] = "2.0";
     d["id"] = id;
-    d["error"] = Dok::object();
+    d["error"] = Json::object();
     d["error"]["code"] = kode;
     d["error"]["message"] = pesan;
     return d;
@@ -55,7 +55,7 @@ Dok jawaban_galat(const Dok& id, int kode, const std::string& pesan) {
 
 // Every string of a document as well-formed UTF-8, so that writing it cannot fail. Done in
 // place: a record is built anew (its values moved) only when one of its keys is not UTF-8.
-void utf8_bersih(Dok& v) {
+void utf8_bersih(Json& v) {
     if (v.is_string()) {
         if (!utf8_sah(v.get_ref<const std::string&>())) v = utf8_ganti(v.get_ref<const std::string&>());
     } else if (v.is_object()) {
@@ -65,24 +65,24 @@ void utf8_bersih(Dok& v) {
             kunci_sah = kunci_sah && utf8_sah(it.key());
         }
         if (kunci_sah) return;
-        Dok o = Dok::object();
+        Json o = Json::object();
         for (auto it = v.begin(); it != v.end(); ++it) o[utf8_ganti(it.key())] = std::move(it.value());
         v = std::move(o);
     } else if (v.is_array()) {
-        for (Dok& x : v) utf8_bersih(x);
+        for (Json& x : v) utf8_bersih(x);
     }
 }
 
-Dok skema(const Alat& alat) {
-    Dok props = Dok::object();
-    Dok wajib = Dok::array();
+Json skema(const Alat& alat) {
+    Json props = Json::object();
+    Json wajib = Json::array();
     for (const Param& p : alat.param) {
-        Dok s = Dok::object();
+        Json s = Json::object();
         switch (p.jenis) {
             case Param::Jenis::Teks: s["type"] = "string"; break;
             case Param::Jenis::Bulat: s["type"] = "integer"; break;
             case Param::Jenis::ObjekAtauNull:
-                s["anyOf"] = Dok::array({Dok::object({{"type", "object"}}), Dok::object({{"type", "null"}})});
+                s["anyOf"] = Json::array({Json::object({{"type", "object"}}), Json::object({{"type", "null"}})});
                 break;
         }
         if (p.wajib)
@@ -91,7 +91,7 @@ Dok skema(const Alat& alat) {
             s["default"] = p.bawaan;
         props[std::string(p.nama)] = std::move(s);
     }
-    Dok d = Dok::object();
+    Json d = Json::object();
     d["type"] = "object";
     d["properties"] = std::move(props);
     if (!wajib.empty()) d["required"] = std::move(wajib);
@@ -99,7 +99,7 @@ Dok skema(const Alat& alat) {
     return d;
 }
 
-Dok initialize(const Dok& params, Koneksi& k) {
+Json initialize(const Json& params, Koneksi& k) {
     std::string diminta;
     if (params.is_object())
         if (const auto it = params.find("protocolVersion"); it != params.end() && it->is_string())
@@ -107,46 +107,46 @@ Dok initialize(const Dok& params, Koneksi& k) {
     k.revisi = std::string(REVISI[std::size(REVISI) - 1]);
     for (std::string_view r : REVISI)
         if (r == diminta) k.revisi = std::string(r);
-    Dok d = Dok::object();
+    Json d = Json::object();
     d["protocolVersion"] = k.revisi;
-    d["capabilities"] = Dok::object({{"tools", Dok::object({{"listChanged", false}})}});
-    d["serverInfo"] = Dok::object({{"name", std::string(NAMA_SERVER)}, {"version", std::string(PROGRAM_VERSION)}});
+    d["capabilities"] = Json::object({{"tools", Json::object({{"listChanged", false}})}});
+    d["serverInfo"] = Json::object({{"name", std::string(NAMA_SERVER)}, {"version", std::string(PROGRAM_VERSION)}});
     d["instructions"] = std::string(INSTRUCTIONS);
     return d;
 }
 
-Dok tools_list() {
-    Dok daftar = Dok::array();
+Json tools_list() {
+    Json daftar = Json::array();
     for (const Alat& a : TOOLS()) {
-        Dok t = Dok::object();
+        Json t = Json::object();
         t["name"] = std::string(a.nama);
         t["description"] = std::string(a.deskripsi);
         t["inputSchema"] = skema(a);
         daftar.push_back(std::move(t));
     }
-    return Dok::object({{"tools", std::move(daftar)}});
+    return Json::object({{"tools", std::move(daftar)}});
 }
 
-Dok isi_teks(const std::string& teks) { return Dok::array({Dok::object({{"type", "text"}, {"text", teks}})}); }
+Json isi_teks(const std::string& teks) { return Json::array({Json::object({{"type", "text"}, {"text", teks}})}); }
 
 // The parameters are this call's own: the arguments are moved on, never copied.
-Dok tools_call(Dok params, const Koneksi& k) {
+Json tools_call(Json params, const Koneksi& k) {
     if (!params.is_object()) throw GalatRpc{INVALID_PARAMS, "tools/call needs params with a tool name."};
     const auto nama = params.find("name");
     if (nama == params.end() || !nama->is_string()) throw GalatRpc{INVALID_PARAMS, "tools/call needs a tool name."};
     const Alat* alat = cari_alat(nama->get<std::string>());
     if (!alat) throw GalatRpc{INVALID_PARAMS, "Unknown tool: " + nama->get<std::string>()};
-    Dok args = Dok::object();
+    Json args = Json::object();
     if (const auto it = params.find("arguments"); it != params.end() && !it->is_null()) args = std::move(*it);
-    Dok a;
+    Json a;
     try {
         a = ikat(*alat, std::move(args), true);
     } catch (const kavreno::TypeError& e) {
         throw GalatRpc{INVALID_PARAMS, e.what()};
     }
-    Dok hasil = Dok::object();
+    Json hasil = Json::object();
     try {
-        Dok jawab = panggil(*alat, a);
+        Json jawab = panggil(*alat, a);
         utf8_bersih(jawab);
         OpsiTulis o;
         o.indent = -1;
@@ -169,11 +169,11 @@ Dok tools_call(Dok params, const Koneksi& k) {
 
 // The answer to one message (a request or a notification), or nothing. The message is
 // the caller's to give away: its parameters are moved on.
-std::optional<Dok> tangani_pesan(Dok& m, Koneksi& k) {
+std::optional<Json> tangani_pesan(Json& m, Koneksi& k) {
     if (!m.is_object()) return jawaban_galat(nullptr, INVALID_REQUEST, "Invalid Request");
     const auto id_it = m.find("id");
     const bool ada_id = id_it != m.end();
-    const Dok id = ada_id ? *id_it : Dok(nullptr);
+    const Json id = ada_id ? *id_it : Json(nullptr);
     const auto metode = m.find("method");
     if (metode == m.end()) {
         // A response from the client (we send no requests) is ignored.
@@ -183,13 +183,13 @@ std::optional<Dok> tangani_pesan(Dok& m, Koneksi& k) {
     const auto versi = m.find("jsonrpc");
     const bool id_sah = !ada_id || id.is_string() || id.is_number_integer() || id.is_number_unsigned();
     if (versi == m.end() || *versi != "2.0" || !metode->is_string() || !id_sah)
-        return jawaban_galat(id_sah ? id : Dok(nullptr), INVALID_REQUEST, "Invalid Request");
+        return jawaban_galat(id_sah ? id : Json(nullptr), INVALID_REQUEST, "Invalid Request");
     const std::string nama = metode->get<std::string>();
-    Dok params = m.contains("params") ? std::move(m.at("params")) : Dok(nullptr);
+    Json params = m.contains("params") ? std::move(m.at("params")) : Json(nullptr);
     if (!ada_id) return std::nullopt;  // notifications: initialized, cancelled and others need no answer
     try {
         if (nama == "initialize") return jawaban(id, initialize(params, k));
-        if (nama == "ping") return jawaban(id, Dok::object());
+        if (nama == "ping") return jawaban(id, Json::object());
         if (nama == "tools/list") return jawaban(id, tools_list());
         if (nama == "tools/call") return jawaban(id, tools_call(std::move(params), k));
         return jawaban_galat(id, METHOD_NOT_FOUND, "Method not found: " + nama);
@@ -200,7 +200,7 @@ std::optional<Dok> tangani_pesan(Dok& m, Koneksi& k) {
 
 // Counts the values of a message line without building them: every value (containers
 // included) and, when the line is an array, its items. Stops as soon as a bound is passed.
-class Hitung : public nlohmann::json_sax<Dok> {
+class Hitung : public nlohmann::json_sax<Json> {
 public:
     std::size_t nilai = 0, butir = 0, dalam = 0;
     bool batch = false, lewat = false;
@@ -287,7 +287,7 @@ bool dalam_batas(std::string_view t) {
 std::optional<std::string> tolak_ukuran(std::string_view baris) {
     if (dalam_batas(baris)) return std::nullopt;
     Hitung h;
-    (void)Dok::sax_parse(baris, &h);
+    (void)Json::sax_parse(baris, &h);
     if (!h.lewat) return std::nullopt;  // within bounds, or malformed: the reader answers that
     if (h.butir > MAKS_BATCH)
         return "Invalid Request: a batch holds at most " + teks_uint(MAKS_BATCH) + " messages.";
@@ -306,8 +306,8 @@ bool tulis_semua(int fd, std::string_view s) {
 
 }  // namespace
 
-std::string tulis_pesan(const Dok& pesan) {
-    Dok p = pesan;
+std::string tulis_pesan(const Json& pesan) {
+    Json p = pesan;
     utf8_bersih(p);
     OpsiTulis o;
     o.indent = -1;
@@ -325,7 +325,7 @@ std::optional<std::string> jawab_baris(std::string_view baris, Koneksi& k, std::
     try {
         if (!baris.empty() && baris.back() == '\r') baris.remove_suffix(1);
         if (auto tolak = tolak_ukuran(baris)) return tulis_pesan(jawaban_galat(nullptr, INVALID_REQUEST, *tolak));
-        Dok m;
+        Json m;
         try {
             OpsiBaca ob;
             ob.non_finite = false;
@@ -338,8 +338,8 @@ std::optional<std::string> jawab_baris(std::string_view baris, Koneksi& k, std::
         if (pemilik != nullptr) std::string().swap(*pemilik);
         if (m.is_array()) {  // a batch, which the older revisions allow
             if (m.empty()) return tulis_pesan(jawaban_galat(nullptr, INVALID_REQUEST, "Invalid Request"));
-            Dok semua = Dok::array();
-            for (Dok& x : m)
+            Json semua = Json::array();
+            for (Json& x : m)
                 if (auto j = tangani_pesan(x, k)) semua.push_back(std::move(*j));
             if (semua.empty()) return std::nullopt;
             return tulis_pesan(semua);

@@ -2,7 +2,7 @@
 // line, on standard input and output, serving the tools of mcp_alat to an AI assistant.
 #pragma once
 
-#include "project/dokumen/json_berkas.hpp"
+#include "project/core/json_berkas.hpp"
 
 #include <optional>
 #include <string>
@@ -10,7 +10,7 @@
 
 namespace kavreno::app::mcp {
 
-using project::Dok;
+using project::Json;
 
 // The protocol revisions served, oldest first; an unknown request gets the newest.
 inline constexpr std::string_view REVISI[] = {"2024-11-05", "2025-03-26", "2025-06-18"};
@@ -36,7 +36,7 @@ struct Koneksi {
 std::optional<std::string> tangani_baris(std::string_view baris, Koneksi& k);
 
 // One message as the server writes it: one line of UTF-8 JSON, non-finite numbers null.
-std::string tulis_pesan(const Dok& pesan);
+std::string tulis_pesan(const Json& pesan);
 
 // Serves until the input ends: reads lines from fd `masuk`, writes answers to fd `keluar`.
 void layani(int masuk, int keluar);

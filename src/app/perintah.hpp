@@ -2,7 +2,7 @@
 // session, the positional words and the field words, answering a Reply or refusing.
 #pragma once
 
-#include "sesi.hpp"
+#include "session.hpp"
 #include "skema.hpp"
 
 #include "engine/model.hpp"
@@ -12,76 +12,76 @@ namespace kavreno::app {
 // The display unit label of a field in the session's unit system ("m", "ft", "°" or "").
 std::string _unit_label(const Session& s, const Spec& spec);
 
-Reply _c_help(Session& s, const Pos& pos, const Dok& kv);
-Reply _c_picture(Session& s, const Pos& pos, const Dok& kv);
-Reply _c_new(Session& s, const Pos& pos, const Dok& kv);
-Reply _c_open(Session& s, const Pos& pos, const Dok& kv);
-Reply _c_save(Session& s, const Pos& pos, const Dok& kv);
-Reply _c_info(Session& s, const Pos& pos, const Dok& kv);
-Reply _c_units(Session& s, const Pos& pos, const Dok& kv);
-Reply _c_list(Session& s, const Pos& pos, const Dok& kv);
-Reply _c_fields(Session& s, const Pos& pos, const Dok& kv);
-Reply _c_show(Session& s, const Pos& pos, const Dok& kv);
-Reply _c_set(Session& s, const Pos& pos, const Dok& kv);
-Reply _c_drawing(Session& s, const Pos& pos, const Dok& kv);
-Reply _c_check(Session& s, const Pos& pos, const Dok& kv);
-Reply _c_run(Session& s, const Pos& pos, const Dok& kv);
-Reply _c_results(Session& s, const Pos& pos, const Dok& kv);
+Reply _c_help(Session& s, const Pos& pos, const Json& kv);
+Reply _c_picture(Session& s, const Pos& pos, const Json& kv);
+Reply _c_new(Session& s, const Pos& pos, const Json& kv);
+Reply _c_open(Session& s, const Pos& pos, const Json& kv);
+Reply _c_save(Session& s, const Pos& pos, const Json& kv);
+Reply _c_info(Session& s, const Pos& pos, const Json& kv);
+Reply _c_units(Session& s, const Pos& pos, const Json& kv);
+Reply _c_list(Session& s, const Pos& pos, const Json& kv);
+Reply _c_fields(Session& s, const Pos& pos, const Json& kv);
+Reply _c_show(Session& s, const Pos& pos, const Json& kv);
+Reply _c_set(Session& s, const Pos& pos, const Json& kv);
+Reply _c_drawing(Session& s, const Pos& pos, const Json& kv);
+Reply _c_check(Session& s, const Pos& pos, const Json& kv);
+Reply _c_run(Session& s, const Pos& pos, const Json& kv);
+Reply _c_results(Session& s, const Pos& pos, const Json& kv);
 
 // One step of an input path: the element numbered from 1 of a list, or the entry of a
 // record; nullptr when the step cannot be taken.
-Dok* langkah(Dok& cur, std::string_view key);
+Json* langkah(Json& cur, std::string_view key);
 // The container of the last key of a dotted path and that key, every step but the last
 // taken; nothing when a step cannot be taken.
-std::optional<std::pair<Dok*, std::string>> _walk(Dok& d, std::string_view path);
+std::optional<std::pair<Json*, std::string>> _walk(Json& d, std::string_view path);
 
 // The effective drawing settings of the session's project.
-Dok _drawing(const Session& s);
+Json _drawing(const Session& s);
 // Changes one drawing setting as one undo step that keeps the result.
 Reply _set_drawing(Session& s, const std::string& key, const std::string& raw);
 
 // The rows of a point table sorted by x, then y.
-void urut_titik(Dok& pts);
+void urut_titik(Json& pts);
 
-Reply _c_add(Session& s, const Pos& pos, const Dok& kv);
-Reply _c_edit(Session& s, const Pos& pos, const Dok& kv);
-Reply _c_delete(Session& s, const Pos& pos, const Dok& kv);
+Reply _c_add(Session& s, const Pos& pos, const Json& kv);
+Reply _c_edit(Session& s, const Pos& pos, const Json& kv);
+Reply _c_delete(Session& s, const Pos& pos, const Json& kv);
 // Writes field words into a row by the table's field descriptions; refuses a field the table lacks.
-void _isi(const Fields& spec, Dok& row, const Dok& kv, std::string_view table);
+void _isi(const Fields& spec, Json& row, const Json& kv, std::string_view table);
 
-Reply _c_stage(Session& s, const Pos& pos, const Dok& kv);
-Reply _c_analysis(Session& s, const Pos& pos, const Dok& kv);
-Reply _c_convert(Session& s, const Pos& pos, const Dok& kv);
-Reply _c_seismic(Session& s, const Pos& pos, const Dok& kv);
-Reply _c_history(Session& s, const Pos& pos, const Dok& kv);
-Reply _c_replay(Session& s, const Pos& pos, const Dok& kv);
+Reply _c_stage(Session& s, const Pos& pos, const Json& kv);
+Reply _c_analysis(Session& s, const Pos& pos, const Json& kv);
+Reply _c_convert(Session& s, const Pos& pos, const Json& kv);
+Reply _c_seismic(Session& s, const Pos& pos, const Json& kv);
+Reply _c_history(Session& s, const Pos& pos, const Json& kv);
+Reply _c_replay(Session& s, const Pos& pos, const Json& kv);
 
-Reply _c_refine(Session& s, const Pos& pos, const Dok& kv);
-Reply _c_row(Session& s, const Pos& pos, const Dok& kv);
-Reply _c_layer(Session& s, const Pos& pos, const Dok& kv);
-Reply _c_cut(Session& s, const Pos& pos, const Dok& kv);
+Reply _c_refine(Session& s, const Pos& pos, const Json& kv);
+Reply _c_row(Session& s, const Pos& pos, const Json& kv);
+Reply _c_layer(Session& s, const Pos& pos, const Json& kv);
+Reply _c_cut(Session& s, const Pos& pos, const Json& kv);
 
-Reply _c_import(Session& s, const Pos& pos, const Dok& kv);
-Reply _c_guides(Session& s, const Pos& pos, const Dok& kv);
-Reply _c_settings(Session& s, const Pos& pos, const Dok& kv);
+Reply _c_import(Session& s, const Pos& pos, const Json& kv);
+Reply _c_guides(Session& s, const Pos& pos, const Json& kv);
+Reply _c_settings(Session& s, const Pos& pos, const Json& kv);
 
 // The readers of the geometry exchange, registered by the program that links it: the
 // interfaces of a DXF or LandXML file as a copy of the project, and the polylines of an
 // ASCII DXF file (metres). Without them those import forms are refused.
-using PengimporGaris = Dok (*)(const Dok& project, const std::string& path);
+using PengimporGaris = Json (*)(const Json& project, const std::string& path);
 using PembacaDxf = std::vector<engine::Polyline> (*)(const std::string& path);
 void atur_pengimpor(PengimporGaris garis, PembacaDxf dxf);
 
 // The project that an interface import installs: the imported copy in the base-box form,
 // the box built from the imported lines (never the old box, which would bring the old
 // section back at the next commit).
-Dok bagian_impor(const Dok& lama, Dok impor);
+Json bagian_impor(const Json& lama, Json impor);
 
-Reply _c_export(Session& s, const Pos& pos, const Dok& kv);
-Reply _c_report(Session& s, const Pos& pos, const Dok& kv);
-Reply _c_batch(Session& s, const Pos& pos, const Dok& kv);
+Reply _c_export(Session& s, const Pos& pos, const Json& kv);
+Reply _c_report(Session& s, const Pos& pos, const Json& kv);
+Reply _c_batch(Session& s, const Pos& pos, const Json& kv);
 
-Reply _c_undo(Session& s, const Pos& pos, const Dok& kv);
-Reply _c_redo(Session& s, const Pos& pos, const Dok& kv);
+Reply _c_undo(Session& s, const Pos& pos, const Json& kv);
+Reply _c_redo(Session& s, const Pos& pos, const Json& kv);
 
 }  // namespace kavreno::app

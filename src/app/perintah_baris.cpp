@@ -1,12 +1,12 @@
 // The row commands: add, edit and delete rows of the schema tables and the point tables.
 #include "perintah.hpp"
 
-#include "angka_kata.hpp"
-#include "project/dokumen/dokumen.hpp"
-#include "project/dokumen/pakai_tanah.hpp"
-#include "project/dokumen/proyek.hpp"
-#include "project/dokumen/teks_utf8.hpp"
-#include "project/dokumen/units.hpp"
+#include "kata_angka.hpp"
+#include "project/core/json_access.hpp"
+#include "project/core/pakai_tanah.hpp"
+#include "project/core/proyek.hpp"
+#include "project/core/teks_utf8.hpp"
+#include "project/core/units.hpp"
 
 #include <cmath>
 
@@ -23,31 +23,31 @@ bool awalan(std::string_view s, std::string_view p) { return s.substr(0, p.size(
 
 bool garis_tertutup(std::string_view tabel) { return awalan(tabel, "rigid.") || awalan(tabel, "region."); }
 
-Dok baca_points(const std::string& teks) {
+Json baca_points(const std::string& teks) {
     auto pts = baca_daftar_titik(teks);
     if (!pts) throw CommandError("points: use x,y;x,y;x,y.");
     return std::move(*pts);
 }
 
 // A soil name in `material` becomes the id of the first soil of that name.
-void nama_ke_id(const Dok& d, Dok& row) {
-    Dok* m = cari(row, "material");
+void nama_ke_id(const Json& d, Json& row) {
+    Json* m = cari(row, "material");
     if (!m || !m->is_string()) return;
-    for (const Dok& s : daftar(kunci(d, "materials")))
+    for (const Json& s : daftar(kunci(d, "materials")))
         if (s.contains("name") && s["name"] == *m) {
             *m = kunci(s, "id");
             return;
         }
 }
 
-Dok id_tanah_pertama(const Dok& d) {
-    const Dok& mat = daftar(kunci(d, "materials"));
-    return mat.empty() ? Dok("") : kunci(mat[0], "id");
+Json id_tanah_pertama(const Json& d) {
+    const Json& mat = daftar(kunci(d, "materials"));
+    return mat.empty() ? Json("") : kunci(mat[0], "id");
 }
 
 }  // namespace
 
-void _isi(const Fields& spec, Dok& row, const Dok& kv, std::string_view table) {
+void _isi(const Fields& spec, Json& row, const Json& kv, std::string_view table) {
     for (auto it = kv.begin(); it != kv.end(); ++it) {
         const Spec* sp = cari_field(spec, it.key());
         if (!sp) {
@@ -59,27 +59,27 @@ void _isi(const Fields& spec, Dok& row, const Dok& kv, std::string_view table) {
     }
 }
 
-Reply _c_add(Session& s, const Pos& pos, const Dok& kv0) {
+Reply _c_add(Session& s, const Pos& pos, const Json& kv0) {
     _need(pos, 1, USAGE_ADD);
     _tanpa_sisa(pos, 1, USAGE_ADD);
     const std::string& table = pos[0];
-    Dok d = s._draft();
+    Json d = s._draft();
     tolak_turunan(d, table);
     auto [rows, spec] = _rows(d, table);
     if (spec == &XY()) {
-        Dok rec = {{"x", 0.0}, {"y", 0.0}};
+        Json rec = {{"x", 0.0}, {"y", 0.0}};
         _isi(*spec, rec, kv0, table);
-        daftar(*rows).push_back(Dok::array({rec["x"], rec["y"]}));
+        daftar(*rows).push_back(Json::array({rec["x"], rec["y"]}));
         if (!garis_tertutup(table)) urut_titik(*rows);
     } else {
-        Dok kv = kv0;
-        Dok row = Dok::object();
+        Json kv = kv0;
+        Json row = Json::object();
         const std::int64_t n = panjang(*rows) + 1;
         if (table == "materials") {
-            Dok m = material("Soil " + std::to_string(n),
+            Json m = material("Soil " + std::to_string(n),
                              SOIL_COLORS[static_cast<std::size_t>(n - 1) % SOIL_COLORS.size()]);
-            Dok np = new_project();
-            np["materials"] = Dok::array({m});
+            Json np = new_project();
+            np["materials"] = Json::array({m});
             row = convert(np, s.system())["materials"][0];
         } else {
             for (const auto& [f, sp] : *spec) {
@@ -92,11 +92,11 @@ Reply _c_add(Session& s, const Pos& pos, const Dok& kv0) {
                 else
                     row[f] = 0.0;
             }
-            if (const Dok* extra = cari(ROW_EXTRA, table))
+            if (const Json* extra = cari(ROW_EXTRA, table))
                 for (auto it = extra->begin(); it != extra->end(); ++it) row[it.key()] = *it;
             const bool punya_titik = table == "isolines" || table == "ru_isolines" || table == "piezo_surfaces" ||
                                      table == "rigid_bodies" || table == "earthwork" || table == "regions";
-            if (punya_titik) row["points"] = Dok::array();
+            if (punya_titik) row["points"] = Json::array();
             if (table == "earthwork" || table == "regions") row["material"] = id_tanah_pertama(d);
             if (table == "regions") row["name"] = "Interface " + std::to_string(n);
             if (table == "rigid_bodies") {
@@ -109,7 +109,7 @@ Reply _c_add(Session& s, const Pos& pos, const Dok& kv0) {
                     teks = kv["points"].get<std::string>();
                     kv.erase("points");
                 }
-                Dok pts = baca_points(teks);
+                Json pts = baca_points(teks);
                 if (table == "earthwork") urut_titik(pts);
                 row["points"] = std::move(pts);
             }
@@ -126,22 +126,22 @@ Reply _c_add(Session& s, const Pos& pos, const Dok& kv0) {
     return {"Added row " + std::to_string(n) + " to " + table + "."};
 }
 
-Reply _c_edit(Session& s, const Pos& pos, const Dok& kv) {
+Reply _c_edit(Session& s, const Pos& pos, const Json& kv) {
     _need(pos, 2, USAGE_EDIT);
     _tanpa_sisa(pos, 2, USAGE_EDIT);
     const std::string& table = pos[0];
-    Dok d = s._draft();
+    Json d = s._draft();
     tolak_turunan(d, table);
     auto [rows, spec] = _rows(d, table);
     const std::size_t i = _index(*rows, pos[1], table);
     if (spec == &XY()) {
-        Dok& p = (*rows)[i];
-        Dok rec = {{"x", item(p, 0)}, {"y", item(p, 1)}};
+        Json& p = (*rows)[i];
+        Json rec = {{"x", item(p, 0)}, {"y", item(p, 1)}};
         _isi(*spec, rec, kv, table);
-        p = Dok::array({rec["x"], rec["y"]});
+        p = Json::array({rec["x"], rec["y"]});
         if (!garis_tertutup(table)) urut_titik(*rows);
     } else {
-        Dok& row = rekam((*rows)[i]);
+        Json& row = rekam((*rows)[i]);
         _isi(*spec, row, kv, table);
         if (table == "earthwork" || table == "regions") nama_ke_id(d, row);
     }
@@ -149,24 +149,24 @@ Reply _c_edit(Session& s, const Pos& pos, const Dok& kv) {
     return {"Edited " + table + " row " + std::to_string(i + 1) + "."};
 }
 
-Reply _c_delete(Session& s, const Pos& pos, const Dok&) {
+Reply _c_delete(Session& s, const Pos& pos, const Json&) {
     _need(pos, 2, "delete <table> <row>");
     _tanpa_sisa(pos, 2, "delete <table> <row> (one row per command)");
     const std::string& table = pos[0];
-    Dok d = s._draft();
+    Json d = s._draft();
     tolak_turunan(d, table);
     auto [rows, spec] = _rows(d, table);
     const std::size_t i = _index(*rows, pos[1], table);
     if (table == "materials") {
         if (rows->size() == 1) throw CommandError("The project needs at least one soil.");
-        const Dok id = kunci((*rows)[i], "id");
+        const Json id = kunci((*rows)[i], "id");
         // A soil still named by a region, an earthwork item or another stage would leave that
         // place without a soil: refused, saying where.
         if (const std::string w = tolak_hapus_tanah(d, i); !w.empty()) throw CommandError(w);
         rows->erase(rows->begin() + static_cast<std::ptrdiff_t>(i));
-        const Dok pertama = kunci((*rows)[0], "id");
-        if (Dok* a = cari(d, "assign"); a && a->is_array())
-            for (Dok& x : *a)
+        const Json pertama = kunci((*rows)[0], "id");
+        if (Json* a = cari(d, "assign"); a && a->is_array())
+            for (Json& x : *a)
                 if (x == id) x = pertama;
     } else {
         rows->erase(rows->begin() + static_cast<std::ptrdiff_t>(i));

@@ -3,12 +3,12 @@
 
 #include "geoio/geo_io.hpp"
 
-#include "project/dokumen/angka.hpp"
+#include "project/core/teks_angka.hpp"
 #include "project/hitung/batch.hpp"
-#include "project/dokumen/berkas.hpp"
-#include "project/dokumen/dokumen.hpp"
+#include "project/core/berkas.hpp"
+#include "project/core/json_access.hpp"
 #include "project/hitung/result_tables.hpp"
-#include "project/dokumen/teks_utf8.hpp"
+#include "project/core/teks_utf8.hpp"
 
 #include <glob.h>
 
@@ -29,7 +29,7 @@ constexpr std::string_view USAGE_BATCH = "batch <file.kvrno|list.txt|pattern> ..
 constexpr std::uint64_t BATAS_DAFTAR = 16ull << 20;
 
 // The first option name, in code-point order, that the command does not take.
-std::optional<std::string> opsi_asing(const Dok& kv, std::initializer_list<std::string_view> sah) {
+std::optional<std::string> opsi_asing(const Json& kv, std::initializer_list<std::string_view> sah) {
     std::vector<std::string> asing;
     for (auto it = kv.begin(); it != kv.end(); ++it)
         if (std::find(sah.begin(), sah.end(), it.key()) == sah.end()) asing.push_back(it.key());
@@ -37,13 +37,13 @@ std::optional<std::string> opsi_asing(const Dok& kv, std::initializer_list<std::
     return *std::min_element(asing.begin(), asing.end());
 }
 
-std::string teks_opsi(const Dok& kv, const std::string& k) {
-    const Dok* v = cari(kv, k);
+std::string teks_opsi(const Json& kv, const std::string& k) {
+    const Json* v = cari(kv, k);
     return v && v->is_string() ? v->get<std::string>() : std::string();
 }
 
 // The names of a with= or without= value: split at commas, stripped, empty ones dropped.
-std::vector<std::string> nama_nama(const Dok& kv, const std::string& k) {
+std::vector<std::string> nama_nama(const Json& kv, const std::string& k) {
     std::vector<std::string> out;
     for (const std::string& b : pisah(teks_opsi(kv, k), ',')) {
         const std::string_view n = potong_spasi(b);
@@ -81,28 +81,28 @@ std::vector<std::string> baca_daftar(const std::string& path) {
 
 }  // namespace
 
-Reply _c_export(Session& s, const Pos& pos, const Dok& kv) {
+Reply _c_export(Session& s, const Pos& pos, const Json& kv) {
     _need(pos, 1, USAGE_EXPORT);
     if (const auto a = opsi_asing(kv, {"all", "with", "without", "view", "hm"}))
         throw CommandError("'" + *a + "' is not an export option: all, with, without, view, hm ('report' lists the contents).");
-    const Dok* view = cari(kv, "view");
-    const Dok* hm = cari(kv, "hm");
-    s._png_opsi = {view ? *view : Dok("2d"), hm ? *hm : Dok(1.0)};
+    const Json* view = cari(kv, "view");
+    const Json* hm = cari(kv, "hm");
+    s._png_opsi = {view ? *view : Json("2d"), hm ? *hm : Json(1.0)};
     const std::string semua = huruf_kecil(teks_opsi(kv, "all"));
     const bool all = semua == "yes" || semua == "1" || semua == "true";
     const std::string p = s.export_(pos[0], all, nama_nama(kv, "with"), nama_nama(kv, "without"));
     return {"Written " + nama_dasar(p) + "."};
 }
 
-Reply _c_report(Session& s, const Pos& pos, const Dok& kv) {
+Reply _c_report(Session& s, const Pos& pos, const Json& kv) {
     if (!pos.empty() || !kv.empty()) throw CommandError("Usage: report");
-    Dok opsi = s.report_options();
+    Json opsi = s.report_options();
     std::string t = "Report Builder contents (export with=/without= turns them on/off; all=yes = every stage):";
     for (auto it = opsi.begin(); it != opsi.end(); ++it) t += "\n" + std::string(benar(*it) ? "on " : "off") + "  " + it.key();
     return {t, std::move(opsi)};
 }
 
-Reply _c_batch(Session&, const Pos& pos, const Dok& kv) {
+Reply _c_batch(Session&, const Pos& pos, const Json& kv) {
     if (const auto a = opsi_asing(kv, {"csv"})) throw CommandError("'" + *a + "' is not a batch option: csv.");
     std::vector<std::string> paths;
     for (const std::string& w : pos) {
@@ -121,11 +121,11 @@ Reply _c_batch(Session&, const Pos& pos, const Dok& kv) {
     }
     if (paths.empty()) throw CommandError("Usage: " + std::string(USAGE_BATCH));
 
-    const std::vector<Dok> rows = run_all(paths);
+    const std::vector<Json> rows = run_all(paths);
     std::int64_t dengan_f = 0;
     std::string baris;
-    for (const Dok& r : rows) {
-        const Dok* F = cari(r, "F");
+    for (const Json& r : rows) {
+        const Json* F = cari(r, "F");
         baris += "\n" + teks_nilai(kunci(r, "file")) + ": " + teks_nilai(kunci(r, "status"));
         if (F && !F->is_null()) {
             ++dengan_f;
@@ -133,8 +133,8 @@ Reply _c_batch(Session&, const Pos& pos, const Dok& kv) {
         }
     }
     std::string t = teks_int(dengan_f) + "/" + teks_int(static_cast<std::int64_t>(rows.size())) + " files analysed" + baris;
-    Dok data = Dok::array();
-    for (const Dok& r : rows) data.push_back(r);
+    Json data = Json::array();
+    for (const Json& r : rows) data.push_back(r);
 
     std::string target = teks_opsi(kv, "csv");
     if (!target.empty()) {

@@ -1,14 +1,14 @@
 // The geometry editing commands: refine, row, layer and cut.
 #include "perintah.hpp"
 
-#include "project/dokumen/angka.hpp"
-#include "project/dokumen/dokumen.hpp"
-#include "project/dokumen/kotak.hpp"
-#include "project/dokumen/potong.hpp"
-#include "project/dokumen/turunan.hpp"
-#include "project/dokumen/units.hpp"
+#include "project/core/teks_angka.hpp"
+#include "project/core/json_access.hpp"
+#include "project/core/kotak.hpp"
+#include "project/core/potong.hpp"
+#include "project/core/turunan.hpp"
+#include "project/core/units.hpp"
 
-#include "angka_kata.hpp"
+#include "kata_angka.hpp"
 
 #include <cmath>
 
@@ -28,9 +28,9 @@ bool kata_tak_terbaca(const std::string& m) {
 
 }  // namespace
 
-Reply _c_refine(Session& s, const Pos&, const Dok&) {
-    Dok d = s._draft();
-    Dok& g = kunci(kunci(d, "analysis"), "grid");
+Reply _c_refine(Session& s, const Pos&, const Json&) {
+    Json d = s._draft();
+    Json& g = kunci(kunci(d, "analysis"), "grid");
     for (const char* k : {"dx", "dz", "dR"}) g[k] = angka(kunci(g, k)) / 2.0;
     const std::string t = "Grid steps: dx " + teks_g(angka(g["dx"]), 4) + ", dz " + teks_g(angka(g["dz"]), 4) +
                           ", dR " + teks_g(angka(g["dR"]), 4) + ".";
@@ -38,11 +38,11 @@ Reply _c_refine(Session& s, const Pos&, const Dok&) {
     return {t};
 }
 
-Reply _c_row(Session& s, const Pos& pos, const Dok& kv) {
+Reply _c_row(Session& s, const Pos& pos, const Json& kv) {
     _need(pos, 2, USAGE_ROW);
     const std::string& table = pos[0];
     if (table != "anchors" && table != "nails") throw CommandError(std::string(USAGE_ROW));
-    Dok p = s.project();
+    Json p = s.project();
     const std::int64_t k = std::clamp<std::int64_t>(kata_int(pos[1]), -(std::int64_t{1} << 62), std::int64_t{1} << 62) - 1;
     const std::int64_t n = kv.contains("count") ? kata_int(kv["count"].get<std::string>()) : 1;
     const double f = factor(s.system(), "length");
@@ -51,21 +51,21 @@ Reply _c_row(Session& s, const Pos& pos, const Dok& kv) {
     std::string tr = kv.contains("terrain") ? kv["terrain"].get<std::string>() : "no";
     for (char& c : tr) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     const bool terrain = tr == "yes" || tr == "1" || tr == "true";
-    Dok& rows = kunci(kunci(p, "reinforcement"), table);
-    Dok baru;
+    Json& rows = kunci(kunci(p, "reinforcement"), table);
+    Json baru;
     try {
         baru = baris_elemen(p, rows, k, n, dx, dy, terrain);
     } catch (const kavreno::UserError& e) {
         throw CommandError(e.what());
     }
-    for (Dok& r : baru) rows.push_back(std::move(r));
+    for (Json& r : baru) rows.push_back(std::move(r));
     s._commit(convert(p, s.system()));
     return {"Added " + teks_int(n) + " " + table + "."};
 }
 
-Reply _c_layer(Session& s, const Pos& pos, const Dok&) {
+Reply _c_layer(Session& s, const Pos& pos, const Json&) {
     _need(pos, 1, USAGE_LAYER);
-    Dok d = s._draft();
+    Json d = s._draft();
     ke_kotak(d);
     const std::string label = u(s.system(), "length");
     std::string t;
@@ -82,7 +82,7 @@ Reply _c_layer(Session& s, const Pos& pos, const Dok&) {
             _need(pos, 3, USAGE_LAYER);
             const std::int64_t n = kata_int(pos[1]);
             const double tebal = kata_float(pos[2]);
-            Dok& lapis = kunci(kunci(kunci(d, "geometry"), "base"), "layers");
+            Json& lapis = kunci(kunci(kunci(d, "geometry"), "base"), "layers");
             const std::int64_t jumlah = panjang(lapis);
             if (n < 1 || n > jumlah || !(tebal > 0))
                 throw kavreno::UserError("Layer 1\u2013" + teks_int(jumlah) + " and a positive thickness are needed.");
@@ -106,13 +106,13 @@ Reply _c_layer(Session& s, const Pos& pos, const Dok&) {
     return {t};
 }
 
-Reply _c_cut(Session& s, const Pos& pos, const Dok&) {
+Reply _c_cut(Session& s, const Pos& pos, const Json&) {
     _need(pos, 1, USAGE_CUT);
     const auto pts = baca_daftar_titik(gabung_kata(pos, 0));
     if (!pts) throw CommandError(std::string(USAGE_CUT));
     engine::Polyline garis;
-    for (const Dok& p : *pts) garis.push_back({p[0].get<double>(), p[1].get<double>()});
-    Dok d = s._draft();
+    for (const Json& p : *pts) garis.push_back({p[0].get<double>(), p[1].get<double>()});
+    Json d = s._draft();
     std::int64_t n = 0;
     try {
         n = potong_poligon(d, garis);

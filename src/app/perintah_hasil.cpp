@@ -1,43 +1,43 @@
 // The check, run and results commands.
 #include "perintah.hpp"
 
-#include "project/dokumen/dokumen.hpp"
+#include "project/core/json_access.hpp"
 #include "project/hitung/result_tables.hpp"
-#include "project/dokumen/teks_utf8.hpp"
+#include "project/core/teks_utf8.hpp"
 
 namespace kavreno::app {
 
 using namespace kavreno::project;
 
-Reply _c_check(Session& s, const Pos&, const Dok&) {
+Reply _c_check(Session& s, const Pos&, const Json&) {
     const auto f = s.check();
     std::string t;
     for (const std::string& x : f) t += (t.empty() ? "" : "\n") + x;
-    return {f.empty() ? "Ready to run." : t, Dok(f)};
+    return {f.empty() ? "Ready to run." : t, Json(f)};
 }
 
-Reply _c_run(Session& s, const Pos&, const Dok&) {
-    const Dok& h = s.run();
-    const Dok& ver = kunci(h, "verification");
+Reply _c_run(Session& s, const Pos&, const Json&) {
+    const Json& h = s.run();
+    const Json& ver = kunci(h, "verification");
     std::string t = "FS = " + _angka(kunci(h, "F"), 3) + " (" + teks_nilai(kunci(h, "method_name")) + ") \u00b7 " +
                     teks_nilai(kunci(ver, "teks"));
-    const Dok* konv = cari(h, "converged");
+    const Json* konv = cari(h, "converged");
     if (!konv || konv->is_null() || !benar(*konv)) t += " \u00b7 not converged";
-    if (const Dok* w = cari(h, "warnings"))
-        for (const Dok& x : daftar(*w)) t += "\n" + teks_nilai(x);
-    Dok data = Dok::object();
+    if (const Json* w = cari(h, "warnings"))
+        for (const Json& x : daftar(*w)) t += "\n" + teks_nilai(x);
+    Json data = Json::object();
     data["F"] = kunci(h, "F");
-    data["converged"] = konv ? *konv : Dok(nullptr);
+    data["converged"] = konv ? *konv : Json(nullptr);
     data["verification"] = ver;
     return {t, data};
 }
 
-Reply _c_results(Session& s, const Pos& pos, const Dok&) {
-    const Dok& h = s.need();
+Reply _c_results(Session& s, const Pos& pos, const Json&) {
+    const Json& h = s.need();
     const std::string what = pos.empty() ? "summary" : pos[0];
     if (what == "summary") {
         std::string t;
-        Dok data = Dok::object();
+        Json data = Json::object();
         for (const auto& [label, nilai] : ringkasan(h, s.system())) {
             t += (t.empty() ? "" : "\n") + label + ": " + teks_nilai(nilai);
             data[label] = nilai;
@@ -45,17 +45,17 @@ Reply _c_results(Session& s, const Pos& pos, const Dok&) {
         return {t, data};
     }
     if (what == "methods") {
-        const Dok* am = cari(h, "all_methods");
+        const Json* am = cari(h, "all_methods");
         if (!am || !benar(*am)) throw CommandError("Set analysis.all_methods yes (Standard analysis) and run again.");
-        Dok data = Dok::array();
+        Json data = Json::array();
         std::string t;
-        for (const Dok& e : daftar(*am)) {
-            Dok r = Dok::object();
+        for (const Json& e : daftar(*am)) {
+            Json r = Json::object();
             r["method"] = kunci(e, "method");
-            const Dok* F = cari(e, "F");
-            const Dok* c = cari(e, "converged");
-            r["F"] = F ? *F : Dok(nullptr);
-            r["converged"] = c ? *c : Dok(nullptr);
+            const Json* F = cari(e, "F");
+            const Json* c = cari(e, "converged");
+            r["F"] = F ? *F : Json(nullptr);
+            r["converged"] = c ? *c : Json(nullptr);
             t += (t.empty() ? "" : "\n") + teks_nilai(r["method"]) + ": " + _num(r["F"]);
             data.push_back(std::move(r));
         }
@@ -66,15 +66,15 @@ Reply _c_results(Session& s, const Pos& pos, const Dok&) {
         {"anchors", "anchors"}, {"piles", "piles"}, {"reinforcement", "reinforcement_forces"}};
     for (const auto& [kata, medan] : TABEL) {
         if (what != kata) continue;
-        const Dok* src = cari(h, medan);
+        const Json* src = cari(h, medan);
         if (!src || !benar(*src)) throw CommandError("The last run has no " + what + " table.");
         const project::Tabel tb = tabel(h, what, s.system());
         std::string t;
         for (std::size_t i = 0; i < tb.head.size(); ++i) t += (i ? ", " : "") + tb.head[i];
-        Dok data = Dok::array();
+        Json data = Json::array();
         for (const auto& row : tb.rows) {
             t += "\n";
-            Dok r = Dok::object();
+            Json r = Json::object();
             for (std::size_t i = 0; i < row.size(); ++i) {
                 t += (i ? ", " : "") + _num(row[i]);
                 if (i < tb.head.size()) r[tb.head[i]] = row[i];

@@ -1,15 +1,15 @@
 // The import, guides and settings commands.
 #include "perintah.hpp"
 
-#include "project/dokumen/angka.hpp"
-#include "project/dokumen/berkas_proyek.hpp"
-#include "project/dokumen/dokumen.hpp"
+#include "project/core/teks_angka.hpp"
+#include "project/core/berkas_proyek.hpp"
+#include "project/core/json_access.hpp"
 #include "project/hitung/integrasi.hpp"
-#include "project/dokumen/kotak.hpp"
+#include "project/core/kotak.hpp"
 #include "project/pengguna/pengaturan.hpp"
-#include "project/dokumen/proyek.hpp"
+#include "project/core/proyek.hpp"
 
-#include "angka_kata.hpp"
+#include "kata_angka.hpp"
 
 #include <algorithm>
 
@@ -24,8 +24,8 @@ PembacaDxf pembaca_dxf = nullptr;
 
 
 
-std::int64_t jumlah_garis(const Dok& p) {
-    const Dok* g = cari(p, "guides");
+std::int64_t jumlah_garis(const Json& p) {
+    const Json* g = cari(p, "guides");
     return g && g->is_array() ? static_cast<std::int64_t>(g->size()) : 0;
 }
 
@@ -36,28 +36,28 @@ void atur_pengimpor(PengimporGaris garis, PembacaDxf dxf) {
     pembaca_dxf = dxf;
 }
 
-Dok bagian_impor(const Dok& lama, Dok impor) {
+Json bagian_impor(const Json& lama, Json impor) {
     // A project held as a base box keeps its old box and polygons through the reader; they
     // would rebuild the old section at the next commit and silently drop the imported
     // lines. The imported lines replace the section, so the box is built anew from them.
     if (ada_dasar(lama)) {
-        Dok& g = kunci(impor, "geometry");
+        Json& g = kunci(impor, "geometry");
         g.erase("base");
-        impor["regions"] = Dok::array();
+        impor["regions"] = Json::array();
     }
     ke_kotak(impor);
     return impor;
 }
 
-Reply _c_guides(Session& s, const Pos& pos, const Dok& kv) {
+Reply _c_guides(Session& s, const Pos& pos, const Json& kv) {
     if (!kv.empty() || pos.size() > 1 || (pos.size() == 1 && huruf_kecil(pos[0]) != "clear"))
         throw CommandError("Usage: guides [clear]");
     const std::int64_t n = jumlah_garis(s.project());
     if (pos.empty()) return {n ? "Background drawing: " + teks_int(n) + " line(s)." : "No background drawing.",
-                             Dok{{"lines", n}}};
+                             Json{{"lines", n}}};
     if (n == 0) return {"No background drawing to clear."};
-    Dok p = s.project();
-    p["guides"] = Dok::array();
+    Json p = s.project();
+    p["guides"] = Json::array();
     // Only the drawing changes: the result stays.
     s.dorong_undo();
     s.redo_stack.clear();
@@ -65,16 +65,16 @@ Reply _c_guides(Session& s, const Pos& pos, const Dok& kv) {
     return {"Background drawing cleared."};
 }
 
-Reply _c_settings(Session& s, const Pos& pos, const Dok&) {
+Reply _c_settings(Session& s, const Pos& pos, const Json&) {
     if (pos.empty() || pos[0] == "list") {
-        const Dok d = pengaturan::daftar();
+        const Json d = pengaturan::daftar();
         std::vector<std::string> nama;
         for (auto it = d.begin(); it != d.end(); ++it) nama.push_back(it.key());
         std::string t;
         for (const std::string& n : nama) t += (t.empty() ? "" : "\n") + n;
         std::vector<std::string> urut = nama;
         std::sort(urut.begin(), urut.end());
-        return {nama.empty() ? "No named settings." : t, Dok(urut)};
+        return {nama.empty() ? "No named settings." : t, Json(urut)};
     }
     _need(pos, 2, "settings save|apply|delete <name>");
     const std::string nama = gabung_kata(pos, 1);
@@ -88,7 +88,7 @@ Reply _c_settings(Session& s, const Pos& pos, const Dok&) {
             return {"Settings '" + nama + "' deleted."};
         }
         if (pos[0] == "apply") {
-            Dok p = pengaturan::terapkan(nama, s.project());
+            Json p = pengaturan::terapkan(nama, s.project());
             lengkapi(p);
             s.pasang(std::move(p));
             return {"Settings '" + nama + "' applied."};
@@ -101,15 +101,15 @@ Reply _c_settings(Session& s, const Pos& pos, const Dok&) {
     throw CommandError("settings [list|save <name>|apply <name>|delete <name>]");
 }
 
-Reply _c_import(Session& s, const Pos& pos, const Dok&) {
+Reply _c_import(Session& s, const Pos& pos, const Json&) {
     _need(pos, 1,
           "import <file.dxf|file.xml> | import soils <file.kvrno> | import guides <file.dxf> | import demand <file> "
           "<pile#>");
     const std::string& w = pos[0];
     if (w == "soils") {
         _need(pos, 2, "import soils <file.kvrno>");
-        const Dok lain = load_project(pos[1]);
-        Dok p = tanah_dari(s.project(), lain);
+        const Json lain = load_project(pos[1]);
+        Json p = tanah_dari(s.project(), lain);
         const std::int64_t n = panjang(kunci(p, "materials"));
         s.pasang(std::move(p));
         return {"Soils: " + teks_int(n) + "."};
@@ -117,15 +117,15 @@ Reply _c_import(Session& s, const Pos& pos, const Dok&) {
     if (w == "demand") {
         _need(pos, 3, "import demand <file> <pile#>");
         const TabelGeser tabel = baca_shear_demand(read_data_file(pos[1]));
-        Dok p = s.project();
-        Dok& tiang = kunci(kunci(p, "reinforcement"), "piles");
+        Json p = s.project();
+        Json& tiang = kunci(kunci(p, "reinforcement"), "piles");
         const std::int64_t jumlah = panjang(tiang);
         const auto k = baca_bulat(pos[2]);
         if (!k || *k < 1 || *k > jumlah)
             throw CommandError("Pile number 1\u2013" + teks_int(jumlah) + " expected.");
-        Dok baris = Dok::array();
-        for (const auto& [ls, v] : tabel) baris.push_back(Dok::array({ls, v}));
-        Dok& row = tiang[static_cast<std::size_t>(*k - 1)];
+        Json baris = Json::array();
+        for (const auto& [ls, v] : tabel) baris.push_back(Json::array({ls, v}));
+        Json& row = tiang[static_cast<std::size_t>(*k - 1)];
         row["demand"] = std::move(baris);
         row["distribution"] = "table";
         s.pasang(std::move(p));
@@ -135,14 +135,14 @@ Reply _c_import(Session& s, const Pos& pos, const Dok&) {
     if (w == "guides") {
         _need(pos, 2, "import guides <file.dxf>");
         if (!pembaca_dxf) throw CommandError("Reading DXF files is not available in this build.");
-        Dok garis = Dok::array();
+        Json garis = Json::array();
         for (const auto& pl : pembaca_dxf(pos[1])) {
             if (pl.size() < 2) continue;
-            Dok g = Dok::array();
-            for (const auto& t : pl) g.push_back(Dok::array({t.x, t.y}));
+            Json g = Json::array();
+            for (const auto& t : pl) g.push_back(Json::array({t.x, t.y}));
             garis.push_back(std::move(g));
         }
-        Dok p = s.project();
+        Json p = s.project();
         const std::int64_t n = static_cast<std::int64_t>(garis.size());
         p["guides"] = std::move(garis);
         s.dorong_undo();
@@ -151,7 +151,7 @@ Reply _c_import(Session& s, const Pos& pos, const Dok&) {
         return {"Background drawing: " + teks_int(n) + " lines."};
     }
     if (!pengimpor_garis) throw CommandError("Importing interface files is not available in this build.");
-    Dok p;
+    Json p;
     try {
         p = bagian_impor(s.project(), pengimpor_garis(s.project(), w));
     } catch (const CommandError&) {

@@ -1,15 +1,15 @@
 // The inspection commands: list, fields and show.
 #include "perintah.hpp"
 
-#include "angka_kata.hpp"
-#include "project/dokumen/dokumen.hpp"
-#include "project/dokumen/teks_utf8.hpp"
+#include "kata_angka.hpp"
+#include "project/core/json_access.hpp"
+#include "project/core/teks_utf8.hpp"
 
 namespace kavreno::app {
 
 using namespace kavreno::project;
 
-Dok* langkah(Dok& cur, std::string_view key) {
+Json* langkah(Json& cur, std::string_view key) {
     if (cur.is_array()) {
         const auto n = baca_bulat(key);
         if (!n || *n < 1 || *n > static_cast<std::int64_t>(cur.size())) return nullptr;
@@ -22,9 +22,9 @@ Dok* langkah(Dok& cur, std::string_view key) {
     return nullptr;
 }
 
-std::optional<std::pair<Dok*, std::string>> _walk(Dok& d, std::string_view path) {
+std::optional<std::pair<Json*, std::string>> _walk(Json& d, std::string_view path) {
     const std::vector<std::string> kunci = pisah(path, '.');
-    Dok* cur = &d;
+    Json* cur = &d;
     for (std::size_t i = 0; i + 1 < kunci.size(); ++i) {
         cur = langkah(*cur, kunci[i]);
         if (!cur) return std::nullopt;
@@ -36,20 +36,20 @@ namespace {
 
 // The soil names by id. Layers, soil polygons and embankments hold a soil by its id, which
 // says nothing to a reader; the lines that show such a value add the soil's name.
-std::vector<std::pair<std::string, std::string>> nama_tanah(const Dok& d) {
+std::vector<std::pair<std::string, std::string>> nama_tanah(const Json& d) {
     std::vector<std::pair<std::string, std::string>> out;
-    const Dok* soils = cari(d, "materials");
+    const Json* soils = cari(d, "materials");
     if (!soils || !soils->is_array()) return out;
-    for (const Dok& t : *soils) {
-        const Dok* id = cari(t, "id");
-        const Dok* nama = cari(t, "name");
+    for (const Json& t : *soils) {
+        const Json* id = cari(t, "id");
+        const Json* nama = cari(t, "name");
         if (id && id->is_string() && !id->get_ref<const std::string&>().empty() && nama)
             out.emplace_back(id->get<std::string>(), teks_nilai(*nama));
     }
     return out;
 }
 
-const std::string* nama_dari_id(const std::vector<std::pair<std::string, std::string>>& nama, const Dok& v) {
+const std::string* nama_dari_id(const std::vector<std::pair<std::string, std::string>>& nama, const Json& v) {
     if (!v.is_string()) return nullptr;
     for (const auto& [id, n] : nama)
         if (id == v.get_ref<const std::string&>()) return &n;
@@ -57,20 +57,20 @@ const std::string* nama_dari_id(const std::vector<std::pair<std::string, std::st
 }
 
 // A value as `list` and `show` write it, with the soil's name after a soil id: "3f16f72a10dd (Stiff clay)".
-std::string num_tanah(const std::vector<std::pair<std::string, std::string>>& nama, const Dok& v) {
+std::string num_tanah(const std::vector<std::pair<std::string, std::string>>& nama, const Json& v) {
     const std::string* n = nama_dari_id(nama, v);
     return n ? _num(v) + " (" + *n + ")" : _num(v);
 }
 
 // The soils whose ids a record or list holds (a soil's own "id" entry aside), in the order met.
-void tanah_dalam(const std::vector<std::pair<std::string, std::string>>& nama, const Dok& v,
+void tanah_dalam(const std::vector<std::pair<std::string, std::string>>& nama, const Json& v,
                  std::vector<std::pair<std::string, std::string>>& out) {
     if (const std::string* n = nama_dari_id(nama, v)) {
         for (const auto& [id, _] : out)
             if (id == v.get_ref<const std::string&>()) return;
         out.emplace_back(v.get<std::string>(), *n);
     } else if (v.is_array()) {
-        for (const Dok& e : v) tanah_dalam(nama, e, out);
+        for (const Json& e : v) tanah_dalam(nama, e, out);
     } else if (v.is_object()) {
         for (auto it = v.begin(); it != v.end(); ++it)
             if (it.key() != "id") tanah_dalam(nama, *it, out);
@@ -79,20 +79,20 @@ void tanah_dalam(const std::vector<std::pair<std::string, std::string>>& nama, c
 
 }  // namespace
 
-Reply _c_list(Session& s, const Pos& pos, const Dok&) {
+Reply _c_list(Session& s, const Pos& pos, const Json&) {
     _need(pos, 1, "list <table>");
-    Dok d = s._draft();
+    Json d = s._draft();
     auto [rows, spec] = _rows(d, pos[0]);
-    Dok data = Dok::array();
-    for (const Dok& r : daftar(*rows)) {
-        Dok rec = Dok::object();
+    Json data = Json::array();
+    for (const Json& r : daftar(*rows)) {
+        Json rec = Json::object();
         if (spec == &XY()) {
             rec["x"] = item(r, 0);
             rec["y"] = item(r, 1);
         } else {
             for (const auto& [f, _] : *spec) {
-                const Dok* v = cari(r, f);
-                rec[f] = v ? gema_dok(*v) : Dok(nullptr);
+                const Json* v = cari(r, f);
+                rec[f] = v ? gema_dok(*v) : Json(nullptr);
             }
         }
         data.push_back(std::move(rec));
@@ -113,18 +113,18 @@ Reply _c_list(Session& s, const Pos& pos, const Dok&) {
     return {t, data};
 }
 
-Reply _c_fields(Session& s, const Pos& pos, const Dok&) {
+Reply _c_fields(Session& s, const Pos& pos, const Json&) {
     _need(pos, 1, "fields <table>");
-    Dok d = s._draft();
+    Json d = s._draft();
     const Fields* spec = _rows(d, pos[0]).second;
-    Dok data = Dok::array();
+    Json data = Json::array();
     std::string t;
     for (const auto& [f, sp] : *spec) {
-        Dok rec = Dok::object();
+        Json rec = Json::object();
         rec["field"] = f;
         rec["kind"] = sp.kind;
         rec["unit"] = _unit_label(s, sp);
-        rec["choices"] = sp.kind == "choice" ? Dok(sp.choices) : Dok(nullptr);
+        rec["choices"] = sp.kind == "choice" ? Json(sp.choices) : Json(nullptr);
         if (!t.empty()) t += "\n";
         t += f + ": " + sp.kind;
         if (!rec["unit"].get<std::string>().empty()) t += " [" + rec["unit"].get<std::string>() + "]";
@@ -138,15 +138,15 @@ Reply _c_fields(Session& s, const Pos& pos, const Dok&) {
     return {t, data};
 }
 
-Reply _c_show(Session& s, const Pos& pos, const Dok&) {
+Reply _c_show(Session& s, const Pos& pos, const Json&) {
     _need(pos, 1, "show <path>, e.g. show analysis or show analysis.circle.R");
-    Dok d = s._draft();
+    Json d = s._draft();
     const auto w = _walk(d, pos[0]);
-    const Dok* v = w ? langkah(*w->first, w->second) : nullptr;
+    const Json* v = w ? langkah(*w->first, w->second) : nullptr;
     if (!v) throw CommandError("'" + pos[0] + "' is not an input path.");
     // Texts are echoed cut (gema): the project keeps them whole. A soil's id comes with its name.
     const auto nama = nama_tanah(d);
-    Dok data = gema_dok(*v);
+    Json data = gema_dok(*v);
     if (data.is_structured()) {
         OpsiTulis o;
         o.garis_bawah = KunciGarisBawah::Tulis;

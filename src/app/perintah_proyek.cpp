@@ -1,10 +1,10 @@
 // The project, file and unit commands, and undo and redo.
 #include "perintah.hpp"
 
-#include "project/dokumen/berkas.hpp"
-#include "project/dokumen/dokumen.hpp"
-#include "project/dokumen/teks_utf8.hpp"
-#include "project/dokumen/units.hpp"
+#include "project/core/berkas.hpp"
+#include "project/core/json_access.hpp"
+#include "project/core/teks_utf8.hpp"
+#include "project/core/units.hpp"
 
 namespace kavreno::app {
 
@@ -17,7 +17,7 @@ std::string _unit_label(const Session& s, const Spec& spec) {
     return spec.unit;
 }
 
-Reply _c_help(Session&, const Pos&, const Dok&) {
+Reply _c_help(Session&, const Pos&, const Json&) {
     std::size_t lebar = 0;
     for (const Perintah& p : COMMANDS()) lebar = std::max(lebar, p.nama.size());
     std::string t;
@@ -28,7 +28,7 @@ Reply _c_help(Session&, const Pos&, const Dok&) {
     return {t};
 }
 
-Reply _c_new(Session& s, const Pos& pos, const Dok&) {
+Reply _c_new(Session& s, const Pos& pos, const Json&) {
     _tanpa_sisa(pos, 1, "new [blank|slope|water]");
     const std::string kind = pos.empty() ? "blank" : pos[0];
     s.new_(kind);
@@ -36,23 +36,23 @@ Reply _c_new(Session& s, const Pos& pos, const Dok&) {
     return {"New project."};
 }
 
-Reply _c_open(Session& s, const Pos& pos, const Dok&) {
+Reply _c_open(Session& s, const Pos& pos, const Json&) {
     _need(pos, 1, "open <file.kvrno>");
     s.open(pos[0]);
     return {"Opened " + nama_dasar(pos[0]) + "."};
 }
 
-Reply _c_save(Session& s, const Pos& pos, const Dok&) {
+Reply _c_save(Session& s, const Pos& pos, const Json&) {
     const std::string ditulis = s.save(pos.empty() ? std::nullopt : std::optional<std::string>(pos[0]));
     return {"Saved " + nama_dasar(ditulis) + "."};
 }
 
-Reply _c_info(Session& s, const Pos&, const Dok&) {
-    const Dok& p = s.project();
-    const Dok& a = kunci(p, "analysis");
-    Dok d = Dok::object();
+Reply _c_info(Session& s, const Pos&, const Json&) {
+    const Json& p = s.project();
+    const Json& a = kunci(p, "analysis");
+    Json d = Json::object();
     d["name"] = gema_dok(kunci(kunci(p, "info"), "name"));
-    d["file"] = s.path ? Dok(*s.path) : Dok(nullptr);
+    d["file"] = s.path ? Json(*s.path) : Json(nullptr);
     d["units"] = s.system();
     d["interfaces"] = panjang(kunci(kunci(p, "geometry"), "interfaces"));
     d["materials"] = panjang(kunci(p, "materials"));
@@ -68,14 +68,14 @@ Reply _c_info(Session& s, const Pos&, const Dok&) {
     return {t, d};
 }
 
-Reply _c_units(Session& s, const Pos& pos, const Dok&) {
+Reply _c_units(Session& s, const Pos& pos, const Json&) {
     if (pos.empty()) {
-        Dok d = Dok::object();
+        Json d = Json::object();
         d["units"] = s.system();
         return {label(s.system()), d};
     }
     if (pos[0] != "SI" && pos[0] != "US") throw CommandError("units SI | US");
-    Dok baru = s.project();
+    Json baru = s.project();
     kunci(baru, "options")["units"] = pos[0];
     // A change of the display system only: numbers stay canonical, the result stays valid.
     s.dorong_undo();
@@ -83,12 +83,12 @@ Reply _c_units(Session& s, const Pos& pos, const Dok&) {
     return {"Display units: " + label(pos[0]) + "."};
 }
 
-Reply _c_undo(Session& s, const Pos&, const Dok&) {
+Reply _c_undo(Session& s, const Pos&, const Json&) {
     s.undo();
     return {"Undone."};
 }
 
-Reply _c_redo(Session& s, const Pos&, const Dok&) {
+Reply _c_redo(Session& s, const Pos&, const Json&) {
     s.redo();
     return {"Redone."};
 }

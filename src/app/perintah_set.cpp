@@ -1,13 +1,13 @@
 // The set command and the drawing settings.
 #include "perintah.hpp"
 
-#include "angka_kata.hpp"
-#include "project/dokumen/dokumen.hpp"
-#include "project/dokumen/gambar_bawaan.hpp"
+#include "kata_angka.hpp"
+#include "project/core/json_access.hpp"
+#include "project/core/gambar_bawaan.hpp"
 #include "project/hitung/hitung.hpp"
-#include "project/dokumen/proyek.hpp"
-#include "project/dokumen/teks_utf8.hpp"
-#include "project/dokumen/units.hpp"
+#include "project/core/proyek.hpp"
+#include "project/core/teks_utf8.hpp"
+#include "project/core/units.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -20,7 +20,7 @@ namespace {
 
 constexpr std::string_view USAGE_SET = "set <path> <value>, e.g. set analysis.method spencer";
 
-bool lebih_kecil_titik(const Dok& a, const Dok& b) {
+bool lebih_kecil_titik(const Json& a, const Json& b) {
     const double ax = angka(item(a, 0)), bx = angka(item(b, 0));
     if (ax != bx) return ax < bx;
     return angka(item(a, 1)) < angka(item(b, 1));
@@ -48,13 +48,13 @@ constexpr Batas DRAWING_BATAS[] = {{"grid", 0.1, 50.0, "length"}, {"grid_z", 0.1
 
 }  // namespace
 
-void urut_titik(Dok& pts) { std::stable_sort(pts.begin(), pts.end(), lebih_kecil_titik); }
+void urut_titik(Json& pts) { std::stable_sort(pts.begin(), pts.end(), lebih_kecil_titik); }
 
-Dok _drawing(const Session& s) { return atur_gambar(s.project()); }
+Json _drawing(const Session& s) { return atur_gambar(s.project()); }
 
 Reply _set_drawing(Session& s, const std::string& key, const std::string& raw) {
-    Dok eff = _drawing(s);
-    const Dok& bawaan = GAMBAR_BAWAAN();
+    Json eff = _drawing(s);
+    const Json& bawaan = GAMBAR_BAWAAN();
     if (!bawaan.contains(key)) {
         std::string daftar;
         for (auto it = bawaan.begin(); it != bawaan.end(); ++it) daftar += (daftar.empty() ? "" : ", ") + it.key();
@@ -62,7 +62,7 @@ Reply _set_drawing(Session& s, const std::string& key, const std::string& raw) {
     }
     const std::string where = "drawing." + key;
     const double f = factor(s.system(), "length");
-    Dok nilai;
+    Json nilai;
     if (key == "reinf_force_style") {
         Spec sp{"choice", "", nullptr, nullptr, {}};
         for (const auto& g : GAYA_GAYA) sp.choices.emplace_back(std::string(g.kunci));
@@ -84,7 +84,7 @@ Reply _set_drawing(Session& s, const std::string& key, const std::string& raw) {
         }
     }
     eff[key] = nilai;
-    Dok baru = s.project();
+    Json baru = s.project();
     baru["drawing"] = eff;
     if (!sama_nilai(baru, s.project())) {
         s.dorong_undo();
@@ -99,9 +99,9 @@ Reply _set_drawing(Session& s, const std::string& key, const std::string& raw) {
     return {where + " = " + tampil};
 }
 
-Reply _c_drawing(Session& s, const Pos& pos, const Dok& kv) {
+Reply _c_drawing(Session& s, const Pos& pos, const Json& kv) {
     if (!pos.empty() || !kv.empty()) throw CommandError("Usage: drawing   (change with set drawing.<name> <value>)");
-    const Dok eff = _drawing(s);
+    const Json eff = _drawing(s);
     const double f = factor(s.system(), "length");
     const std::string label = u(s.system(), "length");
     std::string t = "Drawing settings (set drawing.<name> <value>):";
@@ -115,7 +115,7 @@ Reply _c_drawing(Session& s, const Pos& pos, const Dok& kv) {
     return {t, eff};
 }
 
-Reply _c_set(Session& s, const Pos& pos0, const Dok& kv) {
+Reply _c_set(Session& s, const Pos& pos0, const Json& kv) {
     // The words as given (a value of megabytes is not copied), or the first key=value word.
     Pos dari_kv;
     if (pos0.empty() && !kv.empty()) dari_kv = {kv.begin().key(), kv.begin()->get<std::string>()};
@@ -125,7 +125,7 @@ Reply _c_set(Session& s, const Pos& pos0, const Dok& kv) {
     // One word is the value as it stands: a long text is not copied to be joined.
     std::string digabung;
     const std::string& value = pos.size() == 2 ? pos[1] : (digabung = gabung_kata(pos, 1));
-    Dok d = s._draft();
+    Json d = s._draft();
 
     if (path == "options.methods_all.circular" || path == "options.methods_all.polygonal") {
         const std::string jenis = path.substr(path.rfind('.') + 1);
@@ -145,7 +145,7 @@ Reply _c_set(Session& s, const Pos& pos0, const Dok& kv) {
             for (const std::string& m : sah) daftar += (daftar.empty() ? "" : ", ") + m;
             throw CommandError(path + ": comma-separated methods from " + daftar + ".");
         }
-        Dok& opsi = kunci(d, "options");
+        Json& opsi = kunci(d, "options");
         if (!opsi.contains("methods_all") || !opsi["methods_all"].is_object()) opsi["methods_all"] = METODE_SEMUA;
         opsi["methods_all"][jenis] = potong;
         s._commit(std::move(d));
@@ -172,20 +172,20 @@ Reply _c_set(Session& s, const Pos& pos0, const Dok& kv) {
     if (awalan(path, "drawing.")) return _set_drawing(s, path.substr(8), value);
 
     if (path == "loads.earthquake") {
-        const Dok b = _parse(value, Spec{"bool", "", nullptr, nullptr, {}}, path);
+        const Json b = _parse(value, Spec{"bool", "", nullptr, nullptr, {}}, path);
         kunci(d, "loads")["earthquake"] = b;
         s._commit(std::move(d));
         return {path + " = " + _num(b)};
     }
 
     const auto w = _walk(d, path);
-    Dok* cur = w ? langkah(*w->first, w->second) : nullptr;
+    Json* cur = w ? langkah(*w->first, w->second) : nullptr;
     if (!cur) throw CommandError("'" + path + "' is not an input path.");
-    Dok baru;
+    Json baru;
     if (awalan(path, "assign.")) {
-        const Dok* id = nullptr;
+        const Json* id = nullptr;
         std::vector<std::string> nama;
-        for (const Dok& m : daftar(kunci(d, "materials"))) {
+        for (const Json& m : daftar(kunci(d, "materials"))) {
             const std::string n = teks_nilai(kunci(m, "name"));
             if (std::find(nama.begin(), nama.end(), n) == nama.end()) nama.push_back(n);
             if (n == value) id = &kunci(m, "id");
@@ -197,7 +197,7 @@ Reply _c_set(Session& s, const Pos& pos0, const Dok& kv) {
         }
         baru = *id;
     } else if (const auto* pilihan = cari_choice(path)) {
-        Dok v = value;
+        Json v = value;
         if (!pilihan->empty() && pilihan->front().is_number_integer()) {
             std::string_view t = value;
             if (!t.empty() && t[0] == '-') t.remove_prefix(1);
@@ -206,10 +206,10 @@ Reply _c_set(Session& s, const Pos& pos0, const Dok& kv) {
         }
         if (std::find(pilihan->begin(), pilihan->end(), v) == pilihan->end()) {
             std::string daftar;
-            for (const Dok& c : *pilihan) daftar += (daftar.empty() ? "" : ", ") + teks_nilai(c);
+            for (const Json& c : *pilihan) daftar += (daftar.empty() ? "" : ", ") + teks_nilai(c);
             throw CommandError(path + ": one of " + daftar + ".");
         }
-        if (path == "options.units") return _c_units(s, {value}, Dok::object());
+        if (path == "options.units") return _c_units(s, {value}, Json::object());
         baru = v;
     } else if (cur->is_boolean()) {
         baru = _parse(value, Spec{"bool", "", nullptr, nullptr, {}}, path);

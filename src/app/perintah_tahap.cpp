@@ -2,16 +2,16 @@
 // shared command history (history and replay).
 #include "perintah.hpp"
 
-#include "angka_kata.hpp"
+#include "kata_angka.hpp"
 #include "engine/cari.hpp"
-#include "project/dokumen/angka.hpp"
+#include "project/core/teks_angka.hpp"
 #include "project/halaman/bidang_input.hpp"
-#include "project/dokumen/dokumen.hpp"
-#include "project/dokumen/gempa_beban.hpp"
-#include "project/dokumen/konversi.hpp"
+#include "project/core/json_access.hpp"
+#include "project/core/gempa_beban.hpp"
+#include "project/core/konversi.hpp"
 #include "project/pengguna/riwayat.hpp"
-#include "project/dokumen/tahap.hpp"
-#include "project/dokumen/teks_utf8.hpp"
+#include "project/core/tahap.hpp"
+#include "project/core/teks_utf8.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -32,20 +32,20 @@ std::int64_t posisi(const std::string& w) {
 
 }  // namespace
 
-Reply _c_stage(Session& s, const Pos& pos, const Dok&) {
-    Dok p = s.project();
+Reply _c_stage(Session& s, const Pos& pos, const Json&) {
+    Json p = s.project();
     pastikan_tahap(p);
     if (pos.empty()) {
-        Dok data = Dok::array();
+        Json data = Json::array();
         std::string t;
         const std::int64_t aktif = ke_int(kunci(p, "stage"));
-        const Dok& st = daftar(kunci(p, "stages"));
+        const Json& st = daftar(kunci(p, "stages"));
         for (std::size_t i = 0; i < st.size(); ++i) {
-            const Dok* nama = cari(st[i], "name");
-            Dok r = Dok::object();
+            const Json* nama = cari(st[i], "name");
+            Json r = Json::object();
             r["no"] = static_cast<std::int64_t>(i + 1);
             // A name from a file may be of any length: echoed cut, as every value is.
-            r["name"] = nama ? gema_dok(*nama) : Dok("");
+            r["name"] = nama ? gema_dok(*nama) : Json("");
             r["active"] = static_cast<std::int64_t>(i) == aktif;
             t += (i ? "\n" : "") + std::string(r["active"].get<bool>() ? "*" : " ") + " " + std::to_string(i + 1) +
                  ": " + (nama ? teks_nilai(r["name"]) : "");
@@ -61,7 +61,7 @@ Reply _c_stage(Session& s, const Pos& pos, const Dok&) {
         hapus_tahap(p, posisi(pos[1]));
     } else if (w == "name") {
         _need(pos, 2, "stage name <text>");
-        Dok& e = item(daftar(kunci(p, "stages")), ke_int(kunci(p, "stage")));
+        Json& e = item(daftar(kunci(p, "stages")), ke_int(kunci(p, "stage")));
         e["name"] = std::string(awal_karakter(gabung_kata(pos, 1), 60));
     } else if (w == "adopt") {
         _need(pos, 2, "stage adopt water|loads|reinforcement|earthwork|assign");
@@ -76,17 +76,17 @@ Reply _c_stage(Session& s, const Pos& pos, const Dok&) {
     return {"Active stage: " + nama + " (" + teks_int(k + 1) + " of " + teks_int(n) + ")."};
 }
 
-Reply _c_analysis(Session& s, const Pos& pos, const Dok&) {
-    Dok p = s.project();
+Reply _c_analysis(Session& s, const Pos& pos, const Json&) {
+    Json p = s.project();
     pastikan_analisis(p);
     if (pos.empty()) {
         sinkron_analisis(p);
-        Dok data = Dok::array();
+        Json data = Json::array();
         std::string t;
         const std::int64_t aktif = ke_int(kunci(p, "analysis_no"));
-        const Dok& an = daftar(kunci(p, "analyses"));
+        const Json& an = daftar(kunci(p, "analyses"));
         for (std::size_t i = 0; i < an.size(); ++i) {
-            Dok r = Dok::object();
+            Json r = Json::object();
             r["no"] = static_cast<std::int64_t>(i + 1);
             r["method"] = kunci(an[i], "method");
             r["surface"] = kunci(an[i], "surface");
@@ -112,7 +112,7 @@ Reply _c_analysis(Session& s, const Pos& pos, const Dok&) {
     return {"Active analysis: Analysis " + teks_int(k + 1) + " (" + teks_int(k + 1) + " of " + teks_int(n) + ")."};
 }
 
-Reply _c_convert(Session& s, const Pos& pos, const Dok&) {
+Reply _c_convert(Session& s, const Pos& pos, const Json&) {
     _need(pos, 1, "convert polygon [segments] | convert circle");
     std::int64_t n = 10;
     if (pos[0] == "polygon") {
@@ -121,7 +121,7 @@ Reply _c_convert(Session& s, const Pos& pos, const Dok&) {
     } else if (pos[0] != "circle") {
         throw CommandError("convert polygon [segments] | convert circle");
     }
-    Dok p;
+    Json p;
     try {
         p = konversi_bidang(s.project(), pos[0], n);
     } catch (const kavreno::UserError& e) {
@@ -132,7 +132,7 @@ Reply _c_convert(Session& s, const Pos& pos, const Dok&) {
     return {"Slip surface converted to " + bentuk + "."};
 }
 
-Reply _c_seismic(Session& s, const Pos&, const Dok& kv) {
+Reply _c_seismic(Session& s, const Pos&, const Json& kv) {
     constexpr std::string_view BENTUK = "seismic alpha=<ag/g> S=<soil factor> [R=2] [avg=<avg/ag>] [kv=up|down]";
     if (!kv.contains("alpha") || !kv.contains("S")) throw CommandError(std::string(BENTUK));
     // A typed word that spells a non-finite value is read as such; the EN 1998-5 test
@@ -150,8 +150,8 @@ Reply _c_seismic(Session& s, const Pos&, const Dok& kv) {
     const std::string arah = kv.contains("kv") ? kv["kv"].get<std::string>() : "up";
     if (arah != "up" && arah != "down") throw CommandError("kv=up or kv=down.");
     if (arah == "down") kvv = -kvv;
-    Dok p = s.project();
-    Dok& ld = kunci(p, "loads");
+    Json p = s.project();
+    Json& ld = kunci(p, "loads");
     ld["kh"] = kh;
     ld["kv"] = kvv;
     ld["earthquake"] = true;
@@ -159,7 +159,7 @@ Reply _c_seismic(Session& s, const Pos&, const Dok& kv) {
     return {"Kh = " + teks_tetap(kh, 4) + ", Kv = " + teks_tetap(kvv, 4) + " (EN 1998-5)."};
 }
 
-Reply _c_history(Session&, const Pos& pos, const Dok&) {
+Reply _c_history(Session&, const Pos& pos, const Json&) {
     std::int64_t n = 30;
     if (!pos.empty()) {
         const auto v = baca_bulat(pos[0]);
@@ -167,16 +167,16 @@ Reply _c_history(Session&, const Pos& pos, const Dok&) {
         n = *v;
     }
     const auto e = riwayat::baca().entri;
-    if (e.empty()) return {"The command history is empty.", Dok::array()};
+    if (e.empty()) return {"The command history is empty.", Json::array()};
     const std::int64_t jumlah = static_cast<std::int64_t>(e.size());
     const std::int64_t awal = std::max<std::int64_t>(0, jumlah - std::max<std::int64_t>(1, n));
     std::string t;
-    Dok data = Dok::array();
+    Json data = Json::array();
     for (std::int64_t i = awal; i < jumlah; ++i) {
         std::string no = std::to_string(i + 1);
         if (no.size() < 5) no = std::string(5 - no.size(), ' ') + no;
         t += (i > awal ? "\n" : "") + no + "  " + riwayat::label(e[static_cast<std::size_t>(i)]);
-        Dok r = Dok::object();
+        Json r = Json::object();
         r["n"] = i + 1;
         for (auto it = e[static_cast<std::size_t>(i)].begin(); it != e[static_cast<std::size_t>(i)].end(); ++it)
             if (it.key() != "n") r[it.key()] = *it;
@@ -223,7 +223,7 @@ std::string kata_pertama(std::string_view t) {
 
 }  // namespace
 
-Reply _c_replay(Session& s, const Pos& pos, const Dok& kv) {
+Reply _c_replay(Session& s, const Pos& pos, const Json& kv) {
     const std::string usage = "Usage: replay <a>[-b]  (numbers from 'history').";
     std::int64_t a = 0, b = 0;
     if (pos.size() != 1 || !kv.empty() || !baca_rentang(pos[0], a, b)) throw CommandError(usage);
@@ -235,11 +235,11 @@ Reply _c_replay(Session& s, const Pos& pos, const Dok& kv) {
     auto berhenti = [&](std::int64_t i) {
         std::string t;
         for (const std::string& x : blok) t += x + "\n";
-        return Reply{t + "Stopped at entry " + teks_int(i) + ".", Dok{{"ran", ran}}, false};
+        return Reply{t + "Stopped at entry " + teks_int(i) + ".", Json{{"ran", ran}}, false};
     };
     for (std::int64_t i = a; i <= b; ++i) {
-        const Dok& en = e[static_cast<std::size_t>(i - 1)];
-        const Dok* c = en.is_object() ? cari(en, "cmd") : nullptr;
+        const Json& en = e[static_cast<std::size_t>(i - 1)];
+        const Json* c = en.is_object() ? cari(en, "cmd") : nullptr;
         const std::string cmd(potong_spasi(c && c->is_string() ? c->get<std::string>() : std::string()));
         if (cmd.empty() || cmd.front() == '#') continue;
         if (cmd.starts_with(riwayat::AWALAN_TAK_DISIMPAN)) {
@@ -256,10 +256,10 @@ Reply _c_replay(Session& s, const Pos& pos, const Dok& kv) {
         blok.push_back(teks_int(i) + "> " + cmd + (r.text.empty() ? "" : "\n" + r.text));
         if (!r.ok) return berhenti(i);
     }
-    if (ran == 0) return {"Nothing to replay.", Dok{{"ran", ran}}};
+    if (ran == 0) return {"Nothing to replay.", Json{{"ran", ran}}};
     std::string t;
     for (std::size_t i = 0; i < blok.size(); ++i) t += (i ? "\n" : "") + blok[i];
-    return {t, Dok{{"ran", ran}}};
+    return {t, Json{{"ran", ran}}};
 }
 
 }  // namespace kavreno::app

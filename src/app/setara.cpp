@@ -1,11 +1,11 @@
 #include "setara.hpp"
 #include "dasar/teks.hpp"
 
-#include "project/dokumen/angka.hpp"
-#include "project/dokumen/dokumen.hpp"
-#include "project/dokumen/gambar_bawaan.hpp"
-#include "project/dokumen/kotak.hpp"
-#include "project/dokumen/units.hpp"
+#include "project/core/teks_angka.hpp"
+#include "project/core/json_access.hpp"
+#include "project/core/gambar_bawaan.hpp"
+#include "project/core/kotak.hpp"
+#include "project/core/units.hpp"
 #include "skema.hpp"
 
 #include <array>
@@ -22,7 +22,7 @@ namespace {
 
 // The number text of one coordinate: an integer in digits, a real as the shortest text
 // that reads back, the non-finite values spelled out.
-std::string teks_koordinat(const Dok& v) {
+std::string teks_koordinat(const Json& v) {
     if (v.is_number_integer() && !v.is_boolean()) return teks_int(v.get<std::int64_t>());
     const double x = angka(v);
     if (std::isnan(x)) return "nan";
@@ -30,42 +30,42 @@ std::string teks_koordinat(const Dok& v) {
     return teks_angka(x);
 }
 
-std::string teks_titik(const Dok& pts) {
+std::string teks_titik(const Json& pts) {
     std::string out;
-    for (const Dok& t : daftar(pts)) {
+    for (const Json& t : daftar(pts)) {
         if (!out.empty()) out += ";";
         out += teks_koordinat(item(t, 0)) + "," + teks_koordinat(item(t, 1));
     }
     return out;
 }
 
-const Dok& nilai_atau_null(const Dok& rec, const std::string& k) {
-    static const Dok kosong = nullptr;
+const Json& nilai_atau_null(const Json& rec, const std::string& k) {
+    static const Json kosong = nullptr;
     if (!rec.is_object()) return kosong;
     const auto it = rec.find(k);
     return it == rec.end() ? kosong : *it;
 }
 
-Dok tindih(Dok dasar, const Dok& x) {
+Json tindih(Json dasar, const Json& x) {
     if (x.is_object())
         for (auto it = x.begin(); it != x.end(); ++it) dasar[it.key()] = it.value();
     return dasar;
 }
 
-std::vector<Dok> judul(const Dok& daftar_gambar) {
-    std::vector<Dok> out;
-    for (const Dok& g : daftar(daftar_gambar)) out.push_back(kunci(g, "title"));
+std::vector<Json> judul(const Json& daftar_gambar) {
+    std::vector<Json> out;
+    for (const Json& g : daftar(daftar_gambar)) out.push_back(kunci(g, "title"));
     return out;
 }
 
-bool judul_sama(const std::vector<Dok>& a, const std::vector<Dok>& b) {
+bool judul_sama(const std::vector<Json>& a, const std::vector<Json>& b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
         if (!sama_nilai(a[i], b[i])) return false;
     return true;
 }
 
-std::string teks_polos(const Dok& v) { return v.is_string() ? v.get<std::string>() : v.dump(); }
+std::string teks_polos(const Json& v) { return v.is_string() ? v.get<std::string>() : v.dump(); }
 
 std::string anak(const std::string& path, const std::string& k) { return path.empty() ? k : path + "." + k; }
 
@@ -75,7 +75,7 @@ const char* const CATATAN = " changed in the window (not expressible as one comm
 
 // ---- words
 
-std::optional<std::string> _token(const Dok& v) {
+std::optional<std::string> _token(const Json& v) {
     if (v.is_boolean()) return v.get<bool>() ? "yes" : "no";
     if (v.is_number_integer()) return teks_int(v.get<std::int64_t>());
     if (v.is_number_unsigned()) return teks_uint(v.get<std::uint64_t>());
@@ -118,13 +118,13 @@ std::optional<std::string> _nama_titik(std::string_view path) {
     return std::nullopt;
 }
 
-std::optional<std::string> _nama_material(const Dok& d, const Dok& mid) {
-    const Dok* mats = cari(d, "materials");
+std::optional<std::string> _nama_material(const Json& d, const Json& mid) {
+    const Json* mats = cari(d, "materials");
     if (mats == nullptr || mats->is_null()) return std::nullopt;
-    for (const Dok& m : daftar(*mats)) {
-        const Dok* id = m.is_object() ? cari(m, "id") : nullptr;
+    for (const Json& m : daftar(*mats)) {
+        const Json* id = m.is_object() ? cari(m, "id") : nullptr;
         if (id != nullptr && sama_nilai(*id, mid)) {
-            const Dok& n = kunci(m, "name");
+            const Json& n = kunci(m, "name");
             return n.is_string() ? n.get<std::string>() : n.dump();
         }
     }
@@ -145,19 +145,19 @@ std::string _tabel_jalur_balik(std::string_view tabel) {
     return it == BALIK.end() ? std::string(tabel) : it->second;
 }
 
-std::optional<std::string> _kv_baris(const Dok& d, std::string_view tabel, const Dok& row, const Dok* lama) {
+std::optional<std::string> _kv_baris(const Json& d, std::string_view tabel, const Json& row, const Json* lama) {
     const Tabel* t = cari_tabel(tabel);
     if (t == nullptr) throw KeyError("There is no row table '" + std::string(tabel) + "'.");
     const bool berbentuk = tabel == "rigid_bodies" || tabel == "earthwork" || tabel == "regions";
     std::vector<std::string> kata;
     for (auto it = rekam(row).begin(); it != row.end(); ++it) {
         const std::string& k = it.key();
-        Dok v = it.value();
+        Json v = it.value();
         if (k == "id") continue;
         if (lama != nullptr && sama_nilai(nilai_atau_null(*lama, k), v)) continue;
         if (k == "material" && (tabel == "earthwork" || tabel == "regions")) {
             const auto n = _nama_material(d, v);
-            v = n ? Dok(*n) : Dok(nullptr);
+            v = n ? Json(*n) : Json(nullptr);
         }
         if (k == "points" && v.is_array()) {
             if (berbentuk && lama == nullptr) kata.push_back("points=" + teks_titik(v));
@@ -178,19 +178,19 @@ Konteks& KONTEKS() {
     return k;
 }
 
-PenjagaKonteks::PenjagaKonteks(Dok lama, std::string sistem) {
+PenjagaKonteks::PenjagaKonteks(Json lama, std::string sistem) {
     KONTEKS().lama = std::move(lama);
     KONTEKS().sistem = std::move(sistem);
 }
 
 PenjagaKonteks::~PenjagaKonteks() { KONTEKS() = Konteks{}; }
 
-std::optional<Dok> _baris_bawaan(std::string_view tabel) {
+std::optional<Json> _baris_bawaan(std::string_view tabel) {
     const auto& lama = KONTEKS().lama;
     if (!lama) return std::nullopt;
     Session s(&*lama);
     if (!s._command("add " + std::string(tabel)).ok) return std::nullopt;
-    Dok draf = s._draft();
+    Json draf = s._draft();
     const auto [baris, medan] = _rows(draf, tabel);
     if (baris == nullptr || !baris->is_array() || baris->empty()) return std::nullopt;
     return baris->back();
@@ -201,18 +201,18 @@ std::optional<Dok> _baris_bawaan(std::string_view tabel) {
 namespace {
 
 // The drawing settings: one set line per setting that differs, over the defaults.
-void beda_drawing(const Dok& a, const Dok& b, std::vector<std::string>& out) {
-    const Dok lama = tindih(GAMBAR_BAWAAN(), a), baru = tindih(GAMBAR_BAWAAN(), b);
+void beda_drawing(const Json& a, const Json& b, std::vector<std::string>& out) {
+    const Json lama = tindih(GAMBAR_BAWAAN(), a), baru = tindih(GAMBAR_BAWAAN(), b);
     const std::string sistem = KONTEKS().sistem.value_or("SI");
     const double f = factor(sistem, "length");
     for (auto it = baru.begin(); it != baru.end(); ++it) {
-        const Dok& nv = it.value();
+        const Json& nv = it.value();
         if (sama_nilai(nilai_atau_null(lama, it.key()), nv)) continue;
         std::optional<std::string> kata;
         if (nv.is_string())
             kata = nv.get<std::string>();
         else if ((it.key() == "grid" || it.key() == "grid_z") && nv.is_number() && !nv.is_boolean())
-            kata = _token(Dok(angka(nv) * f));
+            kata = _token(Json(angka(nv) * f));
         else
             kata = _token(nv);
         if (kata)
@@ -223,8 +223,8 @@ void beda_drawing(const Dok& a, const Dok& b, std::vector<std::string>& out) {
 }
 
 // The pictures: one added, one deleted or titles changed; any other change as a comment.
-void beda_pictures(const Dok& a, const Dok& b, std::vector<std::string>& out) {
-    const std::vector<Dok> ja = a.is_null() ? std::vector<Dok>{} : judul(a), jb = judul(b);
+void beda_pictures(const Json& a, const Json& b, std::vector<std::string>& out) {
+    const std::vector<Json> ja = a.is_null() ? std::vector<Json>{} : judul(a), jb = judul(b);
     if (jb.size() == ja.size() + 1 && judul_sama({jb.begin(), jb.end() - 1}, ja)) {
         const auto w = _token(jb.back());
         out.push_back(w ? "picture add title=" + *w : "# pictures changed in the window (not expressible as one command)");
@@ -232,7 +232,7 @@ void beda_pictures(const Dok& a, const Dok& b, std::vector<std::string>& out) {
     }
     if (jb.size() + 1 == ja.size()) {
         for (std::size_t i = 0; i < ja.size(); ++i) {
-            std::vector<Dok> tanpa = ja;
+            std::vector<Json> tanpa = ja;
             tanpa.erase(tanpa.begin() + static_cast<std::ptrdiff_t>(i));
             if (judul_sama(tanpa, jb)) {
                 out.push_back("picture delete " + teks_int(static_cast<std::int64_t>(i + 1)));
@@ -249,12 +249,12 @@ void beda_pictures(const Dok& a, const Dok& b, std::vector<std::string>& out) {
 }
 
 // The soil of each layer whose soil changed, by the soil's name.
-void beda_assign(const Dok& a, const Dok& b, const Dok& d, std::vector<std::string>& out) {
+void beda_assign(const Json& a, const Json& b, const Json& d, std::vector<std::string>& out) {
     for (std::size_t i = 0; i < b.size(); ++i) {
         if (sama_nilai(a[i], b[i])) continue;
         const std::string pos = teks_int(static_cast<std::int64_t>(i + 1));
         const auto n = _nama_material(d, b[i]);
-        const auto w = n && !n->empty() ? _token(Dok(*n)) : std::nullopt;
+        const auto w = n && !n->empty() ? _token(Json(*n)) : std::nullopt;
         if (w)
             out.push_back("set assign." + pos + " " + *w);
         else
@@ -263,7 +263,7 @@ void beda_assign(const Dok& a, const Dok& b, const Dok& d, std::vector<std::stri
 }
 
 // The keys of record b against record a: walked where a has them, else set or noted.
-void beda_rekaman(const Dok& a, const Dok& b, const std::string& path, const Dok& d, std::vector<std::string>& out) {
+void beda_rekaman(const Json& a, const Json& b, const std::string& path, const Json& d, std::vector<std::string>& out) {
     for (auto it = b.begin(); it != b.end(); ++it) {
         const std::string& k = it.key();
         if (!k.empty() && k[0] == '_') continue;
@@ -272,7 +272,7 @@ void beda_rekaman(const Dok& a, const Dok& b, const std::string& path, const Dok
         if (jt != a.end()) {
             _beda(*jt, *it, p, d, out);
         } else if (path.empty() && (k == "drawing" || k == "pictures")) {
-            _beda(Dok(nullptr), *it, p, d, out);
+            _beda(Json(nullptr), *it, p, d, out);
         } else if (!it->is_object() && !it->is_array()) {
             const auto w = _token(*it);
             out.push_back(w ? "set " + p + " " + *w : "# set " + p + " (value not expressible)");
@@ -284,11 +284,11 @@ void beda_rekaman(const Dok& a, const Dok& b, const std::string& path, const Dok
 
 // The rows of a table: edited rows (and their points), one deleted row or one added row.
 // False when the change is none of these.
-bool beda_tabel(const Dok& a, const Dok& b, const std::string& tabel, const Dok& d, std::vector<std::string>& out) {
+bool beda_tabel(const Json& a, const Json& b, const std::string& tabel, const Json& d, std::vector<std::string>& out) {
     if (a.size() == b.size()) {
         for (std::size_t i = 0; i < b.size(); ++i) {
-            const Dok& x = a[i];
-            const Dok& y = b[i];
+            const Json& x = a[i];
+            const Json& y = b[i];
             if (sama_nilai(x, y)) continue;
             const std::string pos = teks_int(static_cast<std::int64_t>(i + 1));
             const auto kv = _kv_baris(d, tabel, y, &x);
@@ -297,8 +297,8 @@ bool beda_tabel(const Dok& a, const Dok& b, const std::string& tabel, const Dok&
             else
                 out.push_back("# edit " + tabel + " " + pos + " (not expressible)");
             if (y.is_object()) {
-                const Dok& py = nilai_atau_null(y, "points");
-                const Dok& px = nilai_atau_null(x, "points");
+                const Json& py = nilai_atau_null(y, "points");
+                const Json& px = nilai_atau_null(x, "points");
                 if (py.is_array() && !sama_nilai(py, px))
                     _beda(px, py, _tabel_jalur_balik(tabel) + "." + pos + ".points", d, out);
             }
@@ -307,7 +307,7 @@ bool beda_tabel(const Dok& a, const Dok& b, const std::string& tabel, const Dok&
     }
     if (b.size() + 1 == a.size()) {
         for (std::size_t i = 0; i < a.size(); ++i) {
-            Dok tanpa = a;
+            Json tanpa = a;
             tanpa.erase(i);
             if (sama_nilai(tanpa, b)) {
                 out.push_back("delete " + tabel + " " + teks_int(static_cast<std::int64_t>(i + 1)));
@@ -315,7 +315,7 @@ bool beda_tabel(const Dok& a, const Dok& b, const std::string& tabel, const Dok&
             }
         }
     } else if (b.size() == a.size() + 1) {
-        Dok awal = b;
+        Json awal = b;
         awal.erase(awal.size() - 1);
         if (sama_nilai(awal, a)) {
             const auto bawaan = _baris_bawaan(tabel);
@@ -335,7 +335,7 @@ bool beda_tabel(const Dok& a, const Dok& b, const std::string& tabel, const Dok&
 
 }  // namespace
 
-void _beda(const Dok& a, const Dok& b, const std::string& path, const Dok& d, std::vector<std::string>& out) {
+void _beda(const Json& a, const Json& b, const std::string& path, const Json& d, std::vector<std::string>& out) {
     if (sama_nilai(a, b)) return;
 
     // In the base-box form every commit rebuilds the interfaces and the model bottom from
@@ -394,36 +394,36 @@ void _beda(const Dok& a, const Dok& b, const std::string& path, const Dok& d, st
 
 // ---- normal form and equivalent commands
 
-Dok _normal(const Dok& p) {
-    Dok q = p;
-    std::map<std::string, Dok> nama;
-    if (const Dok* mats = cari(q, "materials"); mats != nullptr && mats->is_array())
-        for (const Dok& m : *mats)
+Json _normal(const Json& p) {
+    Json q = p;
+    std::map<std::string, Json> nama;
+    if (const Json* mats = cari(q, "materials"); mats != nullptr && mats->is_array())
+        for (const Json& m : *mats)
             if (m.is_object() && m.contains("id") && m.contains("name")) nama.emplace(m["id"].dump(), m["name"]);
-    auto ganti = [&](Dok& v) {
+    auto ganti = [&](Json& v) {
         const auto it = nama.find(v.dump());
         if (it != nama.end()) v = it->second;
     };
-    Dok assign = Dok::array();
-    if (const Dok* as = cari(q, "assign"); as != nullptr && as->is_array())
-        for (Dok v : *as) {
+    Json assign = Json::array();
+    if (const Json* as = cari(q, "assign"); as != nullptr && as->is_array())
+        for (Json v : *as) {
             ganti(v);
             assign.push_back(std::move(v));
         }
     q["assign"] = std::move(assign);
-    Dok judul_gambar = Dok::array();
-    if (const Dok* gb = cari(q, "pictures"); gb != nullptr && gb->is_array())
-        for (const Dok& g : *gb) judul_gambar.push_back(g.is_object() && g.contains("title") ? g["title"] : Dok(nullptr));
+    Json judul_gambar = Json::array();
+    if (const Json* gb = cari(q, "pictures"); gb != nullptr && gb->is_array())
+        for (const Json& g : *gb) judul_gambar.push_back(g.is_object() && g.contains("title") ? g["title"] : Json(nullptr));
     q["pictures"] = std::move(judul_gambar);
     q["drawing"] = atur_gambar(q);
-    auto material = [&](Dok* baris) {
+    auto material = [&](Json* baris) {
         if (baris == nullptr || !baris->is_array()) return;
-        for (Dok& r : *baris)
+        for (Json& r : *baris)
             if (r.is_object() && r.contains("material")) ganti(r["material"]);
     };
-    if (Dok* ew = cari(q, "earthwork"); ew != nullptr && ew->is_object()) material(cari(*ew, "items"));
+    if (Json* ew = cari(q, "earthwork"); ew != nullptr && ew->is_object()) material(cari(*ew, "items"));
     material(cari(q, "regions"));
-    std::function<void(Dok&)> buang = [&](Dok& x) {
+    std::function<void(Json&)> buang = [&](Json& x) {
         if (x.is_object()) {
             x.erase("id");
             for (auto& v : x) buang(v);
@@ -436,11 +436,11 @@ Dok _normal(const Dok& p) {
     return q;
 }
 
-std::pair<std::vector<std::string>, bool> perintah_setara(const Dok& lama, const Dok& baru,
+std::pair<std::vector<std::string>, bool> perintah_setara(const Json& lama, const Json& baru,
                                                           const std::vector<std::string>& awal) {
-    auto sistem_dari = [](const Dok& p) {
-        const Dok* o = cari(p, "options");
-        const Dok* u = o != nullptr && o->is_object() ? cari(*o, "units") : nullptr;
+    auto sistem_dari = [](const Json& p) {
+        const Json* o = cari(p, "options");
+        const Json* u = o != nullptr && o->is_object() ? cari(*o, "units") : nullptr;
         return u != nullptr && u->is_string() ? u->get<std::string>() : std::string("SI");
     };
     std::vector<std::string> pra = awal;
@@ -449,14 +449,14 @@ std::pair<std::vector<std::string>, bool> perintah_setara(const Dok& lama, const
 
     Session s0(&lama);
     for (const std::string& l : pra) s0._command(l);
-    const Dok a = convert(s0.project(), sistem), b = convert(baru, sistem);
+    const Json a = convert(s0.project(), sistem), b = convert(baru, sistem);
     std::vector<std::string> perintah;
     {
         PenjagaKonteks jaga(s0.project(), sistem);
         _beda(a, b, "", b, perintah);
     }
 
-    const Dok normal_baru = _normal(baru);
+    const Json normal_baru = _normal(baru);
     auto coba = [&](const std::vector<std::string>& daftar_baris) {
         Session s(&lama);
         for (const std::vector<std::string>* bagian : std::array<const std::vector<std::string>*, 2>{&pra, &daftar_baris})

@@ -1,11 +1,11 @@
 #include "skema.hpp"
 
-#include "angka_kata.hpp"
-#include "project/dokumen/angka.hpp"
-#include "project/dokumen/dokumen.hpp"
-#include "project/dokumen/kosakata.hpp"
-#include "project/dokumen/kotak.hpp"
-#include "project/dokumen/teks_utf8.hpp"
+#include "kata_angka.hpp"
+#include "project/core/teks_angka.hpp"
+#include "project/core/json_access.hpp"
+#include "project/core/kosakata.hpp"
+#include "project/core/kotak.hpp"
+#include "project/core/teks_utf8.hpp"
 
 #include <cmath>
 
@@ -18,11 +18,11 @@ namespace {
 Spec teks() { return {"text", "", nullptr, nullptr, {}}; }
 Spec bol() { return {"bool", "", nullptr, nullptr, {}}; }
 Spec xy(std::string_view unit) { return {"float", std::string(unit), nullptr, nullptr, {}}; }
-Spec num(std::string_view unit, Dok lo, Dok hi) { return {"float", std::string(unit), std::move(lo), std::move(hi), {}}; }
+Spec num(std::string_view unit, Json lo, Json hi) { return {"float", std::string(unit), std::move(lo), std::move(hi), {}}; }
 
 template <class T, std::size_t N>
-std::vector<Dok> kunci_dari(const std::array<Pilihan<T>, N>& tabel) {
-    std::vector<Dok> v;
+std::vector<Json> kunci_dari(const std::array<Pilihan<T>, N>& tabel) {
+    std::vector<Json> v;
     for (const auto& p : tabel) {
         if constexpr (std::is_same_v<T, std::string_view>)
             v.emplace_back(std::string(p.kunci));
@@ -37,8 +37,8 @@ Spec pilih(const std::array<Pilihan<T>, N>& tabel) {
     return {"choice", "", nullptr, nullptr, kunci_dari(tabel)};
 }
 
-const Dok E7 = 10000000.0;  // the common upper bound of strengths and forces
-const Dok R4 = 10000.0;     // of lengths and unit weights
+const Json E7 = 10000000.0;  // the common upper bound of strengths and forces
+const Json R4 = 10000.0;     // of lengths and unit weights
 
 std::vector<Tabel> bangun_tables() {
     const std::string_view D = DEG;
@@ -138,7 +138,7 @@ std::vector<Tabel> bangun_tables() {
     return t;
 }
 
-std::vector<std::pair<std::string, std::vector<Dok>>> bangun_choices() {
+std::vector<std::pair<std::string, std::vector<Json>>> bangun_choices() {
     return {
         {"analysis.method", kunci_dari(METHODS)},
         {"analysis.surface", kunci_dari(SURFACES)},
@@ -157,7 +157,7 @@ std::vector<std::pair<std::string, std::vector<Dok>>> bangun_choices() {
 }
 
 // A bound in its shortest exact form: integers without a point, reals with ".0" when whole.
-std::string teks_batas(const Dok& b) {
+std::string teks_batas(const Json& b) {
     if (b.is_null()) return "None";
     if (b.is_number_float()) return teks_angka(b.get<double>());
     return teks_nilai(b);
@@ -187,18 +187,18 @@ const Fields& XY() {
     return f;
 }
 
-const std::vector<std::pair<std::string, std::vector<Dok>>>& CHOICES() {
+const std::vector<std::pair<std::string, std::vector<Json>>>& CHOICES() {
     static const auto c = bangun_choices();
     return c;
 }
 
-const std::vector<Dok>* cari_choice(std::string_view path) {
+const std::vector<Json>* cari_choice(std::string_view path) {
     for (const auto& [k, v] : CHOICES())
         if (k == path) return &v;
     return nullptr;
 }
 
-Dok _parse(const Dok& raw, const Spec& spec, std::string_view where) {
+Json _parse(const Json& raw, const Spec& spec, std::string_view where) {
     const std::string w(where);
     const std::string t = teks_nilai(raw);
     if (spec.kind == "text") return t;
@@ -210,7 +210,7 @@ Dok _parse(const Dok& raw, const Spec& spec, std::string_view where) {
         throw CommandError(w + ": use yes or no.");
     }
     if (spec.kind == "choice") {
-        for (const Dok& c : spec.choices)
+        for (const Json& c : spec.choices)
             if (c == raw) return raw;
         std::string daftar;
         for (std::size_t i = 0; i < spec.choices.size(); ++i) {
@@ -242,25 +242,25 @@ std::string gema(std::string_view teks) {
     return std::string(awal_karakter(teks, MAKS_GEMA)) + "\u2026 (" + teks_uint(n) + " characters)";
 }
 
-Dok gema_dok(const Dok& v) {
+Json gema_dok(const Json& v) {
     if (v.is_string()) {
         const std::string& t = v.get_ref<const std::string&>();
-        return t.size() <= MAKS_GEMA ? v : Dok(gema(t));
+        return t.size() <= MAKS_GEMA ? v : Json(gema(t));
     }
     if (v.is_object()) {
-        Dok o = Dok::object();
+        Json o = Json::object();
         for (auto it = v.begin(); it != v.end(); ++it) o[it.key()] = gema_dok(*it);
         return o;
     }
     if (v.is_array()) {
-        Dok o = Dok::array();
-        for (const Dok& x : v) o.push_back(gema_dok(x));
+        Json o = Json::array();
+        for (const Json& x : v) o.push_back(gema_dok(x));
         return o;
     }
     return v;
 }
 
-std::string _num(const Dok& v) {
+std::string _num(const Json& v) {
     if (v.is_number_float()) return _num(v.get<double>());
     if (v.is_string()) return gema(v.get_ref<const std::string&>());
     return teks_nilai(v);
@@ -274,8 +274,8 @@ struct Bernomor {
 };
 
 // The list under a dotted path of d, or nullptr when a part of it is missing.
-Dok* daftar_di(Dok& d, std::initializer_list<std::string_view> jalur) {
-    Dok* j = &d;
+Json* daftar_di(Json& d, std::initializer_list<std::string_view> jalur) {
+    Json* j = &d;
     for (std::string_view k : jalur) {
         if (!j->is_object()) return nullptr;
         j = cari(*j, k);
@@ -284,7 +284,7 @@ Dok* daftar_di(Dok& d, std::initializer_list<std::string_view> jalur) {
     return j;
 }
 
-std::pair<Dok*, std::string> entri(Dok* lst, std::string_view name, std::string_view awalan, std::string_view kalimat) {
+std::pair<Json*, std::string> entri(Json* lst, std::string_view name, std::string_view awalan, std::string_view kalimat) {
     const std::string_view sisa = name.substr(awalan.size());
     const std::int64_t n = kata_int(sisa.substr(0, sisa.find('.')));
     const std::int64_t count = lst && !lst->is_null() ? panjang(*lst) : 0;
@@ -298,9 +298,9 @@ bool awal(std::string_view s, std::string_view p) { return s.substr(0, p.size())
 
 }  // namespace
 
-std::pair<Dok*, std::string> _point_table(Dok& d, std::string_view name) {
+std::pair<Json*, std::string> _point_table(Json& d, std::string_view name) {
     if (awal(name, "points.")) {
-        Dok& lst = kunci(kunci(d, "geometry"), "interfaces");
+        Json& lst = kunci(kunci(d, "geometry"), "interfaces");
         return entri(&lst, name, "points.", "Interface");
     }
     if (name == "water.points" || name == "water.original" || name == "water.suction")
@@ -317,7 +317,7 @@ std::pair<Dok*, std::string> _point_table(Dok& d, std::string_view name) {
     return {nullptr, ""};
 }
 
-void tolak_turunan(const Dok& d, std::string_view nama) {
+void tolak_turunan(const Json& d, std::string_view nama) {
     if (!ada_dasar(d)) return;
     const bool tabel = awal(nama, "points.") && nama.find('.', 7) == std::string_view::npos;
     const bool antarmuka = tabel || nama == "geometry.interfaces" ||
@@ -333,9 +333,9 @@ void tolak_turunan(const Dok& d, std::string_view nama) {
                            "<z> or layer thickness <n> <t>.");
 }
 
-std::pair<Dok*, const Fields*> _rows(Dok& d, std::string_view name) {
+std::pair<Json*, const Fields*> _rows(Json& d, std::string_view name) {
     if (const Tabel* t = cari_tabel(name)) {
-        Dok* j = &d;
+        Json* j = &d;
         std::string_view p = t->path;
         while (true) {
             const std::size_t titik = p.find('.');
@@ -356,7 +356,7 @@ std::pair<Dok*, const Fields*> _rows(Dok& d, std::string_view name) {
     return {&kunci(*rec, key), &XY()};
 }
 
-std::size_t _index(const Dok& rows, std::string_view n, std::string_view name) {
+std::size_t _index(const Json& rows, std::string_view n, std::string_view name) {
     const auto v = baca_bulat(n);
     if (!v) throw CommandError("Row number expected, not '" + std::string(n) + "'.");
     const std::int64_t count = panjang(rows);

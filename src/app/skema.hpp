@@ -2,7 +2,7 @@
 // settings, the value parser, the reply number format and the addressing of tables and rows.
 #pragma once
 
-#include "sesi.hpp"
+#include "session.hpp"
 
 #include <optional>
 #include <string>
@@ -25,9 +25,9 @@ inline constexpr std::string_view DEG = "\u00b0";
 struct Spec {
     std::string kind;
     std::string unit;          // "" for none
-    Dok low = nullptr;         // null: no bound
-    Dok high = nullptr;
-    std::vector<Dok> choices;  // the accepted values of a choice, in order
+    Json low = nullptr;         // null: no bound
+    Json high = nullptr;
+    std::vector<Json> choices;  // the accepted values of a choice, in order
 };
 
 using Fields = std::vector<std::pair<std::string, Spec>>;
@@ -43,13 +43,13 @@ const Tabel* cari_tabel(std::string_view nama);
 const Spec* cari_field(const Fields& f, std::string_view nama);
 const Fields& XY();
 // The thirteen single settings that are choices, by dotted path.
-const std::vector<std::pair<std::string, std::vector<Dok>>>& CHOICES();
-const std::vector<Dok>* cari_choice(std::string_view path);
+const std::vector<std::pair<std::string, std::vector<Json>>>& CHOICES();
+const std::vector<Json>* cari_choice(std::string_view path);
 
 // A typed value read by its field description: a truth value, the choice as given, a finite number
 // within the bounds (a decimal comma accepted) or the text. CommandError beginning with
 // `where` otherwise.
-Dok _parse(const Dok& raw, const Spec& spec, std::string_view where);
+Json _parse(const Json& raw, const Spec& spec, std::string_view where);
 
 // The longest text a reply shows whole. A value pasted by mistake (megabytes of a name)
 // stays whole in the project, but every echo of it is cut, so that one command cannot make
@@ -59,26 +59,26 @@ inline constexpr std::size_t MAKS_GEMA = 4000;
 // first MAKS_GEMA characters followed by "… (52428800 characters)" with its length.
 std::string gema(std::string_view teks);
 // A value as a reply's data carries it: a copy with every text cut as gema cuts it.
-Dok gema_dok(const Dok& v);
+Json gema_dok(const Json& v);
 
 // The ".6g" text of a number; integers in digits, texts as gema shows them, True/False/None.
-std::string _num(const Dok& v);
+std::string _num(const Json& v);
 std::string _num(double v);
 
 // (record, key) of a point table by name, or (nullptr, "") for no point-table name.
 // CommandError when the N of a numbered name is outside the list.
-std::pair<Dok*, std::string> _point_table(Dok& d, std::string_view name);
+std::pair<Json*, std::string> _point_table(Json& d, std::string_view name);
 
 // Refuses, with a CommandError that says what to change instead, an edit of data that the
 // commit rebuilds: in the base-box form the interfaces (points.N, geometry.interfaces…)
 // and the model bottom follow from the base layers and the soil polygons, so a change
 // made to them directly would be dropped. `nama` is a table word or an input path.
-void tolak_turunan(const Dok& d, std::string_view nama);
+void tolak_turunan(const Json& d, std::string_view nama);
 
 // The rows of a table (the document's own list) and the fields of one row.
-std::pair<Dok*, const Fields*> _rows(Dok& d, std::string_view name);
+std::pair<Json*, const Fields*> _rows(Json& d, std::string_view name);
 
 // The position from 0 of row word n (counted from 1) in rows.
-std::size_t _index(const Dok& rows, std::string_view n, std::string_view name);
+std::size_t _index(const Json& rows, std::string_view n, std::string_view name);
 
 }  // namespace kavreno::app

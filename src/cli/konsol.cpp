@@ -1,13 +1,13 @@
 #include "konsol.hpp"
 
-#include "app/sesi.hpp"
+#include "app/session.hpp"
 #include "peringatan/peringatan.hpp"
 #include "dasar/errors.hpp"
-#include "project/dokumen/berkas.hpp"
-#include "project/dokumen/json_berkas.hpp"
-#include "project/dokumen/proyek.hpp"
+#include "project/core/berkas.hpp"
+#include "project/core/json_berkas.hpp"
+#include "project/core/proyek.hpp"
 #include "project/pengguna/riwayat.hpp"
-#include "project/dokumen/teks_utf8.hpp"
+#include "project/core/teks_utf8.hpp"
 
 #include <signal.h>
 #include <unistd.h>
@@ -141,7 +141,7 @@ int commands(const Opsi& args) {
     if (args.project && !args.project->empty()) {
         // The path goes to the handler as one word, never through a command line, so any
         // character of it (quotes included) is taken as it is.
-        const app::Reply r = s.jalankan("open", {*args.project}, project::Dok::object());
+        const app::Reply r = s.jalankan("open", {*args.project}, project::Json::object());
         s.catat("open " + app::kutip(*args.project), r);
         say(r);
         if (!r.ok) return 1;

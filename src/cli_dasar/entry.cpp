@@ -2,12 +2,12 @@
 
 #include "dasar/errors.hpp"
 #include "engine/paralel.hpp"
-#include "project/dokumen/angka.hpp"
+#include "project/core/teks_angka.hpp"
 #include "project/hitung/batch.hpp"
-#include "project/dokumen/berkas.hpp"
-#include "project/dokumen/berkas_proyek.hpp"
+#include "project/core/berkas.hpp"
+#include "project/core/berkas_proyek.hpp"
 #include "project/hitung/hitung.hpp"
-#include "project/dokumen/proyek.hpp"
+#include "project/core/proyek.hpp"
 #include "project/hitung/result_tables.hpp"
 
 #include <signal.h>
@@ -181,9 +181,9 @@ int check_run(const std::vector<std::string>& args) {
         if (!tulis_berkas(hasil + ".err", teks)) return 1;
         return kode;
     };
-    project::Dok h;
+    project::Json h;
     try {
-        const project::Dok p = project::load_project(args[0]);
+        const project::Json p = project::load_project(args[0]);
         // A grid's rows are kept packed and the text is written as it is made, so that a
         // search of many thousands of circles does not hold its whole result as text.
         h = project::run(p, {}, true);
@@ -222,7 +222,7 @@ int batch_cli(const Opsi& args) {
             jalur.push_back(a);
         }
     }
-    const auto baris = project::run_all(jalur, [](std::int64_t k, std::int64_t n, const project::Dok& r) {
+    const auto baris = project::run_all(jalur, [](std::int64_t k, std::int64_t n, const project::Json& r) {
         std::string s = "[" + project::teks_int(k) + "/" + project::teks_int(n) + "] " +
                         r.value("file", std::string()) + ": " + r.value("status", std::string());
         if (const auto it = r.find("F"); it != r.end() && it->is_number())

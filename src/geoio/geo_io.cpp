@@ -2,10 +2,10 @@
 
 #include "dasar/errors.hpp"
 #include "dasar/utf8.hpp"
-#include "project/dokumen/angka.hpp"
-#include "project/dokumen/berkas.hpp"
-#include "project/dokumen/dokumen.hpp"
-#include "project/dokumen/teks_utf8.hpp"
+#include "project/core/teks_angka.hpp"
+#include "project/core/berkas.hpp"
+#include "project/core/json_access.hpp"
+#include "project/core/teks_utf8.hpp"
 
 #include <expat.h>
 
@@ -615,7 +615,7 @@ std::vector<Polyline> baca_landxml(const std::string& path) { return baca_landxm
 
 // ---- Import ------------------------------------------------------------------------
 
-Dok ke_interface(const Dok& project, const std::vector<Polyline>& garis) {
+Json ke_interface(const Json& project, const std::vector<Polyline>& garis) {
     std::vector<Polyline> lines;
     for (std::size_t k = 0; k < garis.size(); ++k) {
         if (garis[k].size() < 2) continue;
@@ -644,42 +644,42 @@ Dok ke_interface(const Dok& project, const std::vector<Polyline>& garis) {
     for (std::size_t k = 0; k < urutan.size(); ++k) urutan[k] = k;
     std::stable_sort(urutan.begin(), urutan.end(), [&](std::size_t a, std::size_t b) { return rata[a] > rata[b]; });
 
-    Dok baru = project;
-    Dok& geo = project::rekam(project::kunci(baru, "geometry"));
+    Json baru = project;
+    Json& geo = project::rekam(project::kunci(baru, "geometry"));
     project::atur(geo, "x_min", x0);
     project::atur(geo, "x_max", x1);
     project::buang(geo, "base");
-    project::atur(baru, "regions", Dok::array());
+    project::atur(baru, "regions", Json::array());
 
-    Dok antarmuka = Dok::array();
+    Json antarmuka = Json::array();
     double terendah = lines[0][0].y;
     for (std::size_t k : urutan) {
         const Polyline& l = lines[k];
-        Dok pts = Dok::array();
-        if (l.front().x > x0) pts.push_back(Dok::array({x0, l.front().y}));
+        Json pts = Json::array();
+        if (l.front().x > x0) pts.push_back(Json::array({x0, l.front().y}));
         for (const Titik& t : l) {
-            pts.push_back(Dok::array({t.x, t.y}));
+            pts.push_back(Json::array({t.x, t.y}));
             if (t.y < terendah) terendah = t.y;
         }
-        if (l.back().x < x1) pts.push_back(Dok::array({x1, l.back().y}));
-        Dok rek = Dok::object();
+        if (l.back().x < x1) pts.push_back(Json::array({x1, l.back().y}));
+        Json rek = Json::object();
         rek["points"] = std::move(pts);
         antarmuka.push_back(std::move(rek));
     }
     project::atur(geo, "interfaces", std::move(antarmuka));
 
-    const Dok* bottom = project::cari(geo, "bottom");
+    const Json* bottom = project::cari(geo, "bottom");
     const double dasar = bottom ? project::angka(*bottom) : -10.0;
     if (dasar >= terendah) project::atur(geo, "bottom", terendah - std::max(0.25 * (x1 - x0), 1.0));
 
-    std::vector<Dok> ids;
-    if (const Dok* mats = project::cari(baru, "materials"); mats && mats->is_array())
-        for (const Dok& m : *mats)
+    std::vector<Json> ids;
+    if (const Json* mats = project::cari(baru, "materials"); mats && mats->is_array())
+        for (const Json& m : *mats)
             if (m.is_object())
-                if (const Dok* id = project::cari(m, "id")) ids.push_back(*id);
-    Dok lama = Dok::array();
-    if (const Dok* a = project::cari(baru, "assign"); a && a->is_array()) lama = *a;
-    Dok assign = Dok::array();
+                if (const Json* id = project::cari(m, "id")) ids.push_back(*id);
+    Json lama = Json::array();
+    if (const Json* a = project::cari(baru, "assign"); a && a->is_array()) lama = *a;
+    Json assign = Json::array();
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (i < lama.size()) assign.push_back(lama[i]);
         else if (!lama.empty()) assign.push_back(lama.back());
@@ -690,7 +690,7 @@ Dok ke_interface(const Dok& project, const std::vector<Polyline>& garis) {
     return baru;
 }
 
-Dok impor(const Dok& project, const std::string& path) {
+Json impor(const Json& project, const std::string& path) {
     const std::string e = ekstensi(path);
     if (e == ".dxf") return ke_interface(project, baca_dxf(path));
     if (e == ".xml" || e == ".landxml") return ke_interface(project, baca_landxml(path));
@@ -703,10 +703,10 @@ namespace {
 
 // The points of one polyline of the document: [x, y] pairs of finite numbers, named in
 // the sentence when they are not.
-Polyline titik_tulis(const Dok& pts, const std::string& nama) {
+Polyline titik_tulis(const Json& pts, const std::string& nama) {
     Polyline out;
     std::size_t k = 0;
-    for (const Dok& p : project::daftar(pts)) {
+    for (const Json& p : project::daftar(pts)) {
         ++k;
         if (!p.is_array() || p.size() != 2 || !(p[0].is_number() || p[0].is_boolean()) ||
             !(p[1].is_number() || p[1].is_boolean()))
@@ -722,11 +722,11 @@ Polyline titik_tulis(const Dok& pts, const std::string& nama) {
 }
 
 // The interfaces of the project in stored order.
-std::vector<Polyline> antarmuka(const Dok& project) {
-    const Dok& geo = project::kunci(project, "geometry");
+std::vector<Polyline> antarmuka(const Json& project) {
+    const Json& geo = project::kunci(project, "geometry");
     std::vector<Polyline> out;
     std::size_t k = 0;
-    for (const Dok& i : project::daftar(project::kunci(geo, "interfaces"))) {
+    for (const Json& i : project::daftar(project::kunci(geo, "interfaces"))) {
         ++k;
         out.push_back(titik_tulis(project::kunci(i, "points"), "interface " + project::teks_uint(k)));
     }
@@ -734,10 +734,10 @@ std::vector<Polyline> antarmuka(const Dok& project) {
 }
 
 // The project's name as written, before any cleaning: "" when it is missing.
-std::string nama_proyek(const Dok& project) {
-    const Dok* info = project::cari(project, "info");
+std::string nama_proyek(const Json& project) {
+    const Json* info = project::cari(project, "info");
     if (!info || !info->is_object()) return "";
-    const Dok* nama = project::cari(*info, "name");
+    const Json* nama = project::cari(*info, "name");
     if (!nama || nama->is_null()) return "";
     return nama->is_string() ? nama->get<std::string>() : project::teks_nilai(*nama);
 }
@@ -784,7 +784,7 @@ std::string dua(int v) { return (v < 10 ? "0" : "") + project::teks_int(v); }
 
 }  // namespace
 
-std::string teks_dxf(const Dok& project) {
+std::string teks_dxf(const Json& project) {
     std::vector<std::string> entitas;
     auto poly = [&](const std::string& layer, const Polyline& pts) {
         for (const char* s : {"0", "POLYLINE", "8"}) entitas.emplace_back(s);
@@ -806,11 +806,11 @@ std::string teks_dxf(const Dok& project) {
     const auto ifs = antarmuka(project);
     for (std::size_t k = 0; k < ifs.size(); ++k) poly("INTERFACE_" + project::teks_uint(k + 1), ifs[k]);
 
-    const Dok& water = project::kunci(project, "water");
-    const Dok* jenis = project::cari(water, "type");
+    const Json& water = project::kunci(project, "water");
+    const Json* jenis = project::cari(water, "type");
     if (jenis && jenis->is_string() &&
         (*jenis == "gwt" || *jenis == "drawdown" || *jenis == "suction")) {
-        const Dok* pts = project::cari(water, "points");
+        const Json* pts = project::cari(water, "points");
         const Polyline w = pts ? titik_tulis(*pts, "the water table") : Polyline{};
         if (w.size() >= 2) poly("WATER", w);
     }
@@ -828,7 +828,7 @@ std::string teks_dxf(const Dok& project) {
     return out;
 }
 
-std::string teks_landxml(const Dok& project) {
+std::string teks_landxml(const Json& project) {
     const auto ifs = antarmuka(project);
     // Characters that XML forbids would make the whole file unreadable: they go.
     const std::string mentah = sebagai_utf8(nama_proyek(project));
@@ -885,7 +885,7 @@ std::string gid_baru() {
     return global_id(b);
 }
 
-std::string teks_ifc(const Dok& project, std::string_view nama_berkas, std::int64_t detik, std::string_view waktu,
+std::string teks_ifc(const Json& project, std::string_view nama_berkas, std::int64_t detik, std::string_view waktu,
                      const std::function<std::string()>& gid) {
     const auto ifs = antarmuka(project);
     std::string nama = nama_proyek(project);
@@ -952,13 +952,13 @@ std::string teks_ifc(const Dok& project, std::string_view nama_berkas, std::int6
     return out;
 }
 
-void tulis_dxf(const Dok& project, const std::string& path) { project::tulis_aman(path, teks_dxf(project)); }
+void tulis_dxf(const Json& project, const std::string& path) { project::tulis_aman(path, teks_dxf(project)); }
 
-void tulis_landxml(const Dok& project, const std::string& path) {
+void tulis_landxml(const Json& project, const std::string& path) {
     project::tulis_aman(path, teks_landxml(project));
 }
 
-void tulis_ifc(const Dok& project, const std::string& path) {
+void tulis_ifc(const Json& project, const std::string& path) {
     const std::time_t t = std::time(nullptr);
     std::tm tm{};
     ::localtime_r(&t, &tm);
@@ -970,7 +970,7 @@ void tulis_ifc(const Dok& project, const std::string& path) {
                                        gid_baru));
 }
 
-void ekspor(const Dok& project, const std::string& path) {
+void ekspor(const Json& project, const std::string& path) {
     const std::string e = ekstensi(path);
     if (e == ".dxf") return tulis_dxf(project, path);
     if (e == ".xml" || e == ".landxml") return tulis_landxml(project, path);

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "engine/model.hpp"
-#include "project/dokumen/json_berkas.hpp"
+#include "project/core/json_berkas.hpp"
 
 #include <array>
 #include <cstdint>
@@ -14,7 +14,7 @@
 
 namespace kavreno::app {
 
-using project::Dok;
+using project::Json;
 using engine::Polyline;
 
 inline constexpr std::string_view PESAN_DXF_BINER =
@@ -90,21 +90,21 @@ std::vector<Polyline> baca_landxml(const std::string& path);
 // form (highest mean elevation first, every line stretched flat over the common x range,
 // no base box, empty regions) with the soil assignment carried over. UserError for no
 // usable line, for no horizontal extent and for a coordinate that is not finite.
-Dok ke_interface(const Dok& project, const std::vector<Polyline>& garis);
+Json ke_interface(const Json& project, const std::vector<Polyline>& garis);
 
 // ke_interface of the lines of a ".dxf", ".xml" or ".landxml" file (extension in any
 // case); UserError PESAN_IMPOR_EKSTENSI for any other before the file is opened.
-Dok impor(const Dok& project, const std::string& path);
+Json impor(const Json& project, const std::string& path);
 
 // ---- Export ------------------------------------------------------------------------
 
 // The texts of the three formats, built whole before anything is written. A point that
 // is not a pair of finite numbers raises UserError naming the interface and the point.
-std::string teks_dxf(const Dok& project);
-std::string teks_landxml(const Dok& project);
+std::string teks_dxf(const Json& project);
+std::string teks_landxml(const Json& project);
 // nama_berkas goes into the header, detik is {t} (seconds since 1970), waktu the local
 // date and time "YYYY-MM-DDThh:mm:ss"; gid gives each new GlobalId.
-std::string teks_ifc(const Dok& project, std::string_view nama_berkas, std::int64_t detik,
+std::string teks_ifc(const Json& project, std::string_view nama_berkas, std::int64_t detik,
                      std::string_view waktu, const std::function<std::string()>& gid);
 
 // The 22-character IFC GlobalId of a UUID given as its 16 bytes, most significant first.
@@ -114,12 +114,12 @@ std::string gid_baru();
 
 // Each writer builds its text and then replaces the target in one step (a temporary
 // file beside it, renamed over it), so a failure never leaves a truncated file.
-void tulis_dxf(const Dok& project, const std::string& path);
-void tulis_landxml(const Dok& project, const std::string& path);
-void tulis_ifc(const Dok& project, const std::string& path);
+void tulis_dxf(const Json& project, const std::string& path);
+void tulis_landxml(const Json& project, const std::string& path);
+void tulis_ifc(const Json& project, const std::string& path);
 
 // The writer chosen by the extension: ".dxf", ".xml" or ".landxml", ".ifc"; UserError
 // PESAN_EKSPOR_EKSTENSI (nothing written) for any other.
-void ekspor(const Dok& project, const std::string& path);
+void ekspor(const Json& project, const std::string& path);
 
 }  // namespace kavreno::app

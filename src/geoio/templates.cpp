@@ -2,7 +2,7 @@
 
 #include "dasar/errors.hpp"
 #include "engine/numerik.hpp"
-#include "project/dokumen/dokumen.hpp"
+#include "project/core/json_access.hpp"
 
 #include <cmath>
 #include <numbers>
@@ -14,21 +14,21 @@ using engine::Titik;
 
 namespace {
 
-double nilai(const Dok& v, std::string_view k) { return project::angka(project::kunci(v, k)); }
+double nilai(const Json& v, std::string_view k) { return project::angka(project::kunci(v, k)); }
 
-ParameterTemplat P(std::string_view k, std::string_view label, std::string_view satuan, Dok awal, double min,
+ParameterTemplat P(std::string_view k, std::string_view label, std::string_view satuan, Json awal, double min,
                    double maks) {
     return {k, label, satuan, std::move(awal), min, maks};
 }
 
-Dok geometri(double x_max, double bottom, std::vector<Polyline> antarmuka) {
-    Dok g = Dok::object();
+Json geometri(double x_max, double bottom, std::vector<Polyline> antarmuka) {
+    Json g = Json::object();
     g["x_min"] = 0.0;
     g["x_max"] = x_max;
     g["bottom"] = bottom;
-    Dok ifs = Dok::array();
+    Json ifs = Json::array();
     for (const auto& pl : antarmuka) {
-        Dok rek = Dok::object();
+        Json rek = Json::object();
         rek["points"] = _p(pl);
         ifs.push_back(std::move(rek));
     }
@@ -36,35 +36,35 @@ Dok geometri(double x_max, double bottom, std::vector<Polyline> antarmuka) {
     return g;
 }
 
-Dok air_gwt(const Polyline& titik) {
-    Dok w = Dok::object();
+Json air_gwt(const Polyline& titik) {
+    Json w = Json::object();
     w["type"] = "gwt";
     w["points"] = _p(titik);
     return w;
 }
 
 // The ground surface of a geometry record: the points of interface 0.
-Polyline permukaan(const Dok& geo) {
+Polyline permukaan(const Json& geo) {
     return project::polyline(project::kunci(project::item(project::kunci(geo, "interfaces"), 0), "points"));
 }
 
 }  // namespace
 
-Dok _p(const Polyline& titik) {
-    Dok out = Dok::array();
-    for (const Titik& t : titik) out.push_back(Dok::array({t.x, t.y}));
+Json _p(const Polyline& titik) {
+    Json out = Json::array();
+    for (const Titik& t : titik) out.push_back(Json::array({t.x, t.y}));
     return out;
 }
 
-double _y(const Dok& perm, double x) { return engine::y_polyline(project::polyline(perm), x); }
+double _y(const Json& perm, double x) { return engine::y_polyline(project::polyline(perm), x); }
 
-Dok nilai_awal(const std::vector<ParameterTemplat>& params) {
-    Dok v = Dok::object();
+Json nilai_awal(const std::vector<ParameterTemplat>& params) {
+    Json v = Json::object();
     for (const auto& p : params) v[std::string(p.kunci)] = p.nilai_awal;
     return v;
 }
 
-Dok lereng_tunggal(const Dok& v) {
+Json lereng_tunggal(const Json& v) {
     const double H = nilai(v, "H"), n = nilai(v, "n"), a = nilai(v, "kaki"), c = nilai(v, "puncak"),
                  d = nilai(v, "dasar");
     const double x1 = a;
@@ -72,7 +72,7 @@ Dok lereng_tunggal(const Dok& v) {
     return geometri(x2 + c, -d, {{{0.0, 0.0}, {x1, 0.0}, {x2, H}, {x2 + c, H}}});
 }
 
-Dok lereng_berteras(const Dok& v) {
+Json lereng_berteras(const Json& v) {
     const double H = nilai(v, "H"), n = nilai(v, "n");
     const std::int64_t k = project::ke_int(project::kunci(v, "teras"));
     const double berm = nilai(v, "berm"), a = nilai(v, "kaki"), c = nilai(v, "puncak"), d = nilai(v, "dasar");
@@ -92,7 +92,7 @@ Dok lereng_berteras(const Dok& v) {
     return geometri(x + c, -d, {pts});
 }
 
-Dok timbunan(const Dok& v) {
+Json timbunan(const Json& v) {
     const double H = nilai(v, "H"), b = nilai(v, "mercu"), nl = nilai(v, "n_kiri"), nr = nilai(v, "n_kanan"),
                  t = nilai(v, "fondasi"), a = nilai(v, "kaki");
     const double x1 = a;
@@ -102,7 +102,7 @@ Dok timbunan(const Dok& v) {
     return geometri(x4 + x1, -t, {{{0.0, 0.0}, {x1, 0.0}, {x2, H}, {x3, H}, {x4, 0.0}, {x4 + x1, 0.0}}});
 }
 
-Dok galian(const Dok& v) {
+Json galian(const Json& v) {
     const double D = nilai(v, "D"), b = nilai(v, "dasar_galian"), n = nilai(v, "n"), a = nilai(v, "tepi"),
                  d = nilai(v, "dasar");
     const double x1 = a;
@@ -113,32 +113,32 @@ Dok galian(const Dok& v) {
                     {{{0.0, 0.0}, {x1, 0.0}, {x2, -D}, {x3, -D}, {x4, 0.0}, {x4 + x1, 0.0}}});
 }
 
-Dok lereng_berlapis(const Dok& v) {
+Json lereng_berlapis(const Json& v) {
     const double t1 = nilai(v, "tebal1"), t2 = nilai(v, "tebal2");
-    Dok g = lereng_tunggal(v);
+    Json g = lereng_tunggal(v);
     const double x_max = g["x_max"].get<double>();
     const double lapis3 = (-t1) - t2;
-    g["interfaces"].push_back(Dok::object({{"points", _p({{0.0, -t1}, {x_max, -t1}})}}));
-    g["interfaces"].push_back(Dok::object({{"points", _p({{0.0, lapis3}, {x_max, lapis3}})}}));
+    g["interfaces"].push_back(Json::object({{"points", _p({{0.0, -t1}, {x_max, -t1}})}}));
+    g["interfaces"].push_back(Json::object({{"points", _p({{0.0, lapis3}, {x_max, lapis3}})}}));
     const double tunggal = g["bottom"].get<double>();
     g["bottom"] = std::min(tunggal, lapis3 - 2.0);
     return g;
 }
 
-Dok air_tanpa(const Dok&, const Dok&) {
-    Dok w = Dok::object();
+Json air_tanpa(const Json&, const Json&) {
+    Json w = Json::object();
     w["type"] = "none";
-    w["points"] = Dok::array();
+    w["points"] = Json::array();
     w["ru"] = 0.0;
     return w;
 }
 
-Dok air_horizontal(const Dok& v, const Dok& geo) {
+Json air_horizontal(const Json& v, const Json& geo) {
     const double e = nilai(v, "elevasi");
     return air_gwt({{nilai(geo, "x_min"), e}, {nilai(geo, "x_max"), e}});
 }
 
-Dok air_ikut_lereng(const Dok& v, const Dok& geo) {
+Json air_ikut_lereng(const Json& v, const Json& geo) {
     const double d = nilai(v, "kedalaman"), w = nilai(v, "muka_kaki");
     const Polyline tanah = permukaan(geo);
     if (tanah.empty()) throw UserError("The ground surface has no points.");
@@ -150,7 +150,7 @@ Dok air_ikut_lereng(const Dok& v, const Dok& geo) {
     return air_gwt(air);
 }
 
-Dok air_luar(const Dok& v, const Dok& geo) {
+Json air_luar(const Json& v, const Json& geo) {
     const double hw = nilai(v, "luar"), hi = nilai(v, "dalam");
     const double x_min = nilai(geo, "x_min"), x_max = nilai(geo, "x_max");
     const Polyline tanah = permukaan(geo);

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "engine/model.hpp"
-#include "project/dokumen/json_berkas.hpp"
+#include "project/core/json_berkas.hpp"
 
 #include <string_view>
 #include <utility>
@@ -11,7 +11,7 @@
 
 namespace kavreno::app {
 
-using project::Dok;
+using project::Json;
 
 // One numeric parameter of a template: key, shown label, unit ("m" for a length, "" for a
 // ratio or a count), initial value (a number of the document, so the bench count 3 stays
@@ -20,7 +20,7 @@ struct ParameterTemplat {
     std::string_view kunci;
     std::string_view label;
     std::string_view satuan;
-    Dok nilai_awal;
+    Json nilai_awal;
     double min;
     double maks;
 };
@@ -31,7 +31,7 @@ struct TemplatGeometri {
     std::string_view id;
     std::string_view judul;
     std::vector<ParameterTemplat> parameter;
-    Dok (*bangun)(const Dok& v);
+    Json (*bangun)(const Json& v);
 };
 
 // A water-table template: its builder takes the values and the project's geometry record
@@ -40,7 +40,7 @@ struct TemplatAir {
     std::string_view id;
     std::string_view judul;
     std::vector<ParameterTemplat> parameter;
-    Dok (*bangun)(const Dok& v, const Dok& geo);
+    Json (*bangun)(const Json& v, const Json& geo);
 };
 
 // The five section templates and the four water-table templates, in the gallery's order.
@@ -51,27 +51,27 @@ const std::vector<TemplatAir>& AIR();
 const std::vector<std::pair<std::string_view, double>>& KEMIRINGAN_CEPAT();
 
 // The initial values of a parameter list, by key in parameter order.
-Dok nilai_awal(const std::vector<ParameterTemplat>& params);
+Json nilai_awal(const std::vector<ParameterTemplat>& params);
 
 // A new list of [x, y] pairs of doubles from the given points, in order.
-Dok _p(const engine::Polyline& titik);
+Json _p(const engine::Polyline& titik);
 
 // The builders. A missing key raises KeyError; a bench count that truncates to zero
 // raises ZeroDivisionError; the water builders raise IndexError for a geometry without
 // interfaces and UserError or IndexError for a ground surface without points.
-Dok lereng_tunggal(const Dok& v);
-Dok lereng_berteras(const Dok& v);
-Dok timbunan(const Dok& v);
-Dok galian(const Dok& v);
-Dok lereng_berlapis(const Dok& v);
+Json lereng_tunggal(const Json& v);
+Json lereng_berteras(const Json& v);
+Json timbunan(const Json& v);
+Json galian(const Json& v);
+Json lereng_berlapis(const Json& v);
 
-Dok air_tanpa(const Dok& v, const Dok& geo);
-Dok air_horizontal(const Dok& v, const Dok& geo);
-Dok air_ikut_lereng(const Dok& v, const Dok& geo);
-Dok air_luar(const Dok& v, const Dok& geo);
+Json air_tanpa(const Json& v, const Json& geo);
+Json air_horizontal(const Json& v, const Json& geo);
+Json air_ikut_lereng(const Json& v, const Json& geo);
+Json air_luar(const Json& v, const Json& geo);
 
 // The elevation of the ground points perm ([x, y] pairs) at x, as the slope model reads a
 // polyline.
-double _y(const Dok& perm, double x);
+double _y(const Json& perm, double x);
 
 }  // namespace kavreno::app

@@ -1,17 +1,17 @@
 #include "laporan.hpp"
 
-#include "project/dokumen/angka.hpp"
-#include "project/dokumen/dokumen.hpp"
-#include "project/dokumen/faktor.hpp"
-#include "project/dokumen/gempa_beban.hpp"
-#include "project/dokumen/konversi.hpp"
-#include "project/dokumen/kosakata.hpp"
-#include "project/dokumen/kotak.hpp"
-#include "project/dokumen/proyek.hpp"
+#include "project/core/teks_angka.hpp"
+#include "project/core/json_access.hpp"
+#include "project/core/faktor.hpp"
+#include "project/core/gempa_beban.hpp"
+#include "project/core/konversi.hpp"
+#include "project/core/kosakata.hpp"
+#include "project/core/kotak.hpp"
+#include "project/core/proyek.hpp"
 #include "project/hitung/result_tables.hpp"
-#include "project/dokumen/tahap.hpp"
-#include "project/dokumen/turunan.hpp"
-#include "project/dokumen/units.hpp"
+#include "project/core/tahap.hpp"
+#include "project/core/turunan.hpp"
+#include "project/core/units.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -28,42 +28,42 @@ namespace {
 const std::string STRIP = "\u2014";
 
 // The label of a key in a vocabulary table; KeyError when the table lacks it.
-std::string label_wajib(Kosakata tabel, const Dok& v) {
+std::string label_wajib(Kosakata tabel, const Json& v) {
     auto l = label_nilai(tabel, v);
     if (!l) throw kavreno::KeyError(v.is_string() ? "'" + v.get<std::string>() + "'" : tulis_json(v, {.indent = -1}));
     return std::string(*l);
 }
 
-const Dok& atau(const Dok& r, std::string_view k, const Dok& bawaan) {
-    const Dok* v = cari(r, k);
+const Json& atau(const Json& r, std::string_view k, const Json& bawaan) {
+    const Json* v = cari(r, k);
     return v ? *v : bawaan;
 }
 
-bool benar_di(const Dok& r, std::string_view k) {
-    const Dok* v = cari(r, k);
+bool benar_di(const Json& r, std::string_view k) {
+    const Json* v = cari(r, k);
     return v && benar(*v);
 }
 
-bool sama(const Dok& r, std::string_view k, std::string_view s) {
-    const Dok* v = cari(r, k);
+bool sama(const Json& r, std::string_view k, std::string_view s) {
+    const Json* v = cari(r, k);
     return v && v->is_string() && v->get_ref<const std::string&>() == s;
 }
 
-std::string teks_atau(const Dok& r, std::string_view k, std::string_view bawaan) {
-    const Dok* v = cari(r, k);
+std::string teks_atau(const Json& r, std::string_view k, std::string_view bawaan) {
+    const Json* v = cari(r, k);
     if (!v || v->is_null()) return std::string(bawaan);
     return teks(*v);
 }
 
-bool terisi(const Dok& r, std::string_view k) {
-    const Dok* v = cari(r, k);
+bool terisi(const Json& r, std::string_view k) {
+    const Json* v = cari(r, k);
     return v && !v->is_null() && benar(*v);
 }
 
 // A list that may be missing or null: the elements or an empty list.
-const Dok& daftar_atau(const Dok& r, std::string_view k) {
-    static const Dok kosong = Dok::array();
-    const Dok* v = cari(r, k);
+const Json& daftar_atau(const Json& r, std::string_view k) {
+    static const Json kosong = Json::array();
+    const Json* v = cari(r, k);
     if (!v || v->is_null()) return kosong;
     return daftar(*v);
 }
@@ -91,7 +91,7 @@ Satuan satuan(const std::string& sy) {
             factor(sy, "line_force")};
 }
 
-std::string kali_n(const Dok& v, double f, int nd = 3) {
+std::string kali_n(const Json& v, double f, int nd = 3) {
     if (v.is_null()) return STRIP;
     return _n(angka(v) * f, nd);
 }
@@ -103,12 +103,12 @@ Sel sel_n(double v, int nd = 3) {
     if (!std::isfinite(v)) return STRIP;
     return Num{v, _n(v, nd)};
 }
-Sel sel_n(const Dok& v, int nd = 3) {
+Sel sel_n(const Json& v, int nd = 3) {
     std::string t = _n(v, nd);  // refuses what is no number, as the text alone did
     if (t == STRIP) return t;
     return Num{angka(v), std::move(t)};
 }
-Sel kali_sel(const Dok& v, double f, int nd = 3) {
+Sel kali_sel(const Json& v, double f, int nd = 3) {
     if (v.is_null()) return STRIP;
     return sel_n(angka(v) * f, nd);
 }
@@ -116,7 +116,7 @@ Sel kali_sel(const Dok& v, double f, int nd = 3) {
 std::vector<Sel> baris2(std::string a, std::string b) { return {Sel(std::move(a)), Sel(std::move(b))}; }
 std::vector<Sel> baris_sel(std::string a, Sel b) { return {Sel(std::move(a)), std::move(b)}; }
 
-Sel sel_dari(const Dok& v) {
+Sel sel_dari(const Json& v) {
     if (v.is_null()) return std::monostate{};
     if (v.is_boolean()) return v.get<bool>();
     if (v.is_number_integer()) return v.is_number_unsigned() ? Sel(static_cast<std::int64_t>(v.get<std::uint64_t>())) : Sel(v.get<std::int64_t>());
@@ -127,8 +127,8 @@ Sel sel_dari(const Dok& v) {
 
 // ---------------------------------------------------------------- Project, Settings
 
-Bagian bagian_proyek(const Dok& p) {
-    const Dok& info = rekam(kunci(p, "info"));
+Bagian bagian_proyek(const Json& p) {
+    const Json& info = rekam(kunci(p, "info"));
     std::vector<std::vector<Sel>> rows;
     auto isi = [&](std::string_view k) { return teks_atau(info, k, ""); };
     rows.push_back(baris2("Project Title", isi("name")));
@@ -143,12 +143,12 @@ Bagian bagian_proyek(const Dok& p) {
     return {"project", "Project", {blok_tabel("Project", {"Item", "Value"}, std::move(rows))}};
 }
 
-Bagian bagian_pengaturan(const Dok& p, const Satuan& s) {
-    const Dok& o = kunci(p, "options");
+Bagian bagian_pengaturan(const Json& p, const Satuan& s) {
+    const Json& o = kunci(p, "options");
     std::vector<std::vector<Sel>> rows;
     rows.push_back(baris2("Units", s.sy == "SI" ? "SI (kN, m, kPa)" : "US customary (kip, ft, ksf)"));
     rows.push_back(baris2("Unit weight of water", _n(angka(kunci(o, "gamma_w")) * s.fw, 3) + " " + s.uw));
-    const Dok& ver = kunci(o, "verification");
+    const Json& ver = kunci(o, "verification");
     rows.push_back(baris2("Verification", label_wajib(VERIFICATIONS, ver)));
     const std::string v = teks(ver);
     auto kecil = [](std::string_view t) {
@@ -156,42 +156,42 @@ Bagian bagian_pengaturan(const Dok& p, const Satuan& s) {
         for (char& c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         return r;
     };
-    auto n2 = [](const Dok& x) { return _n(x, 2); };
+    auto n2 = [](const Json& x) { return _n(x, 2); };
     if (v == "fs") {
-        const Dok& fs = kunci(o, "fs");
+        const Json& fs = kunci(o, "fs");
         for (const auto& st : SITUATIONS)
             rows.push_back(baris_sel("Required FS \u2014 " + kecil(st.label), sel_n(kunci(fs, st.kunci), 2)));
     } else if (v == "lrfd") {
-        const Dok* l = cari(o, "lrfd");
-        const Dok& tab = l ? *l : LRFD_BAWAAN;
+        const Json* l = cari(o, "lrfd");
+        const Json& tab = l ? *l : LRFD_BAWAAN;
         for (const auto& st : LRFD_SITUATIONS) {
-            const Dok& r = kunci(tab, st.kunci);
+            const Json& r = kunci(tab, st.kunci);
             rows.push_back(baris2("LRFD " + std::string(st.label),
                                   "ES " + n2(kunci(r, "es_min")) + "\u2013" + n2(kunci(r, "es_max")) + " \u00b7 LL " +
                                       n2(kunci(r, "ll_min")) + "\u2013" + n2(kunci(r, "ll_max")) + " \u00b7 \u03c6SS " +
                                       n2(kunci(r, "phi_ss"))));
         }
     } else if (v == "cn") {
-        const Dok* c = cari(o, "cn");
-        const Dok& tab = c ? *c : CN_SITUASI;
+        const Json* c = cari(o, "cn");
+        const Json& tab = c ? *c : CN_SITUASI;
         for (const auto& st : SITUATIONS) {
-            const Dok& r = kunci(tab, st.kunci);
+            const Json& r = kunci(tab, st.kunci);
             rows.push_back(baris2("Required FS \u2014 " + kecil(st.label),
                                   "polygonal " + n2(kunci(r, "polygonal")) + " \u00b7 circular " + n2(kunci(r, "circular"))));
         }
     } else if (v == "limit") {
-        const Dok& ls = kunci(o, "ls");
+        const Json& ls = kunci(o, "ls");
         rows.push_back(baris_sel("Reduction of tan \u03c6\u2032", sel_n(kunci(ls, "phi"), 2)));
         rows.push_back(baris_sel("Reduction of c\u2032", sel_n(kunci(ls, "c"), 2)));
-        const Dok& sr = kunci(ls, "s");
+        const Json& sr = kunci(ls, "s");
         for (const auto& st : SITUATIONS)
             rows.push_back(baris_sel("Overall stability \u03b3s \u2014 " + kecil(st.label), sel_n(kunci(sr, st.kunci), 2)));
     } else {
-        const Dok& ap = kunci(o, "approach");
+        const Json& ap = kunci(o, "approach");
         rows.push_back(baris2("Design approach", label_wajib(APPROACHES, ap)));
         const BarisDA* d = baris_da(teks(ap));
         if (!d) throw kavreno::KeyError("'" + teks(ap) + "'");
-        const Dok* wf = cari(o, "water_factor");
+        const Json* wf = cari(o, "water_factor");
         double w = wf ? angka(*wf) : 1.0;
         rows.push_back(baris2("Partial factors", "\u03b3\u03c6\u2032 " + angka_umum(d->phi) + " \u00b7 \u03b3c\u2032 " +
                                                      angka_umum(d->c) + " \u00b7 \u03b3cu " + angka_umum(d->cu) +
@@ -204,45 +204,45 @@ Bagian bagian_pengaturan(const Dok& p, const Satuan& s) {
 
 // ---------------------------------------------------------------- Geometry
 
-std::map<std::string, std::string> nama_tanah(const Dok& p) {
+std::map<std::string, std::string> nama_tanah(const Json& p) {
     std::map<std::string, std::string> nm;
-    for (const Dok& m : daftar(kunci(p, "materials"))) nm[teks(kunci(m, "id"))] = teks(kunci(m, "name"));
+    for (const Json& m : daftar(kunci(p, "materials"))) nm[teks(kunci(m, "id"))] = teks(kunci(m, "name"));
     return nm;
 }
 
-std::string cari_nama(const std::map<std::string, std::string>& nm, const Dok* id) {
+std::string cari_nama(const std::map<std::string, std::string>& nm, const Json* id) {
     if (!id || !id->is_string()) return STRIP;
     auto it = nm.find(id->get<std::string>());
     return it == nm.end() ? STRIP : it->second;
 }
 
-Bagian bagian_geometri(const Dok& p, const Dok& hasil, const std::optional<std::string>& png, const Satuan& s) {
-    const Dok& g = kunci(p, "geometry");
+Bagian bagian_geometri(const Json& p, const Json& hasil, const std::optional<std::string>& png, const Satuan& s) {
+    const Json& g = kunci(p, "geometry");
     std::vector<Blok> blok;
     std::vector<std::vector<Sel>> ext;
     ext.push_back(baris2("Model left x", _n(angka(kunci(g, "x_min")) * s.fl) + " " + s.ul));
     ext.push_back(baris2("Model right x", _n(angka(kunci(g, "x_max")) * s.fl) + " " + s.ul));
     ext.push_back(baris2("Model bottom elevation", _n(angka(kunci(g, "bottom")) * s.fl) + " " + s.ul));
     blok.push_back(blok_tabel("Model extent", {"Item", "Value"}, std::move(ext)));
-    const Dok& ifs = daftar(kunci(g, "interfaces"));
+    const Json& ifs = daftar(kunci(g, "interfaces"));
     for (std::size_t k = 0; k < ifs.size(); ++k)
         blok.push_back(_xy_tabel(k == 0 ? "Ground surface" : "Interface " + teks_int(std::int64_t(k) + 1),
                                  kunci(ifs[k], "points"), s.sy));
     auto nm = nama_tanah(p);
-    const Dok* ew = cari(p, "earthwork");
-    const Dok* items = ew && ew->is_object() ? cari(*ew, "items") : nullptr;
+    const Json* ew = cari(p, "earthwork");
+    const Json* items = ew && ew->is_object() ? cari(*ew, "items") : nullptr;
     if (items && !items->is_null()) {
-        const Dok& it = daftar(*items);
+        const Json& it = daftar(*items);
         for (std::size_t k = 0; k < it.size(); ++k) {
-            const Dok& e = it[k];
-            const Dok* ty = cari(e, "type");
+            const Json& e = it[k];
+            const Json* ty = cari(e, "type");
             std::string jenis;
             if (ty && ty->is_string())
                 if (auto l = label_dari(EARTHWORK_TYPES, ty->get<std::string>())) jenis = *l;
             std::string judul = "Stage earthwork " + teks_int(std::int64_t(k) + 1) + ": " + jenis;
             if (sama(e, "type", "embankment")) judul += " (" + cari_nama(nm, cari(e, "material")) + ")";
-            static const Dok kosong = Dok::array();
-            const Dok* pts = cari(e, "points");
+            static const Json kosong = Json::array();
+            const Json* pts = cari(e, "points");
             blok.push_back(_xy_tabel(judul, pts && !pts->is_null() ? *pts : kosong, s.sy));
         }
     }
@@ -253,14 +253,14 @@ Bagian bagian_geometri(const Dok& p, const Dok& hasil, const std::optional<std::
 
 // ---------------------------------------------------------------- Soils
 
-Bagian bagian_tanah(const Dok& p, const Satuan& s) {
-    const Dok& mats = daftar(kunci(p, "materials"));
-    std::map<std::string, const Dok*> per_id;
-    for (const Dok& m : mats) per_id[teks(kunci(m, "id"))] = &m;
+Bagian bagian_tanah(const Json& p, const Satuan& s) {
+    const Json& mats = daftar(kunci(p, "materials"));
+    std::map<std::string, const Json*> per_id;
+    for (const Json& m : mats) per_id[teks(kunci(m, "id"))] = &m;
     const double gw = angka(kunci(kunci(p, "options"), "gamma_w"));
     std::vector<Blok> blok;
     std::vector<std::vector<Sel>> rows, ekstra;
-    for (const Dok& m : mats) {
+    for (const Json& m : mats) {
         const bool total = benar_di(m, "total");
         rows.push_back({teks(kunci(m, "name")), sel_n(angka(kunci(m, "gamma")) * s.fw, 2),
                         total ? Sel(STRIP) : sel_n(gamma_sat_tanah(m, gw) * s.fw, 2), sel_n(angka(kunci(m, "c")) * s.fs, 2),
@@ -271,28 +271,28 @@ Bagian bagian_tanah(const Dok& p, const Satuan& s) {
                               {"Name", "\u03b3 [" + s.uw + "]", "\u03b3sat [" + s.uw + "]", "c\u2032 or cu [" + s.us + "]",
                                "\u03c6\u2032 [\u00b0]", "Stress state"},
                               std::move(rows)));
-    const Dok* air = nullptr;
+    const Json* air = nullptr;
     auto tipe_air = [&]() -> std::string {
         if (!air) air = &kunci(p, "water");
         return teks(kunci(*air, "type"));
     };
-    for (const Dok& m : mats) {
+    for (const Json& m : mats) {
         const std::string nama = teks(kunci(m, "name"));
         const bool total = benar_di(m, "total");
         if (total) ekstra.push_back(baris2(nama, "Total stress (undrained): pore pressure not applied"));
-        const Dok* X = cari(m, "X");
+        const Json* X = cari(m, "X");
         double xv = X ? angka(*X) : 1.0;
         if (xv != 1.0 && tipe_air() == "drawdown") ekstra.push_back(baris2(nama, "Pore pressure reduction X = " + _n(xv, 2)));
         if (benar_di(m, "own_ru") && tipe_air() == "ru") {
-            const Dok* ru = cari(m, "ru");
+            const Json* ru = cari(m, "ru");
             ekstra.push_back(baris2(nama, "Own coefficient Ru = " + _n(ru ? angka(*ru) : 0.0, 3)));
         }
         if (benar_di(m, "incompressible")) ekstra.push_back(baris2(nama, "Incompressible subsoil (slip surface may not enter)"));
-        const Dok* pz = cari(m, "piezo");
+        const Json* pz = cari(m, "piezo");
         std::int64_t piezo = pz && !pz->is_null() ? ke_int(*pz) : 0;
         if (piezo != 0 && !total)
             ekstra.push_back(baris2(nama, "Pore pressure from piezometric surface " + teks_int(piezo)));
-        const Dok* uc = cari(m, "uc");
+        const Json* uc = cari(m, "uc");
         if (uc && !uc->is_null() && angka(*uc) != 0.0 && !total)
             ekstra.push_back(baris2(nama, "Pore pressure constant uc = " + _n(angka(*uc) * s.fs, 2) + " " + s.us));
         if (benar_di(m, "foliation"))
@@ -302,8 +302,8 @@ Bagian bagian_tanah(const Dok& p, const Satuan& s) {
                                               _n(kunci(m, "fol_phi"), 2) + "\u00b0"));
     }
     std::vector<std::vector<Sel>> asg;
-    const Dok& assign = daftar(kunci(p, "assign"));
-    auto nama_id = [&](const Dok& id) -> std::string {
+    const Json& assign = daftar(kunci(p, "assign"));
+    auto nama_id = [&](const Json& id) -> std::string {
         if (!id.is_string()) return STRIP;
         auto it = per_id.find(id.get<std::string>());
         return it == per_id.end() ? STRIP : teks(kunci(*it->second, "name"));
@@ -312,8 +312,8 @@ Bagian bagian_tanah(const Dok& p, const Satuan& s) {
     blok.push_back(blok_tabel("Assignment", {"Layer", "Soil"}, std::move(asg)));
     if (!ekstra.empty()) blok.insert(blok.begin() + 1, blok_tabel("Additional soil parameters", {"Soil", "Parameter"}, std::move(ekstra)));
     if (ada_dasar(p)) {
-        const Dok& b = kunci(kunci(p, "geometry"), "base");
-        const Dok& lapis = daftar(kunci(b, "layers"));
+        const Json& b = kunci(kunci(p, "geometry"), "base");
+        const Json& lapis = daftar(kunci(b, "layers"));
         double top = angka(kunci(b, "top"));
         double jumlah = 0.0;
         std::vector<std::vector<Sel>> rows2;
@@ -326,26 +326,26 @@ Bagian bagian_tanah(const Dok& p, const Satuan& s) {
         blok.push_back(blok_tabel("Soil layers", {"Layer", "Thickness [" + s.ul + "]", "Top z [" + s.ul + "]", "Soil"},
                                   std::move(rows2)));
     }
-    const Dok& regions = daftar_atau(p, "regions");
+    const Json& regions = daftar_atau(p, "regions");
     if (!regions.empty()) {
         auto nm = nama_tanah(p);
         std::vector<std::vector<Sel>> rows3;
         for (std::size_t k = 0; k < regions.size(); ++k) {
-            const Dok& r = regions[k];
+            const Json& r = regions[k];
             std::string nama = teks_atau(r, "name", "");
             if (nama.empty()) nama = "Interface " + teks_int(std::int64_t(k) + 1);
-            const Dok* pts = cari(r, "points");
+            const Json* pts = cari(r, "points");
             rows3.push_back({std::int64_t(k) + 1, nama, cari_nama(nm, cari(r, "material")),
                              std::int64_t(pts && !pts->is_null() ? panjang(*pts) : 0)});
         }
         blok.push_back(blok_tabel("Interface polygons", {"No", "Name", "Soil", "Points"}, std::move(rows3)));
     }
-    const Dok& rb = daftar_atau(p, "rigid_bodies");
+    const Json& rb = daftar_atau(p, "rigid_bodies");
     if (!rb.empty()) {
         std::vector<std::vector<Sel>> rows4;
         for (std::size_t k = 0; k < rb.size(); ++k) {
-            const Dok& r = rb[k];
-            const Dok* nmv = cari(r, "name");
+            const Json& r = rb[k];
+            const Json* nmv = cari(r, "name");
             std::string nama = nmv ? (nmv->is_string() ? nmv->get<std::string>() : std::string()) : "Rigid body " + teks_int(std::int64_t(k) + 1);
             rows4.push_back({std::int64_t(k) + 1, nama, kali_sel(kunci(r, "gamma"), s.fw, 2), std::int64_t(panjang(kunci(r, "points")))});
         }
@@ -356,36 +356,36 @@ Bagian bagian_tanah(const Dok& p, const Satuan& s) {
 
 // ---------------------------------------------------------------- Reinforcement
 
-double angka_atau(const Dok& r, std::string_view k, double bawaan) {
-    const Dok* v = cari(r, k);
+double angka_atau(const Json& r, std::string_view k, double bawaan) {
+    const Json* v = cari(r, k);
     return v ? angka(*v) : bawaan;
 }
 
 // A value shown unconverted: null gives the dash through _n.
-std::string n_atau(const Dok& r, std::string_view k, double bawaan, int nd) {
-    const Dok* v = cari(r, k);
+std::string n_atau(const Json& r, std::string_view k, double bawaan, int nd) {
+    const Json* v = cari(r, k);
     if (!v) return _n(bawaan, nd);
     return _n(*v, nd);
 }
 
-Sel n_atau_sel(const Dok& r, std::string_view k, double bawaan, int nd) {
-    const Dok* v = cari(r, k);
+Sel n_atau_sel(const Json& r, std::string_view k, double bawaan, int nd) {
+    const Json* v = cari(r, k);
     if (!v) return sel_n(bawaan, nd);
     return sel_n(*v, nd);
 }
 
-std::optional<Bagian> bagian_perkuatan(const Dok& p, const Satuan& s) {
-    const Dok& r = rekam(kunci(p, "reinforcement"));
+std::optional<Bagian> bagian_perkuatan(const Json& p, const Satuan& s) {
+    const Json& r = rekam(kunci(p, "reinforcement"));
     std::vector<Blok> blok;
-    const Dok& anchors = daftar(kunci(r, "anchors"));
-    const Dok& nails = daftar(kunci(r, "nails"));
-    const Dok& geos = daftar(kunci(r, "geotextiles"));
-    const Dok& piles = daftar(kunci(r, "piles"));
-    auto L = [&](const Dok& e, std::string_view k) { return kali_sel(kunci(e, k), s.fl); };
+    const Json& anchors = daftar(kunci(r, "anchors"));
+    const Json& nails = daftar(kunci(r, "nails"));
+    const Json& geos = daftar(kunci(r, "geotextiles"));
+    const Json& piles = daftar(kunci(r, "piles"));
+    auto L = [&](const Json& e, std::string_view k) { return kali_sel(kunci(e, k), s.fl); };
     if (!anchors.empty()) {
         std::vector<std::vector<Sel>> rows;
         for (std::size_t i = 0; i < anchors.size(); ++i) {
-            const Dok& a = anchors[i];
+            const Json& a = anchors[i];
             rows.push_back({std::int64_t(i) + 1, L(a, "x"), L(a, "y"), L(a, "length"), sel_n(angka_atau(a, "root", 0.0) * s.fl),
                             sel_n(kunci(a, "angle"), 1), _arah_teks(a), L(a, "spacing"), kali_sel(kunci(a, "force"), s.ff)});
         }
@@ -398,9 +398,9 @@ std::optional<Bagian> bagian_perkuatan(const Dok& p, const Satuan& s) {
     if (!nails.empty()) {
         std::vector<std::vector<Sel>> rows;
         for (std::size_t i = 0; i < nails.size(); ++i) {
-            const Dok& a = nails[i];
+            const Json& a = nails[i];
             // Pull-out resistance: read in every mode, shown as a number only for "input".
-            const Dok& tp = kunci(a, "pullout");
+            const Json& tp = kunci(a, "pullout");
             const std::string md = teks_atau(a, "pullout_mode", "input");
             const std::string lubang = "hole " + _n(angka_atau(a, "diameter", 0.0) * s.fl, 3) + " " + s.ul;
             Sel tps;
@@ -429,8 +429,8 @@ std::optional<Bagian> bagian_perkuatan(const Dok& p, const Satuan& s) {
     if (!geos.empty()) {
         std::vector<std::vector<Sel>> rows;
         for (std::size_t i = 0; i < geos.size(); ++i) {
-            const Dok& a = geos[i];
-            const Dok& tp = kunci(a, "pullout");
+            const Json& a = geos[i];
+            const Json& tp = kunci(a, "pullout");
             const std::string md = teks_atau(a, "capacity_mode", "input");
             std::string cap;
             if (md == "calculate") cap = "calculated, C = " + n_atau(a, "C", 0.8, 2);
@@ -448,13 +448,13 @@ std::optional<Bagian> bagian_perkuatan(const Dok& p, const Satuan& s) {
     if (!piles.empty()) {
         std::vector<std::vector<Sel>> rows;
         for (std::size_t i = 0; i < piles.size(); ++i) {
-            const Dok& t = piles[i];
+            const Json& t = piles[i];
             std::string pen = sama(t, "section", "rectangular")
                                   ? _n(angka_atau(t, "sx", 0.6) * s.fl) + " \u00d7 " + _n(angka_atau(t, "sy", 0.6) * s.fl)
                                   : "\u00d8 " + _n(angka_atau(t, "d", 0.6) * s.fl);
             const std::string dist = teks_atau(t, "distribution", "constant");
             Sel T = dist == "table" ? Sel(std::string("per depth")) : kali_sel(kunci(t, "shear"), s.ff);
-            std::string arah = label_wajib(PILE_DIRECTIONS, atau(t, "direction", Dok("horizontal")));
+            std::string arah = label_wajib(PILE_DIRECTIONS, atau(t, "direction", Json("horizontal")));
             std::string d;
             if (dist == "linear") d = "linear, K = " + n_atau(t, "K", 0.5, 2);
             else if (dist == "table") d = "shear demand table \u00d7 " + n_atau(t, "factor", 1.0, 2);
@@ -468,12 +468,12 @@ std::optional<Bagian> bagian_perkuatan(const Dok& p, const Satuan& s) {
                                    "Force direction", "Distribution"},
                                   std::move(rows)));
         for (std::size_t i = 0; i < piles.size(); ++i) {
-            const Dok& t = piles[i];
+            const Json& t = piles[i];
             if (!sama(t, "distribution", "table")) continue;
-            const Dok* dm = cari(t, "demand");
+            const Json* dm = cari(t, "demand");
             if (!dm || dm->is_null() || !benar(*dm)) continue;
             std::vector<std::vector<Sel>> rows2;
-            for (const Dok& pr : daftar(*dm)) rows2.push_back({kali_sel(item(pr, 0), s.fl), kali_sel(item(pr, 1), s.ff)});
+            for (const Json& pr : daftar(*dm)) rows2.push_back({kali_sel(item(pr, 0), s.fl), kali_sel(item(pr, 1), s.ff)});
             blok.push_back(blok_tabel("Pile " + teks_int(std::int64_t(i) + 1) + ": shear demand table (Pondrix)",
                                       {"Slip-surface depth [" + s.ul + "]", "Shear at section [" + s.uf + "]"}, std::move(rows2)));
         }
@@ -484,26 +484,26 @@ std::optional<Bagian> bagian_perkuatan(const Dok& p, const Satuan& s) {
 
 // ---------------------------------------------------------------- Loads
 
-std::optional<Bagian> bagian_beban(const Dok& p, const Satuan& s) {
-    const Dok& ld = kunci(p, "loads");
+std::optional<Bagian> bagian_beban(const Json& p, const Satuan& s) {
+    const Json& ld = kunci(p, "loads");
     std::vector<Blok> blok;
-    const Dok& sur = daftar(kunci(ld, "surcharges"));
+    const Json& sur = daftar(kunci(ld, "surcharges"));
     if (!sur.empty()) {
         std::vector<std::vector<Sel>> rows;
         for (std::size_t k = 0; k < sur.size(); ++k) {
-            const Dok& q = sur[k];
-            const Dok* ty = cari(q, "type");
+            const Json& q = sur[k];
+            const Json* ty = cari(q, "type");
             const std::string tipe = ty && ty->is_string() ? ty->get<std::string>() : std::string();
-            std::string tlabel = label_wajib(SURCHARGE_TYPES, ty ? *ty : Dok("strip"));
-            std::string klabel = label_wajib(LOAD_KINDS, atau(q, "kind", Dok("permanent")));
-            const Dok& qv = kunci(q, "q");
+            std::string tlabel = label_wajib(SURCHARGE_TYPES, ty ? *ty : Json("strip"));
+            std::string klabel = label_wajib(LOAD_KINDS, atau(q, "kind", Json("permanent")));
+            const Json& qv = kunci(q, "q");
             std::string c7;
             if (tipe == "concentrated") c7 = kali_n(qv, s.ff) + " " + s.uf;
             else if (tipe == "line") c7 = kali_n(qv, s.flf) + " " + s.ulf;
             else c7 = kali_n(qv, s.fs) + " " + s.us;
             std::string c8 = STRIP;
             if (tipe == "trapezoidal") {
-                const Dok* q2 = cari(q, "q2");
+                const Json* q2 = cari(q, "q2");
                 c8 = kali_n(q2 ? *q2 : qv, s.fs) + " " + s.us;
             }
             rows.push_back({std::int64_t(k) + 1, teks_atau(q, "name", ""), tlabel, klabel, kali_sel(kunci(q, "x1"), s.fl),
@@ -516,13 +516,13 @@ std::optional<Bagian> bagian_beban(const Dok& p, const Satuan& s) {
     }
     if (gempa_aktif(ld)) {
         const std::string st = teks_atau(ld, "seismic_standard", "standard");
-        const Dok& kv = kunci(ld, "kv");
-        const Dok& kh = kunci(ld, "kh");
+        const Json& kv = kunci(ld, "kv");
+        const Json& kh = kunci(ld, "kh");
         Sel kvt = sama(ld, "kv_mode", "plus23") ? Sel(std::string("+2/3 Kh"))
                   : sama(ld, "kv_mode", "minus23") ? Sel(std::string("\u22122/3 Kh"))
                                                    : sel_n(kv, 3);
         std::vector<std::vector<Sel>> rows;
-        rows.push_back(baris2("Standard", label_wajib(SEISMIC_STANDARDS, Dok(st))));
+        rows.push_back(baris2("Standard", label_wajib(SEISMIC_STANDARDS, Json(st))));
         rows.push_back(baris_sel("Kh", sel_n(kh, 3)));
         rows.push_back(baris_sel("Kv", kvt));
         if (st != "standard") rows.push_back(baris_sel("Ci", n_atau_sel(ld, "ci", 1.0, 3)));
@@ -545,9 +545,9 @@ std::optional<Bagian> bagian_beban(const Dok& p, const Satuan& s) {
 
 // ---------------------------------------------------------------- Water
 
-Bagian bagian_air(const Dok& p, const Satuan& s) {
-    const Dok& w = kunci(p, "water");
-    const Dok& tv = kunci(w, "type");
+Bagian bagian_air(const Json& p, const Satuan& s) {
+    const Json& w = kunci(p, "water");
+    const Json& tv = kunci(w, "type");
     const std::string tipe = teks(tv);
     std::vector<Blok> blok;
     std::vector<std::vector<Sel>> rows;
@@ -555,27 +555,27 @@ Bagian bagian_air(const Dok& p, const Satuan& s) {
     if (tipe == "ru") rows.push_back(baris_sel("Ru", n_atau_sel(w, "ru", 0.0, 3)));
     blok.push_back(blok_tabel("Water", {"Item", "Value"}, std::move(rows)));
     if (tipe == "gwt" || tipe == "drawdown" || tipe == "suction") {
-        const Dok& pts = kunci(w, "points");
+        const Json& pts = kunci(w, "points");
         if (benar(pts)) blok.push_back(_xy_tabel("Ground water table", pts, s.sy));
     }
     if (tipe == "drawdown" && terisi(w, "original")) blok.push_back(_xy_tabel("Original ground water table", kunci(w, "original"), s.sy));
     if (tipe == "suction" && terisi(w, "suction")) blok.push_back(_xy_tabel("Suction surface", kunci(w, "suction"), s.sy));
     if (tipe == "isolines") {
-        const Dok& iso = daftar_atau(w, "isolines");
+        const Json& iso = daftar_atau(w, "isolines");
         for (std::size_t k = 0; k < iso.size(); ++k)
             blok.push_back(_xy_tabel("Isoline " + teks_int(std::int64_t(k) + 1) + ": u = " + kali_n(kunci(iso[k], "u"), s.fs, 2) +
                                          " " + s.us,
                                      kunci(iso[k], "points"), s.sy));
     }
     if (tipe == "ru") {
-        const Dok& ri = daftar_atau(w, "ru_isolines");
+        const Json& ri = daftar_atau(w, "ru_isolines");
         for (std::size_t k = 0; k < ri.size(); ++k)
             blok.push_back(_xy_tabel("Ru interface " + teks_int(std::int64_t(k) + 2) + ": Ru = " + _n(kunci(ri[k], "ru"), 3),
                                      kunci(ri[k], "points"), s.sy));
     }
-    const Dok& pz = daftar_atau(w, "piezo_surfaces");
+    const Json& pz = daftar_atau(w, "piezo_surfaces");
     for (std::size_t k = 0; k < pz.size(); ++k) {
-        const Dok& pts = daftar_atau(pz[k], "points");
+        const Json& pts = daftar_atau(pz[k], "points");
         if (pts.size() < 2) continue;
         std::string judul = "Piezometric surface " + teks_int(std::int64_t(k) + 1);
         std::string nama = teks_atau(pz[k], "name", "");
@@ -587,8 +587,8 @@ Bagian bagian_air(const Dok& p, const Satuan& s) {
 
 // ---------------------------------------------------------------- Analysis
 
-Bagian bagian_analisis(const Dok& p, const Satuan& s) {
-    const Dok& a = kunci(p, "analysis");
+Bagian bagian_analisis(const Json& p, const Satuan& s) {
+    const Json& a = kunci(p, "analysis");
     const std::string surface = teks(kunci(a, "surface"));
     const std::string method = teks(kunci(a, "method"));
     const std::string mode = teks(kunci(a, "mode"));
@@ -597,14 +597,14 @@ Bagian bagian_analisis(const Dok& p, const Satuan& s) {
     rows.push_back(baris2("Method", label_wajib(METHODS, kunci(a, "method"))));
     rows.push_back(baris2("Analysis type", label_wajib(MODES, kunci(a, "mode"))));
     if (sama(kunci(p, "options"), "verification", "lrfd"))
-        rows.push_back(baris2("Design situation", "LRFD " + label_wajib(LRFD_SITUATIONS, atau(a, "lrfd_situation", Dok("service1")))));
+        rows.push_back(baris2("Design situation", "LRFD " + label_wajib(LRFD_SITUATIONS, atau(a, "lrfd_situation", Json("service1")))));
     else
-        rows.push_back(baris2("Design situation", label_wajib(SITUATIONS, atau(a, "situation", Dok("permanent")))));
+        rows.push_back(baris2("Design situation", label_wajib(SITUATIONS, atau(a, "situation", Json("permanent")))));
     if (daftar_atau(p, "stages").size() > 1) {
-        Dok salin = p;
+        Json salin = p;
         rows.insert(rows.begin(), baris2("Construction stage", nama_tahap(salin)));
     }
-    const Dok* rnd = cari(a, "random");
+    const Json* rnd = cari(a, "random");
     const bool blok_acak = mode == "random" && surface == "polygonal" && rnd && sama(*rnd, "shape", "block");
     const bool acak = mode == "random";
     if (benar_di(a, "anchors_infinite")) rows.push_back(baris2("Anchors", "Assumed infinite (always act)"));
@@ -619,7 +619,7 @@ Bagian bagian_analisis(const Dok& p, const Satuan& s) {
     if (mode == "optimization" && surface == "polygonal") {
         std::vector<std::pair<std::int64_t, std::string>> ent;
         for (auto [kata, k] : {std::pair{"fixed", "fixed_points"}, {"horizontal only", "x_only_points"}, {"vertical only", "y_only_points"}})
-            for (const Dok& i : daftar_atau(a, k)) {
+            for (const Json& i : daftar_atau(a, k)) {
                 if (!i.is_number_integer()) throw kavreno::TypeError("A polygon point index must be a whole number.");
                 std::int64_t n = i.get<std::int64_t>() + 1;
                 ent.push_back({n, teks_int(n) + " " + kata});
@@ -631,9 +631,9 @@ Bagian bagian_analisis(const Dok& p, const Satuan& s) {
             rows.push_back(baris2("Polygon points (optimization)", t));
         }
     }
-    auto simpan = [](const Dok& v) { return v.is_string() ? v.get<std::string>() : v.is_number_float() ? teks_angka(v.get<double>()) : tulis_json(v, {.indent = -1}); };
+    auto simpan = [](const Json& v) { return v.is_string() ? v.get<std::string>() : v.is_number_float() ? teks_angka(v.get<double>()) : tulis_json(v, {.indent = -1}); };
     if (mode == "grid") {
-        const Dok& g = kunci(a, "grid");
+        const Json& g = kunci(a, "grid");
         rows.push_back(baris2("Grid search", "rotation " + _n(kunci(g, "angle"), 1) + "\u00b0, centre x " + simpan(kunci(g, "nx")) +
                                                  " \u00d7 " + kali_n(kunci(g, "dx"), s.fl) + " " + s.ul + ", centre z " +
                                                  simpan(kunci(g, "nz")) + " \u00d7 " + kali_n(kunci(g, "dz"), s.fl) + " " + s.ul +
@@ -641,14 +641,14 @@ Bagian bagian_analisis(const Dok& p, const Satuan& s) {
                                                  " " + s.ul + " (repetitions each side \u00d7 step)"));
     }
     if (mode == "random") {
-        const Dok& r = kunci(a, "random");
+        const Json& r = kunci(a, "random");
         std::string t;
         if (blok_acak) {
             t = "sliding blocks: " + simpan(kunci(r, "n_block")) + " surfaces, " + teks_int(std::int64_t(daftar_atau(r, "boxes").size())) +
                 " boxes, segment " + kali_n(kunci(r, "seg"), s.fl) + " " + s.ul;
         } else {
             std::array<double, 2> ri, rt;
-            const Dok* ar = cari(r, "auto_ranges");
+            const Json* ar = cari(r, "auto_ranges");
             if (!ar || benar(*ar)) {
                 auto rr = rentang_acak_otomatis(p);
                 ri = rr.first;
@@ -670,9 +670,9 @@ Bagian bagian_analisis(const Dok& p, const Satuan& s) {
             rows.push_back(baris2("Lowest elevation of trial surfaces", kali_n(kunci(r, "y_min"), s.fl) + " " + s.ul));
     }
     if (method == "morgenstern_price") {
-        const Dok* mp = cari(a, "mp_shape");
-        auto l = label_nilai(MP_SHAPES, mp ? *mp : Dok(1));
-        if (!l) throw kavreno::KeyError(tulis_json(mp ? *mp : Dok(1), {.indent = -1}));
+        const Json* mp = cari(a, "mp_shape");
+        auto l = label_nilai(MP_SHAPES, mp ? *mp : Json(1));
+        if (!l) throw kavreno::KeyError(tulis_json(mp ? *mp : Json(1), {.indent = -1}));
         rows.push_back(baris2("Interslice function", std::string(*l)));
     }
     double crack = angka_atau(a, "crack_depth", 0.0);
@@ -681,17 +681,17 @@ Bagian bagian_analisis(const Dok& p, const Satuan& s) {
                               _n(crack * s.fl) + " " + s.ul + (benar_di(a, "crack_water") ? " (water-filled)" : "")));
     std::vector<Blok> blok;
     blok.push_back(blok_tabel("Analysis settings", {"Item", "Value"}, std::move(rows)));
-    const Dok& res = daftar_atau(a, "restrictions");
+    const Json& res = daftar_atau(a, "restrictions");
     if (!res.empty() && !blok_acak && (mode == "optimization" || mode == "random" || mode == "grid")) {
         std::vector<std::string> head{"No", "x\u2081 [" + s.ul + "]", "y\u2081 [" + s.ul + "]", "x\u2082 [" + s.ul + "]",
                                       "y\u2082 [" + s.ul + "]"};
         if (acak) head.push_back("Deflects");
         std::vector<std::vector<Sel>> rr;
         for (std::size_t k = 0; k < res.size(); ++k) {
-            const Dok& x = res[k];
+            const Json& x = res[k];
             std::vector<Sel> row{std::int64_t(k) + 1, kali_sel(kunci(x, "x1"), s.fl), kali_sel(kunci(x, "y1"), s.fl),
                                  kali_sel(kunci(x, "x2"), s.fl), kali_sel(kunci(x, "y2"), s.fl)};
-            if (acak) row.emplace_back(label_wajib(DEFLECTS, atau(x, "deflect", Dok("up"))));
+            if (acak) row.emplace_back(label_wajib(DEFLECTS, atau(x, "deflect", Json("up"))));
             rr.push_back(std::move(row));
         }
         blok.push_back(blok_tabel("Restrictions", std::move(head), std::move(rr)));
@@ -701,18 +701,18 @@ Bagian bagian_analisis(const Dok& p, const Satuan& s) {
 
 // ---------------------------------------------------------------- Results
 
-Blok tabel_hasil(const Dok& h, std::string_view jenis, const std::string& judul, const std::string& sy, std::size_t batas = SIZE_MAX) {
+Blok tabel_hasil(const Json& h, std::string_view jenis, const std::string& judul, const std::string& sy, std::size_t batas = SIZE_MAX) {
     Tabel t = tabel(h, jenis, sy);
     std::vector<std::vector<Sel>> rows;
     for (std::size_t i = 0; i < t.rows.size() && i < batas; ++i) {
         std::vector<Sel> r;
-        for (const Dok& c : t.rows[i]) r.push_back(c.is_number_float() ? sel_n(c.get<double>(), 3) : sel_dari(c));
+        for (const Json& c : t.rows[i]) r.push_back(c.is_number_float() ? sel_n(c.get<double>(), 3) : sel_dari(c));
         rows.push_back(std::move(r));
     }
     return blok_tabel(judul, std::move(t.head), std::move(rows));
 }
 
-Bagian bagian_hasil(const Dok& h, const std::optional<std::string>& png, const Dok& isi, const std::string& sy) {
+Bagian bagian_hasil(const Json& h, const std::optional<std::string>& png, const Json& isi, const std::string& sy) {
     std::vector<Blok> blok;
     if (png && !png->empty()) blok.push_back(blok_gambar("Slope, critical slip surface and slices", *png));
     std::vector<std::vector<Sel>> rk;
@@ -731,7 +731,7 @@ Bagian bagian_hasil(const Dok& h, const std::optional<std::string>& png, const D
     }
     blok.push_back(blok_tabel("Results", {"Item", "Value"}, std::move(rk)));
     if (terisi(h, "all_methods")) blok.push_back(tabel_hasil(h, "all_methods", "All methods", sy));
-    const Dok* sl = cari(isi, "slices");
+    const Json* sl = cari(isi, "slices");
     if (!sl || benar(*sl)) blok.push_back(tabel_hasil(h, "slices", "Slices", sy));
     if (terisi(h, "anchors")) blok.push_back(tabel_hasil(h, "anchors", "Anchors", sy));
     if (terisi(h, "piles")) blok.push_back(tabel_hasil(h, "piles", "Stabilizing piles", sy));
@@ -740,13 +740,13 @@ Bagian bagian_hasil(const Dok& h, const std::optional<std::string>& png, const D
         blok.push_back(tabel_hasil(h, "trials",
                                    "Random search \u2014 10 most critical of " + teks_int(panjang(kunci(h, "trials"))) + " trial surfaces", sy));
     if (terisi(h, "grid")) blok.push_back(tabel_hasil(h, "grid", "Grid search \u2014 20 lowest factors of safety", sy, 20));
-    const Dok* warn = cari(h, "warnings");
+    const Json* warn = cari(h, "warnings");
     if (warn && !warn->is_null())
-        for (const Dok& w : daftar(*warn)) blok.push_back(blok_p("Note: " + teks(w)));
-    const Dok& v = kunci(h, "verification");
-    const Dok& conv = kunci(h, "converged");
+        for (const Json& w : daftar(*warn)) blok.push_back(blok_p("Note: " + teks(w)));
+    const Json& v = kunci(h, "verification");
+    const Json& conv = kunci(h, "converged");
     bool ok = !benar(conv) ? false : benar(kunci(v, "ok"));
-    const Dok& F = kunci(h, "F");
+    const Json& F = kunci(h, "F");
     blok.push_back(blok_p("Verification: FS = " + (F.is_number() ? _n(F, 3) : STRIP) + ", " + teks(kunci(v, "teks")) + " \u2014 " +
                           (ok ? "SATISFACTORY" : "NOT SATISFACTORY") + "."));
     return {"results", "Results", std::move(blok)};
@@ -754,13 +754,13 @@ Bagian bagian_hasil(const Dok& h, const std::optional<std::string>& png, const D
 
 // ---------------------------------------------------------------- Pictures
 
-std::optional<Bagian> bagian_gambar(const Dok& p) {
-    const Dok* pics = cari(p, "pictures");
+std::optional<Bagian> bagian_gambar(const Json& p) {
+    const Json* pics = cari(p, "pictures");
     if (!pics || pics->is_null() || !benar(*pics)) return std::nullopt;
     std::vector<Blok> blok;
-    const Dok& l = daftar(*pics);
+    const Json& l = daftar(*pics);
     for (std::size_t k = 0; k < l.size(); ++k) {
-        const Dok& r = rekam(l[k]);
+        const Json& r = rekam(l[k]);
         std::string png = base64_decode(teks(kunci(r, "png")));
         std::string cap = teks_atau(r, "title", "");
         if (cap.empty()) cap = "Picture " + teks_int(std::int64_t(k) + 1);
@@ -777,49 +777,49 @@ constinit std::atomic<PelukisGambar> pelukis_gambar{nullptr};
 
 void daftar_pelukis_gambar(PelukisGambar pelukis) { pelukis_gambar.store(pelukis); }
 
-std::optional<std::string> gambar_png(const Dok& project, const Dok& hasil) {
+std::optional<std::string> gambar_png(const Json& project, const Json& hasil) {
     if (PelukisGambar f = pelukis_gambar.load()) return f(project, hasil);
     return std::nullopt;
 }
 
-Laporan susun_laporan(const Dok& project, const Dok& hasil, const Dok& bagian) {
+Laporan susun_laporan(const Json& project, const Json& hasil, const Json& bagian) {
     return susun(project, hasil, gambar_png(project, hasil), bagian);
 }
 
 // A report is read, not read back: a value that rounds to zero carries no sign.
 std::string _n(double v, int nd) { return tanpa_nol_negatif(_angka(v, nd)); }
-std::string _n(const Dok& v, int nd) { return tanpa_nol_negatif(_angka(v, nd)); }
+std::string _n(const Json& v, int nd) { return tanpa_nol_negatif(_angka(v, nd)); }
 
-Blok _xy_tabel(const std::string& judul, const Dok& pts, const std::string& sy) {
+Blok _xy_tabel(const std::string& judul, const Json& pts, const std::string& sy) {
     const std::string ul = u(sy, "length");
     const double fl = factor(sy, "length");
     std::vector<std::vector<Sel>> rows;
     std::int64_t no = 0;
-    for (const Dok& pt : daftar(pts)) {
+    for (const Json& pt : daftar(pts)) {
         if (!pt.is_array() || pt.size() != 2) throw kavreno::UserError("A point must be a pair of coordinates.");
         rows.push_back({++no, sel_n(angka(pt[0]) * fl), sel_n(angka(pt[1]) * fl)});
     }
     return blok_tabel(judul, {"No", "x [" + ul + "]", "y [" + ul + "]"}, std::move(rows));
 }
 
-std::string _arah_teks(const Dok& e) {
-    const Dok* d = cari(e, "direction");
+std::string _arah_teks(const Json& e) {
+    const Json* d = cari(e, "direction");
     std::string v = d && d->is_string() ? d->get<std::string>() : "auto";
     if (v == "right") return "to the right";
     if (v == "left") return "to the left";
     return "into the slope";
 }
 
-Laporan susun(const Dok& project, const Dok& hasil, const std::optional<std::string>& gambar_png, const Dok& bagian) {
-    Dok isi;
+Laporan susun(const Json& project, const Json& hasil, const std::optional<std::string>& gambar_png, const Json& bagian) {
+    Json isi;
     if (!bagian.is_null() && benar(bagian)) isi = bagian;
-    else if (const Dok* r = cari(project, "report"); r && !r->is_null()) isi = *r;
-    else isi = Dok{{"inputs", true}, {"slices", true}};
-    if (!isi.is_object()) isi = Dok::object();
+    else if (const Json* r = cari(project, "report"); r && !r->is_null()) isi = *r;
+    else isi = Json{{"inputs", true}, {"slices", true}};
+    if (!isi.is_object()) isi = Json::object();
     const Satuan s = satuan(teks(kunci(kunci(project, "options"), "units")));
     Laporan L;
     L.push_back(bagian_proyek(project));
-    const Dok* inp = cari(isi, "inputs");
+    const Json* inp = cari(isi, "inputs");
     if (!inp || benar(*inp)) {
         L.push_back(bagian_pengaturan(project, s));
         L.push_back(bagian_geometri(project, hasil, gambar_png, s));

@@ -3,40 +3,40 @@
 #pragma once
 
 #include "laporan_data.hpp"
-#include "project/dokumen/json_berkas.hpp"
+#include "project/core/json_berkas.hpp"
 
 #include <optional>
 #include <string>
 
 namespace kavreno::app {
 
-using project::Dok;
+using project::Json;
 
 // The report list. `hasil` null = no result; `gambar_png` the model picture (PNG bytes)
 // or none; `bagian` the contents record (null or empty: the project's "report" entry).
 // Nothing is changed; any missing required entry ends the whole call with its error.
-Laporan susun(const Dok& project, const Dok& hasil, const std::optional<std::string>& gambar_png = std::nullopt,
-              const Dok& bagian = Dok());
+Laporan susun(const Json& project, const Json& hasil, const std::optional<std::string>& gambar_png = std::nullopt,
+              const Json& bagian = Json());
 
 // The painter of the model picture (section, soils, critical slip surface and slices)
 // as PNG bytes. The window registers one; without it a report carries no model picture
 // and says nothing about it.
-using PelukisGambar = std::optional<std::string> (*)(const Dok& project, const Dok& hasil);
+using PelukisGambar = std::optional<std::string> (*)(const Json& project, const Json& hasil);
 void daftar_pelukis_gambar(PelukisGambar pelukis);
 // The model picture of the registered painter; none without one.
-std::optional<std::string> gambar_png(const Dok& project, const Dok& hasil);
+std::optional<std::string> gambar_png(const Json& project, const Json& hasil);
 
 // susun with the model picture of the registered painter, if any.
-Laporan susun_laporan(const Dok& project, const Dok& hasil, const Dok& bagian = Dok());
+Laporan susun_laporan(const Json& project, const Json& hasil, const Json& bagian = Json());
 
 // The fixed-point number text of a report cell: "—" for null or a non-finite value.
-std::string _n(const Dok& v, int nd = 3);
+std::string _n(const Json& v, int nd = 3);
 std::string _n(double v, int nd = 3);
 
 // The point table ("No", "x [ul]", "y [ul]") of a list of canonical points.
-Blok _xy_tabel(const std::string& judul, const Dok& pts, const std::string& sy);
+Blok _xy_tabel(const std::string& judul, const Json& pts, const std::string& sy);
 
 // "to the right", "to the left" or "into the slope" by the element's direction.
-std::string _arah_teks(const Dok& e);
+std::string _arah_teks(const Json& e);
 
 }  // namespace kavreno::app

@@ -5,7 +5,7 @@
 #include "laporan_xlsx.hpp"
 
 #include "dasar/errors.hpp"
-#include "project/dokumen/berkas.hpp"
+#include "project/core/berkas.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>

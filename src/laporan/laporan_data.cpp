@@ -1,7 +1,7 @@
 #include "laporan_data.hpp"
 
 #include "dasar/errors.hpp"
-#include "project/dokumen/angka.hpp"
+#include "project/core/teks_angka.hpp"
 
 namespace kavreno::app {
 

@@ -3,7 +3,7 @@
 #include "laporan_berkas.hpp"
 #include "laporan_html.hpp"
 #include "laporan_zip.hpp"
-#include "project/dokumen/angka.hpp"
+#include "project/core/teks_angka.hpp"
 
 #include <cmath>
 #include <ctime>

@@ -1,7 +1,7 @@
 #include "laporan_html.hpp"
 
 #include "laporan_berkas.hpp"
-#include "project/dokumen/angka.hpp"
+#include "project/core/teks_angka.hpp"
 
 #include <algorithm>
 #include <cmath>

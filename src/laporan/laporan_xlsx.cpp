@@ -3,8 +3,8 @@
 #include "laporan_berkas.hpp"
 #include "laporan_html.hpp"
 #include "laporan_zip.hpp"
-#include "project/dokumen/angka.hpp"
-#include "project/dokumen/json_berkas.hpp"
+#include "project/core/teks_angka.hpp"
+#include "project/core/json_berkas.hpp"
 
 #include <algorithm>
 #include <cmath>

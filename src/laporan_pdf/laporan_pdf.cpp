@@ -3,7 +3,7 @@
 #include "laporan/laporan_berkas.hpp"
 #include "laporan/laporan_html.hpp"
 #include "dasar/errors.hpp"
-#include "project/dokumen/angka.hpp"
+#include "project/core/teks_angka.hpp"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>

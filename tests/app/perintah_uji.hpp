@@ -1,7 +1,7 @@
 // Test helpers for the command handlers: run lines on a session and compare replies.
 #pragma once
 
-#include "app/sesi.hpp"
+#include "app/session.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "app/dokumen.hpp"
-#include "app/sesi.hpp"
+#include "app/session.hpp"
 
 #include "dasar/errors.hpp"
 
@@ -12,20 +12,20 @@
 using kavreno::app::Dokumen;
 using kavreno::app::Session;
 using Cara = Dokumen::Cara;
-using kavreno::project::Dok;
+using kavreno::project::Json;
 
 namespace {
 
 // A project told apart by one number.
-Dok p(int i) { return Dok{{"info", {{"name", "p" + std::to_string(i)}}}, {"n", i}}; }
-int n(const Dok& d) { return d.at("n").get<int>(); }
+Json p(int i) { return Json{{"info", {{"name", "p" + std::to_string(i)}}}, {"n", i}}; }
+int n(const Json& d) { return d.at("n").get<int>(); }
 
 void ganti_nama(Session& s, const std::string& nama) {
-    Dok d = s._draft();
+    Json d = s._draft();
     d["info"]["name"] = nama;
     s._commit(std::move(d));
 }
-std::string nama(const Dok& d) { return d.at("info").at("name").get<std::string>(); }
+std::string nama(const Json& d) { return d.at("info").at("name").get<std::string>(); }
 
 // Both ways of holding the project behave alike in every table.
 constexpr Cara CARA[] = {Cara::Berbagi, Cara::DiTempat};
@@ -86,7 +86,7 @@ TEST(Dokumen, NewChangeClearsRedo) {
         {"catat_undo", [](Dokumen& d) { d.catat_undo(d.snapshot()); }, true, 1},
         {"geser", [](Dokumen& d) { d.geser(p(9)); }, false, 1},
         // 1.0 for 1 and another key order: the same project by value.
-        {"terapkan equal", [](Dokumen& d) { d.terapkan(Dok{{"n", 1.0}, {"info", {{"name", "p1"}}}}); }, false, 0},
+        {"terapkan equal", [](Dokumen& d) { d.terapkan(Json{{"n", 1.0}, {"info", {{"name", "p1"}}}}); }, false, 0},
         {"dorong_undo", [](Dokumen& d) { d.dorong_undo(); }, false, 1},
     };
     for (const Cara cara : CARA)
@@ -110,7 +110,7 @@ TEST(Dokumen, NewChangeClearsRedo) {
 TEST(Dokumen, SavedStateAfterUndo) {
     for (const Cara cara : CARA) {
     SCOPED_TRACE(teks(cara));
-    Dokumen d(50, Dok::object(), cara);
+    Dokumen d(50, Json::object(), cara);
     d.ganti_berkas(p(0), "a.kvrno");
     EXPECT_FALSE(d.diubah());
     EXPECT_EQ(d.path, "a.kvrno");
@@ -126,7 +126,7 @@ TEST(Dokumen, SavedStateAfterUndo) {
     EXPECT_TRUE(d.diubah());
     // Back at the saved content by value: 1.0 for 1 counts as unchanged.
     d.redo();
-    d.ganti(Dok{{"n", 1.0}, {"info", {{"name", "p1"}}}});
+    d.ganti(Json{{"n", 1.0}, {"info", {{"name", "p1"}}}});
     EXPECT_FALSE(d.diubah());
     if (cara == Cara::DiTempat) {
         d.isi()["n"] = 2;
@@ -150,7 +150,7 @@ TEST(Dokumen, LastResultDroppedOrKept) {
         {"catat_undo", [](Dokumen& d) { d.catat_undo(d.snapshot()); }, true},
         {"dorong_undo", [](Dokumen& d) { d.dorong_undo(); }, true},
         {"undo", [](Dokumen& d) { ASSERT_TRUE(d.undo()); }, false},
-        {"redo", [](Dokumen& d) { d.undo(); d.result = Dok{{"F", 1.5}}; ASSERT_TRUE(d.redo()); }, false},
+        {"redo", [](Dokumen& d) { d.undo(); d.result = Json{{"F", 1.5}}; ASSERT_TRUE(d.redo()); }, false},
         {"nothing to redo", [](Dokumen& d) { EXPECT_FALSE(d.redo()); }, true},
         {"ganti_berkas", [](Dokumen& d) { d.ganti_berkas(p(7), std::nullopt); }, false},
     };
@@ -159,7 +159,7 @@ TEST(Dokumen, LastResultDroppedOrKept) {
         SCOPED_TRACE(teks(cara));
         Dokumen d(50, p(0), cara);
         d.terapkan(p(1));
-        d.result = Dok{{"F", 1.5}};
+        d.result = Json{{"F", 1.5}};
         k.ubah(d);
         EXPECT_EQ(d.result.has_value(), k.tetap) << k.nama;
     }
@@ -170,7 +170,7 @@ TEST(Dokumen, LastResultDroppedOrKept) {
 TEST(Dokumen, JournalOfEachAppliedChange) {
     Dokumen d(50, p(0));
     std::vector<std::pair<int, int>> didengar;
-    d.jurnal = [&](const Dok& lama, const Dok& baru) {
+    d.jurnal = [&](const Json& lama, const Json& baru) {
         EXPECT_EQ(&lama, &d.project());  // still the installed project
         didengar.emplace_back(n(lama), n(baru));
     };
@@ -214,7 +214,7 @@ TEST(Dokumen, SessionOverAnotherOwnersDocument) {
 // entries are the documents themselves.
 TEST(Dokumen, InPlaceAddressAndSharedEntries) {
     Dokumen d(50, p(0), Cara::DiTempat);
-    Dok* const alamat = &d.isi();
+    Json* const alamat = &d.isi();
     d.terapkan(p(1));
     d.pasang(p(2));
     d.geser(p(3));

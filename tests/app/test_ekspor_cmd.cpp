@@ -4,7 +4,7 @@
 #include "app/perintah.hpp"
 #include "perintah_uji.hpp"
 #include "project/hitung/batch.hpp"
-#include "project/dokumen/dokumen.hpp"
+#include "project/core/json_access.hpp"
 #include "project/folder_uji.hpp"
 #include "project/hitung/result_tables.hpp"
 
@@ -21,7 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 using app::Reply;
 using app::Session;
-using project::Dok;
+using project::Json;
 
 const std::string OPSI =
     "inputs, slices, picture, project, settings, geometry, materials, reinforcement, loads, water, analysis, results, "
@@ -79,19 +79,19 @@ TEST_F(CmdEkspor, PictureNeedsTheWindow) {
               "the interfaces instead.");
     EXPECT_FALSE(fs::exists(jalur("v")));
     // The options are kept as typed, unparsed, and every export sets them afresh.
-    EXPECT_EQ(s._png_opsi.first, Dok("3d"));
-    EXPECT_EQ(s._png_opsi.second, Dok("2"));
+    EXPECT_EQ(s._png_opsi.first, Json("3d"));
+    EXPECT_EQ(s._png_opsi.second, Json("2"));
     s.command("export " + jalur("x.json"));
-    EXPECT_EQ(s._png_opsi.first, Dok("2d"));
-    EXPECT_EQ(s._png_opsi.second, Dok(1.0));
+    EXPECT_EQ(s._png_opsi.first, Json("2d"));
+    EXPECT_EQ(s._png_opsi.second, Json(1.0));
 }
 
 TEST_F(CmdEkspor, PictureWithARegisteredDrawing) {
     // The window registers its drawing; the bytes are written as they come, with the
     // options as typed, and report options are ignored for a picture.
-    static Dok dilihat;
-    app::atur_gambar_view([](Session&, const Dok& view, const Dok& hm) {
-        dilihat = Dok::array({view, hm});
+    static Json dilihat;
+    app::atur_gambar_view([](Session&, const Json& view, const Json& hm) {
+        dilihat = Json::array({view, hm});
         return std::string("\x89PNG-bytes");
     });
     Session s;
@@ -100,14 +100,14 @@ TEST_F(CmdEkspor, PictureWithARegisteredDrawing) {
     ASSERT_TRUE(r.ok) << r.text;
     EXPECT_EQ(r.text, "Written view.PNG.");
     EXPECT_EQ(baca(jalur("p/q/view.PNG")), "\x89PNG-bytes");
-    EXPECT_EQ(dilihat, Dok::array({"3d", "1,5"}));
+    EXPECT_EQ(dilihat, Json::array({"3d", "1,5"}));
 }
 
 TEST_F(CmdEkspor, ResultFilesProjectAndInterfaces) {
     Session s;
     s.new_("slope");
     jalan(s, {"run"});
-    const Dok h = *s.result;
+    const Json h = *s.result;
     const std::string js = jalur("a/b/res.json"), csv = jalur("a/res.csv");
     Reply r = s.command("export " + js + " extra-word all=yes");
     ASSERT_TRUE(r.ok) << r.text;
@@ -184,11 +184,11 @@ TEST_F(CmdEkspor, ReportsWithAndWithoutResult) {
 
 TEST(CmdReport, OptionsAndContents) {
     Session s;
-    Dok p = s.project();
-    p["report"] = Dok{{"inputs", true}, {"slices", false}, {"all_stages", true},
-                      {"sections", Dok{{"water", false}, {"results", true}}}};
+    Json p = s.project();
+    p["report"] = Json{{"inputs", true}, {"slices", false}, {"all_stages", true},
+                      {"sections", Json{{"water", false}, {"results", true}}}};
     s.ganti(p);
-    const Dok o = s.report_options();
+    const Json o = s.report_options();
     std::string kunci;
     for (auto it = o.begin(); it != o.end(); ++it) kunci += (kunci.empty() ? "" : ", ") + it.key();
     EXPECT_EQ(kunci, OPSI);
@@ -197,7 +197,7 @@ TEST(CmdReport, OptionsAndContents) {
     EXPECT_EQ(o["picture"], true);
     EXPECT_FALSE(o.contains("all_stages"));
 
-    const Dok b = s._bagian(false, {"results", "pictures", "water"}, {"results"});
+    const Json b = s._bagian(false, {"results", "pictures", "water"}, {"results"});
     EXPECT_EQ(b["all_stages"], false);  // the stored choice is never read
     EXPECT_EQ(b["sections"]["results"], false);
     EXPECT_EQ(b["sections"]["pictures"], true);
@@ -230,13 +230,13 @@ std::string kunci_kunci(const app::Laporan& l) {
 TEST(ReportSectionFilter, BaseKeys) {
     const app::Laporan isi{bagian("project"), bagian("water"), bagian("water_s1a1"), bagian("error_s1a1"),
                            bagian("loads_s2a1"), bagian("x_e3"), bagian("results")};
-    EXPECT_EQ(kunci_kunci(app::_pilih(isi, Dok())), kunci_kunci(isi));
-    EXPECT_EQ(kunci_kunci(app::_pilih(isi, Dok::object())), kunci_kunci(isi));
-    EXPECT_EQ(kunci_kunci(app::_pilih(isi, Dok{{"inputs", true}})), kunci_kunci(isi));
-    EXPECT_EQ(kunci_kunci(app::_pilih(isi, Dok{{"sections", Dok::object()}})), kunci_kunci(isi));
-    EXPECT_EQ(kunci_kunci(app::_pilih(isi, Dok{{"sections", Dok{{"water", false}}}})),
+    EXPECT_EQ(kunci_kunci(app::_pilih(isi, Json())), kunci_kunci(isi));
+    EXPECT_EQ(kunci_kunci(app::_pilih(isi, Json::object())), kunci_kunci(isi));
+    EXPECT_EQ(kunci_kunci(app::_pilih(isi, Json{{"inputs", true}})), kunci_kunci(isi));
+    EXPECT_EQ(kunci_kunci(app::_pilih(isi, Json{{"sections", Json::object()}})), kunci_kunci(isi));
+    EXPECT_EQ(kunci_kunci(app::_pilih(isi, Json{{"sections", Json{{"water", false}}}})),
               "project error_s1a1 loads_s2a1 x_e3 results");
-    EXPECT_EQ(kunci_kunci(app::_pilih(isi, Dok{{"sections", Dok{{"loads", false}, {"x", false}}}})),
+    EXPECT_EQ(kunci_kunci(app::_pilih(isi, Json{{"sections", Json{{"loads", false}, {"x", false}}}})),
               "project water water_s1a1 error_s1a1 results");
 }
 
@@ -244,7 +244,7 @@ TEST_F(CmdEkspor, ReportWriterRefusesOtherSuffixes) {
     Session s;
     for (const char* n : {"a.txt", "noext", ".pdf", "a.pdf.bak"}) {
         try {
-            app::ekspor_laporan(s.project(), Dok(), jalur(n));
+            app::ekspor_laporan(s.project(), Json(), jalur(n));
             ADD_FAILURE() << n;
         } catch (const kavreno::UserError& e) {
             EXPECT_STREQ(e.what(), "Choose a .pdf, .docx, .xlsx or .html file name.") << n;
@@ -257,8 +257,8 @@ TEST(ReportAllStages, EveryStageAndAnalysis) {
     Session s;
     s.new_("slope");
     jalan(s, {"stage add", "analysis add", "set analysis.method spencer", "stage 1"});
-    const Dok sebelum = s.project();
-    app::Laporan l = app::susun_semua(s.project(), Dok{{"all_stages", true}});
+    const Json sebelum = s.project();
+    app::Laporan l = app::susun_semua(s.project(), Json{{"all_stages", true}});
     EXPECT_EQ(s.project(), sebelum);
     std::vector<std::string> kunci;
     for (const auto& b : l) kunci.push_back(b.key);
@@ -275,7 +275,7 @@ TEST(ReportAllStages, EveryStageAndAnalysis) {
         if (b.key == "results_s2a2") { EXPECT_EQ(b.title, "Stage 2 \u2014 Analysis 2: Results"); }
 
     // results off: no results section of any stage or analysis.
-    l = app::susun_isi(s.project(), Dok(), Dok{{"all_stages", true}, {"sections", Dok{{"results", false}}}});
+    l = app::susun_isi(s.project(), Json(), Json{{"all_stages", true}, {"sections", Json{{"results", false}}}});
     for (const auto& b : l) EXPECT_NE(b.key.substr(0, 7), "results") << b.key;
 }
 
@@ -284,7 +284,7 @@ TEST(ReportAllStages, FailedAnalysisIsReportedAndTheRestGoesOn) {
     s.new_("slope");
     // The first analysis's circle misses the ground; the second still runs.
     jalan(s, {"analysis add", "analysis 1", "set analysis.circle.yc 80"});
-    const app::Laporan l = app::susun_semua(s.project(), Dok{{"all_stages", true}});
+    const app::Laporan l = app::susun_semua(s.project(), Json{{"all_stages", true}});
     bool gagal = false, kedua = false;
     for (const auto& b : l) {
         if (b.key == "error_s1a1") {
@@ -335,8 +335,8 @@ TEST_F(CmdBatch, RowsListsPatternsAndSummary) {
     Session s;
     s.new_("slope");
     jalan(s, {"set analysis.method spencer", "run"});
-    const Dok sebelum = s.project();
-    const Dok hasil = *s.result;
+    const Json sebelum = s.project();
+    const Json hasil = *s.result;
     const std::size_t undo = s.undo_stack.size();
 
     const fs::path lama = fs::current_path();
@@ -356,7 +356,7 @@ TEST_F(CmdBatch, RowsListsPatternsAndSummary) {
     ASSERT_EQ(r.data.size(), 4u);
     EXPECT_EQ(r.data[0]["file"], "B.kvrno");
 
-    std::vector<Dok> rows(r.data.begin(), r.data.end());
+    std::vector<Json> rows(r.data.begin(), r.data.end());
     const std::string csv = baca(jalur("res.csv"));
     // The seconds of the rows are in both, so compare with the rows the reply carries.
     EXPECT_EQ(csv, "\xEF\xBB\xBF" + project::csv_text(rows));

@@ -1,14 +1,14 @@
 #include "app/perintah.hpp"
 #include "perintah_uji.hpp"
-#include "project/dokumen/kotak.hpp"
-#include "project/dokumen/proyek.hpp"
+#include "project/core/kotak.hpp"
+#include "project/core/proyek.hpp"
 #include "project/pengguna_uji.hpp"
 
 #include <gtest/gtest.h>
 
 using namespace kavreno;
 using namespace kavreno::app;
-using project::Dok;
+using project::Json;
 
 using test::jalan;
 using test::periksa;
@@ -21,11 +21,11 @@ TEST_F(Impor, GuidesAndSettings) {
     s.new_("slope");
     Reply r = s.command("guides");
     EXPECT_EQ(r.text, "No background drawing.");
-    EXPECT_EQ(r.data, (Dok{{"lines", 0}}));
+    EXPECT_EQ(r.data, (Json{{"lines", 0}}));
     EXPECT_EQ(s.command("guides clear").text, "No background drawing to clear.");
     EXPECT_EQ(s.command("guides clear x").text, "Usage: guides [clear]");
-    Dok p = s.project();
-    p["guides"] = Dok::parse("[[[0,0],[1,1]],[[2,2],[3,3]],[[4,4],[5,5]]]");
+    Json p = s.project();
+    p["guides"] = Json::parse("[[[0,0],[1,1]],[[2,2],[3,3]],[[4,4],[5,5]]]");
     Session t(&p);
     t.run();
     EXPECT_EQ(t.command("guides").text, "Background drawing: 3 line(s).");
@@ -36,15 +36,15 @@ TEST_F(Impor, GuidesAndSettings) {
 
     r = s.command("settings");
     EXPECT_EQ(r.text, "No named settings.");
-    EXPECT_EQ(r.data, Dok::array());
+    EXPECT_EQ(r.data, Json::array());
     EXPECT_EQ(s.command("settings save").text, "Usage: settings save|apply|delete <name>");
     EXPECT_EQ(s.command("settings keep x").text, "settings [list|save <name>|apply <name>|delete <name>]");
     jalan(s, {"units US"});
     EXPECT_EQ(s.command("settings save My  US set").text, "Settings 'My US set' saved.");
     jalan(s, {"settings save Alpha", "units SI"});
     EXPECT_EQ(s.command("settings").text, "My US set\nAlpha");
-    EXPECT_EQ(s.command("settings list").data, Dok::array({"Alpha", "My US set"}));
-    const Dok geo = s.project()["geometry"];
+    EXPECT_EQ(s.command("settings list").data, Json::array({"Alpha", "My US set"}));
+    const Json geo = s.project()["geometry"];
     EXPECT_EQ(s.command("settings apply My US set").text, "Settings 'My US set' applied.");
     EXPECT_EQ(s.system(), "US");
     EXPECT_EQ(s.project()["geometry"], geo);
@@ -70,24 +70,24 @@ TEST_F(Impor, SoilsAndDemand) {
     jalan(s, {"add piles x=20 length=8"});
     EXPECT_EQ(s.command("import demand " + jalur("demand.txt") + " 1").text,
               "Pile 1: shear demand table with 3 rows (0.00\u20133.00 m).");
-    const Dok& pile = s.project()["reinforcement"]["piles"][0];
+    const Json& pile = s.project()["reinforcement"]["piles"][0];
     EXPECT_EQ(pile["distribution"], "table");
-    EXPECT_EQ(pile["demand"], Dok::parse("[[0.0,10.0],[1.5,40.0],[3.0,25.0]]"));
+    EXPECT_EQ(pile["demand"], Json::parse("[[0.0,10.0],[1.5,40.0],[3.0,25.0]]"));
     EXPECT_EQ(s.command("import demand x").text, "Usage: import demand <file> <pile#>");
 }
 
 // An interface import into a project held as a base box: the imported lines become the new
 // section instead of being dropped by the next commit.
 TEST(ImporBagian, BaseBoxRebuiltFromImport) {
-    const Dok lama = project::new_project();  // base-box form
-    Dok impor = lama;                          // what the reader gives: lines as free interfaces, old box kept
+    const Json lama = project::new_project();  // base-box form
+    Json impor = lama;                          // what the reader gives: lines as free interfaces, old box kept
     impor["geometry"]["x_min"] = -10.0;
     impor["geometry"]["x_max"] = 50.0;
     impor["geometry"]["bottom"] = -15.0;
-    impor["geometry"]["interfaces"] = Dok::parse(
+    impor["geometry"]["interfaces"] = Json::parse(
         R"([{"points": [[-10.0, 0.0], [10.0, 0.0], [25.0, 8.0], [50.0, 8.0]]}, {"points": [[-10.0, -3.0], [50.0, -3.0]]}])");
-    impor["assign"] = Dok::array({lama["assign"][0], lama["assign"][0]});
-    const Dok p = bagian_impor(lama, impor);
+    impor["assign"] = Json::array({lama["assign"][0], lama["assign"][0]});
+    const Json p = bagian_impor(lama, impor);
     ASSERT_TRUE(project::ada_dasar(p));
     EXPECT_EQ(p["geometry"]["base"]["top"].get<double>(), 0.0);  // the lowest ground point
     EXPECT_EQ(p["geometry"]["base"]["layers"].size(), 2u);       // 0 to -3, -3 to -15

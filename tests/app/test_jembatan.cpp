@@ -11,7 +11,7 @@
 
 using namespace kavreno;
 namespace jb = kavreno::app::jembatan;
-using project::Dok;
+using project::Json;
 
 namespace {
 
@@ -44,10 +44,10 @@ TEST(JembatanNama, CleaningAndPipeVariable) {
 }
 
 TEST(JembatanNama, RequestLine) {
-    const std::string r = jb::baris_permintaan("kavreno_run", Dok::object(), 4242);
+    const std::string r = jb::baris_permintaan("kavreno_run", Json::object(), 4242);
     EXPECT_EQ(r, "{\"tool\": \"kavreno_run\", \"args\": {}, \"pid\": 4242}\n");
     EXPECT_EQ(r.size(), 49u);
-    Dok a = Dok::object();
+    Json a = Json::object();
     a["value"] = "caf\xC3\xA9 \xF0\x9F\x98\x80";
     a["row"] = 2;
     a["x"] = std::nan("");
@@ -67,10 +67,10 @@ TEST(JembatanNama, PeerUser) {
 
 TEST_F(Jembatan, NoWindowNoMarker) {
     const auto t0 = std::chrono::steady_clock::now();
-    EXPECT_FALSE(jb::client_call("kavreno_run", Dok::object()).has_value());
+    EXPECT_FALSE(jb::client_call("kavreno_run", Json::object()).has_value());
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));  // no waiting
     jb::siapkan_folder();
-    EXPECT_FALSE(jb::client_call("kavreno_run", Dok::object()).has_value());
+    EXPECT_FALSE(jb::client_call("kavreno_run", Json::object()).has_value());
     EXPECT_FALSE(ada(jb::marker_path()));
 }
 
@@ -78,7 +78,7 @@ TEST_F(Jembatan, StaleMarkerIsWaitedForThenRemoved) {
     jb::siapkan_folder();
     test::tulis_teks(jb::marker_path(), "99999");
     const auto t0 = std::chrono::steady_clock::now();
-    EXPECT_FALSE(jb::client_call("kavreno_run", Dok::object(), 0.3).has_value());
+    EXPECT_FALSE(jb::client_call("kavreno_run", Json::object(), 0.3).has_value());
     EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(300));
     EXPECT_FALSE(ada(jb::marker_path()));
 }
@@ -92,7 +92,7 @@ TEST_F(Jembatan, AnswerInPiecesAndLarge) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         test::kirim(fd, j.substr(10));
     });
-    Dok a = Dok::object();
+    Json a = Json::object();
     a["what"] = "summary";
     const auto j = jb::client_call("kavreno_results", a);
     w.selesai();
@@ -113,11 +113,11 @@ TEST_F(Jembatan, WindowClosesOrAnswersWithoutAnObject) {
     for (const auto& k : kasus) {
         test::JendelaPalsu w([&](const std::string&, int fd) { test::kirim(fd, k.jawab); });
         if (k.rusak) {
-            EXPECT_THROW(jb::client_call("kavreno_check", Dok::object()), jb::JawabanRusak) << k.jawab;
+            EXPECT_THROW(jb::client_call("kavreno_check", Json::object()), jb::JawabanRusak) << k.jawab;
         } else {
-            const auto j = jb::client_call("kavreno_check", Dok::object());
+            const auto j = jb::client_call("kavreno_check", Json::object());
             ASSERT_TRUE(j.has_value());
-            EXPECT_EQ(*j, Dok::parse(R"({"ok": false, "error": "The window closed before it answered."})"));
+            EXPECT_EQ(*j, Json::parse(R"({"ok": false, "error": "The window closed before it answered."})"));
         }
     }
 }
@@ -125,9 +125,9 @@ TEST_F(Jembatan, WindowClosesOrAnswersWithoutAnObject) {
 TEST_F(Jembatan, FolderThatIsNotPrivateIsNotTrusted) {
     test::JendelaPalsu w([](const std::string&, int fd) { test::kirim(fd, "{\"ok\": true}\n"); });
     ::chmod(jb::folder_jembatan().c_str(), 0755);
-    EXPECT_FALSE(jb::client_call("kavreno_check", Dok::object()).has_value());
+    EXPECT_FALSE(jb::client_call("kavreno_check", Json::object()).has_value());
     ::chmod(jb::folder_jembatan().c_str(), 0700);
-    const auto j = jb::client_call("kavreno_check", Dok::object());
+    const auto j = jb::client_call("kavreno_check", Json::object());
     ASSERT_TRUE(j.has_value());
     EXPECT_EQ(j->at("ok"), true);
 }
@@ -142,7 +142,7 @@ TEST_F(Jembatan, RuntimeFolderIsPreferred) {
     EXPECT_EQ(jb::folder_jembatan(), (dir / "run" / ("kavreno-" + uid)).string());
     EXPECT_EQ(jb::pipe_path().rfind((dir / "run").string(), 0), 0u);
     test::JendelaPalsu w([](const std::string&, int fd) { test::kirim(fd, "{\"ok\": true}\n"); });
-    const auto j = jb::client_call("kavreno_check", Dok::object());
+    const auto j = jb::client_call("kavreno_check", Json::object());
     ASSERT_TRUE(j.has_value());
     EXPECT_EQ(j->at("ok"), true);
     EXPECT_FALSE(jb::catatan_runtime().has_value());
@@ -187,6 +187,6 @@ TEST_F(Jembatan, AFolderThatIsNotOursIsNamed) {
         ASSERT_EQ(::chown(f.c_str(), 65534, 65534), 0);
         EXPECT_EQ(jb::masalah_folder(f), kalimat("belongs to another user"));
         EXPECT_THROW(jb::siapkan_folder(), OsError);
-        EXPECT_FALSE(jb::client_call("kavreno_check", Dok::object(), 0.0).has_value());
+        EXPECT_FALSE(jb::client_call("kavreno_check", Json::object(), 0.0).has_value());
     }
 }

@@ -4,20 +4,20 @@
 
 #include "app/mcp_alat.hpp"
 #include "app/mcp_server.hpp"
-#include "app/sesi.hpp"
+#include "app/session.hpp"
 #include "project/pengguna/riwayat.hpp"
 
 using namespace kavreno;
 namespace mcp = kavreno::app::mcp;
-using project::Dok;
+using project::Json;
 
 namespace {
 
 // Each test works on a session of its own, without a window unless it says so.
 class Mcp : public test::FolderMcp {
 protected:
-    app::Session sesi;
-    mcp::GantiSesi ganti{sesi};
+    app::Session session;
+    mcp::GantiSession ganti{session};
 
     void SetUp() override {
         test::FolderMcp::SetUp();
@@ -30,24 +30,24 @@ protected:
         project::riwayat::AKTIF = false;
         test::FolderMcp::TearDown();
     }
-    static Dok call(std::string_view tool, const Dok& args = Dok::object()) {
+    static Json call(std::string_view tool, const Json& args = Json::object()) {
         const mcp::Alat* a = mcp::cari_alat(tool);
         EXPECT_NE(a, nullptr) << tool;
         return mcp::panggil(*a, mcp::ikat(*a, args));
     }
-    std::vector<Dok> catatan() const {
-        std::vector<Dok> out;
+    std::vector<Json> catatan() const {
+        std::vector<Json> out;
         const std::string t = riwayat();
         std::size_t awal = 0;
         for (std::size_t lf; (lf = t.find('\n', awal)) != std::string::npos; awal = lf + 1)
-            out.push_back(Dok::parse(t.substr(awal, lf - awal)));
+            out.push_back(Json::parse(t.substr(awal, lf - awal)));
         return out;
     }
 };
 
-Dok J(const char* s) { return Dok::parse(s); }
+Json J(const char* s) { return Json::parse(s); }
 
-Dok gagal(const std::string& e) { return Dok::object({{"ok", false}, {"error", e}}); }
+Json gagal(const std::string& e) { return Json::object({{"ok", false}, {"error", e}}); }
 
 }  // namespace
 
@@ -91,7 +91,7 @@ TEST(McpPerintah, QuotedWordsReadBackUnchanged) {
     // A number sign would start a note and a text with both quotes needs both kinds of
     // quoting: each recorded word must split back into the value it came from.
     for (const std::string v : {"a#b", "#", "it's \"x\"", "'\"", "a=b c", "", "two\nlines", "plain"}) {
-        const std::string cmd = mcp::perintah_mcp("kavreno_model", Dok::object({{"action", "set"}, {"target", "info.name"}, {"value", v}}));
+        const std::string cmd = mcp::perintah_mcp("kavreno_model", Json::object({{"action", "set"}, {"target", "info.name"}, {"value", v}}));
         const auto kata = app::pecah_kata(cmd);
         ASSERT_EQ(kata.size(), 3u) << cmd;
         EXPECT_EQ(kata[2], v) << cmd;
@@ -108,15 +108,15 @@ TEST(McpAlat, BindingRefusesWhatTheToolLacks) {
                               R"({"action": "x", "row": "2"})", R"({"action": "x", "row": true})",
                               R"({"action": "x", "values": [1]})", R"({"action": "x", "bogus": 1})", "[1]"})
         EXPECT_THROW(mcp::ikat(m, J(salah)), kavreno::TypeError) << salah;
-    EXPECT_EQ(mcp::bound_args(*mcp::cari_alat("kavreno_results"), Dok::object()), J(R"({"what": "summary"})"));
-    EXPECT_EQ(mcp::bound_args(m, Dok::object()), J(R"({"target": "", "row": 0, "value": "", "values": null})"));
+    EXPECT_EQ(mcp::bound_args(*mcp::cari_alat("kavreno_results"), Json::object()), J(R"({"what": "summary"})"));
+    EXPECT_EQ(mcp::bound_args(m, Json::object()), J(R"({"target": "", "row": 0, "value": "", "values": null})"));
 }
 
 TEST(McpAlat, Jsonable) {
-    Dok d = Dok::object();
+    Json d = Json::object();
     d["a"] = std::nan("");
-    d["b"] = Dok::array({HUGE_VAL, 1.5, 2});
-    d["c"] = Dok::object({{"1", -HUGE_VAL}});
+    d["b"] = Json::array({HUGE_VAL, 1.5, 2});
+    d["c"] = Json::object({{"1", -HUGE_VAL}});
     EXPECT_EQ(mcp::_jsonable(d), J(R"({"a": null, "b": [null, 1.5, 2], "c": {"1": null}})"));
     EXPECT_EQ(mcp::_reply(app::Reply{"t", d, true}), J(R"({"ok": true, "text": "t", "data": {"a": null, "b": [null, 1.5, 2], "c": {"1": null}}})"));
     EXPECT_EQ(mcp::_reply(app::Reply{"no", d, false}), gagal("no"));
@@ -131,14 +131,14 @@ TEST_F(Mcp, ToolsOnTheirSession) {
     EXPECT_EQ(call("kavreno_project", J(R"({"action": "save"})")), gagal("Give a file name: save <file.kvrno>."));
     EXPECT_EQ(call("kavreno_results"), gagal("No results: run the analysis first (run)."));
     EXPECT_EQ(call("kavreno_project", J(R"({"action": "new", "kind": "slope"})")).at("text"), "New project (slope example).");
-    EXPECT_EQ(&mcp::SESSION(), &sesi);
+    EXPECT_EQ(&mcp::SESSION(), &session);
     EXPECT_EQ(call("kavreno_check"), J(R"({"ok": true, "findings": []})"));
-    const Dok e = call("kavreno_model", J(R"({"action": "edit", "target": "materials", "row": 1, "values": {"name": "Clay", "c": 12.5}})"));
+    const Json e = call("kavreno_model", J(R"({"action": "edit", "target": "materials", "row": 1, "values": {"name": "Clay", "c": 12.5}})"));
     EXPECT_EQ(e, J(R"({"ok": true, "text": "Edited materials row 1.", "data": null})"));
-    EXPECT_EQ(sesi.project().at("materials").at(0).at("name"), "Clay");
+    EXPECT_EQ(session.project().at("materials").at(0).at("name"), "Clay");
     EXPECT_EQ(call("kavreno_model", J(R"({"action": "delete", "target": "anchors"})")).at("ok"), false);  // row 0
     EXPECT_EQ(call("kavreno_model", J(R"({"action": "set", "target": "analysis.method", "value": "spencer"})")).at("ok"), true);
-    const Dok r = call("kavreno_run");
+    const Json r = call("kavreno_run");
     ASSERT_EQ(r.at("ok"), true) << r;
     EXPECT_EQ(r.at("text").get<std::string>().rfind("FS = ", 0), 0u);
     EXPECT_EQ(r.at("data").at("converged"), true);
@@ -146,7 +146,7 @@ TEST_F(Mcp, ToolsOnTheirSession) {
     EXPECT_EQ(call("kavreno_results").at("text").get<std::string>().rfind("Method: Spencer\n", 0), 0u);
     EXPECT_EQ(call("kavreno_command", J(R"({"command": "undo"})")).at("ok"), true);
     EXPECT_EQ(call("kavreno_command", J(R"({"command": "bogus x"})")), gagal("Unknown command 'bogus'. Type help."));
-    EXPECT_FALSE(sesi.result.has_value());
+    EXPECT_FALSE(session.result.has_value());
 }
 
 TEST_F(Mcp, CallsAreRecordedUnderMcp) {
@@ -171,7 +171,7 @@ TEST_F(Mcp, CallsAreRecordedUnderMcp) {
 
 TEST_F(Mcp, NoWindowNoteOnceThenWindowAnswersUnchanged) {
     mcp::LIVE = true;
-    const Dok a = call("kavreno_project", J(R"({"action": "info"})"));
+    const Json a = call("kavreno_project", J(R"({"action": "info"})"));
     ASSERT_TRUE(a.contains("note"));
     EXPECT_EQ(std::prev(a.end()).key(), "note");
     EXPECT_EQ(a.at("note"), std::string(mcp::CATATAN_TANPA_JENDELA));
@@ -182,7 +182,7 @@ TEST_F(Mcp, NoWindowNoteOnceThenWindowAnswersUnchanged) {
     test::JendelaPalsu w([](const std::string&, int fd) {
         test::kirim(fd, "{\"ok\": true, \"text\": \"from the window\", \"data\": null, \"window_messages\": [\"Saved.\"]}\n");
     });
-    const Dok j = call("kavreno_results");
+    const Json j = call("kavreno_results");
     w.selesai();
     EXPECT_EQ(j, J(R"({"ok": true, "text": "from the window", "data": null, "window_messages": ["Saved."]})"));
     ASSERT_EQ(w.permintaan.size(), 1u);
@@ -202,7 +202,7 @@ TEST_F(Mcp, ABridgeFolderOfSomeoneElseIsToldInTheAnswer) {
                                 " is a link, not a folder, so the Kavreno window and the MCP server cannot reach each "
                                 "other safely. Remove it, or set XDG_RUNTIME_DIR to a folder of your own.";
     for (int i = 0; i < 2; ++i) {
-        const Dok a = call("kavreno_project", J(R"({"action": "info"})"));
+        const Json a = call("kavreno_project", J(R"({"action": "info"})"));
         EXPECT_EQ(a.at("ok"), true);
         EXPECT_EQ(a.value("note", std::string()),
                   kalimat + " Working on a project in memory, not shown in a window (save this project to keep it).");
@@ -221,7 +221,7 @@ TEST_F(Mcp, AnIgnoredRuntimeFolderIsToldInTheAnswer) {
                                 "; a Kavreno window and an MCP server started with different XDG_RUNTIME_DIR values "
                                 "cannot reach each other. Set XDG_RUNTIME_DIR to an absolute path, or unset it.";
     for (int i = 0; i < 2; ++i) {
-        const Dok a = call("kavreno_project", J(R"({"action": "info"})"));
+        const Json a = call("kavreno_project", J(R"({"action": "info"})"));
         EXPECT_EQ(a.at("ok"), true);
         EXPECT_EQ(a.value("note", std::string()),
                   kalimat + " Working on a project in memory, not shown in a window (save this project to keep it).");
@@ -240,7 +240,7 @@ TEST_F(Mcp, HeadlessNeverAsksAndBrokenWindowFailsTheCall) {
     }
     // The lock was released: the next call runs, here on this process's own project.
     mcp::LIVE = false;
-    const Dok c = call("kavreno_check");
+    const Json c = call("kavreno_check");
     EXPECT_EQ(c.at("ok"), true);
     EXPECT_FALSE(c.contains("note"));
     EXPECT_FALSE(mcp::TANPA_JENDELA);
@@ -250,12 +250,12 @@ TEST_F(Mcp, HeadlessNeverAsksAndBrokenWindowFailsTheCall) {
 
 namespace {
 
-Dok rpc(mcp::Koneksi& k, const std::string& baris) {
+Json rpc(mcp::Koneksi& k, const std::string& baris) {
     const auto j = mcp::tangani_baris(baris, k);
     EXPECT_TRUE(j.has_value()) << baris;
     if (!j) return nullptr;
     EXPECT_EQ(j->find('\n'), std::string::npos);  // one message, one line
-    return Dok::parse(*j);
+    return Json::parse(*j);
 }
 
 }  // namespace
@@ -264,7 +264,7 @@ TEST_F(Mcp, InitializeAndListTools) {
     for (const auto& [minta, dapat] : std::vector<std::pair<std::string, std::string>>{
              {"2024-11-05", "2024-11-05"}, {"2025-03-26", "2025-03-26"}, {"2025-06-18", "2025-06-18"}, {"1999-01-01", "2025-06-18"}}) {
         mcp::Koneksi k;
-        const Dok r = rpc(k, R"({"jsonrpc": "2.0", "id": "a", "method": "initialize", "params": {"protocolVersion": ")" + minta +
+        const Json r = rpc(k, R"({"jsonrpc": "2.0", "id": "a", "method": "initialize", "params": {"protocolVersion": ")" + minta +
                                  R"(", "capabilities": {}, "clientInfo": {"name": "t", "version": "1"}}})");
         EXPECT_EQ(r.at("id"), "a");
         EXPECT_EQ(r.at("result").at("protocolVersion"), dapat);
@@ -275,12 +275,12 @@ TEST_F(Mcp, InitializeAndListTools) {
     }
     EXPECT_EQ(std::count(mcp::INSTRUCTIONS.begin(), mcp::INSTRUCTIONS.end(), '\n'), 11);
     mcp::Koneksi k;
-    const Dok t = rpc(k, R"({"jsonrpc": "2.0", "id": 2, "method": "tools/list"})").at("result").at("tools");
+    const Json t = rpc(k, R"({"jsonrpc": "2.0", "id": 2, "method": "tools/list"})").at("result").at("tools");
     std::vector<std::string> nama;
-    for (const Dok& x : t) nama.push_back(x.at("name"));
+    for (const Json& x : t) nama.push_back(x.at("name"));
     EXPECT_EQ(nama, (std::vector<std::string>{"kavreno_project", "kavreno_model", "kavreno_check", "kavreno_run",
                                               "kavreno_results", "kavreno_export", "kavreno_command"}));
-    const Dok& model = t.at(1).at("inputSchema");
+    const Json& model = t.at(1).at("inputSchema");
     EXPECT_EQ(model.at("required"), J(R"(["action"])"));
     EXPECT_EQ(model.at("properties").at("row"), J(R"({"type": "integer", "default": 0})"));
     EXPECT_EQ(model.at("properties").at("values").at("default"), nullptr);
@@ -311,7 +311,7 @@ TEST_F(Mcp, ProtocolErrorsNeverCrash) {
         {R"({"jsonrpc": "2.0", "id": 1, "method": "tools/call", "params": 3})", -32602},
     };
     for (const auto& c : kasus) {
-        const Dok r = rpc(k, c.baris);
+        const Json r = rpc(k, c.baris);
         ASSERT_TRUE(r.is_object()) << c.baris;
         EXPECT_EQ(r.at("error").at("code"), c.kode) << c.baris;
         EXPECT_EQ(r.at("jsonrpc"), "2.0");
@@ -338,17 +338,17 @@ TEST_F(Mcp, BatchesAndValueCountsAreBounded) {
         return s + "]";
     };
     const std::string ping = R"({"jsonrpc": "2.0", "id": 1, "method": "ping"})";
-    const Dok penuh = rpc(k, batch(mcp::MAKS_BATCH, ping));
+    const Json penuh = rpc(k, batch(mcp::MAKS_BATCH, ping));
     ASSERT_TRUE(penuh.is_array());
     EXPECT_EQ(penuh.size(), mcp::MAKS_BATCH);
     EXPECT_EQ(penuh.at(0), J(R"({"jsonrpc": "2.0", "id": 1, "result": {}})"));
-    const Dok tolak_batch = J(R"({"jsonrpc": "2.0", "id": null, "error": {"code": -32600, "message":
+    const Json tolak_batch = J(R"({"jsonrpc": "2.0", "id": null, "error": {"code": -32600, "message":
         "Invalid Request: a batch holds at most 100 messages."}})");
     EXPECT_EQ(rpc(k, batch(mcp::MAKS_BATCH + 1, ping)), tolak_batch);
     EXPECT_EQ(rpc(k, batch(3000000, "{}")), tolak_batch);
     // Nested items count as values, not as messages.
     EXPECT_EQ(rpc(k, "[" + batch(200, "[]") + "]").size(), 1u);
-    const Dok tolak_nilai = J(R"({"jsonrpc": "2.0", "id": null, "error": {"code": -32600, "message":
+    const Json tolak_nilai = J(R"({"jsonrpc": "2.0", "id": null, "error": {"code": -32600, "message":
         "Invalid Request: a message holds at most 100000 JSON values."}})");
     const std::string args = R"({"jsonrpc": "2.0", "id": 2, "method": "tools/call", "params": {"name": "kavreno_check", "arguments": )";
     EXPECT_EQ(rpc(k, args + batch(mcp::MAKS_NILAI, "0") + "}}"), tolak_nilai);
@@ -364,11 +364,11 @@ TEST_F(Mcp, ToolAnswersAsContent) {
     mcp::Koneksi k;
     k.revisi = "2025-03-26";
     const std::string neu = R"({"jsonrpc": "2.0", "id": 1, "method": "tools/call", "params": {"name": "kavreno_project", "arguments": {"action": "new"}}})";
-    Dok r = rpc(k, neu).at("result");
+    Json r = rpc(k, neu).at("result");
     EXPECT_EQ(r.at("isError"), false);
     EXPECT_FALSE(r.contains("structuredContent"));
     EXPECT_EQ(r.at("content").at(0).at("type"), "text");
-    EXPECT_EQ(Dok::parse(r.at("content").at(0).at("text").get<std::string>()),
+    EXPECT_EQ(Json::parse(r.at("content").at(0).at("text").get<std::string>()),
               J(R"({"ok": true, "text": "New project.", "data": null})"));
     k.revisi = "2025-06-18";
     r = rpc(k, neu).at("result");
@@ -376,7 +376,7 @@ TEST_F(Mcp, ToolAnswersAsContent) {
     r = rpc(k, R"({"jsonrpc": "2.0", "id": 2, "method": "tools/call", "params": {"name": "kavreno_command", "arguments": {"command": "undo"}}})")
             .at("result");
     EXPECT_EQ(r.at("isError"), true);
-    EXPECT_EQ(Dok::parse(r.at("content").at(0).at("text").get<std::string>()), gagal("Nothing to undo."));
+    EXPECT_EQ(Json::parse(r.at("content").at(0).at("text").get<std::string>()), gagal("Nothing to undo."));
     EXPECT_FALSE(r.contains("structuredContent"));
 }
 
@@ -384,7 +384,7 @@ TEST_F(Mcp, WindowAnswerOfAnyShapeIsPassedOn) {
     mcp::LIVE = true;
     test::JendelaPalsu w([](const std::string&, int fd) { test::kirim(fd, "{\"ok\": \"yes\", \"text\": 5}\n"); });
     mcp::Koneksi k;
-    const Dok r = rpc(k, R"({"jsonrpc": "2.0", "id": 1, "method": "tools/call", "params": {"name": "kavreno_run"}})");
+    const Json r = rpc(k, R"({"jsonrpc": "2.0", "id": 1, "method": "tools/call", "params": {"name": "kavreno_run"}})");
     w.selesai();
     EXPECT_EQ(r.at("result").at("isError"), false);
     EXPECT_EQ(r.at("result").at("structuredContent"), J(R"({"ok": "yes", "text": 5})"));

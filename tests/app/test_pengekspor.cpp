@@ -4,7 +4,7 @@
 // This program links no Qt.
 #include "app/laporan_tulis.hpp"
 #include "app/pengekspor.hpp"
-#include "app/sesi.hpp"
+#include "app/session.hpp"
 #include "perintah_uji.hpp"
 #include "project/folder_uji.hpp"
 
@@ -16,7 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 using app::Reply;
 using app::Session;
-using project::Dok;
+using project::Json;
 
 const std::string TANPA_PDF =
     "A .pdf report is laid out by the Kavreno window, which this program does not include; export a .docx, .xlsx "

@@ -1,14 +1,14 @@
 #include "app/perintah.hpp"
 #include "perintah_uji.hpp"
-#include "project/dokumen/dokumen.hpp"
-#include "project/dokumen/gambar_bawaan.hpp"
-#include "project/dokumen/proyek.hpp"
+#include "project/core/json_access.hpp"
+#include "project/core/gambar_bawaan.hpp"
+#include "project/core/proyek.hpp"
 
 #include <gtest/gtest.h>
 
 using namespace kavreno;
 using namespace kavreno::app;
-using project::Dok;
+using project::Json;
 
 using test::jalan;
 using test::periksa;
@@ -90,7 +90,7 @@ TEST(CmdSet, Values) {
     Session s;
     jalan(s, {"new slope", "set analysis.grid.nx 4.0", "set analysis.mp_shape 2", "set analysis.circle.R 15"});
     EXPECT_TRUE(s.project()["analysis"]["grid"]["nx"].is_number_integer());
-    EXPECT_EQ(s.project()["analysis"]["mp_shape"], Dok(2));
+    EXPECT_EQ(s.project()["analysis"]["mp_shape"], Json(2));
     EXPECT_TRUE(s.project()["analysis"]["circle"]["R"].is_number_float());
     // Setting a value to what it holds adds no undo step.
     const auto n = s.undo_stack.size();
@@ -143,7 +143,7 @@ TEST(CmdSet, LongValuesAreCutInEchoesAndKeptWhole) {
     // A stage name is cut to 60 characters when typed, but a file may hold any length.
     r = s.command("stage add");
     ASSERT_TRUE(r.ok) << r.text;
-    Dok p = s.project();
+    Json p = s.project();
     p["stages"][1]["name"] = lang;
     s.ganti(p);
     r = s.command("stage");
@@ -256,7 +256,7 @@ TEST(CmdBaris, AddEditDelete) {
     });
     Session s;
     jalan(s, {"new slope", "units US", "add anchors", "add nails length=10", "add rigid_bodies name=Wall gamma=24 points=18,0;;20,0;20,4;"});
-    const Dok& p = s.project();
+    const Json& p = s.project();
     const double f = 3.280839895013123;
     EXPECT_EQ(p["reinforcement"]["anchors"][0]["spacing"].get<double>(), (1.0 * f) * (1.0 / f));
     // A refused field word after an accepted one changes nothing.
@@ -264,7 +264,7 @@ TEST(CmdBaris, AddEditDelete) {
     EXPECT_EQ(s.project()["reinforcement"]["anchors"][0]["x"].get<double>(), 0.0);
     EXPECT_EQ(p["reinforcement"]["nails"][0]["bond"].get<double>(), 100.0 * (1.0 / 0.02088543423315013));
     const double m = 1.0 / f;
-    EXPECT_EQ(p["rigid_bodies"][0]["points"], Dok::array({{18.0 * m, 0.0}, {20.0 * m, 0.0}, {20.0 * m, 4.0 * m}}));
+    EXPECT_EQ(p["rigid_bodies"][0]["points"], Json::array({{18.0 * m, 0.0}, {20.0 * m, 0.0}, {20.0 * m, 4.0 * m}}));
     // Points of a rigid body keep their order, earthwork points are sorted; a new soil's
     // colours repeat from the eleventh.
     for (int i = 0; i < 9; ++i) s.command("add materials");
@@ -282,7 +282,7 @@ TEST(CmdBaris, AddEditDelete) {
 TEST(CmdBaris, DeleteSoil) {
     Session s;
     jalan(s, {"new slope", "add materials name=Sand", "set assign.2 Sand", "delete materials 3"});
-    const Dok& a = s.project()["assign"];
+    const Json& a = s.project()["assign"];
     EXPECT_EQ(a[0], a[1]);
     EXPECT_EQ(a[0], s.project()["materials"][0]["id"]);
     // A soil still named by a region is refused, saying where; nothing changes.
@@ -344,7 +344,7 @@ TEST(CmdBaris, DerivedLinesOfABaseBoxAreRefusedNotDropped) {
     for (const Kasus& k : kasus) {
         if (k.ok) continue;
         Session s;
-        const Dok vor = s.project();
+        const Json vor = s.project();
         s.command(k.lines.back());
         EXPECT_EQ(s.project(), vor) << k.lines.back();
         EXPECT_TRUE(s.undo_stack.empty()) << k.lines.back();

@@ -1,6 +1,6 @@
 #include "app/setara.hpp"
-#include "project/dokumen/proyek.hpp"
-#include "project/dokumen/units.hpp"
+#include "project/core/proyek.hpp"
+#include "project/core/units.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,13 +8,13 @@
 #include <limits>
 
 using namespace kavreno::app;
-using kavreno::project::Dok;
+using kavreno::project::Json;
 
 namespace {
 
-Dok contoh() { return kavreno::project::example_project("slope"); }
+Json contoh() { return kavreno::project::example_project("slope"); }
 
-std::vector<std::string> jalan(const Dok& lama, const Dok& baru) {
+std::vector<std::string> jalan(const Json& lama, const Json& baru) {
     std::vector<std::string> out;
     const std::string sistem = baru["options"].value("units", "SI");
     PenjagaKonteks jaga(lama, sistem);
@@ -27,7 +27,7 @@ std::vector<std::string> jalan(const Dok& lama, const Dok& baru) {
 
 TEST(Setara, Words) {
     const struct {
-        Dok v;
+        Json v;
         std::optional<std::string> w;
     } kasus[] = {{true, "yes"},
                  {false, "no"},
@@ -45,34 +45,34 @@ TEST(Setara, Words) {
                  {"say \"hi\"", "'say \"hi\"'"},
                  {"it's \"x\"", std::nullopt},
                  {nullptr, std::nullopt},
-                 {Dok::array(), std::nullopt}};
+                 {Json::array(), std::nullopt}};
     for (const auto& k : kasus) EXPECT_EQ(_token(k.v), k.w) << k.v.dump();
     EXPECT_EQ(_nama_titik("geometry.interfaces.1.points"), "points.1");
     EXPECT_EQ(_nama_titik("water.original"), "water.original");
     EXPECT_EQ(_nama_titik("analysis.polygon"), "polygon");
     EXPECT_EQ(_nama_titik("analysis.polygon.1"), std::nullopt);
     EXPECT_EQ(_nama_titik("geometry.interfaces.1"), std::nullopt);
-    const Dok rb = Dok{{"name", "B"}, {"points", Dok::array({Dok::array({18.0, 0.0}), Dok::array({20.0, 0.0}),
-                                                            Dok::array({20.0, 4.0})})}};
-    EXPECT_EQ(_kv_baris(Dok::object(), "rigid_bodies", rb), "name=\"B\" points=18.0,0.0;20.0,0.0;20.0,4.0");
-    Dok lama_rb = rb;
+    const Json rb = Json{{"name", "B"}, {"points", Json::array({Json::array({18.0, 0.0}), Json::array({20.0, 0.0}),
+                                                            Json::array({20.0, 4.0})})}};
+    EXPECT_EQ(_kv_baris(Json::object(), "rigid_bodies", rb), "name=\"B\" points=18.0,0.0;20.0,0.0;20.0,4.0");
+    Json lama_rb = rb;
     lama_rb["points"][0][0] = 17.0;
-    EXPECT_EQ(_kv_baris(Dok::object(), "rigid_bodies", rb, &lama_rb), "");
+    EXPECT_EQ(_kv_baris(Json::object(), "rigid_bodies", rb, &lama_rb), "");
 }
 
 TEST(Setara, WalkLines) {
-    const Dok lama = contoh();
-    Dok b = lama;
-    b["drawing"] = Dok{{"legend", true}};
+    const Json lama = contoh();
+    Json b = lama;
+    b["drawing"] = Json{{"legend", true}};
     EXPECT_EQ(jalan(lama, b), (std::vector<std::string>{"set drawing.legend yes"}));
     b = lama;
     b["options"]["units"] = "US";
-    b["drawing"] = Dok{{"grid", 2.0}};
+    b["drawing"] = Json{{"grid", 2.0}};
     const auto us = jalan(lama, b);
     EXPECT_NE(std::find(us.begin(), us.end(), "set drawing.grid 6.561679790026246"), us.end());
     b = lama;
     b["geometry"]["interfaces"][0]["points"] =
-        Dok::array({Dok::array({0.0, 10.0}), Dok::array({25.5, 10.0}), Dok::array({40.0, 0.0})});
+        Json::array({Json::array({0.0, 10.0}), Json::array({25.5, 10.0}), Json::array({40.0, 0.0})});
     const auto ground = jalan(lama, b);
     ASSERT_FALSE(ground.empty());
     EXPECT_EQ(ground.front(), "set points.1 0.0,10.0;25.5,10.0;40.0,0.0");
@@ -82,7 +82,7 @@ TEST(Setara, WalkLines) {
         EXPECT_EQ(jalan(lama, b), (std::vector<std::string>{"# assign 1 (soil not found)"}));
     }
     b = lama;
-    b["reinforcement"]["anchors"].push_back(Dok::object());
+    b["reinforcement"]["anchors"].push_back(Json::object());
     {
         // A row as a bare "add anchors" makes it.
         Session s(&lama);
@@ -95,19 +95,19 @@ TEST(Setara, WalkLines) {
 }
 
 TEST(Setara, ReplayProvesTheEdits) {
-    const Dok lama = contoh();
-    std::vector<Dok> baru;
-    Dok a = lama;
+    const Json lama = contoh();
+    std::vector<Json> baru;
+    Json a = lama;
     a["geometry"]["interfaces"][0]["points"][1][1] = 1.25;
     baru.push_back(a);
-    Dok b = lama;
+    Json b = lama;
     b["analysis"]["circle"]["R"] = 22.5;
-    b["drawing"] = Dok{{"hatch", false}};
+    b["drawing"] = Json{{"hatch", false}};
     baru.push_back(b);
-    Dok c = lama;
+    Json c = lama;
     c["options"]["units"] = "US";
     baru.push_back(c);
-    Dok d = lama;
+    Json d = lama;
     d["materials"][0]["c"] = 7.5;
     baru.push_back(d);
     for (std::size_t i = 0; i < baru.size(); ++i) {
@@ -119,9 +119,9 @@ TEST(Setara, ReplayProvesTheEdits) {
         EXPECT_TRUE(sama_nilai(_normal(s.project()), _normal(baru[i]))) << i;
     }
     // A change no command makes is reported as not replayed exactly.
-    Dok x = lama;
+    Json x = lama;
     x["info"]["_private"] = 1;
-    x["some_new_record"] = Dok{{"k", 1}};
+    x["some_new_record"] = Json{{"k", 1}};
     const auto [baris, bisa] = perintah_setara(lama, x);
     EXPECT_FALSE(bisa);
     EXPECT_NE(std::find(baris.begin(), baris.end(),
@@ -130,17 +130,17 @@ TEST(Setara, ReplayProvesTheEdits) {
 }
 
 TEST(Setara, NormalFormComparesSoilsByName) {
-    Dok p = contoh();
-    Dok q = p;
+    Json p = contoh();
+    Json q = p;
     const std::string lama_id = q["materials"][0]["id"];
     q["materials"][0]["id"] = "aaaaaaaaaaaa";
     for (auto& v : q["assign"])
         if (v == lama_id) v = "aaaaaaaaaaaa";
     EXPECT_TRUE(sama_nilai(_normal(p), _normal(q)));
-    q["drawing"] = Dok{{"hatch", true}};  // a setting at its default
+    q["drawing"] = Json{{"hatch", true}};  // a setting at its default
     EXPECT_TRUE(sama_nilai(_normal(p), _normal(q)));
-    q["pictures"] = Dok::array({Dok{{"title", "A"}, {"png", "x"}}});
-    Dok r = q;
+    q["pictures"] = Json::array({Json{{"title", "A"}, {"png", "x"}}});
+    Json r = q;
     r["pictures"][0]["png"] = "y";
     EXPECT_TRUE(sama_nilai(_normal(q), _normal(r)));
 }
@@ -148,8 +148,8 @@ TEST(Setara, NormalFormComparesSoilsByName) {
 namespace {
 
 // The example grown by commands: three base layers and three regions.
-Dok tiga_lapis() {
-    const Dok p = contoh();
+Json tiga_lapis() {
+    const Json p = contoh();
     Session s(&p);
     for (const char* l : {"add regions points=12.0,2.0;16.0,2.0;14.0,4.0",
                           "add regions points=18.0,2.0;22.0,2.0;20.0,4.0",
@@ -163,17 +163,17 @@ Dok tiga_lapis() {
 }  // namespace
 
 TEST(Setara, WalkNotesAndRowPoints) {
-    const Dok lama = tiga_lapis();
+    const Json lama = tiga_lapis();
     ASSERT_GE(lama["assign"].size(), 3u);
     ASSERT_EQ(lama["regions"].size(), 3u);  // the example's own and two added
-    Dok b = lama;
+    Json b = lama;
     b["assign"][2] = "nosuchsoil00";
     EXPECT_EQ(jalan(lama, b), (std::vector<std::string>{"# assign 3 (soil not found)"}));
     const auto [tak, bisa_tak] = perintah_setara(lama, b);
     EXPECT_FALSE(bisa_tak);
 
     b = lama;
-    b["regions"][2]["points"] = Dok::array({Dok::array({18.0, 2.0}), Dok::array({22.5, 2.0}), Dok::array({20.0, 4.0})});
+    b["regions"][2]["points"] = Json::array({Json::array({18.0, 2.0}), Json::array({22.5, 2.0}), Json::array({20.0, 4.0})});
     const std::vector<std::string> dua{"# edit regions 3 (not expressible)", "set region.3 18.0,2.0;22.5,2.0;20.0,4.0"};
     EXPECT_EQ(jalan(lama, b), dua);
     // The note is dropped by the minimising pass; the point line alone proves the edit.
@@ -185,20 +185,20 @@ TEST(Setara, WalkNotesAndRowPoints) {
 // For every edited fixture the replay is proved, and running the returned lines on the old
 // project gives the new one in normal form.
 TEST(Setara, ReplayPropertyOverFixtures) {
-    const Dok dasar = tiga_lapis();
-    std::vector<Dok> baru;
+    const Json dasar = tiga_lapis();
+    std::vector<Json> baru;
     auto ubah = [&](auto fn) {
-        Dok x = dasar;
+        Json x = dasar;
         fn(x);
         baru.push_back(std::move(x));
     };
-    ubah([](Dok& x) { x["drawing"] = Dok{{"legend", true}, {"grid", 2.0}}; });
-    ubah([](Dok& x) { x["options"]["units"] = "US"; x["drawing"] = Dok{{"grid_z", 0.5}}; });
-    ubah([](Dok& x) { x["assign"][2] = x["assign"][0]; });
-    ubah([](Dok& x) { x["regions"][2]["points"][1][0] = 22.5; });
-    ubah([](Dok& x) { x["regions"].erase(2); });
-    ubah([](Dok& x) { x["regions"][0]["material"] = x["materials"][1]["id"]; });
-    ubah([](Dok& x) { x["analysis"]["circle"]["xc"] = 11.0; x["analysis"]["circle"]["R"] = 21.5; });
+    ubah([](Json& x) { x["drawing"] = Json{{"legend", true}, {"grid", 2.0}}; });
+    ubah([](Json& x) { x["options"]["units"] = "US"; x["drawing"] = Json{{"grid_z", 0.5}}; });
+    ubah([](Json& x) { x["assign"][2] = x["assign"][0]; });
+    ubah([](Json& x) { x["regions"][2]["points"][1][0] = 22.5; });
+    ubah([](Json& x) { x["regions"].erase(2); });
+    ubah([](Json& x) { x["regions"][0]["material"] = x["materials"][1]["id"]; });
+    ubah([](Json& x) { x["analysis"]["circle"]["xc"] = 11.0; x["analysis"]["circle"]["R"] = 21.5; });
     for (std::size_t i = 0; i < baru.size(); ++i) {
         const auto [baris, bisa] = perintah_setara(dasar, baru[i]);
         EXPECT_TRUE(bisa) << i;
@@ -211,10 +211,10 @@ TEST(Setara, ReplayPropertyOverFixtures) {
 }
 
 TEST(Setara, WalkWordsOfTheIssue) {
-    const Dok lama = contoh();
-    Dok b = lama;
+    const Json lama = contoh();
+    Json b = lama;
     b["options"]["units"] = "US";
-    b["drawing"] = Dok{{"grid", 2.0}};
+    b["drawing"] = Json{{"grid", 2.0}};
     const auto [baris, bisa] = perintah_setara(lama, b);
     EXPECT_TRUE(bisa);
     EXPECT_EQ(baris, (std::vector<std::string>{"units US", "set drawing.grid 6.561679790026246"}));
@@ -233,10 +233,10 @@ TEST(Setara, ABaseBoxSectionIsExpressedByItsInputsNotItsDerivedLines) {
     // A new project's base box with one soil polygon; the window moves a polygon vertex.
     Session s;
     ASSERT_TRUE(s.command("add regions points=\"0,0;5,2;40,2;40,0\"").ok);
-    const Dok lama = s.project();
+    const Json lama = s.project();
     Session t(&lama);
     ASSERT_TRUE(t.command("edit region.1 2 y=3").ok);
-    const Dok baru = t.project();
+    const Json baru = t.project();
     ASSERT_NE(baru["geometry"]["interfaces"], lama["geometry"]["interfaces"]);
     const auto [baris, bisa] = perintah_setara(lama, baru);
     EXPECT_TRUE(bisa);

@@ -1,6 +1,6 @@
 #include "app/perintah.hpp"
 #include "app/skema.hpp"
-#include "project/dokumen/proyek.hpp"
+#include "project/core/proyek.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 using namespace kavreno;
 using namespace kavreno::app;
-using project::Dok;
+using project::Json;
 
 namespace {
 
@@ -30,7 +30,7 @@ TEST(Skema, Tables) {
     const std::size_t jumlah[] = {18, 8, 15, 11, 8, 11, 1, 1, 1, 6, 2, 2, 2, 5};
     for (std::size_t i = 0; i < 14; ++i) EXPECT_EQ(TABLES()[i].fields.size(), jumlah[i]) << TABLES()[i].nama;
     EXPECT_EQ(CHOICES().size(), 13u);
-    EXPECT_EQ(cari_choice("analysis.mp_shape")->at(6), Dok(6));
+    EXPECT_EQ(cari_choice("analysis.mp_shape")->at(6), Json(6));
     EXPECT_EQ(spec("anchors", "direction").choices.size(), 3u);
     EXPECT_EQ(cari_field(cari_tabel("piles")->fields, "y"), nullptr);
 }
@@ -39,7 +39,7 @@ TEST(Skema, Parse) {
     const Spec& phi = spec("materials", "phi");
     const Spec& gamma = spec("materials", "gamma");
     const Spec& x = spec("anchors", "x");
-    EXPECT_EQ(_parse("89.9", phi, "materials.phi"), Dok(89.9));
+    EXPECT_EQ(_parse("89.9", phi, "materials.phi"), Json(89.9));
     EXPECT_EQ(tolak([&] { _parse("90", phi, "materials.phi"); }),
               "materials.phi: outside the allowed range 0\u201389.9.");
     EXPECT_EQ(tolak([&] { _parse("0", gamma, "materials.gamma"); }),
@@ -53,19 +53,19 @@ TEST(Skema, Parse) {
     for (const char* w : {"inf", "nan", "-Infinity", "1e999"})
         EXPECT_EQ(tolak([&] { _parse(w, x, "a.x"); }), "a.x: a finite number is required.") << w;
     const Spec& b = spec("materials", "total");
-    EXPECT_EQ(_parse(" YES ", b, "m.t"), Dok(true));
-    EXPECT_EQ(_parse("On", b, "m.t"), Dok(true));
-    EXPECT_EQ(_parse("Off", b, "m.t"), Dok(false));
+    EXPECT_EQ(_parse(" YES ", b, "m.t"), Json(true));
+    EXPECT_EQ(_parse("On", b, "m.t"), Json(true));
+    EXPECT_EQ(_parse("Off", b, "m.t"), Json(false));
     EXPECT_EQ(tolak([&] { _parse("y", b, "m.t"); }), "m.t: use yes or no.");
     const Spec& c = spec("anchors", "direction");
-    EXPECT_EQ(_parse("auto", c, "anchors.direction"), Dok("auto"));
+    EXPECT_EQ(_parse("auto", c, "anchors.direction"), Json("auto"));
     EXPECT_EQ(tolak([&] { _parse("Auto", c, "anchors.direction"); }), "anchors.direction: one of auto, right, left.");
-    EXPECT_EQ(_parse(" a b ", spec("materials", "name"), "n"), Dok(" a b "));
+    EXPECT_EQ(_parse(" a b ", spec("materials", "name"), "n"), Json(" a b "));
 }
 
 TEST(Skema, Num) {
     struct Kasus {
-        Dok v;
+        Json v;
         std::string t;
     };
     const Kasus kasus[] = {{10.0, "10"},          {12.3456789, "12.3457"}, {999999.5, "1e+06"},
@@ -78,7 +78,7 @@ TEST(Skema, Num) {
 }
 
 TEST(Skema, PointTablesRowsIndex) {
-    Dok d = project::example_project("slope");
+    Json d = project::example_project("slope");
     const auto n = d["geometry"]["interfaces"].size();
     const std::string N = std::to_string(n);
     EXPECT_EQ(tolak([&] { _point_table(d, "points.0"); }), "Interface 0 does not exist (1\u2013" + N + ").");
@@ -98,12 +98,12 @@ TEST(Skema, PointTablesRowsIndex) {
               "Unknown table 'soils'. Tables: materials, anchors, nails, geotextiles, piles, surcharges, isolines, "
               "ru_isolines, piezo_surfaces, annotations, earthwork, rigid_bodies, regions, restrictions, points.N, "
               "water.points, water.original, water.suction, isoline.N, ruiso.N, rigid.N, polygon.");
-    const Dok dua = Dok::array({Dok::object(), Dok::object()});
+    const Json dua = Json::array({Json::object(), Json::object()});
     EXPECT_EQ(_index(dua, " 2 ", "anchors"), 1u);
     for (const char* w : {"0", "-1", "3"}) EXPECT_EQ(tolak([&] { _index(dua, w, "anchors"); }), "anchors has 2 row(s).");
     for (const char* w : {"1.5", "x"})
         EXPECT_EQ(tolak([&] { _index(dua, w, "anchors"); }), std::string("Row number expected, not '") + w + "'.");
-    EXPECT_EQ(tolak([&] { _index(Dok::array(), "1", "anchors"); }), "anchors has 0 row(s).");
+    EXPECT_EQ(tolak([&] { _index(Json::array(), "1", "anchors"); }), "anchors has 0 row(s).");
 }
 
 TEST(Skema, UnitLabel) {

@@ -7,7 +7,7 @@
 
 using namespace kavreno;
 using namespace kavreno::app;
-using project::Dok;
+using project::Json;
 
 using test::jalan;
 using Kasus = test::KasusPerintah;
@@ -68,9 +68,9 @@ TEST(TahapCmd, ConvertAndSeismic) {
     });
     Session s;
     s.new_("slope");
-    const Dok c = s.project()["analysis"]["circle"];
+    const Json c = s.project()["analysis"]["circle"];
     jalan(s, {"convert polygon"});
-    const Dok& a = s.project()["analysis"];
+    const Json& a = s.project()["analysis"];
     EXPECT_EQ(a["polygon"].size(), 11u);
     EXPECT_EQ(a["circle"], c);
     EXPECT_EQ(a["surface"], "polygonal");
@@ -152,7 +152,7 @@ TEST(GeometriCmd, RefineRowLayerCut) {
     Session s;
     s.new_("slope");
     jalan(s, {"units US", "add nails x=20 y=4 length=8", "row nails 1 count=2 dx=10"});
-    const Dok& n = s.project()["reinforcement"]["nails"];
+    const Json& n = s.project()["reinforcement"]["nails"];
     ASSERT_EQ(n.size(), 3u);
     EXPECT_NEAR(n[2]["x"].get<double>() - n[0]["x"].get<double>(), 6.096, 1e-12);
     // The first layer command turns free interfaces into the base box; undo brings them back.

@@ -1,11 +1,11 @@
 #include "cli_dasar/entry.hpp"
 #include "engine/paralel.hpp"
-#include "project/dokumen/berkas.hpp"
-#include "project/dokumen/berkas_proyek.hpp"
+#include "project/core/berkas.hpp"
+#include "project/core/berkas_proyek.hpp"
 #include "project/hitung/hitung.hpp"
-#include "project/dokumen/json_berkas.hpp"
+#include "project/core/json_berkas.hpp"
 #include "project/hitung/result_tables.hpp"
-#include "project/dokumen/proyek.hpp"
+#include "project/core/proyek.hpp"
 
 #include <gtest/gtest.h>
 
@@ -37,11 +37,11 @@ std::string baca(const fs::path& p) {
 }
 
 // Material ids are random: replace every id, wherever it is referred to, by its position.
-project::Dok tanpa_id(project::Dok d) {
+project::Json tanpa_id(project::Json d) {
     std::map<std::string, std::string> ganti;
     for (std::size_t k = 0; k < d["materials"].size(); ++k)
         ganti[d["materials"][k]["id"].get<std::string>()] = "#" + std::to_string(k);
-    std::function<void(project::Dok&)> jalan = [&](project::Dok& j) {
+    std::function<void(project::Json&)> jalan = [&](project::Json& j) {
         if (j.is_string()) {
             if (auto it = ganti.find(j.get<std::string>()); it != ganti.end()) j = it->second;
         } else if (j.is_structured()) {
@@ -177,7 +177,7 @@ TEST(Contoh, BundledExamplesMatchTheProgram) {
         const fs::path p = fs::path(KAVRENO_CONTOH) / (std::string(jenis) + ".kvrno");
         if (std::getenv("KAVRENO_TULIS_CONTOH")) project::save_project(project::example_project(jenis), p.string());
         ASSERT_TRUE(fs::exists(p)) << p;
-        project::Dok contoh = project::example_project(jenis);
+        project::Json contoh = project::example_project(jenis);
         project::lengkapi(contoh);  // a file is read back completed
         EXPECT_EQ(tanpa_id(project::load_project(p.string())), tanpa_id(contoh)) << jenis;
     }
@@ -192,7 +192,7 @@ TEST(CheckRun, ResultOrErrorFile) {
     // single analysis and for a search.
     EXPECT_EQ(baca(hasil), project::json_hasil(project::run(project::load_project(contoh))));
     {
-        project::Dok cari = project::load_project((fs::path(KAVRENO_CONTOH) / "water.kvrno").string());
+        project::Json cari = project::load_project((fs::path(KAVRENO_CONTOH) / "water.kvrno").string());
         cari["analysis"]["mode"] = "optimization";
         const std::string p = (d.p / "cari.kvrno").string();
         project::save_project(cari, p);
@@ -246,15 +246,15 @@ TEST(Batch, EveryFailureIsARowStatus) {
 // the same sentence in the file's row of the batch.
 TEST(Hostile, EveryBadProjectGetsItsSentence) {
     Folder d;
-    using project::Dok;
+    using project::Json;
     struct Kasus {
         std::string nama;
         std::function<std::string()> teks;  // the file's content
         std::string sentence;
     };
-    const auto dengan = [](std::function<void(Dok&)> ubah) {
+    const auto dengan = [](std::function<void(Json&)> ubah) {
         return [ubah] {
-            Dok p = project::example_project("slope");
+            Json p = project::example_project("slope");
             ubah(p);
             return project::teks_proyek(p);
         };
@@ -263,13 +263,13 @@ TEST(Hostile, EveryBadProjectGetsItsSentence) {
     const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
     const auto mp_teks = [&](std::string angka) {
         return [angka, &dengan] {
-            std::string t = dengan([](Dok& p) { p["analysis"]["mp_shape"] = 424242; })();
+            std::string t = dengan([](Json& p) { p["analysis"]["mp_shape"] = 424242; })();
             for (std::size_t i; (i = t.find("424242")) != std::string::npos;) t.replace(i, 6, angka);
             return t;
         };
     };
     const auto acak = [](const char* k, double v) {
-        return [k, v](Dok& p) {
+        return [k, v](Json& p) {
             p["analysis"]["mode"] = "random";
             p["analysis"]["random"][k] = v;
         };
@@ -281,20 +281,20 @@ TEST(Hostile, EveryBadProjectGetsItsSentence) {
          "itemstrue.kvrno is damaged and cannot be read (TypeError)."},
         {"itemsx", mentah(R"({"format":"kavreno","earthwork":{"items":"x"}})"),
          "itemsx.kvrno is damaged and cannot be read (TypeError)."},
-        {"antarmuka_inf", dengan([&](Dok& p) { p["geometry"]["interfaces"][0]["points"][1][1] = inf; }),
+        {"antarmuka_inf", dengan([&](Json& p) { p["geometry"]["interfaces"][0]["points"][1][1] = inf; }),
          "Geometry: interface 1 has a point that is not a finite number."},
-        {"antarmuka_nan", dengan([&](Dok& p) { p["geometry"]["interfaces"][1]["points"][0][0] = nan; }),
+        {"antarmuka_nan", dengan([&](Json& p) { p["geometry"]["interfaces"][1]["points"][0][0] = nan; }),
          "Geometry: interface 2 has a point that is not a finite number."},
         {"air_nan",
-         dengan([&](Dok& p) {
+         dengan([&](Json& p) {
              p["water"]["type"] = "gwt";
-             p["water"]["points"] = Dok::array({Dok::array({0.0, nan}), Dok::array({10.0, 1.0})});
+             p["water"]["points"] = Json::array({Json::array({0.0, nan}), Json::array({10.0, 1.0})});
          }),
          "Water: the ground water table has a point that is not a finite number."},
         {"larangan_inf",
-         dengan([&](Dok& p) {
+         dengan([&](Json& p) {
              p["analysis"]["mode"] = "optimization";
-             p["analysis"]["restrictions"] = Dok::array({Dok{{"x1", 0.0}, {"y1", 0.0}, {"x2", inf}, {"y2", 1.0}}});
+             p["analysis"]["restrictions"] = Json::array({Json{{"x1", 0.0}, {"y1", 0.0}, {"x2", inf}, {"y2", 1.0}}});
          }),
          "Analysis: restriction 1 has a coordinate that is not a finite number."},
         {"mp_teks", mp_teks("\"x\""), "Analysis: the interslice function (mp_shape) must be a whole number from 0 to 6."},
@@ -308,22 +308,22 @@ TEST(Hostile, EveryBadProjectGetsItsSentence) {
          "Analysis: the random search makes more than 20 000 trial surfaces (initiation points \u00d7 surfaces per "
          "point); reduce the counts."},
         {"approach",
-         dengan([](Dok& p) {
+         dengan([](Json& p) {
              p["options"]["verification"] = "en1997";
              p["options"]["approach"] = "DA9";
          }),
          "Analysis: the design approach must be one of DA1, DA2, DA3."},
-        {"situation", dengan([](Dok& p) { p["analysis"]["situation"] = "weird"; }),
+        {"situation", dengan([](Json& p) { p["analysis"]["situation"] = "weird"; }),
          "Analysis: the design situation must be one of permanent, transient, accidental, seismic."},
         {"tiang",
-         dengan([](Dok& p) {
-             p["reinforcement"]["piles"] = Dok::array({Dok{{"x", 10.0},
+         dengan([](Json& p) {
+             p["reinforcement"]["piles"] = Json::array({Json{{"x", 10.0},
                                                             {"length", 5.0},
                                                             {"spacing", 1.0},
                                                             {"shear", 10.0},
                                                             {"distribution", "table"},
-                                                            {"demand", Dok::array({Dok::array({1.0, 2.0}),
-                                                                                   Dok::array({3.0})})}}});
+                                                            {"demand", Json::array({Json::array({1.0, 2.0}),
+                                                                                   Json::array({3.0})})}}});
          }),
          "Reinforcement: row 2 of the shear-demand table of pile 1 needs two numbers (section length, shear)."},
     };
@@ -358,9 +358,9 @@ TEST(Hostile, EveryBadProjectGetsItsSentence) {
 // An incomplete random record is completed on reading and its search runs.
 TEST(Hostile, IncompleteRandomRecordRuns) {
     Folder d;
-    project::Dok p = project::example_project("slope");
+    project::Json p = project::example_project("slope");
     p["analysis"]["mode"] = "random";
-    p["analysis"]["random"] = project::Dok{{"shape", "irregular"}, {"n_init", 2}};
+    p["analysis"]["random"] = project::Json{{"shape", "irregular"}, {"n_init", 2}};
     const std::string f = (d.p / "acak.kvrno").string();
     project::save_project(p, f);
     ASSERT_EQ(cli::check_run({f, (d.p / "r.json").string()}), 0) << baca((d.p / "r.json.err").string());

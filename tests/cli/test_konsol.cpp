@@ -1,7 +1,7 @@
 // The console command modes, run as the real program with files, pipes and a terminal.
 #include "cli/konsol.hpp"
 #include "project/folder_uji.hpp"
-#include "project/dokumen/json_berkas.hpp"
+#include "project/core/json_berkas.hpp"
 
 #include <gtest/gtest.h>
 
@@ -130,15 +130,15 @@ TEST_F(Konsol, ShellRefusesLinesThatAreNotUtf8) {
 
 TEST_F(Konsol, ShellInTerminal) {
     if (std::system("command -v tmux > /dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
-    const std::string sesi = "kvr" + std::to_string(::getpid());
+    const std::string session = "kvr" + std::to_string(::getpid());
     const std::string sock = jalur("tmux.sock");
     const std::string tmux = "tmux -S '" + sock + "' ";
-    const std::string mulai = tmux + "new-session -d -s " + sesi + " -x 150 -y 40 \"cd '" + dir.string() +
+    const std::string mulai = tmux + "new-session -d -s " + session + " -x 150 -y 40 \"cd '" + dir.string() +
                               "' && TMPDIR='" + dir.string() + "' KAVRENO_UJI_RIWAYAT=1 '" + KAVRENO_CLI +
                               "' --shell; echo EXIT=\\$?; sleep 30\"";
     ASSERT_EQ(std::system(mulai.c_str()), 0);
     auto layar = [&] {
-        std::system((tmux + "capture-pane -p -t " + sesi + " > '" + jalur("layar") + "'").c_str());
+        std::system((tmux + "capture-pane -p -t " + session + " > '" + jalur("layar") + "'").c_str());
         return baca(jalur("layar"));
     };
     auto tunggu = [&](const std::string& teks) {
@@ -149,15 +149,15 @@ TEST_F(Konsol, ShellInTerminal) {
         return false;
     };
     EXPECT_TRUE(tunggu("kavreno>")) << layar();  // the pane drops trailing blanks
-    std::system((tmux + "send-keys -t " + sesi + " 'new water' Enter").c_str());
+    std::system((tmux + "send-keys -t " + session + " 'new water' Enter").c_str());
     EXPECT_TRUE(tunggu("New project (water example)."));
-    std::system((tmux + "send-keys -t " + sesi + " 'foo' Enter").c_str());
+    std::system((tmux + "send-keys -t " + session + " 'foo' Enter").c_str());
     EXPECT_TRUE(tunggu("! Unknown command 'foo'. Type help."));
     // On a terminal the failure is red.
-    std::system((tmux + "capture-pane -e -p -t " + sesi + " > '" + jalur("warna") + "'").c_str());
+    std::system((tmux + "capture-pane -e -p -t " + session + " > '" + jalur("warna") + "'").c_str());
     EXPECT_NE(baca(jalur("warna")).find("\x1b[91m! Unknown command 'foo'"), std::string::npos);
     // Ctrl+C at the prompt leaves the shell with 0.
-    std::system((tmux + "send-keys -t " + sesi + " C-c").c_str());
+    std::system((tmux + "send-keys -t " + session + " C-c").c_str());
     EXPECT_TRUE(tunggu("EXIT=0")) << layar();
     std::system((tmux + "kill-server").c_str());
 }

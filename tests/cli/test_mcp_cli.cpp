@@ -2,7 +2,7 @@
 // runs it: a scripted JSON-RPC exchange with a bounded wait for every answer.
 #include "app/mcp_uji.hpp"
 
-#include "project/dokumen/json_berkas.hpp"
+#include "project/core/json_berkas.hpp"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@
 extern char** environ;
 
 using namespace kavreno;
-using project::Dok;
+using project::Json;
 
 namespace {
 
@@ -94,18 +94,18 @@ protected:
         sisa.erase(0, lf + 1);
         return l;
     }
-    Dok jawab(const std::string& permintaan) {
+    Json jawab(const std::string& permintaan) {
         kirim(permintaan);
         const std::string l = baris();
-        Dok d;
-        EXPECT_NO_THROW(d = Dok::parse(l)) << l;
+        Json d;
+        EXPECT_NO_THROW(d = Json::parse(l)) << l;
         return d;
     }
     static std::string panggil(int id, const std::string& tool, const std::string& args) {
         return R"({"jsonrpc": "2.0", "id": )" + std::to_string(id) + R"(, "method": "tools/call", "params": {"name": ")" +
                tool + R"(", "arguments": )" + args + "}}";
     }
-    static Dok isi(const Dok& r) { return Dok::parse(r.at("result").at("content").at(0).at("text").get<std::string>()); }
+    static Json isi(const Json& r) { return Json::parse(r.at("result").at("content").at(0).at("text").get<std::string>()); }
     // Closes standard input and returns the exit status (bounded wait).
     int tutup() {
         ::close(masuk);
@@ -135,7 +135,7 @@ protected:
 
 TEST_F(McpCli, ScriptedClientRunsTheWorkflow) {
     mulai({"TMPDIR=" + dir.string(), "KAVRENO_UJI_RIWAYAT=1", "KAVRENO_MCP_HEADLESS=1"});
-    Dok r = jawab(R"({"jsonrpc": "2.0", "id": 0, "method": "initialize", "params": {"protocolVersion": "2025-06-18", "capabilities": {}, "clientInfo": {"name": "test", "version": "1"}}})");
+    Json r = jawab(R"({"jsonrpc": "2.0", "id": 0, "method": "initialize", "params": {"protocolVersion": "2025-06-18", "capabilities": {}, "clientInfo": {"name": "test", "version": "1"}}})");
     EXPECT_EQ(r.at("id"), 0);
     EXPECT_EQ(r.at("result").at("protocolVersion"), "2025-06-18");
     EXPECT_EQ(r.at("result").at("serverInfo").at("name"), "Kavreno");
@@ -145,13 +145,13 @@ TEST_F(McpCli, ScriptedClientRunsTheWorkflow) {
     EXPECT_EQ(r.at("result").at("tools").size(), 7u);
 
     r = jawab(panggil(2, "kavreno_project", R"({"action": "new", "kind": "slope"})"));
-    EXPECT_EQ(isi(r), Dok::parse(R"({"ok": true, "text": "New project (slope example).", "data": null})"));
+    EXPECT_EQ(isi(r), Json::parse(R"({"ok": true, "text": "New project (slope example).", "data": null})"));
     EXPECT_FALSE(isi(r).contains("note"));  // headless: no window is asked, no note given
     r = jawab(panggil(3, "kavreno_model", R"({"action": "set", "target": "analysis.method", "value": "spencer"})"));
     EXPECT_EQ(isi(r).at("ok"), true) << r;
     r = jawab(panggil(4, "kavreno_run", "{}"));
     EXPECT_EQ(r.at("result").at("isError"), false);
-    const Dok run = r.at("result").at("structuredContent");
+    const Json run = r.at("result").at("structuredContent");
     EXPECT_EQ(run.at("text").get<std::string>().rfind("FS = ", 0), 0u) << run;
     r = jawab(panggil(5, "kavreno_results", "{}"));
     EXPECT_EQ(isi(r).at("text").get<std::string>().rfind("Method: Spencer\n", 0), 0u);
@@ -164,7 +164,7 @@ TEST_F(McpCli, ScriptedClientRunsTheWorkflow) {
     r = jawab(panggil(9, "kavreno_command", R"({"command": "set analysis.method nonsense"})"));
     EXPECT_EQ(r.at("result").at("isError"), true);
     EXPECT_EQ(isi(r).at("ok"), false);
-    EXPECT_EQ(jawab(R"({"jsonrpc": "2.0", "id": 10, "method": "ping"})"), Dok::parse(R"({"jsonrpc": "2.0", "id": 10, "result": {}})"));
+    EXPECT_EQ(jawab(R"({"jsonrpc": "2.0", "id": 10, "method": "ping"})"), Json::parse(R"({"jsonrpc": "2.0", "id": 10, "result": {}})"));
     EXPECT_EQ(tutup(), 0);
     EXPECT_EQ(stderr_semua(), "");
 
@@ -179,7 +179,7 @@ TEST_F(McpCli, OffersCallsToTheWindowFirst) {
     mulai({"TMPDIR=" + dir.string(), "KAVRENO_UJI_RIWAYAT=1"});
     jawab(R"({"jsonrpc": "2.0", "id": 1, "method": "initialize", "params": {"protocolVersion": "2024-11-05"}})");
     // No window: the first answer tells so, once.
-    Dok r = jawab(panggil(2, "kavreno_project", R"({"action": "info"})"));
+    Json r = jawab(panggil(2, "kavreno_project", R"({"action": "info"})"));
     EXPECT_TRUE(isi(r).contains("note"));
     EXPECT_FALSE(r.at("result").contains("structuredContent"));  // not in this revision
     EXPECT_FALSE(isi(jawab(panggil(3, "kavreno_project", R"({"action": "info"})"))).contains("note"));
@@ -189,11 +189,11 @@ TEST_F(McpCli, OffersCallsToTheWindowFirst) {
     });
     r = jawab(panggil(4, "kavreno_model", R"({"action": "show", "target": "analysis"})"));
     w.selesai();
-    EXPECT_EQ(isi(r), Dok::parse("{\"ok\": true, \"text\": \"Ran in the window \xC3\xA9.\", \"data\": {\"F\": 1.5}}"));
+    EXPECT_EQ(isi(r), Json::parse("{\"ok\": true, \"text\": \"Ran in the window \xC3\xA9.\", \"data\": {\"F\": 1.5}}"));
     ASSERT_EQ(w.permintaan.size(), 1u);
-    const Dok q = project::baca_json(w.permintaan[0]);
+    const Json q = project::baca_json(w.permintaan[0]);
     EXPECT_EQ(q.at("tool"), "kavreno_model");
-    EXPECT_EQ(q.at("args"), Dok::parse(R"({"action": "show", "target": "analysis", "row": 0, "value": "", "values": null})"));
+    EXPECT_EQ(q.at("args"), Json::parse(R"({"action": "show", "target": "analysis", "row": 0, "value": "", "values": null})"));
     EXPECT_EQ(q.at("pid"), pid);
     EXPECT_EQ(tutup(), 0);
     EXPECT_EQ(riwayat().find("show analysis"), std::string::npos);  // recorded by the window, not here

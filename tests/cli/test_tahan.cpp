@@ -241,7 +241,7 @@ TEST_F(Tahan, AMillionEmptySoilsAreRefusedWithinASmallMultipleOfTheFile) {
 // answers cut the value, telling its length, instead of echoing it in every member.
 TEST_F(Tahan, AToolCallWithALongArgumentStaysWithinASmallMultipleOfIt) {
     fs::create_directory(dir / "home");
-    const auto sesi = [&](const std::string& nama) {
+    const auto session = [&](const std::string& nama) {
         return "{\"jsonrpc\": \"2.0\", \"id\": 1, \"method\": \"initialize\", \"params\": {\"protocolVersion\": "
                "\"2025-06-18\", \"capabilities\": {}, \"clientInfo\": {\"name\": \"t\", \"version\": \"1\"}}}\n"
                "{\"jsonrpc\": \"2.0\", \"id\": 2, \"method\": \"tools/call\", \"params\": {\"name\": \"kavreno_command\", "
@@ -251,8 +251,8 @@ TEST_F(Tahan, AToolCallWithALongArgumentStaysWithinASmallMultipleOfIt) {
                "\"kavreno_command\", \"arguments\": {\"command\": \"show info.name\"}}}\n";
     };
     const std::size_t n = std::size_t(16) << 20;
-    tulis(jalur("kecil.jsonl"), sesi("Dam"));
-    const std::string besar = sesi(std::string(n, 'a'));
+    tulis(jalur("kecil.jsonl"), session("Dam"));
+    const std::string besar = session(std::string(n, 'a'));
     tulis(jalur("besar.jsonl"), besar);
     const Keluar kecil = jalankan(dir, {"--mcp"}, 0, jalur("kecil.jsonl"));
     ASSERT_EQ(kecil.kode, 0) << kecil.teks;

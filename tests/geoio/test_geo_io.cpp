@@ -4,8 +4,8 @@
 #include "dasar/errors.hpp"
 #include "pesan.hpp"
 #include "project/folder_uji.hpp"
-#include "project/dokumen/angka.hpp"
-#include "project/dokumen/proyek.hpp"
+#include "project/core/teks_angka.hpp"
+#include "project/core/proyek.hpp"
 
 #include <gtest/gtest.h>
 
@@ -74,14 +74,14 @@ std::vector<Polyline> gabung_rujukan(std::vector<Polyline> out, double tol) {
     return out;
 }
 
-Dok proyek(std::vector<Polyline> ifs, std::string nama = "Dam") {
-    Dok p = project::new_project();
+Json proyek(std::vector<Polyline> ifs, std::string nama = "Dam") {
+    Json p = project::new_project();
     p["info"]["name"] = nama;
-    Dok a = Dok::array();
+    Json a = Json::array();
     for (const auto& pl : ifs) {
-        Dok pts = Dok::array();
-        for (const auto& t : pl) pts.push_back(Dok::array({t.x, t.y}));
-        a.push_back(Dok::object({{"points", pts}}));
+        Json pts = Json::array();
+        for (const auto& t : pl) pts.push_back(Json::array({t.x, t.y}));
+        a.push_back(Json::object({{"points", pts}}));
     }
     p["geometry"]["interfaces"] = a;
     return p;
@@ -98,7 +98,7 @@ std::vector<std::string> baris(const std::string& s) {
     return out;
 }
 
-std::string teks_ifc_tetap(const Dok& p, std::string_view nama = "section.ifc") {
+std::string teks_ifc_tetap(const Json& p, std::string_view nama = "section.ifc") {
     int n = 0;
     return teks_ifc(p, nama, 1700000000, "2026-03-05T14:07:09", [&n] { return "G" + std::to_string(++n); });
 }
@@ -361,15 +361,15 @@ TEST(GeoIoRusak, TruncatedAndMutatedFiles) {
 // ---- Import ------------------------------------------------------------------------
 
 TEST(GeoIoImpor, InterfacesFromLines) {
-    const Dok asal = project::new_project();
-    const Dok salinan = asal;
+    const Json asal = project::new_project();
+    const Json salinan = asal;
 
-    Dok p = ke_interface(asal, {{{0, 0}, {10, -2}}});
+    Json p = ke_interface(asal, {{{0, 0}, {10, -2}}});
     EXPECT_EQ(p["geometry"]["interfaces"].dump(), R"([{"points":[[0.0,0.0],[10.0,-2.0]]}])");
     EXPECT_EQ(p["geometry"]["x_min"], 0.0);
     EXPECT_EQ(p["geometry"]["x_max"], 10.0);
     EXPECT_FALSE(p["geometry"].contains("base"));
-    EXPECT_EQ(p["regions"], Dok::array());
+    EXPECT_EQ(p["regions"], Json::array());
     EXPECT_EQ(asal, salinan);
 
     const std::vector<Polyline> dua{{{5, -2}, {35, -2}}, {{40, 0}, {20, 10}, {0, 10}}};
@@ -378,7 +378,7 @@ TEST(GeoIoImpor, InterfacesFromLines) {
               R"([{"points":[[0.0,10.0],[20.0,10.0],[40.0,0.0]]},)"
               R"({"points":[[0.0,-2.0],[5.0,-2.0],[35.0,-2.0],[40.0,-2.0]]}])");
     EXPECT_EQ(p["geometry"]["bottom"], -10.0);  // already below every point
-    Dok tinggi = asal;
+    Json tinggi = asal;
     tinggi["geometry"]["bottom"] = -2;
     EXPECT_BITS_EQ(ke_interface(tinggi, dua)["geometry"]["bottom"].get<double>(), -12.0);
     tinggi["geometry"]["bottom"] = 5.0;
@@ -397,33 +397,33 @@ TEST(GeoIoImpor, InterfacesFromLines) {
 
 TEST(GeoIoImpor, SoilAssignmentCarriedOver) {
     const std::vector<Polyline> tiga{{{0, 3}, {1, 3}}, {{0, 2}, {1, 2}}, {{0, 1}, {1, 1}}};
-    Dok p = project::new_project();
-    p["materials"] = Dok::array({Dok::object({{"id", "M1"}}), Dok::object({{"id", "M2"}})});
+    Json p = project::new_project();
+    p["materials"] = Json::array({Json::object({{"id", "M1"}}), Json::object({{"id", "M2"}})});
     struct Kasus {
-        Dok lama;
+        Json lama;
         std::size_t n;
         std::string ingin;
     };
     const std::vector<Kasus> kasus{
-        {Dok::array({"A", "B"}), 3, R"(["A","B","B"])"},
-        {Dok::array({"A", "B", "C"}), 1, R"(["A"])"},
-        {Dok(), 2, R"(["M1","M1"])"},
+        {Json::array({"A", "B"}), 3, R"(["A","B","B"])"},
+        {Json::array({"A", "B", "C"}), 1, R"(["A"])"},
+        {Json(), 2, R"(["M1","M1"])"},
     };
     for (const auto& k : kasus) {
-        Dok q = p;
+        Json q = p;
         if (k.lama.is_null()) q.erase("assign");
         else q["assign"] = k.lama;
         EXPECT_EQ(ke_interface(q, {tiga.begin(), tiga.begin() + static_cast<long>(k.n)})["assign"].dump(), k.ingin);
     }
     p.erase("assign");
-    p["materials"] = Dok::array();
+    p["materials"] = Json::array();
     EXPECT_EQ(ke_interface(p, tiga)["assign"].dump(), "[null,null,null]");
 }
 
 class GeoIoBerkas : public kavreno::test::FolderUji {};
 
 TEST_F(GeoIoBerkas, ImportByExtension) {
-    const Dok asal = project::new_project();
+    const Json asal = project::new_project();
     const std::string g = garis_dxf(0, 0, 10, -2);
     for (const char* nama : {"a.dxf", "B.DXF", "c.Dxf"}) {
         tulis(jalur(nama), g);
@@ -451,7 +451,7 @@ TEST_F(GeoIoBerkas, ImportByExtension) {
 // ---- Export ------------------------------------------------------------------------
 
 TEST(GeoIoEkspor, DxfText) {
-    Dok p = proyek({{{0, 10}, {40, 0}}});
+    Json p = proyek({{{0, 10}, {40, 0}}});
     const auto b = baris(teks_dxf(p));
     ASSERT_EQ(b.size(), 54u);
     const std::vector<std::string> ingin{
@@ -464,13 +464,13 @@ TEST(GeoIoEkspor, DxfText) {
     // The water table follows the interfaces for the kinds that have one.
     struct Kasus {
         const char* jenis;
-        Dok titik;
+        Json titik;
         bool ada;
     };
-    const Dok dua = Dok::array({Dok::array({0, -1}), Dok::array({40, 1e-5})});
+    const Json dua = Json::array({Json::array({0, -1}), Json::array({40, 1e-5})});
     const std::vector<Kasus> kasus{{"gwt", dua, true},   {"drawdown", dua, true},
                                    {"suction", dua, true}, {"ru", dua, false},
-                                   {"isolines", dua, false}, {"gwt", Dok::array({Dok::array({0, 1})}), false}};
+                                   {"isolines", dua, false}, {"gwt", Json::array({Json::array({0, 1})}), false}};
     for (const auto& k : kasus) {
         p["water"]["type"] = k.jenis;
         p["water"]["points"] = k.titik;
@@ -492,18 +492,18 @@ TEST(GeoIoEkspor, DxfText) {
 }
 
 TEST(GeoIoEkspor, BadPointsNamed) {
-    Dok p = proyek({{{0, 0}, {1, 1}}, {{0, -1}, {1, -1}}});
-    p["geometry"]["interfaces"][1]["points"][1] = Dok::array({1, 2, 3});
+    Json p = proyek({{{0, 0}, {1, 1}}, {{0, -1}, {1, -1}}});
+    p["geometry"]["interfaces"][1]["points"][1] = Json::array({1, 2, 3});
     const std::string bukan = "Point 2 of interface 2 is not a pair of numbers; nothing was written.";
     EXPECT_EQ(pesan([&] { teks_dxf(p); }), bukan);
-    p["geometry"]["interfaces"][1]["points"][1] = Dok::array({1, "2"});
+    p["geometry"]["interfaces"][1]["points"][1] = Json::array({1, "2"});
     EXPECT_EQ(pesan([&] { teks_landxml(p); }), bukan);
-    p["geometry"]["interfaces"][1]["points"][1] = Dok::array({1, INFINITY});
+    p["geometry"]["interfaces"][1]["points"][1] = Json::array({1, INFINITY});
     EXPECT_EQ(pesan([&] { teks_ifc_tetap(p); }),
               "Point 2 of interface 2 has a coordinate that is not a finite number; nothing was written.");
     p = proyek({{{0, 0}, {1, 1}}});
     p["water"]["type"] = "gwt";
-    p["water"]["points"] = Dok::array({Dok::array({0, 0}), Dok::array({1, NAN})});
+    p["water"]["points"] = Json::array({Json::array({0, 0}), Json::array({1, NAN})});
     EXPECT_EQ(pesan([&] { teks_dxf(p); }),
               "Point 2 of the water table has a coordinate that is not a finite number; nothing was written.");
 }
@@ -535,7 +535,7 @@ TEST(GeoIoEkspor, LandXmlText) {
         const std::string s = teks_landxml(proyek({}, k.nama));
         EXPECT_NE(s.find("<Profile name=\"" + k.ingin + "\" /></Profiles>"), std::string::npos) << s;
     }
-    Dok tanpa = proyek({});
+    Json tanpa = proyek({});
     tanpa.erase("info");
     EXPECT_NE(teks_landxml(tanpa).find("<Profile name=\"Slope section\" />"), std::string::npos);
 }
@@ -623,7 +623,7 @@ TEST(GeoIoEkspor, GlobalIds) {
 }
 
 TEST_F(GeoIoBerkas, ExportByExtensionAndAtomic) {
-    const Dok p = proyek({{{0, 10}, {20, 10}, {40, 0}}, {{0, 0}, {40, 0}}});
+    const Json p = proyek({{{0, 10}, {20, 10}, {40, 0}}, {{0, 0}, {40, 0}}});
     ekspor(p, jalur("SECTION.DXF"));
     EXPECT_EQ(baca(jalur("SECTION.DXF")), teks_dxf(p));
     ekspor(p, jalur("section.landxml"));
@@ -638,7 +638,7 @@ TEST_F(GeoIoBerkas, ExportByExtensionAndAtomic) {
     EXPECT_EQ(isi_folder(), (std::vector<std::string>{"SECTION.DXF", "s.IFC", "s.xml", "section.landxml"}));
 
     // A failed export leaves the old file whole.
-    Dok rusak = p;
+    Json rusak = p;
     rusak["geometry"]["interfaces"][1]["points"][0] = "x";
     tulis(jalur("old.dxf"), "old");
     EXPECT_THROW(ekspor(rusak, jalur("old.dxf")), UserError);
@@ -649,12 +649,12 @@ TEST_F(GeoIoBerkas, ExportByExtensionAndAtomic) {
 
 TEST_F(GeoIoBerkas, WrittenFilesReadBack) {
     const std::vector<Polyline> ifs{{{0, 10}, {12.5, 10}, {30, 1e-5}, {40, 0.1}}, {{0, -2.25}, {40, -3}}};
-    const Dok p = proyek(ifs);
+    const Json p = proyek(ifs);
     ekspor(p, jalur("a.dxf"));
     sama(baca_dxf(jalur("a.dxf")), ifs);
     ekspor(p, jalur("a.xml"));
     sama(baca_landxml(jalur("a.xml")), ifs);
-    const Dok q = impor(project::new_project(), jalur("a.xml"));
+    const Json q = impor(project::new_project(), jalur("a.xml"));
     EXPECT_EQ(q["geometry"]["interfaces"], p["geometry"]["interfaces"]);
 }
 
@@ -662,9 +662,9 @@ TEST_F(GeoIoBerkas, IndependentReaderReadsOurDxf) {
     const char* PY = "/usr/bin/python3";
     if (std::system((std::string(PY) + " -c 'import ezdxf' >/dev/null 2>&1").c_str()) != 0)
         GTEST_SKIP() << "python3-ezdxf is not installed";
-    Dok p = proyek({{{0, 10}, {20, 10}, {40, 0}}, {{0, -2}, {40, -2.5}}});
+    Json p = proyek({{{0, 10}, {20, 10}, {40, 0}}, {{0, -2}, {40, -2.5}}});
     p["water"]["type"] = "gwt";
-    p["water"]["points"] = Dok::array({Dok::array({0, 5}), Dok::array({40, -1})});
+    p["water"]["points"] = Json::array({Json::array({0, 5}), Json::array({40, -1})});
     ekspor(p, jalur("e.dxf"));
     tulis(jalur("r.py"),
           "import sys, ezdxf\n"

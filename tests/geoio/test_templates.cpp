@@ -29,15 +29,15 @@ const TemplatAir& air_tpl(std::string_view id) {
     throw std::out_of_range("no template");
 }
 
-Dok bangun(std::string_view id, std::initializer_list<std::pair<const char*, Dok>> ubah = {}) {
+Json bangun(std::string_view id, std::initializer_list<std::pair<const char*, Json>> ubah = {}) {
     const auto& t = geo_tpl(id);
-    Dok v = nilai_awal(t.parameter);
+    Json v = nilai_awal(t.parameter);
     for (const auto& [k, x] : ubah) v[k] = x;
     return t.bangun(v);
 }
 
 // The points of a list, checking that every coordinate is a floating-point number.
-Garis titik(const Dok& pts) {
+Garis titik(const Json& pts) {
     Garis g;
     for (const auto& p : pts) {
         EXPECT_EQ(p.size(), 2u);
@@ -55,7 +55,7 @@ void sama(const Garis& a, const Garis& b) {
     }
 }
 
-Garis tanah(const Dok& g) { return titik(g["interfaces"][0]["points"]); }
+Garis tanah(const Json& g) { return titik(g["interfaces"][0]["points"]); }
 
 }  // namespace
 
@@ -76,7 +76,7 @@ TEST(Templates, TablesInGalleryOrder) {
 }
 
 TEST(Templates, InitialValuesKeepTheirType) {
-    const Dok v = nilai_awal(geo_tpl("teras").parameter);
+    const Json v = nilai_awal(geo_tpl("teras").parameter);
     EXPECT_EQ(v.dump(), R"({"H":12.0,"n":1.5,"teras":3,"berm":2.0,"kaki":10.0,"puncak":12.0,"dasar":10.0})");
     EXPECT_TRUE(v["teras"].is_number_integer());
 }
@@ -84,7 +84,7 @@ TEST(Templates, InitialValuesKeepTheirType) {
 TEST(Templates, GeometryBuilders) {
     struct Kasus {
         const char* id;
-        std::vector<std::pair<const char*, Dok>> ubah;
+        std::vector<std::pair<const char*, Json>> ubah;
         double x_max, bottom;
         Garis ground;
     };
@@ -105,9 +105,9 @@ TEST(Templates, GeometryBuilders) {
     for (const auto& k : kasus) {
         SCOPED_TRACE(k.id);
         const auto& t = geo_tpl(k.id);
-        Dok v = nilai_awal(t.parameter);
+        Json v = nilai_awal(t.parameter);
         for (const auto& [key, x] : k.ubah) v[key] = x;
-        const Dok g = t.bangun(v);
+        const Json g = t.bangun(v);
         std::vector<std::string> kunci;
         for (const auto& [key, _] : g.items()) kunci.push_back(key);
         EXPECT_EQ(kunci, (std::vector<std::string>{"x_min", "x_max", "bottom", "interfaces"}));
@@ -121,7 +121,7 @@ TEST(Templates, GeometryBuilders) {
 }
 
 TEST(Templates, LayeredSlope) {
-    const Dok g = bangun("berlapis");
+    const Json g = bangun("berlapis");
     ASSERT_EQ(g["interfaces"].size(), 3u);
     sama(tanah(g), {{0, 0}, {10, 0}, {22, 8}, {34, 8}});
     sama(titik(g["interfaces"][1]["points"]), {{0, -2}, {34, -2}});
@@ -132,18 +132,18 @@ TEST(Templates, LayeredSlope) {
 }
 
 TEST(Templates, BuilderErrors) {
-    Dok v = nilai_awal(geo_tpl("teras").parameter);
+    Json v = nilai_awal(geo_tpl("teras").parameter);
     v["teras"] = 0.5;  // truncates to zero benches
     EXPECT_THROW(lereng_berteras(v), ZeroDivisionError);
     v.erase("H");
     EXPECT_THROW(lereng_berteras(v), KeyError);
-    const Dok geo = bangun("tunggal");
-    Dok tanpa = geo;
-    tanpa["interfaces"] = Dok::array();
-    EXPECT_THROW(air_horizontal(Dok{{"elevasi", 1.0}}, Dok::object()), KeyError);
+    const Json geo = bangun("tunggal");
+    Json tanpa = geo;
+    tanpa["interfaces"] = Json::array();
+    EXPECT_THROW(air_horizontal(Json{{"elevasi", 1.0}}, Json::object()), KeyError);
     EXPECT_THROW(air_ikut_lereng(nilai_awal(air_tpl("ikut").parameter), tanpa), IndexError);
-    Dok kosong = geo;
-    kosong["interfaces"][0]["points"] = Dok::array();
+    Json kosong = geo;
+    kosong["interfaces"][0]["points"] = Json::array();
     EXPECT_THROW(air_ikut_lereng(nilai_awal(air_tpl("ikut").parameter), kosong), UserError);
     EXPECT_THROW(air_luar(nilai_awal(air_tpl("luar").parameter), kosong), IndexError);
 }
@@ -152,7 +152,7 @@ TEST(Templates, WaterBuilders) {
     struct Kasus {
         const char* geo;
         const char* air;
-        std::vector<std::pair<const char*, Dok>> ubah;
+        std::vector<std::pair<const char*, Json>> ubah;
         Garis titik;
     };
     const std::vector<Kasus> kasus{
@@ -167,12 +167,12 @@ TEST(Templates, WaterBuilders) {
     };
     for (const auto& k : kasus) {
         SCOPED_TRACE(std::string(k.geo) + " " + k.air);
-        const Dok geo = bangun(k.geo);
-        const Dok salinan = geo;
+        const Json geo = bangun(k.geo);
+        const Json salinan = geo;
         const auto& t = air_tpl(k.air);
-        Dok v = nilai_awal(t.parameter);
+        Json v = nilai_awal(t.parameter);
         for (const auto& [key, x] : k.ubah) v[key] = x;
-        const Dok w = t.bangun(v, geo);
+        const Json w = t.bangun(v, geo);
         EXPECT_EQ(w.size(), 2u);
         EXPECT_EQ(w["type"], "gwt");
         sama(titik(w["points"]), k.titik);
@@ -182,16 +182,16 @@ TEST(Templates, WaterBuilders) {
 
 TEST(Templates, NoWaterIsANewRecordEachTime) {
     const auto& t = air_tpl("tanpa");
-    Dok a = t.bangun(Dok::object(), Dok::object());
+    Json a = t.bangun(Json::object(), Json::object());
     EXPECT_EQ(a.dump(), R"({"type":"none","points":[],"ru":0.0})");
     a["points"].push_back(1);
-    EXPECT_EQ(t.bangun(Dok::object(), Dok::object())["points"].size(), 0u);
+    EXPECT_EQ(t.bangun(Json::object(), Json::object())["points"].size(), 0u);
 }
 
 TEST(Templates, GroundElevationFollowsTheSlopeModel) {
-    const Dok perm = bangun("tunggal")["interfaces"][0]["points"];
+    const Json perm = bangun("tunggal")["interfaces"][0]["points"];
     EXPECT_BITS_EQ(_y(perm, -5.0), 0.0);
     EXPECT_BITS_EQ(_y(perm, 16.0), 4.0);
     EXPECT_BITS_EQ(_y(perm, 40.0), 8.0);
-    EXPECT_THROW(_y(Dok::array(), 1.0), IndexError);
+    EXPECT_THROW(_y(Json::array(), 1.0), IndexError);
 }

@@ -1,9 +1,9 @@
 // The report list: its cells, the sections and their rows as the engineer reads them.
 #include "laporan/laporan.hpp"
 
-#include "project/dokumen/dokumen.hpp"
+#include "project/core/json_access.hpp"
 #include "project/hitung/hitung.hpp"
-#include "project/dokumen/proyek.hpp"
+#include "project/core/proyek.hpp"
 #include "project/hitung/result_tables.hpp"
 
 #include "app/png_uji.hpp"
@@ -14,7 +14,7 @@
 #include <limits>
 
 using namespace kavreno::app;
-using kavreno::project::Dok;
+using kavreno::project::Json;
 using kavreno::project::example_project;
 using kavreno::project::new_project;
 
@@ -54,12 +54,12 @@ std::string nilai(const Blok& t, const std::string& item) {
 }
 
 
-Dok bagian_off() { return Dok{{"inputs", false}}; }
+Json bagian_off() { return Json{{"inputs", false}}; }
 
 }  // namespace
 
 TEST(ReportCells, NumberTextAndPngSize) {
-    EXPECT_EQ(_n(Dok()), STRIP);
+    EXPECT_EQ(_n(Json()), STRIP);
     EXPECT_EQ(_n(std::numeric_limits<double>::quiet_NaN()), STRIP);
     EXPECT_EQ(_n(-std::numeric_limits<double>::infinity()), STRIP);
     EXPECT_EQ(_n(2.675, 2), "2.67");
@@ -67,9 +67,9 @@ TEST(ReportCells, NumberTextAndPngSize) {
     // A value that rounds to zero is read without a sign.
     EXPECT_EQ(_n(-0.0), "0.000");
     EXPECT_EQ(_n(-0.0004, 3), "0.000");
-    EXPECT_EQ(_n(Dok(-0.004), 2), "0.00");
+    EXPECT_EQ(_n(Json(-0.004), 2), "0.00");
     EXPECT_EQ(_n(-0.006, 2), "-0.01");
-    EXPECT_EQ(_n(Dok(3)), "3.000");
+    EXPECT_EQ(_n(Json(3)), "3.000");
     Num n{1.5, "1.50"};
     EXPECT_EQ(teks_sel(n), "1.50");
     EXPECT_TRUE(_is_number(n));
@@ -82,7 +82,7 @@ TEST(ReportCells, NumberTextAndPngSize) {
 }
 
 TEST(ReportComposition, SectionsOfANewProject) {
-    const Laporan L = susun(new_project(), Dok());
+    const Laporan L = susun(new_project(), Json());
     EXPECT_EQ(kunci_bagian(L), (std::vector<std::string>{"project", "settings", "geometry", "materials", "water", "analysis"}));
     const Blok& p = L[0].blocks.at(0);
     std::vector<std::string> label;
@@ -100,15 +100,15 @@ TEST(ReportComposition, SectionsOfANewProject) {
 }
 
 TEST(ReportComposition, InputsOffAndPictures) {
-    Dok p = new_project();
+    Json p = new_project();
     const std::string png = png_palsu(1800, 900);
-    EXPECT_EQ(kunci_bagian(susun(p, Dok(), png, bagian_off())), (std::vector<std::string>{"project"}));
+    EXPECT_EQ(kunci_bagian(susun(p, Json(), png, bagian_off())), (std::vector<std::string>{"project"}));
     std::string b64 = base64_encode(png);
     std::string pecah;
     for (std::size_t i = 0; i < b64.size(); i += 4) pecah += b64.substr(i, 4) + "\n";
-    p["pictures"] = Dok::array({Dok{{"png", b64}, {"title", "Section A"}}, Dok{{"png", pecah}, {"title", ""}},
-                                Dok{{"png", ""}, {"title", "Detail"}}});
-    const Laporan L = susun(p, Dok(), std::nullopt, bagian_off());
+    p["pictures"] = Json::array({Json{{"png", b64}, {"title", "Section A"}}, Json{{"png", pecah}, {"title", ""}},
+                                Json{{"png", ""}, {"title", "Detail"}}});
+    const Laporan L = susun(p, Json(), std::nullopt, bagian_off());
     EXPECT_EQ(kunci_bagian(L), (std::vector<std::string>{"project", "pictures"}));
     const auto& bl = L[1].blocks;
     EXPECT_EQ(bl[0].judul, "Section A");
@@ -118,12 +118,12 @@ TEST(ReportComposition, InputsOffAndPictures) {
     EXPECT_EQ(bl[1].png, png);
     EXPECT_TRUE(bl[2].png.empty());
     p["pictures"][0]["png"] = "abc";
-    EXPECT_THROW(susun(p, Dok()), kavreno::UserError);
-    p["pictures"][0] = Dok{{"title", "no bytes"}};
-    EXPECT_THROW(susun(p, Dok()), kavreno::KeyError);
+    EXPECT_THROW(susun(p, Json()), kavreno::UserError);
+    p["pictures"][0] = Json{{"title", "no bytes"}};
+    EXPECT_THROW(susun(p, Json()), kavreno::KeyError);
     // The model picture heads the geometry without a result.
-    Dok q = new_project();
-    const Laporan G = susun(q, Dok(), png);
+    Json q = new_project();
+    const Laporan G = susun(q, Json(), png);
     EXPECT_EQ(bagian(G, "geometry").blocks[0].jenis, "image");
     EXPECT_EQ(bagian(G, "geometry").blocks[0].judul, "Slope geometry and input");
 }
@@ -142,45 +142,45 @@ TEST(ReportComposition, SettingsByVerification) {
         {"limit", "Reduction of tan \u03c6\u2032", "1.00"},
     };
     for (const auto& k : kasus) {
-        Dok p = new_project();
+        Json p = new_project();
         p["options"]["verification"] = k.ver;
-        EXPECT_EQ(nilai(tabel(bagian(susun(p, Dok()), "settings"), "Settings"), k.label), k.nilai_) << k.ver;
+        EXPECT_EQ(nilai(tabel(bagian(susun(p, Json()), "settings"), "Settings"), k.label), k.nilai_) << k.ver;
     }
-    Dok p = new_project();
+    Json p = new_project();
     p["options"]["verification"] = "en1997";
     p["options"]["approach"] = "DA2";
-    EXPECT_EQ(nilai(tabel(bagian(susun(p, Dok()), "settings"), "Settings"), "Partial factors"),
+    EXPECT_EQ(nilai(tabel(bagian(susun(p, Json()), "settings"), "Settings"), "Partial factors"),
               "\u03b3\u03c6\u2032 1 \u00b7 \u03b3c\u2032 1 \u00b7 \u03b3cu 1 \u00b7 \u03b3G 1.35/1 \u00b7 \u03b3Q 1.5 \u00b7 \u03b3R 1.1 \u00b7 \u03b3w 1");
     p["options"]["verification"] = "nope";
-    EXPECT_THROW(susun(p, Dok()), kavreno::KeyError);
+    EXPECT_THROW(susun(p, Json()), kavreno::KeyError);
 }
 
 TEST(ReportComposition, UsUnitsPointTable) {
-    const Blok t = _xy_tabel("G", Dok::array({Dok::array({0.0, 10.0})}), "US");
+    const Blok t = _xy_tabel("G", Json::array({Json::array({0.0, 10.0})}), "US");
     EXPECT_EQ(t.header, (std::vector<std::string>{"No", "x [ft]", "y [ft]"}));
     EXPECT_EQ(teks_baris(t.rows[0]), (std::vector<std::string>{"1", "0.000", "32.808"}));
     EXPECT_TRUE(std::holds_alternative<std::int64_t>(t.rows[0][0]));
     const Num* y = std::get_if<Num>(&t.rows[0][2]);
     ASSERT_NE(y, nullptr);
     EXPECT_EQ(y->raw, 10.0 * 3.280839895013123);
-    EXPECT_EQ(_arah_teks(Dok::object()), "into the slope");
-    Dok p = new_project();
+    EXPECT_EQ(_arah_teks(Json::object()), "into the slope");
+    Json p = new_project();
     p["options"]["units"] = "US";
-    const Laporan L = susun(p, Dok());
+    const Laporan L = susun(p, Json());
     EXPECT_EQ(nilai(tabel(bagian(L, "settings"), "Settings"), "Unit weight of water"), "63.659 pcf");
     EXPECT_EQ(nilai(tabel(bagian(L, "settings"), "Settings"), "Units"), "US customary (kip, ft, ksf)");
-    EXPECT_EQ(_arah_teks(Dok{{"direction", "left"}}), "to the left");
+    EXPECT_EQ(_arah_teks(Json{{"direction", "left"}}), "to the left");
 }
 
 TEST(ReportComposition, GeometryAndSoils) {
-    Dok p = new_project();
+    Json p = new_project();
     const std::string id = p["materials"][0]["id"];
     p["materials"][0]["name"] = "Fill";
     p["materials"][0]["total"] = true;
     p["materials"][0]["uc"] = 5.0;
-    p["earthwork"] = Dok{{"items", Dok::array({Dok{{"type", "embankment"}, {"material", id}, {"points", Dok::array()}},
-                                               Dok{{"type", "cut"}}, Dok{{"type", "embankment"}, {"material", "zzz"}}})}};
-    const Laporan L = susun(p, Dok());
+    p["earthwork"] = Json{{"items", Json::array({Json{{"type", "embankment"}, {"material", id}, {"points", Json::array()}},
+                                               Json{{"type", "cut"}}, Json{{"type", "embankment"}, {"material", "zzz"}}})}};
+    const Laporan L = susun(p, Json());
     const Bagian& g = bagian(L, "geometry");
     std::vector<std::string> judul;
     for (const auto& b : g.blocks) judul.push_back(b.judul);
@@ -203,20 +203,20 @@ TEST(ReportComposition, GeometryAndSoils) {
 }
 
 TEST(ReportComposition, ReinforcementRows) {
-    Dok p = new_project();
+    Json p = new_project();
     auto& r = p["reinforcement"];
-    r["anchors"] = Dok::array({Dok{{"x", 10.0}, {"y", 5.0}, {"length", 8.0}, {"root", 6.0}, {"angle", 15.0}, {"direction", "auto"},
+    r["anchors"] = Json::array({Json{{"x", 10.0}, {"y", 5.0}, {"length", 8.0}, {"root", 6.0}, {"angle", 15.0}, {"direction", "auto"},
                                    {"spacing", 2.0}, {"force", 150.0}}});
-    r["nails"] = Dok::array({Dok{{"x", 1.0}, {"y", 2.0}, {"length", 6.0}, {"angle", 10.0}, {"spacing", 1.5}, {"pullout_mode", "bond"},
+    r["nails"] = Json::array({Json{{"x", 1.0}, {"y", 2.0}, {"length", 6.0}, {"angle", 10.0}, {"spacing", 1.5}, {"pullout_mode", "bond"},
                                  {"pullout", 50.0}, {"bond", 100.0}, {"diameter", 0.1}, {"strength_mode", "bar"}, {"bar_diameter", 0.032},
                                  {"fy", 500000.0}, {"head", 0.0}}});
-    r["geotextiles"] = Dok::array({Dok{{"x1", 0.0}, {"y1", 0.0}, {"x2", 5.0}, {"y2", 0.0}, {"strength", 40.0}, {"capacity_mode", "calculate"},
+    r["geotextiles"] = Json::array({Json{{"x1", 0.0}, {"y1", 0.0}, {"x2", 5.0}, {"y2", 0.0}, {"strength", 40.0}, {"capacity_mode", "calculate"},
                                        {"pullout", 30.0}, {"C", 0.8}, {"fixed", 1}}});
-    r["piles"] = Dok::array({Dok{{"x", 12.0}, {"y", 3.0}, {"length", 10.0}, {"spacing", 2.0}, {"shear", 100.0}, {"section", "rectangular"},
+    r["piles"] = Json::array({Json{{"x", 12.0}, {"y", 3.0}, {"length", 10.0}, {"spacing", 2.0}, {"shear", 100.0}, {"section", "rectangular"},
                                  {"sx", 0.6}, {"sy", 0.8}},
-                             Dok{{"x", 14.0}, {"y", 3.0}, {"length", 10.0}, {"spacing", 2.0}, {"distribution", "table"}, {"factor", 1.2},
-                                 {"demand", Dok::array({Dok::array({1.0, 10.0}), Dok::array({2.0, 20.0}), Dok::array({3.0, 30.0})})}}});
-    const Laporan L_b = susun(p, Dok());
+                             Json{{"x", 14.0}, {"y", 3.0}, {"length", 10.0}, {"spacing", 2.0}, {"distribution", "table"}, {"factor", 1.2},
+                                 {"demand", Json::array({Json::array({1.0, 10.0}), Json::array({2.0, 20.0}), Json::array({3.0, 30.0})})}}});
+    const Laporan L_b = susun(p, Json());
     const Bagian& b = bagian(L_b, "reinforcement");
     ASSERT_EQ(b.blocks.size(), 5u);
     EXPECT_EQ(teks_baris(tabel(b, "Anchors").rows[0]),
@@ -234,20 +234,20 @@ TEST(ReportComposition, ReinforcementRows) {
     EXPECT_EQ(teks_sel(pl.rows[1][8]), "shear demand table \u00d7 1.20");
     EXPECT_EQ(tabel(b, "Pile 2: shear demand table (Pondrix)").rows.size(), 3u);
     p["options"]["units"] = "US";
-    EXPECT_EQ(teks_sel(tabel(bagian(susun(p, Dok()), "reinforcement"), "Anchors").rows[0][3]), "26.247");
+    EXPECT_EQ(teks_sel(tabel(bagian(susun(p, Json()), "reinforcement"), "Anchors").rows[0][3]), "26.247");
 }
 
 TEST(ReportComposition, LoadsAndEarthquake) {
-    Dok p = new_project();
-    p["loads"]["surcharges"] = Dok::array({Dok{{"type", "strip"}, {"kind", "permanent"}, {"x1", 10.0}, {"x2", 15.0}, {"q", 20.0}},
-                                           Dok{{"type", "trapezoidal"}, {"x1", 0.0}, {"x2", 1.0}, {"q", 10.0}, {"q2", 30.0}, {"angle", 12.25}}});
+    Json p = new_project();
+    p["loads"]["surcharges"] = Json::array({Json{{"type", "strip"}, {"kind", "permanent"}, {"x1", 10.0}, {"x2", 15.0}, {"q", 20.0}},
+                                           Json{{"type", "trapezoidal"}, {"x1", 0.0}, {"x2", 1.0}, {"q", 10.0}, {"q2", 30.0}, {"angle", 12.25}}});
     p["loads"]["seismic_standard"] = "gb50111";
     p["loads"]["kh"] = 0.2;
     p["loads"]["kv"] = 0.1;
     p["loads"]["ci"] = 0.25;
     p["loads"]["cz"] = 1.0;
     p["loads"]["c0"] = 0.65;
-    const Laporan L_b = susun(p, Dok());
+    const Laporan L_b = susun(p, Json());
     const Bagian& b = bagian(L_b, "loads");
     const Blok& s = tabel(b, "Surcharges");
     EXPECT_EQ(teks_baris(s.rows[0]),
@@ -260,16 +260,16 @@ TEST(ReportComposition, LoadsAndEarthquake) {
 }
 
 TEST(ReportComposition, WaterAndAnalysisTexts) {
-    Dok p = new_project();
+    Json p = new_project();
     p["water"]["type"] = "ru";
     p["water"]["ru"] = 0.25;
-    p["water"]["ru_isolines"] = Dok::array({Dok{{"points", Dok::array()}, {"ru", 0.3}}, Dok{{"points", Dok::array()}, {"ru", 0.45}}});
+    p["water"]["ru_isolines"] = Json::array({Json{{"points", Json::array()}, {"ru", 0.3}}, Json{{"points", Json::array()}, {"ru", 0.45}}});
     p["water"]["piezo_surfaces"] =
-        Dok::array({Dok{{"points", Dok::array({Dok::array({0, 1})})}}, Dok{{"name", "Clay"}, {"points", Dok::array({Dok::array({0, 1}), Dok::array({2, 1})})}},
-                    Dok{{"points", Dok::array({Dok::array({0, 1}), Dok::array({2, 1})})}}});
+        Json::array({Json{{"points", Json::array({Json::array({0, 1})})}}, Json{{"name", "Clay"}, {"points", Json::array({Json::array({0, 1}), Json::array({2, 1})})}},
+                    Json{{"points", Json::array({Json::array({0, 1}), Json::array({2, 1})})}}});
     p["analysis"]["mode"] = "grid";
-    p["analysis"]["restrictions"] = Dok::array({Dok{{"x1", 0.0}, {"y1", 0.0}, {"x2", 1.0}, {"y2", 1.0}}});
-    const Laporan L = susun(p, Dok());
+    p["analysis"]["restrictions"] = Json::array({Json{{"x1", 0.0}, {"y1", 0.0}, {"x2", 1.0}, {"y2", 1.0}}});
+    const Laporan L = susun(p, Json());
     std::vector<std::string> judul;
     for (const auto& b : bagian(L, "water").blocks) judul.push_back(b.judul);
     EXPECT_EQ(judul, (std::vector<std::string>{"Water", "Ru interface 2: Ru = 0.300", "Ru interface 3: Ru = 0.450",
@@ -287,23 +287,23 @@ TEST(ReportComposition, WaterAndAnalysisTexts) {
     p["analysis"]["random"]["xt2"] = 35.0;
     p["analysis"]["random"]["angle1"] = -10.0;
     p["analysis"]["random"]["angle2"] = 10.0;
-    const Laporan L_r = susun(p, Dok());
+    const Laporan L_r = susun(p, Json());
     const Bagian& r = bagian(L_r, "analysis");
     EXPECT_EQ(nilai(r.blocks[0], "Random search"),
               "irregular surfaces: 10 initiation points \u00d7 10, initiation x 5.000 to 15.000 m, termination x 25.000 to 35.000 m, "
               "segment 2.000 m, initial direction -10.0\u00b0 to 10.0\u00b0");
     EXPECT_EQ(tabel(r, "Restrictions").header.back(), "Deflects");
     p["analysis"]["mode"] = "optimization";
-    p["analysis"]["fixed_points"] = Dok::array({0, 3});
-    p["analysis"]["x_only_points"] = Dok::array({1});
-    p["analysis"]["y_only_points"] = Dok::array({3});
-    EXPECT_EQ(nilai(bagian(susun(p, Dok()), "analysis").blocks[0], "Polygon points (optimization)"),
+    p["analysis"]["fixed_points"] = Json::array({0, 3});
+    p["analysis"]["x_only_points"] = Json::array({1});
+    p["analysis"]["y_only_points"] = Json::array({3});
+    EXPECT_EQ(nilai(bagian(susun(p, Json()), "analysis").blocks[0], "Polygon points (optimization)"),
               "1 fixed, 2 horizontal only, 4 fixed, 4 vertical only");
 }
 
 TEST(ReportComposition, ResultsOfARun) {
-    const Dok p = example_project();
-    const Dok h = kavreno::project::run(p);
+    const Json p = example_project();
+    const Json h = kavreno::project::run(p);
     const std::string png = png_palsu(10, 10);
     const Laporan L = susun(p, h, png);
     EXPECT_EQ(L.back().key, "results");
@@ -321,7 +321,7 @@ TEST(ReportComposition, ResultsOfARun) {
     std::size_t angka = 0;
     for (std::size_t i = 0; i < sl.rows.size(); ++i)
         for (std::size_t c = 1; c < sl.rows[i].size(); ++c) {
-            const Dok& v = roh.rows[i][c];
+            const Json& v = roh.rows[i][c];
             ASSERT_TRUE(v.is_number_float()) << i << " " << c;
             const Num* n = std::get_if<Num>(&sl.rows[i][c]);
             ASSERT_NE(n, nullptr) << "row " << i << " column " << c << " is " << teks_sel(sl.rows[i][c]);
@@ -333,22 +333,22 @@ TEST(ReportComposition, ResultsOfARun) {
     const std::string v = r.blocks.back().judul;
     EXPECT_EQ(v.rfind("Verification: FS = " + _n(h["F"], 3) + ", ", 0), 0u) << v;
     // Slices off, no picture: the Results table and the verdict only (plus warnings).
-    const Laporan M = susun(p, h, std::nullopt, Dok{{"inputs", false}, {"slices", false}});
+    const Laporan M = susun(p, h, std::nullopt, Json{{"inputs", false}, {"slices", false}});
     EXPECT_EQ(kunci_bagian(M), (std::vector<std::string>{"project", "results"}));
     EXPECT_EQ(M[1].blocks.front().judul, "Results");
     EXPECT_EQ(M[1].blocks.back().jenis, "p");
 }
 
 TEST(ReportComposition, SearchTablesAndVerdict) {
-    Dok h{{"method_name", "Bishop"}, {"surface", "circular"}, {"mode", "random"}, {"F", 1.2}, {"converged", false},
-          {"verification", Dok{{"ok", true}, {"teks", "required 1.50 (permanent)"}}}, {"slices", Dok::array()},
-          {"warnings", Dok::array({"one", "two"})}};
-    Dok trials = Dok::array();
-    for (int i = 0; i < 500; ++i) trials.push_back(Dok{{"entry", 1.0}, {"exit", 2.0}, {"xc", 0.0}, {"yc", 0.0}, {"R", 5.0},
-                                                       {"F", i % 7 == 0 ? Dok() : Dok(3.0 - i * 0.001)}});
+    Json h{{"method_name", "Bishop"}, {"surface", "circular"}, {"mode", "random"}, {"F", 1.2}, {"converged", false},
+          {"verification", Json{{"ok", true}, {"teks", "required 1.50 (permanent)"}}}, {"slices", Json::array()},
+          {"warnings", Json::array({"one", "two"})}};
+    Json trials = Json::array();
+    for (int i = 0; i < 500; ++i) trials.push_back(Json{{"entry", 1.0}, {"exit", 2.0}, {"xc", 0.0}, {"yc", 0.0}, {"R", 5.0},
+                                                       {"F", i % 7 == 0 ? Json() : Json(3.0 - i * 0.001)}});
     h["trials"] = trials;
-    Dok grid = Dok::array();
-    for (int i = 0; i < 125; ++i) grid.push_back(Dok{{"xc", 0.0}, {"yc", 0.0}, {"R", 1.0}, {"F", i == 0 ? Dok() : Dok(2.0)}});
+    Json grid = Json::array();
+    for (int i = 0; i < 125; ++i) grid.push_back(Json{{"xc", 0.0}, {"yc", 0.0}, {"R", 1.0}, {"F", i == 0 ? Json() : Json(2.0)}});
     h["grid"] = grid;
     const Laporan L = susun(new_project(), h, std::nullopt, bagian_off());
     const Bagian& r = L.back();
@@ -359,28 +359,28 @@ TEST(ReportComposition, SearchTablesAndVerdict) {
     EXPECT_EQ(r.blocks[n - 3].judul, "Note: one");
     EXPECT_EQ(r.blocks[n - 2].judul, "Note: two");
     EXPECT_EQ(r.blocks[n - 1].judul, "Verification: FS = 1.200, required 1.50 (permanent) \u2014 NOT SATISFACTORY.");
-    EXPECT_THROW(susun(new_project(), Dok::object()), kavreno::KeyError);
+    EXPECT_THROW(susun(new_project(), Json::object()), kavreno::KeyError);
 }
 
 namespace {
-std::optional<std::string> pelukis_uji(const Dok&, const Dok& hasil) {
+std::optional<std::string> pelukis_uji(const Json&, const Json& hasil) {
     return hasil.is_null() ? std::optional<std::string>("\x89PNG\r\n\x1a\n") : std::nullopt;
 }
 }  // namespace
 
 TEST(ReportComposition, PictureFromTheRegisteredPainter) {
-    EXPECT_EQ(bagian(susun_laporan(new_project(), Dok()), "geometry").blocks[0].jenis, "table");
+    EXPECT_EQ(bagian(susun_laporan(new_project(), Json()), "geometry").blocks[0].jenis, "table");
     daftar_pelukis_gambar(&pelukis_uji);
-    const Laporan L = susun_laporan(new_project(), Dok());
+    const Laporan L = susun_laporan(new_project(), Json());
     EXPECT_EQ(bagian(L, "geometry").blocks[0].jenis, "image");
     daftar_pelukis_gambar(nullptr);
 }
 
 TEST(ReportComposition, SurplusAtAnAngleThatRoundsToZeroHasNoSign) {
-    const Dok p = example_project();
-    Dok h = kavreno::project::run(p);
-    h["surplus"] = Dok{{"Fd", 1.5}, {"top", 12.345}, {"top_angle", -0.001}, {"bottom", -3.5}, {"bottom_angle", -12.5}};
-    const Laporan L = susun(p, h, std::nullopt, Dok{{"inputs", false}, {"slices", false}});
+    const Json p = example_project();
+    Json h = kavreno::project::run(p);
+    h["surplus"] = Json{{"Fd", 1.5}, {"top", 12.345}, {"top_angle", -0.001}, {"bottom", -3.5}, {"bottom_angle", -12.5}};
+    const Laporan L = susun(p, h, std::nullopt, Json{{"inputs", false}, {"slices", false}});
     const Blok& t = tabel(L.back(), "Results");
     EXPECT_EQ(nilai(t, "Surplus sliding force at the toe (from top, FS 1.50)"), "12.35 kN/m at 0.00\u00b0");
     EXPECT_EQ(nilai(t, "Surplus sliding force at the crest (from bottom, FS 1.50)"), "-3.50 kN/m at -12.50\u00b0");

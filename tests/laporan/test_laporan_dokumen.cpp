@@ -8,8 +8,8 @@
 #include "laporan/laporan_zip.hpp"
 
 #include "project/hitung/hitung.hpp"
-#include "project/dokumen/proyek.hpp"
-#include "project/dokumen/berkas_proyek.hpp"
+#include "project/core/proyek.hpp"
+#include "project/core/berkas_proyek.hpp"
 
 #include <QXmlStreamReader>
 #include "app/png_uji.hpp"
@@ -32,7 +32,7 @@
 #include <regex>
 
 using namespace kavreno::app;
-using kavreno::project::Dok;
+using kavreno::project::Json;
 
 namespace {
 
@@ -410,7 +410,7 @@ TEST(ReportXlsx, NumbersOfBothExamplesStayNumbers) {
     const std::regex sel("<c r=\"([A-Z]+)(\\d+)\" s=\"(\\d+)\"( t=\"(\\w+)\")?(/>|>(.*?)</c>)");
     for (const char* nama : {"slope.kvrno", "water.kvrno"}) {
         SCOPED_TRACE(nama);
-        const Dok p = kavreno::project::load_project(std::string(KAVRENO_CONTOH "/") + nama);
+        const Json p = kavreno::project::load_project(std::string(KAVRENO_CONTOH "/") + nama);
         const Laporan L = susun(p, kavreno::project::run(p));
         auto parts = bagian_paket(xlsx_bytes(L, "T").first);
         const std::string& styles = parts["xl/styles.xml"];
@@ -450,7 +450,7 @@ TEST(ReportXlsx, NumbersOfBothExamplesStayNumbers) {
 TEST(ReportFiles, AtomicOutputAndMode) {
     Folder f;
     const std::string target = (f.p / "r.docx").string();
-    const Laporan L = kavreno::app::susun(kavreno::project::new_project(), Dok());
+    const Laporan L = kavreno::app::susun(kavreno::project::new_project(), Json());
     ::umask(022);
     export_docx(L, target, "T");
     struct stat st {};
@@ -500,7 +500,7 @@ TEST(ReportFiles, TemporaryIsPrivateAndTheTargetKeepsItsMode) {
     struct stat st {};
     ASSERT_EQ(::stat(target.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0666u);
-    const Laporan L = kavreno::app::susun(kavreno::project::new_project(), Dok());
+    const Laporan L = kavreno::app::susun(kavreno::project::new_project(), Json());
     const auto tulis = [&](const std::string& t) {
         if (t.ends_with(".html")) export_html(L, t, "T");
         if (t.ends_with(".docx")) export_docx(L, t, "T");
@@ -557,7 +557,7 @@ TEST(ReportFiles, AFolderInTheTargetsPlaceLeavesNothing) {
     Folder f;
     const std::string target = (f.p / "r.docx").string();
     std::filesystem::create_directory(target);
-    const Laporan L = kavreno::app::susun(kavreno::project::new_project(), Dok());
+    const Laporan L = kavreno::app::susun(kavreno::project::new_project(), Json());
     try {
         export_docx(L, target, "T");
         ADD_FAILURE();

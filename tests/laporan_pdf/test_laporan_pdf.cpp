@@ -5,7 +5,7 @@
 #include "laporan_pdf/laporan_pdf.hpp"
 
 #include "project/hitung/hitung.hpp"
-#include "project/dokumen/proyek.hpp"
+#include "project/core/proyek.hpp"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
@@ -34,7 +34,7 @@
 #include <iostream>
 
 using namespace kavreno::app;
-using kavreno::project::Dok;
+using kavreno::project::Json;
 
 namespace {
 
@@ -46,7 +46,7 @@ std::string baca(const std::filesystem::path& p) {
 // A report long enough for several pages: the example with its result, and many
 // titled tables so that headings fall at page ends.
 Laporan laporan_panjang() {
-    const Dok p = kavreno::project::example_project();
+    const Json p = kavreno::project::example_project();
     Laporan L = susun(p, kavreno::project::run(p));
     Bagian extra{"extra", "Extra", {}};
     for (int t = 0; t < 30; ++t) {
@@ -224,7 +224,7 @@ TEST(ReportPdf, NoRoomKeepsTheOldReportAndTheModeIsKept) {
 TEST(ReportPdf, AReportWithoutSectionsIsItsCover) {
     const auto dir = std::filesystem::temp_directory_path() / ("kavreno-pdf-sampul-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
-    const Laporan proyek = susun(kavreno::project::new_project(), Dok(), std::nullopt, Dok{{"inputs", false}});
+    const Laporan proyek = susun(kavreno::project::new_project(), Json(), std::nullopt, Json{{"inputs", false}});
     ASSERT_EQ(proyek.size(), 1u);
     for (const Laporan& L : {Laporan{}, proyek}) {
         EXPECT_EQ(export_pdf(L, (dir / "r.pdf").string(), "Dam"), 1);

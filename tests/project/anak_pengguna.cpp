@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
             const std::string tag = argv[2];
             const int n = std::stoi(argv[3]);
             for (int i = 0; i < n; ++i)
-                pengaturan::simpan(tag + "-" + std::to_string(i), Dok{{"units", "SI"}, {"gamma_w", i}});
+                pengaturan::simpan(tag + "-" + std::to_string(i), Json{{"units", "SI"}, {"gamma_w", i}});
             return 0;
         }
         if (mode == "terakhir") {

@@ -4,10 +4,10 @@
 
 #include "engine/geos.hpp"
 #include "engine/model.hpp"
-#include "project/dokumen/angka.hpp"
-#include "project/dokumen/geometri.hpp"
-#include "project/dokumen/json_berkas.hpp"
-#include "project/dokumen/kotak.hpp"
+#include "project/core/teks_angka.hpp"
+#include "project/core/geometri.hpp"
+#include "project/core/json_berkas.hpp"
+#include "project/core/kotak.hpp"
 
 #include <gtest/gtest.h>
 
@@ -25,44 +25,44 @@ inline void PrintTo(const Titik& t, std::ostream* os) {
 
 namespace kavreno::test {
 
-using project::Dok;
+using project::Json;
 using engine::Polyline;
 using engine::Ring;
 using engine::Titik;
 
-inline Dok titik_dok(const Polyline& pts) {
-    Dok out = Dok::array();
-    for (const Titik& t : pts) out.push_back(Dok::array({t.x, t.y}));
+inline Json titik_dok(const Polyline& pts) {
+    Json out = Json::array();
+    for (const Titik& t : pts) out.push_back(Json::array({t.x, t.y}));
     return out;
 }
 
-inline Dok bahan() {
-    return Dok::array({Dok{{"id", "A"}}, Dok{{"id", "B"}}, Dok{{"id", "C"}}});
+inline Json bahan() {
+    return Json::array({Json{{"id", "A"}}, Json{{"id", "B"}}, Json{{"id", "C"}}});
 }
 
 // A free-interface project (no base box) over x_min..x_max.
-inline Dok proyek_bebas(const std::vector<Polyline>& antar, Dok assign, double bawah = -10.0, double x_min = 0.0,
+inline Json proyek_bebas(const std::vector<Polyline>& antar, Json assign, double bawah = -10.0, double x_min = 0.0,
                         double x_max = 40.0) {
-    Dok ifs = Dok::array();
-    for (const Polyline& l : antar) ifs.push_back(Dok{{"points", titik_dok(l)}});
-    Dok p = Dok::object();
-    p["geometry"] = Dok{{"x_min", x_min}, {"x_max", x_max}, {"bottom", bawah}, {"interfaces", ifs}};
+    Json ifs = Json::array();
+    for (const Polyline& l : antar) ifs.push_back(Json{{"points", titik_dok(l)}});
+    Json p = Json::object();
+    p["geometry"] = Json{{"x_min", x_min}, {"x_max", x_max}, {"bottom", bawah}, {"interfaces", ifs}};
     p["materials"] = bahan();
     p["assign"] = std::move(assign);
-    p["regions"] = Dok::array();
+    p["regions"] = Json::array();
     return p;
 }
 
 // A base-box project over 0..40 with the given polygon interfaces (not yet rebuilt).
-inline Dok proyek_kotak(double top, const std::vector<double>& layers, Dok regions, Dok assign) {
-    Dok tebal = Dok::array();
+inline Json proyek_kotak(double top, const std::vector<double>& layers, Json regions, Json assign) {
+    Json tebal = Json::array();
     for (double t : layers) tebal.push_back(t);
-    Dok p = Dok::object();
-    p["geometry"] = Dok{{"x_min", 0.0},
+    Json p = Json::object();
+    p["geometry"] = Json{{"x_min", 0.0},
                         {"x_max", 40.0},
                         {"bottom", -10.0},
-                        {"base", Dok{{"top", top}, {"layers", tebal}}},
-                        {"interfaces", Dok::array({Dok{{"points", titik_dok({{0.0, 0.0}, {40.0, 0.0}})}}})}};
+                        {"base", Json{{"top", top}, {"layers", tebal}}},
+                        {"interfaces", Json::array({Json{{"points", titik_dok({{0.0, 0.0}, {40.0, 0.0}})}}})}};
     p["materials"] = bahan();
     p["assign"] = std::move(assign);
     p["regions"] = std::move(regions);
@@ -70,13 +70,13 @@ inline Dok proyek_kotak(double top, const std::vector<double>& layers, Dok regio
 }
 
 // A base-box project with its interfaces rebuilt.
-inline Dok dibangun(Dok p) {
+inline Json dibangun(Json p) {
     project::susun_geometri(p);
     return p;
 }
 
-inline Dok region(const Polyline& pts, Dok material, const char* nama = nullptr) {
-    Dok r = Dok::object();
+inline Json region(const Polyline& pts, Json material, const char* nama = nullptr) {
+    Json r = Json::object();
     if (nama) r["name"] = nama;
     r["material"] = std::move(material);
     r["points"] = titik_dok(pts);

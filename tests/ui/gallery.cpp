@@ -229,7 +229,7 @@ void formulir() {
     b.kind = "bool";
     b.group = "Options";
     fs.push_back(b);
-    auto* form = new FieldForm(fs, Dok{{"gamma", 18.5}, {"gamma_sat", 20}, {"c", 12.3456789}, {"phi", 95},
+    auto* form = new FieldForm(fs, Json{{"gamma", 18.5}, {"gamma_sat", 20}, {"c", 12.3456789}, {"phi", 95},
                                        {"ru", 0}, {"k", 8000}, {"slices", 30}, {"name", "Clay & silt"}, {"model", 1},
                                        {"drained", true}});
     form->validate(true);
@@ -239,18 +239,18 @@ void formulir() {
 }
 
 void tabel_kit() {
-    static Dok draft = {{"pts", Dok::array({Dok{{"x", 0.0}, {"y", 10.0}, {"fix", 0}},
-                                            Dok{{"x", 12.5}, {"y", 10.0}, {"fix", 1}}})}};
+    static Json draft = {{"pts", Json::array({Json{{"x", 0.0}, {"y", 10.0}, {"fix", 0}},
+                                            Json{{"x", 12.5}, {"y", 10.0}, {"fix", 1}}})}};
     QWidget w;
     w.setObjectName("ContentArea");
     auto* v = new QVBoxLayout(&w);
     std::vector<Kolom> cols = {
-        Kolom(Dok{{"header", "x\u2081"}, {"attr", "x"}, {"unit", "length"}}),
-        Kolom(Dok{{"header", "y\u2081"}, {"attr", "y"}, {"unit", "length"}, {"lo", 0}}),
-        Kolom(Dok{{"header", "Optimisation"}, {"attr", "fix"}, {"kind", "choice"}, {"width", 150},
-                  {"choices", Dok::array({Dok::array({0, "Free"}), Dok::array({1, "Fixed"}),
-                                          Dok::array({2, "Horizontal only"})})}})};
-    auto* t = new DataTable(cols, [] () -> Dok& { return draft["pts"]; }, [] { return Dok{{"x", 0.0}, {"y", 0.0}, {"fix", 0}}; });
+        Kolom(Json{{"header", "x\u2081"}, {"attr", "x"}, {"unit", "length"}}),
+        Kolom(Json{{"header", "y\u2081"}, {"attr", "y"}, {"unit", "length"}, {"lo", 0}}),
+        Kolom(Json{{"header", "Optimisation"}, {"attr", "fix"}, {"kind", "choice"}, {"width", 150},
+                  {"choices", Json::array({Json::array({0, "Free"}), Json::array({1, "Fixed"}),
+                                          Json::array({2, "Horizontal only"})})}})};
+    auto* t = new DataTable(cols, [] () -> Json& { return draft["pts"]; }, [] { return Json{{"x", 0.0}, {"y", 0.0}, {"fix", 0}}; });
     t->set_wajib(3, "an outline needs at least three points");
     t->t->item(1, 1)->setText("-2");
     v->addWidget(t);

@@ -3,7 +3,7 @@
 #include "app/mcp_uji.hpp"
 
 #include "app/jembatan.hpp"
-#include "app/sesi.hpp"
+#include "app/session.hpp"
 #include "ui/live/live_server.hpp"
 
 #include <QCoreApplication>
@@ -17,7 +17,7 @@
 
 using namespace kavreno;
 namespace jb = kavreno::app::jembatan;
-using project::Dok;
+using project::Json;
 using ui::LiveServer;
 
 namespace {
@@ -58,7 +58,7 @@ bool ada(const std::string& p) {
 
 struct Panggilan {
     std::string tool;
-    Dok args;
+    Json args;
     std::int64_t pid;
 };
 
@@ -76,11 +76,11 @@ protected:
         test::FolderMcp::TearDown();
     }
     LiveServer::Handler pencatat() {
-        return [this](const std::string& tool, const Dok& args, std::int64_t pid) {
+        return [this](const std::string& tool, const Json& args, std::int64_t pid) {
             panggilan.push_back({tool, args, pid});
             if (tool == "boom") throw app::CommandError("No.");
-            if (tool == "bad") return Dok::object({{"ok", true}, {"text", "\xFF"}});
-            return Dok::object({{"ok", true}, {"text", "caf\xC3\xA9"}, {"data", nullptr}});
+            if (tool == "bad") return Json::object({{"ok", true}, {"text", "\xFF"}});
+            return Json::object({{"ok", true}, {"text", "caf\xC3\xA9"}, {"data", nullptr}});
         };
     }
 };
@@ -106,15 +106,15 @@ TEST_F(Live, OnlyTheFirstWindowListens) {
     EXPECT_FALSE(b.listening());
     b.close();
     EXPECT_TRUE(ada(jb::marker_path()));
-    EXPECT_EQ(sambil([] { return jb::client_call("kavreno_check", Dok::object()); }),
-              Dok::parse("{\"ok\": true, \"text\": \"caf\xC3\xA9\", \"data\": null}"));
+    EXPECT_EQ(sambil([] { return jb::client_call("kavreno_check", Json::object()); }),
+              Json::parse("{\"ok\": true, \"text\": \"caf\xC3\xA9\", \"data\": null}"));
     ASSERT_EQ(panggilan.size(), 1u);
     EXPECT_EQ(panggilan[0].tool, "kavreno_check");
     EXPECT_EQ(panggilan[0].pid, ::getpid());
     a.close();
     EXPECT_FALSE(ada(jb::marker_path()));
     EXPECT_FALSE(b.listening());
-    EXPECT_FALSE(sambil([] { return jb::client_call("kavreno_check", Dok::object()); }).has_value());
+    EXPECT_FALSE(sambil([] { return jb::client_call("kavreno_check", Json::object()); }).has_value());
 }
 
 TEST_F(Live, StaleSocketOfADeadWindowIsTakenOver) {
@@ -156,10 +156,10 @@ TEST_F(Live, RequestLines) {
     }
     ASSERT_EQ(panggilan.size(), 5u);
     EXPECT_EQ(panggilan[0].tool, "t");
-    EXPECT_EQ(panggilan[0].args, Dok::parse(R"({"a": 1})"));
+    EXPECT_EQ(panggilan[0].args, Json::parse(R"({"a": 1})"));
     EXPECT_EQ(panggilan[0].pid, 5);
     EXPECT_EQ(panggilan[1].tool, "");
-    EXPECT_EQ(panggilan[1].args, Dok::object());
+    EXPECT_EQ(panggilan[1].args, Json::object());
     EXPECT_EQ(panggilan[1].pid, 0);
     EXPECT_EQ(panggilan[4].tool, "after");
 }
@@ -167,13 +167,13 @@ TEST_F(Live, RequestLines) {
 TEST_F(Live, SecondRequestWhileBusyIsRefused) {
     std::string kedua;
     LiveServer* lp = nullptr;
-    LiveServer l(&jendela, [&](const std::string& tool, const Dok&, std::int64_t) {
+    LiveServer l(&jendela, [&](const std::string& tool, const Json&, std::int64_t) {
         if (tool == "slow") {
             // A modal question keeps events running; another client's call meets a busy window.
             EXPECT_TRUE(lp->busy());
             kedua = sambil([] { return mentah({"{\"tool\": \"fast\"}\n"}); });
         }
-        return Dok::object({{"ok", true}, {"text", tool}});
+        return Json::object({{"ok", true}, {"text", tool}});
     });
     lp = &l;
     ASSERT_TRUE(l.listening());

@@ -1,9 +1,9 @@
 #include "baris_perkuatan.hpp"
 
-#include "project/dokumen/angka.hpp"
-#include "project/dokumen/dokumen.hpp"
-#include "project/dokumen/proyek.hpp"
-#include "project/dokumen/units.hpp"
+#include "project/core/teks_angka.hpp"
+#include "project/core/json_access.hpp"
+#include "project/core/proyek.hpp"
+#include "project/core/units.hpp"
 
 #include <cmath>
 
@@ -12,45 +12,45 @@ namespace kavreno::project {
 namespace {
 
 // The base row of each reinforcement kind in canonical units, before its further keys.
-Dok baris_dasar(std::string_view kind) {
+Json baris_dasar(std::string_view kind) {
     if (kind == "anchors")
-        return Dok{{"x", 0.0}, {"y", 0.0},       {"length", 0.0}, {"root", 0.0},
+        return Json{{"x", 0.0}, {"y", 0.0},       {"length", 0.0}, {"root", 0.0},
                    {"angle", 15.0}, {"spacing", 1.0}, {"force", 0.0}};
     if (kind == "nails")
-        return Dok{{"x", 0.0},       {"y", 0.0},        {"length", 0.0}, {"angle", 15.0},
+        return Json{{"x", 0.0},       {"y", 0.0},        {"length", 0.0}, {"angle", 15.0},
                    {"spacing", 1.0}, {"strength", 0.0}, {"pullout", 0.0}};
     if (kind == "geotextiles")
-        return Dok{{"x1", 0.0}, {"y1", 0.0}, {"x2", 0.0}, {"y2", 0.0}, {"strength", 0.0}, {"pullout", 0.0}};
-    if (kind == "piles") return Dok{{"x", 0.0}, {"length", 0.0}, {"spacing", 1.0}, {"shear", 0.0}};
+        return Json{{"x1", 0.0}, {"y1", 0.0}, {"x2", 0.0}, {"y2", 0.0}, {"strength", 0.0}, {"pullout", 0.0}};
+    if (kind == "piles") return Json{{"x", 0.0}, {"length", 0.0}, {"spacing", 1.0}, {"shear", 0.0}};
     throw KeyError(std::string(kind));
 }
 
 // The list of a project that holds rows of `kind`.
-Dok& daftar_jenis(Dok& p, std::string_view kind) {
+Json& daftar_jenis(Json& p, std::string_view kind) {
     if (kind == "surcharges") return kunci(kunci(p, "loads"), "surcharges");
     return kunci(kunci(p, "reinforcement"), kind);
 }
 
-const Dok* tiang(const Dok& p) {
-    const Dok* r = p.is_object() ? cari(p, "reinforcement") : nullptr;
+const Json* tiang(const Json& p) {
+    const Json* r = p.is_object() ? cari(p, "reinforcement") : nullptr;
     return r && r->is_object() ? cari(*r, "piles") : nullptr;
 }
 
 }  // namespace
 
-Dok baris_tampil(std::string_view kind, const Dok& row, std::string_view system) {
+Json baris_tampil(std::string_view kind, const Json& row, std::string_view system) {
     // The one table of which field carries which quantity is the project conversion's:
     // a row is converted as the only row of its list in a new project.
-    Dok p = new_project();
-    Dok& l = daftar_jenis(p, kind);
-    l = Dok::array({row});
-    Dok q = convert(p, system);
+    Json p = new_project();
+    Json& l = daftar_jenis(p, kind);
+    l = Json::array({row});
+    Json q = convert(p, system);
     return daftar_jenis(q, kind).at(0);
 }
 
-Dok baris_baru(std::string_view kind, std::string_view system) {
-    Dok row = baris_dasar(kind);
-    if (const Dok* extra = cari(ROW_EXTRA, kind))
+Json baris_baru(std::string_view kind, std::string_view system) {
+    Json row = baris_dasar(kind);
+    if (const Json* extra = cari(ROW_EXTRA, kind))
         for (const auto& [k, v] : extra->items()) row[k] = v;
     return baris_tampil(kind, row, system);
 }
@@ -61,17 +61,17 @@ int jumlah_salinan(double n) {
     return static_cast<int>(std::trunc(n));
 }
 
-Dok salinan_baris(const Dok& sumber, double n, double dx, double dy, const engine::Polyline* tanah, double fl) {
+Json salinan_baris(const Json& sumber, double n, double dx, double dy, const engine::Polyline* tanah, double fl) {
     const int jumlah = jumlah_salinan(n);
-    const Dok* sx = cari(sumber, "x");
-    const Dok* sy = cari(sumber, "y");
+    const Json* sx = cari(sumber, "x");
+    const Json* sy = cari(sumber, "y");
     if (!sx || !sy || !sx->is_number() || !sy->is_number())
         throw TypeError("The head of the row to copy needs numbers for x and y.");
     const double x0 = sx->get<double>();
     const double y0 = sy->get<double>();
-    Dok out = Dok::array();
+    Json out = Json::array();
     for (int i = 1; i <= jumlah; ++i) {
-        Dok q = sumber;
+        Json q = sumber;
         const double x = x0 + i * dx;
         q["x"] = x;
         q["y"] = tanah ? engine::y_polyline(*tanah, x / fl) * fl : y0 + i * dy;
@@ -80,12 +80,12 @@ Dok salinan_baris(const Dok& sumber, double n, double dx, double dy, const engin
     return out;
 }
 
-void pasang_tabel_geser(Dok& pile, const TabelGeser& tabel, std::string_view system) {
+void pasang_tabel_geser(Json& pile, const TabelGeser& tabel, std::string_view system) {
     if (tabel.empty()) throw UserError(std::string(PESAN_TANPA_TABEL));
     const double fl = factor(system, "length");
     const double ff = factor(system, "force");
-    Dok demand = Dok::array();
-    for (const auto& [ls, v] : tabel) demand.push_back(Dok::array({ls * fl, v * ff}));
+    Json demand = Json::array();
+    for (const auto& [ls, v] : tabel) demand.push_back(Json::array({ls * fl, v * ff}));
     atur(pile, "demand", std::move(demand));
     atur(pile, "distribution", "table");
 }
@@ -98,11 +98,11 @@ std::string pesan_tabel_geser(int r, const TabelGeser& tabel, std::string_view s
            u(system, "length") + "; every trial slip surface uses the shear at its own depth.";
 }
 
-Dok hasil_untuk_pondrix(const Dok& kanon, const Dok& proyek, const Dok* hasil) {
+Json hasil_untuk_pondrix(const Json& kanon, const Json& proyek, const Json* hasil) {
     if (!hasil || hasil->is_null()) return nullptr;
-    Dok h = *hasil;
-    const Dok* a = tiang(kanon);
-    const Dok* b = tiang(proyek);
+    Json h = *hasil;
+    const Json* a = tiang(kanon);
+    const Json* b = tiang(proyek);
     const bool sama = (!a && !b) || (a && b && *a == *b);
     if (!sama && h.is_object()) h.erase("piles");
     return h;

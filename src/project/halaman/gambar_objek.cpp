@@ -1,12 +1,12 @@
 #include "gambar_objek.hpp"
 
-#include "project/dokumen/dokumen.hpp"
+#include "project/core/json_access.hpp"
 #include "dasar/errors.hpp"
 #include "engine/irisan.hpp"
 #include "engine/numerik.hpp"
-#include "project/dokumen/geometri.hpp"
-#include "project/dokumen/konversi.hpp"
-#include "project/dokumen/teks_utf8.hpp"
+#include "project/core/geometri.hpp"
+#include "project/core/konversi.hpp"
+#include "project/core/teks_utf8.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -84,13 +84,13 @@ std::vector<std::string> label(std::initializer_list<std::string_view> l) {
     return {l.begin(), l.end()};
 }
 
-bool teks_sama(const Dok* v, std::string_view kata) {
+bool teks_sama(const Json* v, std::string_view kata) {
     return v && v->is_string() && v->get_ref<const std::string&>() == kata;
 }
 
 }  // namespace
 
-SpekGambar spek(std::string_view target, const Dok* draft) {
+SpekGambar spek(std::string_view target, const Json* draft) {
     SpekGambar s;
     if (target == "assign") return s;
     const std::vector<std::string_view> k = pecah(target);
@@ -125,7 +125,7 @@ SpekGambar spek(std::string_view target, const Dok* draft) {
         if (jenis == "annotations") {
             bool teks = false;
             if (draft && draft->is_object()) {
-                const Dok* b = cari(*draft, KUNCI_BARU);
+                const Json* b = cari(*draft, KUNCI_BARU);
                 teks = b && b->is_object() && teks_sama(cari(*b, "type"), "text");
             }
             s.judul = "New annotation";
@@ -180,12 +180,12 @@ SpekGambar spek(std::string_view target, const Dok* draft) {
 
 // ---------------------------------------------------------------- points
 
-Titik _ttk(const Dok& q) {
-    const Dok& t = daftar(q);
+Titik _ttk(const Json& q) {
+    const Json& t = daftar(q);
     return {angka(item(t, 0)), angka(item(t, 1))};
 }
 
-std::array<Titik, 2> titik_elemen(const Dok& p, std::string_view jenis, const Dok& e) {
+std::array<Titik, 2> titik_elemen(const Json& p, std::string_view jenis, const Json& e) {
     if (jenis == "anchors" || jenis == "nails") {
         const double L = angka(kunci(e, "length"));
         // An anchor's direction is tested over its whole length, at least 1 m.
@@ -202,7 +202,7 @@ std::array<Titik, 2> titik_elemen(const Dok& p, std::string_view jenis, const Do
     return {Titik{x, yt}, Titik{x, yt - angka(kunci(e, "length"))}};
 }
 
-std::array<Titik, 3> titik_lingkaran(const Dok& p, const Dok& c) {
+std::array<Titik, 3> titik_lingkaran(const Json& p, const Json& c) {
     const engine::Lingkaran L{angka(kunci(c, "xc")), angka(kunci(c, "yc")), angka(kunci(c, "R"))};
     const auto bulat = [](double x, double y) { return Titik{bulat_desimal(x, 4), bulat_desimal(y, 4)}; };
     try {
@@ -229,7 +229,7 @@ std::array<Titik, 3> titik_lingkaran(const Dok& p, const Dok& c) {
     return out;
 }
 
-Polyline _busur(const Dok& c, int n) {
+Polyline _busur(const Json& c, int n) {
     const double xc = angka(kunci(c, "xc")), yc = angka(kunci(c, "yc")), R = angka(kunci(c, "R"));
     Polyline out;
     for (int i = 0; i <= n; ++i) {
@@ -243,13 +243,13 @@ Polyline _busur(const Dok& c, int n) {
 
 namespace {
 
-Polyline titik_atau(const Dok& rec, std::string_view k) {
+Polyline titik_atau(const Json& rec, std::string_view k) {
     return polyline(daftar_atau(rec, k));
 }
 
 // The row's name when it has one, else the default word and the row's number.
-std::string nama_atau(const Dok& row, std::string_view bawaan, std::size_t k) {
-    const Dok* n = cari(row, "name");
+std::string nama_atau(const Json& row, std::string_view bawaan, std::size_t k) {
+    const Json* n = cari(row, "name");
     if (n && benar(*n)) return teks_nilai(*n);
     return std::string(bawaan) + " " + std::to_string(k + 1);
 }
@@ -293,9 +293,9 @@ Polyline blok_beban(const Polyline& S, double a, double b) {
 
 
 // The water lines of the water type, then the piezometric surfaces.
-void objek_air(Daftar& d, const Dok& p) {
-    const Dok& air = rekam_atau(p, "water");
-    const Dok* jenis_air = cari(air, "type");
+void objek_air(Daftar& d, const Json& p) {
+    const Json& air = rekam_atau(p, "water");
+    const Json* jenis_air = cari(air, "type");
     const bool gwt = teks_sama(jenis_air, "gwt"), surut = teks_sama(jenis_air, "drawdown"),
                isap = teks_sama(jenis_air, "suction");
     if (gwt || surut || isap) {
@@ -314,7 +314,7 @@ void objek_air(Daftar& d, const Dok& p) {
     const auto garis_air = [&](std::string_view daftar_kunci, std::string_view awalan, std::string_view kata,
                                bool bernama) {
         std::size_t i = 0;
-        for (const Dok& r : daftar_atau(air, daftar_kunci)) {
+        for (const Json& r : daftar_atau(air, daftar_kunci)) {
             if (jumlah_titik(r) >= 2) {
                 const std::string judul = bernama ? nama_atau(r, kata, i) : std::string(kata) + " " + std::to_string(i + 1);
                 d.tambah(std::string(awalan) + std::to_string(i), judul, urut_xy(polyline(kunci(r, "points"))));
@@ -329,11 +329,11 @@ void objek_air(Daftar& d, const Dok& p) {
 
 // The reinforcement elements. A row that cannot give its points is left out; the next
 // keeps its index.
-void objek_perkuatan(Daftar& d, const Dok& p) {
-    const Dok& perkuatan = rekam_atau(p, "reinforcement");
+void objek_perkuatan(Daftar& d, const Json& p) {
+    const Json& perkuatan = rekam_atau(p, "reinforcement");
     for (const auto& [jenis, nama] : NAMA_ELEMEN) {
         std::size_t i = 0;
-        for (const Dok& e : daftar_atau(perkuatan, jenis)) {
+        for (const Json& e : daftar_atau(perkuatan, jenis)) {
             try {
                 std::string target = "elemen:" + std::string(jenis) + ":" + std::to_string(i);
                 std::string judul = nama_atau(e, nama, i);
@@ -349,12 +349,12 @@ void objek_perkuatan(Daftar& d, const Dok& p) {
 }
 
 // The surcharges on the stage surface S; none without a surface.
-void objek_beban(Daftar& d, const Dok& p, const std::optional<Polyline>& S) {
+void objek_beban(Daftar& d, const Json& p, const std::optional<Polyline>& S) {
     if (S) {
         std::size_t k = 0;
-        for (const Dok& r : daftar_atau(rekam_atau(p, "loads"), "surcharges")) {
+        for (const Json& r : daftar_atau(rekam_atau(p, "loads"), "surcharges")) {
             try {
-                const Dok* tipe = cari(r, "type");
+                const Json* tipe = cari(r, "type");
                 std::string judul = nama_atau(r, "Surcharge", k);
                 const std::string target = "beban:" + std::to_string(k);
                 if (teks_sama(tipe, "concentrated") || teks_sama(tipe, "line")) {
@@ -386,12 +386,12 @@ void objek_beban(Daftar& d, const Dok& p, const std::optional<Polyline>& S) {
 }
 
 // The texts and lines of the annotations.
-void objek_anotasi(Daftar& d, const Dok& p) {
+void objek_anotasi(Daftar& d, const Json& p) {
     std::size_t k = 0;
-    for (const Dok& r : daftar_atau(p, "annotations")) {
+    for (const Json& r : daftar_atau(p, "annotations")) {
         const double x1 = angka_atau(r, "x1", 0.0), y1 = angka_atau(r, "y1", 0.0);
         if (teks_sama(cari(r, "type"), "text")) {
-            const Dok* t = cari(r, "text");
+            const Json* t = cari(r, "text");
             const std::string teks = t ? teks_nilai(*t) : std::string();
             d.tambah("anotasi:" + std::to_string(k),
                      "Text \u201c" + std::string(awal_karakter(teks, 24)) + "\u201d", Polyline{{x1, y1}},
@@ -407,11 +407,11 @@ void objek_anotasi(Daftar& d, const Dok& p) {
 
 // The slip surface of the analysis (the circle clipped to the stage surface S where there
 // is one) and the restriction segments.
-void objek_analisis(Daftar& d, const Dok& p, const std::optional<Polyline>& S) {
-    const Dok& an = rekam_atau(p, "analysis");
-    const Dok* bidang = cari(an, "surface");
+void objek_analisis(Daftar& d, const Json& p, const std::optional<Polyline>& S) {
+    const Json& an = rekam_atau(p, "analysis");
+    const Json* bidang = cari(an, "surface");
     if (teks_sama(bidang, "circular")) {
-        const Dok& c = rekam_atau(an, "circle");
+        const Json& c = rekam_atau(an, "circle");
         if (angka_atau(c, "R", 0.0) > 0.0) {
             Polyline busur = _busur(c);
             if (S) {
@@ -432,7 +432,7 @@ void objek_analisis(Daftar& d, const Dok& p, const std::optional<Polyline>& S) {
         if (poli.size() >= 2) d.tambah("poligon", "Polygonal slip surface", std::move(poli));
     }
     std::size_t k = 0;
-    for (const Dok& r : daftar_atau(an, "restrictions")) {
+    for (const Json& r : daftar_atau(an, "restrictions")) {
         Polyline pts{{angka(kunci(r, "x1")), angka(kunci(r, "y1"))}, {angka(kunci(r, "x2")), angka(kunci(r, "y2"))}};
         d.tambah("larangan:" + std::to_string(k), "Restriction " + std::to_string(k + 1), std::move(pts));
         ++k;
@@ -440,13 +440,13 @@ void objek_analisis(Daftar& d, const Dok& p, const std::optional<Polyline>& S) {
 }
 }  // namespace
 
-std::vector<ObjekGambar> daftar_objek(const Dok& p) {
+std::vector<ObjekGambar> daftar_objek(const Json& p) {
     Daftar d;
 
     // Closed polygons: the outline for line hits, the area for inside hits.
     const auto poligon = [&](std::string_view daftar_kunci, std::string_view awalan, std::string_view kata) {
         std::size_t k = 0;
-        for (const Dok& r : daftar_atau(p, daftar_kunci)) {
+        for (const Json& r : daftar_atau(p, daftar_kunci)) {
             if (jumlah_titik(r) >= 3) {
                 Polyline pts = polyline(kunci(r, "points"));
                 d.tambah(std::string(awalan) + std::to_string(k), nama_atau(r, kata, k), pts, std::nullopt,
@@ -461,7 +461,7 @@ std::vector<ObjekGambar> daftar_objek(const Dok& p) {
     objek_air(d, p);
 
     std::size_t k = 0;
-    for (const Dok& r : daftar_atau(rekam_atau(p, "earthwork"), "items")) {
+    for (const Json& r : daftar_atau(rekam_atau(p, "earthwork"), "items")) {
         if (jumlah_titik(r) >= 2)
             d.tambah("earthwork:" + std::to_string(k), nama_atau(r, "Earthwork", k), polyline(kunci(r, "points")));
         ++k;

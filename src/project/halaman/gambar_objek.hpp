@@ -4,7 +4,7 @@
 #pragma once
 
 #include "engine/model.hpp"
-#include "project/dokumen/json_berkas.hpp"
+#include "project/core/json_berkas.hpp"
 
 #include <array>
 #include <functional>
@@ -63,7 +63,7 @@ struct SpekGambar {
 
 // The coordinate-panel description of a drawing target; draft is the step draft or null. An
 // index part that is no decimal integer raises UserError, a missing one IndexError.
-SpekGambar spek(std::string_view target, const Dok* draft = nullptr);
+SpekGambar spek(std::string_view target, const Json* draft = nullptr);
 
 // One editable object of the drawing: its target, the title of the status bar, the
 // points the coordinate panel edits, the lines of near-line hits and the areas of
@@ -81,23 +81,23 @@ struct ObjekGambar {
 // Every editable object of the project (canonical units), in the fixed order hit
 // testing relies on. A failing reinforcement row or surcharge is left out alone; any
 // other malformed row fails the whole call.
-std::vector<ObjekGambar> daftar_objek(const Dok& p);
+std::vector<ObjekGambar> daftar_objek(const Json& p);
 
 // A stored point [x, y, ...] as a point of doubles.
-engine::Titik _ttk(const Dok& q);
+engine::Titik _ttk(const Json& q);
 
 // The two points by which a reinforcement row of a kind ("anchors", "nails",
 // "geotextiles"; anything else is a pile) is drawn: head and end of the free length,
 // the two ends, or top and toe.
-std::array<engine::Titik, 2> titik_elemen(const Dok& p, std::string_view jenis, const Dok& e);
+std::array<engine::Titik, 2> titik_elemen(const Json& p, std::string_view jenis, const Json& e);
 
 // The three points that define the slip circle c: its two ground intersections and its
 // lowest point, rounded to 4 decimals; three points of the circle at 200, 340 and 270
 // degrees where the ground intersections cannot be found.
-std::array<engine::Titik, 3> titik_lingkaran(const Dok& p, const Dok& c);
+std::array<engine::Titik, 3> titik_lingkaran(const Json& p, const Json& c);
 
 // The lower half of the circle c as n + 1 points from left to right.
-engine::Polyline _busur(const Dok& c, int n = 72);
+engine::Polyline _busur(const Json& c, int n = 72);
 
 // The view's mapping of a world point (metres) to screen pixels.
 using KeLayar = std::function<engine::Titik(double x, double y)>;

@@ -2,10 +2,10 @@
 
 #include "dasar/errors.hpp"
 #include "engine/numerik.hpp"
-#include "project/dokumen/angka.hpp"
-#include "project/dokumen/dokumen.hpp"
-#include "project/dokumen/numeric.hpp"
-#include "project/dokumen/units.hpp"
+#include "project/core/teks_angka.hpp"
+#include "project/core/json_access.hpp"
+#include "project/core/numeric.hpp"
+#include "project/core/units.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -16,7 +16,7 @@ namespace kavreno::project {
 namespace {
 
 // A text entry of a record, empty when absent or no text.
-std::string teks_atau(const Dok& rec, const char* k) {
+std::string teks_atau(const Json& rec, const char* k) {
     if (!rec.is_object()) return {};
     const auto it = rec.find(k);
     return (it != rec.end() && it->is_string()) ? it->get<std::string>() : std::string();
@@ -25,7 +25,7 @@ std::string teks_atau(const Dok& rec, const char* k) {
 bool kosong_atau_spasi(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
 // A coordinate for ordering: its number, NaN for anything else.
-double nilai_urut(const Dok& v) {
+double nilai_urut(const Json& v) {
     return (v.is_number() && !v.is_boolean()) ? v.get<double>() : std::nan("");
 }
 
@@ -33,11 +33,11 @@ double nilai_urut(const Dok& v) {
 
 // ---- base layers
 
-double puncak_lapisan(const Dok& base, std::size_t k) {
-    const Dok* top = cari(base, "top");
+double puncak_lapisan(const Json& base, std::size_t k) {
+    const Json* top = cari(base, "top");
     const double z0 = top ? angka(*top) : 0.0;
     if (k == 0) return z0;
-    const Dok& layers = daftar(kunci(base, "layers"));
+    const Json& layers = daftar(kunci(base, "layers"));
     double jumlah = 0.0;
     for (std::size_t i = 0; i < k && i < layers.size(); ++i) jumlah = jumlah + angka(layers[i]);
     return z0 - jumlah;
@@ -54,7 +54,7 @@ std::optional<double> baca_sel(std::string_view teks) {
     return v;
 }
 
-double tebal_dari_sel(const Dok& base, std::size_t k, bool bawah, std::string_view teks) {
+double tebal_dari_sel(const Json& base, std::size_t k, bool bawah, std::string_view teks) {
     const std::optional<double> v = baca_sel(teks);
     if (!v) throw kavreno::UserError("Enter a number.");
     const double t = bawah ? puncak_lapisan(base, k) - *v : *v;
@@ -73,9 +73,9 @@ std::string ringkasan_lapisan(std::size_t n, std::string_view top, std::string_v
 
 // ---- interface polygons
 
-const Dok* tanah_id(const Dok& materials, const Dok& id) {
+const Json* tanah_id(const Json& materials, const Json& id) {
     if (!materials.is_array() || id.is_null()) return nullptr;
-    for (const Dok& m : materials)
+    for (const Json& m : materials)
         if (m.is_object()) {
             const auto it = m.find("id");
             if (it != m.end() && *it == id) return &m;
@@ -83,81 +83,81 @@ const Dok* tanah_id(const Dok& materials, const Dok& id) {
     return nullptr;
 }
 
-std::string nama_region(const Dok& region, std::size_t pos) {
+std::string nama_region(const Json& region, std::size_t pos) {
     const std::string n = teks_atau(region, "name");
     return n.empty() ? "Interface " + teks_uint(pos + 1) : n;
 }
 
-std::string entri_region(const Dok& region, std::size_t pos, const Dok& materials) {
-    const Dok bahan = region.is_object() ? region.value("material", Dok()) : Dok();
-    const Dok* m = tanah_id(materials, bahan);
+std::string entri_region(const Json& region, std::size_t pos, const Json& materials) {
+    const Json bahan = region.is_object() ? region.value("material", Json()) : Json();
+    const Json* m = tanah_id(materials, bahan);
     const std::string tanah = m ? teks_atau(*m, "name") : "no soil";
     return teks_uint(pos + 1) + "   " + nama_region(region, pos) + "  \u00b7  " + tanah;
 }
 
-Dok region_baru(const Dok& draft) {
-    const Dok* r = cari(draft, "regions");
+Json region_baru(const Json& draft) {
+    const Json* r = cari(draft, "regions");
     const std::size_t n = (r && r->is_array()) ? r->size() : 0;
-    Dok bahan;
-    if (const Dok* mats = cari(draft, "materials"); mats && mats->is_array() && !mats->empty()) {
-        const Dok& m = mats->front();
-        if (m.is_object()) bahan = m.value("id", Dok());
+    Json bahan;
+    if (const Json* mats = cari(draft, "materials"); mats && mats->is_array() && !mats->empty()) {
+        const Json& m = mats->front();
+        if (m.is_object()) bahan = m.value("id", Json());
     }
-    return Dok{{"name", "Interface " + teks_uint(n + 1)}, {"material", bahan}, {"points", Dok::array()}};
+    return Json{{"name", "Interface " + teks_uint(n + 1)}, {"material", bahan}, {"points", Json::array()}};
 }
 
 // ---- rigid bodies
 
-std::string nama_kaku(const Dok& body, std::size_t pos) {
+std::string nama_kaku(const Json& body, std::size_t pos) {
     const std::string n = teks_atau(body, "name");
     return n.empty() ? "Rigid body " + teks_uint(pos + 1) : n;
 }
 
-std::string judul_kaku(const Dok& body, std::size_t pos) {
+std::string judul_kaku(const Json& body, std::size_t pos) {
     const std::string n = teks_atau(body, "name");
     return "Outline of " + (n.empty() ? "rigid body " + teks_uint(pos + 1) : n);
 }
 
-Dok kaku_baru(std::size_t count, std::string_view system) {
-    return Dok{{"name", "Rigid body " + teks_uint(count + 1)},
+Json kaku_baru(std::size_t count, std::string_view system) {
+    return Json{{"name", "Rigid body " + teks_uint(count + 1)},
                {"gamma", 24.0 * factor(system, "unit_weight")},
-               {"points", Dok::array()}};
+               {"points", Json::array()}};
 }
 
 // ---- stage earthwork
 
-Dok pilihan_tanah(const Dok& materials) {
-    Dok out = Dok::array();
+Json pilihan_tanah(const Json& materials) {
+    Json out = Json::array();
     if (materials.is_array())
-        for (const Dok& m : materials) {
+        for (const Json& m : materials) {
             if (!m.is_object()) continue;
-            out.push_back(Dok::array({m.value("id", Dok()), teks_atau(m, "name")}));
+            out.push_back(Json::array({m.value("id", Json()), teks_atau(m, "name")}));
         }
-    if (out.empty()) out.push_back(Dok::array({"", "\u2014"}));
+    if (out.empty()) out.push_back(Json::array({"", "\u2014"}));
     return out;
 }
 
-Dok baris_earthwork(const Dok& items, const Dok& soil) {
-    Dok rows = Dok::array();
+Json baris_earthwork(const Json& items, const Json& soil) {
+    Json rows = Json::array();
     if (!items.is_array()) return rows;
     for (std::size_t i = 0; i < items.size(); ++i) {
-        const Dok& it = items[i];
+        const Json& it = items[i];
         const bool rec = it.is_object();
-        const Dok jenis = rec && it.contains("type") ? it.at("type") : Dok("embankment");
-        const Dok bahan = rec && it.contains("material") ? it.at("material") : soil;
-        rows.push_back(Dok{{"type", jenis}, {"material", bahan}, {"_asal", i}});
+        const Json jenis = rec && it.contains("type") ? it.at("type") : Json("embankment");
+        const Json bahan = rec && it.contains("material") ? it.at("material") : soil;
+        rows.push_back(Json{{"type", jenis}, {"material", bahan}, {"_asal", i}});
     }
     return rows;
 }
 
-std::optional<std::size_t> sync_baris(Dok& items, Dok& rows, const Dok& soil, std::optional<std::size_t> shown) {
-    if (!items.is_array()) items = Dok::array();
-    if (!rows.is_array()) rows = Dok::array();
+std::optional<std::size_t> sync_baris(Json& items, Json& rows, const Json& soil, std::optional<std::size_t> shown) {
+    if (!items.is_array()) items = Json::array();
+    if (!rows.is_array()) rows = Json::array();
     std::vector<bool> dipakai(items.size(), false);
     std::optional<std::size_t> baru_shown;
-    Dok hasil = Dok::array();
+    Json hasil = Json::array();
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        Dok& row = rows[i];
+        Json& row = rows[i];
         std::optional<std::size_t> asal;
         if (row.is_object()) {
             const auto a = row.find("_asal");
@@ -165,15 +165,15 @@ std::optional<std::size_t> sync_baris(Dok& items, Dok& rows, const Dok& soil, st
                 !dipakai[a->get<std::size_t>()])
                 asal = a->get<std::size_t>();
         }
-        Dok item;
+        Json item;
         if (asal) {
             dipakai[*asal] = true;
             item = std::move(items[*asal]);
             if (shown && *shown == *asal) baru_shown = i;
         } else {
-            item = Dok{{"type", "embankment"}, {"material", soil}, {"points", Dok::array()}};
+            item = Json{{"type", "embankment"}, {"material", soil}, {"points", Json::array()}};
         }
-        if (!item.is_object()) item = Dok::object();
+        if (!item.is_object()) item = Json::object();
         if (row.is_object()) {
             if (row.contains("type")) item["type"] = row.at("type");
             if (row.contains("material")) item["material"] = row.at("material");
@@ -185,21 +185,21 @@ std::optional<std::size_t> sync_baris(Dok& items, Dok& rows, const Dok& soil, st
     return baru_shown;
 }
 
-Dok titik_urut(const Dok& points) {
-    std::vector<Dok> ps;
-    for (const Dok& p : daftar(points)) {
+Json titik_urut(const Json& points) {
+    std::vector<Json> ps;
+    for (const Json& p : daftar(points)) {
         if (!p.is_array() || p.size() < 2) throw kavreno::TypeError("A point must be a list of two numbers.");
         ps.push_back(p);
     }
     const engine::KurangNaN kurang;
-    std::stable_sort(ps.begin(), ps.end(), [&kurang](const Dok& a, const Dok& b) {
+    std::stable_sort(ps.begin(), ps.end(), [&kurang](const Json& a, const Json& b) {
         const double ax = nilai_urut(a[0]), bx = nilai_urut(b[0]);
         if (kurang(ax, bx)) return true;
         if (kurang(bx, ax)) return false;
         return kurang(nilai_urut(a[1]), nilai_urut(b[1]));
     });
-    Dok out = Dok::array();
-    for (Dok& p : ps) out.push_back(std::move(p));
+    Json out = Json::array();
+    for (Json& p : ps) out.push_back(std::move(p));
     return out;
 }
 

@@ -14,7 +14,7 @@ bool salah_satu(std::string_view s, std::initializer_list<std::string_view> daft
     return std::find(daftar.begin(), daftar.end(), s) != daftar.end();
 }
 
-bool pasangan(const Dok& p) { return p.is_array() && p.size() == 2 && p[0].is_number() && p[1].is_number(); }
+bool pasangan(const Json& p) { return p.is_array() && p.size() == 2 && p[0].is_number() && p[1].is_number(); }
 
 }  // namespace
 
@@ -68,9 +68,9 @@ std::string teks_gambar_air(std::string_view judul) {
     return "Draw " + s;
 }
 
-Dok urut_titik(Dok titik) {
+Json urut_titik(Json titik) {
     if (!titik.is_array() || !std::all_of(titik.begin(), titik.end(), pasangan)) return titik;
-    std::stable_sort(titik.begin(), titik.end(), [](const Dok& a, const Dok& b) {
+    std::stable_sort(titik.begin(), titik.end(), [](const Json& a, const Json& b) {
         const double ax = a[0].get<double>(), bx = b[0].get<double>();
         if (ax != bx) return ax < bx;
         return a[1].get<double>() < b[1].get<double>();
@@ -78,23 +78,23 @@ Dok urut_titik(Dok titik) {
     return titik;
 }
 
-Dok baris_nilai(const Dok& garis, const std::string& v, const Dok& nol, GarisSetara& st) {
-    Dok rows = Dok::array();
+Json baris_nilai(const Json& garis, const std::string& v, const Json& nol, GarisSetara& st) {
+    Json rows = Json::array();
     st.ids.clear();
     const std::size_t n = garis.is_array() ? garis.size() : 0;
     for (std::size_t i = 0; i < n; ++i) {
-        const Dok& g = garis[i];
+        const Json& g = garis[i];
         const auto it = g.is_object() ? g.find(v) : g.end();
-        rows.push_back(Dok{{v, (g.is_object() && it != g.end()) ? *it : nol}, {"_n", static_cast<std::int64_t>(i)}});
+        rows.push_back(Json{{v, (g.is_object() && it != g.end()) ? *it : nol}, {"_n", static_cast<std::int64_t>(i)}});
         st.ids.push_back(static_cast<std::int64_t>(i));
     }
     st.berikut = static_cast<std::int64_t>(n);
     return rows;
 }
 
-void sync_garis(Dok& garis, Dok& baris, const std::string& v, const Dok& nol, GarisSetara& st) {
-    if (!garis.is_array()) garis = Dok::array();
-    if (!baris.is_array()) baris = Dok::array();
+void sync_garis(Json& garis, Json& baris, const std::string& v, const Json& nol, GarisSetara& st) {
+    if (!garis.is_array()) garis = Json::array();
+    if (!baris.is_array()) baris = Json::array();
     // Lines that came from elsewhere than this list's rows count as unnumbered.
     while (st.ids.size() < garis.size()) st.ids.push_back(st.berikut++);
     st.ids.resize(garis.size());
@@ -107,7 +107,7 @@ void sync_garis(Dok& garis, Dok& baris, const std::string& v, const Dok& nol, Ga
     std::vector<std::ptrdiff_t> milik(baris.size(), -1);
     std::vector<bool> diklaim(garis.size(), false);
     for (std::size_t r = 0; r < baris.size(); ++r) {
-        const Dok& row = baris[r];
+        const Json& row = baris[r];
         const auto it = row.is_object() ? row.find("_n") : row.end();
         if (row.is_object() && it != row.end() && it->is_number_integer()) {
             const std::ptrdiff_t j = posisi(it->get<std::int64_t>());
@@ -117,7 +117,7 @@ void sync_garis(Dok& garis, Dok& baris, const std::string& v, const Dok& nol, Ga
             }
         }
     }
-    Dok baru = Dok::array();
+    Json baru = Json::array();
     std::vector<std::int64_t> ids_baru;
     for (std::size_t r = 0; r < baris.size(); ++r) {
         std::ptrdiff_t j = milik[r];
@@ -125,20 +125,20 @@ void sync_garis(Dok& garis, Dok& baris, const std::string& v, const Dok& nol, Ga
             j = static_cast<std::ptrdiff_t>(r);
             diklaim[r] = true;
         }
-        Dok g;
+        Json g;
         std::int64_t id;
         if (j >= 0) {
             g = std::move(garis[static_cast<std::size_t>(j)]);
             id = st.ids[static_cast<std::size_t>(j)];
         } else {
-            g = Dok{{v, nol}, {"points", Dok::array()}};
+            g = Json{{v, nol}, {"points", Json::array()}};
             id = st.berikut++;
         }
-        Dok& row = baris[r];
-        if (!row.is_object()) row = Dok::object();
+        Json& row = baris[r];
+        if (!row.is_object()) row = Json::object();
         row["_n"] = id;
         const auto it = row.find(v);
-        if (!g.is_object()) g = Dok::object();
+        if (!g.is_object()) g = Json::object();
         g[v] = it != row.end() ? *it : nol;
         baru.push_back(std::move(g));
         ids_baru.push_back(id);

@@ -2,7 +2,7 @@
 // for, its explanation, sorted point lists and the lines of equal value kept with their rows.
 #pragma once
 
-#include "project/dokumen/json_berkas.hpp"
+#include "project/core/json_berkas.hpp"
 
 #include <cstdint>
 #include <string>
@@ -30,7 +30,7 @@ std::string teks_gambar_air(std::string_view judul);
 
 // The points sorted ascending by x, equal x by y; a list holding anything but [x, y]
 // number pairs is returned as it is.
-Dok urut_titik(Dok titik);
+Json urut_titik(Json titik);
 
 // The lines of equal value of one list kept in step with the rows of its list of values.
 // A row carries the number of its line under "_n" once it has one; ids[i] is the number
@@ -43,7 +43,7 @@ struct GarisSetara {
     std::int64_t berikut = 0;
 };
 // Rows of the list of values for lines, numbered 0, 1, …, with the state that matches.
-Dok baris_nilai(const Dok& garis, const std::string& v, const Dok& nol, GarisSetara& st);
-void sync_garis(Dok& garis, Dok& baris, const std::string& v, const Dok& nol, GarisSetara& st);
+Json baris_nilai(const Json& garis, const std::string& v, const Json& nol, GarisSetara& st);
+void sync_garis(Json& garis, Json& baris, const std::string& v, const Json& nol, GarisSetara& st);
 
 }  // namespace kavreno::project

@@ -1,7 +1,7 @@
 #include "halaman_beban.hpp"
 
-#include "project/dokumen/angka.hpp"
-#include "project/dokumen/proyek.hpp"
+#include "project/core/teks_angka.hpp"
+#include "project/core/proyek.hpp"
 
 #include <algorithm>
 #include <initializer_list>
@@ -16,17 +16,17 @@ bool salah_satu(std::string_view s, std::initializer_list<std::string_view> daft
 
 }  // namespace
 
-Dok beban_baru(std::string_view jenis) {
-    Dok b{{"name", ""}, {"type", std::string(jenis)}, {"kind", "permanent"}, {"x1", 0.0},
+Json beban_baru(std::string_view jenis) {
+    Json b{{"name", ""}, {"type", std::string(jenis)}, {"kind", "permanent"}, {"x1", 0.0},
           {"x2", 1.0},  {"q", 0.0},                   {"q2", 0.0},           {"angle", 0.0}};
-    const Dok& lain = ROW_EXTRA.at("surcharges");
+    const Json& lain = ROW_EXTRA.at("surcharges");
     for (const char* k : {"width", "length", "location", "z"}) b[k] = lain.at(k);
     return b;
 }
 
-void lengkapi_beban(Dok& ld) {
-    if (!ld.is_object()) ld = Dok::object();
-    const Dok baku = new_project().at("loads");
+void lengkapi_beban(Json& ld) {
+    if (!ld.is_object()) ld = Json::object();
+    const Json baku = new_project().at("loads");
     for (const auto& [k, v] : baku.items())
         if (k != "surcharges" && k != "earthquake" && !ld.contains(k)) ld[k] = v;
 }

@@ -2,8 +2,8 @@
 // stage's load settings, and what the earthquake tab shows and greys for a standard.
 #pragma once
 
-#include "project/dokumen/gempa_beban.hpp"
-#include "project/dokumen/json_berkas.hpp"
+#include "project/core/gempa_beban.hpp"
+#include "project/core/json_berkas.hpp"
 
 #include <array>
 #include <optional>
@@ -14,11 +14,11 @@
 namespace kavreno::project {
 
 // A new surcharge row of the type jenis with every field at its starting value.
-Dok beban_baru(std::string_view jenis = "strip");
+Json beban_baru(std::string_view jenis = "strip");
 
 // Adds to a stage's load settings every key of a new project's (but the surcharges)
 // that it lacks, with the new project's value; present values stay. Never "earthquake".
-void lengkapi_beban(Dok& ld);
+void lengkapi_beban(Json& ld);
 
 // The formula of each seismic standard.
 inline constexpr std::array<std::pair<std::string_view, std::string_view>, 5> RUMUS{{

@@ -1,26 +1,26 @@
 #include "project/halaman/keadaan_analisis.hpp"
 
 #include "dasar/errors.hpp"
-#include "project/dokumen/angka.hpp"
-#include "project/dokumen/kosakata.hpp"
-#include "project/dokumen/tahap.hpp"
-#include "project/dokumen/turunan.hpp"
-#include "project/dokumen/units.hpp"
+#include "project/core/teks_angka.hpp"
+#include "project/core/kosakata.hpp"
+#include "project/core/tahap.hpp"
+#include "project/core/turunan.hpp"
+#include "project/core/units.hpp"
 
 namespace kavreno::project {
 
 namespace {
 
 // Tolerant reads: the view state never refuses a draft, whatever an old file holds.
-const Dok& entri(const Dok& rec, const char* k) {
-    static const Dok kosong;
+const Json& entri(const Json& rec, const char* k) {
+    static const Json kosong;
     if (!rec.is_object()) return kosong;
     const auto it = rec.find(k);
     return it == rec.end() ? kosong : *it;
 }
 
-std::string teks_di(const Dok& rec, const char* k) {
-    const Dok& v = entri(rec, k);
+std::string teks_di(const Json& rec, const char* k) {
+    const Json& v = entri(rec, k);
     return v.is_string() ? v.get<std::string>() : std::string();
 }
 
@@ -33,9 +33,9 @@ constexpr std::string_view TANDA = "\u26a0  ";
 
 }  // namespace
 
-KeadaanAnalisis keadaan_analisis(const Dok& draft, const std::vector<std::string>& temuan) {
+KeadaanAnalisis keadaan_analisis(const Json& draft, const std::vector<std::string>& temuan) {
     KeadaanAnalisis k;
-    const Dok& a = entri(draft, "analysis");
+    const Json& a = entri(draft, "analysis");
     const std::string mode = teks_di(a, "mode");
     const std::string bidang = teks_di(a, "surface");
     const std::string metode = teks_di(a, "method");
@@ -70,9 +70,9 @@ KeadaanAnalisis keadaan_analisis(const Dok& draft, const std::vector<std::string
         k.acak = r;
     }
 
-    const Dok& retak = entri(a, "crack_depth");
+    const Json& retak = entri(a, "crack_depth");
     k.crack_water = alasan(retak.is_number() && retak.get<double>() > 0.0, ALASAN_RETAK);
-    const Dok& angkur = entri(entri(draft, "reinforcement"), "anchors");
+    const Json& angkur = entri(entri(draft, "reinforcement"), "anchors");
     k.anchors_infinite = alasan(angkur.is_array() && !angkur.empty(), ALASAN_ANGKUR);
 
     std::tie(k.baris, k.tip) = baris_temuan(temuan);
@@ -94,13 +94,13 @@ std::pair<std::vector<std::string>, std::string> baris_temuan(const std::vector<
     return {baris, tip};
 }
 
-std::pair<std::vector<std::string>, std::int64_t> item_analisis(const Dok& project) {
-    Dok p = project;
+std::pair<std::vector<std::string>, std::int64_t> item_analisis(const Json& project) {
+    Json p = project;
     sinkron_analisis(p);
     std::vector<std::string> item;
-    const Dok& daftar = p["analyses"];
+    const Json& daftar = p["analyses"];
     for (std::size_t i = 0; i < daftar.size(); ++i) {
-        const Dok& a = daftar[i];
+        const Json& a = daftar[i];
         const std::string metode = teks_di(a, "method");
         // A method this build does not know (a hand-edited file) shows its key.
         const auto nama = label_dari(METHODS, metode);
@@ -110,7 +110,7 @@ std::pair<std::vector<std::string>, std::int64_t> item_analisis(const Dok& proje
     return {item, p["analysis_no"].get<std::int64_t>()};
 }
 
-std::optional<std::array<double, 4>> rentang_tampil(const Dok& p, const std::string& system) {
+std::optional<std::array<double, 4>> rentang_tampil(const Json& p, const std::string& system) {
     try {
         const auto [ra, rb] = rentang_acak_otomatis(p);
         const double U = factor(system, "length");

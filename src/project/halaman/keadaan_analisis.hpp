@@ -3,7 +3,7 @@
 // item texts and the automatic random ranges in display units.
 #pragma once
 
-#include "project/dokumen/json_berkas.hpp"
+#include "project/core/json_berkas.hpp"
 
 #include <array>
 #include <optional>
@@ -56,7 +56,7 @@ struct KeadaanAnalisis {
 };
 
 // The view state of draft (display units) with its input findings.
-KeadaanAnalisis keadaan_analisis(const Dok& draft, const std::vector<std::string>& temuan);
+KeadaanAnalisis keadaan_analisis(const Json& draft, const std::vector<std::string>& temuan);
 
 // The findings line: at most two lines "⚠  " + finding, the second followed by
 // "  (+N more, see the tooltip)" when there are more; and the tooltip of all of them.
@@ -64,11 +64,11 @@ std::pair<std::vector<std::string>, std::string> baris_temuan(const std::vector<
 
 // The list texts of the stage's analyses of project (completed on a copy), "Analysis 2 —
 // Spencer, polygonal", and the index of the active one.
-std::pair<std::vector<std::string>, std::int64_t> item_analisis(const Dok& project);
+std::pair<std::vector<std::string>, std::int64_t> item_analisis(const Json& project);
 
 // The automatic initiation and termination ranges of canonical project p in display
 // units of system, as {xi1, xi2, xt1, xt2}; none when the stage has no ground surface or
 // a value is missing or malformed.
-std::optional<std::array<double, 4>> rentang_tampil(const Dok& p, const std::string& system);
+std::optional<std::array<double, 4>> rentang_tampil(const Json& p, const std::string& system);
 
 }  // namespace kavreno::project

@@ -1,9 +1,9 @@
 #include "snap.hpp"
 
-#include "project/dokumen/dokumen.hpp"
+#include "project/core/json_access.hpp"
 #include "engine/numerik.hpp"
-#include "project/dokumen/geometri.hpp"
-#include "project/dokumen/konversi.hpp"
+#include "project/core/geometri.hpp"
+#include "project/core/konversi.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -19,7 +19,7 @@ namespace {
 
 constexpr double KE_RADIAN = std::numbers::pi / 180.0;
 
-bool teks_salah_satu(const Dok* v, std::initializer_list<std::string_view> kata) {
+bool teks_salah_satu(const Json* v, std::initializer_list<std::string_view> kata) {
     if (v == nullptr || !v->is_string()) return false;
     const std::string& s = v->get_ref<const std::string&>();
     return std::find(kata.begin(), kata.end(), s) != kata.end();
@@ -44,7 +44,7 @@ std::optional<Titik> _potong(double ax, double ay, double bx, double by, double 
     return std::nullopt;
 }
 
-IndeksSnap kumpulkan(const Dok& p, std::string_view tujuan) {
+IndeksSnap kumpulkan(const Json& p, std::string_view tujuan) {
     IndeksSnap ix;
     const auto garis = [&](const Polyline& pts, bool tutup = false) {
         if (pts.size() >= 2) {
@@ -59,9 +59,9 @@ IndeksSnap kumpulkan(const Dok& p, std::string_view tujuan) {
         return tujuan == std::string(awalan) + std::to_string(i);
     };
 
-    const Dok& g = kunci(p, "geometry");
+    const Json& g = kunci(p, "geometry");
     std::size_t k = 0;
-    for (const Dok& f : daftar(kunci(g, "interfaces"))) {
+    for (const Json& f : daftar(kunci(g, "interfaces"))) {
         if (!dilewati("interface:", k)) garis(urut_xy(polyline(kunci(f, "points"))));
         ++k;
     }
@@ -77,7 +77,7 @@ IndeksSnap kumpulkan(const Dok& p, std::string_view tujuan) {
         garis(S);
     }
 
-    const Dok& air = kunci(p, "water");
+    const Json& air = kunci(p, "water");
     for (const auto& [kunci_garis, target] :
          {std::pair<std::string_view, std::string_view>{"points", "air"}, {"original", "air_awal"}, {"suction", "air_isap"}})
         if (tujuan != target) garis(urut_xy(polyline(daftar_atau(air, kunci_garis))));
@@ -85,37 +85,37 @@ IndeksSnap kumpulkan(const Dok& p, std::string_view tujuan) {
                                                {"ru_isolines", "ruiso:"},
                                                {"piezo_surfaces", "piezo:"}}) {
         k = 0;
-        for (const Dok& r : daftar_atau(air, kunci_daftar)) {
+        for (const Json& r : daftar_atau(air, kunci_daftar)) {
             if (!dilewati(awalan, k)) garis(urut_xy(polyline(kunci(r, "points"))));
             ++k;
         }
     }
-    for (const Dok& pedoman : daftar_atau(p, "guides")) garis(polyline(pedoman));
+    for (const Json& pedoman : daftar_atau(p, "guides")) garis(polyline(pedoman));
     k = 0;
-    for (const Dok& r : daftar_atau(p, "regions")) {
+    for (const Json& r : daftar_atau(p, "regions")) {
         if (!dilewati("region:", k)) garis(polyline(daftar_atau(r, "points")), true);
         ++k;
     }
     k = 0;
-    for (const Dok& r : daftar_atau(p, "rigid_bodies")) {
+    for (const Json& r : daftar_atau(p, "rigid_bodies")) {
         if (!dilewati("kaku:", k)) garis(polyline(kunci(r, "points")), true);
         ++k;
     }
     k = 0;
-    for (const Dok& r : daftar_atau(rekam_atau(p, "earthwork"), "items")) {
+    for (const Json& r : daftar_atau(rekam_atau(p, "earthwork"), "items")) {
         if (!dilewati("earthwork:", k)) garis(urut_xy(polyline(daftar_atau(r, "points"))));
         ++k;
     }
 
-    const Dok& an = kunci(p, "analysis");
+    const Json& an = kunci(p, "analysis");
     if (tujuan != "poligon") garis(polyline(daftar_atau(an, "polygon")));
-    for (const Dok& r : daftar_atau(an, "restrictions"))
+    for (const Json& r : daftar_atau(an, "restrictions"))
         garis({{angka(kunci(r, "x1")), angka(kunci(r, "y1"))}, {angka(kunci(r, "x2")), angka(kunci(r, "y2"))}});
 
-    for (const Dok& r : daftar_atau(p, "annotations")) {
+    for (const Json& r : daftar_atau(p, "annotations")) {
         const double x1 = angka(kunci(r, "x1")), y1 = angka(kunci(r, "y1"));
         const double x2 = angka_atau(r, "x2", x1), y2 = angka_atau(r, "y2", y1);
-        const Dok* tipe = cari(r, "type");
+        const Json* tipe = cari(r, "type");
         if (teks_salah_satu(tipe, {"rectangle"}))
             garis({{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}}, true);
         else if (teks_salah_satu(tipe, {"dimension", "line", "arrow"}))
@@ -130,20 +130,20 @@ IndeksSnap kumpulkan(const Dok& p, std::string_view tujuan) {
             garis({{e.at("x1").get<double>(), e.at("y1").get<double>()},
                    {e.at("x2").get<double>(), e.at("y2").get<double>()}});
     }
-    const Dok& perkuatan = kunci(p, "reinforcement");
-    for (const Dok& e : daftar(kunci(perkuatan, "anchors"))) {
+    const Json& perkuatan = kunci(p, "reinforcement");
+    for (const Json& e : daftar(kunci(perkuatan, "anchors"))) {
         const double x = angka(kunci(e, "x")), y = angka(kunci(e, "y"));
         const double t = angka(kunci(e, "angle")) * KE_RADIAN;
         const double L = angka(kunci(e, "length")) + angka_atau(e, "root", 0.0);
         const double s = arah_elemen(p, e, std::max(L, 1.0));
         garis({{x, y}, {x + s * L * std::cos(t), y - L * std::sin(t)}});
     }
-    for (const Dok& e : daftar(kunci(perkuatan, "piles"))) {
+    for (const Json& e : daftar(kunci(perkuatan, "piles"))) {
         const double h = kepala_tiang(p, e);
         const double x = angka(kunci(e, "x"));
         garis({{x, h}, {x, h - angka(kunci(e, "length"))}});
     }
-    for (const Dok& r : daftar(kunci(kunci(p, "loads"), "surcharges"))) {
+    for (const Json& r : daftar(kunci(kunci(p, "loads"), "surcharges"))) {
         const double x1 = angka(kunci(r, "x1")), x2 = angka(kunci(r, "x2"));
         ix.titik.push_back({x1, ys(x1)});
         ix.titik.push_back({x2, ys(x2)});

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "engine/model.hpp"
-#include "project/dokumen/json_berkas.hpp"
+#include "project/core/json_berkas.hpp"
 
 #include <optional>
 #include <string_view>
@@ -31,7 +31,7 @@ inline constexpr std::size_t BATAS_POTONG = 600;
 
 // The snap index of a project (canonical units) without the object the target tujuan
 // names, since that object is being redrawn. Errors of the project pass to the caller.
-IndeksSnap kumpulkan(const Dok& p, std::string_view tujuan = "");
+IndeksSnap kumpulkan(const Json& p, std::string_view tujuan = "");
 
 // The points of a polyline of at least two points and its segments, with the closing
 // segment of a polygon of three or more points when tutup.

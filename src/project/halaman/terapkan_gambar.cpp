@@ -5,10 +5,10 @@
 #include "dasar/errors.hpp"
 #include "engine/irisan_kuat.hpp"
 #include "engine/numerik.hpp"
-#include "project/dokumen/angka.hpp"
-#include "project/dokumen/dokumen.hpp"
-#include "project/dokumen/geometri.hpp"
-#include "project/dokumen/potong.hpp"
+#include "project/core/teks_angka.hpp"
+#include "project/core/json_access.hpp"
+#include "project/core/geometri.hpp"
+#include "project/core/potong.hpp"
 
 #include <cmath>
 #include <cstdint>
@@ -25,7 +25,7 @@ bool awalan(std::string_view s, std::string_view a) { return s.substr(0, a.size(
 
 // The row of a list that an index text names: none when the text is no decimal integer,
 // the list is no list, or the index lies outside it.
-Dok* baris_ke(Dok* daftar_, std::string_view teks_i) {
+Json* baris_ke(Json* daftar_, std::string_view teks_i) {
     if (!daftar_ || !daftar_->is_array()) return nullptr;
     const auto i = baca_int(teks_i);
     if (!i || *i < 0 || *i >= static_cast<std::int64_t>(daftar_->size())) return nullptr;
@@ -35,35 +35,35 @@ Dok* baris_ke(Dok* daftar_, std::string_view teks_i) {
 // The index text after the first ":".
 std::string_view indeks(std::string_view tujuan) { return tujuan.substr(tujuan.find(':') + 1); }
 
-Dok titik_dok(const Titik& t) { return Dok::array({t.x, t.y}); }
+Json titik_dok(const Titik& t) { return Json::array({t.x, t.y}); }
 
-Dok daftar_titik(const Polyline& pts) {
-    Dok out = Dok::array();
+Json daftar_titik(const Polyline& pts) {
+    Json out = Json::array();
     for (const Titik& t : pts) out.push_back(titik_dok(t));
     return out;
 }
 
-Dok terurut(const Polyline& pts) { return daftar_titik(urut_xy(pts)); }
+Json terurut(const Polyline& pts) { return daftar_titik(urut_xy(pts)); }
 
 // A list of the record created empty when absent; null does not count as present.
-Dok& daftar_buat(Dok& rec, std::string_view k) {
-    Dok* ada_ = cari(rec, k);
-    if (!ada_ || ada_->is_null()) atur(rec, k, Dok::array());
+Json& daftar_buat(Json& rec, std::string_view k) {
+    Json* ada_ = cari(rec, k);
+    if (!ada_ || ada_->is_null()) atur(rec, k, Json::array());
     return kunci(rec, k);
 }
 
-bool jenis_titik(const Dok& row) {
-    const Dok* t = row.is_object() ? cari(row, "type") : nullptr;
+bool jenis_titik(const Json& row) {
+    const Json* t = row.is_object() ? cari(row, "type") : nullptr;
     return t && t->is_string() && (t->get<std::string>() == "concentrated" || t->get<std::string>() == "line");
 }
 
-bool jenis_teks(const Dok* row) {
-    const Dok* t = row && row->is_object() ? cari(*row, "type") : nullptr;
+bool jenis_teks(const Json* row) {
+    const Json* t = row && row->is_object() ? cari(*row, "type") : nullptr;
     return t && t->is_string() && t->get<std::string>() == "text";
 }
 
-void baru_baris(Dok& draft, std::string_view nama, const Polyline& pts, const Dok* baru) {
-    Dok row = baru && baru->is_object() ? *baru : Dok::object();
+void baru_baris(Json& draft, std::string_view nama, const Polyline& pts, const Json* baru) {
+    Json row = baru && baru->is_object() ? *baru : Json::object();
     const Titik a = pts.front(), b = pts.back();
     if (nama == "anchors" || nama == "nails" || nama == "geotextiles" || nama == "piles") {
         if (isi_elemen(nama, row, pts)) daftar(kunci(kunci(draft, "reinforcement"), nama)).push_back(std::move(row));
@@ -90,11 +90,11 @@ void baru_baris(Dok& draft, std::string_view nama, const Polyline& pts, const Do
     }
 }
 
-void potong(Dok& draft, const Polyline& pts) {
-    const Dok* r = cari(draft, "regions");
+void potong(Json& draft, const Polyline& pts) {
+    const Json* r = cari(draft, "regions");
     const std::int64_t k = r && r->is_array() ? static_cast<std::int64_t>(r->size()) : 0;
     // Cut on a copy: a cut that fails half-way must not leave a half-cut draft.
-    Dok salinan = draft;
+    Json salinan = draft;
     std::int64_t n = 0;
     try {
         n = potong_poligon(salinan, pts);
@@ -108,20 +108,20 @@ void potong(Dok& draft, const Polyline& pts) {
                              : "Polygon cut into " + teks_int(n + 1) + " parts.";
 }
 
-void air(Dok& draft, const char* k, const Polyline& pts, const char* jenis) {
-    Dok& w = kunci(draft, "water");
+void air(Json& draft, const char* k, const Polyline& pts, const char* jenis) {
+    Json& w = kunci(draft, "water");
     w[k] = terurut(pts);
     if (jenis) {
         w["type"] = jenis;
         return;
     }
-    const Dok* t = cari(w, "type");
+    const Json* t = cari(w, "type");
     if (t && t->is_string() && (t->get<std::string>() == "none" || t->get<std::string>() == "ru")) w["type"] = "gwt";
 }
 
 }  // namespace
 
-bool isi_elemen(std::string_view jenis, Dok& row, const Polyline& pts) {
+bool isi_elemen(std::string_view jenis, Json& row, const Polyline& pts) {
     if (pts.empty()) return false;
     const double x1 = pts.front().x, y1 = pts.front().y, x2 = pts.back().x, y2 = pts.back().y;
     if (jenis == "anchors" || jenis == "nails") {
@@ -147,7 +147,7 @@ bool isi_elemen(std::string_view jenis, Dok& row, const Polyline& pts) {
     return true;
 }
 
-void terapkan_gambar(Dok& draft, std::string_view tujuan, const Polyline& pts, const Dok* baru) {
+void terapkan_gambar(Json& draft, std::string_view tujuan, const Polyline& pts, const Json* baru) {
     const std::size_t n = pts.size();
     const Titik a = n ? pts.front() : Titik{0, 0};
     const Titik b = n ? pts.back() : Titik{0, 0};
@@ -156,10 +156,10 @@ void terapkan_gambar(Dok& draft, std::string_view tujuan, const Polyline& pts, c
     } else if (awalan(tujuan, "elemen:")) {
         const auto bag = bagian_tujuan(tujuan);
         if (n < 2 || bag.size() != 3) return;
-        if (Dok* row = baris_ke(cari(kunci(draft, "reinforcement"), bag[1]), bag[2])) isi_elemen(bag[1], *row, pts);
+        if (Json* row = baris_ke(cari(kunci(draft, "reinforcement"), bag[1]), bag[2])) isi_elemen(bag[1], *row, pts);
     } else if (awalan(tujuan, "beban:")) {
         if (n < 1) return;
-        Dok* row = baris_ke(cari(kunci(draft, "loads"), "surcharges"), indeks(tujuan));
+        Json* row = baris_ke(cari(kunci(draft, "loads"), "surcharges"), indeks(tujuan));
         if (!row) return;
         if (jenis_titik(*row)) {
             (*row)["x1"] = a.x;
@@ -170,7 +170,7 @@ void terapkan_gambar(Dok& draft, std::string_view tujuan, const Polyline& pts, c
         }
     } else if (awalan(tujuan, "anotasi:")) {
         if (n < 1) return;
-        Dok* row = baris_ke(cari(draft, "annotations"), indeks(tujuan));
+        Json* row = baris_ke(cari(draft, "annotations"), indeks(tujuan));
         if (!row) return;
         (*row)["x1"] = a.x;
         (*row)["y1"] = a.y;
@@ -180,11 +180,11 @@ void terapkan_gambar(Dok& draft, std::string_view tujuan, const Polyline& pts, c
         }
     } else if (awalan(tujuan, "larangan:")) {
         if (n < 2) return;
-        Dok* row = baris_ke(cari(kunci(draft, "analysis"), "restrictions"), indeks(tujuan));
-        if (row) *row = Dok{{"x1", a.x}, {"y1", a.y}, {"x2", b.x}, {"y2", b.y}};
+        Json* row = baris_ke(cari(kunci(draft, "analysis"), "restrictions"), indeks(tujuan));
+        if (row) *row = Json{{"x1", a.x}, {"y1", a.y}, {"x2", b.x}, {"y2", b.y}};
     } else if (awalan(tujuan, "interface:")) {
         if (n < 2) return;
-        Dok* row = baris_ke(&kunci(kunci(draft, "geometry"), "interfaces"), indeks(tujuan));
+        Json* row = baris_ke(&kunci(kunci(draft, "geometry"), "interfaces"), indeks(tujuan));
         if (row) (*row)["points"] = terurut(pts);
     } else if (tujuan == "air") {
         if (n >= 2) air(draft, "points", pts, nullptr);
@@ -194,52 +194,52 @@ void terapkan_gambar(Dok& draft, std::string_view tujuan, const Polyline& pts, c
         if (n >= 2) air(draft, "suction", pts, "suction");
     } else if (tujuan == "poligon") {
         if (n < 2) return;
-        Dok& an = kunci(draft, "analysis");
-        const Dok* lama = cari(an, "polygon");
+        Json& an = kunci(draft, "analysis");
+        const Json* lama = cari(an, "polygon");
         const std::size_t n_lama = lama && lama->is_array() ? lama->size() : 0;
         an["polygon"] = terurut(pts);
         if (n_lama != n)
-            for (const char* k : {"fixed_points", "x_only_points", "y_only_points"}) an[k] = Dok::array();
+            for (const char* k : {"fixed_points", "x_only_points", "y_only_points"}) an[k] = Json::array();
         an["surface"] = "polygonal";
     } else if (awalan(tujuan, "region:") || awalan(tujuan, "kaku:")) {
         if (n < 3 || !baca_int(indeks(tujuan))) return;
-        Dok* row = baris_ke(&daftar_buat(draft, awalan(tujuan, "region:") ? "regions" : "rigid_bodies"),
+        Json* row = baris_ke(&daftar_buat(draft, awalan(tujuan, "region:") ? "regions" : "rigid_bodies"),
                             indeks(tujuan));
         if (row) (*row)["points"] = daftar_titik(pts);
     } else if (awalan(tujuan, "isoline:") || awalan(tujuan, "piezo:") || awalan(tujuan, "ruiso:")) {
         if (n < 2 || !baca_int(indeks(tujuan))) return;
-        Dok& w = kunci(draft, "water");
+        Json& w = kunci(draft, "water");
         const char* k = awalan(tujuan, "isoline:") ? "isolines" : awalan(tujuan, "piezo:") ? "piezo_surfaces"
                                                                                           : "ru_isolines";
-        Dok* row = baris_ke(&daftar_buat(w, k), indeks(tujuan));
+        Json* row = baris_ke(&daftar_buat(w, k), indeks(tujuan));
         if (!row) return;
         (*row)["points"] = terurut(pts);
         if (awalan(tujuan, "isoline:")) w["type"] = "isolines";
         else if (awalan(tujuan, "ruiso:")) w["type"] = "ru";
     } else if (awalan(tujuan, "earthwork:")) {
         if (n < 2 || !baca_int(indeks(tujuan))) return;
-        Dok* e = cari(draft, "earthwork");
-        if (!e || e->is_null()) atur(draft, "earthwork", Dok{{"items", Dok::array()}});
-        Dok* row = baris_ke(cari(kunci(draft, "earthwork"), "items"), indeks(tujuan));
+        Json* e = cari(draft, "earthwork");
+        if (!e || e->is_null()) atur(draft, "earthwork", Json{{"items", Json::array()}});
+        Json* row = baris_ke(cari(kunci(draft, "earthwork"), "items"), indeks(tujuan));
         if (row) (*row)["points"] = terurut(pts);
     } else if (tujuan == "potong") {
         if (n >= 2) potong(draft, pts);
     } else if (tujuan == "larangan") {
         if (n < 2) return;
-        Dok& r = daftar_buat(kunci(draft, "analysis"), "restrictions");
+        Json& r = daftar_buat(kunci(draft, "analysis"), "restrictions");
         for (std::size_t i = 1; i < n; ++i)
-            r.push_back(Dok{{"x1", pts[i - 1].x}, {"y1", pts[i - 1].y}, {"x2", pts[i].x}, {"y2", pts[i].y}});
+            r.push_back(Json{{"x1", pts[i - 1].x}, {"y1", pts[i - 1].y}, {"x2", pts[i].x}, {"y2", pts[i].y}});
     } else if (tujuan == "lingkaran") {
         if (n != 3) return;
         const auto c = engine::lingkaran_3_titik(pts[0], pts[1], pts[2]);
         if (!c) return;
-        Dok& an = kunci(draft, "analysis");
-        an["circle"] = Dok{{"xc", c->xc}, {"yc", c->yc}, {"R", c->R}};
+        Json& an = kunci(draft, "analysis");
+        an["circle"] = Json{{"xc", c->xc}, {"yc", c->yc}, {"R", c->R}};
         an["surface"] = "circular";
     }
 }
 
-std::optional<std::size_t> jumlah_selesai(std::string_view tujuan, const Dok* baru) {
+std::optional<std::size_t> jumlah_selesai(std::string_view tujuan, const Json* baru) {
     if (tujuan == "lingkaran") return 3;
     if (tujuan == "baru:surcharges:concentrated" || tujuan == "baru:surcharges:line") return 1;
     if (tujuan == "baru:annotations" && jenis_teks(baru)) return 1;

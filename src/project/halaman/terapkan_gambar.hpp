@@ -3,7 +3,7 @@
 #pragma once
 
 #include "engine/model.hpp"
-#include "project/dokumen/json_berkas.hpp"
+#include "project/core/json_berkas.hpp"
 
 #include <optional>
 #include <string>
@@ -16,15 +16,15 @@ namespace kavreno::project {
 // tujuan; baru is the new-row record of a Draw button, or null. A target without enough
 // points, with an index outside its list or a malformed index writes nothing. A cut leaves
 // "_pesan" for the status bar and, when it fails, the draft as it was.
-void terapkan_gambar(Dok& draft, std::string_view tujuan, const engine::Polyline& pts, const Dok* baru = nullptr);
+void terapkan_gambar(Json& draft, std::string_view tujuan, const engine::Polyline& pts, const Json* baru = nullptr);
 
 // Fills the geometry fields of a reinforcement row of kind jenis from the first and the last
 // point; false, with row unchanged, when the two points make no element.
-bool isi_elemen(std::string_view jenis, Dok& row, const engine::Polyline& pts);
+bool isi_elemen(std::string_view jenis, Json& row, const engine::Polyline& pts);
 
 // After how many points a drawing from a step dialog ends by itself; none when only the
 // user ends it. baru is the new-row record (its "type" decides a text annotation).
-std::optional<std::size_t> jumlah_selesai(std::string_view tujuan, const Dok* baru);
+std::optional<std::size_t> jumlah_selesai(std::string_view tujuan, const Json* baru);
 
 // Whether a drawing of the target closes on its first point (polygons).
 bool tujuan_menutup(std::string_view tujuan);

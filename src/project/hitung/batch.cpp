@@ -1,14 +1,14 @@
 #include "batch.hpp"
 
-#include "project/dokumen/angka.hpp"
-#include "project/dokumen/berkas.hpp"
-#include "project/dokumen/berkas_proyek.hpp"
-#include "project/dokumen/dokumen.hpp"
+#include "project/core/teks_angka.hpp"
+#include "project/core/berkas.hpp"
+#include "project/core/berkas_proyek.hpp"
+#include "project/core/json_access.hpp"
 #include "hitung.hpp"
-#include "project/dokumen/kosakata.hpp"
-#include "project/dokumen/proyek.hpp"
+#include "project/core/kosakata.hpp"
+#include "project/core/proyek.hpp"
 #include "result_tables.hpp"
-#include "project/dokumen/teks_utf8.hpp"
+#include "project/core/teks_utf8.hpp"
 
 #include "dasar/errors.hpp"
 #include "dasar/teks.hpp"
@@ -73,8 +73,8 @@ std::size_t panjang_putus(std::string_view s, std::size_t i) {
 
 // ---- rows
 
-Dok baris_awal(const std::string& path) {
-    Dok r = Dok::object();
+Json baris_awal(const std::string& path) {
+    Json r = Json::object();
     r["file"] = nama_dasar(path);
     r["path"] = path;
     r["status"] = "";
@@ -105,8 +105,8 @@ std::string baris_pertama(std::string_view pesan) {
     return std::string(awal_karakter(pesan.substr(0, putus), 120));
 }
 
-std::string_view label(Kosakata tabel, const Dok& a, std::string_view k) {
-    const Dok& nilai = kunci(a, k);
+std::string_view label(Kosakata tabel, const Json& a, std::string_view k) {
+    const Json& nilai = kunci(a, k);
     const std::optional<std::string_view> l = label_nilai(tabel, nilai);
     if (!l) throw kavreno::KeyError(nilai.is_string() ? "'" + nilai.get<std::string>() + "'" : teks_nilai(nilai));
     return *l;
@@ -129,12 +129,12 @@ const char* nama_galat(const std::exception& e) {
 }
 
 // The file's own steps; returns when the row is complete or a handled failure set its status.
-void analisis_berkas(const std::string& path, bool simpan, Dok& row) {
+void analisis_berkas(const std::string& path, bool simpan, Json& row) {
     if (ekstensi(path) != SUFFIX) {
         row["status"] = "Unsupported file (Kavreno projects: *.kvrno)";
         return;
     }
-    Dok project;
+    Json project;
     try {
         project = load_project(path);
     } catch (const kavreno::UserError& e) {
@@ -144,11 +144,11 @@ void analisis_berkas(const std::string& path, bool simpan, Dok& row) {
         row["status"] = "Cannot open: " + baris_pertama(e.what());
         return;
     }
-    const Dok& a = kunci(project, "analysis");
+    const Json& a = kunci(project, "analysis");
     row["method"] = label(METHODS, a, "method");
     row["surface"] = label(SURFACES, a, "surface");
     row["mode"] = label(MODES, a, "mode");
-    Dok hasil;
+    Json hasil;
     try {
         hasil = run(project);
     } catch (const kavreno::UserError& e) {
@@ -158,7 +158,7 @@ void analisis_berkas(const std::string& path, bool simpan, Dok& row) {
         row["status"] = std::string("Input or analysis error: ") + e.what();
         return;
     }
-    const Dok& verif = kunci(hasil, "verification");
+    const Json& verif = kunci(hasil, "verification");
     const bool konvergen = benar(kunci(hasil, "converged"));
     row["F"] = kunci(hasil, "F");
     row["verification"] = kunci(verif, "teks");
@@ -169,7 +169,7 @@ void analisis_berkas(const std::string& path, bool simpan, Dok& row) {
 
 std::string sel_csv(const std::string& s) { return dasar::medan_csv(s, ","); }
 
-std::string teks_sel(const Dok& v) { return v.is_string() ? v.get<std::string>() : teks_nilai(v); }
+std::string teks_sel(const Json& v) { return v.is_string() ? v.get<std::string>() : teks_nilai(v); }
 
 }  // namespace
 
@@ -202,9 +202,9 @@ std::vector<std::string> read_list(std::string_view raw) {
     return out;
 }
 
-Dok run_one(const std::string& path, bool simpan) {
+Json run_one(const std::string& path, bool simpan) {
     const auto mulai = JamBatch::now();
-    Dok row = baris_awal(path);
+    Json row = baris_awal(path);
     try {
         analisis_berkas(path, simpan, row);
     } catch (const std::exception& e) {
@@ -217,13 +217,13 @@ Dok run_one(const std::string& path, bool simpan) {
     return row;
 }
 
-std::vector<Dok> run_all(const std::vector<std::string>& paths, const ProgresBatch& progress,
+std::vector<Json> run_all(const std::vector<std::string>& paths, const ProgresBatch& progress,
                          const BatalBatch& cancel) {
-    std::vector<Dok> rows;
+    std::vector<Json> rows;
     const auto n = static_cast<std::int64_t>(paths.size());
     for (std::size_t k = 0; k < paths.size(); ++k) {
         if (cancel && cancel()) {
-            Dok r = baris_awal(paths[k]);
+            Json r = baris_awal(paths[k]);
             r["status"] = "Cancelled";
             rows.push_back(std::move(r));
             continue;
@@ -234,16 +234,16 @@ std::vector<Dok> run_all(const std::vector<std::string>& paths, const ProgresBat
     return rows;
 }
 
-std::string csv_text(const std::vector<Dok>& rows) {
+std::string csv_text(const std::vector<Json>& rows) {
     std::string out;
     for (std::size_t j = 0; j < CSV_HEADER.size(); ++j) {
         if (j) out += ',';
         out += sel_csv(std::string(CSV_HEADER[j]));
     }
     out += '\n';
-    for (const Dok& r : rows) {
-        const Dok& F = kunci(r, "F");
-        const Dok& ok = kunci(r, "ok");
+    for (const Json& r : rows) {
+        const Json& F = kunci(r, "F");
+        const Json& ok = kunci(r, "ok");
         const std::string sel[] = {
             teks_sel(kunci(r, "file")),
             teks_sel(kunci(r, "status")),

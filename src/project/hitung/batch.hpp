@@ -2,7 +2,7 @@
 // status of its own row, the summary CSV, and the file lists that name the projects.
 #pragma once
 
-#include "project/dokumen/json_berkas.hpp"
+#include "project/core/json_berkas.hpp"
 
 #include <array>
 #include <chrono>
@@ -41,21 +41,21 @@ using JamBatch = std::chrono::steady_clock;
 // status, method, surface, mode (labels), F, verification, ok, seconds. Never throws for a
 // failure of the file, its content or its analysis: the failure becomes the status. With
 // `simpan`, the critical surface of a search is written back into the file.
-Dok run_one(const std::string& path, bool simpan = false);
+Json run_one(const std::string& path, bool simpan = false);
 
 // Called after each analysed file with its position from 1, the number of paths and its row.
-using ProgresBatch = std::function<void(std::int64_t k, std::int64_t n, const Dok& row)>;
+using ProgresBatch = std::function<void(std::int64_t k, std::int64_t n, const Json& row)>;
 // Asked before each file; true turns that file into a cancelled row.
 using BatalBatch = std::function<bool()>;
 
 // One row per path, in order. A cancel never interrupts a file in progress. Errors of the
 // callbacks themselves are not caught.
-std::vector<Dok> run_all(const std::vector<std::string>& paths, const ProgresBatch& progress = {},
+std::vector<Json> run_all(const std::vector<std::string>& paths, const ProgresBatch& progress = {},
                          const BatalBatch& cancel = {});
 
 // The summary CSV of the rows: the header line, then one line per row; fields with a
 // comma, quote or line break quoted; a text that a spreadsheet would take for a formula
 // guarded with an apostrophe (sel_aman_csv); every line ends with a line feed.
-std::string csv_text(const std::vector<Dok>& rows);
+std::string csv_text(const std::vector<Json>& rows);
 
 }  // namespace kavreno::project

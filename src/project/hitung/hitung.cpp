@@ -2,14 +2,14 @@
 // core keys and the details in their fixed order.
 #include "hitung.hpp"
 
-#include "project/dokumen/angka.hpp"
-#include "project/dokumen/dokumen.hpp"
-#include "project/dokumen/faktor.hpp"
+#include "project/core/teks_angka.hpp"
+#include "project/core/json_access.hpp"
+#include "project/core/faktor.hpp"
 #include "integrasi.hpp"
-#include "project/dokumen/konversi.hpp"
-#include "project/dokumen/periksa.hpp"
-#include "project/dokumen/proyek.hpp"
-#include "project/dokumen/tahap.hpp"
+#include "project/core/konversi.hpp"
+#include "project/core/periksa.hpp"
+#include "project/core/proyek.hpp"
+#include "project/core/tahap.hpp"
 
 #include "engine/diagram_perkuatan.hpp"
 #include "dasar/errors.hpp"
@@ -21,7 +21,7 @@ namespace kavreno::project {
 
 namespace {
 
-bool teks_sama(const Dok* v, std::string_view kata) {
+bool teks_sama(const Json* v, std::string_view kata) {
     return v && v->is_string() && v->get_ref<const std::string&>() == kata;
 }
 
@@ -31,57 +31,57 @@ std::string_view nama_metode(const std::string& metode) {
     throw kavreno::KeyError("'" + metode + "'");
 }
 
-std::int64_t panjang_daftar(const Dok& project, std::string_view k) {
-    const Dok* d = cari(project, k);
+std::int64_t panjang_daftar(const Json& project, std::string_view k) {
+    const Json* d = cari(project, k);
     if (!d || d->is_null()) return 0;
     return panjang(*d);
 }
 
-Dok verifikasi_dok(const Dok& project, double F) {
+Json verifikasi_dok(const Json& project, double F) {
     const HasilVerifikasi v = verifikasi(project, F);
-    Dok r = Dok::object();
+    Json r = Json::object();
     r["ok"] = v.ok;
-    r["perlu"] = v.perlu ? Dok(*v.perlu) : Dok(nullptr);
+    r["perlu"] = v.perlu ? Json(*v.perlu) : Json(nullptr);
     r["teks"] = v.teks;
     return r;
 }
 
-Dok dok_bidang(const engine::Bidang& bidang) {
-    Dok poligon = Dok::array();
-    for (const engine::Titik& p : std::get<engine::Poligon>(bidang).titik) poligon.push_back(Dok::array({p.x, p.y}));
+Json dok_bidang(const engine::Bidang& bidang) {
+    Json poligon = Json::array();
+    for (const engine::Titik& p : std::get<engine::Poligon>(bidang).titik) poligon.push_back(Json::array({p.x, p.y}));
     return poligon;
 }
 
 // The method list to compare for a kind of surface: the options' map entry for it, the
 // defaults when the options have no map, null when the map has no entry.
-const Dok* metode_pilihan(const Dok& project, const Dok& surface) {
-    const Dok* peta = cari(kunci(project, "options"), "methods_all");
-    const Dok& tabel = peta ? *peta : METODE_SEMUA;
+const Json* metode_pilihan(const Json& project, const Json& surface) {
+    const Json* peta = cari(kunci(project, "options"), "methods_all");
+    const Json& tabel = peta ? *peta : METODE_SEMUA;
     if (!surface.is_string()) return nullptr;
     return cari(tabel, surface.get_ref<const std::string&>());
 }
 
-bool memuat(const Dok& daftar_kunci, std::string_view k) {
+bool memuat(const Json& daftar_kunci, std::string_view k) {
     if (!daftar_kunci.is_array()) return false;
-    for (const Dok& v : daftar_kunci)
+    for (const Json& v : daftar_kunci)
         if (v.is_string() && v.get_ref<const std::string&>() == k) return true;
     return false;
 }
 
 // The comparison of every valid method on the final slip surface. A method that fails
 // with a sentence or a division by zero gets an error row; the others go on.
-Dok semua_metode(const Dok& project, const engine::Model& m, const engine::Bidang& bidang, const std::string& metode,
-                 int jenis_mp, const Dok& out) {
-    const Dok& a = kunci(project, "analysis");
-    const Dok& surface = kunci(a, "surface");
-    const Dok* pilihan = metode_pilihan(project, surface);
-    const Dok* momen_utama = cari(out, "moments");
+Json semua_metode(const Json& project, const engine::Model& m, const engine::Bidang& bidang, const std::string& metode,
+                 int jenis_mp, const Json& out) {
+    const Json& a = kunci(project, "analysis");
+    const Json& surface = kunci(a, "surface");
+    const Json* pilihan = metode_pilihan(project, surface);
+    const Json* momen_utama = cari(out, "moments");
     const bool ada_Ma = momen_utama && ada(*momen_utama, "Ma");
-    Dok rows = Dok::array();
+    Json rows = Json::array();
     for (const auto& [k, nama] : metode_sah(surface.is_string() ? surface.get_ref<const std::string&>() : "")) {
         if (pilihan && !memuat(*pilihan, k) && k != metode) continue;
         const std::string kunci_metode(k);
-        Dok r = Dok::object();
+        Json r = Json::object();
         try {
             const engine::Hasil hk = engine::analisis(m, bidang, kunci_metode, jenis_mp);
             r["method"] = kunci_metode;
@@ -91,7 +91,7 @@ Dok semua_metode(const Dok& project, const engine::Model& m, const engine::Bidan
             r["verification"] = verifikasi_dok(project, hk.F);
             if (std::isfinite(hk.F)) {
                 if (ada_Ma) {
-                    Dok mo = Dok::object();
+                    Json mo = Json::object();
                     const double Ma = angka(kunci(*momen_utama, "Ma"));
                     const double Fa = angka(kunci(*momen_utama, "Fa"));
                     mo["Ma"] = Ma;
@@ -104,14 +104,14 @@ Dok semua_metode(const Dok& project, const engine::Model& m, const engine::Bidan
                 }
             }
         } catch (const kavreno::UserError& e) {
-            r = Dok::object();
+            r = Json::object();
             r["method"] = kunci_metode;
             r["name"] = nama;
             r["F"] = nullptr;
             r["converged"] = false;
             r["error"] = e.what();
         } catch (const kavreno::ZeroDivisionError& e) {
-            r = Dok::object();
+            r = Json::object();
             r["method"] = kunci_metode;
             r["name"] = nama;
             r["F"] = nullptr;
@@ -124,8 +124,8 @@ Dok semua_metode(const Dok& project, const engine::Model& m, const engine::Bidan
 }
 
 // The detail keys of the result, in their fixed order.
-void rincian(const Dok& project, const engine::Model& m, const engine::Bidang& bidang, const std::string& metode,
-             int jenis_mp, const engine::Hasil& h, Dok& out) {
+void rincian(const Json& project, const engine::Model& m, const engine::Bidang& bidang, const std::string& metode,
+             int jenis_mp, const engine::Hasil& h, Json& out) {
     TabelIrisan tabel = _irisan_tabel(h, m, bidang);
     out["slices"] = std::move(tabel.slices);
     out["boundaries"] = std::move(tabel.boundaries);
@@ -135,39 +135,39 @@ void rincian(const Dok& project, const engine::Model& m, const engine::Bidang& b
     if (!m.perkuatan.empty()) {
         out["reinforcement_forces"] = _gaya_elemen(m, out);
         std::vector<engine::Titik> alas;
-        for (const Dok& b : out["boundaries"]) alas.push_back({angka(item(b, 0)), angka(item(b, 1))});
-        const std::vector<Dok> gaya(out["reinforcement_forces"].begin(), out["reinforcement_forces"].end());
-        Dok diagram = Dok::array();
+        for (const Json& b : out["boundaries"]) alas.push_back({angka(item(b, 0)), angka(item(b, 1))});
+        const std::vector<Json> gaya(out["reinforcement_forces"].begin(), out["reinforcement_forces"].end());
+        Json diagram = Json::array();
         for (const engine::EntriDiagram& d : engine::diagram(m, alas, gaya)) diagram.push_back(d.ke_json());
         out["reinforcement_diagrams"] = std::move(diagram);
     }
 
     if (std::isfinite(h.F) && !out["slices"].empty()) out["moments"] = _momen_hasil(m, bidang, h.F, out["slices"]);
 
-    const Dok& perkuatan = kunci(project, "reinforcement");
+    const Json& perkuatan = kunci(project, "reinforcement");
     if (!daftar(kunci(perkuatan, "anchors")).empty()) {
         out["anchors"] = _angkur(project, out);
         for (std::string& w : _peringatan_angkur(project, m, out)) out["warnings"].push_back(std::move(w));
     }
 
-    const Dok& tiang = daftar(kunci(perkuatan, "piles"));
+    const Json& tiang = daftar(kunci(perkuatan, "piles"));
     if (!tiang.empty()) {
-        const Dok dalam = kedalaman_gelincir(project, out);
-        Dok piles = Dok::array();
+        const Json dalam = kedalaman_gelincir(project, out);
+        Json piles = Json::array();
         for (std::size_t k = 0; k < dalam.size() && k < tiang.size(); ++k) {
-            Dok r = dalam[k];
+            Json r = dalam[k];
             r["T"] = kunci(tiang[k], "shear");
             r["spacing"] = kunci(tiang[k], "spacing");
             piles.push_back(std::move(r));
         }
         if (metode != "sarma") {
-            const Dok gaya = _gaya_tiang(project, m, bidang, metode, jenis_mp);
+            const Json gaya = _gaya_tiang(project, m, bidang, metode, jenis_mp);
             for (std::size_t k = 0; k < piles.size() && k < gaya.size(); ++k) {
-                const Dok& g = gaya[k];
+                const Json& g = gaya[k];
                 piles[k]["active"] = kunci(g, "active");
                 piles[k]["passive"] = kunci(g, "passive");
                 piles[k]["pile_force"] = kunci(g, "force");
-                const Dok& aktif = kunci(g, "active");
+                const Json& aktif = kunci(g, "active");
                 if (!aktif.is_null() && angka(aktif) < 0)
                     out["warnings"].push_back("Pile at x = " + teks_panjang(project, angka(kunci(g, "x"))) +
                                               ": negative active force obtained.");
@@ -179,8 +179,8 @@ void rincian(const Dok& project, const engine::Model& m, const engine::Bidang& b
     for (std::string& w : _peringatan(project, h, metode, bidang)) out["warnings"].push_back(std::move(w));
     for (std::string& w : _peringatan_rigorous(h, metode, out["slices"])) out["warnings"].push_back(std::move(w));
 
-    const Dok& a = kunci(project, "analysis");
-    const Dok* semua = cari(a, "all_methods");
+    const Json& a = kunci(project, "analysis");
+    const Json* semua = cari(a, "all_methods");
     if (semua && benar(*semua) && teks_sama(&kunci(a, "mode"), "standard"))
         out["all_methods"] = semua_metode(project, m, bidang, metode, jenis_mp, out);
 }
@@ -201,16 +201,16 @@ std::vector<Pilihan<std::string_view>> metode_sah(std::string_view surface) {
     return out;
 }
 
-engine::Larangan _larangan(const Dok& project) {
-    const Dok* baris = cari(kunci(project, "analysis"), "restrictions");
+engine::Larangan _larangan(const Json& project) {
+    const Json* baris = cari(kunci(project, "analysis"), "restrictions");
     engine::Larangan out;
     if (!baris) return out;
-    for (const Dok& r : daftar(*baris))
+    for (const Json& r : daftar(*baris))
         out.push_back({angka(kunci(r, "x1")), angka(kunci(r, "y1")), angka(kunci(r, "x2")), angka(kunci(r, "y2"))});
     return out;
 }
 
-void _kunci_inti(Dok& out, const engine::Hasil& h, const std::string& metode, int jenis_mp) {
+void _kunci_inti(Json& out, const engine::Hasil& h, const std::string& metode, int jenis_mp) {
     out["F"] = h.F;
     out["converged"] = h.konvergen;
     if (h.reduksi < 1.0) {
@@ -229,36 +229,36 @@ void _kunci_inti(Dok& out, const engine::Hasil& h, const std::string& metode, in
     }
 }
 
-Dok run(const Dok& project, const Progres& progres, bool baris_rapat) {
+Json run(const Json& project, const Progres& progres, bool baris_rapat) {
     const std::vector<std::string> temuan = issues(project);
     if (!temuan.empty()) throw kavreno::UserError(temuan.front());
 
-    const Dok& a = kunci(project, "analysis");
+    const Json& a = kunci(project, "analysis");
     const std::string metode = teks(kunci(a, "method"));
-    const Dok* mp = cari(a, "mp_shape");
+    const Json* mp = cari(a, "mp_shape");
     // A stored number beyond the int range acts like every other number outside 0..6.
     const int jenis_mp = mp ? static_cast<int>(std::clamp<std::int64_t>(ke_int(*mp), -1000000, 1000000)) : 1;
 
     auto [m, bidang] = to_engine(project);
     const engine::Larangan larangan = _larangan(project);
 
-    Dok out = Dok::object();
+    Json out = Json::object();
     out["method"] = metode;
     out["method_name"] = nama_metode(metode);
     out["surface"] = kunci(a, "surface");
-    const Dok& mode = kunci(a, "mode");
+    const Json& mode = kunci(a, "mode");
     out["mode"] = mode;
-    const Dok* situasi = cari(a, "situation");
-    out["situation"] = situasi ? *situasi : Dok("permanent");
-    out["warnings"] = Dok::array();
+    const Json* situasi = cari(a, "situation");
+    out["situation"] = situasi ? *situasi : Json("permanent");
+    out["warnings"] = Json::array();
     if (panjang_daftar(project, "stages") > 1) {
-        Dok salinan = project;
+        Json salinan = project;
         out["stage"] = nama_tahap(salinan);
     } else {
         out["stage"] = nullptr;
     }
     if (panjang_daftar(project, "analyses") > 1) {
-        Dok salinan = project;
+        Json salinan = project;
         out["analysis_name"] = nama_analisis(salinan);
     } else {
         out["analysis_name"] = nullptr;
@@ -275,7 +275,7 @@ Dok run(const Dok& project, const Progres& progres, bool baris_rapat) {
     const engine::Hasil h = engine::analisis(m, bidang, metode, jenis_mp);
     _kunci_inti(out, h, metode, jenis_mp);
     if (const auto* L = std::get_if<engine::Lingkaran>(&bidang)) {
-        Dok c = Dok::object();
+        Json c = Json::object();
         c["xc"] = L->xc;
         c["yc"] = L->yc;
         c["R"] = L->R;

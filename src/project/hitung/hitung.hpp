@@ -6,8 +6,8 @@
 #include "engine/cari.hpp"
 #include "engine/model.hpp"
 #include "hitung_cari.hpp"
-#include "project/dokumen/json_berkas.hpp"
-#include "project/dokumen/kosakata.hpp"
+#include "project/core/json_berkas.hpp"
+#include "project/core/kosakata.hpp"
 
 #include <array>
 #include <cstdint>
@@ -26,12 +26,12 @@ namespace kavreno::project {
 // sentence; the other errors of conversion and engine pass through unchanged.
 // With `baris_rapat`, the rows of a grid search and the trials of a random search are kept
 // packed (see SUBTIPE_GRID in json_berkas), for a caller that only writes the result to a file.
-Dok run(const Dok& project, const Progres& progres = {}, bool baris_rapat = false);
+Json run(const Json& project, const Progres& progres = {}, bool baris_rapat = false);
 
 // The core keys of the final analysis: F and converged, then, when they apply, the factor
 // by which the geotextile forces had to be reduced and the interslice function that
 // Morgenstern-Price used instead of the selected one, each with its warning.
-void _kunci_inti(Dok& out, const engine::Hasil& h, const std::string& metode, int jenis_mp);
+void _kunci_inti(Json& out, const engine::Hasil& h, const std::string& metode, int jenis_mp);
 
 // ---- method validity and restrictions
 
@@ -46,63 +46,63 @@ std::vector<Pilihan<std::string_view>> metode_sah(std::string_view surface);
 
 // The restriction segments (x1, y1, x2, y2) of the active analysis, one per row, in row
 // order and as stored. KeyError without an analysis or for a row lacking a coordinate.
-engine::Larangan _larangan(const Dok& project);
+engine::Larangan _larangan(const Json& project);
 
 // ---- design factor of safety and surplus force
 
 // The design factor of safety of the analysis's situation: the limit-state value, the
 // resistance factor under EN 1997 and LRFD, else the required factor of safety.
-double fs_desain(const Dok& project);
+double fs_desain(const Json& project);
 
 // The surplus sliding forces at both ends of the final slip surface at the design factor of
 // safety, with the two force lines in project order; null when they cannot be computed.
-Dok _surplus(const Dok& project, const engine::Hasil& h, const engine::Model& m, const engine::Bidang& bidang);
+Json _surplus(const Json& project, const engine::Hasil& h, const engine::Model& m, const engine::Bidang& bidang);
 
 // ---- details of the final slip surface
 
 // The slice table and the boundary list of the final analysis, in project coordinates.
 struct TabelIrisan {
-    Dok slices;
-    Dok boundaries;
+    Json slices;
+    Json boundaries;
 };
 TabelIrisan _irisan_tabel(const engine::Hasil& h, const engine::Model& m, const engine::Bidang& bidang);
 
 // The force of every reinforcement element of the model on the slip surface held in the
 // result's boundaries: one row per element (type, no, force, per_element, acting).
-Dok _gaya_elemen(const engine::Model& m, const Dok& out);
+Json _gaya_elemen(const engine::Model& m, const Json& out);
 
 // The moment record: Ma, Mp, Fa, Fp of a circle, or Fa, Fp of a polygon from the slice rows.
-Dok _momen_hasil(const engine::Model& m, const engine::Bidang& bidang, double F, const Dok& slices);
-Dok _momen(const engine::Model& m, const engine::Lingkaran& L, double F);
+Json _momen_hasil(const engine::Model& m, const engine::Bidang& bidang, double F, const Json& slices);
+Json _momen(const engine::Model& m, const engine::Lingkaran& L, double F);
 
 // The required free length and acting share of every anchor row on the result's slip surface.
-Dok _angkur(const Dok& project, const Dok& hasil);
+Json _angkur(const Json& project, const Json& hasil);
 
 // One warning per anchor whose row in the result's `anchors` has an acting share above zero
 // while its row in `reinforcement_forces` is not acting: it names the anchor (its head in the
 // project's length unit) and why the analysis applies none of its force. Empty when the
 // result lacks either list.
-std::vector<std::string> _peringatan_angkur(const Dok& project, const engine::Model& m, const Dok& out);
+std::vector<std::string> _peringatan_angkur(const Json& project, const engine::Model& m, const Json& out);
 
 // A length in metres as a result's warning gives it to the user: converted into the length
 // unit of the project's unit system, two decimals and the unit ("27.00 m", "88.58 ft").
 // A project without a unit system reads as SI.
-std::string teks_panjang(const Dok& project, double meter);
+std::string teks_panjang(const Json& project, double meter);
 
 // The active and passive forces at every pile at the design factor of safety, each pile
 // judged by an analysis without it: records x, spacing, active, passive, force, depth, length.
-Dok _gaya_tiang(const Dok& project, const engine::Model& m, const engine::Bidang& bidang, const std::string& metode,
+Json _gaya_tiang(const Json& project, const engine::Model& m, const engine::Bidang& bidang, const std::string& metode,
                 int jenis_mp);
 
 // The warnings under which the final factor of safety may be unreliable, in their fixed order.
-std::vector<std::string> _peringatan(const Dok& project, const engine::Hasil& h, const std::string& metode,
+std::vector<std::string> _peringatan(const Json& project, const engine::Hasil& h, const std::string& metode,
                                      const engine::Bidang& bidang);
 
 // The warnings of the Spencer, Morgenstern-Price and Janbu drivers on the final analysis,
 // after those of _peringatan: a factor found only with the thrust line ended at the first
 // crest boundary in tension, and the bases whose effective normal force is negative, by
 // their numbers in the slice table `slices` (the result's rows). Empty for other methods.
-std::vector<std::string> _peringatan_rigorous(const engine::Hasil& h, const std::string& metode, const Dok& slices);
+std::vector<std::string> _peringatan_rigorous(const engine::Hasil& h, const std::string& metode, const Json& slices);
 
 // The warning texts of the run.
 inline constexpr std::string_view PESAN_TIDAK_KONVERGEN =

@@ -1,8 +1,8 @@
 #include "hitung_cari.hpp"
 
-#include "project/dokumen/dokumen.hpp"
+#include "project/core/json_access.hpp"
 #include "hitung.hpp"
-#include "project/dokumen/turunan.hpp"
+#include "project/core/turunan.hpp"
 
 #include "engine/cari_poligon.hpp"
 #include "engine/irisan.hpp"
@@ -22,45 +22,45 @@ namespace {
 
 constexpr double KE_RADIAN = std::numbers::pi / 180.0;
 
-bool benar_di(const Dok& r, std::string_view k) {
-    const Dok* v = cari(r, k);
+bool benar_di(const Json& r, std::string_view k) {
+    const Json* v = cari(r, k);
     return v && benar(*v);
 }
 
-bool teks_sama(const Dok* v, std::string_view kata) {
+bool teks_sama(const Json* v, std::string_view kata) {
     return v && v->is_string() && v->get_ref<const std::string&>() == kata;
 }
 
 // A repetition count of the grid truncated toward zero. A count that is not a finite number
 // has no whole part: it is refused with a sentence instead of being turned into some integer.
-std::int64_t hitungan(const Dok& g, std::string_view k) {
+std::int64_t hitungan(const Json& g, std::string_view k) {
     const double v = angka(kunci(g, k));
     if (!std::isfinite(v)) throw kavreno::UserError(std::string(PESAN_GRID_HITUNGAN));
     return engine::ke_int(v);
 }
 
-Dok titik_dok(const std::vector<engine::Titik>& pts) {
-    Dok d = Dok::array();
-    for (const engine::Titik& p : pts) d.push_back(Dok::array({p.x, p.y}));
+Json titik_dok(const std::vector<engine::Titik>& pts) {
+    Json d = Json::array();
+    for (const engine::Titik& p : pts) d.push_back(Json::array({p.x, p.y}));
     return d;
 }
 
-Dok opsional(const std::optional<double>& v) { return v ? Dok(*v) : Dok(nullptr); }
+Json opsional(const std::optional<double>& v) { return v ? Json(*v) : Json(nullptr); }
 
-bool satuan_us(const Dok& project) { return teks_sama(cari(kunci(project, "options"), "units"), "US"); }
+bool satuan_us(const Json& project) { return teks_sama(cari(kunci(project, "options"), "units"), "US"); }
 
-void berhenti(Dok& out, std::string_view pesan) {
+void berhenti(Json& out, std::string_view pesan) {
     out["interrupted"] = true;
     out["warnings"].push_back(std::string(pesan));
 }
 
 // The integer indices of a list of point numbers; entries that name no whole number can
 // match no point and are left out.
-std::vector<std::int64_t> indeks(const Dok& a, std::string_view k) {
+std::vector<std::int64_t> indeks(const Json& a, std::string_view k) {
     std::vector<std::int64_t> out;
-    const Dok* d = cari(a, k);
+    const Json* d = cari(a, k);
     if (!d) return out;
-    for (const Dok& v : daftar(*d)) {
+    for (const Json& v : daftar(*d)) {
         if (!v.is_number()) continue;
         const double x = angka(v);
         if (!std::isfinite(x) || x != std::trunc(x) || std::fabs(x) > 1e9) continue;
@@ -74,10 +74,10 @@ std::vector<std::int64_t> indeks(const Dok& a, std::string_view k) {
 // ---------------------------------------------------------------------------------------
 // Grid of circles
 
-GridPusat grid_pusat(const Dok& project) {
-    const Dok& a = kunci(project, "analysis");
-    const Dok& c = kunci(a, "circle");
-    const Dok& g = kunci(a, "grid");
+GridPusat grid_pusat(const Json& project) {
+    const Json& a = kunci(project, "analysis");
+    const Json& c = kunci(a, "circle");
+    const Json& g = kunci(a, "grid");
     const double t = angka(kunci(g, "angle")) * KE_RADIAN;
     const double ct = std::cos(t), st = std::sin(t);
     const std::int64_t Nx = hitungan(g, "nx"), Nz = hitungan(g, "nz"), NR = hitungan(g, "nR");
@@ -103,9 +103,9 @@ GridPusat grid_pusat(const Dok& project) {
 // ---------------------------------------------------------------------------------------
 // Random-search configuration
 
-KonfigAcak cfg_acak(const Dok& project) {
-    const Dok& a = kunci(project, "analysis");
-    const Dok& r = kunci(a, "random");
+KonfigAcak cfg_acak(const Json& project) {
+    const Json& a = kunci(project, "analysis");
+    const Json& r = kunci(a, "random");
     KonfigAcak k;
     if (teks_sama(&kunci(a, "surface"), "circular"))
         k.jenis = "circular";
@@ -113,42 +113,42 @@ KonfigAcak cfg_acak(const Dok& project) {
         k.jenis = "block";
     else
         k.jenis = "polygonal";
-    const Dok* kotak = cari(r, "boxes");
+    const Json* kotak = cari(r, "boxes");
     if (k.jenis == "block" && (!kotak || !benar(*kotak))) throw kavreno::UserError(std::string(PESAN_BLOK_KOTAK));
 
     const auto [auto_a, auto_b] = rentang_acak_otomatis(project);
-    const Dok* otomatis = cari(r, "auto_ranges");
+    const Json* otomatis = cari(r, "auto_ranges");
     const bool manual = otomatis && !benar(*otomatis);
 
     engine::KonfigAcak& cfg = k.cfg;
     cfg.n_init = angka(kunci(r, "n_init"));
     cfg.n_per = angka(kunci(r, "n_per"));
     if (manual) {
-        k.x_init = Dok::array({kunci(r, "xi1"), kunci(r, "xi2")});
-        k.x_term = Dok::array({kunci(r, "xt1"), kunci(r, "xt2")});
+        k.x_init = Json::array({kunci(r, "xi1"), kunci(r, "xi2")});
+        k.x_term = Json::array({kunci(r, "xt1"), kunci(r, "xt2")});
     } else {
-        k.x_init = Dok::array({auto_a[0], auto_a[1]});
-        k.x_term = Dok::array({auto_b[0], auto_b[1]});
+        k.x_init = Json::array({auto_a[0], auto_a[1]});
+        k.x_term = Json::array({auto_b[0], auto_b[1]});
     }
     cfg.x_init = std::array<double, 2>{angka(k.x_init[0]), angka(k.x_init[1])};
     cfg.x_term = std::array<double, 2>{angka(k.x_term[0]), angka(k.x_term[1])};
     if (benar_di(r, "limit_depth")) cfg.y_min = angka(kunci(r, "y_min"));
-    const Dok* a1 = cari(r, "angle1");
-    const Dok* a2 = cari(r, "angle2");
+    const Json* a1 = cari(r, "angle1");
+    const Json* a2 = cari(r, "angle2");
     cfg.angle = {a1 ? angka(*a1) : 0.0, a2 ? angka(*a2) : 0.0};
     cfg.seg = angka(kunci(r, "seg"));
     // The engine reads the boxes only for sliding blocks; the other kinds carry none.
     std::vector<engine::KotakAcak> boxes;
     if (k.jenis == "block")
-        for (const Dok& b : daftar(*kotak))
+        for (const Json& b : daftar(*kotak))
             boxes.push_back({angka(kunci(b, "x1")), angka(kunci(b, "y1")), angka(kunci(b, "x2")), angka(kunci(b, "y2")),
                              angka(kunci(b, "h"))});
     cfg.boxes = std::move(boxes);
-    const Dok* nb = cari(r, "n_block");
+    const Json* nb = cari(r, "n_block");
     cfg.n_block = nb ? angka(*nb) : 100.0;
-    if (const Dok* batas = cari(a, "restrictions"))
-        for (const Dok& b : daftar(*batas)) {
-            const Dok* d = cari(b, "deflect");
+    if (const Json* batas = cari(a, "restrictions"))
+        for (const Json& b : daftar(*batas)) {
+            const Json* d = cari(b, "deflect");
             const bool naik = d ? teks_sama(d, "up") : true;
             cfg.limits.push_back(
                 {angka(kunci(b, "x1")), angka(kunci(b, "y1")), angka(kunci(b, "x2")), angka(kunci(b, "y2")), naik});
@@ -159,13 +159,13 @@ KonfigAcak cfg_acak(const Dok& project) {
 // ---------------------------------------------------------------------------------------
 // Search trace and adoption
 
-Dok _jejak(const Dok& langkah, std::int64_t maks) {
-    const Dok& daftar_langkah = daftar(langkah);
+Json _jejak(const Json& langkah, std::int64_t maks) {
+    const Json& daftar_langkah = daftar(langkah);
     const std::int64_t n = static_cast<std::int64_t>(daftar_langkah.size());
     if (n <= maks) return daftar_langkah;
     if (maks < 2) throw kavreno::ArithmeticError("A thinned search trace keeps at least two steps.");
     const double k = static_cast<double>(n - 1) / static_cast<double>(maks - 1);
-    Dok out = Dok::array();
+    Json out = Json::array();
     for (std::int64_t i = 0; i <= maks - 2; ++i) {
         const double idx = engine::bulat_genap(static_cast<double>(i) * k);
         out.push_back(daftar_langkah[static_cast<std::size_t>(idx)]);
@@ -174,16 +174,16 @@ Dok _jejak(const Dok& langkah, std::int64_t maks) {
     return out;
 }
 
-Dok terapkan_bidang(const Dok& project, const Dok& hasil) {
-    Dok p = project;
-    if (const Dok* c = cari(hasil, "circle")) {
-        Dok baru = Dok::object();
+Json terapkan_bidang(const Json& project, const Json& hasil) {
+    Json p = project;
+    if (const Json* c = cari(hasil, "circle")) {
+        Json baru = Json::object();
         for (const auto& [k, v] : rekam(*c).items()) baru[k] = v;
         atur(kunci(p, "analysis"), "circle", std::move(baru));
     }
-    if (const Dok* pol = cari(hasil, "polygon")) {
-        Dok baru = Dok::array();
-        for (const Dok& t : daftar(*pol)) baru.push_back(Dok::array({item(t, 0), item(t, 1)}));
+    if (const Json* pol = cari(hasil, "polygon")) {
+        Json baru = Json::array();
+        for (const Json& t : daftar(*pol)) baru.push_back(Json::array({item(t, 0), item(t, 1)}));
         atur(kunci(p, "analysis"), "polygon", std::move(baru));
     }
     return p;
@@ -192,14 +192,14 @@ Dok terapkan_bidang(const Dok& project, const Dok& hasil) {
 // ---------------------------------------------------------------------------------------
 // The search modes
 
-std::optional<double> fd_optimasi(const Dok& project, const std::string& metode) {
+std::optional<double> fd_optimasi(const Json& project, const std::string& metode) {
     if (benar_di(kunci(project, "analysis"), "surplus_criterion") &&
         (metode == "itfm_implicit" || metode == "itfm_explicit"))
         return fs_desain(project);
     return std::nullopt;
 }
 
-TitikOptimasi titik_optimasi(const Dok& analysis) {
+TitikOptimasi titik_optimasi(const Json& analysis) {
     TitikOptimasi t;
     const std::int64_t n_titik = panjang(kunci(analysis, "polygon"));
     const std::vector<std::int64_t> tetap = indeks(analysis, "fixed_points");
@@ -211,7 +211,7 @@ TitikOptimasi titik_optimasi(const Dok& analysis) {
 }
 
 void mode_optimasi(LangkahCari& c) {
-    const Dok& a = kunci(c.project, "analysis");
+    const Json& a = kunci(c.project, "analysis");
     const std::optional<double> Fd = fd_optimasi(c.project, c.metode);
     engine::Cek cek;
     if (c.progres) cek = [&c](std::int64_t n) { return c.progres(n, 0); };
@@ -219,7 +219,7 @@ void mode_optimasi(LangkahCari& c) {
 
     // The tolerance and evaluation limits passed below are the engine's own defaults; the run
     // sets neither.
-    Dok jalur = Dok::array();
+    Json jalur = Json::array();
     double F;
     std::int64_t evaluasi;
     bool terputus;
@@ -232,7 +232,7 @@ void mode_optimasi(LangkahCari& c) {
         evaluasi = h.evaluasi;
         terputus = h.terputus;
         for (const auto& [f, L] : h.riwayat) {
-            Dok r = Dok::object();
+            Json r = Json::object();
             r["xc"] = L.xc;
             r["yc"] = L.yc;
             r["R"] = L.R;
@@ -249,7 +249,7 @@ void mode_optimasi(LangkahCari& c) {
         evaluasi = h.evaluasi;
         terputus = h.terputus;
         for (const auto& [f, pts] : h.riwayat) {
-            Dok r = Dok::object();
+            Json r = Json::object();
             r["polygon"] = titik_dok(pts);
             r["F"] = f;
             jalur.push_back(std::move(r));
@@ -267,7 +267,7 @@ void mode_grid(LangkahCari& c) {
     const GridPusat g = grid_pusat(c.project);
     const std::int64_t n_jari = static_cast<std::int64_t>(g.jari.size());
     const std::int64_t total = static_cast<std::int64_t>(g.pusat.size()) * n_jari;
-    Dok rows = Dok::array();
+    Json rows = Json::array();
     std::vector<std::uint8_t> rapat;
     std::int64_t n = 0;
     std::optional<engine::Lingkaran> kritis;
@@ -280,11 +280,11 @@ void mode_grid(LangkahCari& c) {
             if (c.rapat) {
                 tambah_baris_grid(rapat, L.xc, L.yc, L.R, F);
             } else {
-                Dok r = Dok::object();
+                Json r = Json::object();
                 r["xc"] = L.xc;
                 r["yc"] = L.yc;
                 r["R"] = L.R;
-                r["F"] = std::isfinite(F) ? Dok(F) : Dok(nullptr);
+                r["F"] = std::isfinite(F) ? Json(F) : Json(nullptr);
                 rows.push_back(std::move(r));
             }
             ++n;
@@ -316,7 +316,7 @@ void mode_acak(LangkahCari& c) {
     if (c.progres) cek = [&c](std::int64_t done, std::int64_t n) { return c.progres(done, n); };
     const engine::HasilAcak h = engine::cari_acak(c.m, c.metode, k.cfg, k.jenis, c.larangan, c.jenis_mp, cek);
 
-    Dok trials = Dok::array();
+    Json trials = Json::array();
     std::vector<std::uint8_t> rapat;
     std::optional<std::size_t> kritis;
     double F_kritis = 0.0;
@@ -337,7 +337,7 @@ void mode_acak(LangkahCari& c) {
                                          std::get<engine::PercobaanPoligon>(p).F.value_or(nan));
             continue;
         }
-        Dok r = Dok::object();
+        Json r = Json::object();
         if (const auto* L = std::get_if<engine::PercobaanLingkaran>(&p)) {
             r["xc"] = L->xc;
             r["yc"] = L->yc;
@@ -347,8 +347,8 @@ void mode_acak(LangkahCari& c) {
             r["exit"] = opsional(L->exit);
         } else {
             const auto& P = std::get<engine::PercobaanPoligon>(p);
-            Dok pts = Dok::array();
-            for (const auto& t : P.polygon) pts.push_back(Dok::array({t[0], t[1]}));
+            Json pts = Json::array();
+            for (const auto& t : P.polygon) pts.push_back(Json::array({t[0], t[1]}));
             r["polygon"] = std::move(pts);
             r["F"] = opsional(P.F);
         }
@@ -365,7 +365,7 @@ void mode_acak(LangkahCari& c) {
     }
     c.out["trials"] = c.rapat ? percobaan_rapat(std::move(rapat)) : std::move(trials);
     c.out["evaluations"] = h.evaluations;
-    Dok rentang = Dok::object();
+    Json rentang = Json::object();
     rentang["x_init"] = k.x_init;
     rentang["x_term"] = k.x_term;
     c.out["random_ranges"] = std::move(rentang);

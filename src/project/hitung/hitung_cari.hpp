@@ -5,7 +5,7 @@
 #include "engine/acak.hpp"
 #include "engine/cari.hpp"
 #include "engine/model.hpp"
-#include "project/dokumen/json_berkas.hpp"
+#include "project/core/json_berkas.hpp"
 
 #include <cstdint>
 #include <functional>
@@ -32,7 +32,7 @@ struct GridPusat {
 
 // The centres of the turned grid around the input circle's centre and the radii around its
 // radius. UserError for a repetition count that is not a finite number.
-GridPusat grid_pusat(const Dok& project);
+GridPusat grid_pusat(const Json& project);
 
 // ---- random-search configuration
 
@@ -42,22 +42,22 @@ GridPusat grid_pusat(const Dok& project);
 struct KonfigAcak {
     std::string jenis;
     engine::KonfigAcak cfg;
-    Dok x_init;  // [from, to]
-    Dok x_term;  // [from, to]
+    Json x_init;  // [from, to]
+    Json x_term;  // [from, to]
 };
 // UserError "Random search of sliding blocks needs at least one box." for a block search
 // without boxes; KeyError for a required setting that is missing.
-KonfigAcak cfg_acak(const Dok& project);
+KonfigAcak cfg_acak(const Json& project);
 
 // ---- search trace and adoption of the critical surface
 
 // The steps thinned to at most maks (at least 2), evenly spaced with the last kept; a trace
 // of at most maks steps comes back unchanged. `langkah` must be a list.
-Dok _jejak(const Dok& langkah, std::int64_t maks = 60);
+Json _jejak(const Json& langkah, std::int64_t maks = 60);
 
 // A deep copy of the project whose active analysis takes the result's circle and polygon
 // as its input surface. KeyError when the project has no analysis.
-Dok terapkan_bidang(const Dok& project, const Dok& hasil);
+Json terapkan_bidang(const Json& project, const Json& hasil);
 
 // ---- the search step of the run
 
@@ -65,21 +65,21 @@ Dok terapkan_bidang(const Dok& project, const Dok& hasil);
 // interslice function and the restriction segments. The search replaces `bidang` by the
 // critical surface and adds its keys and any stop warning to the result `out`.
 struct LangkahCari {
-    const Dok& project;
+    const Json& project;
     const engine::Model& m;
     engine::Bidang& bidang;
     const std::string& metode;
     int jenis_mp;
     const engine::Larangan& larangan;
     const Progres& progres;
-    Dok& out;
+    Json& out;
     // The grid's rows and the random search's trials are kept packed instead of a record per row.
     bool rapat = false;
 };
 
 // The design factor the optimisation rates surfaces by: the design factor of safety when
 // the surplus criterion is on and the method is an ITFM form; none otherwise.
-std::optional<double> fd_optimasi(const Dok& project, const std::string& metode);
+std::optional<double> fd_optimasi(const Json& project, const std::string& metode);
 
 // The polygon points the optimisation holds (indices of the polygon's points listed as
 // fixed, ascending, each once) and the points bound to one direction ('x', or 'y', which
@@ -88,7 +88,7 @@ struct TitikOptimasi {
     std::set<int> tetap;
     std::map<int, char> hanya;
 };
-TitikOptimasi titik_optimasi(const Dok& analysis);
+TitikOptimasi titik_optimasi(const Json& analysis);
 
 // The optimisation, the grid search and the random search. UserError with the mode's
 // sentence when no admissible surface is found.

@@ -1,13 +1,13 @@
 // The details of an analysed slip surface: design factor, surplus force, slice table,
 // reinforcement forces, moments, anchors, pile forces and warnings.
-#include "project/dokumen/angka.hpp"
+#include "project/core/teks_angka.hpp"
 #include "arah_hasil.hpp"
-#include "project/dokumen/dokumen.hpp"
-#include "project/dokumen/faktor.hpp"
-#include "project/dokumen/gempa_beban.hpp"
+#include "project/core/json_access.hpp"
+#include "project/core/faktor.hpp"
+#include "project/core/gempa_beban.hpp"
 #include "hitung.hpp"
-#include "project/dokumen/konversi.hpp"
-#include "project/dokumen/units.hpp"
+#include "project/core/konversi.hpp"
+#include "project/core/units.hpp"
 
 #include "engine/cermin.hpp"
 #include "dasar/errors.hpp"
@@ -34,25 +34,25 @@ constexpr double KE_RADIAN = std::numbers::pi / 180.0;
 double derajat(double radian) { return radian * KE_DERAJAT; }
 
 // The entry of a per-situation table; KeyError naming the situation when it has none.
-const Dok& entri_situasi(const Dok& tabel, const Dok& situasi) {
+const Json& entri_situasi(const Json& tabel, const Json& situasi) {
     if (!situasi.is_string()) throw kavreno::KeyError(tulis_json(situasi, {.indent = -1}));
     return kunci(tabel, situasi.get_ref<const std::string&>());
 }
 
-Dok situasi_analisis(const Dok& project) {
-    const Dok* s = cari(kunci(project, "analysis"), "situation");
-    return s ? *s : Dok("permanent");
+Json situasi_analisis(const Json& project) {
+    const Json* s = cari(kunci(project, "analysis"), "situation");
+    return s ? *s : Json("permanent");
 }
 
-bool teks_sama(const Dok* v, std::string_view kata) {
+bool teks_sama(const Json* v, std::string_view kata) {
     return v && v->is_string() && v->get_ref<const std::string&>() == kata;
 }
 
 // The slice boundaries of the result as (x, y of the slip surface), each row required to
 // hold exactly three items.
-std::vector<engine::Titik> alas_dari_batas(const Dok& out) {
+std::vector<engine::Titik> alas_dari_batas(const Json& out) {
     std::vector<engine::Titik> alas;
-    for (const Dok& b : daftar(kunci(out, "boundaries"))) {
+    for (const Json& b : daftar(kunci(out, "boundaries"))) {
         if (!b.is_array() || b.size() != 3)
             throw kavreno::UserError("A slice boundary of the result must hold three numbers.");
         alas.push_back({angka(b[0]), angka(b[1])});
@@ -86,8 +86,8 @@ void periksa_panjang(const std::vector<double>& v, std::size_t n, const char* ap
     if (v.size() < n) throw kavreno::IndexError(std::string(apa) + " holds fewer values than the slice record needs.");
 }
 
-Dok daftar_angka(const std::vector<double>& v) {
-    Dok d = Dok::array();
+Json daftar_angka(const std::vector<double>& v) {
+    Json d = Json::array();
     for (double x : v) d.push_back(x);
     return d;
 }
@@ -97,16 +97,16 @@ Dok daftar_angka(const std::vector<double>& v) {
 // ---------------------------------------------------------------------------------------
 // Design factor of safety and surplus force
 
-double fs_desain(const Dok& project) {
-    const Dok& o = kunci(project, "options");
-    const Dok situasi = situasi_analisis(project);
-    const Dok* verif = cari(o, "verification");
+double fs_desain(const Json& project) {
+    const Json& o = kunci(project, "options");
+    const Json situasi = situasi_analisis(project);
+    const Json* verif = cari(o, "verification");
     if (teks_sama(verif, "limit")) return angka(entri_situasi(kunci(kunci(o, "ls"), "s"), situasi));
     if (teks_sama(verif, "en1997") || teks_sama(verif, "lrfd")) return faktor_desain(project).R;
     return angka(entri_situasi(kunci(o, "fs"), situasi));
 }
 
-Dok _surplus(const Dok& project, const engine::Hasil& h, const engine::Model& m, const engine::Bidang& bidang) {
+Json _surplus(const Json& project, const engine::Hasil& h, const engine::Model& m, const engine::Bidang& bidang) {
     const engine::Irisan& s = h.irisan;
     const double Fd = fs_desain(project);
     const auto atas = garis_aman([&] { return engine::garis_tekanan(s, Fd, true); });
@@ -123,7 +123,7 @@ Dok _surplus(const Dok& project, const engine::Hasil& h, const engine::Model& m,
     std::vector<double> sudut;
     for (std::size_t j = 0; j <= n; ++j) sudut.push_back(derajat(s.delta[j] * arah.tanda()));
 
-    Dok r = Dok::object();
+    Json r = Json::object();
     r["Fd"] = Fd;
     r["top"] = std::max((*atas)[0], 0.0);
     r["top_angle"] = sudut[0];
@@ -149,10 +149,10 @@ TabelIrisan _irisan_tabel(const engine::Hasil& h, const engine::Model& m, const 
         periksa_panjang(*v, n, "A slice list");
     periksa_panjang(s.E, n + 1, "The interslice force list");
 
-    TabelIrisan t{Dok::array(), Dok::array()};
+    TabelIrisan t{Json::array(), Json::array()};
     for (std::size_t i = 0; i < n; ++i) {
         const std::size_t k = arah.irisan(i, n);
-        Dok r = Dok::object();
+        Json r = Json::object();
         r["no"] = static_cast<std::int64_t>(i + 1);
         r["x1"] = pts[i].x;
         r["x2"] = pts[i + 1].x;
@@ -170,21 +170,21 @@ TabelIrisan _irisan_tabel(const engine::Hasil& h, const engine::Model& m, const 
         t.slices.push_back(std::move(r));
     }
     for (const engine::Titik& p : pts)
-        t.boundaries.push_back(Dok::array({p.x, p.y, engine::y_polyline(m.permukaan, p.x)}));
+        t.boundaries.push_back(Json::array({p.x, p.y, engine::y_polyline(m.permukaan, p.x)}));
     return t;
 }
 
 // ---------------------------------------------------------------------------------------
 // Reinforcement forces per element
 
-Dok _gaya_elemen(const engine::Model& m, const Dok& out) {
+Json _gaya_elemen(const engine::Model& m, const Json& out) {
     static const std::map<std::string, std::string, std::less<>> NAMA{
         {"angkur", "Anchor"}, {"nail", "Nail"}, {"geotekstil", "Geotextile"}, {"tiang", "Pile"}};
     std::vector<engine::Titik> alas = alas_dari_batas(out);
     alas = urut_xy(std::move(alas));
     const engine::FungsiPermukaan permukaan = [&m](double x) { return engine::y_polyline(m.permukaan, x); };
     std::map<std::string, std::int64_t, std::less<>> nomor;
-    Dok rows = Dok::array();
+    Json rows = Json::array();
     for (const engine::ElemenPerkuatan& e : m.perkuatan) {
         const std::string& jenis = teks(kunci(e, "jenis"));
         const auto nama = NAMA.find(jenis);
@@ -195,8 +195,8 @@ Dok _gaya_elemen(const engine::Model& m, const Dok& out) {
         std::vector<double> besar;
         for (const engine::GayaPerkuatan& f : g) besar.push_back(engine::hypot_tepat(f.Fx, f.Fy_atas));
         const double force = jumlah(besar);
-        const Dok* jarak = cari(e, "jarak");
-        Dok r = Dok::object();
+        const Json* jarak = cari(e, "jarak");
+        Json r = Json::object();
         r["type"] = nama->second;
         r["no"] = no;
         r["force"] = force;
@@ -210,7 +210,7 @@ Dok _gaya_elemen(const engine::Model& m, const Dok& out) {
 // ---------------------------------------------------------------------------------------
 // Moments and force sums
 
-Dok _momen(const engine::Model& m, const engine::Lingkaran& L, double F) {
+Json _momen(const engine::Model& m, const engine::Lingkaran& L, double F) {
     const std::vector<engine::Titik> pts = engine::batas_irisan(m, L);
     engine::Lingkaran lingkaran = L;
     engine::HasilBentuk b;
@@ -223,7 +223,7 @@ Dok _momen(const engine::Model& m, const engine::Lingkaran& L, double F) {
     }
     const double Ma = std::fabs(engine::_m_drive(b.s, b.xmid, lingkaran.xc, lingkaran.yc));
     const double R = lingkaran.R;
-    Dok r = Dok::object();
+    Json r = Json::object();
     r["Ma"] = Ma;
     r["Mp"] = F * Ma;
     r["Fa"] = engine::bagi_periksa(Ma, R);
@@ -231,12 +231,12 @@ Dok _momen(const engine::Model& m, const engine::Lingkaran& L, double F) {
     return r;
 }
 
-Dok _momen_hasil(const engine::Model& m, const engine::Bidang& bidang, double F, const Dok& slices) {
+Json _momen_hasil(const engine::Model& m, const engine::Bidang& bidang, double F, const Json& slices) {
     if (const auto* L = std::get_if<engine::Lingkaran>(&bidang)) return _momen(m, *L, F);
     std::vector<double> T;
-    for (const Dok& r : daftar(slices)) T.push_back(std::fabs(angka(kunci(r, "T"))));
+    for (const Json& r : daftar(slices)) T.push_back(std::fabs(angka(kunci(r, "T"))));
     const double Fa = jumlah(T);
-    Dok r = Dok::object();
+    Json r = Json::object();
     r["Fa"] = Fa;
     r["Fp"] = F * Fa;
     return r;
@@ -245,17 +245,17 @@ Dok _momen_hasil(const engine::Model& m, const engine::Bidang& bidang, double F,
 // ---------------------------------------------------------------------------------------
 // Anchor free lengths
 
-Dok _angkur(const Dok& project, const Dok& hasil) {
+Json _angkur(const Json& project, const Json& hasil) {
     std::vector<engine::Titik> alas = alas_dari_batas(hasil);
     alas = urut_xy(std::move(alas));
-    const Dok* tak = cari(kunci(project, "analysis"), "anchors_infinite");
+    const Json* tak = cari(kunci(project, "analysis"), "anchors_infinite");
     const bool tak_hingga = tak && benar(*tak);
-    const Dok& baris = daftar(kunci(kunci(project, "reinforcement"), "anchors"));
+    const Json& baris = daftar(kunci(kunci(project, "reinforcement"), "anchors"));
     const std::vector<engine::ElemenPerkuatan> elemen = perkuatan_engine(project);
-    Dok rows = Dok::array();
+    Json rows = Json::array();
     for (std::size_t k = 0; k < baris.size() && k < elemen.size(); ++k) {
-        const Dok& e = elemen[k];
-        const Dok& a = baris[k];
+        const Json& e = elemen[k];
+        const Json& a = baris[k];
         const double theta = angka(kunci(e, "sudut")) * KE_RADIAN;
         const double bebas = angka(kunci(e, "bebas"));
         const double akar = angka(kunci(e, "akar"));
@@ -266,7 +266,7 @@ Dok _angkur(const Dok& project, const Dok& hasil) {
         const engine::Titik H{x, y};
         const engine::Titik P{x + (arah * Lp) * std::cos(theta), y - Lp * std::sin(theta)};
         const std::optional<engine::Potong> potong = engine::_potong_segmen(H, P, alas);
-        Dok perlu = nullptr;
+        Json perlu = nullptr;
         double faktor;
         if (potong) perlu = potong->t * Lp;
         if (tak_hingga) {
@@ -278,14 +278,14 @@ Dok _angkur(const Dok& project, const Dok& hasil) {
         } else {
             faktor = std::max(0.0, 1.0 - (perlu.get<double>() - bebas) / akar);
         }
-        Dok r = Dok::object();
+        Json r = Json::object();
         r["x"] = kunci(a, "x");
         r["y"] = kunci(a, "y");
         r["force"] = kunci(a, "force");
         r["required_free_length"] = perlu;
         r["free_length"] = kunci(a, "length");
-        const Dok* root = cari(a, "root");
-        r["root_length"] = root ? *root : Dok(0.0);
+        const Json* root = cari(a, "root");
+        r["root_length"] = root ? *root : Json(0.0);
         r["acting"] = faktor;
         rows.push_back(std::move(r));
     }
@@ -294,9 +294,9 @@ Dok _angkur(const Dok& project, const Dok& hasil) {
 
 // The result keeps metres; the user reads lengths in the project's unit, as the result tables
 // show them (SI gives the same text as the plain value).
-std::string teks_panjang(const Dok& project, double meter) {
-    const Dok* opsi = project.is_object() ? cari(project, "options") : nullptr;
-    const Dok* satuan = opsi && opsi->is_object() ? cari(*opsi, "units") : nullptr;
+std::string teks_panjang(const Json& project, double meter) {
+    const Json* opsi = project.is_object() ? cari(project, "options") : nullptr;
+    const Json* satuan = opsi && opsi->is_object() ? cari(*opsi, "units") : nullptr;
     const std::string sistem = satuan ? sistem_teks(*satuan) : std::string();
     return teks_tetap(shown(meter, sistem, "length"), 2) + " " + u(sistem, "length");
 }
@@ -305,19 +305,19 @@ std::string teks_panjang(const Dok& project, double meter) {
 // force on the sliding mass: the two rules differ (the table follows the anchor's line to the
 // slip surface, the analysis also needs the head inside the sliding mass), and an engineer
 // reading the table must not take the force as mobilised.
-std::vector<std::string> _peringatan_angkur(const Dok& project, const engine::Model& m, const Dok& out) {
+std::vector<std::string> _peringatan_angkur(const Json& project, const engine::Model& m, const Json& out) {
     std::vector<std::string> w;
-    const Dok* anchors = cari(out, "anchors");
-    const Dok* gaya = cari(out, "reinforcement_forces");
+    const Json* anchors = cari(out, "anchors");
+    const Json* gaya = cari(out, "reinforcement_forces");
     if (!anchors || !gaya) return w;
-    std::vector<const Dok*> baris_gaya;
-    for (const Dok& r : daftar(*gaya))
+    std::vector<const Json*> baris_gaya;
+    for (const Json& r : daftar(*gaya))
         if (teks_sama(cari(r, "type"), "Anchor")) baris_gaya.push_back(&r);
     std::vector<const engine::ElemenPerkuatan*> elemen;
     for (const engine::ElemenPerkuatan& e : m.perkuatan)
         if (teks_sama(cari(e, "jenis"), "angkur")) elemen.push_back(&e);
     std::vector<engine::Titik> alas;
-    const Dok& rows = daftar(*anchors);
+    const Json& rows = daftar(*anchors);
     for (std::size_t k = 0; k < rows.size() && k < baris_gaya.size() && k < elemen.size(); ++k) {
         const double acting = angka(kunci(rows[k], "acting"));
         if (!(acting > 0.0) || benar(kunci(*baris_gaya[k], "acting"))) continue;
@@ -350,7 +350,7 @@ std::vector<std::string> _peringatan_angkur(const Dok& project, const engine::Mo
 // ---------------------------------------------------------------------------------------
 // Pile forces
 
-Dok _gaya_tiang(const Dok& project, const engine::Model& m, const engine::Bidang& bidang, const std::string& metode,
+Json _gaya_tiang(const Json& project, const engine::Model& m, const engine::Bidang& bidang, const std::string& metode,
                 int jenis_mp) {
     const double Fd = fs_desain(project);
     const std::vector<engine::Titik> pts = engine::batas_irisan(m, bidang);
@@ -360,17 +360,17 @@ Dok _gaya_tiang(const Dok& project, const engine::Model& m, const engine::Bidang
 
     std::vector<std::size_t> tiang;
     for (std::size_t q = 0; q < m.perkuatan.size(); ++q) {
-        const Dok* j = cari(m.perkuatan[q], "jenis");
+        const Json* j = cari(m.perkuatan[q], "jenis");
         if (teks_sama(j, "tiang")) tiang.push_back(q);
     }
-    const Dok& baris = daftar(kunci(kunci(project, "reinforcement"), "piles"));
+    const Json& baris = daftar(kunci(kunci(project, "reinforcement"), "piles"));
 
-    Dok out = Dok::array();
+    Json out = Json::array();
     for (std::size_t k = 0; k < tiang.size() && k < baris.size(); ++k) {
-        const Dok& p = baris[k];
+        const Json& p = baris[k];
         const double x = angka(kunci(p, "x"));
         const double yg = engine::y_polyline(m.permukaan, x);
-        Dok r = Dok::object();
+        Json r = Json::object();
         r["x"] = kunci(p, "x");
         r["spacing"] = kunci(p, "spacing");
         r["active"] = nullptr;
@@ -451,7 +451,7 @@ Dok _gaya_tiang(const Dok& project, const engine::Model& m, const engine::Bidang
 // ---------------------------------------------------------------------------------------
 // Result warnings
 
-std::vector<std::string> _peringatan(const Dok& project, const engine::Hasil& h, const std::string& metode,
+std::vector<std::string> _peringatan(const Json& project, const engine::Hasil& h, const std::string& metode,
                                      const engine::Bidang& bidang) {
     std::vector<std::string> w;
     if (!h.konvergen)
@@ -478,7 +478,7 @@ std::vector<std::string> _peringatan(const Dok& project, const engine::Hasil& h,
     return w;
 }
 
-std::vector<std::string> _peringatan_rigorous(const engine::Hasil& h, const std::string& metode, const Dok& slices) {
+std::vector<std::string> _peringatan_rigorous(const engine::Hasil& h, const std::string& metode, const Json& slices) {
     std::vector<std::string> w;
     if (metode != "spencer" && metode != "morgenstern_price" && metode != "janbu") return w;
     if (h.konvergen && h.puncak_dipotong)
@@ -487,7 +487,7 @@ std::vector<std::string> _peringatan_rigorous(const engine::Hasil& h, const std:
     // engineer reads in the slice table.
     std::vector<std::string> nomor;
     if (slices.is_array())
-        for (const Dok& r : slices)
+        for (const Json& r : slices)
             if (angka(kunci(r, "N")) < 0.0) nomor.push_back(teks_int(ke_int(kunci(r, "no"))));
     if (nomor.empty()) return w;
     std::string daftar_no = nomor.front();

@@ -1,10 +1,10 @@
 #include "integrasi.hpp"
 
-#include "project/dokumen/angka.hpp"
-#include "project/dokumen/dokumen.hpp"
-#include "project/dokumen/konversi.hpp"
-#include "project/dokumen/teks_utf8.hpp"
-#include "project/dokumen/turunan.hpp"
+#include "project/core/teks_angka.hpp"
+#include "project/core/json_access.hpp"
+#include "project/core/konversi.hpp"
+#include "project/core/teks_utf8.hpp"
+#include "project/core/turunan.hpp"
 
 #include "dasar/errors.hpp"
 #include "engine/irisan.hpp"
@@ -18,9 +18,9 @@ namespace kavreno::project {
 namespace {
 
 // The slip points of a result: (x, slip elevation) of every boundary row, stored order.
-engine::Polyline titik_hasil(const Dok& hasil) {
+engine::Polyline titik_hasil(const Json& hasil) {
     engine::Polyline pts;
-    for (const Dok& b : daftar(kunci(hasil, "boundaries"))) {
+    for (const Json& b : daftar(kunci(hasil, "boundaries"))) {
         if (!b.is_array() || b.size() != 3)
             throw kavreno::UserError("A slice boundary of the result must hold three numbers.");
         pts.push_back({angka(b[0]), angka(b[1])});
@@ -30,7 +30,7 @@ engine::Polyline titik_hasil(const Dok& hasil) {
 
 // The input slip surface of the stage; none when the stage cannot be converted or the
 // surface does not fit the ground.
-std::optional<engine::Polyline> titik_masukan(const Dok& project) {
+std::optional<engine::Polyline> titik_masukan(const Json& project) {
     try {
         const auto [m, bidang] = to_engine(project);
         return engine::batas_irisan(m, bidang);
@@ -41,17 +41,17 @@ std::optional<engine::Polyline> titik_masukan(const Dok& project) {
     return std::nullopt;
 }
 
-const Dok& daftar_tiang(const Dok& project) { return daftar(kunci(kunci(project, "reinforcement"), "piles")); }
+const Json& daftar_tiang(const Json& project) { return daftar(kunci(kunci(project, "reinforcement"), "piles")); }
 
 // Fixed notation with three decimals; "—" for a value that is absent or not a number.
-std::string f3(const Dok* v) {
+std::string f3(const Json* v) {
     if (!v || !v->is_number()) return "—";
     return teks_tetap(angka(*v), 3);
 }
 std::string f3(double v) { return teks_tetap(v, 3); }
 
 // Six significant digits, trailing zeros dropped; "—" for a value that is absent or not a number.
-std::string g6(const Dok& v) {
+std::string g6(const Json& v) {
     if (!v.is_number()) return "—";
     return teks_g(angka(v), 6);
 }
@@ -61,7 +61,7 @@ std::string g6(const Dok& v) {
 // ---------------------------------------------------------------------------------------
 // Where the slip surface crosses each pile
 
-Dok kedalaman_gelincir(const Dok& project, const Dok& hasil) {
+Json kedalaman_gelincir(const Json& project, const Json& hasil) {
     const std::optional<engine::Polyline> slip = hasil.is_null() ? titik_masukan(project) : titik_hasil(hasil);
     std::optional<engine::Polyline> urut;
     double x_min = 0.0, x_maks = 0.0;
@@ -74,11 +74,11 @@ Dok kedalaman_gelincir(const Dok& project, const Dok& hasil) {
         urut = *slip;
         *urut = urut_xy(std::move(*urut));
     }
-    Dok rows = Dok::array();
-    for (const Dok& t : daftar_tiang(project)) {
-        const Dok& x_dok = kunci(t, "x");
+    Json rows = Json::array();
+    for (const Json& t : daftar_tiang(project)) {
+        const Json& x_dok = kunci(t, "x");
         const double ground = kepala_tiang(project, t);
-        Dok r = Dok::object();
+        Json r = Json::object();
         r["x"] = x_dok;
         r["ground"] = ground;
         r["slip"] = nullptr;
@@ -102,18 +102,18 @@ Dok kedalaman_gelincir(const Dok& project, const Dok& hasil) {
 // ---------------------------------------------------------------------------------------
 // Soil layers along a pile
 
-Dok lapisan_di(const Dok& project, double x, double panjang, const Dok& y0_dok) {
-    const Dok& geo = kunci(project, "geometry");
-    std::map<std::string, const Dok*> bahan;
-    for (const Dok& m : daftar(kunci(project, "materials"))) {
-        const Dok& id = kunci(m, "id");
+Json lapisan_di(const Json& project, double x, double panjang, const Json& y0_dok) {
+    const Json& geo = kunci(project, "geometry");
+    std::map<std::string, const Json*> bahan;
+    for (const Json& m : daftar(kunci(project, "materials"))) {
+        const Json& id = kunci(m, "id");
         bahan[id.is_string() ? id.get<std::string>() : tulis_json(id, {.indent = -1})] = &m;
     }
-    const Dok& batas = daftar(kunci(geo, "interfaces"));
-    const auto y_di = [&](const Dok& antarmuka) { return engine::y_polyline(polyline(kunci(antarmuka, "points")), x); };
+    const Json& batas = daftar(kunci(geo, "interfaces"));
+    const auto y_di = [&](const Json& antarmuka) { return engine::y_polyline(polyline(kunci(antarmuka, "points")), x); };
     const double y0 = y0_dok.is_null() ? y_di(item(batas, 0)) : angka(y0_dok);
 
-    Dok rows = Dok::array();
+    Json rows = Json::array();
     for (std::size_t k = 0; k < batas.size(); ++k) {
         const double atas = y_di(batas[k]);
         const double bawah_el = k + 1 < batas.size() ? y_di(batas[k + 1]) : angka(kunci(geo, "bottom"));
@@ -121,14 +121,14 @@ Dok lapisan_di(const Dok& project, double x, double panjang, const Dok& y0_dok) 
         const double bottom = std::min(y0 - bawah_el, panjang);
         if (bottom <= std::max(top, 0.0) || top >= panjang) continue;
 
-        const Dok& assign = daftar(kunci(project, "assign"));
-        const Dok* m = nullptr;
+        const Json& assign = daftar(kunci(project, "assign"));
+        const Json* m = nullptr;
         if (k < assign.size() && !assign[k].is_null()) {
-            const Dok& id = assign[k];
+            const Json& id = assign[k];
             const auto it = bahan.find(id.is_string() ? id.get<std::string>() : tulis_json(id, {.indent = -1}));
             if (it != bahan.end()) m = it->second;
         }
-        Dok r = Dok::object();
+        Json r = Json::object();
         r["top"] = std::max(top, 0.0);
         r["bottom"] = bottom;
         if (m) {
@@ -152,37 +152,37 @@ Dok lapisan_di(const Dok& project, double x, double panjang, const Dok& y0_dok) 
 // ---------------------------------------------------------------------------------------
 // Pile summary for Pondrix
 
-std::string teks_untuk_pondrix(const Dok& project, const Dok& hasil) {
-    const Dok& air = kunci(project, "water");
+std::string teks_untuk_pondrix(const Json& project, const Json& hasil) {
+    const Json& air = kunci(project, "water");
     std::vector<std::string> baris{"Kavreno → Pondrix (Shear Demand Along Depth). Units: m, kN, kPa, kN/m³."};
-    const Dok rec = kedalaman_gelincir(project, hasil);
-    const Dok& tiang = daftar_tiang(project);
+    const Json rec = kedalaman_gelincir(project, hasil);
+    const Json& tiang = daftar_tiang(project);
 
-    const Dok* jenis_air = cari(air, "type");
+    const Json* jenis_air = cari(air, "type");
     const bool ada_muka_air = jenis_air && jenis_air->is_string() &&
                               (*jenis_air == "gwt" || *jenis_air == "drawdown" || *jenis_air == "suction");
-    const Dok* titik_air = cari(air, "points");
+    const Json* titik_air = cari(air, "points");
     const bool pakai_air = ada_muka_air && titik_air && titik_air->is_array() && !titik_air->empty();
 
-    const Dok* piles_hasil = nullptr;
+    const Json* piles_hasil = nullptr;
     if (!hasil.is_null() && !hasil.empty()) piles_hasil = cari(hasil, "piles");
 
     for (std::size_t k = 0; k < rec.size() && k < tiang.size(); ++k) {
-        const Dok& r = rec[k];
-        const Dok& p = tiang[k];
+        const Json& r = rec[k];
+        const Json& p = tiang[k];
         const double x = angka(kunci(r, "x"));
         const double ground = angka(kunci(r, "ground"));
         baris.emplace_back();
         baris.push_back("Pile " + teks_uint(k + 1) + "\tx = " + f3(x) + "\thead elevation = " + f3(ground) +
                         "\tpile length = " + f3(cari(p, "length")) + "\tspacing = " + f3(cari(p, "spacing")));
-        const Dok& depth = kunci(r, "depth");
+        const Json& depth = kunci(r, "depth");
         if (depth.is_null()) {
             baris.emplace_back("The slip surface does not pass this pile.");
         } else {
             baris.push_back("Slip-surface depth below ground (section length Ls)\t" + f3(&depth));
-            const Dok* baris_hasil = nullptr;
+            const Json* baris_hasil = nullptr;
             if (piles_hasil && piles_hasil->is_array() && k < piles_hasil->size()) baris_hasil = &(*piles_hasil)[k];
-            const Dok* aktif = baris_hasil ? cari(*baris_hasil, "active") : nullptr;
+            const Json* aktif = baris_hasil ? cari(*baris_hasil, "active") : nullptr;
             if (aktif && !aktif->is_null()) {
                 baris.push_back("Active / passive force above the slip surface [kN/m]\t" + f3(aktif) + "\t" +
                                 f3(cari(*baris_hasil, "passive")));
@@ -195,8 +195,8 @@ std::string teks_untuk_pondrix(const Dok& project, const Dok& hasil) {
             baris.push_back("Water table depth below ground\t" + f3(ground - y_air));
         }
         baris.emplace_back("Top\tBottom\tSoil\tγ\tγsat\tc′\tφ′");
-        for (const Dok& l : lapisan_di(project, x, angka(kunci(p, "length")), kunci(r, "ground"))) {
-            const Dok& soil = kunci(l, "soil");
+        for (const Json& l : lapisan_di(project, x, angka(kunci(p, "length")), kunci(r, "ground"))) {
+            const Json& soil = kunci(l, "soil");
             baris.push_back(f3(angka(kunci(l, "top"))) + "\t" + f3(angka(kunci(l, "bottom"))) + "\t" +
                             (soil.is_string() ? soil.get<std::string>() : teks_nilai(soil)) + "\t" +
                             g6(kunci(l, "gamma")) + "\t" + g6(kunci(l, "gamma_sat")) + "\t" + g6(kunci(l, "c")) + "\t" +

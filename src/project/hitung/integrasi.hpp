@@ -2,7 +2,7 @@
 // each pile, the soil layers along it, the summary text sent out and the shear-demand table read in.
 #pragma once
 
-#include "project/dokumen/json_berkas.hpp"
+#include "project/core/json_berkas.hpp"
 
 #include <map>
 #include <optional>
@@ -18,18 +18,18 @@ namespace kavreno::project {
 // length. With a result, the slip surface is its boundary list; without one (null), the
 // stage's input surface, and a stage or surface that cannot be converted or does not fit
 // the ground gives rows that are not crossed. A slope that faces right is not mirrored.
-Dok kedalaman_gelincir(const Dok& project, const Dok& hasil = nullptr);
+Json kedalaman_gelincir(const Json& project, const Json& hasil = nullptr);
 
 // The soil layers that a pile at x of length `panjang` passes from its head (y0, or the
 // geometry's ground surface at x when null) down: top and bottom depths below the head,
 // the soil's name ("—" without soil), gamma, gamma_sat, c and phi (null without soil).
-Dok lapisan_di(const Dok& project, double x, double panjang, const Dok& y0 = nullptr);
+Json lapisan_di(const Json& project, double x, double panjang, const Json& y0 = nullptr);
 
 // The tab-separated summary of every pile of the active stage for Pondrix: slip-surface
 // depth, the forces of the result when one is given, water depth and soil layers. Lines
 // end in a line feed. A value the text needs that is absent, null or not a number is
 // written as "—".
-std::string teks_untuk_pondrix(const Dok& project, const Dok& hasil = nullptr);
+std::string teks_untuk_pondrix(const Json& project, const Json& hasil = nullptr);
 
 // ---- the shear-demand table of Pondrix
 

@@ -1,12 +1,12 @@
 #include "result_tables.hpp"
 #include "dasar/teks.hpp"
 
-#include "project/dokumen/angka.hpp"
-#include "project/dokumen/berkas.hpp"
-#include "project/dokumen/dokumen.hpp"
+#include "project/core/teks_angka.hpp"
+#include "project/core/berkas.hpp"
+#include "project/core/json_access.hpp"
 #include "engine/numerik.hpp"
-#include "project/dokumen/teks_utf8.hpp"
-#include "project/dokumen/units.hpp"
+#include "project/core/teks_utf8.hpp"
+#include "project/core/units.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -41,7 +41,7 @@ std::string _angka(double v, int nd) {
     return teks_tetap(v, nd);
 }
 
-std::string _angka(const Dok& v, int nd) {
+std::string _angka(const Json& v, int nd) {
     if (v.is_null()) return STRIP;
     if (!v.is_number() && !v.is_boolean())
         throw kavreno::UserError("Unknown format code 'f' for object of type '" + std::string(nama_jenis(v)) + "'");
@@ -51,30 +51,30 @@ std::string _angka(const Dok& v, int nd) {
 namespace {
 
 // A canonical value times a display factor; TypeError for a value that is no number.
-double kali(const Dok& v, double f) { return angka(v) * f; }
+double kali(const Json& v, double f) { return angka(v) * f; }
 
-Dok dok_teks(std::string s) { return Dok(std::move(s)); }
+Json dok_teks(std::string s) { return Json(std::move(s)); }
 
 // A value of a record that may be absent: the member or null.
-const Dok& atau_null(const Dok& rec, std::string_view key) {
-    static const Dok kosong = nullptr;
-    const Dok* v = cari(rec, key);
+const Json& atau_null(const Json& rec, std::string_view key) {
+    static const Json kosong = nullptr;
+    const Json* v = cari(rec, key);
     return v ? *v : kosong;
 }
 
 // The scaled cell, or the dash for null.
-Dok skala_atau_strip(const Dok& v, double f) { return v.is_null() ? Dok(STRIP) : Dok(kali(v, f)); }
+Json skala_atau_strip(const Json& v, double f) { return v.is_null() ? Json(STRIP) : Json(kali(v, f)); }
 
 // The list under a key of the result, or an empty list when the key is absent.
-const Dok& daftar_atau_kosong(const Dok& h, std::string_view key) {
-    static const Dok kosong = Dok::array();
-    const Dok* v = cari(h, key);
+const Json& daftar_atau_kosong(const Json& h, std::string_view key) {
+    static const Json kosong = Json::array();
+    const Json* v = cari(h, key);
     return v ? daftar(*v) : kosong;
 }
 
 // Whether a member is present and holds something (not null, zero, "" or empty).
-bool terisi(const Dok& h, std::string_view key) {
-    const Dok* v = cari(h, key);
+bool terisi(const Json& h, std::string_view key) {
+    const Json* v = cari(h, key);
     return v && benar(*v);
 }
 
@@ -93,7 +93,7 @@ std::string kapital(const std::string& s) {
 
 }  // namespace
 
-std::vector<BarisRingkasan> ringkasan(const Dok& h, std::string_view system) {
+std::vector<BarisRingkasan> ringkasan(const Json& h, std::string_view system) {
     const auto [ul, fl] = _u(system, "length");
     std::vector<BarisRingkasan> rows;
     if (terisi(h, "stage")) rows.emplace_back("Construction stage", kunci(h, "stage"));
@@ -118,15 +118,15 @@ std::vector<BarisRingkasan> ringkasan(const Dok& h, std::string_view system) {
     rows.emplace_back("Factor of safety FS", dok_teks(_angka(kunci(h, "F"))));
     rows.emplace_back("Converged", dok_teks(benar(kunci(h, "converged")) ? "Yes" : "No"));
     rows.emplace_back("Verification", kunci(kunci(h, "verification"), "teks"));
-    if (const Dok* c = cari(h, "circle")) {
+    if (const Json* c = cari(h, "circle")) {
         rows.emplace_back("Circle centre x", dok_teks(_angka(kali(kunci(*c, "xc"), fl)) + " " + ul));
         rows.emplace_back("Circle centre y", dok_teks(_angka(kali(kunci(*c, "yc"), fl)) + " " + ul));
         rows.emplace_back("Circle radius R", dok_teks(_angka(kali(kunci(*c, "R"), fl)) + " " + ul));
     }
-    if (const Dok* poli = cari(h, "polygon")) {
+    if (const Json* poli = cari(h, "polygon")) {
         std::string teks_titik;
         bool pertama = true;
-        for (const Dok& p : daftar(*poli)) {
+        for (const Json& p : daftar(*poli)) {
             if (!p.is_array()) throw kavreno::TypeError(std::string("cannot unpack non-iterable ") + nama_jenis(p) + " object");
             if (p.size() != 2) throw kavreno::UserError("A point must have exactly two coordinates (x, y).");
             if (!pertama) teks_titik += "; ";
@@ -138,7 +138,7 @@ std::vector<BarisRingkasan> ringkasan(const Dok& h, std::string_view system) {
     if (terisi(h, "evaluations")) rows.emplace_back("Slip surfaces evaluated", dok_teks(teks_nilai(kunci(h, "evaluations"))));
     rows.emplace_back("Number of slices", dok_teks(teks_int(panjang(kunci(h, "slices")))));
     if (terisi(h, "moments")) {
-        const Dok& m = kunci(h, "moments");
+        const Json& m = kunci(h, "moments");
         const auto [uf, ff] = _u(system, "line_force");
         const auto [um, fm] = _u(system, "line_moment");
         rows.emplace_back("Sum of active forces Fa", dok_teks(_angka(kali(kunci(m, "Fa"), ff), 2) + " " + uf));
@@ -149,7 +149,7 @@ std::vector<BarisRingkasan> ringkasan(const Dok& h, std::string_view system) {
         }
     }
     if (terisi(h, "surplus")) {
-        const Dok& s = kunci(h, "surplus");
+        const Json& s = kunci(h, "surplus");
         const auto [uf, ff] = _u(system, "line_force");
         const std::string fd = _angka(kunci(s, "Fd"), 2);
         rows.emplace_back("Surplus sliding force at the toe (from top, FS " + fd + ")",
@@ -165,12 +165,12 @@ std::vector<BarisRingkasan> ringkasan(const Dok& h, std::string_view system) {
 namespace {
 
 // The piles: the slip depth, the forces on each pile and the pile force for the design FS.
-Tabel tabel_tiang(const Dok& h, std::string_view system, const std::string& uL, double fL, const std::string& ulf,
+Tabel tabel_tiang(const Json& h, std::string_view system, const std::string& uL, double fL, const std::string& ulf,
                   double flf) {
     Tabel t;
     const auto [uF, fF] = _u(system, "force");
-    const Dok* surplus = cari(h, "surplus");
-    const Dok fd = surplus && benar(*surplus) ? atau_null(*surplus, "Fd") : Dok(nullptr);
+    const Json* surplus = cari(h, "surplus");
+    const Json fd = surplus && benar(*surplus) ? atau_null(*surplus, "Fd") : Json(nullptr);
     t.head = {"Pile",
               judul("x [", uL),
               judul("Ground [", uL),
@@ -182,10 +182,10 @@ Tabel tabel_tiang(const Dok& h, std::string_view system, const std::string& uL, 
               judul("Passive force [", ulf),
               "Pile force for FS " + _angka(fd, 2) + " [" + uF + "]"};
     std::int64_t no = 0;
-    for (const Dok& p : daftar_atau_kosong(h, "piles"))
-        t.rows.push_back({Dok(++no), Dok(kali(kunci(p, "x"), fL)), Dok(kali(kunci(p, "ground"), fL)),
+    for (const Json& p : daftar_atau_kosong(h, "piles"))
+        t.rows.push_back({Json(++no), Json(kali(kunci(p, "x"), fL)), Json(kali(kunci(p, "ground"), fL)),
                           skala_atau_strip(kunci(p, "slip"), fL), skala_atau_strip(kunci(p, "depth"), fL),
-                          Dok(kali(kunci(p, "T"), fF)), Dok(kali(kunci(p, "spacing"), fL)),
+                          Json(kali(kunci(p, "T"), fF)), Json(kali(kunci(p, "spacing"), fL)),
                           skala_atau_strip(atau_null(p, "active"), flf),
                           skala_atau_strip(atau_null(p, "passive"), flf),
                           skala_atau_strip(atau_null(p, "pile_force"), fF)});
@@ -193,18 +193,18 @@ Tabel tabel_tiang(const Dok& h, std::string_view system, const std::string& uL, 
 }
 
 // The forces of the reinforcement elements and whether each acts.
-Tabel tabel_perkuatan(const Dok& h, std::string_view system, const std::string& ulf, double flf) {
+Tabel tabel_perkuatan(const Json& h, std::string_view system, const std::string& ulf, double flf) {
     Tabel t;
     const auto [uF, fF] = _u(system, "force");
     t.head = {"Element", "No", judul("Force [", ulf), judul("Force per element [", uF), "Acting"};
-    for (const Dok& r : daftar_atau_kosong(h, "reinforcement_forces"))
-        t.rows.push_back({kunci(r, "type"), kunci(r, "no"), Dok(kali(kunci(r, "force"), flf)),
-                          Dok(kali(kunci(r, "per_element"), fF)), Dok(benar(kunci(r, "acting")) ? "Yes" : "No")});
+    for (const Json& r : daftar_atau_kosong(h, "reinforcement_forces"))
+        t.rows.push_back({kunci(r, "type"), kunci(r, "no"), Json(kali(kunci(r, "force"), flf)),
+                          Json(kali(kunci(r, "per_element"), fF)), Json(benar(kunci(r, "acting")) ? "Yes" : "No")});
     return t;
 }
 
 // The anchors: their forces, free lengths and the acting share.
-Tabel tabel_angkur(const Dok& h, std::string_view system, const std::string& uL, double fL) {
+Tabel tabel_angkur(const Json& h, std::string_view system, const std::string& uL, double fL) {
     Tabel t;
     const auto [uF, fF] = _u(system, "force");
     t.head = {"Anchor",           judul("x [", uL),
@@ -212,26 +212,26 @@ Tabel tabel_angkur(const Dok& h, std::string_view system, const std::string& uL,
               judul("Free length [", uL), judul("Required free length [", uL),
               "Acting force [%]"};
     std::int64_t no = 0;
-    for (const Dok& a : daftar_atau_kosong(h, "anchors"))
-        t.rows.push_back({Dok(++no), Dok(kali(kunci(a, "x"), fL)), Dok(kali(kunci(a, "y"), fL)),
-                          Dok(kali(kunci(a, "force"), fF)), Dok(kali(kunci(a, "free_length"), fL)),
+    for (const Json& a : daftar_atau_kosong(h, "anchors"))
+        t.rows.push_back({Json(++no), Json(kali(kunci(a, "x"), fL)), Json(kali(kunci(a, "y"), fL)),
+                          Json(kali(kunci(a, "force"), fF)), Json(kali(kunci(a, "free_length"), fL)),
                           skala_atau_strip(kunci(a, "required_free_length"), fL),
-                          Dok(100.0 * angka(kunci(a, "acting")))});
+                          Json(100.0 * angka(kunci(a, "acting")))});
     return t;
 }
 
 // The ten trial surfaces of lowest FS, in the order of their FS.
-Tabel tabel_percobaan(const Dok& h, const std::string& uL, double fL) {
+Tabel tabel_percobaan(const Json& h, const std::string& uL, double fL) {
     Tabel t;
     t.head = {"No", "FS", judul("Entry x [", uL), judul("Exit x [", uL), judul("Centre x [", uL), judul("Centre y [", uL),
               judul("Radius [", uL)};
     struct Percobaan {
         double F;
-        const Dok* rec;
+        const Json* rec;
     };
     std::vector<Percobaan> kept;
-    for (const Dok& tr : daftar_atau_kosong(h, "trials")) {
-        const Dok& F = kunci(tr, "F");
+    for (const Json& tr : daftar_atau_kosong(h, "trials")) {
+        const Json& F = kunci(tr, "F");
         if (!F.is_null()) kept.push_back({angka(F), &tr});
     }
     std::stable_sort(kept.begin(), kept.end(),
@@ -239,23 +239,23 @@ Tabel tabel_percobaan(const Dok& h, const std::string& uL, double fL) {
     if (kept.size() > 10) kept.resize(10);
     std::int64_t no = 0;
     for (const Percobaan& k : kept) {
-        const Dok& tr = *k.rec;
+        const Json& tr = *k.rec;
         if (ada(tr, "R")) {
-            t.rows.push_back({Dok(++no), kunci(tr, "F"), skala_atau_strip(atau_null(tr, "entry"), fL),
-                              skala_atau_strip(atau_null(tr, "exit"), fL), Dok(kali(kunci(tr, "xc"), fL)),
-                              Dok(kali(kunci(tr, "yc"), fL)), Dok(kali(kunci(tr, "R"), fL))});
+            t.rows.push_back({Json(++no), kunci(tr, "F"), skala_atau_strip(atau_null(tr, "entry"), fL),
+                              skala_atau_strip(atau_null(tr, "exit"), fL), Json(kali(kunci(tr, "xc"), fL)),
+                              Json(kali(kunci(tr, "yc"), fL)), Json(kali(kunci(tr, "R"), fL))});
         } else {
-            const Dok& poli = daftar(kunci(tr, "polygon"));
+            const Json& poli = daftar(kunci(tr, "polygon"));
             if (poli.empty()) throw kavreno::IndexError("list index out of range");
-            t.rows.push_back({Dok(++no), kunci(tr, "F"), Dok(kali(item(poli.front(), 0), fL)),
-                              Dok(kali(item(poli.back(), 0), fL)), Dok(STRIP), Dok(STRIP), Dok(STRIP)});
+            t.rows.push_back({Json(++no), kunci(tr, "F"), Json(kali(item(poli.front(), 0), fL)),
+                              Json(kali(item(poli.back(), 0), fL)), Json(STRIP), Json(STRIP), Json(STRIP)});
         }
     }
     return t;
 }
 
 // One row per method of the all-methods comparison.
-Tabel tabel_semua_metode(const Dok& h, std::string_view system, const std::string& ulf, double flf) {
+Tabel tabel_semua_metode(const Json& h, std::string_view system, const std::string& ulf, double flf) {
     Tabel t;
     const auto [um, fm] = _u(system, "line_moment");
     const bool lingkaran = ada(h, "circle");
@@ -265,27 +265,27 @@ Tabel tabel_semua_metode(const Dok& h, std::string_view system, const std::strin
         t.head.push_back(judul("Mp [", um));
     }
     t.head.push_back("Verification");
-    for (const Dok& m : daftar_atau_kosong(h, "all_methods")) {
-        std::vector<Dok> row;
+    for (const Json& m : daftar_atau_kosong(h, "all_methods")) {
+        std::vector<Json> row;
         row.push_back(kunci(m, "name"));
-        const Dok& F = kunci(m, "F");
+        const Json& F = kunci(m, "F");
         if (F.is_null())
             row.emplace_back(STRIP);
         else if (benar(kunci(m, "converged")))
             row.push_back(F);
         else
             row.emplace_back(_angka(F) + " (not converged)");
-        const Dok* M = cari(m, "moments");
+        const Json* M = cari(m, "moments");
         if (M && !benar(*M)) M = nullptr;
-        row.push_back(M ? Dok(kali(kunci(*M, "Fa"), flf)) : Dok(STRIP));
-        row.push_back(M ? Dok(kali(kunci(*M, "Fp"), flf)) : Dok(STRIP));
+        row.push_back(M ? Json(kali(kunci(*M, "Fa"), flf)) : Json(STRIP));
+        row.push_back(M ? Json(kali(kunci(*M, "Fp"), flf)) : Json(STRIP));
         if (lingkaran) {
-            row.push_back(M ? Dok(kali(kunci(*M, "Ma"), fm)) : Dok(STRIP));
-            row.push_back(M ? Dok(kali(kunci(*M, "Mp"), fm)) : Dok(STRIP));
+            row.push_back(M ? Json(kali(kunci(*M, "Ma"), fm)) : Json(STRIP));
+            row.push_back(M ? Json(kali(kunci(*M, "Mp"), fm)) : Json(STRIP));
         }
         if (ada(m, "verification"))
             row.push_back(kunci(kunci(m, "verification"), "teks"));
-        else if (const Dok* e = cari(m, "error"))
+        else if (const Json* e = cari(m, "error"))
             row.push_back(*e);
         else
             row.emplace_back(STRIP);
@@ -295,17 +295,17 @@ Tabel tabel_semua_metode(const Dok& h, std::string_view system, const std::strin
 }
 
 // The grid circles, those with an FS first in the order of their FS.
-Tabel tabel_grid(const Dok& h, const std::string& uL, double fL) {
+Tabel tabel_grid(const Json& h, const std::string& uL, double fL) {
     Tabel t;
     t.head = {"No", judul("Centre x [", uL), judul("Centre y [", uL), judul("Radius [", uL), "FS"};
     struct Titik {
         bool kosong;
         double F;
-        const Dok* rec;
+        const Json* rec;
     };
     std::vector<Titik> titik;
-    for (const Dok& g : daftar_atau_kosong(h, "grid")) {
-        const Dok& F = kunci(g, "F");
+    for (const Json& g : daftar_atau_kosong(h, "grid")) {
+        const Json& F = kunci(g, "F");
         titik.push_back({F.is_null(), F.is_null() ? 0.0 : angka(F), &g});
     }
     std::stable_sort(titik.begin(), titik.end(), [](const Titik& a, const Titik& b) {
@@ -314,17 +314,17 @@ Tabel tabel_grid(const Dok& h, const std::string& uL, double fL) {
     });
     std::int64_t no = 0;
     for (const Titik& k : titik) {
-        const Dok& g = *k.rec;
-        const Dok& F = kunci(g, "F");
-        t.rows.push_back({Dok(++no), Dok(kali(kunci(g, "xc"), fL)), Dok(kali(kunci(g, "yc"), fL)),
-                          Dok(kali(kunci(g, "R"), fL)), F.is_null() ? Dok(STRIP) : F});
+        const Json& g = *k.rec;
+        const Json& F = kunci(g, "F");
+        t.rows.push_back({Json(++no), Json(kali(kunci(g, "xc"), fL)), Json(kali(kunci(g, "yc"), fL)),
+                          Json(kali(kunci(g, "R"), fL)), F.is_null() ? Json(STRIP) : F});
     }
     return t;
 }
 
 }  // namespace
 
-Tabel tabel(const Dok& h, std::string_view jenis, std::string_view system) {
+Tabel tabel(const Json& h, std::string_view jenis, std::string_view system) {
     const auto [uL, fL] = _u(system, "length");
     const auto [ulf, flf] = _u(system, "line_force");
     const auto [us, fs] = _u(system, "stress");
@@ -350,25 +350,25 @@ Tabel tabel(const Dok& h, std::string_view jenis, std::string_view system) {
               judul("T [", ulf),
               judul("E left [", ulf),
               judul("E right [", ulf)};
-    for (const Dok& s : daftar(kunci(h, "slices")))
-        t.rows.push_back({kunci(s, "no"), Dok(kali(kunci(s, "x1"), fL)), Dok(kali(kunci(s, "x2"), fL)),
-                          Dok(kali(kunci(s, "b"), fL)), kunci(s, "alpha"), Dok(kali(kunci(s, "l"), fL)),
-                          Dok(kali(kunci(s, "c"), fs)), kunci(s, "phi"), Dok(kali(kunci(s, "U"), flf)),
-                          Dok(kali(kunci(s, "N"), flf)), Dok(kali(kunci(s, "T"), flf)),
-                          Dok(kali(kunci(s, "E_left"), flf)), Dok(kali(kunci(s, "E_right"), flf))});
+    for (const Json& s : daftar(kunci(h, "slices")))
+        t.rows.push_back({kunci(s, "no"), Json(kali(kunci(s, "x1"), fL)), Json(kali(kunci(s, "x2"), fL)),
+                          Json(kali(kunci(s, "b"), fL)), kunci(s, "alpha"), Json(kali(kunci(s, "l"), fL)),
+                          Json(kali(kunci(s, "c"), fs)), kunci(s, "phi"), Json(kali(kunci(s, "U"), flf)),
+                          Json(kali(kunci(s, "N"), flf)), Json(kali(kunci(s, "T"), flf)),
+                          Json(kali(kunci(s, "E_left"), flf)), Json(kali(kunci(s, "E_right"), flf))});
     return t;
 }
 
 namespace {
 
-std::string teks_sel(const Dok& v) {
+std::string teks_sel(const Json& v) {
     if (v.is_null()) return "";
     return teks_nilai(v);
 }
 
-void tulis_baris(std::string& out, const std::vector<Dok>& sel, std::string_view sep) {
+void tulis_baris(std::string& out, const std::vector<Json>& sel, std::string_view sep) {
     bool pertama = true;
-    for (const Dok& c : sel) {
+    for (const Json& c : sel) {
         if (!pertama) out += sep;
         pertama = false;
         // Only texts can carry a formula: a number cell ("-1.5") stays a number.
@@ -378,23 +378,23 @@ void tulis_baris(std::string& out, const std::vector<Dok>& sel, std::string_view
     out.push_back('\n');
 }
 
-std::vector<Dok> sebagai_sel(const std::vector<std::string>& head) {
-    std::vector<Dok> sel;
+std::vector<Json> sebagai_sel(const std::vector<std::string>& head) {
+    std::vector<Json> sel;
     sel.reserve(head.size());
     for (const std::string& s : head) sel.emplace_back(s);
     return sel;
 }
 
-Dok blok(std::string_view judul_blok, const std::vector<std::string>& head, const std::vector<std::vector<Dok>>& rows) {
-    Dok h = Dok::array();
+Json blok(std::string_view judul_blok, const std::vector<std::string>& head, const std::vector<std::vector<Json>>& rows) {
+    Json h = Json::array();
     for (const std::string& s : head) h.push_back(s);
-    Dok r = Dok::array();
+    Json r = Json::array();
     for (const auto& row : rows) {
-        Dok baris = Dok::array();
-        for (const Dok& c : row) baris.push_back(c);
+        Json baris = Json::array();
+        for (const Json& c : row) baris.push_back(c);
         r.push_back(std::move(baris));
     }
-    return Dok::array({"table", std::string(judul_blok), std::move(h), std::move(r)});
+    return Json::array({"table", std::string(judul_blok), std::move(h), std::move(r)});
 }
 
 }  // namespace
@@ -440,13 +440,13 @@ OpsiTulis opsi_hasil() {
 
 }  // namespace
 
-std::string json_hasil(const Dok& h) { return tulis_json(h, opsi_hasil()); }
+std::string json_hasil(const Json& h) { return tulis_json(h, opsi_hasil()); }
 
-void json_hasil_ke(const Dok& h, const std::function<void(std::string_view)>& salur) {
+void json_hasil_ke(const Json& h, const std::function<void(std::string_view)>& salur) {
     tulis_json_ke(h, opsi_hasil(), salur);
 }
 
-std::string csv_teks(const Dok& h, std::string_view jenis, std::string_view sep, std::string_view system) {
+std::string csv_teks(const Json& h, std::string_view jenis, std::string_view sep, std::string_view system) {
     const Tabel t = tabel(h, jenis, system);
     std::string out;
     tulis_baris(out, sebagai_sel(t.head), sep);
@@ -454,9 +454,9 @@ std::string csv_teks(const Dok& h, std::string_view jenis, std::string_view sep,
     return out;
 }
 
-std::string csv_semua(const Dok& h, std::string_view system) {
+std::string csv_semua(const Json& h, std::string_view system) {
     std::string out;
-    for (const auto& [label_baris, nilai] : ringkasan(h, system)) tulis_baris(out, {Dok(label_baris), nilai}, ",");
+    for (const auto& [label_baris, nilai] : ringkasan(h, system)) tulis_baris(out, {Json(label_baris), nilai}, ",");
     if (terisi(h, "all_methods")) out += "\n" + csv_teks(h, "all_methods", ",", system);
     out += "\n" + csv_teks(h, "slices", ",", system);
     if (terisi(h, "grid")) out += "\n" + csv_teks(h, "grid", ",", system);
@@ -464,10 +464,10 @@ std::string csv_semua(const Dok& h, std::string_view system) {
     return out;
 }
 
-Dok blok_tabel(const Dok& h, std::string_view system) {
-    std::vector<std::vector<Dok>> ringkas;
-    for (const auto& [label_baris, nilai] : ringkasan(h, system)) ringkas.push_back({Dok(label_baris), nilai});
-    Dok blocks = Dok::array();
+Json blok_tabel(const Json& h, std::string_view system) {
+    std::vector<std::vector<Json>> ringkas;
+    for (const auto& [label_baris, nilai] : ringkasan(h, system)) ringkas.push_back({Json(label_baris), nilai});
+    Json blocks = Json::array();
     blocks.push_back(blok("Summary", {"Item", "Value"}, ringkas));
     if (terisi(h, "all_methods")) {
         Tabel t = tabel(h, "all_methods", system);
@@ -489,7 +489,7 @@ Dok blok_tabel(const Dok& h, std::string_view system) {
         Tabel t = tabel(h, j.jenis, system);
         blocks.push_back(blok(j.judul, t.head, t.rows));
     }
-    return Dok::array({Dok::array({"results", "Results", std::move(blocks)})});
+    return Json::array({Json::array({"results", "Results", std::move(blocks)})});
 }
 
 void tulis_csv(const std::string& path, std::string_view teks) {

@@ -1,6 +1,6 @@
 #include "data_pengguna.hpp"
 
-#include "project/dokumen/berkas.hpp"
+#include "project/core/berkas.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,6 +1,6 @@
 #include "kunci_berkas.hpp"
 
-#include "project/dokumen/berkas.hpp"
+#include "project/core/berkas.hpp"
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -1,9 +1,9 @@
 #include "logging_setup.hpp"
 
-#include "project/dokumen/angka.hpp"
-#include "project/dokumen/berkas.hpp"
+#include "project/core/teks_angka.hpp"
+#include "project/core/berkas.hpp"
 #include "data_pengguna.hpp"
-#include "project/dokumen/teks_utf8.hpp"
+#include "project/core/teks_utf8.hpp"
 
 #include <cxxabi.h>
 #include <fcntl.h>

@@ -1,10 +1,10 @@
 #include "pengaturan.hpp"
 
 #include "dasar/jalur.hpp"
-#include "project/dokumen/berkas.hpp"
+#include "project/core/berkas.hpp"
 #include "data_pengguna.hpp"
 #include "kunci_berkas.hpp"
-#include "project/dokumen/teks_utf8.hpp"
+#include "project/core/teks_utf8.hpp"
 
 #include <unistd.h>
 
@@ -19,7 +19,7 @@ namespace {
 
 // A per-user JSON file, or nothing when it is missing, unreadable or not JSON. A
 // byte-order mark makes it unreadable: the program never writes one.
-std::optional<Dok> baca_dok(const std::string& p) {
+std::optional<Json> baca_dok(const std::string& p) {
     try {
         const auto isi = baca_berkas(p, std::numeric_limits<std::uint64_t>::max());
         if (!isi) return std::nullopt;
@@ -35,7 +35,7 @@ std::optional<Dok> baca_dok(const std::string& p) {
 
 // The text of a per-user JSON file: one member or element per line, indented one
 // blank per level, non-ASCII as it is, no line end after the closing bracket.
-std::string teks_berkas(const Dok& d) {
+std::string teks_berkas(const Json& d) {
     OpsiTulis o;
     o.indent = 1;
     o.garis_bawah = KunciGarisBawah::Tulis;  // a set may be named "_draft"
@@ -63,17 +63,17 @@ std::string _berkas() { return gabung(_folder_data(), "settings.json"); }
 
 std::string _berkas_terakhir() { return gabung(_folder_data(), "recent.json"); }
 
-Dok daftar() {
+Json daftar() {
     try {
         auto d = baca_dok(_berkas());
         if (d && d->is_object()) return *d;
     } catch (const OsError&) {
         // No data folder can be named (no home folder): no sets.
     }
-    return Dok::object();
+    return Json::object();
 }
 
-void _tulis(const Dok& d) {
+void _tulis(const Json& d) {
     const std::string p = _berkas();
     buat_folder(folder_dari(p));
     tulis_aman(p, teks_berkas(d));
@@ -111,11 +111,11 @@ std::string simpan_yang_rusak(const std::string& p) {
 
 }  // namespace
 
-std::string simpan(std::string_view nama, const Dok& options) {
+std::string simpan(std::string_view nama, const Json& options) {
     const std::string n(awal_karakter(potong_spasi(nama), MAKS_NAMA));
     if (n.empty()) throw kavreno::UserError("Give the settings a name.");
     if (!options.is_object()) throw kavreno::TypeError("The options are not a record.");
-    Dok set = Dok::object();
+    Json set = Json::object();
     for (std::string_view k : KUNCI) {
         auto it = options.find(std::string(k));
         if (it != options.end()) set[std::string(k)] = *it;
@@ -125,18 +125,18 @@ std::string simpan(std::string_view nama, const Dok& options) {
     // Another process saving at the same moment must not make us lose its set.
     KunciBerkas kunci(p);
     const std::string salinan = simpan_yang_rusak(p);
-    Dok d = daftar();
+    Json d = daftar();
     d[n] = std::move(set);  // an existing name keeps its place
     _tulis(d);
     return salinan;
 }
 
-Dok terapkan(std::string_view nama, const Dok& project) {
-    const Dok d = daftar();
+Json terapkan(std::string_view nama, const Json& project) {
+    const Json d = daftar();
     auto it = d.find(std::string(nama));
     if (it == d.end()) throw kavreno::UserError(kalimat_tidak_ada(nama));
     if (!it->is_object()) throw kavreno::TypeError("The settings set '" + std::string(nama) + "' is not a record.");
-    Dok salinan = project;
+    Json salinan = project;
     for (const auto& [k, v] : it->items()) {
         if (!kunci_set(k)) continue;
         if (!salinan.is_object()) throw kavreno::TypeError("The project is not a record.");
@@ -154,7 +154,7 @@ void hapus(std::string_view nama) {
     const std::string p = _berkas();
     buat_folder(folder_dari(p));
     KunciBerkas kunci(p);
-    Dok d = daftar();  // again under the lock: another process may have changed it
+    Json d = daftar();  // again under the lock: another process may have changed it
     if (!d.contains(n)) throw kavreno::UserError(kalimat_tidak_ada(nama));
     d.erase(n);
     _tulis(d);
@@ -196,7 +196,7 @@ void catat_terakhir(std::string_view path, bool buang) {
         buat_folder(folder_dari(p));
         // Without the lock two windows recording at once would drop each other's entry.
         KunciBerkas kunci_berkas(p);
-        Dok baru = Dok::array();
+        Json baru = Json::array();
         if (!buang) baru.push_back(jalur_absolut(path));
         for (const std::string& e : terakhir())
             if (kunci_jalur(e) != kunci) baru.push_back(e);

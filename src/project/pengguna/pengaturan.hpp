@@ -2,7 +2,7 @@
 // options kept under a name) and the list of recently opened project files.
 #pragma once
 
-#include "project/dokumen/json_berkas.hpp"
+#include "project/core/json_berkas.hpp"
 
 #include <array>
 #include <string>
@@ -23,7 +23,7 @@ inline constexpr std::size_t MAKS_TERAKHIR = 8;
 
 // All sets, name to set, in file order. A missing, unreadable or damaged file, or one
 // whose top level is not a record, gives an empty record. Never raises.
-Dok daftar();
+Json daftar();
 
 // Saves the KUNCI keys that options holds, in KUNCI order, as the set nama (trimmed of
 // white space, then cut to MAKS_NAMA characters). An existing set of exactly that name
@@ -34,7 +34,7 @@ Dok daftar();
 // that exists but is not a JSON record is never simply replaced: its bytes are first
 // kept beside it under a free name, and that name is answered (empty when nothing had to
 // be kept). A file that cannot be read at all stops the save with its OsError.
-std::string simpan(std::string_view nama, const Dok& options);
+std::string simpan(std::string_view nama, const Json& options);
 
 // The name under which simpan keeps an unreadable settings file p: p + ".unreadable",
 // or with "-2", "-3", ... added, the first that is free.
@@ -45,7 +45,7 @@ std::string _nama_salinan(const std::string& p);
 // The project passed in never changes. UserError "Settings '<name>' do not exist." for
 // an unknown name; TypeError for a stored set that is not a record; TypeError or
 // KeyError for a project without an options record when the set has a value for it.
-Dok terapkan(std::string_view nama, const Dok& project);
+Json terapkan(std::string_view nama, const Json& project);
 
 // Deletes the set nama. The same UserError as terapkan for an unknown name; write
 // failures reach the caller as OsError.
@@ -56,7 +56,7 @@ std::string _berkas();
 
 // Replaces the settings file by the record d through a unique temporary file; the
 // folder is created first. Callers hold the lock. Raises OsError.
-void _tulis(const Dok& d);
+void _tulis(const Json& d);
 
 // The recent project paths, newest first, at most MAKS_TERAKHIR. Elements that are
 // not strings are read as their text. A missing, unreadable or damaged file, or one

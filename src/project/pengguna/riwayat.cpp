@@ -1,10 +1,10 @@
 #include "riwayat.hpp"
 
-#include "project/dokumen/angka.hpp"
-#include "project/dokumen/berkas.hpp"
+#include "project/core/teks_angka.hpp"
+#include "project/core/berkas.hpp"
 #include "data_pengguna.hpp"
 #include "kunci_berkas.hpp"
-#include "project/dokumen/teks_utf8.hpp"
+#include "project/core/teks_utf8.hpp"
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -70,8 +70,8 @@ std::vector<Baris> pisah_baris(std::string_view s) {
 }
 
 // Whether a value holds something: not null, false, zero, or an empty text, list or record.
-bool berisi(const Dok& v) {
-    using T = Dok::value_t;
+bool berisi(const Json& v) {
+    using T = Json::value_t;
     switch (v.type()) {
         case T::null: return false;
         case T::boolean: return v.get<bool>();
@@ -85,7 +85,7 @@ bool berisi(const Dok& v) {
     }
 }
 
-std::string anggota(const Dok& rec, const char* kunci) {
+std::string anggota(const Json& rec, const char* kunci) {
     if (!rec.is_object()) return "";
     auto it = rec.find(kunci);
     return it == rec.end() ? std::string() : teks_nilai(*it);
@@ -130,7 +130,7 @@ void catat(std::string_view perintah, std::string_view sumber, bool ok, std::str
     }
     if (cmd.empty()) return;
     const std::string out = utf8_sah(hasil) ? std::string(awal_karakter(hasil, MAKS_HASIL)) : utf8_ganti(hasil);
-    Dok rec = Dok::object();
+    Json rec = Json::object();
     rec["t"] = waktu_lokal();
     rec["pid"] = static_cast<std::int64_t>(::getpid());
     rec["src"] = utf8_ganti(sumber);
@@ -217,7 +217,7 @@ HasilBaca baca(std::optional<std::size_t> n, std::uint64_t mulai_byte) {
     OpsiBaca ob;
     ob.lewati_bom = false;
     for (const Baris& b : pisah_baris(bagian)) {
-        Dok v;
+        Json v;
         try {
             v = baca_json(utf8_ganti(bagian.substr(b.awal, b.panjang)), ob);
         } catch (const JsonGalat&) {
@@ -233,7 +233,7 @@ HasilBaca baca(std::optional<std::size_t> n, std::uint64_t mulai_byte) {
     return h;
 }
 
-std::string label(const Dok& rec) {
+std::string label(const Json& rec) {
     const std::string t = anggota(rec, "t");
     const std::size_t jumlah = jumlah_karakter(t);
     std::string_view jam = t;

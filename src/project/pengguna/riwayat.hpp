@@ -2,7 +2,7 @@
 // that the window, the MCP server or the console ran, appended and read by byte position.
 #pragma once
 
-#include "project/dokumen/json_berkas.hpp"
+#include "project/core/json_berkas.hpp"
 
 #include <atomic>
 #include <cstddef>
@@ -50,7 +50,7 @@ std::string jalur();
 void catat(std::string_view perintah, std::string_view sumber, bool ok = true, std::string_view hasil = {});
 
 struct HasilBaca {
-    std::vector<Dok> entri;  // the entries read, oldest first
+    std::vector<Json> entri;  // the entries read, oldest first
     std::uint64_t akhir;     // where the next read goes on
 };
 
@@ -63,7 +63,7 @@ HasilBaca baca(std::optional<std::size_t> n = std::nullopt, std::uint64_t mulai_
 
 // One line for display: "[MCP 14:02:11] set loads[1].v1 150", with "  (failed)" added
 // when the entry's "ok" is false.
-std::string label(const Dok& rec);
+std::string label(const Json& rec);
 
 // Appends one finished line (its line end included) to the history file p and trims
 // the file when it has grown beyond maks_byte. The append and the trim run under this

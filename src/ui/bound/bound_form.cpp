@@ -1,7 +1,7 @@
 #include "ui/bound/bound_form.hpp"
 
 #include "dasar/errors.hpp"
-#include "project/dokumen/teks_utf8.hpp"
+#include "project/core/teks_utf8.hpp"
 #include "ui/look/masukan.hpp"
 
 #include <QCheckBox>
@@ -19,28 +19,28 @@ namespace kavreno::ui {
 
 namespace {
 
-const Dok& wajib(const Dok& d, const char* key) {
+const Json& wajib(const Json& d, const char* key) {
     if (!d.is_object() || !d.contains(key)) throw KeyError(std::string("The field description has no '") + key + "'.");
     return d.at(key);
 }
 
-std::string teks(const Dok& v) { return v.is_string() ? v.get<std::string>() : project::teks_nilai(v); }
+std::string teks(const Json& v) { return v.is_string() ? v.get<std::string>() : project::teks_nilai(v); }
 
-std::optional<double> angka(const Dok& d, const char* key) {
+std::optional<double> angka(const Json& d, const char* key) {
     if (!d.contains(key) || !d.at(key).is_number()) return std::nullopt;
     return d.at(key).get<double>();
 }
 
-std::vector<FieldSpec> specs(const Dok& fields) {
+std::vector<FieldSpec> specs(const Json& fields) {
     std::vector<FieldSpec> out;
     if (fields.is_array())
-        for (const Dok& d : fields) out.push_back(field_spec(d));
+        for (const Json& d : fields) out.push_back(field_spec(d));
     return out;
 }
 
 }  // namespace
 
-FieldSpec field_spec(const Dok& d) {
+FieldSpec field_spec(const Json& d) {
     FieldSpec f;
     f.key = teks(wajib(d, "key"));
     f.label = teks(wajib(d, "label"));
@@ -50,7 +50,7 @@ FieldSpec field_spec(const Dok& d) {
     f.lo = angka(d, "lo");
     f.hi = angka(d, "hi");
     if (d.contains("choices") && d.at("choices").is_array())
-        for (const Dok& c : d.at("choices")) {
+        for (const Json& c : d.at("choices")) {
             if (c.is_array() && c.size() == 2) f.choices.emplace_back(c.at(0), teks(c.at(1)));
             else f.choices.emplace_back(c, teks(c));
         }
@@ -62,7 +62,7 @@ FieldSpec field_spec(const Dok& d) {
     return f;
 }
 
-BoundForm::BoundForm(PegangRekaman data_, Dok fields_, const std::string& system, std::function<void()> changed_,
+BoundForm::BoundForm(PegangRekaman data_, Json fields_, const std::string& system, std::function<void()> changed_,
                      int kolom_maks)
     : FieldForm(specs(fields_), data_(), system, nullptr, false, {}, false, kolom_maks), data(std::move(data_)),
       fields(std::move(fields_)), changed(changed_ ? std::move(changed_) : [] {}), editors(_widgets) {
@@ -89,7 +89,7 @@ BoundForm::BoundForm(PegangRekaman data_, Dok fields_, const std::string& system
     _siap = true;
 }
 
-bool BoundForm::_ok(QWidget* editor, const Dok& value) {
+bool BoundForm::_ok(QWidget* editor, const Json& value) {
     if (value.is_null()) return false;
     if (value.is_number_float() && !std::isfinite(value.get<double>())) return false;
     auto* n = dynamic_cast<NumericLineEdit*>(editor);
@@ -100,11 +100,11 @@ bool BoundForm::_ok(QWidget* editor, const Dok& value) {
 
 void BoundForm::_store() {
     if (!_siap) return;
-    const Dok vals = values();
-    Dok& rec = data();
-    if (!rec.is_object()) rec = Dok::object();
+    const Json vals = values();
+    Json& rec = data();
+    if (!rec.is_object()) rec = Json::object();
     for (const auto& [key, value_ref] : vals.items()) {
-        Dok value = value_ref;
+        Json value = value_ref;
         QWidget* ed = widget(key);
         if (!ed) continue;
         const bool ok = _ok(ed, value);

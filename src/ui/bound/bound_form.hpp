@@ -18,30 +18,30 @@ namespace kavreno::ui {
 
 // Where the form finds its record at every access: the record may sit in a list of the
 // draft that grows, so no reference to it is kept.
-using PegangRekaman = std::function<Dok&()>;
+using PegangRekaman = std::function<Json&()>;
 
 // The FieldSpec of one field description ("key", "label", "unit" or "suffix", "lo",
 // "hi", "kind", "choices", "tip"); KeyError when "key" or "label" is missing.
-FieldSpec field_spec(const Dok& d);
+FieldSpec field_spec(const Json& d);
 
 class BoundForm : public FieldForm {
 public:
-    BoundForm(PegangRekaman data, Dok fields, const std::string& system = "SI", std::function<void()> changed = {},
+    BoundForm(PegangRekaman data, Json fields, const std::string& system = "SI", std::function<void()> changed = {},
               int kolom_maks = 2);
 
     // Whether value, read from editor, may be stored.
-    static bool _ok(QWidget* editor, const Dok& value);
+    static bool _ok(QWidget* editor, const Json& value);
     // Writes every accepted value into the record, flags every editor, calls changed.
     void _store();
     // Stores, marks the numeric fields, and answers whether no enabled editor is invalid.
     bool valid();
 
     PegangRekaman data;
-    Dok fields;
+    Json fields;
     std::function<void()> changed;
     std::vector<std::pair<std::string, QWidget*>>& editors;
-    Dok _initial_values;
-    Dok _initial_data;
+    Json _initial_values;
+    Json _initial_data;
 
 private:
     bool _siap = false;

@@ -1,8 +1,8 @@
 #include "ui/bound/input_table.hpp"
 
 #include "dasar/errors.hpp"
-#include "project/dokumen/berkas_proyek.hpp"
-#include "project/dokumen/angka.hpp"
+#include "project/core/berkas_proyek.hpp"
+#include "project/core/teks_angka.hpp"
 #include "project/hitung/result_tables.hpp"
 #include "ui/bound/penanya.hpp"
 #include "ui/bound/teks_tabel.hpp"
@@ -17,7 +17,7 @@
 
 namespace kavreno::ui {
 
-InputTable::InputTable(std::vector<Kolom> columns, PegangBaris rows, std::function<Dok()> factory, std::string system,
+InputTable::InputTable(std::vector<Kolom> columns, PegangBaris rows, std::function<Json()> factory, std::string system,
                        std::function<void()> changed, int min_rows, bool stretch_rows)
     : DataTable(std::move(columns), std::move(rows), std::move(factory), std::move(system), {},
                 changed ? changed : std::function<void()>([] {}), nullptr, min_rows, stretch_rows),
@@ -43,7 +43,7 @@ std::optional<QString> InputTable::penolakan() {
             if (!it || !it->data(CELL_ERROR_ROLE).isValid()) continue;
             QString judul;
             if (static_cast<std::size_t>(c) < _cols.size()) {
-                const Dok& d = _cols[static_cast<std::size_t>(c)].d;
+                const Json& d = _cols[static_cast<std::size_t>(c)].d;
                 if (d.contains("header") && d.at("header").is_string())
                     judul = QString::fromStdString(d.at("header").get<std::string>());
             }
@@ -55,10 +55,10 @@ std::optional<QString> InputTable::penolakan() {
     return std::nullopt;
 }
 
-std::vector<Dok> InputTable::data_columns() const {
-    std::vector<Dok> out;
+std::vector<Json> InputTable::data_columns() const {
+    std::vector<Json> out;
     for (std::size_t i = 0; i < _cols.size(); ++i) {
-        const Dok& d = _cols[i].d;
+        const Json& d = _cols[i].d;
         const bool tombol = d.contains("kind") && d.at("kind").is_string() && d.at("kind").get<std::string>() == "button";
         if (!tombol && !t->isColumnHidden(static_cast<int>(i))) out.push_back(d);
     }
@@ -66,20 +66,20 @@ std::vector<Dok> InputTable::data_columns() const {
 }
 
 QString InputTable::teks_salinan() const {
-    const Dok& rows = const_cast<InputTable*>(this)->_rows();
+    const Json& rows = const_cast<InputTable*>(this)->_rows();
     return tulis_teks_tabel(data_columns(), rows, QString::fromStdString(project::decimal_point()));
 }
 
 void InputTable::copy_data() { QApplication::clipboard()->setText(teks_salinan()); }
 
 std::size_t InputTable::append_text(const QString& text, bool replace) {
-    Dok& rows = _rows();
+    Json& rows = _rows();
     const std::size_t sekarang = rows.is_array() ? rows.size() : 0;
-    std::vector<Dok> baru = baca_teks_tabel(text, data_columns(), _new_row, sekarang, replace);
+    std::vector<Json> baru = baca_teks_tabel(text, data_columns(), _new_row, sekarang, replace);
     // The reader may have run the factory, which can touch the draft: look the list up again.
-    Dok& list = _rows();
-    if (!list.is_array() || replace) list = Dok::array();
-    for (Dok& r : baru) list.push_back(std::move(r));
+    Json& list = _rows();
+    if (!list.is_array() || replace) list = Json::array();
+    for (Json& r : baru) list.push_back(std::move(r));
     refresh();
     change_callback();
     return baru.size();

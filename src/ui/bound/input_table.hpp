@@ -17,7 +17,7 @@ namespace kavreno::ui {
 
 class InputTable : public DataTable {
 public:
-    InputTable(std::vector<Kolom> columns, PegangBaris rows, std::function<Dok()> factory, std::string system = "SI",
+    InputTable(std::vector<Kolom> columns, PegangBaris rows, std::function<Json()> factory, std::string system = "SI",
                std::function<void()> changed = {}, int min_rows = 2, bool stretch_rows = false);
 
     // False while a cell shows a typed value that was refused.
@@ -26,7 +26,7 @@ public:
     // table's current cell; none while every cell is valid.
     std::optional<QString> penolakan();
     // The columns that copy, paste and import use: not buttons, not hidden.
-    std::vector<Dok> data_columns() const;
+    std::vector<Json> data_columns() const;
     // The whole table as text (see tulis_teks_tabel), with the window's decimal point.
     QString teks_salinan() const;
     void copy_data();

@@ -31,9 +31,9 @@ void pesan_otomatis::catat(const QString& judul, const QString& isi) {
     teks.push_back((judul + QStringLiteral(": ") + isi).toStdString());
 }
 
-project::Dok pesan_otomatis::tambah_ke(const project::Dok& out) const {
+project::Json pesan_otomatis::tambah_ke(const project::Json& out) const {
     if (teks.empty() || !out.is_object()) return out;
-    project::Dok baru = out;
+    project::Json baru = out;
     baru["window_messages"] = teks;  // ordered_json keeps an existing key's place
     return baru;
 }

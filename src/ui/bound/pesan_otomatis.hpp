@@ -2,7 +2,7 @@
 // answered by themselves and their texts collected for the tool's answer; questions still ask.
 #pragma once
 
-#include "project/dokumen/json_berkas.hpp"
+#include "project/core/json_berkas.hpp"
 
 #include <QString>
 
@@ -30,7 +30,7 @@ public:
 
     // out unchanged when nothing was collected; else out with "window_messages" (replaced
     // in place when present, else appended).
-    project::Dok tambah_ke(const project::Dok& out) const;
+    project::Json tambah_ke(const project::Json& out) const;
 
     // The open scope, if any.
     static pesan_otomatis* aktif();

@@ -1,10 +1,10 @@
 #include "ui/bound/teks_tabel.hpp"
 
 #include "dasar/errors.hpp"
-#include "project/dokumen/angka.hpp"
-#include "project/dokumen/dokumen.hpp"
-#include "project/dokumen/numeric.hpp"
-#include "project/dokumen/teks_utf8.hpp"
+#include "project/core/teks_angka.hpp"
+#include "project/core/json_access.hpp"
+#include "project/core/numeric.hpp"
+#include "project/core/teks_utf8.hpp"
 #include "ui/kit/tablekit.hpp"
 #include "ui/tampilan/tampil_angka.hpp"
 
@@ -19,12 +19,12 @@ namespace {
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
-bool numerik(const Dok& d) {
+bool numerik(const Json& d) {
     const std::string k = kolom_jenis(d);
     return k != "text" && k != "choice";
 }
 
-QString header(const Dok& d) { return q(kolom_teks(d, "header")); }
+QString header(const Json& d) { return q(kolom_teks(d, "header")); }
 
 QString kutip(const QString& f) {
     if (!f.contains(QLatin1Char('\t')) && !f.contains(QLatin1Char('"')) && !f.contains(QLatin1Char('\r')) &&
@@ -150,7 +150,7 @@ std::string awal_baris(std::size_t nomor) { return "Row " + std::to_string(nomor
 
 }  // namespace
 
-QString teks_sel(const Dok& v, const QString& titik) {
+QString teks_sel(const Json& v, const QString& titik) {
     if (v.is_null()) return {};
     if (v.is_boolean()) return v.get<bool>() ? QStringLiteral("True") : QStringLiteral("False");
     if (v.is_number_float()) {
@@ -164,14 +164,14 @@ QString teks_sel(const Dok& v, const QString& titik) {
     return q(project::teks_nilai(v));
 }
 
-QString tulis_teks_tabel(const std::vector<Dok>& kolom, const Dok& rows, const QString& titik) {
+QString tulis_teks_tabel(const std::vector<Json>& kolom, const Json& rows, const QString& titik) {
     QStringList judul;
-    for (const Dok& k : kolom) judul << header(k);
+    for (const Json& k : kolom) judul << header(k);
     QString out = baris_teks(judul);
     if (!rows.is_array()) return out;
-    for (const Dok& rec : rows) {
+    for (const Json& rec : rows) {
         QStringList f;
-        for (const Dok& k : kolom) {
+        for (const Json& k : kolom) {
             const std::string attr = kolom_teks(k, "attr");
             f << (rec.is_object() && rec.contains(attr) ? teks_sel(rec.at(attr), titik) : QString());
         }
@@ -193,8 +193,8 @@ bool kata(const QString& field) {
     return !project::to_float(field.toStdString()).has_value();
 }
 
-std::vector<Dok> baca_teks_tabel(const QString& text_in, const std::vector<Dok>& kolom,
-                                 const std::function<Dok()>& new_row, std::size_t sekarang, bool replace) {
+std::vector<Json> baca_teks_tabel(const QString& text_in, const std::vector<Json>& kolom,
+                                 const std::function<Json()>& new_row, std::size_t sekarang, bool replace) {
     if (text_in.trimmed().isEmpty()) throw UserError("There are no rows to paste.");
     std::optional<QChar> sep;
     if (text_in.contains(QLatin1Char('\t'))) sep = QLatin1Char('\t');
@@ -215,7 +215,7 @@ std::vector<Dok> baca_teks_tabel(const QString& text_in, const std::vector<Dok>&
             cocok = lipat(first[static_cast<qsizetype>(i)]) == lipat(header(kolom[i]));
         bool heading = false;
         bool ada_angka = false;
-        for (const Dok& k : kolom) ada_angka = ada_angka || numerik(k);
+        for (const Json& k : kolom) ada_angka = ada_angka || numerik(k);
         if (!cocok && ada_angka && static_cast<std::size_t>(first.size()) == kolom.size()) {
             heading = true;
             for (std::size_t i = 0; heading && i < kolom.size(); ++i)
@@ -224,7 +224,7 @@ std::vector<Dok> baca_teks_tabel(const QString& text_in, const std::vector<Dok>&
         if (cocok || heading) mulai = 1;
     }
 
-    std::vector<Dok> baru;
+    std::vector<Json> baru;
     for (std::size_t ri = mulai; ri < recs.size(); ++ri) {
         const std::size_t nomor = ri - mulai + 1;
         const QStringList& rec = recs[ri];
@@ -232,10 +232,10 @@ std::vector<Dok> baca_teks_tabel(const QString& text_in, const std::vector<Dok>&
         if (static_cast<std::size_t>(rec.size()) != kolom.size())
             throw UserError(awal_baris(nomor) + "expected " + std::to_string(kolom.size()) +
                             " columns in the displayed order.");
-        Dok row = new_row();
-        if (!row.is_object()) row = Dok::object();
+        Json row = new_row();
+        if (!row.is_object()) row = Json::object();
         for (std::size_t c = 0; c < kolom.size(); ++c) {
-            const Dok& k = kolom[c];
+            const Json& k = kolom[c];
             const QString& f = rec[static_cast<qsizetype>(c)];
             const std::string attr = kolom_teks(k, "attr");
             const std::string head = kolom_teks(k, "header");
@@ -244,12 +244,12 @@ std::vector<Dok> baca_teks_tabel(const QString& text_in, const std::vector<Dok>&
                 row[attr] = f.trimmed().toStdString();
             } else if (kind == "choice") {
                 const std::string s = f.trimmed().toStdString();
-                std::optional<Dok> pilihan;
-                const Dok ch = k.contains("choices") ? k.at("choices") : Dok::array();
+                std::optional<Json> pilihan;
+                const Json ch = k.contains("choices") ? k.at("choices") : Json::array();
                 if (ch.is_array())
-                    for (const Dok& p : ch) {
+                    for (const Json& p : ch) {
                         if (!p.is_array() || p.size() < 2) continue;
-                        const Dok& key = p.at(0);
+                        const Json& key = p.at(0);
                         const std::string kt = key.is_string() ? key.get<std::string>() : project::teks_nilai(key);
                         const std::string lt =
                             p.at(1).is_string() ? p.at(1).get<std::string>() : project::teks_nilai(p.at(1));

@@ -2,7 +2,7 @@
 // all-or-nothing reader of pasted or imported text into new row records.
 #pragma once
 
-#include "project/dokumen/json_berkas.hpp"
+#include "project/core/json_berkas.hpp"
 
 #include <QString>
 
@@ -11,7 +11,7 @@
 
 namespace kavreno::ui {
 
-using project::Dok;
+using project::Json;
 
 // Most rows an input table holds.
 inline constexpr std::size_t BARIS_MAKS = 10000;
@@ -20,11 +20,11 @@ inline constexpr qsizetype FIELD_MAKS = 131072;
 
 // The cell text of one value: the shortest round-trip form of a float with "." replaced
 // by titik, whole numbers in digits, texts unchanged, null empty, flags True/False.
-QString teks_sel(const Dok& v, const QString& titik);
+QString teks_sel(const Json& v, const QString& titik);
 
 // The whole table as clipboard text: a heading line of the columns' "header", then one
 // line per record, tab-separated, double-quoted where needed, every line ending CR LF.
-QString tulis_teks_tabel(const std::vector<Dok>& kolom, const Dok& rows, const QString& titik);
+QString tulis_teks_tabel(const std::vector<Json>& kolom, const Json& rows, const QString& titik);
 
 // Whether a field reads as no number at all (a heading word rather than a value).
 bool kata(const QString& field);
@@ -32,7 +32,7 @@ bool kata(const QString& field);
 // The new records read from text over the data columns kolom. sekarang is the number
 // of rows the table holds already (ignored with replace). Every rejection is a
 // UserError with the sentence to show; nothing is returned then.
-std::vector<Dok> baca_teks_tabel(const QString& text, const std::vector<Dok>& kolom,
-                                 const std::function<Dok()>& new_row, std::size_t sekarang, bool replace);
+std::vector<Json> baca_teks_tabel(const QString& text, const std::vector<Json>& kolom,
+                                 const std::function<Json()>& new_row, std::size_t sekarang, bool replace);
 
 }  // namespace kavreno::ui

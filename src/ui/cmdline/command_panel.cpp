@@ -1,9 +1,9 @@
 #include "ui/cmdline/command_panel.hpp"
 
-#include "project/dokumen/angka.hpp"
-#include "project/dokumen/proyek.hpp"
+#include "project/core/teks_angka.hpp"
+#include "project/core/proyek.hpp"
 #include "project/pengguna/riwayat.hpp"
-#include "project/dokumen/teks_utf8.hpp"
+#include "project/core/teks_utf8.hpp"
 #include "peringatan/peringatan.hpp"
 #include "ui/look/warnai.hpp"
 
@@ -42,7 +42,7 @@ std::string kata_perintah(const std::string& text) {
     return app::huruf_kecil(text.substr(0, b));
 }
 
-std::string teks_dok(const project::Dok* d) {
+std::string teks_dok(const project::Json* d) {
     if (d == nullptr || d->is_null()) return {};
     return d->is_string() ? d->get<std::string>() : d->dump();
 }
@@ -126,7 +126,7 @@ CommandPanel::CommandPanel(std::unique_ptr<TuanRumah> w, QWidget* parent)
     _riwayat_pos = awal.akhir;
     if (!awal.entri.empty()) {
         write(QStringLiteral("\u2014 recent commands (type 'history' for numbers, 'replay a-b' to run again) \u2014"));
-        for (const Dok& e : awal.entri) write(project::riwayat::label(e));
+        for (const Json& e : awal.entri) write(project::riwayat::label(e));
     }
     _riwayat_timer = new QTimer(this);
     _riwayat_timer->setInterval(1500);
@@ -155,8 +155,8 @@ void CommandPanel::tampil_riwayat() {
     const auto baru = project::riwayat::baca(std::nullopt, _riwayat_pos);
     _riwayat_pos = baru.akhir;
     const long long aku = static_cast<long long>(::getpid());
-    for (const Dok& e : baru.entri) {
-        const Dok* pid = e.contains("pid") ? &e["pid"] : nullptr;
+    for (const Json& e : baru.entri) {
+        const Json* pid = e.contains("pid") ? &e["pid"] : nullptr;
         const std::string src = e.contains("src") ? teks_dok(&e["src"]) : std::string();
         const bool sendiri = pid != nullptr && pid->is_number_integer() && pid->get<long long>() == aku;
         if (sendiri && (src == "typed" || src == "mcp")) continue;
@@ -220,14 +220,14 @@ std::pair<bool, std::string> CommandPanel::execute(const std::string& text) {
     if (kata == "run") {
         // A failed or stopped run leaves the old result in place; only a result that the run
         // itself installed may be answered, so the old one is held aside meanwhile.
-        std::optional<Dok> lama = std::move(win->result());
+        std::optional<Json> lama = std::move(win->result());
         win->result().reset();
         win->run_analysis();
         if (!win->result()) {
             if (lama && !win->result()) win->result() = std::move(lama);
             return {false, "The analysis did not run; see the message."};
         }
-        const Dok& r = *win->result();
+        const Json& r = *win->result();
         const double f = r.contains("F") && r["F"].is_number() ? r["F"].get<double>() : 0.0;
         std::string kalimat;
         if (r.contains("verification") && r["verification"].is_object() && r["verification"].contains("teks"))
@@ -267,7 +267,7 @@ std::pair<bool, std::string> CommandPanel::execute(const std::string& text) {
     }
     if (ganti && r.ok) {
         session.selesai();
-        win->replace_project(Dok(session.project()), session.path);
+        win->replace_project(Json(session.project()), session.path);
     } else if ((r.ok || kata == "replay") && session.berubah()) {
         // A replay that stops at a failing entry keeps the changes of the entries before
         // it, which the history holds as done.

@@ -2,7 +2,7 @@
 // whose lines run against the open project, each change one undo step of the window.
 #pragma once
 
-#include "ui/cmdline/sesi_jendela.hpp"
+#include "ui/cmdline/session_jendela.hpp"
 #include "ui/cmdline/tuan_rumah.hpp"
 
 #include <QFrame>
@@ -47,7 +47,7 @@ public:
     QPlainTextEdit* log = nullptr;
     Input* input = nullptr;
     // Works on the window's own document: one project and one undo history.
-    SesiJendela session;
+    SessionJendela session;
     std::uint64_t _riwayat_pos = 0;
     QTimer* _riwayat_timer = nullptr;
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "app/dokumen.hpp"
-#include "project/dokumen/json_berkas.hpp"
+#include "project/core/json_berkas.hpp"
 
 #include <cstddef>
 #include <optional>
@@ -12,7 +12,7 @@
 
 namespace kavreno::ui::cmdline {
 
-using project::Dok;
+using project::Json;
 
 // The main window implements this; tests give a stub. Every document is in canonical units.
 class TuanRumah {
@@ -20,9 +20,9 @@ public:
     virtual ~TuanRumah() = default;
     // The window's document itself: the command line works on it, not on a copy.
     virtual app::Dokumen& dokumen() = 0;
-    const Dok& project() { return dokumen().project(); }
+    const Json& project() { return dokumen().project(); }
     const std::optional<std::string>& current_file() { return dokumen().path; }
-    std::optional<Dok>& result() { return dokumen().result; }
+    std::optional<Json>& result() { return dokumen().result; }
     std::size_t undo_size() { return dokumen().undo_stack.size(); }
     std::size_t redo_size() { return dokumen().redo_stack.size(); }
     // While true the window journals nothing of its own.
@@ -38,9 +38,9 @@ public:
     // Whether the open project may be dropped (asks about unsaved changes).
     virtual bool confirm_unsaved() = 0;
     // A new or opened project: no undo, redo or result, saved state equal to it.
-    virtual void replace_project(const Dok& p, const std::optional<std::string>& path) = 0;
+    virtual void replace_project(const Json& p, const std::optional<std::string>& path) = 0;
     // An edited project as one undo step (the window's apply step: journal, redraw).
-    virtual void apply_project(const Dok& p) = 0;
+    virtual void apply_project(const Json& p) = 0;
     // The sentence refusing a change of the project while the window is busy (an analysis
     // running, a graphical input pending, a dialog open); none when it may change.
     virtual std::optional<std::string> sibuk() const { return std::nullopt; }

@@ -43,7 +43,7 @@ std::array<double, 40> fs_pita(double lo, double hi);
 // The five labels of the scale lo..hi; the bottom one marked "≥ " when fmax lies above hi.
 std::array<std::string, 5> label_skala_fs(double lo, double hi, std::optional<double> fmax);
 // Paints the colour bar of the result's search map; nothing when it rated no surface.
-void lukis_skala_fs(QPainter& painter, const Dok* hasil, double kanan, double y, double s = 1.0);
+void lukis_skala_fs(QPainter& painter, const Json* hasil, double kanan, double y, double s = 1.0);
 
 // ---- summary box
 
@@ -53,7 +53,7 @@ struct BarisRingkasan {
     std::optional<std::string> warna;  // empty: the box's default value colour
 };
 // The summary rows of a result, in display units of the project.
-std::vector<BarisRingkasan> baris_ringkasan(const Dok& p, const Dok& h);
+std::vector<BarisRingkasan> baris_ringkasan(const Json& p, const Json& h);
 
 struct TataRingkasan {
     QRectF kotak;
@@ -69,8 +69,8 @@ TataRingkasan tata_ringkasan(double x, double y, double s, double lebar_l, doubl
                              const std::vector<double>& hh);
 // Paints the summary box of the result with its top-left corner at (x, y); nothing when
 // there is no result.
-void lukis_ringkasan(QPainter& painter, const Dok& p, const Dok* h, double x, double y, double s = 1.0);
+void lukis_ringkasan(QPainter& painter, const Json& p, const Json* h, double x, double y, double s = 1.0);
 // The rectangle that box covers, as painted; empty when there is no result.
-QRectF kotak_ringkasan(const Dok& p, const Dok* h, double x, double y, double s = 1.0);
+QRectF kotak_ringkasan(const Json& p, const Json* h, double x, double y, double s = 1.0);
 
 }  // namespace kavreno::ui

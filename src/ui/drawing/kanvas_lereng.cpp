@@ -5,12 +5,12 @@
 #include "engine/geos.hpp"
 #include "engine/irisan.hpp"
 #include "engine/model.hpp"
-#include "project/dokumen/angka.hpp"
-#include "project/dokumen/dokumen.hpp"
-#include "project/dokumen/geometri.hpp"
-#include "project/dokumen/konversi.hpp"
-#include "project/dokumen/kotak.hpp"
-#include "project/dokumen/units.hpp"
+#include "project/core/teks_angka.hpp"
+#include "project/core/json_access.hpp"
+#include "project/core/geometri.hpp"
+#include "project/core/konversi.hpp"
+#include "project/core/kotak.hpp"
+#include "project/core/units.hpp"
 #include "ui/look/gaya.hpp"
 
 #include <QFont>
@@ -42,22 +42,22 @@ namespace {
 QColor warna(const char* hex) { return QColor(QString::fromLatin1(hex)); }
 QColor warna(const std::string& hex) { return QColor(QString::fromStdString(hex)); }
 
-const Dok* dapat(const Dok& rec, std::string_view k) {
-    const Dok* v = cari(rec, k);
+const Json* dapat(const Json& rec, std::string_view k) {
+    const Json* v = cari(rec, k);
     return v == nullptr || v->is_null() ? nullptr : v;
 }
 
-double angka_atau(const Dok& rec, std::string_view k, double bawaan) {
-    const Dok* v = dapat(rec, k);
+double angka_atau(const Json& rec, std::string_view k, double bawaan) {
+    const Json* v = dapat(rec, k);
     return v == nullptr ? bawaan : angka(*v);
 }
 
-std::string teks_atau(const Dok& rec, std::string_view k, std::string bawaan) {
-    const Dok* v = dapat(rec, k);
+std::string teks_atau(const Json& rec, std::string_view k, std::string bawaan) {
+    const Json* v = dapat(rec, k);
     return v == nullptr ? bawaan : teks(*v);
 }
 
-bool sama_teks(const Dok* v, std::string_view t) {
+bool sama_teks(const Json* v, std::string_view t) {
     return v != nullptr && v->is_string() && v->get_ref<const std::string&>() == t;
 }
 
@@ -171,9 +171,9 @@ void _panah_miring(QGraphicsScene& scene, double x0, double y0, double x1, doubl
     _item(scene, path, pena(w, 0.8), QBrush(w), 12);
 }
 
-std::vector<Titik2D> titik_dok(const Dok& d) {
+std::vector<Titik2D> titik_dok(const Json& d) {
     std::vector<Titik2D> out;
-    for (const Dok& t : daftar(d)) {
+    for (const Json& t : daftar(d)) {
         if (panjang(t) != 2) throw TypeError("A point of the drawing is not a pair of numbers.");
         out.emplace_back(angka(item(t, 0)), angka(item(t, 1)));
     }
@@ -239,9 +239,9 @@ std::vector<Titik2D> urut_pasangan(std::vector<Titik2D> pts) {
     return pts;
 }
 
-void langkah_air(QGraphicsScene& scene, const Dok& p) {
-    const Dok& w = kunci(p, "water");
-    const Dok& t = kunci(w, "type");
+void langkah_air(QGraphicsScene& scene, const Json& p) {
+    const Json& w = kunci(p, "water");
+    const Json& t = kunci(w, "type");
     const bool muka = sama_teks(&t, "gwt") || sama_teks(&t, "drawdown") || sama_teks(&t, "suction");
     if (muka) {
         const auto pts = titik_dok(kunci(w, "points"));
@@ -256,7 +256,7 @@ void langkah_air(QGraphicsScene& scene, const Dok& p) {
         if (pts.size() >= 2) _item(scene, _path(pts), pena(warna("#7FB3E0"), 1.0, Qt::DotLine), std::nullopt, 6);
     }
     if (sama_teks(&t, "isolines")) {
-        for (const Dok& iso : daftar_atau(w, "isolines")) {
+        for (const Json& iso : daftar_atau(w, "isolines")) {
             const auto pts = titik_dok(kunci(iso, "points"));
             if (pts.size() < 2) continue;
             const double u = angka(kunci(iso, "u"));
@@ -266,19 +266,19 @@ void langkah_air(QGraphicsScene& scene, const Dok& p) {
         }
     }
     std::int64_t i = 0;
-    for (const Dok& ps : daftar_atau(w, "piezo_surfaces")) {
+    for (const Json& ps : daftar_atau(w, "piezo_surfaces")) {
         ++i;
         const auto pts = titik_dok(daftar_atau(ps, "points"));
         if (pts.size() < 2) continue;
         auto* it = _item(scene, _path(urut_pasangan(pts)), pena(warna(TOKEN("air")), 1.2, Qt::DashLine),
                          std::nullopt, 6);
         std::string tip = "Piezometric surface " + teks_int(i);
-        const Dok* nama = dapat(ps, "name");
+        const Json* nama = dapat(ps, "name");
         if (nama != nullptr && benar(*nama)) tip += ": " + teks(*nama);
         it->setToolTip(QString::fromStdString(tip));
     }
     if (sama_teks(&t, "ru")) {
-        for (const Dok& ri : daftar_atau(w, "ru_isolines")) {
+        for (const Json& ri : daftar_atau(w, "ru_isolines")) {
             const auto pts = titik_dok(kunci(ri, "points"));
             if (pts.size() < 2) continue;
             const double ru = angka(kunci(ri, "ru"));
@@ -291,12 +291,12 @@ void langkah_air(QGraphicsScene& scene, const Dok& p) {
 
 // ---- annotations, slip surface, fixed points, restrictions
 
-void langkah_anotasi(QGraphicsScene& scene, const Dok& p) {
+void langkah_anotasi(QGraphicsScene& scene, const Json& p) {
     const QPen pen = pena(warna(TOKEN("label")), 1.0);
-    for (const Dok& a : daftar_atau(p, "annotations")) {
+    for (const Json& a : daftar_atau(p, "annotations")) {
         const double x1 = angka_atau(a, "x1", 0.0), y1 = angka_atau(a, "y1", 0.0);
         std::string tx = teks_atau(a, "text", "");
-        const Dok* jenis = dapat(a, "type");
+        const Json* jenis = dapat(a, "type");
         const double x2 = angka_atau(a, "x2", x1), y2 = angka_atau(a, "y2", y1);
         Titik2D jangkar{x1, y1};
         if (sama_teks(jenis, "line")) {
@@ -323,12 +323,12 @@ void langkah_anotasi(QGraphicsScene& scene, const Dok& p) {
     }
 }
 
-void langkah_bidang(QGraphicsScene& scene, const Dok& p, const Dok* hasil) {
-    const Dok& a = kunci(p, "analysis");
-    const Dok& surface = kunci(a, "surface");
+void langkah_bidang(QGraphicsScene& scene, const Json& p, const Json* hasil) {
+    const Json& a = kunci(p, "analysis");
+    const Json& surface = kunci(a, "surface");
     const bool poligonal = sama_teks(&surface, "polygonal");
     if (sama_teks(&surface, "circular")) {
-        const Dok& c = kunci(a, "circle");
+        const Json& c = kunci(a, "circle");
         if (angka(kunci(c, "R")) > 0) gambar_lingkaran(scene, p, c, hasil);
     } else if (poligonal) {
         const auto pts = titik_dok(kunci(a, "polygon"));
@@ -337,7 +337,7 @@ void langkah_bidang(QGraphicsScene& scene, const Dok& p, const Dok* hasil) {
     if (poligonal) {
         const auto pts = titik_dok(kunci(a, "polygon"));
         const QColor g = warna(TOKEN("gelincir"));
-        for (const Dok& n : daftar_atau(a, "fixed_points")) {
+        for (const Json& n : daftar_atau(a, "fixed_points")) {
             const std::int64_t i = ke_int(n);
             // Vertex numbers count from 0: a negative one names no vertex.
             if (i < 0 || i >= static_cast<std::int64_t>(pts.size())) continue;
@@ -347,7 +347,7 @@ void langkah_bidang(QGraphicsScene& scene, const Dok& p, const Dok* hasil) {
             _item(scene, path, pena(g, 1.0), QBrush(g), 10);
         }
     }
-    for (const Dok& r : daftar_atau(a, "restrictions")) {
+    for (const Json& r : daftar_atau(a, "restrictions")) {
         const double x1 = angka(kunci(r, "x1")), y1 = angka(kunci(r, "y1"));
         const double x2 = angka(kunci(r, "x2")), y2 = angka(kunci(r, "y2"));
         _item(scene, _path({{x1, y1}, {x2, y2}}), pena(warna("#C62828"), 1.6, Qt::DashLine), std::nullopt, 11);
@@ -358,14 +358,14 @@ void langkah_bidang(QGraphicsScene& scene, const Dok& p, const Dok* hasil) {
 
 // ---- interface labels
 
-void _label_interface(QGraphicsScene& scene, const Dok& p, const Dok& ds) {
-    const Dok& opsi = kunci(p, "options");
+void _label_interface(QGraphicsScene& scene, const Json& p, const Json& ds) {
+    const Json& opsi = kunci(p, "options");
     const std::string sistem = teks_atau(opsi, "units", "SI");
     const double f = factor(sistem, "length");
     const bool titik = benar(kunci(ds, "points")), koordinat = benar(kunci(ds, "coords")),
                nomor = benar(kunci(ds, "interface_numbers"));
     std::int64_t k = 0;
-    for (const Dok& ifc : daftar(kunci(kunci(p, "geometry"), "interfaces"))) {
+    for (const Json& ifc : daftar(kunci(kunci(p, "geometry"), "interfaces"))) {
         const auto pts = titik_dok(kunci(ifc, "points"));
         for (const auto& [x, y] : pts) {
             if (titik) {
@@ -401,7 +401,7 @@ void _label_interface(QGraphicsScene& scene, const Dok& p, const Dok& ds) {
 
 // ---- slip circle and slices
 
-void gambar_lingkaran(QGraphicsScene& scene, const Dok& p, const Dok& c, const Dok*) {
+void gambar_lingkaran(QGraphicsScene& scene, const Json& p, const Json& c, const Json*) {
     const double xc = angka(kunci(c, "xc")), yc = angka(kunci(c, "yc")), R = angka(kunci(c, "R"));
     std::optional<std::pair<double, double>> ujung;
     try {
@@ -427,42 +427,42 @@ void gambar_lingkaran(QGraphicsScene& scene, const Dok& p, const Dok& c, const D
     _item(scene, pusat, pena(warna(TOKEN("pusat")), 1.25), QBrush(warna("#FFFFFF")), 9);
 }
 
-void gambar_irisan(QGraphicsScene& scene, const Dok& hasil) {
+void gambar_irisan(QGraphicsScene& scene, const Json& hasil) {
     const QPen pen = pena(warna(TOKEN("irisan")), 0.75);
     // A result may come without boundaries (a search that rated no surface): that is no
     // slices, not a damaged drawing.
-    for (const Dok& b : daftar_atau(hasil, "boundaries")) {
+    for (const Json& b : daftar_atau(hasil, "boundaries")) {
         const double x = angka(item(b, 0)), y0 = angka(item(b, 1)), y1 = angka(item(b, 2));
         if (!(y1 > y0)) continue;  // no slice where the ground is not above the slip surface
         _item(scene, _path({{x, y0}, {x, y1}}), pen, std::nullopt, 5);
     }
 }
 
-Dok daftar_fs(const Dok* hasil) {
-    if (hasil == nullptr) return Dok::array();
+Json daftar_fs(const Json* hasil) {
+    if (hasil == nullptr) return Json::array();
     for (const char* k : {"grid", "trials"}) {
-        const Dok* v = dapat(*hasil, k);
+        const Json* v = dapat(*hasil, k);
         if (v != nullptr && benar(*v)) return *v;
     }
-    return Dok::array();
+    return Json::array();
 }
 
 // ---- the pass
 
-void gambar_proyek(QGraphicsScene& scene, const Dok& p, const Dok* hasil) {
+void gambar_proyek(QGraphicsScene& scene, const Json& p, const Json* hasil) {
     scene.clear();
-    const Dok ds = atur_gambar(p);
+    const Json ds = atur_gambar(p);
     SKALA_TEKS = angka(kunci(ds, "text_size"));
-    const Dok& g = kunci(p, "geometry");
-    std::map<std::string, std::pair<const Dok*, std::int64_t>> mats;
+    const Json& g = kunci(p, "geometry");
+    std::map<std::string, std::pair<const Json*, std::int64_t>> mats;
     std::int64_t urut = 0;
-    for (const Dok& m : daftar(kunci(p, "materials"))) mats[kunci(m, "id").dump()] = {&m, urut++};
+    for (const Json& m : daftar(kunci(p, "materials"))) mats[kunci(m, "id").dump()] = {&m, urut++};
     const Penampang pen = tanpa_galat_geos([&] { return geometri_tahap(p); });
     bool ada_ew = false;
-    for (const Dok& it : daftar_atau(rekam_atau(p, "earthwork"), "items"))
+    for (const Json& it : daftar_atau(rekam_atau(p, "earthwork"), "items"))
         if (daftar_atau(it, "points").size() >= 2) ada_ew = true;
 
-    std::vector<std::pair<std::vector<Titik2D>, Dok>> lap;
+    std::vector<std::pair<std::vector<Titik2D>, Json>> lap;
     if (ada_ew || ada_region(p)) {
         for (const EntriTanah& e : pen.tanah) {
             for (const GEOSGeometry* bagian : engine::geos::bagian(e.geom.get())) {
@@ -487,10 +487,10 @@ void gambar_proyek(QGraphicsScene& scene, const Dok& p, const Dok* hasil) {
     const bool hatch = benar(kunci(ds, "hatch")), nama_tanah = benar(kunci(ds, "soil_names"));
     for (const auto& [pts, id] : lap) {
         const auto it = mats.find(id.dump());
-        const Dok* m = it == mats.end() ? nullptr : it->second.first;
+        const Json* m = it == mats.end() ? nullptr : it->second.first;
         std::string hex = "#DDDDDD";
         if (m) {
-            const Dok& c = kunci(*m, "color");
+            const Json& c = kunci(*m, "color");
             hex = soil_color(c.is_null() ? std::string() : teks(c), it->second.second);
         }
         const QColor col = warna(hex);
@@ -499,7 +499,7 @@ void gambar_proyek(QGraphicsScene& scene, const Dok& p, const Dok* hasil) {
         const QRectF b = poli.boundingRect();
         _item(scene, _path(pts, true), tipis, soil_brush(col, b.top(), b.bottom()), 0);
         if (hatch) {
-            const Dok* pola = m ? dapat(*m, "pattern") : nullptr;
+            const Json* pola = m ? dapat(*m, "pattern") : nullptr;
             const std::string pattern = pola ? teks(*pola) : "auto";
             const std::string key = pattern == "auto" ? (m ? teks(kunci(*m, "name")) : "")
                                     : pattern == "none" ? ""
@@ -517,23 +517,23 @@ void gambar_proyek(QGraphicsScene& scene, const Dok& p, const Dok* hasil) {
         }
     }
 
-    for (const Dok& garis : daftar_atau(p, "guides")) {
+    for (const Json& garis : daftar_atau(p, "guides")) {
         const auto pts = titik_dok(garis);
         if (pts.size() >= 2) _item(scene, _path(pts), pena(warna("#9AA5AE"), 0.8, Qt::DashLine), std::nullopt, 5);
     }
-    for (const Dok& r : daftar_atau(p, "regions")) {
+    for (const Json& r : daftar_atau(p, "regions")) {
         const auto pts = titik_dok(daftar_atau(r, "points"));
         if (pts.size() >= 3) _item(scene, _path(pts, true), pena(warna(TOKEN("interface")), 1.0), std::nullopt, 4);
     }
     std::int64_t k = 0;
-    for (const Dok& rb : daftar_atau(p, "rigid_bodies")) {
+    for (const Json& rb : daftar_atau(p, "rigid_bodies")) {
         ++k;
         const auto pts = titik_dok(kunci(rb, "points"));
         if (pts.size() < 3) continue;
         const QPainterPath path = _path(pts, true);
         _item(scene, path, pena(warna("#3B4650"), 1.4), QBrush(warna("#E4E6E8")), 2);
         _item(scene, path, pena(warna("#00000000"), 0.1), QBrush(QColor(90, 98, 106, 110), Qt::FDiagPattern), 2);
-        const Dok* nama = dapat(rb, "name");
+        const Json* nama = dapat(rb, "name");
         const std::string label = nama && benar(*nama) ? teks(*nama) : "Rigid body " + teks_int(k);
         double sx = 0, sy = 0;
         for (const auto& [x, y] : pts) {
@@ -544,14 +544,14 @@ void gambar_proyek(QGraphicsScene& scene, const Dok& p, const Dok* hasil) {
         _teks_halo(scene, label, P(sx / n, sy / n), warna(std::string(C_DIMENSION)));
     }
 
-    const Dok& ifcs = kunci(g, "interfaces");
+    const Json& ifcs = kunci(g, "interfaces");
     const auto tanah0 = titik_dok(kunci(item(ifcs, 0), "points"));
     if (tanah0.empty()) throw IndexError("The ground surface has no points.");
     const double x_min = angka(kunci(g, "x_min")), x_max = angka(kunci(g, "x_max")), bawah = angka(kunci(g, "bottom"));
     _item(scene, _path({{x_min, tanah0.front().second}, {x_min, bawah}, {x_max, bawah}, {x_max, tanah0.back().second}}),
           pena(warna(TOKEN("interface")), 0.75), std::nullopt, 3);
     std::int64_t i = 0;
-    for (const Dok& ifc : daftar(ifcs)) {
+    for (const Json& ifc : daftar(ifcs)) {
         const auto pts = titik_dok(kunci(ifc, "points"));
         const QPen pen_ifc = i == 0 ? pena(warna(TOKEN("permukaan")), 2.0) : pena(warna(TOKEN("interface")), 1.0);
         if (i == 0 && ada_ew) {
@@ -575,7 +575,7 @@ void gambar_proyek(QGraphicsScene& scene, const Dok& p, const Dok* hasil) {
     _label_elemen(scene, p, ds);
     if (hasil == nullptr) return;
     gambar_irisan(scene, *hasil);
-    const Dok* diagram = dapat(*hasil, "reinforcement_diagrams");
+    const Json* diagram = dapat(*hasil, "reinforcement_diagrams");
     if (benar(kunci(ds, "reinf_forces")) && diagram != nullptr && benar(*diagram))
         gambar_gaya_perkuatan(scene, p, *diagram, teks(kunci(ds, "reinf_force_style")));
     if (benar(daftar_fs(hasil))) gambar_grid(scene, *hasil, &p);

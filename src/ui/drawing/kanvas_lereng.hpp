@@ -2,8 +2,8 @@
 // overlay and the canvas input, and the pass that draws a project into a graphics scene.
 #pragma once
 
-#include "project/dokumen/gambar_bawaan.hpp"
-#include "project/dokumen/json_berkas.hpp"
+#include "project/core/gambar_bawaan.hpp"
+#include "project/core/json_berkas.hpp"
 
 #include <QBrush>
 #include <QColor>
@@ -25,7 +25,7 @@ class QGraphicsTextItem;
 
 namespace kavreno::ui {
 
-using project::Dok;
+using project::Json;
 
 // ---- module state (GUI thread only)
 
@@ -79,30 +79,30 @@ void _panah_miring(QGraphicsScene& scene, double x0, double y0, double x1, doubl
                    double lebar = 1.1);
 
 // A list of [x, y] pairs of the document as world points (TypeError or IndexError otherwise).
-std::vector<Titik2D> titik_dok(const Dok& daftar);
+std::vector<Titik2D> titik_dok(const Json& daftar);
 
 // ---- the drawing pass
 
 // Draws the project (and its result, when given) into the emptied scene.
-void gambar_proyek(QGraphicsScene& scene, const Dok& p, const Dok* hasil = nullptr);
+void gambar_proyek(QGraphicsScene& scene, const Json& p, const Json* hasil = nullptr);
 // One water-table line with its symbol (x_simbol: where the symbol sits).
 void gambar_air(QGraphicsScene& scene, const std::vector<Titik2D>& pts, std::optional<double> x_simbol = {});
 // Marks, coordinates and numbers of the interfaces, as the settings ask.
-void _label_interface(QGraphicsScene& scene, const Dok& p, const Dok& ds);
+void _label_interface(QGraphicsScene& scene, const Json& p, const Json& ds);
 // The slip circle (arc in the ground, radii, centre marker) and the slice boundaries.
-void gambar_lingkaran(QGraphicsScene& scene, const Dok& p, const Dok& c, const Dok* hasil = nullptr);
-void gambar_irisan(QGraphicsScene& scene, const Dok& hasil);
+void gambar_lingkaran(QGraphicsScene& scene, const Json& p, const Json& c, const Json* hasil = nullptr);
+void gambar_irisan(QGraphicsScene& scene, const Json& hasil);
 
 // Closing layers of the pass: reinforcement symbols, surcharges, their numbers and values.
-void gambar_perkuatan(QGraphicsScene& scene, const Dok& p);
-void gambar_beban(QGraphicsScene& scene, const Dok& p);
-void _label_elemen(QGraphicsScene& scene, const Dok& p, const Dok& ds);
+void gambar_perkuatan(QGraphicsScene& scene, const Json& p);
+void gambar_beban(QGraphicsScene& scene, const Json& p);
+void _label_elemen(QGraphicsScene& scene, const Json& p, const Json& ds);
 // Result layers: the reinforcement force diagrams and the search map of a grid or random
 // search (daftar_fs: the rated surfaces of the result, empty for a single analysis).
-void gambar_gaya_perkuatan(QGraphicsScene& scene, const Dok& p, const Dok& diagram,
+void gambar_gaya_perkuatan(QGraphicsScene& scene, const Json& p, const Json& diagram,
                            const std::string& gaya = "ordinates");
-Dok daftar_fs(const Dok* hasil);
-void gambar_grid(QGraphicsScene& scene, const Dok& hasil, const Dok* p = nullptr, int batas = 400);
+Json daftar_fs(const Json* hasil);
+void gambar_grid(QGraphicsScene& scene, const Json& hasil, const Json* p = nullptr, int batas = 400);
 
 // Whether a failure is one a drawing pass raises on a damaged document (value, key,
 // index or type): the window catches exactly these and empties the scene.

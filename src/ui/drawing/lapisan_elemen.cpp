@@ -5,11 +5,11 @@
 #include "engine/numerik.hpp"
 #include "kanvas_elemen.hpp"
 #include "kanvas_lereng.hpp"
-#include "project/dokumen/angka.hpp"
-#include "project/dokumen/dokumen.hpp"
-#include "project/dokumen/geometri.hpp"
-#include "project/dokumen/konversi.hpp"
-#include "project/dokumen/units.hpp"
+#include "project/core/teks_angka.hpp"
+#include "project/core/json_access.hpp"
+#include "project/core/geometri.hpp"
+#include "project/core/konversi.hpp"
+#include "project/core/units.hpp"
 
 #include <QGraphicsScene>
 
@@ -27,13 +27,13 @@ QColor warna(const char* hex) { return QColor(QString::fromLatin1(hex)); }
 
 // A text value of a row: its text, bawaan when absent, "" for a value that is no text
 // (which then matches none of the words the layers look for).
-std::string kata(const Dok& rec, std::string_view k, const char* bawaan) {
-    const Dok* v = cari(rec, k);
+std::string kata(const Json& rec, std::string_view k, const char* bawaan) {
+    const Json* v = cari(rec, k);
     if (v == nullptr) return bawaan;
     return v->is_string() ? v->get_ref<const std::string&>() : std::string();
 }
 
-const Dok& daftar_dari(const Dok& rec, std::string_view k) { return daftar_atau(rec, k); }
+const Json& daftar_dari(const Json& rec, std::string_view k) { return daftar_atau(rec, k); }
 
 bool beban_dikenal(const std::string& kind) {
     return kind == "permanent" || kind == "variable" || kind == "accidental";
@@ -45,13 +45,13 @@ QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 // ---- reinforcement symbols
 
-void gambar_perkuatan(QGraphicsScene& scene, const Dok& p) {
-    const Dok& r = rekam_atau(p, "reinforcement");
+void gambar_perkuatan(QGraphicsScene& scene, const Json& p) {
+    const Json& r = rekam_atau(p, "reinforcement");
     const auto tambah = [&](const char* kind, std::vector<double> geom, std::int64_t i, const std::string& tip) {
         scene.addItem(new ElemenItem(kind, std::move(geom), static_cast<int>(i), qs(tip)));
     };
     std::int64_t i = 0;
-    for (const Dok& a : daftar_dari(r, "anchors")) {
+    for (const Json& a : daftar_dari(r, "anchors")) {
         const double x = angka(kunci(a, "x")), y = angka(kunci(a, "y"));
         const double panjang = angka(kunci(a, "length"));
         const double akar = angka_atau(a, "root", 0.0);
@@ -67,7 +67,7 @@ void gambar_perkuatan(QGraphicsScene& scene, const Dok& p) {
         ++i;
     }
     i = 0;
-    for (const Dok& n : daftar_dari(r, "nails")) {
+    for (const Json& n : daftar_dari(r, "nails")) {
         const double x = angka(kunci(n, "x")), y = angka(kunci(n, "y"));
         const double panjang = angka(kunci(n, "length"));
         const double arah = arah_elemen(p, n, panjang);
@@ -79,7 +79,7 @@ void gambar_perkuatan(QGraphicsScene& scene, const Dok& p) {
         ++i;
     }
     i = 0;
-    for (const Dok& g : daftar_dari(r, "geotextiles")) {
+    for (const Json& g : daftar_dari(r, "geotextiles")) {
         const QPointF a = P(angka(kunci(g, "x1")), angka(kunci(g, "y1")));
         const QPointF b = P(angka(kunci(g, "x2")), angka(kunci(g, "y2")));
         tambah("geotex", {a.x(), a.y(), b.x(), b.y()}, i,
@@ -87,7 +87,7 @@ void gambar_perkuatan(QGraphicsScene& scene, const Dok& p) {
         ++i;
     }
     i = 0;
-    for (const Dok& t : daftar_dari(r, "piles")) {
+    for (const Json& t : daftar_dari(r, "piles")) {
         const double x = angka(kunci(t, "x"));
         const double yt = kepala_tiang(p, t);
         const double panjang = angka(kunci(t, "length"));
@@ -108,8 +108,8 @@ int jumlah_panah(double lebar) {
     return static_cast<int>(engine::ke_int(n));
 }
 
-void gambar_beban(QGraphicsScene& scene, const Dok& p) {
-    const Dok& baris = daftar_dari(rekam_atau(p, "loads"), "surcharges");
+void gambar_beban(QGraphicsScene& scene, const Json& p) {
+    const Json& baris = daftar_dari(rekam_atau(p, "loads"), "surcharges");
     if (baris.empty()) return;
     const engine::Polyline muka = permukaan_tahap(p);
     const auto tanah = [&](double x) { return engine::y_polyline(muka, x); };
@@ -117,7 +117,7 @@ void gambar_beban(QGraphicsScene& scene, const Dok& p) {
     // The largest intensity of every row, whatever its type, so that heights compare.
     double qmaks = 0;
     bool pertama = true;
-    for (const Dok& s : baris) {
+    for (const Json& s : baris) {
         const double q = angka(kunci(s, "q"));
         const double q2 = angka_atau(s, "q2", q);
         double m = std::fabs(q);
@@ -128,7 +128,7 @@ void gambar_beban(QGraphicsScene& scene, const Dok& p) {
     if (1e-09 > qmaks) qmaks = 1e-09;
     const auto h = [&](double q) { return 0.3 + 1.7 * std::fabs(q) / qmaks; };
 
-    for (const Dok& s : baris) {
+    for (const Json& s : baris) {
         const std::string kind = kata(s, "kind", "permanent");
         const QColor w = warna(WARNA_BEBAN(kind));
         const std::string typ = kata(s, "type", "strip");
@@ -171,30 +171,30 @@ void gambar_beban(QGraphicsScene& scene, const Dok& p) {
 
 // ---- element numbers and load values
 
-void _label_elemen(QGraphicsScene& scene, const Dok& p, const Dok& ds) {
-    const Dok* unit = cari(rekam_atau(p, "options"), "units");
+void _label_elemen(QGraphicsScene& scene, const Json& p, const Json& ds) {
+    const Json* unit = cari(rekam_atau(p, "options"), "units");
     const std::string sy = unit == nullptr ? std::string("SI") : sistem_teks(*unit);
     const QColor label = warna(TOKEN("label"));
     if (benar(kunci(ds, "reinf_numbers"))) {
-        const Dok& r = rekam_atau(p, "reinforcement");
+        const Json& r = rekam_atau(p, "reinforcement");
         const auto tulis = [&](const std::string& huruf, std::int64_t i, double x, double y) {
             _teks_halo(scene, huruf + teks_int(i + 1), P(x, y), label, 7, std::pair{-22.0, -20.0});
         };
         std::int64_t i = 0;
-        for (const Dok& a : daftar_dari(r, "anchors")) tulis("A", i++, angka(kunci(a, "x")), angka(kunci(a, "y")));
+        for (const Json& a : daftar_dari(r, "anchors")) tulis("A", i++, angka(kunci(a, "x")), angka(kunci(a, "y")));
         i = 0;
-        for (const Dok& n : daftar_dari(r, "nails")) tulis("N", i++, angka(kunci(n, "x")), angka(kunci(n, "y")));
+        for (const Json& n : daftar_dari(r, "nails")) tulis("N", i++, angka(kunci(n, "x")), angka(kunci(n, "y")));
         i = 0;
-        for (const Dok& g : daftar_dari(r, "geotextiles"))
+        for (const Json& g : daftar_dari(r, "geotextiles"))
             tulis("G", i++, angka(kunci(g, "x1")), angka(kunci(g, "y1")));
         i = 0;
-        for (const Dok& t : daftar_dari(r, "piles")) tulis("P", i++, angka(kunci(t, "x")), kepala_tiang(p, t));
+        for (const Json& t : daftar_dari(r, "piles")) tulis("P", i++, angka(kunci(t, "x")), kepala_tiang(p, t));
     }
     if (!benar(kunci(ds, "load_values"))) return;
-    const Dok& baris = daftar_dari(rekam_atau(p, "loads"), "surcharges");
+    const Json& baris = daftar_dari(rekam_atau(p, "loads"), "surcharges");
     if (baris.empty()) return;
     const engine::Polyline perm = permukaan_tahap(p);
-    for (const Dok& s : baris) {
+    for (const Json& s : baris) {
         const std::string typ = kata(s, "type", "strip");
         const char* besaran = typ == "concentrated" ? "force" : typ == "line" ? "line_force" : "stress";
         const char* simbol = typ == "concentrated" ? "F" : typ == "line" ? "f" : "q";

@@ -2,10 +2,10 @@
 #include "lapisan_hasil.hpp"
 
 #include "dasar/errors.hpp"
-#include "project/dokumen/angka.hpp"
-#include "project/dokumen/dokumen.hpp"
-#include "project/dokumen/geometri.hpp"
-#include "project/dokumen/units.hpp"
+#include "project/core/teks_angka.hpp"
+#include "project/core/json_access.hpp"
+#include "project/core/geometri.hpp"
+#include "project/core/units.hpp"
 
 #include <QGraphicsPathItem>
 #include <QGraphicsScene>
@@ -25,30 +25,30 @@ namespace {
 QColor warna(const char* hex) { return QColor(QString::fromLatin1(hex)); }
 
 // A member that is present and not null.
-const Dok* dapat(const Dok& rec, std::string_view k) {
-    const Dok* v = cari(rec, k);
+const Json* dapat(const Json& rec, std::string_view k) {
+    const Json* v = cari(rec, k);
     return v == nullptr || v->is_null() ? nullptr : v;
 }
 
-Titik2D titik(const Dok& t) { return {angka(item(t, 0)), angka(item(t, 1))}; }
+Titik2D titik(const Json& t) { return {angka(item(t, 0)), angka(item(t, 1))}; }
 
 }  // namespace
 
 // ---- reinforcement force diagrams
 
-void gambar_gaya_perkuatan(QGraphicsScene& scene, const Dok& p, const Dok& diagram, const std::string& gaya) {
+void gambar_gaya_perkuatan(QGraphicsScene& scene, const Json& p, const Json& diagram, const std::string& gaya) {
     const std::string sistem = sistem_teks(kunci(kunci(p, "options"), "units"));
-    const Dok& g = kunci(p, "geometry");
+    const Json& g = kunci(p, "geometry");
     const double tinggi = 0.05 * std::fabs(angka(kunci(g, "x_max")) - angka(kunci(g, "x_min")));
     double nmax = 0.0;
-    for (const Dok& e : daftar(diagram)) {
+    for (const Json& e : daftar(diagram)) {
         if (teks(kunci(e, "kind")) != "axial") continue;
-        for (const Dok& v : daftar(kunci(e, "N"))) nmax = std::max(nmax, std::fabs(angka(v)));
+        for (const Json& v : daftar(kunci(e, "N"))) nmax = std::max(nmax, std::fabs(angka(v)));
     }
     // One scale for every axial diagram, so that their ordinates compare directly.
     const double k = nmax > 1e-12 ? tinggi / nmax : 0.0;
 
-    for (const Dok& e : daftar(diagram)) {
+    for (const Json& e : daftar(diagram)) {
         const std::string& jenis = teks(kunci(e, "kind"));
         const QColor col = warna(WARNA_GAYA(jenis));
         const char* besaran = teks(kunci(e, "type")) == "Geotextile" ? "line_force" : "force";
@@ -69,7 +69,7 @@ void gambar_gaya_perkuatan(QGraphicsScene& scene, const Dok& p, const Dok& diagr
         }
 
         const auto pts = titik_dok(kunci(e, "pts"));
-        const Dok& N = daftar(kunci(e, "N"));
+        const Json& N = daftar(kunci(e, "N"));
         if (pts.size() < 2 || k <= 0) continue;
         const auto [x1, y1] = pts.front();
         const auto [x2, y2] = pts.back();
@@ -103,7 +103,7 @@ void gambar_gaya_perkuatan(QGraphicsScene& scene, const Dok& p, const Dok& diagr
         garis.push_back(pts.back());
         _item(scene, _path(garis), pena(col, 0.95), std::nullopt, 9);
 
-        const Dok* cross = dapat(e, "cross");
+        const Json* cross = dapat(e, "cross");
         if (cross == nullptr || !(Nc > 0)) continue;
         const auto [cx, cy] = titik(*cross);
         QPainterPath titik_;
@@ -118,19 +118,19 @@ void gambar_gaya_perkuatan(QGraphicsScene& scene, const Dok& p, const Dok& diagr
 namespace {
 
 // The entries of the rated surfaces that have a factor of safety, in list order.
-std::vector<const Dok*> sah_fs(const Dok& daftar_) {
-    std::vector<const Dok*> out;
-    for (const Dok& e : daftar(daftar_))
+std::vector<const Json*> sah_fs(const Json& daftar_) {
+    std::vector<const Json*> out;
+    for (const Json& e : daftar(daftar_))
         if (dapat(e, "F") != nullptr) out.push_back(&e);
     return out;
 }
 
 }  // namespace
 
-std::pair<std::optional<double>, std::optional<double>> rentang_fs(const Dok* hasil) {
-    const Dok dinilai = daftar_fs(hasil);
+std::pair<std::optional<double>, std::optional<double>> rentang_fs(const Json* hasil) {
+    const Json dinilai = daftar_fs(hasil);
     std::vector<double> fs;
-    for (const Dok* e : sah_fs(dinilai)) fs.push_back(angka(kunci(*e, "F")));
+    for (const Json* e : sah_fs(dinilai)) fs.push_back(angka(kunci(*e, "F")));
     if (fs.empty()) return {std::nullopt, std::nullopt};
     std::sort(fs.begin(), fs.end());
     const std::size_t n = fs.size();
@@ -172,19 +172,19 @@ double bulat6(double x) {
 
 // ---- search map
 
-void gambar_grid(QGraphicsScene& scene, const Dok& hasil, const Dok* p, int maks) {
+void gambar_grid(QGraphicsScene& scene, const Json& hasil, const Json* p, int maks) {
     const auto [lo_, hi] = rentang_fs(&hasil);
     if (!lo_) return;
     const double lo = *lo_;
-    const Dok dinilai = daftar_fs(&hasil);
-    std::vector<const Dok*> sah = sah_fs(dinilai);
-    std::stable_sort(sah.begin(), sah.end(), [](const Dok* a, const Dok* b) {
+    const Json dinilai = daftar_fs(&hasil);
+    std::vector<const Json*> sah = sah_fs(dinilai);
+    std::stable_sort(sah.begin(), sah.end(), [](const Json* a, const Json* b) {
         return angka(kunci(*a, "F")) > angka(kunci(*b, "F"));
     });
 
     // Thinning keeps every critical surface and an even sample of the others, so that a
     // large search stays readable; the lowest factors are drawn last, on top.
-    std::vector<const Dok*> urut;
+    std::vector<const Json*> urut;
     if (maks >= 2 && sah.size() > static_cast<std::size_t>(maks)) {
         const std::size_t m = static_cast<std::size_t>(maks), nk = (m + 1) / 2;
         const std::size_t sisa = sah.size() - nk;
@@ -199,7 +199,7 @@ void gambar_grid(QGraphicsScene& scene, const Dok& hasil, const Dok* p, int maks
         const engine::Polyline perm = permukaan_tahap(*p);
         const double N = static_cast<double>(urut.size());
         for (std::size_t i = 0; i < urut.size(); ++i) {
-            const Dok& e = *urut[i];
+            const Json& e = *urut[i];
             const double F = angka(kunci(e, "F"));
             const bool lingkaran = ada(e, "R");
             std::vector<Titik2D> pts;
@@ -222,7 +222,7 @@ void gambar_grid(QGraphicsScene& scene, const Dok& hasil, const Dok* p, int maks
         }
         if (ada(hasil, "circle") || ada(hasil, "polygon")) {
             std::vector<Titik2D> pts;
-            if (const Dok* c = dapat(hasil, "circle"))
+            if (const Json* c = dapat(hasil, "circle"))
                 pts = busur_di_bawah_permukaan(perm, angka(kunci(*c, "xc")), angka(kunci(*c, "yc")),
                                                angka(kunci(*c, "R")));
             else
@@ -238,9 +238,9 @@ void gambar_grid(QGraphicsScene& scene, const Dok& hasil, const Dok* p, int maks
     // The smallest factor at each grid centre, keyed in the order the centres first appear.
     std::vector<std::pair<double, double>> kunci_;
     std::map<std::pair<double, double>, double> terkecil;
-    const Dok* grid = dapat(hasil, "grid");
+    const Json* grid = dapat(hasil, "grid");
     if (grid != nullptr) {
-        for (const Dok* e : sah_fs(*grid)) {
+        for (const Json* e : sah_fs(*grid)) {
             const std::pair<double, double> kc{bulat6(angka(kunci(*e, "xc"))), bulat6(angka(kunci(*e, "yc")))};
             const double F = angka(kunci(*e, "F"));
             const auto [pos, baru] = terkecil.try_emplace(kc, F);
@@ -251,7 +251,7 @@ void gambar_grid(QGraphicsScene& scene, const Dok& hasil, const Dok* p, int maks
         }
     }
     std::optional<std::pair<double, double>> pusat_kritis;
-    if (const Dok* c = dapat(hasil, "circle"))
+    if (const Json* c = dapat(hasil, "circle"))
         pusat_kritis = std::pair{bulat6(angka(kunci(*c, "xc"))), bulat6(angka(kunci(*c, "yc")))};
     for (const auto& kc : kunci_) {
         const bool kritis = pusat_kritis && *pusat_kritis == kc;

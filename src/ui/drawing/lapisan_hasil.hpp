@@ -17,7 +17,7 @@ namespace kavreno::ui {
 // The scale (lo, hi) over the rated surfaces of a result: lo the smallest factor of safety,
 // hi capped near the upper quartile so that a few very safe surfaces do not wash out the
 // colours; both empty when no surface has a factor.
-std::pair<std::optional<double>, std::optional<double>> rentang_fs(const Dok* hasil);
+std::pair<std::optional<double>, std::optional<double>> rentang_fs(const Json* hasil);
 
 // The colour of a factor of safety on the scale: red at lo, through yellow, green at hi.
 QColor warna_skala(double F, double lo, std::optional<double> hi);

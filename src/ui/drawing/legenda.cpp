@@ -3,7 +3,7 @@
 #include "dasar/errors.hpp"
 #include "engine/numerik.hpp"
 #include "kanvas_lereng.hpp"
-#include "project/dokumen/dokumen.hpp"
+#include "project/core/json_access.hpp"
 #include "ui/look/gaya.hpp"
 
 #include <QFontMetricsF>
@@ -35,15 +35,15 @@ int tinggi_strip(const UkuranLegenda& u) {
     return static_cast<int>(n);
 }
 
-std::optional<Legenda> _legenda(const Dok& p, double skala) {
+std::optional<Legenda> _legenda(const Json& p, double skala) {
     if (!benar(kunci(atur_gambar(p), "legend"))) return std::nullopt;
     std::set<std::string> dipakai;
-    for (const Dok& id : daftar_atau(p, "assign")) dipakai.insert(id.dump());
+    for (const Json& id : daftar_atau(p, "assign")) dipakai.insert(id.dump());
     Legenda L;
     long long i = 0;
-    for (const Dok& m : daftar(kunci(p, "materials"))) {
+    for (const Json& m : daftar(kunci(p, "materials"))) {
         if (dipakai.count(kunci(m, "id").dump()) != 0) {
-            const Dok& c = kunci(m, "color");
+            const Json& c = kunci(m, "color");
             L.baris.emplace_back(soil_color(c.is_null() ? std::string() : teks(c), i), teks(kunci(m, "name")));
         }
         ++i;
@@ -63,12 +63,12 @@ std::optional<Legenda> _legenda(const Dok& p, double skala) {
     return L;
 }
 
-int tinggi_legenda(const Dok& p, double skala) {
+int tinggi_legenda(const Json& p, double skala) {
     const auto L = _legenda(p, skala);
     return L ? tinggi_strip(L->ukuran) : 0;
 }
 
-void legenda_tanah(QPainter& painter, const Dok& p, double x0, double y0, double skala) {
+void legenda_tanah(QPainter& painter, const Json& p, double x0, double y0, double skala) {
     const auto L = _legenda(p, skala);
     if (!L) return;
     const auto& [h, kotak, pad, lebar, tinggi] = L->ukuran;

@@ -2,7 +2,7 @@
 // soils in use, painted with a QPainter into a strip below the picture (not a scene item).
 #pragma once
 
-#include "project/dokumen/json_berkas.hpp"
+#include "project/core/json_berkas.hpp"
 
 #include <QFont>
 
@@ -32,11 +32,11 @@ struct Legenda {
 
 // The legend of the soils in use (in the order of the soil list), or none when the
 // "legend" setting is off or no soil is assigned.
-std::optional<Legenda> _legenda(const project::Dok& p, double skala);
+std::optional<Legenda> _legenda(const project::Json& p, double skala);
 // The height of the strip the legend needs under a picture; 0 without a legend.
-int tinggi_legenda(const project::Dok& p, double skala = 1.0);
+int tinggi_legenda(const project::Json& p, double skala = 1.0);
 // Paints the legend with (x0, y0) the strip's top left corner; without a legend the
 // painter is left untouched.
-void legenda_tanah(QPainter& painter, const project::Dok& p, double x0, double y0, double skala = 1.0);
+void legenda_tanah(QPainter& painter, const project::Json& p, double x0, double y0, double skala = 1.0);
 
 }  // namespace kavreno::ui

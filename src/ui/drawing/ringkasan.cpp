@@ -1,9 +1,9 @@
 // The result summary box painted over the canvas: rows from the result, layout, painting.
 #include "hamparan_hasil.hpp"
 
-#include "project/dokumen/angka.hpp"
-#include "project/dokumen/dokumen.hpp"
-#include "project/dokumen/units.hpp"
+#include "project/core/teks_angka.hpp"
+#include "project/core/json_access.hpp"
+#include "project/core/units.hpp"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -19,8 +19,8 @@ using namespace project;
 
 namespace {
 
-const Dok* dapat(const Dok& rec, std::string_view k) {
-    const Dok* v = cari(rec, k);
+const Json* dapat(const Json& rec, std::string_view k) {
+    const Json* v = cari(rec, k);
     return v == nullptr || v->is_null() ? nullptr : v;
 }
 
@@ -41,18 +41,18 @@ std::string huruf_besar_awal(std::string t) {
 
 }  // namespace
 
-std::vector<BarisRingkasan> baris_ringkasan(const Dok& p, const Dok& h) {
+std::vector<BarisRingkasan> baris_ringkasan(const Json& p, const Json& h) {
     const std::string sy = sistem_teks(kunci(kunci(p, "options"), "units"));
     const double f = factor(sy, "length");
     const std::string ul = u(sy, "length");
-    const Dok& verif = kunci(h, "verification");
+    const Json& verif = kunci(h, "verification");
     const bool konvergen = benar(kunci(h, "converged"));
     const bool ok = benar(kunci(verif, "ok"));
     const std::string status = !konvergen ? "Not converged" : ok ? "Satisfactory" : "Not satisfactory";
     const std::string warna_status = konvergen && ok ? "#1E7B3A" : "#B3261E";
 
     std::vector<BarisRingkasan> rows;
-    const Dok& F = kunci(h, "F");
+    const Json& F = kunci(h, "F");
     const bool hingga = F.is_number() && std::isfinite(angka(F));
     rows.push_back({"Factor of safety", hingga ? teks_tetap(angka(F), 3) : "\u2014", warna_status});
     rows.push_back({"Verification", status + " \u00b7 " + teks(kunci(verif, "teks")), warna_status});
@@ -62,17 +62,17 @@ std::vector<BarisRingkasan> baris_ringkasan(const Dok& p, const Dok& h) {
                     std::nullopt});
 
     if (ada(h, "circle")) {
-        const Dok& c = kunci(h, "circle");
+        const Json& c = kunci(h, "circle");
         rows.push_back({"Centre",
                         teks_tetap(angka(kunci(c, "xc")) * f, 2) + "; " + teks_tetap(angka(kunci(c, "yc")) * f, 2) +
                             " " + ul,
                         std::nullopt});
         rows.push_back({"Radius", teks_tetap(angka(kunci(c, "R")) * f, 2) + " " + ul, std::nullopt});
-    } else if (const Dok* poli = dapat(h, "polygon"); poli != nullptr && panjang(*poli) >= 1) {
+    } else if (const Json* poli = dapat(h, "polygon"); poli != nullptr && panjang(*poli) >= 1) {
         rows.push_back({"Points", teks_int(panjang(*poli)), std::nullopt});
     }
 
-    if (const Dok* m = dapat(h, "moments"); m != nullptr && benar(*m)) {
+    if (const Json* m = dapat(h, "moments"); m != nullptr && benar(*m)) {
         if (ada(*m, "Ma")) {
             const double fm = factor(sy, "line_moment");
             rows.push_back({"Moments Ma / Mp",
@@ -87,9 +87,9 @@ std::vector<BarisRingkasan> baris_ringkasan(const Dok& p, const Dok& h) {
                         std::nullopt});
     }
 
-    const Dok* grid = dapat(h, "grid");
-    const Dok* trials = dapat(h, "trials");
-    const Dok* evals = dapat(h, "evaluations");
+    const Json* grid = dapat(h, "grid");
+    const Json* trials = dapat(h, "trials");
+    const Json* evals = dapat(h, "evaluations");
     if (grid != nullptr && benar(*grid))
         rows.push_back({"Grid search", teks_int(panjang(*grid)) + " slip surfaces", std::nullopt});
     else if (trials != nullptr)
@@ -97,15 +97,15 @@ std::vector<BarisRingkasan> baris_ringkasan(const Dok& p, const Dok& h) {
     else if (evals != nullptr && benar(*evals))
         rows.push_back({"Optimization", teks_int(ke_int(*evals)) + " slip surfaces evaluated", std::nullopt});
 
-    std::vector<const Dok*> pakai;
-    if (const Dok* am = dapat(h, "all_methods"))
-        for (const Dok& r : daftar(*am))
-            if (const Dok* c = dapat(r, "converged"); dapat(r, "F") != nullptr && c != nullptr && benar(*c))
+    std::vector<const Json*> pakai;
+    if (const Json* am = dapat(h, "all_methods"))
+        for (const Json& r : daftar(*am))
+            if (const Json* c = dapat(r, "converged"); dapat(r, "F") != nullptr && c != nullptr && benar(*c))
                 pakai.push_back(&r);
     if (pakai.size() > 1) {
-        const Dok* lo = pakai.front();
-        const Dok* hi = pakai.front();
-        for (const Dok* r : pakai) {  // strict comparisons: the first of equal factors stays
+        const Json* lo = pakai.front();
+        const Json* hi = pakai.front();
+        for (const Json* r : pakai) {  // strict comparisons: the first of equal factors stays
             if (angka(kunci(*r, "F")) < angka(kunci(*lo, "F"))) lo = r;
             if (angka(kunci(*r, "F")) > angka(kunci(*hi, "F"))) hi = r;
         }
@@ -115,7 +115,7 @@ std::vector<BarisRingkasan> baris_ringkasan(const Dok& p, const Dok& h) {
                         std::nullopt});
     }
 
-    if (const Dok* w = dapat(h, "warnings"); w != nullptr && benar(*w))
+    if (const Json* w = dapat(h, "warnings"); w != nullptr && benar(*w))
         rows.push_back({"Warnings", teks_int(panjang(*w)) + " \u2014 see Results", std::string("#8A5A00")});
     return rows;
 }
@@ -157,7 +157,7 @@ struct UkurRingkasan {
     const QFont& font_nilai(std::size_t k) const { return k == 0 ? f_fs : k == 1 ? f_status : f_nilai; }
 };
 
-UkurRingkasan ukur_ringkasan(const Dok& p, const Dok& h, double x, double y, double s) {
+UkurRingkasan ukur_ringkasan(const Json& p, const Json& h, double x, double y, double s) {
     UkurRingkasan u;
     u.rows = baris_ringkasan(p, h);
     const auto font = [s](double px, bool tebal = false) {
@@ -185,12 +185,12 @@ UkurRingkasan ukur_ringkasan(const Dok& p, const Dok& h, double x, double y, dou
 
 }  // namespace
 
-QRectF kotak_ringkasan(const Dok& p, const Dok* h, double x, double y, double s) {
+QRectF kotak_ringkasan(const Json& p, const Json* h, double x, double y, double s) {
     if (h == nullptr || !benar(*h)) return {};
     return ukur_ringkasan(p, *h, x, y, s).t.kotak;
 }
 
-void lukis_ringkasan(QPainter& painter, const Dok& p, const Dok* h, double x, double y, double s) {
+void lukis_ringkasan(QPainter& painter, const Json& p, const Json* h, double x, double y, double s) {
     if (h == nullptr || !benar(*h)) return;
     const UkurRingkasan u = ukur_ringkasan(p, *h, x, y, s);
     const std::vector<BarisRingkasan>& rows = u.rows;

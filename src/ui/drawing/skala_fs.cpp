@@ -2,8 +2,8 @@
 #include "hamparan_hasil.hpp"
 #include "lapisan_hasil.hpp"
 
-#include "project/dokumen/angka.hpp"
-#include "project/dokumen/dokumen.hpp"
+#include "project/core/teks_angka.hpp"
+#include "project/core/json_access.hpp"
 
 #include <QFont>
 #include <QPainter>
@@ -62,7 +62,7 @@ std::array<std::string, 5> label_skala_fs(double lo, double hi, std::optional<do
     return t;
 }
 
-void lukis_skala_fs(QPainter& painter, const Dok* hasil, double kanan, double y, double s) {
+void lukis_skala_fs(QPainter& painter, const Json* hasil, double kanan, double y, double s) {
     const auto [lo, hi] = rentang_fs(hasil);
     if (!lo) return;
     const TataSkalaFs t = tata_skala_fs(kanan, y, s);
@@ -71,9 +71,9 @@ void lukis_skala_fs(QPainter& painter, const Dok* hasil, double kanan, double y,
     const QColor tinta(QStringLiteral("#2F3B45"));
 
     std::optional<double> fmax;
-    const Dok dinilai = daftar_fs(hasil);
-    for (const Dok& e : daftar(dinilai)) {
-        const Dok* F = cari(e, "F");
+    const Json dinilai = daftar_fs(hasil);
+    for (const Json& e : daftar(dinilai)) {
+        const Json* F = cari(e, "F");
         if (F == nullptr || F->is_null()) continue;
         const double f = angka(*F);
         fmax = fmax ? std::max(*fmax, f) : f;

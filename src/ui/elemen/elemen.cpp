@@ -1,10 +1,10 @@
 #include "ui/elemen/elemen.hpp"
 
 #include "dasar/errors.hpp"
-#include "project/dokumen/angka.hpp"
-#include "project/dokumen/dokumen.hpp"
-#include "project/dokumen/teks_utf8.hpp"
-#include "project/dokumen/units.hpp"
+#include "project/core/teks_angka.hpp"
+#include "project/core/json_access.hpp"
+#include "project/core/teks_utf8.hpp"
+#include "project/core/units.hpp"
 #include "ui/tampilan/tampil_angka.hpp"
 
 #include <algorithm>
@@ -16,7 +16,7 @@ namespace {
 using project::Kosakata;
 
 // Whether the record holds the text v under key (a missing key equals no value).
-bool sama(const Dok& d, std::string_view key, std::string_view v) {
+bool sama(const Json& d, std::string_view key, std::string_view v) {
     if (!d.is_object()) return false;
     auto it = d.find(std::string(key));
     return it != d.end() && it->is_string() && it->get_ref<const std::string&>() == v;
@@ -24,7 +24,7 @@ bool sama(const Dok& d, std::string_view key, std::string_view v) {
 
 // The record's text under key, or the default when the key is missing. A value that is
 // not a text never equals a choice, so it is given back as its own text.
-std::string teks_atau(const Dok& d, std::string_view key, std::string_view bawaan) {
+std::string teks_atau(const Json& d, std::string_view key, std::string_view bawaan) {
     if (!d.is_object()) return std::string(bawaan);
     auto it = d.find(std::string(key));
     if (it == d.end()) return std::string(bawaan);
@@ -33,45 +33,45 @@ std::string teks_atau(const Dok& d, std::string_view key, std::string_view bawaa
 
 // The value under key. A record that lacks a required key (an incomplete row of an older
 // or hand-written file) shows a dash there, so the list can still be opened and the row mended.
-Dok wajib(const Dok& d, std::string_view key) {
+Json wajib(const Json& d, std::string_view key) {
     if (d.is_object())
         if (auto it = d.find(std::string(key)); it != d.end()) return *it;
     return "\u2014";
 }
 
 // The value under key, or the default when the key is missing.
-Dok atau(const Dok& d, std::string_view key, const Dok& bawaan) {
+Json atau(const Json& d, std::string_view key, const Json& bawaan) {
     if (d.is_object())
         if (auto it = d.find(std::string(key)); it != d.end()) return *it;
     return bawaan;
 }
 
-std::string n(const Dok& v) { return fmt_num(v); }
+std::string n(const Json& v) { return fmt_num(v); }
 
-const Dok L = "length";
-const Dok F = "force";
-const Dok S = "stress";
-const Dok LF = "line_force";
+const Json L = "length";
+const Json F = "force";
+const Json S = "stress";
+const Json LF = "line_force";
 
-Dok tip(std::string_view t) { return Dok{{"tip", std::string(t)}}; }
-Dok teks() { return Dok{{"kind", "text"}}; }
-Dok pilihan(Kosakata tabel, std::string_view t = {}) {
-    Dok e = Dok::object();
+Json tip(std::string_view t) { return Json{{"tip", std::string(t)}}; }
+Json teks() { return Json{{"kind", "text"}}; }
+Json pilihan(Kosakata tabel, std::string_view t = {}) {
+    Json e = Json::object();
     e["kind"] = "choice";
     e["choices"] = pilihan_dok(tabel);
     if (!t.empty()) e["tip"] = std::string(t);
     return e;
 }
 
-Dok daftar(std::initializer_list<Dok> fs) {
-    Dok a = Dok::array();
-    for (const Dok& x : fs) a.push_back(x);
+Json daftar(std::initializer_list<Json> fs) {
+    Json a = Json::array();
+    for (const Json& x : fs) a.push_back(x);
     return a;
 }
 
 std::vector<std::pair<std::string, std::vector<Grup>>> bangun_grup() {
     using namespace project;
-    const Dok nol = 0, sen = 0.01;
+    const Json nol = 0, sen = 0.01;
     std::vector<std::pair<std::string, std::vector<Grup>>> g;
     g.push_back(
         {"surcharges",
@@ -123,9 +123,9 @@ std::vector<std::pair<std::string, std::vector<Grup>>> bangun_grup() {
           {"Nail head strength",
            daftar({f("head_mode", "Nail head", nullptr, nullptr, nullptr, pilihan(HEAD_MODES)),
                    f("head", "Head strength Rf", F, nol)})}}});
-    Dok tetap = Dok::object();
+    Json tetap = Json::object();
     tetap["kind"] = "choice";
-    tetap["choices"] = Dok::array({Dok::array({0, "Free"}), Dok::array({1, "Fixed"})});
+    tetap["choices"] = Json::array({Json::array({0, "Free"}), Json::array({1, "Fixed"})});
     tetap["tip"] = "A free end is also limited by pull-out in front of the slip surface.";
     g.push_back(
         {"geotextiles",
@@ -166,8 +166,8 @@ std::vector<std::pair<std::string, std::vector<Grup>>> bangun_grup() {
 
 }  // namespace
 
-Dok f(std::string_view key, std::string_view label, const Dok& unit, const Dok& lo, const Dok& hi, const Dok& extra) {
-    Dok d = Dok::object();
+Json f(std::string_view key, std::string_view label, const Json& unit, const Json& lo, const Json& hi, const Json& extra) {
+    Json d = Json::object();
     d["key"] = std::string(key);
     d["label"] = std::string(label);
     d["unit"] = unit;
@@ -178,9 +178,9 @@ Dok f(std::string_view key, std::string_view label, const Dok& unit, const Dok& 
     return d;
 }
 
-Dok pilihan_dok(project::Kosakata tabel) {
-    Dok a = Dok::array();
-    for (const auto& p : tabel) a.push_back(Dok::array({std::string(p.kunci), std::string(p.label)}));
+Json pilihan_dok(project::Kosakata tabel) {
+    Json a = Json::array();
+    for (const auto& p : tabel) a.push_back(Json::array({std::string(p.kunci), std::string(p.label)}));
     return a;
 }
 
@@ -216,14 +216,14 @@ std::vector<std::string> GRUP_KANAN(std::string_view kind) {
     return {};
 }
 
-bool kosong(const Dok& rec, std::string_view key) {
+bool kosong(const Json& rec, std::string_view key) {
     if (!rec.is_object()) return true;
     auto it = rec.find(std::string(key));
     return it == rec.end() || !project::benar(*it);
 }
 
-Dok tampak(std::string_view kind, const Dok& d) {
-    Dok v = Dok::object();
+Json tampak(std::string_view kind, const Json& d) {
+    Json v = Json::object();
     if (kind == "surcharges") {
         const std::string t = teks_atau(d, "type", "strip");
         const bool rata = t == "strip" || t == "trapezoidal";
@@ -262,7 +262,7 @@ Dok tampak(std::string_view kind, const Dok& d) {
     return v;
 }
 
-std::string ilustrasi(std::string_view kind, const Dok& d) {
+std::string ilustrasi(std::string_view kind, const Json& d) {
     if (kind == "surcharges") {
         const std::string t = teks_atau(d, "type", "strip");
         std::string T = t == "trapezoidal" ? "trapezoid" : (t == "concentrated" || t == "line") ? t : "strip";
@@ -274,7 +274,7 @@ std::string ilustrasi(std::string_view kind, const Dok& d) {
         if (!kosong(d, "fixed")) s += "-fixed";
         double inkl = 0.0;
         if (!kosong(d, "inclination")) {
-            const Dok& v = d.at("inclination");
+            const Json& v = d.at("inclination");
             if (v.is_number()) inkl = v.get<double>();
             else if (v.is_boolean()) inkl = 1.0;
             else if (v.is_string())
@@ -307,7 +307,7 @@ const std::vector<std::string>& SEMUA_ILUSTRASI() {
     return s;
 }
 
-std::string _pilihan(project::Kosakata tabel, const Dok& v) {
+std::string _pilihan(project::Kosakata tabel, const Json& v) {
     if (v.is_string())
         if (auto l = project::label_dari(tabel, v.get_ref<const std::string&>())) return std::string(*l);
     return v.is_string() ? v.get<std::string>() : project::teks_nilai(v);
@@ -317,38 +317,38 @@ std::vector<KolomTeks> kolom_teks(std::string_view kind, std::string_view sy_) {
     using namespace project;
     const std::string sy(sy_);
     const std::string uL = u(sy, "length"), uF = u(sy, "force"), uS = u(sy, "stress"), uLF = u(sy, "line_force");
-    auto kol = [](std::string judul, std::function<std::string(const Dok&)> sel) {
+    auto kol = [](std::string judul, std::function<std::string(const Json&)> sel) {
         return KolomTeks{std::move(judul), std::move(sel)};
     };
-    auto angka = [](std::string key) { return [key](const Dok& r) { return n(wajib(r, key)); }; };
+    auto angka = [](std::string key) { return [key](const Json& r) { return n(wajib(r, key)); }; };
     const std::string alfa = "\u03b1 [\u00b0]";
     if (kind == "surcharges") {
-        auto letak = [](const Dok& r) {
+        auto letak = [](const Json& r) {
             const std::string t = teks_atau(r, "type", "strip");
             if (t == "strip" || t == "trapezoidal") return n(wajib(r, "x1")) + " \u2013 " + n(wajib(r, "x2"));
             if (t == "concentrated" && benar(atau(r, "length", 0)))
                 return n(wajib(r, "x1")) + " (l " + n(wajib(r, "length")) + ")";
             return n(wajib(r, "x1"));
         };
-        auto besar = [uF, uS, uLF](const Dok& r) {
+        auto besar = [uF, uS, uLF](const Json& r) {
             const std::string t = teks_atau(r, "type", "strip");
-            const Dok q = wajib(r, "q");
+            const Json q = wajib(r, "q");
             if (t == "trapezoidal") return "q " + n(q) + " \u2192 " + n(atau(r, "q2", q)) + " " + uS;
             if (t == "line") return "f " + n(q) + " " + uLF;
             if (t == "concentrated") return "F " + n(q) + " " + uF;
             return "q " + n(q) + " " + uS;
         };
         return {kol("Name",
-                    [](const Dok& r) {
+                    [](const Json& r) {
                         if (kosong(r, "name")) return std::string("\u2014");
-                        const Dok& v = r.at("name");
+                        const Json& v = r.at("name");
                         return v.is_string() ? v.get<std::string>() : teks_nilai(v);
                     }),
-                kol("Type", [](const Dok& r) { return _pilihan(SURCHARGE_TYPES, atau(r, "type", "strip")); }),
-                kol("Action", [](const Dok& r) { return _pilihan(LOAD_KINDS, atau(r, "kind", "permanent")); }),
+                kol("Type", [](const Json& r) { return _pilihan(SURCHARGE_TYPES, atau(r, "type", "strip")); }),
+                kol("Action", [](const Json& r) { return _pilihan(LOAD_KINDS, atau(r, "kind", "permanent")); }),
                 kol("x [" + uL + "]", letak), kol("Magnitude", besar),
-                kol(alfa, [](const Dok& r) { return n(atau(r, "angle", 0.0)); }),
-                kol("Location", [uL](const Dok& r) {
+                kol(alfa, [](const Json& r) { return n(atau(r, "angle", 0.0)); }),
+                kol("Location", [uL](const Json& r) {
                     if (teks_atau(r, "location", "terrain") == "terrain") return std::string("terrain");
                     return "z = " + n(atau(r, "z", 0)) + " " + uL;
                 })};
@@ -357,7 +357,7 @@ std::vector<KolomTeks> kolom_teks(std::string_view kind, std::string_view sy_) {
         return {kol("x [" + uL + "]", angka("x")),
                 kol("y [" + uL + "]", angka("y")),
                 kol("Free length [" + uL + "]", angka("length")),
-                kol("Root [" + uL + "]", [](const Dok& r) { return n(atau(r, "root", 0)); }),
+                kol("Root [" + uL + "]", [](const Json& r) { return n(atau(r, "root", 0)); }),
                 kol(alfa, angka("angle")),
                 kol("Spacing [" + uL + "]", angka("spacing")),
                 kol("F [" + uF + "]", angka("force"))};
@@ -368,19 +368,19 @@ std::vector<KolomTeks> kolom_teks(std::string_view kind, std::string_view sy_) {
                 kol(alfa, angka("angle")),
                 kol("Spacing [" + uL + "]", angka("spacing")),
                 kol("Tension",
-                    [uF](const Dok& r) {
+                    [uF](const Json& r) {
                         if (teks_atau(r, "strength_mode", "input") == "input")
                             return "Rt " + n(wajib(r, "strength")) + " " + uF;
                         return "ds " + n(atau(r, "bar_diameter", 0)) + ", fy " + n(atau(r, "fy", 0));
                     }),
                 kol("Pull-out",
-                    [](const Dok& r) {
-                        const Dok mode = atau(r, "pullout_mode", "input");
+                    [](const Json& r) {
+                        const Json mode = atau(r, "pullout_mode", "input");
                         std::string s = _pilihan(PULLOUT_MODES, mode);
                         if (mode == "input") s += " " + n(wajib(r, "pullout"));
                         return s;
                     }),
-                kol("Head", [](const Dok& r) {
+                kol("Head", [](const Json& r) {
                     if (sama(r, "head_mode", "free")) return std::string("Free");
                     return "Rf " + n(atau(r, "head", 0));
                 })};
@@ -391,12 +391,12 @@ std::vector<KolomTeks> kolom_teks(std::string_view kind, std::string_view sy_) {
                 kol("y\u2082 [" + uL + "]", angka("y2")),
                 kol("Rt [" + uLF + "]", angka("strength")),
                 kol("Bearing capacity",
-                    [](const Dok& r) { return _pilihan(CAPACITY_MODES, atau(r, "capacity_mode", "input")); }),
-                kol("End", [](const Dok& r) { return std::string(kosong(r, "fixed") ? "Free" : "Fixed"); })};
+                    [](const Json& r) { return _pilihan(CAPACITY_MODES, atau(r, "capacity_mode", "input")); }),
+                kol("End", [](const Json& r) { return std::string(kosong(r, "fixed") ? "Free" : "Fixed"); })};
     return {kol("x [" + uL + "]", angka("x")),
             kol("Head y [" + uL + "]",
-                [](const Dok& r) {
-                    const Dok y = atau(r, "y", nullptr);
+                [](const Json& r) {
+                    const Json y = atau(r, "y", nullptr);
                     if (y.is_null() || (y.is_string() && y.get_ref<const std::string&>().empty()))
                         return std::string("on terrain");
                     return n(y);
@@ -404,17 +404,17 @@ std::vector<KolomTeks> kolom_teks(std::string_view kind, std::string_view sy_) {
             kol("Length [" + uL + "]", angka("length")),
             kol("Spacing [" + uL + "]", angka("spacing")),
             kol("Section",
-                [](const Dok& r) {
+                [](const Json& r) {
                     if (sama(r, "section", "rectangular"))
                         return "\u25a1 " + n(atau(r, "sx", 0.6)) + " \u00d7 " + n(atau(r, "sy", 0.6));
                     return "\u00d8 " + n(atau(r, "d", 0.6));
                 }),
             kol("T [" + uF + "]",
-                [](const Dok& r) { return sama(r, "distribution", "table") ? std::string("table") : n(wajib(r, "shear")); }),
+                [](const Json& r) { return sama(r, "distribution", "table") ? std::string("table") : n(wajib(r, "shear")); }),
             kol("Distribution",
-                [](const Dok& r) { return _pilihan(PILE_DISTRIBUTIONS, atau(r, "distribution", "constant")); }),
+                [](const Json& r) { return _pilihan(PILE_DISTRIBUTIONS, atau(r, "distribution", "constant")); }),
             kol("Direction",
-                [](const Dok& r) { return _pilihan(PILE_DIRECTIONS, atau(r, "direction", "horizontal")); })};
+                [](const Json& r) { return _pilihan(PILE_DIRECTIONS, atau(r, "direction", "horizontal")); })};
 }
 
 }  // namespace kavreno::ui

@@ -4,12 +4,12 @@
 #include "engine/model.hpp"
 #include "engine/numerik.hpp"
 #include "engine/perkuatan.hpp"
-#include "project/dokumen/angka.hpp"
-#include "project/dokumen/geometri.hpp"
-#include "project/dokumen/konversi.hpp"
-#include "project/dokumen/proyek.hpp"
-#include "project/dokumen/teks_utf8.hpp"
-#include "project/dokumen/units.hpp"
+#include "project/core/teks_angka.hpp"
+#include "project/core/geometri.hpp"
+#include "project/core/konversi.hpp"
+#include "project/core/proyek.hpp"
+#include "project/core/teks_utf8.hpp"
+#include "project/core/units.hpp"
 #include "ui/tampilan/tampil_angka.hpp"
 
 #include <algorithm>
@@ -26,7 +26,7 @@ constexpr double PI = 3.141592653589793;  // the double nearest pi
 
 // A number of the record: the default when the key is missing, TypeError when the value
 // is no number.
-double angka(const Dok& d, const char* key, double bawaan) {
+double angka(const Json& d, const char* key, double bawaan) {
     auto it = d.find(key);
     if (it == d.end()) return bawaan;
     if (!it->is_number()) throw TypeError("'" + std::string(key) + "' is not a number.");
@@ -35,7 +35,7 @@ double angka(const Dok& d, const char* key, double bawaan) {
 
 // A value read as a floating value: numbers as they are, texts that spell a number, a
 // truth value as 1 or 0; UserError for other texts, TypeError for anything else.
-double sebagai_angka(const Dok& v) {
+double sebagai_angka(const Json& v) {
     if (v.is_number()) return v.get<double>();
     if (v.is_boolean()) return v.get<bool>() ? 1.0 : 0.0;
     if (v.is_string()) {
@@ -46,19 +46,19 @@ double sebagai_angka(const Dok& v) {
     throw TypeError("A number is expected, not " + project::teks_nilai(v) + ".");
 }
 
-double angka_f(const Dok& d, const char* key, double bawaan) {
+double angka_f(const Json& d, const char* key, double bawaan) {
     auto it = d.find(key);
     return it == d.end() ? bawaan : sebagai_angka(*it);
 }
 
-double wajib(const Dok& d, const char* key) {
+double wajib(const Json& d, const char* key) {
     auto it = d.find(key);
     if (it == d.end()) throw KeyError("'" + std::string(key) + "'");
     if (!it->is_number()) throw TypeError("'" + std::string(key) + "' is not a number.");
     return it->get<double>();
 }
 
-std::string teks_atau(const Dok& d, const char* key, const char* bawaan) {
+std::string teks_atau(const Json& d, const char* key, const char* bawaan) {
     auto it = d.find(key);
     if (it == d.end()) return bawaan;
     return it->is_string() ? it->get<std::string>() : project::teks_nilai(*it);
@@ -80,13 +80,13 @@ IsiKotak atau_pesan(F&& hitung, const char* pesan) {
 
 std::string desimal(double v, int n) { return project::teks_tetap(v, n); }
 
-Dok _nail_kanon(const Dok& data, std::string_view sy) {
+Json _nail_kanon(const Json& data, std::string_view sy) {
     static const std::pair<const char*, const char*> BESARAN[] = {
         {"x", "length"},          {"y", "length"},        {"length", "length"}, {"spacing", "length"},
         {"diameter", "length"},   {"bar_diameter", "length"}, {"bond", "stress"}, {"fy", "stress"},
         {"pullout", "line_force"}, {"strength", "force"},  {"head", "force"},
     };
-    Dok c = data;
+    Json c = data;
     if (!c.is_object()) return c;
     for (const auto& [k, q] : BESARAN) {
         auto it = c.find(k);
@@ -95,12 +95,12 @@ Dok _nail_kanon(const Dok& data, std::string_view sy) {
     return c;
 }
 
-IsiKotak rt_hitung(const Dok& data, std::string_view sy) {
+IsiKotak rt_hitung(const Json& data, std::string_view sy) {
     auto it = data.find("strength_mode");
     if (it == data.end() || *it != "bar") return {};
     return atau_pesan(
         [&] {
-            const Dok c = _nail_kanon(data, sy);
+            const Json c = _nail_kanon(data, sy);
             const double ds = angka(c, "bar_diameter", 0.0);
             const double fy = angka(c, "fy", 0.0);
             const double Rt = PI * (ds * ds) / 4.0 * fy;
@@ -110,7 +110,7 @@ IsiKotak rt_hitung(const Dok& data, std::string_view sy) {
         "Tensile strength of the bar: enter the bar diameter and strength as numbers.");
 }
 
-IsiKotak tp_hitung(const Dok& data, std::string_view sy, const Kanon& kanon) {
+IsiKotak tp_hitung(const Json& data, std::string_view sy, const Kanon& kanon) {
     const std::string mode = teks_atau(data, "pullout_mode", "input");
     if (mode == "input") return {};
     const double ff = project::factor(sy, "line_force");
@@ -118,7 +118,7 @@ IsiKotak tp_hitung(const Dok& data, std::string_view sy, const Kanon& kanon) {
     if (mode == "bond")
         return atau_pesan(
             [&] {
-                const Dok c = _nail_kanon(data, sy);
+                const Json c = _nail_kanon(data, sy);
                 const double Tp = PI * angka(c, "diameter", 0.0) * angka(c, "bond", 0.0);
                 return "<b>Pull-out resistance</b><br>T<sub>p</sub> = \u03c0\u00b7d\u00b7q<sub>s</sub> = <b>" +
                        desimal(Tp * ff) + " " + lbl + "</b>";
@@ -126,8 +126,8 @@ IsiKotak tp_hitung(const Dok& data, std::string_view sy, const Kanon& kanon) {
             "Pull-out resistance: enter the hole diameter and the bond strength as numbers.");
     return atau_pesan(
         [&] {
-            const Dok c = _nail_kanon(data, sy);
-            const Dok p = kanon();
+            const Json c = _nail_kanon(data, sy);
+            const Json p = kanon();
             const engine::Model m = project::to_engine(p).first;
             const double L1 = std::max(angka(c, "length", 1.0), 1.0);
             const double s = project::arah_elemen(p, c, L1);
@@ -159,7 +159,7 @@ IsiKotak tp_hitung(const Dok& data, std::string_view sy, const Kanon& kanon) {
         "Pull-out resistance: complete the geometry and the soils to compute it.");
 }
 
-IsiKotak bearing(const Dok& data, std::string_view sy, double fl, const Kanon& kanon) {
+IsiKotak bearing(const Json& data, std::string_view sy, double fl, const Kanon& kanon) {
     auto it = data.find("capacity_mode");
     const std::string mode = it != data.end() && it->is_string() ? it->get<std::string>() : "";
     const std::string uL = project::u(sy, "length"), uLF = project::u(sy, "line_force");
@@ -203,7 +203,7 @@ IsiKotak bearing(const Dok& data, std::string_view sy, double fl, const Kanon& k
         "Bearing capacity: complete the geometry and the soils to compute it.");
 }
 
-std::string teks_panjang(const Dok& data, std::string_view sy) {
+std::string teks_panjang(const Json& data, std::string_view sy) {
     double v[4];
     const char* k[4] = {"x1", "y1", "x2", "y2"};
     for (int i = 0; i < 4; ++i) {
@@ -215,7 +215,7 @@ std::string teks_panjang(const Dok& data, std::string_view sy) {
     return "Length L = " + fmt_num(L) + " " + project::u(sy, "length");
 }
 
-Perpanjangan perpanjang(const Dok& data, bool kiri, double fl, const Kanon& kanon) {
+Perpanjangan perpanjang(const Json& data, bool kiri, double fl, const Kanon& kanon) {
     const double x1 = wajib(data, "x1"), y1 = wajib(data, "y1"), x2 = wajib(data, "x2"), y2 = wajib(data, "y2");
     Perpanjangan h;
     engine::Titik gerak{x1, y1}, tetap{x2, y2};
@@ -237,15 +237,15 @@ Perpanjangan perpanjang(const Dok& data, bool kiri, double fl, const Kanon& kano
     return h;
 }
 
-double y_di_tanah(const Dok& data, double fl, const Kanon& kanon) {
+double y_di_tanah(const Json& data, double fl, const Kanon& kanon) {
     const engine::Polyline s = project::permukaan_tahap(kanon());
     const double h = engine::y_polyline(s, wajib(data, "x") / fl);
     return project::bulat_desimal(h * fl, 3);
 }
 
-std::optional<double> y_awal_tiang(const Dok& data, double fl, const Kanon& kanon) {
+std::optional<double> y_awal_tiang(const Json& data, double fl, const Kanon& kanon) {
     try {
-        Dok R = data;
+        Json R = data;
         R["x"] = wajib(data, "x") / fl;
         R["y"] = nullptr;
         return project::bulat_desimal(project::kepala_tiang(kanon(), R) * fl, 3);
@@ -256,18 +256,18 @@ std::optional<double> y_awal_tiang(const Dok& data, double fl, const Kanon& kano
     }
 }
 
-Dok demand_tampil(const project::TabelGeser& tabel, std::string_view sy) {
+Json demand_tampil(const project::TabelGeser& tabel, std::string_view sy) {
     const double fl = project::factor(sy, "length");
-    Dok a = Dok::array();
-    for (const auto& [Ls, T] : tabel) a.push_back(Dok::array({Ls * fl, T * project::factor(sy, "force")}));
+    Json a = Json::array();
+    for (const auto& [Ls, T] : tabel) a.push_back(Json::array({Ls * fl, T * project::factor(sy, "force")}));
     return a;
 }
 
 namespace {
 
-std::vector<std::pair<double, double>> baris_tabel(const Dok& dem) {
+std::vector<std::pair<double, double>> baris_tabel(const Json& dem) {
     std::vector<std::pair<double, double>> out;
-    for (const Dok& r : dem) {
+    for (const Json& r : dem) {
         if (!r.is_array() || r.size() < 2) throw IndexError("A row of the shear-demand table is too short.");
         if (!r[0].is_number() || !r[1].is_number()) throw TypeError("A row of the shear-demand table is not numeric.");
         out.emplace_back(r[0].get<double>(), r[1].get<double>());
@@ -277,7 +277,7 @@ std::vector<std::pair<double, double>> baris_tabel(const Dok& dem) {
 
 }  // namespace
 
-std::string teks_geser_di(const Dok& demand, double factor, double dalam, std::string_view sy) {
+std::string teks_geser_di(const Json& demand, double factor, double dalam, std::string_view sy) {
     const double fl = project::factor(sy, "length");
     const double ff = project::factor(sy, "force");
     engine::TabelGeser kan;
@@ -287,11 +287,11 @@ std::string teks_geser_di(const Dok& demand, double factor, double dalam, std::s
            "): T = <b>" + desimal(T * ff) + " " + project::u(sy, "force") + "</b> per pile";
 }
 
-IsiKotak tabel_info(const Dok& data, std::string_view sy, double fl, const Kanon& kanon) {
+IsiKotak tabel_info(const Json& data, std::string_view sy, double fl, const Kanon& kanon) {
     auto it = data.find("distribution");
     if (it == data.end() || *it != "table") return {};
     const std::string ul = project::u(sy, "length"), uf = project::u(sy, "force");
-    Dok dem = Dok::array();
+    Json dem = Json::array();
     if (auto d = data.find("demand"); d != data.end() && d->is_array()) dem = *d;
     if (dem.empty()) return {true, std::string("<b>Shear demand table</b><br>No table yet: import it from Pondrix.")};
     std::vector<std::pair<double, double>> rows;
@@ -309,17 +309,17 @@ IsiKotak tabel_info(const Dok& data, std::string_view sy, double fl, const Kanon
                        " rows, slip-surface depth " + desimal(rows.front().first) + " to " + desimal(rows.back().first) +
                        " " + ul + ", shear " + desimal(tmin) + " to " + desimal(tmax) + " " + uf;
     try {
-        Dok p = kanon();
-        Dok baris = project::ROW_EXTRA.at("piles");
+        Json p = kanon();
+        Json baris = project::ROW_EXTRA.at("piles");
         baris["x"] = wajib(data, "x") / fl;
         baris["length"] = wajib(data, "length") / fl;
         baris["spacing"] = std::max(wajib(data, "spacing") / fl, 1e-9);
         baris["shear"] = 0.0;
         auto y = data.find("y");
-        baris["y"] = y != data.end() && !y->is_null() ? Dok(sebagai_angka(*y) / fl) : Dok(nullptr);
-        p["reinforcement"]["piles"] = Dok::array({baris});
-        const Dok k = project::kedalaman_gelincir(p, nullptr);
-        const Dok dalam = k.empty() ? Dok(nullptr) : k[0]["depth"];
+        baris["y"] = y != data.end() && !y->is_null() ? Json(sebagai_angka(*y) / fl) : Json(nullptr);
+        p["reinforcement"]["piles"] = Json::array({baris});
+        const Json k = project::kedalaman_gelincir(p, nullptr);
+        const Json dalam = k.empty() ? Json(nullptr) : k[0]["depth"];
         if (dalam.is_number()) {
             const double faktor = angka_f(data, "factor", 1.0);
             teks += teks_geser_di(dem, faktor, dalam.get<double>(), sy);

@@ -3,8 +3,8 @@
 #include "ui/bound/dialog_bounds.hpp"
 
 #include "dasar/errors.hpp"
-#include "project/dokumen/dokumen.hpp"
-#include "project/dokumen/proyek.hpp"
+#include "project/core/json_access.hpp"
+#include "project/core/proyek.hpp"
 #include "ui/bound/bound_form.hpp"
 #include "ui/bound/widgets.hpp"
 #include "ui/drawing/canvas_materials.hpp"
@@ -44,7 +44,7 @@ constexpr int LABEL_MAKS = 150;
 
 QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
-bool kosong(const Dok* d) { return d == nullptr || d->is_null() || ((d->is_object() || d->is_array()) && d->empty()); }
+bool kosong(const Json* d) { return d == nullptr || d->is_null() || ((d->is_object() || d->is_array()) && d->empty()); }
 
 // A template that cannot be built from its values, or a geometry that cannot carry a
 // water table: the kinds a damaged document raises in the drawing, and a division by zero.
@@ -60,9 +60,9 @@ bool galat_bangun(const std::exception_ptr& e) {
 }
 
 // Empties a list held under key in rec, where there is one.
-void kosongkan(Dok& rec, std::string_view key) {
+void kosongkan(Json& rec, std::string_view key) {
     if (!rec.is_object()) return;
-    if (Dok* v = project::cari(rec, key)) *v = Dok::array();
+    if (Json* v = project::cari(rec, key)) *v = Json::array();
 }
 
 }  // namespace
@@ -75,15 +75,15 @@ QString keterangan(std::string_view id) {
     return {};
 }
 
-QPixmap _ikon(const Dok& geo, const Dok* air, QSize size) {
+QPixmap _ikon(const Json& geo, const Json* air, QSize size) {
     const int W = size.width(), H = size.height();
     QPixmap pm(size);
     pm.fill(QColor(QStringLiteral("#FFFFFF")));
-    const Dok& ifs = project::daftar(project::kunci(geo, "interfaces"));
+    const Json& ifs = project::daftar(project::kunci(geo, "interfaces"));
     if (ifs.empty()) return pm;  // no ground surface to draw: the white picture alone
 
     std::vector<std::vector<Titik2D>> lapis;
-    for (const Dok& i : ifs) lapis.push_back(titik_dok(project::kunci(i, "points")));
+    for (const Json& i : ifs) lapis.push_back(titik_dok(project::kunci(i, "points")));
     const double x_min = project::angka(project::kunci(geo, "x_min"));
     const double x_max = project::angka(project::kunci(geo, "x_max"));
     const double bottom = project::angka(project::kunci(geo, "bottom"));
@@ -147,7 +147,7 @@ Pratinjau::Pratinjau() : QGraphicsView() {
     setMinimumSize(380, 300);
 }
 
-void Pratinjau::tampil(const Dok& proyek) {
+void Pratinjau::tampil(const Json& proyek) {
     sc->clear();
     gambar_proyek(*sc, proyek, nullptr);
     pas();
@@ -173,18 +173,18 @@ std::vector<EntriTemplat> daftar_templat(const std::string& jenis) {
     if (jenis == "geometri") {
         for (const app::TemplatGeometri& t : app::GEOMETRI()) {
             auto fn = t.bangun;
-            out.push_back({t.id, t.judul, &t.parameter, [fn](const Dok& v, const Dok&) { return fn(v); }});
+            out.push_back({t.id, t.judul, &t.parameter, [fn](const Json& v, const Json&) { return fn(v); }});
         }
     } else {
         for (const app::TemplatAir& t : app::AIR()) {
             auto fn = t.bangun;
-            out.push_back({t.id, t.judul, &t.parameter, [fn](const Dok& v, const Dok& geo) { return fn(v, geo); }});
+            out.push_back({t.id, t.judul, &t.parameter, [fn](const Json& v, const Json& geo) { return fn(v, geo); }});
         }
     }
     return out;
 }
 
-GaleriTemplate::GaleriTemplate(QWidget* parent, std::string jenis_, const Dok* geometri_aktif, const Dok* proyek_)
+GaleriTemplate::GaleriTemplate(QWidget* parent, std::string jenis_, const Json* geometri_aktif, const Json* proyek_)
     : QDialog(parent), jenis(std::move(jenis_)) {
     const bool geo_jenis = jenis == "geometri";
     geo_aktif = !kosong(geometri_aktif) ? *geometri_aktif
@@ -305,12 +305,12 @@ QWidget* GaleriTemplate::_buat_chips() {
 }
 
 QPixmap GaleriTemplate::_contoh(const std::vector<app::ParameterTemplat>& ps, const BangunTemplat& fn) const {
-    const Dok v = app::nilai_awal(ps);
+    const Json v = app::nilai_awal(ps);
     // The caller's geometry may be damaged: a water table that cannot be placed on it shows
     // the section alone, and a section that cannot be drawn a blank picture.
     try {
         if (jenis == "geometri") return _ikon(fn(v, geo_aktif));
-        const Dok air = fn(v, geo_aktif);
+        const Json air = fn(v, geo_aktif);
         return _ikon(geo_aktif, &air);
     } catch (...) {
         if (!galat_bangun(std::current_exception())) throw;
@@ -356,17 +356,17 @@ void GaleriTemplate::_bangun_form() {
         form->deleteLater();
         form = nullptr;
     }
-    Dok fields = Dok::array();
+    Json fields = Json::array();
     for (const app::ParameterTemplat& p : params) {
-        Dok d = Dok::object();
+        Json d = Json::object();
         d["key"] = std::string(p.kunci);
         d["label"] = std::string(p.label);
-        d["unit"] = p.satuan == "m" ? Dok("length") : Dok();
+        d["unit"] = p.satuan == "m" ? Json("length") : Json();
         d["lo"] = p.min;
         d["hi"] = p.maks;
         fields.push_back(std::move(d));
     }
-    form = new BoundForm([this]() -> Dok& { return nilai; }, std::move(fields), "SI", [this] { _perbarui(); });
+    form = new BoundForm([this]() -> Json& { return nilai; }, std::move(fields), "SI", [this] { _perbarui(); });
     // The middle column has a fixed width: a long label wraps instead of running under
     // its input.
     for (auto& [key, label] : form->_labels) {
@@ -382,51 +382,51 @@ void GaleriTemplate::_bangun_form() {
     _tanpa_param->setVisible(params.empty());
 }
 
-Dok _lucuti(const Dok& proyek) {
-    Dok p = proyek;
+Json _lucuti(const Json& proyek) {
+    Json p = proyek;
     if (!p.is_object()) return p;
-    if (Dok* r = project::cari(p, "reinforcement"); r && r->is_object())
+    if (Json* r = project::cari(p, "reinforcement"); r && r->is_object())
         for (auto& [k, v] : r->items())
-            if (v.is_array()) v = Dok::array();
-    if (Dok* l = project::cari(p, "loads")) kosongkan(*l, "surcharges");
-    for (const char* k : {"rigid_bodies", "annotations", "regions"}) p[k] = Dok::array();
-    Dok& ew = project::setdefault(p, "earthwork", Dok::object());
-    if (ew.is_object()) ew["items"] = Dok::array();
-    if (Dok* a = project::cari(p, "analysis"); a && a->is_object()) {
-        if (Dok* c = project::cari(*a, "circle"); c && c->is_object()) (*c)["R"] = 0.0;
+            if (v.is_array()) v = Json::array();
+    if (Json* l = project::cari(p, "loads")) kosongkan(*l, "surcharges");
+    for (const char* k : {"rigid_bodies", "annotations", "regions"}) p[k] = Json::array();
+    Json& ew = project::setdefault(p, "earthwork", Json::object());
+    if (ew.is_object()) ew["items"] = Json::array();
+    if (Json* a = project::cari(p, "analysis"); a && a->is_object()) {
+        if (Json* c = project::cari(*a, "circle"); c && c->is_object()) (*c)["R"] = 0.0;
         (*a)["surface"] = "circular";
     }
     return p;
 }
 
-void _pasang_hasil(Dok& p, bool geometri, const Dok& hasil, const Dok& geo_aktif) {
+void _pasang_hasil(Json& p, bool geometri, const Json& hasil, const Json& geo_aktif) {
     if (geometri) {
         p["geometry"] = hasil;
-        Dok mats = Dok::array();
-        if (const Dok* m = project::cari(p, "materials"); m && m->is_array() && !m->empty()) mats = *m;
+        Json mats = Json::array();
+        if (const Json* m = project::cari(p, "materials"); m && m->is_array() && !m->empty()) mats = *m;
         else mats = project::kunci(project::new_project(), "materials");
         p["materials"] = mats;
-        Dok assign = Dok::array();
+        Json assign = Json::array();
         const std::int64_t n_ifs = project::panjang(project::kunci(hasil, "interfaces"));
         const std::int64_t n_mat = static_cast<std::int64_t>(mats.size());
         for (std::int64_t k = 0; k < n_ifs; ++k)
             assign.push_back(project::kunci(project::item(mats, std::min(k, n_mat - 1)), "id"));
         p["assign"] = std::move(assign);
-        Dok& w = project::setdefault(p, "water", Dok::object());
-        if (!w.is_object()) w = Dok::object();
+        Json& w = project::setdefault(p, "water", Json::object());
+        if (!w.is_object()) w = Json::object();
         w["type"] = "none";
-        w["points"] = Dok::array();
+        w["points"] = Json::array();
     } else {
         p["geometry"] = geo_aktif;
-        Dok w = Dok::object();
-        if (const Dok* lama = project::cari(p, "water"); lama && lama->is_object()) w = *lama;
+        Json w = Json::object();
+        if (const Json* lama = project::cari(p, "water"); lama && lama->is_object()) w = *lama;
         for (const auto& [k, v] : hasil.items()) w[k] = v;
         p["water"] = std::move(w);
     }
 }
 
 void GaleriTemplate::_perbarui() {
-    Dok p = _lucuti(proyek);
+    Json p = _lucuti(proyek);
     try {
         hasil = f(nilai, geo_aktif);
         _pasang_hasil(p, jenis == "geometri", *hasil, geo_aktif);

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "geoio/templates.hpp"
-#include "project/dokumen/json_berkas.hpp"
+#include "project/core/json_berkas.hpp"
 
 #include <QDialog>
 #include <QGraphicsView>
@@ -27,7 +27,7 @@ class QVBoxLayout;
 
 namespace kavreno::ui {
 
-using project::Dok;
+using project::Json;
 
 class BoundForm;
 
@@ -56,7 +56,7 @@ QString keterangan(std::string_view id);
 // none): soils in the automatic colours, the ground line, the water line; true
 // proportions, 3 pixels of margin. A geometry without interfaces gives the white
 // background alone; a record lacking a field fails with the reader's error.
-QPixmap _ikon(const Dok& geo, const Dok* air = nullptr, QSize size = IKON);
+QPixmap _ikon(const Json& geo, const Json* air = nullptr, QSize size = IKON);
 
 // ---- preview
 
@@ -66,7 +66,7 @@ public:
     Pratinjau();
     // Draws the project (canonical units) without a result, then fits it; errors of the
     // drawing pass on, with what was drawn so far left in the scene.
-    void tampil(const Dok& proyek);
+    void tampil(const Json& proyek);
     // Fits the drawing, widened by 6 % left and right and 10 % above and below.
     void pas();
 
@@ -81,18 +81,18 @@ protected:
 // A copy of a project without what does not belong to a template's picture: no
 // reinforcement, surcharges, rigid bodies, annotations, soil polygons or earthwork, and no
 // slip circle (radius 0, circular surface).
-Dok _lucuti(const Dok& proyek);
+Json _lucuti(const Json& proyek);
 // Puts a template's result into the preview project p. A section: the geometry, the
 // project's soils (a new project's default soil when it has none) assigned to the
 // interfaces in order with the last repeating, and no water table. A water table: the
 // geometry geo_aktif, and the result's keys laid over the project's water record.
-void _pasang_hasil(Dok& p, bool geometri, const Dok& hasil, const Dok& geo_aktif);
+void _pasang_hasil(Json& p, bool geometri, const Json& hasil, const Json& geo_aktif);
 
 // ---- the dialog
 
 // A template of either kind: its build function takes the values and the geometry on
 // which a water table is placed (the geometry templates ignore it).
-using BangunTemplat = std::function<Dok(const Dok& nilai, const Dok& geo)>;
+using BangunTemplat = std::function<Json(const Json& nilai, const Json& geo)>;
 
 struct EntriTemplat {
     std::string_view id;
@@ -109,8 +109,8 @@ public:
     // geometri_aktif: the draft's geometry (none or empty: the default single slope);
     // proyek: the draft in canonical units (none or empty: a new project). Both are
     // copied; the caller's documents are never changed.
-    GaleriTemplate(QWidget* parent, std::string jenis, const Dok* geometri_aktif = nullptr,
-                   const Dok* proyek = nullptr);
+    GaleriTemplate(QWidget* parent, std::string jenis, const Json* geometri_aktif = nullptr,
+                   const Json* proyek = nullptr);
 
     // The thumbnail of one template with its default values.
     QPixmap _contoh(const std::vector<app::ParameterTemplat>& params, const BangunTemplat& f) const;
@@ -127,9 +127,9 @@ public:
     void _ok();
 
     std::string jenis;
-    std::optional<Dok> hasil;
-    Dok geo_aktif;
-    Dok proyek;
+    std::optional<Json> hasil;
+    Json geo_aktif;
+    Json proyek;
     std::vector<EntriTemplat> daftar_t;
 
     QListWidget* kartu;
@@ -146,7 +146,7 @@ public:
 
     BangunTemplat f;
     std::vector<app::ParameterTemplat> params;
-    Dok nilai = Dok::object();
+    Json nilai = Json::object();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -1,7 +1,7 @@
 #include "ui/gallery/panel_koordinat.hpp"
 
-#include "project/dokumen/geometri.hpp"
-#include "project/dokumen/numeric.hpp"
+#include "project/core/geometri.hpp"
+#include "project/core/numeric.hpp"
 #include "ui/kit/tablekit.hpp"
 #include "ui/look/gaya.hpp"
 #include "ui/look/masukan.hpp"
@@ -115,7 +115,7 @@ PanelKoordinat::PanelKoordinat(QWidget* parent) : QFrame(parent) {
     _force_light_table(tabel);
     pasang_gaya_tabel_tarvo(tabel);
     for (int i = 0; i < 2; ++i) {
-        _delegasi[i] = new NumericDelegate(Dok::object(), tabel);
+        _delegasi[i] = new NumericDelegate(Json::object(), tabel);
         tabel->setItemDelegateForColumn(i + 1, _delegasi[i]);
     }
     connect(tabel, &QTableWidget::cellChanged, this, [this](int r, int c) { _sel_berubah(r, c); });

@@ -1,10 +1,10 @@
 #include "ui/kit/formkit.hpp"
 
 #include "dasar/errors.hpp"
-#include "project/dokumen/angka.hpp"
-#include "project/dokumen/dokumen.hpp"
-#include "project/dokumen/teks_utf8.hpp"
-#include "project/dokumen/units.hpp"
+#include "project/core/teks_angka.hpp"
+#include "project/core/json_access.hpp"
+#include "project/core/teks_utf8.hpp"
+#include "project/core/units.hpp"
 #include "ui/look/gaya.hpp"
 #include "ui/look/masukan.hpp"
 #include "ui/tampilan/tampil_angka.hpp"
@@ -35,7 +35,7 @@ QString amp_ganda(const std::string& s) { return q(s).replace(QLatin1Char('&'), 
 
 // The whole number a value stands for, truncated toward zero; none for what is no number
 // or no finite one. Huge values are brought into [lo, hi] before the conversion.
-std::optional<int> ke_bulat(const Dok& v, int lo, int hi) {
+std::optional<int> ke_bulat(const Json& v, int lo, int hi) {
     double d;
     if (v.is_boolean()) d = v.get<bool>() ? 1.0 : 0.0;
     else if (v.is_number()) d = v.get<double>();
@@ -59,7 +59,7 @@ int batas_int(std::optional<double> b, int dflt) {
 }
 
 // The text a numeric field shows for a value.
-QString teks_angka(const Dok& v, const std::string& system, const std::string& unit) {
+QString teks_angka(const Json& v, const std::string& system, const std::string& unit) {
     if (v.is_null() || (v.is_string() && v.get_ref<const std::string&>().empty())) return {};
     if (v.is_boolean()) return q(fmt_num(v.get<bool>() ? 1.0 : 0.0));
     if (v.is_number() && unit == "length") return q(fmt_panjang(project::ke_tampil(system, unit, v.get<double>())));
@@ -67,7 +67,7 @@ QString teks_angka(const Dok& v, const std::string& system, const std::string& u
     return q(project::teks_nilai(v));
 }
 
-QString teks_biasa(const Dok& v) {
+QString teks_biasa(const Json& v) {
     if (v.is_null()) return {};
     return q(project::teks_nilai(v));
 }
@@ -86,25 +86,25 @@ std::string unit_suffix(const std::string& system, const std::string& unit_key) 
     return label.empty() ? unit_key : label;
 }
 
-WidgetField make_widget(const FieldSpec& f, const Dok& value, const std::string& system) {
+WidgetField make_widget(const FieldSpec& f, const Json& value, const std::string& system) {
     WidgetField out;
     if (f.kind == "bool") {
         auto* cb = new QCheckBox;
         cb->setChecked(project::benar(value));
         QPointer<QCheckBox> p(cb);
         out.widget = cb;
-        out.getter = [p] { return Dok(p && p->isChecked()); };
-        out.setter = [p](const Dok& v) {
+        out.getter = [p] { return Json(p && p->isChecked()); };
+        out.setter = [p](const Json& v) {
             if (p) p->setChecked(project::benar(v));
         };
     } else if (f.kind == "choice") {
         auto* cb = new QComboBox;
-        auto keys = std::make_shared<std::vector<Dok>>();
+        auto keys = std::make_shared<std::vector<Json>>();
         for (const auto& [k, label] : f.choices) {
             cb->addItem(q(label));
             keys->push_back(k);
         }
-        auto find = [keys](const Dok& v) {
+        auto find = [keys](const Json& v) {
             auto it = std::find(keys->begin(), keys->end(), v);
             return it == keys->end() ? -1 : static_cast<int>(it - keys->begin());
         };
@@ -117,10 +117,10 @@ WidgetField make_widget(const FieldSpec& f, const Dok& value, const std::string&
         QPointer<QComboBox> p(cb);
         out.widget = cb;
         out.getter = [p, keys] {
-            if (!p || p->currentIndex() < 0) return Dok();
+            if (!p || p->currentIndex() < 0) return Json();
             return (*keys)[static_cast<std::size_t>(p->currentIndex())];
         };
-        out.setter = [p, find](const Dok& v) {
+        out.setter = [p, find](const Json& v) {
             if (!p) return;
             if (int i = find(v); i >= 0) p->setCurrentIndex(i);
         };
@@ -133,8 +133,8 @@ WidgetField make_widget(const FieldSpec& f, const Dok& value, const std::string&
         if (std::optional<int> i = ke_bulat(value, lo, hi)) sb->setValue(*i);
         QPointer<QSpinBox> p(sb);
         out.widget = sb;
-        out.getter = [p] { return p ? Dok(p->value()) : Dok(); };
-        out.setter = [p](const Dok& v) {
+        out.getter = [p] { return p ? Json(p->value()) : Json(); };
+        out.setter = [p](const Json& v) {
             if (!p) return;
             if (!project::benar(v)) {
                 p->setValue(0);
@@ -150,15 +150,15 @@ WidgetField make_widget(const FieldSpec& f, const Dok& value, const std::string&
         le->setMaximumWidth(320);
         QPointer<QLineEdit> p(le);
         out.widget = le;
-        out.getter = [p] { return p ? Dok(p->text().toStdString()) : Dok(); };
-        out.setter = [p](const Dok& v) {
+        out.getter = [p] { return p ? Json(p->text().toStdString()) : Json(); };
+        out.setter = [p](const Json& v) {
             if (p) p->setText(teks_biasa(v));
         };
     } else {
         // The exact number last given, with the text shown for it: read back unchanged
         // while the text is untouched, so a value is not rounded by merely showing it.
         struct Terakhir {
-            Dok nilai;
+            Json nilai;
             QString teks;
         };
         auto last = std::make_shared<Terakhir>(Terakhir{value, teks_angka(value, system, f.unit)});
@@ -167,17 +167,17 @@ WidgetField make_widget(const FieldSpec& f, const Dok& value, const std::string&
         QPointer<NumericLineEdit> p(le);
         const std::string unit = f.unit;
         out.widget = le;
-        out.getter = [p, last, system, unit]() -> Dok {
-            if (!p) return Dok();
+        out.getter = [p, last, system, unit]() -> Json {
+            if (!p) return Json();
             if (p->text() == last->teks && last->nilai.is_number() && !last->nilai.is_boolean()) {
                 const double v = last->nilai.get<double>();
-                if (std::isfinite(v)) return Dok(v);
+                if (std::isfinite(v)) return Json(v);
             }
             std::optional<double> v = p->numeric_value();
-            if (!v) return Dok();
-            return Dok(project::dari_tampil(system, unit, *v));
+            if (!v) return Json();
+            return Json(project::dari_tampil(system, unit, *v));
         };
-        out.setter = [p, last, system, unit](const Dok& v) {
+        out.setter = [p, last, system, unit](const Json& v) {
             if (!p) return;
             *last = Terakhir{v, teks_angka(v, system, unit)};
             p->setText(last->teks);
@@ -186,7 +186,7 @@ WidgetField make_widget(const FieldSpec& f, const Dok& value, const std::string&
     return out;
 }
 
-FieldForm::FieldForm(const std::vector<FieldSpec>& fields, const Dok& params, const std::string& system,
+FieldForm::FieldForm(const std::vector<FieldSpec>& fields, const Json& params, const std::string& system,
                      QWidget* parent, bool grouped, std::function<void()> on_change, bool add_stretch, int kolom_maks)
     : QWidget(parent), _on_change(std::move(on_change)) {
     auto* outer = new QVBoxLayout(this);
@@ -234,7 +234,7 @@ FieldForm::FieldForm(const std::vector<FieldSpec>& fields, const Dok& params, co
             const FieldSpec& f = *isi[i];
             const std::size_t ki = (!dua || i < half) ? 0 : 1;
             QFormLayout* fl = kolom[ki];
-            const Dok first = params.is_object() && params.contains(f.key) ? params.at(f.key) : f.default_;
+            const Json first = params.is_object() && params.contains(f.key) ? params.at(f.key) : f.default_;
             WidgetField wf = make_widget(f, first, system);
             QWidget* w = wf.widget;
             if (dua) {
@@ -328,8 +328,8 @@ bool FieldForm::set_row_visible(const std::string& key, bool visible) {
     return cari(_widgets, key) != _widgets.end();
 }
 
-Dok FieldForm::values() const {
-    Dok out = Dok::object();
+Json FieldForm::values() const {
+    Json out = Json::object();
     for (const auto& [k, g] : _getters) out[k] = g();
     return out;
 }
@@ -343,7 +343,7 @@ bool FieldForm::validate(bool mark) {
     return ok;
 }
 
-void FieldForm::load(const Dok& params) {
+void FieldForm::load(const Json& params) {
     if (!params.is_object()) return;
     for (const auto& [k, s] : _setters)
         if (params.contains(k)) s(params.at(k));

@@ -2,7 +2,7 @@
 // and setter, the grouped field form, and the title band of a step page.
 #pragma once
 
-#include "project/dokumen/json_berkas.hpp"
+#include "project/core/json_berkas.hpp"
 
 #include <QString>
 #include <QWidget>
@@ -18,7 +18,7 @@ class QVBoxLayout;
 
 namespace kavreno::ui {
 
-using project::Dok;
+using project::Json;
 
 // One input of a form. Values are document values: null is no value.
 struct FieldSpec {
@@ -28,8 +28,8 @@ struct FieldSpec {
     std::optional<double> lo;
     std::optional<double> hi;
     std::string kind = "float";  // "bool", "choice", "int", "text"; anything else is numeric
-    std::vector<std::pair<Dok, std::string>> choices;
-    Dok default_ = 0;
+    std::vector<std::pair<Json, std::string>> choices;
+    Json default_ = 0;
     std::string group;
     std::string hint;
 };
@@ -37,13 +37,13 @@ struct FieldSpec {
 // An input widget (without a parent) with its getter and setter.
 struct WidgetField {
     QWidget* widget = nullptr;
-    std::function<Dok()> getter;
-    std::function<void(const Dok&)> setter;
+    std::function<Json()> getter;
+    std::function<void(const Json&)> setter;
 };
 
 // The input of one field showing value in the unit system. A numeric field's getter gives
 // back the exact number last given to it while its text still shows that number.
-WidgetField make_widget(const FieldSpec& f, const Dok& value, const std::string& system);
+WidgetField make_widget(const FieldSpec& f, const Json& value, const std::string& system);
 
 // The unit label shown after an input: the system's label of a quantity, else the key.
 std::string unit_suffix(const std::string& system, const std::string& unit_key);
@@ -55,7 +55,7 @@ inline constexpr int CAP_LABEL = 250;
 // A grouped form of fields, loaded and read as maps from field key to value.
 class FieldForm : public QWidget {
 public:
-    FieldForm(const std::vector<FieldSpec>& fields, const Dok& params, const std::string& system = "SI",
+    FieldForm(const std::vector<FieldSpec>& fields, const Json& params, const std::string& system = "SI",
               QWidget* parent = nullptr, bool grouped = true, std::function<void()> on_change = {},
               bool add_stretch = true, int kolom_maks = 2);
 
@@ -64,13 +64,13 @@ public:
 
     QWidget* widget(const std::string& key) const;
     bool set_row_visible(const std::string& key, bool visible);
-    Dok values() const;
+    Json values() const;
     bool validate(bool mark = true);
-    void load(const Dok& params);
+    void load(const Json& params);
 
     // Field key to getter, setter, input, label and row container, in field order.
-    std::vector<std::pair<std::string, std::function<Dok()>>> _getters;
-    std::vector<std::pair<std::string, std::function<void(const Dok&)>>> _setters;
+    std::vector<std::pair<std::string, std::function<Json()>>> _getters;
+    std::vector<std::pair<std::string, std::function<void(const Json&)>>> _setters;
     std::vector<std::pair<std::string, QWidget*>> _widgets;
     std::vector<std::pair<std::string, QLabel*>> _labels;
     std::vector<std::pair<std::string, QWidget*>> _conts;

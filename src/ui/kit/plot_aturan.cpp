@@ -1,6 +1,6 @@
 #include "ui/kit/plot_aturan.hpp"
 
-#include "project/dokumen/angka.hpp"
+#include "project/core/teks_angka.hpp"
 
 #include <algorithm>
 #include <cmath>

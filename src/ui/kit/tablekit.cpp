@@ -1,10 +1,10 @@
 #include "ui/kit/tablekit.hpp"
 
 #include "dasar/errors.hpp"
-#include "project/dokumen/angka.hpp"
-#include "project/dokumen/numeric.hpp"
-#include "project/dokumen/teks_utf8.hpp"
-#include "project/dokumen/units.hpp"
+#include "project/core/teks_angka.hpp"
+#include "project/core/numeric.hpp"
+#include "project/core/teks_utf8.hpp"
+#include "project/core/units.hpp"
 #include "ui/look/gaya.hpp"
 #include "ui/look/masukan.hpp"
 #include "ui/tampilan/tampil_angka.hpp"
@@ -22,18 +22,18 @@
 
 namespace kavreno::ui {
 
-std::string kolom_teks(const Dok& d, const char* key, const std::string& dflt) {
+std::string kolom_teks(const Json& d, const char* key, const std::string& dflt) {
     if (!d.is_object() || !d.contains(key) || d.at(key).is_null()) return dflt;
-    const Dok& v = d.at(key);
+    const Json& v = d.at(key);
     return v.is_string() ? v.get<std::string>() : project::teks_nilai(v);
 }
 
-std::optional<double> kolom_batas(const Dok& d, const char* key) {
+std::optional<double> kolom_batas(const Json& d, const char* key) {
     if (!d.is_object() || !d.contains(key) || !d.at(key).is_number()) return std::nullopt;
     return d.at(key).get<double>();
 }
 
-std::string kolom_jenis(const Dok& d) {
+std::string kolom_jenis(const Json& d) {
     if (!d.is_object() || !d.contains("kind")) return "float";
     return kolom_teks(d, "kind", "float");
 }
@@ -42,16 +42,16 @@ namespace {
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
-const Dok& wajib_kunci(const Dok& d, const char* key) {
+const Json& wajib_kunci(const Json& d, const char* key) {
     if (!d.is_object() || !d.contains(key)) throw KeyError(std::string("The column has no '") + key + "'.");
     return d.at(key);
 }
 
-std::string teks_dok(const Dok& v) { return v.is_string() ? v.get<std::string>() : project::teks_nilai(v); }
+std::string teks_dok(const Json& v) { return v.is_string() ? v.get<std::string>() : project::teks_nilai(v); }
 
-std::string attr_of(const Dok& d) { return teks_dok(wajib_kunci(d, "attr")); }
+std::string attr_of(const Json& d) { return teks_dok(wajib_kunci(d, "attr")); }
 
-std::string tip_tak_dipakai(const Dok& d) {
+std::string tip_tak_dipakai(const Json& d) {
     if (d.is_object() && d.contains("unused_tip")) return kolom_teks(d, "unused_tip");
     return "Not used for this row.";
 }
@@ -74,17 +74,17 @@ QWidget* NumericDelegate::createEditor(QWidget* parent, const QStyleOptionViewIt
     return new NumericLineEdit(QString(), parent, kolom_batas(column, "lo"), kolom_batas(column, "hi"), false);
 }
 
-Dok _rget(const Dok& obj, const std::string& attr) {
+Json _rget(const Json& obj, const std::string& attr) {
     if (obj.is_object() && obj.contains(attr)) return obj.at(attr);
-    return Dok();
+    return Json();
 }
 
-void _rset(Dok& obj, const std::string& attr, const Dok& val) {
+void _rset(Json& obj, const std::string& attr, const Json& val) {
     if (!obj.is_object() && !obj.is_null()) throw TypeError("A row record must be a map to take '" + attr + "'.");
     obj[attr] = val;
 }
 
-std::string pesan_sel(const Dok& column) {
+std::string pesan_sel(const Json& column) {
     const std::optional<double> lo = kolom_batas(column, "lo"), hi = kolom_batas(column, "hi");
     if (lo && hi) return "Enter a number between " + project::teks_g(*lo) + " and " + project::teks_g(*hi) + ".";
     if (lo) return "Enter a number greater than or equal to " + project::teks_g(*lo) + ".";
@@ -92,7 +92,7 @@ std::string pesan_sel(const Dok& column) {
     return "Enter a valid number.";
 }
 
-DataTable::DataTable(std::vector<Kolom> columns, PegangBaris rows, std::function<Dok()> new_row, std::string system,
+DataTable::DataTable(std::vector<Kolom> columns, PegangBaris rows, std::function<Json()> new_row, std::string system,
                      std::function<void()> snapshot, std::function<void()> commit, QWidget* parent, int min_rows,
                      bool stretch_rows)
     : QWidget(parent), _cols(std::move(columns)), _rows(std::move(rows)), _new_row(std::move(new_row)),
@@ -127,7 +127,7 @@ DataTable::DataTable(std::vector<Kolom> columns, PegangBaris rows, std::function
     t->horizontalHeader()->setMinimumSectionSize(70);
     t->verticalHeader()->setDefaultSectionSize(ROW_H_DATA);
     for (std::size_t c = 0; c < _cols.size(); ++c) {
-        const Dok& d = _cols[c].d;
+        const Json& d = _cols[c].d;
         const int ci = static_cast<int>(c);
         if (d.contains("width") && d.at("width").is_number() && d.at("width").get<double>() != 0.0) {
             t->horizontalHeader()->setSectionResizeMode(ci, QHeaderView::Interactive);
@@ -147,7 +147,7 @@ DataTable::DataTable(std::vector<Kolom> columns, PegangBaris rows, std::function
 }
 
 std::size_t DataTable::jumlah() {
-    Dok& r = baris();
+    Json& r = baris();
     return r.is_array() ? r.size() : 0;
 }
 
@@ -172,20 +172,20 @@ void DataTable::_update_actions() { _action_buttons.at("Delete Row")->setEnabled
 void DataTable::refresh() {
     _filling = true;
     const bool lama = t->blockSignals(true);
-    Dok& rows = baris();
+    Json& rows = baris();
     const int n = rows.is_array() ? static_cast<int>(rows.size()) : 0;
     t->setRowCount(n);
     for (int r = 0; r < n; ++r) {
-        const Dok& rec = rows.at(static_cast<std::size_t>(r));
+        const Json& rec = rows.at(static_cast<std::size_t>(r));
         for (std::size_t c = 0; c < _cols.size(); ++c) {
             const Kolom& kol = _cols[c];
             const int ci = static_cast<int>(c);
             const std::string kind = kolom_jenis(kol.d);
-            const Dok value = _rget(rec, attr_of(kol.d));
+            const Json value = _rget(rec, attr_of(kol.d));
             const bool usable = !kol.used || kol.used(rec);
             if (kind == "choice") {
                 auto* cb = new QComboBox;
-                const Dok& ch = wajib_kunci(kol.d, "choices");
+                const Json& ch = wajib_kunci(kol.d, "choices");
                 int cur = -1;
                 for (std::size_t i = 0; i < ch.size(); ++i) {
                     cb->addItem(q(teks_dok(ch.at(i).at(1))));
@@ -203,7 +203,7 @@ void DataTable::refresh() {
                 t->setCellWidget(r, ci, cb);
                 continue;
             }
-            Dok shown = value;
+            Json shown = value;
             if (value.is_number() && !value.is_boolean())
                 shown = project::ke_tampil(_system, kolom_teks(kol.d, "unit"), value.get<double>());
             QString text;
@@ -236,9 +236,9 @@ void DataTable::_combo_changed(int r, int c) {
     auto* cb = qobject_cast<QComboBox*>(t->cellWidget(r, c));
     if (!cb) return;
     const Kolom& kol = _cols[static_cast<std::size_t>(c)];
-    const Dok& ch = kol.d.at("choices");
+    const Json& ch = kol.d.at("choices");
     const int i = cb->currentIndex();
-    const Dok val = i >= 0 && static_cast<std::size_t>(i) < ch.size() ? ch.at(static_cast<std::size_t>(i)).at(0) : Dok();
+    const Json val = i >= 0 && static_cast<std::size_t>(i) < ch.size() ? ch.at(static_cast<std::size_t>(i)).at(0) : Json();
     _snapshot();
     _rset(baris().at(static_cast<std::size_t>(r)), attr_of(kol.d), val);
     _commit();
@@ -257,7 +257,7 @@ void DataTable::_cell_changed(QTableWidgetItem* item) {
     const std::string kind = kolom_jenis(kol.d);
     const QString text = item->text();
     const std::string txt = text.toStdString();
-    Dok value;
+    Json value;
     bool valid = true;
     if (kind == "text") {
         value = txt;
@@ -287,8 +287,8 @@ void DataTable::_cell_changed(QTableWidgetItem* item) {
 
 void DataTable::add_row() {
     _snapshot();
-    Dok& rows = baris();
-    if (!rows.is_array()) rows = Dok::array();
+    Json& rows = baris();
+    if (!rows.is_array()) rows = Json::array();
     rows.push_back(_new_row());
     refresh();
     _commit();
@@ -297,8 +297,8 @@ void DataTable::add_row() {
 void DataTable::insert_row() {
     const int r = t->currentRow();
     _snapshot();
-    Dok& rows = baris();
-    if (!rows.is_array()) rows = Dok::array();
+    Json& rows = baris();
+    if (!rows.is_array()) rows = Json::array();
     if (r < 0 || static_cast<std::size_t>(r) > rows.size()) rows.push_back(_new_row());
     else rows.insert(rows.begin() + r, _new_row());
     refresh();
@@ -309,7 +309,7 @@ void DataTable::delete_row() {
     const int r = t->currentRow();
     if (r < 0 || static_cast<std::size_t>(r) >= jumlah()) return;
     _snapshot();
-    Dok& rows = baris();
+    Json& rows = baris();
     rows.erase(rows.begin() + r);
     refresh();
     _commit();

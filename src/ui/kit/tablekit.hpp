@@ -2,7 +2,7 @@
 // the headings, checked cells, undo and commit callbacks, sizing and required rows.
 #pragma once
 
-#include "project/dokumen/json_berkas.hpp"
+#include "project/core/json_berkas.hpp"
 #include "ui/look/tabel.hpp"
 
 #include <QWidget>
@@ -19,19 +19,19 @@ class QTableWidgetItem;
 
 namespace kavreno::ui {
 
-using project::Dok;
+using project::Json;
 
 // One column: its description ("header", "attr", "kind", "unit", "lo", "hi", "choices" as
 // [value, label] pairs, "width", "unused_tip") and whether its field applies to a record.
 struct Kolom {
-    Dok d;
-    std::function<bool(const Dok&)> used;
-    Kolom(Dok d_ = Dok::object(), std::function<bool(const Dok&)> used_ = {}) : d(std::move(d_)), used(std::move(used_)) {}
+    Json d;
+    std::function<bool(const Json&)> used;
+    Kolom(Json d_ = Json::object(), std::function<bool(const Json&)> used_ = {}) : d(std::move(d_)), used(std::move(used_)) {}
 };
 
 // Where the table finds the caller's array of records at every use, so that a draft that
 // grows or is replaced never leaves the table holding a stale reference.
-using PegangBaris = std::function<Dok&()>;
+using PegangBaris = std::function<Json&()>;
 
 // Makes a table opaque and light whatever the system's colour scheme.
 void _force_light_table(QTableWidget* tbl);
@@ -40,28 +40,28 @@ void _force_light_table(QTableWidget* tbl);
 // painting cells like the rest of the table.
 class NumericDelegate : public SorotTarvo {
 public:
-    explicit NumericDelegate(Dok column, QObject* parent = nullptr) : SorotTarvo(parent), column(std::move(column)) {}
+    explicit NumericDelegate(Json column, QObject* parent = nullptr) : SorotTarvo(parent), column(std::move(column)) {}
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    Dok column;
+    Json column;
 };
 
 // A column description's text field (dflt when absent or null), its numeric bound (none
 // when absent or not a number) and its kind ("float" when absent).
-std::string kolom_teks(const Dok& d, const char* key, const std::string& dflt = {});
-std::optional<double> kolom_batas(const Dok& d, const char* key);
-std::string kolom_jenis(const Dok& d);
+std::string kolom_teks(const Json& d, const char* key, const std::string& dflt = {});
+std::optional<double> kolom_batas(const Json& d, const char* key);
+std::string kolom_jenis(const Json& d);
 
 // One field of a record (a map): its value, or null when absent or not a map.
-Dok _rget(const Dok& obj, const std::string& attr);
+Json _rget(const Json& obj, const std::string& attr);
 // Sets one field of a record; TypeError for a value that is neither a map nor null.
-void _rset(Dok& obj, const std::string& attr, const Dok& val);
+void _rset(Json& obj, const std::string& attr, const Json& val);
 
 // The message of a refused cell for the column's bounds.
-std::string pesan_sel(const Dok& column);
+std::string pesan_sel(const Json& column);
 
 class DataTable : public QWidget {
 public:
-    DataTable(std::vector<Kolom> columns, PegangBaris rows, std::function<Dok()> new_row,
+    DataTable(std::vector<Kolom> columns, PegangBaris rows, std::function<Json()> new_row,
               std::string system = "SI", std::function<void()> snapshot = {}, std::function<void()> commit = {},
               QWidget* parent = nullptr, int min_rows = 2, bool stretch_rows = false);
 
@@ -82,7 +82,7 @@ public:
     QTableWidget* t;
     std::vector<Kolom> _cols;
     PegangBaris _rows;
-    std::function<Dok()> _new_row;
+    std::function<Json()> _new_row;
     std::string _system;
     std::function<void()> _snapshot;
     std::function<void()> _commit;
@@ -95,7 +95,7 @@ public:
     int MAKS_KOLOM = 190;
 
 private:
-    Dok& baris() { return _rows(); }
+    Json& baris() { return _rows(); }
     std::size_t jumlah();
 };
 

@@ -1,9 +1,9 @@
 #include "live_server.hpp"
 
 #include "app/jembatan.hpp"
-#include "app/sesi.hpp"
-#include "project/dokumen/berkas.hpp"
-#include "project/dokumen/teks_utf8.hpp"
+#include "app/session.hpp"
+#include "project/core/berkas.hpp"
+#include "project/core/teks_utf8.hpp"
 
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -25,8 +25,8 @@ namespace {
 
 const char* const SIBUK = "The window is busy with another request; try again shortly.";
 
-Dok gagal(const std::string& e) {
-    Dok d = Dok::object();
+Json gagal(const std::string& e) {
+    Json d = Json::object();
     d["ok"] = false;
     d["error"] = e;
     return d;
@@ -50,7 +50,7 @@ bool boleh_dengar() {
     return !((platform == "offscreen" || platform == "minimal") && (pipa == nullptr || pipa[0] == '\0'));
 }
 
-std::int64_t ke_pid(const Dok& v) {
+std::int64_t ke_pid(const Json& v) {
     if (v.is_null()) return 0;
     if (v.is_boolean()) return v.get<bool>() ? 1 : 0;
     if (v.is_number_integer()) return v.get<std::int64_t>();
@@ -139,13 +139,13 @@ std::string LiveServer::jawab(const std::string& baris) {
         bool& b;
         ~Lepas() { b = false; }
     } lepas{busy_};
-    Dok jawaban;
+    Json jawaban;
     try {
-        const Dok m = baca_json(baris);
+        const Json m = baca_json(baris);
         if (!m.is_object()) throw kavreno::TypeError("the request is not a JSON object");
         const auto t = m.find("tool");
         const std::string tool = t == m.end() ? std::string() : teks_nilai(*t);
-        Dok args = Dok::object();
+        Json args = Json::object();
         if (const auto a = m.find("args"); a != m.end() && !a->is_null()) {
             if (!a->is_object()) throw kavreno::TypeError("the arguments are not a JSON object");
             args = *a;

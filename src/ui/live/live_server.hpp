@@ -2,7 +2,7 @@
 // request line to the window's tool handler, one at a time, and writes its answer line.
 #pragma once
 
-#include "project/dokumen/json_berkas.hpp"
+#include "project/core/json_berkas.hpp"
 
 #include <QPointer>
 
@@ -16,7 +16,7 @@ class QObject;
 
 namespace kavreno::ui {
 
-using project::Dok;
+using project::Json;
 
 // The largest request line a window takes; a longer one is refused and the connection closed.
 inline constexpr std::size_t MAKS_PERMINTAAN = std::size_t(16) << 20;
@@ -25,7 +25,7 @@ class LiveServer {
 public:
     // Runs one tool call in the window: the tool's name, its arguments and the sender's
     // process id (0 when unknown); answers a tool answer and may raise.
-    using Handler = std::function<Dok(const std::string& tool, const Dok& args, std::int64_t pid)>;
+    using Handler = std::function<Json(const std::string& tool, const Json& args, std::int64_t pid)>;
 
     // Listens when this is the first window of the user (and not a test platform without a
     // pipe name), writing the marker file. The local server belongs to `win`.

@@ -1,7 +1,7 @@
 #include "ui/look/masukan.hpp"
 
-#include "project/dokumen/angka.hpp"
-#include "project/dokumen/numeric.hpp"
+#include "project/core/teks_angka.hpp"
+#include "project/core/numeric.hpp"
 #include "ui/tampilan/tampil_angka.hpp"
 
 #include <QFocusEvent>

@@ -1,10 +1,10 @@
 #include "ui/options/opsi_data.hpp"
 
-#include "project/dokumen/dokumen.hpp"
-#include "project/dokumen/kosakata.hpp"
+#include "project/core/json_access.hpp"
+#include "project/core/kosakata.hpp"
 #include "project/pengguna/pengaturan.hpp"
-#include "project/dokumen/proyek.hpp"
-#include "project/dokumen/units.hpp"
+#include "project/core/proyek.hpp"
+#include "project/core/units.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -17,14 +17,14 @@ using project::kunci;
 
 std::string s(std::string_view v) { return std::string(v); }
 
-bool angka_dalam(const Dok& v, double lo, double hi) {
+bool angka_dalam(const Json& v, double lo, double hi) {
     if (!v.is_number()) return false;
     const double x = v.get<double>();
     return std::isfinite(x) && lo <= x && x <= hi;
 }
 
 // Every situation of a per-situation record holds a number in lo..hi.
-bool per_situasi(const Dok& r, double lo, double hi) {
+bool per_situasi(const Json& r, double lo, double hi) {
     if (!r.is_object()) return false;
     for (const auto& st : project::SITUATIONS) {
         auto it = r.find(s(st.kunci));
@@ -34,19 +34,19 @@ bool per_situasi(const Dok& r, double lo, double hi) {
 }
 
 template <class Kosakata>
-bool ada_kunci(const Kosakata& daftar, const Dok& v) {
+bool ada_kunci(const Kosakata& daftar, const Json& v) {
     if (!v.is_string()) return false;
     const std::string t = v.get<std::string>();
     return std::any_of(std::begin(daftar), std::end(daftar), [&](const auto& p) { return p.kunci == t; });
 }
 
-bool nilai_sah(std::string_view k, const Dok& v, const Dok& set) {
+bool nilai_sah(std::string_view k, const Json& v, const Json& set) {
     if (k == "units") return v == "SI" || v == "US";
     if (k == "gamma_w") {
         auto u = set.find("units");
         const std::string sistem = u != set.end() && *u == "US" ? "US" : "SI";
         if (!v.is_number()) return false;
-        return angka_dalam(Dok(v.get<double>() * project::factor(sistem, "unit_weight")), 0.01, 1000.0);
+        return angka_dalam(Json(v.get<double>() * project::factor(sistem, "unit_weight")), 0.01, 1000.0);
     }
     if (k == "verification") return ada_kunci(project::VERIFICATIONS, v);
     if (k == "approach") return ada_kunci(project::APPROACHES, v);
@@ -74,19 +74,19 @@ bool nilai_sah(std::string_view k, const Dok& v, const Dok& set) {
 
 }  // namespace
 
-void lengkapi_opsi(Dok& o) {
+void lengkapi_opsi(Json& o) {
     if (!o.contains("lrfd")) o["lrfd"] = project::LRFD_BAWAAN;
     if (!o.contains("cn")) o["cn"] = project::CN_SITUASI;
     if (!o.contains("methods_all")) o["methods_all"] = project::METODE_SEMUA;
 }
 
-Dok data_opsi(const Dok& o) {
-    Dok d = Dok::object();
+Json data_opsi(const Json& o) {
+    Json d = Json::object();
     d["gamma_w"] = kunci(o, "gamma_w");
     d["verification"] = kunci(o, "verification");
     d["approach"] = kunci(o, "approach");
-    d["water_factor"] = o.contains("water_factor") ? o.at("water_factor") : Dok(1.0);
-    const Dok& ls = kunci(o, "ls");
+    d["water_factor"] = o.contains("water_factor") ? o.at("water_factor") : Json(1.0);
+    const Json& ls = kunci(o, "ls");
     d["ls_phi"] = kunci(ls, "phi");
     d["ls_c"] = kunci(ls, "c");
     d["units"] = kunci(o, "units");
@@ -98,18 +98,18 @@ Dok data_opsi(const Dok& o) {
         for (std::string_view q : FAKTOR_LRFD)
             d["lr_" + s(ls_.kunci) + "_" + s(q)] = kunci(kunci(kunci(o, "lrfd"), ls_.kunci), q);
     for (const auto& st : project::SITUATIONS) {
-        const Dok& c = kunci(kunci(o, "cn"), st.kunci);
+        const Json& c = kunci(kunci(o, "cn"), st.kunci);
         d["cnp_" + s(st.kunci)] = kunci(c, "polygonal");
         d["cnc_" + s(st.kunci)] = kunci(c, "circular");
     }
     return d;
 }
 
-void tulis_opsi(Dok& o, const Dok& data, const Dok& metode_semua) {
+void tulis_opsi(Json& o, const Json& data, const Json& metode_semua) {
     if (!o.contains("lrfd")) o["lrfd"] = project::LRFD_BAWAAN;
-    Dok& lrfd = o["lrfd"];
+    Json& lrfd = o["lrfd"];
     for (const char* k : {"gamma_w", "verification", "approach", "water_factor"}) o[k] = kunci(data, k);
-    Dok& ls = kunci(o, "ls");
+    Json& ls = kunci(o, "ls");
     ls["phi"] = kunci(data, "ls_phi");
     ls["c"] = kunci(data, "ls_c");
     for (const auto& lr : project::LRFD_SITUATIONS)
@@ -120,15 +120,15 @@ void tulis_opsi(Dok& o, const Dok& data, const Dok& metode_semua) {
         const std::string k = s(st.kunci);
         o["fs"][k] = kunci(data, "fs_" + k);
         ls["s"][k] = kunci(data, "s_" + k);
-        o["cn"][k] = Dok{{"polygonal", kunci(data, "cnp_" + k)}, {"circular", kunci(data, "cnc_" + k)}};
+        o["cn"][k] = Json{{"polygonal", kunci(data, "cnp_" + k)}, {"circular", kunci(data, "cnc_" + k)}};
     }
     o["methods_all"] = metode_semua;
 }
 
-void atur_metode(Dok& metode_semua, std::string_view bentuk, std::string_view k, bool on) {
-    Dok& daftar = metode_semua[s(bentuk)];
-    if (!daftar.is_array()) daftar = Dok::array();
-    auto it = std::find(daftar.begin(), daftar.end(), Dok(s(k)));
+void atur_metode(Json& metode_semua, std::string_view bentuk, std::string_view k, bool on) {
+    Json& daftar = metode_semua[s(bentuk)];
+    if (!daftar.is_array()) daftar = Json::array();
+    auto it = std::find(daftar.begin(), daftar.end(), Json(s(k)));
     if (on && it == daftar.end()) daftar.push_back(s(k));
     if (!on && it != daftar.end()) daftar.erase(it);
 }
@@ -148,7 +148,7 @@ std::string keterangan(std::string_view v) {
     return {};
 }
 
-std::vector<std::string> nama_urut(const Dok& sets) {
+std::vector<std::string> nama_urut(const Json& sets) {
     std::vector<std::string> n;
     if (sets.is_object())
         for (auto it = sets.begin(); it != sets.end(); ++it) n.push_back(it.key());
@@ -158,7 +158,7 @@ std::vector<std::string> nama_urut(const Dok& sets) {
     return n;
 }
 
-std::optional<std::string> kunci_salah(const Dok& set) {
+std::optional<std::string> kunci_salah(const Json& set) {
     if (!set.is_object()) return std::string("options");
     for (std::string_view k : project::pengaturan::KUNCI) {
         auto it = set.find(s(k));

@@ -1,12 +1,12 @@
 #include "ui/options/opsi_dialog.hpp"
 
 #include "dasar/errors.hpp"
-#include "project/dokumen/dokumen.hpp"
+#include "project/core/json_access.hpp"
 #include "project/hitung/hitung.hpp"
-#include "project/dokumen/kosakata.hpp"
+#include "project/core/kosakata.hpp"
 #include "project/pengguna/pengaturan.hpp"
-#include "project/dokumen/proyek.hpp"
-#include "project/dokumen/units.hpp"
+#include "project/core/proyek.hpp"
+#include "project/core/units.hpp"
 #include "ui/bound/bound_form.hpp"
 #include "ui/bound/dialog_bounds.hpp"
 #include "ui/bound/penanya.hpp"
@@ -45,9 +45,9 @@ std::string kecil(std::string_view nama) {
     return t;
 }
 
-Dok medan(const std::string& key, const std::string& label, std::optional<double> lo = {},
+Json medan(const std::string& key, const std::string& label, std::optional<double> lo = {},
           std::optional<double> hi = {}) {
-    Dok f{{"key", key}, {"label", label}};
+    Json f{{"key", key}, {"label", label}};
     if (lo) f["lo"] = *lo;
     if (hi) f["hi"] = *hi;
     return f;
@@ -81,7 +81,7 @@ OpsiDialog::OpsiDialog(PemilikOpsi owner_, QWidget* parent) : QDialog(parent), o
     resize(880, 630);
     setMinimumSize(720, 560);
 
-    Dok& o = kunci(owner.draft(), "options");
+    Json& o = kunci(owner.draft(), "options");
     opsi::lengkapi_opsi(o);
     data = opsi::data_opsi(o);
     metode_semua = o.at("methods_all");
@@ -135,7 +135,7 @@ OpsiDialog::OpsiDialog(PemilikOpsi owner_, QWidget* parent) : QDialog(parent), o
 
 // The Verification page: the methodology, the design approach and the factors of each methodology.
 void OpsiDialog::_halaman_verifikasi(const std::string& system) {
-    auto rekaman = [this]() -> Dok& { return data; };
+    auto rekaman = [this]() -> Json& { return data; };
     QVBoxLayout* lay = pages.at("verification");
     _sub(lay, QStringLiteral("Verification methodology"));
     _grup.push_back(new QButtonGroup(this));
@@ -151,24 +151,24 @@ void OpsiDialog::_halaman_verifikasi(const std::string& system) {
     }
     lay->addSpacing(8);
 
-    Dok approaches = Dok::array();
-    for (const auto& a : project::APPROACHES) approaches.push_back(Dok::array({s(a.kunci), s(a.label)}));
-    Dok da = Dok::array();
-    da.push_back(Dok{{"key", "approach"}, {"label", "Design approach (EN 1997)"}, {"choices", approaches}});
-    Dok wf = medan("water_factor", "Partial factor on water \u03b3w", 1.0, 2.0);
+    Json approaches = Json::array();
+    for (const auto& a : project::APPROACHES) approaches.push_back(Json::array({s(a.kunci), s(a.label)}));
+    Json da = Json::array();
+    da.push_back(Json{{"key", "approach"}, {"label", "Design approach (EN 1997)"}, {"choices", approaches}});
+    Json wf = medan("water_factor", "Partial factor on water \u03b3w", 1.0, 2.0);
     wf["tip"] = "Multiplies the pore pressures and the forces of free water (1.0: water action not factored; "
                 "1.3\u20131.35 with some national annexes).";
     da.push_back(wf);
     f_da = new BoundForm(rekaman, da, system);
     lay->addWidget(f_da);
 
-    Dok fs = Dok::array();
+    Json fs = Json::array();
     for (const auto& st : project::SITUATIONS)
         fs.push_back(medan("fs_" + s(st.kunci), "Required FS \u2014 " + kecil(st.label), 1.0, 10.0));
     f_fs = new BoundForm(rekaman, fs, system);
     lay->addWidget(f_fs);
 
-    Dok lsf = Dok::array();
+    Json lsf = Json::array();
     lsf.push_back(medan("ls_phi", "Reduction of tan \u03c6\u2032", 1.0, 5.0));
     lsf.push_back(medan("ls_c", "Reduction of c\u2032 (and cu)", 1.0, 5.0));
     for (const auto& st : project::SITUATIONS)
@@ -181,12 +181,12 @@ void OpsiDialog::_halaman_verifikasi(const std::string& system) {
     lr_row->setContentsMargins(0, 0, 0, 0);
     for (const auto& lr : project::LRFD_SITUATIONS) {
         const std::string p = "lr_" + s(lr.kunci) + "_";
-        Dok f = Dok::array();
+        Json f = Json::array();
         f.push_back(medan(p + "es_min", "Earth surcharge ES min", 0.0, 10.0));
         f.push_back(medan(p + "es_max", "Earth surcharge ES max", 0.0, 10.0));
         f.push_back(medan(p + "ll_min", "Live load LL min", 0.0, 10.0));
         f.push_back(medan(p + "ll_max", "Live load LL max", 0.0, 10.0));
-        Dok phi = medan(p + "phi_ss", "Resistance factor \u03c6SS", 0.01, 1.0);
+        Json phi = medan(p + "phi_ss", "Resistance factor \u03c6SS", 0.01, 1.0);
         phi["tip"] = "Resistance factor on the stability of the slope.";
         f.push_back(phi);
         auto [box, bl] = group(q(lr.label));
@@ -203,7 +203,7 @@ void OpsiDialog::_halaman_verifikasi(const std::string& system) {
     cn_row->setContentsMargins(0, 0, 0, 0);
     for (const auto& [awalan, judul] :
          {std::pair<const char*, const char*>{"cnp_", "Polygonal slip surface"}, {"cnc_", "Circular slip surface"}}) {
-        Dok f = Dok::array();
+        Json f = Json::array();
         for (const auto& st : project::SITUATIONS)
             f.push_back(medan(awalan + s(st.kunci), "Required FS \u2014 " + kecil(st.label), 1.0, 10.0));
         auto [box, bl] = group(QString::fromUtf8(judul));
@@ -226,11 +226,11 @@ void OpsiDialog::_halaman_metode() {
     for (const auto& [bentuk, judul] : {std::pair<const char*, const char*>{"circular", "Circular slip surface"},
                                         {"polygonal", "Polygonal slip surface"}}) {
         auto [box, bl] = group(QString::fromUtf8(judul));
-        const Dok& daftar_m = metode_semua.contains(bentuk) ? metode_semua.at(bentuk) : Dok::array();
+        const Json& daftar_m = metode_semua.contains(bentuk) ? metode_semua.at(bentuk) : Json::array();
         for (const auto& m : project::metode_sah(bentuk)) {
             auto* cb = new QCheckBox(q(m.label));
             cb->setObjectName(q(std::string("metode_") + bentuk + "_" + s(m.kunci)));
-            cb->setChecked(std::find(daftar_m.begin(), daftar_m.end(), Dok(s(m.kunci))) != daftar_m.end());
+            cb->setChecked(std::find(daftar_m.begin(), daftar_m.end(), Json(s(m.kunci))) != daftar_m.end());
             bl->addWidget(cb);
             const std::string b(bentuk), k(m.kunci);
             connect(cb, &QCheckBox::toggled, this, [this, b, k](bool on) { _metode(b, k, on); });
@@ -243,7 +243,7 @@ void OpsiDialog::_halaman_metode() {
 
 // The Units page: the unit system and the unit weight of water.
 void OpsiDialog::_halaman_satuan(const std::string& system) {
-    auto rekaman = [this]() -> Dok& { return data; };
+    auto rekaman = [this]() -> Json& { return data; };
     QVBoxLayout* lay = pages.at("units");
     _sub(lay, QStringLiteral("Unit system"));
     for (const auto& [k, teks] : {std::pair<const char*, const char*>{"SI", "SI (meters, kilonewtons, kilopascals)"},
@@ -261,9 +261,9 @@ void OpsiDialog::_halaman_satuan(const std::string& system) {
     lay->addWidget(caption(QStringLiteral("Values are converted when you click OK or Apply.")));
     lay->addSpacing(8);
     _sub(lay, QStringLiteral("Water"));
-    Dok w = medan("gamma_w", "Unit weight of water", 0.01, 1000.0);
+    Json w = medan("gamma_w", "Unit weight of water", 0.01, 1000.0);
     w["unit"] = "unit_weight";
-    f_w = new BoundForm(rekaman, Dok::array({w}), system);
+    f_w = new BoundForm(rekaman, Json::array({w}), system);
     lay->addWidget(f_w);
     lay->addStretch();
 }
@@ -331,7 +331,7 @@ void OpsiDialog::_pilih_verifikasi(bool on, const std::string& v) {
 }
 
 void OpsiDialog::_tampil() {
-    const Dok& dv = data.contains("verification") ? data.at("verification") : Dok();
+    const Json& dv = data.contains("verification") ? data.at("verification") : Json();
     const std::string v = dv.is_string() ? dv.get<std::string>() : std::string();
     const std::pair<QWidget*, const char*> forms[] = {
         {f_fs, "fs"}, {f_ls, "limit"}, {f_da, "en1997"}, {f_lr, "lrfd"}, {f_cn, "cn"}};
@@ -369,9 +369,9 @@ bool OpsiDialog::apply() {
         opsi::tulis_opsi(kunci(owner.draft(), "options"), data, metode_semua);
         const std::string baru = project::teks(kunci(data, "units"));
         if (baru != owner.system()) {
-            Dok kanon = owner.kanon();
+            Json kanon = owner.kanon();
             kunci(kanon, "options")["units"] = baru;
-            Dok draft = project::convert(kanon, baru);
+            Json draft = project::convert(kanon, baru);
             owner.ganti_system(baru);
             data["gamma_w"] = kunci(kunci(draft, "options"), "gamma_w");
             owner.ganti_draft(std::move(draft));
@@ -442,17 +442,17 @@ void OpsiDialog::_terapkan() {
     const std::optional<QString> nama = _terpilih();
     if (!nama) return;
     const std::string n = nama->toStdString();
-    Dok baru;
+    Json baru;
     std::string sistem;
     try {
         // A hand-edited file must not bring values into the draft that the forms refuse.
-        const Dok sets = project::pengaturan::daftar();
+        const Json sets = project::pengaturan::daftar();
         if (auto it = sets.find(n); it != sets.end())
             if (const auto k = opsi::kunci_salah(*it)) {
                 peringatan(this, "Settings '" + n + "' hold an invalid value for '" + *k + "'.");
                 return;
             }
-        Dok p = project::pengaturan::terapkan(n, owner.kanon());
+        Json p = project::pengaturan::terapkan(n, owner.kanon());
         project::lengkapi(p);
         sistem = project::teks(kunci(kunci(p, "options"), "units"));
         baru = project::convert(p, sistem);

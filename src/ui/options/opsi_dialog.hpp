@@ -2,7 +2,7 @@
 // all-methods comparison, units and water, and the named settings sets of the user.
 #pragma once
 
-#include "project/dokumen/json_berkas.hpp"
+#include "project/core/json_berkas.hpp"
 
 #include <QDialog>
 #include <QString>
@@ -24,16 +24,16 @@ class QVBoxLayout;
 namespace kavreno::ui {
 
 class BoundForm;
-using project::Dok;
+using project::Json;
 
 // What the dialog needs of the step dialog that opens it. The draft is asked for again
 // at every use, since a change of unit system or an applied set replaces it whole.
 struct PemilikOpsi {
-    std::function<Dok&()> draft;                        // the project in display units
-    std::function<void(Dok)> ganti_draft;               // replaces the draft by a new one
+    std::function<Json&()> draft;                        // the project in display units
+    std::function<void(Json)> ganti_draft;               // replaces the draft by a new one
     std::function<std::string()> system;                // "SI" or "US"
     std::function<void(const std::string&)> ganti_system;
-    std::function<Dok()> kanon;                         // the draft in canonical units, a new document
+    std::function<Json()> kanon;                         // the draft in canonical units, a new document
     std::function<void()> changed;                      // the owner's edit notification
     std::function<void()> _ringkas_opsi;                // refreshes the owner's options summary
 };
@@ -69,8 +69,8 @@ public:
     void _hapus();
 
     PemilikOpsi owner;
-    Dok data;
-    Dok metode_semua;
+    Json data;
+    Json metode_semua;
     std::map<std::string, QVBoxLayout*> pages;
     std::vector<QButtonGroup*> _grup;
     BoundForm* f_da = nullptr;

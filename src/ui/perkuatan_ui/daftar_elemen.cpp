@@ -24,7 +24,7 @@ QLabel* kotak_info() {
     return l;
 }
 
-DaftarElemen::DaftarElemen(PanelElemen& panel_, std::string kind_, PegangBaris rows, std::function<Dok()> baru_,
+DaftarElemen::DaftarElemen(PanelElemen& panel_, std::string kind_, PegangBaris rows, std::function<Json()> baru_,
                            QWidget* parent)
     : QWidget(parent), panel(panel_), kind(std::move(kind_)), _rows(std::move(rows)), baru(std::move(baru_)) {
     auto* lay = new QVBoxLayout(this);
@@ -60,7 +60,7 @@ DaftarElemen::DaftarElemen(PanelElemen& panel_, std::string kind_, PegangBaris r
 }
 
 int DaftarElemen::jumlah() const {
-    const Dok& r = _rows();
+    const Json& r = _rows();
     return r.is_array() ? static_cast<int>(r.size()) : 0;
 }
 
@@ -73,9 +73,9 @@ void DaftarElemen::tombol() {
 void DaftarElemen::refresh(std::optional<int> pilih) {
     const int n = jumlah();
     t->setRowCount(n);
-    const Dok& rs = _rows();
+    const Json& rs = _rows();
     for (int i = 0; i < n; ++i) {
-        const Dok& rec = rs[static_cast<std::size_t>(i)];
+        const Json& rec = rs[static_cast<std::size_t>(i)];
         for (int c = 0; c <= static_cast<int>(kol.size()); ++c) {
             const QString teks = c == 0 ? QString::number(i + 1) : kol[static_cast<std::size_t>(c - 1)].second(rec);
             auto* it = new QTableWidgetItem(teks);
@@ -105,8 +105,8 @@ void DaftarElemen::_aksi() {
 void DaftarElemen::add() {
     auto rec = panel.sunting_elemen(kind, baru(), true, std::nullopt);
     if (!rec) return;
-    Dok& rs = _rows();
-    if (!rs.is_array()) rs = Dok::array();
+    Json& rs = _rows();
+    if (!rs.is_array()) rs = Json::array();
     rs.push_back(std::move(*rec));
     refresh(jumlah() - 1);
     panel.changed();
@@ -125,7 +125,7 @@ void DaftarElemen::edit(std::optional<int> r) {
 void DaftarElemen::hapus() {
     const int i = t->currentRow();
     if (i < 0 || i >= jumlah()) return;
-    Dok& rs = _rows();
+    Json& rs = _rows();
     rs.erase(rs.begin() + i);
     refresh(i);
     panel.changed();

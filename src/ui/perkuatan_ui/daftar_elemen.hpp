@@ -2,7 +2,7 @@
 // Add…, Edit… and Delete working in place on the draft's own list, and the info box.
 #pragma once
 
-#include "project/dokumen/json_berkas.hpp"
+#include "project/core/json_berkas.hpp"
 #include "project/hitung/integrasi.hpp"
 #include "ui/kit/tablekit.hpp"
 #include "ui/perkuatan_ui/panel_elemen.hpp"
@@ -26,7 +26,7 @@ namespace kavreno::ui {
 QLabel* kotak_info();
 
 // A summary column: its title and the cell text of one element record.
-using KolomRingkas = std::pair<QString, std::function<QString(const Dok&)>>;
+using KolomRingkas = std::pair<QString, std::function<QString(const Json&)>>;
 // The summary columns of a kind ("anchors", "nails", "geotextiles", "piles", "surcharges")
 // in a unit system.
 std::vector<KolomRingkas> kolom(const std::string& kind, const std::string& system);
@@ -34,7 +34,7 @@ std::vector<KolomRingkas> kolom(const std::string& kind, const std::string& syst
 QString nama_jenis(const std::string& kind);
 
 // The modal element editor dialog itself: the finished record on OK, none on Cancel.
-std::optional<Dok> buka_editor_elemen(PanelElemen& panel, const std::string& kind, Dok rec, bool baru,
+std::optional<Json> buka_editor_elemen(PanelElemen& panel, const std::string& kind, Json rec, bool baru,
                                       std::optional<int> nomor);
 
 // The sibling pile program's shear-demand table, from the clipboard when it holds one,
@@ -43,7 +43,7 @@ std::optional<project::TabelGeser> ambil_tabel_pondrix(QWidget* parent);
 
 class DaftarElemen : public QWidget {
 public:
-    DaftarElemen(PanelElemen& panel, std::string kind, PegangBaris rows, std::function<Dok()> baru,
+    DaftarElemen(PanelElemen& panel, std::string kind, PegangBaris rows, std::function<Json()> baru,
                  QWidget* parent = nullptr);
 
     void tombol();
@@ -53,12 +53,12 @@ public:
     void hapus();  // "Delete"
     void _aksi();
     // The draft's list itself, found anew at every use.
-    Dok& rows() const { return _rows(); }
+    Json& rows() const { return _rows(); }
 
     PanelElemen& panel;
     std::string kind;
     PegangBaris _rows;
-    std::function<Dok()> baru;
+    std::function<Json()> baru;
     QHBoxLayout* bar = nullptr;
     std::vector<KolomRingkas> kol;
     QTableWidget* t = nullptr;

@@ -1,7 +1,7 @@
 #include "ui/perkuatan_ui/dialog_elemen.hpp"
 
-#include "project/dokumen/angka.hpp"
-#include "project/dokumen/units.hpp"
+#include "project/core/teks_angka.hpp"
+#include "project/core/units.hpp"
 #include "ui/bound/dialog_bounds.hpp"
 #include "ui/bound/penanya.hpp"
 #include "ui/bound/widgets.hpp"
@@ -51,11 +51,11 @@ QPushButton* tombol(const char* teks, const char* tip) {
 }
 
 // The choice values of a field of a form, in list order.
-std::vector<Dok> nilai_pilihan(const BoundForm* fm, const std::string& key) {
-    std::vector<Dok> out;
-    for (const Dok& fd : fm->fields)
+std::vector<Json> nilai_pilihan(const BoundForm* fm, const std::string& key) {
+    std::vector<Json> out;
+    for (const Json& fd : fm->fields)
         if (fd.value("key", "") == key && fd.contains("choices"))
-            for (const Dok& c : fd.at("choices")) out.push_back(c.is_array() && c.size() == 2 ? c.at(0) : c);
+            for (const Json& c : fd.at("choices")) out.push_back(c.is_array() && c.size() == 2 ? c.at(0) : c);
     return out;
 }
 
@@ -80,9 +80,9 @@ QString penjelasan(const std::string& kind) {
     return {};
 }
 
-DialogElemen::DialogElemen(PanelElemen& panel_, std::string kind_, Dok data_, bool baru_, std::optional<int> nomor)
+DialogElemen::DialogElemen(PanelElemen& panel_, std::string kind_, Json data_, bool baru_, std::optional<int> nomor)
     : QDialog(panel_.induk_editor()), panel(panel_), kind(std::move(kind_)), data(std::move(data_)), baru(baru_) {
-    if (!data.is_object()) data = Dok::object();
+    if (!data.is_object()) data = Json::object();
     sy = panel.sistem_draft();
     setObjectName(QStringLiteral("DialogBody"));
     const QString nama_k = q(nama(kind));
@@ -110,7 +110,7 @@ DialogElemen::DialogElemen(PanelElemen& panel_, std::string kind_, Dok data_, bo
     if (kind == "piles" && (!data.contains("y") || data["y"].is_null()))
         if (auto y = y_awal_tiang(data, fl, kanon)) data["y"] = *y;
     if (kind == "surcharges") {
-        const Dok qv = data.contains("q") ? data["q"] : Dok(0.0);
+        const Json qv = data.contains("q") ? data["q"] : Json(0.0);
         data["_f"] = qv;
         data["_F"] = qv;
     }
@@ -121,7 +121,7 @@ DialogElemen::DialogElemen(PanelElemen& panel_, std::string kind_, Dok data_, bo
 
     const std::vector<std::string> kanan_judul = GRUP_KANAN(kind);
     std::vector<QGroupBox*> ke_kanan;
-    const PegangRekaman rekaman = [this]() -> Dok& { return data; };
+    const PegangRekaman rekaman = [this]() -> Json& { return data; };
     for (const auto& [judul, fields] : grup(kind)) {
         auto [box, lay] = group(q(judul));
         auto* fm = new BoundForm(rekaman, fields, sy);
@@ -241,7 +241,7 @@ DialogElemen::~DialogElemen() {
     }
 }
 
-Dok DialogElemen::kanon_panel() { return panel.kanon(); }
+Json DialogElemen::kanon_panel() { return panel.kanon(); }
 
 BoundForm* DialogElemen::form_dengan(const std::string& key) const {
     for (BoundForm* fm : forms)
@@ -259,7 +259,7 @@ void DialogElemen::segarkan() {
     }
     if (kosong)
         kosong->setVisible(std::all_of(info.begin(), info.end(), [](QLabel* l) { return l->isHidden(); }));
-    const Dok vis = tampak(kind, data);
+    const Json vis = tampak(kind, data);
     for (BoundForm* fm : forms) {
         for (auto& [key, ed] : fm->editors)
             if (vis.contains(key)) fm->set_row_visible(key, vis.at(key).get<bool>());
@@ -278,7 +278,7 @@ int DialogElemen::_tinggi_perlu() {
 }
 
 void DialogElemen::kunci_ukuran() {
-    const Dok asli = data;
+    const Json asli = data;
     setAttribute(Qt::WA_DontShowOnScreen, true);
     adjustSize();
     show();
@@ -291,8 +291,8 @@ void DialogElemen::kunci_ukuran() {
         for (auto& [key, ed] : fm->editors) {
             auto* cb = qobject_cast<QComboBox*>(ed);
             if (!cb || cb->count() <= 1) continue;
-            const std::vector<Dok> nilai = nilai_pilihan(fm, key);
-            std::optional<std::pair<int, Dok>> terbaik;
+            const std::vector<Json> nilai = nilai_pilihan(fm, key);
+            std::optional<std::pair<int, Json>> terbaik;
             for (int i = 0; i < cb->count() && i < static_cast<int>(nilai.size()); ++i) {
                 data[key] = nilai[static_cast<std::size_t>(i)];
                 segarkan();
@@ -322,7 +322,7 @@ void DialogElemen::ok() {
     accept();
 }
 
-std::optional<Dok> DialogElemen::selesai() {
+std::optional<Json> DialogElemen::selesai() {
     for (BoundForm* fm : forms) fm->changed = [] {};
     _selesai = true;
     if (kind == "surcharges") {
@@ -354,7 +354,7 @@ void DialogElemen::perpanjang(bool kiri) {
         lbl_L->setText(q(*h.pesan));
         return;
     }
-    Dok baru_ = Dok::object();
+    Json baru_ = Json::object();
     baru_[h.kx] = h.x;
     baru_[h.ky] = h.y;
     fm_lokasi->load(baru_);
@@ -378,7 +378,7 @@ void DialogElemen::ke_tanah() {
                                             "the geometry and the head x first."));
         return;
     }
-    fm->load(Dok{{"y", y}});
+    fm->load(Json{{"y", y}});
 }
 
 void DialogElemen::impor_tabel() {
@@ -386,11 +386,11 @@ void DialogElemen::impor_tabel() {
     auto tabel = ambil_tabel_pondrix(this);
     if (!tabel) return;
     data["demand"] = demand_tampil(*tabel, sy);
-    fm_tabel->load(Dok{{"distribution", "table"}});
+    fm_tabel->load(Json{{"distribution", "table"}});
     fm_tabel->changed();
 }
 
-std::optional<Dok> buka_editor_elemen(PanelElemen& panel, const std::string& kind, Dok rec, bool baru,
+std::optional<Json> buka_editor_elemen(PanelElemen& panel, const std::string& kind, Json rec, bool baru,
                                       std::optional<int> nomor) {
     DialogElemen d(panel, kind, std::move(rec), baru, nomor);
     d.exec();

@@ -2,7 +2,7 @@
 // that follow the choices, an illustration, live computed values, a size fixed before it shows.
 #pragma once
 
-#include "project/dokumen/json_berkas.hpp"
+#include "project/core/json_berkas.hpp"
 #include "ui/bound/bound_form.hpp"
 #include "ui/perkuatan_ui/panel_elemen.hpp"
 
@@ -30,7 +30,7 @@ class DialogElemen : public QDialog {
 public:
     // Builds the dialog on a record (display units), refreshed and with its size locked;
     // it is not yet shown. nomor is the 1-based row number of an edited element.
-    DialogElemen(PanelElemen& panel, std::string kind, Dok data, bool baru, std::optional<int> nomor = std::nullopt);
+    DialogElemen(PanelElemen& panel, std::string kind, Json data, bool baru, std::optional<int> nomor = std::nullopt);
     // Detaches the forms from the record before it goes: closing moves the focus away
     // from an entry, which would otherwise store into a record no longer there.
     ~DialogElemen() override;
@@ -47,7 +47,7 @@ public:
     void ok();
     // After the dialog closed: detaches the refresh, tidies a surcharge and gives the
     // record when the dialog was accepted.
-    std::optional<Dok> selesai();
+    std::optional<Json> selesai();
 
     // Geometry actions and the table import behind their buttons.
     void perpanjang(bool kiri);
@@ -56,7 +56,7 @@ public:
 
     PanelElemen& panel;
     std::string kind;
-    Dok data;
+    Json data;
     bool baru;
     std::string sy;
     double fl = 1.0;
@@ -96,7 +96,7 @@ private:
 
     void kunci_ukuran();
     BoundForm* form_dengan(const std::string& key) const;
-    Dok kanon_panel();
+    Json kanon_panel();
 };
 
 }  // namespace kavreno::ui

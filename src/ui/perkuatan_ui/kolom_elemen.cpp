@@ -10,7 +10,7 @@ std::vector<KolomRingkas> kolom(const std::string& kind, const std::string& syst
     std::vector<KolomRingkas> out;
     for (auto& [judul, sel] : kolom_teks(kind, system))
         out.emplace_back(QString::fromStdString(judul),
-                         [sel = std::move(sel)](const Dok& r) { return QString::fromStdString(sel(r)); });
+                         [sel = std::move(sel)](const Json& r) { return QString::fromStdString(sel(r)); });
     return out;
 }
 

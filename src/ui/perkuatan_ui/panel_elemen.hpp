@@ -3,7 +3,7 @@
 // draft changed, and the element editor. An interface only: the step dialog implements it.
 #pragma once
 
-#include "project/dokumen/json_berkas.hpp"
+#include "project/core/json_berkas.hpp"
 
 #include <optional>
 #include <string>
@@ -12,7 +12,7 @@ class QWidget;
 
 namespace kavreno::ui {
 
-using project::Dok;
+using project::Json;
 
 class PanelElemen {
 public:
@@ -22,12 +22,12 @@ public:
     // The unit system the draft is shown in.
     virtual const std::string& sistem_draft() const = 0;
     // The draft in canonical units.
-    virtual Dok kanon() = 0;
+    virtual Json kanon() = 0;
     // The draft was changed in place: preview and checks follow.
     virtual void changed() = 0;
     // The element editor on a record (display units): the finished record on OK, none on
     // Cancel. nomor is the row's 1-based number when an existing row is edited.
-    virtual std::optional<Dok> sunting_elemen(const std::string& kind, Dok rec, bool baru,
+    virtual std::optional<Json> sunting_elemen(const std::string& kind, Json rec, bool baru,
                                               std::optional<int> nomor) = 0;
 };
 

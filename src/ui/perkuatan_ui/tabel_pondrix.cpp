@@ -1,7 +1,7 @@
 // The shear-demand table of the sibling pile program Pondrix, from the clipboard or a file.
 #include "ui/perkuatan_ui/daftar_elemen.hpp"
 
-#include "project/dokumen/berkas_proyek.hpp"
+#include "project/core/berkas_proyek.hpp"
 #include "ui/bound/penanya.hpp"
 
 #include <QClipboard>

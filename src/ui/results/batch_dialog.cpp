@@ -3,8 +3,8 @@
 #include "dasar/errors.hpp"
 #include "dasar/teks.hpp"
 #include "project/hitung/batch.hpp"
-#include "project/dokumen/berkas.hpp"
-#include "project/dokumen/dokumen.hpp"
+#include "project/core/berkas.hpp"
+#include "project/core/json_access.hpp"
 #include "project/hitung/result_tables.hpp"
 #include "ui/bound/dialog_bounds.hpp"
 #include "ui/bound/penanya.hpp"
@@ -37,8 +37,8 @@ namespace {
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
-QString teks_di(const Dok& r, std::string_view k) {
-    const Dok* v = cari(r, k);
+QString teks_di(const Json& r, std::string_view k) {
+    const Json* v = cari(r, k);
     return v && v->is_string() ? q(v->get<std::string>()) : QString();
 }
 
@@ -97,8 +97,8 @@ bool BatchDialog::berjalan() const { return b_stop->isEnabled(); }
 
 void BatchDialog::_isi() {
     t->setRowCount(int(paths.size()));
-    std::map<std::string, const Dok*> per_path;
-    for (const Dok& r : rows) per_path[teks(kunci(r, "path"))] = &r;
+    std::map<std::string, const Json*> per_path;
+    for (const Json& r : rows) per_path[teks(kunci(r, "path"))] = &r;
     for (std::size_t i = 0; i < paths.size(); ++i) {
         const auto it = per_path.find(paths[i]);
         std::array<QString, KOLOM.size()> sel{};
@@ -106,16 +106,16 @@ void BatchDialog::_isi() {
             sel[0] = QFileInfo(q(paths[i])).fileName();
             sel[1] = QStringLiteral("Waiting");
         } else {
-            const Dok& r = *it->second;
+            const Json& r = *it->second;
             sel[0] = teks_di(r, "file");
             sel[1] = teks_di(r, "status");
             sel[2] = teks_di(r, "method");
             sel[3] = teks_di(r, "mode");
-            if (const Dok* F = cari(r, "F"); F && F->is_number()) sel[4] = q(_angka(*F, 3));
+            if (const Json* F = cari(r, "F"); F && F->is_number()) sel[4] = q(_angka(*F, 3));
             sel[5] = teks_di(r, "verification");
-            if (const Dok* ok = cari(r, "ok"); ok && ok->is_boolean())
+            if (const Json* ok = cari(r, "ok"); ok && ok->is_boolean())
                 sel[6] = ok->get<bool>() ? QStringLiteral("Yes") : QStringLiteral("No");
-            if (const Dok* s = cari(r, "seconds"); s && s->is_number() && s->get<double>() != 0.0)
+            if (const Json* s = cari(r, "seconds"); s && s->is_number() && s->get<double>() != 0.0)
                 sel[7] = q(_angka(*s, 1));
         }
         for (std::size_t c = 0; c < sel.size(); ++c) {
@@ -201,7 +201,7 @@ void BatchDialog::_jalan() {
     _stop = false;
     b_stop->setEnabled(true);
     b_run->setEnabled(false);
-    std::vector<Dok> hasil;
+    std::vector<Json> hasil;
     bool normal = false;
     {
         const KursorTunggu tunggu;
@@ -211,7 +211,7 @@ void BatchDialog::_jalan() {
         } akhir{b_stop};
         hasil = run_all(
             paths,
-            [this](std::int64_t, std::int64_t, const Dok& r) {
+            [this](std::int64_t, std::int64_t, const Json& r) {
                 rows.push_back(r);
                 _isi();
                 QCoreApplication::processEvents();

@@ -2,7 +2,7 @@
 // own settings, with a live table of their rows, Stop, list files and the summary CSV.
 #pragma once
 
-#include "project/dokumen/json_berkas.hpp"
+#include "project/core/json_berkas.hpp"
 
 #include <QDialog>
 
@@ -16,7 +16,7 @@ class QTableWidget;
 namespace kavreno::ui {
 
 class TuanHasil;
-using project::Dok;
+using project::Json;
 
 // The column titles of the table.
 inline constexpr std::array<const char*, 8> KOLOM{"File", "Status", "Method", "Analysis type",
@@ -28,7 +28,7 @@ public:
 
     TuanHasil* win;
     std::vector<std::string> paths;
-    std::vector<Dok> rows;
+    std::vector<Json> rows;
     bool _stop = false;
     bool _tutup_nanti = false;  // closing was asked during a run: close once it has stopped
     QPushButton* b_run = nullptr;

@@ -19,7 +19,7 @@ namespace kavreno::ui {
 
 namespace {
 
-std::optional<TataGambar> tata(const QGraphicsScene& scene, const project::Dok& project, int lebar, int tinggi) {
+std::optional<TataGambar> tata(const QGraphicsScene& scene, const project::Json& project, int lebar, int tinggi) {
     const QRectF isi = scene.itemsBoundingRect();
     if (!(isi.width() > 0) || !(isi.height() > 0)) return std::nullopt;
     TataGambar t;
@@ -58,13 +58,13 @@ void pena_cetak(QGraphicsScene& scene, double dpr) {
 
 }  // namespace
 
-std::optional<TataGambar> tata_gambar(const project::Dok& project, const project::Dok& hasil, int lebar, int tinggi) {
+std::optional<TataGambar> tata_gambar(const project::Json& project, const project::Json& hasil, int lebar, int tinggi) {
     QGraphicsScene scene;
     gambar_proyek(scene, project, hasil.is_null() ? nullptr : &hasil);
     return tata(scene, project, lebar, tinggi);
 }
 
-std::string gambar_png(const project::Dok& project, const project::Dok& hasil, int lebar, int tinggi) {
+std::string gambar_png(const project::Json& project, const project::Json& hasil, int lebar, int tinggi) {
     QGraphicsScene scene;
     gambar_proyek(scene, project, hasil.is_null() ? nullptr : &hasil);
     const auto t = tata(scene, project, lebar, tinggi);
@@ -101,7 +101,7 @@ std::string gambar_png(const project::Dok& project, const project::Dok& hasil, i
 namespace {
 
 // The report writer of the console and the command language draws through this.
-std::optional<std::string> pelukis(const project::Dok& project, const project::Dok& hasil) {
+std::optional<std::string> pelukis(const project::Json& project, const project::Json& hasil) {
     return gambar_png(project, hasil);
 }
 

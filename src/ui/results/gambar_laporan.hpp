@@ -2,7 +2,7 @@
 // into a box, the soil legend below it, as PNG bytes. Needs a Qt application object.
 #pragma once
 
-#include "project/dokumen/json_berkas.hpp"
+#include "project/core/json_berkas.hpp"
 
 #include <QPointF>
 #include <QRectF>
@@ -28,12 +28,12 @@ struct TataGambar {
     QPointF piksel(const QPointF& scene) const { return (scene - sumber.topLeft()) * skala; }
 };
 // The placement gambar_png uses; none for a drawing without items.
-std::optional<TataGambar> tata_gambar(const project::Dok& project, const project::Dok& hasil, int lebar = 1800, int tinggi = 900);
+std::optional<TataGambar> tata_gambar(const project::Json& project, const project::Json& hasil, int lebar = 1800, int tinggi = 900);
 
 // PNG bytes of the drawing fitted into lebar x tinggi pixels (sizes truncated), plus the
 // legend strip, drawn at the ratio `dpr` of tata_gambar; the PNG states that density
 // (96 x dpr dots per inch). Empty bytes for a drawing without items. hasil null: no result.
-std::string gambar_png(const project::Dok& project, const project::Dok& hasil, int lebar = 1800, int tinggi = 900);
+std::string gambar_png(const project::Json& project, const project::Json& hasil, int lebar = 1800, int tinggi = 900);
 
 }  // namespace kavreno::ui
 

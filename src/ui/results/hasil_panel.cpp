@@ -2,9 +2,9 @@
 
 #include "laporan/laporan_xlsx.hpp"
 #include "dasar/errors.hpp"
-#include "project/dokumen/angka.hpp"
-#include "project/dokumen/dokumen.hpp"
-#include "project/dokumen/faktor.hpp"
+#include "project/core/teks_angka.hpp"
+#include "project/core/json_access.hpp"
+#include "project/core/faktor.hpp"
 #include "project/hitung/result_tables.hpp"
 #include "ui/bound/penanya.hpp"
 #include "ui/bound/widgets.hpp"
@@ -37,7 +37,7 @@ namespace {
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
 // The shown text of a table or summary cell: texts as they are, floats with nd decimals.
-QString teks_nilai(const Dok& v, int nd) {
+QString teks_nilai(const Json& v, int nd) {
     if (v.is_string()) return q(v.get<std::string>());
     if (v.is_null() || v.is_number_float()) return q(_angka(v, nd));
     if (v.is_boolean()) return v.get<bool>() ? QStringLiteral("Yes") : QStringLiteral("No");
@@ -45,13 +45,13 @@ QString teks_nilai(const Dok& v, int nd) {
     return q(v.dump());
 }
 
-bool flag(const Dok& rec, std::string_view k) {
-    const Dok* v = rec.is_object() ? cari(rec, k) : nullptr;
+bool flag(const Json& rec, std::string_view k) {
+    const Json* v = rec.is_object() ? cari(rec, k) : nullptr;
     return v && v->is_boolean() && v->get<bool>();
 }
 
-bool isi_tak_kosong(const Dok& h, std::string_view k) {
-    const Dok* v = cari(h, k);
+bool isi_tak_kosong(const Json& h, std::string_view k) {
+    const Json* v = cari(h, k);
     return v && v->is_array() && !v->empty();
 }
 
@@ -82,21 +82,21 @@ void _warna(QTableWidgetItem* item, bool ok) {
     item->setFont(f);
 }
 
-QString _f(const Dok& v, int nd) { return q(_angka(v, nd)); }
+QString _f(const Json& v, int nd) { return q(_angka(v, nd)); }
 
-app::Laporan laporan_dari_dok(const Dok& daftar_bagian) {
+app::Laporan laporan_dari_dok(const Json& daftar_bagian) {
     app::Laporan out;
-    for (const Dok& bagian : daftar(daftar_bagian)) {
+    for (const Json& bagian : daftar(daftar_bagian)) {
     app::Bagian b;
     b.key = teks(item(bagian, 0));
     b.title = teks(item(bagian, 1));
-    for (const Dok& blok : daftar(item(bagian, 2))) {
+    for (const Json& blok : daftar(item(bagian, 2))) {
         std::vector<std::string> head;
-        for (const Dok& x : daftar(item(blok, 2))) head.push_back(teks(x));
+        for (const Json& x : daftar(item(blok, 2))) head.push_back(teks(x));
         std::vector<std::vector<app::Sel>> rows;
-        for (const Dok& r : daftar(item(blok, 3))) {
+        for (const Json& r : daftar(item(blok, 3))) {
             std::vector<app::Sel> row;
-            for (const Dok& c : daftar(r)) {
+            for (const Json& c : daftar(r)) {
                 if (c.is_string()) row.emplace_back(c.get<std::string>());
                 else if (c.is_number_integer()) row.emplace_back(c.get<std::int64_t>());
                 else if (c.is_number()) row.emplace_back(c.get<double>());
@@ -112,7 +112,7 @@ app::Laporan laporan_dari_dok(const Dok& daftar_bagian) {
     return out;
 }
 
-HasilPanel::HasilPanel(const Dok& hasil, const Dok& project, std::string system_, QWidget* parent, TuanHasil* win_)
+HasilPanel::HasilPanel(const Json& hasil, const Json& project, std::string system_, QWidget* parent, TuanHasil* win_)
     : QWidget(parent), h(hasil), p(project), system(std::move(system_)), win(win_) {
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
@@ -154,7 +154,7 @@ HasilPanel::HasilPanel(const Dok& hasil, const Dok& project, std::string system_
 QWidget* HasilPanel::_ringkasan() {
     auto* w = new QWidget();
     auto* lay = new QVBoxLayout(w);
-    const Dok& ver = kunci(h, "verification");
+    const Json& ver = kunci(h, "verification");
     const bool konvergen = benar(kunci(h, "converged"));
     const bool ok = konvergen && benar(kunci(ver, "ok"));
     const QString merah_hijau = ok ? QStringLiteral("#1E7B3A") : QStringLiteral("#B3261E");
@@ -188,18 +188,18 @@ QWidget* HasilPanel::_ringkasan() {
         auto [baris, kepala] = tampil(tb, 1);
         QTableWidget* am = summary_table(kepala, baris);
         am->setObjectName(QStringLiteral("AllMethodsTable"));
-        const Dok& semua = kunci(h, "all_methods");
+        const Json& semua = kunci(h, "all_methods");
         for (std::size_t i = 0; i < semua.size(); ++i) {
-            const Dok& e = semua[i];
-            const Dok* v = cari(e, "verification");
+            const Json& e = semua[i];
+            const Json* v = cari(e, "verification");
             const bool ok_i = flag(e, "converged") && v && flag(*v, "ok");
             _warna(am->item(int(i), 1), ok_i);
         }
         am->horizontalHeader()->setSectionResizeMode(am->columnCount() - 1, QHeaderView::ResizeToContents);
         lay->addWidget(am, 2);
     }
-    if (const Dok* ws = cari(h, "warnings"))
-        for (const Dok& x : daftar(*ws)) {
+    if (const Json* ws = cari(h, "warnings"))
+        for (const Json& x : daftar(*ws)) {
             QLabel* c = caption(QStringLiteral("\u26a0  ") + q(teks(x)));
             c->setObjectName(QStringLiteral("ErrorText"));
             lay->addWidget(c);
@@ -224,7 +224,7 @@ QWidget* HasilPanel::_tab_tabel(std::string_view jenis) {
     if (kolom >= 0)
         for (std::size_t i = 0; i < tb.rows.size(); ++i) {
             if (std::size_t(kolom) >= tb.rows[i].size()) continue;
-            const Dok& raw = tb.rows[i][std::size_t(kolom)];
+            const Json& raw = tb.rows[i][std::size_t(kolom)];
             if (!raw.is_number_float()) continue;
             _warna(t->item(int(i), kolom), verifikasi(p, raw.get<double>()).ok);
         }
@@ -253,14 +253,14 @@ QWidget* HasilPanel::_tab_tabel(std::string_view jenis) {
 QWidget* HasilPanel::_gaya() {
     auto* w = new QWidget();
     auto* lay = new QVBoxLayout(w);
-    const Dok& irisan = kunci(h, "slices");
+    const Json& irisan = kunci(h, "slices");
     const auto [ul, fl] = _u(system, "length");
     const auto [uf, ff] = _u(system, "line_force");
     std::vector<double> xs, es;
     if (!irisan.empty()) {
         xs.push_back(angka(kunci(irisan[0], "x1")) * fl);
         es.push_back(angka(kunci(irisan[0], "E_left")) * ff);
-        for (const Dok& s : daftar(irisan)) {
+        for (const Json& s : daftar(irisan)) {
             xs.push_back(angka(kunci(s, "x2")) * fl);
             es.push_back(angka(kunci(s, "E_right")) * ff);
         }
@@ -278,14 +278,14 @@ QWidget* HasilPanel::_gaya() {
 QWidget* HasilPanel::_tegangan() {
     auto* w = new QWidget();
     auto* lay = new QVBoxLayout(w);
-    const Dok& irisan = kunci(h, "slices");
+    const Json& irisan = kunci(h, "slices");
     const auto [ul, fl] = _u(system, "length");
     const auto [us, fs] = _u(system, "stress");
     std::vector<Seri> seri{{std::string("Total normal stress \u03c3"), "", {}},
                            {std::string("Effective normal stress \u03c3\u2032"), "", {}},
                            {std::string("Shear stress \u03c4"), "", {}},
                            {std::string("Pore pressure u"), "", {}}};
-    for (const Dok& s : daftar(irisan)) {
+    for (const Json& s : daftar(irisan)) {
         const double x = (angka(kunci(s, "x1")) + angka(kunci(s, "x2"))) / 2 * fl;
         const double d = std::max(angka(kunci(s, "l")), 1e-12);
         const double N = angka(kunci(s, "N")), U = angka(kunci(s, "U")), T = angka(kunci(s, "T"));

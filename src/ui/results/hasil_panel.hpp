@@ -3,7 +3,7 @@
 #pragma once
 
 #include "laporan/laporan_data.hpp"
-#include "project/dokumen/json_berkas.hpp"
+#include "project/core/json_berkas.hpp"
 
 #include <QString>
 #include <QWidget>
@@ -19,26 +19,26 @@ class QTableWidgetItem;
 namespace kavreno::ui {
 
 class TuanHasil;
-using project::Dok;
+using project::Json;
 
 // Marks a factor-of-safety cell: green "#1E7B3A" when ok, else red "#B3261E", bold.
 // Nothing for a null item.
 void _warna(QTableWidgetItem* item, bool ok);
 // The number with nd decimals ("." point, "-" kept), "—" for null or a non-finite value.
-QString _f(const Dok& v, int nd = 3);
+QString _f(const Json& v, int nd = 3);
 
 // A report list held as a document (sections ["key", "title", blocks], table blocks
 // ["table", title, header, rows]) as a report list.
-app::Laporan laporan_dari_dok(const Dok& daftar_bagian);
+app::Laporan laporan_dari_dok(const Json& daftar_bagian);
 
 class HasilPanel : public QWidget {
 public:
     // The result and the project are held by reference and never changed; win may be null.
-    HasilPanel(const Dok& hasil, const Dok& project, std::string system = "SI", QWidget* parent = nullptr,
+    HasilPanel(const Json& hasil, const Json& project, std::string system = "SI", QWidget* parent = nullptr,
                TuanHasil* win = nullptr);
 
-    const Dok& h;
-    const Dok& p;
+    const Json& h;
+    const Json& p;
     std::string system;
     TuanHasil* win;
     QTabWidget* tabs = nullptr;

@@ -5,8 +5,8 @@
 #include "app/setara.hpp"
 #include "dasar/errors.hpp"
 #include "dasar/teks.hpp"
-#include "project/dokumen/berkas.hpp"
-#include "project/dokumen/dokumen.hpp"
+#include "project/core/berkas.hpp"
+#include "project/core/json_access.hpp"
 #include "project/hitung/result_tables.hpp"
 #include "project/pengguna/riwayat.hpp"
 #include "ui/bound/dialog_bounds.hpp"
@@ -42,20 +42,20 @@ namespace {
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
-bool nyala(const Dok& rek, std::string_view k) {
-    const Dok* v = rek.is_object() ? cari(rek, k) : nullptr;
+bool nyala(const Json& rek, std::string_view k) {
+    const Json* v = rek.is_object() ? cari(rek, k) : nullptr;
     return !v || benar(*v);
 }
 
-std::string judul_laporan(const Dok& project) {
-    if (const Dok* info = cari(project, "info"); info && info->is_object())
-        if (const Dok* n = cari(*info, "name"); n && n->is_string() && !n->get<std::string>().empty())
+std::string judul_laporan(const Json& project) {
+    if (const Json* info = cari(project, "info"); info && info->is_object())
+        if (const Json* n = cari(*info, "name"); n && n->is_string() && !n->get<std::string>().empty())
             return n->get<std::string>();
     return "Kavreno Report";
 }
 
-std::size_t jumlah(const Dok& project, std::string_view k) {
-    const Dok* v = cari(project, k);
+std::size_t jumlah(const Json& project, std::string_view k) {
+    const Json* v = cari(project, k);
     return v && v->is_array() ? v->size() : 0;
 }
 
@@ -92,14 +92,14 @@ LaporanDialog::LaporanDialog(TuanHasil* win_) : QDialog(win_ ? win_->induk() : n
     setWindowModality(Qt::WindowModal);
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
 
-    Dok entri = Dok::object();
-    if (const Dok* r = cari(win->proyek_terbuka(), "report"); r && r->is_object()) entri = *r;
-    sel = Dok::object();
+    Json entri = Json::object();
+    if (const Json* r = cari(win->proyek_terbuka(), "report"); r && r->is_object()) entri = *r;
+    sel = Json::object();
     for (const char* k : {"inputs", "slices", "picture"}) sel[k] = nyala(entri, k);
     sel["all_stages"] = false;
-    Dok sec = Dok::object();
+    Json sec = Json::object();
     for (const auto& [k, _] : app::BAGIAN()) sec[std::string(k)] = true;
-    if (const Dok* s = cari(entri, "sections"); s && s->is_object())
+    if (const Json* s = cari(entri, "sections"); s && s->is_object())
         for (auto it = s->begin(); it != s->end(); ++it) sec[it.key()] = it.value();
     sel["sections"] = std::move(sec);
 
@@ -228,9 +228,9 @@ void LaporanDialog::showEvent(QShowEvent* ev) {
 }
 
 void LaporanDialog::refresh_preview() {
-    Dok& project = win->proyek_terbuka();
-    const Dok hasil = win->hasil_terakhir() ? *win->hasil_terakhir() : Dok();
-    Dok b = sel;
+    Json& project = win->proyek_terbuka();
+    const Json hasil = win->hasil_terakhir() ? *win->hasil_terakhir() : Json();
+    Json b = sel;
     b["all_stages"] = false;
     const app::Laporan isi = app::susun_isi(project, hasil, b);
     app::OpsiHtml opsi;
@@ -238,8 +238,8 @@ void LaporanDialog::refresh_preview() {
     preview->setHtml(q(app::_report_html(isi, judul_laporan(project), opsi)));
     note->setText(QStringLiteral("Preview of the current stage and analysis. Export includes every chosen section") +
                   (benar(sel["all_stages"]) ? QStringLiteral(" for every stage and analysis.") : QStringLiteral(".")));
-    Dok entri = Dok::object();
-    if (const Dok* r = cari(project, "report"); r && r->is_object() && !r->empty()) entri = *r;
+    Json entri = Json::object();
+    if (const Json* r = cari(project, "report"); r && r->is_object() && !r->empty()) entri = *r;
     for (const char* k : {"inputs", "slices", "picture"}) entri[k] = sel[k];
     entri["sections"] = sel["sections"];
     project["report"] = std::move(entri);
@@ -266,7 +266,7 @@ void LaporanDialog::_daftar_gambar(QVBoxLayout* lay) {
     });
     connect(b_hapus_gambar, &QPushButton::clicked, this, [this] {
         const int k = daftar_gambar->currentRow();
-        Dok* pics = cari(win->proyek_terbuka(), "pictures");
+        Json* pics = cari(win->proyek_terbuka(), "pictures");
         if (!pics || !pics->is_array() || k < 0 || k >= int(pics->size())) return;
         catat_undo(win);
         win->proyek_terbuka()["pictures"].erase(std::size_t(k));
@@ -276,9 +276,9 @@ void LaporanDialog::_daftar_gambar(QVBoxLayout* lay) {
     });
     connect(daftar_gambar, &QListWidget::itemChanged, this, [this](QListWidgetItem* it) {
         const int k = daftar_gambar->row(it);
-        Dok* pics = cari(win->proyek_terbuka(), "pictures");
+        Json* pics = cari(win->proyek_terbuka(), "pictures");
         if (!pics || !pics->is_array() || k < 0 || k >= int(pics->size())) return;
-        const Dok* lama = cari((*pics)[std::size_t(k)], "title");
+        const Json* lama = cari((*pics)[std::size_t(k)], "title");
         const std::string baru = it->text().toStdString();
         if (lama && lama->is_string() && lama->get<std::string>() == baru) return;
         catat_undo(win);
@@ -295,11 +295,11 @@ void LaporanDialog::_daftar_gambar(QVBoxLayout* lay) {
 void LaporanDialog::isi_gambar() {
     const QSignalBlocker diam(daftar_gambar);
     daftar_gambar->clear();
-    const Dok* pics = cari(win->proyek_terbuka(), "pictures");
+    const Json* pics = cari(win->proyek_terbuka(), "pictures");
     int n = 0;
     if (pics && pics->is_array())
-        for (const Dok& e : *pics) {
-            const Dok* t = cari(e, "title");
+        for (const Json& e : *pics) {
+            const Json* t = cari(e, "title");
             auto* it = new QListWidgetItem(t && t->is_string() ? q(t->get<std::string>()) : QString());
             it->setFlags(it->flags() | Qt::ItemIsEditable);
             daftar_gambar->addItem(it);
@@ -324,8 +324,8 @@ void LaporanDialog::export_(const std::string& ext) {
     try {
         // The guard gives the cursor back on every way out, an unexpected error included.
         const KursorTunggu tunggu;
-        app::ekspor_laporan(win->proyek_terbuka(), win->hasil_terakhir() ? *win->hasil_terakhir() : Dok(),
-                            path->toStdString(), Dok(sel));
+        app::ekspor_laporan(win->proyek_terbuka(), win->hasil_terakhir() ? *win->hasil_terakhir() : Json(),
+                            path->toStdString(), Json(sel));
     } catch (const kavreno::OsError& e) {
         penanya().peringatan(this, QStringLiteral("Export report"), QString::fromUtf8(e.what()));
         return;

@@ -2,7 +2,7 @@
 // preview of the current stage and analysis, and the report and result-data exports.
 #pragma once
 
-#include "project/dokumen/json_berkas.hpp"
+#include "project/core/json_berkas.hpp"
 
 #include <QDialog>
 #include <QTextBrowser>
@@ -21,7 +21,7 @@ class QVBoxLayout;
 namespace kavreno::ui {
 
 class TuanHasil;
-using project::Dok;
+using project::Json;
 
 // The preview browser; it also shows the pictures that the report embeds as data URLs.
 class PratinjauLaporan : public QTextBrowser {
@@ -41,7 +41,7 @@ public:
     explicit LaporanDialog(TuanHasil* win);
 
     TuanHasil* win;
-    Dok sel;
+    Json sel;
     QVBoxLayout* pilihan = nullptr;
     PratinjauLaporan* preview = nullptr;
     QLabel* note = nullptr;

@@ -4,7 +4,7 @@
 // report's pictures. An interface only: the main window implements it.
 #pragma once
 
-#include "project/dokumen/json_berkas.hpp"
+#include "project/core/json_berkas.hpp"
 
 #include <QString>
 
@@ -15,7 +15,7 @@ class QWidget;
 
 namespace kavreno::ui {
 
-using project::Dok;
+using project::Json;
 
 class TuanHasil {
 public:
@@ -25,9 +25,9 @@ public:
     virtual QWidget* induk() = 0;
     // The open project in canonical units; the Report Builder edits its pictures in place,
     // each edit after catat_undo_laporan.
-    virtual Dok& proyek_terbuka() = 0;
+    virtual Json& proyek_terbuka() = 0;
     // The last analysis result of the open project, or none.
-    virtual const std::optional<Dok>& hasil_terakhir() const = 0;
+    virtual const std::optional<Json>& hasil_terakhir() const = 0;
     // The path of the open project file, or none.
     virtual const std::optional<std::string>& berkas_terbuka() const = 0;
     // The unit system of the open project.

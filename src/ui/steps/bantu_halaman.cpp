@@ -5,8 +5,8 @@
 
 #include "ui/perkuatan_ui/daftar_elemen.hpp"
 
-#include "project/dokumen/kotak.hpp"
-#include "project/dokumen/units.hpp"
+#include "project/core/kotak.hpp"
+#include "project/core/units.hpp"
 #include "ui/look/gaya.hpp"
 
 #include <QApplication>
@@ -31,13 +31,13 @@ PembukaGaleri& galeri() {
     return f;
 }
 
-const Dok& daftar_tanah(const Dok& d) {
-    static const Dok kosong = Dok::array();
+const Json& daftar_tanah(const Json& d) {
+    static const Json kosong = Json::array();
     const auto it = d.find("materials");
     return (it != d.end() && it->is_array()) ? *it : kosong;
 }
 
-std::string teks_id(const Dok& v) {
+std::string teks_id(const Json& v) {
     if (v.is_string()) return v.get<std::string>();
     return v.dump();
 }
@@ -55,13 +55,13 @@ EditorElemen& editor_terpasang() {
 
 void atur_editor_elemen(EditorElemen f) { editor_terpasang() = std::move(f); }
 
-std::optional<Dok> editor(WorkflowDialog& panel, const std::string& kind, Dok rec, bool baru,
+std::optional<Json> editor(WorkflowDialog& panel, const std::string& kind, Json rec, bool baru,
                           std::optional<int> nomor) {
     if (auto& f = editor_terpasang()) return f(panel, kind, std::move(rec), baru, nomor);
     return buka_editor_elemen(panel, kind, std::move(rec), baru, nomor);
 }
 
-std::optional<Dok> WorkflowDialog::sunting_elemen(const std::string& kind, Dok rec, bool baru,
+std::optional<Json> WorkflowDialog::sunting_elemen(const std::string& kind, Json rec, bool baru,
                                                   std::optional<int> nomor) {
     return editor(*this, kind, std::move(rec), baru, nomor);
 }
@@ -85,28 +85,28 @@ void WorkflowDialog::_tombol_template(const std::string& jenis) {
 
 void WorkflowDialog::buka(const std::string& jenis) {
     for (const auto& f : _sync) f();
-    Dok p = kanon();
+    Json p = kanon();
     if (!galeri()) {
         error->setText(QStringLiteral("The template gallery is not part of this build yet."));
         return;
     }
-    const Dok geo = p.contains("geometry") ? p["geometry"] : Dok::object();
-    const std::optional<Dok> hasil = galeri()(this, jenis, geo, p);
+    const Json geo = p.contains("geometry") ? p["geometry"] : Json::object();
+    const std::optional<Json> hasil = galeri()(this, jenis, geo, p);
     if (!hasil || hasil->is_null()) return;
     if (jenis == "geometri") {
         p["geometry"] = *hasil;
-        p["regions"] = Dok::array();
-        const Dok mats = daftar_tanah(p);
+        p["regions"] = Json::array();
+        const Json mats = daftar_tanah(p);
         const auto ifs = hasil->find("interfaces");
         const std::size_t n = (ifs != hasil->end() && ifs->is_array()) ? ifs->size() : 0;
-        Dok assign = Dok::array();
+        Json assign = Json::array();
         if (!mats.empty())
-            for (std::size_t i = 0; i < n; ++i) assign.push_back(mats[std::min(i, mats.size() - 1)].value("id", Dok()));
+            for (std::size_t i = 0; i < n; ++i) assign.push_back(mats[std::min(i, mats.size() - 1)].value("id", Json()));
         p["assign"] = std::move(assign);
         project::ke_kotak(p);
     } else {
-        Dok& air = p["water"];
-        if (!air.is_object()) air = Dok::object();
+        Json& air = p["water"];
+        if (!air.is_object()) air = Json::object();
         for (const auto& [k, v] : hasil->items()) air[k] = v;
     }
     _terapkan_buka(p);
@@ -114,25 +114,25 @@ void WorkflowDialog::buka(const std::string& jenis) {
 
 std::map<std::string, QIcon> WorkflowDialog::_ikon_tanah() {
     std::map<std::string, QIcon> ikon;
-    const Dok& mats = daftar_tanah(draft);
+    const Json& mats = daftar_tanah(draft);
     for (std::size_t i = 0; i < mats.size(); ++i) {
-        const Dok& m = mats[i];
-        const Dok& c = m.is_object() ? m.value("color", Dok("")) : Dok("");
+        const Json& m = mats[i];
+        const Json& c = m.is_object() ? m.value("color", Json("")) : Json("");
         QPixmap px(14, 14);
         px.fill(QColor(QString::fromStdString(
             soil_color(c.is_string() ? c.get_ref<const std::string&>() : std::string(), static_cast<long long>(i)))));
-        ikon[teks_id(m.is_object() ? m.value("id", Dok()) : Dok())] = QIcon(px);
+        ikon[teks_id(m.is_object() ? m.value("id", Json()) : Json())] = QIcon(px);
     }
     return ikon;
 }
 
-QComboBox* WorkflowDialog::_combo_tanah(const Dok& pilih, std::function<void(const Dok&)> ubah) {
+QComboBox* WorkflowDialog::_combo_tanah(const Json& pilih, std::function<void(const Json&)> ubah) {
     auto* cb = new QComboBox;
     const std::map<std::string, QIcon> ikon = _ikon_tanah();
-    std::vector<Dok> id;
-    for (const Dok& m : daftar_tanah(draft)) {
-        const Dok i = m.is_object() ? m.value("id", Dok()) : Dok();
-        const Dok& nm = m.is_object() ? m.value("name", Dok("")) : Dok("");
+    std::vector<Json> id;
+    for (const Json& m : daftar_tanah(draft)) {
+        const Json i = m.is_object() ? m.value("id", Json()) : Json();
+        const Json& nm = m.is_object() ? m.value("name", Json("")) : Json("");
         const auto ik = ikon.find(teks_id(i));
         cb->addItem(ik != ikon.end() ? ik->second : QIcon(),
                     QString::fromStdString(nm.is_string() ? nm.get<std::string>() : nm.dump()),
@@ -156,7 +156,7 @@ QComboBox* WorkflowDialog::_combo_tanah(const Dok& pilih, std::function<void(con
 
 bool WorkflowDialog::_pastikan_kotak() {
     if (project::ada_dasar(draft)) return false;
-    Dok p = kanon();
+    Json p = kanon();
     project::ke_kotak(p);
     draft = project::convert(p, system);
     _kanon_kotak = project::canonical_draft(draft, system, win.project());

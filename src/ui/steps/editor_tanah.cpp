@@ -1,9 +1,9 @@
 #include "ui/steps/editor_tanah.hpp"
 
 #include "ui/teks_tanah/teks_tanah.hpp"
-#include "project/dokumen/kosakata.hpp"
-#include "project/dokumen/proyek.hpp"
-#include "project/dokumen/units.hpp"
+#include "project/core/kosakata.hpp"
+#include "project/core/proyek.hpp"
+#include "project/core/units.hpp"
 #include "ui/bound/dialog_bounds.hpp"
 #include "ui/bound/widgets.hpp"
 #include "ui/look/gaya.hpp"
@@ -44,20 +44,20 @@ PemilihWarna& pemilih() {
     return f;
 }
 
-const Dok& entri(const Dok& d, const char* k) {
-    static const Dok kosong;
+const Json& entri(const Json& d, const char* k) {
+    static const Json kosong;
     if (!d.is_object()) return kosong;
     const auto it = d.find(k);
     return it == d.end() ? kosong : *it;
 }
 
-Dok pilihan(std::initializer_list<std::pair<const char*, const char*>> p) {
-    Dok out = Dok::array();
-    for (const auto& [k, l] : p) out.push_back(Dok::array({k, l}));
+Json pilihan(std::initializer_list<std::pair<const char*, const char*>> p) {
+    Json out = Json::array();
+    for (const auto& [k, l] : p) out.push_back(Json::array({k, l}));
     return out;
 }
 
-Dok tip(const char* t) { return Dok{{"tip", t}}; }
+Json tip(const char* t) { return Json{{"tip", t}}; }
 
 // A row of the Material group: label, control, stretch.
 QLabel* baris_material(QVBoxLayout* lay, const QString& teks, QWidget* kontrol) {
@@ -89,22 +89,22 @@ QWidget* di(FieldForm* f, const std::string& k) { return f ? f->widget(k) : null
 void atur_jalankan_editor_tanah(JalankanEditorTanah f) { jalankan() = std::move(f); }
 void atur_pemilih_warna(PemilihWarna f) { pemilih() = std::move(f); }
 
-EditorTanah::EditorTanah(WorkflowDialog& panel, const Dok& m) : QDialog(&panel), system(panel.system) {
+EditorTanah::EditorTanah(WorkflowDialog& panel, const Json& m) : QDialog(&panel), system(panel.system) {
     // 1. The window and the working copy.
     setWindowTitle(QStringLiteral("Soil Material"));
     setObjectName(QStringLiteral("DialogBody"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     resize(1150, 600);
-    const Dok& air = entri(panel.draft, "water");
-    const Dok& surf = entri(air, "piezo_surfaces");
+    const Json& air = entri(panel.draft, "water");
+    const Json& surf = entri(air, "piezo_surfaces");
     const std::size_t n_piezo = surf.is_array() ? surf.size() : 0;
     copy = app::salinan_kerja(m, n_piezo);
     ada_piezo = n_piezo > 0;
-    const Dok& wt = entri(air, "type");
+    const Json& wt = entri(air, "type");
     water_type = wt.is_string() ? wt.get<std::string>() : std::string();
     gamma_w = entri(entri(panel.draft, "options"), "gamma_w");
-    auto pegang = [this]() -> Dok& { return copy; };
-    auto buat = [&](Dok fields) { return new BoundForm(pegang, std::move(fields), system); };
+    auto pegang = [this]() -> Json& { return copy; };
+    auto buat = [&](Json fields) { return new BoundForm(pegang, std::move(fields), system); };
 
     // 2. Root, body row and the left column.
     auto* akar = new QVBoxLayout(this);
@@ -140,11 +140,11 @@ EditorTanah::EditorTanah(WorkflowDialog& panel, const Dok& m) : QDialog(&panel),
     // 8. Middle column: strength above water; the foliation form.
     QVBoxLayout* tengah = kolom();
     auto [g_kuat, l_kuat] = group(QStringLiteral("Strength"));
-    f_kuat = buat(Dok::array(
+    f_kuat = buat(Json::array(
         {field("c", "Cohesion c\u2032", "stress", 0, 100000.0),
          field("phi", "Friction angle \u03c6\u2032 [\u00b0]", nullptr, 0, 89.9),
          field("_cu", "Undrained cohesion cu", "stress", 0, 100000.0),
-         field("incompressible", "Incompressible subsoil", nullptr, nullptr, nullptr, Dok{{"kind", "bool"}})}));
+         field("incompressible", "Incompressible subsoil", nullptr, nullptr, nullptr, Json{{"kind", "bool"}})}));
     if (QWidget* w = f_kuat->widget("incompressible"))
         w->setToolTip(QStringLiteral("The slip surface may not enter this soil."));
     l_kuat->addWidget(f_kuat);
@@ -152,7 +152,7 @@ EditorTanah::EditorTanah(WorkflowDialog& panel, const Dok& m) : QDialog(&panel),
     tengah->addWidget(g_air, 1);
     auto [g_fol, l_fol] = group(QStringLiteral("Foliation"));
     f_fol =
-        buat(Dok::array({field("foliation", "Foliation (anisotropy)", nullptr, nullptr, nullptr, Dok{{"kind", "bool"}}),
+        buat(Json::array({field("foliation", "Foliation (anisotropy)", nullptr, nullptr, nullptr, Json{{"kind", "bool"}}),
                          field("fol_from", "Inclination from [\u00b0]", nullptr, -90, 90),
                          field("fol_to", "Inclination to [\u00b0]", nullptr, -90, 90),
                          field("fol_c", "Cohesion", "stress", 0, 100000.0),
@@ -219,11 +219,11 @@ EditorTanah::EditorTanah(WorkflowDialog& panel, const Dok& m) : QDialog(&panel),
 std::array<QLabel*, 3> EditorTanah::_grup_material(const WorkflowDialog& panel, QVBoxLayout* kiri,
                                                    const BuatForm& buat) {
     auto [g_mat, l_mat] = group(QStringLiteral("Material"));
-    f_nama = buat(Dok::array({field("name", "Name", nullptr, nullptr, nullptr, Dok{{"kind", "text"}})}));
+    f_nama = buat(Json::array({field("name", "Name", nullptr, nullptr, nullptr, Json{{"kind", "text"}})}));
     l_mat->addWidget(f_nama);
     b_warna = new QPushButton;
     b_warna->setFixedSize(60, 23);
-    const Dok& mats = entri(panel.draft, "materials");
+    const Json& mats = entri(panel.draft, "materials");
     idx_warna = mats.is_array() ? static_cast<int>(mats.size()) : 0;
     if (mats.is_array())
         for (std::size_t i = 0; i < mats.size(); ++i)
@@ -239,7 +239,7 @@ std::array<QLabel*, 3> EditorTanah::_grup_material(const WorkflowDialog& panel, 
     cb_db->setToolTip(q(project::SOIL_DB_TIP));
     cb_pola = new QComboBox;
     for (const auto& p : project::SOIL_PATTERNS) cb_pola->addItem(q(p.label), q(p.kunci));
-    const Dok& pola = entri(copy, "pattern");
+    const Json& pola = entri(copy, "pattern");
     const int ip = cb_pola->findData(q(pola.is_string() ? pola.get<std::string>() : std::string("auto")));
     cb_pola->setCurrentIndex(std::max(0, ip));
     cb_pola->setToolTip(QStringLiteral("Hatch drawn over the soil colour on the canvas and in the report pictures."));
@@ -251,9 +251,9 @@ std::array<QLabel*, 3> EditorTanah::_grup_material(const WorkflowDialog& panel, 
 
     // Unit weight and stress state.
     f_berat =
-        buat(Dok::array({field("gamma", "Unit weight \u03b3", "unit_weight", 0.1, 10000.0),
+        buat(Json::array({field("gamma", "Unit weight \u03b3", "unit_weight", 0.1, 10000.0),
                          field("_ss", "Stress state", nullptr, nullptr, nullptr,
-                               Dok{{"choices", pilihan({{"effective", "Effective (c\u2032, \u03c6\u2032)"},
+                               Json{{"choices", pilihan({{"effective", "Effective (c\u2032, \u03c6\u2032)"},
                                                         {"total", "Total (undrained cu)"}})},
                                    {"tip",
                                     "Total stress: undrained strength cu only (\u03c6 = 0); pore pressure, uplift and "
@@ -266,9 +266,9 @@ std::array<QLabel*, 3> EditorTanah::_grup_material(const WorkflowDialog& panel, 
 // The Uplift pressure group in the left column, with the computed γsat.
 void EditorTanah::_grup_uplift(QVBoxLayout* kiri, const BuatForm& buat) {
     auto [g_up, l_up] = group(QStringLiteral("Uplift pressure"));
-    f_uplift = buat(Dok::array(
+    f_uplift = buat(Json::array(
         {field("_uplift", "Calculation", nullptr, nullptr, nullptr,
-               Dok{{"choices", pilihan({{"standard", "Input \u03b3sat"}, {"porosity", "From porosity"}})},
+               Json{{"choices", pilihan({{"standard", "Input \u03b3sat"}, {"porosity", "From porosity"}})},
                    {"tip",
                     "Unit weight below the water table: input \u03b3sat, or \u03b3sat = (1 \u2212 n)\u00b7\u03b3s "
                     "+ n\u00b7\u03b3w."}}),
@@ -283,14 +283,14 @@ void EditorTanah::_grup_uplift(QVBoxLayout* kiri, const BuatForm& buat) {
 }
 
 // The Water and reinforcement group; its place is the middle column.
-QGroupBox* EditorTanah::_grup_air(const Dok& surf, const BuatForm& buat) {
+QGroupBox* EditorTanah::_grup_air(const Json& surf, const BuatForm& buat) {
     auto [g_air, l_air] = group(QStringLiteral("Water and reinforcement"));
     f_air = buat(
-        Dok::array({field("X", "Drawdown reduction X", nullptr, 0, 1),
-                    field("own_ru", "Own coefficient Ru", nullptr, nullptr, nullptr, Dok{{"kind", "bool"}}),
+        Json::array({field("X", "Drawdown reduction X", nullptr, 0, 1),
+                    field("own_ru", "Own coefficient Ru", nullptr, nullptr, nullptr, Json{{"kind", "bool"}}),
                     field("ru", "Coefficient Ru", nullptr, 0, 1),
                     field("piezo", "Piezometric surface", nullptr, nullptr, nullptr,
-                          Dok{{"choices", app::pilihan_piezo(surf)},
+                          Json{{"choices", app::pilihan_piezo(surf)},
                               {"tip",
                                "Pore pressure in this soil from its own piezometric surface (defined in Water) instead "
                                "of the project water."}}),
@@ -308,7 +308,7 @@ void EditorTanah::showEvent(QShowEvent* event) {
 }
 
 void EditorTanah::swatch() {
-    const Dok& c = entri(copy, "color");
+    const Json& c = entri(copy, "color");
     const std::string warna = soil_color(c.is_string() ? c.get<std::string>() : std::string(), idx_warna);
     // The window's button rule gives every push button a minimum width, a height range and
     // padding, which win over a fixed size: the 60 x 23 px swatch states its own.
@@ -318,7 +318,7 @@ void EditorTanah::swatch() {
 }
 
 void EditorTanah::pilih_warna() {
-    const Dok& c = entri(copy, "color");
+    const Json& c = entri(copy, "color");
     const QColor awal(q(soil_color(c.is_string() ? c.get<std::string>() : std::string(), idx_warna)));
     const QString judul = QStringLiteral("Soil colour");
     const QColor pilih = pemilih() ? pemilih()(awal, this, judul) : QColorDialog::getColor(awal, this, judul);
@@ -332,10 +332,10 @@ void EditorTanah::isi_db(int i) {
     const auto& t = project::SOIL_DB[static_cast<std::size_t>(i - 1)];
     const double fu = project::factor(system, "unit_weight");
     const double fs = project::factor(system, "stress");
-    f_nama->load(Dok{{"name", std::string(t.name)}});
-    f_berat->load(Dok{{"gamma", t.gamma * fu}});
-    f_uplift->load(Dok{{"gamma_sat", t.gamma_sat * fu}});
-    f_kuat->load(Dok{{"c", t.c * fs}, {"phi", t.phi}, {"_cu", t.c * fs}});
+    f_nama->load(Json{{"name", std::string(t.name)}});
+    f_berat->load(Json{{"gamma", t.gamma * fu}});
+    f_uplift->load(Json{{"gamma_sat", t.gamma_sat * fu}});
+    f_kuat->load(Json{{"c", t.c * fs}, {"phi", t.phi}, {"_cu", t.c * fs}});
 }
 
 double EditorTanah::nilai_(const std::string& k) const { return app::nilai_(copy, k); }
@@ -389,9 +389,9 @@ QString EditorTanah::penolakan(const FieldForm& f, const std::string& key, const
     return kalimat_penolakan(f, key, w);
 }
 
-Dok EditorTanah::hasil() const { return app::selesaikan_tanah(copy); }
+Json EditorTanah::hasil() const { return app::selesaikan_tanah(copy); }
 
-std::optional<Dok> WorkflowDialog::_soil_dialog(const Dok& m) {
+std::optional<Json> WorkflowDialog::_soil_dialog(const Json& m) {
     EditorTanah d(*this, m);
     const int r = jalankan() ? jalankan()(d) : d.exec();
     if (r != QDialog::Accepted) return std::nullopt;

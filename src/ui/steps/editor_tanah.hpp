@@ -24,7 +24,7 @@ class DataPlot;
 class EditorTanah : public QDialog {
 public:
     // The editor over a copy of soil m (display units) for the step dialog's draft.
-    EditorTanah(WorkflowDialog& panel, const Dok& m);
+    EditorTanah(WorkflowDialog& panel, const Json& m);
 
     // Keeps the dialog inside the screen's available area each time it is shown.
     void showEvent(QShowEvent* event) override;
@@ -44,14 +44,14 @@ public:
     // The refusal of one field: its label and the reason its editor gives.
     static QString penolakan(const FieldForm& f, const std::string& key, const QWidget* w);
     // The copy with its working keys resolved.
-    Dok hasil() const;
+    Json hasil() const;
 
-    Dok copy;
+    Json copy;
     std::string system;
     int idx_warna = 0;
     std::string water_type;
     bool ada_piezo = false;
-    Dok gamma_w;
+    Json gamma_w;
     BoundForm* f_nama = nullptr;
     BoundForm* f_berat = nullptr;
     BoundForm* f_uplift = nullptr;
@@ -69,11 +69,11 @@ public:
 
 private:
     // A bound form over the copy, in the editor's unit system.
-    using BuatForm = std::function<BoundForm*(Dok)>;
+    using BuatForm = std::function<BoundForm*(Json)>;
     // The groups of the forms, built in this order by the constructor.
     std::array<QLabel*, 3> _grup_material(const WorkflowDialog& panel, QVBoxLayout* kiri, const BuatForm& buat);
     void _grup_uplift(QVBoxLayout* kiri, const BuatForm& buat);
-    QGroupBox* _grup_air(const Dok& surf, const BuatForm& buat);
+    QGroupBox* _grup_air(const Json& surf, const BuatForm& buat);
 };
 
 // How the editor is run: modally by default; tests drive it without an event loop.

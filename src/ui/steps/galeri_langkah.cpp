@@ -5,8 +5,8 @@
 
 namespace kavreno::ui {
 
-std::optional<project::Dok> buka_galeri(QWidget* parent, const std::string& jenis, const project::Dok& geometry,
-                                        const project::Dok& p) {
+std::optional<project::Json> buka_galeri(QWidget* parent, const std::string& jenis, const project::Json& geometry,
+                                        const project::Json& p) {
     GaleriTemplate g(parent, jenis, &geometry, &p);
     if (g.exec() != QDialog::Accepted) return std::nullopt;
     return g.hasil;

@@ -4,7 +4,7 @@
 
 #include "dasar/errors.hpp"
 #include "project/halaman/halaman_air.hpp"
-#include "project/dokumen/kosakata.hpp"
+#include "project/core/kosakata.hpp"
 #include "ui/bound/widgets.hpp"
 #include "ui/look/artwork.hpp"
 
@@ -28,16 +28,16 @@ namespace {
 
 QString q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
-Dok titik_baru() { return Dok{{"x", 0.0}, {"y", 0.0}}; }
+Json titik_baru() { return Json{{"x", 0.0}, {"y", 0.0}}; }
 
 std::vector<Kolom> kolom_xy() { return {col("x", "x", "length"), col("y", "y", "length")}; }
 
 // The list under key of the draft's water record, made a list where it is none.
-Dok& daftar_air(Dok& draft, const std::string& key) {
-    Dok& w = draft["water"];
-    if (!w.is_object()) w = Dok::object();
-    Dok& d = w[key];
-    if (!d.is_array()) d = Dok::array();
+Json& daftar_air(Json& draft, const std::string& key) {
+    Json& w = draft["water"];
+    if (!w.is_object()) w = Json::object();
+    Json& d = w[key];
+    if (!d.is_array()) d = Json::array();
     return d;
 }
 
@@ -48,7 +48,7 @@ InputTable* tabel_halaman(QWidget* hal) {
 // The state of one tab of lines of equal value.
 struct TabGaris {
     project::GarisSetara gs;
-    Dok rows = Dok::array();
+    Json rows = Json::array();
     std::optional<std::size_t> k;         // position of the line shown on the right
     std::optional<std::int64_t> id;       // its number, to follow it when rows move
     InputTable* t = nullptr;              // its point table
@@ -63,7 +63,7 @@ QWidget* WorkflowDialog::_tab_isoline(QTabWidget* tabs, const std::string& kunci
     daftar_air(draft, kunci);
     const Kolom kol = kolom ? *kolom : col("u", "Pore pressure u", "stress");
     const std::string v = kol.d.value("attr", std::string("u"));
-    const Dok nol = kol.d.value("kind", Dok("")) == Dok("text") ? Dok("") : Dok(0.0);
+    const Json nol = kol.d.value("kind", Json("")) == Json("text") ? Json("") : Json(0.0);
     auto s = std::make_shared<TabGaris>();
     s->rows = project::baris_nilai(daftar_air(draft, kunci), v, nol, s->gs);
 
@@ -79,7 +79,7 @@ QWidget* WorkflowDialog::_tab_isoline(QTabWidget* tabs, const std::string& kunci
     h->addLayout(kanan, 1);
 
     kiri->addWidget(new QLabel(judul_tab), 0, Qt::AlignTop);
-    InputTable* daftar = table({kol}, [s]() -> Dok& { return s->rows; }, [v, nol] { return Dok{{v, nol}}; }, kiri, 0);
+    InputTable* daftar = table({kol}, [s]() -> Json& { return s->rows; }, [v, nol] { return Json{{v, nol}}; }, kiri, 0);
     daftar->t->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     kiri->addWidget(caption(catatan.isEmpty() ? QStringLiteral("u between two isolines varies linearly with elevation; "
                                                                "above the top and below the bottom isoline it keeps "
@@ -111,10 +111,10 @@ QWidget* WorkflowDialog::_tab_isoline(QTabWidget* tabs, const std::string& kunci
             });
     };
     auto st = [this, kunci](TabGaris& s) {
-        Dok& g = daftar_air(draft, kunci);
+        Json& g = daftar_air(draft, kunci);
         if (!s.k || !s.t || *s.k >= g.size()) return;
-        Dok& garis = g[*s.k];
-        if (!garis.is_object()) garis = Dok::object();
+        Json& garis = g[*s.k];
+        if (!garis.is_object()) garis = Json::object();
         garis["points"] = project::urut_titik(_xy_points(s.t->_rows()));
     };
     // The dialog's sync list owns the state; the tab's own functions only look it up.
@@ -137,11 +137,11 @@ QWidget* WorkflowDialog::_tab_isoline(QTabWidget* tabs, const std::string& kunci
         s->k.reset();
         s->id.reset();
         s->t = nullptr;
-        const Dok& g = daftar_air(draft, kunci);
+        const Json& g = daftar_air(draft, kunci);
         if (r < 0 || static_cast<std::size_t>(r) >= g.size()) {
             judul->setText(QStringLiteral("Points — select a line"));
-            auto kosong = std::make_shared<Dok>(Dok::array());
-            InputTable* t = table(kolom_xy(), [kosong]() -> Dok& { return *kosong; }, titik_baru, holder, 0);
+            auto kosong = std::make_shared<Json>(Json::array());
+            InputTable* t = table(kolom_xy(), [kosong]() -> Json& { return *kosong; }, titik_baru, holder, 0);
             t->setEnabled(false);
             return;
         }
@@ -149,10 +149,10 @@ QWidget* WorkflowDialog::_tab_isoline(QTabWidget* tabs, const std::string& kunci
         s->k = i;
         s->id = s->gs.ids.at(i);
         judul->setText(QStringLiteral("Points of line ") + QString::number(r + no0));
-        const Dok& garis = g[i];
+        const Json& garis = g[i];
         const auto pt = garis.is_object() ? garis.find("points") : garis.end();
-        auto baris = std::make_shared<Dok>(_xy_rows(garis.is_object() && pt != garis.end() ? *pt : Dok::array()));
-        s->t = table(kolom_xy(), [baris]() -> Dok& { return *baris; }, titik_baru, holder, 0);
+        auto baris = std::make_shared<Json>(_xy_rows(garis.is_object() && pt != garis.end() ? *pt : Json::array()));
+        s->t = table(kolom_xy(), [baris]() -> Json& { return *baris; }, titik_baru, holder, 0);
         tombol_gambar(QStringLiteral("Draw line"), tujuan + ":" + std::to_string(r), holder);
     };
     QObject::connect(daftar->t, &QTableWidget::itemSelectionChanged, hal, [lemah] {
@@ -166,21 +166,21 @@ QWidget* WorkflowDialog::_tab_isoline(QTabWidget* tabs, const std::string& kunci
 void WorkflowDialog::build_water() {
     _tombol_template("air");
     _tombol_adopsi("water");
-    Dok& w0 = draft["water"];
-    if (!w0.is_object()) w0 = Dok::object();
+    Json& w0 = draft["water"];
+    if (!w0.is_object()) w0 = Json::object();
     for (const char* k : {"original", "suction", "ru_isolines"})
-        if (!w0.contains(k)) w0[k] = Dok::array();
+        if (!w0.contains(k)) w0[k] = Json::array();
 
     auto* atas = new QHBoxLayout;
     auto* kiri = new QVBoxLayout;
     atas->addLayout(kiri, 1);
-    Dok jenis = Dok::array();
-    for (const auto& p : project::WATER_TYPES) jenis.push_back(Dok::array({p.kunci, p.label}));
-    BoundForm* f = form([this]() -> Dok& { return draft["water"]; },
-                        Dok::array({
-                            field("type", "Water type", nullptr, nullptr, nullptr, Dok{{"choices", jenis}}),
+    Json jenis = Json::array();
+    for (const auto& p : project::WATER_TYPES) jenis.push_back(Json::array({p.kunci, p.label}));
+    BoundForm* f = form([this]() -> Json& { return draft["water"]; },
+                        Json::array({
+                            field("type", "Water type", nullptr, nullptr, nullptr, Json{{"choices", jenis}}),
                             field("ru", "Ru at the ground surface (type Ru)", nullptr, -1.0, 1.0,
-                                  Dok{{"tip", "The first Ru interface is always the ground surface. Further interfaces "
+                                  Json{{"tip", "The first Ru interface is always the ground surface. Further interfaces "
                                               "below it are entered in the tab Ru interfaces."}}),
                         }),
                         kiri);
@@ -209,8 +209,8 @@ void WorkflowDialog::build_water() {
         auto* hal = new QWidget;
         auto* v = new QVBoxLayout(hal);
         v->setContentsMargins(6, 6, 6, 6);
-        auto rows = std::make_shared<Dok>(_xy_rows(daftar_air(draft, k)));
-        InputTable* t = table(kolom_xy(), [rows]() -> Dok& { return *rows; }, titik_baru, v, 0);
+        auto rows = std::make_shared<Json>(_xy_rows(daftar_air(draft, k)));
+        InputTable* t = table(kolom_xy(), [rows]() -> Json& { return *rows; }, titik_baru, v, 0);
         _sync.push_back([this, t, k] { daftar_air(draft, k) = project::urut_titik(_xy_points(t->_rows())); });
         tombol_gambar(QString::fromStdString(project::teks_gambar_air(judul)), tujuan, v);
         tabs->addTab(hal, QString::fromUtf8(judul));
@@ -228,14 +228,14 @@ void WorkflowDialog::build_water() {
     halaman.emplace_back(
         "piezo_surfaces",
         _tab_isoline(tabs, "piezo_surfaces",
-                     col("name", "Surface name", nullptr, nullptr, nullptr, Dok{{"kind", "text"}, {"width", 200}}),
+                     col("name", "Surface name", nullptr, nullptr, nullptr, Json{{"kind", "text"}, {"width", 200}}),
                      QStringLiteral("Piezometric surfaces (optional)"), "piezo",
                      QStringLiteral("Extra piezometric surfaces, used by the soils that select them in Soil Parameters "
                                     "(Piezometric surface); those soils take their pore pressure from that surface "
                                     "instead of the project water.")));
 
     _guna = [this, f, ket, gambar, tabs, halaman] {
-        const Dok& w = draft["water"];
+        const Json& w = draft["water"];
         const auto it = w.is_object() ? w.find("type") : w.end();
         const std::string t = (w.is_object() && it != w.end() && it->is_string()) ? it->get<std::string>() : "";
         f->set_row_visible("ru", t == "ru");

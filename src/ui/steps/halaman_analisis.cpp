@@ -5,13 +5,13 @@
 
 #include "dasar/errors.hpp"
 #include "project/halaman/bidang_input.hpp"
-#include "project/dokumen/dokumen.hpp"
+#include "project/core/json_access.hpp"
 #include "project/halaman/gambar_objek.hpp"
 #include "project/halaman/keadaan_analisis.hpp"
-#include "project/dokumen/kosakata.hpp"
-#include "project/dokumen/periksa.hpp"
-#include "project/dokumen/proyek.hpp"
-#include "project/dokumen/tahap.hpp"
+#include "project/core/kosakata.hpp"
+#include "project/core/periksa.hpp"
+#include "project/core/proyek.hpp"
+#include "project/core/tahap.hpp"
 #include "ui/bound/kotak_peringatan.hpp"
 #include "ui/bound/widgets.hpp"
 #include "ui/steps/workflow_dialog.hpp"
@@ -52,22 +52,22 @@ QLabel* label_dari(FieldForm* f, const std::string& key) {
 }
 
 template <class T, std::size_t N>
-Dok pilihan(const std::array<project::Pilihan<T>, N>& tabel) {
-    Dok out = Dok::array();
+Json pilihan(const std::array<project::Pilihan<T>, N>& tabel) {
+    Json out = Json::array();
     for (const auto& p : tabel) {
-        if constexpr (std::is_same_v<T, std::string_view>) out.push_back(Dok::array({std::string(p.kunci), std::string(p.label)}));
-        else out.push_back(Dok::array({p.kunci, std::string(p.label)}));
+        if constexpr (std::is_same_v<T, std::string_view>) out.push_back(Json::array({std::string(p.kunci), std::string(p.label)}));
+        else out.push_back(Json::array({p.kunci, std::string(p.label)}));
     }
     return out;
 }
 
-Dok pilih(const Dok& choices, Dok lain = Dok::object()) {
+Json pilih(const Json& choices, Json lain = Json::object()) {
     lain["choices"] = choices;
     return lain;
 }
 
-const Dok BOOL{{"kind", "bool"}};
-const Dok INT{{"kind", "int"}};
+const Json BOOL{{"kind", "bool"}};
+const Json INT{{"kind", "int"}};
 
 // A plain tab page whose layout has 6 px margins.
 template <class Layout>
@@ -78,7 +78,7 @@ std::pair<QWidget*, Layout*> halaman() {
     return {w, l};
 }
 
-void isi_bila_tidak_ada(Dok& a, const char* k, const Dok& v) {
+void isi_bila_tidak_ada(Json& a, const char* k, const Json& v) {
     if (!a.contains(k)) a[k] = v;
 }
 
@@ -115,10 +115,10 @@ void WorkflowDialog::_baris_analisis() {
 
 void WorkflowDialog::_ganti_analisis(const std::string& op, std::int64_t k) {
     for (const auto& f : _sync) f();
-    Dok p = kanon();
+    Json p = kanon();
     if (op == "pindah") {
         project::pastikan_analisis(p);
-        if (p["analysis_no"] == Dok(k)) return;
+        if (p["analysis_no"] == Json(k)) return;
         project::pindah_analisis(p, k);
     } else if (op == "tambah") {
         project::tambah_analisis(p);
@@ -128,8 +128,8 @@ void WorkflowDialog::_ganti_analisis(const std::string& op, std::int64_t k) {
     _terapkan_buka(p);
 }
 
-void WorkflowDialog::_terapkan_buka(const Dok& p0) {
-    Dok p = p0;
+void WorkflowDialog::_terapkan_buka(const Json& p0) {
+    Json p = p0;
     p.erase(std::string(project::KUNCI_BARU));
     _sync.clear();
     _done = true;
@@ -144,7 +144,7 @@ void WorkflowDialog::_terapkan_buka(const Dok& p0) {
 
 void WorkflowDialog::_konversi_bidang(const std::string& ke, std::int64_t n) {
     for (const auto& f : _sync) f();
-    Dok hasil;
+    Json hasil;
     try {
         hasil = project::konversi_bidang(kanon(), ke, n);
     } catch (const kavreno::UserError& e) {
@@ -165,15 +165,15 @@ bool WorkflowDialog::_terima() {
 void WorkflowDialog::build_analysis() {
     analisis = std::make_shared<HalamanAnalisis>();
     HalamanAnalisis& h = *analisis;
-    auto a = [this]() -> Dok& { return draft["analysis"]; };
+    auto a = [this]() -> Json& { return draft["analysis"]; };
 
     _baris_analisis();
 
     // Keys an older record may lack; present values are never changed.
     {
-        Dok& r = a();
-        if (!r.is_object()) r = Dok::object();
-        const Dok baru = project::new_project()["analysis"];
+        Json& r = a();
+        if (!r.is_object()) r = Json::object();
+        const Json baru = project::new_project()["analysis"];
         isi_bila_tidak_ada(r, "crack_depth", 0.0);
         isi_bila_tidak_ada(r, "crack_water", false);
         isi_bila_tidak_ada(r, "situation", "permanent");
@@ -188,7 +188,7 @@ void WorkflowDialog::build_analysis() {
     // General settings.
     auto* top = new QHBoxLayout;
     h.f1 = form(a,
-                Dok::array({field("surface", "Slip surface", nullptr, nullptr, nullptr, pilih(pilihan(project::SURFACES))),
+                Json::array({field("surface", "Slip surface", nullptr, nullptr, nullptr, pilih(pilihan(project::SURFACES))),
                             field("mode", "Analysis type", nullptr, nullptr, nullptr, pilih(pilihan(project::MODES))),
                             field("situation", "Design situation", nullptr, nullptr, nullptr,
                                   pilih(pilihan(project::SITUATIONS))),
@@ -198,16 +198,16 @@ void WorkflowDialog::build_analysis() {
                 top);
     h.f2 = form(
         a,
-        Dok::array(
+        Json::array(
             {field("method", "Method", nullptr, nullptr, nullptr, pilih(pilihan(project::METHODS))),
              field("mp_shape", "Interslice function (M-P)", nullptr, nullptr, nullptr, pilih(pilihan(project::MP_SHAPES))),
              field("surplus_criterion", "Optimize the surplus sliding force", nullptr, nullptr, nullptr,
-                   Dok{{"kind", "bool"},
+                   Json{{"kind", "bool"},
                        {"tip", "While the slip surface does not reach the design factor of safety, the optimization "
                                "searches for the largest surplus sliding force instead of the smallest factor of "
                                "safety."}}),
              field("anchors_infinite", "Assume anchors as infinite", nullptr, nullptr, nullptr,
-                   Dok{{"kind", "bool"},
+                   Json{{"kind", "bool"},
                        {"tip", "Anchors always act; the required free lengths are computed. Unchecked: the entered "
                                "free and root lengths decide whether an anchor acts."}})}),
         top);
@@ -251,14 +251,14 @@ void WorkflowDialog::build_analysis() {
 
 // The Slip surface tab: the circle and the polygon, their drawing and their conversions.
 void WorkflowDialog::_tab_bidang(HalamanAnalisis& h) {
-    auto a = [this]() -> Dok& { return draft["analysis"]; };
-    auto lingkaran = [this]() -> Dok& { return draft["analysis"]["circle"]; };
+    auto a = [this]() -> Json& { return draft["analysis"]; };
+    auto lingkaran = [this]() -> Json& { return draft["analysis"]["circle"]; };
     auto [pg, hl] = halaman<QHBoxLayout>();
     auto* kol = new QVBoxLayout;
     auto [box, lb] = group(QStringLiteral("Circular slip surface"));
     h.box = box;
     h.f_lingkaran = form(lingkaran,
-                         Dok::array({field("xc", "Centre x", "length"), field("yc", "Centre y", "length"),
+                         Json::array({field("xc", "Centre x", "length"), field("yc", "Centre y", "length"),
                                      field("R", "Radius", "length", 0.01)}),
                          lb);
     h.ket_sudut = caption(QString());
@@ -268,7 +268,7 @@ void WorkflowDialog::_tab_bidang(HalamanAnalisis& h) {
     isi_bila_tidak_ada(a(), "fix_left", false);
     isi_bila_tidak_ada(a(), "fix_right", false);
     h.f_ujung = form(a,
-                     Dok::array({field("fix_left", "Keep the left end fixed (optimization)", nullptr, nullptr,
+                     Json::array({field("fix_left", "Keep the left end fixed (optimization)", nullptr, nullptr,
                                        nullptr, BOOL),
                                  field("fix_right", "Keep the right end fixed (optimization)", nullptr, nullptr,
                                        nullptr, BOOL)}),
@@ -300,13 +300,13 @@ void WorkflowDialog::_tab_bidang(HalamanAnalisis& h) {
     auto [box2, lb2] = group(QStringLiteral("Polygonal slip surface"));
     h.box2 = box2;
     h.baris_poli = project::baris_poligon(a());
-    Dok kode = Dok::array({Dok::array({0, "Free"}), Dok::array({1, "Fixed"}), Dok::array({2, "Horizontal only"}),
-                           Dok::array({3, "Vertical only"})});
+    Json kode = Json::array({Json::array({0, "Free"}), Json::array({1, "Fixed"}), Json::array({2, "Horizontal only"}),
+                           Json::array({3, "Vertical only"})});
     h.t_p = table({col("x", "x", "length"), col("y", "y", "length"),
                    col("fix", "Optimization", nullptr, nullptr, nullptr,
-                       Dok{{"kind", "choice"}, {"choices", kode}, {"width", 120}})},
-                  [this]() -> Dok& { return analisis->baris_poli; },
-                  [] { return Dok{{"x", 0.0}, {"y", 0.0}, {"fix", 0}}; }, lb2, 0);
+                       Json{{"kind", "choice"}, {"choices", kode}, {"width", 120}})},
+                  [this]() -> Json& { return analisis->baris_poli; },
+                  [] { return Json{{"x", 0.0}, {"y", 0.0}, {"fix", 0}}; }, lb2, 0);
     _sync.push_back([this] { project::sync_poli(draft["analysis"], analisis->t_p->_rows()); });
     auto* baris_kl = new QHBoxLayout;
     tombol_gambar(QStringLiteral("Draw polygonal slip surface"), "poligon", baris_kl,
@@ -327,12 +327,12 @@ void WorkflowDialog::_tab_bidang(HalamanAnalisis& h) {
 
 // The Grid search tab: the grid of centres, the rotation and the radius steps.
 void WorkflowDialog::_tab_grid(HalamanAnalisis& h) {
-    auto grid = [this]() -> Dok& { return draft["analysis"]["grid"]; };
+    auto grid = [this]() -> Json& { return draft["analysis"]["grid"]; };
     auto [pg, lg] = halaman<QVBoxLayout>();
     auto* baris = new QHBoxLayout;
     auto [g1, l1] = group(QStringLiteral("Grid of centres"));
     h.f_grid = form(grid,
-                    Dok::array({field("nx", "Repetitions along x", nullptr, 0, 50, INT),
+                    Json::array({field("nx", "Repetitions along x", nullptr, 0, 50, INT),
                                 field("dx", "Step along x", "length", 0.001),
                                 field("nz", "Repetitions along z", nullptr, 0, 50, INT),
                                 field("dz", "Step along z", "length", 0.001)}),
@@ -340,7 +340,7 @@ void WorkflowDialog::_tab_grid(HalamanAnalisis& h) {
     baris->addWidget(g1, 3);
     auto [g2, l2] = group(QStringLiteral("Rotation and radius"));
     h.f_grid_r = form(grid,
-                      Dok::array({field("angle", "Rotation [\u00b0]", nullptr, -90, 90),
+                      Json::array({field("angle", "Rotation [\u00b0]", nullptr, -90, 90),
                                   field("nR", "Repetitions of radius", nullptr, 0, 50, INT),
                                   field("dR", "Step of radius", "length", 0.001)}),
                       l2);
@@ -361,23 +361,23 @@ void WorkflowDialog::_tab_grid(HalamanAnalisis& h) {
     h.i_grid = h.tabs->addTab(pg, QStringLiteral("Grid search"));
     QObject::connect(h.b_hal, &QPushButton::clicked, this, [this](bool) {
         // The values last stored, not the editor texts.
-        const Dok g = draft["analysis"]["grid"];
+        const Json g = draft["analysis"]["grid"];
         const double dx = project::angka(project::kunci(g, "dx"));
         const double dz = project::angka(project::kunci(g, "dz"));
         const double dR = project::angka(project::kunci(g, "dR"));
-        analisis->f_grid->load(Dok{{"dx", dx / 2.0}, {"dz", dz / 2.0}});
-        analisis->f_grid_r->load(Dok{{"dR", dR / 2.0}});
+        analisis->f_grid->load(Json{{"dx", dx / 2.0}, {"dz", dz / 2.0}});
+        analisis->f_grid_r->load(Json{{"dR", dR / 2.0}});
     });
 }
 
 // The Random search tab: the surfaces, their direction and depth, the ranges and the boxes.
 void WorkflowDialog::_tab_acak(HalamanAnalisis& h) {
-    auto acak = [this]() -> Dok& { return draft["analysis"]["random"]; };
+    auto acak = [this]() -> Json& { return draft["analysis"]["random"]; };
     auto [pg, la] = halaman<QVBoxLayout>();
     h.dua_a = new QHBoxLayout;
     auto [g1, l1] = group(QStringLiteral("Surfaces"));
     h.f_acak = form(acak,
-                    Dok::array({field("shape", "Polygonal surfaces", nullptr, nullptr, nullptr,
+                    Json::array({field("shape", "Polygonal surfaces", nullptr, nullptr, nullptr,
                                       pilih(pilihan(project::RANDOM_SHAPES))),
                                 field("n_init", "Initiation points", nullptr, 1, 200, INT),
                                 field("n_per", "Surfaces per point", nullptr, 1, 500, INT),
@@ -391,7 +391,7 @@ void WorkflowDialog::_tab_acak(HalamanAnalisis& h) {
     auto [g2, l2] = group(QStringLiteral("Direction and depth"));
     h.g_arah = g2;
     h.f_arah = form(acak,
-                    Dok::array({field("angle1", "Initial direction from [\u00b0]", nullptr, -89, 89),
+                    Json::array({field("angle1", "Initial direction from [\u00b0]", nullptr, -89, 89),
                                 field("angle2", "Initial direction to [\u00b0]", nullptr, -89, 89),
                                 field("limit_depth", "Limit the depth", nullptr, nullptr, nullptr, BOOL),
                                 field("y_min", "Lowest elevation y", "length")}),
@@ -401,7 +401,7 @@ void WorkflowDialog::_tab_acak(HalamanAnalisis& h) {
     auto [g3, l3] = group(QStringLiteral("Ranges on the ground surface"));
     h.g_rent = g3;
     h.f_rent = form(acak,
-                    Dok::array({field("auto_ranges", "Automatic (toe side \u2192 crest side)", nullptr, nullptr,
+                    Json::array({field("auto_ranges", "Automatic (toe side \u2192 crest side)", nullptr, nullptr,
                                       nullptr, BOOL),
                                 field("xi1", "Initiation from x", "length"), field("xi2", "Initiation to x", "length"),
                                 field("xt1", "Termination from x", "length"),
@@ -412,17 +412,17 @@ void WorkflowDialog::_tab_acak(HalamanAnalisis& h) {
     h.g_kotak = g4;
     g4->setVisible(false);
     {
-        Dok& r = acak();
-        if (!r.contains("boxes") || !r["boxes"].is_array()) r["boxes"] = Dok::array();
+        Json& r = acak();
+        if (!r.contains("boxes") || !r["boxes"].is_array()) r["boxes"] = Json::array();
     }
     h.t_kotak = table({col("x1", "x\u2081", "length"), col("y1", "y\u2081", "length"),
                        col("x2", "x\u2082", "length"), col("y2", "y\u2082", "length"), col("h", "h", "length")},
-                      [this]() -> Dok& { return draft["analysis"]["random"]["boxes"]; },
-                      [] { return Dok{{"x1", 0.0}, {"y1", 0.0}, {"x2", 2.0}, {"y2", 0.0}, {"h", 1.0}}; }, l4, 0);
+                      [this]() -> Json& { return draft["analysis"]["random"]["boxes"]; },
+                      [] { return Json{{"x1", 0.0}, {"y1", 0.0}, {"x2", 2.0}, {"y2", 0.0}, {"h", 1.0}}; }, l4, 0);
     h.t_kotak->t->horizontalHeader()->setMinimumSectionSize(56);
     h.t_kotak->t->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     _sync.push_back([this] {
-        Dok rows = analisis->t_kotak->_rows();
+        Json rows = analisis->t_kotak->_rows();
         draft["analysis"]["random"]["boxes"] = std::move(rows);
     });
     l4->addWidget(caption(QStringLiteral("One random point per box (centre line x\u2081,y\u2081\u2013x\u2082,y\u2082, "
@@ -453,15 +453,15 @@ void WorkflowDialog::_tab_acak(HalamanAnalisis& h) {
 
 // The Restrictions tab: the segments an optimized or random surface may not cross.
 void WorkflowDialog::_tab_larangan(HalamanAnalisis& h) {
-    auto a = [this]() -> Dok& { return draft["analysis"]; };
+    auto a = [this]() -> Json& { return draft["analysis"]; };
     auto [pg, lr] = halaman<QVBoxLayout>();
-    if (const Dok* ada = project::cari(a(), "restrictions"); ada && ada->is_array()) h.baris_larangan = *ada;
+    if (const Json* ada = project::cari(a(), "restrictions"); ada && ada->is_array()) h.baris_larangan = *ada;
     h.t_r = table({col("x1", "x\u2081", "length"), col("y1", "y\u2081", "length"), col("x2", "x\u2082", "length"),
                    col("y2", "y\u2082", "length"),
                    col("deflect", "Random search deflects", nullptr, nullptr, nullptr,
-                       Dok{{"kind", "choice"}, {"choices", pilihan(project::DEFLECTS)}, {"width", 150}})},
-                  [this]() -> Dok& { return analisis->baris_larangan; },
-                  [] { return Dok{{"x1", 0.0}, {"y1", 0.0}, {"x2", 1.0}, {"y2", 0.0}, {"deflect", "up"}}; }, lr, 0);
+                       Json{{"kind", "choice"}, {"choices", pilihan(project::DEFLECTS)}, {"width", 150}})},
+                  [this]() -> Json& { return analisis->baris_larangan; },
+                  [] { return Json{{"x1", 0.0}, {"y1", 0.0}, {"x2", 1.0}, {"y2", 0.0}, {"deflect", "up"}}; }, lr, 0);
     _sync.push_back([this] { draft["analysis"]["restrictions"] = analisis->t_r->_rows(); });
     tombol_gambar(QStringLiteral("Draw restriction segments"), "larangan", lr,
                   QStringLiteral("Click the points of a polyline; each segment becomes a restriction."));
@@ -473,10 +473,10 @@ void WorkflowDialog::_tab_larangan(HalamanAnalisis& h) {
 
 // The Tensile crack tab.
 void WorkflowDialog::_tab_retak(HalamanAnalisis& h) {
-    auto a = [this]() -> Dok& { return draft["analysis"]; };
+    auto a = [this]() -> Json& { return draft["analysis"]; };
     auto [pg, lt] = halaman<QVBoxLayout>();
     h.f_retak = form(a,
-                     Dok::array({field("crack_depth", "Depth of tensile crack", "length", 0, 100),
+                     Json::array({field("crack_depth", "Depth of tensile crack", "length", 0, 100),
                                  field("crack_water", "Crack filled with water", nullptr, nullptr, nullptr, BOOL)}),
                      lt);
     lt->addWidget(caption(QStringLiteral("In the crack zone below the ground surface the soil carries no strength "
@@ -541,17 +541,17 @@ void WorkflowDialog::_guna_analisis() {
 
 void WorkflowDialog::_rentang_otomatis() {
     HalamanAnalisis& h = *analisis;
-    const Dok& r = draft["analysis"]["random"];
+    const Json& r = draft["analysis"]["random"];
     const auto it = r.find("auto_ranges");
     const bool otomatis = it == r.end() || project::benar(*it);
     if (otomatis)
         if (const auto v = project::rentang_tampil(kanon(), system))
-            h.f_rent->load(Dok{{"xi1", (*v)[0]}, {"xi2", (*v)[1]}, {"xt1", (*v)[2]}, {"xt2", (*v)[3]}});
+            h.f_rent->load(Json{{"xi1", (*v)[0]}, {"xi2", (*v)[1]}, {"xt1", (*v)[2]}, {"xt2", (*v)[3]}});
     const std::optional<QString> alasan =
         otomatis ? std::optional<QString>(q(project::ALASAN_RENTANG)) : std::nullopt;
     for (const char* k : {"xi1", "xi2", "xt1", "xt2"}) set_used(h.f_rent->widget(k), alasan, label_dari(h.f_rent, k));
     // Read again: the load above may have rewritten the record.
-    const Dok& r2 = draft["analysis"]["random"];
+    const Json& r2 = draft["analysis"]["random"];
     const auto batas = r2.find("limit_depth");
     const bool dalam = batas != r2.end() && project::benar(*batas);
     set_used(h.f_arah->widget("y_min"), dalam ? std::nullopt : std::optional<QString>(q(project::ALASAN_KEDALAMAN)),

@@ -2,7 +2,7 @@
 // groups, tables, the tab widget with the indices of its tabs, the findings line and Run.
 #pragma once
 
-#include "project/dokumen/json_berkas.hpp"
+#include "project/core/json_berkas.hpp"
 
 class QGroupBox;
 class QHBoxLayout;
@@ -30,7 +30,7 @@ struct HalamanAnalisis {
     InputTable* t_p = nullptr;
     QPushButton* b_kl = nullptr;
     // The polygon table's rows; the polygon keys of the draft are derived from them.
-    project::Dok baris_poli = project::Dok::array();
+    project::Json baris_poli = project::Json::array();
     QTabWidget* tabs = nullptr;
     int i_bid = -1, i_grid = -1, i_acak = -1, i_lar = -1;
     // Grid search.
@@ -49,7 +49,7 @@ struct HalamanAnalisis {
     InputTable* t_kotak = nullptr;
     // Restrictions (their rows reach the record at the first sync) and the tensile crack.
     InputTable* t_r = nullptr;
-    project::Dok baris_larangan = project::Dok::array();
+    project::Json baris_larangan = project::Json::array();
     BoundForm* f_retak = nullptr;
     // The footer.
     QLabel* isu = nullptr;

@@ -3,7 +3,7 @@
 #include "ui/steps/halaman_geometri.hpp"
 
 #include "dasar/errors.hpp"
-#include "project/dokumen/dokumen.hpp"
+#include "project/core/json_access.hpp"
 #include "project/halaman/geometri_halaman.hpp"
 #include "ui/bound/widgets.hpp"
 
@@ -76,13 +76,13 @@ void WorkflowDialog::build_geometry() {
     tabs->addTab(_tab_kaku(), QStringLiteral("Rigid bodies"));
     std::int64_t tahap = 0;
     try {
-        const Dok& p = win.project();
-        if (const Dok* s = project::cari(p, "stage")) tahap = project::ke_int(*s);
+        const Json& p = win.project();
+        if (const Json* s = project::cari(p, "stage")) tahap = project::ke_int(*s);
     } catch (const kavreno::Error&) {
         tahap = 0;
     }
     bool ada_timbunan = false;
-    if (const Dok* e = project::cari(draft, "earthwork"); e && e->is_object())
+    if (const Json* e = project::cari(draft, "earthwork"); e && e->is_object())
         if (const auto it = e->find("items"); it != e->end() && it->is_array()) ada_timbunan = !it->empty();
     if (tahap > 0 || ada_timbunan) _tab_earthwork(tabs);
     if (diubah) changed();
@@ -139,7 +139,7 @@ public:
     TabPoligon(WorkflowDialog& d, WorkflowDialog::DaftarRinci f, QPushButton* hapus)
         : QObject(&d), d(d), f(f), b_hapus(hapus) {}
 
-    Dok& regions() { return project::daftar(project::kunci(d.draft, "regions")); }
+    Json& regions() { return project::daftar(project::kunci(d.draft, "regions")); }
     std::size_t n() { return regions().size(); }
 
     void sync() {
@@ -161,30 +161,30 @@ public:
         }
         const std::size_t rr = static_cast<std::size_t>(r);
         k = rr;
-        const Dok& reg = regions()[rr];
+        const Json& reg = regions()[rr];
         f.judul->setText(q("Points of " + project::nama_region(reg, rr)));
 
         auto* baris = new QHBoxLayout;
         auto* label = new QLabel(QStringLiteral("Soil:"));
         label->setObjectName(QStringLiteral("FieldLabel"));
         baris->addWidget(label);
-        QComboBox* cb = d._combo_tanah(reg.is_object() ? reg.value("material", Dok()) : Dok(),
-                                       [this, rr](const Dok& id) { aman(d, [&] { ubah(id, rr); }); });
+        QComboBox* cb = d._combo_tanah(reg.is_object() ? reg.value("material", Json()) : Json(),
+                                       [this, rr](const Json& id) { aman(d, [&] { ubah(id, rr); }); });
         cb->setMinimumWidth(180);
         baris->addWidget(cb);
         baris->addStretch(1);
         f.holder->addLayout(baris);
 
-        auto rows = std::make_shared<Dok>(_xy_rows(reg.is_object() ? reg.value("points", Dok::array()) : Dok::array()));
-        t = d.table({col("x", "x", "length"), col("y", "y", "length")}, [rows]() -> Dok& { return *rows; },
-                    [] { return Dok{{"x", 0.0}, {"y", 0.0}}; }, f.holder, 0, true);
+        auto rows = std::make_shared<Json>(_xy_rows(reg.is_object() ? reg.value("points", Json::array()) : Json::array()));
+        t = d.table({col("x", "x", "length"), col("y", "y", "length")}, [rows]() -> Json& { return *rows; },
+                    [] { return Json{{"x", 0.0}, {"y", 0.0}}; }, f.holder, 0, true);
         t->set_wajib(3, QStringLiteral("at least three points (the polygon outline)"));
         d.tombol_gambar(QStringLiteral("Redraw outline"), "region:" + std::to_string(rr), f.holder,
                         QStringLiteral("Click the corners of the polygon; clicking the first point again (or "
                                        "right-click, Enter) closes it."));
     }
 
-    void ubah(const Dok& id, std::size_t r) {
+    void ubah(const Json& id, std::size_t r) {
         if (r < n()) regions()[r]["material"] = id;
         isi(static_cast<int>(r), false);
         d.changed();
@@ -193,15 +193,15 @@ public:
     void isi(int ke = 0, bool pilih_ulang = true) {
         const bool lama = f.daftar->blockSignals(true);
         f.daftar->clear();
-        const Dok* m = project::cari(d.draft, "materials");
-        const Dok mats = m ? *m : Dok::array();
+        const Json* m = project::cari(d.draft, "materials");
+        const Json mats = m ? *m : Json::array();
         const std::map<std::string, QIcon> ikon = d._ikon_tanah();
-        const Dok& rs = regions();
+        const Json& rs = regions();
         for (std::size_t i = 0; i < rs.size(); ++i) {
             auto* it = new QListWidgetItem(q(project::entri_region(rs[i], i, mats)));
-            const Dok bahan = rs[i].is_object() ? rs[i].value("material", Dok()) : Dok();
-            if (const Dok* s = project::tanah_id(mats, bahan)) {
-                const Dok& id = s->at("id");
+            const Json bahan = rs[i].is_object() ? rs[i].value("material", Json()) : Json();
+            if (const Json* s = project::tanah_id(mats, bahan)) {
+                const Json& id = s->at("id");
                 const auto ik = ikon.find(id.is_string() ? id.get<std::string>() : id.dump());
                 if (ik != ikon.end()) it->setIcon(ik->second);
             }
@@ -239,8 +239,8 @@ public:
 }  // namespace
 
 QWidget* WorkflowDialog::_tab_poligon(bool diubah) {
-    Dok& reg = draft["regions"];
-    if (reg.is_null()) reg = Dok::array();
+    Json& reg = draft["regions"];
+    if (reg.is_null()) reg = Json::array();
     DaftarRinci f = _daftar_rinci(QStringLiteral("Points"));
 
     auto* b_tambah = new QPushButton(QStringLiteral("Add"));

@@ -21,7 +21,7 @@ namespace {
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
-std::string teks_id(const Dok& v) { return v.is_string() ? v.get<std::string>() : v.dump(); }
+std::string teks_id(const Json& v) { return v.is_string() ? v.get<std::string>() : v.dump(); }
 
 QTableWidgetItem* sel(const QString& teks) {
     auto* it = new QTableWidgetItem(teks);
@@ -38,8 +38,8 @@ void WorkflowDialog::build_assign() {
     _tombol_adopsi("assign");
 
     // 3. The comparison with the previous stage, from the assignment as it stands.
-    Dok& asg0 = draft["assign"];
-    if (!asg0.is_array()) asg0 = Dok::array();
+    Json& asg0 = draft["assign"];
+    if (!asg0.is_array()) asg0 = Json::array();
     catatan_assign = nullptr;
     if (const std::string note = app::catatan_tahap(win.project(), asg0); !note.empty()) {
         catatan_assign = caption(q(note));
@@ -47,21 +47,21 @@ void WorkflowDialog::build_assign() {
     }
 
     // 4.–6. Rows, soils and the padded assignment.
-    const Dok& geo = draft.contains("geometry") && draft["geometry"].is_object() ? draft["geometry"] : Dok::object();
+    const Json& geo = draft.contains("geometry") && draft["geometry"].is_object() ? draft["geometry"] : Json::object();
     const std::size_t n_if = geo.contains("interfaces") && geo["interfaces"].is_array() ? geo["interfaces"].size() : 0;
-    if (!draft.contains("regions") || !draft["regions"].is_array()) draft["regions"] = Dok::array();
+    if (!draft.contains("regions") || !draft["regions"].is_array()) draft["regions"] = Json::array();
     const std::size_t n_reg = draft["regions"].size();
-    std::vector<Dok> ids;
+    std::vector<Json> ids;
     std::vector<QString> nama;
     if (draft.contains("materials") && draft["materials"].is_array())
-        for (const Dok& m : draft["materials"]) {
-            ids.push_back(m.is_object() ? m.value("id", Dok()) : Dok());
-            const Dok n = m.is_object() ? m.value("name", Dok("")) : Dok("");
+        for (const Json& m : draft["materials"]) {
+            ids.push_back(m.is_object() ? m.value("id", Json()) : Json());
+            const Json n = m.is_object() ? m.value("name", Json("")) : Json("");
             nama.push_back(q(n.is_string() ? n.get<std::string>() : n.dump()));
         }
     {
-        Dok& asg = draft["assign"];
-        while (asg.size() < n_if) asg.push_back(ids.empty() ? Dok() : ids.front());
+        Json& asg = draft["assign"];
+        while (asg.size() < n_if) asg.push_back(ids.empty() ? Json() : ids.front());
     }
 
     t_assign = new QTableWidget(static_cast<int>(n_if + n_reg), 4);
@@ -87,7 +87,7 @@ void WorkflowDialog::build_assign() {
     };
     // The entry of a stored soil; none when the id names no soil, so that choosing any
     // soil, the first included, is a change that writes.
-    auto posisi = [&](const Dok& id) {
+    auto posisi = [&](const Json& id) {
         for (std::size_t i = 0; i < ids.size(); ++i)
             if (ids[i] == id) return static_cast<int>(i);
         return -1;
@@ -106,9 +106,9 @@ void WorkflowDialog::build_assign() {
         QObject::connect(cb, &QComboBox::currentIndexChanged, this, [this, k, cb, ids](int) {
             const int i = cb->currentIndex();
             if (i < 0 || static_cast<std::size_t>(i) >= ids.size()) return;
-            Dok& asg = draft["assign"];
-            if (!asg.is_array()) asg = Dok::array();
-            while (asg.size() <= k) asg.push_back(Dok());
+            Json& asg = draft["assign"];
+            if (!asg.is_array()) asg = Json::array();
+            while (asg.size() <= k) asg.push_back(Json());
             asg[k] = ids[static_cast<std::size_t>(i)];
             changed();
         });
@@ -118,8 +118,8 @@ void WorkflowDialog::build_assign() {
     // 10. Interface polygons.
     for (std::size_t j = 0; j < n_reg; ++j) {
         const int r = static_cast<int>(n_if + j);
-        const Dok& rec = draft["regions"][j];
-        const Dok nm = rec.is_object() ? rec.value("name", Dok("")) : Dok("");
+        const Json& rec = draft["regions"][j];
+        const Json nm = rec.is_object() ? rec.value("name", Json("")) : Json("");
         const std::string label = nm.is_string() && !nm.get<std::string>().empty()
                                       ? nm.get<std::string>()
                                       : "Interface " + std::to_string(j + 1);
@@ -128,12 +128,12 @@ void WorkflowDialog::build_assign() {
         t_assign->setItem(r, 2, sel(QStringLiteral("interface polygon")));
         auto* cb = new QComboBox;
         isi_combo(cb);
-        cb->setCurrentIndex(posisi(rec.is_object() ? rec.value("material", Dok()) : Dok()));
+        cb->setCurrentIndex(posisi(rec.is_object() ? rec.value("material", Json()) : Json()));
         // The polygon is found by its place at every change: the draft may be replaced.
         QObject::connect(cb, &QComboBox::currentIndexChanged, this, [this, j, cb, ids](int) {
             const int i = cb->currentIndex();
             if (i < 0 || static_cast<std::size_t>(i) >= ids.size()) return;
-            Dok& regs = draft["regions"];
+            Json& regs = draft["regions"];
             if (!regs.is_array() || j >= regs.size() || !regs[j].is_object()) return;
             regs[j]["material"] = ids[static_cast<std::size_t>(i)];
             changed();
@@ -160,8 +160,8 @@ void WorkflowDialog::build_assign() {
                        "returns here."),
         [klik, ids] {
             const int i = klik ? klik->currentIndex() : -1;
-            return Dok{
-                {"mid", i >= 0 && static_cast<std::size_t>(i) < ids.size() ? ids[static_cast<std::size_t>(i)] : Dok()}};
+            return Json{
+                {"mid", i >= 0 && static_cast<std::size_t>(i) < ids.size() ? ids[static_cast<std::size_t>(i)] : Json()}};
         });
     baris->addStretch(1);
 

@@ -4,9 +4,9 @@
 #include "ui/steps/halaman_beban.hpp"
 
 #include "dasar/errors.hpp"
-#include "project/dokumen/dokumen.hpp"
+#include "project/core/json_access.hpp"
 #include "project/halaman/halaman_beban.hpp"
-#include "project/dokumen/kosakata.hpp"
+#include "project/core/kosakata.hpp"
 #include "ui/bound/dialog_bounds.hpp"
 #include "ui/bound/widgets.hpp"
 #include "ui/look/artwork.hpp"
@@ -42,9 +42,9 @@ JalankanDialog& jalankan_en() {
 
 // The choices of a vocabulary as [[key, label], …].
 template <class T>
-Dok pilihan(const T& tabel) {
-    Dok c = Dok::array();
-    for (const auto& p : tabel) c.push_back(Dok::array({p.kunci, p.label}));
+Json pilihan(const T& tabel) {
+    Json c = Json::array();
+    for (const auto& p : tabel) c.push_back(Json::array({p.kunci, p.label}));
     return c;
 }
 
@@ -54,14 +54,14 @@ QLabel* label_dari(FieldForm* f, const std::string& key) {
     return nullptr;
 }
 
-std::string teks_atau(const Dok& rec, const char* k, const char* bawaan) {
+std::string teks_atau(const Json& rec, const char* k, const char* bawaan) {
     const auto it = rec.is_object() ? rec.find(k) : rec.end();
     return (rec.is_object() && it != rec.end() && it->is_string()) ? it->get<std::string>() : std::string(bawaan);
 }
 
 // The widgets and state of one build of the earthquake tab, shared by its handlers.
 struct TabGempa {
-    Dok centang = Dok::object();
+    Json centang = Json::object();
     bool awal_on = false;
     BoundForm* f_on = nullptr;
     BoundForm* f_gempa = nullptr;
@@ -79,8 +79,8 @@ const std::string_view TIP_INTENSITAS = "Sets Kh from the seismic fortification 
 
 // The refresh of the earthquake tab: rows, formula, greying, picture and the box.
 void guna_gempa(WorkflowDialog& d, TabGempa& g) {
-    const bool on = project::benar(g.centang.value("earthquake", Dok(false)));
-    const Dok& ld = d.draft["loads"];
+    const bool on = project::benar(g.centang.value("earthquake", Json(false)));
+    const Json& ld = d.draft["loads"];
     const std::string st = teks_atau(ld, "seismic_standard", "standard");
     const std::string kv_mode = teks_atau(ld, "kv_mode", "input");
 
@@ -117,7 +117,7 @@ void guna_gempa(WorkflowDialog& d, TabGempa& g) {
 
 // Switches the earthquake on after an estimate: the tick, and the key in the draft.
 void nyalakan(WorkflowDialog& d, TabGempa& g) {
-    g.f_on->load(Dok{{"earthquake", true}});
+    g.f_on->load(Json{{"earthquake", true}});
     g.centang["earthquake"] = true;
     d.draft["loads"]["earthquake"] = true;
 }
@@ -128,20 +128,20 @@ void dialog_en(WorkflowDialog& d, TabGempa& g) {
     dlg.setWindowTitle(QStringLiteral("Kh and Kv from EN 1998-5"));
     dlg.setObjectName(QStringLiteral("DialogBody"));
     auto* lay = new QVBoxLayout(&dlg);
-    auto rec = std::make_shared<Dok>(Dok{{"alpha", 0.1}, {"S", 1.0}, {"R", 2.0}, {"avg", 0.0}, {"kv_up", 1}});
-    const Dok fields = Dok::array({
+    auto rec = std::make_shared<Json>(Json{{"alpha", 0.1}, {"S", 1.0}, {"R", 2.0}, {"avg", 0.0}, {"kv_up", 1}});
+    const Json fields = Json::array({
         field("alpha", "Ground acceleration ratio α = ag/g", nullptr, 0.0, 5.0),
         field("S", "Soil factor S (EN 1998-1)", nullptr, 0.01, 5.0),
         field("R", "Factor R", nullptr, nullptr, nullptr,
-              Dok{{"choices", Dok::array({Dok::array({2.0, "2 (dr ≤ 300·α·S mm)"}),
-                                          Dok::array({1.5, "1.5 (dr ≤ 200·α·S mm)"}),
-                                          Dok::array({1.0, "1 (no displacement)"})})},
+              Json{{"choices", Json::array({Json::array({2.0, "2 (dr ≤ 300·α·S mm)"}),
+                                          Json::array({1.5, "1.5 (dr ≤ 200·α·S mm)"}),
+                                          Json::array({1.0, "1 (no displacement)"})})},
                   {"tip", "R from the displacement the slope may undergo."}}),
         field("avg", "Ratio avg/ag", nullptr, 0.0, 5.0),
         field("kv_up", "Kv direction", nullptr, nullptr, nullptr,
-              Dok{{"choices", Dok::array({Dok::array({1, "Upwards"}), Dok::array({0, "Downwards"})})}}),
+              Json{{"choices", Json::array({Json::array({1, "Upwards"}), Json::array({0, "Downwards"})})}}),
     });
-    auto* f = new BoundForm([rec]() -> Dok& { return *rec; }, fields, d.system);
+    auto* f = new BoundForm([rec]() -> Json& { return *rec; }, fields, d.system);
     lay->addWidget(f);
     lay->addWidget(caption(q(TIP_EN)));
     auto* bb = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
@@ -155,7 +155,7 @@ void dialog_en(WorkflowDialog& d, TabGempa& g) {
 
     std::pair<double, double> k;
     try {
-        const Dok& r = *rec;
+        const Json& r = *rec;
         k = project::koef_en1998(project::angka(r.at("alpha")), project::angka(r.at("S")),
                                  project::angka(r.at("R")), project::angka(r.at("avg")),
                                  project::angka(r.at("kv_up")) == 1.0);
@@ -163,7 +163,7 @@ void dialog_en(WorkflowDialog& d, TabGempa& g) {
         d.error->setText(QString::fromUtf8(e.what()));
         return;
     }
-    g.f_gempa->load(Dok{{"kh", k.first}, {"kv", k.second}, {"kv_mode", "input"}});
+    g.f_gempa->load(Json{{"kh", k.first}, {"kv", k.second}, {"kv_mode", "input"}});
     nyalakan(d, g);
     guna_gempa(d, g);
     d.changed();
@@ -172,7 +172,7 @@ void dialog_en(WorkflowDialog& d, TabGempa& g) {
 // The intensity list: Kh of the chosen intensity, then back to the first item.
 void dari_intensitas(WorkflowDialog& d, TabGempa& g, int i) {
     if (i <= 0) return;
-    g.f_gempa->load(Dok{{"kh", g.cb_i->itemData(i).toDouble()}});
+    g.f_gempa->load(Json{{"kh", g.cb_i->itemData(i).toDouble()}});
     nyalakan(d, g);
     g.cb_i->setCurrentIndex(0);
     guna_gempa(d, g);
@@ -193,23 +193,23 @@ void bangun_gempa(WorkflowDialog& d, QTabWidget* tabs) {
     auto* kanan = new QVBoxLayout;
     kolom->addLayout(kiri, 1);
     kolom->addLayout(kanan, 1);
-    auto rekaman = [&d]() -> Dok& { return d.draft["loads"]; };
+    auto rekaman = [&d]() -> Json& { return d.draft["loads"]; };
 
     // Left: the tick, Kh and Kv.
     auto [gb_g, l_g] = d._gb(QStringLiteral("Earthquake"));
-    g->f_on = d.form([g]() -> Dok& { return g->centang; },
-                     Dok::array({field("earthquake", "Analyze earthquake", nullptr, nullptr, nullptr,
-                                       Dok{{"kind", "bool"}})}),
+    g->f_on = d.form([g]() -> Json& { return g->centang; },
+                     Json::array({field("earthquake", "Analyze earthquake", nullptr, nullptr, nullptr,
+                                       Json{{"kind", "bool"}})}),
                      l_g);
     g->f_gempa = d.form(rekaman,
-                        Dok::array({
+                        Json::array({
                             field("kh", "Horizontal seismic coefficient Kh", nullptr, -1.0, 1.0),
                             field("kv_mode", "Vertical coefficient", nullptr, nullptr, nullptr,
-                                  Dok{{"choices", Dok::array({Dok::array({"input", "Input Kv"}),
-                                                              Dok::array({"plus23", "+2/3 Kh"}),
-                                                              Dok::array({"minus23", "−2/3 Kh"})})}}),
+                                  Json{{"choices", Json::array({Json::array({"input", "Input Kv"}),
+                                                              Json::array({"plus23", "+2/3 Kh"}),
+                                                              Json::array({"minus23", "−2/3 Kh"})})}}),
                             field("kv", "Vertical seismic coefficient Kv", nullptr, -1.0, 1.0,
-                                  Dok{{"tip", "Positive upwards: the slice weight becomes W·(1 − Kv)."}}),
+                                  Json{{"tip", "Positive upwards: the slice weight becomes W·(1 − Kv)."}}),
                         }),
                         l_g);
     QLabel* ket_g = caption(QStringLiteral(
@@ -240,17 +240,17 @@ void bangun_gempa(WorkflowDialog& d, QTabWidget* tabs) {
     // Right: the national standard.
     auto [gb_s, l_s] = d._gb(QStringLiteral("National standard (optional)"));
     g->f_std = d.form(rekaman,
-                      Dok::array({
+                      Json::array({
                           field("seismic_standard", "Standard", nullptr, nullptr, nullptr,
-                                Dok{{"choices", pilihan(project::SEISMIC_STANDARDS)}}),
+                                Json{{"choices", pilihan(project::SEISMIC_STANDARDS)}}),
                           field("ci", "Importance coefficient Ci", nullptr, 0.0, 10.0),
                           field("cz", "Comprehensive influence factor Cz", nullptr, 0.0, 10.0),
                           field("c0", "Meeting coefficient C0", nullptr, 0.0, 10.0),
                           field("alpha_w", "Horizontal acceleration factor αw", nullptr, -1.0, 1.0),
                           field("a_g", "Vertical acceleration factor ag", nullptr, -1.0, 1.0),
                           field("nb_shape", "Dynamic distribution αi", nullptr, nullptr, nullptr,
-                                Dok{{"choices", Dok::array({Dok::array({"trapezoid", "Inverted trapezoid"}),
-                                                            Dok::array({"polygonal", "Polygonal"})})}}),
+                                Json{{"choices", Json::array({Json::array({"trapezoid", "Inverted trapezoid"}),
+                                                            Json::array({"polygonal", "Polygonal"})})}}),
                           field("nb_b", "αi at the bottom (b)", nullptr, 0.0, 10.0),
                           field("nb_a", "αi at the top (a)", nullptr, 0.0, 10.0),
                       }),
@@ -278,8 +278,8 @@ void bangun_gempa(WorkflowDialog& d, QTabWidget* tabs) {
     // The handlers; every one holds the tab's state for as long as its widget lives.
     WorkflowDialog* dp = &d;
     g->f_on->changed = [dp, g] {
-        const bool now = project::benar(g->centang.value("earthquake", Dok(false)));
-        Dok& ld = dp->draft["loads"];
+        const bool now = project::benar(g->centang.value("earthquake", Json(false)));
+        Json& ld = dp->draft["loads"];
         if (now != g->awal_on || ld.contains("earthquake")) ld["earthquake"] = now;
         guna_gempa(*dp, *g);
         dp->changed();
@@ -311,9 +311,9 @@ void atur_jalankan_en(JalankanDialog f) { jalankan_en() = std::move(f); }
 
 void WorkflowDialog::build_loads() {
     _tombol_adopsi("loads");
-    Dok& ld = draft["loads"];
-    if (!ld.is_object()) ld = Dok::object();
-    if (!ld.contains("surcharges") || !ld["surcharges"].is_array()) ld["surcharges"] = Dok::array();
+    Json& ld = draft["loads"];
+    if (!ld.is_object()) ld = Json::object();
+    if (!ld.contains("surcharges") || !ld["surcharges"].is_array()) ld["surcharges"] = Json::array();
 
     auto* tabs = new QTabWidget;
     body->addWidget(tabs, 1);
@@ -322,7 +322,7 @@ void WorkflowDialog::build_loads() {
     auto* v = new QVBoxLayout(hal);
     v->setContentsMargins(6, 6, 6, 6);
     auto* daftar = new DaftarElemen(
-        *this, "surcharges", [this]() -> Dok& { return draft["loads"]["surcharges"]; },
+        *this, "surcharges", [this]() -> Json& { return draft["loads"]["surcharges"]; },
         [] { return project::beban_baru(); });
     v->addWidget(daftar, 1);
     static const std::array<std::array<const char*, 3>, 3> GAMBAR_BEBAN{{

@@ -8,7 +8,7 @@
 namespace kavreno::ui {
 
 void WorkflowDialog::build_results() {
-    const std::optional<Dok>& hasil = win.result();
+    const std::optional<Json>& hasil = win.result();
     if (!hasil) {
         auto* l = new QLabel(QStringLiteral("No results yet \u2014 run the analysis (F9)."));
         l->setObjectName("no_results");

@@ -3,11 +3,11 @@
 #include "ui/steps/workflow_dialog.hpp"
 
 #include "laporan/laporan_html.hpp"
-#include "project/dokumen/angka.hpp"
-#include "project/dokumen/faktor.hpp"
-#include "project/dokumen/kosakata.hpp"
-#include "project/dokumen/proyek.hpp"
-#include "project/dokumen/units.hpp"
+#include "project/core/teks_angka.hpp"
+#include "project/core/faktor.hpp"
+#include "project/core/kosakata.hpp"
+#include "project/core/proyek.hpp"
+#include "project/core/units.hpp"
 #include "ui/bound/widgets.hpp"
 #include "ui/kit/formkit.hpp"
 #include "ui/look/artwork.hpp"
@@ -35,14 +35,14 @@ PembukaOpsi& pembuka_opsi() {
 }
 
 // A number of the summary as printf's %g writes it, always with a point.
-std::string g(const Dok& v) {
+std::string g(const Json& v) {
     if (!v.is_number()) return "\u2014";
     return project::teks_g(v.get<double>());
 }
 
 // A record's entry, or null.
-const Dok& entri(const Dok& d, const char* k) {
-    static const Dok kosong;
+const Json& entri(const Json& d, const char* k) {
+    static const Json kosong;
     if (!d.is_object()) return kosong;
     const auto it = d.find(k);
     return it == d.end() ? kosong : *it;
@@ -76,7 +76,7 @@ void WorkflowDialog::build_project() {
         {{"Title", "name"}, {"Company", "company"}, {"Description", "notes"}, {"Designer", "engineer"},
          {"Date", "date"}}};
     auto isi = [this](const char* k) -> QString {
-        const Dok& v = entri(draft["info"], k);
+        const Json& v = entri(draft["info"], k);
         return v.is_string() ? QString::fromStdString(v.get<std::string>()) : QString();
     };
     int r = 0;
@@ -114,27 +114,27 @@ void WorkflowDialog::build_project() {
 
 void WorkflowDialog::build_annotations() {
     auto [box, lay] = _gb(QStringLiteral("Drawing annotations"));
-    if (!draft.contains("annotations")) draft["annotations"] = Dok::array();
+    if (!draft.contains("annotations")) draft["annotations"] = Json::array();
 
-    Dok jenis = Dok::array();
-    for (const auto& p : project::ANNOTATION_TYPES) jenis.push_back(Dok::array({p.kunci, p.label}));
-    const Dok tip_teks{{"unused_tip", "A text is placed at x\u2081, y\u2081."}};
-    auto bukan_teks = [](const Dok& row) {
+    Json jenis = Json::array();
+    for (const auto& p : project::ANNOTATION_TYPES) jenis.push_back(Json::array({p.kunci, p.label}));
+    const Json tip_teks{{"unused_tip", "A text is placed at x\u2081, y\u2081."}};
+    auto bukan_teks = [](const Json& row) {
         const auto it = row.find("type");
         return !(it != row.end() && it->is_string() && it->get<std::string>() == "text");
     };
     std::vector<Kolom> kolom{
-        col("type", "Type", nullptr, nullptr, nullptr, Dok{{"kind", "choice"}, {"choices", jenis}, {"width", 150}}),
+        col("type", "Type", nullptr, nullptr, nullptr, Json{{"kind", "choice"}, {"choices", jenis}, {"width", 150}}),
         col("x1", "x\u2081", "length"),
         col("y1", "y\u2081", "length"),
         col("x2", "x\u2082", "length", nullptr, nullptr, tip_teks, bukan_teks),
         col("y2", "y\u2082", "length", nullptr, nullptr, tip_teks, bukan_teks),
-        col("text", "Text", nullptr, nullptr, nullptr, Dok{{"kind", "text"}, {"width", 200}}),
+        col("text", "Text", nullptr, nullptr, nullptr, Json{{"kind", "text"}, {"width", 200}}),
     };
     auto baris_baru = [] {
-        return Dok{{"type", "text"}, {"x1", 0.0}, {"y1", 0.0}, {"x2", 1.0}, {"y2", 0.0}, {"text", ""}};
+        return Json{{"type", "text"}, {"x1", 0.0}, {"y1", 0.0}, {"x2", 1.0}, {"y2", 0.0}, {"text", ""}};
     };
-    InputTable* t = table(std::move(kolom), [this]() -> Dok& { return draft["annotations"]; }, baris_baru, lay, 0);
+    InputTable* t = table(std::move(kolom), [this]() -> Json& { return draft["annotations"]; }, baris_baru, lay, 0);
 
     auto* baris = new QHBoxLayout;
     auto* l = new QLabel(QStringLiteral("Draw:"));
@@ -150,7 +150,7 @@ void WorkflowDialog::build_annotations() {
                                  "tip then text, rectangle corners, circle centre then a point on the circle)."),
                   [pilih] {
                       const std::string k = pilih->currentData().toString().toStdString();
-                      return Dok{{"type", k},   {"x1", 0.0}, {"y1", 0.0}, {"x2", 1.0}, {"y2", 0.0},
+                      return Json{{"type", k},   {"x1", 0.0}, {"y1", 0.0}, {"x2", 1.0}, {"y2", 0.0},
                                  {"text", (k == "text" || k == "arrow") ? "Text" : ""}};
                   });
     baris->addStretch(1);
@@ -160,7 +160,7 @@ void WorkflowDialog::build_annotations() {
         "arrow points at x\u2081, y\u2081 with its text at x\u2082, y\u2082.")));
     // A paste may give the table a new list: the draft always holds what the table shows.
     _sync.push_back([this, t] {
-        Dok rows = t->_rows();
+        Json rows = t->_rows();
         draft["annotations"] = std::move(rows);
     });
     body->addWidget(box, 1);
@@ -194,17 +194,17 @@ void WorkflowDialog::build_options() {
 }
 
 void WorkflowDialog::_ringkas_opsi() {
-    Dok& o = draft["options"];
-    if (!o.is_object()) o = Dok::object();
+    Json& o = draft["options"];
+    if (!o.is_object()) o = Json::object();
     std::vector<std::string> baris;
     baris.push_back(std::string("<b>Units:</b> ") + (system == "SI" ? "SI (kN, m, kPa)" : "US customary (kip, ft, ksf)"));
     baris.push_back("<b>Unit weight of water:</b> " + g(entri(o, "gamma_w")) + " " +
                     html(project::u(system, "unit_weight")));
-    const Dok& ver = entri(o, "verification");
+    const Json& ver = entri(o, "verification");
     const std::string v = ver.is_string() ? ver.get<std::string>() : std::string();
     baris.push_back("<b>Verification:</b> " +
                     html(project::label_dari(project::VERIFICATIONS, v).value_or(std::string_view(v))));
-    auto per_situasi = [&](const Dok& rek, auto nilai) {
+    auto per_situasi = [&](const Json& rek, auto nilai) {
         std::string s;
         for (const auto& st : project::SITUATIONS) {
             if (!s.empty()) s += ", ";
@@ -213,31 +213,31 @@ void WorkflowDialog::_ringkas_opsi() {
         return s;
     };
     if (v == "fs") {
-        baris.push_back("<b>Required FS:</b> " + per_situasi(entri(o, "fs"), [](const Dok& x) { return g(x); }));
+        baris.push_back("<b>Required FS:</b> " + per_situasi(entri(o, "fs"), [](const Json& x) { return g(x); }));
     } else if (v == "cn") {
         if (!o.contains("cn")) o["cn"] = project::CN_SITUASI;
         baris.push_back("<b>Required FS (polygonal / circular):</b> " +
-                        per_situasi(o["cn"], [](const Dok& x) {
+                        per_situasi(o["cn"], [](const Json& x) {
                             return g(entri(x, "polygonal")) + " / " + g(entri(x, "circular"));
                         }));
     } else if (v == "limit") {
-        const Dok& ls = entri(o, "ls");
+        const Json& ls = entri(o, "ls");
         baris.push_back("<b>Reductions:</b> tan \u03c6\u2032 " + g(entri(ls, "phi")) + ", c\u2032 " + g(entri(ls, "c")));
         baris.push_back("<b>Overall stability \u03b3s:</b> " +
-                        per_situasi(entri(ls, "s"), [](const Dok& x) { return g(x); }));
+                        per_situasi(entri(ls, "s"), [](const Json& x) { return g(x); }));
     } else if (v == "lrfd") {
         if (!o.contains("lrfd")) o["lrfd"] = project::LRFD_BAWAAN;
         for (const auto& st : project::LRFD_SITUATIONS) {
-            const Dok& r = entri(o["lrfd"], std::string(st.kunci).c_str());
+            const Json& r = entri(o["lrfd"], std::string(st.kunci).c_str());
             baris.push_back("<b>" + std::string(st.label) + ":</b> ES " + g(entri(r, "es_min")) + "\u2013" +
                             g(entri(r, "es_max")) + ", LL " + g(entri(r, "ll_min")) + "\u2013" +
                             g(entri(r, "ll_max")) + ", \u03c6SS " + g(entri(r, "phi_ss")));
         }
     } else {
-        const Dok& ap = entri(o, "approach");
+        const Json& ap = entri(o, "approach");
         const std::string a = ap.is_string() ? ap.get<std::string>() : std::string();
-        const Dok& wf = entri(o, "water_factor");
-        const std::string gw = wf.is_null() ? g(Dok(1.0)) : g(wf);
+        const Json& wf = entri(o, "water_factor");
+        const std::string gw = wf.is_null() ? g(Json(1.0)) : g(wf);
         if (const project::BarisDA* da = project::baris_da(a)) {
             auto n = [](double x) { return project::teks_g(x); };
             baris.push_back("<b>" + html(project::label_dari(project::APPROACHES, a).value_or(a)) +
@@ -262,8 +262,8 @@ void WorkflowDialog::_edit_options() {
     // The Program Options dialog, owned by this step dialog: it edits this draft and, on a
     // change of units, hands a new draft back.
     PemilikOpsi owner;
-    owner.draft = [this]() -> Dok& { return draft; };
-    owner.ganti_draft = [this](Dok baru) { draft = std::move(baru); };
+    owner.draft = [this]() -> Json& { return draft; };
+    owner.ganti_draft = [this](Json baru) { draft = std::move(baru); };
     owner.system = [this] { return system; };
     owner.ganti_system = [this](const std::string& s) { system = s; };
     owner.kanon = [this] { return kanon(); };

@@ -2,9 +2,9 @@
 // the points of the selected one, typed in a table or drawn on the canvas.
 #include "ui/steps/halaman_geometri.hpp"
 
-#include "project/dokumen/dokumen.hpp"
+#include "project/core/json_access.hpp"
 #include "project/halaman/geometri_halaman.hpp"
-#include "project/dokumen/kosakata.hpp"
+#include "project/core/kosakata.hpp"
 #include "ui/bound/widgets.hpp"
 
 #include <QHBoxLayout>
@@ -27,7 +27,7 @@ namespace {
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
 std::vector<Kolom> kolom_xy() { return {col("x", "x", "length"), col("y", "y", "length")}; }
-Dok titik_baru() { return Dok{{"x", 0.0}, {"y", 0.0}}; }
+Json titik_baru() { return Json{{"x", 0.0}, {"y", 0.0}}; }
 
 const QString TIP_KAKU =
     QStringLiteral("Click the corners of the rigid body; clicking the first point again (or right-click, Enter) "
@@ -40,7 +40,7 @@ public:
     TabKaku(WorkflowDialog& d, QListWidget* daftar, QVBoxLayout* holder, QPushButton* hapus)
         : QObject(&d), d(d), daftar(daftar), holder(holder), b_hapus(hapus) {}
 
-    Dok& bodies() { return project::daftar(project::kunci(d.draft, "rigid_bodies")); }
+    Json& bodies() { return project::daftar(project::kunci(d.draft, "rigid_bodies")); }
     std::size_t n() { return bodies().size(); }
 
     void sync_titik() {
@@ -56,17 +56,17 @@ public:
         if (r < 0 || static_cast<std::size_t>(r) >= n()) {
             d._kaku_judul->setText(n() > 0 ? QStringLiteral("Outline \u2014 select a rigid body")
                                            : QStringLiteral("Outline \u2014 add or draw a rigid body"));
-            auto kosong = std::make_shared<Dok>(Dok::array());
-            InputTable* t = d.table(kolom_xy(), [kosong]() -> Dok& { return *kosong; }, titik_baru, holder, 0, true);
+            auto kosong = std::make_shared<Json>(Json::array());
+            InputTable* t = d.table(kolom_xy(), [kosong]() -> Json& { return *kosong; }, titik_baru, holder, 0, true);
             t->setEnabled(false);
             return;
         }
         const std::size_t rr = static_cast<std::size_t>(r);
         k = rr;
-        const Dok& b = bodies()[rr];
+        const Json& b = bodies()[rr];
         d._kaku_judul->setText(q(project::judul_kaku(b, rr)));
-        auto rows = std::make_shared<Dok>(_xy_rows(b.is_object() ? b.value("points", Dok::array()) : Dok::array()));
-        tabel = d.table(kolom_xy(), [rows]() -> Dok& { return *rows; }, titik_baru, holder, 0, true);
+        auto rows = std::make_shared<Json>(_xy_rows(b.is_object() ? b.value("points", Json::array()) : Json::array()));
+        tabel = d.table(kolom_xy(), [rows]() -> Json& { return *rows; }, titik_baru, holder, 0, true);
         tabel->set_wajib(3, QStringLiteral("at least three points (the outline of the rigid body)"));
         d.tombol_gambar(QStringLiteral("Redraw outline"), "kaku:" + std::to_string(rr), holder, TIP_KAKU);
     }
@@ -74,7 +74,7 @@ public:
     void isi_daftar(int ke = 0) {
         const bool lama = daftar->blockSignals(true);
         daftar->clear();
-        const Dok& bs = bodies();
+        const Json& bs = bodies();
         for (std::size_t i = 0; i < bs.size(); ++i) daftar->addItem(q(project::nama_kaku(bs[i], i)));
         if (!bs.empty()) daftar->setCurrentRow(std::min(std::max(ke, 0), static_cast<int>(bs.size()) - 1));
         daftar->blockSignals(lama);
@@ -111,19 +111,19 @@ public:
 
 class TabTimbunan : public QObject {
 public:
-    TabTimbunan(WorkflowDialog& d, Dok soil) : QObject(&d), d(d), soil(std::move(soil)) {}
+    TabTimbunan(WorkflowDialog& d, Json soil) : QObject(&d), d(d), soil(std::move(soil)) {}
 
-    Dok& items() {
-        Dok& e = project::setdefault(d.draft, "earthwork", Dok{{"items", Dok::array()}});
-        return project::daftar(project::setdefault(e, "items", Dok::array()));
+    Json& items() {
+        Json& e = project::setdefault(d.draft, "earthwork", Json{{"items", Json::array()}});
+        return project::daftar(project::setdefault(e, "items", Json::array()));
     }
 
     // Whether a row was added, inserted or deleted since the last synchronisation.
     bool struktur_berubah() {
-        const Dok& is = items();
+        const Json& is = items();
         if (rows->size() != is.size()) return true;
         for (std::size_t i = 0; i < rows->size(); ++i) {
-            const Dok& r = (*rows)[i];
+            const Json& r = (*rows)[i];
             const auto a = r.find("_asal");
             if (a == r.end() || !a->is_number_unsigned() || a->get<std::size_t>() != i) return true;
         }
@@ -150,16 +150,16 @@ public:
         const std::size_t rr = static_cast<std::size_t>(r);
         k = rr;
         judul->setText(q("Points of earthwork " + std::to_string(rr + 1)));
-        const Dok& it = items()[rr];
-        auto pts = std::make_shared<Dok>(_xy_rows(it.is_object() ? it.value("points", Dok::array()) : Dok::array()));
-        t = d.table(kolom_xy(), [pts]() -> Dok& { return *pts; }, titik_baru, holder, 0, true);
+        const Json& it = items()[rr];
+        auto pts = std::make_shared<Json>(_xy_rows(it.is_object() ? it.value("points", Json::array()) : Json::array()));
+        t = d.table(kolom_xy(), [pts]() -> Json& { return *pts; }, titik_baru, holder, 0, true);
         t->set_wajib(2, QStringLiteral("at least two points (the excavation or fill line)"));
         d.tombol_gambar(QStringLiteral("Draw line"), "earthwork:" + std::to_string(rr), holder);
     }
 
     WorkflowDialog& d;
-    Dok soil;
-    std::shared_ptr<Dok> rows = std::make_shared<Dok>(Dok::array());
+    Json soil;
+    std::shared_ptr<Json> rows = std::make_shared<Json>(Json::array());
     InputTable* daftar = nullptr;
     QLabel* judul = nullptr;
     QVBoxLayout* holder = nullptr;
@@ -170,8 +170,8 @@ public:
 }  // namespace
 
 QWidget* WorkflowDialog::_tab_kaku() {
-    Dok& rb = draft["rigid_bodies"];
-    if (rb.is_null()) rb = Dok::array();
+    Json& rb = draft["rigid_bodies"];
+    if (rb.is_null()) rb = Json::array();
     auto* halaman = new QWidget;
     auto* luar = new QVBoxLayout(halaman);
     luar->setContentsMargins(6, 6, 6, 6);
@@ -181,7 +181,7 @@ QWidget* WorkflowDialog::_tab_kaku() {
     bar->addWidget(b_tambah);
     bar->addWidget(b_hapus);
     tombol_gambar(QStringLiteral("Draw new rigid body"), "baru:rigid_bodies", bar, TIP_KAKU, [this] {
-        const Dok* b = project::cari(draft, "rigid_bodies");
+        const Json* b = project::cari(draft, "rigid_bodies");
         return project::kaku_baru(b && b->is_array() ? b->size() : 0, system);
     });
     bar->addStretch(1);
@@ -219,11 +219,11 @@ QWidget* WorkflowDialog::_tab_kaku() {
 }
 
 void WorkflowDialog::_tab_earthwork(QTabWidget* tabs) {
-    Dok& e = draft["earthwork"];
-    if (e.is_null()) e = Dok{{"items", Dok::array()}};
-    if (e.is_object() && (!e.contains("items") || e["items"].is_null())) e["items"] = Dok::array();
-    const Dok* m = project::cari(draft, "materials");
-    const Dok pilihan = project::pilihan_tanah(m ? *m : Dok::array());
+    Json& e = draft["earthwork"];
+    if (e.is_null()) e = Json{{"items", Json::array()}};
+    if (e.is_object() && (!e.contains("items") || e["items"].is_null())) e["items"] = Json::array();
+    const Json* m = project::cari(draft, "materials");
+    const Json pilihan = project::pilihan_tanah(m ? *m : Json::array());
     auto* tab = new TabTimbunan(*this, pilihan.front().front());
     aman(*this, [tab] { *tab->rows = project::baris_earthwork(tab->items(), tab->soil); });
 
@@ -235,17 +235,17 @@ void WorkflowDialog::_tab_earthwork(QTabWidget* tabs) {
     luar->addLayout(baris, 1);
     auto* kiri = new QVBoxLayout;
     kiri->addWidget(new QLabel(QStringLiteral("Changes")), 0, Qt::AlignTop);
-    Dok jenis = Dok::array();
-    for (const auto& p : project::EARTHWORK_TYPES) jenis.push_back(Dok::array({p.kunci, p.label}));
+    Json jenis = Json::array();
+    for (const auto& p : project::EARTHWORK_TYPES) jenis.push_back(Json::array({p.kunci, p.label}));
     std::vector<Kolom> kolom{
-        col("type", "Type", nullptr, nullptr, nullptr, Dok{{"kind", "choice"}, {"choices", jenis}}),
+        col("type", "Type", nullptr, nullptr, nullptr, Json{{"kind", "choice"}, {"choices", jenis}}),
         col("material", "Soil (embankment)", nullptr, nullptr, nullptr,
-            Dok{{"kind", "choice"}, {"choices", pilihan}, {"unused_tip", "An earth cut removes the soil above its line."}},
-            [](const Dok& r) { return r.is_object() && r.value("type", Dok()) == "embankment"; })};
-    const Dok soil = tab->soil;
+            Json{{"kind", "choice"}, {"choices", pilihan}, {"unused_tip", "An earth cut removes the soil above its line."}},
+            [](const Json& r) { return r.is_object() && r.value("type", Json()) == "embankment"; })};
+    const Json soil = tab->soil;
     auto rows = tab->rows;
-    tab->daftar = table(std::move(kolom), [rows]() -> Dok& { return *rows; },
-                        [soil] { return Dok{{"type", "embankment"}, {"material", soil}}; }, kiri, 0, true);
+    tab->daftar = table(std::move(kolom), [rows]() -> Json& { return *rows; },
+                        [soil] { return Json{{"type", "embankment"}, {"material", soil}}; }, kiri, 0, true);
     auto* kanan = new QVBoxLayout;
     tab->judul = new QLabel(QStringLiteral("Points"));
     kanan->addWidget(tab->judul, 0, Qt::AlignTop);

@@ -3,11 +3,11 @@
 #include "ui/steps/workflow_dialog.hpp"
 
 #include "dasar/errors.hpp"
-#include "project/dokumen/dokumen.hpp"
-#include "project/dokumen/angka.hpp"
+#include "project/core/json_access.hpp"
+#include "project/core/teks_angka.hpp"
 #include "project/halaman/geometri_halaman.hpp"
-#include "project/dokumen/kotak.hpp"
-#include "project/dokumen/units.hpp"
+#include "project/core/kotak.hpp"
+#include "project/core/units.hpp"
 #include "ui/bound/widgets.hpp"
 #include "ui/kit/formkit.hpp"
 #include "ui/look/gaya.hpp"
@@ -39,9 +39,9 @@ public:
     HalamanLapisan(WorkflowDialog& d, QTableWidget* t, QLabel* ringkas, QPushButton* hapus)
         : QObject(&d), d(d), t(t), ringkas(ringkas), b_hapus(hapus) {}
 
-    Dok& base() { return project::kunci(project::kunci(d.draft, "geometry"), "base"); }
+    Json& base() { return project::kunci(project::kunci(d.draft, "geometry"), "base"); }
     std::size_t n_lapis() {
-        const Dok& l = project::daftar_atau(base(), "layers");
+        const Json& l = project::daftar_atau(base(), "layers");
         return l.size();
     }
     double puncak(std::size_t k) { return project::puncak_lapisan(base(), k); }
@@ -51,7 +51,7 @@ public:
         const int kini = pilih ? *pilih : t->currentRow();
         const std::size_t n = n_lapis();
         t->setRowCount(static_cast<int>(n));
-        const Dok& layers = project::daftar_atau(base(), "layers");
+        const Json& layers = project::daftar_atau(base(), "layers");
         for (std::size_t k = 0; k < n; ++k) {
             const int r = static_cast<int>(k);
             const QString teks[4] = {q(project::teks_int(r + 1)), q(fmt_num(layers[k])), q(fmt_num(puncak(k))),
@@ -65,10 +65,10 @@ public:
         }
         if (n > 0) t->setCurrentCell(std::min(std::max(kini, 0), static_cast<int>(n) - 1), 1);
         b_hapus->setEnabled(n > 1);
-        const Dok* regions = project::cari(d.draft, "regions");
+        const Json* regions = project::cari(d.draft, "regions");
         const std::size_t m = (regions && regions->is_array()) ? regions->size() : 0;
         const std::string unit = project::u(d.system, "length");
-        const Dok* top = project::cari(base(), "top");
+        const Json* top = project::cari(base(), "top");
         ringkas->setText(q(project::ringkasan_lapisan(n, top ? fmt_num(*top) : fmt_num(0.0), fmt_num(puncak(n)), unit, m)));
         fit_table_h(t, 6, 6);
     }
@@ -79,7 +79,7 @@ public:
         if (k < 0 || static_cast<std::size_t>(k) >= n_lapis() || (c != 1 && c != 3)) return;
         const std::size_t kk = static_cast<std::size_t>(k);
         const bool bawah = c == 3;
-        const Dok& layers = project::daftar(project::kunci(base(), "layers"));
+        const Json& layers = project::daftar(project::kunci(base(), "layers"));
         const std::string tersimpan = bawah ? fmt_num(puncak(kk + 1)) : fmt_num(layers[kk]);
         const std::string teks = item->text().toStdString();
         // An editor opened and closed on a cell never replaces the stored digits.
@@ -196,12 +196,12 @@ void WorkflowDialog::build_layers() {
     g2->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     auto* l2 = new QVBoxLayout(g2);
     l2->setContentsMargins(10, 8, 10, 8);
-    BoundForm* luas = form([this]() -> Dok& { return project::kunci(draft, "geometry"); },
-                           Dok::array({field("x_min", "Model left x", "length"), field("x_max", "Model right x", "length")}),
+    BoundForm* luas = form([this]() -> Json& { return project::kunci(draft, "geometry"); },
+                           Json::array({field("x_min", "Model left x", "length"), field("x_max", "Model right x", "length")}),
                            l2);
-    BoundForm* atas = form([this]() -> Dok& { return project::kunci(project::kunci(draft, "geometry"), "base"); },
-                           Dok::array({field("top", "Top of layers z", "length", nullptr, nullptr,
-                                             Dok{{"tip", "Elevation of the top of layer 1; slopes above it are "
+    BoundForm* atas = form([this]() -> Json& { return project::kunci(project::kunci(draft, "geometry"), "base"); },
+                           Json::array({field("top", "Top of layers z", "length", nullptr, nullptr,
+                                             Json{{"tip", "Elevation of the top of layer 1; slopes above it are "
                                                          "interfaces."}})}),
                            l2);
     int w = 0;

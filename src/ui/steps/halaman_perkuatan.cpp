@@ -4,10 +4,10 @@
 
 #include "dasar/errors.hpp"
 #include "project/halaman/baris_perkuatan.hpp"
-#include "project/dokumen/dokumen.hpp"
-#include "project/dokumen/geometri.hpp"
+#include "project/core/json_access.hpp"
+#include "project/core/geometri.hpp"
 #include "project/hitung/integrasi.hpp"
-#include "project/dokumen/units.hpp"
+#include "project/core/units.hpp"
 #include "ui/bound/penanya.hpp"
 #include "ui/perkuatan_ui/daftar_elemen.hpp"
 #include "ui/steps/workflow_dialog.hpp"
@@ -77,18 +77,18 @@ QString kalimat_gagal(const std::exception& e, const char* aksi) {
 void atur_tanya_salinan(TanyaSalinan f) { penanya_salinan() = std::move(f); }
 void atur_ambil_tabel(AmbilTabel f) { pengambil_tabel() = std::move(f); }
 
-QDialog* dialog_salinan(WorkflowDialog& d, Dok& data) {
+QDialog* dialog_salinan(WorkflowDialog& d, Json& data) {
     auto* dlg = new QDialog(&d);
     dlg->setObjectName(QStringLiteral("DialogBody"));
     dlg->setWindowTitle(QStringLiteral("Row of copies"));
     auto* lay = new QVBoxLayout(dlg);
-    const Dok fields = Dok::array({
+    const Json fields = Json::array({
         field("n", "Number of copies", nullptr, 1, 200),
         field("dx", "Shift dx", "length"),
         field("dy", "Shift dy", "length"),
-        field("terrain", "Head on the ground surface (y from x)", nullptr, nullptr, nullptr, Dok{{"kind", "bool"}}),
+        field("terrain", "Head on the ground surface (y from x)", nullptr, nullptr, nullptr, Json{{"kind", "bool"}}),
     });
-    auto* form = new BoundForm([&data]() -> Dok& { return data; }, fields, d.system);
+    auto* form = new BoundForm([&data]() -> Json& { return data; }, fields, d.system);
     lay->addWidget(form);
     auto* bb = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     QObject::connect(bb, &QDialogButtonBox::accepted, dlg, [dlg, form] {
@@ -99,9 +99,9 @@ QDialog* dialog_salinan(WorkflowDialog& d, Dok& data) {
     return dlg;
 }
 
-std::optional<Dok> tanya_salinan(WorkflowDialog& d, Dok awal) {
+std::optional<Json> tanya_salinan(WorkflowDialog& d, Json awal) {
     if (const TanyaSalinan& f = penanya_salinan()) return f(d, std::move(awal));
-    Dok data = std::move(awal);
+    Json data = std::move(awal);
     QPointer<QDialog> dlg = dialog_salinan(d, data);
     const int kode = dlg->exec();
     delete dlg.data();
@@ -120,10 +120,10 @@ void WorkflowDialog::build_reinforcement() {
         lay->setContentsMargins(6, 6, 6, 6);
 
         // Each call hands out its own deep copy, so an edited new element never reaches the default.
-        const Dok bawaan = project::baris_baru(k, system);
+        const Json bawaan = project::baris_baru(k, system);
         auto pabrik = [bawaan] { return bawaan; };
         // The list is looked up by key at every use: the draft may be replaced while the page lives.
-        auto* t = new DaftarElemen(*this, k, [this, k]() -> Dok& { return draft["reinforcement"][k]; }, pabrik);
+        auto* t = new DaftarElemen(*this, k, [this, k]() -> Json& { return draft["reinforcement"][k]; }, pabrik);
         tombol_gambar(q(jenis.gambar), "baru:" + k, t->bar, q(jenis.tip), pabrik);
         t->tombol();
         if (k == "anchors" || k == "nails") _tombol_baris(t->bar, t);
@@ -152,25 +152,25 @@ void WorkflowDialog::_tombol_baris(QHBoxLayout* bar, DaftarElemen* t) {
         "Copies the selected row several times, shifted by dx and dy (or with the head on the ground surface)."));
     auto buka = [this, t] {
         const int r = t->t->currentRow();
-        const Dok& rows = t->rows();
+        const Json& rows = t->rows();
         if (r < 0 || !rows.is_array() || r >= static_cast<int>(rows.size())) {
             error->setText(QStringLiteral("Select the row to copy first."));
             return;
         }
         const double fl = project::factor(system, "length");
-        const Dok awal{{"n", 3.0}, {"dx", 0.0}, {"dy", -1.5 * fl}, {"terrain", false}};
-        const std::optional<Dok> isi = tanya_salinan(*this, awal);
+        const Json awal{{"n", 3.0}, {"dx", 0.0}, {"dy", -1.5 * fl}, {"terrain", false}};
+        const std::optional<Json> isi = tanya_salinan(*this, awal);
         if (!isi) return;
         try {
             const bool tanah = project::benar(project::kunci(*isi, "terrain"));
             engine::Polyline permukaan;
             if (tanah) permukaan = project::permukaan_tahap(kanon());
-            const Dok salinan = project::salinan_baris(
+            const Json salinan = project::salinan_baris(
                 t->rows().at(static_cast<std::size_t>(r)), project::angka(project::kunci(*isi, "n")),
                 project::angka(project::kunci(*isi, "dx")), project::angka(project::kunci(*isi, "dy")),
                 tanah ? &permukaan : nullptr, fl);
-            Dok& daftar = t->rows();
-            for (const Dok& c : salinan) daftar.push_back(c);
+            Json& daftar = t->rows();
+            for (const Json& c : salinan) daftar.push_back(c);
         } catch (const kavreno::IndexError&) {
             error->setText(QStringLiteral("The stage has no ground surface to put the heads on."));
             return;
@@ -197,9 +197,9 @@ void WorkflowDialog::_tombol_pondrix(QHBoxLayout* bar, DaftarElemen* t) {
     QObject::connect(salin, &QPushButton::clicked, this, [this] {
         for (const auto& f : _sync) f();
         try {
-            const Dok k = kanon();
-            const std::optional<Dok>& hasil = win.result();
-            const Dok h = project::hasil_untuk_pondrix(k, win.project(), hasil ? &*hasil : nullptr);
+            const Json k = kanon();
+            const std::optional<Json>& hasil = win.result();
+            const Json h = project::hasil_untuk_pondrix(k, win.project(), hasil ? &*hasil : nullptr);
             QGuiApplication::clipboard()->setText(QString::fromStdString(project::teks_untuk_pondrix(k, h)));
         } catch (const std::exception& e) {
             error->setText(kalimat_gagal(e, "Copying the pile data"));
@@ -211,7 +211,7 @@ void WorkflowDialog::_tombol_pondrix(QHBoxLayout* bar, DaftarElemen* t) {
     QObject::connect(impor, &QPushButton::clicked, this, [this, t] {
         for (const auto& f : _sync) f();
         const int r = t->t->currentRow();
-        const Dok& piles = draft["reinforcement"]["piles"];
+        const Json& piles = draft["reinforcement"]["piles"];
         if (r < 0 || !piles.is_array() || r >= static_cast<int>(piles.size())) {
             penanya().info(this, QStringLiteral("Shear demand table"), QStringLiteral("Select the pile row first."));
             return;

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "project/hitung/integrasi.hpp"
-#include "project/dokumen/json_berkas.hpp"
+#include "project/core/json_berkas.hpp"
 
 #include <functional>
 #include <optional>
@@ -14,7 +14,7 @@ class QWidget;
 
 namespace kavreno::ui {
 
-using project::Dok;
+using project::Json;
 class WorkflowDialog;
 
 // Texts of one reinforcement tab: list key, tab title, draw button, its tooltip and the
@@ -31,11 +31,11 @@ extern const TabPerkuatan TAB_PERKUATAN[4];
 // The "Row of copies" dialog (modal, child of d) over the record `data` ("n", "dx",
 // "dy", "terrain"), which its form edits in place; OK accepts it only when every field is
 // valid. Built without being run.
-QDialog* dialog_salinan(WorkflowDialog& d, Dok& data);
+QDialog* dialog_salinan(WorkflowDialog& d, Json& data);
 
 // Runs the "Row of copies" dialog from the start values; the values on OK, none on Cancel.
-using TanyaSalinan = std::function<std::optional<Dok>(WorkflowDialog& d, Dok awal)>;
-std::optional<Dok> tanya_salinan(WorkflowDialog& d, Dok awal);
+using TanyaSalinan = std::function<std::optional<Json>(WorkflowDialog& d, Json awal)>;
+std::optional<Json> tanya_salinan(WorkflowDialog& d, Json awal);
 // Replaces the dialog (tests answer it); an empty function restores it.
 void atur_tanya_salinan(TanyaSalinan f);
 

@@ -5,12 +5,12 @@
 
 #include "ui/teks_tanah/teks_tanah.hpp"
 #include "dasar/errors.hpp"
-#include "project/dokumen/berkas_proyek.hpp"
-#include "project/dokumen/dokumen.hpp"
+#include "project/core/berkas_proyek.hpp"
+#include "project/core/json_access.hpp"
 #include "project/halaman/gambar_objek.hpp"
-#include "project/dokumen/pakai_tanah.hpp"
-#include "project/dokumen/tahap.hpp"
-#include "project/dokumen/units.hpp"
+#include "project/core/pakai_tanah.hpp"
+#include "project/core/tahap.hpp"
+#include "project/core/units.hpp"
 #include "ui/bound/penanya.hpp"
 #include "ui/bound/widgets.hpp"
 #include "ui/look/gaya.hpp"
@@ -37,25 +37,25 @@ namespace {
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
 // The draft's soil list, made a list when it is missing.
-Dok& tanah_draft(Dok& draft) {
-    Dok& m = draft["materials"];
-    if (!m.is_array()) m = Dok::array();
+Json& tanah_draft(Json& draft) {
+    Json& m = draft["materials"];
+    if (!m.is_array()) m = Json::array();
     return m;
 }
 
-int jumlah_tanah(const Dok& draft) {
+int jumlah_tanah(const Json& draft) {
     const auto it = draft.find("materials");
     return it != draft.end() && it->is_array() ? static_cast<int>(it->size()) : 0;
 }
 
-double gamma_w_draft(const Dok& draft) {
+double gamma_w_draft(const Json& draft) {
     const auto o = draft.find("options");
     if (o == draft.end() || !o->is_object()) return 10.0;
     const auto g = o->find("gamma_w");
     return g != o->end() && g->is_number() ? g->get<double>() : 10.0;
 }
 
-std::string teks_warna(const Dok& m) {
+std::string teks_warna(const Json& m) {
     const auto c = m.is_object() ? m.find("color") : m.end();
     return m.is_object() && c != m.end() && c->is_string() ? c->get<std::string>() : std::string();
 }
@@ -144,27 +144,27 @@ void WorkflowDialog::build_materials() {
 }
 
 QGroupBox* WorkflowDialog::_grup_kaku() {
-    Dok& rb = draft["rigid_bodies"];
-    if (!rb.is_array()) rb = Dok::array();
-    _baris_kaku = Dok::array();
+    Json& rb = draft["rigid_bodies"];
+    if (!rb.is_array()) rb = Json::array();
+    _baris_kaku = Json::array();
     for (std::size_t i = 0; i < rb.size(); ++i) {
-        const Dok& b = rb[i];
-        const Dok nama = b.is_object() && b.contains("name") && !b["name"].is_null()
+        const Json& b = rb[i];
+        const Json nama = b.is_object() && b.contains("name") && !b["name"].is_null()
                              ? b["name"]
-                             : Dok("Rigid body " + std::to_string(i + 1));
+                             : Json("Rigid body " + std::to_string(i + 1));
         _baris_kaku.push_back(
-            Dok{{"name", nama}, {"gamma", b.is_object() && b.contains("gamma") ? b["gamma"] : Dok()}});
+            Json{{"name", nama}, {"gamma", b.is_object() && b.contains("gamma") ? b["gamma"] : Json()}});
     }
     auto [g, lay] = _gb(QStringLiteral("Rigid Bodies"));
     const std::string sys = system;
     auto baru = [this, sys] {
-        return Dok{{"name", "Rigid body " + std::to_string(_baris_kaku.size() + 1)},
+        return Json{{"name", "Rigid body " + std::to_string(_baris_kaku.size() + 1)},
                    {"gamma", 24.0 * project::factor(sys, "unit_weight")}};
     };
     t_kaku = table(
-        {col("name", "Name", nullptr, nullptr, nullptr, Dok{{"kind", "text"}}),
+        {col("name", "Name", nullptr, nullptr, nullptr, Json{{"kind", "text"}}),
          col("gamma", "Unit weight \u03b3", "unit_weight", 0.01, 10000.0)},
-        [this]() -> Dok& { return _baris_kaku; }, baru, lay, 0);
+        [this]() -> Json& { return _baris_kaku; }, baru, lay, 0);
     t_kaku->setMaximumWidth(520);
     t_kaku->setMaximumHeight(150);
     // Rows belong to the Rigid bodies tab: none are added or removed here, by button,
@@ -190,13 +190,13 @@ QGroupBox* WorkflowDialog::_grup_kaku() {
             : QStringLiteral("No rigid bodies. Walls, concrete or rock are drawn in ") + wo +
                   QStringLiteral("; their unit weight is then set here.")));
     _sync.push_back([this] {
-        Dok& bodies = draft["rigid_bodies"];
+        Json& bodies = draft["rigid_bodies"];
         if (!bodies.is_array() || !_baris_kaku.is_array()) return;
         const std::size_t n = std::min(bodies.size(), _baris_kaku.size());
         for (std::size_t i = 0; i < n; ++i) {
             if (!bodies[i].is_object()) continue;
-            const Dok& r = _baris_kaku[i];
-            bodies[i]["name"] = r.value("name", Dok());
+            const Json& r = _baris_kaku[i];
+            bodies[i]["name"] = r.value("name", Json());
             if (r.contains("gamma") && !r["gamma"].is_null()) bodies[i]["gamma"] = r["gamma"];
         }
     });
@@ -204,14 +204,14 @@ QGroupBox* WorkflowDialog::_grup_kaku() {
 }
 
 void WorkflowDialog::_soil_fill(std::optional<int> pilih) {
-    const Dok& mats = tanah_draft(draft);
+    const Json& mats = tanah_draft(draft);
     const int n = static_cast<int>(mats.size());
     t_soil->setRowCount(n);
     const Palet& pal = LIGHT();
     for (int r = 0; r < n; ++r) {
-        const Dok& m = mats[static_cast<std::size_t>(r)];
+        const Json& m = mats[static_cast<std::size_t>(r)];
         const bool ok = app::tanah_lengkap(m);
-        const Dok nama = m.is_object() ? m.value("name", Dok("")) : Dok("");
+        const Json nama = m.is_object() ? m.value("name", Json("")) : Json("");
         const QString teks[5] = {QString::number(r + 1), QString(),
                                  q(nama.is_string() ? nama.get<std::string>() : nama.dump()),
                                  q(app::teks_kekuatan(m, system)), q(app::status_tanah(m))};
@@ -242,13 +242,13 @@ void WorkflowDialog::_soil_preview() {
     if (!t_soil || !soil_prev) return;
     const int r = t_soil->currentRow();
     if (r < 0 || r >= jumlah_tanah(draft)) return;
-    const Dok& m = draft["materials"][static_cast<std::size_t>(r)];
+    const Json& m = draft["materials"][static_cast<std::size_t>(r)];
     soil_prev->setText(q(app::kartu_tanah(m, system, gamma_w_draft(draft))));
 }
 
 void WorkflowDialog::_soil_add() {
     const std::size_t n = tanah_draft(draft).size();
-    std::optional<Dok> m = _soil_dialog(app::tanah_baru(n, system));
+    std::optional<Json> m = _soil_dialog(app::tanah_baru(n, system));
     if (!m) return;
     tanah_draft(draft).push_back(std::move(*m));
     _soil_fill(static_cast<int>(n));
@@ -258,7 +258,7 @@ void WorkflowDialog::_soil_add() {
 void WorkflowDialog::_soil_edit() {
     const int r = t_soil ? t_soil->currentRow() : -1;
     if (r < 0 || r >= jumlah_tanah(draft)) return;
-    std::optional<Dok> m = _soil_dialog(draft["materials"][static_cast<std::size_t>(r)]);
+    std::optional<Json> m = _soil_dialog(draft["materials"][static_cast<std::size_t>(r)]);
     if (!m) return;
     draft["materials"][static_cast<std::size_t>(r)] = std::move(*m);
     _soil_fill(r);
@@ -281,12 +281,12 @@ void WorkflowDialog::_soil_del() {
         error->setText(q(tolak));
         return;
     }
-    Dok& mats = draft["materials"];
-    const Dok id = mats[static_cast<std::size_t>(r)].value("id", Dok());
+    Json& mats = draft["materials"];
+    const Json id = mats[static_cast<std::size_t>(r)].value("id", Json());
     mats.erase(mats.begin() + r);
-    const Dok pertama = mats[0].is_object() ? mats[0].value("id", Dok()) : Dok();
+    const Json pertama = mats[0].is_object() ? mats[0].value("id", Json()) : Json();
     if (auto a = draft.find("assign"); a != draft.end() && a->is_array())
-        for (Dok& x : *a)
+        for (Json& x : *a)
             if (x == id) x = pertama;
     error->setText(QString());
     _soil_fill(r);
@@ -297,22 +297,22 @@ void WorkflowDialog::_soil_impor() {
     const QString path = penanya().pilih_berkas_buka(this, QStringLiteral("Import soils from project"), QString(),
                                                      QStringLiteral("Kavreno project (*.kvrno)"));
     if (path.isEmpty()) return;
-    Dok baru;
+    Json baru;
     try {
-        const Dok sumber = project::load_project(path.toStdString());
+        const Json sumber = project::load_project(path.toStdString());
         baru = app::tanah_impor(draft, sumber, system);
     } catch (const std::exception& e) {
         penanya().peringatan(this, QStringLiteral("Import soils"), QString::fromUtf8(e.what()));
         return;
     }
-    Dok& mats = tanah_draft(draft);
-    for (Dok& m : baru) mats.push_back(std::move(m));
+    Json& mats = tanah_draft(draft);
+    for (Json& m : baru) mats.push_back(std::move(m));
     _soil_fill();
     changed();
 }
 
 void WorkflowDialog::_tombol_adopsi(const std::string& kunci) {
-    const Dok& p = win.project();
+    const Json& p = win.project();
     const auto s = p.find("stage");
     const bool pertama = s == p.end() || !s->is_number() || s->get<double>() < 1.0;
     if (pertama) return;
@@ -321,7 +321,7 @@ void WorkflowDialog::_tombol_adopsi(const std::string& kunci) {
     QHBoxLayout* bar = _baris_atas();
     bar->insertWidget(bar->count() - 1, b);
     QObject::connect(b, &QPushButton::clicked, this, [this, kunci](bool) {
-        Dok p;
+        Json p;
         // A refusal (or a draft that cannot be made canonical) leaves the dialog open
         // with its draft and its synchronisers.
         try {

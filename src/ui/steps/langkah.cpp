@@ -17,9 +17,9 @@ std::string_view judul_langkah(std::string_view key) {
 
 namespace {
 
-Dok deskripsi(const char* kunci, const char* judul, const std::string& key, const std::string& label, Dok unit,
-              Dok lo, Dok hi, const Dok& lain) {
-    Dok d = Dok::object();
+Json deskripsi(const char* kunci, const char* judul, const std::string& key, const std::string& label, Json unit,
+              Json lo, Json hi, const Json& lain) {
+    Json d = Json::object();
     d[kunci] = key;
     d[judul] = label;
     d["unit"] = std::move(unit);
@@ -32,39 +32,39 @@ Dok deskripsi(const char* kunci, const char* judul, const std::string& key, cons
     return d;
 }
 
-double angka_titik(const Dok& v) {
+double angka_titik(const Json& v) {
     if (!v.is_number()) throw kavreno::TypeError("A point coordinate must be a number.");
     return v.get<double>();
 }
 
 }  // namespace
 
-Dok field(const std::string& key, const std::string& label, Dok unit, Dok lo, Dok hi, const Dok& lain) {
+Json field(const std::string& key, const std::string& label, Json unit, Json lo, Json hi, const Json& lain) {
     return deskripsi("key", "label", key, label, std::move(unit), std::move(lo), std::move(hi), lain);
 }
 
-Kolom col(const std::string& key, const std::string& title, Dok unit, Dok lo, Dok hi, const Dok& lain,
-          std::function<bool(const Dok&)> used) {
+Kolom col(const std::string& key, const std::string& title, Json unit, Json lo, Json hi, const Json& lain,
+          std::function<bool(const Json&)> used) {
     return Kolom(deskripsi("attr", "header", key, title, std::move(unit), std::move(lo), std::move(hi), lain),
                  std::move(used));
 }
 
-Dok _xy_rows(const Dok& points) {
-    Dok rows = Dok::array();
-    for (const Dok& p : points) {
+Json _xy_rows(const Json& points) {
+    Json rows = Json::array();
+    for (const Json& p : points) {
         if (!p.is_array()) throw kavreno::TypeError("A point must be a list of two numbers.");
         if (p.size() < 2) throw kavreno::IndexError("A point needs two coordinates.");
-        rows.push_back(Dok{{"x", angka_titik(p[0])}, {"y", angka_titik(p[1])}});
+        rows.push_back(Json{{"x", angka_titik(p[0])}, {"y", angka_titik(p[1])}});
     }
     return rows;
 }
 
-Dok _xy_points(const Dok& rows) {
-    Dok pts = Dok::array();
-    for (const Dok& r : rows) {
+Json _xy_points(const Json& rows) {
+    Json pts = Json::array();
+    for (const Json& r : rows) {
         if (!r.is_object() || !r.contains("x")) throw kavreno::KeyError("x");
         if (!r.contains("y")) throw kavreno::KeyError("y");
-        pts.push_back(Dok::array({r["x"], r["y"]}));
+        pts.push_back(Json::array({r["x"], r["y"]}));
     }
     return pts;
 }

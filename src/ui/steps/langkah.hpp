@@ -2,7 +2,7 @@
 // shares: titles, the drawing result code, the size-locked steps, field and column descriptions.
 #pragma once
 
-#include "project/dokumen/json_berkas.hpp"
+#include "project/core/json_berkas.hpp"
 #include "ui/kit/tablekit.hpp"
 
 #include <QString>
@@ -18,7 +18,7 @@ class QLabel;
 
 namespace kavreno::ui {
 
-using project::Dok;
+using project::Json;
 
 // One workflow step: key, title, icon name, icon colour.
 struct Langkah {
@@ -73,19 +73,19 @@ inline constexpr std::array<std::string_view, 5> KUNCI_UKURAN{"geometry", "water
 
 // A field description for a bound form: key, label, unit, lo, hi (null when not
 // given), then the caller's further entries unchanged.
-Dok field(const std::string& key, const std::string& label, Dok unit = nullptr, Dok lo = nullptr, Dok hi = nullptr,
-          const Dok& lain = Dok::object());
+Json field(const std::string& key, const std::string& label, Json unit = nullptr, Json lo = nullptr, Json hi = nullptr,
+          const Json& lain = Json::object());
 
 // A column description for an input table: attr, header, unit, lo, hi, then the
 // further entries; `used` decides per row whether the cell applies.
-Kolom col(const std::string& key, const std::string& title, Dok unit = nullptr, Dok lo = nullptr, Dok hi = nullptr,
-          const Dok& lain = Dok::object(), std::function<bool(const Dok&)> used = {});
+Kolom col(const std::string& key, const std::string& title, Json unit = nullptr, Json lo = nullptr, Json hi = nullptr,
+          const Json& lain = Json::object(), std::function<bool(const Json&)> used = {});
 
 // Points [[x, y], ...] as point rows [{"x", "y"}, ...] with floating values, and back
 // with the values as stored. TypeError or IndexError for a malformed point, KeyError
 // for a row without "x" or "y".
-Dok _xy_rows(const Dok& points);
-Dok _xy_points(const Dok& rows);
+Json _xy_rows(const Json& points);
+Json _xy_points(const Json& rows);
 
 // A caption of fixed height (three lines of its font plus 6 px) under a summary table,
 // so that the tables of every tab keep one size whatever the length of the text.

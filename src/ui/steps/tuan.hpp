@@ -3,7 +3,7 @@
 // host (ui/window/tuan_jendela.hpp) is one implementation; page tests use another.
 #pragma once
 
-#include "project/dokumen/json_berkas.hpp"
+#include "project/core/json_berkas.hpp"
 
 #include <QObject>
 #include <QRect>
@@ -19,16 +19,16 @@ class QWidget;
 namespace kavreno::ui {
 
 class TuanHasil;
-using project::Dok;
+using project::Json;
 
 // The graphical input handed over by a step dialog: step key, draft, initial project,
 // drawing target and the factory of a new row.
 struct TundaGambar {
     std::string kunci;
-    Dok draft;
-    Dok awal;
-    Dok tujuan;
-    std::function<Dok()> baris_baru;
+    Json draft;
+    Json awal;
+    Json tujuan;
+    std::function<Json()> baris_baru;
 };
 
 // The tabs a step dialog returns to after graphical input: the step key and the current
@@ -42,11 +42,11 @@ public:
     // its death cancels the calls still queued, so none reaches a host that is gone.
     QObject* konteks() { return &konteks_; }
     // The open project in canonical units.
-    virtual const Dok& project() const = 0;
+    virtual const Json& project() const = 0;
     // Clears the scene and draws p; the result only with the host's own project.
-    virtual void draw_project(const Dok& p, bool fit = false) = 0;
+    virtual void draw_project(const Json& p, bool fit = false) = 0;
     // Installs a complete canonical project as one undo step (nothing when equal).
-    virtual void apply_project(const Dok& p) = 0;
+    virtual void apply_project(const Json& p) = 0;
     // Opens a step dialog fresh on the current project.
     virtual void open_step(const std::string& key) = 0;
     // The Qt parent of the dialogs, or none.
@@ -64,8 +64,8 @@ public:
     // for that list (and then none is left); none, and the request kept, otherwise.
     virtual std::optional<int> ambil_edit_tunda(const std::string& list) = 0;
     // The last analysis result of the host's project, or none.
-    virtual const std::optional<Dok>& result() const {
-        static const std::optional<Dok> tidak;
+    virtual const std::optional<Json>& result() const {
+        static const std::optional<Json> tidak;
         return tidak;
     }
     // ---- analysis and results pages

@@ -2,12 +2,12 @@
 // the Draw button hand-over and the size rules.
 #include "ui/steps/workflow_dialog.hpp"
 
-#include "app/sesi.hpp"
+#include "app/session.hpp"
 #include "dasar/errors.hpp"
 #include "project/halaman/gambar_objek.hpp"
-#include "project/dokumen/kotak.hpp"
-#include "project/dokumen/periksa.hpp"
-#include "project/dokumen/units.hpp"
+#include "project/core/kotak.hpp"
+#include "project/core/periksa.hpp"
+#include "project/core/units.hpp"
 #include "ui/bound/dialog_bounds.hpp"
 #include "ui/kit/formkit.hpp"
 #include "ui/look/artwork.hpp"
@@ -87,7 +87,7 @@ QPoint letak_kunci(const QRect& acuan, const QSize& bingkai, const QRect& area) 
     return {x, y};
 }
 
-WorkflowDialog::WorkflowDialog(TuanLangkah& w, const std::string& k, const Dok* d, const Dok* awal)
+WorkflowDialog::WorkflowDialog(TuanLangkah& w, const std::string& k, const Json* d, const Json* awal)
     : QDialog(w.widget()), win(w), key(k) {
     const std::string_view judul = judul_langkah(key);
     PembangunHalaman bangun = nullptr;
@@ -96,9 +96,9 @@ WorkflowDialog::WorkflowDialog(TuanLangkah& w, const std::string& k, const Dok* 
     if (judul.empty() || !bangun) throw kavreno::KeyError(key);
 
     // 2.–5. The unit system, the draft and the baseline.
-    const Dok& proj = win.project();
+    const Json& proj = win.project();
     const auto opt = proj.find("options");
-    system = (opt != proj.end() && opt->is_object()) ? project::sistem_teks(opt->value("units", Dok("SI"))) : "SI";
+    system = (opt != proj.end() && opt->is_object()) ? project::sistem_teks(opt->value("units", Json("SI"))) : "SI";
     if (system.empty()) system = "SI";
     draft = d ? *d : project::convert(proj, system);
     _initial = awal ? *awal : proj;
@@ -293,12 +293,12 @@ void WorkflowDialog::_ikut_isi() {
     _masuk_area(QRect(lama.topLeft(), QSize(w, h) + tepi));
 }
 
-Dok WorkflowDialog::kanon() { return project::kanon_tersusun(draft, system, win.project()); }
+Json WorkflowDialog::kanon() { return project::kanon_tersusun(draft, system, win.project()); }
 
-Dok& WorkflowDialog::_rekaman(const char* k) { return draft[k]; }
+Json& WorkflowDialog::_rekaman(const char* k) { return draft[k]; }
 
 QPushButton* WorkflowDialog::tombol_gambar(const QString& teks, const std::string& tujuan, QLayout* layout,
-                                           const QString& tip, std::function<Dok()> baru) {
+                                           const QString& tip, std::function<Json()> baru) {
     auto* b = new QPushButton(QStringLiteral("  ") + teks);
     b->setIcon(load_icon(QStringLiteral("crosshair"), QStringLiteral("#2C2C2C"), 16));
     b->setToolTip(tip.isEmpty() ? QString::fromUtf8(TIP_GAMBAR.data(), static_cast<qsizetype>(TIP_GAMBAR.size()))
@@ -317,24 +317,24 @@ QPushButton* WorkflowDialog::tombol_gambar(const QString& teks, const std::strin
     return b;
 }
 
-void WorkflowDialog::mulai(const std::string& tujuan, const std::function<Dok()>& baru) {
+void WorkflowDialog::mulai(const std::string& tujuan, const std::function<Json()>& baru) {
     for (const auto& f : _sync) f();
     if (baru) draft[std::string(project::KUNCI_BARU)] = baru();
     std::vector<int> idx;
     for (QTabWidget* t : tab_dalam(this)) idx.push_back(t->currentIndex());
     win.atur_tab_kembali(TabKembali{key, std::move(idx)});
-    win.atur_tunda_gambar(TundaGambar{key, draft, _initial, Dok(tujuan), baru});
+    win.atur_tunda_gambar(TundaGambar{key, draft, _initial, Json(tujuan), baru});
     _done = true;
     done(GAMBAR);
 }
 
-BoundForm* WorkflowDialog::form(PegangRekaman data, Dok fields, QBoxLayout* layout, int kolom_maks) {
+BoundForm* WorkflowDialog::form(PegangRekaman data, Json fields, QBoxLayout* layout, int kolom_maks) {
     auto* f = new BoundForm(std::move(data), std::move(fields), system, [this] { changed(); }, kolom_maks);
     (layout ? layout : body)->addWidget(f);
     return f;
 }
 
-InputTable* WorkflowDialog::table(std::vector<Kolom> columns, PegangBaris rows, std::function<Dok()> factory,
+InputTable* WorkflowDialog::table(std::vector<Kolom> columns, PegangBaris rows, std::function<Json()> factory,
                                   QBoxLayout* layout, int min_rows, bool stretch) {
     auto* t = new InputTable(std::move(columns), std::move(rows), std::move(factory), system, [this] { changed(); },
                              min_rows, stretch);
@@ -367,7 +367,7 @@ void WorkflowDialog::accept() {
         }
 
     for (const auto& f : _sync) f();
-    Dok p = kanon();
+    Json p = kanon();
     // A pending row of a Draw button is no part of the project.
     p.erase(std::string(project::KUNCI_BARU));
 

@@ -2,7 +2,7 @@
 // preview on the canvas, OK that checks and applies it as one undo step, Cancel, Draw buttons.
 #pragma once
 
-#include "project/dokumen/json_berkas.hpp"
+#include "project/core/json_berkas.hpp"
 #include "ui/bound/bound_form.hpp"
 #include "ui/bound/input_table.hpp"
 #include "ui/perkuatan_ui/panel_elemen.hpp"
@@ -64,7 +64,7 @@ void atur_pembuka_opsi(PembukaOpsi f);
 // The template gallery: kind ("geometri" or "air"), canonical geometry and project; the
 // built result, or none when the gallery was cancelled or built nothing.
 using PembukaGaleri =
-    std::function<std::optional<Dok>(QWidget* parent, const std::string& jenis, const Dok& geometry, const Dok& p)>;
+    std::function<std::optional<Json>(QWidget* parent, const std::string& jenis, const Json& geometry, const Json& p)>;
 void atur_galeri_template(PembukaGaleri f);
 
 // The widgets of the Analysis page (halaman_analisis.hpp).
@@ -72,9 +72,9 @@ struct HalamanAnalisis;
 
 // The element editor of the reinforcement and surcharge lists: modal; the finished record
 // on OK, none on Cancel. nomor is the row's 1-based number when an existing row is edited.
-using EditorElemen = std::function<std::optional<Dok>(WorkflowDialog& panel, const std::string& kind, Dok rec,
+using EditorElemen = std::function<std::optional<Json>(WorkflowDialog& panel, const std::string& kind, Json rec,
                                                        bool baru, std::optional<int> nomor)>;
-std::optional<Dok> editor(WorkflowDialog& panel, const std::string& kind, Dok rec, bool baru,
+std::optional<Json> editor(WorkflowDialog& panel, const std::string& kind, Json rec, bool baru,
                           std::optional<int> nomor = std::nullopt);
 // Replaces the editor (tests answer it without a modal dialog); an empty function restores it.
 void atur_editor_elemen(EditorElemen f);
@@ -84,7 +84,7 @@ public:
     // A dialog for step key of the host; draft (display units) and awal (canonical) are
     // given together when the dialog is reopened after graphical input. KeyError for a
     // key that is not a step.
-    WorkflowDialog(TuanLangkah& win, const std::string& key, const Dok* draft = nullptr, const Dok* awal = nullptr);
+    WorkflowDialog(TuanLangkah& win, const std::string& key, const Json* draft = nullptr, const Json* awal = nullptr);
 
     // ---- size rules
     void showEvent(QShowEvent* event) override;
@@ -111,16 +111,16 @@ public:
 
     // ---- the draft
     void changed() override;
-    Dok kanon() override;
+    Json kanon() override;
     // The element lists' view of the dialog (PanelElemen).
     QWidget* induk_editor() override { return this; }
     const std::string& sistem_draft() const override { return system; }
-    std::optional<Dok> sunting_elemen(const std::string& kind, Dok rec, bool baru, std::optional<int> nomor) override;
+    std::optional<Json> sunting_elemen(const std::string& kind, Json rec, bool baru, std::optional<int> nomor) override;
     QPushButton* tombol_gambar(const QString& teks, const std::string& tujuan, QLayout* layout = nullptr,
-                               const QString& tip = {}, std::function<Dok()> baru = {});
-    void mulai(const std::string& tujuan, const std::function<Dok()>& baru);
-    BoundForm* form(PegangRekaman data, Dok fields, QBoxLayout* layout = nullptr, int kolom_maks = 2);
-    InputTable* table(std::vector<Kolom> columns, PegangBaris rows, std::function<Dok()> factory,
+                               const QString& tip = {}, std::function<Json()> baru = {});
+    void mulai(const std::string& tujuan, const std::function<Json()>& baru);
+    BoundForm* form(PegangRekaman data, Json fields, QBoxLayout* layout = nullptr, int kolom_maks = 2);
+    InputTable* table(std::vector<Kolom> columns, PegangBaris rows, std::function<Json()> factory,
                       QBoxLayout* layout = nullptr, int min_rows = 2, bool stretch = true);
     void accept() override;
     void reject() override;
@@ -147,15 +147,15 @@ public:
     void _tombol_template(const std::string& jenis);
     void buka(const std::string& jenis);
     std::map<std::string, QIcon> _ikon_tanah();
-    QComboBox* _combo_tanah(const Dok& pilih, std::function<void(const Dok&)> ubah);
+    QComboBox* _combo_tanah(const Json& pilih, std::function<void(const Json&)> ubah);
     bool _pastikan_kotak();
 
     // ---- state
     TuanLangkah& win;
     std::string key;
     std::string system;
-    Dok draft;
-    Dok _initial;
+    Json draft;
+    Json _initial;
     bool _done = false;
     QWidget* panel = nullptr;
     QVBoxLayout* body = nullptr;
@@ -166,7 +166,7 @@ public:
     // Set by pages.
     QLayout* _baris_footer = nullptr;
     std::function<void()> _guna;
-    std::optional<Dok> _kanon_kotak;
+    std::optional<Json> _kanon_kotak;
     QHBoxLayout* _bar_atas = nullptr;
     QLabel* opt_summary = nullptr;
 
@@ -186,7 +186,7 @@ public:
     void _ganti_analisis(const std::string& op, std::int64_t k = 0);
     void _konversi_bidang(const std::string& ke, std::int64_t n = 10);
     // Applies p (canonical) as one undo step, closes without OK's checks and reopens the step.
-    void _terapkan_buka(const Dok& p);
+    void _terapkan_buka(const Json& p);
     // OK as the button runs it; whether the dialog closed.
     bool _terima();
     void _guna_analisis();
@@ -194,7 +194,7 @@ public:
     void _start();
     std::shared_ptr<HalamanAnalisis> analisis;
     // The result and project the results panel shows, as they were at opening.
-    std::optional<std::pair<Dok, Dok>> _hasil_tampil;
+    std::optional<std::pair<Json, Json>> _hasil_tampil;
     // ---- Soil Layers and Interfaces pages
     // A list-detail frame: the page widget and its outer layout (for what goes below list
     // and detail across the width), the left column, the button bar, the item list, the
@@ -219,7 +219,7 @@ public:
     void _soil_fill(std::optional<int> pilih = std::nullopt);
     void _soil_aksi();
     void _soil_preview();
-    std::optional<Dok> _soil_dialog(const Dok& m);
+    std::optional<Json> _soil_dialog(const Json& m);
     void _soil_add();
     void _soil_edit();
     void _soil_del();
@@ -229,7 +229,7 @@ public:
     QLabel* soil_prev = nullptr;
     std::map<QString, QPushButton*> _soil_buttons;
     InputTable* t_kaku = nullptr;
-    Dok _baris_kaku = Dok::array();
+    Json _baris_kaku = Json::array();
     QComboBox* cb_klik = nullptr;
     QTableWidget* t_assign = nullptr;
     QLabel* catatan_assign = nullptr;
@@ -244,7 +244,7 @@ private:
     // Construction has finished: from now on a change counts as the user's edit.
     bool _dibangun = false;
     // A record of the draft by its key, found anew at each access (the draft may be replaced).
-    Dok& _rekaman(const char* k);
+    Json& _rekaman(const char* k);
 };
 
 // The page builders by step key, in the order of TITLES.

@@ -1,10 +1,10 @@
 #include "tampil_angka.hpp"
 
-#include "project/dokumen/angka.hpp"
-#include "project/dokumen/dokumen.hpp"
-#include "project/dokumen/numeric.hpp"
+#include "project/core/teks_angka.hpp"
+#include "project/core/json_access.hpp"
+#include "project/core/numeric.hpp"
 #include "project/hitung/result_tables.hpp"
-#include "project/dokumen/teks_utf8.hpp"
+#include "project/core/teks_utf8.hpp"
 
 #include <QLocale>
 #include <QString>
@@ -305,7 +305,7 @@ std::string fmt_num(std::string_view teks, std::string_view spec) {
 std::string fmt_num(const char* teks, std::string_view spec) { return fmt_num(std::string_view(teks), spec); }
 std::string fmt_num(const std::string& teks, std::string_view spec) { return fmt_num(std::string_view(teks), spec); }
 
-std::string fmt_num(const project::Dok& v, std::string_view spec) {
+std::string fmt_num(const project::Json& v, std::string_view spec) {
     if (v.is_string()) return fmt_num(std::string_view(v.get_ref<const std::string&>()), spec);
     if (v.is_number() || v.is_boolean()) return tampil(project::angka(v), spec, project::teks_nilai(v));
     titik_aktif();
@@ -334,7 +334,7 @@ bool _scalar_angka_ambigu(std::string_view text) {
     return false;
 }
 
-bool _scalar_angka_ambigu_nilai(const project::Dok& v) { return _scalar_angka_ambigu(project::teks_nilai(v)); }
+bool _scalar_angka_ambigu_nilai(const project::Json& v) { return _scalar_angka_ambigu(project::teks_nilai(v)); }
 
 bool angka_ambigu(std::string_view text) {
     return project::expression_ambiguous(text, [](const std::string& token) { return _scalar_angka_ambigu(token); });

@@ -2,7 +2,7 @@
 // exponent clutter, mnemonic-safe labels and the refusal of thousands-grouped input.
 #pragma once
 
-#include "project/dokumen/json_berkas.hpp"
+#include "project/core/json_berkas.hpp"
 
 #include <optional>
 #include <string>
@@ -28,7 +28,7 @@ void lupakan_titik_desimal();
 // and "nan" too, blanks around allowed); a text that is none, or a spec that does not
 // apply, gives the value's own text unchanged. Never throws.
 std::string fmt_num(double v, std::string_view spec = "g");
-std::string fmt_num(const project::Dok& v, std::string_view spec = "g");
+std::string fmt_num(const project::Json& v, std::string_view spec = "g");
 std::string fmt_num(std::string_view teks, std::string_view spec = "g");
 std::string fmt_num(const char* teks, std::string_view spec = "g");
 std::string fmt_num(const std::string& teks, std::string_view spec = "g");
@@ -47,7 +47,7 @@ std::string display_text(std::string_view s);
 // comma groups ("1,000") under a decimal point with comma grouping, never otherwise.
 // The locale is asked at every call.
 bool _scalar_angka_ambigu(std::string_view text);
-bool _scalar_angka_ambigu_nilai(const project::Dok& v);
+bool _scalar_angka_ambigu_nilai(const project::Json& v);
 
 // Whether any number inside a typed text or expression is thousands-grouped.
 bool angka_ambigu(std::string_view text);

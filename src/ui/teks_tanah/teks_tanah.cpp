@@ -3,13 +3,13 @@
 #include "laporan/laporan_html.hpp"
 #include "dasar/errors.hpp"
 #include "dasar/teks.hpp"
-#include "project/dokumen/angka.hpp"
-#include "project/dokumen/dokumen.hpp"
-#include "project/dokumen/kotak.hpp"
-#include "project/dokumen/proyek.hpp"
-#include "project/dokumen/teks_utf8.hpp"
-#include "project/dokumen/turunan.hpp"
-#include "project/dokumen/units.hpp"
+#include "project/core/teks_angka.hpp"
+#include "project/core/json_access.hpp"
+#include "project/core/kotak.hpp"
+#include "project/core/proyek.hpp"
+#include "project/core/teks_utf8.hpp"
+#include "project/core/turunan.hpp"
+#include "project/core/units.hpp"
 #include "ui/tampilan/tampil_angka.hpp"
 
 #include <cmath>
@@ -21,54 +21,54 @@ using namespace kavreno::project;
 
 namespace {
 
-const Dok& entri(const Dok& d, std::string_view k) {
-    static const Dok kosong;
-    const Dok* v = d.is_object() ? cari(d, k) : nullptr;
+const Json& entri(const Json& d, std::string_view k) {
+    static const Json kosong;
+    const Json* v = d.is_object() ? cari(d, k) : nullptr;
     return v ? *v : kosong;
 }
 
 // A stored number in the "%g" form of p significant digits; anything else as its text.
-std::string g(const Dok& v, int p) {
+std::string g(const Json& v, int p) {
     if (v.is_number()) return teks_g(v.get<double>(), p);
     if (v.is_null()) return "";
     return teks_nilai(v);
 }
 
-std::string tampil(const Dok& v) { return ui::fmt_num(v); }
+std::string tampil(const Json& v) { return ui::fmt_num(v); }
 
-bool total(const Dok& m) { return benar(entri(m, "total")); }
+bool total(const Json& m) { return benar(entri(m, "total")); }
 
 // A finite number, or none.
-std::optional<double> bil(const Dok& v) {
+std::optional<double> bil(const Json& v) {
     if (!v.is_number()) return std::nullopt;
     const double x = v.get<double>();
     if (!std::isfinite(x)) return std::nullopt;
     return x;
 }
 
-std::string teks_nama(const Dok& m) {
-    const Dok& n = entri(m, "name");
+std::string teks_nama(const Json& m) {
+    const Json& n = entri(m, "name");
     return n.is_null() ? "" : teks_nilai(n);
 }
 
 }  // namespace
 
-std::string teks_kekuatan(const Dok& m, std::string_view system) {
+std::string teks_kekuatan(const Json& m, std::string_view system) {
     const std::string su = u(system, "stress");
     if (total(m)) return "cu " + g(entri(m, "c"), 4) + " " + su;
     return "c\u2032 " + g(entri(m, "c"), 4) + " " + su + " \u00b7 \u03c6\u2032 " + g(entri(m, "phi"), 6) + "\u00b0";
 }
 
-bool tanah_lengkap(const Dok& m) {
+bool tanah_lengkap(const Json& m) {
     const auto ga = bil(entri(m, "gamma"));
     const auto gs = bil(entri(m, "gamma_sat"));
     const auto phi = bil(entri(m, "phi"));
     return ga && gs && phi && *ga > 0 && *gs > 0 && *phi >= 0 && *phi < 90;
 }
 
-std::string status_tanah(const Dok& m) { return tanah_lengkap(m) ? "OK" : "Incomplete"; }
+std::string status_tanah(const Json& m) { return tanah_lengkap(m) ? "OK" : "Incomplete"; }
 
-std::string kartu_tanah(const Dok& m, std::string_view system, double gamma_w) {
+std::string kartu_tanah(const Json& m, std::string_view system, double gamma_w) {
     const std::string uw = u(system, "unit_weight");
     const std::string us = u(system, "stress");
     std::vector<std::string> baris;
@@ -82,7 +82,7 @@ std::string kartu_tanah(const Dok& m, std::string_view system, double gamma_w) {
         baris.push_back("\u03b3: " + tampil(entri(m, "gamma")) + " " + uw);
         std::string gsat;
         try {
-            gsat = tampil(Dok(gamma_sat_tanah(m, gamma_w)));
+            gsat = tampil(Json(gamma_sat_tanah(m, gamma_w)));
         } catch (const kavreno::Error&) {
             // A missing or unreadable value is shown as stored; the status says Incomplete.
             gsat = tampil(entri(m, "gamma_sat"));
@@ -103,29 +103,29 @@ std::string kartu_tanah(const Dok& m, std::string_view system, double gamma_w) {
     return out;
 }
 
-Dok tanah_tampil(const Dok& soils, std::string_view system) {
-    Dok p = new_project();
+Json tanah_tampil(const Json& soils, std::string_view system) {
+    Json p = new_project();
     p["materials"] = soils;
     return convert(p, system)["materials"];
 }
 
-Dok tanah_baru(std::size_t n, std::string_view system) {
-    Dok m = material("Soil " + std::to_string(n + 1), SOIL_COLORS[n % SOIL_COLORS.size()]);
-    return tanah_tampil(Dok::array({std::move(m)}), system)[0];
+Json tanah_baru(std::size_t n, std::string_view system) {
+    Json m = material("Soil " + std::to_string(n + 1), SOIL_COLORS[n % SOIL_COLORS.size()]);
+    return tanah_tampil(Json::array({std::move(m)}), system)[0];
 }
 
-Dok tanah_impor(const Dok& draft, const Dok& source, std::string_view system) {
+Json tanah_impor(const Json& draft, const Json& source, std::string_view system) {
     const std::size_t n = daftar(kunci(draft, "materials")).size();
-    const Dok semua = tanah_dari(draft, source);
-    const Dok& mats = daftar(kunci(semua, "materials"));
-    Dok baru = Dok::array();
+    const Json semua = tanah_dari(draft, source);
+    const Json& mats = daftar(kunci(semua, "materials"));
+    Json baru = Json::array();
     for (std::size_t i = n; i < mats.size(); ++i) baru.push_back(mats[i]);
     return tanah_tampil(baru, system);
 }
 
-Dok salinan_kerja(const Dok& m, std::size_t n_piezo) {
-    Dok c = m.is_object() ? m : Dok::object();
-    const Dok& pz = entri(c, "piezo");
+Json salinan_kerja(const Json& m, std::size_t n_piezo) {
+    Json c = m.is_object() ? m : Json::object();
+    const Json& pz = entri(c, "piezo");
     std::int64_t k = 0;
     if (pz.is_number() && std::isfinite(pz.get<double>()))
         k = ke_int(pz);
@@ -139,11 +139,11 @@ Dok salinan_kerja(const Dok& m, std::size_t n_piezo) {
         c["piezo"] = k;
     c["_ss"] = total(m) ? "total" : "effective";
     c["_uplift"] = benar(entri(m, "sat_from_porosity")) ? "porosity" : "standard";
-    c["_cu"] = entri(m, "c").is_null() ? Dok(0.0) : entri(m, "c");
+    c["_cu"] = entri(m, "c").is_null() ? Json(0.0) : entri(m, "c");
     return c;
 }
 
-Dok selesaikan_tanah(Dok c) {
+Json selesaikan_tanah(Json c) {
     const bool t = entri(c, "_ss") == "total";
     c["total"] = t;
     c["sat_from_porosity"] = entri(c, "_uplift") == "porosity";
@@ -154,20 +154,20 @@ Dok selesaikan_tanah(Dok c) {
     return c;
 }
 
-Dok pilihan_piezo(const Dok& surfaces) {
-    Dok out = Dok::array({Dok::array({0, "Project water"})});
+Json pilihan_piezo(const Json& surfaces) {
+    Json out = Json::array({Json::array({0, "Project water"})});
     if (!surfaces.is_array()) return out;
     for (std::size_t k = 1; k <= surfaces.size(); ++k) {
         std::string label = "Surface " + std::to_string(k);
-        const Dok& n = entri(surfaces[k - 1], "name");
+        const Json& n = entri(surfaces[k - 1], "name");
         if (n.is_string() && !n.get<std::string>().empty()) label += ": " + n.get<std::string>();
-        out.push_back(Dok::array({static_cast<std::int64_t>(k), label}));
+        out.push_back(Json::array({static_cast<std::int64_t>(k), label}));
     }
     return out;
 }
 
-double nilai_(const Dok& copy, std::string_view k) {
-    const Dok& v = entri(copy, k);
+double nilai_(const Json& copy, std::string_view k) {
+    const Json& v = entri(copy, k);
     if (v.is_boolean()) return v.get<bool>() ? 1.0 : 0.0;
     if (v.is_number()) return v.get<double>();
     if (v.is_string()) {
@@ -178,7 +178,7 @@ double nilai_(const Dok& copy, std::string_view k) {
     return 0.0;
 }
 
-std::map<std::string, std::string> alasan_tanah(const Dok& copy, std::string_view water_type, bool ada_piezo) {
+std::map<std::string, std::string> alasan_tanah(const Json& copy, std::string_view water_type, bool ada_piezo) {
     std::map<std::string, std::string> r;
     if (entri(copy, "_ss") == "total") {
         for (const char* k : {"X", "own_ru", "ru", "piezo", "uc", "foliation", "fol_from", "fol_to", "fol_c", "fol_phi",
@@ -196,7 +196,7 @@ std::map<std::string, std::string> alasan_tanah(const Dok& copy, std::string_vie
     return r;
 }
 
-std::vector<TandaWajib> tanda_wajib_tanah(const Dok& copy) {
+std::vector<TandaWajib> tanda_wajib_tanah(const Json& copy) {
     const bool t = entri(copy, "_ss") == "total";
     const bool por = entri(copy, "_uplift") == "porosity";
     std::string nama = teks_nama(copy);
@@ -215,7 +215,7 @@ std::vector<TandaWajib> tanda_wajib_tanah(const Dok& copy) {
     };
 }
 
-GarisKuat garis_kekuatan(const Dok& copy, std::string_view system) {
+GarisKuat garis_kekuatan(const Json& copy, std::string_view system) {
     const double smax = 200.0 * factor(system, "stress");
     GarisKuat out;
     if (entri(copy, "_ss") == "total") {
@@ -241,12 +241,12 @@ GarisKuat garis_kekuatan(const Dok& copy, std::string_view system) {
     return out;
 }
 
-std::string info_gsat(const Dok& copy, const Dok& gamma_w, std::string_view system) {
-    const Dok gw = gamma_w.is_null() ? Dok(10.0) : gamma_w;
-    const Dok& n_d = entri(copy, "porosity");
-    const Dok& gs_d = entri(copy, "gamma_s");
-    const Dok n = n_d.is_null() ? Dok(0.4) : n_d;
-    const Dok gs = gs_d.is_null() ? Dok(0.0) : gs_d;
+std::string info_gsat(const Json& copy, const Json& gamma_w, std::string_view system) {
+    const Json gw = gamma_w.is_null() ? Json(10.0) : gamma_w;
+    const Json& n_d = entri(copy, "porosity");
+    const Json& gs_d = entri(copy, "gamma_s");
+    const Json n = n_d.is_null() ? Json(0.4) : n_d;
+    const Json gs = gs_d.is_null() ? Json(0.0) : gs_d;
     if (!n.is_number() || !gs.is_number() || !gw.is_number()) return "";
     const double nn = n.get<double>();
     const double v = (1.0 - nn) * gs.get<double>() + nn * gw.get<double>();
@@ -256,17 +256,17 @@ std::string info_gsat(const Dok& copy, const Dok& gamma_w, std::string_view syst
            teks_tetap(v, 2) + " " + u(system, "unit_weight") + "</b>";
 }
 
-std::string catatan_tahap(const Dok& project, const Dok& assign) {
-    const Dok& s = entri(project, "stage");
+std::string catatan_tahap(const Json& project, const Json& assign) {
+    const Json& s = entri(project, "stage");
     const std::int64_t k0 = s.is_number() && std::isfinite(s.get<double>()) ? ke_int(s) : 0;
     if (k0 <= 0) return "";
-    const Dok& st = entri(project, "stages");
-    const Dok prev = st.is_array() && static_cast<std::size_t>(k0 - 1) < st.size() ? st[k0 - 1] : Dok::object();
-    const Dok& nm = entri(prev, "name");
+    const Json& st = entri(project, "stages");
+    const Json prev = st.is_array() && static_cast<std::size_t>(k0 - 1) < st.size() ? st[k0 - 1] : Json::object();
+    const Json& nm = entri(prev, "name");
     const std::string label =
         nm.is_string() && !nm.get<std::string>().empty() ? nm.get<std::string>() : "Stage " + std::to_string(k0);
-    const Dok& pa = entri(prev, "assign");
-    const Dok lama = pa.is_array() ? pa : Dok::array();
+    const Json& pa = entri(prev, "assign");
+    const Json lama = pa.is_array() ? pa : Json::array();
     std::string ubah;
     if (assign.is_array())
         for (std::size_t k = 0; k < assign.size(); ++k)
@@ -275,11 +275,11 @@ std::string catatan_tahap(const Dok& project, const Dok& assign) {
     return "Changed since " + label + ": " + ubah + ".";
 }
 
-std::vector<std::string> detail_lapisan(const Dok& draft, std::size_t n, std::string_view system) {
+std::vector<std::string> detail_lapisan(const Json& draft, std::size_t n, std::string_view system) {
     std::vector<std::string> out;
     if (ada_dasar(draft)) {
-        const Dok& base = entri(entri(draft, "geometry"), "base");
-        const Dok& lapis = entri(base, "layers");
+        const Json& base = entri(entri(draft, "geometry"), "base");
+        const Json& lapis = entri(base, "layers");
         const auto top = bil(entri(base, "top"));
         const std::string ul = u(system, "length");
         double jumlah = 0.0;

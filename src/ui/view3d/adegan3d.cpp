@@ -5,11 +5,11 @@
 #include "engine/irisan.hpp"
 #include "engine/model.hpp"
 #include "engine/numerik.hpp"
-#include "project/dokumen/angka.hpp"
-#include "project/dokumen/dokumen.hpp"
-#include "project/dokumen/geometri.hpp"
-#include "project/dokumen/konversi.hpp"
-#include "project/dokumen/units.hpp"
+#include "project/core/teks_angka.hpp"
+#include "project/core/json_access.hpp"
+#include "project/core/geometri.hpp"
+#include "project/core/konversi.hpp"
+#include "project/core/units.hpp"
 #include "ui/look/gaya.hpp"
 
 #include <algorithm>
@@ -32,23 +32,23 @@ QColor warna_teks(const char* hex) { return QColor(QString::fromLatin1(hex)); }
 
 // rec.get(k, default) for a number: absent or null gives the default, anything but a
 // number a TypeError.
-double angka_atau(const Dok& rec, std::string_view k, double bawaan) {
-    const Dok* v = cari(rec, k);
+double angka_atau(const Json& rec, std::string_view k, double bawaan) {
+    const Json* v = cari(rec, k);
     if (v == nullptr || v->is_null()) return bawaan;
     return angka(*v);
 }
 
 // rec.get(k) == teks, without raising for other kinds of values.
-bool sama_teks(const Dok& rec, std::string_view k, std::string_view teks) {
-    const Dok* v = cari(rec, k);
+bool sama_teks(const Json& rec, std::string_view k, std::string_view teks) {
+    const Json* v = cari(rec, k);
     return v != nullptr && v->is_string() && v->get_ref<const std::string&>() == teks;
 }
 
-Titik2 titik2(const Dok& p) { return {angka(item(p, 0)), angka(item(p, 1))}; }
+Titik2 titik2(const Json& p) { return {angka(item(p, 0)), angka(item(p, 1))}; }
 
-std::vector<Titik2> titik2_semua(const Dok& daftar_titik) {
+std::vector<Titik2> titik2_semua(const Json& daftar_titik) {
     std::vector<Titik2> out;
-    for (const Dok& p : daftar(daftar_titik)) out.push_back(titik2(p));
+    for (const Json& p : daftar(daftar_titik)) out.push_back(titik2(p));
     return out;
 }
 
@@ -79,12 +79,12 @@ const Titik3 CAHAYA = cahaya_awal();
 
 // ---- width and rows
 
-double lebar_3d(const Dok& project) {
-    const Dok& r = rekam_atau(project, "reinforcement");
+double lebar_3d(const Json& project) {
+    const Json& r = rekam_atau(project, "reinforcement");
     bool ada_jarak = false;
     double terbesar = 0.0;
     for (const char* jenis : {"anchors", "nails", "piles"}) {
-        for (const Dok& row : daftar_atau(r, jenis)) {
+        for (const Json& row : daftar_atau(r, jenis)) {
             const double s = angka_atau(row, "spacing", 0.0);
             if (s > 0) {
                 if (!ada_jarak || s > terbesar) terbesar = s;
@@ -194,13 +194,13 @@ void ekstrusi(std::vector<Muka>& muka, double W, const std::vector<Titik2>& pts,
     }
 }
 
-std::vector<Titik2> bidang_masukan(const Dok& project) {
-    const Dok& a = rekam_atau(project, "analysis");
+std::vector<Titik2> bidang_masukan(const Json& project) {
+    const Json& a = rekam_atau(project, "analysis");
     if (sama_teks(a, "surface", "polygonal")) {
-        const Dok& poly = daftar_atau(a, "polygon");
+        const Json& poly = daftar_atau(a, "polygon");
         if (poly.size() >= 2) return titik2_semua(poly);
     }
-    const Dok& c = rekam_atau(a, "circle");
+    const Json& c = rekam_atau(a, "circle");
     if (!(sama_teks(a, "surface", "circular") && angka_atau(c, "R", 0.0) > 0)) return {};
     double xa = 0.0, xb = 0.0;
     try {
@@ -338,22 +338,22 @@ const char* warna_beban(std::string_view kind) {
     return "#B5541C";
 }
 
-void beban_3d(const Dok& project, const std::vector<Titik2>& perm, double W, std::vector<Muka>& muka,
+void beban_3d(const Json& project, const std::vector<Titik2>& perm, double W, std::vector<Muka>& muka,
               std::vector<Garis>& garis, std::vector<Teks>& teks) {
-    const Dok& loads = rekam_atau(project, "loads");
-    const Dok& daftar_beban = daftar_atau(loads, "surcharges");
+    const Json& loads = rekam_atau(project, "loads");
+    const Json& daftar_beban = daftar_atau(loads, "surcharges");
     if (daftar_beban.empty() || perm.size() < 2) return;
 
     const double span = std::max(perm.back()[0] - perm.front()[0], 1.0);
     const double hmaks = 0.07 * span;
     const double kepala = std::max(0.2, 0.015 * span);
     double qmaks = 1e-09;
-    for (const Dok& s : daftar_beban) {
+    for (const Json& s : daftar_beban) {
         const double q = angka_atau(s, "q", 0.0);
         const double q2 = angka_atau(s, "q2", q);
         qmaks = std::max(qmaks, std::max(std::fabs(q), std::fabs(q2)));
     }
-    const Dok& opsi = rekam_atau(project, "options");
+    const Json& opsi = rekam_atau(project, "options");
     const std::string sy = sama_teks(opsi, "units", "US") ? "US" : "SI";
     auto angka_teks = [&](double v, std::string_view jenis) {
         return teks_g(v * factor(sy, jenis), 4) + " " + u(sy, jenis);
@@ -362,11 +362,11 @@ void beban_3d(const Dok& project, const std::vector<Titik2>& perm, double W, std
     for (const Titik2& p : perm) garis_tanah.push_back({p[0], p[1]});
     auto h = [&](double q) { return hmaks * (0.15 + (0.85 * std::fabs(q)) / qmaks); };
 
-    for (const Dok& s : daftar_beban) {
-        const Dok* kind = cari(s, "kind");
+    for (const Json& s : daftar_beban) {
+        const Json* kind = cari(s, "kind");
         const char* hex = warna_beban(kind != nullptr && kind->is_string() ? kind->get_ref<const std::string&>() : "");
         const QColor warna = warna_teks(hex);
-        const Dok* typ_v = cari(s, "type");
+        const Json* typ_v = cari(s, "type");
         const std::string typ = typ_v == nullptr ? "strip" : (typ_v->is_string() ? typ_v->get<std::string>() : "");
         const double a = angka_atau(s, "angle", 0.0) * DERAJAT;
         const Titik3 arah{std::sin(a), 0.0, -std::cos(a)};
@@ -463,9 +463,9 @@ namespace {
 
 // The soil bodies of the stage section extruded across the width W, each in its soil's
 // colour; mats: the soils by their id (as JSON text), with their index and record.
-void tanah_3d(const Penampang& pen, const std::map<std::string, std::pair<std::int64_t, const Dok*>>& mats, double W,
+void tanah_3d(const Penampang& pen, const std::map<std::string, std::pair<std::int64_t, const Json*>>& mats, double W,
               std::vector<Muka>& muka) {
-    std::vector<std::pair<std::vector<Titik2>, const Dok*>> bentuk;
+    std::vector<std::pair<std::vector<Titik2>, const Json*>> bentuk;
     for (const EntriTanah& e : pen.tanah) {
         for (const GEOSGeometry* g : engine::geos::bagian(e.geom.get())) {
             if (std::string_view(engine::geos::jenis(g)) != "Polygon") continue;
@@ -498,9 +498,9 @@ void tanah_3d(const Penampang& pen, const std::map<std::string, std::pair<std::i
         std::string isi = "#DDDDDD";
         const auto it = mats.find(id->dump());
         if (it != mats.end()) {
-            const Dok& m = *it->second.second;
+            const Json& m = *it->second.second;
             if (benar(m)) {
-                const Dok& c = kunci(m, "color");
+                const Json& c = kunci(m, "color");
                 isi = soil_color(c.is_null() ? std::string() : teks(c), it->second.first);
             }
         }
@@ -509,8 +509,8 @@ void tanah_3d(const Penampang& pen, const std::map<std::string, std::pair<std::i
 }
 
 // The water table as a translucent sheet across the width, for the water types that have one.
-void air_3d(const Dok& project, double W, std::vector<Muka>& muka) {
-    const Dok& air = rekam_atau(project, "water");
+void air_3d(const Json& project, double W, std::vector<Muka>& muka) {
+    const Json& air = rekam_atau(project, "water");
     if (sama_teks(air, "type", "gwt") || sama_teks(air, "type", "drawdown") || sama_teks(air, "type", "suction")) {
         std::vector<Titik2> pts = titik2_semua(daftar_atau(air, "points"));
         if (pts.size() >= 2) {
@@ -531,13 +531,13 @@ void air_3d(const Dok& project, double W, std::vector<Muka>& muka) {
 }
 
 // Anchors and nails in rows at their spacing, geotextile sheets and piles.
-void perkuatan_3d(const Dok& project, double W, std::vector<Muka>& muka) {
+void perkuatan_3d(const Json& project, double W, std::vector<Muka>& muka) {
     const QColor BAJA = warna_teks("#9AA6AE"), BETON = warna_teks("#C3C8C6"), GEOTEX = warna_teks("#6F7A80"),
                  TIANG = warna_teks("#8E979B"), PLAT = warna_teks("#56626C");
-    const Dok& r = rekam_atau(project, "reinforcement");
+    const Json& r = rekam_atau(project, "reinforcement");
     for (const char* jenis : {"anchors", "nails"}) {
         const bool angkur = std::string_view(jenis) == "anchors";
-        for (const Dok& row : daftar_atau(r, jenis)) {
+        for (const Json& row : daftar_atau(r, jenis)) {
             double L = angka_atau(row, "length", 0.0);
             if (angkur) L = L + angka_atau(row, "root", 0.0);
             if (L <= 0) continue;
@@ -565,7 +565,7 @@ void perkuatan_3d(const Dok& project, double W, std::vector<Muka>& muka) {
         }
     }
 
-    for (const Dok& g : daftar_atau(r, "geotextiles")) {
+    for (const Json& g : daftar_atau(r, "geotextiles")) {
         const double x1 = angka(kunci(g, "x1")), y1 = angka(kunci(g, "y1"));
         const double x2 = angka(kunci(g, "x2")), y2 = angka(kunci(g, "y2"));
         QColor isi = GEOTEX;
@@ -573,7 +573,7 @@ void perkuatan_3d(const Dok& project, double W, std::vector<Muka>& muka) {
         muka.push_back({{{x1, 0.0, y1}, {x2, 0.0, y2}, {x2, W, y2}, {x1, W, y1}}, isi, GEOTEX, 0.8, false});
     }
 
-    for (const Dok& row : daftar_atau(r, "piles")) {
+    for (const Json& row : daftar_atau(r, "piles")) {
         const double yk = kepala_tiang(project, row);
         for (double Y : baris(angka_atau(row, "spacing", 1.0), W)) {
             const double x = angka(kunci(row, "x"));
@@ -589,9 +589,9 @@ void perkuatan_3d(const Dok& project, double W, std::vector<Muka>& muka) {
 }
 
 // The slip surface of the result, or the input surface without one, as a sheet with edge lines.
-void bidang_3d(const Dok& project, const Dok* hasil, double W, std::vector<Muka>& muka, std::vector<Garis>& garis) {
+void bidang_3d(const Json& project, const Json* hasil, double W, std::vector<Muka>& muka, std::vector<Garis>& garis) {
     std::vector<Titik2> bid;
-    const Dok* batas = hasil != nullptr && hasil->is_object() && !hasil->empty() ? cari(*hasil, "boundaries") : nullptr;
+    const Json* batas = hasil != nullptr && hasil->is_object() && !hasil->empty() ? cari(*hasil, "boundaries") : nullptr;
     if (batas != nullptr && benar(*batas))
         bid = titik2_semua(*batas);
     else
@@ -613,16 +613,16 @@ void bidang_3d(const Dok& project, const Dok* hasil, double W, std::vector<Muka>
 
 }  // namespace
 
-Adegan bangun(const Dok& project, const Dok* hasil) {
+Adegan bangun(const Json& project, const Json* hasil) {
     Adegan a;
     a.W = lebar_3d(project);
     const double W = a.W;
     auto& muka = a.muka;
     auto& garis = a.garis;
 
-    std::map<std::string, std::pair<std::int64_t, const Dok*>> mats;
+    std::map<std::string, std::pair<std::int64_t, const Json*>> mats;
     std::int64_t idx = 0;
-    for (const Dok& m : daftar(kunci(project, "materials"))) {
+    for (const Json& m : daftar(kunci(project, "materials"))) {
         mats[kunci(m, "id").dump()] = {idx, &m};
         ++idx;
     }
@@ -633,8 +633,8 @@ Adegan bangun(const Dok& project, const Dok* hasil) {
 
     tanah_3d(pen, mats, W, muka);
 
-    for (const Dok& rb : daftar_atau(project, "rigid_bodies")) {
-        const Dok& pts = daftar_atau(rb, "points");
+    for (const Json& rb : daftar_atau(project, "rigid_bodies")) {
+        const Json& pts = daftar_atau(rb, "points");
         if (pts.size() < 3) continue;
         ekstrusi(muka, W, titik2_semua(pts), warna_teks("#C9CED3"), warna_teks("#3B4650"), 230);
     }

@@ -2,7 +2,7 @@
 // loads, reinforcement and slip surface as flat-shaded faces, lines and labels in world metres.
 #pragma once
 
-#include "project/dokumen/json_berkas.hpp"
+#include "project/core/json_berkas.hpp"
 
 #include <QColor>
 
@@ -14,7 +14,7 @@
 
 namespace kavreno::ui {
 
-using project::Dok;
+using project::Json;
 
 // A 3-D point or vector (X along the section, Y across it from the front face, Z up).
 using Titik3 = std::array<double, 3>;
@@ -57,7 +57,7 @@ struct Adegan {
 
 // The extrusion width: room for about four rows of the widest-spaced anchors, nails or
 // piles, within 10 m to 60 m.
-double lebar_3d(const Dok& project);
+double lebar_3d(const Json& project);
 
 // Most rows of one element kind across the width. A spacing of a few millimetres over a
 // wide section would otherwise make tens of thousands of solids and freeze the view.
@@ -96,7 +96,7 @@ void ekstrusi(std::vector<Muka>& muka, double W, const std::vector<Titik2>& pts,
 
 // The slip surface entered in the analysis settings: the polygon as entered or 61 points
 // of the circle's arc in the ground; empty when there is none.
-std::vector<Titik2> bidang_masukan(const Dok& project);
+std::vector<Titik2> bidang_masukan(const Json& project);
 
 // ---- solids and arrows
 
@@ -112,11 +112,11 @@ void panah(std::vector<Muka>& muka, std::vector<Garis>& garis, const Titik3& uju
 const char* warna_beban(std::string_view kind);
 
 // The surcharges of the current stage as blocks, plates and bars with arrows and labels.
-void beban_3d(const Dok& project, const std::vector<Titik2>& perm, double W, std::vector<Muka>& muka,
+void beban_3d(const Json& project, const std::vector<Titik2>& perm, double W, std::vector<Muka>& muka,
               std::vector<Garis>& garis, std::vector<Teks>& teks);
 
 // The scene of a project and, when given, the result whose slice boundaries show the
 // analysed slip surface. Errors of a damaged project propagate.
-Adegan bangun(const Dok& project, const Dok* hasil = nullptr);
+Adegan bangun(const Json& project, const Json* hasil = nullptr);
 
 }  // namespace kavreno::ui

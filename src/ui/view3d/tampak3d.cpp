@@ -63,7 +63,7 @@ Tampak3D::Tampak3D(QWidget* parent) : QWidget(parent) {
     setToolTip(QString::fromUtf8("Middle-drag to rotate \u00b7 drag to pan \u00b7 scroll to zoom"));
 }
 
-void Tampak3D::set_project(const Dok& project, const Dok* hasil) {
+void Tampak3D::set_project(const Json& project, const Json* hasil) {
     try {
         adegan = bangun(project, hasil);
     } catch (const UserError&) {

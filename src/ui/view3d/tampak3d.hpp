@@ -39,7 +39,7 @@ public:
 
     // Builds and shows the scene of a project and its result (null for none). A damaged
     // project shows an empty scene; the camera is kept.
-    void set_project(const Dok& project, const Dok* hasil = nullptr);
+    void set_project(const Json& project, const Json* hasil = nullptr);
     // Fits the scene into the widget at the next paint.
     void fit_now();
 

@@ -5,7 +5,7 @@
 #include "dasar/errors.hpp"
 #include "project/pengguna/logging_setup.hpp"
 #include "project/pengguna/pengaturan.hpp"
-#include "project/dokumen/proyek.hpp"
+#include "project/core/proyek.hpp"
 #include "project/pengguna/riwayat.hpp"
 #include "ui/look/artwork.hpp"
 #include "ui/look/tema.hpp"
@@ -74,7 +74,7 @@ std::unique_ptr<MainWindow> buka_jendela(const OpsiJendela& opsi, QSplashScreen*
     project::riwayat::AKTIF = true;
     std::unique_ptr<MainWindow> win;
     if (opsi.example) {
-        const project::Dok contoh = project::example_project(*opsi.example);
+        const project::Json contoh = project::example_project(*opsi.example);
         win = std::make_unique<MainWindow>(&contoh);
     } else {
         win = std::make_unique<MainWindow>();

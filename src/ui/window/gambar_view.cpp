@@ -19,7 +19,7 @@ bool& _tanpa_jembatan() {
     return b;
 }
 
-std::string _gambar_view(app::Session& s, const project::Dok& view, const project::Dok& hm) {
+std::string _gambar_view(app::Session& s, const project::Json& view, const project::Json& hm) {
     const app::OpsiGambar o = app::opsi_gambar(view, hm);
     app::_qt_app();
     PenjagaHM jaga(HM);  // the process's multiplier comes back however the picture ends

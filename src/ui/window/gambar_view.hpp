@@ -2,7 +2,7 @@
 // `picture` command and the ".png" export: a hidden main window built for one picture.
 #pragma once
 
-#include "app/sesi.hpp"
+#include "app/session.hpp"
 
 #include <string>
 
@@ -12,7 +12,7 @@ namespace kavreno::ui {
 // view at a height multiplier; CommandError for a wrong view or multiplier. The process's
 // height multiplier is the same afterwards, also after a failure; a picture that cannot be
 // encoded is an error, never an empty picture.
-std::string _gambar_view(app::Session& s, const project::Dok& view, const project::Dok& hm);
+std::string _gambar_view(app::Session& s, const project::Json& view, const project::Json& hm);
 
 // Windows built for a picture take no part in the MCP bridge.
 bool& _tanpa_jembatan();

@@ -2,7 +2,7 @@
 #include "ui/window/jendela_hitung.hpp"
 
 #include "dasar/teks.hpp"
-#include "project/dokumen/angka.hpp"
+#include "project/core/teks_angka.hpp"
 #include "ui/look/gaya.hpp"
 #include "ui/tampilan/tampil_angka.hpp"
 
@@ -12,7 +12,7 @@
 
 namespace kavreno::ui {
 
-std::string judul_jendela(const std::optional<std::string>& file, const project::Dok& project, bool modified) {
+std::string judul_jendela(const std::optional<std::string>& file, const project::Json& project, bool modified) {
     std::string label;
     if (file && !file->empty()) {
         label = std::filesystem::path(*file).filename().string();
@@ -27,7 +27,7 @@ std::string judul_jendela(const std::optional<std::string>& file, const project:
     return (modified ? "*" : "") + label + " \u2014 Kavreno";
 }
 
-std::string sistem_proyek(const project::Dok& project) {
+std::string sistem_proyek(const project::Json& project) {
     const auto o = project.find("options");
     if (o != project.end() && o->is_object()) {
         const auto u = o->find("units");

@@ -2,7 +2,7 @@
 // texts, the placement of the floating controls and the height-multiplier labels.
 #pragma once
 
-#include "project/dokumen/json_berkas.hpp"
+#include "project/core/json_berkas.hpp"
 
 #include <optional>
 #include <string>
@@ -14,10 +14,10 @@ inline constexpr const char* FILTER = "Kavreno project (*.kvrno)";
 
 // "*" when modified, then the file name of the open file (its last component), else the
 // trimmed project title, else "Untitled", then " — Kavreno".
-std::string judul_jendela(const std::optional<std::string>& file, const project::Dok& project, bool modified);
+std::string judul_jendela(const std::optional<std::string>& file, const project::Json& project, bool modified);
 
 // The unit system of a project: its "options" "units" text, "SI" when absent.
-std::string sistem_proyek(const project::Dok& project);
+std::string sistem_proyek(const project::Json& project);
 
 // The card's number line: "FS = " with three decimals, "FS = —" when not finite.
 std::string teks_fs(double F);

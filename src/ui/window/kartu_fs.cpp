@@ -25,7 +25,7 @@ KartuFS::KartuFS(QWidget* parent) : QFrame(parent) {
     hide();
 }
 
-void KartuFS::isi(double F, const std::string& metode, const project::Dok& verif, bool konvergen) {
+void KartuFS::isi(double F, const std::string& metode, const project::Json& verif, bool konvergen) {
     // The verdict is read only when the method converged: a failed run has no verdict.
     bool ok = false;
     std::string teks;

@@ -2,7 +2,7 @@
 // factor of safety in its status colour and a caption of method, verdict and status.
 #pragma once
 
-#include "project/dokumen/json_berkas.hpp"
+#include "project/core/json_berkas.hpp"
 
 #include <QFrame>
 
@@ -17,7 +17,7 @@ public:
     explicit KartuFS(QWidget* parent = nullptr);
 
     // Shows F with its method and verdict (`ok`, `teks` of verif); the visibility stays.
-    void isi(double F, const std::string& metode, const project::Dok& verif, bool konvergen);
+    void isi(double F, const std::string& metode, const project::Json& verif, bool konvergen);
 
     QLabel* angka;
     QLabel* ket;

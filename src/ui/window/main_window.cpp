@@ -1,10 +1,10 @@
 // The main window's state and layout, the cursor read-out and the batch and report dialogs.
 #include "ui/window/main_window.hpp"
 
-#include "app/sesi.hpp"
+#include "app/session.hpp"
 #include "dasar/errors.hpp"
-#include "project/dokumen/berkas_proyek.hpp"
-#include "project/dokumen/proyek.hpp"
+#include "project/core/berkas_proyek.hpp"
+#include "project/core/proyek.hpp"
 #include "project/pengguna/riwayat.hpp"
 #include "ui/bound/akses.hpp"
 #include "ui/canvas/canvas_view.hpp"
@@ -20,7 +20,7 @@
 #include "ui/drawing/hamparan_hasil.hpp"
 #include "ui/drawing/kanvas_lereng.hpp"
 #include "ui/tampilan/tampil_angka.hpp"
-#include "project/dokumen/units.hpp"
+#include "project/core/units.hpp"
 #include "project/pengguna/pengaturan.hpp"
 
 #include <QAction>
@@ -56,7 +56,7 @@ std::optional<std::string> teks_galat_buka(const std::exception_ptr& e) {
     }
 }
 
-MainWindow::MainWindow(const Dok* p, QWidget* parent) : QMainWindow(parent) {
+MainWindow::MainWindow(const Json* p, QWidget* parent) : QMainWindow(parent) {
     // 2. Accessible names and the dialogs' default buttons for every window shown from now
     // on, and the table look for every table; installing either twice does nothing.
     if (auto* app = QCoreApplication::instance()) {
@@ -69,7 +69,7 @@ MainWindow::MainWindow(const Dok* p, QWidget* parent) : QMainWindow(parent) {
     project = kosong ? project::new_project() : *p;
     saved_state = project;
     // Every applied change is written to the history as the commands that make it.
-    dok.jurnal = [this](const Dok& lama, const Dok& baru) { _riwayat_beda(lama, baru); };
+    dok.jurnal = [this](const Json& lama, const Json& baru) { _riwayat_beda(lama, baru); };
     tuan = std::make_unique<TuanJendela>(*this);
 
     // 4. The 2-D canvas.
@@ -192,7 +192,7 @@ MainWindow::MainWindow(const Dok* p, QWidget* parent) : QMainWindow(parent) {
     // 18. The bridge.
     if (!_tanpa_jembatan())
         _mcp_live = std::make_unique<LiveServer>(
-            this, [this](const std::string& tool, const Dok& args, long long pid) { return _mcp_alat(tool, args, pid); });
+            this, [this](const std::string& tool, const Json& args, long long pid) { return _mcp_alat(tool, args, pid); });
     if (_mcp_live && !_mcp_live->masalah().empty())
         status_message->setText(QString::fromStdString(_mcp_live->masalah()));
 }

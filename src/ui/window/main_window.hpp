@@ -5,8 +5,8 @@
 #pragma once
 
 #include "app/dokumen.hpp"
-#include "app/sesi.hpp"
-#include "project/dokumen/json_berkas.hpp"
+#include "app/session.hpp"
+#include "project/core/json_berkas.hpp"
 #include "project/hitung/hitung_cari.hpp"
 #include "ui/live/live_server.hpp"
 #include "ui/window/kartu_fs.hpp"
@@ -61,7 +61,7 @@ namespace kavreno::ui {
 class CanvasView;
 class Tampak3D;
 
-using project::Dok;
+using project::Json;
 
 // The text of a failure of reading a project file that the user is shown unchanged
 // (operating-system, value, type and key errors); nothing for any other kind.
@@ -94,9 +94,9 @@ struct Animasi {
     // The frames in showing order: ("opt", one search-path entry) or ("grid", a group of
     // rated surfaces); the next frame, the result animated, the group size and the number
     // of rated surfaces, and the repeating timer.
-    std::vector<std::pair<std::string, Dok>> frames;
+    std::vector<std::pair<std::string, Json>> frames;
     std::size_t i = 0;
-    Dok hasil;
+    Json hasil;
     std::size_t g = 1;
     std::size_t dinilai = 0;
     QTimer* timer = nullptr;
@@ -115,11 +115,11 @@ struct PulihBendera {
 // The frames of a search result to replay, its group size and rated count; no frames
 // when there is nothing to animate.
 struct FrameAnimasi {
-    std::vector<std::pair<std::string, Dok>> frames;
+    std::vector<std::pair<std::string, Json>> frames;
     std::size_t g = 1;
     std::size_t dinilai = 0;
 };
-FrameAnimasi frame_animasi(const Dok& hasil);
+FrameAnimasi frame_animasi(const Json& hasil);
 // The step interval in ms for a number of frames: max(35, min(140, 2600 / frames)).
 int selang_animasi(std::size_t frames);
 // The run title by the analysis mode.
@@ -137,7 +137,7 @@ struct SpekKoord {
 class MainWindow : public QMainWindow, public TuanHasil {
 public:
     // Works on a deep copy of project; none or an empty record gives a new project.
-    explicit MainWindow(const Dok* project = nullptr, QWidget* parent = nullptr);
+    explicit MainWindow(const Json* project = nullptr, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // How many undo steps the window keeps.
@@ -150,7 +150,7 @@ public:
     // propagate before anything has changed.
     void open_project(const std::string& path);
     // Clears the scene and draws p; the result only with the window's own project.
-    void draw_project(const Dok& p, bool fit = false);
+    void draw_project(const Json& p, bool fit = false);
 
     // ---- the host of the results panel, the Report Builder and the batch dialog
     // (tuan_jendela.cpp)
@@ -159,8 +159,8 @@ public:
     void copy_view() override;
     void add_view_picture() override;
     QWidget* induk() override;
-    Dok& proyek_terbuka() override;
-    const std::optional<Dok>& hasil_terakhir() const override;
+    Json& proyek_terbuka() override;
+    const std::optional<Json>& hasil_terakhir() const override;
     const std::optional<std::string>& berkas_terbuka() const override;
     std::string sistem_satuan() const override;
     void tulis_status(const QString& teks) override;
@@ -181,8 +181,8 @@ private:
     // drawing settings dialog and the picture of a view for the command language.
     friend class TuanJendela;
     friend class DialogGambar;
-    friend std::string _gambar_view(app::Session& s, const Dok& view, const Dok& hm);
-    friend void terapkan_langkah(MainWindow& w, const Dok& p);
+    friend std::string _gambar_view(app::Session& s, const Json& view, const Json& hm);
+    friend void terapkan_langkah(MainWindow& w, const Json& p);
     // The guard that holds back user input to the window while a run polls.
     class PenjagaJalan;
     // The tests' accessor (tests/ui/uji_jendela.hpp): reads the state a test checks and
@@ -190,14 +190,14 @@ private:
     friend struct UjiJendela;
 
     // ---- document state: one document, under the names the window's code uses
-    app::Dokumen dok{UNDO_WINDOW, Dok::object(), app::Dokumen::Cara::DiTempat};
-    Dok& project = dok.isi();
+    app::Dokumen dok{UNDO_WINDOW, Json::object(), app::Dokumen::Cara::DiTempat};
+    Json& project = dok.isi();
     std::optional<std::string>& current_file = dok.path;
-    Dok& saved_state = dok.saved_state;
+    Json& saved_state = dok.saved_state;
     std::vector<app::Snapshot>& undo_stack = dok.undo_stack;
     std::vector<app::Snapshot>& redo_stack = dok.redo_stack;
     std::string current_step = "project";
-    std::optional<Dok>& result = dok.result;
+    std::optional<Json>& result = dok.result;
 
     // The project differs from the saved state by value (key order ignored, 1 equals 1.0).
     bool modified() const;
@@ -282,7 +282,7 @@ private:
 
     // ---- the user's operations: the step dialogs, the menus' and toolbar's commands
     // Opens the step dialog of key; draft and awal continue a dialog after graphical input.
-    void open_step(const std::string& key, const Dok* draft = nullptr, const Dok* awal = nullptr);
+    void open_step(const std::string& key, const Json* draft = nullptr, const Json* awal = nullptr);
     void _kursor(QPointF p);
     void toggle_command_line(bool on);
     void open_batch();
@@ -304,15 +304,15 @@ private:
     void import_guides();
     void clear_guides();
     void export_interfaces();
-    Dok _mcp_alat(const std::string& tool, const Dok& args, long long pid);
+    Json _mcp_alat(const std::string& tool, const Json& args, long long pid);
 
     // ---- the run on a worker thread, its replay and the tool calls
     // (main_window_jalan.cpp, main_window_mcp.cpp)
     // Runs kerja(progres) on a worker thread "analisis" while this thread polls with the
     // progress dialog; always joined. Exactly one of the two is set.
-    std::pair<std::optional<Dok>, std::exception_ptr> _jalankan_latar(
-        const std::function<Dok(const project::Progres&)>& kerja, const QString& judul);
-    void _mulai_animasi(const Dok& hasil);
+    std::pair<std::optional<Json>, std::exception_ptr> _jalankan_latar(
+        const std::function<Json(const project::Progres&)>& kerja, const QString& judul);
+    void _mulai_animasi(const Json& hasil);
     void _langkah_animasi();
     void _henti_animasi(bool gambar = true);
     // Whether a run is under way (its poll loop active).
@@ -327,15 +327,15 @@ private:
     // ---- changes of the document, undo and the journal (main_window_dokumen.cpp)
     // Installs a complete new project (a copy of it) as one undo step when it differs;
     // the result is then cleared. Status "Input updated" or "Ready".
-    void apply_project(const Dok& baru);
+    void apply_project(const Json& baru);
     // One undo step for a change made directly in `project` that leaves the analysis
     // input alone: without argument just before the change, or with the earlier state
     // after it. The result stays; nothing is redrawn.
-    void catat_undo(std::optional<Dok> sebelum = std::nullopt);
+    void catat_undo(std::optional<Json> sebelum = std::nullopt);
     // One command line into the shared history with the source "gui".
     void _riwayat(const std::string& cmd, bool ok = true, const std::string& hasil = {});
     // The equivalent commands of one change, after the journal, which it consumes.
-    void _riwayat_beda(const Dok& lama, const Dok& baru);
+    void _riwayat_beda(const Json& lama, const Json& baru);
     // Notes a structural operation of the change in progress.
     void jurnal(const std::string& cmd);
     // The sentence that refuses a change of the project while an analysis runs or a
@@ -354,7 +354,7 @@ private:
     // Whether the document may be dropped: asks about unsaved changes.
     bool confirm_unsaved();
     // Makes a copy of p the clean document of path (none: never saved); no undo step.
-    void replace_project(const Dok& p, std::optional<std::string> path = std::nullopt);
+    void replace_project(const Json& p, std::optional<std::string> path = std::nullopt);
     void reopen(const std::string& path);
 
     // ---- construction stages, view pictures and drawing settings
@@ -381,9 +381,9 @@ private:
     std::pair<double, double> _snap(double x, double y);
     void _gambar_pratinjau(std::optional<std::pair<double, double>> ekstra = std::nullopt);
     void _pratinjau_lingkaran(std::pair<double, double> kursor);
-    static void _terapkan_gambar(Dok& draft, const std::string& tujuan, const engine::Polyline& pts,
-                                 const Dok* baru = nullptr);
-    static bool _isi_elemen(const std::string& jenis, Dok& row, const engine::Polyline& pts);
+    static void _terapkan_gambar(Json& draft, const std::string& tujuan, const engine::Polyline& pts,
+                                 const Json* baru = nullptr);
+    static bool _isi_elemen(const std::string& jenis, Json& row, const engine::Polyline& pts);
     bool _boleh_sorot() const;
     const project::ObjekGambar* _objek_di(QPointF scene_pos);
     void _hover_objek(QPointF scene_pos);
@@ -394,7 +394,7 @@ private:
     void _koord_diubah(const std::vector<std::pair<double, double>>& pts);
     void _koord_dipilih(int i);
     void _koord_properti();
-    void _selesai_sunting(bool ok, Dok& draft, const std::string& tujuan, const engine::Polyline& pts);
+    void _selesai_sunting(bool ok, Json& draft, const std::string& tujuan, const engine::Polyline& pts);
     void _klik_assign(double x, double y);
     // How a step dialog is run: exec in the program; tests answer it without a modal loop.
     std::function<int(QDialog&)> _jalankan_dialog;

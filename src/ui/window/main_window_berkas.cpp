@@ -6,10 +6,10 @@
 #include "app/setara.hpp"
 #include "dasar/errors.hpp"
 #include "dasar/teks.hpp"
-#include "project/dokumen/berkas_proyek.hpp"
-#include "project/dokumen/kotak.hpp"
+#include "project/core/berkas_proyek.hpp"
+#include "project/core/kotak.hpp"
 #include "project/pengguna/pengaturan.hpp"
-#include "project/dokumen/proyek.hpp"
+#include "project/core/proyek.hpp"
 #include "ui/bound/penanya.hpp"
 #include "ui/canvas/canvas_view.hpp"
 #include "ui/drawing/kanvas_lereng.hpp"
@@ -67,7 +67,7 @@ bool MainWindow::confirm_unsaved() {
     return jawab == QMessageBox::Discard;
 }
 
-void MainWindow::replace_project(const Dok& p, std::optional<std::string> path) {
+void MainWindow::replace_project(const Json& p, std::optional<std::string> path) {
     _henti_animasi(false);  // a replay of the old result must not draw over the new document
     dok.ganti_berkas(p, path && !path->empty() ? std::move(path) : std::nullopt);
     kartu->hide();
@@ -86,13 +86,13 @@ void MainWindow::load_example(const std::string& kind) {
     if (_tolak_sibuk() || !confirm_unsaved()) return;
     replace_project(project::example_project(kind));
     // An example is nobody's saved file: dropping it asks first, even unedited.
-    saved_state = Dok();
+    saved_state = Json();
     refresh_state();
     _riwayat("new " + kind);
 }
 
 void MainWindow::open_project(const std::string& path) {
-    Dok baru = project::load_project(path);
+    Json baru = project::load_project(path);
     replace_project(baru, path);
     _riwayat("open " + kata_jalur(path));
 }
@@ -189,7 +189,7 @@ void MainWindow::import_interfaces() {
     const QString pilih = penanya().pilih_berkas_buka(this, QStringLiteral("Import interfaces"), QString(),
                                                       QStringLiteral("Drawings (*.dxf *.xml);;DXF (*.dxf);;LandXML (*.xml)"));
     if (pilih.isEmpty()) return;
-    Dok baru;
+    Json baru;
     if (!mit_kotak(this, QStringLiteral("Import interfaces"), [&] {
             baru = app::impor(project, pilih.toStdString());
             project::ke_kotak(baru);
@@ -211,13 +211,13 @@ void MainWindow::import_guides() {
     const QString judul = QStringLiteral("Import background drawing");
     const QString pilih = penanya().pilih_berkas_buka(this, judul, QString(), QStringLiteral("DXF (*.dxf)"));
     if (pilih.isEmpty()) return;
-    Dok garis = Dok::array();
+    Json garis = Json::array();
     std::vector<engine::Polyline> dibaca;
     if (!mit_kotak(this, judul, [&] { dibaca = app::baca_dxf(pilih.toStdString()); })) return;
     for (const engine::Polyline& pl : dibaca) {
         if (pl.size() < 2) continue;
-        Dok titik = Dok::array();
-        for (const engine::Titik& t : pl) titik.push_back(Dok::array({t.x, t.y}));
+        Json titik = Json::array();
+        for (const engine::Titik& t : pl) titik.push_back(Json::array({t.x, t.y}));
         garis.push_back(std::move(titik));
     }
     if (garis.empty()) {
@@ -242,7 +242,7 @@ void MainWindow::clear_guides() {
     }
     jurnal("guides clear");
     catat_undo();
-    project["guides"] = Dok::array();
+    project["guides"] = Json::array();
     refresh_state();
     draw_project(project, false);
     status_message->setText(QStringLiteral("Background drawing cleared."));

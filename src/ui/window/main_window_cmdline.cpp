@@ -1,7 +1,7 @@
 // The main window as the host of its command line, and the View ▸ Command Line toggle.
 #include "ui/window/main_window.hpp"
 
-#include "app/sesi.hpp"
+#include "app/session.hpp"
 #include "ui/canvas/canvas_view.hpp"
 #include "ui/cmdline/command_window.hpp"
 
@@ -12,9 +12,9 @@ namespace kavreno::ui {
 std::unique_ptr<cmdline::TuanRumah> MainWindow::_tuan_cmdline() {
     // A class of this member function, so that it reaches the window's private state.
     // Forwards the command line's requests to the window's own document operations.
-    class TuanJendela : public cmdline::TuanRumah {
+    class TuanRumahJendela : public cmdline::TuanRumah {
     public:
-        explicit TuanJendela(MainWindow& w) : w_(w) {}
+        explicit TuanRumahJendela(MainWindow& w) : w_(w) {}
         app::Dokumen& dokumen() override { return w_.dok; }
         bool& riwayat_diam() override { return w_._riwayat_diam; }
         void undo() override { w_.undo(); }
@@ -27,17 +27,17 @@ std::unique_ptr<cmdline::TuanRumah> MainWindow::_tuan_cmdline() {
             w_.refresh_state();
         }
         bool confirm_unsaved() override { return w_.confirm_unsaved(); }
-        void replace_project(const Dok& p, const std::optional<std::string>& path) override {
+        void replace_project(const Json& p, const std::optional<std::string>& path) override {
             w_.replace_project(p, path);
         }
-        void apply_project(const Dok& p) override { w_.apply_project(p); }
+        void apply_project(const Json& p) override { w_.apply_project(p); }
         std::optional<std::string> sibuk() const override { return w_.sibuk_perintah(); }
 
     private:
         MainWindow& w_;
     };
 
-    return std::make_unique<TuanJendela>(*this);
+    return std::make_unique<TuanRumahJendela>(*this);
 }
 
 void MainWindow::toggle_command_line(bool on) {

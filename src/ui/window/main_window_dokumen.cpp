@@ -18,8 +18,8 @@ namespace kavreno::ui {
 namespace {
 
 // x_min, x_max and base of the geometry: what decides whether the drawing is fitted anew.
-Dok kunci_luas(const Dok& p) {
-    Dok k = Dok::array();
+Json kunci_luas(const Json& p) {
+    Json k = Json::array();
     const auto g = p.find("geometry");
     const bool ada = g != p.end() && g->is_object();
     for (const char* nama : {"x_min", "x_max", "base"}) {
@@ -28,7 +28,7 @@ Dok kunci_luas(const Dok& p) {
             continue;
         }
         const auto it = g->find(nama);
-        k.push_back(it == g->end() ? Dok(nullptr) : *it);
+        k.push_back(it == g->end() ? Json(nullptr) : *it);
     }
     return k;
 }
@@ -59,11 +59,11 @@ bool MainWindow::_tolak_sibuk() {
     return true;
 }
 
-void MainWindow::apply_project(const Dok& baru) {
+void MainWindow::apply_project(const Json& baru) {
     // A running search replay would go on drawing frames of the old project; its timer
     // stops with it, or it would go on driving the next replay at twice the pace.
     _henti_animasi(false);
-    const Dok luas_lama = kunci_luas(project);
+    const Json luas_lama = kunci_luas(project);
     bool fit = false;
     // The document journals the change and keeps its own copy of it.
     if (dok.terapkan(baru)) {
@@ -74,12 +74,12 @@ void MainWindow::apply_project(const Dok& baru) {
     status_message->setText(modified() ? QStringLiteral("Input updated") : QStringLiteral("Ready"));
 }
 
-void MainWindow::catat_undo(std::optional<Dok> sebelum) {
+void MainWindow::catat_undo(std::optional<Json> sebelum) {
     // The stack entry never changes, so the journal's comparison base shares it. The
     // journal compares with the change finished: after the caller has returned to the
     // event loop. The window may be gone by then.
     app::Snapshot awal =
-        sebelum ? std::make_shared<const Dok>(std::move(*sebelum)) : std::make_shared<const Dok>(project);
+        sebelum ? std::make_shared<const Json>(std::move(*sebelum)) : std::make_shared<const Json>(project);
     QPointer<MainWindow> ini(this);
     QTimer::singleShot(0, this, [ini, awal] {
         if (ini) ini->_riwayat_beda(*awal, ini->project);
@@ -113,7 +113,7 @@ void MainWindow::_riwayat(const std::string& cmd, bool ok, const std::string& ha
 
 void MainWindow::jurnal(const std::string& cmd) { _jurnal.push_back(cmd); }
 
-void MainWindow::_riwayat_beda(const Dok& lama, const Dok& baru) {
+void MainWindow::_riwayat_beda(const Json& lama, const Json& baru) {
     // A journal belongs to one change only, whether or not anything is written.
     std::vector<std::string> awal = std::move(_jurnal);
     _jurnal.clear();

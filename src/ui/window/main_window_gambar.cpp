@@ -2,7 +2,7 @@
 // over the canvas, the page switch and the placement of the floating controls.
 #include "ui/window/main_window.hpp"
 
-#include "project/dokumen/units.hpp"
+#include "project/core/units.hpp"
 #include "ui/canvas/canvas_view.hpp"
 #include "ui/cmdline/command_window.hpp"
 #include "ui/drawing/hamparan_hasil.hpp"
@@ -38,7 +38,7 @@ void MainWindow::refresh_state() {
     act_undo->setEnabled(!undo_stack.empty());
     act_redo->setEnabled(!redo_stack.empty());
     if (act_gaya) {
-        const Dok ds = atur_gambar(project);
+        const Json ds = atur_gambar(project);
         const auto it = ds.find("reinf_forces");
         act_gaya->setChecked(it != ds.end() && it->is_boolean() && it->get<bool>());
     }
@@ -51,10 +51,10 @@ void MainWindow::refresh(bool fit) {
     draw_project(project, fit);
 }
 
-void MainWindow::draw_project(const Dok& p, bool fit) {
+void MainWindow::draw_project(const Json& p, bool fit) {
     // The result belongs to the window's own project object: a draft, even an equal one,
     // is drawn without it, and so is everything while the search is being animated.
-    const Dok* h = (result && &p == &project && !_animasi) ? &*result : nullptr;
+    const Json* h = (result && &p == &project && !_animasi) ? &*result : nullptr;
 
     // The scene is about to be cleared and frees every item in it: nothing may keep
     // pointing at one. Besides the hover state, that holds for the input preview and

@@ -3,11 +3,11 @@
 #include "ui/window/main_window.hpp"
 
 #include "dasar/errors.hpp"
-#include "project/dokumen/geometri.hpp"
+#include "project/core/geometri.hpp"
 #include "project/hitung/hitung.hpp"
-#include "project/dokumen/periksa.hpp"
+#include "project/core/periksa.hpp"
 #include "project/pengguna/riwayat.hpp"
-#include "app/sesi.hpp"
+#include "app/session.hpp"
 #include "ui/drawing/kanvas_lereng.hpp"
 #include "ui/drawing/lapisan_hasil.hpp"
 #include "ui/tampilan/tampil_angka.hpp"
@@ -36,24 +36,24 @@ namespace kavreno::ui {
 
 namespace {
 
-std::string teks_mode(const Dok& p) {
+std::string teks_mode(const Json& p) {
     const auto a = p.find("analysis");
     if (a == p.end() || !a->is_object()) return "";
     const auto m = a->find("mode");
     return m != a->end() && m->is_string() ? m->get<std::string>() : "";
 }
 
-double angka(const Dok& d, const char* k) {
+double angka(const Json& d, const char* k) {
     const auto it = d.find(k);
     return it != d.end() && it->is_number() ? it->get<double>() : std::nan("");
 }
 
-std::string teks(const Dok& d, const char* k) {
+std::string teks(const Json& d, const char* k) {
     const auto it = d.find(k);
     return it != d.end() && it->is_string() ? it->get<std::string>() : "";
 }
 
-const Dok* daftar(const Dok& d, const char* k) {
+const Json* daftar(const Json& d, const char* k) {
     const auto it = d.find(k);
     return it != d.end() && it->is_array() && !it->empty() ? &*it : nullptr;
 }
@@ -133,21 +133,21 @@ QString label_progres(const QString& judul, std::int64_t k, std::int64_t n, bool
     return s;
 }
 
-FrameAnimasi frame_animasi(const Dok& hasil) {
+FrameAnimasi frame_animasi(const Json& hasil) {
     FrameAnimasi f;
     if (!hasil.is_object()) return f;
     const std::string mode = teks(hasil, "mode");
-    const Dok* jalur = daftar(hasil, "search_path");
+    const Json* jalur = daftar(hasil, "search_path");
     if (mode == "optimization" && jalur && jalur->size() > 1) {
-        for (const Dok& e : *jalur) f.frames.emplace_back("opt", e);
+        for (const Json& e : *jalur) f.frames.emplace_back("opt", e);
         return f;
     }
     if (mode != "grid" && mode != "random") return f;
-    const Dok* sumber = daftar(hasil, "grid");
+    const Json* sumber = daftar(hasil, "grid");
     if (!sumber) sumber = daftar(hasil, "trials");
     if (!sumber) return f;
-    std::vector<const Dok*> dinilai;
-    for (const Dok& e : *sumber) {
+    std::vector<const Json*> dinilai;
+    for (const Json& e : *sumber) {
         if (!e.is_object()) continue;
         const auto F = e.find("F");
         if (F == e.end() || F->is_null() || (F->is_string() && F->get<std::string>().empty())) continue;
@@ -156,7 +156,7 @@ FrameAnimasi frame_animasi(const Dok& hasil) {
     f.dinilai = dinilai.size();
     f.g = std::max<std::size_t>(1, dinilai.size() / 40);
     for (std::size_t i = 0; i < dinilai.size() && f.frames.size() < 60; i += f.g) {
-        Dok grup = Dok::array();
+        Json grup = Json::array();
         for (std::size_t j = i; j < std::min(dinilai.size(), i + f.g); ++j) grup.push_back(*dinilai[j]);
         f.frames.emplace_back("grid", std::move(grup));
     }
@@ -170,8 +170,8 @@ int selang_animasi(std::size_t frames) {
 
 // ---- the run
 
-std::pair<std::optional<Dok>, std::exception_ptr> MainWindow::_jalankan_latar(
-    const std::function<Dok(const project::Progres&)>& kerja, const QString& judul) {
+std::pair<std::optional<Json>, std::exception_ptr> MainWindow::_jalankan_latar(
+    const std::function<Json(const project::Progres&)>& kerja, const QString& judul) {
     if (!_penjaga_jalan) {
         _penjaga_jalan = new PenjagaJalan(this);
         qApp->installEventFilter(_penjaga_jalan);
@@ -181,7 +181,7 @@ std::pair<std::optional<Dok>, std::exception_ptr> MainWindow::_jalankan_latar(
     struct Rekam {
         std::atomic<std::int64_t> k{0};
         std::atomic<std::int64_t> n{0};
-        std::optional<Dok> hasil;
+        std::optional<Json> hasil;
         std::exception_ptr galat;
         std::mutex m;
         std::condition_variable cv;
@@ -280,7 +280,7 @@ void MainWindow::run_analysis() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     status_message->setText(judul + QStringLiteral("\u2026"));
     _stop = false;
-    const Dok salinan = project;  // the worker's own deep copy, taken on this thread
+    const Json salinan = project;  // the worker's own deep copy, taken on this thread
     auto [hasil, galat] =
         _jalankan_latar([salinan](const project::Progres& p) { return project::run(salinan, p); }, judul);
     QApplication::restoreOverrideCursor();
@@ -308,10 +308,10 @@ void MainWindow::run_analysis() {
     if (!_riwayat_diam) project::riwayat::catat("run", "gui", true, "FS = " + fmt_num(F, ".3f") + " (" + metode + ")");
     const auto v = result->find("verification");
     const auto c = result->find("converged");
-    kartu->isi(F, metode, v != result->end() ? *v : Dok(), c != result->end() && c->is_boolean() && c->get<bool>());
+    kartu->isi(F, metode, v != result->end() ? *v : Json(), c != result->end() && c->is_boolean() && c->get<bool>());
     refresh();
     QString status = QStringLiteral("Analysis finished \u00b7 FS = ") + QString::fromStdString(fmt_num(F, ".3f"));
-    if (const Dok* w = daftar(*result, "warnings"); w && w->front().is_string())
+    if (const Json* w = daftar(*result, "warnings"); w && w->front().is_string())
         status += QStringLiteral(" \u00b7 ") + QString::fromStdString(w->front().get<std::string>());
     status_message->setText(status);
     _mulai_animasi(*result);
@@ -331,7 +331,7 @@ bool MainWindow::event(QEvent* ev) {
 
 // ---- the replay
 
-void MainWindow::_mulai_animasi(const Dok& hasil) {
+void MainWindow::_mulai_animasi(const Json& hasil) {
     _henti_animasi(false);
     FrameAnimasi f = frame_animasi(hasil);
     if (f.frames.empty()) return;
@@ -364,7 +364,7 @@ void MainWindow::_langkah_animasi() {
     const auto& [jenis, isi] = a.frames[a.i];
     ++a.i;
     const engine::Polyline perm = project::permukaan_tahap(project);
-    auto titik = [&](const Dok& s) -> std::vector<Titik2D> {
+    auto titik = [&](const Json& s) -> std::vector<Titik2D> {
         if (s.contains("R"))
             return busur_di_bawah_permukaan(perm, angka(s, "xc"), angka(s, "yc"), angka(s, "R"));
         if (const auto p = s.find("polygon"); p != s.end() && p->is_array()) return titik_dok(*p);
@@ -390,7 +390,7 @@ void MainWindow::_langkah_animasi() {
         return;
     }
     const auto [lo, hi] = rentang_fs(&a.hasil);
-    for (const Dok& s : isi) {
+    for (const Json& s : isi) {
         const auto pts = titik(s);
         if (pts.size() < 2) continue;
         const QColor w = warna_skala(angka(s, "F"), lo.value_or(0.0), hi);

@@ -3,12 +3,12 @@
 #include "ui/window/main_window.hpp"
 
 #include "engine/cari.hpp"
-#include "project/dokumen/angka.hpp"
-#include "project/dokumen/dokumen.hpp"
-#include "project/dokumen/geometri.hpp"
-#include "project/dokumen/kotak.hpp"
+#include "project/core/teks_angka.hpp"
+#include "project/core/json_access.hpp"
+#include "project/core/geometri.hpp"
+#include "project/core/kotak.hpp"
 #include "project/halaman/terapkan_gambar.hpp"
-#include "project/dokumen/units.hpp"
+#include "project/core/units.hpp"
 #include "ui/canvas/canvas_view.hpp"
 #include "ui/drawing/kanvas_lereng.hpp"
 #include "ui/drawing/lapisan_hasil.hpp"
@@ -39,15 +39,15 @@ const QColor ORANYE("#E2711D");
 
 std::string teks_tujuan(const TundaGambar& t) { return t.tujuan.is_string() ? t.tujuan.get<std::string>() : ""; }
 
-const Dok* baru_dari(const Dok& draft) {
+const Json* baru_dari(const Json& draft) {
     if (!draft.is_object()) return nullptr;
     const auto it = draft.find(std::string(project::KUNCI_BARU));
     return it == draft.end() ? nullptr : &*it;
 }
 
-std::size_t jumlah_beban(const Dok& draft) {
-    const Dok* l = draft.is_object() ? project::cari(draft, "loads") : nullptr;
-    const Dok* s = l && l->is_object() ? project::cari(*l, "surcharges") : nullptr;
+std::size_t jumlah_beban(const Json& draft) {
+    const Json* l = draft.is_object() ? project::cari(draft, "loads") : nullptr;
+    const Json* s = l && l->is_object() ? project::cari(*l, "surcharges") : nullptr;
     return s && s->is_array() ? s->size() : 0;
 }
 
@@ -79,7 +79,7 @@ QPainterPath bentuk_snap(const std::string& jenis) {
 
 // ---- the step dialog and the drawing session
 
-void MainWindow::open_step(const std::string& key, const Dok* draft, const Dok* awal) {
+void MainWindow::open_step(const std::string& key, const Json* draft, const Json* awal) {
     // A fresh step dialog while an input is pending would apply a project that the pending
     // input's draft, made before it, then silently overwrites.
     if (!draft && _tolak_sibuk()) {
@@ -162,7 +162,7 @@ void MainWindow::_selesai_gambar(bool ok) {
     const double f = _faktor_panjang();
     engine::Polyline pts;
     for (const auto& [x, y] : _titik_gambar) pts.push_back({x * f, y * f});
-    std::optional<Dok> baru;
+    std::optional<Json> baru;
     if (t.draft.is_object()) {
         const auto it = t.draft.find(std::string(project::KUNCI_BARU));
         if (it != t.draft.end()) {
@@ -182,7 +182,7 @@ void MainWindow::_selesai_gambar(bool ok) {
         try {
             _terapkan_gambar(t.draft, tujuan, pts, baru ? &*baru : nullptr);
             if (tujuan == "potong") {
-                const Dok* p = project::cari(t.draft, "_pesan");
+                const Json* p = project::cari(t.draft, "_pesan");
                 const std::string pesan = p && p->is_string() ? p->get<std::string>() : "";
                 if (pesan.rfind("Polygon cut", 0) == 0) jurnal(project::perintah_potong(pts));
             }
@@ -298,8 +298,8 @@ namespace {
 bool ctrl_aplikasi() { return QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier); }
 
 // The snapping switch of the drawing settings (on by default).
-bool snap_nyala(const Dok& project) {
-    const Dok ds = atur_gambar(project);
+bool snap_nyala(const Json& project) {
+    const Json ds = atur_gambar(project);
     const auto it = ds.find("snap");
     return it == ds.end() || project::benar(*it);
 }
@@ -424,11 +424,11 @@ void MainWindow::_pratinjau_lingkaran(std::pair<double, double> kursor) {
 
 // ---- writing the points
 
-void MainWindow::_terapkan_gambar(Dok& draft, const std::string& tujuan, const engine::Polyline& pts, const Dok* baru) {
+void MainWindow::_terapkan_gambar(Json& draft, const std::string& tujuan, const engine::Polyline& pts, const Json* baru) {
     project::terapkan_gambar(draft, tujuan, pts, baru);
 }
 
-bool MainWindow::_isi_elemen(const std::string& jenis, Dok& row, const engine::Polyline& pts) {
+bool MainWindow::_isi_elemen(const std::string& jenis, Json& row, const engine::Polyline& pts) {
     return project::isi_elemen(jenis, row, pts);
 }
 

@@ -4,13 +4,13 @@
 #include "ui/window/main_window.hpp"
 
 #include "app/mcp_alat.hpp"
-#include "app/sesi.hpp"
+#include "app/session.hpp"
 #include "dasar/errors.hpp"
 #include "dasar/teks.hpp"
 #include "project/pengguna/riwayat.hpp"
 #include "ui/bound/pesan_otomatis.hpp"
 #include "ui/cmdline/command_window.hpp"
-#include "ui/cmdline/sesi_jendela.hpp"
+#include "ui/cmdline/session_jendela.hpp"
 
 #include <functional>
 #include <optional>
@@ -48,7 +48,7 @@ std::string literal(const std::string& s) {
     return out;
 }
 
-std::string arg_teks(const Dok& args, const char* k) {
+std::string arg_teks(const Json& args, const char* k) {
     const auto it = args.find(k);
     if (it == args.end() || it->is_null()) return "";
     return it->is_string() ? it->get<std::string>() : app::mcp::teks_nilai_mcp(*it);
@@ -59,11 +59,11 @@ bool akhiran(std::string_view s, std::string_view a) { return s.size() >= a.size
 // Tools that only read the project.
 bool hanya_baca(std::string_view tool) { return tool == "kavreno_check" || tool == "kavreno_results"; }
 
-Dok gagal(const std::string& teks) { return Dok{{"ok", false}, {"error", teks}}; }
+Json gagal(const std::string& teks) { return Json{{"ok", false}, {"error", teks}}; }
 
 }  // namespace
 
-Dok MainWindow::_mcp_alat(const std::string& tool, const Dok& args, long long) {
+Json MainWindow::_mcp_alat(const std::string& tool, const Json& args, long long) {
     // 1. The tool.
     const app::mcp::Alat* alat = app::mcp::cari_alat(tool);
     if (!alat) return gagal("Unknown tool " + literal(tool) + ".");
@@ -81,8 +81,8 @@ Dok MainWindow::_mcp_alat(const std::string& tool, const Dok& args, long long) {
     // 4. The session over the window's document; the command tool's session records its
     // own line, every other call is recorded here.
     const std::unique_ptr<cmdline::TuanRumah> tuan_baris = _tuan_cmdline();
-    cmdline::SesiJendela sesi(*tuan_baris, "mcp");
-    Dok reply;
+    cmdline::SessionJendela session(*tuan_baris, "mcp");
+    Json reply;
     const bool perintah = akhiran(tool, "_command");
     if ((word == "undo" || word == "redo") && perintah) {
         const bool kosong = word == "undo" ? undo_stack.empty() : redo_stack.empty();
@@ -93,7 +93,7 @@ Dok MainWindow::_mcp_alat(const std::string& tool, const Dok& args, long long) {
             else
                 redo();
         }
-        reply = kosong ? gagal(teks) : Dok{{"ok", true}, {"text", teks}};
+        reply = kosong ? gagal(teks) : Json{{"ok", true}, {"text", teks}};
         project::riwayat::catat(cmd, "mcp", !kosong, teks);
     } else if ((word == "new" || word == "open") && modified()) {
         // A tool never asks in the window: unsaved changes are kept and the call refused.
@@ -109,7 +109,7 @@ Dok MainWindow::_mcp_alat(const std::string& tool, const Dok& args, long long) {
         std::string teks = "Cancelled.";
         if (!path.empty()) {
             try {
-                sesi.save(path);
+                session.save(path);
                 refresh_state();
                 saved = true;
             } catch (const kavreno::OsError& e) {
@@ -121,17 +121,17 @@ Dok MainWindow::_mcp_alat(const std::string& tool, const Dok& args, long long) {
         // Without a file name the window would have to ask for one; a tool call is refused.
         const std::string file = current_file.value_or("");
         if (saved) teks = "Saved " + file + ".";
-        reply = Dok{{"ok", saved}, {"file", file}, {"text", teks}};
+        reply = Json{{"ok", saved}, {"file", file}, {"text", teks}};
         project::riwayat::catat(cmd, "mcp", saved, teks);
     } else {
-        const Dok a = app::mcp::ikat(*alat, args);
-        sesi.mulai();
+        const Json a = app::mcp::ikat(*alat, args);
+        session.mulai();
         try {
-            app::mcp::GantiSesi ganti(sesi);
+            app::mcp::GantiSession ganti(session);
             pesan_otomatis pesan;
             reply = pesan.tambah_ke(alat->fungsi(a));
         } catch (const std::exception& e) {
-            sesi.kembalikan();
+            session.kembalikan();
             // A refusal that reaches the bridge ran all the same: recorded as failed, with
             // the text the server would have answered.
             if (!perintah)
@@ -142,18 +142,18 @@ Dok MainWindow::_mcp_alat(const std::string& tool, const Dok& args, long long) {
                                                                            : *jenis + ": " + e.what()));
             throw;
         } catch (...) {
-            sesi.kembalikan();
+            session.kembalikan();
             throw;
         }
         const auto ok = reply.is_object() ? reply.find("ok") : reply.end();
         const bool berhasil = reply.is_object() && (ok == reply.end() || (ok->is_boolean() && ok->get<bool>()));
         if (berhasil && (word == "new" || word == "open")) {
-            sesi.selesai();
-            replace_project(Dok(project), current_file);
-        } else if (berhasil && sesi.berubah()) {
-            apply_project(sesi.ambil());
+            session.selesai();
+            replace_project(Json(project), current_file);
+        } else if (berhasil && session.berubah()) {
+            apply_project(session.ambil());
         } else {
-            sesi.kembalikan();
+            session.kembalikan();
         }
         if (!perintah) app::mcp::_catat_riwayat(*alat, a, reply);
     }

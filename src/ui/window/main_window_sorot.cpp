@@ -4,13 +4,13 @@
 #include "ui/window/main_window.hpp"
 
 #include "engine/model.hpp"
-#include "project/dokumen/angka.hpp"
-#include "project/dokumen/dokumen.hpp"
-#include "project/dokumen/geometri.hpp"
-#include "project/dokumen/kotak.hpp"
-#include "project/dokumen/periksa.hpp"
+#include "project/core/teks_angka.hpp"
+#include "project/core/json_access.hpp"
+#include "project/core/geometri.hpp"
+#include "project/core/kotak.hpp"
+#include "project/core/periksa.hpp"
 #include "project/halaman/terapkan_gambar.hpp"
-#include "project/dokumen/units.hpp"
+#include "project/core/units.hpp"
 #include "ui/canvas/canvas_view.hpp"
 #include "ui/drawing/kanvas_elemen.hpp"
 #include "ui/drawing/kanvas_lereng.hpp"
@@ -173,8 +173,8 @@ void MainWindow::_klik_ganda_kanvas(QPointF scene_pos) {
 void MainWindow::_edit_objek(const project::ObjekGambar& o) {
     _hapus_sorot();
     view->viewport()->unsetCursor();
-    Dok draft = project::convert(project, sistem_proyek(project));
-    _tunda_gambar = TundaGambar{"", std::move(draft), Dok(), Dok(o.target), {}};
+    Json draft = project::convert(project, sistem_proyek(project));
+    _tunda_gambar = TundaGambar{"", std::move(draft), Json(), Json(o.target), {}};
     std::vector<std::pair<double, double>> awal;
     for (const engine::Titik& t : o.pts) awal.emplace_back(t.x, t.y);
     _titik_awal = std::move(awal);
@@ -252,14 +252,14 @@ void MainWindow::_koord_properti() {
     if (!langkah.empty()) QTimer::singleShot(0, this, [this, langkah] { open_step(langkah); });
 }
 
-void MainWindow::_selesai_sunting(bool ok, Dok& draft, const std::string& tujuan, const engine::Polyline& pts) {
+void MainWindow::_selesai_sunting(bool ok, Json& draft, const std::string& tujuan, const engine::Polyline& pts) {
     if (!ok) {
         draw_project(project);
         status_message->setText(QStringLiteral("Ready"));
         return;
     }
     std::string temuan;
-    std::optional<Dok> p;
+    std::optional<Json> p;
     try {
         _terapkan_gambar(draft, tujuan, pts);
         p = project::kanon_tersusun(draft, sistem_proyek(project), project);
@@ -293,16 +293,16 @@ void MainWindow::_selesai_sunting(bool ok, Dok& draft, const std::string& tujuan
 
 void MainWindow::_klik_assign(double x, double y) {
     if (!_tunda_gambar) return;
-    Dok& draft = _tunda_gambar->draft;
-    Dok mid = nullptr;
-    if (const Dok* b = draft.is_object() ? project::cari(draft, project::KUNCI_BARU) : nullptr;
+    Json& draft = _tunda_gambar->draft;
+    Json mid = nullptr;
+    if (const Json* b = draft.is_object() ? project::cari(draft, project::KUNCI_BARU) : nullptr;
         b && b->is_object())
-        if (const Dok* m = project::cari(*b, "mid")) mid = *m;
+        if (const Json* m = project::cari(*b, "mid")) mid = *m;
     const double f = _faktor_panjang();
     const double px = x * f, py = y * f;
     std::string nama = "?";
-    if (const Dok* ms = project::cari(draft, "materials"); ms && ms->is_array())
-        for (const Dok& m : *ms)
+    if (const Json* ms = project::cari(draft, "materials"); ms && ms->is_array())
+        for (const Json& m : *ms)
             if (m.is_object() && m.contains("id") && m["id"] == mid) {
                 nama = m.contains("name") && m["name"].is_string() ? m["name"].get<std::string>() : "";
                 break;
@@ -315,14 +315,14 @@ void MainWindow::_klik_assign(double x, double y) {
         }
     };
     try {
-        if (Dok* rs = project::cari(draft, "regions"); rs && rs->is_array()) {
+        if (Json* rs = project::cari(draft, "regions"); rs && rs->is_array()) {
             for (std::size_t i = rs->size(); i-- > 0;) {
-                Dok& r = (*rs)[i];
+                Json& r = (*rs)[i];
                 const engine::Polyline poli = project::polyline(project::kunci(r, "points"));
                 if (poli.size() < 3 || !engine::titik_dalam(px, py, poli)) continue;
                 r["material"] = mid;
                 gambar_ulang();
-                const Dok* n = project::cari(r, "name");
+                const Json* n = project::cari(r, "name");
                 const std::string label = n && n->is_string() && !n->get<std::string>().empty()
                                               ? n->get<std::string>()
                                               : "Region " + project::teks_uint(i + 1);
@@ -334,7 +334,7 @@ void MainWindow::_klik_assign(double x, double y) {
         const auto lapisan = project::layer_polygons(draft);
         for (std::size_t k = 0; k < lapisan.size(); ++k) {
             if (!engine::titik_dalam(px, py, lapisan[k].titik)) continue;
-            Dok& assign = project::kunci(draft, "assign");
+            Json& assign = project::kunci(draft, "assign");
             // A layer without its entry in the assignment list keeps it so: the list
             // follows the layers through the stage geometry, never a click.
             if (!assign.is_array() || k >= assign.size()) break;

@@ -3,9 +3,9 @@
 // copy of the project and is applied as one step.
 #include "ui/window/main_window.hpp"
 
-#include "app/sesi.hpp"
+#include "app/session.hpp"
 #include "project/pengguna/riwayat.hpp"
-#include "project/dokumen/tahap.hpp"
+#include "project/core/tahap.hpp"
 #include "ui/bound/penanya.hpp"
 #include "ui/look/gaya.hpp"
 #include "ui/tampilan/tampil_angka.hpp"
@@ -21,20 +21,20 @@ namespace kavreno::ui {
 namespace {
 
 // The stage list the strip shows: the project's, or one unnamed first stage.
-Dok daftar_tahap(const Dok& p) {
+Json daftar_tahap(const Json& p) {
     if (const auto it = p.find("stages"); it != p.end() && it->is_array() && !it->empty()) return *it;
-    return Dok::array({Dok{{"name", "Stage 1"}}});
+    return Json::array({Json{{"name", "Stage 1"}}});
 }
 
 // A stage's tab text: its name when present and not empty, else "Stage " and its number.
-std::string nama_tab(const Dok& st, std::size_t k) {
+std::string nama_tab(const Json& st, std::size_t k) {
     if (st.is_object())
         if (const auto it = st.find("name"); it != st.end() && it->is_string() && !it->get<std::string>().empty())
             return it->get<std::string>();
     return "Stage " + std::to_string(k + 1);
 }
 
-int tahap_aktif(const Dok& p) {
+int tahap_aktif(const Json& p) {
     const auto it = p.find("stage");
     if (it == p.end() || !it->is_number()) return 0;
     return static_cast<int>(it->get<double>());
@@ -65,7 +65,7 @@ QWidget* MainWindow::_build_stage_strip() {
 
 void MainWindow::_isi_strip() {
     if (!stage_bar) return;
-    const Dok st = daftar_tahap(project);
+    const Json st = daftar_tahap(project);
     const bool lama = stage_bar->blockSignals(true);
     while (stage_bar->count() > 0) stage_bar->removeTab(0);
     for (std::size_t k = 0; k < st.size(); ++k)
@@ -78,7 +78,7 @@ void MainWindow::_isi_strip() {
 
 void MainWindow::_stage_klik(int i) {
     if (_tolak_sibuk()) return;
-    Dok p = project;
+    Json p = project;
     project::pastikan_tahap(p);
     const int n = static_cast<int>(p["stages"].size());
     if (i == n) {
@@ -98,7 +98,7 @@ void MainWindow::_stage_klik(int i) {
 void MainWindow::_stage_menu(const QPoint& pos) {
     if (_tolak_sibuk()) return;
     const int i = stage_bar->tabAt(pos);
-    Dok p = project;
+    Json p = project;
     project::pastikan_tahap(p);
     const int n = static_cast<int>(p["stages"].size());
     if (i < 0 || i >= n) return;
@@ -108,7 +108,7 @@ void MainWindow::_stage_menu(const QPoint& pos) {
     hapus->setEnabled(n > 1);
     QAction* pilih = penanya().menu(m, stage_bar->mapToGlobal(pos));
     m->deleteLater();
-    Dok& st = p["stages"][static_cast<std::size_t>(i)];
+    Json& st = p["stages"][static_cast<std::size_t>(i)];
     if (pilih == ganti) {
         std::string lama;
         if (const auto it = st.find("name"); it != st.end() && it->is_string()) lama = it->get<std::string>();

@@ -4,11 +4,11 @@
 #include "ui/window/tampilan.hpp"
 
 #include "laporan/laporan.hpp"
-#include "app/sesi.hpp"
+#include "app/session.hpp"
 #include "app/skema.hpp"
-#include "project/dokumen/dokumen.hpp"
-#include "project/dokumen/proyek.hpp"
-#include "project/dokumen/units.hpp"
+#include "project/core/json_access.hpp"
+#include "project/core/proyek.hpp"
+#include "project/core/units.hpp"
 #include "ui/bound/widgets.hpp"
 #include "ui/canvas/canvas_view.hpp"
 #include "ui/drawing/hamparan_hasil.hpp"
@@ -47,13 +47,13 @@ namespace kavreno::ui {
 
 namespace {
 
-const Dok& nilai(const Dok& d, const std::string& k) {
-    static const Dok kosong;
+const Json& nilai(const Json& d, const std::string& k) {
+    static const Json kosong;
     const auto it = d.find(k);
     return it == d.end() ? kosong : *it;
 }
 
-double angka_atau(const Dok& v, double lain) { return v.is_number() ? v.get<double>() : lain; }
+double angka_atau(const Json& v, double lain) { return v.is_number() ? v.get<double>() : lain; }
 
 }  // namespace
 
@@ -111,10 +111,10 @@ void MainWindow::add_view_picture() {
         return;
     }
     catat_undo();
-    Dok& daftar = project["pictures"];
-    if (!daftar.is_array()) daftar = Dok::array();
+    Json& daftar = project["pictures"];
+    if (!daftar.is_array()) daftar = Json::array();
     const std::string judul = "Picture " + std::to_string(daftar.size() + 1);
-    daftar.push_back(Dok{{"title", judul}, {"png", png->toBase64().toStdString()}});
+    daftar.push_back(Json{{"title", judul}, {"png", png->toBase64().toStdString()}});
     refresh_state();
     status_message->setText(QString::fromStdString("Picture " + std::to_string(daftar.size()) +
                                                    " added to the report (Report Builder lists the pictures)."));
@@ -123,7 +123,7 @@ void MainWindow::add_view_picture() {
 // ---- grid and force diagrams
 
 std::pair<double, double> MainWindow::_grid_m() const {
-    const Dok ds = atur_gambar(project);
+    const Json ds = atur_gambar(project);
     const double gx = angka_atau(nilai(ds, "grid"), 1.0);
     const double gz = angka_atau(nilai(ds, "grid_z"), 1.0);
     return {std::max(gx, 0.001), std::max(gz, 0.001)};
@@ -138,7 +138,7 @@ void MainWindow::_atur_grid() {
 }
 
 void MainWindow::toggle_reinf_forces(std::optional<bool> on) {
-    Dok ds = atur_gambar(project);
+    Json ds = atur_gambar(project);
     if (_tolak_sibuk()) {
         // The menu entry has already flipped its check mark: it shows the project again.
         act_gaya->setChecked(project::benar(nilai(ds, "reinf_forces")));
@@ -146,7 +146,7 @@ void MainWindow::toggle_reinf_forces(std::optional<bool> on) {
     }
     const bool minta = on.value_or(act_gaya->isChecked());
     if (project::benar(nilai(ds, "reinf_forces")) != minta) {
-        const Dok sebelum = project;
+        const Json sebelum = project;
         ds["reinf_forces"] = minta;
         project["drawing"] = std::move(ds);
         catat_undo(sebelum);
@@ -269,7 +269,7 @@ DialogGambar::DialogGambar(MainWindow* win) : QDialog(win), win_(win) {
     // Every control shows its state before it is listened to: opening writes nothing.
     for (auto& [k, c] : cek) c->setChecked(project::benar(nilai(ds, k)));
     for (auto& [k, s, skala, desimal] : spin) s->setValue(angka_atau(nilai(ds, k), 0.0) * skala);
-    const Dok& gaya = nilai(ds, "reinf_force_style");
+    const Json& gaya = nilai(ds, "reinf_force_style");
     const int idx = gaya.is_string() ? cb_gaya->findData(QString::fromStdString(gaya.get<std::string>())) : -1;
     cb_gaya->setCurrentIndex(idx < 0 ? 0 : idx);
 
@@ -300,10 +300,10 @@ void DialogGambar::terap() {
 }
 
 void DialogGambar::bawaan() {
-    const Dok& d = GAMBAR_BAWAAN();
+    const Json& d = GAMBAR_BAWAAN();
     for (auto& [k, c] : cek) c->setChecked(project::benar(nilai(d, k)));
     for (auto& [k, s, skala, desimal] : spin) s->setValue(angka_atau(nilai(d, k), 0.0) * skala);
-    const Dok& gaya = nilai(d, "reinf_force_style");
+    const Json& gaya = nilai(d, "reinf_force_style");
     const int idx = gaya.is_string() ? cb_gaya->findData(QString::fromStdString(gaya.get<std::string>())) : -1;
     cb_gaya->setCurrentIndex(idx < 0 ? 0 : idx);
 }

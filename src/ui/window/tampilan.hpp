@@ -2,7 +2,7 @@
 // About box, the PNG encoding of view pictures and the painters the command language uses.
 #pragma once
 
-#include "project/dokumen/json_berkas.hpp"
+#include "project/core/json_berkas.hpp"
 
 #include <QByteArray>
 #include <QDialog>
@@ -23,7 +23,7 @@ class Session;
 
 namespace kavreno::ui {
 
-using project::Dok;
+using project::Json;
 class MainWindow;
 
 // The PNG bytes of an image; none when the encoder fails (a null image, for one).
@@ -46,8 +46,8 @@ public:
     void terap();
     void bawaan();
 
-    Dok sebelum;
-    Dok ds;
+    Json sebelum;
+    Json ds;
     std::vector<std::pair<std::string, QCheckBox*>> cek;
     std::vector<std::tuple<std::string, QDoubleSpinBox*, double, int>> spin;
     QComboBox* cb_gaya = nullptr;

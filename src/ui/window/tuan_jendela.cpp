@@ -10,11 +10,11 @@
 
 namespace kavreno::ui {
 
-const Dok& TuanJendela::project() const { return w_.project; }
+const Json& TuanJendela::project() const { return w_.project; }
 
-void TuanJendela::draw_project(const Dok& p, bool fit) { w_.draw_project(p, fit); }
+void TuanJendela::draw_project(const Json& p, bool fit) { w_.draw_project(p, fit); }
 
-void TuanJendela::apply_project(const Dok& p) { terapkan_langkah(w_, p); }
+void TuanJendela::apply_project(const Json& p) { terapkan_langkah(w_, p); }
 
 void TuanJendela::open_step(const std::string& key) { w_.open_step(key); }
 
@@ -33,7 +33,7 @@ std::optional<int> TuanJendela::ambil_edit_tunda(const std::string& list) {
     return std::exchange(w_._edit_tunda, std::nullopt)->second;
 }
 
-const std::optional<Dok>& TuanJendela::result() const { return w_.result; }
+const std::optional<Json>& TuanJendela::result() const { return w_.result; }
 
 void TuanJendela::jurnal(const std::string& cmd) { w_.jurnal(cmd); }
 
@@ -41,15 +41,15 @@ void TuanJendela::run_analysis() { w_.run_analysis(); }
 
 TuanHasil* TuanJendela::tuan_hasil() { return &w_; }
 
-void terapkan_langkah(MainWindow& w, const Dok& p) { w.apply_project(p); }
+void terapkan_langkah(MainWindow& w, const Json& p) { w.apply_project(p); }
 
 // ---- the window as the host of the results panel, the Report Builder and the batch dialog
 
 QWidget* MainWindow::induk() { return this; }
 
-Dok& MainWindow::proyek_terbuka() { return project; }
+Json& MainWindow::proyek_terbuka() { return project; }
 
-const std::optional<Dok>& MainWindow::hasil_terakhir() const { return result; }
+const std::optional<Json>& MainWindow::hasil_terakhir() const { return result; }
 
 const std::optional<std::string>& MainWindow::berkas_terbuka() const { return current_file; }
 

@@ -13,9 +13,9 @@ class MainWindow;
 class TuanJendela : public TuanLangkah {
 public:
     explicit TuanJendela(MainWindow& w) : w_(w) {}
-    const Dok& project() const override;
-    void draw_project(const Dok& p, bool fit = false) override;
-    void apply_project(const Dok& p) override;
+    const Json& project() const override;
+    void draw_project(const Json& p, bool fit = false) override;
+    void apply_project(const Json& p) override;
     void open_step(const std::string& key) override;
     QWidget* widget() override;
     std::optional<QRect> bingkai() override;
@@ -23,7 +23,7 @@ public:
     void atur_tab_kembali(TabKembali tab) override;
     std::optional<TabKembali> ambil_tab_kembali() override;
     std::optional<int> ambil_edit_tunda(const std::string& list) override;
-    const std::optional<Dok>& result() const override;
+    const std::optional<Json>& result() const override;
     void jurnal(const std::string& cmd) override;
     void run_analysis() override;
     TuanHasil* tuan_hasil() override;
@@ -34,6 +34,6 @@ private:
 
 // Where an accepted step draft reaches the window: the window's apply step (one undo step
 // when the project differs, the journal, the result cleared, redrawn).
-void terapkan_langkah(MainWindow& w, const Dok& p);
+void terapkan_langkah(MainWindow& w, const Json& p);
 
 }  // namespace kavreno::ui

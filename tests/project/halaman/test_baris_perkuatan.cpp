@@ -3,7 +3,7 @@
 #include "project/halaman/baris_perkuatan.hpp"
 
 #include "dasar/errors.hpp"
-#include "project/dokumen/proyek.hpp"
+#include "project/core/proyek.hpp"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ namespace {
 constexpr double FT = 3.280839895013123;
 constexpr double KSF = 0.02088543423315013;
 
-std::vector<std::string> kunci_dari(const Dok& d) {
+std::vector<std::string> kunci_dari(const Json& d) {
     std::vector<std::string> k;
     for (const auto& [a, b] : d.items()) k.push_back(a);
     return k;
@@ -26,7 +26,7 @@ std::vector<std::string> kunci_dari(const Dok& d) {
 }  // namespace
 
 TEST(BarisBaru, SiRowsHoldTheBaseRowThenTheFurtherKeysInOrder) {
-    const Dok nail = baris_baru("nails", "SI");
+    const Json nail = baris_baru("nails", "SI");
     EXPECT_EQ(kunci_dari(nail),
               (std::vector<std::string>{"x", "y", "length", "angle", "spacing", "strength", "pullout", "direction",
                                         "pullout_mode", "bond", "diameter", "strength_mode", "bar_diameter", "fy",
@@ -36,22 +36,22 @@ TEST(BarisBaru, SiRowsHoldTheBaseRowThenTheFurtherKeysInOrder) {
     EXPECT_EQ(nail["fy"].get<double>(), 500000.0);
     EXPECT_EQ(nail["direction"], "auto");
 
-    const Dok anchor = baris_baru("anchors", "SI");
+    const Json anchor = baris_baru("anchors", "SI");
     EXPECT_EQ(kunci_dari(anchor),
               (std::vector<std::string>{"x", "y", "length", "root", "angle", "spacing", "force", "direction"}));
 
-    const Dok geo = baris_baru("geotextiles", "SI");
+    const Json geo = baris_baru("geotextiles", "SI");
     EXPECT_FALSE(geo.contains("spacing"));
     EXPECT_TRUE(geo["fixed"].is_number_integer());
     EXPECT_EQ(geo["fixed"], 0);
     EXPECT_EQ(geo["C"].get<double>(), 0.8);
 
-    const Dok pile = baris_baru("piles", "SI");
+    const Json pile = baris_baru("piles", "SI");
     EXPECT_EQ(kunci_dari(pile), (std::vector<std::string>{"x", "length", "spacing", "shear", "direction",
                                                           "distribution", "K", "y", "demand", "factor", "section",
                                                           "d", "sx", "sy"}));
     EXPECT_TRUE(pile["y"].is_null());
-    EXPECT_EQ(pile["demand"], Dok::array());
+    EXPECT_EQ(pile["demand"], Json::array());
     EXPECT_EQ(pile["distribution"], "constant");
     EXPECT_THROW(baris_baru("surcharges", "SI"), kavreno::KeyError);
 }
@@ -59,7 +59,7 @@ TEST(BarisBaru, SiRowsHoldTheBaseRowThenTheFurtherKeysInOrder) {
 // A US row scales every number by its field's quantity, not the spacing alone: a nail's
 // bond of 100 kPa is no bond of 100 ksf.
 TEST(BarisBaru, UsRowsConvertEveryNumberByItsQuantity) {
-    const Dok nail = baris_baru("nails", "US");
+    const Json nail = baris_baru("nails", "US");
     EXPECT_EQ(nail["spacing"].get<double>(), FT);
     EXPECT_EQ(nail["bond"].get<double>(), 100.0 * KSF);
     EXPECT_EQ(nail["fy"].get<double>(), 500000.0 * KSF);
@@ -67,21 +67,21 @@ TEST(BarisBaru, UsRowsConvertEveryNumberByItsQuantity) {
     EXPECT_EQ(nail["bar_diameter"].get<double>(), 0.032 * FT);
     EXPECT_EQ(nail["angle"].get<double>(), 15.0);
     EXPECT_EQ(baris_baru("anchors", "US")["spacing"].get<double>(), FT);
-    const Dok pile = baris_baru("piles", "US");
+    const Json pile = baris_baru("piles", "US");
     EXPECT_EQ(pile["spacing"].get<double>(), FT);
     EXPECT_EQ(pile["d"].get<double>(), 0.6 * FT);
     EXPECT_EQ(pile["sx"].get<double>(), 0.6 * FT);
     EXPECT_EQ(pile["K"].get<double>(), 0.5);
     EXPECT_EQ(pile["factor"].get<double>(), 1.0);
     EXPECT_TRUE(pile["y"].is_null());
-    const Dok geo = baris_baru("geotextiles", "US");
+    const Json geo = baris_baru("geotextiles", "US");
     EXPECT_FALSE(geo.contains("spacing"));
     EXPECT_EQ(geo["anchorage"].get<double>(), FT);
     EXPECT_EQ(geo["C"].get<double>(), 0.8);
 }
 
 TEST(BarisTampil, SurchargeMagnitudeFollowsItsType) {
-    const Dok s = baris_tampil("surcharges", Dok{{"type", "strip"}, {"x1", 2.0}, {"q", 10.0}}, "US");
+    const Json s = baris_tampil("surcharges", Json{{"type", "strip"}, {"x1", 2.0}, {"q", 10.0}}, "US");
     EXPECT_EQ(s["x1"].get<double>(), 2.0 * FT);
     EXPECT_EQ(s["q"].get<double>(), 10.0 * KSF);
 }
@@ -98,8 +98,8 @@ TEST(JumlahSalinan, WholePartWithinOneToTwoHundred) {
 }
 
 TEST(SalinanBaris, CopiesStepFromTheSourceAndKeepEveryOtherValue) {
-    const Dok src = Dok{{"x", 2.0}, {"y", 10.0}, {"length", 6.0}, {"angle", 15.0}, {"force", 120.0}};
-    const Dok c = salinan_baris(src, 3.0, 1.5, -1.5, nullptr, 1.0);
+    const Json src = Json{{"x", 2.0}, {"y", 10.0}, {"length", 6.0}, {"angle", 15.0}, {"force", 120.0}};
+    const Json c = salinan_baris(src, 3.0, 1.5, -1.5, nullptr, 1.0);
     ASSERT_EQ(c.size(), 3u);
     const double xy[3][2] = {{3.5, 8.5}, {5.0, 7.0}, {6.5, 5.5}};
     for (std::size_t i = 0; i < 3; ++i) {
@@ -110,37 +110,37 @@ TEST(SalinanBaris, CopiesStepFromTheSourceAndKeepEveryOtherValue) {
     }
     EXPECT_EQ(salinan_baris(src, 1.99, 1.5, -1.5, nullptr, 1.0).size(), 1u);
     EXPECT_EQ(salinan_baris(src, 200.0, 1.5, -1.5, nullptr, 1.0).size(), 200u);
-    EXPECT_THROW(salinan_baris(Dok{{"x", nullptr}, {"y", 1.0}}, 2.0, 1.0, 1.0, nullptr, 1.0), kavreno::TypeError);
+    EXPECT_THROW(salinan_baris(Json{{"x", nullptr}, {"y", 1.0}}, 2.0, 1.0, 1.0, nullptr, 1.0), kavreno::TypeError);
 }
 
 // With the head on the ground the copy's x is read in metres and the elevation returned in
 // display lengths; outside the surface the end elevations continue; dy plays no part.
 TEST(SalinanBaris, HeadOnTheGroundInEitherUnitSystem) {
     const kavreno::engine::Polyline tanah{{0.0, 6.0}, {10.0, 6.0}, {20.0, 1.0}};
-    const Dok si = salinan_baris(Dok{{"x", 8.0}, {"y", 0.0}}, 3.0, 3.0, -99.0, &tanah, 1.0);
+    const Json si = salinan_baris(Json{{"x", 8.0}, {"y", 0.0}}, 3.0, 3.0, -99.0, &tanah, 1.0);
     EXPECT_EQ(si[0]["x"].get<double>(), 11.0);
     EXPECT_EQ(si[0]["y"].get<double>(), 5.5);
     EXPECT_EQ(si[1]["y"].get<double>(), 4.0);
     EXPECT_EQ(si[2]["y"].get<double>(), 2.5);
-    const Dok jauh = salinan_baris(Dok{{"x", 30.0}, {"y", 0.0}}, 1.0, 5.0, 0.0, &tanah, 1.0);
+    const Json jauh = salinan_baris(Json{{"x", 30.0}, {"y", 0.0}}, 1.0, 5.0, 0.0, &tanah, 1.0);
     EXPECT_EQ(jauh[0]["y"].get<double>(), 1.0);
 
-    const Dok us = salinan_baris(Dok{{"x", 0.0}, {"y", 0.0}}, 1.0, 10.0, -4.921259842519684, &tanah, FT);
+    const Json us = salinan_baris(Json{{"x", 0.0}, {"y", 0.0}}, 1.0, 10.0, -4.921259842519684, &tanah, FT);
     EXPECT_EQ(us[0]["x"].get<double>(), 10.0);
     EXPECT_EQ(us[0]["y"].get<double>(), 19.685039370078737);
 
     const kavreno::engine::Polyline kosong;
-    EXPECT_THROW(salinan_baris(Dok{{"x", 0.0}, {"y", 0.0}}, 1.0, 1.0, 1.0, &kosong, 1.0), kavreno::IndexError);
+    EXPECT_THROW(salinan_baris(Json{{"x", 0.0}, {"y", 0.0}}, 1.0, 1.0, 1.0, &kosong, 1.0), kavreno::IndexError);
 }
 
 TEST(TabelGeser, ImportReplacesTheDemandInDisplayUnitsAndKeepsTheRest) {
-    Dok pile = baris_baru("piles", "US");
+    Json pile = baris_baru("piles", "US");
     pile["shear"] = 40.0;
     pile["factor"] = 1.5;
-    pile["demand"] = Dok::array({Dok::array({1.0, 1.0}), Dok::array({2.0, 2.0}), Dok::array({3.0, 3.0})});
-    const Dok sebelum = pile;
+    pile["demand"] = Json::array({Json::array({1.0, 1.0}), Json::array({2.0, 2.0}), Json::array({3.0, 3.0})});
+    const Json sebelum = pile;
     pasang_tabel_geser(pile, {{2.0, 100.0}}, "US");
-    EXPECT_EQ(pile["demand"], Dok::array({Dok::array({6.561679790026246, 22.48089430997105})}));
+    EXPECT_EQ(pile["demand"], Json::array({Json::array({6.561679790026246, 22.48089430997105})}));
     EXPECT_EQ(pile["distribution"], "table");
     EXPECT_EQ(kunci_dari(pile), kunci_dari(sebelum));
     EXPECT_EQ(pile["shear"], 40.0);
@@ -164,16 +164,16 @@ TEST(TabelGeser, NoticeGivesRowsAndRangeInDisplayLengths) {
 // The last result's pile forces are listed by position: with piles other than the analysed
 // ones they would be given to the wrong pile, so they are left out.
 TEST(HasilPondrix, PileForcesOnlyForTheAnalysedPiles) {
-    Dok p = new_project();
-    p["reinforcement"]["piles"] = Dok::array({baris_baru("piles", "SI")});
-    const Dok hasil = Dok{{"boundaries", Dok::array()}, {"piles", Dok::array({Dok{{"active", 10.0}}})}};
+    Json p = new_project();
+    p["reinforcement"]["piles"] = Json::array({baris_baru("piles", "SI")});
+    const Json hasil = Json{{"boundaries", Json::array()}, {"piles", Json::array({Json{{"active", 10.0}}})}};
     EXPECT_EQ(hasil_untuk_pondrix(p, p, &hasil), hasil);
-    Dok q = p;
+    Json q = p;
     q["reinforcement"]["piles"][0]["x"] = 4.0;
-    const Dok tanpa = hasil_untuk_pondrix(q, p, &hasil);
+    const Json tanpa = hasil_untuk_pondrix(q, p, &hasil);
     EXPECT_FALSE(tanpa.contains("piles"));
     EXPECT_TRUE(tanpa.contains("boundaries"));
-    Dok r = p;
+    Json r = p;
     r["reinforcement"]["piles"].push_back(baris_baru("piles", "SI"));
     EXPECT_FALSE(hasil_untuk_pondrix(r, p, &hasil).contains("piles"));
     EXPECT_TRUE(hasil_untuk_pondrix(p, p, nullptr).is_null());

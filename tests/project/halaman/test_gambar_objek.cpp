@@ -4,11 +4,11 @@
 
 #include "bits.hpp"
 #include "engine/irisan.hpp"
-#include "project/dokumen/dokumen.hpp"
-#include "project/dokumen/geometri.hpp"
-#include "project/dokumen/konversi.hpp"
+#include "project/core/json_access.hpp"
+#include "project/core/geometri.hpp"
+#include "project/core/konversi.hpp"
 #include "project/penampang_uji.hpp"
-#include "project/dokumen/proyek.hpp"
+#include "project/core/proyek.hpp"
 
 #include <gtest/gtest.h>
 
@@ -98,16 +98,16 @@ TEST(Spek, TargetsGiveTheirPanels) {
 
 TEST(Spek, NewAnnotationIsATextOnlyWhenTheDraftSaysSo) {
     struct K {
-        Dok draft;
+        Json draft;
         int n;
     };
     const K kasus[] = {
-        {Dok{{"_baru", Dok{{"type", "text"}, {"text", ""}}}}, 1},
-        {Dok{{"_baru", Dok{{"type", "arrow"}}}}, 2},
-        {Dok{{"_baru", Dok{{"text", "x"}}}}, 2},
-        {Dok{{"_baru", "text"}}, 2},
-        {Dok{{"water", Dok::object()}}, 2},
-        {Dok::array(), 2},
+        {Json{{"_baru", Json{{"type", "text"}, {"text", ""}}}}, 1},
+        {Json{{"_baru", Json{{"type", "arrow"}}}}, 2},
+        {Json{{"_baru", Json{{"text", "x"}}}}, 2},
+        {Json{{"_baru", "text"}}, 2},
+        {Json{{"water", Json::object()}}, 2},
+        {Json::array(), 2},
     };
     for (const K& k : kasus) {
         const SpekGambar s = spek("baru:annotations", &k.draft);
@@ -131,44 +131,44 @@ TEST(Spek, BadOrMissingIndexesRaise) {
 // ---------------------------------------------------------------- points
 
 // The slope example: ground (-10, 0), (10, 0), (25, 8), (50, 8) over a base at -15.
-Dok lereng() { return example_project(); }
+Json lereng() { return example_project(); }
 
 // The same slope mirrored: high ground on the left.
-Dok lereng_cermin() {
-    Dok p = example_project();
+Json lereng_cermin() {
+    Json p = example_project();
     p["geometry"]["interfaces"][0]["points"] = titik_dok({{-10, 8}, {15, 8}, {30, 0}, {50, 0}});
     return p;
 }
 
 TEST(TitikElemen, AnchorsAndNailsRunFromTheirHead) {
     const double s30 = 30.0 * (std::numbers::pi / 180.0);
-    const Dok p = lereng();
-    const Dok kiri{{"x", 0.0}, {"y", 0.0}, {"length", 10.0}, {"angle", 30.0}, {"direction", "left"}};
+    const Json p = lereng();
+    const Json kiri{{"x", 0.0}, {"y", 0.0}, {"length", 10.0}, {"angle", 30.0}, {"direction", "left"}};
     auto a = titik_elemen(p, "anchors", kiri);
     EXPECT_EQ(a[0], (Titik{0.0, 0.0}));
     EXPECT_BITS_EQ(a[1].x, 0.0 + -1.0 * 10.0 * std::cos(s30));
     EXPECT_BITS_EQ(a[1].y, 0.0 - 10.0 * std::sin(s30));
     EXPECT_NEAR(a[1].x, -8.660254037844386, 1e-14);
     EXPECT_NEAR(a[1].y, -5.0, 1e-14);
-    Dok kanan = kiri;
+    Json kanan = kiri;
     kanan["direction"] = "right";
     a = titik_elemen(p, "anchors", kanan);
     EXPECT_BITS_EQ(a[1].x, 10.0 * std::cos(s30));
 
     // Angle absent: horizontal; length 0: both points at the head.
-    a = titik_elemen(p, "nails", Dok{{"x", 3.0}, {"y", -1.0}, {"length", 4.0}, {"direction", "left"}});
+    a = titik_elemen(p, "nails", Json{{"x", 3.0}, {"y", -1.0}, {"length", 4.0}, {"direction", "left"}});
     EXPECT_EQ(a[1], (Titik{-1.0, -1.0}));
-    a = titik_elemen(p, "anchors", Dok{{"x", 3.0}, {"y", -1.0}, {"length", 0.0}});
+    a = titik_elemen(p, "anchors", Json{{"x", 3.0}, {"y", -1.0}, {"length", 0.0}});
     EXPECT_EQ(a[0], a[1]);
 }
 
 TEST(TitikElemen, AnchorTestsItsDirectionOverAtLeastOneMetre) {
     // Head just below the crest of a slope that falls to the right: a short test length
     // still finds ground to the right, one metre finds it only to the left.
-    const Dok p = lereng_cermin();
-    const Dok paku{{"x", 15.2}, {"y", 7.85}, {"length", 0.1}, {"angle", 0.0}};
+    const Json p = lereng_cermin();
+    const Json paku{{"x", 15.2}, {"y", 7.85}, {"length", 0.1}, {"angle", 0.0}};
     EXPECT_BITS_EQ(titik_elemen(p, "nails", paku)[1].x, 15.2 + 0.1);
-    Dok angkur = paku;
+    Json angkur = paku;
     angkur["root"] = 0.0;
     EXPECT_BITS_EQ(titik_elemen(p, "anchors", angkur)[1].x, 15.2 - 0.1);
     // With its bond length the whole anchor runs to the left as well.
@@ -177,27 +177,27 @@ TEST(TitikElemen, AnchorTestsItsDirectionOverAtLeastOneMetre) {
 }
 
 TEST(TitikElemen, GeotextilesAndPiles) {
-    const Dok p = lereng();
-    auto g = titik_elemen(p, "geotextiles", Dok{{"x1", 9.0}, {"y1", 1.0}, {"x2", 2.0}, {"y2", 0.5}});
+    const Json p = lereng();
+    auto g = titik_elemen(p, "geotextiles", Json{{"x1", 9.0}, {"y1", 1.0}, {"x2", 2.0}, {"y2", 0.5}});
     EXPECT_EQ(g[0], (Titik{9.0, 1.0}));
     EXPECT_EQ(g[1], (Titik{2.0, 0.5}));
-    g = titik_elemen(p, "piles", Dok{{"x", 7.0}, {"y", 3.0}, {"length", 8.0}});
+    g = titik_elemen(p, "piles", Json{{"x", 7.0}, {"y", 3.0}, {"length", 8.0}});
     EXPECT_EQ(g[0], (Titik{7.0, 3.0}));
     EXPECT_EQ(g[1], (Titik{7.0, -5.0}));
     // No head elevation: the pile starts on the ground (8 m at x = 30); any other kind is a pile.
-    for (const Dok& row : {Dok{{"x", 30.0}, {"length", 8.0}}, Dok{{"x", 30.0}, {"y", nullptr}, {"length", 8.0}}}) {
+    for (const Json& row : {Json{{"x", 30.0}, {"length", 8.0}}, Json{{"x", 30.0}, {"y", nullptr}, {"length", 8.0}}}) {
         g = titik_elemen(p, "spikes", row);
         EXPECT_EQ(g[0], (Titik{30.0, 8.0}));
         EXPECT_EQ(g[1], (Titik{30.0, 0.0}));
     }
-    EXPECT_THROW(titik_elemen(p, "piles", Dok{{"x", 7.0}, {"y", 3.0}}), KeyError);
-    EXPECT_THROW(titik_elemen(p, "anchors", Dok{{"x", 7.0}, {"y", 3.0}, {"length", "long"}}), TypeError);
-    EXPECT_THROW(titik_elemen(p, "geotextiles", Dok{{"x1", 7.0}, {"y1", 3.0}, {"x2", 1.0}}), KeyError);
+    EXPECT_THROW(titik_elemen(p, "piles", Json{{"x", 7.0}, {"y", 3.0}}), KeyError);
+    EXPECT_THROW(titik_elemen(p, "anchors", Json{{"x", 7.0}, {"y", 3.0}, {"length", "long"}}), TypeError);
+    EXPECT_THROW(titik_elemen(p, "geotextiles", Json{{"x1", 7.0}, {"y1", 3.0}, {"x2", 1.0}}), KeyError);
 }
 
 TEST(TitikLingkaran, GroundIntersectionsAndTheLowestPoint) {
-    const Dok p = lereng();
-    const Dok& c = p["analysis"]["circle"];  // (14, 20), R 21
+    const Json p = lereng();
+    const Json& c = p["analysis"]["circle"];  // (14, 20), R 21
     const auto t = titik_lingkaran(p, c);
     const auto [model, bidang] = to_engine(p);
     const auto [xa, xb] = engine::titik_potong_lingkaran(model, std::get<engine::Lingkaran>(bidang));
@@ -212,16 +212,16 @@ TEST(TitikLingkaran, GroundIntersectionsAndTheLowestPoint) {
 
 TEST(TitikLingkaran, FallsBackOnTheFiveErrorKinds) {
     // Circle (20, 10), R 12 in every project; the conversion or the intersection fails.
-    Dok di_atas = lereng();  // the circle lies above a ground lowered to -5
-    di_atas["geometry"]["interfaces"] = Dok::array({Dok{{"points", titik_dok({{-10, -5}, {50, -5}})}}});
-    di_atas["assign"] = Dok::array({di_atas["assign"][0]});
-    Dok tanpa_bahan = lereng();
+    Json di_atas = lereng();  // the circle lies above a ground lowered to -5
+    di_atas["geometry"]["interfaces"] = Json::array({Json{{"points", titik_dok({{-10, -5}, {50, -5}})}}});
+    di_atas["assign"] = Json::array({di_atas["assign"][0]});
+    Json tanpa_bahan = lereng();
     tanpa_bahan.erase("materials");
-    Dok poligonal = lereng();
+    Json poligonal = lereng();
     poligonal["analysis"]["surface"] = "polygonal";
     poligonal["analysis"]["polygon"] = titik_dok({{0, 0}, {10, -2}, {20, 8}});
-    const Dok c{{"xc", 20.0}, {"yc", 10.0}, {"R", 12.0}};
-    for (Dok* p : {&di_atas, &tanpa_bahan, &poligonal}) {
+    const Json c{{"xc", 20.0}, {"yc", 10.0}, {"R", 12.0}};
+    for (Json* p : {&di_atas, &tanpa_bahan, &poligonal}) {
         (*p)["analysis"]["circle"] = c;
         const auto t = titik_lingkaran(*p, c);
         EXPECT_EQ(t[0], (Titik{D("8.7237"), D("5.8958")}));
@@ -229,12 +229,12 @@ TEST(TitikLingkaran, FallsBackOnTheFiveErrorKinds) {
         EXPECT_EQ(t[2], (Titik{20.0, -2.0}));
     }
     // The circle record itself must be sound.
-    EXPECT_THROW(titik_lingkaran(di_atas, Dok{{"xc", 20.0}, {"yc", 10.0}}), KeyError);
-    EXPECT_THROW(titik_lingkaran(di_atas, Dok{{"xc", 20.0}, {"yc", "10"}, {"R", 12.0}}), TypeError);
+    EXPECT_THROW(titik_lingkaran(di_atas, Json{{"xc", 20.0}, {"yc", 10.0}}), KeyError);
+    EXPECT_THROW(titik_lingkaran(di_atas, Json{{"xc", 20.0}, {"yc", "10"}, {"R", 12.0}}), TypeError);
 }
 
 TEST(Busur, LowerHalfLeftToRight) {
-    const Dok c{{"xc", 20.0}, {"yc", 10.0}, {"R", 12.0}};
+    const Json c{{"xc", 20.0}, {"yc", 10.0}, {"R", 12.0}};
     const Polyline b = _busur(c);
     ASSERT_EQ(b.size(), 73u);
     EXPECT_BITS_EQ(b[0].x, 8.0);
@@ -248,15 +248,15 @@ TEST(Busur, LowerHalfLeftToRight) {
     for (std::size_t i = 1; i < b.size(); ++i) EXPECT_GT(b[i].x, b[i - 1].x);
     EXPECT_EQ(_busur(c, 4).size(), 5u);
     EXPECT_THROW(_busur(c, 0), ZeroDivisionError);
-    EXPECT_THROW(_busur(Dok{{"xc", 1.0}, {"yc", 1.0}}), KeyError);
+    EXPECT_THROW(_busur(Json{{"xc", 1.0}, {"yc", 1.0}}), KeyError);
 }
 
 TEST(Ttk, FirstTwoItemsAsDoubles) {
-    EXPECT_EQ(_ttk(Dok::array({1, 2.5})), (Titik{1.0, 2.5}));
-    EXPECT_EQ(_ttk(Dok::array({1, 2, 3})), (Titik{1.0, 2.0}));
-    EXPECT_THROW(_ttk(Dok::array({1})), IndexError);
-    EXPECT_THROW(_ttk(Dok::array({"1", 2})), TypeError);
-    EXPECT_THROW(_ttk(Dok(3.0)), TypeError);
+    EXPECT_EQ(_ttk(Json::array({1, 2.5})), (Titik{1.0, 2.5}));
+    EXPECT_EQ(_ttk(Json::array({1, 2, 3})), (Titik{1.0, 2.0}));
+    EXPECT_THROW(_ttk(Json::array({1})), IndexError);
+    EXPECT_THROW(_ttk(Json::array({"1", 2})), TypeError);
+    EXPECT_THROW(_ttk(Json(3.0)), TypeError);
 }
 
 // ---------------------------------------------------------------- drawing objects
@@ -266,34 +266,34 @@ std::vector<std::string> target(const std::vector<ObjekGambar>& o) {
     for (const ObjekGambar& x : o) t.push_back(x.target);
     return t;
 }
-Dok tanpa_lingkaran(Dok p) {
+Json tanpa_lingkaran(Json p) {
     p["analysis"]["circle"]["R"] = 0.0;
     return p;
 }
 
 TEST(DaftarObjek, EmptyProjectListsNothing) {
     EXPECT_TRUE(daftar_objek(tanpa_lingkaran(new_project())).empty());
-    EXPECT_TRUE(daftar_objek(Dok::object()).empty());
+    EXPECT_TRUE(daftar_objek(Json::object()).empty());
 }
 
 TEST(DaftarObjek, EveryKindInItsOrder) {
-    Dok p = lereng();
-    p["rigid_bodies"] = Dok::array({Dok{{"name", "Wall"}, {"points", titik_dok({{1, 1}, {2, 1}, {2, 2}})}}});
-    p["regions"] = Dok::array({Dok{{"points", titik_dok({{0, -1}, {5, -1}, {5, -2}})}}});
+    Json p = lereng();
+    p["rigid_bodies"] = Json::array({Json{{"name", "Wall"}, {"points", titik_dok({{1, 1}, {2, 1}, {2, 2}})}}});
+    p["regions"] = Json::array({Json{{"points", titik_dok({{0, -1}, {5, -1}, {5, -2}})}}});
     p["water"]["type"] = "drawdown";
     p["water"]["points"] = titik_dok({{-10, -1}, {50, 5}});
     p["water"]["original"] = titik_dok({{-10, 0}, {50, 6}});
     p["water"]["suction"] = titik_dok({{-10, 1}, {50, 7}});
-    p["water"]["isolines"] = Dok::array({Dok{{"points", titik_dok({{0, 0}, {1, 1}})}}});
-    p["water"]["ru_isolines"] = Dok::array({Dok{{"points", titik_dok({{0, 0}, {1, 1}})}}});
-    p["water"]["piezo_surfaces"] = Dok::array({Dok{{"points", titik_dok({{0, 0}})}}, Dok{{"points", titik_dok({{0, 0}, {1, 1}})}}});
+    p["water"]["isolines"] = Json::array({Json{{"points", titik_dok({{0, 0}, {1, 1}})}}});
+    p["water"]["ru_isolines"] = Json::array({Json{{"points", titik_dok({{0, 0}, {1, 1}})}}});
+    p["water"]["piezo_surfaces"] = Json::array({Json{{"points", titik_dok({{0, 0}})}}, Json{{"points", titik_dok({{0, 0}, {1, 1}})}}});
     p["earthwork"]["items"] =
-        Dok::array({Dok{{"type", "cut"}, {"material", nullptr}, {"points", titik_dok({{30, 20}, {40, 20}})}}});
-    p["reinforcement"]["piles"] = Dok::array({Dok{{"x", 30.0}, {"length", 6.0}}});
-    p["reinforcement"]["anchors"] = Dok::array({Dok{{"x", 20.0}, {"y", 4.0}, {"length", 6.0}, {"angle", 10.0}}});
-    p["loads"]["surcharges"] = Dok::array({Dok{{"x1", 30.0}, {"x2", 40.0}}});
-    p["annotations"] = Dok::array({Dok{{"type", "line"}, {"x1", 0.0}, {"y1", 0.0}}});
-    p["analysis"]["restrictions"] = Dok::array({Dok{{"x1", 0.0}, {"y1", 1.0}, {"x2", 2.0}, {"y2", 3.0}}});
+        Json::array({Json{{"type", "cut"}, {"material", nullptr}, {"points", titik_dok({{30, 20}, {40, 20}})}}});
+    p["reinforcement"]["piles"] = Json::array({Json{{"x", 30.0}, {"length", 6.0}}});
+    p["reinforcement"]["anchors"] = Json::array({Json{{"x", 20.0}, {"y", 4.0}, {"length", 6.0}, {"angle", 10.0}}});
+    p["loads"]["surcharges"] = Json::array({Json{{"x1", 30.0}, {"x2", 40.0}}});
+    p["annotations"] = Json::array({Json{{"type", "line"}, {"x1", 0.0}, {"y1", 0.0}}});
+    p["analysis"]["restrictions"] = Json::array({Json{{"x1", 0.0}, {"y1", 1.0}, {"x2", 2.0}, {"y2", 3.0}}});
     const auto o = daftar_objek(p);
     EXPECT_EQ(target(o), (std::vector<std::string>{"kaku:0", "region:0", "air", "air_awal", "piezo:1", "earthwork:0",
                                                    "elemen:anchors:0", "elemen:piles:0", "beban:0", "anotasi:0",
@@ -315,10 +315,10 @@ TEST(DaftarObjek, EveryKindInItsOrder) {
 }
 
 TEST(DaftarObjek, PolygonsAreClosedAndKeepTheirIndex) {
-    Dok p = tanpa_lingkaran(lereng());
-    p["rigid_bodies"] = Dok::array({Dok{{"points", titik_dok({{0, 0}, {1, 1}})}},
-                                    Dok{{"name", ""}, {"points", titik_dok({{0, 0}, {1, 0}, {1, 1}})}},
-                                    Dok{{"points", titik_dok({{0, 0}, {1, 0}, {1, 1}, {0, 1}})}}});
+    Json p = tanpa_lingkaran(lereng());
+    p["rigid_bodies"] = Json::array({Json{{"points", titik_dok({{0, 0}, {1, 1}})}},
+                                    Json{{"name", ""}, {"points", titik_dok({{0, 0}, {1, 0}, {1, 1}})}},
+                                    Json{{"points", titik_dok({{0, 0}, {1, 0}, {1, 1}, {0, 1}})}}});
     const auto o = daftar_objek(p);
     ASSERT_EQ(target(o), (std::vector<std::string>{"kaku:1", "kaku:2"}));
     EXPECT_EQ(o[0].judul, "Rigid body 2");
@@ -343,12 +343,12 @@ TEST(DaftarObjek, WaterLinesByType) {
         {"ru", {"piezo:0", "ruiso:0"}},
     };
     for (const K& k : kasus) {
-        Dok p = tanpa_lingkaran(lereng());
-        Dok& w = p["water"];
+        Json p = tanpa_lingkaran(lereng());
+        Json& w = p["water"];
         w["type"] = k.jenis;
         for (const char* kunci : {"points", "original", "suction"}) w[kunci] = titik_dok({{-10, -1}, {50, 5}});
         for (const char* kunci : {"isolines", "ru_isolines", "piezo_surfaces"})
-            w[kunci] = Dok::array({Dok{{"points", titik_dok({{4, 1}, {2, 3}, {2, 2}})}}});
+            w[kunci] = Json::array({Json{{"points", titik_dok({{4, 1}, {2, 3}, {2, 2}})}}});
         const auto o = daftar_objek(p);
         EXPECT_EQ(target(o), k.harap) << k.jenis;
         // Equal-value lines run left to right, a vertical step upwards.
@@ -360,13 +360,13 @@ TEST(DaftarObjek, WaterLinesByType) {
 }
 
 TEST(DaftarObjek, StripSurchargeFollowsTheGround) {
-    Dok p = tanpa_lingkaran(lereng());
-    p["loads"]["surcharges"] = Dok::array({
-        Dok{{"type", "strip"}, {"x1", 8.0}, {"x2", 3.0}},
-        Dok{{"x1", 5.0}, {"x2", 5.0 + 1e-10}},  // no width: left out
-        Dok{{"type", "trapezoidal"}, {"x1", 5.0}, {"x2", 40.0}, {"name", "Yard"}},
-        Dok{{"x1", 10.0}, {"x2", 25.0}},  // both ends on ground points
-        Dok{{"x1", 10.0}},                // no x2: left out
+    Json p = tanpa_lingkaran(lereng());
+    p["loads"]["surcharges"] = Json::array({
+        Json{{"type", "strip"}, {"x1", 8.0}, {"x2", 3.0}},
+        Json{{"x1", 5.0}, {"x2", 5.0 + 1e-10}},  // no width: left out
+        Json{{"type", "trapezoidal"}, {"x1", 5.0}, {"x2", 40.0}, {"name", "Yard"}},
+        Json{{"x1", 10.0}, {"x2", 25.0}},  // both ends on ground points
+        Json{{"x1", 10.0}},                // no x2: left out
     });
     const auto o = daftar_objek(p);
     ASSERT_EQ(target(o), (std::vector<std::string>{"beban:0", "beban:2", "beban:3"}));
@@ -384,18 +384,18 @@ TEST(DaftarObjek, StripSurchargeFollowsTheGround) {
     EXPECT_EQ(o[2].isi, (std::vector<Polyline>{{{10, 0}, {25, 8}, {25, 10.25}, {10, 2.25}}}));
 
     // A vertical face under the load gives its abscissa once, at the top of the face.
-    Dok stufe = tanpa_lingkaran(lereng());
+    Json stufe = tanpa_lingkaran(lereng());
     stufe["geometry"]["interfaces"][0]["points"] = titik_dok({{-10, 0}, {20, 0}, {20, 5}, {50, 5}});
-    stufe["loads"]["surcharges"] = Dok::array({Dok{{"x1", 10.0}, {"x2", 30.0}}});
+    stufe["loads"]["surcharges"] = Json::array({Json{{"x1", 10.0}, {"x2", 30.0}}});
     const auto s = daftar_objek(stufe);
     ASSERT_EQ(s.size(), 1u);
     EXPECT_EQ(s[0].isi, (std::vector<Polyline>{{{10, 0}, {20, 5}, {30, 5}, {30, 7.25}, {20, 7.25}, {10, 2.25}}}));
 }
 
 TEST(DaftarObjek, PointLoadStandsOnTheGround) {
-    Dok p = tanpa_lingkaran(lereng());
-    p["loads"]["surcharges"] = Dok::array({Dok{{"type", "concentrated"}, {"x1", 5.0}},
-                                           Dok{{"type", "line"}, {"x1", 40.0}, {"x2", "ignored"}, {"angle", 30.0}}});
+    Json p = tanpa_lingkaran(lereng());
+    p["loads"]["surcharges"] = Json::array({Json{{"type", "concentrated"}, {"x1", 5.0}},
+                                           Json{{"type", "line"}, {"x1", 40.0}, {"x2", "ignored"}, {"angle", 30.0}}});
     const auto o = daftar_objek(p);
     ASSERT_EQ(o.size(), 2u);
     EXPECT_EQ(o[0].pts, (Polyline{{5, 0}}));
@@ -408,10 +408,10 @@ TEST(DaftarObjek, PointLoadStandsOnTheGround) {
 
 TEST(DaftarObjek, WithoutAStageSurface) {
     // The ground cannot be built: no surcharge, an unclipped arc, fallback circle points.
-    Dok p = lereng();
+    Json p = lereng();
     p["geometry"].erase("interfaces");
-    p["loads"]["surcharges"] = Dok::array({Dok{{"x1", 1.0}, {"x2", 3.0}}});
-    p["reinforcement"]["piles"] = Dok::array({Dok{{"x", 30.0}, {"length", 6.0}}, Dok{{"x", 3.0}, {"y", 1.0}, {"length", 6.0}}});
+    p["loads"]["surcharges"] = Json::array({Json{{"x1", 1.0}, {"x2", 3.0}}});
+    p["reinforcement"]["piles"] = Json::array({Json{{"x", 30.0}, {"length", 6.0}}, Json{{"x", 3.0}, {"y", 1.0}, {"length", 6.0}}});
     const auto o = daftar_objek(p);
     ASSERT_EQ(target(o), (std::vector<std::string>{"elemen:piles:1", "lingkaran"}));
     EXPECT_EQ(o[1].garis, std::vector<Polyline>{_busur(p["analysis"]["circle"])});
@@ -420,7 +420,7 @@ TEST(DaftarObjek, WithoutAStageSurface) {
 }
 
 TEST(DaftarObjek, CircleArcBelowTheGround) {
-    Dok p = lereng();
+    Json p = lereng();
     auto o = daftar_objek(p);
     ASSERT_EQ(target(o), std::vector<std::string>{"lingkaran"});
     const ObjekGambar& c = o[0];
@@ -438,12 +438,12 @@ TEST(DaftarObjek, CircleArcBelowTheGround) {
     EXPECT_GT(harap.size(), 10u);
 
     // Radius 0, a circle wholly above the ground, another surface kind: no circle.
-    Dok r0 = tanpa_lingkaran(lereng());
+    Json r0 = tanpa_lingkaran(lereng());
     EXPECT_TRUE(daftar_objek(r0).empty());
-    Dok atas = lereng();
-    atas["analysis"]["circle"] = Dok{{"xc", 0.0}, {"yc", 30.0}, {"R", 5.0}};
+    Json atas = lereng();
+    atas["analysis"]["circle"] = Json{{"xc", 0.0}, {"yc", 30.0}, {"R", 5.0}};
     EXPECT_TRUE(daftar_objek(atas).empty());
-    Dok poli = lereng();
+    Json poli = lereng();
     poli["analysis"]["surface"] = "polygonal";
     EXPECT_TRUE(daftar_objek(poli).empty());
     poli["analysis"]["polygon"] = titik_dok({{0, 0}, {10, -2}});
@@ -453,13 +453,13 @@ TEST(DaftarObjek, CircleArcBelowTheGround) {
 }
 
 TEST(DaftarObjek, Annotations) {
-    Dok p = tanpa_lingkaran(lereng());
+    Json p = tanpa_lingkaran(lereng());
     // 30 characters, some of them several bytes long.
     const std::string teks = "\u00c4\u00d6\u00dc\u20ac\u2190abcdefghijklmnopqrstuvwxy";
-    p["annotations"] = Dok::array({Dok{{"type", "text"}, {"x1", 2.0}, {"y1", 3.0}, {"text", teks}},
-                                   Dok{{"type", "line"}, {"x1", 1.0}, {"y1", 2.0}},
-                                   Dok{{"type", "text"}},
-                                   Dok{{"type", "arrow"}, {"x1", 1.0}, {"y1", 2.0}, {"x2", 5.0}, {"y2", 6.0}}});
+    p["annotations"] = Json::array({Json{{"type", "text"}, {"x1", 2.0}, {"y1", 3.0}, {"text", teks}},
+                                   Json{{"type", "line"}, {"x1", 1.0}, {"y1", 2.0}},
+                                   Json{{"type", "text"}},
+                                   Json{{"type", "arrow"}, {"x1", 1.0}, {"y1", 2.0}, {"x2", 5.0}, {"y2", 6.0}}});
     const auto o = daftar_objek(p);
     ASSERT_EQ(target(o), (std::vector<std::string>{"anotasi:0", "anotasi:1", "anotasi:2", "anotasi:3"}));
     EXPECT_EQ(o[0].judul, "Text \u201c\u00c4\u00d6\u00dc\u20ac\u2190abcdefghijklmnopqrs\u201d");
@@ -473,16 +473,16 @@ TEST(DaftarObjek, Annotations) {
 }
 
 TEST(DaftarObjek, ABadReinforcementRowIsLeftOutAlone) {
-    Dok p = tanpa_lingkaran(lereng());
-    const Dok baik{{"x", 12.0}, {"y", 1.0}, {"length", 5.0}, {"angle", 0.0}, {"direction", "right"}};
-    Dok tanpa_panjang = baik;
+    Json p = tanpa_lingkaran(lereng());
+    const Json baik{{"x", 12.0}, {"y", 1.0}, {"length", 5.0}, {"angle", 0.0}, {"direction", "right"}};
+    Json tanpa_panjang = baik;
     tanpa_panjang.erase("length");
-    Dok sudut_teks = baik;
+    Json sudut_teks = baik;
     sudut_teks["angle"] = "steep";
-    Dok bernama = baik;
+    Json bernama = baik;
     bernama["name"] = "A-3";
-    p["reinforcement"]["anchors"] = Dok::array({baik, tanpa_panjang, sudut_teks, bernama, Dok::array({1, 2})});
-    p["reinforcement"]["geotextiles"] = Dok::array({Dok{{"x1", 0.0}, {"y1", -1.0}, {"x2", 4.0}}, Dok{{"x1", 0.0}, {"y1", -1.0}, {"x2", 4.0}, {"y2", -1.0}}});
+    p["reinforcement"]["anchors"] = Json::array({baik, tanpa_panjang, sudut_teks, bernama, Json::array({1, 2})});
+    p["reinforcement"]["geotextiles"] = Json::array({Json{{"x1", 0.0}, {"y1", -1.0}, {"x2", 4.0}}, Json{{"x1", 0.0}, {"y1", -1.0}, {"x2", 4.0}, {"y2", -1.0}}});
     const auto o = daftar_objek(p);
     ASSERT_EQ(target(o), (std::vector<std::string>{"elemen:anchors:0", "elemen:anchors:3", "elemen:geotextiles:1"}));
     EXPECT_EQ(o[0].judul, "Anchor 1");
@@ -492,14 +492,14 @@ TEST(DaftarObjek, ABadReinforcementRowIsLeftOutAlone) {
 }
 
 TEST(DaftarObjek, OtherBadRowsFailTheWholeList) {
-    Dok p = tanpa_lingkaran(lereng());
-    p["analysis"]["restrictions"] = Dok::array({Dok{{"x1", 0.0}, {"y1", 1.0}, {"x2", 2.0}}});
+    Json p = tanpa_lingkaran(lereng());
+    p["analysis"]["restrictions"] = Json::array({Json{{"x1", 0.0}, {"y1", 1.0}, {"x2", 2.0}}});
     EXPECT_THROW(daftar_objek(p), KeyError);
     p = tanpa_lingkaran(lereng());
-    p["regions"] = Dok::array({Dok{{"points", Dok::array({Dok::array({0, 0}), Dok::array({1}), Dok::array({1, 1})})}}});
+    p["regions"] = Json::array({Json{{"points", Json::array({Json::array({0, 0}), Json::array({1}), Json::array({1, 1})})}}});
     EXPECT_THROW(daftar_objek(p), IndexError);
     p = tanpa_lingkaran(lereng());
-    p["annotations"] = Dok::array({Dok{{"type", "line"}, {"x1", "a"}}});
+    p["annotations"] = Json::array({Json{{"type", "line"}, {"x1", "a"}}});
     EXPECT_THROW(daftar_objek(p), TypeError);
     p = lereng();
     p["analysis"]["circle"]["R"] = "12";

@@ -2,8 +2,8 @@
 // input, list texts, new records and the earthwork list rules.
 #include "dasar/errors.hpp"
 #include "project/halaman/geometri_halaman.hpp"
-#include "project/dokumen/kotak.hpp"
-#include "project/dokumen/proyek.hpp"
+#include "project/core/kotak.hpp"
+#include "project/core/proyek.hpp"
 
 #include <gtest/gtest.h>
 
@@ -16,9 +16,9 @@ using namespace kavreno::project;
 
 namespace {
 
-Dok base(double top, Dok layers) { return Dok{{"top", top}, {"layers", std::move(layers)}}; }
+Json base(double top, Json layers) { return Json{{"top", top}, {"layers", std::move(layers)}}; }
 
-std::string pesan(const Dok& b, std::size_t k, bool bawah, const std::string& teks) {
+std::string pesan(const Json& b, std::size_t k, bool bawah, const std::string& teks) {
     try {
         tebal_dari_sel(b, k, bawah, teks);
     } catch (const kavreno::UserError& e) {
@@ -30,17 +30,17 @@ std::string pesan(const Dok& b, std::size_t k, bool bawah, const std::string& te
 }  // namespace
 
 TEST(LayerPage, TopsSumTheThicknessesAboveFirstAsTheSectionDoes) {
-    const Dok b = base(10.0, Dok::array({5.0, 5.0, 5.0}));
+    const Json b = base(10.0, Json::array({5.0, 5.0, 5.0}));
     EXPECT_EQ(puncak_lapisan(b, 0), 10.0);
     EXPECT_EQ(puncak_lapisan(b, 1), 5.0);
     EXPECT_EQ(puncak_lapisan(b, 3), -5.0);
     // 1 - (0.7 + 0.3) is 0 exactly; subtracting layer by layer would leave 5.55e-17.
-    Dok p = new_project();
-    p["geometry"]["base"] = base(1.0, Dok::array({0.7, 0.3}));
+    Json p = new_project();
+    p["geometry"]["base"] = base(1.0, Json::array({0.7, 0.3}));
     susun_geometri(p);
     EXPECT_EQ(puncak_lapisan(p["geometry"]["base"], 2), 0.0);
     EXPECT_EQ(puncak_lapisan(p["geometry"]["base"], 2), p["geometry"]["bottom"].get<double>());
-    EXPECT_EQ(puncak_lapisan(Dok{{"layers", Dok::array({2.0})}}, 1), -2.0);
+    EXPECT_EQ(puncak_lapisan(Json{{"layers", Json::array({2.0})}}, 1), -2.0);
 }
 
 TEST(LayerPage, CellNumbersAreSignDigitsOnePointAndExponentOnly) {
@@ -63,7 +63,7 @@ TEST(LayerPage, CellNumbersAreSignDigitsOnePointAndExponentOnly) {
 }
 
 TEST(LayerPage, TypedThicknessOrBottomGivesTheLayersThickness) {
-    const Dok b = base(10.0, Dok::array({4.0, 6.0}));
+    const Json b = base(10.0, Json::array({4.0, 6.0}));
     // The bottom of layer 1 typed 7: three thick; the layer below keeps 6.
     EXPECT_EQ(tebal_dari_sel(b, 0, true, "7"), 3.0);
     EXPECT_EQ(tebal_dari_sel(b, 1, true, "-1"), 7.0);
@@ -88,58 +88,58 @@ TEST(LayerPage, SummaryLineCountsLayersAndPolygons) {
 }
 
 TEST(InterfacesPage, EntriesNamesAndNewRecords) {
-    const Dok mats = Dok::array({Dok{{"id", "a1"}, {"name", "Clay"}}, Dok{{"id", "b2"}, {"name", "Sand"}}});
-    EXPECT_EQ(entri_region(Dok{{"name", "Fill"}, {"material", "zz"}}, 1, mats), "2   Fill  \u00b7  no soil");
-    EXPECT_EQ(entri_region(Dok{{"name", ""}, {"material", "b2"}}, 0, mats), "1   Interface 1  \u00b7  Sand");
-    EXPECT_EQ(entri_region(Dok{{"points", Dok::array()}}, 2, mats), "3   Interface 3  \u00b7  no soil");
-    EXPECT_EQ(tanah_id(mats, Dok("a1")), &mats[0]);
-    EXPECT_EQ(tanah_id(mats, Dok()), nullptr);
+    const Json mats = Json::array({Json{{"id", "a1"}, {"name", "Clay"}}, Json{{"id", "b2"}, {"name", "Sand"}}});
+    EXPECT_EQ(entri_region(Json{{"name", "Fill"}, {"material", "zz"}}, 1, mats), "2   Fill  \u00b7  no soil");
+    EXPECT_EQ(entri_region(Json{{"name", ""}, {"material", "b2"}}, 0, mats), "1   Interface 1  \u00b7  Sand");
+    EXPECT_EQ(entri_region(Json{{"points", Json::array()}}, 2, mats), "3   Interface 3  \u00b7  no soil");
+    EXPECT_EQ(tanah_id(mats, Json("a1")), &mats[0]);
+    EXPECT_EQ(tanah_id(mats, Json()), nullptr);
 
-    Dok d = Dok::object();
-    EXPECT_EQ(region_baru(d), (Dok{{"name", "Interface 1"}, {"material", nullptr}, {"points", Dok::array()}}));
+    Json d = Json::object();
+    EXPECT_EQ(region_baru(d), (Json{{"name", "Interface 1"}, {"material", nullptr}, {"points", Json::array()}}));
     d["materials"] = mats;
-    d["regions"] = Dok::array({Dok::object(), Dok::object()});
-    EXPECT_EQ(region_baru(d), (Dok{{"name", "Interface 3"}, {"material", "a1"}, {"points", Dok::array()}}));
+    d["regions"] = Json::array({Json::object(), Json::object()});
+    EXPECT_EQ(region_baru(d), (Json{{"name", "Interface 3"}, {"material", "a1"}, {"points", Json::array()}}));
 
-    EXPECT_EQ(nama_kaku(Dok{{"name", "Wall"}}, 4), "Wall");
-    EXPECT_EQ(nama_kaku(Dok{{"name", ""}}, 1), "Rigid body 2");
-    EXPECT_EQ(judul_kaku(Dok::object(), 0), "Outline of rigid body 1");
-    EXPECT_EQ(judul_kaku(Dok{{"name", "Wall"}}, 0), "Outline of Wall");
-    EXPECT_EQ(kaku_baru(0, "SI"), (Dok{{"name", "Rigid body 1"}, {"gamma", 24.0}, {"points", Dok::array()}}));
-    const Dok us = kaku_baru(1, "US");
+    EXPECT_EQ(nama_kaku(Json{{"name", "Wall"}}, 4), "Wall");
+    EXPECT_EQ(nama_kaku(Json{{"name", ""}}, 1), "Rigid body 2");
+    EXPECT_EQ(judul_kaku(Json::object(), 0), "Outline of rigid body 1");
+    EXPECT_EQ(judul_kaku(Json{{"name", "Wall"}}, 0), "Outline of Wall");
+    EXPECT_EQ(kaku_baru(0, "SI"), (Json{{"name", "Rigid body 1"}, {"gamma", 24.0}, {"points", Json::array()}}));
+    const Json us = kaku_baru(1, "US");
     EXPECT_EQ(us["name"], "Rigid body 2");
     EXPECT_EQ(us["gamma"].get<double>(), 152.7811285023398);
 }
 
 TEST(EarthworkTab, SoilChoicesAndRowsWithDefaults) {
-    EXPECT_EQ(pilihan_tanah(Dok::array()), Dok::array({Dok::array({"", "\u2014"})}));
-    const Dok mats = Dok::array({Dok{{"id", "a1"}, {"name", "Clay"}}});
-    EXPECT_EQ(pilihan_tanah(mats), Dok::array({Dok::array({"a1", "Clay"})}));
-    const Dok items = Dok::array({Dok{{"type", "cut"}, {"material", "q"}, {"points", Dok::array()}}, Dok::object()});
-    const Dok rows = baris_earthwork(items, "a1");
+    EXPECT_EQ(pilihan_tanah(Json::array()), Json::array({Json::array({"", "\u2014"})}));
+    const Json mats = Json::array({Json{{"id", "a1"}, {"name", "Clay"}}});
+    EXPECT_EQ(pilihan_tanah(mats), Json::array({Json::array({"a1", "Clay"})}));
+    const Json items = Json::array({Json{{"type", "cut"}, {"material", "q"}, {"points", Json::array()}}, Json::object()});
+    const Json rows = baris_earthwork(items, "a1");
     ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[0], (Dok{{"type", "cut"}, {"material", "q"}, {"_asal", 0}}));
-    EXPECT_EQ(rows[1], (Dok{{"type", "embankment"}, {"material", "a1"}, {"_asal", 1}}));
+    EXPECT_EQ(rows[0], (Json{{"type", "cut"}, {"material", "q"}, {"_asal", 0}}));
+    EXPECT_EQ(rows[1], (Json{{"type", "embankment"}, {"material", "a1"}, {"_asal", 1}}));
 }
 
 TEST(EarthworkTab, PointsFollowTheirRowsThroughRowOperations) {
     auto item = [](const char* jenis, double x) {
-        return Dok{{"type", jenis}, {"material", "s"}, {"points", Dok::array({Dok::array({x, 1.0})})}, {"keep", x}};
+        return Json{{"type", jenis}, {"material", "s"}, {"points", Json::array({Json::array({x, 1.0})})}, {"keep", x}};
     };
-    const Dok awal = Dok::array({item("embankment", 1.0), item("embankment", 2.0), item("cut", 3.0)});
+    const Json awal = Json::array({item("embankment", 1.0), item("embankment", 2.0), item("cut", 3.0)});
 
     // Unchanged rows: the items stay as they are.
-    Dok items = awal;
-    Dok rows = baris_earthwork(items, "s");
+    Json items = awal;
+    Json rows = baris_earthwork(items, "s");
     EXPECT_EQ(sync_baris(items, rows, "s", 2), std::optional<std::size_t>(2));
     EXPECT_EQ(items, awal);
 
     // A row inserted before the second: a new embankment there, the others keep their points.
-    rows.insert(rows.begin() + 1, Dok{{"type", "embankment"}, {"material", "s"}});
+    rows.insert(rows.begin() + 1, Json{{"type", "embankment"}, {"material", "s"}});
     EXPECT_EQ(sync_baris(items, rows, "s", 1), std::optional<std::size_t>(2));
     ASSERT_EQ(items.size(), 4u);
     EXPECT_EQ(items[0], awal[0]);
-    EXPECT_EQ(items[1], (Dok{{"type", "embankment"}, {"material", "s"}, {"points", Dok::array()}}));
+    EXPECT_EQ(items[1], (Json{{"type", "embankment"}, {"material", "s"}, {"points", Json::array()}}));
     EXPECT_EQ(items[2], awal[1]);
     EXPECT_EQ(items[3], awal[2]);
     EXPECT_EQ(rows[3]["_asal"], 3);
@@ -159,20 +159,20 @@ TEST(EarthworkTab, PointsFollowTheirRowsThroughRowOperations) {
     EXPECT_EQ(items[2]["points"], awal[2]["points"]);
 
     // Every row gone: no earthwork left.
-    rows = Dok::array();
+    rows = Json::array();
     sync_baris(items, rows, "s", std::nullopt);
-    EXPECT_EQ(items, Dok::array());
+    EXPECT_EQ(items, Json::array());
 }
 
 TEST(EarthworkTab, PointsAreOrderedByXThenY) {
-    const Dok typed = Dok::array({Dok::array({10.0, 5.0}), Dok::array({2.0, 4.0}), Dok::array({6.0, 4.5})});
+    const Json typed = Json::array({Json::array({10.0, 5.0}), Json::array({2.0, 4.0}), Json::array({6.0, 4.5})});
     EXPECT_EQ(titik_urut(typed),
-              Dok::array({Dok::array({2.0, 4.0}), Dok::array({6.0, 4.5}), Dok::array({10.0, 5.0})}));
+              Json::array({Json::array({2.0, 4.0}), Json::array({6.0, 4.5}), Json::array({10.0, 5.0})}));
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    const Dok ties = Dok::array({Dok::array({1.0, 3.0}), Dok::array({nan, 0.0}), Dok::array({1.0, -2.0})});
-    const Dok s = titik_urut(ties);
-    EXPECT_EQ(s[0], Dok::array({1.0, -2.0}));
-    EXPECT_EQ(s[1], Dok::array({1.0, 3.0}));
+    const Json ties = Json::array({Json::array({1.0, 3.0}), Json::array({nan, 0.0}), Json::array({1.0, -2.0})});
+    const Json s = titik_urut(ties);
+    EXPECT_EQ(s[0], Json::array({1.0, -2.0}));
+    EXPECT_EQ(s[1], Json::array({1.0, 3.0}));
     EXPECT_TRUE(std::isnan(s[2][0].get<double>()));
-    EXPECT_THROW(titik_urut(Dok::array({Dok::array({1.0})})), kavreno::TypeError);
+    EXPECT_THROW(titik_urut(Json::array({Json::array({1.0})})), kavreno::TypeError);
 }

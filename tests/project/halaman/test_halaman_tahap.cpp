@@ -2,7 +2,7 @@
 #include "project/halaman/halaman_air.hpp"
 #include "project/halaman/halaman_beban.hpp"
 #include "dasar/errors.hpp"
-#include "project/dokumen/proyek.hpp"
+#include "project/core/proyek.hpp"
 
 #include <cmath>
 #include <optional>
@@ -13,9 +13,9 @@ using namespace kavreno::project;
 
 namespace {
 
-Dok proyek_gempa(const char* st, const char* mode, double kh, double kv) {
-    Dok p = new_project();
-    Dok& ld = p["loads"];
+Json proyek_gempa(const char* st, const char* mode, double kh, double kv) {
+    Json p = new_project();
+    Json& ld = p["loads"];
     ld["seismic_standard"] = st;
     ld["kv_mode"] = mode;
     ld["kh"] = kh;
@@ -23,15 +23,15 @@ Dok proyek_gempa(const char* st, const char* mode, double kh, double kv) {
     return p;
 }
 
-Dok garis(std::initializer_list<double> nilai) {
-    Dok g = Dok::array();
-    for (double u : nilai) g.push_back(Dok{{"u", u}, {"points", Dok::array({Dok::array({u, u})})}});
+Json garis(std::initializer_list<double> nilai) {
+    Json g = Json::array();
+    for (double u : nilai) g.push_back(Json{{"u", u}, {"points", Json::array({Json::array({u, u})})}});
     return g;
 }
 
-std::vector<double> nilai_titik(const Dok& g) {
+std::vector<double> nilai_titik(const Json& g) {
     std::vector<double> out;
-    for (const Dok& l : g) out.push_back(l["points"].empty() ? -1.0 : l["points"][0][0].get<double>());
+    for (const Json& l : g) out.push_back(l["points"].empty() ? -1.0 : l["points"][0][0].get<double>());
     return out;
 }
 
@@ -39,9 +39,9 @@ std::vector<double> nilai_titik(const Dok& g) {
 
 TEST(BebanBaru, EveryTypeStartsAtTheSameValuesWithItsOwnType) {
     for (const char* t : {"strip", "line", "concentrated", "trapezoidal"}) {
-        const Dok b = beban_baru(t);
+        const Json b = beban_baru(t);
         EXPECT_EQ(b["type"], t);
-        EXPECT_EQ(b.dump(), Dok({{"name", ""}, {"type", t}, {"kind", "permanent"}, {"x1", 0.0}, {"x2", 1.0},
+        EXPECT_EQ(b.dump(), Json({{"name", ""}, {"type", t}, {"kind", "permanent"}, {"x1", 0.0}, {"x2", 1.0},
                                  {"q", 0.0}, {"q2", 0.0}, {"angle", 0.0}, {"width", 0.0}, {"length", 0.0},
                                  {"location", "terrain"}, {"z", 0.0}})
                               .dump());
@@ -50,14 +50,14 @@ TEST(BebanBaru, EveryTypeStartsAtTheSameValuesWithItsOwnType) {
 }
 
 TEST(LengkapiBeban, AddsOnlyMissingKeysAndNeverTheTick) {
-    Dok ld{{"surcharges", Dok::array()}, {"kh", 0.2}};
+    Json ld{{"surcharges", Json::array()}, {"kh", 0.2}};
     lengkapi_beban(ld);
     EXPECT_EQ(ld["kh"], 0.2);
     EXPECT_EQ(ld["ci"], 1.0);
     EXPECT_EQ(ld["nb_shape"], "trapezoid");
     EXPECT_EQ(ld["kv_mode"], "input");
     EXPECT_FALSE(ld.contains("earthquake"));
-    Dok kosong = Dok::object();
+    Json kosong = Json::object();
     lengkapi_beban(kosong);
     EXPECT_FALSE(kosong.contains("surcharges"));
     EXPECT_EQ(kosong.size(), new_project()["loads"].size() - 1);
@@ -65,10 +65,10 @@ TEST(LengkapiBeban, AddsOnlyMissingKeysAndNeverTheTick) {
 
 TEST(KotakGempa, TextsOfTheCoefficientsUsed) {
     struct Kasus {
-        Dok p;
+        Json p;
         std::string teks;
     };
-    Dok nb = proyek_gempa("nb35047", "input", 0.2, 0.1);
+    Json nb = proyek_gempa("nb35047", "input", 0.2, 0.1);
     nb["loads"]["cz"] = 0.25;
     nb["loads"]["c0"] = 0.65;
     nb["loads"]["nb_a"] = 2.0;
@@ -171,21 +171,21 @@ TEST(AturanAir, TablesUsedAndRequiredPerType) {
 }
 
 TEST(UrutTitik, AscendingByXThenY) {
-    EXPECT_EQ(urut_titik(Dok::parse("[[5, 1], [0, 2]]")), Dok::parse("[[0, 2], [5, 1]]"));
-    EXPECT_EQ(urut_titik(Dok::parse("[[1.0, 3.0], [1.0, -2.0], [0.5, 9.0]]")),
-              Dok::parse("[[0.5, 9.0], [1.0, -2.0], [1.0, 3.0]]"));
-    EXPECT_EQ(urut_titik(Dok::parse("[[2, 1], [1]]")), Dok::parse("[[2, 1], [1]]"));
+    EXPECT_EQ(urut_titik(Json::parse("[[5, 1], [0, 2]]")), Json::parse("[[0, 2], [5, 1]]"));
+    EXPECT_EQ(urut_titik(Json::parse("[[1.0, 3.0], [1.0, -2.0], [0.5, 9.0]]")),
+              Json::parse("[[0.5, 9.0], [1.0, -2.0], [1.0, 3.0]]"));
+    EXPECT_EQ(urut_titik(Json::parse("[[2, 1], [1]]")), Json::parse("[[2, 1], [1]]"));
 }
 
 TEST(GarisSetara, PointsFollowTheirRowsThroughInsertDeleteAndAdd) {
-    Dok g = garis({10.0, 20.0, 30.0});
+    Json g = garis({10.0, 20.0, 30.0});
     GarisSetara st;
-    Dok rows = baris_nilai(g, "u", 0.0, st);
+    Json rows = baris_nilai(g, "u", 0.0, st);
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[1]["u"], 20.0);
 
     // Insert Row at the second row: a new line there, the others keep their points.
-    rows.insert(rows.begin() + 1, Dok{{"u", 0.0}});
+    rows.insert(rows.begin() + 1, Json{{"u", 0.0}});
     sync_garis(g, rows, "u", 0.0, st);
     EXPECT_EQ(nilai_titik(g), (std::vector<double>{10.0, -1.0, 20.0, 30.0}));
     EXPECT_EQ(g[1]["u"], 0.0);
@@ -193,7 +193,7 @@ TEST(GarisSetara, PointsFollowTheirRowsThroughInsertDeleteAndAdd) {
     // Delete Row of the first row, a changed value, then Add Row.
     rows.erase(rows.begin());
     rows[2]["u"] = 35.0;
-    rows.push_back(Dok{{"u", 0.0}});
+    rows.push_back(Json{{"u", 0.0}});
     sync_garis(g, rows, "u", 0.0, st);
     EXPECT_EQ(nilai_titik(g), (std::vector<double>{-1.0, 20.0, 30.0, -1.0}));
     EXPECT_EQ(g[2]["u"], 35.0);
@@ -201,21 +201,21 @@ TEST(GarisSetara, PointsFollowTheirRowsThroughInsertDeleteAndAdd) {
 }
 
 TEST(GarisSetara, UnnumberedRowsTakeTheLineAtTheirPosition) {
-    Dok g = garis({10.0, 20.0});
+    Json g = garis({10.0, 20.0});
     g[0].erase("u");
     GarisSetara st;
-    Dok rows = baris_nilai(g, "u", 0.0, st);
+    Json rows = baris_nilai(g, "u", 0.0, st);
     EXPECT_EQ(rows[0]["u"], 0.0);
     // A paste that replaced every row: values taken by position, points kept.
-    rows = Dok::parse(R"([{"u": 1.5}, {"u": 2.5}, {"u": 3.5}])");
+    rows = Json::parse(R"([{"u": 1.5}, {"u": 2.5}, {"u": 3.5}])");
     sync_garis(g, rows, "u", 0.0, st);
     EXPECT_EQ(nilai_titik(g), (std::vector<double>{10.0, 20.0, -1.0}));
     EXPECT_EQ(g[2]["u"], 3.5);
     // Text values, with rows lacking the value key.
-    Dok p = Dok::parse(R"([{"name": "A", "points": []}])");
+    Json p = Json::parse(R"([{"name": "A", "points": []}])");
     GarisSetara sp;
-    Dok rp = baris_nilai(p, "name", "", sp);
-    rp.push_back(Dok::object());
+    Json rp = baris_nilai(p, "name", "", sp);
+    rp.push_back(Json::object());
     sync_garis(p, rp, "name", "", sp);
-    EXPECT_EQ(p, Dok::parse(R"([{"name": "A", "points": []}, {"name": "", "points": []}])"));
+    EXPECT_EQ(p, Json::parse(R"([{"name": "A", "points": []}, {"name": "", "points": []}])"));
 }

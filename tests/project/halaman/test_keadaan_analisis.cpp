@@ -2,8 +2,8 @@
 // surface and shape; the findings line; the analysis list; the automatic ranges.
 #include "bits.hpp"
 #include "project/halaman/keadaan_analisis.hpp"
-#include "project/dokumen/proyek.hpp"
-#include "project/dokumen/units.hpp"
+#include "project/core/proyek.hpp"
+#include "project/core/units.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +15,8 @@ using kavreno::test::D;
 
 namespace {
 
-Dok draf(const char* mode, const char* surface, const char* shape) {
-    Dok p = new_project();
+Json draf(const char* mode, const char* surface, const char* shape) {
+    Json p = new_project();
     p["analysis"]["mode"] = mode;
     p["analysis"]["surface"] = surface;
     p["analysis"]["random"]["shape"] = shape;
@@ -66,51 +66,51 @@ TEST(KeadaanAnalisis, TabsAndRandomRowsByTypeSurfaceAndShape) {
 TEST(KeadaanAnalisis, GreyedInputsAndTheirReasons) {
     struct Kasus {
         const char* nama;
-        std::function<void(Dok&)> ubah;
+        std::function<void(Json&)> ubah;
         std::optional<std::string_view> mp, surplus, retak, angkur;
         bool lrfd;
     } kasus[] = {
-        {"new project", [](Dok&) {}, ALASAN_MP, ALASAN_SURPLUS, ALASAN_RETAK, ALASAN_ANGKUR, false},
-        {"Morgenstern-Price", [](Dok& p) { p["analysis"]["method"] = "morgenstern_price"; }, std::nullopt,
+        {"new project", [](Json&) {}, ALASAN_MP, ALASAN_SURPLUS, ALASAN_RETAK, ALASAN_ANGKUR, false},
+        {"Morgenstern-Price", [](Json& p) { p["analysis"]["method"] = "morgenstern_price"; }, std::nullopt,
          ALASAN_SURPLUS, ALASAN_RETAK, ALASAN_ANGKUR, false},
         {"optimization with ITFM explicit",
-         [](Dok& p) {
+         [](Json& p) {
              p["analysis"]["mode"] = "optimization";
              p["analysis"]["method"] = "itfm_explicit";
          },
          ALASAN_MP, std::nullopt, ALASAN_RETAK, ALASAN_ANGKUR, false},
         {"optimization with ITFM implicit",
-         [](Dok& p) {
+         [](Json& p) {
              p["analysis"]["mode"] = "optimization";
              p["analysis"]["method"] = "itfm_implicit";
          },
          ALASAN_MP, std::nullopt, ALASAN_RETAK, ALASAN_ANGKUR, false},
-        {"standard with ITFM", [](Dok& p) { p["analysis"]["method"] = "itfm_explicit"; }, ALASAN_MP, ALASAN_SURPLUS,
+        {"standard with ITFM", [](Json& p) { p["analysis"]["method"] = "itfm_explicit"; }, ALASAN_MP, ALASAN_SURPLUS,
          ALASAN_RETAK, ALASAN_ANGKUR, false},
         {"optimization with Spencer",
-         [](Dok& p) {
+         [](Json& p) {
              p["analysis"]["mode"] = "optimization";
              p["analysis"]["method"] = "spencer";
          },
          ALASAN_MP, ALASAN_SURPLUS, ALASAN_RETAK, ALASAN_ANGKUR, false},
-        {"crack depth", [](Dok& p) { p["analysis"]["crack_depth"] = 0.5; }, ALASAN_MP, ALASAN_SURPLUS, std::nullopt,
+        {"crack depth", [](Json& p) { p["analysis"]["crack_depth"] = 0.5; }, ALASAN_MP, ALASAN_SURPLUS, std::nullopt,
          ALASAN_ANGKUR, false},
-        {"crack depth none", [](Dok& p) { p["analysis"]["crack_depth"] = nullptr; }, ALASAN_MP, ALASAN_SURPLUS,
+        {"crack depth none", [](Json& p) { p["analysis"]["crack_depth"] = nullptr; }, ALASAN_MP, ALASAN_SURPLUS,
          ALASAN_RETAK, ALASAN_ANGKUR, false},
-        {"no crack key", [](Dok& p) { p["analysis"].erase("crack_depth"); }, ALASAN_MP, ALASAN_SURPLUS, ALASAN_RETAK,
+        {"no crack key", [](Json& p) { p["analysis"].erase("crack_depth"); }, ALASAN_MP, ALASAN_SURPLUS, ALASAN_RETAK,
          ALASAN_ANGKUR, false},
-        {"an anchor", [](Dok& p) { p["reinforcement"]["anchors"].push_back(Dok::object()); }, ALASAN_MP,
+        {"an anchor", [](Json& p) { p["reinforcement"]["anchors"].push_back(Json::object()); }, ALASAN_MP,
          ALASAN_SURPLUS, ALASAN_RETAK, std::nullopt, false},
-        {"no reinforcement record", [](Dok& p) { p.erase("reinforcement"); }, ALASAN_MP, ALASAN_SURPLUS,
+        {"no reinforcement record", [](Json& p) { p.erase("reinforcement"); }, ALASAN_MP, ALASAN_SURPLUS,
          ALASAN_RETAK, ALASAN_ANGKUR, false},
-        {"LRFD", [](Dok& p) { p["options"]["verification"] = "lrfd"; }, ALASAN_MP, ALASAN_SURPLUS, ALASAN_RETAK,
+        {"LRFD", [](Json& p) { p["options"]["verification"] = "lrfd"; }, ALASAN_MP, ALASAN_SURPLUS, ALASAN_RETAK,
          ALASAN_ANGKUR, true},
     };
     auto sama = [](const std::optional<std::string>& a, std::optional<std::string_view> b) {
         return a.has_value() == b.has_value() && (!a || *a == *b);
     };
     for (const Kasus& k : kasus) {
-        Dok p = new_project();
+        Json p = new_project();
         k.ubah(p);
         const KeadaanAnalisis s = keadaan_analisis(p, {});
         EXPECT_TRUE(sama(s.mp_shape, k.mp)) << k.nama;
@@ -144,15 +144,15 @@ TEST(KeadaanAnalisis, FindingsLinesTooltipAndRun) {
 }
 
 TEST(KeadaanAnalisis, AnalysisListTexts) {
-    Dok p = new_project();
+    Json p = new_project();
     EXPECT_EQ(item_analisis(p), (std::pair<std::vector<std::string>, std::int64_t>{
                                     {"Analysis 1 \u2014 Bishop, circular"}, 0}));
-    Dok b = p["analysis"];
+    Json b = p["analysis"];
     b["method"] = "spencer";
     b["surface"] = "polygonal";
-    Dok c = b;
+    Json c = b;
     c["method"] = "mine";
-    p["analyses"] = Dok::array({p["analysis"], b, c});
+    p["analyses"] = Json::array({p["analysis"], b, c});
     p["analysis_no"] = 1;
     // The active record is what the list shows for its place.
     p["analysis"]["method"] = "sarma";
@@ -182,8 +182,8 @@ TEST(KeadaanAnalisis, AutomaticRangesInDisplayUnits) {
         {"no ground surface", "[]", "SI", std::nullopt},
     };
     for (const Kasus& k : kasus) {
-        Dok p = new_project();
-        p["geometry"]["interfaces"] = Dok::array({Dok{{"points", Dok::parse(k.titik)}}});
+        Json p = new_project();
+        p["geometry"]["interfaces"] = Json::array({Json{{"points", Json::parse(k.titik)}}});
         const auto r = rentang_tampil(p, k.sistem);
         ASSERT_EQ(r.has_value(), k.hasil.has_value()) << k.nama;
         if (!r) continue;

@@ -4,7 +4,7 @@
 
 #include "bits.hpp"
 #include "project/penampang_uji.hpp"
-#include "project/dokumen/proyek.hpp"
+#include "project/core/proyek.hpp"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,7 @@ using test::titik_dok;
 
 // The slope example: interfaces (-10, 0), (10, 0), (25, 8), (50, 8) and (-10, -3),
 // (50, -3) over a base at -15 from x -10 to 50; nothing else to snap to.
-Dok lereng() { return example_project(); }
+Json lereng() { return example_project(); }
 
 std::size_t hitung(const std::vector<Titik>& v, Titik t) {
     return static_cast<std::size_t>(std::count(v.begin(), v.end(), t));
@@ -67,31 +67,31 @@ TEST(Kumpulkan, RedrawnGroundTakesItsEdgesAlong) {
 }
 
 // A project with one object of every source, each with a point of its own.
-Dok semua_sumber() {
-    Dok p = lereng();
-    Dok& w = p["water"];
+Json semua_sumber() {
+    Json p = lereng();
+    Json& w = p["water"];
     w["points"] = titik_dok({{-10, -1.1}, {50, 5.1}});
     w["original"] = titik_dok({{-10, -1.2}, {50, 5.2}});
     w["suction"] = titik_dok({{-10, -1.3}, {50, 5.3}});
-    w["isolines"] = Dok::array({Dok{{"points", titik_dok({{1, -4.1}, {2, -4.1}})}}});
-    w["ru_isolines"] = Dok::array({Dok{{"points", titik_dok({{1, -4.2}, {2, -4.2}})}}});
-    w["piezo_surfaces"] = Dok::array({Dok{{"points", titik_dok({{1, -4.3}, {2, -4.3}})}}});
-    p["guides"] = Dok::array({titik_dok({{0, -6}, {1, -6}})});
-    p["regions"] = Dok::array({Dok{{"points", titik_dok({{0, -7}, {1, -7}, {1, -8}})}}});
-    p["rigid_bodies"] = Dok::array({Dok{{"points", titik_dok({{2, -7}, {3, -7}, {3, -8}})}}});
-    p["earthwork"]["items"] = Dok::array({Dok{{"type", "cut"}, {"points", titik_dok({{30, 20}, {40, 20}})}}});
+    w["isolines"] = Json::array({Json{{"points", titik_dok({{1, -4.1}, {2, -4.1}})}}});
+    w["ru_isolines"] = Json::array({Json{{"points", titik_dok({{1, -4.2}, {2, -4.2}})}}});
+    w["piezo_surfaces"] = Json::array({Json{{"points", titik_dok({{1, -4.3}, {2, -4.3}})}}});
+    p["guides"] = Json::array({titik_dok({{0, -6}, {1, -6}})});
+    p["regions"] = Json::array({Json{{"points", titik_dok({{0, -7}, {1, -7}, {1, -8}})}}});
+    p["rigid_bodies"] = Json::array({Json{{"points", titik_dok({{2, -7}, {3, -7}, {3, -8}})}}});
+    p["earthwork"]["items"] = Json::array({Json{{"type", "cut"}, {"points", titik_dok({{30, 20}, {40, 20}})}}});
     p["analysis"]["polygon"] = titik_dok({{0, -9}, {1, -9.5}});
-    p["analysis"]["restrictions"] = Dok::array({Dok{{"x1", 0.0}, {"y1", -10.0}, {"x2", 1.0}, {"y2", -10.0}}});
-    p["annotations"] = Dok::array({Dok{{"type", "line"}, {"x1", 0.0}, {"y1", -11.0}, {"x2", 1.0}, {"y2", -11.0}}});
-    Dok& r = p["reinforcement"];
-    r["nails"] = Dok::array({Dok{{"x", 20.0}, {"y", 4.0}, {"length", 3.0}, {"angle", 0.0}, {"direction", "right"},
+    p["analysis"]["restrictions"] = Json::array({Json{{"x1", 0.0}, {"y1", -10.0}, {"x2", 1.0}, {"y2", -10.0}}});
+    p["annotations"] = Json::array({Json{{"type", "line"}, {"x1", 0.0}, {"y1", -11.0}, {"x2", 1.0}, {"y2", -11.0}}});
+    Json& r = p["reinforcement"];
+    r["nails"] = Json::array({Json{{"x", 20.0}, {"y", 4.0}, {"length", 3.0}, {"angle", 0.0}, {"direction", "right"},
                                  {"spacing", 1.0}, {"strength", 100.0}, {"pullout", 10.0}}});
-    r["geotextiles"] = Dok::array(
-        {Dok{{"x1", 0.0}, {"y1", -12.0}, {"x2", 1.0}, {"y2", -12.0}, {"strength", 10.0}, {"pullout", 10.0}}});
-    r["anchors"] = Dok::array({Dok{{"x", 21.0}, {"y", 4.5}, {"length", 2.0}, {"angle", 0.0}, {"direction", "right"},
+    r["geotextiles"] = Json::array(
+        {Json{{"x1", 0.0}, {"y1", -12.0}, {"x2", 1.0}, {"y2", -12.0}, {"strength", 10.0}, {"pullout", 10.0}}});
+    r["anchors"] = Json::array({Json{{"x", 21.0}, {"y", 4.5}, {"length", 2.0}, {"angle", 0.0}, {"direction", "right"},
                                    {"spacing", 1.0}, {"force", 10.0}}});
-    r["piles"] = Dok::array({Dok{{"x", 42.0}, {"length", 5.0}, {"spacing", 1.0}, {"shear", 10.0}}});
-    p["loads"]["surcharges"] = Dok::array({Dok{{"x1", 45.0}, {"x2", 5.0}}});
+    r["piles"] = Json::array({Json{{"x", 42.0}, {"length", 5.0}, {"spacing", 1.0}, {"shear", 10.0}}});
+    p["loads"]["surcharges"] = Json::array({Json{{"x1", 45.0}, {"x2", 5.0}}});
     return p;
 }
 
@@ -110,7 +110,7 @@ TEST(Kumpulkan, TheDrawingTargetLeavesOutOnlyItsOwnKind) {
         {{21, 4.5}, ""},             {{42, 8}, ""},              {{42, 3}, ""},
         {{45, 8}, ""},               {{5, 0}, ""},               {{23, 4.5}, ""},
     };
-    const Dok p = semua_sumber();
+    const Json p = semua_sumber();
     const IndeksSnap penuh = kumpulkan(p);
     for (const char* tujuan : {"interface:0", "interface:1", "air", "air_awal", "air_isap", "isoline:0", "ruiso:0",
                                "piezo:0", "region:0", "kaku:0", "earthwork:0", "poligon", "isoline:1", "larangan:0",
@@ -127,18 +127,18 @@ TEST(Kumpulkan, TheDrawingTargetLeavesOutOnlyItsOwnKind) {
 }
 
 TEST(Kumpulkan, LinesSortedOrAsStored) {
-    Dok p = lereng();
+    Json p = lereng();
     p["water"]["points"] = titik_dok({{5, 10}, {5, 4}});
-    p["guides"] = Dok::array({titik_dok({{1, -6}, {0, -6}})});
+    p["guides"] = Json::array({titik_dok({{1, -6}, {0, -6}})});
     const IndeksSnap ix = kumpulkan(p);
     EXPECT_EQ(ix.segmen[10], (Segmen{5, 4, 5, 10}));
     EXPECT_EQ(ix.segmen[11], (Segmen{1, -6, 0, -6}));
     EXPECT_EQ(ix.titik[16], (Titik{5, 4}));
 
     // Water lines and isolines stored right to left index as left to right.
-    Dok a = lereng(), b = lereng();
-    a["water"]["isolines"] = Dok::array({Dok{{"points", titik_dok({{0, -4}, {2, -5}, {3, -4}})}}});
-    b["water"]["isolines"] = Dok::array({Dok{{"points", titik_dok({{3, -4}, {2, -5}, {0, -4}})}}});
+    Json a = lereng(), b = lereng();
+    a["water"]["isolines"] = Json::array({Json{{"points", titik_dok({{0, -4}, {2, -5}, {3, -4}})}}});
+    b["water"]["isolines"] = Json::array({Json{{"points", titik_dok({{3, -4}, {2, -5}, {0, -4}})}}});
     a["water"]["suction"] = titik_dok({{-10, 1}, {50, 7}});
     b["water"]["suction"] = titik_dok({{50, 7}, {-10, 1}});
     const IndeksSnap ia = kumpulkan(a), ib = kumpulkan(b);
@@ -151,20 +151,20 @@ TEST(Kumpulkan, PolygonsAnnotationsAndSurcharges) {
     const auto tambahan = [&](const IndeksSnap& ix) {
         return std::vector<Segmen>(ix.segmen.begin() + static_cast<std::ptrdiff_t>(n0), ix.segmen.end());
     };
-    Dok p = lereng();
-    p["regions"] = Dok::array({Dok{{"points", titik_dok({{0, -7}, {1, -7}, {1, -8}})}},
-                               Dok{{"points", titik_dok({{0, -7}, {1, -7}})}},
-                               Dok{{"points", titik_dok({{0, -7}, {1, -7}, {1, -8}, {0, -7}})}}, Dok::object()});
+    Json p = lereng();
+    p["regions"] = Json::array({Json{{"points", titik_dok({{0, -7}, {1, -7}, {1, -8}})}},
+                               Json{{"points", titik_dok({{0, -7}, {1, -7}})}},
+                               Json{{"points", titik_dok({{0, -7}, {1, -7}, {1, -8}, {0, -7}})}}, Json::object()});
     EXPECT_EQ(tambahan(kumpulkan(p)),
               (std::vector<Segmen>{{0, -7, 1, -7}, {1, -7, 1, -8}, {1, -8, 0, -7},  // closed triangle
                                    {0, -7, 1, -7},                                  // two points: no closing
                                    {0, -7, 1, -7}, {1, -7, 1, -8}, {1, -8, 0, -7}, {0, -7, 0, -7}}));
 
     p = lereng();
-    p["annotations"] = Dok::array({Dok{{"type", "text"}, {"x1", 2}, {"y1", 3}, {"text", "A"}},
-                                   Dok{{"type", "rectangle"}, {"x1", 1.0}, {"y1", 1.0}},
-                                   Dok{{"type", "rectangle"}, {"x1", 0.0}, {"y1", 0.0}, {"x2", 2.0}, {"y2", 1.0}},
-                                   Dok{{"type", "circle"}, {"x1", 7.0}, {"y1", 7.0}, {"x2", 9.0}}});
+    p["annotations"] = Json::array({Json{{"type", "text"}, {"x1", 2}, {"y1", 3}, {"text", "A"}},
+                                   Json{{"type", "rectangle"}, {"x1", 1.0}, {"y1", 1.0}},
+                                   Json{{"type", "rectangle"}, {"x1", 0.0}, {"y1", 0.0}, {"x2", 2.0}, {"y2", 1.0}},
+                                   Json{{"type", "circle"}, {"x1", 7.0}, {"y1", 7.0}, {"x2", 9.0}}});
     IndeksSnap ix = kumpulkan(p);
     EXPECT_EQ(Polyline(ix.titik.begin() + 16, ix.titik.end()),
               (Polyline{{2, 3}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {0, 0}, {2, 0}, {2, 1}, {0, 1}, {7, 7}}));
@@ -173,7 +173,7 @@ TEST(Kumpulkan, PolygonsAnnotationsAndSurcharges) {
 
     // Each surcharge: its two ends on the stage surface, no segment.
     p = lereng();
-    p["loads"]["surcharges"] = Dok::array({Dok{{"type", "concentrated"}, {"x1", 45.0}, {"x2", 17.5}}});
+    p["loads"]["surcharges"] = Json::array({Json{{"type", "concentrated"}, {"x1", 45.0}, {"x2", 17.5}}});
     ix = kumpulkan(p);
     EXPECT_EQ(Polyline(ix.titik.begin() + 16, ix.titik.end()), (Polyline{{45, 8}, {17.5, 4}}));
     EXPECT_EQ(ix.segmen.size(), n0);
@@ -182,10 +182,10 @@ TEST(Kumpulkan, PolygonsAnnotationsAndSurcharges) {
 TEST(Kumpulkan, CrossingsOnlyUpToSixHundredSegments) {
     // The slope gives 10 segments; a straight guide adds one per point after its first.
     for (const std::size_t n : {600u, 601u}) {
-        Dok p = lereng();
-        Dok g = Dok::array();
-        for (std::size_t i = 0; i <= n - 10; ++i) g.push_back(Dok::array({static_cast<double>(i), 100.0}));
-        p["guides"] = Dok::array({g});
+        Json p = lereng();
+        Json g = Json::array();
+        for (std::size_t i = 0; i <= n - 10; ++i) g.push_back(Json::array({static_cast<double>(i), 100.0}));
+        p["guides"] = Json::array({g});
         const IndeksSnap ix = kumpulkan(p);
         ASSERT_EQ(ix.segmen.size(), n);
         EXPECT_EQ(ix.potong.empty(), n == 601) << n;
@@ -196,20 +196,20 @@ TEST(Kumpulkan, CrossingsOnlyUpToSixHundredSegments) {
 }
 
 TEST(Kumpulkan, MissingRequiredKeysRaise) {
-    Dok p = lereng();
+    Json p = lereng();
     p.erase("water");
     EXPECT_THROW(kumpulkan(p), KeyError);
     p = lereng();
-    p["rigid_bodies"] = Dok::array({Dok{{"name", "x"}}});
+    p["rigid_bodies"] = Json::array({Json{{"name", "x"}}});
     EXPECT_THROW(kumpulkan(p), KeyError);
     p = lereng();
-    p["reinforcement"]["anchors"] = Dok::array({Dok{{"x", 1.0}, {"y", 1.0}, {"length", 2.0}}});
+    p["reinforcement"]["anchors"] = Json::array({Json{{"x", 1.0}, {"y", 1.0}, {"length", 2.0}}});
     EXPECT_THROW(kumpulkan(p), KeyError);
     p = lereng();
-    p["annotations"] = Dok::array({Dok{{"type", "text"}, {"x1", 1.0}}});
+    p["annotations"] = Json::array({Json{{"type", "text"}, {"x1", 1.0}}});
     EXPECT_THROW(kumpulkan(p), KeyError);
     p = lereng();
-    p["guides"] = Dok::array({Dok::array({Dok::array({1.0})})});
+    p["guides"] = Json::array({Json::array({Json::array({1.0})})});
     EXPECT_THROW(kumpulkan(p), IndexError);
 }
 

@@ -1,5 +1,5 @@
 #include "project/penampang_uji.hpp"
-#include "project/dokumen/proyek.hpp"
+#include "project/core/proyek.hpp"
 #include "project/halaman/terapkan_gambar.hpp"
 
 #include <gtest/gtest.h>
@@ -15,38 +15,38 @@ namespace {
 
 struct Kasus {
     const char* nama;
-    std::function<void(Dok&)> siap;  // changes to the example draft before the call
+    std::function<void(Json&)> siap;  // changes to the example draft before the call
     std::string tujuan;
     Polyline pts;
-    std::optional<Dok> baru;
+    std::optional<Json> baru;
     // Checks the draft before and after; null: nothing may change.
-    std::function<void(const Dok&, const Dok&)> cek;
+    std::function<void(const Json&, const Json&)> cek;
 };
 
-double d(const Dok& v) { return v.get<double>(); }
+double d(const Json& v) { return v.get<double>(); }
 
-Dok titik_sama(const Polyline& p) { return titik_dok(p); }
+Json titik_sama(const Polyline& p) { return titik_dok(p); }
 
-Kasus tak_berubah(const char* nama, std::function<void(Dok&)> siap, std::string tujuan, Polyline pts,
-                  std::optional<Dok> baru = std::nullopt) {
+Kasus tak_berubah(const char* nama, std::function<void(Json&)> siap, std::string tujuan, Polyline pts,
+                  std::optional<Json> baru = std::nullopt) {
     return {nama, std::move(siap), std::move(tujuan), std::move(pts), std::move(baru), nullptr};
 }
 
-void tanpa(Dok&) {}
+void tanpa(Json&) {}
 
-Dok tiga_region(Dok& p) {
-    p["regions"] = Dok::array({Dok{{"points", titik_dok({{0, 0}, {1, 0}, {1, 1}})}},
-                               Dok{{"points", titik_dok({{2, 0}, {3, 0}, {3, 1}})}},
-                               Dok{{"points", titik_dok({{4, 0}, {5, 0}, {5, 1}})}}});
+Json tiga_region(Json& p) {
+    p["regions"] = Json::array({Json{{"points", titik_dok({{0, 0}, {1, 0}, {1, 1}})}},
+                               Json{{"points", titik_dok({{2, 0}, {3, 0}, {3, 1}})}},
+                               Json{{"points", titik_dok({{4, 0}, {5, 0}, {5, 1}})}}});
     return p;
 }
 
 const std::vector<Kasus>& kasus() {
     static const std::vector<Kasus> k = {
-        {"AnchorDownRight", tanpa, "baru:anchors", {{0, 10}, {4, 7}}, Dok{{"spacing", 2.0}},
-         [](const Dok&, const Dok& b) {
+        {"AnchorDownRight", tanpa, "baru:anchors", {{0, 10}, {4, 7}}, Json{{"spacing", 2.0}},
+         [](const Json&, const Json& b) {
              ASSERT_EQ(b["reinforcement"]["anchors"].size(), 1u);
-             const Dok& a = b["reinforcement"]["anchors"][0];
+             const Json& a = b["reinforcement"]["anchors"][0];
              EXPECT_EQ(d(a["spacing"]), 2.0);
              EXPECT_EQ(d(a["x"]), 0.0);
              EXPECT_EQ(d(a["y"]), 10.0);
@@ -55,23 +55,23 @@ const std::vector<Kasus>& kasus() {
              EXPECT_EQ(a["direction"], "right");
          }},
         {"AnchorLeft", tanpa, "baru:nails", {{0, 10}, {-4, 7}}, std::nullopt,
-         [](const Dok&, const Dok& b) {
-             const Dok& a = b["reinforcement"]["nails"].at(0);
+         [](const Json&, const Json& b) {
+             const Json& a = b["reinforcement"]["nails"].at(0);
              EXPECT_EQ(d(a["angle"]), 36.87);
              EXPECT_EQ(a["direction"], "left");
          }},
         {"AnchorUpward", tanpa, "baru:anchors", {{0, 0}, {4, 3}}, std::nullopt,
-         [](const Dok&, const Dok& b) { EXPECT_EQ(d(b["reinforcement"]["anchors"].at(0)["angle"]), -36.87); }},
+         [](const Json&, const Json& b) { EXPECT_EQ(d(b["reinforcement"]["anchors"].at(0)["angle"]), -36.87); }},
         {"AnchorStraightDown", tanpa, "baru:anchors", {{0, 3}, {0, 0}}, std::nullopt,
-         [](const Dok&, const Dok& b) {
-             const Dok& a = b["reinforcement"]["anchors"].at(0);
+         [](const Json&, const Json& b) {
+             const Json& a = b["reinforcement"]["anchors"].at(0);
              EXPECT_EQ(d(a["angle"]), 90.0);
              EXPECT_EQ(a["direction"], "auto");
              EXPECT_EQ(d(a["length"]), 3.0);
          }},
         {"Pile", tanpa, "baru:piles", {{5, 2}, {6, 9}}, std::nullopt,
-         [](const Dok&, const Dok& b) {
-             const Dok& a = b["reinforcement"]["piles"].at(0);
+         [](const Json&, const Json& b) {
+             const Json& a = b["reinforcement"]["piles"].at(0);
              EXPECT_EQ(d(a["x"]), 5.0);
              EXPECT_EQ(d(a["y"]), 9.0);
              EXPECT_EQ(d(a["length"]), 7.0);
@@ -81,74 +81,74 @@ const std::vector<Kasus>& kasus() {
         tak_berubah("GeotextileOnOnePoint", tanpa, "baru:geotextiles", {{1, 1}, {1, 1}}),
         tak_berubah(
             "ElementOnOnePoint",
-            [](Dok& p) { p["reinforcement"]["anchors"] = Dok::array({Dok{{"x", 1.0}, {"length", 4.0}}}); },
+            [](Json& p) { p["reinforcement"]["anchors"] = Json::array({Json{{"x", 1.0}, {"length", 4.0}}}); },
             "elemen:anchors:0", {{2, 2}, {2, 2}}),
         {"GeotextileEnds", tanpa, "baru:geotextiles", {{1, 2}, {5, 0}, {3, 4}}, std::nullopt,
-         [](const Dok&, const Dok& b) {
-             const Dok& g = b["reinforcement"]["geotextiles"].at(0);
+         [](const Json&, const Json& b) {
+             const Json& g = b["reinforcement"]["geotextiles"].at(0);
              EXPECT_EQ(d(g["x1"]), 1.0);
              EXPECT_EQ(d(g["y2"]), 4.0);
          }},
-        {"StripSurchargeSorted", tanpa, "baru:surcharges:strip", {{8, 0}, {3, 0}}, Dok{{"type", "strip"}},
-         [](const Dok&, const Dok& b) {
-             const Dok& s = b["loads"]["surcharges"].at(0);
+        {"StripSurchargeSorted", tanpa, "baru:surcharges:strip", {{8, 0}, {3, 0}}, Json{{"type", "strip"}},
+         [](const Json&, const Json& b) {
+             const Json& s = b["loads"]["surcharges"].at(0);
              EXPECT_EQ(d(s["x1"]), 3.0);
              EXPECT_EQ(d(s["x2"]), 8.0);
          }},
         tak_berubah("StripSurchargeAtOneX", tanpa, "baru:surcharges:strip", {{8, 0}, {8, 1}}),
-        {"ConcentratedSurcharge", tanpa, "baru:surcharges:concentrated", {{6, 1}}, Dok{{"type", "concentrated"}},
-         [](const Dok&, const Dok& b) {
-             const Dok& s = b["loads"]["surcharges"].at(0);
+        {"ConcentratedSurcharge", tanpa, "baru:surcharges:concentrated", {{6, 1}}, Json{{"type", "concentrated"}},
+         [](const Json&, const Json& b) {
+             const Json& s = b["loads"]["surcharges"].at(0);
              EXPECT_EQ(d(s["x1"]), 6.0);
              EXPECT_EQ(d(s["x2"]), 6.0);
          }},
         {"SurchargeRedrawKeepsOrder",
-         [](Dok& p) { p["loads"]["surcharges"] = Dok::array({Dok{{"type", "strip"}, {"x1", 0.0}, {"x2", 1.0}}}); },
+         [](Json& p) { p["loads"]["surcharges"] = Json::array({Json{{"type", "strip"}, {"x1", 0.0}, {"x2", 1.0}}}); },
          "beban:0", {{8, 0}, {3, 0}}, std::nullopt,
-         [](const Dok&, const Dok& b) {
+         [](const Json&, const Json& b) {
              EXPECT_EQ(d(b["loads"]["surcharges"][0]["x1"]), 8.0);
              EXPECT_EQ(d(b["loads"]["surcharges"][0]["x2"]), 3.0);
          }},
         tak_berubah("RegionOfTwoPoints", tanpa, "baru:regions", {{0, 0}, {1, 1}}),
-        {"RegionKeepsClickOrder", tanpa, "baru:regions", {{5, 0}, {0, 0}, {2, -3}}, Dok{{"material", "A"}},
-         [](const Dok&, const Dok& b) {
+        {"RegionKeepsClickOrder", tanpa, "baru:regions", {{5, 0}, {0, 0}, {2, -3}}, Json{{"material", "A"}},
+         [](const Json&, const Json& b) {
              ASSERT_EQ(b["regions"].size(), 1u);
              EXPECT_EQ(b["regions"][0]["points"], titik_sama({{5, 0}, {0, 0}, {2, -3}}));
              EXPECT_EQ(b["regions"][0]["material"], "A");
          }},
-        {"TextAnnotationOnePoint", tanpa, "baru:annotations", {{3, 4}}, Dok{{"type", "text"}},
-         [](const Dok&, const Dok& b) {
-             const Dok& a = b["annotations"].at(0);
+        {"TextAnnotationOnePoint", tanpa, "baru:annotations", {{3, 4}}, Json{{"type", "text"}},
+         [](const Json&, const Json& b) {
+             const Json& a = b["annotations"].at(0);
              EXPECT_EQ(d(a["x2"]), 3.0);
              EXPECT_EQ(d(a["y2"]), 4.0);
          }},
         tak_berubah("UnknownNewList", tanpa, "baru:guides", {{3, 4}, {5, 6}}),
         {"WaterTableSortedAndTyped", tanpa, "air", {{9, 1}, {2, 3}, {2, 1}}, std::nullopt,
-         [](const Dok&, const Dok& b) {
+         [](const Json&, const Json& b) {
              EXPECT_EQ(b["water"]["points"], titik_sama({{2, 1}, {2, 3}, {9, 1}}));
              EXPECT_EQ(b["water"]["type"], "gwt");
          }},
-        {"DrawdownStaysDrawdown", [](Dok& p) { p["water"]["type"] = "drawdown"; }, "air", {{0, 1}, {9, 1}},
-         std::nullopt, [](const Dok&, const Dok& b) { EXPECT_EQ(b["water"]["type"], "drawdown"); }},
+        {"DrawdownStaysDrawdown", [](Json& p) { p["water"]["type"] = "drawdown"; }, "air", {{0, 1}, {9, 1}},
+         std::nullopt, [](const Json&, const Json& b) { EXPECT_EQ(b["water"]["type"], "drawdown"); }},
         {"PolygonSameCountKeepsLists",
-         [](Dok& p) {
+         [](Json& p) {
              p["analysis"]["polygon"] = titik_dok({{0, 0}, {1, -1}, {2, 0}});
-             p["analysis"]["fixed_points"] = Dok::array({1});
+             p["analysis"]["fixed_points"] = Json::array({1});
          },
          "poligon", {{5, 0}, {1, -1}, {0, 0}}, std::nullopt,
-         [](const Dok&, const Dok& b) {
-             EXPECT_EQ(b["analysis"]["fixed_points"], Dok::array({1}));
+         [](const Json&, const Json& b) {
+             EXPECT_EQ(b["analysis"]["fixed_points"], Json::array({1}));
              EXPECT_EQ(b["analysis"]["polygon"], titik_sama({{0, 0}, {1, -1}, {5, 0}}));
              EXPECT_EQ(b["analysis"]["surface"], "polygonal");
          }},
-        {"PolygonOtherCountEmptiesLists", [](Dok& p) { p["analysis"]["fixed_points"] = Dok::array({1}); }, "poligon",
+        {"PolygonOtherCountEmptiesLists", [](Json& p) { p["analysis"]["fixed_points"] = Json::array({1}); }, "poligon",
          {{5, 0}, {0, 0}}, std::nullopt,
-         [](const Dok&, const Dok& b) {
-             EXPECT_EQ(b["analysis"]["fixed_points"], Dok::array());
-             EXPECT_EQ(b["analysis"]["y_only_points"], Dok::array());
+         [](const Json&, const Json& b) {
+             EXPECT_EQ(b["analysis"]["fixed_points"], Json::array());
+             EXPECT_EQ(b["analysis"]["y_only_points"], Json::array());
          }},
         {"CircleThroughThree", tanpa, "lingkaran", {{0, 10}, {20, 10}, {10, 30}}, std::nullopt,
-         [](const Dok&, const Dok& b) {
+         [](const Json&, const Json& b) {
              EXPECT_EQ(d(b["analysis"]["circle"]["xc"]), 10.0);
              EXPECT_EQ(d(b["analysis"]["circle"]["yc"]), 17.5);
              EXPECT_EQ(d(b["analysis"]["circle"]["R"]), 12.5);
@@ -157,32 +157,32 @@ const std::vector<Kasus>& kasus() {
         tak_berubah("CircleCollinear", tanpa, "lingkaran", {{0, 0}, {1, 1}, {2, 2}}),
         tak_berubah("CircleNeedsExactlyThree", tanpa, "lingkaran", {{0, 10}, {20, 10}, {10, 30}, {5, 5}}),
         {"NewRestrictionSegments", tanpa, "larangan", {{0, 0}, {1, 1}, {2, 0}, {3, 3}}, std::nullopt,
-         [](const Dok&, const Dok& b) {
-             const Dok& r = b["analysis"]["restrictions"];
+         [](const Json&, const Json& b) {
+             const Json& r = b["analysis"]["restrictions"];
              ASSERT_EQ(r.size(), 3u);
-             EXPECT_EQ(r[2], (Dok{{"x1", 2.0}, {"y1", 0.0}, {"x2", 3.0}, {"y2", 3.0}}));
+             EXPECT_EQ(r[2], (Json{{"x1", 2.0}, {"y1", 0.0}, {"x2", 3.0}, {"y2", 3.0}}));
          }},
         {"RestrictionRedrawnBare",
-         [](Dok& p) {
+         [](Json& p) {
              p["analysis"]["restrictions"] =
-                 Dok::array({Dok{{"x1", 0.0}, {"y1", 0.0}, {"x2", 1.0}, {"y2", 1.0}, {"deflection", 5.0}}});
+                 Json::array({Json{{"x1", 0.0}, {"y1", 0.0}, {"x2", 1.0}, {"y2", 1.0}, {"deflection", 5.0}}});
          },
          "larangan:0", {{4, 4}, {9, 9}, {6, 5}}, std::nullopt,
-         [](const Dok&, const Dok& b) {
-             EXPECT_EQ(b["analysis"]["restrictions"][0], (Dok{{"x1", 4.0}, {"y1", 4.0}, {"x2", 6.0}, {"y2", 5.0}}));
+         [](const Json&, const Json& b) {
+             EXPECT_EQ(b["analysis"]["restrictions"][0], (Json{{"x1", 4.0}, {"y1", 4.0}, {"x2", 6.0}, {"y2", 5.0}}));
          }},
         {"InterfaceSorted", tanpa, "interface:1", {{50, -4}, {-10, -2}}, std::nullopt,
-         [](const Dok&, const Dok& b) {
+         [](const Json&, const Json& b) {
              EXPECT_EQ(b["geometry"]["interfaces"][1]["points"], titik_sama({{-10, -2}, {50, -4}}));
          }},
-        {"IsolineSetsType", [](Dok& p) { p["water"]["isolines"] = Dok::array({Dok{{"points", Dok::array()}}}); },
+        {"IsolineSetsType", [](Json& p) { p["water"]["isolines"] = Json::array({Json{{"points", Json::array()}}}); },
          "isoline:0", {{3, 0}, {1, 0}}, std::nullopt,
-         [](const Dok&, const Dok& b) {
+         [](const Json&, const Json& b) {
              EXPECT_EQ(b["water"]["isolines"][0]["points"], titik_sama({{1, 0}, {3, 0}}));
              EXPECT_EQ(b["water"]["type"], "isolines");
          }},
-        {"EarthworkCreatedWhenAbsent", [](Dok& p) { p.erase("earthwork"); }, "earthwork:0", {{3, 0}, {1, 0}},
-         std::nullopt, [](const Dok&, const Dok& b) { EXPECT_EQ(b["earthwork"], (Dok{{"items", Dok::array()}})); }},
+        {"EarthworkCreatedWhenAbsent", [](Json& p) { p.erase("earthwork"); }, "earthwork:0", {{3, 0}, {1, 0}},
+         std::nullopt, [](const Json&, const Json& b) { EXPECT_EQ(b["earthwork"], (Json{{"items", Json::array()}})); }},
         // Indices outside their list, negative or malformed: nothing is written.
         tak_berubah("RegionBeyondTheList", tiga_region, "region:7", {{0, 0}, {1, 0}, {1, 1}}),
         tak_berubah("InterfaceBeyondTheList", tanpa, "interface:2", {{0, 0}, {1, 0}}),
@@ -203,9 +203,9 @@ class TerapkanGambar : public ::testing::TestWithParam<Kasus> {};
 
 TEST_P(TerapkanGambar, WritesThePointsForTheTarget) {
     const Kasus& k = GetParam();
-    Dok draft = example_project();
+    Json draft = example_project();
     k.siap(draft);
-    const Dok sebelum = draft;
+    const Json sebelum = draft;
     terapkan_gambar(draft, k.tujuan, k.pts, k.baru ? &*k.baru : nullptr);
     if (k.cek) k.cek(sebelum, draft);
     else EXPECT_EQ(draft, sebelum);
@@ -218,32 +218,32 @@ namespace {
 
 Polyline kotak_titik(double x0, double y0, double x1, double y1) { return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}; }
 
-Dok tiga_lensa() {
+Json tiga_lensa() {
     return dibangun(proyek_kotak(0, {10},
-                                 Dok::array({region(kotak_titik(30, -3, 35, -1), "C"),
+                                 Json::array({region(kotak_titik(30, -3, 35, -1), "C"),
                                              region(kotak_titik(10, -8, 20, -2), "B"),
                                              region(kotak_titik(12, -9, 22, -1), "C")}),
-                                 Dok::array({"A"})));
+                                 Json::array({"A"})));
 }
 
 }  // namespace
 
 TEST(TerapkanGambarPotong, TheMessageNamesTheNewInterfaceOrTheParts) {
-    Dok p = tiga_lensa();
+    Json p = tiga_lensa();
     terapkan_gambar(p, "potong", {{15, -9.5}, {15, -0.5}});
     EXPECT_EQ(p["_pesan"], "Polygon cut: interface 4 added with the soil of the cut polygon; change its soil in the "
                            "list or in Assign.");
     EXPECT_EQ(p["regions"].size(), 4u);
 
-    Dok q = tiga_lensa();
+    Json q = tiga_lensa();
     terapkan_gambar(q, "potong", {{13, -9}, {15, -1}, {17, -9}});
     EXPECT_EQ(q["_pesan"], "Polygon cut into 3 parts.");
     EXPECT_EQ(q["regions"].size(), 5u);
 }
 
 TEST(TerapkanGambarPotong, AFailedCutLeavesTheDraftAsItWas) {
-    Dok p = tiga_lensa();
-    const Dok sebelum = p;
+    Json p = tiga_lensa();
+    const Json sebelum = p;
     terapkan_gambar(p, "potong", {{-5, 5}, {-1, 5}});
     EXPECT_EQ(p["_pesan"], "The line does not cut across a soil polygon; draw it from one edge to the other.");
     p.erase("_pesan");
@@ -251,8 +251,8 @@ TEST(TerapkanGambarPotong, AFailedCutLeavesTheDraftAsItWas) {
 }
 
 TEST(AturanGambar, FinishingCountsClosingAndTopics) {
-    const Dok teks{{"type", "text"}};
-    const Dok garis{{"type", "line"}};
+    const Json teks{{"type", "text"}};
+    const Json garis{{"type", "line"}};
     EXPECT_EQ(jumlah_selesai("lingkaran", nullptr), 3u);
     EXPECT_EQ(jumlah_selesai("baru:surcharges:concentrated", nullptr), 1u);
     EXPECT_EQ(jumlah_selesai("baru:surcharges:strip", nullptr), 2u);

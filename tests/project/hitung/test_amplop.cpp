@@ -3,12 +3,12 @@
 // bit for bit, on survey-sized ground lines, on awkward shapes and on the bundled projects.
 #include "bits.hpp"
 #include "project/penampang_uji.hpp"
-#include "project/dokumen/berkas_proyek.hpp"
-#include "project/dokumen/dokumen.hpp"
-#include "project/dokumen/geometri.hpp"
-#include "project/dokumen/json_berkas.hpp"
-#include "project/dokumen/kotak.hpp"
-#include "project/dokumen/proyek.hpp"
+#include "project/core/berkas_proyek.hpp"
+#include "project/core/json_access.hpp"
+#include "project/core/geometri.hpp"
+#include "project/core/json_berkas.hpp"
+#include "project/core/kotak.hpp"
+#include "project/core/proyek.hpp"
 #include "engine/numerik.hpp"
 
 #include <gtest/gtest.h>
@@ -67,17 +67,17 @@ Polyline amplop_probe(const GEOSGeometry* U, double x0, double x1) {
 
 // The soil body the rebuild makes of a base-box project: the base box and every polygon
 // interface, repaired and clipped to the model width.
-geos::Geom badan(const Dok& p) {
-    const Dok& g = p["geometry"];
+geos::Geom badan(const Json& p) {
+    const Json& g = p["geometry"];
     double x0 = g["x_min"].get<double>(), x1 = g["x_max"].get<double>();
     if (x1 < x0) std::swap(x0, x1);
     const double z0 = g["base"].contains("top") ? g["base"]["top"].get<double>() : 0.0;
     double jumlah = 0.0;
-    for (const Dok& t : g["base"]["layers"]) jumlah = jumlah + t.get<double>();
+    for (const Json& t : g["base"]["layers"]) jumlah = jumlah + t.get<double>();
     std::vector<geos::Geom> bagian;
     bagian.push_back(geos::kotak(x0, z0 - jumlah, x1, z0));
     const geos::Geom pita = geos::kotak(x0, -10000000.0, x1, 10000000.0);
-    for (const Dok& r : p["regions"]) {
+    for (const Json& r : p["regions"]) {
         if (!r.contains("points") || r["points"].size() < 3) continue;
         geos::Geom P = geos::irisan(poligon_perbaikan(polyline(r["points"])).get(), pita.get());
         if (!geos::kosong(P.get()) && geos::luas(P.get()) > 1e-12) bagian.push_back(std::move(P));
@@ -113,13 +113,13 @@ Polyline tanah_survei(int n, double lebar, std::uint64_t benih) {
 }
 
 // A base-box project over 0..lebar whose ground is the polygon interface under `tanah`.
-Dok proyek_survei(const Polyline& tanah, double lebar) {
-    Dok p = proyek_kotak(0.0, {10.0, 5.0}, Dok::array(), Dok::array({"A"}));
+Json proyek_survei(const Polyline& tanah, double lebar) {
+    Json p = proyek_kotak(0.0, {10.0, 5.0}, Json::array(), Json::array({"A"}));
     p["geometry"]["x_max"] = lebar;
     Ring r = tanah;
     r.push_back({tanah.back().x, 0.0});
     r.push_back({tanah.front().x, 0.0});
-    p["regions"] = Dok::array({region(r, "B", "ground")});
+    p["regions"] = Json::array({region(r, "B", "ground")});
     return p;
 }
 
@@ -129,7 +129,7 @@ TEST(AmplopSapuan, SurveyGroundLineGivesTheSectionOfTheProbing) {
     // The probing costs a pass over the whole shape per vertical, so the reference is
     // affordable here only up to a few thousand vertices (10,000 took minutes).
     const double lebar = 1000.0;
-    Dok p = proyek_survei(tanah_survei(2000, lebar, 60), lebar);
+    Json p = proyek_survei(tanah_survei(2000, lebar, 60), lebar);
     susun_geometri(p);
     const Polyline baru = polyline(p["geometry"]["interfaces"][0]["points"]);
     EXPECT_GT(baru.size(), 2000u);
@@ -316,7 +316,7 @@ TEST(AmplopSapuan, BundledProjectsConvertToTheSectionOfTheProbing) {
     ASSERT_GE(berkas.size(), 3u);
     std::size_t dibanding = 0;
     for (const fs::path& f : berkas) {
-        Dok p = load_project(f.string());
+        Json p = load_project(f.string());
         ke_kotak(p);
         if (!ada_dasar(p)) continue;
         ++dibanding;

@@ -1,10 +1,10 @@
 #include "project/folder_uji.hpp"
-#include "project/dokumen/angka.hpp"
+#include "project/core/teks_angka.hpp"
 #include "project/hitung/batch.hpp"
-#include "project/dokumen/berkas_proyek.hpp"
-#include "project/dokumen/dokumen.hpp"
+#include "project/core/berkas_proyek.hpp"
+#include "project/core/json_access.hpp"
 #include "project/hitung/hitung.hpp"
-#include "project/dokumen/proyek.hpp"
+#include "project/core/proyek.hpp"
 
 #include "pesan.hpp"
 
@@ -82,7 +82,7 @@ TEST(JamBatch, TimesFilesWithASteadyClock) { EXPECT_TRUE(JamBatch::is_steady); }
 
 class Batch : public FolderUji {
 protected:
-    std::string simpan_proyek(const std::string& nama, const Dok& p) {
+    std::string simpan_proyek(const std::string& nama, const Json& p) {
         const std::string path = jalur(nama);
         save_project(p, path);
         return path;
@@ -98,10 +98,10 @@ TEST_F(Batch, EveryFailureBecomesItsRowsStatus) {
     tulis(bukan, "{\"format\": \"something\", \"version\": 1}");
     const std::string teks = jalur("notes.txt");
     tulis(teks, "hello");
-    Dok buruk_p = example_project();
+    Json buruk_p = example_project();
     buruk_p["analysis"]["circle"]["R"] = -1.0;
     const std::string buruk = simpan_proyek("bad.kvrno", buruk_p);
-    Dok asing_p = example_project();
+    Json asing_p = example_project();
     asing_p["analysis"]["method"] = "unknown";
     const std::string asing = simpan_proyek("alien.kvrno", asing_p);
     const std::string hilang = jalur("missing.kvrno");
@@ -109,7 +109,7 @@ TEST_F(Batch, EveryFailureBecomesItsRowsStatus) {
 
     const Jalur paths{baik, rusak, hilang, bukan, teks, buruk, asing, besar, jalur(".kvrno"), jalur("noext"), panjang};
     std::vector<std::int64_t> dipanggil;
-    const std::vector<Dok> rows = run_all(paths, [&](std::int64_t k, std::int64_t n, const Dok& row) {
+    const std::vector<Json> rows = run_all(paths, [&](std::int64_t k, std::int64_t n, const Json& row) {
         EXPECT_EQ(n, static_cast<std::int64_t>(paths.size()));
         EXPECT_EQ(row["path"], paths[static_cast<std::size_t>(k - 1)]);
         dipanggil.push_back(k);
@@ -143,7 +143,7 @@ TEST_F(Batch, EveryFailureBecomesItsRowsStatus) {
     EXPECT_EQ(rows[6]["surface"], "");
     // The first line of the system's message, cut to 120 characters.
     EXPECT_EQ(status(10), "Cannot open: " + ("No such file or directory: " + panjang).substr(0, 120));
-    for (const Dok& r : rows) {
+    for (const Json& r : rows) {
         EXPECT_EQ(r.size(), 10u);
         const double s = r["seconds"].get<double>();
         EXPECT_GE(s, 0.0);
@@ -154,7 +154,7 @@ TEST_F(Batch, EveryFailureBecomesItsRowsStatus) {
 TEST_F(Batch, CancelBetweenFiles) {
     const std::string baik = simpan_proyek("good.kvrno", example_project());
     int tanya = 0;
-    const std::vector<Dok> rows = run_all({baik, baik, baik}, {}, [&] { return ++tanya > 1; });
+    const std::vector<Json> rows = run_all({baik, baik, baik}, {}, [&] { return ++tanya > 1; });
     EXPECT_EQ(tanya, 3);
     EXPECT_EQ(rows[0]["status"], "Analysed");
     for (std::size_t i : {1u, 2u}) {
@@ -163,16 +163,16 @@ TEST_F(Batch, CancelBetweenFiles) {
         EXPECT_TRUE(rows[i]["F"].is_null());
     }
     int kemajuan = 0;
-    const std::vector<Dok> semua = run_all(
-        {baik, jalur("missing.kvrno")}, [&](auto, auto, const Dok&) { ++kemajuan; }, [] { return true; });
+    const std::vector<Json> semua = run_all(
+        {baik, jalur("missing.kvrno")}, [&](auto, auto, const Json&) { ++kemajuan; }, [] { return true; });
     EXPECT_EQ(kemajuan, 0);
-    for (const Dok& r : semua) EXPECT_EQ(r["status"], "Cancelled");
-    EXPECT_TRUE(run_all({}, [&](auto, auto, const Dok&) { ++kemajuan; }).empty());
+    for (const Json& r : semua) EXPECT_EQ(r["status"], "Cancelled");
+    EXPECT_TRUE(run_all({}, [&](auto, auto, const Json&) { ++kemajuan; }).empty());
     EXPECT_EQ(kemajuan, 0);
 }
 
 TEST_F(Batch, WritesTheCriticalSurfaceBackOnlyWhenAskedAfterASearch) {
-    Dok cari = example_project();
+    Json cari = example_project();
     cari["analysis"]["mode"] = "grid";
     cari["analysis"]["grid"]["nx"] = 1;
     cari["analysis"]["grid"]["nz"] = 1;
@@ -188,11 +188,11 @@ TEST_F(Batch, WritesTheCriticalSurfaceBackOnlyWhenAskedAfterASearch) {
     EXPECT_EQ(baca(c), isi_c);
 
     EXPECT_EQ(run_one(b, true)["status"], "Analysed");
-    const Dok baru = load_project(b);
+    const Json baru = load_project(b);
     EXPECT_EQ(baru["analysis"]["circle"], run(cari)["circle"]);
     EXPECT_EQ(baru["analysis"]["mode"], "grid");
     // The surface written back is the critical one: a standard run of it gives the same factor.
-    Dok standar = baru;
+    Json standar = baru;
     standar["analysis"]["mode"] = "standard";
     const std::string d = simpan_proyek("again.kvrno", standar);
     EXPECT_EQ(run_one(d)["F"], run_one(a)["F"]);
@@ -201,8 +201,8 @@ TEST_F(Batch, WritesTheCriticalSurfaceBackOnlyWhenAskedAfterASearch) {
 TEST(CsvText, HeaderQuotingAndNumberForms) {
     EXPECT_EQ(csv_text({}),
               "file,status,method,slip surface,analysis type,FS,verification,satisfactory,seconds,path\n");
-    const auto baris = [](Dok F, Dok ok, double detik, const char* status) {
-        Dok r = Dok::object();
+    const auto baris = [](Json F, Json ok, double detik, const char* status) {
+        Json r = Json::object();
         r["file"] = "a.kvrno";
         r["path"] = "dir/a.kvrno";
         r["status"] = status;
@@ -228,7 +228,7 @@ TEST(CsvText, HeaderQuotingAndNumberForms) {
               "a.kvrno,Not converged,Bishop,Circular,Standard,inf,required 1.50 (permanent),no,1.5,dir/a.kvrno\n"
               "a.kvrno,Not converged,Bishop,Circular,Standard,-inf,required 1.50 (permanent),no,100.25,dir/a.kvrno\n");
     // File names that a spreadsheet would take for formulas are guarded; the numbers are not.
-    Dok r = baris(-1.5, false, 2.0, "Analysed");
+    Json r = baris(-1.5, false, 2.0, "Analysed");
     r["file"] = "=HYPERLINK(\"http://x\",\"a\").kvrno";
     r["path"] = "@dir/-a.kvrno";
     r["method"] = "+m";

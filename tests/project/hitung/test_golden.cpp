@@ -7,9 +7,9 @@
 #include "engine/cari.hpp"
 #include "dasar/errors.hpp"
 #include "engine/paralel.hpp"
-#include "project/dokumen/berkas_proyek.hpp"
+#include "project/core/berkas_proyek.hpp"
 #include "project/hitung/hitung.hpp"
-#include "project/dokumen/konversi.hpp"
+#include "project/core/konversi.hpp"
 #include "project/hitung/result_tables.hpp"
 
 #include <gtest/gtest.h>
@@ -127,8 +127,8 @@ std::vector<engine::paralel::TugasFS> tugas_uji(const std::vector<engine::Bidang
     return t;
 }
 
-std::uint64_t sidik_run(const project::Dok& dasar, const char* mode) {
-    project::Dok p = dasar;
+std::uint64_t sidik_run(const project::Json& dasar, const char* mode) {
+    project::Json p = dasar;
     p["analysis"]["mode"] = mode;
     if (std::strcmp(mode, "standard") == 0) p["analysis"]["all_methods"] = true;
     Sidik s;
@@ -141,7 +141,7 @@ std::uint64_t sidik_run(const project::Dok& dasar, const char* mode) {
 }
 
 Bagian hitung(const char* jenis) {
-    const project::Dok dok = project::load_project(contoh(jenis));
+    const project::Json dok = project::load_project(contoh(jenis));
     const auto [m, bidang0] = project::to_engine(dok);
     const std::vector<engine::Bidang> bidang = bidang_uji(m);
     Bagian b;

@@ -1,15 +1,15 @@
 #include "bits.hpp"
-#include "project/dokumen/angka.hpp"
-#include "project/dokumen/dokumen.hpp"
-#include "project/dokumen/faktor.hpp"
+#include "project/core/teks_angka.hpp"
+#include "project/core/json_access.hpp"
+#include "project/core/faktor.hpp"
 #include "project/hitung/hitung.hpp"
-#include "project/dokumen/konversi.hpp"
-#include "project/dokumen/kotak.hpp"
-#include "project/dokumen/periksa.hpp"
-#include "project/dokumen/proyek.hpp"
+#include "project/core/konversi.hpp"
+#include "project/core/kotak.hpp"
+#include "project/core/periksa.hpp"
+#include "project/core/proyek.hpp"
 #include "project/hitung/result_tables.hpp"
-#include "project/dokumen/tahap.hpp"
-#include "project/dokumen/units.hpp"
+#include "project/core/tahap.hpp"
+#include "project/core/units.hpp"
 
 #include "engine/cermin.hpp"
 #include "engine/metode.hpp"
@@ -33,13 +33,13 @@ namespace engine = kavreno::engine;
 
 namespace {
 
-std::vector<std::string> kunci_dari(const Dok& r) {
+std::vector<std::string> kunci_dari(const Json& r) {
     std::vector<std::string> k;
     for (const auto& [n, v] : r.items()) k.push_back(n);
     return k;
 }
 
-std::string json(const Dok& d) { return tulis_json(d, {.indent = -1}); }
+std::string json(const Json& d) { return tulis_json(d, {.indent = -1}); }
 
 const std::vector<std::string> KEPALA{"method",    "method_name", "surface", "mode",
                                       "situation", "warnings",    "stage",   "analysis_name"};
@@ -49,17 +49,17 @@ std::vector<std::string> gabung(std::vector<std::string> a, const std::vector<st
     return a;
 }
 
-Dok dengan_mode(Dok p, const char* mode) {
+Json dengan_mode(Json p, const char* mode) {
     p["analysis"]["mode"] = mode;
     return p;
 }
 
 // A polygonal analysis of the example slope, its polygon fitting the ground surface.
-Dok poligon_contoh(const char* kind = "slope") {
-    Dok p = example_project(kind);
+Json poligon_contoh(const char* kind = "slope") {
+    Json p = example_project(kind);
     p["analysis"]["surface"] = "polygonal";
     p["analysis"]["method"] = "spencer";
-    p["analysis"]["polygon"] = Dok::parse("[[2.0, 0.0], [8.0, -3.0], [18.0, -1.5], [30.0, 8.0]]");
+    p["analysis"]["polygon"] = Json::parse("[[2.0, 0.0], [8.0, -3.0], [18.0, -1.5], [30.0, 8.0]]");
     return p;
 }
 
@@ -71,14 +71,14 @@ class RunContoh : public ::testing::TestWithParam<std::tuple<const char*, const 
 
 TEST_P(RunContoh, FiniteConvergedAndRepeatable) {
     const auto [kind, mode, poligon] = GetParam();
-    const Dok p = dengan_mode(poligon ? poligon_contoh(kind) : example_project(kind), mode);
-    const Dok a = run(p);
+    const Json p = dengan_mode(poligon ? poligon_contoh(kind) : example_project(kind), mode);
+    const Json a = run(p);
     EXPECT_TRUE(std::isfinite(a["F"].get<double>())) << json(a["F"]);
     EXPECT_GT(a["F"].get<double>(), 0.0);
     EXPECT_TRUE(a["converged"].get<bool>());
     EXPECT_EQ(a["mode"], mode);
     EXPECT_EQ(a.contains("interrupted"), false);
-    const Dok b = run(p);
+    const Json b = run(p);
     EXPECT_EQ(tulis_json(a), tulis_json(b));
 }
 
@@ -94,13 +94,13 @@ INSTANTIATE_TEST_SUITE_P(Polygon, RunContoh,
 TEST(Run, KeysInTheirFixedOrder) {
     const std::vector<std::string> inti_lingkaran{"F",          "converged",    "circle",  "slices",
                                                   "boundaries", "verification", "surplus", "moments"};
-    const Dok standar = run(example_project());
+    const Json standar = run(example_project());
     EXPECT_EQ(kunci_dari(standar), gabung(KEPALA, inti_lingkaran));
     EXPECT_EQ(standar["method_name"], "Bishop");
     EXPECT_EQ(standar["situation"], "permanent");
     EXPECT_TRUE(standar["stage"].is_null());
     EXPECT_TRUE(standar["analysis_name"].is_null());
-    EXPECT_EQ(standar["warnings"], Dok::array());
+    EXPECT_EQ(standar["warnings"], Json::array());
     EXPECT_EQ(kunci_dari(standar["moments"]), (std::vector<std::string>{"Ma", "Mp", "Fa", "Fp"}));
     EXPECT_EQ(kunci_dari(standar["surplus"]),
               (std::vector<std::string>{"Fd", "top", "top_angle", "bottom", "bottom_angle", "line_top", "line_bottom",
@@ -120,29 +120,29 @@ TEST(Run, KeysInTheirFixedOrder) {
               gabung(gabung(KEPALA, {"trials", "evaluations", "random_ranges"}), inti_lingkaran));
 
     // A mode other than the four analyses the input surface and keeps the text as stored.
-    const Dok lain = run(dengan_mode(example_project(), "manual"));
+    const Json lain = run(dengan_mode(example_project(), "manual"));
     EXPECT_EQ(kunci_dari(lain), gabung(KEPALA, inti_lingkaran));
     EXPECT_EQ(lain["mode"], "manual");
     EXPECT_EQ(lain["circle"], example_project()["analysis"]["circle"]);
 
-    Dok sarma = poligon_contoh();
+    Json sarma = poligon_contoh();
     sarma["analysis"]["method"] = "sarma";
     EXPECT_EQ(kunci_dari(run(sarma)),
               gabung(KEPALA, {"F", "converged", "polygon", "slices", "boundaries", "verification", "moments"}));
 }
 
 TEST(Run, BlockingFindingAndNames) {
-    Dok buruk = example_project();
+    Json buruk = example_project();
     buruk["analysis"]["circle"]["R"] = 0.0;
     const std::vector<std::string> temuan = issues(buruk);
     ASSERT_FALSE(temuan.empty());
     EXPECT_EQ(pesan([&] { run(buruk); }), temuan.front());
 
-    Dok dua = example_project();
+    Json dua = example_project();
     pastikan_tahap(dua);
     tambah_tahap(dua);
     dua["stages"][1]["name"] = "";
-    const Dok salinan = dua;
+    const Json salinan = dua;
     EXPECT_EQ(run(dua)["stage"], "Stage 2");
     EXPECT_EQ(dua, salinan);
     dua["stages"][1]["name"] = "Fill placed";
@@ -153,17 +153,17 @@ TEST(Run, BlockingFindingAndNames) {
 }
 
 TEST(Run, StandardModeComparesEveryMethod) {
-    Dok p = example_project();
+    Json p = example_project();
     p["analysis"]["all_methods"] = true;
-    const auto metode = [](const Dok& hasil) {
+    const auto metode = [](const Json& hasil) {
         std::vector<std::string> k;
-        for (const Dok& r : hasil["all_methods"]) k.push_back(r["method"].get<std::string>());
+        for (const Json& r : hasil["all_methods"]) k.push_back(r["method"].get<std::string>());
         return k;
     };
-    const Dok bawaan = run(p);
+    const Json bawaan = run(p);
     EXPECT_EQ(metode(bawaan),
               (std::vector<std::string>{"bishop", "fellenius", "spencer", "janbu", "morgenstern_price"}));
-    for (const Dok& r : bawaan["all_methods"]) {
+    for (const Json& r : bawaan["all_methods"]) {
         EXPECT_EQ(kunci_dari(r),
                   (std::vector<std::string>{"method", "name", "F", "converged", "verification", "moments"}));
         const double F = r["F"].get<double>();
@@ -179,15 +179,15 @@ TEST(Run, StandardModeComparesEveryMethod) {
     p["options"]["methods_all"].erase("circular");
     EXPECT_EQ(metode(run(p)), (std::vector<std::string>{"bishop", "fellenius", "spencer", "janbu", "morgenstern_price",
                                                         "shahunyants", "itfm_implicit", "itfm_explicit"}));
-    p["options"]["methods_all"]["circular"] = Dok::array({"spencer"});
+    p["options"]["methods_all"]["circular"] = Json::array({"spencer"});
     EXPECT_EQ(metode(run(p)), (std::vector<std::string>{"bishop", "spencer"}));
     EXPECT_FALSE(run(dengan_mode(p, "optimization")).contains("all_methods"));
 
-    Dok poligon = poligon_contoh();
+    Json poligon = poligon_contoh();
     poligon["analysis"]["all_methods"] = true;
-    const Dok hp = run(poligon);
+    const Json hp = run(poligon);
     EXPECT_EQ(metode(hp), (std::vector<std::string>{"spencer", "janbu", "morgenstern_price", "sarma"}));
-    for (const Dok& r : hp["all_methods"])
+    for (const Json& r : hp["all_methods"])
         if (r.contains("moments")) { EXPECT_EQ(kunci_dari(r["moments"]), (std::vector<std::string>{"Fa", "Fp"})); }
 }
 
@@ -219,15 +219,15 @@ TEST(Run, CoreKeysAndTheirNotes) {
         engine::Hasil h{k.metode, 1.25, k.konvergen, engine::Irisan{}};
         h.reduksi = k.reduksi;
         h.percobaan = k.percobaan;
-        Dok out = Dok::object();
-        out["warnings"] = Dok::array();
+        Json out = Json::object();
+        out["warnings"] = Json::array();
         _kunci_inti(out, h, k.metode, k.jenis_mp);
         EXPECT_EQ(json(out), k.harap);
     }
 }
 
 TEST(Run, OptimisationSettings) {
-    Dok p = new_project();
+    Json p = new_project();
     p["analysis"]["surplus_criterion"] = true;
     EXPECT_FALSE(fd_optimasi(p, "spencer").has_value());
     EXPECT_EQ(fd_optimasi(p, "itfm_explicit"), 1.5);
@@ -235,7 +235,7 @@ TEST(Run, OptimisationSettings) {
     p["analysis"]["surplus_criterion"] = false;
     EXPECT_FALSE(fd_optimasi(p, "itfm_explicit").has_value());
 
-    Dok a = Dok::parse(R"({"polygon": [[0, 0], [1, -1], [2, -1], [3, 0]], "fixed_points": [5, 1, 1, -1],
+    Json a = Json::parse(R"({"polygon": [[0, 0], [1, -1], [2, -1], [3, 0]], "fixed_points": [5, 1, 1, -1],
                            "x_only_points": [2, 7, 1.5], "y_only_points": [2]})");
     const TitikOptimasi t = titik_optimasi(a);
     EXPECT_EQ(t.tetap, (std::set<int>{1}));
@@ -245,9 +245,9 @@ TEST(Run, OptimisationSettings) {
 // ---- stopping a search
 
 TEST(Run, StoppedGridKeepsTheBestOfTheEvaluatedPart) {
-    const Dok p = dengan_mode(example_project(), "grid");
+    const Json p = dengan_mode(example_project(), "grid");
     std::vector<std::pair<std::int64_t, std::int64_t>> panggilan;
-    const Dok h = run(p, [&](std::int64_t k, std::int64_t n) {
+    const Json h = run(p, [&](std::int64_t k, std::int64_t n) {
         panggilan.emplace_back(k, n);
         return true;
     });
@@ -262,8 +262,8 @@ TEST(Run, StoppedGridKeepsTheBestOfTheEvaluatedPart) {
     ASSERT_EQ(h["grid"].size(), 5u);
     EXPECT_EQ(h["evaluations"], 5);
     // The final circle is the first of the lowest among the evaluated rows.
-    const Dok* terbaik = nullptr;
-    for (const Dok& r : h["grid"])
+    const Json* terbaik = nullptr;
+    for (const Json& r : h["grid"])
         if (!r["F"].is_null() && (!terbaik || r["F"].get<double>() < (*terbaik)["F"].get<double>())) terbaik = &r;
     ASSERT_NE(terbaik, nullptr);
     EXPECT_EQ(h["circle"]["xc"], (*terbaik)["xc"]);
@@ -274,7 +274,7 @@ TEST(Run, StoppedGridKeepsTheBestOfTheEvaluatedPart) {
 // A grid kept packed writes the very bytes of the grid kept as records, whole or in pieces,
 // and the run picks the same critical circle from it.
 TEST(Run, PackedGridWritesTheSameResultFile) {
-    Dok p = dengan_mode(example_project("water"), "grid");
+    Json p = dengan_mode(example_project("water"), "grid");
     // Wide steps, so that many circles miss the ground (null rows) and some are admissible.
     p["analysis"]["grid"]["nx"] = 4;
     p["analysis"]["grid"]["nz"] = 3;
@@ -282,8 +282,8 @@ TEST(Run, PackedGridWritesTheSameResultFile) {
     p["analysis"]["grid"]["dx"] = 4.0;
     p["analysis"]["grid"]["dz"] = 4.0;
     p["analysis"]["grid"]["dR"] = 5.0;
-    const Dok rekam = run(p);
-    const Dok rapat = run(p, {}, true);
+    const Json rekam = run(p);
+    const Json rapat = run(p, {}, true);
     ASSERT_TRUE(rapat["grid"].is_binary());
     const std::string teks = json_hasil(rekam);
     EXPECT_EQ(json_hasil(rapat), teks);
@@ -296,7 +296,7 @@ TEST(Run, PackedGridWritesTheSameResultFile) {
     EXPECT_EQ(potong, teks);
     EXPECT_GE(n_potong, 1u);
     std::size_t nol = 0;
-    for (const Dok& r : rekam["grid"]) nol += r["F"].is_null() ? 1 : 0;
+    for (const Json& r : rekam["grid"]) nol += r["F"].is_null() ? 1 : 0;
     EXPECT_GT(nol, 0u);
     EXPECT_LT(nol, rekam["grid"].size());
     EXPECT_EQ(jumlah_baris_grid(rapat["grid"]), rekam["grid"].size());
@@ -308,14 +308,14 @@ TEST(Run, PackedGridWritesTheSameResultFile) {
 // (with and without entry and exit) and for polygons.
 TEST(Run, PackedTrialsWriteTheSameResultFile) {
     for (const bool poligon : {false, true}) {
-        const Dok p = dengan_mode(poligon ? poligon_contoh() : example_project("water"), "random");
-        Dok rekam;
+        const Json p = dengan_mode(poligon ? poligon_contoh() : example_project("water"), "random");
+        Json rekam;
         try {
             rekam = run(p);
         } catch (const kavreno::UserError& e) {
             FAIL() << e.what();
         }
-        const Dok rapat = run(p, {}, true);
+        const Json rapat = run(p, {}, true);
         ASSERT_TRUE(rapat["trials"].is_binary()) << poligon;
         ASSERT_GT(rekam["trials"].size(), 0u);
         EXPECT_EQ(json_hasil(rapat), json_hasil(rekam)) << poligon;
@@ -326,9 +326,9 @@ TEST(Run, PackedTrialsWriteTheSameResultFile) {
 }
 
 TEST(Run, StoppedOptimisationKeepsTheBestSoFar) {
-    const Dok awal = run(example_project());
+    const Json awal = run(example_project());
     std::vector<std::int64_t> total;
-    const Dok h = run(dengan_mode(example_project(), "optimization"), [&](std::int64_t, std::int64_t n) {
+    const Json h = run(dengan_mode(example_project(), "optimization"), [&](std::int64_t, std::int64_t n) {
         total.push_back(n);
         return true;
     });
@@ -339,13 +339,13 @@ TEST(Run, StoppedOptimisationKeepsTheBestSoFar) {
               "The optimization was stopped; the slip surface is the most critical one found so far.");
     EXPECT_LE(h["F"].get<double>(), awal["F"].get<double>());
     EXPECT_TRUE(h["converged"].get<bool>());
-    const Dok jejak = h["search_path"];
+    const Json jejak = h["search_path"];
     if (!jejak.empty()) { EXPECT_EQ(jejak.back()["F"], h["F"]); }
 }
 
 TEST(Run, StoppedRandomSearchKeepsTheBestGeneratedSoFar) {
     std::vector<std::pair<std::int64_t, std::int64_t>> panggilan;
-    const Dok h = run(dengan_mode(example_project(), "random"), [&](std::int64_t k, std::int64_t n) {
+    const Json h = run(dengan_mode(example_project(), "random"), [&](std::int64_t k, std::int64_t n) {
         panggilan.emplace_back(k, n);
         return k >= 20;
     });
@@ -358,43 +358,43 @@ TEST(Run, StoppedRandomSearchKeepsTheBestGeneratedSoFar) {
               "The random search was stopped; the slip surface is the most critical one of the surfaces generated so "
               "far.");
     EXPECT_EQ(h["evaluations"], 20);
-    const Dok* terbaik = nullptr;
-    for (const Dok& r : h["trials"])
+    const Json* terbaik = nullptr;
+    for (const Json& r : h["trials"])
         if (!r["F"].is_null() && (!terbaik || r["F"].get<double>() < (*terbaik)["F"].get<double>())) terbaik = &r;
     ASSERT_NE(terbaik, nullptr);
     EXPECT_EQ(h["circle"]["xc"], (*terbaik)["xc"]);
     EXPECT_EQ(h["circle"]["R"], (*terbaik)["R"]);
-    EXPECT_EQ(h["random_ranges"], Dok::parse(R"({"x_init": [-7.0, 17.0], "x_term": [23.0, 47.0]})"));
+    EXPECT_EQ(h["random_ranges"], Json::parse(R"({"x_init": [-7.0, 17.0], "x_term": [23.0, 47.0]})"));
 }
 
 TEST(Run, SearchFailuresAndRefusals) {
-    Dok grid = dengan_mode(example_project(), "grid");
-    grid["analysis"]["circle"] = Dok::parse(R"({"xc": 14.0, "yc": 200.0, "R": 21.0})");
+    Json grid = dengan_mode(example_project(), "grid");
+    grid["analysis"]["circle"] = Json::parse(R"({"xc": 14.0, "yc": 200.0, "R": 21.0})");
     EXPECT_EQ(pesan([&] { run(grid); }), "No slip surface of the grid is admissible; move or enlarge the grid.");
 
-    Dok tinggi = dengan_mode(example_project(), "optimization");
-    tinggi["analysis"]["circle"] = Dok::parse(R"({"xc": 14.0, "yc": 200.0, "R": 21.0})");
+    Json tinggi = dengan_mode(example_project(), "optimization");
+    tinggi["analysis"]["circle"] = Json::parse(R"({"xc": 14.0, "yc": 200.0, "R": 21.0})");
     EXPECT_EQ(pesan([&] { run(tinggi); }),
               "Optimization found no admissible slip surface; check the initial slip surface and the restrictions.");
 
     // The input check refuses a polygonal grid search first; the search has its own sentence.
-    Dok poligon = dengan_mode(poligon_contoh(), "grid");
+    Json poligon = dengan_mode(poligon_contoh(), "grid");
     auto [m, bidang] = to_engine(poligon);
     const engine::Larangan larangan;
     const std::string metode = "spencer";
     const Progres tanpa;
-    Dok out = Dok::object();
+    Json out = Json::object();
     LangkahCari c{poligon, m, bidang, metode, 1, larangan, tanpa, out};
     EXPECT_EQ(pesan([&] { mode_grid(c); }), "Grid search needs a circular slip surface.");
 
-    Dok dangkal = dengan_mode(poligon_contoh(), "random");
+    Json dangkal = dengan_mode(poligon_contoh(), "random");
     dangkal["analysis"]["random"]["seg"] = 1000.0;
     EXPECT_EQ(pesan([&] { run(dangkal); }),
               "The random search generated no admissible slip surface; widen the initiation and termination ranges or "
               "change the limits.");
 
-    Dok acak = dengan_mode(example_project(), "random");
-    Dok& r = acak["analysis"]["random"];
+    Json acak = dengan_mode(example_project(), "random");
+    Json& r = acak["analysis"]["random"];
     r["auto_ranges"] = false;
     r["xi1"] = 10.0;
     r["xi2"] = 20.0;
@@ -414,7 +414,7 @@ struct Cermin {
     engine::Bidang bc;
 };
 
-Cermin dicermin(const Dok& p) {
+Cermin dicermin(const Json& p) {
     auto [m, b] = to_engine(p);
     auto [mc, bc] = engine::cermin(m, b);
     return {m, b, mc, bc};
@@ -423,7 +423,7 @@ Cermin dicermin(const Dok& p) {
 }  // namespace
 
 TEST(RincianCermin, SliceTableSurplusAndMomentsMapBack) {
-    Dok p = example_project("water");
+    Json p = example_project("water");
     p["analysis"]["method"] = "spencer";
     const Cermin c = dicermin(p);
     ASSERT_TRUE(engine::menghadap_kanan(c.mc, c.bc));
@@ -437,8 +437,8 @@ TEST(RincianCermin, SliceTableSurplusAndMomentsMapBack) {
     ASSERT_EQ(n, static_cast<std::size_t>(h.irisan.n));
     ASSERT_EQ(tc.slices.size(), n);
     for (std::size_t i = 0; i < n; ++i) {
-        const Dok& a = t.slices[i];
-        const Dok& b = tc.slices[n - 1 - i];
+        const Json& a = t.slices[i];
+        const Json& b = tc.slices[n - 1 - i];
         EXPECT_EQ(b["no"], static_cast<std::int64_t>(n - i));
         // The boundary abscissae are computed in each frame on their own: equal up to rounding.
         EXPECT_NEAR(b["x1"].get<double>(), -a["x2"].get<double>(), 1e-12);
@@ -454,41 +454,41 @@ TEST(RincianCermin, SliceTableSurplusAndMomentsMapBack) {
     EXPECT_EQ(t.slices[n - 1]["x2"], t.boundaries[n][0]);
     for (std::size_t i = 0; i + 1 < n; ++i) EXPECT_EQ(t.slices[i]["x2"], t.slices[i + 1]["x1"]);
 
-    const Dok s = _surplus(p, h, c.m, c.bidang);
-    const Dok sc = _surplus(p, hc, c.mc, c.bc);
+    const Json s = _surplus(p, h, c.m, c.bidang);
+    const Json sc = _surplus(p, hc, c.mc, c.bc);
     ASSERT_TRUE(s.is_object());
     const std::vector<double> atas = engine::garis_tekanan(h.irisan, fs_desain(p), true);
-    EXPECT_EQ(s["line_top"], Dok(atas));
+    EXPECT_EQ(s["line_top"], Json(atas));
     EXPECT_BITS_EQ(s["top"].get<double>(), std::max(atas[0], 0.0));
     EXPECT_EQ(sc["top"], s["top"]);
     EXPECT_EQ(sc["bottom"], s["bottom"]);
     EXPECT_BITS_EQ(sc["top_angle"].get<double>(), -s["top_angle"].get<double>());
     for (const char* k : {"line_top", "line_bottom"}) {
-        Dok dibalik = s[k];
+        Json dibalik = s[k];
         std::reverse(dibalik.begin(), dibalik.end());
         EXPECT_EQ(sc[k], dibalik) << k;
     }
     for (std::size_t j = 0; j <= n; ++j) EXPECT_BITS_EQ(sc["angle"][n - j].get<double>(), -s["angle"][j].get<double>());
     EXPECT_BITS_EQ(s["angle"][1].get<double>(), h.irisan.delta[1] * (180.0 / std::numbers::pi));
 
-    const Dok mo = _momen(c.m, std::get<engine::Lingkaran>(c.bidang), 1.0);
-    const Dok moc = _momen(c.mc, std::get<engine::Lingkaran>(c.bc), 1.0);
+    const Json mo = _momen(c.m, std::get<engine::Lingkaran>(c.bidang), 1.0);
+    const Json moc = _momen(c.mc, std::get<engine::Lingkaran>(c.bc), 1.0);
     EXPECT_EQ(mo, moc);
     EXPECT_EQ(mo["Mp"], mo["Ma"]);
     EXPECT_EQ(mo["Fp"], mo["Fa"]);
 }
 
 TEST(RincianCermin, PileForcesAtTheMirroredAbscissa) {
-    Dok p = example_project();
+    Json p = example_project();
     p["analysis"]["method"] = "spencer";
-    Dok tiang = Dok::parse(R"({"x": 12.0, "y": null, "length": 20.0, "spacing": 2.0, "shear": 50.0})");
+    Json tiang = Json::parse(R"({"x": 12.0, "y": null, "length": 20.0, "spacing": 2.0, "shear": 50.0})");
     for (const auto& [k, v] : ROW_EXTRA["piles"].items())
         if (!tiang.contains(k)) tiang[k] = v;
-    p["reinforcement"]["piles"] = Dok::array({tiang, tiang, tiang});
+    p["reinforcement"]["piles"] = Json::array({tiang, tiang, tiang});
     p["reinforcement"]["piles"][1]["x"] = 100.0;     // outside the slip surface
     p["reinforcement"]["piles"][2]["length"] = 0.5;  // does not reach it
     const Cermin c = dicermin(p);
-    const Dok g = _gaya_tiang(p, c.m, c.bidang, "spencer", 1);
+    const Json g = _gaya_tiang(p, c.m, c.bidang, "spencer", 1);
     ASSERT_EQ(g.size(), 3u);
     EXPECT_EQ(kunci_dari(g[0]),
               (std::vector<std::string>{"x", "spacing", "active", "passive", "force", "depth", "length"}));
@@ -498,9 +498,9 @@ TEST(RincianCermin, PileForcesAtTheMirroredAbscissa) {
     for (std::size_t k : {1u, 2u})
         for (const char* n : {"active", "passive", "force", "depth"}) EXPECT_TRUE(g[k][n].is_null()) << k << n;
 
-    Dok pc = p;
-    for (Dok& t : pc["reinforcement"]["piles"]) t["x"] = -t["x"].get<double>();
-    const Dok gc = _gaya_tiang(pc, c.mc, c.bc, "spencer", 1);
+    Json pc = p;
+    for (Json& t : pc["reinforcement"]["piles"]) t["x"] = -t["x"].get<double>();
+    const Json gc = _gaya_tiang(pc, c.mc, c.bc, "spencer", 1);
     // The crossing is interpolated between boundary points computed in each frame: equal up to rounding.
     for (const char* n : {"active", "passive", "force", "depth"})
         EXPECT_NEAR(gc[0][n].get<double>(), g[0][n].get<double>(), 1e-12 * std::fabs(g[0][n].get<double>())) << n;
@@ -511,10 +511,10 @@ TEST(RincianCermin, PileForcesAtTheMirroredAbscissa) {
 
 TEST(Momen, PolygonSumsTheShearForces) {
     const engine::Model m(engine::Polyline{{0.0, 0.0}, {10.0, 0.0}});
-    const Dok slices = Dok::parse(R"([{"T": 10.0}, {"T": -4.0}, {"T": 6.0}])");
-    const Dok r = _momen_hasil(m, engine::Poligon{{{0.0, 0.0}, {10.0, 0.0}}}, 1.5, slices);
+    const Json slices = Json::parse(R"([{"T": 10.0}, {"T": -4.0}, {"T": 6.0}])");
+    const Json r = _momen_hasil(m, engine::Poligon{{{0.0, 0.0}, {10.0, 0.0}}}, 1.5, slices);
     EXPECT_EQ(json(r), R"({"Fa": 20.0, "Fp": 30.0})");
-    EXPECT_THROW(_momen_hasil(m, engine::Poligon{}, 1.5, Dok::parse(R"([{"N": 1.0}])")), kavreno::KeyError);
+    EXPECT_THROW(_momen_hasil(m, engine::Poligon{}, 1.5, Json::parse(R"([{"N": 1.0}])")), kavreno::KeyError);
 }
 
 TEST(Peringatan, ConditionsInTheirOrder) {
@@ -524,13 +524,13 @@ TEST(Peringatan, ConditionsInTheirOrder) {
     EXPECT_EQ(U, "The factor of safety is unrealistic (≤ 0 or ≥ 100); check the slip surface and input.");
     EXPECT_EQ(I, "Adjacent slip-surface segments differ by more than 10°; ITFM results may be overestimated.");
 
-    Dok lingkaran = new_project();
-    Dok poligon = new_project();
+    Json lingkaran = new_project();
+    Json poligon = new_project();
     poligon["analysis"]["surface"] = "polygonal";
-    Dok gempa = poligon;
+    Json gempa = poligon;
     gempa["loads"]["seismic_standard"] = "nb35047";
     gempa["loads"]["kh"] = 0.1;
-    Dok gempa_biasa = gempa;
+    Json gempa_biasa = gempa;
     gempa_biasa["loads"]["seismic_standard"] = "standard";
 
     // A level segment followed by one inclined -10.1 degrees, and by one inclined exactly
@@ -553,7 +553,7 @@ TEST(Peringatan, ConditionsInTheirOrder) {
         bool konvergen;
         double F;
         const char* metode;
-        const Dok* project;
+        const Json* project;
         engine::Bidang bidang;
         bool kaku;
         std::vector<std::string> harap;
@@ -585,9 +585,9 @@ TEST(Peringatan, ConditionsInTheirOrder) {
 TEST(Peringatan, RigorousDriversNameTheBasesInTensionAndTheCutThrustLine) {
     // Slice rows as the table holds them: numbered in the project's order, N as solved.
     const auto baris = [](std::vector<double> N) {
-        Dok rows = Dok::array();
+        Json rows = Json::array();
         for (std::size_t i = 0; i < N.size(); ++i) {
-            Dok r = Dok::object();
+            Json r = Json::object();
             r["no"] = static_cast<std::int64_t>(i + 1);
             r["N"] = N[i];
             rows.push_back(std::move(r));
@@ -624,48 +624,48 @@ TEST(Peringatan, RigorousDriversNameTheBasesInTensionAndTheCutThrustLine) {
 }
 
 TEST(GayaElemen, OneRowPerElementNumberedWithinItsKind) {
-    Dok p = new_project();
-    Dok& r = p["reinforcement"];
-    const Dok angkur = Dok::parse(
+    Json p = new_project();
+    Json& r = p["reinforcement"];
+    const Json angkur = Json::parse(
         R"({"x": 0.0, "y": 0.0, "angle": 10.0, "spacing": 2.0, "force": 100.0, "length": 5.0, "root": 2.0, "direction": "right"})");
-    r["anchors"] = Dok::array({angkur, angkur});
-    Dok nail = Dok::parse(
+    r["anchors"] = Json::array({angkur, angkur});
+    Json nail = Json::parse(
         R"({"x": 1.0, "y": 0.0, "angle": 10.0, "length": 4.0, "spacing": 1.5, "pullout": 10.0, "strength": 100.0})");
     for (const auto& [k, v] : ROW_EXTRA["nails"].items())
         if (!nail.contains(k)) nail[k] = v;
-    r["nails"] = Dok::array({nail});
-    Dok tiang = Dok::parse(R"({"x": 2.0, "y": 0.0, "length": 3.0, "spacing": 2.0, "shear": 50.0})");
+    r["nails"] = Json::array({nail});
+    Json tiang = Json::parse(R"({"x": 2.0, "y": 0.0, "length": 3.0, "spacing": 2.0, "shear": 50.0})");
     for (const auto& [k, v] : ROW_EXTRA["piles"].items())
         if (!tiang.contains(k)) tiang[k] = v;
-    r["piles"] = Dok::array({tiang});
+    r["piles"] = Json::array({tiang});
     const auto [m, bidang] = to_engine(p);
-    Dok out = Dok::object();
-    out["boundaries"] = Dok::parse("[[30, 0, 0], [35, -2, 0], [40, 0, 0]]");
-    const Dok rows = _gaya_elemen(m, out);
+    Json out = Json::object();
+    out["boundaries"] = Json::parse("[[30, 0, 0], [35, -2, 0], [40, 0, 0]]");
+    const Json rows = _gaya_elemen(m, out);
     EXPECT_EQ(json(rows), R"([{"type": "Anchor", "no": 1, "force": 0.0, "per_element": 0.0, "acting": false}, )"
                           R"({"type": "Anchor", "no": 2, "force": 0.0, "per_element": 0.0, "acting": false}, )"
                           R"({"type": "Nail", "no": 1, "force": 0.0, "per_element": 0.0, "acting": false}, )"
                           R"({"type": "Pile", "no": 1, "force": 0.0, "per_element": 0.0, "acting": false}])");
-    out["boundaries"] = Dok::parse("[[30, 0], [40, 0, 0]]");
+    out["boundaries"] = Json::parse("[[30, 0], [40, 0, 0]]");
     EXPECT_THROW(_gaya_elemen(m, out), kavreno::UserError);
 }
 
 namespace {
 
-Dok proyek_angkur(const char* arah, Dok root, bool tak_hingga) {
-    Dok p = new_project();
-    Dok a = Dok::parse(R"({"x": 0.0, "y": 0.0, "angle": 0.0, "spacing": 1.0, "force": 100.0, "length": 10.0})");
+Json proyek_angkur(const char* arah, Json root, bool tak_hingga) {
+    Json p = new_project();
+    Json a = Json::parse(R"({"x": 0.0, "y": 0.0, "angle": 0.0, "spacing": 1.0, "force": 100.0, "length": 10.0})");
     if (!root.is_null()) a["root"] = root;
     a["direction"] = arah;
-    p["reinforcement"]["anchors"] = Dok::array({a});
+    p["reinforcement"]["anchors"] = Json::array({a});
     p["analysis"]["anchors_infinite"] = tak_hingga;
     return p;
 }
 
 // A slip surface crossing the anchor's line at x = d.
-Dok garis_tegak(double d) {
-    Dok h = Dok::object();
-    h["boundaries"] = Dok::array({Dok::array({d, 10.0, 10.0}), Dok::array({d, -10.0, 10.0})});
+Json garis_tegak(double d) {
+    Json h = Json::object();
+    h["boundaries"] = Json::array({Json::array({d, 10.0, 10.0}), Json::array({d, -10.0, 10.0})});
     return h;
 }
 
@@ -674,10 +674,10 @@ Dok garis_tegak(double d) {
 TEST(Angkur, RequiredFreeLengthAndActingShare) {
     struct Kasus {
         const char* arah;
-        Dok root;
+        Json root;
         bool tak_hingga;
-        Dok hasil;
-        Dok perlu;
+        Json hasil;
+        Json perlu;
         double acting;
     };
     const Kasus kasus[] = {
@@ -692,17 +692,17 @@ TEST(Angkur, RequiredFreeLengthAndActingShare) {
         // Crossed twice: the crossing nearer the head counts.
         {"right", 5.0, false,
          [] {
-             Dok h = Dok::object();
-             h["boundaries"] = Dok::parse("[[9, 5, 0], [5, 5, 0], [7, -5, 0]]");
+             Json h = Json::object();
+             h["boundaries"] = Json::parse("[[9, 5, 0], [5, 5, 0], [7, -5, 0]]");
              return h;
          }(),
          6.0, 1.0},
     };
     for (const Kasus& k : kasus) {
-        const Dok p = proyek_angkur(k.arah, k.root, k.tak_hingga);
-        const Dok rows = _angkur(p, k.hasil);
+        const Json p = proyek_angkur(k.arah, k.root, k.tak_hingga);
+        const Json rows = _angkur(p, k.hasil);
         ASSERT_EQ(rows.size(), 1u);
-        const Dok& r = rows[0];
+        const Json& r = rows[0];
         EXPECT_EQ(kunci_dari(r), (std::vector<std::string>{"x", "y", "force", "required_free_length", "free_length",
                                                            "root_length", "acting"}));
         if (k.perlu.is_null())
@@ -710,10 +710,10 @@ TEST(Angkur, RequiredFreeLengthAndActingShare) {
         else
             EXPECT_BITS_EQ(r["required_free_length"].get<double>(), k.perlu.get<double>());
         EXPECT_BITS_EQ(r["acting"].get<double>(), k.acting);
-        EXPECT_EQ(r["root_length"], k.root.is_null() ? Dok(0.0) : k.root);
+        EXPECT_EQ(r["root_length"], k.root.is_null() ? Json(0.0) : k.root);
         EXPECT_EQ(r["free_length"], 10.0);
     }
-    const Dok jauh = _angkur(proyek_angkur("right", 5.0, true), garis_tegak(20.0))[0];
+    const Json jauh = _angkur(proyek_angkur("right", 5.0, true), garis_tegak(20.0))[0];
     EXPECT_NEAR(jauh["required_free_length"].get<double>(), 20.0, 1e-9);
     EXPECT_EQ(jauh["acting"], 1.0);
 }
@@ -722,27 +722,27 @@ namespace {
 
 // A soil mound 8,0 / 18,6 / 30,6 / 30,0 on the base layer, Spencer on a given circle, and
 // one anchor of 120 kN every 2 m, 14 m free and 6 m root, 15 degrees down, direction auto.
-Dok proyek_jangkar(double x, double y, double R) {
-    Dok p = new_project();
-    Dok region = Dok::object();
+Json proyek_jangkar(double x, double y, double R) {
+    Json p = new_project();
+    Json region = Json::object();
     region["name"] = "Mound";
     region["material"] = p["materials"][0]["id"];
-    region["points"] = Dok::parse("[[8.0, 0.0], [18.0, 6.0], [30.0, 6.0], [30.0, 0.0]]");
-    p["regions"] = Dok::array({region});
+    region["points"] = Json::parse("[[8.0, 0.0], [18.0, 6.0], [30.0, 6.0], [30.0, 0.0]]");
+    p["regions"] = Json::array({region});
     susun_geometri(p);
     p["analysis"]["method"] = "spencer";
-    p["analysis"]["circle"] = Dok{{"xc", 16.0}, {"yc", 12.0}, {"R", R}};
-    Dok a = Dok::parse(
+    p["analysis"]["circle"] = Json{{"xc", 16.0}, {"yc", 12.0}, {"R", R}};
+    Json a = Json::parse(
         R"({"x": 0.0, "y": 0.0, "length": 14.0, "root": 6.0, "angle": 15.0, "spacing": 2.0, "force": 120.0, "direction": "auto"})");
     a["x"] = x;
     a["y"] = y;
-    p["reinforcement"]["anchors"] = Dok::array({a});
+    p["reinforcement"]["anchors"] = Json::array({a});
     return p;
 }
 
-std::vector<std::string> jangkar_saja(const Dok& warnings) {
+std::vector<std::string> jangkar_saja(const Json& warnings) {
     std::vector<std::string> w;
-    for (const Dok& t : warnings)
+    for (const Json& t : warnings)
         if (t.get<std::string>().starts_with("Anchor ")) w.push_back(t.get<std::string>());
     return w;
 }
@@ -782,12 +782,12 @@ TEST(Angkur, ActingInTheTableButNotInTheAnalysisIsAWarning) {
                                 "): the Anchors table counts 100.0 % of its force as acting, but the analysis applies "
                                 "none of it: " + sebab);
             for (bool tak_hingga : {false, true}) {
-                Dok p = proyek_jangkar(k.x, k.y, k.R);
+                Json p = proyek_jangkar(k.x, k.y, k.R);
                 p["options"]["units"] = s.sistem;
                 p["analysis"]["anchors_infinite"] = tak_hingga;
-                const Dok h = run(p);
-                const Dok& jangkar = h["anchors"][0];
-                const Dok& gaya = h["reinforcement_forces"][0];
+                const Json h = run(p);
+                const Json& jangkar = h["anchors"][0];
+                const Json& gaya = h["reinforcement_forces"][0];
                 ASSERT_EQ(gaya["type"], "Anchor");
                 EXPECT_EQ(jangkar_saja(h["warnings"]), harap) << s.sistem << " " << k.x << " " << k.R;
                 // The table's share is 1 in every case here; the analysis agrees exactly when no warning is given.
@@ -804,24 +804,24 @@ TEST(Angkur, ActingInTheTableButNotInTheAnalysisIsAWarning) {
 
 TEST(RincianTiang, NegativeActiveForceWarningGivesThePileInTheProjectsLengthUnit) {
     // Cohesive soil near the crest: the thrust from the top is tension at the pile.
-    Dok p = example_project();
+    Json p = example_project();
     p["analysis"]["method"] = "spencer";
-    for (Dok& bahan : p["materials"])
+    for (Json& bahan : p["materials"])
         if (bahan.contains("c")) bahan["c"] = 30.0;
-    Dok tiang = Dok::parse(R"({"x": 27.5, "y": null, "length": 20.0, "spacing": 2.0, "shear": 50.0})");
+    Json tiang = Json::parse(R"({"x": 27.5, "y": null, "length": 20.0, "spacing": 2.0, "shear": 50.0})");
     for (const auto& [k, v] : ROW_EXTRA["piles"].items())
         if (!tiang.contains(k)) tiang[k] = v;
-    p["reinforcement"]["piles"] = Dok::array({tiang});
+    p["reinforcement"]["piles"] = Json::array({tiang});
     const std::pair<const char*, std::string> kasus[] = {
         {"SI", "Pile at x = 27.50 m: negative active force obtained."},
         {"US", "Pile at x = " + teks_tetap(shown(27.5, "US", "length"), 2) + " ft: negative active force obtained."},
     };
     for (const auto& [sistem, harap] : kasus) {
         p["options"]["units"] = sistem;
-        const Dok h = run(p);
+        const Json h = run(p);
         ASSERT_LT(h["piles"][0]["active"].get<double>(), 0.0) << sistem;
         std::vector<std::string> tiang_saja;
-        for (const Dok& t : h["warnings"])
+        for (const Json& t : h["warnings"])
             if (t.get<std::string>().starts_with("Pile ")) tiang_saja.push_back(t.get<std::string>());
         EXPECT_EQ(tiang_saja, std::vector<std::string>{harap}) << sistem;
     }

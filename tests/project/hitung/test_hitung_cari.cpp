@@ -1,7 +1,7 @@
 #include "bits.hpp"
-#include "project/dokumen/dokumen.hpp"
+#include "project/core/json_access.hpp"
 #include "project/hitung/hitung.hpp"
-#include "project/dokumen/proyek.hpp"
+#include "project/core/proyek.hpp"
 
 #include "pesan.hpp"
 
@@ -18,10 +18,10 @@ namespace engine = kavreno::engine;
 
 namespace {
 
-Dok dengan_grid(const char* circle, const char* grid) {
-    Dok p = new_project();
-    p["analysis"]["circle"] = Dok::parse(circle);
-    const Dok g = Dok::parse(grid);
+Json dengan_grid(const char* circle, const char* grid) {
+    Json p = new_project();
+    p["analysis"]["circle"] = Json::parse(circle);
+    const Json g = Json::parse(grid);
     for (const auto& [k, v] : g.items()) p["analysis"]["grid"][k] = v;
     return p;
 }
@@ -98,7 +98,7 @@ TEST(GridPusat, RadiiAboveZeroAndTruncatedCounts) {
 TEST(GridPusat, NonFiniteCountIsRefusedWithASentence) {
     for (const char* k : {"nx", "nz", "nR"})
         for (double v : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
-            Dok p = new_project();
+            Json p = new_project();
             p["analysis"]["grid"][k] = v;
             EXPECT_EQ(pesan([&] { grid_pusat(p); }), "Analysis: grid repetitions must be finite numbers.") << k;
         }
@@ -108,9 +108,9 @@ TEST(GridPusat, NonFiniteCountIsRefusedWithASentence) {
 
 namespace {
 
-Dok proyek_acak(const char* permukaan, const std::function<void(Dok&)>& ubah = {}) {
-    Dok p = new_project();
-    p["geometry"]["interfaces"] = Dok::array({Dok{{"points", Dok::parse(permukaan)}}});
+Json proyek_acak(const char* permukaan, const std::function<void(Json&)>& ubah = {}) {
+    Json p = new_project();
+    p["geometry"]["interfaces"] = Json::array({Json{{"points", Json::parse(permukaan)}}});
     if (ubah) ubah(p);
     return p;
 }
@@ -118,28 +118,28 @@ Dok proyek_acak(const char* permukaan, const std::function<void(Dok&)>& ubah = {
 }  // namespace
 
 TEST(CfgAcak, KindAndBoxes) {
-    Dok lingkaran = proyek_acak("[[0, 0], [40, 10]]", [](Dok& p) { p["analysis"]["random"]["shape"] = "block"; });
+    Json lingkaran = proyek_acak("[[0, 0], [40, 10]]", [](Json& p) { p["analysis"]["random"]["shape"] = "block"; });
     EXPECT_EQ(cfg_acak(lingkaran).jenis, "circular");
 
-    Dok blok = lingkaran;
+    Json blok = lingkaran;
     blok["analysis"]["surface"] = "polygonal";
     EXPECT_EQ(pesan([&] { cfg_acak(blok); }), "Random search of sliding blocks needs at least one box.");
     // The boxes are tested before the ranges: a ground surface without points does not matter.
-    blok["geometry"]["interfaces"] = Dok::array();
+    blok["geometry"]["interfaces"] = Json::array();
     EXPECT_EQ(pesan([&] { cfg_acak(blok); }), "Random search of sliding blocks needs at least one box.");
     blok["analysis"]["random"].erase("boxes");
     EXPECT_EQ(pesan([&] { cfg_acak(blok); }), "Random search of sliding blocks needs at least one box.");
 
-    Dok tidak_rata = lingkaran;
+    Json tidak_rata = lingkaran;
     tidak_rata["analysis"]["surface"] = "polygonal";
     tidak_rata["analysis"]["random"]["shape"] = "irregular";
     EXPECT_EQ(cfg_acak(tidak_rata).jenis, "polygonal");
     tidak_rata["analysis"]["random"].erase("shape");
     EXPECT_EQ(cfg_acak(tidak_rata).jenis, "polygonal");
 
-    Dok dengan_kotak = blok;
+    Json dengan_kotak = blok;
     dengan_kotak["geometry"] = lingkaran["geometry"];
-    dengan_kotak["analysis"]["random"]["boxes"] = Dok::parse(R"([{"x1": 5, "y1": 1, "x2": 9, "y2": 2, "h": 1.5}])");
+    dengan_kotak["analysis"]["random"]["boxes"] = Json::parse(R"([{"x1": 5, "y1": 1, "x2": 9, "y2": 2, "h": 1.5}])");
     const KonfigAcak k = cfg_acak(dengan_kotak);
     EXPECT_EQ(k.jenis, "block");
     ASSERT_EQ(k.cfg.boxes->size(), 1u);
@@ -149,8 +149,8 @@ TEST(CfgAcak, KindAndBoxes) {
 
 TEST(CfgAcak, AutomaticAndManualRanges) {
     const KonfigAcak naik = cfg_acak(proyek_acak("[[0, 0], [40, 10]]"));
-    EXPECT_EQ(naik.x_init, Dok::parse("[2.0, 18.0]"));
-    EXPECT_EQ(naik.x_term, Dok::parse("[22.0, 38.0]"));
+    EXPECT_EQ(naik.x_init, Json::parse("[2.0, 18.0]"));
+    EXPECT_EQ(naik.x_term, Json::parse("[22.0, 38.0]"));
     EXPECT_EQ(*naik.cfg.x_init, (std::array<double, 2>{2.0, 18.0}));
     EXPECT_EQ(*naik.cfg.x_term, (std::array<double, 2>{22.0, 38.0}));
 
@@ -159,8 +159,8 @@ TEST(CfgAcak, AutomaticAndManualRanges) {
     EXPECT_EQ(*turun.cfg.x_term, (std::array<double, 2>{18.0, 2.0}));
     EXPECT_EQ(*cfg_acak(proyek_acak("[[0, 5], [40, 5]]")).cfg.x_init, (std::array<double, 2>{2.0, 18.0}));
 
-    const KonfigAcak manual = cfg_acak(proyek_acak("[[0, 0], [40, 10]]", [](Dok& p) {
-        Dok& r = p["analysis"]["random"];
+    const KonfigAcak manual = cfg_acak(proyek_acak("[[0, 0], [40, 10]]", [](Json& p) {
+        Json& r = p["analysis"]["random"];
         r["auto_ranges"] = false;
         r["xi1"] = 30;
         r["xi2"] = 10;
@@ -173,13 +173,13 @@ TEST(CfgAcak, AutomaticAndManualRanges) {
     EXPECT_EQ(*manual.cfg.x_term, (std::array<double, 2>{1.5, 2.5}));
 
     // The automatic ranges are computed even when the manual ones are used.
-    Dok rusak = proyek_acak("[]", [](Dok& p) { p["analysis"]["random"]["auto_ranges"] = false; });
+    Json rusak = proyek_acak("[]", [](Json& p) { p["analysis"]["random"]["auto_ranges"] = false; });
     EXPECT_THROW(cfg_acak(rusak), kavreno::IndexError);
 }
 
 TEST(CfgAcak, DepthAnglesCountsAndLimits) {
-    const KonfigAcak bawaan = cfg_acak(proyek_acak("[[0, 0], [40, 10]]", [](Dok& p) {
-        Dok& r = p["analysis"]["random"];
+    const KonfigAcak bawaan = cfg_acak(proyek_acak("[[0, 0], [40, 10]]", [](Json& p) {
+        Json& r = p["analysis"]["random"];
         r["y_min"] = -5.0;
         r.erase("angle1");
         r.erase("angle2");
@@ -193,13 +193,13 @@ TEST(CfgAcak, DepthAnglesCountsAndLimits) {
     EXPECT_EQ(bawaan.cfg.seg, 2.0);
     EXPECT_TRUE(bawaan.cfg.limits.empty());
 
-    const KonfigAcak diatur = cfg_acak(proyek_acak("[[0, 0], [40, 10]]", [](Dok& p) {
-        Dok& r = p["analysis"]["random"];
+    const KonfigAcak diatur = cfg_acak(proyek_acak("[[0, 0], [40, 10]]", [](Json& p) {
+        Json& r = p["analysis"]["random"];
         r["y_min"] = -5.0;
         r["limit_depth"] = true;
         r["angle1"] = -30.0;
         r["angle2"] = -10.0;
-        p["analysis"]["restrictions"] = Dok::parse(
+        p["analysis"]["restrictions"] = Json::parse(
             R"([{"x1": 1, "y1": 2, "x2": 3, "y2": 4}, {"x1": 5, "y1": 6, "x2": 7, "y2": 8, "deflect": "down"}])");
     }));
     EXPECT_EQ(diatur.cfg.y_min, -5.0);
@@ -211,7 +211,7 @@ TEST(CfgAcak, DepthAnglesCountsAndLimits) {
     EXPECT_EQ(diatur.cfg.limits[1].x1, 5.0);
     EXPECT_FALSE(diatur.cfg.limits[1].naik);
 
-    Dok tanpa_seg = proyek_acak("[[0, 0], [40, 10]]", [](Dok& p) { p["analysis"]["random"].erase("seg"); });
+    Json tanpa_seg = proyek_acak("[[0, 0], [40, 10]]", [](Json& p) { p["analysis"]["random"].erase("seg"); });
     EXPECT_THROW(cfg_acak(tanpa_seg), kavreno::KeyError);
 }
 
@@ -219,22 +219,22 @@ TEST(CfgAcak, DepthAnglesCountsAndLimits) {
 
 namespace {
 
-Dok langkah(int n) {
-    Dok d = Dok::array();
+Json langkah(int n) {
+    Json d = Json::array();
     for (int i = 0; i < n; ++i) d.push_back(i);
     return d;
 }
 
-std::vector<int> indeks(const Dok& d) {
+std::vector<int> indeks(const Json& d) {
     std::vector<int> v;
-    for (const Dok& x : d) v.push_back(x.get<int>());
+    for (const Json& x : d) v.push_back(x.get<int>());
     return v;
 }
 
 }  // namespace
 
 TEST(Jejak, ThinnedEvenlyWithTheLastKept) {
-    EXPECT_EQ(_jejak(langkah(0)), Dok::array());
+    EXPECT_EQ(_jejak(langkah(0)), Json::array());
     EXPECT_EQ(_jejak(langkah(60)), langkah(60));
 
     std::vector<int> tanpa_30;
@@ -257,28 +257,28 @@ TEST(Jejak, ThinnedEvenlyWithTheLastKept) {
 // ---- adopting the critical surface
 
 TEST(TerapkanBidang, CopiesTheSurfaceIntoANewProject) {
-    const Dok p = new_project();
-    Dok hasil = Dok::object();
-    hasil["circle"] = Dok::parse(R"({"xc": 18.5, "yc": 9.0, "R": 11.2})");
-    const Dok baru = terapkan_bidang(p, hasil);
-    EXPECT_EQ(baru["analysis"]["circle"], Dok::parse(R"({"xc": 18.5, "yc": 9.0, "R": 11.2})"));
+    const Json p = new_project();
+    Json hasil = Json::object();
+    hasil["circle"] = Json::parse(R"({"xc": 18.5, "yc": 9.0, "R": 11.2})");
+    const Json baru = terapkan_bidang(p, hasil);
+    EXPECT_EQ(baru["analysis"]["circle"], Json::parse(R"({"xc": 18.5, "yc": 9.0, "R": 11.2})"));
     EXPECT_EQ(baru["analysis"]["surface"], "circular");
     EXPECT_EQ(baru["analysis"]["mode"], "standard");
-    EXPECT_EQ(p["analysis"]["circle"], Dok::parse(R"({"xc": 20.0, "yc": 10.0, "R": 12.0})"));
+    EXPECT_EQ(p["analysis"]["circle"], Json::parse(R"({"xc": 20.0, "yc": 10.0, "R": 12.0})"));
 
-    Dok poligon = Dok::object();
-    poligon["polygon"] = Dok::parse("[[0, 5], [10, 1], [20, 6]]");
-    Dok salinan = terapkan_bidang(p, poligon);
-    EXPECT_EQ(salinan["analysis"]["polygon"], Dok::parse("[[0, 5], [10, 1], [20, 6]]"));
+    Json poligon = Json::object();
+    poligon["polygon"] = Json::parse("[[0, 5], [10, 1], [20, 6]]");
+    Json salinan = terapkan_bidang(p, poligon);
+    EXPECT_EQ(salinan["analysis"]["polygon"], Json::parse("[[0, 5], [10, 1], [20, 6]]"));
     salinan["analysis"]["polygon"][1][0] = 99;
     EXPECT_EQ(poligon["polygon"][1][0], 10);
-    EXPECT_EQ(p["analysis"]["polygon"], Dok::array());
+    EXPECT_EQ(p["analysis"]["polygon"], Json::array());
 
-    Dok lain = p;
+    Json lain = p;
     lain["stage"] = 0;
-    EXPECT_EQ(terapkan_bidang(lain, Dok::object()), lain);
+    EXPECT_EQ(terapkan_bidang(lain, Json::object()), lain);
 
-    Dok tanpa = new_project();
+    Json tanpa = new_project();
     tanpa.erase("analysis");
     EXPECT_THROW(terapkan_bidang(tanpa, hasil), kavreno::KeyError);
     EXPECT_FALSE(tanpa.contains("analysis"));
@@ -307,16 +307,16 @@ TEST(MetodeSah, MethodsOfEachKindOfSurface) {
 }
 
 TEST(Larangan, OneSegmentPerRowAsStored) {
-    Dok p = new_project();
+    Json p = new_project();
     EXPECT_TRUE(_larangan(p).empty());
     p["analysis"].erase("restrictions");
     EXPECT_TRUE(_larangan(p).empty());
-    p["analysis"]["restrictions"] = Dok::parse(R"([{"x1": 5, "y1": 2, "x2": 5, "y2": 2, "deflect": "up"}])");
+    p["analysis"]["restrictions"] = Json::parse(R"([{"x1": 5, "y1": 2, "x2": 5, "y2": 2, "deflect": "up"}])");
     EXPECT_EQ(_larangan(p), (engine::Larangan{{5.0, 2.0, 5.0, 2.0}}));
     p["analysis"]["restrictions"] =
-        Dok::parse(R"([{"x1": 9, "y1": 1, "x2": 3, "y2": 0}, {"x1": -1, "y1": 4, "x2": 2, "y2": 8}])");
+        Json::parse(R"([{"x1": 9, "y1": 1, "x2": 3, "y2": 0}, {"x1": -1, "y1": 4, "x2": 2, "y2": 8}])");
     EXPECT_EQ(_larangan(p), (engine::Larangan{{9.0, 1.0, 3.0, 0.0}, {-1.0, 4.0, 2.0, 8.0}}));
-    p["analysis"]["restrictions"] = Dok::parse(R"([{"x1": 9, "y1": 1, "x2": 3}])");
+    p["analysis"]["restrictions"] = Json::parse(R"([{"x1": 9, "y1": 1, "x2": 3}])");
     EXPECT_THROW(_larangan(p), kavreno::KeyError);
 }
 
@@ -335,7 +335,7 @@ TEST(FsDesain, PerVerificationAndSituation) {
         {"en1997", "permanent", 1.0},
     };
     for (const Kasus& k : kasus) {
-        Dok p = new_project();
+        Json p = new_project();
         if (k.verifikasi)
             p["options"]["verification"] = k.verifikasi;
         else
@@ -344,7 +344,7 @@ TEST(FsDesain, PerVerificationAndSituation) {
         p["analysis"]["situation"] = k.situasi;
         EXPECT_BITS_EQ(fs_desain(p), k.harap);
     }
-    Dok tanpa = new_project();
+    Json tanpa = new_project();
     tanpa["options"]["fs"]["permanent"] = 1.4;
     tanpa["analysis"].erase("situation");
     EXPECT_EQ(fs_desain(tanpa), 1.4);

@@ -1,7 +1,7 @@
 #include "bits.hpp"
-#include "project/dokumen/dokumen.hpp"
+#include "project/core/json_access.hpp"
 #include "project/hitung/integrasi.hpp"
-#include "project/dokumen/proyek.hpp"
+#include "project/core/proyek.hpp"
 
 #include "pesan.hpp"
 
@@ -16,8 +16,8 @@ using kavreno::test::D;
 
 namespace {
 
-Dok tiang(double x, Dok y, double panjang, double jarak = 1.0) {
-    Dok t = Dok::object();
+Json tiang(double x, Json y, double panjang, double jarak = 1.0) {
+    Json t = Json::object();
     t["x"] = x;
     t["y"] = y;
     t["length"] = panjang;
@@ -26,9 +26,9 @@ Dok tiang(double x, Dok y, double panjang, double jarak = 1.0) {
     return t;
 }
 
-Dok hasil_batas(const char* batas) {
-    Dok h = Dok::object();
-    h["boundaries"] = Dok::parse(batas);
+Json hasil_batas(const char* batas) {
+    Json h = Json::object();
+    h["boundaries"] = Json::parse(batas);
     return h;
 }
 
@@ -37,11 +37,11 @@ Dok hasil_batas(const char* batas) {
 // ---- where the slip surface crosses a pile
 
 TEST(KedalamanGelincir, CrossingRules) {
-    Dok p = new_project();
+    Json p = new_project();
     struct Kasus {
-        Dok tiang;
-        Dok slip;
-        Dok depth;
+        Json tiang;
+        Json slip;
+        Json depth;
     };
     const Kasus kasus[] = {
         {tiang(0.0, 9.0, 20.0), nullptr, nullptr},   // at the left end of the slip surface
@@ -54,10 +54,10 @@ TEST(KedalamanGelincir, CrossingRules) {
         {tiang(5.0, 6.0, 10.0), 2.5, 3.5},           // a second pile at the same x
     };
     for (const Kasus& k : kasus) p["reinforcement"]["piles"].push_back(k.tiang);
-    const Dok rows = kedalaman_gelincir(p, hasil_batas("[[20, 5, 5], [0, 5, 5], [10, 0, 0]]"));
+    const Json rows = kedalaman_gelincir(p, hasil_batas("[[20, 5, 5], [0, 5, 5], [10, 0, 0]]"));
     ASSERT_EQ(rows.size(), std::size(kasus));
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        const Dok& r = rows[i];
+        const Json& r = rows[i];
         EXPECT_EQ(r.size(), 5u);
         EXPECT_EQ(r["x"], kasus[i].tiang["x"]);
         EXPECT_EQ(r["ground"], kasus[i].tiang["y"]);
@@ -65,35 +65,35 @@ TEST(KedalamanGelincir, CrossingRules) {
         EXPECT_EQ(r["depth"], kasus[i].depth) << i;
         EXPECT_EQ(r["length"], kasus[i].tiang["length"]);
     }
-    EXPECT_EQ(kedalaman_gelincir(new_project(), hasil_batas("[[0, 5, 5], [10, 0, 0]]")), Dok::array());
+    EXPECT_EQ(kedalaman_gelincir(new_project(), hasil_batas("[[0, 5, 5], [10, 0, 0]]")), Json::array());
 }
 
 TEST(KedalamanGelincir, WithoutAResultOrWithoutBoundaries) {
-    Dok p = new_project();
+    Json p = new_project();
     p["reinforcement"]["piles"].push_back(tiang(20.0, nullptr, 30.0));
     // The input circle misses the ground: no crossing, no error.
-    p["analysis"]["circle"] = Dok::parse(R"({"xc": 20.0, "yc": 100.0, "R": 12.0})");
-    const Dok tanpa = kedalaman_gelincir(p);
+    p["analysis"]["circle"] = Json::parse(R"({"xc": 20.0, "yc": 100.0, "R": 12.0})");
+    const Json tanpa = kedalaman_gelincir(p);
     ASSERT_EQ(tanpa.size(), 1u);
     EXPECT_EQ(tanpa[0]["ground"], 0.0);
     EXPECT_TRUE(tanpa[0]["slip"].is_null());
 
     // The input circle of the stage: lowest point 10 - 12 = -2 below the pile at its centre.
-    p["analysis"]["circle"] = Dok::parse(R"({"xc": 20.0, "yc": 10.0, "R": 12.0})");
-    const Dok dengan = kedalaman_gelincir(p);
+    p["analysis"]["circle"] = Json::parse(R"({"xc": 20.0, "yc": 10.0, "R": 12.0})");
+    const Json dengan = kedalaman_gelincir(p);
     EXPECT_FALSE(dengan[0]["slip"].is_null());
     EXPECT_LT(dengan[0]["slip"].get<double>(), 0.0);
 
     EXPECT_TRUE(kedalaman_gelincir(p, hasil_batas("[]"))[0]["depth"].is_null());
-    EXPECT_THROW(kedalaman_gelincir(p, Dok::object()), kavreno::KeyError);
+    EXPECT_THROW(kedalaman_gelincir(p, Json::object()), kavreno::KeyError);
 }
 
 // ---- soil layers along a pile
 
 namespace {
 
-Dok lapisan(double top, double bottom, Dok soil, Dok g, Dok gs, Dok c, Dok phi) {
-    Dok r = Dok::object();
+Json lapisan(double top, double bottom, Json soil, Json g, Json gs, Json c, Json phi) {
+    Json r = Json::object();
     r["top"] = top;
     r["bottom"] = bottom;
     r["soil"] = soil;
@@ -104,10 +104,10 @@ Dok lapisan(double top, double bottom, Dok soil, Dok g, Dok gs, Dok c, Dok phi) 
     return r;
 }
 
-const Dok ISI = lapisan(0, 0, "Clayey fill", 18.5, 19.5, 8.0, 24.0);
-const Dok LEMPUNG = lapisan(0, 0, "Stiff clay", 19.0, 20.0, 15.0, 26.0);
+const Json ISI = lapisan(0, 0, "Clayey fill", 18.5, 19.5, 8.0, 24.0);
+const Json LEMPUNG = lapisan(0, 0, "Stiff clay", 19.0, 20.0, 15.0, 26.0);
 
-Dok dengan_kedalaman(Dok r, double top, double bottom) {
+Json dengan_kedalaman(Json r, double top, double bottom) {
     r["top"] = top;
     r["bottom"] = bottom;
     return r;
@@ -116,42 +116,42 @@ Dok dengan_kedalaman(Dok r, double top, double bottom) {
 }  // namespace
 
 TEST(LapisanDi, LayersBetweenHeadAndTip) {
-    const Dok p = example_project();
+    const Json p = example_project();
     struct Kasus {
         double x;
         double panjang;
-        Dok y0;
-        Dok harap;
+        Json y0;
+        Json harap;
     };
     const Kasus kasus[] = {
-        {30.0, 15.0, nullptr, Dok::array({dengan_kedalaman(ISI, 0, 11), dengan_kedalaman(LEMPUNG, 11, 15)})},
-        {30.0, 5.0, nullptr, Dok::array({dengan_kedalaman(ISI, 0, 5)})},    // tip inside the first layer
-        {30.0, 11.0, nullptr, Dok::array({dengan_kedalaman(ISI, 0, 11)})},  // tip at an interface
+        {30.0, 15.0, nullptr, Json::array({dengan_kedalaman(ISI, 0, 11), dengan_kedalaman(LEMPUNG, 11, 15)})},
+        {30.0, 5.0, nullptr, Json::array({dengan_kedalaman(ISI, 0, 5)})},    // tip inside the first layer
+        {30.0, 11.0, nullptr, Json::array({dengan_kedalaman(ISI, 0, 11)})},  // tip at an interface
         {30.0, 20.0, -5.0,
-         Dok::array({dengan_kedalaman(LEMPUNG, 0, 10)})},  // head below an interface, pile below the base
-        {30.0, 4.0, -3.0, Dok::array({dengan_kedalaman(LEMPUNG, 0, 4)})},  // head at an interface
+         Json::array({dengan_kedalaman(LEMPUNG, 0, 10)})},  // head below an interface, pile below the base
+        {30.0, 4.0, -3.0, Json::array({dengan_kedalaman(LEMPUNG, 0, 4)})},  // head at an interface
         {30.0, 15.0, 10.0,
-         Dok::array({dengan_kedalaman(ISI, 2, 13), dengan_kedalaman(LEMPUNG, 13, 15)})},  // head above ground
-        {80.0, 2.0, nullptr, Dok::array({dengan_kedalaman(ISI, 0, 2)})},  // beyond the interfaces: end elevations
+         Json::array({dengan_kedalaman(ISI, 2, 13), dengan_kedalaman(LEMPUNG, 13, 15)})},  // head above ground
+        {80.0, 2.0, nullptr, Json::array({dengan_kedalaman(ISI, 0, 2)})},  // beyond the interfaces: end elevations
     };
     for (const Kasus& k : kasus) EXPECT_EQ(lapisan_di(p, k.x, k.panjang, k.y0), k.harap) << k.x << " " << k.panjang;
 }
 
 TEST(LapisanDi, LayersWithoutSoilAndZeroThickness) {
-    Dok p = example_project();
-    p["geometry"]["interfaces"][1]["points"] = Dok::parse("[[-10, -3], [10, 0], [50, -3]]");
+    Json p = example_project();
+    p["geometry"]["interfaces"][1]["points"] = Json::parse("[[-10, -3], [10, 0], [50, -3]]");
     // At x = 10 the two interfaces meet: the first layer has no thickness there.
-    EXPECT_EQ(lapisan_di(p, 10.0, 4.0), Dok::array({dengan_kedalaman(LEMPUNG, 0, 4)}));
+    EXPECT_EQ(lapisan_di(p, 10.0, 4.0), Json::array({dengan_kedalaman(LEMPUNG, 0, 4)}));
 
     p = example_project();
-    const Dok tanpa = lapisan(0, 0, "—", nullptr, nullptr, nullptr, nullptr);
-    for (Dok assign : {Dok::parse("[null, null]"), Dok::parse(R"(["unknown"])"), Dok::array()}) {
+    const Json tanpa = lapisan(0, 0, "—", nullptr, nullptr, nullptr, nullptr);
+    for (Json assign : {Json::parse("[null, null]"), Json::parse(R"(["unknown"])"), Json::array()}) {
         p["assign"] = assign;
         EXPECT_EQ(lapisan_di(p, 30.0, 15.0, 8.0),
-                  Dok::array({dengan_kedalaman(tanpa, 0, 11), dengan_kedalaman(tanpa, 11, 15)}))
+                  Json::array({dengan_kedalaman(tanpa, 0, 11), dengan_kedalaman(tanpa, 11, 15)}))
             << assign;
     }
-    Dok pori = example_project();
+    Json pori = example_project();
     pori["materials"][0]["sat_from_porosity"] = true;
     EXPECT_BITS_EQ(lapisan_di(pori, 30.0, 5.0)[0]["gamma_sat"].get<double>(), D("19.9"));
 }
@@ -159,10 +159,10 @@ TEST(LapisanDi, LayersWithoutSoilAndZeroThickness) {
 // ---- summary for Pondrix
 
 TEST(TeksPondrix, PilesWithAndWithoutCrossing) {
-    Dok p = example_project("water");
-    p["reinforcement"]["piles"] = Dok::array({tiang(30.0, nullptr, 15.0, 2.0), tiang(-5.0, nullptr, 6.0, 1.5)});
-    Dok hasil = hasil_batas("[[20, 8, 8], [30, 4, 8], [40, 8, 8]]");
-    hasil["piles"] = Dok::parse(R"([{"active": 12.5, "passive": 3.25, "pile_force": 18.5}])");
+    Json p = example_project("water");
+    p["reinforcement"]["piles"] = Json::array({tiang(30.0, nullptr, 15.0, 2.0), tiang(-5.0, nullptr, 6.0, 1.5)});
+    Json hasil = hasil_batas("[[20, 8, 8], [30, 4, 8], [40, 8, 8]]");
+    hasil["piles"] = Json::parse(R"([{"active": 12.5, "passive": 3.25, "pile_force": 18.5}])");
     const std::string harap =
         "Kavreno → Pondrix (Shear Demand Along Depth). Units: m, kN, kPa, kN/m³.\n"
         "\n"

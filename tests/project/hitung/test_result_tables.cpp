@@ -17,26 +17,26 @@ namespace {
 const double INF = std::numeric_limits<double>::infinity();
 const char* const STRIP = "\u2014";
 
-Dok irisan(int no, double x1, double x2) {
+Json irisan(int no, double x1, double x2) {
     return {{"no", no}, {"x1", x1}, {"x2", x2}, {"b", x2 - x1}, {"alpha", 2.0}, {"l", 1.0}, {"c", 5.0}, {"phi", 30.0},
             {"W", 100.0}, {"U", 0.0}, {"N", 80.0}, {"T", 40.0}, {"E_left", 0.0}, {"E_right", 10.0}};
 }
 
 // A standard analysis of a circle, in canonical units, as the run lays it out.
-Dok hasil_lingkaran() {
+Json hasil_lingkaran() {
     return {{"method", "bishop"},
             {"method_name", "Bishop"},
             {"surface", "circular"},
             {"mode", "standard"},
             {"situation", "permanent"},
-            {"warnings", Dok::array()},
+            {"warnings", Json::array()},
             {"stage", nullptr},
             {"analysis_name", nullptr},
             {"F", 1.23456},
             {"converged", true},
             {"circle", {{"xc", 12.5}, {"yc", 20.0}, {"R", 15.0}}},
-            {"slices", Dok::array({irisan(1, 0.0, 1.0), irisan(2, 1.0, 2.0)})},
-            {"boundaries", Dok::array()},
+            {"slices", Json::array({irisan(1, 0.0, 1.0), irisan(2, 1.0, 2.0)})},
+            {"boundaries", Json::array()},
             {"verification", {{"ok", false}, {"perlu", 1.5}, {"teks", "FS = 1.235 < 1.50 required, not satisfied"}}},
             {"surplus", {{"Fd", 1.5}, {"top", 12.0}, {"bottom", -3.25}, {"top_angle", 10.0}, {"bottom_angle", 5.5}}},
             {"moments", {{"Ma", 100.0}, {"Mp", 123.456}, {"Fa", 50.0}, {"Fp", 61.7}}}};
@@ -58,26 +58,26 @@ std::string nilai_dari(const std::vector<BarisRingkasan>& rows, const std::strin
 
 TEST(ResultTables, NumberText) {
     struct Kasus {
-        Dok v;
+        Json v;
         int nd;
         const char* teks;
     };
     const Kasus kasus[] = {
-        {Dok(nullptr), 3, STRIP}, {Dok(INF), 2, STRIP},       {Dok(-INF), 0, STRIP},
-        {Dok(std::nan("")), 3, STRIP}, {Dok(1.23456), 2, "1.23"}, {Dok(0.125), 2, "0.12"},
-        {Dok(2.675), 2, "2.67"},  {Dok(1234567.0), 2, "1234567.00"}, {Dok(-0.0001), 3, "-0.000"},
-        {Dok(7), 3, "7.000"},     {Dok(1.0005), 3, "1.000"},   {Dok(0.5), 0, "0"},
+        {Json(nullptr), 3, STRIP}, {Json(INF), 2, STRIP},       {Json(-INF), 0, STRIP},
+        {Json(std::nan("")), 3, STRIP}, {Json(1.23456), 2, "1.23"}, {Json(0.125), 2, "0.12"},
+        {Json(2.675), 2, "2.67"},  {Json(1234567.0), 2, "1234567.00"}, {Json(-0.0001), 3, "-0.000"},
+        {Json(7), 3, "7.000"},     {Json(1.0005), 3, "1.000"},   {Json(0.5), 0, "0"},
     };
     for (const Kasus& k : kasus) EXPECT_EQ(_angka(k.v, k.nd), k.teks) << k.v;
-    EXPECT_EQ(_angka(Dok(1.0)), "1.000");
-    EXPECT_THROW(_angka(Dok("1.5")), kavreno::UserError);
+    EXPECT_EQ(_angka(Json(1.0)), "1.000");
+    EXPECT_THROW(_angka(Json("1.5")), kavreno::UserError);
     // Without the window's helpers in the process the decimal point is ".".
     EXPECT_EQ(decimal_point(), ".");
     EXPECT_EQ(_u("US", "line_force"), (std::pair<std::string, double>{"kip/ft", D("0.06852176585679176")}));
 }
 
 TEST(ResultTables, SummaryOfACircle) {
-    const Dok h = hasil_lingkaran();
+    const Json h = hasil_lingkaran();
     const auto si = ringkasan(h);
     const std::vector<std::pair<std::string, std::string>> harap = {
         {"Method", "Bishop"},
@@ -100,7 +100,7 @@ TEST(ResultTables, SummaryOfACircle) {
     ASSERT_EQ(si.size(), harap.size());
     for (std::size_t i = 0; i < harap.size(); ++i) {
         EXPECT_EQ(si[i].first, harap[i].first);
-        EXPECT_EQ(si[i].second, Dok(harap[i].second)) << harap[i].first;
+        EXPECT_EQ(si[i].second, Json(harap[i].second)) << harap[i].first;
     }
     const auto us = ringkasan(h, "US");
     EXPECT_EQ(nilai_dari(us, "Circle centre x"), "41.010 ft");
@@ -111,7 +111,7 @@ TEST(ResultTables, SummaryOfACircle) {
 }
 
 TEST(ResultTables, SummaryRowsThatDependOnTheResult) {
-    Dok h = hasil_lingkaran();
+    Json h = hasil_lingkaran();
     h["stage"] = "Excavation";
     h["analysis_name"] = "Analysis 2";
     h["mode"] = "random";
@@ -119,7 +119,7 @@ TEST(ResultTables, SummaryRowsThatDependOnTheResult) {
     h["F"] = INF;
     h.erase("circle");
     h["surface"] = "POLYGONAL";
-    h["polygon"] = Dok::array({Dok::array({0, 10}), Dok::array({5.0, 7.5})});
+    h["polygon"] = Json::array({Json::array({0, 10}), Json::array({5.0, 7.5})});
     h["moments"] = {{"Fa", 50.0}, {"Fp", 61.7}};
     h["surplus"] = nullptr;
     auto rows = ringkasan(h);
@@ -139,14 +139,14 @@ TEST(ResultTables, SummaryRowsThatDependOnTheResult) {
     h["analysis_name"] = nullptr;
     h["evaluations"] = 0;
     h["F"] = nullptr;
-    h["moments"] = Dok::object();
+    h["moments"] = Json::object();
     rows = ringkasan(h);
     EXPECT_EQ(rows.front().first, "Method");
     EXPECT_EQ(nilai_dari(rows, "Factor of safety FS"), STRIP);
     EXPECT_EQ(nilai_dari(rows, "Slip surfaces evaluated"), "(absent)");
     EXPECT_EQ(nilai_dari(rows, "Sum of active forces Fa"), "(absent)");
 
-    Dok rusak = hasil_lingkaran();
+    Json rusak = hasil_lingkaran();
     rusak["mode"] = "other";
     EXPECT_THROW(ringkasan(rusak), kavreno::KeyError);
     rusak = hasil_lingkaran();
@@ -158,7 +158,7 @@ TEST(ResultTables, SummaryRowsThatDependOnTheResult) {
 }
 
 TEST(ResultTables, SliceTableTitlesAndCells) {
-    const Dok h = hasil_lingkaran();
+    const Json h = hasil_lingkaran();
     const Tabel si = tabel(h);
     EXPECT_EQ(si.head, (std::vector<std::string>{"Slice", "x left [m]", "x right [m]", "b [m]", "\u03b1 [\u00b0]", "l [m]",
                                                  "c [kPa]", "\u03c6 [\u00b0]", "U [kN/m]", "N\u2032 [kN/m]", "T [kN/m]",
@@ -168,7 +168,7 @@ TEST(ResultTables, SliceTableTitlesAndCells) {
                                         "c [ksf]", "\u03c6 [\u00b0]", "U [kip/ft]", "N\u2032 [kip/ft]", "T [kip/ft]",
                                         "E left [kip/ft]", "E right [kip/ft]"}));
     ASSERT_EQ(si.rows.size(), 2u);
-    EXPECT_EQ(si.rows[1][0], Dok(2));
+    EXPECT_EQ(si.rows[1][0], Json(2));
     EXPECT_TRUE(si.rows[1][0].is_number_integer());
     EXPECT_BITS_EQ(tabel(h, "slices", "US").rows[1][1].get<double>(), D("3.280839895013123"));
     EXPECT_BITS_EQ(tabel(h, "slices", "US").rows[1][4].get<double>(), 2.0);  // angles are not scaled
@@ -177,7 +177,7 @@ TEST(ResultTables, SliceTableTitlesAndCells) {
         EXPECT_EQ(t.head, si.head) << jenis;
         EXPECT_EQ(t.rows, si.rows) << jenis;
     }
-    Dok tanpa = h;
+    Json tanpa = h;
     tanpa.erase("slices");
     EXPECT_THROW(tabel(tanpa, "other"), kavreno::KeyError);
     // Every other kind without its list: the whole header and no rows.
@@ -194,35 +194,35 @@ TEST(ResultTables, SliceTableTitlesAndCells) {
 }
 
 TEST(ResultTables, GridIsSortedWithInadmissiblePointsLast) {
-    Dok h = hasil_lingkaran();
-    const Dok F[] = {Dok(1.4), Dok(nullptr), Dok(1.2), Dok(nullptr), Dok(1.3)};
-    h["grid"] = Dok::array();
+    Json h = hasil_lingkaran();
+    const Json F[] = {Json(1.4), Json(nullptr), Json(1.2), Json(nullptr), Json(1.3)};
+    h["grid"] = Json::array();
     for (int i = 0; i < 5; ++i) h["grid"].push_back({{"xc", double(i)}, {"yc", 0.0}, {"R", 5.0}, {"F", F[i]}});
     const Tabel t = tabel(h, "grid");
     EXPECT_EQ(t.head, (std::vector<std::string>{"No", "Centre x [m]", "Centre y [m]", "Radius [m]", "FS"}));
     ASSERT_EQ(t.rows.size(), 5u);
     const double xc[] = {2.0, 4.0, 0.0, 1.0, 3.0};
-    const Dok fs[] = {Dok(1.2), Dok(1.3), Dok(1.4), Dok(STRIP), Dok(STRIP)};
+    const Json fs[] = {Json(1.2), Json(1.3), Json(1.4), Json(STRIP), Json(STRIP)};
     for (std::size_t i = 0; i < 5; ++i) {
-        EXPECT_EQ(t.rows[i][0], Dok(static_cast<int>(i) + 1));
+        EXPECT_EQ(t.rows[i][0], Json(static_cast<int>(i) + 1));
         EXPECT_BITS_EQ(t.rows[i][1].get<double>(), xc[i]);
         EXPECT_EQ(t.rows[i][4], fs[i]);
     }
 }
 
 TEST(ResultTables, TrialsKeepTheTenLowestInAStableOrder) {
-    Dok h = hasil_lingkaran();
-    h["trials"] = Dok::array();
+    Json h = hasil_lingkaran();
+    h["trials"] = Json::array();
     // 25 trials: F = 2.0 + (i * 7 % 25) / 10, three inadmissible, and two equal lowest.
     for (int i = 0; i < 25; ++i) {
-        Dok F = (i == 3 || i == 11 || i == 17) ? Dok(nullptr) : Dok(2.0 + (i * 7 % 25) / 10.0);
+        Json F = (i == 3 || i == 11 || i == 17) ? Json(nullptr) : Json(2.0 + (i * 7 % 25) / 10.0);
         h["trials"].push_back({{"xc", double(i)}, {"yc", 1.0}, {"R", 2.0}, {"F", F}, {"entry", 0.5}, {"exit", 3.0}});
     }
     h["trials"][20]["F"] = 1.0;
     h["trials"][5]["F"] = 1.0;
     h["trials"][8].erase("entry");
     h["trials"][8]["F"] = 1.5;
-    h["trials"].push_back({{"polygon", Dok::array({Dok::array({1.0, 5.0}), Dok::array({4.0, 2.0}), Dok::array({9.0, 1.0})})},
+    h["trials"].push_back({{"polygon", Json::array({Json::array({1.0, 5.0}), Json::array({4.0, 2.0}), Json::array({9.0, 1.0})})},
                            {"F", 1.1}});
     const Tabel t = tabel(h, "trials");
     EXPECT_EQ(t.head, (std::vector<std::string>{"No", "FS", "Entry x [m]", "Exit x [m]", "Centre x [m]", "Centre y [m]",
@@ -231,27 +231,27 @@ TEST(ResultTables, TrialsKeepTheTenLowestInAStableOrder) {
     // Lowest first; the two trials with F 1.0 in list order (5 before 20).
     EXPECT_BITS_EQ(t.rows[0][4].get<double>(), 5.0);
     EXPECT_BITS_EQ(t.rows[1][4].get<double>(), 20.0);
-    EXPECT_EQ(t.rows[2], (std::vector<Dok>{Dok(3), Dok(1.1), Dok(1.0), Dok(9.0), Dok(STRIP), Dok(STRIP), Dok(STRIP)}));
-    EXPECT_EQ(t.rows[3][2], Dok(STRIP));  // the circle without "entry"
+    EXPECT_EQ(t.rows[2], (std::vector<Json>{Json(3), Json(1.1), Json(1.0), Json(9.0), Json(STRIP), Json(STRIP), Json(STRIP)}));
+    EXPECT_EQ(t.rows[3][2], Json(STRIP));  // the circle without "entry"
     EXPECT_BITS_EQ(t.rows[3][4].get<double>(), 8.0);
     for (std::size_t i = 0; i < 10; ++i) {
-        EXPECT_EQ(t.rows[i][0], Dok(static_cast<int>(i) + 1));
+        EXPECT_EQ(t.rows[i][0], Json(static_cast<int>(i) + 1));
         if (i > 0) { EXPECT_LE(t.rows[i - 1][1].get<double>(), t.rows[i][1].get<double>()); }
     }
-    Dok vier = h;
-    vier["trials"] = Dok::array({h["trials"][0], h["trials"][1], h["trials"][3], h["trials"][4], h["trials"][25]});
+    Json vier = h;
+    vier["trials"] = Json::array({h["trials"][0], h["trials"][1], h["trials"][3], h["trials"][4], h["trials"][25]});
     EXPECT_EQ(tabel(vier, "trials").rows.size(), 4u);
 }
 
 TEST(ResultTables, AllMethods) {
-    Dok h = hasil_lingkaran();
-    const Dok ver = {{"ok", true}, {"perlu", 1.5}, {"teks", "satisfied"}};
-    h["all_methods"] = Dok::array({
+    Json h = hasil_lingkaran();
+    const Json ver = {{"ok", true}, {"perlu", 1.5}, {"teks", "satisfied"}};
+    h["all_methods"] = Json::array({
         {{"method", "bishop"}, {"name", "Bishop"}, {"F", 1.6}, {"converged", true}, {"verification", ver},
          {"moments", {{"Ma", 100.0}, {"Mp", 160.0}, {"Fa", 20.0}, {"Fp", 32.0}}}},
         {{"method", "spencer"}, {"name", "Spencer"}, {"F", 1.23456}, {"converged", false}, {"verification", ver}},
         {{"method", "janbu"}, {"name", "Janbu"}, {"F", nullptr}, {"converged", true}, {"verification", ver},
-         {"moments", Dok::object()}},
+         {"moments", Json::object()}},
         {{"method", "sarma"}, {"name", "Sarma"}, {"F", nullptr}, {"converged", false},
          {"error", "No admissible slip surface."}},
     });
@@ -259,14 +259,14 @@ TEST(ResultTables, AllMethods) {
     EXPECT_EQ(t.head, (std::vector<std::string>{"Method", "FS", "Fa [kN/m]", "Fp [kN/m]", "Ma [kNm/m]", "Mp [kNm/m]",
                                                 "Verification"}));
     ASSERT_EQ(t.rows.size(), 4u);
-    EXPECT_EQ(t.rows[0], (std::vector<Dok>{Dok("Bishop"), Dok(1.6), Dok(20.0), Dok(32.0), Dok(100.0), Dok(160.0),
-                                           Dok("satisfied")}));
-    EXPECT_EQ(t.rows[1], (std::vector<Dok>{Dok("Spencer"), Dok("1.235 (not converged)"), Dok(STRIP), Dok(STRIP), Dok(STRIP),
-                                           Dok(STRIP), Dok("satisfied")}));
-    EXPECT_EQ(t.rows[2][1], Dok(STRIP));
-    EXPECT_EQ(t.rows[2][2], Dok(STRIP));
-    EXPECT_EQ(t.rows[3][1], Dok(STRIP));
-    EXPECT_EQ(t.rows[3][6], Dok("No admissible slip surface."));
+    EXPECT_EQ(t.rows[0], (std::vector<Json>{Json("Bishop"), Json(1.6), Json(20.0), Json(32.0), Json(100.0), Json(160.0),
+                                           Json("satisfied")}));
+    EXPECT_EQ(t.rows[1], (std::vector<Json>{Json("Spencer"), Json("1.235 (not converged)"), Json(STRIP), Json(STRIP), Json(STRIP),
+                                           Json(STRIP), Json("satisfied")}));
+    EXPECT_EQ(t.rows[2][1], Json(STRIP));
+    EXPECT_EQ(t.rows[2][2], Json(STRIP));
+    EXPECT_EQ(t.rows[3][1], Json(STRIP));
+    EXPECT_EQ(t.rows[3][6], Json("No admissible slip surface."));
 
     h.erase("circle");
     const Tabel p = tabel(h, "all_methods", "US");
@@ -276,8 +276,8 @@ TEST(ResultTables, AllMethods) {
 }
 
 TEST(ResultTables, PilesAnchorsAndReinforcement) {
-    Dok h = hasil_lingkaran();
-    h["piles"] = Dok::array({
+    Json h = hasil_lingkaran();
+    h["piles"] = Json::array({
         {{"x", 10.0}, {"ground", 5.0}, {"slip", nullptr}, {"depth", nullptr}, {"length", 8.0}, {"T", 100.0},
          {"spacing", 2.0}, {"active", 3.0}, {"passive", nullptr}, {"pile_force", 50.0}},
         {{"x", 12.0}, {"ground", 6.0}, {"slip", 2.0}, {"depth", 4.0}, {"length", 8.0}, {"T", 100}, {"spacing", 2.0}},
@@ -287,55 +287,55 @@ TEST(ResultTables, PilesAnchorsAndReinforcement) {
                                                 "T [kip]", "Spacing [ft]", "Active force [kip/ft]", "Passive force [kip/ft]",
                                                 "Pile force for FS 1.50 [kip]"}));
     EXPECT_BITS_EQ(t.rows[0][1].get<double>(), 10 * D("3.280839895013123"));
-    EXPECT_EQ(t.rows[0][3], Dok(STRIP));
-    EXPECT_EQ(t.rows[0][4], Dok(STRIP));
-    EXPECT_EQ(t.rows[0][8], Dok(STRIP));
+    EXPECT_EQ(t.rows[0][3], Json(STRIP));
+    EXPECT_EQ(t.rows[0][4], Json(STRIP));
+    EXPECT_EQ(t.rows[0][8], Json(STRIP));
     EXPECT_BITS_EQ(t.rows[0][5].get<double>(), D("22.48089430997105"));
-    EXPECT_EQ(t.rows[1][7], Dok(STRIP));  // a sarma pile row ends with its spacing
-    EXPECT_EQ(t.rows[1][9], Dok(STRIP));
+    EXPECT_EQ(t.rows[1][7], Json(STRIP));  // a sarma pile row ends with its spacing
+    EXPECT_EQ(t.rows[1][9], Json(STRIP));
     h.erase("surplus");
     EXPECT_EQ(tabel(h, "piles").head.back(), "Pile force for FS \u2014 [kN]");
 
-    h["anchors"] = Dok::array({{{"x", 1.0}, {"y", 2.0}, {"force", 200.0}, {"required_free_length", nullptr},
+    h["anchors"] = Json::array({{{"x", 1.0}, {"y", 2.0}, {"force", 200.0}, {"required_free_length", nullptr},
                                 {"free_length", 6.0}, {"root_length", 4.0}, {"acting", 0.25}}});
     t = tabel(h, "anchors");
     EXPECT_EQ(t.head, (std::vector<std::string>{"Anchor", "x [m]", "y [m]", "Force [kN]", "Free length [m]",
                                                 "Required free length [m]", "Acting force [%]"}));
-    EXPECT_EQ(t.rows[0], (std::vector<Dok>{Dok(1), Dok(1.0), Dok(2.0), Dok(200.0), Dok(6.0), Dok(STRIP), Dok(25.0)}));
+    EXPECT_EQ(t.rows[0], (std::vector<Json>{Json(1), Json(1.0), Json(2.0), Json(200.0), Json(6.0), Json(STRIP), Json(25.0)}));
 
-    h["reinforcement_forces"] = Dok::array({{{"type", "Nail"}, {"no", 2}, {"force", 0}, {"per_element", 0.0}, {"acting", false}}});
+    h["reinforcement_forces"] = Json::array({{{"type", "Nail"}, {"no", 2}, {"force", 0}, {"per_element", 0.0}, {"acting", false}}});
     t = tabel(h, "reinforcement", "US");
     EXPECT_EQ(t.head, (std::vector<std::string>{"Element", "No", "Force [kip/ft]", "Force per element [kip]", "Acting"}));
-    EXPECT_EQ(t.rows[0], (std::vector<Dok>{Dok("Nail"), Dok(2), Dok(0.0), Dok(0.0), Dok("No")}));
+    EXPECT_EQ(t.rows[0], (std::vector<Json>{Json("Nail"), Json(2), Json(0.0), Json(0.0), Json("No")}));
 }
 
 TEST(ResultTables, JsonText) {
     struct Kasus {
-        Dok v;
+        Json v;
         const char* teks;
     };
     const Kasus kasus[] = {
-        {Dok(1.0), "1.0"},
-        {Dok(0.0001), "0.0001"},
-        {Dok(1e15), "1000000000000000.0"},
-        {Dok(1e-5), "1e-05"},
-        {Dok(1e16), "1e+16"},
-        {Dok(-0.0), "-0.0"},
-        {Dok(3), "3"},
-        {Dok(std::nan("")), "null"},
-        {Dok(-INF), "null"},
-        {Dok::object(), "{}"},
-        {Dok{{"F", 1.5}}, "{\n \"F\": 1.5\n}"},
-        {Dok{{"w", "10\u00b0 \u2014 \u03c6\nx\t\"\\\x01"}}, "{\n \"w\": \"10\u00b0 \u2014 \u03c6\\nx\\t\\\"\\\\\\u0001\"\n}"},
-        {Dok{{"_k", true}, {"a", Dok::array()}, {"b", Dok::array({Dok::object(), Dok{{"F", INF}, {"n", 2}}})}},
+        {Json(1.0), "1.0"},
+        {Json(0.0001), "0.0001"},
+        {Json(1e15), "1000000000000000.0"},
+        {Json(1e-5), "1e-05"},
+        {Json(1e16), "1e+16"},
+        {Json(-0.0), "-0.0"},
+        {Json(3), "3"},
+        {Json(std::nan("")), "null"},
+        {Json(-INF), "null"},
+        {Json::object(), "{}"},
+        {Json{{"F", 1.5}}, "{\n \"F\": 1.5\n}"},
+        {Json{{"w", "10\u00b0 \u2014 \u03c6\nx\t\"\\\x01"}}, "{\n \"w\": \"10\u00b0 \u2014 \u03c6\\nx\\t\\\"\\\\\\u0001\"\n}"},
+        {Json{{"_k", true}, {"a", Json::array()}, {"b", Json::array({Json::object(), Json{{"F", INF}, {"n", 2}}})}},
          "{\n \"_k\": true,\n \"a\": [],\n \"b\": [\n  {},\n  {\n   \"F\": null,\n   \"n\": 2\n  }\n ]\n}"},
-        {Dok{{"p", Dok::array({Dok::array({1.0, std::nan("")})})}}, "{\n \"p\": [\n  [\n   1.0,\n   null\n  ]\n ]\n}"},
+        {Json{{"p", Json::array({Json::array({1.0, std::nan("")})})}}, "{\n \"p\": [\n  [\n   1.0,\n   null\n  ]\n ]\n}"},
     };
     for (const Kasus& k : kasus) EXPECT_EQ(json_hasil(k.v), k.teks);
 
-    Dok h = hasil_lingkaran();
+    Json h = hasil_lingkaran();
     h["F"] = INF;
-    const Dok asli = h;
+    const Json asli = h;
     const std::string teks = json_hasil(h);
     EXPECT_EQ(h.dump(), asli.dump());
     EXPECT_TRUE(std::isinf(h["F"].get<double>()));  // the record itself is not cleaned
@@ -344,21 +344,21 @@ TEST(ResultTables, JsonText) {
 }
 
 TEST(ResultTables, CsvText) {
-    Dok h = hasil_lingkaran();
-    h["slices"] = Dok::array({irisan(2, 0.1 + 0.2, 2.0)});
+    Json h = hasil_lingkaran();
+    h["slices"] = Json::array({irisan(2, 0.1 + 0.2, 2.0)});
     const std::string si = csv_teks(h);
     EXPECT_EQ(si,
               "Slice,x left [m],x right [m],b [m],\u03b1 [\u00b0],l [m],c [kPa],\u03c6 [\u00b0],U [kN/m],N\u2032 [kN/m],"
               "T [kN/m],E left [kN/m],E right [kN/m]\n"
               "2,0.30000000000000004,2.0,1.7,2.0,1.0,5.0,30.0,0.0,80.0,40.0,0.0,10.0\n");
-    h["all_methods"] = Dok::array({{{"method", "x"}, {"name", "A,\tB \"q\""}, {"F", 1e-5}, {"converged", true},
+    h["all_methods"] = Json::array({{{"method", "x"}, {"name", "A,\tB \"q\""}, {"F", 1e-5}, {"converged", true},
                                     {"error", "line\nbreak"}}});
     EXPECT_EQ(csv_teks(h, "all_methods", "\t"),
               "Method\tFS\tFa [kN/m]\tFp [kN/m]\tMa [kNm/m]\tMp [kNm/m]\tVerification\n"
               "\"A,\tB \"\"q\"\"\"\t1e-05\t\u2014\t\u2014\t\u2014\t\u2014\t\"line\nbreak\"\n");
     EXPECT_EQ(csv_teks(h, "all_methods", ";").substr(0, 7), "Method;");
     // Non-finite floats are written as such; null cells (none here) would be empty.
-    h["grid"] = Dok::array({{{"xc", 1.0}, {"yc", 2.0}, {"R", 3.0}, {"F", std::nan("")}},
+    h["grid"] = Json::array({{{"xc", 1.0}, {"yc", 2.0}, {"R", 3.0}, {"F", std::nan("")}},
                             {{"xc", 4.0}, {"yc", 5.0}, {"R", -INF}, {"F", INF}}});
     EXPECT_EQ(csv_teks(h, "grid"), "No,Centre x [m],Centre y [m],Radius [m],FS\n1,4.0,5.0,-inf,inf\n2,1.0,2.0,3.0,nan\n");
 }
@@ -377,9 +377,9 @@ TEST(ResultTables, CsvGuardsTextCellsAgainstFormulas) {
         {"\t", "'\t"}, {"\r-1", "'\r-1"}, {" =1+2", " =1+2"},
     };
     for (const auto& k : kasus) EXPECT_EQ(sel_aman_csv(k.masuk), k.keluar) << k.masuk;
-    Dok h = hasil_lingkaran();
-    h["slices"] = Dok::array({irisan(1, 0.0, 1.0)});
-    h["all_methods"] = Dok::array({{{"method", "x"}, {"name", "=1+1"}, {"F", -1.5}, {"converged", true},
+    Json h = hasil_lingkaran();
+    h["slices"] = Json::array({irisan(1, 0.0, 1.0)});
+    h["all_methods"] = Json::array({{{"method", "x"}, {"name", "=1+1"}, {"F", -1.5}, {"converged", true},
                                     {"error", "@x"}}});
     EXPECT_EQ(csv_teks(h, "all_methods"),
               "Method,FS,Fa [kN/m],Fp [kN/m],Ma [kNm/m],Mp [kNm/m],Verification\n"
@@ -387,8 +387,8 @@ TEST(ResultTables, CsvGuardsTextCellsAgainstFormulas) {
 }
 
 TEST(ResultTables, CsvOfAllTables) {
-    Dok h = hasil_lingkaran();
-    h["slices"] = Dok::array({irisan(1, 0.0, 1.0)});
+    Json h = hasil_lingkaran();
+    h["slices"] = Json::array({irisan(1, 0.0, 1.0)});
     const std::string slices = csv_teks(h);
     const std::string standard = csv_semua(h);
     const std::string ringkas =
@@ -400,17 +400,17 @@ TEST(ResultTables, CsvOfAllTables) {
         "\"Surplus sliding force at the crest (from bottom, FS 1.50)\",'-3.25 kN/m at 5.50\u00b0\n";
     EXPECT_EQ(standard, ringkas + "\n" + slices);
 
-    h["all_methods"] = Dok::array({{{"method", "bishop"}, {"name", "Bishop"}, {"F", 1.6}, {"converged", true},
+    h["all_methods"] = Json::array({{{"method", "bishop"}, {"name", "Bishop"}, {"F", 1.6}, {"converged", true},
                                     {"verification", {{"teks", "ok"}}}}});
-    h["grid"] = Dok::array({{{"xc", 1.0}, {"yc", 2.0}, {"R", 3.0}, {"F", 1.6}}});
+    h["grid"] = Json::array({{{"xc", 1.0}, {"yc", 2.0}, {"R", 3.0}, {"F", 1.6}}});
     EXPECT_EQ(csv_semua(h), ringkas + "\n" + csv_teks(h, "all_methods") + "\n" + slices + "\n" + csv_teks(h, "grid"));
 
     h.erase("circle");
-    h["polygon"] = Dok::array({Dok::array({0.0, 10.0}), Dok::array({5.0, 7.5})});
-    h["slices"] = Dok::array();
+    h["polygon"] = Json::array({Json::array({0.0, 10.0}), Json::array({5.0, 7.5})});
+    h["slices"] = Json::array();
     h.erase("all_methods");
     h.erase("grid");
-    h["trials"] = Dok::array({{{"polygon", h["polygon"]}, {"F", 1.7}}});
+    h["trials"] = Json::array({{{"polygon", h["polygon"]}, {"F", 1.7}}});
     const std::string teks = csv_semua(h);
     EXPECT_NE(teks.find("\nSlip-surface points,\"(0.00, 10.00); (5.00, 7.50)\"\n"), std::string::npos);
     const std::string akhir =
@@ -422,40 +422,40 @@ TEST(ResultTables, CsvOfAllTables) {
 }
 
 TEST(ResultTables, ReportBlocks) {
-    Dok h = hasil_lingkaran();
-    h["slices"] = Dok::array();
-    h["anchors"] = Dok::array({{{"x", 1.0}, {"y", 2.0}, {"force", 200.0}, {"required_free_length", 3.0},
+    Json h = hasil_lingkaran();
+    h["slices"] = Json::array();
+    h["anchors"] = Json::array({{{"x", 1.0}, {"y", 2.0}, {"force", 200.0}, {"required_free_length", 3.0},
                                 {"free_length", 6.0}, {"root_length", 4.0}, {"acting", 1.0}}});
-    h["piles"] = Dok::array({{{"x", 10.0}, {"ground", 5.0}, {"slip", 1.0}, {"depth", 4.0}, {"length", 8.0}, {"T", 100.0},
+    h["piles"] = Json::array({{{"x", 10.0}, {"ground", 5.0}, {"slip", 1.0}, {"depth", 4.0}, {"length", 8.0}, {"T", 100.0},
                               {"spacing", 2.0}}});
-    Dok b = blok_tabel(h);
+    Json b = blok_tabel(h);
     ASSERT_EQ(b.size(), 1u);
     EXPECT_EQ(b[0][0], "results");
     EXPECT_EQ(b[0][1], "Results");
     std::vector<std::string> judul;
-    for (const Dok& blok : b[0][2]) {
+    for (const Json& blok : b[0][2]) {
         EXPECT_EQ(blok[0], "table");
         judul.push_back(blok[1].get<std::string>());
     }
     EXPECT_EQ(judul, (std::vector<std::string>{"Summary", "Anchors", "Stabilizing piles"}));  // no rows: no "Slices"
-    const Dok& ringkas = b[0][2][0];
-    EXPECT_EQ(ringkas[2], Dok::array({"Item", "Value"}));
-    EXPECT_EQ(ringkas[3][6], Dok::array({"Circle centre x", "12.500 m"}));
-    EXPECT_EQ(b[0][2][2][3][0][0], Dok(1));
+    const Json& ringkas = b[0][2][0];
+    EXPECT_EQ(ringkas[2], Json::array({"Item", "Value"}));
+    EXPECT_EQ(ringkas[3][6], Json::array({"Circle centre x", "12.500 m"}));
+    EXPECT_EQ(b[0][2][2][3][0][0], Json(1));
 
-    h["slices"] = Dok::array({irisan(1, 0.0, 1.0)});
-    h["all_methods"] = Dok::array({{{"method", "bishop"}, {"name", "Bishop"}, {"F", 1.6}, {"converged", true},
+    h["slices"] = Json::array({irisan(1, 0.0, 1.0)});
+    h["all_methods"] = Json::array({{{"method", "bishop"}, {"name", "Bishop"}, {"F", 1.6}, {"converged", true},
                                     {"verification", {{"teks", "ok"}}}}});
-    h["grid"] = Dok::array({{{"xc", 1.0}, {"yc", 2.0}, {"R", 3.0}, {"F", nullptr}}});
-    h["trials"] = Dok::array({{{"polygon", Dok::array({Dok::array({0.0, 1.0})})}, {"F", 1.7}}});
-    h["reinforcement_forces"] = Dok::array({{{"type", "Pile"}, {"no", 1}, {"force", 5.0}, {"per_element", 10.0}, {"acting", true}}});
+    h["grid"] = Json::array({{{"xc", 1.0}, {"yc", 2.0}, {"R", 3.0}, {"F", nullptr}}});
+    h["trials"] = Json::array({{{"polygon", Json::array({Json::array({0.0, 1.0})})}, {"F", 1.7}}});
+    h["reinforcement_forces"] = Json::array({{{"type", "Pile"}, {"no", 1}, {"force", 5.0}, {"per_element", 10.0}, {"acting", true}}});
     judul.clear();
     b = blok_tabel(h, "US");
-    for (const Dok& blok : b[0][2]) judul.push_back(blok[1].get<std::string>());
+    for (const Json& blok : b[0][2]) judul.push_back(blok[1].get<std::string>());
     EXPECT_EQ(judul, (std::vector<std::string>{"Summary", "All methods", "Slices", "Grid search", "10 most critical surfaces",
                                                "Anchors", "Stabilizing piles", "Reinforcement forces"}));
     EXPECT_EQ(b[0][2][3][2][1], "Centre x [ft]");
-    EXPECT_EQ(b[0][2][3][3][0][4], Dok(STRIP));
+    EXPECT_EQ(b[0][2][3][3][0][4], Json(STRIP));
 }
 
 class CsvFile : public kavreno::test::FolderUji {};

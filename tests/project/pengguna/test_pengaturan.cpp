@@ -23,7 +23,7 @@ class Pengaturan : public FolderPengguna {
 protected:
     std::vector<std::string> nama_set() const {
         std::vector<std::string> n;
-        const Dok d = p::daftar();
+        const Json d = p::daftar();
         for (const auto& [k, v] : d.items()) n.push_back(k);
         return n;
     }
@@ -45,7 +45,7 @@ protected:
     }
 };
 
-const Dok OPTIONS = Dok::parse(R"({
+const Json OPTIONS = Json::parse(R"({
     "units": "SI", "gamma_w": 10.0, "verification": "fs", "approach": "DA1-C2", "water_factor": 1,
     "fs": {"persistent": 1.5, "transient": 1.3}, "ls": {"gamma_c": 1.25}, "lrfd": {"phi": 0.75},
     "cn": "kept out", "methods_all": true})");
@@ -54,7 +54,7 @@ const Dok OPTIONS = Dok::parse(R"({
 
 TEST_F(Pengaturan, SetsRoundTripInTheirFileForm) {
     p::simpan("Eurocode", OPTIONS);
-    p::simpan("Partial \xC2\xB3", Dok::parse(R"({"fs": {"persistent": 1.4}, "units": "US"})"));
+    p::simpan("Partial \xC2\xB3", Json::parse(R"({"fs": {"persistent": 1.4}, "units": "US"})"));
     EXPECT_EQ(baca(data("settings.json")),
               "{\n"
               " \"Eurocode\": {\n"
@@ -82,21 +82,21 @@ TEST_F(Pengaturan, SetsRoundTripInTheirFileForm) {
               " }\n"
               "}");
 
-    const Dok proyek = Dok::parse(R"({"format": "kavreno", "options": {"units": "SI", "gamma_w": 9.81, "cn": "mine",
+    const Json proyek = Json::parse(R"({"format": "kavreno", "options": {"units": "SI", "gamma_w": 9.81, "cn": "mine",
         "fs": {"persistent": 2.0, "transient": 1.1, "seismic": 1.0}, "methods_all": false}})");
-    const Dok asli = proyek;
-    Dok hasil = p::terapkan("Partial \xC2\xB3", proyek);
-    EXPECT_EQ(hasil, Dok::parse(R"({"format": "kavreno", "options": {"units": "US", "gamma_w": 9.81, "cn": "mine",
+    const Json asli = proyek;
+    Json hasil = p::terapkan("Partial \xC2\xB3", proyek);
+    EXPECT_EQ(hasil, Json::parse(R"({"format": "kavreno", "options": {"units": "US", "gamma_w": 9.81, "cn": "mine",
         "fs": {"persistent": 1.4}, "methods_all": false}})"));
     EXPECT_EQ(proyek, asli);
     hasil["options"]["fs"]["persistent"] = 9.0;
     EXPECT_EQ(p::daftar()["Partial \xC2\xB3"]["fs"]["persistent"], 1.4);
 
     // Saving again replaces the set whole and keeps its place; another case is another set.
-    p::simpan("Eurocode", Dok::parse(R"({"units": "US"})"));
+    p::simpan("Eurocode", Json::parse(R"({"units": "US"})"));
     p::simpan("eurocode", OPTIONS);
     EXPECT_EQ(nama_set(), (std::vector<std::string>{"Eurocode", "Partial \xC2\xB3", "eurocode"}));
-    EXPECT_EQ(p::daftar()["Eurocode"], Dok::parse(R"({"units": "US"})"));
+    EXPECT_EQ(p::daftar()["Eurocode"], Json::parse(R"({"units": "US"})"));
 
     p::hapus("Partial \xC2\xB3");
     EXPECT_EQ(nama_set(), (std::vector<std::string>{"Eurocode", "eurocode"}));
@@ -140,7 +140,7 @@ TEST_F(Pengaturan, DamagedFileReadsAsNoSetsAndIsReplaced) {
         fs::create_directories(data());
         tulis(data("settings.json"), isi);
         EXPECT_TRUE(p::daftar().empty()) << isi;
-        const std::string salinan = p::simpan("new", Dok::parse(R"({"units": "SI"})"));
+        const std::string salinan = p::simpan("new", Json::parse(R"({"units": "SI"})"));
         EXPECT_EQ(baca(data("settings.json")), "{\n \"new\": {\n  \"units\": \"SI\"\n }\n}");
         // The damaged bytes are kept beside it under a free name, never over an older copy.
         const std::string nama = std::string(data("settings.json")) + ".unreadable" + (n ? "-" + std::to_string(n + 1) : "");
@@ -149,15 +149,15 @@ TEST_F(Pengaturan, DamagedFileReadsAsNoSetsAndIsReplaced) {
         ++n;
     }
     // A readable file needs no copy.
-    EXPECT_EQ(p::simpan("newer", Dok::parse(R"({"units": "US"})")), "");
+    EXPECT_EQ(p::simpan("newer", Json::parse(R"({"units": "US"})")), "");
 }
 
 TEST_F(Pengaturan, OnlySetKeysAreAppliedAndBadSetsFailAsTypeErrors) {
     fs::create_directories(data());
     tulis(data("settings.json"),
           R"({"bad": [1], "wide": {"cn": 1, "methods_all": true, "units": "US", "zzz": 1}})");
-    const Dok proyek = Dok::parse(R"({"options": {"units": "SI", "cn": "mine"}})");
-    EXPECT_EQ(p::terapkan("wide", proyek), Dok::parse(R"({"options": {"units": "US", "cn": "mine"}})"));
+    const Json proyek = Json::parse(R"({"options": {"units": "SI", "cn": "mine"}})");
+    EXPECT_EQ(p::terapkan("wide", proyek), Json::parse(R"({"options": {"units": "US", "cn": "mine"}})"));
     EXPECT_THROW(p::terapkan("bad", proyek), kavreno::TypeError);
     // Other changes carry the bad set along as it is.
     p::hapus("wide");
@@ -175,12 +175,12 @@ TEST_F(Pengaturan, ConcurrentSavesKeepEverySet) {
     constexpr int N = 30;
     ASSERT_TRUE(dua_anak({KAVRENO_ANAK, "simpan", "A", std::to_string(N)},
                          {KAVRENO_ANAK, "simpan", "B", std::to_string(N)}));
-    const Dok d = p::daftar();
+    const Json d = p::daftar();
     EXPECT_EQ(d.size(), 2u * N);
     for (const char* tag : {"A", "B"})
         for (int i = 0; i < N; ++i)
-            EXPECT_EQ(d.value(std::string(tag) + "-" + std::to_string(i), Dok()),
-                      (Dok{{"units", "SI"}, {"gamma_w", i}}))
+            EXPECT_EQ(d.value(std::string(tag) + "-" + std::to_string(i), Json()),
+                      (Json{{"units", "SI"}, {"gamma_w", i}}))
                 << tag << i;
     EXPECT_EQ(isi_data(), (std::vector<std::string>{"settings.json", "settings.json.lock"}));
 }

@@ -45,7 +45,7 @@ std::vector<std::string> baris_dari(const std::string& teks) {
     return out;
 }
 
-std::vector<std::string> cmd_dari(const std::vector<Dok>& entri) {
+std::vector<std::string> cmd_dari(const std::vector<Json>& entri) {
     std::vector<std::string> out;
     for (const auto& e : entri) out.push_back(e.at("cmd").dump());
     return out;
@@ -199,7 +199,7 @@ TEST(RiwayatLabel, OneLinePerEntry) {
         {R"({"t": 20250131, "src": 5, "cmd": true})", "[5 20250131] True"},
         {R"({})", "[ ] "},
     };
-    for (const auto& k : kasus) EXPECT_EQ(riwayat::label(Dok::parse(k.rec)), k.harap) << k.rec;
+    for (const auto& k : kasus) EXPECT_EQ(riwayat::label(Json::parse(k.rec)), k.harap) << k.rec;
 }
 
 TEST_F(Riwayat, RedirectGoesToAPrivateTemporaryFolder) {

@@ -20,34 +20,34 @@ namespace {
 
 // A form over draft["rows"][0], reached afresh at every access.
 struct Form {
-    Dok draft;
+    Json draft;
     int changed = 0;
     std::unique_ptr<BoundForm> f;
-    Form(Dok record, Dok fields) {
-        draft = Dok{{"rows", Dok::array({std::move(record)})}};
-        f = std::make_unique<BoundForm>([this]() -> Dok& { return draft["rows"][0]; }, std::move(fields), "SI",
+    Form(Json record, Json fields) {
+        draft = Json{{"rows", Json::array({std::move(record)})}};
+        f = std::make_unique<BoundForm>([this]() -> Json& { return draft["rows"][0]; }, std::move(fields), "SI",
                                         [this] { ++changed; });
     }
-    Dok& rec() { return draft["rows"][0]; }
+    Json& rec() { return draft["rows"][0]; }
     template <class T>
     T* ed(const char* key) {
         return dynamic_cast<T*>(f->widget(key));
     }
 };
 
-Dok fld(const char* key, Dok extra = Dok::object()) {
-    Dok d = {{"key", key}, {"label", key}};
+Json fld(const char* key, Json extra = Json::object()) {
+    Json d = {{"key", key}, {"label", key}};
     for (auto& [k, v] : extra.items()) d[k] = v;
     return d;
 }
 
-std::uint64_t bits(const Dok& v) { return std::bit_cast<std::uint64_t>(v.get<double>()); }
+std::uint64_t bits(const Json& v) { return std::bit_cast<std::uint64_t>(v.get<double>()); }
 
 }  // namespace
 
 TEST(BoundForm, FieldSpecFromDescription) {
-    FieldSpec f = field_spec(Dok{{"key", "k"}, {"label", "K"}, {"unit", ""}, {"suffix", "kN"}, {"kind", "int"},
-                                 {"choices", Dok::array({Dok::array({1, "One"}), 2})}, {"tip", "t"}, {"group", "G"}});
+    FieldSpec f = field_spec(Json{{"key", "k"}, {"label", "K"}, {"unit", ""}, {"suffix", "kN"}, {"kind", "int"},
+                                 {"choices", Json::array({Json::array({1, "One"}), 2})}, {"tip", "t"}, {"group", "G"}});
     EXPECT_EQ(f.kind, "choice");
     EXPECT_EQ(f.unit, "kN");
     ASSERT_EQ(f.choices.size(), 2u);
@@ -55,13 +55,13 @@ TEST(BoundForm, FieldSpecFromDescription) {
     EXPECT_EQ(f.choices[1].second, "2");
     EXPECT_EQ(f.group, "");
     EXPECT_EQ(f.hint, "t");
-    EXPECT_EQ(field_spec(Dok{{"key", "k"}, {"label", "K"}}).kind, "float");
-    EXPECT_THROW(field_spec(Dok{{"label", "K"}}), kavreno::KeyError);
-    EXPECT_THROW(field_spec(Dok{{"key", "k"}}), kavreno::KeyError);
+    EXPECT_EQ(field_spec(Json{{"key", "k"}, {"label", "K"}}).kind, "float");
+    EXPECT_THROW(field_spec(Json{{"label", "K"}}), kavreno::KeyError);
+    EXPECT_THROW(field_spec(Json{{"key", "k"}}), kavreno::KeyError);
 }
 
 TEST(BoundForm, UntouchedValueNeverDrifts) {
-    Form m(Dok{{"c", 0.30000000000000004}, {"n", "a"}}, Dok::array({fld("c"), fld("n", {{"kind", "text"}})}));
+    Form m(Json{{"c", 0.30000000000000004}, {"n", "a"}}, Json::array({fld("c"), fld("n", {{"kind", "text"}})}));
     auto* le = m.ed<NumericLineEdit>("c");
     ASSERT_NE(le, nullptr);
     EXPECT_EQ(le->objectName(), "input_c");
@@ -69,21 +69,21 @@ TEST(BoundForm, UntouchedValueNeverDrifts) {
     EXPECT_EQ(m.changed, 0);  // no pass while building
     m.ed<QLineEdit>("n")->setText("b");
     EXPECT_EQ(m.rec().at("n"), "b");
-    EXPECT_EQ(bits(m.rec().at("c")), bits(Dok(0.30000000000000004)));
+    EXPECT_EQ(bits(m.rec().at("c")), bits(Json(0.30000000000000004)));
     le->setText("0.35");
-    EXPECT_EQ(bits(m.rec().at("c")), bits(Dok(0.35)));
+    EXPECT_EQ(bits(m.rec().at("c")), bits(Json(0.35)));
     le->setText("0.3");
-    EXPECT_EQ(bits(m.rec().at("c")), bits(Dok(0.30000000000000004)));
+    EXPECT_EQ(bits(m.rec().at("c")), bits(Json(0.30000000000000004)));
     EXPECT_EQ(m.changed, 3);
     // The record sits in a list that grows: the form still writes into it.
-    for (int i = 0; i < 64; ++i) m.draft["rows"].push_back(Dok{{"c", i}});
+    for (int i = 0; i < 64; ++i) m.draft["rows"].push_back(Json{{"c", i}});
     le->setText("7");
     EXPECT_EQ(m.rec().at("c").get<double>(), 7.0);
     EXPECT_EQ(m.draft["rows"][1].at("c"), 0);
 }
 
 TEST(BoundForm, RefusedValueIsFlaggedAndNotWritten) {
-    Form m(Dok{{"a", 30.0}}, Dok::array({fld("a", {{"lo", 0}, {"hi", 90}})}));
+    Form m(Json{{"a", 30.0}}, Json::array({fld("a", {{"lo", 0}, {"hi", 90}})}));
     auto* le = m.ed<NumericLineEdit>("a");
     le->resize(120, 23);
     const auto kiri = [le] {
@@ -116,8 +116,8 @@ TEST(BoundForm, RefusedValueIsFlaggedAndNotWritten) {
 }
 
 TEST(BoundForm, ShownStandInsAreReplacedOnceChanged) {
-    Form m(Dok{{"k", "x"}, {"i", 50}, {"b", 1}},
-           Dok::array({fld("k", {{"choices", Dok::array({Dok::array({"a", "A"}), Dok::array({"b", "B"})})}}),
+    Form m(Json{{"k", "x"}, {"i", 50}, {"b", 1}},
+           Json::array({fld("k", {{"choices", Json::array({Json::array({"a", "A"}), Json::array({"b", "B"})})}}),
                        fld("i", {{"kind", "int"}, {"lo", 0}, {"hi", 10}}), fld("b", {{"kind", "bool"}})}));
     auto* cb = m.ed<QComboBox>("k");
     auto* sb = m.ed<QSpinBox>("i");
@@ -141,7 +141,7 @@ TEST(BoundForm, ShownStandInsAreReplacedOnceChanged) {
 }
 
 TEST(BoundForm, MissingKeysEmptyChoicesAndSuffix) {
-    Form m(Dok::object(), Dok::array({fld("z"), fld("p", {{"lo", 1}}), fld("c", {{"kind", "choice"}}),
+    Form m(Json::object(), Json::array({fld("z"), fld("p", {{"lo", 1}}), fld("c", {{"kind", "choice"}}),
                                       fld("s", {{"unit", ""}, {"suffix", "kN"}}), fld("t", {{"kind", "text"}})}));
     EXPECT_EQ(m.ed<QLineEdit>("z")->text(), "0");
     m.ed<QLineEdit>("t")->setText("hi");

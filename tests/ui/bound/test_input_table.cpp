@@ -23,22 +23,22 @@ using namespace kavreno::ui;
 
 namespace {
 
-Kolom kol(const char* attr, const char* header, Dok extra = Dok::object()) {
-    Dok d = {{"header", header}, {"attr", attr}};
+Kolom kol(const char* attr, const char* header, Json extra = Json::object()) {
+    Json d = {{"header", header}, {"attr", attr}};
     for (auto& [k, v] : extra.items()) d[k] = v;
     return Kolom(d);
 }
 
 // A table over draft["pts"] that records the warnings it shows.
 struct Meja {
-    Dok draft;
+    Json draft;
     int changed = 0;
     std::vector<std::pair<QString, QString>> warnings;
     QString file;
     std::unique_ptr<GantiPenanya> tanya;
     std::unique_ptr<InputTable> tbl;
-    explicit Meja(Dok rows) {
-        draft = Dok{{"pts", std::move(rows)}};
+    explicit Meja(Json rows) {
+        draft = Json{{"pts", std::move(rows)}};
         Penanya p;
         p.peringatan = [this](QWidget*, const QString& t, const QString& m) { warnings.emplace_back(t, m); };
         p.pilih_berkas_buka = [this](QWidget*, const QString&, const QString&, const QString&) { return file; };
@@ -46,7 +46,7 @@ struct Meja {
         tbl = std::make_unique<InputTable>(
             std::vector<Kolom>{kol("x", "x", {{"lo", 0}, {"lo_open", true}}), kol("y", "y"),
                                kol("go", "Go", {{"kind", "button"}})},
-            [this]() -> Dok& { return draft["pts"]; }, [] { return Dok{{"x", 0.0}, {"y", 0.0}}; }, "SI",
+            [this]() -> Json& { return draft["pts"]; }, [] { return Json{{"x", 0.0}, {"y", 0.0}}; }, "SI",
             [this] { ++changed; });
     }
 };
@@ -54,7 +54,7 @@ struct Meja {
 }  // namespace
 
 TEST(InputTable, ViewAndColumns) {
-    Meja m(Dok::array());
+    Meja m(Json::array());
     EXPECT_EQ(m.tbl->t->objectName(), "InputTable");
     EXPECT_EQ(m.tbl->t->horizontalHeader()->minimumSectionSize(), 70);
     EXPECT_EQ(m.tbl->t->contextMenuPolicy(), Qt::CustomContextMenu);
@@ -85,7 +85,7 @@ TEST(InputTable, ViewAndColumns) {
 }
 
 TEST(InputTable, CopyPasteRoundTripAndRejection) {
-    Meja m(Dok::array({Dok{{"x", 1.5}, {"y", -2.0}}, Dok{{"x", 0.1}, {"y", 3.0}}}));
+    Meja m(Json::array({Json{{"x", 1.5}, {"y", -2.0}}, Json{{"x", 0.1}, {"y", 3.0}}}));
     m.tbl->copy_data();
     EXPECT_EQ(QApplication::clipboard()->text(), m.tbl->teks_salinan());
     EXPECT_TRUE(QApplication::clipboard()->text().startsWith("x\ty\r\n1"));
@@ -96,7 +96,7 @@ TEST(InputTable, CopyPasteRoundTripAndRejection) {
     EXPECT_EQ(m.changed, 1);
     EXPECT_TRUE(m.warnings.empty());
     // A refused text changes nothing and says why under the action's title.
-    const Dok vorher = m.draft;
+    const Json vorher = m.draft;
     QApplication::clipboard()->setText("1;2\n0;5");
     m.tbl->paste_data();
     EXPECT_EQ(m.draft, vorher);
@@ -107,7 +107,7 @@ TEST(InputTable, CopyPasteRoundTripAndRejection) {
 }
 
 TEST(InputTable, RefusedCellMakesTableInvalidUntilRebuilt) {
-    Meja m(Dok::array({Dok{{"x", 1.0}, {"y", 2.0}}}));
+    Meja m(Json::array({Json{{"x", 1.0}, {"y", 2.0}}}));
     EXPECT_TRUE(m.tbl->valid());
     m.tbl->t->item(0, 0)->setText("-3");
     EXPECT_FALSE(m.tbl->valid());
@@ -120,7 +120,7 @@ TEST(InputTable, RefusedCellMakesTableInvalidUntilRebuilt) {
 }
 
 TEST(InputTable, TheFirstRefusedCellIsNamedAndMadeCurrent) {
-    Meja m(Dok::array({Dok{{"x", 1.0}, {"y", 2.0}}, Dok{{"x", 3.0}, {"y", 4.0}}}));
+    Meja m(Json::array({Json{{"x", 1.0}, {"y", 2.0}}, Json{{"x", 3.0}, {"y", 4.0}}}));
     EXPECT_FALSE(m.tbl->penolakan().has_value());
     m.tbl->t->item(1, 0)->setText("-3");
     const std::optional<QString> p = m.tbl->penolakan();
@@ -134,7 +134,7 @@ TEST(InputTable, TheFirstRefusedCellIsNamedAndMadeCurrent) {
 
 TEST(InputTable, ImportReadsTheFileOrSaysWhy) {
     QTemporaryDir dir;
-    Meja m(Dok::array());
+    Meja m(Json::array());
     m.file.clear();
     m.tbl->import_csv();  // cancelled: nothing at all
     EXPECT_TRUE(m.warnings.empty());
@@ -159,7 +159,7 @@ TEST(InputTable, DecimalCommaRoundTripAndGrouping) {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     lupakan_titik_desimal();
     {
-        Meja m(Dok::array({Dok{{"x", 1.5}, {"y", -0.25}}}));
+        Meja m(Json::array({Json{{"x", 1.5}, {"y", -0.25}}}));
         m.tbl->copy_data();
         EXPECT_EQ(QApplication::clipboard()->text(), "x\ty\r\n1,5\t-0,25\r\n");
         m.tbl->paste_data();

@@ -10,18 +10,18 @@ using namespace kavreno::ui;
 
 namespace {
 
-Dok kol(const char* attr, const char* header, Dok extra = Dok::object()) {
-    Dok d = {{"header", header}, {"attr", attr}};
+Json kol(const char* attr, const char* header, Json extra = Json::object()) {
+    Json d = {{"header", header}, {"attr", attr}};
     for (auto& [k, v] : extra.items()) d[k] = v;
     return d;
 }
 
-const std::vector<Dok> XY{kol("x", "x"), kol("y", "y")};
+const std::vector<Json> XY{kol("x", "x"), kol("y", "y")};
 
-Dok baris_baru() { return Dok{{"x", nullptr}, {"y", nullptr}, {"tag", "keep"}}; }
+Json baris_baru() { return Json{{"x", nullptr}, {"y", nullptr}, {"tag", "keep"}}; }
 
 // The message of a refusal, or "" when the text is read.
-std::string pesan(const QString& text, const std::vector<Dok>& cols = XY, std::size_t sekarang = 0,
+std::string pesan(const QString& text, const std::vector<Json>& cols = XY, std::size_t sekarang = 0,
                   bool replace = false) {
     try {
         baca_teks_tabel(text, cols, baris_baru, sekarang, replace);
@@ -31,7 +31,7 @@ std::string pesan(const QString& text, const std::vector<Dok>& cols = XY, std::s
     return "";
 }
 
-std::vector<Dok> baca(const QString& text, const std::vector<Dok>& cols = XY) {
+std::vector<Json> baca(const QString& text, const std::vector<Json>& cols = XY) {
     return baca_teks_tabel(text, cols, baris_baru, 0, false);
 }
 
@@ -44,9 +44,9 @@ QString ulang(const QString& s, int n) {
 }  // namespace
 
 TEST(TeksTabel, RefusalsNameTheRowAndChangeNothing) {
-    const std::vector<Dok> batas{kol("x", "x", {{"lo", 0}, {"lo_open", true}}), kol("y", "Angle", {{"hi", 90}})};
-    const std::vector<Dok> pilih{kol("k", "Kind", {{"kind", "choice"}, {"choices", Dok::array({Dok::array({"embankment", "Embankment"})})}})};
-    const std::vector<std::tuple<QString, std::vector<Dok>, std::string>> cases{
+    const std::vector<Json> batas{kol("x", "x", {{"lo", 0}, {"lo_open", true}}), kol("y", "Angle", {{"hi", 90}})};
+    const std::vector<Json> pilih{kol("k", "Kind", {{"kind", "choice"}, {"choices", Json::array({Json::array({"embankment", "Embankment"})})}})};
+    const std::vector<std::tuple<QString, std::vector<Json>, std::string>> cases{
         {"1;2;3", XY, "Row 1: expected 2 columns in the displayed order."},
         {"1;2\n\n3", XY, "Row 3: expected 2 columns in the displayed order."},
         {"x\ty\r\n", XY, "There are no data rows."},
@@ -67,9 +67,9 @@ TEST(TeksTabel, RefusalsNameTheRowAndChangeNothing) {
 }
 
 TEST(TeksTabel, SeparatorsHeadingsAndLineEnds) {
-    auto xy = [](const std::vector<Dok>& rows) {
+    auto xy = [](const std::vector<Json>& rows) {
         std::vector<std::pair<double, double>> out;
-        for (const Dok& r : rows) {
+        for (const Json& r : rows) {
             EXPECT_EQ(r.at("tag"), "keep");  // columns not read keep the factory's values
             out.emplace_back(r.at("x").get<double>(), r.at("y").get<double>());
         }
@@ -83,7 +83,7 @@ TEST(TeksTabel, SeparatorsHeadingsAndLineEnds) {
 
 TEST(TeksTabel, TabsWinAndLinesEndAnyWay) {
     // "1;2" and "3,5;4" become the two tab-separated fields.
-    std::vector<Dok> r = baca_teks_tabel("1\t2\n3,5\t4", XY, baris_baru, 0, false);
+    std::vector<Json> r = baca_teks_tabel("1\t2\n3,5\t4", XY, baris_baru, 0, false);
     ASSERT_EQ(r.size(), 2u);
     EXPECT_EQ(r[1].at("x").get<double>(), 3.5);
     for (const QString& text : {QString("1;2\r\n3;4\r\n"), QString("1;2\r3;4"), QString("1;2\n3;4\n"),
@@ -93,12 +93,12 @@ TEST(TeksTabel, TabsWinAndLinesEndAnyWay) {
         EXPECT_EQ(r[1].at("y").get<double>(), 4.0);
     }
     // One data column: each line is one value, commas are decimal commas.
-    const std::vector<Dok> satu{kol("x", "x")};
+    const std::vector<Json> satu{kol("x", "x")};
     r = baca("1,5\n2", satu);
     ASSERT_EQ(r.size(), 2u);
     EXPECT_EQ(r[0].at("x").get<double>(), 1.5);
     // A quoted field keeps separators and line breaks; text columns are trimmed.
-    const std::vector<Dok> teks{kol("n", "Name", {{"kind", "text"}}), kol("x", "x")};
+    const std::vector<Json> teks{kol("n", "Name", {{"kind", "text"}}), kol("x", "x")};
     r = baca("\"a;\"\"b\"\"\n c\";7", teks);
     ASSERT_EQ(r.size(), 1u);
     EXPECT_EQ(r[0].at("n"), "a;\"b\"\n c");
@@ -125,16 +125,16 @@ TEST(TeksTabel, RowLimit) {
 }
 
 TEST(TeksTabel, CopyTextAndRoundTrip) {
-    const std::vector<Dok> cols{kol("x", "x"), kol("k", "Kind", {{"kind", "choice"}, {"choices", Dok::array({Dok::array({1, "One"}), Dok::array({2, "Two"})})}}),
+    const std::vector<Json> cols{kol("x", "x"), kol("k", "Kind", {{"kind", "choice"}, {"choices", Json::array({Json::array({1, "One"}), Json::array({2, "Two"})})}}),
                                 kol("n", "Name", {{"kind", "text"}})};
-    EXPECT_EQ(tulis_teks_tabel(cols, Dok::array(), "."), "x\tKind\tName\r\n");
-    Dok rows = Dok::array({Dok{{"x", 100.0}, {"k", 1}, {"n", "a\tb"}}, Dok{{"x", 1e-5}, {"k", 2}, {"n", "say \"hi\""}},
-                           Dok{{"x", 0.30000000000000004}, {"k", 2}, {"n", ""}}});
+    EXPECT_EQ(tulis_teks_tabel(cols, Json::array(), "."), "x\tKind\tName\r\n");
+    Json rows = Json::array({Json{{"x", 100.0}, {"k", 1}, {"n", "a\tb"}}, Json{{"x", 1e-5}, {"k", 2}, {"n", "say \"hi\""}},
+                           Json{{"x", 0.30000000000000004}, {"k", 2}, {"n", ""}}});
     const QString teks = tulis_teks_tabel(cols, rows, ",");
     EXPECT_EQ(teks, "x\tKind\tName\r\n100,0\t1\t\"a\tb\"\r\n1e-05\t2\t\"say \"\"hi\"\"\"\r\n0,30000000000000004\t2\t\r\n");
-    auto fab = [] { return Dok::object(); };
+    auto fab = [] { return Json::object(); };
     for (const QString& titik : {QString("."), QString(",")}) {
-        const std::vector<Dok> back = baca_teks_tabel(tulis_teks_tabel(cols, rows, titik), cols, fab, 3, false);
+        const std::vector<Json> back = baca_teks_tabel(tulis_teks_tabel(cols, rows, titik), cols, fab, 3, false);
         ASSERT_EQ(back.size(), 3u);
         for (std::size_t i = 0; i < 3; ++i) {
             EXPECT_EQ(back[i].at("x").get<double>(), rows[i].at("x").get<double>());
@@ -143,15 +143,15 @@ TEST(TeksTabel, CopyTextAndRoundTrip) {
         }
     }
     // A single empty field is written as two quotes; null, flags and whole numbers.
-    EXPECT_EQ(tulis_teks_tabel({kol("n", "Name", {{"kind", "text"}})}, Dok::array({Dok{{"n", ""}}}), "."), "Name\r\n\"\"\r\n");
-    EXPECT_EQ(teks_sel(Dok(), "."), "");
+    EXPECT_EQ(tulis_teks_tabel({kol("n", "Name", {{"kind", "text"}})}, Json::array({Json{{"n", ""}}}), "."), "Name\r\n\"\"\r\n");
+    EXPECT_EQ(teks_sel(Json(), "."), "");
     EXPECT_EQ(teks_sel(true, "."), "True");
     EXPECT_EQ(teks_sel(-7, ","), "-7");
     EXPECT_EQ(teks_sel(1e16, ","), "1e+16");
     // A null number is copied empty and refused on paste.
     const std::string m = [&] {
         try {
-            baca_teks_tabel(tulis_teks_tabel(XY, Dok::array({Dok{{"x", nullptr}, {"y", 1.0}}}), "."), XY, fab, 0, false);
+            baca_teks_tabel(tulis_teks_tabel(XY, Json::array({Json{{"x", nullptr}, {"y", 1.0}}}), "."), XY, fab, 0, false);
         } catch (const kavreno::UserError& e) {
             return std::string(e.what());
         }

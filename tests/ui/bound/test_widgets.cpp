@@ -126,9 +126,9 @@ TEST(Widgets, SetUsedKeepsTheOwnTooltip) {
     set_used(&cb, std::nullopt);
     EXPECT_EQ(cb.toolTip(), "One");
     // apply_use: a key without a reason is enabled again.
-    Dok rec = Dok{{"a", 1.0}, {"b", 2.0}};
-    BoundForm form([&rec]() -> Dok& { return rec; },
-                   Dok::array({Dok{{"key", "a"}, {"label", "A"}}, Dok{{"key", "b"}, {"label", "B"}}}));
+    Json rec = Json{{"a", 1.0}, {"b", 2.0}};
+    BoundForm form([&rec]() -> Json& { return rec; },
+                   Json::array({Json{{"key", "a"}, {"label", "A"}}, Json{{"key", "b"}, {"label", "B"}}}));
     apply_use(&form, {{"a", "Unused."}});
     EXPECT_FALSE(form.widget("a")->isEnabled());
     EXPECT_TRUE(form.widget("b")->isEnabled());

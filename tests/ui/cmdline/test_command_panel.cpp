@@ -1,5 +1,5 @@
-#include "app/sesi.hpp"
-#include "project/dokumen/proyek.hpp"
+#include "app/session.hpp"
+#include "project/core/proyek.hpp"
 #include "project/pengguna/riwayat.hpp"
 #include "ui/cmdline/command_window.hpp"
 #include "ui/window/main_window.hpp"
@@ -29,7 +29,7 @@
 #include <unistd.h>
 
 using namespace kavreno::ui::cmdline;
-using kavreno::project::Dok;
+using kavreno::project::Json;
 namespace riwayat = kavreno::project::riwayat;
 namespace fs = std::filesystem;
 
@@ -39,9 +39,9 @@ namespace {
 // nothing while the flag is up.
 struct Stub : TuanRumah {
     kavreno::app::Dokumen dok{50, kavreno::project::example_project("slope"), kavreno::app::Dokumen::Cara::DiTempat};
-    Dok& p = dok.isi();
+    Json& p = dok.isi();
     std::optional<std::string>& file = dok.path;
-    std::optional<Dok>& res = dok.result;
+    std::optional<Json>& res = dok.result;
     std::vector<kavreno::app::Snapshot>& undos = dok.undo_stack;
     bool diam = false;
     int applied = 0;
@@ -62,8 +62,8 @@ struct Stub : TuanRumah {
     void saved_as(const std::string& path) override { file = path; }
     bool boleh = true;
     bool confirm_unsaved() override { return boleh; }
-    void replace_project(const Dok& q, const std::optional<std::string>& path) override { dok.ganti_berkas(q, path); }
-    void apply_project(const Dok& q) override {
+    void replace_project(const Json& q, const std::optional<std::string>& path) override { dok.ganti_berkas(q, path); }
+    void apply_project(const Json& q) override {
         if (!diam) riwayat::catat("set (equivalent)", "gui");
         dok.pasang(q);
         ++applied;
@@ -105,7 +105,7 @@ protected:
         std::ofstream(riwayat::jalur(), std::ios::binary | std::ios::app) << isi;
     }
     static std::string entri(int i, long long pid = 4242, const std::string& src = "cli", const std::string& out = "") {
-        return Dok{{"t", "2026-12-17 01:00:00"}, {"pid", pid}, {"src", src}, {"cmd", "list " + std::to_string(i)},
+        return Json{{"t", "2026-12-17 01:00:00"}, {"pid", pid}, {"src", src}, {"cmd", "list " + std::to_string(i)},
                    {"ok", true}, {"out", out}}
                    .dump() +
                "\n";
@@ -169,7 +169,7 @@ TEST_F(Panel, UndoOnEmptyStackIsAWarningJournalledOnce) {
 TEST_F(Panel, TypedSetIsOneUndoStepJournalledOnceAsTyped) {
     Stub* s = nullptr;
     auto p = buat(&s);
-    s->res = Dok{{"F", 1.2}};
+    s->res = Json{{"F", 1.2}};
     ketik(*p, "set analysis.circle.R 22.5");
     EXPECT_EQ(s->applied, 1);
     EXPECT_EQ(s->undos.size(), 1u);
@@ -180,7 +180,7 @@ TEST_F(Panel, TypedSetIsOneUndoStepJournalledOnceAsTyped) {
     EXPECT_EQ(h.entri[0]["src"], "typed");
     EXPECT_EQ(h.entri[0]["cmd"], "set analysis.circle.R 22.5");
     // A failing set and a list change nothing.
-    const Dok sebelum = s->p;
+    const Json sebelum = s->p;
     ketik(*p, "set analysis.circle.R banana");
     const auto log = baris_log(p->log);
     EXPECT_EQ(log[log.size() - 2], "> set analysis.circle.R banana");
@@ -192,23 +192,23 @@ TEST_F(Panel, TypedSetIsOneUndoStepJournalledOnceAsTyped) {
     // The typed undo is the window's undo, journalled once as typed and never as gui.
     ketik(*p, "UNDO 3");
     EXPECT_EQ(s->p["analysis"]["circle"]["R"], kavreno::project::example_project("slope")["analysis"]["circle"]["R"]);
-    for (const Dok& e : riwayat::baca().entri) EXPECT_NE(e["src"], "gui") << e.dump();
+    for (const Json& e : riwayat::baca().entri) EXPECT_NE(e["src"], "gui") << e.dump();
 }
 
 // A replay records every line it runs: the window keeps what the history says was done,
 // also when the replay stops at a failing entry, and a busy window refuses it beforehand.
 TEST_F(Panel, ReplayKeepsWhatItRecordedAsDone) {
-    tulis_berkas(entri(1) + Dok{{"t", "2026-12-17 01:00:00"}, {"pid", 1}, {"src", "cli"},
+    tulis_berkas(entri(1) + Json{{"t", "2026-12-17 01:00:00"}, {"pid", 1}, {"src", "cli"},
                                 {"cmd", "set analysis.circle.R 21.5"}, {"ok", true}, {"out", ""}}
                                    .dump() +
                  "\n" +
-                 Dok{{"t", "2026-12-17 01:00:00"}, {"pid", 1}, {"src", "cli"}, {"cmd", "set analysis.circle.R banana"},
+                 Json{{"t", "2026-12-17 01:00:00"}, {"pid", 1}, {"src", "cli"}, {"cmd", "set analysis.circle.R banana"},
                      {"ok", false}, {"out", ""}}
                          .dump() +
                  "\n");
     Stub* s = nullptr;
     auto p = buat(&s);
-    const Dok awal = s->p;
+    const Json awal = s->p;
     s->sibuk_teks = "busy";
     EXPECT_EQ(p->execute("replay 2"), (std::pair<bool, std::string>{false, "busy"}));
     EXPECT_EQ(s->p, awal);
@@ -228,12 +228,12 @@ TEST_F(Panel, RunAnswersOnlyANewResult) {
     Stub* s = nullptr;
     auto p = buat(&s);
     s->on_run = [s] {
-        s->res = Dok{{"F", 1.5}, {"method_name", "Bishop simplified"}, {"verification", Dok{{"teks", "Stable."}}}};
+        s->res = Json{{"F", 1.5}, {"method_name", "Bishop simplified"}, {"verification", Json{{"teks", "Stable."}}}};
     };
     EXPECT_EQ(p->execute("run"), (std::pair<bool, std::string>{true, "FS = 1.500 (Bishop simplified) \u00b7 Stable."}));
     // A refused or stopped run keeps the old result, which must not be reported as the answer.
     s->on_run = nullptr;
-    const Dok lama = *s->res;
+    const Json lama = *s->res;
     EXPECT_EQ(p->execute("run"), (std::pair<bool, std::string>{false, "The analysis did not run; see the message."}));
     ASSERT_TRUE(s->res.has_value());
     EXPECT_EQ(*s->res, lama);
@@ -419,7 +419,7 @@ TEST_F(Panel, MainWindowOpensTheCommandLineAsItsHost) {
 TEST_F(Panel, LineThatIsNotUtf8IsRefused) {
     Stub* s = nullptr;
     auto p = buat(&s);
-    const Dok sebelum = s->p;
+    const Json sebelum = s->p;
     const std::pair<bool, std::string> tolak{false, "Cannot read the command: it is not UTF-8 text."};
     for (const std::string l : {"set info.name He\xa1llo", "stage name \xff", "save \xc3(.kvrno", "add materials name=\xe2\x82",
                                 "undo \xff", "run \xff"})
@@ -448,7 +448,7 @@ TEST_F(Panel, CommandWindowOpensAtTheStartOfItsLines) {
     // Lines far wider than the window: the log must open, and stay after a resize, at the
     // left so that every line's start shows.
     const auto panjang = [](int i) {
-        return Dok{{"t", "2026-12-17 01:00:00"}, {"pid", 4242},      {"src", "cli"},
+        return Json{{"t", "2026-12-17 01:00:00"}, {"pid", 4242},      {"src", "cli"},
                    {"cmd", "set info.name " + std::string(300, static_cast<char>('a' + i))},
                    {"ok", true},                {"out", ""}}
                    .dump() +
@@ -510,7 +510,7 @@ std::ostream& operator<<(std::ostream& o, const Catatan& c) { return o << c.src 
 
 std::vector<Catatan> catatan() {
     std::vector<Catatan> out;
-    for (const Dok& e : riwayat::baca().entri)
+    for (const Json& e : riwayat::baca().entri)
         out.push_back({e["src"].get<std::string>(), e["cmd"].get<std::string>(), e["ok"].get<bool>()});
     return out;
 }
@@ -521,7 +521,7 @@ std::vector<Catatan> catatan() {
 // ran: they leave no entry that `replay` could apply. The calls the window answers are
 // recorded once each, under "mcp", with their outcome.
 TEST_F(Panel, RefusedLinesLeaveNoRecordAndCallsTheWindowAnswersAreRecordedOnce) {
-    const Dok p = kavreno::project::example_project("slope");
+    const Json p = kavreno::project::example_project("slope");
     MainWindow w(&p);
     w.show();
     uji::SkripLangkah skrip(w);
@@ -535,9 +535,9 @@ TEST_F(Panel, RefusedLinesLeaveNoRecordAndCallsTheWindowAnswersAreRecordedOnce) 
     EXPECT_EQ(log_sejak(cw->panel->log, awal),
               (std::vector<std::string>{"> set analysis.method spencer", "! " + sibuk}));
     ketik(*cw->panel, "undo");
-    const Dok r1 = intip(w)._mcp_alat("kavreno_command", Dok{{"command", "set analysis.method janbu"}}, 0);
-    const Dok r2 = intip(w)._mcp_alat("kavreno_model", Dok{{"action", "set"}, {"target", "analysis.method"}, {"value", "spencer"}}, 0);
-    for (const Dok& r : {r1, r2}) {
+    const Json r1 = intip(w)._mcp_alat("kavreno_command", Json{{"command", "set analysis.method janbu"}}, 0);
+    const Json r2 = intip(w)._mcp_alat("kavreno_model", Json{{"action", "set"}, {"target", "analysis.method"}, {"value", "spencer"}}, 0);
+    for (const Json& r : {r1, r2}) {
         EXPECT_EQ(r["ok"], false);
         EXPECT_EQ(r["error"], sibuk);
     }
@@ -546,17 +546,17 @@ TEST_F(Panel, RefusedLinesLeaveNoRecordAndCallsTheWindowAnswersAreRecordedOnce) 
     intip(w)._selesai_gambar(false);
     ASSERT_FALSE(intip(w)._tunda_gambar);
 
-    EXPECT_EQ(intip(w)._mcp_alat("kavreno_check", Dok::object(), 0)["ok"], true);
-    EXPECT_EQ(intip(w)._mcp_alat("kavreno_model", Dok{{"action", "show"}, {"target", "analysis.method"}}, 0)["ok"], true);
-    EXPECT_EQ(intip(w)._mcp_alat("kavreno_model", Dok{{"action", "edit"}, {"target", "materials"}, {"row", 1},
-                                               {"values", Dok{{"c", 7.5}}}},
+    EXPECT_EQ(intip(w)._mcp_alat("kavreno_check", Json::object(), 0)["ok"], true);
+    EXPECT_EQ(intip(w)._mcp_alat("kavreno_model", Json{{"action", "show"}, {"target", "analysis.method"}}, 0)["ok"], true);
+    EXPECT_EQ(intip(w)._mcp_alat("kavreno_model", Json{{"action", "edit"}, {"target", "materials"}, {"row", 1},
+                                               {"values", Json{{"c", 7.5}}}},
                           0)["ok"],
               true);
-    EXPECT_EQ(intip(w)._mcp_alat("kavreno_command", Dok{{"command", "set analysis.circle.R banana"}}, 0)["ok"], false);
+    EXPECT_EQ(intip(w)._mcp_alat("kavreno_command", Json{{"command", "set analysis.circle.R banana"}}, 0)["ok"], false);
     EXPECT_THROW(
-        intip(w)._mcp_alat("kavreno_model", Dok{{"action", "set"}, {"target", "analysis.circle.R"}, {"value", "x"}}, 0),
+        intip(w)._mcp_alat("kavreno_model", Json{{"action", "set"}, {"target", "analysis.circle.R"}, {"value", "x"}}, 0),
         kavreno::UserError);
-    EXPECT_EQ(intip(w)._mcp_alat("kavreno_command", Dok{{"command", "history 3"}}, 0)["ok"], true);
+    EXPECT_EQ(intip(w)._mcp_alat("kavreno_command", Json{{"command", "history 3"}}, 0)["ok"], true);
     ASSERT_EQ(intip(w).undo_stack.size(), 1u);
 
     const std::vector<Catatan> harap{{"typed", "list materials", true},
@@ -591,7 +591,7 @@ TEST_F(Panel, RefusedLinesLeaveNoRecordAndCallsTheWindowAnswersAreRecordedOnce) 
 // The command line, the window's MCP tools and the window's own Undo share one document:
 // one undo history, whoever made the change, each change journalled once by whoever made it.
 TEST_F(Panel, CommandLineWorksOnTheWindowsOwnDocument) {
-    const Dok p = kavreno::project::example_project("slope");
+    const Json p = kavreno::project::example_project("slope");
     MainWindow w(&p);
     w.show();
     CommandWindow* cw = buka_baris(w);
@@ -599,21 +599,21 @@ TEST_F(Panel, CommandLineWorksOnTheWindowsOwnDocument) {
     EXPECT_EQ(&cw->panel->session.dokumen(), &intip(w).dok);
     EXPECT_EQ(cw->panel->session.dokumen().kedalaman(), MainWindow::UNDO_WINDOW);
     ketik(*cw->panel, "set analysis.circle.R 23.5");
-    ASSERT_EQ(intip(w)._mcp_alat("kavreno_command", Dok{{"command", "set analysis.method spencer"}}, 0)["ok"], true);
+    ASSERT_EQ(intip(w)._mcp_alat("kavreno_command", Json{{"command", "set analysis.method spencer"}}, 0)["ok"], true);
     ASSERT_EQ(intip(w).undo_stack.size(), 2u);
     ketik(*cw->panel, "undo");
     EXPECT_EQ(w.proyek_terbuka()["analysis"]["method"], "bishop");
     EXPECT_EQ(w.proyek_terbuka()["analysis"]["circle"]["R"], 23.5);
-    ASSERT_EQ(intip(w)._mcp_alat("kavreno_command", Dok{{"command", "undo"}}, 0)["ok"], true);
+    ASSERT_EQ(intip(w)._mcp_alat("kavreno_command", Json{{"command", "undo"}}, 0)["ok"], true);
     EXPECT_EQ(w.proyek_terbuka(), p);
     intip(w).redo();  // Edit ▸ Redo
     EXPECT_EQ(w.proyek_terbuka()["analysis"]["circle"]["R"], 23.5);
     // A failing line leaves the document as it was, stacks and result included.
     intip(w).run_analysis();
     ASSERT_TRUE(intip(w).result);
-    const Dok sebelum = w.proyek_terbuka();
+    const Json sebelum = w.proyek_terbuka();
     const auto undo = intip(w).undo_stack, redo = intip(w).redo_stack;
-    const Dok hasil = *intip(w).result;
+    const Json hasil = *intip(w).result;
     ketik(*cw->panel, "set analysis.circle.R banana");
     ketik(*cw->panel, "list anchors");
     EXPECT_EQ(w.proyek_terbuka(), sebelum);
@@ -636,7 +636,7 @@ TEST_F(Panel, CommandLineWorksOnTheWindowsOwnDocument) {
 // While a drawing input waits for OK or Cancel, the Command Line never covers the panel
 // that holds those buttons, whichever of the two came first.
 TEST_F(Panel, CommandWindowLeavesTheDrawingPanelFree) {
-    const Dok p = kavreno::project::example_project("slope");
+    const Json p = kavreno::project::example_project("slope");
     for (const QSize ukuran : {QSize(1280, 880), QSize(1000, 680)}) {
         for (const bool baris_dulu : {true, false}) {
             SCOPED_TRACE(std::to_string(ukuran.width()) + (baris_dulu ? " command line first" : " drawing first"));

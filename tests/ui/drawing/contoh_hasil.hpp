@@ -3,33 +3,33 @@
 #pragma once
 
 #include "project/hitung/hitung.hpp"
-#include "project/dokumen/json_berkas.hpp"
-#include "project/dokumen/proyek.hpp"
+#include "project/core/json_berkas.hpp"
+#include "project/core/proyek.hpp"
 
 #include <utility>
 
 namespace kavreno::ujian {
 
-using project::Dok;
+using project::Json;
 
 // The example after a grid search; its circle becomes the critical one, as the window does.
-inline std::pair<Dok, Dok> contoh_grid() {
-    Dok p = project::example_project("slope");
+inline std::pair<Json, Json> contoh_grid() {
+    Json p = project::example_project("slope");
     p["analysis"]["mode"] = "grid";
-    Dok h = project::run(p);
+    Json h = project::run(p);
     if (h.contains("circle")) p["analysis"]["circle"] = h["circle"];
     return {std::move(p), std::move(h)};
 }
 
 // The example reinforced by a nail, a geotextile and a pile, with its standard analysis.
-inline std::pair<Dok, Dok> contoh_perkuatan() {
-    Dok p = project::example_project("slope");
-    p["reinforcement"]["nails"] = Dok::parse(R"([{"x": 18.0, "y": 4.2, "length": 12.0, "angle": 15.0,
+inline std::pair<Json, Json> contoh_perkuatan() {
+    Json p = project::example_project("slope");
+    p["reinforcement"]["nails"] = Json::parse(R"([{"x": 18.0, "y": 4.2, "length": 12.0, "angle": 15.0,
         "direction": "auto", "spacing": 1.5, "pullout": 40.0, "strength": 150.0}])");
-    p["reinforcement"]["geotextiles"] = Dok::parse(R"([{"x1": 12.0, "y1": 1.5, "x2": 30.0, "y2": 1.5,
+    p["reinforcement"]["geotextiles"] = Json::parse(R"([{"x1": 12.0, "y1": 1.5, "x2": 30.0, "y2": 1.5,
         "strength": 60.0, "pullout": 20.0}])");
-    p["reinforcement"]["piles"] = Dok::parse(R"([{"x": 21.0, "length": 14.0, "spacing": 2.0, "shear": 90.0}])");
-    Dok h = project::run(p);
+    p["reinforcement"]["piles"] = Json::parse(R"([{"x": 21.0, "length": 14.0, "spacing": 2.0, "shear": 90.0}])");
+    Json h = project::run(p);
     return {std::move(p), std::move(h)};
 }
 

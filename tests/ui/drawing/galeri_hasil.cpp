@@ -17,13 +17,13 @@ void gallery_simpan(QWidget* w, const QString& name);
 
 namespace {
 
-using kavreno::project::Dok;
+using kavreno::project::Json;
 using namespace kavreno::ui;
 
 // A view that paints the summary box and the colour bar over the scene, fixed to the screen.
 class TampilanHasil : public QGraphicsView {
 public:
-    TampilanHasil(QGraphicsScene* scene, const Dok& p, const Dok& h) : QGraphicsView(scene), p_(p), h_(h) {}
+    TampilanHasil(QGraphicsScene* scene, const Json& p, const Json& h) : QGraphicsView(scene), p_(p), h_(h) {}
 
 protected:
     void drawForeground(QPainter* painter, const QRectF&) override {
@@ -35,11 +35,11 @@ protected:
     }
 
 private:
-    const Dok& p_;
-    const Dok& h_;
+    const Json& p_;
+    const Json& h_;
 };
 
-void potret(const Dok& p, const Dok& h, const QString& nama) {
+void potret(const Json& p, const Json& h, const QString& nama) {
     QGraphicsScene scene;
     gambar_proyek(scene, p, &h);
     TampilanHasil v(&scene, p, h);
@@ -58,7 +58,7 @@ void potret(const Dok& p, const Dok& h, const QString& nama) {
                             potret(p, h, QStringLiteral("result_grid_search"));
                             auto [q, hq] = kavreno::ujian::contoh_perkuatan();
                             for (const char* gaya : {"ordinates", "outline", "fill"}) {
-                                q["drawing"] = Dok{{"reinf_force_style", gaya}};
+                                q["drawing"] = Json{{"reinf_force_style", gaya}};
                                 potret(q, hq, QStringLiteral("result_forces_") + QString::fromLatin1(gaya));
                             }
                         }),

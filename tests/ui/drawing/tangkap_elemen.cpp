@@ -1,6 +1,6 @@
 // Writes pictures of the example slope with reinforcement, surcharges, their labels and the
 // soil legend into a folder (default build/screens), for review by eye. Not a test.
-#include "project/dokumen/proyek.hpp"
+#include "project/core/proyek.hpp"
 #include "ui/drawing/kanvas_lereng.hpp"
 #include "ui/drawing/legenda.hpp"
 
@@ -14,25 +14,25 @@
 #include <cstdio>
 
 using namespace kavreno::ui;
-using kavreno::project::Dok;
+using kavreno::project::Json;
 
 namespace {
 
-Dok diperkuat() {
-    Dok p = kavreno::project::example_project("slope");
-    p["drawing"] = Dok{{"reinf_numbers", true}, {"load_values", true}, {"legend", true}};
+Json diperkuat() {
+    Json p = kavreno::project::example_project("slope");
+    p["drawing"] = Json{{"reinf_numbers", true}, {"load_values", true}, {"legend", true}};
     auto& r = p["reinforcement"];
-    r["anchors"] = Dok::array({Dok{{"x", 17.0}, {"y", 4.0}, {"length", 6.0}, {"root", 4.0}, {"angle", 15.0},
+    r["anchors"] = Json::array({Json{{"x", 17.0}, {"y", 4.0}, {"length", 6.0}, {"root", 4.0}, {"angle", 15.0},
                                    {"force", 150.0}, {"spacing", 2.0}}});
-    r["nails"] = Dok::array({Dok{{"x", 21.0}, {"y", 6.0}, {"length", 7.0}, {"angle", 10.0}},
-                             Dok{{"x", 13.0}, {"y", 1.5}, {"length", 6.0}, {"angle", 10.0}}});
-    r["geotextiles"] = Dok::array({Dok{{"x1", 25.0}, {"y1", 7.0}, {"x2", 35.0}, {"y2", 7.0}, {"strength", 40}}});
-    r["piles"] = Dok::array({Dok{{"x", 8.0}, {"length", 9.0}, {"shear", 85.5}, {"section", "circular"}, {"d", 0.8}}});
-    p["loads"]["surcharges"] = Dok::array(
-        {Dok{{"type", "strip"}, {"kind", "permanent"}, {"x1", 30.0}, {"x2", 38.0}, {"q", 20.0}},
-         Dok{{"type", "trapezoidal"}, {"kind", "variable"}, {"x1", 40.0}, {"x2", 48.0}, {"q", 10.0}, {"q2", 25.0}},
-         Dok{{"type", "concentrated"}, {"kind", "accidental"}, {"x1", 2.0}, {"q", 50.0}, {"angle", 20.0}},
-         Dok{{"type", "strip"}, {"kind", "variable"}, {"x1", 6.0}, {"x2", 22.0}, {"q", 8.0}}});
+    r["nails"] = Json::array({Json{{"x", 21.0}, {"y", 6.0}, {"length", 7.0}, {"angle", 10.0}},
+                             Json{{"x", 13.0}, {"y", 1.5}, {"length", 6.0}, {"angle", 10.0}}});
+    r["geotextiles"] = Json::array({Json{{"x1", 25.0}, {"y1", 7.0}, {"x2", 35.0}, {"y2", 7.0}, {"strength", 40}}});
+    r["piles"] = Json::array({Json{{"x", 8.0}, {"length", 9.0}, {"shear", 85.5}, {"section", "circular"}, {"d", 0.8}}});
+    p["loads"]["surcharges"] = Json::array(
+        {Json{{"type", "strip"}, {"kind", "permanent"}, {"x1", 30.0}, {"x2", 38.0}, {"q", 20.0}},
+         Json{{"type", "trapezoidal"}, {"kind", "variable"}, {"x1", 40.0}, {"x2", 48.0}, {"q", 10.0}, {"q2", 25.0}},
+         Json{{"type", "concentrated"}, {"kind", "accidental"}, {"x1", 2.0}, {"q", 50.0}, {"angle", 20.0}},
+         Json{{"type", "strip"}, {"kind", "variable"}, {"x1", 6.0}, {"x2", 22.0}, {"q", 8.0}}});
     return p;
 }
 
@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
     QDir().mkpath(folder);
     bool ok = true;
     for (const char* sistem : {"SI", "US"}) {
-        Dok p = diperkuat();
+        Json p = diperkuat();
         p["options"]["units"] = sistem;
         QGraphicsScene scene;
         gambar_proyek(scene, p);

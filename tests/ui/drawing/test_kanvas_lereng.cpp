@@ -1,4 +1,4 @@
-#include "project/dokumen/proyek.hpp"
+#include "project/core/proyek.hpp"
 #include "ui/drawing/canvas_materials.hpp"
 #include "ui/drawing/kanvas_lereng.hpp"
 
@@ -16,11 +16,11 @@
 #include <limits>
 
 using namespace kavreno::ui;
-using kavreno::project::Dok;
+using kavreno::project::Json;
 
 namespace {
 
-Dok contoh() { return kavreno::project::example_project("slope"); }
+Json contoh() { return kavreno::project::example_project("slope"); }
 
 std::vector<QGraphicsTextItem*> teks_semua(QGraphicsScene& s) {
     std::vector<QGraphicsTextItem*> out;
@@ -43,18 +43,18 @@ std::string rgba(const QColor& c) {
 }  // namespace
 
 TEST(Gambar, SettingsOverlayTheDefaults) {
-    Dok p = Dok::object();
-    const Dok d = atur_gambar(p);
+    Json p = Json::object();
+    const Json d = atur_gambar(p);
     ASSERT_EQ(d.size(), 15u);
     EXPECT_EQ(d.begin().key(), "hatch");
     EXPECT_EQ(d["reinf_force_style"], "ordinates");
-    p["drawing"] = Dok{{"hatch", false}, {"extra", 3}};
-    const Dok e = atur_gambar(p);
+    p["drawing"] = Json{{"hatch", false}, {"extra", 3}};
+    const Json e = atur_gambar(p);
     ASSERT_EQ(e.size(), 16u);
     EXPECT_EQ(e["hatch"], false);
     EXPECT_EQ((--e.end()).key(), "extra");
     EXPECT_EQ(GAMBAR_BAWAAN()["hatch"], true);
-    p["drawing"] = Dok::array({1});
+    p["drawing"] = Json::array({1});
     EXPECT_THROW(atur_gambar(p), kavreno::TypeError);
     p["drawing"] = nullptr;
     EXPECT_EQ(atur_gambar(p), GAMBAR_BAWAAN());
@@ -180,16 +180,16 @@ TEST(Bahan, TextureIsClippedToTheSoil) {
 
 TEST(GambarProyek, ExampleLayersAndLabels) {
     QGraphicsScene s;
-    Dok p = contoh();
-    p["drawing"] = Dok{{"coords", true}, {"interface_numbers", true}, {"points", true}};
-    p["annotations"] = Dok::array({Dok{{"type", "dimension"}, {"x1", 0.0}, {"y1", 0.0}, {"x2", 3.0}, {"y2", 4.0}},
-                                   Dok{{"type", "text"}, {"x1", 1.0}, {"y1", 1.0}, {"text", ""}}});
-    p["water"] = Dok{{"type", "gwt"},
-                     {"points", Dok::array({Dok::array({0.0, 5.0}), Dok::array({100.0, 5.0})})},
-                     {"piezo_surfaces", Dok::array({Dok{{"points", Dok::array()}},
-                                                    Dok{{"name", "Clay"},
-                                                        {"points", Dok::array({Dok::array({0.0, 1.0}),
-                                                                               Dok::array({5.0, 1.0})})}}})}};
+    Json p = contoh();
+    p["drawing"] = Json{{"coords", true}, {"interface_numbers", true}, {"points", true}};
+    p["annotations"] = Json::array({Json{{"type", "dimension"}, {"x1", 0.0}, {"y1", 0.0}, {"x2", 3.0}, {"y2", 4.0}},
+                                   Json{{"type", "text"}, {"x1", 1.0}, {"y1", 1.0}, {"text", ""}}});
+    p["water"] = Json{{"type", "gwt"},
+                     {"points", Json::array({Json::array({0.0, 5.0}), Json::array({100.0, 5.0})})},
+                     {"piezo_surfaces", Json::array({Json{{"points", Json::array()}},
+                                                    Json{{"name", "Clay"},
+                                                        {"points", Json::array({Json::array({0.0, 1.0}),
+                                                                               Json::array({5.0, 1.0})})}}})}};
     gambar_proyek(s, p);
     auto* dim = cari_teks(s, "5.00");
     ASSERT_NE(dim, nullptr);
@@ -211,8 +211,8 @@ TEST(GambarProyek, ExampleLayersAndLabels) {
     // A soil name is written at its polygon's vertex mean.
     EXPECT_FALSE(teks_semua(s).empty());
 
-    Dok balik = p;
-    balik["water"]["points"] = Dok::array({Dok::array({100.0, 5.0}), Dok::array({0.0, 5.0})});
+    Json balik = p;
+    balik["water"]["points"] = Json::array({Json::array({100.0, 5.0}), Json::array({0.0, 5.0})});
     gambar_proyek(s, balik);
     for (QGraphicsItem* it : s.items())
         if (it->zValue() == 40 && qgraphicsitem_cast<QGraphicsPolygonItem*>(it)) { EXPECT_EQ(it->pos(), P(6, 5)); }
@@ -220,13 +220,13 @@ TEST(GambarProyek, ExampleLayersAndLabels) {
 
 TEST(GambarProyek, InterfaceLabelsInDisplayUnits) {
     QGraphicsScene s;
-    Dok p = contoh();
+    Json p = contoh();
     p["options"]["units"] = "US";
     p["geometry"]["interfaces"] =
-        Dok::array({Dok{{"points", Dok::array({Dok::array({0.0, 0.0}), Dok::array({2.0, 0.0}), Dok::array({2.0, 5.0}),
-                                               Dok::array({10.0, 5.0})})}},
-                    Dok{{"points", Dok::array({Dok::array({10.0, -2.0})})}}});
-    const Dok ds = Dok{{"points", false}, {"coords", true}, {"interface_numbers", true}};
+        Json::array({Json{{"points", Json::array({Json::array({0.0, 0.0}), Json::array({2.0, 0.0}), Json::array({2.0, 5.0}),
+                                               Json::array({10.0, 5.0})})}},
+                    Json{{"points", Json::array({Json::array({10.0, -2.0})})}}});
+    const Json ds = Json{{"points", false}, {"coords", true}, {"interface_numbers", true}};
     _label_interface(s, p, ds);
     EXPECT_NE(cari_teks(s, "32.81; -6.56"), nullptr);
     auto* nomor = cari_teks(s, "1");
@@ -237,18 +237,18 @@ TEST(GambarProyek, InterfaceLabelsInDisplayUnits) {
 
 TEST(GambarProyek, DamagedDocumentsRaiseTheDrawingKinds) {
     QGraphicsScene s;
-    const Dok baik = contoh();
-    std::vector<Dok> rusak;
-    Dok a = baik;
+    const Json baik = contoh();
+    std::vector<Json> rusak;
+    Json a = baik;
     a.erase("materials");
     rusak.push_back(a);
-    Dok b = baik;
+    Json b = baik;
     b["geometry"]["interfaces"][0]["points"][0][0] = "x";
     rusak.push_back(b);
-    Dok c = baik;
-    c["drawing"] = Dok{{"text_size", "big"}};
+    Json c = baik;
+    c["drawing"] = Json{{"text_size", "big"}};
     rusak.push_back(c);
-    Dok d = baik;
+    Json d = baik;
     d["geometry"]["interfaces"][1]["points"][0][1] = std::numeric_limits<double>::infinity();
     rusak.push_back(d);
     for (std::size_t i = 0; i < rusak.size(); ++i) {

@@ -1,5 +1,5 @@
 #include "dasar/errors.hpp"
-#include "project/dokumen/proyek.hpp"
+#include "project/core/proyek.hpp"
 #include "ui/drawing/kanvas_elemen.hpp"
 #include "ui/drawing/kanvas_lereng.hpp"
 #include "ui/drawing/legenda.hpp"
@@ -18,12 +18,12 @@
 #include <limits>
 
 using namespace kavreno::ui;
-using kavreno::project::Dok;
+using kavreno::project::Json;
 
 namespace {
 
 // The example slope: flat ground at 0 from x = -10 to 10, rising to 8 at x = 25.
-Dok contoh() { return kavreno::project::example_project("slope"); }
+Json contoh() { return kavreno::project::example_project("slope"); }
 
 std::vector<ElemenItem*> elemen_semua(QGraphicsScene& s) {
     std::vector<ElemenItem*> out;
@@ -65,8 +65,8 @@ void dekat(const std::vector<double>& a, const std::vector<double>& b, double to
     for (std::size_t i = 0; i < a.size(); ++i) EXPECT_NEAR(a[i], b[i], tol) << i;
 }
 
-Dok surcharge(std::string type, double x1, double x2, double q, Dok extra = Dok::object()) {
-    Dok r{{"type", type}, {"kind", "permanent"}, {"x1", x1}, {"x2", x2}, {"q", q}, {"angle", 0.0}};
+Json surcharge(std::string type, double x1, double x2, double q, Json extra = Json::object()) {
+    Json r{{"type", type}, {"kind", "permanent"}, {"x1", x1}, {"x2", x2}, {"q", q}, {"angle", 0.0}};
     for (auto& [k, v] : extra.items()) r[k] = v;
     return r;
 }
@@ -239,21 +239,21 @@ TEST(ElemenPaint, PileWidthOnScreenAtEveryZoom) {
 // ---- the reinforcement layer
 
 TEST(Perkuatan, GeometryOfEveryKind) {
-    Dok p = contoh();
-    p["reinforcement"]["anchors"] = Dok::array(
-        {Dok{{"x", 0.0}, {"y", 10.0}, {"length", 6.0}, {"root", 4.0}, {"angle", 15.0}, {"force", 150.0},
+    Json p = contoh();
+    p["reinforcement"]["anchors"] = Json::array(
+        {Json{{"x", 0.0}, {"y", 10.0}, {"length", 6.0}, {"root", 4.0}, {"angle", 15.0}, {"force", 150.0},
              {"direction", "right"}},
-         Dok{{"x", 0.0}, {"y", 10.0}, {"length", 6.0}, {"root", 4.0}, {"angle", 15.0}, {"force", 150.0},
+         Json{{"x", 0.0}, {"y", 10.0}, {"length", 6.0}, {"root", 4.0}, {"angle", 15.0}, {"force", 150.0},
              {"direction", "left"}}});
-    p["reinforcement"]["nails"] = Dok::array(
-        {Dok{{"x", 20.0}, {"y", 5.0}, {"length", 8.0}, {"angle", 10.0}, {"direction", "left"}}});
+    p["reinforcement"]["nails"] = Json::array(
+        {Json{{"x", 20.0}, {"y", 5.0}, {"length", 8.0}, {"angle", 10.0}, {"direction", "left"}}});
     p["reinforcement"]["geotextiles"] =
-        Dok::array({Dok{{"x1", 9.0}, {"y1", 1.0}, {"x2", 3.0}, {"y2", 1.0}, {"strength", 40}}});
-    p["reinforcement"]["piles"] = Dok::array(
-        {Dok{{"x", 12.0}, {"y", 3.0}, {"length", 10.0}, {"shear", 85.5}, {"section", "circular"}, {"d", 0.6}},
-         Dok{{"x", 12.0}, {"y", 3.0}, {"length", 10.0}, {"shear", 85.5}, {"section", "rectangular"}, {"d", 0.6},
+        Json::array({Json{{"x1", 9.0}, {"y1", 1.0}, {"x2", 3.0}, {"y2", 1.0}, {"strength", 40}}});
+    p["reinforcement"]["piles"] = Json::array(
+        {Json{{"x", 12.0}, {"y", 3.0}, {"length", 10.0}, {"shear", 85.5}, {"section", "circular"}, {"d", 0.6}},
+         Json{{"x", 12.0}, {"y", 3.0}, {"length", 10.0}, {"shear", 85.5}, {"section", "rectangular"}, {"d", 0.6},
              {"sx", 1.5}},
-         Dok{{"x", 12.0}, {"length", 10.0}, {"shear", 85.5}}});
+         Json{{"x", 12.0}, {"length", 10.0}, {"shear", 85.5}}});
     QGraphicsScene s;
     gambar_perkuatan(s, p);
     auto e = elemen_semua(s);
@@ -283,18 +283,18 @@ TEST(Perkuatan, GeometryOfEveryKind) {
 }
 
 TEST(Perkuatan, TooltipsShowStoredValues) {
-    Dok p = contoh();
+    Json p = contoh();
     auto& r = p["reinforcement"];
-    r["anchors"] = Dok::array({Dok{{"x", 0.0}, {"y", 10.0}, {"length", 6.0}, {"root", 4.0}, {"angle", 15.0},
+    r["anchors"] = Json::array({Json{{"x", 0.0}, {"y", 10.0}, {"length", 6.0}, {"root", 4.0}, {"angle", 15.0},
                                    {"force", 150.0}, {"direction", "right"}},
-                               Dok{{"x", 0.0}, {"y", 10.0}, {"length", 6}, {"angle", 15.0}, {"force", 150}},
-                               Dok{{"x", 0.0}, {"y", 10.0}, {"length", 6}, {"angle", 15.0}, {"force", 1234567}}});
-    r["nails"] = Dok::array({Dok{{"x", 0.0}, {"y", 5.0}, {"length", 0.1 + 0.2}, {"angle", 10.0}},
-                             Dok{{"x", 0.0}, {"y", 5.0}, {"length", 8.5}, {"angle", 10.0}},
-                             Dok{{"x", 0.0}, {"y", 5.0}, {"length", 0.00001}, {"angle", 10.0}}});
-    r["geotextiles"] = Dok::array({Dok{{"x1", 9.0}, {"y1", 1.0}, {"x2", 3.0}, {"y2", 1.0}, {"strength", 40}}});
-    Dok pile{{"x", 12.0}, {"y", 3.0}, {"length", 12.0}, {"shear", 85.5}};
-    r["piles"] = Dok::array({pile, pile, pile});
+                               Json{{"x", 0.0}, {"y", 10.0}, {"length", 6}, {"angle", 15.0}, {"force", 150}},
+                               Json{{"x", 0.0}, {"y", 10.0}, {"length", 6}, {"angle", 15.0}, {"force", 1234567}}});
+    r["nails"] = Json::array({Json{{"x", 0.0}, {"y", 5.0}, {"length", 0.1 + 0.2}, {"angle", 10.0}},
+                             Json{{"x", 0.0}, {"y", 5.0}, {"length", 8.5}, {"angle", 10.0}},
+                             Json{{"x", 0.0}, {"y", 5.0}, {"length", 0.00001}, {"angle", 10.0}}});
+    r["geotextiles"] = Json::array({Json{{"x1", 9.0}, {"y1", 1.0}, {"x2", 3.0}, {"y2", 1.0}, {"strength", 40}}});
+    Json pile{{"x", 12.0}, {"y", 3.0}, {"length", 12.0}, {"shear", 85.5}};
+    r["piles"] = Json::array({pile, pile, pile});
     for (const char* sistem : {"SI", "US"}) {
         p["options"]["units"] = sistem;
         QGraphicsScene s;
@@ -319,9 +319,9 @@ TEST(Perkuatan, TooltipsShowStoredValues) {
 }
 
 TEST(Perkuatan, DamagedRowRaisesAfterTheEarlierItems) {
-    Dok p = contoh();
-    p["reinforcement"]["nails"] = Dok::array({Dok{{"x", 0.0}, {"y", 5.0}, {"length", 3.0}, {"angle", 10.0}},
-                                              Dok{{"x", 0.0}, {"y", 5.0}, {"angle", 10.0}}});
+    Json p = contoh();
+    p["reinforcement"]["nails"] = Json::array({Json{{"x", 0.0}, {"y", 5.0}, {"length", 3.0}, {"angle", 10.0}},
+                                              Json{{"x", 0.0}, {"y", 5.0}, {"angle", 10.0}}});
     QGraphicsScene s;
     EXPECT_THROW(gambar_perkuatan(s, p), kavreno::KeyError);
     EXPECT_EQ(elemen_semua(s).size(), 1u);
@@ -331,25 +331,25 @@ TEST(Perkuatan, DamagedRowRaisesAfterTheEarlierItems) {
 
 TEST(Beban, BlocksAndArrows) {
     struct Kasus {
-        Dok rows;
+        Json rows;
         std::size_t blok, panah;
     };
-    const Dok p0 = contoh();
+    const Json p0 = contoh();
     const std::vector<Kasus> kasus = {
-        {Dok::array(), 0, 0},
-        {Dok::array({surcharge("strip", 3, 3, 10)}), 0, 0},
-        {Dok::array({surcharge("strip", 0, 0.4, 10)}), 1, 2},
-        {Dok::array({surcharge("strip", 0, 1.0, 10)}), 1, 2},
-        {Dok::array({surcharge("strip", 0, 5.5, 10)}), 1, 6},
-        {Dok::array({surcharge("strip", -5, 6.2, 10)}), 1, 12},
-        {Dok::array({surcharge("strip", -10, 20, 10)}), 1, 12},
+        {Json::array(), 0, 0},
+        {Json::array({surcharge("strip", 3, 3, 10)}), 0, 0},
+        {Json::array({surcharge("strip", 0, 0.4, 10)}), 1, 2},
+        {Json::array({surcharge("strip", 0, 1.0, 10)}), 1, 2},
+        {Json::array({surcharge("strip", 0, 5.5, 10)}), 1, 6},
+        {Json::array({surcharge("strip", -5, 6.2, 10)}), 1, 12},
+        {Json::array({surcharge("strip", -10, 20, 10)}), 1, 12},
         // An enormous width still gives 12 arrows: the count is clamped before it becomes an integer.
-        {Dok::array({surcharge("strip", -1e308, 1e308, 10)}), 1, 12},
-        {Dok::array({surcharge("concentrated", 5, 0, 10), surcharge("line", 6, 0, 10)}), 0, 2},
-        {Dok::array({surcharge("weird", 0, 2, 10)}), 1, 3},
+        {Json::array({surcharge("strip", -1e308, 1e308, 10)}), 1, 12},
+        {Json::array({surcharge("concentrated", 5, 0, 10), surcharge("line", 6, 0, 10)}), 0, 2},
+        {Json::array({surcharge("weird", 0, 2, 10)}), 1, 3},
     };
     for (std::size_t i = 0; i < kasus.size(); ++i) {
-        Dok p = p0;
+        Json p = p0;
         p["loads"]["surcharges"] = kasus[i].rows;
         QGraphicsScene s;
         gambar_beban(s, p);
@@ -357,8 +357,8 @@ TEST(Beban, BlocksAndArrows) {
         EXPECT_EQ(b.blok.size(), kasus[i].blok) << i;
         EXPECT_EQ(b.batang.size(), kasus[i].panah) << i;
     }
-    Dok p = p0;
-    p["loads"]["surcharges"] = Dok::array({surcharge("strip", 0, 5.5, 10)});
+    Json p = p0;
+    p["loads"]["surcharges"] = Json::array({surcharge("strip", 0, 5.5, 10)});
     QGraphicsScene s;
     gambar_beban(s, p);
     const Beban b = beban(s);
@@ -373,10 +373,10 @@ TEST(Beban, BlocksAndArrows) {
 }
 
 TEST(Beban, HeightsOrderAndInclination) {
-    Dok p = contoh();
+    Json p = contoh();
     // Trapezoid entered right to left: 5 stays at x = 4 and 20 at x = 10.
     p["loads"]["surcharges"] =
-        Dok::array({surcharge("trapezoidal", 10, 4, 20, Dok{{"q2", 5.0}, {"kind", "variable"}})});
+        Json::array({surcharge("trapezoidal", 10, 4, 20, Json{{"q2", 5.0}, {"kind", "variable"}})});
     QGraphicsScene s;
     gambar_beban(s, p);
     auto b = beban(s);
@@ -393,7 +393,7 @@ TEST(Beban, HeightsOrderAndInclination) {
 
     // A concentrated 500 beside a strip of 10: the strip is 0.334 m high.
     p["loads"]["surcharges"] =
-        Dok::array({surcharge("strip", 0, 2, 10), surcharge("concentrated", 10, 0, 500, Dok{{"angle", 30.0}})});
+        Json::array({surcharge("strip", 0, 2, 10), surcharge("concentrated", 10, 0, 500, Json{{"angle", 30.0}})});
     QGraphicsScene s2;
     gambar_beban(s2, p);
     b = beban(s2);
@@ -411,7 +411,7 @@ TEST(Beban, HeightsOrderAndInclination) {
     EXPECT_EQ(alle[0], b.blok[0]);
 
     // A block over a ground vertex bends there, base and top.
-    p["loads"]["surcharges"] = Dok::array({surcharge("strip", 5, 15, 10, Dok{{"kind", "nonsense"}})});
+    p["loads"]["surcharges"] = Json::array({surcharge("strip", 5, 15, 10, Json{{"kind", "nonsense"}})});
     QGraphicsScene s3;
     gambar_beban(s3, p);
     b = beban(s3);
@@ -425,18 +425,18 @@ TEST(Beban, HeightsOrderAndInclination) {
 // ---- numbers and load values
 
 TEST(Label, ElementNumbers) {
-    Dok p = contoh();
+    Json p = contoh();
     auto& r = p["reinforcement"];
-    Dok a{{"x", 1.0}, {"y", 2.0}, {"length", 6.0}, {"angle", 15.0}, {"force", 150.0}};
-    r["anchors"] = Dok::array({a, a});
-    r["nails"] = Dok::array({Dok{{"x", 3.0}, {"y", 4.0}, {"length", 3.0}, {"angle", 10.0}}});
-    r["geotextiles"] = Dok::array({Dok{{"x1", 9.0}, {"y1", 1.0}, {"x2", 3.0}, {"y2", 1.0}, {"strength", 40}}});
-    r["piles"] = Dok::array({Dok{{"x", 12.0}, {"length", 10.0}, {"shear", 85.5}}});
-    p["loads"]["surcharges"] = Dok::array({surcharge("strip", 2, 6, 10)});
+    Json a{{"x", 1.0}, {"y", 2.0}, {"length", 6.0}, {"angle", 15.0}, {"force", 150.0}};
+    r["anchors"] = Json::array({a, a});
+    r["nails"] = Json::array({Json{{"x", 3.0}, {"y", 4.0}, {"length", 3.0}, {"angle", 10.0}}});
+    r["geotextiles"] = Json::array({Json{{"x1", 9.0}, {"y1", 1.0}, {"x2", 3.0}, {"y2", 1.0}, {"strength", 40}}});
+    r["piles"] = Json::array({Json{{"x", 12.0}, {"length", 10.0}, {"shear", 85.5}}});
+    p["loads"]["surcharges"] = Json::array({surcharge("strip", 2, 6, 10)});
     QGraphicsScene s;
-    _label_elemen(s, p, Dok{{"reinf_numbers", false}, {"load_values", false}});
+    _label_elemen(s, p, Json{{"reinf_numbers", false}, {"load_values", false}});
     EXPECT_TRUE(s.items().isEmpty());
-    _label_elemen(s, p, Dok{{"reinf_numbers", true}, {"load_values", false}});
+    _label_elemen(s, p, Json{{"reinf_numbers", true}, {"load_values", false}});
     std::vector<std::string> t;
     for (auto* it : teks_semua(s)) t.push_back(it->toPlainText().toStdString());
     EXPECT_EQ(t, (std::vector<std::string>{"A1", "A2", "N1", "G1", "P1"}));
@@ -449,13 +449,13 @@ TEST(Label, ElementNumbers) {
 
 TEST(Label, LoadValuesInDisplayUnits) {
     struct Kasus {
-        Dok row;
+        Json row;
         const char *si, *us;
     };
     const std::vector<Kasus> kasus = {
         {surcharge("strip", 2, 6, 10), "q = 10 kPa", "q = 0.208854 ksf"},
         {surcharge("strip", 6, 2, 10), "q = 10 kPa", "q = 0.208854 ksf"},
-        {surcharge("trapezoidal", 2, 6, 10, Dok{{"q2", 20.0}}), "q = 10\u201320 kPa", "q = 0.208854\u20130.417709 ksf"},
+        {surcharge("trapezoidal", 2, 6, 10, Json{{"q2", 20.0}}), "q = 10\u201320 kPa", "q = 0.208854\u20130.417709 ksf"},
         {surcharge("trapezoidal", 2, 6, 10), "q = 10\u201310 kPa", "q = 0.208854\u20130.208854 ksf"},
         {surcharge("concentrated", 12, 0, 50), "F = 50 kN", "F = 11.2404 kip"},
         {surcharge("line", 3, 0, 5), "f = 5 kN/m", "f = 0.342609 kip/ft"},
@@ -463,12 +463,12 @@ TEST(Label, LoadValuesInDisplayUnits) {
         {surcharge("strip", 2, 6, 1234567), "q = 1.23457e+06 kPa", "q = 25784.5 ksf"},
         {surcharge("odd", 2, 6, 10), "q = 10 kPa", "q = 0.208854 ksf"},
     };
-    Dok p = contoh();
-    const Dok ds{{"reinf_numbers", false}, {"load_values", true}};
+    Json p = contoh();
+    const Json ds{{"reinf_numbers", false}, {"load_values", true}};
     for (const auto& k : kasus) {
         for (const char* sistem : {"SI", "US"}) {
             p["options"]["units"] = sistem;
-            p["loads"]["surcharges"] = Dok::array({k.row});
+            p["loads"]["surcharges"] = Json::array({k.row});
             QGraphicsScene s;
             _label_elemen(s, p, ds);
             const auto t = teks_semua(s);
@@ -478,9 +478,9 @@ TEST(Label, LoadValuesInDisplayUnits) {
         }
     }
     p["options"].erase("units");
-    p["loads"]["surcharges"] = Dok::array({surcharge("strip", 2, 6, 10), surcharge("concentrated", 12, 0, 50),
-                                           surcharge("strip", 2, 6, 10, Dok{{"kind", "variable"}}),
-                                           surcharge("strip", 2, 6, 10, Dok{{"kind", "other"}})});
+    p["loads"]["surcharges"] = Json::array({surcharge("strip", 2, 6, 10), surcharge("concentrated", 12, 0, 50),
+                                           surcharge("strip", 2, 6, 10, Json{{"kind", "variable"}}),
+                                           surcharge("strip", 2, 6, 10, Json{{"kind", "other"}})});
     QGraphicsScene s;
     _label_elemen(s, p, ds);
     const auto t = teks_semua(s);
@@ -495,10 +495,10 @@ TEST(Label, LoadValuesInDisplayUnits) {
 }
 
 TEST(Label, DrawingPassWiresTheClosingLayers) {
-    Dok p = contoh();
-    p["drawing"] = Dok{{"reinf_numbers", true}, {"load_values", true}};
-    p["reinforcement"]["nails"] = Dok::array({Dok{{"x", 15.0}, {"y", 3.0}, {"length", 6.0}, {"angle", 10.0}}});
-    p["loads"]["surcharges"] = Dok::array({surcharge("strip", 30, 40, 20)});
+    Json p = contoh();
+    p["drawing"] = Json{{"reinf_numbers", true}, {"load_values", true}};
+    p["reinforcement"]["nails"] = Json::array({Json{{"x", 15.0}, {"y", 3.0}, {"length", 6.0}, {"angle", 10.0}}});
+    p["loads"]["surcharges"] = Json::array({surcharge("strip", 30, 40, 20)});
     QGraphicsScene s;
     gambar_proyek(s, p);
     const auto e = elemen_semua(s);
@@ -541,7 +541,7 @@ TEST(Legenda, MetricsFromTheFontHeight) {
 }
 
 TEST(Legenda, RowsAndPainting) {
-    Dok p = contoh();
+    Json p = contoh();
     const std::string a = p["materials"][0]["id"], b = p["materials"][1]["id"];
     p["materials"][1]["color"] = "";
     QImage img(300, 120, QImage::Format_ARGB32);
@@ -555,8 +555,8 @@ TEST(Legenda, RowsAndPainting) {
         EXPECT_EQ(pt.pen().color(), QColor("#123456"));
     }
     EXPECT_EQ(img.pixelColor(10, 10), QColor(Qt::white));
-    p["drawing"] = Dok{{"legend", true}};
-    p["assign"] = Dok::array({b, a, b, "ffffffffffff"});
+    p["drawing"] = Json{{"legend", true}};
+    p["assign"] = Json::array({b, a, b, "ffffffffffff"});
     SKALA_TEKS = 1.0;
     const auto L = _legenda(p, 1.0);
     ASSERT_TRUE(L.has_value());
@@ -576,7 +576,7 @@ TEST(Legenda, RowsAndPainting) {
     const int sy = static_cast<int>(10 + u.pad + u.pad + u.h + u.h / 2);
     EXPECT_EQ(img.pixelColor(sx, sy), QColor(QString::fromStdString(soil_color("", 1))));
     EXPECT_EQ(img.pixelColor(static_cast<int>(10 + u.lebar + 3), sy), QColor(Qt::white));  // right of the box
-    p["assign"] = Dok::array();
+    p["assign"] = Json::array();
     EXPECT_EQ(tinggi_legenda(p), 0);
     p.erase("assign");
     EXPECT_EQ(tinggi_legenda(p), 0);

@@ -1,7 +1,7 @@
 #include "contoh_hasil.hpp"
-#include "project/dokumen/dokumen.hpp"
+#include "project/core/json_access.hpp"
 #include "project/hitung/hitung.hpp"
-#include "project/dokumen/proyek.hpp"
+#include "project/core/proyek.hpp"
 #include "ui/drawing/hamparan_hasil.hpp"
 #include "ui/drawing/kanvas_lereng.hpp"
 #include "ui/drawing/lapisan_hasil.hpp"
@@ -22,19 +22,19 @@
 #include <numbers>
 
 using namespace kavreno::ui;
-using kavreno::project::Dok;
+using kavreno::project::Json;
 
 namespace {
 
 // The example with a flat section: ground at y 10 from x 0 to 20, one layer boundary at y 0.
-Dok datar() {
-    Dok p = kavreno::project::example_project("slope");
-    p["geometry"] = Dok{{"x_min", 0.0},
+Json datar() {
+    Json p = kavreno::project::example_project("slope");
+    p["geometry"] = Json{{"x_min", 0.0},
                         {"x_max", 20.0},
                         {"bottom", -10.0},
-                        {"interfaces", Dok::array({Dok{{"points", Dok::parse("[[0,10],[20,10]]")}},
-                                                   Dok{{"points", Dok::parse("[[0,0],[20,0]]")}}})}};
-    p["analysis"]["circle"] = Dok{{"xc", 10.0}, {"yc", 16.0}, {"R", 10.0}};
+                        {"interfaces", Json::array({Json{{"points", Json::parse("[[0,10],[20,10]]")}},
+                                                   Json{{"points", Json::parse("[[0,0],[20,0]]")}}})}};
+    p["analysis"]["circle"] = Json{{"xc", 10.0}, {"yc", 16.0}, {"R", 10.0}};
     return p;
 }
 
@@ -78,8 +78,8 @@ std::vector<QString> teks_semua(QGraphicsScene& s) {
     return out;
 }
 
-Dok hasil_dasar() {
-    return Dok::parse(R"({"F": 1.5, "converged": true, "verification": {"ok": true, "teks": "required 1.50"},
+Json hasil_dasar() {
+    return Json::parse(R"({"F": 1.5, "converged": true, "verification": {"ok": true, "teks": "required 1.50"},
                           "mode": "standard", "method_name": "Bishop", "surface": "circular"})");
 }
 
@@ -112,7 +112,7 @@ int beda(const QImage& a, const QImage& b) {
 // ---- slip circle and slices
 
 TEST(Lingkaran, ArcRadiiAndCentreMarker) {
-    const Dok p = datar();
+    const Json p = datar();
     QGraphicsScene s;
     gambar_lingkaran(s, p, p["analysis"]["circle"]);
     const auto b = benda(s);
@@ -142,7 +142,7 @@ TEST(Lingkaran, ArcRadiiAndCentreMarker) {
 
     // The drawing is the same with a result.
     QGraphicsScene s2;
-    const Dok h = hasil_dasar();
+    const Json h = hasil_dasar();
     gambar_lingkaran(s2, p, p["analysis"]["circle"], &h);
     const auto b2 = benda(s2);
     ASSERT_EQ(b2.size(), b.size());
@@ -150,11 +150,11 @@ TEST(Lingkaran, ArcRadiiAndCentreMarker) {
 }
 
 TEST(Lingkaran, OnlyTheMarkerWhenTheCircleCannotBeCut) {
-    Dok atas = datar();
-    atas["analysis"]["circle"] = Dok{{"xc", 10.0}, {"yc", 30.0}, {"R", 5.0}};
-    Dok rusak = datar();
+    Json atas = datar();
+    atas["analysis"]["circle"] = Json{{"xc", 10.0}, {"yc", 30.0}, {"R", 5.0}};
+    Json rusak = datar();
     rusak["geometry"].erase("interfaces");  // the conversion fails with a missing key
-    for (const Dok& p : {atas, rusak}) {
+    for (const Json& p : {atas, rusak}) {
         QGraphicsScene s;
         EXPECT_NO_THROW(gambar_lingkaran(s, p, p["analysis"]["circle"]));
         const auto b = benda(s);
@@ -164,11 +164,11 @@ TEST(Lingkaran, OnlyTheMarkerWhenTheCircleCannotBeCut) {
     }
     // A circle record without its radius is a fault of the caller and is not swallowed.
     QGraphicsScene s;
-    EXPECT_THROW(gambar_lingkaran(s, atas, Dok{{"xc", 1.0}, {"yc", 2.0}}), kavreno::KeyError);
+    EXPECT_THROW(gambar_lingkaran(s, atas, Json{{"xc", 1.0}, {"yc", 2.0}}), kavreno::KeyError);
 }
 
 TEST(Lingkaran, HeightMultiplierStretchesArcsButNotTheMarker) {
-    const Dok p = datar();
+    const Json p = datar();
     PenjagaHM jaga(2.0);
     QGraphicsScene s;
     gambar_lingkaran(s, p, p["analysis"]["circle"]);
@@ -180,8 +180,8 @@ TEST(Lingkaran, HeightMultiplierStretchesArcsButNotTheMarker) {
 }
 
 TEST(Irisan, OnlyBoundariesWithGroundAboveTheSlipSurface) {
-    Dok h = hasil_dasar();
-    h["boundaries"] = Dok::parse("[[0.0,5.0,5.0],[1.0,3.2,5.1],[2.0,3.0,4.0],[3.0,4.0,4.0]]");
+    Json h = hasil_dasar();
+    h["boundaries"] = Json::parse("[[0.0,5.0,5.0],[1.0,3.2,5.1],[2.0,3.0,4.0],[3.0,4.0,4.0]]");
     QGraphicsScene s;
     gambar_irisan(s, h);
     const auto b = benda(s);
@@ -193,7 +193,7 @@ TEST(Irisan, OnlyBoundariesWithGroundAboveTheSlipSurface) {
         EXPECT_EQ(x.pen.color().name(), "#8a949c");
         EXPECT_EQ(x.pen.widthF(), 0.75);
     }
-    h["boundaries"] = Dok::array();
+    h["boundaries"] = Json::array();
     QGraphicsScene kosong;
     gambar_irisan(kosong, h);
     EXPECT_TRUE(kosong.items().isEmpty());
@@ -202,8 +202,8 @@ TEST(Irisan, OnlyBoundariesWithGroundAboveTheSlipSurface) {
 TEST(Irisan, AResultWithoutBoundariesStillDrawsTheProject) {
     // A search result may carry no boundaries: the slices are simply absent instead of the
     // whole drawing failing and the window blanking it.
-    const Dok p = datar();
-    Dok h = hasil_dasar();
+    const Json p = datar();
+    Json h = hasil_dasar();
     QGraphicsScene s;
     EXPECT_NO_THROW(gambar_irisan(s, h));
     EXPECT_TRUE(s.items().isEmpty());
@@ -212,7 +212,7 @@ TEST(Irisan, AResultWithoutBoundariesStillDrawsTheProject) {
     EXPECT_NO_THROW(gambar_proyek(s, p, &h));
     EXPECT_EQ(pada_z(s, 8, 9).size(), 2u);  // the slip circle is there
     // A boundary row that is no triple is still a damaged result.
-    h["boundaries"] = Dok::parse("[[1.0, 2.0]]");
+    h["boundaries"] = Json::parse("[[1.0, 2.0]]");
     EXPECT_THROW(gambar_irisan(s, h), kavreno::IndexError);
 }
 
@@ -220,13 +220,13 @@ TEST(Irisan, AResultWithoutBoundariesStillDrawsTheProject) {
 
 namespace {
 
-Dok entri(const char* type, const char* kind, const char* pts, const char* N, const char* cross, double Nc) {
-    return Dok{{"type", type},       {"no", 1},  {"kind", kind}, {"pts", Dok::parse(pts)},
-               {"N", Dok::parse(N)}, {"cross", Dok::parse(cross)}, {"Nc", Nc}};
+Json entri(const char* type, const char* kind, const char* pts, const char* N, const char* cross, double Nc) {
+    return Json{{"type", type},       {"no", 1},  {"kind", kind}, {"pts", Json::parse(pts)},
+               {"N", Json::parse(N)}, {"cross", Json::parse(cross)}, {"Nc", Nc}};
 }
 
-Dok proyek_lebar(double lebar, const char* units = "SI") {
-    Dok p = datar();
+Json proyek_lebar(double lebar, const char* units = "SI") {
+    Json p = datar();
     p["geometry"]["x_min"] = 0.0;
     p["geometry"]["x_max"] = lebar;
     p["options"]["units"] = units;
@@ -236,8 +236,8 @@ Dok proyek_lebar(double lebar, const char* units = "SI") {
 }  // namespace
 
 TEST(Gaya, OneScaleForAllAxialDiagrams) {
-    const Dok p = proyek_lebar(60);
-    const Dok d = Dok::array({entri("Geotextile", "axial", "[[10,5],[15,5],[20,5]]", "[40,-120,0]", "[15,5]", 35.0),
+    const Json p = proyek_lebar(60);
+    const Json d = Json::array({entri("Geotextile", "axial", "[[10,5],[15,5],[20,5]]", "[40,-120,0]", "[15,5]", 35.0),
                               entri("Nail", "axial", "[[5,10],[5,4]]", "[60,30]", "null", 0.0)});
     QGraphicsScene s;
     gambar_gaya_perkuatan(s, p, d, "ordinates");
@@ -267,7 +267,7 @@ TEST(Gaya, OneScaleForAllAxialDiagrams) {
 }
 
 TEST(Gaya, NormalOfADownwardAnchorPointsUp) {
-    const Dok d = Dok::array({entri("Anchor", "axial", "[[20,10],[12,6]]", "[10,10]", "[16,8]", 10.0)});
+    const Json d = Json::array({entri("Anchor", "axial", "[[20,10],[12,6]]", "[10,10]", "[16,8]", 10.0)});
     QGraphicsScene s;
     gambar_gaya_perkuatan(s, proyek_lebar(20), d, "outline");
     const auto b = benda(s);
@@ -283,8 +283,8 @@ TEST(Gaya, NormalOfADownwardAnchorPointsUp) {
 
 TEST(Gaya, StylesAndTheSmallestOrdinate) {
     // Width 20 m gives 1 m for the largest force of 1 kN: a station of 1e-9 kN lies at exactly 1e-9.
-    const Dok d = Dok::array({entri("Nail", "axial", "[[0,0],[1,0],[2,0]]", "[1,1e-9,0.5]", "[1,0]", 0.0)});
-    const Dok p = proyek_lebar(20);
+    const Json d = Json::array({entri("Nail", "axial", "[[0,0],[1,0],[2,0]]", "[1,1e-9,0.5]", "[1,0]", 0.0)});
+    const Json p = proyek_lebar(20);
     const std::pair<const char*, std::size_t> gaya[] = {{"ordinates", 3}, {"outline", 1}, {"fill", 2}, {"other", 1}};
     for (const auto& [g, n] : gaya) {
         QGraphicsScene s;
@@ -300,7 +300,7 @@ TEST(Gaya, StylesAndTheSmallestOrdinate) {
 }
 
 TEST(Gaya, PileArrowAndNothingForZeroAxialForces) {
-    const Dok d = Dok::array({entri("Nail", "axial", "[[0,0],[2,0]]", "[0,0]", "[1,0]", 0.0),
+    const Json d = Json::array({entri("Nail", "axial", "[[0,0],[2,0]]", "[0,0]", "[1,0]", 0.0),
                               entri("Pile", "shear", "[[8,3]]", "[85]", "[8,3]", 85.0)});
     QGraphicsScene s;
     gambar_gaya_perkuatan(s, proyek_lebar(60), d, "ordinates");
@@ -313,10 +313,10 @@ TEST(Gaya, PileArrowAndNothingForZeroAxialForces) {
     EXPECT_EQ(b[0].pen.widthF(), 1.6);
     EXPECT_EQ(teks_semua(s), (std::vector<QString>{"T = 85.0 kN"}));
     QGraphicsScene kosong;
-    gambar_gaya_perkuatan(kosong, proyek_lebar(60), Dok::array(), "ordinates");
+    gambar_gaya_perkuatan(kosong, proyek_lebar(60), Json::array(), "ordinates");
     EXPECT_TRUE(kosong.items().isEmpty());
     EXPECT_THROW(gambar_gaya_perkuatan(kosong, proyek_lebar(60),
-                                       Dok::array({entri("X", "bending", "[[0,0]]", "[1]", "null", 0.0)})),
+                                       Json::array({entri("X", "bending", "[[0,0]]", "[1]", "null", 0.0)})),
                  kavreno::KeyError);
 }
 
@@ -324,22 +324,22 @@ TEST(Gaya, PileArrowAndNothingForZeroAxialForces) {
 
 namespace {
 
-Dok dengan_fs(std::initializer_list<double> fs) {
-    Dok g = Dok::array();
-    for (double f : fs) g.push_back(Dok{{"xc", 10.0}, {"yc", 16.0}, {"R", 10.0}, {"F", f}});
-    return Dok{{"grid", g}};
+Json dengan_fs(std::initializer_list<double> fs) {
+    Json g = Json::array();
+    for (double f : fs) g.push_back(Json{{"xc", 10.0}, {"yc", 16.0}, {"R", 10.0}, {"F", f}});
+    return Json{{"grid", g}};
 }
 
 }  // namespace
 
 TEST(Skala, RatedSurfacesRangeAndColour) {
     EXPECT_TRUE(daftar_fs(nullptr).empty());
-    const Dok dasar = hasil_dasar();
+    const Json dasar = hasil_dasar();
     EXPECT_TRUE(daftar_fs(&dasar).empty());
-    const Dok campur = Dok::parse(R"({"grid": [], "trials": [{"F": 1.0, "polygon": []}]})");
+    const Json campur = Json::parse(R"({"grid": [], "trials": [{"F": 1.0, "polygon": []}]})");
     EXPECT_EQ(daftar_fs(&campur).size(), 1u);
 
-    const std::pair<Dok, std::pair<double, double>> kasus[] = {
+    const std::pair<Json, std::pair<double, double>> kasus[] = {
         {dengan_fs({1.0, 1.1, 1.2, 5.0}), {1.0, 1.5}},
         {dengan_fs({0.8, 0.9, 1.0, 1.1, 1.2, 1.3, 1.4, 1.5, 1.6, 3.0}), {0.8, 1.4}},
         {dengan_fs({2.0, 2.1, 2.2, 2.3, 9.0}), {2.0, 3.0}},
@@ -350,7 +350,7 @@ TEST(Skala, RatedSurfacesRangeAndColour) {
         EXPECT_EQ(*lo, r.first);
         EXPECT_EQ(*hi, r.second);
     }
-    const Dok tanpa = Dok::parse(R"({"grid": [{"xc": 1, "yc": 2, "R": 3, "F": null}]})");
+    const Json tanpa = Json::parse(R"({"grid": [{"xc": 1, "yc": 2, "R": 3, "F": null}]})");
     EXPECT_FALSE(rentang_fs(&tanpa).first.has_value());
 
     const QColor c = warna_skala(1.25, 1.0, 1.5);
@@ -393,11 +393,11 @@ TEST(Skala, LongestRunBelowTheGround) {
 }
 
 TEST(Grid, ThinningKeepsTheCriticalHalf) {
-    const Dok p = datar();
+    const Json p = datar();
     for (const auto& [n, digambar] : {std::pair{400, 400}, {401, 401}, {600, 400}, {800, 400}, {599, 599}}) {
-        Dok g = Dok::array();
-        for (int i = 0; i < n; ++i) g.push_back(Dok{{"xc", 10.0}, {"yc", 16.0}, {"R", 10.0}, {"F", 1.0 + i * 0.001}});
-        const Dok h{{"grid", g}};
+        Json g = Json::array();
+        for (int i = 0; i < n; ++i) g.push_back(Json{{"xc", 10.0}, {"yc", 16.0}, {"R", 10.0}, {"F", 1.0 + i * 0.001}});
+        const Json h{{"grid", g}};
         QGraphicsScene s;
         gambar_grid(s, h, &p);
         const auto b = pada_z(s, 6, 7);
@@ -411,8 +411,8 @@ TEST(Grid, ThinningKeepsTheCriticalHalf) {
 }
 
 TEST(Grid, CentreMarkersCriticalSurfaceAndTooltips) {
-    const Dok p = datar();
-    Dok h = Dok::parse(R"({"grid": [
+    const Json p = datar();
+    Json h = Json::parse(R"({"grid": [
         {"xc": 12.5, "yc": 40.0, "R": 29.0, "F": 1.3},
         {"xc": 10.0, "yc": 16.0, "R": 10.0, "F": 1.25},
         {"xc": 12.5000000004, "yc": 40.0, "R": 28.0, "F": 1.1},
@@ -445,11 +445,11 @@ TEST(Grid, CentreMarkersCriticalSurfaceAndTooltips) {
     gambar_grid(tanpa_p, h, nullptr);
     EXPECT_EQ(benda(tanpa_p).size(), 2u);
     QGraphicsScene kosong;
-    gambar_grid(kosong, Dok::parse(R"({"grid": [{"xc": 1, "yc": 2, "R": 3, "F": null}]})"), &p);
+    gambar_grid(kosong, Json::parse(R"({"grid": [{"xc": 1, "yc": 2, "R": 3, "F": null}]})"), &p);
     EXPECT_TRUE(kosong.items().isEmpty());
     // A random search has no centre markers.
     QGraphicsScene acak;
-    gambar_grid(acak, Dok::parse(R"({"trials": [{"polygon": [[1,9],[5,7],[9,9]], "F": 1.4}]})"), &p);
+    gambar_grid(acak, Json::parse(R"({"trials": [{"polygon": [[1,9],[5,7],[9,9]], "F": 1.4}]})"), &p);
     EXPECT_EQ(pada_z(acak, 13, 13.5).size(), 0u);
     ASSERT_EQ(pada_z(acak, 6, 7).size(), 1u);
     EXPECT_EQ(pada_z(acak, 6, 7)[0].tip, "FS 1.400");
@@ -460,7 +460,7 @@ TEST(Grid, TheExampleGridSearchOnTheDrawing) {
     ASSERT_FALSE(daftar_fs(&h).empty());
     std::size_t sah = 0;
     std::vector<std::pair<double, double>> pusat;
-    for (const Dok& e : h["grid"]) {
+    for (const Json& e : h["grid"]) {
         if (e["F"].is_null()) continue;
         ++sah;
         const std::pair c{bulat6(e["xc"].get<double>()), bulat6(e["yc"].get<double>())};
@@ -518,11 +518,11 @@ TEST(SkalaFs, PaintsOnlyWithRatedSurfacesAndRestoresThePainter) {
     const QPen pen(Qt::red);
     painter.setPen(pen);
     painter.setBrush(Qt::blue);
-    const Dok kosong = Dok::object();
-    const Dok tanpa_f = Dok::parse(R"({"grid": [{"xc": 1, "yc": 2, "R": 3, "F": null}]})");
-    for (const Dok* h : {static_cast<const Dok*>(nullptr), &kosong, &tanpa_f}) lukis_skala_fs(painter, h, 500, 20);
+    const Json kosong = Json::object();
+    const Json tanpa_f = Json::parse(R"({"grid": [{"xc": 1, "yc": 2, "R": 3, "F": null}]})");
+    for (const Json* h : {static_cast<const Json*>(nullptr), &kosong, &tanpa_f}) lukis_skala_fs(painter, h, 500, 20);
     EXPECT_EQ(img.pixelColor(450, 30), QColor(Qt::black));
-    const Dok h = dengan_fs({1.2, 1.3, 1.4, 1.5, 1.6, 1.7, 1.8, 3.0});
+    const Json h = dengan_fs({1.2, 1.3, 1.4, 1.5, 1.6, 1.7, 1.8, 3.0});
     lukis_skala_fs(painter, &h, 500, 20);
     EXPECT_EQ(painter.pen(), pen);
     EXPECT_EQ(painter.brush().color(), QColor(Qt::blue));
@@ -538,15 +538,15 @@ TEST(SkalaFs, PaintsOnlyWithRatedSurfacesAndRestoresThePainter) {
 // ---- summary box
 
 TEST(Ringkasan, RowsOfTheResult) {
-    Dok p = datar();
-    Dok h = hasil_dasar();
-    h["circle"] = Dok{{"xc", 12.5}, {"yc", -3.25}, {"R", 20.0}};
-    h["moments"] = Dok{{"Ma", 1234.56}, {"Mp", 1851.84}, {"Fa", 98.76}, {"Fp", 148.14}};
-    h["all_methods"] = Dok::parse(R"([{"name": "Bishop", "F": 1.412, "converged": true},
+    Json p = datar();
+    Json h = hasil_dasar();
+    h["circle"] = Json{{"xc", 12.5}, {"yc", -3.25}, {"R", 20.0}};
+    h["moments"] = Json{{"Ma", 1234.56}, {"Mp", 1851.84}, {"Fa", 98.76}, {"Fp", 148.14}};
+    h["all_methods"] = Json::parse(R"([{"name": "Bishop", "F": 1.412, "converged": true},
         {"name": "Fellenius / Petterson", "F": 1.298, "converged": true},
         {"name": "Spencer", "F": 1.1, "converged": false}, {"name": "Janbu", "F": null, "converged": true}])");
-    h["warnings"] = Dok::array({"a", "b", "c"});
-    h["grid"] = Dok::array({Dok::object(), Dok::object()});
+    h["warnings"] = Json::array({"a", "b", "c"});
+    h["grid"] = Json::array({Json::object(), Json::object()});
     auto rows = baris_ringkasan(p, h);
     std::vector<std::string> label, nilai;
     for (const auto& r : rows) {
@@ -575,7 +575,7 @@ TEST(Ringkasan, RowsOfTheResult) {
 }
 
 TEST(Ringkasan, VariantsOfTheRows) {
-    const Dok p = datar();
+    const Json p = datar();
     struct Kasus {
         const char* tambah;
         std::vector<std::pair<std::string, std::string>> harap;  // (label, value) expected among the rows
@@ -602,8 +602,8 @@ TEST(Ringkasan, VariantsOfTheRows) {
          {"All methods", "Warnings", "Forces Fa / Fp"}},
     };
     for (const Kasus& k : kasus) {
-        Dok h = hasil_dasar();
-        h.update(Dok::parse(k.tambah));
+        Json h = hasil_dasar();
+        h.update(Json::parse(k.tambah));
         const auto rows = baris_ringkasan(p, h);
         for (const auto& [l, v] : k.harap) {
             const auto it = std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return r.label == l; });
@@ -614,7 +614,7 @@ TEST(Ringkasan, VariantsOfTheRows) {
             EXPECT_TRUE(std::none_of(rows.begin(), rows.end(), [&](const auto& r) { return r.label == l; }))
                 << k.tambah << " " << l;
     }
-    Dok h = hasil_dasar();
+    Json h = hasil_dasar();
     h["converged"] = false;
     EXPECT_EQ(baris_ringkasan(p, h)[0].warna, "#B3261E");
     h["F"] = std::numeric_limits<double>::infinity();
@@ -651,19 +651,19 @@ TEST(Ringkasan, LayoutFromMeasuredSizes) {
 }
 
 TEST(Ringkasan, PaintsTheBoxAndRestoresThePainter) {
-    const Dok p = datar();
+    const Json p = datar();
     QImage img(500, 300, QImage::Format_ARGB32);
     img.fill(Qt::black);
     QPainter painter(&img);
     const QFont f(QStringLiteral("DejaVu Serif"), 9);
     painter.setFont(f);
-    const Dok kosong = Dok::object();
+    const Json kosong = Json::object();
     lukis_ringkasan(painter, p, nullptr, 58, 32);
     lukis_ringkasan(painter, p, &kosong, 58, 32);
     EXPECT_EQ(img.pixelColor(70, 40), QColor(Qt::black));
-    Dok h = hasil_dasar();
-    h["circle"] = Dok{{"xc", 12.5}, {"yc", -3.25}, {"R", 20.0}};
-    h["warnings"] = Dok::array({"w"});
+    Json h = hasil_dasar();
+    h["circle"] = Json{{"xc", 12.5}, {"yc", -3.25}, {"R", 20.0}};
+    h["warnings"] = Json::array({"w"});
     lukis_ringkasan(painter, p, &h, 58, 32);
     EXPECT_EQ(painter.font(), f);
     EXPECT_EQ(painter.pen(), QPen());
@@ -677,7 +677,7 @@ TEST(Ringkasan, PaintsTheBoxAndRestoresThePainter) {
 
 namespace {
 
-QImage lukis_gambar(const Dok& p, const Dok& h) {
+QImage lukis_gambar(const Json& p, const Json& h) {
     QGraphicsScene s;
     gambar_proyek(s, p, &h);
     QImage img(1200, 700, QImage::Format_ARGB32);
@@ -711,13 +711,13 @@ TEST(Layar, GridSearchAndReinforcedResults) {
     ASSERT_EQ(hq["reinforcement_diagrams"].size(), 3u);
     std::map<std::string, QImage> per_gaya;
     for (const char* gaya : {"ordinates", "outline", "fill"}) {
-        q["drawing"] = Dok{{"reinf_force_style", gaya}};
+        q["drawing"] = Json{{"reinf_force_style", gaya}};
         per_gaya[gaya] = lukis_gambar(q, hq);
         simpan(per_gaya[gaya], (std::string("hasil_gaya_") + gaya + ".png").c_str());
     }
     // The outline style draws the diagrams over the result, the ordinates style adds their
     // lines to the outline, and the filled style covers more than those lines.
-    Dok tanpa_diagram = hq;
+    Json tanpa_diagram = hq;
     tanpa_diagram.erase("reinforcement_diagrams");
     const int garis_luar = beda(per_gaya["outline"], lukis_gambar(q, tanpa_diagram));
     const int ordinat = beda(per_gaya["ordinates"], per_gaya["outline"]);

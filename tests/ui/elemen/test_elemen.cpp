@@ -4,20 +4,20 @@
 #include "ui/elemen/elemen_hitung.hpp"
 #include "ui/tampilan/tampil_angka.hpp"
 
-#include "project/dokumen/kosakata.hpp"
+#include "project/core/kosakata.hpp"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
 using namespace kavreno::ui;
-using kavreno::project::Dok;
+using kavreno::project::Json;
 
 namespace {
 
-const Dok& medan(std::string_view kind, std::string_view key) {
+const Json& medan(std::string_view kind, std::string_view key) {
     for (const auto& [judul, fields] : grup(kind))
-        for (const Dok& fd : fields)
+        for (const Json& fd : fields)
             if (fd["key"] == key) return fd;
     throw std::runtime_error("no field " + std::string(key));
 }
@@ -30,16 +30,16 @@ std::vector<std::string> judul(std::string_view kind, std::string_view sy) {
 
 std::string sel(std::string_view kind, const char* judul_kolom, const char* rec, std::string_view sy = "SI") {
     for (const auto& k : kolom_teks(kind, sy))
-        if (k.first == judul_kolom) return k.second(Dok::parse(rec));
+        if (k.first == judul_kolom) return k.second(Json::parse(rec));
     throw std::runtime_error(std::string("no column ") + judul_kolom);
 }
 
 }  // namespace
 
 TEST(ElemenTabel, FieldDescriptionKeepsItsEntriesInOrder) {
-    const Dok z = f("z", "Elevation z", "length");
+    const Json z = f("z", "Elevation z", "length");
     EXPECT_EQ(z.dump(), R"({"key":"z","label":"Elevation z","unit":"length","lo":null,"hi":null})");
-    const Dok& tetap = medan("geotextiles", "fixed");
+    const Json& tetap = medan("geotextiles", "fixed");
     std::vector<std::string> kunci;
     for (const auto& [k, v] : tetap.items()) kunci.push_back(k);
     EXPECT_EQ(kunci, (std::vector<std::string>{"key", "label", "unit", "lo", "hi", "kind", "choices", "tip"}));
@@ -86,7 +86,7 @@ TEST(ElemenTabel, BoundsUnitsAndChoices) {
         const char* kind;
         const char* key;
         const char* unit;
-        Dok lo, hi;
+        Json lo, hi;
     } kasus[] = {
         {"surcharges", "angle", nullptr, -89, 89},   {"anchors", "angle", nullptr, -90, 90},
         {"nails", "angle", nullptr, -90, 90},        {"nails", "spacing", "length", 0.01, nullptr},
@@ -97,8 +97,8 @@ TEST(ElemenTabel, BoundsUnitsAndChoices) {
         {"anchors", "x", "length", nullptr, nullptr},
     };
     for (const auto& k : kasus) {
-        const Dok& fd = medan(k.kind, k.key);
-        EXPECT_EQ(fd["unit"], k.unit ? Dok(k.unit) : Dok(nullptr)) << k.kind << " " << k.key;
+        const Json& fd = medan(k.kind, k.key);
+        EXPECT_EQ(fd["unit"], k.unit ? Json(k.unit) : Json(nullptr)) << k.kind << " " << k.key;
         EXPECT_EQ(fd["lo"], k.lo) << k.kind << " " << k.key;
         EXPECT_EQ(fd["hi"], k.hi) << k.kind << " " << k.key;
     }
@@ -133,7 +133,7 @@ TEST(ElemenTabel, ShownFieldsFollowTheChoices) {
          R"({"d":false,"sx":true,"sy":true,"K":false,"shear":false,"factor":true})"},
         {"piles", R"({"distribution":"linear"})", R"({"d":true,"sx":false,"sy":false,"K":true,"shear":true,"factor":false})"},
     };
-    for (const auto& k : kasus) EXPECT_EQ(tampak(k.kind, Dok::parse(k.rec)).dump(), k.tampil) << k.kind << k.rec;
+    for (const auto& k : kasus) EXPECT_EQ(tampak(k.kind, Json::parse(k.rec)).dump(), k.tampil) << k.kind << k.rec;
 }
 
 TEST(ElemenTabel, IllustrationNames) {
@@ -155,7 +155,7 @@ TEST(ElemenTabel, IllustrationNames) {
         {"piles", R"({"distribution":"ramp"})", "pile-constant"},
         {"anchors", "{}", "anchor"},
     };
-    for (const auto& k : kasus) EXPECT_EQ(ilustrasi(k.kind, Dok::parse(k.rec)), k.nama) << k.kind << k.rec;
+    for (const auto& k : kasus) EXPECT_EQ(ilustrasi(k.kind, Json::parse(k.rec)), k.nama) << k.kind << k.rec;
     const auto& semua = SEMUA_ILUSTRASI();
     EXPECT_EQ(std::set<std::string>(semua.begin(), semua.end()).size(), 21u);
 }
@@ -250,7 +250,7 @@ TEST(ElemenLokal, CellsFollowTheLocaleBoxesKeepThePoint) {
     if (kavreno::ui::fmt_num(0.5) != "0,5") GTEST_SKIP() << "not a decimal-comma locale";
     EXPECT_EQ(sel("piles", "Section", R"({"d":0.6})"), "\u00d8 0,6");
     EXPECT_EQ(sel("surcharges", "x [m]", R"({"type":"strip","x1":1.5,"x2":4.5})"), "1,5 \u2013 4,5");
-    EXPECT_EQ(teks_panjang(Dok{{"x1", 0}, {"y1", 0}, {"x2", 1.5}, {"y2", 0}}, "SI"), "Length L = 1,5 m");
-    const IsiKotak k = rt_hitung(Dok{{"strength_mode", "bar"}, {"bar_diameter", 0.032}, {"fy", 500000.0}}, "SI");
+    EXPECT_EQ(teks_panjang(Json{{"x1", 0}, {"y1", 0}, {"x2", 1.5}, {"y2", 0}}, "SI"), "Length L = 1,5 m");
+    const IsiKotak k = rt_hitung(Json{{"strength_mode", "bar"}, {"bar_diameter", 0.032}, {"fy", 500000.0}}, "SI");
     EXPECT_NE(k.teks.value_or("").find("402.12 kN"), std::string::npos);
 }

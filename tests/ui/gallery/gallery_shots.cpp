@@ -1,6 +1,6 @@
 // Renders both kinds of the template gallery at their opening size and the coordinate
 // panel over a stand-in canvas to PNG files, for review by eye.
-#include "project/dokumen/proyek.hpp"
+#include "project/core/proyek.hpp"
 #include "ui/gallery/galeri.hpp"
 #include "ui/gallery/panel_koordinat.hpp"
 #include "ui/look/tema.hpp"
@@ -33,8 +33,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     pasang_tampilan(&app);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
-    const kavreno::project::Dok p = kavreno::project::example_project("slope");
-    const kavreno::project::Dok geo = p.at("geometry");
+    const kavreno::project::Json p = kavreno::project::example_project("slope");
+    const kavreno::project::Json geo = p.at("geometry");
     {
         GaleriTemplate g(nullptr, "geometri", &geo, &p);
         simpan(g, out, "gallery_geometry");

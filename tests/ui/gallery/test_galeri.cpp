@@ -1,7 +1,7 @@
 #include "ui/gallery/galeri.hpp"
 
 #include "geoio/templates.hpp"
-#include "project/dokumen/proyek.hpp"
+#include "project/core/proyek.hpp"
 #include "ui/bound/bound_form.hpp"
 #include "ui/drawing/kanvas_lereng.hpp"
 
@@ -21,17 +21,17 @@
 #include <cstdint>
 
 using namespace kavreno::ui;
-using kavreno::project::Dok;
+using kavreno::project::Json;
 
 namespace {
 
 // A section of one layer: ground from (0, top) to (width, top), base at 0.
-Dok kotak(double lebar, double atas) {
-    return Dok{{"x_min", 0.0},
+Json kotak(double lebar, double atas) {
+    return Json{{"x_min", 0.0},
                {"x_max", lebar},
                {"bottom", 0.0},
-               {"interfaces", Dok::array({Dok{{"points", Dok::array({Dok::array({0.0, atas}),
-                                                                      Dok::array({lebar, atas})})}}})}};
+               {"interfaces", Json::array({Json{{"points", Json::array({Json::array({0.0, atas}),
+                                                                      Json::array({lebar, atas})})}}})}};
 }
 
 QColor piksel(const QPixmap& pm, int x, int y) { return pm.toImage().pixelColor(x, y); }
@@ -73,28 +73,28 @@ TEST(Ikon, SectionKeepsItsProportionsInsideTheMargin) {
 TEST(Ikon, GroundAndWaterLinesInTheirColours) {
     // The ground 9 m above the base lies at pixel row 30.5, the water 5 m above at 32.5:
     // the 1.2 px lines cover rows 30 and 32 whole.
-    const Dok geo = kotak(100, 9);
-    const Dok air{{"type", "gwt"}, {"points", Dok::array({Dok::array({0.0, 5.0}), Dok::array({100.0, 5.0})})}};
+    const Json geo = kotak(100, 9);
+    const Json air{{"type", "gwt"}, {"points", Json::array({Json::array({0.0, 5.0}), Json::array({100.0, 5.0})})}};
     const QPixmap pm = _ikon(geo, &air);
     EXPECT_EQ(piksel(pm, 20, 30), QColor("#2F3B45"));
     EXPECT_EQ(piksel(pm, 20, 32), QColor("#4386A2"));
 
     // No water points: the same picture as no water record at all.
-    const Dok kering{{"type", "none"}, {"points", Dok::array()}, {"ru", 0.0}};
+    const Json kering{{"type", "none"}, {"points", Json::array()}, {"ru", 0.0}};
     EXPECT_EQ(_ikon(geo, &kering).toImage(), _ikon(geo).toImage());
     EXPECT_NE(_ikon(geo, &air).toImage(), _ikon(geo).toImage());
 }
 
 TEST(Ikon, HighWaterWidensTheExtentAndEmptyGeometryIsWhite) {
-    const Dok geo = kotak(100, 10);
-    const Dok tinggi{{"points", Dok::array({Dok::array({0.0, 74.0}), Dok::array({100.0, 74.0})})}};
+    const Json geo = kotak(100, 10);
+    const Json tinggi{{"points", Json::array({Json::array({0.0, 74.0}), Json::array({100.0, 74.0})})}};
     // 74 m of height limits the scale to 0.5 as well; the line lands on the top margin.
     const QPixmap pm = _ikon(geo, &tinggi);
     EXPECT_FALSE(putih(piksel(pm, 20, 34)));
     EXPECT_TRUE(putih(piksel(pm, 20, 20)));
 
-    Dok kosong = geo;
-    kosong["interfaces"] = Dok::array();
+    Json kosong = geo;
+    kosong["interfaces"] = Json::array();
     const QImage img = _ikon(kosong).toImage();
     for (int y = 0; y < img.height(); ++y)
         for (int x = 0; x < img.width(); ++x) ASSERT_TRUE(putih(img.pixelColor(x, y)));
@@ -129,8 +129,8 @@ TEST(Pratinjau, ReadOnlyViewFitsItsDrawing) {
 // ---- the gallery
 
 TEST(Galeri, GeometryKindOpensOnTheSingleSlope) {
-    const Dok asli = kavreno::project::new_project();
-    const Dok salinan = asli;
+    const Json asli = kavreno::project::new_project();
+    const Json salinan = asli;
     GaleriTemplate g(nullptr, "geometri", nullptr, &asli);
     EXPECT_EQ(g.windowTitle(), "Geometry Templates");
     EXPECT_EQ(g.objectName(), "DialogBody");
@@ -181,7 +181,7 @@ TEST(Galeri, QuickSlopesSetNAndTheEmbankmentHasNone) {
               std::bit_cast<std::uint64_t>(1.7320508075688774));
     EXPECT_EQ(g.form->findChild<QLineEdit*>("input_n")->text(), "1.73205");
     ASSERT_TRUE(g.hasil.has_value());
-    Dok v = kavreno::app::nilai_awal(kavreno::app::GEOMETRI()[0].parameter);
+    Json v = kavreno::app::nilai_awal(kavreno::app::GEOMETRI()[0].parameter);
     v["n"] = 1.7320508075688774;
     EXPECT_EQ(*g.hasil, kavreno::app::lereng_tunggal(v));
     chip(g, QString::fromUtf8("45\u00b0"))->click();
@@ -190,7 +190,7 @@ TEST(Galeri, QuickSlopesSetNAndTheEmbankmentHasNone) {
     g.kartu->setCurrentRow(2);  // the embankment: two slopes, no "n"
     EXPECT_EQ(g.judul->text(), "Embankment");
     EXPECT_TRUE(g.chips->isHidden());
-    const Dok vorher = g.nilai;
+    const Json vorher = g.nilai;
     g._set_n(3.0);
     EXPECT_EQ(g.nilai, vorher);
 
@@ -205,7 +205,7 @@ TEST(Galeri, RefusedValueKeepsTheLastAcceptedOne) {
     auto* H = g.form->findChild<QLineEdit*>("input_H");
     H->setText("12");
     EXPECT_EQ(g.nilai.at("H").get<double>(), 12.0);
-    const Dok hasil12 = *g.hasil;
+    const Json hasil12 = *g.hasil;
     H->setText("500");  // above the maximum of 200
     EXPECT_EQ(g.nilai.at("H").get<double>(), 12.0);
     EXPECT_TRUE(H->property("invalid").toBool());
@@ -254,13 +254,13 @@ TEST(Galeri, WaterKindStartsWithNoWater) {
 }
 
 TEST(Galeri, CallersProjectStaysUnchanged) {
-    Dok p = kavreno::project::new_project();
-    p["loads"]["surcharges"].push_back(Dok{{"x1", 1.0}, {"x2", 2.0}, {"q", 10.0}});
-    p["analysis"]["circle"] = Dok{{"xc", 10.0}, {"yc", 20.0}, {"R", 15.0}};
+    Json p = kavreno::project::new_project();
+    p["loads"]["surcharges"].push_back(Json{{"x1", 1.0}, {"x2", 2.0}, {"q", 10.0}});
+    p["analysis"]["circle"] = Json{{"xc", 10.0}, {"yc", 20.0}, {"R", 15.0}};
     p["options"]["units"] = "US";
     p["water"]["ru"] = 0.25;
-    const Dok salinan = p;
-    const Dok geo = p["geometry"];
+    const Json salinan = p;
+    const Json geo = p["geometry"];
     {
         GaleriTemplate g(nullptr, "geometri", &geo, &p);
         chip(g, "1V:3H")->click();
@@ -279,17 +279,17 @@ TEST(Galeri, CallersProjectStaysUnchanged) {
 // ---- the preview project
 
 TEST(ProyekPratinjau, StripsWhatIsNotPartOfTheTemplatePicture) {
-    Dok p = kavreno::project::new_project();
-    p["loads"]["surcharges"].push_back(Dok{{"x1", 1.0}});
+    Json p = kavreno::project::new_project();
+    p["loads"]["surcharges"].push_back(Json{{"x1", 1.0}});
     p["loads"]["kh"] = 0.1;
-    p["reinforcement"]["nails"].push_back(Dok::object());
-    p["rigid_bodies"].push_back(Dok::object());
-    p["annotations"].push_back(Dok::object());
-    p["regions"].push_back(Dok::object());
-    p["earthwork"]["items"].push_back(Dok::object());
+    p["reinforcement"]["nails"].push_back(Json::object());
+    p["rigid_bodies"].push_back(Json::object());
+    p["annotations"].push_back(Json::object());
+    p["regions"].push_back(Json::object());
+    p["earthwork"]["items"].push_back(Json::object());
     p["analysis"]["surface"] = "polygonal";
     p["analysis"]["circle"]["R"] = 15.0;
-    const Dok q = _lucuti(p);
+    const Json q = _lucuti(p);
     EXPECT_TRUE(q["loads"]["surcharges"].empty());
     EXPECT_EQ(q["loads"]["kh"], 0.1);
     for (const char* k : {"anchors", "nails", "geotextiles", "piles"}) EXPECT_TRUE(q["reinforcement"][k].empty());
@@ -299,45 +299,45 @@ TEST(ProyekPratinjau, StripsWhatIsNotPartOfTheTemplatePicture) {
     EXPECT_EQ(q["analysis"]["circle"]["R"].get<double>(), 0.0);
     EXPECT_EQ(q["analysis"]["circle"]["xc"], p["analysis"]["circle"]["xc"]);
 
-    Dok tanpa = p;
+    Json tanpa = p;
     tanpa.erase("earthwork");
-    EXPECT_EQ(_lucuti(tanpa)["earthwork"], Dok({{"items", Dok::array()}}));
+    EXPECT_EQ(_lucuti(tanpa)["earthwork"], Json({{"items", Json::array()}}));
 }
 
 TEST(ProyekPratinjau, SoilsFollowTheInterfacesInOrderTheLastRepeating) {
     const auto& berlapis = kavreno::app::GEOMETRI()[4];
-    const Dok geo = berlapis.bangun(kavreno::app::nilai_awal(berlapis.parameter));
+    const Json geo = berlapis.bangun(kavreno::app::nilai_awal(berlapis.parameter));
     ASSERT_EQ(geo["interfaces"].size(), 3u);
-    const Dok water{{"type", "gwt"}, {"points", Dok::array({Dok::array({0.0, 1.0})})}, {"ru", 0.2}};
+    const Json water{{"type", "gwt"}, {"points", Json::array({Json::array({0.0, 1.0})})}, {"ru", 0.2}};
 
-    Dok p = kavreno::project::new_project();
-    p["materials"].push_back(Dok{{"id", "bbbbbbbbbbbb"}, {"name", "Soil 2"}});
+    Json p = kavreno::project::new_project();
+    p["materials"].push_back(Json{{"id", "bbbbbbbbbbbb"}, {"name", "Soil 2"}});
     p["water"] = water;
     const std::string a = p["materials"][0]["id"];
-    _pasang_hasil(p, true, geo, Dok());
+    _pasang_hasil(p, true, geo, Json());
     EXPECT_EQ(p["geometry"], geo);
-    EXPECT_EQ(p["assign"], Dok::array({a, "bbbbbbbbbbbb", "bbbbbbbbbbbb"}));
+    EXPECT_EQ(p["assign"], Json::array({a, "bbbbbbbbbbbb", "bbbbbbbbbbbb"}));
     EXPECT_EQ(p["water"]["type"], "none");
     EXPECT_TRUE(p["water"]["points"].empty());
     EXPECT_EQ(p["water"]["ru"], 0.2);
 
     // Without soils every interface gets the default soil of a new project.
-    Dok kosong = kavreno::project::new_project();
-    kosong["materials"] = Dok::array();
-    _pasang_hasil(kosong, true, geo, Dok());
+    Json kosong = kavreno::project::new_project();
+    kosong["materials"] = Json::array();
+    _pasang_hasil(kosong, true, geo, Json());
     ASSERT_EQ(kosong["materials"].size(), 1u);
-    const Dok id = kosong["materials"][0]["id"];
-    EXPECT_EQ(kosong["assign"], Dok::array({id, id, id}));
+    const Json id = kosong["materials"][0]["id"];
+    EXPECT_EQ(kosong["assign"], Json::array({id, id, id}));
 }
 
 TEST(ProyekPratinjau, WaterTableIsLaidOverTheStageWaterRecord) {
-    Dok p = kavreno::project::new_project();
+    Json p = kavreno::project::new_project();
     p["water"]["ru"] = 0.3;
-    p["water"]["isolines"].push_back(Dok::object());
-    const Dok soils = p["materials"];
-    const Dok assign = p["assign"];
-    const Dok geo = kavreno::app::lereng_tunggal(kavreno::app::nilai_awal(kavreno::app::GEOMETRI()[0].parameter));
-    const Dok hasil{{"type", "gwt"}, {"points", Dok::array({Dok::array({0.0, -1.0}), Dok::array({40.0, -1.0})})}};
+    p["water"]["isolines"].push_back(Json::object());
+    const Json soils = p["materials"];
+    const Json assign = p["assign"];
+    const Json geo = kavreno::app::lereng_tunggal(kavreno::app::nilai_awal(kavreno::app::GEOMETRI()[0].parameter));
+    const Json hasil{{"type", "gwt"}, {"points", Json::array({Json::array({0.0, -1.0}), Json::array({40.0, -1.0})})}};
     _pasang_hasil(p, false, hasil, geo);
     EXPECT_EQ(p["geometry"], geo);
     EXPECT_EQ(p["water"]["type"], "gwt");
@@ -349,7 +349,7 @@ TEST(ProyekPratinjau, WaterTableIsLaidOverTheStageWaterRecord) {
 }
 
 TEST(Galeri, DrawingErrorEmptiesThePreviewAndKeepsTheResult) {
-    Dok p = kavreno::project::new_project();
+    Json p = kavreno::project::new_project();
     p["drawing"] = 5;  // settings the drawing cannot read
     GaleriTemplate g(nullptr, "geometri", nullptr, &p);
     ASSERT_TRUE(g.hasil.has_value());

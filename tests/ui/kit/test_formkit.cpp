@@ -49,7 +49,7 @@ TEST(FormKit, ChoiceField) {
     auto* cb = qobject_cast<QComboBox*>(w.widget);
     ASSERT_NE(cb, nullptr);
     EXPECT_EQ(cb->currentText(), "Free");
-    EXPECT_EQ(w.getter(), Dok(0));
+    EXPECT_EQ(w.getter(), Json(0));
     w.setter(7);
     EXPECT_EQ(cb->currentText(), "Free");
     w.setter(1.0);  // an equal number of another type matches
@@ -67,13 +67,13 @@ TEST(FormKit, NumericField) {
     auto* le = qobject_cast<QLineEdit*>(w.widget);
     ASSERT_NE(le, nullptr);
     EXPECT_EQ(le->text(), "12.3457");
-    EXPECT_EQ(w.getter(), Dok(12.3456789));  // exact while the text is untouched
+    EXPECT_EQ(w.getter(), Json(12.3456789));  // exact while the text is untouched
     le->setText("2*3");
-    EXPECT_EQ(w.getter(), Dok(6.0));
+    EXPECT_EQ(w.getter(), Json(6.0));
     le->setText("1,5");
-    EXPECT_EQ(w.getter(), Dok(1.5));
+    EXPECT_EQ(w.getter(), Json(1.5));
     le->setText("150");
-    EXPECT_EQ(w.getter(), Dok(150.0));  // out of range: only the mark tells
+    EXPECT_EQ(w.getter(), Json(150.0));  // out of range: only the mark tells
     le->setText("abc");
     EXPECT_TRUE(w.getter().is_null());
     w.setter(nullptr);
@@ -94,7 +94,7 @@ TEST(FormKit, LengthThatRoundsToZeroShowsAsZero) {
     auto* le = qobject_cast<QLineEdit*>(w.widget);
     ASSERT_NE(le, nullptr);
     EXPECT_EQ(le->text(), "0");
-    EXPECT_EQ(w.getter(), Dok(sisa));  // exact while the text is untouched
+    EXPECT_EQ(w.getter(), Json(sisa));  // exact while the text is untouched
     delete w.widget;
     FieldSpec g = angka("k");  // no length: shown as it is
     w = make_widget(g, sisa, "SI");
@@ -106,21 +106,21 @@ TEST(FormKit, IntAndBoolAndText) {
     FieldSpec f = angka("n", 1.0, 50.0);
     f.kind = "int";
     struct Fall {
-        Dok v;
+        Json v;
         int want;
     } const faelle[] = {{nullptr, 1}, {7.9, 7}, {80, 50}, {std::numeric_limits<double>::infinity(), 1},
                         {1e300, 50}, {" 12 ", 12}, {true, 1}};
     for (const Fall& c : faelle) {
         WidgetField w = make_widget(f, c.v, "SI");
-        EXPECT_EQ(w.getter(), Dok(c.want)) << c.v.dump();
+        EXPECT_EQ(w.getter(), Json(c.want)) << c.v.dump();
         w.setter(nullptr);
-        EXPECT_EQ(w.getter(), Dok(1));
+        EXPECT_EQ(w.getter(), Json(1));
         EXPECT_THROW(w.setter("abc"), kavreno::TypeError);
         delete w.widget;
     }
     FieldSpec b;
     b.kind = "bool";
-    for (const auto& [v, on] : std::vector<std::pair<Dok, bool>>{{nullptr, false}, {2, true}, {"x", true}, {"", false}}) {
+    for (const auto& [v, on] : std::vector<std::pair<Json, bool>>{{nullptr, false}, {2, true}, {"x", true}, {"", false}}) {
         WidgetField w = make_widget(b, v, "SI");
         EXPECT_EQ(qobject_cast<QCheckBox*>(w.widget)->isChecked(), on);
         delete w.widget;
@@ -128,7 +128,7 @@ TEST(FormKit, IntAndBoolAndText) {
     FieldSpec t;
     t.kind = "text";
     WidgetField w = make_widget(t, 5, "SI");
-    EXPECT_EQ(w.getter(), Dok("5"));
+    EXPECT_EQ(w.getter(), Json("5"));
     delete w.widget;
 }
 
@@ -145,14 +145,14 @@ TEST(FormKit, ColumnsAndGroups) {
         std::vector<int> want;
     } const faelle[] = {{7, 2, {7}}, {8, 2, {4, 4}}, {9, 2, {5, 4}}, {20, 1, {20}}, {8, 5, {4, 4}}};
     for (const Fall& c : faelle) {
-        FieldForm form(banyak(c.n), Dok::object(), "SI", nullptr, true, {}, true, c.maks);
+        FieldForm form(banyak(c.n), Json::object(), "SI", nullptr, true, {}, true, c.maks);
         EXPECT_EQ(kolom(form), c.want) << c.n;
     }
     std::vector<FieldSpec> fs = banyak(3);
     fs[0].group = "A & B";
     fs[1].group = "C";
     fs[2].group = "A & B";
-    FieldForm form(fs, Dok::object());
+    FieldForm form(fs, Json::object());
     auto boxes = form.findChildren<QGroupBox*>();
     ASSERT_EQ(boxes.size(), 2);
     EXPECT_EQ(boxes[0]->title(), "A && B");
@@ -170,18 +170,18 @@ TEST(FormKit, ValidateLoadAndRows) {
     b.kind = "bool";
     fs.push_back(b);
     int dipanggil = 0;
-    FieldForm form(fs, Dok{{"a", 20}, {"b", nullptr}, {"c", 5}}, "SI", nullptr, true, [&] { ++dipanggil; });
+    FieldForm form(fs, Json{{"a", 20}, {"b", nullptr}, {"c", 5}}, "SI", nullptr, true, [&] { ++dipanggil; });
     form.widget("b")->setEnabled(false);
     EXPECT_FALSE(form.validate());
     EXPECT_TRUE(form.widget("a")->property("invalid").toBool());
     EXPECT_FALSE(form.widget("b")->property("invalid").toBool());
     EXPECT_FALSE(form.widget("c")->property("invalid").toBool());
-    form.load(Dok{{"a", 3}});
+    form.load(Json{{"a", 3}});
     EXPECT_EQ(dipanggil, 0);  // a setter emits no editingFinished
     EXPECT_TRUE(form.validate());
-    form.load(Dok{{"on", true}, {"nope", 1}});
+    form.load(Json{{"on", true}, {"nope", 1}});
     EXPECT_EQ(dipanggil, 1);
-    const Dok v = form.values();
+    const Json v = form.values();
     EXPECT_EQ(v.dump(), R"({"a":3.0,"b":null,"c":5.0,"on":true})");
     EXPECT_TRUE(form.set_row_visible("on", false));
     EXPECT_FALSE(form.set_row_visible("zzz", false));

@@ -19,20 +19,20 @@ namespace {
 
 // A table over draft["pts"] that counts its callbacks.
 struct Meja {
-    Dok draft;
+    Json draft;
     int snap = 0, commit = 0;
     std::unique_ptr<DataTable> tbl;
-    Meja(std::vector<Kolom> cols, Dok rows, std::string system = "SI", bool stretch = false) {
-        draft = Dok{{"pts", std::move(rows)}};
+    Meja(std::vector<Kolom> cols, Json rows, std::string system = "SI", bool stretch = false) {
+        draft = Json{{"pts", std::move(rows)}};
         tbl = std::make_unique<DataTable>(
-            std::move(cols), [this]() -> Dok& { return draft["pts"]; }, [] { return Dok{{"x", 0.0}, {"n", 1}}; },
+            std::move(cols), [this]() -> Json& { return draft["pts"]; }, [] { return Json{{"x", 0.0}, {"n", 1}}; },
             system, [this] { ++snap; }, [this] { ++commit; }, nullptr, 2, stretch);
     }
     QTableWidgetItem* sel(int r, int c) { return tbl->t->item(r, c); }
 };
 
-Kolom kol(const char* attr, const char* header, Dok extra = Dok::object()) {
-    Dok d = {{"header", header}, {"attr", attr}};
+Kolom kol(const char* attr, const char* header, Json extra = Json::object()) {
+    Json d = {{"header", header}, {"attr", attr}};
     for (auto& [k, v] : extra.items()) d[k] = v;
     return Kolom(d);
 }
@@ -42,15 +42,15 @@ QString header(DataTable& t, int c) { return t.t->horizontalHeaderItem(c)->text(
 }  // namespace
 
 TEST(TableKit, RecordsAndHeaders) {
-    Dok r = Dok::object();
+    Json r = Json::object();
     EXPECT_TRUE(_rget(r, "a").is_null());
     _rset(r, "a.b", 2);
     EXPECT_EQ(r.dump(), R"({"a.b":2})");
-    Dok list = Dok::array();
+    Json list = Json::array();
     EXPECT_THROW(_rset(list, "a", 1), kavreno::TypeError);
     for (const auto& [sys, want] : std::vector<std::pair<std::string, QString>>{{"US", "x\u2081 (ft)"}, {"SI", "x\u2081 (m)"}, {"metric", "x\u2081 (m)"}}) {
         Meja m({kol("x", "x\u2081", {{"unit", "length"}}), kol("a", "Angle", {{"unit", "\u00b0"}}), kol("n", "Name", {{"kind", "text"}})},
-               Dok::array(), sys);
+               Json::array(), sys);
         EXPECT_EQ(header(*m.tbl, 0), want);
         EXPECT_EQ(header(*m.tbl, 1), QString::fromUtf8("Angle (\u00b0)"));
         EXPECT_EQ(header(*m.tbl, 2), "Name");
@@ -62,7 +62,7 @@ TEST(TableKit, RecordsAndHeaders) {
 TEST(TableKit, RefusedAndAcceptedCells) {
     Meja m({kol("n", "Count", {{"kind", "int"}, {"lo", 1}, {"hi", 10}}), kol("x", "x", {{"lo", 0}}),
             kol("y", "y", {{"hi", 1000000}}), kol("z", "z", {{"kind", "int"}})},
-           Dok::array({Dok{{"n", 2}, {"x", 1.0}, {"y", 5}, {"z", 0}}}));
+           Json::array({Json{{"n", 2}, {"x", 1.0}, {"y", 5}, {"z", 0}}}));
     struct Fall {
         int c;
         const char* text;
@@ -81,7 +81,7 @@ TEST(TableKit, RefusedAndAcceptedCells) {
     };
     for (const Fall& f : faelle) {
         const int s0 = m.snap, c0 = m.commit;
-        const Dok vorher = m.draft;
+        const Json vorher = m.draft;
         m.sel(0, f.c)->setText(f.text);
         QTableWidgetItem* it = m.sel(0, f.c);
         if (f.msg) {
@@ -103,7 +103,7 @@ TEST(TableKit, RefusedAndAcceptedCells) {
 }
 
 TEST(TableKit, RowsAndRequiredMark) {
-    Meja m({kol("x", "x")}, Dok::array({Dok{{"x", 1.0}}, Dok{{"x", 2.0}}}));
+    Meja m({kol("x", "x")}, Json::array({Json{{"x", 1.0}}, Json{{"x", 2.0}}}));
     m.tbl->set_wajib(3, "at least three points make an outline");
     EXPECT_TRUE(m.tbl->t->property("wajib").toBool());
     EXPECT_EQ(m.tbl->t->toolTip(), "Required: at least three points make an outline");
@@ -134,8 +134,8 @@ TEST(TableKit, RowsAndRequiredMark) {
 }
 
 TEST(TableKit, DraftReplacedStillEdited) {
-    Meja m({kol("x", "x")}, Dok::array({Dok{{"x", 1.0}}}));
-    m.draft = Dok{{"pts", Dok::array({Dok{{"x", 5.0}}})}};  // a new draft: the handle follows it
+    Meja m({kol("x", "x")}, Json::array({Json{{"x", 1.0}}}));
+    m.draft = Json{{"pts", Json::array({Json{{"x", 5.0}}})}};  // a new draft: the handle follows it
     for (int i = 0; i < 50; ++i) m.draft["more"].push_back(i);
     m.tbl->refresh();
     EXPECT_EQ(m.sel(0, 0)->text(), "5");
@@ -144,10 +144,10 @@ TEST(TableKit, DraftReplacedStillEdited) {
 }
 
 TEST(TableKit, ChoiceWithUsedRefillsAfterTheLoopTurns) {
-    Kolom jenis = kol("type", "Type", {{"kind", "choice"}, {"choices", Dok::array({Dok::array({"text", "Text"}), Dok::array({"line", "Line"})})}});
+    Kolom jenis = kol("type", "Type", {{"kind", "choice"}, {"choices", Json::array({Json::array({"text", "Text"}), Json::array({"line", "Line"})})}});
     Kolom x2 = kol("x2", "x\u2082", {{"unit", "length"}});
-    x2.used = [](const Dok& r) { return r.value("type", "") == "line"; };
-    Meja m({jenis, x2}, Dok::array({Dok{{"type", "line"}, {"x2", 3.0}}}));
+    x2.used = [](const Json& r) { return r.value("type", "") == "line"; };
+    Meja m({jenis, x2}, Json::array({Json{{"type", "line"}, {"x2", 3.0}}}));
     auto* cb = qobject_cast<QComboBox*>(m.tbl->t->cellWidget(0, 0));
     ASSERT_NE(cb, nullptr);
     EXPECT_EQ(cb->currentText(), "Line");
@@ -161,32 +161,32 @@ TEST(TableKit, ChoiceWithUsedRefillsAfterTheLoopTurns) {
     EXPECT_EQ(m.sel(0, 1)->toolTip(), "Not used for this row.");
     EXPECT_EQ(m.sel(0, 1)->foreground().color().name(), "#9aa3aa");
     // A stored value outside the choices shows the first entry and changes nothing.
-    Meja n({jenis}, Dok::array({Dok{{"type", "other"}}}));
+    Meja n({jenis}, Json::array({Json{{"type", "other"}}}));
     EXPECT_EQ(qobject_cast<QComboBox*>(n.tbl->t->cellWidget(0, 0))->currentText(), "Text");
     EXPECT_EQ(n.draft["pts"][0]["type"], "other");
 }
 
 TEST(TableKit, SizingAndLook) {
-    Meja m({kol("x", "x")}, Dok::array());
+    Meja m({kol("x", "x")}, Json::array());
     const int hh = m.tbl->t->horizontalHeader()->sizeHint().height();
     const int fw = m.tbl->t->frameWidth();
     EXPECT_EQ(m.tbl->t->minimumHeight(), hh + 8 * 28 + 2 * fw + 2);
     std::printf("header %d, frame %d, minimum height %d\n", hh, fw, m.tbl->t->minimumHeight());
     std::vector<Kolom> lebar;
     for (int i = 0; i < 6; ++i) lebar.push_back(kol("x", "A rather wide column title here", {{"width", 150}}));
-    Meja w(lebar, Dok::array());
+    Meja w(lebar, Json::array());
     EXPECT_EQ(w.tbl->t->minimumWidth(), 720);
     EXPECT_EQ(w.tbl->t->horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
     EXPECT_EQ(w.tbl->t->columnWidth(0), 150);
     EXPECT_NE(dynamic_cast<NumericDelegate*>(w.tbl->t->itemDelegateForColumn(0)), nullptr);
     EXPECT_NE(dynamic_cast<HeaderTarvo*>(w.tbl->t->horizontalHeader()), nullptr);
-    Meja s({kol("x", "x")}, Dok::array(), "SI", true);
+    Meja s({kol("x", "x")}, Json::array(), "SI", true);
     EXPECT_EQ(s.tbl->t->minimumHeight(), hh + 2 * 28 + 2 * fw + 2);
     s.tbl->set_wajib(1);
     EXPECT_EQ(s.tbl->t->styleSheet(), "QTableWidget { background-color: #FAE8E6; }");
     s.tbl->add_row();
     EXPECT_EQ(s.tbl->t->styleSheet(), "QTableWidget { background-color: #FFFFFF; }");
-    NumericDelegate d(Dok{{"lo", 0.01}, {"hi", 10000}});
+    NumericDelegate d(Json{{"lo", 0.01}, {"hi", 10000}});
     QWidget host;
     auto* ed = dynamic_cast<NumericLineEdit*>(d.createEditor(&host, {}, {}));
     ASSERT_NE(ed, nullptr);
@@ -199,8 +199,8 @@ TEST(TableKit, LengthsThatRoundToZeroShowAsZero) {
     // The y of a point of a circle on level ground at 0, as the conversion to a polygon computes it.
     const double sisa = -3.552713678800501e-15;
     Meja m({kol("x", "x", {{"unit", "length"}}), kol("y", "y", {{"unit", "length"}}), kol("k", "k")},
-           Dok::array({Dok{{"x", 8.0}, {"y", sisa}, {"k", sisa}}, Dok{{"x", 1e-4}, {"y", -0.0}, {"k", 1}},
-                       Dok{{"x", 4.9e-11}, {"y", -4.9e-11}, {"k", 1}}}));
+           Json::array({Json{{"x", 8.0}, {"y", sisa}, {"k", sisa}}, Json{{"x", 1e-4}, {"y", -0.0}, {"k", 1}},
+                       Json{{"x", 4.9e-11}, {"y", -4.9e-11}, {"k", 1}}}));
     EXPECT_EQ(m.sel(0, 1)->text(), "0");
     EXPECT_EQ(m.sel(1, 1)->text(), "0");
     EXPECT_EQ(m.sel(2, 0)->text(), "0");

@@ -1,7 +1,7 @@
 // Pictures of the Program Options dialog for review by eye: the four pages and each
 // verification group, written as PNG files into the folder given (default ".").
-#include "project/dokumen/proyek.hpp"
-#include "project/dokumen/units.hpp"
+#include "project/core/proyek.hpp"
+#include "project/core/units.hpp"
 #include "ui/look/tema.hpp"
 #include "ui/options/opsi_dialog.hpp"
 
@@ -13,10 +13,10 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     kavreno::ui::pasang_tampilan(&app);
     const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
-    kavreno::project::Dok draft = kavreno::project::new_project();
+    kavreno::project::Json draft = kavreno::project::new_project();
     std::string system = "SI";
-    kavreno::ui::PemilikOpsi owner{[&]() -> kavreno::project::Dok& { return draft; },
-                                   [&](kavreno::project::Dok d) { draft = std::move(d); },
+    kavreno::ui::PemilikOpsi owner{[&]() -> kavreno::project::Json& { return draft; },
+                                   [&](kavreno::project::Json d) { draft = std::move(d); },
                                    [&] { return system; },
                                    [&](const std::string& s) { system = s; },
                                    [&] { return draft; },

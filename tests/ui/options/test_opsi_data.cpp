@@ -2,7 +2,7 @@
 // the method lists, the order of set names and the check of a stored set.
 #include "ui/options/opsi_data.hpp"
 
-#include "project/dokumen/proyek.hpp"
+#include "project/core/proyek.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,15 +11,15 @@
 
 namespace {
 
-using kavreno::project::Dok;
+using kavreno::project::Json;
 namespace opsi = kavreno::ui::opsi;
 
-Dok opsi_baru() { return kavreno::project::new_project().at("options"); }
+Json opsi_baru() { return kavreno::project::new_project().at("options"); }
 
 TEST(OpsiData, WorkingRecordHas33KeysInTheirOrder) {
-    Dok o = opsi_baru();
+    Json o = opsi_baru();
     o.erase("water_factor");
-    const Dok d = opsi::data_opsi(o);
+    const Json d = opsi::data_opsi(o);
     std::vector<std::string> keys;
     for (auto it = d.begin(); it != d.end(); ++it) keys.push_back(it.key());
     const std::vector<std::string> harap{
@@ -38,18 +38,18 @@ TEST(OpsiData, WorkingRecordHas33KeysInTheirOrder) {
 }
 
 TEST(OpsiData, MissingRecordsAreFilledPresentOnesKept) {
-    Dok o = opsi_baru();
+    Json o = opsi_baru();
     for (const char* k : {"lrfd", "cn", "methods_all"}) o.erase(k);
-    o["methods_all"] = Dok{{"circular", Dok::array()}, {"polygonal", Dok::array({"sarma"})}};
+    o["methods_all"] = Json{{"circular", Json::array()}, {"polygonal", Json::array({"sarma"})}};
     opsi::lengkapi_opsi(o);
     EXPECT_EQ(o.at("lrfd"), kavreno::project::LRFD_BAWAAN);
     EXPECT_EQ(o.at("cn"), kavreno::project::CN_SITUASI);
-    EXPECT_EQ(o.at("methods_all").at("circular"), Dok::array());
+    EXPECT_EQ(o.at("methods_all").at("circular"), Json::array());
 }
 
 TEST(OpsiData, WritingBackGivesTheSameRecordAndFreshCnRecords) {
-    Dok o = opsi_baru();
-    Dok d = opsi::data_opsi(o);
+    Json o = opsi_baru();
+    Json d = opsi::data_opsi(o);
     d["gamma_w"] = 9.81;
     d["verification"] = "lrfd";
     d["lr_service1_phi_ss"] = 0.7;
@@ -58,9 +58,9 @@ TEST(OpsiData, WritingBackGivesTheSameRecordAndFreshCnRecords) {
     d["units"] = "US";
     o.erase("cn");
     o.erase("lrfd");
-    const Dok metode{{"circular", Dok::array({"spencer"})}, {"polygonal", Dok::array()}};
+    const Json metode{{"circular", Json::array({"spencer"})}, {"polygonal", Json::array()}};
     opsi::tulis_opsi(o, d, metode);
-    Dok balik = opsi::data_opsi(o);
+    Json balik = opsi::data_opsi(o);
     EXPECT_EQ(balik.at("units"), "SI");  // a change of system converts the draft instead
     balik["units"] = "US";
     EXPECT_EQ(balik, d);
@@ -69,51 +69,51 @@ TEST(OpsiData, WritingBackGivesTheSameRecordAndFreshCnRecords) {
 }
 
 TEST(OpsiData, MethodListsAppendRemoveAndMoveToTheEnd) {
-    Dok m = kavreno::project::METODE_SEMUA;
+    Json m = kavreno::project::METODE_SEMUA;
     opsi::atur_metode(m, "circular", "spencer", true);  // already there: nothing
     EXPECT_EQ(m.at("circular"), kavreno::project::METODE_SEMUA.at("circular"));
     opsi::atur_metode(m, "circular", "bishop", false);
     opsi::atur_metode(m, "circular", "bishop", true);
-    EXPECT_EQ(m.at("circular"), Dok::array({"fellenius", "spencer", "janbu", "morgenstern_price", "bishop"}));
+    EXPECT_EQ(m.at("circular"), Json::array({"fellenius", "spencer", "janbu", "morgenstern_price", "bishop"}));
     opsi::atur_metode(m, "polygonal", "itfm_x", false);  // not there: nothing
     EXPECT_EQ(m.at("polygonal"), kavreno::project::METODE_SEMUA.at("polygonal"));
 }
 
 TEST(OpsiData, NamesSortByCodePoint) {
-    const Dok sets{{"a", Dok::object()}, {"\xC3\xA9t\xC3\xA9", Dok::object()}, {"B", Dok::object()},
-                   {"Z2", Dok::object()}, {"Z10", Dok::object()}};
+    const Json sets{{"a", Json::object()}, {"\xC3\xA9t\xC3\xA9", Json::object()}, {"B", Json::object()},
+                   {"Z2", Json::object()}, {"Z10", Json::object()}};
     EXPECT_EQ(opsi::nama_urut(sets), (std::vector<std::string>{"B", "Z10", "Z2", "a", "\xC3\xA9t\xC3\xA9"}));
 }
 
 TEST(OpsiData, StoredSetsAreCheckedByTheFormsRules) {
-    const Dok baik{{"units", "US"}, {"gamma_w", 10.0}, {"verification", "cn"}, {"approach", "DA2"},
+    const Json baik{{"units", "US"}, {"gamma_w", 10.0}, {"verification", "cn"}, {"approach", "DA2"},
                    {"water_factor", 1.35}, {"fs", kavreno::project::FS_SITUASI},
-                   {"ls", Dok{{"phi", 1.25}, {"c", 1.25}, {"s", kavreno::project::FS_SITUASI}}},
+                   {"ls", Json{{"phi", 1.25}, {"c", 1.25}, {"s", kavreno::project::FS_SITUASI}}},
                    {"lrfd", kavreno::project::LRFD_BAWAAN}};
     EXPECT_EQ(opsi::kunci_salah(baik), std::nullopt);
-    EXPECT_EQ(opsi::kunci_salah(Dok::object()), std::nullopt);  // a set may hold fewer keys
+    EXPECT_EQ(opsi::kunci_salah(Json::object()), std::nullopt);  // a set may hold fewer keys
     struct Kasus {
         const char* kunci;
-        Dok nilai;
+        Json nilai;
     };
-    Dok tanpa_seismic = kavreno::project::FS_SITUASI;
+    Json tanpa_seismic = kavreno::project::FS_SITUASI;
     tanpa_seismic.erase("seismic");
-    Dok lrfd_nol = kavreno::project::LRFD_BAWAAN;
+    Json lrfd_nol = kavreno::project::LRFD_BAWAAN;
     lrfd_nol["extreme1"]["phi_ss"] = 0.0;
-    Dok ls_teks = baik.at("ls");
+    Json ls_teks = baik.at("ls");
     ls_teks["c"] = "1.2";
     const Kasus kasus[] = {
         {"units", "XX"}, {"gamma_w", "10"}, {"gamma_w", 0.0}, {"gamma_w", -1.0},
         {"gamma_w", 160.0},  // 1018.5 pcf in the set's own US units
         {"verification", "eurocode"}, {"approach", 1}, {"water_factor", 2.5}, {"water_factor", true},
-        {"fs", tanpa_seismic}, {"fs", Dok::array()}, {"ls", ls_teks}, {"lrfd", lrfd_nol},
+        {"fs", tanpa_seismic}, {"fs", Json::array()}, {"ls", ls_teks}, {"lrfd", lrfd_nol},
     };
     for (const Kasus& k : kasus) {
-        Dok set = baik;
+        Json set = baik;
         set[k.kunci] = k.nilai;
         EXPECT_EQ(opsi::kunci_salah(set), std::optional<std::string>(k.kunci)) << k.kunci << " " << k.nilai;
     }
-    EXPECT_EQ(opsi::kunci_salah(Dok::array()), std::optional<std::string>("options"));
+    EXPECT_EQ(opsi::kunci_salah(Json::array()), std::optional<std::string>("options"));
 }
 
 TEST(OpsiData, EveryMethodologyHasItsExplanation) {

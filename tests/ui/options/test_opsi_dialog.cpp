@@ -2,10 +2,10 @@
 // the change of unit system, and the saved settings sets in a data folder of the test's own.
 #include "ui/options/opsi_dialog.hpp"
 
-#include "project/dokumen/dokumen.hpp"
+#include "project/core/json_access.hpp"
 #include "project/pengguna/pengaturan.hpp"
-#include "project/dokumen/proyek.hpp"
-#include "project/dokumen/units.hpp"
+#include "project/core/proyek.hpp"
+#include "project/core/units.hpp"
 #include "ui/bound/bound_form.hpp"
 #include "ui/bound/penanya.hpp"
 
@@ -28,7 +28,7 @@
 
 namespace {
 
-using kavreno::project::Dok;
+using kavreno::project::Json;
 using kavreno::ui::BoundForm;
 using kavreno::ui::OpsiDialog;
 namespace pg = kavreno::project::pengaturan;
@@ -37,21 +37,21 @@ namespace fs = std::filesystem;
 // The step dialog as the options dialog sees it; the draft lives on the heap so that a
 // replaced draft is a different object.
 struct Pemilik {
-    std::unique_ptr<Dok> draft;
+    std::unique_ptr<Json> draft;
     std::string system;
-    Dok baseline;
+    Json baseline;
     int ganti = 0, ringkas = 0, changed = 0;
 
     explicit Pemilik(const std::string& sys = "SI") : system(sys) {
         baseline = kavreno::project::new_project();
         baseline["options"]["units"] = sys;
-        draft = std::make_unique<Dok>(kavreno::project::convert(baseline, sys));
+        draft = std::make_unique<Json>(kavreno::project::convert(baseline, sys));
     }
-    Dok kanon() const { return kavreno::project::canonical_draft(*draft, system, baseline); }
+    Json kanon() const { return kavreno::project::canonical_draft(*draft, system, baseline); }
     kavreno::ui::PemilikOpsi antarmuka() {
-        return {[this]() -> Dok& { return *draft; },
-                [this](Dok d) {
-                    draft = std::make_unique<Dok>(std::move(d));
+        return {[this]() -> Json& { return *draft; },
+                [this](Json d) {
+                    draft = std::make_unique<Json>(std::move(d));
                     ++ganti;
                 },
                 [this] { return system; },
@@ -60,7 +60,7 @@ struct Pemilik {
                 [this] { ++changed; },
                 [this] { ++ringkas; }};
     }
-    const Dok& o() const { return draft->at("options"); }
+    const Json& o() const { return draft->at("options"); }
 };
 
 class Opsi : public ::testing::Test {
@@ -154,7 +154,7 @@ TEST_F(Opsi, ConstructionFillsTheDraftAndShowsOneGroupAtATime) {
 TEST_F(Opsi, InvalidInputBlocksApplyAndOnlyTheFirstInvalidFormIsMarked) {
     Pemilik w;
     OpsiDialog d(w.antarmuka());
-    const Dok vorher = *w.draft;
+    const Json vorher = *w.draft;
     ketik(d.f_fs, "fs_permanent", "0.5");
     ketik(d.f_w, "gamma_w", "-3");
     radio(d, "verifikasi_limit")->setChecked(true);  // the bad group is now hidden
@@ -191,7 +191,7 @@ TEST_F(Opsi, ApplyWithoutUnitChangeStaysAndCancelKeepsIt) {
     Pemilik w;
     OpsiDialog d(w.antarmuka());
     d.show();
-    const Dok* lama = w.draft.get();
+    const Json* lama = w.draft.get();
     radio(d, "verifikasi_cn")->setChecked(true);
     ketik(d.f_cn_forms[1], "cnc_seismic", "1.25");
     EXPECT_TRUE(d.apply());
@@ -203,14 +203,14 @@ TEST_F(Opsi, ApplyWithoutUnitChangeStaysAndCancelKeepsIt) {
     radio(d, "verifikasi_lrfd")->setChecked(true);
     d.reject();
     EXPECT_EQ(w.o().at("verification"), "cn");
-    EXPECT_EQ(w.o().at("cn").at("seismic"), (Dok{{"polygonal", 1.15}, {"circular", 1.25}}));
+    EXPECT_EQ(w.o().at("cn").at("seismic"), (Json{{"polygonal", 1.15}, {"circular", 1.25}}));
 }
 
 TEST_F(Opsi, ApplySiToUsReplacesTheDraftAndCloses) {
     Pemilik w;
     OpsiDialog d(w.antarmuka());
     d.show();
-    const Dok* lama = w.draft.get();
+    const Json* lama = w.draft.get();
     radio(d, "sistem_US")->setChecked(true);
     EXPECT_TRUE(d.apply());
     EXPECT_NE(w.draft.get(), lama);
@@ -241,14 +241,14 @@ TEST_F(Opsi, MethodListsFollowTheCheckBoxes) {
     EXPECT_EQ(w.o().at("methods_all"), kavreno::project::METODE_SEMUA);  // not before Apply
     ASSERT_TRUE(d.apply());
     EXPECT_EQ(w.o().at("methods_all").at("circular"),
-              Dok::array({"fellenius", "spencer", "janbu", "morgenstern_price", "bishop"}));
-    EXPECT_EQ(w.o().at("methods_all").at("polygonal"), Dok::array());
+              Json::array({"fellenius", "spencer", "janbu", "morgenstern_price", "bishop"}));
+    EXPECT_EQ(w.o().at("methods_all").at("polygonal"), Json::array());
 }
 
 TEST_F(Opsi, SetButtonsWithoutASelectionSayWhy) {
     Pemilik w;
     OpsiDialog d(w.antarmuka());
-    const Dok vorher = *w.draft;
+    const Json vorher = *w.draft;
     d._terapkan();
     EXPECT_EQ(d.error->text(), "Select a saved setting first.");
     d.error->clear();
@@ -282,7 +282,7 @@ TEST_F(Opsi, ASetSavedFromAUsDraftIsCanonical) {
     OpsiDialog d(w.antarmuka());
     jawab = [] { return QString("us"); };
     d._simpan();
-    const Dok set = pg::daftar().at("us");
+    const Json set = pg::daftar().at("us");
     EXPECT_EQ(set.at("gamma_w").get<double>(), 10.0);
     EXPECT_EQ(set.at("units"), "US");
     EXPECT_FALSE(set.contains("cn"));
@@ -311,14 +311,14 @@ TEST_F(Opsi, TheCloseAfterAUnitChangeWaitsForTheName) {
 }
 
 TEST_F(Opsi, ApplyingASetSwitchesUnitsAndKeepsCnAndMethods) {
-    Dok us = kavreno::project::new_project().at("options");
+    Json us = kavreno::project::new_project().at("options");
     us["units"] = "US";
     us["verification"] = "limit";
     pg::simpan("us", us);
     Pemilik w;
     w.draft->at("options")["cn"]["seismic"]["circular"] = 1.2;
-    w.draft->at("options")["methods_all"]["circular"] = Dok::array({"janbu"});
-    const Dok cn = w.o().at("cn");
+    w.draft->at("options")["methods_all"]["circular"] = Json::array({"janbu"});
+    const Json cn = w.o().at("cn");
     OpsiDialog d(w.antarmuka());
     d.show();
     radio(d, "verifikasi_en1997")->setChecked(true);  // dropped by the set
@@ -330,7 +330,7 @@ TEST_F(Opsi, ApplyingASetSwitchesUnitsAndKeepsCnAndMethods) {
     EXPECT_EQ(w.o().at("gamma_w").get<double>(), 63.65880354264159);
     EXPECT_EQ(w.o().at("verification"), "limit");
     EXPECT_EQ(w.o().at("cn"), cn);
-    EXPECT_EQ(w.o().at("methods_all").at("circular"), Dok::array({"janbu"}));
+    EXPECT_EQ(w.o().at("methods_all").at("circular"), Json::array({"janbu"}));
     EXPECT_EQ(w.ringkas, 1);
     EXPECT_EQ(w.changed, 1);
     EXPECT_FALSE(d.isVisible());
@@ -338,13 +338,13 @@ TEST_F(Opsi, ApplyingASetSwitchesUnitsAndKeepsCnAndMethods) {
 }
 
 TEST_F(Opsi, HandEditedSetsAreRefusedNamingTheKey) {
-    pg::_tulis(Dok{{"units", Dok{{"units", "XX"}}},
-                   {"text", Dok{{"gamma_w", "10"}}},
-                   {"zero", Dok{{"units", "SI"}, {"gamma_w", 0.0}}},
-                   {"list", Dok::array({1})}});
+    pg::_tulis(Json{{"units", Json{{"units", "XX"}}},
+                   {"text", Json{{"gamma_w", "10"}}},
+                   {"zero", Json{{"units", "SI"}, {"gamma_w", 0.0}}},
+                   {"list", Json::array({1})}});
     Pemilik w;
     OpsiDialog d(w.antarmuka());
-    const Dok vorher = *w.draft;
+    const Json vorher = *w.draft;
     for (const char* n : {"units", "text", "zero", "list"}) {
         pilih(d, n);
         d._terapkan();

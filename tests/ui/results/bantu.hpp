@@ -3,8 +3,8 @@
 #pragma once
 
 #include "project/hitung/hitung.hpp"
-#include "project/dokumen/json_berkas.hpp"
-#include "project/dokumen/proyek.hpp"
+#include "project/core/json_berkas.hpp"
+#include "project/core/proyek.hpp"
 
 #include <QTemporaryDir>
 
@@ -15,15 +15,15 @@
 
 namespace kavreno::test {
 
-using project::Dok;
+using project::Json;
 
 // The example slope with one analysis by the method given, and its result.
-inline std::pair<Dok, Dok> contoh(const std::string& metode = "spencer") {
-    Dok p = project::example_project("slope");
+inline std::pair<Json, Json> contoh(const std::string& metode = "spencer") {
+    Json p = project::example_project("slope");
     p["analysis"]["method"] = metode;
     if (p.contains("analyses") && p["analyses"].is_array() && !p["analyses"].empty())
         p["analyses"][0]["method"] = metode;
-    Dok h = project::run(p);
+    Json h = project::run(p);
     return {p, h};
 }
 

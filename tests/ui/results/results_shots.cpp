@@ -2,9 +2,9 @@
 // preview and the batch dialog after a run to PNG files, for review by eye.
 #include "app/laporan_tulis.hpp"
 #include "app_qt/aplikasi_qt.hpp"
-#include "project/dokumen/berkas_proyek.hpp"
+#include "project/core/berkas_proyek.hpp"
 #include "project/hitung/hitung.hpp"
-#include "project/dokumen/proyek.hpp"
+#include "project/core/proyek.hpp"
 #include "ui/look/tema.hpp"
 #include "ui/results/gambar_laporan.hpp"
 #include "ui/results/batch_dialog.hpp"
@@ -24,7 +24,7 @@
 #include <fstream>
 
 using namespace kavreno::ui;
-using kavreno::project::Dok;
+using kavreno::project::Json;
 
 namespace {
 
@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
     kavreno::app::daftar_pengekspor_qt();
     kavreno::ui::daftar_gambar_laporan();
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
-    Dok p = kavreno::project::example_project("slope");
+    Json p = kavreno::project::example_project("slope");
     p["analysis"]["method"] = "spencer";
     p["drawing"]["legend"] = true;
     MainWindow w(&p);

@@ -3,7 +3,7 @@
 #include "bantu.hpp"
 
 #include "project/hitung/batch.hpp"
-#include "project/dokumen/berkas_proyek.hpp"
+#include "project/core/berkas_proyek.hpp"
 #include "project/hitung/result_tables.hpp"
 #include "project/pengguna/riwayat.hpp"
 #include "ui/bound/penanya.hpp"
@@ -68,7 +68,7 @@ TEST_F(BatchWindow, NewListedAndRun) {
 
     d._jalan();
     bool dicatat = false;
-    for (const Dok& e : project::riwayat::baca(200).entri)
+    for (const Json& e : project::riwayat::baca(200).entri)
         dicatat = dicatat || e["cmd"] == "batch \"" + baik() + "\" \"" + rusak() + "\"";
     EXPECT_TRUE(dicatat);
     ASSERT_EQ(d.rows.size(), 2u);
@@ -86,11 +86,11 @@ TEST_F(BatchWindow, NewListedAndRun) {
 TEST_F(BatchWindow, NumberTextsOfARow) {
     BatchDialog d(&w);
     d.paths = {"a/x.kvrno", "b/y.kvrno", "c/z.kvrno"};
-    d.rows = {Dok{{"path", "a/x.kvrno"}, {"file", "x.kvrno"}, {"status", "Analysed"}, {"method", "Bishop"},
+    d.rows = {Json{{"path", "a/x.kvrno"}, {"file", "x.kvrno"}, {"status", "Analysed"}, {"method", "Bishop"},
                   {"mode", "Standard"}, {"F", 1.2}, {"verification", "ok"}, {"ok", false}, {"seconds", 12.34}},
-              Dok{{"path", "b/y.kvrno"}, {"file", "y.kvrno"}, {"status", "Cancelled"}, {"method", ""}, {"mode", ""},
+              Json{{"path", "b/y.kvrno"}, {"file", "y.kvrno"}, {"status", "Cancelled"}, {"method", ""}, {"mode", ""},
                   {"verification", ""}, {"seconds", 0.0}},
-              Dok{{"path", "gone.kvrno"}, {"file", "gone.kvrno"}, {"status", "Analysed"}}};
+              Json{{"path", "gone.kvrno"}, {"file", "gone.kvrno"}, {"status", "Analysed"}}};
     d._isi();
     EXPECT_EQ(baris(d, 0), (QStringList{"x.kvrno", "Analysed", "Bishop", "Standard", "1.200", "ok", "No", "12.3"}));
     EXPECT_EQ(baris(d, 1), (QStringList{"y.kvrno", "Cancelled", "", "", "", "", "", ""}));
@@ -134,8 +134,8 @@ TEST_F(BatchWindow, CloseDuringARunStopsItFirst) {
 TEST_F(BatchWindow, ListFileAndSummary) {
     BatchDialog d(&w);
     d.paths = {"a b.kvrno", "c.kvrno"};
-    d.rows = {Dok{{"path", "c.kvrno"}, {"file", "c.kvrno"}, {"status", "Cancelled"}, {"method", ""}, {"surface", ""},
-                  {"mode", ""}, {"F", Dok()}, {"verification", ""}, {"ok", Dok()}, {"seconds", 0.0}}};
+    d.rows = {Json{{"path", "c.kvrno"}, {"file", "c.kvrno"}, {"status", "Cancelled"}, {"method", ""}, {"surface", ""},
+                  {"mode", ""}, {"F", Json()}, {"verification", ""}, {"ok", Json()}, {"seconds", 0.0}}};
     const QString liste = dir.filePath("liste");
     const QString csv = dir.filePath("summary");
     QStringList warn;

@@ -49,27 +49,27 @@ QStringList teks_tombol(const HasilPanel& w) {
     return out;
 }
 
-const Dok& hasil_spencer() {
-    static const Dok h = contoh("spencer").second;
+const Json& hasil_spencer() {
+    static const Json h = contoh("spencer").second;
     return h;
 }
-const Dok& proyek() {
-    static const Dok p = contoh("spencer").first;
+const Json& proyek() {
+    static const Json p = contoh("spencer").first;
     return p;
 }
 
 TEST(ResultsPanel, TabsAndButtonsByTheResult) {
-    Dok h = hasil_spencer();
+    Json h = hasil_spencer();
     h["method"] = "bishop";
-    h["grid"] = Dok::array();
+    h["grid"] = Json::array();
     HasilPanel a(h, proyek());
     EXPECT_EQ(judul_tab(a), (QStringList{"Summary", "Slices", "Stresses on the slip surface"}));
     EXPECT_EQ(a.tabs->currentIndex(), 0);
     EXPECT_EQ(teks_tombol(a), (QStringList{"Copy slice table", "Export results (CSV)\u2026", "Export results (Excel)\u2026"}));
 
-    Dok g = hasil_spencer();
-    g["trials"] = Dok::array({Dok{{"xc", 1.0}, {"yc", 2.0}, {"R", 3.0}, {"F", 1.4}}});
-    g["anchors"] = Dok::array({Dok{{"x", 1.0}, {"y", 2.0}, {"force", 100.0}, {"free_length", 5.0}, {"required_free_length", Dok()}, {"acting", 1.0}}});
+    Json g = hasil_spencer();
+    g["trials"] = Json::array({Json{{"xc", 1.0}, {"yc", 2.0}, {"R", 3.0}, {"F", 1.4}}});
+    g["anchors"] = Json::array({Json{{"x", 1.0}, {"y", 2.0}, {"force", 100.0}, {"free_length", 5.0}, {"required_free_length", Json()}, {"acting", 1.0}}});
     ui::MainWindow w(&proyek());
     HasilPanel b(g, proyek(), "SI", nullptr, &w);
     EXPECT_EQ(judul_tab(b), (QStringList{"Summary", "Slices", "Stresses on the slip surface", "Interslice forces",
@@ -89,7 +89,7 @@ TEST(ResultsPanel, HeadlineAndVerdictColours) {
              {1.1, true, false, "FS = 1.100", "#B3261E", "Not satisfactory"},
              {1.5, false, true, "FS = 1.500 (not converged)", "#B3261E", "Not satisfactory"},
              {nan, true, false, "FS = \u2014", "#B3261E", "Not satisfactory"}}) {
-        Dok h = hasil_spencer();
+        Json h = hasil_spencer();
         h["F"] = k.F;
         h["converged"] = k.converged;
         h["verification"]["ok"] = k.ok;
@@ -110,13 +110,13 @@ TEST(ResultsPanel, HeadlineAndVerdictColours) {
 }
 
 TEST(ResultsPanel, AllMethodsTableAndWarnings) {
-    Dok h = hasil_spencer();
-    h["all_methods"] = Dok::array(
-        {Dok{{"method", "bishop"}, {"name", "Bishop"}, {"F", 1.5}, {"converged", true},
-             {"verification", Dok{{"ok", true}, {"teks", "required 1.50"}}},
-             {"moments", Dok{{"Fa", 12.3456}, {"Fp", 20.0}, {"Ma", 1.0}, {"Mp", 2.0}}}},
-         Dok{{"method", "janbu"}, {"name", "Janbu"}, {"F", Dok()}, {"converged", false}, {"error", "Janbu failed."}}});
-    h["warnings"] = Dok::array({"first", "second"});
+    Json h = hasil_spencer();
+    h["all_methods"] = Json::array(
+        {Json{{"method", "bishop"}, {"name", "Bishop"}, {"F", 1.5}, {"converged", true},
+             {"verification", Json{{"ok", true}, {"teks", "required 1.50"}}},
+             {"moments", Json{{"Fa", 12.3456}, {"Fp", 20.0}, {"Ma", 1.0}, {"Mp", 2.0}}}},
+         Json{{"method", "janbu"}, {"name", "Janbu"}, {"F", Json()}, {"converged", false}, {"error", "Janbu failed."}}});
+    h["warnings"] = Json::array({"first", "second"});
     HasilPanel w(h, proyek());
     auto* am = w.findChild<QTableWidget*>("AllMethodsTable");
     ASSERT_TRUE(am);
@@ -132,17 +132,17 @@ TEST(ResultsPanel, AllMethodsTableAndWarnings) {
 }
 
 TEST(ResultsPanel, NumberTextAndMarking) {
-    EXPECT_EQ(ui::_f(Dok(-0.5), 2), "-0.50");
-    EXPECT_EQ(ui::_f(Dok(5), 3), "5.000");
-    EXPECT_EQ(ui::_f(Dok(2.0), 1), "2.0");
-    EXPECT_EQ(ui::_f(Dok(1.23456)), "1.235");
-    EXPECT_EQ(ui::_f(Dok()), "\u2014");
-    EXPECT_EQ(ui::_f(Dok(std::numeric_limits<double>::infinity())), "\u2014");
+    EXPECT_EQ(ui::_f(Json(-0.5), 2), "-0.50");
+    EXPECT_EQ(ui::_f(Json(5), 3), "5.000");
+    EXPECT_EQ(ui::_f(Json(2.0), 1), "2.0");
+    EXPECT_EQ(ui::_f(Json(1.23456)), "1.235");
+    EXPECT_EQ(ui::_f(Json()), "\u2014");
+    EXPECT_EQ(ui::_f(Json(std::numeric_limits<double>::infinity())), "\u2014");
     ui::_warna(nullptr, true);  // nothing to mark, nothing happens
 }
 
 TEST(ResultsPanel, PlotsHaveOnePointPerBoundaryAndPerSlice) {
-    const Dok& h = hasil_spencer();
+    const Json& h = hasil_spencer();
     const std::size_t n = h["slices"].size();
     ASSERT_GT(n, 2u);
     for (const char* sys : {"SI", "US"}) {
@@ -161,7 +161,7 @@ TEST(ResultsPanel, PlotsHaveOnePointPerBoundaryAndPerSlice) {
         EXPECT_EQ((kurva->data()->constEnd() - 1)->key, h["slices"][n - 1]["x2"].get<double>() * fl);
     }
     // A slice without base length divides by 1e-12, never by zero.
-    Dok z = h;
+    Json z = h;
     z["slices"][0]["l"] = 0.0;
     HasilPanel w(z, proyek());
     const double v = garis(w.findChild<QCustomPlot*>("StressPlot"))[1]->data()->constBegin()->value;
@@ -199,7 +199,7 @@ TEST(ResultsPanel, PlotsLeaveRoomAroundTheirExtremePoints) {
 }
 
 TEST(ResultsPanel, CopyAndCsvExport) {
-    const Dok& h = hasil_spencer();
+    const Json& h = hasil_spencer();
     HasilPanel w(h, proyek());
     w._salin();
     const QString clip = QApplication::clipboard()->text();

@@ -43,20 +43,20 @@ QStringList menu_teks(const LaporanDialog& d) {
 
 // Whether the shared history holds the line (other test programs may write to it too).
 bool ada_di_riwayat(const std::string& baris) {
-    for (const Dok& e : project::riwayat::baca(200).entri)
+    for (const Json& e : project::riwayat::baca(200).entri)
         if (e["cmd"] == baris) return true;
     return false;
 }
 
 // Whether a line of the history mentions the text.
 bool disebut_di_riwayat(const std::string& teks) {
-    for (const Dok& e : project::riwayat::baca(200).entri)
+    for (const Json& e : project::riwayat::baca(200).entri)
         if (e["cmd"].get<std::string>().find(teks) != std::string::npos) return true;
     return false;
 }
 
 TEST(ReportBuilder, EnabledStatesAndTooltips) {
-    Dok p = project::new_project();
+    Json p = project::new_project();
     MainWindow w(&p);
     LaporanDialog d(&w);
     auto* hasil = d.checks.at("results");
@@ -76,7 +76,7 @@ TEST(ReportBuilder, EnabledStatesAndTooltips) {
     auto [q, h] = contoh();
     MainWindow w2(&q);
     intip(w2).result = h;
-    w2.proyek_terbuka()["analyses"] = Dok::array({w2.proyek_terbuka()["analysis"], w2.proyek_terbuka()["analysis"]});
+    w2.proyek_terbuka()["analyses"] = Json::array({w2.proyek_terbuka()["analysis"], w2.proyek_terbuka()["analysis"]});
     LaporanDialog d2(&w2);
     EXPECT_TRUE(d2.checks.at("results")->isEnabled());
     EXPECT_TRUE(d2.checks.at("results")->toolTip().isEmpty());
@@ -87,14 +87,14 @@ TEST(ReportBuilder, EnabledStatesAndTooltips) {
 
 TEST(ReportBuilder, PreviewDebouncedAndChoicesWrittenBack) {
     auto [p, h] = contoh();
-    p["report"] = Dok{{"inputs", true}, {"slices", true}, {"sections", Dok{{"materials", false}}}};
+    p["report"] = Json{{"inputs", true}, {"slices", true}, {"sections", Json{{"materials", false}}}};
     MainWindow w(&p);
     intip(w).result = h;
     LaporanDialog d(&w);
     EXPECT_FALSE(d.checks.at("materials")->isChecked());
     tunggu(50);  // the first preview, right after opening
     EXPECT_EQ(d.jumlah_pratinjau, 1);
-    const Dok& rep = w.proyek_terbuka()["report"];
+    const Json& rep = w.proyek_terbuka()["report"];
     EXPECT_TRUE(rep["picture"].get<bool>());
     EXPECT_EQ(rep["sections"].size(), 10u);
     EXPECT_FALSE(rep["sections"]["materials"].get<bool>());
@@ -181,9 +181,9 @@ TEST(ReportBuilder, FailedExportsGiveTheCursorBack) {
 }
 
 TEST(ReportBuilder, PictureRenameAndRemoveAreUndoSteps) {
-    Dok p = project::new_project();
-    p["pictures"] = Dok::array({Dok{{"title", "Picture 1"}, {"png", ""}}, Dok{{"title", "Picture 2"}, {"png", ""}},
-                                Dok{{"title", "Picture 3"}, {"png", ""}}});
+    Json p = project::new_project();
+    p["pictures"] = Json::array({Json{{"title", "Picture 1"}, {"png", ""}}, Json{{"title", "Picture 2"}, {"png", ""}},
+                                Json{{"title", "Picture 3"}, {"png", ""}}});
     MainWindow w(&p);
     LaporanDialog d(&w);
     ASSERT_EQ(d.daftar_gambar->count(), 3);

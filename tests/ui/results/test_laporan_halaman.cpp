@@ -10,8 +10,8 @@
 #include "laporan_pdf/laporan_pdf.hpp"
 #include "app/laporan_tulis.hpp"
 #include "laporan/laporan_xlsx.hpp"
-#include "app/sesi.hpp"
-#include "project/dokumen/proyek.hpp"
+#include "app/session.hpp"
+#include "project/core/proyek.hpp"
 #include "ui/drawing/kanvas_lereng.hpp"
 #include "ui/results/gambar_laporan.hpp"
 
@@ -213,7 +213,7 @@ TEST(ReportPages, ModelPictureShowsTheWholeModel) {
     ASSERT_TRUE(t.has_value());
     const QImage png = QImage::fromData(QByteArray::fromStdString(ui::gambar_png(p, h)), "PNG");
     ASSERT_EQ(png.width(), t->w);
-    const Dok& g = p["geometry"];
+    const Json& g = p["geometry"];
     const double x0 = g["x_min"].get<double>(), x1 = g["x_max"].get<double>();
     ASSERT_GT(x1 - x0, 40.0);  // the example runs from 0 to 50 m
     for (double x : {x0, x1}) {
@@ -229,8 +229,8 @@ TEST(ReportPages, ModelPictureShowsTheWholeModel) {
 TEST(ReportPages, ModelPictureReadsOnPaper) {
     for (const char* nama : {"slope", "water"}) {
         SCOPED_TRACE(nama);
-        Dok p = project::example_project(nama);
-        const Dok h = project::run(p);
+        Json p = project::example_project(nama);
+        const Json h = project::run(p);
         QGraphicsScene scene;
         ui::gambar_proyek(scene, p, &h);
         double pt = 1e9, slip = 0;
@@ -276,7 +276,7 @@ TEST(ReportPages, TwoStageReportOfEveryAnalysisReadsWhole) {
     app::Session s;
     s.new_("slope");
     ASSERT_TRUE(s.command("stage add").ok);
-    const app::Laporan L = app::susun_isi(s.project(), Dok(), Dok{{"all_stages", true}});
+    const app::Laporan L = app::susun_isi(s.project(), Json(), Json{{"all_stages", true}});
     const Hasil r = periksa_pdf(L, "Slope");
     EXPECT_GE(r.pages, 8);
     EXPECT_GE(r.figures, 2);  // one model picture per stage
@@ -321,7 +321,7 @@ TEST(ReportOffice, WordAndExcelOpenInLibreOffice) {
     app::Session s;
     s.new_("slope");
     ASSERT_TRUE(s.command("stage add").ok);
-    app::export_docx(app::susun_isi(s.project(), Dok(), Dok{{"all_stages", true}}), dir.filePath("two.docx").toStdString(), "Slope");
+    app::export_docx(app::susun_isi(s.project(), Json(), Json{{"all_stages", true}}), dir.filePath("two.docx").toStdString(), "Slope");
     QProcess lo;
     // A profile of its own, so that parallel runs never share LibreOffice's lock.
     lo.start(soffice, {"-env:UserInstallation=file://" + dir.filePath("profile"), "--headless", "--norestore", "--convert-to", "pdf",

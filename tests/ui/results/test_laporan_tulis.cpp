@@ -40,7 +40,7 @@ TEST(ReportPicture, FittedIntoTheBoxWithTheLegendBelow) {
         EXPECT_TRUE(img.width() >= lebar - 1 || hh >= tinggi - 1) << lebar << "x" << tinggi;
         EXPECT_EQ(img.pixelColor(1, 1), QColor(Qt::white));
     }
-    Dok tanpa = p;
+    Json tanpa = p;
     tanpa["drawing"]["legend"] = false;
     EXPECT_EQ(ui::tinggi_legenda(tanpa, 1.0), 0);
     const QImage a = gambar(ui::gambar_png(p, h)), b = gambar(ui::gambar_png(tanpa, h));
@@ -49,8 +49,8 @@ TEST(ReportPicture, FittedIntoTheBoxWithTheLegendBelow) {
 
 TEST(ReportPicture, TheWriterDrawsThroughIt) {
     auto [p, h] = contoh();
-    const app::Laporan on = app::susun_isi(p, h, Dok{{"picture", true}});
-    const app::Laporan off = app::susun_isi(p, h, Dok{{"picture", false}});
+    const app::Laporan on = app::susun_isi(p, h, Json{{"picture", true}});
+    const app::Laporan off = app::susun_isi(p, h, Json{{"picture", false}});
     auto gambar_pertama = [](const app::Laporan& l) -> std::string {
         for (const auto& b : l)
             if (b.key == "results" && !b.blocks.empty() && b.blocks[0].jenis == "image") return b.blocks[0].judul;
@@ -72,7 +72,7 @@ TEST(ReportWriter, RefusesTheSuffixOnlyAfterComposing) {
         }
     }
     // A project the composer cannot read reports that first, whatever the name.
-    Dok rusak = p;
+    Json rusak = p;
     rusak.erase("materials");
     EXPECT_THROW(
         {

@@ -3,8 +3,8 @@
 #include "tunggu.hpp"
 
 #include "project/hitung/hitung.hpp"
-#include "project/dokumen/proyek.hpp"
-#include "project/dokumen/tahap.hpp"
+#include "project/core/proyek.hpp"
+#include "project/core/tahap.hpp"
 #include "ui/steps/halaman_analisis.hpp"
 #include "ui/steps/workflow_dialog.hpp"
 #include "ui/window/aplikasi.hpp"
@@ -24,7 +24,7 @@
 #include <functional>
 
 using namespace kavreno::ui;
-using kavreno::project::Dok;
+using kavreno::project::Json;
 
 int main(int argc, char** argv) {
     QApplication* app = create_app(argc, argv);
@@ -32,50 +32,50 @@ int main(int argc, char** argv) {
     {
         struct Adegan {
             const char* nama;
-            std::function<void(Dok&)> ubah;
+            std::function<void(Json&)> ubah;
             // The tab shown: 0 Slip surface, 1 Grid search, 2 Random search, 3 Restrictions.
             int tab = -1;
         } adegan[] = {
-            {"standard", [](Dok&) {}},
+            {"standard", [](Json&) {}},
             {"optimization",
-             [](Dok& p) {
+             [](Json& p) {
                  p["analysis"]["mode"] = "optimization";
                  p["analysis"]["method"] = "itfm_explicit";
                  p["analysis"]["restrictions"] =
-                     Dok::array({Dok{{"x1", 5.0}, {"y1", -2.0}, {"x2", 15.0}, {"y2", -2.0}, {"deflect", "up"}}});
+                     Json::array({Json{{"x1", 5.0}, {"y1", -2.0}, {"x2", 15.0}, {"y2", -2.0}, {"deflect", "up"}}});
              },
              3},
-            {"grid", [](Dok& p) { p["analysis"]["mode"] = "grid"; }, 1},
+            {"grid", [](Json& p) { p["analysis"]["mode"] = "grid"; }, 1},
             {"findings",
-             [](Dok& p) {
+             [](Json& p) {
                  p["analysis"]["mode"] = "grid";
                  p["analysis"]["surface"] = "polygonal";
-                 p["materials"] = Dok::array();
+                 p["materials"] = Json::array();
                  p["water"]["type"] = "gwt";
              }},
-            {"random", [](Dok& p) { p["analysis"]["mode"] = "random"; }},
+            {"random", [](Json& p) { p["analysis"]["mode"] = "random"; }},
             {"blocks",
-             [](Dok& p) {
-                 Dok& a = p["analysis"];
+             [](Json& p) {
+                 Json& a = p["analysis"];
                  a["mode"] = "random";
                  a["surface"] = "polygonal";
                  a["method"] = "spencer";
-                 a["polygon"] = Dok::parse("[[0.0, 0.0], [10.0, -3.0], [30.0, -3.0], [40.0, 8.0]]");
+                 a["polygon"] = Json::parse("[[0.0, 0.0], [10.0, -3.0], [30.0, -3.0], [40.0, 8.0]]");
                  a["random"]["shape"] = "block";
                  a["random"]["boxes"] =
-                     Dok::array({Dok{{"x1", 8.0}, {"y1", -3.0}, {"x2", 30.0}, {"y2", -3.0}, {"h", 1.5}}});
+                     Json::array({Json{{"x1", 8.0}, {"y1", -3.0}, {"x2", 30.0}, {"y2", -3.0}, {"h", 1.5}}});
              }},
             {"polygon",
-             [](Dok& p) {
-                 Dok& a = p["analysis"];
+             [](Json& p) {
+                 Json& a = p["analysis"];
                  a["surface"] = "polygonal";
                  a["method"] = "spencer";
-                 a["polygon"] = Dok::parse("[[0.0, 0.0], [10.0, -3.0], [30.0, -3.0], [40.0, 8.0]]");
-                 a["fixed_points"] = Dok::array({0});
+                 a["polygon"] = Json::parse("[[0.0, 0.0], [10.0, -3.0], [30.0, -3.0], [40.0, 8.0]]");
+                 a["fixed_points"] = Json::array({0});
              }},
         };
         for (const Adegan& b : adegan) {
-            Dok p = kavreno::project::example_project("slope");
+            Json p = kavreno::project::example_project("slope");
             b.ubah(p);
             MainWindow w(&p);
             w.setGeometry(w.screen()->availableGeometry());
@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
         // Through the window as a user goes: Run Analysis on the Analysis page closes it and
         // runs; the window with its result, then the page opened again.
         {
-            Dok p = kavreno::project::example_project("slope");
+            Json p = kavreno::project::example_project("slope");
             MainWindow w(&p);
             w.setGeometry(w.screen()->availableGeometry());
             w.show();
@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
         // Stage 2 of the water example, without its water table, after Water ▸ Adopt from
         // previous stage: the page opened again on the adopted data, and the window behind it.
         {
-            Dok p = kavreno::project::example_project("water");
+            Json p = kavreno::project::example_project("water");
             kavreno::project::pastikan_tahap(p);
             kavreno::project::tambah_tahap(p);
             p["water"]["type"] = "none";
@@ -157,7 +157,7 @@ int main(int argc, char** argv) {
                         w.proyek_terbuka()["water"]["type"].dump().c_str());
             intip(w)._jalankan_dialog = nullptr;
         }
-        Dok p = kavreno::project::example_project("slope");
+        Json p = kavreno::project::example_project("slope");
         MainWindow w(&p);
         intip(w).result = kavreno::project::run(p);
         w.setGeometry(w.screen()->availableGeometry());

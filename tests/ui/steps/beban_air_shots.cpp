@@ -3,8 +3,8 @@
 #include "tunggu.hpp"
 
 #include "project/halaman/halaman_beban.hpp"
-#include "project/dokumen/kosakata.hpp"
-#include "project/dokumen/proyek.hpp"
+#include "project/core/kosakata.hpp"
+#include "project/core/proyek.hpp"
 #include "ui/steps/workflow_dialog.hpp"
 #include "ui/window/aplikasi.hpp"
 #include "ui/window/main_window.hpp"
@@ -20,7 +20,7 @@
 #include <cstdio>
 
 using namespace kavreno::ui;
-using kavreno::project::Dok;
+using kavreno::project::Json;
 
 namespace {
 
@@ -42,20 +42,20 @@ int main(int argc, char** argv) {
     QApplication* app = create_app(argc, argv);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     {
-        Dok p = kavreno::project::example_project("slope");
-        Dok a = kavreno::project::beban_baru("strip");
+        Json p = kavreno::project::example_project("slope");
+        Json a = kavreno::project::beban_baru("strip");
         a["name"] = "Road";
         a["x1"] = 24.0;
         a["x2"] = 30.0;
         a["q"] = 20.0;
-        Dok b = kavreno::project::beban_baru("concentrated");
+        Json b = kavreno::project::beban_baru("concentrated");
         b["x1"] = 27.0;
         b["q"] = 50.0;
         b["kind"] = "variable";
-        p["loads"]["surcharges"] = Dok::array({a, b});
-        p["water"]["points"] = Dok::parse("[[0, 3], [12, 3], [40, 6]]");
-        p["water"]["original"] = Dok::parse("[[0, 6], [40, 8]]");
-        p["water"]["isolines"] = Dok::parse(R"([{"u": 20.0, "points": [[0, 1], [40, 4]]}, {"u": 40.0, "points": []}])");
+        p["loads"]["surcharges"] = Json::array({a, b});
+        p["water"]["points"] = Json::parse("[[0, 3], [12, 3], [40, 6]]");
+        p["water"]["original"] = Json::parse("[[0, 6], [40, 8]]");
+        p["water"]["isolines"] = Json::parse(R"([{"u": 20.0, "points": [[0, 1], [40, 4]]}, {"u": 40.0, "points": []}])");
         MainWindow w(&p);
         w.setGeometry(w.screen()->availableGeometry());
         w.show();
@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
             simpan(d, out, QStringLiteral("step_loads_surcharges.png"), 0);
         }
         for (const auto& st : kavreno::project::SEISMIC_STANDARDS) {
-            Dok q = p;
+            Json q = p;
             q["loads"]["seismic_standard"] = st.kunci;
             q["loads"]["kh"] = 0.15;
             q["loads"]["kv"] = 0.05;
@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
             }
         }
         for (const auto& t : kavreno::project::WATER_TYPES) {
-            Dok q = p;
+            Json q = p;
             q["water"]["type"] = t.kunci;
             w.proyek_terbuka() = q;
             WorkflowDialog d(host, "water");

@@ -10,12 +10,12 @@
 #include <vector>
 
 struct EditorUji {
-    using Dok = kavreno::project::Dok;
-    std::vector<std::pair<Dok, std::optional<int>>> dipanggil;
-    std::optional<Dok> jawab;
+    using Json = kavreno::project::Json;
+    std::vector<std::pair<Json, std::optional<int>>> dipanggil;
+    std::optional<Json> jawab;
     EditorUji() {
         kavreno::ui::atur_editor_elemen(
-            [this](kavreno::ui::WorkflowDialog&, const std::string&, Dok rec, bool, std::optional<int> nomor) {
+            [this](kavreno::ui::WorkflowDialog&, const std::string&, Json rec, bool, std::optional<int> nomor) {
                 dipanggil.emplace_back(rec, nomor);
                 return jawab;
             });

@@ -3,7 +3,7 @@
 #include "contoh_elemen.hpp"
 #include "tuan_uji.hpp"
 
-#include "project/dokumen/proyek.hpp"
+#include "project/core/proyek.hpp"
 #include "ui/look/gaya.hpp"
 #include "ui/look/tema.hpp"
 #include "ui/perkuatan_ui/dialog_elemen.hpp"
@@ -17,7 +17,7 @@
 #include <cstdio>
 
 using namespace kavreno::ui;
-using kavreno::project::Dok;
+using kavreno::project::Json;
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
     TuanUji h(kavreno::project::example_project("slope"));
     auto panel = h.buka("reinforcement");
     for (const auto& [kind, rec] : kavreno::test::CONTOH_ELEMEN) {
-        DialogElemen d(*panel, kind, Dok::parse(rec), false, 1);
+        DialogElemen d(*panel, kind, Json::parse(rec), false, 1);
         d.show();
         for (int i = 0; i < 10; ++i) QApplication::processEvents();
         const QString path = QDir(out).filePath(QStringLiteral("editor_%1.png").arg(QString::fromUtf8(kind)));

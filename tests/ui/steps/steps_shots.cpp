@@ -3,9 +3,9 @@
 // under a virtual display of 1280 x 680 without a window manager to see the size rules).
 #include "tunggu.hpp"
 
-#include "project/dokumen/kotak.hpp"
-#include "project/dokumen/proyek.hpp"
-#include "project/dokumen/tahap.hpp"
+#include "project/core/kotak.hpp"
+#include "project/core/proyek.hpp"
+#include "project/core/tahap.hpp"
 #include "ui/steps/halaman_perkuatan.hpp"
 #include "ui/steps/workflow_dialog.hpp"
 #include "ui/window/aplikasi.hpp"
@@ -24,17 +24,17 @@
 #include <cstdio>
 
 using namespace kavreno::ui;
-using kavreno::project::Dok;
+using kavreno::project::Json;
 
 int main(int argc, char** argv) {
     QApplication* app = create_app(argc, argv);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     {
-        Dok p = kavreno::project::example_project("slope");
+        Json p = kavreno::project::example_project("slope");
         p["info"]["name"] = "Dam section A";
-        p["annotations"] = Dok::array(
-            {Dok{{"type", "text"}, {"x1", 2.0}, {"y1", 12.0}, {"x2", 1.0}, {"y2", 0.0}, {"text", "Crest"}},
-             Dok{{"type", "dimension"}, {"x1", 0.0}, {"y1", -1.0}, {"x2", 20.0}, {"y2", -1.0}, {"text", ""}}});
+        p["annotations"] = Json::array(
+            {Json{{"type", "text"}, {"x1", 2.0}, {"y1", 12.0}, {"x2", 1.0}, {"y2", 0.0}, {"text", "Crest"}},
+             Json{{"type", "dimension"}, {"x1", 0.0}, {"y1", -1.0}, {"x2", 20.0}, {"y2", -1.0}, {"text", ""}}});
         MainWindow w(&p);
         w.setGeometry(w.screen()->availableGeometry());
         w.show();
@@ -62,17 +62,17 @@ int main(int argc, char** argv) {
         }
         // The reinforcement page with elements of every kind, one picture per tab.
         {
-            Dok draft = w.proyek_terbuka();
-            Dok& r = draft["reinforcement"];
-            r["anchors"] = Dok::array({Dok{{"x", 14.0}, {"y", 2.1}, {"length", 10.0}, {"root", 5.0}, {"angle", 15.0},
+            Json draft = w.proyek_terbuka();
+            Json& r = draft["reinforcement"];
+            r["anchors"] = Json::array({Json{{"x", 14.0}, {"y", 2.1}, {"length", 10.0}, {"root", 5.0}, {"angle", 15.0},
                                            {"spacing", 2.0}, {"force", 150.0}, {"direction", "auto"}}});
-            r["nails"] = Dok::array({Dok{{"x", 17.0}, {"y", 3.7}, {"length", 9.0}, {"angle", 15.0}, {"spacing", 1.5},
+            r["nails"] = Json::array({Json{{"x", 17.0}, {"y", 3.7}, {"length", 9.0}, {"angle", 15.0}, {"spacing", 1.5},
                                          {"strength", 120.0}, {"pullout", 40.0}},
-                                     Dok{{"x", 20.0}, {"y", 5.3}, {"length", 9.0}, {"angle", 15.0}, {"spacing", 1.5},
+                                     Json{{"x", 20.0}, {"y", 5.3}, {"length", 9.0}, {"angle", 15.0}, {"spacing", 1.5},
                                          {"strength", 120.0}, {"pullout", 40.0}}});
-            r["geotextiles"] = Dok::array({Dok{{"x1", 26.0}, {"y1", 6.5}, {"x2", 40.0}, {"y2", 6.5}, {"strength", 40.0},
+            r["geotextiles"] = Json::array({Json{{"x1", 26.0}, {"y1", 6.5}, {"x2", 40.0}, {"y2", 6.5}, {"strength", 40.0},
                                                {"pullout", 20.0}}});
-            r["piles"] = Dok::array({Dok{{"x", 24.0}, {"length", 14.0}, {"spacing", 2.0}, {"shear", 90.0},
+            r["piles"] = Json::array({Json{{"x", 24.0}, {"length", 14.0}, {"spacing", 2.0}, {"shear", 90.0},
                                          {"y", nullptr}, {"distribution", "constant"}}});
             WorkflowDialog d(host, "reinforcement", &draft, &w.proyek_terbuka());
             d.show();
@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
                 const QString path = QDir(out).filePath(QStringLiteral("step_reinforcement_tab%1.png").arg(i + 1));
                 if (!d.grab().save(path)) std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
             }
-            Dok kopi{{"n", 3.0}, {"dx", 0.0}, {"dy", -1.5}, {"terrain", false}};
+            Json kopi{{"n", 3.0}, {"dx", 0.0}, {"dy", -1.5}, {"terrain", false}};
             QDialog* k = dialog_salinan(d, kopi);
             k->show();
             tunggu(4);
@@ -97,17 +97,17 @@ int main(int argc, char** argv) {
     // The Soil Layers and Interfaces steps in both unit systems, every tab of the
     // Interfaces step, on a section with a polygon, a rigid body and a second stage's fill.
     for (const char* sys : {"SI", "US"}) {
-        Dok p = kavreno::project::example_project("slope");
+        Json p = kavreno::project::example_project("slope");
         kavreno::project::ke_kotak(p);
         p["options"]["units"] = sys;
-        p["rigid_bodies"] = Dok::array({Dok{{"name", "Wall"}, {"gamma", 24.0},
-                                            {"points", Dok::array({Dok::array({30.0, 8.0}), Dok::array({32.0, 8.0}),
-                                                                   Dok::array({32.0, 12.0}), Dok::array({30.0, 12.0})})}}});
+        p["rigid_bodies"] = Json::array({Json{{"name", "Wall"}, {"gamma", 24.0},
+                                            {"points", Json::array({Json::array({30.0, 8.0}), Json::array({32.0, 8.0}),
+                                                                   Json::array({32.0, 12.0}), Json::array({30.0, 12.0})})}}});
         kavreno::project::pastikan_tahap(p);
         kavreno::project::tambah_tahap(p);
-        p["earthwork"]["items"] = Dok::array({Dok{{"type", "embankment"}, {"material", p["materials"][0]["id"]},
-                                                  {"points", Dok::array({Dok::array({28.0, 8.0}), Dok::array({34.0, 9.5}),
-                                                                         Dok::array({50.0, 9.5})})}}});
+        p["earthwork"]["items"] = Json::array({Json{{"type", "embankment"}, {"material", p["materials"][0]["id"]},
+                                                  {"points", Json::array({Json::array({28.0, 8.0}), Json::array({34.0, 9.5}),
+                                                                         Json::array({50.0, 9.5})})}}});
         kavreno::project::sinkron_tahap(p);
         MainWindow w(&p);
         w.setGeometry(w.screen()->availableGeometry());

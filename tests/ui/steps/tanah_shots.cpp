@@ -3,8 +3,8 @@
 // in effective and total stress, SI and US units.
 #include "tunggu.hpp"
 
-#include "project/dokumen/proyek.hpp"
-#include "project/dokumen/units.hpp"
+#include "project/core/proyek.hpp"
+#include "project/core/units.hpp"
 #include "ui/steps/editor_tanah.hpp"
 #include "ui/window/aplikasi.hpp"
 #include "ui/window/main_window.hpp"
@@ -20,7 +20,7 @@
 #include <cstdio>
 
 using namespace kavreno::ui;
-using kavreno::project::Dok;
+using kavreno::project::Json;
 
 namespace {
 
@@ -36,11 +36,11 @@ int main(int argc, char** argv) {
     QApplication* app = create_app(argc, argv);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     {
-        Dok p = kavreno::project::example_project("slope");
+        Json p = kavreno::project::example_project("slope");
         p["rigid_bodies"] =
-            Dok::array({Dok{{"name", "Wall"}, {"gamma", 24.0}, {"points", Dok::parse("[[0,0],[1,0],[1,3],[0,3]]")}},
-                        Dok{{"gamma", 22.0}, {"points", Dok::parse("[[2,0],[3,0],[3,3]]")}}});
-        Dok m = p["materials"][0];
+            Json::array({Json{{"name", "Wall"}, {"gamma", 24.0}, {"points", Json::parse("[[0,0],[1,0],[1,3],[0,3]]")}},
+                        Json{{"gamma", 22.0}, {"points", Json::parse("[[2,0],[3,0],[3,3]]")}}});
+        Json m = p["materials"][0];
         m["total"] = true;
         m["c"] = 40.0;
         m["name"] = "Soft clay <CH>";
@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
             tunggu(15);
             simpan(d, out, QStringLiteral("soil_page_%1").arg(QLatin1String(sys)));
             for (int i : {0, 2}) {
-                Dok s = d.draft["materials"][i];
+                Json s = d.draft["materials"][i];
                 if (i == 0) s["foliation"] = true;
                 EditorTanah e(d, s);
                 e.show();
@@ -75,13 +75,13 @@ int main(int argc, char** argv) {
         }
         w.proyek_terbuka()["options"]["units"] = "SI";
         // A second stage whose second layer changed, with two interface polygons.
-        Dok& q = w.proyek_terbuka();
-        q["regions"] = Dok::array(
-            {Dok{{"name", "Fill"},
+        Json& q = w.proyek_terbuka();
+        q["regions"] = Json::array(
+            {Json{{"name", "Fill"},
                  {"material", q["materials"][1]["id"]},
-                 {"points", Dok::parse("[[0,0],[5,0],[0,4]]")}},
-             Dok{{"name", ""}, {"material", "gone00000000"}, {"points", Dok::parse("[[6,0],[9,0],[6,4]]")}}});
-        q["stages"] = Dok::array({Dok{{"name", ""}, {"assign", q["assign"]}}, Dok{{"name", "Stage 2"}}});
+                 {"points", Json::parse("[[0,0],[5,0],[0,4]]")}},
+             Json{{"name", ""}, {"material", "gone00000000"}, {"points", Json::parse("[[6,0],[9,0],[6,4]]")}}});
+        q["stages"] = Json::array({Json{{"name", ""}, {"assign", q["assign"]}}, Json{{"name", "Stage 2"}}});
         q["stage"] = 1;
         if (q["assign"].size() > 1) q["assign"][1] = q["materials"][0]["id"];
         WorkflowDialog d(host, "assign");

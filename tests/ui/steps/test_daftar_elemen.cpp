@@ -12,25 +12,25 @@
 #include <gtest/gtest.h>
 
 using namespace kavreno::ui;
-using kavreno::project::Dok;
+using kavreno::project::Json;
 
 namespace {
 
-Dok baris(int n) {
-    Dok a = Dok::array();
-    for (int i = 0; i < n; ++i) a.push_back(Dok{{"x", i}});
+Json baris(int n) {
+    Json a = Json::array();
+    for (int i = 0; i < n; ++i) a.push_back(Json{{"x", i}});
     return a;
 }
 
 struct Daftar {
     TuanUji h;
     std::unique_ptr<WorkflowDialog> d = h.buka("project");
-    Dok rows;
+    Json rows;
     int berubah = 0;
     std::unique_ptr<DaftarElemen> w;
     explicit Daftar(int n) : rows(baris(n)) {
-        w = std::make_unique<DaftarElemen>(*d, "nails", [this]() -> Dok& { return rows; },
-                                           [] { return Dok{{"x", 99}}; });
+        w = std::make_unique<DaftarElemen>(*d, "nails", [this]() -> Json& { return rows; },
+                                           [] { return Json{{"x", 99}}; });
     }
 };
 
@@ -58,10 +58,10 @@ TEST(DaftarElemen, FirstRowSelectedAndNumbered) {
 TEST(DaftarElemen, AddAppendsOnOkOnlyAndSelectsTheNewRow) {
     EditorUji e;
     Daftar f(2);
-    const Dok* sebelum = &f.rows;
+    const Json* sebelum = &f.rows;
     f.w->add();  // cancelled
     EXPECT_EQ(f.rows.size(), 2u);
-    e.jawab = Dok{{"x", 7}};
+    e.jawab = Json{{"x", 7}};
     f.w->add();
     ASSERT_EQ(f.rows.size(), 3u);
     EXPECT_EQ(&f.rows, sebelum);
@@ -78,7 +78,7 @@ TEST(DaftarElemen, EditHandsACopyNumberedFromOneAndKeepsTheRow) {
     EXPECT_EQ(f.rows[2]["x"], 2);
     ASSERT_EQ(e.dipanggil.size(), 1u);
     EXPECT_EQ(e.dipanggil[0].second, 3);
-    e.jawab = Dok{{"x", 42}};
+    e.jawab = Json{{"x", 42}};
     f.w->edit(2);
     EXPECT_EQ(f.rows[2]["x"], 42);
     EXPECT_EQ(f.w->t->currentRow(), 2);

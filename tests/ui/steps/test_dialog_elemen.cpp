@@ -3,7 +3,7 @@
 // computed boxes and the shear-demand import.
 #include "tuan_uji.hpp"
 
-#include "project/dokumen/proyek.hpp"
+#include "project/core/proyek.hpp"
 #include "ui/bound/penanya.hpp"
 #include "ui/look/artwork.hpp"
 #include "ui/perkuatan_ui/daftar_elemen.hpp"
@@ -23,24 +23,24 @@
 #include <gtest/gtest.h>
 
 using namespace kavreno::ui;
-using kavreno::project::Dok;
+using kavreno::project::Json;
 using kavreno::project::new_project;
 
 namespace {
 
 // A project with level ground at y0 over x 0 to 40 in the unit system sy.
-Dok proyek(double y0 = 0.0, const char* sy = "SI") {
-    Dok p = new_project();
+Json proyek(double y0 = 0.0, const char* sy = "SI") {
+    Json p = new_project();
     p["options"]["units"] = sy;
     p["geometry"]["base"]["top"] = y0;
-    p["geometry"]["interfaces"][0]["points"] = Dok::array({Dok::array({0.0, y0}), Dok::array({40.0, y0})});
+    p["geometry"]["interfaces"][0]["points"] = Json::array({Json::array({0.0, y0}), Json::array({40.0, y0})});
     return p;
 }
 
 // The new rows the stage pages hand to Add…, in SI.
-Dok baru(const std::string& kind) {
+Json baru(const std::string& kind) {
     using kavreno::project::ROW_EXTRA;
-    Dok r;
+    Json r;
     if (kind == "anchors") r = {{"x", 0}, {"y", 0}, {"length", 0}, {"root", 0}, {"angle", 15}, {"spacing", 1.0}, {"force", 0}};
     else if (kind == "nails")
         r = {{"x", 0}, {"y", 0}, {"length", 0}, {"angle", 15}, {"spacing", 1.0}, {"strength", 0}, {"pullout", 0}};
@@ -57,8 +57,8 @@ struct Editor {
     TuanUji h;
     std::unique_ptr<WorkflowDialog> panel;
     std::unique_ptr<DialogElemen> d;
-    Editor(const std::string& kind, Dok rec, bool is_new = true, std::optional<int> nomor = std::nullopt,
-           Dok p = proyek())
+    Editor(const std::string& kind, Json rec, bool is_new = true, std::optional<int> nomor = std::nullopt,
+           Json p = proyek())
         : h(std::move(p)), panel(h.buka("reinforcement")) {
         d = std::make_unique<DialogElemen>(*panel, kind, std::move(rec), is_new, nomor);
     }
@@ -108,11 +108,11 @@ TEST(DialogElemen, TitlesAndTheOkButton) {
 TEST(DialogElemen, SummaryListsUseTheRealColumns) {
     TuanUji h(proyek());
     auto panel = h.buka("reinforcement");
-    Dok rows = Dok::array({baru("piles")});
+    Json rows = Json::array({baru("piles")});
     const std::pair<const char*, int> kasus[] = {
         {"surcharges", 7}, {"anchors", 7}, {"nails", 8}, {"geotextiles", 7}, {"piles", 8}};
     for (const auto& [kind, n] : kasus) {
-        DaftarElemen w(*panel, kind, [&rows]() -> Dok& { return rows; }, [] { return Dok::object(); });
+        DaftarElemen w(*panel, kind, [&rows]() -> Json& { return rows; }, [] { return Json::object(); });
         EXPECT_EQ(w.t->columnCount(), 1 + n) << kind;
         if (std::string(kind) == "piles") {
             EXPECT_EQ(w.t->item(0, 2)->text().toStdString(), "on terrain");
@@ -129,7 +129,7 @@ TEST(DialogElemen, ChoicesSwitchRowsIllustrationAndRecord) {
         const char* gambar;
         const char* tampil;
         const char* sembunyi;
-        Dok nilai;
+        Json nilai;
     } kasus[] = {
         {"surcharges", "type", 2, "surcharge-concentrated", "_F", "q", "concentrated"},
         {"surcharges", "location", 1, "surcharge-strip-soil", "z", "q2", "depth"},
@@ -160,7 +160,7 @@ TEST(DialogElemen, ChoicesSwitchRowsIllustrationAndRecord) {
 TEST(DialogElemen, SizeIsLockedToTheTallestChoice) {
     for (const auto& [kind, g] : GRUP()) {
         SCOPED_TRACE(kind);
-        Dok rec = baru(kind);
+        Json rec = baru(kind);
         Editor e(kind, rec);
         const QSize ukuran = e.d->size();
         EXPECT_EQ(e.d->minimumSize(), ukuran);
@@ -193,7 +193,7 @@ TEST(DialogElemen, CancelGivesNothingAndLaterChangesDoNotRefresh) {
 }
 
 TEST(DialogElemen, OkWaitsForShownInvalidInputOnly) {
-    Dok pile = baru("piles");
+    Json pile = baru("piles");
     pile["y"] = 0.0;
     pile["K"] = 0;  // out of range, but a constant pile does not use it
     Editor e("piles", pile);
@@ -214,7 +214,7 @@ TEST(DialogElemen, SurchargeMagnitudeFoldsBackIntoQ) {
     struct Kasus {
         const char* type;
         const char* edit;
-        Dok q, q2, x2;
+        Json q, q2, x2;
     } kasus[] = {
         {"line", "input__f", 7, 7, 3},
         {"concentrated", "input__F", 7, 7, 3},
@@ -223,7 +223,7 @@ TEST(DialogElemen, SurchargeMagnitudeFoldsBackIntoQ) {
     };
     for (const auto& k : kasus) {
         SCOPED_TRACE(k.type);
-        Dok s = baru("surcharges");
+        Json s = baru("surcharges");
         s["type"] = k.type;
         s["x1"] = 3;
         s["x2"] = 8;
@@ -243,7 +243,7 @@ TEST(DialogElemen, SurchargeMagnitudeFoldsBackIntoQ) {
 }
 
 TEST(DialogElemen, PileHeadOpensOnTheGroundInDisplayUnits) {
-    Dok pile = baru("piles");
+    Json pile = baru("piles");
     pile["x"] = 32.808;
     pile["y"] = nullptr;
     Editor e("piles", pile, true, std::nullopt, proyek(5.0, "US"));
@@ -263,7 +263,7 @@ TEST(DialogElemen, UnconvertibleDraftOpensWithTheHeadEmpty) {
     TuanUji h(proyek());
     auto panel = h.buka("reinforcement");
     panel->draft.erase("geometry");
-    Dok pile = baru("piles");
+    Json pile = baru("piles");
     pile["x"] = 3.0;
     DialogElemen d(*panel, "piles", pile, true);
     EXPECT_TRUE(d.data["y"].is_null());
@@ -276,7 +276,7 @@ TEST(DialogElemen, UnconvertibleDraftOpensWithTheHeadEmpty) {
 }
 
 TEST(DialogElemen, GeotextileExtendsAndShowsItsLength) {
-    Dok g = baru("geotextiles");
+    Json g = baru("geotextiles");
     g["x1"] = 10.0;
     g["y1"] = -2.0;
     g["x2"] = 12.0;
@@ -314,7 +314,7 @@ TEST(DialogElemen, NailBoxesAndTheEmptyNote) {
 
 TEST(DialogElemen, ShearDemandImport) {
     Jawab j;
-    Dok pile = baru("piles");
+    Json pile = baru("piles");
     pile["x"] = 20.0;
     pile["length"] = 8.0;
     Editor e("piles", pile);
@@ -390,7 +390,7 @@ TEST(DialogElemen, SummaryListWithTheRealEditor) {
     // The editor as the list opens it, answered without its modal loop: a value typed, then OK or Cancel.
     bool setuju = true;
     std::vector<std::string> judul;
-    atur_editor_elemen([&](WorkflowDialog& p, const std::string& kind, Dok rec, bool is_new, std::optional<int> nomor) {
+    atur_editor_elemen([&](WorkflowDialog& p, const std::string& kind, Json rec, bool is_new, std::optional<int> nomor) {
         DialogElemen d(p, kind, std::move(rec), is_new, nomor);
         judul.push_back(d.windowTitle().toStdString());
         d.findChild<QLineEdit*>(QStringLiteral("input_length"))->setText("7");
@@ -402,8 +402,8 @@ TEST(DialogElemen, SummaryListWithTheRealEditor) {
     auto panel = h.buka("reinforcement");
     int berubah = 0;
     panel->_sync.push_back([&berubah] { ++berubah; });
-    Dok rows = Dok::array({baru("nails"), baru("nails")});
-    DaftarElemen w(*panel, "nails", [&rows]() -> Dok& { return rows; }, [] { return baru("nails"); });
+    Json rows = Json::array({baru("nails"), baru("nails")});
+    DaftarElemen w(*panel, "nails", [&rows]() -> Json& { return rows; }, [] { return baru("nails"); });
     w.add();
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[2]["length"], 7.0);

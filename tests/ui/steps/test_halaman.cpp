@@ -2,8 +2,8 @@
 #include "tuan_uji.hpp"
 
 #include "project/halaman/gambar_objek.hpp"
-#include "project/dokumen/kotak.hpp"
-#include "project/dokumen/units.hpp"
+#include "project/core/kotak.hpp"
+#include "project/core/units.hpp"
 
 #include <QApplication>
 #include <QComboBox>
@@ -18,7 +18,7 @@
 #include <gtest/gtest.h>
 
 using namespace kavreno::ui;
-using kavreno::project::Dok;
+using kavreno::project::Json;
 
 namespace {
 
@@ -33,8 +33,8 @@ std::string ringkas(TuanUji& h) {
     return d->opt_summary->text().toStdString();
 }
 
-Dok proyek_opsi(const char* ver) {
-    Dok p = kavreno::project::new_project();
+Json proyek_opsi(const char* ver) {
+    Json p = kavreno::project::new_project();
     p["options"]["verification"] = ver;
     p["options"].erase("lrfd");
     p["options"].erase("cn");
@@ -45,7 +45,7 @@ Dok proyek_opsi(const char* ver) {
 }  // namespace
 
 TEST(ProjectPage, TextsAreStoredAsTypedWithoutRedraw) {
-    Dok p = kavreno::project::new_project();
+    Json p = kavreno::project::new_project();
     p["info"]["part"] = "P-7";
     p["info"]["number"] = "42";
     p["info"]["customer"] = "C";
@@ -72,7 +72,7 @@ TEST(ProjectPage, TextsAreStoredAsTypedWithoutRedraw) {
     EXPECT_TRUE(d->_sync.empty());
     d->accept();
     ASSERT_EQ(h.diterapkan.size(), 1u);
-    const Dok& info = h.diterapkan[0]["info"];
+    const Json& info = h.diterapkan[0]["info"];
     EXPECT_EQ(info["date"], "17.12.2026");
     EXPECT_EQ(info["part"], "P-7");
     EXPECT_EQ(info["number"], "42");
@@ -81,7 +81,7 @@ TEST(ProjectPage, TextsAreStoredAsTypedWithoutRedraw) {
 
 TEST(ProjectPage, ClearedTitleIsEmptyNotAbsentAndCancelKeepsTheProject) {
     TuanUji h;
-    const Dok alt = h.proyek;
+    const Json alt = h.proyek;
     auto d = h.buka("project");
     auto* name = d->findChild<QLineEdit*>("input_name");
     name->setText("x");
@@ -92,7 +92,7 @@ TEST(ProjectPage, ClearedTitleIsEmptyNotAbsentAndCancelKeepsTheProject) {
 }
 
 TEST(AnnotationsPage, NewRowIsATextWithGreySecondPoint) {
-    Dok p = kavreno::project::new_project();
+    Json p = kavreno::project::new_project();
     p.erase("annotations");
     TuanUji h(p);
     auto d = h.buka("annotations");
@@ -103,7 +103,7 @@ TEST(AnnotationsPage, NewRowIsATextWithGreySecondPoint) {
     t->add_row();
     ASSERT_EQ(d->draft["annotations"].size(), 1u);
     EXPECT_EQ(d->draft["annotations"][0],
-              (Dok{{"type", "text"}, {"x1", 0.0}, {"y1", 0.0}, {"x2", 1.0}, {"y2", 0.0}, {"text", ""}}));
+              (Json{{"type", "text"}, {"x1", 0.0}, {"y1", 0.0}, {"x2", 1.0}, {"y2", 0.0}, {"text", ""}}));
     EXPECT_FALSE(h.digambar.empty());
     for (int c : {3, 4}) {
         QTableWidgetItem* it = t->t->item(0, c);
@@ -119,9 +119,9 @@ TEST(AnnotationsPage, NewRowIsATextWithGreySecondPoint) {
 }
 
 TEST(AnnotationsPage, USHeadersAndValuesInFeetStoredInMetres) {
-    Dok p = kavreno::project::new_project();
+    Json p = kavreno::project::new_project();
     p["options"]["units"] = "US";
-    p["annotations"] = Dok::array({Dok{{"type", "line"}, {"x1", 0.3048}, {"y1", 0.0}, {"x2", 1.0}, {"y2", 0.0},
+    p["annotations"] = Json::array({Json{{"type", "line"}, {"x1", 0.3048}, {"y1", 0.0}, {"x2", 1.0}, {"y2", 0.0},
                                        {"text", ""}}});
     TuanUji h(p);
     auto d = h.buka("annotations");
@@ -156,8 +156,8 @@ TEST(AnnotationsPage, DrawButtonHandsOverThePendingRowOfTheChosenKind) {
         EXPECT_EQ(d->result(), GAMBAR);
         ASSERT_TRUE(h.tunda);
         EXPECT_EQ(h.tunda->tujuan, "baru:annotations");
-        const Dok& baru = h.tunda->draft[std::string(kavreno::project::KUNCI_BARU)];
-        EXPECT_EQ(baru, (Dok{{"type", k.kind}, {"x1", 0.0}, {"y1", 0.0}, {"x2", 1.0}, {"y2", 0.0}, {"text", k.text}}));
+        const Json& baru = h.tunda->draft[std::string(kavreno::project::KUNCI_BARU)];
+        EXPECT_EQ(baru, (Json{{"type", k.kind}, {"x1", 0.0}, {"y1", 0.0}, {"x2", 1.0}, {"y2", 0.0}, {"text", k.text}}));
         // The canvas panel reads the kind from the pending row: one point for a text.
         const auto sp = kavreno::project::spek("baru:annotations", &h.tunda->draft);
         ASSERT_TRUE(sp.n);
@@ -177,7 +177,7 @@ TEST(OptionsPage, NewProjectShowsFourLines) {
 }
 
 TEST(OptionsPage, USUnitWeightOfWater) {
-    Dok p = kavreno::project::new_project();
+    Json p = kavreno::project::new_project();
     p["options"]["units"] = "US";
     TuanUji h(p);
     const std::string s = ringkas(h);
@@ -252,22 +252,22 @@ TEST(PageHelpers, TopRowIsMadeOnceAndKeepsButtonsInOrder) {
 }
 
 TEST(PageHelpers, GeometryTemplateAssignsSoilsAndReopensTheStep) {
-    Dok p = kavreno::project::example_project("slope");
-    Dok m0 = p["materials"][0];
-    Dok m1 = m0;
+    Json p = kavreno::project::example_project("slope");
+    Json m0 = p["materials"][0];
+    Json m1 = m0;
     m0["id"] = "A";
     m1["id"] = "B";
-    p["materials"] = Dok::array({m0, m1});
+    p["materials"] = Json::array({m0, m1});
     TuanUji h(p);
     auto d = h.buka("annotations");
-    std::optional<Dok> gesehen;
-    atur_galeri_template([&](QWidget*, const std::string& jenis, const Dok& geo, const Dok& proj) -> std::optional<Dok> {
+    std::optional<Json> gesehen;
+    atur_galeri_template([&](QWidget*, const std::string& jenis, const Json& geo, const Json& proj) -> std::optional<Json> {
         EXPECT_EQ(jenis, "geometri");
         EXPECT_EQ(geo, proj["geometry"]);
-        Dok ifs = Dok::array();
+        Json ifs = Json::array();
         for (double y : {10.0, 6.0, 3.0, 1.0})
-            ifs.push_back(Dok{{"points", Dok::array({Dok::array({0.0, y}), Dok::array({40.0, y})})}});
-        return Dok{{"x_min", 0.0}, {"x_max", 40.0}, {"bottom", -5.0}, {"interfaces", ifs}};
+            ifs.push_back(Json{{"points", Json::array({Json::array({0.0, y}), Json::array({40.0, y})})}});
+        return Json{{"x_min", 0.0}, {"x_max", 40.0}, {"bottom", -5.0}, {"interfaces", ifs}};
     });
     d->_tombol_template("geometri");
     d->buka("geometri");
@@ -276,7 +276,7 @@ TEST(PageHelpers, GeometryTemplateAssignsSoilsAndReopensTheStep) {
     ASSERT_EQ(h.diterapkan.size(), 1u);
     EXPECT_TRUE(kavreno::project::ada_dasar(h.diterapkan[0]));
     // Four flat interfaces become base layers of soils A, B, B, B.
-    EXPECT_EQ(h.diterapkan[0]["assign"], Dok::array({"A", "B", "B", "B"}));
+    EXPECT_EQ(h.diterapkan[0]["assign"], Json::array({"A", "B", "B", "B"}));
     EXPECT_TRUE(h.dibuka.empty());
     QTest::qWait(5);
     QApplication::processEvents();
@@ -286,7 +286,7 @@ TEST(PageHelpers, GeometryTemplateAssignsSoilsAndReopensTheStep) {
 TEST(PageHelpers, CancelledGalleryChangesNothing) {
     TuanUji h;
     auto d = h.buka("annotations");
-    atur_galeri_template([](QWidget*, const std::string&, const Dok&, const Dok&) { return std::optional<Dok>(); });
+    atur_galeri_template([](QWidget*, const std::string&, const Json&, const Json&) { return std::optional<Json>(); });
     d->buka("air");
     atur_galeri_template({});
     EXPECT_FALSE(d->_done);
@@ -294,12 +294,12 @@ TEST(PageHelpers, CancelledGalleryChangesNothing) {
 }
 
 TEST(PageHelpers, WaterTemplateMergesIntoTheWaterRecord) {
-    Dok p = kavreno::project::new_project();
-    p["water"]["isolines"] = Dok::array({Dok{{"u", 5.0}, {"points", Dok::array()}}});
+    Json p = kavreno::project::new_project();
+    p["water"]["isolines"] = Json::array({Json{{"u", 5.0}, {"points", Json::array()}}});
     TuanUji h(p);
     auto d = h.buka("annotations");
-    atur_galeri_template([](QWidget*, const std::string&, const Dok&, const Dok&) -> std::optional<Dok> {
-        return Dok{{"type", "gwt"}, {"points", Dok::array({Dok::array({0.0, 1.0}), Dok::array({9.0, 1.0})})}};
+    atur_galeri_template([](QWidget*, const std::string&, const Json&, const Json&) -> std::optional<Json> {
+        return Json{{"type", "gwt"}, {"points", Json::array({Json::array({0.0, 1.0}), Json::array({9.0, 1.0})})}};
     });
     d->buka("air");
     atur_galeri_template({});
@@ -312,22 +312,22 @@ TEST(PageHelpers, WaterTemplateMergesIntoTheWaterRecord) {
 }
 
 TEST(PageHelpers, SoilComboPreselectsWithoutCallingBack) {
-    Dok p = kavreno::project::example_project("slope");
-    Dok m = p["materials"][0];
+    Json p = kavreno::project::example_project("slope");
+    Json m = p["materials"][0];
     m["id"] = "b2";
     m["name"] = "Clay";
     m["color"] = "#102030";
     p["materials"].push_back(m);
     TuanUji h(p);
     auto d = h.buka("annotations");
-    std::vector<Dok> dipanggil;
-    QComboBox* cb = d->_combo_tanah("b2", [&](const Dok& id) { dipanggil.push_back(id); });
+    std::vector<Json> dipanggil;
+    QComboBox* cb = d->_combo_tanah("b2", [&](const Json& id) { dipanggil.push_back(id); });
     EXPECT_EQ(cb->currentText(), "Clay");
     EXPECT_TRUE(dipanggil.empty());
     cb->setCurrentIndex(0);
     ASSERT_EQ(dipanggil.size(), 1u);
     EXPECT_EQ(dipanggil[0], p["materials"][0]["id"]);
-    QComboBox* lain = d->_combo_tanah("none", [&](const Dok& id) { dipanggil.push_back(id); });
+    QComboBox* lain = d->_combo_tanah("none", [&](const Json& id) { dipanggil.push_back(id); });
     EXPECT_EQ(lain->currentIndex(), 0);
     EXPECT_EQ(dipanggil.size(), 1u);
     const auto ikon = d->_ikon_tanah();
@@ -359,7 +359,7 @@ TEST(PageHelpers, FreeInterfaceDraftIsConvertedOnceAndUneditedOkKeepsTheProject)
 }
 
 TEST(PageHelpers, BaseBoxDraftIsLeftAlone) {
-    Dok p = kavreno::project::example_project("slope");
+    Json p = kavreno::project::example_project("slope");
     kavreno::project::ke_kotak(p);
     TuanUji h(p);
     auto d = h.buka("annotations");

@@ -22,7 +22,7 @@
 #include <gtest/gtest.h>
 
 using namespace kavreno::ui;
-using kavreno::project::Dok;
+using kavreno::project::Json;
 
 namespace {
 
@@ -39,8 +39,8 @@ QPushButton* tombol(QWidget* d, const QString& teks) {
     return nullptr;
 }
 
-Dok proyek_air(const char* tipe, const Dok& lain = Dok::object()) {
-    Dok p = kavreno::project::new_project();
+Json proyek_air(const char* tipe, const Json& lain = Json::object()) {
+    Json p = kavreno::project::new_project();
     p["water"]["type"] = tipe;
     for (const auto& [k, v] : lain.items()) p["water"][k] = v;
     return p;
@@ -50,7 +50,7 @@ struct Air {
     TuanUji h;
     std::unique_ptr<WorkflowDialog> d;
     QTabWidget* tabs;
-    explicit Air(Dok p) : h(std::move(p)) {
+    explicit Air(Json p) : h(std::move(p)) {
         d = h.buka("water");
         tabs = d->findChild<QTabWidget*>();
     }
@@ -79,10 +79,10 @@ struct Air {
         return nullptr;
     }
     // Clicks the draw button of the line shown on a tab; the drawing target handed over.
-    Dok gambar_garis(const QString& judul) {
+    Json gambar_garis(const QString& judul) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         tombol(halaman(judul), "  Draw line")->click();
-        return h.tunda ? h.tunda->tujuan : Dok();
+        return h.tunda ? h.tunda->tujuan : Json();
     }
     QString judul_titik(const QString& judul) const {
         return halaman(judul)->findChild<QLabel*>("judul_titik")->text();
@@ -133,9 +133,9 @@ TEST(HalamanAir, RulePerWaterType) {
 }
 
 TEST(HalamanAir, TypeChangesKeepTheTabOrBringTheFirstUsedOne) {
-    Dok pts = Dok::parse("[[0, 1], [10, 2]]");
+    Json pts = Json::parse("[[0, 1], [10, 2]]");
     {
-        Air a(proyek_air("gwt", Dok{{"points", pts}}));
+        Air a(proyek_air("gwt", Json{{"points", pts}}));
         EXPECT_EQ(a.kini(), "Ground water table");
         a.tipe(3);
         EXPECT_EQ(a.kini(), "Ground water table");
@@ -148,7 +148,7 @@ TEST(HalamanAir, TypeChangesKeepTheTabOrBringTheFirstUsedOne) {
     }
     {
         // An edit committed on the piezometric tab brings the type's tab back.
-        Air a(proyek_air("gwt", Dok{{"points", pts}}));
+        Air a(proyek_air("gwt", Json{{"points", pts}}));
         a.tabs->setCurrentWidget(a.halaman("Piezometric surfaces (optional)"));
         a.tabel("Piezometric surfaces (optional)")->add_row();
         EXPECT_EQ(a.kini(), "Ground water table");
@@ -163,7 +163,7 @@ TEST(HalamanAir, PointsAreStoredSortedAndTheTableKeepsTheTypedOrder) {
     InputTable* t = a.tabel("Ground water table");
     tambah_titik(t, "5", "1");
     tambah_titik(t, "0", "2");
-    EXPECT_EQ(a.d->draft["water"]["points"], Dok::parse("[[0.0, 2.0], [5.0, 1.0]]"));
+    EXPECT_EQ(a.d->draft["water"]["points"], Json::parse("[[0.0, 2.0], [5.0, 1.0]]"));
     EXPECT_EQ(t->t->item(0, 0)->text(), "5");
     // A water finding blocks OK of the Water step, as on every step with its own findings.
     a.d->accept();
@@ -172,7 +172,7 @@ TEST(HalamanAir, PointsAreStoredSortedAndTheTableKeepsTheTypedOrder) {
     t->t->item(1, 1)->setText("1");
     a.d->accept();
     ASSERT_EQ(a.h.diterapkan.size(), 1u) << a.d->error->text().toStdString();
-    EXPECT_EQ(a.h.diterapkan[0]["water"]["points"], Dok::parse("[[0.0, 1.0], [5.0, 1.0]]"));
+    EXPECT_EQ(a.h.diterapkan[0]["water"]["points"], Json::parse("[[0.0, 1.0], [5.0, 1.0]]"));
 }
 
 TEST(HalamanAir, RuBoundsDrawCaptionsAndTargets) {
@@ -206,22 +206,22 @@ TEST(GarisSetaraTab, EmptyListAddRowAndSelection) {
     EXPECT_EQ(a.tabel(iso)->_wajib.first, 1);
 
     a.tabel(iso)->add_row();
-    EXPECT_EQ(a.d->draft["water"]["isolines"], Dok::parse(R"([{"u": 0.0, "points": []}])"));
+    EXPECT_EQ(a.d->draft["water"]["isolines"], Json::parse(R"([{"u": 0.0, "points": []}])"));
     EXPECT_EQ(a.judul_titik(iso), "Points — select a line");
     a.tabel("Piezometric surfaces (optional)")->add_row();
-    EXPECT_EQ(a.d->draft["water"]["piezo_surfaces"], Dok::parse(R"([{"name": "", "points": []}])"));
+    EXPECT_EQ(a.d->draft["water"]["piezo_surfaces"], Json::parse(R"([{"name": "", "points": []}])"));
 
     a.tabel(iso)->t->setCurrentCell(0, 0);
     EXPECT_EQ(a.judul_titik(iso), "Points of line 1");
     tambah_titik(a.titik(iso), "3", "0");
     tambah_titik(a.titik(iso), "1", "0");
-    EXPECT_EQ(a.d->draft["water"]["isolines"][0]["points"], Dok::parse("[[1.0, 0.0], [3.0, 0.0]]"));
+    EXPECT_EQ(a.d->draft["water"]["isolines"][0]["points"], Json::parse("[[1.0, 0.0], [3.0, 0.0]]"));
     EXPECT_EQ(a.gambar_garis(iso), "isoline:0");
 }
 
 TEST(GarisSetaraTab, SecondRuInterfaceIsLineThreeAndValuesReachTheDraftOnSelection) {
-    Dok ru = Dok::parse(R"([{"ru": 0.1, "points": [[0, 1], [5, 1]]}, {"ru": 0.2, "points": [[0, -2], [9, -2]]}])");
-    Air a(proyek_air("ru", Dok{{"ru_isolines", ru}}));
+    Json ru = Json::parse(R"([{"ru": 0.1, "points": [[0, 1], [5, 1]]}, {"ru": 0.2, "points": [[0, -2], [9, -2]]}])");
+    Air a(proyek_air("ru", Json{{"ru_isolines", ru}}));
     const QString judul = "Ru interfaces";
     InputTable* daftar = a.tabel(judul);
     daftar->t->setCurrentCell(0, 0);
@@ -234,8 +234,8 @@ TEST(GarisSetaraTab, SecondRuInterfaceIsLineThreeAndValuesReachTheDraftOnSelecti
 }
 
 TEST(GarisSetaraTab, InsertAndDeleteRowMovePointsWithTheirRows) {
-    Dok iso = Dok::parse(R"([{"u": 10.0, "points": [[0, 1], [5, 1]]}, {"u": 20.0, "points": [[0, 3], [5, 3]]}])");
-    Air a(proyek_air("isolines", Dok{{"isolines", iso}}));
+    Json iso = Json::parse(R"([{"u": 10.0, "points": [[0, 1], [5, 1]]}, {"u": 20.0, "points": [[0, 3], [5, 3]]}])");
+    Air a(proyek_air("isolines", Json{{"isolines", iso}}));
     const QString judul = "Pore pressure isolines";
     InputTable* daftar = a.tabel(judul);
     daftar->t->setCurrentCell(1, 0);
@@ -243,9 +243,9 @@ TEST(GarisSetaraTab, InsertAndDeleteRowMovePointsWithTheirRows) {
     // A new line before the first: both lines keep their points, shifted down a row.
     daftar->t->setCurrentCell(0, 0);
     daftar->insert_row();
-    const Dok& g = a.d->draft["water"]["isolines"];
+    const Json& g = a.d->draft["water"]["isolines"];
     ASSERT_EQ(g.size(), 3u);
-    EXPECT_EQ(g[0], Dok::parse(R"({"u": 0.0, "points": []})"));
+    EXPECT_EQ(g[0], Json::parse(R"({"u": 0.0, "points": []})"));
     EXPECT_EQ(g[1]["points"], iso[0]["points"]);
     EXPECT_EQ(g[2]["points"], iso[1]["points"]);
     // Deleting the first line leaves the other two with their own points.
@@ -262,13 +262,13 @@ TEST(GarisSetaraTab, InsertAndDeleteRowMovePointsWithTheirRows) {
     ASSERT_GE(r, 0);
     EXPECT_EQ(a.judul_titik(judul), QString("Points of line %1").arg(r + 1));
     tambah_titik(a.titik(judul), "7", "7");
-    EXPECT_EQ(a.d->draft["water"]["isolines"][static_cast<std::size_t>(r)]["points"].back(), Dok::parse("[7.0, 7.0]"));
+    EXPECT_EQ(a.d->draft["water"]["isolines"][static_cast<std::size_t>(r)]["points"].back(), Json::parse("[7.0, 7.0]"));
 }
 
 TEST(GaleriAir, TheRealGalleryOpensFromTemplatesAndItsWaterIsApplied) {
     pasang_galeri_template();
     // Through the window: the reopen runs after the dialog and its stack frame are gone.
-    const Dok awal = proyek_air("none");
+    const Json awal = proyek_air("none");
     MainWindow jendela(&awal);
     uji::SkripLangkah s(jendela);
     QString judul;
@@ -292,7 +292,7 @@ TEST(GaleriAir, TheRealGalleryOpensFromTemplatesAndItsWaterIsApplied) {
     atur_galeri_template({});
     EXPECT_EQ(judul, "Water Templates");
     ASSERT_EQ(intip(jendela).undo_stack.size(), 1u);
-    const Dok& w = jendela.proyek_terbuka()["water"];
+    const Json& w = jendela.proyek_terbuka()["water"];
     EXPECT_NE(w["type"], "none");
     EXPECT_FALSE(w["points"].empty());
     uji::proses();

@@ -6,8 +6,8 @@
 #include "ui/skrip_langkah.hpp"
 
 #include "project/hitung/hitung.hpp"
-#include "project/dokumen/proyek.hpp"
-#include "project/dokumen/units.hpp"
+#include "project/core/proyek.hpp"
+#include "project/core/units.hpp"
 #include "ui/results/hasil_panel.hpp"
 #include "ui/steps/halaman_analisis.hpp"
 #include "ui/uji_jendela.hpp"
@@ -30,7 +30,7 @@
 #include <cmath>
 
 using namespace kavreno::ui;
-using kavreno::project::Dok;
+using kavreno::project::Json;
 
 namespace {
 
@@ -53,14 +53,14 @@ struct Peringatan {
 using uji::proses;
 using uji::SkripLangkah;
 
-Dok tiga_analisis(int aktif) {
-    Dok p = kavreno::project::new_project();
-    Dok a = p["analysis"];
-    Dok b = a, c = a;
+Json tiga_analisis(int aktif) {
+    Json p = kavreno::project::new_project();
+    Json a = p["analysis"];
+    Json b = a, c = a;
     b["method"] = "spencer";
     b["surface"] = "polygonal";
     c["method"] = "janbu";
-    p["analyses"] = Dok::array({a, b, c});
+    p["analyses"] = Json::array({a, b, c});
     p["analysis_no"] = aktif;
     p["analysis"] = p["analyses"][static_cast<std::size_t>(aktif)];
     return p;
@@ -107,7 +107,7 @@ TEST(AnalysisSelector, ListOfANewProjectAndDeleteDisabled) {
 TEST(AnalysisSelector, EachOperationIsOneAppliedStepAndReopens) {
     struct Kasus {
         const char* nama;
-        Dok awal;
+        Json awal;
         const char* op;
         int k;
         std::size_t jumlah;
@@ -116,7 +116,7 @@ TEST(AnalysisSelector, EachOperationIsOneAppliedStepAndReopens) {
     } kasus[] = {
         {"add after the second of three", tiga_analisis(1), "tambah", 0, 4, 2, "spencer"},
         {"delete the first of two", [] {
-             Dok p = tiga_analisis(0);
+             Json p = tiga_analisis(0);
              p["analyses"].erase(2);
              return p;
          }(), "hapus", 0, 1, 0, "spencer"},
@@ -139,7 +139,7 @@ TEST(AnalysisSelector, EachOperationIsOneAppliedStepAndReopens) {
         });
         intip(w).open_step("analysis");
         ASSERT_EQ(intip(w).undo_stack.size(), 1u) << k.nama;
-        const Dok& p = w.proyek_terbuka();
+        const Json& p = w.proyek_terbuka();
         EXPECT_EQ(p["analyses"].size(), k.jumlah) << k.nama;
         EXPECT_EQ(p["analysis_no"], k.aktif) << k.nama;
         EXPECT_EQ(p["analysis"]["method"], k.metode_aktif) << k.nama;
@@ -151,11 +151,11 @@ TEST(AnalysisSelector, EachOperationIsOneAppliedStepAndReopens) {
 }
 
 TEST(AnalysisSelector, DraftEditsGoWithTheSwitch) {
-    const Dok awal = tiga_analisis(0);
+    const Json awal = tiga_analisis(0);
     MainWindow w(&awal);
     SkripLangkah s(w);
     s.aksi.push_back([](WorkflowDialog& d) {
-        d.analisis->f2->load(Dok{{"method", "spencer"}});
+        d.analisis->f2->load(Json{{"method", "spencer"}});
         // The list shows the applied project until the draft is applied.
         EXPECT_EQ(d.findChild<QComboBox*>("analysis_list")->itemText(0), "Analysis 1 \u2014 Bishop, circular");
         d.findChild<QComboBox*>("analysis_list")->setCurrentIndex(1);
@@ -172,8 +172,8 @@ TEST(AnalysisSelector, DraftEditsGoWithTheSwitch) {
 TEST(SlipSurfaceConversion, ButtonsApplyJournalAndReopenOrWarn) {
     Peringatan w;
     {
-        Dok awal = kavreno::project::new_project();
-        awal["analysis"]["fixed_points"] = Dok::array({0});
+        Json awal = kavreno::project::new_project();
+        awal["analysis"]["fixed_points"] = Json::array({0});
         MainWindow jendela(&awal);
         SkripLangkah s(jendela);
         s.aksi.push_back([](WorkflowDialog& d) {
@@ -185,15 +185,15 @@ TEST(SlipSurfaceConversion, ButtonsApplyJournalAndReopenOrWarn) {
         });
         intip(jendela).open_step("analysis");
         ASSERT_EQ(intip(jendela).undo_stack.size(), 1u);
-        const Dok a = jendela.proyek_terbuka()["analysis"];
+        const Json a = jendela.proyek_terbuka()["analysis"];
         EXPECT_EQ(a["surface"], "polygonal");
         EXPECT_EQ(a["polygon"].size(), 5u);
-        EXPECT_EQ(a["fixed_points"], Dok::array());
+        EXPECT_EQ(a["fixed_points"], Json::array());
         // Reopened: the table shows the points, all free; and back to the circle.
         s.aksi.push_back([](WorkflowDialog& lagi) {
-            const Dok rows = lagi.analisis->t_p->_rows();
+            const Json rows = lagi.analisis->t_p->_rows();
             ASSERT_EQ(rows.size(), 5u);
-            for (const Dok& r : rows) EXPECT_EQ(r["fix"], 0);
+            for (const Json& r : rows) EXPECT_EQ(r["fix"], 0);
             lagi.analisis->b_kl->click();
         });
         proses();
@@ -216,7 +216,7 @@ TEST(SlipSurfaceConversion, ButtonsApplyJournalAndReopenOrWarn) {
     EXPECT_TRUE(w.kotak.empty());
     {
         // In US units the conversion works in metres and the reopened page shows feet.
-        Dok p = kavreno::project::new_project();
+        Json p = kavreno::project::new_project();
         p["options"]["units"] = "US";
         MainWindow jendela(&p);
         SkripLangkah s(jendela);
@@ -225,7 +225,7 @@ TEST(SlipSurfaceConversion, ButtonsApplyJournalAndReopenOrWarn) {
         s.aksi.push_back([&](WorkflowDialog& lagi) { x_lagi = lagi.analisis->t_p->_rows()[0]["x"].get<double>(); });
         intip(jendela).open_step("analysis");
         ASSERT_EQ(intip(jendela).undo_stack.size(), 1u);
-        const Dok poli = jendela.proyek_terbuka()["analysis"]["polygon"];
+        const Json poli = jendela.proyek_terbuka()["analysis"]["polygon"];
         EXPECT_NEAR(poli[0][0].get<double>(), 20.0 - std::sqrt(44.0), 1e-6);
         proses();
         ASSERT_EQ(s.dibuka.size(), 2u);
@@ -235,7 +235,7 @@ TEST(SlipSurfaceConversion, ButtonsApplyJournalAndReopenOrWarn) {
         // A failure: a warning, nothing applied or journalled, the dialog open with its draft.
         TuanAnalisis h;
         auto d = h.buka("analysis");
-        d->analisis->f_lingkaran->load(Dok{{"yc", 30.0}, {"R", 5.0}});
+        d->analisis->f_lingkaran->load(Json{{"yc", 30.0}, {"R", 5.0}});
         d->analisis->b_kp->click();
         d->analisis->b_kl->click();
         ASSERT_EQ(w.kotak.size(), 2u);
@@ -251,7 +251,7 @@ TEST(SlipSurfaceConversion, ButtonsApplyJournalAndReopenOrWarn) {
 
 TEST(SlipSurfaceConversion, PointsOnTheGroundShowZeroAndKeepTheirBits) {
     // The default circle meets the level ground at 0; its right end comes out a rounding step below it.
-    Dok awal = kavreno::project::new_project();
+    Json awal = kavreno::project::new_project();
     MainWindow jendela(&awal);
     SkripLangkah s(jendela);
     s.aksi.push_back([](WorkflowDialog& d) { d.analisis->b_kp->click(); });
@@ -270,14 +270,14 @@ TEST(SlipSurfaceConversion, PointsOnTheGroundShowZeroAndKeepTheirBits) {
 }
 
 TEST(AnalysisPage, CompletesAnOlderRecordAndKeepsPresentValues) {
-    Dok p = kavreno::project::new_project();
+    Json p = kavreno::project::new_project();
     for (const char* k : {"crack_depth", "situation", "grid", "random", "fix_left", "all_methods"})
         p["analysis"].erase(k);
     p["analysis"]["crack_water"] = true;
     TuanAnalisis h(p);
     auto d = h.buka("analysis");
-    const Dok& a = d->draft["analysis"];
-    const Dok bawaan = kavreno::project::new_project()["analysis"];
+    const Json& a = d->draft["analysis"];
+    const Json bawaan = kavreno::project::new_project()["analysis"];
     EXPECT_EQ(a["crack_depth"], 0.0);
     EXPECT_EQ(a["crack_water"], true);
     EXPECT_EQ(a["situation"], "permanent");
@@ -303,8 +303,8 @@ TEST(AnalysisPage, TabsAndRowsFollowTheTypeSurfaceAndShape) {
         TuanAnalisis h;
         auto d = h.buka("analysis");
         HalamanAnalisis& a = *d->analisis;
-        a.f_acak->load(Dok{{"shape", k.shape}});
-        a.f1->load(Dok{{"surface", k.surface}, {"mode", k.mode}});
+        a.f_acak->load(Json{{"shape", k.shape}});
+        a.f1->load(Json{{"surface", k.surface}, {"mode", k.mode}});
         const std::string n = std::string(k.mode) + " " + k.surface + " " + k.shape;
         EXPECT_EQ(a.tabs->isTabVisible(a.i_bid), k.bidang) << n;
         EXPECT_EQ(a.tabs->isTabVisible(a.i_grid), k.grid) << n;
@@ -337,17 +337,17 @@ TEST(AnalysisPage, GreyedInputsShowTheirReasons) {
     EXPECT_EQ(mp->toolTip(), "Used by the Morgenstern-Price method only.");
     EXPECT_EQ(a.f2->widget("anchors_infinite")->toolTip(), "The project has no anchors (Reinforcement).");
     EXPECT_FALSE(a.f_retak->widget("crack_water")->isEnabled());
-    a.f2->load(Dok{{"method", "morgenstern_price"}});
+    a.f2->load(Json{{"method", "morgenstern_price"}});
     EXPECT_TRUE(mp->isEnabled());
-    a.f_retak->load(Dok{{"crack_depth", 1.5}});
+    a.f_retak->load(Json{{"crack_depth", 1.5}});
     EXPECT_TRUE(a.f_retak->widget("crack_water")->isEnabled());
-    a.f1->load(Dok{{"mode", "optimization"}});
+    a.f1->load(Json{{"mode", "optimization"}});
     EXPECT_EQ(a.f1->widget("all_methods")->toolTip(),
               "All methods are compared on the input slip surface (Standard analysis only).");
     // LRFD shows its own situation row instead.
-    Dok p = kavreno::project::new_project();
+    Json p = kavreno::project::new_project();
     p["options"]["verification"] = "lrfd";
-    p["reinforcement"]["anchors"].push_back(Dok::object());
+    p["reinforcement"]["anchors"].push_back(Json::object());
     TuanAnalisis h2(p);
     auto d2 = h2.buka("analysis");
     EXPECT_TRUE(tampil_baris(d2->analisis->f1, "lrfd_situation"));
@@ -363,7 +363,7 @@ TEST(AnalysisPage, RefineGridHalvesTheStoredSteps) {
         a.b_hal->click();
         for (const char* k : {"dx", "dz", "dR"}) EXPECT_EQ(d->draft["analysis"]["grid"][k], v) << k;
     }
-    a.f_grid->load(Dok{{"dx", 0.001}});
+    a.f_grid->load(Json{{"dx", 0.001}});
     a.b_hal->click();
     EXPECT_EQ(teks(a.f_grid->widget("dx")).toStdString().find("0.0005") != std::string::npos, true)
         << teks(a.f_grid->widget("dx")).toStdString();
@@ -375,20 +375,20 @@ TEST(AnalysisPage, RefineGridHalvesTheStoredSteps) {
 }
 
 TEST(AnalysisPage, PolygonTableWritesTheDraftInXOrder) {
-    Dok p = kavreno::project::new_project();
-    p["analysis"]["polygon"] = Dok::parse("[[5, 1], [2, 0], [8, 3]]");
-    p["analysis"]["fixed_points"] = Dok::array({0});
-    p["analysis"]["y_only_points"] = Dok::array({2});
+    Json p = kavreno::project::new_project();
+    p["analysis"]["polygon"] = Json::parse("[[5, 1], [2, 0], [8, 3]]");
+    p["analysis"]["fixed_points"] = Json::array({0});
+    p["analysis"]["y_only_points"] = Json::array({2});
     TuanAnalisis h(p);
     auto d = h.buka("analysis");
-    const Dok rows = d->analisis->t_p->_rows();
+    const Json rows = d->analisis->t_p->_rows();
     EXPECT_EQ(rows[0]["fix"], 1);
     EXPECT_EQ(rows[2]["fix"], 3);
     EXPECT_TRUE(rows[0]["x"].is_number_float());
     d->changed();
-    EXPECT_EQ(d->draft["analysis"]["polygon"], Dok::parse("[[2.0, 0.0], [5.0, 1.0], [8.0, 3.0]]"));
-    EXPECT_EQ(d->draft["analysis"]["fixed_points"], Dok::array({1}));
-    EXPECT_EQ(d->draft["analysis"]["y_only_points"], Dok::array({2}));
+    EXPECT_EQ(d->draft["analysis"]["polygon"], Json::parse("[[2.0, 0.0], [5.0, 1.0], [8.0, 3.0]]"));
+    EXPECT_EQ(d->draft["analysis"]["fixed_points"], Json::array({1}));
+    EXPECT_EQ(d->draft["analysis"]["y_only_points"], Json::array({2}));
     EXPECT_EQ(d->analisis->t_p->_rows()[0]["x"], 5.0) << "the table keeps its order";
 }
 
@@ -397,17 +397,17 @@ TEST(AnalysisPage, AngleLineOfTheInputCircle) {
     auto d = h.buka("analysis");
     QLabel* l = d->analisis->ket_sudut;
     EXPECT_EQ(l->text(), "Angles \u03b1\u2081 = -33.56\u00b0, \u03b1\u2082 = 33.56\u00b0");
-    d->analisis->f_lingkaran->load(Dok{{"yc", 30.0}});
+    d->analisis->f_lingkaran->load(Json{{"yc", 30.0}});
     EXPECT_EQ(l->text(), "The circle does not cut the ground surface.");
-    d->analisis->f_lingkaran->load(Dok{{"yc", 10.0}});
-    d->analisis->f1->load(Dok{{"surface", "polygonal"}});
-    d->analisis->f_lingkaran->load(Dok{{"yc", 30.0}});
+    d->analisis->f_lingkaran->load(Json{{"yc", 10.0}});
+    d->analisis->f1->load(Json{{"surface", "polygonal"}});
+    d->analisis->f_lingkaran->load(Json{{"yc", 30.0}});
     EXPECT_EQ(l->text(), "Angles \u03b1\u2081 = -33.56\u00b0, \u03b1\u2082 = 33.56\u00b0") << "kept while polygonal";
 }
 
 TEST(AnalysisPage, AutomaticRangesFollowTheSectionAndNestEndsInOneState) {
     for (const char* sistem : {"SI", "US"}) {
-        Dok p = kavreno::project::example_project("slope");
+        Json p = kavreno::project::example_project("slope");
         p["options"]["units"] = sistem;
         p["analysis"]["mode"] = "random";
         p["analysis"]["random"]["auto_ranges"] = false;
@@ -420,10 +420,10 @@ TEST(AnalysisPage, AutomaticRangesFollowTheSectionAndNestEndsInOneState) {
         EXPECT_EQ(a.f_arah->widget("y_min")->toolTip(),
                   "Check Limit the depth to keep trial surfaces above this elevation.");
         const int sebelum = a.guna_selesai;
-        a.f_rent->load(Dok{{"auto_ranges", true}});
+        a.f_rent->load(Json{{"auto_ranges", true}});
         EXPECT_GT(a.guna_selesai - sebelum, 1) << "the ranges were loaded inside guna";
         const double f = kavreno::project::factor(sistem, "length");
-        const Dok& r = d->draft["analysis"]["random"];
+        const Json& r = d->draft["analysis"]["random"];
         EXPECT_EQ(r["xi1"], -7.0 * f);
         EXPECT_EQ(r["xi2"], 17.0 * f);
         EXPECT_EQ(r["xt1"], 23.0 * f);
@@ -438,7 +438,7 @@ TEST(AnalysisPage, AutomaticRangesFollowTheSectionAndNestEndsInOneState) {
             EXPECT_EQ(teks(a.f_rent->widget(k)), teks(sekali->analisis->f_rent->widget(k))) << k;
         EXPECT_EQ(a.isu->text(), sekali->analisis->isu->text());
         EXPECT_EQ(a.run->isEnabled(), sekali->analisis->run->isEnabled());
-        a.f_arah->load(Dok{{"limit_depth", true}});
+        a.f_arah->load(Json{{"limit_depth", true}});
         EXPECT_TRUE(a.f_arah->widget("y_min")->isEnabled());
     }
 }
@@ -454,10 +454,10 @@ TEST(AnalysisPage, FindingsLineAndRunState) {
     EXPECT_EQ(a.isu->minimumHeight(), 2 * QFontMetrics(a.isu->font()).lineSpacing() + 4);
     EXPECT_TRUE(a.isu->wordWrap());
     // Five findings from four pages.
-    d->draft["materials"] = Dok::array();
+    d->draft["materials"] = Json::array();
     d->draft["water"]["type"] = "gwt";
     a.isu->resize(4000, a.isu->height());
-    a.f1->load(Dok{{"surface", "polygonal"}, {"mode", "grid"}});
+    a.f1->load(Json{{"surface", "polygonal"}, {"mode", "grid"}});
     const QString w = QStringLiteral("\u26a0  ");
     const QStringList lines = a.isu->text().split('\n');
     ASSERT_EQ(lines.size(), 2);
@@ -478,11 +478,11 @@ TEST(AnalysisPage, FindingsLineAndRunState) {
 
 TEST(AnalysisPage, RunAcceptsThenQueuesTheRunOnlyWhenTheDialogClosed) {
     {
-        const Dok awal = kavreno::project::example_project("slope");
+        const Json awal = kavreno::project::example_project("slope");
         MainWindow w(&awal);
         SkripLangkah s(w);
         s.aksi.push_back([](WorkflowDialog& d) {
-            d.analisis->f2->load(Dok{{"method", "spencer"}});
+            d.analisis->f2->load(Json{{"method", "spencer"}});
             d.analisis->run->click();
             EXPECT_TRUE(d._done);
         });
@@ -519,7 +519,7 @@ TEST(ResultsPage, HintOrThePanelOfTheLastResult) {
         EXPECT_FALSE(panel_hasil(d.get()));
     }
     for (const char* sistem : {"SI", "US"}) {
-        Dok p = kavreno::project::example_project("slope");
+        Json p = kavreno::project::example_project("slope");
         p["options"]["units"] = sistem;
         TuanAnalisis h(p);
         h.hasil = kavreno::project::run(p);

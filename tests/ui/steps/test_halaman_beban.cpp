@@ -5,7 +5,7 @@
 #include "ui/skrip_langkah.hpp"
 
 #include "project/halaman/halaman_beban.hpp"
-#include "project/dokumen/tahap.hpp"
+#include "project/core/tahap.hpp"
 #include "ui/bound/widgets.hpp"
 #include "ui/look/artwork.hpp"
 #include "ui/perkuatan_ui/daftar_elemen.hpp"
@@ -27,12 +27,12 @@
 #include <gtest/gtest.h>
 
 using namespace kavreno::ui;
-using kavreno::project::Dok;
+using kavreno::project::Json;
 
 namespace {
 
-Dok proyek_beban(const Dok& ubah = Dok::object()) {
-    Dok p = kavreno::project::new_project();
+Json proyek_beban(const Json& ubah = Json::object()) {
+    Json p = kavreno::project::new_project();
     for (const auto& [k, v] : ubah.items()) p["loads"][k] = v;
     return p;
 }
@@ -108,7 +108,7 @@ TEST(HalamanBeban, AddStartsAStripRowAndAppendsOnOk) {
     EditorUji ed;
     TuanUji h(kavreno::project::new_project());
     auto d = h.buka("loads", nullptr, nullptr);
-    ed.jawab = Dok{{"type", "strip"}, {"q", 10.0}};
+    ed.jawab = Json{{"type", "strip"}, {"q", 10.0}};
     cari<DaftarElemen>(d.get())->b_add->click();
     ASSERT_EQ(ed.dipanggil.size(), 1u);
     EXPECT_EQ(ed.dipanggil[0].first, kavreno::project::beban_baru("strip"));
@@ -116,8 +116,8 @@ TEST(HalamanBeban, AddStartsAStripRowAndAppendsOnOk) {
 }
 
 TEST(HalamanBeban, PendingRequestOpensItsRowOnceAndLeavesOtherKinds) {
-    Dok p = kavreno::project::new_project();
-    p["loads"]["surcharges"] = Dok::array({kavreno::project::beban_baru("strip"), kavreno::project::beban_baru("line")});
+    Json p = kavreno::project::new_project();
+    p["loads"]["surcharges"] = Json::array({kavreno::project::beban_baru("strip"), kavreno::project::beban_baru("line")});
     {
         EditorUji ed;
         TuanUji h(p);
@@ -160,7 +160,7 @@ TEST(HalamanBeban, PendingRequestOpensItsRowOnceAndLeavesOtherKinds) {
 }
 
 TEST(HalamanBeban, AdoptButtonFromTheSecondStage) {
-    Dok p = kavreno::project::new_project();
+    Json p = kavreno::project::new_project();
     p["loads"]["kh"] = 0.1;
     kavreno::project::tambah_tahap(p);
     p["loads"]["kh"] = 0.3;
@@ -183,12 +183,12 @@ TEST(HalamanBeban, AdoptButtonFromTheSecondStage) {
 }
 
 TEST(TombolAdopsi, ReinforcementAndWaterAdoptThePreviousStage) {
-    Dok p = kavreno::project::new_project();
-    p["reinforcement"]["nails"] = Dok::array({Dok{{"x", 1.0}}});
+    Json p = kavreno::project::new_project();
+    p["reinforcement"]["nails"] = Json::array({Json{{"x", 1.0}}});
     p["water"]["type"] = "gwt";
-    p["water"]["points"] = Dok::parse("[[0, 1], [40, 1]]");
+    p["water"]["points"] = Json::parse("[[0, 1], [40, 1]]");
     kavreno::project::tambah_tahap(p);
-    p["reinforcement"]["nails"] = Dok::array();
+    p["reinforcement"]["nails"] = Json::array();
     p["water"]["type"] = "none";
     kavreno::project::sinkron_tahap(p);
     for (const char* k : {"reinforcement", "water"}) {
@@ -212,7 +212,7 @@ TEST(TombolAdopsi, ReinforcementAndWaterAdoptThePreviousStage) {
 }
 
 TEST(TabGempa, TickOffGreysEverythingAndTipsComeBack) {
-    TuanUji h(proyek_beban(Dok{{"kv", 0.0}, {"kh", 0.0}}));
+    TuanUji h(proyek_beban(Json{{"kv", 0.0}, {"kh", 0.0}}));
     auto d = h.buka("loads");
         gempa(*d);
     auto* on = anak<QCheckBox>(d.get(), "input_earthquake");
@@ -239,7 +239,7 @@ TEST(TabGempa, TickOffGreysEverythingAndTipsComeBack) {
 }
 
 TEST(TabGempa, ImplicitTickIsNeverWrittenUntilTheBoxIsUsed) {
-    TuanUji h(proyek_beban(Dok{{"kh", 0.1}}));
+    TuanUji h(proyek_beban(Json{{"kh", 0.1}}));
     auto d = h.buka("loads");
         gempa(*d);
     auto* on = anak<QCheckBox>(d.get(), "input_earthquake");
@@ -261,7 +261,7 @@ TEST(TabGempa, ImplicitTickIsNeverWrittenUntilTheBoxIsUsed) {
 
 TEST(TabGempa, BoxAndGreyingPerStandardAndMode) {
     {
-        TuanUji h(proyek_beban(Dok{{"kh", 0.15}, {"kv_mode", "plus23"}}));
+        TuanUji h(proyek_beban(Json{{"kh", 0.15}, {"kv_mode", "plus23"}}));
         auto d = h.buka("loads");
         gempa(*d);
         EXPECT_TRUE(anak<QLabel>(d.get(), "InfoBox")->isVisibleTo(d.get()));
@@ -276,7 +276,7 @@ TEST(TabGempa, BoxAndGreyingPerStandardAndMode) {
         EXPECT_FALSE(anak<QLabel>(d.get(), "InfoBox")->isVisibleTo(d.get()));
     }
     {
-        TuanUji h(proyek_beban(Dok{{"kh", 0.2}, {"kv", 0.1}, {"ci", 1.0}, {"cz", 0.25}, {"c0", 0.65},
+        TuanUji h(proyek_beban(Json{{"kh", 0.2}, {"kv", 0.1}, {"ci", 1.0}, {"cz", 0.25}, {"c0", 0.65},
                                    {"nb_b", 1.0}, {"nb_a", 2.0}, {"seismic_standard", "nb35047"}}));
         auto d = h.buka("loads");
         gempa(*d);
@@ -293,7 +293,7 @@ TEST(TabGempa, BoxAndGreyingPerStandardAndMode) {
         EXPECT_TRUE(anak<QLabel>(d.get(), "rumus")->text().startsWith("JTG B02: "));
     }
     {
-        TuanUji h(proyek_beban(Dok{{"kh", 0.1}, {"kv_mode", "plus23"}, {"seismic_standard", "gb50330"},
+        TuanUji h(proyek_beban(Json{{"kh", 0.1}, {"kv_mode", "plus23"}, {"seismic_standard", "gb50330"},
                                    {"alpha_w", 0.3}, {"a_g", 0.1}, {"ci", 2.0}}));
         auto d = h.buka("loads");
         gempa(*d);
@@ -308,7 +308,7 @@ TEST(TabGempa, BoxAndGreyingPerStandardAndMode) {
 }
 
 TEST(TabGempa, MissingKeysAreCompletedAtOnce) {
-    Dok p = kavreno::project::new_project();
+    Json p = kavreno::project::new_project();
     p["loads"].erase("ci");
     p["loads"].erase("nb_shape");
     TuanUji h(p);
@@ -345,12 +345,12 @@ struct EnUji {
 TEST(PerkiraanGempa, En1998WritesKhKvAndSwitchesTheEarthquakeOn) {
     {
         EnUji en;
-        TuanUji h(proyek_beban(Dok{{"kv_mode", "plus23"}, {"kh", 0.0}}));
+        TuanUji h(proyek_beban(Json{{"kv_mode", "plus23"}, {"kh", 0.0}}));
         auto d = h.buka("loads");
         gempa(*d);
         anak<QCheckBox>(d.get(), "input_earthquake")->setChecked(true);
         anak<QPushButton>(d.get(), "b_en")->click();
-        const Dok& ld = d->draft["loads"];
+        const Json& ld = d->draft["loads"];
         EXPECT_EQ(ld["kh"], 0.05);
         EXPECT_EQ(ld["kv"], 0.33 * 0.05);
         EXPECT_EQ(ld["kv_mode"], "input");
@@ -358,7 +358,7 @@ TEST(PerkiraanGempa, En1998WritesKhKvAndSwitchesTheEarthquakeOn) {
     }
     {
         EnUji en;
-        TuanUji h(proyek_beban(Dok{{"kh", 0.1}}));
+        TuanUji h(proyek_beban(Json{{"kh", 0.1}}));
         auto d = h.buka("loads");
         gempa(*d);
         // R 1.5 is the second choice, Downwards the second direction.
@@ -382,7 +382,7 @@ TEST(PerkiraanGempa, En1998OutOfRangeKhIsShownNotStoredAndCancelWritesNothing) {
     {
         EnUji en;
         en.isi = {{"alpha", "0.5"}, {"S", "2.5"}, {"avg", "0.9"}};
-        TuanUji h(proyek_beban(Dok{{"kh", 0.1}}));
+        TuanUji h(proyek_beban(Json{{"kh", 0.1}}));
         auto d = h.buka("loads");
         gempa(*d);
         atur_jalankan_en([&](QDialog& dlg) {
@@ -405,10 +405,10 @@ TEST(PerkiraanGempa, En1998OutOfRangeKhIsShownNotStoredAndCancelWritesNothing) {
         EnUji en;
         en.ok = false;
         en.isi = {{"alpha", "0.4"}};
-        TuanUji h(proyek_beban(Dok{{"kh", 0.1}}));
+        TuanUji h(proyek_beban(Json{{"kh", 0.1}}));
         auto d = h.buka("loads");
         gempa(*d);
-        const Dok vor = d->draft;
+        const Json vor = d->draft;
         anak<QPushButton>(d.get(), "b_en")->click();
         EXPECT_EQ(d->draft, vor);
     }
@@ -416,10 +416,10 @@ TEST(PerkiraanGempa, En1998OutOfRangeKhIsShownNotStoredAndCancelWritesNothing) {
         // An invalid entry keeps the estimate dialog open.
         EnUji en;
         en.isi = {{"S", "0"}};
-        TuanUji h(proyek_beban(Dok{{"kh", 0.1}}));
+        TuanUji h(proyek_beban(Json{{"kh", 0.1}}));
         auto d = h.buka("loads");
         gempa(*d);
-        const Dok vor = d->draft;
+        const Json vor = d->draft;
         anak<QPushButton>(d.get(), "b_en")->click();
         EXPECT_TRUE(en.masih_terbuka);
         EXPECT_EQ(d->draft, vor);
@@ -427,7 +427,7 @@ TEST(PerkiraanGempa, En1998OutOfRangeKhIsShownNotStoredAndCancelWritesNothing) {
 }
 
 TEST(PerkiraanGempa, IntensitySetsKhOnlyAndReturnsToTheFirstItem) {
-    TuanUji h(proyek_beban(Dok{{"kh", 0.0}, {"kv_mode", "plus23"}, {"earthquake", true}}));
+    TuanUji h(proyek_beban(Json{{"kh", 0.0}, {"kv_mode", "plus23"}, {"earthquake", true}}));
     auto d = h.buka("loads");
         gempa(*d);
     auto* cb = anak<QComboBox>(d.get(), "cb_i");

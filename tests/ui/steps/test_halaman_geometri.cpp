@@ -2,9 +2,9 @@
 // edits, the interface polygons, rigid bodies and stage earthwork tabs.
 #include "tuan_uji.hpp"
 
-#include "project/dokumen/kotak.hpp"
-#include "project/dokumen/tahap.hpp"
-#include "project/dokumen/units.hpp"
+#include "project/core/kotak.hpp"
+#include "project/core/tahap.hpp"
+#include "project/core/units.hpp"
 
 #include <QApplication>
 #include <QComboBox>
@@ -23,22 +23,22 @@
 #include <gtest/gtest.h>
 
 using namespace kavreno::ui;
-using kavreno::project::Dok;
+using kavreno::project::Json;
 
 namespace {
 
-Dok proyek_lapis(double top, Dok layers, std::size_t regions = 0) {
-    Dok p = kavreno::project::new_project();
-    p["geometry"]["base"] = Dok{{"top", top}, {"layers", layers}};
-    const Dok soil = p["materials"][0]["id"];
-    p["assign"] = Dok::array();
+Json proyek_lapis(double top, Json layers, std::size_t regions = 0) {
+    Json p = kavreno::project::new_project();
+    p["geometry"]["base"] = Json{{"top", top}, {"layers", layers}};
+    const Json soil = p["materials"][0]["id"];
+    p["assign"] = Json::array();
     for (std::size_t i = 0; i < layers.size(); ++i) p["assign"].push_back(soil);
-    p["regions"] = Dok::array();
+    p["regions"] = Json::array();
     for (std::size_t i = 0; i < regions; ++i)
-        p["regions"].push_back(Dok{{"name", "R"},
+        p["regions"].push_back(Json{{"name", "R"},
                                    {"material", soil},
-                                   {"points", Dok::array({Dok::array({0.0, top}), Dok::array({10.0, top}),
-                                                          Dok::array({0.0, top + 2.0})})}});
+                                   {"points", Json::array({Json::array({0.0, top}), Json::array({10.0, top}),
+                                                          Json::array({0.0, top + 2.0})})}});
     kavreno::project::susun_geometri(p);
     return p;
 }
@@ -95,7 +95,7 @@ QTabWidget* tab_dari(WorkflowDialog& d) { return d.findChild<QTabWidget*>(); }
 // ---- Soil Layers
 
 TEST(LayersStep, TableSummaryAndSingleLayer) {
-    TuanUji h(proyek_lapis(10.0, Dok::array({5.0, 5.0, 5.0}), 2));
+    TuanUji h(proyek_lapis(10.0, Json::array({5.0, 5.0, 5.0}), 2));
     auto d = h.buka("layers");
     QTableWidget* t = tabel_lapis(*d);
     ASSERT_TRUE(t);
@@ -117,12 +117,12 @@ TEST(LayersStep, TableSummaryAndSingleLayer) {
     EXPECT_TRUE(tombol(d.get(), "Remove Selected")->isEnabled());
     EXPECT_TRUE(tombol(d.get(), QStringLiteral("Templates\u2026")));
 
-    TuanUji satu(proyek_lapis(10.0, Dok::array({4.0}), 1));
+    TuanUji satu(proyek_lapis(10.0, Json::array({4.0}), 1));
     auto e = satu.buka("layers");
     EXPECT_EQ(ringkasan(*e), "1 layer \u00b7 top z 10 m \u00b7 model bottom 6 m \u00b7 1 interface polygon");
     EXPECT_FALSE(tombol(e.get(), "Remove Selected")->isEnabled());
 
-    Dok us = proyek_lapis(10.0, Dok::array({4.0}));
+    Json us = proyek_lapis(10.0, Json::array({4.0}));
     us["options"]["units"] = "US";
     us.erase("regions");
     TuanUji h_us(us);
@@ -132,14 +132,14 @@ TEST(LayersStep, TableSummaryAndSingleLayer) {
 }
 
 TEST(LayersStep, CellEditsStoreRefuseAndKeepUntouchedDigits) {
-    TuanUji h(proyek_lapis(10.0, Dok::array({4.0, 6.0})));
+    TuanUji h(proyek_lapis(10.0, Json::array({4.0, 6.0})));
     auto d = h.buka("layers");
     QTableWidget* t = tabel_lapis(*d);
-    const Dok& base = d->draft["geometry"]["base"];
+    const Json& base = d->draft["geometry"]["base"];
 
     // The bottom of layer 1 typed 7: three thick, layer 2 keeps 6, the model bottom is 1.
     t->item(0, 3)->setText("7");
-    EXPECT_EQ(base["layers"], Dok::array({3.0, 6.0}));
+    EXPECT_EQ(base["layers"], Json::array({3.0, 6.0}));
     EXPECT_EQ(t->item(1, 3)->text(), "1");
     EXPECT_EQ(d->error->text(), "");
     EXPECT_EQ(h.digambar.size(), 1u);
@@ -166,7 +166,7 @@ TEST(LayersStep, CellEditsStoreRefuseAndKeepUntouchedDigits) {
         const std::size_t gambar = h.digambar.size();
         t->item(k.r, k.c)->setText(k.teks);
         EXPECT_EQ(d->error->text(), k.pesan) << k.teks;
-        EXPECT_EQ(base["layers"], Dok::array({3.0, 2.5})) << k.teks;
+        EXPECT_EQ(base["layers"], Json::array({3.0, 2.5})) << k.teks;
         EXPECT_EQ(t->item(k.r, k.c)->text(), k.c == 1 ? (k.r == 0 ? "3" : "2.5") : (k.r == 0 ? "7" : "4.5"));
         EXPECT_EQ(h.digambar.size(), gambar + 1) << k.teks;
     }
@@ -184,22 +184,22 @@ TEST(LayersStep, CellEditsStoreRefuseAndKeepUntouchedDigits) {
 }
 
 TEST(LayersStep, AddAndRemoveAreJournalledAndKeepARowCurrent) {
-    Dok p = proyek_lapis(10.0, Dok::array({1.0, 2.0, 3.0, 3.5}));
-    const Dok a = p["materials"][0]["id"];
-    p["assign"] = Dok::array({a, "b", "c", "d"});
+    Json p = proyek_lapis(10.0, Json::array({1.0, 2.0, 3.0, 3.5}));
+    const Json a = p["materials"][0]["id"];
+    p["assign"] = Json::array({a, "b", "c", "d"});
     TuanUji h(p);
     auto d = h.buka("layers");
     QTableWidget* t = tabel_lapis(*d);
     t->setCurrentCell(1, 1);
     tombol(d.get(), "Remove Selected")->click();
-    EXPECT_EQ(d->draft["geometry"]["base"]["layers"], Dok::array({1.0, 3.0, 3.5}));
-    EXPECT_EQ(d->draft["assign"], Dok::array({a, "c", "d"}));
+    EXPECT_EQ(d->draft["geometry"]["base"]["layers"], Json::array({1.0, 3.0, 3.5}));
+    EXPECT_EQ(d->draft["assign"], Json::array({a, "c", "d"}));
     EXPECT_EQ(t->currentRow(), 1);
     EXPECT_EQ(h.dijurnal, std::vector<std::string>{"layer remove 2"});
 
     tombol(d.get(), "Add Soil Layer")->click();
-    EXPECT_EQ(d->draft["geometry"]["base"]["layers"], Dok::array({1.0, 3.0, 3.5, 3.5}));
-    EXPECT_EQ(d->draft["assign"], Dok::array({a, "c", "d", "d"}));
+    EXPECT_EQ(d->draft["geometry"]["base"]["layers"], Json::array({1.0, 3.0, 3.5, 3.5}));
+    EXPECT_EQ(d->draft["assign"], Json::array({a, "c", "d", "d"}));
     EXPECT_EQ(t->currentRow(), 3);
     EXPECT_EQ(h.dijurnal.back(), "layer add");
 
@@ -217,7 +217,7 @@ TEST(LayersStep, AddAndRemoveAreJournalledAndKeepARowCurrent) {
 }
 
 TEST(LayersStep, TopFieldFollowsEveryKeystrokeAndTheTableStaysSixRowsHigh) {
-    TuanUji h(proyek_lapis(10.0, Dok::array({4.0, 6.0})));
+    TuanUji h(proyek_lapis(10.0, Json::array({4.0, 6.0})));
     auto d = h.buka("layers");
     QTableWidget* t = tabel_lapis(*d);
     t->setCurrentCell(1, 1);
@@ -237,7 +237,7 @@ TEST(LayersStep, TopFieldFollowsEveryKeystrokeAndTheTableStaysSixRowsHigh) {
     QTest::qWait(30);
     const int tinggi = t->height();
 
-    TuanUji h7(proyek_lapis(10.0, Dok::array({1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0})));
+    TuanUji h7(proyek_lapis(10.0, Json::array({1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0})));
     auto d7 = h7.buka("layers");
     d7->show();
     QTest::qWait(30);
@@ -246,7 +246,7 @@ TEST(LayersStep, TopFieldFollowsEveryKeystrokeAndTheTableStaysSixRowsHigh) {
 }
 
 TEST(LayersStep, OkTakesTheTextOfAnOpenCellEditor) {
-    TuanUji h(proyek_lapis(10.0, Dok::array({4.0, 6.0})));
+    TuanUji h(proyek_lapis(10.0, Json::array({4.0, 6.0})));
     auto d = h.buka("layers");
     d->show();
     QTest::qWait(20);
@@ -263,7 +263,7 @@ TEST(LayersStep, OkTakesTheTextOfAnOpenCellEditor) {
     ed->setText("5");
     d->accept();
     ASSERT_EQ(h.diterapkan.size(), 1u);
-    EXPECT_EQ(h.diterapkan[0]["geometry"]["base"]["layers"], Dok::array({4.0, 5.0}));
+    EXPECT_EQ(h.diterapkan[0]["geometry"]["base"]["layers"], Json::array({4.0, 5.0}));
 }
 
 // Both steps convert a free-interface project in their draft at once, say so, preview it,
@@ -299,24 +299,24 @@ TEST(InterfacesStep, TwoTabsOnAFirstStageWithoutEarthworkElseThree) {
     TuanUji h;
     EXPECT_EQ(judul(tab_dari(*h.buka("geometry"))), dua);
 
-    Dok p = kavreno::project::new_project();
+    Json p = kavreno::project::new_project();
     kavreno::project::pastikan_tahap(p);
     kavreno::project::tambah_tahap(p);
     TuanUji h2(p);
     EXPECT_EQ(judul(tab_dari(*h2.buka("geometry"))), dua + QStringList{"Stage earthwork"});
 
-    Dok e = kavreno::project::new_project();
-    e["earthwork"]["items"] = Dok::array({Dok{{"type", "cut"}, {"points", Dok::array()}}});
+    Json e = kavreno::project::new_project();
+    e["earthwork"]["items"] = Json::array({Json{{"type", "cut"}, {"points", Json::array()}}});
     TuanUji h3(e);
     EXPECT_EQ(tab_dari(*h3.buka("geometry"))->count(), 3);
 }
 
 TEST(InterfacesStep, ListAddDeleteNamesAndTitles) {
-    Dok p = kavreno::project::new_project();
+    Json p = kavreno::project::new_project();
     p.erase("regions");
     TuanUji h(p);
     auto d = h.buka("geometry");
-    EXPECT_EQ(d->draft["regions"], Dok::array());
+    EXPECT_EQ(d->draft["regions"], Json::array());
     QWidget* tab = tab_dari(*d)->widget(0);
     auto* daftar = tab->findChild<QListWidget*>();
     QLabel* judul = nullptr;
@@ -363,9 +363,9 @@ TEST(InterfacesStep, ListAddDeleteNamesAndTitles) {
 }
 
 TEST(InterfacesStep, SoilChangeKeepsTheTableAndTypedPointsStay) {
-    Dok p = proyek_lapis(10.0, Dok::array({10.0}), 2);
+    Json p = proyek_lapis(10.0, Json::array({10.0}), 2);
     p["materials"].push_back(kavreno::project::material("Clay"));
-    const Dok clay = p["materials"][1]["id"];
+    const Json clay = p["materials"][1]["id"];
     TuanUji h(p);
     auto d = h.buka("geometry");
     QWidget* tab = tab_dari(*d)->widget(0);
@@ -391,26 +391,26 @@ TEST(InterfacesStep, SoilChangeKeepsTheTableAndTypedPointsStay) {
 }
 
 TEST(InterfacesStep, DrawButtonsHandOverAndTheDialogReopensOnItsTab) {
-    TuanUji h(proyek_lapis(10.0, Dok::array({10.0}), 1));
+    TuanUji h(proyek_lapis(10.0, Json::array({10.0}), 1));
     auto d = h.buka("geometry");
     QWidget* tab = tab_dari(*d)->widget(0);
     tombol(tab, "Draw interface")->click();
     EXPECT_EQ(d->result(), GAMBAR);
     ASSERT_TRUE(h.tunda);
     EXPECT_EQ(h.tunda->draft["_baru"]["name"], "Interface 2");
-    EXPECT_EQ(h.tunda->draft["_baru"]["points"], Dok::array());
+    EXPECT_EQ(h.tunda->draft["_baru"]["points"], Json::array());
 
-    TuanUji h2(proyek_lapis(10.0, Dok::array({10.0})));
+    TuanUji h2(proyek_lapis(10.0, Json::array({10.0})));
     auto e = h2.buka("geometry");
     tab_dari(*e)->setCurrentIndex(1);
     QWidget* kaku = tab_dari(*e)->widget(1);
     tombol(kaku, "Draw new rigid body")->click();
     ASSERT_TRUE(h2.tab);
     EXPECT_EQ(h2.tab->second, std::vector<int>{1});
-    Dok draft = h2.tunda->draft;
+    Json draft = h2.tunda->draft;
     EXPECT_EQ(draft["_baru"]["name"], "Rigid body 1");
     draft.erase("_baru");
-    const Dok awal = h2.tunda->awal;
+    const Json awal = h2.tunda->awal;
     auto f = h2.buka("geometry", &draft, &awal);
     EXPECT_EQ(tab_dari(*f)->currentIndex(), 1);
 }
@@ -418,13 +418,13 @@ TEST(InterfacesStep, DrawButtonsHandOverAndTheDialogReopensOnItsTab) {
 // ---- Rigid bodies
 
 TEST(RigidBodiesStep, EmptyStateAddDeleteAndNames) {
-    Dok p = kavreno::project::new_project();
+    Json p = kavreno::project::new_project();
     p.erase("rigid_bodies");
     TuanUji h(p);
     auto d = h.buka("geometry");
     QWidget* tab = tab_dari(*d)->widget(1);
     auto* daftar = tab->findChild<QListWidget*>();
-    EXPECT_EQ(d->draft["rigid_bodies"], Dok::array());
+    EXPECT_EQ(d->draft["rigid_bodies"], Json::array());
     EXPECT_EQ(d->_kaku_judul->text(), "Outline \u2014 add or draw a rigid body");
     QPushButton* hapus = tombol(tab, "Delete");
     EXPECT_FALSE(hapus->isEnabled());
@@ -434,7 +434,7 @@ TEST(RigidBodiesStep, EmptyStateAddDeleteAndNames) {
     EXPECT_FALSE(tombol(tab, "Redraw outline"));
 
     tombol(tab, "Add")->click();
-    EXPECT_EQ(d->draft["rigid_bodies"][0], (Dok{{"name", "Rigid body 1"}, {"gamma", 24.0}, {"points", Dok::array()}}));
+    EXPECT_EQ(d->draft["rigid_bodies"][0], (Json{{"name", "Rigid body 1"}, {"gamma", 24.0}, {"points", Json::array()}}));
     EXPECT_EQ(d->_kaku_judul->text(), "Outline of Rigid body 1");
     EXPECT_TRUE(hapus->isEnabled());
     tunggu();
@@ -453,7 +453,7 @@ TEST(RigidBodiesStep, EmptyStateAddDeleteAndNames) {
     daftar->setCurrentRow(0);
     EXPECT_EQ(d->_kaku_judul->text(), "Outline of rigid body 1");
 
-    Dok us = kavreno::project::new_project();
+    Json us = kavreno::project::new_project();
     us["options"]["units"] = "US";
     TuanUji hu(us);
     auto u = hu.buka("geometry");
@@ -462,10 +462,10 @@ TEST(RigidBodiesStep, EmptyStateAddDeleteAndNames) {
 }
 
 TEST(RigidBodiesStep, TypedOutlineReachesTheDraftAndStaysWhenSwitching) {
-    Dok p = kavreno::project::new_project();
-    const Dok tiga = Dok::array({Dok::array({0.0, 0.0}), Dok::array({1.0, 0.0}), Dok::array({1.0, 1.0})});
-    p["rigid_bodies"] = Dok::array({Dok{{"name", "A"}, {"gamma", 24.0}, {"points", tiga}},
-                                    Dok{{"name", "B"}, {"gamma", 24.0}, {"points", tiga}}});
+    Json p = kavreno::project::new_project();
+    const Json tiga = Json::array({Json::array({0.0, 0.0}), Json::array({1.0, 0.0}), Json::array({1.0, 1.0})});
+    p["rigid_bodies"] = Json::array({Json{{"name", "A"}, {"gamma", 24.0}, {"points", tiga}},
+                                    Json{{"name", "B"}, {"gamma", 24.0}, {"points", tiga}}});
     TuanUji h(p);
     auto d = h.buka("geometry");
     QWidget* tab = tab_dari(*d)->widget(1);
@@ -486,15 +486,15 @@ TEST(RigidBodiesStep, TypedOutlineReachesTheDraftAndStaysWhenSwitching) {
 
 namespace {
 
-Dok proyek_tahap2(Dok items = Dok::array()) {
-    Dok p = kavreno::project::new_project();
+Json proyek_tahap2(Json items = Json::array()) {
+    Json p = kavreno::project::new_project();
     kavreno::project::pastikan_tahap(p);
     kavreno::project::tambah_tahap(p);
     p["earthwork"]["items"] = std::move(items);
     return p;
 }
 
-Dok garis(double x) { return Dok::array({Dok::array({x, 1.0}), Dok::array({x + 1.0, 2.0})}); }
+Json garis(double x) { return Json::array({Json::array({x, 1.0}), Json::array({x + 1.0, 2.0})}); }
 
 }  // namespace
 
@@ -511,9 +511,9 @@ TEST(EarthworkStep, AddRowTypePointsSortedAndTheCutRule) {
     EXPECT_EQ(daftar->t->rowCount(), 0);
 
     tombol(tab, "Add Row")->click();
-    const Dok soil = d->draft["materials"][0]["id"];
+    const Json soil = d->draft["materials"][0]["id"];
     EXPECT_EQ(d->draft["earthwork"]["items"],
-              Dok::array({Dok{{"type", "embankment"}, {"material", soil}, {"points", Dok::array()}}}));
+              Json::array({Json{{"type", "embankment"}, {"material", soil}, {"points", Json::array()}}}));
     daftar->t->selectRow(0);
     EXPECT_EQ(judul->text(), "Points of earthwork 1");
     InputTable* t = tabel_titik(tab);
@@ -528,7 +528,7 @@ TEST(EarthworkStep, AddRowTypePointsSortedAndTheCutRule) {
         t->t->item(i, 1)->setText(QString::number(xy[i][1]));
     }
     EXPECT_EQ(d->draft["earthwork"]["items"][0]["points"],
-              Dok::array({Dok::array({2.0, 4.0}), Dok::array({6.0, 4.5}), Dok::array({10.0, 5.0})}));
+              Json::array({Json::array({2.0, 4.0}), Json::array({6.0, 4.5}), Json::array({10.0, 5.0})}));
     EXPECT_EQ(t->t->item(0, 0)->text(), "10");
 
     auto* jenis = qobject_cast<QComboBox*>(daftar->t->cellWidget(0, 0));
@@ -543,7 +543,7 @@ TEST(EarthworkStep, AddRowTypePointsSortedAndTheCutRule) {
     EXPECT_EQ(tanah->toolTip(), "An earth cut removes the soil above its line.");
 
     // OK waits for geometry findings only: an earthwork of one point does not stop it.
-    d->draft["earthwork"]["items"][0]["points"] = Dok::array({Dok::array({1.0, 1.0})});
+    d->draft["earthwork"]["items"][0]["points"] = Json::array({Json::array({1.0, 1.0})});
     t = nullptr;
     daftar->t->clearSelection();
     daftar->t->setCurrentCell(-1, -1);
@@ -552,9 +552,9 @@ TEST(EarthworkStep, AddRowTypePointsSortedAndTheCutRule) {
 }
 
 TEST(EarthworkStep, InsertedAndDeletedRowsCarryTheirPoints) {
-    const Dok items = Dok::array({Dok{{"type", "embankment"}, {"material", "s"}, {"points", garis(1.0)}},
-                                  Dok{{"type", "embankment"}, {"material", "s"}, {"points", garis(2.0)}},
-                                  Dok{{"type", "embankment"}, {"material", "s"}, {"points", garis(3.0)}}});
+    const Json items = Json::array({Json{{"type", "embankment"}, {"material", "s"}, {"points", garis(1.0)}},
+                                  Json{{"type", "embankment"}, {"material", "s"}, {"points", garis(2.0)}},
+                                  Json{{"type", "embankment"}, {"material", "s"}, {"points", garis(3.0)}}});
     TuanUji h(proyek_tahap2(items));
     auto d = h.buka("geometry");
     QWidget* tab = tab_dari(*d)->widget(2);
@@ -565,10 +565,10 @@ TEST(EarthworkStep, InsertedAndDeletedRowsCarryTheirPoints) {
 
     // Insert before the second: the new row has no points, the rest keep theirs.
     tombol(daftar, "Insert Row")->click();
-    const Dok& is = d->draft["earthwork"]["items"];
+    const Json& is = d->draft["earthwork"]["items"];
     ASSERT_EQ(is.size(), 4u);
     EXPECT_EQ(is[0]["points"], garis(1.0));
-    EXPECT_EQ(is[1]["points"], Dok::array());
+    EXPECT_EQ(is[1]["points"], Json::array());
     EXPECT_EQ(is[2]["points"], garis(2.0));
     EXPECT_EQ(is[3]["points"], garis(3.0));
     tunggu();
@@ -593,10 +593,10 @@ TEST(EarthworkStep, InsertedAndDeletedRowsCarryTheirPoints) {
 // The frame caps the step at 95 % and 92 % of a small screen: every tab still fits.
 TEST(InterfacesStep, FitsTheCappedSizeOfASmallScreen) {
     const QRect area(0, 0, 800, 600);
-    Dok p = proyek_tahap2(Dok::array({Dok{{"type", "embankment"}, {"material", "s"}, {"points", garis(1.0)}}}));
-    const Dok tiga = Dok::array({Dok::array({0.0, 0.0}), Dok::array({1.0, 0.0}), Dok::array({1.0, 1.0})});
-    p["regions"] = Dok::array({Dok{{"name", "R"}, {"material", p["materials"][0]["id"]}, {"points", tiga}}});
-    p["rigid_bodies"] = Dok::array({Dok{{"name", "W"}, {"gamma", 24.0}, {"points", tiga}}});
+    Json p = proyek_tahap2(Json::array({Json{{"type", "embankment"}, {"material", "s"}, {"points", garis(1.0)}}}));
+    const Json tiga = Json::array({Json::array({0.0, 0.0}), Json::array({1.0, 0.0}), Json::array({1.0, 1.0})});
+    p["regions"] = Json::array({Json{{"name", "R"}, {"material", p["materials"][0]["id"]}, {"points", tiga}}});
+    p["rigid_bodies"] = Json::array({Json{{"name", "W"}, {"gamma", 24.0}, {"points", tiga}}});
     TuanUji h(p);
     h.frame = area;
     auto d = h.buka("geometry", nullptr, nullptr, area);
@@ -640,7 +640,7 @@ TEST(InterfacesStep, EmptyingAHolderHidesAndRemovesItsWidgets) {
 // A free-interface section whose ground reaches the model bottom cannot become base
 // layers: both steps open with the reason and OK leaves the project alone.
 TEST(LayersStep, UnconvertibleSectionOpensWithTheReason) {
-    Dok p = kavreno::project::example_project("slope");
+    Json p = kavreno::project::example_project("slope");
     p["geometry"]["bottom"] = 0.0;
     for (const char* key : {"layers", "geometry"}) {
         TuanUji h(p);

@@ -4,8 +4,8 @@
 
 #include "engine/model.hpp"
 #include "project/halaman/baris_perkuatan.hpp"
-#include "project/dokumen/geometri.hpp"
-#include "project/dokumen/proyek.hpp"
+#include "project/core/geometri.hpp"
+#include "project/core/proyek.hpp"
 #include "ui/bound/penanya.hpp"
 #include "ui/perkuatan_ui/daftar_elemen.hpp"
 #include "ui/steps/halaman_perkuatan.hpp"
@@ -24,7 +24,7 @@
 #include <gtest/gtest.h>
 
 using namespace kavreno::ui;
-using kavreno::project::Dok;
+using kavreno::project::Json;
 
 namespace {
 
@@ -35,10 +35,10 @@ void tunggu(int n = 3) {
 }
 
 struct EditorUji {
-    std::vector<std::tuple<std::string, Dok, std::optional<int>>> dipanggil;
-    std::optional<Dok> jawab;
+    std::vector<std::tuple<std::string, Json, std::optional<int>>> dipanggil;
+    std::optional<Json> jawab;
     EditorUji() {
-        atur_editor_elemen([this](WorkflowDialog&, const std::string& kind, Dok rec, bool, std::optional<int> nomor) {
+        atur_editor_elemen([this](WorkflowDialog&, const std::string& kind, Json rec, bool, std::optional<int> nomor) {
             dipanggil.emplace_back(kind, rec, nomor);
             return jawab;
         });
@@ -47,10 +47,10 @@ struct EditorUji {
 };
 
 struct SalinanUji {
-    std::vector<Dok> awal;
-    std::optional<Dok> jawab;
+    std::vector<Json> awal;
+    std::optional<Json> jawab;
     SalinanUji() {
-        atur_tanya_salinan([this](WorkflowDialog&, Dok a) -> std::optional<Dok> {
+        atur_tanya_salinan([this](WorkflowDialog&, Json a) -> std::optional<Json> {
             awal.push_back(a);
             return jawab;
         });
@@ -70,8 +70,8 @@ struct TabelUji {
     ~TabelUji() { atur_ambil_tabel({}); }
 };
 
-Dok proyek(const char* units = "SI") {
-    Dok p = kavreno::project::example_project("slope");
+Json proyek(const char* units = "SI") {
+    Json p = kavreno::project::example_project("slope");
     p["options"]["units"] = units;
     return p;
 }
@@ -147,7 +147,7 @@ TEST(HalamanPerkuatan, NewRowsAreFreshDisplayUnitCopies) {
     e.jawab = std::nullopt;
     daftar(*d, "nails")->add();
     ASSERT_EQ(e.dipanggil.size(), 1u);
-    const Dok& nail = std::get<1>(e.dipanggil[0]);
+    const Json& nail = std::get<1>(e.dipanggil[0]);
     EXPECT_EQ(nail, kavreno::project::baris_baru("nails", "US"));
     EXPECT_EQ(nail["spacing"].get<double>(), FT);
     EXPECT_EQ(nail["bond"].get<double>(), 100.0 * 0.02088543423315013);
@@ -156,7 +156,7 @@ TEST(HalamanPerkuatan, NewRowsAreFreshDisplayUnitCopies) {
     e.jawab = a->baru();
     a->add();
     a->add();
-    Dok& rows = d->draft["reinforcement"]["anchors"];
+    Json& rows = d->draft["reinforcement"]["anchors"];
     ASSERT_EQ(rows.size(), 2u);
     rows[0]["angle"] = 40.0;
     EXPECT_EQ(rows[1]["angle"].get<double>(), 15.0);
@@ -178,9 +178,9 @@ TEST(HalamanPerkuatan, DrawButtonHandsTheNewRowToTheCanvas) {
 
 TEST(HalamanPerkuatan, PendingRequestOpensItsEditorOnceShown) {
     EditorUji e;
-    Dok p = proyek();
+    Json p = proyek();
     for (int i = 0; i < 3; ++i)
-        p["reinforcement"]["nails"].push_back(Dok{{"x", 10.0 + i}, {"y", 2.0}, {"length", 6.0}, {"angle", 15.0}});
+        p["reinforcement"]["nails"].push_back(Json{{"x", 10.0 + i}, {"y", 2.0}, {"length", 6.0}, {"angle", 15.0}});
     TuanUji h(p);
     h.edit = std::make_pair(std::string("nails"), 2);
     auto d = h.buka("reinforcement");
@@ -215,11 +215,11 @@ TEST(HalamanPerkuatan, PendingRequestOpensItsEditorOnceShown) {
 
 TEST(HalamanPerkuatan, RowOfCopiesAppendsShiftedCopies) {
     SalinanUji s;
-    Dok p = proyek();
-    p["reinforcement"]["anchors"] = Dok::array(
-        {Dok{{"x", 2.0}, {"y", 10.0}, {"length", 8.0}, {"root", 4.0}, {"angle", 15.0}, {"spacing", 2.0},
+    Json p = proyek();
+    p["reinforcement"]["anchors"] = Json::array(
+        {Json{{"x", 2.0}, {"y", 10.0}, {"length", 8.0}, {"root", 4.0}, {"angle", 15.0}, {"spacing", 2.0},
              {"force", 100.0}, {"direction", "auto"}},
-         Dok{{"x", 30.0}, {"y", 8.0}, {"length", 8.0}, {"root", 4.0}, {"angle", 15.0}, {"spacing", 2.0},
+         Json{{"x", 30.0}, {"y", 8.0}, {"length", 8.0}, {"root", 4.0}, {"angle", 15.0}, {"spacing", 2.0},
              {"force", 50.0}, {"direction", "auto"}}});
     TuanUji h(p);
     auto d = h.buka("reinforcement");
@@ -229,13 +229,13 @@ TEST(HalamanPerkuatan, RowOfCopiesAppendsShiftedCopies) {
 
     salin(*d)->click();  // cancelled
     ASSERT_EQ(s.awal.size(), 1u);
-    EXPECT_EQ(s.awal[0], (Dok{{"n", 3.0}, {"dx", 0.0}, {"dy", -1.5}, {"terrain", false}}));
+    EXPECT_EQ(s.awal[0], (Json{{"n", 3.0}, {"dx", 0.0}, {"dy", -1.5}, {"terrain", false}}));
     EXPECT_EQ(d->draft["reinforcement"]["anchors"].size(), 2u);
 
     const std::size_t gambar = h.digambar.size();
-    s.jawab = Dok{{"n", 3.0}, {"dx", 1.5}, {"dy", -1.5}, {"terrain", false}};
+    s.jawab = Json{{"n", 3.0}, {"dx", 1.5}, {"dy", -1.5}, {"terrain", false}};
     salin(*d)->click();
-    const Dok& rows = d->draft["reinforcement"]["anchors"];
+    const Json& rows = d->draft["reinforcement"]["anchors"];
     ASSERT_EQ(rows.size(), 5u);
     const double xy[3][2] = {{3.5, 8.5}, {5.0, 7.0}, {6.5, 5.5}};
     for (int i = 0; i < 3; ++i) {
@@ -251,7 +251,7 @@ TEST(HalamanPerkuatan, RowOfCopiesAppendsShiftedCopies) {
 
     // With the head on the ground: x steps from the source, y is the ground at x (flat at 8 m beyond 25 m).
     t->t->selectRow(1);
-    s.jawab = Dok{{"n", 2.0}, {"dx", 2.0}, {"dy", -1.5}, {"terrain", true}};
+    s.jawab = Json{{"n", 2.0}, {"dx", 2.0}, {"dy", -1.5}, {"terrain", true}};
     salin(*d)->click();
     ASSERT_EQ(rows.size(), 7u);
     EXPECT_EQ(rows[5]["x"].get<double>(), 32.0);
@@ -276,19 +276,19 @@ TEST(HalamanPerkuatan, RowOfCopiesNeedsASelectedRow) {
 // In feet: the default dy is 1.5 m, and the ground is read in metres (6 m gives 19.685… ft).
 TEST(HalamanPerkuatan, RowOfCopiesInUsUnits) {
     SalinanUji s;
-    Dok p = proyek("US");
+    Json p = proyek("US");
     p["geometry"]["interfaces"][0]["points"] =
-        Dok::array({Dok::array({-10.0, 6.0}), Dok::array({10.0, 6.0}), Dok::array({25.0, 8.0}), Dok::array({50.0, 8.0})});
-    p["reinforcement"]["nails"] = Dok::array({Dok{{"x", 0.0}, {"y", 0.0}, {"length", 20.0}, {"angle", 15.0}}});
+        Json::array({Json::array({-10.0, 6.0}), Json::array({10.0, 6.0}), Json::array({25.0, 8.0}), Json::array({50.0, 8.0})});
+    p["reinforcement"]["nails"] = Json::array({Json{{"x", 0.0}, {"y", 0.0}, {"length", 20.0}, {"angle", 15.0}}});
     TuanUji h(p);
     auto d = h.buka("reinforcement");
-    s.jawab = Dok{{"n", 3.0}, {"dx", 10.0}, {"dy", 0.0}, {"terrain", true}};
+    s.jawab = Json{{"n", 3.0}, {"dx", 10.0}, {"dy", 0.0}, {"terrain", true}};
     salin(*d)->click();  // the anchors tab: nothing selected
     EXPECT_TRUE(s.awal.empty());
     salin(*d, "nails")->click();
     ASSERT_EQ(s.awal.size(), 1u);
     EXPECT_EQ(s.awal[0]["dy"].get<double>(), -4.921259842519684);
-    const Dok& rows = d->draft["reinforcement"]["nails"];
+    const Json& rows = d->draft["reinforcement"]["nails"];
     ASSERT_EQ(rows.size(), 4u);
     for (int i = 1; i <= 3; ++i) {
         EXPECT_EQ(rows[i]["x"].get<double>(), 10.0 * i);
@@ -299,7 +299,7 @@ TEST(HalamanPerkuatan, RowOfCopiesInUsUnits) {
 TEST(HalamanPerkuatan, RowOfCopiesDialogAcceptsOnlyValidInput) {
     TuanUji h(proyek("US"));
     auto d = h.buka("reinforcement");
-    Dok data{{"n", 3.0}, {"dx", 0.0}, {"dy", -4.921259842519684}, {"terrain", false}};
+    Json data{{"n", 3.0}, {"dx", 0.0}, {"dy", -4.921259842519684}, {"terrain", false}};
     std::unique_ptr<QDialog> dlg(dialog_salinan(*d, data));
     EXPECT_EQ(dlg->windowTitle().toStdString(), "Row of copies");
     auto* n = dlg->findChild<QLineEdit*>("input_n");
@@ -318,12 +318,12 @@ TEST(HalamanPerkuatan, RowOfCopiesDialogAcceptsOnlyValidInput) {
 }
 
 TEST(HalamanPerkuatan, CopyForPondrixListsTheDialogsPilesAndPairsForcesOnlyWithTheAnalysedOnes) {
-    Dok p = proyek();
-    p["reinforcement"]["piles"] = Dok::array({Dok{{"x", 20.0}, {"y", 6.0}, {"length", 12.0}, {"spacing", 2.0},
+    Json p = proyek();
+    p["reinforcement"]["piles"] = Json::array({Json{{"x", 20.0}, {"y", 6.0}, {"length", 12.0}, {"spacing", 2.0},
                                                   {"shear", 90.0}}});
     TuanUji h(p);
-    h.hasil = Dok{{"boundaries", Dok::array({Dok::array({0.0, 1.0, 0.0}), Dok::array({40.0, 1.0, 0.0})})},
-                  {"piles", Dok::array({Dok{{"active", 10.0}, {"passive", 4.0}, {"pile_force", 12.5}}})}};
+    h.hasil = Json{{"boundaries", Json::array({Json::array({0.0, 1.0, 0.0}), Json::array({40.0, 1.0, 0.0})})},
+                  {"piles", Json::array({Json{{"active", 10.0}, {"passive", 4.0}, {"pile_force", 12.5}}})}};
     auto d = h.buka("reinforcement");
     tombol(*d, "Copy data for Pondrix")->click();
     const std::string teks = QGuiApplication::clipboard()->text().toStdString();
@@ -334,7 +334,7 @@ TEST(HalamanPerkuatan, CopyForPondrixListsTheDialogsPilesAndPairsForcesOnlyWithT
 
     // A pile added in the dialog is listed too; the analysed forces are no longer paired.
     d->draft["reinforcement"]["piles"].insert(d->draft["reinforcement"]["piles"].begin(),
-                                             Dok{{"x", 5.0}, {"y", nullptr}, {"length", 10.0}, {"spacing", 2.0},
+                                             Json{{"x", 5.0}, {"y", nullptr}, {"length", 10.0}, {"spacing", 2.0},
                                                  {"shear", 0.0}});
     tombol(*d, "Copy data for Pondrix")->click();
     const std::string dua = QGuiApplication::clipboard()->text().toStdString();
@@ -345,10 +345,10 @@ TEST(HalamanPerkuatan, CopyForPondrixListsTheDialogsPilesAndPairsForcesOnlyWithT
 
 TEST(HalamanPerkuatan, ImportShearDemandIntoTheSelectedPile) {
     TabelUji tb;
-    Dok p = proyek("US");
-    const Dok pile{{"x", 20.0}, {"length", 12.0}, {"spacing", 2.0}, {"shear", 90.0}, {"distribution", "constant"},
-                   {"demand", Dok::array()}, {"factor", 1.5}};
-    p["reinforcement"]["piles"] = Dok::array({pile, pile});
+    Json p = proyek("US");
+    const Json pile{{"x", 20.0}, {"length", 12.0}, {"spacing", 2.0}, {"shear", 90.0}, {"distribution", "constant"},
+                   {"demand", Json::array()}, {"factor", 1.5}};
+    p["reinforcement"]["piles"] = Json::array({pile, pile});
     TuanUji h(p);
     auto d = h.buka("reinforcement");
     DaftarElemen* t = daftar(*d, "piles");
@@ -360,8 +360,8 @@ TEST(HalamanPerkuatan, ImportShearDemandIntoTheSelectedPile) {
 
     tb.jawab = kavreno::project::TabelGeser{{2.0, 100.0}};
     tombol(*d, "Import shear demand from Pondrix…")->click();
-    const Dok& rec = d->draft["reinforcement"]["piles"][1];
-    EXPECT_EQ(rec["demand"], Dok::array({Dok::array({6.561679790026246, 22.48089430997105})}));
+    const Json& rec = d->draft["reinforcement"]["piles"][1];
+    EXPECT_EQ(rec["demand"], Json::array({Json::array({6.561679790026246, 22.48089430997105})}));
     EXPECT_EQ(rec["distribution"], "table");
     EXPECT_EQ(rec["factor"], 1.5);
     EXPECT_EQ(d->draft["reinforcement"]["piles"][0]["distribution"], "constant");
@@ -378,16 +378,16 @@ TEST(HalamanPerkuatan, ImportShearDemandIntoTheSelectedPile) {
 
 TEST(HalamanPerkuatan, ImportKeepsMetresAndKilonewtonsOnOk) {
     TabelUji tb;
-    Dok p = proyek();
-    p["reinforcement"]["piles"] = Dok::array({Dok{{"x", 20.0}, {"length", 12.0}, {"spacing", 2.0}, {"shear", 90.0}}});
+    Json p = proyek();
+    p["reinforcement"]["piles"] = Json::array({Json{{"x", 20.0}, {"length", 12.0}, {"spacing", 2.0}, {"shear", 90.0}}});
     TuanUji h(p);
     auto d = h.buka("reinforcement");
     tb.jawab = kavreno::project::TabelGeser{{0.5, 10.0}, {8.0, 80.0}};
     tombol(*d, "Import shear demand from Pondrix…")->click();
     d->accept();
     ASSERT_EQ(h.diterapkan.size(), 1u);
-    const Dok& rec = h.diterapkan[0]["reinforcement"]["piles"][0];
-    EXPECT_EQ(rec["demand"], Dok::array({Dok::array({0.5, 10.0}), Dok::array({8.0, 80.0})}));
+    const Json& rec = h.diterapkan[0]["reinforcement"]["piles"][0];
+    EXPECT_EQ(rec["demand"], Json::array({Json::array({0.5, 10.0}), Json::array({8.0, 80.0})}));
     EXPECT_EQ(rec["distribution"], "table");
 }
 

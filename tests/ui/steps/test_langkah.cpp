@@ -11,7 +11,7 @@
 #include <set>
 
 using namespace kavreno::ui;
-using kavreno::project::Dok;
+using kavreno::project::Json;
 
 TEST(Langkah, TitlesHoldTheElevenStepsAndAnnotations) {
     EXPECT_EQ(TITLES.size(), 12u);
@@ -30,37 +30,37 @@ TEST(Langkah, TitlesHoldTheElevenStepsAndAnnotations) {
 }
 
 TEST(Langkah, FieldAndColumnHoldTheFiveEntriesAndTheFurtherOnes) {
-    const Dok f = field("R", "Radius", "length", 0.01);
-    EXPECT_EQ(f, (Dok{{"key", "R"}, {"label", "Radius"}, {"unit", "length"}, {"lo", 0.01}, {"hi", nullptr}}));
+    const Json f = field("R", "Radius", "length", 0.01);
+    EXPECT_EQ(f, (Json{{"key", "R"}, {"label", "Radius"}, {"unit", "length"}, {"lo", 0.01}, {"hi", nullptr}}));
     const Kolom c = col("u", "Pore pressure u", "stress");
-    EXPECT_EQ(c.d, (Dok{{"attr", "u"}, {"header", "Pore pressure u"}, {"unit", "stress"}, {"lo", nullptr},
+    EXPECT_EQ(c.d, (Json{{"attr", "u"}, {"header", "Pore pressure u"}, {"unit", "stress"}, {"lo", nullptr},
                         {"hi", nullptr}}));
     // Further entries are kept beside the five and never replace one of them.
-    const Dok g = field("k", "K", nullptr, nullptr, 5, Dok{{"kind", "int"}, {"hi", 9}, {"tip", "t"}});
+    const Json g = field("k", "K", nullptr, nullptr, 5, Json{{"kind", "int"}, {"hi", 9}, {"tip", "t"}});
     EXPECT_EQ(g["hi"], 5);
     EXPECT_EQ(g["kind"], "int");
     EXPECT_EQ(g["tip"], "t");
     EXPECT_EQ(g.size(), 7u);
-    const Kolom w = col("x", "X", nullptr, nullptr, nullptr, Dok{{"width", 150}}, [](const Dok&) { return false; });
+    const Kolom w = col("x", "X", nullptr, nullptr, nullptr, Json{{"width", 150}}, [](const Json&) { return false; });
     EXPECT_EQ(w.d["width"], 150);
     ASSERT_TRUE(w.used);
-    EXPECT_FALSE(w.used(Dok::object()));
+    EXPECT_FALSE(w.used(Json::object()));
 }
 
 TEST(Langkah, PointRowsAndBack) {
-    EXPECT_EQ(_xy_rows(Dok::array()), Dok::array());
-    EXPECT_EQ(_xy_points(Dok::array()), Dok::array());
-    const Dok rows = _xy_rows(Dok::array({Dok::array({1, 2, 7})}));
+    EXPECT_EQ(_xy_rows(Json::array()), Json::array());
+    EXPECT_EQ(_xy_points(Json::array()), Json::array());
+    const Json rows = _xy_rows(Json::array({Json::array({1, 2, 7})}));
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_TRUE(rows[0]["x"].is_number_float());
     EXPECT_EQ(rows[0]["x"].get<double>(), 1.0);
     EXPECT_EQ(rows[0]["y"].get<double>(), 2.0);
     EXPECT_EQ(rows[0].size(), 2u);
-    const Dok pts = _xy_points(Dok::array({Dok{{"x", 1.5}, {"y", -2}}}));
+    const Json pts = _xy_points(Json::array({Json{{"x", 1.5}, {"y", -2}}}));
     EXPECT_EQ(pts.dump(), "[[1.5,-2]]");
-    EXPECT_THROW(_xy_rows(Dok::array({Dok::array({1})})), kavreno::IndexError);
-    EXPECT_THROW(_xy_rows(Dok::array({Dok::array({1, "a"})})), kavreno::TypeError);
-    EXPECT_THROW(_xy_points(Dok::array({Dok{{"x", 1}}})), kavreno::KeyError);
+    EXPECT_THROW(_xy_rows(Json::array({Json::array({1})})), kavreno::IndexError);
+    EXPECT_THROW(_xy_rows(Json::array({Json::array({1, "a"})})), kavreno::TypeError);
+    EXPECT_THROW(_xy_points(Json::array({Json{{"x", 1}}})), kavreno::KeyError);
 }
 
 TEST(Langkah, FixedCaptionKeepsThreeLinesWhateverItsText) {

@@ -3,10 +3,10 @@
 #include "tuan_uji.hpp"
 #include "ui/skrip_langkah.hpp"
 
-#include "project/dokumen/berkas_proyek.hpp"
-#include "project/dokumen/kotak.hpp"
-#include "project/dokumen/tahap.hpp"
-#include "project/dokumen/units.hpp"
+#include "project/core/berkas_proyek.hpp"
+#include "project/core/kotak.hpp"
+#include "project/core/tahap.hpp"
+#include "project/core/units.hpp"
 #include "ui/bound/penanya.hpp"
 #include "ui/bound/widgets.hpp"
 #include "ui/steps/editor_tanah.hpp"
@@ -31,14 +31,14 @@
 #include <numbers>
 
 using namespace kavreno::ui;
-using kavreno::project::Dok;
+using kavreno::project::Json;
 namespace pj = kavreno::project;
 
 namespace {
 
 // The soil editor answered by a function of the open editor (OK unless it says otherwise).
 struct Jawab {
-    std::vector<Dok> dibuka;
+    std::vector<Json> dibuka;
     explicit Jawab(std::function<int(EditorTanah&)> f = {}) {
         atur_jalankan_editor_tanah([this, f](EditorTanah& e) {
             dibuka.push_back(e.copy);
@@ -50,23 +50,23 @@ struct Jawab {
     ~Jawab() { atur_jalankan_editor_tanah({}); }
 };
 
-Dok soil(const std::string& name, double c = 5, double phi = 28) {
-    Dok m = pj::material(name);
+Json soil(const std::string& name, double c = 5, double phi = 28) {
+    Json m = pj::material(name);
     m["c"] = c;
     m["phi"] = phi;
     return m;
 }
 
 // A base-box project with thicknesses 4, 6 and 5, the soils given, every layer the first.
-Dok proyek(std::vector<Dok> soils, std::vector<double> tebal = {4, 6, 5}) {
-    Dok p = pj::new_project();
-    p["materials"] = Dok::array();
-    for (Dok& m : soils) p["materials"].push_back(m);
-    p["geometry"]["base"]["layers"] = Dok::array();
+Json proyek(std::vector<Json> soils, std::vector<double> tebal = {4, 6, 5}) {
+    Json p = pj::new_project();
+    p["materials"] = Json::array();
+    for (Json& m : soils) p["materials"].push_back(m);
+    p["geometry"]["base"]["layers"] = Json::array();
     for (double t : tebal) p["geometry"]["base"]["layers"].push_back(t);
-    p["assign"] = Dok::array();
+    p["assign"] = Json::array();
     pj::susun_geometri(p);
-    for (std::size_t i = 0; i < tebal.size(); ++i) p["assign"][i] = soils.empty() ? Dok() : soils[0]["id"];
+    for (std::size_t i = 0; i < tebal.size(); ++i) p["assign"][i] = soils.empty() ? Json() : soils[0]["id"];
     return p;
 }
 
@@ -102,7 +102,7 @@ QLabel* label_dari(BoundForm* f, const std::string& key) {
 // ---- the Soil Parameters page
 
 TEST(SoilPage, WithoutSoilsOrRigidBodies) {
-    Dok p = proyek({});
+    Json p = proyek({});
     p.erase("rigid_bodies");
     TuanUji h(p);
     auto d = h.buka("materials");
@@ -114,7 +114,7 @@ TEST(SoilPage, WithoutSoilsOrRigidBodies) {
     EXPECT_EQ(d->soil_prev->text(), "Select a soil to preview its parameters.");
     EXPECT_EQ(d->soil_prev->objectName(), "ResultCard");
     EXPECT_TRUE(d->t_soil->property("kosong").toBool());
-    EXPECT_EQ(d->draft["rigid_bodies"], Dok::array());
+    EXPECT_EQ(d->draft["rigid_bodies"], Json::array());
     EXPECT_TRUE(d->t_kaku->isHidden());
     bool ada = false;
     for (QLabel* l : d->findChildren<QLabel*>("Caption"))
@@ -137,10 +137,10 @@ TEST(SoilPage, RigidBodyCaptionNamesTheStepAndTabWhereTheyAreDrawn) {
     ASSERT_FALSE(tab.isEmpty());
     const QString di = langkah + QString::fromUtf8(" \u25b8 ") + tab;
     for (bool ada_kaku : {false, true}) {
-        Dok p = proyek({soil("A")});
-        p["rigid_bodies"] = Dok::array();
+        Json p = proyek({soil("A")});
+        p["rigid_bodies"] = Json::array();
         if (ada_kaku)
-            p["rigid_bodies"].push_back(Dok{{"name", "Wall"}, {"gamma", 24.0}, {"points", Dok::parse("[[0,0],[1,0],[1,1]]")}});
+            p["rigid_bodies"].push_back(Json{{"name", "Wall"}, {"gamma", 24.0}, {"points", Json::parse("[[0,0],[1,0],[1,1]]")}});
         TuanUji h(p);
         auto d = h.buka("materials");
         int sebut = 0;
@@ -150,14 +150,14 @@ TEST(SoilPage, RigidBodyCaptionNamesTheStepAndTabWhereTheyAreDrawn) {
 }
 
 TEST(SoilPage, RowsStatusColoursCardAndSelection) {
-    Dok a = soil("a<b>", 12345.6, 28);
+    Json a = soil("a<b>", 12345.6, 28);
     a["color"] = "";
-    Dok b = soil("B", 40, 0);
+    Json b = soil("B", 40, 0);
     b["total"] = true;
     b["color"] = "#e7c66b";
-    Dok c = soil("C", 5, 90);
+    Json c = soil("C", 5, 90);
     c["color"] = " #123456 ";
-    Dok e = soil("E", 5, 89.9);
+    Json e = soil("E", 5, 89.9);
     TuanUji h(proyek({a, b, c, e}));
     auto d = h.buka("materials");
     QTableWidget* t = d->t_soil;
@@ -217,7 +217,7 @@ TEST(SoilPage, AddProposesTheNextSoilAndCancelKeepsTheList) {
 }
 
 TEST(SoilPage, NewSoilInUsUnitsShowsAndKeepsTheConvertedDefaults) {
-    Dok p = proyek({soil("A")});
+    Json p = proyek({soil("A")});
     p["options"]["units"] = "US";
     TuanUji h(p);
     auto d = h.buka("materials");
@@ -233,14 +233,14 @@ TEST(SoilPage, NewSoilInUsUnitsShowsAndKeepsTheConvertedDefaults) {
     }
     EXPECT_EQ(gamma, "114.586");
     EXPECT_EQ(gamma_s, "168.696");
-    const Dok& m = d->draft["materials"][1];
+    const Json& m = d->draft["materials"][1];
     EXPECT_EQ(m["gamma"].get<double>(), 114.58584637675486);
     EXPECT_EQ(m["gamma_sat"].get<double>(), 127.31760708528319);
     EXPECT_EQ(m["gamma_s"].get<double>(), 168.69582938800022);
 }
 
 TEST(SoilPage, EditKeepsRowAndIdAndShowsTheNewValues) {
-    Dok a = soil("A"), b = soil("B"), c = soil("C");
+    Json a = soil("A"), b = soil("B"), c = soil("C");
     TuanUji h(proyek({a, b, c}));
     auto d = h.buka("materials");
     d->t_soil->selectRow(1);
@@ -253,7 +253,7 @@ TEST(SoilPage, EditKeepsRowAndIdAndShowsTheNewValues) {
         });
         d->_soil_edit();
     }
-    const Dok& m = d->draft["materials"][1];
+    const Json& m = d->draft["materials"][1];
     EXPECT_EQ(m["name"], "Sandy B");
     EXPECT_EQ(m["id"], b["id"]);
     EXPECT_EQ(d->t_soil->currentRow(), 1);
@@ -262,7 +262,7 @@ TEST(SoilPage, EditKeepsRowAndIdAndShowsTheNewValues) {
     EXPECT_TRUE(d->soil_prev->text().contains("Cohesion c\u2032: 7 kPa"));
     EXPECT_EQ(h.digambar.size(), 1u);
     // A cancelled edit changes nothing, whatever was typed.
-    const Dok vorher = d->draft;
+    const Json vorher = d->draft;
     {
         Jawab j([](EditorTanah& e) {
             input<QLineEdit>(&e, "name")->setText("X");
@@ -274,24 +274,24 @@ TEST(SoilPage, EditKeepsRowAndIdAndShowsTheNewValues) {
 }
 
 TEST(SoilPage, DeleteReplacesTheStageAssignmentAndRefusesASoilStillUsed) {
-    Dok a = soil("A"), b = soil("B");
-    Dok p = proyek({a, b});
-    p["assign"] = Dok::array({a["id"], b["id"], a["id"]});
+    Json a = soil("A"), b = soil("B");
+    Json p = proyek({a, b});
+    p["assign"] = Json::array({a["id"], b["id"], a["id"]});
     TuanUji h(p);
     auto d = h.buka("materials");
     d->t_soil->selectRow(0);
     d->_soil_del();
     ASSERT_EQ(d->draft["materials"].size(), 1u);
-    EXPECT_EQ(d->draft["assign"], Dok::array({b["id"], b["id"], b["id"]}));
+    EXPECT_EQ(d->draft["assign"], Json::array({b["id"], b["id"], b["id"]}));
     EXPECT_EQ(d->t_soil->currentRow(), 0);
     EXPECT_TRUE(d->soil_prev->text().startsWith("<b>B</b>"));
     d->_soil_del();  // the last soil stays
     EXPECT_EQ(d->draft["materials"].size(), 1u);
 
     // Used by an interface polygon or by another stage: refused, saying where.
-    Dok c = soil("C");
-    Dok q = proyek({a, b, c});
-    q["regions"] = Dok::array({Dok{{"name", "Fill"}, {"material", b["id"]}, {"points", Dok::array()}}});
+    Json c = soil("C");
+    Json q = proyek({a, b, c});
+    q["regions"] = Json::array({Json{{"name", "Fill"}, {"material", b["id"]}, {"points", Json::array()}}});
     TuanUji h2(q);
     auto d2 = h2.buka("materials");
     d2->t_soil->selectRow(1);
@@ -309,7 +309,7 @@ TEST(SoilPage, DeleteReplacesTheStageAssignmentAndRefusesASoilStillUsed) {
 TEST(SoilPage, ImportAppendsCopiesInDisplayUnitsAndWarnsOnABadFile) {
     QTemporaryDir dir;
     const std::string pfad = dir.filePath("src.kvrno").toStdString();
-    Dok src = proyek({soil("Clay", 10, 25), soil("Sand")});
+    Json src = proyek({soil("Clay", 10, 25), soil("Sand")});
     src["materials"][0]["gamma"] = 19.0;
     pj::save_project(src, pfad);
     const QString bad = dir.filePath("notes.kvrno");
@@ -329,7 +329,7 @@ TEST(SoilPage, ImportAppendsCopiesInDisplayUnitsAndWarnsOnABadFile) {
     pn.peringatan = [&](QWidget*, const QString& t, const QString& s) { warn.emplace_back(t, s); };
     GantiPenanya ganti(pn);
 
-    Dok p = proyek({soil("Clay")});
+    Json p = proyek({soil("Clay")});
     p["options"]["units"] = "US";
     TuanUji h(p);
     auto d = h.buka("materials");
@@ -340,7 +340,7 @@ TEST(SoilPage, ImportAppendsCopiesInDisplayUnitsAndWarnsOnABadFile) {
     d->t_soil->selectRow(0);
     d->_soil_impor();
     d->_soil_impor();
-    const Dok& m = d->draft["materials"];
+    const Json& m = d->draft["materials"];
     ASSERT_EQ(m.size(), 5u);
     EXPECT_EQ(m[1]["name"], "Clay (copy)");
     EXPECT_EQ(m[2]["name"], "Sand");
@@ -354,7 +354,7 @@ TEST(SoilPage, ImportAppendsCopiesInDisplayUnitsAndWarnsOnABadFile) {
     EXPECT_EQ(d->t_soil->currentRow(), 0);
     EXPECT_TRUE(warn.empty());
     antwort = bad;
-    const Dok vorher = d->draft;
+    const Json vorher = d->draft;
     d->_soil_impor();
     ASSERT_EQ(warn.size(), 1u);
     EXPECT_EQ(warn[0].first, "Import soils");
@@ -363,9 +363,9 @@ TEST(SoilPage, ImportAppendsCopiesInDisplayUnitsAndWarnsOnABadFile) {
 }
 
 TEST(SoilPage, RigidBodiesAreNamedAndTheirUnitWeightChecked) {
-    Dok p = proyek({soil("A")});
-    p["rigid_bodies"] = Dok::array({Dok{{"name", "Wall"}, {"gamma", 24.0}, {"points", Dok::array()}},
-                                    Dok{{"gamma", 22.0}, {"points", Dok::array()}}});
+    Json p = proyek({soil("A")});
+    p["rigid_bodies"] = Json::array({Json{{"name", "Wall"}, {"gamma", 24.0}, {"points", Json::array()}},
+                                    Json{{"gamma", 22.0}, {"points", Json::array()}}});
     TuanUji h(p);
     auto d = h.buka("materials");
     InputTable* t = d->t_kaku;
@@ -384,7 +384,7 @@ TEST(SoilPage, RigidBodiesAreNamedAndTheirUnitWeightChecked) {
         EXPECT_EQ(d->draft["rigid_bodies"][0]["gamma"].get<double>(), x) << v;
     }
     EXPECT_EQ(d->draft["rigid_bodies"][1]["name"], "Rigid body 2");
-    EXPECT_EQ(d->draft["rigid_bodies"][1]["points"], Dok::array());
+    EXPECT_EQ(d->draft["rigid_bodies"][1]["points"], Json::array());
     // Rows pasted or imported would belong to no body: only Copy is offered.
     std::vector<std::pair<QString, bool>> eintrag;
     Penanya pn = penanya();
@@ -403,7 +403,7 @@ TEST(SoilPage, RigidBodiesAreNamedAndTheirUnitWeightChecked) {
 TEST(SoilEditor, NewFourthSoilShowsTheFourthColourAndTheChooserStoresItsChoice) {
     TuanUji h(proyek({soil("A"), soil("B"), soil("C")}));
     auto d = h.buka("materials");
-    Dok m = pj::material("D");
+    Json m = pj::material("D");
     m["color"] = "";
     EditorTanah e(*d, m);
     EXPECT_EQ(e.idx_warna, 3);
@@ -439,7 +439,7 @@ TEST(SoilEditor, NewFourthSoilShowsTheFourthColourAndTheChooserStoresItsChoice) 
 
 TEST(SoilEditor, TypicalSoilFillsTheFormsInTheDisplayUnits) {
     for (const char* sys : {"SI", "US"}) {
-        Dok p = proyek({soil("A")});
+        Json p = proyek({soil("A")});
         p["options"]["units"] = sys;
         TuanUji h(p);
         auto d = h.buka("materials");
@@ -461,14 +461,14 @@ TEST(SoilEditor, TypicalSoilFillsTheFormsInTheDisplayUnits) {
         EXPECT_EQ(e.copy["phi"].get<double>(), 23.0);
         EXPECT_EQ(e.copy["_ss"], "effective");
         EXPECT_EQ(e.copy["pattern"], d->draft["materials"][0]["pattern"]);
-        const Dok vorher = e.copy;
+        const Json vorher = e.copy;
         e.cb_db->setCurrentIndex(0);
         EXPECT_EQ(e.copy, vorher);
     }
 }
 
 TEST(SoilEditor, PorosityTotalStressAndTheStrengthLine) {
-    Dok p = proyek({soil("A", 5, 30)});
+    Json p = proyek({soil("A", 5, 30)});
     p["materials"][0]["foliation"] = true;
     p["materials"][0]["fol_from"] = 30.0;
     p["materials"][0]["fol_to"] = 60.0;
@@ -516,7 +516,7 @@ TEST(SoilEditor, PorosityTotalStressAndTheStrengthLine) {
     EXPECT_TRUE(input<QLineEdit>(&e, "name")->property("wajib").toBool());
     e.accept();
     EXPECT_EQ(e.result(), QDialog::Accepted);
-    const Dok m = e.hasil();
+    const Json m = e.hasil();
     EXPECT_EQ(m["id"], d->draft["materials"][0]["id"]);
     EXPECT_EQ(m["total"], true);
     EXPECT_EQ(m["sat_from_porosity"], true);
@@ -526,7 +526,7 @@ TEST(SoilEditor, PorosityTotalStressAndTheStrengthLine) {
 }
 
 TEST(SoilEditor, WaterTypeAndTicksDecideWhatIsUsed) {
-    Dok p = proyek({soil("A")});
+    Json p = proyek({soil("A")});
     p["water"]["type"] = "ru";
     p["materials"][0]["piezo"] = 5;
     TuanUji h(p);
@@ -560,11 +560,11 @@ TEST(SoilEditor, WaterTypeAndTicksDecideWhatIsUsed) {
 }
 
 TEST(SoilEditor, PiezometricSurfacesAndUsUnits) {
-    Dok p = proyek({soil("A")});
+    Json p = proyek({soil("A")});
     p["options"]["units"] = "US";
     p["water"]["piezo_surfaces"] =
-        Dok::array({Dok{{"name", "Upper"}, {"points", Dok::array()}}, Dok{{"name", ""}, {"points", Dok::array()}},
-                    Dok{{"points", Dok::array()}}});
+        Json::array({Json{{"name", "Upper"}, {"points", Json::array()}}, Json{{"name", ""}, {"points", Json::array()}},
+                    Json{{"points", Json::array()}}});
     p["materials"][0]["piezo"] = 3;
     TuanUji h(p);
     auto d = h.buka("materials");
@@ -583,15 +583,15 @@ TEST(SoilEditor, PiezometricSurfacesAndUsUnits) {
 // ---- stage adoption
 
 TEST(StageAdoption, NoButtonOnTheFirstStageAndOneUndoStepOnTheSecond) {
-    Dok a = soil("A"), b = soil("B");
-    Dok p = proyek({a, b});
+    Json a = soil("A"), b = soil("B");
+    Json p = proyek({a, b});
     TuanUji h1(p);
     auto d1 = h1.buka("assign");
     EXPECT_EQ(tombol(d1.get(), "Adopt from previous stage"), nullptr);
 
     pj::pastikan_tahap(p);
     pj::tambah_tahap(p);
-    p["assign"] = Dok::array({b["id"], a["id"], a["id"]});
+    p["assign"] = Json::array({b["id"], a["id"], a["id"]});
     pj::sinkron_tahap(p);
     // Through the window: the reopen runs after the dialog and its stack frame are gone.
     MainWindow w(&p);
@@ -612,7 +612,7 @@ TEST(StageAdoption, NoButtonOnTheFirstStageAndOneUndoStepOnTheSecond) {
     intip(w).open_step("assign");
     ASSERT_EQ(intip(w).undo_stack.size(), 1u);
     EXPECT_EQ(w.proyek_terbuka()["materials"][1]["name"], "B2");
-    EXPECT_EQ(w.proyek_terbuka()["assign"], Dok::array({a["id"], a["id"], a["id"]}));
+    EXPECT_EQ(w.proyek_terbuka()["assign"], Json::array({a["id"], a["id"], a["id"]}));
     EXPECT_EQ(s.dibuka, std::vector<std::string>{"assign"});
     uji::proses();
     EXPECT_EQ(s.dibuka, (std::vector<std::string>{"assign", "assign"}));
@@ -621,11 +621,11 @@ TEST(StageAdoption, NoButtonOnTheFirstStageAndOneUndoStepOnTheSecond) {
 // ---- the Assign page
 
 TEST(AssignPage, LayersAndPolygonsWithTheirSoils) {
-    Dok a = soil("A"), b = soil("B");
-    Dok p = proyek({a, b});
-    p["assign"] = Dok::array({a["id"], b["id"], "gone00000000"});
-    p["regions"] = Dok::array({Dok{{"name", "Fill"}, {"material", b["id"]}, {"points", Dok::array()}},
-                               Dok{{"name", ""}, {"material", "gone00000000"}, {"points", Dok::array()}}});
+    Json a = soil("A"), b = soil("B");
+    Json p = proyek({a, b});
+    p["assign"] = Json::array({a["id"], b["id"], "gone00000000"});
+    p["regions"] = Json::array({Json{{"name", "Fill"}, {"material", b["id"]}, {"points", Json::array()}},
+                               Json{{"name", ""}, {"material", "gone00000000"}, {"points", Json::array()}}});
     TuanUji h(p);
     auto d = h.buka("assign");
     QTableWidget* t = d->t_assign;
@@ -661,15 +661,15 @@ TEST(AssignPage, LayersAndPolygonsWithTheirSoils) {
 }
 
 TEST(AssignPage, ShortAssignmentIsPaddedAndTheOldFormShowsInterfaces) {
-    Dok a = soil("A"), b = soil("B");
-    Dok p = proyek({b, a});
-    p["assign"] = Dok::array({a["id"]});
+    Json a = soil("A"), b = soil("B");
+    Json p = proyek({b, a});
+    p["assign"] = Json::array({a["id"]});
     TuanUji h(p);
     auto d = h.buka("assign");
-    EXPECT_EQ(d->draft["assign"], Dok::array({a["id"], b["id"], b["id"]}));
+    EXPECT_EQ(d->draft["assign"], Json::array({a["id"], b["id"], b["id"]}));
     EXPECT_TRUE(h.digambar.empty());
 
-    Dok f = pj::example_project("slope");
+    Json f = pj::example_project("slope");
     ASSERT_FALSE(pj::ada_dasar(f));
     TuanUji h2(f);
     auto d2 = h2.buka("assign");
@@ -680,8 +680,8 @@ TEST(AssignPage, ShortAssignmentIsPaddedAndTheOldFormShowsInterfaces) {
 }
 
 TEST(AssignPage, CanvasAssignmentHandsTheChosenSoilAndSurvivesTheReturn) {
-    Dok a = soil("A"), b = soil("B");
-    Dok p = proyek({a, b});
+    Json a = soil("A"), b = soil("B");
+    Json p = proyek({a, b});
     pj::pastikan_tahap(p);
     pj::tambah_tahap(p);
     TuanUji h(p);
@@ -696,12 +696,12 @@ TEST(AssignPage, CanvasAssignmentHandsTheChosenSoilAndSurvivesTheReturn) {
     EXPECT_EQ(d->result(), GAMBAR);
     ASSERT_TRUE(h.tunda.has_value());
     EXPECT_EQ(h.tunda->tujuan, "assign");
-    EXPECT_EQ(h.tunda->draft["_baru"], (Dok{{"mid", b["id"]}}));
+    EXPECT_EQ(h.tunda->draft["_baru"], (Json{{"mid", b["id"]}}));
     // What the canvas does with two clicks, then Esc: the page is rebuilt on that draft.
-    Dok draft = h.tunda->draft;
+    Json draft = h.tunda->draft;
     draft.erase("_baru");
     draft["assign"][1] = b["id"];
-    const Dok awal = h.tunda->awal;
+    const Json awal = h.tunda->awal;
     auto d2 = h.buka("assign", &draft, &awal);
     EXPECT_EQ(qobject_cast<QComboBox*>(d2->t_assign->cellWidget(1, 3))->currentText(), "B");
     EXPECT_TRUE(d2->catatan_assign->text().endsWith(": L2.")) << d2->catatan_assign->text().toStdString();
@@ -712,17 +712,17 @@ TEST(AssignPage, CanvasAssignmentHandsTheChosenSoilAndSurvivesTheReturn) {
 }
 
 TEST(AssignPage, WithoutSoilsNothingCanBeChosen) {
-    Dok p = proyek({});
+    Json p = proyek({});
     TuanUji h(p);
     auto d = h.buka("assign");
-    EXPECT_EQ(d->draft["assign"], Dok::array({nullptr, nullptr, nullptr}));
+    EXPECT_EQ(d->draft["assign"], Json::array({nullptr, nullptr, nullptr}));
     EXPECT_EQ(qobject_cast<QComboBox*>(d->t_assign->cellWidget(0, 3))->count(), 0);
     tombol(d.get(), "Assign on canvas")->click();
-    EXPECT_EQ(h.tunda->draft["_baru"], (Dok{{"mid", nullptr}}));
+    EXPECT_EQ(h.tunda->draft["_baru"], (Json{{"mid", nullptr}}));
 }
 
 TEST(StageAdoption, ARefusalStaysInTheDialog) {
-    Dok p = proyek({soil("A")});
+    Json p = proyek({soil("A")});
     pj::pastikan_tahap(p);
     pj::tambah_tahap(p);
     TuanUji h(p);
@@ -747,7 +747,7 @@ TEST(SoilEditor, ARefusedValueInAHiddenRowDoesNotBlockOk) {
     TuanUji h(proyek({soil("A")}));
     auto d = h.buka("materials");
     EditorTanah e(*d, d->draft["materials"][0]);
-    const Dok gsat = e.copy["gamma_sat"];
+    const Json gsat = e.copy["gamma_sat"];
     input<QLineEdit>(&e, "gamma_sat")->setText("0");
     e.accept();
     EXPECT_NE(e.result(), QDialog::Accepted);

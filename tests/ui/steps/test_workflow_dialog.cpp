@@ -4,7 +4,7 @@
 
 #include "dasar/errors.hpp"
 #include "project/halaman/gambar_objek.hpp"
-#include "project/dokumen/units.hpp"
+#include "project/core/units.hpp"
 #include "ui/window/main_window.hpp"
 #include "ui/window/tuan_jendela.hpp"
 #include "ui/uji_jendela.hpp"
@@ -25,7 +25,7 @@
 #include <gtest/gtest.h>
 
 using namespace kavreno::ui;
-using kavreno::project::Dok;
+using kavreno::project::Json;
 
 namespace {
 
@@ -33,8 +33,8 @@ const QRect AREA(0, 0, 1280, 680);
 
 // A bound form over the options, added by the test as a page would.
 BoundForm* form_gamma(WorkflowDialog& d) {
-    return d.form([&d]() -> Dok& { return d.draft["options"]; },
-                  Dok::array({field("gamma_w", "Unit weight of water", "unit_weight", 0.0, nullptr)}));
+    return d.form([&d]() -> Json& { return d.draft["options"]; },
+                  Json::array({field("gamma_w", "Unit weight of water", "unit_weight", 0.0, nullptr)}));
 }
 
 void tunggu(int ms) {
@@ -45,7 +45,7 @@ void tunggu(int ms) {
 }  // namespace
 
 TEST(WorkflowDialog, DraftIsTheProjectInDisplayUnitsAndNeverTheProject) {
-    Dok p = kavreno::project::example_project("slope");
+    Json p = kavreno::project::example_project("slope");
     p["options"]["units"] = "US";
     TuanUji h(p);
     auto d = h.buka("project");
@@ -61,12 +61,12 @@ TEST(WorkflowDialog, DraftIsTheProjectInDisplayUnitsAndNeverTheProject) {
 }
 
 TEST(WorkflowDialog, ReopenedDraftIsTakenUnconvertedAndCountsAsEdited) {
-    Dok p = kavreno::project::new_project();
+    Json p = kavreno::project::new_project();
     p["options"]["units"] = "US";
     TuanUji h(p);
-    Dok draft = kavreno::project::convert(p, "US");
-    draft["annotations"] = Dok::array({Dok{{"type", "line"}, {"x1", 3.0}, {"y1", 0.0}, {"x2", 1.0}, {"y2", 0.0}}});
-    const Dok awal = kavreno::project::new_project();
+    Json draft = kavreno::project::convert(p, "US");
+    draft["annotations"] = Json::array({Json{{"type", "line"}, {"x1", 3.0}, {"y1", 0.0}, {"x2", 1.0}, {"y2", 0.0}}});
+    const Json awal = kavreno::project::new_project();
     auto d = h.buka("annotations", &draft, &awal);
     EXPECT_EQ(d->draft, draft);
     EXPECT_EQ(d->_initial, awal);
@@ -155,7 +155,7 @@ TEST(WorkflowDialog, OkUneditedAppliesNothing) {
 
 TEST(WorkflowDialog, ValueTypedBackAppliesNothingExceptOnAnUntouchedNewProject) {
     for (const bool blank : {false, true}) {
-        Dok p = kavreno::project::example_project("slope");
+        Json p = kavreno::project::example_project("slope");
         p["options"]["units"] = "US";
         p["options"]["gamma_w"] = 9.81;
         if (blank) p["_blank"] = true;
@@ -212,7 +212,7 @@ TEST(WorkflowDialog, FindingsRefuseOnlyTheirSteps) {
         auto d = h.buka(k.key);
         d->draft["materials"][0]["gamma"] = 0.0;
         d->draft["water"]["type"] = "gwt";
-        d->draft["water"]["points"] = Dok::array();
+        d->draft["water"]["points"] = Json::array();
         // On the Water page the type is its form's: chosen there, as the user would.
         if (auto* typ = d->findChild<QComboBox*>("input_type"); typ && std::string(k.key) == "water")
             typ->setCurrentIndex(1);
@@ -232,7 +232,7 @@ TEST(WorkflowDialog, FindingsRefuseOnlyTheirSteps) {
 
 TEST(WorkflowDialog, CancelRedrawsTheHostsOwnProjectAndLateNotificationsDoNothing) {
     TuanUji h(kavreno::project::example_project("slope"));
-    const Dok alt = h.proyek;
+    const Json alt = h.proyek;
     auto d = h.buka("options");
     BoundForm* f = form_gamma(*d);
     f->findChild<QLineEdit*>("input_gamma_w")->setText("12");
@@ -244,7 +244,7 @@ TEST(WorkflowDialog, CancelRedrawsTheHostsOwnProjectAndLateNotificationsDoNothin
     const std::size_t n = h.digambar.size();
     f->findChild<QLineEdit*>("input_gamma_w")->setText("13");
     d->_sync.push_back([&d] { d->draft["late"] = true; });
-    const Dok draft = d->draft;
+    const Json draft = d->draft;
     d->changed();
     EXPECT_EQ(h.digambar.size(), n);
     EXPECT_EQ(d->draft, draft);
@@ -258,8 +258,8 @@ TEST(WorkflowDialog, FormAndTableGoToTheEndOfTheBody) {
     BoundForm* f = form_gamma(*d);
     EXPECT_EQ(d->body->itemAt(n)->widget(), f);
     EXPECT_EQ(d->body->stretch(n), 0);
-    InputTable* t = d->table({col("x", "x", "length")}, [&d]() -> Dok& { return d->draft["annotations"]; },
-                             [] { return Dok{{"x", 0.0}}; });
+    InputTable* t = d->table({col("x", "x", "length")}, [&d]() -> Json& { return d->draft["annotations"]; },
+                             [] { return Json{{"x", 0.0}}; });
     EXPECT_EQ(d->body->itemAt(n + 1)->widget(), t);
     EXPECT_EQ(d->body->stretch(n + 1), 1);
     auto [box, lay] = d->_gb("Box");
@@ -292,7 +292,7 @@ TEST(WorkflowDialog, DrawHandsTheSyncedDraftOverAndExecReturnsTwo) {
     int dibuat = 0;
     QPushButton* b = d->tombol_gambar("Trace", "baru:annotations", nullptr, {}, [&dibuat] {
         ++dibuat;
-        return Dok{{"type", "line"}, {"n", dibuat}};
+        return Json{{"type", "line"}, {"n", dibuat}};
     });
     QTimer::singleShot(0, b, [b] { b->click(); });
     EXPECT_EQ(d->exec(), GAMBAR);
@@ -308,13 +308,13 @@ TEST(WorkflowDialog, DrawHandsTheSyncedDraftOverAndExecReturnsTwo) {
     EXPECT_TRUE(d->_done);
 
     // The reopened dialog continues the draft; a second press makes a fresh row.
-    const Dok draft = h.tunda->draft;
-    const Dok awal = h.tunda->awal;
+    const Json draft = h.tunda->draft;
+    const Json awal = h.tunda->awal;
     auto e = h.buka("annotations", &draft, &awal);
     EXPECT_FALSE(h.tab);
     QPushButton* b2 = e->tombol_gambar("Trace", "baru:annotations", nullptr, {}, [&dibuat] {
         ++dibuat;
-        return Dok{{"n", dibuat}};
+        return Json{{"n", dibuat}};
     });
     b2->click();
     EXPECT_EQ(h.tunda->draft[std::string(kavreno::project::KUNCI_BARU)]["n"], 2);
@@ -323,7 +323,7 @@ TEST(WorkflowDialog, DrawHandsTheSyncedDraftOverAndExecReturnsTwo) {
 
 TEST(WorkflowDialog, SavedTabsAreUsedOnceBySameStepReopenedOnly) {
     TuanUji h;
-    const Dok draft = kavreno::project::convert(h.proyek, "SI");
+    const Json draft = kavreno::project::convert(h.proyek, "SI");
     // Another step, or a fresh opening, drops them unused.
     h.tab = TabKembali{"water", {1}};
     h.buka("annotations", &draft);
@@ -387,7 +387,7 @@ TEST(WorkflowDialog, MaterialsTakesItsSizeHintLaterAndIsNeverLocked) {
 TEST(WorkflowDialog, MainWindowHostInstallsTheAcceptedDraftAsOneUndoStep) {
     MainWindow w;
     TuanJendela host(w);
-    const Dok alt = w.proyek_terbuka();
+    const Json alt = w.proyek_terbuka();
     {
         WorkflowDialog d(host, "project");
         EXPECT_EQ(d.parentWidget(), &w);

@@ -4,7 +4,7 @@
 // (ui/skrip_langkah.hpp): this host outlives nothing the window's host would.
 #pragma once
 
-#include "project/dokumen/proyek.hpp"
+#include "project/core/proyek.hpp"
 #include "ui/steps/workflow_dialog.hpp"
 
 #include <QRect>
@@ -16,15 +16,15 @@
 #include <vector>
 
 struct TuanUji : kavreno::ui::TuanLangkah {
-    using Dok = kavreno::project::Dok;
+    using Json = kavreno::project::Json;
 
-    explicit TuanUji(Dok p = kavreno::project::new_project()) : proyek(std::move(p)) {}
+    explicit TuanUji(Json p = kavreno::project::new_project()) : proyek(std::move(p)) {}
 
-    Dok proyek;
+    Json proyek;
     // Every drawn project, and whether it was the host's own object (drawn with its result).
-    std::vector<Dok> digambar;
+    std::vector<Json> digambar;
     std::vector<bool> gambar_sendiri;
-    std::vector<Dok> diterapkan;
+    std::vector<Json> diterapkan;
     std::vector<std::string> dibuka;
     std::optional<QRect> frame;
     std::optional<kavreno::ui::TundaGambar> tunda;
@@ -32,14 +32,14 @@ struct TuanUji : kavreno::ui::TuanLangkah {
     std::optional<std::pair<std::string, int>> edit;
     // Every structural command the pages journalled, in order.
     std::vector<std::string> dijurnal;
-    std::optional<Dok> hasil;
+    std::optional<Json> hasil;
 
-    const Dok& project() const override { return proyek; }
-    void draw_project(const Dok& p, bool) override {
+    const Json& project() const override { return proyek; }
+    void draw_project(const Json& p, bool) override {
         digambar.push_back(p);
         gambar_sendiri.push_back(&p == &proyek);
     }
-    void apply_project(const Dok& p) override {
+    void apply_project(const Json& p) override {
         diterapkan.push_back(p);
         proyek = p;
     }
@@ -54,11 +54,11 @@ struct TuanUji : kavreno::ui::TuanLangkah {
         return std::exchange(edit, std::nullopt)->second;
     }
     void jurnal(const std::string& cmd) override { dijurnal.push_back(cmd); }
-    const std::optional<Dok>& result() const override { return hasil; }
+    const std::optional<Json>& result() const override { return hasil; }
 
     // A dialog of step key, as the window opens it; area, when given, is the work area.
-    std::unique_ptr<kavreno::ui::WorkflowDialog> buka(const std::string& key, const Dok* draft = nullptr,
-                                                      const Dok* awal = nullptr,
+    std::unique_ptr<kavreno::ui::WorkflowDialog> buka(const std::string& key, const Json* draft = nullptr,
+                                                      const Json* awal = nullptr,
                                                       std::optional<QRect> area = std::nullopt) {
         auto d = std::make_unique<kavreno::ui::WorkflowDialog>(*this, key, draft, awal);
         if (area) d->area_kerja = [a = *area] { return a; };

@@ -10,7 +10,7 @@
 #include <string>
 
 using namespace kavreno::ui;
-using kavreno::project::Dok;
+using kavreno::project::Json;
 
 namespace {
 
@@ -23,65 +23,65 @@ void pakai_locale(QLocale::Language bahasa, QLocale::Territory wilayah) {
 const double INF = std::numeric_limits<double>::infinity();
 
 struct Baris {
-    Dok v;
+    Json v;
     const char* spec;
     const char* koma;   // under a decimal comma
     const char* titik;  // under a decimal point
 };
 
 const Baris TABEL[] = {
-    {Dok(0.0), "g", "0", "0"},
+    {Json(0.0), "g", "0", "0"},
     // A negative value that shows as zero has no sign.
-    {Dok(-0.0), "g", "0", "0"},
-    {Dok(-0.0), ".2e", "0", "0"},
-    {Dok(-0.001), ".2f", "0,00", "0.00"},
-    {Dok(-0.0049), ".2f", "0,00", "0.00"},
-    {Dok(-0.006), ".2f", "-0,01", "-0.01"},
-    {Dok(-1e-7), "g", "-1e-07", "-1e-07"},
-    {Dok(-1e-7), ".2e", "-1,00e-07", "-1.00e-07"},
-    {Dok(-1e-9), ".2f", "0,00", "0.00"},
-    {Dok(-0.001), "+.2f", "+0,00", "+0.00"},
-    {Dok(-0.001), "07.2f", "0000,00", "0000.00"},
-    {Dok(-0.25), ".0f", "0", "0"},
-    {Dok(-0.75), ".0f", "-1", "-1"},
-    {Dok(1.5), "g", "1,5", "1.5"},
-    {Dok(12.3456789), "g", "12,3457", "12.3457"},
-    {Dok(0.1 + 0.2), "g", "0,3", "0.3"},
-    {Dok(123456.789), "g", "123457", "123457"},
-    {Dok(1000000.0), "g", "1000000", "1000000"},
-    {Dok(1234567.891), "g", "1234567,891", "1234567.891"},
-    {Dok(123456789.123456), "g", "123456789,123", "123456789.123"},
-    {Dok(1234567.891), ".6g", "1234568", "1234568"},
-    {Dok(1234567.891), ".2f", "1234567,89", "1234567.89"},
-    {Dok(3), ".2f", "3,00", "3.00"},
-    {Dok(1.2e-10), ".2f", "0,00", "0.00"},
-    {Dok(0.5), ".2e", "0,5", "0.5"},
-    {Dok(0.0001), "g", "0,0001", "0.0001"},
-    {Dok(0.00009), "g", "9e-05", "9e-05"},
-    {Dok(0.000015), "g", "1,5e-05", "1.5e-05"},
-    {Dok(999000000000000.0), "g", "999000000000000", "999000000000000"},
-    {Dok(1e15), "g", "1e+15", "1e+15"},
-    {Dok(1.5e20), "g", "1,5e+20", "1.5e+20"},
-    {Dok(std::nan("")), "g", "nan", "nan"},
-    {Dok(INF), "g", "inf", "inf"},
-    {Dok(-INF), "G", "-INF", "-INF"},
-    {Dok("2.5"), "g", "2,5", "2.5"},
-    {Dok("1,5"), "g", "1,5", "1,5"},
-    {Dok("abc"), "g", "abc", "abc"},
+    {Json(-0.0), "g", "0", "0"},
+    {Json(-0.0), ".2e", "0", "0"},
+    {Json(-0.001), ".2f", "0,00", "0.00"},
+    {Json(-0.0049), ".2f", "0,00", "0.00"},
+    {Json(-0.006), ".2f", "-0,01", "-0.01"},
+    {Json(-1e-7), "g", "-1e-07", "-1e-07"},
+    {Json(-1e-7), ".2e", "-1,00e-07", "-1.00e-07"},
+    {Json(-1e-9), ".2f", "0,00", "0.00"},
+    {Json(-0.001), "+.2f", "+0,00", "+0.00"},
+    {Json(-0.001), "07.2f", "0000,00", "0000.00"},
+    {Json(-0.25), ".0f", "0", "0"},
+    {Json(-0.75), ".0f", "-1", "-1"},
+    {Json(1.5), "g", "1,5", "1.5"},
+    {Json(12.3456789), "g", "12,3457", "12.3457"},
+    {Json(0.1 + 0.2), "g", "0,3", "0.3"},
+    {Json(123456.789), "g", "123457", "123457"},
+    {Json(1000000.0), "g", "1000000", "1000000"},
+    {Json(1234567.891), "g", "1234567,891", "1234567.891"},
+    {Json(123456789.123456), "g", "123456789,123", "123456789.123"},
+    {Json(1234567.891), ".6g", "1234568", "1234568"},
+    {Json(1234567.891), ".2f", "1234567,89", "1234567.89"},
+    {Json(3), ".2f", "3,00", "3.00"},
+    {Json(1.2e-10), ".2f", "0,00", "0.00"},
+    {Json(0.5), ".2e", "0,5", "0.5"},
+    {Json(0.0001), "g", "0,0001", "0.0001"},
+    {Json(0.00009), "g", "9e-05", "9e-05"},
+    {Json(0.000015), "g", "1,5e-05", "1.5e-05"},
+    {Json(999000000000000.0), "g", "999000000000000", "999000000000000"},
+    {Json(1e15), "g", "1e+15", "1e+15"},
+    {Json(1.5e20), "g", "1,5e+20", "1.5e+20"},
+    {Json(std::nan("")), "g", "nan", "nan"},
+    {Json(INF), "g", "inf", "inf"},
+    {Json(-INF), "G", "-INF", "-INF"},
+    {Json("2.5"), "g", "2,5", "2.5"},
+    {Json("1,5"), "g", "1,5", "1,5"},
+    {Json("abc"), "g", "abc", "abc"},
     // Beyond the worked values: whole numbers from the general form with a precision,
     // the exponent form below one, widths, and a spec that does not apply.
-    {Dok(999999.5), "g", "999999,5", "999999.5"},
-    {Dok(1234567.891), ".4G", "1234568", "1234568"},
-    {Dok(0.00012345678), ".3e", "0,0001234568", "0.0001234568"},
-    {Dok(2.5), ">6.2f", "  2,50", "  2.50"},
-    {Dok(-2.5), "08.3f", "-002,500", "-002.500"},
-    {Dok(2.5), "+g", "+2,5", "+2.5"},
-    {Dok(" -1e3 "), ".2f", "-1000,00", "-1000.00"},
-    {Dok("-Infinity"), "g", "-inf", "-inf"},
-    {Dok(2.5), "d", "2.5", "2.5"},
-    {Dok(2.5), "", "2,5", "2.5"},
-    {Dok(true), "g", "1", "1"},
-    {Dok(nullptr), "g", "None", "None"},
+    {Json(999999.5), "g", "999999,5", "999999.5"},
+    {Json(1234567.891), ".4G", "1234568", "1234568"},
+    {Json(0.00012345678), ".3e", "0,0001234568", "0.0001234568"},
+    {Json(2.5), ">6.2f", "  2,50", "  2.50"},
+    {Json(-2.5), "08.3f", "-002,500", "-002.500"},
+    {Json(2.5), "+g", "+2,5", "+2.5"},
+    {Json(" -1e3 "), ".2f", "-1000,00", "-1000.00"},
+    {Json("-Infinity"), "g", "-inf", "-inf"},
+    {Json(2.5), "d", "2.5", "2.5"},
+    {Json(2.5), "", "2,5", "2.5"},
+    {Json(true), "g", "1", "1"},
+    {Json(nullptr), "g", "None", "None"},
 };
 
 }  // namespace
@@ -116,10 +116,10 @@ TEST(FmtNum, ResultTablesUseTheWindowsDecimalPointOnlyForCopies) {
     EXPECT_EQ(kavreno::project::decimal_point(), ",");
     EXPECT_EQ(DEC_POINT(), std::optional<std::string>(","));
     // Result outputs always write ".".
-    EXPECT_EQ(kavreno::project::_angka(Dok(12.5)), "12.500");
-    const Dok h = {{"method_name", "Bishop"},   {"surface", "circular"}, {"mode", "standard"},
+    EXPECT_EQ(kavreno::project::_angka(Json(12.5)), "12.500");
+    const Json h = {{"method_name", "Bishop"},   {"surface", "circular"}, {"mode", "standard"},
                    {"F", 1.5},                  {"converged", true},     {"verification", {{"teks", "ok"}}},
-                   {"circle", {{"xc", 12.5}, {"yc", 1.0}, {"R", 2.0}}}, {"slices", Dok::array()}};
+                   {"circle", {{"xc", 12.5}, {"yc", 1.0}, {"R", 2.0}}}, {"slices", Json::array()}};
     EXPECT_EQ(kavreno::project::ringkasan(h)[6].second, "12.500 m");
     EXPECT_EQ(kavreno::project::csv_teks(h, "grid"), "No,Centre x [m],Centre y [m],Radius [m],FS\n");
 }
@@ -139,7 +139,7 @@ TEST(AngkaAmbigu, DecimalCommaWithPointGrouping) {
         EXPECT_FALSE(_scalar_angka_ambigu(t)) << t;
     EXPECT_TRUE(angka_ambigu("2*200.000"));
     EXPECT_FALSE(angka_ambigu("2*1,5"));
-    EXPECT_TRUE(_scalar_angka_ambigu_nilai(Dok("1.000")));
+    EXPECT_TRUE(_scalar_angka_ambigu_nilai(Json("1.000")));
 }
 
 TEST(AngkaAmbigu, DecimalPointWithCommaGrouping) {

@@ -2,8 +2,8 @@
 // and imported soils, the editor's working copy, reasons, marks and line, the Assign texts.
 #include "ui/teks_tanah/teks_tanah.hpp"
 
-#include "project/dokumen/pakai_tanah.hpp"
-#include "project/dokumen/proyek.hpp"
+#include "project/core/pakai_tanah.hpp"
+#include "project/core/proyek.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,20 +11,20 @@
 #include <numbers>
 
 using namespace kavreno::app;
-using kavreno::project::Dok;
+using kavreno::project::Json;
 using kavreno::project::tolak_hapus_tanah;
 
 namespace {
 
-Dok tanah(double c, double phi, bool tot = false) {
-    return Dok{{"name", "Clay"}, {"gamma", 18.0}, {"gamma_sat", 20.0}, {"c", c}, {"phi", phi}, {"total", tot}};
+Json tanah(double c, double phi, bool tot = false) {
+    return Json{{"name", "Clay"}, {"gamma", 18.0}, {"gamma_sat", 20.0}, {"c", c}, {"phi", phi}, {"total", tot}};
 }
 
 }  // namespace
 
 TEST(SoilTexts, StrengthTextUsesFourAndSixDigitsAndTheUnitSystem) {
     struct Kasus {
-        Dok m;
+        Json m;
         const char* sys;
         const char* teks;
     } kasus[] = {
@@ -35,7 +35,7 @@ TEST(SoilTexts, StrengthTextUsesFourAndSixDigitsAndTheUnitSystem) {
         {tanah(2.5, 30), "US", "c\u2032 2.5 ksf \u00b7 \u03c6\u2032 30\u00b0"},
     };
     for (const auto& k : kasus) EXPECT_EQ(teks_kekuatan(k.m, k.sys), k.teks) << k.m.dump();
-    Dok tanpa = tanah(5, 28);
+    Json tanpa = tanah(5, 28);
     tanpa.erase("total");
     EXPECT_EQ(teks_kekuatan(tanpa, "SI"), "c\u2032 5 kPa \u00b7 \u03c6\u2032 28\u00b0");
 }
@@ -43,7 +43,7 @@ TEST(SoilTexts, StrengthTextUsesFourAndSixDigitsAndTheUnitSystem) {
 TEST(SoilTexts, StatusNeedsPositiveUnitWeightsAndAnAngleBelowNinety) {
     struct Kasus {
         const char* key;
-        Dok v;
+        Json v;
         bool tot;
         const char* status;
     } kasus[] = {
@@ -57,7 +57,7 @@ TEST(SoilTexts, StatusNeedsPositiveUnitWeightsAndAnAngleBelowNinety) {
         {"gamma", nullptr, false, "Incomplete"},
     };
     for (const auto& k : kasus) {
-        Dok m = tanah(5, 28, k.tot);
+        Json m = tanah(5, 28, k.tot);
         m[k.key] = k.v;
         EXPECT_EQ(status_tanah(m), k.status) << m.dump();
     }
@@ -67,24 +67,24 @@ TEST(SoilTexts, CardListsTheSoilEscapedWithItsValues) {
     EXPECT_EQ(kartu_tanah(tanah(5, 28), "SI", 10.0),
               "<b>Clay</b><br>Effective stress<br><br><b>Unit weights</b><br>\u03b3: 18 kN/m\u00b3<br>\u03b3sat: 20 "
               "kN/m\u00b3<br><br><b>Strength</b><br>Cohesion c\u2032: 5 kPa<br>Friction angle \u03c6\u2032: 28\u00b0");
-    Dok t = tanah(40, 0, true);
+    Json t = tanah(40, 0, true);
     t["name"] = "a<b>'\"&";
     EXPECT_EQ(
         kartu_tanah(t, "US", 62.4),
         "<b>a&lt;b&gt;&#x27;&quot;&amp;</b><br>Total stress (pore pressure ignored)<br><br><b>Unit weights</b><br>"
         "\u03b3: 18 pcf (also below water)<br><br><b>Strength</b><br>Undrained cohesion cu: 40 ksf<br>\u03c6 = 0 "
         "(undrained)");
-    Dok p = tanah(5, 28);
+    Json p = tanah(5, 28);
     p["sat_from_porosity"] = true;
     p["porosity"] = 0.4;
     p["gamma_s"] = 26.5;
     EXPECT_NE(kartu_tanah(p, "SI", 10.0).find("<br>\u03b3sat: 19.9 kN/m\u00b3 (from porosity)<br>"), std::string::npos);
-    Dok c = tanah(12345.6, 28);
+    Json c = tanah(12345.6, 28);
     EXPECT_NE(kartu_tanah(c, "SI", 10.0).find("Cohesion c\u2032: 12345.6 kPa"), std::string::npos);
 }
 
 TEST(SoilTexts, NewSoilIsNumberedColouredAndInDisplayUnits) {
-    const Dok si = tanah_baru(2, "SI");
+    const Json si = tanah_baru(2, "SI");
     EXPECT_EQ(si["name"], "Soil 3");
     EXPECT_EQ(si["color"], "#9FB87A");
     EXPECT_EQ(si["gamma"].get<double>(), 18.0);
@@ -92,7 +92,7 @@ TEST(SoilTexts, NewSoilIsNumberedColouredAndInDisplayUnits) {
     EXPECT_EQ(si["id"].get<std::string>().size(), 12u);
     EXPECT_EQ(tanah_baru(10, "SI")["color"], "#E7C66B");
     EXPECT_EQ(tanah_baru(11, "SI")["color"], "#C9A24B");
-    const Dok us = tanah_baru(0, "US");
+    const Json us = tanah_baru(0, "US");
     EXPECT_EQ(us["gamma"].get<double>(), 114.58584637675486);
     EXPECT_EQ(us["gamma_sat"].get<double>(), 127.31760708528319);
     EXPECT_EQ(us["gamma_s"].get<double>(), 168.69582938800022);
@@ -103,29 +103,29 @@ TEST(SoilTexts, NewSoilIsNumberedColouredAndInDisplayUnits) {
 }
 
 TEST(SoilTexts, ImportedSoilsGetCopiesOfTakenNamesFreshIdsAndDisplayUnits) {
-    Dok draft = kavreno::project::new_project();
-    draft["materials"] = Dok::array({kavreno::project::material("Clay")});
-    Dok src = kavreno::project::new_project();
-    Dok clay = kavreno::project::material("Clay");
+    Json draft = kavreno::project::new_project();
+    draft["materials"] = Json::array({kavreno::project::material("Clay")});
+    Json src = kavreno::project::new_project();
+    Json clay = kavreno::project::material("Clay");
     clay["gamma"] = 19.0;
     clay["c"] = 10.0;
     clay.erase("uc");
-    src["materials"] = Dok::array({clay, kavreno::project::material("Sand")});
-    Dok a = tanah_impor(draft, src, "SI");
+    src["materials"] = Json::array({clay, kavreno::project::material("Sand")});
+    Json a = tanah_impor(draft, src, "SI");
     ASSERT_EQ(a.size(), 2u);
     EXPECT_EQ(a[0]["name"], "Clay (copy)");
     EXPECT_EQ(a[1]["name"], "Sand");
     EXPECT_NE(a[0]["id"], clay["id"]);
     EXPECT_EQ(a[0]["uc"].get<double>(), 0.0);
-    for (const Dok& m : a) draft["materials"].push_back(m);
-    Dok b = tanah_impor(draft, src, "US");
+    for (const Json& m : a) draft["materials"].push_back(m);
+    Json b = tanah_impor(draft, src, "US");
     EXPECT_EQ(b[0]["name"], "Clay (copy) (copy)");
     EXPECT_EQ(b[1]["name"], "Sand (copy)");
     EXPECT_EQ(b[0]["gamma"].get<double>(), 120.95172673101902);
     EXPECT_EQ(b[0]["c"].get<double>(), 0.2088543423315013);
-    Dok zwei = kavreno::project::new_project();
-    zwei["materials"] = Dok::array({kavreno::project::material("Fill"), kavreno::project::material("Fill")});
-    Dok c = tanah_impor(kavreno::project::new_project(), zwei, "SI");
+    Json zwei = kavreno::project::new_project();
+    zwei["materials"] = Json::array({kavreno::project::material("Fill"), kavreno::project::material("Fill")});
+    Json c = tanah_impor(kavreno::project::new_project(), zwei, "SI");
     EXPECT_EQ(c[0]["name"], "Fill");
     EXPECT_EQ(c[1]["name"], "Fill (copy)");
     EXPECT_EQ(tanah_impor(draft, kavreno::project::new_project(), "SI").size(),
@@ -133,21 +133,21 @@ TEST(SoilTexts, ImportedSoilsGetCopiesOfTakenNamesFreshIdsAndDisplayUnits) {
 }
 
 TEST(SoilEditorRules, WorkingKeysAreMadeAndResolved) {
-    Dok m = tanah(25, 12, true);
+    Json m = tanah(25, 12, true);
     m["id"] = "abcdef012345";
-    Dok c = salinan_kerja(m, 0);
+    Json c = salinan_kerja(m, 0);
     EXPECT_EQ(c["_ss"], "total");
     EXPECT_EQ(c["_uplift"], "standard");
     EXPECT_EQ(c["_cu"].get<double>(), 25.0);
     c["_cu"] = 40.0;
-    Dok r = selesaikan_tanah(c);
+    Json r = selesaikan_tanah(c);
     EXPECT_EQ(r["c"].get<double>(), 40.0);
     EXPECT_EQ(r["phi"].get<double>(), 12.0);
     EXPECT_EQ(r["total"], true);
     EXPECT_EQ(r["id"], "abcdef012345");
     for (const char* k : {"_ss", "_uplift", "_cu"}) EXPECT_FALSE(r.contains(k));
     // Effective, a cu typed while total, back to effective: the effective c stays.
-    Dok e = salinan_kerja(tanah(7, 30), 0);
+    Json e = salinan_kerja(tanah(7, 30), 0);
     e["_ss"] = "total";
     e["_cu"] = 99.0;
     e["_ss"] = "effective";
@@ -160,29 +160,29 @@ TEST(SoilEditorRules, WorkingKeysAreMadeAndResolved) {
 
 TEST(SoilEditorRules, PiezometricIndexOutsideTheSurfacesIsReset) {
     struct Kasus {
-        Dok v;
+        Json v;
         std::size_t n;
-        Dok hasil;
+        Json hasil;
     } kasus[] = {{5, 3, 0}, {3, 3, 3}, {0, 0, 0}, {-1, 3, 0}, {2.0, 3, 2}, {"x", 3, 0}, {nullptr, 3, 0}};
     for (const auto& k : kasus) {
-        Dok m = tanah(5, 28);
+        Json m = tanah(5, 28);
         m["piezo"] = k.v;
         EXPECT_EQ(salinan_kerja(m, k.n)["piezo"], k.hasil) << k.v.dump();
     }
-    const Dok ch = pilihan_piezo(Dok::array({Dok{{"name", "Upper"}}, Dok{{"name", ""}}, Dok::object()}));
-    EXPECT_EQ(ch, Dok::parse(R"([[0,"Project water"],[1,"Surface 1: Upper"],[2,"Surface 2"],[3,"Surface 3"]])"));
-    EXPECT_EQ(pilihan_piezo(Dok()), Dok::parse(R"([[0,"Project water"]])"));
+    const Json ch = pilihan_piezo(Json::array({Json{{"name", "Upper"}}, Json{{"name", ""}}, Json::object()}));
+    EXPECT_EQ(ch, Json::parse(R"([[0,"Project water"],[1,"Surface 1: Upper"],[2,"Surface 2"],[3,"Surface 3"]])"));
+    EXPECT_EQ(pilihan_piezo(Json()), Json::parse(R"([[0,"Project water"]])"));
 }
 
 TEST(SoilEditorRules, NumberOfAKey) {
-    const Dok c{{"a", 2.5}, {"b", ""}, {"d", false}, {"e", " 3 "}, {"f", "x"}, {"g", nullptr}, {"h", true}, {"i", -2}};
+    const Json c{{"a", 2.5}, {"b", ""}, {"d", false}, {"e", " 3 "}, {"f", "x"}, {"g", nullptr}, {"h", true}, {"i", -2}};
     const std::pair<const char*, double> kasus[] = {{"a", 2.5}, {"b", 0}, {"d", 0},  {"e", 3}, {"f", 0},
                                                     {"g", 0},   {"h", 1}, {"i", -2}, {"z", 0}};
     for (const auto& [k, v] : kasus) EXPECT_EQ(nilai_(c, k), v) << k;
 }
 
 TEST(SoilEditorRules, ReasonsFollowStressWaterTypeAndTicks) {
-    Dok c = salinan_kerja(tanah(5, 28), 0);
+    Json c = salinan_kerja(tanah(5, 28), 0);
     auto r = alasan_tanah(c, "ru", false);
     EXPECT_EQ(r["X"], "Used by the water type Rapid drawdown only.");
     EXPECT_FALSE(r.count("own_ru"));
@@ -205,13 +205,13 @@ TEST(SoilEditorRules, ReasonsFollowStressWaterTypeAndTicks) {
 }
 
 TEST(SoilEditorRules, RequiredMarks) {
-    auto tanda = [](const Dok& c) {
+    auto tanda = [](const Json& c) {
         std::map<std::string, std::string> out;
         for (const TandaWajib& t : tanda_wajib_tanah(c))
             if (t.kurang) out[t.key] = t.tip;
         return out;
     };
-    Dok c = salinan_kerja(tanah(0, 0), 0);
+    Json c = salinan_kerja(tanah(0, 0), 0);
     c["name"] = "   ";
     auto t = tanda(c);
     EXPECT_EQ(t["name"], "a name for the soil");
@@ -236,7 +236,7 @@ TEST(SoilEditorRules, RequiredMarks) {
 }
 
 TEST(SoilEditorRules, StrengthLineAndCaption) {
-    Dok c = salinan_kerja(tanah(5, 30), 0);
+    Json c = salinan_kerja(tanah(5, 30), 0);
     c["foliation"] = true;
     c["fol_from"] = 30.0;
     c["fol_to"] = -12.5;
@@ -261,38 +261,38 @@ TEST(SoilEditorRules, StrengthLineAndCaption) {
 }
 
 TEST(SoilEditorRules, SaturatedUnitWeightFromPorosity) {
-    Dok c = salinan_kerja(tanah(5, 30), 0);
+    Json c = salinan_kerja(tanah(5, 30), 0);
     c["gamma_s"] = 26.5;
     c["porosity"] = 0.4;
     const std::string s = info_gsat(c, 10.0, "SI");
     EXPECT_NE(s.find("= <b>19.90 kN/m\u00b3</b>"), std::string::npos) << s;
     EXPECT_EQ(s.rfind("<b>Saturated unit weight</b><br>", 0), 0u);
-    EXPECT_NE(info_gsat(c, Dok(), "US").find("<b>19.90 pcf</b>"), std::string::npos);
+    EXPECT_NE(info_gsat(c, Json(), "US").find("<b>19.90 pcf</b>"), std::string::npos);
     c["porosity"] = "x";
     EXPECT_EQ(info_gsat(c, 10.0, "SI"), "");
 }
 
 TEST(AssignTexts, StageComparisonNote) {
-    Dok p{{"stage", 1},
-          {"stages", Dok::array({Dok{{"name", ""}, {"assign", Dok::array({"a", "b", "c"})}}, Dok::object()})}};
-    EXPECT_EQ(catatan_tahap(p, Dok::array({"a", "b", "c"})), "Same soils as Stage 1.");
-    EXPECT_EQ(catatan_tahap(p, Dok::array({"a", "x", "y"})), "Changed since Stage 1: L2, L3.");
-    EXPECT_EQ(catatan_tahap(p, Dok::array({"a", "b"})), "Same soils as Stage 1.");
-    EXPECT_EQ(catatan_tahap(p, Dok::array({"a", "b", "c", "d"})), "Changed since Stage 1: L4.");
+    Json p{{"stage", 1},
+          {"stages", Json::array({Json{{"name", ""}, {"assign", Json::array({"a", "b", "c"})}}, Json::object()})}};
+    EXPECT_EQ(catatan_tahap(p, Json::array({"a", "b", "c"})), "Same soils as Stage 1.");
+    EXPECT_EQ(catatan_tahap(p, Json::array({"a", "x", "y"})), "Changed since Stage 1: L2, L3.");
+    EXPECT_EQ(catatan_tahap(p, Json::array({"a", "b"})), "Same soils as Stage 1.");
+    EXPECT_EQ(catatan_tahap(p, Json::array({"a", "b", "c", "d"})), "Changed since Stage 1: L4.");
     p["stages"][0]["name"] = "Dig";
     p["stages"][0].erase("assign");
-    EXPECT_EQ(catatan_tahap(p, Dok::array({"a", "b"})), "Changed since Dig: L1, L2.");
+    EXPECT_EQ(catatan_tahap(p, Json::array({"a", "b"})), "Changed since Dig: L1, L2.");
     p["stage"] = 0;
-    EXPECT_EQ(catatan_tahap(p, Dok::array({"a"})), "");
-    EXPECT_EQ(catatan_tahap(Dok::object(), Dok::array({"a"})), "");
+    EXPECT_EQ(catatan_tahap(p, Json::array({"a"})), "");
+    EXPECT_EQ(catatan_tahap(Json::object(), Json::array({"a"})), "");
 }
 
 TEST(AssignTexts, LayerDetails) {
-    Dok d = kavreno::project::new_project();
-    d["geometry"]["base"] = Dok{{"top", 0.0}, {"layers", Dok::array({4.0, 6.0})}};
+    Json d = kavreno::project::new_project();
+    d["geometry"]["base"] = Json{{"top", 0.0}, {"layers", Json::array({4.0, 6.0})}};
     EXPECT_EQ(detail_lapisan(d, 2, "SI"), (std::vector<std::string>{"z 0 \u2192 -4 m", "z -4 \u2192 -10 m"}));
     EXPECT_EQ(detail_lapisan(d, 3, "US")[2], "");
-    d["geometry"]["base"] = Dok{{"top", 12.5}, {"layers", Dok::array({2.5})}};
+    d["geometry"]["base"] = Json{{"top", 12.5}, {"layers", Json::array({2.5})}};
     EXPECT_EQ(detail_lapisan(d, 1, "US"), (std::vector<std::string>{"z 12.5 \u2192 10 ft"}));
     d["geometry"].erase("base");
     EXPECT_EQ(detail_lapisan(d, 3, "SI"),
@@ -302,18 +302,18 @@ TEST(AssignTexts, LayerDetails) {
 }
 
 TEST(SoilUse, DeletingASoilStillUsedIsRefusedNamingWhere) {
-    Dok d = kavreno::project::new_project();
-    Dok a = kavreno::project::material("A");
-    Dok b = kavreno::project::material("B");
-    d["materials"] = Dok::array({a, b});
-    d["assign"] = Dok::array({a["id"]});
+    Json d = kavreno::project::new_project();
+    Json a = kavreno::project::material("A");
+    Json b = kavreno::project::material("B");
+    d["materials"] = Json::array({a, b});
+    d["assign"] = Json::array({a["id"]});
     d["stage"] = 0;
     EXPECT_EQ(tolak_hapus_tanah(d, 0), "");
-    d["regions"] = Dok::array({Dok{{"name", "R"}, {"material", b["id"]}, {"points", Dok::array()}}});
+    d["regions"] = Json::array({Json{{"name", "R"}, {"material", b["id"]}, {"points", Json::array()}}});
     EXPECT_EQ(tolak_hapus_tanah(d, 1), "The soil 'B' is still used by region 1; give it another soil first.");
-    d["stages"] = Dok::array({Dok::object(), Dok{{"assign", Dok::array({a["id"]})}}});
+    d["stages"] = Json::array({Json::object(), Json{{"assign", Json::array({a["id"]})}}});
     EXPECT_EQ(tolak_hapus_tanah(d, 0),
               "The soil 'A' is still used by the soil assignment of stage 2; give it another soil first.");
-    d["earthwork"] = Dok{{"items", Dok::array({Dok{{"material", a["id"]}}})}};
+    d["earthwork"] = Json{{"items", Json::array({Json{{"material", a["id"]}}})}};
     EXPECT_EQ(tolak_hapus_tanah(d, 0), "The soil 'A' is still used by earthwork item 1; give it another soil first.");
 }

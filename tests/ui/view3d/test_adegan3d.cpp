@@ -1,5 +1,5 @@
 #include "bits.hpp"
-#include "project/dokumen/proyek.hpp"
+#include "project/core/proyek.hpp"
 #include "ui/view3d/adegan3d.hpp"
 
 #include <gtest/gtest.h>
@@ -7,15 +7,15 @@
 #include <cmath>
 
 using namespace kavreno::ui;
-using kavreno::project::Dok;
+using kavreno::project::Json;
 
 namespace {
 
-Dok dengan_jarak(std::initializer_list<double> jarak) {
-    Dok p = Dok::object();
-    Dok anchors = Dok::array();
-    for (double s : jarak) anchors.push_back(Dok{{"spacing", s}});
-    p["reinforcement"] = Dok{{"anchors", anchors}, {"geotextiles", Dok::array({Dok{{"spacing", 100.0}}})}};
+Json dengan_jarak(std::initializer_list<double> jarak) {
+    Json p = Json::object();
+    Json anchors = Json::array();
+    for (double s : jarak) anchors.push_back(Json{{"spacing", s}});
+    p["reinforcement"] = Json{{"anchors", anchors}, {"geotextiles", Json::array({Json{{"spacing", 100.0}}})}};
     return p;
 }
 
@@ -30,7 +30,7 @@ TEST(Lebar3D, WidthFromTheWidestRow) {
         double W;
     } kasus[] = {{{}, 10.0}, {{2.0}, 10.0}, {{5.0}, 20.0}, {{20.0}, 60.0}, {{2.5, 3.0}, 12.0}, {{0.0, -3.0}, 10.0}};
     for (const auto& k : kasus) EXPECT_EQ(lebar_3d(dengan_jarak(k.jarak)), k.W);
-    EXPECT_EQ(lebar_3d(Dok::object()), 10.0);
+    EXPECT_EQ(lebar_3d(Json::object()), 10.0);
 }
 
 TEST(Baris, RowsAcrossTheWidth) {

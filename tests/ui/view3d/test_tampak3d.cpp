@@ -1,5 +1,5 @@
 #include "engine/model.hpp"
-#include "project/dokumen/proyek.hpp"
+#include "project/core/proyek.hpp"
 #include "ui/view3d/tampak3d.hpp"
 
 #include <QApplication>
@@ -12,22 +12,22 @@
 #include <cmath>
 
 using namespace kavreno::ui;
-using kavreno::project::Dok;
+using kavreno::project::Json;
 
 namespace {
 
 constexpr double DEG = 3.141592653589793 / 180.0;
 
-Dok contoh() { return kavreno::project::example_project("slope"); }
+Json contoh() { return kavreno::project::example_project("slope"); }
 
-Dok beban(std::initializer_list<std::pair<const std::string, Dok>> f) {
-    Dok d = Dok::object();
+Json beban(std::initializer_list<std::pair<const std::string, Json>> f) {
+    Json d = Json::object();
     for (const auto& [k, v] : f) d[k] = v;
     return d;
 }
 
-std::vector<Teks> label(const Dok& surcharges, const char* units = "SI") {
-    Dok p = contoh();
+std::vector<Teks> label(const Json& surcharges, const char* units = "SI") {
+    Json p = contoh();
     p["loads"]["surcharges"] = surcharges;
     p["options"]["units"] = units;
     std::vector<Muka> muka;
@@ -51,16 +51,16 @@ void kirim_roda(QWidget& w, QPointF pos, int delta) {
 }  // namespace
 
 TEST(Beban3D, LabelsInDisplayUnits) {
-    const Dok strip = beban({{"type", "strip"}, {"x1", 30.0}, {"x2", 34.0}, {"q", 15.0}});
-    const Dok trap = beban({{"type", "trapezoidal"}, {"x1", 30.0}, {"x2", 34.0}, {"q", 10.0}, {"q2", 20.0}});
-    const Dok balik = beban({{"type", "trapezoidal"}, {"x1", 34.0}, {"x2", 30.0}, {"q", 10.0}, {"q2", 20.0}});
-    const Dok dalam =
+    const Json strip = beban({{"type", "strip"}, {"x1", 30.0}, {"x2", 34.0}, {"q", 15.0}});
+    const Json trap = beban({{"type", "trapezoidal"}, {"x1", 30.0}, {"x2", 34.0}, {"q", 10.0}, {"q2", 20.0}});
+    const Json balik = beban({{"type", "trapezoidal"}, {"x1", 34.0}, {"x2", 30.0}, {"q", 10.0}, {"q2", 20.0}});
+    const Json dalam =
         beban({{"type", "strip"}, {"x1", 1.0}, {"x2", 3.0}, {"q", 15.0}, {"location", "depth"}, {"z", -2.0}});
-    const Dok titik = beban({{"type", "concentrated"}, {"x1", 10.0}, {"q", 50.0}, {"kind", "variable"}});
-    const Dok garis = beban({{"type", "line"}, {"x1", 12.0}, {"q", 12.5}, {"kind", "accidental"}});
-    const Dok besar = beban({{"type", "concentrated"}, {"x1", 10.0}, {"q", 12345.0}});
-    const Dok sempit = beban({{"type", "strip"}, {"x1", 5.0}, {"q", 99.0}});
-    const auto si = label(Dok::array({strip, trap, balik, dalam, titik, garis, besar, sempit}));
+    const Json titik = beban({{"type", "concentrated"}, {"x1", 10.0}, {"q", 50.0}, {"kind", "variable"}});
+    const Json garis = beban({{"type", "line"}, {"x1", 12.0}, {"q", 12.5}, {"kind", "accidental"}});
+    const Json besar = beban({{"type", "concentrated"}, {"x1", 10.0}, {"q", 12345.0}});
+    const Json sempit = beban({{"type", "strip"}, {"x1", 5.0}, {"q", 99.0}});
+    const auto si = label(Json::array({strip, trap, balik, dalam, titik, garis, besar, sempit}));
     const char* harap[] = {"q = 15 kPa",  "q = 10 \u2192 20 kPa", "q = 20 \u2192 10 kPa",       "q = 15 kPa at z = -2 m",
                            "F = 50 kN",   "f = 12.5 kN/m",        "F = 1.234e+04 kN"};
     ASSERT_EQ(si.size(), 7u);  // the strip of zero width is left out
@@ -69,7 +69,7 @@ TEST(Beban3D, LabelsInDisplayUnits) {
     EXPECT_EQ(si[5].warna, QColor("#8E44AD"));
     EXPECT_EQ(si[0].warna, QColor("#B5541C"));
 
-    const auto us = label(Dok::array({strip, titik, garis, dalam}), "US");
+    const auto us = label(Json::array({strip, titik, garis, dalam}), "US");
     ASSERT_EQ(us.size(), 4u);
     EXPECT_EQ(us[0].t, "q = 0.3133 ksf");
     EXPECT_EQ(us[1].t, "F = 11.24 kip");
@@ -78,8 +78,8 @@ TEST(Beban3D, LabelsInDisplayUnits) {
 }
 
 TEST(Beban3D, SizesFollowTheSectionAndTheLargestLoad) {
-    Dok p = contoh();
-    p["loads"]["surcharges"] = Dok::array({beban({{"x1", 30.0}, {"x2", 34.0}, {"q", 10.0}}),
+    Json p = contoh();
+    p["loads"]["surcharges"] = Json::array({beban({{"x1", 30.0}, {"x2", 34.0}, {"q", 10.0}}),
                                            beban({{"x1", 0.0}, {"x2", 4.0}, {"q", 20.0}}),
                                            beban({{"type", "concentrated"}, {"x1", 10.0}, {"q", 5.0}})});
     std::vector<Muka> muka;
@@ -103,14 +103,14 @@ TEST(Beban3D, SizesFollowTheSectionAndTheLargestLoad) {
 }
 
 TEST(BidangMasukan, PolygonOrCircleArc) {
-    Dok p = contoh();
+    Json p = contoh();
     p["analysis"]["surface"] = "polygonal";
-    p["analysis"]["polygon"] = Dok::array({Dok::array({0.0, 5.0}), Dok::array({10.0, 2.0})});
+    p["analysis"]["polygon"] = Json::array({Json::array({0.0, 5.0}), Json::array({10.0, 2.0})});
     EXPECT_EQ(bidang_masukan(p), (std::vector<Titik2>{{0, 5}, {10, 2}}));
-    p["analysis"]["polygon"] = Dok::array({Dok::array({0.0, 5.0})});
+    p["analysis"]["polygon"] = Json::array({Json::array({0.0, 5.0})});
     EXPECT_TRUE(bidang_masukan(p).empty());
 
-    Dok c = contoh();  // the example's circle, which cuts its ground
+    Json c = contoh();  // the example's circle, which cuts its ground
     const auto arc = bidang_masukan(c);
     ASSERT_EQ(arc.size(), 61u);
     const double xc = c["analysis"]["circle"]["xc"], yc = c["analysis"]["circle"]["yc"], R = c["analysis"]["circle"]["R"];
@@ -118,31 +118,31 @@ TEST(BidangMasukan, PolygonOrCircleArc) {
     for (std::size_t i = 1; i < arc.size(); ++i) EXPECT_GT(arc[i][0], arc[i - 1][0]);
     c["analysis"]["circle"]["R"] = 0.0;
     EXPECT_TRUE(bidang_masukan(c).empty());
-    c["analysis"]["circle"] = Dok{{"xc", 14.0}, {"yc", 200.0}, {"R", 5.0}};  // above the ground
+    c["analysis"]["circle"] = Json{{"xc", 14.0}, {"yc", 200.0}, {"R", 5.0}};  // above the ground
     EXPECT_TRUE(bidang_masukan(c).empty());
     c["analysis"]["surface"] = "other";
     EXPECT_TRUE(bidang_masukan(c).empty());
 }
 
 TEST(Bangun, EveryElementKindAndADamagedProject) {
-    const Dok dasar = contoh();
+    const Json dasar = contoh();
     const Adegan polos = bangun(dasar);
     EXPECT_TRUE(polos.teks.empty());
     EXPECT_EQ(polos.W, 10.0);
 
-    Dok p = dasar;
+    Json p = dasar;
     auto& r = p["reinforcement"];
-    r["anchors"] = Dok::array({Dok{{"x", 30.0}, {"y", 8.0}, {"length", 6.0}, {"root", 4.0}, {"angle", 15.0},
+    r["anchors"] = Json::array({Json{{"x", 30.0}, {"y", 8.0}, {"length", 6.0}, {"root", 4.0}, {"angle", 15.0},
                                    {"spacing", 2.5}}});
-    r["nails"] = Dok::array({Dok{{"x", 25.0}, {"y", 5.0}, {"length", 5.0}, {"spacing", 2.0}}});
-    r["geotextiles"] = Dok::array({Dok{{"x1", 0.0}, {"y1", -1.0}, {"x2", 10.0}, {"y2", -1.0}}});
-    r["piles"] = Dok::array({Dok{{"x", 35.0}, {"y", nullptr}, {"length", 8.0}, {"spacing", 3.0}, {"d", 0.5}},
-                             Dok{{"x", 40.0}, {"length", 8.0}, {"section", "rectangular"}}});
-    p["rigid_bodies"] = Dok::array({Dok{{"points", Dok::array({Dok::array({0.0, -5.0}), Dok::array({4.0, -5.0}),
-                                                                Dok::array({2.0, -3.0})})}}});
-    p["water"] = Dok{{"type", "gwt"}, {"points", Dok::array({Dok::array({50.0, 5.0}), Dok::array({-10.0, -2.0}),
-                                                              Dok::array({20.0, 0.0})})}};
-    p["loads"]["surcharges"] = Dok::array({beban({{"type", "line"}, {"x1", 40.0}, {"q", 10.0}})});
+    r["nails"] = Json::array({Json{{"x", 25.0}, {"y", 5.0}, {"length", 5.0}, {"spacing", 2.0}}});
+    r["geotextiles"] = Json::array({Json{{"x1", 0.0}, {"y1", -1.0}, {"x2", 10.0}, {"y2", -1.0}}});
+    r["piles"] = Json::array({Json{{"x", 35.0}, {"y", nullptr}, {"length", 8.0}, {"spacing", 3.0}, {"d", 0.5}},
+                             Json{{"x", 40.0}, {"length", 8.0}, {"section", "rectangular"}}});
+    p["rigid_bodies"] = Json::array({Json{{"points", Json::array({Json::array({0.0, -5.0}), Json::array({4.0, -5.0}),
+                                                                Json::array({2.0, -3.0})})}}});
+    p["water"] = Json{{"type", "gwt"}, {"points", Json::array({Json::array({50.0, 5.0}), Json::array({-10.0, -2.0}),
+                                                              Json::array({20.0, 0.0})})}};
+    p["loads"]["surcharges"] = Json::array({beban({{"type", "line"}, {"x1", 40.0}, {"q", 10.0}})});
     const Adegan a = bangun(p);
     EXPECT_EQ(a.W, 12.0);  // four rows of the widest spacing, 3 m
     const std::size_t rigid = 2 + 3, air = 2, line = 10 + 6 * 13;
@@ -168,21 +168,21 @@ TEST(Bangun, EveryElementKindAndADamagedProject) {
     EXPECT_EQ(polos.garis.back().pts.size(), 61u);
 
     // A result's slice boundaries replace the input surface.
-    const Dok hasil = Dok{{"boundaries", Dok::array({Dok::array({0.0, 0.0, 1.0}), Dok::array({5.0, -2.0, 1.0}),
-                                                     Dok::array({10.0, 0.0, 1.0})})}};
+    const Json hasil = Json{{"boundaries", Json::array({Json::array({0.0, 0.0, 1.0}), Json::array({5.0, -2.0, 1.0}),
+                                                     Json::array({10.0, 0.0, 1.0})})}};
     const Adegan b = bangun(dasar, &hasil);
     EXPECT_EQ(b.garis.back().pts, (std::vector<Titik3>{{0, 10, 0}, {5, 10, -2}, {10, 10, 0}}));
 
     Tampak3D w;
     w.set_project(p);
     EXPECT_FALSE(w.adegan.muka.empty());
-    Dok rusak = p;
+    Json rusak = p;
     rusak.erase("materials");
     w.set_project(rusak);
     EXPECT_TRUE(w.adegan.muka.empty());
     EXPECT_TRUE(w.adegan.garis.empty());
     EXPECT_EQ(w.adegan.W, 10.0);
-    Dok nan = p;
+    Json nan = p;
     nan["reinforcement"]["nails"][0]["spacing"] = std::nan("");
     w.set_project(nan);
     EXPECT_TRUE(w.adegan.muka.empty());

@@ -1,6 +1,6 @@
-#include "project/dokumen/berkas_proyek.hpp"
+#include "project/core/berkas_proyek.hpp"
 #include "project/pengguna/pengaturan.hpp"
-#include "project/dokumen/proyek.hpp"
+#include "project/core/proyek.hpp"
 #include "ui/canvas/canvas_view.hpp"
 #include "cli_dasar/entry.hpp"
 #include "ui/window/aplikasi.hpp"
@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 
 using namespace kavreno::ui;
-using kavreno::project::Dok;
+using kavreno::project::Json;
 namespace pengaturan = kavreno::project::pengaturan;
 
 namespace {
@@ -72,7 +72,7 @@ TEST_F(Mulai, UnreadableFileKeepsTheExampleAndTheRecentFiles) {
     ASSERT_EQ(kotak.kotak.size(), 1u);
     EXPECT_EQ(kotak.kotak[0].first, "Open project");
     EXPECT_TRUE(kotak.kotak[0].second.startsWith("broken.kvrno")) << kotak.kotak[0].second.toStdString();
-    const Dok contoh = kavreno::project::example_project("water");
+    const Json contoh = kavreno::project::example_project("water");
     EXPECT_EQ(w->proyek_terbuka()["water"], contoh["water"]);
     EXPECT_EQ(w->proyek_terbuka()["info"], contoh["info"]);
     EXPECT_FALSE(intip(*w).current_file.has_value());

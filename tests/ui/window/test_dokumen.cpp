@@ -5,10 +5,10 @@
 #include "geoio/geo_io.hpp"
 #include "app/setara.hpp"
 #include "kotak_uji.hpp"
-#include "project/dokumen/berkas_proyek.hpp"
-#include "project/dokumen/kotak.hpp"
+#include "project/core/berkas_proyek.hpp"
+#include "project/core/kotak.hpp"
 #include "project/pengguna/pengaturan.hpp"
-#include "project/dokumen/proyek.hpp"
+#include "project/core/proyek.hpp"
 #include "project/pengguna/riwayat.hpp"
 #include "ui/bound/penanya.hpp"
 #include "ui/canvas/canvas_view.hpp"
@@ -33,7 +33,7 @@
 #include <fstream>
 
 using namespace kavreno::ui;
-using kavreno::project::Dok;
+using kavreno::project::Json;
 namespace riwayat = kavreno::project::riwayat;
 
 namespace {
@@ -41,8 +41,8 @@ namespace {
 std::string status(MainWindow& w) { return intip(w).status_message->text().toStdString(); }
 
 // The project with its first soil's cohesion set to c (a change that keeps the extent).
-Dok dengan_c(const Dok& p, double c) {
-    Dok d = p;
+Json dengan_c(const Json& p, double c) {
+    Json d = p;
     d["materials"][0]["c"] = c;
     return d;
 }
@@ -71,17 +71,17 @@ struct Riwayat {
         riwayat::AKTIF = true;
     }
     ~Riwayat() { riwayat::AKTIF = aktif_lama; }
-    std::vector<Dok> entri() const {
-        std::vector<Dok> v;
-        for (Dok& e : riwayat::baca(0, mulai).entri)
-            if (e.value("pid", Dok()).is_number_integer() && e["pid"].get<long long>() == ::getpid() &&
+    std::vector<Json> entri() const {
+        std::vector<Json> v;
+        for (Json& e : riwayat::baca(0, mulai).entri)
+            if (e.value("pid", Json()).is_number_integer() && e["pid"].get<long long>() == ::getpid() &&
                 e.value("src", "") == "gui")
                 v.push_back(std::move(e));
         return v;
     }
     std::vector<std::string> baris() const {
         std::vector<std::string> v;
-        for (const Dok& e : entri()) v.push_back(e["cmd"].get<std::string>());
+        for (const Json& e : entri()) v.push_back(e["cmd"].get<std::string>());
         return v;
     }
 };
@@ -126,7 +126,7 @@ struct Jawaban {
 
 TEST(Dokumen, FiftyStepsOfUndoAndRedoEmptiedByANewChange) {
     MainWindow w;
-    const Dok awal = w.proyek_terbuka();
+    const Json awal = w.proyek_terbuka();
     for (int i = 1; i <= 51; ++i) intip(w).apply_project(dengan_c(awal, i));
     EXPECT_EQ(intip(w).undo_stack.size(), 50u);
     for (int i = 0; i < 50; ++i) intip(w).undo();
@@ -141,13 +141,13 @@ TEST(Dokumen, FiftyStepsOfUndoAndRedoEmptiedByANewChange) {
     EXPECT_TRUE(intip(w).redo_stack.empty());
     EXPECT_FALSE(aksi_menu(w, "Redo")->isEnabled());
     // The caller's record stays its own.
-    Dok d = dengan_c(awal, 7);
+    Json d = dengan_c(awal, 7);
     intip(w).apply_project(d);
     d["materials"][0]["c"] = 8.0;
     EXPECT_EQ(w.proyek_terbuka()["materials"][0]["c"], 7.0);
     // An entry of the full stack handed back itself survives the trimming of that stack.
     while (intip(w).undo_stack.size() < MainWindow::UNDO_WINDOW) intip(w).apply_project(dengan_c(awal, 200.0 + intip(w).undo_stack.size()));
-    const Dok aeltester = *intip(w).undo_stack.front();
+    const Json aeltester = *intip(w).undo_stack.front();
     intip(w).apply_project(*intip(w).undo_stack.front());
     EXPECT_EQ(w.proyek_terbuka(), aeltester);
     EXPECT_EQ(intip(w).undo_stack.size(), MainWindow::UNDO_WINDOW);
@@ -155,8 +155,8 @@ TEST(Dokumen, FiftyStepsOfUndoAndRedoEmptiedByANewChange) {
 
 TEST(Dokumen, EqualProjectAppliesNothingAndStatusFollowsTheSavedState) {
     MainWindow w;
-    intip(w).result = Dok{{"F", 1.5}};
-    Dok sama = w.proyek_terbuka();
+    intip(w).result = Json{{"F", 1.5}};
+    Json sama = w.proyek_terbuka();
     sama["materials"][0]["c"] = 0;  // 0 equals 0.0
     intip(w).apply_project(sama);
     EXPECT_TRUE(intip(w).undo_stack.empty());
@@ -171,7 +171,7 @@ TEST(Dokumen, EqualProjectAppliesNothingAndStatusFollowsTheSavedState) {
     EXPECT_EQ(intip(w).redo_stack.size(), 1u);
     // An equal apply while something is different from the saved file says so.
     intip(w).redo();
-    intip(w).apply_project(Dok(w.proyek_terbuka()));
+    intip(w).apply_project(Json(w.proyek_terbuka()));
     EXPECT_EQ(status(w), "Input updated");
 }
 
@@ -181,19 +181,19 @@ TEST(Dokumen, OnlyAChangedExtentFitsTheDrawing) {
     QApplication::processEvents();
     struct Kasus {
         const char* nama;
-        std::function<void(Dok&)> ubah;
+        std::function<void(Json&)> ubah;
         bool pas;
     };
     const std::vector<Kasus> kasus{
-        {"soil", [](Dok& d) { d["materials"][0]["c"] = 3.0; }, false},
-        {"bottom", [](Dok& d) { d["geometry"]["bottom"] = -12.0; }, false},
-        {"x_min", [](Dok& d) { d["geometry"]["x_min"] = -5.0; }, true},
-        {"base", [](Dok& d) { d["geometry"]["base"]["layers"] = Dok::array({4.0, 6.0}); }, true},
-        {"base added", [](Dok& d) { d["geometry"].erase("base"); }, true},
+        {"soil", [](Json& d) { d["materials"][0]["c"] = 3.0; }, false},
+        {"bottom", [](Json& d) { d["geometry"]["bottom"] = -12.0; }, false},
+        {"x_min", [](Json& d) { d["geometry"]["x_min"] = -5.0; }, true},
+        {"base", [](Json& d) { d["geometry"]["base"]["layers"] = Json::array({4.0, 6.0}); }, true},
+        {"base added", [](Json& d) { d["geometry"].erase("base"); }, true},
     };
     for (const Kasus& k : kasus) {
         SCOPED_TRACE(k.nama);
-        Dok d = w.proyek_terbuka();
+        Json d = w.proyek_terbuka();
         k.ubah(d);
         intip(w).view->scale(3.0, 3.0);
         QApplication::processEvents();
@@ -203,8 +203,8 @@ TEST(Dokumen, OnlyAChangedExtentFitsTheDrawing) {
         EXPECT_EQ(intip(w).view->transform().m11() != m11, k.pas);
     }
     // A base given where there was none is an extent change too.
-    Dok d = w.proyek_terbuka();
-    d["geometry"]["base"] = Dok{{"top", 0.0}, {"layers", Dok::array({10.0})}};
+    Json d = w.proyek_terbuka();
+    d["geometry"]["base"] = Json{{"top", 0.0}, {"layers", Json::array({10.0})}};
     intip(w).view->scale(3.0, 3.0);
     QApplication::processEvents();
     const double m11 = intip(w).view->transform().m11();
@@ -215,14 +215,14 @@ TEST(Dokumen, OnlyAChangedExtentFitsTheDrawing) {
 
 TEST(Dokumen, CatatUndoKeepsTheResultAndStoresTheGivenSnapshot) {
     MainWindow w;
-    intip(w).result = Dok{{"F", 1.5}};
+    intip(w).result = Json{{"F", 1.5}};
     intip(w).apply_project(dengan_c(w.proyek_terbuka(), 2));  // leaves a redo to be emptied below
     intip(w).undo();
     ASSERT_EQ(intip(w).redo_stack.size(), 1u);
-    intip(w).result = Dok{{"F", 1.5}};
-    Dok sebelum = w.proyek_terbuka();
+    intip(w).result = Json{{"F", 1.5}};
+    Json sebelum = w.proyek_terbuka();
     sebelum["title"] = "the record handed over";
-    w.proyek_terbuka()["drawing"] = Dok{{"grid", true}};
+    w.proyek_terbuka()["drawing"] = Json{{"grid", true}};
     intip(w).catat_undo(sebelum);
     EXPECT_TRUE(intip(w).result.has_value());
     EXPECT_TRUE(intip(w).redo_stack.empty());
@@ -232,9 +232,9 @@ TEST(Dokumen, CatatUndoKeepsTheResultAndStoresTheGivenSnapshot) {
     EXPECT_EQ(w.proyek_terbuka(), sebelum);
     EXPECT_FALSE(intip(w).result.has_value());
     // Without argument, before the change: the stack holds the state before.
-    const Dok vorher = w.proyek_terbuka();
+    const Json vorher = w.proyek_terbuka();
     intip(w).catat_undo();
-    w.proyek_terbuka()["guides"] = Dok::array({Dok::array({Dok::array({0.0, 0.0}), Dok::array({1.0, 1.0})})});
+    w.proyek_terbuka()["guides"] = Json::array({Json::array({Json::array({0.0, 0.0}), Json::array({1.0, 1.0})})});
     EXPECT_EQ(*intip(w).undo_stack.back(), vorher);
 }
 
@@ -242,7 +242,7 @@ TEST(Dokumen, JournalGoesFirstWithTheSourceGui) {
     MainWindow w;
     Riwayat r;
     intip(w).jurnal("layer add");
-    Dok d = w.proyek_terbuka();
+    Json d = w.proyek_terbuka();
     kavreno::project::tambah_lapisan(d);
     d["materials"][0]["c"] = 12.0;
     intip(w).apply_project(d);
@@ -253,15 +253,15 @@ TEST(Dokumen, JournalGoesFirstWithTheSourceGui) {
     EXPECT_EQ(b[1], "edit materials 1 c=12.0");
     EXPECT_EQ(b.back(), "undo");
     EXPECT_TRUE(intip(w)._jurnal.empty());
-    for (const Dok& e : r.entri()) EXPECT_EQ(e["out"], "") << e.dump();
+    for (const Json& e : r.entri()) EXPECT_EQ(e["out"], "") << e.dump();
     // A dialog applied without net change leaves its journal to the next change.
     intip(w).jurnal("layer add");
     intip(w).jurnal("layer remove 2");
-    intip(w).apply_project(Dok(w.proyek_terbuka()));
+    intip(w).apply_project(Json(w.proyek_terbuka()));
     EXPECT_EQ(r.baris().size(), b.size());
     EXPECT_EQ(intip(w)._jurnal.size(), 2u);
     intip(w).catat_undo();
-    w.proyek_terbuka()["guides"] = Dok::array({Dok::array({Dok::array({0.0, 0.0}), Dok::array({1.0, 1.0})})});
+    w.proyek_terbuka()["guides"] = Json::array({Json::array({Json::array({0.0, 0.0}), Json::array({1.0, 1.0})})});
     QApplication::processEvents();
     const auto c = r.baris();
     ASSERT_GE(c.size(), b.size() + 2);
@@ -273,7 +273,7 @@ TEST(Dokumen, FailingComparisonWritesTheJournalAndTheNote) {
     MainWindow w;
     Riwayat r;
     // Drawing settings that are not a record make the comparison fail.
-    Dok d = w.proyek_terbuka();
+    Json d = w.proyek_terbuka();
     d["drawing"] = 5;
     EXPECT_ANY_THROW(kavreno::app::perintah_setara(w.proyek_terbuka(), d));
     intip(w).jurnal("layer add");
@@ -282,7 +282,7 @@ TEST(Dokumen, FailingComparisonWritesTheJournalAndTheNote) {
     ASSERT_EQ(e.size(), 2u);
     EXPECT_EQ(e[0]["cmd"], "layer add");
     EXPECT_EQ(e[1]["cmd"], "# input changed in the window (not expressible as commands)");
-    for (const Dok& x : e) {
+    for (const Json& x : e) {
         EXPECT_EQ(x["out"], "could not be replayed exactly");
         EXPECT_EQ(x["ok"], true);
     }
@@ -306,9 +306,9 @@ TEST(Dokumen, SilencedOrOffWritesNothingAndDropsTheJournal) {
     riwayat::AKTIF = true;
     EXPECT_TRUE(r.baris().empty());
     // catat_undo journals only once control returns to the event loop.
-    const Dok vorher = w.proyek_terbuka();
+    const Json vorher = w.proyek_terbuka();
     intip(w).jurnal("guides clear");
-    w.proyek_terbuka()["guides"] = Dok::array({Dok::array({Dok::array({0.0, 0.0}), Dok::array({1.0, 1.0})})});
+    w.proyek_terbuka()["guides"] = Json::array({Json::array({Json::array({0.0, 0.0}), Json::array({1.0, 1.0})})});
     intip(w).catat_undo(vorher);
     EXPECT_TRUE(r.baris().empty());
     QApplication::processEvents();
@@ -327,7 +327,7 @@ TEST(Dokumen, UnsavedChangesAreAskedAboutEvenAfterAnExample) {
     EXPECT_TRUE(intip(w).modified());
     // Save on a never-saved project proposes Untitled.kvrno; cancelling keeps everything.
     j.tanya = QMessageBox::Save;
-    const Dok vorher = w.proyek_terbuka();
+    const Json vorher = w.proyek_terbuka();
     EXPECT_FALSE(w.close());
     ASSERT_EQ(j.ditanya.size(), 1u);
     EXPECT_EQ(j.ditanya[0], QStringLiteral("Save changes to the current project?"));
@@ -389,7 +389,7 @@ TEST(Dokumen, SaveNamesTheFileAndRecordsTheCommands) {
     w.open_project(dam);
     EXPECT_EQ(intip(w).current_file, dam);
     const auto b = r.baris();
-    const std::string kata = *kavreno::app::_token(Dok(dam));
+    const std::string kata = *kavreno::app::_token(Json(dam));
     EXPECT_EQ(kata, "\"" + dam + "\"");
     EXPECT_NE(std::find(b.begin(), b.end(), "save " + kata), b.end());
     EXPECT_NE(std::find(b.begin(), b.end(), "new blank"), b.end());
@@ -412,7 +412,7 @@ TEST(Dokumen, AProjectTooLargeToOpenAgainIsNotSaved) {
         return std::string(std::istreambuf_iterator<char>(in), {});
     };
     const std::string sebelum = isi(dam);
-    Dok besar = w.proyek_terbuka();
+    Json besar = w.proyek_terbuka();
     besar["notes"] = std::string(kavreno::project::MAX_DATA_BYTES, 'x');
     intip(w).apply_project(besar);
     KotakTercatat kotak;
@@ -436,12 +436,12 @@ TEST(Dokumen, AFailedOpenChangesNothing) {
     MainWindow w;
     intip(w).apply_project(dengan_c(w.proyek_terbuka(), 3));
     j.tanya = QMessageBox::Discard;
-    Dok baru = kavreno::project::new_project();
+    Json baru = kavreno::project::new_project();
     baru["version"] = 999;
     const std::string p = rumah.jalur("future.kvrno");
     tulis(p, baru.dump());
     j.buka = QString::fromStdString(p);
-    const Dok vorher = w.proyek_terbuka();
+    const Json vorher = w.proyek_terbuka();
     intip(w).open_file();
     ASSERT_EQ(kotak.kotak.size(), 1u);
     EXPECT_EQ(kotak.kotak[0].first, QStringLiteral("Open project"));
@@ -499,8 +499,8 @@ TEST(Dokumen, ImportInterfacesIsOneUndoStep) {
     Jawaban j;
     KotakTercatat kotak;
     MainWindow w;
-    intip(w).result = Dok{{"F", 1.2}};
-    const Dok vorher = w.proyek_terbuka();
+    intip(w).result = Json{{"F", 1.2}};
+    const Json vorher = w.proyek_terbuka();
     const std::string p = rumah.jalur("section.dxf");
     tulis(p, dxf_garis({{0, 10, 40, 10}, {0, 5, 40, 5}, {0, 0, 40, 0}}));
     j.buka = QString::fromStdString(p);
@@ -525,7 +525,7 @@ TEST(Dokumen, BackgroundDrawingImportClearAndExport) {
     Jawaban j;
     KotakTercatat kotak;
     MainWindow w;
-    intip(w).result = Dok{{"F", 1.2}};
+    intip(w).result = Json{{"F", 1.2}};
     const std::string a = rumah.jalur("a.dxf"), b = rumah.jalur("b.dxf"), kosong = rumah.jalur("kosong.dxf");
     tulis(a, dxf_garis({{0, 0, 5, 5}}));
     tulis(b, dxf_garis({{0, 0, 1, 1}, {10, 0, 10, 3}}));
@@ -539,8 +539,8 @@ TEST(Dokumen, BackgroundDrawingImportClearAndExport) {
     EXPECT_TRUE(intip(w).undo_stack.empty());
     j.buka = QString::fromStdString(a);
     intip(w).import_guides();
-    const Dok pertama = w.proyek_terbuka()["guides"];
-    EXPECT_EQ(pertama, Dok::array({Dok::array({Dok::array({0.0, 0.0}), Dok::array({5.0, 5.0})})}));
+    const Json pertama = w.proyek_terbuka()["guides"];
+    EXPECT_EQ(pertama, Json::array({Json::array({Json::array({0.0, 0.0}), Json::array({5.0, 5.0})})}));
     j.buka = QString::fromStdString(b);
     intip(w).import_guides();
     EXPECT_EQ(status(w), "Background drawing: 2 lines (shown faint, used for snapping, not analysed).");
@@ -550,10 +550,10 @@ TEST(Dokumen, BackgroundDrawingImportClearAndExport) {
     intip(w).undo();
     EXPECT_FALSE(w.proyek_terbuka().contains("guides") && !w.proyek_terbuka()["guides"].empty());
     intip(w).redo();
-    intip(w).result = Dok{{"F", 1.2}};
+    intip(w).result = Json{{"F", 1.2}};
     intip(w).clear_guides();
     EXPECT_EQ(status(w), "Background drawing cleared.");
-    EXPECT_EQ(w.proyek_terbuka()["guides"], Dok::array());
+    EXPECT_EQ(w.proyek_terbuka()["guides"], Json::array());
     EXPECT_TRUE(intip(w).result.has_value());
     // A binary drawing is refused with its sentence.
     tulis(a, std::string("AutoCAD Binary DXF\r\n\x1a\0", 22));
@@ -580,9 +580,9 @@ TEST(Dokumen, BusyWindowRefusesChangesOfTheProject) {
     Jawaban j;
     MainWindow w;
     intip(w).apply_project(dengan_c(w.proyek_terbuka(), 3));
-    const Dok vorher = w.proyek_terbuka();
+    const Json vorher = w.proyek_terbuka();
     j.tanya = QMessageBox::Discard;
-    intip(w)._tunda_gambar = TundaGambar{"geometry", w.proyek_terbuka(), w.proyek_terbuka(), Dok(), {}};
+    intip(w)._tunda_gambar = TundaGambar{"geometry", w.proyek_terbuka(), w.proyek_terbuka(), Json(), {}};
     intip(w).new_project();
     EXPECT_EQ(status(w), "A drawing input is pending on the canvas; finish it with OK or Cancel first.");
     intip(w).undo();
@@ -612,7 +612,7 @@ TEST(Dokumen, CommandLineShowsWindowEditsAtOnceAndIsRefusedWhileBusy) {
     aksi_menu(w, "Undo")->trigger();
     const QString log = cw->panel->log->toPlainText();
     EXPECT_TRUE(log.contains(QStringLiteral("undo"))) << log.toStdString();
-    const Dok vorher = w.proyek_terbuka();
+    const Json vorher = w.proyek_terbuka();
     intip(w)._sedang_hitung = true;
     for (const char* c : {"set analysis.circle.R 23.5", "redo", "new blank"}) {
         SCOPED_TRACE(c);

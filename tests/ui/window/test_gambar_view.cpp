@@ -1,13 +1,13 @@
 // The `picture` command with the window's view picture.
 #include "laporan/laporan_data.hpp"
-#include "app/sesi.hpp"
-#include "project/dokumen/proyek.hpp"
+#include "app/session.hpp"
+#include "project/core/proyek.hpp"
 #include "ui/drawing/kanvas_lereng.hpp"
 #include "ui/window/gambar_view.hpp"
 
 #include <gtest/gtest.h>
 
-using kavreno::project::Dok;
+using kavreno::project::Json;
 using kavreno::app::Session;
 
 namespace {
@@ -18,7 +18,7 @@ struct Terdaftar {
 };
 
 Session lereng() {
-    const Dok p = kavreno::project::example_project("slope");
+    const Json p = kavreno::project::example_project("slope");
     return Session(&p);
 }
 
@@ -28,7 +28,7 @@ TEST(PictureCommand, AddListTitleDeleteAndUndo) {
     Terdaftar t;
     Session s = lereng();
     EXPECT_EQ(s.command("picture").text, "No pictures yet.");
-    EXPECT_EQ(s.command("picture").data, Dok::array());
+    EXPECT_EQ(s.command("picture").data, Json::array());
     ASSERT_TRUE(s.command("run").ok);
     const std::size_t undo = s.undo_stack.size();
     const auto r = s.command("picture add");
@@ -36,7 +36,7 @@ TEST(PictureCommand, AddListTitleDeleteAndUndo) {
     EXPECT_EQ(r.text, "Picture 1 added to the report.");
     EXPECT_EQ(s.undo_stack.size(), undo + 1);
     EXPECT_TRUE(s.result.has_value());  // pictures are no analysis input
-    const Dok& g = s.project()["pictures"][0];
+    const Json& g = s.project()["pictures"][0];
     EXPECT_EQ(g["title"], "Picture 1");
     const std::string png = kavreno::app::base64_decode(g["png"].get<std::string>());
     ASSERT_GT(png.size(), 8u);
@@ -49,7 +49,7 @@ TEST(PictureCommand, AddListTitleDeleteAndUndo) {
     EXPECT_EQ(s.command("picture delete 4").text, "pictures has 3 row(s).");
     EXPECT_EQ(s.command("picture title 2 New view").text, "Picture 2: New view");
     EXPECT_EQ(s.command("picture delete 1").text, "Picture 1 deleted.");
-    EXPECT_EQ(s.command("picture").data, (Dok::array({Dok{{"n", 1}, {"title", "New view"}}, Dok{{"n", 2}, {"title", "Picture 3"}}})));
+    EXPECT_EQ(s.command("picture").data, (Json::array({Json{{"n", 1}, {"title", "New view"}}, Json{{"n", 2}, {"title", "Picture 3"}}})));
     ASSERT_TRUE(s.command("undo").ok);
     EXPECT_EQ(s.project()["pictures"].size(), 3u);
 }
@@ -57,7 +57,7 @@ TEST(PictureCommand, AddListTitleDeleteAndUndo) {
 TEST(PictureCommand, Refusals) {
     Terdaftar t;
     Session s = lereng();
-    const Dok awal = s.project();
+    const Json awal = s.project();
     struct Kasus {
         const char* baris;
         const char* jawab;

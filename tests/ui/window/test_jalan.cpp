@@ -1,8 +1,8 @@
 // The window's analysis run on its worker thread, its progress and Stop, the guard against
 // nested runs and closing, and the replay of a search.
 #include "dasar/errors.hpp"
-#include "project/dokumen/periksa.hpp"
-#include "project/dokumen/proyek.hpp"
+#include "project/core/periksa.hpp"
+#include "project/core/proyek.hpp"
 #include "project/pengguna/riwayat.hpp"
 #include "ui/window/main_window.hpp"
 #include "kotak_uji.hpp"
@@ -21,23 +21,23 @@
 #include <thread>
 
 using namespace kavreno::ui;
-using kavreno::project::Dok;
+using kavreno::project::Json;
 
 namespace {
 
-Dok lereng(const char* mode = "standard") {
-    Dok p = kavreno::project::example_project("slope");
+Json lereng(const char* mode = "standard") {
+    Json p = kavreno::project::example_project("slope");
     p["analysis"]["mode"] = mode;
     return p;
 }
 
 // A grid result of n circles, every one rated unless only the first `dinilai` are.
-Dok hasil_grid(std::size_t n, std::size_t dinilai, const char* kunci = "grid", const char* mode = "grid") {
-    Dok h{{"mode", mode}, {"F", 1.2}};
-    Dok g = Dok::array();
+Json hasil_grid(std::size_t n, std::size_t dinilai, const char* kunci = "grid", const char* mode = "grid") {
+    Json h{{"mode", mode}, {"F", 1.2}};
+    Json g = Json::array();
     for (std::size_t i = 0; i < n; ++i) {
-        Dok c{{"xc", 14.0}, {"yc", 20.0 + 0.01 * static_cast<double>(i)}, {"R", 21.0}};
-        c["F"] = i < dinilai ? Dok(1.2 + 0.001 * static_cast<double>(i)) : Dok(nullptr);
+        Json c{{"xc", 14.0}, {"yc", 20.0 + 0.01 * static_cast<double>(i)}, {"R", 21.0}};
+        c["F"] = i < dinilai ? Json(1.2 + 0.001 * static_cast<double>(i)) : Json(nullptr);
         g.push_back(c);
     }
     h[kunci] = g;
@@ -66,12 +66,12 @@ TEST(JalanAnimasi, GroupsFramesAndIntervalsOfASearchReplay) {
     EXPECT_EQ(f.frames.front().second.size(), 11u);
     EXPECT_EQ(f.frames.back().second.size(), 1u);
     // An optimisation path of one entry and a standard result replay nothing.
-    EXPECT_TRUE(frame_animasi(Dok{{"mode", "optimization"}, {"search_path", Dok::array({Dok{{"F", 1.0}}})}}).frames.empty());
-    EXPECT_EQ(frame_animasi(Dok{{"mode", "optimization"},
-                                {"search_path", Dok::array({Dok{{"F", 1.0}}, Dok{{"F", 0.9}}})}})
+    EXPECT_TRUE(frame_animasi(Json{{"mode", "optimization"}, {"search_path", Json::array({Json{{"F", 1.0}}})}}).frames.empty());
+    EXPECT_EQ(frame_animasi(Json{{"mode", "optimization"},
+                                {"search_path", Json::array({Json{{"F", 1.0}}, Json{{"F", 0.9}}})}})
                   .frames.size(),
               2u);
-    EXPECT_TRUE(frame_animasi(Dok{{"mode", "standard"}, {"F", 1.0}}).frames.empty());
+    EXPECT_TRUE(frame_animasi(Json{{"mode", "standard"}, {"F", 1.0}}).frames.empty());
 }
 
 TEST(JalanAnimasi, TitlesAndProgressLabels) {
@@ -89,7 +89,7 @@ TEST(JalanAnimasi, TitlesAndProgressLabels) {
 }
 
 TEST(JalanAnimasi, StandardRunInstallsTheResultWithoutWriteBackOrReplay) {
-    const Dok p = lereng();
+    const Json p = lereng();
     MainWindow w(&p);
     intip(w).run_analysis();
     ASSERT_TRUE(intip(w).result.has_value());
@@ -101,7 +101,7 @@ TEST(JalanAnimasi, StandardRunInstallsTheResultWithoutWriteBackOrReplay) {
 }
 
 TEST(JalanAnimasi, GridRunWritesTheSurfaceBackAsOneStepAndReplaysTheSearch) {
-    const Dok p = lereng("grid");
+    const Json p = lereng("grid");
     MainWindow w(&p);
     intip(w).run_analysis();
     ASSERT_TRUE(intip(w).result.has_value());
@@ -124,7 +124,7 @@ TEST(JalanAnimasi, GridRunWritesTheSurfaceBackAsOneStepAndReplaysTheSearch) {
 }
 
 TEST(JalanAnimasi, OptimisationStepsFadeAndEscEndsTheReplay) {
-    const Dok p = lereng("optimization");
+    const Json p = lereng("optimization");
     MainWindow w(&p);
     intip(w).run_analysis();
     ASSERT_TRUE(intip(w).result.has_value());
@@ -146,7 +146,7 @@ TEST(JalanAnimasi, OptimisationStepsFadeAndEscEndsTheReplay) {
 }
 
 TEST(JalanAnimasi, NoReplayOnThe3DPage) {
-    const Dok p = lereng("grid");
+    const Json p = lereng("grid");
     MainWindow w(&p);
     intip(w).toggle_3d(true);
     ASSERT_EQ(intip(w).tumpuk->currentIndex(), 1);
@@ -156,7 +156,7 @@ TEST(JalanAnimasi, NoReplayOnThe3DPage) {
 }
 
 TEST(JalanAnimasi, FindingsShowOneBoxAndStartNothing) {
-    Dok p = lereng();
+    Json p = lereng();
     p["analysis"]["method"] = "sarma";
     const auto temuan = kavreno::project::issues(p);
     ASSERT_FALSE(temuan.empty());
@@ -172,14 +172,14 @@ TEST(JalanAnimasi, FindingsShowOneBoxAndStartNothing) {
 }
 
 TEST(JalanAnimasi, AFailedRunKeepsResultCardAndProject) {
-    const Dok p = lereng();
+    const Json p = lereng();
     MainWindow w(&p);
     intip(w).run_analysis();
     ASSERT_TRUE(intip(w).result.has_value());
-    const Dok vorher = *intip(w).result;
+    const Json vorher = *intip(w).result;
     // The next run fails in the engine: the circle misses the ground.
     intip(w).result.reset();
-    Dok q = w.proyek_terbuka();
+    Json q = w.proyek_terbuka();
     q["analysis"]["circle"]["yc"] = 60.0;
     q["analysis"]["circle"]["R"] = 1.0;
     w.proyek_terbuka() = q;
@@ -200,7 +200,7 @@ TEST(JalanAnimasi, AFailedRunKeepsResultCardAndProject) {
 TEST(JalanAnimasi, WorkerFailureOfAnotherKindComesBackToTheGuiThread) {
     MainWindow w;
     auto [hasil, galat] = intip(w)._jalankan_latar(
-        [](const kavreno::project::Progres&) -> Dok { throw kavreno::KeyError("boom"); }, QStringLiteral("Analysing"));
+        [](const kavreno::project::Progres&) -> Json { throw kavreno::KeyError("boom"); }, QStringLiteral("Analysing"));
     EXPECT_FALSE(hasil.has_value());
     ASSERT_TRUE(galat);
     EXPECT_THROW(std::rethrow_exception(galat), kavreno::KeyError);
@@ -214,7 +214,7 @@ TEST(JalanAnimasi, StopNestingAndCloseWhileRunning) {
     w.show();
     int kerja_mulai = 0;
     std::vector<std::string> dilihat;
-    Dok jawab_alat;
+    Json jawab_alat;
     bool f9_selesai = false;
     QTimer t;
     t.setInterval(5);
@@ -224,20 +224,20 @@ TEST(JalanAnimasi, StopNestingAndCloseWhileRunning) {
         if (s.find("/ 441 slip surfaces") == std::string::npos || f9_selesai) return;
         f9_selesai = true;
         intip(w).run_analysis();  // returns at once: no second loop inside the first
-        jawab_alat = intip(w)._mcp_alat("kavreno_command", Dok{{"command", "set analysis.method spencer"}}, 0);
+        jawab_alat = intip(w)._mcp_alat("kavreno_command", Json{{"command", "set analysis.method spencer"}}, 0);
         w.close();
         QTest::keyClick(&w, Qt::Key_Escape);
     });
     t.start();
     auto [hasil, galat] = intip(w)._jalankan_latar(
-        [&](const kavreno::project::Progres& progres) -> Dok {
+        [&](const kavreno::project::Progres& progres) -> Json {
             ++kerja_mulai;
             // Bounded: ends by itself after at most about 20 s.
             for (std::int64_t k = 1; k <= 4000; ++k) {
-                if (progres(k, 441)) return Dok{{"stopped_at", k}};
+                if (progres(k, 441)) return Json{{"stopped_at", k}};
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
-            return Dok{{"stopped_at", 0}};
+            return Json{{"stopped_at", 0}};
         },
         QStringLiteral("Grid search"));
     t.stop();
@@ -264,7 +264,7 @@ TEST(JalanAnimasi, HistoryHoldsTheRunLineAndNoSurfaceChange) {
     namespace rw = kavreno::project::riwayat;
     const bool lama = rw::AKTIF.exchange(true);
     const std::uint64_t awal = rw::baca(0).akhir;
-    const Dok p = lereng("grid");
+    const Json p = lereng("grid");
     MainWindow w(&p);
     intip(w).run_analysis();
     const auto baru = rw::baca(0, awal).entri;

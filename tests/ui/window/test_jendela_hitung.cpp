@@ -1,4 +1,4 @@
-#include "project/dokumen/proyek.hpp"
+#include "project/core/proyek.hpp"
 #include "ui/window/jendela_hitung.hpp"
 
 #include <gtest/gtest.h>
@@ -7,17 +7,17 @@
 #include <limits>
 
 using namespace kavreno::ui;
-using kavreno::project::Dok;
+using kavreno::project::Json;
 
 TEST(JudulJendela, FileNameWinsThenTitleThenUntitled) {
-    Dok p = kavreno::project::new_project();
+    Json p = kavreno::project::new_project();
     p["info"]["name"] = "  Dam west  ";
     EXPECT_EQ(judul_jendela(std::nullopt, p, false), "Dam west \u2014 Kavreno");
     EXPECT_EQ(judul_jendela(std::string("/data/x/dam.kvrno"), p, true), "*dam.kvrno \u2014 Kavreno");
     p["info"]["name"] = " \t ";
     EXPECT_EQ(judul_jendela(std::nullopt, p, false), "Untitled \u2014 Kavreno");
     EXPECT_EQ(judul_jendela(std::nullopt, p, true), "*Untitled \u2014 Kavreno");
-    EXPECT_EQ(judul_jendela(std::string(), Dok::object(), false), "Untitled \u2014 Kavreno");
+    EXPECT_EQ(judul_jendela(std::string(), Json::object(), false), "Untitled \u2014 Kavreno");
 }
 
 TEST(KartuTeks, NumberColourAndStatusWord) {

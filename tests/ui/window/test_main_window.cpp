@@ -1,8 +1,8 @@
 #include "bits.hpp"
 #include "app/jembatan.hpp"
-#include "project/dokumen/berkas_proyek.hpp"
+#include "project/core/berkas_proyek.hpp"
 #include "project/hitung/hitung.hpp"
-#include "project/dokumen/proyek.hpp"
+#include "project/core/proyek.hpp"
 #include "ui/canvas/canvas_view.hpp"
 #include "ui/drawing/hamparan_hasil.hpp"
 #include "ui/drawing/kanvas_lereng.hpp"
@@ -40,12 +40,12 @@
 #include <limits>
 
 using namespace kavreno::ui;
-using kavreno::project::Dok;
+using kavreno::project::Json;
 
 namespace {
 
-const Dok& hasil_contoh() {
-    static const Dok h = kavreno::project::run(kavreno::project::example_project("slope"));
+const Json& hasil_contoh() {
+    static const Json h = kavreno::project::run(kavreno::project::example_project("slope"));
     return h;
 }
 
@@ -113,7 +113,7 @@ TEST(MainWindow, FreshWindow) {
 }
 
 TEST(MainWindow, WorksOnACopyAndComparesByValue) {
-    Dok p = kavreno::project::example_project("water");
+    Json p = kavreno::project::example_project("water");
     MainWindow w(&p);
     p["info"]["name"] = "changed by the caller";
     EXPECT_EQ(w.proyek_terbuka()["info"]["name"], "Embankment slope \u2014 input example");
@@ -121,7 +121,7 @@ TEST(MainWindow, WorksOnACopyAndComparesByValue) {
     // An integer equals the real of the same value; key order does not count.
     intip(w).saved_state["geometry"]["x_min"] = 0;
     w.proyek_terbuka()["geometry"]["x_min"] = 0.0;
-    Dok info = Dok::object();
+    Json info = Json::object();
     for (auto it = w.proyek_terbuka()["info"].rbegin(); it != w.proyek_terbuka()["info"].rend(); ++it) info[it.key()] = it.value();
     w.proyek_terbuka()["info"] = info;
     EXPECT_FALSE(intip(w).modified());
@@ -130,7 +130,7 @@ TEST(MainWindow, WorksOnACopyAndComparesByValue) {
     w.refresh_state();
     EXPECT_EQ(w.windowTitle(), QString::fromUtf8("*Embankment slope \u2014 input example \u2014 Kavreno"));
     // An empty record counts as none.
-    const Dok kosong = Dok::object();
+    const Json kosong = Json::object();
     MainWindow w2(&kosong);
     EXPECT_EQ(w2.proyek_terbuka().size(), kavreno::project::new_project().size());
 }
@@ -254,7 +254,7 @@ TEST(MainWindow, TitleFollowsTheFileAndUnitsTheSystem) {
     KotakTercatat kotak;
     QTemporaryDir dir;
     const std::string path = dir.filePath("dam.kvrno").toStdString();
-    Dok p = kavreno::project::example_project("slope");
+    Json p = kavreno::project::example_project("slope");
     p["info"]["name"] = "Dam east";
     kavreno::project::save_project(p, path);
     MainWindow w;
@@ -284,7 +284,7 @@ TEST(MainWindow, TitleFollowsTheFileAndUnitsTheSystem) {
 
 TEST(MainWindow, ResultOnlyForTheWindowsOwnProject) {
     KotakTercatat kotak;
-    const Dok p = kavreno::project::example_project("slope");
+    const Json p = kavreno::project::example_project("slope");
     MainWindow w(&p);
     w.draw_project(w.proyek_terbuka());
     const int tanpa = static_cast<int>(intip(w).scene->items().size());
@@ -292,7 +292,7 @@ TEST(MainWindow, ResultOnlyForTheWindowsOwnProject) {
     w.draw_project(w.proyek_terbuka());
     const int dengan = static_cast<int>(intip(w).scene->items().size());
     EXPECT_GT(dengan, tanpa);
-    const Dok draft = w.proyek_terbuka();  // equal, but not the window's object
+    const Json draft = w.proyek_terbuka();  // equal, but not the window's object
     w.draw_project(draft);
     EXPECT_EQ(static_cast<int>(intip(w).scene->items().size()), tanpa);
     w.draw_project(w.proyek_terbuka());
@@ -317,7 +317,7 @@ TEST(MainWindow, ResultOnlyForTheWindowsOwnProject) {
 TEST(MainWindow, ColourScaleOnlyForRatedSurfaces) {
     MainWindow w;
     w.resize(1000, 700);
-    Dok h = hasil_contoh();
+    Json h = hasil_contoh();
     h.erase("grid");
     h.erase("trials");
     intip(w).result = h;
@@ -339,8 +339,8 @@ TEST(MainWindow, ColourScaleOnlyForRatedSurfaces) {
     lukis();
     EXPECT_TRUE(dilukis(58, 32, 120, 60));             // the summary box at the top left
     EXPECT_FALSE(dilukis(kanan - 30, 90, kanan, 200));  // no scale without rated surfaces
-    Dok grid = Dok::array();
-    for (double F : {1.2, 1.5, 1.9}) grid.push_back(Dok{{"F", F}});
+    Json grid = Json::array();
+    for (double F : {1.2, 1.5, 1.9}) grid.push_back(Json{{"F", F}});
     intip(w).result->operator[]("grid") = grid;
     lukis();
     EXPECT_TRUE(dilukis(kanan - 30, 90, kanan, 200));
@@ -352,8 +352,8 @@ TEST(MainWindow, BadDraftGivesAnEmptyCanvasAndNoMessage) {
     KotakTercatat kotak;
     MainWindow w;
     ASSERT_FALSE(intip(w).scene->items().isEmpty());
-    Dok rusak = w.proyek_terbuka();
-    rusak["geometry"]["interfaces"] = Dok::array();
+    Json rusak = w.proyek_terbuka();
+    rusak["geometry"]["interfaces"] = Json::array();
     w.draw_project(rusak);
     EXPECT_TRUE(intip(w).scene->items().isEmpty());
     rusak = w.proyek_terbuka();
@@ -390,7 +390,7 @@ TEST(MainWindow, RedrawForgetsEveryItemOfTheOldScene) {
 }
 
 TEST(MainWindow, FittingWaitsForTheEventLoop) {
-    const Dok p = kavreno::project::example_project("slope");
+    const Json p = kavreno::project::example_project("slope");
     MainWindow w(&p);
     w.show();
     QApplication::processEvents();
@@ -406,8 +406,8 @@ TEST(MainWindow, FitToViewLeavesTheResultSummaryFree) {
     // and loads lies wholly beside or below the summary box after Fit to View, and still
     // fills a good part of the canvas.
     for (const QSize ukuran : {QSize(1024, 700), QSize(1600, 1000)}) {
-        Dok p = kavreno::project::example_project("slope");
-        p["loads"]["surcharges"] = Dok::array({Dok{{"type", "strip"}, {"x1", 2.0}, {"x2", 6.0}, {"q", 20.0}}});
+        Json p = kavreno::project::example_project("slope");
+        p["loads"]["surcharges"] = Json::array({Json{{"type", "strip"}, {"x1", 2.0}, {"x2", 6.0}, {"q", 20.0}}});
         MainWindow w(&p);
         w.resize(ukuran);
         w.show();
@@ -493,7 +493,7 @@ TEST(KartuFS, Fill) {
         {std::nan(""), false, false, "FS = \u2014", "color:#B3261E", "Not converged"},
     };
     for (const Kasus& c : kasus) {
-        k.isi(c.F, "M", Dok{{"ok", c.ok}, {"teks", "T"}}, c.konvergen);
+        k.isi(c.F, "M", Json{{"ok", c.ok}, {"teks", "T"}}, c.konvergen);
         const QString angka = QString::fromUtf8(c.angka);
         EXPECT_EQ(k.angka->text(), angka);
         EXPECT_EQ(k.angka->styleSheet(), c.warna);

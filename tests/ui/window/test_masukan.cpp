@@ -1,9 +1,9 @@
 // Graphical input on the canvas: a drawing for a step dialog from open to reopen, picking,
 // snapping, previews, the hover highlight, editing an object's points and soil assignment.
 #include "kotak_uji.hpp"
-#include "project/dokumen/dokumen.hpp"
-#include "project/dokumen/proyek.hpp"
-#include "project/dokumen/units.hpp"
+#include "project/core/json_access.hpp"
+#include "project/core/proyek.hpp"
+#include "project/core/units.hpp"
 #include "ui/canvas/canvas_view.hpp"
 #include "ui/drawing/kanvas_elemen.hpp"
 #include "ui/drawing/kanvas_lereng.hpp"
@@ -29,7 +29,7 @@
 #include <vector>
 
 using namespace kavreno::ui;
-using kavreno::project::Dok;
+using kavreno::project::Json;
 
 namespace {
 
@@ -43,10 +43,10 @@ void skala(MainWindow& w, double ppm) {
 
 // Starts a drawing for target as a step's Draw button would, on the example draft.
 void gambar(MainWindow& w, const std::string& tujuan, const std::string& kunci = "water",
-            std::optional<Dok> baru = std::nullopt) {
-    Dok draft = kavreno::project::convert(w.proyek_terbuka(), "SI");
+            std::optional<Json> baru = std::nullopt) {
+    Json draft = kavreno::project::convert(w.proyek_terbuka(), "SI");
     if (baru) draft["_baru"] = *baru;
-    intip(w)._tunda_gambar = TundaGambar{kunci, draft, w.proyek_terbuka(), Dok(tujuan), {}};
+    intip(w)._tunda_gambar = TundaGambar{kunci, draft, w.proyek_terbuka(), Json(tujuan), {}};
     intip(w)._mulai_gambar();
 }
 
@@ -63,17 +63,17 @@ std::vector<QGraphicsPathItem*> pratinjau(MainWindow& w) {
     return out;
 }
 
-Dok contoh() { return kavreno::project::example_project("slope"); }
+Json contoh() { return kavreno::project::example_project("slope"); }
 
 }  // namespace
 
 // ---- the session
 
 TEST(Masukan, EscAtOnceReopensTheSameStepOnTheSameDraft) {
-    Dok p = contoh();
+    Json p = contoh();
     MainWindow w(&p);
     std::vector<std::string> dibuka;
-    std::vector<Dok> draft;
+    std::vector<Json> draft;
     int panggil = 0;
     intip(w)._jalankan_dialog = [&](QDialog& q) {
         auto& d = dynamic_cast<WorkflowDialog&>(q);
@@ -109,25 +109,25 @@ TEST(Masukan, EscAtOnceReopensTheSameStepOnTheSameDraft) {
 }
 
 TEST(Masukan, ANewSurchargeReopensLoadsOnItsEditor) {
-    Dok p = contoh();
+    Json p = contoh();
     MainWindow w(&p);
     std::vector<std::optional<int>> editor;
-    atur_editor_elemen([&](WorkflowDialog&, const std::string& kind, Dok, bool, std::optional<int> nomor) {
+    atur_editor_elemen([&](WorkflowDialog&, const std::string& kind, Json, bool, std::optional<int> nomor) {
         EXPECT_EQ(kind, "surcharges");
         editor.push_back(nomor);
-        return std::optional<Dok>();
+        return std::optional<Json>();
     });
-    Dok rows = Dok::array();
+    Json rows = Json::array();
     int panggil = 0;
     intip(w)._jalankan_dialog = [&](QDialog& q) {
         auto& d = dynamic_cast<WorkflowDialog&>(q);
         if (panggil++ == 0) {
-            d.mulai("baru:surcharges:concentrated", [] { return Dok{{"type", "concentrated"}, {"q", 10.0}}; });
+            d.mulai("baru:surcharges:concentrated", [] { return Json{{"type", "concentrated"}, {"q", 10.0}}; });
             return d.result();
         }
         rows = d.draft["loads"]["surcharges"];
         // The page's list of surcharges, shown as exec would show it.
-        new DaftarElemen(d, "surcharges", [&d]() -> Dok& { return d.draft["loads"]["surcharges"]; }, {}, &d);
+        new DaftarElemen(d, "surcharges", [&d]() -> Json& { return d.draft["loads"]["surcharges"]; }, {}, &d);
         QApplication::processEvents();
         return static_cast<int>(QDialog::Rejected);
     };
@@ -145,10 +145,10 @@ TEST(Masukan, ANewSurchargeReopensLoadsOnItsEditor) {
 }
 
 TEST(Masukan, ACutIsJournalledInTheSharedNumberForm) {
-    Dok p = contoh();
-    p["regions"] = Dok::array({Dok{{"material", p["assign"][1]},
-                                   {"points", Dok::array({Dok::array({3.0, -1.0}), Dok::array({12.0, -1.0}),
-                                                          Dok::array({12.0, -2.5}), Dok::array({3.0, -2.5})})}}});
+    Json p = contoh();
+    p["regions"] = Json::array({Json{{"material", p["assign"][1]},
+                                   {"points", Json::array({Json::array({3.0, -1.0}), Json::array({12.0, -1.0}),
+                                                          Json::array({12.0, -2.5}), Json::array({3.0, -2.5})})}}});
     MainWindow w(&p);
     gambar(w, "potong", "geometry");
     intip(w)._titik_gambar = {{2.0, -1.5}, {12.5, -2.0}};
@@ -173,7 +173,7 @@ TEST(Masukan, EscAtWindowLevelStopsTheRunAndReachesTheBase) {
 }
 
 TEST(Masukan, ThreeDIsLeftWhenADrawingStarts) {
-    Dok p = contoh();
+    Json p = contoh();
     MainWindow w(&p);
     intip(w).toggle_3d(true);
     ASSERT_EQ(intip(w).tumpuk->currentIndex(), 1);
@@ -184,10 +184,10 @@ TEST(Masukan, ThreeDIsLeftWhenADrawingStarts) {
 // ---- picking
 
 TEST(Masukan, TargetsEndOnTheirCountAndAnEditNever) {
-    Dok p = contoh();
+    Json p = contoh();
     MainWindow w(&p);
     bebas(w);
-    gambar(w, "baru:anchors", "reinforcement", Dok::object());
+    gambar(w, "baru:anchors", "reinforcement", Json::object());
     intip(w)._klik_gambar(0.0, 10.0);
     EXPECT_TRUE(intip(w)._tunda_gambar);
     intip(w)._klik_gambar(4.0, 7.0);
@@ -201,11 +201,11 @@ TEST(Masukan, TargetsEndOnTheirCountAndAnEditNever) {
     EXPECT_FALSE(intip(w)._tunda_gambar);
 
     // An edit of a two-point element: clicks only move points.
-    p["reinforcement"]["anchors"] = Dok::array(
-        {Dok{{"x", 0.0}, {"y", 5.0}, {"length", 5.0}, {"angle", 20.0}, {"direction", "right"}, {"free_length", 2.0}}});
+    p["reinforcement"]["anchors"] = Json::array(
+        {Json{{"x", 0.0}, {"y", 5.0}, {"length", 5.0}, {"angle", 20.0}, {"direction", "right"}, {"free_length", 2.0}}});
     MainWindow e(&p);
     bebas(e);
-    intip(e)._tunda_gambar = TundaGambar{"", kavreno::project::convert(e.proyek_terbuka(), "SI"), Dok(), Dok("elemen:anchors:0"), {}};
+    intip(e)._tunda_gambar = TundaGambar{"", kavreno::project::convert(e.proyek_terbuka(), "SI"), Json(), Json("elemen:anchors:0"), {}};
     intip(e)._titik_awal = std::vector<std::pair<double, double>>{{0.0, 5.0}, {4.0, 3.0}};
     intip(e)._mulai_gambar();
     ASSERT_TRUE(intip(e)._spek_koord);
@@ -220,16 +220,16 @@ TEST(Masukan, TargetsEndOnTheirCountAndAnEditNever) {
 }
 
 TEST(Masukan, APolygonClosesOnItsFirstCornerWithinTwelvePixels) {
-    Dok p = contoh();
+    Json p = contoh();
     MainWindow w(&p);
-    Dok regions;
+    Json regions;
     intip(w)._jalankan_dialog = [&](QDialog& q) {
         regions = dynamic_cast<WorkflowDialog&>(q).draft["regions"];
         return 0;
     };
     skala(w, 10.0);
     bebas(w);
-    gambar(w, "baru:regions", "geometry", Dok{{"material", "x"}});
+    gambar(w, "baru:regions", "geometry", Json{{"material", "x"}});
     // The closing test on its own: Manhattan pixels between the first and the last point.
     intip(w)._titik_gambar = {{0.0, 0.0}, {1.3, 0.0}};
     EXPECT_FALSE(intip(w)._dekat_titik_awal());
@@ -259,19 +259,19 @@ TEST(Masukan, APolygonClosesOnItsFirstCornerWithinTwelvePixels) {
     // The reopened Geometry page turns the free-interface section into layers and polygons
     // first, which may start a polygon's outline at another corner: find the drawn one and
     // compare its outline from A on.
-    const Dok* drawn = nullptr;
-    for (const Dok& r : regions)
-        if (r.value("material", Dok()) == "x") drawn = &r;
+    const Json* drawn = nullptr;
+    for (const Json& r : regions)
+        if (r.value("material", Json()) == "x") drawn = &r;
     ASSERT_NE(drawn, nullptr);
-    std::vector<Dok> pts((*drawn)["points"].begin(), (*drawn)["points"].end());
-    const auto a0 = std::find(pts.begin(), pts.end(), Dok::array({0.0, 0.0}));
+    std::vector<Json> pts((*drawn)["points"].begin(), (*drawn)["points"].end());
+    const auto a0 = std::find(pts.begin(), pts.end(), Json::array({0.0, 0.0}));
     ASSERT_NE(a0, pts.end());
     std::rotate(pts.begin(), a0, pts.end());
-    EXPECT_EQ(Dok(pts), Dok::array({Dok::array({0.0, 0.0}), Dok::array({10.0, 0.0}), Dok::array({10.0, -10.0})}));
+    EXPECT_EQ(Json(pts), Json::array({Json::array({0.0, 0.0}), Json::array({10.0, 0.0}), Json::array({10.0, -10.0})}));
 }
 
 TEST(Masukan, AClickInsertsAfterTheSelectedRow) {
-    Dok p = contoh();
+    Json p = contoh();
     MainWindow w(&p);
     bebas(w);
     gambar(w, "poligon", "analysis");
@@ -289,7 +289,7 @@ TEST(Masukan, AClickInsertsAfterTheSelectedRow) {
 }
 
 TEST(Masukan, TheMoveLineShowsCoordinatesSnapAndCount) {
-    Dok p = contoh();
+    Json p = contoh();
     MainWindow w(&p);
     skala(w, 20.0);
     intip(w)._ctrl_ditekan = [] { return false; };
@@ -313,7 +313,7 @@ TEST(Masukan, TheMoveLineShowsCoordinatesSnapAndCount) {
 // ---- snapping
 
 TEST(Masukan, SnappingControlLatticeAndGrid) {
-    Dok p = contoh();
+    Json p = contoh();
     MainWindow w(&p);
     skala(w, 20.0);
     gambar(w, "air");
@@ -331,7 +331,7 @@ TEST(Masukan, SnappingControlLatticeAndGrid) {
     EXPECT_EQ(intip(w)._snap_gambar(10.2, 0.2), (std::pair<double, double>{10.0, 0.0}));
     EXPECT_EQ(intip(w)._snap_jenis, "point");
     // Snapping off in the settings: free unless Control is held.
-    w.proyek_terbuka()["drawing"] = Dok{{"snap", false}};
+    w.proyek_terbuka()["drawing"] = Json{{"snap", false}};
     intip(w)._snap_gambar(10.2, 0.2);
     EXPECT_EQ(intip(w)._snap_jenis, "free");
     intip(w)._ctrl_ditekan = [] { return true; };
@@ -340,7 +340,7 @@ TEST(Masukan, SnappingControlLatticeAndGrid) {
 }
 
 TEST(Masukan, TheLatticeOfUsUnitsIsATenthOfAFoot) {
-    Dok p = contoh();
+    Json p = contoh();
     p["options"]["units"] = "US";
     MainWindow w(&p);
     gambar(w, "air");
@@ -351,9 +351,9 @@ TEST(Masukan, TheLatticeOfUsUnitsIsATenthOfAFoot) {
 }
 
 TEST(Masukan, TheCircleSticksToTheGroundWithinNineteenPixels) {
-    Dok p = contoh();
+    Json p = contoh();
     for (bool snap : {true, false}) {
-        p["drawing"] = Dok{{"snap", snap}};
+        p["drawing"] = Json{{"snap", snap}};
         MainWindow w(&p);
         skala(w, 10.0);
         intip(w)._ctrl_ditekan = [] { return false; };
@@ -377,7 +377,7 @@ TEST(Masukan, TheCircleSticksToTheGroundWithinNineteenPixels) {
 // ---- previews
 
 TEST(Masukan, PreviewItemsPensAndLayers) {
-    Dok p = contoh();
+    Json p = contoh();
     MainWindow w(&p);
     skala(w, 20.0);
     intip(w)._ctrl_ditekan = [] { return false; };
@@ -405,7 +405,7 @@ TEST(Masukan, PreviewItemsPensAndLayers) {
 }
 
 TEST(Masukan, TheCirclePreviewThroughTwoPointsAndTheCursor) {
-    Dok p = contoh();
+    Json p = contoh();
     MainWindow w(&p);
     gambar(w, "lingkaran", "analysis");
     intip(w)._perm_gambar = kavreno::engine::Polyline{{-50, 10}, {50, 10}};
@@ -436,22 +436,22 @@ TEST(Masukan, TheCirclePreviewThroughTwoPointsAndTheCursor) {
 
 namespace {
 
-Dok dua_region() {
-    Dok p = contoh();
-    const Dok mat = p["assign"][1];
-    p["regions"] = Dok::array(
-        {Dok{{"material", mat},
-             {"points", Dok::array({Dok::array({0.0, -1.0}), Dok::array({8.0, -1.0}), Dok::array({8.0, -2.5})})}},
-         Dok{{"material", mat},
-             {"points", Dok::array({Dok::array({20.0, -6.0}), Dok::array({30.0, -6.0}), Dok::array({30.0, -10.0}),
-                                    Dok::array({20.0, -10.0})})}}});
+Json dua_region() {
+    Json p = contoh();
+    const Json mat = p["assign"][1];
+    p["regions"] = Json::array(
+        {Json{{"material", mat},
+             {"points", Json::array({Json::array({0.0, -1.0}), Json::array({8.0, -1.0}), Json::array({8.0, -2.5})})}},
+         Json{{"material", mat},
+             {"points", Json::array({Json::array({20.0, -6.0}), Json::array({30.0, -6.0}), Json::array({30.0, -10.0}),
+                                    Json::array({20.0, -10.0})})}}});
     return p;
 }
 
 }  // namespace
 
 TEST(Masukan, HoverNamesTheObjectAndClearsOnEmptyCanvas) {
-    Dok p = dua_region();
+    Json p = dua_region();
     MainWindow w(&p);
     skala(w, 10.0);
     intip(w)._hover_objek(P(25.0, -8.0));
@@ -479,10 +479,10 @@ TEST(Masukan, HoverNamesTheObjectAndClearsOnEmptyCanvas) {
 }
 
 TEST(Masukan, HoverReachesEightPixelsAndTakesTheLaterLineOnATie) {
-    Dok p = contoh();
+    Json p = contoh();
     p["water"]["type"] = "drawdown";
-    p["water"]["points"] = Dok::array({Dok::array({-10.0, -5.0}), Dok::array({50.0, -5.0})});
-    p["water"]["original"] = Dok::array({Dok::array({-10.0, -7.0}), Dok::array({50.0, -7.0})});
+    p["water"]["points"] = Json::array({Json::array({-10.0, -5.0}), Json::array({50.0, -5.0})});
+    p["water"]["original"] = Json::array({Json::array({-10.0, -7.0}), Json::array({50.0, -7.0})});
     MainWindow w(&p);
     skala(w, 10.0);
     intip(w)._hover_objek(P(40.0, -4.2));  // 8 px above the water table
@@ -496,7 +496,7 @@ TEST(Masukan, HoverReachesEightPixelsAndTakesTheLaterLineOnATie) {
 }
 
 TEST(Masukan, AnEditAppliesAsOneUndoStep) {
-    Dok p = dua_region();
+    Json p = dua_region();
     MainWindow w(&p);
     skala(w, 10.0);
     const std::size_t undo = intip(w).undo_stack.size();
@@ -512,26 +512,26 @@ TEST(Masukan, AnEditAppliesAsOneUndoStep) {
     intip(w)._selesai_gambar(true);
     EXPECT_FALSE(intip(w)._tunda_gambar);
     EXPECT_EQ(status(w), "Coordinates applied \u2014 Undo (Ctrl+Z) restores them");
-    EXPECT_EQ(w.proyek_terbuka()["regions"][1]["points"][1], Dok::array({32.0, -6.0}));
+    EXPECT_EQ(w.proyek_terbuka()["regions"][1]["points"][1], Json::array({32.0, -6.0}));
     EXPECT_EQ(intip(w).undo_stack.size(), undo + 1);
     // Esc drops an edit.
     intip(w)._klik_ganda_kanvas(P(25.0, -8.0));
     intip(w)._koord_diubah({{20, -6}, {40, -6}, {40, -10}});
     intip(w)._selesai_gambar(false);
     EXPECT_EQ(status(w), "Ready");
-    EXPECT_EQ(w.proyek_terbuka()["regions"][1]["points"][1], Dok::array({32.0, -6.0}));
+    EXPECT_EQ(w.proyek_terbuka()["regions"][1]["points"][1], Json::array({32.0, -6.0}));
     // A double-click on empty canvas does nothing.
     intip(w)._klik_ganda_kanvas(P(-200.0, 100.0));
     EXPECT_FALSE(intip(w)._tunda_gambar);
 }
 
 TEST(Masukan, AWaterFindingRefusesTheEdit) {
-    Dok p = contoh();
+    Json p = contoh();
     p["water"]["type"] = "gwt";
-    p["water"]["points"] = Dok::array({Dok::array({-10.0, -5.0}), Dok::array({50.0, -5.0})});
+    p["water"]["points"] = Json::array({Json::array({-10.0, -5.0}), Json::array({50.0, -5.0})});
     MainWindow w(&p);
     KotakTercatat kotak;
-    const Dok lama = w.proyek_terbuka();
+    const Json lama = w.proyek_terbuka();
     intip(w)._edit_objek(kavreno::project::daftar_objek(w.proyek_terbuka()).at(0));
     ASSERT_EQ(intip(w)._tunda_gambar->tujuan, "air");
     intip(w)._koord_diubah({{-10, 20}, {50, 25}});
@@ -546,9 +546,9 @@ TEST(Masukan, AWaterFindingRefusesTheEdit) {
 }
 
 TEST(Masukan, PropertiesAppliesAndOpensTheElementEditor) {
-    Dok p = contoh();
-    p["reinforcement"]["anchors"] = Dok::array(
-        {Dok{{"x", 0.0}, {"y", 5.0}, {"length", 5.0}, {"angle", 20.0}, {"direction", "right"}, {"free_length", 2.0}}});
+    Json p = contoh();
+    p["reinforcement"]["anchors"] = Json::array(
+        {Json{{"x", 0.0}, {"y", 5.0}, {"length", 5.0}, {"angle", 20.0}, {"direction", "right"}, {"free_length", 2.0}}});
     MainWindow w(&p);
     std::vector<std::string> dibuka;
     intip(w)._jalankan_dialog = [&](QDialog& q) {
@@ -568,13 +568,13 @@ TEST(Masukan, PropertiesAppliesAndOpensTheElementEditor) {
 // ---- assignment by clicking
 
 TEST(Masukan, AssignTakesPolygonsBeforeLayersAndTheLaterPolygonFirst) {
-    Dok p = dua_region();
+    Json p = dua_region();
     p["regions"][0]["name"] = "Lens";
     p["regions"].push_back(p["regions"][1]);
     p["materials"][0]["name"] = "Sand";
-    const Dok sand = p["materials"][0]["id"];
+    const Json sand = p["materials"][0]["id"];
     MainWindow w(&p);
-    gambar(w, "assign", "assign", Dok{{"mid", sand}});
+    gambar(w, "assign", "assign", Json{{"mid", sand}});
     EXPECT_FALSE(intip(w)._spek_koord);
     intip(w)._klik_gambar(25.0, -8.0);
     EXPECT_EQ(status(w), "Region 3 \u2192 Sand \u00b7 click more \u00b7 right-click, Enter or Esc to return");
@@ -585,7 +585,7 @@ TEST(Masukan, AssignTakesPolygonsBeforeLayersAndTheLaterPolygonFirst) {
     intip(w)._klik_gambar(-5.0, -1.0);
     EXPECT_EQ(status(w), "Layer 1 \u2192 Sand \u00b7 click more layers \u00b7 right-click, Enter or Esc to return");
     EXPECT_EQ(intip(w)._tunda_gambar->draft["assign"][0], sand);
-    const Dok vor = intip(w)._tunda_gambar->draft;
+    const Json vor = intip(w)._tunda_gambar->draft;
     intip(w)._klik_gambar(-5.0, 20.0);
     EXPECT_EQ(status(w), "No layer here \u2014 click inside a soil layer.");
     EXPECT_EQ(intip(w)._tunda_gambar->draft, vor);
@@ -593,27 +593,27 @@ TEST(Masukan, AssignTakesPolygonsBeforeLayersAndTheLaterPolygonFirst) {
 }
 
 TEST(Masukan, AssignTestsUsClicksInFeet) {
-    Dok p = contoh();
+    Json p = contoh();
     p["options"]["units"] = "US";
     MainWindow w(&p);
     // A ground at 9.9 ft over a layer boundary at 9.8 ft: a click at 3 m (9.84 ft) lies
     // in the top layer only when it is tested in feet.
-    Dok draft = kavreno::project::convert(w.proyek_terbuka(), "US");
-    draft["geometry"]["interfaces"] = Dok::array(
-        {Dok{{"points", Dok::array({Dok::array({-30.0, 9.9}), Dok::array({150.0, 9.9})})}},
-         Dok{{"points", Dok::array({Dok::array({-30.0, 9.8}), Dok::array({150.0, 9.8})})}}});
-    draft["regions"] = Dok::array();
-    draft["_baru"] = Dok{{"mid", "m"}};
-    intip(w)._tunda_gambar = TundaGambar{"assign", draft, w.proyek_terbuka(), Dok("assign"), {}};
+    Json draft = kavreno::project::convert(w.proyek_terbuka(), "US");
+    draft["geometry"]["interfaces"] = Json::array(
+        {Json{{"points", Json::array({Json::array({-30.0, 9.9}), Json::array({150.0, 9.9})})}},
+         Json{{"points", Json::array({Json::array({-30.0, 9.8}), Json::array({150.0, 9.8})})}}});
+    draft["regions"] = Json::array();
+    draft["_baru"] = Json{{"mid", "m"}};
+    intip(w)._tunda_gambar = TundaGambar{"assign", draft, w.proyek_terbuka(), Json("assign"), {}};
     intip(w)._mulai_gambar();
     intip(w)._klik_gambar(0.0, 3.0);
     EXPECT_EQ(intip(w)._tunda_gambar->draft["assign"][0], "m");
 }
 
 TEST(Masukan, HoveringAnElementLightsItsSymbolWithoutAHalo) {
-    Dok p = contoh();
-    p["reinforcement"]["anchors"] = Dok::array(
-        {Dok{{"x", 20.0}, {"y", 5.0}, {"length", 6.0}, {"root", 3.0}, {"angle", 20.0}, {"direction", "left"},
+    Json p = contoh();
+    p["reinforcement"]["anchors"] = Json::array(
+        {Json{{"x", 20.0}, {"y", 5.0}, {"length", 6.0}, {"root", 3.0}, {"angle", 20.0}, {"direction", "left"},
               {"force", 100.0}}});
     MainWindow w(&p);
     skala(w, 10.0);

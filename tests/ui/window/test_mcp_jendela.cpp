@@ -2,7 +2,7 @@
 // during a tool call.
 #include "app/mcp_alat.hpp"
 #include "dasar/errors.hpp"
-#include "project/dokumen/proyek.hpp"
+#include "project/core/proyek.hpp"
 #include "ui/bound/penanya.hpp"
 #include "ui/bound/pesan_otomatis.hpp"
 #include "ui/cmdline/command_window.hpp"
@@ -18,7 +18,7 @@
 #include <gtest/gtest.h>
 
 using namespace kavreno::ui;
-using kavreno::project::Dok;
+using kavreno::project::Json;
 
 namespace {
 
@@ -46,22 +46,22 @@ struct Gema {
 
 TEST(McpJendela, CommandWordOfACall) {
     using kavreno::app::mcp::command_word;
-    EXPECT_EQ(command_word("kavreno_project", Dok{{"action", "  Open "}}), "open");
-    EXPECT_EQ(command_word("kavreno_run", Dok::object()), "run");
-    EXPECT_EQ(command_word("kavreno_command", Dok{{"command", "UNDO"}}), "undo");
-    EXPECT_EQ(command_word("kavreno_command", Dok{{"command", "set analysis.method spencer"}}), "set");
-    EXPECT_EQ(command_word("kavreno_command", Dok{{"command", "   "}}), "");
-    EXPECT_EQ(command_word("kavreno_model", Dok{{"action", "set"}}), "");
-    EXPECT_EQ(command_word("kavreno_results", Dok{{"what", "run"}}), "");
+    EXPECT_EQ(command_word("kavreno_project", Json{{"action", "  Open "}}), "open");
+    EXPECT_EQ(command_word("kavreno_run", Json::object()), "run");
+    EXPECT_EQ(command_word("kavreno_command", Json{{"command", "UNDO"}}), "undo");
+    EXPECT_EQ(command_word("kavreno_command", Json{{"command", "set analysis.method spencer"}}), "set");
+    EXPECT_EQ(command_word("kavreno_command", Json{{"command", "   "}}), "");
+    EXPECT_EQ(command_word("kavreno_model", Json{{"action", "set"}}), "");
+    EXPECT_EQ(command_word("kavreno_results", Json{{"what", "run"}}), "");
 }
 
 TEST(McpJendela, UnknownToolIsQuotedAndNotEchoed) {
     MainWindow w;
     Gema g;
     g.pasang(w);
-    EXPECT_EQ(intip(w)._mcp_alat("x", Dok::object(), 0), (Dok{{"ok", false}, {"error", "Unknown tool 'x'."}}));
-    EXPECT_EQ(intip(w)._mcp_alat("it's", Dok::object(), 0)["error"], "Unknown tool \"it's\".");
-    EXPECT_EQ(intip(w)._mcp_alat("a\\b\n", Dok::object(), 0)["error"], "Unknown tool 'a\\\\b\\n'.");
+    EXPECT_EQ(intip(w)._mcp_alat("x", Json::object(), 0), (Json{{"ok", false}, {"error", "Unknown tool 'x'."}}));
+    EXPECT_EQ(intip(w)._mcp_alat("it's", Json::object(), 0)["error"], "Unknown tool \"it's\".");
+    EXPECT_EQ(intip(w)._mcp_alat("a\\b\n", Json::object(), 0)["error"], "Unknown tool 'a\\\\b\\n'.");
     EXPECT_TRUE(g.baris().empty());
 }
 
@@ -69,52 +69,52 @@ TEST(McpJendela, UndoWithNothingToUndoIsEchoedInRed) {
     MainWindow w;
     Gema g;
     g.pasang(w);
-    const Dok r = intip(w)._mcp_alat("kavreno_command", Dok{{"command", "UNDO"}}, 0);
-    EXPECT_EQ(r, (Dok{{"ok", false}, {"error", "Nothing to undo."}}));
+    const Json r = intip(w)._mcp_alat("kavreno_command", Json{{"command", "UNDO"}}, 0);
+    EXPECT_EQ(r, (Json{{"ok", false}, {"error", "Nothing to undo."}}));
     ASSERT_EQ(g.baris().size(), 2u);
     EXPECT_EQ(g.baris()[0], (std::pair<std::string, bool>{"> UNDO", false}));
     EXPECT_EQ(g.baris()[1], (std::pair<std::string, bool>{"! Nothing to undo.", true}));
 }
 
 TEST(McpJendela, AChangeBecomesOneStepOfTheWindow) {
-    const Dok p = kavreno::project::example_project("slope");
+    const Json p = kavreno::project::example_project("slope");
     MainWindow w(&p);
-    const Dok r = intip(w)._mcp_alat("kavreno_command", Dok{{"command", "set analysis.method spencer"}}, 0);
+    const Json r = intip(w)._mcp_alat("kavreno_command", Json{{"command", "set analysis.method spencer"}}, 0);
     EXPECT_EQ(r["ok"], true);
     EXPECT_EQ(w.proyek_terbuka()["analysis"]["method"], "spencer");
     ASSERT_EQ(intip(w).undo_stack.size(), 1u);
     EXPECT_EQ((*intip(w).undo_stack[0])["analysis"]["method"], "bishop");
     EXPECT_FALSE(intip(w)._riwayat_diam);
     // A reading tool changes nothing.
-    const Dok c = intip(w)._mcp_alat("kavreno_check", Dok::object(), 0);
+    const Json c = intip(w)._mcp_alat("kavreno_check", Json::object(), 0);
     EXPECT_EQ(c["ok"], true);
     EXPECT_EQ(intip(w).undo_stack.size(), 1u);
 }
 
 TEST(McpJendela, NewWithUnsavedChangesIsCancelledAndSaveWithoutFileToo) {
-    const Dok p = kavreno::project::example_project("slope");
+    const Json p = kavreno::project::example_project("slope");
     MainWindow w(&p);
     w.proyek_terbuka()["project"]["title"] = "changed";
-    const Dok baru = intip(w)._mcp_alat("kavreno_project", Dok{{"action", "new"}}, 0);
-    EXPECT_EQ(baru, (Dok{{"ok", false}, {"error", "Cancelled in the window (unsaved changes kept)."}}));
+    const Json baru = intip(w)._mcp_alat("kavreno_project", Json{{"action", "new"}}, 0);
+    EXPECT_EQ(baru, (Json{{"ok", false}, {"error", "Cancelled in the window (unsaved changes kept)."}}));
     EXPECT_EQ(w.proyek_terbuka()["project"]["title"], "changed");
-    const Dok s = intip(w)._mcp_alat("kavreno_project", Dok{{"action", "save"}}, 0);
-    EXPECT_EQ(s, (Dok{{"ok", false}, {"file", ""}, {"text", "Cancelled."}}));
+    const Json s = intip(w)._mcp_alat("kavreno_project", Json{{"action", "save"}}, 0);
+    EXPECT_EQ(s, (Json{{"ok", false}, {"file", ""}, {"text", "Cancelled."}}));
 }
 
 TEST(McpJendela, RunToolRunsInTheWindowAndABlockedRunSaysSo) {
-    const Dok p = kavreno::project::example_project("slope");
+    const Json p = kavreno::project::example_project("slope");
     MainWindow w(&p);
-    const Dok r = intip(w)._mcp_alat("kavreno_run", Dok::object(), 0);
+    const Json r = intip(w)._mcp_alat("kavreno_run", Json::object(), 0);
     EXPECT_EQ(r["ok"], true);
     ASSERT_TRUE(intip(w).result.has_value());
     EXPECT_EQ(r["data"]["F"], (*intip(w).result)["F"]);
 
-    Dok q = p;
+    Json q = p;
     q["analysis"]["method"] = "sarma";
     MainWindow v(&q);
     KotakTercatat k;  // a box the scope must take first
-    const Dok b = intip(v)._mcp_alat("kavreno_command", Dok{{"command", "run"}}, 0);
+    const Json b = intip(v)._mcp_alat("kavreno_command", Json{{"command", "run"}}, 0);
     EXPECT_EQ(b["ok"], false);
     EXPECT_EQ(b["error"], "The analysis did not run; see the message in the window.");
     ASSERT_TRUE(b.contains("window_messages"));
@@ -122,7 +122,7 @@ TEST(McpJendela, RunToolRunsInTheWindowAndABlockedRunSaysSo) {
     EXPECT_EQ(b["window_messages"][0].get<std::string>().rfind("Run Analysis: Analysis: the Sarma", 0), 0u);
     EXPECT_TRUE(k.kotak.empty());
     // Through the run tool the failure reaches the bridge as an error.
-    EXPECT_THROW(intip(v)._mcp_alat("kavreno_run", Dok::object(), 0), kavreno::UserError);
+    EXPECT_THROW(intip(v)._mcp_alat("kavreno_run", Json::object(), 0), kavreno::UserError);
     EXPECT_FALSE(intip(v)._riwayat_diam);
 }
 
@@ -130,7 +130,7 @@ TEST(McpJendela, AnArgumentTheToolLacksFailsBeforeAnything) {
     MainWindow w;
     Gema g;
     g.pasang(w);
-    EXPECT_THROW(intip(w)._mcp_alat("kavreno_check", Dok{{"nope", 1}}, 0), kavreno::TypeError);
+    EXPECT_THROW(intip(w)._mcp_alat("kavreno_check", Json{{"nope", 1}}, 0), kavreno::TypeError);
     EXPECT_TRUE(g.baris().empty());
 }
 
@@ -139,7 +139,7 @@ TEST(PesanOtomatis, CollectsBoxesAndRestoresThemAfterwards) {
     Penanya uji;
     uji.peringatan = [&](QWidget*, const QString& t, const QString& m) { nyata.push_back(t + "|" + m); };
     GantiPenanya ganti(uji);
-    Dok jawab{{"ok", true}, {"text", "x"}};
+    Json jawab{{"ok", true}, {"text", "x"}};
     {
         pesan_otomatis s;
         EXPECT_EQ(s.tambah_ke(jawab), jawab);  // nothing collected: the answer itself
@@ -150,8 +150,8 @@ TEST(PesanOtomatis, CollectsBoxesAndRestoresThemAfterwards) {
         box.setEscapeButton(QMessageBox::Cancel);
         EXPECT_EQ(jalankan_kotak(box), static_cast<int>(QMessageBox::RejectRole));
         ASSERT_EQ(s.teks, (std::vector<std::string>{"T: M", "T2: M2", "Box: Text\nMore"}));
-        const Dok out = s.tambah_ke(jawab);
-        EXPECT_EQ(out["window_messages"], Dok(s.teks));
+        const Json out = s.tambah_ke(jawab);
+        EXPECT_EQ(out["window_messages"], Json(s.teks));
         EXPECT_EQ(out.begin().key(), "ok");
     }
     EXPECT_TRUE(nyata.empty());
@@ -169,14 +169,14 @@ TEST(PesanOtomatis, CollectsBoxesAndRestoresThemAfterwards) {
 }
 
 TEST(McpJendela, ChangingToolsAnswerBusyWhileADrawingInputIsPending) {
-    const Dok p = kavreno::project::example_project("slope");
+    const Json p = kavreno::project::example_project("slope");
     MainWindow w(&p);
     intip(w)._tunda_gambar = TundaGambar{"geometry", p, p, p, {}};
-    const Dok r = intip(w)._mcp_alat("kavreno_command", Dok{{"command", "set analysis.method spencer"}}, 0);
+    const Json r = intip(w)._mcp_alat("kavreno_command", Json{{"command", "set analysis.method spencer"}}, 0);
     EXPECT_EQ(r["ok"], false);
     EXPECT_EQ(w.proyek_terbuka()["analysis"]["method"], "bishop");
     EXPECT_TRUE(intip(w).undo_stack.empty());
-    EXPECT_EQ(intip(w)._mcp_alat("kavreno_check", Dok::object(), 0)["ok"], true);  // reading goes on
+    EXPECT_EQ(intip(w)._mcp_alat("kavreno_check", Json::object(), 0)["ok"], true);  // reading goes on
 }
 
 TEST(McpJendela, ReadingToolsChangeNothingEvenAsTheFirstCall) {
@@ -184,17 +184,17 @@ TEST(McpJendela, ReadingToolsChangeNothingEvenAsTheFirstCall) {
     // tool session's copy must still equal it after a call that only reads.
     for (const char* jenis : {"slope", "water"}) {
         SCOPED_TRACE(jenis);
-        const Dok p = kavreno::project::example_project(jenis);
+        const Json p = kavreno::project::example_project(jenis);
         MainWindow w(&p);
         intip(w).run_analysis();
         ASSERT_TRUE(intip(w).result.has_value());
-        const Dok hasil = *intip(w).result;
-        const Dok sebelum = w.proyek_terbuka();
+        const Json hasil = *intip(w).result;
+        const Json sebelum = w.proyek_terbuka();
         ASSERT_FALSE(intip(w).modified());
-        EXPECT_EQ(intip(w)._mcp_alat("kavreno_results", Dok{{"what", "summary"}}, 0)["ok"], true);
-        EXPECT_EQ(intip(w)._mcp_alat("kavreno_check", Dok::object(), 0)["ok"], true);
-        EXPECT_EQ(intip(w)._mcp_alat("kavreno_model", Dok{{"action", "show"}, {"target", "analysis"}}, 0)["ok"], true);
-        EXPECT_EQ(intip(w)._mcp_alat("kavreno_command", Dok{{"command", "list materials"}}, 0)["ok"], true);
+        EXPECT_EQ(intip(w)._mcp_alat("kavreno_results", Json{{"what", "summary"}}, 0)["ok"], true);
+        EXPECT_EQ(intip(w)._mcp_alat("kavreno_check", Json::object(), 0)["ok"], true);
+        EXPECT_EQ(intip(w)._mcp_alat("kavreno_model", Json{{"action", "show"}, {"target", "analysis"}}, 0)["ok"], true);
+        EXPECT_EQ(intip(w)._mcp_alat("kavreno_command", Json{{"command", "list materials"}}, 0)["ok"], true);
         EXPECT_TRUE(intip(w).undo_stack.empty());
         EXPECT_FALSE(intip(w).modified());
         EXPECT_EQ(w.proyek_terbuka(), sebelum);
@@ -204,20 +204,20 @@ TEST(McpJendela, ReadingToolsChangeNothingEvenAsTheFirstCall) {
 }
 
 TEST(McpJendela, CallsAreEchoedInTheWindowsOwnCommandLine) {
-    const Dok p = kavreno::project::example_project("slope");
+    const Json p = kavreno::project::example_project("slope");
     MainWindow w(&p);
     // Before the Command Line has been opened there is nowhere to echo; the call works.
-    EXPECT_EQ(intip(w)._mcp_alat("kavreno_check", Dok::object(), 0)["ok"], true);
+    EXPECT_EQ(intip(w)._mcp_alat("kavreno_check", Json::object(), 0)["ok"], true);
     Gema g;
     g.pasang(w);
-    const Dok r = intip(w)._mcp_alat("kavreno_command", Dok{{"command", "set analysis.method spencer"}}, 0);
+    const Json r = intip(w)._mcp_alat("kavreno_command", Json{{"command", "set analysis.method spencer"}}, 0);
     ASSERT_EQ(r["ok"], true);
     using Baris = std::pair<std::string, bool>;
     EXPECT_EQ(g.baris(), (std::vector<Baris>{{"> set analysis.method spencer", false},
                                              {r["text"].get<std::string>(), false}}));
     // A failed command: its error in red. Hidden, the Command Line keeps its log.
     intip(w).toggle_command_line(false);
-    const Dok f = intip(w)._mcp_alat("kavreno_command", Dok{{"command", "set analysis.circle.R banana"}}, 0);
+    const Json f = intip(w)._mcp_alat("kavreno_command", Json{{"command", "set analysis.circle.R banana"}}, 0);
     ASSERT_EQ(f["ok"], false);
     const auto b = g.baris();
     ASSERT_EQ(b.size(), 4u);
@@ -227,9 +227,9 @@ TEST(McpJendela, CallsAreEchoedInTheWindowsOwnCommandLine) {
 
 TEST(McpJendela, AChangeTheCommitWouldDropIsRefusedWithWhatToDo) {
     MainWindow w;  // a new project: a base box whose ground is rebuilt at every commit
-    const Dok sebelum = w.proyek_terbuka();
+    const Json sebelum = w.proyek_terbuka();
     try {
-        intip(w)._mcp_alat("kavreno_model", Dok{{"action", "set"}, {"target", "points.1"}, {"value", "0,0;5,2;40,2"}}, 0);
+        intip(w)._mcp_alat("kavreno_model", Json{{"action", "set"}, {"target", "points.1"}, {"value", "0,0;5,2;40,2"}}, 0);
         ADD_FAILURE() << "accepted";
     } catch (const kavreno::UserError& e) {
         EXPECT_EQ(std::string(e.what()).rfind("The interfaces of this project are built from its base layers", 0), 0u)
@@ -238,12 +238,12 @@ TEST(McpJendela, AChangeTheCommitWouldDropIsRefusedWithWhatToDo) {
     EXPECT_EQ(w.proyek_terbuka(), sebelum);
     EXPECT_TRUE(intip(w).undo_stack.empty());
     // The way the sentence offers makes the ground asked for.
-    const Dok r = intip(w)._mcp_alat(
-        "kavreno_model", Dok{{"action", "add"}, {"target", "regions"}, {"values", Dok{{"points", "0,0;5,2;40,2;40,0"}}}},
+    const Json r = intip(w)._mcp_alat(
+        "kavreno_model", Json{{"action", "add"}, {"target", "regions"}, {"values", Json{{"points", "0,0;5,2;40,2;40,0"}}}},
         0);
     ASSERT_EQ(r["ok"], true) << r.dump();
     EXPECT_EQ(w.proyek_terbuka()["geometry"]["interfaces"][0]["points"],
-              Dok::array({Dok::array({0.0, 0.0}), Dok::array({5.0, 2.0}), Dok::array({40.0, 2.0})}));
+              Json::array({Json::array({0.0, 0.0}), Json::array({5.0, 2.0}), Json::array({40.0, 2.0})}));
 }
 
 // Tools work on the window's own document: whatever a call ends in (a change, a refusal,
@@ -251,32 +251,32 @@ TEST(McpJendela, AChangeTheCommitWouldDropIsRefusedWithWhatToDo) {
 // its address, the document's journal is on again, and a refused change leaves the stacks
 // and the result exactly as they were.
 TEST(McpJendela, EveryCallLeavesTheWindowsDocumentWhole) {
-    Dok p = kavreno::project::example_project("slope");
+    Json p = kavreno::project::example_project("slope");
     p["analysis"]["method"] = "sarma";  // a run the window refuses
     MainWindow w(&p);
-    const Dok* const alamat = &intip(w).dok.project();
+    const Json* const alamat = &intip(w).dok.project();
     ASSERT_EQ(&w.proyek_terbuka(), alamat);
     const struct {
         const char* nama;
         const char* tool;
-        Dok args;
+        Json args;
         bool lempar;
     } kasus[] = {
-        {"change", "kavreno_command", Dok{{"command", "set analysis.method bishop"}}, false},
-        {"refused", "kavreno_command", Dok{{"command", "set analysis.circle.R banana"}}, false},
-        {"undo", "kavreno_command", Dok{{"command", "undo"}}, false},
-        {"error", "kavreno_run", Dok::object(), true},
-        {"redo", "kavreno_command", Dok{{"command", "redo"}}, false},
-        {"run", "kavreno_run", Dok::object(), false},
-        {"refused with a result", "kavreno_model", Dok{{"action", "set"}, {"target", "analysis.circle.R"}, {"value", "x"}},
+        {"change", "kavreno_command", Json{{"command", "set analysis.method bishop"}}, false},
+        {"refused", "kavreno_command", Json{{"command", "set analysis.circle.R banana"}}, false},
+        {"undo", "kavreno_command", Json{{"command", "undo"}}, false},
+        {"error", "kavreno_run", Json::object(), true},
+        {"redo", "kavreno_command", Json{{"command", "redo"}}, false},
+        {"run", "kavreno_run", Json::object(), false},
+        {"refused with a result", "kavreno_model", Json{{"action", "set"}, {"target", "analysis.circle.R"}, {"value", "x"}},
          true},
     };
     KotakTercatat k;
     for (const auto& c : kasus) {
         SCOPED_TRACE(c.nama);
         const std::vector<kavreno::app::Snapshot> undo = intip(w).undo_stack, redo = intip(w).redo_stack;
-        const std::optional<Dok> hasil = intip(w).result;
-        const Dok sebelum = w.proyek_terbuka();
+        const std::optional<Json> hasil = intip(w).result;
+        const Json sebelum = w.proyek_terbuka();
         if (c.lempar)
             EXPECT_THROW(intip(w)._mcp_alat(c.tool, c.args, 0), kavreno::UserError);
         else

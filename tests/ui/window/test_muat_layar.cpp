@@ -4,7 +4,7 @@
 #include "muat_layar.hpp"
 
 #include "project/hitung/hitung.hpp"
-#include "project/dokumen/proyek.hpp"
+#include "project/core/proyek.hpp"
 #include "ui/bound/dialog_bounds.hpp"
 #include "ui/gallery/galeri.hpp"
 #include "ui/options/opsi_dialog.hpp"
@@ -36,24 +36,24 @@
 #include <memory>
 
 using namespace kavreno::ui;
-using kavreno::project::Dok;
+using kavreno::project::Json;
 
 namespace {
 
 // The slope example with a result, reinforcement and loads, in a main window that covers
 // the screen's work area, as a user sees it.
 struct Jendela {
-    Dok p;
+    Json p;
     std::unique_ptr<MainWindow> w;
     std::unique_ptr<TuanJendela> host;
     explicit Jendela(const char* mode = "standard") {
         p = kavreno::project::example_project("slope");
         p["analysis"]["mode"] = mode;
         p["reinforcement"]["anchors"] =
-            Dok::array({Dok{{"x", 14.0}, {"y", 2.1}, {"length", 10.0}, {"root", 5.0}, {"angle", 15.0},
+            Json::array({Json{{"x", 14.0}, {"y", 2.1}, {"length", 10.0}, {"root", 5.0}, {"angle", 15.0},
                             {"spacing", 2.0}, {"force", 150.0}, {"direction", "auto"}}});
         p["loads"]["surcharges"] =
-            Dok::array({Dok{{"type", "strip"}, {"x1", 2.0}, {"x2", 6.0}, {"q", 20.0}}});
+            Json::array({Json{{"type", "strip"}, {"x1", 2.0}, {"x2", 6.0}, {"q", 20.0}}});
         w = std::make_unique<MainWindow>(&p);
         w->setGeometry(w->screen()->availableGeometry());
         w->show();
@@ -134,12 +134,12 @@ TEST(DialogsFitTheScreen, AnalysisStepInEverySearchMode) {
     }
     // Sliding blocks show the boxes of the random search.
     Jendela j("random");
-    Dok& a = j.w->proyek_terbuka()["analysis"];
+    Json& a = j.w->proyek_terbuka()["analysis"];
     a["surface"] = "polygonal";
     a["method"] = "spencer";
-    a["polygon"] = Dok::parse("[[0.0, 0.0], [10.0, -3.0], [30.0, -3.0], [40.0, 8.0]]");
+    a["polygon"] = Json::parse("[[0.0, 0.0], [10.0, -3.0], [30.0, -3.0], [40.0, 8.0]]");
     a["random"]["shape"] = "block";
-    a["random"]["boxes"] = Dok::array({Dok{{"x1", 8.0}, {"y1", -3.0}, {"x2", 30.0}, {"y2", -3.0}, {"h", 1.5}}});
+    a["random"]["boxes"] = Json::array({Json{{"x1", 8.0}, {"y1", -3.0}, {"x2", 30.0}, {"y2", -3.0}, {"h", 1.5}}});
     WorkflowDialog d(*j.host, "analysis");
     harap_muat(d, "analysis step, sliding blocks");
     d.reject();
@@ -149,9 +149,9 @@ TEST(DialogsFitTheScreen, AnalysisStepInEverySearchMode) {
 // sliding blocks, and a findings line of several findings; each state with every tab.
 TEST(DialogsFitTheScreen, AnalysisStepAfterEverySwitch) {
     Jendela j("standard");
-    j.w->proyek_terbuka()["analysis"]["polygon"] = Dok::parse("[[0.0, 0.0], [10.0, -3.0], [30.0, -3.0], [40.0, 8.0]]");
+    j.w->proyek_terbuka()["analysis"]["polygon"] = Json::parse("[[0.0, 0.0], [10.0, -3.0], [30.0, -3.0], [40.0, 8.0]]");
     j.w->proyek_terbuka()["analysis"]["random"]["boxes"] =
-        Dok::array({Dok{{"x1", 8.0}, {"y1", -3.0}, {"x2", 30.0}, {"y2", -3.0}, {"h", 1.5}}});
+        Json::array({Json{{"x1", 8.0}, {"y1", -3.0}, {"x2", 30.0}, {"y2", -3.0}, {"h", 1.5}}});
     WorkflowDialog d(*j.host, "analysis");
     harap_muat(d, "analysis step, standard");
     const struct {
@@ -166,8 +166,8 @@ TEST(DialogsFitTheScreen, AnalysisStepAfterEverySwitch) {
         {"random", "circular", "block"},
     };
     for (const auto& l : langkah) {
-        d.analisis->f1->load(Dok{{"mode", l.mode}, {"surface", l.surface}});
-        d.analisis->f_acak->load(Dok{{"shape", l.shape}});
+        d.analisis->f1->load(Json{{"mode", l.mode}, {"surface", l.surface}});
+        d.analisis->f_acak->load(Json{{"shape", l.shape}});
         // The tab of the search the user just chose, as the picture shows it.
         if (std::string(l.mode) == "random") d.analisis->tabs->setCurrentIndex(d.analisis->i_acak);
         if (std::string(l.mode) == "grid" && std::string(l.surface) == "circular")
@@ -176,9 +176,9 @@ TEST(DialogsFitTheScreen, AnalysisStepAfterEverySwitch) {
     }
     // Three findings: the line says all it can and wraps instead of being cut.
     d.draft["water"]["type"] = "gwt";
-    d.draft["water"]["points"] = Dok::array();
-    d.draft["materials"] = Dok::array();
-    d.analisis->f1->load(Dok{{"mode", "grid"}, {"surface", "polygonal"}});
+    d.draft["water"]["points"] = Json::array();
+    d.draft["materials"] = Json::array();
+    d.analisis->f1->load(Json{{"mode", "grid"}, {"surface", "polygonal"}});
     ASSERT_EQ(d.analisis->isu->text().count(QLatin1Char('\n')), 1);
     harap_muat(d, "analysis step, several findings");
     EXPECT_TRUE(d.analisis->isu->text().contains(QStringLiteral("more, see the tooltip)")));
@@ -189,7 +189,7 @@ TEST(DialogsFitTheScreen, SoilMaterialEditor) {
     Jendela j;
     for (const char* ss : {"effective", "total"}) {
         WorkflowDialog d(*j.host, "materials");
-        Dok m = d.draft["materials"][0];
+        Json m = d.draft["materials"][0];
         m["_ss"] = ss;
         EditorTanah e(d, m);
         harap_muat(e, std::string("Soil Material, ") + ss);
@@ -202,19 +202,19 @@ TEST(DialogsFitTheScreen, ElementEditorsAndCopies) {
     Jendela j;
     WorkflowDialog d(*j.host, "reinforcement");
     for (const auto& [kind, rec] : kavreno::test::CONTOH_ELEMEN) {
-        DialogElemen e(d, kind, Dok::parse(rec), false, 1);
+        DialogElemen e(d, kind, Json::parse(rec), false, 1);
         harap_muat(e, std::string("element editor ") + kind);
         e.reject();
     }
     // A refused value said in the red line: the locked size still shows it whole.
-    DialogElemen e(d, "anchors", Dok::parse(kavreno::test::CONTOH_ELEMEN[0].second), true);
+    DialogElemen e(d, "anchors", Json::parse(kavreno::test::CONTOH_ELEMEN[0].second), true);
     e.show();
     e.findChild<QLineEdit*>(QStringLiteral("input_root"))->setText(QStringLiteral("-3"));
     e.b_ok->click();
     ASSERT_FALSE(e.error->text().isEmpty());
     harap_muat(e, "element editor anchors, Add refused");
     e.reject();
-    Dok kopi{{"n", 3.0}, {"dx", 0.0}, {"dy", -1.5}, {"terrain", false}};
+    Json kopi{{"n", 3.0}, {"dx", 0.0}, {"dy", -1.5}, {"terrain", false}};
     std::unique_ptr<QDialog> k(dialog_salinan(d, kopi));
     harap_muat(*k, "copies");
     d.reject();
@@ -222,10 +222,10 @@ TEST(DialogsFitTheScreen, ElementEditorsAndCopies) {
 
 TEST(DialogsFitTheScreen, ProgramOptions) {
     Jendela j;
-    Dok draft = j.p;
+    Json draft = j.p;
     std::string system = "SI";
-    PemilikOpsi owner{[&]() -> Dok& { return draft; },
-                      [&](Dok d) { draft = std::move(d); },
+    PemilikOpsi owner{[&]() -> Json& { return draft; },
+                      [&](Json d) { draft = std::move(d); },
                       [&] { return system; },
                       [&](const std::string& s) { system = s; },
                       [&] { return draft; },
@@ -246,7 +246,7 @@ TEST(DialogsFitTheScreen, ReportBuilderBatchAndGallery) {
         BatchDialog d(j.w.get());
         harap_muat(d, "batch window");
     }
-    const Dok geo = j.p.at("geometry");
+    const Json geo = j.p.at("geometry");
     for (const char* jenis : {"geometri", "air"}) {
         GaleriTemplate g(j.w.get(), jenis, &geo, &j.p);
         harap_muat(g, std::string("template gallery ") + jenis);

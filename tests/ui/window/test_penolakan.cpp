@@ -3,7 +3,7 @@
 // field has the cursor, and the project is the same bit for bit, with no undo step.
 #include "ui/skrip_langkah.hpp"
 
-#include "project/dokumen/proyek.hpp"
+#include "project/core/proyek.hpp"
 #include "project/halaman/baris_perkuatan.hpp"
 #include "ui/gallery/galeri.hpp"
 #include "ui/options/opsi_dialog.hpp"
@@ -26,7 +26,7 @@
 #include <string>
 
 using namespace kavreno::ui;
-using kavreno::project::Dok;
+using kavreno::project::Json;
 using uji::SkripLangkah;
 
 namespace {
@@ -60,7 +60,7 @@ Terlihat tolak(QDialog& d, const char* key, const char* teks, QAbstractButton* t
 struct EditorTolak {
     Terlihat lihat;
     EditorTolak(const char* key, const char* teks) {
-        atur_editor_elemen([this, key, teks](WorkflowDialog& p, const std::string& kind, Dok rec, bool baru,
+        atur_editor_elemen([this, key, teks](WorkflowDialog& p, const std::string& kind, Json rec, bool baru,
                                              std::optional<int> nomor) {
             DialogElemen d(p, kind, std::move(rec), baru, nomor);
             d.show();
@@ -76,7 +76,7 @@ struct EditorTolak {
 struct GaleriTolak {
     Terlihat lihat;
     GaleriTolak(const char* key, const char* teks) {
-        atur_galeri_template([this, key, teks](QWidget* parent, const std::string& jenis, const Dok& geo, const Dok& p) {
+        atur_galeri_template([this, key, teks](QWidget* parent, const std::string& jenis, const Json& geo, const Json& p) {
             GaleriTemplate g(parent, jenis, &geo, &p);
             g.show();
             lihat = tolak(g, key, teks, g.tombol->button(QDialogButtonBox::Ok), g.error);
@@ -89,12 +89,12 @@ struct GaleriTolak {
 };
 
 // The slope example with an anchor, a nail, a geotextile, a pile and a surcharge.
-Dok lereng() {
-    Dok p = kavreno::project::example_project("slope");
+Json lereng() {
+    Json p = kavreno::project::example_project("slope");
     for (const char* k : {"anchors", "nails", "geotextiles", "piles"})
-        p["reinforcement"][k] = Dok::array({kavreno::project::baris_baru(k, "SI")});
+        p["reinforcement"][k] = Json::array({kavreno::project::baris_baru(k, "SI")});
     p["loads"]["surcharges"] =
-        Dok::array({Dok{{"type", "strip"}, {"kind", "permanent"}, {"x1", 2.0}, {"x2", 6.0}, {"q", 20.0}, {"q2", 20.0}}});
+        Json::array({Json{{"type", "strip"}, {"kind", "permanent"}, {"x1", 2.0}, {"x2", 6.0}, {"q", 20.0}, {"q2", 20.0}}});
     return p;
 }
 
@@ -129,7 +129,7 @@ TEST(Penolakan, RefusedValueIsNamedInTheRedLineFocusedAndNothingIsApplied) {
     };
     for (const Kasus& k : kasus) {
         const std::string nama = k.nama;
-        const Dok awal = lereng();
+        const Json awal = lereng();
         MainWindow w(&awal);
         const std::string vorher = w.proyek_terbuka().dump();
         SkripLangkah s(w);
@@ -186,12 +186,12 @@ TEST(Penolakan, RefusedValueIsNamedInTheRedLineFocusedAndNothingIsApplied) {
 
 TEST(Penolakan, ACorrectedValueIsThenAcceptedAndTheLineCleared) {
     // The same gallery, once H is mended, builds with the new value.
-    const Dok awal = lereng();
+    const Json awal = lereng();
     MainWindow w(&awal);
     SkripLangkah s(w);
     QString sesudah;
     double H = 0.0;
-    atur_galeri_template([&](QWidget* parent, const std::string& jenis, const Dok& geo, const Dok& p) {
+    atur_galeri_template([&](QWidget* parent, const std::string& jenis, const Json& geo, const Json& p) {
         GaleriTemplate g(parent, jenis, &geo, &p);
         g.show();
         auto* input = g.findChild<QLineEdit*>(QStringLiteral("input_H"));
@@ -214,7 +214,7 @@ TEST(Penolakan, ACorrectedValueIsThenAcceptedAndTheLineCleared) {
     ASSERT_EQ(intip(w).undo_stack.size(), 1u);
     // The single slope of height 11: its crest lies 11 above its toe.
     double lo = 1e9, hi = -1e9;
-    for (const Dok& pt : w.proyek_terbuka()["geometry"]["interfaces"][0]["points"]) {
+    for (const Json& pt : w.proyek_terbuka()["geometry"]["interfaces"][0]["points"]) {
         lo = std::min(lo, pt[1].get<double>());
         hi = std::max(hi, pt[1].get<double>());
     }

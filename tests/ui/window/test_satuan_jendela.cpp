@@ -1,8 +1,8 @@
 // Display units changed through Program Options in the real main window: a change of units
 // never changes a stored number, its kind or the number of vertices of any line.
-#include "project/dokumen/berkas_proyek.hpp"
-#include "project/dokumen/kotak.hpp"
-#include "project/dokumen/proyek.hpp"
+#include "project/core/berkas_proyek.hpp"
+#include "project/core/kotak.hpp"
+#include "project/core/proyek.hpp"
 #include "ui/options/opsi_dialog.hpp"
 #include "ui/steps/workflow_dialog.hpp"
 #include "ui/window/main_window.hpp"
@@ -20,7 +20,7 @@
 #include <vector>
 
 using namespace kavreno::ui;
-using kavreno::project::Dok;
+using kavreno::project::Json;
 namespace proj = kavreno::project;
 
 namespace {
@@ -28,7 +28,7 @@ namespace {
 // Every number of a document with its path, in document order: integers by value, floats
 // by their bit pattern, so that a changed bit, a float that became an integer or an added
 // vertex all show.
-void angka(const Dok& d, const std::string& jalur, std::vector<std::pair<std::string, std::string>>& out) {
+void angka(const Json& d, const std::string& jalur, std::vector<std::pair<std::string, std::string>>& out) {
     if (d.is_object()) {
         for (auto it = d.begin(); it != d.end(); ++it) angka(it.value(), jalur + "." + it.key(), out);
     } else if (d.is_array()) {
@@ -40,13 +40,13 @@ void angka(const Dok& d, const std::string& jalur, std::vector<std::pair<std::st
     }
 }
 
-std::vector<std::pair<std::string, std::string>> angka(const Dok& d) {
+std::vector<std::pair<std::string, std::string>> angka(const Json& d) {
     std::vector<std::pair<std::string, std::string>> out;
     angka(d, "", out);
     return out;
 }
 
-void sama_bit(const Dok& a, const Dok& b, const std::string& apa) {
+void sama_bit(const Json& a, const Json& b, const std::string& apa) {
     const auto x = angka(a), y = angka(b);
     ASSERT_EQ(x.size(), y.size()) << apa;
     for (std::size_t i = 0; i < x.size(); ++i) ASSERT_EQ(x[i], y[i]) << apa;
@@ -54,22 +54,22 @@ void sama_bit(const Dok& a, const Dok& b, const std::string& apa) {
 
 // A base-box section whose ground is shaped by one soil polygon over the box: the slope of
 // (0,10) (20,10) (26,6) (29,4) (35,0) (60,0), three faces at two in three.
-Dok proyek_poligon() {
-    Dok p = proj::new_project();
-    Dok isi = proj::material("Fill");
+Json proyek_poligon() {
+    Json p = proj::new_project();
+    Json isi = proj::material("Fill");
     p["materials"].push_back(isi);
-    Dok& g = p["geometry"];
+    Json& g = p["geometry"];
     g["x_min"] = 0.0;
     g["x_max"] = 60.0;
     g["base"]["top"] = 0.0;
-    g["base"]["layers"] = Dok::array({10.0});
-    p["regions"] = Dok::array({Dok{{"name", "Interface 1"},
+    g["base"]["layers"] = Json::array({10.0});
+    p["regions"] = Json::array({Json{{"name", "Interface 1"},
                                    {"material", isi["id"]},
-                                   {"points", Dok::array({Dok::array({0.0, 0.0}), Dok::array({0.0, 10.0}),
-                                                          Dok::array({20.0, 10.0}), Dok::array({26.0, 6.0}),
-                                                          Dok::array({29.0, 4.0}), Dok::array({35.0, 0.0})})}}});
+                                   {"points", Json::array({Json::array({0.0, 0.0}), Json::array({0.0, 10.0}),
+                                                          Json::array({20.0, 10.0}), Json::array({26.0, 6.0}),
+                                                          Json::array({29.0, 4.0}), Json::array({35.0, 0.0})})}}});
     proj::susun_geometri(p);
-    p["analysis"]["circle"] = Dok{{"xc", 30.0}, {"yc", 25.0}, {"R", 24.0}};
+    p["analysis"]["circle"] = Json{{"xc", 30.0}, {"yc", 25.0}, {"R", 24.0}};
     return p;
 }
 
@@ -101,7 +101,7 @@ void ganti_satuan(MainWindow& w, const char* sistem) {
 TEST(SatuanJendela, UnitsThereAndBackKeepEveryStoredNumberBitForBit) {
     struct Kasus {
         const char* nama;
-        Dok p;
+        Json p;
     };
     const Kasus kasus[] = {
         {"slope.kvrno", proj::load_project(KAVRENO_CONTOH "/slope.kvrno")},
@@ -111,11 +111,11 @@ TEST(SatuanJendela, UnitsThereAndBackKeepEveryStoredNumberBitForBit) {
     for (const Kasus& k : kasus) {
         SCOPED_TRACE(k.nama);
         MainWindow w(&k.p);
-        const Dok awal = w.proyek_terbuka();
+        const Json awal = w.proyek_terbuka();
         ganti_satuan(w, "US");
         ASSERT_EQ(w.proyek_terbuka()["options"]["units"], "US");
         // Only the display system changed.
-        Dok harap = awal;
+        Json harap = awal;
         harap["options"]["units"] = "US";
         sama_bit(w.proyek_terbuka(), harap, "SI to US");
         ganti_satuan(w, "SI");

@@ -6,11 +6,11 @@
 #include "ui/skrip_langkah.hpp"
 
 #include "laporan/laporan_data.hpp"
-#include "app/sesi.hpp"
+#include "app/session.hpp"
 #include "project/halaman/baris_perkuatan.hpp"
-#include "project/dokumen/proyek.hpp"
-#include "project/dokumen/tahap.hpp"
-#include "project/dokumen/units.hpp"
+#include "project/core/proyek.hpp"
+#include "project/core/tahap.hpp"
+#include "project/core/units.hpp"
 #include "ui/gallery/galeri.hpp"
 #include "ui/perkuatan_ui/daftar_elemen.hpp"
 #include "ui/steps/halaman_analisis.hpp"
@@ -35,7 +35,7 @@
 #include <memory>
 
 using namespace kavreno::ui;
-using kavreno::project::Dok;
+using kavreno::project::Json;
 namespace proj = kavreno::project;
 using uji::proses;
 using uji::SkripLangkah;
@@ -46,18 +46,18 @@ std::string status(MainWindow& w) { return intip(w).status_message->text().toStd
 
 // The water example with a second stage, which is active, where the water table is gone
 // and a nail was added.
-Dok dua_tahap() {
-    Dok p = proj::example_project("water");
+Json dua_tahap() {
+    Json p = proj::example_project("water");
     proj::pastikan_tahap(p);
     proj::tambah_tahap(p);
     p["water"]["type"] = "none";
-    Dok nail = proj::baris_baru("nails", "SI");
+    Json nail = proj::baris_baru("nails", "SI");
     nail["x"] = 12.0;
     nail["y"] = 6.0;
     nail["length"] = 6.0;
     nail["strength"] = 50.0;
     nail["pullout"] = 20.0;
-    p["reinforcement"]["nails"] = Dok::array({nail});
+    p["reinforcement"]["nails"] = Json::array({nail});
     proj::sinkron_tahap(p);
     return p;
 }
@@ -66,7 +66,7 @@ Dok dua_tahap() {
 // template with the values it offers.
 struct GaleriOk {
     GaleriOk() {
-        atur_galeri_template([](QWidget* parent, const std::string& jenis, const Dok& geo, const Dok& p) {
+        atur_galeri_template([](QWidget* parent, const std::string& jenis, const Json& geo, const Json& p) {
             GaleriTemplate g(parent, jenis, &geo, &p);
             g.accept();
             return g.hasil;
@@ -75,7 +75,7 @@ struct GaleriOk {
     ~GaleriOk() { atur_galeri_template({}); }
 };
 
-std::string teks_pasti(const Dok& p) { return p.dump(); }
+std::string teks_pasti(const Json& p) { return p.dump(); }
 
 }  // namespace
 
@@ -86,7 +86,7 @@ TEST(TahanJendela, ApplyReopenAndRunButtonsWorkThroughTheWindow) {
     KotakTercatat kotak;
     struct Kasus {
         const char* nama;
-        Dok awal;
+        Json awal;
         const char* kunci;
         std::function<void(WorkflowDialog&)> tekan;
         bool jalan;  // a run instead of a reopen
@@ -132,7 +132,7 @@ TEST(TahanJendela, ApplyReopenAndRunButtonsWorkThroughTheWindow) {
 }
 
 TEST(TahanJendela, AWindowClosedBeforeTheQueuedReopenCancelsIt) {
-    const Dok p = proj::example_project("slope");
+    const Json p = proj::example_project("slope");
     auto w = std::make_unique<MainWindow>(&p);
     int dibuka = 0;
     intip(*w)._jalankan_dialog = [&](QDialog& q) {
@@ -151,14 +151,14 @@ namespace {
 
 // A host that is not the window and dies before the event loop turns.
 struct TuanSingkat : TuanLangkah {
-    Dok p = proj::new_project();
+    Json p = proj::new_project();
     int* dibuka;
     std::optional<TundaGambar> t;
     std::optional<TabKembali> tab;
     explicit TuanSingkat(int* n) : dibuka(n) {}
-    const Dok& project() const override { return p; }
-    void draw_project(const Dok&, bool) override {}
-    void apply_project(const Dok& baru) override { p = baru; }
+    const Json& project() const override { return p; }
+    void draw_project(const Json&, bool) override {}
+    void apply_project(const Json& baru) override { p = baru; }
     void open_step(const std::string&) override { ++*dibuka; }
     QWidget* widget() override { return nullptr; }
     std::optional<QRect> bingkai() override { return std::nullopt; }
@@ -215,7 +215,7 @@ TEST(TahanJendela, EveryChangeIsRefusedWhileADrawingInputIsPending) {
          }},
     };
     for (const Kasus& k : kasus) {
-        const Dok p = dua_tahap();
+        const Json p = dua_tahap();
         MainWindow w(&p);
         SkripLangkah s(w);
         s.aksi.push_back([](WorkflowDialog& d) {
@@ -265,14 +265,14 @@ TEST(TahanJendela, TheWindowInstallsTheAccessibilityPass) {
 }
 
 TEST(TahanJendela, ApplyingAChangeStopsTheReplayTimer) {
-    Dok p = proj::example_project("slope");
+    Json p = proj::example_project("slope");
     p["analysis"]["mode"] = "grid";
     MainWindow w(&p);
     intip(w).run_analysis();
     ASSERT_TRUE(intip(w)._animasi.has_value());
     QPointer<QTimer> lama = intip(w)._animasi->timer;
     ASSERT_TRUE(lama && lama->isActive());
-    Dok baru = w.proyek_terbuka();
+    Json baru = w.proyek_terbuka();
     baru["info"]["engineer"] = "Changed";
     intip(w).apply_project(baru);
     EXPECT_FALSE(intip(w)._animasi.has_value());
@@ -298,7 +298,7 @@ struct JendelaTampil : QObject {
 
 TEST(TahanJendela, AViewPictureNeverPutsASecondWindowOnScreen) {
     kavreno::app::atur_gambar_view(&_gambar_view);
-    const Dok p = proj::example_project("slope");
+    const Json p = proj::example_project("slope");
     kavreno::app::Session s(&p);
     JendelaTampil j;
     for (const char* baris : {"picture add", "picture add view=3d"}) {
@@ -325,7 +325,7 @@ TEST(TahanJendela, NewOpenAndExamplesStartWithAPlainStatus) {
     };
     for (const auto& [nama, buka] : kasus) {
         for (bool simpan : {true, false}) {
-            const Dok p = proj::example_project("slope");
+            const Json p = proj::example_project("slope");
             MainWindow w(&p);
             if (simpan) {
                 ASSERT_TRUE(intip(w).save_file(true));
@@ -350,14 +350,14 @@ namespace {
 // gets two clicks and OK, and its dialog OK.
 // After each press: no crash, no change without an undo step, and undo back to the press's
 // start gives that project bit for bit.
-void tekan_semua(const Dok& awal) {
+void tekan_semua(const Json& awal) {
     KotakTercatat kotak;
     GaleriOk galeri;
     QTemporaryDir tmp;
     uji::PenanyaUji penanya(std::string(KAVRENO_CONTOH "/water.kvrno"), tmp.path().toStdString());
     uji::PenutupModal penutup;
-    atur_editor_elemen([](WorkflowDialog&, const std::string&, Dok rec, bool, std::optional<int>) {
-        return std::optional<Dok>(std::move(rec));
+    atur_editor_elemen([](WorkflowDialog&, const std::string&, Json rec, bool, std::optional<int>) {
+        return std::optional<Json>(std::move(rec));
     });
     MainWindow w(&awal);
     SkripLangkah s(w);

@@ -1,11 +1,11 @@
 // The stage strip, the cursor read-out, the page switch, view pictures, the drawing
 // settings dialog, the guide and About boxes, and the painters of the command language.
 #include "laporan/laporan.hpp"
-#include "app/sesi.hpp"
+#include "app/session.hpp"
 #include "project/hitung/hitung.hpp"
-#include "project/dokumen/proyek.hpp"
+#include "project/core/proyek.hpp"
 #include "project/pengguna/riwayat.hpp"
-#include "project/dokumen/tahap.hpp"
+#include "project/core/tahap.hpp"
 #include "ui/bound/penanya.hpp"
 #include "ui/canvas/canvas_view.hpp"
 #include "ui/drawing/kanvas_lereng.hpp"
@@ -43,14 +43,14 @@
 #include <fstream>
 
 using namespace kavreno::ui;
-using kavreno::project::Dok;
+using kavreno::project::Json;
 namespace proj = kavreno::project;
 
 namespace {
 
 // The slope example with three stages, the first one active.
-Dok tiga_tahap() {
-    Dok p = proj::example_project("slope");
+Json tiga_tahap() {
+    Json p = proj::example_project("slope");
     proj::pastikan_tahap(p);
     proj::tambah_tahap(p);
     proj::tambah_tahap(p);
@@ -90,8 +90,8 @@ Penanya pilih_menu(const QString& teks, bool* hapus_aktif = nullptr) {
 
 QPoint tengah_tab(MainWindow& w, int i) { return intip(w).stage_bar->tabRect(i).center(); }
 
-const Dok& hasil_contoh() {
-    static const Dok h = proj::run(proj::example_project("slope"));
+const Json& hasil_contoh() {
+    static const Json h = proj::run(proj::example_project("slope"));
     return h;
 }
 
@@ -116,7 +116,7 @@ QRect bukan_putih(const QImage& img, QRect di = {}) {
 
 TEST(StageStrip, ThreeStagesAndThePlusTab) {
     RiwayatNyala nyala;
-    const Dok awal = tiga_tahap();
+    const Json awal = tiga_tahap();
     MainWindow w(&awal);
     EXPECT_EQ(intip(w).stage_bar->objectName(), QStringLiteral("StageStrip"));
     EXPECT_EQ(teks_tab(w), (QStringList{"Stage 1", "Stage 2", "Stage 3", "+"}));
@@ -136,7 +136,7 @@ TEST(StageStrip, ThreeStagesAndThePlusTab) {
 
 TEST(StageStrip, PressSwitchesOncePressingTheActiveTabDoesNothing) {
     RiwayatNyala nyala;
-    const Dok awal = tiga_tahap();
+    const Json awal = tiga_tahap();
     MainWindow w(&awal);
     intip(w).result = hasil_contoh();
     intip(w)._stage_klik(1);
@@ -152,7 +152,7 @@ TEST(StageStrip, PressSwitchesOncePressingTheActiveTabDoesNothing) {
 }
 
 TEST(StageStrip, RightClickPressesFirstThenItsMenuActs) {
-    const Dok awal = tiga_tahap();
+    const Json awal = tiga_tahap();
     MainWindow w(&awal);
     w.show();
     QApplication::processEvents();
@@ -184,7 +184,7 @@ TEST(StageStrip, RightClickPressesFirstThenItsMenuActs) {
 }
 
 TEST(StageStrip, LeftPressKeepsTheProjectsActiveTabCurrent) {
-    const Dok awal = tiga_tahap();
+    const Json awal = tiga_tahap();
     MainWindow w(&awal);
     w.show();
     QApplication::processEvents();
@@ -210,7 +210,7 @@ TEST(StageStrip, DeleteRefusedWithOneStageAndNoQuestionAnswersNo) {
     EXPECT_EQ(ditanya, 0);
     EXPECT_TRUE(intip(w).undo_stack.empty());
 
-    const Dok awal = tiga_tahap();
+    const Json awal = tiga_tahap();
     MainWindow w2(&awal);
     Penanya tidak = pilih_menu(QStringLiteral("Delete stage"));
     tidak.tanya = [](QWidget*, const QString&, const QString&, QMessageBox::StandardButtons,
@@ -222,7 +222,7 @@ TEST(StageStrip, DeleteRefusedWithOneStageAndNoQuestionAnswersNo) {
 }
 
 TEST(StageStrip, RenameTrimsCutsAndEscapesTheMnemonic) {
-    const Dok awal = tiga_tahap();
+    const Json awal = tiga_tahap();
     MainWindow w(&awal);
     struct Kasus {
         QString ketik;
@@ -246,7 +246,7 @@ TEST(StageStrip, RenameTrimsCutsAndEscapesTheMnemonic) {
             return std::optional<QString>(k.ketik);
         };
         GantiPenanya g(p);
-        const Dok lama = w.proyek_terbuka();
+        const Json lama = w.proyek_terbuka();
         const std::size_t n = intip(w).undo_stack.size();
         intip(w)._stage_menu(tengah_tab(w, 0));
         EXPECT_EQ(awal_teks, QString::fromStdString(lama["stages"][0].value("name", std::string())));
@@ -308,7 +308,7 @@ TEST(Pages, RefusedWhileADrawingIsPendingF3TogglesOtherwise) {
 // ---- view pictures
 
 TEST(ViewImage, TwoDimensionalAtTwiceTheViewportWithLegendStrip) {
-    const Dok awal = proj::example_project("slope");
+    const Json awal = proj::example_project("slope");
     MainWindow w(&awal);
     w.resize(1100, 900);
     QApplication::processEvents();
@@ -318,7 +318,7 @@ TEST(ViewImage, TwoDimensionalAtTwiceTheViewportWithLegendStrip) {
     EXPECT_EQ(img.size(), 2 * vp);
     EXPECT_EQ(img.devicePixelRatio(), 1.0);
 
-    w.proyek_terbuka()["drawing"] = Dok{{"legend", true}};
+    w.proyek_terbuka()["drawing"] = Json{{"legend", true}};
     const int L = tinggi_legenda(w.proyek_terbuka(), 2.0);
     ASSERT_GT(L, 0);
     img = intip(w).view_image();
@@ -334,9 +334,9 @@ TEST(ViewImage, ResultSummaryAndColourScaleOfASearch) {
     MainWindow w;
     w.resize(1100, 900);
     QApplication::processEvents();
-    Dok h = hasil_contoh();
-    Dok grid = Dok::array();
-    for (double F : {1.2, 1.5, 1.9}) grid.push_back(Dok{{"F", F}});
+    Json h = hasil_contoh();
+    Json grid = Json::array();
+    for (double F : {1.2, 1.5, 1.9}) grid.push_back(Json{{"F", F}});
     h["grid"] = grid;
     intip(w).result = h;
     intip(w).scene->clear();  // only what is painted over the drawing remains
@@ -353,7 +353,7 @@ TEST(ViewImage, ResultSummaryAndColourScaleOfASearch) {
 }
 
 TEST(ViewImage, ThreeDimensionalPageAtPixelRatioTwo) {
-    const Dok awal = proj::example_project("slope");
+    const Json awal = proj::example_project("slope");
     MainWindow w(&awal);
     intip(w).toggle_3d(true);
     intip(w).view3d->resize(900, 700);
@@ -371,13 +371,13 @@ TEST(ViewImage, CopyPutsTheImageOnTheClipboard) {
 }
 
 TEST(ViewImage, AddPictureIsOneUndoStepKeepingTheResult) {
-    const Dok awal = proj::example_project("slope");
+    const Json awal = proj::example_project("slope");
     MainWindow w(&awal);
     intip(w).result = hasil_contoh();
     w.add_view_picture();
     ASSERT_TRUE(w.proyek_terbuka()["pictures"].is_array());
     ASSERT_EQ(w.proyek_terbuka()["pictures"].size(), 1u);
-    const Dok& pic = w.proyek_terbuka()["pictures"][0];
+    const Json& pic = w.proyek_terbuka()["pictures"][0];
     EXPECT_EQ(pic.begin().key(), "title");
     EXPECT_EQ(pic["title"], "Picture 1");
     const std::string b64 = pic["png"].get<std::string>();
@@ -390,7 +390,7 @@ TEST(ViewImage, AddPictureIsOneUndoStepKeepingTheResult) {
     ASSERT_EQ(intip(w).undo_stack.size(), 1u);
     EXPECT_EQ(*intip(w).undo_stack.back(), awal);
     // The number follows the list's length.
-    w.proyek_terbuka()["pictures"] = Dok::array({pic, pic, pic});
+    w.proyek_terbuka()["pictures"] = Json::array({pic, pic, pic});
     w.add_view_picture();
     EXPECT_EQ(w.proyek_terbuka()["pictures"][3]["title"], "Picture 4");
 }
@@ -398,7 +398,7 @@ TEST(ViewImage, AddPictureIsOneUndoStepKeepingTheResult) {
 TEST(ViewImage, FailedEncodingAddsNothing) {
     MainWindow w;
     intip(w)._sandi_png = [](const QImage&) { return std::optional<QByteArray>(); };
-    const Dok sebelum = w.proyek_terbuka();
+    const Json sebelum = w.proyek_terbuka();
     w.add_view_picture();
     EXPECT_EQ(w.proyek_terbuka(), sebelum);
     EXPECT_TRUE(intip(w).undo_stack.empty());
@@ -412,7 +412,7 @@ TEST(ViewImage, FailedEncodingAddsNothing) {
 TEST(DrawingSettings, UntouchedLeavesTheProjectAndRedraws) {
     for (bool ok : {true, false}) {
         MainWindow w;
-        const Dok sebelum = w.proyek_terbuka();
+        const Json sebelum = w.proyek_terbuka();
         DialogGambar d(&w);
         intip(w).scene->addRect(0, 0, 1, 1)->setData(0, QStringLiteral("penanda"));
         d.selesai(ok);
@@ -425,7 +425,7 @@ TEST(DrawingSettings, UntouchedLeavesTheProjectAndRedraws) {
 }
 
 TEST(DrawingSettings, ChangesBecomeOneUndoStepCancelWithdrawsThem) {
-    const Dok awal = proj::example_project("slope");
+    const Json awal = proj::example_project("slope");
     MainWindow w(&awal);
     intip(w).result = hasil_contoh();
     {
@@ -453,7 +453,7 @@ TEST(DrawingSettings, ChangesBecomeOneUndoStepCancelWithdrawsThem) {
     EXPECT_TRUE(intip(w).result.has_value());
     EXPECT_FALSE(aksi_menu(w, "Reinforcement Forces")->isChecked());
     {
-        const Dok sebelum = w.proyek_terbuka();
+        const Json sebelum = w.proyek_terbuka();
         DialogGambar d(&w);
         d.cek[1].second->setChecked(false);
         d.selesai(false);
@@ -471,7 +471,7 @@ TEST(DrawingSettings, ChangesBecomeOneUndoStepCancelWithdrawsThem) {
 
 TEST(DrawingSettings, UnknownStyleShowsOrdinatesAndStaysStored) {
     MainWindow w;
-    w.proyek_terbuka()["drawing"] = Dok{{"reinf_force_style", "zigzag"}};
+    w.proyek_terbuka()["drawing"] = Json{{"reinf_force_style", "zigzag"}};
     DialogGambar d(&w);
     EXPECT_EQ(d.cb_gaya->currentText(), QStringLiteral("Ordinates"));
     d.cek[0].second->setChecked(false);
@@ -502,7 +502,7 @@ TEST(DrawingSettings, GridHandedToTheCanvas) {
     intip(w).set_height_multiplier(2.0);
     EXPECT_EQ(intip(w).view->_grid_step, 12.0);
     EXPECT_EQ(intip(w).view->_grid_step_y, 24.0);
-    w.proyek_terbuka()["drawing"] = Dok{{"show_grid", false}, {"grid", 0.0}, {"grid_z", -3.0}};
+    w.proyek_terbuka()["drawing"] = Json{{"show_grid", false}, {"grid", 0.0}, {"grid_z", -3.0}};
     w.draw_project(w.proyek_terbuka());
     EXPECT_EQ(intip(w).view->_grid_step, 0.0);
     EXPECT_EQ(intip(w).view->_grid_step_y, 0.001 * 12.0 * 2.0);
@@ -555,23 +555,23 @@ TEST(HelpBoxes, GuideAndAboutWithAndWithoutTheLogo) {
 TEST(ViewPainters, ExportPngThroughTheWindowAndReportModelPicture) {
     kavreno::app::atur_gambar_view(&_gambar_view);
     daftar_gambar_laporan();
-    const Dok contoh = proj::example_project("slope");
+    const Json contoh = proj::example_project("slope");
     kavreno::app::Session s(&contoh);
     const double hm_lama = HM;
-    const std::string png = _gambar_view(s, Dok("3D"), Dok(2));
+    const std::string png = _gambar_view(s, Json("3D"), Json(2));
     EXPECT_EQ(HM, hm_lama);
     EXPECT_EQ(png.substr(1, 3), "PNG");
     EXPECT_THROW(
         {
             try {
-                _gambar_view(s, Dok("4d"), Dok(1));
+                _gambar_view(s, Json("4d"), Json(1));
             } catch (const kavreno::app::CommandError& e) {
                 EXPECT_NE(std::string(e.what()).find("2d"), std::string::npos);
                 throw;
             }
         },
         kavreno::app::CommandError);
-    EXPECT_THROW(_gambar_view(s, Dok("2d"), Dok(4)), kavreno::app::CommandError);
+    EXPECT_THROW(_gambar_view(s, Json("2d"), Json(4)), kavreno::app::CommandError);
     QTemporaryDir dir;
     const std::string path = dir.filePath(QStringLiteral("sub/view.png")).toStdString();
     s.export_(path);

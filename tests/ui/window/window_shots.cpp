@@ -2,14 +2,14 @@
 // example with the result of a grid search, and its 3-D page; the stage strip with its
 // menu, the drawing settings, the guide and About box, and view pictures.
 #include "project/hitung/hitung.hpp"
-#include "project/dokumen/proyek.hpp"
+#include "project/core/proyek.hpp"
 #include "cli_dasar/entry.hpp"
 #include "ui/window/aplikasi.hpp"
 #include "ui/window/main_window.hpp"
 #include "ui/cmdline/command_window.hpp"
-#include "project/dokumen/tahap.hpp"
+#include "project/core/tahap.hpp"
 #include "ui/window/tampilan.hpp"
-#include "project/dokumen/units.hpp"
+#include "project/core/units.hpp"
 #include "ui/drawing/kanvas_lereng.hpp"
 #include "ui/uji_jendela.hpp"
 
@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
         simpan(*w, out, "main_window_blank");
     }
     {
-        kavreno::project::Dok p = kavreno::project::example_project("slope");
+        kavreno::project::Json p = kavreno::project::example_project("slope");
         p["analysis"]["mode"] = "grid";
         MainWindow w(&p);
         w.showMaximized();
@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
     }
     {
         // The run's progress dialog over the window, then a frame of the search replay.
-        kavreno::project::Dok p = kavreno::project::example_project("slope");
+        kavreno::project::Json p = kavreno::project::example_project("slope");
         p["analysis"]["mode"] = "grid";
         MainWindow w(&p);
         w.showMaximized();
@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
         intip(w)._jalankan_latar(
             [](const kavreno::project::Progres& progres) {
                 for (std::int64_t k = 1; k <= 600 && !progres(k, 441); ++k) QThread::msleep(10);
-                return kavreno::project::Dok::object();
+                return kavreno::project::Json::object();
             },
             QStringLiteral("Grid search"));
         intip(w).run_analysis();
@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
     }
     // The stage strip with its menu, the drawing settings, the guide, About, view pictures.
     {
-        kavreno::project::Dok p = kavreno::project::example_project("slope");
+        kavreno::project::Json p = kavreno::project::example_project("slope");
         kavreno::project::pastikan_tahap(p);
         kavreno::project::tambah_tahap(p);
         p["stages"][1]["name"] = "Excavation & nails";
@@ -123,7 +123,7 @@ int main(int argc, char** argv) {
         tunggu();
         simpan_gambar(w.screen()->grabWindow(0), out, "stage_strip_menu");
         m.hide();
-        w.proyek_terbuka()["drawing"] = kavreno::project::Dok{{"legend", true}};
+        w.proyek_terbuka()["drawing"] = kavreno::project::Json{{"legend", true}};
         w.draw_project(w.proyek_terbuka());
         tunggu();
         simpan_gambar(QPixmap::fromImage(intip(w).view_image()), out, "view_image_2d");
@@ -150,13 +150,13 @@ int main(int argc, char** argv) {
         // Graphical input: a water table being drawn with the snap marker on a ground
         // corner, the circle through two ground points and the cursor, a hovered polygon,
         // and an edit of its points beside the coordinate panel.
-        kavreno::project::Dok p = kavreno::project::example_project("slope");
-        p["regions"] = kavreno::project::Dok::array({kavreno::project::Dok{
+        kavreno::project::Json p = kavreno::project::example_project("slope");
+        p["regions"] = kavreno::project::Json::array({kavreno::project::Json{
             {"material", p["assign"][1]},
-            {"points", kavreno::project::Dok::array({kavreno::project::Dok::array({28.0, 2.0}),
-                                                     kavreno::project::Dok::array({42.0, 2.0}),
-                                                     kavreno::project::Dok::array({42.0, -6.0}),
-                                                     kavreno::project::Dok::array({28.0, -6.0})})}}});
+            {"points", kavreno::project::Json::array({kavreno::project::Json::array({28.0, 2.0}),
+                                                     kavreno::project::Json::array({42.0, 2.0}),
+                                                     kavreno::project::Json::array({42.0, -6.0}),
+                                                     kavreno::project::Json::array({28.0, -6.0})})}}});
         MainWindow w(&p);
         // The step dialog that a finished drawing reopens is not shown here.
         intip(w)._jalankan_dialog = [](QDialog&) { return 0; };
@@ -166,7 +166,7 @@ int main(int argc, char** argv) {
         tunggu();
         const auto mulai = [&w](const char* tujuan) {
             intip(w)._tunda_gambar =
-                TundaGambar{"water", kavreno::project::convert(w.proyek_terbuka(), "SI"), w.proyek_terbuka(), kavreno::project::Dok(tujuan), {}};
+                TundaGambar{"water", kavreno::project::convert(w.proyek_terbuka(), "SI"), w.proyek_terbuka(), kavreno::project::Json(tujuan), {}};
             intip(w)._mulai_gambar();
         };
         intip(w)._ctrl_ditekan = [] { return false; };
@@ -193,7 +193,7 @@ int main(int argc, char** argv) {
     {
         // The Command Line open while a circle is being drawn: the drawing's OK/Cancel panel
         // stays in sight beside it, and a line typed meanwhile is refused in the log.
-        kavreno::project::Dok p = kavreno::project::example_project("slope");
+        kavreno::project::Json p = kavreno::project::example_project("slope");
         MainWindow w(&p);
         intip(w)._jalankan_dialog = [](QDialog&) { return 0; };
         w.showMaximized();
@@ -207,7 +207,7 @@ int main(int argc, char** argv) {
             panel->enter();
         }
         intip(w)._tunda_gambar = TundaGambar{"analysis", kavreno::project::convert(w.proyek_terbuka(), "SI"), w.proyek_terbuka(),
-                                      kavreno::project::Dok("lingkaran"), {}};
+                                      kavreno::project::Json("lingkaran"), {}};
         intip(w)._mulai_gambar();
         panel->input->setText(QStringLiteral("set analysis.method spencer"));
         panel->enter();

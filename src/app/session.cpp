@@ -1,0 +1,445 @@
+#include "session.hpp"
+
+#include "kata_angka.hpp"
+#include "project/core/berkas_proyek.hpp"
+#include "project/core/json_access.hpp"
+#include "project/hitung/hitung.hpp"
+#include "project/hitung/hitung_cari.hpp"
+#include "project/core/kotak.hpp"
+#include "project/core/periksa.hpp"
+#include "project/core/proyek.hpp"
+#include "project/pengguna/riwayat.hpp"
+#include "project/core/teks_utf8.hpp"
+#include "project/core/units.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+namespace kavreno::app {
+
+using namespace kavreno::project;
+
+Json Reply::to_dict() const {
+    Json d = Json::object();
+    d["ok"] = ok;
+    d["text"] = text;
+    d["data"] = data;
+    return d;
+}
+
+// ---- session state
+
+namespace {
+
+Json proyek_awal(const Json* p) {
+    if (p && !p->is_null() && !(p->is_structured() && p->empty())) {
+        // A deep copy and nothing more: the session never shares a document with its caller.
+        return *p;
+    }
+    Json d = new_project();
+    d["_blank"] = true;
+    return d;
+}
+
+}  // namespace
+
+Session::Session(const Json* p, std::optional<std::string> pth)
+    : milik_(std::make_unique<Dokumen>(UNDO_DEPTH, proyek_awal(p))),
+      dok_(milik_.get()),
+      path(dok_->path),
+      result(dok_->result),
+      undo_stack(dok_->undo_stack),
+      redo_stack(dok_->redo_stack) {
+    if (pth && !pth->empty()) path = std::move(pth);
+}
+
+Session::Session(Dokumen& dok)
+    : dok_(&dok), path(dok.path), result(dok.result), undo_stack(dok.undo_stack), redo_stack(dok.redo_stack) {}
+
+Session::Session(const Session& o)
+    : milik_(o.milik_ ? std::make_unique<Dokumen>(*o.milik_) : nullptr),
+      dok_(milik_ ? milik_.get() : o.dok_),
+      path(dok_->path),
+      result(dok_->result),
+      undo_stack(dok_->undo_stack),
+      redo_stack(dok_->redo_stack),
+      _png_opsi(o._png_opsi),
+      riwayat_sumber(o.riwayat_sumber) {}
+
+Session& Session::operator=(const Session& o) {
+    if (this != &o) {
+        *dok_ = *o.dok_;
+        _png_opsi = o._png_opsi;
+        riwayat_sumber = o.riwayat_sumber;
+    }
+    return *this;
+}
+
+std::string Session::system() const { return sistem_teks(kunci(kunci(project(), "options"), "units")); }
+
+Json Session::_draft() const { return convert(project(), system()); }
+
+void Session::_commit(Json draft) {
+    Json cand = kanon_tersusun(std::move(draft), system(), project());
+    atur(cand, "_blank", false);
+    // The findings test against the ground surface alone: the soil bodies of the candidate
+    // are built when an analysis or a drawing asks for them, not for this test.
+    const auto lama_v = issues(project(), Cakupan::Permukaan);
+    const std::set<std::string> lama(lama_v.begin(), lama_v.end());
+    for (const std::string& f : issues(cand, Cakupan::Permukaan))
+        if (!lama.count(f)) throw CommandError(f);
+    dok_->terapkan(std::move(cand));
+}
+
+void Session::dorong_undo() { dok_->dorong_undo(); }
+
+void Session::pasang(Json baru) { dok_->pasang(std::move(baru)); }
+
+void Session::new_(std::string_view kind) {
+    Json d;
+    if (kind == "blank") {
+        d = new_project();
+        d["_blank"] = true;
+    } else if (kind == "slope" || kind == "water") {
+        d = example_project(kind);
+        d["_blank"] = false;
+    } else {
+        throw CommandError("Unknown project '" + std::string(kind) + "'. Choose blank, slope or water.");
+    }
+    dok_->ganti_berkas(std::move(d), std::nullopt);
+}
+
+void Session::open(const std::string& p) {
+    Json d = load_project(p);
+    d["_blank"] = false;
+    dok_->ganti_berkas(std::move(d), p);
+}
+
+namespace {
+
+// The extension of a path's last component: from its last dot on, dots that begin the
+// component not counting; empty when there is none.
+std::size_t awal_ekstensi(const std::string& p) {
+    const std::size_t garis = p.find_last_of('/');
+    std::size_t awal = garis == std::string::npos ? 0 : garis + 1;
+    while (awal < p.size() && p[awal] == '.') ++awal;
+    const std::size_t titik = p.find_last_of('.');
+    if (titik == std::string::npos || titik < awal) return std::string::npos;
+    return titik;
+}
+
+}  // namespace
+
+std::string huruf_kecil(std::string_view s) {
+    std::string o(s);
+    for (char& c : o) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return o;
+}
+
+std::string gabung_kata(const Pos& pos, std::size_t dari) {
+    std::string t;
+    for (std::size_t i = dari; i < pos.size(); ++i) t += (i > dari ? " " : "") + pos[i];
+    return t;
+}
+
+std::vector<std::string> pisah(std::string_view s, char pemisah) {
+    std::vector<std::string> out;
+    std::size_t awal = 0;
+    while (true) {
+        const std::size_t k = s.find(pemisah, awal);
+        out.emplace_back(s.substr(awal, k == std::string_view::npos ? std::string_view::npos : k - awal));
+        if (k == std::string_view::npos) return out;
+        awal = k + 1;
+    }
+}
+
+std::optional<Json> baca_daftar_titik(std::string_view teks) {
+    Json pts = Json::array();
+    for (const std::string& potong : pisah(teks, ';')) {
+        if (potong_spasi(potong).empty()) continue;
+        const auto bagian = pisah(potong, ',');
+        if (bagian.size() != 2) return std::nullopt;
+        Json p = Json::array();
+        for (const std::string& b : bagian) {
+            const auto x = baca_desimal(b, true);
+            if (!x || !std::isfinite(*x)) return std::nullopt;
+            p.push_back(*x);
+        }
+        pts.push_back(std::move(p));
+    }
+    return pts;
+}
+
+std::string Session::save(const std::optional<std::string>& p) {
+    std::string target;
+    if (p && !p->empty())
+        target = *p;
+    else if (path && !path->empty())
+        target = *path;
+    else
+        throw CommandError("Give a file name: save <file.kvrno>.");
+    const std::size_t e = awal_ekstensi(target);
+    if (e == std::string::npos)
+        target += SUFFIX;
+    else if (huruf_kecil(target.substr(e)) != SUFFIX)
+        target = target.substr(0, e) + std::string(SUFFIX);
+    save_project(project(), target);
+    path = target;
+    dok_->tandai_tersimpan();
+    return target;
+}
+
+std::vector<std::string> Session::check() const { return issues(project()); }
+
+const Json& Session::run() {
+    Json h;
+    try {
+        h = project::run(project());
+    } catch (const kavreno::UserError& e) {
+        throw CommandError(e.what());
+    } catch (const kavreno::ZeroDivisionError& e) {
+        throw CommandError(e.what());
+    }
+    const Json* mode = cari(kunci(project(), "analysis"), "mode");
+    if (!(mode && mode->is_string() && mode->get<std::string>() == "standard")) {
+        Json baru = terapkan_bidang(project(), h);
+        dok_->geser(std::move(baru));
+    }
+    result = std::move(h);
+    return *result;
+}
+
+const Json& Session::need() const {
+    if (!result) throw CommandError("No results: run the analysis first (run).");
+    return *result;
+}
+
+void Session::undo() {
+    if (!dok_->undo()) throw CommandError("Nothing to undo.");
+}
+
+void Session::redo() {
+    if (!dok_->redo()) throw CommandError("Nothing to redo.");
+}
+
+// ---- words and dispatch
+
+void _need(const Pos& pos, std::size_t n, std::string_view usage) {
+    if (pos.size() < n) throw CommandError("Usage: " + std::string(usage));
+}
+
+void _tanpa_sisa(const Pos& pos, std::size_t n, std::string_view usage) {
+    if (pos.size() > n)
+        throw CommandError("Unexpected '" + pos[n] + "'; give fields as field=value. Usage: " + std::string(usage));
+}
+
+std::vector<std::string> pecah_kata(std::string_view t) {
+    auto spasi = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    std::vector<std::string> kata;
+    std::string token;
+    bool dikutip = false;  // the word holds a quoted stretch (an empty one makes a word)
+    bool dalam = false;    // inside a word
+    auto keluarkan = [&] {
+        if (!token.empty() || dikutip) kata.push_back(std::move(token));
+        token = std::string();
+        dikutip = false;
+        dalam = false;
+    };
+    std::size_t i = 0;
+    while (i < t.size()) {
+        const char c = t[i];
+        if (spasi(c)) {
+            keluarkan();
+            ++i;
+        } else if (c == '#') {
+            // A note runs to the end of the line; the part of a word before it stays.
+            keluarkan();
+            while (i < t.size() && t[i] != '\n') ++i;
+        } else if (c == '\'' || c == '"') {
+            const std::size_t tutup = t.find(c, i + 1);
+            if (tutup == std::string_view::npos) throw CommandError("No closing quotation");
+            token.append(t.substr(i + 1, tutup - i - 1));
+            dikutip = true;
+            dalam = true;
+            i = tutup + 1;
+        } else {
+            // The plain run up to the next blank, note or quote, taken at once.
+            std::size_t j = i + 1;
+            while (j < t.size() && !spasi(t[j]) && t[j] != '#' && t[j] != '\'' && t[j] != '"') ++j;
+            token.append(t.substr(i, j - i));
+            dalam = true;
+            i = j;
+        }
+    }
+    (void)dalam;
+    keluarkan();
+    return kata;
+}
+
+std::string kutip(std::string_view t) {
+    if (t.empty()) return "''";
+    std::string out;
+    std::size_t i = 0;
+    while (i < t.size()) {
+        if (t[i] == '"') {
+            std::size_t j = i;
+            while (j < t.size() && t[j] == '"') ++j;
+            out += '\'';
+            out.append(t.substr(i, j - i));
+            out += '\'';
+            i = j;
+        } else {
+            std::size_t j = t.find('"', i);
+            if (j == std::string_view::npos) j = t.size();
+            out += '"';
+            out.append(t.substr(i, j - i));
+            out += '"';
+            i = j;
+        }
+    }
+    return out;
+}
+
+namespace {
+
+Reply gagal(std::string teks) { return Reply{std::move(teks), nullptr, false}; }
+
+const Perintah* cari_perintah(std::string_view nama) {
+    for (const Perintah& p : COMMANDS())
+        if (p.nama == nama) return &p;
+    return nullptr;
+}
+
+}  // namespace
+
+std::optional<std::string> jenis_galat(const std::exception& e) {
+    if (dynamic_cast<const CommandError*>(&e)) return "CommandError";
+    if (dynamic_cast<const project::JsonGalat*>(&e)) return "JSONDecodeError";
+    if (dynamic_cast<const kavreno::UserError*>(&e)) return "ValueError";
+    if (const auto* os = dynamic_cast<const kavreno::OsError*>(&e))
+        return os->kind() == kavreno::OsError::Kind::NotFound       ? "FileNotFoundError"
+               : os->kind() == kavreno::OsError::Kind::AccessDenied ? "PermissionError"
+                                                                    : "OSError";
+    if (dynamic_cast<const kavreno::AttributeError*>(&e)) return "AttributeError";
+    if (dynamic_cast<const kavreno::TypeError*>(&e) || dynamic_cast<const Json::type_error*>(&e)) return "TypeError";
+    if (dynamic_cast<const kavreno::KeyError*>(&e)) return "KeyError";
+    if (dynamic_cast<const kavreno::IndexError*>(&e)) return "IndexError";
+    if (dynamic_cast<const kavreno::ZeroDivisionError*>(&e)) return "ZeroDivisionError";
+    if (dynamic_cast<const kavreno::ArithmeticError*>(&e)) return "ArithmeticError";
+    if (const auto* r = dynamic_cast<const Json::out_of_range*>(&e)) return r->id == 403 ? "KeyError" : "IndexError";
+    return std::nullopt;
+}
+
+Reply Session::jalankan(std::string_view nama, const Pos& pos, const Json& kv) {
+    const Perintah* p = cari_perintah(nama);
+    if (!p) return gagal("Unknown command '" + std::string(nama) + "'. Type help.");
+    try {
+        return p->handler(*this, pos, kv);
+    } catch (const std::exception& e) {
+        const auto jenis = jenis_galat(e);
+        if (!jenis) throw;
+        // User, operating-system and JSON errors carry sentences of their own.
+        if (dynamic_cast<const kavreno::UserError*>(&e) || dynamic_cast<const kavreno::OsError*>(&e) ||
+            dynamic_cast<const project::JsonGalat*>(&e))
+            return gagal(e.what());
+        return gagal(*jenis + ": " + e.what());
+    }
+}
+
+Reply Session::_command(std::string_view text) {
+    // A project holds UTF-8 text only: bytes that are not would make it impossible to save.
+    if (!utf8_sah(text)) return gagal(std::string(KALIMAT_BUKAN_UTF8));
+    std::vector<std::string> kata;
+    try {
+        kata = pecah_kata(text);
+    } catch (const CommandError& e) {
+        return gagal(std::string("Cannot read the command: ") + e.what());
+    }
+    if (kata.empty()) return Reply{};
+    std::string nama = huruf_kecil(kata[0]);
+    Pos pos;
+    Json kv = Json::object();
+    for (std::size_t i = 1; i < kata.size(); ++i) {
+        const std::size_t sama = kata[i].find('=');
+        // A long value is moved, never copied.
+        if (sama == std::string::npos) {
+            pos.push_back(std::move(kata[i]));
+        } else {
+            std::string kunci_kv = kata[i].substr(0, sama);
+            kata[i].erase(0, sama + 1);
+            kv[kunci_kv] = std::move(kata[i]);
+        }
+    }
+    return jalankan(nama, pos, kv);
+}
+
+void Session::catat(std::string_view text, const Reply& r) const {
+    if (!riwayat_sumber || riwayat_sumber->empty()) return;
+    const std::string_view baris = potong_spasi(text);
+    if (baris.empty() || baris.front() == '#') return;
+    std::size_t akhir = 0;
+    while (akhir < baris.size() && !std::isspace(static_cast<unsigned char>(baris[akhir]))) ++akhir;
+    const std::string pertama = huruf_kecil(std::string(baris.substr(0, akhir)));
+    if (pertama == "history" || pertama == "replay") return;
+    riwayat::catat(baris, *riwayat_sumber, r.ok, r.text);
+}
+
+Reply Session::command(std::string_view text) {
+    Reply r = _command(text);
+    catat(text, r);
+    return r;
+}
+
+std::vector<std::pair<std::string, Reply>> Session::script(const std::vector<std::string>& lines) {
+    std::vector<std::pair<std::string, Reply>> out;
+    for (const std::string& l : lines) {
+        const std::string baris(potong_spasi(l));
+        if (baris.empty() || baris.front() == '#') continue;
+        Reply r = command(baris);
+        const bool ok = r.ok;
+        out.emplace_back(baris, std::move(r));
+        if (!ok) break;
+    }
+    return out;
+}
+
+// ---- values
+
+bool sama_nilai(const Json& a, const Json& b) {
+    const bool na = a.is_number() || a.is_boolean(), nb = b.is_number() || b.is_boolean();
+    if (na && nb) {
+        if (a.is_number_integer() && b.is_number_integer() && !a.is_boolean() && !b.is_boolean())
+            return a == b;
+        const double x = angka(a), y = angka(b);
+        return x == y || (std::isnan(x) && std::isnan(y));
+    }
+    if (a.type() != b.type()) return false;
+    if (a.is_object()) {
+        if (a.size() != b.size()) return false;
+        for (auto it = a.begin(); it != a.end(); ++it) {
+            const auto jt = b.find(it.key());
+            if (jt == b.end() || !sama_nilai(*it, *jt)) return false;
+        }
+        return true;
+    }
+    if (a.is_array()) {
+        if (a.size() != b.size()) return false;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (!sama_nilai(a[i], b[i])) return false;
+        return true;
+    }
+    return a == b;
+}
+
+std::int64_t kata_int(std::string_view w) {
+    if (auto v = baca_bulat(w)) return *v;
+    throw kavreno::UserError("invalid literal for int() with base 10: '" + std::string(w) + "'");
+}
+
+double kata_float(std::string_view w) {
+    if (auto v = baca_desimal(w, false)) return *v;
+    throw kavreno::UserError("could not convert string to float: '" + std::string(w) + "'");
+}
+
+}  // namespace kavreno::app

@@ -1,0 +1,205 @@
+// The window-free working state of the command language: one project with its file, the
+// last result and undo/redo, the commit rule, and the splitting and dispatch of command lines.
+#pragma once
+
+#include "app/dokumen.hpp"
+#include "dasar/errors.hpp"
+#include "project/core/json_berkas.hpp"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace kavreno::app {
+
+using project::Json;
+
+// A refusal of user input; its sentence becomes the text of the failed reply unchanged.
+class CommandError : public kavreno::UserError {
+public:
+    using kavreno::UserError::UserError;
+};
+
+// The name of an error's own, most specific kind as answers show it ("KeyError",
+// "FileNotFoundError", "CommandError", "ValueError" for the other user errors), or nothing for
+// a kind that no front end answers (it is left to propagate).
+std::optional<std::string> jenis_galat(const std::exception& e);
+
+// The refusal of a command line whose bytes are not UTF-8 text.
+inline constexpr std::string_view KALIMAT_BUKAN_UTF8 = "Cannot read the command: it is not UTF-8 text.";
+
+// The answer of one command.
+struct Reply {
+    std::string text;
+    Json data = nullptr;
+    bool ok = true;
+
+    // {"ok", "text", "data"} in this order.
+    Json to_dict() const;
+};
+
+class Session;
+
+// The positional words and the field words (an ordered record of texts) of one line.
+using Pos = std::vector<std::string>;
+using Handler = Reply (*)(Session& s, const Pos& pos, const Json& kv);
+
+// One entry of the command table.
+struct Perintah {
+    std::string_view nama;
+    Handler handler;
+    std::string_view bantuan;
+};
+
+// The command table, in the order help lists it.
+const std::vector<Perintah>& COMMANDS();
+
+// The undo depth kept by every change that trims the stack.
+inline constexpr std::size_t UNDO_DEPTH = 100;
+
+class Session {
+    // The session's own document, or none when it works on one that another front end
+    // owns (the window's); the document it works on, either way.
+    std::unique_ptr<Dokumen> milik_;
+    Dokumen* dok_;
+
+public:
+    // A copy of the given project (a blank new project without one) and an optional file.
+    explicit Session(const Json* project = nullptr, std::optional<std::string> path = std::nullopt);
+    // A session over a document owned elsewhere: commands change that document, with its
+    // owner's undo depth. The document must outlive the session.
+    explicit Session(Dokumen& dok);
+    // A window's session runs the analysis through the window instead.
+    virtual ~Session() = default;
+    // A copy owns a copy of an own document and shares a document owned elsewhere;
+    // assignment copies the other's document into this one.
+    Session(const Session& o);
+    Session& operator=(const Session& o);
+
+    Dokumen& dokumen() { return *dok_; }
+
+    // The working project, in canonical units.
+    const Json& project() const { return dok_->project(); }
+    // The project as it is now, never to change (shared, not copied, in a session's own
+    // document).
+    Snapshot snapshot() const { return dok_->snapshot(); }
+    std::optional<std::string>& path;
+    // The last result, valid for the current project.
+    std::optional<Json>& result;
+    std::vector<Snapshot>& undo_stack;
+    std::vector<Snapshot>& redo_stack;
+
+    // The picture options of a view written as PNG: the view and the height multiplier,
+    // as the export command last gave them (not parsed).
+    std::pair<Json, Json> _png_opsi{Json("2d"), Json(1.0)};
+
+    // The source tag under which `command` records lines in the shared history; none
+    // records nothing.
+    std::optional<std::string> riwayat_sumber;
+
+    // The display unit system ("SI" or "US").
+    std::string system() const;
+
+    // A fresh display-units copy of the project for a handler to edit.
+    Json _draft() const;
+    // Takes an edited draft back: geometry rebuilt, canonical units restored, refused with
+    // the first new input finding, a change only when it differs by value.
+    void _commit(Json draft);
+
+    // Installs a project changed outside the commit rule as one undo step: the result
+    // cleared, the redo stack emptied and the undo stack trimmed to its depth.
+    void pasang(Json baru);
+    // Puts the current project on the undo stack, kept to its depth.
+    void dorong_undo();
+    // Replaces the project without an undo step (the result and stacks untouched).
+    void ganti(Json baru) { dok_->ganti(std::move(baru)); }
+
+    void new_(std::string_view kind = "blank");
+    void open(const std::string& path);
+    std::string save(const std::optional<std::string>& path = std::nullopt);
+    std::vector<std::string> check() const;
+    virtual const Json& run();
+    const Json& need() const;
+    void undo();
+    void redo();
+
+    // The report contents by option name: inputs, slices, picture, then the section keys,
+    // each on unless the project's report entry turns it off.
+    Json report_options() const;
+    // The report contents for one export: the options with `with_` switched on, then
+    // `without` off; all_stages = semua. Refuses an unknown option name.
+    Json _bagian(bool semua, const std::vector<std::string>& with_ = {},
+                const std::vector<std::string>& without = {}) const;
+    // Writes the project, the view picture, the result (.json, .csv), a report or the
+    // interfaces by the file's extension; returns the path written. Every name and the
+    // result are checked before any folder is made or any file is written.
+    std::string export_(const std::string& path, bool semua = false, const std::vector<std::string>& with_ = {},
+                        const std::vector<std::string>& without = {});
+
+    // One line run and recorded in the shared history.
+    Reply command(std::string_view text);
+    // One line split and run, not recorded. A line that is not UTF-8 is refused
+    // (KALIMAT_BUKAN_UTF8) before it is read, so nothing of it reaches the project.
+    Reply _command(std::string_view text);
+    // Pre-split words run with the same error handling as a typed line (for callers that
+    // must not build a line from outside text).
+    Reply jalankan(std::string_view nama, const Pos& pos, const Json& kv);
+    // Records a line that ran, under the rules of `command`.
+    void catat(std::string_view text, const Reply& r) const;
+    // The lines run in order up to the first failure; blank lines and notes skipped.
+    std::vector<std::pair<std::string, Reply>> script(const std::vector<std::string>& lines);
+};
+
+// The PNG bytes of the session's view with its picture options. The window registers its
+// drawing; without it a picture export is refused.
+using PembuatGambarView = std::string (*)(Session& s, const Json& view, const Json& hm);
+void atur_gambar_view(PembuatGambarView f);
+
+// The picture options checked: the view in lower case ("2d" or "3d", else "view: 2d or
+// 3d.") and the height multiplier read as a number (a comma for the point) that must be
+// 1, 1.5, 2, 3 or 5. The view is checked first.
+struct OpsiGambar {
+    std::string view;
+    double hm = 1.0;
+};
+OpsiGambar opsi_gambar(const Json& view, const Json& hm);
+// The PNG bytes of the session's view: the options checked, then the window's drawing;
+// refused when no window drawing is registered.
+std::string gambar_view(Session& s, const Json& view, const Json& hm);
+
+// "Usage: " + usage when pos holds fewer than n words.
+void _need(const Pos& pos, std::size_t n, std::string_view usage);
+// Refuses the first word beyond the n a command takes.
+void _tanpa_sisa(const Pos& pos, std::size_t n, std::string_view usage);
+
+// The words of a line, split like a POSIX shell without an escape character ("#" outside
+// quotes ends the line). CommandError "No closing quotation" for an open quote.
+std::vector<std::string> pecah_kata(std::string_view text);
+
+// A word that pecah_kata reads back as exactly the given text (used to write a line for
+// the history from a path that may hold quotes).
+std::string kutip(std::string_view text);
+
+// Text helpers of the command words: ASCII lower case, the words from position `dari` joined
+// by single blanks, and a text split at every separator (empty parts kept).
+std::string huruf_kecil(std::string_view s);
+std::string gabung_kata(const Pos& pos, std::size_t dari);
+std::vector<std::string> pisah(std::string_view s, char pemisah);
+
+// A point list "x,y;x,y": pieces empty or blank skipped, each piece exactly two finite
+// decimal numbers (blanks around them allowed). Nothing for anything else.
+std::optional<Json> baca_daftar_titik(std::string_view teks);
+
+// Equality of two documents by value: numbers by numeric value, records whatever their
+// key order.
+bool sama_nilai(const Json& a, const Json& b);
+
+// The plain whole and decimal number words that handlers read directly; a word that does
+// not read raises a value error with "invalid literal ..." or "could not convert ...".
+std::int64_t kata_int(std::string_view w);
+double kata_float(std::string_view w);
+
+}  // namespace kavreno::app

@@ -1,0 +1,65 @@
+// The project file (.kvrno): writing a project safely and reading it back complete or
+// refused with one sentence naming the file; and reading imported data tables as text.
+#pragma once
+
+#include "json_berkas.hpp"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kavreno::project {
+
+// The structure probe that load_project runs on a freshly completed document: the
+// input checks of the stage (their list is ignored). It may fail with KeyError,
+// TypeError, IndexError or AttributeError where a member it reads is missing or of
+// the wrong kind. The soils it sees lack the fields of MATERIAL_EXTRA that their file
+// lacks (they are filled in after it, lengkapi_tanpa_tanah): a probe reads none of them
+// or reads a missing one as its default.
+using PemeriksaStruktur = std::vector<std::string> (*)(const Json& project);
+
+// Sets the probe that load_project uses when none is passed (the input checks `issues`
+// unless replaced).
+void atur_pemeriksa_struktur(PemeriksaStruktur periksa);
+PemeriksaStruktur pemeriksa_struktur();
+
+// The text of the project file: a synchronised deep copy of the project (the stage
+// keys completed) as JSON with indent 1, without the top-level keys beginning with
+// "_", NaN and the infinities as their words, the platform's line ends.
+std::string teks_proyek(const Json& project);
+
+// Writes the project to path (used unchanged) through a unique temporary file in the
+// same folder, synced to disk before it replaces the target. The document passed in
+// is never changed; a value without a JSON form fails before any file is touched, and
+// so does a text longer than the reader's limit (MAX_DATA_BYTES), with the OsError of
+// kalimat_terlalu_besar: no file is ever written that load_project would refuse. A
+// path too long for Windows and a missing or read-only folder become OsErrors with a
+// sentence; any other OS failure is passed on unchanged, the previous file kept.
+void save_project(const Json& project, const std::string& path);
+
+// The sentence of a save refused because its file would hold `ukuran` bytes, more than
+// the reader opens.
+std::string kalimat_terlalu_besar(const std::string& path, std::uint64_t ukuran);
+
+// Reads a project file into a new, complete document, or refuses it with a UserError
+// whose sentence begins with the file's name: larger than 20 MB, not UTF-8 text,
+// damaged JSON (with its line), not a project, saved by a newer version, or a
+// damaged structure (with the kind of fault). A missing or unreadable file raises the
+// OsError of the system.
+Json load_project(const std::string& path);
+Json load_project(const std::string& path, PemeriksaStruktur periksa);
+
+// The same steps on a file already read: its bytes (at most 20 MB) checked, parsed,
+// completed and probed, every sentence beginning with nama.
+Json load_project(const std::string& nama, std::string_view isi);
+Json load_project(const std::string& nama, std::string_view isi, PemeriksaStruktur periksa);
+
+// The whole text of an imported table file as UTF-8, from UTF-16 with a byte-order
+// mark, UTF-8 with or without one, or else Windows code page 1252 (its five undefined
+// bytes as U+FFFD). Line ends are kept. Refuses files over 20 MB and damaged UTF-16.
+std::string read_data_file(const std::string& path);
+
+// The decoding of read_data_file on bytes already read.
+std::string dekode_data(std::string_view bytes);
+
+}  // namespace kavreno::project

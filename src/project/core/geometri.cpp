@@ -1,0 +1,610 @@
+#include "geometri.hpp"
+
+#include "teks_angka.hpp"
+#include "batas.hpp"
+#include "dasar/errors.hpp"
+#include "json_access.hpp"
+#include "engine/numerik.hpp"
+#include "simpan.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <set>
+
+namespace kavreno::project {
+
+namespace geos = engine::geos;
+using engine::Polyline;
+using engine::Ring;
+using engine::Titik;
+
+namespace {
+
+// Parts, pockets and fills of this area (m²) or less count as nothing.
+constexpr double LUAS_NOL = 1e-9;
+
+bool berjenis(const GEOSGeometry* g, const char* nama) { return std::strcmp(geos::jenis(g), nama) == 0; }
+
+// The model edges, the smaller first.
+std::pair<double, double> tepi_model(const Json& g) {
+    const double a = angka(kunci(g, "x_min"));
+    const double b = angka(kunci(g, "x_max"));
+    return {std::min(a, b), std::max(a, b)};
+}
+
+// The points of a record's "points" list; none when the key is missing or null.
+Polyline titik_opsional(const Json& rec) {
+    const Json* t = cari(rec, "points");
+    return t && !t->is_null() ? polyline(*t) : Polyline{};
+}
+
+// The items of an earthwork record held under "earthwork" of r, appended to out.
+void tambah_item(const Json& r, std::vector<const Json*>& out) {
+    const Json* ew = cari(r, "earthwork");
+    if (ew == nullptr) return;
+    const Json* items = cari(*ew, "items");
+    if (items == nullptr) return;
+    for (const Json& e : daftar(*items)) out.push_back(&e);
+}
+
+Ring tanpa_penutup(Ring r) {
+    if (!r.empty()) r.pop_back();
+    return r;
+}
+
+}  // namespace
+
+std::size_t jumlah_titik(const Json& rec) {
+    const Json* t = cari(rec, "points");
+    if (t == nullptr || t->is_null()) return 0;
+    return daftar(*t).size();
+}
+
+namespace {
+
+// bulat_desimal in integers: v is m·2^e exactly, so v·10^n rounded half to even is an exact
+// integer N, and where N < 2^53 the one division N / 10^n of two exact doubles is the double
+// nearest to the rounded value (ties to even), as reading its decimal text gives. Empty
+// where that does not hold (the text route then decides).
+std::optional<double> bulat_bilangan_bulat(double v, int n) {
+    static constexpr std::uint64_t P10[16] = {1ULL,
+                                              10ULL,
+                                              100ULL,
+                                              1000ULL,
+                                              10000ULL,
+                                              100000ULL,
+                                              1000000ULL,
+                                              10000000ULL,
+                                              100000000ULL,
+                                              1000000000ULL,
+                                              10000000000ULL,
+                                              100000000000ULL,
+                                              1000000000000ULL,
+                                              10000000000000ULL,
+                                              100000000000000ULL,
+                                              1000000000000000ULL};
+    if (n < 0 || n > 15) return std::nullopt;
+    const std::uint64_t bit = std::bit_cast<std::uint64_t>(v);
+    const bool negatif = (bit >> 63) != 0;
+    const int eksponen = static_cast<int>((bit >> 52) & 0x7ff);
+    const std::uint64_t pecahan = bit & ((std::uint64_t{1} << 52) - 1);
+    if (eksponen == 0x7ff) return std::nullopt;
+    const std::uint64_t m = eksponen == 0 ? pecahan : (pecahan | (std::uint64_t{1} << 52));
+    const int e = eksponen == 0 ? -1074 : eksponen - 1075;
+    if (e >= 0) return v;  // a whole number: already on every decimal place
+    using U128 = unsigned __int128;
+    const U128 P = static_cast<U128>(m) * P10[n];  // below 2^103
+    const int k = -e;
+    U128 N = 0;
+    if (k < 120) {
+        const U128 q = P >> k;
+        const U128 r = P - (q << k);
+        const U128 separuh = U128{1} << (k - 1);
+        N = q + ((r > separuh || (r == separuh && (q & 1) != 0)) ? 1 : 0);
+    }  // else P < 2^(k-1): less than half a unit of the last place, N = 0
+    if (N >= (U128{1} << 53)) return std::nullopt;
+    const double d = static_cast<double>(static_cast<std::uint64_t>(N)) / static_cast<double>(P10[n]);
+    return negatif ? -d : d;
+}
+
+}  // namespace
+
+double bulat_desimal(double v, int n) {
+    if (!std::isfinite(v)) return v;
+    if (const std::optional<double> cepat = bulat_bilangan_bulat(v, n)) return *cepat;
+    // The fixed-decimal text is the exact value rounded half to even; reading it back
+    // gives the nearest double.
+    return *baca_angka(teks_tetap(v, n));
+}
+
+double bulat_desimal_teks(double v, int n) {
+    if (!std::isfinite(v)) return v;
+    return *baca_angka(teks_tetap(v, n));
+}
+
+geos::Geom poligon_perbaikan(const Ring& titik) {
+    geos::periksa_hingga(titik, "polygon");
+    const bool tutup = !titik.empty() && !(titik.front() == titik.back());
+    if (titik.size() + (tutup ? 1 : 0) < 4) return geos::poligon_kosong();
+    return geos::buffer0(geos::poligon(titik).get());
+}
+
+// ---------------------------------------------------------------- layers
+
+std::vector<LapisanPoligon> layer_polygons(const Json& p) {
+    const Json& g = kunci(p, "geometry");
+    const auto [kiri, kanan] = tepi_model(g);
+    const Json& ifs = daftar(kunci(g, "interfaces"));
+    const Json& assign = daftar(kunci(p, "assign"));
+    std::vector<LapisanPoligon> out;
+    const std::size_t n = ifs.size();
+    for (std::size_t k = 0; k < n; ++k) {
+        Ring ring = polyline(kunci(ifs[k], "points"));
+        Polyline bawah;
+        if (k + 1 < n) {
+            bawah = polyline(kunci(ifs[k + 1], "points"));
+        } else {
+            const double dasar = angka(kunci(g, "bottom"));
+            bawah = {{kiri, dasar}, {kanan, dasar}};
+        }
+        ring.insert(ring.end(), bawah.rbegin(), bawah.rend());
+        Json mid = k < assign.size() ? assign[k] : Json(nullptr);
+        out.push_back({std::move(ring), std::move(mid)});
+    }
+    return out;
+}
+
+namespace {
+
+// Whether the x of the points never decrease (a NaN breaks the order).
+bool x_naik(const Polyline& pts) {
+    for (std::size_t i = 0; i + 1 < pts.size(); ++i)
+        if (!(pts[i].x <= pts[i + 1].x)) return false;
+    return true;
+}
+
+// y_polyline_urut with the order of pts known.
+double y_bagi(const Polyline& pts, bool naik, double x) {
+    if (pts.empty() || !naik || std::isnan(x) || x <= pts.front().x || x >= pts.back().x) return engine::y_polyline(pts, x);
+    // The scan skips every segment ending left of x; the first one reaching x is found by
+    // bisection and the scan goes on from there, segment by segment, as it would.
+    const auto it = std::lower_bound(pts.begin() + 1, pts.end(), x, [](const Titik& t, double v) { return t.x < v; });
+    return engine::y_polyline_dari(pts, x, static_cast<std::size_t>(it - pts.begin()) - 1);
+}
+
+}  // namespace
+
+double y_polyline_urut(const Polyline& pts, double x) { return y_bagi(pts, x_naik(pts), x); }
+
+std::vector<LapisanPoligon> lapisan_efektif(const Json& p) {
+    std::vector<LapisanPoligon> lap = layer_polygons(p);
+    const Json& g = kunci(p, "geometry");
+    std::vector<Polyline> antar;
+    for (const Json& f : daftar(kunci(g, "interfaces"))) antar.push_back(polyline(kunci(f, "points")));
+
+    // Does a deeper interface rise above one listed before it anywhere? (Elevations by
+    // bisection: pairs of long interfaces cost their lengths times a logarithm.)
+    std::vector<bool> naik;
+    for (const Polyline& f : antar) naik.push_back(x_naik(f));
+    bool silang = false;
+    for (std::size_t i = 1; i < antar.size() && !silang; ++i) {
+        for (std::size_t j = 0; j < i && !silang; ++j) {
+            for (const Polyline* sumber : {&antar[i], &antar[j]}) {
+                for (const Titik& t : *sumber) {
+                    if (y_bagi(antar[i], naik[i], t.x) > y_bagi(antar[j], naik[j], t.x) + 1e-9) {
+                        silang = true;
+                        break;
+                    }
+                }
+                if (silang) break;
+            }
+        }
+    }
+    if (!silang) return lap;
+
+    const auto [x0, x1] = tepi_model(g);
+    const double dasar = angka(kunci(g, "bottom"));
+    std::vector<geos::Geom> efektif;
+    for (const Polyline& f : antar) {
+        Ring r = f;
+        r.push_back({x1, dasar});
+        r.push_back({x0, dasar});
+        geos::Geom di_bawah = poligon_perbaikan(r);
+        efektif.push_back(efektif.empty() ? std::move(di_bawah) : geos::irisan(efektif.back().get(), di_bawah.get()));
+    }
+    std::vector<LapisanPoligon> out;
+    for (std::size_t k = 0; k < lap.size(); ++k) {
+        const geos::Geom P = k + 1 < efektif.size() ? geos::selisih(efektif[k].get(), efektif[k + 1].get())
+                                                    : geos::salin(efektif[k].get());
+        for (const GEOSGeometry* b : geos::bagian(P.get())) {
+            if (!berjenis(b, "Polygon") || geos::kosong(b) || !(geos::luas(b) > LUAS_NOL)) continue;
+            out.push_back({tanpa_penutup(geos::cincin_luar(b)), lap[k].tanah});
+        }
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------- pockets
+
+namespace {
+
+thread_local std::size_t diukur = 0;
+
+// Whether the disk of radius r about the point lies inside one polygon of g: the point is
+// inside that polygon and at least r from each of its rings.
+bool cakram_di(const GEOSGeometry* g, const GEOSGeometry* titik, const Titik& xy, double r) {
+    for (const GEOSGeometry* q : geos::bagian(g)) {
+        if (!berjenis(q, "Polygon") || geos::kosong(q)) continue;
+        const geos::Batas b = geos::batas(q);
+        if (xy.x - r < b.minx || xy.x + r > b.maxx || xy.y - r < b.miny || xy.y + r > b.maxy) continue;
+        const geos::Siap siap = geos::siapkan(q);
+        if (!geos::siap_berpotongan(siap.get(), titik)) continue;
+        if (geos::jarak(titik, geos::tepi(q).get()) >= r) return true;
+    }
+    return false;
+}
+
+// A pocket about to be cut in, with a disk inside it when one is found: the pieces that
+// hold that disk too overlap it without an overlay.
+struct Saku {
+    const GEOSGeometry* R;
+    geos::Geom titik;  // null when no disk was found
+    Titik xy{};
+    double r = 0.0;
+};
+
+// r is the smallest disk that settles an overlap: short of falling back to a coarse grid,
+// the library's overlay moves no vertex by as much as a millionth of the section's size,
+// so a disk of this radius shared by the pocket and a piece keeps the area of their
+// intersection far above LUAS_NOL.
+Saku saku_dengan_cakram(const GEOSGeometry* R, double r) {
+    Saku s{R, nullptr};
+    try {
+        geos::Geom t = geos::titik_wakil(R);
+        if (geos::kosong(t.get())) return s;
+        const Titik xy = geos::koordinat(t.get()).front();
+        if (!cakram_di(R, t.get(), xy, r)) return s;
+        s.titik = std::move(t);
+        s.xy = xy;
+        s.r = r;
+    } catch (const kavreno::GeometryError&) {
+        // No disk: every piece is overlaid, as it always could be.
+    }
+    return s;
+}
+
+// Whether the library's intersection of the piece P with the pocket holds more than
+// LUAS_NOL of area. Bounds that do not meet give an empty intersection, and a disk of the
+// pocket's inside that also lies inside P gives a large one; only the remaining pieces
+// are overlaid (on long surveyed grounds an overlay with a piece cut into thousands of
+// slivers is what costs).
+bool bertumpang(const GEOSGeometry* P, const Saku& s) {
+    if (geos::kosong(P)) return false;
+    const geos::Batas a = geos::batas(P);
+    const geos::Batas b = geos::batas(s.R);
+    if (a.maxx < b.minx || b.maxx < a.minx || a.maxy < b.miny || b.maxy < a.miny) return false;
+    if (s.titik) {
+        try {
+            if (cakram_di(P, s.titik.get(), s.xy, s.r)) return true;
+        } catch (const kavreno::GeometryError&) {
+            // Measured by the overlay below.
+        }
+    }
+    ++diukur;
+    return geos::luas(geos::irisan(P, s.R).get()) > LUAS_NOL;
+}
+
+}  // namespace
+
+std::size_t jumlah_ukur_tumpang() { return diukur; }
+
+std::vector<EntriTanah> potong_region(const Json& p, std::vector<EntriTanah> polys, std::vector<bool>* saku) {
+    if (saku) saku->assign(polys.size(), false);
+    std::vector<const Json*> diambil;
+    if (const Json* regions = cari(p, "regions")) {
+        for (const Json& r : daftar(*regions)) {
+            if (jumlah_titik(r) >= 3) diambil.push_back(&r);
+        }
+    }
+    if (diambil.empty()) return polys;
+
+    std::vector<const GEOSGeometry*> semua;
+    for (const EntriTanah& e : polys) semua.push_back(e.geom.get());
+    const geos::Geom badan = geos::gabung_semua(semua);
+
+    double cakram = 1e-3;
+    if (!geos::kosong(badan.get())) {
+        const geos::Batas b = geos::batas(badan.get());
+        cakram = std::max(cakram, 1e-6 * std::max(b.maxx - b.minx, b.maxy - b.miny));
+    }
+    std::vector<bool> tanda(polys.size(), false);
+    for (const Json* r : diambil) {
+        const geos::Geom bentuk = poligon_perbaikan(polyline(kunci(*r, "points")));
+        geos::Geom R = geos::irisan(bentuk.get(), badan.get());
+        if (geos::kosong(R.get()) || !(geos::luas(R.get()) > LUAS_NOL)) continue;
+        const Saku saku = saku_dengan_cakram(R.get(), cakram);
+        std::size_t k = polys.size();
+        for (std::size_t i = 0; i < polys.size(); ++i) {
+            if (bertumpang(polys[i].geom.get(), saku)) {
+                k = i;
+                break;
+            }
+        }
+        for (EntriTanah& e : polys) e.geom = geos::selisih(e.geom.get(), R.get());
+        const Json* m = cari(*r, "material");
+        polys.insert(polys.begin() + static_cast<std::ptrdiff_t>(k), EntriTanah{std::move(R), m ? *m : Json(nullptr)});
+        tanda.insert(tanda.begin() + static_cast<std::ptrdiff_t>(k), true);
+    }
+    if (saku) *saku = std::move(tanda);
+    return polys;
+}
+
+// ---------------------------------------------------------------- stage section
+
+std::vector<const Json*> earthwork_kumulatif(const Json& p) {
+    const Json* s = cari(p, "stage");
+    const std::int64_t k = s && benar(*s) ? ke_int(*s) : 0;
+    std::vector<const Json*> out;
+    if (const Json* tahap = cari(p, "stages")) {
+        const Json& daftar_t = daftar(*tahap);
+        for (std::int64_t i = 0; i < k && i < static_cast<std::int64_t>(daftar_t.size()); ++i)
+            tambah_item(daftar_t[static_cast<std::size_t>(i)], out);
+    }
+    tambah_item(p, out);
+    return out;
+}
+
+double _y_sisi(const Polyline& pl, double x, bool kanan) {
+    if (pl.empty()) throw kavreno::IndexError("list index out of range");
+    auto pada = [&](std::size_t i) {
+        const double x0 = pl[i].x, y0 = pl[i].y, x1 = pl[i + 1].x, y1 = pl[i + 1].y;
+        const double naik = (y1 - y0) * (x - x0);
+        return y0 + naik / (x1 - x0);
+    };
+    if (kanan) {
+        for (std::size_t i = pl.size() - 1; i-- > 0;)
+            if (pl[i].x <= x && x < pl[i + 1].x) return pada(i);
+        return x >= pl.back().x ? pl.back().y : pl.front().y;
+    }
+    for (std::size_t i = 0; i + 1 < pl.size(); ++i)
+        if (pl[i].x < x && x <= pl[i + 1].x) return pada(i);
+    return x <= pl.front().x ? pl.front().y : pl.back().y;
+}
+
+namespace {
+
+// Reads a member without failing: none when the value is not a record or lacks the key.
+const Json* anggota(const Json* j, std::string_view k) {
+    if (j == nullptr || !j->is_object()) return nullptr;
+    auto it = j->find(k);
+    return it == j->end() ? nullptr : &*it;
+}
+
+// Every value of a project that the stage section is made from: the shared geometry, the
+// assignment, the polygon interfaces, the stage number, the active stage's earthwork and the
+// earthwork of the stored stages (the whole list when an entry is not a record).
+Masukan masukan_penampang(const Json& p) {
+    Masukan m{anggota(&p, "geometry"), anggota(&p, "assign"), anggota(&p, "regions"), anggota(&p, "stage"),
+              anggota(&p, "earthwork")};
+    const Json* tahap = anggota(&p, "stages");
+    const bool rekaman = tahap && tahap->is_array() &&
+                         std::all_of(tahap->begin(), tahap->end(), [](const Json& e) { return e.is_object(); });
+    m.push_back(rekaman ? nullptr : tahap);
+    if (rekaman)
+        for (const Json& e : *tahap) m.push_back(anggota(&e, "earthwork"));
+    return m;
+}
+
+Simpanan<Penampang>& simpanan_penampang() {
+    (void)geos::konteks();  // made first, so that it outlives the geometries kept here
+    thread_local Simpanan<Penampang> s(2);
+    return s;
+}
+
+Penampang bangun_penampang(const Json& p);
+
+thread_local std::size_t dibangun = 0;
+
+}  // namespace
+
+std::size_t jumlah_bangun_penampang() { return dibangun; }
+
+std::shared_ptr<const Penampang> penampang_tersimpan(const Json& p) {
+    const Masukan m = masukan_penampang(p);
+    Simpanan<Penampang>& s = simpanan_penampang();
+    if (std::shared_ptr<const Penampang> ada = s.cari(m)) return ada;
+    auto baru = std::make_shared<const Penampang>(bangun_penampang(p));
+    ++dibangun;
+    s.simpan(m, baru);
+    return baru;
+}
+
+Penampang geometri_tahap(const Json& p) {
+    const std::shared_ptr<const Penampang> s = penampang_tersimpan(p);
+    Penampang out{s->permukaan, {}};
+    out.tanah.reserve(s->tanah.size());
+    for (const EntriTanah& e : s->tanah) out.tanah.push_back({geos::salin(e.geom.get()), e.tanah});
+    return out;
+}
+
+Polyline permukaan_tahap(const Json& p) { return penampang_tersimpan(p)->permukaan; }
+
+Polyline permukaan_tanpa_tanah(const Json& p) {
+    if (std::shared_ptr<const Penampang> ada = simpanan_penampang().cari(masukan_penampang(p))) return ada->permukaan;
+    // The section's own reads, in its order, without its overlays: a document it cannot read
+    // fails here with the same error.
+    const Json& ifs = daftar(kunci(kunci(p, "geometry"), "interfaces"));
+    Polyline perm = polyline(kunci(item(ifs, 0), "points"));
+    for (const LapisanPoligon& l : layer_polygons(p)) geos::periksa_hingga(l.titik, "polygon");
+    std::vector<const Json*> diambil;
+    if (const Json* regions = cari(p, "regions"))
+        for (const Json& r : daftar(*regions))
+            if (jumlah_titik(r) >= 3) diambil.push_back(&r);
+    for (const Json* r : diambil) geos::periksa_hingga(polyline(kunci(*r, "points")), "polygon");
+    for (const Json* e : earthwork_kumulatif(p))
+        if (jumlah_titik(*e) >= 2) return penampang_tersimpan(p)->permukaan;  // earthwork reshapes the ground
+    return perm;
+}
+
+namespace {
+
+Penampang bangun_penampang(const Json& p) {
+    const Json& ifs = daftar(kunci(kunci(p, "geometry"), "interfaces"));
+    Polyline perm = polyline(kunci(item(ifs, 0), "points"));
+
+    std::vector<EntriTanah> awal;
+    for (LapisanPoligon& l : layer_polygons(p)) awal.push_back({poligon_perbaikan(l.titik), std::move(l.tanah)});
+    std::vector<EntriTanah> polys = potong_region(p, std::move(awal));
+
+    std::vector<const Json*> items;
+    for (const Json* e : earthwork_kumulatif(p)) {
+        if (jumlah_titik(*e) >= 2) items.push_back(e);
+    }
+    if (items.empty()) return {std::move(perm), std::move(polys)};
+    if (perm.empty()) throw kavreno::IndexError("list index out of range");
+
+    // Elevations beyond everything in the section, fixed before the first item.
+    std::vector<double> ys;
+    for (const EntriTanah& e : polys) {
+        if (geos::kosong(e.geom.get())) continue;
+        const geos::Batas b = geos::batas(e.geom.get());
+        ys.push_back(b.miny);
+        ys.push_back(b.maxy);
+    }
+    for (const Titik& t : perm) ys.push_back(t.y);
+    double ymax = ys.front(), ymin = ys.front();
+    for (std::size_t i = 1; i < ys.size(); ++i) {
+        ymax = std::max(ymax, ys[i]);
+        ymin = std::min(ymin, ys[i]);
+    }
+    const double atas = ymax + 10000.0;
+    const double bawah = ymin - 10000.0;
+
+    for (const Json* e : items) {
+        Polyline L = urut_xy(polyline(kunci(*e, "points")));
+        const Json* jenis = cari(*e, "type");
+        const bool galian = jenis && jenis->is_string() && jenis->get_ref<const std::string&>() == "cut";
+        if (galian) {
+            Ring r = L;
+            r.push_back({L.back().x, atas});
+            r.push_back({L.front().x, atas});
+            const geos::Geom buang = poligon_perbaikan(r);
+            for (EntriTanah& t : polys) t.geom = geos::selisih(t.geom.get(), buang.get());
+        } else {
+            L = _perpanjang_timbunan(perm, L);
+            Ring bawah_garis = L;
+            bawah_garis.push_back({L.back().x, bawah});
+            bawah_garis.push_back({L.front().x, bawah});
+            Ring atas_tanah = perm;
+            atas_tanah.push_back({perm.back().x, atas});
+            atas_tanah.push_back({perm.front().x, atas});
+            geos::Geom isi =
+                geos::irisan(poligon_perbaikan(bawah_garis).get(), poligon_perbaikan(atas_tanah).get());
+            if (!geos::kosong(isi.get()) && geos::luas(isi.get()) > LUAS_NOL) {
+                const Json* m = cari(*e, "material");
+                polys.push_back({std::move(isi), m ? *m : Json(nullptr)});
+            }
+        }
+        auto pilih = [galian](double yT, double yL) { return galian ? std::min(yT, yL) : std::max(yT, yL); };
+
+        // Break abscissae: every vertex of both lines and their crossings (rounded to
+        // 12 places, so that a crossing met twice is one abscissa).
+        std::set<double, engine::KurangNaN> xs;
+        for (const Titik& t : perm) xs.insert(t.x);
+        for (const Titik& t : L) xs.insert(t.x);
+        {
+            const geos::Geom ptg = geos::irisan(geos::garis(perm).get(), geos::garis(L).get());
+            for (const GEOSGeometry* b : geos::bagian(ptg.get())) {
+                if (!berjenis(b, "Point") || geos::kosong(b)) continue;
+                xs.insert(bulat_desimal(geos::koordinat(b).front().x, 12));
+            }
+        }
+
+        Polyline baru;
+        const double La = L.front().x, Lb = L.back().x;
+        for (double x : xs) {
+            for (bool kanan : {false, true}) {
+                const double yT = _y_sisi(perm, x, kanan);
+                const bool di_garis = kanan ? (La <= x && x < Lb) : (La < x && x <= Lb);
+                const Titik q{x, di_garis ? pilih(yT, _y_sisi(L, x, kanan)) : yT};
+                if (baru.empty() || !(baru.back() == q)) baru.push_back(q);
+            }
+        }
+
+        const double x0 = perm.front().x, x1 = perm.back().x;
+        Polyline pb;
+        for (const Titik& t : baru)
+            if (x0 - 1e-9 <= t.x && t.x <= x1 + 1e-9) pb.push_back(t);
+        // A vertical face at either end of the surface keeps only its inner point.
+        if (pb.size() > 2 && pb[0].x == x0 && pb[1].x == x0) pb.erase(pb.begin());
+        if (pb.size() > 2 && pb[pb.size() - 1].x == x1 && pb[pb.size() - 2].x == x1) pb.pop_back();
+        perm = std::move(pb);
+    }
+    return {std::move(perm), std::move(polys)};
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- Ru isolines
+
+std::vector<engine::Isoline> isoline_ru_engine(const Json& p, const Polyline& perm) {
+    const auto [x0, x1] = tepi_model(kunci(p, "geometry"));
+    const Json& air = kunci(p, "water");
+    std::vector<Polyline> ada{perm};
+    std::vector<engine::Isoline> out;
+    const Json* iso = cari(air, "ru_isolines");
+    if (iso == nullptr) return out;
+    for (const Json& rec : daftar(*iso)) {
+        Polyline pts = titik_opsional(rec);
+        if (pts.size() < 2) continue;
+        std::optional<Polyline> L = _perpanjang_batas(urut_xy(std::move(pts)), ada, x0, x1);
+        if (!L) continue;
+        ada.push_back(*L);
+        out.push_back({std::move(*L), angka(kunci(rec, "ru"))});
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------- reinforcement ends
+
+Titik perpanjang_perkuatan(const Json& p, Titik a, Titik b) {
+    const double dx = a.x - b.x;
+    const double dy = a.y - b.y;
+    const double L = std::sqrt(dx * dx + dy * dy);
+    if (L <= 0.0) throw kavreno::UserError("The two points of the reinforcement must differ.");
+    const Json& g = kunci(p, "geometry");
+    const double x_min = angka(kunci(g, "x_min"));
+    const double x_max = angka(kunci(g, "x_max"));
+    const double dasar = angka(kunci(g, "bottom"));
+    const double jauh = 4.0 * (std::fabs(x_max - x_min) + std::fabs(dasar) + 10.0);
+    const Titik ujung{a.x + dx / L * jauh, a.y + dy / L * jauh};
+
+    const geos::Geom sinar = geos::garis({a, ujung});
+    const geos::Geom tanah = geos::garis(permukaan_tahap(p));
+    const geos::Geom temu = geos::irisan(sinar.get(), tanah.get());
+    std::optional<Titik> terbaik;
+    double d_terbaik = 0.0;
+    for (const GEOSGeometry* c : geos::bagian(temu.get())) {
+        if (!berjenis(c, "Point") || geos::kosong(c)) continue;
+        const Titik t = geos::koordinat(c).front();
+        const double d = engine::hypot_tepat(t.x - a.x, t.y - a.y);
+        if (!(d > 1e-9)) continue;
+        if (!terbaik || d < d_terbaik) {
+            terbaik = t;
+            d_terbaik = d;
+        }
+    }
+    if (terbaik) return *terbaik;
+
+    const double xb = dx < 0.0 ? x_min : x_max;
+    if (std::fabs(dx) < 1e-12)
+        throw kavreno::UserError("A vertical reinforcement does not reach the ground surface in this direction.");
+    const double t = (xb - a.x) / dx;
+    return {xb, a.y + dy * t};
+}
+
+}  // namespace kavreno::project

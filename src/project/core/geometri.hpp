@@ -1,0 +1,119 @@
+// The section of the active construction stage: layer polygons, polygon pockets, the
+// earthwork of every stage so far, Ru isolines for the engine and reinforcement ends.
+#pragma once
+
+#include "engine/geos.hpp"
+#include "engine/model.hpp"
+#include "json_berkas.hpp"
+#include "kotak.hpp"  // the two forms of the section (ada_dasar, ada_region) come with it
+
+#include <memory>
+#include <vector>
+
+namespace kavreno::project {
+
+// A soil id is the `id` text of a soil material, or null for no soil; it is carried as
+// the document holds it.
+
+// One layer's outline: an open ring (first point not repeated) and the layer's soil.
+struct LapisanPoligon {
+    engine::Ring titik;
+    Json tanah;
+};
+
+// A soil body: a polygon, multi-part geometry, collection or empty geometry, and its
+// soil. Users take the polygon parts.
+struct EntriTanah {
+    engine::geos::Geom geom;
+    Json tanah;
+};
+
+// The section of a stage: the ground surface (x ascending, a vertical face as two
+// points at one x, the elevation reached from the left first) and the soil bodies.
+struct Penampang {
+    engine::Polyline permukaan;
+    std::vector<EntriTanah> tanah;
+};
+
+// The number of points in a record's "points" list: 0 when the key is missing or null.
+std::size_t jumlah_titik(const Json& rekaman);
+
+// The double nearest to v rounded half to even at the n-th decimal; NaN and the
+// infinities unchanged.
+double bulat_desimal(double v, int n);
+// The same through the fixed-decimal text and back, the definition that the tests hold
+// bulat_desimal's integer arithmetic to.
+double bulat_desimal_teks(double v, int n);
+
+// The polygon through the points (closed back to the first), repaired by a zero-width
+// buffer. A ring too short for the library to close (fewer than four positions once
+// closed) has no area and gives an empty polygon, like any other ring without area. A
+// coordinate that is not finite raises GeometryError before the library sees it.
+engine::geos::Geom poligon_perbaikan(const engine::Ring& titik);
+
+// One outline per interface, in interface order: interface k, then interface k+1 (or
+// the model bottom) backwards, with entry k of assign. Taken as drawn: a deeper
+// interface rising above a shallower one gives a ring that crosses itself.
+std::vector<LapisanPoligon> layer_polygons(const Json& project);
+
+// engine::y_polyline to the bit, found by bisection where the x of pts never decrease
+// (otherwise by the engine's own scan).
+double y_polyline_urut(const engine::Polyline& pts, double x);
+
+// The layers as bands between the interfaces, each clipped to the lower envelope of the
+// interfaces above it: grouped by layer, zero or more outlines per layer. Without a
+// crossing of interfaces, exactly layer_polygons.
+std::vector<LapisanPoligon> lapisan_efektif(const Json& project);
+
+// The soil bodies with the polygon interfaces of regions put in as pockets: each pocket
+// (clipped to the union of the given bodies) removed from every entry and inserted just
+// before the first entry it overlapped, later pockets overriding earlier ones. When
+// saku is given it receives, per entry of the result, whether the entry is a pocket.
+std::vector<EntriTanah> potong_region(const Json& project, std::vector<EntriTanah> polys,
+                                      std::vector<bool>* saku = nullptr);
+
+// How many times this thread has overlaid an entry with a pocket only to learn whether
+// they overlap (for tests and benchmarks).
+std::size_t jumlah_ukur_tumpang();
+
+// The earthwork items of the stored stages before the active one, then the active
+// stage's own: the document's records themselves.
+std::vector<const Json*> earthwork_kumulatif(const Json& project);
+
+// The section of the active stage: layers with pockets, then every earthwork item so
+// far applied in order (a cut removes the soil above its line and lowers the ground,
+// an embankment adds a fill body and raises it). Built once for the values it is made of
+// (the geometry, assignment, polygon interfaces and earthwork of the stages so far) and
+// kept on this thread: a project holding the same values to the bit gets copies of the
+// kept section.
+Penampang geometri_tahap(const Json& project);
+
+// The kept section itself, shared rather than copied; valid while the caller holds it.
+std::shared_ptr<const Penampang> penampang_tersimpan(const Json& project);
+
+// How many sections this thread has built rather than found kept (for tests and benchmarks).
+std::size_t jumlah_bangun_penampang();
+
+// The ground surface of the active stage (from the whole section, built as above).
+engine::Polyline permukaan_tahap(const Json& project);
+
+// The same ground surface without building the soil bodies where they do not shape it
+// (a stage without earthwork has the first interface as its ground): the input checks of
+// an edit need no more. Reads the inputs of the section in its order, so a document that
+// the section cannot read fails alike.
+engine::Polyline permukaan_tanpa_tanah(const Json& project);
+
+// The elevation of a polyline with vertical faces at x, approached from the left
+// (kanan false) or from the right; at a face, the end from which the line arrives or
+// leaves. IndexError for an empty polyline.
+double _y_sisi(const engine::Polyline& pl, double x, bool kanan);
+
+// The stage's Ru isolines made boundaries one after the other (each bounded by the
+// surface perm and the isolines accepted before it), refused lines left out.
+std::vector<engine::Isoline> isoline_ru_engine(const Json& project, const engine::Polyline& perm);
+
+// The end a of a straight reinforcement moved away from b to where the line meets the
+// stage's ground surface, else to the model's side edge. Changes nothing.
+engine::Titik perpanjang_perkuatan(const Json& project, engine::Titik a, engine::Titik b);
+
+}  // namespace kavreno::project

@@ -1,0 +1,35 @@
+// The gate from a project stage into the engine: soils with design strengths, the
+// reinforcement records, the water description and the slip surface of the active stage.
+#pragma once
+
+#include "engine/model.hpp"
+#include "faktor.hpp"
+#include "json_berkas.hpp"
+
+#include <utility>
+
+namespace kavreno::project {
+
+// The engine soil of one soil material, strengths divided by the design factors.
+engine::Tanah _tanah(const Json& project, const Json& m, const FaktorDesain& f);
+
+// +1.0 or -1.0: the x direction of an anchor or nail row ("right", "left", or into the
+// ground for any other word).
+double arah_elemen(const Json& project, const Json& e, double panjang);
+// The x direction that takes an element with head (x, y) into the ground; +1.0 when
+// neither or both do.
+double _ke_dalam(const Json& project, double x, double y, double panjang, double sudut);
+// The head elevation of a pile row: its y, or the stage ground under it.
+double kepala_tiang(const Json& project, const Json& t);
+// The width of a pile row as drawn in the section.
+double lebar_tiang(const Json& t);
+
+// The engine reinforcement records of the active stage: anchors, nails, geotextiles,
+// then piles, each in row order.
+std::vector<engine::ElemenPerkuatan> perkuatan_engine(const Json& project);
+
+// The engine model and slip surface of the active stage. A missing required key raises
+// KeyError, a zero design factor ZeroDivisionError; nothing else is checked here.
+std::pair<engine::Model, engine::Bidang> to_engine(const Json& project);
+
+}  // namespace kavreno::project

@@ -1,0 +1,884 @@
+#include "kotak.hpp"
+
+#include "teks_angka.hpp"
+#include "json_access.hpp"
+#include "geometri.hpp"
+#include "simpan.hpp"
+#include "units.hpp"
+#include "engine/numerik.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <set>
+#include <utility>
+
+namespace kavreno::project {
+
+namespace geos = engine::geos;
+using engine::Polyline;
+using engine::Ring;
+using engine::Titik;
+
+namespace {
+
+bool berjenis(const GEOSGeometry* g, const char* nama) { return std::strcmp(geos::jenis(g), nama) == 0; }
+
+double r9(double v) { return bulat_desimal(v, 9); }
+
+Json titik_dok(const Titik& t) { return Json::array({t.x, t.y}); }
+
+Json garis_dok(const Polyline& pts) {
+    Json out = Json::array();
+    for (const Titik& t : pts) out.push_back(titik_dok(t));
+    return out;
+}
+
+// The model edges as numbers, the smaller first.
+std::pair<double, double> tepi_urut(const Json& g) {
+    double a = angka(kunci(g, "x_min"));
+    double b = angka(kunci(g, "x_max"));
+    if (b < a) std::swap(a, b);
+    return {a, b};
+}
+
+// What the rebuild and the gap check share: the base top, the edges, the bottom.
+struct Kotak {
+    double z0;
+    double x0;
+    double x1;
+    double bawah;
+};
+
+Kotak baca_kotak(const Json& p) {
+    const Json& g = kunci(p, "geometry");
+    const Json& base = kunci(g, "base");
+    const Json* top = cari(base, "top");
+    Kotak k{};
+    k.z0 = top ? angka(*top) : 0.0;
+    std::tie(k.x0, k.x1) = tepi_urut(g);
+    double jumlah = 0.0;
+    for (const Json& t : daftar(kunci(base, "layers"))) jumlah = jumlah + angka(t);
+    k.bawah = k.z0 - jumlah;
+    return k;
+}
+
+// The band over the model width that clips every polygon interface.
+geos::Geom pita(double x0, double x1) { return geos::kotak(x0, -10000000.0, x1, 10000000.0); }
+
+// A polygon interface's repaired polygon clipped to the model width x0..x1, kept for the
+// outlines met lately: an edit of one polygon interface clips only that one again.
+std::shared_ptr<const geos::Geom> region_terpotong(const Json& r, double x0, double x1) {
+    (void)geos::konteks();  // made first, so that it outlives the geometries kept here
+    thread_local Simpanan<geos::Geom> simpanan(16);
+    const Json& titik = kunci(r, "points");
+    const Json tepi = Json::array({x0, x1});
+    const Masukan m{&tepi, &titik};
+    if (std::shared_ptr<const geos::Geom> ada = simpanan.cari(m)) return ada;
+    const geos::Geom P = poligon_perbaikan(polyline(titik));
+    const geos::Geom band = pita(x0, x1);
+    auto baru = std::make_shared<const geos::Geom>(geos::irisan(P.get(), band.get()));
+    simpanan.simpan(m, baru);
+    return baru;
+}
+
+// The soil body of a base-box section, from which the rebuild takes its ground surface
+// and the gap check its voids.
+struct Badan {
+    // Every polygon interface of three or more points (its position in regions) clipped to
+    // the model width, in list order.
+    std::vector<std::pair<std::int64_t, std::shared_ptr<const geos::Geom>>> potong;
+    // The union of the base box with the clipped parts that hold area (more than 1e-12 m²).
+    geos::Geom U;
+    // The upper envelope of U over the model width.
+    Polyline amplop;
+    // Whether every clipped part that is not empty holds area: the union of the box with
+    // all non-empty parts is then U itself, built from the same parts in the same order.
+    bool semua_berluas = true;
+};
+
+// The soil body of the base box (x0, bawah)-(x1, z0) and the project's polygon interfaces,
+// kept for the values it is made of: the four numbers and the regions list.
+std::shared_ptr<const Badan> badan_kotak(const Json& p, double x0, double x1, double z0, double bawah) {
+    (void)geos::konteks();
+    thread_local Simpanan<Badan> simpanan(2);
+    const Json nilai = Json::array({x0, x1, z0, bawah});
+    const Json* regions = cari(p, "regions");
+    const Masukan m{&nilai, regions};
+    if (std::shared_ptr<const Badan> ada = simpanan.cari(m)) return ada;
+
+    auto b = std::make_shared<Badan>();
+    const geos::Geom kotak = geos::kotak(x0, bawah, x1, z0);
+    std::vector<const GEOSGeometry*> semua{kotak.get()};
+    if (regions) {
+        std::int64_t k = 0;
+        for (const Json& r : daftar(*regions)) {
+            if (jumlah_titik(r) >= 3) {
+                std::shared_ptr<const geos::Geom> P = region_terpotong(r, x0, x1);
+                if (!geos::kosong(P->get())) {
+                    if (geos::luas(P->get()) > 1e-12) semua.push_back(P->get());
+                    else b->semua_berluas = false;
+                }
+                b->potong.emplace_back(k, std::move(P));
+            }
+            ++k;
+        }
+    }
+    b->U = geos::gabung_semua(semua);
+    b->amplop = _amplop(b->U.get(), x0, x1);
+    std::shared_ptr<const Badan> hasil = std::move(b);
+    simpanan.simpan(m, hasil);
+    return hasil;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- queries
+
+bool ada_dasar(const Json& p) {
+    if (!p.is_object()) return false;
+    auto g = p.find("geometry");
+    if (g == p.end() || !g->is_object()) return false;
+    auto b = g->find("base");
+    if (b == g->end() || !b->is_object()) return false;
+    auto l = b->find("layers");
+    return l != b->end() && benar(*l);
+}
+
+bool ada_region(const Json& p) {
+    if (!p.is_object()) return false;
+    auto r = p.find("regions");
+    if (r == p.end() || !r->is_array()) return false;
+    for (const Json& e : *r) {
+        if (!e.is_object()) continue;
+        auto t = e.find("points");
+        if (t != e.end() && t->is_array() && t->size() >= 3) return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------- upper envelope
+
+std::optional<double> _puncak_di(const GEOSGeometry* U, double x, double y0, double y1) {
+    const geos::Geom garis = geos::garis({{x, y0}, {x, y1}});
+    const geos::Geom temu = geos::irisan(U, garis.get());
+    if (geos::kosong(temu.get())) return std::nullopt;
+    return geos::batas(temu.get()).maxy;
+}
+
+Polyline _tanpa_ganda(const Polyline& pts) {
+    Polyline out;
+    for (const Titik& t : pts) {
+        if (out.empty() || std::fabs(t.x - out.back().x) > 1e-9 || std::fabs(t.y - out.back().y) > 1e-9)
+            out.push_back({r9(t.x), r9(t.y)});
+    }
+    return out;
+}
+
+namespace {
+
+// One edge of a ring of the envelope's shape, with its bounds for the sweep.
+struct Ruas {
+    Titik a, b;  // in ring order
+    double xmin, xmax, ymax;
+};
+
+// The distance from p to the segment a-b, in the operations the geometry library uses to
+// pick the nearest end of two segments when an intersection point is not trustworthy.
+double jarak_ke_ruas(const Titik& p, const Titik& a, const Titik& b) {
+    auto jarak = [](const Titik& u, const Titik& v) {
+        const double dx = u.x - v.x;
+        const double dy = u.y - v.y;
+        return std::sqrt(dx * dx + dy * dy);
+    };
+    if (a.x == b.x && a.y == b.y) return jarak(p, a);
+    const double len2 = (b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y);
+    const double r = ((p.x - a.x) * (b.x - a.x) + (p.y - a.y) * (b.y - a.y)) / len2;
+    if (r <= 0.0) return jarak(p, a);
+    if (r >= 1.0) return jarak(p, b);
+    const double s = ((a.y - p.y) * (b.x - a.x) - (a.x - p.x) * (b.y - a.y)) / len2;
+    return std::fabs(s) * std::sqrt(len2);
+}
+
+bool dalam_kotak(const Titik& u, const Titik& v, const Titik& c) {
+    return std::min(u.x, v.x) <= c.x && c.x <= std::max(u.x, v.x) && std::min(u.y, v.y) <= c.y &&
+           c.y <= std::max(u.y, v.y);
+}
+
+// Where the vertical from (x, ys0) to (x, ys1) meets the edge p1-p2 (which spans x),
+// bit for bit the point the geometry library's intersection of the shape with that
+// vertical puts there: an end lying on the vertical is taken as it is (both ends when
+// the edge is vertical, the higher one counting); otherwise the crossing is computed in
+// homogeneous coordinates about the middle of the two segments' common box, and a result
+// outside either segment's box gives way to the end nearest to the other segment.
+double temu_tegak(const Titik& p1, const Titik& p2, double x, double ys0, double ys1) {
+    if (p1.x == x && p2.x == x) return std::max(p1.y, p2.y);
+    if (p1.x == x) return p1.y;
+    if (p2.x == x) return p2.y;
+    const Titik q1{x, ys0};
+    const Titik q2{x, ys1};
+    auto ujung_terdekat = [&] {
+        const Titik* t = &p1;
+        double m = jarak_ke_ruas(p1, q1, q2);
+        double d = jarak_ke_ruas(p2, q1, q2);
+        if (d < m) m = d, t = &p2;
+        d = jarak_ke_ruas(q1, p1, p2);
+        if (d < m) m = d, t = &q1;
+        d = jarak_ke_ruas(q2, p1, p2);
+        if (d < m) m = d, t = &q2;
+        return *t;
+    };
+    const double min_x0 = p1.x < p2.x ? p1.x : p2.x;
+    const double min_y0 = p1.y < p2.y ? p1.y : p2.y;
+    const double max_x0 = p1.x > p2.x ? p1.x : p2.x;
+    const double max_y0 = p1.y > p2.y ? p1.y : p2.y;
+    const double min_x1 = q1.x < q2.x ? q1.x : q2.x;
+    const double min_y1 = q1.y < q2.y ? q1.y : q2.y;
+    const double max_x1 = q1.x > q2.x ? q1.x : q2.x;
+    const double max_y1 = q1.y > q2.y ? q1.y : q2.y;
+    const double int_min_x = min_x0 > min_x1 ? min_x0 : min_x1;
+    const double int_max_x = max_x0 < max_x1 ? max_x0 : max_x1;
+    const double int_min_y = min_y0 > min_y1 ? min_y0 : min_y1;
+    const double int_max_y = max_y0 < max_y1 ? max_y0 : max_y1;
+    const double midx = (int_min_x + int_max_x) / 2.0;
+    const double midy = (int_min_y + int_max_y) / 2.0;
+    const double p1x = p1.x - midx, p1y = p1.y - midy, p2x = p2.x - midx, p2y = p2.y - midy;
+    const double q1x = q1.x - midx, q1y = q1.y - midy, q2x = q2.x - midx, q2y = q2.y - midy;
+    const double px = p1y - p2y;
+    const double py = p2x - p1x;
+    const double pw = p1x * p2y - p2x * p1y;
+    const double qx = q1y - q2y;
+    const double qy = q2x - q1x;
+    const double qw = q1x * q2y - q2x * q1y;
+    const double hx = py * qw - qy * pw;
+    const double hy = qx * pw - px * qw;
+    const double hw = px * qy - qx * py;
+    const double xi = hx / hw;
+    const double yi = hy / hw;
+    Titik t = std::isfinite(xi) && std::isfinite(yi) ? Titik{xi + midx, yi + midy} : ujung_terdekat();
+    if (!dalam_kotak(p1, p2, t) || !dalam_kotak(q1, q2, t)) t = ujung_terdekat();
+    return t.y;
+}
+
+// The tops of a polygonal shape on the verticals at the abscissae xq (ascending), each
+// equal to _puncak_di of the shape there: the highest point where an edge meets the
+// vertical. One sweep from left to right keeps the edges that span the current vertical,
+// highest first, so a vertical looks only at the edges that can still raise its top.
+std::vector<std::optional<double>> puncak_sapuan(const std::vector<Ruas>& ruas, const std::vector<double>& xq,
+                                                 double ys0, double ys1) {
+    std::vector<std::size_t> oleh_awal(ruas.size()), oleh_akhir(ruas.size());
+    for (std::size_t i = 0; i < ruas.size(); ++i) oleh_awal[i] = oleh_akhir[i] = i;
+    std::sort(oleh_awal.begin(), oleh_awal.end(), [&](std::size_t i, std::size_t j) { return ruas[i].xmin < ruas[j].xmin; });
+    std::sort(oleh_akhir.begin(), oleh_akhir.end(), [&](std::size_t i, std::size_t j) { return ruas[i].xmax < ruas[j].xmax; });
+    // Highest top first; the index keeps equal tops apart.
+    std::set<std::pair<double, std::size_t>, std::greater<>> aktif;
+    std::size_t masuk = 0, keluar = 0;
+    std::vector<std::optional<double>> out;
+    out.reserve(xq.size());
+    for (double x : xq) {
+        for (; masuk < oleh_awal.size() && ruas[oleh_awal[masuk]].xmin <= x; ++masuk)
+            aktif.insert({ruas[oleh_awal[masuk]].ymax, oleh_awal[masuk]});
+        for (; keluar < oleh_akhir.size() && ruas[oleh_akhir[keluar]].xmax < x; ++keluar)
+            aktif.erase({ruas[oleh_akhir[keluar]].ymax, oleh_akhir[keluar]});
+        std::optional<double> best;
+        for (const auto& [ymax, i] : aktif) {
+            // A meeting point never lies above its edge's higher end.
+            if (best && ymax <= *best) break;
+            const double y = temu_tegak(ruas[i].a, ruas[i].b, x, ys0, ys1);
+            if (!best || y > *best) best = y;
+        }
+        out.push_back(best);
+    }
+    return out;
+}
+
+// The edges of every polygon part of U, or nothing when U has a part that is not a
+// polygon or a coordinate that is not finite (such a shape is probed one vertical at a
+// time). A repeated point adds no edge.
+std::optional<std::vector<Ruas>> ruas_poligon(const GEOSGeometry* U) {
+    std::vector<Ruas> out;
+    for (const GEOSGeometry* bag : geos::bagian(U)) {
+        if (!berjenis(bag, "Polygon")) return std::nullopt;
+        std::vector<Ring> cincin = geos::cincin_dalam(bag);
+        cincin.push_back(geos::cincin_luar(bag));
+        for (const Ring& r : cincin) {
+            for (std::size_t k = 0; k + 1 < r.size(); ++k) {
+                const Titik& a = r[k];
+                const Titik& b = r[k + 1];
+                if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y))
+                    return std::nullopt;
+                if (a.x == b.x && a.y == b.y) continue;
+                out.push_back({a, b, std::min(a.x, b.x), std::max(a.x, b.x), std::max(a.y, b.y)});
+            }
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::optional<double>> _puncak_semua(const GEOSGeometry* U, const std::vector<double>& xs, double y0,
+                                                 double y1) {
+    if (xs.empty()) return {};
+    // Each distinct abscissa once, in ascending order; equal values that differ in the
+    // sign of zero are probed apart.
+    using Kunci = std::pair<double, std::uint64_t>;
+    auto kunci_x = [](double v) { return Kunci(v, std::bit_cast<std::uint64_t>(v)); };
+    auto urut = [](const Kunci& a, const Kunci& b) {
+        const engine::KurangNaN kurang;
+        if (kurang(a.first, b.first)) return true;
+        if (kurang(b.first, a.first)) return false;
+        return a.second < b.second;
+    };
+    std::vector<Kunci> xq;
+    xq.reserve(xs.size());
+    for (double x : xs) xq.push_back(kunci_x(x));
+    std::sort(xq.begin(), xq.end(), urut);
+    xq.erase(std::unique(xq.begin(), xq.end()), xq.end());
+
+    // The sweep needs finite numbers and a vertical that starts below the shape and ends
+    // above it; anything else is probed one vertical at a time.
+    std::optional<std::vector<Ruas>> ruas;
+    if (!geos::kosong(U) && std::isfinite(y0) && std::isfinite(y1) &&
+        std::all_of(xq.begin(), xq.end(), [](const Kunci& k) { return std::isfinite(k.first); })) {
+        const geos::Batas b = geos::batas(U);
+        if (y0 < b.miny && b.maxy < y1) ruas = ruas_poligon(U);
+    }
+    std::vector<std::optional<double>> puncak;
+    if (ruas) {
+        std::vector<double> nilai;
+        nilai.reserve(xq.size());
+        for (const Kunci& k : xq) nilai.push_back(k.first);
+        puncak = puncak_sapuan(*ruas, nilai, y0, y1);
+    } else {
+        for (const Kunci& k : xq) puncak.push_back(_puncak_di(U, k.first, y0, y1));
+    }
+
+    std::vector<std::optional<double>> out;
+    out.reserve(xs.size());
+    for (double x : xs) {
+        const auto it = std::lower_bound(xq.begin(), xq.end(), kunci_x(x), urut);
+        out.push_back(puncak[static_cast<std::size_t>(it - xq.begin())]);
+    }
+    return out;
+}
+
+Polyline _amplop(const GEOSGeometry* U, double x0, double x1) {
+    if (geos::kosong(U)) return {};
+    const geos::Batas b = geos::batas(U);
+    const double ys0 = b.miny - 1.0;
+    const double ys1 = b.maxy + 1.0;
+
+    std::set<double, engine::KurangNaN> xs{x0, x1};
+    for (const GEOSGeometry* bag : geos::bagian(U)) {
+        if (!berjenis(bag, "Polygon")) continue;
+        std::vector<Ring> cincin = geos::cincin_dalam(bag);
+        cincin.push_back(geos::cincin_luar(bag));
+        for (const Ring& r : cincin)
+            for (const Titik& t : r)
+                if (x0 < t.x && t.x < x1) xs.insert(t.x);
+    }
+
+    // Three verticals for each probe x: to its left and right (only inside the model
+    // width) and through it; all of them probed in one sweep.
+    const double eps = 1e-7 * std::max(1.0, x1 - x0);
+    std::vector<double> tegak;
+    tegak.reserve(3 * xs.size());
+    for (double x : xs) {
+        tegak.push_back(x > x0 ? std::max(x - eps, x0) : x);
+        tegak.push_back(x < x1 ? std::min(x + eps, x1) : x);
+        tegak.push_back(x);
+    }
+    const std::vector<std::optional<double>> puncak = _puncak_semua(U, tegak, ys0, ys1);
+
+    Polyline pts;
+    std::size_t i = 0;
+    for (double x : xs) {
+        const std::optional<double> kiri = x > x0 ? puncak[i] : std::nullopt;
+        const std::optional<double> kanan = x < x1 ? puncak[i + 1] : std::nullopt;
+        const std::optional<double> tengah = puncak[i + 2];
+        i += 3;
+        if (kiri && kanan && std::fabs(*kiri - *kanan) > 1e-5) {
+            pts.push_back({x, *kiri});
+            pts.push_back({x, *kanan});
+            continue;
+        }
+        const std::optional<double> y = tengah ? tengah : (kiri ? kiri : kanan);
+        if (y) pts.push_back({x, *y});
+    }
+    Polyline out = _tanpa_ganda(pts);
+    for (Titik& t : out) t = {r9(t.x), r9(t.y)};
+    return out;
+}
+
+// ---------------------------------------------------------------- rebuild
+
+namespace {
+
+// Whether ada is the interface list [{"points": the envelope}, the flat interfaces...] to the
+// bit (sama_persis), every coordinate a real number.
+bool antarmuka_sama(const Json* ada, const Polyline& amplop, const Json& datar) {
+    if (ada == nullptr || !ada->is_array() || ada->size() != 1 + datar.size()) return false;
+    const Json& pertama = (*ada)[0];
+    if (!pertama.is_object() || pertama.size() != 1) return false;
+    const Json* pts = cari(pertama, "points");
+    if (pts == nullptr || !pts->is_array() || pts->size() != amplop.size()) return false;
+    auto sama = [](const Json& v, double x) {
+        return v.is_number_float() &&
+               std::bit_cast<std::uint64_t>(*v.get_ptr<const Json::number_float_t*>()) == std::bit_cast<std::uint64_t>(x);
+    };
+    const auto& daftar_pts = pts->get_ref<const Json::array_t&>();
+    for (std::size_t i = 0; i < amplop.size(); ++i) {
+        const Json& t = daftar_pts[i];
+        if (!t.is_array() || t.size() != 2 || !sama(t[0], amplop[i].x) || !sama(t[1], amplop[i].y)) return false;
+    }
+    for (std::size_t i = 0; i < datar.size(); ++i)
+        if (!sama_persis((*ada)[i + 1], datar[i])) return false;
+    return true;
+}
+
+}  // namespace
+
+Json& susun_geometri(Json& p) {
+    if (!ada_dasar(p)) return p;
+    Json& g = kunci(p, "geometry");
+    const Json& base = kunci(g, "base");
+    const Json* top = cari(base, "top");
+    const double z0 = top ? angka(*top) : 0.0;
+    std::vector<double> ts;
+    for (const Json& t : daftar(kunci(base, "layers"))) ts.push_back(angka(t));
+    const auto [x0, x1] = tepi_urut(g);
+
+    double jumlah = 0.0;
+    for (double t : ts) jumlah = jumlah + t;
+    const double bawah = z0 - jumlah;
+    atur(g, "bottom", bawah);
+
+    const std::shared_ptr<const Badan> badan = badan_kotak(p, x0, x1, z0, bawah);
+
+    Json datar = Json::array();
+    double z = z0;
+    for (std::size_t i = 0; i + 1 < ts.size(); ++i) {
+        z = z - ts[i];
+        datar.push_back(Json{{"points", Json::array({Json::array({x0, r9(z)}), Json::array({x1, r9(z)})})}});
+    }
+    // An interface list that already holds these records to the bit (an edit away from the
+    // section) is left as it is rather than rebuilt.
+    if (!antarmuka_sama(cari(g, "interfaces"), badan->amplop, datar)) {
+        Json antar = Json::array();
+        antar.push_back(Json{{"points", garis_dok(badan->amplop)}});
+        for (Json& d : datar) antar.push_back(std::move(d));
+        atur(g, "interfaces", std::move(antar));
+    }
+
+    std::vector<Json> mats;
+    if (const Json* m = cari(p, "materials"))
+        for (const Json& s : daftar(*m)) mats.push_back(kunci(s, "id"));
+    Json a = Json::array();
+    if (const Json* lama = cari(p, "assign")) {
+        for (const Json& e : daftar(*lama)) {
+            if (a.size() >= ts.size()) break;
+            a.push_back(e);
+        }
+    }
+    while (a.size() < ts.size()) {
+        if (!a.empty()) a.push_back(Json(a.back()));
+        else a.push_back(mats.empty() ? Json(nullptr) : mats.front());
+    }
+    atur(p, "assign", std::move(a));
+    return p;
+}
+
+Json kanon_tersusun(Json& draft, std::string_view system, const Json& baseline) {
+    if (system != "US") {
+        susun_geometri(draft);
+        return canonical_draft(draft, system, baseline);
+    }
+    // Untouched inputs come back with the baseline's exact values first, so an unchanged box
+    // and unchanged polygons rebuild exactly the stored section.
+    Json c = canonical_draft(draft, system, baseline);
+    if (!ada_dasar(c)) return c;
+    susun_geometri(c);
+    const double L = factor(system, "length");
+    const Json& cg = kunci(c, "geometry");
+    Json& g = kunci(draft, "geometry");
+    atur(g, "bottom", angka(kunci(cg, "bottom")) * L);
+    Json antar = Json::array();
+    for (const Json& i : daftar(kunci(cg, "interfaces"))) antar.push_back(Json{{"points", _xy(kunci(i, "points"), L)}});
+    atur(g, "interfaces", std::move(antar));
+    atur(draft, "assign", kunci(c, "assign"));
+    return c;
+}
+
+Json kanon_tersusun(Json&& draft, std::string_view system, const Json& baseline) {
+    if (system != "US") {
+        susun_geometri(draft);
+        return canonical_draft(std::move(draft), system, baseline);
+    }
+    return kanon_tersusun(draft, system, baseline);
+}
+
+// ---------------------------------------------------------------- gaps
+
+std::vector<std::string> _celah_region(const Json& p) {
+    if (!ada_dasar(p) || !ada_region(p)) return {};
+
+    // The findings, kept for the values they are made of: the base box and the model edges
+    // as numbers and the regions list (names included).
+    thread_local Simpanan<std::vector<std::string>> simpanan(2);
+    struct Reg {
+        std::int64_t k;
+        const Json* entri;
+        const GEOSGeometry* P;
+    };
+    std::vector<Reg> regs;
+    std::shared_ptr<const Badan> dasar;
+    Json nilai;
+    geos::Geom rongga;
+    double lebar = 0.0;
+    try {
+        const Kotak kt = baca_kotak(p);
+        lebar = kt.x1 - kt.x0;
+        nilai = Json::array({kt.x0, kt.x1, kt.z0, kt.bawah});
+        if (std::shared_ptr<const std::vector<std::string>> ada = simpanan.cari({&nilai, cari(p, "regions")}))
+            return *ada;
+        dasar = badan_kotak(p, kt.x0, kt.x1, kt.z0, kt.bawah);
+        const Json& daftar_r = daftar(kunci(p, "regions"));
+        for (const auto& [k, P] : dasar->potong) regs.push_back({k, &daftar_r[static_cast<std::size_t>(k)], P->get()});
+        // The union of the box with every clipped part that is not empty: the rebuild's own
+        // union when no such part lacks area.
+        geos::Geom sendiri;
+        const GEOSGeometry* badan = dasar->U.get();
+        Ring perm;
+        if (dasar->semua_berluas) {
+            perm = dasar->amplop;
+        } else {
+            const geos::Geom kotak_dasar = geos::kotak(kt.x0, kt.bawah, kt.x1, kt.z0);
+            std::vector<const GEOSGeometry*> semua{kotak_dasar.get()};
+            for (const Reg& r : regs)
+                if (!geos::kosong(r.P)) semua.push_back(r.P);
+            sendiri = geos::gabung_semua(semua);
+            badan = sendiri.get();
+            perm = _amplop(badan, kt.x0, kt.x1);
+        }
+        if (perm.size() < 2) return {};
+        perm.push_back({kt.x1, kt.bawah});
+        perm.push_back({kt.x0, kt.bawah});
+        const geos::Geom penuh = poligon_perbaikan(perm);
+        rongga = geos::selisih(penuh.get(), badan);
+    } catch (const kavreno::KeyError&) {
+        return {};
+    } catch (const kavreno::TypeError&) {
+        return {};
+    } catch (const kavreno::IndexError&) {
+        // A point that is not an (x, y) pair: a value that cannot be read.
+        return {};
+    } catch (const kavreno::ZeroDivisionError&) {
+        return {};
+    }
+
+    const double tol = 1e-6 * std::max(1.0, engine::pangkat(lebar, 2.0));
+    std::vector<std::string> out;
+    for (const GEOSGeometry* kosong : geos::bagian(rongga.get())) {
+        if (!(geos::luas(kosong) > tol)) continue;
+        const double miny_rongga = geos::batas(kosong).miny;
+        const Reg* atas = nullptr;
+        for (const Reg& r : regs) {
+            if (geos::kosong(r.P)) continue;
+            if (geos::jarak(r.P, kosong) < 1e-6 && geos::batas(r.P).miny >= miny_rongga - 1e-6) {
+                atas = &r;
+                break;
+            }
+        }
+        std::string nama;
+        const Json* n = atas ? cari(*atas->entri, "name") : nullptr;
+        if (n && benar(*n)) nama = teks(*n);
+        else if (atas) nama = "Interface " + teks_int(atas->k + 1);
+        else nama = "An interface";
+        std::string pesan = "Geometry: " + nama +
+                            " does not rest on the soil below it: there is a gap under it. Draw its lower edge on "
+                            "the ground surface or on another interface.";
+        if (std::find(out.begin(), out.end(), pesan) == out.end()) out.push_back(std::move(pesan));
+    }
+    simpanan.simpan({&nilai, cari(p, "regions")}, std::make_shared<const std::vector<std::string>>(out));
+    return out;
+}
+
+// ---------------------------------------------------------------- conversion
+
+namespace {
+
+// The lowest ground elevation over x0..x1. Besides the elevations at the edges and at
+// the vertices in between, a vertical face offers the end through which the ground
+// reaches into the model: a floor between two faces has no vertex of its own, and
+// taking only the faces' upper ends would set the base top above the floor and fill a
+// cut with soil.
+double dasar_atas(const Polyline& perm, double x0, double x1) {
+    double z0 = engine::y_polyline(perm, x0);
+    z0 = std::min(z0, engine::y_polyline(perm, x1));
+    for (const Titik& t : perm)
+        if (x0 < t.x && t.x < x1) z0 = std::min(z0, engine::y_polyline(perm, t.x));
+    for (std::size_t i = 0; i + 1 < perm.size();) {
+        std::size_t j = i;
+        while (j + 1 < perm.size() && perm[j + 1].x == perm[i].x) ++j;
+        if (j > i) {
+            const double xf = perm[i].x;
+            const bool dalam = x0 < xf && xf < x1;
+            if (dalam || xf == x1) z0 = std::min(z0, perm[i].y);  // the ground arriving from the left
+            if (dalam || xf == x0) z0 = std::min(z0, perm[j].y);  // the ground leaving to the right
+        }
+        i = j + 1;
+    }
+    return z0;
+}
+
+Ring tanpa_penutup(Ring r) {
+    if (!r.empty()) r.pop_back();
+    return r;
+}
+
+// A new polygon interface about to be written: its soil, the part it came from (holes
+// included) and the piece of the old section that part belongs to.
+struct Calon {
+    Json tanah;
+    geos::Geom bagian;
+};
+
+// The outline that a record keeps: the exterior ring alone, holes filled.
+geos::Geom luar_saja(const GEOSGeometry* bagian) { return geos::poligon(geos::cincin_luar(bagian)); }
+
+// Records are written by their exterior rings only, so a part with holes covers its holes
+// as well and, being written after what lay in them, would take them over. Whatever lay
+// in a hole is therefore put after the holed part: records inside it are moved there,
+// and hole area that no later record covers (soil merged into a base layer) gets records
+// of its own from the old section's pieces.
+std::vector<Calon> susun_lubang(std::vector<Calon> calon, const std::vector<EntriTanah>& lama) {
+    std::vector<std::size_t> urut;
+    for (std::size_t i = 0; i < calon.size(); ++i) urut.push_back(i);
+    for (std::size_t h = 0; h < calon.size(); ++h) {
+        const std::vector<Ring> lubang = geos::cincin_dalam(calon[h].bagian.get());
+        if (lubang.empty()) continue;
+        std::vector<geos::Geom> poli;
+        std::vector<const GEOSGeometry*> ptr;
+        for (const Ring& r : lubang) {
+            poli.push_back(geos::poligon(r));
+            ptr.push_back(poli.back().get());
+        }
+        const geos::Geom Hh = geos::gabung_semua(ptr);
+
+        const auto pos = static_cast<std::size_t>(std::find(urut.begin(), urut.end(), h) - urut.begin());
+        std::vector<std::size_t> tetap, pindah;
+        for (std::size_t q = 0; q < pos; ++q) {
+            const geos::Geom temu = geos::irisan(calon[urut[q]].bagian.get(), Hh.get());
+            (geos::luas(temu.get()) > 1e-9 ? pindah : tetap).push_back(urut[q]);
+        }
+        std::vector<std::size_t> sesudah(urut.begin() + static_cast<std::ptrdiff_t>(pos) + 1, urut.end());
+
+        // Hole area that nothing after the holed part covers.
+        std::vector<geos::Geom> luar;
+        std::vector<const GEOSGeometry*> tutup;
+        for (const std::vector<std::size_t>* daftar_i : {&pindah, &sesudah})
+            for (std::size_t i : *daftar_i) {
+                luar.push_back(luar_saja(calon[i].bagian.get()));
+                tutup.push_back(luar.back().get());
+            }
+        const geos::Geom tertutup = geos::gabung_semua(tutup);
+        const geos::Geom sisa = geos::selisih(Hh.get(), tertutup.get());
+        std::vector<std::size_t> isi;
+        if (geos::luas(sisa.get()) > 1e-9) {
+            for (const EntriTanah& e : lama) {
+                const geos::Geom C = geos::irisan(e.geom.get(), sisa.get());
+                const double batas_luas = 1e-6 * std::max(geos::luas(e.geom.get()), 1.0);
+                for (const GEOSGeometry* b : geos::bagian(C.get())) {
+                    if (!berjenis(b, "Polygon") || !(geos::luas(b) > batas_luas)) continue;
+                    isi.push_back(calon.size());
+                    calon.push_back({e.tanah, geos::salin(b)});
+                }
+            }
+        }
+
+        urut = tetap;
+        urut.push_back(h);
+        urut.insert(urut.end(), pindah.begin(), pindah.end());
+        urut.insert(urut.end(), isi.begin(), isi.end());
+        urut.insert(urut.end(), sesudah.begin(), sesudah.end());
+    }
+    std::vector<Calon> out;
+    for (std::size_t i : urut) out.push_back(std::move(calon[i]));
+    return out;
+}
+
+}  // namespace
+
+Json& ke_kotak(Json& p) {
+    if (ada_dasar(p)) return p;
+    const Json& g = kunci(p, "geometry");
+    const auto [x0, x1] = tepi_urut(g);
+    const Polyline perm = polyline(kunci(item(daftar(kunci(g, "interfaces")), 0), "points"));
+    const double z0 = dasar_atas(perm, x0, x1);
+    const double bawah = angka(kunci(g, "bottom"));
+    if (!(r9(z0) > r9(bawah)))
+        throw kavreno::UserError("The ground surface reaches the model bottom; lower the bottom in Geometry.");
+
+    // Elevations of the base boundaries, from the top down.
+    std::set<double, engine::KurangNaN> batas{r9(z0), r9(bawah)};
+    const Json& ifs = daftar(kunci(g, "interfaces"));
+    for (std::size_t k = 1; k < ifs.size(); ++k) {
+        const Polyline pts = polyline(kunci(ifs[k], "points"));
+        std::set<double, engine::KurangNaN> ys;
+        for (const Titik& t : pts) ys.insert(r9(t.y));
+        if (ys.size() != 1) continue;
+        double xmin = pts.front().x, xmax = pts.front().x;
+        for (const Titik& t : pts) {
+            xmin = std::min(xmin, t.x);
+            xmax = std::max(xmax, t.x);
+        }
+        if (!(xmin <= x0 + 1e-9)) continue;
+        if (!(xmax >= x1 - 1e-9)) continue;
+        const double y = *ys.begin();
+        if (bawah < y && y < z0) batas.insert(y);
+    }
+    const std::vector<double> turun(batas.rbegin(), batas.rend());
+
+    // The soil pieces of the old section, pockets cut in.
+    const std::vector<LapisanPoligon> lapisan = layer_polygons(p);
+    std::vector<EntriTanah> polys;
+    for (const LapisanPoligon& l : lapisan) polys.push_back({poligon_perbaikan(l.titik), l.tanah});
+    const std::vector<EntriTanah> lama = potong_region(p, std::move(polys));
+
+    // The soil of each base layer: the piece holding its centre, else the layer polygon
+    // holding it by the crossing rule, else the first soil.
+    std::vector<geos::Geom> kotak;
+    Json tanah = Json::array();
+    for (std::size_t i = 0; i + 1 < turun.size(); ++i) {
+        geos::Geom B = geos::kotak(x0, turun[i + 1], x1, turun[i]);
+        const geos::Geom c = geos::titik_wakil(B.get());
+        const Titik tc = geos::koordinat(c.get()).front();
+        Json s(nullptr);
+        for (std::size_t j = lama.size(); j-- > 0;) {
+            if (geos::memuat(lama[j].geom.get(), c.get())) {
+                s = lama[j].tanah;
+                break;
+            }
+        }
+        if (s.is_null()) {
+            bool ketemu = false;
+            for (const LapisanPoligon& l : lapisan) {
+                if (engine::titik_dalam(tc.x, tc.y, l.titik)) {
+                    s = l.tanah;
+                    ketemu = true;
+                    break;
+                }
+            }
+            if (!ketemu) {
+                const Json& mats = daftar(kunci(p, "materials"));
+                if (!mats.empty()) s = kunci(mats[0], "id");
+            }
+        }
+        kotak.push_back(std::move(B));
+        tanah.push_back(std::move(s));
+    }
+
+    // Polygon interfaces: every piece less the base layers of its own soil.
+    std::vector<Calon> calon;
+    for (const EntriTanah& e : lama) {
+        std::vector<const GEOSGeometry*> sama;
+        for (std::size_t i = 0; i < kotak.size(); ++i)
+            if (tanah[i] == e.tanah) sama.push_back(kotak[i].get());
+        const geos::Geom sisa =
+            sama.empty() ? geos::salin(e.geom.get()) : geos::selisih(e.geom.get(), geos::gabung_semua(sama).get());
+        const double batas_luas = 1e-6 * std::max(geos::luas(e.geom.get()), 1.0);
+        for (const GEOSGeometry* b : geos::bagian(sisa.get())) {
+            if (!berjenis(b, "Polygon") || !(geos::luas(b) > batas_luas)) continue;
+            calon.push_back({e.tanah, geos::salin(b)});
+        }
+    }
+    calon = susun_lubang(std::move(calon), lama);
+
+    Json regs = Json::array();
+    for (std::size_t i = 0; i < calon.size(); ++i) {
+        Json pts = Json::array();
+        for (const Titik& t : tanpa_penutup(geos::cincin_luar(calon[i].bagian.get())))
+            pts.push_back(Json::array({bulat_desimal(t.x, 6), bulat_desimal(t.y, 6)}));
+        Json rec = Json::object();
+        rec["name"] = "Interface " + teks_uint(i + 1);
+        rec["material"] = calon[i].tanah;
+        rec["points"] = std::move(pts);
+        regs.push_back(std::move(rec));
+    }
+
+    // Nothing has been written so far; from here the project changes.
+    Json lapis = Json::array();
+    for (std::size_t i = 0; i + 1 < turun.size(); ++i) lapis.push_back(r9(turun[i] - turun[i + 1]));
+    Json base = Json::object();
+    base["top"] = r9(z0);
+    base["layers"] = std::move(lapis);
+    atur(kunci(p, "geometry"), "base", std::move(base));
+    atur(p, "regions", std::move(regs));
+    atur(p, "assign", tanah);
+    if (Json* st = cari(p, "stages")) {
+        for (Json& s : daftar(*st)) {
+            if (!s.is_object()) continue;
+            auto a = s.find("assign");
+            if (a != s.end() && a->is_array()) *a = tanah;
+        }
+    }
+    return susun_geometri(p);
+}
+
+// ---------------------------------------------------------------- base layer edits
+
+std::vector<Json*> _semua_assign(Json& p) {
+    std::vector<Json*> out{&daftar(kunci(p, "assign"))};
+    Json* st = cari(p, "stages");
+    if (st == nullptr) return out;
+    const Json* s = cari(p, "stage");
+    const std::int64_t aktif = s ? ke_int(*s) : 0;
+    std::int64_t k = 0;
+    for (Json& e : daftar(*st)) {
+        if (k != aktif && e.is_object()) {
+            auto a = e.find("assign");
+            if (a != e.end() && a->is_array()) out.push_back(&*a);
+        }
+        ++k;
+    }
+    return out;
+}
+
+std::int64_t tambah_lapisan(Json& p, std::optional<double> tebal) {
+    Json& b = kunci(kunci(p, "geometry"), "base");
+    Json& layers = daftar(kunci(b, "layers"));
+    const double t = tebal ? *tebal : (layers.empty() ? 5.0 : angka(layers.back()));
+    if (!(t > 0.0)) throw kavreno::UserError("The thickness must be positive.");
+    layers.push_back(t);
+    const auto n = static_cast<std::int64_t>(layers.size());
+    for (Json* a : _semua_assign(p)) {
+        if (a->empty()) continue;
+        const auto m = static_cast<std::int64_t>(a->size());
+        std::int64_t sumber = std::min(n - 2, m - 1);
+        if (sumber < 0) sumber += m;  // no layer before: the list's last entry
+        Json salinan = (*a)[static_cast<std::size_t>(sumber)];
+        const std::int64_t posisi = std::min(n - 1, m);
+        a->insert(a->begin() + posisi, std::move(salinan));
+    }
+    susun_geometri(p);
+    return n - 1;
+}
+
+void hapus_lapisan_dasar(Json& p, std::int64_t k) {
+    Json& b = kunci(kunci(p, "geometry"), "base");
+    Json& layers = daftar(kunci(b, "layers"));
+    const auto n = static_cast<std::int64_t>(layers.size());
+    if (n <= 1) throw kavreno::UserError("At least one soil layer is needed.");
+    if (k < 0 || k >= n)
+        throw kavreno::UserError("Layer " + teks_int(k + 1) + " does not exist (1\u2013" + teks_int(n) + ").");
+    layers.erase(layers.begin() + k);
+    for (Json* a : _semua_assign(p))
+        if (k < static_cast<std::int64_t>(a->size())) a->erase(a->begin() + k);
+    susun_geometri(p);
+}
+
+}  // namespace kavreno::project

@@ -1,0 +1,84 @@
+// The base-box form of the section: horizontal base layers plus polygon interfaces, the
+// rebuild of the interfaces from them, gaps, conversion of free interfaces, layer edits.
+#pragma once
+
+#include "engine/geos.hpp"
+#include "engine/model.hpp"
+#include "json_berkas.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kavreno::project {
+
+// Whether the project is in the base-box form: geometry.base is a record whose layers
+// is present and not empty. Never fails; anything else answers false.
+bool ada_dasar(const Json& project);
+
+// Whether some entry of regions has three or more points. Never fails on missing keys.
+bool ada_region(const Json& project);
+
+// The highest elevation of U on the vertical at x between y0 and y1; empty when the
+// vertical misses U.
+std::optional<double> _puncak_di(const GEOSGeometry* U, double x, double y0, double y1);
+
+// _puncak_di at every x of xs (any order, repeats allowed), bit for bit, in one sweep over
+// the edges of U when U is polygonal with finite coordinates and the verticals start
+// below it and end above it; otherwise one probe per distinct x.
+std::vector<std::optional<double>> _puncak_semua(const GEOSGeometry* U, const std::vector<double>& xs, double y0,
+                                                 double y1);
+
+// The upper envelope of U from x0 to x1 (x0 <= x1), probed at the edges and at every
+// ring vertex between them: x never decreasing, a vertical face as two points at one x
+// (the top reached from the left first), coordinates rounded to 9 places. Empty for an
+// empty U.
+engine::Polyline _amplop(const GEOSGeometry* U, double x0, double x1);
+
+// The points without consecutive near-duplicates (within 1e-9 in both coordinates of
+// the last point kept), each kept point rounded to 9 places.
+engine::Polyline _tanpa_ganda(const engine::Polyline& pts);
+
+// Rebuilds geometry.bottom, geometry.interfaces and the length of assign from the base
+// box and the polygon interfaces; does nothing in the free-interface form. Returns the
+// project it changed.
+Json& susun_geometri(Json& project);
+
+// The canonical project of a draft held in the display units of system (baseline being
+// the project the draft was made from), with its derived section rebuilt from the base
+// box and the polygon interfaces in metres: the rebuild's tolerances and its rounding to
+// 9 places are lengths in metres, so rebuilding a draft in feet would move every derived
+// vertex and can add vertices. The draft's derived keys (geometry.bottom,
+// geometry.interfaces, assign) are set to the rebuilt ones in display units. In SI units
+// this is susun_geometri on the draft followed by canonical_draft.
+Json kanon_tersusun(Json& draft, std::string_view system, const Json& baseline);
+// The same for a draft that the caller gives up (left in an unspecified state).
+Json kanon_tersusun(Json&& draft, std::string_view system, const Json& baseline);
+
+// One "Geometry: " finding per void between the ground surface and the soil body of a
+// base-box section, naming the polygon interface above it, each text once. Empty for a
+// free-interface section, one without polygon interfaces, or one that cannot be read.
+std::vector<std::string> _celah_region(const Json& project);
+
+// Converts a free-interface section into the base-box form keeping its soil
+// arrangement: the base box from the lowest ground point to the bottom, flat full-width
+// interfaces as its layer boundaries, everything else as polygon interfaces. A project
+// already in the base-box form is returned unchanged. A UserError when the ground
+// reaches the model bottom, since no base layer could then hold the soil.
+Json& ke_kotak(Json& project);
+
+// Adds a base layer below the last one (thickness tebal, else the last layer's, else
+// 5.0) and gives it, in every stage's assignment, the soil of the layer above it.
+// Returns its 0-based position. "The thickness must be positive." for tebal <= 0.
+std::int64_t tambah_lapisan(Json& project, std::optional<double> tebal = std::nullopt);
+
+// Removes base layer k (0-based) and its entry in every stage's assignment.
+void hapus_lapisan_dasar(Json& project, std::int64_t k);
+
+// The assignment lists a base layer edit changes: the top-level one, then those of the
+// stored stages other than the active one. The lists themselves, inside the project.
+std::vector<Json*> _semua_assign(Json& project);
+
+}  // namespace kavreno::project

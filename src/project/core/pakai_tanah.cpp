@@ -1,0 +1,46 @@
+#include "pakai_tanah.hpp"
+
+#include "json_access.hpp"
+#include "teks_utf8.hpp"
+
+#include <cstdint>
+
+namespace kavreno::project {
+
+std::string dipakai_di(const Json& d, const Json& id) {
+    if (const Json* r = cari(d, "regions"); r && r->is_array())
+        for (std::size_t i = 0; i < r->size(); ++i)
+            if ((*r)[i].is_object() && (*r)[i].value("material", Json()) == id) return "region " + std::to_string(i + 1);
+    auto cari_kerja = [&](const Json* ew, const std::string& tahap) -> std::string {
+        if (!ew || !ew->is_object()) return "";
+        const Json* it = cari(*ew, "items");
+        if (!it || !it->is_array()) return "";
+        for (std::size_t i = 0; i < it->size(); ++i)
+            if ((*it)[i].is_object() && (*it)[i].value("material", Json()) == id)
+                return "earthwork item " + std::to_string(i + 1) + tahap;
+        return "";
+    };
+    if (auto w = cari_kerja(cari(d, "earthwork"), ""); !w.empty()) return w;
+    const Json* st = cari(d, "stages");
+    const Json* aktif = cari(d, "stage");
+    const std::int64_t k = aktif && aktif->is_number() ? ke_int(*aktif) : 0;
+    if (st && st->is_array())
+        for (std::size_t i = 0; i < st->size(); ++i) {
+            if (static_cast<std::int64_t>(i) == k || !(*st)[i].is_object()) continue;
+            const std::string nama = " of stage " + std::to_string(i + 1);
+            if (auto w = cari_kerja(cari((*st)[i], "earthwork"), nama); !w.empty()) return w;
+            if (const Json* a = cari((*st)[i], "assign"); a && a->is_array())
+                for (const Json& x : *a)
+                    if (x == id) return "the soil assignment" + nama;
+        }
+    return "";
+}
+
+std::string tolak_hapus_tanah(const Json& d, std::size_t i) {
+    const Json& m = item(daftar(kunci(d, "materials")), static_cast<std::int64_t>(i));
+    const std::string w = dipakai_di(d, kunci(m, "id"));
+    if (w.empty()) return "";
+    return "The soil '" + teks_nilai(kunci(m, "name")) + "' is still used by " + w + "; give it another soil first.";
+}
+
+}  // namespace kavreno::project

@@ -1,0 +1,471 @@
+#include "periksa.hpp"
+
+#include "teks_angka.hpp"
+#include "batas.hpp"
+#include "json_access.hpp"
+#include "engine/cari.hpp"
+#include "dasar/errors.hpp"
+#include "engine/geos.hpp"
+#include "engine/numerik.hpp"
+#include "geometri.hpp"
+#include "konversi.hpp"
+#include "kosakata.hpp"
+#include "kotak.hpp"
+#include "periksa_nilai.hpp"
+#include "simpan.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace kavreno::project {
+
+namespace {
+
+const Json KOSONG = Json::array();
+
+// A value as a finding shows it: text as stored, anything else as its plain form.
+std::string sebagai_teks(const Json& v) {
+    if (v.is_string()) return v.get_ref<const std::string&>();
+    if (v.is_null()) return "None";
+    if (v.is_boolean()) return v.get<bool>() ? "True" : "False";
+    if (v.is_number_integer()) return teks_int(v.get<std::int64_t>());
+    if (v.is_number_unsigned()) return teks_uint(v.get<std::uint64_t>());
+    if (v.is_number_float()) return teks_angka(v.get<double>());
+    return v.dump();
+}
+
+const Json& atau_kosong(const Json& j, std::string_view k) {
+    const Json* v = cari(j, k);
+    return v ? *v : KOSONG;
+}
+
+std::int64_t jumlah(const Json& j, std::string_view k) {
+    const Json* v = cari(j, k);
+    return v && !v->is_null() ? panjang(*v) : 0;
+}
+
+// A piezometric-surface or stage number: false values give 0, fractions are cut toward
+// zero and a text must hold a whole decimal number.
+std::int64_t bilangan(const Json* v, const std::string& apa) {
+    if (!v || !benar(*v)) return 0;
+    if (v->is_string()) {
+        const std::string& s = v->get_ref<const std::string&>();
+        std::size_t a = 0, b = s.size();
+        while (a < b && std::isspace(static_cast<unsigned char>(s[a]))) ++a;
+        while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1]))) --b;
+        std::int64_t n = 0;
+        const char* awal = s.data() + a;
+        if (a < b && *awal == '+') ++awal;
+        const auto [p, ec] = std::from_chars(awal, s.data() + b, n);
+        if (ec != std::errc() || p != s.data() + b || awal == s.data() + b)
+            throw kavreno::TypeError("The " + apa + " '" + s + "' is not a whole number.");
+        return n;
+    }
+    return ke_int(*v);
+}
+
+bool berisi(const std::vector<Json>& ids, const Json& v) { return std::find(ids.begin(), ids.end(), v) != ids.end(); }
+
+// Whether GEOS accepts the closed outline of the points as a valid polygon.
+bool garis_luar_sah(const engine::Ring& titik) {
+    try {
+        const engine::geos::Geom p = engine::geos::poligon(titik);
+        const char v = GEOSisValid_r(engine::geos::konteks(), p.get());
+        if (v == 2) engine::geos::gagal("validity");
+        return v == 1;
+    } catch (const kavreno::GeometryError&) {
+        return false;  // a ring the library cannot even build is no valid outline
+    }
+}
+
+// garis_luar_sah of a stored point list, kept for the lists met lately: an edit elsewhere
+// does not test an unchanged outline again.
+bool garis_luar_sah_tersimpan(const Json& titik) {
+    thread_local Simpanan<bool> s(4);
+    const Masukan m{&titik};
+    if (std::shared_ptr<const bool> ada = s.cari(m)) return *ada;
+    const bool sah = garis_luar_sah(polyline(titik));
+    s.simpan(m, std::make_shared<const bool>(sah));
+    return sah;
+}
+
+std::string nama_galian(const Json& item, std::size_t nomor) {
+    std::string jenis = "?";
+    if (const Json* t = cari(item, "type"); t && t->is_string())
+        for (const auto& p : EARTHWORK_TYPES)
+            if (p.kunci == t->get_ref<const std::string&>()) jenis = std::string(p.label);
+    return "Earthwork " + teks_uint(nomor) + " (" + jenis + ")";
+}
+
+bool jenis_sama(const Json& j, std::string_view k, std::string_view kata) {
+    const Json* v = cari(j, k);
+    return v && v->is_string() && v->get_ref<const std::string&>() == kata;
+}
+
+// The ground surface of a stage, built as far as the checks ask for.
+engine::Polyline permukaan_menurut(const Json& p, Cakupan cakupan) {
+    return cakupan == Cakupan::Penuh ? permukaan_tahap(p) : permukaan_tanpa_tanah(p);
+}
+
+void periksa_antarmuka(const Json& g, const Json& antarmuka, std::vector<std::string>& out) {
+    for (std::size_t k = 0; k < antarmuka.size(); ++k) {
+        const Json& titik = daftar(kunci(antarmuka[k], "points"));
+        std::vector<double> xs;
+        bool rendah = false;
+        for (const Json& p : titik) xs.push_back(angka(item(p, 0)));
+        const std::string nomor = teks_uint(k + 1);
+        if (std::adjacent_find(xs.begin(), xs.end(), [](double a, double b) { return b < a; }) != xs.end())
+            out.push_back("Geometry: interface " + nomor + " points must be ordered by x.");
+        if (!titik.empty()) {
+            const double dasar = angka(kunci(g, "bottom"));
+            for (const Json& p : titik)
+                if (angka(item(p, 1)) <= dasar) rendah = true;
+        }
+        if (rendah) out.push_back("Geometry: interface " + nomor + " lies at or below the model bottom.");
+    }
+}
+
+void periksa_tanah(const Json& materials, const Json& air, std::vector<std::string>& out) {
+    for (const Json& m : materials) {
+        const double gamma = angka(kunci(m, "gamma"));
+        const double phi = angka(kunci(m, "phi"));
+        if (gamma <= 0 || angka(kunci(m, "gamma_sat")) <= 0)
+            out.push_back("Materials: " + sebagai_teks(kunci(m, "name")) + " needs positive unit weights.");
+        if (!(0 <= phi && phi < 90))
+            out.push_back("Materials: " + sebagai_teks(kunci(m, "name")) + " friction angle must be 0\u201390\u00b0.");
+        const Json& pz = atau_kosong(air, "piezo_surfaces");
+        const std::int64_t p = bilangan(cari(m, "piezo"), "piezometric surface number");
+        if (p != 0) {
+            bool ada = false;
+            if (0 < p && p <= panjang(pz)) ada = jumlah(item(pz, p - 1), "points") >= 2;
+            if (!ada)
+                out.push_back("Materials: " + sebagai_teks(kunci(m, "name")) + " uses piezometric surface " +
+                              teks_int(p) + ", which is not defined in Water (at least two points).");
+        }
+    }
+}
+
+void periksa_benda_kaku(const Json& project, std::vector<std::string>& out) {
+    const Json& kaku = daftar(atau_kosong(project, "rigid_bodies"));
+    for (std::size_t b = 0; b < kaku.size(); ++b) {
+        const std::string nomor = teks_uint(b + 1);
+        const Json& titik = kunci(kaku[b], "points");
+        if (panjang(titik) < 3)
+            out.push_back("Rigid bodies: rigid body " + nomor + " needs at least three points.");
+        else if (!garis_luar_sah_tersimpan(titik))
+            out.push_back("Rigid bodies: the outline of rigid body " + nomor +
+                          " crosses itself; list its points around the boundary.");
+        if (angka(kunci(kaku[b], "gamma")) <= 0)
+            out.push_back("Rigid bodies: rigid body " + nomor + " needs a positive unit weight.");
+    }
+}
+
+void periksa_region(const Json& project, const std::vector<Json>& ids, std::vector<std::string>& out) {
+    const Json& region = daftar(atau_kosong(project, "regions"));
+    for (std::size_t b = 0; b < region.size(); ++b) {
+        const Json& r = region[b];
+        const Json* nm = cari(r, "name");
+        const std::string nama = nm && benar(*nm) ? sebagai_teks(*nm) : "Region " + teks_uint(b + 1);
+        if (jumlah(r, "points") < 3)
+            out.push_back("Geometry: " + nama + " needs at least three points.");
+        else if (!garis_luar_sah_tersimpan(kunci(r, "points")))
+            out.push_back("Geometry: the outline of " + nama + " crosses itself; list its points around the boundary.");
+        const Json* bahan = cari(r, "material");
+        if (!bahan || !berisi(ids, *bahan)) out.push_back("Geometry: " + nama + " needs a soil.");
+    }
+}
+
+void periksa_galian(const Json& project, const Json& g, const std::vector<Json>& ids, bool ada_permukaan,
+                    Cakupan cakupan, std::vector<std::string>& out) {
+    const Json* ew = cari(project, "earthwork");
+    const Json& items = ew ? daftar(atau_kosong(*ew, "items")) : KOSONG;
+    std::size_t galian = 0, timbunan = 0;
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        const Json& it = items[k];
+        const std::string nama = nama_galian(it, k + 1);
+        const Json& titik = atau_kosong(it, "points");
+        const bool timbun = jenis_sama(it, "type", "embankment");
+        const bool gali = jenis_sama(it, "type", "cut");
+        timbunan += timbun;
+        galian += gali;
+        if (panjang(titik) < 2) out.push_back("Stage earthwork: " + nama + " needs at least two points.");
+        if (panjang(titik) >= 1) {
+            const double dasar = angka(kunci(g, "bottom"));
+            bool rendah = false;
+            for (const Json& p : titik)
+                if (angka(item(p, 1)) <= dasar) rendah = true;
+            if (rendah)
+                out.push_back("Stage earthwork: " + nama + " reaches the model bottom; lower the bottom in Geometry.");
+        }
+        if (timbun) {
+            const Json* bahan = cari(it, "material");
+            if (!bahan || !berisi(ids, *bahan)) out.push_back("Stage earthwork: " + nama + " needs a soil.");
+        }
+        if (panjang(titik) >= 2 && ada_permukaan) {
+            Json salinan = Json::object();
+            for (const auto& [kk, v] : project.items()) salinan[kk] = v;
+            Json sebelum = Json::array();
+            for (std::size_t j = 0; j < k; ++j) sebelum.push_back(items[j]);
+            salinan["earthwork"] = Json{{"items", std::move(sebelum)}};
+            const engine::Polyline perm = permukaan_menurut(salinan, cakupan);
+            const bool bawah = _garis_di_bawah(perm, urut_xy(polyline(titik)));
+            if (timbun && bawah)
+                out.push_back("Stage earthwork: " + nama +
+                              " runs below the ground surface; an embankment must lie on or above it.");
+            else if (gali && !bawah)
+                out.push_back("Stage earthwork: " + nama + " does not reach below the ground surface, so it cuts nothing.");
+        }
+    }
+    if (!items.empty() && bilangan(cari(project, "stage"), "stage number") == 0)
+        out.push_back("Stage earthwork: an embankment or an earth cut cannot be specified in the first construction "
+                      "stage; add a construction stage.");
+    if (galian > 1)
+        out.push_back("Stage earthwork: a construction stage holds one earth cut; move the other cut to the next stage.");
+    if (timbunan >= 1 && galian >= 1)
+        out.push_back("Stage earthwork: an earth cut and an embankment cannot be specified in the same construction "
+                      "stage; move one of them to the next stage.");
+}
+
+void periksa_garis_air(const Json& air, const std::string& jenis_air, const std::optional<engine::Polyline>& perm,
+                       std::vector<std::string>& out) {
+    struct Garis {
+        const char* kunci;
+        const char* nama;
+    };
+    std::vector<Garis> butuh;
+    if (jenis_air == "gwt") butuh = {{"points", "the ground water table"}};
+    if (jenis_air == "suction") butuh = {{"points", "the ground water table"}, {"suction", "the suction surface"}};
+    if (jenis_air == "drawdown")
+        butuh = {{"points", "the ground water table"}, {"original", "the original ground water table"}};
+    for (const Garis& b : butuh) {
+        const Json& pts = atau_kosong(air, b.kunci);
+        if (panjang(pts) < 2) {
+            out.push_back(std::string("Water: enter ") + b.nama + " (at least two points).");
+            continue;
+        }
+        if (!perm || perm->empty() || std::string_view(b.kunci) == "suction") continue;
+        const engine::Polyline L = polyline(pts);
+        for (std::size_t i = 0; i + 1 < L.size(); ++i) {
+            const double xm = (L[i].x + L[i + 1].x) / 2;
+            if (std::min(L[i].y, L[i + 1].y) > engine::y_polyline(*perm, xm) + 1e-6 &&
+                std::fabs(L[i + 1].y - L[i].y) > 1e-6) {
+                out.push_back(std::string("Water: the sections of ") + b.nama + " above the ground must be horizontal.");
+                break;
+            }
+        }
+    }
+}
+
+void periksa_dalam_model(const Json& perkuatan, const Json& beban, double x0, double x1, std::vector<std::string>& out) {
+    struct Kelompok {
+        const Json& baris;
+        std::vector<const char*> kunci;
+        const char* awalan;
+        const char* kata;
+    };
+    const Kelompok kelompok[] = {
+        {daftar(kunci(perkuatan, "anchors")), {"x"}, "Reinforcement: ", "anchor"},
+        {daftar(kunci(perkuatan, "nails")), {"x"}, "Reinforcement: ", "nail"},
+        {daftar(kunci(perkuatan, "geotextiles")), {"x1", "x2"}, "Reinforcement: ", "geotextile"},
+        {daftar(kunci(perkuatan, "piles")), {"x"}, "Reinforcement: ", "pile"},
+        {daftar(kunci(beban, "surcharges")), {"x1", "x2"}, "Loads: ", "surcharge"},
+    };
+    for (const Kelompok& kel : kelompok)
+        for (std::size_t i = 0; i < kel.baris.size(); ++i)
+            for (const char* k : kel.kunci) {
+                const Json* v = cari(kel.baris[i], k);
+                if (!v) continue;
+                const double x = angka(*v);
+                if (!(x0 <= x && x <= x1)) {
+                    out.push_back(std::string(kel.awalan) + kel.kata + " " + teks_uint(i + 1) + " lies outside the model (" +
+                                  teks_g(x0) + " \u2013 " + teks_g(x1) + ").");
+                    break;
+                }
+            }
+}
+
+void periksa_isoline_ru(const Json& project, const Json& air, double x0, double x1, Cakupan cakupan,
+                        std::vector<std::string>& out) {
+    const Json* ru = cari(air, "ru_isolines");
+    if (ru && benar(*ru)) {
+        const double xa = std::min(x0, x1), xb = std::max(x0, x1);
+        std::vector<engine::Polyline> L{permukaan_menurut(project, cakupan)};
+        const Json& daftar_ru = daftar(*ru);
+        for (std::size_t i = 0; i < daftar_ru.size(); ++i) {
+            if (jumlah(daftar_ru[i], "points") < 2) continue;
+            const auto hasil = _perpanjang_batas(urut_xy(polyline(kunci(daftar_ru[i], "points"))), L, xa, xb);
+            if (!hasil)
+                out.push_back("Water: Ru isoline " + teks_uint(i + 1) +
+                              " crosses the ground surface or another Ru isoline away from its end segments; move its "
+                              "points.");
+            else
+                L.push_back(*hasil);
+        }
+    }
+}
+
+void periksa_bidang_longsor(const Json& analisis, const std::string& bidang, std::vector<std::string>& out) {
+    if (bidang == "circular" && angka(kunci(kunci(analisis, "circle"), "R")) <= 0)
+        out.push_back("Analysis: the circle radius must be positive.");
+    if (bidang == "polygonal" && panjang(kunci(analisis, "polygon")) < 2 && kunci(analisis, "mode") != "random")
+        out.push_back("Analysis: the polygonal slip surface needs at least two points.");
+    if (bidang == "polygonal" && kunci(analisis, "mode") != "random") {
+        const engine::Polyline P = polyline(kunci(analisis, "polygon"));
+        for (std::size_t i = 0; i + 1 < P.size(); ++i)
+            if (P[i + 1].x < P[i].x) {
+                out.push_back("Analysis: the points of the polygonal slip surface must run from left to right.");
+                break;
+            }
+    }
+    if (bidang == "polygonal" || bidang == "circular") {
+        const Json& metode = kunci(analisis, "method");
+        if (bidang == "polygonal" && (metode == "bishop" || metode == "fellenius"))
+            out.push_back("Analysis: Bishop and Fellenius need a circular slip surface.");
+        if (bidang == "circular" && metode == "sarma")
+            out.push_back("Analysis: the Sarma method needs a polygonal slip surface.");
+    }
+}
+
+void periksa_larangan(const Json& project, const Json& analisis, std::vector<std::string>& out) {
+    const Json* r = cari(analisis, "restrictions");
+    if (r && benar(*r)) {
+        try {
+            const auto [model, sb] = to_engine(project);
+            engine::Larangan segmen;
+            for (const Json& s : daftar(*r))
+                segmen.push_back({angka(kunci(s, "x1")), angka(kunci(s, "y1")), angka(kunci(s, "x2")),
+                                  angka(kunci(s, "y2"))});
+            if (engine::melanggar(model, sb, segmen))
+                out.push_back("Analysis: the slip surface before optimization must not cross the restrictions.");
+        } catch (const kavreno::UserError&) {
+        } catch (const kavreno::ArithmeticError&) {
+        } catch (const kavreno::KeyError&) {
+        } catch (const kavreno::IndexError&) {
+        } catch (const kavreno::ZeroDivisionError&) {
+            // The surface cannot be tested against the restrictions; the run reports why.
+        }
+    }
+}
+
+void periksa_grid(const Json& analisis, const std::string& bidang, std::vector<std::string>& out) {
+    if (bidang == "polygonal") out.push_back("Analysis: grid search needs a circular slip surface.");
+    const Json& grid = kunci(analisis, "grid");
+    const double dx = angka(kunci(grid, "dx")), dz = angka(kunci(grid, "dz")), dR = angka(kunci(grid, "dR"));
+    const double nx = angka(kunci(grid, "nx")), nz = angka(kunci(grid, "nz")), nR = angka(kunci(grid, "nR"));
+    if (std::min({dx, dz, dR}) <= 0 || std::min({nx, nz, nR}) < 0)
+        out.push_back("Analysis: grid steps must be positive and repetitions zero or more.");
+    else if ((2 * nx + 1) * (2 * nz + 1) * (2 * nR + 1) > 20000)
+        out.push_back("Analysis: the grid has more than 20 000 slip surfaces; reduce the repetitions.");
+}
+
+}  // namespace
+
+std::vector<std::string> issues(const Json& project, Cakupan cakupan) {
+    // A coordinate that is not a finite number cannot be drawn, cut or measured: those
+    // findings alone are reported, before any geometry is built from the section.
+    if (std::vector<std::string> tak_hingga = temuan_tak_hingga(project); !tak_hingga.empty()) return tak_hingga;
+
+    std::vector<std::string> out;
+    const Json& g = kunci(project, "geometry");
+    const Json& antarmuka = daftar(kunci(g, "interfaces"));
+
+    // 1. Ground surface.
+    const bool ada_permukaan = !antarmuka.empty() && panjang(kunci(antarmuka[0], "points")) >= 2;
+    if (!ada_permukaan) out.push_back("Geometry: the ground surface needs at least two points.");
+
+    // The model edges: a model whose left edge is not left of its right edge has no width,
+    // and a swapped pair is a typing slip better reported than silently reordered.
+    if (const double xa = angka(kunci(g, "x_min")), xb = angka(kunci(g, "x_max")); !(xa < xb))
+        out.push_back("Geometry: the left edge of the model (x_min = " + teks_g(xa) +
+                      ") must lie left of its right edge (x_max = " + teks_g(xb) + ").");
+
+    // 2. Interfaces.
+    periksa_antarmuka(g, antarmuka, out);
+
+    // 3, 4. Soil assignment.
+    const Json& materials = daftar(kunci(project, "materials"));
+    std::vector<Json> ids;
+    for (const Json& m : materials) ids.push_back(kunci(m, "id"));
+    const Json& assign = daftar(kunci(project, "assign"));
+    for (std::size_t n = 1; n <= antarmuka.size(); ++n)
+        if (assign.size() < n || !berisi(ids, assign[n - 1]))
+            out.push_back("Materials: layer " + teks_uint(n) + " has no soil assigned.");
+
+    // 5. Soils.
+    const Json& air = kunci(project, "water");
+    periksa_tanah(materials, air, out);
+
+    // 6. Rigid bodies.
+    periksa_benda_kaku(project, out);
+
+    // 7. Polygon interfaces.
+    periksa_region(project, ids, out);
+
+    // 8. Gaps under polygon interfaces.
+    for (std::string& s : _celah_region(project)) out.push_back(std::move(s));
+
+    // 9, 10. Earthwork of the stage.
+    periksa_galian(project, g, ids, ada_permukaan, cakupan, out);
+
+    // 11. Water lines.
+    std::optional<engine::Polyline> perm;
+    if (ada_permukaan) perm = permukaan_menurut(project, cakupan);
+    const std::string& jenis_air = teks(kunci(air, "type"));
+    periksa_garis_air(air, jenis_air, perm, out);
+
+    // 12. Reinforcement and surcharges inside the model.
+    const double x0 = angka(kunci(g, "x_min")), x1 = angka(kunci(g, "x_max"));
+    const Json& perkuatan = kunci(project, "reinforcement");
+    const Json& beban = kunci(project, "loads");
+    periksa_dalam_model(perkuatan, beban, x0, x1, out);
+
+    // 13. Surcharges of zero width.
+    const Json& surcharges = daftar(kunci(beban, "surcharges"));
+    for (std::size_t i = 0; i < surcharges.size(); ++i) {
+        const Json& s = surcharges[i];
+        const bool titik_beban = jenis_sama(s, "type", "concentrated") || jenis_sama(s, "type", "line");
+        const double a = cari(s, "x1") ? angka(kunci(s, "x1")) : 0.0;
+        const double b = cari(s, "x2") ? angka(kunci(s, "x2")) : 0.0;
+        if (!titik_beban && std::fabs(b - a) < 1e-9)
+            out.push_back("Loads: surcharge " + teks_uint(i + 1) + " needs different start and end points.");
+    }
+
+    // 14. Nail length.
+    const Json& nails = daftar(kunci(perkuatan, "nails"));
+    for (std::size_t i = 0; i < nails.size(); ++i) {
+        const Json* l = cari(nails[i], "length");
+        if ((l ? angka(*l) : 0.0) <= 0) out.push_back("Reinforcement: nail " + teks_uint(i + 1) + " needs a positive length.");
+    }
+
+    // 15. Pore-pressure isolines.
+    if (jenis_air == "isolines") {
+        bool ada = false;
+        for (const Json& l : daftar(atau_kosong(air, "isolines")))
+            if (jumlah(l, "points") >= 2) ada = true;
+        if (!ada) out.push_back("Water: enter at least one pore pressure isoline with two points.");
+    }
+
+    // 16. Ru isolines.
+    if (jenis_air == "ru" && ada_permukaan) periksa_isoline_ru(project, air, x0, x1, cakupan, out);
+
+    // 17-20. Slip surface and method.
+    const Json& analisis = kunci(project, "analysis");
+    const std::string& bidang = teks(kunci(analisis, "surface"));
+    periksa_bidang_longsor(analisis, bidang, out);
+
+    // 21. Restrictions of an optimisation.
+    const Json& mode = kunci(analisis, "mode");
+    if (mode == "optimization") periksa_larangan(project, analisis, out);
+
+    // 22. Grid search.
+    if (mode == "grid") periksa_grid(analisis, bidang, out);
+
+    // Values that become whole numbers, table keys and search counts.
+    for (std::string& s : temuan_nilai(project)) out.push_back(std::move(s));
+    return out;
+}
+
+std::vector<std::string> issues(const Json& project) { return issues(project, Cakupan::Penuh); }
+
+}  // namespace kavreno::project

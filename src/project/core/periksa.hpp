@@ -1,0 +1,26 @@
+// The input checks of a project stage: every input that blocks an analysis, as finished
+// sentences that begin with the input page where the user mends it.
+#pragma once
+
+#include "json_berkas.hpp"
+
+#include <string>
+#include <vector>
+
+namespace kavreno::project {
+
+// How much of the stage section the checks build. The findings are the same either way:
+// they test against the ground surface only.
+enum class Cakupan {
+    Penuh,      // the whole section, kept for the analysis and the drawing that follow
+    Permukaan,  // no soil bodies where they do not shape the ground (the test of an edit)
+};
+
+// The findings of the active stage, in the fixed order of the checks; empty when it can
+// be analysed. A document of the wrong structure raises KeyError, TypeError, IndexError
+// or AttributeError (the file reader reports such a file as damaged).
+std::vector<std::string> issues(const Json& project, Cakupan cakupan);
+// The same with the whole section built.
+std::vector<std::string> issues(const Json& project);
+
+}  // namespace kavreno::project

@@ -1,0 +1,218 @@
+#include "periksa_nilai.hpp"
+
+#include "teks_angka.hpp"
+#include "kosakata.hpp"
+
+#include <cmath>
+
+namespace kavreno::project {
+
+namespace {
+
+// A member of a record, or nothing for a missing key or a value that is no record: the
+// checks here never raise; a wrong shape is the structural reads' business.
+const Json* anggota(const Json* j, std::string_view k) {
+    if (!j || !j->is_object()) return nullptr;
+    const auto it = j->find(k);
+    return it == j->end() ? nullptr : &*it;
+}
+
+bool teks_sama(const Json* v, std::string_view kata) {
+    return v && v->is_string() && v->get_ref<const std::string&>() == kata;
+}
+
+bool tak_hingga(const Json& v) { return v.is_number_float() && !std::isfinite(v.get<double>()); }
+
+// Whether a point list holds a point [x, y, ...] with a coordinate that is not finite.
+bool titik_tak_hingga(const Json* titik) {
+    if (!titik || !titik->is_array()) return false;
+    for (const Json& p : *titik) {
+        if (!p.is_array()) continue;
+        for (std::size_t i = 0; i < p.size() && i < 2; ++i)
+            if (tak_hingga(p[i])) return true;
+    }
+    return false;
+}
+
+// Whether one of the named members of a record is a number that is not finite.
+bool anggota_tak_hingga(const Json* r, std::initializer_list<std::string_view> kunci) {
+    for (std::string_view k : kunci)
+        if (const Json* v = anggota(r, k); v && tak_hingga(*v)) return true;
+    return false;
+}
+
+const Json& daftar_atau_kosong(const Json* v) {
+    static const Json KOSONG = Json::array();
+    return v && v->is_array() ? *v : KOSONG;
+}
+
+constexpr std::string_view TAK_HINGGA = " that is not a finite number.";
+
+std::string nama_wilayah(const Json& r, std::size_t nomor) {
+    const Json* nm = anggota(&r, "name");
+    if (nm && nm->is_string() && !nm->get_ref<const std::string&>().empty()) return nm->get<std::string>();
+    return "Region " + teks_uint(nomor);
+}
+
+template <class Tabel>
+std::string daftar_kunci(const Tabel& tabel) {
+    std::string s;
+    for (const auto& p : tabel) {
+        if (!s.empty()) s += ", ";
+        s += p.kunci;
+    }
+    return s;
+}
+
+// A count of the random search as the engine will read it: a finite number, its whole
+// part taken toward zero. Nothing when the value is no finite number.
+std::optional<double> hitungan(const Json* v) {
+    if (!v || !(v->is_number() || v->is_boolean())) return std::nullopt;
+    const double x = v->is_boolean() ? (v->get<bool>() ? 1.0 : 0.0) : v->get<double>();
+    if (!std::isfinite(x)) return std::nullopt;
+    return std::trunc(x);
+}
+
+}  // namespace
+
+std::vector<std::string> temuan_tak_hingga(const Json& project) {
+    std::vector<std::string> out;
+    const Json* g = anggota(&project, "geometry");
+    if (anggota_tak_hingga(g, {"x_min", "x_max"}))
+        out.push_back("Geometry: the model width (x_min, x_max) is not a finite number.");
+    if (anggota_tak_hingga(g, {"bottom"})) out.push_back("Geometry: the model bottom is not a finite number.");
+    const Json& antarmuka = daftar_atau_kosong(anggota(g, "interfaces"));
+    for (std::size_t k = 0; k < antarmuka.size(); ++k)
+        if (titik_tak_hingga(anggota(&antarmuka[k], "points")))
+            out.push_back("Geometry: interface " + teks_uint(k + 1) + " has a point" + std::string(TAK_HINGGA));
+    const Json& region = daftar_atau_kosong(anggota(&project, "regions"));
+    for (std::size_t k = 0; k < region.size(); ++k)
+        if (titik_tak_hingga(anggota(&region[k], "points")))
+            out.push_back("Geometry: " + nama_wilayah(region[k], k + 1) + " has a point" + std::string(TAK_HINGGA));
+    const Json& kaku = daftar_atau_kosong(anggota(&project, "rigid_bodies"));
+    for (std::size_t k = 0; k < kaku.size(); ++k)
+        if (titik_tak_hingga(anggota(&kaku[k], "points")))
+            out.push_back("Rigid bodies: rigid body " + teks_uint(k + 1) + " has a point" + std::string(TAK_HINGGA));
+
+    // The earthwork of the active stage and of every stored stage, whose earlier items
+    // build the ground of the later ones.
+    const auto galian = [&](const Json* ew, const std::string& tahap) {
+        const Json& items = daftar_atau_kosong(anggota(ew, "items"));
+        for (std::size_t k = 0; k < items.size(); ++k)
+            if (titik_tak_hingga(anggota(&items[k], "points")))
+                out.push_back("Stage earthwork: Earthwork " + teks_uint(k + 1) + tahap + " has a point" +
+                              std::string(TAK_HINGGA));
+    };
+    galian(anggota(&project, "earthwork"), "");
+    const Json& tahap = daftar_atau_kosong(anggota(&project, "stages"));
+    for (std::size_t j = 0; j < tahap.size(); ++j)
+        galian(anggota(&tahap[j], "earthwork"), " of stage " + teks_uint(j + 1));
+
+    const Json* air = anggota(&project, "water");
+    const std::pair<const char*, const char*> garis_air[] = {
+        {"points", "the ground water table"},
+        {"suction", "the suction surface"},
+        {"original", "the original ground water table"},
+    };
+    for (const auto& [k, nama] : garis_air)
+        if (titik_tak_hingga(anggota(air, k))) out.push_back(std::string("Water: ") + nama + " has a point" + std::string(TAK_HINGGA));
+    const std::pair<const char*, const char*> daftar_air[] = {
+        {"isolines", "pore pressure isoline"},
+        {"ru_isolines", "Ru isoline"},
+        {"piezo_surfaces", "piezometric surface"},
+    };
+    for (const auto& [k, nama] : daftar_air) {
+        const Json& l = daftar_atau_kosong(anggota(air, k));
+        for (std::size_t i = 0; i < l.size(); ++i)
+            if (titik_tak_hingga(anggota(&l[i], "points")))
+                out.push_back(std::string("Water: ") + nama + " " + teks_uint(i + 1) + " has a point" +
+                              std::string(TAK_HINGGA));
+    }
+
+    const Json* a = anggota(&project, "analysis");
+    if (anggota_tak_hingga(anggota(a, "circle"), {"xc", "yc", "R"}))
+        out.push_back("Analysis: the slip circle has a value that is not a finite number.");
+    if (titik_tak_hingga(anggota(a, "polygon")))
+        out.push_back("Analysis: the polygonal slip surface has a point" + std::string(TAK_HINGGA));
+    const Json& larangan = daftar_atau_kosong(anggota(a, "restrictions"));
+    for (std::size_t i = 0; i < larangan.size(); ++i)
+        if (anggota_tak_hingga(&larangan[i], {"x1", "y1", "x2", "y2"}))
+            out.push_back("Analysis: restriction " + teks_uint(i + 1) + " has a coordinate" + std::string(TAK_HINGGA));
+    return out;
+}
+
+std::vector<std::string> temuan_nilai(const Json& project) {
+    std::vector<std::string> out;
+    const Json* o = anggota(&project, "options");
+    const Json* a = anggota(&project, "analysis");
+
+    // Words of a vocabulary: an unknown one has no table entry to look up later.
+    const auto kata = [&](const Json* v, Kosakata tabel, std::string_view nama) {
+        if (v && !(v->is_string() && label_nilai(tabel, *v)))
+            out.push_back("Analysis: the " + std::string(nama) + " must be one of " + daftar_kunci(tabel) + ".");
+    };
+    // An unknown analysis type runs as a standard analysis; an unknown surface or method
+    // has nothing to run.
+    kata(anggota(a, "surface"), SURFACES, "slip surface");
+    kata(anggota(a, "method"), METHODS, "method");
+    kata(anggota(a, "situation"), SITUATIONS, "design situation");
+    if (teks_sama(anggota(o, "verification"), "en1997")) kata(anggota(o, "approach"), APPROACHES, "design approach");
+    if (teks_sama(anggota(o, "verification"), "lrfd")) kata(anggota(a, "lrfd_situation"), LRFD_SITUATIONS, "LRFD situation");
+
+    // The interslice function becomes a whole number for the engine.
+    if (const Json* mp = anggota(a, "mp_shape")) {
+        const bool sah = mp->is_number() && !mp->is_number_float()
+                             ? (mp->is_number_unsigned() ? mp->get<std::uint64_t>() <= 6
+                                                         : mp->get<std::int64_t>() >= 0 && mp->get<std::int64_t>() <= 6)
+                             : mp->is_number_float() && mp->get<double>() >= 0 && mp->get<double>() <= 6 &&
+                                   mp->get<double>() == std::trunc(mp->get<double>());
+        if (!sah) out.push_back("Analysis: the interslice function (mp_shape) must be a whole number from 0 to 6.");
+    }
+
+    // Counts of the random search: finite, and within what one search may make.
+    if (teks_sama(anggota(a, "mode"), "random")) {
+        const Json* r = anggota(a, "random");
+        const bool blok = teks_sama(anggota(a, "surface"), "polygonal") && teks_sama(anggota(r, "shape"), "block");
+        const auto hingga = [&](std::string_view k, std::string_view nama) -> std::optional<double> {
+            const Json* v = anggota(r, k);
+            if (!v) return std::nullopt;  // completion fills it; a document without it fails where it is read
+            const auto n = hitungan(v);
+            if (!n)
+                out.push_back("Analysis: the " + std::string(nama) + " (" + std::string(k) +
+                              ") of the random search must be a finite number.");
+            return n;
+        };
+        if (blok) {
+            const auto n = hingga("n_block", "number of sliding blocks");
+            if (n && *n > static_cast<double>(MAKS_PERCOBAAN_ACAK)) out.emplace_back(PESAN_BLOK_BANYAK);
+        } else {
+            const auto ni = hingga("n_init", "number of initiation points");
+            const auto np = hingga("n_per", "number of surfaces per initiation point");
+            if (ni && np && *ni > 0 && *np > 0 && *ni * *np > static_cast<double>(MAKS_PERCOBAAN_ACAK))
+                out.emplace_back(PESAN_ACAK_BANYAK);
+        }
+    }
+
+    // Shear-demand tables of piles: each row a section length and a shear.
+    const Json& tiang = daftar_atau_kosong(anggota(anggota(&project, "reinforcement"), "piles"));
+    for (std::size_t i = 0; i < tiang.size(); ++i) {
+        if (!teks_sama(anggota(&tiang[i], "distribution"), "table")) continue;
+        const Json* tabel = anggota(&tiang[i], "demand");
+        if (!tabel || tabel->is_null()) continue;
+        if (!tabel->is_array()) {
+            out.push_back("Reinforcement: the shear-demand table of pile " + teks_uint(i + 1) + " must be a list of rows.");
+            continue;
+        }
+        for (std::size_t j = 0; j < tabel->size(); ++j) {
+            const Json& b = (*tabel)[j];
+            if (!(b.is_array() && b.size() >= 2 && b[0].is_number() && b[1].is_number())) {
+                out.push_back("Reinforcement: row " + teks_uint(j + 1) + " of the shear-demand table of pile " +
+                              teks_uint(i + 1) + " needs two numbers (section length, shear).");
+                break;
+            }
+        }
+    }
+    return out;
+}
+
+}  // namespace kavreno::project

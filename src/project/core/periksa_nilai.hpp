@@ -1,0 +1,40 @@
+// Input checks of values that later become coordinates, whole numbers, vocabulary keys or
+// search counts: each bad value found here is a finding naming its field, never a fault deep inside.
+#pragma once
+
+#include "json_berkas.hpp"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kavreno::project {
+
+// The most trial surfaces one random search may make: initiation points times surfaces
+// per point for circles and irregular surfaces, the number of surfaces for sliding
+// blocks. Like the grid's 20 000 circles it keeps one search within minutes and its
+// stored trials within a few megabytes.
+inline constexpr std::int64_t MAKS_PERCOBAAN_ACAK = 20000;
+
+inline constexpr std::string_view PESAN_ACAK_BANYAK =
+    "Analysis: the random search makes more than 20 000 trial surfaces (initiation points \u00d7 surfaces per "
+    "point); reduce the counts.";
+inline constexpr std::string_view PESAN_BLOK_BANYAK =
+    "Analysis: the random search of sliding blocks makes more than 20 000 trial surfaces; reduce the number of "
+    "surfaces.";
+
+// Findings about coordinates that are not finite numbers (NaN, Infinity) in the section,
+// the soil polygons, rigid bodies, earthwork, water lines, the slip surface and the
+// restrictions. Values of another shape are left to the structural reads of `issues`;
+// this never throws for them.
+std::vector<std::string> temuan_tak_hingga(const Json& project);
+
+// Findings about the active analysis's values that become whole numbers or keys: the
+// interslice function, the slip surface, method, design situation and approach (and the
+// LRFD situation) words, the
+// random-search counts and their bound, and the shear-demand rows of piles.
+// Values of the wrong kind become findings too; this never throws for them.
+std::vector<std::string> temuan_nilai(const Json& project);
+
+}  // namespace kavreno::project

@@ -1,0 +1,216 @@
+#include "teks_angka.hpp"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <system_error>
+
+namespace kavreno::project {
+
+namespace {
+
+bool digit(char c) { return c >= '0' && c <= '9'; }
+
+// The shortest round-trip digits of a finite non-zero |v| and the decimal exponent
+// of the first digit (v = 0.d1d2... * 10^(e+1)).
+void digit_terpendek(double v, std::string& digits, int& e) {
+    std::array<char, 64> buf{};
+    auto [p, ec] = std::to_chars(buf.data(), buf.data() + buf.size(), std::fabs(v), std::chars_format::scientific);
+    std::string_view s(buf.data(), static_cast<std::size_t>(p - buf.data()));
+    auto pos_e = s.find('e');
+    std::string_view mant = s.substr(0, pos_e);
+    digits.clear();
+    for (char c : mant)
+        if (c != '.') digits.push_back(c);
+    std::string_view exp = s.substr(pos_e + 1);
+    int sign = 1;
+    if (!exp.empty() && (exp[0] == '+' || exp[0] == '-')) {
+        if (exp[0] == '-') sign = -1;
+        exp.remove_prefix(1);
+    }
+    int val = 0;
+    std::from_chars(exp.data(), exp.data() + exp.size(), val);
+    e = sign * val;
+}
+
+}  // namespace
+
+std::string teks_angka(double v) {
+    if (std::isnan(v)) return "nan";
+    if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
+    std::string out = std::signbit(v) ? "-" : "";
+    if (v == 0.0) return out + "0.0";
+    std::string d;
+    int e = 0;
+    digit_terpendek(v, d, e);
+    if (e >= -4 && e < 16) {
+        if (e >= 0) {
+            std::size_t n_int = static_cast<std::size_t>(e) + 1;
+            if (d.size() <= n_int) {
+                out += d;
+                out.append(n_int - d.size(), '0');
+                out += ".0";
+            } else {
+                out += d.substr(0, n_int);
+                out += '.';
+                out += d.substr(n_int);
+            }
+        } else {
+            out += "0.";
+            out.append(static_cast<std::size_t>(-e - 1), '0');
+            out += d;
+        }
+        return out;
+    }
+    out += d[0];
+    if (d.size() > 1) {
+        out += '.';
+        out += d.substr(1);
+    }
+    out += e < 0 ? "e-" : "e+";
+    int a = e < 0 ? -e : e;
+    if (a < 10) out += '0';
+    out += teks_int(a);
+    return out;
+}
+
+std::string teks_tetap(double v, int desimal) {
+    if (std::isnan(v)) return "nan";
+    if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
+    if (desimal < 0) desimal = 0;
+    std::string buf(static_cast<std::size_t>(desimal) + 400, '\0');
+    auto [p, ec] = std::to_chars(buf.data(), buf.data() + buf.size(), v, std::chars_format::fixed, desimal);
+    buf.resize(static_cast<std::size_t>(p - buf.data()));
+    return buf;
+}
+
+std::string teks_g(double v, int presisi) {
+    if (std::isnan(v)) return "nan";
+    if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
+    if (presisi < 1) presisi = 1;
+    std::string buf(static_cast<std::size_t>(presisi) + 64, '\0');
+    auto [p, ec] = std::to_chars(buf.data(), buf.data() + buf.size(), v, std::chars_format::general, presisi);
+    buf.resize(static_cast<std::size_t>(p - buf.data()));
+    return buf;
+}
+
+std::string teks_int(std::int64_t v) {
+    std::array<char, 32> buf{};
+    auto [p, ec] = std::to_chars(buf.data(), buf.data() + buf.size(), v);
+    return std::string(buf.data(), p);
+}
+
+std::string teks_uint(std::uint64_t v) {
+    std::array<char, 32> buf{};
+    auto [p, ec] = std::to_chars(buf.data(), buf.data() + buf.size(), v);
+    return std::string(buf.data(), p);
+}
+
+std::optional<double> baca_angka(std::string_view s) {
+    // Grammar first: from_chars alone would also take "inf", "nan" and hex forms.
+    std::size_t i = 0, n = s.size();
+    bool negatif = false;
+    if (i < n && s[i] == '-') {
+        negatif = true;
+        ++i;
+    }
+    std::size_t awal_digit = i;
+    while (i < n && digit(s[i])) ++i;
+    if (i == awal_digit) return std::nullopt;
+    // Position of the first significant digit relative to the decimal point, to tell
+    // an overflow from an underflow when the value is out of range.
+    long lead = -1;  // exponent of the first non-zero digit
+    long int_digits = static_cast<long>(i - awal_digit);
+    for (std::size_t k = awal_digit; k < i; ++k)
+        if (s[k] != '0') {
+            lead = int_digits - 1 - static_cast<long>(k - awal_digit);
+            break;
+        }
+    if (i < n && s[i] == '.') {
+        ++i;
+        std::size_t awal_frac = i;
+        while (i < n && digit(s[i])) ++i;
+        if (i == awal_frac) return std::nullopt;
+        if (lead == -1)
+            for (std::size_t k = awal_frac; k < i; ++k)
+                if (s[k] != '0') {
+                    lead = -1 - static_cast<long>(k - awal_frac);
+                    break;
+                }
+    }
+    long eksp = 0;
+    if (i < n && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        bool eneg = false;
+        if (i < n && (s[i] == '+' || s[i] == '-')) {
+            eneg = s[i] == '-';
+            ++i;
+        }
+        std::size_t awal_e = i;
+        while (i < n && digit(s[i])) {
+            if (eksp < 100000000) eksp = eksp * 10 + (s[i] - '0');
+            ++i;
+        }
+        if (i == awal_e) return std::nullopt;
+        if (eneg) eksp = -eksp;
+    }
+    if (i != n) return std::nullopt;
+    double v = 0.0;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + n, v, std::chars_format::general);
+    if (ec == std::errc::result_out_of_range) {
+        bool besar = lead != -1 && lead + eksp > 0;
+        double m = besar ? HUGE_VAL : 0.0;
+        return negatif ? -m : m;
+    }
+    if (ec != std::errc() || p != s.data() + n) return std::nullopt;
+    return v;
+}
+
+std::optional<std::int64_t> baca_int(std::string_view s) {
+    if (s.empty()) return std::nullopt;
+    std::size_t i = s[0] == '-' ? 1 : 0;
+    if (i == s.size()) return std::nullopt;
+    for (std::size_t k = i; k < s.size(); ++k)
+        if (!digit(s[k])) return std::nullopt;
+    std::int64_t v = 0;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || p != s.data() + s.size()) return std::nullopt;
+    return v;
+}
+
+std::string tanpa_nol_negatif(std::string_view teks) {
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    auto huruf = [&](char c) {
+        return digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '.' || c == '_';
+    };
+    std::string out;
+    out.reserve(teks.size());
+    std::size_t i = 0;
+    while (i < teks.size()) {
+        const char c = teks[i];
+        if (c == '-' && (i == 0 || !huruf(teks[i - 1])) && i + 1 < teks.size() && digit(teks[i + 1])) {
+            // The number that follows: digits, at most one point, digits.
+            std::size_t j = i + 1;
+            bool nol = true, titik = false;
+            while (j < teks.size() && (digit(teks[j]) || (teks[j] == '.' && !titik))) {
+                if (teks[j] == '.') titik = true;
+                else if (teks[j] != '0') nol = false;
+                ++j;
+            }
+            const bool lanjut = j < teks.size() && (teks[j] == 'e' || teks[j] == 'E' || huruf(teks[j]));
+            if (nol && !lanjut) {
+                out.append(teks.substr(i + 1, j - i - 1));
+                i = j;
+                continue;
+            }
+            out.append(teks.substr(i, j - i));
+            i = j;
+            continue;
+        }
+        out.push_back(c);
+        ++i;
+    }
+    return out;
+}
+
+}  // namespace kavreno::project

@@ -1,0 +1,321 @@
+#include "app/perintah.hpp"
+#include "app/session.hpp"
+#include "project/core/berkas_proyek.hpp"
+#include "project/core/json_access.hpp"
+#include "project/core/geometri.hpp"
+#include "project/core/kotak.hpp"
+#include "project/core/proyek.hpp"
+#include "project/core/simpan.hpp"
+#include "project/pengguna/riwayat.hpp"
+#include "pesan.hpp"
+#include "project/pengguna_uji.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace kavreno;
+using namespace kavreno::app;
+using project::Json;
+
+namespace {
+
+// Renames the project through the commit rule: one accepted change.
+void ubah(Session& s, const std::string& nama) {
+    Json d = s._draft();
+    d["info"]["name"] = nama;
+    s._commit(std::move(d));
+}
+
+std::string nama(const Session& s) { return s.project()["info"]["name"].get<std::string>(); }
+
+}  // namespace
+
+TEST(Session, CommitUndoRedoDepth) {
+    Session s;
+    for (int i = 1; i <= 101; ++i) ubah(s, "p" + std::to_string(i));
+    EXPECT_EQ(s.undo_stack.size(), 100u);
+    for (int i = 0; i < 100; ++i) ASSERT_TRUE(s.command("undo").ok) << i;
+    EXPECT_EQ(nama(s), "p1");
+    const Reply r = s.command("undo");
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.text, "Nothing to undo.");
+    EXPECT_EQ(s.command("redo").text, "Redone.");
+    EXPECT_EQ(nama(s), "p2");
+    // Any accepted change empties the redo stack.
+    ubah(s, "q");
+    EXPECT_EQ(s.command("redo").text, "Nothing to redo.");
+}
+
+TEST(Session, CommitOfUnchangedDraft) {
+    Session s;
+    EXPECT_TRUE(s.project()["_blank"].get<bool>());
+    // The first commit on a blank project clears the blank mark: one undo step.
+    s._commit(s._draft());
+    EXPECT_EQ(s.undo_stack.size(), 1u);
+    EXPECT_FALSE(s.project()["_blank"].get<bool>());
+    // An unchanged draft on a project that is not blank changes nothing, result kept.
+    s.new_("slope");
+    s.run();
+    const Snapshot sebelum = s.snapshot();
+    s._commit(s._draft());
+    EXPECT_TRUE(s.undo_stack.empty());
+    EXPECT_TRUE(s.result.has_value());
+    EXPECT_EQ(s.snapshot(), sebelum);
+    // Also in US units: the round trip through display units leaves every value exact.
+    s.command("units US");
+    s._commit(s._draft());
+    EXPECT_EQ(s.undo_stack.size(), 1u);
+    EXPECT_TRUE(s.result.has_value());  // a change of display units keeps the result
+}
+
+TEST(Session, CommitRefusesNewFinding) {
+    Session s;
+    s.new_("slope");
+    s.run();
+    ubah(s, "x");
+    ASSERT_EQ(s.undo_stack.size(), 1u);
+    const Snapshot sebelum = s.snapshot();
+    Json d = s._draft();
+    d["materials"][0]["gamma"] = -5.0;
+    try {
+        s._commit(d);
+        FAIL() << "accepted";
+    } catch (const CommandError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("Materials: ", 0), 0u) << e.what();
+    }
+    EXPECT_EQ(s.snapshot(), sebelum);
+    EXPECT_EQ(s.undo_stack.size(), 1u);
+    // Snapshots are shared, never copied: the undo entry is the earlier document itself.
+    const Snapshot lama = s.undo_stack.back();
+    s.undo();
+    EXPECT_EQ(s.snapshot(), lama);
+}
+
+// A commit tests an edit against the ground surface alone: the soil bodies of the section
+// are built when the checks or an analysis ask for them, once per section, and an edit that
+// leaves the section alone builds nothing.
+TEST(Session, CommitsBuildNoSoilBodiesChecksAndRunsBuildEachSectionOnce) {
+    Json p = project::new_project();
+    p["regions"] = Json::array({Json{{"name", "Bank"},
+                                   {"material", p["materials"][0]["id"]},
+                                   {"points", Json::array({Json::array({10.0, 0.0}), Json::array({10.0, 3.0}),
+                                                          Json::array({20.0, 3.0}), Json::array({20.0, 0.0})})}}});
+    project::susun_geometri(p);
+    Session s(&p);
+    project::kosongkan_simpanan();
+    auto dibangun = [] { return project::jumlah_bangun_penampang(); };
+    const std::size_t n0 = dibangun();
+
+    ASSERT_EQ(s.check(), std::vector<std::string>{});
+    EXPECT_EQ(dibangun(), n0 + 1);
+    ASSERT_TRUE(s.command("set info.name Renamed").ok);
+    EXPECT_EQ(dibangun(), n0 + 1);
+    for (const char* perintah : {"edit region.1 3 y=3.5", "layer add 2"}) {
+        const Reply r = s.command(perintah);
+        ASSERT_TRUE(r.ok) << perintah << ": " << r.text;
+        EXPECT_EQ(dibangun(), n0 + 1) << perintah;
+    }
+    // The edited section: checked once, then analysed on the section the check built.
+    ASSERT_EQ(s.check(), std::vector<std::string>{});
+    EXPECT_EQ(dibangun(), n0 + 2);
+    const Reply r = s.command("run");
+    ASSERT_TRUE(r.ok) << r.text;
+    EXPECT_EQ(dibangun(), n0 + 2);
+
+    // An edit that floats the bank above the ground is still refused with the finding of
+    // the section it would make, and the project is kept.
+    const Snapshot sebelum = s.snapshot();
+    const Reply melayang = s.command("edit region.1 1 y=1");
+    EXPECT_FALSE(melayang.ok);
+    EXPECT_EQ(melayang.text.rfind("Geometry: Bank does not rest on the soil below it", 0), 0u) << melayang.text;
+    EXPECT_EQ(s.snapshot(), sebelum);
+}
+
+class SessionBerkas : public test::FolderUji {};
+
+TEST_F(SessionBerkas, NewOpenSave) {
+    auto& f = *this;
+    Session s;
+    EXPECT_EQ(s.command("new Slope").text, "Unknown project 'Slope'. Choose blank, slope or water.");
+    EXPECT_EQ(s.command("new slope water").text,
+              "Unexpected 'water'; give fields as field=value. Usage: new [blank|slope|water]");
+    EXPECT_EQ(s.command("new water").text, "New project (water example).");
+    EXPECT_EQ(s.command("new").text, "New project.");
+    EXPECT_EQ(s.command("save").text, "Give a file name: save <file.kvrno>.");
+    struct Kasus {
+        std::string ketik, ditulis;
+    };
+    const Kasus kasus[] = {{"design.txt", "design.kvrno"},
+                           {"a.b.c", "a.b.kvrno"},
+                           {"Design.KVRNO", "Design.KVRNO"},
+                           {"design", "design.kvrno"},
+                           {".hidden", ".hidden.kvrno"}};
+    for (const Kasus& k : kasus) {
+        const Reply r = s.jalankan("save", {f.jalur(k.ketik)}, Json::object());
+        EXPECT_EQ(r.text, "Saved " + k.ditulis + ".") << k.ketik;
+        EXPECT_TRUE(std::filesystem::exists(f.jalur(k.ditulis))) << k.ketik;
+        EXPECT_EQ(s.path, f.jalur(k.ditulis));
+    }
+    // A later save without a word writes the same file again.
+    EXPECT_EQ(s.command("save").text, "Saved .hidden.kvrno.");
+    // open: the file's project, the stacks emptied; a failed open keeps everything.
+    ubah(s, "changed");
+    const Reply r = s.jalankan("open", {f.jalur("design.kvrno")}, Json::object());
+    EXPECT_EQ(r.text, "Opened design.kvrno.");
+    EXPECT_TRUE(s.undo_stack.empty());
+    ubah(s, "again");
+    const Snapshot sebelum = s.snapshot();
+    const Reply salah = s.jalankan("open", {f.jalur("missing.kvrno")}, Json::object());
+    EXPECT_FALSE(salah.ok);
+    EXPECT_EQ(s.snapshot(), sebelum);
+    EXPECT_EQ(s.undo_stack.size(), 1u);
+    EXPECT_EQ(s.path, f.jalur("design.kvrno"));
+}
+
+TEST(Session, RunSearchModeAndNeed) {
+    Session s;
+    s.new_("slope");
+    EXPECT_EQ(s.command("undo").text, "Nothing to undo.");
+    try {
+        s.need();
+        FAIL();
+    } catch (const CommandError& e) {
+        EXPECT_STREQ(e.what(), "No results: run the analysis first (run).");
+    }
+    // Standard mode: no undo step.
+    s.run();
+    EXPECT_TRUE(s.undo_stack.empty());
+    // Optimisation: the critical circle becomes the input, one undo step; undo drops the result.
+    Json d = s._draft();
+    d["analysis"]["mode"] = "optimization";
+    s._commit(d);
+    const Json vor = s.project()["analysis"]["circle"];
+    const Json& h = s.run();
+    EXPECT_EQ(s.project()["analysis"]["circle"], h["circle"]);
+    EXPECT_NE(s.project()["analysis"]["circle"], vor);
+    EXPECT_EQ(s.undo_stack.size(), 2u);
+    s.undo();
+    EXPECT_EQ(s.project()["analysis"]["circle"], vor);
+    EXPECT_FALSE(s.result.has_value());
+}
+
+TEST(Session, ConstructorCopies) {
+    Json p = project::example_project("slope");
+    Session s(&p, std::string("x.kvrno"));
+    // The copy is the document as given: no mark is added that would make it differ.
+    EXPECT_EQ(s.project(), p);
+    p["info"]["name"] = "caller";
+    EXPECT_NE(s.project()["info"]["name"], "caller");
+    EXPECT_EQ(s.path, "x.kvrno");
+}
+
+TEST(Kata, Splitter) {
+    struct Kasus {
+        std::string baris;
+        std::vector<std::string> kata;
+    };
+    const Kasus kasus[] = {
+        {"  set  assign.2 \"Stiff clay\" ", {"set", "assign.2", "Stiff clay"}},
+        {"a '' b", {"a", "", "b"}},
+        {"ab#cd ef", {"ab"}},
+        {"x \"a # b\" # note", {"x", "a # b"}},
+        {"open C:\\data\\a.kvrno", {"open", "C:\\data\\a.kvrno"}},
+        {"a\"b c\"d 'e\"f'", {"ab cd", "e\"f"}},
+        {"# only", {}},
+        {"", {}},
+    };
+    for (const Kasus& k : kasus) EXPECT_EQ(pecah_kata(k.baris), k.kata) << k.baris;
+    for (const std::string t : {"a\"b", "plain", "", "x'y\"z", "\"\"", "#a b"})
+        EXPECT_EQ(pecah_kata("open " + kutip(t)), (std::vector<std::string>{"open", t})) << t;
+}
+
+TEST(Kata, Dispatch) {
+    Session s;
+    struct Kasus {
+        std::string baris;
+        bool ok;
+        std::string teks;
+    };
+    const Kasus kasus[] = {
+        {"", true, ""},
+        {"   ", true, ""},
+        {"# note", true, ""},
+        {"FOO bar", false, "Unknown command 'foo'. Type help."},
+        {"info \"x", false, "Cannot read the command: No closing quotation"},
+        {"open", false, "Usage: open <file.kvrno>"},
+        {"UNITS", true, "SI \u00b7 kN, m, kPa"},
+        {"units us", false, "units SI | US"},
+    };
+    for (const Kasus& k : kasus) {
+        const Reply r = s.command(k.baris);
+        EXPECT_EQ(r.ok, k.ok) << k.baris;
+        EXPECT_EQ(r.text, k.teks) << k.baris;
+    }
+    EXPECT_EQ(s.command("help").text.substr(0, 10), "help      ");
+    const Reply r = s.command("info");
+    EXPECT_EQ(r.data["analysed"], false);
+    EXPECT_EQ(r.text.substr(r.text.size() - 15), "analysed: False");
+    EXPECT_EQ(r.to_dict().begin().key(), "ok");
+}
+
+TEST(Kata, NumberWords) {
+    EXPECT_EQ(kata_int(" -12 "), -12);
+    EXPECT_EQ(kata_float("5."), 5.0);
+    EXPECT_EQ(kata_float(".5e1"), 5.0);
+    EXPECT_EQ(test::pesan([] { kata_int("1.5"); }), "invalid literal for int() with base 10: '1.5'");
+    EXPECT_EQ(test::pesan([] { kata_float("inf"); }), "could not convert string to float: 'inf'");
+    EXPECT_EQ(test::pesan([] { kata_float("1,5"); }), "could not convert string to float: '1,5'");
+}
+
+TEST(Kata, UnitsKeepsNumbersAndTrims) {
+    Session s;
+    s.new_("slope");
+    const Json awal = s.project();
+    EXPECT_EQ(s.command("units US").text, "Display units: US \u00b7 kip, ft, ksf.");
+    s.command("units SI");
+    EXPECT_EQ(s.undo_stack.size(), 2u);
+    Json a = s.project(), b = awal;
+    EXPECT_EQ(project::tulis_json(a["geometry"]), project::tulis_json(b["geometry"]));
+    // A direct change of units keeps the undo depth like every other change.
+    for (int i = 0; i < 150; ++i) s.command("units SI");
+    EXPECT_EQ(s.undo_stack.size(), UNDO_DEPTH);
+}
+
+class SessionRekam : public test::FolderPengguna {};
+
+TEST_F(SessionRekam, HistoryRules) {
+    ::setenv("KAVRENO_UJI_RIWAYAT", "1", 1);
+    project::riwayat::AKTIF = true;
+    Session s;
+    s.command("info");  // no source tag: nothing recorded
+    s.riwayat_sumber = "cli";
+    for (const char* l : {"  info  # n", "", "# note", "HISTORY 3", "Replay x", "bogus", "x \"open"}) s.command(l);
+    const auto e = project::riwayat::baca().entri;
+    ASSERT_EQ(e.size(), 3u);
+    EXPECT_EQ(e[0]["cmd"], "info  # n");
+    EXPECT_EQ(e[0]["src"], "cli");
+    EXPECT_EQ(e[1]["cmd"], "bogus");
+    EXPECT_EQ(e[1]["ok"], false);
+    EXPECT_EQ(e[2]["ok"], false);
+    // script: runs up to the first failure and returns the pairs it ran.
+    const auto r = s.script({"", "# x", "new", "nope", "info"});
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[0].first, "new");
+    EXPECT_FALSE(r[1].second.ok);
+    project::riwayat::AKTIF = false;
+}
+
+TEST(Session, CommitsInUsUnitsKeepTheRebuiltGroundExact) {
+    // A base box with a soil polygon shaping a slope at two in three: edits made in feet
+    // leave the ground that is rebuilt from the polygon as it was, bit for bit.
+    Session s;
+    ASSERT_TRUE(s.command("set geometry.x_max 60").ok);
+    ASSERT_TRUE(s.command("add regions points=\"0,0;0,10;20,10;26,6;29,4;35,0\"").ok);
+    const Json tanah = s.project()["geometry"]["interfaces"];
+    ASSERT_EQ(tanah[0]["points"].size(), 6u);
+    for (const char* c : {"units US", "set analysis.method spencer", "edit materials 1 c=0.1", "units SI"}) {
+        ASSERT_TRUE(s.command(c).ok) << c;
+        EXPECT_EQ(s.project()["geometry"]["interfaces"].dump(), tanah.dump()) << c;
+    }
+}

@@ -1,0 +1,361 @@
+#include "project/folder_uji.hpp"
+#include "project/core/berkas.hpp"
+#include "project/core/berkas_proyek.hpp"
+#include "project/core/proyek.hpp"
+#include "project/core/tahap.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+
+using namespace kavreno::project;
+using kavreno::OsError;
+using kavreno::test::FolderUji;
+
+namespace {
+
+std::vector<std::string> kunci_dari(const Json& r) {
+    std::vector<std::string> k;
+    for (const auto& [n, v] : r.items()) k.push_back(n);
+    return k;
+}
+
+}  // namespace
+
+using BerkasProyek = FolderUji;
+
+TEST_F(BerkasProyek, NewDocumentRoundTripsWithItsKeyOrder) {
+    Json p = new_project();
+    p["info"]["name"] = "Bendungan é γ³";
+    p["_runtime"] = 1;                    // never written
+    p["options"]["_kept"] = "below top";  // written
+    p["loads"]["kh"] = std::nan("");
+    const Json asli = p;
+    const std::string f = jalur("slope.kvrno");
+    save_project(p, f);
+    EXPECT_EQ(tulis_json(p), tulis_json(asli));  // the caller's document is not synchronised
+    EXPECT_FALSE(p.contains("stages"));
+
+    const std::string teks = baca(f);
+    EXPECT_EQ(teks.substr(0, 23), "{\n \"format\": \"kavreno\",");
+    EXPECT_EQ(teks.back(), '}');
+    EXPECT_NE(teks.find("\"name\": \"Bendungan é γ³\""), std::string::npos);
+    EXPECT_NE(teks.find("\"kh\": NaN"), std::string::npos);
+    EXPECT_EQ(teks.find("_runtime"), std::string::npos);
+
+    const Json balik = load_project(f);
+    Json harap = asli;
+    harap.erase("_runtime");
+    sinkron_tahap(harap);
+    // NaN never equals itself; compare the texts, which hold every kind and the order.
+    EXPECT_EQ(tulis_json(balik), tulis_json(harap));
+    EXPECT_EQ(kunci_dari(balik), kunci_dari(harap));
+    EXPECT_TRUE(std::isnan(balik["loads"]["kh"].get<double>()));
+
+    save_project(balik, jalur("again.kvrno"));
+    EXPECT_EQ(baca(jalur("again.kvrno")), teks);
+    Json sekali_lagi = balik;
+    lengkapi(sekali_lagi);
+    // Completion of a complete document changes nothing.
+    EXPECT_EQ(tulis_json(sekali_lagi), tulis_json(balik));
+}
+
+TEST_F(BerkasProyek, DrawingSetBeforeTheFirstSaveComesBeforeTheStageKeys) {
+    Json p = new_project();
+    p["drawing"] = Json{{"hatching", true}};
+    save_project(p, jalur("d.kvrno"));
+    const auto k = kunci_dari(load_project(jalur("d.kvrno")));
+    EXPECT_EQ(std::vector<std::string>(k.begin() + 18, k.end()),
+              (std::vector<std::string>{"drawing", "analyses", "analysis_no", "stages", "stage"}));
+}
+
+TEST_F(BerkasProyek, ExampleKeepsTheFreeInterfaceForm) {
+    const Json e = example_project("water");
+    save_project(e, jalur("ex.kvrno"));
+    const Json b = load_project(jalur("ex.kvrno"));
+    EXPECT_EQ(kunci_dari(b)[4], "geometry");
+    EXPECT_FALSE(b["geometry"].contains("base"));
+    EXPECT_EQ(b["geometry"], e["geometry"]);
+    EXPECT_EQ(b["water"], e["water"]);
+}
+
+TEST_F(BerkasProyek, SavingTwiceAndFailedSavesKeepOneGoodFile) {
+    const std::string f = jalur("slope.kvrno");
+    Json p = new_project();
+    save_project(p, f);
+    p["info"]["name"] = "second";
+    save_project(p, f);
+    EXPECT_EQ(isi_folder(), std::vector<std::string>{"slope.kvrno"});
+    EXPECT_EQ(load_project(f)["info"]["name"], "second");
+
+    const std::string sebelum = baca(f);
+    Json rusak = p;
+    rusak["info"]["name"] = "bad \xC3 byte";
+    EXPECT_THROW(save_project(rusak, f), kavreno::TypeError);
+    rusak = p;
+    rusak["materials"] = nullptr;  // cannot be synchronised
+    EXPECT_THROW(save_project(rusak, f), kavreno::TypeError);
+    EXPECT_EQ(baca(f), sebelum);
+    EXPECT_EQ(isi_folder(), std::vector<std::string>{"slope.kvrno"});
+
+    try {
+        save_project(p, jalur("missing/slope.kvrno"));
+        FAIL();
+    } catch (const OsError& e) {
+        EXPECT_EQ(std::string(e.what()), "The folder " + jalur("missing") + " does not exist.");
+    }
+    EXPECT_EQ(isi_folder(), std::vector<std::string>{"slope.kvrno"});
+}
+
+// A project whose file would be larger than the reader opens is not saved: the sentence
+// says why, the previous file stays byte for byte and nothing else is left in the folder.
+// A file of exactly the limit is written and opens again.
+TEST_F(BerkasProyek, NoFileIsWrittenThatTheReaderWouldRefuse) {
+    const std::string f = jalur("big.kvrno");
+    const std::string lama = "the previous save\n";
+    tulis(f, lama);
+
+    Json banyak = new_project();
+    for (int i = 0; i < 50001; ++i) banyak["materials"].push_back(material("Soil " + std::to_string(i + 2)));
+    const std::uint64_t ukuran = teks_proyek(banyak).size();
+    ASSERT_GT(ukuran, MAX_DATA_BYTES);
+    const Json sebelum = banyak;
+    try {
+        save_project(banyak, f);
+        FAIL() << "saved a file of " << ukuran << " bytes";
+    } catch (const OsError& e) {
+        EXPECT_EQ(std::string(e.what()), f + " was not saved: the project would make a file of " +
+                                             std::to_string(ukuran) +
+                                             " bytes, more than the 20000000 bytes (20 MB) that Kavreno opens. Make "
+                                             "the project smaller (fewer pictures, soils or stages) and save again.");
+    }
+    EXPECT_EQ(banyak, sebelum);
+    EXPECT_EQ(baca(f), lama);
+    EXPECT_EQ(isi_folder(), std::vector<std::string>{"big.kvrno"});
+
+    // The project's name padded so that its file holds exactly the limit, then one byte more.
+    Json p = new_project();
+    const std::string nama = kunci(kunci(p, "info"), "name").get<std::string>();
+    p["info"]["name"] = nama + std::string(MAX_DATA_BYTES - teks_proyek(p).size(), 'x');
+    ASSERT_EQ(teks_proyek(p).size(), MAX_DATA_BYTES);
+    save_project(p, f);
+    EXPECT_EQ(ukuran_berkas(f), MAX_DATA_BYTES);
+    EXPECT_EQ(load_project(f)["info"]["name"], p["info"]["name"]);
+    const std::string tepat = baca(f);
+    p["info"]["name"] = p["info"]["name"].get<std::string>() + "x";
+    EXPECT_THROW(save_project(p, f), OsError);
+    EXPECT_EQ(baca(f), tepat);
+    EXPECT_EQ(isi_folder(), std::vector<std::string>{"big.kvrno"});
+}
+
+TEST_F(BerkasProyek, FileCases) {
+    struct Kasus {
+        std::string isi;
+        std::string pesan;  // empty: the file is read
+    };
+    const std::string pola = "{\"format\": \"kavreno\", \"version\": ";
+    const Kasus kasus[] = {
+        {"{\"format\": \"kavreno\"}", ""},
+        {"{\"format\": \"kavreno\"}\n", ""},
+        {"\xEF\xBB\xBF{\"format\": \"kavreno\"}", ""},
+        {"{\r\n \"format\": \"kavreno\",\r\n \"version\": 1\r\n}", ""},
+        {pola + "2}", "f.kvrno was saved by a newer Kavreno; update the program to open it."},
+        {pola + "18446744073709551615}", "f.kvrno was saved by a newer Kavreno; update the program to open it."},
+        {pola + "2.0}", ""},
+        {pola + "\"2\"}", ""},
+        {pola + "true}", ""},
+        {pola + "0}", ""},
+        {pola + "null}", ""},
+        {"", "f.kvrno is damaged and cannot be read (line 1)."},
+        {"{\n \"format\": \"kavreno\",\n \"info\": {\n  \"name\": \"cut", "f.kvrno is damaged and cannot be read (line 4)."},
+        {"{\"format\": \"kavreno\",}", "f.kvrno is damaged and cannot be read (line 1)."},
+        {std::string(100000, '[') + std::string(100000, ']'), "f.kvrno is damaged and cannot be read (line 1)."},
+        {"[]", "f.kvrno is not a Kavreno project."},
+        {"{\"format\": \"other\"}", "f.kvrno is not a Kavreno project."},
+        {"{\"version\": 1}", "f.kvrno is not a Kavreno project."},
+        {"{\"format\": \"KAVRENO\"}", "f.kvrno is not a Kavreno project."},
+        {"{\"format\": \"kavreno\", \"x\": \"\xE9\"}", "f.kvrno is not a Kavreno project (not a text file)."},
+        {std::string("\xFF\xFE{\0\"\0", 6), "f.kvrno is not a Kavreno project (not a text file)."},
+        {"{\"format\": \"kavreno\", \"geometry\": [1, 2]}", "f.kvrno is damaged and cannot be read (AttributeError)."},
+        {"{\"format\": \"kavreno\", \"materials\": null}", "f.kvrno is damaged and cannot be read (TypeError)."},
+        {"{\"format\": \"kavreno\", \"stages\": [{\"name\": \"S\"}], \"stage\": 0}", ""},
+        {"{\"format\": \"kavreno\", \"stages\": [{\"analyses\": [1]}]}", "f.kvrno is damaged and cannot be read (AttributeError)."},
+        {"{\"format\": \"kavreno\", \"version\": 2, \"geometry\": []}", "f.kvrno was saved by a newer Kavreno; update the program to open it."},
+    };
+    const std::string f = jalur("f.kvrno");
+    for (const auto& k : kasus) {
+        tulis(f, k.isi);
+        std::string hasil;
+        try {
+            Json d = load_project(f);
+            EXPECT_EQ(d["format"], "kavreno");
+            EXPECT_TRUE(d.contains("stages"));
+        } catch (const kavreno::UserError& e) {
+            hasil = e.what();
+        }
+        EXPECT_EQ(hasil, k.pesan) << k.isi.substr(0, 80);
+    }
+}
+
+TEST_F(BerkasProyek, SizeLimitAndMissingFile) {
+    const std::string f = jalur("big.kvrno");
+    std::string isi = "{\"format\": \"kavreno\"";
+    isi += std::string(MAX_DATA_BYTES - isi.size() - 1, ' ');
+    isi += "}";
+    ASSERT_EQ(isi.size(), 20000000u);
+    tulis(f, isi);
+    EXPECT_EQ(load_project(f)["format"], "kavreno");
+    tulis(f, isi + " ");
+    try {
+        load_project(f);
+        FAIL();
+    } catch (const kavreno::UserError& e) {
+        EXPECT_STREQ(e.what(), "big.kvrno is larger than 20 MB and is not a Kavreno project.");
+    }
+    try {
+        load_project(jalur("none.kvrno"));
+        FAIL();
+    } catch (const OsError& e) {
+        EXPECT_EQ(e.kind(), OsError::Kind::NotFound);
+    }
+}
+
+namespace {
+std::vector<std::string> probe_indeks(const Json&) { throw kavreno::IndexError("list index out of range"); }
+std::vector<std::string> probe_kunci(const Json& d) {
+    (void)kunci(kunci(d, "geometry"), "nothing");
+    return {};
+}
+std::vector<std::string> probe_baik(const Json&) { return {"Geometry: something is wrong."}; }
+}  // namespace
+
+TEST_F(BerkasProyek, StructureProbeFailuresBecomeTheDamagedSentence) {
+    const std::string f = jalur("p.kvrno");
+    tulis(f, "{\"format\": \"kavreno\"}");
+    auto pesan = [&](PemeriksaStruktur probe) {
+        try {
+            load_project(f, probe);
+        } catch (const kavreno::UserError& e) {
+            return std::string(e.what());
+        }
+        return std::string();
+    };
+    EXPECT_EQ(pesan(probe_indeks), "p.kvrno is damaged and cannot be read (IndexError).");
+    EXPECT_EQ(pesan(probe_kunci), "p.kvrno is damaged and cannot be read (KeyError).");
+    EXPECT_EQ(pesan(probe_baik), "");  // its findings are not the reader's business
+    atur_pemeriksa_struktur(probe_indeks);
+    EXPECT_THROW(load_project(f), kavreno::UserError);
+    atur_pemeriksa_struktur(nullptr);
+    EXPECT_NO_THROW(load_project(f));
+}
+
+TEST(BerkasProyekLama, OlderLayoutIsCompleted) {
+    const Json d = load_project(KAVRENO_DATA_UJI "/old_layout.kvrno");
+    EXPECT_EQ(d["version"], 0);
+    EXPECT_EQ(d["site_notes"], "kept");
+    EXPECT_EQ(d["info"]["name"], "Old dam");
+    EXPECT_EQ(d["info"]["date"], "");
+    EXPECT_FALSE(d["options"].contains("fs_required"));
+    EXPECT_EQ(d["options"]["fs"]["permanent"], 1.4);
+    EXPECT_FALSE(d["geometry"].contains("base"));
+    EXPECT_EQ(d["materials"][0]["gamma"], 18);
+    EXPECT_EQ(d["materials"][0]["porosity"], 0.4);
+    EXPECT_EQ(d["loads"]["surcharges"][0]["q2"], 15);
+    EXPECT_FALSE(d["loads"].contains("cavitation"));
+    EXPECT_EQ(d["loads"]["kh"], 0.1);
+    EXPECT_EQ(d["analysis"]["method"], "spencer");
+    EXPECT_FALSE(d["analysis"]["random"].contains("turn"));
+    EXPECT_EQ(d["analysis"]["random"]["seg"], 2.0);  // the random record is completed too
+    EXPECT_EQ(d["analysis"]["restrictions"][0]["deflect"], "up");
+    EXPECT_EQ(d["analysis"]["grid"]["nR"], 2);
+    EXPECT_EQ(d["stages"][0]["name"], "Stage 1");
+    EXPECT_EQ(d["stages"][0]["assign"], Json::array({"0a1b2c3d4e5f"}));
+    const auto k = kunci_dari(d);
+    EXPECT_EQ(std::vector<std::string>(k.begin(), k.begin() + 9),
+              (std::vector<std::string>{"format", "version", "info", "options", "geometry", "materials", "assign",
+                                        "loads", "analysis"}));
+    EXPECT_EQ(k[9], "site_notes");
+    EXPECT_EQ(k.back(), "stage");
+}
+
+TEST_F(BerkasProyek, ImportedTableFiles) {
+    struct Kasus {
+        std::string bytes;
+        std::string teks;
+    };
+    const Kasus kasus[] = {
+        {"", ""},
+        {"\xFF\xFE", ""},
+        {"a;b\r\n1,5;2\r\n", "a;b\r\n1,5;2\r\n"},
+        {"\xEF\xBB\xBF" "a;b\r\n", "a;b\r\n"},
+        {std::string("\xFF\xFE" "a\0;\0\xB3\x03\r\0\n\0=\xD8\x00\xDE", 16), "a;γ\r\n\xF0\x9F\x98\x80"},
+        {std::string("\xFE\xFF\0a\x03\xB3", 6), "aγ"},
+        {std::string("a\0b\0", 4), std::string("a\0b\0", 4)},  // UTF-16 without a mark
+        {"\x80 \x81 \x8D \x8F \x90 \x9D \x9F \xE9", "€ \xEF\xBF\xBD \xEF\xBF\xBD \xEF\xBF\xBD \xEF\xBF\xBD \xEF\xBF\xBD Ÿ é"},
+        {"\xEF\xBB\xBF" "caf\xE9", "ï»¿café"},
+    };
+    const std::string f = jalur("t.csv");
+    for (const auto& k : kasus) {
+        tulis(f, k.bytes);
+        EXPECT_EQ(read_data_file(f), k.teks) << k.bytes;
+    }
+    for (std::string rusak : {std::string("\xFF\xFE" "a", 3), std::string("\xFF\xFE\x00\xDC", 4),
+                              std::string("\xFF\xFE\x00\xD8" "a\0", 6), std::string("\xFE\xFF\xD8\x00", 4)}) {
+        tulis(f, rusak);
+        try {
+            read_data_file(f);
+            ADD_FAILURE();
+        } catch (const kavreno::UserError& e) {
+            EXPECT_STREQ(e.what(), "The file is damaged UTF-16 text. Save it again as UTF-8 or CSV.");
+        }
+    }
+    tulis(f, std::string(20000000, 'x'));
+    EXPECT_EQ(read_data_file(f).size(), 20000000u);
+    tulis(f, std::string(20000001, 'x'));
+    try {
+        read_data_file(f);
+        FAIL();
+    } catch (const kavreno::UserError& e) {
+        EXPECT_STREQ(e.what(), "The file exceeds 20 MB; a data table holds at most 10000 rows.");
+    }
+    EXPECT_THROW(read_data_file(jalur("none.csv")), OsError);
+}
+
+TEST_F(BerkasProyek, DamagedFilesAreRefusedWithASentence) {
+    // Fixed-seed damage to a sound file: cut short, bytes replaced, pieces removed or
+    // doubled. Every outcome is a complete document or a refusal with a sentence.
+    const std::string asli = baca(KAVRENO_DATA_UJI "/new_project.kvrno");
+    const std::string simbol = "{}[],:\"\\0123456789.-eEtrufalsnNI \n\xC3\xFF";
+    std::mt19937 acak(20240611);
+    const std::string f = jalur("rusak.kvrno");
+    int dibaca = 0, ditolak = 0;
+    for (int i = 0; i < 240; ++i) {
+        std::string isi = asli;
+        const int jenis = i % 4;
+        auto pos = [&] { return std::uniform_int_distribution<std::size_t>(0, isi.size() - 1)(acak); };
+        if (jenis == 0) {
+            isi.resize(pos());
+        } else if (jenis == 1) {
+            for (int k = 0; k < 3; ++k) isi[pos()] = simbol[acak() % simbol.size()];
+        } else if (jenis == 2) {
+            std::size_t a = pos();
+            isi.erase(a, std::min<std::size_t>(isi.size() - a, 1 + acak() % 40));
+        } else {
+            std::size_t a = pos();
+            isi.insert(a, isi.substr(a, 1 + acak() % 60));
+        }
+        tulis(f, isi);
+        try {
+            const Json d = load_project(f);
+            EXPECT_TRUE(d.contains("stages"));
+            ++dibaca;
+        } catch (const kavreno::UserError& e) {
+            EXPECT_EQ(std::string(e.what()).substr(0, 12), "rusak.kvrno ");
+            ++ditolak;
+        }
+    }
+    EXPECT_GT(ditolak, 60);
+    EXPECT_GT(dibaca, 0);
+}

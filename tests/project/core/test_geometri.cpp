@@ -1,0 +1,730 @@
+#include "bits.hpp"
+#include "project/penampang_uji.hpp"
+#include "project/core/geometri.hpp"
+#include "project/core/simpan.hpp"
+
+#include "pesan.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <random>
+#include <string>
+
+using kavreno::test::pesan;
+using namespace kavreno::project;
+using namespace kavreno::test;
+namespace geos = kavreno::engine::geos;
+
+namespace {
+
+Json item(const char* jenis, const Polyline& pts, const char* bahan = nullptr) {
+    Json e = Json::object();
+    if (jenis) e["type"] = jenis;
+    if (bahan) e["material"] = bahan;
+    e["points"] = titik_dok(pts);
+    return e;
+}
+
+// A one-layer section of soil A over 0..x1 with the given ground and earthwork items.
+Json dengan_galian(const Polyline& tanah, Json items, double x1 = 40.0) {
+    Json p = proyek_bebas({tanah}, Json::array({"A"}), -10.0, 0.0, x1);
+    p["earthwork"] = Json{{"items", std::move(items)}};
+    return p;
+}
+
+// The same section to the bit: the surface's numbers, and every soil body of the same kind,
+// coordinates and soil.
+::testing::AssertionResult penampang_sama(const Penampang& a, const Penampang& b) {
+    if (a.permukaan.size() != b.permukaan.size()) return ::testing::AssertionFailure() << "surface lengths differ";
+    for (std::size_t i = 0; i < a.permukaan.size(); ++i)
+        if (bits(a.permukaan[i].x) != bits(b.permukaan[i].x) || bits(a.permukaan[i].y) != bits(b.permukaan[i].y))
+            return ::testing::AssertionFailure() << "surface point " << i << " differs";
+    if (a.tanah.size() != b.tanah.size()) return ::testing::AssertionFailure() << "soil lists differ in length";
+    for (std::size_t i = 0; i < a.tanah.size(); ++i) {
+        const GEOSGeometry* g = a.tanah[i].geom.get();
+        const GEOSGeometry* h = b.tanah[i].geom.get();
+        if (a.tanah[i].tanah != b.tanah[i].tanah || std::string(geos::jenis(g)) != geos::jenis(h) ||
+            GEOSEqualsExact_r(geos::konteks(), g, h, 0.0) != 1)
+            return ::testing::AssertionFailure() << "soil body " << i << " differs";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// The section computed afresh, nothing kept from before.
+Penampang segar(const Json& p) {
+    kosongkan_simpanan();
+    return geometri_tahap(p);
+}
+
+double luas_total(const std::vector<EntriTanah>& t) {
+    double a = 0.0;
+    for (const EntriTanah& e : t) a += geos::luas(e.geom.get());
+    return a;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- one-sided elevation
+
+TEST(YSisi, VerticalStepFromBothSides) {
+    const Polyline pl{{0, 0}, {10, 10}, {10, 4}, {20, 4}};
+    struct Kasus {
+        double x, kiri, kanan;
+    };
+    const Kasus kasus[] = {{10, 10, 4}, {5, 5, 5}, {0, 0, 0}, {20, 4, 4}, {-1, 0, 0}, {25, 4, 4}};
+    for (const Kasus& k : kasus) {
+        EXPECT_BITS_EQ(_y_sisi(pl, k.x, false), k.kiri) << k.x;
+        EXPECT_BITS_EQ(_y_sisi(pl, k.x, true), k.kanan) << k.x;
+    }
+    // A face with a middle point: the arriving and the leaving ends, the middle passed over.
+    const Polyline tiga{{0, 0}, {10, 0}, {10, 9}, {10, 2}, {20, 2}};
+    EXPECT_EQ(_y_sisi(tiga, 10, false), 0.0);
+    EXPECT_EQ(_y_sisi(tiga, 10, true), 2.0);
+    // Product first, then the quotient, then the sum.
+    const Polyline miring{{0.1, 0.2}, {0.7, 0.3}};
+    EXPECT_BITS_EQ(_y_sisi(miring, 0.3, true), 0.2 + ((0.3 - 0.2) * (0.3 - 0.1)) / (0.7 - 0.1));
+    // At the polyline's ends the end point's own elevation, not the end segment's formula
+    // (which gives 0.30000000000000004 here).
+    const Polyline ujung{{0.1, 0.8}, {1.0, 0.3}};
+    EXPECT_BITS_EQ(_y_sisi(ujung, 1.0, true), 0.3);
+    EXPECT_BITS_EQ(_y_sisi(ujung, 1.0, false), 0.8 + ((0.3 - 0.8) * (1.0 - 0.1)) / (1.0 - 0.1));
+    EXPECT_THROW(_y_sisi({}, 1.0, true), kavreno::IndexError);
+}
+
+// ---------------------------------------------------------------- cumulative earthwork
+
+TEST(EarthworkKumulatif, StoredStagesBeforeTheActiveOneThenTheTopLevel) {
+    Json p = Json::object();
+    p["earthwork"] = Json{{"items", Json::array({Json{{"n", "atas"}}})}};
+    p["stages"] = Json::array({Json{{"earthwork", Json{{"items", Json::array({Json{{"n", "s0"}}})}}}},
+                              Json{{"earthwork", Json::object()}},
+                              Json{{"earthwork", Json{{"items", Json::array({Json{{"n", "s2a"}}, Json{{"n", "s2b"}}})}}}}});
+    auto nama = [](const std::vector<const Json*>& v) {
+        std::vector<std::string> out;
+        for (const Json* e : v) out.push_back((*e)["n"].get<std::string>());
+        return out;
+    };
+    using V = std::vector<std::string>;
+    struct Kasus {
+        Json stage;
+        V harap;
+    };
+    const Kasus kasus[] = {
+        {nullptr, {"atas"}},                        // missing (erased below)
+        {0, {"atas"}},                              // the stored copy of stage 0 is not read
+        {"", {"atas"}},                             // empty counts as 0
+        {2, {"s0", "atas"}},                        // an entry without items adds nothing
+        {2.9, {"s0", "atas"}},                      // truncated toward zero
+        {3, {"s0", "s2a", "s2b", "atas"}},
+        {7, {"s0", "s2a", "s2b", "atas"}},          // beyond the stored stages: all of them
+    };
+    for (const Kasus& k : kasus) {
+        Json q = p;
+        if (k.stage.is_null()) q.erase("stage");
+        else q["stage"] = k.stage;
+        EXPECT_EQ(nama(earthwork_kumulatif(q)), k.harap) << k.stage.dump();
+    }
+    // The records are the document's own.
+    p["stage"] = 1;
+    const std::vector<const Json*> v = earthwork_kumulatif(p);
+    ASSERT_EQ(v.size(), 2u);
+    EXPECT_EQ(v[0], &p["stages"][0]["earthwork"]["items"][0]);
+    EXPECT_EQ(v[1], &p["earthwork"]["items"][0]);
+}
+
+// ---------------------------------------------------------------- stage section
+
+TEST(GeometriTahap, CutExampleInAnyPointOrder) {
+    const Polyline orders[] = {{{15, 10}, {5, 10}, {12, 6}, {8, 6}}, {{8, 6}, {15, 10}, {5, 10}, {12, 6}}};
+    for (const Polyline& garis : orders) {
+        Json p = dengan_galian({{0, 10}, {20, 10}}, Json::array({item("cut", garis)}), 20.0);
+        // A pocket wholly inside the removed trapezoid.
+        p["regions"].push_back(region({{9, 9}, {11, 9}, {11, 7}, {9, 7}}, "P"));
+        const Penampang s = geometri_tahap(p);
+        EXPECT_EQ(s.permukaan, (Polyline{{0, 10}, {5, 10}, {8, 6}, {12, 6}, {15, 10}, {20, 10}})) << teks(s.permukaan);
+        ASSERT_EQ(s.tanah.size(), 2u);
+        EXPECT_EQ(s.tanah[0].tanah, "P");
+        EXPECT_TRUE(geos::kosong(s.tanah[0].geom.get()));
+        EXPECT_EQ(s.tanah[1].tanah, "A");
+        // 20 × 20 less the trapezoid (widths 10 and 4, height 4).
+        EXPECT_DOUBLE_EQ(geos::luas(s.tanah[1].geom.get()), 400.0 - 28.0);
+        EXPECT_EQ(tanah_di(s.tanah, 10, 8), "-");
+        EXPECT_EQ(tanah_di(s.tanah, 10, 5), "A");
+    }
+}
+
+TEST(GeometriTahap, SurfacesAfterOneItem) {
+    struct Kasus {
+        const char* nama;
+        Polyline tanah;
+        Json item;
+        Polyline harap;
+    };
+    const Kasus kasus[] = {
+        // Above the ground a cut removes nothing; break points at 4 and 6, the outer point
+        // of the face at the left end dropped.
+        {"cut above the ground", {{0, 5}, {0, 3}, {10, 3}}, item("cut", {{4, 5}, {6, 5}}),
+         {{0, 3}, {4, 3}, {6, 3}, {10, 3}}},
+        // Starting and ending below the ground: faces, ground first at the start and line
+        // first at the end.
+        {"cut with faces", {{0, 10}, {20, 10}}, item("cut", {{5, 8}, {15, 8}}),
+         {{0, 10}, {5, 10}, {5, 8}, {15, 8}, {15, 10}, {20, 10}}},
+        {"embankment on the ground", {{0, 0}, {40, 0}}, item(nullptr, {{30, 0}, {25, 3}, {15, 3}, {10, 0}}, "E"),
+         {{0, 0}, {10, 0}, {15, 3}, {25, 3}, {30, 0}, {40, 0}}},
+        // Floating: both ends prolonged to the surface's ends, faces there reduced.
+        {"floating embankment", {{0, 0}, {40, 0}}, item("embankment", {{10, 2}, {30, 2}}, "E"),
+         {{0, 2}, {10, 2}, {30, 2}, {40, 2}}},
+        // A straight line across the ground is refused by the boundary rule and kept as
+        // drawn: its end above the ground becomes a face.
+        {"embankment kept as drawn", {{0, 0}, {40, 0}}, item("embankment", {{10, -1}, {20, 1}}, "E"),
+         {{0, 0}, {10, 0}, {15, 0}, {20, 1}, {20, 0}, {40, 0}}},
+        // A face with a middle point where the line does not reach: its ends remain.
+        {"three points at one x", {{0, 0}, {10, 0}, {10, 5}, {10, 2}, {20, 2}}, item("cut", {{15, 3}, {18, 3}}),
+         {{0, 0}, {10, 0}, {10, 2}, {15, 2}, {18, 2}, {20, 2}}},
+        // Line points beyond the surface's ends stay out of it.
+        {"cut beyond the ends", {{0, 10}, {20, 10}}, item("cut", {{-5, 4}, {25, 4}}), {{0, 4}, {20, 4}}},
+    };
+    for (const Kasus& k : kasus) {
+        const Penampang s = geometri_tahap(dengan_galian(k.tanah, Json::array({k.item}), k.tanah.back().x));
+        EXPECT_EQ(s.permukaan, k.harap) << k.nama << ": " << teks(s.permukaan);
+    }
+}
+
+TEST(GeometriTahap, EmbankmentFillsAndCutsRemoveInOrder) {
+    // Stage 1 stands on the ground that stage 0's cut left: the stored stage's items
+    // come first, then the active stage's own.
+    Json p = dengan_galian({{0, 0}, {40, 0}}, Json::array({item("embankment", {{10, 0}, {15, 3}, {25, 3}, {30, 0}}, "E")}));
+    p["stage"] = 1;
+    p["stages"] = Json::array({Json{{"earthwork", Json{{"items", Json::array({item("cut", {{0, -2}, {40, -2}})})}}}},
+                              Json{{"earthwork", Json{{"items", Json::array()}}}}});
+    const Penampang s = geometri_tahap(p);
+    // The cut lowered the whole ground to −2; the embankment then lies above it, its ends
+    // prolonged down to the new ground along its end segments.
+    ASSERT_EQ(s.tanah.size(), 2u);
+    EXPECT_EQ(s.tanah[0].tanah, "A");
+    EXPECT_DOUBLE_EQ(geos::luas(s.tanah[0].geom.get()), 40.0 * 8.0);
+    EXPECT_EQ(s.tanah[1].tanah, "E");
+    EXPECT_EQ(tanah_di(s.tanah, 20, 2), "E");
+    EXPECT_EQ(tanah_di(s.tanah, 20, -1), "E");
+    EXPECT_EQ(tanah_di(s.tanah, 20, -3), "A");
+    EXPECT_EQ(s.permukaan.front(), (Titik{0, -2}));
+    EXPECT_EQ(s.permukaan.back(), (Titik{40, -2}));
+
+    // An embankment without material carries no soil; one whose fill has no area adds none.
+    Json q = dengan_galian({{0, 0}, {40, 0}}, Json::array({item(nullptr, {{10, 0}, {20, 5}, {30, 0}})}));
+    const Penampang t = geometri_tahap(q);
+    ASSERT_EQ(t.tanah.size(), 2u);
+    EXPECT_TRUE(t.tanah[1].tanah.is_null());
+    Json r = dengan_galian({{0, 0}, {40, 0}}, Json::array({item("embankment", {{10, 0}, {30, 0}}, "E")}));
+    const Penampang u = geometri_tahap(r);
+    EXPECT_EQ(u.tanah.size(), 1u);
+    EXPECT_EQ(u.permukaan, (Polyline{{0, 0}, {10, 0}, {30, 0}, {40, 0}}));
+}
+
+TEST(GeometriTahap, WithoutUsableItemsTheSurfaceIsReturnedAsStored) {
+    const Polyline tanah{{0, 5}, {0, 5}, {20, 5}, {10, 5}};
+    Json p = dengan_galian(tanah, Json::array({item("cut", {{4, 1}}), Json{{"type", "cut"}}}));
+    const Penampang s = geometri_tahap(p);
+    EXPECT_EQ(s.permukaan, tanah);
+    ASSERT_EQ(s.tanah.size(), 1u);
+    EXPECT_EQ(s.tanah[0].tanah, "A");
+    // A cut line at one x gives a degenerate region: nothing changes.
+    Json q = dengan_galian({{0, 5}, {40, 5}}, Json::array({item("cut", {{4, 1}, {4, 3}})}));
+    const Penampang t = geometri_tahap(q);
+    EXPECT_EQ(t.permukaan, (Polyline{{0, 5}, {4, 5}, {40, 5}}));
+    EXPECT_DOUBLE_EQ(luas_total(t.tanah), 40.0 * 15.0);
+}
+
+TEST(GeometriTahap, CrossingAbscissaeAreRoundedTo12Places) {
+    // The cut line y = 1 − 3x crosses the ground at x = 1/3.
+    Json p = dengan_galian({{0, 0}, {1, 0}}, Json::array({item("cut", {{0, 1}, {1, -2}})}), 1.0);
+    const Penampang s = geometri_tahap(p);
+    ASSERT_EQ(s.permukaan.size(), 3u) << teks(s.permukaan);
+    EXPECT_EQ(s.permukaan[0], (Titik{0, 0}));
+    EXPECT_BITS_EQ(s.permukaan[1].x, D("0.333333333333"));
+    EXPECT_BITS_EQ(s.permukaan[1].y, 0.0);
+    EXPECT_EQ(s.permukaan[2], (Titik{1, -2}));
+}
+
+TEST(GeometriTahap, DamagedDocumentsFailWithAStructuralKind) {
+    Json p = dengan_galian({{0, 0}, {40, 0}}, Json::array());
+    Json tanpa = p;
+    tanpa["geometry"].erase("interfaces");
+    EXPECT_THROW(geometri_tahap(tanpa), kavreno::KeyError);
+    tanpa = p;
+    tanpa["geometry"]["interfaces"] = Json::array();
+    EXPECT_THROW(geometri_tahap(tanpa), kavreno::IndexError);
+    tanpa = p;
+    tanpa["geometry"]["interfaces"][0].erase("points");
+    EXPECT_THROW(permukaan_tahap(tanpa), kavreno::KeyError);
+    tanpa = p;
+    tanpa["geometry"]["interfaces"][0]["points"][1] = Json::array({"x", 0});
+    EXPECT_THROW(geometri_tahap(tanpa), kavreno::TypeError);
+    // A coordinate that is not finite (a file may hold NaN) never reaches the geometry
+    // library, which is not safe with it.
+    for (double v : {std::nan(""), HUGE_VAL}) {
+        tanpa = p;
+        tanpa["regions"].push_back(region({{1, -1}, {v, -2}, {3, -1}}, "B"));
+        try {
+            geometri_tahap(tanpa);
+            ADD_FAILURE() << "accepted";
+        } catch (const kavreno::GeometryError& e) {
+            EXPECT_STREQ(e.what(), "The geometry library cannot take a coordinate that is not a finite number (polygon).");
+        }
+    }
+}
+
+// ---------------------------------------------------------------- kept sections
+
+TEST(GeometriTahap, AKeptSectionIsFoundOnlyForTheSameValues) {
+    // A base-box section with two pockets, an earlier stage's cut and the active stage's fill.
+    Json p = dibangun(proyek_kotak(0.0, {4.0, 6.0},
+                                  Json::array({region({{5, 0}, {5, 2.5}, {12, 3.25}, {18, 0}}, "B", "Bank"),
+                                              region({{8, -1}, {14, -1}, {14, -3}, {8, -3}}, "C")}),
+                                  Json::array({"A", "A"})));
+    p["stage"] = 1;
+    p["stages"] = Json::array({Json{{"earthwork", Json{{"items", Json::array({item("cut", {{20, 1}, {24, -1.5}, {30, 1}})})}}}},
+                              Json{{"earthwork", Json{{"items", Json::array()}}}}});
+    p["earthwork"] = Json{{"items", Json::array({item("embankment", {{30, 0}, {33, 2}, {37, 2}, {40, 0}}, "C")})}};
+    p["info"] = Json{{"name", "kept"}};
+
+    const Penampang awal = segar(p);
+    const std::size_t n = jumlah_bangun_penampang();
+    EXPECT_TRUE(penampang_sama(geometri_tahap(p), awal));
+    EXPECT_EQ(jumlah_bangun_penampang(), n) << "the same values build nothing";
+
+    struct Ubah {
+        const char* nama;
+        std::function<void(Json&)> f;
+        bool membangun;  // the values of the section changed
+    };
+    const Ubah ubah[] = {
+        {"the project's name", [](Json& q) { q["info"]["name"] = "other"; }, false},
+        {"the water", [](Json& q) { q["water"] = Json{{"type", "gwt"}}; }, false},
+        {"a pocket vertex one ulp higher",
+         [](Json& q) {
+             Json& y = q["regions"][0]["points"][1][1];
+             y = std::nextafter(y.get<double>(), 10.0);
+         },
+         true},
+        {"a ground point at -0.0 instead of 0.0", [](Json& q) { q["geometry"]["interfaces"][0]["points"][0][1] = -0.0; },
+         true},
+        {"a whole number written as an integer", [](Json& q) { q["geometry"]["interfaces"][1]["points"][0][0] = 0; },
+         true},
+        {"the assignment", [](Json& q) { q["assign"][1] = "B"; }, true},
+        {"a pocket's soil", [](Json& q) { q["regions"][1]["material"] = "A"; }, true},
+        {"the stored earlier stage's cut", [](Json& q) { q["stages"][0]["earthwork"]["items"][0]["points"][1][1] = -2.0; },
+         true},
+        {"the stage number", [](Json& q) { q["stage"] = 0; }, true},
+        {"the active stage's fill", [](Json& q) { q["earthwork"]["items"][0]["material"] = "B"; }, true},
+        {"the model bottom", [](Json& q) { q["geometry"]["bottom"] = -11.0; }, true},
+    };
+    for (const Ubah& u : ubah) {
+        Json q = p;
+        u.f(q);
+        geometri_tahap(p);  // p's section is the one kept last
+        const std::size_t sebelum = jumlah_bangun_penampang();
+        const Penampang dipakai = geometri_tahap(q);
+        EXPECT_EQ(jumlah_bangun_penampang() - sebelum, u.membangun ? 1u : 0u) << u.nama;
+        EXPECT_TRUE(penampang_sama(dipakai, segar(q))) << u.nama;
+    }
+}
+
+TEST(PermukaanTanpaTanah, TheSurfaceAndTheErrorsOfTheWholeSection) {
+    Json polos = dibangun(proyek_kotak(0.0, {10.0}, Json::array({region({{5, 0}, {5, 2}, {15, 2}, {15, 0}}, "B")}),
+                                      Json::array({"A"})));
+    Json galian = dengan_galian({{0, 0}, {40, 0}}, Json::array({item("cut", {{10, 1}, {20, -2}, {30, 1}})}));
+    for (const Json* p : {&polos, &galian}) {
+        kosongkan_simpanan();
+        const std::size_t n = jumlah_bangun_penampang();
+        const Polyline perm = permukaan_tanpa_tanah(*p);
+        // Without earthwork the soil bodies are not built; with it they shape the ground.
+        EXPECT_EQ(jumlah_bangun_penampang() - n, p == &polos ? 0u : 1u);
+        const Penampang s = segar(*p);
+        ASSERT_EQ(perm.size(), s.permukaan.size());
+        for (std::size_t i = 0; i < perm.size(); ++i) {
+            EXPECT_BITS_EQ(perm[i].x, s.permukaan[i].x);
+            EXPECT_BITS_EQ(perm[i].y, s.permukaan[i].y);
+        }
+    }
+
+    // Documents the section cannot read fail alike, the first fault read first.
+    auto jenis_galat = [](const std::function<void()>& f) -> std::string {
+        kosongkan_simpanan();
+        try {
+            f();
+        } catch (const kavreno::KeyError&) {
+            return "KeyError";
+        } catch (const kavreno::AttributeError&) {
+            return "AttributeError";
+        } catch (const kavreno::TypeError&) {
+            return "TypeError";
+        } catch (const kavreno::IndexError&) {
+            return "IndexError";
+        } catch (const kavreno::GeometryError& e) {
+            return e.what();
+        }
+        return "none";
+    };
+    const std::function<void(Json&)> rusak[] = {
+        [](Json& q) { q["geometry"].erase("bottom"); },
+        [](Json& q) { q.erase("assign"); },
+        [](Json& q) { q["geometry"].erase("x_max"); },
+        [](Json& q) { q["regions"][0]["points"][1] = Json::array({"x", 2}); },
+        [](Json& q) { q["regions"][0]["points"][1] = Json::array({5}); },
+        [](Json& q) { q["regions"][0]["points"][1][1] = std::nan(""); },
+        // A region that is no record after one whose point cannot be read: the list is
+        // searched for outlines before any outline is read.
+        [](Json& q) {
+            q["regions"][0]["points"][1] = Json::array({"x", 2});
+            q["regions"].push_back(3);
+        },
+        [](Json& q) { q["stage"] = "one"; },
+        [](Json& q) { q["earthwork"] = Json{{"items", 5}}; },
+    };
+    int i = 0;
+    for (const auto& f : rusak) {
+        Json q = polos;
+        q["stage"] = 1;
+        q["stages"] = Json::array({Json::object()});
+        q["earthwork"] = Json{{"items", Json::array()}};
+        f(q);
+        const std::string penuh = jenis_galat([&] { permukaan_tahap(q); });
+        EXPECT_NE(penuh, "none") << i;
+        EXPECT_EQ(jenis_galat([&] { permukaan_tanpa_tanah(q); }), penuh) << i;
+        ++i;
+    }
+}
+
+// ---------------------------------------------------------------- elevations by bisection
+
+TEST(YPolylineUrut, TheEnginesScanToTheBit) {
+    std::mt19937_64 acak(7);
+    std::uniform_real_distribution<double> u(-5.0, 5.0);
+    for (int ulang = 0; ulang < 200; ++ulang) {
+        // Rising x with repeated abscissae: vertical faces, some with a middle point.
+        Polyline pl;
+        double x = u(acak);
+        const int n = 1 + ulang % 40;
+        for (int i = 0; i < n; ++i) {
+            pl.push_back({x, u(acak)});
+            if (acak() % 4 != 0) x += std::fabs(u(acak)) / 3.0;
+        }
+        std::vector<double> xs{pl.front().x - 1.0, pl.back().x + 1.0, std::nan("")};
+        for (const Titik& t : pl) {
+            xs.push_back(t.x);
+            xs.push_back(std::nextafter(t.x, -HUGE_VAL));
+            xs.push_back(std::nextafter(t.x, HUGE_VAL));
+        }
+        for (int k = 0; k < 20; ++k) xs.push_back(u(acak));
+        for (double q : xs) ASSERT_BITS_EQ(y_polyline_urut(pl, q), kavreno::engine::y_polyline(pl, q)) << ulang;
+    }
+    // Out of order, the engine's own scan decides.
+    const Polyline mundur{{0, 0}, {10, 5}, {4, 9}, {20, 1}};
+    for (double q : {2.0, 4.0, 7.0, 15.0}) EXPECT_BITS_EQ(y_polyline_urut(mundur, q), kavreno::engine::y_polyline(mundur, q));
+    EXPECT_THROW(y_polyline_urut({}, 1.0), kavreno::IndexError);
+}
+
+// ---------------------------------------------------------------- rounding to decimals
+
+TEST(BulatDesimal, IntegerArithmeticGivesTheDecimalTextsValue) {
+    std::vector<double> nilai{0.0,
+                              -0.0,
+                              1e-20,
+                              -1e-20,
+                              0.0009765625,  // 2^-10: 976562.5 units of 1e-9, a tie
+                              -0.0009765625,
+                              0x1p-11,
+                              0x1p-30,
+                              0x1p-31,
+                              5e-10,
+                              4.9999999999999997e-10,
+                              1.0000000005,
+                              2.5,
+                              0.125,
+                              123.4567890125,
+                              -9.9401,
+                              30.0082933,
+                              9007199.254740991,
+                              9007199.254740993,
+                              1e10 + 0.3,
+                              -1e15 - 0.25,
+                              4.9e-324,
+                              -4.9e-324,
+                              2.2250738585072014e-308,
+                              1.7976931348623157e308,
+                              std::nan(""),
+                              HUGE_VAL,
+                              -HUGE_VAL};
+    // Ties at every scale: k / 2^j for small k.
+    for (int j = 1; j <= 40; ++j)
+        for (int k = 1; k <= 9; k += 2) nilai.push_back(std::ldexp(static_cast<double>(k), -j));
+    // Numbers of every size, signs and bits at random (a fixed seed).
+    std::mt19937_64 acak(71);
+    for (int i = 0; i < 20000; ++i) {
+        const double m = std::uniform_real_distribution<double>(-1.0, 1.0)(acak);
+        nilai.push_back(std::ldexp(m, std::uniform_int_distribution<int>(-60, 60)(acak)));
+    }
+    for (int n : {0, 1, 3, 6, 9, 12, 15, 16, -1})
+        for (double v : nilai) ASSERT_BITS_EQ(bulat_desimal(v, n), bulat_desimal_teks(v, n)) << "n = " << n;
+}
+
+// ---------------------------------------------------------------- layer polygons
+
+TEST(LayerPolygons, RingsTakenAsDrawn) {
+    const Polyline atas{{0, 10}, {40, 10}}, bawah{{0, 5}, {40, 5}};
+    struct Kasus {
+        const char* nama;
+        Json p;
+        std::vector<Ring> cincin;
+        std::vector<Json> tanah;
+    };
+    const Kasus kasus[] = {
+        {"two flat interfaces", proyek_bebas({atas, bawah}, Json::array({"A", "B"})),
+         {{{0, 10}, {40, 10}, {40, 5}, {0, 5}}, {{0, 5}, {40, 5}, {40, -10}, {0, -10}}},
+         {"A", "B"}},
+        {"a single interface, assign too short", proyek_bebas({{{0, 0}, {20, 4}, {40, 4}}}, Json::array()),
+         {{{0, 0}, {20, 4}, {40, 4}, {40, -10}, {0, -10}}},
+         {nullptr}},
+        {"x_min greater than x_max", proyek_bebas({atas}, Json::array({"A"}), -3.0, 40.0, 0.0),
+         {{{0, 10}, {40, 10}, {40, -3}, {0, -3}}},
+         {"A"}},
+        {"x_min equal to x_max", proyek_bebas({atas}, Json::array({"A"}), -3.0, 7.0, 7.0),
+         {{{0, 10}, {40, 10}, {7, -3}, {7, -3}}},
+         {"A"}},
+    };
+    for (const Kasus& k : kasus) {
+        const std::vector<LapisanPoligon> lp = layer_polygons(k.p);
+        ASSERT_EQ(lp.size(), k.cincin.size()) << k.nama;
+        for (std::size_t i = 0; i < lp.size(); ++i) {
+            EXPECT_EQ(lp[i].titik, k.cincin[i]) << k.nama;
+            EXPECT_EQ(lp[i].tanah, k.tanah[i]) << k.nama;
+        }
+        // Without crossings the effective layers are the same entries.
+        const std::vector<LapisanPoligon> ef = lapisan_efektif(k.p);
+        ASSERT_EQ(ef.size(), lp.size()) << k.nama;
+        for (std::size_t i = 0; i < lp.size(); ++i) EXPECT_EQ(ef[i].titik, lp[i].titik) << k.nama;
+    }
+}
+
+TEST(LapisanEfektif, ARisingInterfaceGivesItsBandToTheLayerAbove) {
+    // Interface 2 rises through interface 1 between x 20 and 30 (vertical sides).
+    const Json p = proyek_bebas({{{0, 10}, {40, 10}}, {{0, 5}, {40, 5}}, {{0, 0}, {20, 0}, {20, 8}, {30, 8}, {30, 0}, {40, 0}}},
+                               Json::array({"A", "B", "C"}));
+    const std::vector<LapisanPoligon> ef = lapisan_efektif(p);
+    ASSERT_EQ(ef.size(), 4u);
+    EXPECT_EQ(ef[0].tanah, "A");
+    EXPECT_TRUE(cincin_sama(ef[0].titik, {{0, 10}, {40, 10}, {40, 5}, {0, 5}}));
+    // Layer 1 squeezed out over 20..30: two pieces with the same soil, left one first or
+    // right one first as the overlay lists them.
+    EXPECT_EQ(ef[1].tanah, "B");
+    EXPECT_EQ(ef[2].tanah, "B");
+    const Ring kiri{{0, 5}, {20, 5}, {20, 0}, {0, 0}}, kanan{{30, 5}, {40, 5}, {40, 0}, {30, 0}};
+    EXPECT_TRUE((cincin_sama(ef[1].titik, kiri) && cincin_sama(ef[2].titik, kanan)) ||
+                (cincin_sama(ef[1].titik, kanan) && cincin_sama(ef[2].titik, kiri)));
+    // Layer 2 reaches up to interface 1 there.
+    EXPECT_EQ(ef[3].tanah, "C");
+    EXPECT_TRUE(cincin_sama(ef[3].titik, {{0, 0}, {20, 0}, {20, 5}, {30, 5}, {30, 0}, {40, 0}, {40, -10}, {0, -10}}));
+
+    // Touching, or within 1e-9, is no crossing: the raw rings come back.
+    const Json q = proyek_bebas({{{0, 10}, {40, 10}}, {{0, 5}, {20, 10}, {40, 5}}}, Json::array({"A", "B"}));
+    EXPECT_EQ(lapisan_efektif(q)[1].titik, layer_polygons(q)[1].titik);
+    // A deeper interface rising above the ground: nothing of any layer above the ground.
+    const Json r = proyek_bebas({{{0, 0}, {40, 0}}, {{0, -5}, {10, 3}, {20, -5}, {40, -5}}}, Json::array({"A", "B"}));
+    for (const LapisanPoligon& l : lapisan_efektif(r))
+        for (const Titik& t : l.titik) EXPECT_LE(t.y, 0.0) << teks(l.titik);
+}
+
+// ---------------------------------------------------------------- pockets
+
+namespace {
+
+// The layer entries of a project, as the stage section builds them.
+std::vector<EntriTanah> entri_lapisan(const Json& p) {
+    std::vector<EntriTanah> out;
+    for (const LapisanPoligon& l : layer_polygons(p)) out.push_back({poligon_perbaikan(l.titik), l.tanah});
+    return out;
+}
+
+struct Ringkas {
+    std::string tanah;
+    double luas;
+};
+
+std::vector<Ringkas> ringkas(const std::vector<EntriTanah>& t) {
+    std::vector<Ringkas> out;
+    for (const EntriTanah& e : t) out.push_back({e.tanah.is_null() ? "null" : e.tanah.get<std::string>(), geos::luas(e.geom.get())});
+    return out;
+}
+
+}  // namespace
+
+TEST(PotongRegion, PocketsReplaceLayerSoilInsideTheSoilBody) {
+    // Ground at 10 and an interface at 5 over 0..40, bottom −10: layer A 200 m², B 600 m².
+    const Json dasar = proyek_bebas({{{0, 10}, {40, 10}}, {{0, 5}, {40, 5}}}, Json::array({"A", "B"}));
+    struct Kasus {
+        const char* nama;
+        Json regions;
+        std::vector<Ringkas> harap;
+    };
+    const Kasus kasus[] = {
+        {"no polygon interfaces", Json::array(), {{"A", 200}, {"B", 600}}},
+        {"too few points", Json::array({region({{1, 1}, {2, 2}}, "C")}), {{"A", 200}, {"B", 600}}},
+        {"three points on one line", Json::array({region({{1, 1}, {2, 2}, {3, 3}}, "C")}), {{"A", 200}, {"B", 600}}},
+        {"a ring the library cannot close", Json::array({region({{1, 1}, {2, 2}, {1, 1}}, "C")}),
+         {{"A", 200}, {"B", 600}}},
+        {"wholly above the ground", Json::array({region({{5, 12}, {9, 12}, {9, 15}}, "C")}), {{"A", 200}, {"B", 600}}},
+        // Reaching above the ground: only the part below it becomes soil (4 × 2 of 4 × 6);
+        // inserted before the layer it overlaps first.
+        {"reaching above the ground", Json::array({region({{0, 8}, {4, 8}, {4, 14}, {0, 14}}, "C")}),
+         {{"C", 8}, {"A", 192}, {"B", 600}}},
+        // Across both layers: before layer A; without material, no soil.
+        {"across two layers", Json::array({Json{{"points", titik_dok({{10, 2}, {20, 2}, {20, 8}, {10, 8}})}}}),
+         {{"null", 60}, {"A", 170}, {"B", 570}}},
+        // Touching layer A along an edge only: B sets the position.
+        {"touching along an edge", Json::array({region({{10, 5}, {20, 5}, {20, 0}, {10, 0}}, "C")}),
+         {{"A", 200}, {"C", 50}, {"B", 550}}},
+        // The later of two overlapping pockets takes the overlap.
+        {"overlapping pockets",
+         Json::array({region({{10, 0}, {20, 0}, {20, 4}, {10, 4}}, "C"), region({{15, 0}, {25, 0}, {25, 4}, {15, 4}}, "A")}),
+         {{"A", 200}, {"A", 40}, {"C", 20}, {"B", 540}}},
+        // Covering a whole layer: the layer's entry stays, empty.
+        {"covering a layer", Json::array({region({{-1, 4}, {41, 4}, {41, 11}, {-1, 11}}, "C")}),
+         {{"C", 240}, {"A", 0}, {"B", 560}}},
+    };
+    for (const Kasus& k : kasus) {
+        Json p = dasar;
+        p["regions"] = k.regions;
+        std::vector<bool> saku;
+        const std::vector<Ringkas> hasil = ringkas(potong_region(p, entri_lapisan(p), &saku));
+        ASSERT_EQ(hasil.size(), k.harap.size()) << k.nama;
+        for (std::size_t i = 0; i < hasil.size(); ++i) {
+            EXPECT_EQ(hasil[i].tanah, k.harap[i].tanah) << k.nama << " " << i;
+            EXPECT_DOUBLE_EQ(hasil[i].luas, k.harap[i].luas) << k.nama << " " << i;
+        }
+        // Exactly the inserted entries are marked as pockets.
+        std::size_t jumlah_saku = 0;
+        for (bool s : saku) jumlah_saku += s ? 1 : 0;
+        EXPECT_EQ(jumlah_saku, hasil.size() - 2) << k.nama;
+    }
+    // No regions key at all.
+    Json tanpa = dasar;
+    tanpa.erase("regions");
+    EXPECT_EQ(potong_region(tanpa, entri_lapisan(tanpa)).size(), 2u);
+}
+
+TEST(PotongRegion, APieceIsOverlaidOnlyWhereNoDiskOfThePocketSettlesTheOverlap) {
+    // Layer A over 5..10, B over −10..5, 0..40 wide. A pocket goes before the first piece
+    // it overlaps by more than 1e-9 m²: a piece whose bounds miss the pocket's, or that
+    // holds a 1 mm disk of the pocket's inside, is settled without an overlay.
+    const Json dasar = proyek_bebas({{{0, 10}, {40, 10}}, {{0, 5}, {40, 5}}}, Json::array({"A", "B"}));
+    struct Kasus {
+        const char* nama;
+        Polyline luar;
+        std::vector<std::string> tanah;
+        std::size_t diukur;
+    };
+    const Kasus kasus[] = {
+        {"inside the upper layer", {{10, 6}, {20, 6}, {20, 9}, {10, 9}}, {"C", "A", "B"}, 0},
+        {"inside the lower layer", {{10, -5}, {20, -5}, {20, 0}, {10, 0}}, {"A", "C", "B"}, 0},
+        {"touching the upper layer along an edge", {{10, 0}, {20, 0}, {20, 5}, {10, 5}}, {"A", "C", "B"}, 1},
+        {"reaching into the upper layer by 1e-10 m²", {{10, 0}, {20, 0}, {20, 5.00000000001}, {10, 5.00000000001}},
+         {"A", "C", "B"}, 1},
+        {"reaching into the upper layer by 5e-3 m²", {{10, 0}, {20, 0}, {20, 5.0005}, {10, 5.0005}}, {"C", "A", "B"}, 1},
+        {"thinner than the disk", {{10, 6}, {20, 6}, {20, 6.001}, {10, 6.001}}, {"C", "A", "B"}, 1},
+    };
+    for (const Kasus& k : kasus) {
+        Json p = dasar;
+        p["regions"] = Json::array({region(k.luar, "C")});
+        const std::size_t sebelum = jumlah_ukur_tumpang();
+        const std::vector<Ringkas> hasil = ringkas(potong_region(p, entri_lapisan(p)));
+        EXPECT_EQ(jumlah_ukur_tumpang() - sebelum, k.diukur) << k.nama;
+        std::vector<std::string> tanah;
+        for (const Ringkas& r : hasil) tanah.push_back(r.tanah);
+        EXPECT_EQ(tanah, k.tanah) << k.nama;
+    }
+}
+
+TEST(PotongRegion, SelfTouchingOutlinesAreRepairedNotRefused) {
+    Json p = proyek_bebas({{{0, 10}, {40, 10}}}, Json::array({"A"}));
+    // A bow-tie: the zero-width buffer decides which area remains, without failing.
+    p["regions"].push_back(region({{10, 0}, {20, 4}, {20, 0}, {10, 4}}, "C"));
+    const std::vector<EntriTanah> t = potong_region(p, entri_lapisan(p));
+    double total = 0.0;
+    for (const EntriTanah& e : t) total += geos::luas(e.geom.get());
+    EXPECT_DOUBLE_EQ(total, 800.0);
+    // Coordinates that are not numbers fail as a wrong type, not inside the library.
+    p["regions"][0]["points"][1] = Json::array({"x", 4});
+    EXPECT_THROW(potong_region(p, entri_lapisan(p)), kavreno::TypeError);
+}
+
+// ---------------------------------------------------------------- Ru isolines
+
+TEST(IsolineRuEngine, InsertedOneAfterTheOther) {
+    const Polyline perm{{0, 10}, {40, 10}};
+    Json p = proyek_bebas({perm}, Json::array({"A"}));
+    p["water"] = Json::object();
+    EXPECT_TRUE(isoline_ru_engine(p, perm).empty());
+    p["water"]["ru_isolines"] = Json::array({
+        Json{{"points", titik_dok({{5, 5}})}},                          // one point: skipped, no ru needed
+        Json{{"ru", 0.5}},                                              // no points: skipped
+        Json{{"points", titik_dok({{30, 4}, {10, 4}})}, {"ru", 0.2}},   // drawn right to left
+        Json{{"points", titik_dok({{20, 0}, {22, 1}, {25, 6}})}, {"ru", 0.3}},  // stops at the first
+        Json{{"points", titik_dok({{50, 0}, {60, 0}})}, {"ru", 0.9}},   // outside the model: refused
+    });
+    const std::vector<kavreno::engine::Isoline> iso = isoline_ru_engine(p, perm);
+    ASSERT_EQ(iso.size(), 2u);
+    EXPECT_EQ(iso[0].garis, (Polyline{{0, 4}, {10, 4}, {30, 4}, {40, 4}}));
+    EXPECT_EQ(iso[0].nilai, 0.2);
+    // Cut where it crosses the first isoline (the stub above it dropped, that end not
+    // prolonged); its free lower end prolonged along its end segment to the left edge.
+    ASSERT_EQ(iso[1].garis.size(), 4u) << teks(iso[1].garis);
+    EXPECT_EQ(iso[1].garis[0], (Titik{0, -10}));
+    EXPECT_EQ(iso[1].garis[1], (Titik{20, 0}));
+    EXPECT_EQ(iso[1].garis[2], (Titik{22, 1}));
+    EXPECT_DOUBLE_EQ(iso[1].garis[3].x, 23.8);
+    EXPECT_DOUBLE_EQ(iso[1].garis[3].y, 4.0);
+    EXPECT_EQ(iso[1].nilai, 0.3);
+    // x_min greater than x_max: the same edges.
+    Json q = p;
+    q["geometry"]["x_min"] = 40.0;
+    q["geometry"]["x_max"] = 0.0;
+    const std::vector<kavreno::engine::Isoline> iso2 = isoline_ru_engine(q, perm);
+    ASSERT_EQ(iso2.size(), 2u);
+    EXPECT_EQ(iso2[0].garis, iso[0].garis);
+    EXPECT_EQ(iso2[1].garis, iso[1].garis);
+    // An accepted isoline needs its ru.
+    p["water"]["ru_isolines"][2].erase("ru");
+    EXPECT_THROW(isoline_ru_engine(p, perm), kavreno::KeyError);
+}
+
+// ---------------------------------------------------------------- reinforcement ends
+
+TEST(PerpanjangPerkuatan, ToTheGroundOrTheSideEdge) {
+    const Json p = dengan_galian({{0, 10}, {20, 10}, {30, 0}, {40, 0}}, Json::array());
+    struct Kasus {
+        Titik a, b, harap;
+    };
+    const Kasus kasus[] = {
+        {{10, 5}, {0, 5}, {25, 5}},     // meets the slope face
+        {{10, 5}, {20, 5}, {0, 5}},     // under the flat ground to the left edge
+        {{10, 5}, {0, 15}, {40, -25}},  // down to the right edge, below the bottom
+        {{25, 0}, {25, -5}, {25, 5}},   // vertical, up to the face
+        {{45, 5}, {35, 5}, {40, 5}},    // from beyond the edge back onto it
+        {{5, 10}, {0, 10}, {40, 10}},   // along the flat ground: no candidate
+        {{20, 10}, {10, 10}, {40, 10}}, // touching only at a itself
+    };
+    for (const Kasus& k : kasus) {
+        const Titik t = perpanjang_perkuatan(p, k.a, k.b);
+        EXPECT_BITS_EQ(t.x, k.harap.x) << k.a.x << "," << k.a.y;
+        EXPECT_BITS_EQ(t.y, k.harap.y) << k.a.x << "," << k.a.y;
+    }
+    EXPECT_EQ(pesan([&] { perpanjang_perkuatan(p, {25, 5}, {25, 0}); }),
+              "A vertical reinforcement does not reach the ground surface in this direction.");
+    EXPECT_EQ(pesan([&] { perpanjang_perkuatan(p, {3, 4}, {3, 4}); }), "The two points of the reinforcement must differ.");
+    Json tanpa = p;
+    tanpa["geometry"].erase("bottom");
+    EXPECT_THROW(perpanjang_perkuatan(tanpa, {10, 5}, {0, 5}), kavreno::KeyError);
+}

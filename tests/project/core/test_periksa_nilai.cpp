@@ -1,0 +1,162 @@
+#include "project/hitung/hitung.hpp"
+#include "project/core/periksa.hpp"
+#include "project/core/periksa_nilai.hpp"
+#include "project/core/proyek.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <limits>
+
+using namespace kavreno::project;
+
+namespace {
+
+// The slope example set to a random search of circles (or of sliding blocks).
+Json acak(std::optional<double> n_init, std::optional<double> n_per, bool blok = false) {
+    Json p = example_project("slope");
+    Json& a = p["analysis"];
+    a["mode"] = "random";
+    if (blok) {
+        a["surface"] = "polygonal";
+        a["method"] = "spencer";
+        a["random"]["shape"] = "block";
+        a["random"]["boxes"] = Json::array({Json{{"x1", 0.0}, {"y1", -2.0}, {"x2", 10.0}, {"y2", -2.0}, {"h", 2.0}}});
+    }
+    if (n_init) a["random"][blok ? "n_block" : "n_init"] = *n_init;
+    if (n_per) a["random"]["n_per"] = *n_per;
+    return p;
+}
+
+}  // namespace
+
+// The counts of a random search are bounded like the grid's 20 000 circles: at the bound
+// a search is accepted, above it refused before it starts.
+TEST(BatasAcak, CountsAboveTheBoundAreRefused) {
+    const std::string banyak(PESAN_ACAK_BANYAK), blok(PESAN_BLOK_BANYAK);
+    const std::string hingga_init =
+        "Analysis: the number of initiation points (n_init) of the random search must be a finite number.";
+    const std::string hingga_blok =
+        "Analysis: the number of sliding blocks (n_block) of the random search must be a finite number.";
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    struct Kasus {
+        Json p;
+        std::vector<std::string> temuan;
+    };
+    const Kasus kasus[] = {
+        {acak(100, 200), {}},
+        {acak(20000, 1.9), {}},  // counts are cut toward zero as the search reads them
+        {acak(100, 201), {banyak}},
+        {acak(1, 1e20), {banyak}},
+        {acak(-1000, -1000), {}},  // no trial at all: the search itself says so
+        {acak(nan, 10), {hingga_init}},
+        {acak(inf, 10), {hingga_init}},
+        {acak(20000, std::nullopt, true), {}},
+        {acak(20001, std::nullopt, true), {blok}},
+        {acak(nan, std::nullopt, true), {hingga_blok}},
+    };
+    for (const Kasus& k : kasus) EXPECT_EQ(issues(k.p), k.temuan) << k.p["analysis"]["random"].dump();
+    // A count of the wrong kind is a finding naming the count, not a fault of its reader.
+    Json p = acak(10, 10);
+    p["analysis"]["random"]["n_per"] = "many";
+    EXPECT_EQ(issues(p), std::vector<std::string>{"Analysis: the number of surfaces per initiation point (n_per) of "
+                                                  "the random search must be a finite number."});
+    EXPECT_THROW(run(acak(1e6, 1e6)), kavreno::UserError);
+}
+
+// A search at the bound runs to its end.
+TEST(BatasAcak, SearchAtTheBoundFinishes) {
+    const Json h = run(acak(100, 200));
+    EXPECT_EQ(h["mode"], "random");
+    EXPECT_TRUE(h["F"].is_number());
+    EXPECT_GT(h["evaluations"].get<std::int64_t>(), 0);
+    EXPECT_LE(h["evaluations"].get<std::int64_t>(), MAKS_PERCOBAAN_ACAK);
+}
+
+TEST(TemuanNilai, WordsAndWholeNumbers) {
+    struct Kasus {
+        std::function<void(Json&)> ubah;
+        std::vector<std::string> temuan;
+    };
+    const std::string mp = "Analysis: the interslice function (mp_shape) must be a whole number from 0 to 6.";
+    const Kasus kasus[] = {
+        {[](Json&) {}, {}},
+        {[](Json& p) { p["analysis"]["mp_shape"] = 6; }, {}},
+        {[](Json& p) { p["analysis"]["mp_shape"] = 3.0; }, {}},
+        {[](Json& p) { p["analysis"]["mp_shape"] = 7; }, {mp}},
+        {[](Json& p) { p["analysis"]["mp_shape"] = -1; }, {mp}},
+        {[](Json& p) { p["analysis"]["mp_shape"] = 2.5; }, {mp}},
+        {[](Json& p) { p["analysis"]["mp_shape"] = std::uint64_t{1} << 63; }, {mp}},
+        {[](Json& p) { p["analysis"]["mp_shape"] = nullptr; }, {mp}},
+        {[](Json& p) { p["analysis"]["situation"] = 3; },
+         {"Analysis: the design situation must be one of permanent, transient, accidental, seismic."}},
+        // The approach is read only by the EN 1997 verification.
+        {[](Json& p) { p["options"]["approach"] = "DA9"; }, {}},
+        {[](Json& p) {
+             p["options"]["verification"] = "lrfd";
+             p["analysis"]["lrfd_situation"] = "";
+         },
+         {"Analysis: the LRFD situation must be one of service1, extreme1."}},
+        {[](Json& p) { p["analysis"]["surface"] = "round"; }, {"Analysis: the slip surface must be one of circular, polygonal."}},
+        // A pile without a demand table keeps whatever its unused rows hold.
+        {[](Json& p) {
+             p["reinforcement"]["piles"] = Json::array({Json{{"distribution", "uniform"}, {"demand", Json::array({1})}}});
+         },
+         {}},
+        {[](Json& p) {
+             p["reinforcement"]["piles"] = Json::array({Json{{"distribution", "table"}, {"demand", "x"}}});
+         },
+         {"Reinforcement: the shear-demand table of pile 1 must be a list of rows."}},
+        {[](Json& p) {
+             p["reinforcement"]["piles"] =
+                 Json::array({Json{{"distribution", "table"}, {"demand", Json::array({Json::array({1.0, "x"})})}}});
+         },
+         {"Reinforcement: row 1 of the shear-demand table of pile 1 needs two numbers (section length, shear)."}},
+    };
+    for (const Kasus& k : kasus) {
+        Json p = example_project("slope");
+        k.ubah(p);
+        EXPECT_EQ(temuan_nilai(p), k.temuan) << p["analysis"].dump();
+    }
+}
+
+// Non-finite coordinates are findings of their own, reported before any geometry is built;
+// values of a wrong shape are left to the structural reads.
+TEST(TemuanNilai, NonFiniteCoordinatesNameTheirPlace) {
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    struct Kasus {
+        std::function<void(Json&)> ubah;
+        std::vector<std::string> temuan;
+    };
+    const Kasus kasus[] = {
+        {[](Json&) {}, {}},
+        {[&](Json& p) { p["geometry"]["x_max"] = inf; }, {"Geometry: the model width (x_min, x_max) is not a finite number."}},
+        {[&](Json& p) {
+             p["regions"] = Json::array({Json{{"name", ""}, {"points", Json::array({Json::array({0.0, -inf})})}}});
+             p["rigid_bodies"] = Json::array({Json{{"points", Json::array({Json::array({nan, 0.0})})}}});
+         },
+         {"Geometry: Region 1 has a point that is not a finite number.",
+          "Rigid bodies: rigid body 1 has a point that is not a finite number."}},
+        {[&](Json& p) {
+             p["stages"][0]["earthwork"] = Json{{"items", Json::array({Json{{"points", Json::array({Json::array({0.0, nan})})}}})}};
+             p["water"]["ru_isolines"] = Json::array({Json{{"points", Json::array({Json::array({inf, 0.0})})}}});
+         },
+         {"Stage earthwork: Earthwork 1 of stage 1 has a point that is not a finite number.",
+          "Water: Ru isoline 1 has a point that is not a finite number."}},
+        {[&](Json& p) { p["analysis"]["polygon"] = Json::array({Json::array({0.0, nan})}); },
+         {"Analysis: the polygonal slip surface has a point that is not a finite number."}},
+        {[&](Json& p) {
+             p["geometry"]["interfaces"] = 5;
+             p["water"]["points"] = Json::array({"x", Json::array({1})});
+         },
+         {}},
+    };
+    for (const Kasus& k : kasus) {
+        Json p = example_project("slope");
+        k.ubah(p);
+        EXPECT_EQ(temuan_tak_hingga(p), k.temuan);
+        if (!k.temuan.empty()) {
+            EXPECT_EQ(issues(p), k.temuan);
+        }
+    }
+}

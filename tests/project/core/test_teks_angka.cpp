@@ -1,0 +1,114 @@
+#include "bits.hpp"
+#include "project/core/teks_angka.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+using namespace kavreno::project;
+using kavreno::test::D;
+
+TEST(Angka, ShortestRoundTripLayout) {
+    struct Kasus {
+        double v;
+        const char* teks;
+    };
+    const Kasus kasus[] = {
+        {10.0, "10.0"},
+        {-0.0, "-0.0"},
+        {0.0, "0.0"},
+        {0.1, "0.1"},
+        {1.0 / 3.0, "0.3333333333333333"},
+        {0.0001, "0.0001"},
+        {0.00012, "0.00012"},
+        {1e-5, "1e-05"},
+        {2.5e-7, "2.5e-07"},
+        {1e15, "1000000000000000.0"},
+        {9999999999999998.0, "9999999999999998.0"},
+        {1e16, "1e+16"},
+        {1.5e16, "1.5e+16"},
+        {123456789012345678.0, "1.2345678901234568e+17"},
+        {1e300, "1e+300"},
+        {5e-324, "5e-324"},
+        {-12.5, "-12.5"},
+        {15.899999999999999, "15.899999999999999"},
+        {0.1 + 0.2, "0.30000000000000004"},
+        {std::numeric_limits<double>::max(), "1.7976931348623157e+308"},
+    };
+    for (const auto& k : kasus) {
+        EXPECT_EQ(teks_angka(k.v), k.teks);
+        auto balik = baca_angka(teks_angka(k.v));
+        ASSERT_TRUE(balik.has_value()) << k.teks;
+        EXPECT_BITS_EQ(*balik, k.v);
+    }
+    EXPECT_EQ(teks_angka(std::nan("")), "nan");
+    EXPECT_EQ(teks_angka(-HUGE_VAL), "-inf");
+}
+
+TEST(Angka, FixedAndGeneralForms) {
+    struct Kasus {
+        double v;
+        int n;
+        const char* teks;
+    };
+    // Exact binary ties go to the even digit; everything else to the nearest decimal
+    // of the exact value, as the C library's printf does.
+    const Kasus tetap[] = {
+        {0.125, 2, "0.12"}, {0.375, 2, "0.38"}, {2.5, 0, "2"},       {3.5, 0, "4"},
+        {1.5, 2, "1.50"},   {0.25, 1, "0.2"},   {1.005, 2, "1.00"},  {-0.04, 1, "-0.0"},
+        {128.2051282051282, 1, "128.2"},        {1e20, 1, "100000000000000000000.0"},
+    };
+    for (const auto& k : tetap) EXPECT_EQ(teks_tetap(k.v, k.n), k.teks) << k.v;
+    EXPECT_EQ(teks_tetap(-std::nan(""), 1), "nan");
+    EXPECT_EQ(teks_g(1e-5), "1e-05");
+    EXPECT_EQ(teks_g(123456789.0), "1.23457e+08");
+    EXPECT_EQ(teks_g(0.5), "0.5");
+    EXPECT_EQ(teks_g(100000.0), "100000");
+    EXPECT_EQ(teks_int(-42), "-42");
+}
+
+TEST(Angka, ReadingNumbers) {
+    struct Kasus {
+        const char* teks;
+        double v;
+    };
+    const Kasus baik[] = {
+        {"12", 12.0},       {"-0.5", -0.5},     {"1e-05", 1e-5},         {"1.5E+16", 1.5e16},
+        {"1e400", HUGE_VAL}, {"-1e400", -HUGE_VAL}, {"1e-400", 0.0},     {"-1e-400", -0.0},
+        {"0.001e-330", 0.0}, {"0.001e-320", 1e-323}, {"0.1", D("0.1")},
+    };
+    for (const auto& k : baik) {
+        auto v = baca_angka(k.teks);
+        ASSERT_TRUE(v.has_value()) << k.teks;
+        EXPECT_BITS_EQ(*v, k.v);
+    }
+    for (const char* t : {"", "-", "+1", " 1", "1 ", "1.", ".5", "1e", "inf", "nan", "0x10", "1,5"})
+        EXPECT_FALSE(baca_angka(t).has_value()) << t;
+    EXPECT_EQ(baca_int("-9223372036854775808"), std::numeric_limits<std::int64_t>::min());
+    EXPECT_FALSE(baca_int("9223372036854775808").has_value());
+    EXPECT_FALSE(baca_int("1.0").has_value());
+}
+
+TEST(Angka, ZeroShownWithoutSignInReadableText) {
+    const struct {
+        const char* in;
+        const char* out;
+    } kasus[] = {
+        {"12.34 kN/m at -0.00\u00b0", "12.34 kN/m at 0.00\u00b0"},
+        {"-0", "0"},
+        {"(-0.000, -1.500)", "(0.000, -1.500)"},
+        {"-0.001 and -10.00", "-0.001 and -10.00"},
+        {"x = -0.00, y = -0.0", "x = 0.00, y = 0.0"},
+        {"1e-00", "1e-00"},
+        {"-0.0e+00", "-0.0e+00"},
+        {"Soil-0", "Soil-0"},
+        {"a_-0", "a_-0"},
+        {"-", "-"},
+        {"- 0", "- 0"},
+        {"--0.0", "-0.0"},
+        {"", ""},
+    };
+    for (const auto& k : kasus) EXPECT_EQ(tanpa_nol_negatif(k.in), k.out) << k.in;
+}
