@@ -69,32 +69,61 @@ struct Pindai {
 // the difference at any sample, rounded, lies between the two rounded cross differences of
 // the ends. Only blocks that these bounds leave open are split, so the flags are those of
 // sample-by-sample evaluation, bit for bit, at a few dozen evaluations per circle.
+// The inside flags of the samples as runs of equal flags, left to right. The blocks of the
+// scan come in ascending order and cover every sample; the two halves of a split block share
+// their middle sample, whose flag both give alike, so a block starting inside the last run
+// only extends what lies beyond it.
+struct Run {
+    int lo, hi;
+    bool dalam;
+};
+class Runs {
+public:
+    void clear() { r_.clear(); }
+    [[gnu::always_inline]] void tulis(int lo, int hi, bool v) {
+        if (!r_.empty()) {
+            Run& t = r_.back();
+            if (lo <= t.hi) lo = t.hi + 1;
+            if (lo > hi) return;
+            if (t.dalam == v && lo == t.hi + 1) {
+                t.hi = hi;
+                return;
+            }
+        }
+        r_.push_back({lo, hi, v});
+    }
+    const std::vector<Run>& semua() const { return r_; }
+
+private:
+    std::vector<Run> r_;
+};
+
 // Sets the flags of samples lo..hi where the cross bounds of the finite values at the two
 // ends (c arc, g ground) decide every one of them; false where they leave them open.
-[[gnu::always_inline]] inline bool isi_menurut_batas(int lo, int hi, double ca, double cb, double ga, double gb, unsigned char* dalam) {
+[[gnu::always_inline]] inline bool isi_menurut_batas(int lo, int hi, double ca, double cb, double ga, double gb, Runs& dalam) {
     const double fmin = std::min(ca, cb) - std::max(ga, gb);
     const double fmax = std::max(ca, cb) - std::min(ga, gb);
     if (fmin >= 0) {
-        std::memset(dalam + lo, 0, static_cast<std::size_t>(hi - lo + 1));
+        dalam.tulis(lo, hi, false);
         return true;
     }
     if (fmax < 0) {
-        std::memset(dalam + lo, 1, static_cast<std::size_t>(hi - lo + 1));
+        dalam.tulis(lo, hi, true);
         return true;
     }
     return false;
 }
 
-void isi_blok(Pindai& p, int lo, int hi, unsigned char* dalam) {
+void isi_blok(Pindai& p, int lo, int hi, Runs& dalam) {
     if (hi - lo < 8) {
-        for (int i = lo; i <= hi; ++i) dalam[i] = p.dalam(i);
+        for (int i = lo; i <= hi; ++i) dalam.tulis(i, i, p.dalam(i));
         return;
     }
     const double xa = p.x(lo), xb = p.x(hi);
     const double ca = y_lingkaran_bawah(p.L, xa), cb = y_lingkaran_bawah(p.L, xb);
     const double ga = p.tanah(xa), gb = p.tanah(xb);
     if (!(std::isfinite(ca) && std::isfinite(cb) && std::isfinite(ga) && std::isfinite(gb))) {
-        for (int i = lo; i <= hi; ++i) dalam[i] = p.dalam(i);
+        for (int i = lo; i <= hi; ++i) dalam.tulis(i, i, p.dalam(i));
         return;
     }
     if (!isi_menurut_batas(lo, hi, ca, cb, ga, gb, dalam)) {
@@ -110,7 +139,7 @@ struct NilaiSampel {
     double c, g;
     bool dalam() const { return c - g < 0; }
 };
-NilaiSampel nilai_sampel(Pindai& p, int i) {
+[[gnu::always_inline]] inline NilaiSampel nilai_sampel(Pindai& p, int i) {
     const double xi = p.x(i);
     return {y_lingkaran_bawah(p.L, xi), p.tanah(xi)};
 }
@@ -119,18 +148,20 @@ NilaiSampel nilai_sampel(Pindai& p, int i) {
 // height at x does not depend on the samples asked before, so the values at a block's ends
 // are handed down instead of asked again, and a block is halved at a shared middle sample
 // down to pairs, whose flags are those of their ends.
-void isi_blok_urut(Pindai& p, int lo, int hi, const NilaiSampel& a, const NilaiSampel& b, unsigned char* dalam,
-                   bool tali = true) {
-    if (hi - lo <= 1) {
-        dalam[lo] = a.dalam();
-        dalam[hi] = b.dalam();
-        return;
-    }
-    if (!(std::isfinite(a.c) && std::isfinite(b.c) && std::isfinite(a.g) && std::isfinite(b.g))) {
-        for (int i = lo; i <= hi; ++i) dalam[i] = p.dalam(i);
-        return;
-    }
-    if (!isi_menurut_batas(lo, hi, a.c, b.c, a.g, b.g, dalam)) {
+void isi_blok_urut(Pindai& p, int lo, int hi, NilaiSampel a, NilaiSampel b, Runs& dalam, bool tali = true) {
+    // The left half of a split is a call, the right half the next turn of this loop; a left
+    // half that is a pair is written here at once.
+    for (;;) {
+        if (hi - lo <= 1) {
+            dalam.tulis(lo, lo, a.dalam());
+            dalam.tulis(hi, hi, b.dalam());
+            return;
+        }
+        if (!(std::isfinite(a.c) && std::isfinite(b.c) && std::isfinite(a.g) && std::isfinite(b.g))) {
+            for (int i = lo; i <= hi; ++i) dalam.tulis(i, i, p.dalam(i));
+            return;
+        }
+        if (isi_menurut_batas(lo, hi, a.c, b.c, a.g, b.g, dalam)) return;
         // Where the ends differ in flag, every other split goes where the chord of the
         // difference crosses zero, which corners the crossing in a few samples; a split
         // only chooses which blocks are tried, never a flag.
@@ -145,8 +176,15 @@ void isi_blok_urut(Pindai& p, int lo, int hi, const NilaiSampel& a, const NilaiS
             }
         }
         const NilaiSampel m = nilai_sampel(p, tengah);
-        isi_blok_urut(p, lo, tengah, a, m, dalam, !di_tali);
-        isi_blok_urut(p, tengah, hi, m, b, dalam, !di_tali);
+        if (tengah - lo <= 1) {
+            dalam.tulis(lo, lo, a.dalam());
+            dalam.tulis(tengah, tengah, m.dalam());
+        } else {
+            isi_blok_urut(p, lo, tengah, a, m, dalam, !di_tali);
+        }
+        lo = tengah;
+        a = m;
+        tali = !di_tali;
     }
 }
 
@@ -180,13 +218,16 @@ int sampel_pertama(const Pindai& p, double v, P pred) {
 
 }  // namespace
 
-void _bendera_lingkaran(const Polyline& perm, const Lingkaran& L, double x0, double x1, unsigned char* dalam,
-                        bool penuh) {
+namespace {
+
+// The inside flags of the circle scan as runs (the full scan when `penuh`).
+void runs_lingkaran(const Polyline& perm, const Lingkaran& L, double x0, double x1, Runs& dalam, bool penuh) {
+    dalam.clear();
     Pindai p{L, x0, x1 - x0, InterpUrut(perm)};
     const bool hingga = std::isfinite(x0) && std::isfinite(x1) && std::isfinite(L.xc) && std::isfinite(L.yc) &&
                         std::isfinite(L.R) && std::isfinite(L.R * L.R);
     if (penuh || !hingga) {
-        for (int i = 0; i <= N_SAMPEL; ++i) dalam[i] = p.dalam(i);
+        for (int i = 0; i <= N_SAMPEL; ++i) dalam.tulis(i, i, p.dalam(i));
         return;
     }
     // The samples ascend in x, so the blocks of one side of the centre and one ground
@@ -210,6 +251,20 @@ void _bendera_lingkaran(const Polyline& perm, const Lingkaran& L, double x0, dou
         else
             isi_blok(p, lo, hi, dalam);
     }
+}
+
+}  // namespace
+
+void _bendera_lingkaran(const Polyline& perm, const Lingkaran& L, double x0, double x1, unsigned char* dalam,
+                        bool penuh) {
+    if (penuh) {
+        Pindai p{L, x0, x1 - x0, InterpUrut(perm)};
+        for (int i = 0; i <= N_SAMPEL; ++i) dalam[i] = p.dalam(i);
+        return;
+    }
+    thread_local Runs runs;
+    runs_lingkaran(perm, L, x0, x1, runs, penuh);
+    for (const Run& r : runs.semua()) std::memset(dalam + r.lo, r.dalam, static_cast<std::size_t>(r.hi - r.lo + 1));
 }
 
 namespace {
@@ -285,36 +340,28 @@ std::optional<KurungPotong> kurung_potong(const Model& model, const Lingkaran& L
         return std::nullopt;
     }
 
-    thread_local std::vector<unsigned char> dalam;
-    dalam.resize(N + 1);
-    _bendera_lingkaran(perm, L, x0, x1, dalam.data(), false);
+    thread_local Runs runs;
+    runs_lingkaran(perm, L, x0, x1, runs, false);
     const double lebar = x1 - x0;
     auto xs = [&](int i) { return x0 + (lebar * i) / N; };
-    const unsigned char* const d = dalam.data();
-    const void* pertama = std::memchr(d, 1, N + 1);
-    if (pertama == nullptr) {
+    // The runs of inside samples; the ground crossings lie at the ends of the one run that
+    // touches neither end of the scan, or of the only run there is.
+    int i0 = -1, i1 = -1, n_dalam = 0, sah = 0, s0 = 0, s1 = 0;
+    for (const Run& r : runs.semua()) {
+        if (!r.dalam) continue;
+        if (n_dalam++ == 0) i0 = r.lo;
+        i1 = r.hi;
+        if (r.lo != 0 && r.hi != N) {
+            ++sah;
+            s0 = r.lo;
+            s1 = r.hi;
+        }
+    }
+    if (n_dalam == 0) {
         alasan = TIDAK_MEMOTONG;
         return std::nullopt;
     }
-    int i0 = static_cast<int>(static_cast<const unsigned char*>(pertama) - d);
-    int i1 = static_cast<int>(static_cast<const unsigned char*>(::memrchr(d, 1, N + 1)) - d);
-    const bool satu_run = std::memchr(d + i0, 0, static_cast<std::size_t>(i1 - i0 + 1)) == nullptr;
-    if (!satu_run) {
-        std::vector<int> awal, akhir;
-        if (dalam[0]) awal.push_back(0);
-        for (int k = 0; k < N; ++k) {
-            const int d = static_cast<int>(dalam[k + 1]) - static_cast<int>(dalam[k]);
-            if (d == 1) awal.push_back(k + 1);
-            if (d == -1) akhir.push_back(k);
-        }
-        if (dalam[N]) akhir.push_back(N);
-        int sah = 0, s0 = 0, s1 = 0;
-        for (std::size_t r = 0; r < awal.size() && r < akhir.size(); ++r)
-            if (awal[r] != 0 && akhir[r] != N) {
-                ++sah;
-                s0 = awal[r];
-                s1 = akhir[r];
-            }
+    if (n_dalam > 1) {
         if (sah != 1) {
             alasan = NAIK_DI_ANTARA;
             return std::nullopt;

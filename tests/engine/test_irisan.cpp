@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <optional>
 #include <random>
 #include <thread>
@@ -118,6 +119,68 @@ TEST(TitikPotong, BlockScanEqualsTheFullScan) {
     }
     EXPECT_GT(diuji, 3900);
     EXPECT_GT(campur, 500);  // many circles have both inside and outside samples
+}
+
+// The scan keeps its flags as runs; the refusal must be the one the flags of the
+// sample-by-sample scan give: no inside sample, several inside runs of which not exactly one
+// lies clear of both scan ends, or an inside run reaching a scan end (at the model's edge or
+// not). Grounds with dips make many circles rise above the ground between their ends.
+TEST(TitikPotong, RefusalFollowsTheInsideRunsOfTheFullScan) {
+    const Polyline tanah[] = {
+        {{0, 0}, {10, 0}, {15, -8}, {20, 0}, {30, 0}},
+        {{0, 0}, {10, 0}, {10, 3}, {20, 3}, {20, 1}, {25, 8}, {25.0000001, -2}, {40, 12}, {60, 12}},
+        {{0, 4}, {6, -3}, {9, 5}, {14, -6}, {18, 7}, {24, 0}, {30, 6}},
+        {{0, 0}, {10, 0}, {30, 10}, {50, 10}},
+    };
+    const std::string TIDAK = "The circle does not cut the ground surface.";
+    const std::string NAIK = "The slip surface rises above the ground surface between its ends.";
+    const std::string TEPI = "The slip surface leaves the model at its left or right edge.";
+    const std::string SISI = "The circle does not reach the ground surface on both sides.";
+    constexpr int N = 4000;
+    auto rujukan = [&](const Polyline& g, const Lingkaran& L) -> std::string {
+        const double x0 = std::max(L.xc - L.R, g.front().x);
+        const double x1 = std::min(L.xc + L.R, g.back().x);
+        if (!(x1 > x0)) return TIDAK;
+        std::vector<unsigned char> f(N + 1);
+        _bendera_lingkaran(g, L, x0, x1, f.data(), true);
+        std::vector<std::pair<int, int>> runs;
+        for (int i = 0; i <= N; ++i) {
+            if (!f[i]) continue;
+            if (i > 0 && f[i - 1])
+                runs.back().second = i;
+            else
+                runs.push_back({i, i});
+        }
+        if (runs.empty()) return TIDAK;
+        int i0 = runs.front().first, i1 = runs.back().second;
+        if (runs.size() > 1) {
+            int sah = 0;
+            for (const auto& [lo, hi] : runs)
+                if (lo != 0 && hi != N) {
+                    ++sah;
+                    i0 = lo;
+                    i1 = hi;
+                }
+            if (sah != 1) return NAIK;
+        }
+        if ((i0 == 0 && x0 <= g.front().x) || (i1 == N && x1 >= g.back().x)) return TEPI;
+        if (i0 == 0 || i1 == N) return SISI;
+        return "";
+    };
+    std::mt19937_64 acak(71);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    std::map<std::string, int> hitung;
+    for (const Polyline& g : tanah) {
+        const Model m(g);
+        const double xa = g.front().x - 5, xb = g.back().x + 5;
+        for (int k = 0; k < 700; ++k) {
+            const Lingkaran L{xa + (xb - xa) * u(acak), -8 + 30 * u(acak), 1 + 30 * u(acak)};
+            const std::string r = rujukan(g, L);
+            ASSERT_EQ(pesan(m, L), r) << L.xc << " " << L.yc << " " << L.R;
+            ++hitung[r];
+        }
+    }
+    for (const std::string& p : {TIDAK, NAIK, TEPI, SISI, std::string()}) EXPECT_GT(hitung[p], 40) << p;
 }
 
 TEST(BatasIrisan, CircleFollowsThe80BitRule) {
