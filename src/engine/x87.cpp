@@ -349,21 +349,82 @@ struct BusurBulat {
     // _belah between the whole degrees k and k + 1, -91 <= k <= 90, over a ground with
     // points: every middle angle is then a fraction of at most 20 bits below 92 in size,
     // never whole, which _di_dalam always takes through sin and cos.
-    double belah(double dalam, double luar) const {
+    double belah(std::int64_t k, double dalam, double luar) const {
         double tengah = 0.0;
+        std::size_t seg = 0;
         for (int langkah = 0; langkah < 20; ++langkah) {
             tengah = (dalam + luar) / 2.0;
             const double r = tengah * 0.017453292519943295;
-            const double sin_r = std::sin(r);
-            const double cos_r = std::cos(r);
-            const double x = sin_r * R + xc;
-            const double y = yc - cos_r * R;
-            if (tinggi_tanah_ujung(perm, x) > y + 1e-12)
+            int v = cepat ? verdict_dekat(k, r, seg) : -1;
+            if (v < 0) {
+                const double sin_r = std::sin(r);
+                const double cos_r = std::cos(r);
+                const double x = sin_r * R + xc;
+                const double y = yc - cos_r * R;
+                v = tinggi_tanah_ujung(perm, x) > y + 1e-12;
+            }
+            if (v)
                 dalam = tengah;
             else
                 luar = tengah;
         }
         return tengah;
+    }
+
+    // The library's sine and cosine are within one unit in the last place of the true
+    // values (1.1e-16 here). For an angle r = t * (pi/180) with k < t < k + 1 the sum
+    // formulas from the tabulated whole degree nearer zero (each value within 1.1e-16 too)
+    // and short series of the small difference, all in doubles, give the true values to
+    // within 4e-16, so the library's values lie within 6e-16 of these, far inside the band
+    // of SELISIH around them. Where the verdict of _di_dalam is the same over the whole band
+    // (the arc point's x and y, and the ground over one segment, are monotone in them, and
+    // every rounding is monotone), that is the verdict for the library's values: 1 or 0;
+    // -1 where the band leaves it open. seg is the ground segment of the previous step,
+    // where the next one is sought first.
+    int verdict_dekat(std::int64_t k, double r, std::size_t& seg) const {
+        static constexpr double SELISIH = 0x1p-48;
+        const std::int64_t dasar = k >= 0 ? k : k + 1;
+        const DerajatBulat& d = derajat_bulat();
+        const auto i = static_cast<std::size_t>(dasar + 91);
+        // r and the whole degree's angle have one sign and differ by less than the smaller
+        // of them (or that one is 0), so the difference is exact.
+        const double r_dasar = static_cast<double>(dasar) * 0.017453292519943295;
+        const double h = r - r_dasar;
+        const double h2 = h * h;
+        const double sin_h = h * (1.0 - h2 * (1.0 / 6.0 - h2 * (1.0 / 120.0 - h2 / 5040.0)));
+        const double cos_h = 1.0 - h2 * (0.5 - h2 * (1.0 / 24.0 - h2 / 720.0));
+        const double sb = d.sin[i], cb = d.cos[i];
+        const double s = sb * cos_h + cb * sin_h;
+        const double c = cb * cos_h - sb * sin_h;
+        const double x_lo = (s - SELISIH) * R + xc, x_hi = (s + SELISIH) * R + xc;
+        const double h_lo = (yc - (c + SELISIH) * R) + 1e-12, h_hi = (yc - (c - SELISIH) * R) + 1e-12;
+        // Both band ends on one segment of the ground, strictly inside it, or both beyond
+        // one end of it.
+        double ga, gb;
+        if (seg + 1 < perm.size() && perm[seg].x < x_lo && x_hi < perm[seg + 1].x) {
+            ga = tanah_ruas(seg, x_lo);
+            gb = tanah_ruas(seg, x_hi);
+        } else {
+            std::ptrdiff_t sa = 0, sb_ = 0;
+            ga = tanah(x_lo, sa);
+            gb = tanah(x_hi, sb_);
+            if (sa != sb_) return -1;
+            if (sa >= 0 && static_cast<std::size_t>(sa) + 1 < perm.size()) seg = static_cast<std::size_t>(sa);
+        }
+        if (!(std::isfinite(ga) && std::isfinite(gb) && std::isfinite(h_lo) && std::isfinite(h_hi))) return -1;
+        if (std::min(ga, gb) > h_hi) return 1;
+        if (std::max(ga, gb) <= h_lo) return 0;
+        return -1;
+    }
+
+    // The ground's height at x on segment i, as tanah and _di_dalam compute it.
+    double tanah_ruas(std::size_t i, double x) const {
+        const double x0 = perm[i].x, y0 = perm[i].y, x1 = perm[i + 1].x, y1 = perm[i + 1].y;
+        const double d1 = y1 - y0;
+        const double d2 = x - x0;
+        const double p = d1 * d2;
+        const double q = p / (x1 - x0);
+        return y0 + q;
     }
 
     // The largest degree of lo..hi (within -90..90) whose verdict is di; lo - 1 if none.
@@ -439,7 +500,7 @@ std::optional<std::pair<double, double>> sudut_ujung_hitung(const std::vector<Ti
     }
     if (!kanan || !kiri) return std::nullopt;
     auto belah = [&](std::int64_t k, double dalam, double luar) {
-        if (-91 <= k && k <= 90 && !perm.empty()) return busur.belah(dalam, luar);
+        if (-91 <= k && k <= 90 && !perm.empty()) return busur.belah(k, dalam, luar);
         return _belah(perm, xc, yc, R, dalam, luar);
     };
     const double a_kiri = belah(*kiri, static_cast<double>(*kiri) + 1.0, static_cast<double>(*kiri));

@@ -39,6 +39,21 @@ std::pair<double, double> ujung_rujukan(double xc, double yc, double R, double a
     return {simpan(r80(r80(c * eksak(R)) + eksak(xc))), simpan(r80(r80(s * eksak(R)) + eksak(yc)))};
 }
 
+// The end angles asked degree by degree from 90 down, each end refined by _belah.
+std::optional<std::pair<double, double>> ujung_satu_satu(const Polyline& g, double xc, double yc, double R) {
+    std::optional<int> kanan;
+    for (int a = 90; a >= -90; --a) {
+        const bool di = _di_dalam(g, xc, yc, R, a);
+        if (!kanan && di) {
+            if (a == 90) return std::nullopt;
+            kanan = a;
+        } else if (kanan && !di) {
+            return std::pair{_belah(g, xc, yc, R, a + 1.0, a), _belah(g, xc, yc, R, *kanan, *kanan + 1.0)};
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 TEST(R80, Table) {
@@ -257,19 +272,7 @@ TEST(SudutUjung, RunsOfDegreesEqualTheDegreeByDegreeScan) {
         {{-20, 0}, {15, 6}, {5, 3}, {45, 12}},  // not ascending in x
         {{-100, 10}, {100, 10}},
     };
-    auto rujukan = [](const Polyline& g, double xc, double yc, double R) -> std::optional<std::pair<double, double>> {
-        std::optional<int> kanan;
-        for (int a = 90; a >= -90; --a) {
-            const bool di = _di_dalam(g, xc, yc, R, a);
-            if (!kanan && di) {
-                if (a == 90) return std::nullopt;
-                kanan = a;
-            } else if (kanan && !di) {
-                return std::pair{_belah(g, xc, yc, R, a + 1.0, a), _belah(g, xc, yc, R, *kanan, *kanan + 1.0)};
-            }
-        }
-        return std::nullopt;
-    };
+    auto rujukan = ujung_satu_satu;
     std::mt19937_64 acak(1712);
     std::uniform_real_distribution<double> u(0.0, 1.0);
     int ada = 0;
@@ -295,6 +298,42 @@ TEST(SudutUjung, RunsOfDegreesEqualTheDegreeByDegreeScan) {
         }
     }
     EXPECT_GT(ada, 1000);
+}
+
+// The end bisection decides most steps without the library's sine and cosine; where the
+// ground passes within a few units in the last place of a tested arc point (with the inside
+// test's 1e-12), the library's values must decide. Level and sloping grounds are laid
+// through the arc point of a bisection angle and a few units above and below it: the ends
+// must be those of the degree-by-degree search.
+TEST(SudutUjung, GroundThroughABisectionPointEndsAsThePlainSearch) {
+    std::mt19937_64 acak(7171);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    int diuji = 0;
+    for (int n = 0; n < 150; ++n) {
+        const double k = std::floor(5 + 75 * u(acak));
+        // An angle the bisection tests at step m, whose verdict the steps after it follow.
+        const int m = 1 + n % 19;
+        const double j = 2 * std::floor(u(acak) * std::ldexp(1.0, m - 1)) + 1;
+        const double t = k + std::ldexp(j, -m);
+        const double xc = -20 + 40 * u(acak), yc = 20 + 20 * u(acak), R = 5 + 30 * u(acak);
+        const double r = t * 0.017453292519943295;
+        const double x = std::sin(r) * R + xc;
+        const double H = (yc - std::cos(r) * R) + 1e-12;
+        const double miring = n % 2 ? 0.0 : 0.25 + 2 * u(acak);
+        for (int ulp = -2; ulp <= 2; ++ulp) {
+            double h = H;
+            for (int q = 0; q < std::abs(ulp); ++q) h = std::nextafter(h, ulp < 0 ? -1e300 : 1e300);
+            const Polyline g{{x - 200, h - 200 * miring}, {x + 0.5, h + 0.5 * miring}, {x + 200, h + 200 * miring}};
+            const auto r0 = ujung_satu_satu(g, xc, yc, R);
+            const auto s = sudut_ujung(g, xc, yc, R);
+            ASSERT_EQ(s.has_value(), r0.has_value()) << t << " " << ulp;
+            if (!r0) continue;
+            ++diuji;
+            EXPECT_BITS_EQ(s->first, r0->first) << t << " " << ulp;
+            EXPECT_BITS_EQ(s->second, r0->second) << t << " " << ulp;
+        }
+    }
+    EXPECT_GT(diuji, 600);
 }
 
 TEST(SudutUjung, ArcsThatDoNotLeaveTheGround) {
