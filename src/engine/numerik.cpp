@@ -265,8 +265,9 @@ double hypot_tepat(double a, double b) {
     if (std::isfinite(d)) {
         // The midpoint that matters is the one on h's side of d (the gaps differ at
         // powers of two).
-        const double tetangga = h >= static_cast<long double>(d) ? std::nextafter(d, HUGE_VAL)
-                                                                  : std::nextafter(d, 0.0);
+        // d is positive, so its neighbours up and down are the next and previous bit patterns.
+        const std::uint64_t bit = std::bit_cast<std::uint64_t>(d);
+        const double tetangga = std::bit_cast<double>(h >= static_cast<long double>(d) ? bit + 1 : bit - 1);
         if (std::isfinite(tetangga)) {
             const long double ulp = std::fabs(static_cast<long double>(tetangga) - d);
             const long double jarak_tengah = ulp / 2 - std::fabs(h - static_cast<long double>(d));

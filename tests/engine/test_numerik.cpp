@@ -76,6 +76,18 @@ TEST(Numerik, HypotIsCorrectlyRounded) {
         }
         ASSERT_BITS_EQ(hypot_tepat(a, b), rujukan(a, b)) << a << " " << b;
     }
+    // Near ties beside powers of two, where the gaps on the two sides differ: hypot(2^e,
+    // 2^(e-26) f) lies within a hair of the tie above 2^e, hypot(2^e (1 - 2^-53),
+    // sqrt(2) 2^(e-27) f) within a hair of the tie just below 2^e, on either side of it.
+    for (int e : {-1000, -30, 0, 1, 30, 1000})
+        for (int k = -4; k <= 4; ++k) {
+            const double p = std::ldexp(1.0, e);
+            const double f = 1.0 + k * 0x1p-40;
+            ASSERT_BITS_EQ(hypot_tepat(p, std::ldexp(f, e - 26)), rujukan(p, std::ldexp(f, e - 26))) << e << " " << k;
+            const double bawah = std::ldexp(1.0 - 0x1p-53, e);
+            const double kecil = std::ldexp(1.4142135623730951 * (1.0 + k * 0x1p-50), e - 27);
+            ASSERT_BITS_EQ(hypot_tepat(bawah, kecil), rujukan(bawah, kecil)) << e << " " << k;
+        }
     const double khusus[][3] = {{3, 4, 5}, {0, 0, 0}, {-0.0, 0.0, 0.0}, {5e-324, 0, 5e-324},
                                 {1e308, 1e308, D("1.4142135623730951e308")}, {1.5, 0.0, 1.5}};
     for (const auto& k : khusus) EXPECT_BITS_EQ(hypot_tepat(k[0], k[1]), k[2]);
