@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <system_error>
 
 namespace kavreno::project {
@@ -11,26 +12,24 @@ namespace {
 
 bool digit(char c) { return c >= '0' && c <= '9'; }
 
-// The shortest round-trip digits of a finite non-zero |v| and the decimal exponent
-// of the first digit (v = 0.d1d2... * 10^(e+1)).
-void digit_terpendek(double v, std::string& digits, int& e) {
-    std::array<char, 64> buf{};
-    auto [p, ec] = std::to_chars(buf.data(), buf.data() + buf.size(), std::fabs(v), std::chars_format::scientific);
-    std::string_view s(buf.data(), static_cast<std::size_t>(p - buf.data()));
-    auto pos_e = s.find('e');
-    std::string_view mant = s.substr(0, pos_e);
-    digits.clear();
-    for (char c : mant)
-        if (c != '.') digits.push_back(c);
-    std::string_view exp = s.substr(pos_e + 1);
-    int sign = 1;
-    if (!exp.empty() && (exp[0] == '+' || exp[0] == '-')) {
-        if (exp[0] == '-') sign = -1;
-        exp.remove_prefix(1);
-    }
+// The shortest round-trip digits of a finite non-zero |v| (at most 17, into digits) and
+// the decimal exponent of the first digit (v = d1.d2d3... * 10^e); returns the digit count.
+int digit_terpendek(double v, char* digits, int& e) {
+    char buf[40];
+    const auto [p, ec] = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific);
+    // d[.ddd]e±xx
+    const char* q = buf;
+    int n = 0;
+    digits[n++] = *q++;
+    if (*q == '.')
+        for (++q; *q != 'e'; ++q) digits[n++] = *q;
+    ++q;  // 'e'
+    const bool neg = *q == '-';
+    ++q;  // the exponent's sign
     int val = 0;
-    std::from_chars(exp.data(), exp.data() + exp.size(), val);
-    e = sign * val;
+    for (; q < p; ++q) val = val * 10 + (*q - '0');
+    e = neg ? -val : val;
+    return n;
 }
 
 }  // namespace
@@ -38,40 +37,57 @@ void digit_terpendek(double v, std::string& digits, int& e) {
 std::string teks_angka(double v) {
     if (std::isnan(v)) return "nan";
     if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
-    std::string out = std::signbit(v) ? "-" : "";
-    if (v == 0.0) return out + "0.0";
-    std::string d;
+    // At most a sign, 17 digits, "0." and 3 zeros or 15 zeros and ".0", or "." and "e-324".
+    char out[48];
+    char* o = out;
+    if (std::signbit(v)) *o++ = '-';
+    if (v == 0.0) {
+        *o++ = '0';
+        *o++ = '.';
+        *o++ = '0';
+        return std::string(out, o);
+    }
+    char d[24];
     int e = 0;
-    digit_terpendek(v, d, e);
+    const int n = digit_terpendek(v, d, e);
+    auto tulis = [&o](const char* a, int k) {
+        std::memcpy(o, a, static_cast<std::size_t>(k));
+        o += k;
+    };
     if (e >= -4 && e < 16) {
         if (e >= 0) {
-            std::size_t n_int = static_cast<std::size_t>(e) + 1;
-            if (d.size() <= n_int) {
-                out += d;
-                out.append(n_int - d.size(), '0');
-                out += ".0";
+            const int n_int = e + 1;
+            if (n <= n_int) {
+                tulis(d, n);
+                std::memset(o, '0', static_cast<std::size_t>(n_int - n));
+                o += n_int - n;
+                *o++ = '.';
+                *o++ = '0';
             } else {
-                out += d.substr(0, n_int);
-                out += '.';
-                out += d.substr(n_int);
+                tulis(d, n_int);
+                *o++ = '.';
+                tulis(d + n_int, n - n_int);
             }
         } else {
-            out += "0.";
-            out.append(static_cast<std::size_t>(-e - 1), '0');
-            out += d;
+            *o++ = '0';
+            *o++ = '.';
+            std::memset(o, '0', static_cast<std::size_t>(-e - 1));
+            o += -e - 1;
+            tulis(d, n);
         }
-        return out;
+        return std::string(out, o);
     }
-    out += d[0];
-    if (d.size() > 1) {
-        out += '.';
-        out += d.substr(1);
+    *o++ = d[0];
+    if (n > 1) {
+        *o++ = '.';
+        tulis(d + 1, n - 1);
     }
-    out += e < 0 ? "e-" : "e+";
-    int a = e < 0 ? -e : e;
-    if (a < 10) out += '0';
-    out += teks_int(a);
-    return out;
+    *o++ = 'e';
+    *o++ = e < 0 ? '-' : '+';
+    const int a = e < 0 ? -e : e;
+    if (a < 10) *o++ = '0';
+    o = std::to_chars(o, out + sizeof out, a).ptr;
+    return std::string(out, o);
 }
 
 std::string teks_tetap(double v, int desimal) {

@@ -3,7 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <random>
+#include <vector>
 #include <limits>
 #include <string>
 
@@ -45,6 +51,55 @@ TEST(Angka, ShortestRoundTripLayout) {
     }
     EXPECT_EQ(teks_angka(std::nan("")), "nan");
     EXPECT_EQ(teks_angka(-HUGE_VAL), "-inf");
+}
+
+// The layout written out plainly from the shortest scientific digits, against every kind of
+// double: random bit patterns, the edges of the fixed form (1e-4 and 1e16) and their
+// neighbours, integral values, subnormals and the largest values.
+TEST(Angka, LayoutEqualsThePlainRuleForAnyDouble) {
+    auto rujukan = [](double v) {
+        char buf[64];
+        const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific);
+        const std::string s(buf, r.ptr);
+        const std::size_t pe = s.find('e');
+        std::string dg = s.substr(0, pe);
+        dg.erase(std::remove(dg.begin(), dg.end(), '.'), dg.end());
+        int e = 0;
+        const std::string es = s.substr(pe + (s[pe + 1] == '+' ? 2 : 1));
+        std::from_chars(es.data(), es.data() + es.size(), e);
+        const std::string tanda = std::signbit(v) ? "-" : "";
+        if (e >= -4 && e < 16) {
+            const std::size_t n_int = static_cast<std::size_t>(e) + 1;
+            if (e < 0) return tanda + "0." + std::string(static_cast<std::size_t>(-e - 1), '0') + dg;
+            if (dg.size() <= n_int) return tanda + dg + std::string(n_int - dg.size(), '0') + ".0";
+            return tanda + dg.substr(0, n_int) + "." + dg.substr(n_int);
+        }
+        std::string ex = std::to_string(std::abs(e));
+        if (ex.size() < 2) ex = "0" + ex;
+        return tanda + dg.substr(0, 1) + (dg.size() > 1 ? "." + dg.substr(1) : "") + (e < 0 ? "e-" : "e+") + ex;
+    };
+    std::vector<double> nilai;
+    std::mt19937_64 acak(4711);
+    for (int k = 0; k < 60000; ++k) {
+        const double v = std::bit_cast<double>(acak());
+        if (std::isfinite(v) && v != 0.0) nilai.push_back(v);
+    }
+    for (double tepi : {1e-4, 1e16, 1e15, 1.0, 5e-324, 2.2250738585072014e-308, 1.7976931348623157e308, 123456.0,
+                        9007199254740993.0, 0.1, 1e-5, 1e22}) {
+        double v = tepi, w = tepi;
+        for (int j = 0; j < 20; ++j, v = std::nextafter(v, HUGE_VAL), w = std::nextafter(w, 0.0)) {
+            nilai.push_back(v);
+            nilai.push_back(-w);
+        }
+    }
+    for (int k = -330; k <= 310; ++k) nilai.push_back(std::pow(10.0, k) * (k % 3 + 1));
+    int diuji = 0;
+    for (double v : nilai) {
+        if (!std::isfinite(v) || v == 0.0) continue;
+        ASSERT_EQ(teks_angka(v), rujukan(v)) << std::bit_cast<std::uint64_t>(v);
+        ++diuji;
+    }
+    EXPECT_GT(diuji, 60000);
 }
 
 TEST(Angka, FixedAndGeneralForms) {
