@@ -97,15 +97,38 @@ private:
         // the text of a value met a little earlier in its column is written again as it was.
         std::array<IngatAngka, 3> ingat;
         out.push_back('[');
-        bool pertama = true;
+        // The separators, keys and closing of a row are the same text in every row but the
+        // first one's opening: they are written once here and copied for each row.
+        auto teks_dari = [this](auto tulis) {
+            std::string simpan;
+            std::swap(simpan, out);
+            tulis();
+            std::swap(simpan, out);
+            return simpan;
+        };
+        const std::string buka_pertama = teks_dari([&] {
+            bool p = true;
+            pemisah(p, level + 1);
+            out.push_back('{');
+        });
+        const std::string buka = teks_dari([&] {
+            bool p = false;
+            pemisah(p, level + 1);
+            out.push_back('{');
+        });
+        std::array<std::string, 4> kunci;
+        for (int k = 0; k < 4; ++k)
+            kunci[static_cast<std::size_t>(k)] = teks_dari([&] {
+                bool p = k == 0;
+                pemisah(p, level + 2);
+                out += KUNCI[k];
+            });
+        const std::string tutup = teks_dari([&] { penutup(level + 1, '}'); });
         for (std::size_t i = 0; i < n; ++i) {
             const std::array<double, 4> b = baris_grid(j, i);
-            pemisah(pertama, level + 1);
-            out.push_back('{');
-            bool pertama_kunci = true;
+            out += i == 0 ? buka_pertama : buka;
             for (int k = 0; k < 4; ++k) {
-                pemisah(pertama_kunci, level + 2);
-                out += KUNCI[k];
+                out += kunci[static_cast<std::size_t>(k)];
                 const double v = b[static_cast<std::size_t>(k)];
                 if (k == 3 && !std::isfinite(v))
                     out += "null";
@@ -114,7 +137,7 @@ private:
                 else
                     angka(v);
             }
-            penutup(level + 1, '}');
+            out += tutup;
             alirkan(false);
         }
         penutup(level, ']');
