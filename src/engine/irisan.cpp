@@ -55,6 +55,8 @@ struct Pindai {
     const Lingkaran& L;
     double x0, lebar;
     InterpUrut tanah;
+    // The bound on the rounding of a sample's arc-minus-ground difference (see galat).
+    double galat0 = std::numeric_limits<double>::infinity(), galat1 = 0.0;
     double x(int i) const { return x0 + (lebar * i) / N_SAMPEL; }
     bool dalam(int i) {
         const double xi = x(i);
@@ -137,11 +139,35 @@ void isi_blok(Pindai& p, int lo, int hi, Runs& dalam) {
 // Pindai::dalam.
 struct NilaiSampel {
     double c, g;
+    double akar;  // the square root y_lingkaran_bawah takes c from
     bool dalam() const { return c - g < 0; }
 };
 [[gnu::always_inline]] inline NilaiSampel nilai_sampel(Pindai& p, int i) {
     const double xi = p.x(i);
-    return {y_lingkaran_bawah(p.L, xi), p.tanah(xi)};
+    // y_lingkaran_bawah, step by step, keeping its square root.
+    const double a = p.L.R * p.L.R;
+    const double d = xi - p.L.xc;
+    const double s = d * d;
+    double t = a - s;
+    if (0.0 > t) t = 0.0;
+    const double akar = std::sqrt(t);
+    return {p.L.yc - akar, p.tanah(xi), akar};
+}
+
+// Over a block on one side of the centre and one ground piece, the exact function
+// F(x) = (yc - sqrt(R^2 - (x - xc)^2)) - (ground line at x) is convex, and every sample's
+// computed c - g differs from F at its x by less than
+//   E = 2u (|yc| + 2R) + 12u Y + 8u R^2 / q,   u = 2^-53,
+// where Y bounds the ground's |y| and q is the smaller computed square root at the block's
+// two ends (the square root is monotone over one side of the centre, so q is the block's
+// least; q > 1e-7 R keeps every sample inside the true circle). Arc: R^2, d^2 and their
+// difference carry at most 5.1u R^2, which moves the root by at most 5.1u R^2 / q; the root
+// and the subtraction from yc round by u each. Ground: the slope times the run and the sum
+// round by u each, on terms below 2.1Y and 3.1Y. Infinity where the bound does not hold.
+[[gnu::always_inline]] inline double galat(const Pindai& p, const NilaiSampel& a, const NilaiSampel& b) {
+    const double q = std::min(a.akar, b.akar);
+    if (!(q > 1e-7 * p.L.R)) return std::numeric_limits<double>::infinity();
+    return p.galat0 + p.galat1 / q;
 }
 
 // isi_blok for a ground whose x ascends and whose points are finite: there the ground
@@ -162,12 +188,20 @@ void isi_blok_urut(Pindai& p, int lo, int hi, NilaiSampel a, NilaiSampel b, Runs
             return;
         }
         if (isi_menurut_batas(lo, hi, a.c, b.c, a.g, b.g, dalam)) return;
+        const double fa = a.c - a.g, fb = b.c - b.g;
+        // With F convex and every computed difference within E of it: where both ends lie
+        // inside by more than 4E, F and so every computed difference between them are
+        // below 0 as well.
+        const double batas = 4 * galat(p, a, b);
+        if (fa < -batas && fb < -batas) {
+            dalam.tulis(lo, hi, true);
+            return;
+        }
         // Where the ends differ in flag, every other split goes where the chord of the
         // difference crosses zero, which corners the crossing in a few samples; a split
         // only chooses which blocks are tried, never a flag.
         int tengah = lo + (hi - lo) / 2;
         bool di_tali = false;
-        const double fa = a.c - a.g, fb = b.c - b.g;
         if (tali && (fa < 0) != (fb < 0)) {
             const double t = static_cast<double>(hi - lo) * (fa / (fa - fb));
             if (t >= 0 && t <= hi - lo) {
@@ -176,11 +210,24 @@ void isi_blok_urut(Pindai& p, int lo, int hi, NilaiSampel a, NilaiSampel b, Runs
             }
         }
         const NilaiSampel m = nilai_sampel(p, tengah);
-        if (tengah - lo <= 1) {
+        const double fm = m.c - m.g;
+        // A convex F lies above the line through two of its points beyond them: where the
+        // middle lies outside by more than 4E and one end inside, F beyond the middle on the
+        // other end's side stays above F at the middle, so those samples are outside; and
+        // where the middle and an end lie inside by more than 4E, so is all between them.
+        const bool kiri_luar = fm > batas && fb < 0, kanan_luar = fm > batas && fa < 0;
+        const bool kiri_dalam = fm < -batas && fa < -batas, kanan_dalam = fm < -batas && fb < -batas;
+        if (kiri_luar || kiri_dalam) {
+            dalam.tulis(lo, tengah, kiri_dalam);
+        } else if (tengah - lo <= 1) {
             dalam.tulis(lo, lo, a.dalam());
             dalam.tulis(tengah, tengah, m.dalam());
         } else {
             isi_blok_urut(p, lo, tengah, a, m, dalam, !di_tali);
+        }
+        if (kanan_luar || kanan_dalam) {
+            dalam.tulis(tengah, hi, kanan_dalam);
+            return;
         }
         lo = tengah;
         a = m;
@@ -238,6 +285,13 @@ void runs_lingkaran(const Polyline& perm, const Lingkaran& L, double x0, double 
     potong.push_back(N_SAMPEL + 1);
     potong.push_back(sampel_pertama(p, L.xc, [&](double x) { return x > L.xc; }));
     const bool urut = garis_naik_hingga(perm);
+    if (urut) {
+        constexpr double u = 0x1p-53;
+        double Y = 0.0;
+        for (const Titik& t : perm) Y = std::max(Y, std::fabs(t.y));
+        p.galat0 = 2 * u * (std::fabs(L.yc) + 2 * L.R) + 12 * u * Y;
+        p.galat1 = 8 * u * (L.R * L.R);
+    }
     for (std::size_t k = 1; k < perm.size(); ++k) {
         const double v = perm[k].x;
         potong.push_back(sampel_pertama(p, v, [v](double x) { return x >= v; }));

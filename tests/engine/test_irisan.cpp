@@ -117,8 +117,27 @@ TEST(TitikPotong, BlockScanEqualsTheFullScan) {
             banding(g, {v.x, v.y, 1e-7});                         // tiny
         }
     }
+    // Huge circles along a ground laid on a tangent of the arc, a hair above or below it:
+    // over a long stretch the computed difference is rounding noise whose sign flips from
+    // sample to sample, so no block may be settled from its ends being barely inside.
+    int bising = 0;
+    for (double R : {1e6, 1e7, 3e7})
+        for (double xt : {0.3, -0.45, 0.0})
+            for (double h : {0.0, 1e-9, -1e-9, 3e-9, 1e-8}) {
+                const double d = std::sqrt(R * R - xt * xt);
+                const double miring = xt / d, yt = R - d;
+                const Polyline g{{-1.0, yt + miring * (-1.0 - xt) + h}, {1.0, yt + miring * (1.0 - xt) + h}};
+                const Lingkaran L{0.0, R, R};
+                std::vector<unsigned char> f(4001);
+                _bendera_lingkaran(g, L, -1.0, 1.0, f.data(), true);
+                int ganti = 0;
+                for (std::size_t i = 1; i < f.size(); ++i) ganti += f[i] != f[i - 1];
+                if (ganti > 10) ++bising;
+                banding(g, L);
+            }
     EXPECT_GT(diuji, 3900);
     EXPECT_GT(campur, 500);  // many circles have both inside and outside samples
+    EXPECT_GT(bising, 2);    // and some of the huge ones flip again and again
 }
 
 // The scan keeps its flags as runs; the refusal must be the one the flags of the
