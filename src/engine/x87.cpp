@@ -282,9 +282,19 @@ struct BusurBulat {
     double xc, yc, R;
     bool cepat;
 
+    double galat0 = 0.0, galat1 = 0.0;
+
     BusurBulat(const std::vector<Titik>& perm, double xc, double yc, double R)
         : perm(perm), xc(xc), yc(yc), R(R), cepat(derajat_monoton() && R > 0 && std::isfinite(R) &&
-                                                  std::isfinite(xc) && std::isfinite(yc) && garis_naik_hingga(perm)) {}
+                                                  std::isfinite(xc) && std::isfinite(yc) && garis_naik_hingga(perm)) {
+        if (cepat) {
+            constexpr double u = 0x1p-53;
+            double Y = 0.0;
+            for (const Titik& t : perm) Y = std::max(Y, std::fabs(t.y));
+            galat1 = 4 * u * (3 * R + std::fabs(xc) + std::fabs(yc));
+            galat0 = galat1 + 20 * u * Y + 2 * u * (std::fabs(yc) + R + 1);
+        }
+    }
 
     bool dalam(std::int64_t a) const { return _di_dalam(perm, xc, yc, R, static_cast<double>(a)); }
 
@@ -343,6 +353,18 @@ struct BusurBulat {
         if (!(std::isfinite(ga) && std::isfinite(gb) && std::isfinite(ha) && std::isfinite(hb))) return -1;
         if (std::min(ga, gb) > std::max(ha, hb)) return 1;
         if (std::max(ga, gb) <= std::min(ha, hb)) return 0;
+        // The ground less the exact arc, as a function of x over one segment, is concave
+        // (the lower arc is convex), so it is least at the run's two ends. Every computed
+        // verdict differs from the exact function by less than E: the tabulated sine and
+        // cosine, the products and sums of the arc point (carried through the arc's slope,
+        // at most 1 / cos of the run's steepest degree), the ground formula's four roundings
+        // on terms below 2Y and the 1e-12 sum; E below is twice that. Where both ends are
+        // inside by more than 2E, every degree between them is inside.
+        if (sa >= 0 && static_cast<std::size_t>(sa) + 1 < perm.size() && lo >= -85 && hi <= 85) {
+            const double c_min = std::min(d.cos[ka], d.cos[kb]);
+            const double E = galat0 + galat1 / c_min;
+            if (ga - ha > 2 * E && gb - hb > 2 * E) return 1;
+        }
         return -1;
     }
 

@@ -336,6 +336,33 @@ TEST(SudutUjung, GroundThroughABisectionPointEndsAsThePlainSearch) {
     EXPECT_GT(diuji, 600);
 }
 
+// Runs of whole degrees are settled from their ends where the ground less the arc is
+// concave; the rounding of the arc points and of the ground must never let a run's ends pass
+// for inside when a degree between them is not. Tiny and huge circles far from the origin,
+// under sloping grounds through their lowest stretch, make most verdicts rounding noise.
+TEST(SudutUjung, NoisyArcsEqualTheDegreeByDegreeScan) {
+    std::mt19937_64 acak(2026);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    int ada = 0;
+    for (int n = 0; n < 3000; ++n) {
+        const double xc = std::ldexp(1.0 + u(acak), static_cast<int>(40 * u(acak)) - 5);
+        const double yc = std::ldexp(1.0 + u(acak), static_cast<int>(30 * u(acak)) - 5);
+        const double R = std::ldexp(1.0 + u(acak), static_cast<int>(60 * u(acak)) - 45);
+        const double miring = std::tan((u(acak) - 0.5) * 2.6);
+        const double tinggi = yc - R * (0.02 + 0.3 * u(acak)) * (u(acak) < 0.5 ? 1 : -1) - R;
+        const double lebar = 4 * R + 1;
+        const Polyline g{{xc - lebar, tinggi - miring * lebar}, {xc + lebar, tinggi + miring * lebar}};
+        const auto r = ujung_satu_satu(g, xc, yc, R);
+        const auto s = sudut_ujung(g, xc, yc, R);
+        ASSERT_EQ(s.has_value(), r.has_value()) << xc << " " << yc << " " << R;
+        if (!r) continue;
+        ++ada;
+        EXPECT_BITS_EQ(s->first, r->first);
+        EXPECT_BITS_EQ(s->second, r->second);
+    }
+    EXPECT_GT(ada, 500);
+}
+
 TEST(SudutUjung, ArcsThatDoNotLeaveTheGround) {
     // The point at 90 degrees is inside.
     EXPECT_FALSE(sudut_ujung({{-100, 15}, {100, 15}}, 0, 10, 20).has_value());
