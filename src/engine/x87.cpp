@@ -374,8 +374,21 @@ struct BusurBulat {
     double belah(std::int64_t k, double dalam, double luar) const {
         double tengah = 0.0;
         std::size_t seg = 0;
+        double t_dalam = std::numeric_limits<double>::quiet_NaN(), t_luar = t_dalam;
+        if (cepat) titik_batas(k, dalam < luar, t_dalam, t_luar);
+        const bool naik = dalam < luar;
         for (int langkah = 0; langkah < 20; ++langkah) {
             tengah = (dalam + luar) / 2.0;
+            // Between the inside end and t_dalam every angle is inside, beyond t_luar every
+            // one outside (see titik_batas); NaN bounds settle nothing.
+            if (naik ? tengah <= t_dalam : tengah >= t_dalam) {
+                dalam = tengah;
+                continue;
+            }
+            if (naik ? tengah >= t_luar : tengah <= t_luar) {
+                luar = tengah;
+                continue;
+            }
             const double r = tengah * 0.017453292519943295;
             int v = cepat ? verdict_dekat(k, r, seg) : -1;
             if (v < 0) {
@@ -391,6 +404,62 @@ struct BusurBulat {
                 luar = tengah;
         }
         return tengah;
+    }
+
+    // The ground less the arc, H, over the degree k..k+1 when both its whole-degree arc
+    // points lie well inside one ground segment: as a function of x it is concave there (see
+    // blok, whose bound E holds for the library's sine and cosine too). Two neighbouring
+    // angles of the bisection's finest step, t_dalam and t_luar, are placed around where
+    // the ground crosses the arc (solved in closed form) and asked as the bisection asks
+    // them. Where the inside end and t_dalam are inside by more than 2E and t_luar outside
+    // by more than 2E, every angle between the inside end and t_dalam is inside (concave H
+    // is least at an interval's ends), and every angle beyond t_luar outside (beyond the
+    // chord from t_dalam to t_luar, concave H lies below it, falling). Otherwise both stay
+    // NaN. naik: the inside end is k (the right end of the arc), else k + 1.
+    void titik_batas(std::int64_t k, bool naik, double& t_dalam, double& t_luar) const {
+        if (k < -85 || k + 1 > 85) return;
+        const DerajatBulat& d = derajat_bulat();
+        const auto ka = static_cast<std::size_t>(k + 91), kb = ka + 1;
+        const double xa = d.sin[ka] * R + xc, xb = d.sin[kb] * R + xc;
+        std::ptrdiff_t sa = 0, sb = 0;
+        const double ga = tanah(xa, sa), gb = tanah(xb, sb);
+        if (sa != sb || sa < 0 || static_cast<std::size_t>(sa) + 1 >= perm.size()) return;
+        const Titik& p0 = perm[static_cast<std::size_t>(sa)];
+        const Titik& p1 = perm[static_cast<std::size_t>(sa) + 1];
+        const double sela = 1e-9 * (std::fabs(xa) + std::fabs(xb) + R);
+        if (!(p0.x + sela < std::min(xa, xb) && std::max(xa, xb) < p1.x - sela)) return;
+        const double E = galat0 + galat1 / std::min(d.cos[ka], d.cos[kb]);
+        const double g_dalam = naik ? ga : gb;
+        const double h_dalam = (yc - d.cos[naik ? ka : kb] * R) + 1e-12;
+        if (!(g_dalam - h_dalam > 2 * E)) return;
+        // R cos a + m R sin a = K on the line 1e-12 below the ground: a = phi +- acos(A).
+        const double m = (p1.y - p0.y) / (p1.x - p0.x);
+        const double K = ((yc - p0.y) - m * (xc - p0.x)) + 1e-12;
+        const double A = K / (R * std::sqrt(1.0 + m * m));
+        if (!(std::fabs(A) < 1.0)) return;
+        const double ke_derajat = 180.0 / 3.141592653589793;
+        const double phi = std::atan(m), w = std::acos(A);
+        double a = (phi + w) * ke_derajat;
+        if (!(a > k && a < k + 1)) a = (phi - w) * ke_derajat;
+        if (!(a > k && a < k + 1)) return;
+        const double langkah = 0x1p-20;
+        const double bawah = static_cast<double>(k) + std::floor((a - static_cast<double>(k)) / langkah) * langkah;
+        const double atas = bawah + langkah;
+        if (!(bawah > k && atas < k + 1)) return;
+        // The margins of the two angles, computed as the bisection computes their verdicts.
+        auto selisih = [&](double t) {
+            const double r = t * 0.017453292519943295;
+            const double sin_r = std::sin(r);
+            const double cos_r = std::cos(r);
+            const double x = sin_r * R + xc;
+            const double y = yc - cos_r * R;
+            if (!(p0.x < x && x < p1.x)) return std::numeric_limits<double>::quiet_NaN();
+            return tinggi_tanah_ujung(perm, x) - (y + 1e-12);
+        };
+        const double td = naik ? bawah : atas, tl = naik ? atas : bawah;
+        if (!(selisih(td) > 2 * E && selisih(tl) < -2 * E)) return;
+        t_dalam = td;
+        t_luar = tl;
     }
 
     // The library's sine and cosine are within one unit in the last place of the true
