@@ -64,13 +64,6 @@ struct Pindai {
     }
 };
 
-// Fills the inside flags of samples lo..hi, which lie on one side of the centre and over one
-// ground segment. There the computed arc elevation and the computed ground elevation are
-// each monotone in x (every rounding is monotone), so the flags of a whole block follow
-// from the values at its two ends whenever those already decide every sample in between:
-// the difference at any sample, rounded, lies between the two rounded cross differences of
-// the ends. Only blocks that these bounds leave open are split, so the flags are those of
-// sample-by-sample evaluation, bit for bit, at a few dozen evaluations per circle.
 // The inside flags of the samples as runs of equal flags, left to right. The blocks of the
 // scan come in ascending order and cover every sample; the two halves of a split block share
 // their middle sample, whose flag both give alike, so a block starting inside the last run
@@ -100,6 +93,13 @@ private:
     std::vector<Run> r_;
 };
 
+// Fills the inside flags of samples lo..hi, which lie on one side of the centre and over one
+// ground segment. There the computed arc elevation and the computed ground elevation are
+// each monotone in x (every rounding is monotone), so the flags of a whole block follow
+// from the values at its two ends whenever those already decide every sample in between:
+// the difference at any sample, rounded, lies between the two rounded cross differences of
+// the ends. Only blocks that these bounds leave open are split, so the flags are those of
+// sample-by-sample evaluation, bit for bit, at a few dozen evaluations per circle.
 // Sets the flags of samples lo..hi where the cross bounds of the finite values at the two
 // ends (c arc, g ground) decide every one of them; false where they leave them open.
 [[gnu::always_inline]] inline bool isi_menurut_batas(int lo, int hi, double ca, double cb, double ga, double gb, Runs& dalam) {
