@@ -341,14 +341,26 @@ struct BusurBulat {
     }
 
     // 1: every degree of lo..hi (one side of the centre) is inside, 0: none is, -1: open.
-    int blok(std::int64_t lo, std::int64_t hi) const {
+    // pisah receives, where the run's ends lie over different ground segments, the degree
+    // at which the arc passes the first vertex between them, so that a split there gives
+    // runs over fewer segments; lo - 1 otherwise.
+    int blok(std::int64_t lo, std::int64_t hi, std::int64_t& pisah) const {
+        pisah = lo - 1;
         const DerajatBulat& d = derajat_bulat();
         const auto ka = static_cast<std::size_t>(lo + 91), kb = static_cast<std::size_t>(hi + 91);
         const double xa = d.sin[ka] * R + xc, xb = d.sin[kb] * R + xc;
         const double ya = yc - d.cos[ka] * R, yb = yc - d.cos[kb] * R;
         std::ptrdiff_t sa = 0, sb = 0;
         const double ga = tanah(xa, sa), gb = tanah(xb, sb);
-        if (sa != sb) return -1;
+        if (sa != sb) {
+            const std::size_t v = static_cast<std::size_t>(sa + 1);
+            if (v < perm.size()) {
+                const double t = std::asin(std::clamp((perm[v].x - xc) / R, -1.0, 1.0)) * (180.0 / 3.141592653589793);
+                if (t > static_cast<double>(lo) && t < static_cast<double>(hi))
+                    pisah = static_cast<std::int64_t>(std::floor(t));
+            }
+            return -1;
+        }
         const double ha = ya + 1e-12, hb = yb + 1e-12;
         if (!(std::isfinite(ga) && std::isfinite(gb) && std::isfinite(ha) && std::isfinite(hb))) return -1;
         if (std::min(ga, gb) > std::max(ha, hb)) return 1;
@@ -530,10 +542,12 @@ struct BusurBulat {
                 if (dalam(a) == di) return a;
             return lo - 1;
         }
-        const int b = blok(lo, hi);
+        std::int64_t pisah = lo - 1;
+        const int b = blok(lo, hi, pisah);
         if (b == static_cast<int>(di)) return hi;
         if (b >= 0) return lo - 1;
-        const std::int64_t m = lo + (hi - lo) / 2;
+        // Any split gives the same answer; at a vertex the halves lie over fewer segments.
+        const std::int64_t m = lo <= pisah && pisah < hi ? pisah : lo + (hi - lo) / 2;
         const std::int64_t a = terakhir(m + 1, hi, di);
         return a > m ? a : terakhir(lo, m, di);
     }
