@@ -20,6 +20,15 @@ int jumlah_ikut(const Irisan& s, std::optional<int> m) {
     return mm;
 }
 
+// bagi_periksa written where the force and moment steps can inline it: the same quotient,
+// and a zero divisor raises the same error, through the one function that words it.
+[[gnu::cold, gnu::noinline]] double bagi_nol(double a) { return bagi_periksa(a, 0.0); }
+inline double bagi_cek(double a, double b) {
+    if (b == 0.0) [[unlikely]]
+        return bagi_nol(a);
+    return a / b;
+}
+
 bool sama_bit(const std::vector<double>& a, const std::vector<double>& b) {
     return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
 }
@@ -33,44 +42,55 @@ void hitung_trig_delta(int n, const std::vector<double>& alpha, const std::vecto
     const auto un = static_cast<std::size_t>(n);
     auto sama = [](double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); };
     if (lama != nullptr && (lama->size() != un + 1 || t.car.size() != un || t.cd.size() != un + 1)) lama = nullptr;
-    auto tetap = [&](std::size_t j) { return lama != nullptr && sama((*lama)[j], delta[j]); };
     t.car.resize(un);
     t.sar.resize(un);
     t.cal.resize(un);
     t.sal.resize(un);
     t.cd.resize(un + 1);
     t.sd.resize(un + 1);
+    // The sequences are read and written through their first elements: no store below
+    // changes a length or moves a sequence.
+    const double* const L = lama != nullptr ? lama->data() : nullptr;
+    const double* const A = alpha.data();
+    const double* const D = delta.data();
+    double* const car = t.car.data();
+    double* const sar = t.sar.data();
+    double* const cal = t.cal.data();
+    double* const sal = t.sal.data();
+    double* const cd = t.cd.data();
+    double* const sd = t.sd.data();
+    auto tetap = [&](std::size_t j) { return L != nullptr && sama(L[j], D[j]); };
     // A library function gives the same bits for the same argument: where a slice's two
     // interfaces lean alike (Spencer's one inclination everywhere) the angle of its left side
     // is that of its right side, and an interface inclined as the one before has its values.
     // The values of an angle met recently in this thread are taken from the kept ones.
     for (std::size_t i = 0; i < un; ++i) {
         if (tetap(i + 1)) continue;
-        const SinCos r = sincos_ingat(alpha[i] - delta[i + 1]);
-        t.car[i] = r.cos;
-        t.sar[i] = r.sin;
+        const SinCos r = sincos_ingat(A[i] - D[i + 1]);
+        car[i] = r.cos;
+        sar[i] = r.sin;
     }
     for (std::size_t i = 0; i < un; ++i) {
         if (tetap(i)) continue;
-        const double a = alpha[i] - delta[i];
-        if (sama(a, alpha[i] - delta[i + 1])) {
-            t.cal[i] = t.car[i];
-            t.sal[i] = t.sar[i];
+        const double a = A[i] - D[i];
+        if (sama(a, A[i] - D[i + 1])) {
+            cal[i] = car[i];
+            sal[i] = sar[i];
         } else {
             const SinCos r = sincos_ingat(a);
-            t.cal[i] = r.cos;
-            t.sal[i] = r.sin;
+            cal[i] = r.cos;
+            sal[i] = r.sin;
         }
     }
     for (std::size_t j = 0; j <= un; ++j) {
         if (tetap(j)) continue;
-        if (j > 0 && sama(delta[j], delta[j - 1])) {
-            t.cd[j] = t.cd[j - 1];
-            t.sd[j] = t.sd[j - 1];
+        if (j > 0 && sama(D[j], D[j - 1])) {
+            cd[j] = cd[j - 1];
+            sd[j] = sd[j - 1];
         } else {
-            const SinCos r = sincos_ingat(delta[j]);
-            t.cd[j] = r.cos;
-            t.sd[j] = r.sin;
+            const SinCos r = sincos_ingat(D[j]);
+            cd[j] = r.cos;
+            sd[j] = r.sin;
         }
     }
 }
@@ -107,35 +127,35 @@ void rekursi_gaya(const Irisan& s, const NilaiTrig& tr, double F, FaktorBeban k,
     }
     const double lam = s.k_geo;
     for (int i = m - 1; i >= 0; --i) {
-        const double H = s.Qx[i] * k.k_var + bagi_periksa(s.Rx[i] - s.Gx[i], F) + s.Gx[i] * lam + s.Fxt[i] +
+        const double H = s.Qx[i] * k.k_var + bagi_cek(s.Rx[i] - s.Gx[i], F) + s.Gx[i] * lam + s.Fxt[i] +
                          s.Wx[i] * k.k_perm;
         const double V =
-            s.Q[i] * k.k_var + bagi_periksa(s.R[i] - s.G[i], F) + s.G[i] * lam + s.Ft[i] + s.W[i] * k.k_perm;
+            s.Q[i] * k.k_var + bagi_cek(s.R[i] - s.G[i], F) + s.G[i] * lam + s.Ft[i] + s.W[i] * k.k_perm;
         const double e1 = E[i + 1];
         const double dorong = (e1 * tr.car[i] + V * tr.sa[i]) - H * tr.ca[i];
         const double N0 = ((H * tr.sa[i] + V * tr.ca[i]) - e1 * tr.sar[i]) - s.U[i];
         const double cl = s.c[i] * s.l[i];
         const double a1 = cl + N0 * tr.tf[i];
         const double b1 = tr.tf[i] * tr.sal[i];
-        const double pemb = tr.cal[i] + bagi_periksa(b1, F);
-        double sisa = dorong - bagi_periksa(a1, F);
+        const double pemb = tr.cal[i] + bagi_cek(b1, F);
+        double sisa = dorong - bagi_cek(a1, F);
         double Ei = bagi(sisa, pemb);
         double Nn = Ei * tr.sal[i] + N0;
         if (Nn < 0.0 && !alas_tarik) {
             // No tension on the base: the friction term goes and cohesion alone holds.
-            sisa = dorong - bagi_periksa(cl, F);
+            sisa = dorong - bagi_cek(cl, F);
             Ei = bagi(sisa, tr.cal[i]);
             Nn = 0.0;
         }
         E[i] = Ei;
         N[i] = Nn;
-        T[i] = bagi_periksa(cl + Nn * tr.tf[i], F);
+        T[i] = bagi_cek(cl + Nn * tr.tf[i], F);
     }
 }
 
 // The moment sum of one slice's own forces, groups in their fixed order.
-double momen_irisan(const Irisan& s, int i, double F, FaktorBeban k) {
-    return (((s.M_perm[i] * k.k_perm + s.M_tetap[i]) + bagi_periksa(s.M_perk[i] - s.M_geo[i], F)) +
+[[gnu::always_inline]] inline double momen_irisan(const Irisan& s, int i, double F, FaktorBeban k) {
+    return (((s.M_perm[i] * k.k_perm + s.M_tetap[i]) + bagi_cek(s.M_perk[i] - s.M_geo[i], F)) +
             s.M_geo[i] * s.k_geo) +
            s.M_var[i] * k.k_var;
 }
@@ -259,6 +279,16 @@ const NilaiTrig& trig_diperiksa(Irisan& s) {
     return c.nilai;
 }
 
+// trig_diperiksa for a record that trig_diperiksa has seen and whose alpha and phi have not
+// changed since: its cache holds their values, and only those that depend on delta are
+// brought up to date (each kept where its angle kept its bits).
+const NilaiTrig& trig_delta_baru(Irisan& s) {
+    CacheTrig& c = *s._trig_cache;
+    hitung_trig_delta(s.n, s.alpha, s.delta, c.nilai, &c.delta);
+    c.delta.assign(s.delta.begin(), s.delta.end());
+    return c.nilai;
+}
+
 }  // namespace
 
 const NilaiTrig& _trig(Irisan& s) {
@@ -275,7 +305,7 @@ void gaya_antar_irisan_diperiksa(Irisan& s, double F, FaktorBeban k, int mm, Atu
     rekursi_gaya(s, tr, F, k, mm, s.E.data(), s.N.data(), s.T.data(), aturan.alas);
 }
 
-double residu_momen_diperiksa(Irisan& s, double F, FaktorBeban k, AturanTarik aturan);
+double residu_momen_diperiksa(Irisan& s, double F, FaktorBeban k, AturanTarik aturan, bool sudut_tetap = false);
 
 }  // namespace
 
@@ -332,10 +362,12 @@ double residu_momen(Irisan& s, double F, FaktorBeban k, AturanTarik aturan) {
 
 namespace {
 
-double residu_momen_diperiksa(Irisan& s, double F, FaktorBeban k, AturanTarik aturan) {
+// With sudut_tetap the caller vouches that trig_diperiksa has seen the record and that its
+// alpha and phi have not changed since.
+double residu_momen_diperiksa(Irisan& s, double F, FaktorBeban k, AturanTarik aturan, bool sudut_tetap) {
     const int n = s.n;
     if (n < 1) throw IndexError("the moment residual needs at least one slice");
-    const NilaiTrig& tr = trig_diperiksa(s);
+    const NilaiTrig& tr = sudut_tetap ? trig_delta_baru(s) : trig_diperiksa(s);
     const auto& cd = tr.cd;
     const auto& sd = tr.sd;
     const auto& ta = tr.ta;
@@ -362,7 +394,7 @@ double residu_momen_diperiksa(Irisan& s, double F, FaktorBeban k, AturanTarik at
         const double t1 = (cd[i] * z[i] + (s.b[i] / 2.0) * (sd[i] - ta[i] * cd[i])) * E[i];
         const double t2 = ((s.b[i] * E[i + 1]) / 2.0) * (sd[i + 1] - ta[i] * cd[i + 1]);
         const double M = momen_irisan(s, i, F, k);
-        z[i + 1] = bagi_periksa((t1 + t2) - M, E[i + 1] * cd[i + 1]);
+        z[i + 1] = bagi_cek((t1 + t2) - M, E[i + 1] * cd[i + 1]);
     }
     const int i = m - 1;
     const double t1 = (cd[m] * (z[m] + (s.b[i] * ta[i]) / 2.0) - (s.b[i] * sd[m]) / 2.0) * E[m];
@@ -403,8 +435,11 @@ HasilFGaya cari_F_gaya(Irisan& s, FaktorBeban k, std::optional<int> m, AturanTar
         if (tanda_eps(kand - fmin, EPS12) > 0) fmin = kand;
     }
 
+    // Every step below changes only the forces of the record, never its angles: the
+    // trigonometric values are checked once for the whole search.
+    const NilaiTrig& tr = trig_diperiksa(s);
     auto e0 = [&](double F) {
-        gaya_antar_irisan_diperiksa(s, F, k, mm, aturan);
+        rekursi_gaya(s, tr, F, k, mm, s.E.data(), s.N.data(), s.T.data(), aturan.alas);
         return s.E[0];
     };
 
@@ -439,9 +474,14 @@ HasilTheta cari_theta(Irisan& s, const std::vector<double>& f, double theta0, do
     periksa_irisan(s);
     periksa_irisan(s, f);
     const int n = s.n;
+    // Only delta changes from step to step: after the first step the record's alpha and phi
+    // are those its trigonometric cache was checked against.
+    bool diperiksa = false;
     auto res = [&](double th) {
         for (int i = 1; i <= n - 1; ++i) s.delta[i] = f[i] * th;
-        return residu_momen_diperiksa(s, F, k, aturan);
+        const double r = residu_momen_diperiksa(s, F, k, aturan, diperiksa);
+        diperiksa = true;
+        return r;
     };
 
     const double langkah = 0x1.657184ae74487p-4;  // radians(5.0) = 0.08726646259971647

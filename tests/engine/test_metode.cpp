@@ -878,6 +878,50 @@ TEST(CariTheta, NaNResidualIsNoSolution) {
     EXPECT_BITS_EQ(r.theta, 0.3);
 }
 
+// The searches take the record's trigonometric values from its cache, checked once and then
+// brought up to date as only the inclinations change: a cache left over from other
+// inclinations, slice angles or friction angles changes nothing.
+TEST(CariTheta, SearchesIgnoreACacheOfOtherAngles) {
+    Lereng L = lereng_homogen(6);
+    for (int j = 1; j < 6; ++j) L.s.delta[j] = 0.05 * j;
+    const std::vector<std::function<void(Irisan&)>> basi{
+        [](Irisan& s) { s.delta[3] = 0.4; },
+        [](Irisan& s) { s.alpha[2] = s.alpha[2] + 0.1; },
+        [](Irisan& s) { s.phi[1] = 0.1; },
+    };
+    Irisan segar_F = L.s, segar_th = L.s;
+    const HasilFGaya F0 = cari_F_gaya(segar_F);
+    ASSERT_TRUE(F0.F.has_value());
+    const HasilTheta th0 = cari_theta(segar_th, satu(6), 0.1, *F0.F);
+    for (std::size_t k = 0; k < basi.size(); ++k) {
+        // A record whose cache was filled for angles it no longer has.
+        Irisan s = L.s;
+        basi[k](s);
+        _trig(s);
+        s.alpha = L.s.alpha;
+        s.phi = L.s.phi;
+        s.delta = L.s.delta;
+        Irisan t = s;
+        const HasilFGaya F1 = cari_F_gaya(s);
+        ASSERT_TRUE(F1.F.has_value()) << k;
+        EXPECT_BITS_EQ(*F1.F, *F0.F) << k;
+        EXPECT_TRUE(keadaan_sama(s, segar_F)) << k;
+        const HasilTheta th1 = cari_theta(t, satu(6), 0.1, *F0.F);
+        EXPECT_BITS_EQ(th1.theta, th0.theta) << k;
+        EXPECT_EQ(th1.gagal, th0.gagal) << k;
+        EXPECT_TRUE(keadaan_sama(t, segar_th)) << k;
+        // What the search leaves in the cache is the library's for the record's last angles.
+        const NilaiTrig& c = t._trig_cache->nilai;
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_BITS_EQ(c.car[i], std::cos(t.alpha[i] - t.delta[i + 1])) << k << " " << i;
+            EXPECT_BITS_EQ(c.sal[i], std::sin(t.alpha[i] - t.delta[i])) << k << " " << i;
+            EXPECT_BITS_EQ(c.tf[i], std::tan(t.phi[i])) << k << " " << i;
+            EXPECT_BITS_EQ(c.sa[i], std::sin(t.alpha[i])) << k << " " << i;
+        }
+        for (int j = 0; j <= 6; ++j) EXPECT_BITS_EQ(c.sd[j], std::sin(t.delta[j])) << k << " " << j;
+    }
+}
+
 // ---------------------------------------------------------------------------------------
 // Rigorous iteration and the geotextile-factor bisection
 // ---------------------------------------------------------------------------------------
