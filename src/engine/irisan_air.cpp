@@ -504,37 +504,6 @@ bool kolom_kosong(double h, double tol_geo, bool ujung, bool ujung_di_titik) {
 
 double y_langkah(double yb, double h, int k) { return yb + ((static_cast<double>(k) + 0.5) * h) / 30; }
 
-// y_polyline of one ground for abscissae taken mostly in ascending order. On a ground whose
-// x are finite and never decrease, the scan from the first segment passes over every segment
-// that ends left of x and starts its work at the first one reaching x; that segment is found
-// by walking on from the previous one, and the scan goes on from there as it would.
-class TanahUrut {
-public:
-    explicit TanahUrut(const Polyline& P) : P_(P), naik_(garis_naik_hingga(P)) {}
-    double operator()(double x) {
-        if (!naik_ || !(x > P_.front().x) || !(x < P_.back().x)) return y_polyline(P_, x);
-        // Every segment before s ends at or left of P[s].x, which lies left of x.
-        if (!(P_[s_].x < x)) s_ = 0;
-        while (P_[s_ + 1].x < x) ++s_;  // stops before the last vertex, which lies right of x
-        const Titik& a = P_[s_];
-        const Titik& b = P_[s_ + 1];
-        if (x < b.x) {
-            // X_s < x < X_s+1: the scan's only segment, its value taken in the scan's steps.
-            const double d1 = b.y - a.y;
-            const double d2 = x - a.x;
-            const double p = d1 * d2;
-            const double d3 = b.x - a.x;
-            return a.y + p / d3;
-        }
-        return y_polyline_dari(P_, x, s_);
-    }
-
-private:
-    const Polyline& P_;
-    bool naik_;
-    std::size_t s_ = 0;
-};
-
 }  // namespace
 
 std::pair<double, double> _air_sisi(const Model& model, double x, double yb, double xlo, double xhi, bool ujung,
@@ -568,7 +537,7 @@ std::vector<std::pair<double, double>> _air_sisi_semua(const Model& model, const
     const bool rapi = tabel_rapi(G);
     InterpUrut di_x(G), di_a(G), di_b(G);
     auto air_di = [&](InterpUrut& di, double x) { return rapi ? di(x) : interp_linier(G, x); };
-    TanahUrut tanah(model.permukaan);
+    TinggiUrut tanah(model.permukaan);
     for (std::size_t i = 0; i < pts.size(); ++i) {
         const double x = pts[i].x, yb = pts[i].y;
         const double yt = tanah(x);
@@ -818,7 +787,7 @@ bool genangan_kosong_semua(const Model& model, const std::vector<Titik>& pts, co
         for (const Titik& X : silang[k])
             if (_cmp_eps(X.x, x0, eps) >= 0 && _cmp_eps(X.x, xn, eps) <= 0) return false;
     auto sedang = [](const Titik& p) { return std::fabs(p.x) <= 1e100 && std::fabs(p.y) <= 1e100; };
-    TanahUrut air(G), tanah(perm);
+    TinggiUrut air(G), tanah(perm);
     auto kering = [&](const Titik& p, double w) { return sedang(p) && std::min(w, ymaks) - p.y <= 0.0; };
     const double t3 = eps / 1000.0;
     for (const Titik& p : perm)
