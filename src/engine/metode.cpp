@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <numbers>
@@ -28,6 +29,8 @@ inline double bagi_cek(double a, double b) {
         return bagi_nol(a);
     return a / b;
 }
+
+SinCos sincos_pustaka(double a) { return {std::sin(a), std::cos(a)}; }
 
 bool sama_bit(const std::vector<double>& a, const std::vector<double>& b) {
     return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
@@ -63,10 +66,11 @@ void hitung_trig_delta(int n, const std::vector<double>& alpha, const std::vecto
     // A library function gives the same bits for the same argument: where a slice's two
     // interfaces lean alike (Spencer's one inclination everywhere) the angle of its left side
     // is that of its right side, and an interface inclined as the one before has its values.
-    // The values of an angle met recently in this thread are taken from the kept ones.
+    // Each angle here is new to the thread nearly every time (a search step turns them all),
+    // so the library is asked directly rather than through the kept values: the same bits.
     for (std::size_t i = 0; i < un; ++i) {
         if (tetap(i + 1)) continue;
-        const SinCos r = sincos_ingat(A[i] - D[i + 1]);
+        const SinCos r = sincos_pustaka(A[i] - D[i + 1]);
         car[i] = r.cos;
         sar[i] = r.sin;
     }
@@ -77,7 +81,7 @@ void hitung_trig_delta(int n, const std::vector<double>& alpha, const std::vecto
             cal[i] = car[i];
             sal[i] = sar[i];
         } else {
-            const SinCos r = sincos_ingat(a);
+            const SinCos r = sincos_pustaka(a);
             cal[i] = r.cos;
             sal[i] = r.sin;
         }
@@ -88,7 +92,7 @@ void hitung_trig_delta(int n, const std::vector<double>& alpha, const std::vecto
             cd[j] = cd[j - 1];
             sd[j] = sd[j - 1];
         } else {
-            const SinCos r = sincos_ingat(D[j]);
+            const SinCos r = sincos_pustaka(D[j]);
             cd[j] = r.cos;
             sd[j] = r.sin;
         }
