@@ -130,30 +130,36 @@ void rekursi_gaya(const Irisan& s, const NilaiTrig& tr, double F, FaktorBeban k,
         T[i] = 0.0;
     }
     const double lam = s.k_geo;
+    // The sequences read through their first elements, once for the whole recursion.
+    const double *const Qx = s.Qx.data(), *const Rx = s.Rx.data(), *const Gx = s.Gx.data(), *const Fxt = s.Fxt.data();
+    const double *const Wx = s.Wx.data(), *const Q = s.Q.data(), *const R = s.R.data(), *const G = s.G.data();
+    const double *const Ft = s.Ft.data(), *const W = s.W.data(), *const U = s.U.data(), *const c = s.c.data();
+    const double* const l = s.l.data();
+    const double *const car = tr.car.data(), *const sar = tr.sar.data(), *const cal = tr.cal.data();
+    const double *const sal = tr.sal.data(), *const sa = tr.sa.data(), *const ca = tr.ca.data();
+    const double* const tf = tr.tf.data();
     for (int i = m - 1; i >= 0; --i) {
-        const double H = s.Qx[i] * k.k_var + bagi_cek(s.Rx[i] - s.Gx[i], F) + s.Gx[i] * lam + s.Fxt[i] +
-                         s.Wx[i] * k.k_perm;
-        const double V =
-            s.Q[i] * k.k_var + bagi_cek(s.R[i] - s.G[i], F) + s.G[i] * lam + s.Ft[i] + s.W[i] * k.k_perm;
+        const double H = Qx[i] * k.k_var + bagi_cek(Rx[i] - Gx[i], F) + Gx[i] * lam + Fxt[i] + Wx[i] * k.k_perm;
+        const double V = Q[i] * k.k_var + bagi_cek(R[i] - G[i], F) + G[i] * lam + Ft[i] + W[i] * k.k_perm;
         const double e1 = E[i + 1];
-        const double dorong = (e1 * tr.car[i] + V * tr.sa[i]) - H * tr.ca[i];
-        const double N0 = ((H * tr.sa[i] + V * tr.ca[i]) - e1 * tr.sar[i]) - s.U[i];
-        const double cl = s.c[i] * s.l[i];
-        const double a1 = cl + N0 * tr.tf[i];
-        const double b1 = tr.tf[i] * tr.sal[i];
-        const double pemb = tr.cal[i] + bagi_cek(b1, F);
+        const double dorong = (e1 * car[i] + V * sa[i]) - H * ca[i];
+        const double N0 = ((H * sa[i] + V * ca[i]) - e1 * sar[i]) - U[i];
+        const double cl = c[i] * l[i];
+        const double a1 = cl + N0 * tf[i];
+        const double b1 = tf[i] * sal[i];
+        const double pemb = cal[i] + bagi_cek(b1, F);
         double sisa = dorong - bagi_cek(a1, F);
         double Ei = bagi(sisa, pemb);
-        double Nn = Ei * tr.sal[i] + N0;
+        double Nn = Ei * sal[i] + N0;
         if (Nn < 0.0 && !alas_tarik) {
             // No tension on the base: the friction term goes and cohesion alone holds.
             sisa = dorong - bagi_cek(cl, F);
-            Ei = bagi(sisa, tr.cal[i]);
+            Ei = bagi(sisa, cal[i]);
             Nn = 0.0;
         }
         E[i] = Ei;
         N[i] = Nn;
-        T[i] = bagi_cek(cl + Nn * tr.tf[i], F);
+        T[i] = bagi_cek(cl + Nn * tf[i], F);
     }
 }
 
@@ -289,7 +295,10 @@ const NilaiTrig& trig_diperiksa(Irisan& s) {
 const NilaiTrig& trig_delta_baru(Irisan& s) {
     CacheTrig& c = *s._trig_cache;
     hitung_trig_delta(s.n, s.alpha, s.delta, c.nilai, &c.delta);
-    c.delta.assign(s.delta.begin(), s.delta.end());
+    if (c.delta.size() == s.delta.size())
+        std::copy(s.delta.begin(), s.delta.end(), c.delta.begin());
+    else
+        c.delta.assign(s.delta.begin(), s.delta.end());
     return c.nilai;
 }
 
