@@ -124,10 +124,16 @@ bool trig_cocok(const Irisan& s) {
 void rekursi_gaya(const Irisan& s, const NilaiTrig& tr, double F, FaktorBeban k, int m, double* E, double* N,
                   double* T, bool alas_tarik) {
     const int n = s.n;
-    for (int j = 0; j <= n; ++j) E[j] = 0.0;
+    // The recursion below writes every E[i] with i < m; the rest are zero.
+    for (int j = m; j <= n; ++j) E[j] = 0.0;
     for (int i = m; i < n; ++i) {
         N[i] = 0.0;
         T[i] = 0.0;
+    }
+    if (m >= 1 && F == 0.0) {
+        // The first quotient by F fails, with the forces as they stand then.
+        for (int j = 0; j < m; ++j) E[j] = 0.0;
+        bagi_nol(0.0);
     }
     const double lam = s.k_geo;
     // The sequences read through their first elements, once for the whole recursion.
@@ -138,28 +144,29 @@ void rekursi_gaya(const Irisan& s, const NilaiTrig& tr, double F, FaktorBeban k,
     const double *const car = tr.car.data(), *const sar = tr.sar.data(), *const cal = tr.cal.data();
     const double *const sal = tr.sal.data(), *const sa = tr.sa.data(), *const ca = tr.ca.data();
     const double* const tf = tr.tf.data();
+    // F is not zero from here on: each quotient by F is the checked division's.
     for (int i = m - 1; i >= 0; --i) {
-        const double H = Qx[i] * k.k_var + bagi_cek(Rx[i] - Gx[i], F) + Gx[i] * lam + Fxt[i] + Wx[i] * k.k_perm;
-        const double V = Q[i] * k.k_var + bagi_cek(R[i] - G[i], F) + G[i] * lam + Ft[i] + W[i] * k.k_perm;
+        const double H = Qx[i] * k.k_var + (Rx[i] - Gx[i]) / F + Gx[i] * lam + Fxt[i] + Wx[i] * k.k_perm;
+        const double V = Q[i] * k.k_var + (R[i] - G[i]) / F + G[i] * lam + Ft[i] + W[i] * k.k_perm;
         const double e1 = E[i + 1];
         const double dorong = (e1 * car[i] + V * sa[i]) - H * ca[i];
         const double N0 = ((H * sa[i] + V * ca[i]) - e1 * sar[i]) - U[i];
         const double cl = c[i] * l[i];
         const double a1 = cl + N0 * tf[i];
         const double b1 = tf[i] * sal[i];
-        const double pemb = cal[i] + bagi_cek(b1, F);
-        double sisa = dorong - bagi_cek(a1, F);
+        const double pemb = cal[i] + b1 / F;
+        double sisa = dorong - a1 / F;
         double Ei = bagi(sisa, pemb);
         double Nn = Ei * sal[i] + N0;
         if (Nn < 0.0 && !alas_tarik) {
             // No tension on the base: the friction term goes and cohesion alone holds.
-            sisa = dorong - bagi_cek(cl, F);
+            sisa = dorong - cl / F;
             Ei = bagi(sisa, cal[i]);
             Nn = 0.0;
         }
         E[i] = Ei;
         N[i] = Nn;
-        T[i] = bagi_cek(cl + Nn * tf[i], F);
+        T[i] = (cl + Nn * tf[i]) / F;
     }
 }
 
