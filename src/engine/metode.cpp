@@ -170,6 +170,78 @@ void rekursi_gaya(const Irisan& s, const NilaiTrig& tr, double F, FaktorBeban k,
     }
 }
 
+// What the force recursion takes from one slice that does not change while only F does:
+// each product and difference as the recursion forms it, so that the recursion below
+// gives the bits of rekursi_gaya.
+struct SliceGaya {
+    double qxk, rgx, gxl, fxt, wxk;  // Qx·k_var, Rx − Gx, Gx·λ, Fxt, Wx·k_perm
+    double qk, rg, gl, ft, wk;       // Q·k_var, R − G, G·λ, Ft, W·k_perm
+    double car, sar, cal, sal, sa, ca, tf, U, cl, b1;  // b1 = tan φ · sin(α − δ_left)
+};
+
+void siapkan_gaya(const Irisan& s, const NilaiTrig& tr, FaktorBeban k, int m, std::vector<SliceGaya>& p) {
+    const double lam = s.k_geo;
+    p.resize(static_cast<std::size_t>(m));
+    for (int i = 0; i < m; ++i) {
+        const auto j = static_cast<std::size_t>(i);
+        SliceGaya& g = p[j];
+        g.qxk = s.Qx[j] * k.k_var;
+        g.rgx = s.Rx[j] - s.Gx[j];
+        g.gxl = s.Gx[j] * lam;
+        g.fxt = s.Fxt[j];
+        g.wxk = s.Wx[j] * k.k_perm;
+        g.qk = s.Q[j] * k.k_var;
+        g.rg = s.R[j] - s.G[j];
+        g.gl = s.G[j] * lam;
+        g.ft = s.Ft[j];
+        g.wk = s.W[j] * k.k_perm;
+        g.car = tr.car[j];
+        g.sar = tr.sar[j];
+        g.cal = tr.cal[j];
+        g.sal = tr.sal[j];
+        g.sa = tr.sa[j];
+        g.ca = tr.ca[j];
+        g.tf = tr.tf[j];
+        g.U = s.U[j];
+        g.cl = s.c[j] * s.l[j];
+        g.b1 = tr.tf[j] * tr.sal[j];
+    }
+}
+
+// rekursi_gaya over slices prepared by siapkan_gaya for the same record, factors and m.
+void rekursi_siap(const SliceGaya* p, int n, double F, int m, double* E, double* N, double* T, bool alas_tarik) {
+    for (int j = m; j <= n; ++j) E[j] = 0.0;
+    for (int i = m; i < n; ++i) {
+        N[i] = 0.0;
+        T[i] = 0.0;
+    }
+    if (m >= 1 && F == 0.0) {
+        for (int j = 0; j < m; ++j) E[j] = 0.0;
+        bagi_nol(0.0);
+    }
+    for (int i = m - 1; i >= 0; --i) {
+        const SliceGaya& g = p[i];
+        const double H = g.qxk + g.rgx / F + g.gxl + g.fxt + g.wxk;
+        const double V = g.qk + g.rg / F + g.gl + g.ft + g.wk;
+        const double e1 = E[i + 1];
+        const double dorong = (e1 * g.car + V * g.sa) - H * g.ca;
+        const double N0 = ((H * g.sa + V * g.ca) - e1 * g.sar) - g.U;
+        const double a1 = g.cl + N0 * g.tf;
+        const double pemb = g.cal + g.b1 / F;
+        double sisa = dorong - a1 / F;
+        double Ei = bagi(sisa, pemb);
+        double Nn = Ei * g.sal + N0;
+        if (Nn < 0.0 && !alas_tarik) {
+            sisa = dorong - g.cl / F;
+            Ei = bagi(sisa, g.cal);
+            Nn = 0.0;
+        }
+        E[i] = Ei;
+        N[i] = Nn;
+        T[i] = (g.cl + Nn * g.tf) / F;
+    }
+}
+
 // The moment sum of one slice's own forces, groups in their fixed order.
 [[gnu::always_inline]] inline double momen_irisan(const Irisan& s, int i, double F, FaktorBeban k) {
     return (((s.M_perm[i] * k.k_perm + s.M_tetap[i]) + bagi_cek(s.M_perk[i] - s.M_geo[i], F)) +
@@ -458,8 +530,10 @@ HasilFGaya cari_F_gaya(Irisan& s, FaktorBeban k, std::optional<int> m, AturanTar
     // Every step below changes only the forces of the record, never its angles: the
     // trigonometric values are checked once for the whole search.
     const NilaiTrig& tr = trig_diperiksa(s);
+    thread_local std::vector<SliceGaya> siap;
+    siapkan_gaya(s, tr, k, mm, siap);
     auto e0 = [&](double F) {
-        rekursi_gaya(s, tr, F, k, mm, s.E.data(), s.N.data(), s.T.data(), aturan.alas);
+        rekursi_siap(siap.data(), s.n, F, mm, s.E.data(), s.N.data(), s.T.data(), aturan.alas);
         return s.E[0];
     };
 

@@ -583,6 +583,33 @@ TEST(CariFGaya, ConvergedRootLeavesItsForces) {
     EXPECT_LT(bawah_akar.E[0] * atas_akar.E[0], 0.0);
 }
 
+// The search's recursion takes each slice's fixed products once per search: the forces it
+// leaves are those of the plain recursion at the factor it returns, with and without load
+// factors, for part of the slices, with tension kept on the base or clipped, and with
+// slices whose base goes into tension.
+TEST(CariFGaya, ForcesAreThoseOfThePlainRecursion) {
+    Lereng L = lereng_homogen(8);
+    for (int j = 1; j < 8; ++j) L.s.delta[j] = 0.1 - 0.03 * j;
+    Irisan lengkap = irisan_lengkap();
+    for (int i = 0; i < N_LENGKAP; i += 3) lengkap.U[i] = lengkap.U[i] * 300.0;  // bases in tension
+    int ditemukan = 0;
+    for (const Irisan* asal : {&L.s, &lengkap})
+        for (FaktorBeban k : {FaktorBeban{}, FAKTOR})
+            for (bool alas : {false, true})
+                for (int kurang : {0, 2}) {
+                    Irisan s = *asal;
+                    const int m = s.n - kurang;
+                    const AturanTarik aturan{.alas = alas};
+                    const HasilFGaya r = cari_F_gaya(s, k, m, aturan);
+                    if (!r.F) continue;
+                    ++ditemukan;
+                    Irisan polos = *asal;
+                    gaya_antar_irisan(polos, *r.F, k, m, aturan);
+                    EXPECT_TRUE(keadaan_sama(s, polos)) << alas << " " << kurang << " " << k.k_var;
+                }
+    EXPECT_GE(ditemukan, 12);
+}
+
 TEST(CariFGaya, BisectionCap) {
     // Forces of 1e20 kN move E0 by far more than 1e-4 between neighbouring doubles of F:
     // the bracket collapses onto the sign change without ever meeting the force tolerance,
