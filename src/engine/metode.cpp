@@ -397,7 +397,8 @@ void gaya_antar_irisan_diperiksa(Irisan& s, double F, FaktorBeban k, int mm, Atu
     rekursi_gaya(s, tr, F, k, mm, s.E.data(), s.N.data(), s.T.data(), aturan.alas);
 }
 
-double residu_momen_diperiksa(Irisan& s, double F, FaktorBeban k, AturanTarik aturan, bool sudut_tetap = false);
+double residu_momen_diperiksa(Irisan& s, double F, FaktorBeban k, AturanTarik aturan, bool sudut_tetap = false,
+                              const double* M_siap = nullptr);
 
 }  // namespace
 
@@ -455,8 +456,10 @@ double residu_momen(Irisan& s, double F, FaktorBeban k, AturanTarik aturan) {
 namespace {
 
 // With sudut_tetap the caller vouches that trig_diperiksa has seen the record and that its
-// alpha and phi have not changed since.
-double residu_momen_diperiksa(Irisan& s, double F, FaktorBeban k, AturanTarik aturan, bool sudut_tetap) {
+// alpha and phi have not changed since; M_siap, when given, holds momen_irisan(s, i, F, k)
+// of every slice.
+double residu_momen_diperiksa(Irisan& s, double F, FaktorBeban k, AturanTarik aturan, bool sudut_tetap,
+                              const double* M_siap) {
     const int n = s.n;
     if (n < 1) throw IndexError("the moment residual needs at least one slice");
     const NilaiTrig& tr = sudut_tetap ? trig_delta_baru(s) : trig_diperiksa(s);
@@ -485,7 +488,7 @@ double residu_momen_diperiksa(Irisan& s, double F, FaktorBeban k, AturanTarik at
         }
         const double t1 = (cd[i] * z[i] + (s.b[i] / 2.0) * (sd[i] - ta[i] * cd[i])) * E[i];
         const double t2 = ((s.b[i] * E[i + 1]) / 2.0) * (sd[i + 1] - ta[i] * cd[i + 1]);
-        const double M = momen_irisan(s, i, F, k);
+        const double M = M_siap != nullptr ? M_siap[i] : momen_irisan(s, i, F, k);
         z[i + 1] = bagi_cek((t1 + t2) - M, E[i + 1] * cd[i + 1]);
     }
     const int i = m - 1;
@@ -493,7 +496,7 @@ double residu_momen_diperiksa(Irisan& s, double F, FaktorBeban k, AturanTarik at
     const double t2 = ((z[i] - (s.b[i] * ta[i]) / 2.0) * cd[i] + (s.b[i] * sd[i]) / 2.0) * E[i];
     // The whole moment of the slice's own forces, as for every lower slice: a crest slice
     // with reinforcement, water or variable-load moments must balance them too.
-    return (t1 - t2) + momen_irisan(s, i, F, k);
+    return (t1 - t2) + (M_siap != nullptr ? M_siap[i] : momen_irisan(s, i, F, k));
 }
 
 }  // namespace
@@ -571,9 +574,18 @@ HasilTheta cari_theta(Irisan& s, const std::vector<double>& f, double theta0, do
     // Only delta changes from step to step: after the first step the record's alpha and phi
     // are those its trigonometric cache was checked against.
     bool diperiksa = false;
+    // The slices' own moments depend on F and the record's forces alone, which no step
+    // changes: taken once. (With F zero they are left to the steps, which fail as they did.)
+    thread_local std::vector<double> momen;
+    const double* M_siap = nullptr;
+    if (F != 0.0) {
+        momen.resize(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) momen[static_cast<std::size_t>(i)] = momen_irisan(s, i, F, k);
+        M_siap = momen.data();
+    }
     auto res = [&](double th) {
         for (int i = 1; i <= n - 1; ++i) s.delta[i] = f[i] * th;
-        const double r = residu_momen_diperiksa(s, F, k, aturan, diperiksa);
+        const double r = residu_momen_diperiksa(s, F, k, aturan, diperiksa, M_siap);
         diperiksa = true;
         return r;
     };

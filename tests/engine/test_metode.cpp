@@ -911,6 +911,11 @@ TEST(CariTheta, NaNResidualIsNoSolution) {
 TEST(CariTheta, SearchesIgnoreACacheOfOtherAngles) {
     Lereng L = lereng_homogen(6);
     for (int j = 1; j < 6; ++j) L.s.delta[j] = 0.05 * j;
+    for (int i = 0; i < 6; ++i) {  // moments of every group, so that F and the factors count
+        L.s.M_perm[i] = 0.7 * i;
+        L.s.M_perk[i] = 3.0 + i;
+        L.s.M_var[i] = -1.5;
+    }
     const std::vector<std::function<void(Irisan&)>> basi{
         [](Irisan& s) { s.delta[3] = 0.4; },
         [](Irisan& s) { s.alpha[2] = s.alpha[2] + 0.1; },
@@ -919,7 +924,8 @@ TEST(CariTheta, SearchesIgnoreACacheOfOtherAngles) {
     Irisan segar_F = L.s, segar_th = L.s;
     const HasilFGaya F0 = cari_F_gaya(segar_F);
     ASSERT_TRUE(F0.F.has_value());
-    const HasilTheta th0 = cari_theta(segar_th, satu(6), 0.1, *F0.F);
+    segar_th.E = segar_F.E;  // the forces at the factor found, so that the thrust line counts
+    const HasilTheta th0 = cari_theta(segar_th, satu(6), 0.1, *F0.F, FAKTOR);
     for (std::size_t k = 0; k < basi.size(); ++k) {
         // A record whose cache was filled for angles it no longer has.
         Irisan s = L.s;
@@ -933,10 +939,15 @@ TEST(CariTheta, SearchesIgnoreACacheOfOtherAngles) {
         ASSERT_TRUE(F1.F.has_value()) << k;
         EXPECT_BITS_EQ(*F1.F, *F0.F) << k;
         EXPECT_TRUE(keadaan_sama(s, segar_F)) << k;
-        const HasilTheta th1 = cari_theta(t, satu(6), 0.1, *F0.F);
+        t.E = segar_F.E;
+        const HasilTheta th1 = cari_theta(t, satu(6), 0.1, *F0.F, FAKTOR);
         EXPECT_BITS_EQ(th1.theta, th0.theta) << k;
         EXPECT_EQ(th1.gagal, th0.gagal) << k;
         EXPECT_TRUE(keadaan_sama(t, segar_th)) << k;
+        // The thrust line the search leaves is the plain residual's at its last inclinations.
+        Irisan polos = t;
+        residu_momen(polos, *F0.F, FAKTOR);
+        EXPECT_TRUE(sama_bit(polos.z, t.z)) << k;
         // What the search leaves in the cache is the library's for the record's last angles.
         const NilaiTrig& c = t._trig_cache->nilai;
         for (int i = 0; i < 6; ++i) {
