@@ -173,18 +173,18 @@ void rekursi_gaya(const Irisan& s, const NilaiTrig& tr, double F, FaktorBeban k,
 // What the force recursion takes from one slice that does not change while only F does:
 // each product and difference as the recursion forms it, so that the recursion below
 // gives the bits of rekursi_gaya.
-struct SliceGaya {
+struct TetapGaya {
     double qxk, rgx, gxl, fxt, wxk;  // Qx·k_var, Rx − Gx, Gx·λ, Fxt, Wx·k_perm
     double qk, rg, gl, ft, wk;       // Q·k_var, R − G, G·λ, Ft, W·k_perm
     double car, sar, cal, sal, sa, ca, tf, U, cl, b1;  // b1 = tan φ · sin(α − δ_left)
 };
 
-void siapkan_gaya(const Irisan& s, const NilaiTrig& tr, FaktorBeban k, int m, std::vector<SliceGaya>& p) {
+void siapkan_gaya(const Irisan& s, const NilaiTrig& tr, FaktorBeban k, int m, std::vector<TetapGaya>& p) {
     const double lam = s.k_geo;
     p.resize(static_cast<std::size_t>(m));
     for (int i = 0; i < m; ++i) {
         const auto j = static_cast<std::size_t>(i);
-        SliceGaya& g = p[j];
+        TetapGaya& g = p[j];
         g.qxk = s.Qx[j] * k.k_var;
         g.rgx = s.Rx[j] - s.Gx[j];
         g.gxl = s.Gx[j] * lam;
@@ -209,7 +209,7 @@ void siapkan_gaya(const Irisan& s, const NilaiTrig& tr, FaktorBeban k, int m, st
 }
 
 // rekursi_gaya over slices prepared by siapkan_gaya for the same record, factors and m.
-void rekursi_siap(const SliceGaya* p, int n, double F, int m, double* E, double* N, double* T, bool alas_tarik) {
+void rekursi_siap(const TetapGaya* p, int n, double F, int m, double* E, double* N, double* T, bool alas_tarik) {
     for (int j = m; j <= n; ++j) E[j] = 0.0;
     for (int i = m; i < n; ++i) {
         N[i] = 0.0;
@@ -219,8 +219,9 @@ void rekursi_siap(const SliceGaya* p, int n, double F, int m, double* E, double*
         for (int j = 0; j < m; ++j) E[j] = 0.0;
         bagi_nol(0.0);
     }
+    // F is not zero from here on: each quotient by F is the checked division's.
     for (int i = m - 1; i >= 0; --i) {
-        const SliceGaya& g = p[i];
+        const TetapGaya& g = p[i];
         const double H = g.qxk + g.rgx / F + g.gxl + g.fxt + g.wxk;
         const double V = g.qk + g.rg / F + g.gl + g.ft + g.wk;
         const double e1 = E[i + 1];
@@ -232,6 +233,7 @@ void rekursi_siap(const SliceGaya* p, int n, double F, int m, double* E, double*
         double Ei = bagi(sisa, pemb);
         double Nn = Ei * g.sal + N0;
         if (Nn < 0.0 && !alas_tarik) {
+            // No tension on the base: the friction term goes and cohesion alone holds.
             sisa = dorong - g.cl / F;
             Ei = bagi(sisa, g.cal);
             Nn = 0.0;
@@ -533,7 +535,7 @@ HasilFGaya cari_F_gaya(Irisan& s, FaktorBeban k, std::optional<int> m, AturanTar
     // Every step below changes only the forces of the record, never its angles: the
     // trigonometric values are checked once for the whole search.
     const NilaiTrig& tr = trig_diperiksa(s);
-    thread_local std::vector<SliceGaya> siap;
+    thread_local std::vector<TetapGaya> siap;
     siapkan_gaya(s, tr, k, mm, siap);
     auto e0 = [&](double F) {
         rekursi_siap(siap.data(), s.n, F, mm, s.E.data(), s.N.data(), s.T.data(), aturan.alas);
