@@ -5,6 +5,7 @@
 #include "dasar/errors.hpp"
 #include "geos.hpp"
 #include "irisan.hpp"
+#include "irisan_air.hpp"
 #include "numerik.hpp"
 #include "x87.hpp"
 
@@ -143,11 +144,12 @@ std::optional<Lingkaran> lingkaran_3_titik_acuan(Titik A, Titik I, Titik B) {
 double _bulat(double v, double q) { return bulat_genap(v / q) * q; }
 
 bool _busur_naik(const Polyline& perm, const Lingkaran& L, double kiri, double kanan) {
+    TinggiUrut tanah(perm);  // the points run along the arc, mostly from left to right
     for (int i = 1; i <= 20; ++i) {
         const double a = radians(((kanan - kiri) / 21.0) * i + kiri);
         const double x = std::sin(a) * L.R + L.xc;
         const double y = L.yc - std::cos(a) * L.R;
-        if (y > y_polyline(perm, x)) return true;
+        if (y > tanah(x)) return true;
     }
     return false;
 }

@@ -368,7 +368,7 @@ bool sedang(double v) { return std::fabs(v) <= 1e300; }
 // Whether a water table's points all lie within that size and ascend in x: on such a table
 // InterpUrut and interp_linier take the last vertex with X_j <= x, wherever a walk starts,
 // and give its y or s * (x - X_j) + Y_j, which is never NaN.
-bool tabel_rapi(const Polyline& G) {
+[[gnu::always_inline]] inline bool tabel_rapi(const Polyline& G) {
     if (G.empty()) return false;
     for (std::size_t j = 0; j < G.size(); ++j) {
         if (!sedang(G[j].x) || !sedang(G[j].y)) return false;
@@ -532,16 +532,22 @@ std::vector<std::pair<double, double>> _air_sisi_semua(const Model& model, const
     std::vector<std::pair<double, double>> hasil;
     hasil.reserve(pts.size());
     double u[30], uy[30];
+    // The table and the ground are read by walks along the boundaries; a table that
+    // tabel_rapi refuses is read by interp_linier at every point instead.
+    const bool rapi = tabel_rapi(G);
+    InterpUrut di_x(G), di_a(G), di_b(G);
+    auto air_di = [&](InterpUrut& di, double x) { return rapi ? di(x) : interp_linier(G, x); };
+    TinggiUrut tanah(model.permukaan);
     for (std::size_t i = 0; i < pts.size(); ++i) {
         const double x = pts[i].x, yb = pts[i].y;
-        const double yt = y_polyline(model.permukaan, x);
+        const double yt = tanah(x);
         const double h = yt - yb;
         const bool ujung = i == 0 || i + 1 == pts.size();
         if (kolom_kosong(h, model.tol_geo, ujung, ujung_di_titik)) {
             hasil.emplace_back(0.0, yb);
             continue;
         }
-        const double w = interp_linier(G, x);
+        const double w = air_di(di_x, x);
         const double ah = std::fabs(h);
         // The step heights run monotonically with k (rounding is monotone), and so does
         // w - y: when neither end step lies more than tol_geo below the table, none does,
@@ -556,7 +562,7 @@ std::vector<std::pair<double, double>> _air_sisi_semua(const Model& model, const
         }
         const double a = std::max(x - 0.05, xlo);
         const double b = std::min(x + 0.05, xhi);
-        const double c = b > a ? cos_kemiringan(interp_linier(G, b) - interp_linier(G, a), b - a) : std::cos(0.0);
+        const double c = b > a ? cos_kemiringan(air_di(di_b, b) - air_di(di_a, a), b - a) : std::cos(0.0);
 #if defined(__SSE2__)
         // Two steps at a time: each lane takes the very operations of one step, and a
         // masked-out lane holds the bits of +0.0, as the assignment gives.
@@ -762,6 +768,38 @@ bool genangan_kosong(const Model& model, double xl, double xr, const Titik& PL, 
     return true;
 }
 
+// Whether genangan_kosong holds for every slice of the slip surface through pts, shown for
+// the whole surface at once: false when it cannot be shown so. With the boundaries' x in
+// ascending order every slice's span lies within the surface's, and rounding is monotone,
+// so a crossing or ground vertex that one slice's span would take lies within the
+// surface's span by the same test. The corners are those the slices take: the surface's
+// ends and the ground above each inner boundary.
+bool genangan_kosong_semua(const Model& model, const std::vector<Titik>& pts, const SilangAir& silang, double ymaks) {
+    const double eps = model.tol_geo;
+    if (!(std::fabs(model.gamma_w) <= 1e100)) return false;
+    const Polyline& G = model.air->titik;
+    const Polyline& perm = model.permukaan;
+    const std::size_t n = pts.size() - 1;
+    for (std::size_t k = 0; k < n; ++k)
+        if (!(pts[k].x <= pts[k + 1].x)) return false;
+    const double x0 = pts[0].x, xn = pts[n].x;
+    for (std::size_t k = 0; k + 1 < perm.size(); ++k)
+        for (const Titik& X : silang[k])
+            if (_cmp_eps(X.x, x0, eps) >= 0 && _cmp_eps(X.x, xn, eps) <= 0) return false;
+    auto sedang = [](const Titik& p) { return std::fabs(p.x) <= 1e100 && std::fabs(p.y) <= 1e100; };
+    TinggiUrut air(G), tanah(perm);
+    auto kering = [&](const Titik& p, double w) { return sedang(p) && std::min(w, ymaks) - p.y <= 0.0; };
+    const double t3 = eps / 1000.0;
+    for (const Titik& p : perm)
+        if (_cmp_eps(p.x, x0, t3) >= 0 && _cmp_eps(p.x, xn, t3) <= 0 && !kering(p, y_polyline(G, p.x))) return false;
+    for (std::size_t k = 0; k <= n; ++k) {
+        const Titik P = k == 0 || k == n ? pts[k] : Titik{pts[k].x, tanah(pts[k].x)};
+        const double w = air(P.x);
+        if (_cmp_eps(std::min(w, ymaks), P.y, eps) >= 0 && !kering(P, w)) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::vector<GayaIrisan> _air_permukaan(const Model& model, const std::vector<Titik>& pts, const std::vector<double>& U) {
@@ -772,6 +810,10 @@ std::vector<GayaIrisan> _air_permukaan(const Model& model, const std::vector<Tit
     if (pts.size() < 2) return hasil;
     const std::size_t n = pts.size() - 1;
     if (U.size() < n) throw IndexError("A base water force is missing for a slice.");
+    // Where no slice can hold ponded water the slices need not be looked at one by one.
+    if (!model.permukaan.empty() &&
+        genangan_kosong_semua(model, pts, silang_tersimpan(model), y_tertinggi(model.air->titik)))
+        return hasil;
     const SilangAir* silang = nullptr;  // found when a slice needs them
     double ymaks = std::numeric_limits<double>::quiet_NaN();  // the water line's top, once needed
     for (std::size_t i = 0; i < n; ++i) {

@@ -66,6 +66,37 @@ private:
     double kiri_ = 0.0, kanan_ = 0.0, y_kiri_ = 0.0;  // the shortcut's [x_j, x_j+1) and y_j, empty at first
 };
 
+// y_polyline of one polyline for abscissae taken mostly in ascending order. On a polyline
+// whose x are finite and never decrease, the scan from the first segment passes over every
+// segment that ends left of x and starts its work at the first one reaching x; that segment
+// is found by walking on from the previous one, and the scan goes on from there as it would.
+class TinggiUrut {
+public:
+    explicit TinggiUrut(const Polyline& P) : P_(P), naik_(garis_naik_hingga(P)) {}
+    double operator()(double x) {
+        if (!naik_ || !(x > P_.front().x) || !(x < P_.back().x)) return y_polyline(P_, x);
+        // Every segment before s ends at or left of P[s].x, which lies left of x.
+        if (!(P_[s_].x < x)) s_ = 0;
+        while (P_[s_ + 1].x < x) ++s_;  // stops before the last vertex, which lies right of x
+        const Titik& a = P_[s_];
+        const Titik& b = P_[s_ + 1];
+        if (x < b.x) {
+            // X_s < x < X_s+1: the scan's only segment, its value taken in the scan's steps.
+            const double d1 = b.y - a.y;
+            const double d2 = x - a.x;
+            const double p = d1 * d2;
+            const double d3 = b.x - a.x;
+            return a.y + p / d3;
+        }
+        return y_polyline_dari(P_, x, s_);
+    }
+
+private:
+    const Polyline& P_;
+    bool naik_;
+    std::size_t s_ = 0;
+};
+
 // Three-way comparison of a and b within the absolute tolerance t (|a - b| <= t is 0).
 int _cmp_eps(double a, double b, double t);
 // Distance from P to the segment A-B.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <numbers>
@@ -20,6 +21,17 @@ int jumlah_ikut(const Irisan& s, std::optional<int> m) {
     return mm;
 }
 
+// bagi_periksa written where the force and moment steps can inline it: the same quotient,
+// and a zero divisor raises the same error, through the one function that words it.
+[[gnu::cold, gnu::noinline]] double bagi_nol(double a) { return bagi_periksa(a, 0.0); }
+inline double bagi_cek(double a, double b) {
+    if (b == 0.0) [[unlikely]]
+        return bagi_nol(a);
+    return a / b;
+}
+
+SinCos sincos_pustaka(double a) { return {std::sin(a), std::cos(a)}; }
+
 bool sama_bit(const std::vector<double>& a, const std::vector<double>& b) {
     return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
 }
@@ -33,44 +45,56 @@ void hitung_trig_delta(int n, const std::vector<double>& alpha, const std::vecto
     const auto un = static_cast<std::size_t>(n);
     auto sama = [](double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); };
     if (lama != nullptr && (lama->size() != un + 1 || t.car.size() != un || t.cd.size() != un + 1)) lama = nullptr;
-    auto tetap = [&](std::size_t j) { return lama != nullptr && sama((*lama)[j], delta[j]); };
     t.car.resize(un);
     t.sar.resize(un);
     t.cal.resize(un);
     t.sal.resize(un);
     t.cd.resize(un + 1);
     t.sd.resize(un + 1);
+    // The sequences are read and written through their first elements: no store below
+    // changes a length or moves a sequence.
+    const double* const L = lama != nullptr ? lama->data() : nullptr;
+    const double* const A = alpha.data();
+    const double* const D = delta.data();
+    double* const car = t.car.data();
+    double* const sar = t.sar.data();
+    double* const cal = t.cal.data();
+    double* const sal = t.sal.data();
+    double* const cd = t.cd.data();
+    double* const sd = t.sd.data();
+    auto tetap = [&](std::size_t j) { return L != nullptr && sama(L[j], D[j]); };
     // A library function gives the same bits for the same argument: where a slice's two
     // interfaces lean alike (Spencer's one inclination everywhere) the angle of its left side
     // is that of its right side, and an interface inclined as the one before has its values.
-    // The values of an angle met recently in this thread are taken from the kept ones.
+    // Each angle here is new to the thread nearly every time (a search step turns them all),
+    // so the library is asked directly rather than through the kept values: the same bits.
     for (std::size_t i = 0; i < un; ++i) {
         if (tetap(i + 1)) continue;
-        const SinCos r = sincos_ingat(alpha[i] - delta[i + 1]);
-        t.car[i] = r.cos;
-        t.sar[i] = r.sin;
+        const SinCos r = sincos_pustaka(A[i] - D[i + 1]);
+        car[i] = r.cos;
+        sar[i] = r.sin;
     }
     for (std::size_t i = 0; i < un; ++i) {
         if (tetap(i)) continue;
-        const double a = alpha[i] - delta[i];
-        if (sama(a, alpha[i] - delta[i + 1])) {
-            t.cal[i] = t.car[i];
-            t.sal[i] = t.sar[i];
+        const double a = A[i] - D[i];
+        if (sama(a, A[i] - D[i + 1])) {
+            cal[i] = car[i];
+            sal[i] = sar[i];
         } else {
-            const SinCos r = sincos_ingat(a);
-            t.cal[i] = r.cos;
-            t.sal[i] = r.sin;
+            const SinCos r = sincos_pustaka(a);
+            cal[i] = r.cos;
+            sal[i] = r.sin;
         }
     }
     for (std::size_t j = 0; j <= un; ++j) {
         if (tetap(j)) continue;
-        if (j > 0 && sama(delta[j], delta[j - 1])) {
-            t.cd[j] = t.cd[j - 1];
-            t.sd[j] = t.sd[j - 1];
+        if (j > 0 && sama(D[j], D[j - 1])) {
+            cd[j] = cd[j - 1];
+            sd[j] = sd[j - 1];
         } else {
-            const SinCos r = sincos_ingat(delta[j]);
-            t.cd[j] = r.cos;
-            t.sd[j] = r.sin;
+            const SinCos r = sincos_pustaka(D[j]);
+            cd[j] = r.cos;
+            sd[j] = r.sin;
         }
     }
 }
@@ -100,42 +124,129 @@ bool trig_cocok(const Irisan& s) {
 void rekursi_gaya(const Irisan& s, const NilaiTrig& tr, double F, FaktorBeban k, int m, double* E, double* N,
                   double* T, bool alas_tarik) {
     const int n = s.n;
-    for (int j = 0; j <= n; ++j) E[j] = 0.0;
+    // The recursion below writes every E[i] with i < m; the rest are zero.
+    for (int j = m; j <= n; ++j) E[j] = 0.0;
     for (int i = m; i < n; ++i) {
         N[i] = 0.0;
         T[i] = 0.0;
     }
+    if (m >= 1 && F == 0.0) {
+        // The first quotient by F fails, with the forces as they stand then.
+        for (int j = 0; j < m; ++j) E[j] = 0.0;
+        bagi_nol(0.0);
+    }
     const double lam = s.k_geo;
+    // The sequences read through their first elements, once for the whole recursion.
+    const double *const Qx = s.Qx.data(), *const Rx = s.Rx.data(), *const Gx = s.Gx.data(), *const Fxt = s.Fxt.data();
+    const double *const Wx = s.Wx.data(), *const Q = s.Q.data(), *const R = s.R.data(), *const G = s.G.data();
+    const double *const Ft = s.Ft.data(), *const W = s.W.data(), *const U = s.U.data(), *const c = s.c.data();
+    const double* const l = s.l.data();
+    const double *const car = tr.car.data(), *const sar = tr.sar.data(), *const cal = tr.cal.data();
+    const double *const sal = tr.sal.data(), *const sa = tr.sa.data(), *const ca = tr.ca.data();
+    const double* const tf = tr.tf.data();
+    // F is not zero from here on: each quotient by F is the checked division's.
     for (int i = m - 1; i >= 0; --i) {
-        const double H = s.Qx[i] * k.k_var + bagi_periksa(s.Rx[i] - s.Gx[i], F) + s.Gx[i] * lam + s.Fxt[i] +
-                         s.Wx[i] * k.k_perm;
-        const double V =
-            s.Q[i] * k.k_var + bagi_periksa(s.R[i] - s.G[i], F) + s.G[i] * lam + s.Ft[i] + s.W[i] * k.k_perm;
+        const double H = Qx[i] * k.k_var + (Rx[i] - Gx[i]) / F + Gx[i] * lam + Fxt[i] + Wx[i] * k.k_perm;
+        const double V = Q[i] * k.k_var + (R[i] - G[i]) / F + G[i] * lam + Ft[i] + W[i] * k.k_perm;
         const double e1 = E[i + 1];
-        const double dorong = (e1 * tr.car[i] + V * tr.sa[i]) - H * tr.ca[i];
-        const double N0 = ((H * tr.sa[i] + V * tr.ca[i]) - e1 * tr.sar[i]) - s.U[i];
-        const double cl = s.c[i] * s.l[i];
-        const double a1 = cl + N0 * tr.tf[i];
-        const double b1 = tr.tf[i] * tr.sal[i];
-        const double pemb = tr.cal[i] + bagi_periksa(b1, F);
-        double sisa = dorong - bagi_periksa(a1, F);
+        const double dorong = (e1 * car[i] + V * sa[i]) - H * ca[i];
+        const double N0 = ((H * sa[i] + V * ca[i]) - e1 * sar[i]) - U[i];
+        const double cl = c[i] * l[i];
+        const double a1 = cl + N0 * tf[i];
+        const double b1 = tf[i] * sal[i];
+        const double pemb = cal[i] + b1 / F;
+        double sisa = dorong - a1 / F;
         double Ei = bagi(sisa, pemb);
-        double Nn = Ei * tr.sal[i] + N0;
+        double Nn = Ei * sal[i] + N0;
         if (Nn < 0.0 && !alas_tarik) {
             // No tension on the base: the friction term goes and cohesion alone holds.
-            sisa = dorong - bagi_periksa(cl, F);
-            Ei = bagi(sisa, tr.cal[i]);
+            sisa = dorong - cl / F;
+            Ei = bagi(sisa, cal[i]);
             Nn = 0.0;
         }
         E[i] = Ei;
         N[i] = Nn;
-        T[i] = bagi_periksa(cl + Nn * tr.tf[i], F);
+        T[i] = (cl + Nn * tf[i]) / F;
+    }
+}
+
+// What the force recursion takes from one slice that does not change while only F does:
+// each product and difference as the recursion forms it, so that the recursion below
+// gives the bits of rekursi_gaya.
+struct TetapGaya {
+    double qxk, rgx, gxl, fxt, wxk;  // Qx·k_var, Rx − Gx, Gx·λ, Fxt, Wx·k_perm
+    double qk, rg, gl, ft, wk;       // Q·k_var, R − G, G·λ, Ft, W·k_perm
+    double car, sar, cal, sal, sa, ca, tf, U, cl, b1;  // b1 = tan φ · sin(α − δ_left)
+};
+
+void siapkan_gaya(const Irisan& s, const NilaiTrig& tr, FaktorBeban k, int m, std::vector<TetapGaya>& p) {
+    const double lam = s.k_geo;
+    p.resize(static_cast<std::size_t>(m));
+    for (int i = 0; i < m; ++i) {
+        const auto j = static_cast<std::size_t>(i);
+        TetapGaya& g = p[j];
+        g.qxk = s.Qx[j] * k.k_var;
+        g.rgx = s.Rx[j] - s.Gx[j];
+        g.gxl = s.Gx[j] * lam;
+        g.fxt = s.Fxt[j];
+        g.wxk = s.Wx[j] * k.k_perm;
+        g.qk = s.Q[j] * k.k_var;
+        g.rg = s.R[j] - s.G[j];
+        g.gl = s.G[j] * lam;
+        g.ft = s.Ft[j];
+        g.wk = s.W[j] * k.k_perm;
+        g.car = tr.car[j];
+        g.sar = tr.sar[j];
+        g.cal = tr.cal[j];
+        g.sal = tr.sal[j];
+        g.sa = tr.sa[j];
+        g.ca = tr.ca[j];
+        g.tf = tr.tf[j];
+        g.U = s.U[j];
+        g.cl = s.c[j] * s.l[j];
+        g.b1 = tr.tf[j] * tr.sal[j];
+    }
+}
+
+// rekursi_gaya over slices prepared by siapkan_gaya for the same record, factors and m.
+void rekursi_siap(const TetapGaya* p, int n, double F, int m, double* E, double* N, double* T, bool alas_tarik) {
+    for (int j = m; j <= n; ++j) E[j] = 0.0;
+    for (int i = m; i < n; ++i) {
+        N[i] = 0.0;
+        T[i] = 0.0;
+    }
+    if (m >= 1 && F == 0.0) {
+        for (int j = 0; j < m; ++j) E[j] = 0.0;
+        bagi_nol(0.0);
+    }
+    // F is not zero from here on: each quotient by F is the checked division's.
+    for (int i = m - 1; i >= 0; --i) {
+        const TetapGaya& g = p[i];
+        const double H = g.qxk + g.rgx / F + g.gxl + g.fxt + g.wxk;
+        const double V = g.qk + g.rg / F + g.gl + g.ft + g.wk;
+        const double e1 = E[i + 1];
+        const double dorong = (e1 * g.car + V * g.sa) - H * g.ca;
+        const double N0 = ((H * g.sa + V * g.ca) - e1 * g.sar) - g.U;
+        const double a1 = g.cl + N0 * g.tf;
+        const double pemb = g.cal + g.b1 / F;
+        double sisa = dorong - a1 / F;
+        double Ei = bagi(sisa, pemb);
+        double Nn = Ei * g.sal + N0;
+        if (Nn < 0.0 && !alas_tarik) {
+            // No tension on the base: the friction term goes and cohesion alone holds.
+            sisa = dorong - g.cl / F;
+            Ei = bagi(sisa, g.cal);
+            Nn = 0.0;
+        }
+        E[i] = Ei;
+        N[i] = Nn;
+        T[i] = (g.cl + Nn * g.tf) / F;
     }
 }
 
 // The moment sum of one slice's own forces, groups in their fixed order.
-double momen_irisan(const Irisan& s, int i, double F, FaktorBeban k) {
-    return (((s.M_perm[i] * k.k_perm + s.M_tetap[i]) + bagi_periksa(s.M_perk[i] - s.M_geo[i], F)) +
+[[gnu::always_inline]] inline double momen_irisan(const Irisan& s, int i, double F, FaktorBeban k) {
+    return (((s.M_perm[i] * k.k_perm + s.M_tetap[i]) + bagi_cek(s.M_perk[i] - s.M_geo[i], F)) +
             s.M_geo[i] * s.k_geo) +
            s.M_var[i] * k.k_var;
 }
@@ -259,6 +370,19 @@ const NilaiTrig& trig_diperiksa(Irisan& s) {
     return c.nilai;
 }
 
+// trig_diperiksa for a record that trig_diperiksa has seen and whose alpha and phi have not
+// changed since: its cache holds their values, and only those that depend on delta are
+// brought up to date (each kept where its angle kept its bits).
+const NilaiTrig& trig_delta_baru(Irisan& s) {
+    CacheTrig& c = *s._trig_cache;
+    hitung_trig_delta(s.n, s.alpha, s.delta, c.nilai, &c.delta);
+    if (c.delta.size() == s.delta.size())
+        std::copy(s.delta.begin(), s.delta.end(), c.delta.begin());
+    else
+        c.delta.assign(s.delta.begin(), s.delta.end());
+    return c.nilai;
+}
+
 }  // namespace
 
 const NilaiTrig& _trig(Irisan& s) {
@@ -275,7 +399,8 @@ void gaya_antar_irisan_diperiksa(Irisan& s, double F, FaktorBeban k, int mm, Atu
     rekursi_gaya(s, tr, F, k, mm, s.E.data(), s.N.data(), s.T.data(), aturan.alas);
 }
 
-double residu_momen_diperiksa(Irisan& s, double F, FaktorBeban k, AturanTarik aturan);
+double residu_momen_diperiksa(Irisan& s, double F, FaktorBeban k, AturanTarik aturan, bool sudut_tetap = false,
+                              const double* M_siap = nullptr);
 
 }  // namespace
 
@@ -332,10 +457,14 @@ double residu_momen(Irisan& s, double F, FaktorBeban k, AturanTarik aturan) {
 
 namespace {
 
-double residu_momen_diperiksa(Irisan& s, double F, FaktorBeban k, AturanTarik aturan) {
+// With sudut_tetap the caller vouches that trig_diperiksa has seen the record and that its
+// alpha and phi have not changed since; M_siap, when given, holds momen_irisan(s, i, F, k)
+// of every slice.
+double residu_momen_diperiksa(Irisan& s, double F, FaktorBeban k, AturanTarik aturan, bool sudut_tetap,
+                              const double* M_siap) {
     const int n = s.n;
     if (n < 1) throw IndexError("the moment residual needs at least one slice");
-    const NilaiTrig& tr = trig_diperiksa(s);
+    const NilaiTrig& tr = sudut_tetap ? trig_delta_baru(s) : trig_diperiksa(s);
     const auto& cd = tr.cd;
     const auto& sd = tr.sd;
     const auto& ta = tr.ta;
@@ -361,15 +490,15 @@ double residu_momen_diperiksa(Irisan& s, double F, FaktorBeban k, AturanTarik at
         }
         const double t1 = (cd[i] * z[i] + (s.b[i] / 2.0) * (sd[i] - ta[i] * cd[i])) * E[i];
         const double t2 = ((s.b[i] * E[i + 1]) / 2.0) * (sd[i + 1] - ta[i] * cd[i + 1]);
-        const double M = momen_irisan(s, i, F, k);
-        z[i + 1] = bagi_periksa((t1 + t2) - M, E[i + 1] * cd[i + 1]);
+        const double M = M_siap != nullptr ? M_siap[i] : momen_irisan(s, i, F, k);
+        z[i + 1] = bagi_cek((t1 + t2) - M, E[i + 1] * cd[i + 1]);
     }
     const int i = m - 1;
     const double t1 = (cd[m] * (z[m] + (s.b[i] * ta[i]) / 2.0) - (s.b[i] * sd[m]) / 2.0) * E[m];
     const double t2 = ((z[i] - (s.b[i] * ta[i]) / 2.0) * cd[i] + (s.b[i] * sd[i]) / 2.0) * E[i];
     // The whole moment of the slice's own forces, as for every lower slice: a crest slice
     // with reinforcement, water or variable-load moments must balance them too.
-    return (t1 - t2) + momen_irisan(s, i, F, k);
+    return (t1 - t2) + (M_siap != nullptr ? M_siap[i] : momen_irisan(s, i, F, k));
 }
 
 }  // namespace
@@ -403,8 +532,13 @@ HasilFGaya cari_F_gaya(Irisan& s, FaktorBeban k, std::optional<int> m, AturanTar
         if (tanda_eps(kand - fmin, EPS12) > 0) fmin = kand;
     }
 
+    // Every step below changes only the forces of the record, never its angles: the
+    // trigonometric values are checked once for the whole search.
+    const NilaiTrig& tr = trig_diperiksa(s);
+    thread_local std::vector<TetapGaya> siap;
+    siapkan_gaya(s, tr, k, mm, siap);
     auto e0 = [&](double F) {
-        gaya_antar_irisan_diperiksa(s, F, k, mm, aturan);
+        rekursi_siap(siap.data(), s.n, F, mm, s.E.data(), s.N.data(), s.T.data(), aturan.alas);
         return s.E[0];
     };
 
@@ -439,9 +573,23 @@ HasilTheta cari_theta(Irisan& s, const std::vector<double>& f, double theta0, do
     periksa_irisan(s);
     periksa_irisan(s, f);
     const int n = s.n;
+    // Only delta changes from step to step: after the first step the record's alpha and phi
+    // are those its trigonometric cache was checked against.
+    bool diperiksa = false;
+    // The slices' own moments depend on F and the record's forces alone, which no step
+    // changes: taken once. (With F zero they are left to the steps, which fail as they did.)
+    thread_local std::vector<double> momen;
+    const double* M_siap = nullptr;
+    if (F != 0.0) {
+        momen.resize(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) momen[static_cast<std::size_t>(i)] = momen_irisan(s, i, F, k);
+        M_siap = momen.data();
+    }
     auto res = [&](double th) {
         for (int i = 1; i <= n - 1; ++i) s.delta[i] = f[i] * th;
-        return residu_momen_diperiksa(s, F, k, aturan);
+        const double r = residu_momen_diperiksa(s, F, k, aturan, diperiksa, M_siap);
+        diperiksa = true;
+        return r;
     };
 
     const double langkah = 0x1.657184ae74487p-4;  // radians(5.0) = 0.08726646259971647

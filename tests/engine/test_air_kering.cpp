@@ -119,6 +119,40 @@ TEST(AirKering, SideColumnIsZeroExactlyWhenNoStepIsUnderTheTable) {
     EXPECT_GT(basah, 5);
 }
 
+TEST(AirKering, SideColumnGivesTheBitsOfTheGeneralReading) {
+    // The table and the ground are read by walks along the boundaries. A table with a far
+    // point beyond 1e300, and a ground that turns back beyond the last boundary, keep every
+    // value the boundaries read but are read point by point from the start: both ways must
+    // give the same bits. The boundaries meet vertical steps of both lines, windows across a
+    // vertex, repeated abscissae and a step back to the left.
+    const Polyline P{{-20, 12}, {-5, 12}, {0, 9}, {5, 9}, {5, 11}, {12, 6}, {30, 6}};
+    Polyline P_umum = P;
+    P_umum.push_back({29.9, 6});
+    const std::vector<double> xs{-19.5, -5.0, -4.0, 0.0, 0.0, 0.03, 3.5,  3.5,  2.0,
+                                 4.97,  5.0,  5.01, 7.0, 12.0, 1.0,  20.0, 29.0};
+    int basah = 0;
+    for (const Polyline& G : {tabel_air()[0], Polyline{{-20, 1}, {10, 6}, {30, 2}}}) {
+        Polyline G_umum = G;
+        G_umum.push_back({2e300, 2});
+        for (double off : {-0.5, 0.0, 0.3, 4.0}) {
+            Model m(P), m_umum(P_umum);
+            m.air = MukaAir(G);
+            m_umum.air = MukaAir(G_umum);
+            std::vector<Titik> pts;
+            for (double x : xs) pts.push_back({x, interp_linier(G, x) - off});
+            const auto hasil = _air_sisi_semua(m, pts, -20, 29.5);
+            const auto umum = _air_sisi_semua(m_umum, pts, -20, 29.5);
+            ASSERT_EQ(hasil.size(), umum.size());
+            for (std::size_t i = 0; i < pts.size(); ++i) {
+                EXPECT_BITS_EQ(hasil[i].first, umum[i].first) << off << " " << i;
+                EXPECT_BITS_EQ(hasil[i].second, umum[i].second) << off << " " << i;
+                basah += hasil[i].first > 0;
+            }
+        }
+    }
+    EXPECT_GT(basah, 30);
+}
+
 TEST(AirKering, PondedWaterOfEverySliceAsFoundOneByOne) {
     Model m({{-4, 6}, {0, 5}, {2, 2.5}, {4, 1}, {6, 3}, {8, 5}, {8, 7}, {11.5, 7}, {12, 7}});
     // Ponds; a table below the ground; one that covers only the slip surface's right end,
@@ -157,4 +191,49 @@ TEST(AirKering, PondedWaterOfEverySliceAsFoundOneByOne) {
                 EXPECT_FALSE(harap.empty());
             }
         }
+}
+
+// The whole slip surface is passed over at once where no slice can hold water: ends and inner
+// corners just wet or just dry, water lines crossing the ground at or near the surface's ends,
+// and surfaces whose boundaries do not ascend, against the slices one by one.
+TEST(AirKering, PondedWaterOfTheWholeSurfaceAsFoundOneByOne) {
+    Model m({{-4, 6}, {0, 5}, {2, 2.5}, {4, 1}, {6, 3}, {8, 5}, {8, 7}, {12, 7}});
+    m.tol_geo = 0.01;
+    const double d = std::nextafter(1.0, 2.0) - 1.0;
+    int kosong = 0, ada = 0;
+    for (double yw : {0.5, 1.0 - 0.02, 1.0 - 0.005, 1.0, 1.0 + d, 2.5, 3.0 - 0.005, 3.0, 5.0 + 0.001})
+        for (double xa : {-3.0, 0.0, 2.0, 2.0 + 0.005, 4.0, 4.0 + 1e-6, 5.0})
+            for (double xb : {4.0, 6.0, 6.0 - 0.0001, 8.0, 11.0})
+                for (double turun : {0.0, 0.5})
+                    for (bool balik : {false, true}) {
+                        if (!(xb > xa)) continue;
+                        m.air = MukaAir(Polyline{{-10, yw}, {20, yw}});
+                        std::vector<Titik> pts;
+                        for (int k = 0; k <= 5; ++k) {
+                            const double x = xa + ((xb - xa) * k) / 5;
+                            const bool ujung = k == 0 || k == 5;
+                            pts.push_back({x, y_polyline(m.permukaan, x) - (ujung ? turun : 1.0)});
+                        }
+                        if (balik) std::swap(pts[0], pts[1]);
+                        const std::size_t n = pts.size() - 1;
+                        std::vector<GayaIrisan> harap;
+                        for (std::size_t i = 0; i < n; ++i) {
+                            const Titik PL = i == 0 ? pts[0] : Titik{pts[i].x, y_polyline(m.permukaan, pts[i].x)};
+                            const Titik PR =
+                                i + 1 == n ? pts[n] : Titik{pts[i + 1].x, y_polyline(m.permukaan, pts[i + 1].x)};
+                            for (const Genangan& g : genangan_ruas(m, pts[i].x, pts[i + 1].x, PL, PR))
+                                harap.push_back({"air", g.c.x, g.c.y, g.Fx, g.Fy, false, i});
+                        }
+                        const auto hasil = _air_permukaan(m, pts, std::vector<double>(n, 1.0));
+                        ASSERT_EQ(hasil.size(), harap.size()) << yw << " " << xa << " " << xb << " " << turun;
+                        for (std::size_t k = 0; k < hasil.size(); ++k) {
+                            EXPECT_EQ(hasil[k].i, harap[k].i);
+                            EXPECT_BITS_EQ(hasil[k].x, harap[k].x);
+                            EXPECT_BITS_EQ(hasil[k].Fx, harap[k].Fx);
+                            EXPECT_BITS_EQ(hasil[k].Fy_atas, harap[k].Fy_atas);
+                        }
+                        (harap.empty() ? kosong : ada) += 1;
+                    }
+    EXPECT_GT(kosong, 50);
+    EXPECT_GT(ada, 50);
 }

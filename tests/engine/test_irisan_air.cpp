@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <vector>
 
 using namespace kavreno::engine;
 using kavreno::test::D;
@@ -49,6 +51,30 @@ TEST(SegmentTests, Table) {
     EXPECT_TRUE(_potong_ruas({0, 0}, {10, 0}, {5, 0.005}, {5, 3}, 0.01));
     EXPECT_FALSE(_potong_ruas({0, 0}, {10, 0}, {5, 0.005}, {5, 3}, 0.0));
     EXPECT_FALSE(_potong_ruas({0, 0}, {10, 0}, {5, 0.5}, {5, 3}, 0.01));
+}
+
+// The walking reader gives y_polyline's bits for every abscissa in any order: vertical
+// steps, vertices, repeated and backward abscissae, points outside the line and NaN, on
+// lines it walks and on lines it must hand to y_polyline (x falling back, a single point,
+// an infinite coordinate).
+TEST(SegmentTests, WalkingReaderIsYPolyline) {
+    const double INF = std::numeric_limits<double>::infinity();
+    const double NaN = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<Polyline> garis{{{-4, 6}, {0, 5}, {2, 2.5}, {2, 4}, {4, 1}, {6, 3}, {8, 5}, {8, 7}, {12, 7}},
+                                      {{0, 1}, {0, 3}, {0, 2}, {5, 2.2}, {5, 2.2}, {9, -1}},
+                                      {{-3, 1}, {5, 2}, {4, 7}, {9, 0}},
+                                      {{-1, 0}, {1, 3}, {1, 1}, {3, 0}, {5, 4}},
+                                      {{3, 2}},
+                                      {{-3, 1}, {5, 2}, {INF, 4}}};
+    const std::vector<double> xs{-9,  -4, -3.99, -1.7, 0,   0,    0.4, 2,   2,    1.9, 2.000001, 3.3,  4,   4.5,
+                                 5,   5,  6,     7.99, 8,   8.01, 9,   12,  12.5, 3,   -2,       NaN,  0.1, 6.0000000001,
+                                 -INF, INF, 11.99999, 0, 1, 1, 0.5, 1};
+    for (std::size_t g = 0; g < garis.size(); ++g) {
+        TinggiUrut baca(garis[g]);
+        for (std::size_t k = 0; k < xs.size(); ++k) {
+            EXPECT_BITS_EQ(baca(xs[k]), y_polyline(garis[g], xs[k])) << g << " " << k;
+        }
+    }
 }
 
 TEST(PoriCepat, OnlyAPlainWaterTable) {

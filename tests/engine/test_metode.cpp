@@ -583,6 +583,33 @@ TEST(CariFGaya, ConvergedRootLeavesItsForces) {
     EXPECT_LT(bawah_akar.E[0] * atas_akar.E[0], 0.0);
 }
 
+// The search's recursion takes each slice's fixed products once per search: the forces it
+// leaves are those of the plain recursion at the factor it returns, with and without load
+// factors, for part of the slices, with tension kept on the base or clipped, and with
+// slices whose base goes into tension.
+TEST(CariFGaya, ForcesAreThoseOfThePlainRecursion) {
+    Lereng L = lereng_homogen(8);
+    for (int j = 1; j < 8; ++j) L.s.delta[j] = 0.1 - 0.03 * j;
+    Irisan lengkap = irisan_lengkap();
+    for (int i = 0; i < N_LENGKAP; i += 3) lengkap.U[i] = lengkap.U[i] * 300.0;  // bases in tension
+    int ditemukan = 0;
+    for (const Irisan* asal : {&L.s, &lengkap})
+        for (FaktorBeban k : {FaktorBeban{}, FAKTOR})
+            for (bool alas : {false, true})
+                for (int kurang : {0, 2}) {
+                    Irisan s = *asal;
+                    const int m = s.n - kurang;
+                    const AturanTarik aturan{.alas = alas};
+                    const HasilFGaya r = cari_F_gaya(s, k, m, aturan);
+                    if (!r.F) continue;
+                    ++ditemukan;
+                    Irisan polos = *asal;
+                    gaya_antar_irisan(polos, *r.F, k, m, aturan);
+                    EXPECT_TRUE(keadaan_sama(s, polos)) << alas << " " << kurang << " " << k.k_var;
+                }
+    EXPECT_GE(ditemukan, 12);
+}
+
 TEST(CariFGaya, BisectionCap) {
     // Forces of 1e20 kN move E0 by far more than 1e-4 between neighbouring doubles of F:
     // the bracket collapses onto the sign change without ever meeting the force tolerance,
@@ -876,6 +903,61 @@ TEST(CariTheta, NaNResidualIsNoSolution) {
     const HasilTheta r = cari_theta(s, satu(2), 0.3, 1.0);
     EXPECT_TRUE(r.gagal);
     EXPECT_BITS_EQ(r.theta, 0.3);
+}
+
+// The searches take the record's trigonometric values from its cache, checked once and then
+// brought up to date as only the inclinations change: a cache left over from other
+// inclinations, slice angles or friction angles changes nothing.
+TEST(CariTheta, SearchesIgnoreACacheOfOtherAngles) {
+    Lereng L = lereng_homogen(6);
+    for (int j = 1; j < 6; ++j) L.s.delta[j] = 0.05 * j;
+    for (int i = 0; i < 6; ++i) {  // moments of every group, so that F and the factors count
+        L.s.M_perm[i] = 0.7 * i;
+        L.s.M_perk[i] = 3.0 + i;
+        L.s.M_var[i] = -1.5;
+    }
+    const std::vector<std::function<void(Irisan&)>> basi{
+        [](Irisan& s) { s.delta[3] = 0.4; },
+        [](Irisan& s) { s.alpha[2] = s.alpha[2] + 0.1; },
+        [](Irisan& s) { s.phi[1] = 0.1; },
+    };
+    Irisan segar_F = L.s, segar_th = L.s;
+    const HasilFGaya F0 = cari_F_gaya(segar_F);
+    ASSERT_TRUE(F0.F.has_value());
+    segar_th.E = segar_F.E;  // the forces at the factor found, so that the thrust line counts
+    const HasilTheta th0 = cari_theta(segar_th, satu(6), 0.1, *F0.F, FAKTOR);
+    for (std::size_t k = 0; k < basi.size(); ++k) {
+        // A record whose cache was filled for angles it no longer has.
+        Irisan s = L.s;
+        basi[k](s);
+        _trig(s);
+        s.alpha = L.s.alpha;
+        s.phi = L.s.phi;
+        s.delta = L.s.delta;
+        Irisan t = s;
+        const HasilFGaya F1 = cari_F_gaya(s);
+        ASSERT_TRUE(F1.F.has_value()) << k;
+        EXPECT_BITS_EQ(*F1.F, *F0.F) << k;
+        EXPECT_TRUE(keadaan_sama(s, segar_F)) << k;
+        t.E = segar_F.E;
+        const HasilTheta th1 = cari_theta(t, satu(6), 0.1, *F0.F, FAKTOR);
+        EXPECT_BITS_EQ(th1.theta, th0.theta) << k;
+        EXPECT_EQ(th1.gagal, th0.gagal) << k;
+        EXPECT_TRUE(keadaan_sama(t, segar_th)) << k;
+        // The thrust line the search leaves is the plain residual's at its last inclinations.
+        Irisan polos = t;
+        residu_momen(polos, *F0.F, FAKTOR);
+        EXPECT_TRUE(sama_bit(polos.z, t.z)) << k;
+        // What the search leaves in the cache is the library's for the record's last angles.
+        const NilaiTrig& c = t._trig_cache->nilai;
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_BITS_EQ(c.car[i], std::cos(t.alpha[i] - t.delta[i + 1])) << k << " " << i;
+            EXPECT_BITS_EQ(c.sal[i], std::sin(t.alpha[i] - t.delta[i])) << k << " " << i;
+            EXPECT_BITS_EQ(c.tf[i], std::tan(t.phi[i])) << k << " " << i;
+            EXPECT_BITS_EQ(c.sa[i], std::sin(t.alpha[i])) << k << " " << i;
+        }
+        for (int j = 0; j <= 6; ++j) EXPECT_BITS_EQ(c.sd[j], std::sin(t.delta[j])) << k << " " << j;
+    }
 }
 
 // ---------------------------------------------------------------------------------------
