@@ -1093,23 +1093,29 @@ Eksak _sin80(double a) {
     X <<= static_cast<mp_bitcnt_t>(sh);
     mpz_class X2 = X * X;
     X2 >>= SIN_BIT;  // floor: X * X is not negative
-    mpz_class term = X, sum = X, t, d, tmp;
-    for (long k = 1; term != 0; ++k) {
-        t = abs(term) * X2;
-        t >>= SIN_BIT;
-        d = (2 * k) * (2 * k + 1);
-        if (term > 0) {
-            tmp = -t;
-            mpz_fdiv_q(term.get_mpz_t(), tmp.get_mpz_t(), d.get_mpz_t());
-        } else {
-            mpz_fdiv_q(term.get_mpz_t(), t.get_mpz_t(), d.get_mpz_t());
-        }
-        sum += term;
+    // The series in fixed point, each term floored: the next term is -(|term| X2 >> SIN_BIT)
+    // / ((2k)(2k+1)) after a positive term and (|term| X2 >> SIN_BIT) / ((2k)(2k+1)) after a
+    // negative one, both divisions floored. The divisor is a machine word and the products
+    // are written into kept integers.
+    mpz_class term = X, sum = X, t;
+    mpz_ptr const pt = t.get_mpz_t(), pterm = term.get_mpz_t();
+    for (unsigned long k = 1; mpz_sgn(pterm) != 0; ++k) {
+        const bool positif = mpz_sgn(pterm) > 0;
+        mpz_mul(pt, pterm, X2.get_mpz_t());
+        mpz_abs(pt, pt);
+        mpz_fdiv_q_2exp(pt, pt, SIN_BIT);
+        if (positif) mpz_neg(pt, pt);
+        mpz_fdiv_q_ui(pterm, pt, (2 * k) * (2 * k + 1));
+        mpz_add(sum.get_mpz_t(), sum.get_mpz_t(), pterm);
     }
-    mpz_class skala = 1;
-    skala <<= SIN_BIT;
-    Eksak hasil(sum, skala);
-    hasil.canonicalize();
+    // sum / 2^SIN_BIT in lowest terms: only powers of two can cancel.
+    Eksak hasil;
+    if (mpz_sgn(sum.get_mpz_t()) != 0) {
+        const mp_bitcnt_t nol = std::min<mp_bitcnt_t>(mpz_scan1(sum.get_mpz_t(), 0), SIN_BIT);
+        mpz_fdiv_q_2exp(hasil.get_num_mpz_t(), sum.get_mpz_t(), nol);
+        mpz_set_ui(hasil.get_den_mpz_t(), 1);
+        mpz_mul_2exp(hasil.get_den_mpz_t(), hasil.get_den_mpz_t(), SIN_BIT - nol);
+    }
     return r80(hasil);
 }
 

@@ -516,6 +516,60 @@ TEST(CphiIrisan, GivenCountAndEarlierSlicesChangeNothing) {
     }
 }
 
+namespace {
+
+// The fixed-point series term by term in whole rationals, as plainly as it can be written:
+// what _sin80 must give for every angle it takes through the series.
+Eksak sin80_polos(double a) {
+    int e = 0;
+    const double m = std::frexp(a, &e);
+    const long sh = SIN_BIT + e - 53;
+    mpz_class X(static_cast<long>(std::ldexp(m, 53)));
+    X <<= static_cast<mp_bitcnt_t>(sh);
+    mpz_class X2 = X * X;
+    X2 >>= SIN_BIT;
+    mpz_class term = X, sum = X;
+    for (long k = 1; term != 0; ++k) {
+        mpz_class t = abs(term) * X2;
+        t >>= SIN_BIT;
+        const mpz_class d = (2 * k) * (2 * k + 1);
+        mpz_class n = term > 0 ? mpz_class(-t) : t;
+        mpz_fdiv_q(term.get_mpz_t(), n.get_mpz_t(), d.get_mpz_t());
+        sum += term;
+    }
+    mpz_class skala = 1;
+    skala <<= SIN_BIT;
+    Eksak hasil(sum, skala);
+    hasil.canonicalize();
+    return r80(hasil);
+}
+
+}  // namespace
+
+TEST(Sin80, SeriesEqualsThePlainRationalSeries) {
+    // Angles of every size the series takes (down to where it hands over to the library,
+    // up to beyond a turn), both signs, random mantissas and the ends of the mantissa.
+    std::mt19937_64 gen(11);
+    std::vector<double> sudut;
+    for (int e = -147; e <= 4; ++e)
+        for (int j = 0; j < 6; ++j) {
+            const double m = j == 0   ? 0.5
+                             : j == 1 ? std::nextafter(1.0, 0.0)
+                                      : std::uniform_real_distribution<double>(0.5, 1.0)(gen);
+            sudut.push_back(std::ldexp(m, e));
+            sudut.push_back(-std::ldexp(m, e));
+        }
+    for (double a : {M_PI / 2, M_PI, 3 * M_PI / 2, 1e-3, 0.7853981633974483}) sudut.push_back(a);
+    for (double a : sudut) {
+        const Eksak s = _sin80(a);
+        const Eksak polos = sin80_polos(a);
+        EXPECT_EQ(s, polos) << a;
+        Eksak kanonik = s;
+        kanonik.canonicalize();
+        EXPECT_TRUE(kanonik.get_num() == s.get_num() && kanonik.get_den() == s.get_den()) << a;
+    }
+}
+
 TEST(Sin80, FixedPointSine) {
     EXPECT_EQ(_sin80(0.0), Eksak(0));
     EXPECT_EQ(_sin80(-0.0), Eksak(0));
