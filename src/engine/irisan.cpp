@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace kavreno::engine {
 
@@ -564,6 +565,16 @@ public:
 private:
     void simpan(double x, double w, std::size_t i, double yb, double yt, double ytanah);
     void simpan_urut(double x, double w, std::size_t i, double yb, double yt);
+    // Room for at least n columns in tl_.
+    void sedia(std::size_t n) {
+        if (n > cap_) {
+            tali_.resize(std::max<std::size_t>({256, 2 * cap_, n}));
+            tl_ = tali_.data();
+            cap_ = tali_.size();
+        }
+    }
+    // A slice with more columns than this has them stored one by one, room made as they come.
+    static constexpr std::int64_t KOLOM_SEKALI = 1 << 16;
     void taruh(const Tali& t) {
         if (nk_ == cap_) {
             tali_.resize(std::max<std::size_t>(256, 2 * cap_));
@@ -658,6 +669,10 @@ bool TimbangKolom::kolom() {
     nk_ = 0;
     hasil_.m.resize(n);
     InterpUrut tanah_di(perm), alas_di(pts_);  // column centres ascend: each line walked once
+    // Where the surface's x never decrease, a column inside its slice lies on the slice's own
+    // chord, whatever the walk's state.
+    bool alas_urut = true;
+    for (std::size_t j = 0; alas_urut && j < n; ++j) alas_urut = pts_[j].x <= pts_[j + 1].x;
     for (std::size_t i = 0; i < n; ++i) {
         const double xl = pts_[i].x, xr = pts_[i + 1].x;
         const std::int64_t m = jumlah_sub(xl, xr, xlo, xhi);
@@ -674,10 +689,29 @@ bool TimbangKolom::kolom() {
             // Rounding is monotone: from a finite start in steps of a finite width that is not
             // negative, the centres of one slice ascend, so only its first kept column needs
             // comparing with the last one before it.
-            for (std::int64_t k = 0; k < m; ++k) {
-                const double x = xl + (static_cast<double>(k) + 0.5) * w;
-                const double yt = tanah_di(x);
-                simpan_urut(x, w, i, alas_di(x), yt);
+            if (alas_urut && xl < xr && m <= KOLOM_SEKALI) {
+                // Room for every column of the slice made once, the count and the base's segment
+                // held in locals: the stores of the columns cannot touch them.
+                sedia(nk_ + static_cast<std::size_t>(m));
+                Tali* __restrict const tl = tl_;
+                std::size_t nk = nk_;
+                const double tol = tol_;
+                const RuasUrut alas(pts_[i], pts_[i + 1]);
+                for (std::int64_t k = 0; k < m; ++k) {
+                    const double x = xl + (static_cast<double>(k) + 0.5) * w;
+                    const double yt = tanah_di(x);
+                    const double yb = x < xr ? alas(x) : alas_di(x);
+                    const double bawah = min_np(yb, yt);
+                    const double atas = min_np(max_np(yb, yt), yt);
+                    if (atas - bawah > tol) tl[nk++] = {x, w, i, bawah, atas};
+                }
+                nk_ = nk;
+            } else {
+                for (std::int64_t k = 0; k < m; ++k) {
+                    const double x = xl + (static_cast<double>(k) + 0.5) * w;
+                    const double yt = tanah_di(x);
+                    simpan_urut(x, w, i, alas_di(x), yt);
+                }
             }
             if (awal != 0 && nk_ > awal) urut_ = urut_ && tl_[awal - 1].x <= tl_[awal].x;
         } else if (!dekat) {
@@ -823,12 +857,13 @@ void TimbangKolom::tambah_cepat(const Tanah& tn, const std::vector<double>* yw, 
     double* const GXs0 = hasil_.gx.data();
     double* const GYs0 = hasil_.gy.data();
     const double gamma0 = tn.gamma;
-    const bool langsung = !yw;
-    auto ambil = [q, tl, tol, langsung, Ws0, GXs0, GYs0, gamma0](std::size_t nq, std::size_t k, double a, double b) {
+    // Whether pieces go straight to the sums (L) and whether rows need sorting (U) are the same
+    // for every row: the row loops are made once for each case.
+    auto ambil = [q, tl, tol, Ws0, GXs0, GYs0, gamma0](auto L, std::size_t nq, std::size_t k, double a, double b) {
         const Tali& t = tl[k];
         if (!(b == b && (a <= t.bawah || t.atas - a > tol))) return nq;
         const double lo_ = std::max(a, t.bawah), hi_ = std::min(b, t.atas);
-        if (langsung) {
+        if constexpr (decltype(L)::value) {
             const double p = max_np(hi_ - lo_, 0.0);
             if (p == 0.0 && std::isfinite(lo_ + hi_)) return nq;
             const double w = (p * t.w) * gamma0;
@@ -843,31 +878,49 @@ void TimbangKolom::tambah_cepat(const Tanah& tn, const std::vector<double>* yw, 
     // The first pair of every row, sorting the rows on the way.
     std::uint32_t isi_maks = 0;
     std::size_t nq = 0;
-    for (std::size_t k = kmin; k < kmax; ++k) {
-        const std::uint32_t c = isi[k];
-        if (c < 2) continue;
-        isi_maks = std::max(isi_maks, c);
-        double* baris = &silang[k * E];
-        double a = baris[0], b = baris[1];
-        if (!urut) {
-            // the column-by-column walk sorted its rows already
-        } else if (c == 2) {
-            // What the sort does with two cells: swap them when the second is smaller.
-            if (KurangNaN{}(b, a)) std::swap(a, b);
-        } else {
-            std::sort(baris, baris + c, KurangNaN{});
-            a = baris[0];
-            b = baris[1];
+    auto pertama = [&](auto L, auto U) {
+        for (std::size_t k = kmin; k < kmax; ++k) {
+            const std::uint32_t c = isi[k];
+            if (c < 2) continue;
+            isi_maks = std::max(isi_maks, c);
+            double* baris = &silang[k * E];
+            double a = baris[0], b = baris[1];
+            if constexpr (!decltype(U)::value) {
+                // the column-by-column walk sorted its rows already
+            } else if (c == 2) {
+                // What the sort does with two cells: swap them when the second is smaller.
+                if (KurangNaN{}(b, a)) std::swap(a, b);
+            } else {
+                std::sort(baris, baris + c, KurangNaN{});
+                a = baris[0];
+                b = baris[1];
+            }
+            nq = ambil(L, nq, k, a, b);
         }
-        nq = ambil(nq, k, a, b);
-    }
-    tambah_potong(nq);
+    };
     // Past the longest row every pair has no upper crossing: no piece is left.
-    for (std::size_t j = 2; j + 1 < E && j + 1 < isi_maks; j += 2) {
-        nq = 0;
-        for (std::size_t k = kmin; k < kmax; ++k)
-            if (isi[k] >= j + 2) nq = ambil(nq, k, silang[k * E + j], silang[k * E + j + 1]);
+    auto sisanya = [&](auto L) {
+        for (std::size_t j = 2; j + 1 < E && j + 1 < isi_maks; j += 2) {
+            nq = 0;
+            for (std::size_t k = kmin; k < kmax; ++k)
+                if (isi[k] >= j + 2) nq = ambil(L, nq, k, silang[k * E + j], silang[k * E + j + 1]);
+            tambah_potong(nq);
+        }
+    };
+    if (!yw) {
+        if (urut)
+            pertama(std::true_type{}, std::true_type{});
+        else
+            pertama(std::true_type{}, std::false_type{});
         tambah_potong(nq);
+        sisanya(std::true_type{});
+    } else {
+        if (urut)
+            pertama(std::false_type{}, std::true_type{});
+        else
+            pertama(std::false_type{}, std::false_type{});
+        tambah_potong(nq);
+        sisanya(std::false_type{});
     }
 }
 

@@ -42,6 +42,9 @@ std::vector<double> batas(double xa, double xb, std::int64_t n);
 // Number of weight columns or base sub-segments of the slice [xl, xr] on a slip
 // surface spanning [xlo, xhi]; at least 1.
 std::int64_t jumlah_sub(double xl, double xr, double xlo, double xhi, bool b_eksak = false);
+// The width of a column on a slip surface spanning [xlo, xhi]: (xhi - xlo) / 200 rounded
+// to 80 bits, stored as a double.
+double lebar_kolom(double xlo, double xhi);
 
 // The reference forms in exact rational arithmetic; the functions above take 80-bit
 // machine shortcuts where these prove identical and fall back to them otherwise.
