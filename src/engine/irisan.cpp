@@ -820,6 +820,22 @@ void TimbangKolom::tambah_cepat(const Tanah& tn, const std::vector<double>* yw, 
     double* const silang = silang_.data();
     const double tol = tol_;
     const bool urut = urut_;
+    // A slice's three sums are held in locals while the pieces stay in that slice and written
+    // back when they leave it (or the pass ends): each sum still takes the same terms in the
+    // same order.
+    struct Tampung {
+        std::size_t i = static_cast<std::size_t>(-1);
+        double W = 0.0, gx = 0.0, gy = 0.0;
+    };
+    double* const Ws0 = hasil_.W.data();
+    double* const GXs0 = hasil_.gx.data();
+    double* const GYs0 = hasil_.gy.data();
+    auto tulis = [Ws0, GXs0, GYs0](const Tampung& s) {
+        if (s.i == static_cast<std::size_t>(-1)) return;
+        Ws0[s.i] = s.W;
+        GXs0[s.i] = s.gx;
+        GYs0[s.i] = s.gy;
+    };
     // The pieces gathered in q, each from the chord's lower end or the water up to the upper
     // end or the water: both operands of every std::min and std::max here are numbers, where
     // they agree with min_np and max_np.
@@ -829,23 +845,32 @@ void TimbangKolom::tambah_cepat(const Tanah& tn, const std::vector<double>* yw, 
         double* const Ws = hasil_.W.data();
         double* const GXs = hasil_.gx.data();
         double* const GYs = hasil_.gy.data();
-        auto satu = [=](const Potong& pt, double a, double b, double gam) {
+        auto satu = [=](Tampung& s, const Potong& pt, double a, double b, double gam) {
             const double p = max_np(b - a, 0.0);
             if (p == 0.0 && std::isfinite(a + b)) return;
             const Tali& t = tl[pt.k];
             const double w = (p * t.w) * gam;
-            Ws[t.i] += w;
-            GXs[t.i] += w * t.x;
-            GYs[t.i] += (w * (a + b)) / 2;
+            if (t.i != s.i) {
+                tulis(s);
+                s = {t.i, Ws[t.i], GXs[t.i], GYs[t.i]};
+            }
+            s.W = s.W + w;
+            s.gx = s.gx + w * t.x;
+            s.gy = s.gy + (w * (a + b)) / 2;
         };
         const double gamma = tn.gamma, gamma_sat = tn.gamma_sat;
+        Tampung s;
         if (!yw) {
-            for (std::size_t t = 0; t < n_q; ++t) satu(qq[t], qq[t].lo, qq[t].hi, gamma);
+            for (std::size_t t = 0; t < n_q; ++t) satu(s, qq[t], qq[t].lo, qq[t].hi, gamma);
         } else {
             const double* const y = yw->data();
-            for (std::size_t t = 0; t < n_q; ++t) satu(qq[t], std::max(qq[t].lo, y[qq[t].k]), qq[t].hi, gamma);
-            for (std::size_t t = 0; t < n_q; ++t) satu(qq[t], qq[t].lo, std::min(qq[t].hi, y[qq[t].k]), gamma_sat);
+            for (std::size_t t = 0; t < n_q; ++t) satu(s, qq[t], std::max(qq[t].lo, y[qq[t].k]), qq[t].hi, gamma);
+            tulis(s);
+            s = Tampung{};
+            for (std::size_t t = 0; t < n_q; ++t)
+                satu(s, qq[t], qq[t].lo, std::min(qq[t].hi, y[qq[t].k]), gamma_sat);
         }
+        tulis(s);
     };
     // A pair is a piece when its upper crossing is a number (then, sorted, so is its lower
     // one) and it is not wholly above the chord; the chord's ends of a kept column are
@@ -853,13 +878,11 @@ void TimbangKolom::tambah_cepat(const Tanah& tn, const std::vector<double>* yw, 
     // Without water a piece is added to its slice's sums as soon as it is found instead of
     // gathered first: the pieces still come in the order of the rows, as tambah_potong adds
     // the gathered ones, so every sum takes the same terms in the same order.
-    double* const Ws0 = hasil_.W.data();
-    double* const GXs0 = hasil_.gx.data();
-    double* const GYs0 = hasil_.gy.data();
     const double gamma0 = tn.gamma;
     // Whether pieces go straight to the sums (L) and whether rows need sorting (U) are the same
     // for every row: the row loops are made once for each case.
-    auto ambil = [q, tl, tol, Ws0, GXs0, GYs0, gamma0](auto L, std::size_t nq, std::size_t k, double a, double b) {
+    auto ambil = [q, tl, tol, Ws0, GXs0, GYs0, gamma0, tulis](auto L, Tampung& s, std::size_t nq, std::size_t k,
+                                                                 double a, double b) {
         const Tali& t = tl[k];
         if (!(b == b && (a <= t.bawah || t.atas - a > tol))) return nq;
         const double lo_ = std::max(a, t.bawah), hi_ = std::min(b, t.atas);
@@ -867,9 +890,13 @@ void TimbangKolom::tambah_cepat(const Tanah& tn, const std::vector<double>* yw, 
             const double p = max_np(hi_ - lo_, 0.0);
             if (p == 0.0 && std::isfinite(lo_ + hi_)) return nq;
             const double w = (p * t.w) * gamma0;
-            Ws0[t.i] += w;
-            GXs0[t.i] += w * t.x;
-            GYs0[t.i] += (w * (lo_ + hi_)) / 2;
+            if (t.i != s.i) {
+                tulis(s);
+                s = {t.i, Ws0[t.i], GXs0[t.i], GYs0[t.i]};
+            }
+            s.W = s.W + w;
+            s.gx = s.gx + w * t.x;
+            s.gy = s.gy + (w * (lo_ + hi_)) / 2;
             return nq;
         }
         q[nq] = {k, lo_, hi_};
@@ -879,6 +906,7 @@ void TimbangKolom::tambah_cepat(const Tanah& tn, const std::vector<double>* yw, 
     std::uint32_t isi_maks = 0;
     std::size_t nq = 0;
     auto pertama = [&](auto L, auto U) {
+        Tampung s;
         for (std::size_t k = kmin; k < kmax; ++k) {
             const std::uint32_t c = isi[k];
             if (c < 2) continue;
@@ -895,15 +923,18 @@ void TimbangKolom::tambah_cepat(const Tanah& tn, const std::vector<double>* yw, 
                 a = baris[0];
                 b = baris[1];
             }
-            nq = ambil(L, nq, k, a, b);
+            nq = ambil(L, s, nq, k, a, b);
         }
+        tulis(s);
     };
     // Past the longest row every pair has no upper crossing: no piece is left.
     auto sisanya = [&](auto L) {
         for (std::size_t j = 2; j + 1 < E && j + 1 < isi_maks; j += 2) {
             nq = 0;
+            Tampung s;
             for (std::size_t k = kmin; k < kmax; ++k)
-                if (isi[k] >= j + 2) nq = ambil(L, nq, k, silang[k * E + j], silang[k * E + j + 1]);
+                if (isi[k] >= j + 2) nq = ambil(L, s, nq, k, silang[k * E + j], silang[k * E + j + 1]);
+            tulis(s);
             tambah_potong(nq);
         }
     };
