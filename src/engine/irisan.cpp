@@ -669,13 +669,14 @@ bool TimbangKolom::kolom() {
     nk_ = 0;
     hasil_.m.resize(n);
     InterpUrut tanah_di(perm), alas_di(pts_);  // column centres ascend: each line walked once
+    const double d = lebar_kolom(xlo, xhi);  // the column width, the same for every slice
     // Where the surface's x never decrease, a column inside its slice lies on the slice's own
     // chord, whatever the walk's state.
     bool alas_urut = true;
     for (std::size_t j = 0; alas_urut && j < n; ++j) alas_urut = pts_[j].x <= pts_[j + 1].x;
     for (std::size_t i = 0; i < n; ++i) {
         const double xl = pts_[i].x, xr = pts_[i + 1].x;
-        const std::int64_t m = jumlah_sub(xl, xr, xlo, xhi);
+        const std::int64_t m = jumlah_sub_lebar(xl, xr, d);
         hasil_.m[i] = m;
         const double w = (xr - xl) / static_cast<double>(m);
         const std::size_t awal = nk_;

@@ -226,15 +226,6 @@ bool lebar_bulat(double xhi, double xlo, double& hasil) {
     return true;
 }
 
-// ceil_int(t), at least 1: a positive t below 2^62 is counted without the library's ceil.
-[[gnu::always_inline]] inline std::int64_t hitung_naik(double t) {
-    if (t > 0 && t < 0x1p62) {
-        const std::int64_t c = static_cast<std::int64_t>(t);  // floor: t is positive
-        return static_cast<double>(c) < t ? c + 1 : std::max<std::int64_t>(c, 1);
-    }
-    return std::max<std::int64_t>(ceil_int(t), 1);
-}
-
 }  // namespace
 
 double lebar_kolom(double xlo, double xhi) {
@@ -261,18 +252,14 @@ std::int64_t jumlah_sub(double xl, double xr, double xlo, double xhi, bool b_eks
         d_lalu = d;
         ada_lalu = true;
     }
+    if (!b_eksak) return jumlah_sub_lebar(xl, xr, d);
     if (d <= 0) return 1;
     long double b;
-    if (b_eksak) {
-        if (!selisih_tepat(xr, xl, b)) {
-            const double t = simpan(r80((eksak(xr) - eksak(xl)) / eksak(d)));
-            return std::max<std::int64_t>(ceil_int(t), 1);
-        }
-    } else {
-        // The double difference is the exact difference rounded once to a double.
-        b = static_cast<long double>(xr - xl);
+    if (!selisih_tepat(xr, xl, b)) {
+        const double t = simpan(r80((eksak(xr) - eksak(xl)) / eksak(d)));
+        return std::max<std::int64_t>(ceil_int(t), 1);
     }
-    return hitung_naik(static_cast<double>(b / static_cast<long double>(d)));
+    return std::max<std::int64_t>(ceil_int(static_cast<double>(b / static_cast<long double>(d))), 1);
 }
 
 namespace {
