@@ -781,9 +781,13 @@ bool TimbangKolom::silang_region(const KonteksAnalisis::TepiRegion& tr, std::siz
             const std::size_t a1 = static_cast<std::size_t>(k1 - mula);
             kmin = std::min(kmin, a0);
             kmax = std::max(kmax, a1);
-            for (std::size_t k = a0; k < a1; ++k) {
-                const double X = mula[k].x;
-                silang[k * E + isi[k]++] = y0 + ((y1 - y0) * (X - x0)) / (x1 - x0);
+            // Row k's cells start at silang + k * E: walked by pointers, one row a step.
+            const Tali* t = mula + a0;
+            std::uint32_t* n = isi + a0;
+            double* baris = silang + a0 * E;
+            for (std::size_t k = a0; k < a1; ++k, ++t, ++n, baris += E) {
+                const double X = t->x;
+                baris[(*n)++] = y0 + ((y1 - y0) * (X - x0)) / (x1 - x0);
             }
             ada_silang = true;
         }
