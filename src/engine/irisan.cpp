@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace kavreno::engine {
 
@@ -665,6 +666,16 @@ public:
 private:
     void simpan(double x, double w, std::size_t i, double yb, double yt, double ytanah);
     void simpan_urut(double x, double w, std::size_t i, double yb, double yt);
+    // Room for at least n columns in tl_.
+    void sedia(std::size_t n) {
+        if (n > cap_) {
+            tali_.resize(std::max<std::size_t>({256, 2 * cap_, n}));
+            tl_ = tali_.data();
+            cap_ = tali_.size();
+        }
+    }
+    // A slice with more columns than this has them stored one by one, room made as they come.
+    static constexpr std::int64_t KOLOM_SEKALI = 1 << 16;
     void taruh(const Tali& t) {
         if (nk_ == cap_) {
             tali_.resize(std::max<std::size_t>(256, 2 * cap_));
@@ -759,9 +770,14 @@ bool TimbangKolom::kolom() {
     nk_ = 0;
     hasil_.m.resize(n);
     InterpUrut tanah_di(perm), alas_di(pts_);  // column centres ascend: each line walked once
+    const double d = lebar_kolom(xlo, xhi);  // the column width, the same for every slice
+    // Where the surface's x never decrease, a column inside its slice lies on the slice's own
+    // chord, whatever the walk's state.
+    bool alas_urut = true;
+    for (std::size_t j = 0; alas_urut && j < n; ++j) alas_urut = pts_[j].x <= pts_[j + 1].x;
     for (std::size_t i = 0; i < n; ++i) {
         const double xl = pts_[i].x, xr = pts_[i + 1].x;
-        const std::int64_t m = jumlah_sub(xl, xr, xlo, xhi);
+        const std::int64_t m = jumlah_sub_lebar(xl, xr, d);
         hasil_.m[i] = m;
         const double w = (xr - xl) / static_cast<double>(m);
         const std::size_t awal = nk_;
@@ -775,10 +791,29 @@ bool TimbangKolom::kolom() {
             // Rounding is monotone: from a finite start in steps of a finite width that is not
             // negative, the centres of one slice ascend, so only its first kept column needs
             // comparing with the last one before it.
-            for (std::int64_t k = 0; k < m; ++k) {
-                const double x = xl + (static_cast<double>(k) + 0.5) * w;
-                const double yt = tanah_di(x);
-                simpan_urut(x, w, i, alas_di(x), yt);
+            if (alas_urut && xl < xr && m <= KOLOM_SEKALI) {
+                // Room for every column of the slice made once, the count and the base's segment
+                // held in locals: the stores of the columns cannot touch them.
+                sedia(nk_ + static_cast<std::size_t>(m));
+                Tali* __restrict const tl = tl_;
+                std::size_t nk = nk_;
+                const double tol = tol_;
+                const RuasUrut alas(pts_[i], pts_[i + 1]);
+                for (std::int64_t k = 0; k < m; ++k) {
+                    const double x = xl + (static_cast<double>(k) + 0.5) * w;
+                    const double yt = tanah_di(x);
+                    const double yb = x < xr ? alas(x) : alas_di(x);
+                    const double bawah = min_np(yb, yt);
+                    const double atas = min_np(max_np(yb, yt), yt);
+                    if (atas - bawah > tol) tl[nk++] = {x, w, i, bawah, atas};
+                }
+                nk_ = nk;
+            } else {
+                for (std::int64_t k = 0; k < m; ++k) {
+                    const double x = xl + (static_cast<double>(k) + 0.5) * w;
+                    const double yt = tanah_di(x);
+                    simpan_urut(x, w, i, alas_di(x), yt);
+                }
             }
             if (awal != 0 && nk_ > awal) urut_ = urut_ && tl_[awal - 1].x <= tl_[awal].x;
         } else if (!dekat) {
@@ -847,9 +882,13 @@ bool TimbangKolom::silang_region(const KonteksAnalisis::TepiRegion& tr, std::siz
             const std::size_t a1 = static_cast<std::size_t>(k1 - mula);
             kmin = std::min(kmin, a0);
             kmax = std::max(kmax, a1);
-            for (std::size_t k = a0; k < a1; ++k) {
-                const double X = mula[k].x;
-                silang[k * E + isi[k]++] = y0 + ((y1 - y0) * (X - x0)) / (x1 - x0);
+            // Row k's cells start at silang + k * E: walked by pointers, one row a step.
+            const Tali* t = mula + a0;
+            std::uint32_t* n = isi + a0;
+            double* baris = silang + a0 * E;
+            for (std::size_t k = a0; k < a1; ++k, ++t, ++n, baris += E) {
+                const double X = t->x;
+                baris[(*n)++] = y0 + ((y1 - y0) * (X - x0)) / (x1 - x0);
             }
             ada_silang = true;
         }
@@ -887,6 +926,22 @@ void TimbangKolom::tambah_cepat(const Tanah& tn, const std::vector<double>* yw, 
     double* const silang = silang_.data();
     const double tol = tol_;
     const bool urut = urut_;
+    // A slice's three sums are held in locals while the pieces stay in that slice and written
+    // back when they leave it (or the pass ends): each sum still takes the same terms in the
+    // same order.
+    struct Tampung {
+        std::size_t i = static_cast<std::size_t>(-1);
+        double W = 0.0, gx = 0.0, gy = 0.0;
+    };
+    double* const Ws0 = hasil_.W.data();
+    double* const GXs0 = hasil_.gx.data();
+    double* const GYs0 = hasil_.gy.data();
+    auto tulis = [Ws0, GXs0, GYs0](const Tampung& s) {
+        if (s.i == static_cast<std::size_t>(-1)) return;
+        Ws0[s.i] = s.W;
+        GXs0[s.i] = s.gx;
+        GYs0[s.i] = s.gy;
+    };
     // The pieces gathered in q, each from the chord's lower end or the water up to the upper
     // end or the water: both operands of every std::min and std::max here are numbers, where
     // they agree with min_np and max_np.
@@ -896,23 +951,32 @@ void TimbangKolom::tambah_cepat(const Tanah& tn, const std::vector<double>* yw, 
         double* const Ws = hasil_.W.data();
         double* const GXs = hasil_.gx.data();
         double* const GYs = hasil_.gy.data();
-        auto satu = [=](const Potong& pt, double a, double b, double gam) {
+        auto satu = [=](Tampung& s, const Potong& pt, double a, double b, double gam) {
             const double p = max_np(b - a, 0.0);
             if (p == 0.0 && std::isfinite(a + b)) return;
             const Tali& t = tl[pt.k];
             const double w = (p * t.w) * gam;
-            Ws[t.i] += w;
-            GXs[t.i] += w * t.x;
-            GYs[t.i] += (w * (a + b)) / 2;
+            if (t.i != s.i) {
+                tulis(s);
+                s = {t.i, Ws[t.i], GXs[t.i], GYs[t.i]};
+            }
+            s.W = s.W + w;
+            s.gx = s.gx + w * t.x;
+            s.gy = s.gy + (w * (a + b)) / 2;
         };
         const double gamma = tn.gamma, gamma_sat = tn.gamma_sat;
+        Tampung s;
         if (!yw) {
-            for (std::size_t t = 0; t < n_q; ++t) satu(qq[t], qq[t].lo, qq[t].hi, gamma);
+            for (std::size_t t = 0; t < n_q; ++t) satu(s, qq[t], qq[t].lo, qq[t].hi, gamma);
         } else {
             const double* const y = yw->data();
-            for (std::size_t t = 0; t < n_q; ++t) satu(qq[t], std::max(qq[t].lo, y[qq[t].k]), qq[t].hi, gamma);
-            for (std::size_t t = 0; t < n_q; ++t) satu(qq[t], qq[t].lo, std::min(qq[t].hi, y[qq[t].k]), gamma_sat);
+            for (std::size_t t = 0; t < n_q; ++t) satu(s, qq[t], std::max(qq[t].lo, y[qq[t].k]), qq[t].hi, gamma);
+            tulis(s);
+            s = Tampung{};
+            for (std::size_t t = 0; t < n_q; ++t)
+                satu(s, qq[t], qq[t].lo, std::min(qq[t].hi, y[qq[t].k]), gamma_sat);
         }
+        tulis(s);
     };
     // A pair is a piece when its upper crossing is a number (then, sorted, so is its lower
     // one) and it is not wholly above the chord; the chord's ends of a kept column are
@@ -920,22 +984,25 @@ void TimbangKolom::tambah_cepat(const Tanah& tn, const std::vector<double>* yw, 
     // Without water a piece is added to its slice's sums as soon as it is found instead of
     // gathered first: the pieces still come in the order of the rows, as tambah_potong adds
     // the gathered ones, so every sum takes the same terms in the same order.
-    double* const Ws0 = hasil_.W.data();
-    double* const GXs0 = hasil_.gx.data();
-    double* const GYs0 = hasil_.gy.data();
     const double gamma0 = tn.gamma;
-    const bool langsung = !yw;
-    auto ambil = [q, tl, tol, langsung, Ws0, GXs0, GYs0, gamma0](std::size_t nq, std::size_t k, double a, double b) {
+    // Whether pieces go straight to the sums (L) and whether rows need sorting (U) are the same
+    // for every row: the row loops are made once for each case.
+    auto ambil = [q, tl, tol, Ws0, GXs0, GYs0, gamma0, tulis](auto L, Tampung& s, std::size_t nq, std::size_t k,
+                                                                 double a, double b) {
         const Tali& t = tl[k];
         if (!(b == b && (a <= t.bawah || t.atas - a > tol))) return nq;
         const double lo_ = std::max(a, t.bawah), hi_ = std::min(b, t.atas);
-        if (langsung) {
+        if constexpr (decltype(L)::value) {
             const double p = max_np(hi_ - lo_, 0.0);
             if (p == 0.0 && std::isfinite(lo_ + hi_)) return nq;
             const double w = (p * t.w) * gamma0;
-            Ws0[t.i] += w;
-            GXs0[t.i] += w * t.x;
-            GYs0[t.i] += (w * (lo_ + hi_)) / 2;
+            if (t.i != s.i) {
+                tulis(s);
+                s = {t.i, Ws0[t.i], GXs0[t.i], GYs0[t.i]};
+            }
+            s.W = s.W + w;
+            s.gx = s.gx + w * t.x;
+            s.gy = s.gy + (w * (lo_ + hi_)) / 2;
             return nq;
         }
         q[nq] = {k, lo_, hi_};
@@ -944,31 +1011,53 @@ void TimbangKolom::tambah_cepat(const Tanah& tn, const std::vector<double>* yw, 
     // The first pair of every row, sorting the rows on the way.
     std::uint32_t isi_maks = 0;
     std::size_t nq = 0;
-    for (std::size_t k = kmin; k < kmax; ++k) {
-        const std::uint32_t c = isi[k];
-        if (c < 2) continue;
-        isi_maks = std::max(isi_maks, c);
-        double* baris = &silang[k * E];
-        double a = baris[0], b = baris[1];
-        if (!urut) {
-            // the column-by-column walk sorted its rows already
-        } else if (c == 2) {
-            // What the sort does with two cells: swap them when the second is smaller.
-            if (KurangNaN{}(b, a)) std::swap(a, b);
-        } else {
-            std::sort(baris, baris + c, KurangNaN{});
-            a = baris[0];
-            b = baris[1];
+    auto pertama = [&](auto L, auto U) {
+        Tampung s;
+        for (std::size_t k = kmin; k < kmax; ++k) {
+            const std::uint32_t c = isi[k];
+            if (c < 2) continue;
+            isi_maks = std::max(isi_maks, c);
+            double* baris = &silang[k * E];
+            double a = baris[0], b = baris[1];
+            if constexpr (!decltype(U)::value) {
+                // the column-by-column walk sorted its rows already
+            } else if (c == 2) {
+                // What the sort does with two cells: swap them when the second is smaller.
+                if (KurangNaN{}(b, a)) std::swap(a, b);
+            } else {
+                std::sort(baris, baris + c, KurangNaN{});
+                a = baris[0];
+                b = baris[1];
+            }
+            nq = ambil(L, s, nq, k, a, b);
         }
-        nq = ambil(nq, k, a, b);
-    }
-    tambah_potong(nq);
+        tulis(s);
+    };
     // Past the longest row every pair has no upper crossing: no piece is left.
-    for (std::size_t j = 2; j + 1 < E && j + 1 < isi_maks; j += 2) {
-        nq = 0;
-        for (std::size_t k = kmin; k < kmax; ++k)
-            if (isi[k] >= j + 2) nq = ambil(nq, k, silang[k * E + j], silang[k * E + j + 1]);
+    auto sisanya = [&](auto L) {
+        for (std::size_t j = 2; j + 1 < E && j + 1 < isi_maks; j += 2) {
+            nq = 0;
+            Tampung s;
+            for (std::size_t k = kmin; k < kmax; ++k)
+                if (isi[k] >= j + 2) nq = ambil(L, s, nq, k, silang[k * E + j], silang[k * E + j + 1]);
+            tulis(s);
+            tambah_potong(nq);
+        }
+    };
+    if (!yw) {
+        if (urut)
+            pertama(std::true_type{}, std::true_type{});
+        else
+            pertama(std::true_type{}, std::false_type{});
         tambah_potong(nq);
+        sisanya(std::true_type{});
+    } else {
+        if (urut)
+            pertama(std::false_type{}, std::true_type{});
+        else
+            pertama(std::false_type{}, std::false_type{});
+        tambah_potong(nq);
+        sisanya(std::false_type{});
     }
 }
 

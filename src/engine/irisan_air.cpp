@@ -152,6 +152,12 @@ double InterpUrut::cadangan(double x) const {
     return v;
 }
 
+double RuasUrut::cadangan(double x) const {
+    double v = miring_ * (x - b_.x) + b_.y;
+    if (v != v && a_.y == b_.y) v = a_.y;
+    return v;
+}
+
 int _cmp_eps(double a, double b, double t) {
     const double d = a - b;
     if (std::fabs(d) <= t) return 0;

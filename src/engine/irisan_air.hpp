@@ -97,6 +97,24 @@ private:
     std::size_t s_ = 0;
 };
 
+// One segment a-b of a polyline whose x never decrease, for samples x with a.x <= x < b.x:
+// the value interp_linier and InterpUrut give there (each such x has a as the last vertex
+// with X_j <= x), without the walk's checks.
+class RuasUrut {
+public:
+    RuasUrut(const Titik& a, const Titik& b) : a_(a), b_(b), miring_((b.y - a.y) / (b.x - a.x)) {}
+    [[gnu::always_inline]] double operator()(double x) const {
+        if (x == a_.x) return a_.y;
+        const double v = miring_ * (x - a_.x) + a_.y;
+        return v == v ? v : cadangan(x);
+    }
+
+private:
+    double cadangan(double x) const;  // the NaN fallbacks of the rule
+    Titik a_, b_;
+    double miring_;
+};
+
 // Three-way comparison of a and b within the absolute tolerance t (|a - b| <= t is 0).
 int _cmp_eps(double a, double b, double t);
 // Distance from P to the segment A-B.

@@ -159,9 +159,86 @@ std::int64_t jumlah_sub_eksak(double xl, double xr, double xlo, double xhi, bool
     return std::max<std::int64_t>(ceil_int(t), 1);
 }
 
+namespace {
+
+// The number of significant bits of v (0 for 0).
+int bit_panjang(unsigned __int128 v) {
+    const std::uint64_t hi = static_cast<std::uint64_t>(v >> 64);
+    if (hi != 0) return 128 - std::countl_zero(hi);
+    return 64 - std::countl_zero(static_cast<std::uint64_t>(v));
+}
+
+// r80 of the exact (xhi - xlo) / 200, stored as a double, in 128-bit integers: both ends are
+// integers times powers of two, so their difference is one integer times the smaller power
+// when the exponents lie at most 73 apart. False where that does not hold (or the ends are
+// not finite numbers, or the result would be far from the normal range).
+bool lebar_bulat(double xhi, double xlo, double& hasil) {
+    if (!std::isfinite(xhi) || !std::isfinite(xlo)) return false;
+    int eh = 0, el = 0;
+    const double fh = std::frexp(xhi, &eh), fl = std::frexp(xlo, &el);
+    // Exact: |f| < 1 has at most 53 significant bits.
+    const std::int64_t mh = static_cast<std::int64_t>(std::ldexp(fh, 53));
+    const std::int64_t ml = static_cast<std::int64_t>(std::ldexp(fl, 53));
+    int e0;
+    __int128 D;
+    if (mh == 0 || ml == 0) {
+        e0 = mh == 0 ? el : eh;
+        D = static_cast<__int128>(mh) - static_cast<__int128>(ml);
+    } else {
+        e0 = std::min(eh, el);
+        if (eh - e0 > 73 || el - e0 > 73) return false;
+        D = static_cast<__int128>(mh) * (static_cast<__int128>(1) << (eh - e0)) -
+            static_cast<__int128>(ml) * (static_cast<__int128>(1) << (el - e0));
+    }
+    e0 -= 53;
+    if (D == 0) {
+        hasil = 0.0;
+        return true;
+    }
+    const bool neg = D < 0;
+    const unsigned __int128 N = neg ? -static_cast<unsigned __int128>(D) : static_cast<unsigned __int128>(D);
+    const int L = bit_panjang(N);  // at most 127
+    // Scaled up to at least 72 bits, the quotient by 200 < 2^8 has at least 64.
+    const int naik = L < 72 ? 72 - L : 0;
+    const unsigned __int128 A = N << naik;
+    const unsigned __int128 q = A / 200, r = A % 200;
+    const int buang = bit_panjang(q) - 64;
+    std::uint64_t s = static_cast<std::uint64_t>(q >> buang);
+    // Round to nearest, ties to even, on what is dropped: the low bits of q and r / 200.
+    bool naikkan;
+    if (buang == 0) {
+        naikkan = 2 * r > 200 || (2 * r == 200 && (s & 1) != 0);
+    } else {
+        const unsigned __int128 sisa = q & ((static_cast<unsigned __int128>(1) << buang) - 1);
+        const unsigned __int128 separuh = static_cast<unsigned __int128>(1) << (buang - 1);
+        naikkan = sisa > separuh || (sisa == separuh && (r != 0 || (s & 1) != 0));
+    }
+    int eksp = buang - naik + e0;
+    if (naikkan && ++s == 0) {  // carried to 2^64
+        s = std::uint64_t{1} << 63;
+        ++eksp;
+    }
+    // s * 2^eksp, |value| in [2^(eksp + 63), 2^(eksp + 64)): kept to normal doubles, where the
+    // conversion below rounds once, as ke_double does.
+    if (eksp + 63 < -1000 || eksp + 64 > 1000) return false;
+    const long double v = std::ldexp(static_cast<long double>(s), eksp);
+    hasil = static_cast<double>(neg ? -v : v);
+    return true;
+}
+
+}  // namespace
+
+double lebar_kolom(double xlo, double xhi) {
+    long double lebar;
+    if (selisih_tepat(xhi, xlo, lebar)) return static_cast<double>(lebar / 200.0L);
+    double d;
+    if (lebar_bulat(xhi, xlo, d)) return d;
+    return simpan(r80((eksak(xhi) - eksak(xlo)) / 200));
+}
+
 std::int64_t jumlah_sub(double xl, double xr, double xlo, double xhi, bool b_eksak) {
     // The column width depends on the surface's ends only, which every slice of a surface
-    // shares: the last one is kept, so exact rationals are needed once per surface at most.
+    // shares: the last one is kept.
     thread_local std::uint64_t lo_lalu = 0, hi_lalu = 0;
     thread_local double d_lalu = 0.0;
     thread_local bool ada_lalu = false;
@@ -169,27 +246,20 @@ std::int64_t jumlah_sub(double xl, double xr, double xlo, double xhi, bool b_eks
     if (ada_lalu && std::bit_cast<std::uint64_t>(xlo) == lo_lalu && std::bit_cast<std::uint64_t>(xhi) == hi_lalu) {
         d = d_lalu;
     } else {
-        long double lebar;
-        d = selisih_tepat(xhi, xlo, lebar) ? static_cast<double>(lebar / 200.0L)
-                                           : simpan(r80((eksak(xhi) - eksak(xlo)) / 200));
+        d = lebar_kolom(xlo, xhi);
         lo_lalu = std::bit_cast<std::uint64_t>(xlo);
         hi_lalu = std::bit_cast<std::uint64_t>(xhi);
         d_lalu = d;
         ada_lalu = true;
     }
+    if (!b_eksak) return jumlah_sub_lebar(xl, xr, d);
     if (d <= 0) return 1;
     long double b;
-    if (b_eksak) {
-        if (!selisih_tepat(xr, xl, b)) {
-            const double t = simpan(r80((eksak(xr) - eksak(xl)) / eksak(d)));
-            return std::max<std::int64_t>(ceil_int(t), 1);
-        }
-    } else {
-        // The double difference is the exact difference rounded once to a double.
-        b = static_cast<long double>(xr - xl);
+    if (!selisih_tepat(xr, xl, b)) {
+        const double t = simpan(r80((eksak(xr) - eksak(xl)) / eksak(d)));
+        return std::max<std::int64_t>(ceil_int(t), 1);
     }
-    const double t = static_cast<double>(b / static_cast<long double>(d));
-    return std::max<std::int64_t>(ceil_int(t), 1);
+    return std::max<std::int64_t>(ceil_int(static_cast<double>(b / static_cast<long double>(d))), 1);
 }
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include "numerik.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -42,6 +43,22 @@ std::vector<double> batas(double xa, double xb, std::int64_t n);
 // Number of weight columns or base sub-segments of the slice [xl, xr] on a slip
 // surface spanning [xlo, xhi]; at least 1.
 std::int64_t jumlah_sub(double xl, double xr, double xlo, double xhi, bool b_eksak = false);
+// The width of a column on a slip surface spanning [xlo, xhi]: (xhi - xlo) / 200 rounded
+// to 80 bits, stored as a double.
+double lebar_kolom(double xlo, double xhi);
+// jumlah_sub(xl, xr, xlo, xhi) (without b_eksak) for d = lebar_kolom(xlo, xhi), worked out
+// once for the surface by the caller.
+inline std::int64_t jumlah_sub_lebar(double xl, double xr, double d) {
+    if (d <= 0) return 1;
+    // The double difference is the exact difference rounded once to a double.
+    const double t = static_cast<double>(static_cast<long double>(xr - xl) / static_cast<long double>(d));
+    // ceil_int(t), at least 1: a positive t below 2^62 is counted without the library's ceil.
+    if (t > 0 && t < 0x1p62) {
+        const std::int64_t c = static_cast<std::int64_t>(t);  // floor: t is positive
+        return static_cast<double>(c) < t ? c + 1 : std::max<std::int64_t>(c, 1);
+    }
+    return std::max<std::int64_t>(ceil_int(t), 1);
+}
 
 // The reference forms in exact rational arithmetic; the functions above take 80-bit
 // machine shortcuts where these prove identical and fall back to them otherwise.

@@ -479,6 +479,77 @@ TEST(BeratIrisan, ColumnsOutOfOrderWeighedOneByOne) {
     }
 }
 
+// Over one soil and no water the weighing is, column by column: the ground and the base
+// interpolated at the column's centre, the piece of the column inside the soil, and each piece
+// added in column order to its slice's sums. Written out here and compared to the bit, with and
+// without a search's context, on circles whose slice ends meet ground vertices (vertices within
+// tol of an end are cut off) and circles that do not.
+TEST(BeratIrisan, EqualsTheColumnByColumnSums) {
+    Model m({{-10, 0}, {10, 0}, {18.004, 4.002}, {25, 10}, {32, 10.5}, {60, 10.5}});
+    m.tanah.emplace("A", Tanah("A", 18.5, 21, 5, 30));
+    const double Y0 = -20, Y1 = 12;
+    m.region = {Region(kotak(-10, Y0, 60, Y1), "A")};
+    const double tol = m.tol_geo, gamma = 18.5;
+    auto rujukan = [&](const std::vector<Titik>& pts) {
+        const Polyline& g = m.permukaan;
+        const std::size_t n = pts.size() - 1;
+        std::vector<double> W(n, 0.0), GX(n, 0.0), GY(n, 0.0);
+        for (std::size_t i = 0; i < n; ++i) {
+            const double xl = pts[i].x, xr = pts[i + 1].x;
+            const std::int64_t nk = jumlah_sub(xl, xr, pts.front().x, pts.back().x);
+            const double w = (xr - xl) / static_cast<double>(nk);
+            bool dekat = false;
+            Polyline atap{{xl, interp_linier(g, xl)}};
+            for (const Titik& p : g) {
+                dekat = dekat || (xl < p.x && p.x <= xl + tol) || (xr - tol <= p.x && p.x < xr);
+                if (p.x - xl > tol && xr - p.x > tol) atap.push_back(p);
+            }
+            atap.push_back({xr, interp_linier(g, xr)});
+            for (std::int64_t k = 0; k < nk; ++k) {
+                const double x = xl + (static_cast<double>(k) + 0.5) * w;
+                const double yt = interp_linier(g, x), yb = interp_linier(pts, x);
+                const double puncak = dekat ? std::min(yt, interp_linier(atap, x)) : yt;
+                const double bawah = std::min(yb, puncak), atas = std::min(std::max(yb, puncak), yt);
+                if (!(atas - bawah > tol) || !(-10 <= x && x < 60)) continue;
+                if (!(Y0 <= bawah || atas - Y0 > tol)) continue;
+                const double lo = std::max(Y0, bawah), hi = std::min(Y1, atas);
+                const double p = std::max(hi - lo, 0.0);
+                if (p == 0.0) continue;
+                const double berat = (p * w) * gamma;
+                W[i] += berat;
+                GX[i] += berat * x;
+                GY[i] += (berat * (lo + hi)) / 2;
+            }
+            W[i] = std::max(W[i], m.w_min);
+        }
+        return std::array{W, GX, GY};
+    };
+    int dengan_dekat = 0, jumlah = 0;
+    for (int putaran = 0; putaran < 2; ++putaran) {
+        std::optional<KonteksAnalisis> konteks;
+        if (putaran == 1) konteks.emplace(m);
+        for (double xc = 8; xc <= 20; xc += 0.75)
+            for (double R = 14; R <= 26; R += 1.5) {
+                const char* alasan = nullptr;
+                const auto pts = _batas_irisan(m, Lingkaran{xc, 26, R}, alasan);
+                if (!pts) continue;
+                const BeratIrisan b = _berat_irisan(m, *pts);
+                const auto r = rujukan(*pts);
+                for (std::size_t i = 0; i + 1 < pts->size(); ++i) {
+                    ASSERT_BITS_EQ(b.W[i], r[0][i]) << xc << " " << R << " slice " << i;
+                    ASSERT_BITS_EQ(b.gx[i], r[1][i]) << xc << " " << R << " slice " << i;
+                    ASSERT_BITS_EQ(b.gy[i], r[2][i]) << xc << " " << R << " slice " << i;
+                }
+                ++jumlah;
+                for (std::size_t i = 0; i + 1 < pts->size(); ++i)
+                    for (const Titik& p : m.permukaan)
+                        if ((*pts)[i].x < p.x && p.x <= (*pts)[i].x + tol) ++dengan_dekat;
+            }
+    }
+    EXPECT_GT(jumlah, 100);
+    EXPECT_GT(dengan_dekat, 0);
+}
+
 // A slice's strength from a column count handed in, and after any other slice, is the one it
 // has worked out alone: slices of three soils (two share c, two share phi) and of different
 // widths, forwards, backwards and with the count given.

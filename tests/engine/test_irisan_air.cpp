@@ -475,6 +475,27 @@ TEST(Interpolasi, AscendingWalkEqualsTheSearch) {
     EXPECT_THROW(interp_linier({}, 1.0), kavreno::IndexError);
 }
 
+// One segment taken on its own gives the search's bits for every x from its start up to
+// (not including) its end: a start at -0.0 (kept, not 0.0 from the slope), a slope that
+// overflows to infinity, one that meets an infinite start (NaN: worked from the end instead)
+// and one of a level infinite stretch (NaN both ways: the level).
+TEST(Interpolasi, OneSegmentEqualsTheSearch) {
+    constexpr double INF = std::numeric_limits<double>::infinity();
+    const Polyline garis[] = {
+        {{0, -0.0}, {2, 3}, {2, 5}, {4, 5}, {7, -1}, {7.5, 2}},
+        {{0, -1e308}, {1e-300, 1e308}, {1, 0}},
+        {{0, -INF}, {1, 5}, {2, INF}, {3, INF}, {4, 0}},
+    };
+    for (const Polyline& G : garis)
+        for (std::size_t j = 0; j + 1 < G.size(); ++j) {
+            if (!(G[j].x < G[j + 1].x)) continue;
+            const RuasUrut ruas(G[j], G[j + 1]);
+            const double a = G[j].x, b = G[j + 1].x;
+            for (const double x : {a, std::nextafter(a, b), a + (b - a) / 3, (a + b) / 2, std::nextafter(b, a)})
+                EXPECT_BITS_EQ(ruas(x), interp_linier(G, x)) << "segment " << j << " at " << x;
+        }
+}
+
 TEST(Interpolasi, WalkKeepsTheEndsOfAPolylineThatTurnsBack) {
     // After a segment that starts behind the first point or ends beyond the last one, a
     // later sample outside the polyline still takes the level of its end.

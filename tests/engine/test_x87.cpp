@@ -191,6 +191,58 @@ TEST(JumlahSub, FastEqualsExactForEveryKindOfEnds) {
     }
 }
 
+// The column width where the ends' difference does not fit in 64 bits (one end far smaller
+// than the other) is worked out in 128-bit integers: against the exact rationals on ends
+// around every exponent gap, and on differences built so that the 80-bit step rounds a tie
+// (to even) or a value just above a tie (up), where the stored double shows it.
+TEST(LebarKolom, WideGapsEqualExactArithmetic) {
+    auto rujukan = [](double xlo, double xhi) { return simpan(r80((eksak(xhi) - eksak(xlo)) / 200)); };
+    std::mt19937_64 acak(71);
+    std::uniform_real_distribution<double> u(0.5, 1.0);
+    for (int gap = 0; gap <= 90; ++gap)
+        for (int k = 0; k < 40; ++k) {
+            const int e = static_cast<int>(acak() % 40) - 10;
+            const double besar = std::ldexp(u(acak), e) * ((k & 1) ? -1.0 : 1.0);
+            const double kecil = std::ldexp(u(acak), e - gap) * ((k & 2) ? -1.0 : 1.0);
+            for (const auto& [xlo, xhi] : {std::pair{kecil, besar}, std::pair{besar, kecil}})
+                ASSERT_BITS_EQ(lebar_kolom(xlo, xhi), rujukan(xlo, xhi)) << xlo << " " << xhi;
+        }
+    for (const auto& [xlo, xhi] : {std::pair{0.0, 40.0}, std::pair{-0.0, 0.0}, std::pair{5e-324, 30.0},
+                                   std::pair{-5e-324, 1e-300}, std::pair{-1e300, 1e300}})
+        EXPECT_BITS_EQ(lebar_kolom(xlo, xhi), rujukan(xlo, xhi)) << xlo << " " << xhi;
+    // N = 200 q + r split into a large end and a small one of 53 significant bits, so that
+    // the difference is N in units of 1 and its quotient by 200 is q + r / 200; X's last bit
+    // picks where the double's own tie goes.
+    auto buat = [](const mpz_class& q, unsigned r) {
+        const mpz_class N = 200 * q + r;
+        const mpz_class p52 = mpz_class(1) << 52;
+        const mpz_class rendah = p52 + N % p52;
+        return std::pair{-rendah.get_d(), mpz_class(N - rendah).get_d()};
+    };
+    const mpz_class X_ganjil = (mpz_class(0xC0000000u) << 21) | 1, X_genap = mpz_class(0xC0000000u) << 21;
+    // Each case with the width the two roundings give, from how it was built.
+    const mpz_class s_genap = (X_genap << 11) + 0x400;
+    const struct {
+        std::pair<double, double> ujung;
+        mpz_class lebar;
+    } kasus[] = {
+        // q + 1/2 with q odd: up to the 53-bit midpoint, which goes to even, up: where a single
+        // rounding of the exact value would stay below the midpoint, down.
+        {buat((X_ganjil << 11) + 0x3FF, 100), (X_ganjil + 1) << 11},
+        // 2s + 1 + 1/200: just above a 64-bit tie, up past the midpoint.
+        {buat((s_genap << 1) + 1, 1), (X_genap + 1) << 12},
+        // 2s + 1: a 64-bit tie, to even s, the midpoint, to even X (a single rounding: up).
+        {buat((s_genap << 1) + 1, 0), X_genap << 12},
+        // 2^64 - 1/2: the significand carries over to 2^64.
+        {buat((mpz_class(1) << 64) - 1, 100), mpz_class(1) << 64},
+    };
+    for (const auto& k : kasus) {
+        const auto [xlo, xhi] = k.ujung;
+        EXPECT_BITS_EQ(rujukan(xlo, xhi), k.lebar.get_d()) << xlo << " " << xhi;
+        EXPECT_BITS_EQ(lebar_kolom(xlo, xhi), k.lebar.get_d()) << xlo << " " << xhi;
+    }
+}
+
 TEST(JumlahSub, NonFiniteValueIsAnError) {
     EXPECT_THROW(jumlah_sub(0.0, NAN, 0.0, 40.0), kavreno::ArithmeticError);
     EXPECT_THROW(jumlah_sub(0.0, 2.0, 0.0, NAN), kavreno::ArithmeticError);
