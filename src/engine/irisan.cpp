@@ -1271,6 +1271,7 @@ HasilBentuk bentuk_irisan(const Model& model, const Bidang& bidang, const std::v
     const bool ada_air = model.air.has_value() || ada_pori_tanah;
     const bool cepat = ada_air && _pori_cepat(model);
     std::vector<BebanH> beban_h;
+    const TinggiAir tinggi_air(model);
     for (std::size_t i = 0; i < n; ++i) {
         const double xl = pts[i].x, yl = pts[i].y, xr = pts[i + 1].x, yr = pts[i + 1].y;
         const double b = xr - xl;
@@ -1295,7 +1296,7 @@ HasilBentuk bentuk_irisan(const Model& model, const Bidang& bidang, const std::v
         beban_irisan(model, pts, beban_ef, f_beban, xl, xr, ym, q, beban_h);
         const double xq = q.Q > 0 ? q.qx / q.Q : xm;
         const double Qp = q.Q - q.Qv;
-        const double yk = ym + _tinggi_air(model, xm, ym) / 2;
+        const double yk = ym + tinggi_air(xm, ym) / 2;
         meta.push_back({xg, yg, xm, ym, yk, W, q.Q * (1.0 - model.Kv), xq, 2.0 * (yk - ym)});
 
         const double phi = s.phi[i];

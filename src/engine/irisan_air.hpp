@@ -119,6 +119,21 @@ double _u_titik_dasar(const Model& model, double x, double y, double xlo, double
 double _u_titik(const Model& model, double x, double y, double xlo, double xhi);
 // Height (m, never negative) of the water column standing above (x, y).
 double _tinggi_air(const Model& model, double x, double y);
+// The same height for the many points of one slip surface: what it depends on that is the
+// same for every point of the model (its water kind, and whether the height can be other
+// than 0.0 at all) is decided once. Made and used within one analysis context (or none),
+// on a model that does not change meanwhile.
+class TinggiAir {
+public:
+    explicit TinggiAir(const Model& model);
+    double operator()(double x, double y) const { return jenis_ == Jenis::nol ? 0.0 : hitung(x, y); }
+
+private:
+    enum class Jenis { nol, muka, umum };
+    double hitung(double x, double y) const;
+    const Model& model_;
+    Jenis jenis_;
+};
 
 // --- saturation line and crack water -------------------------------------------------
 
