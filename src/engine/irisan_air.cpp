@@ -455,13 +455,21 @@ bool jendela_dalam(const Polyline& G, double a, double b, std::size_t& js) {
 
 }  // namespace
 
+bool _tabel_rapi(const Polyline& G) { return tabel_rapi(G); }
+
 double U_gwt(const Model& model, double xl, double yl, double xr, double yr, std::int64_t m, double xlo,
               double xhi) {
     if (m < 1) throw ArithmeticError("The number of base sub-segments must be at least 1.");
     if (!model.air || model.air->titik.empty()) throw TypeError("The array pore pressure needs a water table.");
+    return U_gwt(model, xl, yl, xr, yr, m, xlo, xhi, tabel_rapi(model.air->titik));
+}
+
+double U_gwt(const Model& model, double xl, double yl, double xr, double yr, std::int64_t m, double xlo,
+             double xhi, bool rapi) {
+    if (m < 1) throw ArithmeticError("The number of base sub-segments must be at least 1.");
+    if (!model.air || model.air->titik.empty()) throw TypeError("The array pore pressure needs a water table.");
     const Polyline& G = model.air->titik;
     // A chord that lies wholly above the table sums m zeros, whose pairwise sum is 0.0.
-    const bool rapi = tabel_rapi(G);
     if (rapi && tali_kering(G, xl, yl, xr, yr, model.tol_geo)) return 0.0;
     std::size_t js = 0, js_miring = static_cast<std::size_t>(-1);
     double miring = 0.0;

@@ -178,6 +178,13 @@ bool _pori_cepat(const Model& model);
 // The sum of the pore pressures at the m sub-segment midpoints of a base chord.
 double U_gwt(const Model& model, double xl, double yl, double xr, double yr, std::int64_t m, double xlo,
               double xhi);
+// The same for the many chords of one surface: `rapi` is _tabel_rapi of the model's water
+// table, read once for all of them.
+double U_gwt(const Model& model, double xl, double yl, double xr, double yr, std::int64_t m, double xlo,
+             double xhi, bool rapi);
+// Whether a water table's points are all finite and of moderate size and ascend in x, so
+// that the chord sums may take their shortcuts on it.
+bool _tabel_rapi(const Polyline& G);
 
 // --- water on slice sides ------------------------------------------------------------
 
