@@ -16,19 +16,27 @@ std::vector<double> _y_alas_batas(const Model& model, const Bidang& bidang) {
 
 namespace {
 
-Hasil dari(const std::string& metode, const HasilMetode& h, Irisan&& s, bool rinci) {
-    Hasil hasil{metode, h.F, h.konvergen, std::move(s)};
+// The outcome is built where the caller keeps it: a slice record is 30 sequences and a
+// few optional tables, and every move of it (and the destruction of the husk it leaves) is
+// paid for each surface a search rates.
+std::optional<Hasil> jadi(const std::string& metode, double F, bool konvergen, Irisan&& s, double theta = 0.0) {
+    std::optional<Hasil> hasil(std::in_place, metode, F, konvergen, std::move(s), theta);
+    return hasil;
+}
+
+std::optional<Hasil> dari(const std::string& metode, const HasilMetode& h, Irisan&& s, bool rinci) {
+    std::optional<Hasil> hasil(std::in_place, metode, h.F, h.konvergen, std::move(s));
     if (rinci) {
-        hasil.theta = h.theta;
-        hasil.reduksi = h.lam;
-        hasil.percobaan = h.percobaan;
-        hasil.puncak_dipotong = h.puncak_dipotong;
+        hasil->theta = h.theta;
+        hasil->reduksi = h.lam;
+        hasil->percobaan = h.percobaan;
+        hasil->puncak_dipotong = h.puncak_dipotong;
     }
     return hasil;
 }
 
-Hasil analisis_pada(const Model& model, const Bidang& bidang, const std::vector<Titik>* pts, const std::string& metode,
-                    int jenis_mp, bool sisi_sarma) {
+std::optional<Hasil> analisis_pada(const Model& model, const Bidang& bidang, const std::vector<Titik>* pts,
+                                   const std::string& metode, int jenis_mp, bool sisi_sarma) {
     // Outside a search, this one analysis is the context: the regions' edge tables, soil
     // records and bands are made once for all its slices and sample points.
     std::optional<KonteksAnalisis> lokal;
@@ -43,7 +51,7 @@ Hasil analisis_pada(const Model& model, const Bidang& bidang, const std::vector<
         if (!L) throw UserError("Bishop and Fellenius / Petterson need a circular slip surface.");
         const HasilMetode h = m_bishop ? bishop(s, b.xmid, L->xc, L->R, {}, L->yc)
                                        : fellenius(s, b.xmid, L->xc, L->R, L->yc);
-        return {metode, h.F, h.konvergen, std::move(s)};
+        return jadi(metode, h.F, h.konvergen, std::move(s));
     }
     if (m_sarma) {
         if (L) throw UserError("The Sarma method needs a polygonal slip surface.");
@@ -64,15 +72,15 @@ Hasil analisis_pada(const Model& model, const Bidang& bidang, const std::vector<
             s.T[i] = r.blok.T_alas(i + 1);
         }
         for (int i = 0; i < n && i <= s.n; ++i) s.E[i] = r.blok.E_sisi(i + 1);
-        return {metode, r.F, r.konvergen, std::move(s)};
+        return jadi(metode, r.F, r.konvergen, std::move(s));
     }
     if (metode == "shahunyants") {
         const HasilMetode h = shahunyants(s);
-        return {metode, h.F, h.konvergen, std::move(s), h.theta};
+        return jadi(metode, h.F, h.konvergen, std::move(s), h.theta);
     }
     if (metode == "itfm_implicit" || metode == "itfm_explicit") {
         const HasilMetode h = _itfm_potong(model, s, metode);
-        return {metode, h.F, h.konvergen, std::move(s), h.theta};
+        return jadi(metode, h.F, h.konvergen, std::move(s), h.theta);
     }
     if (metode == "spencer" || metode == "morgenstern_price" || metode == "janbu") {
         kelompok_tetap(s);

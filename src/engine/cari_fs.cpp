@@ -31,10 +31,9 @@ double _fs(const Model& model, const Bidang& L, const std::string& metode, const
         const char* alasan = nullptr;
         std::optional<Hasil> coba = _analisis(model, L, metode, jenis_mp, true, alasan);
         if (!coba) return nullptr;
-        Hasil baru = std::move(*coba);
         // The outcome it replaces is read no more: its slice record lends its storage on.
         if (TERAKHIR) Irisan::daur_ulang(std::move(TERAKHIR->irisan));
-        TERAKHIR = std::move(baru);
+        TERAKHIR = std::move(coba);
         return &*TERAKHIR;
     });
     if (!dinilai || !*dinilai) return TAK_HINGGA;

@@ -1312,14 +1312,16 @@ std::pair<double, double> acuan_sebaran(const Model& model, const std::vector<Ti
 
 // The pore water force on the base of slice i of length l, from the pressure at the centres
 // of its equal pieces.
-double pori_irisan(const Model& model, const std::vector<Titik>& pts, std::size_t i, double l, bool cepat) {
+// `rapi`: _tabel_rapi of the model's water table, where `cepat` says it has one.
+double pori_irisan(const Model& model, const std::vector<Titik>& pts, std::size_t i, double l, bool cepat,
+                   bool rapi) {
     const double xlo = pts.front().x, xhi = pts.back().x;
     const double xl = pts[i].x, yl = pts[i].y, xr = pts[i + 1].x, yr = pts[i + 1].y;
     const double b = xr - xl;
     const std::int64_t m = jumlah_sub(xl, xr, xlo, xhi, true);
     const double md = static_cast<double>(m);
     const double seg = l / md;
-    if (cepat) return U_gwt(model, xl, yl, xr, yr, m, xlo, xhi) * seg;
+    if (cepat) return U_gwt(model, xl, yl, xr, yr, m, xlo, xhi, rapi) * seg;
     double U = 0.0;
     for (std::int64_t kk = 0; kk < m; ++kk) {
         const double t = static_cast<double>(kk) + 0.5;
@@ -1466,7 +1468,11 @@ HasilBentuk bentuk_irisan(const Model& model, const Bidang& bidang, const std::v
 
     const bool ada_air = model.air.has_value() || ada_pori_tanah;
     const bool cepat = ada_air && _pori_cepat(model);
+    // The array pore pressure reads the same table for every slice: whether it is tidy is
+    // asked once.
+    const bool tabel_rapi = cepat && model.air && _tabel_rapi(model.air->titik);
     std::vector<BebanH> beban_h;
+    const TinggiAir tinggi_air(model);
     for (std::size_t i = 0; i < n; ++i) {
         const double xl = pts[i].x, yl = pts[i].y, xr = pts[i + 1].x, yr = pts[i + 1].y;
         const double b = xr - xl;
@@ -1491,7 +1497,7 @@ HasilBentuk bentuk_irisan(const Model& model, const Bidang& bidang, const std::v
         beban_irisan(model, pts, beban_ef, f_beban, xl, xr, ym, q, beban_h);
         const double xq = q.Q > 0 ? q.qx / q.Q : xm;
         const double Qp = q.Q - q.Qv;
-        const double yk = ym + _tinggi_air(model, xm, ym) / 2;
+        const double yk = ym + tinggi_air(xm, ym) / 2;
         meta.push_back({xg, yg, xm, ym, yk, W, q.Q * (1.0 - model.Kv), xq, 2.0 * (yk - ym)});
 
         const double phi = s.phi[i];
@@ -1519,7 +1525,7 @@ HasilBentuk bentuk_irisan(const Model& model, const Bidang& bidang, const std::v
             meta.back().xg = (W * xg + Qp * xqp) / (W + Qp);
             meta.back().yg = (W * yg + Qp * yq) / (W + Qp);
         }
-        if (ada_air) s.U[i] = pori_irisan(model, pts, i, s.l[i], cepat);
+        if (ada_air) s.U[i] = pori_irisan(model, pts, i, s.l[i], cepat, tabel_rapi);
         semua_beban_h.insert(semua_beban_h.end(), beban_h.begin(), beban_h.end());
         if (model.Kh != 0) s.Wx[i] = (-model.Kh * fh) * (W * fG + Qp);
         s.M_perm[i] = TANDA_MOMEN * ((-(meta.back().yg - ym)) * s.Wx[i]);

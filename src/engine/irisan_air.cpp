@@ -254,11 +254,42 @@ bool jenis_ialah(const std::string& jenis, const char (&nama)[N]) {
     return jenis.size() == N - 1 && std::memcmp(jenis.data(), nama, N - 1) == 0;
 }
 
+// The height under a water table of kind gwt or isap (the model has one, with points).
+double tinggi_muka(const Model& model, double x, double y) {
+    const double yw = _y_air(model.air->titik, x);
+    // min(yw, ytop) - y is no more than yw - y (rounding is monotone; a NaN ground gives yw):
+    // when the table is not above the point the height is 0.0 whatever the ground.
+    if (!(yw - y > 0.0) && !model.permukaan.empty()) return 0.0;
+    return std::max(0.0, std::min(yw, y_polyline(model.permukaan, x)) - y);
+}
+
+// Whether the model has no water of its own that sets a height: then only a soil's own
+// table does.
+bool tanpa_muka(const Model& model) {
+    const auto& air = model.air;
+    return !air || (air->titik.empty() && !jenis_ialah(air->jenis, "ru"));
+}
+
 }  // namespace
+
+TinggiAir::TinggiAir(const Model& model) : model_(model), jenis_(Jenis::umum) {
+    const auto& air = model.air;
+    if (tanpa_muka(model)) {
+        // The first rule of _tinggi_air: no soil table in any region of the context's model.
+        const KonteksAnalisis* k = KonteksAnalisis::untuk(model);
+        if (k && k->tanpa_piezo && !model.permukaan.empty()) jenis_ = Jenis::nol;
+    } else if (jenis_ialah(air->jenis, "gwt") || jenis_ialah(air->jenis, "isap")) {
+        jenis_ = Jenis::muka;
+    }
+}
+
+double TinggiAir::hitung(double x, double y) const {
+    return jenis_ == Jenis::muka ? tinggi_muka(model_, x, y) : _tinggi_air(model_, x, y);
+}
 
 double _tinggi_air(const Model& model, double x, double y) {
     const auto& air = model.air;
-    if (!air || (air->titik.empty() && !jenis_ialah(air->jenis, "ru"))) {
+    if (tanpa_muka(model)) {
         // The height is that of the soil's own water table at the point: with none in any
         // region, and a ground to measure from, it is 0.0 wherever the point lies.
         if (const KonteksAnalisis* k = KonteksAnalisis::untuk(model); k && k->tanpa_piezo && !model.permukaan.empty())
@@ -268,13 +299,7 @@ double _tinggi_air(const Model& model, double x, double y) {
         if (!t || !ada_titik(t->piezo)) return 0.0;
         return std::max(0.0, std::min(y_polyline(*t->piezo, x), ytop) - y);
     }
-    if (jenis_ialah(air->jenis, "gwt") || jenis_ialah(air->jenis, "isap")) {
-        const double yw = _y_air(air->titik, x);
-        // min(yw, ytop) - y is no more than yw - y (rounding is monotone; a NaN ground gives yw):
-        // when the table is not above the point the height is 0.0 whatever the ground.
-        if (!(yw - y > 0.0) && !model.permukaan.empty()) return 0.0;
-        return std::max(0.0, std::min(yw, y_polyline(model.permukaan, x)) - y);
-    }
+    if (jenis_ialah(air->jenis, "gwt") || jenis_ialah(air->jenis, "isap")) return tinggi_muka(model, x, y);
     const double ytop = y_polyline(model.permukaan, x);
     if (jenis_ialah(air->jenis, "surut") && ada_titik(air->awal))
         return std::max(0.0, std::min(std::max(y_polyline(air->titik, x), y_polyline(*air->awal, x)), ytop) - y);
@@ -436,13 +461,21 @@ bool jendela_dalam(const Polyline& G, double a, double b, std::size_t& js) {
 
 }  // namespace
 
+bool _tabel_rapi(const Polyline& G) { return tabel_rapi(G); }
+
 double U_gwt(const Model& model, double xl, double yl, double xr, double yr, std::int64_t m, double xlo,
               double xhi) {
     if (m < 1) throw ArithmeticError("The number of base sub-segments must be at least 1.");
     if (!model.air || model.air->titik.empty()) throw TypeError("The array pore pressure needs a water table.");
+    return U_gwt(model, xl, yl, xr, yr, m, xlo, xhi, tabel_rapi(model.air->titik));
+}
+
+double U_gwt(const Model& model, double xl, double yl, double xr, double yr, std::int64_t m, double xlo,
+             double xhi, bool rapi) {
+    if (m < 1) throw ArithmeticError("The number of base sub-segments must be at least 1.");
+    if (!model.air || model.air->titik.empty()) throw TypeError("The array pore pressure needs a water table.");
     const Polyline& G = model.air->titik;
     // A chord that lies wholly above the table sums m zeros, whose pairwise sum is 0.0.
-    const bool rapi = tabel_rapi(G);
     if (rapi && tali_kering(G, xl, yl, xr, yr, model.tol_geo)) return 0.0;
     std::size_t js = 0, js_miring = static_cast<std::size_t>(-1);
     double miring = 0.0;

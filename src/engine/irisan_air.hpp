@@ -137,6 +137,21 @@ double _u_titik_dasar(const Model& model, double x, double y, double xlo, double
 double _u_titik(const Model& model, double x, double y, double xlo, double xhi);
 // Height (m, never negative) of the water column standing above (x, y).
 double _tinggi_air(const Model& model, double x, double y);
+// The same height for the many points of one slip surface: what it depends on that is the
+// same for every point of the model (its water kind, and whether the height can be other
+// than 0.0 at all) is decided once. Made and used within one analysis context (or none),
+// on a model that does not change meanwhile.
+class TinggiAir {
+public:
+    explicit TinggiAir(const Model& model);
+    double operator()(double x, double y) const { return jenis_ == Jenis::nol ? 0.0 : hitung(x, y); }
+
+private:
+    enum class Jenis { nol, muka, umum };
+    double hitung(double x, double y) const;
+    const Model& model_;
+    Jenis jenis_;
+};
 
 // --- saturation line and crack water -------------------------------------------------
 
@@ -181,6 +196,13 @@ bool _pori_cepat(const Model& model);
 // The sum of the pore pressures at the m sub-segment midpoints of a base chord.
 double U_gwt(const Model& model, double xl, double yl, double xr, double yr, std::int64_t m, double xlo,
               double xhi);
+// The same for the many chords of one surface: `rapi` is _tabel_rapi of the model's water
+// table, read once for all of them.
+double U_gwt(const Model& model, double xl, double yl, double xr, double yr, std::int64_t m, double xlo,
+             double xhi, bool rapi);
+// Whether a water table's points are all finite and of moderate size and ascend in x, so
+// that the chord sums may take their shortcuts on it.
+bool _tabel_rapi(const Polyline& G);
 
 // --- water on slice sides ------------------------------------------------------------
 

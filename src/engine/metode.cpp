@@ -276,11 +276,26 @@ struct Bekas {
     bool ada = false;
 };
 thread_local Bekas bekas;
+
+// The sequences of s handed to the kept ones, field by field in the order of Irisan::medan;
+// the fields named at compile time, so each hand-over is a swap at a fixed place.
+template <Irisan::Medan... M>
+void serahkan(Irisan& s) {
+    std::size_t k = 0;
+    ((bekas.medan[k++].swap(s.*M)), ...);
+}
+
 }  // namespace
 
 void Irisan::daur_ulang(Irisan&& s) {
     if (bekas.ada) return;
-    for (std::size_t k = 0; k < medan().size(); ++k) bekas.medan[k] = std::move(s.*medan()[k]);
+    // The kept sequences are empty here (the last record made took them), so a swap hands
+    // the storage over without a release to test for.
+    serahkan<&Irisan::alpha, &Irisan::b, &Irisan::l, &Irisan::c, &Irisan::phi, &Irisan::U, &Irisan::W, &Irisan::Wx,
+             &Irisan::Q, &Irisan::Qx, &Irisan::R, &Irisan::Rx, &Irisan::Ft, &Irisan::Fxt, &Irisan::M_perm,
+             &Irisan::M_tetap, &Irisan::M_perk, &Irisan::G, &Irisan::Gx, &Irisan::M_geo, &Irisan::M_var,
+             &Irisan::Wkv, &Irisan::Fxr, &Irisan::Fwy, &Irisan::Fwx, &Irisan::delta, &Irisan::E, &Irisan::z,
+             &Irisan::N, &Irisan::T>(s);
     bekas.ada = true;
 }
 

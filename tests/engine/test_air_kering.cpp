@@ -89,6 +89,30 @@ TEST(AirKering, BaseChordGivesTheBitsOfTheGeneralWalk) {
     EXPECT_GT(basah, 100);
 }
 
+// A surface's slices ask once whether the table is tidy and hand the answer to every chord:
+// the chord sums are those that ask for themselves, on tables that are tidy and tables that
+// are not (not ascending, a coordinate too large).
+TEST(AirKering, TidyTableAskedOncePerSurfaceGivesTheChordsOwnSums) {
+    const std::vector<Polyline> tabel = tabel_air();
+    const bool rapi[] = {true, true, false, false};
+    int basah = 0;
+    for (std::size_t j = 0; j < tabel.size(); ++j) {
+        const Polyline& G = tabel[j];
+        EXPECT_EQ(_tabel_rapi(G), rapi[j]) << j;
+        const Model m = model_air(G, 0.01);
+        for (double xl = -22.0; xl < 31.0; xl += 0.83)
+            for (double off : {-0.5, 0.0, 0.3, 2.0})
+                for (double miring : {0.0, 0.6, -0.6})
+                    for (std::int64_t n : {1, 9, 300}) {
+                        const double xr = xl + 1.7, yl = interp_linier(G, xl) - off, yr = yl + miring * 1.7;
+                        const double U = U_gwt(m, xl, yl, xr, yr, n, xl - 0.5, xr + 0.5, _tabel_rapi(G));
+                        EXPECT_BITS_EQ(U, U_gwt(m, xl, yl, xr, yr, n, xl - 0.5, xr + 0.5)) << j << " " << xl;
+                        basah += U > 0;
+                    }
+    }
+    EXPECT_GT(basah, 200);
+}
+
 TEST(AirKering, SideColumnIsZeroExactlyWhenNoStepIsUnderTheTable) {
     std::vector<Polyline> tabel = tabel_air();
     tabel.push_back({{-20, 1}, {40, 16}});  // stands above the ground at the right: reversed end columns

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <vector>
 
 using namespace kavreno::engine;
@@ -165,6 +166,79 @@ TEST(PorePressure, SoilWaterHeightInContext) {
             EXPECT_THROW(_tinggi_air(m, k.x, k.y), kavreno::KeyError) << k.nama;
         } else {
             EXPECT_BITS_EQ(_tinggi_air(m, k.x, k.y), tanpa) << k.nama;
+        }
+    }
+}
+
+// The height a slip surface's slices take, decided once per model, is _tinggi_air's at every
+// point, in an analysis context and outside one, for every water kind: the same bits or the
+// same fault.
+TEST(PorePressure, WaterHeightDecidedOncePerModelIsThePointRule) {
+    auto tanpa_air = [] { return lereng(); };
+    auto tabel_tanah = [] {
+        Model m = lereng();
+        m.tanah.at("A").piezo = Polyline{{-50, 2}, {50, 4}};
+        return m;
+    };
+    auto tanah_hilang = [] {
+        Model m = lereng();
+        m.region.insert(m.region.begin(), Region(kotak(-5, -5, 5, 5), "B"));
+        return m;
+    };
+    auto dengan = [](MukaAir a) {
+        Model m = lereng();
+        m.air = std::move(a);
+        return m;
+    };
+    MukaAir isap = air("isap", datar(5));
+    isap.isap = datar(8);
+    MukaAir surut = air("surut", datar(6));
+    surut.awal = datar(12);
+    MukaAir ru = air("ru", {});
+    ru.ru = 0.3;
+    Model tanpa_tanah_muka = tanpa_air();
+    tanpa_tanah_muka.permukaan.clear();
+    const std::vector<std::pair<const char*, Model>> model = {
+        {"dry", tanpa_air()},
+        {"soil table", tabel_tanah()},
+        {"missing soil", tanah_hilang()},
+        {"no ground", tanpa_tanah_muka},
+        {"sloping table", dengan(air("gwt", {{-50, -20}, {0, 4}, {50, 14}}))},
+        {"table above the ground", dengan(air("gwt", {{-50, 14}, {0, 14}, {0.001, 12}, {50, 12}}))},
+        {"suction", dengan(isap)},
+        {"drawdown", dengan(surut)},
+        {"ru", dengan(ru)},
+        {"table without points", dengan(air("gwt", {}))},
+    };
+    const Titik titik[] = {{0, 1},  {0, 5},    {0, 9.99},  {0, 10},  {0, 12}, {-20, 0},
+                           {30, -3}, {0, 60},  {-60, 3},   {0, std::nan("")}};
+    struct Hasil1 {
+        bool galat = false;
+        double h = 0.0;
+    };
+    auto coba = [](auto&& f) {
+        Hasil1 r;
+        try {
+            r.h = f();
+        } catch (const std::exception&) {
+            r.galat = true;
+        }
+        return r;
+    };
+    for (const auto& [nama, m] : model) {
+        for (const bool dalam_konteks : {false, true}) {
+            std::optional<KonteksAnalisis> konteks;
+            if (dalam_konteks) konteks.emplace(m);
+            const TinggiAir tinggi(m);
+            for (const Titik& p : titik) {
+                const Hasil1 titik_demi_titik = coba([&] { return _tinggi_air(m, p.x, p.y); });
+                const Hasil1 sekali = coba([&] { return tinggi(p.x, p.y); });
+                ASSERT_EQ(sekali.galat, titik_demi_titik.galat) << nama << " " << p.x << " " << p.y;
+                if (!sekali.galat) {
+                    EXPECT_BITS_EQ(sekali.h, titik_demi_titik.h)
+                        << nama << (dalam_konteks ? " in context " : " ") << p.x << " " << p.y;
+                }
+            }
         }
     }
 }

@@ -207,6 +207,35 @@ TEST(Irisan, EmptyRecord) {
     EXPECT_THROW(cari_theta(s2, satu(3), 0.0, 1.0), kavreno::IndexError);
 }
 
+// A record handed back lends every one of its sequences to the next record this thread
+// makes, and that record starts as zeros of its own length, whatever the old one held.
+TEST(Irisan, RecycledRecordLendsEverySequenceAndStartsAsZeros) {
+    // Take whatever an earlier record of this thread left, so the hand-over below is kept.
+    (void)Irisan::kosong(0);
+    Irisan lama = Irisan::kosong(40);
+    std::vector<const double*> tempat;
+    double nilai = 1.5;
+    for (auto medan : Irisan::medan()) {
+        for (double& v : lama.*medan) v = nilai;
+        nilai += 1.0;
+        tempat.push_back((lama.*medan).data());
+    }
+    Irisan::daur_ulang(std::move(lama));
+    const Irisan baru = Irisan::kosong(12);
+    std::vector<const double*> dipakai;
+    for (auto medan : Irisan::medan()) {
+        EXPECT_EQ((baru.*medan), std::vector<double>(13, 0.0));
+        dipakai.push_back((baru.*medan).data());
+    }
+    EXPECT_EQ(dipakai, tempat);  // each sequence's storage, field by field
+    // While storage is held, a second record handed back is left as it is.
+    Irisan satu = Irisan::kosong(3);
+    Irisan dua = Irisan::kosong(5);
+    Irisan::daur_ulang(std::move(satu));
+    Irisan::daur_ulang(std::move(dua));
+    for (auto medan : Irisan::medan()) EXPECT_EQ((dua.*medan).size(), 6u);
+}
+
 TEST(Irisan, MethodResultDefaults) {
     const HasilMetode h(1.25, true);
     EXPECT_BITS_EQ(h.F, 1.25);
