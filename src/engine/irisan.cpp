@@ -942,27 +942,28 @@ void TimbangKolom::tambah_cepat(const Tanah& tn, const std::vector<double>* yw, 
         GXs0[s.i] = s.gx;
         GYs0[s.i] = s.gy;
     };
+    // A piece of weight w between a and b added to its slice's sums, the slice's sums taken
+    // into s first when the piece belongs to another slice than the one held.
+    auto tambah_ke = [Ws0, GXs0, GYs0, tulis](Tampung& s, const Tali& t, double w, double a, double b) {
+        if (t.i != s.i) {
+            tulis(s);
+            s = {t.i, Ws0[t.i], GXs0[t.i], GYs0[t.i]};
+        }
+        s.W = s.W + w;
+        s.gx = s.gx + w * t.x;
+        s.gy = s.gy + (w * (a + b)) / 2;
+    };
     // The pieces gathered in q, each from the chord's lower end or the water up to the upper
     // end or the water: both operands of every std::min and std::max here are numbers, where
     // they agree with min_np and max_np.
     auto tambah_potong = [&](const std::size_t n_q) {
         // Everything the loops read, held in locals: the sums' stores cannot change them.
         const Potong* const qq = q;
-        double* const Ws = hasil_.W.data();
-        double* const GXs = hasil_.gx.data();
-        double* const GYs = hasil_.gy.data();
         auto satu = [=](Tampung& s, const Potong& pt, double a, double b, double gam) {
             const double p = max_np(b - a, 0.0);
             if (p == 0.0 && std::isfinite(a + b)) return;
             const Tali& t = tl[pt.k];
-            const double w = (p * t.w) * gam;
-            if (t.i != s.i) {
-                tulis(s);
-                s = {t.i, Ws[t.i], GXs[t.i], GYs[t.i]};
-            }
-            s.W = s.W + w;
-            s.gx = s.gx + w * t.x;
-            s.gy = s.gy + (w * (a + b)) / 2;
+            tambah_ke(s, t, (p * t.w) * gam, a, b);
         };
         const double gamma = tn.gamma, gamma_sat = tn.gamma_sat;
         Tampung s;
@@ -987,7 +988,7 @@ void TimbangKolom::tambah_cepat(const Tanah& tn, const std::vector<double>* yw, 
     const double gamma0 = tn.gamma;
     // Whether pieces go straight to the sums (L) and whether rows need sorting (U) are the same
     // for every row: the row loops are made once for each case.
-    auto ambil = [q, tl, tol, Ws0, GXs0, GYs0, gamma0, tulis](auto L, Tampung& s, std::size_t nq, std::size_t k,
+    auto ambil = [q, tl, tol, gamma0, tambah_ke](auto L, Tampung& s, std::size_t nq, std::size_t k,
                                                                  double a, double b) {
         const Tali& t = tl[k];
         if (!(b == b && (a <= t.bawah || t.atas - a > tol))) return nq;
@@ -995,14 +996,7 @@ void TimbangKolom::tambah_cepat(const Tanah& tn, const std::vector<double>* yw, 
         if constexpr (decltype(L)::value) {
             const double p = max_np(hi_ - lo_, 0.0);
             if (p == 0.0 && std::isfinite(lo_ + hi_)) return nq;
-            const double w = (p * t.w) * gamma0;
-            if (t.i != s.i) {
-                tulis(s);
-                s = {t.i, Ws0[t.i], GXs0[t.i], GYs0[t.i]};
-            }
-            s.W = s.W + w;
-            s.gx = s.gx + w * t.x;
-            s.gy = s.gy + (w * (lo_ + hi_)) / 2;
+            tambah_ke(s, t, (p * t.w) * gamma0, lo_, hi_);
             return nq;
         }
         q[nq] = {k, lo_, hi_};

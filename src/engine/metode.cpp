@@ -119,22 +119,27 @@ bool trig_cocok(const Irisan& s) {
     return c && c->n == s.n && sama_bit(c->delta, s.delta) && sama_bit(c->alpha, s.alpha) && sama_bit(c->phi, s.phi);
 }
 
-// The force recursion proper, writing into E, N, T (n + 1 values each), so that a caller
-// can solve into buffers of its own without touching the record.
-void rekursi_gaya(const Irisan& s, const NilaiTrig& tr, double F, FaktorBeban k, int m, double* E, double* N,
-                  double* T, bool alas_tarik) {
-    const int n = s.n;
-    // The recursion below writes every E[i] with i < m; the rest are zero.
+// The start of a force recursion over slices 0 .. m - 1: the recursion writes every E[i] with
+// i < m and N, T below m; the rest are zero. A zero F fails at the first quotient by F, with
+// the forces as they stand then.
+[[gnu::always_inline]] inline void mulai_rekursi(int n, double F, int m, double* E, double* N, double* T) {
     for (int j = m; j <= n; ++j) E[j] = 0.0;
     for (int i = m; i < n; ++i) {
         N[i] = 0.0;
         T[i] = 0.0;
     }
     if (m >= 1 && F == 0.0) {
-        // The first quotient by F fails, with the forces as they stand then.
         for (int j = 0; j < m; ++j) E[j] = 0.0;
         bagi_nol(0.0);
     }
+}
+
+// The force recursion proper, writing into E, N, T (n + 1 values each), so that a caller
+// can solve into buffers of its own without touching the record.
+void rekursi_gaya(const Irisan& s, const NilaiTrig& tr, double F, FaktorBeban k, int m, double* E, double* N,
+                  double* T, bool alas_tarik) {
+    const int n = s.n;
+    mulai_rekursi(n, F, m, E, N, T);
     const double lam = s.k_geo;
     // The sequences read through their first elements, once for the whole recursion.
     const double *const Qx = s.Qx.data(), *const Rx = s.Rx.data(), *const Gx = s.Gx.data(), *const Fxt = s.Fxt.data();
@@ -210,15 +215,7 @@ void siapkan_gaya(const Irisan& s, const NilaiTrig& tr, FaktorBeban k, int m, st
 
 // rekursi_gaya over slices prepared by siapkan_gaya for the same record, factors and m.
 void rekursi_siap(const TetapGaya* p, int n, double F, int m, double* E, double* N, double* T, bool alas_tarik) {
-    for (int j = m; j <= n; ++j) E[j] = 0.0;
-    for (int i = m; i < n; ++i) {
-        N[i] = 0.0;
-        T[i] = 0.0;
-    }
-    if (m >= 1 && F == 0.0) {
-        for (int j = 0; j < m; ++j) E[j] = 0.0;
-        bagi_nol(0.0);
-    }
+    mulai_rekursi(n, F, m, E, N, T);
     // F is not zero from here on: each quotient by F is the checked division's.
     for (int i = m - 1; i >= 0; --i) {
         const TetapGaya& g = p[i];
