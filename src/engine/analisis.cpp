@@ -19,13 +19,26 @@ namespace {
 // The outcome is built where the caller keeps it: a slice record is 30 sequences and a
 // few optional tables, and every move of it (and the destruction of the husk it leaves) is
 // paid for each surface a search rates.
+// The record made in the optional itself, its slice record moved in once (field by field:
+// an aggregate cannot be built from a list of values in place by every compiler we build with).
+void isi(std::optional<Hasil>& hasil, const std::string& metode, double F, bool konvergen, Irisan&& s) {
+    Hasil& h = hasil.emplace();
+    h.metode = metode;
+    h.F = F;
+    h.konvergen = konvergen;
+    h.irisan = std::move(s);
+}
+
 std::optional<Hasil> jadi(const std::string& metode, double F, bool konvergen, Irisan&& s, double theta = 0.0) {
-    std::optional<Hasil> hasil(std::in_place, metode, F, konvergen, std::move(s), theta);
+    std::optional<Hasil> hasil;
+    isi(hasil, metode, F, konvergen, std::move(s));
+    hasil->theta = theta;
     return hasil;
 }
 
 std::optional<Hasil> dari(const std::string& metode, const HasilMetode& h, Irisan&& s, bool rinci) {
-    std::optional<Hasil> hasil(std::in_place, metode, h.F, h.konvergen, std::move(s));
+    std::optional<Hasil> hasil;
+    isi(hasil, metode, h.F, h.konvergen, std::move(s));
     if (rinci) {
         hasil->theta = h.theta;
         hasil->reduksi = h.lam;
