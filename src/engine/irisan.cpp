@@ -688,8 +688,9 @@ private:
                      double xr, std::int64_t m, double w);
     bool muka(const Polyline* garis, std::vector<double>& keluar, bool& hingga) const;
     bool silang_region(const KonteksAnalisis::TepiRegion& tr, std::size_t E, std::size_t& kmin, std::size_t& kmax);
+    static bool selang_region(const TabelTepi& tepi);
     void tambah_cepat(const Tanah& tn, const std::vector<double>* yw, std::size_t E, std::size_t kmin,
-                      std::size_t kmax);
+                      std::size_t kmax, const TabelTepi* selang = nullptr);
     void tambah_umum(const Tanah& tn, const std::vector<double>* yw, std::size_t E, std::size_t kmin, std::size_t kmax);
     void tambah(const std::vector<double>& a, const std::vector<double>& b, double gam);
 
@@ -711,6 +712,14 @@ private:
     static thread_local std::vector<double> silang_;
     static thread_local std::vector<std::uint32_t> isi_;
     static thread_local std::vector<Potong> potong_;
+    // The stretches of one region (see selang_region): the ends of its edges ascending, and for
+    // the stretch from ujung_[j] to ujung_[j + 1] the edges crossing it, in edge order.
+    struct Selang {
+        std::uint32_t n;
+        std::uint32_t e[2];
+    };
+    static thread_local std::vector<double> ujung_;
+    static thread_local std::vector<Selang> selang_;
     static thread_local std::vector<double> lo_, hi_, lo2_, hi2_, yw_umum_, yw_sendiri_;
 };
 
@@ -718,6 +727,8 @@ thread_local std::vector<Tali> TimbangKolom::tali_;
 thread_local std::vector<double> TimbangKolom::silang_;
 thread_local std::vector<std::uint32_t> TimbangKolom::isi_;
 thread_local std::vector<Potong> TimbangKolom::potong_;
+thread_local std::vector<double> TimbangKolom::ujung_;
+thread_local std::vector<TimbangKolom::Selang> TimbangKolom::selang_;
 thread_local std::vector<double> TimbangKolom::lo_, TimbangKolom::hi_, TimbangKolom::lo2_, TimbangKolom::hi2_,
     TimbangKolom::yw_umum_, TimbangKolom::yw_sendiri_;
 
@@ -914,11 +925,49 @@ bool TimbangKolom::silang_region(const KonteksAnalisis::TepiRegion& tr, std::siz
     return ada_silang;
 }
 
+// Between two consecutive ends of a region's edges, the same edges cross every column centre:
+// those whose x span covers the whole stretch (every end is one of the stretch ends, so an edge
+// covering one centre of a stretch covers all of it). Fills ujung_ and selang_; false where
+// some stretch is crossed by more than two edges, whose rows need sorting and later pairs.
+bool TimbangKolom::selang_region(const TabelTepi& tepi) {
+    std::vector<double>& u = ujung_;
+    u.clear();
+    for (const auto& e : tepi)
+        if (e[0] < e[2] || e[2] < e[0]) {
+            u.push_back(e[0]);
+            u.push_back(e[2]);
+        }
+    std::sort(u.begin(), u.end());
+    u.erase(std::unique(u.begin(), u.end()), u.end());
+    selang_.assign(u.size() < 2 ? 0 : u.size() - 1, Selang{0, {0, 0}});
+    for (std::size_t i = 0; i < tepi.size(); ++i) {
+        const auto& e = tepi[i];
+        double kiri, kanan;
+        if (e[0] < e[2]) {
+            kiri = e[0];
+            kanan = e[2];
+        } else if (e[2] < e[0]) {
+            kiri = e[2];
+            kanan = e[0];
+        } else {
+            continue;  // vertical, or not a number: crosses no column
+        }
+        const std::size_t j0 = static_cast<std::size_t>(std::lower_bound(u.begin(), u.end(), kiri) - u.begin());
+        const std::size_t j1 = static_cast<std::size_t>(std::lower_bound(u.begin(), u.end(), kanan) - u.begin());
+        for (std::size_t j = j0; j < j1; ++j) {
+            Selang& s = selang_[j];
+            if (s.n == 2) return false;
+            s.e[s.n++] = static_cast<std::uint32_t>(i);
+        }
+    }
+    return true;
+}
+
 // With finite widths, unit weights and water elevations, a pair that is not a piece of the
 // chord gives pieces of no length from 0.0 to 0.0 or to the water: those are passed over, so
 // only the real pieces need visiting.
 void TimbangKolom::tambah_cepat(const Tanah& tn, const std::vector<double>* yw, std::size_t E, std::size_t kmin,
-                                std::size_t kmax) {
+                                std::size_t kmax, const TabelTepi* selang) {
     if (potong_.size() < nk_) potong_.resize(nk_);
     Potong* const q = potong_.data();
     const Tali* const tl = tl_;
@@ -1027,6 +1076,40 @@ void TimbangKolom::tambah_cepat(const Tanah& tn, const std::vector<double>* yw, 
         }
         tulis(s);
     };
+    // The same first pairs, found stretch by stretch for ascending centres (selang_region):
+    // a column crossed by two edges takes their crossings, computed as the rows hold them,
+    // sorted as a row of two; a column crossed by fewer has no pair. No row has a second pair.
+    auto pertama_selang = [&](auto L) {
+        const TabelTepi& tepi = *selang;
+        const double* const u = ujung_.data();
+        const std::size_t nu = ujung_.size();
+        const Selang* const sl = selang_.data();
+        const std::size_t nk = nk_;
+        Tampung s;
+        if (nu >= 2) {
+            std::size_t k = static_cast<std::size_t>(
+                std::partition_point(tl, tl + nk, [&](const Tali& t) { return t.x < u[0]; }) - tl);
+            for (std::size_t j = 0; j + 1 < nu && k < nk; ++j) {
+                const double ujung = u[j + 1];
+                if (sl[j].n < 2) {
+                    while (k < nk && tl[k].x < ujung) ++k;
+                    continue;
+                }
+                const auto& e1 = tepi[sl[j].e[0]];
+                const auto& e2 = tepi[sl[j].e[1]];
+                const double x01 = e1[0], y01 = e1[1], dy1 = e1[3] - e1[1], dx1 = e1[2] - e1[0];
+                const double x02 = e2[0], y02 = e2[1], dy2 = e2[3] - e2[1], dx2 = e2[2] - e2[0];
+                for (; k < nk && tl[k].x < ujung; ++k) {
+                    const double X = tl[k].x;
+                    double a = y01 + (dy1 * (X - x01)) / dx1;
+                    double b = y02 + (dy2 * (X - x02)) / dx2;
+                    if (KurangNaN{}(b, a)) std::swap(a, b);
+                    nq = ambil(L, s, nq, k, a, b);
+                }
+            }
+        }
+        tulis(s);
+    };
     // Past the longest row every pair has no upper crossing: no piece is left.
     auto sisanya = [&](auto L) {
         for (std::size_t j = 2; j + 1 < E && j + 1 < isi_maks; j += 2) {
@@ -1038,6 +1121,14 @@ void TimbangKolom::tambah_cepat(const Tanah& tn, const std::vector<double>* yw, 
             tambah_potong(nq);
         }
     };
+    if (selang) {
+        if (!yw)
+            pertama_selang(std::true_type{});
+        else
+            pertama_selang(std::false_type{});
+        tambah_potong(nq);
+        return;
+    }
     if (!yw) {
         if (urut)
             pertama(std::true_type{}, std::true_type{});
@@ -1128,6 +1219,26 @@ void TimbangKolom::timbang() {
         const std::size_t E = tr.tepi.size();
         if (E == 0) continue;
         if (tl_[nk - 1].x < tr.xmin || tl_[0].x > tr.xmax) continue;
+        // Ascending centres over a region whose soil is known and whose columns meet at most
+        // two edges: the crossings are found stretch by stretch as the pieces are taken, with
+        // no rows kept. Where the region has no crossing at all this adds nothing, as the
+        // rows' path below, which then never asks for the soil.
+        if (urut_ && konteks && konteks->tanah[ir] && selang_region(tr.tepi)) {
+            const Tanah& tn = *konteks->tanah[ir];
+            const std::vector<double>* yw = nullptr;
+            bool yw_hingga = false;
+            if (tn.piezo && !tn.piezo->empty()) {
+                muka(&*tn.piezo, yw_sendiri_, yw_hingga);
+                yw = &yw_sendiri_;
+            } else if (ada_umum) {
+                yw = &yw_umum_;
+                yw_hingga = umum_hingga;
+            }
+            if (lebar_hingga_ && std::isfinite(tn.gamma) && (!yw || (std::isfinite(tn.gamma_sat) && yw_hingga))) {
+                tambah_cepat(tn, yw, E, 0, nk, &tr.tepi);
+                continue;
+            }
+        }
         std::size_t kmin = nk, kmax = 0;
         if (!silang_region(tr, E, kmin, kmax)) continue;
         const Tanah& tn = konteks && konteks->tanah[ir] ? *konteks->tanah[ir] : model_.tanah_dari_kunci(r.tanah);
