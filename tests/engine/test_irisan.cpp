@@ -479,19 +479,40 @@ TEST(BeratIrisan, ColumnsOutOfOrderWeighedOneByOne) {
     }
 }
 
-// Over one soil and no water the weighing is, column by column: the ground and the base
-// interpolated at the column's centre, the piece of the column inside the soil, and each piece
-// added in column order to its slice's sums. Written out here and compared to the bit, with and
-// without a search's context, on circles whose slice ends meet ground vertices (vertices within
-// tol of an end are cut off) and circles that do not.
+// The weighing written out column by column: the ground and the base interpolated at the
+// column's centre, the chord kept where it is longer than tol, and then, region by region and
+// pair by pair of the sorted crossings of the region's edges with the centre, the piece of the
+// chord between them added in column order to its slice's sums (with water: the dry parts of
+// all columns, then the saturated ones). Compared to the bit, with and without a search's
+// context, on circles and on a fixed surface. The models: one soil and no water; and layers
+// under a water table, one soil with its own water line, whose edges run both ways round
+// (a column's crossings come in either order), a notched region whose columns meet four edges
+// (a second pair), and a box whose sides stand exactly on column centres. Slice ends meet
+// ground vertices (vertices within tol of an end are cut off) on some circles.
 TEST(BeratIrisan, EqualsTheColumnByColumnSums) {
-    Model m({{-10, 0}, {10, 0}, {18.004, 4.002}, {25, 10}, {32, 10.5}, {60, 10.5}});
-    m.tanah.emplace("A", Tanah("A", 18.5, 21, 5, 30));
-    const double Y0 = -20, Y1 = 12;
-    m.region = {Region(kotak(-10, Y0, 60, Y1), "A")};
-    const double tol = m.tol_geo, gamma = 18.5;
-    auto rujukan = [&](const std::vector<Titik>& pts) {
+    const Polyline tanah{{-10, 0}, {10, 0}, {18.004, 4.002}, {25, 10}, {32, 10.5}, {60, 10.5}};
+    Model satu(tanah);
+    satu.tanah.emplace("A", Tanah("A", 18.5, 21, 5, 30));
+    satu.region = {Region(kotak(-10, -20, 60, 12), "A")};
+    // A fixed surface and two column centres of its first slice, where a box's sides stand.
+    const std::vector<Titik> tetap{{0, -5}, {4, -6}, {9, -6.5}, {15, -4}, {22, 2}, {26, 6}};
+    const std::int64_t m0 = jumlah_sub(0, 4, 0, 26);
+    const double w0 = 4.0 / static_cast<double>(m0);
+    const double xa = 0 + (static_cast<double>(3) + 0.5) * w0, xb = 0 + (static_cast<double>(m0 - 5) + 0.5) * w0;
+    Model lapis(tanah);
+    lapis.tanah.emplace("A", Tanah("A", 18.5, 20, 5, 30));
+    lapis.tanah.emplace("B", Tanah("B", 19, 21, 5, 30));
+    lapis.tanah.emplace("C", Tanah("C", 17, 19.5, 5, 30));
+    lapis.tanah.emplace("D", Tanah("D", 22, 22.5, 5, 30));
+    lapis.tanah.at("B").piezo = Polyline{{-10, -4}, {60, -3}};
+    lapis.air = MukaAir({{-10, -1}, {10, -1}, {60, 5}});
+    lapis.region = {Region({{-10, 12}, {60, 12}, {60, 4}, {-10, -2}}, "A"),
+                    Region({{-10, -20}, {60, -20}, {60, 4}, {-10, -2}}, "B"),
+                    Region({{14, -3}, {30, -3}, {30, -2}, {16, -2}, {16, 1}, {30, 1}, {30, 3}, {14, 3}}, "C"),
+                    Region(kotak(xa, -8, xb, -3), "D")};
+    auto rujukan = [](const Model& m, const std::vector<Titik>& pts) {
         const Polyline& g = m.permukaan;
+        const double tol = m.tol_geo;
         const std::size_t n = pts.size() - 1;
         std::vector<double> W(n, 0.0), GX(n, 0.0), GY(n, 0.0);
         for (std::size_t i = 0; i < n; ++i) {
@@ -505,48 +526,90 @@ TEST(BeratIrisan, EqualsTheColumnByColumnSums) {
                 if (p.x - xl > tol && xr - p.x > tol) atap.push_back(p);
             }
             atap.push_back({xr, interp_linier(g, xr)});
+            struct Kolom {
+                double x, bawah, atas;
+            };
+            std::vector<Kolom> kolom;
             for (std::int64_t k = 0; k < nk; ++k) {
                 const double x = xl + (static_cast<double>(k) + 0.5) * w;
                 const double yt = interp_linier(g, x), yb = interp_linier(pts, x);
                 const double puncak = dekat ? std::min(yt, interp_linier(atap, x)) : yt;
                 const double bawah = std::min(yb, puncak), atas = std::min(std::max(yb, puncak), yt);
-                if (!(atas - bawah > tol) || !(-10 <= x && x < 60)) continue;
-                if (!(Y0 <= bawah || atas - Y0 > tol)) continue;
-                const double lo = std::max(Y0, bawah), hi = std::min(Y1, atas);
+                if (atas - bawah > tol) kolom.push_back({x, bawah, atas});
+            }
+            auto tambah = [&](double x, double lo, double hi, double gamma) {
                 const double p = std::max(hi - lo, 0.0);
-                if (p == 0.0) continue;
+                if (p == 0.0) return;
                 const double berat = (p * w) * gamma;
                 W[i] += berat;
                 GX[i] += berat * x;
                 GY[i] += (berat * (lo + hi)) / 2;
+            };
+            for (const Region& r : m.region) {
+                const Tanah& t = m.tanah.at(r.tanah);
+                const Polyline* air = t.piezo ? &*t.piezo : m.air ? &m.air->titik : nullptr;
+                const TabelTepi tepi = _tepi_region(r);
+                std::vector<std::vector<double>> silang;
+                for (const Kolom& c : kolom) {
+                    std::vector<double> ys;
+                    for (const auto& [x0, y0, x1, y1] : tepi)
+                        if ((x0 <= c.x && c.x < x1) || (x1 <= c.x && c.x < x0))
+                            ys.push_back(y0 + ((y1 - y0) * (c.x - x0)) / (x1 - x0));
+                    std::sort(ys.begin(), ys.end());
+                    silang.push_back(ys);
+                }
+                for (std::size_t j = 0;; j += 2) {
+                    std::vector<std::array<double, 3>> potong;  // x, lower and upper end
+                    bool ada = false;
+                    for (std::size_t c = 0; c < kolom.size(); ++c) {
+                        if (silang[c].size() < j + 2) continue;
+                        ada = true;
+                        const double a = silang[c][j], b = silang[c][j + 1];
+                        if (a <= kolom[c].bawah || kolom[c].atas - a > tol)
+                            potong.push_back({kolom[c].x, std::max(a, kolom[c].bawah), std::min(b, kolom[c].atas)});
+                    }
+                    if (!ada) break;
+                    if (!air) {
+                        for (const auto& [x, lo, hi] : potong) tambah(x, lo, hi, t.gamma);
+                    } else {
+                        for (const auto& [x, lo, hi] : potong) tambah(x, std::max(lo, interp_linier(*air, x)), hi, t.gamma);
+                        for (const auto& [x, lo, hi] : potong)
+                            tambah(x, lo, std::min(hi, interp_linier(*air, x)), t.gamma_sat);
+                    }
+                }
             }
             W[i] = std::max(W[i], m.w_min);
         }
         return std::array{W, GX, GY};
     };
     int dengan_dekat = 0, jumlah = 0;
-    for (int putaran = 0; putaran < 2; ++putaran) {
-        std::optional<KonteksAnalisis> konteks;
-        if (putaran == 1) konteks.emplace(m);
-        for (double xc = 8; xc <= 20; xc += 0.75)
-            for (double R = 14; R <= 26; R += 1.5) {
-                const char* alasan = nullptr;
-                const auto pts = _batas_irisan(m, Lingkaran{xc, 26, R}, alasan);
-                if (!pts) continue;
-                const BeratIrisan b = _berat_irisan(m, *pts);
-                const auto r = rujukan(*pts);
-                for (std::size_t i = 0; i + 1 < pts->size(); ++i) {
-                    ASSERT_BITS_EQ(b.W[i], r[0][i]) << xc << " " << R << " slice " << i;
-                    ASSERT_BITS_EQ(b.gx[i], r[1][i]) << xc << " " << R << " slice " << i;
-                    ASSERT_BITS_EQ(b.gy[i], r[2][i]) << xc << " " << R << " slice " << i;
+    for (const Model* m : {&satu, &lapis})
+        for (int putaran = 0; putaran < 2; ++putaran) {
+            std::optional<KonteksAnalisis> konteks;
+            if (putaran == 1) konteks.emplace(*m);
+            auto banding = [&](const std::vector<Titik>& pts, const std::string& nama) {
+                const BeratIrisan b = _berat_irisan(*m, pts);
+                const auto r = rujukan(*m, pts);
+                for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
+                    ASSERT_BITS_EQ(b.W[i], r[0][i]) << nama << " slice " << i;
+                    ASSERT_BITS_EQ(b.gx[i], r[1][i]) << nama << " slice " << i;
+                    ASSERT_BITS_EQ(b.gy[i], r[2][i]) << nama << " slice " << i;
                 }
                 ++jumlah;
-                for (std::size_t i = 0; i + 1 < pts->size(); ++i)
-                    for (const Titik& p : m.permukaan)
-                        if ((*pts)[i].x < p.x && p.x <= (*pts)[i].x + tol) ++dengan_dekat;
-            }
-    }
-    EXPECT_GT(jumlah, 100);
+            };
+            banding(tetap, "fixed surface");
+            for (double xc = 8; xc <= 20; xc += 0.75)
+                for (double R = 14; R <= 26; R += 1.5) {
+                    const char* alasan = nullptr;
+                    const auto pts = _batas_irisan(*m, Lingkaran{xc, 26, R}, alasan);
+                    if (!pts) continue;
+                    banding(*pts, std::to_string(xc) + " " + std::to_string(R));
+                    for (std::size_t i = 0; i + 1 < pts->size(); ++i)
+                        for (const Titik& p : m->permukaan)
+                            if ((*pts)[i].x < p.x && p.x <= (*pts)[i].x + m->tol_geo) ++dengan_dekat;
+                }
+        }
+    EXPECT_GT(jumlah, 200);
     EXPECT_GT(dengan_dekat, 0);
 }
 
