@@ -732,6 +732,28 @@ thread_local std::vector<TimbangKolom::Selang> TimbangKolom::selang_;
 thread_local std::vector<double> TimbangKolom::lo_, TimbangKolom::hi_, TimbangKolom::lo2_, TimbangKolom::hi2_,
     TimbangKolom::yw_umum_, TimbangKolom::yw_sendiri_;
 
+// Columns k, k + 1, ... of slice i, from centres above kiri and xl, while they stay below hi
+// (no further than the ground's segment from kiri and the slice): there the ground walker and
+// the slice's chord give their segments' formulas, and where neither is NaN, min_np and max_np
+// of the two are the plain comparisons. Returns the first column not taken.
+[[gnu::noinline]] std::int64_t kolom_ruas(Tali* __restrict tl, std::size_t& nk_io, std::int64_t k, std::int64_t m,
+                                          double xl, double w, std::size_t i, double hi, double kiri, double y_kiri,
+                                          double miring, double ax, double ay, double miring_a, double tol) {
+    std::size_t nk = nk_io;
+    for (; k < m; ++k) {
+        const double x = xl + (static_cast<double>(k) + 0.5) * w;
+        const double yt = miring * (x - kiri) + y_kiri;
+        const double yb = miring_a * (x - ax) + ay;
+        if (!(x < hi) || yt != yt || yb != yb) break;
+        const double bawah = yt < yb ? yt : yb;
+        const double puncak = yt > yb ? yt : yb;
+        const double atas = yt < puncak ? yt : puncak;
+        if (atas - bawah > tol) tl[nk++] = {x, w, i, bawah, atas};
+    }
+    nk_io = nk;
+    return k;
+}
+
 // A column is kept with its chord ends where its chord is longer than tol.
 void TimbangKolom::simpan(double x, double w, std::size_t i, double yb, double yt, double ytanah) {
     const double bawah = min_np(yb, yt);
@@ -786,6 +808,13 @@ bool TimbangKolom::kolom() {
     // chord, whatever the walk's state.
     bool alas_urut = true;
     for (std::size_t j = 0; alas_urut && j < n; ++j) alas_urut = pts_[j].x <= pts_[j + 1].x;
+    // Where the ground's x never decrease too, the first ground vertex right of a slice's left
+    // end and the first one at or right of its right end less tol tell whether any vertex lies
+    // within tol inside either end; both move only forwards from slice to slice.
+    const std::size_t N = perm.size();
+    bool tanah_urut = alas_urut;
+    for (std::size_t j = 0; tanah_urut && j + 1 < N; ++j) tanah_urut = perm[j].x <= perm[j + 1].x;
+    std::size_t j_kiri = 0, j_kanan = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const double xl = pts_[i].x, xr = pts_[i + 1].x;
         const std::int64_t m = jumlah_sub_lebar(xl, xr, d);
@@ -793,11 +822,18 @@ bool TimbangKolom::kolom() {
         const double w = (xr - xl) / static_cast<double>(m);
         const std::size_t awal = nk_;
         bool dekat = false;
-        for (const Titik& p : perm)
-            if ((xl < p.x && p.x <= xl + tol_) || (xr - tol_ <= p.x && p.x < xr)) {
-                dekat = true;
-                break;
-            }
+        if (tanah_urut) {
+            const double kiri = xl + tol_, kanan = xr - tol_;
+            while (j_kiri < N && !(xl < perm[j_kiri].x)) ++j_kiri;
+            while (j_kanan < N && !(kanan <= perm[j_kanan].x)) ++j_kanan;
+            dekat = (j_kiri < N && perm[j_kiri].x <= kiri) || (j_kanan < N && perm[j_kanan].x < xr);
+        } else {
+            for (const Titik& p : perm)
+                if ((xl < p.x && p.x <= xl + tol_) || (xr - tol_ <= p.x && p.x < xr)) {
+                    dekat = true;
+                    break;
+                }
+        }
         if (!dekat && std::isfinite(xl) && std::isfinite(w) && w >= 0) {
             // Rounding is monotone: from a finite start in steps of a finite width that is not
             // negative, the centres of one slice ascend, so only its first kept column needs
@@ -810,13 +846,21 @@ bool TimbangKolom::kolom() {
                 std::size_t nk = nk_;
                 const double tol = tol_;
                 const RuasUrut alas(pts_[i], pts_[i + 1]);
-                for (std::int64_t k = 0; k < m; ++k) {
+                const double yl = pts_[i].y;
+                for (std::int64_t k = 0; k < m;) {
                     const double x = xl + (static_cast<double>(k) + 0.5) * w;
                     const double yt = tanah_di(x);
                     const double yb = x < xr ? alas(x) : alas_di(x);
                     const double bawah = min_np(yb, yt);
                     const double atas = min_np(max_np(yb, yt), yt);
                     if (atas - bawah > tol) tl[nk++] = {x, w, i, bawah, atas};
+                    ++k;
+                    // The centres that follow ascend from x: while they stay inside the ground's
+                    // segment and the slice, both lines give their segment's formula.
+                    const InterpUrut::Ruas g = tanah_di.ruas();
+                    if (k < m && g.kiri < x && xl < x)
+                        k = kolom_ruas(tl, nk, k, m, xl, w, i, std::min(g.kanan, xr), g.kiri, g.y, g.miring, xl, yl,
+                                       alas.miring(), tol);
                 }
                 nk_ = nk;
             } else {

@@ -57,6 +57,13 @@ public:
         return v == v ? v : cadangan(x);
     }
 
+    // The segment the shortcut above holds: for kiri < x < kanan the walker gives
+    // miring * (x - kiri) + y unless that is NaN.
+    struct Ruas {
+        double kiri, kanan, y, miring;
+    };
+    Ruas ruas() const { return {kiri_, kanan_, y_kiri_, miring_}; }
+
 private:
     double cadangan(double x) const;  // the NaN fallbacks of the rule
     const Polyline& G_;
@@ -108,6 +115,8 @@ public:
         const double v = miring_ * (x - a_.x) + a_.y;
         return v == v ? v : cadangan(x);
     }
+    // For a.x < x < b.x the value is miring() * (x - a.x) + a.y unless that is NaN.
+    double miring() const { return miring_; }
 
 private:
     double cadangan(double x) const;  // the NaN fallbacks of the rule

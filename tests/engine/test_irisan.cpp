@@ -487,8 +487,9 @@ TEST(BeratIrisan, ColumnsOutOfOrderWeighedOneByOne) {
 // context, on circles and on a fixed surface. The models: one soil and no water; and layers
 // under a water table, one soil with its own water line, whose edges run both ways round
 // (a column's crossings come in either order), a notched region whose columns meet four edges
-// (a second pair), and a box whose sides stand exactly on column centres. Slice ends meet
-// ground vertices (vertices within tol of an end are cut off) on some circles.
+// (a second pair), and a box whose sides stand exactly on column centres; a ground whose
+// vertices stand on column centres; and columns far out whose centres round onto slice ends.
+// Slice ends meet ground vertices (vertices within tol of an end are cut off) on some circles.
 TEST(BeratIrisan, EqualsTheColumnByColumnSums) {
     const Polyline tanah{{-10, 0}, {10, 0}, {18.004, 4.002}, {25, 10}, {32, 10.5}, {60, 10.5}};
     Model satu(tanah);
@@ -499,6 +500,37 @@ TEST(BeratIrisan, EqualsTheColumnByColumnSums) {
     const std::int64_t m0 = jumlah_sub(0, 4, 0, 26);
     const double w0 = 4.0 / static_cast<double>(m0);
     const double xa = 0 + (static_cast<double>(3) + 0.5) * w0, xb = 0 + (static_cast<double>(m0 - 5) + 0.5) * w0;
+    // Slice ends exactly tol outside the ground's bends at 25 and at 32, one in each slice (a tol
+    // that makes them exact).
+    Model bengkok = satu;
+    bengkok.tol_geo = 0x1p-7;
+    const std::vector<Titik> batas_tol{{0, -5}, {4, -6}, {15, -4}, {25 - 0x1p-7, 3}, {28, 6}, {32 + 0x1p-7, 9}};
+    // A surface that rises above the ground in its middle slices.
+    const std::vector<Titik> tinggi{{0, -5}, {4, -6}, {9, 2}, {15, 3}, {22, 2}, {26, 6}};
+    // A height at x1 on the line from (x0, y0) whose segment formula, taken at x1 itself, misses
+    // it by enough to change the chord's length up or down to `ujung`.
+    auto meleset = [](double x0, double y0, double x1, double ujung) {
+        for (double y = 0.3;; y += 0.01)
+            if (std::fabs(((y - y0) / (x1 - x0) * (x1 - x0) + y0) - ujung) != std::fabs(y - ujung)) return y;
+    };
+    // The ground's vertices standing exactly on column centres of the fixed surface.
+    const double xc1 = 0 + (static_cast<double>(7) + 0.5) * w0;
+    const std::int64_t m2 = jumlah_sub(9, 15, 0, 26);
+    const double xc2 = 9 + (static_cast<double>(m2 / 2) + 0.5) * ((15.0 - 9.0) / static_cast<double>(m2));
+    const double yc1 = meleset(-10, 0, xc1, interp_linier(tetap, xc1));
+    const double yc2 = meleset(xc1, yc1, xc2, interp_linier(tetap, xc2));
+    Model tepat({{-10, 0}, {xc1, yc1}, {xc2, yc2}, {18.004, 4.002}, {25, 10}, {32, 10.5}, {60, 10.5}});
+    tepat.tanah = satu.tanah;
+    // Soil only in those columns, so that their pieces alone make their slices' sums.
+    tepat.region = {Region(kotak(xc1, -20, xc1 + w0 / 2, 12), "A"), Region(kotak(xc2, -20, xc2 + w0 / 2, 12), "A")};
+    // Far out, where column centres round onto the slice ends (2^53 apart by 2): 0.5 wide columns
+    // of a 4 wide slice have centres xl, xl, xl + 2 (four of them) and xl + 4, the next slice's
+    // start, where its own height is not the first slice's formula.
+    const double X = 0x1p53;
+    Model jauh({{X - 100, 10}, {X + 500, 10}});
+    jauh.tanah = satu.tanah;
+    jauh.region = {Region(kotak(X + 3, -20, X + 500, 12), "A")};  // the first slice's last two columns
+    const std::vector<Titik> ujung{{X, 0.1}, {X + 4, -meleset(X, -0.1, X + 4, -10)}, {X + 100, 0}};
     Model lapis(tanah);
     lapis.tanah.emplace("A", Tanah("A", 18.5, 20, 5, 30));
     lapis.tanah.emplace("B", Tanah("B", 19, 21, 5, 30));
@@ -583,7 +615,7 @@ TEST(BeratIrisan, EqualsTheColumnByColumnSums) {
         return std::array{W, GX, GY};
     };
     int dengan_dekat = 0, jumlah = 0;
-    for (const Model* m : {&satu, &lapis})
+    for (const Model* m : {&satu, &tepat, &lapis, &jauh, &bengkok})
         for (int putaran = 0; putaran < 2; ++putaran) {
             std::optional<KonteksAnalisis> konteks;
             if (putaran == 1) konteks.emplace(*m);
@@ -597,7 +629,17 @@ TEST(BeratIrisan, EqualsTheColumnByColumnSums) {
                 }
                 ++jumlah;
             };
+            if (m == &bengkok) {
+                banding(batas_tol, "ends tol outside bends");
+                continue;
+            }
+            if (m == &jauh) {
+                ASSERT_EQ(jumlah_sub(X, X + 4, X, X + 100), 8);
+                banding(ujung, "far out");
+                continue;
+            }
             banding(tetap, "fixed surface");
+            banding(tinggi, "surface above the ground");
             for (double xc = 8; xc <= 20; xc += 0.75)
                 for (double R = 14; R <= 26; R += 1.5) {
                     const char* alasan = nullptr;
