@@ -736,6 +736,9 @@ thread_local std::vector<double> TimbangKolom::lo_, TimbangKolom::hi_, TimbangKo
 // (no further than the ground's segment from kiri and the slice): there the ground walker and
 // the slice's chord give their segments' formulas, and where neither is NaN, min_np and max_np
 // of the two are the plain comparisons. Returns the first column not taken.
+// With finite slopes and heights, and ends within ±2^1000, x - kiri and x - ax are positive and
+// finite for every centre taken, so neither formula can give NaN and only hi needs checking.
+template <bool Periksa>
 [[gnu::noinline]] std::int64_t kolom_ruas(Tali* __restrict tl, std::size_t& nk_io, std::int64_t k, std::int64_t m,
                                           double xl, double w, std::size_t i, double hi, double kiri, double y_kiri,
                                           double miring, double ax, double ay, double miring_a, double tol) {
@@ -744,7 +747,9 @@ thread_local std::vector<double> TimbangKolom::lo_, TimbangKolom::hi_, TimbangKo
         const double x = xl + (static_cast<double>(k) + 0.5) * w;
         const double yt = miring * (x - kiri) + y_kiri;
         const double yb = miring_a * (x - ax) + ay;
-        if (!(x < hi) || yt != yt || yb != yb) break;
+        if (!(x < hi)) break;
+        if constexpr (Periksa)
+            if (yt != yt || yb != yb) break;
         const double bawah = yt < yb ? yt : yb;
         const double puncak = yt > yb ? yt : yb;
         const double atas = yt < puncak ? yt : puncak;
@@ -858,9 +863,17 @@ bool TimbangKolom::kolom() {
                     // The centres that follow ascend from x: while they stay inside the ground's
                     // segment and the slice, both lines give their segment's formula.
                     const InterpUrut::Ruas g = tanah_di.ruas();
-                    if (k < m && g.kiri < x && xl < x)
-                        k = kolom_ruas(tl, nk, k, m, xl, w, i, std::min(g.kanan, xr), g.kiri, g.y, g.miring, xl, yl,
-                                       alas.miring(), tol);
+                    if (k < m && g.kiri < x && xl < x) {
+                        constexpr double B = 0x1p1000;
+                        const double hi = std::min(g.kanan, xr);
+                        const bool hingga = std::isfinite(g.y) && std::isfinite(g.miring) && std::isfinite(yl) &&
+                                            std::isfinite(alas.miring()) && std::fabs(g.kiri) <= B &&
+                                            std::fabs(xl) <= B && std::fabs(hi) <= B;
+                        k = hingga ? kolom_ruas<false>(tl, nk, k, m, xl, w, i, hi, g.kiri, g.y, g.miring, xl, yl,
+                                                       alas.miring(), tol)
+                                   : kolom_ruas<true>(tl, nk, k, m, xl, w, i, hi, g.kiri, g.y, g.miring, xl, yl,
+                                                      alas.miring(), tol);
+                    }
                 }
                 nk_ = nk;
             } else {
