@@ -652,6 +652,12 @@ struct Potong {
     double lo, hi;
 };
 
+// The band of y that a region's crossings cannot leave (see pita_silang).
+struct Pita {
+    bool ada = false;
+    double bawah = 0.0, atas = 0.0;
+};
+
 // The weight columns of one slip surface, weighed region by region into the slices' sums.
 class TimbangKolom {
 public:
@@ -686,11 +692,12 @@ private:
     }
     void kolom_dekat(const Polyline& perm, InterpUrut& tanah_di, InterpUrut& alas_di, std::size_t i, double xl,
                      double xr, std::int64_t m, double w);
-    bool muka(const Polyline* garis, std::vector<double>& keluar, bool& hingga) const;
+    bool muka(const Polyline* garis, std::vector<double>& keluar, bool& hingga, bool* terbatas = nullptr) const;
     bool silang_region(const KonteksAnalisis::TepiRegion& tr, std::size_t E, std::size_t& kmin, std::size_t& kmax);
     static bool selang_region(const TabelTepi& tepi);
+    static Pita pita_silang(const TabelTepi& tepi);
     void tambah_cepat(const Tanah& tn, const std::vector<double>* yw, std::size_t E, std::size_t kmin,
-                      std::size_t kmax, const TabelTepi* selang = nullptr);
+                      std::size_t kmax, const TabelTepi* selang = nullptr, Pita pita = {});
     void tambah_umum(const Tanah& tn, const std::vector<double>* yw, std::size_t E, std::size_t kmin, std::size_t kmax);
     void tambah(const std::vector<double>& a, const std::vector<double>& b, double gam);
 
@@ -898,19 +905,42 @@ bool TimbangKolom::kolom() {
     return nk_ != 0;
 }
 
-// The water elevation at every column centre; `hingga` tells whether all are finite.
-bool TimbangKolom::muka(const Polyline* garis, std::vector<double>& keluar, bool& hingga) const {
+// Magnitudes at most this add to a finite sum.
+constexpr double BATAS_JUMLAH = 0x1p1020;
+
+// The water elevation at every column centre; `hingga` tells whether all are finite, and
+// `terbatas` whether all lie within ±BATAS_JUMLAH.
+bool TimbangKolom::muka(const Polyline* garis, std::vector<double>& keluar, bool& hingga, bool* terbatas) const {
     if (!garis || garis->empty()) return false;
     keluar.resize(nk_);
     InterpUrut di(*garis);
-    bool h = true;
+    bool h = true, b = true;
     for (std::size_t k = 0; k < nk_; ++k) {
         const double v = di(tl_[k].x);
         keluar[k] = v;
         h &= std::isfinite(v);
+        b &= std::fabs(v) <= BATAS_JUMLAH;
     }
     hingga = h;
+    if (terbatas) *terbatas = b;
     return true;
+}
+
+// Where every end of the region's edges is finite and within ±2^1000, a crossing
+// y0 + ((y1 - y0)·(X - x0))/(x1 - x0) of a column centre inside an edge's span lies between
+// y0 and y1 but for a few roundings of |y1 - y0| and |y|, far inside the margin taken here.
+Pita TimbangKolom::pita_silang(const TabelTepi& tepi) {
+    constexpr double B = 0x1p1000;
+    double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+    for (const auto& e : tepi) {
+        for (double v : e)
+            if (!(std::fabs(v) <= B)) return {};
+        lo = std::min({lo, e[1], e[3]});
+        hi = std::max({hi, e[1], e[3]});
+    }
+    if (tepi.empty()) return {};
+    const double margin = (std::fabs(lo) + std::fabs(hi)) * 0x1p-40 + 0x1p-1000;
+    return {true, lo - margin, hi + margin};
 }
 
 // The crossings of the region's edges with every column centre, row by row; rows outside
@@ -1024,7 +1054,7 @@ bool TimbangKolom::selang_region(const TabelTepi& tepi) {
 // chord gives pieces of no length from 0.0 to 0.0 or to the water: those are passed over, so
 // only the real pieces need visiting.
 void TimbangKolom::tambah_cepat(const Tanah& tn, const std::vector<double>* yw, std::size_t E, std::size_t kmin,
-                                std::size_t kmax, const TabelTepi* selang) {
+                                std::size_t kmax, const TabelTepi* selang, const Pita pita) {
     if (potong_.size() < nk_) potong_.resize(nk_);
     Potong* const q = potong_.data();
     const Tali* const tl = tl_;
@@ -1157,6 +1187,16 @@ void TimbangKolom::tambah_cepat(const Tanah& tn, const std::vector<double>* yw, 
                 const double x01 = e1[0], y01 = e1[1], dy1 = e1[3] - e1[1], dx1 = e1[2] - e1[0];
                 const double x02 = e2[0], y02 = e2[1], dy2 = e2[3] - e2[1], dx2 = e2[2] - e2[0];
                 for (; k < nk && tl[k].x < ujung; ++k) {
+                    if constexpr (!decltype(L)::value) {
+                        // A chord wholly above or below every crossing (and within bounds where
+                        // every sum below is finite) makes pieces of no length in both the dry
+                        // and the saturated pass, as the water's elevations are bounded too:
+                        // its crossings are not needed.
+                        const Tali& t = tl[k];
+                        if (pita.ada && ((t.bawah > pita.atas && t.bawah <= BATAS_JUMLAH) ||
+                                         (t.atas < pita.bawah && t.atas >= -BATAS_JUMLAH)))
+                            continue;
+                    }
                     const double X = tl[k].x;
                     double a = y01 + (dy1 * (X - x01)) / dx1;
                     double b = y02 + (dy2 * (X - x02)) / dx2;
@@ -1263,8 +1303,8 @@ void TimbangKolom::tambah_umum(const Tanah& tn, const std::vector<double>* yw, s
 void TimbangKolom::timbang() {
     const std::size_t nk = nk_;
     const GarisJenuh jenuh = _garis_jenuh(model_);
-    bool umum_hingga = false;
-    const bool ada_umum = muka(jenuh.garis(), yw_umum_, umum_hingga);
+    bool umum_hingga = false, umum_terbatas = false;
+    const bool ada_umum = muka(jenuh.garis(), yw_umum_, umum_hingga, &umum_terbatas);
     if (isi_.size() < nk) isi_.resize(nk);
     // The edge tables of this search's context, else built for this call.
     const KonteksAnalisis* konteks = KonteksAnalisis::untuk(model_);
@@ -1283,16 +1323,17 @@ void TimbangKolom::timbang() {
         if (urut_ && konteks && konteks->tanah[ir] && selang_region(tr.tepi)) {
             const Tanah& tn = *konteks->tanah[ir];
             const std::vector<double>* yw = nullptr;
-            bool yw_hingga = false;
+            bool yw_hingga = false, yw_terbatas = false;
             if (tn.piezo && !tn.piezo->empty()) {
-                muka(&*tn.piezo, yw_sendiri_, yw_hingga);
+                muka(&*tn.piezo, yw_sendiri_, yw_hingga, &yw_terbatas);
                 yw = &yw_sendiri_;
             } else if (ada_umum) {
                 yw = &yw_umum_;
                 yw_hingga = umum_hingga;
+                yw_terbatas = umum_terbatas;
             }
             if (lebar_hingga_ && std::isfinite(tn.gamma) && (!yw || (std::isfinite(tn.gamma_sat) && yw_hingga))) {
-                tambah_cepat(tn, yw, E, 0, nk, &tr.tepi);
+                tambah_cepat(tn, yw, E, 0, nk, &tr.tepi, yw && yw_terbatas ? pita_silang(tr.tepi) : Pita{});
                 continue;
             }
         }
