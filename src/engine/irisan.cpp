@@ -915,11 +915,29 @@ bool TimbangKolom::muka(const Polyline* garis, std::vector<double>& keluar, bool
     keluar.resize(nk_);
     InterpUrut di(*garis);
     bool h = true, b = true;
-    for (std::size_t k = 0; k < nk_; ++k) {
-        const double v = di(tl_[k].x);
-        keluar[k] = v;
+    const Tali* const tl = tl_;
+    double* const y = keluar.data();
+    const std::size_t nk = nk_;
+    for (std::size_t k = 0; k < nk;) {
+        const double x = tl[k].x;
+        const double v = di(x);
+        y[k] = v;
         h &= std::isfinite(v);
         b &= std::fabs(v) <= BATAS_JUMLAH;
+        ++k;
+        // The centres that follow inside the walker's segment, right of its start, take the
+        // segment's formula, as the walker's shortcut gives it, while that is not NaN.
+        const InterpUrut::Ruas g = di.ruas();
+        if (!(g.kiri < x)) continue;
+        for (; k < nk; ++k) {
+            const double xk = tl[k].x;
+            if (!(g.kiri < xk && xk < g.kanan)) break;
+            const double vk = g.miring * (xk - g.kiri) + g.y;
+            if (vk != vk) break;
+            y[k] = vk;
+            h &= std::isfinite(vk);
+            b &= std::fabs(vk) <= BATAS_JUMLAH;
+        }
     }
     hingga = h;
     if (terbatas) *terbatas = b;

@@ -487,8 +487,9 @@ TEST(BeratIrisan, ColumnsOutOfOrderWeighedOneByOne) {
 // context, on circles and on a fixed surface. The models: one soil and no water; and layers
 // under a water table, one soil with its own water line, whose edges run both ways round
 // (a column's crossings come in either order), a notched region whose columns meet four edges
-// (a second pair), and a box whose sides stand exactly on column centres; a ground whose
-// vertices stand on column centres; and columns far out whose centres round onto slice ends.
+// (a second pair), and a box whose sides stand exactly on column centres; a ground and a water
+// table whose vertices stand on column centres; columns far out whose centres round onto
+// slice ends; and a slice running backwards (centres out of order).
 // Slice ends meet ground vertices (vertices within tol of an end are cut off) on some circles.
 TEST(BeratIrisan, EqualsTheColumnByColumnSums) {
     const Polyline tanah{{-10, 0}, {10, 0}, {18.004, 4.002}, {25, 10}, {32, 10.5}, {60, 10.5}};
@@ -509,8 +510,8 @@ TEST(BeratIrisan, EqualsTheColumnByColumnSums) {
     const std::vector<Titik> tinggi{{0, -5}, {4, -6}, {9, 2}, {15, 3}, {22, 2}, {26, 6}};
     // A height at x1 on the line from (x0, y0) whose segment formula, taken at x1 itself, misses
     // it by enough to change the chord's length up or down to `ujung`.
-    auto meleset = [](double x0, double y0, double x1, double ujung) {
-        for (double y = 0.3;; y += 0.01)
+    auto meleset = [](double x0, double y0, double x1, double ujung, double mulai = 0.3) {
+        for (double y = mulai;; y += 0.01)
             if (std::fabs(((y - y0) / (x1 - x0) * (x1 - x0) + y0) - ujung) != std::fabs(y - ujung)) return y;
     };
     // The ground's vertices standing exactly on column centres of the fixed surface.
@@ -521,6 +522,9 @@ TEST(BeratIrisan, EqualsTheColumnByColumnSums) {
     const double yc2 = meleset(xc1, yc1, xc2, interp_linier(tetap, xc2));
     Model tepat({{-10, 0}, {xc1, yc1}, {xc2, yc2}, {18.004, 4.002}, {25, 10}, {32, 10.5}, {60, 10.5}});
     tepat.tanah = satu.tanah;
+    // A water table bending on the same centres, within the chords there.
+    const double ya1 = meleset(-10, -2, xc1, interp_linier(tetap, xc1), -1.5);
+    tepat.air = MukaAir({{-10, -2}, {xc1, ya1}, {xc2, meleset(xc1, ya1, xc2, interp_linier(tetap, xc2), -1.5)}, {60, 3}});
     // Soil only in those columns, so that their pieces alone make their slices' sums.
     tepat.region = {Region(kotak(xc1, -20, xc1 + w0 / 2, 12), "A"), Region(kotak(xc2, -20, xc2 + w0 / 2, 12), "A")};
     // Far out, where column centres round onto the slice ends (2^53 apart by 2): 0.5 wide columns
@@ -536,7 +540,7 @@ TEST(BeratIrisan, EqualsTheColumnByColumnSums) {
     lapis.tanah.emplace("B", Tanah("B", 19, 21, 5, 30));
     lapis.tanah.emplace("C", Tanah("C", 17, 19.5, 5, 30));
     lapis.tanah.emplace("D", Tanah("D", 22, 22.5, 5, 30));
-    lapis.tanah.at("B").piezo = Polyline{{-10, -4}, {60, -3}};
+    lapis.tanah.at("B").piezo = Polyline{{-10, -4}, {10, -3.5}, {60, -3}};
     lapis.air = MukaAir({{-10, -1}, {10, -1}, {60, 5}});
     lapis.region = {Region({{-10, 12}, {60, 12}, {60, 4}, {-10, -2}}, "A"),
                     Region({{-10, -20}, {60, -20}, {60, 4}, {-10, -2}}, "B"),
@@ -640,6 +644,7 @@ TEST(BeratIrisan, EqualsTheColumnByColumnSums) {
             }
             banding(tetap, "fixed surface");
             banding(tinggi, "surface above the ground");
+            banding({{6, -5}, {12, -5}, {9, -5}, {14, -5}}, "a slice running backwards over x = 10");
             for (double xc = 8; xc <= 20; xc += 0.75)
                 for (double R = 14; R <= 26; R += 1.5) {
                     const char* alasan = nullptr;
