@@ -652,10 +652,10 @@ struct Potong {
     double lo, hi;
 };
 
-// The band of y that a region's crossings cannot leave (see pita_silang).
+// A height that a region's crossings cannot exceed (see pita_silang), where there is one.
 struct Pita {
     bool ada = false;
-    double bawah = 0.0, atas = 0.0;
+    double atas = 0.0;
 };
 
 // The weight columns of one slip surface, weighed region by region into the slices' sums.
@@ -958,7 +958,7 @@ Pita TimbangKolom::pita_silang(const TabelTepi& tepi) {
     }
     if (tepi.empty()) return {};
     const double margin = (std::fabs(lo) + std::fabs(hi)) * 0x1p-40 + 0x1p-1000;
-    return {true, lo - margin, hi + margin};
+    return {true, hi + margin};
 }
 
 // The crossings of the region's edges with every column centre, row by row; rows outside
@@ -1184,42 +1184,41 @@ void TimbangKolom::tambah_cepat(const Tanah& tn, const std::vector<double>* yw, 
     // The same first pairs, found stretch by stretch for ascending centres (selang_region):
     // a column crossed by two edges takes their crossings, computed as the rows hold them,
     // sorted as a row of two; a column crossed by fewer has no pair. No row has a second pair.
-    auto pertama_selang = [&](auto L) {
+    auto pertama_selang = [&](auto L, auto P) {
         const TabelTepi& tepi = *selang;
         const double* const u = ujung_.data();
         const std::size_t nu = ujung_.size();
         const Selang* const sl = selang_.data();
-        const std::size_t nk = nk_;
+        const Tali* const akhir = tl + nk_;
+        const double pita_atas = pita.atas;
         Tampung s;
         if (nu >= 2) {
-            std::size_t k = static_cast<std::size_t>(
-                std::partition_point(tl, tl + nk, [&](const Tali& t) { return t.x < u[0]; }) - tl);
-            for (std::size_t j = 0; j + 1 < nu && k < nk; ++j) {
+            const Tali* t = std::partition_point(tl, akhir, [&](const Tali& c) { return c.x < u[0]; });
+            for (std::size_t j = 0; j + 1 < nu && t != akhir; ++j) {
                 const double ujung = u[j + 1];
+                // The stretch's columns: the centres ascend.
+                const Tali* const sampai = std::partition_point(t, akhir, [&](const Tali& c) { return c.x < ujung; });
                 if (sl[j].n < 2) {
-                    while (k < nk && tl[k].x < ujung) ++k;
+                    t = sampai;
                     continue;
                 }
                 const auto& e1 = tepi[sl[j].e[0]];
                 const auto& e2 = tepi[sl[j].e[1]];
                 const double x01 = e1[0], y01 = e1[1], dy1 = e1[3] - e1[1], dx1 = e1[2] - e1[0];
                 const double x02 = e2[0], y02 = e2[1], dy2 = e2[3] - e2[1], dx2 = e2[2] - e2[0];
-                for (; k < nk && tl[k].x < ujung; ++k) {
-                    if constexpr (!decltype(L)::value) {
-                        // A chord wholly above or below every crossing (and within bounds where
-                        // every sum below is finite) makes pieces of no length in both the dry
-                        // and the saturated pass, as the water's elevations are bounded too:
-                        // its crossings are not needed.
-                        const Tali& t = tl[k];
-                        if (pita.ada && ((t.bawah > pita.atas && t.bawah <= BATAS_JUMLAH) ||
-                                         (t.atas < pita.bawah && t.atas >= -BATAS_JUMLAH)))
-                            continue;
+                for (; t != sampai; ++t) {
+                    if constexpr (decltype(P)::value) {
+                        // A chord wholly above every crossing (and within bounds where every
+                        // sum below is finite) makes pieces of no length in both the dry and
+                        // the saturated pass, as the water's elevations are bounded too: its
+                        // crossings are not needed.
+                        if (t->bawah > pita_atas && t->bawah <= BATAS_JUMLAH) continue;
                     }
-                    const double X = tl[k].x;
+                    const double X = t->x;
                     double a = y01 + (dy1 * (X - x01)) / dx1;
                     double b = y02 + (dy2 * (X - x02)) / dx2;
                     if (KurangNaN{}(b, a)) std::swap(a, b);
-                    nq = ambil(L, s, nq, k, a, b);
+                    nq = ambil(L, s, nq, static_cast<std::size_t>(t - tl), a, b);
                 }
             }
         }
@@ -1238,9 +1237,11 @@ void TimbangKolom::tambah_cepat(const Tanah& tn, const std::vector<double>* yw, 
     };
     if (selang) {
         if (!yw)
-            pertama_selang(std::true_type{});
+            pertama_selang(std::true_type{}, std::false_type{});
+        else if (pita.ada)
+            pertama_selang(std::false_type{}, std::true_type{});
         else
-            pertama_selang(std::false_type{});
+            pertama_selang(std::false_type{}, std::false_type{});
         tambah_potong(nq);
         return;
     }

@@ -644,6 +644,7 @@ TEST(BeratIrisan, EqualsTheColumnByColumnSums) {
             }
             banding(tetap, "fixed surface");
             banding(tinggi, "surface above the ground");
+            banding({{0, -3.5}, {4, -3.6}, {9, -6.5}, {15, -4}, {22, 2}, {26, 6}}, "bases just under a box's top");
             banding({{6, -5}, {12, -5}, {9, -5}, {14, -5}}, "a slice running backwards over x = 10");
             for (double xc = 8; xc <= 20; xc += 0.75)
                 for (double R = 14; R <= 26; R += 1.5) {
