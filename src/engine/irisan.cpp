@@ -929,6 +929,16 @@ bool TimbangKolom::muka(const Polyline* garis, std::vector<double>& keluar, bool
         // segment's formula, as the walker's shortcut gives it, while that is not NaN.
         const InterpUrut::Ruas g = di.ruas();
         if (!(g.kiri < x)) continue;
+        // With |y| and |miring|·(kanan - kiri) at most 2^1018, every value inside the segment
+        // is a number within ±BATAS_JUMLAH: no check is needed.
+        if (std::fabs(g.y) <= 0x1p1018 && std::fabs(g.miring) * (g.kanan - g.kiri) <= 0x1p1018) {
+            for (; k < nk; ++k) {
+                const double xk = tl[k].x;
+                if (!(g.kiri < xk && xk < g.kanan)) break;
+                y[k] = g.miring * (xk - g.kiri) + g.y;
+            }
+            continue;
+        }
         for (; k < nk; ++k) {
             const double xk = tl[k].x;
             if (!(g.kiri < xk && xk < g.kanan)) break;
@@ -1110,7 +1120,7 @@ void TimbangKolom::tambah_cepat(const Tanah& tn, const std::vector<double>* yw, 
     // The pieces gathered in q, each from the chord's lower end or the water up to the upper
     // end or the water: both operands of every std::min and std::max here are numbers, where
     // they agree with min_np and max_np.
-    auto tambah_potong = [&](const std::size_t n_q) {
+    auto tambah_potong = [&](const std::size_t n_q, bool kering_sudah = false) {
         // Everything the loops read, held in locals: the sums' stores cannot change them.
         const Potong* const qq = q;
         auto satu = [=](Tampung& s, const Potong& pt, double a, double b, double gam) {
@@ -1125,9 +1135,11 @@ void TimbangKolom::tambah_cepat(const Tanah& tn, const std::vector<double>* yw, 
             for (std::size_t t = 0; t < n_q; ++t) satu(s, qq[t], qq[t].lo, qq[t].hi, gamma);
         } else {
             const double* const y = yw->data();
-            for (std::size_t t = 0; t < n_q; ++t) satu(s, qq[t], std::max(qq[t].lo, y[qq[t].k]), qq[t].hi, gamma);
-            tulis(s);
-            s = Tampung{};
+            if (!kering_sudah) {
+                for (std::size_t t = 0; t < n_q; ++t) satu(s, qq[t], std::max(qq[t].lo, y[qq[t].k]), qq[t].hi, gamma);
+                tulis(s);
+                s = Tampung{};
+            }
             for (std::size_t t = 0; t < n_q; ++t)
                 satu(s, qq[t], qq[t].lo, std::min(qq[t].hi, y[qq[t].k]), gamma_sat);
         }
@@ -1142,18 +1154,26 @@ void TimbangKolom::tambah_cepat(const Tanah& tn, const std::vector<double>* yw, 
     const double gamma0 = tn.gamma;
     // Whether pieces go straight to the sums (L) and whether rows need sorting (U) are the same
     // for every row: the row loops are made once for each case.
-    auto ambil = [q, tl, tol, gamma0, tambah_ke](auto L, Tampung& s, std::size_t nq, std::size_t k,
-                                                                 double a, double b) {
+    // L: 1 adds the piece to the sums, 0 gathers it, 2 gathers it and adds its dry part (the
+    // dry pass of tambah_potong, piece by piece in the same order).
+    const double* const y_air = yw ? yw->data() : nullptr;
+    auto ambil = [q, tl, tol, gamma0, tambah_ke, y_air](auto L, Tampung& s, std::size_t nq, std::size_t k,
+                                                        double a, double b) {
         const Tali& t = tl[k];
         if (!(b == b && (a <= t.bawah || t.atas - a > tol))) return nq;
         const double lo_ = std::max(a, t.bawah), hi_ = std::min(b, t.atas);
-        if constexpr (decltype(L)::value) {
+        if constexpr (decltype(L)::value == 1) {
             const double p = max_np(hi_ - lo_, 0.0);
             if (p == 0.0 && std::isfinite(lo_ + hi_)) return nq;
             tambah_ke(s, t, (p * t.w) * gamma0, lo_, hi_);
             return nq;
         }
         q[nq] = {k, lo_, hi_};
+        if constexpr (decltype(L)::value == 2) {
+            const double a2 = std::max(lo_, y_air[k]);
+            const double p = max_np(hi_ - a2, 0.0);
+            if (!(p == 0.0 && std::isfinite(a2 + hi_))) tambah_ke(s, t, (p * t.w) * gamma0, a2, hi_);
+        }
         return nq + 1;
     };
     // The first pair of every row, sorting the rows on the way.
@@ -1236,13 +1256,18 @@ void TimbangKolom::tambah_cepat(const Tanah& tn, const std::vector<double>* yw, 
         }
     };
     if (selang) {
-        if (!yw)
+        using Kering = std::integral_constant<int, 2>;
+        if (!yw) {
             pertama_selang(std::true_type{}, std::false_type{});
-        else if (pita.ada)
-            pertama_selang(std::false_type{}, std::true_type{});
-        else
-            pertama_selang(std::false_type{}, std::false_type{});
-        tambah_potong(nq);
+            tambah_potong(nq);
+        } else {
+            // The dry parts are added as the pieces are found: only the saturated pass is left.
+            if (pita.ada)
+                pertama_selang(Kering{}, std::true_type{});
+            else
+                pertama_selang(Kering{}, std::false_type{});
+            tambah_potong(nq, true);
+        }
         return;
     }
     if (!yw) {
