@@ -1155,7 +1155,8 @@ void TimbangKolom::tambah_cepat(const Tanah& tn, const std::vector<double>* yw, 
     // Whether pieces go straight to the sums (L) and whether rows need sorting (U) are the same
     // for every row: the row loops are made once for each case.
     // L: 1 adds the piece to the sums, 0 gathers it, 2 gathers it and adds its dry part (the
-    // dry pass of tambah_potong, piece by piece in the same order).
+    // dry pass of tambah_potong, piece by piece in the same order), 3 as 2 but keeps only the
+    // pieces that can have a saturated part.
     const double* const y_air = yw ? yw->data() : nullptr;
     auto ambil = [q, tl, tol, gamma0, tambah_ke, y_air](auto L, Tampung& s, std::size_t nq, std::size_t k,
                                                         double a, double b) {
@@ -1168,12 +1169,19 @@ void TimbangKolom::tambah_cepat(const Tanah& tn, const std::vector<double>* yw, 
             tambah_ke(s, t, (p * t.w) * gamma0, lo_, hi_);
             return nq;
         }
-        q[nq] = {k, lo_, hi_};
-        if constexpr (decltype(L)::value == 2) {
-            const double a2 = std::max(lo_, y_air[k]);
+        if constexpr (decltype(L)::value >= 2) {
+            const double yk = y_air[k];
+            const double a2 = std::max(lo_, yk);
             const double p = max_np(hi_ - a2, 0.0);
             if (!(p == 0.0 && std::isfinite(a2 + hi_))) tambah_ke(s, t, (p * t.w) * gamma0, a2, hi_);
+            // 3: the water's elevations and the region's crossings lie within ±BATAS_JUMLAH. With
+            // the water at or below the bottom of a piece that is not empty, all three of the
+            // water and its ends do too, and its saturated part has no length and finite ends:
+            // the saturated pass would pass it over, so it is not kept.
+            if constexpr (decltype(L)::value == 3)
+                if (yk <= lo_ && lo_ <= hi_) return nq;
         }
+        q[nq] = {k, lo_, hi_};
         return nq + 1;
     };
     // The first pair of every row, sorting the rows on the way.
@@ -1256,16 +1264,15 @@ void TimbangKolom::tambah_cepat(const Tanah& tn, const std::vector<double>* yw, 
         }
     };
     if (selang) {
-        using Kering = std::integral_constant<int, 2>;
         if (!yw) {
             pertama_selang(std::true_type{}, std::false_type{});
             tambah_potong(nq);
         } else {
             // The dry parts are added as the pieces are found: only the saturated pass is left.
             if (pita.ada)
-                pertama_selang(Kering{}, std::true_type{});
+                pertama_selang(std::integral_constant<int, 3>{}, std::true_type{});
             else
-                pertama_selang(Kering{}, std::false_type{});
+                pertama_selang(std::integral_constant<int, 2>{}, std::false_type{});
             tambah_potong(nq, true);
         }
         return;
