@@ -511,8 +511,11 @@ TEST(BeratIrisan, EqualsTheColumnByColumnSums) {
     // A height at x1 on the line from (x0, y0) whose segment formula, taken at x1 itself, misses
     // it by enough to change the chord's length up or down to `ujung`.
     auto meleset = [](double x0, double y0, double x1, double ujung, double mulai = 0.3) {
-        for (double y = mulai;; y += 0.01)
+        double y = mulai;
+        for (int j = 0; j < 1000; ++j, y += 0.01)
             if (std::fabs(((y - y0) / (x1 - x0) * (x1 - x0) + y0) - ujung) != std::fabs(y - ujung)) return y;
+        ADD_FAILURE() << "no height near " << mulai << " misses the formula";
+        return y;
     };
     // The ground's vertices standing exactly on column centres of the fixed surface.
     const double xc1 = 0 + (static_cast<double>(7) + 0.5) * w0;
@@ -524,7 +527,8 @@ TEST(BeratIrisan, EqualsTheColumnByColumnSums) {
     tepat.tanah = satu.tanah;
     // A water table bending on the same centres, within the chords there.
     const double ya1 = meleset(-10, -2, xc1, interp_linier(tetap, xc1), -1.5);
-    tepat.air = MukaAir({{-10, -2}, {xc1, ya1}, {xc2, meleset(xc1, ya1, xc2, interp_linier(tetap, xc2), -1.5)}, {60, 3}});
+    const double ya2 = meleset(xc1, ya1, xc2, interp_linier(tetap, xc2), -1.5);
+    tepat.air = MukaAir({{-10, -2}, {xc1, ya1}, {xc2, ya2}, {60, 3}});
     // Soil only in those columns, so that their pieces alone make their slices' sums.
     tepat.region = {Region(kotak(xc1, -20, xc1 + w0 / 2, 12), "A"), Region(kotak(xc2, -20, xc2 + w0 / 2, 12), "A")};
     // Far out, where column centres round onto the slice ends (2^53 apart by 2): 0.5 wide columns
@@ -608,7 +612,8 @@ TEST(BeratIrisan, EqualsTheColumnByColumnSums) {
                     if (!air) {
                         for (const auto& [x, lo, hi] : potong) tambah(x, lo, hi, t.gamma);
                     } else {
-                        for (const auto& [x, lo, hi] : potong) tambah(x, std::max(lo, interp_linier(*air, x)), hi, t.gamma);
+                        for (const auto& [x, lo, hi] : potong)
+                            tambah(x, std::max(lo, interp_linier(*air, x)), hi, t.gamma);
                         for (const auto& [x, lo, hi] : potong)
                             tambah(x, lo, std::min(hi, interp_linier(*air, x)), t.gamma_sat);
                     }
