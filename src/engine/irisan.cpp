@@ -1438,12 +1438,17 @@ HasilBentuk bentuk_irisan(const Model& model, const Bidang& bidang, const std::v
     std::vector<double>& xmid = hasil.xmid;
     xmid.reserve(n);
     std::vector<BebanH> semua_beban_h;
-    std::vector<MetaIrisan> meta;
+    // The tables are built in the room a record no longer read left behind.
+    WadahIrisan wadah = Irisan::ambil_wadah();
+    std::vector<MetaIrisan>& meta = wadah.meta;
     meta.reserve(n);
     const double xlo = pts.front().x, xhi = pts.back().x;
-    std::vector<KompIrisan> komp;
+    std::vector<KompIrisan>& komp = wadah.komp;
     komp.reserve(n);
-    s.E_sisi = std::vector<AirSisi>(n + 1);
+    std::vector<TrigAlas>& trig = wadah.trig;
+    trig.reserve(n);
+    wadah.E_sisi.resize(n + 1);
+    s.E_sisi = std::move(wadah.E_sisi);
     const bool ada_pori_tanah = _pori_per_tanah(model);
     const BeratIrisan berat = _berat_irisan(model, pts);
     const std::vector<BebanEfektif> beban_ef = _beban_efektif(model, pts);
@@ -1496,7 +1501,9 @@ HasilBentuk bentuk_irisan(const Model& model, const Bidang& bidang, const std::v
 
         const double phi = s.phi[i];
         const SinCos sc_a = sincos_ingat(a);
-        const double fG = W * (tan_ingat(phi) * sc_a.cos - sc_a.sin) < -1e-12 ? model.gG.first : model.gG.second;
+        const double tan_phi = tan_ingat(phi);
+        trig.push_back({a, phi, sc_a.sin, sc_a.cos, tan_phi});
+        const double fG = W * (tan_phi * sc_a.cos - sc_a.sin) < -1e-12 ? model.gG.first : model.gG.second;
         double fh = 1.0, fv = 1.0;
         if (sebaran) std::tie(fh, fv) = _faktor_sebaran(*sebaran, meta.back().yg - yB, H);
         s.W[i] = (W * fG + Qp) * (1.0 - model.Kv * fv);
@@ -1528,7 +1535,9 @@ HasilBentuk bentuk_irisan(const Model& model, const Bidang& bidang, const std::v
     // Closing steps: crack water, force entries, side water and the routing.
     s.meta = std::move(meta);
     s.komp = std::move(komp);
-    s.titik = pts;
+    s._trig_alas = std::move(trig);
+    wadah.titik.assign(pts.begin(), pts.end());
+    s.titik = std::move(wadah.titik);
 
     if (model.retak > 0 && model.retak_berair && n != 0) air_retak_irisan(model, pts, s);
 

@@ -4,6 +4,8 @@
 #include "numerik.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -47,9 +49,9 @@ struct TrigIrisan {
 
 namespace {
 
-// The driving moment from the component records; sc, where given, holds sin α and cos α
-// of the first n_sc slices as sincos_ingat gives them, so the caller's values serve.
-double m_drive_acuan(const Irisan& s, double xc, double yc, const SinCos* sc_ada, std::size_t n_sc) {
+// The driving moment from the component records; tr, where given, holds sin α and cos α
+// of the first n_tr slices as sincos_ingat gives them, so the caller's values serve.
+double m_drive_acuan(const Irisan& s, double xc, double yc, const TrigIrisan* tr, std::size_t n_tr) {
     double m = 0.0;
     if (s.komp && !s.komp->empty()) {
         const std::vector<KompIrisan>& kp = *s.komp;
@@ -67,7 +69,7 @@ double m_drive_acuan(const Irisan& s, double xc, double yc, const SinCos* sc_ada
             const double xm = (t[i].x + t[i + 1].x) / 2;
             const double ym = (t[i].y + t[i + 1].y) / 2;
             const double Wt = k.Adc + k.Wy;
-            const SinCos sc = i < n_sc ? sc_ada[i] : sincos_ingat(a);
+            const SinCos sc = i < n_tr ? SinCos{tr[i].sa, tr[i].ca} : sincos_ingat(a);
             const double hair = ((E[i].P - E[i + 1].P) - sc.sin * s.U[i]) + k.Ux;
             const double y8 = std::fabs(k.Wx) > 1e-12 ? k.Wxy / k.Wx : 0.0;
             double u = (y8 - yc) * k.Wx;
@@ -93,10 +95,10 @@ double _m_drive_acuan(const Irisan& s, double xc, double yc) { return m_drive_ac
 
 namespace {
 
-// The driving moment of a record already checked by periksa_irisan (see m_drive_acuan for sc).
+// The driving moment of a record already checked by periksa_irisan (see m_drive_acuan for tr).
 double m_drive_diperiksa(const Irisan& s, const std::vector<double>& xmid, double xc, std::optional<double> yc,
-                         const SinCos* sc, std::size_t n_sc) {
-    if (yc && s.komp && !s.komp->empty()) return m_drive_acuan(s, xc, *yc, sc, n_sc);
+                         const TrigIrisan* tr, std::size_t n_tr) {
+    if (yc && s.komp && !s.komp->empty()) return m_drive_acuan(s, xc, *yc, tr, n_tr);
     const std::size_t n = ukuran(s.n);
     if (!s.meta || s.meta->empty()) {
         JumlahNeumaier S;
@@ -211,12 +213,19 @@ double _m_tahan_perkuatan(const Irisan& s, double xc, std::optional<double> yc) 
 
 namespace {
 
-// tan(min(φ, π/3)) of every slice and its cos α, sin α, c·l.
+bool bit_sama(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+
+// tan(min(φ, π/3)) of every slice and its cos α, sin α, c·l. Values slice construction
+// already took for the same α or the same angle of friction are read from the record.
 void trig_bishop(const Irisan& s, std::vector<TrigIrisan>& tr) {
     tr.resize(ukuran(s.n));
+    const std::size_t n_ada = std::min(s._trig_alas.size(), tr.size());
     for (std::size_t i = 0; i < tr.size(); ++i) {
-        const SinCos sc = sincos_ingat(s.alpha[i]);
-        tr[i] = {sc.cos, sc.sin, tan_ingat(std::min(s.phi[i], PHI_MAKS)), s.c[i] * s.l[i]};
+        const double a = s.alpha[i], p = std::min(s.phi[i], PHI_MAKS);
+        const TrigAlas* ada = i < n_ada ? &s._trig_alas[i] : nullptr;
+        const SinCos sc = ada && bit_sama(ada->alpha, a) ? SinCos{ada->sin, ada->cos} : sincos_ingat(a);
+        const double tf = ada && bit_sama(ada->phi, p) ? ada->tan_phi : tan_ingat(p);
+        tr[i] = {sc.cos, sc.sin, tf, s.c[i] * s.l[i]};
     }
 }
 
@@ -255,6 +264,13 @@ void periksa_F(std::size_t n, double F) {
 #else
     return a + b;
 #endif
+}
+
+bool ada_angkur_aktif(const Irisan& s) {
+    if (s.gaya)
+        for (const GayaIrisan& g : *s.gaya)
+            if (g.jenis == "angkur" && !g.pasif) return true;
+    return false;
 }
 
 double bagi_ma(double a, double ma) {
@@ -310,13 +326,19 @@ HasilMetode bishop(Irisan& s, const std::vector<double>& xmid, double xc, double
     // then takes the same sines and cosines instead of asking for them again.
     thread_local std::vector<TrigIrisan> tr;
     trig_bishop(s, tr);
-    thread_local std::vector<SinCos> sc;
-    sc.resize(n);
-    for (std::size_t i = 0; i < n; ++i) sc[i] = {tr[i].sa, tr[i].ca};
-    const double drive = m_drive_diperiksa(s, xmid, xc, yc, sc.data(), n);
+    const double drive = m_drive_diperiksa(s, xmid, xc, yc, tr.data(), n);
     if (!(drive > 1e-6)) return HasilMetode(NaN, false, 5);
     if (!Kv.empty()) periksa_daftar(Kv, s, "fewer vertical seismic coefficients than slices");
-    const std::vector<double> av = _angkur_irisan(s, xmid, angkur_dipindah ? *angkur_dipindah : s._angkur_dipindah).av;
+    bool& dipindah = angkur_dipindah ? *angkur_dipindah : s._angkur_dipindah;
+    // Without an active anchor every anchor force is zero, which the fixed terms take as
+    // none at all; the checks and the mark of the anchors' share stay.
+    std::vector<double> av;
+    if (ada_angkur_aktif(s)) {
+        av = _angkur_irisan(s, xmid, dipindah).av;
+    } else {
+        periksa_xmid(s, xmid);
+        dipindah = true;
+    }
     // Independent of F: taken once for all iterations.
     const double m_tahan = _m_tahan_perkuatan(s, xc, yc);
     thread_local std::vector<TetapBishop> tb;

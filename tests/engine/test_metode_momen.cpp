@@ -833,3 +833,23 @@ TEST(ForceMethods, DryCircleBalancesAndRepeats) {
         }
     }
 }
+
+// Without an active anchor Bishop still marks the anchors' share as moved and still
+// refuses too few base midpoints; a passive anchor is no active one.
+TEST(Bishop, WithoutAnActiveAnchorMarksTheShareAndChecksMidpoints) {
+    for (const bool pasif : {false, true}) {
+        Rekaman r = rekaman(2, 10.0);
+        r.s.phi[0] = r.s.phi[1] = PHI_025;
+        r.s.c[0] = r.s.c[1] = 5.0;
+        if (pasif) r.s.gaya = std::vector<GayaIrisan>{{"angkur", 2.0, 2.0, -10.0, -10.0, true, std::nullopt}};
+        bool dipindah = false;
+        const HasilMetode h = bishop(r.s, r.xmid, 0.0, 8.0, {}, 0.0, &dipindah);
+        EXPECT_TRUE(dipindah) << pasif;
+        EXPECT_TRUE(h.konvergen) << pasif;
+        r.s._angkur_dipindah = false;
+        bishop(r.s, r.xmid, 0.0, 8.0, {}, 0.0);
+        EXPECT_TRUE(r.s._angkur_dipindah) << pasif;
+        const std::vector<double> pendek{0.0};
+        EXPECT_THROW(bishop(r.s, pendek, 0.0, 8.0, {}, 0.0), kavreno::IndexError) << pasif;
+    }
+}
