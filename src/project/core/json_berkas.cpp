@@ -154,7 +154,8 @@ private:
             berikut_ = (berikut_ + 1) % N;
             if (isi_ < N) ++isi_;
             kunci_[k] = bit;
-            teks_[k] = teks_angka(v);
+            char b[TEKS_ANGKA_MAKS];
+            teks_[k].assign(b, tulis_angka(v, b));
             return teks_[k];
         }
 
@@ -213,7 +214,8 @@ private:
 
     void angka(double v) {
         if (std::isfinite(v)) {
-            out += teks_angka(v);
+            char b[TEKS_ANGKA_MAKS];
+            out.append(b, tulis_angka(v, b));
             return;
         }
         switch (opsi.non_finite) {
