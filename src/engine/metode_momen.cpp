@@ -279,26 +279,60 @@ double bagi_ma(double a, double ma) {
 }
 
 // The m-alpha term and the effective base normal force N' of a slice at F (F checked).
+// Without RQ the terms R + a and Q are left out: see tanpa_RQ.
 struct NBishop {
     double ma, Np;
 };
+template <bool RQ>
 [[gnu::always_inline]] inline NBishop n_bishop(const TetapBishop& t, double F) {
     const double ma = t.ca + t.sata / F;
-    double v = t.v0 + t.Ra / F;
-    v = v + t.Q / F;
+    double v = t.v0;
+    if constexpr (RQ) {
+        v = v + t.Ra / F;
+        v = v + t.Q / F;
+    }
     v = v - t.Uca;
     return {ma, std::max(v, 0.0)};
 }
 
-void isi_NT_bishop(Irisan& s, const std::vector<TetapBishop>& tb, double F) {
-    periksa_F(tb.size(), F);
+// Whether the terms R + a and Q of every slice add nothing at any F but NaN: each is a
+// zero, so (R + a)/F and Q/F are zeros, and a zero added to v0 gives v0 back unless v0 is
+// -0 (which +0 would turn into +0).
+bool tanpa_RQ(const std::vector<TetapBishop>& tb) {
+    for (const TetapBishop& t : tb)
+        if (t.Ra != 0.0 || t.Q != 0.0 || (t.v0 == 0.0 && std::signbit(t.v0))) return false;
+    return true;
+}
+
+template <bool RQ>
+void isi_NT(Irisan& s, const std::vector<TetapBishop>& tb, double F) {
     for (std::size_t i = 0; i < tb.size(); ++i) {
         const TetapBishop& t = tb[i];
-        const NBishop nb = n_bishop(t, F);
+        const NBishop nb = n_bishop<RQ>(t, F);
         const double N = bagi_ma(nb.Np - t.clsa / F, nb.ma);
         s.N[i] = N;
         s.T[i] = (t.cl + N * t.tf) / F;
     }
+}
+
+void isi_NT_bishop(Irisan& s, const std::vector<TetapBishop>& tb, double F, bool tanpa_rq = false) {
+    periksa_F(tb.size(), F);
+    if (tanpa_rq && F == F)
+        isi_NT<false>(s, tb, F);
+    else
+        isi_NT<true>(s, tb, F);
+}
+
+// The resisting sum of one iteration at F (F checked).
+template <bool RQ>
+double jumlah_bishop(const std::vector<TetapBishop>& tb, std::size_t n, double F) {
+    double res = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const TetapBishop& t = tb[i];
+        const NBishop nb = n_bishop<RQ>(t, F);
+        res = tambah_ke(bagi_ma(tambah_ke(t.clca, nb.Np * t.tf), nb.ma), res);
+    }
+    return res;
 }
 
 void periksa_daftar(std::span<const double> v, const Irisan& s, const char* apa) {
@@ -343,26 +377,24 @@ HasilMetode bishop(Irisan& s, const std::vector<double>& xmid, double xc, double
     const double m_tahan = _m_tahan_perkuatan(s, xc, yc);
     thread_local std::vector<TetapBishop> tb;
     tetap_bishop(s, tr, Kv, av, tb);
+    // Without reinforcement and variable loads two of the three divisions of a slice add
+    // nothing; they are left out while F is a number.
+    const bool tanpa_rq = tanpa_RQ(tb);
 
     double F = 1.0;
     for (int it = 1; it <= 101; ++it) {
-        double res = 0.0;
         periksa_F(n, F);
-        for (std::size_t i = 0; i < n; ++i) {
-            const TetapBishop& t = tb[i];
-            const NBishop nb = n_bishop(t, F);
-            res = tambah_ke(bagi_ma(tambah_ke(t.clca, nb.Np * t.tf), nb.ma), res);
-        }
+        const double res = tanpa_rq && F == F ? jumlah_bishop<false>(tb, n, F) : jumlah_bishop<true>(tb, n, F);
         const double F_baru = (res * R + m_tahan) / drive;
         if (std::fabs(F_baru - F) <= 1e-4) {
-            isi_NT_bishop(s, tb, F_baru);
+            isi_NT_bishop(s, tb, F_baru, tanpa_rq);
             HasilMetode h(F_baru, true, 0);
             h.iterasi = it;
             return h;
         }
         F = F_baru;
     }
-    isi_NT_bishop(s, tb, F);
+    isi_NT_bishop(s, tb, F, tanpa_rq);
     HasilMetode h(F, false, 2);
     h.iterasi = 101;
     return h;
