@@ -331,7 +331,7 @@ namespace {
 // v as `panjang` zeros. Storage that is large enough is cleared in one block: a record is
 // made for every surface a search rates, and an element-by-element fill of its 30
 // sequences cost more than the rest of making it.
-void jadi_nol(std::vector<double>& v, std::size_t panjang) {
+[[gnu::always_inline]] inline void jadi_nol(std::vector<double>& v, std::size_t panjang) {
     if (v.capacity() < panjang) {
         v.assign(panjang, 0.0);
         return;
