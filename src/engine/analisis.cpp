@@ -19,14 +19,19 @@ namespace {
 // The outcome is built where the caller keeps it: a slice record is 30 sequences and a
 // few optional tables, and every move of it (and the destruction of the husk it leaves) is
 // paid for each surface a search rates.
-// The record made in the optional itself, its slice record moved in once (field by field:
-// an aggregate cannot be built from a list of values in place by every compiler we build with).
+// The record is made in the optional itself, its slice record moved in once. Not every
+// compiler we build with builds an aggregate in place from a list of values, so the
+// optional is handed a conversion that returns the record built with braces; what it
+// returns is the optional's record, with no default record made and assigned first.
+struct BuatHasil {
+    const std::string& metode;
+    double F;
+    bool konvergen;
+    Irisan& s;
+    operator Hasil() const { return Hasil{metode, F, konvergen, std::move(s)}; }
+};
 void isi(std::optional<Hasil>& hasil, const std::string& metode, double F, bool konvergen, Irisan&& s) {
-    Hasil& h = hasil.emplace();
-    h.metode = metode;
-    h.F = F;
-    h.konvergen = konvergen;
-    h.irisan = std::move(s);
+    hasil.emplace(BuatHasil{metode, F, konvergen, s});
 }
 
 std::optional<Hasil> jadi(const std::string& metode, double F, bool konvergen, Irisan&& s, double theta = 0.0) {

@@ -1698,12 +1698,18 @@ HasilBentuk bentuk_irisan(const Model& model, const Bidang& bidang, const std::v
     std::vector<double>& xmid = hasil.xmid;
     xmid.reserve(n);
     std::vector<BebanH> semua_beban_h;
-    std::vector<MetaIrisan> meta;
+    // The tables are built in the room a record no longer read left behind.
+    WadahIrisan wadah = Irisan::ambil_wadah();
+    // Each slice's entries are written where they stay, field by field.
+    std::vector<MetaIrisan>& meta = wadah.meta;
     meta.reserve(n);
     const double xlo = pts.front().x, xhi = pts.back().x;
-    std::vector<KompIrisan> komp;
+    std::vector<KompIrisan>& komp = wadah.komp;
     komp.reserve(n);
-    s.E_sisi = std::vector<AirSisi>(n + 1);
+    std::vector<TrigAlas>& trig = wadah.trig;
+    trig.reserve(n);
+    wadah.E_sisi.resize(n + 1);
+    s.E_sisi = std::move(wadah.E_sisi);
     const bool ada_pori_tanah = _pori_per_tanah(model);
     const BeratIrisan berat = _berat_irisan(model, pts);
     const std::vector<BebanEfektif> beban_ef = _beban_efektif(model, pts);
@@ -1715,7 +1721,9 @@ HasilBentuk bentuk_irisan(const Model& model, const Bidang& bidang, const std::v
 
     bool kena_kaku = false;
     auto cphi = [&](std::size_t i) { return cphi_irisan(model, pts, i, xlo, xhi, n, &kena_kaku, berat.m[i]); };
-    std::vector<std::optional<KuatIrisan>> cphi_(n);
+    // Kept by the thread: a search builds one record after another on it.
+    thread_local std::vector<std::optional<KuatIrisan>> cphi_;
+    cphi_.assign(n, std::nullopt);
     const std::vector<bool> rugi = tak_menguntungkan(pts, beban_ef, xlo, xhi, cphi, cphi_);
     std::vector<double> f_beban(beban_ef.size());
     for (std::size_t j = 0; j < beban_ef.size(); ++j) f_beban[j] = rugi[j] ? beban_ef[j].kk.tak : beban_ef[j].kk.untung;
@@ -1752,16 +1760,27 @@ HasilBentuk bentuk_irisan(const Model& model, const Bidang& bidang, const std::v
         const double xq = q.Q > 0 ? q.qx / q.Q : xm;
         const double Qp = q.Q - q.Qv;
         const double yk = ym + tinggi_air(xm, ym) / 2;
-        meta.push_back({xg, yg, xm, ym, yk, W, q.Q * (1.0 - model.Kv), xq, 2.0 * (yk - ym)});
+        MetaIrisan& g = meta.emplace_back();
+        g.xg = xg;
+        g.yg = yg;
+        g.xm = xm;
+        g.ym = ym;
+        g.yk = yk;
+        g.Wtanah = W;
+        g.Q = q.Q * (1.0 - model.Kv);
+        g.xq = xq;
+        g.hw = 2.0 * (yk - ym);
 
         const double phi = s.phi[i];
         const SinCos sc_a = sincos_ingat(a);
-        const double fG = W * (tan_ingat(phi) * sc_a.cos - sc_a.sin) < -1e-12 ? model.gG.first : model.gG.second;
+        const double tan_phi = tan_ingat(phi);
+        trig.push_back({a, phi, sc_a.sin, sc_a.cos, tan_phi});
+        const double fG = W * (tan_phi * sc_a.cos - sc_a.sin) < -1e-12 ? model.gG.first : model.gG.second;
         double fh = 1.0, fv = 1.0;
-        if (sebaran) std::tie(fh, fv) = _faktor_sebaran(*sebaran, meta.back().yg - yB, H);
+        if (sebaran) std::tie(fh, fv) = _faktor_sebaran(*sebaran, g.yg - yB, H);
         s.W[i] = (W * fG + Qp) * (1.0 - model.Kv * fv);
         s.Ft[i] = s.Ft[i] + q.Qv;
-        KompIrisan k;
+        KompIrisan& k = komp.emplace_back();
         k.Adc = W * fG;
         k.Wy = q.Q - q.Qv;
         k.Wya = q.Qv;
@@ -1769,26 +1788,27 @@ HasilBentuk bentuk_irisan(const Model& model, const Bidang& bidang, const std::v
         k.x8 = std::fabs(q.Qv) > 1e-12 ? q.qxv / q.Qv : 0.0;
         k.kh = model.Kh * fh;
         k.kv = model.Kv * fv;
-        komp.push_back(k);
         s.Wkv[i] = (-model.Kv * fv) * ((W * fG + q.Q) - q.Qv);
 
         if (Qp > 0 && W > 0) {
             // The permanent surcharge acts on the ground above its resultant.
             const double xqp = (q.qx - q.qxv) / Qp;
             const double yq = y_polyline(model.permukaan, xqp);
-            meta.back().xg = (W * xg + Qp * xqp) / (W + Qp);
-            meta.back().yg = (W * yg + Qp * yq) / (W + Qp);
+            g.xg = (W * xg + Qp * xqp) / (W + Qp);
+            g.yg = (W * yg + Qp * yq) / (W + Qp);
         }
         if (ada_air) s.U[i] = pori_irisan(model, pts, i, s.l[i], cepat, tabel_rapi);
         semua_beban_h.insert(semua_beban_h.end(), beban_h.begin(), beban_h.end());
         if (model.Kh != 0) s.Wx[i] = (-model.Kh * fh) * (W * fG + Qp);
-        s.M_perm[i] = TANDA_MOMEN * ((-(meta.back().yg - ym)) * s.Wx[i]);
+        s.M_perm[i] = TANDA_MOMEN * ((-(g.yg - ym)) * s.Wx[i]);
     }
 
     // Closing steps: crack water, force entries, side water and the routing.
     s.meta = std::move(meta);
     s.komp = std::move(komp);
-    s.titik = pts;
+    s._trig_alas = std::move(trig);
+    wadah.titik.assign(pts.begin(), pts.end());
+    s.titik = std::move(wadah.titik);
 
     if (model.retak > 0 && model.retak_berair && n != 0) air_retak_irisan(model, pts, s);
 

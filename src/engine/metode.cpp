@@ -254,30 +254,47 @@ void rekursi_siap(const TetapGaya* p, int n, double F, int m, double* E, double*
 // Record
 // ---------------------------------------------------------------------------------------
 
+namespace {
+// The 30 sequence fields in the order of Irisan::medan, named at compile time: code that
+// treats them alike reads each at a fixed place.
+template <Irisan::Medan... M>
+struct DaftarMedan {};
+constexpr DaftarMedan<&Irisan::alpha, &Irisan::b, &Irisan::l, &Irisan::c, &Irisan::phi, &Irisan::U, &Irisan::W,
+                      &Irisan::Wx, &Irisan::Q, &Irisan::Qx, &Irisan::R, &Irisan::Rx, &Irisan::Ft, &Irisan::Fxt,
+                      &Irisan::M_perm, &Irisan::M_tetap, &Irisan::M_perk, &Irisan::G, &Irisan::Gx, &Irisan::M_geo,
+                      &Irisan::M_var, &Irisan::Wkv, &Irisan::Fxr, &Irisan::Fwy, &Irisan::Fwx, &Irisan::delta,
+                      &Irisan::E, &Irisan::z, &Irisan::N, &Irisan::T>
+    SEMUA_MEDAN;
+
+template <Irisan::Medan... M>
+constexpr std::array<Irisan::Medan, sizeof...(M)> ke_larik(DaftarMedan<M...>) {
+    return {M...};
+}
+
+}  // namespace
+
 const std::array<Irisan::Medan, 30>& Irisan::medan() {
-    static const std::array<Medan, 30> daftar{
-        &Irisan::alpha, &Irisan::b,      &Irisan::l,      &Irisan::c,      &Irisan::phi,     &Irisan::U,
-        &Irisan::W,     &Irisan::Wx,     &Irisan::Q,      &Irisan::Qx,     &Irisan::R,       &Irisan::Rx,
-        &Irisan::Ft,    &Irisan::Fxt,    &Irisan::M_perm, &Irisan::M_tetap, &Irisan::M_perk, &Irisan::G,
-        &Irisan::Gx,    &Irisan::M_geo,  &Irisan::M_var,  &Irisan::Wkv,    &Irisan::Fxr,     &Irisan::Fwy,
-        &Irisan::Fwx,   &Irisan::delta,  &Irisan::E,      &Irisan::z,      &Irisan::N,       &Irisan::T};
+    static constexpr std::array<Medan, 30> daftar = ke_larik(SEMUA_MEDAN);
     return daftar;
 }
 
 namespace {
+
 // The sequences of one slice record that is no longer read, kept by this thread so that
 // the next record takes their storage instead of asking the heap for 30 new arrays; only
 // the sequences are kept, so no whole record is made or destroyed for them.
 struct Bekas {
     std::array<std::vector<double>, 30> medan;
     bool ada = false;
+    // The room of the attached tables, taken on its own by ambil_wadah.
+    WadahIrisan wadah;
 };
 thread_local Bekas bekas;
 
 // The sequences of s handed to the kept ones, field by field in the order of Irisan::medan;
 // the fields named at compile time, so each hand-over is a swap at a fixed place.
 template <Irisan::Medan... M>
-void serahkan(Irisan& s) {
+void serahkan(Irisan& s, DaftarMedan<M...>) {
     std::size_t k = 0;
     ((bekas.medan[k++].swap(s.*M)), ...);
 }
@@ -288,24 +305,60 @@ void Irisan::daur_ulang(Irisan&& s) {
     if (bekas.ada) return;
     // The kept sequences are empty here (the last record made took them), so a swap hands
     // the storage over without a release to test for.
-    serahkan<&Irisan::alpha, &Irisan::b, &Irisan::l, &Irisan::c, &Irisan::phi, &Irisan::U, &Irisan::W, &Irisan::Wx,
-             &Irisan::Q, &Irisan::Qx, &Irisan::R, &Irisan::Rx, &Irisan::Ft, &Irisan::Fxt, &Irisan::M_perm,
-             &Irisan::M_tetap, &Irisan::M_perk, &Irisan::G, &Irisan::Gx, &Irisan::M_geo, &Irisan::M_var,
-             &Irisan::Wkv, &Irisan::Fxr, &Irisan::Fwy, &Irisan::Fwx, &Irisan::delta, &Irisan::E, &Irisan::z,
-             &Irisan::N, &Irisan::T>(s);
+    serahkan(s, SEMUA_MEDAN);
     bekas.ada = true;
+    WadahIrisan& w = bekas.wadah;
+    if (s.komp) w.komp.swap(*s.komp);
+    if (s.meta) w.meta.swap(*s.meta);
+    if (s.E_sisi) w.E_sisi.swap(*s.E_sisi);
+    if (s.titik) w.titik.swap(*s.titik);
+    w.trig.swap(s._trig_alas);
 }
+
+WadahIrisan Irisan::ambil_wadah() {
+    WadahIrisan w = std::move(bekas.wadah);
+    bekas.wadah = {};
+    w.komp.clear();
+    w.meta.clear();
+    w.E_sisi.clear();
+    w.titik.clear();
+    w.trig.clear();
+    return w;
+}
+
+namespace {
+
+// v as `panjang` zeros. Storage that is large enough is cleared in one block: a record is
+// made for every surface a search rates, and an element-by-element fill of its 30
+// sequences cost more than the rest of making it.
+[[gnu::always_inline]] inline void jadi_nol(std::vector<double>& v, std::size_t panjang) {
+    if (v.capacity() < panjang) {
+        v.assign(panjang, 0.0);
+        return;
+    }
+    v.resize(panjang);
+    if (panjang != 0) std::memset(v.data(), 0, panjang * sizeof(double));
+}
+
+// Takes the kept sequences (when there are any) into the fields named, then makes every
+// one of them `panjang` zeros.
+template <Irisan::Medan... M>
+void ambil_nolkan(Irisan& s, std::size_t panjang, DaftarMedan<M...>) {
+    if (bekas.ada) {
+        serahkan(s, DaftarMedan<M...>{});  // s holds no storage yet, so the swap only takes it
+        bekas.ada = false;
+    }
+    ((jadi_nol(s.*M, panjang)), ...);
+}
+
+}  // namespace
 
 Irisan Irisan::kosong(int n) {
     Irisan s;
-    if (bekas.ada) {
-        for (std::size_t k = 0; k < medan().size(); ++k) s.*medan()[k] = std::move(bekas.medan[k]);
-        bekas.ada = false;
-    }
     s.n = n;
     // A negative n is a misuse; its sequences come out empty.
     const std::size_t panjang = n < 0 ? 0 : static_cast<std::size_t>(n) + 1;
-    for (auto medan : medan()) (s.*medan).assign(panjang, 0.0);
+    ambil_nolkan(s, panjang, SEMUA_MEDAN);
     return s;
 }
 
@@ -315,7 +368,7 @@ namespace {
 // that each test reads its sequence at a fixed place (the rigorous methods check the record
 // at every step of their searches).
 template <Irisan::Medan... M>
-bool panjang_semua(const Irisan& s, std::size_t n) {
+bool panjang_semua(const Irisan& s, std::size_t n, DaftarMedan<M...>) {
     return (((s.*M).size() == n) && ...);
 }
 
@@ -324,12 +377,7 @@ bool panjang_semua(const Irisan& s, std::size_t n) {
 void periksa_irisan(const Irisan& s) {
     if (s.n < 0) throw IndexError("slice record with a negative number of slices");
     const std::size_t panjang = static_cast<std::size_t>(s.n) + 1;
-    const bool sama = panjang_semua<&Irisan::alpha, &Irisan::b, &Irisan::l, &Irisan::c, &Irisan::phi, &Irisan::U,
-                                    &Irisan::W, &Irisan::Wx, &Irisan::Q, &Irisan::Qx, &Irisan::R, &Irisan::Rx,
-                                    &Irisan::Ft, &Irisan::Fxt, &Irisan::M_perm, &Irisan::M_tetap, &Irisan::M_perk,
-                                    &Irisan::G, &Irisan::Gx, &Irisan::M_geo, &Irisan::M_var, &Irisan::Wkv,
-                                    &Irisan::Fxr, &Irisan::Fwy, &Irisan::Fwx, &Irisan::delta, &Irisan::E, &Irisan::z,
-                                    &Irisan::N, &Irisan::T>(s, panjang);
+    const bool sama = panjang_semua(s, panjang, SEMUA_MEDAN);
     if (!sama) throw IndexError("slice record sequence of the wrong length");
 }
 

@@ -89,6 +89,23 @@ struct CacheTrig {
     NilaiTrig nilai;
 };
 
+// sin α, cos α and tan φ of one slice as slice construction took them, with the α and φ
+// they belong to: a method that needs them again reads them here while the slice still has
+// exactly that α (or φ), instead of asking the trigonometric caches a second time.
+struct TrigAlas {
+    double alpha = 0.0, phi = 0.0, sin = 0.0, cos = 0.0, tan_phi = 0.0;
+};
+
+// Storage for the attached tables of a slice record: every table empty, with the room
+// the tables of a record handed to daur_ulang had.
+struct WadahIrisan {
+    std::vector<KompIrisan> komp;
+    std::vector<MetaIrisan> meta;
+    std::vector<AirSisi> E_sisi;
+    std::vector<Titik> titik;
+    std::vector<TrigAlas> trig;
+};
+
 // One slip surface cut into n slices (0..n-1 from left to right) with boundaries 0..n.
 // Every sequence holds n + 1 values; a per-slice sequence's last entry is unused and stays
 // 0.0. Slice construction fills the forces; the solvers write delta, E, z, N, T, k_geo.
@@ -119,12 +136,18 @@ struct Irisan {
     bool _angkur_dipindah = false;
     // Owned by _trig; nothing else writes it.
     std::optional<CacheTrig> _trig_cache;
+    // Written by slice construction only (one entry per slice; empty for a record made
+    // otherwise). Each entry holds for its slice while alpha and phi keep the bits it names.
+    std::vector<TrigAlas> _trig_alas;
 
     // A record of n slices: every sequence n + 1 zeros, k_geo 1.0, both flags false.
     static Irisan kosong(int n);
     // Hands over the sequences of a record that nobody reads any more; the next record
     // this thread makes with kosong reuses their storage (the values are all set anew).
     static void daur_ulang(Irisan&& s);
+    // The room of the attached tables (komp, meta, E_sisi, titik, _trig_alas) of the last
+    // record handed over, for slice construction to fill; empty tables when there is none.
+    static WadahIrisan ambil_wadah();
 
     // The 30 sequence fields in record order, for code that treats them alike.
     using Medan = std::vector<double> Irisan::*;

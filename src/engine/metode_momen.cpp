@@ -4,6 +4,8 @@
 #include "numerik.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -47,9 +49,9 @@ struct TrigIrisan {
 
 namespace {
 
-// The driving moment from the component records; sc, where given, holds sin α and cos α
-// of the first n_sc slices as sincos_ingat gives them, so the caller's values serve.
-double m_drive_acuan(const Irisan& s, double xc, double yc, const SinCos* sc_ada, std::size_t n_sc) {
+// The driving moment from the component records; tr, where given, holds sin α and cos α
+// of the first n_tr slices as sincos_ingat gives them, so the caller's values serve.
+double m_drive_acuan(const Irisan& s, double xc, double yc, const TrigIrisan* tr, std::size_t n_tr) {
     double m = 0.0;
     if (s.komp && !s.komp->empty()) {
         const std::vector<KompIrisan>& kp = *s.komp;
@@ -67,7 +69,7 @@ double m_drive_acuan(const Irisan& s, double xc, double yc, const SinCos* sc_ada
             const double xm = (t[i].x + t[i + 1].x) / 2;
             const double ym = (t[i].y + t[i + 1].y) / 2;
             const double Wt = k.Adc + k.Wy;
-            const SinCos sc = i < n_sc ? sc_ada[i] : sincos_ingat(a);
+            const SinCos sc = i < n_tr ? SinCos{tr[i].sa, tr[i].ca} : sincos_ingat(a);
             const double hair = ((E[i].P - E[i + 1].P) - sc.sin * s.U[i]) + k.Ux;
             const double y8 = std::fabs(k.Wx) > 1e-12 ? k.Wxy / k.Wx : 0.0;
             double u = (y8 - yc) * k.Wx;
@@ -93,10 +95,10 @@ double _m_drive_acuan(const Irisan& s, double xc, double yc) { return m_drive_ac
 
 namespace {
 
-// The driving moment of a record already checked by periksa_irisan (see m_drive_acuan for sc).
+// The driving moment of a record already checked by periksa_irisan (see m_drive_acuan for tr).
 double m_drive_diperiksa(const Irisan& s, const std::vector<double>& xmid, double xc, std::optional<double> yc,
-                         const SinCos* sc, std::size_t n_sc) {
-    if (yc && s.komp && !s.komp->empty()) return m_drive_acuan(s, xc, *yc, sc, n_sc);
+                         const TrigIrisan* tr, std::size_t n_tr) {
+    if (yc && s.komp && !s.komp->empty()) return m_drive_acuan(s, xc, *yc, tr, n_tr);
     const std::size_t n = ukuran(s.n);
     if (!s.meta || s.meta->empty()) {
         JumlahNeumaier S;
@@ -211,12 +213,19 @@ double _m_tahan_perkuatan(const Irisan& s, double xc, std::optional<double> yc) 
 
 namespace {
 
-// tan(min(φ, π/3)) of every slice and its cos α, sin α, c·l.
+bool bit_sama(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+
+// tan(min(φ, π/3)) of every slice and its cos α, sin α, c·l. Values slice construction
+// already took for the same α or the same angle of friction are read from the record.
 void trig_bishop(const Irisan& s, std::vector<TrigIrisan>& tr) {
     tr.resize(ukuran(s.n));
+    const std::size_t n_ada = std::min(s._trig_alas.size(), tr.size());
     for (std::size_t i = 0; i < tr.size(); ++i) {
-        const SinCos sc = sincos_ingat(s.alpha[i]);
-        tr[i] = {sc.cos, sc.sin, tan_ingat(std::min(s.phi[i], PHI_MAKS)), s.c[i] * s.l[i]};
+        const double a = s.alpha[i], p = std::min(s.phi[i], PHI_MAKS);
+        const TrigAlas* ada = i < n_ada ? &s._trig_alas[i] : nullptr;
+        const SinCos sc = ada && bit_sama(ada->alpha, a) ? SinCos{ada->sin, ada->cos} : sincos_ingat(a);
+        const double tf = ada && bit_sama(ada->phi, p) ? ada->tan_phi : tan_ingat(p);
+        tr[i] = {sc.cos, sc.sin, tf, s.c[i] * s.l[i]};
     }
 }
 
@@ -257,32 +266,73 @@ void periksa_F(std::size_t n, double F) {
 #endif
 }
 
+bool ada_angkur_aktif(const Irisan& s) {
+    if (s.gaya)
+        for (const GayaIrisan& g : *s.gaya)
+            if (g.jenis == "angkur" && !g.pasif) return true;
+    return false;
+}
+
 double bagi_ma(double a, double ma) {
     if (ma == 0.0) throw ZeroDivisionError("float division by zero");
     return a / ma;
 }
 
 // The m-alpha term and the effective base normal force N' of a slice at F (F checked).
+// Without RQ the terms R + a and Q are left out: see tanpa_RQ.
 struct NBishop {
     double ma, Np;
 };
+template <bool RQ>
 [[gnu::always_inline]] inline NBishop n_bishop(const TetapBishop& t, double F) {
     const double ma = t.ca + t.sata / F;
-    double v = t.v0 + t.Ra / F;
-    v = v + t.Q / F;
+    double v = t.v0;
+    if constexpr (RQ) {
+        v = v + t.Ra / F;
+        v = v + t.Q / F;
+    }
     v = v - t.Uca;
     return {ma, std::max(v, 0.0)};
 }
 
-void isi_NT_bishop(Irisan& s, const std::vector<TetapBishop>& tb, double F) {
-    periksa_F(tb.size(), F);
+// Whether the terms R + a and Q of every slice add nothing at any F but NaN: each is a
+// zero, so (R + a)/F and Q/F are zeros, and a zero added to v0 gives v0 back unless v0 is
+// -0 (which +0 would turn into +0).
+bool tanpa_RQ(const std::vector<TetapBishop>& tb) {
+    for (const TetapBishop& t : tb)
+        if (t.Ra != 0.0 || t.Q != 0.0 || (t.v0 == 0.0 && std::signbit(t.v0))) return false;
+    return true;
+}
+
+template <bool RQ>
+void isi_NT(Irisan& s, const std::vector<TetapBishop>& tb, double F) {
     for (std::size_t i = 0; i < tb.size(); ++i) {
         const TetapBishop& t = tb[i];
-        const NBishop nb = n_bishop(t, F);
+        const NBishop nb = n_bishop<RQ>(t, F);
         const double N = bagi_ma(nb.Np - t.clsa / F, nb.ma);
         s.N[i] = N;
         s.T[i] = (t.cl + N * t.tf) / F;
     }
+}
+
+void isi_NT_bishop(Irisan& s, const std::vector<TetapBishop>& tb, double F, bool tanpa_rq = false) {
+    periksa_F(tb.size(), F);
+    if (tanpa_rq && F == F)
+        isi_NT<false>(s, tb, F);
+    else
+        isi_NT<true>(s, tb, F);
+}
+
+// The resisting sum of one iteration at F (F checked).
+template <bool RQ>
+double jumlah_bishop(const std::vector<TetapBishop>& tb, std::size_t n, double F) {
+    double res = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const TetapBishop& t = tb[i];
+        const NBishop nb = n_bishop<RQ>(t, F);
+        res = tambah_ke(bagi_ma(tambah_ke(t.clca, nb.Np * t.tf), nb.ma), res);
+    }
+    return res;
 }
 
 void periksa_daftar(std::span<const double> v, const Irisan& s, const char* apa) {
@@ -310,37 +360,41 @@ HasilMetode bishop(Irisan& s, const std::vector<double>& xmid, double xc, double
     // then takes the same sines and cosines instead of asking for them again.
     thread_local std::vector<TrigIrisan> tr;
     trig_bishop(s, tr);
-    thread_local std::vector<SinCos> sc;
-    sc.resize(n);
-    for (std::size_t i = 0; i < n; ++i) sc[i] = {tr[i].sa, tr[i].ca};
-    const double drive = m_drive_diperiksa(s, xmid, xc, yc, sc.data(), n);
+    const double drive = m_drive_diperiksa(s, xmid, xc, yc, tr.data(), n);
     if (!(drive > 1e-6)) return HasilMetode(NaN, false, 5);
     if (!Kv.empty()) periksa_daftar(Kv, s, "fewer vertical seismic coefficients than slices");
-    const std::vector<double> av = _angkur_irisan(s, xmid, angkur_dipindah ? *angkur_dipindah : s._angkur_dipindah).av;
+    bool& dipindah = angkur_dipindah ? *angkur_dipindah : s._angkur_dipindah;
+    // Without an active anchor every anchor force is zero, which the fixed terms take as
+    // none at all; the checks and the mark of the anchors' share stay.
+    std::vector<double> av;
+    if (ada_angkur_aktif(s)) {
+        av = _angkur_irisan(s, xmid, dipindah).av;
+    } else {
+        periksa_xmid(s, xmid);
+        dipindah = true;
+    }
     // Independent of F: taken once for all iterations.
     const double m_tahan = _m_tahan_perkuatan(s, xc, yc);
     thread_local std::vector<TetapBishop> tb;
     tetap_bishop(s, tr, Kv, av, tb);
+    // Without reinforcement and variable loads two of the three divisions of a slice add
+    // nothing; they are left out while F is a number.
+    const bool tanpa_rq = tanpa_RQ(tb);
 
     double F = 1.0;
     for (int it = 1; it <= 101; ++it) {
-        double res = 0.0;
         periksa_F(n, F);
-        for (std::size_t i = 0; i < n; ++i) {
-            const TetapBishop& t = tb[i];
-            const NBishop nb = n_bishop(t, F);
-            res = tambah_ke(bagi_ma(tambah_ke(t.clca, nb.Np * t.tf), nb.ma), res);
-        }
+        const double res = tanpa_rq && F == F ? jumlah_bishop<false>(tb, n, F) : jumlah_bishop<true>(tb, n, F);
         const double F_baru = (res * R + m_tahan) / drive;
         if (std::fabs(F_baru - F) <= 1e-4) {
-            isi_NT_bishop(s, tb, F_baru);
+            isi_NT_bishop(s, tb, F_baru, tanpa_rq);
             HasilMetode h(F_baru, true, 0);
             h.iterasi = it;
             return h;
         }
         F = F_baru;
     }
-    isi_NT_bishop(s, tb, F);
+    isi_NT_bishop(s, tb, F, tanpa_rq);
     HasilMetode h(F, false, 2);
     h.iterasi = 101;
     return h;

@@ -5,11 +5,13 @@
 #include "engine/irisan.hpp"
 #include "engine/irisan_air.hpp"
 #include "engine/irisan_kuat.hpp"
+#include "engine/metode_momen.hpp"
 #include "engine/x87.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -931,4 +933,93 @@ TEST(KelompokTetap, DryAndSeismicGroups) {
     const auto& k0 = s.s.komp->at(0);
     EXPECT_NEAR(s.s.Fxt[0], -(k0.Adc + k0.Wy) * 0.2, 1e-9);
     EXPECT_EQ(s.s.Wx[0], 0.0);
+}
+
+namespace {
+
+// Whether two tables of plain numbers hold the same bits, entry for entry.
+template <class T>
+bool bit_sama(const std::vector<T>& a, const std::vector<T>& b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+}
+
+}  // namespace
+
+// A record built in the room a discarded record left (larger tables full of other values)
+// is the record built from nothing, bit for bit, and the room is really used.
+TEST(BentukIrisan, RecycledRoomBuildsTheSameRecord) {
+    Model m = lereng();
+    m.air = MukaAir({{0, 1}, {50, 6}});
+    const Lingkaran L{18, 22, 20};
+    // Nothing held by this thread.
+    (void)Irisan::kosong(0);
+    (void)Irisan::ambil_wadah();
+    const HasilBentuk segar = bentuk_irisan(m, L);
+    ASSERT_EQ(segar.s.n, 20);
+
+    Irisan bekas = Irisan::kosong(30);
+    KompIrisan k;
+    k.Adc = k.Wy = k.Ux = k.lm = 7.0;
+    bekas.komp = std::vector<KompIrisan>(40, k);
+    bekas.meta = std::vector<MetaIrisan>(40, MetaIrisan{1, 2, 3, 4, 5, 6, 7, 8, 9});
+    bekas.E_sisi = std::vector<AirSisi>(41, AirSisi{9.0, 9.0});
+    bekas.titik = std::vector<Titik>(41, Titik{3.0, 3.0});
+    bekas._trig_alas = std::vector<TrigAlas>(40, TrigAlas{1, 2, 3, 4, 5});
+    const void* tempat[] = {bekas.komp->data(), bekas.meta->data(), bekas.E_sisi->data(), bekas.titik->data(),
+                            bekas._trig_alas.data()};
+    Irisan::daur_ulang(std::move(bekas));
+    const HasilBentuk lagi = bentuk_irisan(m, L);
+    const void* dipakai[] = {lagi.s.komp->data(), lagi.s.meta->data(), lagi.s.E_sisi->data(), lagi.s.titik->data(),
+                             lagi.s._trig_alas.data()};
+    for (std::size_t j = 0; j < 5; ++j) EXPECT_EQ(dipakai[j], tempat[j]) << j;
+
+    EXPECT_TRUE(bit_sama(*lagi.s.komp, *segar.s.komp));
+    EXPECT_TRUE(bit_sama(*lagi.s.meta, *segar.s.meta));
+    EXPECT_TRUE(bit_sama(*lagi.s.E_sisi, *segar.s.E_sisi));
+    EXPECT_TRUE(bit_sama(*lagi.s.titik, *segar.s.titik));
+    EXPECT_TRUE(bit_sama(lagi.s._trig_alas, segar.s._trig_alas));
+    for (auto medan : Irisan::medan()) EXPECT_TRUE(bit_sama(lagi.s.*medan, segar.s.*medan));
+    EXPECT_EQ(lagi.xmid, segar.xmid);
+
+    // Each slice's entry names its own angles and holds their functions.
+    ASSERT_EQ(segar.s._trig_alas.size(), 20u);
+    for (std::size_t i = 0; i < 20; ++i) {
+        const TrigAlas& t = segar.s._trig_alas[i];
+        EXPECT_BITS_EQ(t.alpha, segar.s.alpha[i]);
+        EXPECT_BITS_EQ(t.phi, segar.s.phi[i]);
+        EXPECT_BITS_EQ(t.sin, std::sin(t.alpha));
+        EXPECT_BITS_EQ(t.cos, std::cos(t.alpha));
+        EXPECT_BITS_EQ(t.tan_phi, std::tan(t.phi));
+    }
+}
+
+// Bishop takes construction's sine, cosine and tangent only for a slice whose inclination
+// (or capped angle of friction) still has the bits they were taken for.
+TEST(BentukIrisan, BishopReadsConstructionTrigOnlyForUnchangedAngles) {
+    const Model m = lereng();
+    const Lingkaran L{18, 22, 20};
+    HasilBentuk b = bentuk_irisan(m, L);
+    Irisan& s = b.s;
+    ASSERT_EQ(s._trig_alas.size(), 20u);
+    s.alpha[1] += 0.05;
+    s.phi[2] *= 0.5;
+    // An angle above the cap, with an entry taken for that very angle: the cap is used.
+    s.phi[3] = 1.3;
+    s._trig_alas[3].phi = 1.3;
+    s._trig_alas[3].tan_phi = std::tan(1.3);
+    Irisan polos = s;
+    polos._trig_alas.clear();
+    const HasilMetode a = bishop(s, b.xmid, L.xc, L.R, {}, L.yc);
+    const HasilMetode p = bishop(polos, b.xmid, L.xc, L.R, {}, L.yc);
+    ASSERT_TRUE(std::isfinite(p.F));
+    EXPECT_BITS_EQ(a.F, p.F);
+    EXPECT_EQ(a.iterasi, p.iterasi);
+    EXPECT_TRUE(bit_sama(s.N, polos.N));
+    EXPECT_TRUE(bit_sama(s.T, polos.T));
+    // The unchanged record rates as it did before any change.
+    HasilBentuk asal = bentuk_irisan(m, L);
+    Irisan asal_polos = asal.s;
+    asal_polos._trig_alas.clear();
+    EXPECT_BITS_EQ(bishop(asal.s, asal.xmid, L.xc, L.R, {}, L.yc).F,
+                   bishop(asal_polos, asal.xmid, L.xc, L.R, {}, L.yc).F);
 }

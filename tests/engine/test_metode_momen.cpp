@@ -833,3 +833,50 @@ TEST(ForceMethods, DryCircleBalancesAndRepeats) {
         }
     }
 }
+
+// Without an active anchor Bishop still marks the anchors' share as moved and still
+// refuses too few base midpoints; a passive anchor is no active one.
+TEST(Bishop, WithoutAnActiveAnchorMarksTheShareAndChecksMidpoints) {
+    for (const bool pasif : {false, true}) {
+        Rekaman r = rekaman(2, 10.0);
+        r.s.phi[0] = r.s.phi[1] = PHI_025;
+        r.s.c[0] = r.s.c[1] = 5.0;
+        if (pasif) r.s.gaya = std::vector<GayaIrisan>{{"angkur", 2.0, 2.0, -10.0, -10.0, true, std::nullopt}};
+        bool dipindah = false;
+        const HasilMetode h = bishop(r.s, r.xmid, 0.0, 8.0, {}, 0.0, &dipindah);
+        EXPECT_TRUE(dipindah) << pasif;
+        EXPECT_TRUE(h.konvergen) << pasif;
+        r.s._angkur_dipindah = false;
+        bishop(r.s, r.xmid, 0.0, 8.0, {}, 0.0);
+        EXPECT_TRUE(r.s._angkur_dipindah) << pasif;
+        const std::vector<double> pendek{0.0};
+        EXPECT_THROW(bishop(r.s, pendek, 0.0, 8.0, {}, 0.0), kavreno::IndexError) << pasif;
+    }
+}
+
+// A slice whose fixed vertical term W(1 - kv) + Ft - a is -0: adding the zero shares of
+// reinforcement and variable load makes it +0 (-0 + +0), so N' is +0 and, with c = 0 and
+// sin α > 0, N = (+0 - +0/F)/mα = +0. Leaving the zero shares out would keep the -0.
+TEST(Bishop, ANegativeZeroFixedTermStillGainsTheZeroShares) {
+    Rekaman r = rekaman(2, 10.0);
+    r.s.phi[0] = r.s.phi[1] = PHI_025;
+    r.s.c[0] = 2.0;
+    r.s.W[0] = 5.0;
+    r.s.alpha[1] = 0.3;
+    r.s.W[1] = -0.0;
+    r.s.Ft[1] = -0.0;
+    const HasilMetode h = bishop(r.s, r.xmid, 0.0, 8.0, {}, 0.0);
+    ASSERT_TRUE(h.konvergen);
+    EXPECT_BITS_EQ(r.s.N[1], 0.0);
+    EXPECT_BITS_EQ(r.s.T[1], 0.0);
+    // The same slice with a +0 term takes the short way and gives the same bits.
+    Rekaman q = rekaman(2, 10.0);
+    q.s.phi[0] = q.s.phi[1] = PHI_025;
+    q.s.c[0] = 2.0;
+    q.s.W[0] = 5.0;
+    q.s.alpha[1] = 0.3;
+    const HasilMetode g = bishop(q.s, q.xmid, 0.0, 8.0, {}, 0.0);
+    EXPECT_BITS_EQ(g.F, h.F);
+    EXPECT_BITS_EQ(q.s.N[0], r.s.N[0]);
+    EXPECT_BITS_EQ(q.s.N[1], 0.0);
+}

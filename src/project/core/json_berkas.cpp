@@ -2,6 +2,7 @@
 
 #include "teks_angka.hpp"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
@@ -124,8 +125,34 @@ private:
                 out += KUNCI[k];
             });
         const std::string tutup = teks_dari([&] { penutup(level + 1, '}'); });
+        // A row of finite coordinates is put together in one piece and appended once: its
+        // longest form is the longer opening, the keys, the closing and four numbers.
+        std::size_t maks = std::max(buka_pertama.size(), buka.size()) + tutup.size() + 4 * TEKS_ANGKA_MAKS;
+        for (const std::string& k : kunci) maks += k.size();
+        std::vector<char> ruang(maks);
         for (std::size_t i = 0; i < n; ++i) {
             const std::array<double, 4> b = baris_grid(j, i);
+            if (std::isfinite(b[0]) && std::isfinite(b[1]) && std::isfinite(b[2])) {
+                char* o = ruang.data();
+                auto taruh = [&o](std::string_view t) {
+                    std::memcpy(o, t.data(), t.size());
+                    o += t.size();
+                };
+                taruh(i == 0 ? buka_pertama : buka);
+                for (std::size_t k = 0; k < 3; ++k) {
+                    taruh(kunci[k]);
+                    taruh(ingat[k].teks(b[k]));
+                }
+                taruh(kunci[3]);
+                if (std::isfinite(b[3]))
+                    o = tulis_angka(b[3], o);
+                else
+                    taruh("null");
+                taruh(tutup);
+                out.append(ruang.data(), o);
+                alirkan(false);
+                continue;
+            }
             out += i == 0 ? buka_pertama : buka;
             for (int k = 0; k < 4; ++k) {
                 out += kunci[static_cast<std::size_t>(k)];
@@ -154,7 +181,8 @@ private:
             berikut_ = (berikut_ + 1) % N;
             if (isi_ < N) ++isi_;
             kunci_[k] = bit;
-            teks_[k] = teks_angka(v);
+            char b[TEKS_ANGKA_MAKS];
+            teks_[k].assign(b, tulis_angka(v, b));
             return teks_[k];
         }
 
@@ -213,7 +241,8 @@ private:
 
     void angka(double v) {
         if (std::isfinite(v)) {
-            out += teks_angka(v);
+            char b[TEKS_ANGKA_MAKS];
+            out.append(b, tulis_angka(v, b));
             return;
         }
         switch (opsi.non_finite) {

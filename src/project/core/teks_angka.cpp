@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 #include <system_error>
 
 namespace kavreno::project {
@@ -35,17 +36,25 @@ int digit_terpendek(double v, char* digits, int& e) {
 }  // namespace
 
 std::string teks_angka(double v) {
-    if (std::isnan(v)) return "nan";
-    if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
+    char out[TEKS_ANGKA_MAKS];
+    return std::string(out, tulis_angka(v, out));
+}
+
+char* tulis_angka(double v, char* out) {
+    auto salin = [out](std::string_view t) {
+        std::memcpy(out, t.data(), t.size());
+        return out + t.size();
+    };
+    if (std::isnan(v)) return salin("nan");
+    if (std::isinf(v)) return salin(v > 0 ? "inf" : "-inf");
     // At most a sign, 17 digits, "0." and 3 zeros or 15 zeros and ".0", or "." and "e-324".
-    char out[48];
     char* o = out;
     if (std::signbit(v)) *o++ = '-';
     if (v == 0.0) {
         *o++ = '0';
         *o++ = '.';
         *o++ = '0';
-        return std::string(out, o);
+        return o;
     }
     char d[24];
     int e = 0;
@@ -75,7 +84,7 @@ std::string teks_angka(double v) {
             o += -e - 1;
             tulis(d, n);
         }
-        return std::string(out, o);
+        return o;
     }
     *o++ = d[0];
     if (n > 1) {
@@ -86,8 +95,7 @@ std::string teks_angka(double v) {
     *o++ = e < 0 ? '-' : '+';
     const int a = e < 0 ? -e : e;
     if (a < 10) *o++ = '0';
-    o = std::to_chars(o, out + sizeof out, a).ptr;
-    return std::string(out, o);
+    return std::to_chars(o, out + TEKS_ANGKA_MAKS, a).ptr;
 }
 
 std::string teks_tetap(double v, int desimal) {

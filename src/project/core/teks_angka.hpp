@@ -2,6 +2,7 @@
 // formatted and every number read from text is parsed: locale-free, round-trip exact.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -15,6 +16,10 @@ namespace kavreno::project {
 // least two exponent digits ("1e-05", "1.5e+16"). NaN and the infinities give "nan",
 // "inf" and "-inf".
 std::string teks_angka(double v);
+// The same text written from `ke` on (room for TEKS_ANGKA_MAKS characters); returns the
+// end of what was written. For writers that append many numbers to one text.
+inline constexpr std::size_t TEKS_ANGKA_MAKS = 48;
+char* tulis_angka(double v, char* ke);
 
 // Fixed-point text with the given number of decimals (the ".2f" of a format string):
 // the decimal nearest to the exact value of v, exact ties to the even digit.

@@ -167,3 +167,28 @@ TEST(Angka, ZeroShownWithoutSignInReadableText) {
     };
     for (const auto& k : kasus) EXPECT_EQ(tanpa_nol_negatif(k.in), k.out) << k.in;
 }
+
+// The text written into a caller's room is teks_angka's, ends where the returned pointer
+// says and touches nothing after it, for the longest forms as well.
+TEST(Angka, WrittenInPlaceLikeTheReturnedText) {
+    const double kasus[] = {0.0,
+                            -0.0,
+                            -1.0 / 3.0,
+                            -0.00012345678901234567,
+                            -9999999999999998.0,
+                            -1.2345678901234567e-300,
+                            -std::numeric_limits<double>::denorm_min(),
+                            -std::numeric_limits<double>::max(),
+                            std::nan(""),
+                            HUGE_VAL,
+                            -HUGE_VAL};
+    for (const double v : kasus) {
+        char ruang[TEKS_ANGKA_MAKS + 8];
+        std::fill(std::begin(ruang), std::end(ruang), '#');
+        char* akhir = tulis_angka(v, ruang);
+        const std::string t = teks_angka(v);
+        ASSERT_LE(static_cast<std::size_t>(akhir - ruang), TEKS_ANGKA_MAKS) << t;
+        EXPECT_EQ(std::string(ruang, static_cast<std::size_t>(akhir - ruang)), t);
+        EXPECT_TRUE(std::all_of(akhir, std::end(ruang), [](char c) { return c == '#'; })) << t;
+    }
+}
