@@ -1311,11 +1311,18 @@ double pori_irisan(const Model& model, const std::vector<Titik>& pts, std::size_
                    bool rapi) {
     const double xlo = pts.front().x, xhi = pts.back().x;
     const double xl = pts[i].x, yl = pts[i].y, xr = pts[i + 1].x, yr = pts[i + 1].y;
+    // A chord wholly above the table sums to 0.0 for any number of pieces, and 0.0 times a
+    // finite piece length is 0.0. Within the surface's finite span the count of pieces is
+    // always a number from 1 up (it cannot fail), so it need not be worked out at all.
+    const bool kering = cepat && U_gwt_kering(model, xl, yl, xr, yr, rapi);
+    if (kering && std::isfinite(l) && std::isfinite(xlo) && std::isfinite(xhi) && xlo <= xl && xl <= xr && xr <= xhi)
+        return 0.0;
     const double b = xr - xl;
     const std::int64_t m = jumlah_sub(xl, xr, xlo, xhi, true);
     const double md = static_cast<double>(m);
     const double seg = l / md;
-    if (cepat) return U_gwt(model, xl, yl, xr, yr, m, xlo, xhi, rapi) * seg;
+    if (kering) return 0.0 * seg;
+    if (cepat) return U_gwt(model, xl, yl, xr, yr, m, xlo, xhi, rapi, false) * seg;
     double U = 0.0;
     for (std::int64_t kk = 0; kk < m; ++kk) {
         const double t = static_cast<double>(kk) + 0.5;
@@ -1466,7 +1473,7 @@ HasilBentuk bentuk_irisan(const Model& model, const Bidang& bidang, const std::v
     // asked once.
     const bool tabel_rapi = cepat && model.air && _tabel_rapi(model.air->titik);
     std::vector<BebanH> beban_h;
-    const TinggiAir tinggi_air(model);
+    TinggiAir tinggi_air(model);
     for (std::size_t i = 0; i < n; ++i) {
         const double xl = pts[i].x, yl = pts[i].y, xr = pts[i + 1].x, yr = pts[i + 1].y;
         const double b = xr - xl;

@@ -254,13 +254,17 @@ bool jenis_ialah(const std::string& jenis, const char (&nama)[N]) {
     return jenis.size() == N - 1 && std::memcmp(jenis.data(), nama, N - 1) == 0;
 }
 
-// The height under a water table of kind gwt or isap (the model has one, with points).
-double tinggi_muka(const Model& model, double x, double y) {
-    const double yw = _y_air(model.air->titik, x);
+// The height under a water table of kind gwt or isap (the model has one, with points);
+// yw is the table's height at x.
+double tinggi_muka_di(const Model& model, double yw, double x, double y) {
     // min(yw, ytop) - y is no more than yw - y (rounding is monotone; a NaN ground gives yw):
     // when the table is not above the point the height is 0.0 whatever the ground.
     if (!(yw - y > 0.0) && !model.permukaan.empty()) return 0.0;
     return std::max(0.0, std::min(yw, y_polyline(model.permukaan, x)) - y);
+}
+
+double tinggi_muka(const Model& model, double x, double y) {
+    return tinggi_muka_di(model, _y_air(model.air->titik, x), x, y);
 }
 
 // Whether the model has no water of its own that sets a height: then only a soil's own
@@ -280,11 +284,12 @@ TinggiAir::TinggiAir(const Model& model) : model_(model), jenis_(Jenis::umum) {
         if (k && k->tanpa_piezo && !model.permukaan.empty()) jenis_ = Jenis::nol;
     } else if (jenis_ialah(air->jenis, "gwt") || jenis_ialah(air->jenis, "isap")) {
         jenis_ = Jenis::muka;
+        muka_.emplace(air->titik);
     }
 }
 
-double TinggiAir::hitung(double x, double y) const {
-    return jenis_ == Jenis::muka ? tinggi_muka(model_, x, y) : _tinggi_air(model_, x, y);
+double TinggiAir::hitung(double x, double y) {
+    return jenis_ == Jenis::muka ? tinggi_muka_di(model_, (*muka_)(x), x, y) : _tinggi_air(model_, x, y);
 }
 
 double _tinggi_air(const Model& model, double x, double y) {
@@ -470,13 +475,17 @@ double U_gwt(const Model& model, double xl, double yl, double xr, double yr, std
     return U_gwt(model, xl, yl, xr, yr, m, xlo, xhi, tabel_rapi(model.air->titik));
 }
 
+bool U_gwt_kering(const Model& model, double xl, double yl, double xr, double yr, bool rapi) {
+    return rapi && tali_kering(model.air->titik, xl, yl, xr, yr, model.tol_geo);
+}
+
 double U_gwt(const Model& model, double xl, double yl, double xr, double yr, std::int64_t m, double xlo,
-             double xhi, bool rapi) {
+             double xhi, bool rapi, bool tanya_kering) {
     if (m < 1) throw ArithmeticError("The number of base sub-segments must be at least 1.");
     if (!model.air || model.air->titik.empty()) throw TypeError("The array pore pressure needs a water table.");
     const Polyline& G = model.air->titik;
     // A chord that lies wholly above the table sums m zeros, whose pairwise sum is 0.0.
-    if (rapi && tali_kering(G, xl, yl, xr, yr, model.tol_geo)) return 0.0;
+    if (tanya_kering && rapi && tali_kering(G, xl, yl, xr, yr, model.tol_geo)) return 0.0;
     std::size_t js = 0, js_miring = static_cast<std::size_t>(-1);
     double miring = 0.0;
     const double gw = model.gamma_w;

@@ -1,7 +1,9 @@
 // Base chords, side columns and ground spans that the water forces pass over as dry must be
 // exactly those on which the sample rules find no point under water.
 #include "bits.hpp"
+#include "engine/irisan.hpp"
 #include "engine/irisan_air.hpp"
+#include "engine/x87.hpp"
 
 #include <gtest/gtest.h>
 
@@ -111,6 +113,74 @@ TEST(AirKering, TidyTableAskedOncePerSurfaceGivesTheChordsOwnSums) {
                     }
     }
     EXPECT_GT(basah, 200);
+}
+
+// A chord that the surface-wide test finds dry sums to 0.0 for every number of pieces and
+// every window, on tidy tables; on the others the test never says so.
+TEST(AirKering, ChordFoundDrySumsToZeroForAnyCount) {
+    const std::vector<Polyline> tabel = tabel_air();
+    int kering = 0, basah = 0;
+    for (std::size_t j = 0; j < tabel.size(); ++j)
+        for (double tol : {0.01, 0.0}) {
+            const Model m = model_air(tabel[j], tol);
+            const bool rapi = _tabel_rapi(tabel[j]);
+            for (double xl = -24.0; xl < 31.0; xl += 0.71)
+                for (double lebar : {0.0, 0.3, 2.6})
+                    for (double off : geseran(tol))
+                        for (double miring : {0.0, 0.9, -0.9}) {
+                            const double xr = xl + lebar, yl = interp_linier(tabel[j], xl) - off;
+                            const double yr = yl + miring * lebar;
+                            const bool dry = U_gwt_kering(m, xl, yl, xr, yr, rapi);
+                            if (!rapi) {
+                                EXPECT_FALSE(dry) << j;
+                                continue;
+                            }
+                            for (std::int64_t n : {1, 7, 300})
+                                for (double jendela : {0.0, 0.5})
+                                    if (dry) {
+                                        EXPECT_BITS_EQ(U_gwt(m, xl, yl, xr, yr, n, xl - jendela, xr + jendela), 0.0)
+                                            << j << " " << xl << " " << off;
+                                    }
+                            (dry ? kering : basah) += 1;
+                        }
+        }
+    EXPECT_GT(kering, 300);
+    EXPECT_GT(basah, 300);
+}
+
+// The base water force of every slice is the pieces' sum times the piece length, with the
+// pieces counted, whether the chord is found dry first or not: surfaces across the table,
+// above it and below it, over tidy and untidy tables, with boundaries that step back.
+TEST(AirKering, SliceBaseForceEqualsTheCountedPieces) {
+    std::vector<Polyline> tabel = tabel_air();
+    tabel.erase(tabel.begin() + 3);  // the far point would make the weights overflow
+    int nol = 0, positif = 0;
+    for (const Polyline& G : tabel)
+        for (double dalam : {-1.5, 0.0, 1.0, 4.0})
+            for (bool balik : {false, true}) {
+                Model m({{-20, 12}, {30, 12}});
+                m.tanah.emplace("A", Tanah("A", 18, 20, 5, 25));
+                m.region = {Region({{-20, -30}, {30, -30}, {30, 12}, {-20, 12}}, "A")};
+                m.air = MukaAir(G);
+                std::vector<Titik> pts;
+                for (double x = -18.0; x <= 28.0; x += 2.3) {
+                    const double lengkung = 0.02 * (x - 5.0) * (x - 5.0) - 3.0;
+                    pts.push_back({x, interp_linier(G, x) - dalam + lengkung});
+                }
+                if (balik) std::swap(pts[3], pts[4]);
+                const auto r = bentuk_irisan(m, Poligon{pts}, &pts);
+                const double xlo = pts.front().x, xhi = pts.back().x;
+                ASSERT_EQ(static_cast<std::size_t>(r.s.n) + 1, pts.size());
+                for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
+                    const double xl = pts[i].x, yl = pts[i].y, xr = pts[i + 1].x, yr = pts[i + 1].y;
+                    const std::int64_t n = jumlah_sub(xl, xr, xlo, xhi, true);
+                    const double harap = U_gwt(m, xl, yl, xr, yr, n, xlo, xhi) * (r.s.l[i] / static_cast<double>(n));
+                    EXPECT_BITS_EQ(r.s.U[i], harap) << dalam << " " << balik << " " << i;
+                    (r.s.U[i] > 0.0 ? positif : nol) += 1;
+                }
+            }
+    EXPECT_GT(nol, 30);
+    EXPECT_GT(positif, 30);
 }
 
 TEST(AirKering, SideColumnIsZeroExactlyWhenNoStepIsUnderTheTable) {
