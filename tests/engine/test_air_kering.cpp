@@ -115,34 +115,42 @@ TEST(AirKering, TidyTableAskedOncePerSurfaceGivesTheChordsOwnSums) {
     EXPECT_GT(basah, 200);
 }
 
-// A chord that the surface-wide test finds dry sums to 0.0 for every number of pieces and
-// every window, on tidy tables; on the others the test never says so.
+// A chord found dry sums to 0.0 for every number of pieces and every window, on tidy
+// tables; on the others it is never found dry. Chords on a grid and chords that start or
+// end at the table's points, steps included.
 TEST(AirKering, ChordFoundDrySumsToZeroForAnyCount) {
-    const std::vector<Polyline> tabel = tabel_air();
+    std::vector<Polyline> tabel = tabel_air();
+    tabel.push_back({{-20, 1}, {-3, 1}, {-3, 1}, {0, 3}, {0, 4}, {0, 2}, {9, 6}, {30, 6}});  // repeated x
     int kering = 0, basah = 0;
     for (std::size_t j = 0; j < tabel.size(); ++j)
         for (double tol : {0.01, 0.0}) {
             const Model m = model_air(tabel[j], tol);
             const bool rapi = _tabel_rapi(tabel[j]);
-            for (double xl = -24.0; xl < 31.0; xl += 0.71)
-                for (double lebar : {0.0, 0.3, 2.6})
-                    for (double off : geseran(tol))
-                        for (double miring : {0.0, 0.9, -0.9}) {
-                            const double xr = xl + lebar, yl = interp_linier(tabel[j], xl) - off;
-                            const double yr = yl + miring * lebar;
-                            const bool dry = U_gwt_kering(m, xl, yl, xr, yr, rapi);
-                            if (!rapi) {
-                                EXPECT_FALSE(dry) << j;
-                                continue;
-                            }
-                            for (std::int64_t n : {1, 7, 300})
-                                for (double jendela : {0.0, 0.5})
-                                    if (dry) {
-                                        EXPECT_BITS_EQ(U_gwt(m, xl, yl, xr, yr, n, xl - jendela, xr + jendela), 0.0)
-                                            << j << " " << xl << " " << off;
-                                    }
-                            (dry ? kering : basah) += 1;
+            std::vector<std::pair<double, double>> tali;
+            for (double x0 = -24.0; x0 < 31.0; x0 += 0.71)
+                for (double lebar : {0.0, 0.3, 2.6}) tali.emplace_back(x0, x0 + lebar);
+            for (const Titik& p : tabel[j])
+                for (double lebar : {0.0, 0.5}) {
+                    tali.emplace_back(p.x - lebar, p.x);
+                    tali.emplace_back(p.x, p.x + lebar);
+                }
+            for (const auto& [xl, xr] : tali)
+                for (double off : geseran(tol))
+                    for (double miring : {0.0, 0.9, -0.9}) {
+                        const double yl = interp_linier(tabel[j], xl) - off, yr = yl + miring * (xr - xl);
+                        const bool dry = U_gwt_kering(m, xl, yl, xr, yr, rapi);
+                        if (!rapi) {
+                            EXPECT_FALSE(dry) << j;
+                            continue;
                         }
+                        (dry ? kering : basah) += 1;
+                        if (!dry) continue;
+                        // Every sample summed, without the dry test.
+                        for (std::int64_t n : {1, 7, 300})
+                            for (double jendela : {0.0, 0.5})
+                                EXPECT_BITS_EQ(U_gwt(m, xl, yl, xr, yr, n, xl - jendela, xr + jendela, rapi, false), 0.0)
+                                    << j << " " << xl << " " << off;
+                    }
         }
     EXPECT_GT(kering, 300);
     EXPECT_GT(basah, 300);
