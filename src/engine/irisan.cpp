@@ -1353,13 +1353,15 @@ void air_retak_irisan(const Model& model, const std::vector<Titik>& pts, Irisan&
 }
 
 // The water pressure on every slice side, and the net push of a slice's two sides.
-void air_sisi_irisan(const Model& model, const std::vector<Titik>& pts, bool lgk, bool cepat, Irisan& s) {
+// `ytanah`: the ground's height at every boundary, or none.
+void air_sisi_irisan(const Model& model, const std::vector<Titik>& pts, bool lgk, bool cepat, const double* ytanah,
+                     Irisan& s) {
     const std::size_t n = pts.size() - 1;
     const double xlo = pts.front().x, xhi = pts.back().x;
     const std::vector<MetaIrisan>& mt = *s.meta;
     std::vector<std::pair<double, double>> pw;
     if (cepat) {
-        pw = _air_sisi_semua(model, pts, xlo, xhi, lgk);
+        pw = _air_sisi_semua(model, pts, xlo, xhi, lgk, ytanah);
     } else {
         pw.reserve(n + 1);
         for (std::size_t k = 0; k <= n; ++k)
@@ -1549,10 +1551,20 @@ HasilBentuk bentuk_irisan(const Model& model, const Bidang& bidang, const std::v
             s.ada_geo = true;
             break;
         }
-    for (GayaIrisan& e : _air_permukaan(model, pts, s.U)) gaya.push_back(std::move(e));
+    // The ground's height at every boundary, which the side water reads at all of them and the
+    // ponded water at the inner ones: read once, by one walk.
+    thread_local std::vector<double> ytanah;
+    const bool ada_ytanah = ada_air && cepat && !model.permukaan.empty();
+    if (ada_ytanah) {
+        ytanah.resize(n + 1);
+        TinggiUrut tanah(model.permukaan);
+        for (std::size_t k = 0; k <= n; ++k) ytanah[k] = tanah(pts[k].x);
+    }
+    const double* yt = ada_ytanah ? ytanah.data() : nullptr;
+    for (GayaIrisan& e : _air_permukaan(model, pts, s.U, yt)) gaya.push_back(std::move(e));
     for (const BebanH& h : semua_beban_h) gaya.push_back({"beban", h.x, h.y, h.H, 0.0, false, std::nullopt});
 
-    if (ada_air) air_sisi_irisan(model, pts, std::holds_alternative<Lingkaran>(bidang), cepat, s);
+    if (ada_air) air_sisi_irisan(model, pts, std::holds_alternative<Lingkaran>(bidang), cepat, yt, s);
     salurkan_gaya(pts, gaya, s);
     s.gaya = std::move(gaya);
     s.kaku = kena_kaku;

@@ -571,7 +571,7 @@ std::pair<double, double> _air_sisi(const Model& model, double x, double yb, dou
 }
 
 std::vector<std::pair<double, double>> _air_sisi_semua(const Model& model, const std::vector<Titik>& pts, double xlo,
-                                                       double xhi, bool ujung_di_titik) {
+                                                       double xhi, bool ujung_di_titik, const double* ytanah) {
     if (!model.air || model.air->titik.empty()) throw TypeError("The array side water needs a water table.");
     const Polyline& G = model.air->titik;
     double ymax = 0.0;
@@ -585,10 +585,11 @@ std::vector<std::pair<double, double>> _air_sisi_semua(const Model& model, const
     const bool rapi = tabel_rapi(G);
     InterpUrut di_x(G), di_a(G), di_b(G);
     auto air_di = [&](InterpUrut& di, double x) { return rapi ? di(x) : interp_linier(G, x); };
-    TinggiUrut tanah(model.permukaan);
+    std::optional<TinggiUrut> tanah;
+    if (!ytanah) tanah.emplace(model.permukaan);
     for (std::size_t i = 0; i < pts.size(); ++i) {
         const double x = pts[i].x, yb = pts[i].y;
-        const double yt = tanah(x);
+        const double yt = ytanah ? ytanah[i] : (*tanah)(x);
         const double h = yt - yb;
         const bool ujung = i == 0 || i + 1 == pts.size();
         if (kolom_kosong(h, model.tol_geo, ujung, ujung_di_titik)) {
@@ -822,7 +823,8 @@ bool genangan_kosong(const Model& model, double xl, double xr, const Titik& PL, 
 // so a crossing or ground vertex that one slice's span would take lies within the
 // surface's span by the same test. The corners are those the slices take: the surface's
 // ends and the ground above each inner boundary.
-bool genangan_kosong_semua(const Model& model, const std::vector<Titik>& pts, const SilangAir& silang, double ymaks) {
+bool genangan_kosong_semua(const Model& model, const std::vector<Titik>& pts, const SilangAir& silang, double ymaks,
+                           const double* ytanah) {
     const double eps = model.tol_geo;
     if (!(std::fabs(model.gamma_w) <= 1e100)) return false;
     const Polyline& G = model.air->titik;
@@ -835,13 +837,15 @@ bool genangan_kosong_semua(const Model& model, const std::vector<Titik>& pts, co
         for (const Titik& X : silang[k])
             if (_cmp_eps(X.x, x0, eps) >= 0 && _cmp_eps(X.x, xn, eps) <= 0) return false;
     auto sedang = [](const Titik& p) { return std::fabs(p.x) <= 1e100 && std::fabs(p.y) <= 1e100; };
-    TinggiUrut air(G), tanah(perm);
+    TinggiUrut air(G);
+    std::optional<TinggiUrut> tanah;
+    if (!ytanah) tanah.emplace(perm);
     auto kering = [&](const Titik& p, double w) { return sedang(p) && std::min(w, ymaks) - p.y <= 0.0; };
     const double t3 = eps / 1000.0;
     for (const Titik& p : perm)
         if (_cmp_eps(p.x, x0, t3) >= 0 && _cmp_eps(p.x, xn, t3) <= 0 && !kering(p, y_polyline(G, p.x))) return false;
     for (std::size_t k = 0; k <= n; ++k) {
-        const Titik P = k == 0 || k == n ? pts[k] : Titik{pts[k].x, tanah(pts[k].x)};
+        const Titik P = k == 0 || k == n ? pts[k] : Titik{pts[k].x, ytanah ? ytanah[k] : (*tanah)(pts[k].x)};
         const double w = air(P.x);
         if (_cmp_eps(std::min(w, ymaks), P.y, eps) >= 0 && !kering(P, w)) return false;
     }
@@ -850,7 +854,8 @@ bool genangan_kosong_semua(const Model& model, const std::vector<Titik>& pts, co
 
 }  // namespace
 
-std::vector<GayaIrisan> _air_permukaan(const Model& model, const std::vector<Titik>& pts, const std::vector<double>& U) {
+std::vector<GayaIrisan> _air_permukaan(const Model& model, const std::vector<Titik>& pts, const std::vector<double>& U,
+                                       const double* ytanah) {
     std::vector<GayaIrisan> hasil;
     if (!model.air) return hasil;
     const std::string& jenis = model.air->jenis;
@@ -860,7 +865,7 @@ std::vector<GayaIrisan> _air_permukaan(const Model& model, const std::vector<Tit
     if (U.size() < n) throw IndexError("A base water force is missing for a slice.");
     // Where no slice can hold ponded water the slices need not be looked at one by one.
     if (!model.permukaan.empty() &&
-        genangan_kosong_semua(model, pts, silang_tersimpan(model), y_tertinggi(model.air->titik)))
+        genangan_kosong_semua(model, pts, silang_tersimpan(model), y_tertinggi(model.air->titik), ytanah))
         return hasil;
     const SilangAir* silang = nullptr;  // found when a slice needs them
     double ymaks = std::numeric_limits<double>::quiet_NaN();  // the water line's top, once needed

@@ -218,9 +218,12 @@ bool _tabel_rapi(const Polyline& G);
 // the elevation of its point of action.
 std::pair<double, double> _air_sisi(const Model& model, double x, double yb, double xlo, double xhi,
                                     bool ujung = false, bool ujung_di_titik = false);
-// The same for every boundary point at once, on a plain water table.
+// The same for every boundary point at once, on a plain water table. `ytanah`, when given,
+// holds y_polyline of the ground at every boundary's x (a caller that needs them for more
+// than this reads them once).
 std::vector<std::pair<double, double>> _air_sisi_semua(const Model& model, const std::vector<Titik>& pts,
-                                                       double xlo, double xhi, bool ujung_di_titik = false);
+                                                       double xlo, double xhi, bool ujung_di_titik = false,
+                                                       const double* ytanah = nullptr);
 
 // --- ponded surface water ------------------------------------------------------------
 
@@ -239,6 +242,8 @@ SilangAir _silang_air(const Model& model);
 std::vector<Genangan> genangan_ruas(const Model& model, double xl, double xr, const Titik& PL, const Titik& PR,
                                     const SilangAir* silang = nullptr);
 // Ponded water entries ("air") of every qualifying slice, with their slice index set.
-std::vector<GayaIrisan> _air_permukaan(const Model& model, const std::vector<Titik>& pts, const std::vector<double>& U);
+// `ytanah`: as for _air_sisi_semua.
+std::vector<GayaIrisan> _air_permukaan(const Model& model, const std::vector<Titik>& pts, const std::vector<double>& U,
+                                       const double* ytanah = nullptr);
 
 }  // namespace kavreno::engine

@@ -158,7 +158,8 @@ TEST(AirKering, ChordFoundDrySumsToZeroForAnyCount) {
 
 // The base water force of every slice is the pieces' sum times the piece length, with the
 // pieces counted, whether the chord is found dry first or not: surfaces across the table,
-// above it and below it, over tidy and untidy tables, with boundaries that step back.
+// above it and below it, over tidy and untidy tables, with boundaries that step back. The
+// side water is that of the boundaries read on their own.
 TEST(AirKering, SliceBaseForceEqualsTheCountedPieces) {
     std::vector<Polyline> tabel = tabel_air();
     tabel.erase(tabel.begin() + 3);  // the far point would make the weights overflow
@@ -166,9 +167,9 @@ TEST(AirKering, SliceBaseForceEqualsTheCountedPieces) {
     for (const Polyline& G : tabel)
         for (double dalam : {-1.5, 0.0, 1.0, 4.0})
             for (bool balik : {false, true}) {
-                Model m({{-20, 12}, {30, 12}});
+                Model m({{-20, 12}, {0, 12}, {10, 6.5}, {30, 6.5}});
                 m.tanah.emplace("A", Tanah("A", 18, 20, 5, 25));
-                m.region = {Region({{-20, -30}, {30, -30}, {30, 12}, {-20, 12}}, "A")};
+                m.region = {Region({{-20, -30}, {30, -30}, {30, 6.5}, {10, 6.5}, {0, 12}, {-20, 12}}, "A")};
                 m.air = MukaAir(G);
                 std::vector<Titik> pts;
                 for (double x = -18.0; x <= 28.0; x += 2.3) {
@@ -185,6 +186,11 @@ TEST(AirKering, SliceBaseForceEqualsTheCountedPieces) {
                     const double harap = U_gwt(m, xl, yl, xr, yr, n, xlo, xhi) * (r.s.l[i] / static_cast<double>(n));
                     EXPECT_BITS_EQ(r.s.U[i], harap) << dalam << " " << balik << " " << i;
                     (r.s.U[i] > 0.0 ? positif : nol) += 1;
+                }
+                const auto sisi = _air_sisi_semua(m, pts, xlo, xhi);
+                for (std::size_t k = 0; k < pts.size(); ++k) {
+                    EXPECT_BITS_EQ((*r.s.E_sisi)[k].P, sisi[k].first) << dalam << " " << balik << " " << k;
+                    EXPECT_BITS_EQ((*r.s.E_sisi)[k].y, sisi[k].second) << dalam << " " << balik << " " << k;
                 }
             }
     EXPECT_GT(nol, 30);
@@ -244,10 +250,17 @@ TEST(AirKering, SideColumnGivesTheBitsOfTheGeneralReading) {
             for (double x : xs) pts.push_back({x, interp_linier(G, x) - off});
             const auto hasil = _air_sisi_semua(m, pts, -20, 29.5);
             const auto umum = _air_sisi_semua(m_umum, pts, -20, 29.5);
+            // The ground's heights handed in, as a slice record reads them once for all.
+            std::vector<double> ytanah;
+            for (const Titik& p : pts) ytanah.push_back(y_polyline(P, p.x));
+            const auto diberi = _air_sisi_semua(m, pts, -20, 29.5, false, ytanah.data());
             ASSERT_EQ(hasil.size(), umum.size());
+            ASSERT_EQ(hasil.size(), diberi.size());
             for (std::size_t i = 0; i < pts.size(); ++i) {
                 EXPECT_BITS_EQ(hasil[i].first, umum[i].first) << off << " " << i;
                 EXPECT_BITS_EQ(hasil[i].second, umum[i].second) << off << " " << i;
+                EXPECT_BITS_EQ(diberi[i].first, umum[i].first) << off << " " << i;
+                EXPECT_BITS_EQ(diberi[i].second, umum[i].second) << off << " " << i;
                 basah += hasil[i].first > 0;
             }
         }
@@ -326,13 +339,17 @@ TEST(AirKering, PondedWaterOfTheWholeSurfaceAsFoundOneByOne) {
                             for (const Genangan& g : genangan_ruas(m, pts[i].x, pts[i + 1].x, PL, PR))
                                 harap.push_back({"air", g.c.x, g.c.y, g.Fx, g.Fy, false, i});
                         }
-                        const auto hasil = _air_permukaan(m, pts, std::vector<double>(n, 1.0));
-                        ASSERT_EQ(hasil.size(), harap.size()) << yw << " " << xa << " " << xb << " " << turun;
-                        for (std::size_t k = 0; k < hasil.size(); ++k) {
-                            EXPECT_EQ(hasil[k].i, harap[k].i);
-                            EXPECT_BITS_EQ(hasil[k].x, harap[k].x);
-                            EXPECT_BITS_EQ(hasil[k].Fx, harap[k].Fx);
-                            EXPECT_BITS_EQ(hasil[k].Fy_atas, harap[k].Fy_atas);
+                        std::vector<double> ytanah;
+                        for (const Titik& p : pts) ytanah.push_back(y_polyline(m.permukaan, p.x));
+                        for (const double* yt : {static_cast<const double*>(nullptr), static_cast<const double*>(ytanah.data())}) {
+                            const auto hasil = _air_permukaan(m, pts, std::vector<double>(n, 1.0), yt);
+                            ASSERT_EQ(hasil.size(), harap.size()) << yw << " " << xa << " " << xb << " " << turun;
+                            for (std::size_t k = 0; k < hasil.size(); ++k) {
+                                EXPECT_EQ(hasil[k].i, harap[k].i);
+                                EXPECT_BITS_EQ(hasil[k].x, harap[k].x);
+                                EXPECT_BITS_EQ(hasil[k].Fx, harap[k].Fx);
+                                EXPECT_BITS_EQ(hasil[k].Fy_atas, harap[k].Fy_atas);
+                            }
                         }
                         (harap.empty() ? kosong : ada) += 1;
                     }
