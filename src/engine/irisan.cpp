@@ -617,6 +617,9 @@ void KonteksAnalisis::isi() {
         else
             pita_y.push_back({-INF, INF});
     }
+    pori_per_tanah = _pori_per_tanah(model);
+    pori_cepat = _pori_cepat(model);
+    tabel_rapi = pori_cepat && _tabel_rapi(model.air->titik);
 }
 
 KonteksAnalisis::~KonteksAnalisis() {
@@ -1359,10 +1362,11 @@ void air_sisi_irisan(const Model& model, const std::vector<Titik>& pts, bool lgk
     const std::size_t n = pts.size() - 1;
     const double xlo = pts.front().x, xhi = pts.back().x;
     const std::vector<MetaIrisan>& mt = *s.meta;
-    std::vector<std::pair<double, double>> pw;
+    thread_local std::vector<std::pair<double, double>> pw;  // its room kept from surface to surface
     if (cepat) {
-        pw = _air_sisi_semua(model, pts, xlo, xhi, lgk, ytanah);
+        _air_sisi_semua(model, pts, xlo, xhi, lgk, ytanah, pw);
     } else {
+        pw.clear();
         pw.reserve(n + 1);
         for (std::size_t k = 0; k <= n; ++k)
             pw.push_back(_air_sisi(model, pts[k].x, pts[k].y, xlo, xhi, k == 0 || k == n, lgk));
@@ -1453,7 +1457,9 @@ HasilBentuk bentuk_irisan(const Model& model, const Bidang& bidang, const std::v
     std::vector<KompIrisan> komp;
     komp.reserve(n);
     s.E_sisi = std::vector<AirSisi>(n + 1);
-    const bool ada_pori_tanah = _pori_per_tanah(model);
+    // Within a search these are the same for every surface: its context knows them.
+    const KonteksAnalisis* konteks = KonteksAnalisis::untuk(model);
+    const bool ada_pori_tanah = konteks ? konteks->pori_per_tanah : _pori_per_tanah(model);
     const BeratIrisan berat = _berat_irisan(model, pts);
     const std::vector<BebanEfektif> beban_ef = _beban_efektif(model, pts);
 
@@ -1470,10 +1476,10 @@ HasilBentuk bentuk_irisan(const Model& model, const Bidang& bidang, const std::v
     for (std::size_t j = 0; j < beban_ef.size(); ++j) f_beban[j] = rugi[j] ? beban_ef[j].kk.tak : beban_ef[j].kk.untung;
 
     const bool ada_air = model.air.has_value() || ada_pori_tanah;
-    const bool cepat = ada_air && _pori_cepat(model);
+    const bool cepat = ada_air && (konteks ? konteks->pori_cepat : _pori_cepat(model));
     // The array pore pressure reads the same table for every slice: whether it is tidy is
     // asked once.
-    const bool tabel_rapi = cepat && model.air && _tabel_rapi(model.air->titik);
+    const bool tabel_rapi = cepat && model.air && (konteks ? konteks->tabel_rapi : _tabel_rapi(model.air->titik));
     std::vector<BebanH> beban_h;
     TinggiAir tinggi_air(model);
     for (std::size_t i = 0; i < n; ++i) {

@@ -572,12 +572,19 @@ std::pair<double, double> _air_sisi(const Model& model, double x, double yb, dou
 
 std::vector<std::pair<double, double>> _air_sisi_semua(const Model& model, const std::vector<Titik>& pts, double xlo,
                                                        double xhi, bool ujung_di_titik, const double* ytanah) {
+    std::vector<std::pair<double, double>> hasil;
+    _air_sisi_semua(model, pts, xlo, xhi, ujung_di_titik, ytanah, hasil);
+    return hasil;
+}
+
+void _air_sisi_semua(const Model& model, const std::vector<Titik>& pts, double xlo, double xhi, bool ujung_di_titik,
+                     const double* ytanah, std::vector<std::pair<double, double>>& hasil) {
     if (!model.air || model.air->titik.empty()) throw TypeError("The array side water needs a water table.");
     const Polyline& G = model.air->titik;
     double ymax = 0.0;
     bool ada_ymax = false;
     const double gw = model.gamma_w;
-    std::vector<std::pair<double, double>> hasil;
+    hasil.clear();
     hasil.reserve(pts.size());
     double u[30], uy[30];
     // The table and the ground are read by walks along the boundaries; a table that
@@ -641,7 +648,6 @@ std::vector<std::pair<double, double>> _air_sisi_semua(const Model& model, const
         const double My = (jumlah_berpasangan(uy, 30) * ah) / 30;
         hasil.emplace_back(P, P > 0 ? My / P : yb);
     }
-    return hasil;
 }
 
 // --- ponded surface water ------------------------------------------------------------

@@ -224,6 +224,9 @@ std::pair<double, double> _air_sisi(const Model& model, double x, double yb, dou
 std::vector<std::pair<double, double>> _air_sisi_semua(const Model& model, const std::vector<Titik>& pts,
                                                        double xlo, double xhi, bool ujung_di_titik = false,
                                                        const double* ytanah = nullptr);
+// The same into `hasil`, emptied first: a caller with many surfaces keeps its room.
+void _air_sisi_semua(const Model& model, const std::vector<Titik>& pts, double xlo, double xhi, bool ujung_di_titik,
+                     const double* ytanah, std::vector<std::pair<double, double>>& hasil);
 
 // --- ponded surface water ------------------------------------------------------------
 

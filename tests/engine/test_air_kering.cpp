@@ -9,6 +9,9 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <utility>
+#include <vector>
 
 using namespace kavreno::engine;
 
@@ -195,6 +198,55 @@ TEST(AirKering, SliceBaseForceEqualsTheCountedPieces) {
             }
     EXPECT_GT(nol, 30);
     EXPECT_GT(positif, 30);
+}
+
+// A search's context tells every slice record how the model's pore pressure is made; the
+// records are those made without one, for every way the model's water can be given.
+TEST(AirKering, SliceRecordInASearchContextIsThatOutsideOne) {
+    auto model = [](std::optional<MukaAir> air, auto&& ubah) {
+        Model m({{-20, 12}, {0, 12}, {10, 6.5}, {30, 6.5}});
+        m.tanah.emplace("A", Tanah("A", 18, 20, 5, 25));
+        m.tanah.emplace("B", Tanah("B", 19, 21, 8, 28));
+        m.region = {Region({{-20, 0}, {30, 0}, {30, 6.5}, {10, 6.5}, {0, 12}, {-20, 12}}, "A"),
+                    Region({{-20, -30}, {30, -30}, {30, 0}, {-20, 0}}, "B")};
+        m.air = std::move(air);
+        ubah(m);
+        return m;
+    };
+    auto biasa = [](Model&) {};
+    const Polyline naik{{-20, 3}, {0, 5}, {30, 2}};
+    MukaAir isap(naik, "isap");
+    isap.isap = Polyline{{-20, 8}, {30, 8}};
+    const std::vector<std::pair<const char*, Model>> kasus = {
+        {"tidy table", model(MukaAir(naik), biasa)},
+        {"untidy table", model(MukaAir(Polyline{{-20, 3}, {10, 6}, {5, 2}, {30, 2}}), biasa)},
+        {"soil table", model(MukaAir(naik), [](Model& m) { m.tanah.at("B").piezo = Polyline{{-20, 1}, {30, 1}}; })},
+        {"soil uc", model(std::nullopt, [](Model& m) { m.tanah.at("A").uc = 4.0; })},
+        {"total soil", model(MukaAir(naik), [](Model& m) { m.tanah.at("B").total = true; })},
+        {"suction", model(isap, biasa)},
+        {"dry", model(std::nullopt, biasa)},
+    };
+    for (const auto& [nama, m] : kasus)
+        for (double dasar : {-2.0, 1.5, 3.5}) {
+            std::vector<Titik> pts;
+            for (double x = -15.0; x <= 25.0; x += 1.3) pts.push_back({x, 0.015 * (x - 5.0) * (x - 5.0) + dasar});
+            const auto luar = bentuk_irisan(m, Poligon{pts}, &pts);
+            std::optional<HasilBentuk> dalam;
+            {
+                const KonteksAnalisis konteks(m);
+                dalam.emplace(bentuk_irisan(m, Poligon{pts}, &pts));
+            }
+            for (int i = 0; i < luar.s.n; ++i) {
+                EXPECT_BITS_EQ(dalam->s.U[i], luar.s.U[i]) << nama << " " << i;
+                EXPECT_BITS_EQ(dalam->s.W[i], luar.s.W[i]) << nama << " " << i;
+                EXPECT_BITS_EQ(dalam->s.Fxt[i], luar.s.Fxt[i]) << nama << " " << i;
+            }
+            ASSERT_EQ(dalam->s.E_sisi.has_value(), luar.s.E_sisi.has_value()) << nama;
+            for (std::size_t k = 0; luar.s.E_sisi && k < luar.s.E_sisi->size(); ++k) {
+                EXPECT_BITS_EQ((*dalam->s.E_sisi)[k].P, (*luar.s.E_sisi)[k].P) << nama << " " << k;
+                EXPECT_BITS_EQ((*dalam->s.E_sisi)[k].y, (*luar.s.E_sisi)[k].y) << nama << " " << k;
+            }
+        }
 }
 
 TEST(AirKering, SideColumnIsZeroExactlyWhenNoStepIsUnderTheTable) {
