@@ -443,7 +443,7 @@ double w_tertinggi(const Polyline& G, double a, double b) {
 // a point carries no pore pressure. t * d lies between 0 and d, and rounding is monotone, so
 // every sample lies between the chord's start and start + d; a bound that fails to be finite
 // says no.
-bool tali_kering(const Polyline& G, double xl, double yl, double xr, double yr, double tol) {
+[[gnu::always_inline]] inline bool tali_kering(const Polyline& G, double xl, double yl, double xr, double yr, double tol) {
     const double dx = xr - xl, dy = yr - yl;
     const double xe = xl + dx, ye = yl + dy;
     if (!std::isfinite(xl) || !std::isfinite(xe) || !std::isfinite(yl) || !std::isfinite(ye)) return false;
@@ -485,7 +485,7 @@ double U_gwt(const Model& model, double xl, double yl, double xr, double yr, std
     if (!model.air || model.air->titik.empty()) throw TypeError("The array pore pressure needs a water table.");
     const Polyline& G = model.air->titik;
     // A chord that lies wholly above the table sums m zeros, whose pairwise sum is 0.0.
-    if (tanya_kering && rapi && tali_kering(G, xl, yl, xr, yr, model.tol_geo)) return 0.0;
+    if (tanya_kering && U_gwt_kering(model, xl, yl, xr, yr, rapi)) return 0.0;
     std::size_t js = 0, js_miring = static_cast<std::size_t>(-1);
     double miring = 0.0;
     const double gw = model.gamma_w;
