@@ -617,6 +617,9 @@ void KonteksAnalisis::isi() {
         else
             pita_y.push_back({-INF, INF});
     }
+    pori_per_tanah = _pori_per_tanah(model);
+    pori_cepat = _pori_cepat(model);
+    tabel_rapi = pori_cepat && _tabel_rapi(model.air->titik);
 }
 
 KonteksAnalisis::~KonteksAnalisis() {
@@ -1571,11 +1574,18 @@ double pori_irisan(const Model& model, const std::vector<Titik>& pts, std::size_
                    bool rapi) {
     const double xlo = pts.front().x, xhi = pts.back().x;
     const double xl = pts[i].x, yl = pts[i].y, xr = pts[i + 1].x, yr = pts[i + 1].y;
+    // A chord wholly above the table sums to 0.0 for any number of pieces, and 0.0 times a
+    // finite piece length is 0.0. Within the surface's finite span the count of pieces is
+    // always a number from 1 up (it cannot fail), so it need not be worked out at all.
+    const bool kering = cepat && U_gwt_kering(model, xl, yl, xr, yr, rapi);
+    if (kering && std::isfinite(l) && std::isfinite(xlo) && std::isfinite(xhi) && xlo <= xl && xl <= xr && xr <= xhi)
+        return 0.0;
     const double b = xr - xl;
     const std::int64_t m = jumlah_sub(xl, xr, xlo, xhi, true);
     const double md = static_cast<double>(m);
     const double seg = l / md;
-    if (cepat) return U_gwt(model, xl, yl, xr, yr, m, xlo, xhi, rapi) * seg;
+    if (kering) return 0.0 * seg;
+    if (cepat) return U_gwt(model, xl, yl, xr, yr, m, xlo, xhi, rapi, false) * seg;
     double U = 0.0;
     for (std::int64_t kk = 0; kk < m; ++kk) {
         const double t = static_cast<double>(kk) + 0.5;
@@ -1606,14 +1616,17 @@ void air_retak_irisan(const Model& model, const std::vector<Titik>& pts, Irisan&
 }
 
 // The water pressure on every slice side, and the net push of a slice's two sides.
-void air_sisi_irisan(const Model& model, const std::vector<Titik>& pts, bool lgk, bool cepat, Irisan& s) {
+// `ytanah`: the ground's height at every boundary, or none.
+void air_sisi_irisan(const Model& model, const std::vector<Titik>& pts, bool lgk, bool cepat, const double* ytanah,
+                     Irisan& s) {
     const std::size_t n = pts.size() - 1;
     const double xlo = pts.front().x, xhi = pts.back().x;
     const std::vector<MetaIrisan>& mt = *s.meta;
-    std::vector<std::pair<double, double>> pw;
+    thread_local std::vector<std::pair<double, double>> pw;  // its room kept from surface to surface
     if (cepat) {
-        pw = _air_sisi_semua(model, pts, xlo, xhi, lgk);
+        _air_sisi_semua(model, pts, xlo, xhi, lgk, ytanah, pw);
     } else {
+        pw.clear();
         pw.reserve(n + 1);
         for (std::size_t k = 0; k <= n; ++k)
             pw.push_back(_air_sisi(model, pts[k].x, pts[k].y, xlo, xhi, k == 0 || k == n, lgk));
@@ -1710,7 +1723,9 @@ HasilBentuk bentuk_irisan(const Model& model, const Bidang& bidang, const std::v
     trig.reserve(n);
     wadah.E_sisi.resize(n + 1);
     s.E_sisi = std::move(wadah.E_sisi);
-    const bool ada_pori_tanah = _pori_per_tanah(model);
+    // Within a search these are the same for every surface: its context knows them.
+    const KonteksAnalisis* konteks = KonteksAnalisis::untuk(model);
+    const bool ada_pori_tanah = konteks ? konteks->pori_per_tanah : _pori_per_tanah(model);
     const BeratIrisan berat = _berat_irisan(model, pts);
     const std::vector<BebanEfektif> beban_ef = _beban_efektif(model, pts);
 
@@ -1729,12 +1744,12 @@ HasilBentuk bentuk_irisan(const Model& model, const Bidang& bidang, const std::v
     for (std::size_t j = 0; j < beban_ef.size(); ++j) f_beban[j] = rugi[j] ? beban_ef[j].kk.tak : beban_ef[j].kk.untung;
 
     const bool ada_air = model.air.has_value() || ada_pori_tanah;
-    const bool cepat = ada_air && _pori_cepat(model);
+    const bool cepat = ada_air && (konteks ? konteks->pori_cepat : _pori_cepat(model));
     // The array pore pressure reads the same table for every slice: whether it is tidy is
     // asked once.
-    const bool tabel_rapi = cepat && model.air && _tabel_rapi(model.air->titik);
+    const bool tabel_rapi = cepat && model.air && (konteks ? konteks->tabel_rapi : _tabel_rapi(model.air->titik));
     std::vector<BebanH> beban_h;
-    const TinggiAir tinggi_air(model);
+    TinggiAir tinggi_air(model);
     for (std::size_t i = 0; i < n; ++i) {
         const double xl = pts[i].x, yl = pts[i].y, xr = pts[i + 1].x, yr = pts[i + 1].y;
         const double b = xr - xl;
@@ -1822,10 +1837,20 @@ HasilBentuk bentuk_irisan(const Model& model, const Bidang& bidang, const std::v
             s.ada_geo = true;
             break;
         }
-    for (GayaIrisan& e : _air_permukaan(model, pts, s.U)) gaya.push_back(std::move(e));
+    // The ground's height at every boundary, which the side water reads at all of them and the
+    // ponded water at the inner ones: read once, by one walk.
+    thread_local std::vector<double> ytanah;
+    const bool ada_ytanah = ada_air && cepat && !model.permukaan.empty();
+    if (ada_ytanah) {
+        ytanah.resize(n + 1);
+        TinggiUrut tanah(model.permukaan);
+        for (std::size_t k = 0; k <= n; ++k) ytanah[k] = tanah(pts[k].x);
+    }
+    const double* yt = ada_ytanah ? ytanah.data() : nullptr;
+    for (GayaIrisan& e : _air_permukaan(model, pts, s.U, yt)) gaya.push_back(std::move(e));
     for (const BebanH& h : semua_beban_h) gaya.push_back({"beban", h.x, h.y, h.H, 0.0, false, std::nullopt});
 
-    if (ada_air) air_sisi_irisan(model, pts, std::holds_alternative<Lingkaran>(bidang), cepat, s);
+    if (ada_air) air_sisi_irisan(model, pts, std::holds_alternative<Lingkaran>(bidang), cepat, yt, s);
     salurkan_gaya(pts, gaya, s);
     s.gaya = std::move(gaya);
     s.kaku = kena_kaku;

@@ -79,6 +79,9 @@ public:
     // Whether every region has its soil record and none of them its own water table: then
     // no point lies under a soil's own water table.
     bool tanpa_piezo = true;
+    // The model's pore pressure as every slice record asks for it: _pori_per_tanah,
+    // _pori_cepat, and _tabel_rapi of the water table where _pori_cepat holds.
+    bool pori_per_tanah = false, pori_cepat = false, tabel_rapi = false;
 
 private:
     // The mirror's context: it owns its model and is reached through its parent only.

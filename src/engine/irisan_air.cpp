@@ -254,13 +254,17 @@ bool jenis_ialah(const std::string& jenis, const char (&nama)[N]) {
     return jenis.size() == N - 1 && std::memcmp(jenis.data(), nama, N - 1) == 0;
 }
 
-// The height under a water table of kind gwt or isap (the model has one, with points).
-double tinggi_muka(const Model& model, double x, double y) {
-    const double yw = _y_air(model.air->titik, x);
+// The height under a water table of kind gwt or isap (the model has one, with points);
+// yw is the table's height at x.
+double tinggi_muka_di(const Model& model, double yw, double x, double y) {
     // min(yw, ytop) - y is no more than yw - y (rounding is monotone; a NaN ground gives yw):
     // when the table is not above the point the height is 0.0 whatever the ground.
     if (!(yw - y > 0.0) && !model.permukaan.empty()) return 0.0;
     return std::max(0.0, std::min(yw, y_polyline(model.permukaan, x)) - y);
+}
+
+double tinggi_muka(const Model& model, double x, double y) {
+    return tinggi_muka_di(model, _y_air(model.air->titik, x), x, y);
 }
 
 // Whether the model has no water of its own that sets a height: then only a soil's own
@@ -280,11 +284,12 @@ TinggiAir::TinggiAir(const Model& model) : model_(model), jenis_(Jenis::umum) {
         if (k && k->tanpa_piezo && !model.permukaan.empty()) jenis_ = Jenis::nol;
     } else if (jenis_ialah(air->jenis, "gwt") || jenis_ialah(air->jenis, "isap")) {
         jenis_ = Jenis::muka;
+        muka_.emplace(air->titik);
     }
 }
 
-double TinggiAir::hitung(double x, double y) const {
-    return jenis_ == Jenis::muka ? tinggi_muka(model_, x, y) : _tinggi_air(model_, x, y);
+double TinggiAir::hitung(double x, double y) {
+    return jenis_ == Jenis::muka ? tinggi_muka_di(model_, (*muka_)(x), x, y) : _tinggi_air(model_, x, y);
 }
 
 double _tinggi_air(const Model& model, double x, double y) {
@@ -438,7 +443,7 @@ double w_tertinggi(const Polyline& G, double a, double b) {
 // a point carries no pore pressure. t * d lies between 0 and d, and rounding is monotone, so
 // every sample lies between the chord's start and start + d; a bound that fails to be finite
 // says no.
-bool tali_kering(const Polyline& G, double xl, double yl, double xr, double yr, double tol) {
+[[gnu::always_inline]] inline bool tali_kering(const Polyline& G, double xl, double yl, double xr, double yr, double tol) {
     const double dx = xr - xl, dy = yr - yl;
     const double xe = xl + dx, ye = yl + dy;
     if (!std::isfinite(xl) || !std::isfinite(xe) || !std::isfinite(yl) || !std::isfinite(ye)) return false;
@@ -470,13 +475,17 @@ double U_gwt(const Model& model, double xl, double yl, double xr, double yr, std
     return U_gwt(model, xl, yl, xr, yr, m, xlo, xhi, tabel_rapi(model.air->titik));
 }
 
+bool U_gwt_kering(const Model& model, double xl, double yl, double xr, double yr, bool rapi) {
+    return rapi && tali_kering(model.air->titik, xl, yl, xr, yr, model.tol_geo);
+}
+
 double U_gwt(const Model& model, double xl, double yl, double xr, double yr, std::int64_t m, double xlo,
-             double xhi, bool rapi) {
+             double xhi, bool rapi, bool tanya_kering) {
     if (m < 1) throw ArithmeticError("The number of base sub-segments must be at least 1.");
     if (!model.air || model.air->titik.empty()) throw TypeError("The array pore pressure needs a water table.");
     const Polyline& G = model.air->titik;
     // A chord that lies wholly above the table sums m zeros, whose pairwise sum is 0.0.
-    if (rapi && tali_kering(G, xl, yl, xr, yr, model.tol_geo)) return 0.0;
+    if (tanya_kering && U_gwt_kering(model, xl, yl, xr, yr, rapi)) return 0.0;
     std::size_t js = 0, js_miring = static_cast<std::size_t>(-1);
     double miring = 0.0;
     const double gw = model.gamma_w;
@@ -562,13 +571,20 @@ std::pair<double, double> _air_sisi(const Model& model, double x, double yb, dou
 }
 
 std::vector<std::pair<double, double>> _air_sisi_semua(const Model& model, const std::vector<Titik>& pts, double xlo,
-                                                       double xhi, bool ujung_di_titik) {
+                                                       double xhi, bool ujung_di_titik, const double* ytanah) {
+    std::vector<std::pair<double, double>> hasil;
+    _air_sisi_semua(model, pts, xlo, xhi, ujung_di_titik, ytanah, hasil);
+    return hasil;
+}
+
+void _air_sisi_semua(const Model& model, const std::vector<Titik>& pts, double xlo, double xhi, bool ujung_di_titik,
+                     const double* ytanah, std::vector<std::pair<double, double>>& hasil) {
     if (!model.air || model.air->titik.empty()) throw TypeError("The array side water needs a water table.");
     const Polyline& G = model.air->titik;
     double ymax = 0.0;
     bool ada_ymax = false;
     const double gw = model.gamma_w;
-    std::vector<std::pair<double, double>> hasil;
+    hasil.clear();
     hasil.reserve(pts.size());
     double u[30], uy[30];
     // The table and the ground are read by walks along the boundaries; a table that
@@ -576,10 +592,11 @@ std::vector<std::pair<double, double>> _air_sisi_semua(const Model& model, const
     const bool rapi = tabel_rapi(G);
     InterpUrut di_x(G), di_a(G), di_b(G);
     auto air_di = [&](InterpUrut& di, double x) { return rapi ? di(x) : interp_linier(G, x); };
-    TinggiUrut tanah(model.permukaan);
+    std::optional<TinggiUrut> tanah;
+    if (!ytanah) tanah.emplace(model.permukaan);
     for (std::size_t i = 0; i < pts.size(); ++i) {
         const double x = pts[i].x, yb = pts[i].y;
-        const double yt = tanah(x);
+        const double yt = ytanah ? ytanah[i] : (*tanah)(x);
         const double h = yt - yb;
         const bool ujung = i == 0 || i + 1 == pts.size();
         if (kolom_kosong(h, model.tol_geo, ujung, ujung_di_titik)) {
@@ -631,7 +648,6 @@ std::vector<std::pair<double, double>> _air_sisi_semua(const Model& model, const
         const double My = (jumlah_berpasangan(uy, 30) * ah) / 30;
         hasil.emplace_back(P, P > 0 ? My / P : yb);
     }
-    return hasil;
 }
 
 // --- ponded surface water ------------------------------------------------------------
@@ -813,7 +829,8 @@ bool genangan_kosong(const Model& model, double xl, double xr, const Titik& PL, 
 // so a crossing or ground vertex that one slice's span would take lies within the
 // surface's span by the same test. The corners are those the slices take: the surface's
 // ends and the ground above each inner boundary.
-bool genangan_kosong_semua(const Model& model, const std::vector<Titik>& pts, const SilangAir& silang, double ymaks) {
+bool genangan_kosong_semua(const Model& model, const std::vector<Titik>& pts, const SilangAir& silang, double ymaks,
+                           const double* ytanah) {
     const double eps = model.tol_geo;
     if (!(std::fabs(model.gamma_w) <= 1e100)) return false;
     const Polyline& G = model.air->titik;
@@ -826,13 +843,15 @@ bool genangan_kosong_semua(const Model& model, const std::vector<Titik>& pts, co
         for (const Titik& X : silang[k])
             if (_cmp_eps(X.x, x0, eps) >= 0 && _cmp_eps(X.x, xn, eps) <= 0) return false;
     auto sedang = [](const Titik& p) { return std::fabs(p.x) <= 1e100 && std::fabs(p.y) <= 1e100; };
-    TinggiUrut air(G), tanah(perm);
+    TinggiUrut air(G);
+    std::optional<TinggiUrut> tanah;
+    if (!ytanah) tanah.emplace(perm);
     auto kering = [&](const Titik& p, double w) { return sedang(p) && std::min(w, ymaks) - p.y <= 0.0; };
     const double t3 = eps / 1000.0;
     for (const Titik& p : perm)
         if (_cmp_eps(p.x, x0, t3) >= 0 && _cmp_eps(p.x, xn, t3) <= 0 && !kering(p, y_polyline(G, p.x))) return false;
     for (std::size_t k = 0; k <= n; ++k) {
-        const Titik P = k == 0 || k == n ? pts[k] : Titik{pts[k].x, tanah(pts[k].x)};
+        const Titik P = k == 0 || k == n ? pts[k] : Titik{pts[k].x, ytanah ? ytanah[k] : (*tanah)(pts[k].x)};
         const double w = air(P.x);
         if (_cmp_eps(std::min(w, ymaks), P.y, eps) >= 0 && !kering(P, w)) return false;
     }
@@ -841,7 +860,8 @@ bool genangan_kosong_semua(const Model& model, const std::vector<Titik>& pts, co
 
 }  // namespace
 
-std::vector<GayaIrisan> _air_permukaan(const Model& model, const std::vector<Titik>& pts, const std::vector<double>& U) {
+std::vector<GayaIrisan> _air_permukaan(const Model& model, const std::vector<Titik>& pts, const std::vector<double>& U,
+                                       const double* ytanah) {
     std::vector<GayaIrisan> hasil;
     if (!model.air) return hasil;
     const std::string& jenis = model.air->jenis;
@@ -851,7 +871,7 @@ std::vector<GayaIrisan> _air_permukaan(const Model& model, const std::vector<Tit
     if (U.size() < n) throw IndexError("A base water force is missing for a slice.");
     // Where no slice can hold ponded water the slices need not be looked at one by one.
     if (!model.permukaan.empty() &&
-        genangan_kosong_semua(model, pts, silang_tersimpan(model), y_tertinggi(model.air->titik)))
+        genangan_kosong_semua(model, pts, silang_tersimpan(model), y_tertinggi(model.air->titik), ytanah))
         return hasil;
     const SilangAir* silang = nullptr;  // found when a slice needs them
     double ymaks = std::numeric_limits<double>::quiet_NaN();  // the water line's top, once needed

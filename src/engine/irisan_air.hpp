@@ -150,16 +150,19 @@ double _tinggi_air(const Model& model, double x, double y);
 // same for every point of the model (its water kind, and whether the height can be other
 // than 0.0 at all) is decided once. Made and used within one analysis context (or none),
 // on a model that does not change meanwhile.
+// A water table is read by a walk (the slices' midpoints come in ascending x), so one
+// object serves one sweep at a time.
 class TinggiAir {
 public:
     explicit TinggiAir(const Model& model);
-    double operator()(double x, double y) const { return jenis_ == Jenis::nol ? 0.0 : hitung(x, y); }
+    double operator()(double x, double y) { return jenis_ == Jenis::nol ? 0.0 : hitung(x, y); }
 
 private:
     enum class Jenis { nol, muka, umum };
-    double hitung(double x, double y) const;
+    double hitung(double x, double y);
     const Model& model_;
     Jenis jenis_;
+    std::optional<TinggiUrut> muka_;  // the table's heights, where jenis_ is muka
 };
 
 // --- saturation line and crack water -------------------------------------------------
@@ -206,9 +209,14 @@ bool _pori_cepat(const Model& model);
 double U_gwt(const Model& model, double xl, double yl, double xr, double yr, std::int64_t m, double xlo,
               double xhi);
 // The same for the many chords of one surface: `rapi` is _tabel_rapi of the model's water
-// table, read once for all of them.
+// table, read once for all of them. `tanya_kering` false: the caller has already found that
+// U_gwt_kering does not hold for this chord.
 double U_gwt(const Model& model, double xl, double yl, double xr, double yr, std::int64_t m, double xlo,
-             double xhi, bool rapi);
+             double xhi, bool rapi, bool tanya_kering = true);
+// Whether the chord lies so far above a table that _tabel_rapi accepts (`rapi`) that U_gwt
+// gives 0.0 for it whatever the number of sub-segments and the window (the model has a
+// water table with points).
+bool U_gwt_kering(const Model& model, double xl, double yl, double xr, double yr, bool rapi);
 // Whether a water table's points are all finite and of moderate size and ascend in x, so
 // that the chord sums may take their shortcuts on it.
 bool _tabel_rapi(const Polyline& G);
@@ -219,9 +227,15 @@ bool _tabel_rapi(const Polyline& G);
 // the elevation of its point of action.
 std::pair<double, double> _air_sisi(const Model& model, double x, double yb, double xlo, double xhi,
                                     bool ujung = false, bool ujung_di_titik = false);
-// The same for every boundary point at once, on a plain water table.
+// The same for every boundary point at once, on a plain water table. `ytanah`, when given,
+// holds y_polyline of the ground at every boundary's x (a caller that needs them for more
+// than this reads them once).
 std::vector<std::pair<double, double>> _air_sisi_semua(const Model& model, const std::vector<Titik>& pts,
-                                                       double xlo, double xhi, bool ujung_di_titik = false);
+                                                       double xlo, double xhi, bool ujung_di_titik = false,
+                                                       const double* ytanah = nullptr);
+// The same into `hasil`, emptied first: a caller with many surfaces keeps its room.
+void _air_sisi_semua(const Model& model, const std::vector<Titik>& pts, double xlo, double xhi, bool ujung_di_titik,
+                     const double* ytanah, std::vector<std::pair<double, double>>& hasil);
 
 // --- ponded surface water ------------------------------------------------------------
 
@@ -240,6 +254,8 @@ SilangAir _silang_air(const Model& model);
 std::vector<Genangan> genangan_ruas(const Model& model, double xl, double xr, const Titik& PL, const Titik& PR,
                                     const SilangAir* silang = nullptr);
 // Ponded water entries ("air") of every qualifying slice, with their slice index set.
-std::vector<GayaIrisan> _air_permukaan(const Model& model, const std::vector<Titik>& pts, const std::vector<double>& U);
+// `ytanah`: as for _air_sisi_semua.
+std::vector<GayaIrisan> _air_permukaan(const Model& model, const std::vector<Titik>& pts, const std::vector<double>& U,
+                                       const double* ytanah = nullptr);
 
 }  // namespace kavreno::engine

@@ -1,12 +1,17 @@
 // Base chords, side columns and ground spans that the water forces pass over as dry must be
 // exactly those on which the sample rules find no point under water.
 #include "bits.hpp"
+#include "engine/irisan.hpp"
 #include "engine/irisan_air.hpp"
+#include "engine/x87.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <utility>
+#include <vector>
 
 using namespace kavreno::engine;
 
@@ -113,6 +118,137 @@ TEST(AirKering, TidyTableAskedOncePerSurfaceGivesTheChordsOwnSums) {
     EXPECT_GT(basah, 200);
 }
 
+// A chord found dry sums to 0.0 for every number of pieces and every window, on tidy
+// tables; on the others it is never found dry. Chords on a grid and chords that start or
+// end at the table's points, steps included.
+TEST(AirKering, ChordFoundDrySumsToZeroForAnyCount) {
+    std::vector<Polyline> tabel = tabel_air();
+    tabel.push_back({{-20, 1}, {-3, 1}, {-3, 1}, {0, 3}, {0, 4}, {0, 2}, {9, 6}, {30, 6}});  // repeated x
+    int kering = 0, basah = 0;
+    for (std::size_t j = 0; j < tabel.size(); ++j)
+        for (double tol : {0.01, 0.0}) {
+            const Model m = model_air(tabel[j], tol);
+            const bool rapi = _tabel_rapi(tabel[j]);
+            std::vector<std::pair<double, double>> tali;
+            for (double x0 = -24.0; x0 < 31.0; x0 += 0.71)
+                for (double lebar : {0.0, 0.3, 2.6}) tali.emplace_back(x0, x0 + lebar);
+            for (const Titik& p : tabel[j])
+                for (double lebar : {0.0, 0.5}) {
+                    tali.emplace_back(p.x - lebar, p.x);
+                    tali.emplace_back(p.x, p.x + lebar);
+                }
+            for (const auto& [xl, xr] : tali)
+                for (double off : geseran(tol))
+                    for (double miring : {0.0, 0.9, -0.9}) {
+                        const double yl = interp_linier(tabel[j], xl) - off, yr = yl + miring * (xr - xl);
+                        const bool dry = U_gwt_kering(m, xl, yl, xr, yr, rapi);
+                        if (!rapi) {
+                            EXPECT_FALSE(dry) << j;
+                            continue;
+                        }
+                        (dry ? kering : basah) += 1;
+                        if (!dry) continue;
+                        // Every sample summed, without the dry test.
+                        for (std::int64_t n : {1, 7, 300})
+                            for (double jendela : {0.0, 0.5})
+                                EXPECT_BITS_EQ(U_gwt(m, xl, yl, xr, yr, n, xl - jendela, xr + jendela, rapi, false), 0.0)
+                                    << j << " " << xl << " " << off;
+                    }
+        }
+    EXPECT_GT(kering, 300);
+    EXPECT_GT(basah, 300);
+}
+
+// The base water force of every slice is the pieces' sum times the piece length, with the
+// pieces counted, whether the chord is found dry first or not: surfaces across the table,
+// above it and below it, over tidy and untidy tables, with boundaries that step back. The
+// side water is that of the boundaries read on their own.
+TEST(AirKering, SliceBaseForceEqualsTheCountedPieces) {
+    std::vector<Polyline> tabel = tabel_air();
+    tabel.erase(tabel.begin() + 3);  // the far point would make the weights overflow
+    int nol = 0, positif = 0;
+    for (const Polyline& G : tabel)
+        for (double dalam : {-1.5, 0.0, 1.0, 4.0})
+            for (bool balik : {false, true}) {
+                Model m({{-20, 12}, {0, 12}, {10, 6.5}, {30, 6.5}});
+                m.tanah.emplace("A", Tanah("A", 18, 20, 5, 25));
+                m.region = {Region({{-20, -30}, {30, -30}, {30, 6.5}, {10, 6.5}, {0, 12}, {-20, 12}}, "A")};
+                m.air = MukaAir(G);
+                std::vector<Titik> pts;
+                for (double x = -18.0; x <= 28.0; x += 2.3) {
+                    const double lengkung = 0.02 * (x - 5.0) * (x - 5.0) - 3.0;
+                    pts.push_back({x, interp_linier(G, x) - dalam + lengkung});
+                }
+                if (balik) std::swap(pts[3], pts[4]);
+                const auto r = bentuk_irisan(m, Poligon{pts}, &pts);
+                const double xlo = pts.front().x, xhi = pts.back().x;
+                ASSERT_EQ(static_cast<std::size_t>(r.s.n) + 1, pts.size());
+                for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
+                    const double xl = pts[i].x, yl = pts[i].y, xr = pts[i + 1].x, yr = pts[i + 1].y;
+                    const std::int64_t n = jumlah_sub(xl, xr, xlo, xhi, true);
+                    const double harap = U_gwt(m, xl, yl, xr, yr, n, xlo, xhi) * (r.s.l[i] / static_cast<double>(n));
+                    EXPECT_BITS_EQ(r.s.U[i], harap) << dalam << " " << balik << " " << i;
+                    (r.s.U[i] > 0.0 ? positif : nol) += 1;
+                }
+                const auto sisi = _air_sisi_semua(m, pts, xlo, xhi);
+                for (std::size_t k = 0; k < pts.size(); ++k) {
+                    EXPECT_BITS_EQ((*r.s.E_sisi)[k].P, sisi[k].first) << dalam << " " << balik << " " << k;
+                    EXPECT_BITS_EQ((*r.s.E_sisi)[k].y, sisi[k].second) << dalam << " " << balik << " " << k;
+                }
+            }
+    EXPECT_GT(nol, 30);
+    EXPECT_GT(positif, 30);
+}
+
+// A search's context tells every slice record how the model's pore pressure is made; the
+// records are those made without one, for every way the model's water can be given.
+TEST(AirKering, SliceRecordInASearchContextIsThatOutsideOne) {
+    auto model = [](std::optional<MukaAir> air, auto&& ubah) {
+        Model m({{-20, 12}, {0, 12}, {10, 6.5}, {30, 6.5}});
+        m.tanah.emplace("A", Tanah("A", 18, 20, 5, 25));
+        m.tanah.emplace("B", Tanah("B", 19, 21, 8, 28));
+        m.region = {Region({{-20, 0}, {30, 0}, {30, 6.5}, {10, 6.5}, {0, 12}, {-20, 12}}, "A"),
+                    Region({{-20, -30}, {30, -30}, {30, 0}, {-20, 0}}, "B")};
+        m.air = std::move(air);
+        ubah(m);
+        return m;
+    };
+    auto biasa = [](Model&) {};
+    const Polyline naik{{-20, 3}, {0, 5}, {30, 2}};
+    MukaAir isap(naik, "isap");
+    isap.isap = Polyline{{-20, 8}, {30, 8}};
+    const std::vector<std::pair<const char*, Model>> kasus = {
+        {"tidy table", model(MukaAir(naik), biasa)},
+        {"untidy table", model(MukaAir(Polyline{{-20, 3}, {10, 6}, {5, 2}, {30, 2}}), biasa)},
+        {"soil table", model(MukaAir(naik), [](Model& m) { m.tanah.at("B").piezo = Polyline{{-20, 1}, {30, 1}}; })},
+        {"soil uc", model(std::nullopt, [](Model& m) { m.tanah.at("A").uc = 4.0; })},
+        {"total soil", model(MukaAir(naik), [](Model& m) { m.tanah.at("B").total = true; })},
+        {"suction", model(isap, biasa)},
+        {"dry", model(std::nullopt, biasa)},
+    };
+    for (const auto& [nama, m] : kasus)
+        for (double dasar : {-2.0, 1.5, 3.5}) {
+            std::vector<Titik> pts;
+            for (double x = -15.0; x <= 25.0; x += 1.3) pts.push_back({x, 0.015 * (x - 5.0) * (x - 5.0) + dasar});
+            const auto luar = bentuk_irisan(m, Poligon{pts}, &pts);
+            std::optional<HasilBentuk> dalam;
+            {
+                const KonteksAnalisis konteks(m);
+                dalam.emplace(bentuk_irisan(m, Poligon{pts}, &pts));
+            }
+            for (int i = 0; i < luar.s.n; ++i) {
+                EXPECT_BITS_EQ(dalam->s.U[i], luar.s.U[i]) << nama << " " << i;
+                EXPECT_BITS_EQ(dalam->s.W[i], luar.s.W[i]) << nama << " " << i;
+                EXPECT_BITS_EQ(dalam->s.Fxt[i], luar.s.Fxt[i]) << nama << " " << i;
+            }
+            ASSERT_EQ(dalam->s.E_sisi.has_value(), luar.s.E_sisi.has_value()) << nama;
+            for (std::size_t k = 0; luar.s.E_sisi && k < luar.s.E_sisi->size(); ++k) {
+                EXPECT_BITS_EQ((*dalam->s.E_sisi)[k].P, (*luar.s.E_sisi)[k].P) << nama << " " << k;
+                EXPECT_BITS_EQ((*dalam->s.E_sisi)[k].y, (*luar.s.E_sisi)[k].y) << nama << " " << k;
+            }
+        }
+}
+
 TEST(AirKering, SideColumnIsZeroExactlyWhenNoStepIsUnderTheTable) {
     std::vector<Polyline> tabel = tabel_air();
     tabel.push_back({{-20, 1}, {40, 16}});  // stands above the ground at the right: reversed end columns
@@ -166,10 +302,17 @@ TEST(AirKering, SideColumnGivesTheBitsOfTheGeneralReading) {
             for (double x : xs) pts.push_back({x, interp_linier(G, x) - off});
             const auto hasil = _air_sisi_semua(m, pts, -20, 29.5);
             const auto umum = _air_sisi_semua(m_umum, pts, -20, 29.5);
+            // The ground's heights handed in, as a slice record reads them once for all.
+            std::vector<double> ytanah;
+            for (const Titik& p : pts) ytanah.push_back(y_polyline(P, p.x));
+            const auto diberi = _air_sisi_semua(m, pts, -20, 29.5, false, ytanah.data());
             ASSERT_EQ(hasil.size(), umum.size());
+            ASSERT_EQ(hasil.size(), diberi.size());
             for (std::size_t i = 0; i < pts.size(); ++i) {
                 EXPECT_BITS_EQ(hasil[i].first, umum[i].first) << off << " " << i;
                 EXPECT_BITS_EQ(hasil[i].second, umum[i].second) << off << " " << i;
+                EXPECT_BITS_EQ(diberi[i].first, umum[i].first) << off << " " << i;
+                EXPECT_BITS_EQ(diberi[i].second, umum[i].second) << off << " " << i;
                 basah += hasil[i].first > 0;
             }
         }
@@ -248,13 +391,17 @@ TEST(AirKering, PondedWaterOfTheWholeSurfaceAsFoundOneByOne) {
                             for (const Genangan& g : genangan_ruas(m, pts[i].x, pts[i + 1].x, PL, PR))
                                 harap.push_back({"air", g.c.x, g.c.y, g.Fx, g.Fy, false, i});
                         }
-                        const auto hasil = _air_permukaan(m, pts, std::vector<double>(n, 1.0));
-                        ASSERT_EQ(hasil.size(), harap.size()) << yw << " " << xa << " " << xb << " " << turun;
-                        for (std::size_t k = 0; k < hasil.size(); ++k) {
-                            EXPECT_EQ(hasil[k].i, harap[k].i);
-                            EXPECT_BITS_EQ(hasil[k].x, harap[k].x);
-                            EXPECT_BITS_EQ(hasil[k].Fx, harap[k].Fx);
-                            EXPECT_BITS_EQ(hasil[k].Fy_atas, harap[k].Fy_atas);
+                        std::vector<double> ytanah;
+                        for (const Titik& p : pts) ytanah.push_back(y_polyline(m.permukaan, p.x));
+                        for (const double* yt : {static_cast<const double*>(nullptr), static_cast<const double*>(ytanah.data())}) {
+                            const auto hasil = _air_permukaan(m, pts, std::vector<double>(n, 1.0), yt);
+                            ASSERT_EQ(hasil.size(), harap.size()) << yw << " " << xa << " " << xb << " " << turun;
+                            for (std::size_t k = 0; k < hasil.size(); ++k) {
+                                EXPECT_EQ(hasil[k].i, harap[k].i);
+                                EXPECT_BITS_EQ(hasil[k].x, harap[k].x);
+                                EXPECT_BITS_EQ(hasil[k].Fx, harap[k].Fx);
+                                EXPECT_BITS_EQ(hasil[k].Fy_atas, harap[k].Fy_atas);
+                            }
                         }
                         (harap.empty() ? kosong : ada) += 1;
                     }

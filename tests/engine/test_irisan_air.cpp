@@ -210,8 +210,12 @@ TEST(PorePressure, WaterHeightDecidedOncePerModelIsThePointRule) {
         {"ru", dengan(ru)},
         {"table without points", dengan(air("gwt", {}))},
     };
-    const Titik titik[] = {{0, 1},  {0, 5},    {0, 9.99},  {0, 10},  {0, 12}, {-20, 0},
-                           {30, -3}, {0, 60},  {-60, 3},   {0, std::nan("")}};
+    std::vector<Titik> titik = {{0, 1},  {0, 5},    {0, 9.99},  {0, 10},  {0, 12}, {-20, 0},
+                                {30, -3}, {0, 60},  {-60, 3},   {0, std::nan("")}};
+    // A sweep in ascending x, as a surface's slices come, over every vertex and step of the
+    // tables, then one going back.
+    for (double x = -55.0; x < 56.0; x += 0.37) titik.push_back({x, 3.0 + 0.05 * x});
+    for (double x : {0.001, 0.0, 50.0, -50.0, 0.0005}) titik.push_back({x, 3.0});
     struct Hasil1 {
         bool galat = false;
         double h = 0.0;
@@ -229,7 +233,7 @@ TEST(PorePressure, WaterHeightDecidedOncePerModelIsThePointRule) {
         for (const bool dalam_konteks : {false, true}) {
             std::optional<KonteksAnalisis> konteks;
             if (dalam_konteks) konteks.emplace(m);
-            const TinggiAir tinggi(m);
+            TinggiAir tinggi(m);
             for (const Titik& p : titik) {
                 const Hasil1 titik_demi_titik = coba([&] { return _tinggi_air(m, p.x, p.y); });
                 const Hasil1 sekali = coba([&] { return tinggi(p.x, p.y); });

@@ -92,12 +92,13 @@ Json load_project(const std::string& nama, std::string_view isi, PemeriksaStrukt
     auto rusak = [&](const char* kata) {
         return kavreno::UserError(nama + " is damaged and cannot be read (" + kata + ").");
     };
+    const Json segar = new_project();  // the defaults of both completions below
     try {
         // The soils gain their own fields only once the probe has passed: a file of a million
         // empty soils would otherwise grow by fourteen fields on each, most of a gigabyte,
         // before the probe finds that the first soil has no identifier. The probe reads none
         // of those fields, so it fails or passes as on the whole completion.
-        lengkapi_tanpa_tanah(d);
+        lengkapi_tanpa_tanah(d, segar);
         if (periksa) (void)periksa(d);
     } catch (const KeyError&) {
         throw rusak("KeyError");
@@ -114,7 +115,7 @@ Json load_project(const std::string& nama, std::string_view isi, PemeriksaStrukt
     } catch (const nlohmann::json::exception&) {
         throw rusak("TypeError");
     }
-    lengkapi(d);
+    lengkapi(d, segar);
     return d;
 }
 

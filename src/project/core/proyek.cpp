@@ -335,8 +335,7 @@ std::vector<std::string> kunci_dari(const Json& r) {
 }
 
 
-Json& lengkapi_dengan(Json& p, bool isi_tanah) {
-    const Json segar = new_project();
+Json& lengkapi_dengan(Json& p, bool isi_tanah, const Json& segar) {
     rekam(p, "setdefault");
     // The fresh project's keys, and the analysis and stage keys that come behind them.
     std::vector<std::string> atas = kunci_dari(segar);
@@ -426,8 +425,12 @@ Json& lengkapi_dengan(Json& p, bool isi_tanah) {
 
 }  // namespace
 
-Json& lengkapi(Json& p) { return lengkapi_dengan(p, true); }
+Json& lengkapi(Json& p) { return lengkapi_dengan(p, true, new_project()); }
 
-Json& lengkapi_tanpa_tanah(Json& p) { return lengkapi_dengan(p, false); }
+Json& lengkapi_tanpa_tanah(Json& p) { return lengkapi_dengan(p, false, new_project()); }
+
+Json& lengkapi(Json& p, const Json& segar) { return lengkapi_dengan(p, true, segar); }
+
+Json& lengkapi_tanpa_tanah(Json& p, const Json& segar) { return lengkapi_dengan(p, false, segar); }
 
 }  // namespace kavreno::project

@@ -112,4 +112,10 @@ Json& lengkapi(Json& project);
 // the document that lengkapi alone gives, key order included.
 Json& lengkapi_tanpa_tanah(Json& project);
 
+// The same two with the defaults given: `segar` must be a new_project(). A caller that
+// completes one document twice (first without the soils' fields, then whole) builds the
+// defaults once for both.
+Json& lengkapi(Json& project, const Json& segar);
+Json& lengkapi_tanpa_tanah(Json& project, const Json& segar);
+
 }  // namespace kavreno::project

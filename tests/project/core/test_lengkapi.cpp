@@ -240,5 +240,12 @@ TEST(Lengkapi, SoilFieldsLeftForLaterGiveTheSameDocument) {
         lengkapi(dua);
         EXPECT_EQ(tulis_json(dua), tulis_json(sekali));
         EXPECT_EQ(kunci_dari(dua), kunci_dari(sekali));
+        // Both steps from one set of defaults, as a file is read.
+        const Json segar = new_project();
+        Json tiga = asli;
+        lengkapi_tanpa_tanah(tiga, segar);
+        EXPECT_EQ(tiga["materials"], asli["materials"]);
+        lengkapi(tiga, segar);
+        EXPECT_EQ(tulis_json(tiga), tulis_json(sekali));
     }
 }
