@@ -458,6 +458,16 @@ struct BusurBulat {
         std::size_t seg = 0;
         double t_dalam = std::numeric_limits<double>::quiet_NaN(), t_luar = t_dalam;
         if (cepat) titik_batas(k, dalam < luar, t_dalam, t_luar);
+        if (t_dalam == t_dalam) {
+            // Every middle the steps below take is k plus a multiple of 2^-20, all of them
+            // exact, and each lies at or beyond one of the two neighbours t_dalam and t_luar,
+            // which the steps therefore never separate. After 19 steps the bracket is the
+            // 2^-19 step holding both, and the twentieth middle is the one of them that is
+            // an odd multiple of 2^-20 from k.
+            const double bawah = std::min(t_dalam, t_luar), atas = std::max(t_dalam, t_luar);
+            const auto j = static_cast<std::int64_t>((bawah - static_cast<double>(k)) * 0x1p20);
+            return (j & 1) != 0 ? bawah : atas;
+        }
         const bool naik = dalam < luar;
         for (int langkah = 0; langkah < 20; ++langkah) {
             tengah = (dalam + luar) / 2.0;
@@ -538,23 +548,35 @@ struct BusurBulat {
             if (!(p0.x < x && x < p1.x)) return std::numeric_limits<double>::quiet_NaN();
             return tinggi_tanah_ujung(perm, x) - (y + 1e-12);
         };
+        // The band of the library's values around the series' (see verdict_dekat) settles
+        // a margin where the whole band lies over the segment and beyond 2E; else the
+        // library's values decide.
+        const auto si = static_cast<std::size_t>(sa);
+        auto lolos = [&](double t, bool di) {
+            const Pita b = pita(k, t * 0.017453292519943295);
+            if (p0.x < b.x_lo && b.x_hi < p1.x) {
+                const double g_lo = tanah_ruas(si, b.x_lo), g_hi = tanah_ruas(si, b.x_hi);
+                if (std::isfinite(g_lo) && std::isfinite(g_hi) && std::isfinite(b.h_lo) && std::isfinite(b.h_hi)) {
+                    if (di && std::min(g_lo, g_hi) - b.h_hi > 2 * E) return true;
+                    if (!di && std::max(g_lo, g_hi) - b.h_lo < -2 * E) return true;
+                }
+            }
+            const double v = selisih(t);
+            return di ? v > 2 * E : v < -2 * E;
+        };
         const double td = naik ? bawah : atas, tl = naik ? atas : bawah;
-        if (!(selisih(td) > 2 * E && selisih(tl) < -2 * E)) return;
+        if (!(lolos(td, true) && lolos(tl, false))) return;
         t_dalam = td;
         t_luar = tl;
     }
 
-    // The library's sine and cosine are within one unit in the last place of the true
-    // values (1.1e-16 here). For an angle r = t * (pi/180) with k < t < k + 1 the sum
-    // formulas from the tabulated whole degree nearer zero (each value within 1.1e-16 too)
-    // and short series of the small difference, all in doubles, give the true values to
-    // within 4e-16, so the library's values lie within 6e-16 of these, far inside the band
-    // of SELISIH around them. Where the verdict of _di_dalam is the same over the whole band
-    // (the arc point's x and y, and the ground over one segment, are monotone in them, and
-    // every rounding is monotone), that is the verdict for the library's values: 1 or 0;
-    // -1 where the band leaves it open. seg is the ground segment of the previous step,
-    // where the next one is sought first.
-    int verdict_dekat(std::int64_t k, double r, std::size_t& seg) const {
+    // The arc point's x and its height with the 1e-12 of _di_dalam at both ends of the band
+    // around the series' sine and cosine (see verdict_dekat) for r = t * (pi/180),
+    // k < t < k + 1: the values of the library's sine and cosine lie between them.
+    struct Pita {
+        double x_lo, x_hi, h_lo, h_hi;
+    };
+    Pita pita(std::int64_t k, double r) const {
         static constexpr double SELISIH = 0x1p-48;
         const std::int64_t dasar = k >= 0 ? k : k + 1;
         const DerajatBulat& d = derajat_bulat();
@@ -569,8 +591,22 @@ struct BusurBulat {
         const double sb = d.sin[i], cb = d.cos[i];
         const double s = sb * cos_h + cb * sin_h;
         const double c = cb * cos_h - sb * sin_h;
-        const double x_lo = (s - SELISIH) * R + xc, x_hi = (s + SELISIH) * R + xc;
-        const double h_lo = (yc - (c + SELISIH) * R) + 1e-12, h_hi = (yc - (c - SELISIH) * R) + 1e-12;
+        return {(s - SELISIH) * R + xc, (s + SELISIH) * R + xc, (yc - (c + SELISIH) * R) + 1e-12,
+                (yc - (c - SELISIH) * R) + 1e-12};
+    }
+
+    // The library's sine and cosine are within one unit in the last place of the true
+    // values (1.1e-16 here). For an angle r = t * (pi/180) with k < t < k + 1 the sum
+    // formulas from the tabulated whole degree nearer zero (each value within 1.1e-16 too)
+    // and short series of the small difference, all in doubles, give the true values to
+    // within 4e-16, so the library's values lie within 6e-16 of these, far inside the band
+    // of SELISIH around them. Where the verdict of _di_dalam is the same over the whole band
+    // (the arc point's x and y, and the ground over one segment, are monotone in them, and
+    // every rounding is monotone), that is the verdict for the library's values: 1 or 0;
+    // -1 where the band leaves it open. seg is the ground segment of the previous step,
+    // where the next one is sought first.
+    int verdict_dekat(std::int64_t k, double r, std::size_t& seg) const {
+        const auto [x_lo, x_hi, h_lo, h_hi] = pita(k, r);
         // Both band ends on one segment of the ground, strictly inside it, or both beyond
         // one end of it.
         double ga, gb;

@@ -388,6 +388,43 @@ TEST(SudutUjung, GroundThroughABisectionPointEndsAsThePlainSearch) {
     EXPECT_GT(diuji, 600);
 }
 
+// Where the ground crosses the arc within one segment, the two finest bisection angles
+// around the crossing settle every step; their margins are read from a band around a short
+// series where that suffices. Grounds laid through the arc point of a finest-step angle, a
+// few units in the last place above or below it, steep and level, under circles large
+// against their centre's coordinates: the band is then wide against the margin it must
+// prove, and only its pessimistic ends may settle a step.
+TEST(SudutUjung, GroundThroughAFinestStepEndsAsThePlainSearch) {
+    std::mt19937_64 acak(20261218);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    int diuji = 0;
+    for (int n = 0; n < 400; ++n) {
+        const double k = std::floor(5 + 70 * u(acak));
+        const double t = k + std::ldexp(std::floor(1 + u(acak) * (std::ldexp(1.0, 20) - 2)), -20);
+        const double R = std::ldexp(1.0 + u(acak), static_cast<int>(12 * u(acak)));
+        const double xc = (u(acak) - 0.5) * R * 0.01, yc = R * (0.5 + u(acak));
+        const double r = t * 0.017453292519943295;
+        const double x = std::sin(r) * R + xc;
+        const double H = (yc - std::cos(r) * R) + 1e-12;
+        // Less steep than the arc at t, so that the ground leaves the arc there.
+        const double miring = n % 3 == 0 ? 0.0 : std::tan(r) * (0.3 + 0.65 * u(acak)) * (n % 2 ? 1 : -1);
+        for (int ulp = -3; ulp <= 3; ++ulp) {
+            double h = H;
+            for (int q = 0; q < std::abs(ulp); ++q) h = std::nextafter(h, ulp < 0 ? -1e300 : 1e300);
+            const double L = 4 * R;
+            const Polyline g{{x - L, h - L * miring}, {x + R * 1e-3, h + R * 1e-3 * miring}, {x + L, h + L * miring}};
+            const auto r0 = ujung_satu_satu(g, xc, yc, R);
+            const auto s = sudut_ujung(g, xc, yc, R);
+            ASSERT_EQ(s.has_value(), r0.has_value()) << t << " " << ulp;
+            if (!r0) continue;
+            ++diuji;
+            EXPECT_BITS_EQ(s->first, r0->first) << t << " " << ulp << " " << R;
+            EXPECT_BITS_EQ(s->second, r0->second) << t << " " << ulp << " " << R;
+        }
+    }
+    EXPECT_GT(diuji, 1500);
+}
+
 // Runs of whole degrees are settled from their ends where the ground less the arc is
 // concave; the rounding of the arc points and of the ground must never let a run's ends pass
 // for inside when a degree between them is not. Tiny and huge circles far from the origin,
