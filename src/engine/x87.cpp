@@ -410,12 +410,19 @@ struct BusurBulat {
         return std::numeric_limits<double>::quiet_NaN();
     }
 
+    // No anchor degree (see blok).
+    static constexpr std::int64_t TANPA = std::numeric_limits<std::int64_t>::min();
+
     // 1: every degree of lo..hi (one side of the centre) is inside, 0: none is, -1: open.
     // pisah receives, where the run's ends lie over different ground segments, the degree
     // at which the arc passes the first vertex between them, so that a split there gives
-    // runs over fewer segments; lo - 1 otherwise.
-    int blok(std::int64_t lo, std::int64_t hi, std::int64_t& pisah) const {
+    // runs over fewer segments; lo - 1 otherwise. ruas receives the ground segment where
+    // both ends lie strictly inside one, else -1. jangkar, where not TANPA, is a degree
+    // outside lo..hi that may serve as an inside point for the rule at the end.
+    int blok(std::int64_t lo, std::int64_t hi, std::int64_t& pisah, std::ptrdiff_t& ruas,
+             std::int64_t jangkar = TANPA) const {
         pisah = lo - 1;
+        ruas = -1;
         const DerajatBulat& d = derajat_bulat();
         const auto ka = static_cast<std::size_t>(lo + 91), kb = static_cast<std::size_t>(hi + 91);
         const double xa = d.sin[ka] * R + xc, xb = d.sin[kb] * R + xc;
@@ -442,12 +449,53 @@ struct BusurBulat {
         // at most 1 / cos of the run's steepest degree), the ground formula's four roundings
         // on terms below 2Y and the 1e-12 sum; E below is twice that. Where both ends are
         // inside by more than 2E, every degree between them is inside.
-        if (sa >= 0 && static_cast<std::size_t>(sa) + 1 < perm.size() && lo >= -85 && hi <= 85) {
+        if (sa >= 0 && static_cast<std::size_t>(sa) + 1 < perm.size()) ruas = sa;
+        if (ruas >= 0 && lo >= -85 && hi <= 85) {
             const double c_min = std::min(d.cos[ka], d.cos[kb]);
             const double E = galat0 + galat1 / c_min;
             if (ga - ha > 2 * E && gb - hb > 2 * E) return 1;
         }
+        // Beyond a chord of a concave function, the function lies below the chord's line:
+        // where an anchor degree j over the same segment is inside by more than 2E and the
+        // run's end nearer to j outside by more than 2E, the line falls away from j, and
+        // every degree of the run lies further from j than that end, so all are outside.
+        if (ruas >= 0 && jangkar != TANPA && (jangkar < lo || jangkar > hi)) {
+            const std::int64_t a0 = std::min(lo, jangkar), a1 = std::max(hi, jangkar);
+            if (a0 >= -85 && a1 <= 85) {
+                const auto kj = static_cast<std::size_t>(jangkar + 91);
+                const double xj = d.sin[kj] * R + xc;
+                const double hj = (yc - d.cos[kj] * R) + 1e-12;
+                std::ptrdiff_t sj = 0;
+                const double gj = tanah(xj, sj);
+                if (sj == ruas && std::isfinite(gj) && std::isfinite(hj)) {
+                    const double c_min = std::min(d.cos[static_cast<std::size_t>(a0 + 91)],
+                                                  d.cos[static_cast<std::size_t>(a1 + 91)]);
+                    const double E = galat0 + galat1 / c_min;
+                    const double dekat = jangkar < lo ? ga - ha : gb - hb;
+                    if (gj - hj > 2 * E && dekat < -2 * E) return 0;
+                }
+            }
+        }
         return -1;
+    }
+
+    // Where the line of ground segment i, 1e-12 below it, meets the arc between the whole
+    // degrees lo and hi, in degrees; NaN where it does not (or twice). Only a guess for
+    // where a run is split.
+    double silang(std::size_t i, std::int64_t lo, std::int64_t hi) const {
+        const Titik& p0 = perm[i];
+        const Titik& p1 = perm[i + 1];
+        // R cos a + m R sin a = K: a = phi +- acos(A).
+        const double m = (p1.y - p0.y) / (p1.x - p0.x);
+        const double K = ((yc - p0.y) - m * (xc - p0.x)) + 1e-12;
+        const double A = K / (R * std::sqrt(1.0 + m * m));
+        if (!(std::fabs(A) < 1.0)) return std::numeric_limits<double>::quiet_NaN();
+        const double ke_derajat = 180.0 / 3.141592653589793;
+        const double phi = std::atan(m), w = std::acos(A);
+        const double a = (phi + w) * ke_derajat, b = (phi - w) * ke_derajat;
+        const bool da = a > lo && a < hi, db = b > lo && b < hi;
+        if (da == db) return std::numeric_limits<double>::quiet_NaN();
+        return da ? a : b;
     }
 
     // _belah between the whole degrees k and k + 1, -91 <= k <= 90, over a ground with
@@ -637,11 +685,12 @@ struct BusurBulat {
     }
 
     // The largest degree of lo..hi (within -90..90) whose verdict is di; lo - 1 if none.
-    std::int64_t terakhir(std::int64_t lo, std::int64_t hi, bool di) const {
+    // jangkar: an anchor degree for blok's last rule, or TANPA.
+    std::int64_t terakhir(std::int64_t lo, std::int64_t hi, bool di, std::int64_t jangkar = TANPA) const {
         if (lo > hi) return lo - 1;
         if (lo < 0 && hi > 0) {
-            const std::int64_t a = terakhir(1, hi, di);
-            return a >= 1 ? a : terakhir(lo, 0, di);
+            const std::int64_t a = terakhir(1, hi, di, jangkar);
+            return a >= 1 ? a : terakhir(lo, 0, di, jangkar);
         }
         if (hi - lo < 3 || !cepat || lo < -90 || hi > 90) {
             for (std::int64_t a = hi; a >= lo; --a)
@@ -649,13 +698,28 @@ struct BusurBulat {
             return lo - 1;
         }
         std::int64_t pisah = lo - 1;
-        const int b = blok(lo, hi, pisah);
+        std::ptrdiff_t ruas = -1;
+        const int b = blok(lo, hi, pisah, ruas, jangkar);
         if (b == static_cast<int>(di)) return hi;
         if (b >= 0) return lo - 1;
         // Any split gives the same answer; at a vertex the halves lie over fewer segments.
-        const std::int64_t m = lo <= pisah && pisah < hi ? pisah : lo + (hi - lo) / 2;
-        const std::int64_t a = terakhir(m + 1, hi, di);
-        return a > m ? a : terakhir(lo, m, di);
+        // Over one segment the split goes where the ground's line meets the arc: each half
+        // then has the degree beyond the split as its anchor, and blok's rules settle both
+        // where the crossing is clear of the two degrees beside it.
+        std::int64_t m = lo + (hi - lo) / 2;
+        std::int64_t j_kiri = jangkar, j_kanan = jangkar;
+        if (lo <= pisah && pisah < hi) {
+            m = pisah;
+        } else if (ruas >= 0) {
+            const double c = silang(static_cast<std::size_t>(ruas), lo, hi);
+            if (c == c) {
+                m = std::clamp(static_cast<std::int64_t>(std::floor(c)), lo, hi - 1);
+                j_kiri = m + 1;
+                j_kanan = m;
+            }
+        }
+        const std::int64_t a = terakhir(m + 1, hi, di, j_kanan);
+        return a > m ? a : terakhir(lo, m, di, j_kiri);
     }
 };
 
@@ -685,7 +749,7 @@ std::optional<std::pair<double, double>> sudut_ujung_hitung(const std::vector<Ti
         }
         if (terima) {
             if (runtut) {
-                terima = busur.terakhir(fk + 1, 90, true) < fk + 1;
+                terima = busur.terakhir(fk + 1, 90, true, fk) < fk + 1;
             } else {
                 for (std::int64_t a = fk + 1; a <= 90; ++a)
                     if (dalam(a)) {

@@ -452,6 +452,51 @@ TEST(SudutUjung, NoisyArcsEqualTheDegreeByDegreeScan) {
     EXPECT_GT(ada, 500);
 }
 
+// A run beyond a crossing is settled as outside from a degree inside before it, by the
+// concavity of the ground less the arc over one segment. Where the arc leaves the ground,
+// dips in again over the next segment and leaves once more, a proposal naming the first
+// exit must still be refused; and over noisy arcs, proposals at and beside the ends must
+// give the ends of the degree-by-degree search.
+TEST(SudutUjung, RunsBeyondACrossingEqualTheDegreeByDegreeScan) {
+    // A line just above the arc from x = 8.6 to 10.4 (26 to 31 degrees), below it at 8 and 11.
+    auto linie = [](double x) { return 2.43 + 0.54 * (x - 9.5); };
+    const Polyline g{{-100, 5}, {5, 5}, {8, linie(8)}, {11, linie(11)}, {16, -10}, {100, -10}};
+    const auto r = ujung_satu_satu(g, 0, 20, 20);
+    ASSERT_TRUE(r.has_value());
+    EXPECT_GT(r->first, 25.0);
+    EXPECT_LT(r->second, 32.0);
+    for (int fk = 10; fk <= 30; ++fk) {
+        const auto s = sudut_ujung(g, 0, 20, 20, std::pair{-41.5, fk + 0.5});
+        ASSERT_TRUE(s.has_value()) << fk;
+        EXPECT_BITS_EQ(s->first, r->first) << fk;
+        EXPECT_BITS_EQ(s->second, r->second) << fk;
+    }
+    std::mt19937_64 acak(7102);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    int ada = 0;
+    for (int n = 0; n < 3000; ++n) {
+        const double xc = std::ldexp(1.0 + u(acak), static_cast<int>(40 * u(acak)) - 5);
+        const double yc = std::ldexp(1.0 + u(acak), static_cast<int>(30 * u(acak)) - 5);
+        const double R = std::ldexp(1.0 + u(acak), static_cast<int>(60 * u(acak)) - 45);
+        const double miring = std::tan((u(acak) - 0.5) * 2.6);
+        const double tinggi = yc - R * (0.02 + 0.3 * u(acak)) * (u(acak) < 0.5 ? 1 : -1) - R;
+        const double lebar = 4 * R + 1;
+        const Polyline h{{xc - lebar, tinggi - miring * lebar}, {xc + lebar, tinggi + miring * lebar}};
+        const auto r0 = ujung_satu_satu(h, xc, yc, R);
+        if (!r0) continue;
+        for (double geser : {0.0, -1.0, 1.0, 3.0}) {
+            const std::pair<double, double> p{r0->first - geser, r0->second + geser};
+            if (!(std::floor(p.first) >= -90 && std::floor(p.second) <= 89)) continue;
+            const auto s = sudut_ujung(h, xc, yc, R, p);
+            ASSERT_EQ(s.has_value(), true) << xc << " " << yc << " " << R;
+            ++ada;
+            EXPECT_BITS_EQ(s->first, r0->first) << xc << " " << yc << " " << R << " " << geser;
+            EXPECT_BITS_EQ(s->second, r0->second) << xc << " " << yc << " " << R << " " << geser;
+        }
+    }
+    EXPECT_GT(ada, 1000);
+}
+
 TEST(SudutUjung, ArcsThatDoNotLeaveTheGround) {
     // The point at 90 degrees is inside.
     EXPECT_FALSE(sudut_ujung({{-100, 15}, {100, 15}}, 0, 10, 20).has_value());
