@@ -355,18 +355,27 @@ struct BusurBulat {
     double galat0 = 0.0, galat1 = 0.0;
 
     BusurBulat(const std::vector<Titik>& perm, double xc, double yc, double R)
-        : perm(perm), xc(xc), yc(yc), R(R), cepat(derajat_monoton() && R > 0 && std::isfinite(R) &&
-                                                  std::isfinite(xc) && std::isfinite(yc) && garis_naik_hingga(perm)) {
+        : perm(perm), xc(xc), yc(yc), R(R) {
+        double Y = 0.0;
+        cepat = derajat_monoton() && R > 0 && std::isfinite(R) && std::isfinite(xc) && std::isfinite(yc) &&
+                garis_naik_hingga(perm, Y);
         if (cepat) {
             constexpr double u = 0x1p-53;
-            double Y = 0.0;
-            for (const Titik& t : perm) Y = std::max(Y, std::fabs(t.y));
             galat1 = 4 * u * (3 * R + std::fabs(xc) + std::fabs(yc));
             galat0 = galat1 + 20 * u * Y + 2 * u * (std::fabs(yc) + R + 1);
         }
     }
 
-    bool dalam(std::int64_t a) const { return _di_dalam(perm, xc, yc, R, static_cast<double>(a)); }
+    // _di_dalam at the whole degree a: within -91..91 its tabulated sine and cosine, taken
+    // here without the checks of a general angle.
+    bool dalam(std::int64_t a) const {
+        if (a < -91 || a > 91 || perm.empty()) return _di_dalam(perm, xc, yc, R, static_cast<double>(a));
+        const DerajatBulat& d = derajat_bulat();
+        const auto k = static_cast<std::size_t>(a + 91);
+        const double x = d.sin[k] * R + xc;
+        const double y = yc - d.cos[k] * R;
+        return tinggi_tanah_ujung(perm, x) > y + 1e-12;
+    }
 
     // Whether the tabulated sines ascend over -90..90 and the cosines rise to 0 and fall
     // after it, as the block bounds need.
