@@ -58,6 +58,8 @@ struct Pindai {
     InterpUrut tanah;
     // The bound on the rounding of a sample's arc-minus-ground difference (see galat).
     double galat0 = std::numeric_limits<double>::infinity(), galat1 = 0.0;
+    // The first sample right of the centre, where blocks may hold samples on both sides.
+    int pusat = -1;
     double x(int i) const { return x0 + (lebar * i) / N_SAMPEL; }
     bool dalam(int i) {
         const double xi = x(i);
@@ -102,11 +104,15 @@ private:
 // the ends. Only blocks that these bounds leave open are split, so the flags are those of
 // sample-by-sample evaluation, bit for bit, at a few dozen evaluations per circle.
 // Sets the flags of samples lo..hi where the cross bounds of the finite values at the two
-// ends (c arc, g ground) decide every one of them; false where they leave them open.
-[[gnu::always_inline]] inline bool isi_menurut_batas(int lo, int hi, double ca, double cb, double ga, double gb, Runs& dalam) {
+// ends (c arc, g ground) decide every one of them; false where they leave them open. Over a
+// block with samples on both sides of the centre (lintas) the computed arc falls and rises
+// again, so its highest value is still at an end, but its lowest need not be: there only the
+// bound for inside holds.
+[[gnu::always_inline]] inline bool isi_menurut_batas(int lo, int hi, double ca, double cb, double ga, double gb, Runs& dalam,
+                                                     bool lintas = false) {
     const double fmin = std::min(ca, cb) - std::max(ga, gb);
     const double fmax = std::max(ca, cb) - std::min(ga, gb);
-    if (fmin >= 0) {
+    if (!lintas && fmin >= 0) {
         dalam.tulis(lo, hi, false);
         return true;
     }
@@ -155,13 +161,14 @@ struct NilaiSampel {
     return {p.L.yc - akar, p.tanah(xi), akar};
 }
 
-// Over a block on one side of the centre and one ground piece, the exact function
-// F(x) = (yc - sqrt(R^2 - (x - xc)^2)) - (ground line at x) is convex, and every sample's
-// computed c - g differs from F at its x by less than
+// Over a block on one ground piece, the exact function
+// F(x) = (yc - sqrt(R^2 - (x - xc)^2)) - (ground line at x) is convex (the lower arc is
+// convex over its whole width), and every sample's computed c - g differs from F at its x by
+// less than
 //   E = 2u (|yc| + 2R) + 12u Y + 8u R^2 / q,   u = 2^-53,
 // where Y bounds the ground's |y| and q is the smaller computed square root at the block's
-// two ends (the square root is monotone over one side of the centre, so q is the block's
-// least; q > 1e-7 R keeps every sample inside the true circle). Arc: R^2, d^2 and their
+// two ends (the computed square root rises to the centre and falls after it, so q is the
+// block's least; q > 1e-7 R keeps every sample inside the true circle). Arc: R^2, d^2 and their
 // difference carry at most 5.1u R^2, which moves the root by at most 5.1u R^2 / q; the root
 // and the subtraction from yc round by u each. Ground: the slope times the run and the sum
 // round by u each, on terms below 2.1Y and 3.1Y. Infinity where the bound does not hold.
@@ -227,7 +234,7 @@ void isi_blok_urut(Pindai& p, int lo, int hi, NilaiSampel a, NilaiSampel b, Runs
             for (int i = lo; i <= hi; ++i) dalam.tulis(i, i, p.dalam(i));
             return;
         }
-        if (isi_menurut_batas(lo, hi, a.c, b.c, a.g, b.g, dalam)) return;
+        if (isi_menurut_batas(lo, hi, a.c, b.c, a.g, b.g, dalam, lo < p.pusat && p.pusat <= hi)) return;
         const double fa = a.c - a.g, fb = b.c - b.g;
         // With F convex and every computed difference within E of it: where both ends lie
         // inside by more than 4E, F and so every computed difference between them are
@@ -256,6 +263,22 @@ void isi_blok_urut(Pindai& p, int lo, int hi, NilaiSampel a, NilaiSampel b, Runs
             } else if (a_luar && lo < tb.t1 && tb.t2 < hi) {
                 t = (tb.t1 + tb.t2) / 2;
             }
+        }
+        if (t != t && lo < p.pusat && p.pusat <= hi) {
+            // Samples on both sides of the centre with no crossing to split at: the two sides
+            // go on as blocks of their own, where the cross bound for outside holds again.
+            const int c = p.pusat;
+            if (c - 1 == lo)
+                dalam.tulis(lo, lo, a.dalam());
+            else
+                isi_blok_urut(p, lo, c - 1, a, nilai_sampel(p, c - 1), dalam, tb, tebak, tali);
+            if (c == hi) {
+                dalam.tulis(hi, hi, b.dalam());
+                return;
+            }
+            lo = c;
+            a = nilai_sampel(p, c);
+            continue;
         }
         if (t == t) {
             --tebak;
@@ -338,14 +361,21 @@ void runs_lingkaran(const Polyline& perm, const Lingkaran& L, double x0, double 
         for (int i = 0; i <= N_SAMPEL; ++i) dalam.tulis(i, i, p.dalam(i));
         return;
     }
-    // The samples ascend in x, so the blocks of one side of the centre and one ground
-    // segment are runs of indices between these cuts.
+    // The samples ascend in x, so the blocks of one ground segment (and, where the
+    // ground's x do not ascend, of one side of the centre) are runs of indices between these
+    // cuts.
     thread_local std::vector<int> potong;
     potong.clear();
     potong.push_back(0);
     potong.push_back(N_SAMPEL + 1);
-    potong.push_back(sampel_pertama(p, L.xc, [&](double x) { return x > L.xc; }));
+    const int pusat = sampel_pertama(p, L.xc, [&](double x) { return x > L.xc; });
     const bool urut = garis_naik_hingga(perm);
+    // Over a ground whose x ascend the blocks need not end at the centre (see galat and
+    // isi_menurut_batas); elsewhere the cross bounds need the arc monotone over a block.
+    if (urut)
+        p.pusat = pusat;
+    else
+        potong.push_back(pusat);
     if (urut) {
         constexpr double u = 0x1p-53;
         double Y = 0.0;

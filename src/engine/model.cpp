@@ -52,18 +52,9 @@ double interp_garis(const std::vector<std::pair<const Polyline*, double>>& garis
 }  // namespace
 
 bool garis_naik_hingga(const Polyline& pts) {
-    double y_maks = 0.0;
-    return garis_naik_hingga(pts, y_maks);
-}
-
-bool garis_naik_hingga(const Polyline& pts, double& y_maks) {
     if (pts.size() < 2) return false;
-    double Y = 0.0;
-    for (std::size_t k = 0; k < pts.size(); ++k) {
+    for (std::size_t k = 0; k < pts.size(); ++k)
         if (!std::isfinite(pts[k].x) || !std::isfinite(pts[k].y) || (k > 0 && pts[k].x < pts[k - 1].x)) return false;
-        Y = std::max(Y, std::fabs(pts[k].y));
-    }
-    y_maks = Y;
     return true;
 }
 

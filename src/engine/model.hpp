@@ -186,8 +186,6 @@ double y_polyline_dari(const Polyline& pts, double x, std::size_t i0);
 // Whether a polyline has at least two points, all finite, with x never falling: the lines
 // on which interpolation is monotone between vertices, for the shortcuts that rely on it.
 bool garis_naik_hingga(const Polyline& pts);
-// The same test, with the largest |y| of the points in y_maks where it holds.
-bool garis_naik_hingga(const Polyline& pts, double& y_maks);
 // Whether two polylines hold the very same bits, point for point (for results remembered
 // by their inputs).
 bool garis_sama_bit(const Polyline& a, const Polyline& b);

@@ -355,12 +355,12 @@ struct BusurBulat {
     double galat0 = 0.0, galat1 = 0.0;
 
     BusurBulat(const std::vector<Titik>& perm, double xc, double yc, double R)
-        : perm(perm), xc(xc), yc(yc), R(R) {
-        double Y = 0.0;
-        cepat = derajat_monoton() && R > 0 && std::isfinite(R) && std::isfinite(xc) && std::isfinite(yc) &&
-                garis_naik_hingga(perm, Y);
+        : perm(perm), xc(xc), yc(yc), R(R), cepat(derajat_monoton() && R > 0 && std::isfinite(R) &&
+                                                  std::isfinite(xc) && std::isfinite(yc) && garis_naik_hingga(perm)) {
         if (cepat) {
             constexpr double u = 0x1p-53;
+            double Y = 0.0;
+            for (const Titik& t : perm) Y = std::max(Y, std::fabs(t.y));
             galat1 = 4 * u * (3 * R + std::fabs(xc) + std::fabs(yc));
             galat0 = galat1 + 20 * u * Y + 2 * u * (std::fabs(yc) + R + 1);
         }
