@@ -58,6 +58,8 @@ struct Pindai {
     InterpUrut tanah;
     // The bound on the rounding of a sample's arc-minus-ground difference (see galat).
     double galat0 = std::numeric_limits<double>::infinity(), galat1 = 0.0;
+    // The first sample right of the centre, where blocks may hold samples on both sides.
+    int pusat = -1;
     double x(int i) const { return x0 + (lebar * i) / N_SAMPEL; }
     bool dalam(int i) {
         const double xi = x(i);
@@ -102,11 +104,15 @@ private:
 // the ends. Only blocks that these bounds leave open are split, so the flags are those of
 // sample-by-sample evaluation, bit for bit, at a few dozen evaluations per circle.
 // Sets the flags of samples lo..hi where the cross bounds of the finite values at the two
-// ends (c arc, g ground) decide every one of them; false where they leave them open.
-[[gnu::always_inline]] inline bool isi_menurut_batas(int lo, int hi, double ca, double cb, double ga, double gb, Runs& dalam) {
+// ends (c arc, g ground) decide every one of them; false where they leave them open. Over a
+// block with samples on both sides of the centre (lintas) the computed arc falls and rises
+// again, so its highest value is still at an end, but its lowest need not be: there only the
+// bound for inside holds.
+[[gnu::always_inline]] inline bool isi_menurut_batas(int lo, int hi, double ca, double cb, double ga, double gb, Runs& dalam,
+                                                     bool lintas = false) {
     const double fmin = std::min(ca, cb) - std::max(ga, gb);
     const double fmax = std::max(ca, cb) - std::min(ga, gb);
-    if (fmin >= 0) {
+    if (!lintas && fmin >= 0) {
         dalam.tulis(lo, hi, false);
         return true;
     }
@@ -155,13 +161,14 @@ struct NilaiSampel {
     return {p.L.yc - akar, p.tanah(xi), akar};
 }
 
-// Over a block on one side of the centre and one ground piece, the exact function
-// F(x) = (yc - sqrt(R^2 - (x - xc)^2)) - (ground line at x) is convex, and every sample's
-// computed c - g differs from F at its x by less than
+// Over a block on one ground piece, the exact function
+// F(x) = (yc - sqrt(R^2 - (x - xc)^2)) - (ground line at x) is convex (the lower arc is
+// convex over its whole width), and every sample's computed c - g differs from F at its x by
+// less than
 //   E = 2u (|yc| + 2R) + 12u Y + 8u R^2 / q,   u = 2^-53,
 // where Y bounds the ground's |y| and q is the smaller computed square root at the block's
-// two ends (the square root is monotone over one side of the centre, so q is the block's
-// least; q > 1e-7 R keeps every sample inside the true circle). Arc: R^2, d^2 and their
+// two ends (the computed square root rises to the centre and falls after it, so q is the
+// block's least; q > 1e-7 R keeps every sample inside the true circle). Arc: R^2, d^2 and their
 // difference carry at most 5.1u R^2, which moves the root by at most 5.1u R^2 / q; the root
 // and the subtraction from yc round by u each. Ground: the slope times the run and the sum
 // round by u each, on terms below 2.1Y and 3.1Y. Infinity where the bound does not hold.
@@ -171,11 +178,50 @@ struct NilaiSampel {
     return p.galat0 + p.galat1 / q;
 }
 
+// Where the line of the block's ground segment meets the lower arc, as sample positions in
+// ascending order (NaN where it does not): the two roots of the circle and the line, solved
+// in closed form. They only guide where a block is split, and a split only chooses which
+// samples are asked, never a flag, so their rounding matters to the number of samples asked
+// alone. Worked out when a block first needs a split.
+struct Tebakan {
+    const Polyline& perm;
+    std::size_t& ruas;  // the segment of the last block that asked, the walk's start
+    int lo;             // the block's first sample
+    bool siap = false;
+    double t1 = std::numeric_limits<double>::quiet_NaN(), t2 = t1;
+
+    void hitung(const Pindai& p) {
+        siap = true;
+        const double x = p.x(lo);
+        while (ruas + 2 < perm.size() && perm[ruas + 1].x <= x) ++ruas;
+        if (!(ruas + 1 < perm.size() && perm[ruas].x <= x && x < perm[ruas + 1].x)) return;
+        const Titik& a = perm[ruas];
+        const Titik& b = perm[ruas + 1];
+        const Lingkaran& L = p.L;
+        // The line y = yc - k + m (x - xc) meets the circle where
+        // (1 + m^2) d^2 - 2 k m d + k^2 - R^2 = 0, d = x - xc, on the lower arc where k >= m d.
+        const double m = (b.y - a.y) / (b.x - a.x);
+        const double k = L.yc - (a.y + m * (L.xc - a.x));
+        const double A = 1.0 + m * m;
+        const double D = L.R * L.R * A - k * k;
+        if (!(D >= 0)) return;
+        const double q = std::sqrt(D);
+        auto posisi = [&](double d) {
+            if (!(k - m * d >= 0)) return std::numeric_limits<double>::quiet_NaN();
+            return ((L.xc + d - p.x0) / p.lebar) * N_SAMPEL;
+        };
+        t1 = posisi((k * m - q) / A);
+        t2 = posisi((k * m + q) / A);
+    }
+};
+
 // isi_blok for a ground whose x ascends and whose points are finite: there the ground
 // height at x does not depend on the samples asked before, so the values at a block's ends
 // are handed down instead of asked again, and a block is halved at a shared middle sample
-// down to pairs, whose flags are those of their ends.
-void isi_blok_urut(Pindai& p, int lo, int hi, NilaiSampel a, NilaiSampel b, Runs& dalam, bool tali = true) {
+// down to pairs, whose flags are those of their ends. tebak counts the splits at the
+// crossings of Tebakan left before a halving must come.
+void isi_blok_urut(Pindai& p, int lo, int hi, NilaiSampel a, NilaiSampel b, Runs& dalam, Tebakan& tb,
+                   int tebak = 3, bool tali = true) {
     // The left half of a split is a call, the right half the next turn of this loop; a left
     // half that is a pair is written here at once.
     for (;;) {
@@ -188,7 +234,7 @@ void isi_blok_urut(Pindai& p, int lo, int hi, NilaiSampel a, NilaiSampel b, Runs
             for (int i = lo; i <= hi; ++i) dalam.tulis(i, i, p.dalam(i));
             return;
         }
-        if (isi_menurut_batas(lo, hi, a.c, b.c, a.g, b.g, dalam)) return;
+        if (isi_menurut_batas(lo, hi, a.c, b.c, a.g, b.g, dalam, lo < p.pusat && p.pusat <= hi)) return;
         const double fa = a.c - a.g, fb = b.c - b.g;
         // With F convex and every computed difference within E of it: where both ends lie
         // inside by more than 4E, F and so every computed difference between them are
@@ -198,16 +244,53 @@ void isi_blok_urut(Pindai& p, int lo, int hi, NilaiSampel a, NilaiSampel b, Runs
             dalam.tulis(lo, hi, true);
             return;
         }
-        // Where the ends differ in flag, every other split goes where the chord of the
-        // difference crosses zero, which corners the crossing in a few samples; a split
-        // only chooses which blocks are tried, never a flag.
+        // Where a crossing is known, the split goes to the last sample before it, and the
+        // next one to the first sample after it: with both clear of the crossing by 4E, the
+        // rules below settle the whole block from those two. Where the ends lie both outside
+        // with two crossings between them, the first split goes between the crossings.
+        // Otherwise, where the ends differ in flag, every other split goes where the chord of
+        // the difference crosses zero, which corners the crossing in a few samples.
         int tengah = lo + (hi - lo) / 2;
         bool di_tali = false;
-        if (tali && (fa < 0) != (fb < 0)) {
-            const double t = static_cast<double>(hi - lo) * (fa / (fa - fb));
-            if (t >= 0 && t <= hi - lo) {
-                tengah = std::clamp(lo + static_cast<int>(t), lo + 1, hi - 1);
-                di_tali = true;
+        double t = std::numeric_limits<double>::quiet_NaN();
+        if (tebak > 0) {
+            if (!tb.siap) tb.hitung(p);
+            const bool a_luar = !(fa < 0), b_luar = !(fb < 0);
+            if (a_luar != b_luar) {
+                // F falls through the first crossing and rises through the second.
+                t = a_luar ? tb.t1 : tb.t2;
+                if (t != t) t = a_luar ? tb.t2 : tb.t1;
+            } else if (a_luar && lo < tb.t1 && tb.t2 < hi) {
+                t = (tb.t1 + tb.t2) / 2;
+            }
+        }
+        if (t != t && lo < p.pusat && p.pusat <= hi) {
+            // Samples on both sides of the centre with no crossing to split at: the two sides
+            // go on as blocks of their own, where the cross bound for outside holds again.
+            const int c = p.pusat;
+            if (c - 1 == lo)
+                dalam.tulis(lo, lo, a.dalam());
+            else
+                isi_blok_urut(p, lo, c - 1, a, nilai_sampel(p, c - 1), dalam, tb, tebak, tali);
+            if (c == hi) {
+                dalam.tulis(hi, hi, b.dalam());
+                return;
+            }
+            lo = c;
+            a = nilai_sampel(p, c);
+            continue;
+        }
+        if (t == t) {
+            --tebak;
+            tengah = lo + static_cast<int>(std::clamp(t - lo, 1.0, static_cast<double>(hi - lo - 1)));
+        } else {
+            tebak = 3;
+            if (tali && (fa < 0) != (fb < 0)) {
+                const double u = static_cast<double>(hi - lo) * (fa / (fa - fb));
+                if (u >= 0 && u <= hi - lo) {
+                    tengah = std::clamp(lo + static_cast<int>(u), lo + 1, hi - 1);
+                    di_tali = true;
+                }
             }
         }
         const NilaiSampel m = nilai_sampel(p, tengah);
@@ -224,7 +307,7 @@ void isi_blok_urut(Pindai& p, int lo, int hi, NilaiSampel a, NilaiSampel b, Runs
             dalam.tulis(lo, lo, a.dalam());
             dalam.tulis(tengah, tengah, m.dalam());
         } else {
-            isi_blok_urut(p, lo, tengah, a, m, dalam, !di_tali);
+            isi_blok_urut(p, lo, tengah, a, m, dalam, tb, tebak, !di_tali);
         }
         if (kanan_luar || kanan_dalam) {
             dalam.tulis(tengah, hi, kanan_dalam);
@@ -278,14 +361,21 @@ void runs_lingkaran(const Polyline& perm, const Lingkaran& L, double x0, double 
         for (int i = 0; i <= N_SAMPEL; ++i) dalam.tulis(i, i, p.dalam(i));
         return;
     }
-    // The samples ascend in x, so the blocks of one side of the centre and one ground
-    // segment are runs of indices between these cuts.
+    // The samples ascend in x, so the blocks of one ground segment (and, where the
+    // ground's x do not ascend, of one side of the centre) are runs of indices between these
+    // cuts.
     thread_local std::vector<int> potong;
     potong.clear();
     potong.push_back(0);
     potong.push_back(N_SAMPEL + 1);
-    potong.push_back(sampel_pertama(p, L.xc, [&](double x) { return x > L.xc; }));
+    const int pusat = sampel_pertama(p, L.xc, [&](double x) { return x > L.xc; });
     const bool urut = garis_naik_hingga(perm);
+    // Over a ground whose x ascend the blocks need not end at the centre (see galat and
+    // isi_menurut_batas); elsewhere the cross bounds need the arc monotone over a block.
+    if (urut)
+        p.pusat = pusat;
+    else
+        potong.push_back(pusat);
     if (urut) {
         constexpr double u = 0x1p-53;
         double Y = 0.0;
@@ -298,12 +388,14 @@ void runs_lingkaran(const Polyline& perm, const Lingkaran& L, double x0, double 
         potong.push_back(sampel_pertama(p, v, [v](double x) { return x >= v; }));
     }
     std::sort(potong.begin(), potong.end());
+    std::size_t ruas = 0;
     for (std::size_t k = 0; k + 1 < potong.size(); ++k) {
         if (potong[k] >= potong[k + 1]) continue;
         const int lo = potong[k], hi = potong[k + 1] - 1;
-        if (urut)
-            isi_blok_urut(p, lo, hi, nilai_sampel(p, lo), nilai_sampel(p, hi), dalam);
-        else
+        if (urut) {
+            Tebakan tb{perm, ruas, lo};
+            isi_blok_urut(p, lo, hi, nilai_sampel(p, lo), nilai_sampel(p, hi), dalam, tb);
+        } else
             isi_blok(p, lo, hi, dalam);
     }
 }

@@ -366,7 +366,16 @@ struct BusurBulat {
         }
     }
 
-    bool dalam(std::int64_t a) const { return _di_dalam(perm, xc, yc, R, static_cast<double>(a)); }
+    // _di_dalam at the whole degree a: within -91..91 its tabulated sine and cosine, taken
+    // here without the checks of a general angle.
+    bool dalam(std::int64_t a) const {
+        if (a < -91 || a > 91 || perm.empty()) return _di_dalam(perm, xc, yc, R, static_cast<double>(a));
+        const DerajatBulat& d = derajat_bulat();
+        const auto k = static_cast<std::size_t>(a + 91);
+        const double x = d.sin[k] * R + xc;
+        const double y = yc - d.cos[k] * R;
+        return tinggi_tanah_ujung(perm, x) > y + 1e-12;
+    }
 
     // Whether the tabulated sines ascend over -90..90 and the cosines rise to 0 and fall
     // after it, as the block bounds need.
@@ -410,12 +419,19 @@ struct BusurBulat {
         return std::numeric_limits<double>::quiet_NaN();
     }
 
+    // No anchor degree (see blok).
+    static constexpr std::int64_t TANPA = std::numeric_limits<std::int64_t>::min();
+
     // 1: every degree of lo..hi (one side of the centre) is inside, 0: none is, -1: open.
     // pisah receives, where the run's ends lie over different ground segments, the degree
     // at which the arc passes the first vertex between them, so that a split there gives
-    // runs over fewer segments; lo - 1 otherwise.
-    int blok(std::int64_t lo, std::int64_t hi, std::int64_t& pisah) const {
+    // runs over fewer segments; lo - 1 otherwise. ruas receives the ground segment where
+    // both ends lie strictly inside one, else -1. jangkar, where not TANPA, is a degree
+    // outside lo..hi that may serve as an inside point for the rule at the end.
+    int blok(std::int64_t lo, std::int64_t hi, std::int64_t& pisah, std::ptrdiff_t& ruas,
+             std::int64_t jangkar = TANPA) const {
         pisah = lo - 1;
+        ruas = -1;
         const DerajatBulat& d = derajat_bulat();
         const auto ka = static_cast<std::size_t>(lo + 91), kb = static_cast<std::size_t>(hi + 91);
         const double xa = d.sin[ka] * R + xc, xb = d.sin[kb] * R + xc;
@@ -442,12 +458,53 @@ struct BusurBulat {
         // at most 1 / cos of the run's steepest degree), the ground formula's four roundings
         // on terms below 2Y and the 1e-12 sum; E below is twice that. Where both ends are
         // inside by more than 2E, every degree between them is inside.
-        if (sa >= 0 && static_cast<std::size_t>(sa) + 1 < perm.size() && lo >= -85 && hi <= 85) {
+        if (sa >= 0 && static_cast<std::size_t>(sa) + 1 < perm.size()) ruas = sa;
+        if (ruas >= 0 && lo >= -85 && hi <= 85) {
             const double c_min = std::min(d.cos[ka], d.cos[kb]);
             const double E = galat0 + galat1 / c_min;
             if (ga - ha > 2 * E && gb - hb > 2 * E) return 1;
         }
+        // Beyond a chord of a concave function, the function lies below the chord's line:
+        // where an anchor degree j over the same segment is inside by more than 2E and the
+        // run's end nearer to j outside by more than 2E, the line falls away from j, and
+        // every degree of the run lies further from j than that end, so all are outside.
+        if (ruas >= 0 && jangkar != TANPA && (jangkar < lo || jangkar > hi)) {
+            const std::int64_t a0 = std::min(lo, jangkar), a1 = std::max(hi, jangkar);
+            if (a0 >= -85 && a1 <= 85) {
+                const auto kj = static_cast<std::size_t>(jangkar + 91);
+                const double xj = d.sin[kj] * R + xc;
+                const double hj = (yc - d.cos[kj] * R) + 1e-12;
+                std::ptrdiff_t sj = 0;
+                const double gj = tanah(xj, sj);
+                if (sj == ruas && std::isfinite(gj) && std::isfinite(hj)) {
+                    const double c_min = std::min(d.cos[static_cast<std::size_t>(a0 + 91)],
+                                                  d.cos[static_cast<std::size_t>(a1 + 91)]);
+                    const double E = galat0 + galat1 / c_min;
+                    const double dekat = jangkar < lo ? ga - ha : gb - hb;
+                    if (gj - hj > 2 * E && dekat < -2 * E) return 0;
+                }
+            }
+        }
         return -1;
+    }
+
+    // Where the line of ground segment i, 1e-12 below it, meets the arc between the whole
+    // degrees lo and hi, in degrees; NaN where it does not (or twice). Only a guess for
+    // where a run is split.
+    double silang(std::size_t i, std::int64_t lo, std::int64_t hi) const {
+        const Titik& p0 = perm[i];
+        const Titik& p1 = perm[i + 1];
+        // R cos a + m R sin a = K: a = phi +- acos(A).
+        const double m = (p1.y - p0.y) / (p1.x - p0.x);
+        const double K = ((yc - p0.y) - m * (xc - p0.x)) + 1e-12;
+        const double A = K / (R * std::sqrt(1.0 + m * m));
+        if (!(std::fabs(A) < 1.0)) return std::numeric_limits<double>::quiet_NaN();
+        const double ke_derajat = 180.0 / 3.141592653589793;
+        const double phi = std::atan(m), w = std::acos(A);
+        const double a = (phi + w) * ke_derajat, b = (phi - w) * ke_derajat;
+        const bool da = a > lo && a < hi, db = b > lo && b < hi;
+        if (da == db) return std::numeric_limits<double>::quiet_NaN();
+        return da ? a : b;
     }
 
     // _belah between the whole degrees k and k + 1, -91 <= k <= 90, over a ground with
@@ -458,6 +515,16 @@ struct BusurBulat {
         std::size_t seg = 0;
         double t_dalam = std::numeric_limits<double>::quiet_NaN(), t_luar = t_dalam;
         if (cepat) titik_batas(k, dalam < luar, t_dalam, t_luar);
+        if (t_dalam == t_dalam) {
+            // Every middle the steps below take is k plus a multiple of 2^-20, all of them
+            // exact, and each lies at or beyond one of the two neighbours t_dalam and t_luar,
+            // which the steps therefore never separate. After 19 steps the bracket is the
+            // 2^-19 step holding both, and the twentieth middle is the one of them that is
+            // an odd multiple of 2^-20 from k.
+            const double bawah = std::min(t_dalam, t_luar), atas = std::max(t_dalam, t_luar);
+            const auto j = static_cast<std::int64_t>((bawah - static_cast<double>(k)) * 0x1p20);
+            return (j & 1) != 0 ? bawah : atas;
+        }
         const bool naik = dalam < luar;
         for (int langkah = 0; langkah < 20; ++langkah) {
             tengah = (dalam + luar) / 2.0;
@@ -538,23 +605,35 @@ struct BusurBulat {
             if (!(p0.x < x && x < p1.x)) return std::numeric_limits<double>::quiet_NaN();
             return tinggi_tanah_ujung(perm, x) - (y + 1e-12);
         };
+        // The band of the library's values around the series' (see verdict_dekat) settles
+        // a margin where the whole band lies over the segment and beyond 2E; else the
+        // library's values decide.
+        const auto si = static_cast<std::size_t>(sa);
+        auto lolos = [&](double t, bool di) {
+            const Pita b = pita(k, t * 0.017453292519943295);
+            if (p0.x < b.x_lo && b.x_hi < p1.x) {
+                const double g_lo = tanah_ruas(si, b.x_lo), g_hi = tanah_ruas(si, b.x_hi);
+                if (std::isfinite(g_lo) && std::isfinite(g_hi) && std::isfinite(b.h_lo) && std::isfinite(b.h_hi)) {
+                    if (di && std::min(g_lo, g_hi) - b.h_hi > 2 * E) return true;
+                    if (!di && std::max(g_lo, g_hi) - b.h_lo < -2 * E) return true;
+                }
+            }
+            const double v = selisih(t);
+            return di ? v > 2 * E : v < -2 * E;
+        };
         const double td = naik ? bawah : atas, tl = naik ? atas : bawah;
-        if (!(selisih(td) > 2 * E && selisih(tl) < -2 * E)) return;
+        if (!(lolos(td, true) && lolos(tl, false))) return;
         t_dalam = td;
         t_luar = tl;
     }
 
-    // The library's sine and cosine are within one unit in the last place of the true
-    // values (1.1e-16 here). For an angle r = t * (pi/180) with k < t < k + 1 the sum
-    // formulas from the tabulated whole degree nearer zero (each value within 1.1e-16 too)
-    // and short series of the small difference, all in doubles, give the true values to
-    // within 4e-16, so the library's values lie within 6e-16 of these, far inside the band
-    // of SELISIH around them. Where the verdict of _di_dalam is the same over the whole band
-    // (the arc point's x and y, and the ground over one segment, are monotone in them, and
-    // every rounding is monotone), that is the verdict for the library's values: 1 or 0;
-    // -1 where the band leaves it open. seg is the ground segment of the previous step,
-    // where the next one is sought first.
-    int verdict_dekat(std::int64_t k, double r, std::size_t& seg) const {
+    // The arc point's x and its height with the 1e-12 of _di_dalam at both ends of the band
+    // around the series' sine and cosine (see verdict_dekat) for r = t * (pi/180),
+    // k < t < k + 1: the values of the library's sine and cosine lie between them.
+    struct Pita {
+        double x_lo, x_hi, h_lo, h_hi;
+    };
+    Pita pita(std::int64_t k, double r) const {
         static constexpr double SELISIH = 0x1p-48;
         const std::int64_t dasar = k >= 0 ? k : k + 1;
         const DerajatBulat& d = derajat_bulat();
@@ -569,8 +648,22 @@ struct BusurBulat {
         const double sb = d.sin[i], cb = d.cos[i];
         const double s = sb * cos_h + cb * sin_h;
         const double c = cb * cos_h - sb * sin_h;
-        const double x_lo = (s - SELISIH) * R + xc, x_hi = (s + SELISIH) * R + xc;
-        const double h_lo = (yc - (c + SELISIH) * R) + 1e-12, h_hi = (yc - (c - SELISIH) * R) + 1e-12;
+        return {(s - SELISIH) * R + xc, (s + SELISIH) * R + xc, (yc - (c + SELISIH) * R) + 1e-12,
+                (yc - (c - SELISIH) * R) + 1e-12};
+    }
+
+    // The library's sine and cosine are within one unit in the last place of the true
+    // values (1.1e-16 here). For an angle r = t * (pi/180) with k < t < k + 1 the sum
+    // formulas from the tabulated whole degree nearer zero (each value within 1.1e-16 too)
+    // and short series of the small difference, all in doubles, give the true values to
+    // within 4e-16, so the library's values lie within 6e-16 of these, far inside the band
+    // of SELISIH around them. Where the verdict of _di_dalam is the same over the whole band
+    // (the arc point's x and y, and the ground over one segment, are monotone in them, and
+    // every rounding is monotone), that is the verdict for the library's values: 1 or 0;
+    // -1 where the band leaves it open. seg is the ground segment of the previous step,
+    // where the next one is sought first.
+    int verdict_dekat(std::int64_t k, double r, std::size_t& seg) const {
+        const auto [x_lo, x_hi, h_lo, h_hi] = pita(k, r);
         // Both band ends on one segment of the ground, strictly inside it, or both beyond
         // one end of it.
         double ga, gb;
@@ -601,11 +694,12 @@ struct BusurBulat {
     }
 
     // The largest degree of lo..hi (within -90..90) whose verdict is di; lo - 1 if none.
-    std::int64_t terakhir(std::int64_t lo, std::int64_t hi, bool di) const {
+    // jangkar: an anchor degree for blok's last rule, or TANPA.
+    std::int64_t terakhir(std::int64_t lo, std::int64_t hi, bool di, std::int64_t jangkar = TANPA) const {
         if (lo > hi) return lo - 1;
         if (lo < 0 && hi > 0) {
-            const std::int64_t a = terakhir(1, hi, di);
-            return a >= 1 ? a : terakhir(lo, 0, di);
+            const std::int64_t a = terakhir(1, hi, di, jangkar);
+            return a >= 1 ? a : terakhir(lo, 0, di, jangkar);
         }
         if (hi - lo < 3 || !cepat || lo < -90 || hi > 90) {
             for (std::int64_t a = hi; a >= lo; --a)
@@ -613,13 +707,28 @@ struct BusurBulat {
             return lo - 1;
         }
         std::int64_t pisah = lo - 1;
-        const int b = blok(lo, hi, pisah);
+        std::ptrdiff_t ruas = -1;
+        const int b = blok(lo, hi, pisah, ruas, jangkar);
         if (b == static_cast<int>(di)) return hi;
         if (b >= 0) return lo - 1;
         // Any split gives the same answer; at a vertex the halves lie over fewer segments.
-        const std::int64_t m = lo <= pisah && pisah < hi ? pisah : lo + (hi - lo) / 2;
-        const std::int64_t a = terakhir(m + 1, hi, di);
-        return a > m ? a : terakhir(lo, m, di);
+        // Over one segment the split goes where the ground's line meets the arc: each half
+        // then has the degree beyond the split as its anchor, and blok's rules settle both
+        // where the crossing is clear of the two degrees beside it.
+        std::int64_t m = lo + (hi - lo) / 2;
+        std::int64_t j_kiri = jangkar, j_kanan = jangkar;
+        if (lo <= pisah && pisah < hi) {
+            m = pisah;
+        } else if (ruas >= 0) {
+            const double c = silang(static_cast<std::size_t>(ruas), lo, hi);
+            if (c == c) {
+                m = std::clamp(static_cast<std::int64_t>(std::floor(c)), lo, hi - 1);
+                j_kiri = m + 1;
+                j_kanan = m;
+            }
+        }
+        const std::int64_t a = terakhir(m + 1, hi, di, j_kanan);
+        return a > m ? a : terakhir(lo, m, di, j_kiri);
     }
 };
 
@@ -649,7 +758,7 @@ std::optional<std::pair<double, double>> sudut_ujung_hitung(const std::vector<Ti
         }
         if (terima) {
             if (runtut) {
-                terima = busur.terakhir(fk + 1, 90, true) < fk + 1;
+                terima = busur.terakhir(fk + 1, 90, true, fk) < fk + 1;
             } else {
                 for (std::int64_t a = fk + 1; a <= 90; ++a)
                     if (dalam(a)) {

@@ -388,6 +388,43 @@ TEST(SudutUjung, GroundThroughABisectionPointEndsAsThePlainSearch) {
     EXPECT_GT(diuji, 600);
 }
 
+// Where the ground crosses the arc within one segment, the two finest bisection angles
+// around the crossing settle every step; their margins are read from a band around a short
+// series where that suffices. Grounds laid through the arc point of a finest-step angle, a
+// few units in the last place above or below it, steep and level, under circles large
+// against their centre's coordinates: the band is then wide against the margin it must
+// prove, and only its pessimistic ends may settle a step.
+TEST(SudutUjung, GroundThroughAFinestStepEndsAsThePlainSearch) {
+    std::mt19937_64 acak(20261218);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    int diuji = 0;
+    for (int n = 0; n < 400; ++n) {
+        const double k = std::floor(5 + 70 * u(acak));
+        const double t = k + std::ldexp(std::floor(1 + u(acak) * (std::ldexp(1.0, 20) - 2)), -20);
+        const double R = std::ldexp(1.0 + u(acak), static_cast<int>(12 * u(acak)));
+        const double xc = (u(acak) - 0.5) * R * 0.01, yc = R * (0.5 + u(acak));
+        const double r = t * 0.017453292519943295;
+        const double x = std::sin(r) * R + xc;
+        const double H = (yc - std::cos(r) * R) + 1e-12;
+        // Less steep than the arc at t, so that the ground leaves the arc there.
+        const double miring = n % 3 == 0 ? 0.0 : std::tan(r) * (0.3 + 0.65 * u(acak)) * (n % 2 ? 1 : -1);
+        for (int ulp = -3; ulp <= 3; ++ulp) {
+            double h = H;
+            for (int q = 0; q < std::abs(ulp); ++q) h = std::nextafter(h, ulp < 0 ? -1e300 : 1e300);
+            const double L = 4 * R;
+            const Polyline g{{x - L, h - L * miring}, {x + R * 1e-3, h + R * 1e-3 * miring}, {x + L, h + L * miring}};
+            const auto r0 = ujung_satu_satu(g, xc, yc, R);
+            const auto s = sudut_ujung(g, xc, yc, R);
+            ASSERT_EQ(s.has_value(), r0.has_value()) << t << " " << ulp;
+            if (!r0) continue;
+            ++diuji;
+            EXPECT_BITS_EQ(s->first, r0->first) << t << " " << ulp << " " << R;
+            EXPECT_BITS_EQ(s->second, r0->second) << t << " " << ulp << " " << R;
+        }
+    }
+    EXPECT_GT(diuji, 1500);
+}
+
 // Runs of whole degrees are settled from their ends where the ground less the arc is
 // concave; the rounding of the arc points and of the ground must never let a run's ends pass
 // for inside when a degree between them is not. Tiny and huge circles far from the origin,
@@ -413,6 +450,51 @@ TEST(SudutUjung, NoisyArcsEqualTheDegreeByDegreeScan) {
         EXPECT_BITS_EQ(s->second, r->second);
     }
     EXPECT_GT(ada, 500);
+}
+
+// A run beyond a crossing is settled as outside from a degree inside before it, by the
+// concavity of the ground less the arc over one segment. Where the arc leaves the ground,
+// dips in again over the next segment and leaves once more, a proposal naming the first
+// exit must still be refused; and over noisy arcs, proposals at and beside the ends must
+// give the ends of the degree-by-degree search.
+TEST(SudutUjung, RunsBeyondACrossingEqualTheDegreeByDegreeScan) {
+    // A line just above the arc from x = 8.6 to 10.4 (26 to 31 degrees), below it at 8 and 11.
+    auto linie = [](double x) { return 2.43 + 0.54 * (x - 9.5); };
+    const Polyline g{{-100, 5}, {5, 5}, {8, linie(8)}, {11, linie(11)}, {16, -10}, {100, -10}};
+    const auto r = ujung_satu_satu(g, 0, 20, 20);
+    ASSERT_TRUE(r.has_value());
+    EXPECT_GT(r->first, 25.0);
+    EXPECT_LT(r->second, 32.0);
+    for (int fk = 10; fk <= 30; ++fk) {
+        const auto s = sudut_ujung(g, 0, 20, 20, std::pair{-41.5, fk + 0.5});
+        ASSERT_TRUE(s.has_value()) << fk;
+        EXPECT_BITS_EQ(s->first, r->first) << fk;
+        EXPECT_BITS_EQ(s->second, r->second) << fk;
+    }
+    std::mt19937_64 acak(7102);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    int ada = 0;
+    for (int n = 0; n < 3000; ++n) {
+        const double xc = std::ldexp(1.0 + u(acak), static_cast<int>(40 * u(acak)) - 5);
+        const double yc = std::ldexp(1.0 + u(acak), static_cast<int>(30 * u(acak)) - 5);
+        const double R = std::ldexp(1.0 + u(acak), static_cast<int>(60 * u(acak)) - 45);
+        const double miring = std::tan((u(acak) - 0.5) * 2.6);
+        const double tinggi = yc - R * (0.02 + 0.3 * u(acak)) * (u(acak) < 0.5 ? 1 : -1) - R;
+        const double lebar = 4 * R + 1;
+        const Polyline h{{xc - lebar, tinggi - miring * lebar}, {xc + lebar, tinggi + miring * lebar}};
+        const auto r0 = ujung_satu_satu(h, xc, yc, R);
+        if (!r0) continue;
+        for (double geser : {0.0, -1.0, 1.0, 3.0}) {
+            const std::pair<double, double> p{r0->first - geser, r0->second + geser};
+            if (!(std::floor(p.first) >= -90 && std::floor(p.second) <= 89)) continue;
+            const auto s = sudut_ujung(h, xc, yc, R, p);
+            ASSERT_EQ(s.has_value(), true) << xc << " " << yc << " " << R;
+            ++ada;
+            EXPECT_BITS_EQ(s->first, r0->first) << xc << " " << yc << " " << R << " " << geser;
+            EXPECT_BITS_EQ(s->second, r0->second) << xc << " " << yc << " " << R << " " << geser;
+        }
+    }
+    EXPECT_GT(ada, 1000);
 }
 
 TEST(SudutUjung, ArcsThatDoNotLeaveTheGround) {
