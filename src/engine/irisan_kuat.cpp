@@ -10,6 +10,7 @@
 #include <bit>
 #include <cstdint>
 #include <cmath>
+#include <limits>
 #include <tuple>
 #include <utility>
 
@@ -23,8 +24,9 @@ namespace kavreno::engine {
 // a few units in the last place of dy / b (steeper bases amplify the angle's error by at
 // most 1 + 8^2 here); lo and hi stand 2^-37 of it apart, thousands of times that. Very flat
 // (but not level), steep and tiny rises are left to the tangent itself.
-bool _tinggi_sampel(double yl, double dy, double b, double w, double kh_b, double& ylo, double& yhi) {
-    if (!(b > 0 && std::isfinite(b) && std::isfinite(yl))) return false;
+[[gnu::always_inline]] inline bool tinggi_sampel(double yl, double dy, double b, double w, double kh_b, double& ylo,
+                                                 double& yhi) {
+    if (!(b > 0 && b <= std::numeric_limits<double>::max() && std::isfinite(yl))) return false;
     if (dy == 0) {
         // atan2(+-0, b) is +-0 and so is its tangent: every sample is yl + (+-0).
         ylo = yhi = yl;
@@ -34,10 +36,19 @@ bool _tinggi_sampel(double yl, double dy, double b, double w, double kh_b, doubl
     if (!(ady <= 8 * b && ady >= 0x1p-960 && ady >= b * 0x1p-900)) return false;
     const double q = dy / b;
     const double q1 = q * (1.0 - 0x1p-36), q2 = q * (1.0 + 0x1p-36);
-    const double lo = std::min(q1, q2), hi = std::max(q1, q2);
-    ylo = std::min(yl + (lo * 0.5) * w, yl + (lo * kh_b) * w);
-    yhi = std::max(yl + (hi * 0.5) * w, yl + (hi * kh_b) * w);
+    // Rising, the samples climb with kh; falling, they drop.
+    if (dy > 0) {
+        ylo = yl + (q1 * 0.5) * w;
+        yhi = yl + (q2 * kh_b) * w;
+    } else {
+        ylo = yl + (q2 * kh_b) * w;
+        yhi = yl + (q1 * 0.5) * w;
+    }
     return std::isfinite(ylo) && std::isfinite(yhi);
+}
+
+bool _tinggi_sampel(double yl, double dy, double b, double w, double kh_b, double& ylo, double& yhi) {
+    return tinggi_sampel(yl, dy, b, w, kh_b, ylo, yhi);
 }
 
 namespace {
@@ -115,7 +126,7 @@ KuatIrisan cphi_irisan(const Model& model, const std::vector<Titik>& pts, std::s
         const double kh_b = static_cast<double>(nsub - 1) + 0.5;
         const double xa = xl + 0.5 * w, xb = xl + kh_b * w;
         double ylo = 0.0, yhi = 0.0;
-        bool hingga = _tinggi_sampel(yl, dy, b, w, kh_b, ylo, yhi);
+        bool hingga = tinggi_sampel(yl, dy, b, w, kh_b, ylo, yhi);
         if (!hingga) {
             tan_a = std::tan(sudut());
             ada_tan = true;
