@@ -6,13 +6,87 @@
 #include "x87.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cmath>
+#include <limits>
 #include <tuple>
 #include <utility>
 
 namespace kavreno::engine {
+
+// The heights that every sample of a base from (xl, yl) rising dy over b > 0 can take,
+// without the tangent of its inclination. A sample lies at yl + ((tan_a * kh) * w) with
+// 0.5 <= kh <= kh_b and w > 0; each rounded step is monotone in tan_a and in kh, so over
+// tangents between lo and hi the lowest sample is one of the two ends at lo and the highest
+// one of the two ends at hi. The library's tangent of the library's atan2(dy, b) lies within
+// a few units in the last place of dy / b (steeper bases amplify the angle's error by at
+// most 1 + 8^2 here); lo and hi stand 2^-37 of it apart, thousands of times that. Very flat
+// (but not level), steep and tiny rises are left to the tangent itself.
+[[gnu::always_inline]] inline bool tinggi_sampel(double yl, double dy, double b, double w, double kh_b, double& ylo,
+                                                 double& yhi) {
+    if (!(b > 0 && b <= std::numeric_limits<double>::max() && std::isfinite(yl))) return false;
+    if (dy == 0) {
+        // atan2(+-0, b) is +-0 and so is its tangent: every sample is yl + (+-0).
+        ylo = yhi = yl;
+        return true;
+    }
+    const double ady = std::fabs(dy);
+    if (!(ady <= 8 * b && ady >= 0x1p-960 && ady >= b * 0x1p-900)) return false;
+    const double q = dy / b;
+    const double q1 = q * (1.0 - 0x1p-36), q2 = q * (1.0 + 0x1p-36);
+    // Rising, the samples climb with kh; falling, they drop.
+    if (dy > 0) {
+        ylo = yl + (q1 * 0.5) * w;
+        yhi = yl + (q2 * kh_b) * w;
+    } else {
+        ylo = yl + (q2 * kh_b) * w;
+        yhi = yl + (q1 * 0.5) * w;
+    }
+    return std::isfinite(ylo) && std::isfinite(yhi);
+}
+
+bool _tinggi_sampel(double yl, double dy, double b, double w, double kh_b, double& ylo, double& yhi) {
+    return tinggi_sampel(yl, dy, b, w, kh_b, ylo, yhi);
+}
+
+namespace {
+
+// The sums of k copies of c and of phi from 0.0, for the last soil a one-soil base took on
+// this thread: neighbouring slices of a surface mostly repeat it with other counts.
+struct SumUlang {
+    static constexpr std::int64_t N = 256;
+    std::uint64_t c = 1, phi = 1;  // NaN bits: never a soil's values
+    std::int64_t ada = 0;          // cs[0 .. ada] and ps[0 .. ada] are filled
+    double cs[N + 1] = {}, ps[N + 1] = {};
+};
+
+std::pair<double, double> jumlah_ulang(double c, double phi, std::int64_t n) {
+    thread_local SumUlang s;
+    const std::uint64_t kc = std::bit_cast<std::uint64_t>(c), kp = std::bit_cast<std::uint64_t>(phi);
+    if (s.c != kc || s.phi != kp) {
+        s.c = kc;
+        s.phi = kp;
+        s.ada = 0;
+    }
+    if (n <= SumUlang::N) {
+        for (std::int64_t k = s.ada; k < n; ++k) {
+            s.cs[k + 1] = s.cs[k] + c;
+            s.ps[k + 1] = s.ps[k] + phi;
+        }
+        if (n > s.ada) s.ada = n;
+        return {s.cs[n], s.ps[n]};
+    }
+    double cs = 0.0, ps = 0.0;
+    for (std::int64_t k = 0; k < n; ++k) {
+        cs = cs + c;
+        ps = ps + phi;
+    }
+    return {cs, ps};
+}
+
+}  // namespace
 
 KuatIrisan cphi_irisan(const Model& model, const std::vector<Titik>& pts, std::size_t i, double xlo, double xhi,
                        std::size_t n, bool* kena, std::int64_t nsub_diberi) {
@@ -21,7 +95,7 @@ KuatIrisan cphi_irisan(const Model& model, const std::vector<Titik>& pts, std::s
     const double xr = pts[i + 1].x, yr = pts[i + 1].y;
 
     const double b = xr - xl;
-    const double a = atan2_ingat(yr - yl, b);
+    const double dy = yr - yl;
     const std::int64_t nsub = nsub_diberi > 0 ? nsub_diberi : jumlah_sub(xl, xr, xlo, xhi);
     // The soil records of the regions, looked up once for a search when it has a context.
     const KonteksAnalisis* konteks = KonteksAnalisis::untuk(model);
@@ -33,41 +107,52 @@ KuatIrisan cphi_irisan(const Model& model, const std::vector<Titik>& pts, std::s
     };
     const double nsub_d = static_cast<double>(nsub);
     const double w = b / nsub_d;
-    const double tan_a = tan_ingat(a);
+    // The inclination and its tangent, worked out only where a sample's own height or a
+    // foliation needs them.
+    auto sudut = [&] { return atan2_ingat(dy, b); };
 
     // The crack opens in the right half of the slices: the upper part of a surface
     // whose mass slides towards -x.
     const bool zona_retak = model.retak > 0 && static_cast<double>(i) >= static_cast<double>(n) / 2.0;
-    // The foliation is read against the inclination of the section as entered.
-    const double a_deg = model.dicermin ? (-a) * KE_DERAJAT : a * KE_DERAJAT;
 
     // The samples' x and y are monotone in k (every step a rounded monotone operation), so
     // all lie in the box of the first and the last; one soil for that whole box is every
     // sample's own lookup.
     const Tanah* t_sama = nullptr;
     bool sama = false;
+    double tan_a = 0.0;
+    bool ada_tan = false;
     if (konteks) {
         const double kh_b = static_cast<double>(nsub - 1) + 0.5;
         const double xa = xl + 0.5 * w, xb = xl + kh_b * w;
-        const double ya = yl + (tan_a * 0.5) * w, yb = yl + (tan_a * kh_b) * w;
-        if (std::isfinite(xa) && std::isfinite(xb) && std::isfinite(ya) && std::isfinite(yb))
-            sama = konteks->peta_tepi.tanah_kotak(tr, pita, std::min(xa, xb), std::max(xa, xb), std::min(ya, yb),
-                                                  std::max(ya, yb), &t_sama);
+        double ylo = 0.0, yhi = 0.0;
+        bool hingga = tinggi_sampel(yl, dy, b, w, kh_b, ylo, yhi);
+        if (!hingga) {
+            tan_a = std::tan(sudut());
+            ada_tan = true;
+            const double ya = yl + (tan_a * 0.5) * w, yb = yl + (tan_a * kh_b) * w;
+            hingga = std::isfinite(ya) && std::isfinite(yb);
+            ylo = std::min(ya, yb);
+            yhi = std::max(ya, yb);
+        }
+        if (hingga && std::isfinite(xa) && std::isfinite(xb))
+            sama = konteks->peta_tepi.tanah_kotak(tr, pita, std::min(xa, xb), std::max(xa, xb), ylo, yhi, &t_sama);
     }
 
     // The strength of a soil that is not rigid on this base: its foliation's where the
-    // base's inclination lies within the foliation's range.
-    auto kuat_tanah = [a_deg](const Tanah* t) {
+    // base's inclination lies within the foliation's range (read against the section as
+    // entered).
+    auto kuat_tanah = [&](const Tanah* t) {
         std::pair<double, double> cp{t->c, t->phi};
         if (t->folia && !t->total) {
+            const double a = sudut();
+            const double a_deg = model.dicermin ? (-a) * KE_DERAJAT : a * KE_DERAJAT;
             const auto& f = *t->folia;
             if (std::min(f[0], f[1]) <= a_deg && a_deg <= std::max(f[0], f[1])) cp = {f[2], f[3]};
         }
         return cp;
     };
 
-    double cs = 0.0;
-    double ps = 0.0;
     if (sama && t_sama != nullptr && !zona_retak) {
         // Every sample takes the same branch below with the same values.
         const Tanah* t = t_sama;
@@ -79,34 +164,18 @@ KuatIrisan cphi_irisan(const Model& model, const std::vector<Titik>& pts, std::s
             if (t->tak_mampat) throw UserError("The slip surface enters an incompressible subsoil.");
             std::tie(c_, phi_) = kuat_tanah(t);
         }
-        const double phi_r = phi_ * KE_RADIAN;
-        // Neighbouring slices mostly repeat the last sums: they are kept by the bits they are made of.
-        struct Sama {
-            std::uint64_t c, phi;
-            std::int64_t n;
-            double cs, ps;
-        };
-        thread_local Sama lalu{1, 1, -1, 0.0, 0.0};
-        const std::uint64_t kc = std::bit_cast<std::uint64_t>(c_), kp = std::bit_cast<std::uint64_t>(phi_r);
-        if (lalu.n == nsub && lalu.c == kc && lalu.phi == kp) {
-            cs = lalu.cs;
-            ps = lalu.ps;
-        } else {
-            for (std::int64_t k = 0; k < nsub; ++k) {
-                cs = cs + c_;
-                ps = ps + phi_r;
-            }
-            lalu = {kc, kp, nsub, cs, ps};
-        }
+        const auto [cs, ps] = jumlah_ulang(c_, phi_ * KE_RADIAN, nsub);
         return {cs / nsub_d, ps / nsub_d, nsub};
     }
+    if (!ada_tan) tan_a = std::tan(sudut());
+    double cs = 0.0;
+    double ps = 0.0;
     for (std::int64_t k = 0; k < nsub; ++k) {
         const double kh = static_cast<double>(k) + 0.5;
         const double xk = xl + kh * w;
         // The height follows the tangent of the inclination, not the chord's own rise.
         const double yk = yl + (tan_a * kh) * w;
         const Tanah* t = sama ? t_sama : tanah_di(xk, yk);
-
         if (t == nullptr && !model.region.empty() && yk < y_polyline(model.permukaan, xk) - 1e-6) {
             // Below the ground and in no region: a point on a region's edge may still be
             // found a hair above or below; otherwise the surface has left the model.

@@ -30,4 +30,10 @@ using KuatIrisan = std::tuple<double, double, std::int64_t>;
 KuatIrisan cphi_irisan(const Model& model, const std::vector<Titik>& pts, std::size_t i, double xlo, double xhi,
                        std::size_t n, bool* kena = nullptr, std::int64_t nsub = 0);
 
+// Bounds [ylo, yhi] on the height of every base sample of a slice from (xl, yl) rising dy over
+// the width b, with sub-segments of width w and the last sample's offset kh_b (in
+// sub-segments): the samples' heights worked out with the tangent of the library's
+// atan2(dy, b) all lie in it. False where the bounds are left to that tangent.
+bool _tinggi_sampel(double yl, double dy, double b, double w, double kh_b, double& ylo, double& yhi);
+
 }  // namespace kavreno::engine

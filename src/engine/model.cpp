@@ -169,6 +169,18 @@ bool _dekat_poligon(double x, double y, const Ring& poli, double eps) {
     return false;
 }
 
+namespace {
+
+// Where an edge crosses the height y, in titik_dalam's steps.
+[[gnu::always_inline]] inline double x_lintas(const PetaTepi::Genap& e, double y) {
+    const double dy = y - e.y0;
+    const double p = dy * e.dx;
+    const double q = p / e.dy;
+    return e.x0 + q;
+}
+
+}  // namespace
+
 void PetaTepi::tambah_cincin(const Ring& ring) {
     Cincin c;
     const std::size_t n = ring.size();
@@ -219,10 +231,19 @@ void PetaTepi::tambah_cincin(const Ring& ring) {
                 s[j] = kum;
             }
             pita_.resize(p0 + total);
+            pita_x_.resize(p0 + total);
             for (std::size_t k = 0; k < n; ++k) {
                 const Genap e = tepi(k);
                 const std::size_t j0 = indeks(std::min(e.y0, e.y1)), j1 = indeks(std::max(e.y0, e.y1));
-                for (std::size_t j = j0; j < j1; ++j) pita_[--s[j]] = e;
+                for (std::size_t j = j0; j < j1; ++j) {
+                    pita_[--s[j]] = e;
+                    // Where the edge crosses the band's two heights: every height of the band
+                    // crosses it between them (NaN leaves it to the crossing itself).
+                    const double xa = x_lintas(e, ys[j]), xb = x_lintas(e, ys[j + 1]);
+                    constexpr double NAN_ = std::numeric_limits<double>::quiet_NaN();
+                    pita_x_[s[j]] = xa == xa && xb == xb ? std::array<double, 2>{std::min(xa, xb), std::max(xa, xb)}
+                                                         : std::array<double, 2>{NAN_, NAN_};
+                }
             }
             c.ys = y0;
             c.nys = nys;
@@ -251,6 +272,7 @@ PetaTepi::PetaTepi(const std::vector<Region>& region) {
     ys_.reserve(ntitik);
     awal_.reserve(ntitik);
     pita_.reserve(2 * ntitik);
+    pita_x_.reserve(2 * ntitik);
     dekat_.reserve(ntitik);
     for (const Region& r : region) {
         wilayah_.push_back({cincin_.size(), 1 + r.lubang.size(), dekat_.size(), 0});
@@ -274,14 +296,6 @@ PetaTepi::PetaTepi(const std::vector<Region>& region) {
 }
 
 namespace {
-
-// Where an edge crosses the height y, in titik_dalam's steps.
-[[gnu::always_inline]] inline double x_lintas(const PetaTepi::Genap& e, double y) {
-    const double dy = y - e.y0;
-    const double p = dy * e.dx;
-    const double q = p / e.dy;
-    return e.x0 + q;
-}
 
 // The band j of ascending heights ys with ys[j] <= y < ys[j + 1], for ys[0] <= y < ys[n - 1].
 [[gnu::always_inline]] inline std::size_t pita_di(const double* ys, std::size_t n, double y) {
@@ -364,9 +378,13 @@ const Tanah* PetaTepi::tanah_di(const Model& model, double x, double y, const Ta
 
 // The even-odd answer shared by every point of the box, or -1. Each step of an edge's
 // crossing x (subtract, multiply, divide by constants, add) is a rounded monotone function
-// of y, so over the box's heights it stays between its values at the two ends; a box wholly
-// left of that range crosses the edge at every point, one wholly right of it at none.
-int PetaTepi::genap_kotak(const Cincin& c, double xmin, double xmax, double ymin, double ymax) const {
+// of y, so over the box's heights it stays between its values at the two ends, and over the
+// band's heights between the band's two crossings; a box wholly left of that range crosses
+// the edge at every point, one wholly right of it at none. Within its band an edge's ends lie
+// on either side of the box's heights, so y - y0 is no larger than the edge's own finite rise
+// and every step stays finite.
+[[gnu::always_inline]] inline int PetaTepi::genap_kotak(const Cincin& c, double xmin, double xmax, double ymin,
+                                                       double ymax) const {
     if (c.nys == 0 || !c.hingga) return -1;
     const double* const ys = ys_.data() + c.ys;
     if (ymax < ys[0] || ymin >= ys[c.nys - 1]) return 0;
@@ -376,10 +394,14 @@ int PetaTepi::genap_kotak(const Cincin& c, double xmin, double xmax, double ymin
     const std::size_t* const awal = awal_.data() + c.awal;
     const Genap* e = pita_.data() + awal[j];
     const Genap* const akhir = pita_.data() + awal[j + 1];
+    const std::array<double, 2>* r = pita_x_.data() + awal[j];
     bool dalam = false;
-    for (; e != akhir; ++e) {
-        // Finite differences keep every later step clear of NaN.
-        if (!std::isfinite(ymin - e->y0) || !std::isfinite(ymax - e->y0)) return -1;
+    for (; e != akhir; ++e, ++r) {
+        if (xmax < (*r)[0]) {
+            dalam = !dalam;
+            continue;
+        }
+        if (xmin >= (*r)[1]) continue;
         const double xa = x_lintas(*e, ymin);
         const double xb = x_lintas(*e, ymax);
         if (xmax < std::min(xa, xb))

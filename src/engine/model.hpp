@@ -258,6 +258,7 @@ private:
     std::vector<double> ys_;
     std::vector<std::size_t> awal_;
     std::vector<Genap> pita_;
+    std::vector<std::array<double, 2>> pita_x_;  // each pita_ edge's crossings over its band, low and high
     std::vector<Genap> tepi_;
     std::vector<Dekat> dekat_;
 };

@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cfenv>
+#include <cstring>
 #include <string>
 
 namespace kavreno::engine {
@@ -68,25 +69,30 @@ double berpasangan(const double* v, std::size_t n) {
 namespace {
 
 // A direct-mapped table of recent results, one per thread, indexed by a hash of the bits.
+// Only finite arguments are kept, so an empty entry holds the bits of a NaN, which no key
+// matches.
 template <int N_ARG, int N_HASIL, int BIT = 6>
 struct Ingatan {
+    static constexpr std::uint64_t KOSONG = 0x7FF8000000000000ull;
     struct Isi {
         std::uint64_t kunci[N_ARG];
         double hasil[N_HASIL];
-        bool ada;
     };
-    Isi isi[1 << BIT] = {};
+    Isi isi[1 << BIT];
+    constexpr Ingatan() : isi{} {
+        for (Isi& e : isi)
+            for (std::uint64_t& k : e.kunci) k = KOSONG;
+    }
     template <class F>
     const double* cari(const std::uint64_t (&k)[N_ARG], F hitung) {
         std::uint64_t h = k[0];
         for (int j = 1; j < N_ARG; ++j) h = (h ^ (h >> 29)) * 0x9E3779B97F4A7C15ull ^ k[j];
         Isi& e = isi[(h * 0xC2B2AE3D27D4EB4Full) >> (64 - BIT)];
-        bool sama = e.ada;
+        bool sama = true;
         for (int j = 0; j < N_ARG && sama; ++j) sama = e.kunci[j] == k[j];
-        if (!sama) {
+        if (!sama) [[unlikely]] {
             for (int j = 0; j < N_ARG; ++j) e.kunci[j] = k[j];
             hitung(e.hasil);
-            e.ada = true;
         }
         return e.hasil;
     }
@@ -262,6 +268,21 @@ double hypot_tepat(double a, double b) {
     const long double h = std::sqrt(la * la + lb * lb);
     const double d = static_cast<double>(h);
     if (d == 0.0) return d;
+    {
+        // The extended format keeps the 64-bit significand (leading bit included) in its low
+        // eight bytes and the biased exponent below the sign in the next two. Where d is a
+        // normal double of h's own binade, the rounding drops the significand's low 11 bits,
+        // and the tie is 0x400 of them. Each of the three extended steps rounds once (to half
+        // a unit of 2^-63 relative at most), so h lies within 3 units of its last bit of the
+        // true value: a tail more than 8 units from the tie rounds as the true value does.
+        std::uint64_t m = 0;
+        std::uint16_t se = 0;
+        std::memcpy(&m, &h, sizeof m);
+        std::memcpy(&se, reinterpret_cast<const unsigned char*>(&h) + sizeof m, sizeof se);
+        const int e = static_cast<int>(se & 0x7FFF) - 16383;
+        const std::uint64_t ekor = m & 0x7FF;
+        if (e >= -1022 && e < 1023 && (m >> 63) != 0 && (ekor < 0x400 - 8 || ekor > 0x400 + 8)) return d;
+    }
     if (std::isfinite(d)) {
         // The midpoint that matters is the one on h's side of d (the gaps differ at
         // powers of two).

@@ -361,8 +361,14 @@ TEST(KonteksAnalisis, SameWeightsOnlyForItsOwnRecord) {
             const KonteksAnalisis dalam(lain);
             EXPECT_EQ(KonteksAnalisis::untuk(lain), &dalam);
             EXPECT_EQ(KonteksAnalisis::untuk(m), &k);
+            // Asked last for the inner record: the answer must not outlive its context.
+            EXPECT_EQ(KonteksAnalisis::untuk(lain), &dalam);
         }
         EXPECT_EQ(KonteksAnalisis::untuk(lain), nullptr);
+        // The mirror's context serves the mirror's record once it is built.
+        const KonteksAnalisis& cermin = k.cermin();
+        EXPECT_EQ(KonteksAnalisis::untuk(cermin.model), &cermin);
+        EXPECT_EQ(KonteksAnalisis::untuk(m), &k);
         // A record that gained a region since is not served from the stale tables.
         m.region.push_back(Region(kotak(0, -20, 50, -6), "A"));
         EXPECT_EQ(KonteksAnalisis::untuk(m), nullptr);

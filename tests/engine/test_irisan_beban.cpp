@@ -1,5 +1,6 @@
 #include "bits.hpp"
 #include "dasar/errors.hpp"
+#include "engine/irisan.hpp"
 #include "engine/irisan_beban.hpp"
 #include "engine/serial.hpp"
 
@@ -9,6 +10,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <iterator>
 #include <optional>
@@ -575,4 +577,78 @@ TEST(TakMenguntungkan, StrengthErrorsPropagate) {
     };
     std::vector<std::optional<KuatIrisan>> c2;
     EXPECT_EQ(pesan([&] { tak_menguntungkan(dalam, {ef(0.2, 0.4, 1, 1)}, 0, 2, cphi, c2); }), DI_BAWAH);
+}
+
+// The height bounds a slice's base takes without the tangent hold every sample worked out
+// with the library's tangent of the library's angle, and stay within a hair of their range:
+// level, gentle, steep, falling and tiny rises, near zero and at large heights.
+TEST(CphiIrisan, SampleHeightBoundsHoldEverySample) {
+    std::uint64_t s = 0x9E3779B97F4A7C15ull;
+    auto acak = [&s] {
+        s ^= s << 13;
+        s ^= s >> 7;
+        s ^= s << 17;
+        return static_cast<double>(s >> 11) * 0x1p-53;
+    };
+    int diterima = 0, semua = 0;
+    for (int u = 0; u < 20000; ++u) {
+        const double skala = std::ldexp(1.0, static_cast<int>(acak() * 40) - 20);
+        const double yl = (acak() - 0.5) * (u % 3 == 0 ? 1e6 : 50.0);
+        const double b = (0.05 + acak() * 4) * (u % 5 == 0 ? skala : 1.0);
+        double dy = (acak() - 0.5) * 2 * b * (u % 4 == 0 ? 9.0 : 1.5);
+        if (u % 7 == 0) dy = (acak() - 0.5) * b * 1e-12;
+        if (u % 11 == 0) dy = 0.0;
+        const std::int64_t nsub = 1 + static_cast<std::int64_t>(acak() * 40);
+        const double w = b / static_cast<double>(nsub);
+        const double kh_b = static_cast<double>(nsub - 1) + 0.5;
+        double ylo = 0, yhi = 0;
+        ++semua;
+        if (!_tinggi_sampel(yl, dy, b, w, kh_b, ylo, yhi)) continue;
+        ++diterima;
+        const double tan_a = std::tan(std::atan2(dy, b));
+        double rendah = INFINITY, tinggi = -INFINITY;
+        for (std::int64_t k = 0; k < nsub; ++k) {
+            const double kh = static_cast<double>(k) + 0.5;
+            const double yk = yl + (tan_a * kh) * w;
+            ASSERT_LE(ylo, yk) << yl << " " << dy << " " << b << " " << nsub << " " << k;
+            ASSERT_GE(yhi, yk) << yl << " " << dy << " " << b << " " << nsub << " " << k;
+            rendah = std::min(rendah, yk);
+            tinggi = std::max(tinggi, yk);
+        }
+        // Tight: the shortcut decides nearly every box that the samples' own range decides.
+        const double celah = std::fabs(dy) * 0x1p-30 + 4 * (std::nextafter(std::fabs(yl) + std::fabs(dy), INFINITY) - (std::fabs(yl) + std::fabs(dy)));
+        ASSERT_LE(rendah - ylo, celah) << yl << " " << dy << " " << b << " " << nsub;
+        ASSERT_LE(yhi - tinggi, celah) << yl << " " << dy << " " << b << " " << nsub;
+    }
+    EXPECT_GT(diterima, semua / 2);
+    EXPECT_LT(diterima, semua);  // steep rises are left to the tangent
+}
+
+// A base in one soil sums its soil's values once per sample: the same bits whatever counts
+// and soils came before, below and beyond the kept sums' length.
+TEST(CphiIrisan, OneSoilSumsAreThePlainRepeatedSums) {
+    Model m({{-10, 0}, {600, 0}});
+    m.tanah.emplace("A", Tanah("A", 18, 20, 0.1, 16.3));
+    m.tanah.emplace("B", Tanah("B", 18, 20, 0.7, 33.1));
+    m.region.emplace_back(kotak(-10, -50, 300, 0), "A");
+    m.region.emplace_back(kotak(300, -50, 600, 0), "B");
+    const KonteksAnalisis konteks(m);
+    const std::int64_t jumlah[] = {1, 7, 3, 300, 256, 257, 12, 255, 2, 40, 40, 9};
+    int ke = 0;
+    for (const std::int64_t n : jumlah)
+        for (const double x0 : {0.0, 400.0, 100.0}) {
+            const std::vector<Titik> pts{{x0, -5}, {x0 + 150, -6}};
+            const auto [c, phi, k] = cphi_irisan(m, pts, 0, x0, x0 + 150, 1, nullptr, n);
+            const Tanah& t = m.tanah.at(x0 < 300 ? "A" : "B");
+            double cs = 0.0, ps = 0.0;
+            for (std::int64_t j = 0; j < n; ++j) {
+                cs = cs + t.c;
+                ps = ps + t.phi * KE_RADIAN;
+            }
+            ASSERT_EQ(k, n);
+            ASSERT_BITS_EQ(c, cs / static_cast<double>(n)) << n << " " << x0;
+            ASSERT_BITS_EQ(phi, ps / static_cast<double>(n)) << n << " " << x0;
+            ++ke;
+        }
+    EXPECT_EQ(ke, 36);
 }

@@ -404,6 +404,38 @@ TEST(PetaTepi, SameAnswersAsThePointTests) {
     EXPECT_EQ(putus_per_model[1], 0);  // a ring with a NaN height spans every height: always per point
 }
 
+// Boxes beside slanted edges, low and high in their bands of height: a box the edge tables
+// settle holds that soil (or none) at every point, as the rings walked point by point say.
+TEST(PetaTepi, BoxesBesideSlantedEdgesAsTheirPoints) {
+    Model m({{-10, 14}, {50, 14}});
+    m.tanah.emplace("A", tanah("A", 18));
+    m.tanah.emplace("B", tanah("B", 19));
+    m.region = {Region({{0, 0}, {40, 0}, {30, 10}, {8, 14}, {-5, 6}}, "A", {{{10, 3}, {16, 2}, {13, 8}}}),
+                Region(kotak(-8, -6, 44, 0), "B")};
+    std::vector<const Tanah*> rekaman{&m.tanah.at("A"), &m.tanah.at("B")};
+    const PetaTepi peta(m.region);
+    int putus = 0, miring = 0;
+    for (const auto& [lebar, tinggi] : {std::pair{0.3, 0.2}, {1.1, 0.05}, {0.05, 0.9}})
+        for (double x0 = -6.0; x0 < 42; x0 += 0.37)
+            for (double y0 = -1.0; y0 < 15; y0 += 0.29) {
+                const Tanah* t = nullptr;
+                if (!peta.tanah_kotak(rekaman.data(), nullptr, x0, x0 + lebar, y0, y0 + tinggi, &t)) continue;
+                ++putus;
+                // Within the x range that a slanted edge of A sweeps over the box's band.
+                if ((x0 + lebar > 30 && x0 < 40 && y0 < 10) || (x0 + lebar > -5 && x0 < 8 && y0 > 6))
+                    ++miring;
+                for (int a = 0; a <= 4; ++a)
+                    for (int b = 0; b <= 4; ++b) {
+                        const double x = a == 4 ? x0 + lebar : x0 + lebar * a / 4;
+                        const double y = b == 4 ? y0 + tinggi : y0 + tinggi * b / 4;
+                        const Tanah* p = m.tanah_di(x, y);
+                        ASSERT_EQ(nama_di(t), nama_di(p)) << x0 << " " << y0 << " " << lebar << " at " << x << " " << y;
+                    }
+            }
+    EXPECT_GT(putus, 3000);
+    EXPECT_GT(miring, 200);
+}
+
 // A slice base's strength is the same with the context's one-soil shortcut as with the
 // lookup of every sample: bits, rigid-body flag and exceptions, in and out of the crack zone.
 TEST(PetaTepi, SliceStrengthSameWithAndWithoutContext) {

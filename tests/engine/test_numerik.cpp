@@ -10,6 +10,7 @@
 #include <limits>
 #include <cmath>
 #include <random>
+#include <thread>
 #include <vector>
 
 using namespace kavreno::engine;
@@ -88,6 +89,20 @@ TEST(Numerik, HypotIsCorrectlyRounded) {
             const double kecil = std::ldexp(1.4142135623730951 * (1.0 + k * 0x1p-50), e - 27);
             ASSERT_BITS_EQ(hypot_tepat(bawah, kecil), rujukan(bawah, kecil)) << e << " " << k;
         }
+    // Within a few units of the extended format's last bit of a tie, where the extended sum
+    // and root may round across it: hypot(a, b) with b^2 / (2a) just about half a unit of a
+    // in the last place, stepped by quarters of 2^-64 a, for a across the binade.
+    std::uniform_real_distribution<double> binade(1.0, 2.0);
+    for (int e : {-400, -3, 0, 5, 400})
+        for (int u = 0; u < 60; ++u) {
+            const double a = std::ldexp(binade(gen), e);
+            const double setengah = (std::nextafter(a, INFINITY) - a) / 2;
+            for (int j = -48; j <= 48; ++j) {
+                const double sisa = setengah + std::ldexp(a, -66) * j;
+                const double b = std::sqrt(2 * a) * std::sqrt(sisa);
+                ASSERT_BITS_EQ(hypot_tepat(a, b), rujukan(a, b)) << a << " " << b << " " << j;
+            }
+        }
     const double khusus[][3] = {{3, 4, 5}, {0, 0, 0}, {-0.0, 0.0, 0.0}, {5e-324, 0, 5e-324},
                                 {1e308, 1e308, D("1.4142135623730951e308")}, {1.5, 0.0, 1.5}};
     for (const auto& k : khusus) EXPECT_BITS_EQ(hypot_tepat(k[0], k[1]), k[2]);
@@ -151,20 +166,25 @@ TEST(Numerik, RememberedTrigIsTheLibrarysBits) {
     auto bit = [](double v) { return std::bit_cast<std::uint64_t>(v); };
     std::mt19937_64 acak(21);
     std::uniform_real_distribution<double> sudut(-1.6, 1.6);
-    std::vector<double> a{0.0, -0.0, 1e-300, -1e-300, 0.5, std::nextafter(0.5, 1.0), 1.5707963267948966};
+    std::vector<double> a{1.0, 0.0, -0.0, 1e-300, -1e-300, 0.5, std::nextafter(0.5, 1.0), 1.5707963267948966};
     for (int k = 0; k < 400; ++k) a.push_back(sudut(acak));
     const double inf = std::numeric_limits<double>::infinity();
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    for (int ulang = 0; ulang < 3; ++ulang)
-        for (std::size_t i = 0; i < a.size(); ++i) {
-            const double x = a[i], y = a[(i * 7 + 3) % a.size()];
-            const SinCos sc = sincos_ingat(x);
-            EXPECT_EQ(bit(sc.sin), bit(std::sin(x))) << x;
-            EXPECT_EQ(bit(sc.cos), bit(std::cos(x))) << x;
-            EXPECT_EQ(bit(tan_ingat(x)), bit(std::tan(x))) << x;
-            EXPECT_EQ(bit(atan2_ingat(y, x)), bit(std::atan2(y, x))) << y << " " << x;
-            EXPECT_EQ(bit(atan2_ingat(x, y)), bit(std::atan2(x, y))) << x << " " << y;
-        }
+    auto periksa = [&] {
+        for (int ulang = 0; ulang < 3; ++ulang)
+            for (std::size_t i = 0; i < a.size(); ++i) {
+                const double x = a[i], y = a[(i * 7 + 3) % a.size()];
+                const SinCos sc = sincos_ingat(x);
+                EXPECT_EQ(bit(sc.sin), bit(std::sin(x))) << x;
+                EXPECT_EQ(bit(sc.cos), bit(std::cos(x))) << x;
+                EXPECT_EQ(bit(tan_ingat(x)), bit(std::tan(x))) << x;
+                EXPECT_EQ(bit(atan2_ingat(y, x)), bit(std::atan2(y, x))) << y << " " << x;
+                EXPECT_EQ(bit(atan2_ingat(x, y)), bit(std::atan2(x, y))) << x << " " << y;
+            }
+    };
+    // On a thread whose tables are still empty (every slot unused), and on this one.
+    std::thread(periksa).join();
+    periksa();
     EXPECT_EQ(bit(atan2_ingat(0.0, -1.0)), bit(std::atan2(0.0, -1.0)));
     EXPECT_EQ(bit(atan2_ingat(-0.0, -1.0)), bit(std::atan2(-0.0, -1.0)));
     EXPECT_EQ(bit(atan2_ingat(1.0, inf)), bit(std::atan2(1.0, inf)));
