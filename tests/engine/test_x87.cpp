@@ -425,22 +425,32 @@ TEST(SudutUjung, GroundThroughAFinestStepEndsAsThePlainSearch) {
     EXPECT_GT(diuji, 1500);
 }
 
+// A circle of random size far from the origin under a straight ground through its lowest
+// stretch, sloping either way: most inside/outside verdicts of its degrees are rounding noise.
+struct BusurAcak {
+    double xc, yc, R;
+    Polyline tanah;
+};
+BusurAcak busur_acak(std::mt19937_64& acak) {
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    const double xc = std::ldexp(1.0 + u(acak), static_cast<int>(40 * u(acak)) - 5);
+    const double yc = std::ldexp(1.0 + u(acak), static_cast<int>(30 * u(acak)) - 5);
+    const double R = std::ldexp(1.0 + u(acak), static_cast<int>(60 * u(acak)) - 45);
+    const double miring = std::tan((u(acak) - 0.5) * 2.6);
+    const double tinggi = yc - R * (0.02 + 0.3 * u(acak)) * (u(acak) < 0.5 ? 1 : -1) - R;
+    const double lebar = 4 * R + 1;
+    return {xc, yc, R, {{xc - lebar, tinggi - miring * lebar}, {xc + lebar, tinggi + miring * lebar}}};
+}
+
 // Runs of whole degrees are settled from their ends where the ground less the arc is
 // concave; the rounding of the arc points and of the ground must never let a run's ends pass
 // for inside when a degree between them is not. Tiny and huge circles far from the origin,
 // under sloping grounds through their lowest stretch, make most verdicts rounding noise.
 TEST(SudutUjung, NoisyArcsEqualTheDegreeByDegreeScan) {
     std::mt19937_64 acak(2026);
-    std::uniform_real_distribution<double> u(0.0, 1.0);
     int ada = 0;
     for (int n = 0; n < 3000; ++n) {
-        const double xc = std::ldexp(1.0 + u(acak), static_cast<int>(40 * u(acak)) - 5);
-        const double yc = std::ldexp(1.0 + u(acak), static_cast<int>(30 * u(acak)) - 5);
-        const double R = std::ldexp(1.0 + u(acak), static_cast<int>(60 * u(acak)) - 45);
-        const double miring = std::tan((u(acak) - 0.5) * 2.6);
-        const double tinggi = yc - R * (0.02 + 0.3 * u(acak)) * (u(acak) < 0.5 ? 1 : -1) - R;
-        const double lebar = 4 * R + 1;
-        const Polyline g{{xc - lebar, tinggi - miring * lebar}, {xc + lebar, tinggi + miring * lebar}};
+        const auto [xc, yc, R, g] = busur_acak(acak);
         const auto r = ujung_satu_satu(g, xc, yc, R);
         const auto s = sudut_ujung(g, xc, yc, R);
         ASSERT_EQ(s.has_value(), r.has_value()) << xc << " " << yc << " " << R;
@@ -472,16 +482,9 @@ TEST(SudutUjung, RunsBeyondACrossingEqualTheDegreeByDegreeScan) {
         EXPECT_BITS_EQ(s->second, r->second) << fk;
     }
     std::mt19937_64 acak(7102);
-    std::uniform_real_distribution<double> u(0.0, 1.0);
     int ada = 0;
     for (int n = 0; n < 3000; ++n) {
-        const double xc = std::ldexp(1.0 + u(acak), static_cast<int>(40 * u(acak)) - 5);
-        const double yc = std::ldexp(1.0 + u(acak), static_cast<int>(30 * u(acak)) - 5);
-        const double R = std::ldexp(1.0 + u(acak), static_cast<int>(60 * u(acak)) - 45);
-        const double miring = std::tan((u(acak) - 0.5) * 2.6);
-        const double tinggi = yc - R * (0.02 + 0.3 * u(acak)) * (u(acak) < 0.5 ? 1 : -1) - R;
-        const double lebar = 4 * R + 1;
-        const Polyline h{{xc - lebar, tinggi - miring * lebar}, {xc + lebar, tinggi + miring * lebar}};
+        const auto [xc, yc, R, h] = busur_acak(acak);
         const auto r0 = ujung_satu_satu(h, xc, yc, R);
         if (!r0) continue;
         for (double geser : {0.0, -1.0, 1.0, 3.0}) {
