@@ -1253,14 +1253,24 @@ void TimbangKolom::tambah_cepat(const Tanah& tn, const std::vector<double>* yw, 
     // dry pass of tambah_potong, piece by piece in the same order), 3 as 2 but keeps only the
     // pieces that can have a saturated part.
     const double* const y_air = yw ? yw->data() : nullptr;
+    // H: a and b are finite, and so is the column's centre (see pertama_selang). Then b is a
+    // number, and the ends of a piece are finite too: a kept column's lower end is below +inf
+    // and its upper end above -inf, so lo_ lies in [a, +inf) and hi_ in (-inf, b], and their sum
+    // cannot overflow. A piece of no length then adds a zero of the sign of the width to each
+    // sum: none of them is -0.0, so it changes none, and the piece need not be told apart.
     auto ambil = [q, tl, tol, gamma0, tambah_ke, y_air](auto L, Tampung& s, std::size_t nq, std::size_t k,
-                                                        double a, double b) {
+                                                        double a, double b, auto H) {
         const Tali& t = tl[k];
-        if (!(b == b && (a <= t.bawah || t.atas - a > tol))) return nq;
+        if constexpr (decltype(H)::value) {
+            if (!(a <= t.bawah || t.atas - a > tol)) return nq;
+        } else {
+            if (!(b == b && (a <= t.bawah || t.atas - a > tol))) return nq;
+        }
         const double lo_ = std::max(a, t.bawah), hi_ = std::min(b, t.atas);
         if constexpr (decltype(L)::value == 1) {
             const double p = max_np(hi_ - lo_, 0.0);
-            if (p == 0.0 && std::isfinite(lo_ + hi_)) return nq;
+            if constexpr (!decltype(H)::value)
+                if (p == 0.0 && std::isfinite(lo_ + hi_)) return nq;
             tambah_ke(s, t, (p * t.w) * gamma0, lo_, hi_);
             return nq;
         }
@@ -1300,7 +1310,7 @@ void TimbangKolom::tambah_cepat(const Tanah& tn, const std::vector<double>* yw, 
                 a = baris[0];
                 b = baris[1];
             }
-            nq = ambil(L, s, nq, k, a, b);
+            nq = ambil(L, s, nq, k, a, b, std::false_type{});
         }
         tulis(s);
     };
@@ -1329,20 +1339,36 @@ void TimbangKolom::tambah_cepat(const Tanah& tn, const std::vector<double>* yw, 
                 const auto& e2 = tepi[sl[j].e[1]];
                 const double x01 = e1[0], y01 = e1[1], dy1 = e1[3] - e1[1], dx1 = e1[2] - e1[0];
                 const double x02 = e2[0], y02 = e2[1], dy2 = e2[3] - e2[1], dx2 = e2[2] - e2[0];
-                for (; t != sampai; ++t) {
-                    if constexpr (decltype(P)::value) {
-                        // A chord wholly above every crossing (and within bounds where every
-                        // sum below is finite) makes pieces of no length in both the dry and
-                        // the saturated pass, as the water's elevations are bounded too: its
-                        // crossings are not needed.
-                        if (t->bawah > pita_atas && t->bawah <= BATAS_JUMLAH) continue;
+                auto lintas = [&](auto H) {
+                    for (; t != sampai; ++t) {
+                        if constexpr (decltype(P)::value) {
+                            // A chord wholly above every crossing (and within bounds where every
+                            // sum below is finite) makes pieces of no length in both the dry and
+                            // the saturated pass, as the water's elevations are bounded too: its
+                            // crossings are not needed.
+                            if (t->bawah > pita_atas && t->bawah <= BATAS_JUMLAH) continue;
+                        }
+                        const double X = t->x;
+                        double a = y01 + (dy1 * (X - x01)) / dx1;
+                        double b = y02 + (dy2 * (X - x02)) / dx2;
+                        if constexpr (decltype(H)::value) {
+                            if (b < a) std::swap(a, b);
+                        } else {
+                            if (KurangNaN{}(b, a)) std::swap(a, b);
+                        }
+                        nq = ambil(L, s, nq, static_cast<std::size_t>(t - tl), a, b, H);
                     }
-                    const double X = t->x;
-                    double a = y01 + (dy1 * (X - x01)) / dx1;
-                    double b = y02 + (dy2 * (X - x02)) / dx2;
-                    if (KurangNaN{}(b, a)) std::swap(a, b);
-                    nq = ambil(L, s, nq, static_cast<std::size_t>(t - tl), a, b);
-                }
+                };
+                // Both edges within ±2^500: every centre of the stretch lies within both edges'
+                // x (the stretch's ends are ends of edges), so X - x0 is at most dx in size,
+                // their product at most 2^1002 and its quotient by dx about dy: both crossings
+                // are finite, and so is X. KurangNaN is then the plain comparison.
+                constexpr double B = 0x1p500;
+                if (std::fabs(x01) <= B && std::fabs(e1[2]) <= B && std::fabs(e1[1]) <= B && std::fabs(e1[3]) <= B &&
+                    std::fabs(x02) <= B && std::fabs(e2[2]) <= B && std::fabs(e2[1]) <= B && std::fabs(e2[3]) <= B)
+                    lintas(std::true_type{});
+                else
+                    lintas(std::false_type{});
             }
         }
         tulis(s);
@@ -1353,7 +1379,8 @@ void TimbangKolom::tambah_cepat(const Tanah& tn, const std::vector<double>* yw, 
             nq = 0;
             Tampung s;
             for (std::size_t k = kmin; k < kmax; ++k)
-                if (isi[k] >= j + 2) nq = ambil(L, s, nq, k, silang[k * E + j], silang[k * E + j + 1]);
+                if (isi[k] >= j + 2)
+                    nq = ambil(L, s, nq, k, silang[k * E + j], silang[k * E + j + 1], std::false_type{});
             tulis(s);
             tambah_potong(nq);
         }

@@ -674,6 +674,36 @@ TEST(BeratIrisan, EqualsTheColumnByColumnSums) {
     EXPECT_GT(dengan_dekat, 0);
 }
 
+// Edges so tall that their rise overflows: at a column centre standing exactly on such an edge's
+// lower end the crossing is 0 * inf, not a number. The stretch-by-stretch weighing of a search's
+// context must treat it as the rows do (a pair without an upper crossing adds nothing), while
+// tall edges that stay finite, and a region of ordinary size beside them, weigh as the rows weigh.
+TEST(BeratIrisan, TallEdgesWeighedAsTheRowsWeighThem) {
+    const std::vector<Titik> pts{{0, 0}, {4, 0}, {8, 0}};
+    const std::int64_t m0 = jumlah_sub(0, 4, 0, 8);
+    const double xc = 0 + (static_cast<double>(3) + 0.5) * (4.0 / static_cast<double>(m0));
+    for (const double H : {0x1.8p1023, 0x1p600, 0x1p500, 1e3}) {
+        Model m({{-10, 10}, {30, 10}});
+        m.tanah.emplace("A", Tanah("A", 18, 21, 5, 30));
+        m.tanah.emplace("B", Tanah("B", 20, 21, 5, 30));
+        // Listed from the bottom edge, so that the slanted edge's crossing is the second of
+        // its stretch's pair.
+        m.region = {Region({{5, -H}, {xc, -H}, {xc + 0.5, H}, {5, H}}, "A"), Region(kotak(5, -20, 30, 12), "B")};
+        const BeratIrisan rows = _berat_irisan(m, pts);
+        const KonteksAnalisis konteks(m);
+        const BeratIrisan fast = _berat_irisan(m, pts);
+        ASSERT_EQ(fast.W.size(), 2u);
+        for (std::size_t i = 0; i < 2; ++i) {
+            ASSERT_BITS_EQ(fast.W[i], rows.W[i]) << H << " slice " << i;
+            ASSERT_BITS_EQ(fast.gx[i], rows.gx[i]) << H << " slice " << i;
+            ASSERT_BITS_EQ(fast.gy[i], rows.gy[i]) << H << " slice " << i;
+        }
+        // Both slices carry soil, and the first has weight beyond what the lone column adds.
+        EXPECT_TRUE(std::isfinite(rows.W[0]) && rows.W[0] > (10.0 * 4.0 / static_cast<double>(m0)) * 18);
+        EXPECT_TRUE(std::isfinite(rows.W[1]) && rows.W[1] > m.w_min);
+    }
+}
+
 // A slice's strength from a column count handed in, and after any other slice, is the one it
 // has worked out alone: slices of three soils (two share c, two share phi) and of different
 // widths, forwards, backwards and with the count given.
