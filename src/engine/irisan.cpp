@@ -789,7 +789,7 @@ private:
                      double xr, std::int64_t m, double w);
     bool muka(const Polyline* garis, std::vector<double>& keluar, bool& hingga, bool* terbatas = nullptr) const;
     bool silang_region(const KonteksAnalisis::TepiRegion& tr, std::size_t E, std::size_t& kmin, std::size_t& kmax);
-    static bool selang_region(const TabelTepi& tepi);
+    bool selang_region(std::size_t ir, const TabelTepi& tepi);
     static Pita pita_silang(const TabelTepi& tepi);
     void tambah_cepat(const Tanah& tn, const std::vector<double>* yw, std::size_t E, std::size_t kmin,
                       std::size_t kmax, const TabelTepi* selang = nullptr, Pita pita = {});
@@ -815,13 +815,22 @@ private:
     static thread_local std::vector<std::uint32_t> isi_;
     static thread_local std::vector<Potong> potong_;
     // The stretches of one region (see selang_region): the ends of its edges ascending, and for
-    // the stretch from ujung_[j] to ujung_[j + 1] the edges crossing it, in edge order.
+    // the stretch from ujung[j] to ujung[j + 1] the edges crossing it, in edge order.
     struct Selang {
         std::uint32_t n;
         std::uint32_t e[2];
     };
-    static thread_local std::vector<double> ujung_;
-    static thread_local std::vector<Selang> selang_;
+    // The stretches depend on the region's edges alone: they are kept per region of the model,
+    // with the edges they were made from, and made again only where those differ in any bit.
+    struct SelangRegion {
+        TabelTepi tepi;
+        bool ada = false;  // made at least once
+        bool cukup = false;  // no stretch met by more than two edges
+        std::vector<double> ujung;
+        std::vector<Selang> selang;
+    };
+    static thread_local std::vector<SelangRegion> simpan_selang_;
+    const SelangRegion* selang_aktif_ = nullptr;
     static thread_local std::vector<double> lo_, hi_, lo2_, hi2_, yw_umum_, yw_sendiri_;
 };
 
@@ -829,8 +838,7 @@ thread_local std::vector<Tali> TimbangKolom::tali_;
 thread_local std::vector<double> TimbangKolom::silang_;
 thread_local std::vector<std::uint32_t> TimbangKolom::isi_;
 thread_local std::vector<Potong> TimbangKolom::potong_;
-thread_local std::vector<double> TimbangKolom::ujung_;
-thread_local std::vector<TimbangKolom::Selang> TimbangKolom::selang_;
+thread_local std::vector<TimbangKolom::SelangRegion> TimbangKolom::simpan_selang_;
 thread_local std::vector<double> TimbangKolom::lo_, TimbangKolom::hi_, TimbangKolom::lo2_, TimbangKolom::hi2_,
     TimbangKolom::yw_umum_, TimbangKolom::yw_sendiri_;
 
@@ -1137,10 +1145,20 @@ bool TimbangKolom::silang_region(const KonteksAnalisis::TepiRegion& tr, std::siz
 
 // Between two consecutive ends of a region's edges, the same edges cross every column centre:
 // those whose x span covers the whole stretch (every end is one of the stretch ends, so an edge
-// covering one centre of a stretch covers all of it). Fills ujung_ and selang_; false where
-// some stretch is crossed by more than two edges, whose rows need sorting and later pairs.
-bool TimbangKolom::selang_region(const TabelTepi& tepi) {
-    std::vector<double>& u = ujung_;
+// covering one centre of a stretch covers all of it). Makes them the active ones for region
+// ir; false where some stretch is crossed by more than two edges, whose rows need sorting and
+// later pairs.
+bool TimbangKolom::selang_region(std::size_t ir, const TabelTepi& tepi) {
+    if (simpan_selang_.size() <= ir) simpan_selang_.resize(ir + 1);
+    SelangRegion& sr = simpan_selang_[ir];
+    selang_aktif_ = &sr;
+    if (sr.ada && sr.tepi.size() == tepi.size() &&
+        (tepi.empty() || std::memcmp(sr.tepi.data(), tepi.data(), tepi.size() * sizeof(tepi[0])) == 0))
+        return sr.cukup;
+    sr.tepi = tepi;
+    sr.ada = true;
+    sr.cukup = false;
+    std::vector<double>& u = sr.ujung;
     u.clear();
     for (const auto& e : tepi)
         if (e[0] < e[2] || e[2] < e[0]) {
@@ -1149,7 +1167,8 @@ bool TimbangKolom::selang_region(const TabelTepi& tepi) {
         }
     std::sort(u.begin(), u.end());
     u.erase(std::unique(u.begin(), u.end()), u.end());
-    selang_.assign(u.size() < 2 ? 0 : u.size() - 1, Selang{0, {0, 0}});
+    std::vector<Selang>& selang = sr.selang;
+    selang.assign(u.size() < 2 ? 0 : u.size() - 1, Selang{0, {0, 0}});
     for (std::size_t i = 0; i < tepi.size(); ++i) {
         const auto& e = tepi[i];
         double kiri, kanan;
@@ -1165,11 +1184,12 @@ bool TimbangKolom::selang_region(const TabelTepi& tepi) {
         const std::size_t j0 = static_cast<std::size_t>(std::lower_bound(u.begin(), u.end(), kiri) - u.begin());
         const std::size_t j1 = static_cast<std::size_t>(std::lower_bound(u.begin(), u.end(), kanan) - u.begin());
         for (std::size_t j = j0; j < j1; ++j) {
-            Selang& s = selang_[j];
+            Selang& s = selang[j];
             if (s.n == 2) return false;
             s.e[s.n++] = static_cast<std::uint32_t>(i);
         }
     }
+    sr.cukup = true;
     return true;
 }
 
@@ -1319,9 +1339,9 @@ void TimbangKolom::tambah_cepat(const Tanah& tn, const std::vector<double>* yw, 
     // sorted as a row of two; a column crossed by fewer has no pair. No row has a second pair.
     auto pertama_selang = [&](auto L, auto P) {
         const TabelTepi& tepi = *selang;
-        const double* const u = ujung_.data();
-        const std::size_t nu = ujung_.size();
-        const Selang* const sl = selang_.data();
+        const double* const u = selang_aktif_->ujung.data();
+        const std::size_t nu = selang_aktif_->ujung.size();
+        const Selang* const sl = selang_aktif_->selang.data();
         const Tali* const akhir = tl + nk_;
         const double pita_atas = pita.atas;
         Tampung s;
@@ -1493,7 +1513,7 @@ void TimbangKolom::timbang() {
         // two edges: the crossings are found stretch by stretch as the pieces are taken, with
         // no rows kept. Where the region has no crossing at all this adds nothing, as the
         // rows' path below, which then never asks for the soil.
-        if (urut_ && konteks && konteks->tanah[ir] && selang_region(tr.tepi)) {
+        if (urut_ && konteks && konteks->tanah[ir] && selang_region(ir, tr.tepi)) {
             const Tanah& tn = *konteks->tanah[ir];
             const std::vector<double>* yw = nullptr;
             bool yw_hingga = false, yw_terbatas = false;

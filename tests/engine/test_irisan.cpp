@@ -704,6 +704,34 @@ TEST(BeratIrisan, TallEdgesWeighedAsTheRowsWeighThem) {
     }
 }
 
+// One search after another, on models whose regions have as many edges but stand elsewhere: each
+// search's regions are weighed on their own edges, as the rows weigh them, whatever was weighed
+// before (the same model twice over, too).
+TEST(BeratIrisan, EachSearchWeighsItsOwnRegions) {
+    const std::vector<Titik> pts{{0, 0}, {4, -1}, {8, -1}, {12, 0}};
+    std::vector<double> W_tengah;
+    for (const double x : {5.0, 7.0, 7.0, 5.0, 6.3}) {
+        Model m({{-10, 10}, {30, 10}});
+        m.tanah.emplace("A", Tanah("A", 18, 21, 5, 30));
+        m.tanah.emplace("B", Tanah("B", 22, 23, 5, 30));
+        m.region = {Region(kotak(-10, -20, x, 12), "A"), Region(kotak(x, -20, 30, 12), "B")};
+        const BeratIrisan rows = _berat_irisan(m, pts);
+        const KonteksAnalisis konteks(m);
+        const BeratIrisan fast = _berat_irisan(m, pts);
+        for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
+            ASSERT_BITS_EQ(fast.W[i], rows.W[i]) << x << " slice " << i;
+            ASSERT_BITS_EQ(fast.gx[i], rows.gx[i]) << x << " slice " << i;
+            ASSERT_BITS_EQ(fast.gy[i], rows.gy[i]) << x << " slice " << i;
+        }
+        W_tengah.push_back(rows.W[1]);
+    }
+    // The middle slice holds both soils in shares that follow the boundary: less of the heavier
+    // one as the boundary moves right.
+    EXPECT_GT(W_tengah[0], W_tengah[4]);
+    EXPECT_GT(W_tengah[4], W_tengah[1]);
+    EXPECT_EQ(W_tengah[1], W_tengah[2]);
+}
+
 // A slice's strength from a column count handed in, and after any other slice, is the one it
 // has worked out alone: slices of three soils (two share c, two share phi) and of different
 // widths, forwards, backwards and with the count given.
