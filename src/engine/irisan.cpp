@@ -1827,7 +1827,9 @@ HasilBentuk bentuk_irisan(const Model& model, const Bidang& bidang, const std::v
     if (sebaran) std::tie(yB, H) = acuan_sebaran(model, pts);
 
     bool kena_kaku = false;
-    auto cphi = [&](std::size_t i) { return cphi_irisan(model, pts, i, xlo, xhi, n, &kena_kaku, berat.m[i]); };
+    auto cphi = [&](std::size_t i) {
+        return cphi_irisan(konteks, model, pts, i, xlo, xhi, n, &kena_kaku, berat.m[i]);
+    };
     // Kept by the thread: a search builds one record after another on it.
     thread_local std::vector<std::optional<KuatIrisan>> cphi_;
     cphi_.assign(n, std::nullopt);
