@@ -1798,7 +1798,8 @@ HasilBentuk bentuk_irisan(const Model& model, const Bidang& bidang, const std::v
     const std::vector<Titik>& pts = pts_diberi ? *pts_diberi : pts_sendiri;
     if (pts.empty()) throw IndexError("The slip surface has no boundary points.");
     const std::size_t n = pts.size() - 1;
-    HasilBentuk hasil{Irisan::kosong(static_cast<int>(n)), {}};
+    // Every base value below the last is written in the loop over the slices before it is read.
+    HasilBentuk hasil{Irisan::kosong_alas_ditulis(static_cast<int>(n)), {}};
     Irisan& s = hasil.s;
     std::vector<double>& xmid = hasil.xmid;
     xmid.reserve(n);

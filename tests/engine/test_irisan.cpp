@@ -1002,6 +1002,8 @@ TEST(BentukIrisan, RecycledRoomBuildsTheSameRecord) {
     ASSERT_EQ(segar.s.n, 20);
 
     Irisan bekas = Irisan::kosong(30);
+    // Stale values in every sequence: none of them may show through in the new record.
+    for (auto medan : Irisan::medan()) std::fill((bekas.*medan).begin(), (bekas.*medan).end(), 7.0);
     KompIrisan k;
     k.Adc = k.Wy = k.Ux = k.lm = 7.0;
     bekas.komp = std::vector<KompIrisan>(40, k);
