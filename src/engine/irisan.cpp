@@ -1845,7 +1845,8 @@ HasilBentuk bentuk_irisan(const Model& model, const Bidang& bidang, const std::v
     const std::vector<Titik>& pts = pts_diberi ? *pts_diberi : pts_sendiri;
     if (pts.empty()) throw IndexError("The slip surface has no boundary points.");
     const std::size_t n = pts.size() - 1;
-    HasilBentuk hasil{Irisan::kosong(static_cast<int>(n)), {}};
+    // Every base value below the last is written in the loop over the slices before it is read.
+    HasilBentuk hasil{Irisan::kosong_alas_ditulis(static_cast<int>(n)), {}};
     Irisan& s = hasil.s;
     std::vector<double>& xmid = hasil.xmid;
     xmid.reserve(n);
@@ -1874,7 +1875,9 @@ HasilBentuk bentuk_irisan(const Model& model, const Bidang& bidang, const std::v
     if (sebaran) std::tie(yB, H) = acuan_sebaran(model, pts);
 
     bool kena_kaku = false;
-    auto cphi = [&](std::size_t i) { return cphi_irisan(model, pts, i, xlo, xhi, n, &kena_kaku, berat.m[i]); };
+    auto cphi = [&](std::size_t i) {
+        return cphi_irisan(konteks, model, pts, i, xlo, xhi, n, &kena_kaku, berat.m[i]);
+    };
     // Kept by the thread: a search builds one record after another on it.
     thread_local std::vector<std::optional<KuatIrisan>> cphi_;
     cphi_.assign(n, std::nullopt);

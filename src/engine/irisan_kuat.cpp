@@ -90,6 +90,11 @@ std::pair<double, double> jumlah_ulang(double c, double phi, std::int64_t n) {
 
 KuatIrisan cphi_irisan(const Model& model, const std::vector<Titik>& pts, std::size_t i, double xlo, double xhi,
                        std::size_t n, bool* kena, std::int64_t nsub_diberi) {
+    return cphi_irisan(KonteksAnalisis::untuk(model), model, pts, i, xlo, xhi, n, kena, nsub_diberi);
+}
+
+KuatIrisan cphi_irisan(const KonteksAnalisis* konteks, const Model& model, const std::vector<Titik>& pts,
+                       std::size_t i, double xlo, double xhi, std::size_t n, bool* kena, std::int64_t nsub_diberi) {
     if (i + 1 >= pts.size()) throw IndexError("The slip surface has no slice at this index.");
     const double xl = pts[i].x, yl = pts[i].y;
     const double xr = pts[i + 1].x, yr = pts[i + 1].y;
@@ -98,7 +103,6 @@ KuatIrisan cphi_irisan(const Model& model, const std::vector<Titik>& pts, std::s
     const double dy = yr - yl;
     const std::int64_t nsub = nsub_diberi > 0 ? nsub_diberi : jumlah_sub(xl, xr, xlo, xhi);
     // The soil records of the regions, looked up once for a search when it has a context.
-    const KonteksAnalisis* konteks = KonteksAnalisis::untuk(model);
     const Tanah* const* tr = konteks ? konteks->tanah.data() : nullptr;
     const std::array<double, 2>* pita = konteks ? konteks->pita_y.data() : nullptr;
     // Without a context the model's own lookup finds none either and walks the rings.

@@ -11,6 +11,8 @@
 
 namespace kavreno::engine {
 
+class KonteksAnalisis;
+
 // Degrees to radians and back: one multiplication by the double quotient of the
 // double nearest pi and 180 (or of 180 and that double).
 inline constexpr double KE_RADIAN = 3.141592653589793 / 180.0;
@@ -29,6 +31,12 @@ using KuatIrisan = std::tuple<double, double, std::int64_t>;
 // nsub is taken as the slice's jumlah_sub, already worked out by the caller.
 KuatIrisan cphi_irisan(const Model& model, const std::vector<Titik>& pts, std::size_t i, double xlo, double xhi,
                        std::size_t n, bool* kena = nullptr, std::int64_t nsub = 0);
+
+// The same, with the context of model already looked up by the caller (the one
+// KonteksAnalisis::untuk(model) gives, or null where there is none): a caller that rates
+// every slice of one surface looks it up once for all of them.
+KuatIrisan cphi_irisan(const KonteksAnalisis* konteks, const Model& model, const std::vector<Titik>& pts,
+                       std::size_t i, double xlo, double xhi, std::size_t n, bool* kena, std::int64_t nsub);
 
 // Bounds [ylo, yhi] on the height of every base sample of a slice from (xl, yl) rising dy over
 // the width b, with sub-segments of width w and the last sample's offset kh_b (in

@@ -353,6 +353,50 @@ void ambil_nolkan(Irisan& s, std::size_t panjang, DaftarMedan<M...>) {
 
 }  // namespace
 
+namespace {
+
+// The sequences kosong_alas_ditulis leaves to its caller, and the others.
+constexpr DaftarMedan<&Irisan::alpha, &Irisan::b, &Irisan::l, &Irisan::c, &Irisan::phi, &Irisan::W, &Irisan::Wkv,
+                      &Irisan::M_perm>
+    MEDAN_ALAS;
+constexpr DaftarMedan<&Irisan::U, &Irisan::Wx, &Irisan::Q, &Irisan::Qx, &Irisan::R, &Irisan::Rx, &Irisan::Ft,
+                      &Irisan::Fxt, &Irisan::M_tetap, &Irisan::M_perk, &Irisan::G, &Irisan::Gx, &Irisan::M_geo,
+                      &Irisan::M_var, &Irisan::Fxr, &Irisan::Fwy, &Irisan::Fwx, &Irisan::delta, &Irisan::E, &Irisan::z,
+                      &Irisan::N, &Irisan::T>
+    MEDAN_LAIN;
+
+// v of length `panjang` with a zero at its last place; the places before keep whatever
+// they hold, for the caller to write.
+[[gnu::always_inline]] inline void jadi_panjang(std::vector<double>& v, std::size_t panjang) {
+    v.resize(panjang);
+    if (panjang != 0) v[panjang - 1] = 0.0;
+}
+
+template <Irisan::Medan... M>
+void panjangkan(Irisan& s, std::size_t panjang, DaftarMedan<M...>) {
+    ((jadi_panjang(s.*M, panjang)), ...);
+}
+
+template <Irisan::Medan... M>
+void nolkan(Irisan& s, std::size_t panjang, DaftarMedan<M...>) {
+    ((jadi_nol(s.*M, panjang)), ...);
+}
+
+}  // namespace
+
+Irisan Irisan::kosong_alas_ditulis(int n) {
+    Irisan s;
+    s.n = n;
+    const std::size_t panjang = n < 0 ? 0 : static_cast<std::size_t>(n) + 1;
+    if (bekas.ada) {
+        serahkan(s, SEMUA_MEDAN);
+        bekas.ada = false;
+    }
+    panjangkan(s, panjang, MEDAN_ALAS);
+    nolkan(s, panjang, MEDAN_LAIN);
+    return s;
+}
+
 Irisan Irisan::kosong(int n) {
     Irisan s;
     s.n = n;

@@ -142,6 +142,10 @@ struct Irisan {
 
     // A record of n slices: every sequence n + 1 zeros, k_geo 1.0, both flags false.
     static Irisan kosong(int n);
+    // The same, except that the base's sequences (alpha, b, l, c, phi, W, Wkv, M_perm) are
+    // zero only at their last place: for slice construction, which writes each of their
+    // first n values before anything reads them.
+    static Irisan kosong_alas_ditulis(int n);
     // Hands over the sequences of a record that nobody reads any more; the next record
     // this thread makes with kosong reuses their storage (the values are all set anew).
     static void daur_ulang(Irisan&& s);

@@ -17,6 +17,7 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <set>
 #include <thread>
 
 using namespace kavreno::engine;
@@ -769,6 +770,43 @@ TEST(CphiIrisan, GivenCountAndEarlierSlicesChangeNothing) {
     }
 }
 
+// A context handed in gives what the slice's own lookup of it gives, and a slice rated with
+// no context (walking the regions' rings) gives the same again: bases crossing a sloping
+// boundary between soils of different strength, a foliated soil and a crack zone, so that
+// slices take both the one-soil and the per-sample ways.
+TEST(CphiIrisan, ContextHandedInMatchesOwnLookupAndNone) {
+    Model m({{-10, 3}, {30, 3}});
+    m.tanah.emplace("A", Tanah("A", 18, 21, 5, 30));
+    m.tanah.emplace("B", Tanah("B", 18, 21, 12, 22));
+    m.tanah.at("B").folia = std::array<double, 4>{-40, 5, 2, 18};
+    m.region = {Region({{-10, -8}, {12, -8}, {4, 3}, {-10, 3}}, "A"),
+                Region({{12, -8}, {30, -8}, {30, 3}, {4, 3}}, "B")};
+    m.retak = 1.5;
+    const std::vector<Titik> pts{{-2, 1}, {0, -2}, {3, -4.5}, {6, -6}, {9, -6.5}, {12, -6}, {16, -4}, {20, -1}, {24, 3}};
+    const std::size_t n = pts.size() - 1;
+    using Sidik = std::array<std::uint64_t, 3>;
+    auto sidik = [](const KuatIrisan& r) {
+        return Sidik{kavreno::test::bits(std::get<0>(r)), kavreno::test::bits(std::get<1>(r)),
+                     static_cast<std::uint64_t>(std::get<2>(r))};
+    };
+    std::vector<Sidik> tanpa(n), sendiri(n), diberi(n);
+    for (std::size_t i = 0; i < n; ++i) tanpa[i] = sidik(cphi_irisan(nullptr, m, pts, i, -2, 24, n, nullptr, 0));
+    {
+        const KonteksAnalisis konteks(m);
+        ASSERT_EQ(KonteksAnalisis::untuk(m), &konteks);
+        for (std::size_t i = 0; i < n; ++i) {
+            sendiri[i] = sidik(cphi_irisan(m, pts, i, -2, 24, n));
+            diberi[i] = sidik(cphi_irisan(&konteks, m, pts, i, -2, 24, n, nullptr, 0));
+        }
+    }
+    EXPECT_EQ(diberi, sendiri);
+    EXPECT_EQ(diberi, tanpa);
+    // The bases reach both soils, and the foliation turns some of B's bases to its own values.
+    std::set<std::uint64_t> c_semua;
+    for (const Sidik& e : diberi) c_semua.insert(e[0]);
+    EXPECT_GE(c_semua.size(), 3u);
+}
+
 namespace {
 
 // The fixed-point series term by term in whole rationals, as plainly as it can be written:
@@ -1022,6 +1060,8 @@ TEST(BentukIrisan, RecycledRoomBuildsTheSameRecord) {
     ASSERT_EQ(segar.s.n, 20);
 
     Irisan bekas = Irisan::kosong(30);
+    // Stale values in every sequence: none of them may show through in the new record.
+    for (auto medan : Irisan::medan()) std::fill((bekas.*medan).begin(), (bekas.*medan).end(), 7.0);
     KompIrisan k;
     k.Adc = k.Wy = k.Ux = k.lm = 7.0;
     bekas.komp = std::vector<KompIrisan>(40, k);
