@@ -734,11 +734,10 @@ const KonteksAnalisis& KonteksAnalisis::cermin() const {
 
 namespace {
 
-// One column of a slice's weight: its centre, width, slice and the chord's ends within it.
+// One column of a slice's weight: its centre and the chord's ends within it. Its width and
+// slice are those of the slice whose run of columns holds it (TimbangKolom::awal_, lebar_).
 struct Tali {
-    double x, w;
-    std::size_t i;
-    double bawah, atas;
+    double x, bawah, atas;
 };
 
 // A piece of a column between two crossings of a region's edges.
@@ -765,8 +764,8 @@ public:
     void timbang();
 
 private:
-    void simpan(double x, double w, std::size_t i, double yb, double yt, double ytanah);
-    void simpan_urut(double x, double w, std::size_t i, double yb, double yt);
+    void simpan(double x, double yb, double yt, double ytanah);
+    void simpan_urut(double x, double yb, double yt);
     // Room for at least n columns in tl_.
     void sedia(std::size_t n) {
         if (n > cap_) {
@@ -785,8 +784,8 @@ private:
         }
         tl_[nk_++] = t;
     }
-    void kolom_dekat(const Polyline& perm, InterpUrut& tanah_di, InterpUrut& alas_di, std::size_t i, double xl,
-                     double xr, std::int64_t m, double w);
+    void kolom_dekat(const Polyline& perm, InterpUrut& tanah_di, InterpUrut& alas_di, double xl, double xr,
+                     std::int64_t m, double w);
     bool muka(const Polyline* garis, std::vector<double>& keluar, bool& hingga, bool* terbatas = nullptr) const;
     bool silang_region(const KonteksAnalisis::TepiRegion& tr, std::size_t E, std::size_t& kmin, std::size_t& kmax);
     bool selang_region(std::size_t ir, const TabelTepi& tepi);
@@ -807,8 +806,12 @@ private:
     std::size_t nk_ = 0;  // columns kept, in tl_[0, nk_)
     Tali* tl_ = nullptr;
     std::size_t cap_ = 0;
+    std::size_t n_ = 0;  // slices
     // Buffers kept from one surface to the next.
     static thread_local std::vector<Tali> tali_;
+    // Slice i's kept columns are tl_[awal_[i], awal_[i + 1]), all of width lebar_[i].
+    static thread_local std::vector<std::size_t> awal_;
+    static thread_local std::vector<double> lebar_;
     // nk rows of E cells; the cells of row k past isi_[k] are never stored and stand for NaN
     // (no crossing).
     static thread_local std::vector<double> silang_;
@@ -835,6 +838,8 @@ private:
 };
 
 thread_local std::vector<Tali> TimbangKolom::tali_;
+thread_local std::vector<std::size_t> TimbangKolom::awal_;
+thread_local std::vector<double> TimbangKolom::lebar_;
 thread_local std::vector<double> TimbangKolom::silang_;
 thread_local std::vector<std::uint32_t> TimbangKolom::isi_;
 thread_local std::vector<Potong> TimbangKolom::potong_;
@@ -850,9 +855,9 @@ thread_local std::vector<double> TimbangKolom::lo_, TimbangKolom::hi_, TimbangKo
 // finite for every centre taken, so neither formula can give NaN and only hi needs checking.
 template <bool Periksa>
 [[gnu::noinline]] std::int64_t kolom_ruas(Tali* __restrict tl, std::size_t& nk_io, std::int64_t k, std::int64_t m,
-                                          double xl, double w, std::size_t i, double hi, double kiri, double y_kiri,
-                                          double miring, double ax, double ay, double miring_a, double tol) {
-    std::size_t nk = nk_io;
+                                          double xl, double w, double hi, double kiri, double y_kiri, double miring,
+                                          double ax, double ay, double miring_a, double tol) {
+    Tali* __restrict p = tl + nk_io;
     for (; k < m; ++k) {
         const double x = xl + (static_cast<double>(k) + 0.5) * w;
         const double yt = miring * (x - kiri) + y_kiri;
@@ -863,33 +868,38 @@ template <bool Periksa>
         const double bawah = yt < yb ? yt : yb;
         const double puncak = yt > yb ? yt : yb;
         const double atas = yt < puncak ? yt : puncak;
-        if (atas - bawah > tol) tl[nk++] = {x, w, i, bawah, atas};
+        if (atas - bawah > tol) {
+            p->x = x;
+            p->bawah = bawah;
+            p->atas = atas;
+            ++p;
+        }
     }
-    nk_io = nk;
+    nk_io = static_cast<std::size_t>(p - tl);
     return k;
 }
 
 // A column is kept with its chord ends where its chord is longer than tol.
-void TimbangKolom::simpan(double x, double w, std::size_t i, double yb, double yt, double ytanah) {
+void TimbangKolom::simpan(double x, double yb, double yt, double ytanah) {
     const double bawah = min_np(yb, yt);
     const double atas = min_np(max_np(yb, yt), ytanah);
     if (!(atas - bawah > tol_)) return;
     if (nk_ != 0) urut_ = urut_ && tl_[nk_ - 1].x <= x;
-    taruh({x, w, i, bawah, atas});
+    taruh({x, bawah, atas});
 }
 
 // simpan for a column of a slice whose centres are known to ascend, with the ground as its top.
-[[gnu::always_inline]] inline void TimbangKolom::simpan_urut(double x, double w, std::size_t i, double yb, double yt) {
+[[gnu::always_inline]] inline void TimbangKolom::simpan_urut(double x, double yb, double yt) {
     const double bawah = min_np(yb, yt);
     const double atas = min_np(max_np(yb, yt), yt);
     if (!(atas - bawah > tol_)) return;
-    taruh({x, w, i, bawah, atas});
+    taruh({x, bawah, atas});
 }
 
 // Near a slice boundary, ground vertices within tol that stand above the line to the next
 // vertex further inside are cut off, so a sliver of ground is not weighed twice.
-void TimbangKolom::kolom_dekat(const Polyline& perm, InterpUrut& tanah_di, InterpUrut& alas_di, std::size_t i,
-                               double xl, double xr, std::int64_t m, double w) {
+void TimbangKolom::kolom_dekat(const Polyline& perm, InterpUrut& tanah_di, InterpUrut& alas_di, double xl,
+                               double xr, std::int64_t m, double w) {
     struct Kolom {
         double x, yb, yt;
     };
@@ -906,7 +916,7 @@ void TimbangKolom::kolom_dekat(const Polyline& perm, InterpUrut& tanah_di, Inter
     for (const Titik& p : perm)
         if (p.x - xl > tol_ && xr - p.x > tol_) atap.push_back(p);
     atap.push_back({xr, interp_linier(perm, xr)});
-    for (const Kolom& c : kolom) simpan(c.x, w, i, c.yb, min_np(c.yt, interp_linier(atap, c.x)), c.yt);
+    for (const Kolom& c : kolom) simpan(c.x, c.yb, min_np(c.yt, interp_linier(atap, c.x)), c.yt);
 }
 
 bool TimbangKolom::kolom() {
@@ -916,7 +926,14 @@ bool TimbangKolom::kolom() {
     tl_ = tali_.data();
     cap_ = tali_.size();
     nk_ = 0;
+    n_ = n;
     hasil_.m.resize(n);
+    if (awal_.size() < n + 1) {
+        awal_.resize(n + 1);
+        lebar_.resize(n);
+    }
+    std::size_t* const awal_i = awal_.data();
+    double* const lebar_i = lebar_.data();
     InterpUrut tanah_di(perm), alas_di(pts_);  // column centres ascend: each line walked once
     const double d = lebar_kolom(xlo, xhi);  // the column width, the same for every slice
     // Where the surface's x never decrease, a column inside its slice lies on the slice's own
@@ -936,6 +953,8 @@ bool TimbangKolom::kolom() {
         hasil_.m[i] = m;
         const double w = (xr - xl) / static_cast<double>(m);
         const std::size_t awal = nk_;
+        awal_i[i] = awal;
+        lebar_i[i] = w;
         bool dekat = false;
         if (tanah_urut) {
             const double kiri = xl + tol_, kanan = xr - tol_;
@@ -968,7 +987,7 @@ bool TimbangKolom::kolom() {
                     const double yb = x < xr ? alas(x) : alas_di(x);
                     const double bawah = min_np(yb, yt);
                     const double atas = min_np(max_np(yb, yt), yt);
-                    if (atas - bawah > tol) tl[nk++] = {x, w, i, bawah, atas};
+                    if (atas - bawah > tol) tl[nk++] = {x, bawah, atas};
                     ++k;
                     // The centres that follow ascend from x: while they stay inside the ground's
                     // segment and the slice, both lines give their segment's formula.
@@ -979,9 +998,9 @@ bool TimbangKolom::kolom() {
                         const bool hingga = std::isfinite(g.y) && std::isfinite(g.miring) && std::isfinite(yl) &&
                                             std::isfinite(alas.miring()) && std::fabs(g.kiri) <= B &&
                                             std::fabs(xl) <= B && std::fabs(hi) <= B;
-                        k = hingga ? kolom_ruas<false>(tl, nk, k, m, xl, w, i, hi, g.kiri, g.y, g.miring, xl, yl,
+                        k = hingga ? kolom_ruas<false>(tl, nk, k, m, xl, w, hi, g.kiri, g.y, g.miring, xl, yl,
                                                        alas.miring(), tol)
-                                   : kolom_ruas<true>(tl, nk, k, m, xl, w, i, hi, g.kiri, g.y, g.miring, xl, yl,
+                                   : kolom_ruas<true>(tl, nk, k, m, xl, w, hi, g.kiri, g.y, g.miring, xl, yl,
                                                       alas.miring(), tol);
                     }
                 }
@@ -990,7 +1009,7 @@ bool TimbangKolom::kolom() {
                 for (std::int64_t k = 0; k < m; ++k) {
                     const double x = xl + (static_cast<double>(k) + 0.5) * w;
                     const double yt = tanah_di(x);
-                    simpan_urut(x, w, i, alas_di(x), yt);
+                    simpan_urut(x, alas_di(x), yt);
                 }
             }
             if (awal != 0 && nk_ > awal) urut_ = urut_ && tl_[awal - 1].x <= tl_[awal].x;
@@ -998,13 +1017,14 @@ bool TimbangKolom::kolom() {
             for (std::int64_t k = 0; k < m; ++k) {
                 const double x = xl + (static_cast<double>(k) + 0.5) * w;
                 const double yt = tanah_di(x);
-                simpan(x, w, i, alas_di(x), yt, yt);
+                simpan(x, alas_di(x), yt, yt);
             }
         } else {
-            kolom_dekat(perm, tanah_di, alas_di, i, xl, xr, m, w);
+            kolom_dekat(perm, tanah_di, alas_di, xl, xr, m, w);
         }
         if (nk_ > awal) lebar_hingga_ = lebar_hingga_ && std::isfinite(w);
     }
+    awal_i[n] = nk_;
     return nk_ != 0;
 }
 
@@ -1208,26 +1228,39 @@ void TimbangKolom::tambah_cepat(const Tanah& tn, const std::vector<double>* yw, 
     // A slice's three sums are held in locals while the pieces stay in that slice and written
     // back when they leave it (or the pass ends): each sum still takes the same terms in the
     // same order.
+    // Every pass takes its columns in ascending order, so the slice of the next piece is the held
+    // one or one after it: the held slice's columns end at `akhir`.
     struct Tampung {
         std::size_t i = static_cast<std::size_t>(-1);
-        double W = 0.0, gx = 0.0, gy = 0.0;
+        const Tali* akhir = nullptr;
+        double W = 0.0, gx = 0.0, gy = 0.0, lebar = 0.0;
     };
     double* const Ws0 = hasil_.W.data();
     double* const GXs0 = hasil_.gx.data();
     double* const GYs0 = hasil_.gy.data();
+    const std::size_t* const awal = awal_.data();
+    const double* const lebar = lebar_.data();
     auto tulis = [Ws0, GXs0, GYs0](const Tampung& s) {
         if (s.i == static_cast<std::size_t>(-1)) return;
         Ws0[s.i] = s.W;
         GXs0[s.i] = s.gx;
         GYs0[s.i] = s.gy;
     };
-    // A piece of weight w between a and b added to its slice's sums, the slice's sums taken
-    // into s first when the piece belongs to another slice than the one held.
-    auto tambah_ke = [Ws0, GXs0, GYs0, tulis](Tampung& s, const Tali& t, double w, double a, double b) {
-        if (t.i != s.i) {
-            tulis(s);
-            s = {t.i, Ws0[t.i], GXs0[t.i], GYs0[t.i]};
-        }
+    // The held slice's sums written back and those of column t's slice taken into s, for a t
+    // past the held slice.
+    auto pindah = [Ws0, GXs0, GYs0, tulis, tl, awal, lebar](Tampung& s, const Tali* t) {
+        tulis(s);
+        std::size_t i = s.i + 1;  // 0 for a fresh s
+        while (!(t < tl + awal[i + 1])) ++i;
+        s = {i, tl + awal[i + 1], Ws0[i], GXs0[i], GYs0[i], lebar[i]};
+    };
+    // A piece of p units of height and unit weight gam between a and b added to its slice's
+    // sums, the slice's sums taken into s first when the piece lies past the held slice. With
+    // Periksa false, the caller has made t's slice the held one.
+    auto tambah_ke = [pindah](Tampung& s, const Tali& t, double p, double gam, double a, double b, auto Periksa) {
+        if constexpr (decltype(Periksa)::value)
+            if (!(&t < s.akhir)) pindah(s, &t);
+        const double w = (p * s.lebar) * gam;
         s.W = s.W + w;
         s.gx = s.gx + w * t.x;
         s.gy = s.gy + (w * (a + b)) / 2;
@@ -1241,8 +1274,7 @@ void TimbangKolom::tambah_cepat(const Tanah& tn, const std::vector<double>* yw, 
         auto satu = [=](Tampung& s, const Potong& pt, double a, double b, double gam) {
             const double p = max_np(b - a, 0.0);
             if (p == 0.0 && std::isfinite(a + b)) return;
-            const Tali& t = tl[pt.k];
-            tambah_ke(s, t, (p * t.w) * gam, a, b);
+            tambah_ke(s, tl[pt.k], p, gam, a, b, std::true_type{});
         };
         const double gamma = tn.gamma, gamma_sat = tn.gamma_sat;
         Tampung s;
@@ -1278,9 +1310,9 @@ void TimbangKolom::tambah_cepat(const Tanah& tn, const std::vector<double>* yw, 
     // and its upper end above -inf, so lo_ lies in [a, +inf) and hi_ in (-inf, b], and their sum
     // cannot overflow. A piece of no length then adds a zero of the sign of the width to each
     // sum: none of them is -0.0, so it changes none, and the piece need not be told apart.
-    auto ambil = [q, tl, tol, gamma0, tambah_ke, y_air](auto L, Tampung& s, std::size_t nq, std::size_t k,
-                                                        double a, double b, auto H) {
-        const Tali& t = tl[k];
+    // Periksa: as for tambah_ke.
+    auto ambil = [q, tl, tol, gamma0, tambah_ke, y_air](auto L, Tampung& s, std::size_t nq, const Tali& t, double a,
+                                                        double b, auto H, auto Periksa) {
         if constexpr (decltype(H)::value) {
             if (!(a <= t.bawah || t.atas - a > tol)) return nq;
         } else {
@@ -1291,14 +1323,15 @@ void TimbangKolom::tambah_cepat(const Tanah& tn, const std::vector<double>* yw, 
             const double p = max_np(hi_ - lo_, 0.0);
             if constexpr (!decltype(H)::value)
                 if (p == 0.0 && std::isfinite(lo_ + hi_)) return nq;
-            tambah_ke(s, t, (p * t.w) * gamma0, lo_, hi_);
+            tambah_ke(s, t, p, gamma0, lo_, hi_, Periksa);
             return nq;
         }
+        const std::size_t k = static_cast<std::size_t>(&t - tl);
         if constexpr (decltype(L)::value >= 2) {
             const double yk = y_air[k];
             const double a2 = std::max(lo_, yk);
             const double p = max_np(hi_ - a2, 0.0);
-            if (!(p == 0.0 && std::isfinite(a2 + hi_))) tambah_ke(s, t, (p * t.w) * gamma0, a2, hi_);
+            if (!(p == 0.0 && std::isfinite(a2 + hi_))) tambah_ke(s, t, p, gamma0, a2, hi_, Periksa);
             // 3: the water's elevations and the region's crossings lie within ±BATAS_JUMLAH. With
             // the water at or below the bottom of a piece that is not empty, all three of the
             // water and its ends do too, and its saturated part has no length and finite ends:
@@ -1330,7 +1363,7 @@ void TimbangKolom::tambah_cepat(const Tanah& tn, const std::vector<double>* yw, 
                 a = baris[0];
                 b = baris[1];
             }
-            nq = ambil(L, s, nq, k, a, b, std::false_type{});
+            nq = ambil(L, s, nq, tl[k], a, b, std::false_type{}, std::true_type{});
         }
         tulis(s);
     };
@@ -1359,24 +1392,30 @@ void TimbangKolom::tambah_cepat(const Tanah& tn, const std::vector<double>* yw, 
                 const auto& e2 = tepi[sl[j].e[1]];
                 const double x01 = e1[0], y01 = e1[1], dy1 = e1[3] - e1[1], dx1 = e1[2] - e1[0];
                 const double x02 = e2[0], y02 = e2[1], dy2 = e2[3] - e2[1], dx2 = e2[2] - e2[0];
+                // The stretch's columns slice by slice, each slice's sums taken into s before its
+                // columns.
                 auto lintas = [&](auto H) {
-                    for (; t != sampai; ++t) {
-                        if constexpr (decltype(P)::value) {
-                            // A chord wholly above every crossing (and within bounds where every
-                            // sum below is finite) makes pieces of no length in both the dry and
-                            // the saturated pass, as the water's elevations are bounded too: its
-                            // crossings are not needed.
-                            if (t->bawah > pita_atas && t->bawah <= BATAS_JUMLAH) continue;
+                    while (t != sampai) {
+                        if (!(t < s.akhir)) pindah(s, t);
+                        const Tali* const henti = s.akhir < sampai ? s.akhir : sampai;
+                        for (; t != henti; ++t) {
+                            if constexpr (decltype(P)::value) {
+                                // A chord wholly above every crossing (and within bounds where every
+                                // sum below is finite) makes pieces of no length in both the dry and
+                                // the saturated pass, as the water's elevations are bounded too: its
+                                // crossings are not needed.
+                                if (t->bawah > pita_atas && t->bawah <= BATAS_JUMLAH) continue;
+                            }
+                            const double X = t->x;
+                            double a = y01 + (dy1 * (X - x01)) / dx1;
+                            double b = y02 + (dy2 * (X - x02)) / dx2;
+                            if constexpr (decltype(H)::value) {
+                                if (b < a) std::swap(a, b);
+                            } else {
+                                if (KurangNaN{}(b, a)) std::swap(a, b);
+                            }
+                            nq = ambil(L, s, nq, *t, a, b, H, std::false_type{});
                         }
-                        const double X = t->x;
-                        double a = y01 + (dy1 * (X - x01)) / dx1;
-                        double b = y02 + (dy2 * (X - x02)) / dx2;
-                        if constexpr (decltype(H)::value) {
-                            if (b < a) std::swap(a, b);
-                        } else {
-                            if (KurangNaN{}(b, a)) std::swap(a, b);
-                        }
-                        nq = ambil(L, s, nq, static_cast<std::size_t>(t - tl), a, b, H);
                     }
                 };
                 // Both edges within ±2^500: every centre of the stretch lies within both edges'
@@ -1400,7 +1439,8 @@ void TimbangKolom::tambah_cepat(const Tanah& tn, const std::vector<double>* yw, 
             Tampung s;
             for (std::size_t k = kmin; k < kmax; ++k)
                 if (isi[k] >= j + 2)
-                    nq = ambil(L, s, nq, k, silang[k * E + j], silang[k * E + j + 1], std::false_type{});
+                    nq = ambil(L, s, nq, tl[k], silang[k * E + j], silang[k * E + j + 1], std::false_type{},
+                               std::true_type{});
             tulis(s);
             tambah_potong(nq);
         }
@@ -1438,15 +1478,15 @@ void TimbangKolom::tambah_cepat(const Tanah& tn, const std::vector<double>* yw, 
 
 void TimbangKolom::tambah(const std::vector<double>& a, const std::vector<double>& b, double gam) {
     const bool lewati_nol = lebar_hingga_ && std::isfinite(gam);
-    for (std::size_t k = 0; k < nk_; ++k) {
-        const double p = max_np(b[k] - a[k], 0.0);
-        if (p == 0.0 && lewati_nol && std::isfinite(a[k] + b[k])) continue;
-        const double w = (p * tl_[k].w) * gam;
-        const std::size_t s = tl_[k].i;
-        hasil_.W[s] += w;
-        hasil_.gx[s] += w * tl_[k].x;
-        hasil_.gy[s] += (w * (a[k] + b[k])) / 2;
-    }
+    for (std::size_t s = 0; s < n_; ++s)
+        for (std::size_t k = awal_[s]; k < awal_[s + 1]; ++k) {
+            const double p = max_np(b[k] - a[k], 0.0);
+            if (p == 0.0 && lewati_nol && std::isfinite(a[k] + b[k])) continue;
+            const double w = (p * lebar_[s]) * gam;
+            hasil_.W[s] += w;
+            hasil_.gx[s] += w * tl_[k].x;
+            hasil_.gy[s] += (w * (a[k] + b[k])) / 2;
+        }
 }
 
 // Every pair of every row in turn, the pieces of all rows at once; with water each piece is

@@ -559,6 +559,13 @@ TEST(BeratIrisan, EqualsTheColumnByColumnSums) {
                     Region({{-10, -20}, {60, -20}, {60, 4}, {-10, -2}}, "B"),
                     Region({{14, -3}, {30, -3}, {30, -2}, {16, -2}, {16, 1}, {30, 1}, {30, 3}, {14, 3}}, "C"),
                     Region(kotak(xa, -8, xb, -3), "D")};
+    // A water table whose rise from x = 20 to 20.5 overflows: the columns there have water at
+    // +inf, so the whole surface takes the general weighing, whose slices of other widths left
+    // of x = 20 must still weigh as column by column (those right of it differ: the zero dry piece
+    // under infinite water makes their moments NaN).
+    Model luap = lapis;
+    luap.tanah.at("B").piezo.reset();
+    luap.air = MukaAir({{-10, -1}, {20, -1}, {20.5, 0x1.fp1023}, {60, 0x1.fp1023}});
     auto rujukan = [](const Model& m, const std::vector<Titik>& pts) {
         const Polyline& g = m.permukaan;
         const double tol = m.tol_geo;
@@ -632,8 +639,8 @@ TEST(BeratIrisan, EqualsTheColumnByColumnSums) {
         }
         return std::array{W, GX, GY};
     };
-    int dengan_dekat = 0, jumlah = 0;
-    for (const Model* m : {&satu, &tepat, &lapis, &jauh, &bengkok})
+    int dengan_dekat = 0, jumlah = 0, luap_nan = 0, luap_kiri = 0;
+    for (const Model* m : {&satu, &tepat, &lapis, &jauh, &bengkok, &luap})
         for (int putaran = 0; putaran < 2; ++putaran) {
             std::optional<KonteksAnalisis> konteks;
             if (putaran == 1) konteks.emplace(*m);
@@ -641,6 +648,13 @@ TEST(BeratIrisan, EqualsTheColumnByColumnSums) {
                 const BeratIrisan b = _berat_irisan(*m, pts);
                 const auto r = rujukan(*m, pts);
                 for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
+                    if (m == &luap) {
+                        if (!(pts[i + 1].x <= 20)) {
+                            luap_nan += std::isnan(b.gy[i]);
+                            continue;
+                        }
+                        ++luap_kiri;
+                    }
                     ASSERT_BITS_EQ(b.W[i], r[0][i]) << nama << " slice " << i;
                     ASSERT_BITS_EQ(b.gx[i], r[1][i]) << nama << " slice " << i;
                     ASSERT_BITS_EQ(b.gy[i], r[2][i]) << nama << " slice " << i;
@@ -673,6 +687,10 @@ TEST(BeratIrisan, EqualsTheColumnByColumnSums) {
         }
     EXPECT_GT(jumlah, 200);
     EXPECT_GT(dengan_dekat, 0);
+    // The general weighing was taken (its zero dry pieces under infinite water reached the
+    // moments), and slices left of the overflow were compared.
+    EXPECT_GT(luap_nan, 0);
+    EXPECT_GT(luap_kiri, 20);
 }
 
 // Edges so tall that their rise overflows: at a column centre standing exactly on such an edge's
