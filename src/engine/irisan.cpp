@@ -32,6 +32,8 @@ double max_np(double a, double b) {
     if (b != b) return b;
     return b > a ? b : a;
 }
+// max_np(d, 0.0) in one comparison: a NaN d fails it and is returned as it is.
+double max_nol(double d) { return 0.0 > d ? 0.0 : d; }
 
 const char* const TIDAK_MEMOTONG = "The circle does not cut the ground surface.";
 const char* const NAIK_DI_ANTARA = "The slip surface rises above the ground surface between its ends.";
@@ -1272,7 +1274,7 @@ void TimbangKolom::tambah_cepat(const Tanah& tn, const std::vector<double>* yw, 
         // Everything the loops read, held in locals: the sums' stores cannot change them.
         const Potong* const qq = q;
         auto satu = [=](Tampung& s, const Potong& pt, double a, double b, double gam) {
-            const double p = max_np(b - a, 0.0);
+            const double p = max_nol(b - a);
             if (p == 0.0 && std::isfinite(a + b)) return;
             tambah_ke(s, tl[pt.k], p, gam, a, b, std::true_type{});
         };
@@ -1320,7 +1322,7 @@ void TimbangKolom::tambah_cepat(const Tanah& tn, const std::vector<double>* yw, 
         }
         const double lo_ = std::max(a, t.bawah), hi_ = std::min(b, t.atas);
         if constexpr (decltype(L)::value == 1) {
-            const double p = max_np(hi_ - lo_, 0.0);
+            const double p = max_nol(hi_ - lo_);
             if constexpr (!decltype(H)::value)
                 if (p == 0.0 && std::isfinite(lo_ + hi_)) return nq;
             tambah_ke(s, t, p, gamma0, lo_, hi_, Periksa);
@@ -1330,7 +1332,7 @@ void TimbangKolom::tambah_cepat(const Tanah& tn, const std::vector<double>* yw, 
         if constexpr (decltype(L)::value >= 2) {
             const double yk = y_air[k];
             const double a2 = std::max(lo_, yk);
-            const double p = max_np(hi_ - a2, 0.0);
+            const double p = max_nol(hi_ - a2);
             if (!(p == 0.0 && std::isfinite(a2 + hi_))) tambah_ke(s, t, p, gamma0, a2, hi_, Periksa);
             // 3: the water's elevations and the region's crossings lie within ±BATAS_JUMLAH. With
             // the water at or below the bottom of a piece that is not empty, all three of the
@@ -1480,7 +1482,7 @@ void TimbangKolom::tambah(const std::vector<double>& a, const std::vector<double
     const bool lewati_nol = lebar_hingga_ && std::isfinite(gam);
     for (std::size_t s = 0; s < n_; ++s)
         for (std::size_t k = awal_[s]; k < awal_[s + 1]; ++k) {
-            const double p = max_np(b[k] - a[k], 0.0);
+            const double p = max_nol(b[k] - a[k]);
             if (p == 0.0 && lewati_nol && std::isfinite(a[k] + b[k])) continue;
             const double w = (p * lebar_[s]) * gam;
             hasil_.W[s] += w;
