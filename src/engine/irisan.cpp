@@ -1396,7 +1396,8 @@ void TimbangKolom::tambah_cepat(const Tanah& tn, const std::vector<double>* yw, 
                 const double x02 = e2[0], y02 = e2[1], dy2 = e2[3] - e2[1], dx2 = e2[2] - e2[0];
                 // The stretch's columns slice by slice, each slice's sums taken into s before its
                 // columns.
-                auto lintas = [&](auto H) {
+                // D1, D2: the first or second edge is level (see below): its crossing is its y.
+                auto lintas = [&](auto H, auto D1, auto D2) {
                     while (t != sampai) {
                         if (!(t < s.akhir)) pindah(s, t);
                         const Tali* const henti = s.akhir < sampai ? s.akhir : sampai;
@@ -1409,8 +1410,15 @@ void TimbangKolom::tambah_cepat(const Tanah& tn, const std::vector<double>* yw, 
                                 if (t->bawah > pita_atas && t->bawah <= BATAS_JUMLAH) continue;
                             }
                             const double X = t->x;
-                            double a = y01 + (dy1 * (X - x01)) / dx1;
-                            double b = y02 + (dy2 * (X - x02)) / dx2;
+                            double a, b;
+                            if constexpr (decltype(D1)::value)
+                                a = y01;
+                            else
+                                a = y01 + (dy1 * (X - x01)) / dx1;
+                            if constexpr (decltype(D2)::value)
+                                b = y02;
+                            else
+                                b = y02 + (dy2 * (X - x02)) / dx2;
                             if constexpr (decltype(H)::value) {
                                 if (b < a) std::swap(a, b);
                             } else {
@@ -1424,12 +1432,26 @@ void TimbangKolom::tambah_cepat(const Tanah& tn, const std::vector<double>* yw, 
                 // x (the stretch's ends are ends of edges), so X - x0 is at most dx in size,
                 // their product at most 2^1002 and its quotient by dx about dy: both crossings
                 // are finite, and so is X. KurangNaN is then the plain comparison.
+                // A level edge there (its rise a zero) adds a zero to its y at every centre:
+                // dy * (X - x0) is a zero, and so is its quotient by dx, which leaves a y that is
+                // not itself a zero as it is.
                 constexpr double B = 0x1p500;
                 if (std::fabs(x01) <= B && std::fabs(e1[2]) <= B && std::fabs(e1[1]) <= B && std::fabs(e1[3]) <= B &&
-                    std::fabs(x02) <= B && std::fabs(e2[2]) <= B && std::fabs(e2[1]) <= B && std::fabs(e2[3]) <= B)
-                    lintas(std::true_type{});
-                else
-                    lintas(std::false_type{});
+                    std::fabs(x02) <= B && std::fabs(e2[2]) <= B && std::fabs(e2[1]) <= B && std::fabs(e2[3]) <= B) {
+                    const bool datar1 = dy1 == 0.0 && y01 != 0.0, datar2 = dy2 == 0.0 && y02 != 0.0;
+                    constexpr std::true_type ya{};
+                    constexpr std::false_type tidak{};
+                    if (datar1 && datar2)
+                        lintas(ya, ya, ya);
+                    else if (datar1)
+                        lintas(ya, ya, tidak);
+                    else if (datar2)
+                        lintas(ya, tidak, ya);
+                    else
+                        lintas(ya, tidak, tidak);
+                } else {
+                    lintas(std::false_type{}, std::false_type{}, std::false_type{});
+                }
             }
         }
         tulis(s);

@@ -566,6 +566,12 @@ TEST(BeratIrisan, EqualsTheColumnByColumnSums) {
     Model luap = lapis;
     luap.tanah.at("B").piezo.reset();
     luap.air = MukaAir({{-10, -1}, {20, -1}, {20.5, 0x1.fp1023}, {60, 0x1.fp1023}});
+    // Two soils split by a nearly level line through the chords (rising 0.3 over 70), over a
+    // level floor: a level edge's crossing is its y, a nearly level one's is not.
+    Model landai(tanah);
+    landai.tanah = lapis.tanah;
+    landai.region = {Region({{-10, 12}, {60, 12}, {60, 3.3}, {-10, 3}}, "A"),
+                     Region({{60, 3.3}, {-10, 3}, {-10, 1}, {60, 1}}, "C")};  // the slanted edge first
     auto rujukan = [](const Model& m, const std::vector<Titik>& pts) {
         const Polyline& g = m.permukaan;
         const double tol = m.tol_geo;
@@ -640,7 +646,7 @@ TEST(BeratIrisan, EqualsTheColumnByColumnSums) {
         return std::array{W, GX, GY};
     };
     int dengan_dekat = 0, jumlah = 0, luap_nan = 0, luap_kiri = 0;
-    for (const Model* m : {&satu, &tepat, &lapis, &jauh, &bengkok, &luap})
+    for (const Model* m : {&satu, &tepat, &lapis, &jauh, &bengkok, &luap, &landai})
         for (int putaran = 0; putaran < 2; ++putaran) {
             std::optional<KonteksAnalisis> konteks;
             if (putaran == 1) konteks.emplace(*m);
