@@ -984,17 +984,12 @@ bool TimbangKolom::kolom() {
                 const RuasUrut alas(pts_[i], pts_[i + 1]);
                 const double yl = pts_[i].y;
                 for (std::int64_t k = 0; k < m;) {
-                    const double x = xl + (static_cast<double>(k) + 0.5) * w;
-                    const double yt = tanah_di(x);
-                    const double yb = x < xr ? alas(x) : alas_di(x);
-                    const double bawah = min_np(yb, yt);
-                    const double atas = min_np(max_np(yb, yt), yt);
-                    if (atas - bawah > tol) tl[nk++] = {x, bawah, atas};
-                    ++k;
-                    // The centres that follow ascend from x: while they stay inside the ground's
-                    // segment and the slice, both lines give their segment's formula.
+                    // The centres from column k on ascend from its own: while they stay inside the
+                    // segment the ground walker holds (from the columns before, in this slice or
+                    // the last) and inside the slice, both lines give their segment's formula.
+                    const double xk = xl + (static_cast<double>(k) + 0.5) * w;
                     const InterpUrut::Ruas g = tanah_di.ruas();
-                    if (k < m && g.kiri < x && xl < x) {
+                    if (g.kiri < xk && xl < xk) {
                         constexpr double B = 0x1p1000;
                         const double hi = std::min(g.kanan, xr);
                         const bool hingga = std::isfinite(g.y) && std::isfinite(g.miring) && std::isfinite(yl) &&
@@ -1004,7 +999,16 @@ bool TimbangKolom::kolom() {
                                                        alas.miring(), tol)
                                    : kolom_ruas<true>(tl, nk, k, m, xl, w, hi, g.kiri, g.y, g.miring, xl, yl,
                                                       alas.miring(), tol);
+                        if (k == m) break;
                     }
+                    // Column k by the walkers, which move on to its segments.
+                    const double x = xl + (static_cast<double>(k) + 0.5) * w;
+                    const double yt = tanah_di(x);
+                    const double yb = x < xr ? alas(x) : alas_di(x);
+                    const double bawah = min_np(yb, yt);
+                    const double atas = min_np(max_np(yb, yt), yt);
+                    if (atas - bawah > tol) tl[nk++] = {x, bawah, atas};
+                    ++k;
                 }
                 nk_ = nk;
             } else {

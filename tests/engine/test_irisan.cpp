@@ -567,8 +567,9 @@ TEST(BeratIrisan, EqualsTheColumnByColumnSums) {
     luap.tanah.at("B").piezo.reset();
     luap.air = MukaAir({{-10, -1}, {20, -1}, {20.5, 0x1.fp1023}, {60, 0x1.fp1023}});
     // Two soils split by a nearly level line through the chords (rising 0.3 over 70), over a
-    // level floor: a level edge's crossing is its y, a nearly level one's is not.
-    Model landai(tanah);
+    // level floor: a level edge's crossing is its y, a nearly level one's is not. The ground is
+    // not at 0 left of x = 0, where some circles start.
+    Model landai({{-10, 2}, {10, 2.5}, {18.004, 4.002}, {25, 10}, {32, 10.5}, {60, 10.5}});
     landai.tanah = lapis.tanah;
     landai.region = {Region({{-10, 12}, {60, 12}, {60, 3.3}, {-10, 3}}, "A"),
                      Region({{60, 3.3}, {-10, 3}, {-10, 1}, {60, 1}}, "C")};  // the slanted edge first
