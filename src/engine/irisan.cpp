@@ -849,19 +849,24 @@ thread_local std::vector<TimbangKolom::SelangRegion> TimbangKolom::simpan_selang
 thread_local std::vector<double> TimbangKolom::lo_, TimbangKolom::hi_, TimbangKolom::lo2_, TimbangKolom::hi2_,
     TimbangKolom::yw_umum_, TimbangKolom::yw_sendiri_;
 
-// Columns k, k + 1, ... of slice i, from centres above kiri and xl, while they stay below hi
+// Columns k, k + 1, ... of a slice, from centres above kiri and xl, while they stay below hi
 // (no further than the ground's segment from kiri and the slice): there the ground walker and
 // the slice's chord give their segments' formulas, and where neither is NaN, min_np and max_np
 // of the two are the plain comparisons. Returns the first column not taken.
 // With finite slopes and heights, and ends within ±2^1000, x - kiri and x - ax are positive and
 // finite for every centre taken, so neither formula can give NaN and only hi needs checking.
 template <bool Periksa>
-[[gnu::noinline]] std::int64_t kolom_ruas(Tali* __restrict tl, std::size_t& nk_io, std::int64_t k, std::int64_t m,
-                                          double xl, double w, double hi, double kiri, double y_kiri, double miring,
-                                          double ax, double ay, double miring_a, double tol) {
+[[gnu::always_inline]] inline std::int64_t kolom_ruas(Tali* __restrict tl, std::size_t& nk_io, std::int64_t k,
+                                                      std::int64_t m, double xl, double w, double hi, double kiri,
+                                                      double y_kiri, double miring, double ax, double ay,
+                                                      double miring_a, double tol) {
     Tali* __restrict p = tl + nk_io;
-    for (; k < m; ++k) {
-        const double x = xl + (static_cast<double>(k) + 0.5) * w;
+    // The column numbers counted in doubles: a slice taken this way has at most KOLOM_SEKALI
+    // columns, so each is exact.
+    double kd = static_cast<double>(k);
+    const double md = static_cast<double>(m);
+    for (; kd < md; kd += 1.0) {
+        const double x = xl + (kd + 0.5) * w;
         const double yt = miring * (x - kiri) + y_kiri;
         const double yb = miring_a * (x - ax) + ay;
         if (!(x < hi)) break;
@@ -878,7 +883,7 @@ template <bool Periksa>
         }
     }
     nk_io = static_cast<std::size_t>(p - tl);
-    return k;
+    return static_cast<std::int64_t>(kd);
 }
 
 // A column is kept with its chord ends where its chord is longer than tol.
@@ -941,7 +946,11 @@ bool TimbangKolom::kolom() {
     // Where the surface's x never decrease, a column inside its slice lies on the slice's own
     // chord, whatever the walk's state.
     bool alas_urut = true;
-    for (std::size_t j = 0; alas_urut && j < n; ++j) alas_urut = pts_[j].x <= pts_[j + 1].x;
+    for (std::size_t j = 0; j < n; ++j)
+        if (!(pts_[j].x <= pts_[j + 1].x)) {
+            alas_urut = false;
+            break;
+        }
     // Where the ground's x never decrease too, the first ground vertex right of a slice's left
     // end and the first one at or right of its right end less tol tell whether any vertex lies
     // within tol inside either end; both move only forwards from slice to slice.
@@ -1011,24 +1020,28 @@ bool TimbangKolom::kolom() {
                     ++k;
                 }
                 nk_ = nk;
+                if (awal != 0 && nk > awal && !(tl[awal - 1].x <= tl[awal].x)) urut_ = false;
             } else {
                 for (std::int64_t k = 0; k < m; ++k) {
                     const double x = xl + (static_cast<double>(k) + 0.5) * w;
                     const double yt = tanah_di(x);
                     simpan_urut(x, alas_di(x), yt);
                 }
+                if (awal != 0 && nk_ > awal) urut_ = urut_ && tl_[awal - 1].x <= tl_[awal].x;
             }
-            if (awal != 0 && nk_ > awal) urut_ = urut_ && tl_[awal - 1].x <= tl_[awal].x;
-        } else if (!dekat) {
-            for (std::int64_t k = 0; k < m; ++k) {
-                const double x = xl + (static_cast<double>(k) + 0.5) * w;
-                const double yt = tanah_di(x);
-                simpan(x, alas_di(x), yt, yt);
-            }
+            // w is finite here: lebar_hingga_ stays as it is.
         } else {
-            kolom_dekat(perm, tanah_di, alas_di, xl, xr, m, w);
+            if (!dekat) {
+                for (std::int64_t k = 0; k < m; ++k) {
+                    const double x = xl + (static_cast<double>(k) + 0.5) * w;
+                    const double yt = tanah_di(x);
+                    simpan(x, alas_di(x), yt, yt);
+                }
+            } else {
+                kolom_dekat(perm, tanah_di, alas_di, xl, xr, m, w);
+            }
+            if (nk_ > awal) lebar_hingga_ = lebar_hingga_ && std::isfinite(w);
         }
-        if (nk_ > awal) lebar_hingga_ = lebar_hingga_ && std::isfinite(w);
     }
     awal_i[n] = nk_;
     return nk_ != 0;
