@@ -970,8 +970,13 @@ bool TimbangKolom::kolom() {
         if (tanah_urut) {
             const double kiri = xl + tol_, kanan = xr - tol_;
             while (j_kiri < N && !(xl < perm[j_kiri].x)) ++j_kiri;
-            while (j_kanan < N && !(kanan <= perm[j_kanan].x)) ++j_kanan;
-            dekat = (j_kiri < N && perm[j_kiri].x <= kiri) || (j_kanan < N && perm[j_kanan].x < xr);
+            // With no vertex in (xl, xr) and none within tol right of xl, none lies in
+            // [kanan, xr) either when that lies inside (xl, xr): j_kanan, which only moves
+            // forwards, is left to catch up at a later slice.
+            if (!((j_kiri == N || (xr <= perm[j_kiri].x && kiri < perm[j_kiri].x)) && xl < kanan)) {
+                while (j_kanan < N && !(kanan <= perm[j_kanan].x)) ++j_kanan;
+                dekat = (j_kiri < N && perm[j_kiri].x <= kiri) || (j_kanan < N && perm[j_kanan].x < xr);
+            }
         } else {
             for (const Titik& p : perm)
                 if ((xl < p.x && p.x <= xl + tol_) || (xr - tol_ <= p.x && p.x < xr)) {

@@ -670,6 +670,29 @@ TEST(BeratIrisan, EqualsTheColumnByColumnSums) {
             };
             if (m == &bengkok) {
                 banding(batas_tol, "ends tol outside bends");
+                // A slice 0.003 wide (narrower than tol) beside a bend v outside it: v within tol
+                // right of its left end (the bend at 25) or left of its right end (at 18.004).
+                // Its ground is then cut to the line between its ends; one is chosen where that
+                // line lies below the ground at a column centre, so that the cut shows.
+                for (const double v : {25.0, 18.004}) {
+                    bool ada = false;
+                    for (int j = 0; j < 400 && !ada; ++j) {
+                        const double xl = v == 25.0 ? v - 0x1p-7 + j * 1e-5 : v + j * 1e-5, xr = xl + 0.003;
+                        ASSERT_TRUE(v == 25.0 ? xr <= v && v <= xl + 0x1p-7 : xr - 0x1p-7 <= v && v <= xl) << j;
+                        const std::int64_t nk = jumlah_sub(xl, xr, 0, 33);
+                        const double w = (xr - xl) / static_cast<double>(nk);
+                        const Polyline atap{{xl, interp_linier(bengkok.permukaan, xl)},
+                                            {xr, interp_linier(bengkok.permukaan, xr)}};
+                        for (std::int64_t k = 0; k < nk && !ada; ++k) {
+                            const double x = xl + (static_cast<double>(k) + 0.5) * w;
+                            ada = interp_linier(atap, x) < interp_linier(bengkok.permukaan, x);
+                        }
+                        if (ada)
+                            banding({{0, -5}, {4, -6}, {15, -4}, {xl, 3}, {xr, 3.05}, {28, 6}, {33, 9.5}},
+                                    "a slice narrower than tol beside the bend at " + std::to_string(v));
+                    }
+                    EXPECT_TRUE(ada) << v;
+                }
                 continue;
             }
             if (m == &jauh) {
