@@ -1442,7 +1442,10 @@ void TimbangKolom::tambah_cepat(const Tanah& tn, const std::vector<double>* yw, 
                             else
                                 b = y02 + (dy2 * (X - x02)) / dx2;
                             if constexpr (decltype(H)::value) {
-                                if (b < a) std::swap(a, b);
+                                // The swap when b < a, as a selection.
+                                const double a0 = a;
+                                a = b < a0 ? b : a0;
+                                b = b < a0 ? a0 : b;
                             } else {
                                 if (KurangNaN{}(b, a)) std::swap(a, b);
                             }
