@@ -318,11 +318,8 @@ void Irisan::daur_ulang(Irisan&& s) {
 WadahIrisan Irisan::ambil_wadah() {
     WadahIrisan w = std::move(bekas.wadah);
     bekas.wadah = {};
-    w.komp.clear();
-    w.meta.clear();
     w.E_sisi.clear();
     w.titik.clear();
-    w.trig.clear();
     return w;
 }
 
@@ -384,8 +381,7 @@ void nolkan(Irisan& s, std::size_t panjang, DaftarMedan<M...>) {
 
 }  // namespace
 
-Irisan Irisan::kosong_alas_ditulis(int n) {
-    Irisan s;
+void Irisan::kosong_alas_ditulis(Irisan& s, int n) {
     s.n = n;
     const std::size_t panjang = n < 0 ? 0 : static_cast<std::size_t>(n) + 1;
     if (bekas.ada) {
@@ -394,7 +390,6 @@ Irisan Irisan::kosong_alas_ditulis(int n) {
     }
     panjangkan(s, panjang, MEDAN_ALAS);
     nolkan(s, panjang, MEDAN_LAIN);
-    return s;
 }
 
 Irisan Irisan::kosong(int n) {
