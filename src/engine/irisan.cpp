@@ -1897,7 +1897,7 @@ HasilBentuk bentuk_irisan(const Model& model, const Bidang& bidang, const std::v
     for (std::size_t i = 0; i < n; ++i) {
         const double xl = pts[i].x, yl = pts[i].y, xr = pts[i + 1].x, yr = pts[i + 1].y;
         const double b = xr - xl;
-        const double a = atan2_ingat(yr - yl, b);
+        const double a = atan2_catat(yr - yl, b);
         s.b[i] = b;
         s.alpha[i] = a;
         s.l[i] = hypot_tepat(b, yr - yl);
@@ -1923,7 +1923,7 @@ HasilBentuk bentuk_irisan(const Model& model, const Bidang& bidang, const std::v
         g = MetaIrisan{xg, yg, xm, ym, yk, W, q.Q * (1.0 - model.Kv), xq, 2.0 * (yk - ym)};
 
         const double phi = s.phi[i];
-        const SinCos sc_a = sincos_ingat(a);
+        const SinCos sc_a = sincos_catat(a);
         const double tan_phi = tan_ingat(phi);
         trig[i] = TrigAlas{a, phi, sc_a.sin, sc_a.cos, tan_phi};
         const double fG = W * (tan_phi * sc_a.cos - sc_a.sin) < -1e-12 ? model.gG.first : model.gG.second;
