@@ -1930,7 +1930,8 @@ HasilBentuk bentuk_irisan(const Model& model, const Bidang& bidang, const std::v
         double fh = 1.0, fv = 1.0;
         if (sebaran) std::tie(fh, fv) = _faktor_sebaran(*sebaran, g.yg - yB, H);
         s.W[i] = (W * fG + Qp) * (1.0 - model.Kv * fv);
-        s.Ft[i] = s.Ft[i] + q.Qv;
+        // The sum the record's cleared value would give: 0.0 + -0.0 is +0.0.
+        s.Ft[i] = 0.0 + q.Qv;
         komp[i] = KompIrisan{.Adc = W * fG,
                              .Wy = q.Q - q.Qv,
                              .Wya = q.Qv,

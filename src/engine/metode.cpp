@@ -353,13 +353,13 @@ void ambil_nolkan(Irisan& s, std::size_t panjang, DaftarMedan<M...>) {
 namespace {
 
 // The sequences kosong_alas_ditulis leaves to its caller, and the others.
-constexpr DaftarMedan<&Irisan::alpha, &Irisan::b, &Irisan::l, &Irisan::c, &Irisan::phi, &Irisan::W, &Irisan::Wkv,
-                      &Irisan::M_perm>
+constexpr DaftarMedan<&Irisan::alpha, &Irisan::b, &Irisan::l, &Irisan::c, &Irisan::phi, &Irisan::W, &Irisan::Ft,
+                      &Irisan::Wkv, &Irisan::M_perm>
     MEDAN_ALAS;
-constexpr DaftarMedan<&Irisan::U, &Irisan::Wx, &Irisan::Q, &Irisan::Qx, &Irisan::R, &Irisan::Rx, &Irisan::Ft,
-                      &Irisan::Fxt, &Irisan::M_tetap, &Irisan::M_perk, &Irisan::G, &Irisan::Gx, &Irisan::M_geo,
-                      &Irisan::M_var, &Irisan::Fxr, &Irisan::Fwy, &Irisan::Fwx, &Irisan::delta, &Irisan::E, &Irisan::z,
-                      &Irisan::N, &Irisan::T>
+constexpr DaftarMedan<&Irisan::U, &Irisan::Wx, &Irisan::Q, &Irisan::Qx, &Irisan::R, &Irisan::Rx, &Irisan::Fxt,
+                      &Irisan::M_tetap, &Irisan::M_perk, &Irisan::G, &Irisan::Gx, &Irisan::M_geo, &Irisan::M_var,
+                      &Irisan::Fxr, &Irisan::Fwy, &Irisan::Fwx, &Irisan::delta, &Irisan::E, &Irisan::z, &Irisan::N,
+                      &Irisan::T>
     MEDAN_LAIN;
 
 // v of length `panjang` with a zero at its last place; the places before keep whatever

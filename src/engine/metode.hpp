@@ -144,7 +144,7 @@ struct Irisan {
     // A record of n slices: every sequence n + 1 zeros, k_geo 1.0, both flags false.
     static Irisan kosong(int n);
     // The same made of s, a record fresh from its default constructor, except that the
-    // base's sequences (alpha, b, l, c, phi, W, Wkv, M_perm) are zero only at their last
+    // base's sequences (alpha, b, l, c, phi, W, Ft, Wkv, M_perm) are zero only at their last
     // place: for slice construction, which writes each of their first n values before
     // anything reads them. Made in place, so the record is cleared once, not twice.
     static void kosong_alas_ditulis(Irisan& s, int n);
