@@ -1894,6 +1894,11 @@ HasilBentuk bentuk_irisan(const Model& model, const Bidang& bidang, const std::v
     const bool tabel_rapi = cepat && model.air && (konteks ? konteks->tabel_rapi : _tabel_rapi(model.air->titik));
     std::vector<BebanH> beban_h;
     TinggiAir tinggi_air(model);
+    // The last angle of friction asked for, by its bits, and its tangent: neighbouring slices
+    // mostly share one soil, and the library gives the same bits for the same argument.
+    bool ada_phi_lalu = false;
+    std::uint64_t phi_lalu = 0;
+    double tan_lalu = 0.0;
     for (std::size_t i = 0; i < n; ++i) {
         const double xl = pts[i].x, yl = pts[i].y, xr = pts[i + 1].x, yr = pts[i + 1].y;
         const double b = xr - xl;
@@ -1924,7 +1929,12 @@ HasilBentuk bentuk_irisan(const Model& model, const Bidang& bidang, const std::v
 
         const double phi = s.phi[i];
         const SinCos sc_a = sincos_catat(a);
-        const double tan_phi = tan_ingat(phi);
+        if (!ada_phi_lalu || std::bit_cast<std::uint64_t>(phi) != phi_lalu) {
+            tan_lalu = tan_ingat(phi);
+            phi_lalu = std::bit_cast<std::uint64_t>(phi);
+            ada_phi_lalu = true;
+        }
+        const double tan_phi = tan_lalu;
         trig[i] = TrigAlas{a, phi, sc_a.sin, sc_a.cos, tan_phi};
         const double fG = W * (tan_phi * sc_a.cos - sc_a.sin) < -1e-12 ? model.gG.first : model.gG.second;
         double fh = 1.0, fv = 1.0;
