@@ -1935,21 +1935,23 @@ HasilBentuk bentuk_irisan(const Model& model, const Bidang& bidang, const std::v
     if (pts.empty()) throw IndexError("The slip surface has no boundary points.");
     const std::size_t n = pts.size() - 1;
     // Every base value below the last is written in the loop over the slices before it is read.
-    HasilBentuk hasil{Irisan::kosong_alas_ditulis(static_cast<int>(n)), {}};
+    HasilBentuk hasil;
+    Irisan::kosong_alas_ditulis(hasil.s, static_cast<int>(n));
     Irisan& s = hasil.s;
     std::vector<double>& xmid = hasil.xmid;
     xmid.reserve(n);
     std::vector<BebanH> semua_beban_h;
     // The tables are built in the room a record no longer read left behind.
     WadahIrisan wadah = Irisan::ambil_wadah();
-    // Each slice's entries are written where they stay, field by field.
+    // Each slice's entries are written where they stay, every field of them: the tables keep
+    // the entries of the last record, so taking them at n entries clears nothing.
     std::vector<MetaIrisan>& meta = wadah.meta;
-    meta.reserve(n);
+    meta.resize(n);
     const double xlo = pts.front().x, xhi = pts.back().x;
     std::vector<KompIrisan>& komp = wadah.komp;
-    komp.reserve(n);
+    komp.resize(n);
     std::vector<TrigAlas>& trig = wadah.trig;
-    trig.reserve(n);
+    trig.resize(n);
     wadah.E_sisi.resize(n + 1);
     s.E_sisi = std::move(wadah.E_sisi);
     // Within a search these are the same for every surface: its context knows them.
@@ -1981,10 +1983,15 @@ HasilBentuk bentuk_irisan(const Model& model, const Bidang& bidang, const std::v
     const bool tabel_rapi = cepat && model.air && (konteks ? konteks->tabel_rapi : _tabel_rapi(model.air->titik));
     std::vector<BebanH> beban_h;
     TinggiAir tinggi_air(model);
+    // The last angle of friction asked for, by its bits, and its tangent: neighbouring slices
+    // mostly share one soil, and the library gives the same bits for the same argument.
+    bool ada_phi_lalu = false;
+    std::uint64_t phi_lalu = 0;
+    double tan_lalu = 0.0;
     for (std::size_t i = 0; i < n; ++i) {
         const double xl = pts[i].x, yl = pts[i].y, xr = pts[i + 1].x, yr = pts[i + 1].y;
         const double b = xr - xl;
-        const double a = atan2_ingat(yr - yl, b);
+        const double a = atan2_catat(yr - yl, b);
         s.b[i] = b;
         s.alpha[i] = a;
         s.l[i] = hypot_tepat(b, yr - yl);
@@ -2006,34 +2013,31 @@ HasilBentuk bentuk_irisan(const Model& model, const Bidang& bidang, const std::v
         const double xq = q.Q > 0 ? q.qx / q.Q : xm;
         const double Qp = q.Q - q.Qv;
         const double yk = ym + tinggi_air(xm, ym) / 2;
-        MetaIrisan& g = meta.emplace_back();
-        g.xg = xg;
-        g.yg = yg;
-        g.xm = xm;
-        g.ym = ym;
-        g.yk = yk;
-        g.Wtanah = W;
-        g.Q = q.Q * (1.0 - model.Kv);
-        g.xq = xq;
-        g.hw = 2.0 * (yk - ym);
+        MetaIrisan& g = meta[i];
+        g = MetaIrisan{xg, yg, xm, ym, yk, W, q.Q * (1.0 - model.Kv), xq, 2.0 * (yk - ym)};
 
         const double phi = s.phi[i];
-        const SinCos sc_a = sincos_ingat(a);
-        const double tan_phi = tan_ingat(phi);
-        trig.push_back({a, phi, sc_a.sin, sc_a.cos, tan_phi});
+        const SinCos sc_a = sincos_catat(a);
+        if (!ada_phi_lalu || std::bit_cast<std::uint64_t>(phi) != phi_lalu) {
+            tan_lalu = tan_ingat(phi);
+            phi_lalu = std::bit_cast<std::uint64_t>(phi);
+            ada_phi_lalu = true;
+        }
+        const double tan_phi = tan_lalu;
+        trig[i] = TrigAlas{a, phi, sc_a.sin, sc_a.cos, tan_phi};
         const double fG = W * (tan_phi * sc_a.cos - sc_a.sin) < -1e-12 ? model.gG.first : model.gG.second;
         double fh = 1.0, fv = 1.0;
         if (sebaran) std::tie(fh, fv) = _faktor_sebaran(*sebaran, g.yg - yB, H);
         s.W[i] = (W * fG + Qp) * (1.0 - model.Kv * fv);
-        s.Ft[i] = s.Ft[i] + q.Qv;
-        KompIrisan& k = komp.emplace_back();
-        k.Adc = W * fG;
-        k.Wy = q.Q - q.Qv;
-        k.Wya = q.Qv;
-        k.MW = TANDA_MOMEN * (-(q.qxv - q.Qv * xm));
-        k.x8 = std::fabs(q.Qv) > 1e-12 ? q.qxv / q.Qv : 0.0;
-        k.kh = model.Kh * fh;
-        k.kv = model.Kv * fv;
+        // The sum the record's cleared value would give: 0.0 + -0.0 is +0.0.
+        s.Ft[i] = 0.0 + q.Qv;
+        komp[i] = KompIrisan{.Adc = W * fG,
+                             .Wy = q.Q - q.Qv,
+                             .Wya = q.Qv,
+                             .MW = TANDA_MOMEN * (-(q.qxv - q.Qv * xm)),
+                             .x8 = std::fabs(q.Qv) > 1e-12 ? q.qxv / q.Qv : 0.0,
+                             .kh = model.Kh * fh,
+                             .kv = model.Kv * fv};
         s.Wkv[i] = (-model.Kv * fv) * ((W * fG + q.Q) - q.Qv);
 
         if (Qp > 0 && W > 0) {
@@ -2044,7 +2048,7 @@ HasilBentuk bentuk_irisan(const Model& model, const Bidang& bidang, const std::v
             g.yg = (W * yg + Qp * yq) / (W + Qp);
         }
         if (ada_air) s.U[i] = pori_irisan(model, pts, i, s.l[i], cepat, tabel_rapi);
-        semua_beban_h.insert(semua_beban_h.end(), beban_h.begin(), beban_h.end());
+        if (!beban_h.empty()) semua_beban_h.insert(semua_beban_h.end(), beban_h.begin(), beban_h.end());
         if (model.Kh != 0) s.Wx[i] = (-model.Kh * fh) * (W * fG + Qp);
         s.M_perm[i] = TANDA_MOMEN * ((-(g.yg - ym)) * s.Wx[i]);
     }

@@ -318,11 +318,8 @@ void Irisan::daur_ulang(Irisan&& s) {
 WadahIrisan Irisan::ambil_wadah() {
     WadahIrisan w = std::move(bekas.wadah);
     bekas.wadah = {};
-    w.komp.clear();
-    w.meta.clear();
     w.E_sisi.clear();
     w.titik.clear();
-    w.trig.clear();
     return w;
 }
 
@@ -356,13 +353,13 @@ void ambil_nolkan(Irisan& s, std::size_t panjang, DaftarMedan<M...>) {
 namespace {
 
 // The sequences kosong_alas_ditulis leaves to its caller, and the others.
-constexpr DaftarMedan<&Irisan::alpha, &Irisan::b, &Irisan::l, &Irisan::c, &Irisan::phi, &Irisan::W, &Irisan::Wkv,
-                      &Irisan::M_perm>
+constexpr DaftarMedan<&Irisan::alpha, &Irisan::b, &Irisan::l, &Irisan::c, &Irisan::phi, &Irisan::W, &Irisan::Ft,
+                      &Irisan::Wkv, &Irisan::M_perm>
     MEDAN_ALAS;
-constexpr DaftarMedan<&Irisan::U, &Irisan::Wx, &Irisan::Q, &Irisan::Qx, &Irisan::R, &Irisan::Rx, &Irisan::Ft,
-                      &Irisan::Fxt, &Irisan::M_tetap, &Irisan::M_perk, &Irisan::G, &Irisan::Gx, &Irisan::M_geo,
-                      &Irisan::M_var, &Irisan::Fxr, &Irisan::Fwy, &Irisan::Fwx, &Irisan::delta, &Irisan::E, &Irisan::z,
-                      &Irisan::N, &Irisan::T>
+constexpr DaftarMedan<&Irisan::U, &Irisan::Wx, &Irisan::Q, &Irisan::Qx, &Irisan::R, &Irisan::Rx, &Irisan::Fxt,
+                      &Irisan::M_tetap, &Irisan::M_perk, &Irisan::G, &Irisan::Gx, &Irisan::M_geo, &Irisan::M_var,
+                      &Irisan::Fxr, &Irisan::Fwy, &Irisan::Fwx, &Irisan::delta, &Irisan::E, &Irisan::z, &Irisan::N,
+                      &Irisan::T>
     MEDAN_LAIN;
 
 // v of length `panjang` with a zero at its last place; the places before keep whatever
@@ -384,8 +381,7 @@ void nolkan(Irisan& s, std::size_t panjang, DaftarMedan<M...>) {
 
 }  // namespace
 
-Irisan Irisan::kosong_alas_ditulis(int n) {
-    Irisan s;
+void Irisan::kosong_alas_ditulis(Irisan& s, int n) {
     s.n = n;
     const std::size_t panjang = n < 0 ? 0 : static_cast<std::size_t>(n) + 1;
     if (bekas.ada) {
@@ -394,7 +390,6 @@ Irisan Irisan::kosong_alas_ditulis(int n) {
     }
     panjangkan(s, panjang, MEDAN_ALAS);
     nolkan(s, panjang, MEDAN_LAIN);
-    return s;
 }
 
 Irisan Irisan::kosong(int n) {

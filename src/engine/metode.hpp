@@ -96,8 +96,9 @@ struct TrigAlas {
     double alpha = 0.0, phi = 0.0, sin = 0.0, cos = 0.0, tan_phi = 0.0;
 };
 
-// Storage for the attached tables of a slice record: every table empty, with the room
-// the tables of a record handed to daur_ulang had.
+// Storage for the attached tables of a slice record, with the room the tables of a record
+// handed to daur_ulang had: E_sisi and titik empty; komp, meta and trig still hold that
+// record's entries, for a caller that sizes them and writes every field of every entry.
 struct WadahIrisan {
     std::vector<KompIrisan> komp;
     std::vector<MetaIrisan> meta;
@@ -142,15 +143,17 @@ struct Irisan {
 
     // A record of n slices: every sequence n + 1 zeros, k_geo 1.0, both flags false.
     static Irisan kosong(int n);
-    // The same, except that the base's sequences (alpha, b, l, c, phi, W, Wkv, M_perm) are
-    // zero only at their last place: for slice construction, which writes each of their
-    // first n values before anything reads them.
-    static Irisan kosong_alas_ditulis(int n);
+    // The same made of s, a record fresh from its default constructor, except that the
+    // base's sequences (alpha, b, l, c, phi, W, Ft, Wkv, M_perm) are zero only at their last
+    // place: for slice construction, which writes each of their first n values before
+    // anything reads them. Made in place, so the record is cleared once, not twice.
+    static void kosong_alas_ditulis(Irisan& s, int n);
     // Hands over the sequences of a record that nobody reads any more; the next record
     // this thread makes with kosong reuses their storage (the values are all set anew).
     static void daur_ulang(Irisan&& s);
     // The room of the attached tables (komp, meta, E_sisi, titik, _trig_alas) of the last
-    // record handed over, for slice construction to fill; empty tables when there is none.
+    // record handed over, for slice construction to fill (see WadahIrisan); empty tables
+    // when there is none.
     static WadahIrisan ambil_wadah();
 
     // The 30 sequence fields in record order, for code that treats them alike.

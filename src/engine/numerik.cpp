@@ -83,11 +83,14 @@ struct Ingatan {
         for (Isi& e : isi)
             for (std::uint64_t& k : e.kunci) k = KOSONG;
     }
-    template <class F>
-    const double* cari(const std::uint64_t (&k)[N_ARG], F hitung) {
+    Isi& tempat(const std::uint64_t (&k)[N_ARG]) {
         std::uint64_t h = k[0];
         for (int j = 1; j < N_ARG; ++j) h = (h ^ (h >> 29)) * 0x9E3779B97F4A7C15ull ^ k[j];
-        Isi& e = isi[(h * 0xC2B2AE3D27D4EB4Full) >> (64 - BIT)];
+        return isi[(h * 0xC2B2AE3D27D4EB4Full) >> (64 - BIT)];
+    }
+    template <class F>
+    const double* cari(const std::uint64_t (&k)[N_ARG], F hitung) {
+        Isi& e = tempat(k);
         bool sama = true;
         for (int j = 0; j < N_ARG && sama; ++j) sama = e.kunci[j] == k[j];
         if (!sama) [[unlikely]] {
@@ -96,31 +99,52 @@ struct Ingatan {
         }
         return e.hasil;
     }
+    // The results for k, worked out by the caller, into k's entry without looking first.
+    void simpan(const std::uint64_t (&k)[N_ARG], const double (&hasil)[N_HASIL]) {
+        Isi& e = tempat(k);
+        for (int j = 0; j < N_ARG; ++j) e.kunci[j] = k[j];
+        for (int j = 0; j < N_HASIL; ++j) e.hasil[j] = hasil[j];
+    }
 };
+
+thread_local Ingatan<1, 2, 10> ingat_sincos;
+thread_local Ingatan<1, 1> ingat_tan;
+thread_local Ingatan<2, 1> ingat_atan2;
 
 }  // namespace
 
 SinCos sincos_ingat(double a) {
     if (!std::isfinite(a)) return {std::sin(a), std::cos(a)};
-    thread_local Ingatan<1, 2, 10> ingat;
-    const double* h = ingat.cari({std::bit_cast<std::uint64_t>(a)}, [a](double* r) {
+    const double* h = ingat_sincos.cari({std::bit_cast<std::uint64_t>(a)}, [a](double* r) {
         r[0] = std::sin(a);
         r[1] = std::cos(a);
     });
     return {h[0], h[1]};
 }
 
+SinCos sincos_catat(double a) {
+    if (!std::isfinite(a)) return {std::sin(a), std::cos(a)};
+    const double s = std::sin(a), c = std::cos(a);
+    ingat_sincos.simpan({std::bit_cast<std::uint64_t>(a)}, {s, c});
+    return {s, c};
+}
+
 double tan_ingat(double a) {
     if (!std::isfinite(a)) return std::tan(a);
-    thread_local Ingatan<1, 1> ingat;
-    return *ingat.cari({std::bit_cast<std::uint64_t>(a)}, [a](double* r) { r[0] = std::tan(a); });
+    return *ingat_tan.cari({std::bit_cast<std::uint64_t>(a)}, [a](double* r) { r[0] = std::tan(a); });
 }
 
 double atan2_ingat(double y, double x) {
     if (!std::isfinite(y) || !std::isfinite(x)) return std::atan2(y, x);
-    thread_local Ingatan<2, 1> ingat;
-    return *ingat.cari({std::bit_cast<std::uint64_t>(y), std::bit_cast<std::uint64_t>(x)},
-                       [y, x](double* r) { r[0] = std::atan2(y, x); });
+    return *ingat_atan2.cari({std::bit_cast<std::uint64_t>(y), std::bit_cast<std::uint64_t>(x)},
+                             [y, x](double* r) { r[0] = std::atan2(y, x); });
+}
+
+double atan2_catat(double y, double x) {
+    const double r = std::atan2(y, x);
+    if (std::isfinite(y) && std::isfinite(x))
+        ingat_atan2.simpan({std::bit_cast<std::uint64_t>(y), std::bit_cast<std::uint64_t>(x)}, {r});
+    return r;
 }
 
 double jumlah_berpasangan(const double* v, std::size_t n) { return 0.0 + berpasangan(v, n); }
@@ -258,31 +282,15 @@ double sqrt_ke_double(const mpq_class& v) {
     return ke_double(akar);
 }
 
-double hypot_tepat(double a, double b) {
+namespace {
+
+// hypot_tepat where the extended root h does not settle the rounding by its last bits alone:
+// infinite and NaN arguments, a root of no normal double's binade, and a tail near the tie.
+[[gnu::noinline]] double hypot_sisa(double a, double b, long double h) {
     if (std::isinf(a) || std::isinf(b)) return HUGE_VAL;
     if (std::isnan(a) || std::isnan(b)) return std::numeric_limits<double>::quiet_NaN();
-    // Fast path: the 80-bit computation is within 2^-62 relative of the true value,
-    // so its rounding to double is correct unless it lies that close to a midpoint
-    // between two doubles. Such rare cases are settled exactly.
-    const long double la = a, lb = b;
-    const long double h = std::sqrt(la * la + lb * lb);
     const double d = static_cast<double>(h);
     if (d == 0.0) return d;
-    {
-        // The extended format keeps the 64-bit significand (leading bit included) in its low
-        // eight bytes and the biased exponent below the sign in the next two. Where d is a
-        // normal double of h's own binade, the rounding drops the significand's low 11 bits,
-        // and the tie is 0x400 of them. Each of the three extended steps rounds once (to half
-        // a unit of 2^-63 relative at most), so h lies within 3 units of its last bit of the
-        // true value: a tail more than 8 units from the tie rounds as the true value does.
-        std::uint64_t m = 0;
-        std::uint16_t se = 0;
-        std::memcpy(&m, &h, sizeof m);
-        std::memcpy(&se, reinterpret_cast<const unsigned char*>(&h) + sizeof m, sizeof se);
-        const int e = static_cast<int>(se & 0x7FFF) - 16383;
-        const std::uint64_t ekor = m & 0x7FF;
-        if (e >= -1022 && e < 1023 && (m >> 63) != 0 && (ekor < 0x400 - 8 || ekor > 0x400 + 8)) return d;
-    }
     if (std::isfinite(d)) {
         // The midpoint that matters is the one on h's side of d (the gaps differ at
         // powers of two).
@@ -297,6 +305,33 @@ double hypot_tepat(double a, double b) {
     }
     mpq_class ea = eksak(a), eb = eksak(b);
     return sqrt_ke_double(ea * ea + eb * eb);
+}
+
+}  // namespace
+
+double hypot_tepat(double a, double b) {
+    // Fast path: the 80-bit computation is within 2^-62 relative of the true value,
+    // so its rounding to double is correct unless it lies that close to a midpoint
+    // between two doubles. Such rare cases are settled exactly.
+    const long double la = a, lb = b;
+    const long double h = std::sqrt(la * la + lb * lb);
+    // The extended format keeps the 64-bit significand (leading bit included) in its low
+    // eight bytes and the biased exponent below the sign in the next two. Where h lies in the
+    // binade of a normal double, the rounding to double drops the significand's low 11 bits,
+    // and the tie is 0x400 of them. Each of the three extended steps rounds once (to half
+    // a unit of 2^-63 relative at most), so h lies within 3 units of its last bit of the
+    // true value: a tail more than 8 units from the tie rounds as the true value does.
+    // An infinite or NaN argument gives an infinite or NaN h, and a zero or tiny one a
+    // zero or tiny h: none of them passes, so they are all left to hypot_sisa.
+    std::uint64_t m = 0;
+    std::uint16_t se = 0;
+    std::memcpy(&m, &h, sizeof m);
+    std::memcpy(&se, reinterpret_cast<const unsigned char*>(&h) + sizeof m, sizeof se);
+    const int e = static_cast<int>(se & 0x7FFF) - 16383;
+    const std::uint64_t ekor = m & 0x7FF;
+    if (e >= -1022 && e < 1023 && (m >> 63) != 0 && (ekor < 0x400 - 8 || ekor > 0x400 + 8))
+        return static_cast<double>(h);
+    return hypot_sisa(a, b, h);
 }
 
 }  // namespace kavreno::engine

@@ -53,6 +53,11 @@ struct SinCos {
 SinCos sincos_ingat(double a);
 double tan_ingat(double a);
 double atan2_ingat(double y, double x);
+// The same values, taken from the library without looking in the table first and then
+// kept there: for a caller whose arguments are rarely in the table but whose results
+// others ask for again (the slice builder's inclinations, new with every surface).
+SinCos sincos_catat(double a);
+double atan2_catat(double y, double x);
 
 // The pairwise sum of n values: eight running partial sums for blocks of up to 128
 // values, halves split on a multiple of eight above that, and a final 0.0 + total.

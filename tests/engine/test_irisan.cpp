@@ -1175,3 +1175,32 @@ TEST(BentukIrisan, BishopReadsConstructionTrigOnlyForUnchangedAngles) {
     EXPECT_BITS_EQ(bishop(asal.s, asal.xmid, L.xc, L.R, {}, L.yc).F,
                    bishop(asal_polos, asal.xmid, L.xc, L.R, {}, L.yc).F);
 }
+
+// Each slice's tangent of its angle of friction is the library's for that slice's own angle,
+// where neighbouring slices share a soil and where the soil changes from one slice to the
+// next (stripes of soil a few slices wide, a slice across two stripes taking a mean angle).
+TEST(BentukIrisan, EachSliceHasTheTangentOfItsOwnFrictionAngle) {
+    Model m({{0, 10}, {60, 10}});
+    const double sudut[] = {30, 30, 20, 0, 15, 25, 0, 35};
+    for (int k = 0; k < 15; ++k) {
+        const std::string nama = "T" + std::to_string(k);
+        m.tanah.emplace(nama, Tanah(nama, 18, 20, 5, sudut[k % 8]));
+        const double x0 = 4.0 * k, x1 = 4.0 * (k + 1);
+        m.region.push_back(Region({{x0, -20}, {x1, -20}, {x1, 10}, {x0, 10}}, nama));
+    }
+    int berganti = 0, sama = 0;
+    for (const Lingkaran& L : {Lingkaran{30, 25, 20}, Lingkaran{27.3, 22.1, 17.9}, Lingkaran{33, 40, 33}}) {
+        const HasilBentuk b = bentuk_irisan(m, L);
+        const Irisan& s = b.s;
+        ASSERT_EQ(s._trig_alas.size(), static_cast<std::size_t>(s.n));
+        for (int i = 0; i < s.n; ++i) {
+            const TrigAlas& t = s._trig_alas[i];
+            EXPECT_BITS_EQ(t.phi, s.phi[i]) << i;
+            EXPECT_BITS_EQ(t.tan_phi, std::tan(s.phi[i])) << i;
+            if (i > 0) ++(std::bit_cast<std::uint64_t>(s.phi[i]) == std::bit_cast<std::uint64_t>(s.phi[i - 1]) ? sama : berganti);
+        }
+    }
+    // Both kinds of neighbour occur.
+    EXPECT_GT(berganti, 5);
+    EXPECT_GT(sama, 5);
+}

@@ -191,3 +191,34 @@ TEST(Numerik, RememberedTrigIsTheLibrarysBits) {
     EXPECT_TRUE(std::isnan(sincos_ingat(inf).sin) && std::isnan(sincos_ingat(nan).cos));
     EXPECT_TRUE(std::isnan(tan_ingat(-inf)) && std::isnan(atan2_ingat(nan, 1.0)));
 }
+
+// sin/cos and atan2 taken straight from the library and noted in the tables give the
+// library's bits, and so does every later lookup of the noted arguments, also after an
+// argument sharing a slot was noted in between, on a fresh thread and on this one.
+TEST(Numerik, NotedTrigIsFoundAgainAsTheLibrarysBits) {
+    auto bit = [](double v) { return std::bit_cast<std::uint64_t>(v); };
+    std::mt19937_64 acak(33);
+    std::uniform_real_distribution<double> sudut(-1.6, 1.6);
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::vector<double> a{1.0, 0.0, -0.0, 1e-300, -1.0, 0.5, std::nextafter(0.5, 1.0), inf, -inf, nan};
+    for (int k = 0; k < 3000; ++k) a.push_back(sudut(acak));
+    auto periksa = [&] {
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            const double x = a[i], y = a[(i * 7 + 3) % a.size()];
+            auto sama_pustaka = [&](const SinCos& sc, double t, const char* dari) {
+                EXPECT_EQ(bit(sc.sin), bit(std::sin(x))) << dari << " " << x;
+                EXPECT_EQ(bit(sc.cos), bit(std::cos(x))) << dari << " " << x;
+                EXPECT_EQ(bit(t), bit(std::atan2(y, x))) << dari << " " << y << " " << x;
+            };
+            const SinCos dicatat = sincos_catat(x);
+            sama_pustaka(dicatat, atan2_catat(y, x), "noted");
+            sama_pustaka(sincos_ingat(x), atan2_ingat(y, x), "found");
+            (void)sincos_catat(y);
+            (void)atan2_catat(x, y);
+            sama_pustaka(sincos_ingat(x), atan2_ingat(y, x), "found after a neighbour");
+        }
+    };
+    std::thread(periksa).join();
+    periksa();
+}
