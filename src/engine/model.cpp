@@ -52,9 +52,18 @@ double interp_garis(const std::vector<std::pair<const Polyline*, double>>& garis
 }  // namespace
 
 bool garis_naik_hingga(const Polyline& pts) {
-    if (pts.size() < 2) return false;
-    for (std::size_t k = 0; k < pts.size(); ++k)
-        if (!std::isfinite(pts[k].x) || !std::isfinite(pts[k].y) || (k > 0 && pts[k].x < pts[k - 1].x)) return false;
+    const std::size_t n = pts.size();
+    if (n < 2) return false;
+    const Titik* const p = pts.data();
+    // v - v is 0 for a finite v and not a number for an infinite one or one that is not a
+    // number, so the sum of both differences is 0 just where both coordinates are finite.
+    double lalu = p[0].x;
+    if ((lalu - lalu) + (p[0].y - p[0].y) != 0) return false;
+    for (std::size_t k = 1; k < n; ++k) {
+        const double x = p[k].x, y = p[k].y;
+        if ((x - x) + (y - y) != 0 || x < lalu) return false;
+        lalu = x;
+    }
     return true;
 }
 

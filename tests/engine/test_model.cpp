@@ -436,6 +436,45 @@ TEST(PetaTepi, BoxesBesideSlantedEdgesAsTheirPoints) {
     EXPECT_GT(miring, 200);
 }
 
+// The check for a line with finite points and x never falling, on lines with infinities and
+// values that are not numbers in either coordinate at any place, falling and level steps, as
+// the plain point-by-point test says.
+TEST(Model, RisingFiniteLineAsThePlainTest) {
+    auto polos = [](const Polyline& g) {
+        if (g.size() < 2) return false;
+        for (std::size_t k = 0; k < g.size(); ++k) {
+            if (!std::isfinite(g[k].x) || !std::isfinite(g[k].y)) return false;
+            if (k > 0 && g[k].x < g[k - 1].x) return false;
+        }
+        return true;
+    };
+    const double nilai[] = {0.0, -0.0, 1.5, -2.0, 1e308, -1e308, 5e-324, INFINITY, -INFINITY, NAN};
+    std::uint64_t s = 88172645463325252ull;
+    int ya = 0, tidak = 0;
+    for (int u = 0; u < 20000; ++u) {
+        s ^= s << 13;
+        s ^= s >> 7;
+        s ^= s << 17;
+        const std::size_t n = s % 6;
+        Polyline g;
+        double x = -3;
+        for (std::size_t k = 0; k < n; ++k) {
+            s ^= s << 13;
+            s ^= s >> 7;
+            s ^= s << 17;
+            x += static_cast<double>(s % 5) - 1.0;  // mostly rising, sometimes level or falling
+            g.push_back({x, static_cast<double>(s % 7)});
+            if (s % 11 == 0) g.back().x = nilai[(s >> 8) % 10];
+            if (s % 13 == 0) g.back().y = nilai[(s >> 16) % 10];
+        }
+        const bool b = garis_naik_hingga(g);
+        ASSERT_EQ(b, polos(g)) << u;
+        (b ? ya : tidak) += 1;
+    }
+    EXPECT_GT(ya, 3000);
+    EXPECT_GT(tidak, 3000);
+}
+
 // Tall boxes over several bands of height of a zigzag edge and a hole: a box the edge tables
 // settle holds that soil (or none) at every point, as the rings walked point by point say,
 // where its bands all agree and where some lie inside the region and some outside.
