@@ -86,6 +86,32 @@ std::pair<double, double> jumlah_ulang(double c, double phi, std::int64_t n) {
     return {cs, ps};
 }
 
+// A run of samples k0 ..= k1 and, where tahu, the soil (or none) that every one of them has.
+struct Deret {
+    std::int64_t k0, k1;
+    const Tanah* t;
+    bool tahu;
+};
+
+// The run k0 ..= k1 of a base's samples from (xl, yl), sample width w, whose tangent lies
+// between qa and qb, settled by one box where it can be. Sample k lies at x = xl + kh * w
+// and y = yl + (tan * kh) * w with kh = k + 0.5; each rounded step is monotone in kh and in
+// tan, so the samples' x lie between those of the run's ends and their y between the four
+// heights of (qa or qb, either end).
+Deret deret_kotak(const PetaTepi& peta, const Tanah* const* tr, const std::array<double, 2>* pita, double xl,
+                  double yl, double w, double qa, double qb, std::int64_t k0, std::int64_t k1) {
+    const Tanah* t = nullptr;
+    const double h0 = static_cast<double>(k0) + 0.5, h1 = static_cast<double>(k1) + 0.5;
+    const double x0 = xl + h0 * w, x1 = xl + h1 * w;
+    const double a0 = yl + (qa * h0) * w, a1 = yl + (qa * h1) * w;
+    const double b0 = yl + (qb * h0) * w, b1 = yl + (qb * h1) * w;
+    const double ylo = std::min(std::min(a0, a1), std::min(b0, b1));
+    const double yhi = std::max(std::max(a0, a1), std::max(b0, b1));
+    const bool tahu = std::isfinite(x0) && std::isfinite(x1) && std::isfinite(ylo) && std::isfinite(yhi) &&
+                      peta.tanah_kotak(tr, pita, std::min(x0, x1), std::max(x0, x1), ylo, yhi, &t);
+    return {k0, k1, tahu ? t : nullptr, tahu};
+}
+
 }  // namespace
 
 KuatIrisan cphi_irisan(const Model& model, const std::vector<Titik>& pts, std::size_t i, double xlo, double xhi,
@@ -126,6 +152,10 @@ KuatIrisan cphi_irisan(const KonteksAnalisis* konteks, const Model& model, const
     bool sama = false;
     double tan_a = 0.0;
     bool ada_tan = false;
+    // The two halves of the samples where their own boxes settle what the whole box did not;
+    // the samples of a half not settled (tahu false) are looked up one by one.
+    Deret deret[2];
+    std::size_t nderet = 0;
     if (konteks) {
         const double kh_b = static_cast<double>(nsub - 1) + 0.5;
         const double xa = xl + 0.5 * w, xb = xl + kh_b * w;
@@ -139,8 +169,31 @@ KuatIrisan cphi_irisan(const KonteksAnalisis* konteks, const Model& model, const
             ylo = std::min(ya, yb);
             yhi = std::max(ya, yb);
         }
-        if (hingga && std::isfinite(xa) && std::isfinite(xb))
+        if (hingga && std::isfinite(xa) && std::isfinite(xb)) {
             sama = konteks->peta_tepi.tanah_kotak(tr, pita, std::min(xa, xb), std::max(xa, xb), ylo, yhi, &t_sama);
+            if (!sama && nsub > 1) {
+                // The box of all samples meets an edge; the samples themselves, along the base,
+                // may still keep to one side of it (a base running close under a slanted face),
+                // or each half lie in one soil. The halves' boxes hug the base more closely.
+                // The tangent lies between qa and qb (the bounds above, or itself).
+                double qa = tan_a, qb = tan_a;
+                if (!ada_tan) {
+                    const double q = dy / b;
+                    const double q1 = q * (1.0 - 0x1p-36), q2 = q * (1.0 + 0x1p-36);
+                    qa = std::min(q1, q2);
+                    qb = std::max(q1, q2);
+                }
+                const std::int64_t m = (nsub - 1) / 2;
+                deret[0] = deret_kotak(konteks->peta_tepi, tr, pita, xl, yl, w, qa, qb, 0, m);
+                deret[1] = deret_kotak(konteks->peta_tepi, tr, pita, xl, yl, w, qa, qb, m + 1, nsub - 1);
+                nderet = 2;
+                const bool satu = deret[0].tahu && deret[1].tahu && deret[0].t == deret[1].t;
+                if (satu) {
+                    sama = true;
+                    t_sama = deret[0].t;
+                }
+            }
+        }
     }
 
     // The strength of a soil that is not rigid on this base: its foliation's where the
@@ -174,12 +227,21 @@ KuatIrisan cphi_irisan(const KonteksAnalisis* konteks, const Model& model, const
     if (!ada_tan) tan_a = std::tan(sudut());
     double cs = 0.0;
     double ps = 0.0;
+    std::size_t r = 0;
     for (std::int64_t k = 0; k < nsub; ++k) {
         const double kh = static_cast<double>(k) + 0.5;
         const double xk = xl + kh * w;
         // The height follows the tangent of the inclination, not the chord's own rise.
         const double yk = yl + (tan_a * kh) * w;
-        const Tanah* t = sama ? t_sama : tanah_di(xk, yk);
+        const Tanah* t;
+        if (sama) {
+            t = t_sama;
+        } else if (nderet != 0) {
+            while (k > deret[r].k1) ++r;
+            t = deret[r].tahu ? deret[r].t : tanah_di(xk, yk);
+        } else {
+            t = tanah_di(xk, yk);
+        }
         if (t == nullptr && !model.region.empty() && yk < y_polyline(model.permukaan, xk) - 1e-6) {
             // Below the ground and in no region: a point on a region's edge may still be
             // found a hair above or below; otherwise the surface has left the model.

@@ -52,9 +52,18 @@ double interp_garis(const std::vector<std::pair<const Polyline*, double>>& garis
 }  // namespace
 
 bool garis_naik_hingga(const Polyline& pts) {
-    if (pts.size() < 2) return false;
-    for (std::size_t k = 0; k < pts.size(); ++k)
-        if (!std::isfinite(pts[k].x) || !std::isfinite(pts[k].y) || (k > 0 && pts[k].x < pts[k - 1].x)) return false;
+    const std::size_t n = pts.size();
+    if (n < 2) return false;
+    const Titik* const p = pts.data();
+    // v - v is 0 for a finite v and not a number for an infinite one or one that is not a
+    // number, so the sum of both differences is 0 just where both coordinates are finite.
+    double lalu = p[0].x;
+    if ((lalu - lalu) + (p[0].y - p[0].y) != 0) return false;
+    for (std::size_t k = 1; k < n; ++k) {
+        const double x = p[k].x, y = p[k].y;
+        if ((x - x) + (y - y) != 0 || x < lalu) return false;
+        lalu = x;
+    }
     return true;
 }
 
@@ -378,38 +387,50 @@ const Tanah* PetaTepi::tanah_di(const Model& model, double x, double y, const Ta
 
 // The even-odd answer shared by every point of the box, or -1. Each step of an edge's
 // crossing x (subtract, multiply, divide by constants, add) is a rounded monotone function
-// of y, so over the box's heights it stays between its values at the two ends, and over the
-// band's heights between the band's two crossings; a box wholly left of that range crosses
-// the edge at every point, one wholly right of it at none. Within its band an edge's ends lie
-// on either side of the box's heights, so y - y0 is no larger than the edge's own finite rise
-// and every step stays finite.
+// of y, so over the box's heights within a band it stays between its values at the two ends
+// of those heights, and over the band's heights between the band's two crossings; a box
+// wholly left of that range crosses the edge at every point, one wholly right of it at none.
+// Within its band an edge's ends lie on either side of the heights asked, so y - y0 is no
+// larger than the edge's own finite rise and every step stays finite. A box over several
+// bands has one answer where each band's share of it has the same.
 [[gnu::always_inline]] inline int PetaTepi::genap_kotak(const Cincin& c, double xmin, double xmax, double ymin,
                                                        double ymax) const {
     if (c.nys == 0 || !c.hingga) return -1;
     const double* const ys = ys_.data() + c.ys;
     if (ymax < ys[0] || ymin >= ys[c.nys - 1]) return 0;
     if (!(ymin >= ys[0] && ymax < ys[c.nys - 1])) return -1;
-    const std::size_t j = pita_di(ys, c.nys, ymin);
-    if (!(ymax < ys[j + 1])) return -1;
     const std::size_t* const awal = awal_.data() + c.awal;
-    const Genap* e = pita_.data() + awal[j];
-    const Genap* const akhir = pita_.data() + awal[j + 1];
-    const std::array<double, 2>* r = pita_x_.data() + awal[j];
-    bool dalam = false;
-    for (; e != akhir; ++e, ++r) {
-        if (xmax < (*r)[0]) {
-            dalam = !dalam;
-            continue;
+    // Band j's answer over its heights y0 to y1.
+    auto genap_pita = [&](std::size_t j, double y0, double y1) {
+        const Genap* e = pita_.data() + awal[j];
+        const Genap* const akhir = pita_.data() + awal[j + 1];
+        const std::array<double, 2>* r = pita_x_.data() + awal[j];
+        bool dalam = false;
+        for (; e != akhir; ++e, ++r) {
+            if (xmax < (*r)[0]) {
+                dalam = !dalam;
+                continue;
+            }
+            if (xmin >= (*r)[1]) continue;
+            const double xa = x_lintas(*e, y0);
+            const double xb = x_lintas(*e, y1);
+            if (xmax < std::min(xa, xb))
+                dalam = !dalam;
+            else if (!(xmin >= std::max(xa, xb)))
+                return -1;
         }
-        if (xmin >= (*r)[1]) continue;
-        const double xa = x_lintas(*e, ymin);
-        const double xb = x_lintas(*e, ymax);
-        if (xmax < std::min(xa, xb))
-            dalam = !dalam;
-        else if (!(xmin >= std::max(xa, xb)))
-            return -1;
+        return static_cast<int>(dalam);
+    };
+    std::size_t j = pita_di(ys, c.nys, ymin);
+    if (ymax < ys[j + 1]) return genap_pita(j, ymin, ymax);
+    const int hasil = genap_pita(j, ymin, ys[j + 1]);
+    if (hasil < 0) return -1;
+    for (;;) {
+        ++j;
+        const bool akhir_kotak = ymax < ys[j + 1];
+        if (genap_pita(j, ys[j], akhir_kotak ? ymax : ys[j + 1]) != hasil) return -1;
+        if (akhir_kotak) return hasil;
     }
-    return dalam;
 }
 
 bool PetaTepi::tanah_kotak(const Tanah* const* soil_region, const std::array<double, 2>* pita, double xmin,

@@ -652,3 +652,66 @@ TEST(CphiIrisan, OneSoilSumsAreThePlainRepeatedSums) {
         }
     EXPECT_EQ(ke, 36);
 }
+
+// Bases whose samples' whole box meets an edge but whose halves may each keep to one soil:
+// close under a slanted face and nearly along it, across the boundary between two soils, in
+// and out of the crack zone, over a foliated soil. With the search's context the strength is
+// the bits (or the refusal) of every sample looked up on its own without one.
+TEST(CphiIrisan, HalvesOfABaseAsEverySampleLookedUp) {
+    Model m({{-10, 0}, {0, 0}, {20, 10}, {40, 10}});
+    m.tanah.emplace("A", Tanah("A", 18, 20, 4, 24));
+    m.tanah.emplace("B", Tanah("B", 19, 21, 9, 31));
+    m.tanah.at("B").folia = std::array<double, 4>{-10, 35, 1, 17};
+    m.region.emplace_back(Ring{{-10, -10}, {25, -10}, {25, 10}, {20, 10}, {0, 0}, {-10, 0}}, "A");
+    m.region.emplace_back(kotak(25, -10, 40, 10), "B");
+    auto tanah = [](double x) { return x <= 0 ? 0.0 : x >= 20 ? 10.0 : x / 2; };
+    std::uint64_t s = 0x2545F4914F6CDD1Dull;
+    auto acak = [&s] {
+        s ^= s << 13;
+        s ^= s >> 7;
+        s ^= s << 17;
+        return static_cast<double>(s >> 11) * 0x1p-53;
+    };
+    using Sidik = std::array<std::uint64_t, 3>;
+    auto sidik = [&](const KonteksAnalisis* k, const std::vector<Titik>& pts, std::size_t i, std::size_t n,
+                     std::int64_t nsub, bool& kena, std::string& galat) {
+        try {
+            const auto [c, phi, j] = cphi_irisan(k, m, pts, i, -10, 40, n, &kena, nsub);
+            return Sidik{kavreno::test::bits(c), kavreno::test::bits(phi), static_cast<std::uint64_t>(j)};
+        } catch (const kavreno::UserError& e) {
+            galat = e.what();
+            return Sidik{};
+        }
+    };
+    int beda_tanah = 0, miring = 0;
+    for (int u = 0; u < 6000; ++u) {
+        m.retak = u % 3 == 0 ? 0.4 + acak() : 0.0;
+        const double x0 = u % 2 == 0 ? 1 + acak() * 18 : 22 + acak() * 5;
+        const double L = 0.1 + acak() * (u % 5 == 0 ? 6 : 2);
+        // Along the face with a little tilt, or any inclination.
+        const double kemiringan = u % 4 == 3 ? (acak() - 0.5) * 3 : 0.5 + (acak() - 0.5) * 0.3;
+        const double y0 = tanah(x0) - (u % 3 == 1 ? acak() * 0.05 : acak() * 0.6);
+        const Titik a{x0, y0}, b{x0 + L, y0 + kemiringan * L};
+        const std::int64_t nsub = 2 + static_cast<std::int64_t>(acak() * 30);
+        // The base as the right one of two slices (in the crack zone when the model has one),
+        // or as the only one.
+        const bool kanan = u % 2 == 1;
+        const std::vector<Titik> pts = kanan ? std::vector<Titik>{{x0 - 1, y0 + 1}, a, b} : std::vector<Titik>{a, b};
+        const std::size_t i = kanan ? 1 : 0, n = pts.size() - 1;
+        bool kena_polos = false, kena_cepat = false;
+        std::string galat_polos, galat_cepat;
+        const Sidik polos = sidik(nullptr, pts, i, n, nsub, kena_polos, galat_polos);
+        Sidik cepat;
+        {
+            const KonteksAnalisis konteks(m);
+            cepat = sidik(&konteks, pts, i, n, nsub, kena_cepat, galat_cepat);
+        }
+        ASSERT_EQ(cepat, polos) << u << ": " << x0 << " " << y0 << " " << L << " " << kemiringan << " " << nsub;
+        ASSERT_EQ(galat_cepat, galat_polos) << u;
+        ASSERT_EQ(kena_cepat, kena_polos) << u;
+        if (x0 < 25 && b.x > 25) ++beda_tanah;
+        if (u % 4 != 3 && x0 < 19 && std::isfinite(b.y) && b.y > tanah(b.x) - 0.3) ++miring;
+    }
+    EXPECT_GT(beda_tanah, 400);
+    EXPECT_GT(miring, 400);
+}

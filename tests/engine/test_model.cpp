@@ -436,6 +436,90 @@ TEST(PetaTepi, BoxesBesideSlantedEdgesAsTheirPoints) {
     EXPECT_GT(miring, 200);
 }
 
+// The check for a line with finite points and x never falling, on lines with infinities and
+// values that are not numbers in either coordinate at any place, falling and level steps, as
+// the plain point-by-point test says.
+TEST(Model, RisingFiniteLineAsThePlainTest) {
+    auto polos = [](const Polyline& g) {
+        if (g.size() < 2) return false;
+        for (std::size_t k = 0; k < g.size(); ++k) {
+            if (!std::isfinite(g[k].x) || !std::isfinite(g[k].y)) return false;
+            if (k > 0 && g[k].x < g[k - 1].x) return false;
+        }
+        return true;
+    };
+    const double nilai[] = {0.0, -0.0, 1.5, -2.0, 1e308, -1e308, 5e-324, INFINITY, -INFINITY, NAN};
+    std::uint64_t s = 88172645463325252ull;
+    int ya = 0, tidak = 0;
+    for (int u = 0; u < 20000; ++u) {
+        s ^= s << 13;
+        s ^= s >> 7;
+        s ^= s << 17;
+        const std::size_t n = s % 6;
+        Polyline g;
+        double x = -3;
+        for (std::size_t k = 0; k < n; ++k) {
+            s ^= s << 13;
+            s ^= s >> 7;
+            s ^= s << 17;
+            x += static_cast<double>(s % 5) - 1.0;  // mostly rising, sometimes level or falling
+            g.push_back({x, static_cast<double>(s % 7)});
+            if (s % 11 == 0) g.back().x = nilai[(s >> 8) % 10];
+            if (s % 13 == 0) g.back().y = nilai[(s >> 16) % 10];
+        }
+        const bool b = garis_naik_hingga(g);
+        ASSERT_EQ(b, polos(g)) << u;
+        (b ? ya : tidak) += 1;
+    }
+    EXPECT_GT(ya, 3000);
+    EXPECT_GT(tidak, 3000);
+}
+
+// Tall boxes over several bands of height of a zigzag edge and a hole: a box the edge tables
+// settle holds that soil (or none) at every point, as the rings walked point by point say,
+// where its bands all agree and where some lie inside the region and some outside.
+TEST(PetaTepi, BoxesOverSeveralBandsAsTheirPoints) {
+    Model m({{-10, 14}, {50, 14}});
+    m.tanah.emplace("A", tanah("A", 18));
+    m.tanah.emplace("B", tanah("B", 19));
+    // Steps in and out at heights 2 and 4 and 6, zigzags above, a long slanted edge on the left.
+    m.region = {Region({{0, 0}, {20, 0}, {20, 2}, {12, 2}, {12, 4}, {22, 4}, {22, 6}, {14, 6}, {21, 8}, {15, 10},
+                        {2, 10}, {-1, 1}},
+                       "A", {{{3, 3}, {7, 2.5}, {8, 7.5}, {4, 7}}}),
+                Region(kotak(-6, -4, 30, 12), "B")};
+    std::vector<const Tanah*> rekaman{&m.tanah.at("A"), &m.tanah.at("B")};
+    const PetaTepi peta(m.region);
+    const double tinggi_titik[] = {0, 1, 2, 2.5, 3, 4, 6, 7, 7.5, 8, 10};
+    int putus = 0, lintas = 0, campur = 0;
+    for (const auto& [lebar, tinggi] : {std::pair{0.2, 3.1}, {1.3, 2.3}, {0.05, 9.0}, {0.4, 0.7}})
+        for (double x0 = -2.0; x0 < 23; x0 += 0.23)
+            for (double y0 = -1.0; y0 < 11; y0 += 0.31) {
+                const Tanah* t = nullptr;
+                if (!peta.tanah_kotak(rekaman.data(), nullptr, x0, x0 + lebar, y0, y0 + tinggi, &t)) continue;
+                ++putus;
+                int pita = 0;
+                for (const double h : tinggi_titik) pita += y0 < h && h <= y0 + tinggi;
+                if (pita > 0) ++lintas;
+                if (pita > 0 && t == &m.tanah.at("A")) ++campur;
+                for (int a = 0; a <= 4; ++a)
+                    for (int b = 0; b <= 12; ++b) {
+                        const double x = a == 4 ? x0 + lebar : x0 + lebar * a / 4;
+                        const double y = b == 12 ? y0 + tinggi : y0 + tinggi * b / 12;
+                        ASSERT_EQ(nama_di(t), nama_di(m.tanah_di(x, y)))
+                            << x0 << " " << y0 << " " << lebar << " " << tinggi << " at " << x << " " << y;
+                    }
+                // The heights of the region's vertices themselves, where bands meet.
+                for (const double h : tinggi_titik) {
+                    if (h < y0 || h > y0 + tinggi) continue;
+                    for (const double x : {x0, x0 + lebar / 3, x0 + lebar})
+                        ASSERT_EQ(nama_di(t), nama_di(m.tanah_di(x, h))) << x0 << " " << y0 << " at " << x << " " << h;
+                }
+            }
+    EXPECT_GT(putus, 1500);
+    EXPECT_GT(lintas, 600);
+    EXPECT_GT(campur, 300);
+}
+
 // A slice base's strength is the same with the context's one-soil shortcut as with the
 // lookup of every sample: bits, rigid-body flag and exceptions, in and out of the crack zone.
 TEST(PetaTepi, SliceStrengthSameWithAndWithoutContext) {
