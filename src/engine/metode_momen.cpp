@@ -232,21 +232,10 @@ void trig_bishop(const Irisan& s, std::vector<TrigIrisan>& tr) {
 // The terms of slice i that do not depend on F, each formed by the very operations the
 // iteration formed them with: sin α·tan φ, W(1 - kv) + Ft - a, R + a, U cos α, c l cos α
 // and c l sin α.
+// pembilang: see tetap_bishop.
 struct TetapBishop {
-    double ca, tf, cl, sata, v0, Ra, Q, Uca, clca, clsa;
+    double ca, tf, cl, sata, v0, Ra, Q, Uca, clca, clsa, pembilang;
 };
-void tetap_bishop(const Irisan& s, const std::vector<TrigIrisan>& tr, std::span<const double> kv,
-                  std::span<const double> av, std::vector<TetapBishop>& tb) {
-    tb.resize(tr.size());
-    for (std::size_t i = 0; i < tr.size(); ++i) {
-        const TrigIrisan& t = tr[i];
-        const double a = av.empty() ? 0.0 : av[i];
-        double v = s.W[i] * (1 - (kv.empty() ? 0.0 : kv[i]));
-        v = v + s.Ft[i];
-        v = v - a;
-        tb[i] = {t.ca, t.tf, t.cl, t.sa * t.tf, v, s.R[i] + a, s.Q[i], s.U[i] * t.ca, t.cl * t.ca, t.cl * t.sa};
-    }
-}
 
 // The one check of every division by F in a pass over the slices: the first slice's first
 // division raises before anything else happens, and none of the others can.
@@ -266,6 +255,30 @@ void periksa_F(std::size_t n, double F) {
 #endif
 }
 
+// Fills tb and returns whether the terms R + a and Q of every slice add nothing at any F but
+// NaN: each is a zero, so (R + a)/F and Q/F are zeros, and a zero added to v0 gives v0 back
+// unless v0 is -0 (which +0 would turn into +0). Where they add nothing, N' = max(v0 - U cos α, 0)
+// no longer depends on F, and neither does the numerator c l cos α + N' tan φ of a slice's
+// share of the resisting sum: pembilang keeps it, formed by the very operations the
+// iteration formed it with.
+bool tetap_bishop(const Irisan& s, const std::vector<TrigIrisan>& tr, std::span<const double> kv,
+                  std::span<const double> av, std::vector<TetapBishop>& tb) {
+    tb.resize(tr.size());
+    bool tanpa_rq = true;
+    for (std::size_t i = 0; i < tr.size(); ++i) {
+        const TrigIrisan& t = tr[i];
+        const double a = av.empty() ? 0.0 : av[i];
+        double v = s.W[i] * (1 - (kv.empty() ? 0.0 : kv[i]));
+        v = v + s.Ft[i];
+        v = v - a;
+        const double Ra = s.R[i] + a, Q = s.Q[i], Uca = s.U[i] * t.ca, clca = t.cl * t.ca;
+        const double Np = std::max(v - Uca, 0.0);
+        tb[i] = {t.ca, t.tf, t.cl, t.sa * t.tf, v, Ra, Q, Uca, clca, t.cl * t.sa, tambah_ke(clca, Np * t.tf)};
+        tanpa_rq = tanpa_rq && !(Ra != 0.0 || Q != 0.0 || (v == 0.0 && std::signbit(v)));
+    }
+    return tanpa_rq;
+}
+
 bool ada_angkur_aktif(const Irisan& s) {
     if (s.gaya)
         for (const GayaIrisan& g : *s.gaya)
@@ -279,7 +292,7 @@ double bagi_ma(double a, double ma) {
 }
 
 // The m-alpha term and the effective base normal force N' of a slice at F (F checked).
-// Without RQ the terms R + a and Q are left out: see tanpa_RQ.
+// Without RQ the terms R + a and Q are left out: see tetap_bishop.
 struct NBishop {
     double ma, Np;
 };
@@ -293,15 +306,6 @@ template <bool RQ>
     }
     v = v - t.Uca;
     return {ma, std::max(v, 0.0)};
-}
-
-// Whether the terms R + a and Q of every slice add nothing at any F but NaN: each is a
-// zero, so (R + a)/F and Q/F are zeros, and a zero added to v0 gives v0 back unless v0 is
-// -0 (which +0 would turn into +0).
-bool tanpa_RQ(const std::vector<TetapBishop>& tb) {
-    for (const TetapBishop& t : tb)
-        if (t.Ra != 0.0 || t.Q != 0.0 || (t.v0 == 0.0 && std::signbit(t.v0))) return false;
-    return true;
 }
 
 template <bool RQ>
@@ -323,14 +327,19 @@ void isi_NT_bishop(Irisan& s, const std::vector<TetapBishop>& tb, double F, bool
         isi_NT<true>(s, tb, F);
 }
 
-// The resisting sum of one iteration at F (F checked).
+// The resisting sum of one iteration at F (F checked). Without RQ each slice's numerator is
+// the one tetap_bishop kept.
 template <bool RQ>
 double jumlah_bishop(const std::vector<TetapBishop>& tb, std::size_t n, double F) {
     double res = 0.0;
     for (std::size_t i = 0; i < n; ++i) {
         const TetapBishop& t = tb[i];
-        const NBishop nb = n_bishop<RQ>(t, F);
-        res = tambah_ke(bagi_ma(tambah_ke(t.clca, nb.Np * t.tf), nb.ma), res);
+        if constexpr (RQ) {
+            const NBishop nb = n_bishop<RQ>(t, F);
+            res = tambah_ke(bagi_ma(tambah_ke(t.clca, nb.Np * t.tf), nb.ma), res);
+        } else {
+            res = tambah_ke(bagi_ma(t.pembilang, t.ca + t.sata / F), res);
+        }
     }
     return res;
 }
@@ -350,6 +359,16 @@ void _isi_NT_bishop(Irisan& s, double F, std::span<const double> kv, std::span<c
     std::vector<TetapBishop> tb;
     tetap_bishop(s, tr, kv, av, tb);
     isi_NT_bishop(s, tb, F);
+}
+
+double _jumlah_bishop(const Irisan& s, double F, bool pendek) {
+    periksa_irisan(s);
+    std::vector<TrigIrisan> tr;
+    trig_bishop(s, tr);
+    std::vector<TetapBishop> tb;
+    const bool tanpa_rq = tetap_bishop(s, tr, {}, {}, tb);
+    periksa_F(tb.size(), F);
+    return pendek && tanpa_rq && F == F ? jumlah_bishop<false>(tb, tb.size(), F) : jumlah_bishop<true>(tb, tb.size(), F);
 }
 
 HasilMetode bishop(Irisan& s, const std::vector<double>& xmid, double xc, double R, std::span<const double> Kv,
@@ -376,10 +395,9 @@ HasilMetode bishop(Irisan& s, const std::vector<double>& xmid, double xc, double
     // Independent of F: taken once for all iterations.
     const double m_tahan = _m_tahan_perkuatan(s, xc, yc);
     thread_local std::vector<TetapBishop> tb;
-    tetap_bishop(s, tr, Kv, av, tb);
     // Without reinforcement and variable loads two of the three divisions of a slice add
     // nothing; they are left out while F is a number.
-    const bool tanpa_rq = tanpa_RQ(tb);
+    const bool tanpa_rq = tetap_bishop(s, tr, Kv, av, tb);
 
     double F = 1.0;
     for (int it = 1; it <= 101; ++it) {

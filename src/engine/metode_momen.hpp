@@ -67,6 +67,11 @@ HasilMetode bishop(Irisan& s, const std::vector<double>& xmid, double xc, double
 // av empty: no anchor forces.
 void _isi_NT_bishop(Irisan& s, double F, std::span<const double> kv, std::span<const double> av = {});
 
+// The resisting sum of one Bishop iteration at F (no seismic coefficients, no anchor forces):
+// pendek takes the short form Bishop itself takes where reinforcement and variable loads add
+// nothing, otherwise every term is formed at F. ZeroDivisionError as in bishop.
+double _jumlah_bishop(const Irisan& s, double F, bool pendek);
+
 // Fellenius/Petterson: one evaluation, or up to 100 when anchors, piles or passive
 // reinforcement are present. kode 0 converged, 2 when the factor is NaN or the 100
 // iterations end without a change of at most 1e-4, 5 no driving moment (F NaN, record
