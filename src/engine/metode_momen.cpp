@@ -9,6 +9,9 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace kavreno::engine {
 
@@ -232,9 +235,8 @@ void trig_bishop(const Irisan& s, std::vector<TrigIrisan>& tr) {
 // The terms of slice i that do not depend on F, each formed by the very operations the
 // iteration formed them with: sin α·tan φ, W(1 - kv) + Ft - a, R + a, U cos α, c l cos α
 // and c l sin α.
-// pembilang: see tetap_bishop.
 struct TetapBishop {
-    double ca, tf, cl, sata, v0, Ra, Q, Uca, clca, clsa, pembilang;
+    double ca, tf, cl, sata, v0, Ra, Q, Uca, clca, clsa;
 };
 
 // The one check of every division by F in a pass over the slices: the first slice's first
@@ -259,11 +261,19 @@ void periksa_F(std::size_t n, double F) {
 // NaN: each is a zero, so (R + a)/F and Q/F are zeros, and a zero added to v0 gives v0 back
 // unless v0 is -0 (which +0 would turn into +0). Where they add nothing, N' = max(v0 - U cos α, 0)
 // no longer depends on F, and neither does the numerator c l cos α + N' tan φ of a slice's
-// share of the resisting sum: pembilang keeps it, formed by the very operations the
-// iteration formed it with.
+// share of the resisting sum: sp keeps it, formed by the very operations the iteration
+// formed it with.
+// The terms of the short resisting sum, each in a sequence of its own so that two slices are
+// taken at once: cos α, sin α·tan φ and the numerator.
+struct SukuPendek {
+    std::vector<double> ca, sata, pembilang;
+};
 bool tetap_bishop(const Irisan& s, const std::vector<TrigIrisan>& tr, std::span<const double> kv,
-                  std::span<const double> av, std::vector<TetapBishop>& tb) {
+                  std::span<const double> av, std::vector<TetapBishop>& tb, SukuPendek& sp) {
     tb.resize(tr.size());
+    sp.ca.resize(tr.size());
+    sp.sata.resize(tr.size());
+    sp.pembilang.resize(tr.size());
     bool tanpa_rq = true;
     for (std::size_t i = 0; i < tr.size(); ++i) {
         const TrigIrisan& t = tr[i];
@@ -273,7 +283,11 @@ bool tetap_bishop(const Irisan& s, const std::vector<TrigIrisan>& tr, std::span<
         v = v - a;
         const double Ra = s.R[i] + a, Q = s.Q[i], Uca = s.U[i] * t.ca, clca = t.cl * t.ca;
         const double Np = std::max(v - Uca, 0.0);
-        tb[i] = {t.ca, t.tf, t.cl, t.sa * t.tf, v, Ra, Q, Uca, clca, t.cl * t.sa, tambah_ke(clca, Np * t.tf)};
+        const double sata = t.sa * t.tf, pembilang = tambah_ke(clca, Np * t.tf);
+        tb[i] = {t.ca, t.tf, t.cl, sata, v, Ra, Q, Uca, clca, t.cl * t.sa};
+        sp.ca[i] = t.ca;
+        sp.sata[i] = sata;
+        sp.pembilang[i] = pembilang;
         tanpa_rq = tanpa_rq && !(Ra != 0.0 || Q != 0.0 || (v == 0.0 && std::signbit(v)));
     }
     return tanpa_rq;
@@ -327,20 +341,47 @@ void isi_NT_bishop(Irisan& s, const std::vector<TetapBishop>& tb, double F, bool
         isi_NT<true>(s, tb, F);
 }
 
-// The resisting sum of one iteration at F (F checked). Without RQ each slice's numerator is
-// the one tetap_bishop kept.
+// The resisting sum of one iteration at F (F checked).
 template <bool RQ>
 double jumlah_bishop(const std::vector<TetapBishop>& tb, std::size_t n, double F) {
     double res = 0.0;
     for (std::size_t i = 0; i < n; ++i) {
         const TetapBishop& t = tb[i];
-        if constexpr (RQ) {
-            const NBishop nb = n_bishop<RQ>(t, F);
-            res = tambah_ke(bagi_ma(tambah_ke(t.clca, nb.Np * t.tf), nb.ma), res);
-        } else {
-            res = tambah_ke(bagi_ma(t.pembilang, t.ca + t.sata / F), res);
-        }
+        const NBishop nb = n_bishop<RQ>(t, F);
+        res = tambah_ke(bagi_ma(tambah_ke(t.clca, nb.Np * t.tf), nb.ma), res);
     }
+    return res;
+}
+
+// The same without RQ, from the numerators tetap_bishop kept (F a number, checked). Two
+// slices' m-alpha terms and shares are formed at once, each lane by the operations a slice
+// alone takes, and added to the sum one after the other in slice order. A zero m-alpha term
+// raises as the division by it would; nothing is written before, so it may raise once the
+// pass is done.
+double jumlah_pendek(const SukuPendek& sp, std::size_t n, double F) {
+    double res = 0.0;
+    std::size_t i = 0;
+    bool ada_nol = false;
+#if defined(__SSE2__) && defined(__x86_64__)
+    const __m128d vF = _mm_set1_pd(F);
+    __m128d nol = _mm_setzero_pd();
+    for (; i + 2 <= n; i += 2) {
+        // sin α tan φ / F + cos α, the quotient first as in the single slice's sum.
+        __m128d ma = _mm_div_pd(_mm_loadu_pd(sp.sata.data() + i), vF);
+        asm("addpd %1, %0" : "+x"(ma) : "x"(_mm_loadu_pd(sp.ca.data() + i)));
+        nol = _mm_or_pd(nol, _mm_cmpeq_pd(ma, _mm_setzero_pd()));
+        const __m128d bagian = _mm_div_pd(_mm_loadu_pd(sp.pembilang.data() + i), ma);
+        res = tambah_ke(_mm_cvtsd_f64(bagian), res);
+        res = tambah_ke(_mm_cvtsd_f64(_mm_unpackhi_pd(bagian, bagian)), res);
+    }
+    ada_nol = _mm_movemask_pd(nol) != 0;
+#endif
+    for (; i < n; ++i) {
+        const double ma = tambah_ke(sp.sata[i] / F, sp.ca[i]);
+        ada_nol = ada_nol || ma == 0.0;
+        res = tambah_ke(sp.pembilang[i] / ma, res);
+    }
+    if (ada_nol) throw ZeroDivisionError("float division by zero");
     return res;
 }
 
@@ -357,7 +398,8 @@ void _isi_NT_bishop(Irisan& s, double F, std::span<const double> kv, std::span<c
     std::vector<TrigIrisan> tr;
     trig_bishop(s, tr);
     std::vector<TetapBishop> tb;
-    tetap_bishop(s, tr, kv, av, tb);
+    SukuPendek sp;
+    tetap_bishop(s, tr, kv, av, tb, sp);
     isi_NT_bishop(s, tb, F);
 }
 
@@ -366,9 +408,10 @@ double _jumlah_bishop(const Irisan& s, double F, bool pendek) {
     std::vector<TrigIrisan> tr;
     trig_bishop(s, tr);
     std::vector<TetapBishop> tb;
-    const bool tanpa_rq = tetap_bishop(s, tr, {}, {}, tb);
+    SukuPendek sp;
+    const bool tanpa_rq = tetap_bishop(s, tr, {}, {}, tb, sp);
     periksa_F(tb.size(), F);
-    return pendek && tanpa_rq && F == F ? jumlah_bishop<false>(tb, tb.size(), F) : jumlah_bishop<true>(tb, tb.size(), F);
+    return pendek && tanpa_rq && F == F ? jumlah_pendek(sp, tb.size(), F) : jumlah_bishop<true>(tb, tb.size(), F);
 }
 
 HasilMetode bishop(Irisan& s, const std::vector<double>& xmid, double xc, double R, std::span<const double> Kv,
@@ -397,12 +440,13 @@ HasilMetode bishop(Irisan& s, const std::vector<double>& xmid, double xc, double
     thread_local std::vector<TetapBishop> tb;
     // Without reinforcement and variable loads two of the three divisions of a slice add
     // nothing; they are left out while F is a number.
-    const bool tanpa_rq = tetap_bishop(s, tr, Kv, av, tb);
+    thread_local SukuPendek sp;
+    const bool tanpa_rq = tetap_bishop(s, tr, Kv, av, tb, sp);
 
     double F = 1.0;
     for (int it = 1; it <= 101; ++it) {
         periksa_F(n, F);
-        const double res = tanpa_rq && F == F ? jumlah_bishop<false>(tb, n, F) : jumlah_bishop<true>(tb, n, F);
+        const double res = tanpa_rq && F == F ? jumlah_pendek(sp, n, F) : jumlah_bishop<true>(tb, n, F);
         const double F_baru = (res * R + m_tahan) / drive;
         if (std::fabs(F_baru - F) <= 1e-4) {
             isi_NT_bishop(s, tb, F_baru, tanpa_rq);

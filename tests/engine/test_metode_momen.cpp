@@ -904,7 +904,7 @@ TEST(Bishop, ShortResistingSumIsTheFullSum) {
         Irisan s = Irisan::kosong(n);
         for (int i = 0; i < n; ++i) {
             const auto k = static_cast<std::size_t>(i);
-            s.alpha[k] = 1.5 * u(g);
+            s.alpha[k] = kasus % 11 == 0 ? nilai(1.5) : 1.5 * u(g);
             s.phi[k] = kasus % 5 == 0 ? nilai(1.3) : 1.3 * std::fabs(u(g));
             s.c[k] = kasus % 3 == 0 ? nilai(30.0) : 30.0 * std::fabs(u(g));
             s.l[k] = 0.1 + 4.0 * std::fabs(u(g));
