@@ -257,38 +257,63 @@ void periksa_F(std::size_t n, double F) {
 #endif
 }
 
-// Fills tb and returns whether the terms R + a and Q of every slice add nothing at any F but
-// NaN: each is a zero, so (R + a)/F and Q/F are zeros, and a zero added to v0 gives v0 back
-// unless v0 is -0 (which +0 would turn into +0). Where they add nothing, N' = max(v0 - U cos α, 0)
-// no longer depends on F, and neither does the numerator c l cos α + N' tan φ of a slice's
-// share of the resisting sum: sp keeps it, formed by the very operations the iteration
-// formed it with.
-// The terms of the short resisting sum, each in a sequence of its own so that two slices are
-// taken at once: cos α, sin α·tan φ and the numerator.
-struct SukuPendek {
-    std::vector<double> ca, sata, pembilang;
-};
-bool tetap_bishop(const Irisan& s, const std::vector<TrigIrisan>& tr, std::span<const double> kv,
-                  std::span<const double> av, std::vector<TetapBishop>& tb, SukuPendek& sp) {
+// a · b, computed into a (see tambah_ke).
+[[gnu::always_inline]] inline double kali_ke(double a, double b) {
+#if defined(__x86_64__)
+    asm("mulsd %1, %0" : "+x"(a) : "x"(b));
+    return a;
+#else
+    return a * b;
+#endif
+}
+
+void tetap_bishop(const Irisan& s, const std::vector<TrigIrisan>& tr, std::span<const double> kv,
+                  std::span<const double> av, std::vector<TetapBishop>& tb) {
     tb.resize(tr.size());
-    sp.ca.resize(tr.size());
-    sp.sata.resize(tr.size());
-    sp.pembilang.resize(tr.size());
-    bool tanpa_rq = true;
     for (std::size_t i = 0; i < tr.size(); ++i) {
         const TrigIrisan& t = tr[i];
         const double a = av.empty() ? 0.0 : av[i];
         double v = s.W[i] * (1 - (kv.empty() ? 0.0 : kv[i]));
         v = v + s.Ft[i];
         v = v - a;
-        const double Ra = s.R[i] + a, Q = s.Q[i], Uca = s.U[i] * t.ca, clca = t.cl * t.ca;
+        tb[i] = {t.ca, t.tf, t.cl, t.sa * t.tf, v, s.R[i] + a, s.Q[i], s.U[i] * t.ca, t.cl * t.ca, t.cl * t.sa};
+    }
+}
+
+// Where the terms R + a and Q of every slice add nothing at any F but NaN (each is a zero,
+// so (R + a)/F and Q/F are zeros, and a zero added to v0 gives v0 back unless v0 is -0,
+// which +0 would turn into +0), N' = max(v0 - U cos α, 0) no longer depends on F, and neither
+// does the numerator c l cos α + N' tan φ of a slice's share of the resisting sum. These
+// terms, each formed by the very operations tetap_bishop and the iteration form it with,
+// each in a sequence of its own so that two slices are taken at once.
+struct SukuPendek {
+    std::vector<double> ca, sata, pembilang, Np, clsa;
+};
+// Fills sp and returns whether R + a and Q add nothing; the full terms of tetap_bishop are
+// only needed where they do, or once F is NaN.
+bool suku_pendek(const Irisan& s, const std::vector<TrigIrisan>& tr, std::span<const double> kv,
+                 std::span<const double> av, SukuPendek& sp) {
+    const std::size_t n = tr.size();
+    sp.ca.resize(n);
+    sp.sata.resize(n);
+    sp.pembilang.resize(n);
+    sp.Np.resize(n);
+    sp.clsa.resize(n);
+    bool tanpa_rq = true;
+    for (std::size_t i = 0; i < n; ++i) {
+        const TrigIrisan& t = tr[i];
+        const double a = av.empty() ? 0.0 : av[i];
+        double v = s.W[i] * (1 - (kv.empty() ? 0.0 : kv[i]));
+        v = v + s.Ft[i];
+        v = v - a;
+        const double Ra = s.R[i] + a, Uca = s.U[i] * t.ca, clca = t.cl * t.ca;
         const double Np = std::max(v - Uca, 0.0);
-        const double sata = t.sa * t.tf, pembilang = tambah_ke(clca, Np * t.tf);
-        tb[i] = {t.ca, t.tf, t.cl, sata, v, Ra, Q, Uca, clca, t.cl * t.sa};
         sp.ca[i] = t.ca;
-        sp.sata[i] = sata;
-        sp.pembilang[i] = pembilang;
-        tanpa_rq = tanpa_rq && !(Ra != 0.0 || Q != 0.0 || (v == 0.0 && std::signbit(v)));
+        sp.sata[i] = t.sa * t.tf;
+        sp.pembilang[i] = tambah_ke(clca, Np * t.tf);
+        sp.Np[i] = Np;
+        sp.clsa[i] = t.cl * t.sa;
+        tanpa_rq = tanpa_rq && !(Ra != 0.0 || s.Q[i] != 0.0 || (v == 0.0 && std::signbit(v)));
     }
     return tanpa_rq;
 }
@@ -333,12 +358,20 @@ void isi_NT(Irisan& s, const std::vector<TetapBishop>& tb, double F) {
     }
 }
 
-void isi_NT_bishop(Irisan& s, const std::vector<TetapBishop>& tb, double F, bool tanpa_rq = false) {
+void isi_NT_bishop(Irisan& s, const std::vector<TetapBishop>& tb, double F) {
     periksa_F(tb.size(), F);
-    if (tanpa_rq && F == F)
-        isi_NT<false>(s, tb, F);
-    else
-        isi_NT<true>(s, tb, F);
+    isi_NT<true>(s, tb, F);
+}
+
+// isi_NT without RQ from the terms suku_pendek kept (F a number, checked), each step with
+// the operands in the order the full terms take them.
+void isi_NT_pendek(Irisan& s, const std::vector<TrigIrisan>& tr, const SukuPendek& sp, double F) {
+    for (std::size_t i = 0; i < tr.size(); ++i) {
+        const double ma = tambah_ke(sp.sata[i] / F, sp.ca[i]);
+        const double N = bagi_ma(sp.Np[i] - sp.clsa[i] / F, ma);
+        s.N[i] = N;
+        s.T[i] = tambah_ke(kali_ke(N, tr[i].tf), tr[i].cl) / F;
+    }
 }
 
 // The resisting sum of one iteration at F (F checked).
@@ -391,15 +424,22 @@ void periksa_daftar(std::span<const double> v, const Irisan& s, const char* apa)
 
 }  // namespace
 
-void _isi_NT_bishop(Irisan& s, double F, std::span<const double> kv, std::span<const double> av) {
+void _isi_NT_bishop(Irisan& s, double F, std::span<const double> kv, std::span<const double> av, bool pendek) {
     periksa_irisan(s);
     periksa_daftar(kv, s, "fewer vertical seismic coefficients than slices");
     if (!av.empty()) periksa_daftar(av, s, "fewer anchor forces than slices");
     std::vector<TrigIrisan> tr;
     trig_bishop(s, tr);
+    if (pendek) {
+        SukuPendek sp;
+        if (suku_pendek(s, tr, kv, av, sp) && F == F) {
+            periksa_F(tr.size(), F);
+            isi_NT_pendek(s, tr, sp, F);
+            return;
+        }
+    }
     std::vector<TetapBishop> tb;
-    SukuPendek sp;
-    tetap_bishop(s, tr, kv, av, tb, sp);
+    tetap_bishop(s, tr, kv, av, tb);
     isi_NT_bishop(s, tb, F);
 }
 
@@ -407,11 +447,13 @@ double _jumlah_bishop(const Irisan& s, double F, bool pendek) {
     periksa_irisan(s);
     std::vector<TrigIrisan> tr;
     trig_bishop(s, tr);
-    std::vector<TetapBishop> tb;
     SukuPendek sp;
-    const bool tanpa_rq = tetap_bishop(s, tr, {}, {}, tb, sp);
-    periksa_F(tb.size(), F);
-    return pendek && tanpa_rq && F == F ? jumlah_pendek(sp, tb.size(), F) : jumlah_bishop<true>(tb, tb.size(), F);
+    const bool tanpa_rq = suku_pendek(s, tr, {}, {}, sp);
+    periksa_F(tr.size(), F);
+    if (pendek && tanpa_rq && F == F) return jumlah_pendek(sp, tr.size(), F);
+    std::vector<TetapBishop> tb;
+    tetap_bishop(s, tr, {}, {}, tb);
+    return jumlah_bishop<true>(tb, tb.size(), F);
 }
 
 HasilMetode bishop(Irisan& s, const std::vector<double>& xmid, double xc, double R, std::span<const double> Kv,
@@ -437,26 +479,41 @@ HasilMetode bishop(Irisan& s, const std::vector<double>& xmid, double xc, double
     }
     // Independent of F: taken once for all iterations.
     const double m_tahan = _m_tahan_perkuatan(s, xc, yc);
-    thread_local std::vector<TetapBishop> tb;
     // Without reinforcement and variable loads two of the three divisions of a slice add
-    // nothing; they are left out while F is a number.
+    // nothing, and N' does not depend on F; the short terms serve while F is a number.
     thread_local SukuPendek sp;
-    const bool tanpa_rq = tetap_bishop(s, tr, Kv, av, tb, sp);
+    const bool tanpa_rq = suku_pendek(s, tr, Kv, av, sp);
+    thread_local std::vector<TetapBishop> tb;
+    bool tb_isi = false;
+    auto penuh = [&]() -> const std::vector<TetapBishop>& {
+        if (!tb_isi) {
+            tetap_bishop(s, tr, Kv, av, tb);
+            tb_isi = true;
+        }
+        return tb;
+    };
+    auto tulis_NT = [&](double F) {
+        periksa_F(n, F);
+        if (tanpa_rq && F == F)
+            isi_NT_pendek(s, tr, sp, F);
+        else
+            isi_NT_bishop(s, penuh(), F);
+    };
 
     double F = 1.0;
     for (int it = 1; it <= 101; ++it) {
         periksa_F(n, F);
-        const double res = tanpa_rq && F == F ? jumlah_pendek(sp, n, F) : jumlah_bishop<true>(tb, n, F);
+        const double res = tanpa_rq && F == F ? jumlah_pendek(sp, n, F) : jumlah_bishop<true>(penuh(), n, F);
         const double F_baru = (res * R + m_tahan) / drive;
         if (std::fabs(F_baru - F) <= 1e-4) {
-            isi_NT_bishop(s, tb, F_baru, tanpa_rq);
+            tulis_NT(F_baru);
             HasilMetode h(F_baru, true, 0);
             h.iterasi = it;
             return h;
         }
         F = F_baru;
     }
-    isi_NT_bishop(s, tb, F, tanpa_rq);
+    tulis_NT(F);
     HasilMetode h(F, false, 2);
     h.iterasi = 101;
     return h;

@@ -883,7 +883,7 @@ TEST(Bishop, ANegativeZeroFixedTermStillGainsTheZeroShares) {
 }
 
 // The short resisting sum (each slice's numerator kept once, F only in the m-alpha term)
-// against the sum with every term formed at F: random slices with negative, zero and NaN
+// and the short N and T against those with every term formed at F: random slices with negative, zero and NaN
 // parts (NaNs of two payloads, so the order of each addition shows), at F of both signs,
 // tiny, huge and where a slice's m-alpha term comes out exactly zero.
 TEST(Bishop, ShortResistingSumIsTheFullSum) {
@@ -942,6 +942,25 @@ TEST(Bishop, ShortResistingSumIsTheFullSum) {
             if (!galat_penuh) {
                 EXPECT_BITS_EQ(pendek, penuh);
                 ++dibanding;
+            }
+            // N and T of every slice, also those written before a zero m-alpha term refuses.
+            Irisan a = s, b = s;
+            const std::vector<double> kv(s.alpha.size(), 0.0);
+            bool galat_a = false, galat_b = false;
+            try {
+                _isi_NT_bishop(a, F, kv, {}, true);
+            } catch (const kavreno::ZeroDivisionError&) {
+                galat_a = true;
+            }
+            try {
+                _isi_NT_bishop(b, F, kv, {}, false);
+            } catch (const kavreno::ZeroDivisionError&) {
+                galat_b = true;
+            }
+            ASSERT_EQ(galat_a, galat_b) << kasus << " F " << F;
+            for (std::size_t i = 0; i < a.N.size(); ++i) {
+                EXPECT_BITS_EQ(a.N[i], b.N[i]);
+                EXPECT_BITS_EQ(a.T[i], b.T[i]);
             }
         }
     }
