@@ -369,7 +369,14 @@ void runs_lingkaran(const Polyline& perm, const Lingkaran& L, double x0, double 
     potong.push_back(0);
     potong.push_back(N_SAMPEL + 1);
     const int pusat = sampel_pertama(p, L.xc, [&](double x) { return x > L.xc; });
-    const bool urut = garis_naik_hingga(perm);
+    // garis_naik_hingga(perm) and, where it holds, the ground's largest |y|, in one pass.
+    bool urut = perm.size() >= 2;
+    double Y = 0.0;
+    for (std::size_t k = 0; urut && k < perm.size(); ++k) {
+        const Titik& t = perm[k];
+        urut = std::isfinite(t.x) && std::isfinite(t.y) && !(k > 0 && t.x < perm[k - 1].x);
+        Y = std::max(Y, std::fabs(t.y));
+    }
     // Over a ground whose x ascend the blocks need not end at the centre (see galat and
     // isi_menurut_batas); elsewhere the cross bounds need the arc monotone over a block.
     if (urut)
@@ -378,8 +385,6 @@ void runs_lingkaran(const Polyline& perm, const Lingkaran& L, double x0, double 
         potong.push_back(pusat);
     if (urut) {
         constexpr double u = 0x1p-53;
-        double Y = 0.0;
-        for (const Titik& t : perm) Y = std::max(Y, std::fabs(t.y));
         p.galat0 = 2 * u * (std::fabs(L.yc) + 2 * L.R) + 12 * u * Y;
         p.galat1 = 8 * u * (L.R * L.R);
     }

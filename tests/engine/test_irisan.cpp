@@ -90,6 +90,9 @@ TEST(TitikPotong, BlockScanEqualsTheFullScan) {
         {{0, 0}, {10, 0}, {10, 3}, {20, 3}, {20, 1}, {25, 8}, {25.0000001, -2}, {40, 12}, {60, 12}},
         {{-5, 1}, {0, 1}, {1e-9, 4}, {3, 4}, {3, 4}, {9, -1}, {12, 6}},
         {{0, 5}},
+        // An overhang (x going back) and a point that is no number: blocks that end at the centre.
+        {{0, 0}, {10, 0}, {8, 5}, {20, 5}},
+        {{0, 0}, {6, std::numeric_limits<double>::quiet_NaN()}, {12, 3}, {20, 3}},
     };
     std::mt19937_64 acak(20261217);
     std::uniform_real_distribution<double> u(0.0, 1.0);
