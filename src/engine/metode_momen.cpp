@@ -65,18 +65,25 @@ double m_drive_acuan(const Irisan& s, double xc, double yc, const TrigIrisan* tr
         const std::vector<AirSisi>& E = *s.E_sisi;
         if (mt.size() < k_n || t.size() < k_n + 1 || E.size() < k_n + 1 || s.alpha.size() < k_n || s.U.size() < k_n)
             throw IndexError("slice record lists shorter than its component records");
+        // Plain pointers: the call for a slice beyond tr cannot move the sequences, and the
+        // loop need not read them again after it.
+        const KompIrisan* kpp = kp.data();
+        const MetaIrisan* mtp = mt.data();
+        const Titik* tp = t.data();
+        const AirSisi* Ep = E.data();
+        const double *alpha = s.alpha.data(), *U = s.U.data();
         for (std::size_t i = 0; i < k_n; ++i) {
-            const KompIrisan& k = kp[i];
-            const MetaIrisan& g = mt[i];
-            const double a = s.alpha[i];
-            const double xm = (t[i].x + t[i + 1].x) / 2;
-            const double ym = (t[i].y + t[i + 1].y) / 2;
+            const KompIrisan& k = kpp[i];
+            const MetaIrisan& g = mtp[i];
+            const double a = alpha[i];
+            const double xm = (tp[i].x + tp[i + 1].x) / 2;
+            const double ym = (tp[i].y + tp[i + 1].y) / 2;
             const double Wt = k.Adc + k.Wy;
             const SinCos sc = i < n_tr ? SinCos{tr[i].sa, tr[i].ca} : sincos_ingat(a);
-            const double hair = ((E[i].P - E[i + 1].P) - sc.sin * s.U[i]) + k.Ux;
+            const double hair = ((Ep[i].P - Ep[i + 1].P) - sc.sin * U[i]) + k.Ux;
             const double y8 = std::fabs(k.Wx) > 1e-12 ? k.Wxy / k.Wx : 0.0;
             double u = (y8 - yc) * k.Wx;
-            u = u + ((((1 - k.kv) * Wt) + k.Uy) - s.U[i] * sc.cos) * (xm - xc);
+            u = u + ((((1 - k.kv) * Wt) + k.Uy) - U[i] * sc.cos) * (xm - xc);
             u = u + (k.kh * Wt) * (yc - g.yg);
             u = u + (k.x8 - xc) * k.Wya;
             u = u - (k.Mr - (ym - yc) * k.Fxr);
@@ -218,17 +225,39 @@ namespace {
 
 bool bit_sama(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
 
+// a · b, computed into a: where both are NaN the result is a's (see tambah_ke).
+[[gnu::always_inline]] inline double kali_ke(double a, double b) {
+#if defined(__x86_64__)
+    asm("mulsd %1, %0" : "+x"(a) : "x"(b));
+    return a;
+#else
+    return a * b;
+#endif
+}
+
 // tan(min(φ, π/3)) of every slice and its cos α, sin α, c·l. Values slice construction
 // already took for the same α or the same angle of friction are read from the record.
 void trig_bishop(const Irisan& s, std::vector<TrigIrisan>& tr) {
-    tr.resize(ukuran(s.n));
-    const std::size_t n_ada = std::min(s._trig_alas.size(), tr.size());
-    for (std::size_t i = 0; i < tr.size(); ++i) {
-        const double a = s.alpha[i], p = std::min(s.phi[i], PHI_MAKS);
-        const TrigAlas* ada = i < n_ada ? &s._trig_alas[i] : nullptr;
-        const SinCos sc = ada && bit_sama(ada->alpha, a) ? SinCos{ada->sin, ada->cos} : sincos_ingat(a);
-        const double tf = ada && bit_sama(ada->phi, p) ? ada->tan_phi : tan_ingat(p);
-        tr[i] = {sc.cos, sc.sin, tf, s.c[i] * s.l[i]};
+    const std::size_t n = ukuran(s.n);
+    tr.resize(n);
+    const std::size_t n_ada = std::min(s._trig_alas.size(), n);
+    // The sequences read through plain pointers: the table written cannot be one of them.
+    TrigIrisan* __restrict keluar = tr.data();
+    const TrigAlas* ada = s._trig_alas.data();
+    const double *alpha = s.alpha.data(), *phi = s.phi.data(), *c = s.c.data(), *l = s.l.data();
+    for (std::size_t i = 0; i < n; ++i) {
+        const double a = alpha[i], p = std::min(phi[i], PHI_MAKS);
+        double sa, ca, tf;
+        if (i < n_ada && bit_sama(ada[i].alpha, a)) {
+            sa = ada[i].sin;
+            ca = ada[i].cos;
+        } else {
+            const SinCos sc = sincos_ingat(a);
+            sa = sc.sin;
+            ca = sc.cos;
+        }
+        tf = i < n_ada && bit_sama(ada[i].phi, p) ? ada[i].tan_phi : tan_ingat(p);
+        keluar[i] = {ca, sa, tf, kali_ke(c[i], l[i])};
     }
 }
 
@@ -254,16 +283,6 @@ void periksa_F(std::size_t n, double F) {
     return a;
 #else
     return a + b;
-#endif
-}
-
-// a · b, computed into a (see tambah_ke).
-[[gnu::always_inline]] inline double kali_ke(double a, double b) {
-#if defined(__x86_64__)
-    asm("mulsd %1, %0" : "+x"(a) : "x"(b));
-    return a;
-#else
-    return a * b;
 #endif
 }
 
