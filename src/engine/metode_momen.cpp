@@ -385,7 +385,27 @@ void isi_NT_bishop(Irisan& s, const std::vector<TetapBishop>& tb, double F) {
 // isi_NT without RQ from the terms suku_pendek kept (F a number, checked), each step with
 // the operands in the order the full terms take them.
 void isi_NT_pendek(Irisan& s, const std::vector<TrigIrisan>& tr, const SukuPendek& sp, double F) {
-    for (std::size_t i = 0; i < tr.size(); ++i) {
+    std::size_t i = 0;
+#if defined(__SSE2__) && defined(__x86_64__)
+    // Two slices at once, each lane by the steps below; a pair with a zero m-alpha term is
+    // left to them, which write the slice before it and raise.
+    const __m128d vF = _mm_set1_pd(F);
+    for (; i + 2 <= tr.size(); i += 2) {
+        __m128d ma = _mm_div_pd(_mm_loadu_pd(sp.sata.data() + i), vF);
+        asm("addpd %1, %0" : "+x"(ma) : "x"(_mm_loadu_pd(sp.ca.data() + i)));
+        if (_mm_movemask_pd(_mm_cmpeq_pd(ma, _mm_setzero_pd())) != 0) break;
+        const __m128d N =
+            _mm_div_pd(_mm_sub_pd(_mm_loadu_pd(sp.Np.data() + i), _mm_div_pd(_mm_loadu_pd(sp.clsa.data() + i), vF)), ma);
+        // tan φ and c·l of both slices, side by side in the table.
+        const __m128d a = _mm_loadu_pd(&tr[i].tf), b = _mm_loadu_pd(&tr[i + 1].tf);
+        __m128d T = N;
+        asm("mulpd %1, %0" : "+x"(T) : "x"(_mm_unpacklo_pd(a, b)));
+        asm("addpd %1, %0" : "+x"(T) : "x"(_mm_unpackhi_pd(a, b)));
+        _mm_storeu_pd(s.N.data() + i, N);
+        _mm_storeu_pd(s.T.data() + i, _mm_div_pd(T, vF));
+    }
+#endif
+    for (; i < tr.size(); ++i) {
         const double ma = tambah_ke(sp.sata[i] / F, sp.ca[i]);
         const double N = bagi_ma(sp.Np[i] - sp.clsa[i] / F, ma);
         s.N[i] = N;
