@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace kavreno::engine {
 
@@ -32,8 +33,14 @@ double _fs(const Model& model, const Bidang& L, const std::string& metode, const
         std::optional<Hasil> coba = _analisis(model, L, metode, jenis_mp, true, alasan);
         if (!coba) return nullptr;
         // The outcome it replaces is read no more: its slice record lends its storage on.
-        if (TERAKHIR) Irisan::daur_ulang(std::move(TERAKHIR->irisan));
-        TERAKHIR = std::move(coba);
+        // A moved-in record costs less than one moved over an emptied one; the move cannot
+        // throw, so TERAKHIR is never left without an outcome here.
+        static_assert(std::is_nothrow_move_constructible_v<Hasil>);
+        if (TERAKHIR) {
+            Irisan::daur_ulang(std::move(TERAKHIR->irisan));
+            TERAKHIR.reset();
+        }
+        TERAKHIR.emplace(std::move(*coba));
         return &*TERAKHIR;
     });
     if (!dinilai || !*dinilai) return TAK_HINGGA;

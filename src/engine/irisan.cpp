@@ -371,7 +371,14 @@ void runs_lingkaran(const Polyline& perm, const Lingkaran& L, double x0, double 
     potong.push_back(0);
     potong.push_back(N_SAMPEL + 1);
     const int pusat = sampel_pertama(p, L.xc, [&](double x) { return x > L.xc; });
-    const bool urut = garis_naik_hingga(perm);
+    // garis_naik_hingga(perm) and, where it holds, the ground's largest |y|, in one pass.
+    bool urut = perm.size() >= 2;
+    double Y = 0.0;
+    for (std::size_t k = 0; urut && k < perm.size(); ++k) {
+        const Titik& t = perm[k];
+        urut = std::isfinite(t.x) && std::isfinite(t.y) && !(k > 0 && t.x < perm[k - 1].x);
+        Y = std::max(Y, std::fabs(t.y));
+    }
     // Over a ground whose x ascend the blocks need not end at the centre (see galat and
     // isi_menurut_batas); elsewhere the cross bounds need the arc monotone over a block.
     if (urut)
@@ -380,8 +387,6 @@ void runs_lingkaran(const Polyline& perm, const Lingkaran& L, double x0, double 
         potong.push_back(pusat);
     if (urut) {
         constexpr double u = 0x1p-53;
-        double Y = 0.0;
-        for (const Titik& t : perm) Y = std::max(Y, std::fabs(t.y));
         p.galat0 = 2 * u * (std::fabs(L.yc) + 2 * L.R) + 12 * u * Y;
         p.galat1 = 8 * u * (L.R * L.R);
     }
@@ -563,36 +568,61 @@ std::vector<Titik> batas_irisan(const Model& model, const Bidang& bidang) {
     return std::move(*pts);
 }
 
+namespace {
+
+// The angle of the arc point above x, in degrees from the downward vertical.
+double derajat_dari_x(const Lingkaran& L, double x) {
+    return std::asin(std::max(-1.0, std::min(1.0, (x - L.xc) / L.R))) * (180.0 / 3.141592653589793);
+}
+
+}  // namespace
+
+bool _petunjuk_ujung(const Lingkaran& L, bool akar, double x, double luar, double dalam, double& hasil, bool cepat) {
+    // The end-angle scan reads its proposal in whole degrees only. The angle is monotone in
+    // x (each step rounds monotonically, the arc sine to within far less than 1e-9 degrees),
+    // so where the two samples around an end lie in one whole degree with that margin, so
+    // does the refined end between them: the refinement waits until an end itself is needed.
+    if (!akar) {
+        hasil = derajat_dari_x(L, x);
+        return true;
+    }
+    const double p = derajat_dari_x(L, luar);
+    if (!std::isfinite(p)) return false;
+    if (cepat) {
+        // Where p keeps the margin within its whole degree k and the inner sample's sine lies
+        // inside that degree's tabulated sines by 1e-9 (the arc sine's slope is at least 1, so
+        // its angle lies over 5e-8 degrees inside, far beyond every rounding), the inner
+        // sample's angle keeps the margin in the same degree: the test below would pass.
+        const double k = std::floor(p - 1e-9);
+        if (k == std::floor(p + 1e-9) && k >= -91 && k <= 90) {
+            const double u = std::max(-1.0, std::min(1.0, (dalam - L.xc) / L.R));
+            const auto ki = static_cast<std::int64_t>(k);
+            if (sin_derajat_bulat(ki) + 1e-9 < u && u < sin_derajat_bulat(ki + 1) - 1e-9) {
+                hasil = p;
+                return true;
+            }
+        }
+    }
+    const double q = derajat_dari_x(L, dalam);
+    if (!std::isfinite(q)) return false;
+    if (std::floor(std::min(p, q) - 1e-9) != std::floor(std::max(p, q) + 1e-9)) return false;
+    hasil = p;
+    return true;
+}
+
 std::optional<std::vector<Titik>> _batas_irisan(const Model& model, const Bidang& bidang, const char*& alasan) {
     alasan = nullptr;
     if (const auto* L = std::get_if<Lingkaran>(&bidang)) {
         const std::optional<KurungPotong> kurung = kurung_potong(model, *L, alasan);
         if (!kurung) return std::nullopt;
         const int n = JUMLAH_IRISAN_LINGKARAN;
-        const double ke_derajat = 180.0 / 3.141592653589793;
-        auto h = [&](double x) { return std::asin(std::max(-1.0, std::min(1.0, (x - L->xc) / L->R))) * ke_derajat; };
-        // The end-angle scan reads its proposal in whole degrees only. h is monotone in x
-        // (each step rounds monotonically, the arc sine to within far less than 1e-9 degrees),
-        // so where the two samples around an end lie in one whole degree with that margin, so
-        // does the refined end between them: the refinement waits until an end itself is needed.
-        auto petunjuk = [&](bool akar, double x, double luar, double dalam, double& hasil) {
-            if (!akar) {
-                hasil = h(x);
-                return true;
-            }
-            const double p = h(luar), q = h(dalam);
-            if (!(std::isfinite(p) && std::isfinite(q))) return false;
-            if (std::floor(std::min(p, q) - 1e-9) != std::floor(std::max(p, q) + 1e-9)) return false;
-            hasil = p;
-            return true;
-        };
         std::optional<std::pair<double, double>> ujung0;
         double ha = 0.0, hb = 0.0;
-        if (!petunjuk(kurung->akar_a, kurung->xa, kurung->a_luar, kurung->a_dalam, ha) ||
-            !petunjuk(kurung->akar_b, kurung->xb, kurung->b_luar, kurung->b_dalam, hb)) {
+        if (!_petunjuk_ujung(*L, kurung->akar_a, kurung->xa, kurung->a_luar, kurung->a_dalam, ha) ||
+            !_petunjuk_ujung(*L, kurung->akar_b, kurung->xb, kurung->b_luar, kurung->b_dalam, hb)) {
             ujung0 = kurung->ujung(model.permukaan, *L);
-            ha = h(ujung0->first);
-            hb = h(ujung0->second);
+            ha = derajat_dari_x(*L, ujung0->first);
+            hb = derajat_dari_x(*L, ujung0->second);
         }
         const auto sudut = sudut_ujung(model.permukaan, L->xc, L->yc, L->R, std::make_pair(ha, hb));
         std::vector<Titik> pts;

@@ -37,6 +37,13 @@ std::optional<std::pair<double, double>> _titik_potong_lingkaran(const Model& mo
 void _bendera_lingkaran(const Polyline& perm, const Lingkaran& L, double x0, double x1, unsigned char* dalam,
                         bool penuh);
 
+// The proposal of one end angle for the end-angle scan (degrees, read in whole degrees):
+// the angle at the sample x where the scan found the end there (akar false), else the angle
+// at the outer sample `luar` where it and the inner sample `dalam` lie in one whole degree
+// with 1e-9 to spare; false where they do not. cepat decides most of the latter from the
+// tabulated sines of whole degrees instead of the inner sample's arc sine.
+bool _petunjuk_ujung(const Lingkaran& L, bool akar, double x, double luar, double dalam, double& hasil,
+                     bool cepat = true);
 // The n + 1 slice boundary points of a slip surface, left to right.
 std::vector<Titik> batas_irisan(const Model& model, const Bidang& bidang);
 // The same, with a surface that is no admissible slip surface refused by value: nothing, and

@@ -9,6 +9,9 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace kavreno::engine {
 
@@ -62,18 +65,25 @@ double m_drive_acuan(const Irisan& s, double xc, double yc, const TrigIrisan* tr
         const std::vector<AirSisi>& E = *s.E_sisi;
         if (mt.size() < k_n || t.size() < k_n + 1 || E.size() < k_n + 1 || s.alpha.size() < k_n || s.U.size() < k_n)
             throw IndexError("slice record lists shorter than its component records");
+        // Plain pointers: the call for a slice beyond tr cannot move the sequences, and the
+        // loop need not read them again after it.
+        const KompIrisan* kpp = kp.data();
+        const MetaIrisan* mtp = mt.data();
+        const Titik* tp = t.data();
+        const AirSisi* Ep = E.data();
+        const double *alpha = s.alpha.data(), *U = s.U.data();
         for (std::size_t i = 0; i < k_n; ++i) {
-            const KompIrisan& k = kp[i];
-            const MetaIrisan& g = mt[i];
-            const double a = s.alpha[i];
-            const double xm = (t[i].x + t[i + 1].x) / 2;
-            const double ym = (t[i].y + t[i + 1].y) / 2;
+            const KompIrisan& k = kpp[i];
+            const MetaIrisan& g = mtp[i];
+            const double a = alpha[i];
+            const double xm = (tp[i].x + tp[i + 1].x) / 2;
+            const double ym = (tp[i].y + tp[i + 1].y) / 2;
             const double Wt = k.Adc + k.Wy;
             const SinCos sc = i < n_tr ? SinCos{tr[i].sa, tr[i].ca} : sincos_ingat(a);
-            const double hair = ((E[i].P - E[i + 1].P) - sc.sin * s.U[i]) + k.Ux;
+            const double hair = ((Ep[i].P - Ep[i + 1].P) - sc.sin * U[i]) + k.Ux;
             const double y8 = std::fabs(k.Wx) > 1e-12 ? k.Wxy / k.Wx : 0.0;
             double u = (y8 - yc) * k.Wx;
-            u = u + ((((1 - k.kv) * Wt) + k.Uy) - s.U[i] * sc.cos) * (xm - xc);
+            u = u + ((((1 - k.kv) * Wt) + k.Uy) - U[i] * sc.cos) * (xm - xc);
             u = u + (k.kh * Wt) * (yc - g.yg);
             u = u + (k.x8 - xc) * k.Wya;
             u = u - (k.Mr - (ym - yc) * k.Fxr);
@@ -215,17 +225,39 @@ namespace {
 
 bool bit_sama(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
 
+// a · b, computed into a: where both are NaN the result is a's (see tambah_ke).
+[[gnu::always_inline]] inline double kali_ke(double a, double b) {
+#if defined(__x86_64__)
+    asm("mulsd %1, %0" : "+x"(a) : "x"(b));
+    return a;
+#else
+    return a * b;
+#endif
+}
+
 // tan(min(φ, π/3)) of every slice and its cos α, sin α, c·l. Values slice construction
 // already took for the same α or the same angle of friction are read from the record.
 void trig_bishop(const Irisan& s, std::vector<TrigIrisan>& tr) {
-    tr.resize(ukuran(s.n));
-    const std::size_t n_ada = std::min(s._trig_alas.size(), tr.size());
-    for (std::size_t i = 0; i < tr.size(); ++i) {
-        const double a = s.alpha[i], p = std::min(s.phi[i], PHI_MAKS);
-        const TrigAlas* ada = i < n_ada ? &s._trig_alas[i] : nullptr;
-        const SinCos sc = ada && bit_sama(ada->alpha, a) ? SinCos{ada->sin, ada->cos} : sincos_ingat(a);
-        const double tf = ada && bit_sama(ada->phi, p) ? ada->tan_phi : tan_ingat(p);
-        tr[i] = {sc.cos, sc.sin, tf, s.c[i] * s.l[i]};
+    const std::size_t n = ukuran(s.n);
+    tr.resize(n);
+    const std::size_t n_ada = std::min(s._trig_alas.size(), n);
+    // The sequences read through plain pointers: the table written cannot be one of them.
+    TrigIrisan* __restrict keluar = tr.data();
+    const TrigAlas* ada = s._trig_alas.data();
+    const double *alpha = s.alpha.data(), *phi = s.phi.data(), *c = s.c.data(), *l = s.l.data();
+    for (std::size_t i = 0; i < n; ++i) {
+        const double a = alpha[i], p = std::min(phi[i], PHI_MAKS);
+        double sa, ca, tf;
+        if (i < n_ada && bit_sama(ada[i].alpha, a)) {
+            sa = ada[i].sin;
+            ca = ada[i].cos;
+        } else {
+            const SinCos sc = sincos_ingat(a);
+            sa = sc.sin;
+            ca = sc.cos;
+        }
+        tf = i < n_ada && bit_sama(ada[i].phi, p) ? ada[i].tan_phi : tan_ingat(p);
+        keluar[i] = {ca, sa, tf, kali_ke(c[i], l[i])};
     }
 }
 
@@ -235,18 +267,6 @@ void trig_bishop(const Irisan& s, std::vector<TrigIrisan>& tr) {
 struct TetapBishop {
     double ca, tf, cl, sata, v0, Ra, Q, Uca, clca, clsa;
 };
-void tetap_bishop(const Irisan& s, const std::vector<TrigIrisan>& tr, std::span<const double> kv,
-                  std::span<const double> av, std::vector<TetapBishop>& tb) {
-    tb.resize(tr.size());
-    for (std::size_t i = 0; i < tr.size(); ++i) {
-        const TrigIrisan& t = tr[i];
-        const double a = av.empty() ? 0.0 : av[i];
-        double v = s.W[i] * (1 - (kv.empty() ? 0.0 : kv[i]));
-        v = v + s.Ft[i];
-        v = v - a;
-        tb[i] = {t.ca, t.tf, t.cl, t.sa * t.tf, v, s.R[i] + a, s.Q[i], s.U[i] * t.ca, t.cl * t.ca, t.cl * t.sa};
-    }
-}
 
 // The one check of every division by F in a pass over the slices: the first slice's first
 // division raises before anything else happens, and none of the others can.
@@ -266,6 +286,57 @@ void periksa_F(std::size_t n, double F) {
 #endif
 }
 
+void tetap_bishop(const Irisan& s, const std::vector<TrigIrisan>& tr, std::span<const double> kv,
+                  std::span<const double> av, std::vector<TetapBishop>& tb) {
+    tb.resize(tr.size());
+    for (std::size_t i = 0; i < tr.size(); ++i) {
+        const TrigIrisan& t = tr[i];
+        const double a = av.empty() ? 0.0 : av[i];
+        double v = s.W[i] * (1 - (kv.empty() ? 0.0 : kv[i]));
+        v = v + s.Ft[i];
+        v = v - a;
+        tb[i] = {t.ca, t.tf, t.cl, t.sa * t.tf, v, s.R[i] + a, s.Q[i], s.U[i] * t.ca, t.cl * t.ca, t.cl * t.sa};
+    }
+}
+
+// Where the terms R + a and Q of every slice add nothing at any F but NaN (each is a zero,
+// so (R + a)/F and Q/F are zeros, and a zero added to v0 gives v0 back unless v0 is -0,
+// which +0 would turn into +0), N' = max(v0 - U cos α, 0) no longer depends on F, and neither
+// does the numerator c l cos α + N' tan φ of a slice's share of the resisting sum. These
+// terms, each formed by the very operations tetap_bishop and the iteration form it with,
+// each in a sequence of its own so that two slices are taken at once.
+struct SukuPendek {
+    std::vector<double> ca, sata, pembilang, Np, clsa;
+};
+// Fills sp and returns whether R + a and Q add nothing; the full terms of tetap_bishop are
+// only needed where they do, or once F is NaN.
+bool suku_pendek(const Irisan& s, const std::vector<TrigIrisan>& tr, std::span<const double> kv,
+                 std::span<const double> av, SukuPendek& sp) {
+    const std::size_t n = tr.size();
+    sp.ca.resize(n);
+    sp.sata.resize(n);
+    sp.pembilang.resize(n);
+    sp.Np.resize(n);
+    sp.clsa.resize(n);
+    bool tanpa_rq = true;
+    for (std::size_t i = 0; i < n; ++i) {
+        const TrigIrisan& t = tr[i];
+        const double a = av.empty() ? 0.0 : av[i];
+        double v = s.W[i] * (1 - (kv.empty() ? 0.0 : kv[i]));
+        v = v + s.Ft[i];
+        v = v - a;
+        const double Ra = s.R[i] + a, Uca = s.U[i] * t.ca, clca = t.cl * t.ca;
+        const double Np = std::max(v - Uca, 0.0);
+        sp.ca[i] = t.ca;
+        sp.sata[i] = t.sa * t.tf;
+        sp.pembilang[i] = tambah_ke(clca, Np * t.tf);
+        sp.Np[i] = Np;
+        sp.clsa[i] = t.cl * t.sa;
+        tanpa_rq = tanpa_rq && !(Ra != 0.0 || s.Q[i] != 0.0 || (v == 0.0 && std::signbit(v)));
+    }
+    return tanpa_rq;
+}
+
 bool ada_angkur_aktif(const Irisan& s) {
     if (s.gaya)
         for (const GayaIrisan& g : *s.gaya)
@@ -279,7 +350,7 @@ double bagi_ma(double a, double ma) {
 }
 
 // The m-alpha term and the effective base normal force N' of a slice at F (F checked).
-// Without RQ the terms R + a and Q are left out: see tanpa_RQ.
+// Without RQ the terms R + a and Q are left out: see tetap_bishop.
 struct NBishop {
     double ma, Np;
 };
@@ -295,15 +366,6 @@ template <bool RQ>
     return {ma, std::max(v, 0.0)};
 }
 
-// Whether the terms R + a and Q of every slice add nothing at any F but NaN: each is a
-// zero, so (R + a)/F and Q/F are zeros, and a zero added to v0 gives v0 back unless v0 is
-// -0 (which +0 would turn into +0).
-bool tanpa_RQ(const std::vector<TetapBishop>& tb) {
-    for (const TetapBishop& t : tb)
-        if (t.Ra != 0.0 || t.Q != 0.0 || (t.v0 == 0.0 && std::signbit(t.v0))) return false;
-    return true;
-}
-
 template <bool RQ>
 void isi_NT(Irisan& s, const std::vector<TetapBishop>& tb, double F) {
     for (std::size_t i = 0; i < tb.size(); ++i) {
@@ -315,12 +377,40 @@ void isi_NT(Irisan& s, const std::vector<TetapBishop>& tb, double F) {
     }
 }
 
-void isi_NT_bishop(Irisan& s, const std::vector<TetapBishop>& tb, double F, bool tanpa_rq = false) {
+void isi_NT_bishop(Irisan& s, const std::vector<TetapBishop>& tb, double F) {
     periksa_F(tb.size(), F);
-    if (tanpa_rq && F == F)
-        isi_NT<false>(s, tb, F);
-    else
-        isi_NT<true>(s, tb, F);
+    isi_NT<true>(s, tb, F);
+}
+
+// isi_NT without RQ from the terms suku_pendek kept (F a number, checked), each step with
+// the operands in the order the full terms take them.
+void isi_NT_pendek(Irisan& s, const std::vector<TrigIrisan>& tr, const SukuPendek& sp, double F) {
+    std::size_t i = 0;
+#if defined(__SSE2__) && defined(__x86_64__)
+    // Two slices at once, each lane by the steps below; a pair with a zero m-alpha term is
+    // left to them, which write the slice before it and raise.
+    const __m128d vF = _mm_set1_pd(F);
+    for (; i + 2 <= tr.size(); i += 2) {
+        __m128d ma = _mm_div_pd(_mm_loadu_pd(sp.sata.data() + i), vF);
+        asm("addpd %1, %0" : "+x"(ma) : "x"(_mm_loadu_pd(sp.ca.data() + i)));
+        if (_mm_movemask_pd(_mm_cmpeq_pd(ma, _mm_setzero_pd())) != 0) break;
+        const __m128d N =
+            _mm_div_pd(_mm_sub_pd(_mm_loadu_pd(sp.Np.data() + i), _mm_div_pd(_mm_loadu_pd(sp.clsa.data() + i), vF)), ma);
+        // tan φ and c·l of both slices, side by side in the table.
+        const __m128d a = _mm_loadu_pd(&tr[i].tf), b = _mm_loadu_pd(&tr[i + 1].tf);
+        __m128d T = N;
+        asm("mulpd %1, %0" : "+x"(T) : "x"(_mm_unpacklo_pd(a, b)));
+        asm("addpd %1, %0" : "+x"(T) : "x"(_mm_unpackhi_pd(a, b)));
+        _mm_storeu_pd(s.N.data() + i, N);
+        _mm_storeu_pd(s.T.data() + i, _mm_div_pd(T, vF));
+    }
+#endif
+    for (; i < tr.size(); ++i) {
+        const double ma = tambah_ke(sp.sata[i] / F, sp.ca[i]);
+        const double N = bagi_ma(sp.Np[i] - sp.clsa[i] / F, ma);
+        s.N[i] = N;
+        s.T[i] = tambah_ke(kali_ke(N, tr[i].tf), tr[i].cl) / F;
+    }
 }
 
 // The resisting sum of one iteration at F (F checked).
@@ -335,21 +425,74 @@ double jumlah_bishop(const std::vector<TetapBishop>& tb, std::size_t n, double F
     return res;
 }
 
+// The same without RQ, from the numerators tetap_bishop kept (F a number, checked). Two
+// slices' m-alpha terms and shares are formed at once, each lane by the operations a slice
+// alone takes, and added to the sum one after the other in slice order. A zero m-alpha term
+// raises as the division by it would; nothing is written before, so it may raise once the
+// pass is done.
+double jumlah_pendek(const SukuPendek& sp, std::size_t n, double F) {
+    double res = 0.0;
+    std::size_t i = 0;
+    bool ada_nol = false;
+#if defined(__SSE2__) && defined(__x86_64__)
+    const __m128d vF = _mm_set1_pd(F);
+    __m128d nol = _mm_setzero_pd();
+    for (; i + 2 <= n; i += 2) {
+        // sin α tan φ / F + cos α, the quotient first as in the single slice's sum.
+        __m128d ma = _mm_div_pd(_mm_loadu_pd(sp.sata.data() + i), vF);
+        asm("addpd %1, %0" : "+x"(ma) : "x"(_mm_loadu_pd(sp.ca.data() + i)));
+        nol = _mm_or_pd(nol, _mm_cmpeq_pd(ma, _mm_setzero_pd()));
+        const __m128d bagian = _mm_div_pd(_mm_loadu_pd(sp.pembilang.data() + i), ma);
+        res = tambah_ke(_mm_cvtsd_f64(bagian), res);
+        res = tambah_ke(_mm_cvtsd_f64(_mm_unpackhi_pd(bagian, bagian)), res);
+    }
+    ada_nol = _mm_movemask_pd(nol) != 0;
+#endif
+    for (; i < n; ++i) {
+        const double ma = tambah_ke(sp.sata[i] / F, sp.ca[i]);
+        ada_nol = ada_nol || ma == 0.0;
+        res = tambah_ke(sp.pembilang[i] / ma, res);
+    }
+    if (ada_nol) throw ZeroDivisionError("float division by zero");
+    return res;
+}
+
 void periksa_daftar(std::span<const double> v, const Irisan& s, const char* apa) {
     if (v.size() < ukuran(s.n)) throw IndexError(apa);
 }
 
 }  // namespace
 
-void _isi_NT_bishop(Irisan& s, double F, std::span<const double> kv, std::span<const double> av) {
+void _isi_NT_bishop(Irisan& s, double F, std::span<const double> kv, std::span<const double> av, bool pendek) {
     periksa_irisan(s);
     periksa_daftar(kv, s, "fewer vertical seismic coefficients than slices");
     if (!av.empty()) periksa_daftar(av, s, "fewer anchor forces than slices");
     std::vector<TrigIrisan> tr;
     trig_bishop(s, tr);
+    if (pendek) {
+        SukuPendek sp;
+        if (suku_pendek(s, tr, kv, av, sp) && F == F) {
+            periksa_F(tr.size(), F);
+            isi_NT_pendek(s, tr, sp, F);
+            return;
+        }
+    }
     std::vector<TetapBishop> tb;
     tetap_bishop(s, tr, kv, av, tb);
     isi_NT_bishop(s, tb, F);
+}
+
+double _jumlah_bishop(const Irisan& s, double F, bool pendek) {
+    periksa_irisan(s);
+    std::vector<TrigIrisan> tr;
+    trig_bishop(s, tr);
+    SukuPendek sp;
+    const bool tanpa_rq = suku_pendek(s, tr, {}, {}, sp);
+    periksa_F(tr.size(), F);
+    if (pendek && tanpa_rq && F == F) return jumlah_pendek(sp, tr.size(), F);
+    std::vector<TetapBishop> tb;
+    tetap_bishop(s, tr, {}, {}, tb);
+    return jumlah_bishop<true>(tb, tb.size(), F);
 }
 
 HasilMetode bishop(Irisan& s, const std::vector<double>& xmid, double xc, double R, std::span<const double> Kv,
@@ -375,26 +518,41 @@ HasilMetode bishop(Irisan& s, const std::vector<double>& xmid, double xc, double
     }
     // Independent of F: taken once for all iterations.
     const double m_tahan = _m_tahan_perkuatan(s, xc, yc);
-    thread_local std::vector<TetapBishop> tb;
-    tetap_bishop(s, tr, Kv, av, tb);
     // Without reinforcement and variable loads two of the three divisions of a slice add
-    // nothing; they are left out while F is a number.
-    const bool tanpa_rq = tanpa_RQ(tb);
+    // nothing, and N' does not depend on F; the short terms serve while F is a number.
+    thread_local SukuPendek sp;
+    const bool tanpa_rq = suku_pendek(s, tr, Kv, av, sp);
+    thread_local std::vector<TetapBishop> tb;
+    bool tb_isi = false;
+    auto penuh = [&]() -> const std::vector<TetapBishop>& {
+        if (!tb_isi) {
+            tetap_bishop(s, tr, Kv, av, tb);
+            tb_isi = true;
+        }
+        return tb;
+    };
+    auto tulis_NT = [&](double F) {
+        periksa_F(n, F);
+        if (tanpa_rq && F == F)
+            isi_NT_pendek(s, tr, sp, F);
+        else
+            isi_NT_bishop(s, penuh(), F);
+    };
 
     double F = 1.0;
     for (int it = 1; it <= 101; ++it) {
         periksa_F(n, F);
-        const double res = tanpa_rq && F == F ? jumlah_bishop<false>(tb, n, F) : jumlah_bishop<true>(tb, n, F);
+        const double res = tanpa_rq && F == F ? jumlah_pendek(sp, n, F) : jumlah_bishop<true>(penuh(), n, F);
         const double F_baru = (res * R + m_tahan) / drive;
         if (std::fabs(F_baru - F) <= 1e-4) {
-            isi_NT_bishop(s, tb, F_baru, tanpa_rq);
+            tulis_NT(F_baru);
             HasilMetode h(F_baru, true, 0);
             h.iterasi = it;
             return h;
         }
         F = F_baru;
     }
-    isi_NT_bishop(s, tb, F, tanpa_rq);
+    tulis_NT(F);
     HasilMetode h(F, false, 2);
     h.iterasi = 101;
     return h;

@@ -64,8 +64,15 @@ HasilMetode bishop(Irisan& s, const std::vector<double>& xmid, double xc, double
                    std::optional<double> yc = std::nullopt, bool* angkur_dipindah = nullptr);
 
 // Writes the effective normal force N and the mobilised shear T of every slice for F;
-// av empty: no anchor forces.
-void _isi_NT_bishop(Irisan& s, double F, std::span<const double> kv, std::span<const double> av = {});
+// av empty: no anchor forces. pendek: by the short terms Bishop itself takes where
+// reinforcement and variable loads add nothing (otherwise every term is formed at F).
+void _isi_NT_bishop(Irisan& s, double F, std::span<const double> kv, std::span<const double> av = {},
+                    bool pendek = false);
+
+// The resisting sum of one Bishop iteration at F (no seismic coefficients, no anchor forces):
+// pendek takes the short form Bishop itself takes where reinforcement and variable loads add
+// nothing, otherwise every term is formed at F. ZeroDivisionError as in bishop.
+double _jumlah_bishop(const Irisan& s, double F, bool pendek);
 
 // Fellenius/Petterson: one evaluation, or up to 100 when anchors, piles or passive
 // reinforcement are present. kode 0 converged, 2 when the factor is NaN or the 100

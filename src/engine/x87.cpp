@@ -284,6 +284,8 @@ const DerajatBulat& derajat_bulat() {
 
 }  // namespace
 
+double sin_derajat_bulat(std::int64_t k) { return derajat_bulat().sin[static_cast<std::size_t>(k + 91)]; }
+
 namespace {
 
 // The ground height under an arc point at x for the end-angle test (perm not empty): the

@@ -75,6 +75,9 @@ double _belah(const std::vector<Titik>& perm, double xc, double yc, double R, do
 std::optional<std::pair<double, double>> sudut_ujung(const std::vector<Titik>& perm, double xc, double yc,
                                                      double R,
                                                      std::optional<std::pair<double, double>> petunjuk = {});
+// The sine of the whole degree k (-91 <= k <= 91) as the end-angle scan tabulates it:
+// within 1e-15 of the exact sine.
+double sin_derajat_bulat(std::int64_t k);
 // The arc point at angle a_deg in the 80-bit order of rounding.
 std::pair<double, double> ujung(double xc, double yc, double R, double a_deg);
 

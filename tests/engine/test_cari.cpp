@@ -306,9 +306,14 @@ TEST(Fs, InadmissibleSurfacesRateInfinity) {
     EXPECT_EQ(_fs(m, AWAL, "bishop", {{20, 30, 20, -30}}), INF);
     ASSERT_TRUE(TERAKHIR.has_value());
     EXPECT_EQ(TERAKHIR->metode, "fellenius");
+    const double F_lama = TERAKHIR->F;
     EXPECT_EQ(_fs(m, AWAL, "no-such-method"), INF);
     EXPECT_EQ(_fs(m, Poligon{{{4.0, 0.0}, {12.0, -3.0}, {24.0, -1.0}, {34.0, 10.0}}}, "bishop"), INF);
     EXPECT_EQ(_fs(m, Lingkaran{20, 60, 10}, "bishop"), INF);
+    // Neither a fault nor a refused surface touches the slot.
+    ASSERT_TRUE(TERAKHIR.has_value());
+    EXPECT_EQ(TERAKHIR->metode, "fellenius");
+    EXPECT_BITS_EQ(TERAKHIR->F, F_lama);
     // Every completed analysis replaces the slot.
     EXPECT_EQ(_fs(m, AWAL, "spencer"), TERAKHIR->F);
     EXPECT_EQ(TERAKHIR->metode, "spencer");

@@ -90,6 +90,9 @@ TEST(TitikPotong, BlockScanEqualsTheFullScan) {
         {{0, 0}, {10, 0}, {10, 3}, {20, 3}, {20, 1}, {25, 8}, {25.0000001, -2}, {40, 12}, {60, 12}},
         {{-5, 1}, {0, 1}, {1e-9, 4}, {3, 4}, {3, 4}, {9, -1}, {12, 6}},
         {{0, 5}},
+        // An overhang (x going back) and a point that is no number: blocks that end at the centre.
+        {{0, 0}, {10, 0}, {8, 5}, {20, 5}},
+        {{0, 0}, {6, std::numeric_limits<double>::quiet_NaN()}, {12, 3}, {20, 3}},
     };
     std::mt19937_64 acak(20261217);
     std::uniform_real_distribution<double> u(0.0, 1.0);
@@ -1203,4 +1206,46 @@ TEST(BentukIrisan, EachSliceHasTheTangentOfItsOwnFrictionAngle) {
     // Both kinds of neighbour occur.
     EXPECT_GT(berganti, 5);
     EXPECT_GT(sama, 5);
+}
+
+// The end-angle proposal decided from the tabulated sines against the one that takes both
+// samples' arc sines: inner samples a few 1e-9 degrees either side of every margin a whole
+// degree leaves (and far inside it), outer samples likewise, on circles of many sizes and
+// places, ends with and without a refinement between samples.
+TEST(PetunjukUjung, TabulatedSinesDecideAsBothArcSines) {
+    std::mt19937_64 g(4001);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    const double PI_180 = 3.141592653589793 / 180.0;
+    const double geser[] = {0.0, 1e-12, -1e-12, 9e-10, -9e-10, 1.1e-9, -1.1e-9, 3e-9, -3e-9, 2e-8, -2e-8,
+                            6e-8, -6e-8, 2e-7, -2e-7, 1e-3, -1e-3, 0.5, 0.999};
+    int cepat_terima = 0, lambat_tolak = 0;
+    for (int kasus = 0; kasus < 3000; ++kasus) {
+        const Lingkaran L{200.0 * u(g) - 100.0, 200.0 * u(g) - 100.0, 0.5 + 150.0 * u(g)};
+        const double k = std::floor(180.0 * u(g) - 90.0);
+        auto x_di = [&](double derajat) { return L.xc + L.R * std::sin(derajat * PI_180); };
+        const double luar = x_di(k + geser[g() % std::size(geser)] + (g() % 2 ? 0.0 : 1.0));
+        const double dalam = x_di(k + geser[g() % std::size(geser)] + (g() % 3 ? 0.0 : 1.0));
+        for (const bool akar : {true, false}) {
+            double a = -7.0, b = -7.0;
+            const bool ya = _petunjuk_ujung(L, akar, dalam, luar, dalam, a, true);
+            const bool yb = _petunjuk_ujung(L, akar, dalam, luar, dalam, b, false);
+            ASSERT_EQ(ya, yb) << kasus << " " << k;
+            EXPECT_BITS_EQ(a, b);
+            if (akar) {
+                cepat_terima += ya;
+                lambat_tolak += !yb;
+            }
+        }
+    }
+    // Both outcomes are met often enough to tell a wrong margin.
+    EXPECT_GT(cepat_terima, 300);
+    EXPECT_GT(lambat_tolak, 300);
+    // NaN and a radius of zero give no proposal on either path.
+    double a = 0.0, b = 0.0;
+    const Lingkaran N{0.0, 0.0, 0.0};
+    EXPECT_EQ(_petunjuk_ujung(N, true, 1.0, 1.0, 1.0, a, true), _petunjuk_ujung(N, true, 1.0, 1.0, 1.0, b, false));
+    const Lingkaran M{0.0, 0.0, 1.0};
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_FALSE(_petunjuk_ujung(M, true, 0.0, 0.5, nan, a, true));
+    EXPECT_FALSE(_petunjuk_ujung(M, true, 0.0, 0.5, nan, b, false));
 }

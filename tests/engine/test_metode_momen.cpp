@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -879,4 +880,90 @@ TEST(Bishop, ANegativeZeroFixedTermStillGainsTheZeroShares) {
     EXPECT_BITS_EQ(g.F, h.F);
     EXPECT_BITS_EQ(q.s.N[0], r.s.N[0]);
     EXPECT_BITS_EQ(q.s.N[1], 0.0);
+}
+
+// The short resisting sum (each slice's numerator kept once, F only in the m-alpha term)
+// and the short N and T against those with every term formed at F: random slices with negative, zero and NaN
+// parts (NaNs of two payloads, so the order of each addition shows), at F of both signs,
+// tiny, huge and where a slice's m-alpha term comes out exactly zero.
+TEST(Bishop, ShortResistingSumIsTheFullSum) {
+    std::mt19937_64 g(71);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    const double nan_a = std::bit_cast<double>(0x7ff8000000000a11ULL);
+    const double nan_b = std::bit_cast<double>(0xfff8000000000b22ULL);
+    auto nilai = [&](double skala) {
+        const double r = u(g);
+        if (r > 0.96) return nan_a;
+        if (r < -0.96) return nan_b;
+        if (std::fabs(r) < 0.04) return r > 0 ? 0.0 : -0.0;
+        return skala * r;
+    };
+    int dibanding = 0, nol_ma = 0;
+    for (int kasus = 0; kasus < 400; ++kasus) {
+        const int n = 1 + static_cast<int>(g() % 24);
+        Irisan s = Irisan::kosong(n);
+        for (int i = 0; i < n; ++i) {
+            const auto k = static_cast<std::size_t>(i);
+            s.alpha[k] = kasus % 11 == 0 ? nilai(1.5) : 1.5 * u(g);
+            s.phi[k] = kasus % 5 == 0 ? nilai(1.3) : 1.3 * std::fabs(u(g));
+            s.c[k] = kasus % 3 == 0 ? nilai(30.0) : 30.0 * std::fabs(u(g));
+            s.l[k] = 0.1 + 4.0 * std::fabs(u(g));
+            s.b[k] = s.l[k] * std::cos(s.alpha[k]);
+            s.W[k] = kasus % 4 == 0 ? nilai(500.0) : 500.0 * std::fabs(u(g));
+            s.U[k] = kasus % 2 == 0 ? nilai(300.0) : 300.0 * std::fabs(u(g));
+            s.Ft[k] = kasus % 7 == 0 ? nilai(50.0) : 0.0;
+        }
+        // The F at which the last slice's m-alpha term cos α + sin α tan φ / F vanishes, and
+        // its neighbours; where none is exactly zero the two sums still meet there.
+        const std::size_t z = static_cast<std::size_t>(n - 1);
+        const double sa = std::sin(s.alpha[z]), ca = std::cos(s.alpha[z]);
+        const double sata = sa * std::tan(std::min(s.phi[z], PI / 3));
+        std::vector<double> Fs{1.0, -1.0, 0.37, 2.5, -0.8, 1e-300, -1e300, 0.0, NaN,
+                               std::numeric_limits<double>::infinity()};
+        double Fz = -sata / ca;
+        for (int k = 0; k < 4; ++k, Fz = std::nextafter(Fz, 0.0)) {
+            Fs.push_back(Fz);
+            if (ca + sata / Fz == 0.0 && Fz != 0.0) ++nol_ma;
+        }
+        for (const double F : Fs) {
+            double pendek = 0.0, penuh = 0.0;
+            bool galat_pendek = false, galat_penuh = false;
+            try {
+                pendek = _jumlah_bishop(s, F, true);
+            } catch (const kavreno::ZeroDivisionError&) {
+                galat_pendek = true;
+            }
+            try {
+                penuh = _jumlah_bishop(s, F, false);
+            } catch (const kavreno::ZeroDivisionError&) {
+                galat_penuh = true;
+            }
+            ASSERT_EQ(galat_pendek, galat_penuh) << kasus << " F " << F;
+            if (!galat_penuh) {
+                EXPECT_BITS_EQ(pendek, penuh);
+                ++dibanding;
+            }
+            // N and T of every slice, also those written before a zero m-alpha term refuses.
+            Irisan a = s, b = s;
+            const std::vector<double> kv(s.alpha.size(), 0.0);
+            bool galat_a = false, galat_b = false;
+            try {
+                _isi_NT_bishop(a, F, kv, {}, true);
+            } catch (const kavreno::ZeroDivisionError&) {
+                galat_a = true;
+            }
+            try {
+                _isi_NT_bishop(b, F, kv, {}, false);
+            } catch (const kavreno::ZeroDivisionError&) {
+                galat_b = true;
+            }
+            ASSERT_EQ(galat_a, galat_b) << kasus << " F " << F;
+            for (std::size_t i = 0; i < a.N.size(); ++i) {
+                EXPECT_BITS_EQ(a.N[i], b.N[i]);
+                EXPECT_BITS_EQ(a.T[i], b.T[i]);
+            }
+        }
+    }
+    EXPECT_GT(dibanding, 3000);
+    EXPECT_GT(nol_ma, 20);
 }

@@ -170,27 +170,34 @@ private:
         penutup(level, ']');
     }
 
-    // The texts of the last few finite values of one column, by their bits.
+    // The texts of the last few finite values of one column, by their bits. The rows of a
+    // centre repeat its coordinates, so the value asked last is tried first; the centre
+    // rows of a grid are fewer than N, so every centre ordinate is written once.
     class IngatAngka {
     public:
         const std::string& teks(double v) {
             const std::uint64_t bit = std::bit_cast<std::uint64_t>(v);
+            if (isi_ > 0 && kunci_[terakhir_] == bit) return teks_[terakhir_];
             for (std::size_t k = 0; k < isi_; ++k)
-                if (kunci_[k] == bit) return teks_[k];
+                if (kunci_[k] == bit) {
+                    terakhir_ = k;
+                    return teks_[k];
+                }
             const std::size_t k = berikut_;
             berikut_ = (berikut_ + 1) % N;
             if (isi_ < N) ++isi_;
             kunci_[k] = bit;
+            terakhir_ = k;
             char b[TEKS_ANGKA_MAKS];
             teks_[k].assign(b, tulis_angka(v, b));
             return teks_[k];
         }
 
     private:
-        static constexpr std::size_t N = 16;
+        static constexpr std::size_t N = 64;
         std::array<std::uint64_t, N> kunci_{};
         std::array<std::string, N> teks_;
-        std::size_t isi_ = 0, berikut_ = 0;
+        std::size_t isi_ = 0, berikut_ = 0, terakhir_ = 0;
     };
 
     // Packed trials of a random search, each written through a record of its own that lives

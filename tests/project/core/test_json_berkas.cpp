@@ -140,6 +140,25 @@ TEST(JsonTulis, PiecesAndPackedGrid) {
         ol.non_finite = nf;
         EXPECT_EQ(tulis_json(grid_rapat(lama), ol), tulis_json(lama_rekam, ol));
     }
+    // Runs of one value, then more distinct values than the memory keeps (the oldest come
+    // back after being pushed out), each also right after the value it replaced.
+    std::vector<std::uint8_t> lang;
+    Json lang_rekam = Json::array();
+    for (int i = 0; i < 900; ++i) {
+        const double xc = 0.5 * ((i / 3) % 150);
+        const double yc = i % 4 == 3 ? 0.5 * ((i / 3 + 64) % 150) : 1.0 / ((i / 9) % 70 + 1);
+        const double R = 0.1 * ((i * 7) % 131);
+        tambah_baris_grid(lang, xc, yc, R, 0.25 * i);
+        Json r = Json::object();
+        r["xc"] = xc;
+        r["yc"] = yc;
+        r["R"] = R;
+        r["F"] = 0.25 * i;
+        lang_rekam.push_back(r);
+    }
+    OpsiTulis ol;
+    ol.baris_rapat = true;
+    EXPECT_EQ(tulis_json(grid_rapat(lang), ol), tulis_json(lang_rekam, ol));
 
     Json panjang = Json::array();
     for (int i = 0; i < 20000; ++i) panjang.push_back(Json::object({{"i", i}, {"v", 0.5 * i}}));
