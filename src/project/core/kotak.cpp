@@ -687,8 +687,7 @@ std::vector<std::string> _celah_region(const Json& p) {
         if (perm.size() < 2) return {};
         // A terrain-like soil body under an envelope that holds it within a quarter of the
         // tolerance has no void to report: no overlay needed.
-        if (dasar->semua_berluas &&
-            _celah_nihil(badan, perm, kt.x0, kt.x1, kt.bawah, tol)) {
+        if (dasar->semua_berluas && _celah_nihil(badan, perm, kt.x0, kt.x1, kt.bawah, tol)) {
             simpanan.simpan({&nilai, cari(p, "regions")}, std::make_shared<const std::vector<std::string>>());
             return {};
         }
