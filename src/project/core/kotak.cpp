@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <set>
 #include <utility>
 
@@ -523,6 +524,124 @@ Json kanon_tersusun(Json&& draft, std::string_view system, const Json& baseline)
 
 // ---------------------------------------------------------------- gaps
 
+namespace {
+
+// Whether c runs from (x0, bawah) to (x1, bawah) over a terrain: x never decreasing, each
+// run of points at one x going only up or only down (a vertical face, never a spike
+// folded back on itself), every point between the ends strictly above bawah, every
+// coordinate finite. Closed by the bottom edge, such a chain encloses exactly the points
+// with x0 <= x <= x1 and bawah <= y <= c(x): a vertical line between two vertices meets
+// the bottom once and the chain once, above it.
+bool rantai_tanah(const Polyline& c, double x0, double x1, double bawah) {
+    if (c.size() < 3 || !(x0 < x1) || !(c.front() == Titik{x0, bawah}) || !(c.back() == Titik{x1, bawah})) return false;
+    int arah = 0;  // the way the current run at one x goes: 1 up, -1 down, 0 not yet known
+    for (std::size_t i = 0; i < c.size(); ++i) {
+        if (!std::isfinite(c[i].x) || !std::isfinite(c[i].y)) return false;
+        if (i > 0 && i + 1 < c.size() && !(c[i].y > bawah)) return false;
+        if (i == 0) continue;
+        if (!(c[i - 1].x <= c[i].x)) return false;
+        if (c[i - 1].x < c[i].x) {
+            arah = 0;
+            continue;
+        }
+        const int ini = c[i].y > c[i - 1].y ? 1 : (c[i].y < c[i - 1].y ? -1 : 0);
+        if (ini != 0 && arah != 0 && ini != arah) return false;
+        if (ini != 0) arah = ini;
+    }
+    return true;
+}
+
+// The boundary of U over its bottom edge, as a chain for rantai_tanah, when U is one
+// polygon without holes whose ring holds the bottom edge from (x0, bawah) to (x1, bawah)
+// (collinear vertices allowed); empty otherwise.
+Polyline rantai_badan(const GEOSGeometry* U, double x0, double x1, double bawah) {
+    if (geos::kosong(U) || geos::jenis_id(U) != GEOS_POLYGON || !geos::cincin_dalam(U).empty()) return {};
+    Ring r = geos::cincin_luar(U);
+    if (r.size() < 4 || !(r.front() == r.back())) return {};
+    r.pop_back();
+    const std::ptrdiff_t m = static_cast<std::ptrdiff_t>(r.size());
+    const Titik kiri{x0, bawah}, kanan{x1, bawah};
+    const auto mulai = std::find(r.begin(), r.end(), kiri);
+    if (mulai == r.end()) return {};
+    const std::ptrdiff_t s = mulai - r.begin();
+    auto di = [&](std::ptrdiff_t k) -> const Titik& { return r[static_cast<std::size_t>(((s + k) % m + m) % m)]; };
+    for (std::ptrdiff_t arah : {1, -1}) {
+        // The bottom edge walked from (x0, bawah) in this direction, k steps to (x1, bawah).
+        std::ptrdiff_t k = 0;
+        while (k < m && !(di(arah * k) == kanan)) {
+            const Titik& a = di(arah * k);
+            const Titik& b = di(arah * (k + 1));
+            if (!(b.y == bawah && a.x <= b.x)) break;
+            ++k;
+        }
+        if (k == 0 || k >= m || !(di(arah * k) == kanan)) continue;
+        // The rest of the ring, walked the other way from (x0, bawah) to (x1, bawah).
+        Polyline c;
+        c.reserve(static_cast<std::size_t>(m - k + 1));
+        for (std::ptrdiff_t t = 0; t <= m - k; ++t) c.push_back(di(-arah * t));
+        return c;
+    }
+    return {};
+}
+
+// The next segment of chain c from index i on that is not vertical: the index of its
+// left end, or c.size() - 1 when none is left.
+std::size_t ruas_miring(const Polyline& c, std::size_t i) {
+    while (i + 1 < c.size() && !(c[i].x < c[i + 1].x)) ++i;
+    return i;
+}
+
+// The height of segment a-b (a.x < b.x) at x between them, its ends exactly.
+double tinggi_ruas(const Titik& a, const Titik& b, double x) {
+    if (x == a.x) return a.y;
+    if (x == b.x) return b.y;
+    return a.y + (b.y - a.y) * ((x - a.x) / (b.x - a.x));
+}
+
+}  // namespace
+
+bool _celah_nihil(const GEOSGeometry* U, const Polyline& amplop, double x0, double x1, double bawah, double tol) {
+    if (!(tol >= 0.0)) return false;
+    const Polyline bawahnya = rantai_badan(U, x0, x1, bawah);
+    if (bawahnya.empty() || !rantai_tanah(bawahnya, x0, x1, bawah)) return false;
+    Polyline atas;
+    atas.reserve(amplop.size() + 2);
+    atas.push_back({x0, bawah});
+    atas.insert(atas.end(), amplop.begin(), amplop.end());
+    atas.push_back({x1, bawah});
+    if (!rantai_tanah(atas, x0, x1, bawah)) return false;
+
+    // Both regions lie over the same bottom edge, so the part under the envelope outside
+    // U is {top(x) < y <= envelope(x)}: its area is the integral of max(0, envelope -
+    // top). Both are linear between the merged vertices, and there max(0, linear) lies
+    // under its chord, so the trapezoids of the positive parts at the merged vertices
+    // bound the area from above.
+    double M = 0.0;
+    for (const Titik& t : atas) M = std::max(M, std::fabs(t.y));
+    for (const Titik& t : bawahnya) M = std::max(M, std::fabs(t.y));
+    std::size_t i = ruas_miring(atas, 0), j = ruas_miring(bawahnya, 0);
+    double a = x0;
+    double jumlah = 0.0;
+    double suku = 0.0;
+    while (i + 1 < atas.size() && j + 1 < bawahnya.size()) {
+        const double c = std::min(atas[i + 1].x, bawahnya[j + 1].x);
+        const double da = tinggi_ruas(atas[i], atas[i + 1], a) - tinggi_ruas(bawahnya[j], bawahnya[j + 1], a);
+        const double dc = tinggi_ruas(atas[i], atas[i + 1], c) - tinggi_ruas(bawahnya[j], bawahnya[j + 1], c);
+        jumlah = jumlah + (c - a) * ((da > 0.0 ? da : 0.0) + (dc > 0.0 ? dc : 0.0)) * 0.5;
+        suku = suku + 1.0;
+        a = c;
+        if (atas[i + 1].x == c) i = ruas_miring(atas, i + 1);
+        if (bawahnya[j + 1].x == c) j = ruas_miring(bawahnya, j + 1);
+    }
+    // Rounding: each height between vertices is off by at most 14u·M (u the unit
+    // roundoff), a difference by 30u·M, so the trapezoids by 30u·M over the width in all
+    // and by 4u of their own value; the running sum adds u of the sum per term. The
+    // bound below takes twice all of that.
+    const double e = std::numeric_limits<double>::epsilon();  // 2u
+    const double batas_atas = jumlah + (suku + 8.0) * e * jumlah + 32.0 * e * M * (x1 - x0);
+    return std::isfinite(batas_atas) && batas_atas <= tol / 4.0;
+}
+
 std::vector<std::string> _celah_region(const Json& p) {
     if (!ada_dasar(p) || !ada_region(p)) return {};
 
@@ -538,10 +657,11 @@ std::vector<std::string> _celah_region(const Json& p) {
     std::shared_ptr<const Badan> dasar;
     Json nilai;
     geos::Geom rongga;
-    double lebar = 0.0;
+    double tol = 0.0;
     try {
         const Kotak kt = baca_kotak(p);
-        lebar = kt.x1 - kt.x0;
+        const double lebar = kt.x1 - kt.x0;
+        tol = 1e-6 * std::max(1.0, engine::pangkat(lebar, 2.0));
         nilai = Json::array({kt.x0, kt.x1, kt.z0, kt.bawah});
         if (std::shared_ptr<const std::vector<std::string>> ada = simpanan.cari({&nilai, cari(p, "regions")}))
             return *ada;
@@ -565,6 +685,12 @@ std::vector<std::string> _celah_region(const Json& p) {
             perm = _amplop(badan, kt.x0, kt.x1);
         }
         if (perm.size() < 2) return {};
+        // A terrain-like soil body under an envelope that holds it within a quarter of the
+        // tolerance has no void to report: no overlay needed.
+        if (dasar->semua_berluas && _celah_nihil(badan, perm, kt.x0, kt.x1, kt.bawah, tol)) {
+            simpanan.simpan({&nilai, cari(p, "regions")}, std::make_shared<const std::vector<std::string>>());
+            return {};
+        }
         perm.push_back({kt.x1, kt.bawah});
         perm.push_back({kt.x0, kt.bawah});
         const geos::Geom penuh = poligon_perbaikan(perm);
@@ -580,7 +706,6 @@ std::vector<std::string> _celah_region(const Json& p) {
         return {};
     }
 
-    const double tol = 1e-6 * std::max(1.0, engine::pangkat(lebar, 2.0));
     std::vector<std::string> out;
     for (const GEOSGeometry* kosong : geos::bagian(rongga.get())) {
         if (!(geos::luas(kosong) > tol)) continue;

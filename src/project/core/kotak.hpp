@@ -62,6 +62,14 @@ Json kanon_tersusun(Json&& draft, std::string_view system, const Json& baseline)
 // free-interface section, one without polygon interfaces, or one that cannot be read.
 std::vector<std::string> _celah_region(const Json& project);
 
+// Whether the area under the envelope amplop, closed down to y = bawah at x0 and x1, and
+// outside the soil body U is surely at most tol / 4, rounding included: true only when U is
+// one polygon without holes over the bottom edge (x0, bawah)-(x1, bawah) whose top never
+// overhangs, and the envelope has no overhang either; false whenever that cannot be shown.
+// No void the gap check reports can then exist.
+bool _celah_nihil(const GEOSGeometry* U, const engine::Polyline& amplop, double x0, double x1, double bawah,
+                  double tol);
+
 // Converts a free-interface section into the base-box form keeping its soil
 // arrangement: the base box from the lowest ground point to the bottom, flat full-width
 // interfaces as its layer boundaries, everything else as polygon interfaces. A project

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -232,6 +233,134 @@ TEST(CelahRegion, FloatingInterfacesAreNamed) {
     EXPECT_TRUE(_celah_region(tanpa).empty());
     tanpa["geometry"]["x_min"] = "left";
     EXPECT_TRUE(_celah_region(tanpa).empty());
+}
+
+namespace {
+
+// The soil body the gap check takes: the base box (0, -10)-(40, 0) with the given polygon
+// interfaces, each repaired and clipped to the model width.
+geos::Geom badan_uji(const std::vector<Polyline>& regions) {
+    std::vector<geos::Geom> milik;
+    milik.push_back(geos::kotak(0, -10, 40, 0));
+    const geos::Geom pita = geos::kotak(0, -10000000.0, 40, 10000000.0);
+    for (const Polyline& r : regions) milik.push_back(geos::irisan(poligon_perbaikan(r).get(), pita.get()));
+    std::vector<const GEOSGeometry*> semua;
+    for (const geos::Geom& g : milik)
+        if (!geos::kosong(g.get())) semua.push_back(g.get());
+    return geos::gabung_semua(semua);
+}
+
+// The overlay of the gap check: whether some part of the area under the envelope (closed
+// down to the bottom at both edges) outside U holds more than tol.
+bool celah_overlay(const GEOSGeometry* U, Polyline env, double x0, double x1, double bawah, double tol) {
+    env.push_back({x1, bawah});
+    env.push_back({x0, bawah});
+    const geos::Geom penuh = poligon_perbaikan(env);
+    const geos::Geom rongga = geos::selisih(penuh.get(), U);
+    for (const GEOSGeometry* g : geos::bagian(rongga.get()))
+        if (geos::luas(g) > tol) return true;
+    return false;
+}
+
+// A surveyed ground over 0..40 in n vertices with up to 10 cm of noise, as a polygon down to
+// y = 0: steep enough between vertices for its envelope to hold two points at most of them.
+Polyline tanah_survei(int n) {
+    Polyline r;
+    std::uint64_t s = 12345;
+    for (int i = 0; i < n; ++i) {
+        s = s * 6364136223846793005ULL + 1442695040888963407ULL;
+        const double x = 40.0 * i / (n - 1);
+        const double y = 3.0 + 0.5 * std::sin(x / 3.7) + 0.1 * static_cast<double>(s >> 11) * 0x1.0p-53;
+        r.push_back({std::round(x * 10000.0) / 10000.0, std::round(y * 10000.0) / 10000.0});
+    }
+    r.push_back({40, 0});
+    r.push_back({0, 0});
+    return r;
+}
+
+}  // namespace
+
+// The shortcut of the gap check claims "no void" only where the overlay finds none, and
+// only for a soil body and an envelope without overhangs.
+TEST(CelahRegion, ShortcutAgreesWithTheOverlay) {
+    const double tol = 1e-6 * 40.0 * 40.0;
+    const Polyline datar{{0, 0}, {40, 0}};  // the box top as the envelope
+    // A triangle of height h over 10..20 on flat ground: area 5h.
+    auto punuk = [](double h) { return Polyline{{0, 0}, {10, 0}, {15, h}, {20, 0}, {40, 0}}; };
+    const Polyline tangga = kotak_titik(10, 0, 20, 3);
+    // The step's envelope with a triangle of height h right of its face at 20: area h.
+    auto sesudah_muka = [](double h) { return Polyline{{0, 0}, {10, 0}, {10, 3}, {20, 3}, {20, h}, {22, 0}, {40, 0}}; };
+    struct Kasus {
+        const char* nama;
+        std::vector<Polyline> regions;
+        Polyline amplop;  // empty: the body's own envelope
+        double luas;      // the area under the envelope outside the body
+        bool tanah;       // body and envelope without overhang, the body one polygon
+    };
+    const Kasus kasus[] = {
+        {"the box alone", {}, datar, 0.0, true},
+        {"the box under its own envelope", {}, {}, 0.0, true},
+        {"an envelope below the ground", {}, {{0, -0.5}, {40, -0.5}}, 0.0, true},
+        {"an envelope starting right of the edge", {}, {{0.5, 0}, {40, 0}}, 0.0, true},
+        {"a sloping polygon", {{{0, 0}, {40, 0}, {40, 5}, {20, 8}, {0, 10}}}, {}, 0.0, true},
+        {"vertical faces", {tangga}, {}, 0.0, true},
+        {"a gap well below the tolerance", {}, punuk(0.2 * tol / 5.0), 0.2 * tol, true},
+        {"a gap just below the tolerance", {}, punuk(0.9 * tol / 5.0), 0.9 * tol, true},
+        {"a gap just above the tolerance", {}, punuk(1.1 * tol / 5.0), 1.1 * tol, true},
+        {"a gap beside a face", {tangga}, sesudah_muka(1.5 * tol), 1.5 * tol, true},
+        {"a small gap beside a face", {tangga}, sesudah_muka(0.1 * tol), 0.1 * tol, true},
+        {"two envelope points at one x over flat ground", {}, {{0, 0}, {20, 0}, {20, 0.5}, {40, 0.5}}, 10.0, true},
+        // A face that folds back on itself encloses nothing but is no terrain.
+        {"an envelope with a spike", {}, {{0, 0}, {20, 0}, {20, 5}, {20, 0}, {40, 0}}, 0.0, false},
+        {"a survey of 2,000 vertices", {tanah_survei(2000)}, {}, 0.0, true},
+        {"an overhang", {{{10, 0}, {15, 0}, {15, 2}, {25, 2}, {25, 4}, {10, 4}}}, {}, 20.0, false},
+        {"a thin overhang", {{{10, 0}, {15, 0}, {15, 1e-5}, {25, 1e-5}, {25, 4}, {10, 4}}}, {}, 1e-4, false},
+        {"a floating polygon", {kotak_titik(10, 2, 20, 3)}, {}, 20.0, false},
+        {"a polygon over a hole",
+         {{{10, 0}, {12, 0}, {12, 2}, {18, 2}, {18, 0}, {20, 0}, {20, 3}, {10, 3}}},
+         {},
+         12.0,
+         false},
+        {"a polygon over a hole under a flat envelope",
+         {{{10, 0}, {12, 0}, {12, 2e-5}, {18, 2e-5}, {18, 0}, {20, 0}, {20, 3}, {10, 3}}},
+         {},
+         1.2e-4,
+         false},
+    };
+    for (const Kasus& k : kasus) {
+        const geos::Geom U = badan_uji(k.regions);
+        const Polyline env = k.amplop.empty() ? _amplop(U.get(), 0, 40) : k.amplop;
+        const bool ada = celah_overlay(U.get(), env, 0, 40, -10, tol);
+        EXPECT_EQ(ada, k.luas > tol) << k.nama;
+        const bool nihil = _celah_nihil(U.get(), env, 0, 40, -10, tol);
+        EXPECT_EQ(nihil, k.tanah && k.luas < tol / 4.0) << k.nama;
+        if (nihil) {
+            EXPECT_FALSE(ada) << k.nama;
+        }
+    }
+    // The survey's envelope does hold two points at one x.
+    const geos::Geom U = badan_uji({tanah_survei(2000)});
+    const Polyline env = _amplop(U.get(), 0, 40);
+    EXPECT_NE(std::adjacent_find(env.begin(), env.end(), [](const Titik& a, const Titik& b) { return a.x == b.x; }),
+              env.end());
+}
+
+// The gap check's answers, kept or fresh, whichever way they were found.
+TEST(CelahRegion, KeptAnswersFollowTheRegions) {
+    const std::string celah =
+        "Geometry: Interface 1 does not rest on the soil below it: there is a gap under it. Draw its lower edge on the "
+        "ground surface or on another interface.";
+    const Json rata = proyek_kotak(0, {10}, Json::array({region(tanah_survei(500), "B")}), Json::array({"A"}));
+    const Json melayang = proyek_kotak(0, {10}, Json::array({region(kotak_titik(10, 2, 20, 3), "B")}), Json::array({"A"}));
+    for (int putaran = 0; putaran < 2; ++putaran) {
+        EXPECT_TRUE(_celah_region(rata).empty());
+        EXPECT_EQ(_celah_region(melayang), std::vector<std::string>{celah});
+    }
+    // The same regions over a narrower box: other values, a fresh answer.
+    Json sempit = rata;
+    sempit["geometry"]["x_max"] = 39.0;
+    EXPECT_TRUE(_celah_region(sempit).empty());
+    EXPECT_TRUE(_celah_region(rata).empty());
 }
 
 // ---------------------------------------------------------------- conversion
