@@ -24,6 +24,17 @@ using kavreno::test::D;
 
 namespace {
 
+// A small xorshift generator of numbers in [0, 1): the same sequence on every machine.
+struct Acak {
+    std::uint64_t s;
+    double operator()() {
+        s ^= s << 13;
+        s ^= s >> 7;
+        s ^= s << 17;
+        return static_cast<double>(s >> 11) * 0x1p-53;
+    }
+};
+
 using P = std::optional<std::pair<double, double>>;
 constexpr std::optional<double> NONE;
 
@@ -583,13 +594,7 @@ TEST(TakMenguntungkan, StrengthErrorsPropagate) {
 // with the library's tangent of the library's angle, and stay within a hair of their range:
 // level, gentle, steep, falling and tiny rises, near zero and at large heights.
 TEST(CphiIrisan, SampleHeightBoundsHoldEverySample) {
-    std::uint64_t s = 0x9E3779B97F4A7C15ull;
-    auto acak = [&s] {
-        s ^= s << 13;
-        s ^= s >> 7;
-        s ^= s << 17;
-        return static_cast<double>(s >> 11) * 0x1p-53;
-    };
+    Acak acak{0x9E3779B97F4A7C15ull};
     int diterima = 0, semua = 0;
     for (int u = 0; u < 20000; ++u) {
         const double skala = std::ldexp(1.0, static_cast<int>(acak() * 40) - 20);
@@ -665,13 +670,7 @@ TEST(CphiIrisan, HalvesOfABaseAsEverySampleLookedUp) {
     m.region.emplace_back(Ring{{-10, -10}, {25, -10}, {25, 10}, {20, 10}, {0, 0}, {-10, 0}}, "A");
     m.region.emplace_back(kotak(25, -10, 40, 10), "B");
     auto tanah = [](double x) { return x <= 0 ? 0.0 : x >= 20 ? 10.0 : x / 2; };
-    std::uint64_t s = 0x2545F4914F6CDD1Dull;
-    auto acak = [&s] {
-        s ^= s << 13;
-        s ^= s >> 7;
-        s ^= s << 17;
-        return static_cast<double>(s >> 11) * 0x1p-53;
-    };
+    Acak acak{0x2545F4914F6CDD1Dull};
     using Sidik = std::array<std::uint64_t, 3>;
     auto sidik = [&](const KonteksAnalisis* k, const std::vector<Titik>& pts, std::size_t i, std::size_t n,
                      std::int64_t nsub, bool& kena, std::string& galat) {
