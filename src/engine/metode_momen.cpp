@@ -349,40 +349,32 @@ double bagi_ma(double a, double ma) {
     return a / ma;
 }
 
-// The m-alpha term and the effective base normal force N' of a slice at F (F checked).
-// Without RQ the terms R + a and Q are left out: see tetap_bishop.
+// The m-alpha term and the effective base normal force N' of a slice at F (F checked), every
+// term formed; suku_pendek keeps the short form where R + a and Q add nothing.
 struct NBishop {
     double ma, Np;
 };
-template <bool RQ>
 [[gnu::always_inline]] inline NBishop n_bishop(const TetapBishop& t, double F) {
     const double ma = t.ca + t.sata / F;
     double v = t.v0;
-    if constexpr (RQ) {
-        v = v + t.Ra / F;
-        v = v + t.Q / F;
-    }
+    v = v + t.Ra / F;
+    v = v + t.Q / F;
     v = v - t.Uca;
     return {ma, std::max(v, 0.0)};
 }
 
-template <bool RQ>
-void isi_NT(Irisan& s, const std::vector<TetapBishop>& tb, double F) {
+void isi_NT_bishop(Irisan& s, const std::vector<TetapBishop>& tb, double F) {
+    periksa_F(tb.size(), F);
     for (std::size_t i = 0; i < tb.size(); ++i) {
         const TetapBishop& t = tb[i];
-        const NBishop nb = n_bishop<RQ>(t, F);
+        const NBishop nb = n_bishop(t, F);
         const double N = bagi_ma(nb.Np - t.clsa / F, nb.ma);
         s.N[i] = N;
         s.T[i] = (t.cl + N * t.tf) / F;
     }
 }
 
-void isi_NT_bishop(Irisan& s, const std::vector<TetapBishop>& tb, double F) {
-    periksa_F(tb.size(), F);
-    isi_NT<true>(s, tb, F);
-}
-
-// isi_NT without RQ from the terms suku_pendek kept (F a number, checked), each step with
+// isi_NT_bishop without R + a and Q, from the terms suku_pendek kept (F a number, checked), each step with
 // the operands in the order the full terms take them.
 void isi_NT_pendek(Irisan& s, const std::vector<TrigIrisan>& tr, const SukuPendek& sp, double F) {
     std::size_t i = 0;
@@ -414,18 +406,17 @@ void isi_NT_pendek(Irisan& s, const std::vector<TrigIrisan>& tr, const SukuPende
 }
 
 // The resisting sum of one iteration at F (F checked).
-template <bool RQ>
 double jumlah_bishop(const std::vector<TetapBishop>& tb, std::size_t n, double F) {
     double res = 0.0;
     for (std::size_t i = 0; i < n; ++i) {
         const TetapBishop& t = tb[i];
-        const NBishop nb = n_bishop<RQ>(t, F);
+        const NBishop nb = n_bishop(t, F);
         res = tambah_ke(bagi_ma(tambah_ke(t.clca, nb.Np * t.tf), nb.ma), res);
     }
     return res;
 }
 
-// The same without RQ, from the numerators tetap_bishop kept (F a number, checked). Two
+// The same without R + a and Q, from the numerators suku_pendek kept (F a number, checked). Two
 // slices' m-alpha terms and shares are formed at once, each lane by the operations a slice
 // alone takes, and added to the sum one after the other in slice order. A zero m-alpha term
 // raises as the division by it would; nothing is written before, so it may raise once the
@@ -492,7 +483,7 @@ double _jumlah_bishop(const Irisan& s, double F, bool pendek) {
     if (pendek && tanpa_rq && F == F) return jumlah_pendek(sp, tr.size(), F);
     std::vector<TetapBishop> tb;
     tetap_bishop(s, tr, {}, {}, tb);
-    return jumlah_bishop<true>(tb, tb.size(), F);
+    return jumlah_bishop(tb, tb.size(), F);
 }
 
 HasilMetode bishop(Irisan& s, const std::vector<double>& xmid, double xc, double R, std::span<const double> Kv,
@@ -542,7 +533,7 @@ HasilMetode bishop(Irisan& s, const std::vector<double>& xmid, double xc, double
     double F = 1.0;
     for (int it = 1; it <= 101; ++it) {
         periksa_F(n, F);
-        const double res = tanpa_rq && F == F ? jumlah_pendek(sp, n, F) : jumlah_bishop<true>(penuh(), n, F);
+        const double res = tanpa_rq && F == F ? jumlah_pendek(sp, n, F) : jumlah_bishop(penuh(), n, F);
         const double F_baru = (res * R + m_tahan) / drive;
         if (std::fabs(F_baru - F) <= 1e-4) {
             tulis_NT(F_baru);
