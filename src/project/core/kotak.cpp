@@ -34,6 +34,7 @@ Json titik_dok(const Titik& t) { return Json::array({t.x, t.y}); }
 
 Json garis_dok(const Polyline& pts) {
     Json out = Json::array();
+    out.get_ref<Json::array_t&>().reserve(pts.size());
     for (const Titik& t : pts) out.push_back(titik_dok(t));
     return out;
 }
@@ -441,6 +442,46 @@ bool antarmuka_sama(const Json* ada, const Polyline& amplop, const Json& datar) 
     return true;
 }
 
+// Writes the interface list [{"points": the envelope}, the flat interfaces...] into g. Where
+// the list already opens with a record holding only "points", that record's point pairs are
+// overwritten in place: a survey-sized envelope is then neither freed nor allocated again
+// node by node, and the document comes out the same as from a list built anew.
+void tulis_antarmuka(Json& g, const Polyline& amplop, Json& datar) {
+    Json* ada = cari(g, "interfaces");
+    Json* pts = nullptr;
+    if (ada != nullptr && ada->is_array() && !ada->empty()) {
+        Json& pertama = (*ada)[0];
+        if (pertama.is_object() && pertama.size() == 1) pts = cari(pertama, "points");
+    }
+    if (pts == nullptr || !pts->is_array()) {
+        Json antar = Json::array();
+        antar.push_back(Json{{"points", garis_dok(amplop)}});
+        for (Json& d : datar) antar.push_back(std::move(d));
+        atur(g, "interfaces", std::move(antar));
+        return;
+    }
+    auto& daftar_pts = pts->get_ref<Json::array_t&>();
+    if (daftar_pts.size() > amplop.size()) daftar_pts.resize(amplop.size());
+    daftar_pts.reserve(amplop.size());
+    for (std::size_t i = 0; i < amplop.size(); ++i) {
+        if (i == daftar_pts.size()) {
+            daftar_pts.push_back(titik_dok(amplop[i]));
+            continue;
+        }
+        Json& t = daftar_pts[i];
+        if (t.is_array() && t.size() == 2) {
+            auto& xy = t.get_ref<Json::array_t&>();
+            xy[0] = amplop[i].x;
+            xy[1] = amplop[i].y;
+        } else {
+            t = titik_dok(amplop[i]);
+        }
+    }
+    auto& antar = ada->get_ref<Json::array_t&>();
+    antar.resize(1);
+    for (Json& d : datar) antar.push_back(std::move(d));
+}
+
 }  // namespace
 
 Json& susun_geometri(Json& p) {
@@ -468,12 +509,7 @@ Json& susun_geometri(Json& p) {
     }
     // An interface list that already holds these records to the bit (an edit away from the
     // section) is left as it is rather than rebuilt.
-    if (!antarmuka_sama(cari(g, "interfaces"), badan->amplop, datar)) {
-        Json antar = Json::array();
-        antar.push_back(Json{{"points", garis_dok(badan->amplop)}});
-        for (Json& d : datar) antar.push_back(std::move(d));
-        atur(g, "interfaces", std::move(antar));
-    }
+    if (!antarmuka_sama(cari(g, "interfaces"), badan->amplop, datar)) tulis_antarmuka(g, badan->amplop, datar);
 
     std::vector<Json> mats;
     if (const Json* m = cari(p, "materials"))

@@ -145,13 +145,37 @@ TEST(SusunGeometri, AListAlreadyRebuiltStaysAnyOtherIsWrittenAgain) {
         [](Json& q) { q["geometry"]["interfaces"][0]["points"].erase(2); },
         [](Json& q) { q["geometry"]["interfaces"].push_back(q["geometry"]["interfaces"][1]); },
         [](Json& q) { q["geometry"].erase("interfaces"); },
+        // Written over in place: longer, shorter, points of other forms, other records.
+        [](Json& q) {
+            for (int k = 0; k < 5; ++k) q["geometry"]["interfaces"][0]["points"].push_back(Json::array({1.0, 2.0}));
+        },
+        [](Json& q) { q["geometry"]["interfaces"][0]["points"] = Json::array({Json::array({0.0, 0.0})}); },
+        [](Json& q) { q["geometry"]["interfaces"][0]["points"] = Json::array(); },
+        [](Json& q) { q["geometry"]["interfaces"][0]["points"][1] = 7.0; },
+        [](Json& q) { q["geometry"]["interfaces"][0]["points"][1] = Json::array({1.0, 2.0, 3.0}); },
+        [](Json& q) { q["geometry"]["interfaces"][0]["points"][1] = Json::array({"10", Json::object()}); },
+        [](Json& q) { q["geometry"]["interfaces"][0]["points"][2] = Json::array({10, nullptr}); },
+        [](Json& q) { q["geometry"]["interfaces"][0]["points"] = "none"; },
+        [](Json& q) { q["geometry"]["interfaces"][0] = Json::array({1.0}); },
+        [](Json& q) { q["geometry"]["interfaces"][0] = Json{{"pts", Json::array()}}; },
+        [](Json& q) { q["geometry"]["interfaces"] = Json::array(); },
+        [](Json& q) { q["geometry"]["interfaces"] = 5; },
+        [](Json& q) { q["geometry"]["interfaces"].push_back(3); },
     };
     int i = 0;
     for (const auto& f : ubah) {
         Json q = p;
         f(q);
+        const Json sebelum = q;
         susun_geometri(q);
-        EXPECT_TRUE(sama_persis(q["geometry"]["interfaces"], harap)) << i;
+        EXPECT_TRUE(sama_persis(q["geometry"]["interfaces"], harap)) << i << ": " << q["geometry"]["interfaces"].dump();
+        // The list keeps its place among the geometry's keys.
+        if (sebelum["geometry"].contains("interfaces")) {
+            std::vector<std::string> a, b;
+            for (auto it = sebelum["geometry"].begin(); it != sebelum["geometry"].end(); ++it) a.push_back(it.key());
+            for (auto it = q["geometry"].begin(); it != q["geometry"].end(); ++it) b.push_back(it.key());
+            EXPECT_EQ(a, b) << i;
+        }
         ++i;
     }
 }
