@@ -311,14 +311,31 @@ void pulihkan_si(Json& v, const Json* old) {
     if (v.is_array() && old->is_array()) {
         auto& xs = v.get_ref<Json::array_t&>();
         const auto& os = old->get_ref<const Json::array_t&>();
-        for (std::size_t i = 0; i < xs.size(); ++i) pulihkan_si(xs[i], i < os.size() ? &os[i] : nullptr);
+        for (std::size_t i = 0; i < xs.size(); ++i) {
+            if (i >= os.size()) return;  // nothing to take back from
+            // A coordinate left as it was, the bulk of a section, without a call.
+            const Json& o = os[i];
+            if (xs[i].is_number_float() && o.is_number_float() &&
+                std::bit_cast<std::uint64_t>(*xs[i].get_ptr<const Json::number_float_t*>()) ==
+                    std::bit_cast<std::uint64_t>(*o.get_ptr<const Json::number_float_t*>()))
+                continue;
+            pulihkan_si(xs[i], &o);
+        }
         return;
     }
     if (v.is_number_float() && old->is_number()) {
-        // The same real number to the bit needs nothing (the common case: an untouched value).
-        if (old->is_number_float() && std::bit_cast<std::uint64_t>(*v.get_ptr<const Json::number_float_t*>()) ==
-                                          std::bit_cast<std::uint64_t>(*old->get_ptr<const Json::number_float_t*>()))
-            return;
+        if (old->is_number_float()) {
+            const double x = *v.get_ptr<const Json::number_float_t*>();
+            const double o = *old->get_ptr<const Json::number_float_t*>();
+            // The same real number to the bit needs nothing (the common case: an untouched value).
+            if (std::bit_cast<std::uint64_t>(x) == std::bit_cast<std::uint64_t>(o)) return;
+            // Unequal and more than 8 ulp apart, without working out an ulp: for a normal y,
+            // ulp(y) <= 2^-52 |y|, so 8 ulp of either is at most 2^-49 of the larger magnitude
+            // (exact to scale while that magnitude is far above the subnormals). A whole list
+            // shifted by one point against the baseline is decided at this step.
+            const double m = std::max(std::fabs(x), std::fabs(o));
+            if (m >= 0x1p-900 && std::fabs(x - o) > 0x1p-49 * m) return;
+        }
         if (eksak_ld(v) == eksak_ld(*old)) {
             v = *old;
             return;

@@ -145,6 +145,52 @@ TEST(Units, SiDraftTakenOverGivesTheWalksResult) {
     }
 }
 
+// Every pair of a typed and a stored number, near and far, at every scale: the draft taken
+// over in place keeps or snaps exactly as the copying walk does.
+TEST(Units, SiNumbersNearAndFarAsTheWalk) {
+    const double DMAX = std::numeric_limits<double>::max();
+    const double DMIN = std::numeric_limits<double>::denorm_min();
+    Json lama = Json::array();
+    Json baru = Json::array();
+    auto pasang = [&](const Json& a, double b) {
+        lama.push_back(a);
+        baru.push_back(b);
+        lama.push_back(b);  // and the other way round
+        baru.push_back(a.is_number() ? a.get<double>() : b);
+    };
+    auto langkah = [](double x, int k) {
+        for (; k > 0; --k) x = std::nextafter(x, INF);
+        for (; k < 0; ++k) x = std::nextafter(x, -INF);
+        return x;
+    };
+    for (double dasar : {1.0, 3.7, 29.80886, 0.1, 1e300, DMAX, -2.5, 0x1p-900, 0x1p-899, 0x1p-901, 0x1p-1000,
+                         0x1p-1022, 1e-310, DMIN, 0.0, -0.0}) {
+        for (int k = -18; k <= 18; ++k) pasang(dasar, langkah(dasar, k));
+        // Either side of 2^-49 of the magnitude, the step that the short test takes.
+        const double m = std::fabs(dasar);
+        for (double f : {0x1p-49, 0x1p-48, 0x1p-50})
+            for (int k = -2; k <= 2; ++k) pasang(dasar, langkah(dasar + f * m, k));
+        pasang(dasar, INF);
+        pasang(dasar, -INF);
+        pasang(dasar, std::nan(""));
+        pasang(dasar, dasar * 1.001 + 1e-3);
+    }
+    pasang(18, 18.0);  // an integer stored
+    pasang(18, 18.000000000000004);
+    pasang(Json(true), 1.0);
+    pasang(INF, DMAX);
+    const Json harap = restore(Json(baru), &baru, &lama, &lama);
+    const Json hasil = canonical_draft(Json(baru), "SI", lama);
+    ASSERT_EQ(hasil.size(), harap.size());
+    int tersambung = 0;
+    for (std::size_t i = 0; i < harap.size(); ++i) {
+        EXPECT_TRUE(sama_persis(hasil[i], harap[i])) << i << ": " << baru[i].dump() << " over " << lama[i].dump()
+                                                     << " gives " << hasil[i].dump() << ", not " << harap[i].dump();
+        if (sama_persis(harap[i], lama[i]) && !sama_persis(baru[i], lama[i])) ++tersambung;
+    }
+    EXPECT_GT(tersambung, 100);  // the table reaches the snapping as well as the keeping
+}
+
 TEST(Units, NonFiniteStoredValueIsNoSnapTarget) {
     // An infinite stored value would make the tolerance infinite and swallow any
     // finite value typed over it.
