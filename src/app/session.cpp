@@ -407,6 +407,12 @@ std::vector<std::pair<std::string, Reply>> Session::script(const std::vector<std
 // ---- values
 
 bool sama_nilai(const Json& a, const Json& b) {
+    // Two real numbers, the bulk of a section, read where they stand.
+    if (a.is_number_float() && b.is_number_float()) {
+        const double x = *a.get_ptr<const Json::number_float_t*>();
+        const double y = *b.get_ptr<const Json::number_float_t*>();
+        return x == y || (std::isnan(x) && std::isnan(y));
+    }
     const bool na = a.is_number() || a.is_boolean(), nb = b.is_number() || b.is_boolean();
     if (na && nb) {
         if (a.is_number_integer() && b.is_number_integer() && !a.is_boolean() && !b.is_boolean())
@@ -424,9 +430,11 @@ bool sama_nilai(const Json& a, const Json& b) {
         return true;
     }
     if (a.is_array()) {
-        if (a.size() != b.size()) return false;
-        for (std::size_t i = 0; i < a.size(); ++i)
-            if (!sama_nilai(a[i], b[i])) return false;
+        const auto& x = a.get_ref<const Json::array_t&>();
+        const auto& y = b.get_ref<const Json::array_t&>();
+        if (x.size() != y.size()) return false;
+        for (std::size_t i = 0; i < x.size(); ++i)
+            if (!sama_nilai(x[i], y[i])) return false;
         return true;
     }
     return a == b;

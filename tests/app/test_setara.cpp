@@ -1,3 +1,4 @@
+#include "app/session.hpp"
 #include "app/setara.hpp"
 #include "project/core/proyek.hpp"
 #include "project/core/units.hpp"
@@ -6,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 using namespace kavreno::app;
 using kavreno::project::Json;
@@ -247,4 +249,31 @@ TEST(Setara, ABaseBoxSectionIsExpressedByItsInputsNotItsDerivedLines) {
     Session u(&lama);
     for (const std::string& l : baris) EXPECT_TRUE(u.command(l).ok) << l;
     EXPECT_TRUE(sama_nilai(_normal(u.project()), _normal(baru)));
+}
+
+// Equality of values as a user means it (numbers by value, NaN equal to NaN, keys in any
+// order), for every pairing of kinds, inside lists and records alike.
+TEST(SamaNilai, EveryPairingOfKinds) {
+    const double NaN = std::numeric_limits<double>::quiet_NaN();
+    const Json nilai[] = {Json(0.0),  Json(-0.0), Json(0),    Json(0u),   Json(1.5),   Json(NaN),     Json(-NaN),
+                          Json(true), Json(false), Json(1),   Json(1.0),  Json(2u),    Json(2.0),     Json("2"),
+                          Json(nullptr), Json::array(), Json::object(), Json(-1), Json(1e300), Json(INFINITY)};
+    // What each value means: numbers and flags by value (NaN its own class), others by dump.
+    auto makna = [](const Json& j) -> std::string {
+        if (j.is_number() || j.is_boolean()) {
+            const double x = j.is_boolean() ? (j.get<bool>() ? 1.0 : 0.0) : j.get<double>();
+            if (std::isnan(x)) return "nan";
+            return "n" + std::to_string(x == 0.0 ? 0.0 : x);
+        }
+        return j.dump();
+    };
+    for (const Json& a : nilai)
+        for (const Json& b : nilai) {
+            const bool harap = makna(a) == makna(b);
+            EXPECT_EQ(sama_nilai(a, b), harap) << a.dump() << " " << b.dump();
+            EXPECT_EQ(sama_nilai(Json::array({1.0, a}), Json::array({1.0, b})), harap) << a.dump() << " " << b.dump();
+            EXPECT_EQ(sama_nilai(Json{{"k", a}, {"m", 2.0}}, Json{{"m", 2.0}, {"k", b}}), harap) << a.dump() << " " << b.dump();
+        }
+    EXPECT_FALSE(sama_nilai(Json::array({1.0}), Json::array({1.0, 2.0})));
+    EXPECT_FALSE(sama_nilai(Json::array({1.0}), Json::object()));
 }

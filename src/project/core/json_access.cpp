@@ -196,10 +196,12 @@ const Json& rekam_atau(const Json& rec, std::string_view k) {
 }
 
 engine::Polyline polyline(const Json& j) {
+    const auto& titik = daftar(j).get_ref<const Json::array_t&>();
     engine::Polyline out;
-    for (const Json& p : daftar(j)) {
+    out.reserve(titik.size());
+    for (const Json& p : titik) {
         const Json& t = daftar(p);
-        out.push_back({angka(item(t, 0)), angka(item(t, 1))});
+        out.push_back({angka_ke(t, 0), angka_ke(t, 1)});
     }
     return out;
 }

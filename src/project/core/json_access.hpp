@@ -73,6 +73,16 @@ std::int64_t panjang(const Json& j);
 // A number as a double (a flag as 0 or 1); TypeError for anything else.
 double angka(const Json& j);
 
+// angka(item(j, i)) for a coordinate of a point: a real number in the list is read where it
+// stands, anything else takes the checked way with its errors.
+inline double angka_ke(const Json& j, std::size_t i) {
+    if (j.is_array()) {
+        const auto& xy = j.get_ref<const Json::array_t&>();
+        if (i < xy.size() && xy[i].is_number_float()) return *xy[i].get_ptr<const Json::number_float_t*>();
+    }
+    return angka(item(j, static_cast<std::int64_t>(i)));
+}
+
 // rec.get(k) as a number: its value as a double, or bawaan when the key is absent;
 // TypeError for a value that is no number, AttributeError when rec is no record.
 double angka_atau(const Json& rec, std::string_view k, double bawaan);

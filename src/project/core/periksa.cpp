@@ -113,14 +113,15 @@ void periksa_antarmuka(const Json& g, const Json& antarmuka, std::vector<std::st
         const Json& titik = daftar(kunci(antarmuka[k], "points"));
         std::vector<double> xs;
         bool rendah = false;
-        for (const Json& p : titik) xs.push_back(angka(item(p, 0)));
+        xs.reserve(titik.size());
+        for (const Json& p : titik.get_ref<const Json::array_t&>()) xs.push_back(angka_ke(p, 0));
         const std::string nomor = teks_uint(k + 1);
         if (std::adjacent_find(xs.begin(), xs.end(), [](double a, double b) { return b < a; }) != xs.end())
             out.push_back("Geometry: interface " + nomor + " points must be ordered by x.");
         if (!titik.empty()) {
             const double dasar = angka(kunci(g, "bottom"));
-            for (const Json& p : titik)
-                if (angka(item(p, 1)) <= dasar) rendah = true;
+            for (const Json& p : titik.get_ref<const Json::array_t&>())
+                if (angka_ke(p, 1) <= dasar) rendah = true;
         }
         if (rendah) out.push_back("Geometry: interface " + nomor + " lies at or below the model bottom.");
     }
@@ -193,8 +194,8 @@ void periksa_galian(const Json& project, const Json& g, const std::vector<Json>&
         if (panjang(titik) >= 1) {
             const double dasar = angka(kunci(g, "bottom"));
             bool rendah = false;
-            for (const Json& p : titik)
-                if (angka(item(p, 1)) <= dasar) rendah = true;
+            for (const Json& p : titik.get_ref<const Json::array_t&>())
+                if (angka_ke(p, 1) <= dasar) rendah = true;
             if (rendah)
                 out.push_back("Stage earthwork: " + nama + " reaches the model bottom; lower the bottom in Geometry.");
         }

@@ -21,15 +21,18 @@ bool teks_sama(const Json* v, std::string_view kata) {
     return v && v->is_string() && v->get_ref<const std::string&>() == kata;
 }
 
-bool tak_hingga(const Json& v) { return v.is_number_float() && !std::isfinite(v.get<double>()); }
+bool tak_hingga(const Json& v) {
+    return v.is_number_float() && !std::isfinite(*v.get_ptr<const Json::number_float_t*>());
+}
 
 // Whether a point list holds a point [x, y, ...] with a coordinate that is not finite.
 bool titik_tak_hingga(const Json* titik) {
     if (!titik || !titik->is_array()) return false;
-    for (const Json& p : *titik) {
+    for (const Json& p : titik->get_ref<const Json::array_t&>()) {
         if (!p.is_array()) continue;
-        for (std::size_t i = 0; i < p.size() && i < 2; ++i)
-            if (tak_hingga(p[i])) return true;
+        const auto& xy = p.get_ref<const Json::array_t&>();
+        for (std::size_t i = 0; i < xy.size() && i < 2; ++i)
+            if (tak_hingga(xy[i])) return true;
     }
     return false;
 }

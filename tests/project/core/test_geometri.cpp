@@ -1,6 +1,7 @@
 #include "bits.hpp"
 #include "project/penampang_uji.hpp"
 #include "project/core/geometri.hpp"
+#include "project/core/json_access.hpp"
 #include "project/core/simpan.hpp"
 
 #include "pesan.hpp"
@@ -11,6 +12,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <typeinfo>
 
 using kavreno::test::pesan;
 using namespace kavreno::project;
@@ -727,4 +729,62 @@ TEST(PerpanjangPerkuatan, ToTheGroundOrTheSideEdge) {
     Json tanpa = p;
     tanpa["geometry"].erase("bottom");
     EXPECT_THROW(perpanjang_perkuatan(tanpa, {10, 5}, {0, 5}), kavreno::KeyError);
+}
+
+// A point list read straight where its coordinates are real numbers gives what the checked
+// reads give, value or error, for points of every form.
+TEST(Polyline, PointsOfEveryFormAsTheCheckedReads) {
+    auto dibaca = [](const Json& j) {
+        Polyline out;
+        for (const Json& p : daftar(j)) {
+            const Json& t = daftar(p);
+            out.push_back({angka(item(t, 0)), angka(item(t, 1))});
+        }
+        return out;
+    };
+    const Json kasus[] = {
+        Json::array(),
+        Json::parse("[[1.5, 2.5], [3, 4], [-0.0, 1e300], [true, false], [1.0, 2.0, 3.0]]"),
+        Json::array({Json::array({std::nan(""), -INFINITY})}),
+        Json::parse("[[1.0]]"),
+        Json::parse("[[1.0, 2.0], []]"),
+        Json::parse("[[\"a\", 1.0]]"),
+        Json::parse("[[1.0, null]]"),
+        Json::parse("[[1.0, 2.0], 5]"),
+        Json::parse("[{\"x\": 1.0}]"),
+        Json::parse("{\"points\": []}"),
+        Json(3.0),
+    };
+    for (const Json& j : kasus) {
+        std::string harap_galat, galat;
+        Polyline harap, hasil;
+        try {
+            harap = dibaca(j);
+        } catch (const std::exception& e) {
+            harap_galat = std::string(typeid(e).name()) + ": " + e.what();
+        }
+        try {
+            hasil = polyline(j);
+        } catch (const std::exception& e) {
+            galat = std::string(typeid(e).name()) + ": " + e.what();
+        }
+        EXPECT_EQ(galat, harap_galat) << j.dump();
+        ASSERT_EQ(hasil.size(), harap.size()) << j.dump();
+        for (std::size_t i = 0; i < hasil.size(); ++i) {
+            EXPECT_BITS_EQ(hasil[i].x, harap[i].x) << j.dump();
+            EXPECT_BITS_EQ(hasil[i].y, harap[i].y) << j.dump();
+        }
+        if (j.is_array())
+            for (const Json& p : j)
+                for (std::size_t i : {0u, 1u, 2u}) {
+                    std::string a, b;
+                    double u = 0, v = 0;
+                    try { u = angka(item(p, static_cast<std::int64_t>(i))); } catch (const std::exception& e) { a = e.what(); }
+                    try { v = angka_ke(p, i); } catch (const std::exception& e) { b = e.what(); }
+                    EXPECT_EQ(a, b) << p.dump() << " " << i;
+                    if (a.empty()) {
+                        EXPECT_BITS_EQ(u, v) << p.dump() << " " << i;
+                    }
+                }
+    }
 }
