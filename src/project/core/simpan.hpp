@@ -8,7 +8,8 @@
 #include <functional>
 #include <list>
 #include <memory>
-#include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -23,15 +24,23 @@ bool sama_persis(const Json& a, const Json& b);
 // Empties every store of this thread (the benchmarks use it to measure a cold build).
 void kosongkan_simpanan();
 
-namespace rinci {
-// Registers the emptying of one of this thread's stores.
-void daftar_pengosong(std::function<void()> f);
-}  // namespace rinci
-
 // The input of one kept result: document values picked from a project, each present or
 // missing. Two inputs match when both miss the same values and hold the others alike to
 // the bit (sama_persis).
 using Masukan = std::vector<const Json*>;
+
+namespace rinci {
+// Registers the emptying of one of this thread's stores.
+void daftar_pengosong(std::function<void()> f);
+
+// An input written out flat: for each value (or its absence) its kind, then its bits,
+// lengths and texts, so that two inputs are written alike exactly when they match. A kept
+// input is then one block of memory however large the section it holds, copied and freed
+// at once rather than node by node.
+std::string tulis_masukan(const Masukan& m);
+// Whether m is the input that tulis_masukan wrote as tulisan.
+bool masukan_cocok(std::string_view tulisan, const Masukan& m);
+}  // namespace rinci
 
 // A few results of one computation, the most recently used first. A result is found only
 // for an input that matches the one it was made from, so a hit gives exactly what the
@@ -47,7 +56,7 @@ public:
 
     std::shared_ptr<const Nilai> cari(const Masukan& m) {
         for (auto it = isi_.begin(); it != isi_.end(); ++it) {
-            if (!cocok(it->first, m)) continue;
+            if (!rinci::masukan_cocok(it->first, m)) continue;
             if (it != isi_.begin()) isi_.splice(isi_.begin(), isi_, it);
             return isi_.front().second;
         }
@@ -55,25 +64,13 @@ public:
     }
 
     void simpan(const Masukan& m, std::shared_ptr<const Nilai> v) {
-        std::vector<std::optional<Json>> salinan;
-        salinan.reserve(m.size());
-        for (const Json* d : m) salinan.push_back(d ? std::optional<Json>(*d) : std::nullopt);
-        isi_.emplace_front(std::move(salinan), std::move(v));
+        isi_.emplace_front(rinci::tulis_masukan(m), std::move(v));
         while (isi_.size() > kapasitas_) isi_.pop_back();
     }
 
 private:
-    static bool cocok(const std::vector<std::optional<Json>>& a, const Masukan& b) {
-        if (a.size() != b.size()) return false;
-        for (std::size_t i = 0; i < a.size(); ++i) {
-            if (a[i].has_value() != (b[i] != nullptr)) return false;
-            if (a[i] && !sama_persis(*a[i], *b[i])) return false;
-        }
-        return true;
-    }
-
     std::size_t kapasitas_;
-    std::list<std::pair<std::vector<std::optional<Json>>, std::shared_ptr<const Nilai>>> isi_;
+    std::list<std::pair<std::string, std::shared_ptr<const Nilai>>> isi_;
 };
 
 }  // namespace kavreno::project

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <string>
+#include <vector>
 
 using namespace kavreno::project;
 
@@ -65,4 +67,40 @@ TEST(Simpanan, FindsOnlyTheSameInputAndForgetsTheOldest) {
     EXPECT_EQ(*s.cari({&c, nullptr}), 3);
     kosongkan_simpanan();
     EXPECT_FALSE(s.cari({&a, nullptr}));
+}
+
+// A kept input is found by another exactly where the two match to the bit: every pairing of
+// a pool of values that differ in kind, bits, length, key or text at every depth.
+TEST(Simpanan, FindsAnInputExactlyWhereItMatches) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    Json biner = Json::binary({1, 2, 3});
+    Json biner_jenis = Json::binary({1, 2, 3}, 7);
+    const std::vector<Json> kumpulan = {
+        Json(nullptr), Json(Json::value_t::discarded), Json(false), Json(true), Json(0), Json(std::uint64_t{0}),
+        Json(0.0), Json(-0.0), Json(nan), Json(-nan), Json(1.0), Json(std::nextafter(1.0, 2.0)), Json(-1),
+        Json(""), Json(std::string("a\0b", 3)), Json("ab"), Json::array(), Json::object(),
+        Json::array({1.0, 2.0}), Json::array({1.0, 2}), Json::array({Json::array({1.0, 2.0})}),
+        Json::array({Json::array({1.0, 2.0}), Json::array({3.0, 4.0})}),
+        Json::array({Json::array({1.0, 2.0}), Json::array({3.0, -4.0})}),
+        Json::array({Json::array({1.0, 2.0}), Json::array({3.0, 4.0, 5.0})}),
+        Json::array({Json::array({1.0, 2.0}), Json::array({3.0})}),
+        Json::array({Json::array({1.0, 2.0}), 3.0, 4.0}),
+        Json::array({Json::array({Json::array({1.0, 2.0})})}),
+        Json{{"ab", "c"}}, Json{{"a", "bc"}}, Json{{"a", 1.0}, {"b", 2.0}}, Json{{"b", 2.0}, {"a", 1.0}},
+        Json{{"a", Json::array({Json::array({1.0, 2.0})})}}, Json{{"a", Json::array({Json::array({1.0, nan})})}},
+        biner, biner_jenis, Json::binary({1, 2}),
+    };
+    for (const Json& a : kumpulan)
+        for (const Json& b : kumpulan) {
+            const bool harap = sama_persis(a, b);
+            Simpanan<int> s(2);
+            s.simpan({&a}, std::make_shared<const int>(1));
+            EXPECT_EQ(s.cari({&b}) != nullptr, harap) << a.dump() << " / " << b.dump();
+            // Among other inputs and an absent one, in either place.
+            Simpanan<int> t(2);
+            t.simpan({&a, nullptr, &kumpulan[20]}, std::make_shared<const int>(1));
+            EXPECT_EQ(t.cari({&b, nullptr, &kumpulan[20]}) != nullptr, harap) << a.dump() << " / " << b.dump();
+            EXPECT_FALSE(t.cari({nullptr, &b, &kumpulan[20]})) << a.dump() << " / " << b.dump();
+            EXPECT_FALSE(t.cari({&b, nullptr})) << a.dump() << " / " << b.dump();
+        }
 }
