@@ -32,6 +32,36 @@ double r9(double v) { return bulat_desimal(v, 9); }
 
 Json titik_dok(const Titik& t) { return Json::array({t.x, t.y}); }
 
+// Sorts v by kurang, a strict total order (no two elements alike), so that any way of
+// sorting gives the one result. The vertices and edges of a section's outline come nearly in
+// order or nearly in reverse order: one pass of insertion then settles them, and anything
+// further from order goes to the general sort.
+template <class T, class Kurang>
+void urutkan_hampir(std::vector<T>& v, Kurang kurang) {
+    std::size_t turun = 0;
+    for (std::size_t i = 1; i < v.size(); ++i)
+        if (kurang(v[i], v[i - 1])) ++turun;
+    if (turun == 0) return;
+    if (turun > v.size() / 2) std::reverse(v.begin(), v.end());
+    const std::size_t batas = 4 * v.size() + 64;
+    std::size_t geser = 0;
+    for (std::size_t i = 1; i < v.size(); ++i) {
+        if (!kurang(v[i], v[i - 1])) continue;
+        T k = std::move(v[i]);
+        std::size_t j = i;
+        do {
+            v[j] = std::move(v[j - 1]);
+            --j;
+            ++geser;
+        } while (j > 0 && kurang(k, v[j - 1]));
+        v[j] = std::move(k);
+        if (geser > batas) {
+            std::sort(v.begin(), v.end(), kurang);
+            return;
+        }
+    }
+}
+
 Json garis_dok(const Polyline& pts) {
     Json out = Json::array();
     out.get_ref<Json::array_t&>().reserve(pts.size());
@@ -273,8 +303,14 @@ std::vector<std::optional<double>> puncak_sapuan(const std::vector<Ruas>& ruas, 
                                                  double ys0, double ys1) {
     std::vector<std::size_t> oleh_awal(ruas.size()), oleh_akhir(ruas.size());
     for (std::size_t i = 0; i < ruas.size(); ++i) oleh_awal[i] = oleh_akhir[i] = i;
-    std::sort(oleh_awal.begin(), oleh_awal.end(), [&](std::size_t i, std::size_t j) { return ruas[i].xmin < ruas[j].xmin; });
-    std::sort(oleh_akhir.begin(), oleh_akhir.end(), [&](std::size_t i, std::size_t j) { return ruas[i].xmax < ruas[j].xmax; });
+    // Edges of equal bounds in index order; which of them enters first does not change the
+    // set of edges a vertical sees.
+    urutkan_hampir(oleh_awal, [&](std::size_t i, std::size_t j) {
+        return ruas[i].xmin < ruas[j].xmin || (ruas[i].xmin == ruas[j].xmin && i < j);
+    });
+    urutkan_hampir(oleh_akhir, [&](std::size_t i, std::size_t j) {
+        return ruas[i].xmax < ruas[j].xmax || (ruas[i].xmax == ruas[j].xmax && i < j);
+    });
     // Highest top first; the index keeps equal tops apart.
     std::set<std::pair<double, std::size_t>, std::greater<>> aktif;
     std::size_t masuk = 0, keluar = 0;
@@ -335,11 +371,24 @@ std::vector<std::optional<double>> _puncak_semua(const GEOSGeometry* U, const st
         if (kurang(b.first, a.first)) return false;
         return a.second < b.second;
     };
+    // The abscissae in that order (the asked ones in order of asking where alike), each
+    // asked one pointing at its distinct value.
+    std::vector<std::size_t> urutan(xs.size());
+    for (std::size_t i = 0; i < xs.size(); ++i) urutan[i] = i;
+    urutkan_hampir(urutan, [&](std::size_t a, std::size_t b) {
+        const Kunci ka = kunci_x(xs[a]);
+        const Kunci kb = kunci_x(xs[b]);
+        if (urut(ka, kb)) return true;
+        if (urut(kb, ka)) return false;
+        return a < b;
+    });
     std::vector<Kunci> xq;
-    xq.reserve(xs.size());
-    for (double x : xs) xq.push_back(kunci_x(x));
-    std::sort(xq.begin(), xq.end(), urut);
-    xq.erase(std::unique(xq.begin(), xq.end()), xq.end());
+    std::vector<std::size_t> peta(xs.size());
+    for (std::size_t i : urutan) {
+        const Kunci k = kunci_x(xs[i]);
+        if (xq.empty() || urut(xq.back(), k)) xq.push_back(k);
+        peta[i] = xq.size() - 1;
+    }
 
     // The sweep needs finite numbers and a vertical that starts below the shape and ends
     // above it; anything else is probed one vertical at a time.
@@ -361,10 +410,7 @@ std::vector<std::optional<double>> _puncak_semua(const GEOSGeometry* U, const st
 
     std::vector<std::optional<double>> out;
     out.reserve(xs.size());
-    for (double x : xs) {
-        const auto it = std::lower_bound(xq.begin(), xq.end(), kunci_x(x), urut);
-        out.push_back(puncak[static_cast<std::size_t>(it - xq.begin())]);
-    }
+    for (std::size_t i = 0; i < xs.size(); ++i) out.push_back(puncak[peta[i]]);
     return out;
 }
 
@@ -374,15 +420,26 @@ Polyline _amplop(const GEOSGeometry* U, double x0, double x1) {
     const double ys0 = b.miny - 1.0;
     const double ys1 = b.maxy + 1.0;
 
-    std::set<double, engine::KurangNaN> xs{x0, x1};
+    // The distinct abscissae in order, each as first met (x0, x1, then the rings' vertices).
+    std::vector<std::pair<double, std::size_t>> ditemui{{x0, 0}, {x1, 1}};
     for (const GEOSGeometry* bag : geos::bagian(U)) {
         if (!berjenis(bag, "Polygon")) continue;
         std::vector<Ring> cincin = geos::cincin_dalam(bag);
         cincin.push_back(geos::cincin_luar(bag));
         for (const Ring& r : cincin)
             for (const Titik& t : r)
-                if (x0 < t.x && t.x < x1) xs.insert(t.x);
+                if (x0 < t.x && t.x < x1) ditemui.push_back({t.x, ditemui.size()});
     }
+    const engine::KurangNaN kurang;
+    urutkan_hampir(ditemui, [&](const std::pair<double, std::size_t>& a, const std::pair<double, std::size_t>& b) {
+        if (kurang(a.first, b.first)) return true;
+        if (kurang(b.first, a.first)) return false;
+        return a.second < b.second;
+    });
+    std::vector<double> xs;
+    xs.reserve(ditemui.size());
+    for (const auto& [x, urutan] : ditemui)
+        if (xs.empty() || kurang(xs.back(), x)) xs.push_back(x);
 
     // Three verticals for each probe x: to its left and right (only inside the model
     // width) and through it; all of them probed in one sweep.

@@ -270,7 +270,21 @@ TEST(PuncakSemua, EveryVerticalAsTheLibraryProbesIt) {
     std::mt19937_64 acak(5);
     for (int i = 0; i < 40; ++i) {
         const geos::Geom U = bentuk_acak(acak, i % 5, 40.0 + static_cast<double>(i));
-        puncak_sama(U.get(), tegak_uji(U.get(), acak), "shape " + std::to_string(i));
+        std::vector<double> xs = tegak_uji(U.get(), acak);
+        puncak_sama(U.get(), xs, "shape " + std::to_string(i));
+        if (i % 4 == 0) {
+            // The same verticals asked in order, in reverse, shuffled and twice, with a
+            // zero of each sign among them.
+            xs.insert(xs.end(), {0.0, -0.0, 0.0});
+            std::sort(xs.begin(), xs.end(), kavreno::engine::KurangNaN());
+            puncak_sama(U.get(), xs, "shape " + std::to_string(i) + " in order");
+            std::reverse(xs.begin(), xs.end());
+            puncak_sama(U.get(), xs, "shape " + std::to_string(i) + " in reverse");
+            std::shuffle(xs.begin(), xs.end(), acak);
+            const std::size_t n = xs.size();
+            for (std::size_t k = 0; k < n; k += 3) xs.push_back(xs[k]);
+            puncak_sama(U.get(), xs, "shape " + std::to_string(i) + " shuffled");
+        }
         if (HasFailure()) return;
     }
 }
