@@ -30,6 +30,11 @@ bool berjenis(const GEOSGeometry* g, const char* nama) { return std::strcmp(geos
 
 double r9(double v) { return bulat_desimal(v, 9); }
 
+// r9 of a value that r9 gave. Below 2^23 in magnitude a double lies within 2^-30 of the
+// nine-decimal number it stands for, less than half of the ninth decimal, so rounding it
+// again gives that number and that double: nothing to do. Larger values are rounded again.
+double r9_lagi(double v) { return std::fabs(v) < 0x1p23 ? v : r9(v); }
+
 Json titik_dok(const Titik& t) { return Json::array({t.x, t.y}); }
 
 // Sorts v by kurang, a strict total order (no two elements alike), so that any way of
@@ -469,7 +474,7 @@ Polyline _amplop(const GEOSGeometry* U, double x0, double x1) {
         if (y) pts.push_back({x, *y});
     }
     Polyline out = _tanpa_ganda(pts);
-    for (Titik& t : out) t = {r9(t.x), r9(t.y)};
+    for (Titik& t : out) t = {r9_lagi(t.x), r9_lagi(t.y)};
     return out;
 }
 

@@ -473,6 +473,24 @@ TEST(BulatDesimal, IntegerArithmeticGivesTheDecimalTextsValue) {
         for (double v : nilai) ASSERT_BITS_EQ(bulat_desimal(v, n), bulat_desimal_teks(v, n)) << "n = " << n;
 }
 
+// The envelope rounds its points to nine decimals twice; below 2^23 in magnitude the second
+// rounding gives back the first's double, so it is skipped there.
+TEST(BulatDesimal, NineDecimalsTwiceAsOnceBelowTwoToThe23) {
+    std::mt19937_64 acak(23);
+    for (int i = 0; i < 200000; ++i) {
+        const double m = std::uniform_real_distribution<double>(-1.0, 1.0)(acak);
+        const double v = std::ldexp(m, std::uniform_int_distribution<int>(-40, 23)(acak));
+        const double sekali = bulat_desimal(v, 9);
+        if (std::fabs(sekali) < 0x1p23) {
+            ASSERT_BITS_EQ(bulat_desimal(sekali, 9), sekali) << v;
+        }
+    }
+    for (double v : {std::nextafter(0x1p23, 0.0), -std::nextafter(0x1p23, 0.0), 8388607.9999999995, 0.0000000005})
+        if (std::fabs(bulat_desimal(v, 9)) < 0x1p23) {
+            EXPECT_BITS_EQ(bulat_desimal(bulat_desimal(v, 9), 9), bulat_desimal(v, 9)) << v;
+        }
+}
+
 // ---------------------------------------------------------------- layer polygons
 
 TEST(LayerPolygons, RingsTakenAsDrawn) {
