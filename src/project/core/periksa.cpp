@@ -194,8 +194,8 @@ void periksa_galian(const Json& project, const Json& g, const std::vector<Json>&
         if (panjang(titik) >= 1) {
             const double dasar = angka(kunci(g, "bottom"));
             bool rendah = false;
-            for (const Json& p : titik.get_ref<const Json::array_t&>())
-                if (angka_ke(p, 1) <= dasar) rendah = true;
+            for (const Json& p : titik)
+                if (angka(item(p, 1)) <= dasar) rendah = true;
             if (rendah)
                 out.push_back("Stage earthwork: " + nama + " reaches the model bottom; lower the bottom in Geometry.");
         }
