@@ -11,9 +11,16 @@ namespace kavreno::project {
 
 namespace {
 
-bool sama_bit(const Json& a, const Json& b) {
-    return std::bit_cast<std::uint64_t>(*a.get_ptr<const Json::number_float_t*>()) ==
-           std::bit_cast<std::uint64_t>(*b.get_ptr<const Json::number_float_t*>());
+// The bits of a real number of the document.
+std::uint64_t bit_riil(const Json& j) { return std::bit_cast<std::uint64_t>(*j.get_ptr<const Json::number_float_t*>()); }
+
+bool sama_bit(const Json& a, const Json& b) { return bit_riil(a) == bit_riil(b); }
+
+// Whether u is a point [x, y] of two real numbers, the bulk of a section.
+bool titik_riil(const Json& u) {
+    if (!u.is_array()) return false;
+    const auto& xy = u.get_ref<const Json::array_t&>();
+    return xy.size() == 2 && xy[0].is_number_float() && xy[1].is_number_float();
 }
 
 }  // namespace
@@ -35,15 +42,12 @@ bool sama_persis(const Json& a, const Json& b) {
             for (std::size_t i = 0; i < x.size(); ++i) {
                 const Json& u = x[i];
                 const Json& v = y[i];
-                // A point [x, y] of two real numbers, the bulk of a section, without the walk.
-                if (u.is_array() && v.is_array()) {
+                // A point of two real numbers without the walk.
+                if (titik_riil(u) && titik_riil(v)) {
                     const auto& p = u.get_ref<const Json::array_t&>();
                     const auto& q = v.get_ref<const Json::array_t&>();
-                    if (p.size() == 2 && q.size() == 2 && p[0].is_number_float() && q[0].is_number_float() &&
-                        p[1].is_number_float() && q[1].is_number_float()) {
-                        if (!sama_bit(p[0], q[0]) || !sama_bit(p[1], q[1])) return false;
-                        continue;
-                    }
+                    if (!sama_bit(p[0], q[0]) || !sama_bit(p[1], q[1])) return false;
+                    continue;
                 }
                 if (!sama_persis(u, v)) return false;
             }
@@ -83,14 +87,6 @@ std::vector<std::function<void()>>& pengosong() {
 // two values are written alike exactly when sama_persis holds between them. Within a list, a
 // point of two real numbers (the bulk of a section) is written as 'p' and its two bit
 // patterns; writer and reader take that form at the same places.
-
-bool titik_riil(const Json& u) {
-    if (!u.is_array()) return false;
-    const auto& xy = u.get_ref<const Json::array_t&>();
-    return xy.size() == 2 && xy[0].is_number_float() && xy[1].is_number_float();
-}
-
-std::uint64_t bit_riil(const Json& j) { return std::bit_cast<std::uint64_t>(*j.get_ptr<const Json::number_float_t*>()); }
 
 void tulis_u64(std::string& s, std::uint64_t v) {
     char b[8];
