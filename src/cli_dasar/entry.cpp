@@ -9,6 +9,7 @@
 #include "project/hitung/hitung.hpp"
 #include "project/core/proyek.hpp"
 #include "project/hitung/result_tables.hpp"
+#include "peringatan/peringatan.hpp"
 
 #include <signal.h>
 #include <unistd.h>
@@ -65,6 +66,10 @@ void tulis(int fd, std::string_view s) {
     }
 }
 
+// One line that names a user's file: a name from a file list or a folder may hold control
+// characters, which are shown, never sent to the terminal.
+void tulis_baris(int fd, std::string_view s) { tulis(fd, ui::kendali_terlihat(s) + "\n"); }
+
 // Writes an output file whole through a temporary file. A failure (a missing or
 // read-only folder, a full disk) is told in one line on standard error, "Cannot write "
 // with the path and the reason, and gives false: the caller ends with the exit code of a
@@ -76,7 +81,7 @@ bool tulis_berkas(const std::string& path, const Isi& isi) {
         project::tulis_aman_aliran(path, isi);
         return true;
     } catch (const kavreno::OsError& e) {
-        tulis(2, "Cannot write " + path + ": " + e.what() + "\n");
+        tulis_baris(2, "Cannot write " + path + ": " + e.what());
         return false;
     }
 }
@@ -212,10 +217,10 @@ int batch_cli(const Opsi& args) {
                 if (!isi) throw kavreno::OsError(kavreno::OsError::Kind::Other, 0, "The file is too large.");
                 for (std::string& p : project::read_list(*isi)) jalur.push_back(std::move(p));
             } catch (const kavreno::OsError& e) {
-                tulis(2, a + ": " + e.what() + "\n");
+                tulis_baris(2, a + ": " + e.what());
                 return 2;
             } catch (const kavreno::UserError& e) {
-                tulis(2, a + ": " + e.what() + "\n");
+                tulis_baris(2, a + ": " + e.what());
                 return 2;
             }
         } else {
@@ -227,7 +232,7 @@ int batch_cli(const Opsi& args) {
                         r.value("file", std::string()) + ": " + r.value("status", std::string());
         if (const auto it = r.find("F"); it != r.end() && it->is_number())
             s += " FS = " + project::teks_tetap(it->get<double>(), 3);
-        tulis(1, s + "\n");
+        tulis_baris(1, s);
     });
     if (args.out && !tulis_berkas(*args.out, "\xEF\xBB\xBF" + project::csv_text(baris))) return 1;
     for (const auto& r : baris) {

@@ -2,6 +2,7 @@
 #include "cli/konsol.hpp"
 #include "project/folder_uji.hpp"
 #include "project/core/json_berkas.hpp"
+#include "project/hitung/batch.hpp"
 
 #include <gtest/gtest.h>
 
@@ -181,6 +182,24 @@ TEST_F(Konsol, ControlCharactersOfAProjectAreShownNotSent) {
     for (const char c : {'\x1b', '\x07', '\x7f', '\x01'}) EXPECT_EQ(h.out.find(c), std::string::npos) << int(c);
     EXPECT_NE(h.out.find("1: name=Clay\\x1b[2J\\x1b]0;owned\\x07\\x7f\\x01 \u00e9 "), std::string::npos) << h.out;
     EXPECT_NE(h.out.find("> set materials.1.name Clay\\x1b[2J"), std::string::npos) << h.out;
+}
+
+// The batch names files as they are called, and a name may hold control characters: every
+// console line of the batch shows them (the progress line, a list that cannot be read, a
+// summary that cannot be written), so a name cannot retitle or recolour the terminal.
+TEST_F(Konsol, BatchShowsTheControlCharactersOfFileNames) {
+    const std::string nama = "a\x1b]0;PWNED\x07\x1b[31mred", terlihat = "a\\x1b]0;PWNED\\x07\\x1b[31mred";
+    tulis(jalur(nama + ".kvrno"), "{}");
+    tulis(jalur(nama + ".txt"), "x\x01y\n");
+    std::filesystem::create_directory(jalur(nama + ".csv"));
+    const Hasil h = jalan({"--batch", nama + ".kvrno", "--out", nama + ".csv"});
+    EXPECT_EQ(h.kode, 1);
+    EXPECT_EQ(h.out, "[1/1] " + terlihat + ".kvrno: Cannot open: " + terlihat + ".kvrno is not a Kavreno project.\n");
+    EXPECT_EQ(h.err, "Cannot write " + terlihat + ".csv: " + terlihat + ".csv is a folder, not a regular file; give a file.\n");
+    const Hasil daftar = jalan({"--batch", nama + ".txt"});
+    EXPECT_EQ(daftar.kode, 2);
+    EXPECT_EQ(daftar.err, terlihat + ".txt: " + std::string(project::BAD_LIST) + "\n");
+    EXPECT_EQ(daftar.out, "");
 }
 
 // Without a display (a login over ssh) the window is refused with a sentence that names the
