@@ -1,5 +1,6 @@
 #include "ui/bound/kotak_peringatan.hpp"
 
+#include "ui/bound/penanya.hpp"
 #include "ui/bound/pesan_otomatis.hpp"
 
 #include <QMessageBox>
@@ -26,10 +27,7 @@ void peringatan(QWidget* parent, const QString& judul, const QString& teks) {
         kotak_aktif()(parent, judul, teks);
         return;
     }
-    // Plain text: a file name with angle brackets is shown as typed.
-    QMessageBox box(QMessageBox::Warning, judul, teks, QMessageBox::Ok, parent);
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
+    kotak_teks(parent, QMessageBox::Warning, judul, teks);
 }
 
 }  // namespace kavreno::ui

@@ -4,8 +4,26 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 
 namespace kavreno::ui {
+
+QMessageBox::StandardButton kotak_teks(QWidget* parent, QMessageBox::Icon ikon, const QString& judul,
+                                       const QString& teks, QMessageBox::StandardButtons tombol,
+                                       QMessageBox::StandardButton bawaan) {
+    QMessageBox box(ikon, judul, teks, QMessageBox::NoButton, parent);
+    box.setTextFormat(Qt::PlainText);
+    for (unsigned m = QMessageBox::FirstButton; m <= QMessageBox::LastButton; m <<= 1) {
+        const auto sb = static_cast<QMessageBox::StandardButton>(m);
+        if (!tombol.testFlag(sb)) continue;
+        QPushButton* b = box.addButton(sb);
+        if (box.defaultButton()) continue;
+        if (bawaan == QMessageBox::NoButton ? box.buttonRole(b) == QMessageBox::AcceptRole : sb == bawaan)
+            box.setDefaultButton(b);
+    }
+    if (box.exec() == -1) return QMessageBox::Cancel;
+    return box.standardButton(box.clickedButton());
+}
 
 Penanya penanya_asli() {
     Penanya p;
@@ -13,17 +31,19 @@ Penanya penanya_asli() {
         return QFileDialog::getOpenFileName(parent, title, dir, filter);
     };
     p.peringatan = [](QWidget* parent, const QString& title, const QString& text) {
-        QMessageBox::warning(parent, title, text);
+        kotak_teks(parent, QMessageBox::Warning, title, text);
     };
     p.tanya = [](QWidget* parent, const QString& title, const QString& text, QMessageBox::StandardButtons buttons,
-                 QMessageBox::StandardButton dflt) { return QMessageBox::question(parent, title, text, buttons, dflt); };
+                 QMessageBox::StandardButton dflt) {
+        return kotak_teks(parent, QMessageBox::Question, title, text, buttons, dflt);
+    };
     p.menu = [](QMenu* m, const QPoint& global) { return m->exec(global); };
     p.pilih_berkas_simpan = [](QWidget* parent, const QString& title, const QString& proposed,
                                const QString& filter) {
         return QFileDialog::getSaveFileName(parent, title, proposed, filter);
     };
     p.info = [](QWidget* parent, const QString& title, const QString& text) {
-        QMessageBox::information(parent, title, text);
+        kotak_teks(parent, QMessageBox::Information, title, text);
     };
     p.teks = [](QWidget* parent, const QString& title, const QString& label,
                 const QString& text) -> std::optional<QString> {

@@ -46,6 +46,14 @@ struct Penanya {
 // The real dialogs.
 Penanya penanya_asli();
 
+// A modal message box whose text is shown as typed: a file name such as
+// "<img src=x.png>a.kvrno" stays a name, never markup. The buttons and the default one are
+// chosen as QMessageBox's static functions choose them (without a default, the first
+// accepting button); the button pressed, Cancel when the box is closed otherwise.
+QMessageBox::StandardButton kotak_teks(QWidget* parent, QMessageBox::Icon ikon, const QString& judul,
+                                       const QString& teks, QMessageBox::StandardButtons tombol = QMessageBox::Ok,
+                                       QMessageBox::StandardButton bawaan = QMessageBox::NoButton);
+
 // The prompter in use; starts with the real dialogs.
 Penanya& penanya();
 

@@ -43,9 +43,7 @@ void kotak_pesan(QWidget* parent, const QString& judul, const QString& isi) {
         s->catat(judul, isi);
         return;
     }
-    QMessageBox box(QMessageBox::Warning, judul, isi, QMessageBox::Ok, parent);
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
+    kotak_teks(parent, QMessageBox::Warning, judul, isi);
 }
 
 int jalankan_kotak(QMessageBox& box) {

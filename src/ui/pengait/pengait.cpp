@@ -26,8 +26,12 @@ void ke_stderr(std::exception_ptr e) {
     if (!r.empty()) (void)!::write(2, r.data(), r.size());
 }
 
+// Plain text: the failure's sentence may name a file, and a name with angle brackets is
+// shown as typed, never as markup.
 void kotak_biasa(QWidget* induk, const QString& judul, const QString& teks) {
-    QMessageBox::critical(induk, judul, teks, QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Critical, judul, teks, QMessageBox::Ok, induk);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
 }
 
 }  // namespace

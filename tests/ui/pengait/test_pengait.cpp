@@ -3,6 +3,8 @@
 #include "ui/pengait/pengait.hpp"
 
 #include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -63,6 +65,30 @@ TEST(Pengait, WritesTheLogLine) {
     EXPECT_NE(s.str().find("  ERROR   kavreno: Unhandled exception in the user interface\n"), std::string::npos);
     EXPECT_NE(s.str().find("broken"), std::string::npos);
     std::filesystem::remove_all(dir);
+}
+
+// The handler's own box shows the failure as typed: a file name in the sentence is no markup.
+TEST(Pengait, ItsBoxShowsTheTextAsPlainText) {
+    Pengait hook([](std::exception_ptr) {}, [] { return 0.0; });
+    bool ada = false;
+    Qt::TextFormat format = Qt::AutoText;
+    QString teks;
+    QTimer jam;
+    jam.setInterval(5);
+    QObject::connect(&jam, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        ada = true;
+        format = box->textFormat();
+        teks = box->text();
+        box->reject();
+    });
+    jam.start();
+    hook(galat("<img src=red.png>bad.kvrno"));
+    for (int i = 0; i < 2000 && !ada; ++i) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    ASSERT_TRUE(ada);
+    EXPECT_EQ(format, Qt::PlainText);
+    EXPECT_TRUE(teks.contains(QStringLiteral(": <img src=red.png>bad.kvrno\n"))) << teks.toStdString();
 }
 
 int main(int argc, char** argv) {
