@@ -269,3 +269,47 @@ TEST_F(Tahan, AToolCallWithALongArgumentStaysWithinASmallMultipleOfIt) {
     EXPECT_LT(k.rss_kb - kecil.rss_kb, 5 * garis_kb) << "peak " << k.rss_kb << " KB against " << kecil.rss_kb
                                                      << " KB for a line of " << garis_kb << " KB";
 }
+
+// A history line cut part way, by a file-size limit or by a writer that died in it, costs no
+// other entry: the next process's entry stands on a line of its own, and `history` lists it
+// after the whole entries before the cut.
+TEST_F(Tahan, ACutHistoryLineLosesNoOtherEntry) {
+    fs::create_directory(dir / "home");
+    const fs::path riwayat = dir / "kavreno_uji_riwayat" / "command_history.jsonl";
+    const auto skrip = [&](const std::string& baris, rlim_t batas = 0) {
+        tulis(jalur("s.txt"), baris + "\n");
+        return jalankan(dir, {"--script", "s.txt"}, batas);
+    };
+    for (const bool batas : {true, false}) {
+        SCOPED_TRACE(batas ? "file-size limit" : "a line left without its end");
+        fs::remove_all(dir / "kavreno_uji_riwayat");
+        ASSERT_EQ(skrip("new slope").kode, 0);
+        const std::string sebelum = baca(riwayat.string());
+        ASSERT_TRUE(sebelum.ends_with("\n"));
+        if (batas) {
+            // 216 bytes left: the entry of a long name does not fit.
+            (void)skrip("set info.name " + std::string(400, 'A'), sebelum.size() + 216);
+            EXPECT_EQ(baca(riwayat.string()), sebelum);  // the cut line taken back
+        } else {
+            tulis(riwayat.string(), sebelum + "{\"t\": \"2026-12-18 10:00:00\", \"pid\": 7, \"src\": \"cli\", \"cmd\": \"se");
+        }
+        ASSERT_EQ(skrip("new water").kode, 0);
+        const Keluar k = skrip("history");
+        ASSERT_EQ(k.kode, 0) << k.teks;
+        // The listed entries without their clocks: "    2  [CLI 10:00:00] new water" as "2 new water".
+        std::vector<std::string> listed;
+        std::size_t i = k.teks.find("> history\n");
+        ASSERT_NE(i, std::string::npos) << k.teks;
+        for (i += 10; i < k.teks.size();) {
+            const std::size_t akhir = std::min(k.teks.find('\n', i), k.teks.size());
+            const std::string baris = k.teks.substr(i, akhir - i);
+            const std::size_t no = baris.find_first_not_of(' '), kurung = baris.find("] ");
+            if (no != std::string::npos && kurung != std::string::npos)
+                listed.push_back(baris.substr(no, baris.find(' ', no) - no) + " " + baris.substr(kurung + 2));
+            else
+                listed.push_back(baris);
+            i = akhir + 1;
+        }
+        EXPECT_EQ(listed, (std::vector<std::string>{"1 new slope", "2 new water"})) << k.teks;
+    }
+}

@@ -157,11 +157,32 @@ void catat(std::string_view perintah, std::string_view sumber, bool ok, std::str
 void _tambah(const std::string& p, std::string_view baris, std::uint64_t maks_byte, std::size_t maks_baris) {
     std::lock_guard<std::mutex> kunci_proses(KUNCI);
     KunciBerkas kunci(p);
-    const int fd = ::open(p.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    // Read access only to see the last byte; a file that cannot be read is still appended to.
+    int fd = ::open(p.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0 && errno == EACCES) fd = ::open(p.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
     if (fd < 0) throw galat_os(errno, p);
     struct stat st {};
     try {
-        tulis_baris(fd, baris, p);
+        if (::fstat(fd, &st) != 0) throw galat_os(errno, p);
+        const off_t lama = st.st_size;
+        // A writer killed in the middle of its line left it without a line end: this entry
+        // starts a line of its own, in the same write, so that the cut line costs no other.
+        std::string baru;
+        char akhir = '\n';
+        if (lama > 0 && ::pread(fd, &akhir, 1, lama - 1) == 1 && akhir != '\n') {
+            baru.reserve(baris.size() + 1);
+            baru += '\n';
+            baru += baris;
+        }
+        try {
+            tulis_baris(fd, baru.empty() ? baris : std::string_view(baru), p);
+        } catch (const OsError&) {
+            // A line cut by a full disk or a file-size limit is taken back: the next entry
+            // then follows the last whole one. Every writer holds the lock, so the old size
+            // is still the end of the last line.
+            (void)::ftruncate(fd, lama);
+            throw;
+        }
         if (::fstat(fd, &st) != 0) throw galat_os(errno, p);
     } catch (...) {
         ::close(fd);

@@ -69,8 +69,10 @@ std::string label(const Json& rec);
 // the file when it has grown beyond maks_byte. The append and the trim run under this
 // process's mutex and the lock shared with every other process, so that a trim never
 // drops a line another process appends meanwhile. One write() on an O_APPEND
-// descriptor per line. Raises OsError. The limits are parameters so that a trim can be
-// exercised without megabytes of history.
+// descriptor per line. A line that cannot be written whole (a full disk, a file-size
+// limit) is taken back, leaving the file as it was; after a line that a killed writer left
+// without its line end, the new one starts a line of its own. Raises OsError. The limits
+// are parameters so that a trim can be exercised without megabytes of history.
 void _tambah(const std::string& p, std::string_view baris, std::uint64_t maks_byte = MAKS_BYTE,
              std::size_t maks_baris = MAKS_BARIS);
 
