@@ -202,6 +202,24 @@ TEST_F(Konsol, BatchShowsTheControlCharactersOfFileNames) {
     EXPECT_EQ(daftar.out, "");
 }
 
+// A project file its owner made read-only is kept byte for byte: the save is refused with a
+// sentence, also for the superuser, whom the permission bits do not stop.
+TEST_F(Konsol, AReadOnlyProjectFileIsNotReplaced) {
+    tulis(jalur("s.txt"), "new slope\nsave p.kvrno\n");
+    ASSERT_EQ(jalan({"--script", "s.txt"}).kode, 0);
+    const std::string sebelum = baca(jalur("p.kvrno"));
+    std::filesystem::permissions(jalur("p.kvrno"), std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                                       std::filesystem::perms::others_read);
+    tulis(jalur("s.txt"), "open p.kvrno\nset info.name Changed\nsave\n");
+    const Hasil h = jalan({"--script", "s.txt"});
+    EXPECT_EQ(h.kode, 1);
+    EXPECT_NE(h.out.find("> save\n! p.kvrno is read-only; save it under another name or change its permissions.\n"),
+              std::string::npos)
+        << h.out;
+    EXPECT_TRUE(baca(jalur("p.kvrno")) == sebelum) << "the file was replaced";
+    EXPECT_EQ(isi_folder(), (std::vector<std::string>{"err", "in", "kavreno_uji_riwayat", "out", "p.kvrno", "s.txt"}));
+}
+
 // Without a display (a login over ssh) the window is refused with a sentence that names the
 // modes that need none, before Qt would end the process by abort().
 TEST_F(Konsol, TheWindowWithoutADisplaySaysSo) {

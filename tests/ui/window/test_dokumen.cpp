@@ -5,6 +5,7 @@
 #include "geoio/geo_io.hpp"
 #include "app/setara.hpp"
 #include "kotak_uji.hpp"
+#include "project/folder_uji.hpp"
 #include "project/core/berkas_proyek.hpp"
 #include "project/core/kotak.hpp"
 #include "project/pengguna/pengaturan.hpp"
@@ -30,7 +31,7 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
+#include <functional>
 
 using namespace kavreno::ui;
 using kavreno::project::Json;
@@ -398,35 +399,60 @@ TEST(Dokumen, SaveNamesTheFileAndRecordsTheCommands) {
     EXPECT_EQ(kavreno::project::pengaturan::terakhir().front(), rumah.jalur("DAM.KVRNO"));
 }
 
-// A project whose file the window could not open again is not saved: the warning says
-// why, and the previous file, the current file and the unsaved state stay.
-TEST(Dokumen, AProjectTooLargeToOpenAgainIsNotSaved) {
+// Saves a new window's project as dam.kvrno, lets `siapkan` change the project or the file,
+// and saves again: the save is refused with one "Save project" warning, and the file byte
+// for byte, the current file and the unsaved state stay, with no temporary file left. The
+// warning's text, for the caller to check against the file's path `dam`.
+QString simpan_ditolak(const std::function<void(MainWindow&, const std::string& dam)>& siapkan, std::string& dam) {
     RumahUji rumah;
     Jawaban j;
     MainWindow w;
     j.simpan = QString::fromStdString(rumah.jalur("dam"));
-    ASSERT_TRUE(intip(w).save_file(true));
-    const std::string dam = rumah.jalur("dam.kvrno");
-    const auto isi = [](const std::string& f) {
-        std::ifstream in(f, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    };
-    const std::string sebelum = isi(dam);
-    Json besar = w.proyek_terbuka();
-    besar["notes"] = std::string(kavreno::project::MAX_DATA_BYTES, 'x');
-    intip(w).apply_project(besar);
+    EXPECT_TRUE(intip(w).save_file(true));
+    dam = rumah.jalur("dam.kvrno");
+    const std::string sebelum = kavreno::test::baca_teks(dam);
+    siapkan(w, dam);
     KotakTercatat kotak;
     EXPECT_FALSE(intip(w).save_file());
-    ASSERT_EQ(kotak.kotak.size(), 1u);
+    EXPECT_EQ(kotak.kotak.size(), 1u);
+    if (kotak.kotak.size() != 1u) return {};
     EXPECT_EQ(kotak.kotak[0].first, QStringLiteral("Save project"));
-    EXPECT_TRUE(kotak.kotak[0].second.startsWith(
-        QString::fromStdString(dam + " was not saved: the project would make a file of ")))
-        << kotak.kotak[0].second.toStdString();
-    EXPECT_EQ(isi(dam), sebelum);
+    EXPECT_TRUE(kavreno::test::baca_teks(dam) == sebelum) << "the file was replaced";
     EXPECT_EQ(intip(w).current_file, dam);
     EXPECT_TRUE(intip(w).modified());
     for (const auto& e : std::filesystem::directory_iterator(rumah.dir.path().toStdString()))
         EXPECT_FALSE(e.path().filename().string().ends_with(".tmp")) << e.path();
+    return kotak.kotak[0].second;
+}
+
+// A project whose file the window could not open again is not saved: the warning says
+// why, and the previous file, the current file and the unsaved state stay.
+TEST(Dokumen, AProjectTooLargeToOpenAgainIsNotSaved) {
+    std::string dam;
+    const QString kalimat = simpan_ditolak(
+        [](MainWindow& w, const std::string&) {
+            Json besar = w.proyek_terbuka();
+            besar["notes"] = std::string(kavreno::project::MAX_DATA_BYTES, 'x');
+            intip(w).apply_project(besar);
+        },
+        dam);
+    EXPECT_TRUE(kalimat.startsWith(QString::fromStdString(dam + " was not saved: the project would make a file of ")))
+        << kalimat.toStdString();
+}
+
+// A project file its owner made read-only is not replaced by Save: the warning says so by
+// the file's name, and the file, the current file and the unsaved state stay. The mode is
+// what counts, also for the superuser, whom it does not stop.
+TEST(Dokumen, AReadOnlyProjectFileIsNotReplaced) {
+    namespace fs = std::filesystem;
+    std::string dam;
+    const QString kalimat = simpan_ditolak(
+        [](MainWindow& w, const std::string& f) {
+            fs::permissions(f, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+            intip(w).apply_project(dengan_c(w.proyek_terbuka(), 4));
+        },
+        dam);
+    EXPECT_EQ(kalimat, QStringLiteral("dam.kvrno is read-only; save it under another name or change its permissions."));
 }
 
 TEST(Dokumen, AFailedOpenChangesNothing) {
