@@ -232,6 +232,43 @@ TEST(CmdHasil, RunShowsAnAnchorTheAnalysisDoesNotCount) {
     EXPECT_EQ(r.data[0]["Acting force [%]"], 100.0);
 }
 
+TEST(CmdHasil, SummaryAndRunDataCarryTheWarnings) {
+    // The anchor of the saved project is counted with one share in the Anchors table and
+    // another in the analysis; the run warns of it. The summary, which shows the factor of
+    // safety, lists it too, and the run's data hold it for a client that reads only data.
+    const auto baris_dari = [](const std::string& t) {
+        std::vector<std::string> out(1);
+        for (char c : t) {
+            if (c == '\n')
+                out.emplace_back();
+            else
+                out.back().push_back(c);
+        }
+        return out;
+    };
+    Session s;
+    Reply r = jalan(s, {"open \"" KAVRENO_DATA_UJI "/anchor-two-chords.kvrno\"", "run"});
+    ASSERT_TRUE(r.ok) << r.text;
+    const std::string peringatan = "Anchor 1 (head at x = 9.50 m, y = 0.90 m): the Anchors table counts 71.699 %";
+    const auto baris = baris_dari(r.text);
+    ASSERT_EQ(baris.size(), 2u) << r.text;
+    EXPECT_EQ(baris[1].rfind(peringatan, 0), 0u) << r.text;
+    EXPECT_EQ(r.data["warnings"], Json::array({baris[1]}));
+    r = s.command("results summary");
+    ASSERT_TRUE(r.ok) << r.text;
+    EXPECT_EQ(r.text.rfind("Method: Spencer\n", 0), 0u);
+    const auto ringkas = baris_dari(r.text);
+    EXPECT_EQ(ringkas.back(), "Warning: " + baris[1]);
+    EXPECT_EQ(r.data["Warnings"], Json::array({baris[1]}));
+    EXPECT_EQ(r.data["Factor of safety FS"], "7.506");
+    // Without warnings the run's data say so with an empty list, and the summary adds nothing.
+    r = jalan(s, {"new slope", "run"});
+    EXPECT_EQ(r.data["warnings"], Json::array());
+    r = s.command("results summary");
+    EXPECT_EQ(r.text.find("Warning"), std::string::npos);
+    EXPECT_FALSE(r.data.contains("Warnings"));
+}
+
 TEST(CmdBaris, AddEditDelete) {
     periksa({
         {{"add anchors"}, true, "Added row 1 to anchors."},
