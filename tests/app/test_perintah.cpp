@@ -222,7 +222,7 @@ TEST(CmdHasil, RunShowsAnAnchorTheAnalysisDoesNotCount) {
                         "set analysis.circle.R 13",
                         "add anchors x=27 y=3 length=14 root=6 angle=15 spacing=2 force=120", "run"});
     ASSERT_TRUE(r.ok) << r.text;
-    EXPECT_NE(r.text.find("\nAnchor 1 (head at x = 27.00 m, y = 3.00 m): the Anchors table counts 100.0 % of its "
+    EXPECT_NE(r.text.find("\nAnchor 1 (head at x = 27.00 m, y = 3.00 m): the Anchors table counts 100.000 % of its "
                           "force as acting, but the analysis applies none of it: its head lies on or below the slip "
                           "surface, outside the sliding mass."),
               std::string::npos)

@@ -79,10 +79,10 @@ Json _momen(const engine::Model& m, const engine::Lingkaran& L, double F);
 Json _angkur(const Json& project, const Json& hasil);
 
 // One warning per anchor whose acting share in the result's `anchors` differs from the share
-// the analysis applies (its row in `reinforcement_forces`): one acting and the other not, or
-// both acting with shares more than 0.001 per cent apart (the Anchors table's last decimal).
-// It names the anchor (its head in the project's length unit), both shares and why they
-// differ. Empty when the result lacks either list.
+// the analysis applies (0 where its row in `reinforcement_forces` is not acting) by more than
+// 0.001 per cent, the Anchors table's last decimal. It names the anchor (its head in the
+// project's length unit), both shares and why they differ. Empty when the result lacks
+// either list.
 std::vector<std::string> _peringatan_angkur(const Json& project, const engine::Model& m, const Json& out);
 
 // A length in metres as a result's warning gives it to the user: converted into the length

@@ -367,22 +367,19 @@ std::vector<std::string> _peringatan_angkur(const Json& project, const engine::M
         const bool bekerja = benar(kunci(*baris_gaya[k], "acting"));
         if (!bekerja && !(acting > 0.0)) continue;
         const engine::RincianAngkur r = engine::rincian_angkur(*elemen[k], alas, &m);
-        std::string banding;
-        if (!bekerja) {
-            if (r.keadaan == engine::AngkurDiam::bekerja) continue;  // the same rule as the row: never met
-            banding = teks_tetap(100.0 * acting, 1) + " % of its force as acting, but the analysis applies none of it: " +
-                      sebab_diam(r.keadaan);
-        } else {
-            // Within the table's last decimal (per cent, three decimals) the two agree.
-            if (!(std::fabs(100.0 * acting - 100.0 * r.bagian) > 0.001)) continue;
-            banding = teks_tetap(100.0 * acting, 3) + " % of its force as acting, but the analysis applies " +
-                      teks_tetap(100.0 * r.bagian, 3) + " % of it: " +
-                      sebab_lain(project, tak_hingga, kunci(rows[k], "required_free_length"), r);
-        }
+        if (bekerja != (r.keadaan == engine::AngkurDiam::bekerja)) continue;  // the same rule as the row: never met
+        // Within the table's last decimal (per cent, three decimals) the two agree.
+        const double bagian = bekerja ? r.bagian : 0.0;
+        if (!(std::fabs(100.0 * acting - 100.0 * bagian) > 0.001)) continue;
+        const std::string diterapkan =
+            bekerja ? teks_tetap(100.0 * bagian, 3) + " % of it: " +
+                          sebab_lain(project, tak_hingga, kunci(rows[k], "required_free_length"), r)
+                    : "none of it: " + sebab_diam(r.keadaan);
         w.push_back("Anchor " + std::to_string(k + 1) + " (head at x = " +
                     teks_panjang(project, angka(kunci(rows[k], "x"))) +
                     ", y = " + teks_panjang(project, angka(kunci(rows[k], "y"))) + "): the Anchors table counts " +
-                    banding + ".");
+                    teks_tetap(100.0 * acting, 3) + " % of its force as acting, but the analysis applies " + diterapkan +
+                    ".");
     }
     return w;
 }

@@ -780,7 +780,7 @@ TEST(Angkur, ActingInTheTableButNotInTheAnalysisIsAWarning) {
             std::vector<std::string> harap;
             for (const std::string& sebab : k.sebab)
                 harap.push_back("Anchor 1 (head at " + s.kepala +
-                                "): the Anchors table counts 100.0 % of its force as acting, but the analysis applies "
+                                "): the Anchors table counts 100.000 % of its force as acting, but the analysis applies "
                                 "none of it: " + sebab);
             for (bool tak_hingga : {false, true}) {
                 Json p = proyek_jangkar(k.x, k.y, k.R);
