@@ -27,6 +27,9 @@ Reply _c_drawing(Session& s, const Pos& pos, const Json& kv);
 Reply _c_check(Session& s, const Pos& pos, const Json& kv);
 Reply _c_run(Session& s, const Pos& pos, const Json& kv);
 Reply _c_results(Session& s, const Pos& pos, const Json& kv);
+// The answer of "run" to an analysis result: the FS line, then each of its warnings on a line
+// of its own. The window's Command Line answers a typed "run" with the same text.
+std::string teks_run(const Json& hasil);
 
 // One step of an input path: the element numbered from 1 of a list, or the entry of a
 // record; nullptr when the step cannot be taken.

@@ -16,20 +16,36 @@ Reply _c_check(Session& s, const Pos&, const Json&) {
     return {f.empty() ? "Ready to run." : t, Json(f)};
 }
 
-Reply _c_run(Session& s, const Pos&, const Json&) {
-    const Json& h = s.run();
+namespace {
+
+// The result's warnings, an empty list when it has none.
+Json peringatan_hasil(const Json& h) {
+    const Json* w = cari(h, "warnings");
+    return w && !w->is_null() ? daftar(*w) : Json::array();
+}
+
+}  // namespace
+
+std::string teks_run(const Json& h) {
     const Json& ver = kunci(h, "verification");
     std::string t = "FS = " + _angka(kunci(h, "F"), 3) + " (" + teks_nilai(kunci(h, "method_name")) + ") \u00b7 " +
                     teks_nilai(kunci(ver, "teks"));
     const Json* konv = cari(h, "converged");
     if (!konv || konv->is_null() || !benar(*konv)) t += " \u00b7 not converged";
-    if (const Json* w = cari(h, "warnings"))
-        for (const Json& x : daftar(*w)) t += "\n" + teks_nilai(x);
+    for (const Json& x : peringatan_hasil(h)) t += "\n" + teks_nilai(x);
+    return t;
+}
+
+Reply _c_run(Session& s, const Pos&, const Json&) {
+    const Json& h = s.run();
+    const Json* konv = cari(h, "converged");
     Json data = Json::object();
     data["F"] = kunci(h, "F");
     data["converged"] = konv ? *konv : Json(nullptr);
-    data["verification"] = ver;
-    return {t, data};
+    data["verification"] = kunci(h, "verification");
+    // A client that reads only the structured answer must meet the warnings too.
+    data["warnings"] = peringatan_hasil(h);
+    return {teks_run(h), data};
 }
 
 Reply _c_results(Session& s, const Pos& pos, const Json&) {
@@ -42,6 +58,10 @@ Reply _c_results(Session& s, const Pos& pos, const Json&) {
             t += (t.empty() ? "" : "\n") + label + ": " + teks_nilai(nilai);
             data[label] = nilai;
         }
+        // The factor of safety is read here: so are the warnings under which it holds.
+        const Json w = peringatan_hasil(h);
+        for (const Json& x : w) t += "\nWarning: " + teks_nilai(x);
+        if (!w.empty()) data["Warnings"] = w;
         return {t, data};
     }
     if (what == "methods") {

@@ -139,14 +139,18 @@ double tp_titik(const Model* model, const Nail& e, double x, double y) {
 
 // --- the force steps per kind ---------------------------------------------------------------
 
+// `rinci`, when given, receives the share of the force applied and the crossing that decided it.
 AngkurDiam gaya_angkur(const Angkur& e, const std::vector<Titik>& alas, const Model* model,
-                       std::vector<GayaPerkuatan>& out) {
+                       std::vector<GayaPerkuatan>& out, RincianAngkur* rinci = nullptr) {
+    RincianAngkur abai;
+    RincianAngkur& r = rinci ? *rinci : abai;
+    r = RincianAngkur{};
     const double x = e.wajib(e.x, "x");
     const double y = e.wajib(e.y, "y");
     const std::optional<double> yb = _y_alas(alas, x);
     // The head must lie strictly above the slip surface and within its x-range.
-    if (!yb) return AngkurDiam::di_luar_rentang;
-    if (y <= *yb) return AngkurDiam::di_bawah;
+    if (!yb) return r.keadaan = AngkurDiam::di_luar_rentang;
+    if (y <= *yb) return r.keadaan = AngkurDiam::di_bawah;
     const double a = e.wajib(e.sudut, "sudut") * DERAJAT;
     const double gaya = e.wajib(e.gaya, "gaya");
     const double jarak = e.wajib(e.jarak, "jarak");
@@ -164,19 +168,24 @@ AngkurDiam gaya_angkur(const Angkur& e, const std::vector<Titik>& alas, const Mo
         for (std::size_t k = 0; k + 1 < alas.size(); ++k) {
             const std::optional<Titik> X = _potong_ruas(kepala, ujung, alas[k], alas[k + 1], eps);
             if (!X) continue;
-            if (hypot_tepat(X->x - x, X->y - y) <= Lb || La <= 0) {
+            const double dari_kepala = hypot_tepat(X->x - x, X->y - y);
+            r.jarak = dari_kepala;
+            if (dari_kepala <= Lb || La <= 0) {
                 faktor = 1.0;  // the slip surface cuts the free length
                 break;
             }
             // A later crossing replaces this share.
             faktor = std::max(0.0, hypot_tepat(ujung.x - X->x, ujung.y - X->y) / La);
         }
-        if (!faktor) return AngkurDiam::tak_sampai;
+        if (!faktor) return r.keadaan = AngkurDiam::tak_sampai;
         F = F * *faktor;
-        if (F <= 0) return AngkurDiam::gaya_nol;
+        if (F <= 0) return r.keadaan = AngkurDiam::gaya_nol;
+        r.bagian = *faktor;
+    } else {
+        r.bagian = 1.0;
     }
     out.push_back(GayaPerkuatan{e.jenis, x, y, (arah * F) * std::cos(a), (-F) * std::sin(a), false, std::nullopt});
-    return AngkurDiam::bekerja;
+    return r.keadaan = AngkurDiam::bekerja;
 }
 
 // Nails and geotextiles share the crossing, the direction and the spreading; they differ
@@ -656,12 +665,18 @@ std::vector<GayaPerkuatan> gaya_perkuatan(const std::vector<Elemen>& perkuatan, 
     return out;
 }
 
-AngkurDiam alasan_angkur(const ElemenPerkuatan& e, const std::vector<Titik>& alas, const Model* model) {
+RincianAngkur rincian_angkur(const ElemenPerkuatan& e, const std::vector<Titik>& alas, const Model* model) {
     const Elemen el = baca_elemen(e, 1);
     const auto* a = std::get_if<Angkur>(&el);
     if (!a) throw TypeError("Reinforcement element 1 is not an anchor.");
     std::vector<GayaPerkuatan> buang;
-    return gaya_angkur(*a, alas, model, buang);
+    RincianAngkur r;
+    gaya_angkur(*a, alas, model, buang, &r);
+    return r;
+}
+
+AngkurDiam alasan_angkur(const ElemenPerkuatan& e, const std::vector<Titik>& alas, const Model* model) {
+    return rincian_angkur(e, alas, model).keadaan;
 }
 
 }  // namespace kavreno::engine

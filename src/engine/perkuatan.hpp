@@ -189,4 +189,16 @@ enum class AngkurDiam : unsigned char {
 // TypeError when the element is no anchor; the errors of a missing or wrong key as gaya_perkuatan.
 AngkurDiam alasan_angkur(const ElemenPerkuatan& e, const std::vector<Titik>& alas, const Model* model = nullptr);
 
+// What the anchor rule did with one anchor: the step that decided, the share of the anchor's
+// force it puts on the sliding mass (0 unless it acts; 1 for an anchor assumed infinite), and,
+// for an anchor of given lengths, the distance from the head to the crossing with the slip
+// surface that set the share (none when the rule met no crossing).
+struct RincianAngkur {
+    AngkurDiam keadaan = AngkurDiam::bekerja;
+    double bagian = 0.0;
+    std::optional<double> jarak;
+};
+// The errors of alasan_angkur.
+RincianAngkur rincian_angkur(const ElemenPerkuatan& e, const std::vector<Titik>& alas, const Model* model = nullptr);
+
 }  // namespace kavreno::engine

@@ -149,6 +149,29 @@ TEST_F(Mcp, ToolsOnTheirSession) {
     EXPECT_FALSE(session.result.has_value());
 }
 
+TEST_F(Mcp, RunAndResultsGiveTheWarningsAsData) {
+    const std::string berkas = KAVRENO_DATA_UJI "/anchor-two-chords.kvrno";
+    ASSERT_EQ(call("kavreno_project", Json{{"action", "open"}, {"path", berkas}}).at("ok"), true);
+    const Json r = call("kavreno_run");
+    ASSERT_EQ(r.at("ok"), true) << r;
+    // The text kept as it was; the same warnings in the data, under their own key.
+    const std::string teks = r.at("text").get<std::string>();
+    const auto baris = teks.find('\n');
+    ASSERT_NE(baris, std::string::npos) << teks;
+    const std::string peringatan = teks.substr(baris + 1);
+    EXPECT_EQ(peringatan.rfind("Anchor 1 (head at x = 9.50 m, y = 0.90 m): the Anchors table counts 71.699 %", 0), 0u);
+    const Json& data = r.at("data");
+    EXPECT_EQ(data.at("F"), session.result->at("F"));
+    EXPECT_EQ(data.at("converged"), true);
+    EXPECT_EQ(data.at("verification"), session.result->at("verification"));
+    EXPECT_EQ(data.at("warnings"), Json::array({peringatan}));
+    const Json ringkas = call("kavreno_results");
+    ASSERT_EQ(ringkas.at("ok"), true) << ringkas;
+    EXPECT_EQ(ringkas.at("data").at("Warnings"), Json::array({peringatan}));
+    const std::string t = ringkas.at("text").get<std::string>();
+    EXPECT_EQ(t.substr(t.rfind('\n') + 1), "Warning: " + peringatan);
+}
+
 TEST_F(Mcp, CallsAreRecordedUnderMcp) {
     call("kavreno_project", J(R"({"action": "new", "kind": "slope"})"));
     call("kavreno_model", J(R"({"action": "set", "target": "analysis.method", "value": "no such method"})"));

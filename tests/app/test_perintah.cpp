@@ -222,7 +222,7 @@ TEST(CmdHasil, RunShowsAnAnchorTheAnalysisDoesNotCount) {
                         "set analysis.circle.R 13",
                         "add anchors x=27 y=3 length=14 root=6 angle=15 spacing=2 force=120", "run"});
     ASSERT_TRUE(r.ok) << r.text;
-    EXPECT_NE(r.text.find("\nAnchor 1 (head at x = 27.00 m, y = 3.00 m): the Anchors table counts 100.0 % of its "
+    EXPECT_NE(r.text.find("\nAnchor 1 (head at x = 27.00 m, y = 3.00 m): the Anchors table counts 100.000 % of its "
                           "force as acting, but the analysis applies none of it: its head lies on or below the slip "
                           "surface, outside the sliding mass."),
               std::string::npos)
@@ -230,6 +230,43 @@ TEST(CmdHasil, RunShowsAnAnchorTheAnalysisDoesNotCount) {
     // The design table still shows its own rule's share; the warning is what keeps it honest.
     r = s.command("results anchors");
     EXPECT_EQ(r.data[0]["Acting force [%]"], 100.0);
+}
+
+TEST(CmdHasil, SummaryAndRunDataCarryTheWarnings) {
+    // The anchor of the saved project is counted with one share in the Anchors table and
+    // another in the analysis; the run warns of it. The summary, which shows the factor of
+    // safety, lists it too, and the run's data hold it for a client that reads only data.
+    const auto baris_dari = [](const std::string& t) {
+        std::vector<std::string> out(1);
+        for (char c : t) {
+            if (c == '\n')
+                out.emplace_back();
+            else
+                out.back().push_back(c);
+        }
+        return out;
+    };
+    Session s;
+    Reply r = jalan(s, {"open \"" KAVRENO_DATA_UJI "/anchor-two-chords.kvrno\"", "run"});
+    ASSERT_TRUE(r.ok) << r.text;
+    const std::string peringatan = "Anchor 1 (head at x = 9.50 m, y = 0.90 m): the Anchors table counts 71.699 %";
+    const auto baris = baris_dari(r.text);
+    ASSERT_EQ(baris.size(), 2u) << r.text;
+    EXPECT_EQ(baris[1].rfind(peringatan, 0), 0u) << r.text;
+    EXPECT_EQ(r.data["warnings"], Json::array({baris[1]}));
+    r = s.command("results summary");
+    ASSERT_TRUE(r.ok) << r.text;
+    EXPECT_EQ(r.text.rfind("Method: Spencer\n", 0), 0u);
+    const auto ringkas = baris_dari(r.text);
+    EXPECT_EQ(ringkas.back(), "Warning: " + baris[1]);
+    EXPECT_EQ(r.data["Warnings"], Json::array({baris[1]}));
+    EXPECT_EQ(r.data["Factor of safety FS"], "7.506");
+    // Without warnings the run's data say so with an empty list, and the summary adds nothing.
+    r = jalan(s, {"new slope", "run"});
+    EXPECT_EQ(r.data["warnings"], Json::array());
+    r = s.command("results summary");
+    EXPECT_EQ(r.text.find("Warning"), std::string::npos);
+    EXPECT_FALSE(r.data.contains("Warnings"));
 }
 
 TEST(CmdBaris, AddEditDelete) {

@@ -422,6 +422,37 @@ TEST(Angkur, ReasonFollowsTheStepThatDropsIt) {
     EXPECT_THROW(alasan_angkur(Json{{"jenis", "tiang"}, {"x", 1}}, MIRING), kavreno::TypeError);
 }
 
+TEST(Angkur, DetailGivesTheAppliedShareAndTheCrossingThatSetIt) {
+    // A horizontal anchor from (0, 1) over the ridge (0,0)-(4,4)-(8,0): crossings 1 m and 7 m
+    // from the head.
+    const std::vector<Titik> puncak{{0, 0}, {4, 4}, {8, 0}};
+    struct Kasus {
+        double bebas, akar;
+        bool tak_hingga;
+        AngkurDiam keadaan;
+        double bagian;
+        std::optional<double> jarak;
+    };
+    const Kasus kasus[] = {
+        {0, 8, false, AngkurDiam::bekerja, 0.125, 7.0},  // the later crossing replaces 7/8
+        {1, 7, false, AngkurDiam::bekerja, 1.0, 1.0},    // the first cuts the free length
+        {0, 0.5, false, AngkurDiam::tak_sampai, 0.0, std::nullopt},
+        {0, 0, true, AngkurDiam::bekerja, 1.0, std::nullopt},
+    };
+    for (const Kasus& k : kasus) {
+        const Json e{{"jenis", "angkur"}, {"x", 0},           {"y", 1},          {"sudut", 0},
+                     {"gaya", 16},        {"jarak", 1},       {"tak_hingga", k.tak_hingga},
+                     {"bebas", k.bebas},  {"akar", k.akar}};
+        const RincianAngkur r = rincian_angkur(e, puncak);
+        EXPECT_EQ(r.keadaan, k.keadaan) << k.bebas << " " << k.akar;
+        EXPECT_BITS_EQ(r.bagian, k.bagian);
+        EXPECT_EQ(r.jarak, k.jarak) << k.bebas << " " << k.akar;
+        // The share is the one the force list applies.
+        const std::vector<GayaPerkuatan> g = gaya1(e, puncak);
+        EXPECT_BITS_EQ(g.empty() ? 0.0 : g[0].Fx / 16.0, k.bagian);
+    }
+}
+
 // --- nails -------------------------------------------------------------------------------
 
 TEST(Nail, CapacityGoverns) {

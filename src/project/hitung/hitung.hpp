@@ -78,16 +78,17 @@ Json _momen(const engine::Model& m, const engine::Lingkaran& L, double F);
 // The required free length and acting share of every anchor row on the result's slip surface.
 Json _angkur(const Json& project, const Json& hasil);
 
-// One warning per anchor whose row in the result's `anchors` has an acting share above zero
-// while its row in `reinforcement_forces` is not acting: it names the anchor (its head in the
-// project's length unit) and why the analysis applies none of its force. Empty when the
-// result lacks either list.
+// One warning per anchor whose acting share in the result's `anchors` differs from the share
+// the analysis applies (0 where its row in `reinforcement_forces` is not acting) by more than
+// 0.001 per cent, the Anchors table's last decimal. It names the anchor (its head in the
+// project's length unit), both shares and why they differ. Empty when the result lacks
+// either list.
 std::vector<std::string> _peringatan_angkur(const Json& project, const engine::Model& m, const Json& out);
 
 // A length in metres as a result's warning gives it to the user: converted into the length
-// unit of the project's unit system, two decimals and the unit ("27.00 m", "88.58 ft").
+// unit of the project's unit system, `desimal` decimals and the unit ("27.00 m", "88.58 ft").
 // A project without a unit system reads as SI.
-std::string teks_panjang(const Json& project, double meter);
+std::string teks_panjang(const Json& project, double meter, int desimal = 2);
 
 // The active and passive forces at every pile at the design factor of safety, each pile
 // judged by an analysis without it: records x, spacing, active, passive, force, depth, length.

@@ -294,17 +294,59 @@ Json _angkur(const Json& project, const Json& hasil) {
 
 // The result keeps metres; the user reads lengths in the project's unit, as the result tables
 // show them (SI gives the same text as the plain value).
-std::string teks_panjang(const Json& project, double meter) {
+std::string teks_panjang(const Json& project, double meter, int desimal) {
     const Json* opsi = project.is_object() ? cari(project, "options") : nullptr;
     const Json* satuan = opsi && opsi->is_object() ? cari(*opsi, "units") : nullptr;
     const std::string sistem = satuan ? sistem_teks(*satuan) : std::string();
-    return teks_tetap(shown(meter, sistem, "length"), 2) + " " + u(sistem, "length");
+    return teks_tetap(shown(meter, sistem, "length"), desimal) + " " + u(sistem, "length");
 }
 
-// An anchor that the Anchors table counts as acting while the analysis puts none of its
-// force on the sliding mass: the two rules differ (the table follows the anchor's line to the
-// slip surface, the analysis also needs the head inside the sliding mass), and an engineer
-// reading the table must not take the force as mobilised.
+namespace {
+
+// The Anchors table and the analysis follow two rules for an anchor's share: the table takes
+// the anchor's line to its first crossing with the slip surface; the analysis needs the head
+// above the slip surface, counts an anchor assumed infinite in full and lets a later crossing
+// replace the share. Where the two differ, an engineer reading the table must not take its
+// share as the force the factor of safety holds.
+
+// Why the analysis applies none of an anchor's force.
+std::string sebab_diam(engine::AngkurDiam keadaan) {
+    switch (keadaan) {
+        case engine::AngkurDiam::di_luar_rentang:
+            return "its head lies beyond the end of the slip surface, outside the sliding mass";
+        case engine::AngkurDiam::di_bawah:
+            return "its head lies on or below the slip surface, outside the sliding mass";
+        case engine::AngkurDiam::tak_sampai:
+            return "its free and root lengths do not reach the slip surface";
+        case engine::AngkurDiam::gaya_nol:
+            return "its force, scaled by the part of its root beyond the slip surface, is not above zero";
+        case engine::AngkurDiam::bekerja:
+            break;
+    }
+    return {};
+}
+
+// Why the analysis applies another share than the table shows, for an anchor it counts.
+std::string sebab_lain(const Json& project, bool tak_hingga, const Json& perlu, const engine::RincianAngkur& r) {
+    if (tak_hingga)
+        return "anchors are assumed infinite, so the analysis counts the whole force of an anchor whose head lies "
+               "above the slip surface, but the line of this anchor never meets the slip surface";
+    // The distances as the Required free length column shows them.
+    const auto sepanjang = [&](double meter) { return teks_panjang(project, meter, 3); };
+    const std::string dianalisis = r.jarak ? sepanjang(*r.jarak) : std::string();
+    if (perlu.is_null())
+        return "the analysis finds its line meeting the slip surface " + dianalisis +
+               " from the head, within the geometric tolerance, where the Anchors table finds no crossing";
+    const std::string ditabel = sepanjang(angka(perlu));
+    if (ditabel != dianalisis)
+        return "its line crosses the slip surface more than once, and the Anchors table takes the crossing nearest "
+               "the head (" + ditabel + " along the anchor) while the analysis takes the one at " + dianalisis;
+    return "the analysis places its crossing with the slip surface within the geometric tolerance, about " +
+           dianalisis + " from the head, where the Anchors table measures it exactly";
+}
+
+}  // namespace
+
 std::vector<std::string> _peringatan_angkur(const Json& project, const engine::Model& m, const Json& out) {
     std::vector<std::string> w;
     const Json* anchors = cari(out, "anchors");
@@ -316,33 +358,28 @@ std::vector<std::string> _peringatan_angkur(const Json& project, const engine::M
     std::vector<const engine::ElemenPerkuatan*> elemen;
     for (const engine::ElemenPerkuatan& e : m.perkuatan)
         if (teks_sama(cari(e, "jenis"), "angkur")) elemen.push_back(&e);
-    std::vector<engine::Titik> alas;
+    const Json* tak = cari(kunci(project, "analysis"), "anchors_infinite");
+    const bool tak_hingga = tak && benar(*tak);
+    const std::vector<engine::Titik> alas = urut_xy(alas_dari_batas(out));
     const Json& rows = daftar(*anchors);
     for (std::size_t k = 0; k < rows.size() && k < baris_gaya.size() && k < elemen.size(); ++k) {
         const double acting = angka(kunci(rows[k], "acting"));
-        if (!(acting > 0.0) || benar(kunci(*baris_gaya[k], "acting"))) continue;
-        if (alas.empty()) alas = urut_xy(alas_dari_batas(out));
-        std::string sebab;
-        switch (engine::alasan_angkur(*elemen[k], alas, &m)) {
-            case engine::AngkurDiam::bekerja: continue;  // the same rule as the row: never met
-            case engine::AngkurDiam::di_luar_rentang:
-                sebab = "its head lies beyond the end of the slip surface, outside the sliding mass";
-                break;
-            case engine::AngkurDiam::di_bawah:
-                sebab = "its head lies on or below the slip surface, outside the sliding mass";
-                break;
-            case engine::AngkurDiam::tak_sampai:
-                sebab = "its free and root lengths do not reach the slip surface";
-                break;
-            case engine::AngkurDiam::gaya_nol:
-                sebab = "its force, scaled by the part of its root beyond the slip surface, is not above zero";
-                break;
-        }
-        w.push_back("Anchor " + std::to_string(k + 1) +
-                    " (head at x = " + teks_panjang(project, angka(kunci(rows[k], "x"))) +
+        const bool bekerja = benar(kunci(*baris_gaya[k], "acting"));
+        if (!bekerja && !(acting > 0.0)) continue;
+        const engine::RincianAngkur r = engine::rincian_angkur(*elemen[k], alas, &m);
+        if (bekerja != (r.keadaan == engine::AngkurDiam::bekerja)) continue;  // the same rule as the row: never met
+        // Within the table's last decimal (per cent, three decimals) the two agree.
+        const double bagian = bekerja ? r.bagian : 0.0;
+        if (!(std::fabs(100.0 * acting - 100.0 * bagian) > 0.001)) continue;
+        const std::string diterapkan =
+            bekerja ? teks_tetap(100.0 * bagian, 3) + " % of it: " +
+                          sebab_lain(project, tak_hingga, kunci(rows[k], "required_free_length"), r)
+                    : "none of it: " + sebab_diam(r.keadaan);
+        w.push_back("Anchor " + std::to_string(k + 1) + " (head at x = " +
+                    teks_panjang(project, angka(kunci(rows[k], "x"))) +
                     ", y = " + teks_panjang(project, angka(kunci(rows[k], "y"))) + "): the Anchors table counts " +
-                    teks_tetap(100.0 * acting, 1) + " % of its force as acting, but the analysis applies none of it: " +
-                    sebab + ".");
+                    teks_tetap(100.0 * acting, 3) + " % of its force as acting, but the analysis applies " + diterapkan +
+                    ".");
     }
     return w;
 }

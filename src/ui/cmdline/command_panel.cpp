@@ -1,5 +1,7 @@
 #include "ui/cmdline/command_panel.hpp"
 
+#include "app/perintah.hpp"
+
 #include "project/core/teks_angka.hpp"
 #include "project/core/proyek.hpp"
 #include "project/pengguna/riwayat.hpp"
@@ -227,13 +229,8 @@ std::pair<bool, std::string> CommandPanel::execute(const std::string& text) {
             if (lama && !win->result()) win->result() = std::move(lama);
             return {false, "The analysis did not run; see the message."};
         }
-        const Json& r = *win->result();
-        const double f = r.contains("F") && r["F"].is_number() ? r["F"].get<double>() : 0.0;
-        std::string kalimat;
-        if (r.contains("verification") && r["verification"].is_object() && r["verification"].contains("teks"))
-            kalimat = teks_dok(&r["verification"]["teks"]);
-        const std::string metode = r.contains("method_name") ? teks_dok(&r["method_name"]) : std::string();
-        return {true, "FS = " + project::teks_tetap(f, 3) + " (" + metode + ") \u00b7 " + kalimat};
+        // The console's answer, warnings included: the factor is never read without them.
+        return {true, app::teks_run(*win->result())};
     }
     if (kata == "save") {
         const auto b = text.find_first_of(" \t\r\n\f\v");

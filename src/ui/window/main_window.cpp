@@ -160,8 +160,7 @@ MainWindow::MainWindow(const Json* p, QWidget* parent) : QMainWindow(parent) {
     };
 
     // 13. The status bar.
-    status_message = new QLabel(QStringLiteral("Ready"));
-    status_message->setTextFormat(Qt::PlainText);
+    status_message = new BarisStatus(QStringLiteral("Ready"));
     statusBar()->addWidget(status_message, 1);
     status_coord = new QLabel(QStringLiteral("x = \u2014, y = \u2014"));
     status_coord->setMinimumWidth(170);

@@ -9,6 +9,7 @@
 #include "project/core/json_berkas.hpp"
 #include "project/hitung/hitung_cari.hpp"
 #include "ui/live/live_server.hpp"
+#include "ui/window/baris_status.hpp"
 #include "ui/window/kartu_fs.hpp"
 #include "ui/gallery/panel_koordinat.hpp"
 #include "ui/bound/kotak_peringatan.hpp"
@@ -210,7 +211,7 @@ private:
     std::vector<KotakDimensi> _kotak_dimensi;
     KartuFS* kartu = nullptr;
     PanelKoordinat* panel_koord = nullptr;
-    QLabel* status_message = nullptr;
+    BarisStatus* status_message = nullptr;
     QLabel* status_coord = nullptr;
     QLabel* status_units = nullptr;
     QToolButton* tgl_cmd_btn = nullptr;
@@ -315,6 +316,9 @@ private:
     void _mulai_animasi(const Json& hasil);
     void _langkah_animasi();
     void _henti_animasi(bool gambar = true);
+    // "Analysis finished · FS = …" with the result's first warning; where the bar is too
+    // narrow, the message is cut with "…" and points to the Results.
+    void _status_hasil();
     // Whether a run is under way (its poll loop active).
     bool sedang_jalan() const { return _jalan; }
     bool _jalan = false;

@@ -310,11 +310,22 @@ void MainWindow::run_analysis() {
     const auto c = result->find("converged");
     kartu->isi(F, metode, v != result->end() ? *v : Json(), c != result->end() && c->is_boolean() && c->get<bool>());
     refresh();
-    QString status = QStringLiteral("Analysis finished \u00b7 FS = ") + QString::fromStdString(fmt_num(F, ".3f"));
-    if (const Json* w = daftar(*result, "warnings"); w && w->front().is_string())
-        status += QStringLiteral(" \u00b7 ") + QString::fromStdString(w->front().get<std::string>());
-    status_message->setText(status);
+    _status_hasil();
     _mulai_animasi(*result);
+}
+
+void MainWindow::_status_hasil() {
+    if (!result) return;
+    QString status =
+        QStringLiteral("Analysis finished \u00b7 FS = ") + QString::fromStdString(fmt_num(angka(*result, "F"), ".3f"));
+    QString petunjuk;
+    if (const Json* w = daftar(*result, "warnings"); w && w->front().is_string()) {
+        status += QStringLiteral(" \u00b7 ") + QString::fromStdString(w->front().get<std::string>());
+        if (w->size() > 1)
+            status += QStringLiteral(" \u00b7 %1 more in Results").arg(static_cast<qulonglong>(w->size() - 1));
+        petunjuk = QStringLiteral(" \u00b7 see Results");
+    }
+    status_message->tampilkan(status, petunjuk);
 }
 
 bool MainWindow::event(QEvent* ev) {
@@ -412,9 +423,7 @@ void MainWindow::_henti_animasi(bool gambar) {
     _animasi.reset();
     if (!gambar) return;
     draw_project(project);
-    if (result)
-        status_message->setText(QStringLiteral("Analysis finished \u00b7 FS = ") +
-                                QString::fromStdString(fmt_num(angka(*result, "F"), ".3f")));
+    _status_hasil();
 }
 
 }  // namespace kavreno::ui

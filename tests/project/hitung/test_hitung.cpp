@@ -1,6 +1,7 @@
 #include "bits.hpp"
 #include "project/core/teks_angka.hpp"
 #include "project/core/json_access.hpp"
+#include "project/core/berkas_proyek.hpp"
 #include "project/core/faktor.hpp"
 #include "project/hitung/hitung.hpp"
 #include "project/core/konversi.hpp"
@@ -779,7 +780,7 @@ TEST(Angkur, ActingInTheTableButNotInTheAnalysisIsAWarning) {
             std::vector<std::string> harap;
             for (const std::string& sebab : k.sebab)
                 harap.push_back("Anchor 1 (head at " + s.kepala +
-                                "): the Anchors table counts 100.0 % of its force as acting, but the analysis applies "
+                                "): the Anchors table counts 100.000 % of its force as acting, but the analysis applies "
                                 "none of it: " + sebab);
             for (bool tak_hingga : {false, true}) {
                 Json p = proyek_jangkar(k.x, k.y, k.R);
@@ -798,6 +799,70 @@ TEST(Angkur, ActingInTheTableButNotInTheAnalysisIsAWarning) {
                                 jangkar["force"].get<double>() * jangkar["acting"].get<double>(), 1e-12);
                 }
             }
+        }
+    }
+}
+
+TEST(Angkur, SharesOfTheTableAndTheAnalysisThatDifferAreAWarning) {
+    // Saved projects of the mound slope on a polygonal slip surface. "anchor-infinite": an
+    // anchor on the slope face pointing out of the ground, whose line never meets the slip
+    // surface; "anchor-two-chords": an anchor whose root crosses the slip surface twice, at
+    // 2.849 m and 3.005 m from the head; "anchor-good": a well-placed anchor.
+    const auto kepala = [](const char* sistem, double x, double y) {
+        const std::string u = std::string(sistem) == "US" ? " ft" : " m";
+        return "Anchor 1 (head at x = " + teks_tetap(shown(x, sistem, "length"), 2) + u + ", y = " +
+               teks_tetap(shown(y, sistem, "length"), 2) + u + "): the Anchors table counts ";
+    };
+    struct Kasus {
+        const char* berkas;
+        bool tak_hingga;
+        std::string si, us;  // the warning's text after the head, in SI and in US units
+    };
+    const Kasus kasus[] = {
+        {"anchor-good.kvrno", false, "", ""},
+        {"anchor-good.kvrno", true, "", ""},
+        {"anchor-infinite.kvrno", true,
+         "0.000 % of its force as acting, but the analysis applies 100.000 % of it: anchors are assumed infinite, so "
+         "the analysis counts the whole force of an anchor whose head lies above the slip surface, but the line of this "
+         "anchor never meets the slip surface.",
+         ""},
+        // With its own lengths the anchor reaches nothing: neither table counts it.
+        {"anchor-infinite.kvrno", false, "", ""},
+        {"anchor-two-chords.kvrno", false,
+         "71.699 % of its force as acting, but the analysis applies 66.491 % of it: its line crosses the slip surface "
+         "more than once, and the Anchors table takes the crossing nearest the head (2.849 m along the anchor) while "
+         "the analysis takes the one at 3.005 m.",
+         "71.699 % of its force as acting, but the analysis applies 66.491 % of it: its line crosses the slip surface "
+         "more than once, and the Anchors table takes the crossing nearest the head (9.347 ft along the anchor) while "
+         "the analysis takes the one at 9.860 ft."},
+        // Followed without end, the anchor acts fully at its first crossing in both.
+        {"anchor-two-chords.kvrno", true, "", ""},
+    };
+    for (const Kasus& k : kasus) {
+        for (const char* sistem : {"SI", "US"}) {
+            SCOPED_TRACE(std::string(k.berkas) + (k.tak_hingga ? " infinite " : " ") + sistem);
+            Json p = load_project(std::string(KAVRENO_DATA_UJI "/") + k.berkas);
+            p["options"]["units"] = sistem;
+            p["analysis"]["anchors_infinite"] = k.tak_hingga;
+            const Json h = run(p);
+            const Json& a = h["anchors"][0];
+            const Json& g = h["reinforcement_forces"][0];
+            ASSERT_EQ(g["type"], "Anchor");
+            // The shares as the two tables give them, in per cent.
+            const double ditabel = 100.0 * a["acting"].get<double>();
+            const double dianalisis = 100.0 * g["per_element"].get<double>() / a["force"].get<double>();
+            const std::string sebab = std::string(sistem) == "US" && !k.us.empty() ? k.us : k.si;
+            std::vector<std::string> harap;
+            if (!sebab.empty()) {
+                harap.push_back(kepala(sistem, a["x"].get<double>(), a["y"].get<double>()) + sebab);
+                // Both shares named, each as its own table gives it.
+                EXPECT_NE(sebab.find(teks_tetap(ditabel, 3) + " % of its force as acting"), std::string::npos);
+                EXPECT_NE(sebab.find("applies " + teks_tetap(dianalisis, 3) + " % of it"), std::string::npos);
+                EXPECT_GT(std::fabs(ditabel - dianalisis), 0.001);
+            } else {
+                EXPECT_NEAR(ditabel, dianalisis, 1e-9);
+            }
+            EXPECT_EQ(jangkar_saja(h["warnings"]), harap);
         }
     }
 }

@@ -1,4 +1,5 @@
 #include "app/session.hpp"
+#include "project/core/berkas_proyek.hpp"
 #include "project/core/proyek.hpp"
 #include "project/pengguna/riwayat.hpp"
 #include "ui/cmdline/command_window.hpp"
@@ -228,7 +229,10 @@ TEST_F(Panel, RunAnswersOnlyANewResult) {
     Stub* s = nullptr;
     auto p = buat(&s);
     s->on_run = [s] {
-        s->res = Json{{"F", 1.5}, {"method_name", "Bishop simplified"}, {"verification", Json{{"teks", "Stable."}}}};
+        s->res = Json{{"F", 1.5},
+                      {"method_name", "Bishop simplified"},
+                      {"converged", true},
+                      {"verification", Json{{"teks", "Stable."}}}};
     };
     EXPECT_EQ(p->execute("run"), (std::pair<bool, std::string>{true, "FS = 1.500 (Bishop simplified) \u00b7 Stable."}));
     // A refused or stopped run keeps the old result, which must not be reported as the answer.
@@ -631,6 +635,61 @@ TEST_F(Panel, CommandLineWorksOnTheWindowsOwnDocument) {
                                      {"typed", "set analysis.circle.R banana", false},
                                      {"typed", "list anchors", true}};
     EXPECT_EQ(catatan(), harap);
+}
+
+// Every place of the window that shows the factor of safety shows the result's warning with
+// it or points to it: the typed run and summary, the MCP run's data and the status bar.
+TEST_F(Panel, TheFactorOfSafetyIsNeverShownWithoutItsWarnings) {
+    // An anchor whose root crosses the slip surface twice: the Anchors table and the
+    // analysis give it two shares, and the result says so.
+    const Json p = kavreno::project::load_project(KAVRENO_DATA_UJI "/anchor-two-chords.kvrno");
+    const std::string peringatan = "Anchor 1 (head at x = 9.50 m, y = 0.90 m): the Anchors table counts 71.699 % of its "
+                                "force as acting, but the analysis applies 66.491 % of it";
+    MainWindow w(&p);
+    w.resize(1024, 700);
+    w.show();
+    CommandWindow* cw = buka_baris(w);
+    ASSERT_NE(cw, nullptr);
+    const auto baris_dengan = [&](const std::string& awal) {
+        std::vector<std::string> out;
+        for (const std::string& b : baris_log(cw->panel->log))
+            if (b.rfind(awal, 0) == 0) out.push_back(b);
+        return out;
+    };
+    ketik(*cw->panel, "run");
+    ASSERT_TRUE(intip(w).result);
+    const std::vector<std::string> log = baris_log(cw->panel->log);
+    const auto fs = std::find_if(log.begin(), log.end(), [](const std::string& b) { return b.rfind("FS = ", 0) == 0; });
+    ASSERT_NE(fs, log.end());
+    EXPECT_EQ(fs->rfind("FS = 7.506 (Spencer) \u00b7 ", 0), 0u) << *fs;
+    ASSERT_NE(fs + 1, log.end());
+    EXPECT_EQ((fs + 1)->rfind(peringatan, 0), 0u) << *(fs + 1);
+    ketik(*cw->panel, "results summary");
+    const std::vector<std::string> ringkas = baris_dengan("Warning: ");
+    ASSERT_EQ(ringkas.size(), 1u);
+    EXPECT_EQ(ringkas[0].rfind("Warning: " + peringatan, 0), 0u) << ringkas[0];
+    // The MCP run answered by the window: the warning in the structured data too.
+    const Json r = intip(w)._mcp_alat("kavreno_run", Json::object(), 0);
+    ASSERT_EQ(r["ok"], true) << r;
+    ASSERT_EQ(r["data"]["warnings"].size(), 1u) << r;
+    EXPECT_EQ(r["data"]["warnings"][0].get<std::string>().rfind(peringatan, 0), 0u);
+    // The status bar keeps the whole message; too narrow for it, it cuts it visibly and
+    // points to the Results.
+    kavreno::ui::BarisStatus* status = intip(w).status_message;
+    const QString whole = status->text();
+    EXPECT_TRUE(whole.startsWith(QStringLiteral("Analysis finished \u00b7 FS = 7.506 \u00b7 ") +
+                                 QString::fromStdString(peringatan)))
+        << whole.toStdString();
+    ASSERT_LT(status->width(), status->fontMetrics().horizontalAdvance(whole));
+    const QString shown = status->teks_tampil();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("\u2026 \u00b7 see Results"))) << shown.toStdString();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Analysis finished \u00b7 FS = 7.506"))) << shown.toStdString();
+    EXPECT_LE(status->fontMetrics().horizontalAdvance(shown), status->contentsRect().width());
+    // Wide enough, the message is shown whole; another message has no pointer.
+    status->resize(status->fontMetrics().horizontalAdvance(whole) + 20, status->height());
+    EXPECT_EQ(status->teks_tampil(), whole);
+    status->setText(QString(400, QLatin1Char('x')));
+    EXPECT_TRUE(status->teks_tampil().endsWith(QStringLiteral("x\u2026")));
 }
 
 // While a drawing input waits for OK or Cancel, the Command Line never covers the panel

@@ -1,11 +1,15 @@
 // Renders the main window to PNG files for review by eye: a blank project, the slope
-// example with the result of a grid search, and its 3-D page; the stage strip with its
-// menu, the drawing settings, the guide and About box, and view pictures.
+// example with the result of a grid search, and its 3-D page; an anchor warning on a
+// 1024 px window; the stage strip with its menu, the drawing settings, the guide and About
+// box, and view pictures.
 #include "project/hitung/hitung.hpp"
+#include "project/core/berkas_proyek.hpp"
 #include "project/core/proyek.hpp"
 #include "cli_dasar/entry.hpp"
 #include "ui/window/aplikasi.hpp"
 #include "ui/window/main_window.hpp"
+#include "ui/window/tuan_jendela.hpp"
+#include "ui/steps/workflow_dialog.hpp"
 #include "ui/cmdline/command_window.hpp"
 #include "project/core/tahap.hpp"
 #include "ui/window/tampilan.hpp"
@@ -70,6 +74,26 @@ int main(int argc, char** argv) {
         simpan(w, out, "main_window_grid");
         intip(w).toggle_3d(true);
         simpan(w, out, "main_window_grid_3d");
+    }
+    {
+        // An anchor the Anchors table and the analysis count with two shares, on a 1024 x 700
+        // window: the status bar cut with its pointer, and the Results page with the warning.
+        const kavreno::project::Json p =
+            kavreno::project::load_project(KAVRENO_DATA_UJI "/anchor-two-chords.kvrno");
+        MainWindow w(&p);
+        w.setGeometry(0, 0, 1024, 700);
+        w.show();
+        tunggu();
+        intip(w).run_analysis();
+        tunggu();
+        simpan(w, out, "anchor_two_chords_1024");
+        TuanJendela host(w);
+        WorkflowDialog d(host, "results");
+        d.show();
+        tunggu();
+        simpan(d, out, "anchor_two_chords_results");
+        d.reject();
+        intip(w).saved_state = w.proyek_terbuka();
     }
     {
         // The run's progress dialog over the window, then a frame of the search replay.
