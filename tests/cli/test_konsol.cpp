@@ -1,7 +1,9 @@
 // The console command modes, run as the real program with files, pipes and a terminal.
 #include "cli/konsol.hpp"
 #include "project/folder_uji.hpp"
+#include "project/core/berkas_proyek.hpp"
 #include "project/core/json_berkas.hpp"
+#include "project/core/proyek.hpp"
 
 #include <gtest/gtest.h>
 
@@ -181,6 +183,57 @@ TEST_F(Konsol, ControlCharactersOfAProjectAreShownNotSent) {
     for (const char c : {'\x1b', '\x07', '\x7f', '\x01'}) EXPECT_EQ(h.out.find(c), std::string::npos) << int(c);
     EXPECT_NE(h.out.find("1: name=Clay\\x1b[2J\\x1b]0;owned\\x07\\x7f\\x01 \u00e9 "), std::string::npos) << h.out;
     EXPECT_NE(h.out.find("> set materials.1.name Clay\\x1b[2J"), std::string::npos) << h.out;
+}
+
+// A number of the example stored as text, null, a record or a list, one field at a time:
+// where the analysis reads it the file is refused at opening with the damaged-file sentence,
+// so the smoke test ends with 3 and its error file and the command language's open says the
+// sentence; where nothing reads it the file still opens and runs.
+TEST_F(Konsol, AWrongTypeWhereTheAnalysisReadsANumberRefusesTheFile) {
+    using project::Json;
+    struct Kasus {
+        std::vector<Json> jalur;  // keys and list positions from the top of the document
+        Json nilai;
+        bool ditolak;
+    };
+    const std::vector<Kasus> kasus = {
+        {{"options", "gamma_w"}, "x", true},
+        {{"options", "fs", "permanent"}, nullptr, true},
+        {{"materials", 0, "c"}, Json::object(), true},
+        {{"materials", 1, "X"}, "1.0", true},
+        {{"materials", 0, "uc"}, "x", true},
+        {{"loads", "kh"}, "x", true},
+        {{"loads", "kv"}, Json::array({0.1}), true},
+        {{"analysis", "circle", "xc"}, "14", true},
+        {{"analysis", "circle", "yc"}, Json::object(), true},
+        {{"analysis", "crack_depth"}, nullptr, true},
+        // Read only under LRFD verification: the file opens and runs as before.
+        {{"options", "lrfd", "service1", "phi_ss"}, "x", false},
+    };
+    for (std::size_t i = 0; i < kasus.size(); ++i) {
+        Json p = project::example_project("slope");
+        Json* v = &p;
+        for (const Json& k : kasus[i].jalur) v = k.is_string() ? &(*v)[k.get<std::string>()] : &(*v)[k.get<std::size_t>()];
+        *v = kasus[i].nilai;
+        const std::string nama = "c" + std::to_string(i) + ".kvrno";
+        tulis(jalur(nama), project::teks_proyek(p));
+        const std::string hasil = "c" + std::to_string(i) + ".json";
+        const Hasil h = jalan({"--check-run", nama, hasil});
+        SCOPED_TRACE(kasus[i].jalur.back().dump() + " = " + kasus[i].nilai.dump());
+        EXPECT_EQ(h.err, "");
+        if (!kasus[i].ditolak) {
+            EXPECT_EQ(h.kode, 0);
+            EXPECT_TRUE(std::filesystem::exists(jalur(hasil)));
+            continue;
+        }
+        EXPECT_EQ(h.kode, 3);
+        EXPECT_EQ(baca(jalur(hasil + ".err")), nama + " is damaged and cannot be read (TypeError).");
+        EXPECT_FALSE(std::filesystem::exists(jalur(hasil)));
+    }
+    tulis(jalur("s.txt"), "check\nrun\n");
+    const Hasil h = jalan({"c0.kvrno", "--script", "s.txt"});
+    EXPECT_EQ(h.kode, 1);
+    EXPECT_EQ(h.out, "! c0.kvrno is damaged and cannot be read (TypeError).\n");
 }
 
 // Without a display (a login over ssh) the window is refused with a sentence that names the

@@ -1,9 +1,9 @@
 #include "berkas_proyek.hpp"
-#include "periksa.hpp"
 
 #include "teks_angka.hpp"
 #include "berkas.hpp"
 #include "json_access.hpp"
+#include "konversi.hpp"
 #include "proyek.hpp"
 #include "tahap.hpp"
 
@@ -14,7 +14,7 @@ namespace kavreno::project {
 
 namespace {
 
-std::atomic<PemeriksaStruktur> pemeriksa_terpasang{&issues};
+std::atomic<PemeriksaStruktur> pemeriksa_terpasang{&periksa_struktur_proyek};
 
 #ifdef _WIN32
 constexpr std::string_view AKHIR_BARIS = "\r\n";
