@@ -68,15 +68,22 @@ def jalankan(cli, folder, no, isi):
 
 def main():
     cli = sys.argv[1]
-    contoh = sys.argv[2:] or ["examples/slope.kvrno", "examples/water.kvrno"]
+    argumen = sys.argv[2:]
+    mode = [None]
+    if argumen[:1] == ["--modes"]:
+        mode, argumen = argumen[1].split(","), argumen[2:]
+    contoh = argumen or ["examples/slope.kvrno", "examples/water.kvrno"]
     kasus = []
     for berkas in contoh:
         with open(berkas, encoding="utf-8") as f:
-            d = json.load(f)
-        for jalur in daun(d):
-            for nama, nilai in GANTI:
-                kasus.append((os.path.basename(berkas), ".".join(map(str, jalur)), nama,
-                              json.dumps(dengan(d, jalur, nilai), ensure_ascii=False, indent=1)))
+            asli = json.load(f)
+        for m in mode:
+            d = dengan(asli, ("analysis", "mode"), m) if m else asli
+            nama_berkas = os.path.basename(berkas) + (f" [{m}]" if m else "")
+            for jalur in daun(d):
+                for nama, nilai in GANTI:
+                    kasus.append((nama_berkas, ".".join(map(str, jalur)), nama,
+                                  json.dumps(dengan(d, jalur, nilai), ensure_ascii=False, indent=1)))
     hitung = Counter()
     aneh = []
     with tempfile.TemporaryDirectory() as folder, ThreadPoolExecutor(3) as pool:

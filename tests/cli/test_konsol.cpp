@@ -186,7 +186,7 @@ TEST_F(Konsol, ControlCharactersOfAProjectAreShownNotSent) {
 }
 
 // A number of the example stored as text, null, a record or a list, one field at a time:
-// where the analysis reads it the file is refused at opening with the damaged-file sentence,
+// where the run reads it the file is refused at opening with the damaged-file sentence,
 // so the smoke test ends with 3 and its error file and the command language's open says the
 // sentence; where nothing reads it the file still opens and runs.
 TEST_F(Konsol, AWrongTypeWhereTheAnalysisReadsANumberRefusesTheFile) {
@@ -195,6 +195,7 @@ TEST_F(Konsol, AWrongTypeWhereTheAnalysisReadsANumberRefusesTheFile) {
         std::vector<Json> jalur;  // keys and list positions from the top of the document
         Json nilai;
         bool ditolak;
+        const char* mode = "standard";  // the analysis type, whose settings the run reads too
     };
     const std::vector<Kasus> kasus = {
         {{"options", "gamma_w"}, "x", true},
@@ -207,11 +208,15 @@ TEST_F(Konsol, AWrongTypeWhereTheAnalysisReadsANumberRefusesTheFile) {
         {{"analysis", "circle", "xc"}, "14", true},
         {{"analysis", "circle", "yc"}, Json::object(), true},
         {{"analysis", "crack_depth"}, nullptr, true},
+        {{"analysis", "restrictions"}, Json::array({Json{{"x1", "0"}, {"y1", 0.0}, {"x2", 1.0}, {"y2", 1.0}}}), true},
+        {{"analysis", "grid", "angle"}, "x", true, "grid"},
+        {{"analysis", "random", "seg"}, nullptr, true, "random"},
         // Read only under LRFD verification: the file opens and runs as before.
         {{"options", "lrfd", "service1", "phi_ss"}, "x", false},
     };
     for (std::size_t i = 0; i < kasus.size(); ++i) {
         Json p = project::example_project("slope");
+        p["analysis"]["mode"] = kasus[i].mode;
         Json* v = &p;
         for (const Json& k : kasus[i].jalur) v = k.is_string() ? &(*v)[k.get<std::string>()] : &(*v)[k.get<std::size_t>()];
         *v = kasus[i].nilai;

@@ -3,9 +3,9 @@
 #include "teks_angka.hpp"
 #include "berkas.hpp"
 #include "json_access.hpp"
-#include "konversi.hpp"
 #include "proyek.hpp"
 #include "tahap.hpp"
+#include "project/hitung/hitung.hpp"
 
 #include <atomic>
 #include <cerrno>

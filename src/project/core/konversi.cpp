@@ -1,7 +1,6 @@
 #include "konversi.hpp"
 
 #include "json_access.hpp"
-#include "periksa.hpp"
 #include "dasar/errors.hpp"
 #include "engine/geos.hpp"
 #include "engine/numerik.hpp"
@@ -343,21 +342,6 @@ std::pair<engine::Model, engine::Bidang> to_engine(const Json& project) {
     }
     teks(kunci(analisis, "surface"));  // required in either form
     return {std::move(model), engine::Poligon{polyline(kunci(analisis, "polygon"))}};
-}
-
-std::vector<std::string> periksa_struktur_proyek(const Json& project) {
-    std::vector<std::string> temuan = issues(project);
-    if (!temuan.empty()) return temuan;
-    try {
-        (void)to_engine(project);
-    } catch (const kavreno::TypeError&) {
-        throw;
-    } catch (const kavreno::Error&) {
-        // Missing keys are not judged here: the reader fills the soils' optional fields only
-        // after this probe, and reads a missing one as its default. A sentence, a division by
-        // zero or a geometry fault the run meets again and reports.
-    }
-    return temuan;
 }
 
 }  // namespace kavreno::project

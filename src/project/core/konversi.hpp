@@ -6,9 +6,7 @@
 #include "faktor.hpp"
 #include "json_berkas.hpp"
 
-#include <string>
 #include <utility>
-#include <vector>
 
 namespace kavreno::project {
 
@@ -33,12 +31,5 @@ std::vector<engine::ElemenPerkuatan> perkuatan_engine(const Json& project);
 // The engine model and slip surface of the active stage. A missing required key raises
 // KeyError, a zero design factor ZeroDivisionError; nothing else is checked here.
 std::pair<engine::Model, engine::Bidang> to_engine(const Json& project);
-
-// The structure probe of the file reader: the input checks of the active stage and, when
-// they find nothing to block its analysis, its conversion for the engine as the run would
-// make it, so that a value of the wrong kind where the analysis reads a number (text, null,
-// a record, a list) refuses the file at opening with TypeError instead of failing its run.
-// The checks' findings are returned; the conversion's other failures are left to the run.
-std::vector<std::string> periksa_struktur_proyek(const Json& project);
 
 }  // namespace kavreno::project
