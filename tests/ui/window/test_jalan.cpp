@@ -199,6 +199,18 @@ TEST(JalanAnimasi, AFailedRunKeepsResultCardAndProject) {
     EXPECT_EQ(*intip(w).result, vorher);
     EXPECT_EQ(w.proyek_terbuka(), q);
     EXPECT_EQ(intip(w).kartu->angka->text(), karte);
+    // A failure of another kind (a number of the wrong kind, put in place without the
+    // reader) goes on to the handler of unhandled errors; the status is "Ready" all the
+    // same, never "Analysing…" for good, and nothing else changes.
+    w.proyek_terbuka() = lereng();
+    w.proyek_terbuka()["options"]["gamma_w"] = "x";
+    ASSERT_TRUE(kavreno::project::issues(w.proyek_terbuka()).empty());
+    EXPECT_THROW(intip(w).run_analysis(), kavreno::TypeError);
+    EXPECT_EQ(status(w), "Ready");
+    EXPECT_FALSE(intip(w)._jalan);
+    EXPECT_EQ(k.kotak.size(), 1u);
+    EXPECT_EQ(*intip(w).result, vorher);
+    EXPECT_EQ(intip(w).kartu->angka->text(), karte);
 }
 
 // A number stored as text where the analysis reads it: Open refuses the file with the
@@ -223,26 +235,6 @@ TEST(JalanAnimasi, AWrongTypeInAFileIsRefusedAtOpen) {
     EXPECT_EQ(k.kotak[0].second, QStringLiteral("g.kvrno is damaged and cannot be read (TypeError)."));
     EXPECT_EQ(w.proyek_terbuka(), vorher);
     EXPECT_FALSE(intip(w).current_file.has_value());
-}
-
-// The same value put in place without the reader fails the run with an error of another
-// kind, which goes on to the handler of unhandled errors; the status says "Ready" all the
-// same, never "Analysing…" for good, and the previous result stays.
-TEST(JalanAnimasi, ARunFailingWithAnErrorOfAnotherKindEndsReady) {
-    const Json p = lereng();
-    MainWindow w(&p);
-    intip(w).run_analysis();
-    ASSERT_TRUE(intip(w).result.has_value());
-    const Json vorher = *intip(w).result;
-    w.proyek_terbuka()["options"]["gamma_w"] = "x";
-    ASSERT_TRUE(kavreno::project::issues(w.proyek_terbuka()).empty());
-    KotakTercatat k;
-    EXPECT_THROW(intip(w).run_analysis(), kavreno::TypeError);
-    EXPECT_EQ(status(w), "Ready");
-    EXPECT_FALSE(intip(w)._jalan);
-    ASSERT_TRUE(intip(w).result.has_value());
-    EXPECT_EQ(*intip(w).result, vorher);
-    EXPECT_TRUE(k.kotak.empty());
 }
 
 TEST(JalanAnimasi, WorkerFailureOfAnotherKindComesBackToTheGuiThread) {
