@@ -1,7 +1,9 @@
 // The console command modes, run as the real program with files, pipes and a terminal.
 #include "cli/konsol.hpp"
 #include "project/folder_uji.hpp"
+#include "project/core/berkas_proyek.hpp"
 #include "project/core/json_berkas.hpp"
+#include "project/core/proyek.hpp"
 #include "project/hitung/batch.hpp"
 
 #include <gtest/gtest.h>
@@ -218,6 +220,62 @@ TEST_F(Konsol, AReadOnlyProjectFileIsNotReplaced) {
         << h.out;
     EXPECT_TRUE(baca(jalur("p.kvrno")) == sebelum) << "the file was replaced";
     EXPECT_EQ(isi_folder(), (std::vector<std::string>{"err", "in", "kavreno_uji_riwayat", "out", "p.kvrno", "s.txt"}));
+}
+
+// A number of the example stored as text, null, a record or a list, one field at a time:
+// where the run reads it the file is refused at opening with the damaged-file sentence,
+// so the smoke test ends with 3 and its error file and the command language's open says the
+// sentence; where nothing reads it the file still opens and runs.
+TEST_F(Konsol, AWrongTypeWhereTheAnalysisReadsANumberRefusesTheFile) {
+    using project::Json;
+    struct Kasus {
+        std::vector<Json> jalur;  // keys and list positions from the top of the document
+        Json nilai;
+        bool ditolak;
+        const char* mode = "standard";  // the analysis type, whose settings the run reads too
+    };
+    const std::vector<Kasus> kasus = {
+        {{"options", "gamma_w"}, "x", true},
+        {{"options", "fs", "permanent"}, nullptr, true},
+        {{"materials", 0, "c"}, Json::object(), true},
+        {{"materials", 1, "X"}, "1.0", true},
+        {{"materials", 0, "uc"}, "x", true},
+        {{"loads", "kh"}, "x", true},
+        {{"loads", "kv"}, Json::array({0.1}), true},
+        {{"analysis", "circle", "xc"}, "14", true},
+        {{"analysis", "circle", "yc"}, Json::object(), true},
+        {{"analysis", "crack_depth"}, nullptr, true},
+        {{"analysis", "restrictions"}, Json::array({Json{{"x1", "0"}, {"y1", 0.0}, {"x2", 1.0}, {"y2", 1.0}}}), true},
+        {{"analysis", "grid", "angle"}, "x", true, "grid"},
+        {{"analysis", "random", "seg"}, nullptr, true, "random"},
+        // Read only under LRFD verification: the file opens and runs as before.
+        {{"options", "lrfd", "service1", "phi_ss"}, "x", false},
+    };
+    for (std::size_t i = 0; i < kasus.size(); ++i) {
+        Json p = project::example_project("slope");
+        p["analysis"]["mode"] = kasus[i].mode;
+        Json* v = &p;
+        for (const Json& k : kasus[i].jalur) v = k.is_string() ? &(*v)[k.get<std::string>()] : &(*v)[k.get<std::size_t>()];
+        *v = kasus[i].nilai;
+        const std::string nama = "c" + std::to_string(i) + ".kvrno";
+        tulis(jalur(nama), project::teks_proyek(p));
+        const std::string hasil = "c" + std::to_string(i) + ".json";
+        const Hasil h = jalan({"--check-run", nama, hasil});
+        SCOPED_TRACE(kasus[i].jalur.back().dump() + " = " + kasus[i].nilai.dump());
+        EXPECT_EQ(h.err, "");
+        if (!kasus[i].ditolak) {
+            EXPECT_EQ(h.kode, 0);
+            EXPECT_TRUE(std::filesystem::exists(jalur(hasil)));
+            continue;
+        }
+        EXPECT_EQ(h.kode, 3);
+        EXPECT_EQ(baca(jalur(hasil + ".err")), nama + " is damaged and cannot be read (TypeError).");
+        EXPECT_FALSE(std::filesystem::exists(jalur(hasil)));
+    }
+    tulis(jalur("s.txt"), "check\nrun\n");
+    const Hasil h = jalan({"c0.kvrno", "--script", "s.txt"});
+    EXPECT_EQ(h.kode, 1);
+    EXPECT_EQ(h.out, "! c0.kvrno is damaged and cannot be read (TypeError).\n");
 }
 
 // Without a display (a login over ssh) the window is refused with a sentence that names the

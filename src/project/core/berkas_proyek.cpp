@@ -1,11 +1,11 @@
 #include "berkas_proyek.hpp"
-#include "periksa.hpp"
 
 #include "teks_angka.hpp"
 #include "berkas.hpp"
 #include "json_access.hpp"
 #include "proyek.hpp"
 #include "tahap.hpp"
+#include "project/hitung/hitung.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,7 +18,7 @@ namespace kavreno::project {
 
 namespace {
 
-std::atomic<PemeriksaStruktur> pemeriksa_terpasang{&issues};
+std::atomic<PemeriksaStruktur> pemeriksa_terpasang{&periksa_struktur_proyek};
 
 #ifdef _WIN32
 constexpr std::string_view AKHIR_BARIS = "\r\n";

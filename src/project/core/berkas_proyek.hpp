@@ -18,8 +18,8 @@ namespace kavreno::project {
 // or reads a missing one as its default.
 using PemeriksaStruktur = std::vector<std::string> (*)(const Json& project);
 
-// Sets the probe that load_project uses when none is passed (the input checks `issues`
-// unless replaced).
+// Sets the probe that load_project uses when none is passed (periksa_struktur_proyek: the
+// input checks `issues` and the conversion of a stage ready to run, unless replaced).
 void atur_pemeriksa_struktur(PemeriksaStruktur periksa);
 PemeriksaStruktur pemeriksa_struktur();
 

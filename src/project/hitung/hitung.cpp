@@ -229,6 +229,31 @@ void _kunci_inti(Json& out, const engine::Hasil& h, const std::string& metode, i
     }
 }
 
+std::vector<std::string> periksa_struktur_proyek(const Json& project) {
+    std::vector<std::string> temuan = issues(project);
+    if (!temuan.empty()) return temuan;
+    // Each read on its own, so that a refusal of one does not hide a wrong kind in the next.
+    // Missing keys are not judged: the reader fills the soils' optional fields only after
+    // this probe, and reads a missing one as its default.
+    const auto baca = [](const auto& f) {
+        try {
+            f();
+        } catch (const kavreno::TypeError&) {
+            throw;
+        } catch (const kavreno::Error&) {
+        }
+    };
+    baca([&] { (void)to_engine(project); });
+    baca([&] { (void)_larangan(project); });
+    const Json& a = kunci(project, "analysis");
+    const Json* mode = cari(a, "mode");
+    if (teks_sama(mode, "grid")) baca([&] { (void)grid_pusat(project); });
+    if (teks_sama(mode, "random")) baca([&] { (void)cfg_acak(project); });
+    if (teks_sama(mode, "optimization") && !teks_sama(cari(a, "surface"), "circular"))
+        baca([&] { (void)titik_optimasi(a); });
+    return temuan;
+}
+
 Json run(const Json& project, const Progres& progres, bool baris_rapat) {
     const std::vector<std::string> temuan = issues(project);
     if (!temuan.empty()) throw kavreno::UserError(temuan.front());

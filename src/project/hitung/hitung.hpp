@@ -28,6 +28,14 @@ namespace kavreno::project {
 // packed (see SUBTIPE_GRID in json_berkas), for a caller that only writes the result to a file.
 Json run(const Json& project, const Progres& progres = {}, bool baris_rapat = false);
 
+// The structure probe of the file reader: the input checks of the active stage and, when
+// they find nothing to block its analysis, the reads of its run before the analysis (the
+// conversion for the engine, the restrictions and the settings of the analysis type), so
+// that a value of the wrong kind where the run reads a number (text, null, a record, a
+// list) refuses the file at opening with TypeError instead of failing its run. Returns the
+// findings; the other failures of those reads are left to the run, which reports them.
+std::vector<std::string> periksa_struktur_proyek(const Json& project);
+
 // The core keys of the final analysis: F and converged, then, when they apply, the factor
 // by which the geotextile forces had to be reduced and the interslice function that
 // Morgenstern-Price used instead of the selected one, each with its warning.

@@ -285,14 +285,15 @@ void MainWindow::run_analysis() {
         _jalankan_latar([salinan](const project::Progres& p) { return project::run(salinan, p); }, judul);
     QApplication::restoreOverrideCursor();
     if (galat) {
+        // Whatever ended the run, the window is no longer analysing; a failure of another
+        // kind then goes on to the handler of unhandled errors, which reports it.
+        status_message->setText(QStringLiteral("Ready"));
         try {
             std::rethrow_exception(galat);
         } catch (const kavreno::UserError& e) {
-            status_message->setText(QStringLiteral("Ready"));
             peringatan(this, QStringLiteral("Run Analysis"), QString::fromStdString(e.what()));
             return;
         } catch (const kavreno::ZeroDivisionError& e) {
-            status_message->setText(QStringLiteral("Ready"));
             peringatan(this, QStringLiteral("Run Analysis"), QString::fromStdString(e.what()));
             return;
         }

@@ -1,17 +1,21 @@
 // The window's analysis run on its worker thread, its progress and Stop, the guard against
 // nested runs and closing, and the replay of a search.
 #include "dasar/errors.hpp"
+#include "project/core/berkas.hpp"
+#include "project/core/berkas_proyek.hpp"
 #include "project/core/periksa.hpp"
 #include "project/core/proyek.hpp"
 #include "project/pengguna/riwayat.hpp"
 #include "ui/window/main_window.hpp"
 #include "kotak_uji.hpp"
+#include "ui/bound/penanya.hpp"
 #include "ui/uji_jendela.hpp"
 
 #include <QApplication>
 #include <QGraphicsItem>
 #include <QLabel>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -195,6 +199,42 @@ TEST(JalanAnimasi, AFailedRunKeepsResultCardAndProject) {
     EXPECT_EQ(*intip(w).result, vorher);
     EXPECT_EQ(w.proyek_terbuka(), q);
     EXPECT_EQ(intip(w).kartu->angka->text(), karte);
+    // A failure of another kind (a number of the wrong kind, put in place without the
+    // reader) goes on to the handler of unhandled errors; the status is "Ready" all the
+    // same, never "Analysing…" for good, and nothing else changes.
+    w.proyek_terbuka() = lereng();
+    w.proyek_terbuka()["options"]["gamma_w"] = "x";
+    ASSERT_TRUE(kavreno::project::issues(w.proyek_terbuka()).empty());
+    EXPECT_THROW(intip(w).run_analysis(), kavreno::TypeError);
+    EXPECT_EQ(status(w), "Ready");
+    EXPECT_FALSE(intip(w)._jalan);
+    EXPECT_EQ(k.kotak.size(), 1u);
+    EXPECT_EQ(*intip(w).result, vorher);
+    EXPECT_EQ(intip(w).kartu->angka->text(), karte);
+}
+
+// A number stored as text where the analysis reads it: Open refuses the file with the
+// reader's sentence and keeps the project.
+TEST(JalanAnimasi, AWrongTypeInAFileIsRefusedAtOpen) {
+    QTemporaryDir dir;
+    Json salah = lereng();
+    salah["options"]["gamma_w"] = "x";
+    const std::string f = dir.filePath("g.kvrno").toStdString();
+    kavreno::project::tulis_aman(f, kavreno::project::teks_proyek(salah));
+    MainWindow w;
+    const Json vorher = w.proyek_terbuka();
+    KotakTercatat k;
+    Penanya p = penanya();
+    p.pilih_berkas_buka = [&f](QWidget*, const QString&, const QString&, const QString&) {
+        return QString::fromStdString(f);
+    };
+    const GantiPenanya ganti(std::move(p));
+    intip(w).open_file();
+    ASSERT_EQ(k.kotak.size(), 1u);
+    EXPECT_EQ(k.kotak[0].first, QStringLiteral("Open project"));
+    EXPECT_EQ(k.kotak[0].second, QStringLiteral("g.kvrno is damaged and cannot be read (TypeError)."));
+    EXPECT_EQ(w.proyek_terbuka(), vorher);
+    EXPECT_FALSE(intip(w).current_file.has_value());
 }
 
 TEST(JalanAnimasi, WorkerFailureOfAnotherKindComesBackToTheGuiThread) {
