@@ -96,29 +96,29 @@ BENCHMARK(BM_LimaPuluhRibuTanah)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // 300 kB of empty stages, each of which completion would make a copy of the stage data.
 void BM_SeratusRibuTahapKosong(benchmark::State& state) {
-    baca_ditolak(state, daftar("tahap5.kvrno", "stages", "{}", 100'000));
+    baca_ditolak(state, daftar("tahap100000.kvrno", "stages", "{}", 100'000));
 }
 BENCHMARK(BM_SeratusRibuTahapKosong)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // 3 MB.
 void BM_SejutaTahapKosong(benchmark::State& state) {
-    baca_ditolak(state, daftar("tahap6.kvrno", "stages", "{}", 1'000'000));
+    baca_ditolak(state, daftar("tahap1000000.kvrno", "stages", "{}", 1'000'000));
 }
 BENCHMARK(BM_SejutaTahapKosong)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // 300 kB of empty analyses, each of which completion would give the default settings.
 void BM_SeratusRibuAnalisisKosong(benchmark::State& state) {
-    baca_ditolak(state, daftar("analisis5.kvrno", "analyses", "{}", 100'000));
+    baca_ditolak(state, daftar("analisis100000.kvrno", "analyses", "{}", 100'000));
 }
 BENCHMARK(BM_SeratusRibuAnalisisKosong)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// 10,000 empty stages (30 kB) grow by about 18 MB: the file is read, completed in full.
-void BM_SepuluhRibuTahapKosong(benchmark::State& state) {
-    const std::string jalur = daftar("tahap4.kvrno", "stages", "{}", 10'000);
+// 7,000 empty stages (21 kB) grow by about 17 MB: the file is read, completed in full.
+void BM_TujuhRibuTahapKosong(benchmark::State& state) {
+    const std::string jalur = daftar("tahap7000.kvrno", "stages", "{}", 7'000);
     for (auto _ : state) benchmark::DoNotOptimize(kavreno::project::load_project(jalur));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                             static_cast<std::int64_t>(fs::file_size(jalur)));
 }
-BENCHMARK(BM_SepuluhRibuTahapKosong)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TujuhRibuTahapKosong)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
