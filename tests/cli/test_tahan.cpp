@@ -275,8 +275,9 @@ TEST_F(Tahan, EmptyStagesAndAnalysesAreRefusedWithinASmallMultipleOfTheFile) {
         Keluar k = jalankan(dir, {"--check-run", "besar.kvrno", "b.json"});
         EXPECT_EQ(k.kode, 3) << k.teks;
         EXPECT_TRUE(kalimat_benar(baca(jalur("b.json.err")))) << baca(jalur("b.json.err"));
-        EXPECT_LT(k.rss_kb - kecil.rss_kb, 50 * berkas_kb) << "check run: peak " << k.rss_kb << " KB against "
-                                                           << kecil.rss_kb << " KB for a file of " << berkas_kb << " KB";
+        EXPECT_LT(k.rss_kb - kecil.rss_kb, 50 * berkas_kb)
+            << "check run: peak " << k.rss_kb << " KB against " << kecil.rss_kb << " KB for a file of " << berkas_kb
+            << " KB";
 
         tulis(jalur("s.txt"), "open kecil.kvrno\n");
         const Keluar skrip_kecil = jalankan(dir, {"--script", "s.txt"});

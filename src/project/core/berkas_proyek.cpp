@@ -23,6 +23,14 @@ constexpr std::string_view AKHIR_BARIS = "\r\n";
 constexpr std::string_view AKHIR_BARIS = "\n";
 #endif
 
+// The sentence of a file refused because completing it would add at least `ukuran` bytes.
+std::string kalimat_terlalu_lengkap(const std::string& nama, std::uint64_t ukuran) {
+    return nama + " cannot be opened: completing its stages and analyses with the settings they leave out would "
+                  "make a project file of at least " +
+           teks_uint(ukuran) + " bytes, more than the " + teks_uint(MAX_DATA_BYTES) +
+           " bytes (20 MB) that Kavreno opens.";
+}
+
 }  // namespace
 
 void atur_pemeriksa_struktur(PemeriksaStruktur periksa) { pemeriksa_terpasang.store(periksa); }
@@ -45,12 +53,6 @@ std::string kalimat_terlalu_besar(const std::string& path, std::uint64_t ukuran)
            " bytes, more than the " + teks_uint(MAX_DATA_BYTES) +
            " bytes (20 MB) that Kavreno opens. Make the project smaller (fewer pictures, soils or stages) and "
            "save again.";
-}
-
-std::string kalimat_terlalu_lengkap(const std::string& nama, std::uint64_t ukuran) {
-    return nama + " cannot be opened: completing its stages and analyses with the settings they leave out would "
-                  "make a project file of at least " +
-           teks_uint(ukuran) + " bytes, more than the " + teks_uint(MAX_DATA_BYTES) + " bytes (20 MB) that Kavreno opens.";
 }
 
 void save_project(const Json& project, const std::string& path) {

@@ -41,10 +41,6 @@ void save_project(const Json& project, const std::string& path);
 // the reader opens.
 std::string kalimat_terlalu_besar(const std::string& path, std::uint64_t ukuran);
 
-// The sentence of a file refused because completing it would add at least `ukuran` bytes,
-// more than the reader opens.
-std::string kalimat_terlalu_lengkap(const std::string& nama, std::uint64_t ukuran);
-
 // Reads a project file into a new, complete document, or refuses it with a UserError
 // whose sentence begins with the file's name: larger than 20 MB, not UTF-8 text,
 // damaged JSON (with its line), not a project, saved by a newer version, stage entries

@@ -164,9 +164,13 @@ Ukuran tambahan_lengkap(const Json& p, const Json& segar) {
             entri.tambah(g);
         }
     }
+    // The active stage's analyses stand twice in the file: at the top level and, copied by the
+    // synchronisation before saving, in the active stage's entry, nested two levels deeper.
     Jumlah analisis;
     if (const Json* daftar = anggota(p, "analyses"); daftar && daftar->is_array())
-        for (const Json& a : *daftar) analisis.tambah(analisis_segar.tambah(a, DALAM_ANALISIS_ATAS));
+        for (const Json& a : *daftar)
+            analisis.tambah(analisis_segar.tambah(a, DALAM_ANALISIS_ATAS) +
+                            analisis_segar.tambah(a, DALAM_ANALISIS_ENTRI));
     return entri.tanpa_terbesar() + analisis.tanpa_terbesar();
 }
 

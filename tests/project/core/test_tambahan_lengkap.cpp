@@ -42,6 +42,10 @@ TEST(TambahanLengkap, EveryEmptyStageAndAnalysisCountsAlike) {
         // A whole stage entry, or a whole analysis record, of compact text.
         EXPECT_GT(satu, kunci == std::string("stages") ? 1000u : 500u) << kunci;
         EXPECT_EQ(tambahan(kosong(kunci, 1001)), 1000 * satu) << kunci;
+        // What the saved file of the completed project gains by 50 more, less only the commas.
+        const std::uint64_t tumbuh = disimpan(kosong(kunci, 51)) - disimpan(kosong(kunci, 1));
+        EXPECT_LE(50 * satu, tumbuh) << kunci;
+        EXPECT_GE(50 * satu * 10, tumbuh * 8) << kunci << ": " << 50 * satu << " of " << tumbuh;
     }
     EXPECT_EQ(tambahan(baca_json("{\"stages\": [1, \"x\", null, {\"analyses\": 5, \"assign\": {}}], "
                                  "\"analyses\": [3, []], \"analysis\": null}")),
@@ -57,7 +61,8 @@ TEST(TambahanLengkap, NeverMoreThanTheSavedFileHolds) {
         "{\"format\": \"kavreno\", \"analyses\": [{}, {\"method\": \"spencer\"}, {}]}",
         // Old keys that completion removes after copying (cavitation, turn), partial records,
         // entries with and without their own analysis, a long assignment fitted on saving.
-        "{\"format\": \"kavreno\", \"loads\": {\"cavitation\": true, \"kh\": 0.1}, \"assign\": [\"a\", \"b\", \"c\", \"d\", \"e\", \"f\"],"
+        "{\"format\": \"kavreno\", \"loads\": {\"cavitation\": true, \"kh\": 0.1},"
+        " \"assign\": [\"a\", \"b\", \"c\", \"d\", \"e\", \"f\"],"
         " \"analysis\": {\"random\": {\"turn\": 30.0}, \"restrictions\": [{}]},"
         " \"stages\": [{\"water\": {}, \"analysis\": {\"random\": {\"turn\": 1}}}, {\"analyses\": [{}, {\"method\": "
         "\"x\"}]}, {\"loads\": {\"cavitation\": false}}, {\"analysis\": {}}, {\"analysis_no\": 3}],"
