@@ -1,6 +1,7 @@
 // Reading project files that are large or that a hostile hand made small and wide: a
-// million empty or named soils (refused as damaged, as their first soil has no identifier)
-// and a real project of 50,000 soils written without indentation (read).
+// million empty or named soils (refused as damaged, as their first soil has no identifier),
+// a real project of 50,000 soils written without indentation (read), and files of empty
+// stages or analyses that completion would grow past 20 MB (refused) or up to it (read).
 #include "project/core/berkas_proyek.hpp"
 #include "project/core/json_berkas.hpp"
 #include "project/core/proyek.hpp"
@@ -45,13 +46,16 @@ std::string berkas(const std::string& nama, const std::string& isi) {
     return jalur;
 }
 
-// {"format": "kavreno", "materials": [soil, soil, ...]} with n copies of the soil's text.
-std::string sejuta(const std::string& nama, const std::string& tanah) {
-    std::string isi = "{\"format\": \"kavreno\", \"materials\": [";
-    const int n = 1'000'000;
-    isi.reserve(isi.size() + static_cast<std::size_t>(n) * (tanah.size() + 1) + 2);
-    for (int i = 0; i < n; ++i) (isi += i ? "," : "") += tanah;
+// {"format": "kavreno", <kunci>: [record, record, ...]} with n copies of the record's text.
+std::string daftar(const std::string& nama, const std::string& kunci, const std::string& rekaman, int n) {
+    std::string isi = "{\"format\": \"kavreno\", \"" + kunci + "\": [";
+    isi.reserve(isi.size() + static_cast<std::size_t>(n) * (rekaman.size() + 1) + 2);
+    for (int i = 0; i < n; ++i) (isi += i ? "," : "") += rekaman;
     return berkas(nama, isi + "]}");
+}
+
+std::string sejuta(const std::string& nama, const std::string& tanah) {
+    return daftar(nama, "materials", tanah, 1'000'000);
 }
 
 void baca_ditolak(benchmark::State& state, const std::string& jalur) {
@@ -89,5 +93,32 @@ void BM_LimaPuluhRibuTanah(benchmark::State& state) {
                             static_cast<std::int64_t>(fs::file_size(jalur)));
 }
 BENCHMARK(BM_LimaPuluhRibuTanah)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// 300 kB of empty stages, each of which completion would make a copy of the stage data.
+void BM_SeratusRibuTahapKosong(benchmark::State& state) {
+    baca_ditolak(state, daftar("tahap100000.kvrno", "stages", "{}", 100'000));
+}
+BENCHMARK(BM_SeratusRibuTahapKosong)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// 3 MB.
+void BM_SejutaTahapKosong(benchmark::State& state) {
+    baca_ditolak(state, daftar("tahap1000000.kvrno", "stages", "{}", 1'000'000));
+}
+BENCHMARK(BM_SejutaTahapKosong)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// 300 kB of empty analyses, each of which completion would give the default settings.
+void BM_SeratusRibuAnalisisKosong(benchmark::State& state) {
+    baca_ditolak(state, daftar("analisis100000.kvrno", "analyses", "{}", 100'000));
+}
+BENCHMARK(BM_SeratusRibuAnalisisKosong)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// 7,000 empty stages (21 kB) grow by about 17 MB: the file is read, completed in full.
+void BM_TujuhRibuTahapKosong(benchmark::State& state) {
+    const std::string jalur = daftar("tahap7000.kvrno", "stages", "{}", 7'000);
+    for (auto _ : state) benchmark::DoNotOptimize(kavreno::project::load_project(jalur));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(fs::file_size(jalur)));
+}
+BENCHMARK(BM_TujuhRibuTahapKosong)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

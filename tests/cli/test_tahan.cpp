@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -234,6 +236,62 @@ TEST_F(Tahan, AMillionEmptySoilsAreRefusedWithinASmallMultipleOfTheFile) {
     const long berkas_kb = static_cast<long>(besar.size() / 1024);
     EXPECT_LT(k.rss_kb - kecil.rss_kb, 50 * berkas_kb) << "peak " << k.rss_kb << " KB against " << kecil.rss_kb
                                                        << " KB for a file of " << berkas_kb << " KB";
+}
+
+// A project file of 100,000 empty stages (300 kB), or of 100,000 empty analyses, would grow
+// by kilobytes a record when completed, gigabytes in memory. The check run and the command
+// language's open refuse it with the sentence before anything is copied: the program's peak
+// memory grows by a small multiple of the file, as for a file of one empty record.
+TEST_F(Tahan, EmptyStagesAndAnalysesAreRefusedWithinASmallMultipleOfTheFile) {
+    fs::create_directory(dir / "home");
+    const auto proyek = [](const char* kunci, std::size_t n) {
+        std::string isi = std::string("{\"format\": \"kavreno\", \"") + kunci + "\": [";
+        isi.reserve(isi.size() + n * 3 + 2);
+        for (std::size_t i = 0; i < n; ++i) isi += i ? ",{}" : "{}";
+        return isi + "]}";
+    };
+    // The sentence, with the least size of the completed file (tens of megabytes) in its midst.
+    const auto kalimat_benar = [](const std::string& teks) {
+        const std::string awal =
+            "besar.kvrno cannot be opened: completing its stages and analyses with the settings they leave out would "
+            "make a project file of at least ";
+        const std::string akhir = " bytes, more than the 20000000 bytes (20 MB) that Kavreno opens.";
+        if (!teks.starts_with(awal) || !teks.ends_with(akhir)) return false;
+        const std::string angka = teks.substr(awal.size(), teks.size() - awal.size() - akhir.size());
+        std::uint64_t n = 0;
+        const auto [ujung, galat] = std::from_chars(angka.data(), angka.data() + angka.size(), n);
+        return galat == std::errc() && ujung == angka.data() + angka.size() && n > 20'000'000;
+    };
+    for (const char* kunci : {"stages", "analyses"}) {
+        SCOPED_TRACE(kunci);
+        tulis(jalur("kecil.kvrno"), proyek(kunci, 1));
+        const std::string besar = proyek(kunci, 100'000);
+        tulis(jalur("besar.kvrno"), besar);
+        const long berkas_kb = static_cast<long>(besar.size() / 1024);
+
+        fs::remove(jalur("b.json.err"));
+        const Keluar kecil = jalankan(dir, {"--check-run", "kecil.kvrno", "k.json"});
+        ASSERT_EQ(kecil.kode, 0) << kecil.teks;
+        Keluar k = jalankan(dir, {"--check-run", "besar.kvrno", "b.json"});
+        EXPECT_EQ(k.kode, 3) << k.teks;
+        EXPECT_TRUE(kalimat_benar(baca(jalur("b.json.err")))) << baca(jalur("b.json.err"));
+        EXPECT_LT(k.rss_kb - kecil.rss_kb, 50 * berkas_kb)
+            << "check run: peak " << k.rss_kb << " KB against " << kecil.rss_kb << " KB for a file of " << berkas_kb
+            << " KB";
+
+        tulis(jalur("s.txt"), "open kecil.kvrno\n");
+        const Keluar skrip_kecil = jalankan(dir, {"--script", "s.txt"});
+        ASSERT_EQ(skrip_kecil.kode, 0) << skrip_kecil.teks;
+        tulis(jalur("s.txt"), "open besar.kvrno\n");
+        k = jalankan(dir, {"--script", "s.txt"});
+        EXPECT_EQ(k.kode, 1) << k.teks;
+        EXPECT_TRUE(k.teks.starts_with("> open besar.kvrno\n! ") && k.teks.ends_with("\n") &&
+                    kalimat_benar(k.teks.substr(21, k.teks.size() - 22)))
+            << k.teks;
+        EXPECT_LT(k.rss_kb - skrip_kecil.rss_kb, 50 * berkas_kb) << "open: peak " << k.rss_kb << " KB against "
+                                                                << skrip_kecil.rss_kb << " KB for a file of "
+                                                                << berkas_kb << " KB";
+    }
 }
 
 // One tool call with an argument of 16 MB ("set info.name" with the value), then "show": the

@@ -5,6 +5,7 @@
 #include "json_access.hpp"
 #include "proyek.hpp"
 #include "tahap.hpp"
+#include "tambahan_lengkap.hpp"
 #include "project/hitung/hitung.hpp"
 
 #include <fcntl.h>
@@ -35,6 +36,14 @@ bool hanya_baca(const std::string& path) {
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
     if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return true;
     return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES;
+}
+
+// The sentence of a file refused because completing it would add at least `ukuran` bytes.
+std::string kalimat_terlalu_lengkap(const std::string& nama, std::uint64_t ukuran) {
+    return nama + " cannot be opened: completing its stages and analyses with the settings they leave out would "
+                  "make a project file of at least " +
+           teks_uint(ukuran) + " bytes, more than the " + teks_uint(MAX_DATA_BYTES) +
+           " bytes (20 MB) that Kavreno opens.";
 }
 
 }  // namespace
@@ -111,6 +120,12 @@ Json load_project(const std::string& nama, std::string_view isi, PemeriksaStrukt
         return kavreno::UserError(nama + " is damaged and cannot be read (" + kata + ").");
     };
     const Json segar = new_project();  // the defaults of both completions below
+    // Completion copies the top level's stage data into every stage entry and the default
+    // analysis into every analysis record: a few bytes of empty records would grow by
+    // kilobytes each, gigabytes in memory. What it would add is counted first; a file that
+    // would grow past what Kavreno opens and saves is refused before anything is copied.
+    if (const std::uint64_t tambahan = tambahan_lengkap(d, segar); tambahan > MAX_DATA_BYTES)
+        throw kavreno::UserError(kalimat_terlalu_lengkap(nama, tambahan));
     try {
         // The soils gain their own fields only once the probe has passed: a file of a million
         // empty soils would otherwise grow by fourteen fields on each, most of a gigabyte,

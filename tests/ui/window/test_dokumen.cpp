@@ -479,6 +479,32 @@ TEST(Dokumen, AFailedOpenChangesNothing) {
     EXPECT_TRUE(kavreno::project::pengaturan::terakhir().empty());
 }
 
+// A file of 100,000 empty stages (300 kB) is refused in the box with its sentence before
+// completion copies anything into them, instead of holding the window for minutes while
+// it takes gigabytes; the open project stays as it was.
+TEST(Dokumen, EmptyStagesThatWouldGrowPastTwentyMegabytesAreRefused) {
+    RumahUji rumah;
+    Jawaban j;
+    KotakTercatat kotak;
+    MainWindow w;
+    const Json vorher = w.proyek_terbuka();
+    std::string isi = "{\"format\": \"kavreno\", \"stages\": [{}";
+    for (int i = 1; i < 100'000; ++i) isi += ",{}";
+    const std::string p = rumah.jalur("stages.kvrno");
+    tulis(p, isi + "]}");
+    j.buka = QString::fromStdString(p);
+    intip(w).open_file();
+    ASSERT_EQ(kotak.kotak.size(), 1u);
+    const QString& pesan = kotak.kotak[0].second;
+    EXPECT_TRUE(pesan.startsWith(QStringLiteral("stages.kvrno cannot be opened: completing its stages and analyses "
+                                                "with the settings they leave out would make a project file of at "
+                                                "least ")) &&
+                pesan.endsWith(QStringLiteral(" bytes, more than the 20000000 bytes (20 MB) that Kavreno opens.")))
+        << pesan.toStdString();
+    EXPECT_EQ(w.proyek_terbuka(), vorher);
+    EXPECT_FALSE(intip(w).current_file.has_value());
+}
+
 TEST(Dokumen, ReopenMenuAndAVanishedFile) {
     RumahUji rumah;
     Jawaban j;
