@@ -72,6 +72,44 @@ QRectF ItemJalur::boundingRect() const {
     return path().controlPointRect().adjusted(-h, -h, h, h);
 }
 
+QPainterPath jalur_ringkas(const QPainterPath& jalur, double toleransi) {
+    QPainterPath out;
+    const int n = jalur.elementCount();
+    QPointF akhir;
+    for (int i = 0; i < n; ++i) {
+        const QPainterPath::Element e = jalur.elementAt(i);
+        if (e.isCurveTo() || e.type == QPainterPath::CurveToDataElement) return QPainterPath();
+        const QPointF t(e.x, e.y);
+        if (e.isMoveTo()) {
+            out.moveTo(t);
+            akhir = t;
+            continue;
+        }
+        const bool ujung = i + 1 == n || jalur.elementAt(i + 1).isMoveTo();
+        if (ujung || std::hypot(t.x() - akhir.x(), t.y() - akhir.y()) >= toleransi) {
+            out.lineTo(t);
+            akhir = t;
+        }
+    }
+    return out;
+}
+
+void ItemJalur::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) {
+    const double skala = std::sqrt(std::fabs(painter->worldTransform().determinant()));
+    if (brush().style() != Qt::NoBrush || path().elementCount() < 4096 || !(skala > 0.0)) {
+        QGraphicsPathItem::paint(painter, option, widget);
+        return;
+    }
+    const QPainterPath ringkas = jalur_ringkas(path(), 0.2 / skala);
+    if (ringkas.isEmpty()) {
+        QGraphicsPathItem::paint(painter, option, widget);
+        return;
+    }
+    painter->setPen(pen());
+    painter->setBrush(Qt::NoBrush);
+    painter->drawPath(ringkas);
+}
+
 Texture::Texture(const QPainterPath& marks, const QPainterPath& clip) : ItemJalur(marks), clip_(clip) {}
 
 void Texture::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) {
@@ -153,7 +191,9 @@ Texture* soil_texture(QGraphicsScene& scene, const QPolygonF& polygon, const std
     QPen pen(ink, 0.65);
     pen.setCosmetic(true);
     item->setPen(pen);
-    item->setBrush(QBrush(ink));
+    // Only the dots have an inside; the other marks are bare strokes, and filling their
+    // subpaths (no area) under the soil's clip would cost a painting and show nothing.
+    item->setBrush(tanda == Tanda::titik ? QBrush(ink) : QBrush(Qt::NoBrush));
     item->setAcceptedMouseButtons(Qt::NoButton);
     item->setData(DATA_MATERIAL, QStringLiteral("soil-texture"));
     scene.addItem(item);

@@ -29,11 +29,18 @@ QBrush soil_brush(const QColor& color, double top, double bottom);
 // A path item whose bounds are its path's, widened by half its pen. The library strokes the
 // whole path to find them, and on a surveyed line of thousands of vertices that costs more
 // than painting it; the drawing's pens have round joins, so both give the same rectangle.
+// An unfilled line of thousands of vertices holds many to a pixel, and stroked whole each
+// costs a join: it is painted through the vertices a fifth of a pixel or more apart.
 class ItemJalur : public QGraphicsPathItem {
 public:
     using QGraphicsPathItem::QGraphicsPathItem;
     QRectF boundingRect() const override;
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 };
+
+// The path without the vertices nearer than `toleransi` to the last vertex kept (the ends of
+// every subpath kept); empty when the path holds curves.
+QPainterPath jalur_ringkas(const QPainterPath& jalur, double toleransi);
 
 class Texture : public ItemJalur {
 public:

@@ -201,6 +201,26 @@ TEST(Bahan, SliverWithoutMarksHasNoTexture) {
     }
 }
 
+// A long line is painted through the vertices at least the tolerance apart from the last
+// one kept, every subpath's ends kept; a path with curves is left to the library.
+TEST(Bahan, LongLinePaintedThroughDistinctVertices) {
+    QPainterPath p;
+    p.moveTo(0, 0);
+    for (int i = 1; i <= 100; ++i) p.lineTo(0.01 * i, (i % 2) * 0.01);  // a metre of noise in 1 cm steps
+    p.moveTo(5, 5);
+    p.lineTo(5.05, 5);
+    const QPainterPath r = jalur_ringkas(p, 0.25);
+    ASSERT_EQ(r.elementCount(), 1 + 4 + 1 + 1);
+    EXPECT_EQ(QPointF(r.elementAt(4).x, r.elementAt(4).y), QPointF(1.0, 0.0));  // the subpath's end
+    EXPECT_TRUE(r.elementAt(5).isMoveTo());
+    EXPECT_EQ(QPointF(r.elementAt(6).x, r.elementAt(6).y), QPointF(5.05, 5));  // an end is never dropped
+    for (int i = 1; i < 4; ++i) EXPECT_GE(r.elementAt(i).x - r.elementAt(i - 1).x, 0.25 - 1e-12);
+    QPainterPath c;
+    c.moveTo(0, 0);
+    c.cubicTo(1, 1, 2, 1, 3, 0);
+    EXPECT_TRUE(jalur_ringkas(c, 0.25).isEmpty());
+}
+
 // A soil name's box fits a part only wholly inside it and clear of its holes; where the
 // vertex mean does not serve, the widest stretch across the part gives the place.
 TEST(GambarProyek, NameBoxInsideThePart) {
