@@ -22,6 +22,13 @@ shot() {
 shot ui_gallery ui_gallery 1600x1000
 # The main window: a blank project, the slope example with a grid result, its 3-D page.
 shot window_shots window/window_shots 1600x1000
+# The 10,000-vertex survey opened as the program opens it, whole and zoomed into its ground
+# line, on both screens (survey_*.png).
+for layar in 1600x1000 1024x700; do
+  HOME=$home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config QT_QPA_PLATFORM=xcb \
+    xvfb-run -a -s "-screen 0 ${layar}x24" "$build/tests/ui/window/window_shots" "$out" \
+    "$root/tests/data/project/ground10000.kvrno"
+done
 # Every step dialog over the main window on a small work area without a window manager,
 # where the size rules show (sizes and places printed).
 shot steps_shots steps/steps_shots 1280x680

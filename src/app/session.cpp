@@ -82,7 +82,9 @@ Json Session::_draft() const { return convert(project(), system()); }
 
 void Session::_commit(Json draft) {
     Json cand = kanon_tersusun(std::move(draft), system(), project());
-    atur(cand, "_blank", false);
+    // The blank mark goes with the first change. A project without it (the window's) gets
+    // none: a new key at the top of the document would copy all of it to make room.
+    if (const auto b = cand.find("_blank"); b != cand.end()) *b = false;
     // The findings test against the ground surface alone: the soil bodies of the candidate
     // are built when an analysis or a drawing asks for them, not for this test.
     const auto lama_v = issues(project(), Cakupan::Permukaan);

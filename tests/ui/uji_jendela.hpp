@@ -36,6 +36,7 @@ struct UjiJendela {
     UJI_DATA(_pratinjau) UJI_DATA(_perm_gambar) UJI_DATA(_spek_koord) UJI_DATA(_jurnal)
     UJI_DATA(_riwayat_diam) UJI_DATA(_stop) UJI_DATA(_animasi) UJI_DATA(_sedang_hitung)
     UJI_DATA(_jalan) UJI_DATA(_sandi_png) UJI_DATA(_jalankan_dialog) UJI_DATA(_ctrl_ditekan)
+    UJI_DATA(_bangun_gambar)
 
     // ---- steps
     UJI_FUNGSI(modified) UJI_FUNGSI(refresh) UJI_FUNGSI(_lukis_lapis_atas)

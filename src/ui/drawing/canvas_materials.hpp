@@ -26,7 +26,23 @@ QColor earth_color(const QColor& color);
 QBrush soil_brush(const QColor& color, double top, double bottom);
 
 // The marks of one soil polygon, painted only inside the polygon.
-class Texture : public QGraphicsPathItem {
+// A path item whose bounds are its path's, widened by half its pen. The library strokes the
+// whole path to find them, and on a surveyed line of thousands of vertices that costs more
+// than painting it; the drawing's pens have round joins, so both give the same rectangle.
+// An unfilled line of thousands of vertices holds many to a pixel, and stroked whole each
+// costs a join: it is painted through the vertices a fifth of a pixel or more apart.
+class ItemJalur : public QGraphicsPathItem {
+public:
+    using QGraphicsPathItem::QGraphicsPathItem;
+    QRectF boundingRect() const override;
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+};
+
+// The path without the vertices nearer than `toleransi` to the last vertex kept (the ends of
+// every subpath kept); empty when the path holds curves.
+QPainterPath jalur_ringkas(const QPainterPath& jalur, double toleransi);
+
+class Texture : public ItemJalur {
 public:
     Texture(const QPainterPath& marks, const QPainterPath& clip);
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
@@ -41,8 +57,12 @@ private:
 template <class F>
 void grid_texture(double left, double top, double right, double bottom, F&& f);
 
+// Whether an edge of the closed ring c meets the closed box k.
+bool cincin_kena_kotak(const QPolygonF& c, const QRectF& k);
+
 // Adds the texture of one soil polygon to the scene (null when the polygon's bounds are not
-// finite; nothing is added then). The key chooses the marks: a soil name or a pattern key.
+// finite, or when the polygon is a few grid cells small and none of its marks meets it;
+// nothing is added then). The key chooses the marks: a soil name or a pattern key.
 Texture* soil_texture(QGraphicsScene& scene, const QPolygonF& polygon, const std::string& model_key,
                       const QColor& color);
 

@@ -83,7 +83,7 @@ std::unique_ptr<MainWindow> buka_jendela(const OpsiJendela& opsi, QSplashScreen*
     if (splash) splash->finish(win.get());
     if (opsi.project && !opsi.project->empty()) buka_proyek_argumen(*win, *opsi.project);
     MainWindow* w = win.get();
-    QTimer::singleShot(0, w, [w] { w->draw_project(w->proyek_terbuka(), true); });
+    QTimer::singleShot(0, w, [w] { w->fit_drawing(); });
     return win;
 }
 

@@ -45,7 +45,7 @@ QApplication* create_app(int& argc, char** argv);
 // the example of `example` or a blank project, shown maximised, the splash finished, the
 // project of the command line opened (an empty path counts as none; a failure is a
 // warning "Open project" and the window keeps its project; only a success heads the
-// recent files), and one fitted drawing queued for when the event loop starts.
+// recent files), and the fitting of the drawing queued for when the event loop starts.
 std::unique_ptr<MainWindow> buka_jendela(const OpsiJendela& opsi, QSplashScreen* splash = nullptr);
 
 // The whole window road: logging, the error hook, the application object, the splash,

@@ -22,10 +22,12 @@
 #include <QMainWindow>
 #include <QPointF>
 #include <QPointer>
+#include <QSize>
 #include <QDialog>
 #include <QString>
 
 #include <atomic>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <map>
@@ -152,6 +154,9 @@ public:
     void open_project(const std::string& path);
     // Clears the scene and draws p; the result only with the window's own project.
     void draw_project(const Json& p, bool fit = false);
+    // Fits the project's drawing to the view once the window has its size: drawn anew only
+    // when the view's size has changed since, as soil names are placed for that size.
+    void fit_drawing();
 
     // ---- the host of the results panel, the Report Builder and the batch dialog
     // (tuan_jendela.cpp)
@@ -264,6 +269,16 @@ private:
     std::optional<Animasi> _animasi;
     // True while the analysis worker runs (set by the run for its whole length).
     bool _sedang_hitung = false;
+    // True while a project file is read and drawn (open_project).
+    bool _membuka = false;
+    // How often the drawing was rebuilt: the scene emptied and drawn anew.
+    std::uint64_t _bangun_gambar = 0;
+    // The scene shows the window's own project as it stood at the last rebuild (with the
+    // result when _gambar_hasil), so a change that alters nothing drawn may keep it.
+    bool _gambar_sah = false;
+    bool _gambar_hasil = false;
+    // The view's size the last rebuild placed the soil names for.
+    QSize _gambar_pandang;
 
     // ---- menus, toolbar, sidebar
     QAction* _action(QMenu* menu, const QString& text, const QString& icon, std::function<void()> fn,
@@ -276,6 +291,8 @@ private:
 
     // ---- refresh and drawing
     void refresh(bool fit = false);
+    // refresh without the drawing: strip, window state and the step buttons.
+    void _refresh_bingkai();
     void _lukis_lapis_atas(QPainter& pr, int x, int y, double sk);
     void toggle_3d(std::optional<bool> on = std::nullopt);
     void _tempat_kartu();

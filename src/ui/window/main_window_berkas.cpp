@@ -13,6 +13,7 @@
 #include "ui/bound/penanya.hpp"
 #include "ui/canvas/canvas_view.hpp"
 #include "ui/drawing/kanvas_lereng.hpp"
+#include "ui/results/kursor.hpp"
 #include "ui/window/jendela_hitung.hpp"
 
 #include <QAction>
@@ -92,7 +93,20 @@ void MainWindow::load_example(const std::string& kind) {
 }
 
 void MainWindow::open_project(const std::string& path) {
-    Json baru = project::load_project(path);
+    // Reading and drawing a survey of many thousand points takes seconds in which the
+    // window answers nothing: it says so, and refuses commands and tool calls meanwhile.
+    const PulihBendera membuka(_membuka, true);
+    const QString sebelum = status_message->text();
+    status_message->setText(q("Opening " + nama_berkas(path) + "\u2026"));
+    status_message->repaint();
+    const KursorTunggu tunggu;
+    Json baru;
+    try {
+        baru = project::load_project(path);
+    } catch (...) {
+        status_message->setText(sebelum);
+        throw;
+    }
     replace_project(baru, path);
     _riwayat("open " + kata_jalur(path));
 }

@@ -33,6 +33,22 @@ Json kunci_luas(const Json& p) {
     return k;
 }
 
+// Whether two projects draw alike: they differ at most in what no drawing reads (the
+// project's particulars, whose name only the title shows, the report's contents, its view
+// pictures and the command language's mark of a blank project).
+bool tergambar_sama(const Json& a, const Json& b) {
+    if (!a.is_object() || !b.is_object()) return app::sama_nilai(a, b);
+    auto dilewati = [](const std::string& k) { return k == "info" || k == "report" || k == "pictures" || k == "_blank"; };
+    for (auto it = a.begin(); it != a.end(); ++it) {
+        if (dilewati(it.key())) continue;
+        const auto j = b.find(it.key());
+        if (j == b.end() || !app::sama_nilai(*it, *j)) return false;
+    }
+    for (auto it = b.begin(); it != b.end(); ++it)
+        if (!dilewati(it.key()) && !a.contains(it.key())) return false;
+    return true;
+}
+
 }  // namespace
 
 std::optional<std::string> MainWindow::sibuk() const {
@@ -42,6 +58,7 @@ std::optional<std::string> MainWindow::sibuk() const {
         return std::string("An analysis is running; wait for it to finish or stop it first.");
     if (_tunda_gambar)
         return std::string("A drawing input is pending on the canvas; finish it with OK or Cancel first.");
+    if (_membuka) return std::string("A project is being opened; wait for it to finish.");
     return std::nullopt;
 }
 
@@ -64,13 +81,19 @@ void MainWindow::apply_project(const Json& baru) {
     // stops with it, or it would go on driving the next replay at twice the pace.
     _henti_animasi(false);
     const Json luas_lama = kunci_luas(project);
+    // Rebuilding the drawing of a survey costs far more than the change: it is kept when
+    // it shows this project and nothing it reads changes (a cleared result does).
+    const bool sama = _gambar_sah && tergambar_sama(project, baru);
     bool fit = false;
     // The document journals the change and keeps its own copy of it.
     if (dok.terapkan(baru)) {
         fit = !app::sama_nilai(kunci_luas(project), luas_lama);
         kartu->hide();
     }
-    refresh(fit);
+    if (sama && _gambar_hasil == result.has_value())
+        _refresh_bingkai();
+    else
+        refresh(fit);
     status_message->setText(modified() ? QStringLiteral("Input updated") : QStringLiteral("Ready"));
 }
 

@@ -45,10 +45,14 @@ void MainWindow::refresh_state() {
 }
 
 void MainWindow::refresh(bool fit) {
+    _refresh_bingkai();
+    draw_project(project, fit);
+}
+
+void MainWindow::_refresh_bingkai() {
     _isi_strip();
     refresh_state();
     for (auto& [key, b] : nav) b->setChecked(key == current_step);
-    draw_project(project, fit);
 }
 
 void MainWindow::draw_project(const Json& p, bool fit) {
@@ -68,16 +72,31 @@ void MainWindow::draw_project(const Json& p, bool fit) {
     if (_animasi) _animasi->item.clear();
 
     _atur_grid();
+    ++_bangun_gambar;
+    _gambar_sah = false;
+    _gambar_pandang = view->viewport()->size();
     try {
-        gambar_proyek(*scene, p, h);
+        // Soil names are placed for the whole drawing seen in this view.
+        gambar_proyek(*scene, p, h, QSizeF(_gambar_pandang));
     } catch (...) {
         // A damaged or half-edited draft leaves an empty canvas and no message.
         if (!galat_gambar(std::current_exception())) throw;
         scene->clear();
     }
+    // A replay's frames and a draft are not the project's own drawing.
+    _gambar_sah = &p == &project && !_animasi;
+    _gambar_hasil = h != nullptr;
     if (fit) QTimer::singleShot(0, this, [this] { view->fit_now(); });
     if (tumpuk->currentIndex() == 1) view3d->set_project(p, h);
     _tempat_kartu();
+}
+
+void MainWindow::fit_drawing() {
+    const bool hasil = result && !_animasi;
+    if (_gambar_sah && _gambar_hasil == hasil && _gambar_pandang == view->viewport()->size())
+        view->fit_now();
+    else
+        draw_project(project, true);
 }
 
 void MainWindow::_lukis_lapis_atas(QPainter& pr, int x, int y, double sk) {

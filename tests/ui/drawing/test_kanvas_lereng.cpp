@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 #include <limits>
 
 using namespace kavreno::ui;
@@ -176,6 +177,72 @@ TEST(Bahan, TextureIsClippedToTheSoil) {
             if (img.pixelColor(x, y) != QColor(Qt::white)) (x + y > 202 ? di_luar : di_dalam)++;
     EXPECT_GT(di_dalam, 0);
     EXPECT_EQ(di_luar, 0);
+}
+
+// A sliver that no mark of the grid reaches gets no texture; one a mark reaches, and any
+// larger soil, keeps it.
+TEST(Bahan, SliverWithoutMarksHasNoTexture) {
+    struct Kasus {
+        QPolygonF poli;
+        const char* kunci;
+        bool ada;
+    };
+    auto kotak = [](double x0, double y0, double x1, double y1) {
+        return QPolygonF({QPointF(x0, y0), QPointF(x1, y0), QPointF(x1, y1), QPointF(x0, y1)});
+    };
+    for (const Kasus& k : {Kasus{kotak(1, 6, 12, 6.2), "clay", false},   // between two rows of marks
+                           Kasus{kotak(1, 1, 12, 1.2), "clay", true},    // across a mark
+                           Kasus{kotak(1, 7, 12, 7.2), "sand", false}, Kasus{kotak(1, 6, 12, 6.2), "fill", true},
+                           Kasus{kotak(1, 6, 60, 20), "clay", true}}) {  // larger than a few cells
+        QGraphicsScene s;
+        Texture* t = soil_texture(s, k.poli, k.kunci, QColor("#000000"));
+        EXPECT_EQ(t != nullptr, k.ada) << k.kunci << " " << k.poli.boundingRect().top();
+        EXPECT_EQ(s.items().size(), k.ada ? 1 : 0);
+    }
+}
+
+// A long line is painted through the vertices at least the tolerance apart from the last
+// one kept, every subpath's ends kept; a path with curves is left to the library.
+TEST(Bahan, LongLinePaintedThroughDistinctVertices) {
+    QPainterPath p;
+    p.moveTo(0, 0);
+    for (int i = 1; i <= 100; ++i) p.lineTo(0.01 * i, (i % 2) * 0.01);  // a metre of noise in 1 cm steps
+    p.moveTo(5, 5);
+    p.lineTo(5.05, 5);
+    const QPainterPath r = jalur_ringkas(p, 0.25);
+    ASSERT_EQ(r.elementCount(), 1 + 4 + 1 + 1);
+    EXPECT_EQ(QPointF(r.elementAt(4).x, r.elementAt(4).y), QPointF(1.0, 0.0));  // the subpath's end
+    EXPECT_TRUE(r.elementAt(5).isMoveTo());
+    EXPECT_EQ(QPointF(r.elementAt(6).x, r.elementAt(6).y), QPointF(5.05, 5));  // an end is never dropped
+    for (int i = 1; i < 4; ++i) EXPECT_GE(r.elementAt(i).x - r.elementAt(i - 1).x, 0.25 - 1e-12);
+    QPainterPath c;
+    c.moveTo(0, 0);
+    c.cubicTo(1, 1, 2, 1, 3, 0);
+    EXPECT_TRUE(jalur_ringkas(c, 0.25).isEmpty());
+}
+
+// A soil name's box fits a part only wholly inside it and clear of its holes; where the
+// vertex mean does not serve, the widest stretch across the part gives the place.
+TEST(GambarProyek, NameBoxInsideThePart) {
+    QPolygonF luar({QPointF(0, 0), QPointF(100, 0), QPointF(100, 50), QPointF(61, 50), QPointF(61, 20),
+                    QPointF(60, 20), QPointF(60, 50), QPointF(0, 50)});
+    const std::vector<QPolygonF> lubang{QPolygonF({QPointF(5, 30), QPointF(15, 30), QPointF(15, 40), QPointF(5, 40)})};
+    const struct {
+        QRectF kotak;
+        bool muat;
+    } kasus[] = {{{20, 5, 30, 10}, true},    {{90, 5, 20, 10}, false},  // across the right side
+                 {{7, 32, 5, 5}, false},     {{2, 25, 10, 8}, false},   // in the hole, across its edge
+                 {{-30, 5, 10, 10}, false},  {{30, 25, 40, 10}, false},  // outside; across the notch
+                 {{65, 25, 30, 20}, true}};
+    for (const auto& k : kasus) EXPECT_EQ(kotak_di_dalam(k.kotak, luar, luar.boundingRect(), lubang), k.muat) << k.kotak.x();
+
+    const QPolygonF u({QPointF(0, 0), QPointF(35, 0), QPointF(35, 30), QPointF(20, 30), QPointF(20, 10), QPointF(10, 10),
+                       QPointF(10, 30), QPointF(0, 30)});
+    EXPECT_EQ(tengah_terlebar(u, 20), QPointF(27.5, 20));
+    EXPECT_EQ(tengah_terlebar(u, 5), QPointF(17.5, 5));
+    EXPECT_FALSE(tengah_terlebar(u, 40).has_value());
+    // A drawing fitted into a view: 8 % of its longer side and 20 px on every side.
+    EXPECT_DOUBLE_EQ(skala_label(QRectF(0, 0, 1000, 100), QSizeF(1200, 700)), 1200.0 / (1000 + 200));
 }
 
 TEST(GambarProyek, ExampleLayersAndLabels) {

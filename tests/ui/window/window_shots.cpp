@@ -16,6 +16,7 @@
 #include "project/core/units.hpp"
 #include "ui/drawing/kanvas_lereng.hpp"
 #include "ui/uji_jendela.hpp"
+#include "ui/canvas/canvas_view.hpp"
 
 #include <QApplication>
 #include <QMenu>
@@ -60,6 +61,26 @@ void simpan_gambar(const QPixmap& pm, const QString& dir, const QString& nama) {
 int main(int argc, char** argv) {
     QApplication* app = create_app(argc, argv);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
+    if (argc > 2) {
+        // A project file given after the folder: opened as the program opens it, whole and
+        // zoomed into the middle of its ground surface (survey_*.png), then nothing else.
+        OpsiJendela opsi;
+        opsi.project = argv[2];
+        auto w = buka_jendela(opsi);
+        const QString nama = QStringLiteral("survey_%1x%2").arg(w->screen()->size().width()).arg(w->screen()->size().height());
+        simpan(*w, out, nama);
+        CanvasView* v = intip(*w).view;
+        const auto& tanah = w->proyek_terbuka()["geometry"]["interfaces"][0]["points"];
+        const auto& t = tanah[tanah.size() / 2];
+        for (const char* zoom : {"_zoom8", "_zoom64"}) {
+            v->scale(8.0, 8.0);
+            v->centerOn(P(t[0].get<double>(), t[1].get<double>()));
+            simpan(*w, out, nama + zoom);
+        }
+        w.reset();
+        delete app;
+        return 0;
+    }
     {
         auto w = buka_jendela(kavreno::cli::Opsi{});
         simpan(*w, out, "main_window_blank");

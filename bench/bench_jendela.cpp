@@ -1,0 +1,145 @@
+// What the window costs on a survey section: opening the file to a complete drawing (the
+// window started as the program starts it, the file read, drawn, fitted and painted), and a
+// change of the project's name sent as a tool call, against the same call in the console's
+// MCP server. Offscreen; the instruction counts of callgrind are the figures to trust:
+//   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*ukur_*'
+//     build/bench/bench_jendela --benchmark_filter=... --benchmark_min_time=0
+// The file is the first argument after the benchmark's own (the 10,000-vertex survey of the
+// tests by default).
+#include "app/mcp_alat.hpp"
+#include "app/mcp_server.hpp"
+#include "app/session.hpp"
+#include "ui/canvas/canvas_view.hpp"
+#include "ui/window/aplikasi.hpp"
+#include "ui/window/main_window.hpp"
+#include "ui/uji_jendela.hpp"
+
+#include <QApplication>
+#include <QEvent>
+#include <QThread>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+using namespace kavreno::ui;
+using kavreno::project::Json;
+
+namespace {
+
+std::string BERKAS;
+
+// Counts the paintings of the canvas.
+struct HitungLukis : QObject {
+    int n = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++n;
+        return false;
+    }
+};
+
+// Runs the event loop until it has been idle for a while (the platform paints at most once
+// a frame, so a repaint may wait a few milliseconds); returns how often the canvas was painted.
+int selesaikan(MainWindow& w) {
+    HitungLukis h;
+    CanvasView* v = intip(w).view;
+    v->viewport()->installEventFilter(&h);
+    for (int diam = 0, n = -1; diam < 10; ++diam) {
+        QApplication::processEvents();
+        QThread::msleep(10);
+        if (h.n != n) diam = 0;
+        n = h.n;
+    }
+    v->viewport()->removeEventFilter(&h);
+    return h.n;
+}
+
+// From the program's start-up with the file named to the painted drawing.
+__attribute__((noinline)) std::unique_ptr<MainWindow> ukur_buka(int& lukis) {
+    OpsiJendela opsi;
+    opsi.project = BERKAS;
+    std::unique_ptr<MainWindow> w = buka_jendela(opsi);
+    lukis = selesaikan(*w);
+    return w;
+}
+
+// A name change as an MCP client sends it to the window, until the window has settled.
+__attribute__((noinline)) int ukur_nama_jendela(MainWindow& w, const std::string& nama) {
+    const Json r = intip(w)._mcp_alat("kavreno_command", Json{{"command", "set info.name " + nama}}, 0);
+    if (!r.value("ok", false)) std::abort();
+    return selesaikan(w);
+}
+
+std::string panggilan(const std::string& perintah) {
+    return "{\"jsonrpc\": \"2.0\", \"id\": 1, \"method\": \"tools/call\", \"params\": {\"name\": "
+           "\"kavreno_command\", \"arguments\": {\"command\": \"" +
+           perintah + "\"}}}";
+}
+
+// The same call through the console's MCP server on its own project.
+__attribute__((noinline)) void ukur_nama_konsol(const std::string& baris) {
+    kavreno::app::mcp::Koneksi k;
+    benchmark::DoNotOptimize(kavreno::app::mcp::tangani_baris(baris, k));
+}
+
+void BM_BukaSurvei(benchmark::State& state) {
+    int lukis = 0;
+    for (auto _ : state) {
+        std::unique_ptr<MainWindow> w = ukur_buka(lukis);
+        state.PauseTiming();
+        if (intip(*w).current_file != BERKAS) state.SkipWithError("the file was not opened");
+        w.reset();
+        state.ResumeTiming();
+    }
+    state.counters["paintings"] = lukis;
+}
+
+void BM_NamaJendela(benchmark::State& state) {
+    OpsiJendela opsi;
+    opsi.project = BERKAS;
+    std::unique_ptr<MainWindow> w = buka_jendela(opsi);
+    selesaikan(*w);
+    long i = 0;
+    int lukis = 0;
+    for (auto _ : state) lukis = ukur_nama_jendela(*w, "Survey" + std::to_string(++i));
+    state.counters["paintings"] = lukis;
+}
+
+void BM_NamaKonsol(benchmark::State& state) {
+    kavreno::app::mcp::LIVE = false;  // the server's own project: no window is asked
+    kavreno::app::mcp::SESSION().open(BERKAS);
+    long i = 0;
+    for (auto _ : state) ukur_nama_konsol(panggilan("set info.name Survey" + std::to_string(++i)));
+}
+
+BENCHMARK(BM_BukaSurvei)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NamaJendela)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NamaKonsol)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The window keeps recent files, a history and a log in the home folder: keep them out
+    // of the real one. No display is needed.
+    const std::filesystem::path rumah = std::filesystem::temp_directory_path() / "kavreno-bench-jendela-home";
+    std::filesystem::create_directories(rumah);
+    setenv("HOME", rumah.c_str(), 1);
+    setenv("XDG_DATA_HOME", (rumah / "data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (rumah / "config").c_str(), 1);
+    // An offscreen screen of 1600 x 1000 pixels, the window maximised on it.
+    const std::filesystem::path layar = rumah / "layar.json";
+    std::ofstream(layar) << "{\"screens\": [{\"name\": \"layar\", \"x\": 0, \"y\": 0, \"width\": 1600, "
+                            "\"height\": 1000, \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}]}\n";
+    setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + layar.string()).c_str(), 0);
+    setenv("KAVRENO_MCP_HEADLESS", "1", 0);
+    benchmark::Initialize(&argc, argv);
+    BERKAS = argc > 1 ? argv[1] : KAVRENO_SURVEI;
+    create_app(argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
