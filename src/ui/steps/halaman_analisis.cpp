@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <type_traits>
+#include <utility>
 
 namespace kavreno::ui {
 
@@ -64,6 +65,23 @@ Json pilihan(const std::array<project::Pilihan<T>, N>& tabel) {
 Json pilih(const Json& choices, Json lain = Json::object()) {
     lain["choices"] = choices;
     return lain;
+}
+
+// The findings of the draft. The checks read the unit weight of water in kN/m³, which the
+// draft shows in its own unit; this page never edits it, so the project's stored value
+// stands in while they run.
+std::vector<std::string> temuan_draft(Json& draft, const Json& proyek) {
+    Json* o = draft.is_object() ? project::cari(draft, "options") : nullptr;
+    Json* g = o && o->is_object() ? project::cari(*o, "gamma_w") : nullptr;
+    const Json* po = proyek.is_object() ? project::cari(proyek, "options") : nullptr;
+    const Json* asli = po && po->is_object() ? project::cari(*po, "gamma_w") : nullptr;
+    if (!g || !asli) return project::issues(draft);
+    struct Tukar {
+        Json& tempat;
+        Json simpan;
+        ~Tukar() { tempat = std::move(simpan); }
+    } tukar{*g, std::exchange(*g, *asli)};
+    return project::issues(draft);
 }
 
 const Json BOOL{{"kind", "bool"}};
@@ -526,7 +544,7 @@ void WorkflowDialog::_guna_analisis() {
         _rentang_otomatis();
     }
 
-    const std::vector<std::string> temuan = project::issues(draft);
+    const std::vector<std::string> temuan = temuan_draft(draft, win.project());
     const project::KeadaanAnalisis s = project::keadaan_analisis(draft, temuan);
     set_used(h.f_retak->widget("crack_water"), qs(s.crack_water), label_dari(h.f_retak, "crack_water"));
     set_used(h.f2->widget("anchors_infinite"), qs(s.anchors_infinite), label_dari(h.f2, "anchors_infinite"));
