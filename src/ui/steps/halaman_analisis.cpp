@@ -528,6 +528,18 @@ void WorkflowDialog::_guna_analisis() {
         const QSizePolicy::Policy p = h.tabs->isTabVisible(i) ? QSizePolicy::Preferred : QSizePolicy::Ignored;
         h.tabs->widget(i)->setSizePolicy(p, p);
     }
+    // A new analysis type brings its own tab forward: the tab current under the type left
+    // behind (Restrictions after an optimization) is no part of the new one's input.
+    {
+        const Json* a = project::cari(draft, "analysis");
+        const Json* m = a && a->is_object() ? project::cari(*a, "mode") : nullptr;
+        const std::string mode = m && m->is_string() ? m->get<std::string>() : std::string();
+        if (mode != h.mode_tab) {
+            h.mode_tab = mode;
+            const int sendiri = mode == "random" ? h.i_acak : (mode == "grid" && k.tab_grid) ? h.i_grid : h.i_bid;
+            if (h.tabs->isTabVisible(sendiri)) h.tabs->setCurrentIndex(sendiri);
+        }
+    }
     if (k.acak) {
         const project::KeadaanAcak& r = *k.acak;
         h.f_acak->set_row_visible("shape", r.shape);
