@@ -4,6 +4,7 @@
 #include "kata_angka.hpp"
 #include "project/core/json_access.hpp"
 #include "project/core/gambar_bawaan.hpp"
+#include "project/core/periksa_nilai.hpp"
 #include "project/hitung/hitung.hpp"
 #include "project/core/proyek.hpp"
 #include "project/core/teks_utf8.hpp"
@@ -215,6 +216,9 @@ Reply _c_set(Session& s, const Pos& pos0, const Json& kv) {
         baru = _parse(value, Spec{"bool", "", nullptr, nullptr, {}}, path);
     } else if (cur->is_number()) {
         const double v = _parse(value, Spec{"float", "", nullptr, nullptr, {}}, path).get<double>();
+        // Refused on its own, also where the project already held a value out of range.
+        if (path == "options.gamma_w" && !gamma_w_sah(v * (1.0 / factor(s.system(), "unit_weight")), s.system()))
+            throw CommandError(kalimat_gamma_w(s.system()));
         if (cur->is_number_integer() && v == std::floor(v) && std::fabs(v) < 9.2e18)
             baru = static_cast<std::int64_t>(v);
         else

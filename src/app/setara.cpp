@@ -190,7 +190,8 @@ std::optional<Json> _baris_bawaan(std::string_view tabel) {
     if (!lama) return std::nullopt;
     Session s(&*lama);
     if (!s._command("add " + std::string(tabel)).ok) return std::nullopt;
-    Json draf = s._draft();
+    // In the numbers of the walk, so that a field left at its default writes no word.
+    Json draf = convert_ketik(s.project(), s.system());
     const auto [baris, medan] = _rows(draf, tabel);
     if (baris == nullptr || !baris->is_array() || baris->empty()) return std::nullopt;
     return baris->back();
@@ -212,7 +213,7 @@ void beda_drawing(const Json& a, const Json& b, std::vector<std::string>& out) {
         if (nv.is_string())
             kata = nv.get<std::string>();
         else if ((it.key() == "grid" || it.key() == "grid_z") && nv.is_number() && !nv.is_boolean())
-            kata = _token(Json(angka(nv) * f));
+            kata = _token(Json(angka_ketik_bagi(angka(nv), f)));
         else
             kata = _token(nv);
         if (kata)
@@ -423,6 +424,11 @@ Json _normal(const Json& p) {
     };
     if (Json* ew = cari(q, "earthwork"); ew != nullptr && ew->is_object()) material(cari(*ew, "items"));
     material(cari(q, "regions"));
+    // An empty surcharge name is no name: the window's editor writes one, add surcharges none.
+    if (Json* ld = cari(q, "loads"); ld != nullptr && ld->is_object())
+        if (Json* sc = cari(*ld, "surcharges"); sc != nullptr && sc->is_array())
+            for (Json& r : *sc)
+                if (const Json* n = r.is_object() ? cari(r, "name") : nullptr; n != nullptr && *n == "") r.erase("name");
     std::function<void(Json&)> buang = [&](Json& x) {
         if (x.is_object()) {
             x.erase("id");
@@ -449,7 +455,9 @@ std::pair<std::vector<std::string>, bool> perintah_setara(const Json& lama, cons
 
     Session s0(&lama);
     for (const std::string& l : pra) s0._command(l);
-    const Json a = convert(s0.project(), sistem), b = convert(baru, sistem);
+    // The numbers as typed in the display units: a converted length read back as written is
+    // stored as the same bits.
+    const Json a = convert_ketik(s0.project(), sistem), b = convert_ketik(baru, sistem);
     std::vector<std::string> perintah;
     {
         PenjagaKonteks jaga(s0.project(), sistem);

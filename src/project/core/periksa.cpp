@@ -368,6 +368,9 @@ std::vector<std::string> issues(const Json& project, Cakupan cakupan) {
     if (std::vector<std::string> tak_hingga = temuan_tak_hingga(project); !tak_hingga.empty()) return tak_hingga;
 
     std::vector<std::string> out;
+    // 0. The unit weight of water of the options, the step before every input page.
+    if (std::optional<std::string> air = temuan_gamma_w(project)) out.push_back(std::move(*air));
+
     const Json& g = kunci(project, "geometry");
     const Json& antarmuka = daftar(kunci(g, "interfaces"));
 

@@ -2,6 +2,7 @@
 
 #include "teks_angka.hpp"
 #include "kosakata.hpp"
+#include "units.hpp"
 
 #include <cmath>
 
@@ -77,6 +78,28 @@ std::optional<double> hitungan(const Json* v) {
 }
 
 }  // namespace
+
+bool gamma_w_sah(double kanonik, std::string_view system) {
+    // A shown value v is stored as v * (1 / f): the bounds the same way, which keeps the
+    // order of every value against them.
+    const double k = 1.0 / factor(system, "unit_weight");
+    return GAMMA_W_MIN * k <= kanonik && kanonik <= GAMMA_W_MAKS * k;
+}
+
+std::string kalimat_gamma_w(std::string_view system) {
+    return "Options: the unit weight of water (gamma_w) must be between " + teks_g(GAMMA_W_MIN) + " and " +
+           teks_g(GAMMA_W_MAKS) + " " + u(system, "unit_weight") + ".";
+}
+
+std::optional<std::string> temuan_gamma_w(const Json& project) {
+    const Json* o = anggota(&project, "options");
+    const Json* g = anggota(o, "gamma_w");
+    if (!g || !g->is_number()) return std::nullopt;
+    const Json* sistem = anggota(o, "units");
+    const std::string system = sistem ? sistem_teks(*sistem) : std::string();
+    if (gamma_w_sah(g->get<double>(), system)) return std::nullopt;
+    return kalimat_gamma_w(system);
+}
 
 std::vector<std::string> temuan_tak_hingga(const Json& project) {
     std::vector<std::string> out;

@@ -5,6 +5,7 @@
 #include "json_berkas.hpp"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,26 @@ inline constexpr std::string_view PESAN_ACAK_BANYAK =
 inline constexpr std::string_view PESAN_BLOK_BANYAK =
     "Analysis: the random search of sliding blocks makes more than 20 000 trial surfaces; reduce the number of "
     "surfaces.";
+
+// The unit weight of water the options accept, as the number shown in the project's own
+// unit (kN/m³ in SI, pcf in US): the one range of the options dialog, the options step,
+// the set command, MCP and a stored file.
+inline constexpr double GAMMA_W_MIN = 0.01;
+inline constexpr double GAMMA_W_MAKS = 1000.0;
+
+// Whether a stored unit weight of water (kN/m³) lies in that range for a project shown in
+// `system`. The bounds are taken to kN/m³ the way a shown value is, so a value typed on a
+// bound and stored is still inside; NaN is outside.
+bool gamma_w_sah(double kanonik, std::string_view system);
+
+// The sentence that refuses a unit weight of water outside that range, in the unit of
+// `system`: "Options: the unit weight of water (gamma_w) must be between 0.01 and 1000 kN/m³."
+std::string kalimat_gamma_w(std::string_view system);
+
+// That sentence as the finding of a project whose options' unit weight of water lies
+// outside the range. None when it is in range or is no number (a missing or wrong-kind
+// value is the structural reads' business).
+std::optional<std::string> temuan_gamma_w(const Json& project);
 
 // Findings about coordinates that are not finite numbers (NaN, Infinity) in the section,
 // the soil polygons, rigid bodies, earthwork, water lines, the slip surface and the

@@ -56,6 +56,8 @@ void pasang_penanda_kosong(QTableWidget* table);
 
 // Gives every table widget the look and the marker at its first polish.
 class PenjagaTabel : public QObject {
+    Q_OBJECT
+
 public:
     using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* event) override;

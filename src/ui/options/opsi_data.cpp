@@ -2,6 +2,7 @@
 
 #include "project/core/json_access.hpp"
 #include "project/core/kosakata.hpp"
+#include "project/core/periksa_nilai.hpp"
 #include "project/pengguna/pengaturan.hpp"
 #include "project/core/proyek.hpp"
 #include "project/core/units.hpp"
@@ -45,8 +46,7 @@ bool nilai_sah(std::string_view k, const Json& v, const Json& set) {
     if (k == "gamma_w") {
         auto u = set.find("units");
         const std::string sistem = u != set.end() && *u == "US" ? "US" : "SI";
-        if (!v.is_number()) return false;
-        return angka_dalam(Json(v.get<double>() * project::factor(sistem, "unit_weight")), 0.01, 1000.0);
+        return v.is_number() && project::gamma_w_sah(v.get<double>(), sistem);
     }
     if (k == "verification") return ada_kunci(project::VERIFICATIONS, v);
     if (k == "approach") return ada_kunci(project::APPROACHES, v);

@@ -4,6 +4,7 @@
 #include "project/core/json_access.hpp"
 #include "project/hitung/hitung.hpp"
 #include "project/core/kosakata.hpp"
+#include "project/core/periksa_nilai.hpp"
 #include "project/pengguna/pengaturan.hpp"
 #include "project/core/proyek.hpp"
 #include "project/core/units.hpp"
@@ -261,7 +262,7 @@ void OpsiDialog::_halaman_satuan(const std::string& system) {
     lay->addWidget(caption(QStringLiteral("Values are converted when you click OK or Apply.")));
     lay->addSpacing(8);
     _sub(lay, QStringLiteral("Water"));
-    Json w = medan("gamma_w", "Unit weight of water", 0.01, 1000.0);
+    Json w = medan("gamma_w", "Unit weight of water", project::GAMMA_W_MIN, project::GAMMA_W_MAKS);
     w["unit"] = "unit_weight";
     f_w = new BoundForm(rekaman, Json::array({w}), system);
     lay->addWidget(f_w);

@@ -39,6 +39,8 @@ struct PemilikOpsi {
 };
 
 class OpsiDialog : public QDialog {
+    Q_OBJECT
+
 public:
     struct Halaman {
         const char* key;

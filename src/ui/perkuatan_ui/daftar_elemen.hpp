@@ -42,6 +42,8 @@ std::optional<Json> buka_editor_elemen(PanelElemen& panel, const std::string& ki
 std::optional<project::TabelGeser> ambil_tabel_pondrix(QWidget* parent);
 
 class DaftarElemen : public QWidget {
+    Q_OBJECT
+
 public:
     DaftarElemen(PanelElemen& panel, std::string kind, PegangBaris rows, std::function<Json()> baru,
                  QWidget* parent = nullptr);

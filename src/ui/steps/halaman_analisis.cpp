@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <type_traits>
+#include <utility>
 
 namespace kavreno::ui {
 
@@ -64,6 +65,23 @@ Json pilihan(const std::array<project::Pilihan<T>, N>& tabel) {
 Json pilih(const Json& choices, Json lain = Json::object()) {
     lain["choices"] = choices;
     return lain;
+}
+
+// The findings of the draft. The checks read the unit weight of water in kN/m³, which the
+// draft shows in its own unit; this page never edits it, so the project's stored value
+// stands in while they run.
+std::vector<std::string> temuan_draft(Json& draft, const Json& proyek) {
+    Json* o = draft.is_object() ? project::cari(draft, "options") : nullptr;
+    Json* g = o && o->is_object() ? project::cari(*o, "gamma_w") : nullptr;
+    const Json* po = proyek.is_object() ? project::cari(proyek, "options") : nullptr;
+    const Json* asli = po && po->is_object() ? project::cari(*po, "gamma_w") : nullptr;
+    if (!g || !asli) return project::issues(draft);
+    struct Tukar {
+        Json& tempat;
+        Json simpan;
+        ~Tukar() { tempat = std::move(simpan); }
+    } tukar{*g, std::exchange(*g, *asli)};
+    return project::issues(draft);
 }
 
 const Json BOOL{{"kind", "bool"}};
@@ -510,6 +528,18 @@ void WorkflowDialog::_guna_analisis() {
         const QSizePolicy::Policy p = h.tabs->isTabVisible(i) ? QSizePolicy::Preferred : QSizePolicy::Ignored;
         h.tabs->widget(i)->setSizePolicy(p, p);
     }
+    // A new analysis type brings its own tab forward: the tab current under the type left
+    // behind (Restrictions after an optimization) is no part of the new one's input.
+    {
+        const Json* a = project::cari(draft, "analysis");
+        const Json* m = a && a->is_object() ? project::cari(*a, "mode") : nullptr;
+        const std::string mode = m && m->is_string() ? m->get<std::string>() : std::string();
+        if (mode != h.mode_tab) {
+            h.mode_tab = mode;
+            const int sendiri = mode == "random" ? h.i_acak : (mode == "grid" && k.tab_grid) ? h.i_grid : h.i_bid;
+            if (h.tabs->isTabVisible(sendiri)) h.tabs->setCurrentIndex(sendiri);
+        }
+    }
     if (k.acak) {
         const project::KeadaanAcak& r = *k.acak;
         h.f_acak->set_row_visible("shape", r.shape);
@@ -526,7 +556,7 @@ void WorkflowDialog::_guna_analisis() {
         _rentang_otomatis();
     }
 
-    const std::vector<std::string> temuan = project::issues(draft);
+    const std::vector<std::string> temuan = temuan_draft(draft, win.project());
     const project::KeadaanAnalisis s = project::keadaan_analisis(draft, temuan);
     set_used(h.f_retak->widget("crack_water"), qs(s.crack_water), label_dari(h.f_retak, "crack_water"));
     set_used(h.f2->widget("anchors_infinite"), qs(s.anchors_infinite), label_dari(h.f2, "anchors_infinite"));

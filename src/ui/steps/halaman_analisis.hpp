@@ -4,6 +4,8 @@
 
 #include "project/core/json_berkas.hpp"
 
+#include <string>
+
 class QGroupBox;
 class QHBoxLayout;
 class QLabel;
@@ -33,6 +35,8 @@ struct HalamanAnalisis {
     project::Json baris_poli = project::Json::array();
     QTabWidget* tabs = nullptr;
     int i_bid = -1, i_grid = -1, i_acak = -1, i_lar = -1;
+    // The analysis type whose own tab was last brought forward.
+    std::string mode_tab;
     // Grid search.
     BoundForm* f_grid = nullptr;
     BoundForm* f_grid_r = nullptr;

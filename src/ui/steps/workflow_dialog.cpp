@@ -282,10 +282,17 @@ void WorkflowDialog::_ikut_isi() {
     layout()->activate();
     const QSize perlu = layout()->totalMinimumSize();
     const QRect area = area_kerja();
-    // Grown, never shrunk, and only as far as the size rules allow on this screen.
-    const int w = std::max(width(), std::min(perlu.width(), area.width() * 95 / 100));
-    const int h = std::max(height(), std::min(perlu.height(), area.height() * 92 / 100));
+    // Measured from the size the dialog had before it last grew for its page, while it
+    // still has the grown size; a size the user dragged since is the user's. Grown only
+    // as far as the size rules allow on this screen, never below that first size.
+    const QSize dasar = _tumbuh && _tumbuh->second == size() ? _tumbuh->first : size();
+    const int w = std::max(dasar.width(), std::min(perlu.width(), area.width() * 95 / 100));
+    const int h = std::max(dasar.height(), std::min(perlu.height(), area.height() * 92 / 100));
     if (w == width() && h == height()) return;
+    if (w > dasar.width() || h > dasar.height())
+        _tumbuh = std::make_pair(dasar, QSize(w, h));
+    else
+        _tumbuh.reset();
     const QRect lama = bingkai_sendiri();
     const QSize tepi = lama.size() - size();
     if (minimumSize() == maximumSize()) setFixedSize(w, h);

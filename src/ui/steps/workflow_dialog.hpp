@@ -100,6 +100,9 @@ public:
     // within the size rules of its screen, and keeps it inside the work area.
     void _ikut_isi();
     bool _isi_dijadwal = false;
+    // The size before _ikut_isi last grew the dialog and the size it grew to: while the
+    // dialog keeps that size, a page that needs less takes it back towards the first.
+    std::optional<std::pair<QSize, QSize>> _tumbuh;
     // A dialog that grows in its first seconds on the screen is kept inside the work area.
     void resizeEvent(QResizeEvent* event) override;
     QElapsedTimer _tampil_sejak;

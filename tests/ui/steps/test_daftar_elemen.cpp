@@ -3,8 +3,11 @@
 #include "editor_uji.hpp"
 #include "tuan_uji.hpp"
 
+#include "ui/look/tabel.hpp"
+#include "ui/options/opsi_dialog.hpp"
 #include "ui/perkuatan_ui/daftar_elemen.hpp"
 
+#include <QDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
@@ -100,6 +103,31 @@ TEST(DaftarElemen, DeleteSelectsTheRowThatMovedUp) {
     g.w->hapus();
     EXPECT_TRUE(g.rows.empty());
     EXPECT_FALSE(g.w->b_del->isEnabled());
+}
+
+// The window's classes that qobject_cast and findChild look for carry their own
+// meta-object: a widget, dialog or object of another class is not taken for one of them,
+// and one of them is.
+TEST(DaftarElemen, QobjectCastAndFindChildTellTheClassesApart) {
+    QWidget induk;
+    auto* widget = new QWidget(&induk);
+    auto* dialog = new QDialog(&induk);
+    auto* penjaga = new QObject(&induk);
+    penjaga->setObjectName(QStringLiteral("_penjaga_tabel"));
+    EXPECT_EQ(qobject_cast<DaftarElemen*>(widget), nullptr);
+    EXPECT_EQ(qobject_cast<OpsiDialog*>(dialog), nullptr);
+    EXPECT_EQ(qobject_cast<PenjagaTabel*>(penjaga), nullptr);
+    EXPECT_EQ(induk.findChild<DaftarElemen*>(), nullptr);
+    EXPECT_EQ(induk.findChild<OpsiDialog*>(), nullptr);
+    EXPECT_EQ(induk.findChild<PenjagaTabel*>(QStringLiteral("_penjaga_tabel")), nullptr);
+
+    Daftar d(1);
+    d.w->setParent(&induk);
+    EXPECT_EQ(qobject_cast<DaftarElemen*>(static_cast<QWidget*>(d.w.get())), d.w.get());
+    EXPECT_EQ(induk.findChild<DaftarElemen*>(), d.w.get());
+    d.w->setParent(nullptr);
+    auto* asli = new PenjagaTabel(&induk);
+    EXPECT_EQ(qobject_cast<PenjagaTabel*>(static_cast<QObject*>(asli)), asli);
 }
 
 TEST(KotakInfo, IsAWrappedRichTextInfoBox) {

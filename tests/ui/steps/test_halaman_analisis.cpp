@@ -24,6 +24,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -531,4 +532,49 @@ TEST(ResultsPage, HintOrThePanelOfTheLastResult) {
         EXPECT_TRUE(panel->h["F"].is_number());
         EXPECT_FALSE(d->findChild<QLabel*>("no_results"));
     }
+}
+
+// A new analysis type brings its own tab forward, and a dialog grown for one type takes its
+// former size back when a type that needs less returns: through the real window, shown on a
+// 1024 x 700 work area with its size locked as a user meets it.
+TEST(AnalysisPage, ANewTypeBringsItsOwnTabAndAGrownDialogShrinksBack) {
+    const Json awal = kavreno::project::example_project("slope");
+    MainWindow w(&awal);
+    SkripLangkah s(w);
+    bool dijalankan = false;
+    s.aksi.push_back([&dijalankan](WorkflowDialog& d) {
+        dijalankan = true;
+        d.area_kerja = [] { return QRect(0, 0, 1024, 700); };
+        d.show();
+        QTest::qWait(150);  // past the size lock that follows the showing
+        HalamanAnalisis& a = *d.analisis;
+        auto jenis = [&](const char* m) {
+            a.f1->load(Json{{"mode", m}});
+            proses();
+        };
+        jenis("optimization");
+        EXPECT_EQ(a.tabs->currentIndex(), a.i_bid);
+        const QSize semula = d.size();
+        a.tabs->setCurrentIndex(a.i_lar);
+        // Random search: its own tab, not the Restrictions left current; the dialog grows
+        // for its three columns.
+        jenis("random");
+        EXPECT_EQ(a.tabs->currentIndex(), a.i_acak);
+        EXPECT_GT(d.width(), semula.width());
+        EXPECT_LE(d.width(), 1024 * 95 / 100);
+        // Back to types that need less: their own tabs, and the size the dialog had.
+        jenis("grid");
+        EXPECT_EQ(a.tabs->currentIndex(), a.i_grid);
+        EXPECT_EQ(d.size(), semula);
+        jenis("optimization");
+        EXPECT_EQ(a.tabs->currentIndex(), a.i_bid);
+        EXPECT_EQ(d.size(), semula);
+        // A size given to the dialog since it grew is no grown size: a switch keeps it.
+        d.setFixedSize(semula + QSize(40, 0));
+        jenis("standard");
+        EXPECT_EQ(d.size(), semula + QSize(40, 0));
+        d.reject();
+    });
+    intip(w).open_step("analysis");
+    EXPECT_TRUE(dijalankan);
 }

@@ -3,26 +3,34 @@
 // geometry exchange with the background drawing, the height multiplier and the refusal
 // of changes while the window is busy.
 #include "geoio/geo_io.hpp"
+#include "app/session.hpp"
 #include "app/setara.hpp"
+#include "bits.hpp"
 #include "kotak_uji.hpp"
 #include "project/folder_uji.hpp"
 #include "project/core/berkas_proyek.hpp"
 #include "project/core/kotak.hpp"
 #include "project/pengguna/pengaturan.hpp"
 #include "project/core/proyek.hpp"
+#include "project/core/teks_angka.hpp"
+#include "project/core/units.hpp"
 #include "project/pengguna/riwayat.hpp"
 #include "ui/bound/penanya.hpp"
 #include "ui/canvas/canvas_view.hpp"
 #include "ui/cmdline/command_window.hpp"
 #include "ui/drawing/kanvas_lereng.hpp"
+#include "ui/perkuatan_ui/daftar_elemen.hpp"
+#include "ui/perkuatan_ui/dialog_elemen.hpp"
 #include "ui/window/main_window.hpp"
 #include "ui/menu_jendela.hpp"
+#include "ui/skrip_langkah.hpp"
 #include "ui/uji_jendela.hpp"
 
 #include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
@@ -679,4 +687,72 @@ TEST(Dokumen, CommandLineShowsWindowEditsAtOnceAndIsRefusedWhileBusy) {
     cw->panel->input->setText(QStringLiteral("set analysis.circle.R 23.5"));
     cw->panel->enter();
     EXPECT_EQ(w.proyek_terbuka()["analysis"]["circle"]["R"], 23.5);
+}
+
+// A length typed in feet is journalled as typed and replays to the bits it was stored as:
+// a row added through a step's element editor with lengths typed in feet, for each of the
+// five editors. A pile's head elevation y is no field of the command language, so its row
+// alone is noted as not replayed exactly.
+TEST(Dokumen, FeetTypedInAnEditorAreJournalledAsTypedAndReplayExactly) {
+    struct Kasus {
+        const char* langkah;
+        const char* kind;
+        std::vector<std::pair<const char*, const char*>> ketik;
+        bool tepat;
+    };
+    const Kasus kasus[] = {
+        {"loads", "surcharges", {{"x1", "100"}, {"x2", "110"}}, true},
+        {"reinforcement", "anchors", {{"x", "100"}, {"y", "30.1"}, {"length", "20"}, {"root", "10"}}, true},
+        {"reinforcement", "nails", {{"x", "100"}, {"y", "30.1"}, {"length", "20"}, {"diameter", "0.3"}}, true},
+        {"reinforcement", "geotextiles", {{"x1", "100"}, {"y1", "30.1"}, {"x2", "110"}, {"anchorage", "3"}}, true},
+        {"reinforcement", "piles", {{"x", "100"}, {"length", "20"}, {"spacing", "2"}}, false},
+    };
+    using kavreno::test::bits;
+    for (const Kasus& k : kasus) {
+        Json awal = kavreno::project::example_project("slope");
+        awal["options"]["units"] = "US";
+        MainWindow w(&awal);
+        Riwayat r;
+        atur_editor_elemen([&k](WorkflowDialog& p, const std::string& kind, Json rec, bool baru, std::optional<int> nomor) {
+            DialogElemen d(p, kind, std::move(rec), baru, nomor);
+            d.show();
+            for (const auto& [key, teks] : k.ketik)
+                d.findChild<QLineEdit*>(QStringLiteral("input_") + QString::fromUtf8(key))->setText(QString::fromUtf8(teks));
+            d.b_ok->click();
+            return d.selesai();
+        });
+        uji::SkripLangkah s(w);
+        s.aksi.push_back([&k](WorkflowDialog& d) {
+            for (QWidget* c : d.findChildren<QWidget*>())
+                if (auto* l = dynamic_cast<DaftarElemen*>(c); l && l->kind == k.kind) l->b_add->click();
+            d.accept();
+        });
+        intip(w).open_step(k.langkah);
+        uji::proses();
+        atur_editor_elemen({});
+
+        const std::string jalur = std::string(k.kind) == "surcharges" ? "loads" : "reinforcement";
+        const Json& baris = w.proyek_terbuka()[jalur][k.kind];
+        ASSERT_EQ(baris.size(), awal[jalur][k.kind].size() + 1) << k.kind;
+        const std::vector<Json> e = r.entri();
+        ASSERT_FALSE(e.empty()) << k.kind;
+        const std::string cmd = e.back()["cmd"].get<std::string>() + " ";
+        EXPECT_EQ(cmd.rfind("add " + std::string(k.kind) + " ", 0), 0u) << cmd;
+        const double f = 1.0 / kavreno::project::factor("US", "length");
+        for (const auto& [key, teks] : k.ketik) {
+            // The word as typed, and the value stored from it as a typed length is.
+            const double v = std::stod(teks);
+            EXPECT_NE(cmd.find(" " + std::string(key) + "=" + kavreno::project::teks_angka(v) + " "), std::string::npos)
+                << key << ": " << cmd;
+            EXPECT_EQ(bits(baris.back()[key].get<double>()), bits(v * f)) << k.kind << " " << key;
+        }
+        for (const Json& x : e) EXPECT_EQ(x["out"], k.tepat ? "" : "could not be replayed exactly") << x.dump();
+
+        kavreno::app::Session ulang(&awal);
+        for (const Json& x : e) EXPECT_TRUE(ulang._command(x["cmd"].get<std::string>()).ok) << x.dump();
+        const Json& lagi = ulang.project()[jalur][k.kind];
+        ASSERT_EQ(lagi.size(), baris.size()) << k.kind;
+        for (const auto& [key, teks] : k.ketik)
+            EXPECT_EQ(bits(lagi.back()[key].get<double>()), bits(baris.back()[key].get<double>())) << k.kind << " " << key;
+    }
 }

@@ -168,10 +168,7 @@ TEST(DialogsFitTheScreen, AnalysisStepAfterEverySwitch) {
     for (const auto& l : langkah) {
         d.analisis->f1->load(Json{{"mode", l.mode}, {"surface", l.surface}});
         d.analisis->f_acak->load(Json{{"shape", l.shape}});
-        // The tab of the search the user just chose, as the picture shows it.
-        if (std::string(l.mode) == "random") d.analisis->tabs->setCurrentIndex(d.analisis->i_acak);
-        if (std::string(l.mode) == "grid" && std::string(l.surface) == "circular")
-            d.analisis->tabs->setCurrentIndex(d.analisis->i_grid);
+        // The page brings the tab of the type just chosen forward itself, as the picture shows it.
         harap_muat(d, std::string("analysis step, switched to ") + l.mode + ", " + l.surface + ", " + l.shape);
     }
     // Three findings: the line says all it can and wraps instead of being cut.

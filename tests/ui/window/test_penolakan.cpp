@@ -3,7 +3,10 @@
 // field has the cursor, and the project is the same bit for bit, with no undo step.
 #include "ui/skrip_langkah.hpp"
 
+#include "app/session.hpp"
+#include "project/core/berkas_proyek.hpp"
 #include "project/core/proyek.hpp"
+#include "project/core/units.hpp"
 #include "project/halaman/baris_perkuatan.hpp"
 #include "ui/gallery/galeri.hpp"
 #include "ui/options/opsi_dialog.hpp"
@@ -18,6 +21,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -219,4 +223,99 @@ TEST(Penolakan, ACorrectedValueIsThenAcceptedAndTheLineCleared) {
         hi = std::max(hi, pt[1].get<double>());
     }
     EXPECT_EQ(hi - lo, 11.0);
+}
+
+// One range for the unit weight of water, the Program Options dialog's, on every road that
+// writes it: the options step refuses OK, set and an MCP call are refused, and a stored
+// file is reported by check (and refused by run), each with the same sentence; a value on
+// a bound goes through everywhere. In US units the range holds on the number in pcf.
+TEST(Penolakan, UnitWeightOfWaterHasOneRangeOnEveryRoad) {
+    const std::string si = "Options: the unit weight of water (gamma_w) must be between 0.01 and 1000 kN/m\u00b3.";
+    const std::string us = "Options: the unit weight of water (gamma_w) must be between 0.01 and 1000 pcf.";
+    struct Kasus {
+        const char* sistem;
+        const char* teks;  // as typed, in the project's unit
+        double nilai;
+        bool terima;
+    };
+    const Kasus kasus[] = {
+        {"SI", "0", 0.0, false},   {"SI", "0.001", 0.001, false}, {"SI", "0.01", 0.01, true},
+        {"SI", "1000", 1000.0, true}, {"US", "0.001", 0.001, false}, {"US", "0.01", 0.01, true},
+        {"US", "1000", 1000.0, true},
+    };
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    for (const Kasus& k : kasus) {
+        const std::string nama = std::string(k.sistem) + " " + k.teks;
+        Json awal = kavreno::project::example_project("water");
+        awal["options"]["units"] = k.sistem;
+        const double lama = awal["options"]["gamma_w"].get<double>();
+        // A shown value is stored times 1 / factor.
+        const double tersimpan = k.nilai * (1.0 / kavreno::project::factor(k.sistem, "unit_weight"));
+        const std::string kalimat = k.terima ? std::string() : std::string(k.sistem) == "US" ? us : si;
+        auto gamma_w = [](MainWindow& w) { return w.proyek_terbuka()["options"]["gamma_w"].get<double>(); };
+
+        {
+            // The options step: its draft (display units) holds the value, then OK.
+            MainWindow w(&awal);
+            SkripLangkah s(w);
+            std::string merah;
+            s.aksi.push_back([&](WorkflowDialog& d) {
+                d.draft["options"]["gamma_w"] = k.nilai;
+                d.accept();
+                merah = d.error->text().toStdString();
+                if (!d._done) d.reject();
+            });
+            // The Analysis page's findings read the value in the project's unit as well.
+            std::string temuan = "-";
+            s.aksi.push_back([&](WorkflowDialog& d) {
+                temuan = d.analisis->isu->text().toStdString();
+                d.reject();
+            });
+            intip(w).open_step("options");
+            uji::proses();
+            EXPECT_EQ(merah, kalimat) << nama;
+            EXPECT_EQ(gamma_w(w), k.terima ? tersimpan : lama) << nama;
+            intip(w).open_step("analysis");
+            EXPECT_EQ(temuan, "") << nama;
+        }
+        {
+            // MCP in the window, and set in a console session.
+            MainWindow w(&awal);
+            // A tool's refusal reaches the bridge as the error it answers with.
+            std::string galat;
+            try {
+                const Json r = intip(w)._mcp_alat(
+                    "kavreno_model", Json{{"action", "set"}, {"target", "options.gamma_w"}, {"value", k.teks}}, 0);
+                EXPECT_EQ(r["ok"], true) << nama;
+            } catch (const std::exception& e) {
+                galat = e.what();
+            }
+            EXPECT_EQ(galat, kalimat) << nama;
+            EXPECT_EQ(gamma_w(w), k.terima ? tersimpan : lama) << nama;
+
+            kavreno::app::Session s(&awal);
+            const kavreno::app::Reply set = s._command(std::string("set options.gamma_w ") + k.teks);
+            EXPECT_EQ(set.ok, k.terima) << nama;
+            EXPECT_EQ(set.ok ? std::string() : set.text, kalimat) << nama;
+        }
+        {
+            // A stored file: check names the field, and run is refused by that finding.
+            Json p = awal;
+            p["options"]["gamma_w"] = tersimpan;
+            const std::string berkas = folder.filePath(QStringLiteral("air.kvrno")).toStdString();
+            kavreno::project::save_project(p, berkas);
+            kavreno::app::Session s;
+            ASSERT_TRUE(s._command("open \"" + berkas + "\"").ok) << nama;
+            const kavreno::app::Reply c = s._command("check");
+            if (k.terima) {
+                EXPECT_EQ(c.text, "Ready to run.") << nama;
+            } else {
+                EXPECT_EQ(c.data, Json::array({kalimat})) << nama;
+                const kavreno::app::Reply r = s._command("run");
+                EXPECT_FALSE(r.ok) << nama;
+                EXPECT_EQ(r.text, kalimat) << nama;
+            }
+        }
+    }
 }
