@@ -224,6 +224,7 @@ TEST_F(Live, ClientThatGoesWhileItsRequestIsHandled) {
         auto gone = [&] { return !sock || sock->state() != QLocalSocket::ConnectedState; };
         if (k->loop == Loop::Poll) {
             tunggu(gone);
+            QCoreApplication::processEvents();  // the polling goes on a while
         } else {
             QEventLoop loop;
             int kali = 0;
