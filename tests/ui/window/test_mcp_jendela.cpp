@@ -391,7 +391,8 @@ TEST_F(JembatanJendela, ClientThatDiesDuringItsRunLeavesTheWindowWorking) {
     EXPECT_TRUE(w.findChildren<QLocalSocket*>().empty());
 
     // The next client is served.
-    auto f = std::async(std::launch::async, [] { return kavreno::app::jembatan::client_call("kavreno_check", Json::object()); });
+    auto f = std::async(std::launch::async,
+                        [] { return kavreno::app::jembatan::client_call("kavreno_check", Json::object()); });
     while (f.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     const std::optional<Json> r = f.get();
