@@ -345,7 +345,7 @@ TEST_F(JembatanJendela, ClientThatDiesDuringItsRunLeavesTheWindowWorking) {
     p["analysis"]["random"]["n_per"] = 140;
     MainWindow w(&p);
     ASSERT_TRUE(intip(w)._mcp_live && intip(w)._mcp_live->listening());
-    w.proyek_terbuka()["project"]["title"] = "unsaved work";
+    w.proyek_terbuka()["info"]["name"] = "unsaved work";
     const Json sebelum = w.proyek_terbuka();
 
     const int klien = kavreno::test::sambung_jendela();
