@@ -99,6 +99,17 @@ private:
     std::thread t_;
 };
 
+// A raw connection to the window's pipe, or -1 when nobody listens.
+inline int sambung_jendela() {
+    const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::strncpy(a.sun_path, app::jembatan::pipe_path().c_str(), sizeof a.sun_path - 1);
+    if (::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) return s;
+    ::close(s);
+    return -1;
+}
+
 inline void kirim(int fd, const std::string& s) {
     std::size_t k = 0;
     while (k < s.size()) {

@@ -7,12 +7,17 @@
 #include "ui/live/live_server.hpp"
 
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QLocalSocket>
 #include <QObject>
+#include <QPointer>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
+#include <functional>
 #include <future>
 
 using namespace kavreno;
@@ -33,15 +38,8 @@ auto sambil(F f) {
 
 // Sends the pieces as they are, a little apart, and reads one answer line.
 std::string mentah(const std::vector<std::string>& potongan) {
-    const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un a{};
-    a.sun_family = AF_UNIX;
-    const std::string p = jb::pipe_path();
-    std::strncpy(a.sun_path, p.c_str(), sizeof a.sun_path - 1);
-    if (::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-        ::close(s);
-        return "(no connection)";
-    }
+    const int s = test::sambung_jendela();
+    if (s < 0) return "(no connection)";
     for (const std::string& x : potongan) {
         test::kirim(s, x);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -188,6 +186,77 @@ TEST_F(Live, OversizedRequestIsRefused) {
     const std::string besar(ui::MAKS_PERMINTAAN + 1, 'x');
     EXPECT_EQ(sambil([&] { return mentah({besar}); }), "{\"ok\": false, \"error\": \"The request is too large.\"}\n");
     EXPECT_TRUE(panggilan.empty());
+}
+
+// A client that goes while the handler of its request runs events (as the window's run
+// polling its worker, or a modal dialog, does): the socket lives until the handler has
+// returned, the answer is dropped, the socket is gone afterwards and the next client is served.
+TEST_F(Live, ClientThatGoesWhileItsRequestIsHandled) {
+    enum class Loop { Poll, Exec };
+    const struct {
+        const char* nama;
+        Loop loop;
+        int how;  // what the client does: close, or shut both directions first
+    } kasus[] = {
+        {"killed, polled", Loop::Poll, -1},
+        {"killed, event loop", Loop::Exec, -1},
+        {"closed, polled", Loop::Poll, SHUT_RDWR},
+        {"closed, event loop", Loop::Exec, SHUT_RDWR},
+    };
+    const auto* k = &kasus[0];
+    int klien = -1;
+    int dipanggil = 0;
+    bool terlihat_putus = false, masih_ada = false;
+    QTimer jam;  // wakes the waits below
+    jam.start(5);
+    auto tunggu = [](const std::function<bool()>& sampai) {
+        for (int i = 0; i < 4000 && !sampai(); ++i) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    };
+    LiveServer l(&jendela, [&](const std::string& tool, const Json&, std::int64_t) {
+        if (tool != "long") return Json::object({{"ok", true}, {"text", tool}});
+        ++dipanggil;
+        QPointer<QLocalSocket> sock;
+        for (QLocalSocket* s : jendela.findChildren<QLocalSocket*>())
+            if (s->state() == QLocalSocket::ConnectedState) sock = s;
+        if (k->how >= 0) ::shutdown(klien, k->how);
+        ::close(klien);
+        // Events run until the listener has seen the client go (bounded, in case it never does).
+        auto gone = [&] { return !sock || sock->state() != QLocalSocket::ConnectedState; };
+        if (k->loop == Loop::Poll) {
+            tunggu(gone);
+            QCoreApplication::processEvents();  // the polling goes on a while
+        } else {
+            QEventLoop loop;
+            int kali = 0;
+            QObject::connect(&jam, &QTimer::timeout, &loop, [&] {
+                if (gone() || ++kali > 4000) loop.quit();
+            });
+            loop.exec();
+        }
+        terlihat_putus = gone();
+        // Its data-ready notification is still on the stack under this handler.
+        masih_ada = !sock.isNull();
+        return Json::object({{"ok", true}, {"text", "nobody reads this"}});
+    });
+    ASSERT_TRUE(l.listening());
+    for (const auto& kk : kasus) {
+        k = &kk;
+        SCOPED_TRACE(k->nama);
+        dipanggil = 0;
+        terlihat_putus = false;
+        klien = test::sambung_jendela();
+        ASSERT_GE(klien, 0);
+        test::kirim(klien, "{\"tool\": \"long\"}\n");
+        tunggu([&] { return dipanggil > 0; });
+        ASSERT_EQ(dipanggil, 1);
+        EXPECT_TRUE(terlihat_putus);
+        EXPECT_TRUE(masih_ada);
+        EXPECT_FALSE(l.busy());
+        // The ended connection is deleted once control is back in the event loop.
+        tunggu([&] { return jendela.findChildren<QLocalSocket*>().empty(); });
+        EXPECT_TRUE(jendela.findChildren<QLocalSocket*>().empty());
+        EXPECT_EQ(sambil([] { return mentah({"{\"tool\": \"next\"}\n"}); }), "{\"ok\": true, \"text\": \"next\"}\n");
+    }
 }
 
 int main(int argc, char** argv) {

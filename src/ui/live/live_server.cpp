@@ -126,9 +126,18 @@ void LiveServer::_baru() {
             sock->deleteLater();
             continue;
         }
-        auto buf = std::make_shared<std::string>();
-        QObject::connect(sock, &QLocalSocket::readyRead, konteks_, [this, sock, buf] { _baca(sock, *buf); });
-        QObject::connect(sock, &QLocalSocket::disconnected, sock, &QObject::deleteLater);
+        auto s = std::make_shared<Sambungan>();
+        QObject::connect(sock, &QLocalSocket::readyRead, konteks_, [this, sock, s] { _baca(sock, *s); });
+        // A client that goes while its request is handled leaves the socket inside its own
+        // data-ready notification, which resumes when the handler returns: the socket goes
+        // only after that. A deferred deletion alone would not wait, since the handler's own
+        // event loop (a run polling its worker, a picture being drawn) would carry it out.
+        QObject::connect(sock, &QLocalSocket::disconnected, sock, [sock, s] {
+            if (s->dalam > 0)
+                s->putus = true;
+            else
+                sock->deleteLater();
+        });
     }
 }
 
@@ -163,7 +172,17 @@ std::string LiveServer::jawab(const std::string& baris) {
     }
 }
 
-void LiveServer::_baca(QLocalSocket* sock, std::string& buf) {
+void LiveServer::_baca(QLocalSocket* sock, Sambungan& s) {
+    const QPointer<QLocalSocket> hidup(sock);
+    ++s.dalam;
+    _layani(sock, s.buf);
+    --s.dalam;
+    // The client went meanwhile: its answer was dropped, and the socket is deleted once this
+    // notification has returned to the event loop.
+    if (hidup && s.putus && s.dalam == 0) sock->deleteLater();
+}
+
+void LiveServer::_layani(QLocalSocket* sock, std::string& buf) {
     const QByteArray baru = sock->readAll();
     buf.append(baru.constData(), static_cast<std::size_t>(baru.size()));
     if (buf.size() > MAKS_PERMINTAAN) {

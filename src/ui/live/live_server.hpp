@@ -45,8 +45,17 @@ public:
     bool busy() const { return busy_; }
 
 private:
+    // One connection: the bytes since its last complete line, and whether its own request
+    // is being handled (nested when the handler runs events) and it ended meanwhile.
+    struct Sambungan {
+        std::string buf;
+        int dalam = 0;
+        bool putus = false;
+    };
+
     void _baru();
-    void _baca(QLocalSocket* sock, std::string& buf);
+    void _baca(QLocalSocket* sock, Sambungan& s);
+    void _layani(QLocalSocket* sock, std::string& buf);
     std::string jawab(const std::string& baris);
 
     Handler handler_;

@@ -1,6 +1,8 @@
 // MCP tools executed in the open window, and the automatic answering of message boxes
 // during a tool call.
+#include "app/jembatan.hpp"
 #include "app/mcp_alat.hpp"
+#include "app/mcp_uji.hpp"
 #include "dasar/errors.hpp"
 #include "project/core/proyek.hpp"
 #include "ui/bound/penanya.hpp"
@@ -10,12 +12,17 @@
 #include "kotak_uji.hpp"
 #include "ui/uji_jendela.hpp"
 
+#include <QCoreApplication>
+#include <QLocalSocket>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QPushButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <future>
 
 using namespace kavreno::ui;
 using kavreno::project::Json;
@@ -294,4 +301,101 @@ TEST(McpJendela, EveryCallLeavesTheWindowsDocumentWhole) {
     EXPECT_EQ(w.proyek_terbuka()["analysis"]["method"], "bishop");
     EXPECT_TRUE(intip(w).result.has_value());
     EXPECT_EQ(intip(w).undo_stack.size(), 1u);
+}
+
+namespace {
+
+// The window's bridge in a private folder under a pipe name of the test's own (the window
+// listens on the offscreen platform only when a name is given); the history stays there too.
+class JembatanJendela : public kavreno::test::FolderMcp {
+protected:
+    void SetUp() override {
+        riwayat_.emplace("KAVRENO_UJI_RIWAYAT", nullptr);
+        FolderMcp::SetUp();
+        pipa_.emplace("KAVRENO_MCP_PIPE", "uji-jendela");
+    }
+    void TearDown() override {
+        pipa_.reset();
+        FolderMcp::TearDown();
+        riwayat_.reset();
+    }
+    std::optional<kavreno::test::Env> riwayat_, pipa_;
+};
+
+// Whether none of the window's bridge connections is still connected.
+bool semua_putus(MainWindow& w) {
+    for (QLocalSocket* s : w.findChildren<QLocalSocket*>())
+        if (s->state() == QLocalSocket::ConnectedState) return false;
+    return true;
+}
+
+}  // namespace
+
+// The MCP client that asked for a run dies while the run is under way: the window finishes
+// the run, drops the answer, keeps the user's unsaved work, lets the connection go and
+// serves the next client.
+TEST_F(JembatanJendela, ClientThatDiesDuringItsRunLeavesTheWindowWorking) {
+    Json p = kavreno::project::example_project("slope");
+    // A random search of polygonal surfaces by Sarma, far longer than the test waits: it is
+    // stopped below.
+    p["analysis"]["mode"] = "random";
+    p["analysis"]["surface"] = "polygonal";
+    p["analysis"]["method"] = "sarma";
+    p["analysis"]["random"]["n_init"] = 140;
+    p["analysis"]["random"]["n_per"] = 140;
+    MainWindow w(&p);
+    ASSERT_TRUE(intip(w)._mcp_live && intip(w)._mcp_live->listening());
+    w.proyek_terbuka()["info"]["name"] = "unsaved work";
+    const Json sebelum = w.proyek_terbuka();
+
+    const int klien = kavreno::test::sambung_jendela();
+    ASSERT_GE(klien, 0);
+    kavreno::test::kirim(klien, "{\"tool\": \"kavreno_run\", \"args\": {}, \"pid\": 4242}\n");
+    // Inside the run's own event loop: the client goes; once the window has seen it go, and
+    // its loop has had another turn, the run is stopped, as Esc would.
+    QPointer<QLocalSocket> sambungan;
+    bool ditutup = false, terlihat = false, masih_ada = false;
+    QTimer t;
+    QObject::connect(&t, &QTimer::timeout, [&] {
+        if (!intip(w)._jalan || intip(w)._stop) return;
+        if (!ditutup) {
+            for (QLocalSocket* s : w.findChildren<QLocalSocket*>()) sambungan = s;
+            ::close(klien);
+            ditutup = true;
+        } else if (!terlihat) {
+            terlihat = semua_putus(w);
+        } else {
+            // The connection's data-ready notification is still on the stack under the run.
+            masih_ada = !sambungan.isNull();
+            intip(w)._stop = true;
+        }
+    });
+    t.start(5);  // also wakes the waits below
+    for (int i = 0; i < 4000 && !(ditutup && !intip(w)._mcp_live->busy()); ++i)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    ASSERT_TRUE(ditutup) << "the run never started";
+    EXPECT_TRUE(terlihat) << "the run ended before the window saw the client go";
+    EXPECT_TRUE(masih_ada);
+    EXPECT_FALSE(intip(w)._jalan);
+    EXPECT_FALSE(intip(w)._mcp_live->busy());
+    // The run was finished: its surface went into the project as one step of the window,
+    // and undoing that step gives back exactly the work the user had.
+    EXPECT_TRUE(intip(w).result.has_value());
+    ASSERT_EQ(intip(w).undo_stack.size(), 1u);
+    intip(w).undo();
+    EXPECT_EQ(w.proyek_terbuka(), sebelum);
+    // The connection is deleted once the event loop has it back.
+    for (int i = 0; i < 100 && !w.findChildren<QLocalSocket*>().empty(); ++i)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    t.stop();
+    EXPECT_TRUE(w.findChildren<QLocalSocket*>().empty());
+
+    // The next client is served.
+    auto f = std::async(std::launch::async,
+                        [] { return kavreno::app::jembatan::client_call("kavreno_check", Json::object()); });
+    while (f.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    const std::optional<Json> r = f.get();
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ((*r)["ok"], true) << r->dump();
 }
