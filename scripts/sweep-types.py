@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Wrong types in one field each: every number of the example projects replaced in turn by
 a text, a number written as text, null, a record and a list, each file run through
-`kavreno-cli --check-run`, and the outcomes counted.
+`kavreno-cli --check-run`, and the outcomes counted. With --missing, every key of every
+record is deleted in turn and every list that holds anything is emptied in turn instead.
 
-    scripts/sweep-types.py build/apps/kavreno-cli/kavreno-cli [examples/*.kvrno]
+    scripts/sweep-types.py build/apps/kavreno-cli/kavreno-cli [--missing] [--modes M,..] [examples/*.kvrno]
 
 An outcome is "ran" (exit 0), "refused at open" or "refused by the run" (exit 3 with its
 .err file: the damaged-file sentence, or the input finding or engine sentence), or
@@ -30,6 +31,35 @@ def daun(v, jalur=()):
             yield from daun(x, jalur + (i,))
     elif isinstance(v, (int, float)) and not isinstance(v, bool):
         yield jalur
+
+
+def cabang(v, jalur=()):
+    """Every key of a record and every list that holds anything, as a path."""
+    if isinstance(v, dict):
+        for k, x in v.items():
+            yield jalur + (k,)
+            if isinstance(x, list) and x:
+                yield jalur + (k, "[]")
+            yield from cabang(x, jalur + (k,))
+    elif isinstance(v, list):
+        for i, x in enumerate(v):
+            if isinstance(x, list) and x:
+                yield jalur + (i, "[]")
+            yield from cabang(x, jalur + (i,))
+
+
+def tanpa(d, jalur):
+    """The document with the key at jalur deleted, or the list at jalur emptied ("[]")."""
+    salinan = json.loads(json.dumps(d))
+    v = salinan
+    for k in jalur[:-2]:
+        v = v[k]
+    if jalur[-1] == "[]":
+        v[jalur[-2]] = []
+    else:
+        v = v[jalur[-2]] if len(jalur) > 1 else v
+        del v[jalur[-1]]
+    return salinan
 
 
 def dengan(d, jalur, nilai):
@@ -70,8 +100,12 @@ def main():
     cli = sys.argv[1]
     argumen = sys.argv[2:]
     mode = [None]
-    if argumen[:1] == ["--modes"]:
-        mode, argumen = argumen[1].split(","), argumen[2:]
+    hilang = False
+    while argumen[:1] in (["--modes"], ["--missing"]):
+        if argumen[0] == "--missing":
+            hilang, argumen = True, argumen[1:]
+        else:
+            mode, argumen = argumen[1].split(","), argumen[2:]
     contoh = argumen or ["examples/slope.kvrno", "examples/water.kvrno"]
     kasus = []
     for berkas in contoh:
@@ -80,6 +114,12 @@ def main():
         for m in mode:
             d = dengan(asli, ("analysis", "mode"), m) if m else asli
             nama_berkas = os.path.basename(berkas) + (f" [{m}]" if m else "")
+            if hilang:
+                for jalur in cabang(d):
+                    nama = "emptied" if jalur[-1] == "[]" else "deleted"
+                    kasus.append((nama_berkas, ".".join(map(str, jalur)), nama,
+                                  json.dumps(tanpa(d, jalur), ensure_ascii=False, indent=1)))
+                continue
             for jalur in daun(d):
                 for nama, nilai in GANTI:
                     kasus.append((nama_berkas, ".".join(map(str, jalur)), nama,

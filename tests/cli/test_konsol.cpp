@@ -222,54 +222,74 @@ TEST_F(Konsol, AReadOnlyProjectFileIsNotReplaced) {
     EXPECT_EQ(isi_folder(), (std::vector<std::string>{"err", "in", "kavreno_uji_riwayat", "out", "p.kvrno", "s.txt"}));
 }
 
-// A number of the example stored as text, null, a record or a list, one field at a time:
-// where the run reads it the file is refused at opening with the damaged-file sentence,
-// so the smoke test ends with 3 and its error file and the command language's open says the
-// sentence; where nothing reads it the file still opens and runs.
+// A number of the example stored as text, null, a record or a list, a key deleted or a list
+// emptied, one field at a time: where the run reads it the file is refused at opening with
+// the damaged-file sentence and the kind of fault, so the smoke test ends with 3 and its
+// error file and the command language's open says the sentence; where nothing reads it, or
+// the reader fills it in, the file still opens and runs.
 TEST_F(Konsol, AWrongTypeWhereTheAnalysisReadsANumberRefusesTheFile) {
     using project::Json;
+    const Json HAPUS(Json::value_t::discarded);  // the key deleted
+    const Json angkur_tanpa_panjang = {{"x", 20.0}, {"y", 5.0}, {"angle", 15.0}, {"spacing", 2.0}, {"force", 120.0}};
     struct Kasus {
         std::vector<Json> jalur;  // keys and list positions from the top of the document
         Json nilai;
-        bool ditolak;
+        const char* kata;  // the kind of fault in the refusal; null where the file runs
         const char* mode = "standard";  // the analysis type, whose settings the run reads too
+        bool foliasi = false;           // the first soil's foliation switched on
     };
     const std::vector<Kasus> kasus = {
-        {{"options", "gamma_w"}, "x", true},
-        {{"options", "fs", "permanent"}, nullptr, true},
-        {{"materials", 0, "c"}, Json::object(), true},
-        {{"materials", 1, "X"}, "1.0", true},
-        {{"materials", 0, "uc"}, "x", true},
-        {{"loads", "kh"}, "x", true},
-        {{"loads", "kv"}, Json::array({0.1}), true},
-        {{"analysis", "circle", "xc"}, "14", true},
-        {{"analysis", "circle", "yc"}, Json::object(), true},
-        {{"analysis", "crack_depth"}, nullptr, true},
-        {{"analysis", "restrictions"}, Json::array({Json{{"x1", "0"}, {"y1", 0.0}, {"x2", 1.0}, {"y2", 1.0}}}), true},
-        {{"analysis", "grid", "angle"}, "x", true, "grid"},
-        {{"analysis", "random", "seg"}, nullptr, true, "random"},
+        {{"options", "gamma_w"}, "x", "TypeError"},
+        {{"options", "fs", "permanent"}, nullptr, "TypeError"},
+        {{"materials", 0, "c"}, Json::object(), "TypeError"},
+        {{"materials", 1, "X"}, "1.0", "TypeError"},
+        {{"materials", 0, "uc"}, "x", "TypeError"},
+        {{"loads", "kh"}, "x", "TypeError"},
+        {{"loads", "kv"}, Json::array({0.1}), "TypeError"},
+        {{"analysis", "circle", "xc"}, "14", "TypeError"},
+        {{"analysis", "circle", "yc"}, Json::object(), "TypeError"},
+        {{"analysis", "crack_depth"}, nullptr, "TypeError"},
+        {{"analysis", "restrictions"}, Json::array({Json{{"x1", "0"}, {"y1", 0.0}, {"x2", 1.0}, {"y2", 1.0}}}), "TypeError"},
+        {{"analysis", "grid", "angle"}, "x", "TypeError", "grid"},
+        {{"analysis", "random", "seg"}, nullptr, "TypeError", "random"},
+        {{"options", "fs", "permanent"}, HAPUS, "KeyError"},
+        {{"materials", 0, "c"}, HAPUS, "KeyError"},
+        {{"analysis", "circle", "xc"}, HAPUS, "KeyError"},
+        {{"reinforcement", "anchors"}, Json::array({angkur_tanpa_panjang}), "KeyError"},
+        {{"analysis", "restrictions"}, Json::array({Json{{"y1", 0.0}, {"x2", 1.0}, {"y2", 1.0}}}), "KeyError"},
+        {{"analysis", "grid", "angle"}, HAPUS, "KeyError", "grid"},
+        {{"geometry", "interfaces", 1, "points"}, Json::array(), "IndexError"},
         // Read only under LRFD verification: the file opens and runs as before.
-        {{"options", "lrfd", "service1", "phi_ss"}, "x", false},
+        {{"options", "lrfd", "service1", "phi_ss"}, "x", nullptr},
+        // Read by the run, but filled in with the soil's other optional fields when the file opens.
+        {{"materials", 0, "fol_from"}, HAPUS, nullptr, "standard", true},
     };
     for (std::size_t i = 0; i < kasus.size(); ++i) {
         Json p = project::example_project("slope");
         p["analysis"]["mode"] = kasus[i].mode;
+        if (kasus[i].foliasi) p["materials"][0]["foliation"] = true;
         Json* v = &p;
-        for (const Json& k : kasus[i].jalur) v = k.is_string() ? &(*v)[k.get<std::string>()] : &(*v)[k.get<std::size_t>()];
-        *v = kasus[i].nilai;
+        const std::vector<Json>& jalur_ = kasus[i].jalur;
+        for (std::size_t j = 0; j + 1 < jalur_.size(); ++j)
+            v = jalur_[j].is_string() ? &(*v)[jalur_[j].get<std::string>()] : &(*v)[jalur_[j].get<std::size_t>()];
+        const Json& akhir = jalur_.back();
+        if (kasus[i].nilai.is_discarded())
+            v->erase(akhir.get<std::string>());
+        else
+            (akhir.is_string() ? (*v)[akhir.get<std::string>()] : (*v)[akhir.get<std::size_t>()]) = kasus[i].nilai;
         const std::string nama = "c" + std::to_string(i) + ".kvrno";
         tulis(jalur(nama), project::teks_proyek(p));
         const std::string hasil = "c" + std::to_string(i) + ".json";
         const Hasil h = jalan({"--check-run", nama, hasil});
-        SCOPED_TRACE(kasus[i].jalur.back().dump() + " = " + kasus[i].nilai.dump());
+        SCOPED_TRACE(akhir.dump() + " = " + kasus[i].nilai.dump());
         EXPECT_EQ(h.err, "");
-        if (!kasus[i].ditolak) {
+        if (!kasus[i].kata) {
             EXPECT_EQ(h.kode, 0);
             EXPECT_TRUE(std::filesystem::exists(jalur(hasil)));
             continue;
         }
         EXPECT_EQ(h.kode, 3);
-        EXPECT_EQ(baca(jalur(hasil + ".err")), nama + " is damaged and cannot be read (TypeError).");
+        EXPECT_EQ(baca(jalur(hasil + ".err")), nama + " is damaged and cannot be read (" + kasus[i].kata + ").");
         EXPECT_FALSE(std::filesystem::exists(jalur(hasil)));
     }
     tulis(jalur("s.txt"), "check\nrun\n");

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace kavreno::project {
 
@@ -232,25 +233,42 @@ void _kunci_inti(Json& out, const engine::Hasil& h, const std::string& metode, i
 std::vector<std::string> periksa_struktur_proyek(const Json& project) {
     std::vector<std::string> temuan = issues(project);
     if (!temuan.empty()) return temuan;
-    // Each read on its own, so that a refusal of one does not hide a wrong kind in the next.
-    // Missing keys are not judged: the reader fills the soils' optional fields only after
-    // this probe, and reads a missing one as its default.
-    const auto baca = [](const auto& f) {
+    // Each read on its own, so that a refusal of one does not hide a structural fault in the
+    // next. The reader fills the soils' optional fields only after this probe: a read that
+    // misses a key or a list item is tried once more on a copy completed as the run will see
+    // it, so that only what completion leaves missing refuses the file. The copy is made
+    // only then, never for a file whose reads pass.
+    std::optional<Json> lengkap;
+    const auto pada_lengkap = [&](const auto& f) {
+        if (!lengkap) lengkapi(lengkap.emplace(project));
+        f(*lengkap);
+    };
+    const auto baca = [&](const auto& f) {
         try {
-            f();
+            try {
+                f(project);
+            } catch (const KeyError&) {
+                pada_lengkap(f);
+            } catch (const IndexError&) {
+                pada_lengkap(f);
+            }
         } catch (const kavreno::TypeError&) {
+            throw;
+        } catch (const KeyError&) {
+            throw;
+        } catch (const IndexError&) {
             throw;
         } catch (const kavreno::Error&) {
         }
     };
-    baca([&] { (void)to_engine(project); });
-    baca([&] { (void)_larangan(project); });
+    baca([](const Json& p) { (void)to_engine(p); });
+    baca([](const Json& p) { (void)_larangan(p); });
     const Json& a = kunci(project, "analysis");
     const Json* mode = cari(a, "mode");
-    if (teks_sama(mode, "grid")) baca([&] { (void)grid_pusat(project); });
-    if (teks_sama(mode, "random")) baca([&] { (void)cfg_acak(project); });
+    if (teks_sama(mode, "grid")) baca([](const Json& p) { (void)grid_pusat(p); });
+    if (teks_sama(mode, "random")) baca([](const Json& p) { (void)cfg_acak(p); });
     if (teks_sama(mode, "optimization") && !teks_sama(cari(a, "surface"), "circular"))
-        baca([&] { (void)titik_optimasi(a); });
+        baca([](const Json& p) { (void)titik_optimasi(kunci(p, "analysis")); });
     return temuan;
 }
 
