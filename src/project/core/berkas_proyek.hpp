@@ -14,8 +14,9 @@ namespace kavreno::project {
 // input checks of the stage (their list is ignored). It may fail with KeyError,
 // TypeError, IndexError or AttributeError where a member it reads is missing or of
 // the wrong kind. The soils it sees lack the fields of MATERIAL_EXTRA that their file
-// lacks (they are filled in after it, lengkapi_tanpa_tanah): a probe reads none of them
-// or reads a missing one as its default.
+// lacks (they are filled in after it, lengkapi_tanpa_tanah): a probe reads none of them,
+// reads a missing one as its default, or reads again on a completed copy before it
+// calls one missing.
 using PemeriksaStruktur = std::vector<std::string> (*)(const Json& project);
 
 // Sets the probe that load_project uses when none is passed (periksa_struktur_proyek: the

@@ -32,8 +32,10 @@ Json run(const Json& project, const Progres& progres = {}, bool baris_rapat = fa
 // they find nothing to block its analysis, the reads of its run before the analysis (the
 // conversion for the engine, the restrictions and the settings of the analysis type), so
 // that a value of the wrong kind where the run reads a number (text, null, a record, a
-// list) refuses the file at opening with TypeError instead of failing its run. Returns the
-// findings; the other failures of those reads are left to the run, which reports them.
+// list), a key it reads that is missing or a list shorter than it reads refuses the file at
+// opening with TypeError, KeyError or IndexError instead of failing its run. A key the
+// reader fills in later (a soil's optional fields) refuses nothing. Returns the findings;
+// the other failures of those reads are left to the run, which reports them.
 std::vector<std::string> periksa_struktur_proyek(const Json& project);
 
 // The core keys of the final analysis: F and converged, then, when they apply, the factor
