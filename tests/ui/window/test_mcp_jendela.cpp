@@ -26,6 +26,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -310,9 +311,16 @@ TEST(McpJendela, EveryCallLeavesTheWindowsDocumentWhole) {
 
 namespace {
 
-// A history of its own in a private folder, written here for `replay` to run again.
+// A history of its own in a private folder, holding the lines of BARIS for `replay` to run
+// again, and a window on the slope example that belongs to a file.
 class RiwayatJendela : public kavreno::test::FolderMcp {
 protected:
+    void SetUp() override;
+    void TearDown() override {
+        w_.reset();
+        FolderMcp::TearDown();
+    }
+    std::unique_ptr<MainWindow> w_;
     static void tulis_riwayat(const std::vector<std::string>& cmds) {
         std::filesystem::create_directories(std::filesystem::path(kavreno::project::riwayat::jalur()).parent_path());
         std::ofstream f(kavreno::project::riwayat::jalur(), std::ios::binary | std::ios::trunc);
@@ -349,17 +357,22 @@ const std::vector<std::string> BARIS = {
     "set info.name Third",   "undo",      "set analysis.circle.R banana",                      // 7-9
 };
 
+void RiwayatJendela::SetUp() {
+    FolderMcp::SetUp();
+    tulis_riwayat(BARIS);
+    const Json p = kavreno::project::example_project("slope");
+    w_ = std::make_unique<MainWindow>(&p);
+    intip(*w_).current_file = "slope.kvrno";
+}
+
 }  // namespace
 
 // A call that fails after its lines have changed the project (a replay that stops at a
 // refused line) leaves the window's document exactly as it was: project and saved state
 // byte for byte, file, result, both stacks; no undo entry.
 TEST_F(RiwayatJendela, AFailedCallPutsBackEverythingItsLinesReplaced) {
-    tulis_riwayat(BARIS);
-    const Json p = kavreno::project::example_project("slope");
-    MainWindow w(&p);
+    MainWindow& w = *w_;
     auto u = intip(w);
-    u.current_file = "slope.kvrno";
     for (const char* c : {"set analysis.method spencer", "set analysis.circle.R 21.5", "undo"})
         ASSERT_EQ(u._mcp_alat("kavreno_command", Json{{"command", c}}, 0)["ok"], true) << c;
     ASSERT_EQ(u._mcp_alat("kavreno_run", Json::object(), 0)["ok"], true);
@@ -381,11 +394,8 @@ TEST_F(RiwayatJendela, AFailedCallPutsBackEverythingItsLinesReplaced) {
 // change; two commits; a new project and a commit): undo gives back the document before it
 // byte for byte, redo the one after it.
 TEST_F(RiwayatJendela, ASuccessfulCallIsOneStepThatUndoesExactly) {
-    tulis_riwayat(BARIS);
-    const Json p = kavreno::project::example_project("slope");
-    MainWindow w(&p);
+    MainWindow& w = *w_;
     auto u = intip(w);
-    u.current_file = "slope.kvrno";
     for (const char* c : {"set info.name Survey", "replay 1-2", "replay 4-5"}) {
         SCOPED_TRACE(c);
         const Keadaan sebelum(w);
