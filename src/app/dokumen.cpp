@@ -122,6 +122,8 @@ void Dokumen::dorong_undo(Snapshot s) {
 }
 
 void Dokumen::catat_undo(Snapshot sebelum) {
+    // The change is made in place, around this call: `sebelum` is what a mark must keep.
+    if (tanda_ && !tanda_->isi) tanda_->isi = std::make_shared<Json>(*sebelum);
     dorong_undo(std::move(sebelum));
     redo_stack.clear();
 }

@@ -249,29 +249,39 @@ TEST(Dokumen, InPlaceAddressAndSharedEntries) {
 // stacks, trimmed or not), and hands out the changed project as it was. Key order is part
 // of "exactly": the project's keys are out of order on purpose.
 TEST(Dokumen, MarkPutsEverythingBackExactly) {
-    using Op = std::function<void(Dokumen&)>;
+    // `tempat`: the project held in place, as its owner reached it before the mark (none when
+    // shared).
+    using Op = std::function<void(Dokumen&, Json* tempat)>;
     const struct {
         const char* nama;
         Op ubah;
     } ops[] = {
-        {"nothing", [](Dokumen&) {}},
-        {"terapkan", [](Dokumen& d) { d.terapkan(p(7)); }},
-        {"two steps past the depth", [](Dokumen& d) {
+        {"nothing", [](Dokumen&, Json*) {}},
+        {"terapkan", [](Dokumen& d, Json*) { d.terapkan(p(7)); }},
+        {"two steps past the depth", [](Dokumen& d, Json*) {
              d.terapkan(p(7));
              d.pasang(p(8));
          }},
-        {"dorong_undo, ganti", [](Dokumen& d) {
+        {"dorong_undo, ganti", [](Dokumen& d, Json*) {
              d.dorong_undo();
              d.ganti(p(7));
          }},
-        {"ganti alone", [](Dokumen& d) { d.ganti(p(7)); }},
-        {"ganti_berkas", [](Dokumen& d) { d.ganti_berkas(p(7), "other.kvrno"); }},
-        {"saved as", [](Dokumen& d) {
+        {"ganti alone", [](Dokumen& d, Json*) { d.ganti(p(7)); }},
+        {"catat_undo after an edit in place", [](Dokumen& d, Json* tempat) {
+             const kavreno::app::Snapshot sebelum = d.snapshot();
+             if (tempat)
+                 (*tempat)["n"] = 7;
+             else
+                 d.ganti(p(7));
+             d.catat_undo(sebelum);
+         }},
+        {"ganti_berkas", [](Dokumen& d, Json*) { d.ganti_berkas(p(7), "other.kvrno"); }},
+        {"saved as", [](Dokumen& d, Json*) {
              d.path = "other.kvrno";
              d.tandai_tersimpan();
          }},
-        {"undo", [](Dokumen& d) { d.undo(); }},
-        {"redo, result", [](Dokumen& d) {
+        {"undo", [](Dokumen& d, Json*) { d.undo(); }},
+        {"redo, result", [](Dokumen& d, Json*) {
              d.redo();
              d.result = Json{{"fs", 2.0}};
          }},
@@ -292,8 +302,9 @@ TEST(Dokumen, MarkPutsEverythingBackExactly) {
             d.result = Json{{"fs", 1.5}};
             const std::string isi = d.project().dump(), simpan = d.saved_state.dump();
             const std::vector<kavreno::app::Snapshot> undo = d.undo_stack, redo = d.redo_stack;
+            Json* const tempat = cara == Cara::DiTempat ? &d.isi() : nullptr;
             d.tandai();
-            op.ubah(d);
+            op.ubah(d, tempat);
             const std::string kini = d.project().dump();
             const bool diganti = d.asal() != nullptr;
             EXPECT_EQ(diganti, std::string(op.nama) != "nothing" && std::string(op.nama) != "saved as");
