@@ -9,7 +9,8 @@ SessionJendela::SessionJendela(TuanRumah& w, std::string sumber) : app::Session(
 }
 
 SessionJendela::~SessionJendela() {
-    if (kait_) w_.dokumen().jurnal = std::move(*kait_);
+    // Not ended: what the line changed stays, as the window's own.
+    if (kait_) selesai();
 }
 
 void SessionJendela::mulai() {
