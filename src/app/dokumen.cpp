@@ -46,6 +46,7 @@ Dokumen& Dokumen::operator=(Dokumen&& o) {
     redo_stack = std::move(o.redo_stack);
     jurnal = std::move(o.jurnal);
     kedalaman_ = o.kedalaman_;
+    tanda_.reset();
     if (cara_ == Cara::DiTempat) {
         if (o.isi_.use_count() == 1)
             *isi_ = std::move(*o.isi_);
@@ -59,6 +60,7 @@ Dokumen& Dokumen::operator=(Dokumen&& o) {
 
 Json& Dokumen::isi() {
     if (cara_ != Cara::DiTempat) throw kavreno::TypeError("The project of a shared document cannot be edited in place.");
+    simpan_asal(false);
     return *isi_;
 }
 
@@ -70,13 +72,19 @@ Snapshot Dokumen::snapshot() const {
 bool Dokumen::diubah() const { return !sama_nilai(*isi_, saved_state); }
 
 void Dokumen::lepas_ke(std::vector<Snapshot>& ke) {
-    if (cara_ == Cara::DiTempat)
-        ke.push_back(std::make_shared<const Json>(std::move(*isi_)));
-    else
+    if (cara_ == Cara::DiTempat) {
+        // The entry is the project itself, moved: a mark shares it rather than a copy.
+        auto s = std::make_shared<Json>(std::move(*isi_));
+        if (tanda_ && !tanda_->isi) tanda_->isi = s;
+        ke.push_back(std::move(s));
+    } else {
+        simpan_asal(true);
         ke.push_back(isi_);
+    }
 }
 
 void Dokumen::pasang_isi(Json baru) {
+    simpan_asal(true);
     if (cara_ == Cara::DiTempat)
         *isi_ = std::move(baru);
     else
@@ -114,6 +122,8 @@ void Dokumen::dorong_undo(Snapshot s) {
 }
 
 void Dokumen::catat_undo(Snapshot sebelum) {
+    // The change is made in place, around this call: `sebelum` is what a mark must keep.
+    if (tanda_ && !tanda_->isi) tanda_->isi = std::make_shared<Json>(*sebelum);
     dorong_undo(std::move(sebelum));
     redo_stack.clear();
 }
@@ -137,11 +147,60 @@ bool Dokumen::redo() { return langkah(redo_stack, undo_stack); }
 
 void Dokumen::ganti_berkas(Json baru, std::optional<std::string> berkas) {
     pasang_isi(std::move(baru));
-    saved_state = *isi_;
+    tandai_tersimpan();
     path = std::move(berkas);
     result.reset();
     undo_stack.clear();
     redo_stack.clear();
+}
+
+void Dokumen::tandai_tersimpan() {
+    if (tanda_ && !tanda_->saved_state) tanda_->saved_state = std::move(saved_state);
+    saved_state = *isi_;
+}
+
+void Dokumen::simpan_asal(bool pindah) {
+    if (!tanda_ || tanda_->isi) return;
+    if (cara_ != Cara::DiTempat)
+        tanda_->isi = isi_;  // never edited in place: shared
+    else if (pindah)
+        tanda_->isi = std::make_shared<Json>(std::move(*isi_));
+    else
+        tanda_->isi = std::make_shared<Json>(*isi_);
+}
+
+void Dokumen::tandai() {
+    tanda_ = std::make_unique<Tanda>(Tanda{nullptr, std::nullopt, path, result, undo_stack, redo_stack});
+}
+
+const Json* Dokumen::asal() const { return tanda_ && tanda_->isi ? tanda_->isi.get() : nullptr; }
+
+std::optional<Json> Dokumen::pulihkan(bool ambil) {
+    if (!tanda_) return std::nullopt;
+    std::unique_ptr<Tanda> t = std::move(tanda_);
+    std::optional<Json> kini;
+    if (ambil && t->isi) {
+        if (cara_ == Cara::DiTempat || isi_.use_count() == 1)
+            kini = std::move(*isi_);
+        else
+            kini = *isi_;
+    }
+    // The stacks first: the entries pushed since the mark go, so that the kept project is
+    // held by the mark alone and can be moved back.
+    undo_stack = std::move(t->undo_stack);
+    redo_stack = std::move(t->redo_stack);
+    path = std::move(t->path);
+    result = std::move(t->result);
+    if (t->saved_state) saved_state = std::move(*t->saved_state);
+    if (t->isi) {
+        if (cara_ != Cara::DiTempat)
+            isi_ = std::move(t->isi);
+        else if (t->isi.use_count() == 1)
+            *isi_ = std::move(*t->isi);
+        else
+            *isi_ = *t->isi;
+    }
+    return kini;
 }
 
 }  // namespace kavreno::app

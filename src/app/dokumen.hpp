@@ -64,7 +64,7 @@ public:
     // The project differs from the saved state by value (key order ignored, 1 equals 1.0).
     bool diubah() const;
     // The project as it is now becomes the saved state.
-    void tandai_tersimpan() { saved_state = *isi_; }
+    void tandai_tersimpan();
 
     // Installs a changed project as one undo step when it differs by value: the journal
     // told first, the redo stack emptied, the result cleared. False when nothing changed.
@@ -93,13 +93,43 @@ public:
     // and empty stacks.
     void ganti_berkas(Json baru, std::optional<std::string> berkas);
 
+    // From now on the state as it is can be put back: what this document's operations
+    // replace (the project, the saved state) is kept instead of freed, the rest (file,
+    // result, stacks) is copied now. Without copying the project, a change that turns out
+    // to be refused costs no more than the change itself. Edits made in place through
+    // `isi` after this are covered by a copy taken at the first such access.
+    void tandai();
+    bool bertanda() const { return tanda_ != nullptr; }
+    // The project as it was at `tandai` when it has been replaced since, else none.
+    const Json* asal() const;
+    // The state of `tandai` put back exactly (the same values, in their key order); the
+    // mark dropped. With `ambil`, the project as it is now is handed out first (moved, not
+    // copied), or none when it was never replaced.
+    std::optional<Json> pulihkan(bool ambil = false);
+    // The changes kept, the mark dropped.
+    void lepas_tanda() { tanda_.reset(); }
+
 private:
+    // What `pulihkan` puts back.
+    struct Tanda {
+        std::shared_ptr<Json> isi;
+        std::optional<Json> saved_state;
+        std::optional<std::string> path;
+        std::optional<Json> result;
+        std::vector<Snapshot> undo_stack;
+        std::vector<Snapshot> redo_stack;
+    };
+    // The current project kept by the mark, once, before it is first replaced: moved when it
+    // goes (`pindah`), copied when it stays to be edited in place.
+    void simpan_asal(bool pindah);
+
     // The current project onto `ke`: shared, or moved out when `baru` follows at once.
     void lepas_ke(std::vector<Snapshot>& ke);
     void pasang_isi(Json baru);
     bool langkah(std::vector<Snapshot>& dari, std::vector<Snapshot>& ke);
 
     std::shared_ptr<Json> isi_;
+    std::unique_ptr<Tanda> tanda_;
     Cara cara_;
     std::size_t kedalaman_;
 };

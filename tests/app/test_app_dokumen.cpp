@@ -243,3 +243,100 @@ TEST(Dokumen, InPlaceAddressAndSharedEntries) {
     EXPECT_EQ(b.snapshot(), s0);
     EXPECT_EQ(b.redo_stack.size(), 1u);
 }
+
+// A mark puts back exactly what was there, whatever the operations after it replaced (the
+// project with or without an undo entry, the file and its saved state, the result, the
+// stacks, trimmed or not), and hands out the changed project as it was. Key order is part
+// of "exactly": the project's keys are out of order on purpose.
+TEST(Dokumen, MarkPutsEverythingBackExactly) {
+    // `tempat`: the project held in place, as its owner reached it before the mark (none when
+    // shared).
+    using Op = std::function<void(Dokumen&, Json* tempat)>;
+    const struct {
+        const char* nama;
+        Op ubah;
+    } ops[] = {
+        {"nothing", [](Dokumen&, Json*) {}},
+        {"terapkan", [](Dokumen& d, Json*) { d.terapkan(p(7)); }},
+        {"two steps past the depth", [](Dokumen& d, Json*) {
+             d.terapkan(p(7));
+             d.pasang(p(8));
+         }},
+        {"dorong_undo, ganti", [](Dokumen& d, Json*) {
+             d.dorong_undo();
+             d.ganti(p(7));
+         }},
+        {"ganti alone", [](Dokumen& d, Json*) { d.ganti(p(7)); }},
+        {"catat_undo after an edit in place", [](Dokumen& d, Json* tempat) {
+             const kavreno::app::Snapshot sebelum = d.snapshot();
+             if (tempat)
+                 (*tempat)["n"] = 7;
+             else
+                 d.ganti(p(7));
+             d.catat_undo(sebelum);
+         }},
+        {"ganti_berkas", [](Dokumen& d, Json*) { d.ganti_berkas(p(7), "other.kvrno"); }},
+        {"saved as", [](Dokumen& d, Json*) {
+             d.path = "other.kvrno";
+             d.tandai_tersimpan();
+         }},
+        {"undo", [](Dokumen& d, Json*) { d.undo(); }},
+        {"redo, result", [](Dokumen& d, Json*) {
+             d.redo();
+             d.result = Json{{"fs", 2.0}};
+         }},
+    };
+    for (const Cara cara : CARA)
+        for (const auto& op : ops) {
+            SCOPED_TRACE(std::string(teks(cara)) + ": " + op.nama);
+            Json awal = Json{{"n", 3}, {"info", {{"name", "p3"}}}, {"a", {{"z", 1}, {"b", 2}}}};
+            Dokumen d(2, p(0), cara);
+            d.terapkan(p(1));
+            d.terapkan(p(2));
+            d.terapkan(awal);
+            d.undo();
+            d.redo();
+            d.terapkan(p(4));
+            d.undo();  // the project `awal`, one entry to redo, two to undo
+            d.path = "file.kvrno";
+            d.result = Json{{"fs", 1.5}};
+            const std::string isi = d.project().dump(), simpan = d.saved_state.dump();
+            const std::vector<kavreno::app::Snapshot> undo = d.undo_stack, redo = d.redo_stack;
+            Json* const tempat = cara == Cara::DiTempat ? &d.isi() : nullptr;
+            d.tandai();
+            op.ubah(d, tempat);
+            const std::string kini = d.project().dump();
+            const bool diganti = d.asal() != nullptr;
+            EXPECT_EQ(diganti, std::string(op.nama) != "nothing" && std::string(op.nama) != "saved as");
+            if (diganti) {
+                EXPECT_EQ(d.asal()->dump(), isi);
+            }
+            const std::optional<Json> ambil = d.pulihkan(true);
+            EXPECT_EQ(ambil.has_value(), diganti);
+            if (ambil) {
+                EXPECT_EQ(ambil->dump(), kini);
+            }
+            EXPECT_EQ(d.project().dump(), isi);
+            EXPECT_EQ(d.saved_state.dump(), simpan);
+            EXPECT_EQ(d.path, "file.kvrno");
+            EXPECT_EQ(d.result, (Json{{"fs", 1.5}}));
+            EXPECT_EQ(d.undo_stack, undo);
+            EXPECT_EQ(d.redo_stack, redo);
+            EXPECT_FALSE(d.bertanda());
+        }
+    // Edited in place: the first access for editing keeps a copy.
+    Dokumen d(50, p(0), Cara::DiTempat);
+    Json* const alamat = &d.isi();
+    d.tandai();
+    d.isi()["n"] = 42;
+    ASSERT_NE(d.asal(), nullptr);
+    d.pulihkan();
+    EXPECT_EQ(d.project(), p(0));
+    EXPECT_EQ(&d.isi(), alamat);
+    // Kept changes stay.
+    d.tandai();
+    d.terapkan(p(1));
+    d.lepas_tanda();
+    EXPECT_EQ(d.pulihkan(), std::nullopt);
+    EXPECT_EQ(n(d.project()), 1);
+}

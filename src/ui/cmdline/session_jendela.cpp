@@ -9,29 +9,36 @@ SessionJendela::SessionJendela(TuanRumah& w, std::string sumber) : app::Session(
 }
 
 SessionJendela::~SessionJendela() {
-    if (kait_) w_.dokumen().jurnal = std::move(*kait_);
+    // Not ended: what the line changed stays, as the window's own.
+    if (kait_) selesai();
 }
 
 void SessionJendela::mulai() {
     if (!kait_) kait_ = std::exchange(w_.dokumen().jurnal, nullptr);
-    awal_ = w_.dokumen();
+    // Not a copy of the project: the document keeps what a command replaces.
+    w_.dokumen().tandai();
 }
 
-bool SessionJendela::berubah() const { return awal_ && !app::sama_nilai(w_.dokumen().project(), awal_->project()); }
+bool SessionJendela::berubah() const {
+    app::Dokumen& d = w_.dokumen();
+    if (!d.bertanda()) return false;
+    const Json* asal = d.asal();
+    return asal && !app::sama_nilai(d.project(), *asal);
+}
 
 void SessionJendela::kembalikan() {
-    if (awal_) w_.dokumen() = std::move(*awal_);
+    w_.dokumen().pulihkan();
     selesai();
 }
 
 Json SessionJendela::ambil() {
-    Json baru = std::move(w_.dokumen().isi());
-    kembalikan();
-    return baru;
+    std::optional<Json> baru = w_.dokumen().pulihkan(true);
+    selesai();
+    return baru ? std::move(*baru) : Json(w_.dokumen().project());
 }
 
 void SessionJendela::selesai() {
-    awal_.reset();
+    w_.dokumen().lepas_tanda();
     if (kait_) w_.dokumen().jurnal = std::move(*kait_);
     kait_.reset();
 }
@@ -51,7 +58,10 @@ const Json& SessionJendela::run() {
         w_.run_analysis();
     }
     // What the run did is the window's already: the line goes on from there.
-    if (awal_) awal_ = w_.dokumen();
+    if (app::Dokumen& d = w_.dokumen(); d.bertanda()) {
+        d.lepas_tanda();
+        d.tandai();
+    }
     if (!w_.result()) throw app::CommandError("The analysis did not run; see the message in the window.");
     return *result;
 }

@@ -41,7 +41,6 @@ public:
 private:
     TuanRumah& w_;
     std::optional<std::function<void(const Json&, const Json&)>> kait_;
-    std::optional<app::Dokumen> awal_;
 };
 
 }  // namespace kavreno::ui::cmdline

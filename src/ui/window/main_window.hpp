@@ -349,6 +349,8 @@ private:
     // Installs a complete new project (a copy of it) as one undo step when it differs;
     // the result is then cleared. Status "Input updated" or "Ready".
     void apply_project(const Json& baru);
+    // The same with a project handed over: installed without another copy.
+    void apply_project(Json&& baru);
     // One undo step for a change made directly in `project` that leaves the analysis
     // input alone: without argument just before the change, or with the earlier state
     // after it. The result stays; nothing is redrawn.

@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <utility>
 
 namespace kavreno::ui {
 
@@ -76,7 +77,9 @@ bool MainWindow::_tolak_sibuk() {
     return true;
 }
 
-void MainWindow::apply_project(const Json& baru) {
+void MainWindow::apply_project(const Json& baru) { apply_project(Json(baru)); }
+
+void MainWindow::apply_project(Json&& baru) {
     // A running search replay would go on drawing frames of the old project; its timer
     // stops with it, or it would go on driving the next replay at twice the pace.
     _henti_animasi(false);
@@ -86,7 +89,7 @@ void MainWindow::apply_project(const Json& baru) {
     const bool sama = _gambar_sah && tergambar_sama(project, baru);
     bool fit = false;
     // The document journals the change and keeps its own copy of it.
-    if (dok.terapkan(baru)) {
+    if (dok.terapkan(std::move(baru))) {
         fit = !app::sama_nilai(kunci_luas(project), luas_lama);
         kartu->hide();
     }

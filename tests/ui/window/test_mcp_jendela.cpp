@@ -5,6 +5,7 @@
 #include "app/mcp_uji.hpp"
 #include "dasar/errors.hpp"
 #include "project/core/proyek.hpp"
+#include "project/pengguna/riwayat.hpp"
 #include "ui/bound/penanya.hpp"
 #include "ui/bound/pesan_otomatis.hpp"
 #include "ui/cmdline/command_window.hpp"
@@ -22,7 +23,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <future>
+#include <memory>
+#include <string>
+#include <vector>
 
 using namespace kavreno::ui;
 using kavreno::project::Json;
@@ -301,6 +307,113 @@ TEST(McpJendela, EveryCallLeavesTheWindowsDocumentWhole) {
     EXPECT_EQ(w.proyek_terbuka()["analysis"]["method"], "bishop");
     EXPECT_TRUE(intip(w).result.has_value());
     EXPECT_EQ(intip(w).undo_stack.size(), 1u);
+}
+
+namespace {
+
+// A history of its own in a private folder, holding the lines of BARIS for `replay` to run
+// again, and a window on the slope example that belongs to a file.
+class RiwayatJendela : public kavreno::test::FolderMcp {
+protected:
+    void SetUp() override;
+    void TearDown() override {
+        w_.reset();
+        FolderMcp::TearDown();
+    }
+    std::unique_ptr<MainWindow> w_;
+    static void tulis_riwayat(const std::vector<std::string>& cmds) {
+        std::filesystem::create_directories(std::filesystem::path(kavreno::project::riwayat::jalur()).parent_path());
+        std::ofstream f(kavreno::project::riwayat::jalur(), std::ios::binary | std::ios::trunc);
+        for (const std::string& c : cmds)
+            f << Json{{"t", "2026-12-18 01:00:00"}, {"pid", 1}, {"src", "cli"}, {"cmd", c}, {"ok", true}, {"out", ""}}.dump()
+              << "\n";
+    }
+};
+
+// Everything of the window's document that a call may touch, byte for byte (the stacks'
+// entries by address: they never change once stacked).
+struct Keadaan {
+    std::string project, saved, result;
+    std::optional<std::string> file;
+    std::vector<kavreno::app::Snapshot> undo, redo;
+    bool modified;
+    explicit Keadaan(MainWindow& w)
+        : project(w.proyek_terbuka().dump()),
+          saved(intip(w).saved_state.dump()),
+          result(intip(w).result ? intip(w).result->dump() : "none"),
+          file(intip(w).current_file),
+          undo(intip(w).undo_stack),
+          redo(intip(w).redo_stack),
+          modified(intip(w).modified()) {}
+    bool operator==(const Keadaan&) const = default;
+};
+
+// History lines for the calls below: each block changes the project in its own way (a
+// commit, a change of units outside the commit, a new project that leaves no undo entry to
+// go back to, an undo) and stops at a refused line.
+const std::vector<std::string> BARIS = {
+    "set info.name Changed", "units US",  "set analysis.circle.R banana",                      // 1-3
+    "new slope",             "set info.name Other", "set analysis.circle.R banana",            // 4-6
+    "set info.name Third",   "undo",      "set analysis.circle.R banana",                      // 7-9
+};
+
+void RiwayatJendela::SetUp() {
+    FolderMcp::SetUp();
+    tulis_riwayat(BARIS);
+    const Json p = kavreno::project::example_project("slope");
+    w_ = std::make_unique<MainWindow>(&p);
+    intip(*w_).current_file = "slope.kvrno";
+}
+
+}  // namespace
+
+// A call that fails after its lines have changed the project (a replay that stops at a
+// refused line) leaves the window's document exactly as it was: project and saved state
+// byte for byte, file, result, both stacks; no undo entry.
+TEST_F(RiwayatJendela, AFailedCallPutsBackEverythingItsLinesReplaced) {
+    MainWindow& w = *w_;
+    auto u = intip(w);
+    for (const char* c : {"set analysis.method spencer", "set analysis.circle.R 21.5", "undo"})
+        ASSERT_EQ(u._mcp_alat("kavreno_command", Json{{"command", c}}, 0)["ok"], true) << c;
+    ASSERT_EQ(u._mcp_alat("kavreno_run", Json::object(), 0)["ok"], true);
+    ASSERT_TRUE(u.result.has_value());
+    ASSERT_EQ(u.redo_stack.size(), 1u);
+    for (const char* c : {"replay 1-3", "replay 4-6", "replay 7-9"}) {
+        SCOPED_TRACE(c);
+        const Keadaan sebelum(w);
+        const Json r = u._mcp_alat("kavreno_command", Json{{"command", c}}, 0);
+        EXPECT_EQ(r["ok"], false) << r.dump();
+        EXPECT_NE(r.dump().find("Stopped at entry"), std::string::npos) << r.dump();  // its lines ran
+        EXPECT_TRUE(Keadaan(w) == sebelum);
+        EXPECT_EQ(w.proyek_terbuka().dump(), sebelum.project);
+        EXPECT_EQ(u.saved_state.dump(), sebelum.saved);
+    }
+}
+
+// A call that succeeds is one step of the window however many steps its lines took (a name
+// change; two commits; a new project and a commit): undo gives back the document before it
+// byte for byte, redo the one after it.
+TEST_F(RiwayatJendela, ASuccessfulCallIsOneStepThatUndoesExactly) {
+    MainWindow& w = *w_;
+    auto u = intip(w);
+    for (const char* c : {"set info.name Survey", "replay 1-2", "replay 4-5"}) {
+        SCOPED_TRACE(c);
+        const Keadaan sebelum(w);
+        const Json r = u._mcp_alat("kavreno_command", Json{{"command", c}}, 0);
+        ASSERT_EQ(r["ok"], true) << r.dump();
+        const Keadaan sesudah(w);
+        EXPECT_NE(sesudah.project, sebelum.project);
+        ASSERT_EQ(u.undo_stack.size(), sebelum.undo.size() + 1);
+        EXPECT_EQ(u.undo_stack.back()->dump(), sebelum.project);
+        EXPECT_TRUE(u.redo_stack.empty());
+        EXPECT_EQ(sesudah.saved, sebelum.saved);
+        EXPECT_EQ(sesudah.file, sebelum.file);
+        u.undo();
+        EXPECT_EQ(w.proyek_terbuka().dump(), sebelum.project);
+        EXPECT_EQ(u.undo_stack, sebelum.undo);
+        u.redo();
+        EXPECT_EQ(w.proyek_terbuka().dump(), sesudah.project);
+    }
 }
 
 namespace {
