@@ -27,7 +27,7 @@ shot window_shots window/window_shots 1600x1000
 for layar in 1600x1000 1024x700; do
   HOME=$home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config QT_QPA_PLATFORM=xcb \
     xvfb-run -a -s "-screen 0 ${layar}x24" "$build/tests/ui/window/window_shots" "$out" \
-    "$root/tests/data/project/ground10000.kvrno"
+    "$root/tests/data/survei/ground10000.kvrno"
 done
 # Every step dialog over the main window on a small work area without a window manager,
 # where the size rules show (sizes and places printed).

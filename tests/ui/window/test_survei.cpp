@@ -81,7 +81,7 @@ TEST(Survei, SoilNamesOnlyWhereTheyFit) {
     for (const auto& [lebar, tinggi] : {std::pair{1600, 1000}, std::pair{1024, 700}}) {
         MainWindow w;
         pasang_layar(w, lebar, tinggi);
-        w.open_project(KAVRENO_DATA_UJI "/ground10000.kvrno");
+        w.open_project(KAVRENO_SURVEI);
         intip(w).view->fit_now();
         const NamaTanah n = nama_tanah(w);
         EXPECT_GT(n.bagian, 1000) << "the survey no longer cuts its fill into slivers";
