@@ -11,6 +11,7 @@
 #include "project/core/konversi.hpp"
 #include "project/core/kotak.hpp"
 #include "project/core/units.hpp"
+#include "ui/canvas/kanvas_hitung.hpp"
 #include "ui/look/gaya.hpp"
 
 #include <QFont>
@@ -486,9 +487,9 @@ std::optional<QPointF> tengah_terlebar(const QPolygonF& c, double y) {
 }
 
 double skala_label(const QRectF& tanah, const QSizeF& pandang) {
-    // As the canvas fits a drawing: 8 % of its longer side and 20 px more on every side.
-    const double m = 2.0 * (0.08 * std::max(tanah.width(), tanah.height()) + 20.0);
-    const double z = std::min(pandang.width() / (tanah.width() + m), pandang.height() / (tanah.height() + m));
+    // With the margin the canvas fits a drawing with.
+    const QRectF r = rect_fit_bermargin(tanah);
+    const double z = std::min(pandang.width() / r.width(), pandang.height() / r.height());
     return std::isfinite(z) && z > 0.0 ? z : 1.0;
 }
 
