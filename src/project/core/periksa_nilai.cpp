@@ -79,7 +79,19 @@ std::optional<double> hitungan(const Json* v) {
 
 }  // namespace
 
-bool gamma_w_sah(double kanonik, std::string_view system) {
+namespace {
+
+// How far a stored value may pass a bound and still be in range: a value typed back as six
+// significant digits show it lies within 5e-6 of itself.
+constexpr double GAMMA_W_TOLERANSI = 1e-5;
+
+}  // namespace
+
+bool gamma_w_sah(double kanonik) {
+    return GAMMA_W_MIN * (1.0 - GAMMA_W_TOLERANSI) <= kanonik && kanonik <= GAMMA_W_MAKS * (1.0 + GAMMA_W_TOLERANSI);
+}
+
+bool gamma_w_dalam_bidang(double kanonik, std::string_view system) {
     // A shown value v is stored as v * (1 / f): the bounds the same way, which keeps the
     // order of every value against them.
     const double k = 1.0 / factor(system, "unit_weight");
@@ -87,8 +99,9 @@ bool gamma_w_sah(double kanonik, std::string_view system) {
 }
 
 std::string kalimat_gamma_w(std::string_view system) {
-    return "Options: the unit weight of water (gamma_w) must be between " + teks_g(GAMMA_W_MIN) + " and " +
-           teks_g(GAMMA_W_MAKS) + " " + u(system, "unit_weight") + ".";
+    return "Options: the unit weight of water (gamma_w) must be between " +
+           teks_g(shown(GAMMA_W_MIN, system, "unit_weight")) + " and " +
+           teks_g(shown(GAMMA_W_MAKS, system, "unit_weight")) + " " + u(system, "unit_weight") + ".";
 }
 
 std::optional<std::string> temuan_gamma_w(const Json& project) {
@@ -97,7 +110,7 @@ std::optional<std::string> temuan_gamma_w(const Json& project) {
     if (!g || !g->is_number()) return std::nullopt;
     const Json* sistem = anggota(o, "units");
     const std::string system = sistem ? sistem_teks(*sistem) : std::string();
-    if (gamma_w_sah(g->get<double>(), system)) return std::nullopt;
+    if (gamma_w_sah(g->get<double>())) return std::nullopt;
     return kalimat_gamma_w(system);
 }
 

@@ -2,11 +2,15 @@
 #include "project/core/periksa.hpp"
 #include "project/core/periksa_nilai.hpp"
 #include "project/core/proyek.hpp"
+#include "project/core/teks_angka.hpp"
+#include "project/core/units.hpp"
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <functional>
 #include <limits>
+#include <string>
 
 using namespace kavreno::project;
 
@@ -159,4 +163,64 @@ TEST(TemuanNilai, NonFiniteCoordinatesNameTheirPlace) {
             EXPECT_EQ(issues(p), k.temuan);
         }
     }
+}
+
+// The unit weight of water is judged as stored, by one rule: a project checks or not alike
+// in SI and in US (switching units never changes the verdict), the sentence shows the range
+// in the project's unit, and a value on a bound that is shown in either unit and typed back
+// as shown checks as it did.
+TEST(TemuanNilai, UnitWeightOfWaterHasOneVerdictInEveryUnit) {
+    // The stored value a number shown in `system` is typed back as (a shown value v is
+    // stored as v * (1 / f)).
+    const auto diketik = [](double kanonik, const char* system) {
+        const std::string t = teks_g(shown(kanonik, system, "unit_weight"));
+        double v = 0;
+        const auto [ujung, galat] = std::from_chars(t.data(), t.data() + t.size(), v);
+        EXPECT_TRUE(galat == std::errc() && ujung == t.data() + t.size()) << t;
+        return v * (1.0 / factor(system, "unit_weight"));
+    };
+    ASSERT_EQ(teks_g(shown(0.01, "US", "unit_weight")), "0.0636588");
+    ASSERT_EQ(diketik(0.01, "US"), 0.0636588 * (1.0 / factor("US", "unit_weight")));
+    ASSERT_LT(diketik(0.01, "US"), 0.01);  // 0.009999999443…
+    struct Kasus {
+        double kanonik;  // kN/m³ as stored
+        bool sah;
+    };
+    const Kasus kasus[] = {
+        {10.0, true},
+        {1000.0, true},
+        {500.0, true},
+        {157.0, true},                     // 1000 pcf and a little less
+        {0.01, true},
+        {diketik(0.01, "US"), true},       // 0.0636588 pcf typed back
+        {diketik(1000.0, "US"), true},     // 6365.88 pcf typed back
+        {diketik(0.01, "SI"), true},
+        {diketik(1000.0, "SI"), true},
+        {1000.0004, true},                 // shows as 1000
+        {0.009999999, true},               // shows as 0.01
+        {0.005, false},
+        {0.0099, false},
+        {0.01 * (1.0 / factor("US", "unit_weight")), false},  // 0.01 pcf
+        {0.001, false},
+        {0.0, false},
+        {-10.0, false},
+        {1000.5, false},
+        {6365.88, false},                  // 1000 kN/m³ in pcf, stored as kN/m³
+        {std::numeric_limits<double>::quiet_NaN(), false},
+    };
+    for (const Kasus& k : kasus) {
+        for (const char* system : {"SI", "US"}) {
+            const std::string nama = teks_angka(k.kanonik) + " kN/m\u00b3 shown in " + system;
+            Json p = example_project("water");
+            p["options"]["units"] = system;
+            p["options"]["gamma_w"] = k.kanonik;
+            EXPECT_EQ(gamma_w_sah(k.kanonik), k.sah) << nama;
+            const std::vector<std::string> temuan = issues(p);
+            const std::vector<std::string> harap =
+                k.sah ? std::vector<std::string>{} : std::vector<std::string>{kalimat_gamma_w(system)};
+            EXPECT_EQ(temuan, harap) << nama;
+        }
+    }
+    EXPECT_EQ(kalimat_gamma_w("SI"), "Options: the unit weight of water (gamma_w) must be between 0.01 and 1000 kN/m\u00b3.");
+    EXPECT_EQ(kalimat_gamma_w("US"), "Options: the unit weight of water (gamma_w) must be between 0.0636588 and 6365.88 pcf.");
 }

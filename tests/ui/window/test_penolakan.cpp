@@ -225,13 +225,14 @@ TEST(Penolakan, ACorrectedValueIsThenAcceptedAndTheLineCleared) {
     EXPECT_EQ(hi - lo, 11.0);
 }
 
-// One range for the unit weight of water, the Program Options dialog's, on every road that
-// writes it: the options step refuses OK, set and an MCP call are refused, and a stored
-// file is reported by check (and refused by run), each with the same sentence; a value on
-// a bound goes through everywhere. In US units the range holds on the number in pcf.
+// One range for the unit weight of water on every road that writes it: the options step
+// refuses OK, set and an MCP call are refused, and a stored file is reported by check (and
+// refused by run), each with the same sentence; a value on a bound goes through everywhere.
+// The range holds on the stored value in kN/m³, so the verdict is the same in US units,
+// where the sentence shows it in pcf and a bound shown in pcf and typed back goes through.
 TEST(Penolakan, UnitWeightOfWaterHasOneRangeOnEveryRoad) {
     const std::string si = "Options: the unit weight of water (gamma_w) must be between 0.01 and 1000 kN/m\u00b3.";
-    const std::string us = "Options: the unit weight of water (gamma_w) must be between 0.01 and 1000 pcf.";
+    const std::string us = "Options: the unit weight of water (gamma_w) must be between 0.0636588 and 6365.88 pcf.";
     struct Kasus {
         const char* sistem;
         const char* teks;  // as typed, in the project's unit
@@ -240,8 +241,9 @@ TEST(Penolakan, UnitWeightOfWaterHasOneRangeOnEveryRoad) {
     };
     const Kasus kasus[] = {
         {"SI", "0", 0.0, false},   {"SI", "0.001", 0.001, false}, {"SI", "0.01", 0.01, true},
-        {"SI", "1000", 1000.0, true}, {"US", "0.001", 0.001, false}, {"US", "0.01", 0.01, true},
-        {"US", "1000", 1000.0, true},
+        {"SI", "1000", 1000.0, true}, {"US", "0.001", 0.001, false}, {"US", "0.01", 0.01, false},
+        {"US", "0.0636588", 0.0636588, true}, {"US", "1000", 1000.0, true}, {"US", "6365.88", 6365.88, true},
+        {"US", "6366", 6366.0, false},
     };
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
