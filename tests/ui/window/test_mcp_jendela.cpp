@@ -3,13 +3,17 @@
 #include "app/jembatan.hpp"
 #include "app/mcp_alat.hpp"
 #include "app/mcp_uji.hpp"
+#include "app/pengekspor.hpp"
+#include "app/session.hpp"
 #include "dasar/errors.hpp"
 #include "project/core/proyek.hpp"
 #include "project/pengguna/riwayat.hpp"
 #include "ui/bound/penanya.hpp"
 #include "ui/bound/pesan_otomatis.hpp"
 #include "ui/cmdline/command_window.hpp"
+#include "ui/window/gambar_view.hpp"
 #include "ui/window/main_window.hpp"
+#include "laporan_pdf/laporan_pdf.hpp"
 #include "kotak_uji.hpp"
 #include "project/folder_uji.hpp"
 #include "ui/uji_jendela.hpp"
@@ -154,6 +158,18 @@ TEST(McpJendela, AnArgumentTheToolLacksFailsBeforeAnything) {
 using McpJendelaBerkas = kavreno::test::FolderUji;
 
 TEST_F(McpJendelaBerkas, AnExportOverAReadOnlyFileKeepsIt) {
+    // The PDF writer and the view picture, as the window program registers them at start.
+    struct Terdaftar {
+        kavreno::app::PenulisPdf pdf = kavreno::app::penulis_pdf();
+        Terdaftar() {
+            kavreno::app::atur_gambar_view(&_gambar_view);
+            kavreno::app::atur_penulis_pdf(&kavreno::app::export_pdf);
+        }
+        ~Terdaftar() {
+            kavreno::app::atur_gambar_view(nullptr);
+            kavreno::app::atur_penulis_pdf(pdf);
+        }
+    } terdaftar;
     const Json p = kavreno::project::example_project("slope");
     MainWindow w(&p);
     ASSERT_EQ(intip(w)._mcp_alat("kavreno_run", Json::object(), 0)["ok"], true);
