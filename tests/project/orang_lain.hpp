@@ -1,4 +1,4 @@
-// Part of a test run as another user: the superuser's tests drop to nobody's ids in a child
+// A piece of a test run as another user: the superuser's tests drop to nobody's ids in a child
 // process, in a folder open to all, to see what a user who may not write a file meets.
 #pragma once
 
