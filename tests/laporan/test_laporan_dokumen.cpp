@@ -13,6 +13,7 @@
 
 #include <QXmlStreamReader>
 #include "app/png_uji.hpp"
+#include "project/orang_lain.hpp"
 
 #include <gtest/gtest.h>
 
@@ -565,4 +566,88 @@ TEST(ReportFiles, AFolderInTheTargetsPlaceLeavesNothing) {
         EXPECT_EQ(std::string(e.what()), target + " is a folder, not a regular file; give a file.");
     }
     EXPECT_EQ(f.isi(), std::vector<std::string>{"r.docx"});
+}
+
+namespace {
+
+// Each report writer over the target, by its suffix.
+void tulis_laporan_uji(const std::string& t) {
+    const Laporan L = kavreno::app::susun(kavreno::project::new_project(), Json());
+    if (t.ends_with(".html")) export_html(L, t, "T");
+    if (t.ends_with(".docx")) export_docx(L, t, "T");
+    if (t.ends_with(".xlsx")) export_xlsx(L, t, "T");
+}
+
+constexpr const char* LAPORAN_UJI[] = {"r.html", "r.docx", "r.xlsx"};
+
+}  // namespace
+
+// A report its owner made read-only is kept byte for byte, also by the superuser, and refused
+// with the sentence of a refused save; so is one protected while the report is laid out.
+TEST(ReportFiles, AReadOnlyReportIsKept) {
+    Folder f;
+    for (const char* nama : LAPORAN_UJI) {
+        const std::string t = (f.p / nama).string();
+        std::ofstream(t, std::ios::binary) << "old report";
+        ::chmod(t.c_str(), 0444);
+        try {
+            tulis_laporan_uji(t);
+            ADD_FAILURE() << nama;
+        } catch (const kavreno::OsError& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      std::string(nama) + " is read-only; save it under another name or change its permissions.");
+        }
+        std::ifstream in(t, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old report") << nama;
+        EXPECT_EQ(f.isi(), std::vector<std::string>{nama});
+        std::filesystem::remove(t);
+    }
+    const std::string t = (f.p / "late.html").string();
+    std::ofstream(t, std::ios::binary) << "old report";
+    try {
+        atomic_output(t, [&](const std::string& tmp) {
+            tulis_berkas_penuh(tmp, "<p>new</p>", t);
+            ::chmod(t.c_str(), 0444);
+        });
+        ADD_FAILURE();
+    } catch (const kavreno::OsError& e) {
+        EXPECT_STREQ(e.what(), "late.html is read-only; save it under another name or change its permissions.");
+    }
+    std::ifstream in(t, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old report");
+    EXPECT_EQ(f.isi(), std::vector<std::string>{"late.html"});
+}
+
+// Another user in a folder open to all: the superuser's reports, which that user may not
+// write, stay the superuser's, byte for byte; the user's own report is written.
+using ReportFilesOrangLain = kavreno::test::FolderTerbuka;
+
+TEST_F(ReportFilesOrangLain, AReportThisUserMayNotWriteIsKept) {
+    for (const char* nama : LAPORAN_UJI) {
+        tulis(jalur(nama), "root's report");
+        ASSERT_EQ(::chmod(jalur(nama).c_str(), 0644), 0);
+    }
+    const kavreno::test::HasilAnak h = kavreno::test::sebagai_orang_lain([&](std::string& kata) {
+        tulis_laporan_uji(jalur("own.html"));
+        for (const char* nama : LAPORAN_UJI) {
+            try {
+                tulis_laporan_uji(jalur(nama));
+                kata += std::string(nama) + " replaced\n";
+            } catch (const kavreno::OsError& e) {
+                kata += std::string(e.what()) + "\n";
+            }
+        }
+        return 0;
+    });
+    EXPECT_EQ(h.kode, 0) << h.kata;
+    EXPECT_EQ(h.kata,
+              "r.html is read-only; save it under another name or change its permissions.\n"
+              "r.docx is read-only; save it under another name or change its permissions.\n"
+              "r.xlsx is read-only; save it under another name or change its permissions.\n");
+    for (const char* nama : LAPORAN_UJI) {
+        EXPECT_EQ(baca(jalur(nama)), "root's report") << nama;
+        EXPECT_EQ(pemilik(jalur(nama)), 0) << nama;
+    }
+    EXPECT_EQ(pemilik(jalur("own.html")), static_cast<long>(kavreno::test::UID_LAIN));
+    EXPECT_EQ(isi_folder(), (std::vector<std::string>{"own.html", "r.docx", "r.html", "r.xlsx"}));
 }
