@@ -129,7 +129,7 @@ Reply _c_batch(Session&, const Pos& pos, const Json& kv) {
         baris += "\n" + teks_nilai(kunci(r, "file")) + ": " + teks_nilai(kunci(r, "status"));
         if (F && !F->is_null()) {
             ++dengan_f;
-            baris += " FS = " + _angka(*F, 3);
+            baris += " FS = " + _angka(*F, 3) + ekor_peringatan(r);
         }
     }
     std::string t = teks_int(dengan_f) + "/" + teks_int(static_cast<std::int64_t>(rows.size())) + " files analysed" + baris;

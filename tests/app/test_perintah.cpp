@@ -269,6 +269,26 @@ TEST(CmdHasil, SummaryAndRunDataCarryTheWarnings) {
     EXPECT_FALSE(r.data.contains("Warnings"));
 }
 
+// The batch command's line of a file whose analysis warned says so, as the run of that file does.
+TEST(CmdBatchWarnings, TheLineOfAFactorOfSafetyCarriesItsWarning) {
+    Session s;
+    const std::string f = KAVRENO_DATA_UJI "/anchor-infinite.kvrno";
+    Reply jalan_ = jalan(s, {"open \"" + f + "\"", "run"});
+    ASSERT_TRUE(jalan_.ok) << jalan_.text;
+    const Json w = jalan_.data["warnings"];
+    ASSERT_FALSE(w.empty());
+    const Reply r = s.command("batch \"" + f + "\" \"" KAVRENO_DATA_UJI "/anchor-good.kvrno\"");
+    ASSERT_TRUE(r.ok) << r.text;
+    EXPECT_EQ(r.text.rfind("2/2 files analysed\nanchor-infinite.kvrno: Analysed FS = 1.533 \u00b7 warning: " +
+                               w[0].get<std::string>(),
+                           0),
+              0u)
+        << r.text;
+    const std::string akhir = r.text.substr(r.text.rfind('\n') + 1);
+    EXPECT_EQ(akhir.rfind("anchor-good.kvrno: Analysed FS = ", 0), 0u) << r.text;
+    EXPECT_EQ(akhir.find("warning"), std::string::npos) << r.text;
+}
+
 TEST(CmdBaris, AddEditDelete) {
     periksa({
         {{"add anchors"}, true, "Added row 1 to anchors."},
