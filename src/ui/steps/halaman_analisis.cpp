@@ -9,7 +9,6 @@
 #include "project/halaman/gambar_objek.hpp"
 #include "project/halaman/keadaan_analisis.hpp"
 #include "project/core/kosakata.hpp"
-#include "project/core/numeric.hpp"
 #include "project/core/periksa.hpp"
 #include "project/core/proyek.hpp"
 #include "project/core/tahap.hpp"
@@ -582,7 +581,7 @@ void WorkflowDialog::_rentang_otomatis() {
             // it: 0.45 of a 37 m section is kept and journalled as the 16.65 that is read, not
             // as 16.650000000000002. While automatic the run computes its own ranges anyway;
             // unticked, the ranges kept are the ones on screen.
-            const auto tampak = [](double x) { return project::to_float(fmt_panjang(x), x).value_or(x); };
+            const auto tampak = [](double x) { return angka_tampak(x, true); };
             h.f_rent->load(Json{{"xi1", tampak((*v)[0])}, {"xi2", tampak((*v)[1])}, {"xt1", tampak((*v)[2])},
                                 {"xt2", tampak((*v)[3])}});
         }

@@ -457,9 +457,11 @@ TEST(SoilEditor, TypicalSoilFillsTheFormsInTheDisplayUnits) {
                                                              {"_cu", us ? "0.208854" : "10"},
                                                              {"phi", "23"}};
         for (const auto& [k, v] : shown) EXPECT_EQ(input<QLineEdit>(&e, k)->text().toStdString(), v) << sys << k;
-        const double fu = pj::factor(sys, "unit_weight"), fs = pj::factor(sys, "stress");
-        EXPECT_EQ(e.copy["gamma"].get<double>(), 18.5 * fu);
-        EXPECT_EQ(e.copy["c"].get<double>(), 10.0 * fs);
+        // Stored as shown, as if typed: in US units the converted products to six digits.
+        EXPECT_EQ(e.copy["gamma"].get<double>(), us ? 117.769 : 18.5);
+        EXPECT_EQ(e.copy["gamma_sat"].get<double>(), us ? 124.135 : 19.5);
+        EXPECT_EQ(e.copy["c"].get<double>(), us ? 0.208854 : 10.0);
+        EXPECT_EQ(e.copy["_cu"].get<double>(), us ? 0.208854 : 10.0);
         EXPECT_EQ(e.copy["phi"].get<double>(), 23.0);
         EXPECT_EQ(e.copy["_ss"], "effective");
         EXPECT_EQ(e.copy["pattern"], d->draft["materials"][0]["pattern"]);
