@@ -284,6 +284,9 @@ TEST(CmdBatchWarnings, TheLineOfAFactorOfSafetyCarriesItsWarning) {
                            0),
               0u)
         << r.text;
+    // The reply's rows keep the batch's own keys; the warning is in the line.
+    ASSERT_EQ(r.data.size(), 2u);
+    EXPECT_EQ(r.data[0].size(), 10u);
     const std::string akhir = r.text.substr(r.text.rfind('\n') + 1);
     EXPECT_EQ(akhir.rfind("anchor-good.kvrno: Analysed FS = ", 0), 0u) << r.text;
     EXPECT_EQ(akhir.find("warning"), std::string::npos) << r.text;

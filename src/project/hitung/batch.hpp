@@ -49,8 +49,8 @@ using ProgresBatch = std::function<void(std::int64_t k, std::int64_t n, const Js
 using BatalBatch = std::function<bool()>;
 
 // The warnings of an analysed file's result ride in its row under this working key, only
-// when there are any: like every key beginning with "_" it is never written, so the row's
-// columns, the summary CSV and the rows of other files stay as they were.
+// when there are any, for the lines that show the row: the summary CSV, the project files and
+// the command language's reply data leave it out, so the row's columns stay as they were.
 inline constexpr std::string_view KUNCI_PERINGATAN = "_warnings";
 
 // What a line that shows a row's factor of safety adds when its analysis warned: " · warning: "
