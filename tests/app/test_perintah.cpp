@@ -269,6 +269,26 @@ TEST(CmdHasil, SummaryAndRunDataCarryTheWarnings) {
     EXPECT_FALSE(r.data.contains("Warnings"));
 }
 
+// A result without a factor of safety (a blank project) reads "—" wherever the command
+// language reads a factor: the run line, the summary and the comparison of all methods.
+TEST(CmdHasil, AMissingFactorOfSafetyReadsAsADashEverywhere) {
+    Session s;
+    const Reply r = jalan(s, {"new", "set analysis.all_methods yes", "run"});
+    ASSERT_TRUE(r.ok) << r.text;
+    EXPECT_EQ(r.text.rfind("FS = \u2014 (", 0), 0u) << r.text;
+    const struct {
+        const char* perintah;
+        const char* harap;
+    } kasus[] = {{"results summary", "Factor of safety FS: \u2014"}, {"results methods", "bishop: \u2014"}};
+    for (const auto& k : kasus) {
+        const Reply h = s.command(k.perintah);
+        ASSERT_TRUE(h.ok) << h.text;
+        EXPECT_NE(h.text.find(k.harap), std::string::npos) << h.text;
+        EXPECT_EQ(h.text.find("nan"), std::string::npos) << h.text;
+        EXPECT_EQ(h.text.find("None"), std::string::npos) << h.text;
+    }
+}
+
 // The batch command's line of a file whose analysis warned says so, as the run of that file does.
 TEST(CmdBatchWarnings, TheLineOfAFactorOfSafetyCarriesItsWarning) {
     Session s;
