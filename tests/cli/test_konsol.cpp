@@ -6,12 +6,14 @@
 #include "project/core/json_berkas.hpp"
 #include "project/core/proyek.hpp"
 #include "project/hitung/batch.hpp"
+#include "project/hitung/hitung.hpp"
 
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -236,6 +238,30 @@ TEST_F(Konsol, BatchShowsTheControlCharactersOfFileNames) {
     EXPECT_EQ(daftar.kode, 2);
     EXPECT_EQ(daftar.err, terlihat + ".txt: " + std::string(project::BAD_LIST) + "\n");
     EXPECT_EQ(daftar.out, "");
+}
+
+// A factor of safety whose analysis warned is never printed alone: the batch line says so
+// with the first warning, and the summary CSV keeps its columns.
+TEST_F(Konsol, BatchLineOfAnAnalysisWithWarningsSaysSo) {
+    const std::string data = std::string(KAVRENO_DATA) + "/project/";
+    for (const char* n : {"anchor-infinite.kvrno", "anchor-good.kvrno"}) tulis(jalur(n), baca(data + n));
+    const std::vector<std::string> w =
+        project::run(project::load_project(jalur("anchor-infinite.kvrno")))["warnings"].get<std::vector<std::string>>();
+    ASSERT_FALSE(w.empty());
+    const Hasil h = jalan({"--batch", "anchor-infinite.kvrno", "anchor-good.kvrno", "--out", "s.csv"});
+    EXPECT_EQ(h.kode, 0) << h.err;
+    const std::size_t putus = h.out.find('\n');
+    ASSERT_NE(putus, std::string::npos) << h.out;
+    std::string lain = w.size() == 1 ? "" : " \u00b7 " + std::to_string(w.size() - 1) + (w.size() == 2 ? " more warning" : " more warnings");
+    EXPECT_EQ(h.out.substr(0, putus), "[1/2] anchor-infinite.kvrno: Analysed FS = 1.533 \u00b7 warning: " + w[0] + lain);
+    EXPECT_EQ(h.out.substr(putus + 1).rfind("[2/2] anchor-good.kvrno: Analysed FS = ", 0), 0u) << h.out;
+    EXPECT_EQ(h.out.substr(putus + 1).find("warning"), std::string::npos) << h.out;
+    const std::string csv = baca(jalur("s.csv"));
+    EXPECT_EQ(csv.substr(0, csv.find('\n')),
+              "\xEF\xBB\xBF" "file,status,method,slip surface,analysis type,FS,verification,satisfactory,seconds,path");
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 3);
+    EXPECT_EQ(csv.find(w[0]), std::string::npos);
+    EXPECT_NE(csv.find("\nanchor-infinite.kvrno,Analysed,"), std::string::npos) << csv;
 }
 
 // A project file its owner made read-only is kept byte for byte: the save is refused with a

@@ -31,6 +31,7 @@
 #include <limits>
 #include <map>
 #include <regex>
+#include <set>
 
 using namespace kavreno::app;
 using kavreno::project::Json;
@@ -403,6 +404,39 @@ TEST(ReportXlsx, WorkbookContent) {
     auto p0 = bagian_paket(kosong);
     EXPECT_NE(p0["xl/workbook.xml"].find("<sheet name=\"Empty\""), std::string::npos);
     EXPECT_NE(p0["xl/worksheets/sheet1.xml"].find("(no tables in the selected sections)"), std::string::npos);
+}
+
+// The sheets of a report with anchors (input and results) and a random search: every name
+// fits the 31-character limit whole, none repeats another, and each says what it holds
+// rather than carrying a cut title or a number suffix.
+TEST(ReportXlsx, SheetNamesFitAndSayWhatTheyHold) {
+    Json p = kavreno::project::load_project(KAVRENO_DATA_UJI "/anchor-infinite.kvrno");
+    p["analysis"]["mode"] = "random";
+    p["analysis"]["random"]["n_init"] = 3;
+    p["analysis"]["random"]["n_per"] = 3;
+    const Laporan L = susun(p, kavreno::project::run(p));
+    const std::string wb = bagian_paket(xlsx_bytes(L, "T").first)["xl/workbook.xml"];
+    const std::regex nama("<sheet name=\"([^\"]*)\"");
+    std::vector<std::string> semua;
+    for (auto it = std::sregex_iterator(wb.begin(), wb.end(), nama); it != std::sregex_iterator(); ++it) semua.push_back((*it)[1]);
+    ASSERT_GE(semua.size(), 5u);
+    std::set<std::string> kecil;
+    for (const std::string& n : semua) {
+        std::size_t titik_kode = 0;
+        for (unsigned char c : n) titik_kode += (c & 0xC0) != 0x80;
+        EXPECT_LE(titik_kode, 31u) << n;
+        EXPECT_FALSE(std::regex_search(n, std::regex("_[0-9]+$"))) << n;
+        std::string k = n;
+        for (char& c : k) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        EXPECT_TRUE(kecil.insert(k).second) << n;
+    }
+    for (const char* n : {"Anchors", "Anchor forces", "Random search top 10", "Results"})
+        EXPECT_NE(std::find(semua.begin(), semua.end(), n), semua.end()) << n;
+    // The sheet's own first cell keeps the whole title.
+    bool utuh = false;
+    for (const auto& [jalur, isi] : bagian_paket(xlsx_bytes(L, "T").first))
+        utuh = utuh || (jalur.rfind("xl/worksheets/", 0) == 0 && isi.find("Random search \u2014 10 most critical of 9 trial surfaces") != std::string::npos);
+    EXPECT_TRUE(utuh);
 }
 
 // The workbooks of both examples: every measured value is a number cell holding the

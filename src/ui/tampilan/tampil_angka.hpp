@@ -39,6 +39,12 @@ std::string fmt_num(const std::string& teks, std::string_view spec = "g");
 // circle on level ground at 0 may come out at -3.55271e-15); the stored value keeps its bits.
 std::string fmt_panjang(double v);
 
+// What a number field keeps when the user types the text it shows for v (fmt_num, or
+// fmt_panjang for a length): a value the window computes and puts into a field is kept,
+// and journalled, as it reads on screen (16.65, not 16.650000000000002). v itself when
+// its text does not read back as a number.
+double angka_tampak(double v, bool panjang = false);
+
 // The text with every "&" doubled, for widgets that take "&" as a mnemonic mark.
 std::string display_text(std::string_view s);
 
