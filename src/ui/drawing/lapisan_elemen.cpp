@@ -48,6 +48,8 @@ QString qs(const std::string& s) { return QString::fromStdString(s); }
 void gambar_perkuatan(QGraphicsScene& scene, const Json& p) {
     const Json& r = rekam_atau(p, "reinforcement");
     const auto tambah = [&](const char* kind, std::vector<double> geom, std::int64_t i, const std::string& tip) {
+        // A symbol paints from its numbers directly: one that is not finite draws no symbol.
+        if (!std::all_of(geom.begin(), geom.end(), [](double v) { return std::isfinite(v); })) return;
         scene.addItem(new ElemenItem(kind, std::move(geom), static_cast<int>(i), qs(tip)));
     };
     std::int64_t i = 0;
@@ -114,10 +116,19 @@ void gambar_beban(QGraphicsScene& scene, const Json& p) {
     const engine::Polyline muka = permukaan_tahap(p);
     const auto tanah = [&](double x) { return engine::y_polyline(muka, x); };
 
+    // A row with a number that is not finite has no shape to draw; it is left out, and out
+    // of the common height scale.
+    const auto drawable = [](const Json& s) {
+        const double q = angka(kunci(s, "q"));
+        return hingga({q, angka_atau(s, "q2", q), angka_atau(s, "angle", 0.0), angka(kunci(s, "x1")),
+                       cari(s, "x2") ? angka(kunci(s, "x2")) : 0.0});
+    };
+
     // The largest intensity of every row, whatever its type, so that heights compare.
     double qmaks = 0;
     bool pertama = true;
     for (const Json& s : baris) {
+        if (!drawable(s)) continue;
         const double q = angka(kunci(s, "q"));
         const double q2 = angka_atau(s, "q2", q);
         double m = std::fabs(q);
@@ -129,6 +140,7 @@ void gambar_beban(QGraphicsScene& scene, const Json& p) {
     const auto h = [&](double q) { return 0.3 + 1.7 * std::fabs(q) / qmaks; };
 
     for (const Json& s : baris) {
+        if (!drawable(s)) continue;
         const std::string kind = kata(s, "kind", "permanent");
         const QColor w = warna(WARNA_BEBAN(kind));
         const std::string typ = kata(s, "type", "strip");
