@@ -17,8 +17,8 @@ stage (the keys of RUN_INPUTS), which the run reads: such a file must be refused
 finding that names the field. The fields of the unexpected cases are listed; the exit
 status is 1 when there is any.
 
---export also opens each case whose field path is one of PATH (dotted, as listed, for
-example loads.surcharges.0.q) in the command language and exports a report (`export
+--export sweeps only the fields PATH (dotted, as listed, for example loads.surcharges.0.q)
+and also opens each of their cases in the command language and exports a report (`export
 r.html`), printing the seconds it took and its first line of output; a report that does
 not end within the timeout, or an answer with an exception's class name, is unexpected.
 The command language is served by the Kavreno program next to kavreno-cli, drawn here
@@ -122,6 +122,17 @@ def jalankan(cli, folder, no, isi, batas=120):
     return "unexpected", f"exit {kode}: {keluar[:160]}"
 
 
+def dibaca(jalur, d):
+    """Whether the run reads the number at jalur: an input of the active stage, the counts
+    of the random search only in a random search."""
+    k = jalur.split(".")
+    if k[0] not in RUN_INPUTS:
+        return False
+    if k[:2] == ["analysis", "random"] and d.get("analysis", {}).get("mode") != "random":
+        return False
+    return True
+
+
 def ekspor(cli, folder, no, isi, batas):
     """Opens the file in the command language and exports a report of it: (seconds or
     "timeout", exit status, the output's first line)."""
@@ -166,12 +177,14 @@ def main():
             mode, argumen = argumen[1].split(","), argumen[2:]
     contoh = argumen or ["examples/slope.kvrno", "examples/water.kvrno"]
     kasus = []
+    isi_asli = {}
     for berkas in contoh:
         with open(berkas, encoding="utf-8") as f:
             asli = json.load(f)
         for m in mode:
             d = dengan(asli, ("analysis", "mode"), m) if m else asli
             nama_berkas = os.path.basename(berkas) + (f" [{m}]" if m else "")
+            isi_asli[nama_berkas] = d
             if hilang:
                 for jalur in cabang(d):
                     nama = "emptied" if jalur[-1] == "[]" else "deleted"
@@ -179,6 +192,8 @@ def main():
                                   json.dumps(tanpa(d, jalur), ensure_ascii=False, indent=1)))
                 continue
             for jalur in daun(d):
+                if jalur_ekspor and ".".join(map(str, jalur)) not in jalur_ekspor:
+                    continue  # with --export, only its fields
                 for nama, nilai in (TAK_HINGGA if tak_hingga else GANTI):
                     kasus.append((nama_berkas, ".".join(map(str, jalur)), nama,
                                   json.dumps(dengan(d, jalur, nilai), ensure_ascii=False, indent=1)))
@@ -186,8 +201,8 @@ def main():
     aneh = []
     with tempfile.TemporaryDirectory() as folder, ThreadPoolExecutor(3) as pool:
         hasil = pool.map(lambda a: jalankan(cli, folder, a[0], a[1][3], batas), enumerate(kasus))
-        for (berkas, jalur, nama, _), (jenis, teks) in zip(kasus, hasil):
-            if tak_hingga and jenis == "ran" and jalur.split(".")[0] in RUN_INPUTS:
+        for (berkas, jalur, nama, isi), (jenis, teks) in zip(kasus, hasil):
+            if tak_hingga and jenis == "ran" and dibaca(jalur, isi_asli[berkas]):
                 jenis, teks = "unexpected", "exit 0: the run read a number that is not finite"
             hitung[jenis] += 1
             if jenis == "unexpected":

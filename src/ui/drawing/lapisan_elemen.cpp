@@ -158,7 +158,13 @@ void gambar_beban(QGraphicsScene& scene, const Json& p) {
         double q1 = angka(kunci(s, "q"));
         double q2 = typ == "trapezoidal" ? angka_atau(s, "q2", q1) : q1;
         if (rx2 < rx1) std::swap(q1, q2);
-        const auto qx = [&](double x) { return q1 + (q2 - q1) * (x - x1) / (x2 - x1); };
+        // A width beyond the largest double (ends of opposite sign near it) is measured in
+        // halves, so that the block and its arrows stay finite numbers.
+        const bool lebar_hingga = std::isfinite(x2 - x1);
+        const auto qx = [&](double x) {
+            if (lebar_hingga) return q1 + (q2 - q1) * (x - x1) / (x2 - x1);
+            return q1 + (q2 - q1) * ((x * 0.5 - x1 * 0.5) / (x2 * 0.5 - x1 * 0.5));
+        };
 
         std::set<double> posisi{x1, x2};
         for (const auto& t : muka)
@@ -173,7 +179,8 @@ void gambar_beban(QGraphicsScene& scene, const Json& p) {
 
         const int n = jumlah_panah(x2 - x1);
         for (int k = 0; k < n; ++k) {
-            const double x = x1 + (x2 - x1) * k / (n - 1);
+            const double t = static_cast<double>(k) / (n - 1);
+            const double x = lebar_hingga ? x1 + (x2 - x1) * k / (n - 1) : x1 * (1 - t) + x2 * t;
             const double y0 = tanah(x);
             const double hh = h(qx(x)) + 0.25;
             _panah_miring(scene, x - hh * std::sin(a), y0 + hh * std::cos(a), x, y0, w);
