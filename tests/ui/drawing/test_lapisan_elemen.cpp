@@ -590,6 +590,9 @@ TEST(Label, DrawingPassWiresTheClosingLayers) {
 // the scene has bounds that are not finite, so a view or a report picture can be fitted.
 TEST(Label, DrawingPassLeavesOutWhatIsNotFinite) {
     const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    const auto hingga = [](const QRectF& r) {
+        return std::isfinite(r.left()) && std::isfinite(r.top()) && std::isfinite(r.width()) && std::isfinite(r.height());
+    };
     for (const double v : {nan, inf, -inf}) {
         Json p = contoh();
         p["drawing"] = Json{{"reinf_numbers", true}, {"load_values", true}};
@@ -601,12 +604,9 @@ TEST(Label, DrawingPassLeavesOutWhatIsNotFinite) {
         p["water"]["points"] = Json::array({Json::array({-10.0, -1.0}), Json::array({v, -1.0})});
         QGraphicsScene s;
         gambar_proyek(s, p);
-        for (QGraphicsItem* it : s.items()) {
-            const QRectF r = it->sceneBoundingRect();
-            EXPECT_TRUE(hingga({r.left(), r.top(), r.width(), r.height()})) << v;
-        }
+        for (QGraphicsItem* it : s.items()) EXPECT_TRUE(hingga(it->sceneBoundingRect())) << v;
         const QRectF r = s.itemsBoundingRect();
-        ASSERT_TRUE(hingga({r.left(), r.top(), r.width(), r.height()})) << v;
+        ASSERT_TRUE(hingga(r)) << v;
         // The drawing is the slope's own size: nothing reaches far out of it.
         EXPECT_LT(r.width(), 100 * 12.0) << v;
         EXPECT_LT(r.height(), 100 * 12.0) << v;
