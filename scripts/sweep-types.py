@@ -152,8 +152,10 @@ def ekspor(cli, folder, no, isi, batas):
         keluar = (hasil.stdout + hasil.stderr).decode("utf-8", "replace")
     except subprocess.TimeoutExpired:
         lama, kode, keluar = "timeout", None, ""
-    baris = [b for b in keluar.splitlines() if b.strip() and "QPainterPath" not in b]
-    return lama, kode, keluar, (baris[0] if baris else "")
+    # The answer that matters: the first refusal ("! ..."), else the last line.
+    baris = [b for b in keluar.splitlines() if b.strip() and "QPainterPath" not in b and not b.startswith(">")]
+    tolak = [b for b in baris if b.startswith("!")]
+    return lama, kode, keluar, (tolak[0] if tolak else baris[-1] if baris else "")
 
 
 def main():
