@@ -153,7 +153,7 @@ def ekspor(cli, folder, no, isi, batas):
     except subprocess.TimeoutExpired:
         lama, kode, keluar = "timeout", None, ""
     # The answer that matters: the first refusal ("! ..."), else the last line.
-    baris = [b for b in keluar.splitlines() if b.strip() and "QPainterPath" not in b and not b.startswith(">")]
+    baris = [b for b in keluar.splitlines() if b.strip() and not b.startswith((">", "QPainterPath", "QStandardPaths"))]
     tolak = [b for b in baris if b.startswith("!")]
     return lama, kode, keluar, (tolak[0] if tolak else baris[-1] if baris else "")
 
