@@ -118,13 +118,15 @@ TEST(ReportWriter, HtmlOfAProjectWithANumberThatIsNotFinite) {
         app::ekspor_laporan(q, Json(), path);
         const std::string html = baca_berkas(path);
         EXPECT_NE(html.find("data:image/png;base64,"), std::string::npos);
-        // The picture is fitted to the slope as without the row.
+        // The picture is the slope's as without the row (its value label is off by default).
         const auto t = ui::tata_gambar(q, Json(), 1800, 900);
+        const std::string png = ui::gambar_png(q, Json());
         q["loads"]["surcharges"] = Json::array();
         const auto t0 = ui::tata_gambar(q, Json(), 1800, 900);
         ASSERT_TRUE(t.has_value());
         ASSERT_TRUE(t0.has_value());
         EXPECT_EQ(t->sumber, t0->sumber);
+        EXPECT_TRUE(gambar(png) == gambar(ui::gambar_png(q, Json())));
     }
 }
 
