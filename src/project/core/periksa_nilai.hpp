@@ -53,10 +53,12 @@ std::string kalimat_gamma_w(std::string_view system);
 // value is the structural reads' business).
 std::optional<std::string> temuan_gamma_w(const Json& project);
 
-// Findings about coordinates that are not finite numbers (NaN, Infinity) in the section,
-// the soil polygons, rigid bodies, earthwork, water lines, the slip surface and the
-// restrictions. Values of another shape are left to the structural reads of `issues`;
-// this never throws for them.
+// Findings about numbers that are not finite (NaN, Infinity) among the inputs of the active
+// stage: coordinates of the section, the soil polygons, rigid bodies, earthwork, water
+// lines, the slip surface and the restrictions, and every other value of the options, the
+// geometry, the soils, the water, the loads, the reinforcement rows and the analysis, each
+// finding naming its field. Values of another shape are left to the structural reads of
+// `issues`; this never throws for them.
 std::vector<std::string> temuan_tak_hingga(const Json& project);
 
 // Findings about the active analysis's values that become whole numbers or keys: the

@@ -48,6 +48,8 @@ QString qs(const std::string& s) { return QString::fromStdString(s); }
 void gambar_perkuatan(QGraphicsScene& scene, const Json& p) {
     const Json& r = rekam_atau(p, "reinforcement");
     const auto tambah = [&](const char* kind, std::vector<double> geom, std::int64_t i, const std::string& tip) {
+        // A symbol paints from its numbers directly: one that is not finite draws no symbol.
+        if (!std::all_of(geom.begin(), geom.end(), [](double v) { return std::isfinite(v); })) return;
         scene.addItem(new ElemenItem(kind, std::move(geom), static_cast<int>(i), qs(tip)));
     };
     std::int64_t i = 0;
@@ -114,10 +116,19 @@ void gambar_beban(QGraphicsScene& scene, const Json& p) {
     const engine::Polyline muka = permukaan_tahap(p);
     const auto tanah = [&](double x) { return engine::y_polyline(muka, x); };
 
+    // A row with a number that is not finite has no shape to draw; it is left out, and out
+    // of the common height scale.
+    const auto drawable = [](const Json& s) {
+        const double q = angka(kunci(s, "q"));
+        return hingga({q, angka_atau(s, "q2", q), angka_atau(s, "angle", 0.0), angka(kunci(s, "x1")),
+                       cari(s, "x2") ? angka(kunci(s, "x2")) : 0.0});
+    };
+
     // The largest intensity of every row, whatever its type, so that heights compare.
     double qmaks = 0;
     bool pertama = true;
     for (const Json& s : baris) {
+        if (!drawable(s)) continue;
         const double q = angka(kunci(s, "q"));
         const double q2 = angka_atau(s, "q2", q);
         double m = std::fabs(q);
@@ -129,6 +140,7 @@ void gambar_beban(QGraphicsScene& scene, const Json& p) {
     const auto h = [&](double q) { return 0.3 + 1.7 * std::fabs(q) / qmaks; };
 
     for (const Json& s : baris) {
+        if (!drawable(s)) continue;
         const std::string kind = kata(s, "kind", "permanent");
         const QColor w = warna(WARNA_BEBAN(kind));
         const std::string typ = kata(s, "type", "strip");
@@ -146,7 +158,13 @@ void gambar_beban(QGraphicsScene& scene, const Json& p) {
         double q1 = angka(kunci(s, "q"));
         double q2 = typ == "trapezoidal" ? angka_atau(s, "q2", q1) : q1;
         if (rx2 < rx1) std::swap(q1, q2);
-        const auto qx = [&](double x) { return q1 + (q2 - q1) * (x - x1) / (x2 - x1); };
+        // A width beyond the largest double (ends of opposite sign near it) is measured in
+        // halves, so that the block and its arrows stay finite numbers.
+        const bool lebar_hingga = std::isfinite(x2 - x1);
+        const auto qx = [&](double x) {
+            if (lebar_hingga) return q1 + (q2 - q1) * (x - x1) / (x2 - x1);
+            return q1 + (q2 - q1) * ((x * 0.5 - x1 * 0.5) / (x2 * 0.5 - x1 * 0.5));
+        };
 
         std::set<double> posisi{x1, x2};
         for (const auto& t : muka)
@@ -161,7 +179,8 @@ void gambar_beban(QGraphicsScene& scene, const Json& p) {
 
         const int n = jumlah_panah(x2 - x1);
         for (int k = 0; k < n; ++k) {
-            const double x = x1 + (x2 - x1) * k / (n - 1);
+            const double t = static_cast<double>(k) / (n - 1);
+            const double x = lebar_hingga ? x1 + (x2 - x1) * k / (n - 1) : x1 * (1 - t) + x2 * t;
             const double y0 = tanah(x);
             const double hh = h(qx(x)) + 0.25;
             _panah_miring(scene, x - hh * std::sin(a), y0 + hh * std::cos(a), x, y0, w);

@@ -224,3 +224,71 @@ TEST(TemuanNilai, UnitWeightOfWaterHasOneVerdictInEveryUnit) {
     EXPECT_EQ(kalimat_gamma_w("SI"), "Options: the unit weight of water (gamma_w) must be between 0.01 and 1000 kN/m\u00b3.");
     EXPECT_EQ(kalimat_gamma_w("US"), "Options: the unit weight of water (gamma_w) must be between 0.0636588 and 6365.88 pcf.");
 }
+
+// Every other number of the stage's inputs that is not finite is a finding that names its
+// field, reported alone like the coordinates, so the run is refused before it reads it;
+// the same value finite gives no finding.
+TEST(TemuanNilai, NonFiniteValuesNameTheirField) {
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    // The slope example with a row of every kind the run reads, all within the model.
+    Json dasar = example_project("slope");
+    dasar["loads"]["surcharges"] = Json::array({Json{{"type", "strip"}, {"kind", "permanent"}, {"x1", 30.0},
+                                                     {"x2", 34.0}, {"q", 15.0}, {"q2", 15.0}, {"angle", 0.0}}});
+    auto& r = dasar["reinforcement"];
+    r["anchors"] = Json::array({Json{{"x", 15.0}, {"y", 2.6}, {"length", 8.0}, {"root", 4.0}, {"angle", 15.0},
+                                     {"spacing", 2.0}, {"force", 100.0}}});
+    r["nails"] = Json::array({Json{{"x", 18.0}, {"y", 4.2}, {"length", 6.0}, {"angle", 10.0}, {"spacing", 1.5},
+                                   {"strength", 80.0}, {"pullout", 20.0}}});
+    r["piles"] = Json::array({Json{{"x", 28.0}, {"length", 10.0}, {"spacing", 2.0}, {"shear", 50.0},
+                                   {"distribution", "table"},
+                                   {"demand", Json::array({Json::array({2.0, 10.0}), Json::array({4.0, 20.0})})}}});
+    dasar["rigid_bodies"] = Json::array(
+        {Json{{"name", "Wall"},
+              {"gamma", 24.0},
+              {"points", Json::array({Json::array({40.0, 8.0}), Json::array({42.0, 8.0}), Json::array({42.0, 10.0}),
+                                      Json::array({40.0, 10.0})})}}});
+    dasar["water"]["isolines"] = Json::array(
+        {Json{{"u", 10.0}, {"points", Json::array({Json::array({-10.0, -2.0}), Json::array({50.0, -2.0})})}}});
+    ASSERT_EQ(issues(dasar), std::vector<std::string>{});
+
+    struct Kasus {
+        std::function<Json&(Json&)> nilai;
+        std::string temuan;
+    };
+    const Kasus kasus[] = {
+        {[](Json& p) -> Json& { return p["loads"]["surcharges"][0]["q"]; },
+         "Loads: q of surcharge 1 is not a finite number."},
+        {[](Json& p) -> Json& { return p["loads"]["surcharges"][0]["angle"]; },
+         "Loads: angle of surcharge 1 is not a finite number."},
+        {[](Json& p) -> Json& { return p["loads"]["kh"]; }, "Loads: kh is not a finite number."},
+        {[](Json& p) -> Json& { return p["materials"][0]["c"]; }, "Materials: c of Clayey fill is not a finite number."},
+        {[](Json& p) -> Json& { return p["materials"][1]["gamma"]; },
+         "Materials: gamma of Stiff clay is not a finite number."},
+        {[](Json& p) -> Json& { return p["geometry"]["interfaces"][0]["points"][2][1]; },
+         "Geometry: interface 1 has a point that is not a finite number."},
+        {[](Json& p) -> Json& { return p["reinforcement"]["anchors"][0]["force"]; },
+         "Reinforcement: force of anchor 1 is not a finite number."},
+        {[](Json& p) -> Json& { return p["reinforcement"]["nails"][0]["length"]; },
+         "Reinforcement: length of nail 1 is not a finite number."},
+        {[](Json& p) -> Json& { return p["reinforcement"]["piles"][0]["demand"][1][1]; },
+         "Reinforcement: demand of pile 1 is not a finite number."},
+        {[](Json& p) -> Json& { return p["rigid_bodies"][0]["gamma"]; },
+         "Rigid bodies: gamma of rigid body 1 is not a finite number."},
+        {[](Json& p) -> Json& { return p["water"]["isolines"][0]["u"]; },
+         "Water: u of pore pressure isoline 1 is not a finite number."},
+        {[](Json& p) -> Json& { return p["options"]["fs"]["permanent"]; },
+         "Options: fs.permanent is not a finite number."},
+        {[](Json& p) -> Json& { return p["analysis"]["grid"]["dx"]; }, "Analysis: grid.dx is not a finite number."},
+        {[](Json& p) -> Json& { return p["analysis"]["crack_depth"]; }, "Analysis: crack_depth is not a finite number."},
+    };
+    for (const Kasus& k : kasus) {
+        for (const double v : {nan, inf, -inf}) {
+            Json p = dasar;
+            k.nilai(p) = v;
+            EXPECT_EQ(issues(p), std::vector<std::string>{k.temuan}) << k.temuan << " " << v;
+        }
+        Json p = dasar;
+        k.nilai(p) = 0.5;  // finite, even where it is out of its range: no finding of this kind
+        for (const std::string& t : issues(p)) EXPECT_EQ(t.find("not a finite number"), std::string::npos) << t;
+    }
+}
