@@ -4,6 +4,7 @@
 #include "project/core/gambar_bawaan.hpp"
 #include "project/core/proyek.hpp"
 #include "project/core/simpan.hpp"
+#include "project/core/tahap.hpp"
 #include "project/folder_uji.hpp"
 
 #include <gtest/gtest.h>
@@ -312,10 +313,12 @@ TEST(CmdProyek, AnUnrelatedEditKeepsTheSectionOpenGave) {
 
 // Every bundled and test project (examples/, tests/data/**: the projects, the copies of the
 // shared benchmark files, the survey) opens as the project every edit starts from:
-// - `open` and `save` give the file back byte for byte, but for the hand-made files that are
-//   not as the program writes them (an older layout that completion extends, a derived
-//   section that open rebuilds), which come back the same from their second save on; only
-//   the disagreeing section is told at open;
+// - `open` and `save` give the file back byte for byte (a file another tool wrote on one
+//   line: the same document in the program's layout, the active stage's copies taken from the
+//   top level as every save takes them), but for the hand-made files whose
+//   document is not as the program writes it (an older layout that completion extends, a
+//   derived section that open rebuilds), which come back the same from their second save
+//   on; only the disagreeing section is told at open;
 // - an unrelated edit, in either unit system, changes nothing but what it names.
 using CmdProyekBerkas = test::FolderUji;
 
@@ -329,7 +332,7 @@ TEST_F(CmdProyekBerkas, EveryBundledAndTestProjectOpensAsItWasSavedAndAsEditsLea
         if (e.is_regular_file() && e.path().extension() == ".kvrno") berkas.push_back(e.path());
     std::sort(berkas.begin(), berkas.end());
     ASSERT_GE(berkas.size(), 13u);  // the two examples, eleven projects and the survey as they stand
-    std::size_t diberitahu = 0;
+    std::size_t diberitahu = 0, tata_program = 0;
     for (const fs::path& asal : berkas) {
         SCOPED_TRACE(asal.string());
         const std::string nama = asal.filename().string();
@@ -346,7 +349,16 @@ TEST_F(CmdProyekBerkas, EveryBundledAndTestProjectOpensAsItWasSavedAndAsEditsLea
         ASSERT_TRUE(s.command("save \"" + keluar + "\"").ok);
         const std::string teks = test::baca_teks(asal.string()), sekali = test::baca_teks(keluar);
         if (!buatan_tangan.count(nama)) {
-            EXPECT_TRUE(sekali == teks) << "open and save changed the file";  // compared whole, not printed
+            // The same document, every key in its order and every number of its kind and bits;
+            // a file in the program's own layout the same to the byte. (Some files were written
+            // on one line by another tool: only their layout is the program's after a save.)
+            Json tersimpan = project::baca_json(teks);
+            project::sinkron_tahap(tersimpan);  // the active stage's copies, which a save takes from the top level
+            EXPECT_TRUE(project::sama_persis(project::baca_json(sekali), tersimpan));
+            if (teks.rfind("{\n \"format\": ", 0) == 0) {
+                ++tata_program;
+                EXPECT_TRUE(sekali == teks) << "open and save changed the file";  // compared whole, not printed
+            }
         } else {
             EXPECT_TRUE(sekali != teks);
             Session s2;
@@ -368,6 +380,7 @@ TEST_F(CmdProyekBerkas, EveryBundledAndTestProjectOpensAsItWasSavedAndAsEditsLea
         }
     }
     EXPECT_EQ(diberitahu, 1u);
+    EXPECT_GE(tata_program, 8u);
 }
 
 TEST(CmdBaris, AddEditDelete) {
