@@ -38,8 +38,10 @@ Reply _c_new(Session& s, const Pos& pos, const Json&) {
 
 Reply _c_open(Session& s, const Pos& pos, const Json&) {
     _need(pos, 1, "open <file.kvrno>");
-    s.open(pos[0]);
-    return {"Opened " + nama_dasar(pos[0]) + "."};
+    const std::optional<std::string> catatan = s.open(pos[0]);
+    std::string teks = "Opened " + nama_dasar(pos[0]) + ".";
+    if (catatan) teks += "\n" + *catatan;
+    return {teks};
 }
 
 Reply _c_save(Session& s, const Pos& pos, const Json&) {

@@ -112,10 +112,12 @@ void Session::new_(std::string_view kind) {
     dok_->ganti_berkas(std::move(d), std::nullopt);
 }
 
-void Session::open(const std::string& p) {
+std::optional<std::string> Session::open(const std::string& p) {
     Json d = load_project(p);
+    std::optional<std::string> catatan = ambil_catatan_buka(d);
     d["_blank"] = false;
     dok_->ganti_berkas(std::move(d), p);
+    return catatan;
 }
 
 namespace {

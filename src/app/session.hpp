@@ -118,7 +118,9 @@ public:
     void ganti(Json baru) { dok_->ganti(std::move(baru)); }
 
     void new_(std::string_view kind = "blank");
-    void open(const std::string& path);
+    // Opens a project file; the sentence load_project gives about a derived section it
+    // rebuilt (ambil_catatan_buka), or none.
+    std::optional<std::string> open(const std::string& path);
     std::string save(const std::optional<std::string>& path = std::nullopt);
     std::vector<std::string> check() const;
     virtual const Json& run();

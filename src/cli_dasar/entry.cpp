@@ -188,10 +188,17 @@ int check_run(const std::vector<std::string>& args) {
     };
     project::Json h;
     try {
-        const project::Json p = project::load_project(args[0]);
+        project::Json p = project::load_project(args[0]);
+        const std::optional<std::string> catatan = project::ambil_catatan_buka(p);
         // A grid's rows are kept packed and the text is written as it is made, so that a
         // search of many thousands of circles does not hold its whole result as text.
         h = project::run(p, {}, true);
+        // What open rebuilt is told first among the warnings of the result it changed.
+        if (catatan) {
+            project::Json& w = h["warnings"];
+            if (!w.is_array()) w = project::Json::array();
+            w.insert(w.begin(), *catatan);
+        }
     } catch (const kavreno::UserError& e) {
         return gagal(3, e.what());
     } catch (const kavreno::ZeroDivisionError& e) {

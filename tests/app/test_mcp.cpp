@@ -172,6 +172,19 @@ TEST_F(Mcp, RunAndResultsGiveTheWarningsAsData) {
     EXPECT_EQ(t.substr(t.rfind('\n') + 1), "Warning: " + peringatan);
 }
 
+// Opened over MCP, a file whose derived section open rebuilt says so in the reply's text.
+TEST_F(Mcp, OpenSaysWhatItRebuilt) {
+    const std::string berkas = KAVRENO_DATA_UJI "/ground-disagrees.kvrno";
+    const Json r = call("kavreno_project", Json{{"action", "open"}, {"path", berkas}});
+    ASSERT_EQ(r.at("ok"), true) << r;
+    const std::string teks = r.at("text").get<std::string>();
+    EXPECT_EQ(teks.rfind("Opened ground-disagrees.kvrno.\nground-disagrees.kvrno: the ground surface stored in the "
+                         "file did not follow from its base layers and soil polygons and was rebuilt from them",
+                         0),
+              0u)
+        << teks;
+}
+
 TEST_F(Mcp, CallsAreRecordedUnderMcp) {
     call("kavreno_project", J(R"({"action": "new", "kind": "slope"})"));
     call("kavreno_model", J(R"({"action": "set", "target": "analysis.method", "value": "no such method"})"));

@@ -3,8 +3,20 @@
 #include "project/core/json_access.hpp"
 #include "project/core/gambar_bawaan.hpp"
 #include "project/core/proyek.hpp"
+#include "project/core/simpan.hpp"
+#include "project/core/tahap.hpp"
+#include "project/folder_uji.hpp"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 using namespace kavreno;
 using namespace kavreno::app;
@@ -433,4 +445,106 @@ TEST(CmdBaris, DerivedLinesOfABaseBoxAreRefusedNotDropped) {
     Session s;
     const Reply r = jalan(s, {"add regions points=\"0,0;5,2;40,2;40,0\"", "list points.1"});
     EXPECT_EQ(r.text, "1: x=0  y=0\n2: x=5  y=2\n3: x=40  y=2");
+}
+
+// A base-box file whose stored ground line holds two points its layers and polygons do not
+// give: the project open gives is the one an unrelated edit starts from, so the ground line
+// and the factor of safety stay what open gave after the edit and after its undo, and
+// `open` says in words what it rebuilt. A sound file opens without a word.
+TEST(CmdProyek, AnUnrelatedEditKeepsTheSectionOpenGave) {
+    Session s;
+    Reply r = s.command("open \"" KAVRENO_DATA_UJI "/ground-disagrees.kvrno\"");
+    ASSERT_TRUE(r.ok) << r.text;
+    EXPECT_EQ(r.text,
+              "Opened ground-disagrees.kvrno.\nground-disagrees.kvrno: the ground surface stored in the file did not "
+              "follow from its base layers and soil polygons and was rebuilt from them, as every edit of the project "
+              "rebuilds it. The analysis uses the rebuilt section, and saving writes it.");
+    EXPECT_FALSE(s.project().contains("_rebuilt_at_open"));
+    const Reply titik = s.command("list points.1");
+    ASSERT_TRUE(titik.ok) << titik.text;
+    EXPECT_EQ(titik.text.find("y=1.203"), std::string::npos) << titik.text;
+    EXPECT_EQ(titik.text.find("x=13  y=3.5"), std::string::npos) << titik.text;
+    ASSERT_TRUE(s.command("run").ok);
+    const double F = s.result->at("F").get<double>();
+    for (const char* baris : {"set info.name X", "undo"}) {
+        SCOPED_TRACE(baris);
+        ASSERT_TRUE(s.command(baris).ok);
+        EXPECT_EQ(s.command("list points.1").text, titik.text);
+        ASSERT_TRUE(s.command("run").ok);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(s.result->at("F").get<double>()), std::bit_cast<std::uint64_t>(F));
+    }
+    r = s.command("open \"" KAVRENO_DATA_UJI "/anchor-good.kvrno\"");
+    EXPECT_EQ(r.text, "Opened anchor-good.kvrno.");
+}
+
+// Every bundled and test project (examples/, tests/data/**: the projects, the copies of the
+// shared benchmark files, the survey) opens as the project every edit starts from:
+// - `open` and `save` give the file back byte for byte (a file another tool wrote on one
+//   line: the same document in the program's layout, the active stage's copies taken from the
+//   top level as every save takes them), but for the hand-made files whose
+//   document is not as the program writes it (an older layout that completion extends, a
+//   derived section that open rebuilds), which come back the same from their second save
+//   on; only the disagreeing section is told at open;
+// - an unrelated edit, in either unit system, changes nothing but what it names.
+using CmdProyekBerkas = test::FolderUji;
+
+TEST_F(CmdProyekBerkas, EveryBundledAndTestProjectOpensAsItWasSavedAndAsEditsLeaveIt) {
+    namespace fs = std::filesystem;
+    const std::set<std::string> buatan_tangan = {"old_layout.kvrno", "ground-disagrees.kvrno"};
+    std::vector<fs::path> berkas;
+    for (const auto& e : fs::directory_iterator(KAVRENO_CONTOH))
+        if (e.path().extension() == ".kvrno") berkas.push_back(e.path());
+    for (const auto& e : fs::recursive_directory_iterator(KAVRENO_DATA))
+        if (e.is_regular_file() && e.path().extension() == ".kvrno") berkas.push_back(e.path());
+    std::sort(berkas.begin(), berkas.end());
+    ASSERT_GE(berkas.size(), 13u);  // the two examples, eleven projects and the survey as they stand
+    std::size_t diberitahu = 0, tata_program = 0;
+    for (const fs::path& asal : berkas) {
+        SCOPED_TRACE(asal.string());
+        const std::string nama = asal.filename().string();
+        Session s;
+        const Reply buka = s.command("open \"" + asal.string() + "\"");
+        ASSERT_TRUE(buka.ok) << buka.text;
+        if (buka.text != "Opened " + nama + ".") {
+            ++diberitahu;
+            EXPECT_EQ(nama, "ground-disagrees.kvrno") << buka.text;
+        }
+        const Json dibuka = s.project();
+
+        const std::string keluar = jalur("1-" + nama);
+        ASSERT_TRUE(s.command("save \"" + keluar + "\"").ok);
+        const std::string teks = test::baca_teks(asal.string()), sekali = test::baca_teks(keluar);
+        if (!buatan_tangan.count(nama)) {
+            // The same document, every key in its order and every number of its kind and bits;
+            // a file in the program's own layout the same to the byte. (Some files were written
+            // on one line by another tool: only their layout is the program's after a save.)
+            Json tersimpan = project::baca_json(teks);
+            project::sinkron_tahap(tersimpan);  // the active stage's copies, which a save takes from the top level
+            EXPECT_TRUE(project::sama_persis(project::baca_json(sekali), tersimpan));
+            if (teks.rfind("{\n \"format\": ", 0) == 0) {
+                ++tata_program;
+                EXPECT_TRUE(sekali == teks) << "open and save changed the file";  // compared whole, not printed
+            }
+        } else {
+            EXPECT_TRUE(sekali != teks);
+            Session s2;
+            ASSERT_EQ(s2.command("open \"" + keluar + "\"").text, "Opened 1-" + nama + ".");
+            const std::string kedua = jalur("2-" + nama);
+            ASSERT_TRUE(s2.command("save \"" + kedua + "\"").ok);
+            EXPECT_TRUE(test::baca_teks(kedua) == sekali) << "the second save differs from the first";
+        }
+
+        Json harap = dibuka;
+        for (const auto& [sistem, judul] : {std::pair{"SI", "X"}, std::pair{"US", "Y"}}) {
+            SCOPED_TRACE(sistem);
+            ASSERT_TRUE(s.command(std::string("units ") + sistem).ok);
+            ASSERT_TRUE(s.command(std::string("set info.name ") + judul).ok);
+            harap["options"]["units"] = sistem;
+            harap["info"]["name"] = judul;
+            harap["_blank"] = false;
+            EXPECT_TRUE(project::sama_persis(s.project(), harap)) << "the edit changed more than the name";
+        }
+    }
+    EXPECT_EQ(diberitahu, 1u);
+    EXPECT_GE(tata_program, 8u);
 }

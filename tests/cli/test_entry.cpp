@@ -2,6 +2,7 @@
 #include "engine/paralel.hpp"
 #include "project/core/berkas.hpp"
 #include "project/core/berkas_proyek.hpp"
+#include "project/core/kotak.hpp"
 #include "project/hitung/hitung.hpp"
 #include "project/core/json_berkas.hpp"
 #include "project/hitung/result_tables.hpp"
@@ -22,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 
 using namespace kavreno;
@@ -181,6 +183,28 @@ TEST(Contoh, BundledExamplesMatchTheProgram) {
         project::lengkapi(contoh);  // a file is read back completed
         EXPECT_EQ(tanpa_id(project::load_project(p.string())), tanpa_id(contoh)) << jenis;
     }
+}
+
+// A base-box file whose stored ground line disagrees with its layers and polygons: the
+// result is that of the section every edit rebuilds, and its warnings say first, in the
+// words open gives, what was rebuilt.
+TEST(CheckRun, ARebuiltSectionIsAnalysedAndToldAmongTheWarnings) {
+    Folder d;
+    const std::string f = KAVRENO_DATA_UJI "/ground-disagrees.kvrno";
+    const std::string hasil = (d.p / "r.json").string();
+    ASSERT_EQ(cli::check_run({f, hasil}), 0) << baca(hasil + ".err");
+    const project::Json h = project::baca_json(baca(hasil));
+    project::Json p = project::load_project(f);
+    const std::optional<std::string> catatan = project::ambil_catatan_buka(p);
+    ASSERT_TRUE(catatan.has_value());
+    ASSERT_TRUE(h.at("warnings").is_array());
+    ASSERT_FALSE(h.at("warnings").empty());
+    EXPECT_EQ(h.at("warnings").at(0), *catatan);
+    // The factor of safety of an unrelated edit, which rebuilds the section.
+    project::Json diedit = p;
+    diedit["info"]["name"] = "X";
+    project::susun_geometri(diedit);
+    EXPECT_EQ(h.at("F"), project::run(diedit).at("F"));
 }
 
 TEST(CheckRun, ResultOrErrorFile) {

@@ -3,6 +3,7 @@
 #include "teks_angka.hpp"
 #include "berkas.hpp"
 #include "json_access.hpp"
+#include "kotak.hpp"
 #include "proyek.hpp"
 #include "tahap.hpp"
 #include "tambahan_lengkap.hpp"
@@ -31,7 +32,40 @@ std::string kalimat_terlalu_lengkap(const std::string& nama, std::uint64_t ukura
            " bytes (20 MB) that Kavreno opens.";
 }
 
+// The derived section of a base-box file rebuilt as every edit rebuilds it, before the probe
+// reads the project: a file whose stored ground line disagrees with its layers and polygons
+// would otherwise be analysed with the stored line until the first edit, of any key, and
+// with the rebuilt one after it. What changed is told in words (KUNCI_CATATAN_BUKA).
+void susun_saat_buka(Json& d, const std::string& nama) {
+    // A key of that name in the file itself is nobody's sentence (and would never be saved).
+    buang(d, KUNCI_CATATAN_BUKA);
+    const std::vector<std::string> apa = susun_terbuka(d);
+    if (!apa.empty()) atur(d, KUNCI_CATATAN_BUKA, kalimat_dibangun(nama, apa));
+}
+
 }  // namespace
+
+std::string kalimat_dibangun(const std::string& nama, const std::vector<std::string>& apa) {
+    std::string daftar_apa;
+    for (std::size_t i = 0; i < apa.size(); ++i) {
+        if (i > 0) daftar_apa += i + 1 == apa.size() ? " and " : ", ";
+        daftar_apa += apa[i];
+    }
+    const bool satu = apa.size() == 1;
+    return nama + ": " + daftar_apa + " stored in the file did not follow from its base layers and soil polygons and " +
+           (satu ? "was" : "were") + " rebuilt from them, as every edit of the project rebuilds " +
+           (satu ? "it" : "them") + ". The analysis uses the rebuilt section, and saving writes it.";
+}
+
+std::optional<std::string> ambil_catatan_buka(Json& project) {
+    if (!project.is_object()) return std::nullopt;
+    const auto it = project.find(std::string(KUNCI_CATATAN_BUKA));
+    if (it == project.end()) return std::nullopt;
+    std::optional<std::string> out;
+    if (it->is_string()) out = it->get<std::string>();
+    project.erase(it);
+    return out;
+}
 
 void atur_pemeriksa_struktur(PemeriksaStruktur periksa) { pemeriksa_terpasang.store(periksa); }
 
@@ -115,6 +149,7 @@ Json load_project(const std::string& nama, std::string_view isi, PemeriksaStrukt
         // before the probe finds that the first soil has no identifier. The probe reads none
         // of those fields, so it fails or passes as on the whole completion.
         lengkapi_tanpa_tanah(d, segar);
+        susun_saat_buka(d, nama);
         if (periksa) (void)periksa(d);
     } catch (const KeyError&) {
         throw rusak("KeyError");

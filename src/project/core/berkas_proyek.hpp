@@ -5,7 +5,9 @@
 #include "json_berkas.hpp"
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kavreno::project {
@@ -57,6 +59,20 @@ Json load_project(const std::string& path, PemeriksaStruktur periksa);
 // completed and probed, every sentence beginning with nama.
 Json load_project(const std::string& nama, std::string_view isi);
 Json load_project(const std::string& nama, std::string_view isi, PemeriksaStruktur periksa);
+
+// A base-box file is opened with its derived section (geometry.interfaces, geometry.bottom
+// and the length of assign) as susun_geometri gives it, the rebuild every edit makes. Where
+// that changed what the file held, load_project leaves the sentence that says so under this
+// top-level key, which is never written to a file; the front end that opened the file takes
+// it out with ambil_catatan_buka and shows it.
+inline constexpr std::string_view KUNCI_CATATAN_BUKA = "_rebuilt_at_open";
+
+// The sentence about a file named nama whose derived parts `apa` (the words of susun_terbuka)
+// were rebuilt at open.
+std::string kalimat_dibangun(const std::string& nama, const std::vector<std::string>& apa);
+
+// Takes the sentence load_project left in the project out of it; none when it left none.
+std::optional<std::string> ambil_catatan_buka(Json& project);
 
 // The whole text of an imported table file as UTF-8, from UTF-16 with a byte-order
 // mark, UTF-8 with or without one, or else Windows code page 1252 (its five undefined

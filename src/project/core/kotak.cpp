@@ -620,6 +620,72 @@ Json kanon_tersusun(Json&& draft, std::string_view system, const Json& baseline)
     return kanon_tersusun(draft, system, baseline);
 }
 
+// ---------------------------------------------------------------- rebuild at open
+
+namespace {
+
+// Equality by value: numbers (flags apart) by their exact value whatever their kind,
+// records by the same keys in the same order, lists element by element.
+bool sama_isi(const Json& a, const Json& b) {
+    if (a.is_number() && b.is_number()) {
+        const auto nilai = [](const Json& j) -> long double {
+            if (j.is_number_unsigned()) return static_cast<long double>(j.get<std::uint64_t>());
+            if (j.is_number_integer()) return static_cast<long double>(j.get<std::int64_t>());
+            return static_cast<long double>(j.get<double>());
+        };
+        return nilai(a) == nilai(b);
+    }
+    if (a.type() != b.type()) return false;
+    if (a.is_array()) {
+        if (a.size() != b.size()) return false;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (!sama_isi(a[i], b[i])) return false;
+        return true;
+    }
+    if (a.is_object()) {
+        if (a.size() != b.size()) return false;
+        for (auto i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j)
+            if (i.key() != j.key() || !sama_isi(i.value(), j.value())) return false;
+        return true;
+    }
+    return a == b;
+}
+
+const Json* antarmuka_ke(const Json* daftar_antar, std::size_t i) {
+    if (daftar_antar == nullptr || !daftar_antar->is_array() || i >= daftar_antar->size()) return nullptr;
+    return &(*daftar_antar)[i];
+}
+
+}  // namespace
+
+std::vector<std::string> susun_terbuka(Json& p) {
+    if (!ada_dasar(p)) return {};
+    // What the file held, before the rebuild replaces it. An absent key is kept as absent.
+    const Json& g_lama = kunci(p, "geometry");
+    const Json* bawah_lama_p = cari(g_lama, "bottom");
+    const std::optional<Json> bawah_lama = bawah_lama_p ? std::optional<Json>(*bawah_lama_p) : std::nullopt;
+    const Json* antar_lama_p = cari(g_lama, "interfaces");
+    const std::optional<Json> antar_lama = antar_lama_p ? std::optional<Json>(*antar_lama_p) : std::nullopt;
+    const Json* assign_lama_p = cari(p, "assign");
+    const std::optional<Json> assign_lama = assign_lama_p ? std::optional<Json>(*assign_lama_p) : std::nullopt;
+
+    susun_geometri(p);
+
+    const Json& g = kunci(p, "geometry");
+    const Json& antar = kunci(g, "interfaces");
+    const Json* lama = antar_lama ? &*antar_lama : nullptr;
+    std::vector<std::string> out;
+    const Json* tanah_lama = antarmuka_ke(lama, 0);
+    if (tanah_lama == nullptr || !sama_isi(*tanah_lama, antar[0])) out.emplace_back("the ground surface");
+    bool batas_beda = lama == nullptr || !lama->is_array() || lama->size() != antar.size();
+    for (std::size_t i = 1; !batas_beda && i < antar.size(); ++i) batas_beda = !sama_isi((*lama)[i], antar[i]);
+    if (batas_beda) out.emplace_back("the layer boundaries");
+    if (!bawah_lama || !sama_isi(*bawah_lama, kunci(g, "bottom"))) out.emplace_back("the model bottom");
+    if (!assign_lama || !sama_isi(*assign_lama, kunci(p, "assign")))
+        out.emplace_back("the soil assignment of the base layers");
+    return out;
+}
+
 // ---------------------------------------------------------------- gaps
 
 namespace {

@@ -46,6 +46,14 @@ engine::Polyline _tanpa_ganda(const engine::Polyline& pts);
 // project it changed.
 Json& susun_geometri(Json& project);
 
+// susun_geometri on a project as it was read from a file, the rebuild every edit of the
+// section makes, so that the project an open gives is the one every later edit starts from.
+// Returns what the rebuild changed, in words, each once and in this order: "the ground
+// surface", "the layer boundaries", "the model bottom", "the soil assignment of the base
+// layers"; empty when the file already held them as the rebuild gives them (numbers
+// compared by value, so 18 and 18.0 count as the same) and in the free-interface form.
+std::vector<std::string> susun_terbuka(Json& project);
+
 // The canonical project of a draft held in the display units of system (baseline being
 // the project the draft was made from), with its derived section rebuilt from the base
 // box and the polygon interfaces in metres: the rebuild's tolerances and its rounding to

@@ -365,8 +365,19 @@ Json restore(Json value, const Json* shown_, const Json* old_shown, const Json* 
         // Room for every member first: a record's vector that grows copies its members
         // (its keys are const, so they cannot be moved), a long text among them.
         r.get_ref<Json::object_t&>().reserve(value.size());
-        for (auto it = value.begin(); it != value.end(); ++it)
-            r[it.key()] = restore(std::move(it.value()), pick(shown_, it.key()), pick(old_shown, it.key()), pick(old, it.key()));
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            const Json* dulu_tampil = pick(old_shown, it.key());
+            // A list the walk into display units added where the baseline has none (a
+            // polygon interface or an earthwork item without points), left as the walk made
+            // it: not the user's, so not added to the project. An edit elsewhere would
+            // otherwise write it, and the project would differ from the one it was made from
+            // by more than the edit.
+            if (dulu_tampil != nullptr && pick(old, it.key()) == nullptr) {
+                const Json* tampil = pick(shown_, it.key());
+                if (tampil != nullptr && *tampil == *dulu_tampil) continue;
+            }
+            r[it.key()] = restore(std::move(it.value()), pick(shown_, it.key()), dulu_tampil, pick(old, it.key()));
+        }
         return r;
     }
     if (old && value.is_array() && old->is_array()) {

@@ -96,7 +96,9 @@ Json canonical_draft(Json&& draft, std::string_view system, const Json& baseline
 // The walk of canonical_draft over four parallel trees: the draft converted back, the
 // draft as left by the user, the baseline as shown and the baseline. Absent entries
 // are null pointers. A non-finite baseline number is never a snap target: an infinite
-// one would make the tolerance infinite and swallow any finite edit.
+// one would make the tolerance infinite and swallow any finite edit. A key that the
+// baseline lacks and the baseline as shown holds (added by the walk into display units)
+// is left out while the draft holds it as shown.
 Json restore(Json value, const Json* shown_, const Json* old_shown, const Json* old);
 
 }  // namespace kavreno::project

@@ -107,8 +107,11 @@ void MainWindow::open_project(const std::string& path) {
         status_message->setText(sebelum);
         throw;
     }
+    const std::optional<std::string> catatan = project::ambil_catatan_buka(baru);
     replace_project(baru, path);
     _riwayat("open " + kata_jalur(path));
+    // A section rebuilt at open is the one drawn and analysed from now on: said once, in words.
+    if (catatan) penanya().info(this, QStringLiteral("Open project"), q(*catatan));
 }
 
 void MainWindow::open_file() {

@@ -1,12 +1,15 @@
 #include "project/folder_uji.hpp"
 #include "project/core/berkas.hpp"
 #include "project/core/berkas_proyek.hpp"
+#include "project/core/kotak.hpp"
 #include "project/core/proyek.hpp"
 #include "project/core/tahap.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -358,4 +361,45 @@ TEST_F(BerkasProyek, DamagedFilesAreRefusedWithASentence) {
     }
     EXPECT_GT(ditolak, 60);
     EXPECT_GT(dibaca, 0);
+}
+
+// A base-box file whose stored ground line holds two points its layers and polygons do not
+// give, (10, 1.203) and (13, 3.5): it opens with the ground line every edit would rebuild,
+// and says so, naming the file and what was rebuilt. Saved, it opens again as it was
+// saved, without a word.
+TEST_F(BerkasProyek, ADerivedSectionThatDisagreesIsRebuiltAtOpenAndSaid) {
+    const std::string asal = KAVRENO_DATA_UJI "/ground-disagrees.kvrno";
+    Json mentah = baca_json(baca(asal));
+    const Json tanah_berkas = mentah["geometry"]["interfaces"][0]["points"];
+    ASSERT_NE(std::find(tanah_berkas.begin(), tanah_berkas.end(), Json::array({10.0, 1.203})), tanah_berkas.end());
+
+    Json d = load_project(asal);
+    const Json& tanah = d["geometry"]["interfaces"][0]["points"];
+    EXPECT_EQ(std::find(tanah.begin(), tanah.end(), Json::array({10.0, 1.203})), tanah.end());
+    EXPECT_EQ(std::find(tanah.begin(), tanah.end(), Json::array({13.0, 3.5})), tanah.end());
+    // What an edit rebuilds is what open gave: a rebuild now changes nothing.
+    Json lagi = d;
+    susun_geometri(lagi);
+    EXPECT_EQ(tulis_json(lagi), tulis_json(d));
+
+    EXPECT_EQ(ambil_catatan_buka(d),
+              "ground-disagrees.kvrno: the ground surface stored in the file did not follow from its base layers and "
+              "soil polygons and was rebuilt from them, as every edit of the project rebuilds it. The analysis uses "
+              "the rebuilt section, and saving writes it.");
+    EXPECT_FALSE(d.contains(std::string(KUNCI_CATATAN_BUKA)));
+    EXPECT_EQ(ambil_catatan_buka(d), std::nullopt);
+
+    const std::string f = jalur("rebuilt.kvrno");
+    save_project(d, f);
+    Json kembali = load_project(f);
+    EXPECT_EQ(ambil_catatan_buka(kembali), std::nullopt);
+    EXPECT_EQ(kembali["geometry"]["interfaces"], d["geometry"]["interfaces"]);
+
+    // The sentence's key in a file is nobody's sentence: a sound file that carries one opens
+    // without it.
+    Json palsu = baca_json(baca(f));
+    palsu[std::string(KUNCI_CATATAN_BUKA)] = "planted";
+    tulis(jalur("planted.kvrno"), tulis_json(palsu));
+    Json tanam = load_project(jalur("planted.kvrno"));
+    EXPECT_EQ(ambil_catatan_buka(tanam), std::nullopt);
 }

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 using kavreno::test::pesan;
 using namespace kavreno::project;
@@ -207,6 +208,55 @@ TEST(SusunGeometri, AssignmentAndForms) {
     Json s = proyek_kotak(0, {10}, Json::array(), Json::array({"A"}));
     s["materials"].push_back(Json{{"name", "no id"}});
     EXPECT_THROW(susun_geometri(s), kavreno::KeyError);
+}
+
+// The rebuild at open tells what it changed of what the file held, numbers by value.
+TEST(SusunTerbuka, SaysWhichDerivedPartsTheRebuildChanged) {
+    Json dasar = proyek_kotak(0, {4, 6}, Json::array({region(kotak_titik(10, 0, 20, 3), "B")}), Json::array({"A", "B"}));
+    susun_geometri(dasar);
+    const std::string tanah = "the ground surface", batas = "the layer boundaries", bawah = "the model bottom",
+                      tanah_lapis = "the soil assignment of the base layers";
+    struct Kasus {
+        const char* nama;
+        std::function<void(Json&)> ubah;
+        std::vector<std::string> harap;
+    };
+    const std::vector<Kasus> kasus = {
+        {"as rebuilt", [](Json&) {}, {}},
+        {"an integer bottom of the same value", [](Json& p) { p["geometry"]["bottom"] = -10; }, {}},
+        {"a ground point off the polygons", [](Json& p) { p["geometry"]["interfaces"][0]["points"][2][1] = 3.5; }, {tanah}},
+        {"a ground point more", [](Json& p) { p["geometry"]["interfaces"][0]["points"].push_back(Json::array({40.0, 0.0})); }, {tanah}},
+        {"a boundary moved", [](Json& p) { p["geometry"]["interfaces"][1]["points"][0][1] = -5.0; }, {batas}},
+        {"a boundary more", [](Json& p) { p["geometry"]["interfaces"].push_back(p["geometry"]["interfaces"][1]); }, {batas}},
+        {"another bottom", [](Json& p) { p["geometry"]["bottom"] = -12.0; }, {bawah}},
+        {"an assignment too long", [](Json& p) { p["assign"].push_back("A"); }, {tanah_lapis}},
+        {"no interfaces, bottom or assignment",
+         [](Json& p) {
+             p["geometry"].erase("interfaces");
+             p["geometry"].erase("bottom");
+             p.erase("assign");
+         },
+         {tanah, batas, bawah, tanah_lapis}},
+    };
+    for (const Kasus& k : kasus) {
+        SCOPED_TRACE(k.nama);
+        Json p = dasar;
+        k.ubah(p);
+        EXPECT_EQ(susun_terbuka(p), k.harap);
+        // The project is left as every edit leaves it, to the bit.
+        Json harap = p;
+        susun_geometri(harap);
+        EXPECT_TRUE(sama_persis(p, harap));
+        EXPECT_TRUE(sama_persis(p["geometry"]["interfaces"], dasar["geometry"]["interfaces"]));
+        EXPECT_TRUE(p["geometry"]["bottom"].is_number_float());
+    }
+    // The free-interface form is the user's own: nothing rebuilt, nothing said.
+    Json bebas = dasar;
+    bebas["geometry"].erase("base");
+    bebas["geometry"]["interfaces"][0]["points"][2][1] = 3.5;
+    const Json bebas_asal = bebas;
+    EXPECT_EQ(susun_terbuka(bebas), std::vector<std::string>{});
+    EXPECT_TRUE(sama_persis(bebas, bebas_asal));
 }
 
 // ---------------------------------------------------------------- gaps

@@ -81,6 +81,33 @@ TEST(Units, UntouchedDraftComesBackBitForBit) {
     EXPECT_EQ(p, asli);  // inputs are never modified
 }
 
+// The walk into display units gives a polygon interface or an earthwork item without points,
+// and water without its lists, empty ones for the dialogs. Left as the walk made them they
+// are not the user's: the canonical draft leaves them out, so an edit elsewhere changes
+// nothing but itself. Filled or emptied by the user, they are kept.
+TEST(Units, ListsTheWalkAddedAreLeftOutUntilTheUserFillsThem) {
+    Json p = proyek_us();
+    p["regions"].push_back(Json{{"name", "bare"}, {"material", p["materials"][0]["id"]}});
+    p["earthwork"]["items"].push_back(Json{{"type", "embankment"}});
+    p["water"].erase("original");
+    p["geometry"]["base"].erase("layers");
+    Json draft = convert(p, "US");
+    ASSERT_EQ(draft["regions"][0]["points"], Json::array());
+    ASSERT_EQ(draft["earthwork"]["items"][0]["points"], Json::array());
+    draft["info"]["name"] = "X";
+    Json harap = p;
+    harap["info"]["name"] = "X";
+    EXPECT_TRUE(sama_persis(canonical_draft(draft, "US", p), harap));
+
+    draft["regions"][0]["points"] = Json::array({Json::array({3.28084, 0.0}), Json::array({6.56168, 0.0}),
+                                                  Json::array({6.56168, 3.28084})});
+    draft["water"]["original"] = Json::array({Json::array({0.0, 0.0})});
+    const Json r = canonical_draft(draft, "US", p);
+    EXPECT_EQ(r["regions"][0]["points"].size(), 3u);
+    EXPECT_EQ(r["water"]["original"].size(), 1u);
+    EXPECT_FALSE(r["earthwork"]["items"][0].contains("points"));
+}
+
 TEST(Units, EditedValuesSnapOnlyWithinEightUlp) {
     const Json p = proyek_us();
     struct Kasus {

@@ -356,6 +356,31 @@ TEST(Dokumen, UnsavedChangesAreAskedAboutEvenAfterAnExample) {
     EXPECT_FALSE(intip(w).current_file.has_value());
 }
 
+// File > Open of a base-box file whose stored ground line disagrees with its layers and
+// polygons: the window holds the rebuilt section, the one every edit starts from, says so
+// once in words naming the file, and counts the project as unchanged.
+TEST(Dokumen, OpenSaysWhatItRebuilt) {
+    RumahUji rumah;
+    Jawaban j;
+    MainWindow w;
+    const std::string f = KAVRENO_DATA_UJI "/ground-disagrees.kvrno";
+    j.buka = QString::fromStdString(f);
+    intip(w).open_file();
+    ASSERT_EQ(j.info.size(), 1u);
+    EXPECT_TRUE(j.info[0].startsWith(QStringLiteral(
+        "ground-disagrees.kvrno: the ground surface stored in the file did not follow from its base layers")))
+        << j.info[0].toStdString();
+    Json harap = kavreno::project::load_project(f);
+    kavreno::project::ambil_catatan_buka(harap);
+    EXPECT_EQ(w.proyek_terbuka()["geometry"], harap["geometry"]);
+    EXPECT_FALSE(w.proyek_terbuka().contains("_rebuilt_at_open"));
+    EXPECT_FALSE(intip(w).modified());
+    // A sound file opens without a word.
+    j.buka = QString::fromStdString(KAVRENO_DATA_UJI "/anchor-good.kvrno");
+    intip(w).open_file();
+    EXPECT_EQ(j.info.size(), 1u);
+}
+
 TEST(Dokumen, SaveNamesTheFileAndRecordsTheCommands) {
     RumahUji rumah;
     Jawaban j;

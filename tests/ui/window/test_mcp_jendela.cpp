@@ -109,6 +109,30 @@ TEST(McpJendela, AChangeBecomesOneStepOfTheWindow) {
     EXPECT_EQ(intip(w).undo_stack.size(), 1u);
 }
 
+// Opened over MCP in the window, a file whose derived section open rebuilt says so in the
+// reply and in the window's Command Line; a name change sent after it keeps the section
+// open gave.
+TEST(McpJendela, OpenSaysWhatItRebuiltAndANameChangeKeepsTheSection) {
+    MainWindow w;
+    Gema g;
+    g.pasang(w);
+    const Json r = intip(w)._mcp_alat(
+        "kavreno_project", Json{{"action", "open"}, {"path", KAVRENO_DATA_UJI "/ground-disagrees.kvrno"}}, 0);
+    ASSERT_EQ(r["ok"], true) << r;
+    const std::string kalimat = "ground-disagrees.kvrno: the ground surface stored in the file did not follow from "
+                                "its base layers and soil polygons and was rebuilt from them";
+    EXPECT_NE(r["text"].get<std::string>().find(kalimat), std::string::npos) << r;
+    bool digemakan = false;
+    for (const auto& [teks, merah] : g.baris()) digemakan = digemakan || (teks.rfind(kalimat, 0) == 0 && !merah);
+    EXPECT_TRUE(digemakan);
+    EXPECT_FALSE(w.proyek_terbuka().contains("_rebuilt_at_open"));
+    const Json antar = w.proyek_terbuka()["geometry"]["interfaces"];
+    const Json e = intip(w)._mcp_alat("kavreno_command", Json{{"command", "set info.name X"}}, 0);
+    ASSERT_EQ(e["ok"], true) << e;
+    EXPECT_EQ(w.proyek_terbuka()["info"]["name"], "X");
+    EXPECT_EQ(w.proyek_terbuka()["geometry"]["interfaces"], antar);
+}
+
 TEST(McpJendela, NewWithUnsavedChangesIsCancelledAndSaveWithoutFileToo) {
     const Json p = kavreno::project::example_project("slope");
     MainWindow w(&p);
