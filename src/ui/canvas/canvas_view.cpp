@@ -304,6 +304,8 @@ void CanvasView::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void CanvasView::leaveEvent(QEvent* event) {
     hide_readout();
+    // What the owner shows of the point under the pointer is over once it is elsewhere.
+    if (on_leave) panggil([&] { on_leave(); });
     QGraphicsView::leaveEvent(event);
 }
 

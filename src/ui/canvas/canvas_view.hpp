@@ -39,6 +39,7 @@ public:
     std::function<void(double, double)> gerak_pilih;  // world point of each move while picking
     std::function<void(double, double)> on_rotate;    // middle-button drag steps (dx, dy)
     std::function<void()> on_resize;                  // after every resize
+    std::function<void()> on_leave;                   // the pointer has left the view
     // Painter on the viewport, left inset, top inset, scale.
     std::function<void(QPainter&, int, int, double)> lapis_atas;
     // The viewport rectangle that overlay covers at the same inset and scale (empty:
