@@ -328,9 +328,16 @@ TEST(Survei, HugeNailIsDrawnAcrossTheView) {
     }
     ASSERT_GE(di_layar, 2);
     EXPECT_EQ(dilihat, di_layar);
+    // Drawn as far as the view reaches around the model, not 10^13 scene units: the scene
+    // and its scroll reach stay those of the model.
+    const QRectF alle = intip(w).scene->itemsBoundingRect();
+    EXPECT_LT(alle.width(), 1e7);
+    EXPECT_LT(alle.height(), 1e7);
+    EXPECT_LT(v->sceneRect().width(), 1e7);
 }
 
-// A model 10^9 m wide: zoomed to the slope, its soils are drawn under the ground line.
+// A model 10^9 m wide: whole ruler labels, and zoomed to the slope, its soils are drawn
+// under the ground line.
 TEST(Survei, WideModelShowsItsSoilsWhenZoomedIn) {
     Json p = kavreno::project::example_project("slope");
     p["geometry"]["x_max"] = 1e9;
@@ -339,6 +346,15 @@ TEST(Survei, WideModelShowsItsSoilsWhenZoomedIn) {
     pasang_layar(w, 1024, 700);
     QTest::qWait(20);
     CanvasView* v = intip(w).view;
+    // Fitted whole, the elevation ruler's labels run to hundreds of millions: its band is
+    // as wide as they are, so none is cut at the canvas edge.
+    {
+        const QImage g = v->viewport()->grab().toImage();
+        int band = 0, baris = 0;
+        for (int y = RULER_TOP + 5; y < g.height() - 5; ++y, ++baris)
+            if (g.pixelColor(RULER_LEFT + 2, y) == QColor(WARNA_RULER_BG)) ++band;
+        EXPECT_GT(band, baris / 2);
+    }
     v->setTransform(QTransform());
     v->centerOn(P(20.0, 0.0));
     QTest::qWait(20);
