@@ -1,7 +1,9 @@
 // Reading project files that are large or that a hostile hand made small and wide: a
 // million empty or named soils (refused as damaged, as their first soil has no identifier),
 // a real project of 50,000 soils written without indentation (read), and files of empty
-// stages or analyses that completion would grow past 20 MB (refused) or up to it (read).
+// stages or analyses that completion would grow past 20 MB (refused) or up to it (read), and
+// files of empty rows (piles, nails, anchors, geotextiles, surcharges, restrictions) in
+// hundreds of empty stages, which completion would fill and copy into every stage (refused).
 #include "project/core/berkas_proyek.hpp"
 #include "project/core/json_berkas.hpp"
 #include "project/core/proyek.hpp"
@@ -120,5 +122,35 @@ void BM_TujuhRibuTahapKosong(benchmark::State& state) {
                             static_cast<std::int64_t>(fs::file_size(jalur)));
 }
 BENCHMARK(BM_TujuhRibuTahapKosong)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Empty rows of one kind and empty stages: completion would fill every row and copy the
+// rows into every stage, hundreds of megabytes from a few kilobytes.
+struct BarisKosong {
+    const char* bagian;
+    const char* daftar;
+    int baris;
+    int tahap;
+};
+constexpr BarisKosong BARIS_KOSONG[] = {
+    {"reinforcement", "piles", 6'000, 354},   {"reinforcement", "nails", 2'000, 600},
+    {"reinforcement", "anchors", 2'000, 600}, {"reinforcement", "geotextiles", 2'000, 600},
+    {"loads", "surcharges", 2'000, 600},      {"analysis", "restrictions", 2'000, 400},
+};
+
+std::string kosong(int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += i ? ",{}" : "{}";
+    return s;
+}
+
+// 19 kB for the piles, 8 kB for each other kind.
+void BM_BarisKosongTiapTahap(benchmark::State& state) {
+    const BarisKosong& k = BARIS_KOSONG[state.range(0)];
+    state.SetLabel(std::string(k.bagian) + "." + k.daftar);
+    const std::string isi = std::string("{\"format\": \"kavreno\", \"") + k.bagian + "\": {\"" + k.daftar +
+                            "\": [" + kosong(k.baris) + "]}, \"stages\": [" + kosong(k.tahap) + "]}";
+    baca_ditolak(state, berkas(std::string("baris-") + k.daftar + ".kvrno", isi));
+}
+BENCHMARK(BM_BarisKosongTiapTahap)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

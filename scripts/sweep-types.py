@@ -3,23 +3,49 @@
 a text, a number written as text, null, a record and a list, each file run through
 `kavreno-cli --check-run`, and the outcomes counted. With --missing, every key of every
 record is deleted in turn and every list that holds anything is emptied in turn instead.
+With --nonfinite, every number is replaced in turn by NaN, Infinity and -Infinity (the
+file format's own tokens).
 
-    scripts/sweep-types.py build/apps/kavreno-cli/kavreno-cli [--missing] [--modes M,..] [examples/*.kvrno]
+    scripts/sweep-types.py build/apps/kavreno-cli/kavreno-cli [--missing | --nonfinite]
+        [--modes M,..] [--export PATH,..] [--timeout S] [examples/*.kvrno]
 
 An outcome is "ran" (exit 0), "refused at open" or "refused by the run" (exit 3 with its
 .err file: the damaged-file sentence, or the input finding or engine sentence), or
-"unexpected" (any other exit, a missing .err file, or a timeout). The fields of the
-unexpected cases are listed; the exit status is 1 when there is any.
+"unexpected" (any other exit, a missing .err file, or a timeout). With --nonfinite a run
+that ends with exit 0 is unexpected when the number lies among the inputs of the active
+stage (the keys of RUN_INPUTS), which the run reads: such a file must be refused with a
+finding that names the field. The fields of the unexpected cases are listed; the exit
+status is 1 when there is any.
+
+--export sweeps only the fields PATH (dotted, as listed, for example loads.surcharges.0.q)
+and also opens each of their cases in the command language and exports a report (`export
+r.html`), printing the seconds it took and its first line of output; a report that does
+not end within the timeout, or an answer with an exception's class name, is unexpected.
+The command language is served by the Kavreno program next to kavreno-cli, drawn here
+with QT_QPA_PLATFORM=offscreen.
+
+scripts/every-row.kvrno is a project with one row of every kind (soils, a rigid body,
+water lines and isolines, surcharges of every type, anchors, nails, geotextiles, piles
+with a demand table, earthquake loads) for sweeping them all.
 """
 import json
 import os
 import subprocess
 import sys
 import tempfile
+import time
 from collections import Counter
 from concurrent.futures import ThreadPoolExecutor
 
 GANTI = [("text", "x"), ("number as text", "10"), ("null", None), ("record", {}), ("list", [])]
+TAK_HINGGA = [("NaN", float("nan")), ("Infinity", float("inf")), ("-Infinity", float("-inf"))]
+# The top-level keys that hold the active stage's inputs of the run (the other stages,
+# analyses, pictures, annotations and the report's own keys are not read by it).
+RUN_INPUTS = {"options", "geometry", "materials", "regions", "rigid_bodies", "water", "loads", "reinforcement",
+              "earthwork", "analysis"}
+# Words that only an escaped exception would show.
+KELAS_GALAT = ("TypeError", "KeyError", "ValueError", "IndexError", "AttributeError", "ZeroDivisionError",
+               "kavreno::", "std::", "terminate")
 
 
 def daun(v, jalur=()):
@@ -71,13 +97,13 @@ def dengan(d, jalur, nilai):
     return salinan
 
 
-def jalankan(cli, folder, no, isi):
+def jalankan(cli, folder, no, isi, batas=120):
     p = os.path.join(folder, f"c{no}.kvrno")
     r = os.path.join(folder, f"c{no}.json")
     with open(p, "w", encoding="utf-8") as f:
         f.write(isi)
     try:
-        hasil = subprocess.run([cli, "--check-run", p, r], capture_output=True, timeout=120,
+        hasil = subprocess.run([cli, "--check-run", p, r], capture_output=True, timeout=batas,
                                env=dict(os.environ, HOME=folder))
         kode, keluar = hasil.returncode, (hasil.stdout + hasil.stderr).decode("utf-8", "replace").strip()
     except subprocess.TimeoutExpired:
@@ -96,24 +122,71 @@ def jalankan(cli, folder, no, isi):
     return "unexpected", f"exit {kode}: {keluar[:160]}"
 
 
+def dibaca(jalur, d):
+    """Whether the run reads the number at jalur: an input of the active stage, the counts
+    of the random search only in a random search."""
+    k = jalur.split(".")
+    if k[0] not in RUN_INPUTS:
+        return False
+    if k[:2] == ["analysis", "random"] and d.get("analysis", {}).get("mode") != "random":
+        return False
+    return True
+
+
+def ekspor(cli, folder, no, isi, batas):
+    """Opens the file in the command language and exports a report of it: (seconds or
+    "timeout", exit status, the output's first line)."""
+    sub = os.path.join(folder, f"e{no}")
+    os.makedirs(sub, exist_ok=True)
+    p = os.path.join(sub, "c.kvrno")
+    with open(p, "w", encoding="utf-8") as f:
+        f.write(isi)
+    skrip = os.path.join(sub, "s.txt")
+    with open(skrip, "w", encoding="utf-8") as f:
+        f.write(f"open {p}\nexport {os.path.join(sub, 'r.html')}\n")
+    env = dict(os.environ, HOME=sub, QT_QPA_PLATFORM="offscreen")
+    awal = time.monotonic()
+    try:
+        hasil = subprocess.run([cli, "--script", skrip, "--keep-going"], capture_output=True, timeout=batas, env=env)
+        lama, kode = time.monotonic() - awal, hasil.returncode
+        keluar = (hasil.stdout + hasil.stderr).decode("utf-8", "replace")
+    except subprocess.TimeoutExpired:
+        lama, kode, keluar = "timeout", None, ""
+    # The answer that matters: the first refusal ("! ..."), else the last line.
+    baris = [b for b in keluar.splitlines() if b.strip() and not b.startswith((">", "QPainterPath", "QStandardPaths"))]
+    tolak = [b for b in baris if b.startswith("!")]
+    return lama, kode, keluar, (tolak[0] if tolak else baris[-1] if baris else "")
+
+
 def main():
     cli = sys.argv[1]
     argumen = sys.argv[2:]
     mode = [None]
     hilang = False
-    while argumen[:1] in (["--modes"], ["--missing"]):
+    tak_hingga = False
+    jalur_ekspor = []
+    batas = 120
+    while argumen[:1] in (["--modes"], ["--missing"], ["--nonfinite"], ["--export"], ["--timeout"]):
         if argumen[0] == "--missing":
             hilang, argumen = True, argumen[1:]
+        elif argumen[0] == "--nonfinite":
+            tak_hingga, argumen = True, argumen[1:]
+        elif argumen[0] == "--export":
+            jalur_ekspor, argumen = argumen[1].split(","), argumen[2:]
+        elif argumen[0] == "--timeout":
+            batas, argumen = float(argumen[1]), argumen[2:]
         else:
             mode, argumen = argumen[1].split(","), argumen[2:]
     contoh = argumen or ["examples/slope.kvrno", "examples/water.kvrno"]
     kasus = []
+    isi_asli = {}
     for berkas in contoh:
         with open(berkas, encoding="utf-8") as f:
             asli = json.load(f)
         for m in mode:
             d = dengan(asli, ("analysis", "mode"), m) if m else asli
             nama_berkas = os.path.basename(berkas) + (f" [{m}]" if m else "")
+            isi_asli[nama_berkas] = d
             if hilang:
                 for jalur in cabang(d):
                     nama = "emptied" if jalur[-1] == "[]" else "deleted"
@@ -121,22 +194,37 @@ def main():
                                   json.dumps(tanpa(d, jalur), ensure_ascii=False, indent=1)))
                 continue
             for jalur in daun(d):
-                for nama, nilai in GANTI:
+                if jalur_ekspor and ".".join(map(str, jalur)) not in jalur_ekspor:
+                    continue  # with --export, only its fields
+                for nama, nilai in (TAK_HINGGA if tak_hingga else GANTI):
                     kasus.append((nama_berkas, ".".join(map(str, jalur)), nama,
                                   json.dumps(dengan(d, jalur, nilai), ensure_ascii=False, indent=1)))
     hitung = Counter()
     aneh = []
     with tempfile.TemporaryDirectory() as folder, ThreadPoolExecutor(3) as pool:
-        hasil = pool.map(lambda a: jalankan(cli, folder, a[0], a[1][3]), enumerate(kasus))
-        for (berkas, jalur, nama, _), (jenis, teks) in zip(kasus, hasil):
+        hasil = pool.map(lambda a: jalankan(cli, folder, a[0], a[1][3], batas), enumerate(kasus))
+        for (berkas, jalur, nama, isi), (jenis, teks) in zip(kasus, hasil):
+            if tak_hingga and jenis == "ran" and dibaca(jalur, isi_asli[berkas]):
+                jenis, teks = "unexpected", "exit 0: the run read a number that is not finite"
             hitung[jenis] += 1
             if jenis == "unexpected":
                 aneh.append(f"{berkas} {jalur} ({nama}): {teks}")
-    print(f"{len(kasus)} files")
-    for jenis in ("ran", "refused at open", "refused by the run", "unexpected"):
-        print(f"{jenis}: {hitung[jenis]}")
-    for a in aneh:
-        print("  " + a)
+        print(f"{len(kasus)} files")
+        for jenis in ("ran", "refused at open", "refused by the run", "unexpected"):
+            print(f"{jenis}: {hitung[jenis]}")
+        for a in aneh:
+            print("  " + a)
+        # One report at a time: each draws at full processor.
+        for no, (berkas, jalur, nama, isi) in enumerate(kasus):
+            if jalur not in jalur_ekspor:
+                continue
+            lama, kode, keluar, pertama = ekspor(cli, folder, no, isi, batas)
+            galat = [k for k in KELAS_GALAT if k in keluar]
+            waktu = lama if lama == "timeout" else f"{lama:.1f} s"
+            print(f"export r.html: {berkas} {jalur} ({nama}): {waktu}, exit {kode}: {pertama[:160]}")
+            if lama == "timeout" or galat:
+                aneh.append(f"export r.html: {berkas} {jalur} ({nama}): {waktu} {' '.join(galat)}")
+                hitung["unexpected"] += 1
     return 1 if aneh else 0
 
 

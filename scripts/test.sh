@@ -32,11 +32,14 @@ if [ -n "$(find "$home_uji" -mindepth 1 -print -quit)" ]; then
   find "$home_uji" -mindepth 1 | head -n 50
   status=1
 fi
-# Every test runs here: a skipped test guards nothing. The one exception is the read-only
-# folder test under the superuser, whom permissions do not bind.
+# Every test runs here: a skipped test guards nothing. The exceptions are the read-only
+# folder test under the superuser, whom permissions do not bind, and, for anyone else, the
+# tests that act as another user, which only the superuser can become.
 skipped=$(sed -n 's/^[[:space:]]*[0-9][0-9]* - \(.*\) (Skipped)$/\1/p' "$BUILD/ctest.log")
 if [ "$(id -u)" = 0 ]; then
   skipped=$(grep -vx 'TulisAman\.ReadOnlyFolderKeepsTheOldFile' <<<"$skipped" || true)
+else
+  skipped=$(grep -v '^[A-Za-z]*OrangLain\.' <<<"$skipped" || true)
 fi
 if [ -n "$skipped" ]; then
   echo "These tests were skipped, but every test must run here:"

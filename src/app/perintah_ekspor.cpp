@@ -129,12 +129,17 @@ Reply _c_batch(Session&, const Pos& pos, const Json& kv) {
         baris += "\n" + teks_nilai(kunci(r, "file")) + ": " + teks_nilai(kunci(r, "status"));
         if (F && !F->is_null()) {
             ++dengan_f;
-            baris += " FS = " + _angka(*F, 3);
+            baris += " FS = " + _angka(*F, 3) + ekor_peringatan(r);
         }
     }
     std::string t = teks_int(dengan_f) + "/" + teks_int(static_cast<std::int64_t>(rows.size())) + " files analysed" + baris;
     Json data = Json::array();
-    for (const Json& r : rows) data.push_back(r);
+    // The rows as the batch defines them: their warnings are in the text lines above.
+    for (const Json& r : rows) {
+        Json d = r;
+        d.erase(std::string(KUNCI_PERINGATAN));
+        data.push_back(std::move(d));
+    }
 
     std::string target = teks_opsi(kv, "csv");
     if (!target.empty()) {

@@ -217,7 +217,7 @@ Reply _c_set(Session& s, const Pos& pos0, const Json& kv) {
     } else if (cur->is_number()) {
         const double v = _parse(value, Spec{"float", "", nullptr, nullptr, {}}, path).get<double>();
         // Refused on its own, also where the project already held a value out of range.
-        if (path == "options.gamma_w" && !gamma_w_sah(v * (1.0 / factor(s.system(), "unit_weight")), s.system()))
+        if (path == "options.gamma_w" && !gamma_w_sah(v * (1.0 / factor(s.system(), "unit_weight"))))
             throw CommandError(kalimat_gamma_w(s.system()));
         if (cur->is_number_integer() && v == std::floor(v) && std::fabs(v) < 9.2e18)
             baru = static_cast<std::int64_t>(v);

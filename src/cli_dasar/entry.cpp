@@ -231,7 +231,7 @@ int batch_cli(const Opsi& args) {
         std::string s = "[" + project::teks_int(k) + "/" + project::teks_int(n) + "] " +
                         r.value("file", std::string()) + ": " + r.value("status", std::string());
         if (const auto it = r.find("F"); it != r.end() && it->is_number())
-            s += " FS = " + project::teks_tetap(it->get<double>(), 3);
+            s += " FS = " + project::_angka(it->get<double>(), 3) + project::ekor_peringatan(r);
         tulis_baris(1, s);
     });
     if (args.out && !tulis_berkas(*args.out, "\xEF\xBB\xBF" + project::csv_text(baris))) return 1;

@@ -57,8 +57,9 @@ void atomic_output(const std::string& path, const std::function<void(const std::
     std::filesystem::path folder = dest.parent_path();
     if (folder.empty()) folder = ".";
     const std::time_t mulai = std::time(nullptr);
-    // A folder or a pipe in the target's place could never be replaced by the report.
-    tolak_bukan_berkas(path);
+    // A folder or a pipe in the target's place could never be replaced by the report, and a
+    // file its owner protected must not be: both refused before anything is made.
+    periksa_target(path);
     std::string tmp;
     int fd = -1;
     for (int coba = 0; fd < 0; ++coba) {
@@ -89,6 +90,9 @@ void atomic_output(const std::string& path, const std::function<void(const std::
         // Private while it is written; published with the permissions of the report it
         // replaces, or those of any new file.
         (void)::fchmod(fd, mode_terbit(path));
+        // Laying out a long report gives time to protect the target meanwhile: asked again
+        // at the last moment, since the rename would not be stopped by it.
+        tolak_hanya_baca(path);
         if (::rename(tmp.c_str(), path.c_str()) != 0) throw galat_os(errno, path);
     } catch (...) {
         ::unlink(tmp.c_str());

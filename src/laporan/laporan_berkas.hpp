@@ -15,8 +15,9 @@ namespace kavreno::app {
 // target's folder, then checks it is not empty, syncs it and renames it over `path`.
 // The temporary file is readable by its owner only while it is written; the published
 // report takes the permissions of the report it replaces, or those of any new file
-// (0666 less the umask). A folder or a pipe in the target's place is refused before
-// anything is made. Any failure removes the temporary file and leaves the target as it
+// (0666 less the umask). A folder or a pipe in the target's place and a read-only target
+// (project::periksa_target) are refused before anything is made, and the target is asked
+// about again just before the rename. Any failure removes the temporary file and leaves the target as it
 // was; folder failures become the folder sentences. After the rename, report temporary
 // files that killed exports left in the folder are removed (buang_sisa_laporan).
 void atomic_output(const std::string& path, const std::function<void(const std::string& tmp)>& tulis);

@@ -248,7 +248,7 @@ std::pair<std::string, int> xlsx_bytes(const Laporan& report_in, const std::stri
         for (const Blok& b : sec.blocks) {
             if (b.jenis != "table") continue;
             const std::string base = b.judul.empty() ? sec.title : b.judul;
-            sheets.push_back(lembar_tabel(sheet_name(base, used), base, b));
+            sheets.push_back(lembar_tabel(sheet_name(b.lembar.empty() ? base : b.lembar, used), base, b));
             ++n_tables;
         }
     if (n_tables == 0)

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace kavreno::test {
@@ -152,6 +153,62 @@ TEST_F(CmdEkspor, ResultFilesReplaceTheTargetWhole) {
         EXPECT_EQ(baca(link), "old") << n;
         EXPECT_NE(baca(t), "old") << n;
     }
+}
+
+// A file its owner made read-only, in every format the session writes (the console's and the
+// window's MCP exports come here): the file is kept byte for byte and nothing is left beside
+// it, and the refusal is the sentence of a refused save, also for the superuser, whom the
+// bits do not stop. The batch summary of the command language is refused the same way.
+TEST_F(CmdEkspor, AReadOnlyTargetIsKeptForEveryFormat) {
+    struct Gambar {
+        Gambar() {
+            app::atur_gambar_view([](Session&, const Json&, const Json&) { return std::string("\x89PNG-bytes"); });
+        }
+        ~Gambar() { app::atur_gambar_view(nullptr); }
+    } gambar;
+    Session s;
+    s.new_("slope");
+    const std::string proyek = jalur("p.kvrno");
+    ASSERT_TRUE(s.command("save " + proyek).ok);
+    jalan(s, {"run"});
+    const auto kalimat = [](const std::string& nama) {
+        return nama + " is read-only; save it under another name or change its permissions.";
+    };
+    const auto lindungi = [&](const std::string& nama) {
+        tulis(jalur(nama), "old bytes of " + nama);
+        fs::permissions(jalur(nama), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    };
+    // The sentence of save itself, to which every export is held.
+    lindungi("q.kvrno");
+    Reply r = s.command("save " + jalur("q.kvrno"));
+    ASSERT_FALSE(r.ok);
+    ASSERT_EQ(r.text, kalimat("q.kvrno"));
+    const char* nama[] = {"r.html", "r.csv", "r.json", "r.xlsx", "r.docx", "r.pdf", "r.dxf",
+                          "r.xml",  "r.ifc", "r.png",  "r.kvrno", "a.HTML", "a.Pdf"};
+    for (const char* n : nama) lindungi(n);
+    const std::vector<std::string> sebelum = isi_folder();
+    for (const char* n : nama) {
+        for (const char* semua : {"", " all=yes"}) {
+            r = s.command("export " + jalur(n) + semua);
+            EXPECT_FALSE(r.ok) << n << semua;
+            EXPECT_EQ(r.text, kalimat(n)) << n << semua;
+            EXPECT_EQ(baca(jalur(n)), "old bytes of " + std::string(n)) << n << semua;
+        }
+    }
+    // The command language's batch summary: the lines stay, the summary is refused.
+    lindungi("b.csv");
+    r = s.command("batch " + proyek + " csv=" + jalur("b.csv"));
+    EXPECT_FALSE(r.ok);
+    const std::vector<std::string> baris = app::pisah(r.text, '\n');
+    ASSERT_EQ(baris.size(), 3u) << r.text;
+    EXPECT_EQ(baris[1].substr(0, 17), "p.kvrno: Analysed");
+    EXPECT_EQ(baris[2], kalimat("b.csv"));
+    EXPECT_EQ(baca(jalur("b.csv")), "old bytes of b.csv");
+    std::vector<std::string> sesudah = sebelum;
+    sesudah.push_back("b.csv");
+    std::sort(sesudah.begin(), sesudah.end());
+    EXPECT_EQ(isi_folder(), sesudah);
+    EXPECT_EQ(s.path, proyek);  // a refused export of the project moved nothing
 }
 
 TEST_F(CmdEkspor, ReportsWithAndWithoutResult) {

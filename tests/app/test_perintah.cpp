@@ -269,6 +269,49 @@ TEST(CmdHasil, SummaryAndRunDataCarryTheWarnings) {
     EXPECT_FALSE(r.data.contains("Warnings"));
 }
 
+// A result without a factor of safety (a blank project) reads "—" wherever the command
+// language reads a factor: the run line, the summary and the comparison of all methods.
+TEST(CmdHasil, AMissingFactorOfSafetyReadsAsADashEverywhere) {
+    Session s;
+    const Reply r = jalan(s, {"new", "set analysis.all_methods yes", "run"});
+    ASSERT_TRUE(r.ok) << r.text;
+    EXPECT_EQ(r.text.rfind("FS = \u2014 (", 0), 0u) << r.text;
+    const struct {
+        const char* perintah;
+        const char* harap;
+    } kasus[] = {{"results summary", "Factor of safety FS: \u2014"}, {"results methods", "bishop: \u2014"}};
+    for (const auto& k : kasus) {
+        const Reply h = s.command(k.perintah);
+        ASSERT_TRUE(h.ok) << h.text;
+        EXPECT_NE(h.text.find(k.harap), std::string::npos) << h.text;
+        EXPECT_EQ(h.text.find("nan"), std::string::npos) << h.text;
+        EXPECT_EQ(h.text.find("None"), std::string::npos) << h.text;
+    }
+}
+
+// The batch command's line of a file whose analysis warned says so, as the run of that file does.
+TEST(CmdBatchWarnings, TheLineOfAFactorOfSafetyCarriesItsWarning) {
+    Session s;
+    const std::string f = KAVRENO_DATA_UJI "/anchor-infinite.kvrno";
+    Reply jalan_ = jalan(s, {"open \"" + f + "\"", "run"});
+    ASSERT_TRUE(jalan_.ok) << jalan_.text;
+    const Json w = jalan_.data["warnings"];
+    ASSERT_FALSE(w.empty());
+    const Reply r = s.command("batch \"" + f + "\" \"" KAVRENO_DATA_UJI "/anchor-good.kvrno\"");
+    ASSERT_TRUE(r.ok) << r.text;
+    EXPECT_EQ(r.text.rfind("2/2 files analysed\nanchor-infinite.kvrno: Analysed FS = 1.533 \u00b7 warning: " +
+                               w[0].get<std::string>(),
+                           0),
+              0u)
+        << r.text;
+    // The reply's rows keep the batch's own keys; the warning is in the line.
+    ASSERT_EQ(r.data.size(), 2u);
+    EXPECT_EQ(r.data[0].size(), 10u);
+    const std::string akhir = r.text.substr(r.text.rfind('\n') + 1);
+    EXPECT_EQ(akhir.rfind("anchor-good.kvrno: Analysed FS = ", 0), 0u) << r.text;
+    EXPECT_EQ(akhir.find("warning"), std::string::npos) << r.text;
+}
+
 TEST(CmdBaris, AddEditDelete) {
     periksa({
         {{"add anchors"}, true, "Added row 1 to anchors."},

@@ -297,6 +297,21 @@ TEST(Hostile, EveryBadProjectGetsItsSentence) {
              p["analysis"]["restrictions"] = Json::array({Json{{"x1", 0.0}, {"y1", 0.0}, {"x2", inf}, {"y2", 1.0}}});
          }),
          "Analysis: restriction 1 has a coordinate that is not a finite number."},
+        {"beban_nan",
+         dengan([&](Json& p) {
+             p["loads"]["surcharges"] = Json::array(
+                 {Json{{"type", "strip"}, {"x1", 30.0}, {"x2", 34.0}, {"q", nan}, {"angle", 0.0}}});
+         }),
+         "Loads: q of surcharge 1 is not a finite number."},
+        {"sudut_inf",
+         dengan([&](Json& p) {
+             p["loads"]["surcharges"] = Json::array(
+                 {Json{{"type", "strip"}, {"x1", 30.0}, {"x2", 34.0}, {"q", 10.0}, {"angle", inf}}});
+         }),
+         "Loads: angle of surcharge 1 is not a finite number."},
+        {"kh_minf", dengan([&](Json& p) { p["loads"]["kh"] = -inf; }), "Loads: kh is not a finite number."},
+        {"phi_nan", dengan([&](Json& p) { p["materials"][0]["phi"] = nan; }),
+         "Materials: phi of Clayey fill is not a finite number."},
         {"mp_teks", mp_teks("\"x\""), "Analysis: the interslice function (mp_shape) must be a whole number from 0 to 6."},
         {"mp_1e300", mp_teks("1e300"), "Analysis: the interslice function (mp_shape) must be a whole number from 0 to 6."},
         {"mp_1e19", mp_teks("1e19"), "Analysis: the interslice function (mp_shape) must be a whole number from 0 to 6."},

@@ -1,16 +1,19 @@
 // The console command modes, run as the real program with files, pipes and a terminal.
 #include "cli/konsol.hpp"
 #include "project/folder_uji.hpp"
+#include "project/orang_lain.hpp"
 #include "project/core/berkas_proyek.hpp"
 #include "project/core/json_berkas.hpp"
 #include "project/core/proyek.hpp"
 #include "project/hitung/batch.hpp"
+#include "project/hitung/hitung.hpp"
 
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -25,22 +28,55 @@ struct Hasil {
     std::string out, err;
 };
 
+// Quoted for the shell.
+std::string kutip(const std::string& a) {
+    std::string q;
+    for (char c : a) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return "'" + q + "'";
+}
+
+// Runs kavreno-cli in the folder with the arguments and standard input from a file, history
+// redirected into the folder. As the other user (orang_lain.hpp) the program runs with a
+// home of its own in the folder, since the test's home is private to the test.
+Hasil jalan_di(const std::filesystem::path& dir, const std::vector<std::string>& args, const std::string& masukan,
+               bool orang_lain = false) {
+    const std::string d = dir.string();
+    test::tulis_teks(d + "/in", masukan);
+    std::string cmd = "cd " + kutip(d) + " && ";
+    if (orang_lain) {
+        const std::string h = d + "/home";
+        cmd += "mkdir -p -m 700 " + kutip(h) + " " + kutip(h + "/run") + " && export HOME=" + kutip(h) +
+               " XDG_CONFIG_HOME=" + kutip(h + "/config") + " XDG_DATA_HOME=" + kutip(h + "/data") +
+               " XDG_CACHE_HOME=" + kutip(h + "/cache") + " XDG_STATE_HOME=" + kutip(h + "/state") +
+               " XDG_RUNTIME_DIR=" + kutip(h + "/run") + " && ";
+    }
+    cmd += "TMPDIR=" + kutip(d) + " KAVRENO_UJI_RIWAYAT=1 " + kutip(KAVRENO_CLI);
+    for (const std::string& a : args) cmd += " " + kutip(a);
+    cmd += " < in > out 2> err";
+    int kode = -1;
+    // The other user's shell makes its own output files: the superuser's would refuse it.
+    std::filesystem::remove(dir / "out");
+    std::filesystem::remove(dir / "err");
+    if (!orang_lain) {
+        const int st = std::system(cmd.c_str());
+        kode = WEXITSTATUS(st);
+    } else {
+        // Only the change of ids and the exec between fork and exec.
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            if (test::jadi_orang_lain()) ::execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+            ::_exit(126);
+        }
+        int st = 0;
+        if (pid > 0 && ::waitpid(pid, &st, 0) == pid && WIFEXITED(st)) kode = WEXITSTATUS(st);
+    }
+    return {kode, test::baca_teks(d + "/out"), test::baca_teks(d + "/err")};
+}
+
 class Konsol : public test::FolderUji {
 protected:
-    // Runs kavreno-cli with the arguments (each quoted for the shell) and standard input
-    // from a file, history redirected into the test folder.
     Hasil jalan(const std::vector<std::string>& args, const std::string& masukan = "") {
-        tulis(jalur("in"), masukan);
-        std::string cmd = "cd '" + dir.string() + "' && TMPDIR='" + dir.string() + "' KAVRENO_UJI_RIWAYAT=1 '" +
-                          KAVRENO_CLI + "'";
-        for (const std::string& a : args) {
-            std::string q;
-            for (char c : a) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-            cmd += " '" + q + "'";
-        }
-        cmd += " < in > out 2> err";
-        const int st = std::system(cmd.c_str());
-        return {WEXITSTATUS(st), baca(jalur("out")), baca(jalur("err"))};
+        return jalan_di(dir, args, masukan);
     }
     std::string riwayat() { return baca((dir / "kavreno_uji_riwayat" / "command_history.jsonl").string()); }
 };
@@ -204,6 +240,30 @@ TEST_F(Konsol, BatchShowsTheControlCharactersOfFileNames) {
     EXPECT_EQ(daftar.out, "");
 }
 
+// A factor of safety whose analysis warned is never printed alone: the batch line says so
+// with the first warning, and the summary CSV keeps its columns.
+TEST_F(Konsol, BatchLineOfAnAnalysisWithWarningsSaysSo) {
+    const std::string data = std::string(KAVRENO_DATA) + "/project/";
+    for (const char* n : {"anchor-infinite.kvrno", "anchor-good.kvrno"}) tulis(jalur(n), baca(data + n));
+    const std::vector<std::string> w =
+        project::run(project::load_project(jalur("anchor-infinite.kvrno")))["warnings"].get<std::vector<std::string>>();
+    ASSERT_FALSE(w.empty());
+    const Hasil h = jalan({"--batch", "anchor-infinite.kvrno", "anchor-good.kvrno", "--out", "s.csv"});
+    EXPECT_EQ(h.kode, 0) << h.err;
+    const std::size_t putus = h.out.find('\n');
+    ASSERT_NE(putus, std::string::npos) << h.out;
+    std::string lain = w.size() == 1 ? "" : " \u00b7 " + std::to_string(w.size() - 1) + (w.size() == 2 ? " more warning" : " more warnings");
+    EXPECT_EQ(h.out.substr(0, putus), "[1/2] anchor-infinite.kvrno: Analysed FS = 1.533 \u00b7 warning: " + w[0] + lain);
+    EXPECT_EQ(h.out.substr(putus + 1).rfind("[2/2] anchor-good.kvrno: Analysed FS = ", 0), 0u) << h.out;
+    EXPECT_EQ(h.out.substr(putus + 1).find("warning"), std::string::npos) << h.out;
+    const std::string csv = baca(jalur("s.csv"));
+    EXPECT_EQ(csv.substr(0, csv.find('\n')),
+              "\xEF\xBB\xBF" "file,status,method,slip surface,analysis type,FS,verification,satisfactory,seconds,path");
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 3);
+    EXPECT_EQ(csv.find(w[0]), std::string::npos);
+    EXPECT_NE(csv.find("\nanchor-infinite.kvrno,Analysed,"), std::string::npos) << csv;
+}
+
 // A project file its owner made read-only is kept byte for byte: the save is refused with a
 // sentence, also for the superuser, whom the permission bits do not stop.
 TEST_F(Konsol, AReadOnlyProjectFileIsNotReplaced) {
@@ -227,6 +287,94 @@ TEST_F(Konsol, AReadOnlyProjectFileIsNotReplaced) {
 // the damaged-file sentence and the kind of fault, so the smoke test ends with 3 and its
 // error file and the command language's open says the sentence; where nothing reads it, or
 // the reader fills it in, the file still opens and runs.
+namespace {
+
+// Every file the console writes, over a file that is read-only to the user who runs it: each
+// export of the command language (the report formats through the window program), the batch
+// summary and the smoke test's result and error file. Each is refused with the sentence of
+// a refused save and leaves its file byte for byte.
+const char* const SASARAN[] = {"r.html", "r.csv", "r.json", "r.xlsx", "r.docx", "r.pdf",
+                               "r.dxf",  "r.xml", "r.ifc",  "r.kvrno", "b.csv", "c.json", "d.json.err"};
+
+std::string kalimat_ro(const std::string& nama) {
+    return nama + " is read-only; save it under another name or change its permissions.";
+}
+
+// Runs every writer over the targets, from a project p.kvrno and a file rusak.kvrno that the
+// smoke test refuses, and checks that each target kept its bytes.
+void periksa_semua_penulis(const std::filesystem::path& dir, bool orang_lain) {
+    const auto isi = [&](const std::string& nama) { return test::baca_teks((dir / nama).string()); };
+    std::string skrip = "open p.kvrno\nrun\n";
+    std::string harap;
+    for (const char* n : SASARAN) {
+        if (std::string_view(n) == "b.csv") break;
+        skrip += "export " + std::string(n) + "\n";
+        harap += "> export " + std::string(n) + "\n! " + kalimat_ro(n) + "\n";
+    }
+    test::tulis_teks((dir / "s.txt").string(), skrip);
+    Hasil h = jalan_di(dir, {"--script", "s.txt", "--keep-going"}, "", orang_lain);
+    EXPECT_EQ(h.kode, 1);
+    // Every export refused in turn, after the analysis.
+    const std::size_t awal = h.out.find("> export r.html\n");
+    ASSERT_NE(awal, std::string::npos) << h.out;
+    EXPECT_EQ(h.out.substr(awal), harap) << h.out;
+
+    h = jalan_di(dir, {"--batch", "p.kvrno", "--out", "b.csv"}, "", orang_lain);
+    EXPECT_EQ(h.kode, 1);
+    EXPECT_EQ(h.out.substr(0, 24), "[1/1] p.kvrno: Analysed ") << h.out;
+    EXPECT_EQ(h.err, "Cannot write b.csv: " + kalimat_ro("b.csv") + "\n");
+
+    h = jalan_di(dir, {"--check-run", "p.kvrno", "c.json"}, "", orang_lain);
+    EXPECT_EQ(h.kode, 1);
+    EXPECT_EQ(h.err, "Cannot write c.json: " + kalimat_ro("c.json") + "\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "c.json.err"));
+
+    h = jalan_di(dir, {"--check-run", "rusak.kvrno", "d.json"}, "", orang_lain);
+    EXPECT_EQ(h.kode, 1);
+    EXPECT_EQ(h.err, "Cannot write d.json.err: " + kalimat_ro("d.json.err") + "\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "d.json"));
+
+    for (const char* n : SASARAN) EXPECT_EQ(isi(n), "old bytes of " + std::string(n)) << n;
+}
+
+}  // namespace
+
+TEST_F(Konsol, EveryWriterKeepsAReadOnlyFile) {
+    tulis(jalur("s.txt"), "new slope\nsave p.kvrno\n");
+    ASSERT_EQ(jalan({"--script", "s.txt"}).kode, 0);
+    tulis(jalur("rusak.kvrno"), "{");
+    for (const char* n : SASARAN) {
+        tulis(jalur(n), "old bytes of " + std::string(n));
+        std::filesystem::permissions(jalur(n), std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                                   std::filesystem::perms::others_read);
+    }
+    periksa_semua_penulis(dir, false);
+    // Nothing was left beside the files.
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+}
+
+// Another user in a folder open to all (no sticky bit) may rename over any file there; the
+// superuser's files, which that user may not write, stay the superuser's byte for byte.
+using KonsolOrangLain = test::FolderTerbuka;
+
+TEST_F(KonsolOrangLain, EveryWriterKeepsAFileThisUserMayNotWrite) {
+    tulis(jalur("s.txt"), "new slope\nsave p.kvrno\n");
+    ASSERT_EQ(jalan_di(dir, {"--script", "s.txt"}, "").kode, 0);
+    tulis(jalur("rusak.kvrno"), "{");
+    for (const std::string n : {"p.kvrno", "rusak.kvrno", "s.txt"}) ASSERT_EQ(::chmod(jalur(n).c_str(), 0644), 0);
+    for (const char* n : SASARAN) {
+        tulis(jalur(n), "old bytes of " + std::string(n));
+        ASSERT_EQ(::chmod(jalur(n).c_str(), 0644), 0);
+    }
+    periksa_semua_penulis(dir, true);
+    for (const char* n : SASARAN) EXPECT_EQ(pemilik(jalur(n)), 0) << n;
+    // The same user writes a file of its own there.
+    const Hasil h = jalan_di(dir, {"--batch", "p.kvrno", "--out", "own.csv"}, "", true);
+    EXPECT_EQ(h.kode, 0) << h.err;
+    EXPECT_EQ(pemilik(jalur("own.csv")), static_cast<long>(test::UID_LAIN));
+}
+
 TEST_F(Konsol, AWrongTypeWhereTheAnalysisReadsANumberRefusesTheFile) {
     using project::Json;
     const Json HAPUS(Json::value_t::discarded);  // the key deleted

@@ -294,6 +294,53 @@ TEST_F(Tahan, EmptyStagesAndAnalysesAreRefusedWithinASmallMultipleOfTheFile) {
     }
 }
 
+// Files of empty rows and empty stages (8 kB): completion fills every row with its settings
+// (ten on a pile) and copies the rows into every stage, hundreds of megabytes. They are
+// refused with the sentence by the count of what completion would write, before anything
+// is copied: the check run's peak memory grows by a small multiple of the file.
+TEST_F(Tahan, EmptyRowsInEveryStageAreRefusedWithinASmallMultipleOfTheFile) {
+    fs::create_directory(dir / "home");
+    struct Keluarga {
+        const char* bagian;
+        const char* daftar;
+        std::size_t baris;
+        std::size_t tahap;
+    };
+    const Keluarga keluarga[] = {
+        {"reinforcement", "piles", 2'000, 600},   {"reinforcement", "nails", 2'000, 600},
+        {"reinforcement", "anchors", 2'000, 600}, {"reinforcement", "geotextiles", 2'000, 600},
+        {"loads", "surcharges", 2'000, 600},      {"analysis", "restrictions", 2'000, 400},
+    };
+    const auto kosong = [](std::size_t n) {
+        std::string s;
+        s.reserve(n * 3);
+        for (std::size_t i = 0; i < n; ++i) s += i ? ",{}" : "{}";
+        return s;
+    };
+    const auto proyek = [&](const Keluarga& k, std::size_t baris, std::size_t tahap) {
+        return std::string("{\"format\": \"kavreno\", \"") + k.bagian + "\": {\"" + k.daftar + "\": [" + kosong(baris) +
+               "]}, \"stages\": [" + kosong(tahap) + "]}";
+    };
+    for (const Keluarga& k : keluarga) {
+        SCOPED_TRACE(std::string(k.bagian) + "." + k.daftar);
+        tulis(jalur("kecil.kvrno"), proyek(k, 1, 1));
+        const std::string besar = proyek(k, k.baris, k.tahap);
+        tulis(jalur("besar.kvrno"), besar);
+        const long berkas_kb = static_cast<long>(besar.size() / 1024);
+        const Keluar kecil = jalankan(dir, {"--check-run", "kecil.kvrno", "k.json"});
+        ASSERT_NE(kecil.kode, -1) << kecil.teks;
+        fs::remove(jalur("b.json.err"));
+        const Keluar b = jalankan(dir, {"--check-run", "besar.kvrno", "b.json"});
+        EXPECT_EQ(b.kode, 3) << b.teks;
+        EXPECT_TRUE(baca(jalur("b.json.err"))
+                        .starts_with("besar.kvrno cannot be opened: completing its stages and analyses with the "
+                                     "settings they leave out would make a project file of at least "))
+            << baca(jalur("b.json.err"));
+        EXPECT_LT(b.rss_kb - kecil.rss_kb, 50 * berkas_kb)
+            << "peak " << b.rss_kb << " KB against " << kecil.rss_kb << " KB for a file of " << berkas_kb << " KB";
+    }
+}
+
 // One tool call with an argument of 16 MB ("set info.name" with the value), then "show": the
 // server's peak memory grows by at most five times the line, not by twenty-five, and the
 // answers cut the value, telling its length, instead of echoing it in every member.

@@ -13,6 +13,7 @@
 
 #include <QXmlStreamReader>
 #include "app/png_uji.hpp"
+#include "project/orang_lain.hpp"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,7 @@
 #include <limits>
 #include <map>
 #include <regex>
+#include <set>
 
 using namespace kavreno::app;
 using kavreno::project::Json;
@@ -404,6 +406,39 @@ TEST(ReportXlsx, WorkbookContent) {
     EXPECT_NE(p0["xl/worksheets/sheet1.xml"].find("(no tables in the selected sections)"), std::string::npos);
 }
 
+// The sheets of a report with anchors (input and results) and a random search: every name
+// fits the 31-character limit whole, none repeats another, and each says what it holds
+// rather than carrying a cut title or a number suffix.
+TEST(ReportXlsx, SheetNamesFitAndSayWhatTheyHold) {
+    Json p = kavreno::project::load_project(KAVRENO_DATA_UJI "/anchor-infinite.kvrno");
+    p["analysis"]["mode"] = "random";
+    p["analysis"]["random"]["n_init"] = 3;
+    p["analysis"]["random"]["n_per"] = 3;
+    const Laporan L = susun(p, kavreno::project::run(p));
+    const std::string wb = bagian_paket(xlsx_bytes(L, "T").first)["xl/workbook.xml"];
+    const std::regex nama("<sheet name=\"([^\"]*)\"");
+    std::vector<std::string> semua;
+    for (auto it = std::sregex_iterator(wb.begin(), wb.end(), nama); it != std::sregex_iterator(); ++it) semua.push_back((*it)[1]);
+    ASSERT_GE(semua.size(), 5u);
+    std::set<std::string> kecil;
+    for (const std::string& n : semua) {
+        std::size_t titik_kode = 0;
+        for (unsigned char c : n) titik_kode += (c & 0xC0) != 0x80;
+        EXPECT_LE(titik_kode, 31u) << n;
+        EXPECT_FALSE(std::regex_search(n, std::regex("_[0-9]+$"))) << n;
+        std::string k = n;
+        for (char& c : k) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        EXPECT_TRUE(kecil.insert(k).second) << n;
+    }
+    for (const char* n : {"Anchors", "Anchor forces", "Random search top 10", "Results"})
+        EXPECT_NE(std::find(semua.begin(), semua.end(), n), semua.end()) << n;
+    // The sheet's own first cell keeps the whole title.
+    bool utuh = false;
+    for (const auto& [jalur, isi] : bagian_paket(xlsx_bytes(L, "T").first))
+        utuh = utuh || (jalur.rfind("xl/worksheets/", 0) == 0 && isi.find("Random search \u2014 10 most critical of 9 trial surfaces") != std::string::npos);
+    EXPECT_TRUE(utuh);
+}
+
 // The workbooks of both examples: every measured value is a number cell holding the
 // value itself and showing the decimals of the report; no body cell holds a number as text.
 TEST(ReportXlsx, NumbersOfBothExamplesStayNumbers) {
@@ -565,4 +600,88 @@ TEST(ReportFiles, AFolderInTheTargetsPlaceLeavesNothing) {
         EXPECT_EQ(std::string(e.what()), target + " is a folder, not a regular file; give a file.");
     }
     EXPECT_EQ(f.isi(), std::vector<std::string>{"r.docx"});
+}
+
+namespace {
+
+// Each report writer over the target, by its suffix.
+void tulis_laporan_uji(const std::string& t) {
+    const Laporan L = kavreno::app::susun(kavreno::project::new_project(), Json());
+    if (t.ends_with(".html")) export_html(L, t, "T");
+    if (t.ends_with(".docx")) export_docx(L, t, "T");
+    if (t.ends_with(".xlsx")) export_xlsx(L, t, "T");
+}
+
+constexpr const char* LAPORAN_UJI[] = {"r.html", "r.docx", "r.xlsx"};
+
+}  // namespace
+
+// A report its owner made read-only is kept byte for byte, also by the superuser, and refused
+// with the sentence of a refused save; so is one protected while the report is laid out.
+TEST(ReportFiles, AReadOnlyReportIsKept) {
+    Folder f;
+    for (const char* nama : LAPORAN_UJI) {
+        const std::string t = (f.p / nama).string();
+        std::ofstream(t, std::ios::binary) << "old report";
+        ::chmod(t.c_str(), 0444);
+        try {
+            tulis_laporan_uji(t);
+            ADD_FAILURE() << nama;
+        } catch (const kavreno::OsError& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      std::string(nama) + " is read-only; save it under another name or change its permissions.");
+        }
+        std::ifstream in(t, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old report") << nama;
+        EXPECT_EQ(f.isi(), std::vector<std::string>{nama});
+        std::filesystem::remove(t);
+    }
+    const std::string t = (f.p / "late.html").string();
+    std::ofstream(t, std::ios::binary) << "old report";
+    try {
+        atomic_output(t, [&](const std::string& tmp) {
+            tulis_berkas_penuh(tmp, "<p>new</p>", t);
+            ::chmod(t.c_str(), 0444);
+        });
+        ADD_FAILURE();
+    } catch (const kavreno::OsError& e) {
+        EXPECT_STREQ(e.what(), "late.html is read-only; save it under another name or change its permissions.");
+    }
+    std::ifstream in(t, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old report");
+    EXPECT_EQ(f.isi(), std::vector<std::string>{"late.html"});
+}
+
+// Another user in a folder open to all: the superuser's reports, which that user may not
+// write, stay the superuser's, byte for byte; the user's own report is written.
+using ReportFilesOrangLain = kavreno::test::FolderTerbuka;
+
+TEST_F(ReportFilesOrangLain, AReportThisUserMayNotWriteIsKept) {
+    for (const char* nama : LAPORAN_UJI) {
+        tulis(jalur(nama), "root's report");
+        ASSERT_EQ(::chmod(jalur(nama).c_str(), 0644), 0);
+    }
+    const kavreno::test::HasilAnak h = kavreno::test::sebagai_orang_lain([&](std::string& kata) {
+        tulis_laporan_uji(jalur("own.html"));
+        for (const char* nama : LAPORAN_UJI) {
+            try {
+                tulis_laporan_uji(jalur(nama));
+                kata += std::string(nama) + " replaced\n";
+            } catch (const kavreno::OsError& e) {
+                kata += std::string(e.what()) + "\n";
+            }
+        }
+        return 0;
+    });
+    EXPECT_EQ(h.kode, 0) << h.kata;
+    EXPECT_EQ(h.kata,
+              "r.html is read-only; save it under another name or change its permissions.\n"
+              "r.docx is read-only; save it under another name or change its permissions.\n"
+              "r.xlsx is read-only; save it under another name or change its permissions.\n");
+    for (const char* nama : LAPORAN_UJI) {
+        EXPECT_EQ(baca(jalur(nama)), "root's report") << nama;
+        EXPECT_EQ(pemilik(jalur(nama)), 0) << nama;
+    }
+    EXPECT_EQ(pemilik(jalur("own.html")), static_cast<long>(kavreno::test::UID_LAIN));
+    EXPECT_EQ(isi_folder(), (std::vector<std::string>{"own.html", "r.docx", "r.html", "r.xlsx"}));
 }

@@ -274,6 +274,26 @@ void tolak_bukan_berkas(const std::string& path) {
         throw OsError(OsError::Kind::Other, S_ISDIR(st.st_mode) ? EISDIR : 0, kalimat_bukan_berkas(path, st.st_mode));
 }
 
+bool hanya_baca(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return true;
+    return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES;
+}
+
+std::string kalimat_hanya_baca(std::string_view path) {
+    return nama_dasar(path) + " is read-only; save it under another name or change its permissions.";
+}
+
+void tolak_hanya_baca(const std::string& path) {
+    if (hanya_baca(path)) throw OsError(OsError::Kind::AccessDenied, EACCES, kalimat_hanya_baca(path));
+}
+
+void periksa_target(const std::string& path) {
+    tolak_bukan_berkas(path);
+    tolak_hanya_baca(path);
+}
+
 int buat_sementara(const std::string& tmp) noexcept {
     return ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
 }
@@ -286,9 +306,9 @@ void tulis_aman(const std::string& path, std::string_view isi) {
 
 void tulis_aman_aliran(const std::string& path,
                        const std::function<void(const std::function<void(std::string_view)>&)>& isi) {
-    // Something other than a file in the target's place could never be replaced: refused
-    // before anything is made.
-    tolak_bukan_berkas(path);
+    // Something other than a file in the target's place could never be replaced, and a
+    // file its owner protected must not be: both refused before anything is made.
+    periksa_target(path);
     const std::string folder = folder_tertulis(path);
     const std::string nama = nama_dasar(path);
     const std::time_t mulai = std::time(nullptr);
@@ -324,6 +344,14 @@ void tulis_aman_aliran(const std::string& path,
         // The content itself failed (a value with no text form): nothing of it is kept.
         if (fd >= 0) ::close(fd);
         if (!tmp.empty()) ::unlink(tmp.c_str());
+        throw;
+    }
+    // A long content gives time to protect the target meanwhile: asked again at the last
+    // moment, since the rename would not be stopped by it.
+    try {
+        tolak_hanya_baca(path);
+    } catch (...) {
+        ::unlink(tmp.c_str());
         throw;
     }
     // A failed replace is passed on as it is, and takes its temporary file with it.

@@ -77,8 +77,9 @@ std::string folder_absolut(std::string_view target);
 // the file it replaces (mode_terbit) and renamed over the target, so the target always
 // holds either its previous or its new content and concurrent writers never share a
 // temporary file.
-// Something other than a regular file in the target's place (a folder, a pipe) is
-// refused with kalimat_bukan_berkas before anything is made. A failure to make or write
+// Something other than a regular file in the target's place (a folder, a pipe) and a
+// read-only target are refused (periksa_target) before anything is made, and a target that
+// became read-only while the content was written is asked about again before the rename. A failure to make or write
 // the temporary file becomes the folder sentence of _folder_error (the failure attached
 // as its nested cause) or the failure itself; a failed rename is passed on unchanged.
 // Every failure deletes the temporary file. After the rename the stale temporaries of
@@ -101,6 +102,25 @@ unsigned umask_proses() noexcept;
 // Raises an OsError carrying kalimat_bukan_berkas when something other than a regular
 // file (a folder, a pipe, a device) stands at path; a missing path is fine.
 void tolak_bukan_berkas(const std::string& path);
+
+// Whether the regular file at path is read-only: it has no write bit at all, or this
+// user may not write it (asked with the effective ids). A rename in a folder open to all
+// would replace such a file all the same, and the superuser is stopped by no bit, so the
+// bits are read as well as asked. A missing path or something other than a regular file
+// is not read-only.
+bool hanya_baca(const std::string& path);
+
+// The sentence of a read-only target, naming its file: "p.kvrno is read-only; save it
+// under another name or change its permissions."
+std::string kalimat_hanya_baca(std::string_view path);
+
+// Raises an access-denied OsError carrying kalimat_hanya_baca when hanya_baca(path).
+void tolak_hanya_baca(const std::string& path);
+
+// What every writer of a user's file asks before it makes anything: something other than
+// a regular file in the target's place (tolak_bukan_berkas) and a read-only target
+// (tolak_hanya_baca) are refused, so the file stays byte for byte.
+void periksa_target(const std::string& path);
 
 // Creates a new temporary file exclusively, readable and writable by its owner only,
 // whatever the umask: a descriptor open for writing, or -1 with errno set.

@@ -8,10 +8,6 @@
 #include "tambahan_lengkap.hpp"
 #include "project/hitung/hitung.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cerrno>
 
@@ -26,17 +22,6 @@ constexpr std::string_view AKHIR_BARIS = "\r\n";
 #else
 constexpr std::string_view AKHIR_BARIS = "\n";
 #endif
-
-// Whether the regular file at path is read-only: no one may write it by its permissions, or
-// this user may not. The rename of a save would replace it all the same, so a user who
-// protected a file would lose it in silence. The bits are read as well as asked, for the
-// superuser, whom they do not stop.
-bool hanya_baca(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return true;
-    return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES;
-}
 
 // The sentence of a file refused because completing it would add at least `ukuran` bytes.
 std::string kalimat_terlalu_lengkap(const std::string& nama, std::uint64_t ukuran) {
@@ -77,9 +62,7 @@ void save_project(const Json& project, const std::string& path) {
     if (teks.size() > MAX_DATA_BYTES)
         throw OsError(OsError::Kind::Other, EFBIG, kalimat_terlalu_besar(path, teks.size()));
     if (auto e = long_path_error(path, _temporary_extra(path, "", ".tmp", nama_dasar(path)))) throw *e;
-    if (hanya_baca(path))
-        throw OsError(OsError::Kind::AccessDenied, EACCES,
-                      nama_dasar(path) + " is read-only; save it under another name or change its permissions.");
+    // A read-only file is refused by the writer itself, as for every file the program writes.
     tulis_aman(path, teks);
 }
 

@@ -4,6 +4,7 @@
 #include "kosakata.hpp"
 #include "units.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kavreno::project {
@@ -52,6 +53,46 @@ const Json& daftar_atau_kosong(const Json* v) {
 
 constexpr std::string_view TAK_HINGGA = " that is not a finite number.";
 
+// Whether a value holds a number that is not finite anywhere inside it.
+bool berisi_tak_hingga(const Json& v) {
+    if (v.is_number_float()) return tak_hingga(v);
+    if (v.is_array()) {
+        for (const Json& x : v.get_ref<const Json::array_t&>())
+            if (berisi_tak_hingga(x)) return true;
+    } else if (v.is_object()) {
+        for (const auto& [k, x] : v.items())
+            if (berisi_tak_hingga(x)) return true;
+    }
+    return false;
+}
+
+// Every member of a record that holds a number that is not finite, each finding naming the
+// member by its key (members of a member record as "fs.permanent"; a list is named whole):
+// "Loads: q of surcharge 1 is not a finite number." for a row, "Loads: kh is not a finite
+// number." for the page's own record. The members named in `lewati` (by the same names)
+// have findings of their own.
+void nilai_tak_hingga(const Json* r, std::string_view awalan, const std::string& milik,
+                      std::initializer_list<std::string_view> lewati, std::vector<std::string>& out,
+                      const std::string& induk = {}) {
+    if (!r || !r->is_object()) return;
+    for (const auto& [k, v] : r->items()) {
+        const std::string nama = induk + k;
+        if (std::find(lewati.begin(), lewati.end(), nama) != lewati.end()) continue;
+        if (v.is_object())
+            nilai_tak_hingga(&v, awalan, milik, lewati, out, nama + ".");
+        else if (berisi_tak_hingga(v))
+            out.push_back(std::string(awalan) + nama + (milik.empty() ? "" : " of " + milik) + " is not a finite number.");
+    }
+}
+
+// The same for every row of a list, the row named by its word and number.
+void baris_tak_hingga(const Json* daftar, std::string_view awalan, std::string_view kata,
+                      std::initializer_list<std::string_view> lewati, std::vector<std::string>& out) {
+    if (!daftar || !daftar->is_array()) return;
+    for (std::size_t i = 0; i < daftar->size(); ++i)
+        nilai_tak_hingga(&(*daftar)[i], awalan, std::string(kata) + " " + teks_uint(i + 1), lewati, out);
+}
+
 std::string nama_wilayah(const Json& r, std::size_t nomor) {
     const Json* nm = anggota(&r, "name");
     if (nm && nm->is_string() && !nm->get_ref<const std::string&>().empty()) return nm->get<std::string>();
@@ -79,7 +120,19 @@ std::optional<double> hitungan(const Json* v) {
 
 }  // namespace
 
-bool gamma_w_sah(double kanonik, std::string_view system) {
+namespace {
+
+// How far a stored value may pass a bound and still be in range: a value typed back as six
+// significant digits show it lies within 5e-6 of itself.
+constexpr double GAMMA_W_TOLERANSI = 1e-5;
+
+}  // namespace
+
+bool gamma_w_sah(double kanonik) {
+    return GAMMA_W_MIN * (1.0 - GAMMA_W_TOLERANSI) <= kanonik && kanonik <= GAMMA_W_MAKS * (1.0 + GAMMA_W_TOLERANSI);
+}
+
+bool gamma_w_dalam_bidang(double kanonik, std::string_view system) {
     // A shown value v is stored as v * (1 / f): the bounds the same way, which keeps the
     // order of every value against them.
     const double k = 1.0 / factor(system, "unit_weight");
@@ -87,8 +140,9 @@ bool gamma_w_sah(double kanonik, std::string_view system) {
 }
 
 std::string kalimat_gamma_w(std::string_view system) {
-    return "Options: the unit weight of water (gamma_w) must be between " + teks_g(GAMMA_W_MIN) + " and " +
-           teks_g(GAMMA_W_MAKS) + " " + u(system, "unit_weight") + ".";
+    return "Options: the unit weight of water (gamma_w) must be between " +
+           teks_g(shown(GAMMA_W_MIN, system, "unit_weight")) + " and " +
+           teks_g(shown(GAMMA_W_MAKS, system, "unit_weight")) + " " + u(system, "unit_weight") + ".";
 }
 
 std::optional<std::string> temuan_gamma_w(const Json& project) {
@@ -97,13 +151,17 @@ std::optional<std::string> temuan_gamma_w(const Json& project) {
     if (!g || !g->is_number()) return std::nullopt;
     const Json* sistem = anggota(o, "units");
     const std::string system = sistem ? sistem_teks(*sistem) : std::string();
-    if (gamma_w_sah(g->get<double>(), system)) return std::nullopt;
+    if (gamma_w_sah(g->get<double>())) return std::nullopt;
     return kalimat_gamma_w(system);
 }
 
 std::vector<std::string> temuan_tak_hingga(const Json& project) {
     std::vector<std::string> out;
+    // The options' factors and weights; the unit weight of water has its range finding.
+    nilai_tak_hingga(anggota(&project, "options"), "Options: ", {}, {"gamma_w"}, out);
+
     const Json* g = anggota(&project, "geometry");
+    nilai_tak_hingga(g, "Geometry: ", {}, {"x_min", "x_max", "bottom", "interfaces"}, out);
     if (anggota_tak_hingga(g, {"x_min", "x_max"}))
         out.push_back("Geometry: the model width (x_min, x_max) is not a finite number.");
     if (anggota_tak_hingga(g, {"bottom"})) out.push_back("Geometry: the model bottom is not a finite number.");
@@ -115,10 +173,22 @@ std::vector<std::string> temuan_tak_hingga(const Json& project) {
     for (std::size_t k = 0; k < region.size(); ++k)
         if (titik_tak_hingga(anggota(&region[k], "points")))
             out.push_back("Geometry: " + nama_wilayah(region[k], k + 1) + " has a point" + std::string(TAK_HINGGA));
+    for (std::size_t k = 0; k < region.size(); ++k)
+        nilai_tak_hingga(&region[k], "Geometry: ", nama_wilayah(region[k], k + 1), {"points"}, out);
+    // Every soil of the list becomes a soil of the engine, whichever layer it fills.
+    const Json& tanah = daftar_atau_kosong(anggota(&project, "materials"));
+    for (std::size_t k = 0; k < tanah.size(); ++k) {
+        const Json* nm = anggota(&tanah[k], "name");
+        const std::string nama = nm && nm->is_string() && !nm->get_ref<const std::string&>().empty()
+                                     ? nm->get<std::string>()
+                                     : "soil " + teks_uint(k + 1);
+        nilai_tak_hingga(&tanah[k], "Materials: ", nama, {}, out);
+    }
     const Json& kaku = daftar_atau_kosong(anggota(&project, "rigid_bodies"));
     for (std::size_t k = 0; k < kaku.size(); ++k)
         if (titik_tak_hingga(anggota(&kaku[k], "points")))
             out.push_back("Rigid bodies: rigid body " + teks_uint(k + 1) + " has a point" + std::string(TAK_HINGGA));
+    baris_tak_hingga(anggota(&project, "rigid_bodies"), "Rigid bodies: ", "rigid body", {"points"}, out);
 
     // The earthwork of the active stage and of every stored stage, whose earlier items
     // build the ground of the later ones.
@@ -130,6 +200,7 @@ std::vector<std::string> temuan_tak_hingga(const Json& project) {
                               std::string(TAK_HINGGA));
     };
     galian(anggota(&project, "earthwork"), "");
+    baris_tak_hingga(anggota(anggota(&project, "earthwork"), "items"), "Stage earthwork: ", "Earthwork", {"points"}, out);
     const Json& tahap = daftar_atau_kosong(anggota(&project, "stages"));
     for (std::size_t j = 0; j < tahap.size(); ++j)
         galian(anggota(&tahap[j], "earthwork"), " of stage " + teks_uint(j + 1));
@@ -154,6 +225,18 @@ std::vector<std::string> temuan_tak_hingga(const Json& project) {
                 out.push_back(std::string("Water: ") + nama + " " + teks_uint(i + 1) + " has a point" +
                               std::string(TAK_HINGGA));
     }
+    nilai_tak_hingga(air, "Water: ", {},
+                     {"points", "suction", "original", "isolines", "ru_isolines", "piezo_surfaces"}, out);
+    for (const auto& [k, nama] : daftar_air) baris_tak_hingga(anggota(air, k), "Water: ", nama, {"points"}, out);
+
+    // Loads and reinforcement: every value of a row and of the loads' own record.
+    const Json* beban = anggota(&project, "loads");
+    nilai_tak_hingga(beban, "Loads: ", {}, {"surcharges"}, out);
+    baris_tak_hingga(anggota(beban, "surcharges"), "Loads: ", "surcharge", {}, out);
+    const Json* perkuatan = anggota(&project, "reinforcement");
+    const std::pair<const char*, const char*> jenis_perkuatan[] = {
+        {"anchors", "anchor"}, {"nails", "nail"}, {"geotextiles", "geotextile"}, {"piles", "pile"}};
+    for (const auto& [k, kata] : jenis_perkuatan) baris_tak_hingga(anggota(perkuatan, k), "Reinforcement: ", kata, {}, out);
 
     const Json* a = anggota(&project, "analysis");
     if (anggota_tak_hingga(anggota(a, "circle"), {"xc", "yc", "R"}))
@@ -164,6 +247,10 @@ std::vector<std::string> temuan_tak_hingga(const Json& project) {
     for (std::size_t i = 0; i < larangan.size(); ++i)
         if (anggota_tak_hingga(&larangan[i], {"x1", "y1", "x2", "y2"}))
             out.push_back("Analysis: restriction " + teks_uint(i + 1) + " has a coordinate" + std::string(TAK_HINGGA));
+    // The interslice function and the counts of the random search have findings of their own.
+    nilai_tak_hingga(a, "Analysis: ", {},
+                     {"circle", "polygon", "restrictions", "mp_shape", "random.n_init", "random.n_per", "random.n_block"},
+                     out);
     return out;
 }
 

@@ -25,19 +25,27 @@ inline constexpr std::string_view PESAN_BLOK_BANYAK =
     "Analysis: the random search of sliding blocks makes more than 20 000 trial surfaces; reduce the number of "
     "surfaces.";
 
-// The unit weight of water the options accept, as the number shown in the project's own
-// unit (kN/m³ in SI, pcf in US): the one range of the options dialog, the options step,
-// the set command, MCP and a stored file.
+// The unit weight of water the options accept: 0.01 to 1000 kN/m³ as stored. The Program
+// Options dialog's field bounds the number it shows by these same two numbers.
 inline constexpr double GAMMA_W_MIN = 0.01;
 inline constexpr double GAMMA_W_MAKS = 1000.0;
 
-// Whether a stored unit weight of water (kN/m³) lies in that range for a project shown in
-// `system`. The bounds are taken to kN/m³ the way a shown value is, so a value typed on a
-// bound and stored is still inside; NaN is outside.
-bool gamma_w_sah(double kanonik, std::string_view system);
+// Whether a stored unit weight of water (kN/m³) lies in that range: one rule for check,
+// run, set and MCP, whatever unit the project is shown in, so that switching units never
+// changes the verdict. A value is shown with six significant digits and may be typed back
+// as shown (0.01 kN/m³ shows as 0.0636588 pcf and is stored again as 0.009999999443), so
+// each bound gives way by a relative 1e-5, more than the rounding of six digits and far
+// below any value a user types on purpose. NaN is outside.
+bool gamma_w_sah(double kanonik);
 
-// The sentence that refuses a unit weight of water outside that range, in the unit of
-// `system`: "Options: the unit weight of water (gamma_w) must be between 0.01 and 1000 kN/m³."
+// Whether a stored unit weight of water shows as a number from 0.01 to 1000 in the unit of
+// `system`: the bound of the Program Options dialog's field, which holds on the number it
+// shows, and so of the settings that dialog writes.
+bool gamma_w_dalam_bidang(double kanonik, std::string_view system);
+
+// The sentence that refuses a unit weight of water outside the range of gamma_w_sah, with
+// the range shown in the unit of `system`: "Options: the unit weight of water (gamma_w)
+// must be between 0.01 and 1000 kN/m³." in SI, "… between 0.0636588 and 6365.88 pcf." in US.
 std::string kalimat_gamma_w(std::string_view system);
 
 // That sentence as the finding of a project whose options' unit weight of water lies
@@ -45,10 +53,12 @@ std::string kalimat_gamma_w(std::string_view system);
 // value is the structural reads' business).
 std::optional<std::string> temuan_gamma_w(const Json& project);
 
-// Findings about coordinates that are not finite numbers (NaN, Infinity) in the section,
-// the soil polygons, rigid bodies, earthwork, water lines, the slip surface and the
-// restrictions. Values of another shape are left to the structural reads of `issues`;
-// this never throws for them.
+// Findings about numbers that are not finite (NaN, Infinity) among the inputs of the active
+// stage: coordinates of the section, the soil polygons, rigid bodies, earthwork, water
+// lines, the slip surface and the restrictions, and every other value of the options, the
+// geometry, the soils, the water, the loads, the reinforcement rows and the analysis, each
+// finding naming its field. Values of another shape are left to the structural reads of
+// `issues`; this never throws for them.
 std::vector<std::string> temuan_tak_hingga(const Json& project);
 
 // Findings about the active analysis's values that become whole numbers or keys: the

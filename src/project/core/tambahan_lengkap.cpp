@@ -101,18 +101,82 @@ constexpr Ukuran DALAM_ENTRI = 3;
 constexpr Ukuran DALAM_ANALISIS_ENTRI = 5;
 constexpr Ukuran DALAM_ANALISIS_ATAS = 3;
 
+// The rows that completion fills in one by one: the surcharges and reinforcement rows of the
+// active stage (before any stage entry receives a copy of them) and the restrictions of
+// every analysis. The soils are left out: they gain their fields only once the probe has
+// passed, and are never copied. An empty row of two bytes gains a line per setting it
+// lacks, ten for a pile: counted from the rows as they stand, a file of a few kilobytes of
+// empty rows copied into hundreds of stages would pass as small and grow by gigabytes.
+class Baris {
+public:
+    Baris()
+        : surcharge_(segar_beban()), deflect_(Json::object({{"deflect", "up"}})) {
+        for (const auto& [jenis, extra] : ROW_EXTRA.items())
+            if (jenis != "surcharges") perkuatan_.push_back({jenis, Segar(extra)});
+    }
+
+    // What completing the surcharges of `loads` adds, the loads record's members standing
+    // `kedalaman` levels deep (each row's members two levels deeper).
+    Ukuran beban(const Json* loads, Ukuran kedalaman) const {
+        Ukuran n = 0;
+        for (const Json& r : daftar(loads, "surcharges")) {
+            n += surcharge_.tambah(r, kedalaman + 2);
+            // q2 takes the row's own q (or 0.0) when it lacks one.
+            if (r.is_object() && r.find("q2") == r.end()) {
+                const Json* q = anggota(r, "q");
+                n += ukuran_anggota("q2", kedalaman + 2, q ? Teks(*q).pada(kedalaman + 2) : 3);
+            }
+        }
+        return n;
+    }
+    // What completing the rows of each reinforcement kind adds, `reinforcement`'s members
+    // standing `kedalaman` levels deep.
+    Ukuran perkuatan(const Json* reinforcement, Ukuran kedalaman) const {
+        Ukuran n = 0;
+        for (const auto& [jenis, extra] : perkuatan_)
+            for (const Json& r : daftar(reinforcement, jenis)) n += extra.tambah(r, kedalaman + 2);
+        return n;
+    }
+    // What giving every restriction of an analysis its deflection adds.
+    Ukuran batasan(const Json* analysis, Ukuran kedalaman) const {
+        Ukuran n = 0;
+        for (const Json& r : daftar(analysis, "restrictions")) n += deflect_.tambah(r, kedalaman + 2);
+        return n;
+    }
+
+private:
+    // The settings completion gives a surcharge row, q2 apart.
+    static Json segar_beban() {
+        Json r = Json::object({{"type", "strip"}, {"kind", "permanent"}, {"angle", 0.0}});
+        for (const auto& [k, v] : ROW_EXTRA.at("surcharges").items()) r[k] = v;
+        return r;
+    }
+    // The items of r[k] when that is a list; nothing otherwise.
+    static const Json& daftar(const Json* r, std::string_view k) {
+        static const Json kosong = Json::array();
+        const Json* d = r ? anggota(*r, k) : nullptr;
+        return d && d->is_array() ? *d : kosong;
+    }
+
+    Segar surcharge_;
+    Segar deflect_;
+    std::vector<std::pair<std::string, Segar>> perkuatan_;
+};
+
 }  // namespace
 
 Ukuran tambahan_lengkap(const Json& p, const Json& segar) {
     if (!p.is_object()) return 0;
     const Json& analisis_bawaan = segar.at("analysis");
     const Segar analisis_segar(analisis_bawaan);
+    const Baris baris;
     // The text of an analysis's copy in a stage entry's new analysis list. Completion removes
     // turn from that copy's random record afterwards, so the random record is not counted.
     const auto salinan_analisis = [&](const Json* a) -> Ukuran {
         const Json& asal = a ? *a : analisis_bawaan;
         if (!asal.is_object()) return 0;
-        const Ukuran u = analisis_segar.lengkap(&asal, analisis_bawaan, DALAM_ANALISIS_ENTRI - 1);
+        const Ukuran u = analisis_segar.lengkap(&asal, analisis_bawaan, DALAM_ANALISIS_ENTRI - 1) +
+                         baris.batasan(&asal, DALAM_ANALISIS_ENTRI);
         const Json* acak = anggota(asal, "random");
         return acak ? u - std::min(u, Teks(*acak).pada(DALAM_ANALISIS_ENTRI)) : u;
     };
@@ -128,7 +192,10 @@ Ukuran tambahan_lengkap(const Json& p, const Json& segar) {
         Ukuran u = per_kunci[i].lengkap(v, segar.at(k), DALAM_ENTRI);
         if (k == "assign") {
             u = 2;  // fitted to the layers on saving: [] at the least
+        } else if (k == "reinforcement") {
+            u += baris.perkuatan(v, DALAM_ENTRI + 1);  // the rows as completion leaves them
         } else if (k == "loads" && v) {
+            u += baris.beban(v, DALAM_ENTRI + 1);
             if (const Json* c = anggota(*v, "cavitation")) {  // removed after the copy, with its comma
                 const Ukuran buang = ukuran_anggota("cavitation", DALAM_ENTRI + 1, Teks(*c).pada(DALAM_ENTRI + 1)) + 1;
                 u -= std::min(u, buang);
@@ -155,7 +222,8 @@ Ukuran tambahan_lengkap(const Json& p, const Json& segar) {
             }
             if (const Json* daftar = anggota(e, "analyses")) {
                 if (daftar->is_array())
-                    for (const Json& a : *daftar) g += analisis_segar.tambah(a, DALAM_ANALISIS_ENTRI);
+                    for (const Json& a : *daftar)
+                        g += analisis_segar.tambah(a, DALAM_ANALISIS_ENTRI) + baris.batasan(&a, DALAM_ANALISIS_ENTRI);
             } else {
                 const Json* a = anggota(e, "analysis");
                 g += daftar_analisis + (a ? salinan_analisis(a) : salinan_analisis_atas);
@@ -169,9 +237,12 @@ Ukuran tambahan_lengkap(const Json& p, const Json& segar) {
     Jumlah analisis;
     if (const Json* daftar = anggota(p, "analyses"); daftar && daftar->is_array())
         for (const Json& a : *daftar)
-            analisis.tambah(analisis_segar.tambah(a, DALAM_ANALISIS_ATAS) +
-                            analisis_segar.tambah(a, DALAM_ANALISIS_ENTRI));
-    return entri.tanpa_terbesar() + analisis.tanpa_terbesar();
+            analisis.tambah(analisis_segar.tambah(a, DALAM_ANALISIS_ATAS) + baris.batasan(&a, DALAM_ANALISIS_ATAS) +
+                            analisis_segar.tambah(a, DALAM_ANALISIS_ENTRI) + baris.batasan(&a, DALAM_ANALISIS_ENTRI));
+    // The rows of the top level itself, completed once where they stand.
+    const Ukuran atas = baris.beban(anggota(p, "loads"), 2) + baris.perkuatan(anggota(p, "reinforcement"), 2) +
+                        baris.batasan(anggota(p, "analysis"), 2);
+    return entri.tanpa_terbesar() + analisis.tanpa_terbesar() + atas;
 }
 
 }  // namespace kavreno::project

@@ -13,7 +13,10 @@ namespace kavreno::project {
 // project file of `project` longer through the stage entries and the analysis records: each
 // stage key an entry lacks becomes a copy of the top-level value, an entry without analyses
 // gains a list of one copy of its analysis, and every analysis record gains the defaults it
-// lacks (those of the active stage in both places where the file holds them). Counted as the project file lays them out (indent 1, line ends of one byte) but
+// lacks (those of the active stage in both places where the file holds them). Rows count as
+// completion leaves them: the surcharges and reinforcement rows of the top level with
+// the settings they lack, once where they stand and again in each copy a stage entry
+// receives, and every restriction of a completed analysis with its deflection. Counted as the project file lays them out (indent 1, line ends of one byte) but
 // without the commas between members, the top level's values reckoned as completion leaves
 // them, and the one entry and the one analysis that saving replaces by the top level left
 // out: the file that saving the completed document writes is never shorter. Changes nothing, allocates no copy of the document, never raises a

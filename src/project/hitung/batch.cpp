@@ -164,6 +164,8 @@ void analisis_berkas(const std::string& path, bool simpan, Json& row) {
     row["verification"] = kunci(verif, "teks");
     row["ok"] = konvergen && benar(kunci(verif, "ok"));
     row["status"] = konvergen ? "Analysed" : "Not converged";
+    if (const Json* w = cari(hasil, "warnings"); w && w->is_array() && !w->empty())
+        row[std::string(KUNCI_PERINGATAN)] = *w;
     if (simpan && kunci(a, "mode") != "standard") save_project(terapkan_bidang(project, hasil), path);
 }
 
@@ -215,6 +217,15 @@ Json run_one(const std::string& path, bool simpan) {
     const std::chrono::duration<double> lama = JamBatch::now() - mulai;
     row["seconds"] = baca_angka(teks_tetap(lama.count(), 2)).value_or(0.0);
     return row;
+}
+
+std::string ekor_peringatan(const Json& row) {
+    const Json* w = row.is_object() ? cari(row, KUNCI_PERINGATAN) : nullptr;
+    if (!w || !w->is_array() || w->empty()) return "";
+    std::string out = " \u00b7 warning: " + teks_sel(w->front());
+    const std::size_t lain = w->size() - 1;
+    if (lain > 0) out += " \u00b7 " + teks_uint(lain) + (lain == 1 ? " more warning" : " more warnings");
+    return out;
 }
 
 std::vector<Json> run_all(const std::vector<std::string>& paths, const ProgresBatch& progress,

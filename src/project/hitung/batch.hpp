@@ -48,6 +48,15 @@ using ProgresBatch = std::function<void(std::int64_t k, std::int64_t n, const Js
 // Asked before each file; true turns that file into a cancelled row.
 using BatalBatch = std::function<bool()>;
 
+// The warnings of an analysed file's result ride in its row under this working key, only
+// when there are any, for the lines that show the row: the summary CSV, the project files and
+// the command language's reply data leave it out, so the row's columns stay as they were.
+inline constexpr std::string_view KUNCI_PERINGATAN = "_warnings";
+
+// What a line that shows a row's factor of safety adds when its analysis warned: " · warning: "
+// and the first warning, then " · 1 more warning" or " · n more warnings"; nothing without.
+std::string ekor_peringatan(const Json& row);
+
 // One row per path, in order. A cancel never interrupts a file in progress. Errors of the
 // callbacks themselves are not caught.
 std::vector<Json> run_all(const std::vector<std::string>& paths, const ProgresBatch& progress = {},

@@ -157,6 +157,9 @@ void catat(std::string_view perintah, std::string_view sumber, bool ok, std::str
 void _tambah(const std::string& p, std::string_view baris, std::uint64_t maks_byte, std::size_t maks_baris) {
     std::lock_guard<std::mutex> kunci_proses(KUNCI);
     KunciBerkas kunci(p);
+    // A history its user made read-only is kept as it is, like every file the program
+    // writes; the superuser's append would not be stopped by the bits.
+    tolak_hanya_baca(p);
     // Read access only to see the last byte; a file that cannot be read is still appended to.
     int fd = ::open(p.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0 && errno == EACCES) fd = ::open(p.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);

@@ -71,7 +71,8 @@ std::string label(const Json& rec);
 // drops a line another process appends meanwhile. One write() on an O_APPEND
 // descriptor per line. A line that cannot be written whole (a full disk, a file-size
 // limit) is taken back, leaving the file as it was; after a line that a killed writer left
-// without its line end, the new one starts a line of its own. Raises OsError. The limits
+// without its line end, the new one starts a line of its own. A read-only history file is
+// kept as it is (tolak_hanya_baca). Raises OsError. The limits
 // are parameters so that a trim can be exercised without megabytes of history.
 void _tambah(const std::string& p, std::string_view baris, std::uint64_t maks_byte = MAKS_BYTE,
              std::size_t maks_baris = MAKS_BARIS);

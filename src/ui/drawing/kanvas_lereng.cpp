@@ -100,6 +100,10 @@ const char* WARNA_GAYA(std::string_view jenis) {
 
 // ---- primitives
 
+bool hingga(std::initializer_list<double> nilai) {
+    return std::all_of(nilai.begin(), nilai.end(), [](double v) { return std::isfinite(v); });
+}
+
 QPointF P(double x, double y) { return QPointF(x * PPM, ((-y) * PPM) * HM); }
 
 QPen pena(const QColor& w, double lebar, Qt::PenStyle gaya) {
@@ -115,6 +119,8 @@ QPen pena(const QColor& w, double lebar, Qt::PenStyle gaya) {
 QPainterPath _path(const std::vector<Titik2D>& points, bool tutup) {
     QPainterPath path;
     if (points.empty()) return path;
+    for (const auto& [x, y] : points)
+        if (!hingga({x, y})) return path;
     path.moveTo(P(points[0].first, points[0].second));
     for (std::size_t i = 1; i < points.size(); ++i) path.lineTo(P(points[i].first, points[i].second));
     if (tutup) path.closeSubpath();
@@ -143,6 +149,7 @@ QFont font_teks(double ukuran) {
 
 QGraphicsTextItem* _teks_halo(QGraphicsScene& scene, const std::string& teks_, const QPointF& pos,
                               const QColor& w, double ukuran, std::optional<std::pair<double, double>> geser) {
+    if (!hingga({pos.x(), pos.y()})) return nullptr;
     auto* it = scene.addText(QString::fromStdString(teks_), font_teks(ukuran));
     it->setDefaultTextColor(w);
     it->setFlag(QGraphicsItem::ItemIgnoresTransformations);
@@ -166,6 +173,7 @@ double M_y(const std::vector<Titik2D>& pts, double x) {
 
 void _panah_miring(QGraphicsScene& scene, double x0, double y0, double x1, double y1, const QColor& w,
                    double lebar) {
+    if (!hingga({x0, y0, x1, y1})) return;
     _item(scene, _path({{x0, y0}, {x1, y1}}), pena(w, lebar), std::nullopt, 12);
     double L = std::hypot(x1 - x0, y1 - y0);
     if (L == 0) L = 1;
@@ -178,6 +186,19 @@ void _panah_miring(QGraphicsScene& scene, double x0, double y0, double x1, doubl
     path.addPolygon(kepala);
     path.closeSubpath();
     _item(scene, path, pena(w, 0.8), QBrush(w), 12);
+}
+
+void buang_tak_hingga(QGraphicsScene& scene) {
+    std::vector<QGraphicsItem*> buang;
+    for (QGraphicsItem* it : scene.items()) {
+        if (it->parentItem() != nullptr) continue;  // goes with its parent
+        const QRectF r = it->sceneBoundingRect();
+        if (!hingga({r.left(), r.top(), r.width(), r.height()})) buang.push_back(it);
+    }
+    for (QGraphicsItem* it : buang) {
+        scene.removeItem(it);
+        delete it;
+    }
 }
 
 std::vector<Titik2D> titik_dok(const Json& d) {
@@ -217,6 +238,7 @@ void gambar_air(QGraphicsScene& scene, const std::vector<Titik2D>& pts, std::opt
     if (pts.empty()) return;
     const double xs = x_simbol ? *x_simbol : pts.back().first - 0.06 * (pts.back().first - pts.front().first);
     const QPointF jangkar = P(xs, M_y(pts, xs));
+    if (!hingga({jangkar.x(), jangkar.y()})) return;
     const QColor col = warna(TOKEN("air"));
     QPen tipis(col);
     tipis.setWidthF(1.0);
@@ -495,7 +517,9 @@ double skala_label(const QRectF& tanah, const QSizeF& pandang) {
 
 // ---- the pass
 
-void gambar_proyek(QGraphicsScene& scene, const Json& p, const Json* hasil, const QSizeF& pandang) {
+namespace {
+
+void gambar_isi(QGraphicsScene& scene, const Json& p, const Json* hasil, const QSizeF& pandang) {
     scene.clear();
     const Json ds = atur_gambar(p);
     SKALA_TEKS = angka(kunci(ds, "text_size"));
@@ -689,6 +713,13 @@ void gambar_proyek(QGraphicsScene& scene, const Json& p, const Json* hasil, cons
     if (benar(kunci(ds, "reinf_forces")) && diagram != nullptr && benar(*diagram))
         gambar_gaya_perkuatan(scene, p, *diagram, teks(kunci(ds, "reinf_force_style")));
     if (benar(daftar_fs(hasil))) gambar_grid(scene, *hasil, &p);
+}
+
+}  // namespace
+
+void gambar_proyek(QGraphicsScene& scene, const Json& p, const Json* hasil, const QSizeF& pandang) {
+    gambar_isi(scene, p, hasil, pandang);
+    buang_tak_hingga(scene);
 }
 
 }  // namespace kavreno::ui

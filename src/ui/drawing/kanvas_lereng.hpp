@@ -68,18 +68,30 @@ using project::GAYA_GAYA;
 
 // ---- primitives
 
+// Numbers that are not finite (NaN, infinities) have no place in a drawing: a path would
+// silently drop such a point and join its neighbours to the origin, and a position of
+// them makes the scene's bounds and every painting's transform NaN. Each primitive below
+// draws nothing for them, the drawing pass removes what still holds them, and the input
+// checks report the value to the user.
+bool hingga(std::initializer_list<double> nilai);
 QPointF P(double x, double y);
 QPen pena(const QColor& warna, double lebar, Qt::PenStyle gaya = Qt::SolidLine);
 using Titik2D = std::pair<double, double>;
+// The polyline (closed with `tutup`) through the world points; empty when one of them is
+// not finite.
 QPainterPath _path(const std::vector<Titik2D>& points, bool tutup = false);
 QGraphicsPathItem* _item(QGraphicsScene& scene, const QPainterPath& path, const QPen& pen,
                          const std::optional<QBrush>& brush = std::nullopt, double z = 0);
+// A label with a white halo; none (null) at a position that is not finite.
 QGraphicsTextItem* _teks_halo(QGraphicsScene& scene, const std::string& teks, const QPointF& pos,
                               const QColor& warna, double ukuran = 7,
                               std::optional<std::pair<double, double>> geser = std::nullopt);
 double M_y(const std::vector<Titik2D>& pts, double x);
+// An arrow from (x0, y0) to its head at (x1, y1); none when a coordinate is not finite.
 void _panah_miring(QGraphicsScene& scene, double x0, double y0, double x1, double y1, const QColor& warna,
                    double lebar = 1.1);
+// Removes every item whose bounds in the scene are not finite numbers.
+void buang_tak_hingga(QGraphicsScene& scene);
 
 // A list of [x, y] pairs of the document as world points (TypeError or IndexError otherwise).
 std::vector<Titik2D> titik_dok(const Json& daftar);

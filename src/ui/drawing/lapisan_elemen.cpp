@@ -79,6 +79,8 @@ void gambar_perkuatan(QGraphicsScene& scene, const Json& p) {
         return t->second;
     };
     const auto tambah = [&](const char* kind, std::vector<double> geom, std::int64_t i, const std::string& tip) {
+        // A symbol paints from its numbers directly: one that is not finite draws no symbol.
+        if (!std::all_of(geom.begin(), geom.end(), [](double v) { return std::isfinite(v); })) return;
         scene.addItem(new ElemenItem(kind, std::move(geom), static_cast<int>(i), qs(tip)));
     };
     std::int64_t i = 0;
@@ -162,10 +164,19 @@ void gambar_beban(QGraphicsScene& scene, const Json& p) {
     const QRectF batas = jangkauan(p);
     const double bx0 = batas.left() / PPM, bx1 = batas.right() / PPM;
 
+    // A row with a number that is not finite has no shape to draw; it is left out, and out
+    // of the common height scale.
+    const auto drawable = [](const Json& s) {
+        const double q = angka(kunci(s, "q"));
+        return hingga({q, angka_atau(s, "q2", q), angka_atau(s, "angle", 0.0), angka(kunci(s, "x1")),
+                       cari(s, "x2") ? angka(kunci(s, "x2")) : 0.0});
+    };
+
     // The largest intensity of every row, whatever its type, so that heights compare.
     double qmaks = 0;
     bool pertama = true;
     for (const Json& s : baris) {
+        if (!drawable(s)) continue;
         const double q = angka(kunci(s, "q"));
         const double q2 = angka_atau(s, "q2", q);
         double m = std::fabs(q);
@@ -177,6 +188,7 @@ void gambar_beban(QGraphicsScene& scene, const Json& p) {
     const auto h = [&](double q) { return 0.3 + 1.7 * std::fabs(q) / qmaks; };
 
     for (const Json& s : baris) {
+        if (!drawable(s)) continue;
         const std::string kind = kata(s, "kind", "permanent");
         const QColor w = warna(WARNA_BEBAN(kind));
         const std::string typ = kata(s, "type", "strip");
@@ -195,7 +207,14 @@ void gambar_beban(QGraphicsScene& scene, const Json& p) {
         double q1 = angka(kunci(s, "q"));
         double q2 = typ == "trapezoidal" ? angka_atau(s, "q2", q1) : q1;
         if (rx2 < rx1) std::swap(q1, q2);
-        const auto qx = [&](double x) { return q1 + (q2 - q1) * (x - a1) / (a2 - a1); };
+        // A width beyond the largest double (ends of opposite sign near it) is measured in
+        // halves, so that the intensity along the load stays a finite number.
+        const bool lebar_hingga = std::isfinite(a2 - a1);
+        const auto qx = [&](double x) {
+            if (lebar_hingga) return q1 + (q2 - q1) * (x - a1) / (a2 - a1);
+            return q1 + (q2 - q1) * ((x * 0.5 - a1 * 0.5) / (a2 * 0.5 - a1 * 0.5));
+        };
+        // The block and its arrows are drawn within reach, so their width is finite.
         const double x1 = std::max(a1, bx0), x2 = std::min(a2, bx1);
         if (!(x2 - x1 >= 1e-09)) continue;  // wholly out of reach
 

@@ -121,8 +121,11 @@ DataTable::DataTable(std::vector<Kolom> columns, PegangBaris rows, std::function
     t->verticalHeader()->hide();
     t->setSelectionBehavior(QAbstractItemView::SelectRows);
     t->setSelectionMode(QAbstractItemView::SingleSelection);
+    // A key typed while the current cell has no editor open (after Enter, or after a double
+    // click, which cancels the pending click-to-edit) opens it and is its first character;
+    // otherwise the key would search the column and move the current cell.
     t->setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::SelectedClicked |
-                       QAbstractItemView::EditKeyPressed);
+                       QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     t->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     t->horizontalHeader()->setMinimumSectionSize(70);
     t->verticalHeader()->setDefaultSectionSize(ROW_H_DATA);
@@ -273,7 +276,10 @@ void DataTable::_cell_changed(QTableWidgetItem* item) {
             value = project::dari_tampil(_system, kolom_teks(kol.d, "unit"), *v);
         }
         if (!valid) {
-            const std::string msg = v && angka_ambigu(txt) ? std::string(PESAN_ANGKA_AMBIGU) : pesan_sel(kol.d);
+            const bool kosong = text.trimmed().isEmpty();
+            const std::string msg = v && angka_ambigu(txt) ? std::string(PESAN_ANGKA_AMBIGU)
+                                    : !v && !kosong   ? std::string(PESAN_BUKAN_ANGKA)
+                                                      : pesan_sel(kol.d);
             const Palet pal{{"error_bg", "#FAE8E6"}, {"error", "#B3261E"}};
             mark_cell_error(item, q(msg), pal);
             return;

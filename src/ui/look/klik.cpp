@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
@@ -17,18 +19,51 @@ namespace {
 F* g_filter_klik = nullptr;
 
 void set_mark(QLineEdit* box, bool on) { box->setProperty(MARK, on); }
+
+// A key that types, edits or moves; the modifiers alone type nothing.
+bool mengetik(const QEvent* ev) {
+    if (ev->type() == QEvent::InputMethod) {
+        const auto* im = static_cast<const QInputMethodEvent*>(ev);
+        return !im->commitString().isEmpty() || !im->preeditString().isEmpty();
+    }
+    if (ev->type() != QEvent::KeyPress) return false;
+    switch (static_cast<const QKeyEvent*>(ev)->key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_CapsLock:
+        return false;
+    default:
+        return true;
+    }
+}
 }  // namespace
+
+int ketikan(const QLineEdit* box) { return box ? box->property(KETIKAN).toInt() : 0; }
+
+void catat_ketikan(QLineEdit* box) {
+    if (box) box->setProperty(KETIKAN, ketikan(box) + 1);
+}
+
+void pilih_semua_nanti(QLineEdit* box) {
+    if (!box) return;
+    QPointer<QLineEdit> p(box);
+    // A key that reached the box since (the one that opened a cell editor, or one typed
+    // before the loop turned) is the user's text: selecting it would let the next key
+    // replace it.
+    const int sejak = ketikan(box);
+    QTimer::singleShot(0, box, [p, sejak] {
+        if (p && ketikan(p) == sejak) p->selectAll();
+    });
+}
 
 F* FILTER_KLIK() { return g_filter_klik; }
 
 QLineEdit* F::_kotak(QObject* obj) { return text_box(obj); }
 
-void F::_pilih_semua_nanti(QLineEdit* box) {
-    QPointer<QLineEdit> p(box);
-    QTimer::singleShot(0, box, [p] {
-        if (p) p->selectAll();
-    });
-}
+void F::_pilih_semua_nanti(QLineEdit* box) { pilih_semua_nanti(box); }
 
 bool F::eventFilter(QObject* obj, QEvent* ev) {
     if (!obj) return false;
@@ -54,8 +89,12 @@ bool F::_saring(QObject* obj, QEvent* ev) {
         return false;
     }
     case QEvent::KeyPress:
+    case QEvent::InputMethod:
     case QEvent::FocusOut:
-        if (QLineEdit* box = _kotak(obj)) set_mark(box, false);
+        if (QLineEdit* box = _kotak(obj)) {
+            if (ev->type() != QEvent::InputMethod) set_mark(box, false);
+            if (mengetik(ev)) catat_ketikan(box);
+        }
         return false;
     case QEvent::MouseButtonRelease: {
         auto* le = qobject_cast<QLineEdit*>(obj);

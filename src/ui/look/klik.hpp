@@ -33,6 +33,16 @@ void pasang_klik_pilih_semua(QCoreApplication* app);
 // The first-click mark asking for the whole text at the next mouse release.
 inline constexpr const char* MARK = "_pilih_stlh_klik";
 
+// The count of keys typed into a text box, kept by the select-all filter: a queued
+// selection of the whole text runs only while no key has reached the box since.
+inline constexpr const char* KETIKAN = "_ketikan";
+int ketikan(const QLineEdit* box);
+void catat_ketikan(QLineEdit* box);
+
+// Selects the box's whole text on the next turn of the event loop, unless the box is gone
+// or a key reached it in between (that key's text stays and the next key adds to it).
+void pilih_semua_nanti(QLineEdit* box);
+
 // The focus reasons after which the first click selects the whole text.
 inline constexpr std::array<Qt::FocusReason, 4> REASONS{Qt::TabFocusReason, Qt::BacktabFocusReason,
                                                         Qt::ShortcutFocusReason, Qt::OtherFocusReason};

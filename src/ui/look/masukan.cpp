@@ -1,5 +1,7 @@
 #include "ui/look/masukan.hpp"
 
+#include "ui/look/klik.hpp"
+
 #include "project/core/teks_angka.hpp"
 #include "project/core/numeric.hpp"
 #include "ui/tampilan/tampil_angka.hpp"
@@ -8,7 +10,6 @@
 #include <QPointer>
 #include <QStyle>
 #include <QTableWidget>
-#include <QTimer>
 
 namespace kavreno::ui {
 
@@ -53,7 +54,7 @@ void NumericLineEdit::focusInEvent(QFocusEvent* event) {
     QLineEdit::focusInEvent(event);
     const Qt::FocusReason r = event->reason();
     if (r == Qt::TabFocusReason || r == Qt::BacktabFocusReason || r == Qt::ShortcutFocusReason)
-        QTimer::singleShot(0, this, &QLineEdit::selectAll);
+        pilih_semua_nanti(this);
 }
 
 NumericLineEdit* NumericLineEdit::configure_range(std::optional<double> lo_, std::optional<double> hi_,
@@ -88,6 +89,8 @@ QString NumericLineEdit::alasan() const {
     const bool ambigu = angka_ambigu(txt);
     if (val && !ambigu && (!_num_lo || *val >= *_num_lo) && (!_num_hi || *val <= *_num_hi)) return {};
     if (ambigu) return QString::fromUtf8(PESAN_ANGKA_AMBIGU.data(), static_cast<int>(PESAN_ANGKA_AMBIGU.size()));
+    if (!val && !txt.empty())
+        return QString::fromUtf8(PESAN_BUKAN_ANGKA.data(), static_cast<int>(PESAN_BUKAN_ANGKA.size()));
     QString req;
     if (_num_lo && _num_hi) req = "between " + bound_text(*_num_lo) + " and " + bound_text(*_num_hi);
     else if (_num_lo) req = "at least " + bound_text(*_num_lo);

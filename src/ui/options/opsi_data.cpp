@@ -46,7 +46,8 @@ bool nilai_sah(std::string_view k, const Json& v, const Json& set) {
     if (k == "gamma_w") {
         auto u = set.find("units");
         const std::string sistem = u != set.end() && *u == "US" ? "US" : "SI";
-        return v.is_number() && project::gamma_w_sah(v.get<double>(), sistem);
+        // What the dialog's field accepts: its bound holds on the number it shows.
+        return v.is_number() && project::gamma_w_dalam_bidang(v.get<double>(), sistem);
     }
     if (k == "verification") return ada_kunci(project::VERIFICATIONS, v);
     if (k == "approach") return ada_kunci(project::APPROACHES, v);

@@ -102,6 +102,7 @@ void BatchDialog::_isi() {
     for (std::size_t i = 0; i < paths.size(); ++i) {
         const auto it = per_path.find(paths[i]);
         std::array<QString, KOLOM.size()> sel{};
+        std::array<QString, KOLOM.size()> tip{};
         if (it == per_path.end()) {
             sel[0] = QFileInfo(q(paths[i])).fileName();
             sel[1] = QStringLiteral("Waiting");
@@ -111,7 +112,16 @@ void BatchDialog::_isi() {
             sel[1] = teks_di(r, "status");
             sel[2] = teks_di(r, "method");
             sel[3] = teks_di(r, "mode");
-            if (const Json* F = cari(r, "F"); F && F->is_number()) sel[4] = q(_angka(*F, 3));
+            if (const Json* F = cari(r, "F"); F && F->is_number()) {
+                sel[4] = q(_angka(*F, 3));
+                // A factor whose analysis warned says so where the row is read, as the
+                // console's line does; the tooltip holds every warning whole.
+                sel[1] += q(project::ekor_peringatan(r));
+                if (const Json* w = cari(r, project::KUNCI_PERINGATAN); w && w->is_array()) {
+                    tip[1] = teks_di(r, "status");
+                    for (const Json& x : *w) tip[1] += QStringLiteral("\n\u26a0 ") + q(x.is_string() ? x.get<std::string>() : x.dump());
+                }
+            }
             sel[5] = teks_di(r, "verification");
             if (const Json* ok = cari(r, "ok"); ok && ok->is_boolean())
                 sel[6] = ok->get<bool>() ? QStringLiteral("Yes") : QStringLiteral("No");
@@ -120,7 +130,7 @@ void BatchDialog::_isi() {
         }
         for (std::size_t c = 0; c < sel.size(); ++c) {
             auto* item_ = new QTableWidgetItem(sel[c]);
-            item_->setToolTip(c == 0 ? q(paths[i]) : sel[c]);
+            item_->setToolTip(c == 0 ? q(paths[i]) : !tip[c].isEmpty() ? tip[c] : sel[c]);
             t->setItem(int(i), int(c), item_);
         }
     }

@@ -1,4 +1,5 @@
 #include "ui/steps/editor_tanah.hpp"
+#include "ui/tampilan/tampil_angka.hpp"
 
 #include "ui/teks_tanah/teks_tanah.hpp"
 #include "project/core/kosakata.hpp"
@@ -334,9 +335,11 @@ void EditorTanah::isi_db(int i) {
     const double fu = project::factor(system, "unit_weight");
     const double fs = project::factor(system, "stress");
     f_nama->load(Json{{"name", std::string(t.name)}});
-    f_berat->load(Json{{"gamma", t.gamma * fu}});
-    f_uplift->load(Json{{"gamma_sat", t.gamma_sat * fu}});
-    f_kuat->load(Json{{"c", t.c * fs}, {"phi", t.phi}, {"_cu", t.c * fs}});
+    // Each value as the field shows it, as if typed: in US units the converted products with
+    // the six significant digits on screen, which is also what the journal then reads.
+    f_berat->load(Json{{"gamma", angka_tampak(t.gamma * fu)}});
+    f_uplift->load(Json{{"gamma_sat", angka_tampak(t.gamma_sat * fu)}});
+    f_kuat->load(Json{{"c", angka_tampak(t.c * fs)}, {"phi", angka_tampak(t.phi)}, {"_cu", angka_tampak(t.c * fs)}});
 }
 
 double EditorTanah::nilai_(const std::string& k) const { return app::nilai_(copy, k); }

@@ -15,6 +15,7 @@
 #include "ui/bound/kotak_peringatan.hpp"
 #include "ui/bound/widgets.hpp"
 #include "ui/steps/workflow_dialog.hpp"
+#include "ui/tampilan/tampil_angka.hpp"
 
 #include <QApplication>
 #include <QComboBox>
@@ -582,8 +583,15 @@ void WorkflowDialog::_rentang_otomatis() {
     const auto it = r.find("auto_ranges");
     const bool otomatis = it == r.end() || project::benar(*it);
     if (otomatis)
-        if (const auto v = project::rentang_tampil(kanon(), system))
-            h.f_rent->load(Json{{"xi1", (*v)[0]}, {"xi2", (*v)[1]}, {"xt1", (*v)[2]}, {"xt2", (*v)[3]}});
+        if (const auto v = project::rentang_tampil(kanon(), system)) {
+            // The draft takes each computed end as its field shows it, as if the user had typed
+            // it: 0.45 of a 37 m section is kept and journalled as the 16.65 that is read, not
+            // as 16.650000000000002. While automatic the run computes its own ranges anyway;
+            // unticked, the ranges kept are the ones on screen.
+            const auto tampak = [](double x) { return angka_tampak(x, true); };
+            h.f_rent->load(Json{{"xi1", tampak((*v)[0])}, {"xi2", tampak((*v)[1])}, {"xt1", tampak((*v)[2])},
+                                {"xt2", tampak((*v)[3])}});
+        }
     const std::optional<QString> alasan =
         otomatis ? std::optional<QString>(q(project::ALASAN_RENTANG)) : std::nullopt;
     for (const char* k : {"xi1", "xi2", "xt1", "xt2"}) set_used(h.f_rent->widget(k), alasan, label_dari(h.f_rent, k));

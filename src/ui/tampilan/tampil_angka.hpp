@@ -39,6 +39,12 @@ std::string fmt_num(const std::string& teks, std::string_view spec = "g");
 // circle on level ground at 0 may come out at -3.55271e-15); the stored value keeps its bits.
 std::string fmt_panjang(double v);
 
+// What a number field keeps when the user types the text it shows for v (fmt_num, or
+// fmt_panjang for a length): a value the window computes and puts into a field is kept,
+// and journalled, as it reads on screen (16.65, not 16.650000000000002). v itself when
+// its text does not read back as a number.
+double angka_tampak(double v, bool panjang = false);
+
 // The text with every "&" doubled, for widgets that take "&" as a mnemonic mark.
 std::string display_text(std::string_view s);
 
@@ -55,5 +61,9 @@ bool angka_ambigu(std::string_view text);
 inline constexpr std::string_view PESAN_ANGKA_AMBIGU =
     "Ambiguous number: it is written with a thousands separator. Type the value without thousands "
     "separators (200000) and use this system's decimal separator for decimals.";
+
+// The refusal of typed text that reads as no finite number ("8m", "inf", "1e400"): a range
+// would name a rule the text never reached.
+inline constexpr std::string_view PESAN_BUKAN_ANGKA = "Enter a number.";
 
 }  // namespace kavreno::ui

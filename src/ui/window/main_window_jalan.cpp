@@ -10,6 +10,7 @@
 #include "app/session.hpp"
 #include "ui/drawing/kanvas_lereng.hpp"
 #include "ui/drawing/lapisan_hasil.hpp"
+#include "ui/window/jendela_hitung.hpp"
 #include "ui/tampilan/tampil_angka.hpp"
 
 #include <QApplication>
@@ -306,7 +307,7 @@ void MainWindow::run_analysis() {
     result = *hasil;
     const double F = angka(*result, "F");
     const std::string metode = teks(*result, "method_name");
-    if (!_riwayat_diam) project::riwayat::catat("run", "gui", true, "FS = " + fmt_num(F, ".3f") + " (" + metode + ")");
+    if (!_riwayat_diam) project::riwayat::catat("run", "gui", true, teks_fs(F) + " (" + metode + ")");
     const auto v = result->find("verification");
     const auto c = result->find("converged");
     kartu->isi(F, metode, v != result->end() ? *v : Json(), c != result->end() && c->is_boolean() && c->get<bool>());
@@ -317,8 +318,8 @@ void MainWindow::run_analysis() {
 
 void MainWindow::_status_hasil() {
     if (!result) return;
-    QString status =
-        QStringLiteral("Analysis finished \u00b7 FS = ") + QString::fromStdString(fmt_num(angka(*result, "F"), ".3f"));
+    // A factor that is no number reads as the card and the results panel show it.
+    QString status = QStringLiteral("Analysis finished \u00b7 ") + QString::fromStdString(teks_fs(angka(*result, "F")));
     QString petunjuk;
     if (const Json* w = daftar(*result, "warnings"); w && w->front().is_string()) {
         status += QStringLiteral(" \u00b7 ") + QString::fromStdString(w->front().get<std::string>());
@@ -396,8 +397,8 @@ void MainWindow::_langkah_animasi() {
         }
         const auto pts = titik(isi);
         if (pts.size() >= 2) a.item.push_back(_item(*scene, _path(pts), pena(QColor("#E2711D"), 2.2), std::nullopt, 20));
-        status_message->setText(QStringLiteral("Searching the critical slip surface\u2026 FS = ") +
-                                QString::fromStdString(fmt_num(angka(isi, "F"), ".3f")) +
+        status_message->setText(QStringLiteral("Searching the critical slip surface\u2026 ") +
+                                QString::fromStdString(teks_fs(angka(isi, "F"))) +
                                 QStringLiteral("  (Esc to skip)"));
         return;
     }

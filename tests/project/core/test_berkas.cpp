@@ -1,4 +1,5 @@
 #include "project/folder_uji.hpp"
+#include "project/orang_lain.hpp"
 #include "project/core/berkas.hpp"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,10 @@
 using namespace kavreno::project;
 using kavreno::OsError;
 using kavreno::test::FolderUji;
+using kavreno::test::FolderTerbuka;
+using kavreno::test::HasilAnak;
+using kavreno::test::sebagai_orang_lain;
+using kavreno::test::UID_LAIN;
 
 TEST(JalurPanjang, WindowsRuleAndSentence) {
     struct Kasus {
@@ -149,6 +154,127 @@ TEST_F(TulisAman, ReadOnlyFolderKeepsTheOldFile) {
         EXPECT_EQ(std::string(e.what()), "The folder " + dir.string() + " cannot be written. Choose another folder.");
     }
     ::chmod(dir.c_str(), 0755);
+    EXPECT_EQ(baca(p), "old");
+    EXPECT_EQ(isi_folder(), std::vector<std::string>{"slope.kvrno"});
+}
+
+// A file its owner protected is kept byte for byte, also by the superuser, whom the bits do
+// not stop: refused before anything is made (the content is never asked for), with the
+// sentence of a refused save. A file with a write bit is replaced as before.
+TEST_F(TulisAman, AReadOnlyTargetIsKeptByteForByte) {
+    struct Kasus {
+        mode_t mode;
+        bool ditolak;
+    };
+    const Kasus kasus[] = {{0444, true}, {0400, true}, {0440, true}, {0000, true}, {0555, true},
+                           {0644, false}, {0200, false}, {0604, false}};
+    for (const Kasus& k : kasus) {
+        const std::string p = jalur("slope.kvrno");
+        const std::string lama = "old bytes\n";
+        tulis(p, lama);
+        ASSERT_EQ(::chmod(p.c_str(), k.mode), 0);
+        EXPECT_EQ(hanya_baca(p), k.ditolak) << std::oct << k.mode;
+        bool ditanya = false;
+        std::string pesan;
+        try {
+            tulis_aman_aliran(p, [&](const std::function<void(std::string_view)>& tulis_potong) {
+                ditanya = true;
+                tulis_potong("new");
+            });
+        } catch (const OsError& e) {
+            EXPECT_EQ(e.kind(), OsError::Kind::AccessDenied);
+            pesan = e.what();
+        }
+        struct stat st {};
+        ASSERT_EQ(::stat(p.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, k.mode) << std::oct << k.mode;
+        EXPECT_EQ(isi_folder(), std::vector<std::string>{"slope.kvrno"});
+        if (k.ditolak) {
+            EXPECT_EQ(pesan, "slope.kvrno is read-only; save it under another name or change its permissions.");
+            EXPECT_FALSE(ditanya);
+            ::chmod(p.c_str(), 0600);
+            EXPECT_TRUE(baca(p) == lama) << std::oct << k.mode;
+        } else {
+            EXPECT_EQ(pesan, "") << std::oct << k.mode;
+            ::chmod(p.c_str(), 0600);
+            EXPECT_EQ(baca(p), "new");
+        }
+        std::filesystem::remove(p);
+    }
+    // The sentence names the file as the user gave it, without its folder.
+    EXPECT_EQ(kalimat_hanya_baca("/a/b/r.csv"), "r.csv is read-only; save it under another name or change its permissions.");
+    EXPECT_FALSE(hanya_baca(jalur("missing.csv")));
+    EXPECT_FALSE(hanya_baca(dir.string()));
+}
+
+// A long content gives time to protect the target while it is written: the rename, which
+// the protection would not stop, is not made, and nothing of the new content is left.
+TEST_F(TulisAman, ATargetProtectedWhileItIsWrittenIsKept) {
+    const std::string p = jalur("r.json");
+    tulis(p, "old");
+    try {
+        tulis_aman_aliran(p, [&](const std::function<void(std::string_view)>& tulis_potong) {
+            tulis_potong("new, ");
+            ::chmod(p.c_str(), 0444);
+            tulis_potong("and more");
+        });
+        FAIL();
+    } catch (const OsError& e) {
+        EXPECT_EQ(std::string(e.what()), "r.json is read-only; save it under another name or change its permissions.");
+    }
+    EXPECT_EQ(baca(p), "old");
+    EXPECT_EQ(isi_folder(), std::vector<std::string>{"r.json"});
+}
+
+// Another user in a folder open to all may rename over any file there: the superuser's
+// file, which that user may not write, stays the superuser's, byte for byte, and is refused
+// with the same sentence; the user's own file in the same folder is replaced as before.
+using TulisAmanOrangLain = FolderTerbuka;
+
+TEST_F(TulisAmanOrangLain, AFileThisUserMayNotWriteIsKept) {
+    const std::string p = jalur("root.csv"), milik = jalur("own.csv");
+    tulis(p, "root's bytes");
+    ASSERT_EQ(::chmod(p.c_str(), 0644), 0);
+    const HasilAnak h = sebagai_orang_lain([&](std::string& kata) {
+        tulis_aman(milik, "mine");
+        tulis_aman(milik, "mine again");
+        if (!hanya_baca(p)) kata = "not read-only; ";
+        try {
+            tulis_aman(p, "replaced");
+        } catch (const OsError& e) {
+            kata += e.what();
+            return e.kind() == OsError::Kind::AccessDenied ? 0 : 2;
+        }
+        return 1;
+    });
+    EXPECT_EQ(h.kode, 0) << h.kata;
+    EXPECT_EQ(h.kata, "root.csv is read-only; save it under another name or change its permissions.");
+    EXPECT_EQ(baca(p), "root's bytes");
+    EXPECT_EQ(pemilik(p), 0);
+    EXPECT_EQ(baca(milik), "mine again");
+    EXPECT_EQ(pemilik(milik), static_cast<long>(UID_LAIN));
+    EXPECT_EQ(isi_folder(), (std::vector<std::string>{"own.csv", "root.csv"}));
+}
+
+// The folder the superuser's test above cannot lock itself out of: another user meets the
+// folder sentence, and the file the user could write stays as it was.
+TEST_F(TulisAmanOrangLain, AFolderThisUserMayNotWriteKeepsTheOldFile) {
+    const std::string p = jalur("slope.kvrno");
+    tulis(p, "old");
+    ASSERT_EQ(::chmod(p.c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(dir.c_str(), 0555), 0);
+    const HasilAnak h = sebagai_orang_lain([&](std::string& kata) {
+        try {
+            tulis_aman(p, "new");
+        } catch (const OsError& e) {
+            kata = e.what();
+            return e.kind() == OsError::Kind::AccessDenied ? 0 : 2;
+        }
+        return 1;
+    });
+    ::chmod(dir.c_str(), 0777);
+    EXPECT_EQ(h.kode, 0) << h.kata;
+    EXPECT_EQ(h.kata, "The folder " + dir.string() + " cannot be written. Choose another folder.");
     EXPECT_EQ(baca(p), "old");
     EXPECT_EQ(isi_folder(), std::vector<std::string>{"slope.kvrno"});
 }

@@ -2,11 +2,15 @@
 #include "project/core/periksa.hpp"
 #include "project/core/periksa_nilai.hpp"
 #include "project/core/proyek.hpp"
+#include "project/core/teks_angka.hpp"
+#include "project/core/units.hpp"
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <functional>
 #include <limits>
+#include <string>
 
 using namespace kavreno::project;
 
@@ -158,5 +162,133 @@ TEST(TemuanNilai, NonFiniteCoordinatesNameTheirPlace) {
         if (!k.temuan.empty()) {
             EXPECT_EQ(issues(p), k.temuan);
         }
+    }
+}
+
+// The unit weight of water is judged as stored, by one rule: a project checks or not alike
+// in SI and in US (switching units never changes the verdict), the sentence shows the range
+// in the project's unit, and a value on a bound that is shown in either unit and typed back
+// as shown checks as it did.
+TEST(TemuanNilai, UnitWeightOfWaterHasOneVerdictInEveryUnit) {
+    // The stored value a number shown in `system` is typed back as (a shown value v is
+    // stored as v * (1 / f)).
+    const auto diketik = [](double kanonik, const char* system) {
+        const std::string t = teks_g(shown(kanonik, system, "unit_weight"));
+        double v = 0;
+        const auto [ujung, galat] = std::from_chars(t.data(), t.data() + t.size(), v);
+        EXPECT_TRUE(galat == std::errc() && ujung == t.data() + t.size()) << t;
+        return v * (1.0 / factor(system, "unit_weight"));
+    };
+    ASSERT_EQ(teks_g(shown(0.01, "US", "unit_weight")), "0.0636588");
+    ASSERT_EQ(diketik(0.01, "US"), 0.0636588 * (1.0 / factor("US", "unit_weight")));
+    ASSERT_LT(diketik(0.01, "US"), 0.01);  // 0.009999999443…
+    struct Kasus {
+        double kanonik;  // kN/m³ as stored
+        bool sah;
+    };
+    const Kasus kasus[] = {
+        {10.0, true},
+        {1000.0, true},
+        {500.0, true},
+        {157.0, true},                     // 1000 pcf and a little less
+        {0.01, true},
+        {diketik(0.01, "US"), true},       // 0.0636588 pcf typed back
+        {diketik(1000.0, "US"), true},     // 6365.88 pcf typed back
+        {diketik(0.01, "SI"), true},
+        {diketik(1000.0, "SI"), true},
+        {1000.0004, true},                 // shows as 1000
+        {0.009999999, true},               // shows as 0.01
+        {0.005, false},
+        {0.0099, false},
+        {0.01 * (1.0 / factor("US", "unit_weight")), false},  // 0.01 pcf
+        {0.001, false},
+        {0.0, false},
+        {-10.0, false},
+        {1000.5, false},
+        {6365.88, false},                  // 1000 kN/m³ in pcf, stored as kN/m³
+        {std::numeric_limits<double>::quiet_NaN(), false},
+    };
+    for (const Kasus& k : kasus) {
+        for (const char* system : {"SI", "US"}) {
+            const std::string nama = teks_angka(k.kanonik) + " kN/m\u00b3 shown in " + system;
+            Json p = example_project("water");
+            p["options"]["units"] = system;
+            p["options"]["gamma_w"] = k.kanonik;
+            EXPECT_EQ(gamma_w_sah(k.kanonik), k.sah) << nama;
+            const std::vector<std::string> temuan = issues(p);
+            const std::vector<std::string> harap =
+                k.sah ? std::vector<std::string>{} : std::vector<std::string>{kalimat_gamma_w(system)};
+            EXPECT_EQ(temuan, harap) << nama;
+        }
+    }
+    EXPECT_EQ(kalimat_gamma_w("SI"), "Options: the unit weight of water (gamma_w) must be between 0.01 and 1000 kN/m\u00b3.");
+    EXPECT_EQ(kalimat_gamma_w("US"), "Options: the unit weight of water (gamma_w) must be between 0.0636588 and 6365.88 pcf.");
+}
+
+// Every other number of the stage's inputs that is not finite is a finding that names its
+// field, reported alone like the coordinates, so the run is refused before it reads it;
+// the same value finite gives no finding.
+TEST(TemuanNilai, NonFiniteValuesNameTheirField) {
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    // The slope example with a row of every kind the run reads, all within the model.
+    Json dasar = example_project("slope");
+    dasar["loads"]["surcharges"] = Json::array({Json{{"type", "strip"}, {"kind", "permanent"}, {"x1", 30.0},
+                                                     {"x2", 34.0}, {"q", 15.0}, {"q2", 15.0}, {"angle", 0.0}}});
+    auto& r = dasar["reinforcement"];
+    r["anchors"] = Json::array({Json{{"x", 15.0}, {"y", 2.6}, {"length", 8.0}, {"root", 4.0}, {"angle", 15.0},
+                                     {"spacing", 2.0}, {"force", 100.0}}});
+    r["nails"] = Json::array({Json{{"x", 18.0}, {"y", 4.2}, {"length", 6.0}, {"angle", 10.0}, {"spacing", 1.5},
+                                   {"strength", 80.0}, {"pullout", 20.0}}});
+    r["piles"] = Json::array({Json{{"x", 28.0}, {"length", 10.0}, {"spacing", 2.0}, {"shear", 50.0},
+                                   {"distribution", "table"},
+                                   {"demand", Json::array({Json::array({2.0, 10.0}), Json::array({4.0, 20.0})})}}});
+    dasar["rigid_bodies"] = Json::array(
+        {Json{{"name", "Wall"},
+              {"gamma", 24.0},
+              {"points", Json::array({Json::array({40.0, 8.0}), Json::array({42.0, 8.0}), Json::array({42.0, 10.0}),
+                                      Json::array({40.0, 10.0})})}}});
+    dasar["water"]["isolines"] = Json::array(
+        {Json{{"u", 10.0}, {"points", Json::array({Json::array({-10.0, -2.0}), Json::array({50.0, -2.0})})}}});
+    ASSERT_EQ(issues(dasar), std::vector<std::string>{});
+
+    struct Kasus {
+        std::function<Json&(Json&)> nilai;
+        std::string temuan;
+    };
+    const Kasus kasus[] = {
+        {[](Json& p) -> Json& { return p["loads"]["surcharges"][0]["q"]; },
+         "Loads: q of surcharge 1 is not a finite number."},
+        {[](Json& p) -> Json& { return p["loads"]["surcharges"][0]["angle"]; },
+         "Loads: angle of surcharge 1 is not a finite number."},
+        {[](Json& p) -> Json& { return p["loads"]["kh"]; }, "Loads: kh is not a finite number."},
+        {[](Json& p) -> Json& { return p["materials"][0]["c"]; }, "Materials: c of Clayey fill is not a finite number."},
+        {[](Json& p) -> Json& { return p["materials"][1]["gamma"]; },
+         "Materials: gamma of Stiff clay is not a finite number."},
+        {[](Json& p) -> Json& { return p["geometry"]["interfaces"][0]["points"][2][1]; },
+         "Geometry: interface 1 has a point that is not a finite number."},
+        {[](Json& p) -> Json& { return p["reinforcement"]["anchors"][0]["force"]; },
+         "Reinforcement: force of anchor 1 is not a finite number."},
+        {[](Json& p) -> Json& { return p["reinforcement"]["nails"][0]["length"]; },
+         "Reinforcement: length of nail 1 is not a finite number."},
+        {[](Json& p) -> Json& { return p["reinforcement"]["piles"][0]["demand"][1][1]; },
+         "Reinforcement: demand of pile 1 is not a finite number."},
+        {[](Json& p) -> Json& { return p["rigid_bodies"][0]["gamma"]; },
+         "Rigid bodies: gamma of rigid body 1 is not a finite number."},
+        {[](Json& p) -> Json& { return p["water"]["isolines"][0]["u"]; },
+         "Water: u of pore pressure isoline 1 is not a finite number."},
+        {[](Json& p) -> Json& { return p["options"]["fs"]["permanent"]; },
+         "Options: fs.permanent is not a finite number."},
+        {[](Json& p) -> Json& { return p["analysis"]["grid"]["dx"]; }, "Analysis: grid.dx is not a finite number."},
+        {[](Json& p) -> Json& { return p["analysis"]["crack_depth"]; }, "Analysis: crack_depth is not a finite number."},
+    };
+    for (const Kasus& k : kasus) {
+        for (const double v : {nan, inf, -inf}) {
+            Json p = dasar;
+            k.nilai(p) = v;
+            EXPECT_EQ(issues(p), std::vector<std::string>{k.temuan}) << k.temuan << " " << v;
+        }
+        Json p = dasar;
+        k.nilai(p) = 0.5;  // finite, even where it is out of its range: no finding of this kind
+        for (const std::string& t : issues(p)) EXPECT_EQ(t.find("not a finite number"), std::string::npos) << t;
     }
 }

@@ -112,3 +112,64 @@ TEST(TambahanLengkap, TheReaderRefusesOneStageBeyondTwentyMegabytes) {
     }
     EXPECT_GT(disimpan(besar), MAX_DATA_BYTES);
 }
+
+namespace {
+
+// The lists whose rows completion fills in setting by setting, each with the place of its
+// list in the document.
+struct Keluarga {
+    const char* bagian;  // the top-level record that holds the list
+    const char* daftar;
+};
+const Keluarga KELUARGA[] = {
+    {"reinforcement", "piles"},   {"reinforcement", "nails"},      {"reinforcement", "anchors"},
+    {"reinforcement", "geotextiles"}, {"loads", "surcharges"},      {"analysis", "restrictions"},
+};
+
+// A project of `baris` empty rows of one family and `tahap` empty stages.
+Json baris_kosong(const Keluarga& k, int baris, int tahap) {
+    Json d = kosong("stages", tahap);
+    Json& daftar = d[k.bagian][k.daftar] = Json::array();
+    for (int i = 0; i < baris; ++i) daftar.push_back(Json::object());
+    if (tahap == 0) d.erase("stages");
+    return d;
+}
+
+}  // namespace
+
+// Empty rows are counted as completion leaves them (ten settings on a pile, eight on a
+// surcharge, a deflection on a restriction), in every stage entry that receives a copy of
+// them: each stage more is counted as most of what it adds to the saved file and never more,
+// and the rows of the top level itself count once.
+TEST(TambahanLengkap, EmptyRowsCountAsCompletionLeavesThem) {
+    for (const Keluarga& k : KELUARGA) {
+        SCOPED_TRACE(std::string(k.bagian) + "." + k.daftar);
+        const Json dua = baris_kosong(k, 40, 2), tiga = baris_kosong(k, 40, 3);
+        const std::uint64_t satu_tahap = tambahan(tiga) - tambahan(dua);
+        const std::uint64_t tumbuh = disimpan(tiga) - disimpan(dua);
+        EXPECT_LE(satu_tahap, tumbuh);
+        EXPECT_GE(satu_tahap * 10, tumbuh * 8) << satu_tahap << " of " << tumbuh;
+        // The top level's own rows, with no stage to copy them into.
+        const std::uint64_t atas = tambahan(baris_kosong(k, 80, 0)) - tambahan(baris_kosong(k, 40, 0));
+        EXPECT_GT(atas, 40u * 12) << atas;
+        EXPECT_LE(atas, disimpan(baris_kosong(k, 80, 0)) - disimpan(baris_kosong(k, 40, 0)));
+    }
+}
+
+// 6,000 empty piles and 354 empty stages, 25 kB that completion would make hundreds of
+// megabytes: refused by the count, before anything is copied.
+TEST(TambahanLengkap, EmptyPilesInEveryStageAreRefusedBeforeTheCopy) {
+    OpsiTulis rapat;
+    rapat.indent = -1;
+    const std::string isi = tulis_json(baris_kosong(KELUARGA[0], 6'000, 354), rapat);
+    ASSERT_LT(isi.size(), 30'000u);
+    try {
+        load_project("piles.kvrno", isi);
+        ADD_FAILURE() << "read";
+    } catch (const kavreno::UserError& e) {
+        EXPECT_TRUE(std::string(e.what()).starts_with(
+            "piles.kvrno cannot be opened: completing its stages and analyses with the settings they leave out "
+            "would make a project file of at least "))
+            << e.what();
+    }
+}

@@ -242,3 +242,32 @@ TEST(CsvText, HeaderQuotingAndNumberForms) {
     EXPECT_EQ(csv_text({r}).substr(csv_text({}).size()),
               "'\t=1+2.kvrno,Analysed,'+m,'-s,Standard,-1.5000,required 1.50 (permanent),no,2.0,\"'\r=1+2.kvrno\"\n");
 }
+
+// The warnings of a file's analysis ride with its row for the lines that show its factor of
+// safety; the summary CSV writes the same ten columns with or without them.
+TEST(BatchCsv, WarningsTailOfALineAndUnchangedColumns) {
+    Json r = Json::object();
+    for (const char* k : {"file", "path", "status", "method", "surface", "mode"}) r[k] = "x";
+    r["F"] = 1.5;
+    r["verification"] = "v";
+    r["ok"] = true;
+    r["seconds"] = 0.5;
+    const std::string ohne = csv_text({r});
+    EXPECT_EQ(ekor_peringatan(r), "");
+    struct Kasus {
+        Json w;
+        std::string ekor;
+    };
+    const Kasus kasus[] = {
+        {Json::array({"Anchor 1 is short, a, b."}), " \u00b7 warning: Anchor 1 is short, a, b."},
+        {Json::array({"A.", "B."}), " \u00b7 warning: A. \u00b7 1 more warning"},
+        {Json::array({"A.", "B.", "C."}), " \u00b7 warning: A. \u00b7 2 more warnings"},
+        {Json::array(), ""},
+    };
+    for (const Kasus& k : kasus) {
+        Json m = r;
+        m[std::string(KUNCI_PERINGATAN)] = k.w;
+        EXPECT_EQ(ekor_peringatan(m), k.ekor);
+        EXPECT_EQ(csv_text({m}), ohne);
+    }
+}

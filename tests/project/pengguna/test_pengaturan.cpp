@@ -171,6 +171,26 @@ TEST_F(Pengaturan, WriteFailuresOfSetsReachTheCaller) {
     EXPECT_TRUE(p::daftar().empty());
 }
 
+// Settings and the recent-files list its user made read-only are kept byte for byte, also
+// by the superuser: a saved set fails with the sentence of every read-only file, a
+// recording is left out.
+TEST_F(Pengaturan, ReadOnlyFilesAreKept) {
+    p::simpan("Eurocode", OPTIONS);
+    p::catat_terakhir("/a.kvrno");
+    const std::string set = baca(data("settings.json")), terakhir = baca(data("recent.json"));
+    for (const char* n : {"settings.json", "recent.json"})
+        fs::permissions(data(n), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    try {
+        p::simpan("Other", OPTIONS);
+        ADD_FAILURE();
+    } catch (const kavreno::OsError& e) {
+        EXPECT_STREQ(e.what(), "settings.json is read-only; save it under another name or change its permissions.");
+    }
+    EXPECT_NO_THROW(p::catat_terakhir("/b.kvrno"));
+    EXPECT_EQ(baca(data("settings.json")), set);
+    EXPECT_EQ(baca(data("recent.json")), terakhir);
+}
+
 TEST_F(Pengaturan, ConcurrentSavesKeepEverySet) {
     constexpr int N = 30;
     ASSERT_TRUE(dua_anak({KAVRENO_ANAK, "simpan", "A", std::to_string(N)},

@@ -245,6 +245,24 @@ TEST_F(Riwayat, AppendPastTheLimitKeepsTheLastLines) {
     EXPECT_EQ(nama, (std::vector<std::string>{"command_history.jsonl", "command_history.jsonl.lock"}));
 }
 
+// A history its user made read-only is kept byte for byte, also by the superuser: the
+// append is refused with the sentence of every read-only file, which recording swallows.
+TEST_F(Riwayat, AReadOnlyHistoryIsKept) {
+    fs::create_directories(data());
+    tulis(berkas(), "{\"cmd\": \"old\"}\n");
+    fs::permissions(berkas(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    try {
+        riwayat::_tambah(berkas(), "{\"cmd\": \"new\"}\n");
+        ADD_FAILURE();
+    } catch (const kavreno::OsError& e) {
+        EXPECT_STREQ(e.what(),
+                     "command_history.jsonl is read-only; save it under another name or change its permissions.");
+    }
+    riwayat::AKTIF = true;
+    riwayat::catat("new", "cli");
+    EXPECT_EQ(baca(berkas()), "{\"cmd\": \"old\"}\n");
+}
+
 TEST_F(Riwayat, TrimKeepsLinesAsTheyAre) {
     struct Kasus {
         std::string isi;

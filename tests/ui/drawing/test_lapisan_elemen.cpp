@@ -378,6 +378,32 @@ TEST(Perkuatan, DamagedRowRaisesAfterTheEarlierItems) {
     EXPECT_EQ(elemen_semua(s).size(), 1u);
 }
 
+// A symbol is painted from its numbers: one of them not finite draws no symbol, and the
+// others keep their places and numbers.
+TEST(Perkuatan, SymbolsWithValuesThatAreNotFiniteAreLeftOut) {
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    const Json anker{{"x", 0.0}, {"y", 10.0}, {"length", 6.0}, {"root", 4.0}, {"angle", 15.0}, {"force", 150.0},
+                     {"direction", "right"}};
+    const Json paku{{"x", 20.0}, {"y", 5.0}, {"length", 8.0}, {"angle", 10.0}, {"direction", "left"}};
+    for (const double v : {nan, inf, -inf}) {
+        Json p = contoh();
+        Json a = anker, n = paku;
+        a["angle"] = v;
+        n["length"] = v;
+        p["reinforcement"]["anchors"] = Json::array({a, anker});
+        p["reinforcement"]["nails"] = Json::array({n});
+        p["reinforcement"]["geotextiles"] =
+            Json::array({Json{{"x1", 9.0}, {"y1", v}, {"x2", 3.0}, {"y2", 1.0}, {"strength", 40}}});
+        p["reinforcement"]["piles"] = Json::array({Json{{"x", v}, {"y", 3.0}, {"length", 10.0}, {"shear", 85.5}}});
+        QGraphicsScene s;
+        gambar_perkuatan(s, p);
+        const auto e = elemen_semua(s);
+        ASSERT_EQ(e.size(), 1u) << v;
+        EXPECT_EQ(e[0]->kind, "anchor");
+        EXPECT_EQ(e[0]->idx, 1);
+    }
+}
+
 // ---- surcharges
 
 TEST(Beban, BlocksAndArrows) {
@@ -421,6 +447,44 @@ TEST(Beban, BlocksAndArrows) {
     }
     EXPECT_EQ(b.blok[0]->brush().color(), QColor(0xB5, 0x54, 0x1C, 45));
     EXPECT_EQ(b.blok[0]->pen().color(), QColor("#B5541C"));
+}
+
+// A row holding a number that is not finite has no shape: it is left out, and the rows
+// beside it keep the blocks, arrows and heights they have alone.
+TEST(Beban, RowsWithValuesThatAreNotFiniteAreLeftOut) {
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    const Json p0 = contoh();
+    const Json gut = surcharge("strip", 0, 5.5, 10);
+    const auto gambar = [&](const Json& rows, QGraphicsScene& s) {
+        Json p = p0;
+        p["loads"]["surcharges"] = rows;
+        gambar_beban(s, p);
+        return beban(s);
+    };
+    QGraphicsScene s0;
+    const Beban sendiri = gambar(Json::array({gut}), s0);
+    ASSERT_EQ(sendiri.batang.size(), 6u);
+    for (const double v : {nan, inf, -inf}) {
+        const Json rusak[] = {
+            surcharge("strip", 10, 14, v),
+            surcharge("trapezoidal", 10, 14, 5, Json{{"q2", v}}),
+            surcharge("strip", 10, 14, 5, Json{{"angle", v}}),
+            surcharge("strip", v, 14, 5),
+            surcharge("strip", 10, v, 5),
+            surcharge("concentrated", v, 0, 5),
+            surcharge("line", 8, 0, 5, Json{{"angle", v}}),
+        };
+        for (std::size_t i = 0; i < std::size(rusak); ++i) {
+            QGraphicsScene s;
+            const Beban b = gambar(Json::array({rusak[i], gut}), s);
+            ASSERT_EQ(b.blok.size(), 1u) << i << " " << v;
+            ASSERT_EQ(b.batang.size(), sendiri.batang.size()) << i << " " << v;
+            for (std::size_t k = 0; k < b.batang.size(); ++k)
+                EXPECT_EQ(titik_path(b.batang[k]->path()), titik_path(sendiri.batang[k]->path())) << i << " " << v;
+            const QRectF r = s.itemsBoundingRect();
+            EXPECT_TRUE(std::isfinite(r.width()) && std::isfinite(r.height())) << i << " " << v;
+        }
+    }
 }
 
 TEST(Beban, HeightsOrderAndInclination) {
@@ -570,6 +634,40 @@ TEST(Label, DrawingPassWiresTheClosingLayers) {
     ASSERT_NE(n1, nullptr);
     ASSERT_NE(q, nullptr);
     EXPECT_LT(pos(n1), pos(q));
+}
+
+// The whole drawing pass with values that are not finite in layers the input checks do
+// not read (annotations) and in ones they refuse (a surcharge, a water line): nothing in
+// the scene has bounds that are not finite, so a view or a report picture can be fitted.
+TEST(Label, DrawingPassLeavesOutWhatIsNotFinite) {
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    const auto hingga = [](const QRectF& r) {
+        return std::isfinite(r.left()) && std::isfinite(r.top()) && std::isfinite(r.width()) && std::isfinite(r.height());
+    };
+    for (const double v : {nan, inf, -inf}) {
+        Json p = contoh();
+        p["drawing"] = Json{{"reinf_numbers", true}, {"load_values", true}};
+        p["loads"]["surcharges"] = Json::array({surcharge("strip", 30, 40, v)});
+        p["annotations"] = Json::array({Json{{"type", "text"}, {"x1", v}, {"y1", 2.0}, {"text", "Note"}},
+                                        Json{{"type", "arrow"}, {"x1", 0.0}, {"y1", v}, {"x2", 4.0}, {"y2", 4.0}},
+                                        Json{{"type", "circle"}, {"x1", 0.0}, {"y1", 0.0}, {"x2", v}, {"y2", 4.0}}});
+        p["water"]["type"] = "gwt";
+        p["water"]["points"] = Json::array({Json::array({-10.0, -1.0}), Json::array({v, -1.0})});
+        QGraphicsScene s;
+        gambar_proyek(s, p);
+        for (QGraphicsItem* it : s.items()) EXPECT_TRUE(hingga(it->sceneBoundingRect())) << v;
+        const QRectF r = s.itemsBoundingRect();
+        ASSERT_TRUE(hingga(r)) << v;
+        // The drawing is the slope's own size: nothing reaches far out of it.
+        EXPECT_LT(r.width(), 100 * 12.0) << v;
+        EXPECT_LT(r.height(), 100 * 12.0) << v;
+    }
+    // The primitives themselves: no path through such a point, no label at it.
+    QGraphicsScene s;
+    EXPECT_TRUE(_path({{0.0, 0.0}, {nan, 1.0}, {2.0, 2.0}}).isEmpty());
+    EXPECT_EQ(_teks_halo(s, "x", QPointF(inf, 0.0), QColor(Qt::black)), nullptr);
+    _panah_miring(s, 0.0, 0.0, nan, 1.0, QColor(Qt::black));
+    EXPECT_TRUE(s.items().isEmpty());
 }
 
 // ---- legend

@@ -141,6 +141,41 @@ TEST(FirstClick, CellEditorsAreNotMarked) {
     }
 }
 
+// Focus from the program or the keyboard queues a selection of the whole text; a key
+// that reaches the field before it runs (the key that opened a cell editor, or one typed
+// ahead) is the user's text, and the next key adds to it instead of replacing it.
+TEST(FirstClick, AQueuedSelectionGivesWayToAKeyTypedBeforeIt) {
+    const struct {
+        bool angka;
+        Qt::FocusReason alasan;
+    } kasus[] = {{false, Qt::OtherFocusReason}, {false, Qt::TabFocusReason}, {true, Qt::TabFocusReason},
+                 {true, Qt::ShortcutFocusReason}};
+    for (const auto& k : kasus) {
+        QWidget w;
+        auto* v = new QVBoxLayout(&w);
+        auto* lain = new QLineEdit;
+        QLineEdit* box = k.angka ? new NumericLineEdit(QString(), nullptr, 0.0) : new QLineEdit;
+        v->addWidget(lain);
+        v->addWidget(box);
+        w.show();
+        QApplication::setActiveWindow(&w);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        box->setText("10");
+        box->setFocus(k.alasan);
+        box->selectAll();  // as a view selects the text of the editor it opens
+        QTest::keyClick(box, Qt::Key_1);
+        QTest::qWait(30);
+        EXPECT_FALSE(box->hasSelectedText()) << k.angka << " " << k.alasan;
+        QTest::keyClick(box, Qt::Key_2);
+        EXPECT_EQ(box->text(), "12") << k.angka << " " << k.alasan;
+        // With no key in between, the focus still selects the whole text.
+        lain->setFocus(Qt::OtherFocusReason);
+        box->setFocus(k.alasan);
+        QTest::qWait(30);
+        EXPECT_EQ(box->selectedText(), "12") << k.angka << " " << k.alasan;
+    }
+}
+
 TEST(Interaction, AltShowsUnderlinesForGood) {
     QPushButton b("&Apply");
     b.show();

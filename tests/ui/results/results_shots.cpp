@@ -89,7 +89,8 @@ int main(int argc, char** argv) {
         kavreno::project::save_project(p, a);
         std::ofstream(b) << "{";
         BatchDialog d(&w);
-        d.paths = {a, b, QDir(dir).filePath("missing.kvrno").toStdString()};
+        // The anchor project whose analysis warns comes first: its row says so.
+        d.paths = {KAVRENO_DATA_UJI "/anchor-infinite.kvrno", a, b, QDir(dir).filePath("missing.kvrno").toStdString()};
         d.show();
         d._jalan();
         simpan(d, out, "batch_dialog");

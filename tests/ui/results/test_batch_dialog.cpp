@@ -3,6 +3,7 @@
 #include "bantu.hpp"
 
 #include "project/hitung/batch.hpp"
+#include "project/hitung/hitung.hpp"
 #include "project/core/berkas_proyek.hpp"
 #include "project/hitung/result_tables.hpp"
 #include "project/pengguna/riwayat.hpp"
@@ -97,6 +98,27 @@ TEST_F(BatchWindow, NumberTextsOfARow) {
     EXPECT_EQ(baris(d, 2)[1], "Waiting");
     EXPECT_EQ(d.t->rowCount(), 3);
     EXPECT_TRUE(d.b_csv->isEnabled());
+}
+
+TEST_F(BatchWindow, ARowWhoseAnalysisWarnedSaysSoAndShowsTheWarnings) {
+    const std::string angkur = std::string(KAVRENO_DATA_UJI) + "/anchor-infinite.kvrno";
+    const std::vector<std::string> peringatan =
+        project::run(project::load_project(angkur))["warnings"].get<std::vector<std::string>>();
+    ASSERT_FALSE(peringatan.empty());
+    BatchDialog d(&w);
+    d.paths = {angkur, baik()};
+    d._isi();
+    d._jalan();
+    ASSERT_EQ(d.rows.size(), 2u);
+    const QStringList a = baris(d, 0);
+    EXPECT_EQ(a[4], "1.533");
+    EXPECT_TRUE(a[1].startsWith(QString::fromStdString("Analysed \u00b7 warning: " + peringatan[0]))) << a[1].toStdString();
+    // Every warning whole where the row is hovered.
+    const QString tip = d.t->item(0, 1)->toolTip();
+    for (const std::string& p : peringatan) EXPECT_TRUE(tip.contains(QString::fromStdString(p))) << tip.toStdString();
+    // A row without warnings reads as before.
+    EXPECT_EQ(baris(d, 1)[1], "Analysed");
+    EXPECT_EQ(d.t->item(1, 1)->toolTip(), "Analysed");
 }
 
 TEST_F(BatchWindow, StopCancelsTheFilesStillToCome) {

@@ -10,6 +10,8 @@
 
 #include <QImage>
 
+#include <limits>
+
 #include <gtest/gtest.h>
 
 namespace kavreno::test {
@@ -100,6 +102,32 @@ TEST(ReportWriter, HtmlByItsSuffixTitledKavrenoReport) {
     EXPECT_NE(html.find("data:image/png;base64,"), std::string::npos);
     // No temporary file is left beside it.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+// A report of a project whose surcharge holds a number that is not finite (which the input
+// checks refuse to run) is still written, with its picture, and the call returns: the
+// drawing leaves the row out instead of painting it.
+TEST(ReportWriter, HtmlOfAProjectWithANumberThatIsNotFinite) {
+    QTemporaryDir dir;
+    auto [p, h] = contoh();
+    for (const double v : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+        Json q = p;
+        q["loads"]["surcharges"] = Json::array({Json{{"type", "strip"}, {"kind", "permanent"}, {"x1", 30.0},
+                                                    {"x2", 34.0}, {"q", v}, {"q2", 10.0}, {"angle", v}}});
+        const std::string path = dir.filePath("r.html").toStdString();
+        app::ekspor_laporan(q, Json(), path);
+        const std::string html = baca_berkas(path);
+        EXPECT_NE(html.find("data:image/png;base64,"), std::string::npos);
+        // The picture is the slope's as without the row (its value label is off by default).
+        const auto t = ui::tata_gambar(q, Json(), 1800, 900);
+        const std::string png = ui::gambar_png(q, Json());
+        q["loads"]["surcharges"] = Json::array();
+        const auto t0 = ui::tata_gambar(q, Json(), 1800, 900);
+        ASSERT_TRUE(t.has_value());
+        ASSERT_TRUE(t0.has_value());
+        EXPECT_EQ(t->sumber, t0->sumber);
+        EXPECT_TRUE(gambar(png) == gambar(ui::gambar_png(q, Json())));
+    }
 }
 
 }  // namespace

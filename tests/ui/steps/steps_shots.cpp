@@ -18,6 +18,7 @@
 #include <QScreen>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 
@@ -93,6 +94,35 @@ int main(int argc, char** argv) {
             d.reject();
             tunggu(2);
         }
+    }
+    // A new project's Soil Layers step after the first thickness was double-clicked and
+    // 12 typed a key at a time, then Enter: the cell, the bottoms and the summary show 12.
+    {
+        const Json p = kavreno::project::new_project();
+        MainWindow w(&p);
+        w.setGeometry(w.screen()->availableGeometry());
+        w.show();
+        tunggu();
+        TuanJendela host(w);
+        WorkflowDialog d(host, "layers");
+        d.show();
+        d.activateWindow();
+        tunggu(15);
+        if (auto* t = d.findChild<QTableWidget*>(QStringLiteral("LayerTable"))) {
+            const QPoint at = t->visualRect(t->model()->index(0, 1)).center();
+            QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(t->viewport(), Qt::LeftButton, {}, at);
+            tunggu(50);
+            for (const Qt::Key k : {Qt::Key_1, Qt::Key_2, Qt::Key_Return}) {
+                if (QWidget* f = QApplication::focusWidget()) QTest::keyClick(f, k);
+                tunggu(10);
+            }
+            std::printf("layers typed 12: cell %s\n", qPrintable(t->item(0, 1)->text()));
+        }
+        const QString path = QDir(out).filePath(QStringLiteral("step_layers_typed12.png"));
+        if (!d.grab().save(path)) std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        d.reject();
+        tunggu(2);
     }
     // The Soil Layers and Interfaces steps in both unit systems, every tab of the
     // Interfaces step, on a section with a polygon, a rigid body and a second stage's fill.

@@ -447,12 +447,15 @@ TEST(AnalysisPage, AutomaticRangesFollowTheSectionAndNestEndsInOneState) {
         const int sebelum = a.guna_selesai;
         a.f_rent->load(Json{{"auto_ranges", true}});
         EXPECT_GT(a.guna_selesai - sebelum, 1) << "the ranges were loaded inside guna";
-        const double f = kavreno::project::factor(sistem, "length");
+        // The draft holds the ranges as their fields show them: in feet the products with the
+        // six significant digits on screen.
+        const bool us = std::string(sistem) == "US";
         const Json& r = d->draft["analysis"]["random"];
-        EXPECT_EQ(r["xi1"], -7.0 * f);
-        EXPECT_EQ(r["xi2"], 17.0 * f);
-        EXPECT_EQ(r["xt1"], 23.0 * f);
-        EXPECT_EQ(r["xt2"], 47.0 * f);
+        EXPECT_EQ(r["xi1"], us ? -22.9659 : -7.0);
+        EXPECT_EQ(r["xi2"], us ? 55.7743 : 17.0);
+        EXPECT_EQ(r["xt1"], us ? 75.4593 : 23.0);
+        EXPECT_EQ(r["xt2"], us ? 154.199 : 47.0);
+        EXPECT_EQ(teks(a.f_rent->widget("xt2")), QString::fromLatin1(us ? "154.199" : "47"));
         EXPECT_FALSE(a.f_rent->widget("xi1")->isEnabled());
         EXPECT_EQ(a.f_rent->widget("xt2")->toolTip(),
                   "Automatic ranges: the toe and crest sides of the ground surface are used. Uncheck Automatic to "

@@ -7,6 +7,8 @@
 #include "project/core/kotak.hpp"
 #include "project/core/tahap.hpp"
 #include "project/core/units.hpp"
+#include "project/core/periksa.hpp"
+#include "app/session.hpp"
 #include "ui/bound/penanya.hpp"
 #include "ui/bound/widgets.hpp"
 #include "ui/steps/editor_tanah.hpp"
@@ -455,9 +457,11 @@ TEST(SoilEditor, TypicalSoilFillsTheFormsInTheDisplayUnits) {
                                                              {"_cu", us ? "0.208854" : "10"},
                                                              {"phi", "23"}};
         for (const auto& [k, v] : shown) EXPECT_EQ(input<QLineEdit>(&e, k)->text().toStdString(), v) << sys << k;
-        const double fu = pj::factor(sys, "unit_weight"), fs = pj::factor(sys, "stress");
-        EXPECT_EQ(e.copy["gamma"].get<double>(), 18.5 * fu);
-        EXPECT_EQ(e.copy["c"].get<double>(), 10.0 * fs);
+        // Stored as shown, as if typed: in US units the converted products to six digits.
+        EXPECT_EQ(e.copy["gamma"].get<double>(), us ? 117.769 : 18.5);
+        EXPECT_EQ(e.copy["gamma_sat"].get<double>(), us ? 124.135 : 19.5);
+        EXPECT_EQ(e.copy["c"].get<double>(), us ? 0.208854 : 10.0);
+        EXPECT_EQ(e.copy["_cu"].get<double>(), us ? 0.208854 : 10.0);
         EXPECT_EQ(e.copy["phi"].get<double>(), 23.0);
         EXPECT_EQ(e.copy["_ss"], "effective");
         EXPECT_EQ(e.copy["pattern"], d->draft["materials"][0]["pattern"]);
@@ -512,8 +516,9 @@ TEST(SoilEditor, PorosityTotalStressAndTheStrengthLine) {
     input<QLineEdit>(&e, "_cu")->setText("0");
     EXPECT_TRUE(input<QLineEdit>(&e, "_cu")->property("wajib").toBool());
     EXPECT_EQ(input<QLineEdit>(&e, "_cu")->toolTip(), "Required: undrained cohesion cu greater than 0");
+    // A blank name, which OK accepts, is not marked as required.
     input<QLineEdit>(&e, "name")->setText("  ");
-    EXPECT_TRUE(input<QLineEdit>(&e, "name")->property("wajib").toBool());
+    EXPECT_FALSE(input<QLineEdit>(&e, "name")->property("wajib").toBool());
     e.accept();
     EXPECT_EQ(e.result(), QDialog::Accepted);
     const Json m = e.hasil();
@@ -780,6 +785,48 @@ TEST(StageAdoption, ARefusalStaysInTheDialog) {
     EXPECT_TRUE(h.dibuka.empty());
 }
 
+TEST(SoilEditor, AnEmptyNameIsNotMarkedRequiredSinceOkAndTheChecksAcceptIt) {
+    // What the editor marks, what its OK takes and what the input checks and the command
+    // language say of a soil's name agree, through Add Soil and Edit Soil alike.
+    const struct {
+        const char* name;
+        const char* befehl;  // the same soil added in the command language
+    } kasus[] = {{"", "add materials name=\"\""}, {"   ", "add materials name=\"   \""}, {"Clay", "add materials name=Clay"}};
+    for (const auto& k : kasus) {
+        for (const bool baru : {true, false}) {
+            TuanUji h(proyek({soil("A")}));
+            auto d = h.buka("materials");
+            bool merah = true;
+            {
+                Jawab j([&](EditorTanah& e) {
+                    auto* nama = input<QLineEdit>(&e, "name");
+                    nama->clear();
+                    nama->setText(QString::fromUtf8(k.name));
+                    merah = nama->property("wajib").toBool() || nama->toolTip().startsWith(QStringLiteral("Required"));
+                    e.accept();
+                    return e.result();
+                });
+                if (baru) d->_soil_add();
+                else d->_soil_edit();
+                ASSERT_EQ(j.dibuka.size(), 1u);
+            }
+            const std::size_t n = baru ? 2u : 1u;
+            const bool diterima = d->draft["materials"].size() == n && d->draft["materials"][n - 1]["name"] == k.name;
+            const Json p = d->kanon();
+            const std::vector<std::string> temuan = pj::issues(p);
+            EXPECT_TRUE(diterima) << "'" << k.name << "' " << baru;
+            EXPECT_EQ(merah, !diterima) << "'" << k.name << "' " << baru;
+            EXPECT_EQ(temuan.empty(), diterima) << "'" << k.name << "' " << (temuan.empty() ? "" : temuan[0]);
+            EXPECT_EQ(sel(d->t_soil, int(n) - 1, 4), "OK");
+
+            kavreno::app::Session s(&p);
+            const auto tambah = s._command(k.befehl);
+            EXPECT_TRUE(tambah.ok) << tambah.text;
+            EXPECT_EQ(s._command("check").text, "Ready to run.") << k.befehl;
+        }
+    }
+}
+
 TEST(SoilEditor, ARefusedValueInAHiddenRowDoesNotBlockOk) {
     TuanUji h(proyek({soil("A")}));
     auto d = h.buka("materials");
@@ -821,7 +868,7 @@ TEST(SoilEditor, OkWithARefusedValueSaysWhyInTheRedErrorLineAndFocusesTheField) 
         const char* pesan;  // nullptr: accepted
     } kasus[] = {
         {"-5", "abc", gamma, "Unit weight \u03b3: Enter between 0.1 and 10000. Current value: -5"},
-        {"18", "abc", c, "Cohesion c\u2032: Enter between 0 and 100000. Current value: abc"},
+        {"18", "abc", c, "Cohesion c\u2032: Enter a number."},
         {"18", "-1", c, "Cohesion c\u2032: Enter between 0 and 100000. Current value: -1"},
         {"18", "12", nullptr, nullptr},
     };

@@ -214,10 +214,12 @@ TEST(SoilEditorRules, RequiredMarks) {
     Json c = salinan_kerja(tanah(0, 0), 0);
     c["name"] = "   ";
     auto t = tanda(c);
-    EXPECT_EQ(t["name"], "a name for the soil");
+    // A blank name is accepted everywhere (OK, the command language, the input checks), so it
+    // carries no "Required" mark.
+    EXPECT_FALSE(t.count("name"));
     EXPECT_EQ(t["c"], "cohesion c\u2032 or friction angle \u03c6\u2032 (the soil has no strength)");
     EXPECT_EQ(t["phi"], t["c"]);
-    EXPECT_EQ(t.size(), 3u);
+    EXPECT_EQ(t.size(), 2u);
     c["_ss"] = "total";
     c["_cu"] = 0.0;
     c["name"] = "x";

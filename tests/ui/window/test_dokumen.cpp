@@ -14,6 +14,7 @@
 #include "project/core/proyek.hpp"
 #include "project/core/teks_angka.hpp"
 #include "project/core/units.hpp"
+#include "project/core/numeric.hpp"
 #include "project/pengguna/riwayat.hpp"
 #include "ui/bound/penanya.hpp"
 #include "ui/canvas/canvas_view.hpp"
@@ -40,6 +41,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 
 using namespace kavreno::ui;
 using kavreno::project::Json;
@@ -754,5 +756,57 @@ TEST(Dokumen, FeetTypedInAnEditorAreJournalledAsTypedAndReplayExactly) {
         ASSERT_EQ(lagi.size(), baris.size()) << k.kind;
         for (const auto& [key, teks] : k.ketik)
             EXPECT_EQ(bits(lagi.back()[key].get<double>()), bits(baris.back()[key].get<double>())) << k.kind << " " << key;
+    }
+}
+
+// The automatic ranges of a random search are computed (0.45 of the section's width), and the
+// window keeps and journals them as their fields show them, as if typed: short, and replaying
+// to the very bits the window stored, in either unit system.
+TEST(Dokumen, ComputedRandomRangesAreJournalledAsShownAndReplayExactly) {
+    using kavreno::test::bits;
+    for (const char* sys : {"SI", "US"}) {
+        SCOPED_TRACE(sys);
+        // The example slope at 0.7 of its size: ranges such as 0.45 × 42 m − 7 m = 11.900000000000002.
+        Json awal = kavreno::project::example_project("slope");
+        Json& g = awal["geometry"];
+        for (const char* k : {"x_min", "x_max", "bottom"}) g[k] = g[k].get<double>() * 0.7;
+        for (Json& f : g["interfaces"])
+            for (Json& pt : f["points"])
+                for (Json& c : pt) c = c.get<double>() * 0.7;
+        for (const char* k : {"xc", "yc", "R"}) awal["analysis"]["circle"][k] = awal["analysis"]["circle"][k].get<double>() * 0.7;
+        awal["analysis"]["mode"] = "random";
+        awal["options"]["units"] = sys;
+        MainWindow w(&awal);
+        Riwayat r;
+        std::map<std::string, std::string> tampil;
+        uji::SkripLangkah s(w);
+        s.aksi.push_back([&tampil](WorkflowDialog& d) {
+            for (const char* k : {"xi1", "xi2", "xt1", "xt2"})
+                tampil[k] = d.findChild<QLineEdit*>(QStringLiteral("input_") + QString::fromUtf8(k))->text().toStdString();
+            d.accept();
+        });
+        intip(w).open_step("analysis");
+        uji::proses();
+        const std::vector<std::string> baris = r.baris();
+        ASSERT_EQ(baris.size(), 4u);
+        for (const std::string& b : baris) {
+            const std::string awalan = "set analysis.random.";
+            ASSERT_EQ(b.rfind(awalan, 0), 0u) << b;
+            const std::string k = b.substr(awalan.size(), 3), nilai = b.substr(awalan.size() + 4);
+            // The word journalled is the number on screen (its own shortest form).
+            EXPECT_EQ(kavreno::project::to_float(nilai), kavreno::project::to_float(tampil[k])) << b;
+            EXPECT_LE(nilai.size(), tampil[k].size() + 2) << b;
+        }
+        if (std::string(sys) == "SI") {
+            EXPECT_EQ(baris, (std::vector<std::string>{"set analysis.random.xi1 -4.9", "set analysis.random.xi2 11.9",
+                                                       "set analysis.random.xt1 16.1", "set analysis.random.xt2 32.9"}));
+        }
+        // Replayed on the project as it was, the lines give the window's stored bits.
+        kavreno::app::Session ulang(&awal);
+        for (const std::string& b : baris) ASSERT_TRUE(ulang._command(b).ok) << b;
+        for (const char* k : {"xi1", "xi2", "xt1", "xt2"})
+            EXPECT_EQ(bits(ulang.project()["analysis"]["random"][k].get<double>()),
+                      bits(w.proyek_terbuka()["analysis"]["random"][k].get<double>()))
+                << k;
     }
 }

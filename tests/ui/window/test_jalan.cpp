@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 using namespace kavreno::ui;
@@ -102,6 +103,20 @@ TEST(JalanAnimasi, StandardRunInstallsTheResultWithoutWriteBackOrReplay) {
     EXPECT_FALSE(intip(w)._jalan);
     EXPECT_EQ(status(w).rfind("Analysis finished \u00b7 FS = 1.", 0), 0u) << status(w);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST(JalanAnimasi, ARunWithoutAFactorOfSafetyReadsAsADashInTheStatusBar) {
+    // A new blank project runs to a result whose factor is no number: the status bar reads it
+    // as the card and the results panel do, never as "nan".
+    const Json p = kavreno::project::new_project();
+    MainWindow w(&p);
+    intip(w).run_analysis();
+    ASSERT_TRUE(intip(w).result.has_value());
+    ASSERT_FALSE(std::isfinite((*intip(w).result)["F"].get<double>()));
+    const std::string s = status(w);
+    EXPECT_EQ(s.rfind("Analysis finished \u00b7 FS = \u2014", 0), 0u) << s;
+    EXPECT_EQ(s.find("nan"), std::string::npos) << s;
+    EXPECT_EQ(intip(w).status_message->toolTip().toStdString().find("nan"), std::string::npos);
 }
 
 TEST(JalanAnimasi, GridRunWritesTheSurfaceBackAsOneStepAndReplaysTheSearch) {

@@ -3,14 +3,19 @@
 #include "app/jembatan.hpp"
 #include "app/mcp_alat.hpp"
 #include "app/mcp_uji.hpp"
+#include "app/pengekspor.hpp"
+#include "app/session.hpp"
 #include "dasar/errors.hpp"
 #include "project/core/proyek.hpp"
 #include "project/pengguna/riwayat.hpp"
 #include "ui/bound/penanya.hpp"
 #include "ui/bound/pesan_otomatis.hpp"
 #include "ui/cmdline/command_window.hpp"
+#include "ui/window/gambar_view.hpp"
 #include "ui/window/main_window.hpp"
+#include "laporan_pdf/laporan_pdf.hpp"
 #include "kotak_uji.hpp"
+#include "project/folder_uji.hpp"
 #include "ui/uji_jendela.hpp"
 
 #include <QCoreApplication>
@@ -145,6 +150,47 @@ TEST(McpJendela, AnArgumentTheToolLacksFailsBeforeAnything) {
     g.pasang(w);
     EXPECT_THROW(intip(w)._mcp_alat("kavreno_check", Json{{"nope", 1}}, 0), kavreno::TypeError);
     EXPECT_TRUE(g.baris().empty());
+}
+
+// A file its owner made read-only is kept byte for byte by every export the window's MCP
+// tools make, also for the superuser, whom the bits do not stop: the export tool fails with
+// the sentence of a refused save, and the command tool answers it.
+using McpJendelaBerkas = kavreno::test::FolderUji;
+
+TEST_F(McpJendelaBerkas, AnExportOverAReadOnlyFileKeepsIt) {
+    // The PDF writer and the view picture, as the window program registers them at start.
+    struct Terdaftar {
+        kavreno::app::PenulisPdf pdf = kavreno::app::penulis_pdf();
+        Terdaftar() {
+            kavreno::app::atur_gambar_view(&_gambar_view);
+            kavreno::app::atur_penulis_pdf(&kavreno::app::export_pdf);
+        }
+        ~Terdaftar() {
+            kavreno::app::atur_gambar_view(nullptr);
+            kavreno::app::atur_penulis_pdf(pdf);
+        }
+    } terdaftar;
+    const Json p = kavreno::project::example_project("slope");
+    MainWindow w(&p);
+    ASSERT_EQ(intip(w)._mcp_alat("kavreno_run", Json::object(), 0)["ok"], true);
+    for (const char* n : {"r.html", "r.pdf", "r.docx", "r.xlsx", "r.csv", "r.json", "r.dxf", "r.xml", "r.ifc", "r.png"}) {
+        const std::string t = jalur(n);
+        tulis(t, "old bytes");
+        std::filesystem::permissions(t, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                            std::filesystem::perms::others_read);
+        const std::string kalimat = std::string(n) + " is read-only; save it under another name or change its permissions.";
+        try {
+            (void)intip(w)._mcp_alat("kavreno_export", Json{{"path", t}}, 0);
+            ADD_FAILURE() << n;
+        } catch (const kavreno::OsError& e) {
+            EXPECT_EQ(std::string(e.what()), kalimat);
+        }
+        const Json c = intip(w)._mcp_alat("kavreno_command", Json{{"command", "export " + t}}, 0);
+        EXPECT_EQ(c["ok"], false) << n;
+        EXPECT_EQ(c["error"], kalimat) << c.dump();
+        EXPECT_EQ(baca(t), "old bytes") << n;
+    }
+    EXPECT_EQ(isi_folder().size(), 10u);
 }
 
 TEST(PesanOtomatis, CollectsBoxesAndRestoresThemAfterwards) {

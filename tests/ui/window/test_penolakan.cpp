@@ -108,16 +108,76 @@ DaftarElemen* daftar(WorkflowDialog& d, const std::string& kind) {
     return nullptr;
 }
 
+struct Kasus {
+    const char* nama;
+    const char* langkah;
+    const char* key;
+    const char* teks;
+    const char* kalimat;  // the field's label, then its range from the field table
+};
+
+// Types the text of k into its field through the real window and checks what the user
+// saw: the dialog open, the red line, the cursor in the field, nothing applied.
+void periksa_tolak(const Kasus& k) {
+    SCOPED_TRACE(std::string(k.nama) + ": " + k.teks);
+    const std::string nama = k.nama;
+    const Json awal = lereng();
+    MainWindow w(&awal);
+    const std::string vorher = w.proyek_terbuka().dump();
+    SkripLangkah s(w);
+    Terlihat lihat;
+    std::unique_ptr<EditorTolak> editor;
+    std::unique_ptr<GaleriTolak> galeri;
+    const bool elemen = nama == "anchor" || nama == "nail" || nama == "geotextile" || nama == "pile" ||
+                        nama == "surcharge";
+    if (elemen) editor = std::make_unique<EditorTolak>(k.key, k.teks);
+    if (nama == "templates gallery") galeri = std::make_unique<GaleriTolak>(k.key, k.teks);
+    s.aksi.push_back([&](WorkflowDialog& d) {
+        if (elemen) {
+            const std::string kind = nama == "surcharge" ? "surcharges" : nama + "s";
+            DaftarElemen* l = daftar(d, kind);
+            ASSERT_TRUE(l) << nama;
+            l->b_add->click();
+            lihat = editor->lihat;
+        } else if (galeri) {
+            uji::tombol_teks(d, QStringLiteral("Templates\u2026"))->click();
+            lihat = galeri->lihat;
+        } else if (nama == "Program Options") {
+            uji::tombol_teks(d, QStringLiteral("Edit Program Options\u2026"))->click();
+            OpsiDialog* o = nullptr;
+            for (QWidget* c : d.findChildren<QWidget*>())
+                if (auto* x = dynamic_cast<OpsiDialog*>(c)) o = x;
+            ASSERT_TRUE(o);
+            lihat = tolak(*o, k.key, k.teks, o->buttons->button(QDialogButtonBox::Ok), o->error);
+            // The list beside the pages shows the page of the refused field.
+            EXPECT_EQ(o->findChild<QListWidget*>()->currentItem()->text(), "Units");
+            o->reject();
+        } else {
+            d.show();
+            QTabWidget* tabs = d.analisis->tabs;
+            lihat = tolak(d, k.key, k.teks, d.buttons->button(QDialogButtonBox::Ok), d.error);
+            // The tab that holds the field is brought forward.
+            auto* input = d.findChild<QLineEdit*>(QStringLiteral("input_") + QString::fromUtf8(k.key));
+            EXPECT_TRUE(tabs->currentWidget()->isAncestorOf(input) || !tabs->isAncestorOf(input)) << nama;
+            EXPECT_TRUE(input->isVisible()) << nama;
+        }
+        // Whatever the dialog refused never reached the step: OK closes it unchanged.
+        d.accept();
+    });
+    intip(w).open_step(k.langkah);
+    uji::proses();
+    EXPECT_TRUE(lihat.ditekan) << nama;
+    EXPECT_TRUE(lihat.tetap_buka) << nama;
+    EXPECT_TRUE(lihat.merah) << nama;
+    EXPECT_EQ(lihat.kalimat.toStdString(), k.kalimat) << nama;
+    EXPECT_TRUE(lihat.fokus) << nama;
+    EXPECT_EQ(w.proyek_terbuka().dump(), vorher) << nama;
+    EXPECT_TRUE(intip(w).undo_stack.empty()) << nama;
+}
+
 }  // namespace
 
 TEST(Penolakan, RefusedValueIsNamedInTheRedLineFocusedAndNothingIsApplied) {
-    struct Kasus {
-        const char* nama;
-        const char* langkah;
-        const char* key;
-        const char* teks;
-        const char* kalimat;  // the field's label, then its range from the field table
-    };
     const Kasus kasus[] = {
         {"anchor", "reinforcement", "root", "-3", "Root length lk: Enter at least 0. Current value: -3"},
         {"nail", "reinforcement", "length", "-3", "Length l: Enter at least 0. Current value: -3"},
@@ -131,61 +191,30 @@ TEST(Penolakan, RefusedValueIsNamedInTheRedLineFocusedAndNothingIsApplied) {
         {"Analysis step, a tab not shown", "analysis", "crack_depth", "200",
          "Depth of tensile crack: Enter between 0 and 100. Current value: 200"},
     };
-    for (const Kasus& k : kasus) {
-        const std::string nama = k.nama;
-        const Json awal = lereng();
-        MainWindow w(&awal);
-        const std::string vorher = w.proyek_terbuka().dump();
-        SkripLangkah s(w);
-        Terlihat lihat;
-        std::unique_ptr<EditorTolak> editor;
-        std::unique_ptr<GaleriTolak> galeri;
-        const bool elemen = nama == "anchor" || nama == "nail" || nama == "geotextile" || nama == "pile" ||
-                            nama == "surcharge";
-        if (elemen) editor = std::make_unique<EditorTolak>(k.key, k.teks);
-        if (nama == "templates gallery") galeri = std::make_unique<GaleriTolak>(k.key, k.teks);
-        s.aksi.push_back([&](WorkflowDialog& d) {
-            if (elemen) {
-                const std::string kind = nama == "surcharge" ? "surcharges" : nama + "s";
-                DaftarElemen* l = daftar(d, kind);
-                ASSERT_TRUE(l) << nama;
-                l->b_add->click();
-                lihat = editor->lihat;
-            } else if (galeri) {
-                uji::tombol_teks(d, QStringLiteral("Templates\u2026"))->click();
-                lihat = galeri->lihat;
-            } else if (nama == "Program Options") {
-                uji::tombol_teks(d, QStringLiteral("Edit Program Options\u2026"))->click();
-                OpsiDialog* o = nullptr;
-                for (QWidget* c : d.findChildren<QWidget*>())
-                    if (auto* x = dynamic_cast<OpsiDialog*>(c)) o = x;
-                ASSERT_TRUE(o);
-                lihat = tolak(*o, k.key, k.teks, o->buttons->button(QDialogButtonBox::Ok), o->error);
-                // The list beside the pages shows the page of the refused field.
-                EXPECT_EQ(o->findChild<QListWidget*>()->currentItem()->text(), "Units");
-                o->reject();
-            } else {
-                d.show();
-                QTabWidget* tabs = d.analisis->tabs;
-                lihat = tolak(d, k.key, k.teks, d.buttons->button(QDialogButtonBox::Ok), d.error);
-                // The tab that holds the field is brought forward.
-                auto* input = d.findChild<QLineEdit*>(QStringLiteral("input_") + QString::fromUtf8(k.key));
-                EXPECT_TRUE(tabs->currentWidget()->isAncestorOf(input) || !tabs->isAncestorOf(input)) << nama;
-                EXPECT_TRUE(input->isVisible()) << nama;
-            }
-            // Whatever the dialog refused never reached the step: OK closes it unchanged.
-            d.accept();
-        });
-        intip(w).open_step(k.langkah);
-        uji::proses();
-        EXPECT_TRUE(lihat.ditekan) << nama;
-        EXPECT_TRUE(lihat.tetap_buka) << nama;
-        EXPECT_TRUE(lihat.merah) << nama;
-        EXPECT_EQ(lihat.kalimat.toStdString(), k.kalimat) << nama;
-        EXPECT_TRUE(lihat.fokus) << nama;
-        EXPECT_EQ(w.proyek_terbuka().dump(), vorher) << nama;
-        EXPECT_TRUE(intip(w).undo_stack.empty()) << nama;
-    }
+    for (const Kasus& k : kasus) periksa_tolak(k);
+}
+
+// Text that reads as no finite number is refused as not a number, whatever range the field
+// has: a range would name a rule the text never reached.
+TEST(Penolakan, TextThatIsNoNumberIsRefusedAsNoNumberInEveryField) {
+    const struct {
+        const char* nama;
+        const char* langkah;
+        const char* key;
+        const char* label;
+    } bidang[] = {
+        {"nail", "reinforcement", "length", "Length l"},
+        {"anchor", "reinforcement", "root", "Root length lk"},
+        {"pile", "reinforcement", "spacing", "Pile spacing b"},
+        {"surcharge", "loads", "q", "Magnitude q"},
+        {"Program Options", "options", "gamma_w", "Unit weight of water"},
+        {"Analysis step", "analysis", "R", "Radius"},
+    };
+    for (const auto& b : bidang)
+        for (const char* teks : {"8m", "inf", "nan", "1e400", "abc"}) {
+            const std::string kalimat = std::string(b.label) + ": Enter a number.";
+            periksa_tolak(Kasus{b.nama, b.langkah, b.key, teks, kalimat.c_str()});
+        }
 }
 
 TEST(Penolakan, ACorrectedValueIsThenAcceptedAndTheLineCleared) {
@@ -225,13 +254,14 @@ TEST(Penolakan, ACorrectedValueIsThenAcceptedAndTheLineCleared) {
     EXPECT_EQ(hi - lo, 11.0);
 }
 
-// One range for the unit weight of water, the Program Options dialog's, on every road that
-// writes it: the options step refuses OK, set and an MCP call are refused, and a stored
-// file is reported by check (and refused by run), each with the same sentence; a value on
-// a bound goes through everywhere. In US units the range holds on the number in pcf.
+// One range for the unit weight of water on every road that writes it: the options step
+// refuses OK, set and an MCP call are refused, and a stored file is reported by check (and
+// refused by run), each with the same sentence; a value on a bound goes through everywhere.
+// The range holds on the stored value in kN/m³, so the verdict is the same in US units,
+// where the sentence shows it in pcf and a bound shown in pcf and typed back goes through.
 TEST(Penolakan, UnitWeightOfWaterHasOneRangeOnEveryRoad) {
     const std::string si = "Options: the unit weight of water (gamma_w) must be between 0.01 and 1000 kN/m\u00b3.";
-    const std::string us = "Options: the unit weight of water (gamma_w) must be between 0.01 and 1000 pcf.";
+    const std::string us = "Options: the unit weight of water (gamma_w) must be between 0.0636588 and 6365.88 pcf.";
     struct Kasus {
         const char* sistem;
         const char* teks;  // as typed, in the project's unit
@@ -240,8 +270,9 @@ TEST(Penolakan, UnitWeightOfWaterHasOneRangeOnEveryRoad) {
     };
     const Kasus kasus[] = {
         {"SI", "0", 0.0, false},   {"SI", "0.001", 0.001, false}, {"SI", "0.01", 0.01, true},
-        {"SI", "1000", 1000.0, true}, {"US", "0.001", 0.001, false}, {"US", "0.01", 0.01, true},
-        {"US", "1000", 1000.0, true},
+        {"SI", "1000", 1000.0, true}, {"US", "0.001", 0.001, false}, {"US", "0.01", 0.01, false},
+        {"US", "0.0636588", 0.0636588, true}, {"US", "1000", 1000.0, true}, {"US", "6365.88", 6365.88, true},
+        {"US", "6366", 6366.0, false},
     };
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());

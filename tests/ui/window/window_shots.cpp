@@ -84,6 +84,10 @@ int main(int argc, char** argv) {
     {
         auto w = buka_jendela(kavreno::cli::Opsi{});
         simpan(*w, out, "main_window_blank");
+        // A blank project analysed: a result without a factor of safety, read in the status bar.
+        intip(*w).run_analysis();
+        tunggu();
+        simpan(*w, out, "main_window_blank_run");
     }
     {
         kavreno::project::Json p = kavreno::project::example_project("slope");

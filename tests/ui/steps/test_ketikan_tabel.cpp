@@ -1,0 +1,261 @@
+// Every editable table keeps each key typed into a cell, in the order typed, whatever
+// opened the cell's editor: a double click, the first typed key, F2, or the current cell
+// moved onto it. The keys go one by one, with the event loop turning between them as it
+// does between a person's keystrokes, to the widget that has the focus.
+#include "tuan_uji.hpp"
+#include "ui/skrip_langkah.hpp"
+
+#include "project/core/kotak.hpp"
+#include "ui/bound/input_table.hpp"
+#include "ui/gallery/panel_koordinat.hpp"
+#include "ui/kit/tablekit.hpp"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+using namespace kavreno::ui;
+using kavreno::project::Json;
+
+namespace {
+
+enum class Pembuka { KlikGanda, Tombol, F2, Pindah };
+
+const char* nama(Pembuka p) {
+    switch (p) {
+    case Pembuka::KlikGanda: return "double click";
+    case Pembuka::Tombol: return "typed key";
+    case Pembuka::F2: return "F2";
+    case Pembuka::Pindah: return "current cell moved";
+    }
+    return "";
+}
+
+void aktifkan(QWidget* w) {
+    w->show();
+    QApplication::setActiveWindow(w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+}
+
+// The open cell editor of the view, if any.
+QLineEdit* editor_sel(QTableWidget* t) {
+    for (QLineEdit* l : t->viewport()->findChildren<QLineEdit*>())
+        if (l->isVisible()) return l;
+    return nullptr;
+}
+
+// What a person does between two actions: the loop turns, deferred work runs.
+void jeda(int ms = 60) { QTest::qWait(ms); }
+
+// The cell (r, c) current with no editor open and the focus on the view, as after Enter.
+void siapkan(QTableWidget* t, int r, int c) {
+    t->setCurrentCell(r, c);
+    jeda();
+    if (QLineEdit* ed = editor_sel(t)) QTest::keyClick(ed, Qt::Key_Escape);
+    t->setFocus(Qt::OtherFocusReason);
+    jeda();
+    ASSERT_EQ(editor_sel(t), nullptr);
+}
+
+// A double click as the system delivers it: press and release on the view; the second
+// press, as a double click, goes to whatever now lies under the pointer (an editor the
+// first press opened), the last release to the view that holds the grab.
+void klik_ganda(QTableWidget* t, int r, int c) {
+    QWidget* vp = t->viewport();
+    const QPoint p = t->visualRect(t->model()->index(r, c)).center();
+    QTest::mousePress(vp, Qt::LeftButton, {}, p);
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, p);
+    QWidget* di = vp->childAt(p);
+    QWidget* sasaran = di ? di : vp;
+    QTest::mouseDClick(sasaran, Qt::LeftButton, {}, sasaran->mapFrom(vp, p));
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, p);
+}
+
+void ketik(const QString& teks) {
+    for (const QChar ch : teks) {
+        QWidget* f = QApplication::focusWidget();
+        ASSERT_TRUE(f) << "no widget has the focus before '" << ch.toLatin1() << "'";
+        QTest::keyClick(f, ch.toLatin1());
+        jeda(40);
+    }
+}
+
+// Opens the editor of cell (r, c) the way p says, types teks a key at a time and ends
+// the edit with Enter.
+void sunting(QTableWidget* t, int r, int c, Pembuka p, const QString& teks) {
+    switch (p) {
+    case Pembuka::KlikGanda:
+        siapkan(t, r, c);
+        jeda(QApplication::doubleClickInterval() + 100);
+        klik_ganda(t, r, c);
+        jeda(QApplication::doubleClickInterval() + 100);
+        break;
+    case Pembuka::Tombol:
+        siapkan(t, r, c);
+        break;
+    case Pembuka::F2:
+        siapkan(t, r, c);
+        QTest::keyClick(t, Qt::Key_F2);
+        jeda();
+        break;
+    case Pembuka::Pindah:
+        siapkan(t, r, c - 1);
+        QTest::keyClick(t, Qt::Key_Right);
+        jeda();
+        break;
+    }
+    ketik(teks);
+    QWidget* f = QApplication::focusWidget();
+    ASSERT_TRUE(f);
+    QTest::keyClick(f, Qt::Key_Return);
+    jeda();
+}
+
+// The visible input tables of a dialog, in creation order.
+InputTable* tabel_input_tampak(QWidget* d) {
+    for (QWidget* w : d->findChildren<QWidget*>())
+        if (auto* t = dynamic_cast<InputTable*>(w); t && t->isVisible()) return t;
+    return nullptr;
+}
+
+const Pembuka SEMUA[] = {Pembuka::KlikGanda, Pembuka::Tombol, Pembuka::F2, Pembuka::Pindah};
+const char* const TEKS[] = {"12", "-5", "1.5"};
+
+// A step page of a project through the real window: the edit, then OK, and the applied
+// value read back from the window's project.
+void lewat_jendela(const Json& awal, const std::string& langkah, const std::function<QTableWidget*(WorkflowDialog&)>& tabel,
+                   int r, int c, const std::function<double(const Json&)>& baca) {
+    for (Pembuka p : SEMUA)
+        for (const char* teks : TEKS) {
+            SCOPED_TRACE(std::string(langkah) + ", " + nama(p) + ", " + teks);
+            MainWindow w(&awal);
+            uji::SkripLangkah s(w);
+            std::string dalam;
+            s.aksi.push_back([&](WorkflowDialog& d) {
+                aktifkan(&d);
+                QTableWidget* t = tabel(d);
+                ASSERT_TRUE(t);
+                sunting(t, r, c, p, QString::fromLatin1(teks));
+                EXPECT_EQ(d.error->text(), "");
+                EXPECT_EQ(t->item(r, c)->text(), teks);
+                d.buttons->button(QDialogButtonBox::Ok)->click();
+                EXPECT_EQ(d.error->text().toStdString(), "");
+            });
+            intip(w).open_step(langkah);
+            uji::proses();
+            EXPECT_EQ(baca(w.proyek_terbuka()), std::stod(teks));
+        }
+}
+
+}  // namespace
+
+// The issue's own steps: the first layer's thickness (and, for a negative number, its
+// bottom) typed into the Soil Layers table of a new project, then OK.
+TEST(TypedKeys, SoilLayersKeepEveryKey) {
+    const Json awal = kavreno::project::new_project();
+    const double top = awal["geometry"]["base"]["top"].get<double>();
+    for (const char* teks : TEKS) {
+        const bool negatif = teks[0] == '-';
+        for (Pembuka p : SEMUA) {
+            SCOPED_TRACE(std::string(nama(p)) + ", " + teks);
+            MainWindow w(&awal);
+            uji::SkripLangkah s(w);
+            s.aksi.push_back([&](WorkflowDialog& d) {
+                aktifkan(&d);
+                auto* t = d.findChild<QTableWidget*>("LayerTable");
+                ASSERT_TRUE(t);
+                const int c = negatif ? 3 : 1;
+                sunting(t, 0, c, p, QString::fromLatin1(teks));
+                EXPECT_EQ(t->item(0, c)->text(), teks);
+                EXPECT_EQ(d.error->text(), "");
+                d.buttons->button(QDialogButtonBox::Ok)->click();
+            });
+            intip(w).open_step("layers");
+            uji::proses();
+            const Json& base = w.proyek_terbuka()["geometry"]["base"];
+            const double tebal = base["layers"][0].get<double>();
+            EXPECT_EQ(negatif ? top - tebal : tebal, std::stod(teks));
+        }
+    }
+}
+
+// The water line's points (an input table of the table kit) through the real window.
+TEST(TypedKeys, WaterPointsKeepEveryKey) {
+    // Ground at 20 m, so that every typed level lies below it.
+    Json awal = kavreno::project::new_project();
+    awal["geometry"]["base"] = Json{{"top", 20.0}, {"layers", Json::array({30.0})}};
+    awal["geometry"]["interfaces"][0]["points"] = Json::parse("[[0.0, 20.0], [40.0, 20.0]]");
+    awal["water"]["type"] = "gwt";
+    awal["water"]["points"] = Json::parse("[[0.0, 2.0], [40.0, 2.0]]");
+    lewat_jendela(
+        awal, "water",
+        [](WorkflowDialog& d) {
+            InputTable* t = tabel_input_tampak(&d);
+            return t ? t->t : nullptr;
+        },
+        0, 1, [](const Json& p) { return p["water"]["points"][0][1].get<double>(); });
+}
+
+// The points of an interface polygon (an input table on the Interfaces step) through the
+// real window.
+TEST(TypedKeys, InterfacePointsKeepEveryKey) {
+    Json awal = kavreno::project::new_project();
+    awal["geometry"]["base"] = Json{{"top", 10.0}, {"layers", Json::array({20.0})}};
+    awal["assign"] = Json::array({awal["materials"][0]["id"]});
+    awal["regions"] = Json::array({Json{{"name", "Fill"},
+                                        {"material", awal["materials"][0]["id"]},
+                                        {"points", Json::parse("[[0.0, 10.0], [10.0, 10.0], [0.0, 14.0]]")}}});
+    kavreno::project::susun_geometri(awal);
+    lewat_jendela(
+        awal, "geometry",
+        [](WorkflowDialog& d) {
+            InputTable* t = tabel_input_tampak(&d);
+            return t ? t->t : nullptr;
+        },
+        2, 1, [](const Json& p) { return p["regions"][0]["points"][2][1].get<double>(); });
+}
+
+// A table-kit table on its own: the record holds exactly the typed number.
+TEST(TypedKeys, TableKitTableKeepsEveryKey) {
+    for (Pembuka p : SEMUA)
+        for (const char* teks : TEKS) {
+            SCOPED_TRACE(std::string(nama(p)) + ", " + teks);
+            QWidget w;
+            auto* v = new QVBoxLayout(&w);
+            Json rows = Json::parse(R"([{"x": 10.0, "y": 10.0}, {"x": 20.0, "y": 10.0}])");
+            auto* tbl = new DataTable({Kolom(Json{{"header", "x"}, {"attr", "x"}, {"unit", "length"}}),
+                                       Kolom(Json{{"header", "y"}, {"attr", "y"}, {"unit", "length"}})},
+                                      [&rows]() -> Json& { return rows; }, [] { return Json{{"x", 0.0}, {"y", 0.0}}; });
+            v->addWidget(tbl);
+            aktifkan(&w);
+            sunting(tbl->t, 0, 1, p, QString::fromLatin1(teks));
+            EXPECT_EQ(rows[0]["y"].get<double>(), std::stod(teks));
+            EXPECT_EQ(rows[0]["x"].get<double>(), 10.0);
+        }
+}
+
+// The coordinate panel beside the drawing: the list it hands on holds the typed number.
+TEST(TypedKeys, CoordinatePanelKeepsEveryKey) {
+    for (Pembuka p : SEMUA)
+        for (const char* teks : TEKS) {
+            SCOPED_TRACE(std::string(nama(p)) + ", " + teks);
+            PanelKoordinat panel;
+            panel.set_titik({{10.0, 10.0}, {20.0, 10.0}});
+            DaftarTitik terakhir;
+            panel.diubah = [&](const DaftarTitik& pts) { terakhir = pts; };
+            aktifkan(&panel);
+            sunting(panel.tabel, 0, 2, p, QString::fromLatin1(teks));
+            ASSERT_EQ(terakhir.size(), 2u);
+            EXPECT_EQ(terakhir[0].second, std::stod(teks));
+            EXPECT_EQ(terakhir[0].first, 10.0);
+        }
+}
