@@ -99,15 +99,16 @@ std::pair<std::vector<std::string>, std::int64_t> item_analisis(const Json& proj
     sinkron_analisis(p);
     std::vector<std::string> item;
     const Json& daftar = p["analyses"];
-    for (std::size_t i = 0; i < daftar.size(); ++i) {
-        const Json& a = daftar[i];
-        const std::string metode = teks_di(a, "method");
-        // A method this build does not know (a hand-edited file) shows its key.
-        const auto nama = label_dari(METHODS, metode);
-        item.push_back("Analysis " + teks_uint(i + 1) + " \u2014 " + std::string(nama ? *nama : metode) + ", " +
-                       teks_di(a, "surface"));
-    }
+    for (std::size_t i = 0; i < daftar.size(); ++i) item.push_back(teks_item_analisis(i, daftar[i]));
     return {item, p["analysis_no"].get<std::int64_t>()};
+}
+
+std::string teks_item_analisis(std::size_t i, const Json& a) {
+    const std::string metode = teks_di(a, "method");
+    // A method this build does not know (a hand-edited file) shows its key.
+    const auto nama = label_dari(METHODS, metode);
+    return "Analysis " + teks_uint(i + 1) + " \u2014 " + std::string(nama ? *nama : metode) + ", " +
+           teks_di(a, "surface");
 }
 
 std::optional<std::array<double, 4>> rentang_tampil(const Json& p, const std::string& system) {

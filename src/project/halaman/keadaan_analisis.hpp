@@ -65,6 +65,8 @@ std::pair<std::vector<std::string>, std::string> baris_temuan(const std::vector<
 // The list texts of the stage's analyses of project (completed on a copy), "Analysis 2 —
 // Spencer, polygonal", and the index of the active one.
 std::pair<std::vector<std::string>, std::int64_t> item_analisis(const Json& project);
+// The list text of analysis record a at index i (from 0).
+std::string teks_item_analisis(std::size_t i, const Json& a);
 
 // The automatic initiation and termination ranges of canonical project p in display
 // units of system, as {xi1, xi2, xt1, xt2}; none when the stage has no ground surface or

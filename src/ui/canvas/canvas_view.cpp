@@ -3,6 +3,7 @@
 #include "ui/look/tema.hpp"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -304,6 +305,8 @@ void CanvasView::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void CanvasView::leaveEvent(QEvent* event) {
     hide_readout();
+    // What the owner shows of the point under the pointer is over once it is elsewhere.
+    if (on_leave) panggil([&] { on_leave(); });
     QGraphicsView::leaveEvent(event);
 }
 
@@ -347,57 +350,85 @@ void CanvasView::_draw_origin_marker(QPainter& p, double elev0, double ppm) {
     p.drawText(QPoint(ox - 14, oy - 26), QStringLiteral("Y"));
 }
 
-void CanvasView::gambar_penggaris(QPainter& p, double elev0, double ppm) {
+TataPenggaris CanvasView::tata_penggaris(double elev0, double ppm) const {
+    TataPenggaris t;
     const int w = viewport()->width(), h = viewport()->height();
-    _draw_origin_marker(p, elev0, ppm);
+    const QFontMetrics fm(font_sumbu(false));
 
-    // Crisp bands and edges whether or not the marker switched antialiasing on.
-    p.setRenderHint(QPainter::Antialiasing, false);
-    p.fillRect(QRect(0, 0, w, RULER_TOP), ruler_bg);
-    p.fillRect(QRect(0, 0, RULER_LEFT, h), ruler_bg);
-    const QPen garis(ruler_line, 1);
-    p.setPen(garis);
-    p.drawLine(0, RULER_TOP, w, RULER_TOP);
-    p.drawLine(RULER_LEFT, 0, RULER_LEFT, h);
-    p.setFont(font_sumbu(false));
-
-    // Top ruler: world x in display units, from the band edge to the right edge.
-    const double xl = nilai_penggaris_x(mapToScene(QPoint(RULER_LEFT, RULER_TOP)).x(), ppm);
-    const double xr = nilai_penggaris_x(mapToScene(QPoint(w, RULER_TOP)).x(), ppm);
-    const SkalaPenggaris sx = tick_penggaris(std::min(xl, xr), std::max(xl, xr));
-    for (const Tick& t : sx.tick) {
-        const int px = mapFromScene(QPointF(t.nilai * ppm, 0.0)).x();
-        if (px < RULER_LEFT) continue;
-        p.setPen(garis);
-        p.drawLine(px, RULER_TOP - (t.major ? 9 : 4), px, RULER_TOP);
-        if (!t.major) continue;
-        p.setPen(QPen(ruler_text, 1));
-        p.drawText(QRect(px - 34, 0, 68, RULER_TOP - 5), Qt::AlignCenter, qs(_fmt_ruler(t.nilai, sx.step)));
-    }
-
-    // Elevation ruler: true elevations, whatever the height multiplier.
+    // Elevation ruler first: its widest label decides the band's width, and the top ruler
+    // starts at the band's edge. True elevations, whatever the height multiplier.
     const double ppm_h = ppm * hm;
     const double e_top = elev0 - mapToScene(QPoint(RULER_LEFT, RULER_TOP)).y() / ppm_h;
     const double e_bot = elev0 - mapToScene(QPoint(RULER_LEFT, h)).y() / ppm_h;
     const SkalaPenggaris se = tick_penggaris(std::min(e_top, e_bot), std::max(e_top, e_bot));
-    for (const Tick& t : se.tick) {
-        const int py = mapFromScene(QPointF(0.0, (elev0 - t.nilai) * ppm_h)).y();
+    for (const Tick& k : se.tick) {
+        const int py = mapFromScene(QPointF(0.0, (elev0 - k.nilai) * ppm_h)).y();
         if (py < RULER_TOP) continue;
+        TandaPenggaris d{py, k.major, {}, {}};
+        if (k.major) {
+            d.teks = qs(_fmt_ruler(k.nilai, se.step));
+            t.kiri = std::max(t.kiri, lebar_pita_elevasi(fm.horizontalAdvance(d.teks)));
+        }
+        t.elevasi.push_back(std::move(d));
+    }
+    for (TandaPenggaris& d : t.elevasi)
+        if (d.major) d.kotak = QRect(0, d.pos - 7, t.kiri - 11, 14);
+
+    // Top ruler: world x in display units, from the band edge to the right edge.
+    const double xl = nilai_penggaris_x(mapToScene(QPoint(t.kiri, RULER_TOP)).x(), ppm);
+    const double xr = nilai_penggaris_x(mapToScene(QPoint(w, RULER_TOP)).x(), ppm);
+    const SkalaPenggaris sx = tick_penggaris(std::min(xl, xr), std::max(xl, xr));
+    for (const Tick& k : sx.tick) {
+        const int px = mapFromScene(QPointF(k.nilai * ppm, 0.0)).x();
+        if (px < t.kiri) continue;
+        TandaPenggaris d{px, k.major, {}, {}};
+        if (k.major) {
+            d.teks = qs(_fmt_ruler(k.nilai, sx.step));
+            const int lebar = lebar_label_atas(fm.horizontalAdvance(d.teks));
+            d.kotak = QRect(px - lebar / 2, 0, lebar, RULER_TOP - 5);
+        }
+        t.atas.push_back(std::move(d));
+    }
+    return t;
+}
+
+void CanvasView::gambar_penggaris(QPainter& p, double elev0, double ppm) {
+    const int w = viewport()->width(), h = viewport()->height();
+    _draw_origin_marker(p, elev0, ppm);
+    const TataPenggaris t = tata_penggaris(elev0, ppm);
+
+    // Crisp bands and edges whether or not the marker switched antialiasing on.
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.fillRect(QRect(0, 0, w, RULER_TOP), ruler_bg);
+    p.fillRect(QRect(0, 0, t.kiri, h), ruler_bg);
+    const QPen garis(ruler_line, 1);
+    p.setPen(garis);
+    p.drawLine(0, RULER_TOP, w, RULER_TOP);
+    p.drawLine(t.kiri, 0, t.kiri, h);
+    p.setFont(font_sumbu(false));
+
+    for (const TandaPenggaris& d : t.atas) {
         p.setPen(garis);
-        p.drawLine(RULER_LEFT - (t.major ? 9 : 4), py, RULER_LEFT, py);
-        if (!t.major) continue;
+        p.drawLine(d.pos, RULER_TOP - (d.major ? 9 : 4), d.pos, RULER_TOP);
+        if (!d.major) continue;
         p.setPen(QPen(ruler_text, 1));
-        p.drawText(QRect(0, py - 7, RULER_LEFT - 11, 14), Qt::AlignRight | Qt::AlignVCenter,
-                   qs(_fmt_ruler(t.nilai, se.step)));
+        p.drawText(d.kotak, Qt::AlignCenter, d.teks);
+    }
+    for (const TandaPenggaris& d : t.elevasi) {
+        p.setPen(garis);
+        p.drawLine(t.kiri - (d.major ? 9 : 4), d.pos, t.kiri, d.pos);
+        if (!d.major) continue;
+        p.setPen(QPen(ruler_text, 1));
+        p.drawText(d.kotak, Qt::AlignRight | Qt::AlignVCenter, d.teks);
     }
 
     // Corner box last, over label ends that reach into it.
-    p.fillRect(QRect(0, 0, RULER_LEFT, RULER_TOP), ruler_bg);
+    p.fillRect(QRect(0, 0, t.kiri, RULER_TOP), ruler_bg);
     p.setPen(garis);
-    p.drawLine(0, RULER_TOP, RULER_LEFT, RULER_TOP);
-    p.drawLine(RULER_LEFT, 0, RULER_LEFT, RULER_TOP);
+    p.drawLine(0, RULER_TOP, t.kiri, RULER_TOP);
+    p.drawLine(t.kiri, 0, t.kiri, RULER_TOP);
     p.setPen(QPen(ruler_text, 1));
-    p.drawText(QRect(0, 0, RULER_LEFT - 4, RULER_TOP), Qt::AlignRight | Qt::AlignVCenter, qs(ruler_unit));
+    p.drawText(QRect(0, 0, t.kiri - 4, RULER_TOP), Qt::AlignRight | Qt::AlignVCenter, qs(ruler_unit));
 }
 
 void CanvasView::paintEvent(QPaintEvent* event) {

@@ -9,6 +9,7 @@
 #include <QGraphicsView>
 #include <QLabel>
 #include <QPointF>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -18,10 +19,26 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 class QPainter;
 
 namespace kavreno::ui {
+
+// The rulers as they are painted for a view's transform: the width of the elevation band,
+// never below RULER_LEFT and wide enough for its widest label, and each tick in viewport
+// pixels (x on the top ruler, y on the elevation ruler) with the box and text of its label
+// (majors only). A label box always holds its whole text.
+struct TandaPenggaris {
+    int pos = 0;
+    bool major = false;
+    QRect kotak;
+    QString teks;
+};
+struct TataPenggaris {
+    int kiri = RULER_LEFT;
+    std::vector<TandaPenggaris> atas, elevasi;
+};
 
 // The view reports to its owner only through these hooks; an empty one is not installed.
 // Hook errors never cross Qt's event dispatch: those of on_cursor are dropped, the others
@@ -39,6 +56,7 @@ public:
     std::function<void(double, double)> gerak_pilih;  // world point of each move while picking
     std::function<void(double, double)> on_rotate;    // middle-button drag steps (dx, dy)
     std::function<void()> on_resize;                  // after every resize
+    std::function<void()> on_leave;                   // the pointer has left the view
     // Painter on the viewport, left inset, top inset, scale.
     std::function<void(QPainter&, int, int, double)> lapis_atas;
     // The viewport rectangle that overlay covers at the same inset and scale (empty:
@@ -85,6 +103,7 @@ public:
     static double _nice_step(double rng, double target = 8.0) { return kavreno::ui::_nice_step(rng, target); }
     static std::string _fmt_ruler(double v, double step) { return kavreno::ui::_fmt_ruler(v, step); }
     void _draw_origin_marker(QPainter& p, double elev0, double ppm);
+    TataPenggaris tata_penggaris(double elev0, double ppm) const;
     void show_readout(const QString& text, QPointF view_pos);
     void hide_readout();
 

@@ -90,6 +90,28 @@ QRectF rect_scene_untuk(const QRectF& b) {
     return RECT_SCENE_DASAR.united(lebar);
 }
 
+std::optional<std::pair<double, double>> potong_ruas(QPointF a, QPointF b, const QRectF& r) {
+    if (!std::isfinite(a.x()) || !std::isfinite(a.y()) || !std::isfinite(b.x()) || !std::isfinite(b.y()) ||
+        !_finite_rect(r))
+        return std::nullopt;
+    // Liang and Barsky: each side of r cuts the parameter range of the segment.
+    double t0 = 0.0, t1 = 1.0;
+    const double dx = b.x() - a.x(), dy = b.y() - a.y();
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {a.x() - r.left(), r.right() - a.x(), a.y() - r.top(), r.bottom() - a.y()};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0.0) {
+            if (q[i] < 0.0) return std::nullopt;  // parallel to this side and outside it
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0.0) t0 = std::max(t0, t);
+        else t1 = std::min(t1, t);
+        if (t0 > t1) return std::nullopt;
+    }
+    return std::pair{t0, t1};
+}
+
 double faktor_roda(int delta_y) { return delta_y > 0 ? ZOOM_MASUK : ZOOM_KELUAR; }
 
 int langkah_pan(double delta) { return potong_int(delta); }
@@ -147,6 +169,10 @@ double _nice_step(double rng, double target) {
         if (raw <= c * mag) return c * mag;
     return 10.0 * mag;
 }
+
+int lebar_pita_elevasi(int lebar_teks) { return std::max(RULER_LEFT, lebar_teks + 11); }
+
+int lebar_label_atas(int lebar_teks) { return std::max(68, lebar_teks); }
 
 std::string _fmt_ruler(double v, double step) {
     if (step >= 1.0 && step == std::floor(step)) return fmt_num(v);

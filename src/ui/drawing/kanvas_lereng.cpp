@@ -640,7 +640,12 @@ void gambar_isi(QGraphicsScene& scene, const Json& p, const Json* hasil, const Q
                 }
             }
             if (dipasang) {
-                _teks_halo(scene, nama, kotak.topLeft(), warna(std::string(C_DIMENSION)));
+                // Anchored at its middle: zooming in on a name keeps it where it is, shrinking
+                // towards its middle inside the box, instead of sliding off towards a corner
+                // (and under a ruler). At the fitting scale it fills the box as placed.
+                const QSizeF setengah = uk->second / 2.0;  // the halo's middle, from the text's corner
+                _teks_halo(scene, nama, kotak.topLeft() + QPointF(setengah.width(), setengah.height()) / z,
+                           warna(std::string(C_DIMENSION)), 7, std::pair{-setengah.width(), -setengah.height()});
                 nama_dipasang.push_back(kotak);
             }
         }

@@ -426,6 +426,14 @@ void _pasang_hasil(Json& p, bool geometri, const Json& hasil, const Json& geo_ak
 }
 
 void GaleriTemplate::_perbarui() {
+    // A value the form refuses is never stored, so the values hold the one before it (the
+    // "1" of a "1e9" being typed): the preview shows nothing rather than that older value.
+    if (form != nullptr)
+        for (const auto& [key, w] : form->editors)
+            if (w->isEnabled() && w->property("invalid").toBool()) {
+                pratinjau->sc->clear();
+                return;
+            }
     Json p = _lucuti(proyek);
     try {
         hasil = f(nilai, geo_aktif);
@@ -433,6 +441,8 @@ void GaleriTemplate::_perbarui() {
     } catch (...) {
         if (!galat_bangun(std::current_exception())) throw;
         hasil.reset();
+        // The picture of the values before would say they still hold.
+        pratinjau->sc->clear();
         return;
     }
     try {

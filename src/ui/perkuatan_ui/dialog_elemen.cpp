@@ -257,6 +257,15 @@ void DialogElemen::segarkan() {
         if (k._bearing) k._bearing();
         if (k._info) k._info();
     }
+    // A refused input is never written, so the record still holds the value before it (the
+    // "1" of a "1e9" being typed): the computed values would be of that one, and say nothing.
+    const bool ditolak = std::any_of(forms.begin(), forms.end(), [](BoundForm* fm) {
+        return std::any_of(fm->editors.begin(), fm->editors.end(), [](const auto& e) {
+            return e.second->isEnabled() && e.second->property("invalid").toBool();
+        });
+    });
+    if (ditolak)
+        for (QLabel* l : info) l->clear();
     if (kosong)
         kosong->setVisible(std::all_of(info.begin(), info.end(), [](QLabel* l) { return l->isHidden(); }));
     const Json vis = tampak(kind, data);

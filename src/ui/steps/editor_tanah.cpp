@@ -28,6 +28,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <set>
 
 namespace kavreno::ui {
 
@@ -358,9 +359,24 @@ void EditorTanah::segarkan() {
         apply_use(f, r);
     }
 
+    // A refused input is never written, so the copy still holds the value before it (the
+    // "9" of a "95" being typed): what the previews compute from it is left blank instead.
+    Json nyata = copy;
+    std::set<std::string> ditolak;
+    for (FieldForm* f : {static_cast<FieldForm*>(f_uplift), static_cast<FieldForm*>(f_kuat),
+                         static_cast<FieldForm*>(f_fol)})
+        for (const auto& [k, w] : f->_widgets)
+            if (w->isEnabled() && w->property("invalid").toBool()) {
+                ditolak.insert(k);
+                if (nyata.is_object()) nyata[k] = nullptr;
+            }
+
     const bool por = entri(copy, "_uplift") == "porosity";
     info->setVisible(por);
-    if (por) info->setText(q(app::info_gsat(copy, gamma_w, system)));
+    if (por) {
+        const bool tolak = ditolak.count("porosity") || ditolak.count("gamma_s");
+        info->setText(tolak ? QString() : q(app::info_gsat(copy, gamma_w, system)));
+    }
     f_uplift->set_row_visible("gamma_sat", !por);
     f_uplift->set_row_visible("gamma_s", por);
     f_uplift->set_row_visible("porosity", por);
@@ -372,7 +388,7 @@ void EditorTanah::segarkan() {
         if (w) tandai_wajib(w, t.kurang, q(t.tip));
     }
 
-    const app::GarisKuat g = app::garis_kekuatan(copy, system);
+    const app::GarisKuat g = app::garis_kekuatan(nyata, system);
     plot->set_points(g.titik ? *g.titik : std::vector<std::pair<double, double>>{});
     if (g.caption) cap->setText(q(*g.caption));
 }

@@ -567,6 +567,13 @@ void WorkflowDialog::_guna_analisis() {
     h.isu->setToolTip(plain_tip(QString::fromStdString(s.tip)));
     h.run->setEnabled(s.jalan);
     if (s.sudut) h.ket_sudut->setText(QString::fromStdString(project::sudut_lingkaran(kanon())));
+    // The active analysis is the one being edited: its list entry names the method and
+    // surface chosen in the page, not those last applied. Renaming an entry switches nothing.
+    if (auto* daftar = findChild<QComboBox*>(QStringLiteral("analysis_list")))
+        if (const int i = daftar->currentIndex(); i >= 0)
+            if (const Json* a = project::cari(draft, "analysis"); a && a->is_object())
+                daftar->setItemText(i, QString::fromStdString(
+                                           project::teks_item_analisis(static_cast<std::size_t>(i), *a)));
     ++h.guna_selesai;
 }
 

@@ -185,6 +185,7 @@ MainWindow::MainWindow(const Json* p, QWidget* parent) : QMainWindow(parent) {
 
     // 15.–17.
     view->on_cursor = [this](QPointF q) { _kursor(q); };
+    view->on_leave = [this] { _kursor_keluar(); };
     resize(1280, 880);
     refresh(true);
 
@@ -208,6 +209,7 @@ MainWindow::~MainWindow() {
         view->lapis_atas = nullptr;
         view->area_lapis = nullptr;
         view->on_cursor = nullptr;
+        view->on_leave = nullptr;
         view->on_double_click = nullptr;
         view->pemilih = nullptr;
         view->selesai_pilih = nullptr;
@@ -230,6 +232,18 @@ void MainWindow::_kursor(QPointF p) {
     status_coord->setText(QString::fromStdString("x = " + fmt_num(x * f, ".2f") + ", y = " + fmt_num(y * f, ".2f") +
                                                  " " + project::u(s, "length")));
     _hover_objek(p);
+}
+
+void MainWindow::_kursor_keluar() {
+    status_coord->setText(QStringLiteral("x = \u2014, y = \u2014"));
+    // The pointing hand is the highlight's; a drawing's own cursor stays.
+    if (_sorot_item) view->viewport()->unsetCursor();
+    _hapus_sorot();
+    // Only the object's own line goes; a message written since then stays.
+    if (_status_sorot && status_message->text().endsWith(QStringLiteral(" \u2014 double-click to edit its coordinates"))) {
+        status_message->setText(QStringLiteral("Ready"));
+        _status_sorot = false;
+    }
 }
 
 void MainWindow::open_batch() { BatchDialog(this).exec(); }

@@ -157,6 +157,10 @@ public:
     // Fits the project's drawing to the view once the window has its size: drawn anew only
     // when the view's size has changed since, as soil names are placed for that size.
     void fit_drawing();
+    // Empties the canvas (a file is being opened: no project is shown until it is read).
+    void _kosongkan_gambar();
+    // Drops every pointer into the scene before it is cleared.
+    void _lepas_item_gambar();
 
     // ---- the host of the results panel, the Report Builder and the batch dialog
     // (tuan_jendela.cpp)
@@ -302,6 +306,8 @@ private:
     // Opens the step dialog of key; draft and awal continue a dialog after graphical input.
     void open_step(const std::string& key, const Json* draft = nullptr, const Json* awal = nullptr);
     void _kursor(QPointF p);
+    // The pointer left the canvas: no highlight, no object in the status bar, no coordinates.
+    void _kursor_keluar();
     void toggle_command_line(bool on);
     void open_batch();
     void show_help();

@@ -60,17 +60,7 @@ void MainWindow::draw_project(const Json& p, bool fit) {
     // is drawn without it, and so is everything while the search is being animated.
     const Json* h = (result && &p == &project && !_animasi) ? &*result : nullptr;
 
-    // The scene is about to be cleared and frees every item in it: nothing may keep
-    // pointing at one. Besides the hover state, that holds for the input preview and
-    // the animation's items, which a later mouse move or animation step would touch.
-    _sorot_item = nullptr;
-    _sorot_isi = nullptr;
-    _sorot_elemen = nullptr;
-    _sorot_target.reset();
-    _objek_kanvas.reset();
-    _pratinjau.clear();
-    if (_animasi) _animasi->item.clear();
-
+    _lepas_item_gambar();
     _atur_grid();
     ++_bangun_gambar;
     _gambar_sah = false;
@@ -86,9 +76,37 @@ void MainWindow::draw_project(const Json& p, bool fit) {
     // A replay's frames and a draft are not the project's own drawing.
     _gambar_sah = &p == &project && !_animasi;
     _gambar_hasil = h != nullptr;
-    if (fit) QTimer::singleShot(0, this, [this] { view->fit_now(); });
+    // Fitted once the current event is handled and the drawing is complete; until then the
+    // canvas paints nothing, so no frame shows the new drawing at the old zoom.
+    if (fit) {
+        view->viewport()->setUpdatesEnabled(false);
+        QTimer::singleShot(0, this, [this] {
+            view->fit_now();
+            view->viewport()->setUpdatesEnabled(true);
+        });
+    }
     if (tumpuk->currentIndex() == 1) view3d->set_project(p, h);
     _tempat_kartu();
+}
+
+void MainWindow::_lepas_item_gambar() {
+    // The scene is about to be cleared and frees every item in it: nothing may keep
+    // pointing at one. Besides the hover state, that holds for the input preview and
+    // the animation's items, which a later mouse move or animation step would touch.
+    _sorot_item = nullptr;
+    _sorot_isi = nullptr;
+    _sorot_elemen = nullptr;
+    _sorot_target.reset();
+    _objek_kanvas.reset();
+    _pratinjau.clear();
+    if (_animasi) _animasi->item.clear();
+}
+
+void MainWindow::_kosongkan_gambar() {
+    _lepas_item_gambar();
+    scene->clear();
+    _gambar_sah = false;
+    _gambar_hasil = false;
 }
 
 void MainWindow::fit_drawing() {

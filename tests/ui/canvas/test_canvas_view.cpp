@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFont>
+#include <QFontMetrics>
 #include <QGraphicsRectItem>
 #include <QGraphicsSceneMouseEvent>
 #include <QImage>
@@ -484,6 +486,48 @@ TEST_F(Kanvas, RulersBandsAndOriginMarker) {
     EXPECT_TRUE(ada_teks(QRect(47, 0, 753, 14)));
     EXPECT_TRUE(ada_teks(QRect(0, 21, 35, 579)));
     EXPECT_TRUE(ada_teks(QRect(20, 0, 25, 19)));
+}
+
+// A model 10^9 m wide: every ruler label is whole. The elevation band grows to its widest
+// label (the origin's row shows the band's colour where the plain band would end) and the
+// top ruler's labels get boxes as wide as they are.
+TEST_F(Kanvas, RulerLabelsOfAHugeModelAreWhole) {
+    view->_grid_step = 0.0;
+    kotak(QRectF(0.0, -240.0, 1.2e10, 480.0));
+    view->fit_now();
+    const QImage g = gambar();
+    const QColor band("#F1F2F3");
+    const TataPenggaris t = view->tata_penggaris(0.0, PX_PER_M);
+    ASSERT_GT(t.kiri, RULER_LEFT);
+    int y = RULER_TOP + 2;  // a row with no label and no tick
+    auto bebas = [&](int yy) {
+        for (const TandaPenggaris& d : t.elevasi)
+            if (d.pos == yy || (d.major && d.kotak.top() <= yy && yy <= d.kotak.bottom())) return false;
+        return true;
+    };
+    while (y < 590 && !bebas(y)) ++y;
+    ASSERT_LT(y, 590);
+    for (int x : {RULER_LEFT + 1, t.kiri - 1}) EXPECT_EQ(warna(g, x, y), band) << x << "," << y;
+    const QFontMetrics fm(QFont(QStringLiteral("Segoe UI"), FS_AXIS));
+    int label = 0;
+    for (const auto* daftar : {&t.atas, &t.elevasi})
+        for (const TandaPenggaris& d : *daftar) {
+            if (!d.major) continue;
+            ++label;
+            EXPECT_GE(d.kotak.width(), fm.horizontalAdvance(d.teks)) << d.teks.toStdString();
+            EXPECT_GE(d.kotak.left(), 0) << d.teks.toStdString();
+        }
+    EXPECT_GE(label, 6);
+    for (const TandaPenggaris& d : t.elevasi) {
+        if (d.major) {
+            EXPECT_LE(d.kotak.right(), t.kiri - 11) << d.teks.toStdString();
+        }
+    }
+    // An ordinary drawing keeps the band of its own width.
+    scene->clear();
+    kotak(QRectF(0.0, -240.0, 1200.0, 480.0));
+    view->fit_now();
+    EXPECT_EQ(view->tata_penggaris(0.0, PX_PER_M).kiri, RULER_LEFT);
 }
 
 TEST_F(Kanvas, MarkerJustBelowTheViewStillShows) {

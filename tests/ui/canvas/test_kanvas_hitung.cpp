@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <limits>
 
 using namespace kavreno::ui;
@@ -226,4 +227,28 @@ TEST(KanvasHitung, OriginMarkerVisibility) {
     EXPECT_TRUE(penanda_terlihat(-60, -60, 800, 600));
     EXPECT_FALSE(penanda_terlihat(-61, 0, 800, 600));
     EXPECT_FALSE(penanda_terlihat(861, 0, 800, 600));
+}
+
+TEST(KanvasHitung, SegmentWithinARectangle) {
+    const QRectF r(0.0, 0.0, 10.0, 10.0);
+    const struct {
+        QPointF a, b;
+        std::optional<std::pair<double, double>> t;
+    } kasus[] = {
+        {{1, 1}, {9, 9}, std::pair{0.0, 1.0}},          // wholly inside
+        {{5, 5}, {25, 5}, std::pair{0.0, 0.25}},        // leaves on the right
+        {{-10, 5}, {20, 5}, std::pair{1.0 / 3.0, 2.0 / 3.0}},
+        {{5, -5}, {5, 1e13}, std::pair{5e-13, 1.5e-12}},  // a line of 10^13 through it
+        {{-5, -5}, {-1, 20}, std::nullopt},             // passes by
+        {{11, 0}, {11, 10}, std::nullopt},              // parallel, outside
+        {{NaN, 0}, {1, 1}, std::nullopt},
+        {{0, 0}, {INF, 0}, std::nullopt},
+    };
+    for (const auto& k : kasus) {
+        const auto t = potong_ruas(k.a, k.b, r);
+        ASSERT_EQ(t.has_value(), k.t.has_value()) << k.a.x() << "," << k.a.y();
+        if (!t) continue;
+        EXPECT_NEAR(t->first, k.t->first, 1e-15);
+        EXPECT_NEAR(t->second, k.t->second, 1e-15);
+    }
 }

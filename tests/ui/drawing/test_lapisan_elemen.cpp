@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -280,6 +281,56 @@ TEST(Perkuatan, GeometryOfEveryKind) {
     auto e2 = elemen_semua(s2);
     dekat(e2[0]->geom, {0, -240, 69.547, -202.730, 115.911, -177.884});
     dekat(e2[4]->geom, {144, -72, 144, 168, 3.6}, 1e-12);
+}
+
+// Elements and loads of 10^12 m are drawn from their heads (or within the model) as far as
+// the drawing reaches, a few model widths around the model; an element whose head lies
+// beyond that is not drawn, and no item widens the scene towards 10^13.
+TEST(Perkuatan, HugeElementsAreDrawnWithinTheReachOfTheModel) {
+    Json p = contoh();
+    const double L = 1e12;
+    p["reinforcement"]["nails"] = Json::array(
+        {Json{{"x", 20.0}, {"y", 5.0}, {"length", L}, {"angle", 10.0}, {"direction", "right"}},
+         Json{{"x", L}, {"y", 5.0}, {"length", 8.0}, {"angle", 10.0}, {"direction", "right"}}});
+    p["reinforcement"]["anchors"] = Json::array({Json{{"x", 0.0}, {"y", 10.0}, {"length", L}, {"root", 4.0},
+                                                     {"angle", 15.0}, {"force", 150.0}, {"direction", "left"}}});
+    p["reinforcement"]["geotextiles"] =
+        Json::array({Json{{"x1", -L}, {"y1", 1.0}, {"x2", L}, {"y2", 1.0}, {"strength", 40}}});
+    p["reinforcement"]["piles"] = Json::array({Json{{"x", 12.0}, {"y", 3.0}, {"length", L}, {"shear", 85.5}}});
+    p["loads"]["surcharges"] = Json::array({Json{{"type", "strip"}, {"x1", 0.0}, {"x2", L}, {"q", 10.0}}});
+    QGraphicsScene s;
+    gambar_perkuatan(s, p);
+    gambar_beban(s, p);
+    _label_elemen(s, p, Json{{"reinf_numbers", true}, {"load_values", true}});
+    const auto e = elemen_semua(s);
+    ASSERT_EQ(e.size(), 4u);  // the nail with its head at 10^12 m is not drawn
+    const double jauh = 1e6;  // scene units: far beyond the model, far below 10^13
+    for (const ElemenItem* it : e)
+        for (double v : it->geom) EXPECT_LT(std::fabs(v), jauh) << it->kind;
+    EXPECT_LT(s.itemsBoundingRect().width(), 2 * jauh);
+    EXPECT_LT(s.itemsBoundingRect().height(), 2 * jauh);
+    // The nail runs from its head in its own direction to well beyond the model.
+    EXPECT_EQ(e[1]->kind, "nail");
+    EXPECT_EQ(e[1]->geom[0], 240.0);
+    EXPECT_EQ(e[1]->geom[1], -60.0);
+    const double dx = e[1]->geom[2] - 240.0, dy = e[1]->geom[3] + 60.0;
+    EXPECT_GT(dx, 12.0 * 100.0);
+    EXPECT_NEAR(dy / dx, std::tan(10.0 * 3.141592653589793 / 180.0), 1e-9);
+    // The anchor's free length fills the reach: no root is drawn within it.
+    EXPECT_EQ(e[0]->geom[2], e[0]->geom[4]);
+    EXPECT_EQ(e[0]->geom[3], e[0]->geom[5]);
+    EXPECT_LT(e[0]->geom[2], -12.0 * 100.0);
+    EXPECT_LT(e[2]->geom[0], -12.0 * 100.0);  // the geotextile from beyond the left
+    EXPECT_GT(e[2]->geom[2], 12.0 * 100.0);   // to beyond the right
+    EXPECT_GT(e[3]->geom[3], 12.0 * 100.0);   // the pile far down
+    const Beban b = beban(s);
+    ASSERT_EQ(b.blok.size(), 1u);
+    EXPECT_GT(b.blok[0]->path().boundingRect().right(), 12.0 * 100.0);
+    std::vector<std::string> t;
+    for (auto* it : teks_semua(s)) t.push_back(it->toPlainText().toStdString());
+    EXPECT_EQ(std::count(t.begin(), t.end(), "N1"), 1);
+    EXPECT_EQ(std::count(t.begin(), t.end(), "N2"), 0);
+    EXPECT_EQ(std::count(t.begin(), t.end(), "q = 10 kPa"), 1);  // over the part that is drawn
 }
 
 TEST(Perkuatan, TooltipsShowStoredValues) {

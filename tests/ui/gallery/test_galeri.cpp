@@ -213,13 +213,38 @@ TEST(Galeri, RefusedValueKeepsTheLastAcceptedOne) {
     EXPECT_EQ(*g.hasil, hasil12);
 }
 
+// The preview draws the values the form accepts or nothing: never the value before a
+// refused one, as a height still being typed ("1e9" going through "1" and "1e").
+TEST(Galeri, PreviewDrawsOnlyAcceptedValues) {
+    GaleriTemplate g(nullptr, "geometri");
+    g.resize(1080, 600);
+    auto* H = g.form->findChild<QLineEdit*>("input_H");
+    auto bentang_y = [&] { return g.pratinjau->sc->itemsBoundingRect().height(); };
+    H->setText("20");
+    ASSERT_FALSE(g.pratinjau->sc->items().isEmpty());
+    const double tinggi20 = bentang_y();
+    for (const char* teks : {"1", "1e", "1e9", "-", "abc", "500"}) {
+        H->setText(teks);
+        const bool terima = !H->property("invalid").toBool();
+        EXPECT_EQ(terima, std::string(teks) == "1") << teks;
+        if (terima) {
+            EXPECT_FALSE(g.pratinjau->sc->items().isEmpty()) << teks;
+            EXPECT_LT(bentang_y(), tinggi20) << teks;  // the 1 m slope that was typed
+        } else {
+            EXPECT_TRUE(g.pratinjau->sc->items().isEmpty()) << teks;
+        }
+    }
+    H->setText("20");
+    EXPECT_EQ(bentang_y(), tinggi20);
+}
+
 TEST(Galeri, OkDoesNothingWithoutAResult) {
     GaleriTemplate g(nullptr, "geometri");
     g.show();
     g.nilai.erase("H");  // a build that fails
     g._perbarui();
     EXPECT_FALSE(g.hasil.has_value());
-    EXPECT_FALSE(g.pratinjau->sc->items().isEmpty());  // the preview keeps its picture
+    EXPECT_TRUE(g.pratinjau->sc->items().isEmpty());  // no picture of the values before
     g.tombol->button(QDialogButtonBox::Ok)->click();
     EXPECT_TRUE(g.isVisible());
     EXPECT_NE(g.result(), QDialog::Accepted);

@@ -312,6 +312,23 @@ TEST(DialogElemen, NailBoxesAndTheEmptyNote) {
     EXPECT_EQ(a.d->kosong, nullptr);
 }
 
+// A computed value is shown for the values the fields accept or not at all: never for the
+// value before one still being typed.
+TEST(DialogElemen, ComputedBoxesShowNothingForARefusedInput) {
+    Editor e("nails", baru("nails"));
+    e.combo("strength_mode")->setCurrentIndex(1);
+    const QString rt = e.d->kot_rt->text();
+    ASSERT_NE(rt.toStdString().find("402.12 kN"), std::string::npos);
+    e.edit("bar_diameter")->setText("0.0");
+    e.edit("bar_diameter")->setText("0.0x");
+    EXPECT_TRUE(e.d->kot_rt->text().isEmpty()) << e.d->kot_rt->text().toStdString();
+    e.edit("fy")->setText("-5");
+    EXPECT_TRUE(e.d->kot_rt->text().isEmpty());
+    e.edit("bar_diameter")->setText("0.032");
+    e.edit("fy")->setText("500000");
+    EXPECT_EQ(e.d->kot_rt->text(), rt);
+}
+
 TEST(DialogElemen, ShearDemandImport) {
     Jawab j;
     Json pile = baru("piles");

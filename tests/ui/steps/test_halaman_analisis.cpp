@@ -157,8 +157,8 @@ TEST(AnalysisSelector, DraftEditsGoWithTheSwitch) {
     SkripLangkah s(w);
     s.aksi.push_back([](WorkflowDialog& d) {
         d.analisis->f2->load(Json{{"method", "spencer"}});
-        // The list shows the applied project until the draft is applied.
-        EXPECT_EQ(d.findChild<QComboBox*>("analysis_list")->itemText(0), "Analysis 1 \u2014 Bishop, circular");
+        // The entry of the analysis being edited names the method chosen in the page.
+        EXPECT_EQ(d.findChild<QComboBox*>("analysis_list")->itemText(0), "Analysis 1 \u2014 Spencer, circular");
         d.findChild<QComboBox*>("analysis_list")->setCurrentIndex(1);
     });
     intip(w).open_step("analysis");
@@ -168,6 +168,30 @@ TEST(AnalysisSelector, DraftEditsGoWithTheSwitch) {
     EXPECT_EQ(w.proyek_terbuka()["analysis"]["surface"], "polygonal");
     proses();
     EXPECT_EQ(s.dibuka, (std::vector<std::string>{"analysis", "analysis"}));
+}
+
+// The selector's entry of the active analysis follows the page as it is edited; the other
+// entries, the active index and the window's project stay as they were.
+TEST(AnalysisSelector, ActiveEntryFollowsTheMethodAndSurfaceOfThePage) {
+    Json awal = tiga_analisis(1);
+    awal["analyses"][1]["method"] = "sarma";
+    awal["analysis"] = awal["analyses"][1];
+    MainWindow w(&awal);
+    SkripLangkah s(w);
+    s.aksi.push_back([](WorkflowDialog& d) {
+        auto* cb = d.findChild<QComboBox*>("analysis_list");
+        ASSERT_EQ(cb->itemText(1), "Analysis 2 \u2014 Sarma, polygonal");
+        d.analisis->f2->load(Json{{"method", "bishop"}});
+        d.analisis->f1->load(Json{{"surface", "circular"}});
+        EXPECT_EQ(item(cb), (QStringList{QStringLiteral("Analysis 1 \u2014 Bishop, circular"),
+                                         QStringLiteral("Analysis 2 \u2014 Bishop, circular"),
+                                         QStringLiteral("Analysis 3 \u2014 Janbu, circular")}));
+        EXPECT_EQ(cb->currentIndex(), 1);
+        EXPECT_FALSE(d._done);  // renaming the entry switched nothing
+    });
+    intip(w).open_step("analysis");
+    EXPECT_TRUE(intip(w).undo_stack.empty());
+    EXPECT_EQ(w.proyek_terbuka()["analysis"]["method"], "sarma");
 }
 
 TEST(SlipSurfaceConversion, ButtonsApplyJournalAndReopenOrWarn) {

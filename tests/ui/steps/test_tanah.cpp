@@ -530,6 +530,43 @@ TEST(SoilEditor, PorosityTotalStressAndTheStrengthLine) {
     for (const char* k : {"_ss", "_uplift", "_cu"}) EXPECT_FALSE(m.contains(k)) << k;
 }
 
+// The strength line and the computed γsat show the values the fields accept or nothing:
+// never the "9" of a φ of 95 being typed, nor the porosity before a refused one.
+TEST(SoilEditor, PreviewsShowOnlyAcceptedValues) {
+    TuanUji h(proyek({soil("A", 5, 30)}));
+    auto d = h.buka("materials");
+    EditorTanah e(*d, d->draft["materials"][0]);
+    auto* phi = input<QLineEdit>(&e, "phi");
+    phi->setText("9");
+    ASSERT_EQ(e.plot->points.size(), 2u);
+    EXPECT_EQ(e.plot->points[1].second, 5.0 + 200.0 * std::tan(9.0 * std::numbers::pi / 180.0));
+    for (const char* teks : {"95", "9x", "-", "90"}) {
+        phi->setText(teks);
+        EXPECT_TRUE(e.plot->points.empty()) << teks;
+    }
+    phi->setText("35");
+    ASSERT_EQ(e.plot->points.size(), 2u);
+    EXPECT_EQ(e.plot->points[1].second, 5.0 + 200.0 * std::tan(35.0 * std::numbers::pi / 180.0));
+    input<QLineEdit>(&e, "c")->setText("1e9");
+    EXPECT_TRUE(e.plot->points.empty());
+    input<QLineEdit>(&e, "c")->setText("5");
+    EXPECT_EQ(e.plot->points.size(), 2u);
+
+    input<QComboBox>(&e, "_uplift")->setCurrentIndex(1);
+    auto* n = input<QLineEdit>(&e, "porosity");
+    n->setText("0.4");
+    const QString gsat = e.info->text();
+    ASSERT_TRUE(gsat.contains("kN/m\u00b3")) << gsat.toStdString();
+    n->setText("0.995");
+    EXPECT_TRUE(e.info->text().isEmpty()) << e.info->text().toStdString();
+    n->setText("0.4");
+    EXPECT_EQ(e.info->text(), gsat);
+    // A refused value in a row the stress state hides changes nothing that is shown.
+    input<QComboBox>(&e, "_ss")->setCurrentIndex(1);
+    phi->setText("95");
+    EXPECT_EQ(e.plot->points, (std::vector<std::pair<double, double>>{{0.0, 5.0}, {200.0, 5.0}}));
+}
+
 TEST(SoilEditor, WaterTypeAndTicksDecideWhatIsUsed) {
     Json p = proyek({soil("A")});
     p["water"]["type"] = "ru";

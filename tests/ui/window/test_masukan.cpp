@@ -478,6 +478,38 @@ TEST(Masukan, HoverNamesTheObjectAndClearsOnEmptyCanvas) {
     EXPECT_FALSE(intip(w)._sorot_target);
 }
 
+// The pointer moved from a soil region straight off the canvas (onto the sidebar): the
+// view's leave event takes the highlight, the object's status line and the coordinates.
+TEST(Masukan, LeavingTheCanvasClearsTheHoverAndTheCoordinates) {
+    Json p = dua_region();
+    MainWindow w(&p);
+    skala(w, 10.0);
+    QWidget* vp = intip(w).view->viewport();
+    const QPoint di = layar(w, 25.0, -8.0);
+    QMouseEvent gerak(QEvent::MouseMove, QPointF(di), QPointF(vp->mapToGlobal(di)), Qt::NoButton, Qt::NoButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(vp, &gerak);
+    ASSERT_EQ(status(w), "Interface 2 \u2014 double-click to edit its coordinates");
+    ASSERT_NE(intip(w)._sorot_item, nullptr);
+    ASSERT_EQ(intip(w).status_coord->text().toStdString().rfind("x = 25.", 0), 0u);
+
+    QEvent keluar(QEvent::Leave);
+    QApplication::sendEvent(intip(w).view, &keluar);
+    EXPECT_EQ(status(w), "Ready");
+    EXPECT_EQ(intip(w).status_coord->text().toStdString(), "x = \u2014, y = \u2014");
+    EXPECT_EQ(intip(w)._sorot_item, nullptr);
+    EXPECT_EQ(intip(w)._sorot_isi, nullptr);
+    EXPECT_FALSE(intip(w)._sorot_target);
+    for (QGraphicsItem* it : intip(w).scene->items()) EXPECT_NE(it->zValue(), 3.5);  // no tinted area left
+
+    // A message written after the highlight is not the highlight's to take.
+    QApplication::sendEvent(vp, &gerak);
+    intip(w).status_message->setText("Saved a.kvrno");
+    QApplication::sendEvent(intip(w).view, &keluar);
+    EXPECT_EQ(status(w), "Saved a.kvrno");
+    EXPECT_EQ(intip(w)._sorot_item, nullptr);
+}
+
 TEST(Masukan, HoverReachesEightPixelsAndTakesTheLaterLineOnATie) {
     Json p = contoh();
     p["water"]["type"] = "drawdown";

@@ -2,6 +2,7 @@
 // other, a change that alters nothing drawn keeps the drawing, and the status bar says that
 // a file is being opened while it is.
 #include "project/core/berkas_proyek.hpp"
+#include "project/core/kotak.hpp"
 #include "project/core/proyek.hpp"
 #include "project/hitung/hitung.hpp"
 #include "ui/canvas/canvas_view.hpp"
@@ -10,15 +11,19 @@
 #include "kotak_uji.hpp"
 #include "ui/uji_jendela.hpp"
 
+#include <QApplication>
 #include <QEvent>
+#include <QWheelEvent>
 #include <QGraphicsPathItem>
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
+#include <QImage>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 #include <string>
 #include <vector>
@@ -46,7 +51,8 @@ NamaTanah nama_tanah(MainWindow& w) {
         if (t == nullptr || t->zValue() != 21 || !nama.count(t->toPlainText())) continue;
         const QRectF r = t->boundingRect();
         terbesar = terbesar.expandedTo(r.size());
-        n.label.emplace_back(QPointF(v->mapFromScene(t->pos())) + QPointF(1.0, 3.0), r.size() - QSizeF(2.0, 6.0));
+        const QRectF halo = t->deviceTransform(v->viewportTransform()).mapRect(r.adjusted(1.0, 3.0, -1.0, -3.0));
+        n.label.push_back(halo);
     }
     for (QGraphicsItem* it : intip(w).scene->items()) {
         auto* s = qgraphicsitem_cast<QGraphicsPathItem*>(it);
@@ -186,4 +192,175 @@ TEST(Survei, StatusSaysTheFileIsOpening) {
     EXPECT_EQ(intip(w).status_message->text(), "Saved dam.kvrno");
     EXPECT_FALSE(intip(w).sibuk().has_value());
     EXPECT_TRUE(kotak.kotak.empty());
+}
+
+// While a file is read the window shows no project: the title names the file being opened
+// and the canvas is empty, not the project being left under "Untitled — Kavreno". When
+// it returns the new drawing is already fitted, so no frame shows it at the old zoom.
+TEST(Survei, TitleAndCanvasWhileOpening) {
+    KotakTercatat kotak;
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("dam.kvrno").toStdString();
+    Json dam = kavreno::project::example_project("water");
+    dam["geometry"]["x_min"] = -400.0;  // an extent unlike the new project's
+    kavreno::project::save_project(dam, path);
+    MainWindow w;
+    pasang_layar(w, 1024, 700);
+    ASSERT_EQ(w.windowTitle(), QString::fromUtf8("Untitled \u2014 Kavreno"));
+    struct Lukisan : QObject {
+        MainWindow* w = nullptr;
+        std::vector<std::pair<QString, qsizetype>> dilukis;  // title and items drawn at each painting
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) dilukis.emplace_back(w->windowTitle(), intip(*w).scene->items().size());
+            return false;
+        }
+    } lukisan;
+    lukisan.w = &w;
+    intip(w).status_message->installEventFilter(&lukisan);
+    w.open_project(path);
+    intip(w).status_message->removeEventFilter(&lukisan);
+    ASSERT_FALSE(lukisan.dilukis.empty());
+    EXPECT_EQ(lukisan.dilukis.front().first, QString::fromUtf8("dam.kvrno \u2014 Kavreno"));
+    EXPECT_EQ(lukisan.dilukis.front().second, 0);
+    EXPECT_EQ(w.windowTitle(), QString::fromUtf8("dam.kvrno \u2014 Kavreno"));
+    // A paint the window system asks for before the queued fit (an expose) draws nothing;
+    // every frame of the new drawing is at its fitted zoom.
+    struct Bingkai : QObject {
+        CanvasView* v = nullptr;
+        std::vector<QTransform> dilukis;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) dilukis.push_back(v->transform());
+            return false;
+        }
+    } bingkai;
+    bingkai.v = intip(w).view;
+    intip(w).view->viewport()->installEventFilter(&bingkai);
+    intip(w).view->viewport()->repaint();
+    QTest::qWait(30);
+    intip(w).view->viewport()->repaint();
+    intip(w).view->viewport()->removeEventFilter(&bingkai);
+    const QTransform dibuka = intip(w).view->transform();
+    intip(w).view->fit_now();
+    ASSERT_EQ(intip(w).view->transform(), dibuka);
+    ASSERT_FALSE(bingkai.dilukis.empty());
+    for (const QTransform& t : bingkai.dilukis) EXPECT_EQ(t, dibuka);
+
+    // A file that cannot be read leaves the project that stays drawn under its own title.
+    const qsizetype n = intip(w).scene->items().size();
+    EXPECT_ANY_THROW(w.open_project(dir.filePath("missing.kvrno").toStdString()));
+    EXPECT_EQ(w.windowTitle(), QString::fromUtf8("dam.kvrno \u2014 Kavreno"));
+    EXPECT_EQ(intip(w).scene->items().size(), n);
+    EXPECT_EQ(intip(w).view->transform(), dibuka);
+    EXPECT_TRUE(kotak.kotak.empty());
+}
+
+// Zoomed in with the wheel on a soil's name, the name stays under the pointer, whole and
+// clear of the rulers, instead of sliding towards the canvas edge ("yey fill").
+TEST(Survei, ZoomingOnASoilNameKeepsItInPlace) {
+    Json p = kavreno::project::example_project("slope");
+    MainWindow w(&p);
+    pasang_layar(w, 1024, 700);
+    QTest::qWait(20);
+    CanvasView* v = intip(w).view;
+    const NamaTanah awal = nama_tanah(w);
+    ASSERT_FALSE(awal.label.empty());
+    const QRectF kotak = awal.label.front();
+    const QPointF c = kotak.center();
+    const QPointF di_gambar = v->viewportTransform().inverted().map(c);  // the drawing's point under the name
+    const double skala_awal = v->transform().m11();
+    for (int i = 0; i < 13; ++i) {  // 1.18^13: about 8 times
+        QWheelEvent roda(c, v->viewport()->mapToGlobal(c), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                         Qt::NoScrollPhase, false);
+        QApplication::sendEvent(v->viewport(), &roda);
+    }
+    ASSERT_GT(v->transform().m11(), 7.0 * skala_awal);
+    const NamaTanah zoom = nama_tanah(w);
+    ASSERT_FALSE(zoom.label.empty());
+    const QRectF sesudah = zoom.label.front();
+    // Still on the same point of the drawing (the view scrolls by whole pixels, so that
+    // point itself drifts from under the pointer by a few pixels over 13 steps).
+    const QPointF kini = v->viewportTransform().map(di_gambar);
+    EXPECT_NEAR(sesudah.center().x(), kini.x(), 1.0);
+    EXPECT_NEAR(sesudah.center().y(), kini.y(), 1.0);
+    EXPECT_NEAR(sesudah.width(), kotak.width(), 0.5);  // the same size on the screen
+    EXPECT_GE(sesudah.left(), RULER_LEFT);
+    EXPECT_GE(sesudah.top(), RULER_TOP);
+}
+
+namespace {
+
+// Whether a pixel of steel grey (not the earth colours of the soils, not the white canvas)
+// lies within 2 px of p in the image.
+bool gelap_dekat(const QImage& img, QPoint p) {
+    for (int dx = -2; dx <= 2; ++dx)
+        for (int dy = -2; dy <= 2; ++dy) {
+            const QPoint q = p + QPoint(dx, dy);
+            if (!img.rect().contains(q)) continue;
+            const QColor c = img.pixelColor(q);
+            if (c.hslSaturation() < 60 && c.lightness() < 170) return true;
+        }
+    return false;
+}
+
+}  // namespace
+
+// A nail of 10^12 m added to a project on the screen is drawn from its head across the
+// view, and every item of the drawing keeps within reach of the view.
+TEST(Survei, HugeNailIsDrawnAcrossTheView) {
+    Json p = kavreno::project::example_project("slope");
+    MainWindow w(&p);
+    pasang_layar(w, 1024, 700);
+    QTest::qWait(20);
+    Json q = w.proyek_terbuka();
+    q["reinforcement"]["nails"] = Json::array({Json{{"x", 22.0}, {"y", 6.0}, {"length", 1e12}, {"angle", 15.0},
+                                                    {"spacing", 1.0}, {"strength", 100.0}, {"pullout", 50.0}}});
+    intip(w).apply_project(q);
+    QTest::qWait(20);
+    CanvasView* v = intip(w).view;
+    const QImage img = v->viewport()->grab().toImage();
+    const double a = 15.0 * 3.141592653589793 / 180.0;
+    int dilihat = 0, di_layar = 0;
+    for (double t : {2.0, 5.0, 10.0, 20.0, 40.0}) {
+        const QPoint s = v->mapFromScene(P(22.0 + t * std::cos(a), 6.0 - t * std::sin(a)));
+        if (!v->viewport()->rect().adjusted(RULER_LEFT + 3, RULER_TOP + 3, -3, -3).contains(s)) continue;
+        ++di_layar;
+        if (gelap_dekat(img, s)) ++dilihat;
+    }
+    ASSERT_GE(di_layar, 2);
+    EXPECT_EQ(dilihat, di_layar);
+    // Drawn as far as the view reaches around the model, not 10^13 scene units: the scene
+    // and its scroll reach stay those of the model.
+    const QRectF alle = intip(w).scene->itemsBoundingRect();
+    EXPECT_LT(alle.width(), 1e7);
+    EXPECT_LT(alle.height(), 1e7);
+    EXPECT_LT(v->sceneRect().width(), 1e7);
+}
+
+// A model 10^9 m wide: whole ruler labels, and zoomed to the slope, its soils are drawn
+// under the ground line.
+TEST(Survei, WideModelShowsItsSoilsWhenZoomedIn) {
+    Json p = kavreno::project::example_project("slope");
+    p["geometry"]["x_max"] = 1e9;
+    kavreno::project::susun_geometri(p);
+    MainWindow w(&p);
+    pasang_layar(w, 1024, 700);
+    QTest::qWait(20);
+    CanvasView* v = intip(w).view;
+    // Fitted whole, the elevation ruler's labels run to hundreds of millions: its band is
+    // as wide as they are, so none is cut at the canvas edge.
+    {
+        const QImage g = v->viewport()->grab().toImage();
+        int band = 0, baris = 0;
+        for (int y = RULER_TOP + 5; y < g.height() - 5; ++y, ++baris)
+            if (g.pixelColor(RULER_LEFT + 2, y) == QColor(WARNA_RULER_BG)) ++band;
+        EXPECT_GT(band, baris / 2);
+    }
+    v->setTransform(QTransform());
+    v->centerOn(P(20.0, 0.0));
+    QTest::qWait(20);
+    const QImage img = v->viewport()->grab().toImage();
+    const QPoint s = v->mapFromScene(P(20.0, -5.0));
+    const QColor c = img.pixelColor(s);
+    EXPECT_NE(c, QColor(WARNA_CANVAS)) << c.name().toStdString();
+    EXPECT_LT(c.blue(), c.red()) << c.name().toStdString();  // a soil's earth colour
 }
