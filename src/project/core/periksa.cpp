@@ -128,20 +128,26 @@ void periksa_antarmuka(const Json& g, const Json& antarmuka, std::vector<std::st
 }
 
 void periksa_tanah(const Json& materials, const Json& air, std::vector<std::string>& out) {
+    std::size_t nomor = 0;
     for (const Json& m : materials) {
+        ++nomor;
+        // A soil may be left without a name; the sentence then counts it, as the other
+        // findings of the soils do, instead of leaving a gap where the name would stand.
+        const Json* nm = cari(m, "name");
+        const std::string nama = nm && benar(*nm) ? sebagai_teks(*nm) : "soil " + teks_uint(nomor);
         const double gamma = angka(kunci(m, "gamma"));
         const double phi = angka(kunci(m, "phi"));
         if (gamma <= 0 || angka(kunci(m, "gamma_sat")) <= 0)
-            out.push_back("Materials: " + sebagai_teks(kunci(m, "name")) + " needs positive unit weights.");
+            out.push_back("Materials: " + nama + " needs positive unit weights.");
         if (!(0 <= phi && phi < 90))
-            out.push_back("Materials: " + sebagai_teks(kunci(m, "name")) + " friction angle must be 0\u201390\u00b0.");
+            out.push_back("Materials: " + nama + " friction angle must be 0\u201390\u00b0.");
         const Json& pz = atau_kosong(air, "piezo_surfaces");
         const std::int64_t p = bilangan(cari(m, "piezo"), "piezometric surface number");
         if (p != 0) {
             bool ada = false;
             if (0 < p && p <= panjang(pz)) ada = jumlah(item(pz, p - 1), "points") >= 2;
             if (!ada)
-                out.push_back("Materials: " + sebagai_teks(kunci(m, "name")) + " uses piezometric surface " +
+                out.push_back("Materials: " + nama + " uses piezometric surface " +
                               teks_int(p) + ", which is not defined in Water (at least two points).");
         }
     }

@@ -61,6 +61,11 @@ TEST(Issues, FindingsWordForWord) {
              p["materials"][0].erase("gamma_sat");
          },
          "Materials: Soil 1 needs positive unit weights."},
+        {[](Json& p) {  // a soil left without a name is counted, not left as a gap
+             p["materials"][0]["name"] = "";
+             p["materials"][0]["phi"] = 90.0;
+         },
+         "Materials: soil 1 friction angle must be 0\u201390\u00b0."},
         {[](Json& p) { p["materials"][0]["piezo"] = 2; },
          "Materials: Soil 1 uses piezometric surface 2, which is not defined in Water (at least two points)."},
         {[](Json& p) { p["assign"] = Json::array(); }, "Materials: layer 1 has no soil assigned."},
