@@ -25,14 +25,18 @@ enum class Jenis {
     Rekam,    // a record of the keys listed
     Daftar,   // a list, each element of one kind
     Peta,     // a record whose every value is of one kind (situation → factor)
+    Periksa,  // any value: the input checks judge it where it is used, with a finding that names it
 };
 
 struct Aturan;
 
-// One key of a record and the rule of its value.
+// One key of a record and the rule of its value. A key with `bila` is read only under that
+// verification methodology (a key of VERIFICATIONS) and is held against its rule only then:
+// under any other, nothing reads it.
 struct Bidang {
     std::string_view kunci;
     const Aturan* aturan;
+    std::string_view bila = {};
 };
 
 struct Aturan {
@@ -56,6 +60,7 @@ constexpr Aturan BULAT{Jenis::Bulat};
 constexpr Aturan FLAG{Jenis::Flag};
 constexpr Aturan FLAG_ATAU_NULL{Jenis::Flag, true};
 constexpr Aturan TITIK{Jenis::Titik};
+constexpr Aturan PERIKSA{Jenis::Periksa};
 constexpr Aturan WARNA{Jenis::Warna};
 constexpr Aturan GARIS = daftar(TITIK);
 constexpr Aturan DAFTAR_ANGKA = daftar(ANGKA);
@@ -82,11 +87,13 @@ constexpr Aturan METODE = pilihan(METHODS);
 constexpr Aturan DAFTAR_METODE = daftar(METODE);
 constexpr Bidang METODE_SEMUA[]{{"circular", &DAFTAR_METODE}, {"polygonal", &DAFTAR_METODE}};
 
-constexpr Aturan A_SATUAN = pilihan(SATUAN), A_VERIFIKASI = pilihan(VERIFICATIONS), A_PENDEKATAN = pilihan(APPROACHES);
+// The design approach is read, and judged by the input checks, under EN 1997 only.
+constexpr Aturan A_SATUAN = pilihan(SATUAN), A_VERIFIKASI = pilihan(VERIFICATIONS);
 constexpr Aturan A_LS = rekam(LS), A_LRFD = peta(R_LRFD), A_CN = peta(R_CN), A_METODE_SEMUA = rekam(METODE_SEMUA);
 constexpr Bidang OPSI[]{
-    {"units", &A_SATUAN}, {"gamma_w", &ANGKA}, {"verification", &A_VERIFIKASI}, {"approach", &A_PENDEKATAN},
-    {"water_factor", &ANGKA}, {"fs", &FAKTOR_SITUASI}, {"ls", &A_LS}, {"lrfd", &A_LRFD}, {"cn", &A_CN},
+    {"units", &A_SATUAN}, {"gamma_w", &ANGKA}, {"verification", &A_VERIFIKASI}, {"approach", &TEKS},
+    {"water_factor", &ANGKA}, {"fs", &FAKTOR_SITUASI, "fs"}, {"ls", &A_LS, "limit"}, {"lrfd", &A_LRFD, "lrfd"},
+    {"cn", &A_CN, "cn"},
     {"methods_all", &A_METODE_SEMUA},
 };
 
@@ -162,11 +169,12 @@ constexpr Bidang GEOTEKSTIL[]{
     {"anchorage", &ANGKA}, {"inclination", &ANGKA},
 };
 constexpr Aturan R_GEOTEKSTIL = rekam(GEOTEKSTIL);
+// A pile's shear-demand table is judged by the input checks when the pile reads it.
 constexpr Aturan A_ARAH_TIANG = pilihan(PILE_DIRECTIONS), A_SEBARAN = pilihan(PILE_DISTRIBUTIONS),
-                 A_TAMPANG = pilihan(PILE_SECTIONS), A_TUNTUTAN = daftar(TITIK);
+                 A_TAMPANG = pilihan(PILE_SECTIONS);
 constexpr Bidang TIANG[]{
     {"x", &ANGKA}, {"y", &ANGKA_ATAU_NULL}, {"length", &ANGKA}, {"spacing", &ANGKA}, {"shear", &ANGKA},
-    {"direction", &A_ARAH_TIANG}, {"distribution", &A_SEBARAN}, {"K", &ANGKA}, {"demand", &A_TUNTUTAN},
+    {"direction", &A_ARAH_TIANG}, {"distribution", &A_SEBARAN}, {"K", &ANGKA}, {"demand", &PERIKSA},
     {"factor", &ANGKA}, {"section", &A_TAMPANG}, {"d", &ANGKA}, {"sx", &ANGKA}, {"sy", &ANGKA},
 };
 constexpr Aturan R_TIANG = rekam(TIANG);
@@ -197,21 +205,23 @@ constexpr Bidang KOTAK[]{{"x1", &ANGKA}, {"y1", &ANGKA}, {"x2", &ANGKA}, {"y2", 
 constexpr Aturan R_KOTAK = rekam(KOTAK);
 constexpr Aturan A_BENTUK_ACAK = pilihan(RANDOM_SHAPES), A_KOTAK = daftar(R_KOTAK);
 constexpr Bidang ACAK[]{
-    {"shape", &A_BENTUK_ACAK}, {"n_init", &BULAT}, {"n_per", &BULAT}, {"auto_ranges", &FLAG},
+    {"shape", &A_BENTUK_ACAK}, {"n_init", &PERIKSA}, {"n_per", &PERIKSA}, {"auto_ranges", &FLAG},
     {"xi1", &ANGKA}, {"xi2", &ANGKA}, {"xt1", &ANGKA}, {"xt2", &ANGKA}, {"limit_depth", &FLAG},
-    {"y_min", &ANGKA}, {"angle1", &ANGKA}, {"angle2", &ANGKA}, {"seg", &ANGKA}, {"n_block", &BULAT},
+    {"y_min", &ANGKA}, {"angle1", &ANGKA}, {"angle2", &ANGKA}, {"seg", &ANGKA}, {"n_block", &PERIKSA},
     {"boxes", &A_KOTAK},
 };
-constexpr Aturan A_PERMUKAAN = pilihan(SURFACES), A_LINGKARAN = rekam(LINGKARAN), A_MODE = pilihan(MODES),
-                 A_SITUASI = pilihan(SITUATIONS), A_BATASAN = daftar(R_BATASAN),
-                 A_SITUASI_LRFD = pilihan(LRFD_SITUATIONS), A_GRID = rekam(GRID), A_ACAK = rekam(ACAK);
+constexpr Aturan A_LINGKARAN = rekam(LINGKARAN), A_BATASAN = daftar(R_BATASAN), A_GRID = rekam(GRID),
+                 A_ACAK = rekam(ACAK);
+// The words of the slip surface, method and situations, and the interslice function and the
+// random search's counts, are the input checks' to judge, with findings that name them; an
+// unknown analysis type runs as a standard one. They need only be texts here, or nothing.
 constexpr Bidang ANALISIS[]{
-    {"surface", &A_PERMUKAAN}, {"circle", &A_LINGKARAN}, {"polygon", &GARIS}, {"method", &METODE},
-    {"mode", &A_MODE}, {"mp_shape", &BULAT}, {"crack_depth", &ANGKA}, {"crack_water", &FLAG},
-    {"situation", &A_SITUASI}, {"restrictions", &A_BATASAN}, {"fixed_points", &DAFTAR_BULAT},
+    {"surface", &TEKS}, {"circle", &A_LINGKARAN}, {"polygon", &GARIS}, {"method", &TEKS},
+    {"mode", &TEKS}, {"mp_shape", &PERIKSA}, {"crack_depth", &ANGKA}, {"crack_water", &FLAG},
+    {"situation", &TEKS}, {"restrictions", &A_BATASAN}, {"fixed_points", &DAFTAR_BULAT},
     {"x_only_points", &DAFTAR_BULAT}, {"y_only_points", &DAFTAR_BULAT}, {"all_methods", &FLAG},
     {"anchors_infinite", &FLAG}, {"fix_left", &FLAG}, {"fix_right", &FLAG}, {"surplus_criterion", &FLAG},
-    {"lrfd_situation", &A_SITUASI_LRFD}, {"grid", &A_GRID}, {"random", &A_ACAK},
+    {"lrfd_situation", &TEKS}, {"grid", &A_GRID}, {"random", &A_ACAK},
 };
 
 // ---- A stage: the eight per-stage keys; a stage entry adds its name -----------------
@@ -291,6 +301,7 @@ std::string yang_diminta(const Aturan& a) {
         case Jenis::Rekam:
         case Jenis::Peta: return "a record is required";
         case Jenis::Daftar: return "a list is required";
+        case Jenis::Periksa: return {};
         case Jenis::Pilihan: {
             std::string t = "one of ";
             for (std::size_t i = 0; i < a.pilihan.size(); ++i) {
@@ -315,23 +326,25 @@ bool di_pilihan(const Aturan& a, const Json& j) {
 
 // Holds j against rule a: nothing when it fits, else the rule that a value failed, with
 // `jalur` left as that value's key path.
-const Aturan* cocok(const Json& j, const Aturan& a, std::string& jalur);
+const Aturan* cocok(const Json& j, const Aturan& a, std::string& jalur, std::string_view verifikasi);
 
-const Aturan* cocok_anak(const Json& j, const Aturan& a, std::string& jalur, std::string_view kunci) {
+const Aturan* cocok_anak(const Json& j, const Aturan& a, std::string& jalur, std::string_view kunci,
+                         std::string_view verifikasi) {
     const std::size_t n = jalur.size();
     if (!jalur.empty()) jalur += '.';
     jalur += kunci;
-    const Aturan* salah = cocok(j, a, jalur);
+    const Aturan* salah = cocok(j, a, jalur, verifikasi);
     if (!salah) jalur.resize(n);
     return salah;
 }
 
-const Aturan* cocok_unsur(const Json& j, const Aturan& a, std::string& jalur, std::size_t i) {
+const Aturan* cocok_unsur(const Json& j, const Aturan& a, std::string& jalur, std::size_t i,
+                          std::string_view verifikasi) {
     const std::size_t n = jalur.size();
     jalur += '[';
     jalur += teks_uint(i);
     jalur += ']';
-    const Aturan* salah = cocok(j, a, jalur);
+    const Aturan* salah = cocok(j, a, jalur, verifikasi);
     if (!salah) jalur.resize(n);
     return salah;
 }
@@ -349,23 +362,24 @@ bool sah(const Json& j, const Aturan& a) {
         case Jenis::Rekam:
         case Jenis::Peta: return j.is_object();
         case Jenis::Daftar: return j.is_array();
+        case Jenis::Periksa: return true;
     }
     return false;
 }
 
-const Aturan* cocok(const Json& j, const Aturan& a, std::string& jalur) {
-    if (j.is_null()) return a.boleh_null ? nullptr : &a;
+const Aturan* cocok(const Json& j, const Aturan& a, std::string& jalur, std::string_view verifikasi) {
+    if (j.is_null()) return a.boleh_null || a.jenis == Jenis::Periksa ? nullptr : &a;
     if (!sah(j, a)) return &a;
     if (a.jenis == Jenis::Rekam) {
         for (const Bidang& b : a.bidang)
-            if (const auto it = j.find(b.kunci); it != j.end())
-                if (const Aturan* salah = cocok_anak(*it, *b.aturan, jalur, b.kunci)) return salah;
+            if (const auto it = j.find(b.kunci); it != j.end() && (b.bila.empty() || b.bila == verifikasi))
+                if (const Aturan* salah = cocok_anak(*it, *b.aturan, jalur, b.kunci, verifikasi)) return salah;
     } else if (a.jenis == Jenis::Peta) {
         for (const auto& [k, v] : j.items())
-            if (const Aturan* salah = cocok_anak(v, *a.isi, jalur, k)) return salah;
+            if (const Aturan* salah = cocok_anak(v, *a.isi, jalur, k, verifikasi)) return salah;
     } else if (a.jenis == Jenis::Daftar) {
         for (std::size_t i = 0; i < j.size(); ++i)
-            if (const Aturan* salah = cocok_unsur(j[i], *a.isi, jalur, i)) return salah;
+            if (const Aturan* salah = cocok_unsur(j[i], *a.isi, jalur, i, verifikasi)) return salah;
     }
     return nullptr;
 }
@@ -374,7 +388,11 @@ const Aturan* cocok(const Json& j, const Aturan& a, std::string& jalur) {
 
 std::optional<std::string> salah_jenis(const Json& project) {
     std::string jalur;
-    const Aturan* salah = cocok(project, A_PROYEK, jalur);
+    std::string_view verifikasi;
+    if (const auto o = project.find("options"); o != project.end() && o->is_object())
+        if (const auto v = o->find("verification"); v != o->end() && v->is_string())
+            verifikasi = v->get_ref<const std::string&>();
+    const Aturan* salah = cocok(project, A_PROYEK, jalur, verifikasi);
     if (!salah) return std::nullopt;
     return jalur + ": " + yang_diminta(*salah);
 }
