@@ -13,7 +13,8 @@ the units to US and saves.
                             [--show N] [--write-base FILE]
 
 Counted: cases whose output holds a raw exception text ("TypeError:", "KeyError:", "ValueError:",
-"IndexError:", "AttributeError:", "cannot convert"), cases running past a minute (each is
+"IndexError:", "AttributeError:", "cannot convert", or the command language's "The command could
+not be completed (…)." around such a fault), cases running past a minute (each is
 stopped at two), and cases whose process tree held more than 1 GB (the peak resident size of
 the child and its waited-for children, from wait4). With --sample N, N cases are drawn with a
 fixed seed from all of them; the report says so. The exit status is 1 when any case counts.
@@ -33,7 +34,10 @@ import time
 from collections import Counter
 from concurrent.futures import ThreadPoolExecutor
 
-MENTAH = ("TypeError:", "KeyError:", "ValueError:", "IndexError:", "AttributeError:", "cannot convert")
+# The raw texts of a fault of the program, and the sentence the command language wraps such a
+# fault in once no kind's name reaches a user: both count.
+MENTAH = ("TypeError:", "KeyError:", "ValueError:", "IndexError:", "AttributeError:", "cannot convert",
+          "could not be completed (")
 BATAS_DETIK = 60
 BATAS_AKHIR = 120
 BATAS_BYTE = 1 << 30

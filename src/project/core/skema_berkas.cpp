@@ -210,14 +210,14 @@ constexpr Bidang ACAK[]{
     {"y_min", &ANGKA}, {"angle1", &ANGKA}, {"angle2", &ANGKA}, {"seg", &ANGKA}, {"n_block", &PERIKSA},
     {"boxes", &A_KOTAK},
 };
-constexpr Aturan A_LINGKARAN = rekam(LINGKARAN), A_BATASAN = daftar(R_BATASAN), A_GRID = rekam(GRID),
+constexpr Aturan A_MODE = pilihan(MODES), A_LINGKARAN = rekam(LINGKARAN), A_BATASAN = daftar(R_BATASAN), A_GRID = rekam(GRID),
                  A_ACAK = rekam(ACAK);
 // The words of the slip surface, method and situations, and the interslice function and the
-// random search's counts, are the input checks' to judge, with findings that name them; an
-// unknown analysis type runs as a standard one. They need only be texts here, or nothing.
+// random search's counts, are the input checks' to judge, with findings that name them: they
+// need only be texts here, or nothing.
 constexpr Bidang ANALISIS[]{
     {"surface", &TEKS}, {"circle", &A_LINGKARAN}, {"polygon", &GARIS}, {"method", &TEKS},
-    {"mode", &TEKS}, {"mp_shape", &PERIKSA}, {"crack_depth", &ANGKA}, {"crack_water", &FLAG},
+    {"mode", &A_MODE}, {"mp_shape", &PERIKSA}, {"crack_depth", &ANGKA}, {"crack_water", &FLAG},
     {"situation", &TEKS}, {"restrictions", &A_BATASAN}, {"fixed_points", &DAFTAR_BULAT},
     {"x_only_points", &DAFTAR_BULAT}, {"y_only_points", &DAFTAR_BULAT}, {"all_methods", &FLAG},
     {"anchors_infinite", &FLAG}, {"fix_left", &FLAG}, {"fix_right", &FLAG}, {"surplus_criterion", &FLAG},

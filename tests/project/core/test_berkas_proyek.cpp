@@ -395,7 +395,8 @@ TEST_F(BerkasProyek, EveryValueOfTheWrongKindIsRefusedAtOpenWithItsKeyPath) {
          rusak + "options.verification: one of \"fs\", \"limit\", \"en1997\", \"lrfd\", \"cn\" is required)."},
         {"/materials/0/uc", Json::object(), rusak + "materials[0].uc: a number is required)."},
         {"/stages/1/analysis_no", nan, rusak + "stages[1].analysis_no: a whole number is required)."},
-        {"/analysis/mode", 12345, rusak + "analysis.mode: a text is required)."},
+        {"/analysis/mode", 12345,
+         rusak + "analysis.mode: one of \"standard\", \"optimization\", \"grid\", \"random\" is required)."},
         {"/stages/1/analyses/0/method", Json::array(), rusak + "stages[1].analyses[0].method: a text is required)."},
         {"/stages/1/analyses/1/grid/nx", 1e308, rusak + "stages[1].analyses[1].grid.nx: a whole number is required)."},
         {"/stages/1/reinforcement/piles/0/d", Json::array(), rusak + "stages[1].reinforcement.piles[0].d: a number is required)."},
@@ -417,7 +418,6 @@ TEST_F(BerkasProyek, EveryValueOfTheWrongKindIsRefusedAtOpenWithItsKeyPath) {
         {"/options/own_note", Json::array(), ""},
         {"/stages/1/analyses/1/method", "unknown", ""},      // the input checks name an unknown word
         {"/stages/1/analyses/1/mp_shape", "x", ""},          // and an interslice function that is none
-        {"/analysis/mode", "unknown", ""},                   // an unknown type runs as a standard one
         {"/options/lrfd/extreme1/phi_ss", "x", ""},          // read under the LRFD methodology only
         {"/options/cn/seismic/circular", nullptr, ""},       // and the Chinese standards'.
     };
