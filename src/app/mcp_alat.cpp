@@ -113,10 +113,8 @@ Json jalankan_lokal(const Alat& alat, const Json& a) {
     try {
         return alat.fungsi(a);
     } catch (const std::exception& e) {
-        const auto jenis = jenis_galat(e);
-        if (!jenis) throw;
-        if (dynamic_cast<const kavreno::UserError*>(&e)) return gagal(e.what());  // finished sentences
-        return gagal(*jenis + ": " + e.what());
+        if (!jenis_galat(e)) throw;
+        return gagal(teks_galat(e));
     }
 }
 

@@ -335,19 +335,21 @@ std::optional<std::string> jenis_galat(const std::exception& e) {
     return std::nullopt;
 }
 
+std::string teks_galat(const std::exception& e) {
+    if (dynamic_cast<const kavreno::UserError*>(&e) || dynamic_cast<const kavreno::OsError*>(&e) ||
+        dynamic_cast<const project::JsonGalat*>(&e))
+        return e.what();
+    return "The command could not be completed (" + std::string(e.what()) + ").";
+}
+
 Reply Session::jalankan(std::string_view nama, const Pos& pos, const Json& kv) {
     const Perintah* p = cari_perintah(nama);
     if (!p) return gagal("Unknown command '" + std::string(nama) + "'. Type help.");
     try {
         return p->handler(*this, pos, kv);
     } catch (const std::exception& e) {
-        const auto jenis = jenis_galat(e);
-        if (!jenis) throw;
-        // User, operating-system and JSON errors carry sentences of their own.
-        if (dynamic_cast<const kavreno::UserError*>(&e) || dynamic_cast<const kavreno::OsError*>(&e) ||
-            dynamic_cast<const project::JsonGalat*>(&e))
-            return gagal(e.what());
-        return gagal(*jenis + ": " + e.what());
+        if (!jenis_galat(e)) throw;
+        return gagal(teks_galat(e));
     }
 }
 

@@ -28,6 +28,11 @@ public:
 // a kind that no front end answers (it is left to propagate).
 std::optional<std::string> jenis_galat(const std::exception& e);
 
+// The text a front end answers for an error jenis_galat names: the sentence of a user,
+// operating-system or JSON error unchanged; for a fault of the program, a sentence around its
+// message. No kind's name reaches a user.
+std::string teks_galat(const std::exception& e);
+
 // The refusal of a command line whose bytes are not UTF-8 text.
 inline constexpr std::string_view KALIMAT_BUKAN_UTF8 = "Cannot read the command: it is not UTF-8 text.";
 

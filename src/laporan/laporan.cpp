@@ -34,6 +34,14 @@ std::string label_wajib(Kosakata tabel, const Json& v) {
     return std::string(*l);
 }
 
+// The label of a word the input checks judge (the slip surface, method, design situations and
+// approach): a file holding an unknown one opens, its run is refused with a finding, and the
+// report of its inputs shows the word as the file holds it.
+std::string label_atau_kata(Kosakata tabel, const Json& v) {
+    if (const auto l = label_nilai(tabel, v)) return std::string(*l);
+    return v.is_string() ? v.get<std::string>() : tulis_json(v, {.indent = -1});
+}
+
 const Json& atau(const Json& r, std::string_view k, const Json& bawaan) {
     const Json* v = cari(r, k);
     return v ? *v : bawaan;
@@ -194,16 +202,17 @@ Bagian bagian_pengaturan(const Json& p, const Satuan& s) {
             rows.push_back(baris_sel("Overall stability \u03b3s \u2014 " + kecil(st.label), sel_n(kunci(sr, st.kunci), 2)));
     } else {
         const Json& ap = kunci(o, "approach");
-        rows.push_back(baris2("Design approach", label_wajib(APPROACHES, ap)));
-        const BarisDA* d = baris_da(teks(ap));
-        if (!d) throw kavreno::KeyError("'" + teks(ap) + "'");
+        rows.push_back(baris2("Design approach", label_atau_kata(APPROACHES, ap)));
+        const BarisDA* d = ap.is_string() ? baris_da(ap.get<std::string>()) : nullptr;
         const Json* wf = cari(o, "water_factor");
         double w = wf ? angka(*wf) : 1.0;
-        rows.push_back(baris2("Partial factors", "\u03b3\u03c6\u2032 " + angka_umum(d->phi) + " \u00b7 \u03b3c\u2032 " +
-                                                     angka_umum(d->c) + " \u00b7 \u03b3cu " + angka_umum(d->cu) +
-                                                     " \u00b7 \u03b3G " + angka_umum(d->G.first) + "/" +
-                                                     angka_umum(d->G.second) + " \u00b7 \u03b3Q " + angka_umum(d->Q) +
-                                                     " \u00b7 \u03b3R " + angka_umum(d->R) + " \u00b7 \u03b3w " + angka_umum(w)));
+        // An approach the input checks refuse has no factors to list.
+        if (d)
+            rows.push_back(baris2("Partial factors", "\u03b3\u03c6\u2032 " + angka_umum(d->phi) + " \u00b7 \u03b3c\u2032 " +
+                                                         angka_umum(d->c) + " \u00b7 \u03b3cu " + angka_umum(d->cu) +
+                                                         " \u00b7 \u03b3G " + angka_umum(d->G.first) + "/" +
+                                                         angka_umum(d->G.second) + " \u00b7 \u03b3Q " + angka_umum(d->Q) +
+                                                         " \u00b7 \u03b3R " + angka_umum(d->R) + " \u00b7 \u03b3w " + angka_umum(w)));
     }
     return {"settings", "Settings", {blok_tabel("Settings", {"Item", "Value"}, std::move(rows))}};
 }
@@ -602,13 +611,13 @@ Bagian bagian_analisis(const Json& p, const Satuan& s) {
     const std::string method = teks(kunci(a, "method"));
     const std::string mode = teks(kunci(a, "mode"));
     std::vector<std::vector<Sel>> rows;
-    rows.push_back(baris2("Slip surface", label_wajib(SURFACES, kunci(a, "surface"))));
-    rows.push_back(baris2("Method", label_wajib(METHODS, kunci(a, "method"))));
+    rows.push_back(baris2("Slip surface", label_atau_kata(SURFACES, kunci(a, "surface"))));
+    rows.push_back(baris2("Method", label_atau_kata(METHODS, kunci(a, "method"))));
     rows.push_back(baris2("Analysis type", label_wajib(MODES, kunci(a, "mode"))));
     if (sama(kunci(p, "options"), "verification", "lrfd"))
-        rows.push_back(baris2("Design situation", "LRFD " + label_wajib(LRFD_SITUATIONS, atau(a, "lrfd_situation", Json("service1")))));
+        rows.push_back(baris2("Design situation", "LRFD " + label_atau_kata(LRFD_SITUATIONS, atau(a, "lrfd_situation", Json("service1")))));
     else
-        rows.push_back(baris2("Design situation", label_wajib(SITUATIONS, atau(a, "situation", Json("permanent")))));
+        rows.push_back(baris2("Design situation", label_atau_kata(SITUATIONS, atau(a, "situation", Json("permanent")))));
     if (daftar_atau(p, "stages").size() > 1) {
         Json salin = p;
         rows.insert(rows.begin(), baris2("Construction stage", nama_tahap(salin)));
@@ -680,9 +689,9 @@ Bagian bagian_analisis(const Json& p, const Satuan& s) {
     }
     if (method == "morgenstern_price") {
         const Json* mp = cari(a, "mp_shape");
-        auto l = label_nilai(MP_SHAPES, mp ? *mp : Json(1));
-        if (!l) throw kavreno::KeyError(tulis_json(mp ? *mp : Json(1), {.indent = -1}));
-        rows.push_back(baris2("Interslice function", std::string(*l)));
+        const Json bentuk = mp ? *mp : Json(1);
+        const auto l = label_nilai(MP_SHAPES, bentuk);
+        rows.push_back(baris2("Interslice function", l ? std::string(*l) : tulis_json(bentuk, {.indent = -1})));
     }
     double crack = angka_atau(a, "crack_depth", 0.0);
     if (crack > 0.0)

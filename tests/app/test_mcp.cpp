@@ -7,6 +7,8 @@
 #include "app/session.hpp"
 #include "project/pengguna/riwayat.hpp"
 
+#include <sys/stat.h>
+
 using namespace kavreno;
 namespace mcp = kavreno::app::mcp;
 using project::Json;
@@ -147,6 +149,28 @@ TEST_F(Mcp, ToolsOnTheirSession) {
     EXPECT_EQ(call("kavreno_command", J(R"({"command": "undo"})")).at("ok"), true);
     EXPECT_EQ(call("kavreno_command", J(R"({"command": "bogus x"})")), gagal("Unknown command 'bogus'. Type help."));
     EXPECT_FALSE(session.result.has_value());
+}
+
+TEST_F(Mcp, RefusalsAreSentencesWithoutTheNameOfTheirKind) {
+    // A second stage's value of the wrong kind is refused at open with its key path; a
+    // read-only target and a fault of the program answer in words too.
+    ASSERT_EQ(call("kavreno_project", J(R"({"action": "new", "kind": "slope"})")).at("ok"), true);
+    ASSERT_EQ(call("kavreno_command", J(R"({"command": "stage add"})")).at("ok"), true);
+    const std::string w = (dir / "w.kvrno").string();
+    ASSERT_EQ(call("kavreno_project", Json{{"action", "save"}, {"path", w}}).at("ok"), true);
+    std::string teks = baca(w);
+    const std::string kh = "\"kh\": 0.0";
+    teks.replace(teks.rfind(kh), kh.size(), "\"kh\": \"x\"");  // in the last stage's entry
+    tulis(w, teks);
+    EXPECT_EQ(call("kavreno_project", Json{{"action", "open"}, {"path", w}}),
+              gagal("w.kvrno is damaged and cannot be read (stages[1].loads.kh: a number is required)."));
+    const std::string t = (dir / "t.kvrno").string();
+    tulis(t, "{}");
+    ::chmod(t.c_str(), 0444);
+    const Json r = call("kavreno_project", Json{{"action", "save"}, {"path", t}});
+    ASSERT_EQ(r.at("ok"), false);
+    EXPECT_EQ(r.at("error").get<std::string>().rfind("t.kvrno is read-only", 0), 0u) << r;
+    for (const Json& c : catatan()) EXPECT_EQ(c.dump().find("Error:"), std::string::npos) << c;
 }
 
 TEST_F(Mcp, RunAndResultsGiveTheWarningsAsData) {

@@ -155,6 +155,23 @@ TEST(ReportComposition, SettingsByVerification) {
     EXPECT_THROW(susun(p, Json()), kavreno::KeyError);
 }
 
+TEST(ReportComposition, WordsTheChecksRefuseAreShownAsTheFileHoldsThem) {
+    // Such a file opens and its run is refused with a finding; the report of its inputs
+    // shows the word instead of failing.
+    Json p = new_project();
+    p["analysis"]["method"] = "unknown";
+    p["analysis"]["surface"] = "";
+    p["analysis"]["situation"] = "weird";
+    const Laporan L = susun(p, Json());
+    const auto& t = tabel(bagian(L, "analysis"), "Analysis settings");
+    EXPECT_EQ(nilai(t, "Method"), "unknown");
+    EXPECT_EQ(nilai(t, "Slip surface"), "");
+    EXPECT_EQ(nilai(t, "Design situation"), "weird");
+    p["options"]["verification"] = "en1997";
+    p["options"]["approach"] = "DA9";
+    EXPECT_EQ(nilai(tabel(bagian(susun(p, Json()), "settings"), "Settings"), "Design approach"), "DA9");
+}
+
 TEST(ReportComposition, UsUnitsPointTable) {
     const Blok t = _xy_tabel("G", Json::array({Json::array({0.0, 10.0})}), "US");
     EXPECT_EQ(t.header, (std::vector<std::string>{"No", "x [ft]", "y [ft]"}));

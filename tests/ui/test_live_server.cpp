@@ -17,6 +17,8 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+
 #include <functional>
 #include <future>
 
@@ -77,6 +79,10 @@ protected:
         return [this](const std::string& tool, const Json& args, std::int64_t pid) {
             panggilan.push_back({tool, args, pid});
             if (tool == "boom") throw app::CommandError("No.");
+            if (tool == "damaged") throw kavreno::UserError("g.kvrno is damaged and cannot be read (TypeError).");
+            if (tool == "readonly")
+                throw kavreno::OsError(kavreno::OsError::Kind::AccessDenied, EACCES, "t.kvrno is read-only.");
+            if (tool == "fault") throw kavreno::TypeError("a number is required, not 'str'");
             if (tool == "bad") return Json::object({{"ok", true}, {"text", "\xFF"}});
             return Json::object({{"ok", true}, {"text", "caf\xC3\xA9"}, {"data", nullptr}});
         };
@@ -137,22 +143,30 @@ TEST_F(Live, RequestLines) {
     } kasus[] = {
         {{"{\"tool\": \"t\", \"ar", "gs\": {\"a\": 1}, \"pid\": 5}", "\n"}, "{\"ok\": true, \"text\": \"caf\xC3\xA9\""},
         {{"{}\n"}, "{\"ok\": true"},
-        {{"\n"}, "{\"ok\": false, \"error\": \"JSONDecodeError: "},
-        {{"{\"tool\": \"a\"}\n{\"tool\": \"b\"}\n"}, "{\"ok\": false, \"error\": \"JSONDecodeError: "},
-        {{"[1]\n"}, "{\"ok\": false, \"error\": \"TypeError: the request is not a JSON object\"}"},
-        {{"{\"pid\": \"x\"}\n"}, "{\"ok\": false, \"error\": \"ValueError: invalid literal"},
-        {{"{\"args\": 3}\n"}, "{\"ok\": false, \"error\": \"TypeError: "},
-        {{"{\"tool\": \"boom\"}\n"}, "{\"ok\": false, \"error\": \"CommandError: No.\"}\n"},
+        {{"\n"}, "{\"ok\": false, \"error\": \"The request is not one line of JSON ("},
+        {{"{\"tool\": \"a\"}\n{\"tool\": \"b\"}\n"}, "{\"ok\": false, \"error\": \"The request is not one line of JSON ("},
+        {{"[1]\n"}, "{\"ok\": false, \"error\": \"The request is not a JSON object.\"}"},
+        {{"{\"pid\": \"x\"}\n"}, "{\"ok\": false, \"error\": \"The request's process id (pid) is not a whole number.\"}"},
+        {{"{\"pid\": \"abc\", \"tool\": \"t\"}\n"}, "{\"ok\": false, \"error\": \"The request's process id (pid) is not a whole number.\"}"},
+        {{"{\"pid\": 1e300}\n"}, "{\"ok\": false, \"error\": \"The request's process id (pid) is not a whole number.\"}"},
+        {{"{\"args\": 3}\n"}, "{\"ok\": false, \"error\": \"The request's arguments (args) are not a JSON object.\"}"},
+        {{"{\"tool\": \"boom\"}\n"}, "{\"ok\": false, \"error\": \"No.\"}\n"},
         {{"{\"tool\": \"bad\"}\n"}, "{\"ok\": false, \"error\": \"Result could not be sent: "},
         {{"{\"tool\": \"after\", \"pid\": null}\n"}, "{\"ok\": true"},
+        // The window's own refusals and faults, as the bridge answers them: in words only.
+        {{"{\"tool\": \"damaged\"}\n"}, "{\"ok\": false, \"error\": \"g.kvrno is damaged and cannot be read (TypeError).\"}\n"},
+        {{"{\"tool\": \"readonly\"}\n"}, "{\"ok\": false, \"error\": \"t.kvrno is read-only.\"}\n"},
+        {{"{\"tool\": \"fault\"}\n"},
+         "{\"ok\": false, \"error\": \"The command could not be completed (a number is required, not 'str').\"}\n"},
     };
     for (const auto& k : kasus) {
         const std::string j = sambil([&] { return mentah(k.kirim); });
         EXPECT_EQ(j.substr(0, k.awal.size()), k.awal) << k.kirim[0];
+        EXPECT_EQ(j.find("Error:"), std::string::npos) << j;  // no kind's name reaches a client
         EXPECT_EQ(j.back(), '\n');
         EXPECT_FALSE(l.busy());
     }
-    ASSERT_EQ(panggilan.size(), 5u);
+    ASSERT_EQ(panggilan.size(), 8u);
     EXPECT_EQ(panggilan[0].tool, "t");
     EXPECT_EQ(panggilan[0].args, Json::parse(R"({"a": 1})"));
     EXPECT_EQ(panggilan[0].pid, 5);

@@ -5,6 +5,7 @@
 #include "json_access.hpp"
 #include "kotak.hpp"
 #include "proyek.hpp"
+#include "skema_berkas.hpp"
 #include "tahap.hpp"
 #include "tambahan_lengkap.hpp"
 #include "project/hitung/hitung.hpp"
@@ -167,6 +168,12 @@ Json load_project(const std::string& nama, std::string_view isi, PemeriksaStrukt
         throw rusak("TypeError");
     }
     lengkapi(d, segar);
+    // The probe reads what a run of the active stage reads; a value of the wrong kind in a
+    // place it does not read (another stage or analysis, a key only reports read) would
+    // otherwise surface later as a fault in the middle of a command. Every value is held
+    // against the file's table of keys and kinds, once, here.
+    if (const std::optional<std::string> salah = salah_jenis(d))
+        throw kavreno::UserError(nama + " is damaged and cannot be read (" + *salah + ").");
     return d;
 }
 

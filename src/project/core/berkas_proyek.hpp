@@ -49,9 +49,10 @@ std::string kalimat_terlalu_besar(const std::string& path, std::uint64_t ukuran)
 // Reads a project file into a new, complete document, or refuses it with a UserError
 // whose sentence begins with the file's name: larger than 20 MB, not UTF-8 text,
 // damaged JSON (with its line), not a project, saved by a newer version, stage entries
-// or analyses that completion would grow by more than 20 MB (tambahan_lengkap), or a
-// damaged structure (with the kind of fault). A missing or unreadable file raises the
-// OsError of the system.
+// or analyses that completion would grow by more than 20 MB (tambahan_lengkap), a
+// damaged structure (with the kind of fault), or a value of the wrong kind anywhere in the
+// completed document (with its key path and what the key needs, salah_jenis). A missing or
+// unreadable file raises the OsError of the system.
 Json load_project(const std::string& path);
 Json load_project(const std::string& path, PemeriksaStruktur periksa);
 

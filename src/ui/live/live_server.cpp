@@ -50,24 +50,36 @@ bool boleh_dengar() {
     return !((platform == "offscreen" || platform == "minimal") && (pipa == nullptr || pipa[0] == '\0'));
 }
 
+// The refusal of a request whose process id is not one: said in words, as every answer is.
+constexpr const char* KALIMAT_PID = "The request's process id (pid) is not a whole number.";
+
 std::int64_t ke_pid(const Json& v) {
     if (v.is_null()) return 0;
     if (v.is_boolean()) return v.get<bool>() ? 1 : 0;
     if (v.is_number_integer()) return v.get<std::int64_t>();
-    if (v.is_number_unsigned()) throw kavreno::ArithmeticError("the process id is out of range");
+    if (v.is_number_unsigned()) throw kavreno::UserError(KALIMAT_PID);
     if (v.is_number_float()) {
         const double d = v.get<double>();
-        if (!(d > -0x1p63 && d < 0x1p63)) throw kavreno::ArithmeticError("the process id is not a whole number in range");
+        if (!(d > -0x1p63 && d < 0x1p63)) throw kavreno::UserError(KALIMAT_PID);
         return static_cast<std::int64_t>(d);
     }
-    if (v.is_string()) return app::kata_int(v.get<std::string>());
-    throw kavreno::TypeError("the process id must be a number");
+    if (v.is_string()) {
+        try {
+            return app::kata_int(v.get<std::string>());
+        } catch (const kavreno::UserError&) {
+            throw kavreno::UserError(KALIMAT_PID);
+        }
+    }
+    throw kavreno::UserError(KALIMAT_PID);
 }
 
 }  // namespace
 
-std::string nama_jenis_galat(const std::exception& e) {
-    return app::jenis_galat(e).value_or("Exception") + ": " + e.what();
+std::string teks_galat_permintaan(const std::exception& e) {
+    if (const auto* j = dynamic_cast<const project::JsonGalat*>(&e))
+        return "The request is not one line of JSON (" + std::string(j->what()) + ").";
+    if (app::jenis_galat(e)) return app::teks_galat(e);
+    return "The request could not be completed (" + std::string(e.what()) + ").";
 }
 
 LiveServer::LiveServer(QObject* win, Handler handler) : handler_(std::move(handler)) {
@@ -151,19 +163,19 @@ std::string LiveServer::jawab(const std::string& baris) {
     Json jawaban;
     try {
         const Json m = baca_json(baris);
-        if (!m.is_object()) throw kavreno::TypeError("the request is not a JSON object");
+        if (!m.is_object()) throw kavreno::UserError("The request is not a JSON object.");
         const auto t = m.find("tool");
         const std::string tool = t == m.end() ? std::string() : teks_nilai(*t);
         Json args = Json::object();
         if (const auto a = m.find("args"); a != m.end() && !a->is_null()) {
-            if (!a->is_object()) throw kavreno::TypeError("the arguments are not a JSON object");
+            if (!a->is_object()) throw kavreno::UserError("The request's arguments (args) are not a JSON object.");
             args = *a;
         }
         const auto p = m.find("pid");
         const std::int64_t pid = p == m.end() ? 0 : ke_pid(*p);
         jawaban = handler_(tool, args, pid);
     } catch (const std::exception& e) {
-        jawaban = gagal(nama_jenis_galat(e));
+        jawaban = gagal(teks_galat_permintaan(e));
     }
     try {
         return tulis_json(jawaban, {-1, "", NonFinite::Token, KunciGarisBawah::Tulis});

@@ -135,11 +135,7 @@ Json MainWindow::_mcp_alat(const std::string& tool, const Json& args, long long)
             // A refusal that reaches the bridge ran all the same: recorded as failed, with
             // the text the server would have answered.
             if (!perintah)
-                if (const std::optional<std::string> jenis = app::jenis_galat(e))
-                    app::mcp::_catat_riwayat(
-                        *alat, a,
-                        gagal(dynamic_cast<const kavreno::UserError*>(&e) ? std::string(e.what())
-                                                                           : *jenis + ": " + e.what()));
+                if (app::jenis_galat(e)) app::mcp::_catat_riwayat(*alat, a, gagal(app::teks_galat(e)));
             throw;
         } catch (...) {
             session.kembalikan();

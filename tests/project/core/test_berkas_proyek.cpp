@@ -403,3 +403,84 @@ TEST_F(BerkasProyek, ADerivedSectionThatDisagreesIsRebuiltAtOpenAndSaid) {
     Json tanam = load_project(jalur("planted.kvrno"));
     EXPECT_EQ(ambil_catatan_buka(tanam), std::nullopt);
 }
+
+namespace {
+
+// Two stages of two analyses each, with a surcharge and a pile in both; the first stage is
+// active, so the second stage's entry is read only when a user switches to it.
+Json dua_tahap() {
+    Json d = new_project();
+    d["loads"]["surcharges"].push_back(Json{{"type", "strip"}, {"kind", "permanent"}, {"x1", 30.0}, {"x2", 35.0},
+                                            {"q", 10.0}, {"q2", 10.0}, {"angle", 0.0}});
+    d["reinforcement"]["piles"].push_back(Json{{"x", 30.0}, {"length", 12.0}, {"spacing", 2.0}, {"shear", 100.0}});
+    d["pictures"].push_back(Json{{"title", "Picture 1"}, {"png", "iVBORw0KGgo="}});
+    tambah_analisis(d);
+    tambah_tahap(d);
+    pindah_tahap(d, 0);
+    return d;
+}
+
+}  // namespace
+
+TEST_F(BerkasProyek, EveryValueOfTheWrongKindIsRefusedAtOpenWithItsKeyPath) {
+    // Places the structure probe of a run never reads: the second stage and its analyses,
+    // keys only reports and the drawing read, the project information, the analysis mode.
+    const double nan = std::nan("");
+    struct Kasus {
+        std::string jalur;  // a JSON pointer
+        Json nilai;
+        std::string pesan;  // empty: the file opens
+    };
+    const std::string rusak = "w.kvrno is damaged and cannot be read (";
+    const std::vector<Kasus> kasus = {
+        {"/stages/1/loads/kh", "x", rusak + "stages[1].loads.kh: a number is required)."},
+        {"/info/name", 12345, rusak + "info.name: a text is required)."},
+        {"/options/verification", "",
+         rusak + "options.verification: one of \"fs\", \"limit\", \"en1997\", \"lrfd\", \"cn\" is required)."},
+        {"/materials/0/uc", Json::object(), rusak + "materials[0].uc: a number is required)."},
+        {"/stages/1/analysis_no", nan, rusak + "stages[1].analysis_no: a whole number is required)."},
+        {"/analysis/mode", 12345,
+         rusak + "analysis.mode: one of \"standard\", \"optimization\", \"grid\", \"random\" is required)."},
+        {"/stages/1/analyses/0/method", Json::array(), rusak + "stages[1].analyses[0].method: a text is required)."},
+        {"/stages/1/analyses/1/grid/nx", 1e308, rusak + "stages[1].analyses[1].grid.nx: a whole number is required)."},
+        {"/stages/1/reinforcement/piles/0/d", Json::array(), rusak + "stages[1].reinforcement.piles[0].d: a number is required)."},
+        {"/stages/1/loads/surcharges/0/type", nullptr,
+         rusak + "stages[1].loads.surcharges[0].type: one of \"strip\", \"trapezoidal\", \"concentrated\", \"line\" is required)."},
+        {"/stages/1/water", Json::array(), rusak + "stages[1].water: a record is required)."},
+        {"/stages/1/name", nullptr, rusak + "stages[1].name: a text is required)."},
+        {"/pictures/0/png", Json::object(), rusak + "pictures[0].png: a text is required)."},
+        {"/report/slices", "yes", rusak + "report.slices: true or false is required)."},
+        {"/materials/0/color", "", rusak + "materials[0].color: a colour \"#\" and six hexadecimal digits is required)."},
+        {"/options/fs/permanent", "1.5", rusak + "options.fs.permanent: a number is required)."},
+        {"/geometry/interfaces/0/points/1", Json::array({1.0}), rusak + "geometry.interfaces[0].points[1]: a point [x, y] is required)."},
+        // What completion fills in, a reader takes as its default or the input checks judge: opens.
+        {"/stages/1/loads/surcharges/0/kind", Json(Json::value_t::discarded), ""},  // stage rows are not completed
+        {"/reinforcement/piles/0/y", nullptr, ""},
+        {"/stages/1/reinforcement/geotextiles", Json::array({Json{{"fixed", true}}}), ""},
+        {"/loads/kh", nan, ""},
+        {"/stages/1/analysis_no", 1.5, ""},
+        {"/options/own_note", Json::array(), ""},
+        {"/stages/1/analyses/1/method", "unknown", ""},      // the input checks name an unknown word
+        {"/stages/1/analyses/1/mp_shape", "x", ""},          // and an interslice function that is none
+        {"/options/lrfd/extreme1/phi_ss", "x", ""},          // read under the LRFD methodology only
+        {"/options/cn/seismic/circular", nullptr, ""},       // and the Chinese standards'.
+    };
+    const std::string f = jalur("w.kvrno");
+    for (const Kasus& k : kasus) {
+        Json d = dua_tahap();
+        const Json::json_pointer p(k.jalur);
+        if (k.nilai.is_discarded())
+            d[p.parent_pointer()].erase(p.back());  // the key removed
+        else
+            d[p] = k.nilai;
+        tulis(f, teks_proyek(d));
+        std::string hasil;
+        try {
+            const Json dibaca = load_project(f);
+            EXPECT_EQ(dibaca["stages"].size(), 2u) << k.jalur;
+        } catch (const kavreno::UserError& e) {
+            hasil = e.what();
+        }
+        EXPECT_EQ(hasil, k.pesan) << k.jalur;
+    }
+}

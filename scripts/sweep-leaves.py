@@ -1,0 +1,292 @@
+#!/usr/bin/env python3
+"""Wrong kinds in every leaf of a two-stage project, and every command a user may give after
+opening it. The project is built here from examples/slope.kvrno: two stages, two analyses in
+each, two soils, and a row of every kind (surcharge, anchor, nail, geotextile, pile, earthwork
+item, rigid body, region, annotation, guide, restriction, random box, piezometric surface,
+isolines) and two pictures. Every leaf is replaced in turn: a number by a text, null, {}, [],
+true, 1e308 and NaN; a text by a number, null, {}, [] and ""; a flag by a text, null, {} and [].
+Each file is opened by `kavreno-cli FILE --script S --keep-going`, whose script checks, runs,
+lists results, exports every report format (all=yes too), switches stages and analyses, turns
+the units to US and saves.
+
+    scripts/sweep-leaves.py build/apps/kavreno-cli/kavreno-cli [--sample N] [--seed S] [--jobs J]
+                            [--show N] [--write-base FILE]
+
+Counted: cases whose output holds a raw exception text ("TypeError:", "KeyError:", "ValueError:",
+"IndexError:", "AttributeError:", "cannot convert", or the command language's "The command could
+not be completed (…)." around such a fault), cases running past a minute (each is
+stopped at two), and cases whose process tree held more than 1 GB (the peak resident size of
+the child and its waited-for children, from wait4). With --sample N, N cases are drawn with a
+fixed seed from all of them; the report says so. The exit status is 1 when any case counts.
+"""
+import base64
+import copy
+import json
+import math
+import os
+import random
+import signal
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+from collections import Counter
+from concurrent.futures import ThreadPoolExecutor
+
+# The raw texts of a fault of the program, and the sentence the command language wraps such a
+# fault in once no kind's name reaches a user: both count.
+MENTAH = ("TypeError:", "KeyError:", "ValueError:", "IndexError:", "AttributeError:", "cannot convert",
+          "could not be completed (")
+BATAS_DETIK = 60
+BATAS_AKHIR = 120
+BATAS_BYTE = 1 << 30
+
+NAN = float("nan")
+GANTI_ANGKA = [("text", "x"), ("null", None), ("record", {}), ("list", []), ("true", True),
+               ("1e308", 1e308), ("NaN", NAN)]
+GANTI_TEKS = [("number", 12345), ("null", None), ("record", {}), ("list", []), ("empty text", "")]
+GANTI_FLAG = [("text", "x"), ("null", None), ("record", {}), ("list", [])]
+
+SKRIP = """check
+run
+results
+results methods
+results slices
+report
+export r.html
+export r.csv
+export r.json
+export r.xlsx
+export r.docx
+export r.pdf
+export r.dxf
+export r.xml
+export all.html all=yes
+analysis 2
+run
+results
+stage 2
+check
+run
+results
+analysis 2
+run
+results summary
+export s2.html
+stage 1
+units US
+info
+run
+results
+export u.html
+save out.kvrno
+"""
+
+# A 1x1 PNG picture.
+PNG = base64.b64encode(bytes.fromhex(
+    "89504e470d0a1a0a0000000d4948445200000001000000010806000000"
+    "1f15c4890000000d49444154789c6360f8cfc0f01f0005000201a5f6"
+    "7a8e0000000049454e44ae426082")).decode()
+
+
+def proyek_dasar(contoh):
+    with open(contoh, encoding="utf-8") as f:
+        d = json.load(f)
+    tanah2 = copy.deepcopy(d["materials"][0])
+    tanah2.update(id="0123456789ab", name="Sand lens", color="#9FB87A", pattern="sand", piezo=1, uc=1.5)
+    d["materials"].append(tanah2)
+    d["water"].update(type="gwt", points=[[-10.0, -1.0], [50.0, 4.0]],
+                      piezo_surfaces=[{"name": "P1", "points": [[-10.0, -2.0], [50.0, 3.0]]}],
+                      isolines=[{"points": [[-10.0, -5.0], [50.0, -5.0]], "u": 20.0}],
+                      ru_isolines=[{"points": [[-10.0, -4.0], [50.0, -4.0]], "ru": 0.1}])
+    d["loads"]["surcharges"] = [{"type": "strip", "kind": "permanent", "x1": 30.0, "x2": 35.0, "q": 10.0,
+                                 "q2": 10.0, "angle": 0.0, "location": "terrain", "z": 0.0, "width": 0.0,
+                                 "length": 0.0}]
+    d["reinforcement"] = {
+        "anchors": [{"x": 17.5, "y": 4.0, "length": 6.0, "root": 4.0, "angle": 15.0, "spacing": 2.0,
+                     "force": 100.0, "direction": "auto"}],
+        "nails": [{"x": 20.0, "y": 5.333, "length": 8.0, "angle": 15.0, "spacing": 1.5, "direction": "auto",
+                   "pullout": 20.0, "strength": 100.0, "pullout_mode": "input", "bond": 100.0, "diameter": 0.1,
+                   "strength_mode": "input", "bar_diameter": 0.032, "fy": 500000.0, "head": 0.0,
+                   "head_mode": "input"}],
+        "geotextiles": [{"x1": 26.0, "y1": 7.0, "x2": 36.0, "y2": 7.0, "strength": 50.0, "pullout": 20.0,
+                         "fixed": 0, "capacity_mode": "calculate", "C": 0.8, "anchorage": 1.0,
+                         "inclination": 0.0}],
+        "piles": [{"x": 30.0, "y": None, "length": 12.0, "spacing": 2.0, "shear": 100.0,
+                   "direction": "horizontal", "distribution": "constant", "K": 0.5,
+                   "demand": [[1.0, 10.0], [2.0, 20.0]], "factor": 1.0, "section": "circular", "d": 0.6,
+                   "sx": 0.6, "sy": 0.6}],
+    }
+    d["rigid_bodies"] = [{"name": "Block", "gamma": 24.0, "points": [[44.0, 8.0], [46.0, 8.0], [46.0, 9.0]]}]
+    d["regions"] = [{"name": "Lens", "material": "0123456789ab",
+                     "points": [[0.0, -2.0], [5.0, -2.0], [5.0, -1.0], [0.0, -1.0]]}]
+    d["guides"] = [[[0.0, 0.0], [1.0, 1.0]]]
+    d["annotations"] = [{"type": "text", "x1": 0.0, "y1": 10.0, "x2": 1.0, "y2": 10.0, "text": "Note"}]
+    d["pictures"] = [{"title": "Picture 1", "png": PNG}, {"title": "Picture 2", "png": PNG}]
+    d["report"].update(picture=True, all_stages=False, sections={"project": True, "results": True})
+    a = d["analysis"]
+    a["restrictions"] = [{"x1": -5.0, "y1": -12.0, "x2": 45.0, "y2": -12.0, "deflect": "up"}]
+    a["random"]["boxes"] = [{"x1": 10.0, "y1": -2.0, "x2": 20.0, "y2": -2.0, "h": 1.0}]
+    a2 = copy.deepcopy(a)
+    a2.update(method="spencer", polygon=[[0.0, 0.0], [14.0, -1.0], [30.0, 8.0]], fixed_points=[0],
+              x_only_points=[1], y_only_points=[2])
+    d["analyses"] = [copy.deepcopy(a), a2]
+    d["analysis_no"] = 0
+    tahap = {"name": "Stage 1"}
+    for k in ("water", "loads", "reinforcement", "analysis", "earthwork", "assign", "analyses", "analysis_no"):
+        tahap[k] = copy.deepcopy(d[k])
+    tahap2 = copy.deepcopy(tahap)
+    tahap2["name"] = "Stage 2"
+    tahap2["loads"]["kh"] = 0.1
+    tahap2["earthwork"]["items"] = [{"type": "embankment", "material": "0123456789ab",
+                                     "points": [[30.0, 8.0], [32.0, 9.0], [40.0, 9.0], [42.0, 8.0]]}]
+    tahap2["analyses"][1]["method"] = "janbu"
+    d["stages"] = [tahap, tahap2]
+    d["stage"] = 0
+    return d
+
+
+def daun(v, jalur=()):
+    if isinstance(v, dict):
+        for k, x in v.items():
+            yield from daun(x, jalur + (k,))
+    elif isinstance(v, list):
+        for i, x in enumerate(v):
+            yield from daun(x, jalur + (i,))
+    else:
+        yield jalur, v
+
+
+def pengganti(v):
+    if isinstance(v, bool):
+        return GANTI_FLAG
+    if isinstance(v, (int, float)):
+        return GANTI_ANGKA
+    if isinstance(v, str):
+        return GANTI_TEKS
+    return [("number", 1.0), ("text", "x"), ("record", {}), ("list", [])]  # null
+
+
+def nama_jalur(jalur):
+    t = ""
+    for k in jalur:
+        t += f"[{k}]" if isinstance(k, int) else ("." if t else "") + k
+    return t
+
+
+def dengan(d, jalur, nilai):
+    salinan = copy.deepcopy(d)
+    v = salinan
+    for k in jalur[:-1]:
+        v = v[k]
+    v[jalur[-1]] = nilai
+    return salinan
+
+
+def tulis_proyek(d, p):
+    # NaN and the infinities as the file's own words; json.dumps writes them so already.
+    with open(p, "w", encoding="utf-8") as f:
+        f.write(json.dumps(d, ensure_ascii=False, indent=1, allow_nan=True))
+
+
+def jalankan(cli, akar, no, d):
+    folder = os.path.join(akar, f"k{no}")
+    os.makedirs(folder)
+    p = os.path.join(folder, "p.kvrno")
+    s = os.path.join(folder, "s.txt")
+    tulis_proyek(d, p)
+    with open(s, "w", encoding="utf-8") as f:
+        f.write(SKRIP)
+    env = dict(os.environ, HOME=folder, QT_QPA_PLATFORM="offscreen", XDG_RUNTIME_DIR=folder)
+    mulai = time.monotonic()
+    keluar = os.path.join(folder, "out.txt")
+    with open(keluar, "wb") as out:
+        proc = subprocess.Popen([cli, "p.kvrno", "--script", "s.txt", "--keep-going"], cwd=folder, env=env,
+                                stdout=out, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
+                                start_new_session=True)
+        pemantau = threading.Timer(BATAS_AKHIR, lambda: os.killpg(proc.pid, signal.SIGKILL))
+        pemantau.start()
+        _, status, pakai = os.wait4(proc.pid, 0)
+        pemantau.cancel()
+        proc.returncode = os.waitstatus_to_exitcode(status)
+    detik = time.monotonic() - mulai
+    with open(keluar, encoding="utf-8", errors="replace") as f:
+        teks = f.read()
+    subprocess.run(["rm", "-rf", folder])
+    mentah = [b for b in teks.splitlines() if any(m in b for m in MENTAH)]
+    return {"detik": detik, "byte": pakai.ru_maxrss * 1024, "mentah": mentah, "kode": proc.returncode,
+            "dibuka": "is damaged and cannot be read" not in teks.split("\n", 1)[0]}
+
+
+def main():
+    argumen = sys.argv[1:]
+    if not argumen:
+        print(__doc__)
+        return 2
+    cli = os.path.abspath(argumen.pop(0))
+    sampel, benih, kerja, tampil, dasar_ke = None, 84, 3, 40, None
+    while argumen:
+        o = argumen.pop(0)
+        if o == "--sample":
+            sampel = int(argumen.pop(0))
+        elif o == "--seed":
+            benih = int(argumen.pop(0))
+        elif o == "--jobs":
+            kerja = int(argumen.pop(0))
+        elif o == "--show":
+            tampil = int(argumen.pop(0))
+        elif o == "--write-base":
+            dasar_ke = argumen.pop(0)
+        else:
+            print(f"unknown option {o}")
+            return 2
+    akar_repo = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    d = proyek_dasar(os.path.join(akar_repo, "examples", "slope.kvrno"))
+    if dasar_ke:
+        tulis_proyek(d, dasar_ke)
+        return 0
+    kasus = []
+    for jalur, v in daun(d):
+        if jalur[0] in ("format", "version"):
+            continue
+        for nama, nilai in pengganti(v):
+            kasus.append((nama_jalur(jalur), nama, jalur, nilai))
+    semua = len(kasus)
+    if sampel and sampel < semua:
+        kasus = random.Random(benih).sample(kasus, sampel)
+    print(f"{len(list(daun(d)))} leaves, {semua} cases" +
+          (f"; a sample of {len(kasus)} drawn with seed {benih}" if len(kasus) < semua else ""), flush=True)
+    hitung = Counter()
+    catatan = []
+    mulai = time.monotonic()
+    with tempfile.TemporaryDirectory() as akar, ThreadPoolExecutor(kerja) as pool:
+        kerjaan = [pool.submit(jalankan, cli, akar, i, dengan(d, k[2], k[3])) for i, k in enumerate(kasus)]
+        for (jalur, nama, _, _), f in zip(kasus, kerjaan):
+            h = f.result()
+            hitung["opened" if h["dibuka"] else "refused at open"] += 1
+            if h["mentah"]:
+                hitung["raw exception text"] += 1
+                catatan.append(f"raw   {jalur} ({nama}): {h['mentah'][0][:150]}")
+            if h["detik"] > BATAS_DETIK:
+                hitung["past a minute"] += 1
+                catatan.append(f"slow  {jalur} ({nama}): {h['detik']:.0f} s")
+            if h["byte"] > BATAS_BYTE:
+                hitung["above 1 GB"] += 1
+                catatan.append(f"big   {jalur} ({nama}): {h['byte'] / 2**20:.0f} MB")
+            hitung["peak MB max"] = max(hitung["peak MB max"], round(h["byte"] / 2**20))
+            hitung["seconds max"] = max(hitung["seconds max"], round(h["detik"]))
+    print(f"{len(kasus)} cases in {time.monotonic() - mulai:.0f} s")
+    for k in ("opened", "refused at open", "raw exception text", "past a minute", "above 1 GB",
+              "peak MB max", "seconds max"):
+        print(f"{k}: {hitung[k]}")
+    paths = Counter(c.split()[1] for c in catatan if c.startswith("raw"))
+    if paths:
+        print(f"paths with raw exception text: {len(paths)}")
+    for c in catatan[:tampil]:
+        print("  " + c)
+    return 1 if hitung["raw exception text"] or hitung["past a minute"] or hitung["above 1 GB"] else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,21 @@
+// The table of the project file's keys and the kind of value each holds, and the one walk
+// that holds a completed document against it when a file is opened.
+#pragma once
+
+#include "json_berkas.hpp"
+
+#include <optional>
+#include <string>
+
+namespace kavreno::project {
+
+// The first value of a completed project document whose kind is not the one the file's
+// table gives its key, as the key path and what the key needs ("stages[1].loads.kh: a number
+// is required"), or nothing when every value has its kind. Every stage entry, analysis and
+// row is walked. An absent key is never a fault (completion fills it in, or its reader takes
+// the default), nor is a key the table does not know (it is kept and written back); null
+// passes only where the table allows it. Numbers may be NaN or infinite (the input checks
+// name those), except where the key needs a whole number.
+std::optional<std::string> salah_jenis(const Json& project);
+
+}  // namespace kavreno::project
