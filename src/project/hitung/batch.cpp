@@ -105,27 +105,12 @@ std::string baris_pertama(std::string_view pesan) {
     return std::string(awal_karakter(pesan.substr(0, putus), 120));
 }
 
-std::string_view label(Kosakata tabel, const Json& a, std::string_view k) {
+// The display name of a word of the analysis. A word the table lacks is shown as the file
+// holds it: the file opens, and the run refuses it with the checks' finding in words.
+std::string label(Kosakata tabel, const Json& a, std::string_view k) {
     const Json& nilai = kunci(a, k);
-    const std::optional<std::string_view> l = label_nilai(tabel, nilai);
-    if (!l) throw kavreno::KeyError(nilai.is_string() ? "'" + nilai.get<std::string>() + "'" : teks_nilai(nilai));
-    return *l;
-}
-
-// The name of an error's kind as the status shows it.
-const char* nama_galat(const std::exception& e) {
-    if (dynamic_cast<const kavreno::AttributeError*>(&e)) return "AttributeError";
-    if (dynamic_cast<const kavreno::TypeError*>(&e)) return "TypeError";
-    if (dynamic_cast<const kavreno::KeyError*>(&e)) return "KeyError";
-    if (dynamic_cast<const kavreno::IndexError*>(&e)) return "IndexError";
-    if (dynamic_cast<const kavreno::ZeroDivisionError*>(&e)) return "ZeroDivisionError";
-    if (dynamic_cast<const kavreno::ArithmeticError*>(&e)) return "ArithmeticError";
-    if (dynamic_cast<const kavreno::OsError*>(&e)) return "OSError";
-    if (dynamic_cast<const kavreno::GeometryError*>(&e)) return "GeometryError";
-    if (dynamic_cast<const kavreno::UserError*>(&e)) return "ValueError";
-    if (dynamic_cast<const kavreno::Error*>(&e)) return "Error";
-    if (dynamic_cast<const std::bad_alloc*>(&e)) return "MemoryError";
-    return "Exception";
+    if (const std::optional<std::string_view> l = label_nilai(tabel, nilai)) return std::string(*l);
+    return nilai.is_string() ? nilai.get<std::string>() : teks_nilai(nilai);
 }
 
 // The file's own steps; returns when the row is complete or a handled failure set its status.
@@ -210,9 +195,10 @@ Json run_one(const std::string& path, bool simpan) {
     try {
         analisis_berkas(path, simpan, row);
     } catch (const std::exception& e) {
-        row["status"] = std::string("Error: ") + nama_galat(e) + ": " + e.what();
+        // A fault no check foresaw is still told in words, without the name of its kind.
+        row["status"] = std::string("Error: the analysis could not be completed (") + e.what() + ").";
     } catch (...) {
-        row["status"] = "Error: Exception: unknown failure";
+        row["status"] = "Error: the analysis could not be completed.";
     }
     const std::chrono::duration<double> lama = JamBatch::now() - mulai;
     row["seconds"] = baca_angka(teks_tetap(lama.count(), 2)).value_or(0.0);

@@ -138,9 +138,11 @@ TEST_F(Batch, EveryFailureBecomesItsRowsStatus) {
     EXPECT_EQ(rows[5]["mode"], "Standard");
     EXPECT_TRUE(rows[5]["F"].is_null());
     EXPECT_TRUE(rows[5]["ok"].is_null());
-    EXPECT_EQ(status(6), "Error: KeyError: 'unknown'");
-    EXPECT_EQ(rows[6]["method"], "");
-    EXPECT_EQ(rows[6]["surface"], "");
+    // A method the checks refuse is shown as the file holds it and refused in words.
+    EXPECT_EQ(status(6), "Input or analysis error: Analysis: the method must be one of bishop, fellenius, spencer, "
+                         "janbu, morgenstern_price, shahunyants, itfm_implicit, itfm_explicit, sarma.");
+    EXPECT_EQ(rows[6]["method"], "unknown");
+    EXPECT_EQ(rows[6]["surface"], "Circular");
     // The first line of the system's message, cut to 120 characters.
     EXPECT_EQ(status(10), "Cannot open: " + ("No such file or directory: " + panjang).substr(0, 120));
     for (const Json& r : rows) {
