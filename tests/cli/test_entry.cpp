@@ -300,11 +300,11 @@ TEST(Hostile, EveryBadProjectGetsItsSentence) {
     };
     const std::vector<Kasus> kasus = {
         {"items1", mentah(R"({"format":"kavreno","earthwork":{"items":1}})"),
-         "items1.kvrno is damaged and cannot be read (TypeError)."},
+         "items1.kvrno is damaged and cannot be read (earthwork.items: a list is required)."},
         {"itemstrue", mentah(R"({"format":"kavreno","earthwork":{"items":true}})"),
-         "itemstrue.kvrno is damaged and cannot be read (TypeError)."},
+         "itemstrue.kvrno is damaged and cannot be read (earthwork.items: a list is required)."},
         {"itemsx", mentah(R"({"format":"kavreno","earthwork":{"items":"x"}})"),
-         "itemsx.kvrno is damaged and cannot be read (TypeError)."},
+         "itemsx.kvrno is damaged and cannot be read (earthwork.items: a list is required)."},
         {"antarmuka_inf", dengan([&](Json& p) { p["geometry"]["interfaces"][0]["points"][1][1] = inf; }),
          "Geometry: interface 1 has a point that is not a finite number."},
         {"antarmuka_nan", dengan([&](Json& p) { p["geometry"]["interfaces"][1]["points"][0][0] = nan; }),

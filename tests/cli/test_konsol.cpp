@@ -382,24 +382,26 @@ TEST_F(Konsol, AWrongTypeWhereTheAnalysisReadsANumberRefusesTheFile) {
     struct Kasus {
         std::vector<Json> jalur;  // keys and list positions from the top of the document
         Json nilai;
-        const char* kata;  // the kind of fault in the refusal; null where the file runs
+        const char* kata;  // what the refusal names: the key path and the kind it needs, or the kind
+                           // of fault; null where the file runs
         const char* mode = "standard";  // the analysis type, whose settings the run reads too
         bool foliasi = false;           // the first soil's foliation switched on
     };
     const std::vector<Kasus> kasus = {
-        {{"options", "gamma_w"}, "x", "TypeError"},
-        {{"options", "fs", "permanent"}, nullptr, "TypeError"},
-        {{"materials", 0, "c"}, Json::object(), "TypeError"},
-        {{"materials", 1, "X"}, "1.0", "TypeError"},
-        {{"materials", 0, "uc"}, "x", "TypeError"},
-        {{"loads", "kh"}, "x", "TypeError"},
-        {{"loads", "kv"}, Json::array({0.1}), "TypeError"},
-        {{"analysis", "circle", "xc"}, "14", "TypeError"},
-        {{"analysis", "circle", "yc"}, Json::object(), "TypeError"},
-        {{"analysis", "crack_depth"}, nullptr, "TypeError"},
-        {{"analysis", "restrictions"}, Json::array({Json{{"x1", "0"}, {"y1", 0.0}, {"x2", 1.0}, {"y2", 1.0}}}), "TypeError"},
-        {{"analysis", "grid", "angle"}, "x", "TypeError", "grid"},
-        {{"analysis", "random", "seg"}, nullptr, "TypeError", "random"},
+        {{"options", "gamma_w"}, "x", "options.gamma_w: a number is required"},
+        {{"options", "fs", "permanent"}, nullptr, "options.fs.permanent: a number is required"},
+        {{"materials", 0, "c"}, Json::object(), "materials[0].c: a number is required"},
+        {{"materials", 1, "X"}, "1.0", "materials[1].X: a number is required"},
+        {{"materials", 0, "uc"}, "x", "materials[0].uc: a number is required"},
+        {{"loads", "kh"}, "x", "loads.kh: a number is required"},
+        {{"loads", "kv"}, Json::array({0.1}), "loads.kv: a number is required"},
+        {{"analysis", "circle", "xc"}, "14", "analysis.circle.xc: a number is required"},
+        {{"analysis", "circle", "yc"}, Json::object(), "analysis.circle.yc: a number is required"},
+        {{"analysis", "crack_depth"}, nullptr, "analysis.crack_depth: a number is required"},
+        {{"analysis", "restrictions"}, Json::array({Json{{"x1", "0"}, {"y1", 0.0}, {"x2", 1.0}, {"y2", 1.0}}}),
+         "analysis.restrictions[0].x1: a number is required"},
+        {{"analysis", "grid", "angle"}, "x", "analysis.grid.angle: a number is required", "grid"},
+        {{"analysis", "random", "seg"}, nullptr, "analysis.random.seg: a number is required", "random"},
         {{"options", "fs", "permanent"}, HAPUS, "KeyError"},
         {{"materials", 0, "c"}, HAPUS, "KeyError"},
         {{"analysis", "circle", "xc"}, HAPUS, "KeyError"},
@@ -443,7 +445,7 @@ TEST_F(Konsol, AWrongTypeWhereTheAnalysisReadsANumberRefusesTheFile) {
     tulis(jalur("s.txt"), "check\nrun\n");
     const Hasil h = jalan({"c0.kvrno", "--script", "s.txt"});
     EXPECT_EQ(h.kode, 1);
-    EXPECT_EQ(h.out, "! c0.kvrno is damaged and cannot be read (TypeError).\n");
+    EXPECT_EQ(h.out, "! c0.kvrno is damaged and cannot be read (options.gamma_w: a number is required).\n");
 }
 
 // Without a display (a login over ssh) the window is refused with a sentence that names the

@@ -112,6 +112,16 @@ Json load_project(const std::string& path, PemeriksaStruktur periksa) {
 
 Json load_project(const std::string& nama, std::string_view isi) { return load_project(nama, isi, pemeriksa_struktur()); }
 
+namespace {
+
+// The damaged-file sentence naming the first key whose value is of the wrong kind.
+void salah_jenis_ditolak(const Json& d, const std::string& nama) {
+    if (const std::optional<std::string> salah = salah_jenis(d))
+        throw kavreno::UserError(nama + " is damaged and cannot be read (" + *salah + ").");
+}
+
+}  // namespace
+
 Json load_project(const std::string& nama, std::string_view isi, PemeriksaStruktur periksa) {
     Json d;
     try {
@@ -150,6 +160,10 @@ Json load_project(const std::string& nama, std::string_view isi, PemeriksaStrukt
         // before the probe finds that the first soil has no identifier. The probe reads none
         // of those fields, so it fails or passes as on the whole completion.
         lengkapi_tanpa_tanah(d, segar);
+        // Kinds are held against the table before the derived section is rebuilt and the
+        // probe reads the run's values, so a wrong kind is named by its key path rather
+        // than by the fault it would cause there.
+        salah_jenis_ditolak(d, nama);
         susun_saat_buka(d, nama);
         if (periksa) (void)periksa(d);
     } catch (const KeyError&) {
@@ -172,8 +186,7 @@ Json load_project(const std::string& nama, std::string_view isi, PemeriksaStrukt
     // place it does not read (another stage or analysis, a key only reports read) would
     // otherwise surface later as a fault in the middle of a command. Every value is held
     // against the file's table of keys and kinds, once, here.
-    if (const std::optional<std::string> salah = salah_jenis(d))
-        throw kavreno::UserError(nama + " is damaged and cannot be read (" + *salah + ").");
+    salah_jenis_ditolak(d, nama);
     return d;
 }
 

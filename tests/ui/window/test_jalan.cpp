@@ -229,7 +229,7 @@ TEST(JalanAnimasi, AFailedRunKeepsResultCardAndProject) {
 }
 
 // A number stored as text where the analysis reads it: Open refuses the file with the
-// reader's sentence and keeps the project.
+// reader's sentence, which names the key, and keeps the project.
 TEST(JalanAnimasi, AWrongTypeInAFileIsRefusedAtOpen) {
     QTemporaryDir dir;
     Json salah = lereng();
@@ -247,7 +247,7 @@ TEST(JalanAnimasi, AWrongTypeInAFileIsRefusedAtOpen) {
     intip(w).open_file();
     ASSERT_EQ(k.kotak.size(), 1u);
     EXPECT_EQ(k.kotak[0].first, QStringLiteral("Open project"));
-    EXPECT_EQ(k.kotak[0].second, QStringLiteral("g.kvrno is damaged and cannot be read (TypeError)."));
+    EXPECT_EQ(k.kotak[0].second, QStringLiteral("g.kvrno is damaged and cannot be read (options.gamma_w: a number is required)."));
     EXPECT_EQ(w.proyek_terbuka(), vorher);
     EXPECT_FALSE(intip(w).current_file.has_value());
 }
