@@ -29,6 +29,18 @@ for layar in 1600x1000 1024x700; do
     xvfb-run -a -s "-screen 0 ${layar}x24" "$build/tests/ui/window/window_shots" "$out" \
     "$root/tests/data/survei/ground10000.kvrno"
 done
+# A nail 10^12 m long and a model 10^9 m wide, drawn within reach with whole ruler labels
+# (huge_nail_*.png, wide_model_*.png).
+for layar in 1600x1000 1024x700; do
+  for p in huge-nail wide-model; do
+    HOME=$home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config QT_QPA_PLATFORM=xcb \
+      xvfb-run -a -s "-screen 0 ${layar}x24" "$build/tests/ui/window/window_shots" "$out" \
+      "$root/tests/data/layar/$p.kvrno" "$(echo "$p" | tr - _)"
+  done
+done
+# The results panel, the report builder and the batch dialog after a run, its first row
+# the anchor project whose analysis warns (batch_dialog.png).
+shot results_shots results/results_shots 1600x1000
 # Every step dialog over the main window on a small work area without a window manager,
 # where the size rules show (sizes and places printed).
 shot steps_shots steps/steps_shots 1280x680

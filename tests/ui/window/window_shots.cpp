@@ -63,11 +63,14 @@ int main(int argc, char** argv) {
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     if (argc > 2) {
         // A project file given after the folder: opened as the program opens it, whole and
-        // zoomed into the middle of its ground surface (survey_*.png), then nothing else.
+        // zoomed into the middle of its ground surface (survey_*.png, or the name given after
+        // the file), then nothing else.
         OpsiJendela opsi;
         opsi.project = argv[2];
+        const QString awalan = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral("survey");
         auto w = buka_jendela(opsi);
-        const QString nama = QStringLiteral("survey_%1x%2").arg(w->screen()->size().width()).arg(w->screen()->size().height());
+        const QString nama =
+            QStringLiteral("%1_%2x%3").arg(awalan).arg(w->screen()->size().width()).arg(w->screen()->size().height());
         simpan(*w, out, nama);
         CanvasView* v = intip(*w).view;
         const auto& tanah = w->proyek_terbuka()["geometry"]["interfaces"][0]["points"];
