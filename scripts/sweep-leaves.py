@@ -9,7 +9,7 @@ Each file is opened by `kavreno-cli FILE --script S --keep-going`, whose script 
 lists results, exports every report format (all=yes too), switches stages and analyses, turns
 the units to US and saves.
 
-    scripts/sweep-leaves.py build/apps/kavreno-cli/kavreno-cli [--sample N] [--seed S] [--jobs J]
+    scripts/sweep-leaves.py build/apps/kavreno-cli [--sample N] [--seed S] [--jobs J]
                             [--show N] [--write-base FILE]
 
 Counted: cases whose output holds a raw exception text ("TypeError:", "KeyError:", "ValueError:",

@@ -6,7 +6,7 @@ record is deleted in turn and every list that holds anything is emptied in turn 
 With --nonfinite, every number is replaced in turn by NaN, Infinity and -Infinity (the
 file format's own tokens).
 
-    scripts/sweep-types.py build/apps/kavreno-cli/kavreno-cli [--missing | --nonfinite]
+    scripts/sweep-types.py build/apps/kavreno-cli [--missing | --nonfinite]
         [--modes M,..] [--export PATH,..] [--timeout S] [examples/*.kvrno]
 
 An outcome is "ran" (exit 0), "refused at open" or "refused by the run" (exit 3 with its
