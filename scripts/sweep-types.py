@@ -159,7 +159,7 @@ def ekspor(cli, folder, no, isi, batas):
 
 
 def main():
-    cli = sys.argv[1]
+    cli = os.path.abspath(sys.argv[1])
     argumen = sys.argv[2:]
     mode = [None]
     hilang = False
