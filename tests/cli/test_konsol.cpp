@@ -50,7 +50,10 @@ Hasil jalan_di(const std::filesystem::path& dir, const std::vector<std::string>&
                " XDG_CACHE_HOME=" + kutip(h + "/cache") + " XDG_STATE_HOME=" + kutip(h + "/state") +
                " XDG_RUNTIME_DIR=" + kutip(h + "/run") + " && ";
     }
-    cmd += "TMPDIR=" + kutip(d) + " KAVRENO_UJI_RIWAYAT=1 " + kutip(KAVRENO_CLI);
+    // The other user starts a copy it may reach: the build may lie in a folder it may not enter.
+    const std::string program = orang_lain ? test::program_orang_lain(KAVRENO_CLI) : std::string(KAVRENO_CLI);
+    EXPECT_FALSE(program.empty()) << "no copy of " << KAVRENO_CLI << " for the other user";
+    cmd += "TMPDIR=" + kutip(d) + " KAVRENO_UJI_RIWAYAT=1 " + kutip(program);
     for (const std::string& a : args) cmd += " " + kutip(a);
     cmd += " < in > out 2> err";
     int kode = -1;
