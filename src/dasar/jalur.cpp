@@ -1,5 +1,8 @@
 #include "dasar/jalur.hpp"
 
+#include <filesystem>
+#include <system_error>
+
 namespace kavreno::dasar {
 
 std::vector<std::string> segmen_jalur(std::string_view jalur, bool naik) {
@@ -17,6 +20,14 @@ std::vector<std::string> segmen_jalur(std::string_view jalur, bool naik) {
         i = j + 1;
     }
     return seg;
+}
+
+std::string folder_sumber_daya() {
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    const std::filesystem::path p = exe.parent_path() / "kavreno" / "resources";
+    const std::filesystem::path c = std::filesystem::weakly_canonical(p, ec);
+    return (ec ? p : c).string();
 }
 
 }  // namespace kavreno::dasar

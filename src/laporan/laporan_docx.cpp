@@ -1,5 +1,6 @@
 #include "laporan_docx.hpp"
 
+#include "dasar/errors.hpp"
 #include "laporan_berkas.hpp"
 #include "laporan_html.hpp"
 #include "laporan_zip.hpp"
@@ -280,6 +281,10 @@ std::string docx_bytes(const Laporan& report_in, const std::string& title_in) {
     auto meta = _cover_meta(r.cover_rows, title);
     // Cover.
     std::string logo = baca_logo();
+    // The package would hold a picture no word processor opens: the report is refused.
+    if (!logo.empty() && png_size(logo).first == 0)
+        throw kavreno::UserError("The cover logo " + LOGO_PATH() +
+                                 " is not a PNG picture; the Word report was not written.");
     if (!logo.empty()) d.body += para(Para{"", false, 48.0, 10.0, "center"}, d.gambar(logo, 7.4));
     d.styled("SLOPE STABILITY ANALYSIS", 8.5, MUTED, true, false, "center", 4.0, 14.0);
     d.styled(title, 25, BRAND, true, false, "center", 4.0);

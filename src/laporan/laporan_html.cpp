@@ -1,6 +1,9 @@
 #include "laporan_html.hpp"
 
 #include "laporan_berkas.hpp"
+#include "dasar/errors.hpp"
+#include "dasar/jalur.hpp"
+#include "project/core/berkas.hpp"
 #include "project/core/teks_angka.hpp"
 
 #include <algorithm>
@@ -14,8 +17,18 @@ namespace kavreno::app {
 using project::teks_int;
 
 std::string& LOGO_PATH() {
-    static std::string p;
+    // The logo ships in the resource folder beside the program, which the window's pictures
+    // come from too: the console hands its reports to the window's program in the same folder,
+    // so both write the same cover.
+    static std::string p = (std::filesystem::path(dasar::folder_sumber_daya()) / "brand" / "logo.png").string();
     return p;
+}
+
+bool ada_logo() {
+    const std::string& p = LOGO_PATH();
+    std::error_code ec;
+    // A path that cannot even be looked at counts as no file, as a missing one does.
+    return !p.empty() && std::filesystem::is_regular_file(p, ec);
 }
 
 namespace {
@@ -33,12 +46,11 @@ std::string warna(std::string_view c) { return "#" + std::string(c); }
 }  // namespace
 
 std::string baca_logo() {
-    const std::string& p = LOGO_PATH();
-    if (p.empty() || !std::filesystem::is_regular_file(p)) return {};
-    std::ifstream f(p, std::ios::binary);
-    std::ostringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
+    if (!ada_logo()) return {};
+    // A logo that is there but cannot be read fails the report, in the system's words.
+    std::optional<std::string> isi = project::baca_berkas(LOGO_PATH(), BATAS_LOGO);
+    if (!isi) throw kavreno::UserError("The cover logo " + LOGO_PATH() + " is larger than 20 MB.");
+    return std::move(*isi);
 }
 
 Rencana _plan(const Laporan& report) {

@@ -4,6 +4,7 @@
 
 #include "laporan_data.hpp"
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <set>
@@ -35,10 +36,16 @@ inline constexpr double KOTAK_GAMBAR_LEBAR = 1000.0;
 inline constexpr double KOTAK_GAMBAR_TINGGI = 680.0;
 inline constexpr double DPI_PDF = 150.0;
 
-// The cover logo file; empty path = no logo. Set once by the program that ships one.
+// The cover logo file: "brand/logo.png" in the program's resource folder (beside the
+// executable). Tests point it elsewhere; an empty path means no logo.
 std::string& LOGO_PATH();
 
-// The bytes of the logo file, or nothing when there is none.
+// Whether a regular file lies at LOGO_PATH, tested anew on every call.
+bool ada_logo();
+
+// The bytes of the logo file, or nothing when there is none; OsError when it is there but
+// cannot be read.
+inline constexpr std::uint64_t BATAS_LOGO = 20u * 1024u * 1024u;
 std::string baca_logo();
 
 struct PlanBagian {

@@ -436,9 +436,11 @@ std::unique_ptr<QTextDocument> tata_satu(const Laporan& report, const std::strin
             if (bl.jenis == "image" && !bl.png.empty())
                 doc->addResource(QTextDocument::ImageResource, QUrl("report-image:" + QString::number(++no)),
                                  QImage::fromData(reinterpret_cast<const uchar*>(bl.png.data()), int(bl.png.size()), "PNG"));
-    const std::string& lg = LOGO_PATH();
-    if (!lg.empty() && std::filesystem::is_regular_file(lg))
-        doc->addResource(QTextDocument::ImageResource, QUrl("report-logo:0"), QImage(QString::fromStdString(lg)));
+    // A logo file that is no picture loads as a null image. The rich-text layout sizes a
+    // picture given only its width from the image's proportions, 0 / 0 for a null one, and
+    // would lay the whole report out wrongly: such a cover is printed without the logo.
+    const QImage logo = ada_logo() ? QImage(QString::fromStdString(LOGO_PATH())) : QImage();
+    if (!logo.isNull()) doc->addResource(QTextDocument::ImageResource, QUrl("report-logo:0"), logo);
     doc->setPageSize(QSizeF(writer.width(), writer.height()));
     OpsiHtml o;
     // Figures fill a box of 1000 x 680 layout units (device pixels at 150 dpi). The layout
@@ -449,6 +451,7 @@ std::unique_ptr<QTextDocument> tata_satu(const Laporan& report, const std::strin
     o.image_width = std::nearbyint(KOTAK_GAMBAR_LEBAR / sk);
     o.image_height = std::nearbyint(KOTAK_GAMBAR_TINGGI / sk);
     o.embed_images = false;
+    o.logo = !logo.isNull();
     o.font_family = keluarga_css(huruf_laporan());
     o.break_before = breaks;
     if (!pages.empty()) {

@@ -7,6 +7,8 @@
 #include "project/core/proyek.hpp"
 #include "project/hitung/batch.hpp"
 #include "project/hitung/hitung.hpp"
+#include "laporan/laporan_data.hpp"
+#include "laporan/laporan_zip.hpp"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +52,10 @@ Hasil jalan_di(const std::filesystem::path& dir, const std::vector<std::string>&
                " XDG_CACHE_HOME=" + kutip(h + "/cache") + " XDG_STATE_HOME=" + kutip(h + "/state") +
                " XDG_RUNTIME_DIR=" + kutip(h + "/run") + " && ";
     }
-    cmd += "TMPDIR=" + kutip(d) + " KAVRENO_UJI_RIWAYAT=1 " + kutip(KAVRENO_CLI);
+    // The other user starts a copy it may reach: the build may lie in a folder it may not enter.
+    const std::string program = orang_lain ? test::program_orang_lain(KAVRENO_CLI) : std::string(KAVRENO_CLI);
+    EXPECT_FALSE(program.empty()) << "no copy of " << KAVRENO_CLI << " for the other user";
+    cmd += "TMPDIR=" + kutip(d) + " KAVRENO_UJI_RIWAYAT=1 " + kutip(program);
     for (const std::string& a : args) cmd += " " + kutip(a);
     cmd += " < in > out 2> err";
     int kode = -1;
@@ -262,6 +267,71 @@ TEST_F(Konsol, BatchLineOfAnAnalysisWithWarningsSaysSo) {
     EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 3);
     EXPECT_EQ(csv.find(w[0]), std::string::npos);
     EXPECT_NE(csv.find("\nanchor-infinite.kvrno,Analysed,"), std::string::npos) << csv;
+}
+
+// Every warning the smoke test writes for a file rides with its batch line, what opening
+// rebuilt included; a run without a factor of safety leaves the CSV's FS field empty.
+TEST_F(Konsol, BatchLinesCarryTheSmokeTestsWarningsAndNoNan) {
+    tulis(jalur("s.txt"), "new\nsave blank.kvrno\n");
+    ASSERT_EQ(jalan({"--script", "s.txt"}).kode, 0);
+    tulis(jalur("ground-disagrees.kvrno"), baca(std::string(KAVRENO_DATA) + "/project/ground-disagrees.kvrno"));
+    struct Kasus {
+        const char* nama;
+        const char* awal;  // the line up to its warnings
+    };
+    const Kasus kasus[] = {
+        {"blank.kvrno", "[1/2] blank.kvrno: Not converged FS = \u2014"},
+        {"ground-disagrees.kvrno", "[2/2] ground-disagrees.kvrno: Analysed FS = 1.797"},
+    };
+    std::string harap;
+    for (const Kasus& k : kasus) {
+        ASSERT_EQ(jalan({"--check-run", k.nama, "c.json"}).kode, 0) << k.nama;
+        const std::vector<std::string> w =
+            project::baca_json(baca(jalur("c.json")))["warnings"].get<std::vector<std::string>>();
+        ASSERT_FALSE(w.empty()) << k.nama;
+        const std::size_t n = w.size() - 1;
+        harap += std::string(k.awal) + " \u00b7 warning: " + w[0] +
+                 (n == 0 ? "" : " \u00b7 " + std::to_string(n) + (n == 1 ? " more warning" : " more warnings")) + "\n";
+    }
+    const Hasil h = jalan({"--batch", "blank.kvrno", "ground-disagrees.kvrno", "--out", "b.csv"});
+    EXPECT_EQ(h.kode, 0) << h.err;
+    EXPECT_EQ(h.out, harap);
+    EXPECT_NE(h.out.find("ground-disagrees.kvrno: the ground surface stored in the file did not follow"),
+              std::string::npos) << h.out;
+    const std::string csv = baca(jalur("b.csv"));
+    EXPECT_NE(csv.find("\nblank.kvrno,Not converged,Bishop,Circular,Standard,,no result,no,"), std::string::npos) << csv;
+    EXPECT_EQ(csv.find(",nan,"), std::string::npos) << csv;
+}
+
+// The cover of every report the console writes holds the logo that ships with the program.
+TEST_F(Konsol, ReportCoversCarryTheLogo) {
+    const std::string logo = baca(std::string(KAVRENO_DATA) + "/../../resources/brand/logo.png");
+    ASSERT_GT(logo.size(), 8u);
+    tulis(jalur("s.txt"), "new slope\nrun\nexport r.html\nexport r.docx\nexport r.pdf\n");
+    const Hasil h = jalan({"--script", "s.txt"});
+    ASSERT_EQ(h.kode, 0) << h.out << h.err;
+    // HTML: the logo's own bytes, before the cover's title.
+    const std::string html = baca(jalur("r.html"));
+    const std::size_t img = html.find("src='data:image/png;base64," + app::base64_encode(logo) + "'/>");
+    EXPECT_NE(img, std::string::npos);
+    EXPECT_LT(img, html.find("SLOPE STABILITY ANALYSIS"));
+    // Word: the first picture of the package is the logo, placed before the cover's kicker.
+    const std::vector<app::ZipEntri> docx = app::zip_baca(baca(jalur("r.docx")));
+    std::string dokumen, gambar1;
+    for (const auto& [nama, isi] : docx) {
+        if (nama == "word/document.xml") dokumen = isi;
+        if (nama == "word/media/image1.png") gambar1 = isi;
+    }
+    EXPECT_TRUE(gambar1 == logo) << "the Word report's first picture is not the logo";
+    EXPECT_LT(dokumen.find("<w:drawing>"), dokumen.find("SLOPE STABILITY ANALYSIS"));
+    // PDF: its first page carries a picture, the logo (the model's figure comes pages later).
+    FILE* f = ::popen(("pdfimages -list -f 1 -l 1 " + kutip(jalur("r.pdf")) + " 2>&1").c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    std::string daftar;
+    char buf[512];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) daftar.append(buf, n);
+    ASSERT_EQ(::pclose(f), 0) << daftar;
+    EXPECT_NE(daftar.find(" image "), std::string::npos) << daftar;
 }
 
 // A project file its owner made read-only is kept byte for byte: the save is refused with a

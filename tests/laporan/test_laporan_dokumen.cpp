@@ -7,6 +7,7 @@
 #include "laporan/laporan_xlsx.hpp"
 #include "laporan/laporan_zip.hpp"
 
+#include "dasar/jalur.hpp"
 #include "project/hitung/hitung.hpp"
 #include "project/core/proyek.hpp"
 #include "project/core/berkas_proyek.hpp"
@@ -351,6 +352,55 @@ TEST(ReportDocx, AReportWithoutSectionsIsItsCover) {
     // The HTML likewise: no break after a cover that nothing follows.
     EXPECT_EQ(_report_html(Laporan{laporan_contoh()[0]}, "Dam").find(std::string(BREAK)), std::string::npos);
     EXPECT_EQ(hitung(_report_html(laporan_contoh(), "Dam"), std::string(BREAK)), 2u);
+}
+
+// The cover logo: by default the file in the program's resource folder. A file at the logo
+// path is the HTML page's and the Word file's first picture; without one (or with a folder
+// there) the cover has none; a file that is no picture is refused by the Word writer, while
+// the HTML page, which only carries the bytes, keeps them.
+TEST(ReportLogo, CoverOfEachFormat) {
+    const std::filesystem::path res = std::filesystem::weakly_canonical(
+        std::filesystem::read_symlink("/proc/self/exe").parent_path() / "kavreno" / "resources");
+    EXPECT_EQ(kavreno::dasar::folder_sumber_daya(), res.string());
+    EXPECT_EQ(LOGO_PATH(), (res / "brand" / "logo.png").string());
+    const std::string asal = LOGO_PATH();
+    Folder f;
+    std::filesystem::create_directory(f.p / "folder.png");
+    struct Kasus {
+        const char* nama;
+        std::string isi;   // written to the file unless empty
+        bool ada;          // the cover shows it
+        bool docx_gagal;
+    };
+    const Kasus kasus[] = {
+        {"logo.png", png_palsu(400, 200), true, false},
+        {"missing.png", "", false, false},
+        {"folder.png", "", false, false},
+        {"text.png", "not a picture", true, true},
+    };
+    const Laporan L{laporan_contoh()[0]};  // the cover alone: no other picture
+    for (const Kasus& k : kasus) {
+        const std::string path = (f.p / k.nama).string();
+        if (!k.isi.empty()) std::ofstream(path, std::ios::binary) << k.isi;
+        LOGO_PATH() = path;
+        const std::string html = _report_html(L, "Dam");
+        EXPECT_EQ(hitung(html, "<img "), k.ada ? 1u : 0u) << k.nama;
+        if (k.ada) {
+            EXPECT_NE(html.find("src='data:image/png;base64," + base64_encode(k.isi) + "'"), std::string::npos);
+        }
+        if (k.docx_gagal) {
+            try {
+                docx_bytes(L, "Dam");
+                ADD_FAILURE() << k.nama << ": the Word report was written";
+            } catch (const kavreno::UserError& e) {
+                EXPECT_EQ(std::string(e.what()), "The cover logo " + path + " is not a PNG picture; the Word report was not written.");
+            }
+            continue;
+        }
+        auto parts = bagian_paket(docx_bytes(L, "Dam"));
+        EXPECT_EQ(parts.count("word/media/image1.png") ? parts["word/media/image1.png"] : "", k.ada ? k.isi : "") << k.nama;
+    }
+    LOGO_PATH() = asal;
 }
 
 TEST(ReportXlsx, SheetNamesAndWidths) {

@@ -237,6 +237,35 @@ TEST(ReportPdf, AReportWithoutSectionsIsItsCover) {
     std::filesystem::remove_all(dir);
 }
 
+// The cover logo on the first page: a picture file at the logo path prints; no file, or a
+// file that is no picture, leaves the cover without it and the export goes on.
+TEST(ReportPdf, TheCoverCarriesTheLogoFile) {
+    const auto dir = std::filesystem::temp_directory_path() / ("kavreno-pdf-logo-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    QImage gambar(120, 60, QImage::Format_RGB32);
+    gambar.fill(Qt::darkBlue);
+    ASSERT_TRUE(gambar.save(QString::fromStdString((dir / "logo.png").string()), "PNG"));
+    std::ofstream(dir / "text.png") << "not a picture";
+    const std::string asal = LOGO_PATH();
+    // The cover alone: any picture of the file is on its only page.
+    const Laporan L = susun(kavreno::project::new_project(), Json(), std::nullopt, Json{{"inputs", false}});
+    struct Kasus {
+        const char* nama;
+        std::size_t gambar;
+    };
+    for (const Kasus& k : {Kasus{"logo.png", 1}, Kasus{"missing.png", 0}, Kasus{"text.png", 0}}) {
+        LOGO_PATH() = (dir / k.nama).string();
+        EXPECT_EQ(export_pdf(L, (dir / "r.pdf").string(), "Dam"), 1) << k.nama;
+        const std::string pdf = baca(dir / "r.pdf");
+        const std::regex image("/Subtype\\s*/Image");
+        EXPECT_EQ(std::size_t(std::distance(std::sregex_iterator(pdf.begin(), pdf.end(), image), std::sregex_iterator())),
+                  k.gambar)
+            << k.nama;
+    }
+    LOGO_PATH() = asal;
+    std::filesystem::remove_all(dir);
+}
+
 namespace {
 
 // A small laid-out document built block by block, each block's first line placed at a

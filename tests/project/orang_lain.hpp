@@ -12,8 +12,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <system_error>
 
 namespace kavreno::test {
 
@@ -70,6 +72,50 @@ inline HasilAnak sebagai_orang_lain(const std::function<int(std::string&)>& fn) 
     int st = 0;
     if (pid > 0 && ::waitpid(pid, &st, 0) == pid && WIFEXITED(st)) h.kode = WEXITSTATUS(st);
     return h;
+}
+
+// The copy of a built program that the other user may start. A build inside a folder that
+// user may not enter (a superuser's home is mode 0700) is out of its reach, and starting it
+// would fail before the program runs. The program's folder is copied once per test process
+// (its programs, which hand work to each other, and their resource folder) into a folder of
+// the system's temporary folder that everyone may enter, and removed when the process ends.
+class SalinanProgram {
+public:
+    explicit SalinanProgram(const std::filesystem::path& program) {
+        namespace fs = std::filesystem;
+        std::string pola = "/tmp/kavreno-uji-program-XXXXXX";
+        if (::mkdtemp(pola.data()) == nullptr || ::chmod(pola.c_str(), 0755) != 0) return;
+        folder_ = pola;
+        std::error_code ec;
+        for (const fs::directory_entry& e : fs::directory_iterator(program.parent_path(), ec)) {
+            const fs::file_status st = e.status(ec);
+            if (fs::is_regular_file(st) && (st.permissions() & fs::perms::owner_exec) != fs::perms::none)
+                fs::copy_file(e.path(), folder_ / e.path().filename(), ec);
+            else if (fs::is_directory(st) && e.path().filename() == "kavreno")
+                fs::copy(e.path(), folder_ / "kavreno", fs::copy_options::recursive, ec);
+            if (ec) return;
+        }
+        jalur_ = (folder_ / program.filename()).string();
+    }
+    ~SalinanProgram() {
+        std::error_code ec;
+        if (!folder_.empty()) std::filesystem::remove_all(folder_, ec);
+    }
+    SalinanProgram(const SalinanProgram&) = delete;
+    SalinanProgram& operator=(const SalinanProgram&) = delete;
+
+    // The copy's path; empty when it could not be made.
+    const std::string& jalur() const { return jalur_; }
+
+private:
+    std::filesystem::path folder_;
+    std::string jalur_;
+};
+
+// The other user's copy of `program`, made on the first call for the process's life.
+inline const std::string& program_orang_lain(const std::string& program) {
+    static const SalinanProgram salinan(program);
+    return salinan.jalur();
 }
 
 // A folder open to all (mode 0777, no sticky bit), where anyone may make and rename files:

@@ -14,6 +14,7 @@
 #include "dasar/teks.hpp"
 
 #include <chrono>
+#include <cmath>
 #include <new>
 
 namespace kavreno::project {
@@ -129,6 +130,9 @@ void analisis_berkas(const std::string& path, bool simpan, Json& row) {
         row["status"] = "Cannot open: " + baris_pertama(e.what());
         return;
     }
+    // What opening rebuilt is the first warning of the file's result, as the smoke test
+    // tells it: the analysis used a section the file does not hold.
+    const std::optional<std::string> catatan = ambil_catatan_buka(project);
     const Json& a = kunci(project, "analysis");
     row["method"] = label(METHODS, a, "method");
     row["surface"] = label(SURFACES, a, "surface");
@@ -149,8 +153,11 @@ void analisis_berkas(const std::string& path, bool simpan, Json& row) {
     row["verification"] = kunci(verif, "teks");
     row["ok"] = konvergen && benar(kunci(verif, "ok"));
     row["status"] = konvergen ? "Analysed" : "Not converged";
-    if (const Json* w = cari(hasil, "warnings"); w && w->is_array() && !w->empty())
-        row[std::string(KUNCI_PERINGATAN)] = *w;
+    Json peringatan = Json::array();
+    if (catatan) peringatan.push_back(*catatan);
+    if (const Json* w = cari(hasil, "warnings"); w && w->is_array())
+        for (const Json& x : *w) peringatan.push_back(x);
+    if (!peringatan.empty()) row[std::string(KUNCI_PERINGATAN)] = std::move(peringatan);
     if (simpan && kunci(a, "mode") != "standard") save_project(terapkan_bidang(project, hasil), path);
 }
 
@@ -247,7 +254,9 @@ std::string csv_text(const std::vector<Json>& rows) {
             teks_sel(kunci(r, "method")),
             teks_sel(kunci(r, "surface")),
             teks_sel(kunci(r, "mode")),
-            F.is_null() ? "" : teks_tetap(angka(F), 4),
+            // A run without a factor of safety has none to write: the field stays empty, as
+            // for a file that never ran, never the "nan" of the missing number.
+            F.is_null() || std::isnan(angka(F)) ? "" : teks_tetap(angka(F), 4),
             teks_sel(kunci(r, "verification")),
             ok.is_null() ? "" : (benar(ok) ? "yes" : "no"),
             teks_angka(angka(kunci(r, "seconds"))),

@@ -1,6 +1,7 @@
 #include "ui/look/gaya.hpp"
 
 #include "dasar/errors.hpp"
+#include "dasar/jalur.hpp"
 
 #include <QWidget>
 
@@ -71,13 +72,7 @@ std::string soil_color(std::string_view color, long long idx) {
 }
 
 const std::string& RES() {
-    static const std::string res = [] {
-        std::error_code ec;
-        std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-        std::filesystem::path p = exe.parent_path() / "kavreno" / "resources";
-        std::filesystem::path c = std::filesystem::weakly_canonical(p, ec);
-        return (ec ? p : c).string();
-    }();
+    static const std::string res = dasar::folder_sumber_daya();
     return res;
 }
 

@@ -37,6 +37,9 @@ namespace {
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
+// The widest the File column grows to fit its names; a longer name is shortened in its middle.
+constexpr int LEBAR_NAMA_MAKS = 320;
+
 QString teks_di(const Json& r, std::string_view k) {
     const Json* v = cari(r, k);
     return v && v->is_string() ? q(v->get<std::string>()) : QString();
@@ -82,6 +85,10 @@ BatchDialog::BatchDialog(TuanHasil* win_) : QDialog(win_ ? win_->induk() : nullp
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
     t->setSelectionBehavior(QAbstractItemView::SelectRows);
     t->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    // Project files of one series share their beginning and their ending (".kvrno"): the
+    // column widens to its names (up to a bound) whenever the rows change, and a name still
+    // too long keeps both its ends and gives up its middle, so the rows stay told apart.
+    t->setTextElideMode(Qt::ElideMiddle);
     lay->addWidget(t, 1);
     lay->addWidget(caption(QStringLiteral("Add Kavreno projects (*.kvrno), then Run All.")));
     auto* bawah = new QHBoxLayout();
@@ -134,6 +141,8 @@ void BatchDialog::_isi() {
             t->setItem(int(i), int(c), item_);
         }
     }
+    t->resizeColumnToContents(0);
+    t->setColumnWidth(0, std::min(t->columnWidth(0), LEBAR_NAMA_MAKS));
     b_run->setEnabled(!paths.empty() && !b_stop->isEnabled());
     b_csv->setEnabled(!rows.empty());
 }

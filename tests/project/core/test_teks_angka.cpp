@@ -124,6 +124,30 @@ TEST(Angka, FixedAndGeneralForms) {
     EXPECT_EQ(teks_int(-42), "-42");
 }
 
+// A number in a sentence keeps its decimals while the number text writes it in fixed
+// notation and takes the number text's exponent form beyond, never hundreds of digits.
+TEST(Angka, NumbersInSentences) {
+    struct Kasus {
+        double v;
+        int n;
+        const char* teks;
+    };
+    const Kasus kasus[] = {
+        {0.0, 2, "0.00"},
+        {1.5, 2, "1.50"},
+        {-2.125, 2, "-2.12"},
+        {1e-300, 2, "0.00"},
+        {9999999999999998.0, 2, "9999999999999998.00"},
+        {1e16, 2, "1e+16"},
+        {-3.5e20, 1, "-3.5e+20"},
+        {1e308, 2, "1e+308"},
+        {std::numeric_limits<double>::max(), 4, "1.7976931348623157e+308"},
+        {HUGE_VAL, 2, "inf"},
+        {-HUGE_VAL, 2, "-inf"},
+    };
+    for (const auto& k : kasus) EXPECT_EQ(teks_kalimat(k.v, k.n), k.teks) << k.v;
+}
+
 TEST(Angka, ReadingNumbers) {
     struct Kasus {
         const char* teks;

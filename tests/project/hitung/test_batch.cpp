@@ -153,6 +153,32 @@ TEST_F(Batch, EveryFailureBecomesItsRowsStatus) {
     }
 }
 
+// A row carries every warning that the smoke test writes for its file, what opening rebuilt
+// first; a run without a factor of safety leaves the CSV's FS field empty.
+TEST_F(Batch, RowsCarryEveryWarningOfTheFileAndNoNan) {
+    const std::string kosong = simpan_proyek("blank.kvrno", new_project());
+    const std::string bangun = std::string(KAVRENO_DATA_UJI) + "/ground-disagrees.kvrno";
+    const std::vector<Json> rows = run_all({kosong, bangun});
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0]["status"], "Not converged");
+    EXPECT_EQ(rows[1]["status"], "Analysed");
+    const std::string dibangun = kalimat_dibangun("ground-disagrees.kvrno", {"the ground surface"});
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        Json p = load_project(i == 0 ? kosong : bangun);
+        Json harap = Json::array();
+        if (i == 1) harap.push_back(dibangun);
+        const Json hasil = run(p);
+        for (const Json& w : hasil["warnings"]) harap.push_back(w);
+        ASSERT_FALSE(harap.empty()) << i;
+        EXPECT_EQ(rows[i][std::string(KUNCI_PERINGATAN)], harap) << i;
+        EXPECT_TRUE(ekor_peringatan(rows[i]).starts_with(" \u00b7 warning: " + harap[0].get<std::string>())) << i;
+    }
+    const std::string csv = csv_text(rows);
+    EXPECT_EQ(csv.find(",nan,"), std::string::npos) << csv;
+    const std::string baris = csv.substr(csv.find('\n') + 1);
+    EXPECT_TRUE(baris.starts_with("blank.kvrno,Not converged,Bishop,Circular,Standard,,no result,no,")) << baris;
+}
+
 TEST_F(Batch, CancelBetweenFiles) {
     const std::string baik = simpan_proyek("good.kvrno", example_project());
     int tanya = 0;
@@ -225,7 +251,7 @@ TEST(CsvText, HeaderQuotingAndNumberForms) {
               "file,status,method,slip surface,analysis type,FS,verification,satisfactory,seconds,path\n"
               "a.kvrno,Analysed,Bishop,Circular,Standard,1.2346,required 1.50 (permanent),yes,0.53,dir/a.kvrno\n"
               "a.kvrno,Cancelled,Bishop,Circular,Standard,,required 1.50 (permanent),,0.0,dir/a.kvrno\n"
-              "a.kvrno,\"Error: KeyError: 'x', \"\"y\"\"\",Bishop,Circular,Standard,nan,required 1.50 (permanent),no,"
+              "a.kvrno,\"Error: KeyError: 'x', \"\"y\"\"\",Bishop,Circular,Standard,,required 1.50 (permanent),no,"
               "12.0,dir/a.kvrno\n"
               "a.kvrno,Not converged,Bishop,Circular,Standard,inf,required 1.50 (permanent),no,1.5,dir/a.kvrno\n"
               "a.kvrno,Not converged,Bishop,Circular,Standard,-inf,required 1.50 (permanent),no,100.25,dir/a.kvrno\n");

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -119,6 +120,60 @@ TEST_F(BatchWindow, ARowWhoseAnalysisWarnedSaysSoAndShowsTheWarnings) {
     // A row without warnings reads as before.
     EXPECT_EQ(baris(d, 1)[1], "Analysed");
     EXPECT_EQ(d.t->item(1, 1)->toolTip(), "Analysed");
+}
+
+// A row carries every warning of its file, what opening rebuilt first; the exported summary
+// of a run without a factor of safety leaves its FS field empty.
+TEST_F(BatchWindow, RowsCarryTheRebuiltSectionAndTheSummaryNoNan) {
+    const std::string bangun = std::string(KAVRENO_DATA_UJI) + "/ground-disagrees.kvrno";
+    const std::string kosong = dir.filePath("blank.kvrno").toStdString();
+    project::save_project(project::new_project(), kosong);
+    const std::string dibangun = project::kalimat_dibangun("ground-disagrees.kvrno", {"the ground surface"});
+    BatchDialog d(&w);
+    d.paths = {bangun, kosong};
+    d._isi();
+    d._jalan();
+    ASSERT_EQ(d.rows.size(), 2u);
+    const QString status = baris(d, 0)[1];
+    EXPECT_TRUE(status.startsWith(QString::fromStdString("Analysed \u00b7 warning: " + dibangun))) << status.toStdString();
+    EXPECT_TRUE(d.t->item(0, 1)->toolTip().contains(QString::fromStdString(dibangun)));
+    EXPECT_TRUE(baris(d, 1)[1].startsWith("Not converged \u00b7 warning: ")) << baris(d, 1)[1].toStdString();
+    const QString csv = dir.filePath("summary.csv");
+    ui::Penanya jawab;
+    jawab.pilih_berkas_simpan = [&](QWidget*, const QString&, const QString&, const QString&) { return csv; };
+    ui::GantiPenanya ganti(jawab);
+    d._csv();
+    const std::string isi = baca_berkas(csv.toStdString());
+    EXPECT_NE(isi.find("\nblank.kvrno,Not converged,Bishop,Circular,Standard,,no result,no,"), std::string::npos) << isi;
+    EXPECT_EQ(isi.find(",nan,"), std::string::npos) << isi;
+}
+
+// Files of one series differ only near their ends: each row's File cell, as it is drawn in
+// its column, still tells them apart.
+TEST_F(BatchWindow, NamesThatDifferAtTheirEndsStayApart) {
+    BatchDialog d(&w);
+    d.resize(900, 400);
+    d.show();
+    const std::vector<std::vector<std::string>> seri = {
+        {"anchor-infinite.kvrno", "anchor-good.kvrno"},
+        {"slope-section-of-the-northern-embankment-at-chainage-1200-stage-1.kvrno",
+         "slope-section-of-the-northern-embankment-at-chainage-1200-stage-2.kvrno"},
+        {"a-very-long-common-beginning-of-a-project-name-shared-by-all-files-one.kvrno",
+         "a-very-long-common-beginning-of-a-project-name-shared-by-all-files-two.kvrno"},
+    };
+    for (const auto& nama : seri) {
+        d.paths.clear();
+        for (const std::string& n : nama) d.paths.push_back("dir/" + n);
+        d._isi();
+        QApplication::processEvents();
+        const int tepi = d.t->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, d.t) + 1;
+        const int lebar = d.t->columnWidth(0) - 2 * tepi;
+        QStringList tampak;
+        for (int r = 0; r < d.t->rowCount(); ++r)
+            tampak << d.t->fontMetrics().elidedText(d.t->item(r, 0)->text(), d.t->textElideMode(), lebar);
+        EXPECT_NE(tampak[0], tampak[1]) << tampak[0].toStdString();
+        EXPECT_LE(d.t->columnWidth(0), d.width() / 2);
+    }
 }
 
 TEST_F(BatchWindow, StopCancelsTheFilesStillToCome) {

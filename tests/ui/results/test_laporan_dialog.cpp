@@ -3,6 +3,8 @@
 // cursor after a failure, and the picture list's undo steps.
 #include "bantu.hpp"
 
+#include "laporan/laporan_data.hpp"
+#include "laporan/laporan_zip.hpp"
 #include "project/pengguna/riwayat.hpp"
 #include "ui/bound/penanya.hpp"
 #include "ui/results/laporan_dialog.hpp"
@@ -15,6 +17,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 
@@ -147,6 +150,42 @@ TEST(ReportBuilder, ExportWritesReportsStatusAndJournal) {
                                "\" with=inputs,slices,picture,project,settings,geometry,materials,reinforcement,"
                                "loads,water,analysis,results without=pictures"));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// The window writes the cover the console writes: the logo that ships with the program on
+// the HTML page, in the Word file and on the PDF's first page.
+TEST(ReportBuilder, ExportedCoversCarryTheLogo) {
+    const std::string logo = baca_berkas(std::string(KAVRENO_DATA_UJI) + "/../../../resources/brand/logo.png");
+    ASSERT_GT(logo.size(), 8u);
+    QTemporaryDir dir;
+    auto [p, h] = contoh();
+    MainWindow w(&p);
+    intip(w).result = h;
+    LaporanDialog d(&w);
+    ui::Penanya jawab;
+    QString tujuan;
+    jawab.pilih_berkas_simpan = [&](QWidget*, const QString&, const QString&, const QString&) { return tujuan; };
+    QStringList warn;
+    jawab.peringatan = [&](QWidget*, const QString& t, const QString& x) { warn << t + ": " + x; };
+    ui::GantiPenanya ganti(jawab);
+    for (const char* ext : {"html", "docx", "pdf"}) {
+        tujuan = dir.filePath(QStringLiteral("r.") + ext);
+        d.export_(ext);
+        ASSERT_TRUE(warn.isEmpty()) << warn.join("\n").toStdString();
+    }
+    const std::string html = baca_berkas(dir.filePath("r.html").toStdString());
+    const std::size_t img = html.find("src='data:image/png;base64," + app::base64_encode(logo) + "'/>");
+    EXPECT_NE(img, std::string::npos);
+    EXPECT_LT(img, html.find("SLOPE STABILITY ANALYSIS"));
+    std::string gambar1;
+    for (const auto& [nama, isi] : app::zip_baca(baca_berkas(dir.filePath("r.docx").toStdString())))
+        if (nama == "word/media/image1.png") gambar1 = isi;
+    EXPECT_TRUE(gambar1 == logo) << "the Word report's first picture is not the logo";
+    QProcess daftar;
+    daftar.start(QStringLiteral("pdfimages"), {"-list", "-f", "1", "-l", "1", dir.filePath("r.pdf")});
+    ASSERT_TRUE(daftar.waitForFinished(60000)) << "pdfimages (poppler-utils) did not run";
+    ASSERT_EQ(daftar.exitCode(), 0);
+    EXPECT_TRUE(QString::fromUtf8(daftar.readAllStandardOutput()).contains(QStringLiteral(" image "))) << "no picture on page 1";
 }
 
 TEST(ReportBuilder, FailedExportsGiveTheCursorBack) {
