@@ -457,13 +457,10 @@ Polyline permukaan_tanpa_tanah(const Json& p) {
     return perm;
 }
 
-namespace {
-
-// _y_sisi to the bit, the segment found by bisection where the x of pl never decrease
-// (naik) and x is a number: from the left the scan stops at the one segment with
-// x(i) < x <= x(i+1), whose end i + 1 is the first point not left of x; from the right
-// at the one with x(i) <= x < x(i+1), whose end i + 1 is the first point right of x.
-double y_sisi_urut(const Polyline& pl, bool naik, double x, bool kanan) {
+// From the left the scan stops at the one segment with x(i) < x <= x(i+1), whose end i + 1
+// is the first point not left of x; from the right at the one with x(i) <= x < x(i+1),
+// whose end i + 1 is the first point right of x.
+double _y_sisi_urut(const Polyline& pl, bool naik, double x, bool kanan) {
     if (!naik || pl.size() < 2 || std::isnan(x)) return _y_sisi(pl, x, kanan);
     const auto it = kanan ? std::upper_bound(pl.begin(), pl.end(), x, [](double v, const Titik& t) { return v < t.x; })
                           : std::lower_bound(pl.begin(), pl.end(), x, [](const Titik& t, double v) { return t.x < v; });
@@ -474,8 +471,6 @@ double y_sisi_urut(const Polyline& pl, bool naik, double x, bool kanan) {
     const double naik_y = (y1 - y0) * (x - x0);
     return y0 + naik_y / (x1 - x0);
 }
-
-}  // namespace
 
 PenampangBertahap::PenampangBertahap(const Json& p) {
     const Json& ifs = daftar(kunci(kunci(p, "geometry"), "interfaces"));
@@ -553,9 +548,9 @@ void PenampangBertahap::terapkan(const Json& e) {
     const double La = L.front().x, Lb = L.back().x;
     for (double x : xs) {
         for (bool kanan : {false, true}) {
-            const double yT = y_sisi_urut(perm, perm_naik, x, kanan);
+            const double yT = _y_sisi_urut(perm, perm_naik, x, kanan);
             const bool di_garis = kanan ? (La <= x && x < Lb) : (La < x && x <= Lb);
-            const Titik q{x, di_garis ? pilih(yT, y_sisi_urut(L, L_naik, x, kanan)) : yT};
+            const Titik q{x, di_garis ? pilih(yT, _y_sisi_urut(L, L_naik, x, kanan)) : yT};
             if (baru.empty() || !(baru.back() == q)) baru.push_back(q);
         }
     }

@@ -135,6 +135,9 @@ engine::Polyline baca_penampang(const Json& project);
 // (kanan false) or from the right; at a face, the end from which the line arrives or
 // leaves. IndexError for an empty polyline.
 double _y_sisi(const engine::Polyline& pl, double x, bool kanan);
+// _y_sisi to the bit, the segment found by bisection where naik says that the x of pl never
+// decrease (x_naik) and x is a number; by the scan otherwise.
+double _y_sisi_urut(const engine::Polyline& pl, bool naik, double x, bool kanan);
 
 // The stage's Ru isolines made boundaries one after the other (each bounded by the
 // surface perm and the isolines accepted before it), refused lines left out.
