@@ -423,6 +423,33 @@ std::shared_ptr<const Penampang> penampang_tersimpan(const Json& p) {
     return baru;
 }
 
+namespace {
+
+struct BawahGalian {
+    std::shared_ptr<const std::vector<signed char>> bawah;
+    bool dengan_tanah;
+};
+
+Simpanan<BawahGalian>& simpanan_galian() {
+    thread_local Simpanan<BawahGalian> s(2);
+    return s;
+}
+
+}  // namespace
+
+std::shared_ptr<const std::vector<signed char>> galian_bawah_tersimpan(const Json& p, bool dengan_tanah) {
+    const std::shared_ptr<const BawahGalian> ada = simpanan_galian().cari(masukan_penampang(p));
+    if (!ada || (dengan_tanah && !ada->dengan_tanah)) return nullptr;
+    return ada->bawah;
+}
+
+void simpan_galian_bawah(const Json& p, std::vector<signed char> bawah, bool dengan_tanah) {
+    simpanan_galian().simpan(
+        masukan_penampang(p),
+        std::make_shared<const BawahGalian>(
+            BawahGalian{std::make_shared<const std::vector<signed char>>(std::move(bawah)), dengan_tanah}));
+}
+
 bool penampang_ada(const Json& p) { return simpanan_penampang().cari(masukan_penampang(p)) != nullptr; }
 
 Penampang geometri_tahap(const Json& p) {
@@ -480,7 +507,14 @@ PenampangBertahap::PenampangBertahap(const Json& p) {
     polys_ = potong_region(p, std::move(awal));
 }
 
+namespace {
+thread_local std::size_t item_diterapkan = 0;
+}  // namespace
+
+std::size_t PenampangBertahap::jumlah_diterapkan() { return item_diterapkan; }
+
 void PenampangBertahap::terapkan(const Json& e) {
+    ++item_diterapkan;
     if (!batas_) {
         if (perm_.empty()) throw kavreno::IndexError("list index out of range");
         // Elevations beyond everything in the section, fixed before the first item.

@@ -98,6 +98,8 @@ class PenampangBertahap {
 public:
     explicit PenampangBertahap(const Json& project);
     void terapkan(const Json& item);
+    // How many items this thread has applied (for tests and benchmarks).
+    static std::size_t jumlah_diterapkan();
     const engine::Polyline& permukaan() const { return perm_; }
     Penampang selesai() &&;
     // Kept on this thread as the section of project, whose items must be the ones applied.
@@ -111,6 +113,13 @@ private:
 
 // The kept section itself, shared rather than copied; valid while the caller holds it.
 std::shared_ptr<const Penampang> penampang_tersimpan(const Json& project);
+
+// For each of the active stage's own earthwork items, whether it runs below the ground that
+// the items before it left (1 or 0; -1 where the checks do not ask), kept on this thread for
+// the values the section is made of, as the section is. dengan_tanah: whether the soil bodies
+// were built on the way (a check that builds them may use only such an entry).
+std::shared_ptr<const std::vector<signed char>> galian_bawah_tersimpan(const Json& project, bool dengan_tanah);
+void simpan_galian_bawah(const Json& project, std::vector<signed char> bawah, bool dengan_tanah);
 
 // Whether this thread keeps the section of project.
 bool penampang_ada(const Json& project);

@@ -215,6 +215,11 @@ void periksa_galian(const Json& project, const Json& g, const std::vector<Json>&
         }
         return bertahap ? bertahap->permukaan() : *garis_awal;
     };
+    // What the surfaces decide is a function of the section's values alone: an edit that
+    // leaves them (a name, a soil, the water) and the run after it find it kept.
+    const std::shared_ptr<const std::vector<signed char>> kept =
+        galian_bawah_tersimpan(project, cakupan == Cakupan::Penuh);
+    std::vector<signed char> bawah_item(items.size(), -1);
     for (std::size_t k = 0; k < items.size(); ++k) {
         const Json& it = items[k];
         const std::string nama = nama_galian(it, k + 1);
@@ -237,8 +242,14 @@ void periksa_galian(const Json& project, const Json& g, const std::vector<Json>&
             if (!bahan || !berisi(ids, *bahan)) out.push_back("Stage earthwork: " + nama + " needs a soil.");
         }
         if (panjang(titik) >= 2 && ada_permukaan) {
-            const engine::Polyline& perm = permukaan_sebelum(k);
-            const bool bawah = _garis_di_bawah(perm, urut_xy(polyline(titik)));
+            bool bawah = false;
+            if (kept && k < kept->size() && (*kept)[k] >= 0) {
+                bawah = (*kept)[k] == 1;
+            } else {
+                const engine::Polyline& perm = permukaan_sebelum(k);
+                bawah = _garis_di_bawah(perm, urut_xy(polyline(titik)));
+            }
+            bawah_item[k] = bawah ? 1 : 0;
             if (timbun && bawah)
                 out.push_back("Stage earthwork: " + nama +
                               " runs below the ground surface; an embankment must lie on or above it.");
@@ -246,6 +257,7 @@ void periksa_galian(const Json& project, const Json& g, const std::vector<Json>&
                 out.push_back("Stage earthwork: " + nama + " does not reach below the ground surface, so it cuts nothing.");
         }
     }
+    if (!kept) simpan_galian_bawah(project, std::move(bawah_item), bertahap.has_value() || !dibaca);
     // The section of every item is the stage's own, which the checks read next: kept, it
     // is not built again.
     if (bertahap && !penampang_ada(project)) {

@@ -169,7 +169,8 @@ TEST(Issues, ModelEdgesMustRunLeftToRight) {
 
 // Each embankment is held to the ground that the earthwork before it left (the stored
 // stages' items, then the stage's own in order), and the check of all of them builds at most
-// the stage's own section once, however many items the stage holds.
+// the stage's own section once, however many items the stage holds; checked again for the
+// same section, it applies no item.
 TEST(Issues, EarthworkIsHeldToTheGroundTheItemsBeforeItLeft) {
     const Json bukit = Json{{"type", "embankment"}, {"material", "0123456789ab"},
                             {"points", P({{5, 0}, {8, 2}, {12, 2}, {15, 0}})}};
@@ -218,6 +219,12 @@ TEST(Issues, EarthworkIsHeldToTheGroundTheItemsBeforeItLeft) {
             for (std::size_t i = 1; i <= k.items.size(); ++i)
                 if (ada(temuan, di_bawah(i))) ada_rendah.push_back(i);
             EXPECT_EQ(ada_rendah, k.rendah) << k.nama;
+            // A change that leaves the section's values checks again without a surface.
+            Json nama = p;
+            nama["info"]["name"] = "renamed";
+            const std::size_t diterapkan = PenampangBertahap::jumlah_diterapkan();
+            EXPECT_EQ(penuh ? issues(nama) : issues(nama, Cakupan::Permukaan), temuan) << k.nama;
+            EXPECT_EQ(PenampangBertahap::jumlah_diterapkan(), diterapkan) << k.nama;
             // The section the check leaves kept is the stage's own, to the bit.
             const kavreno::engine::Polyline dipakai = permukaan_tahap(p);
             kosongkan_simpanan();
