@@ -423,6 +423,35 @@ std::shared_ptr<const Penampang> penampang_tersimpan(const Json& p) {
     return baru;
 }
 
+namespace {
+
+struct BawahGalian {
+    std::shared_ptr<const std::vector<signed char>> bawah;
+    bool dengan_tanah;
+};
+
+Simpanan<BawahGalian>& simpanan_galian() {
+    thread_local Simpanan<BawahGalian> s(2);
+    return s;
+}
+
+}  // namespace
+
+std::shared_ptr<const std::vector<signed char>> galian_bawah_tersimpan(const Json& p, bool dengan_tanah) {
+    const std::shared_ptr<const BawahGalian> ada = simpanan_galian().cari(masukan_penampang(p));
+    if (!ada || (dengan_tanah && !ada->dengan_tanah)) return nullptr;
+    return ada->bawah;
+}
+
+void simpan_galian_bawah(const Json& p, std::vector<signed char> bawah, bool dengan_tanah) {
+    simpanan_galian().simpan(
+        masukan_penampang(p),
+        std::make_shared<const BawahGalian>(
+            BawahGalian{std::make_shared<const std::vector<signed char>>(std::move(bawah)), dengan_tanah}));
+}
+
+bool penampang_ada(const Json& p) { return simpanan_penampang().cari(masukan_penampang(p)) != nullptr; }
+
 Penampang geometri_tahap(const Json& p) {
     const std::shared_ptr<const Penampang> s = penampang_tersimpan(p);
     Penampang out{s->permukaan, {}};
@@ -433,8 +462,7 @@ Penampang geometri_tahap(const Json& p) {
 
 Polyline permukaan_tahap(const Json& p) { return penampang_tersimpan(p)->permukaan; }
 
-Polyline permukaan_tanpa_tanah(const Json& p) {
-    if (std::shared_ptr<const Penampang> ada = simpanan_penampang().cari(masukan_penampang(p))) return ada->permukaan;
+Polyline baca_penampang(const Json& p) {
     // The section's own reads, in its order, without its overlays: a document it cannot read
     // fails here with the same error.
     const Json& ifs = daftar(kunci(kunci(p, "geometry"), "interfaces"));
@@ -445,106 +473,145 @@ Polyline permukaan_tanpa_tanah(const Json& p) {
         for (const Json& r : daftar(*regions))
             if (jumlah_titik(r) >= 3) diambil.push_back(&r);
     for (const Json* r : diambil) geos::periksa_hingga(polyline(kunci(*r, "points")), "polygon");
+    return perm;
+}
+
+Polyline permukaan_tanpa_tanah(const Json& p) {
+    if (std::shared_ptr<const Penampang> ada = simpanan_penampang().cari(masukan_penampang(p))) return ada->permukaan;
+    Polyline perm = baca_penampang(p);
     for (const Json* e : earthwork_kumulatif(p))
         if (jumlah_titik(*e) >= 2) return penampang_tersimpan(p)->permukaan;  // earthwork reshapes the ground
     return perm;
 }
 
+// From the left the scan stops at the one segment with x(i) < x <= x(i+1), whose end i + 1
+// is the first point not left of x; from the right at the one with x(i) <= x < x(i+1),
+// whose end i + 1 is the first point right of x.
+double _y_sisi_urut(const Polyline& pl, bool naik, double x, bool kanan) {
+    if (!naik || pl.size() < 2 || std::isnan(x)) return _y_sisi(pl, x, kanan);
+    const auto it = kanan ? std::upper_bound(pl.begin(), pl.end(), x, [](double v, const Titik& t) { return v < t.x; })
+                          : std::lower_bound(pl.begin(), pl.end(), x, [](const Titik& t, double v) { return t.x < v; });
+    const std::size_t a = static_cast<std::size_t>(it - pl.begin());
+    if (a == 0 || a == pl.size()) return _y_sisi(pl, x, kanan);  // no segment holds x: the scan's own ends
+    const std::size_t i = a - 1;
+    const double x0 = pl[i].x, y0 = pl[i].y, x1 = pl[i + 1].x, y1 = pl[i + 1].y;
+    const double naik_y = (y1 - y0) * (x - x0);
+    return y0 + naik_y / (x1 - x0);
+}
+
+PenampangBertahap::PenampangBertahap(const Json& p) {
+    const Json& ifs = daftar(kunci(kunci(p, "geometry"), "interfaces"));
+    perm_ = polyline(kunci(item(ifs, 0), "points"));
+    std::vector<EntriTanah> awal;
+    for (LapisanPoligon& l : layer_polygons(p)) awal.push_back({poligon_perbaikan(l.titik), std::move(l.tanah)});
+    polys_ = potong_region(p, std::move(awal));
+}
+
+namespace {
+thread_local std::size_t item_diterapkan = 0;
+}  // namespace
+
+std::size_t PenampangBertahap::jumlah_diterapkan() { return item_diterapkan; }
+
+void PenampangBertahap::terapkan(const Json& e) {
+    ++item_diterapkan;
+    if (!batas_) {
+        if (perm_.empty()) throw kavreno::IndexError("list index out of range");
+        // Elevations beyond everything in the section, fixed before the first item.
+        std::vector<double> ys;
+        for (const EntriTanah& t : polys_) {
+            if (geos::kosong(t.geom.get())) continue;
+            const geos::Batas b = geos::batas(t.geom.get());
+            ys.push_back(b.miny);
+            ys.push_back(b.maxy);
+        }
+        for (const Titik& t : perm_) ys.push_back(t.y);
+        double ymax = ys.front(), ymin = ys.front();
+        for (std::size_t i = 1; i < ys.size(); ++i) {
+            ymax = std::max(ymax, ys[i]);
+            ymin = std::min(ymin, ys[i]);
+        }
+        batas_.emplace(ymax + 10000.0, ymin - 10000.0);
+    }
+    const double atas = batas_->first;
+    const double bawah = batas_->second;
+    Polyline& perm = perm_;
+
+    Polyline L = urut_xy(polyline(kunci(e, "points")));
+    const Json* jenis = cari(e, "type");
+    const bool galian = jenis && jenis->is_string() && jenis->get_ref<const std::string&>() == "cut";
+    if (galian) {
+        Ring r = L;
+        r.push_back({L.back().x, atas});
+        r.push_back({L.front().x, atas});
+        const geos::Geom buang = poligon_perbaikan(r);
+        for (EntriTanah& t : polys_) t.geom = geos::selisih(t.geom.get(), buang.get());
+    } else {
+        L = _perpanjang_timbunan(perm, L);
+        Ring bawah_garis = L;
+        bawah_garis.push_back({L.back().x, bawah});
+        bawah_garis.push_back({L.front().x, bawah});
+        Ring atas_tanah = perm;
+        atas_tanah.push_back({perm.back().x, atas});
+        atas_tanah.push_back({perm.front().x, atas});
+        geos::Geom isi = geos::irisan(poligon_perbaikan(bawah_garis).get(), poligon_perbaikan(atas_tanah).get());
+        if (!geos::kosong(isi.get()) && geos::luas(isi.get()) > LUAS_NOL) {
+            const Json* m = cari(e, "material");
+            polys_.push_back({std::move(isi), m ? *m : Json(nullptr)});
+        }
+    }
+    auto pilih = [galian](double yT, double yL) { return galian ? std::min(yT, yL) : std::max(yT, yL); };
+
+    // Break abscissae: every vertex of both lines and their crossings (rounded to
+    // 12 places, so that a crossing met twice is one abscissa).
+    std::set<double, engine::KurangNaN> xs;
+    for (const Titik& t : perm) xs.insert(t.x);
+    for (const Titik& t : L) xs.insert(t.x);
+    {
+        const geos::Geom ptg = geos::irisan(geos::garis(perm).get(), geos::garis(L).get());
+        for (const GEOSGeometry* b : geos::bagian(ptg.get())) {
+            if (!berjenis(b, "Point") || geos::kosong(b)) continue;
+            xs.insert(bulat_desimal(geos::koordinat(b).front().x, 12));
+        }
+    }
+
+    // The surface grows by every item: its elevations are found by bisection where its
+    // points are in order (a surface made by an item always is), not by a scan each.
+    const bool perm_naik = x_naik(perm), L_naik = x_naik(L);
+    Polyline baru;
+    const double La = L.front().x, Lb = L.back().x;
+    for (double x : xs) {
+        for (bool kanan : {false, true}) {
+            const double yT = _y_sisi_urut(perm, perm_naik, x, kanan);
+            const bool di_garis = kanan ? (La <= x && x < Lb) : (La < x && x <= Lb);
+            const Titik q{x, di_garis ? pilih(yT, _y_sisi_urut(L, L_naik, x, kanan)) : yT};
+            if (baru.empty() || !(baru.back() == q)) baru.push_back(q);
+        }
+    }
+
+    const double x0 = perm.front().x, x1 = perm.back().x;
+    Polyline pb;
+    for (const Titik& t : baru)
+        if (x0 - 1e-9 <= t.x && t.x <= x1 + 1e-9) pb.push_back(t);
+    // A vertical face at either end of the surface keeps only its inner point.
+    if (pb.size() > 2 && pb[0].x == x0 && pb[1].x == x0) pb.erase(pb.begin());
+    if (pb.size() > 2 && pb[pb.size() - 1].x == x1 && pb[pb.size() - 2].x == x1) pb.pop_back();
+    perm = std::move(pb);
+}
+
+Penampang PenampangBertahap::selesai() && { return {std::move(perm_), std::move(polys_)}; }
+
+void PenampangBertahap::simpan_untuk(const Json& p) && {
+    simpanan_penampang().simpan(masukan_penampang(p), std::make_shared<const Penampang>(std::move(*this).selesai()));
+}
+
 namespace {
 
 Penampang bangun_penampang(const Json& p) {
-    const Json& ifs = daftar(kunci(kunci(p, "geometry"), "interfaces"));
-    Polyline perm = polyline(kunci(item(ifs, 0), "points"));
-
-    std::vector<EntriTanah> awal;
-    for (LapisanPoligon& l : layer_polygons(p)) awal.push_back({poligon_perbaikan(l.titik), std::move(l.tanah)});
-    std::vector<EntriTanah> polys = potong_region(p, std::move(awal));
-
-    std::vector<const Json*> items;
-    for (const Json* e : earthwork_kumulatif(p)) {
-        if (jumlah_titik(*e) >= 2) items.push_back(e);
-    }
-    if (items.empty()) return {std::move(perm), std::move(polys)};
-    if (perm.empty()) throw kavreno::IndexError("list index out of range");
-
-    // Elevations beyond everything in the section, fixed before the first item.
-    std::vector<double> ys;
-    for (const EntriTanah& e : polys) {
-        if (geos::kosong(e.geom.get())) continue;
-        const geos::Batas b = geos::batas(e.geom.get());
-        ys.push_back(b.miny);
-        ys.push_back(b.maxy);
-    }
-    for (const Titik& t : perm) ys.push_back(t.y);
-    double ymax = ys.front(), ymin = ys.front();
-    for (std::size_t i = 1; i < ys.size(); ++i) {
-        ymax = std::max(ymax, ys[i]);
-        ymin = std::min(ymin, ys[i]);
-    }
-    const double atas = ymax + 10000.0;
-    const double bawah = ymin - 10000.0;
-
-    for (const Json* e : items) {
-        Polyline L = urut_xy(polyline(kunci(*e, "points")));
-        const Json* jenis = cari(*e, "type");
-        const bool galian = jenis && jenis->is_string() && jenis->get_ref<const std::string&>() == "cut";
-        if (galian) {
-            Ring r = L;
-            r.push_back({L.back().x, atas});
-            r.push_back({L.front().x, atas});
-            const geos::Geom buang = poligon_perbaikan(r);
-            for (EntriTanah& t : polys) t.geom = geos::selisih(t.geom.get(), buang.get());
-        } else {
-            L = _perpanjang_timbunan(perm, L);
-            Ring bawah_garis = L;
-            bawah_garis.push_back({L.back().x, bawah});
-            bawah_garis.push_back({L.front().x, bawah});
-            Ring atas_tanah = perm;
-            atas_tanah.push_back({perm.back().x, atas});
-            atas_tanah.push_back({perm.front().x, atas});
-            geos::Geom isi =
-                geos::irisan(poligon_perbaikan(bawah_garis).get(), poligon_perbaikan(atas_tanah).get());
-            if (!geos::kosong(isi.get()) && geos::luas(isi.get()) > LUAS_NOL) {
-                const Json* m = cari(*e, "material");
-                polys.push_back({std::move(isi), m ? *m : Json(nullptr)});
-            }
-        }
-        auto pilih = [galian](double yT, double yL) { return galian ? std::min(yT, yL) : std::max(yT, yL); };
-
-        // Break abscissae: every vertex of both lines and their crossings (rounded to
-        // 12 places, so that a crossing met twice is one abscissa).
-        std::set<double, engine::KurangNaN> xs;
-        for (const Titik& t : perm) xs.insert(t.x);
-        for (const Titik& t : L) xs.insert(t.x);
-        {
-            const geos::Geom ptg = geos::irisan(geos::garis(perm).get(), geos::garis(L).get());
-            for (const GEOSGeometry* b : geos::bagian(ptg.get())) {
-                if (!berjenis(b, "Point") || geos::kosong(b)) continue;
-                xs.insert(bulat_desimal(geos::koordinat(b).front().x, 12));
-            }
-        }
-
-        Polyline baru;
-        const double La = L.front().x, Lb = L.back().x;
-        for (double x : xs) {
-            for (bool kanan : {false, true}) {
-                const double yT = _y_sisi(perm, x, kanan);
-                const bool di_garis = kanan ? (La <= x && x < Lb) : (La < x && x <= Lb);
-                const Titik q{x, di_garis ? pilih(yT, _y_sisi(L, x, kanan)) : yT};
-                if (baru.empty() || !(baru.back() == q)) baru.push_back(q);
-            }
-        }
-
-        const double x0 = perm.front().x, x1 = perm.back().x;
-        Polyline pb;
-        for (const Titik& t : baru)
-            if (x0 - 1e-9 <= t.x && t.x <= x1 + 1e-9) pb.push_back(t);
-        // A vertical face at either end of the surface keeps only its inner point.
-        if (pb.size() > 2 && pb[0].x == x0 && pb[1].x == x0) pb.erase(pb.begin());
-        if (pb.size() > 2 && pb[pb.size() - 1].x == x1 && pb[pb.size() - 2].x == x1) pb.pop_back();
-        perm = std::move(pb);
-    }
-    return {std::move(perm), std::move(polys)};
+    PenampangBertahap b(p);
+    for (const Json* e : earthwork_kumulatif(p))
+        if (jumlah_titik(*e) >= 2) b.terapkan(*e);
+    return std::move(b).selesai();
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include "kotak.hpp"  // the two forms of the section (ada_dasar, ada_region) come with it
 
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace kavreno::project {
@@ -88,8 +90,39 @@ std::vector<const Json*> earthwork_kumulatif(const Json& project);
 // kept section.
 Penampang geometri_tahap(const Json& project);
 
+// The section of a stage built one earthwork item at a time, as geometri_tahap builds it:
+// made with the layers and their pockets, then each item applied in order (an item with
+// at least two points). The surface after each item is what a section of the items so
+// far would give, to the bit, without building that section again from the start.
+class PenampangBertahap {
+public:
+    explicit PenampangBertahap(const Json& project);
+    void terapkan(const Json& item);
+    // How many items this thread has applied (for tests and benchmarks).
+    static std::size_t jumlah_diterapkan();
+    const engine::Polyline& permukaan() const { return perm_; }
+    Penampang selesai() &&;
+    // Kept on this thread as the section of project, whose items must be the ones applied.
+    void simpan_untuk(const Json& project) &&;
+
+private:
+    engine::Polyline perm_;
+    std::vector<EntriTanah> polys_;
+    std::optional<std::pair<double, double>> batas_;  // the heights above and below all, from the first item
+};
+
 // The kept section itself, shared rather than copied; valid while the caller holds it.
 std::shared_ptr<const Penampang> penampang_tersimpan(const Json& project);
+
+// For each of the active stage's own earthwork items, whether it runs below the ground that
+// the items before it left (1 or 0; -1 where the checks do not ask), kept on this thread for
+// the values the section is made of, as the section is. dengan_tanah: whether the soil bodies
+// were built on the way (a check that builds them may use only such an entry).
+std::shared_ptr<const std::vector<signed char>> galian_bawah_tersimpan(const Json& project, bool dengan_tanah);
+void simpan_galian_bawah(const Json& project, std::vector<signed char> bawah, bool dengan_tanah);
+
+// Whether this thread keeps the section of project.
+bool penampang_ada(const Json& project);
 
 // How many sections this thread has built rather than found kept (for tests and benchmarks).
 std::size_t jumlah_bangun_penampang();
@@ -103,10 +136,17 @@ engine::Polyline permukaan_tahap(const Json& project);
 // the section cannot read fails alike.
 engine::Polyline permukaan_tanpa_tanah(const Json& project);
 
+// What permukaan_tanpa_tanah reads of a section before its earthwork, and fails on alike:
+// the first interface (returned), the layer outlines and the polygon interfaces.
+engine::Polyline baca_penampang(const Json& project);
+
 // The elevation of a polyline with vertical faces at x, approached from the left
 // (kanan false) or from the right; at a face, the end from which the line arrives or
 // leaves. IndexError for an empty polyline.
 double _y_sisi(const engine::Polyline& pl, double x, bool kanan);
+// _y_sisi to the bit, the segment found by bisection where naik says that the x of pl never
+// decrease (x_naik) and x is a number; by the scan otherwise.
+double _y_sisi_urut(const engine::Polyline& pl, bool naik, double x, bool kanan);
 
 // The stage's Ru isolines made boundaries one after the other (each bounded by the
 // surface perm and the isolines accepted before it), refused lines left out.

@@ -188,6 +188,38 @@ void periksa_galian(const Json& project, const Json& g, const std::vector<Json>&
     const Json* ew = cari(project, "earthwork");
     const Json& items = ew ? daftar(atau_kosong(*ew, "items")) : KOSONG;
     std::size_t galian = 0, timbunan = 0;
+    // The surface before item k is that of the section of the items before it (the stored
+    // stages' items, then this stage's up to k). It is built item by item as k advances
+    // rather than from the start for every item, which made the check of n items cost n
+    // sections; a check that reads no soil bodies builds none until an item is applied.
+    std::optional<PenampangBertahap> bertahap;
+    std::optional<engine::Polyline> garis_awal;
+    std::vector<const Json*> semua;
+    std::size_t awal_tahap = 0, diterapkan = 0;
+    bool dibaca = false;
+    auto permukaan_sebelum = [&](std::size_t k) -> const engine::Polyline& {
+        if (!dibaca) {
+            if (cakupan == Cakupan::Penuh)
+                bertahap.emplace(project);
+            else
+                garis_awal = baca_penampang(project);
+            semua = earthwork_kumulatif(project);
+            awal_tahap = semua.size() - items.size();
+            dibaca = true;
+        }
+        for (const std::size_t sampai = awal_tahap + k; diterapkan < sampai; ++diterapkan) {
+            const Json& e = *semua[diterapkan];
+            if (jumlah_titik(e) < 2) continue;
+            if (!bertahap) bertahap.emplace(project);
+            bertahap->terapkan(e);
+        }
+        return bertahap ? bertahap->permukaan() : *garis_awal;
+    };
+    // What the surfaces decide is a function of the section's values alone: an edit that
+    // leaves them (a name, a soil, the water) and the run after it find it kept.
+    const std::shared_ptr<const std::vector<signed char>> kept =
+        galian_bawah_tersimpan(project, cakupan == Cakupan::Penuh);
+    std::vector<signed char> bawah_item(items.size(), -1);
     for (std::size_t k = 0; k < items.size(); ++k) {
         const Json& it = items[k];
         const std::string nama = nama_galian(it, k + 1);
@@ -210,19 +242,28 @@ void periksa_galian(const Json& project, const Json& g, const std::vector<Json>&
             if (!bahan || !berisi(ids, *bahan)) out.push_back("Stage earthwork: " + nama + " needs a soil.");
         }
         if (panjang(titik) >= 2 && ada_permukaan) {
-            Json salinan = Json::object();
-            for (const auto& [kk, v] : project.items()) salinan[kk] = v;
-            Json sebelum = Json::array();
-            for (std::size_t j = 0; j < k; ++j) sebelum.push_back(items[j]);
-            salinan["earthwork"] = Json{{"items", std::move(sebelum)}};
-            const engine::Polyline perm = permukaan_menurut(salinan, cakupan);
-            const bool bawah = _garis_di_bawah(perm, urut_xy(polyline(titik)));
+            bool bawah = false;
+            if (kept && k < kept->size() && (*kept)[k] >= 0) {
+                bawah = (*kept)[k] == 1;
+            } else {
+                const engine::Polyline& perm = permukaan_sebelum(k);
+                bawah = _garis_di_bawah(perm, urut_xy(polyline(titik)));
+            }
+            bawah_item[k] = bawah ? 1 : 0;
             if (timbun && bawah)
                 out.push_back("Stage earthwork: " + nama +
                               " runs below the ground surface; an embankment must lie on or above it.");
             else if (gali && !bawah)
                 out.push_back("Stage earthwork: " + nama + " does not reach below the ground surface, so it cuts nothing.");
         }
+    }
+    if (!kept) simpan_galian_bawah(project, std::move(bawah_item), bertahap.has_value() || !dibaca);
+    // The section of every item is the stage's own, which the checks read next: kept, it
+    // is not built again.
+    if (bertahap && !penampang_ada(project)) {
+        for (; diterapkan < semua.size(); ++diterapkan)
+            if (jumlah_titik(*semua[diterapkan]) >= 2) bertahap->terapkan(*semua[diterapkan]);
+        std::move(*bertahap).simpan_untuk(project);
     }
     if (!items.empty() && bilangan(cari(project, "stage"), "stage number") == 0)
         out.push_back("Stage earthwork: an embankment or an earth cut cannot be specified in the first construction "

@@ -95,6 +95,40 @@ TEST(YSisi, VerticalStepFromBothSides) {
     EXPECT_THROW(_y_sisi({}, 1.0, true), kavreno::IndexError);
 }
 
+// The bisection gives the scan's bits on every kind of polyline: vertical faces with middle
+// points, repeated points, a face at either end, signed zeros, one point; at and between the
+// vertices and beyond both ends. Out of order or with a NaN it is the scan itself.
+TEST(YSisi, BisectionGivesTheScansBits) {
+    const double nan = std::nan("");
+    const Polyline garis[] = {
+        {{0, 0}, {10, 10}, {10, 4}, {20, 4}},
+        {{0, 0}, {10, 0}, {10, 9}, {10, 2}, {20, 2}},
+        {{0, 1}, {0, 5}, {3, 5}, {3, 5}, {7, -2}, {7, 6}},
+        {{-0.0, 0.25}, {0.0, -0.5}, {0.1, 0.8}, {1.0, 0.3}, {1.0, 0.7}},
+        {{2, 3}},
+        {{0, 0}, {5, 1}, {3, 2}, {9, 0}},   // out of order: the scan
+        {{0, 0}, {nan, 1}, {9, 0}},         // a NaN: the scan
+    };
+    std::mt19937_64 acak(91);
+    std::uniform_real_distribution<double> sebaran(-2.0, 22.0);
+    for (const Polyline& pl : garis) {
+        std::vector<double> xs{-0.0, 0.0, 1e-300, nan, -1.0, 30.0};
+        for (const Titik& t : pl) {
+            xs.push_back(t.x);
+            xs.push_back(std::nextafter(t.x, -1e9));
+            xs.push_back(std::nextafter(t.x, 1e9));
+        }
+        for (int i = 0; i < 50; ++i) xs.push_back(sebaran(acak));
+        bool naik = true;
+        for (std::size_t i = 0; i + 1 < pl.size(); ++i) naik = naik && pl[i].x <= pl[i + 1].x;
+        for (double x : xs)
+            for (bool kanan : {false, true})
+                EXPECT_BITS_EQ(_y_sisi_urut(pl, naik, x, kanan), _y_sisi(pl, x, kanan))
+                    << teks(pl) << " x " << x << (kanan ? " from the right" : " from the left");
+    }
+    EXPECT_THROW(_y_sisi_urut({}, true, 1.0, true), kavreno::IndexError);
+}
+
 // ---------------------------------------------------------------- cumulative earthwork
 
 TEST(EarthworkKumulatif, StoredStagesBeforeTheActiveOneThenTheTopLevel) {

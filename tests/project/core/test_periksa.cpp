@@ -1,10 +1,15 @@
 #include "dasar/errors.hpp"
 #include "project/core/periksa.hpp"
+#include "project/core/geometri.hpp"
 #include "project/core/proyek.hpp"
+#include "project/core/simpan.hpp"
+#include "project/core/tahap.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <functional>
 
 using namespace kavreno::project;
@@ -158,6 +163,77 @@ TEST(Issues, ModelEdgesMustRunLeftToRight) {
             EXPECT_EQ(tepi, 1);
         } else {
             EXPECT_EQ(tepi, 0) << k.x_min << " " << k.x_max;
+        }
+    }
+}
+
+// Each embankment is held to the ground that the earthwork before it left (the stored
+// stages' items, then the stage's own in order), and the check of all of them builds at most
+// the stage's own section once, however many items the stage holds; checked again for the
+// same section, it applies no item.
+TEST(Issues, EarthworkIsHeldToTheGroundTheItemsBeforeItLeft) {
+    const Json bukit = Json{{"type", "embankment"}, {"material", "0123456789ab"},
+                            {"points", P({{5, 0}, {8, 2}, {12, 2}, {15, 0}})}};
+    // Above the first ground everywhere, below the hill's top between x 6 and 14; prolonged
+    // to the ground it reaches it at x 2 and 18.
+    const Json rendah = Json{{"type", "embankment"}, {"material", "0123456789ab"},
+                             {"points", P({{6, 0.5}, {10, 1}, {14, 0.5}})}};
+    const Json satu_titik = Json{{"type", "embankment"}, {"material", "0123456789ab"}, {"points", P({{30, 1}})}};
+    const Json galian = Json{{"type", "cut"}, {"points", P({{20, 1}, {25, -1}, {30, 1}})}};
+    auto di_bawah = [](std::size_t k) {
+        return "Stage earthwork: Earthwork " + std::to_string(k) +
+               " (Embankment) runs below the ground surface; an embankment must lie on or above it.";
+    };
+    struct Kasus {
+        const char* nama;
+        Json tahap_lalu;  // the first stage's items
+        Json items;       // the active (second) stage's items
+        std::vector<std::size_t> rendah;
+    };
+    const Kasus kasus[] = {
+        {"the low fill after the hill", Json::array(), Json::array({bukit, rendah}), {2}},
+        // The low fill, prolonged down to the ground, covers the hill's feet.
+        {"the low fill before the hill", Json::array(), Json::array({rendah, bukit}), {2}},
+        {"items between them with one point or a cut", Json::array(),
+         Json::array({bukit, satu_titik, galian, rendah}), {4}},
+        {"the hill in the stage before", Json::array({bukit}), Json::array({rendah}), {1}},
+        // A low fill after the hill is prolonged only to the hill's flanks, so the next hill
+        // stands on the ground of the first.
+        {"six items, every second one low",
+         Json::array(),
+         Json::array({bukit, rendah, bukit, rendah, bukit, rendah}),
+         {2, 4, 6}},
+    };
+    for (const Kasus& k : kasus) {
+        Json p = new_project();
+        p["earthwork"]["items"] = k.tahap_lalu;
+        tambah_tahap(p);
+        p["earthwork"]["items"] = k.items;
+        sinkron_tahap(p);
+        for (bool penuh : {true, false}) {
+            kosongkan_simpanan();
+            const std::size_t dibangun = jumlah_bangun_penampang();
+            const auto temuan = penuh ? issues(p) : issues(p, Cakupan::Permukaan);
+            EXPECT_LE(jumlah_bangun_penampang() - dibangun, 1u) << k.nama;
+            std::vector<std::size_t> ada_rendah;
+            for (std::size_t i = 1; i <= k.items.size(); ++i)
+                if (ada(temuan, di_bawah(i))) ada_rendah.push_back(i);
+            EXPECT_EQ(ada_rendah, k.rendah) << k.nama;
+            // A change that leaves the section's values checks again without a surface.
+            Json nama = p;
+            nama["info"]["name"] = "renamed";
+            const std::size_t diterapkan = PenampangBertahap::jumlah_diterapkan();
+            EXPECT_EQ(penuh ? issues(nama) : issues(nama, Cakupan::Permukaan), temuan) << k.nama;
+            EXPECT_EQ(PenampangBertahap::jumlah_diterapkan(), diterapkan) << k.nama;
+            // The section the check leaves kept is the stage's own, to the bit.
+            const kavreno::engine::Polyline dipakai = permukaan_tahap(p);
+            kosongkan_simpanan();
+            const kavreno::engine::Polyline segar = permukaan_tahap(p);
+            ASSERT_EQ(dipakai.size(), segar.size()) << k.nama;
+            for (std::size_t i = 0; i < segar.size(); ++i) {
+                EXPECT_EQ(std::bit_cast<std::uint64_t>(dipakai[i].x), std::bit_cast<std::uint64_t>(segar[i].x)) << k.nama;
+                EXPECT_EQ(std::bit_cast<std::uint64_t>(dipakai[i].y), std::bit_cast<std::uint64_t>(segar[i].y)) << k.nama;
+            }
         }
     }
 }

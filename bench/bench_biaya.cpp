@@ -1,0 +1,171 @@
+// What files of many rows cost: whole kavreno-cli --script processes on projects made here
+// with n, 2n and 4n embankments in a stage, soil polygons on a base box, ground points in
+// the PDF report's tables, and anchors (opened, run and reported twice). Each iteration is
+// timed from spawn to exit; the child's peak resident memory is reported. KAVRENO_BENCH_CLI
+// names another build of the console program, for side-by-side figures.
+#include "project/core/berkas_proyek.hpp"
+#include "project/core/tahap.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using kavreno::project::Json;
+
+Json titik(double x, double y) { return Json::array({x, y}); }
+
+// The two-soil base box with two soil polygons, a polygonal Spencer surface and one anchor.
+Json dasar() { return kavreno::project::load_project((fs::path(KAVRENO_DATA) / "anchor-good.kvrno").string()); }
+
+// n small embankments side by side across the model, their feet at y 6 (on the crest,
+// above the ground elsewhere, so that each reaches down to it), in a second stage.
+Json timbunan(long n) {
+    Json p = dasar();
+    p["reinforcement"]["anchors"] = Json::array();
+    kavreno::project::tambah_tahap(p);
+    Json items = Json::array();
+    for (long i = 0; i < n; ++i) {
+        const double x0 = 0.5 + static_cast<double>(i) * (39.0 / static_cast<double>(n));
+        const double w = 39.0 / static_cast<double>(n) * 0.8;
+        items.push_back({{"type", "embankment"},
+                         {"material", "9d99acec5ef7"},
+                         {"points", Json::array({titik(x0, 6.0), titik(x0 + w * 0.25, 6.5), titik(x0 + w * 0.75, 6.5),
+                                                 titik(x0 + w, 6.0)})}});
+    }
+    p["earthwork"]["items"] = std::move(items);
+    kavreno::project::sinkron_tahap(p);
+    return p;
+}
+
+// n small triangles inside the upper base layer, each a soil polygon of its own.
+Json region(long n) {
+    Json p = dasar();
+    p["reinforcement"]["anchors"] = Json::array();
+    for (long i = 0; i < n; ++i) {
+        const double x0 = 0.2 + static_cast<double>(i) * (39.6 / static_cast<double>(n));
+        const double w = 39.6 / static_cast<double>(n) * 0.8;
+        p["regions"].push_back({{"name", "T" + std::to_string(i)},
+                                {"material", "c85e15a1e005"},
+                                {"points", Json::array({titik(x0, -5.0), titik(x0 + w / 2, -4.5), titik(x0 + w, -5.0)})}});
+    }
+    kavreno::project::sinkron_tahap(p);
+    return p;
+}
+
+// The bundled slope with a ground line of n points along its own shape, slightly rough.
+Json tanah(long n) {
+    Json p = kavreno::project::load_project((fs::path(KAVRENO_CONTOH) / "slope.kvrno").string());
+    Json garis = Json::array();
+    for (long i = 0; i < n; ++i) {
+        const double x = -10.0 + 60.0 * static_cast<double>(i) / static_cast<double>(n - 1);
+        const double y = x <= 10.0 ? 0.0 : x >= 25.0 ? 8.0 : (x - 10.0) * 8.0 / 15.0;
+        garis.push_back(titik(x, y + 0.01 * static_cast<double>(i % 7)));
+    }
+    p["geometry"]["interfaces"][0]["points"] = std::move(garis);
+    kavreno::project::sinkron_tahap(p);
+    return p;
+}
+
+// n anchors at 50 heads a row, the first anchor's values.
+Json angkur(long n) {
+    Json p = dasar();
+    const Json a = p["reinforcement"]["anchors"][0];
+    Json semua = Json::array();
+    for (long i = 0; i < n; ++i) {
+        Json b = a;
+        b["x"] = 13.0 + static_cast<double>(i % 50) * 0.02;
+        b["y"] = 3.0 + static_cast<double>(i / 50) * 0.001;
+        semua.push_back(std::move(b));
+    }
+    p["reinforcement"]["anchors"] = std::move(semua);
+    kavreno::project::sinkron_tahap(p);
+    return p;
+}
+
+void proses(benchmark::State& state, const std::function<Json(long)>& buat, const std::string& perintah) {
+    const fs::path dir = fs::temp_directory_path() / ("kavreno-bench-biaya-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string proyek = (dir / "p.kvrno").string(), skrip = (dir / "s.txt").string();
+    kavreno::project::save_project(buat(state.range(0)), proyek);
+    {
+        std::ofstream s(skrip);
+        s << "open " << proyek << "\n";
+        std::string t = perintah;
+        for (std::size_t k; (k = t.find("DIR/")) != std::string::npos;) t.replace(k, 3, dir.string());
+        s << t;
+    }
+    state.counters["file_kB"] = static_cast<double>(fs::file_size(proyek)) / 1024.0;
+    const char* const lain = std::getenv("KAVRENO_BENCH_CLI");
+    std::string a0 = lain && *lain ? lain : KAVRENO_CLI, a1 = "--script";
+    char* argv[] = {a0.data(), a1.data(), const_cast<char*>(skrip.c_str()), nullptr};
+    long rss = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        pid_t pid = 0;
+        int status = 0;
+        rusage r{};
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+        const bool ok = ::posix_spawn(&pid, a0.c_str(), &fa, nullptr, argv, environ) == 0 &&
+                        ::wait4(pid, &status, 0, &r) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        posix_spawn_file_actions_destroy(&fa);
+        if (!ok) {
+            state.SkipWithError("kavreno-cli --script failed");
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        rss = std::max(rss, r.ru_maxrss);
+    }
+    state.counters["child_maxrss_kB"] = static_cast<double>(rss);
+    fs::remove_all(dir);
+}
+
+// Opening checks every item against the surface of the items before it; a change of the
+// name checks the project again; the run builds the stage's section.
+void BM_Timbunan(benchmark::State& state) { proses(state, timbunan, "set info.name X\nrun\n"); }
+BENCHMARK(BM_Timbunan)->Arg(100)->Arg(200)->Arg(400)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+// Opening a base box with n soil polygons.
+void BM_RegionDasar(benchmark::State& state) { proses(state, region, ""); }
+BENCHMARK(BM_RegionDasar)->Arg(500)->Arg(1000)->Arg(2000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+// The PDF report of a ground line of n points (its table lists every point), against HTML.
+void BM_PdfTanah(benchmark::State& state) { proses(state, tanah, "export DIR/r.pdf\n"); }
+BENCHMARK(BM_PdfTanah)->Arg(2500)->Arg(5000)->Arg(10000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+void BM_HtmlTanah(benchmark::State& state) { proses(state, tanah, "export DIR/r.html\n"); }
+BENCHMARK(BM_HtmlTanah)->Arg(2500)->Arg(5000)->Arg(10000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+// n anchors: opened, run and reported, then reported again.
+void BM_Angkur(benchmark::State& state) { proses(state, angkur, "run\nexport DIR/a.html\nexport DIR/b.html\n"); }
+BENCHMARK(BM_Angkur)->Arg(625)->Arg(1250)->Arg(2500)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The session keeps a command history in the home folder: keep it out of the real one.
+    const fs::path rumah = fs::temp_directory_path() / "kavreno-bench-biaya-home";
+    fs::create_directories(rumah);
+    setenv("HOME", rumah.c_str(), 1);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
