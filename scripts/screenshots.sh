@@ -38,6 +38,20 @@ for layar in 1600x1000 1024x700; do
       "$root/tests/data/layar/$p.kvrno" "$(echo "$p" | tr - _)"
   done
 done
+# A new project on both screens: its rulers, end labels whole or left out (new_project_*.png).
+for layar in 1600x1000 1024x700; do
+  HOME=$home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config QT_QPA_PLATFORM=xcb \
+    xvfb-run -a -s "-screen 0 ${layar}x24" "$build/tests/ui/window/window_shots" "$out" \
+    "$root/tests/data/project/new_project.kvrno" new_project
+done
+# A file whose ground line open rebuilds, under a window manager: the message that says so
+# and then the title with the unsaved mark (ground_disagrees_*_message.png, *_screen.png).
+if ! command -v openbox >/dev/null 2>&1; then
+  DEBIAN_FRONTEND=noninteractive apt-get install -y openbox
+fi
+HOME=$home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config QT_QPA_PLATFORM=xcb KAVRENO_LAYAR_PENUH=1 \
+  xvfb-run -a -s "-screen 0 1600x1000x24" sh -c 'openbox >/dev/null 2>&1 & wm=$!; sleep 1; "$@"; rc=$?; kill $wm; exit $rc' \
+  sh "$build/tests/ui/window/window_shots" "$out" "$root/tests/data/project/ground-disagrees.kvrno" ground_disagrees
 # The results panel, the report builder and the batch dialog after a run, its first row
 # the anchor project whose analysis warns (batch_dialog.png).
 shot results_shots results/results_shots 1600x1000

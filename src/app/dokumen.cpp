@@ -3,6 +3,7 @@
 #include "session.hpp"
 
 #include "dasar/errors.hpp"
+#include "project/core/tahap.hpp"
 
 #include <cstddef>
 #include <utility>
@@ -13,6 +14,30 @@ namespace {
 
 void pangkas(std::vector<Snapshot>& tumpuk, std::size_t maks) {
     if (tumpuk.size() > maks) tumpuk.erase(tumpuk.begin(), tumpuk.end() - static_cast<std::ptrdiff_t>(maks));
+}
+
+// Whether a project holds what a file's content holds: the project as saving writes it (its
+// stage entries synchronised) equal by value, the top-level keys beginning with "_" aside
+// (they are never written, and front ends mark projects with them).
+bool sama_dengan_berkas(const Json& dibuka, const Json& isi) {
+    if (!dibuka.is_object() || !isi.is_object()) return sama_nilai(dibuka, isi);
+    Json proyek = dibuka;
+    try {
+        project::sinkron_tahap(proyek);
+    } catch (const std::exception&) {
+        proyek = dibuka;  // a document without the stage keys is compared as it is
+    }
+    const auto tersembunyi = [](const std::string& k) { return !k.empty() && k.front() == '_'; };
+    std::size_t n = 0;
+    for (auto it = proyek.begin(); it != proyek.end(); ++it) {
+        if (tersembunyi(it.key())) continue;
+        ++n;
+        const auto jt = isi.find(it.key());
+        if (jt == isi.end() || !sama_nilai(*it, *jt)) return false;
+    }
+    for (auto it = isi.begin(); it != isi.end(); ++it)
+        if (!tersembunyi(it.key())) --n;
+    return n == 0;
 }
 
 }  // namespace
@@ -152,6 +177,11 @@ void Dokumen::ganti_berkas(Json baru, std::optional<std::string> berkas) {
     result.reset();
     undo_stack.clear();
     redo_stack.clear();
+}
+
+void Dokumen::ganti_berkas(Json baru, std::optional<std::string> berkas, Json isi_berkas) {
+    ganti_berkas(std::move(baru), std::move(berkas));
+    if (!sama_dengan_berkas(*isi_, isi_berkas)) saved_state = std::move(isi_berkas);
 }
 
 void Dokumen::tandai_tersimpan() {

@@ -92,6 +92,11 @@ public:
     // A whole other document: the project and its file, saved as it is, with no result
     // and empty stacks.
     void ganti_berkas(Json baru, std::optional<std::string> berkas);
+    // The same for a project opened from a file that holds isi_berkas (buka_proyek): where
+    // opening changed what the file holds (keys beginning with "_", never written, aside),
+    // the file's content is the saved state, so that the project counts as modified until
+    // it is saved.
+    void ganti_berkas(Json baru, std::optional<std::string> berkas, Json isi_berkas);
 
     // From now on the state as it is can be put back: what this document's operations
     // replace (the project, the saved state) is kept instead of freed, the rest (file,

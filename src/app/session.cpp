@@ -113,10 +113,11 @@ void Session::new_(std::string_view kind) {
 }
 
 std::optional<std::string> Session::open(const std::string& p) {
-    Json d = load_project(p);
+    Json isi;
+    Json d = buka_proyek(p, isi);
     std::optional<std::string> catatan = ambil_catatan_buka(d);
     d["_blank"] = false;
-    dok_->ganti_berkas(std::move(d), p);
+    dok_->ganti_berkas(std::move(d), p, std::move(isi));
     return catatan;
 }
 

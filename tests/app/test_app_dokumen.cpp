@@ -2,6 +2,8 @@
 #include "app/session.hpp"
 
 #include "dasar/errors.hpp"
+#include "project/core/proyek.hpp"
+#include "project/core/tahap.hpp"
 
 #include <gtest/gtest.h>
 
@@ -133,6 +135,43 @@ TEST(Dokumen, SavedStateAfterUndo) {
         EXPECT_TRUE(d.diubah());
     }
     }
+}
+
+// A project opened from a file counts as modified exactly when it differs from what the
+// file holds, its stage entries as saving writes them and the keys beginning with "_"
+// aside; the file's content is then the saved state until the project is saved.
+TEST(Dokumen, OpenedProjectIsModifiedWhereItDiffersFromItsFile) {
+    struct Kasus {
+        const char* nama;
+        std::function<void(Json& proyek, Json& isi)> ubah;
+        bool diubah;
+    };
+    const std::vector<Kasus> kasus{
+        {"the same content", [](Json&, Json& isi) { isi["materials"][0]["c"] = 0; }, false},
+        {"a mark of the front end", [](Json& proyek, Json&) { proyek["_blank"] = false; }, false},
+        {"a key the file leaves out", [](Json&, Json& isi) { isi.erase("annotations"); }, true},
+        {"a section rebuilt", [](Json& proyek, Json&) { proyek["geometry"]["bottom"] = -12.0; }, true},
+        {"a stage entry saving rewrites", [](Json&, Json& isi) { isi["stages"][0]["water"]["ru"] = 0.3; }, true},
+    };
+    for (const Cara cara : CARA)
+        for (const Kasus& k : kasus) {
+            SCOPED_TRACE(std::string(teks(cara)) + ", " + k.nama);
+            // A project as its file holds it, stage entries included.
+            Json proyek = kavreno::project::new_project();
+            kavreno::project::sinkron_tahap(proyek);
+            Json isi = proyek;
+            k.ubah(proyek, isi);
+            Dokumen d(50, Json::object(), cara);
+            d.terapkan(p(1));
+            d.ganti_berkas(proyek, "a.kvrno", isi);
+            EXPECT_EQ(d.project(), proyek);
+            EXPECT_EQ(d.path, "a.kvrno");
+            EXPECT_TRUE(d.undo_stack.empty());
+            EXPECT_EQ(d.diubah(), k.diubah);
+            EXPECT_EQ(d.saved_state, k.diubah ? isi : proyek);
+            d.tandai_tersimpan();
+            EXPECT_FALSE(d.diubah());
+        }
 }
 
 // The last result belongs to the project: whatever installs another project drops it;

@@ -101,16 +101,35 @@ void save_project(const Json& project, const std::string& path) {
     tulis_aman(path, teks);
 }
 
-Json load_project(const std::string& path) { return load_project(path, pemeriksa_struktur()); }
+namespace {
 
-Json load_project(const std::string& path, PemeriksaStruktur periksa) {
+Json muat(const std::string& nama, std::string_view isi, PemeriksaStruktur periksa, Json* asli);
+
+Json muat_berkas(const std::string& path, PemeriksaStruktur periksa, Json* asli) {
     const std::string nama = nama_dasar(path);
     auto isi = baca_berkas(path, MAX_DATA_BYTES);
     if (!isi) throw kavreno::UserError(nama + " is larger than 20 MB and is not a Kavreno project.");
-    return load_project(nama, *isi, periksa);
+    return muat(nama, *isi, periksa, asli);
+}
+
+}  // namespace
+
+Json load_project(const std::string& path) { return load_project(path, pemeriksa_struktur()); }
+
+Json load_project(const std::string& path, PemeriksaStruktur periksa) { return muat_berkas(path, periksa, nullptr); }
+
+Json buka_proyek(const std::string& path, Json& isi_berkas) {
+    Json asli;
+    Json d = muat_berkas(path, pemeriksa_struktur(), &asli);
+    isi_berkas = std::move(asli);
+    return d;
 }
 
 Json load_project(const std::string& nama, std::string_view isi) { return load_project(nama, isi, pemeriksa_struktur()); }
+
+Json load_project(const std::string& nama, std::string_view isi, PemeriksaStruktur periksa) {
+    return muat(nama, isi, periksa, nullptr);
+}
 
 namespace {
 
@@ -120,9 +139,7 @@ void salah_jenis_ditolak(const Json& d, const std::string& nama) {
         throw kavreno::UserError(nama + " is damaged and cannot be read (" + *salah + ").");
 }
 
-}  // namespace
-
-Json load_project(const std::string& nama, std::string_view isi, PemeriksaStruktur periksa) {
+Json muat(const std::string& nama, std::string_view isi, PemeriksaStruktur periksa, Json* asli) {
     Json d;
     try {
         d = baca_json(isi);
@@ -143,6 +160,7 @@ Json load_project(const std::string& nama, std::string_view isi, PemeriksaStrukt
                                 (v.is_number_integer() && !v.is_number_unsigned() && v.get<std::int64_t>() > VERSION);
         if (lebih_baru) throw kavreno::UserError(nama + " was saved by a newer Kavreno; update the program to open it.");
     }
+    if (asli) *asli = d;
 
     auto rusak = [&](const char* kata) {
         return kavreno::UserError(nama + " is damaged and cannot be read (" + kata + ").");
@@ -189,6 +207,8 @@ Json load_project(const std::string& nama, std::string_view isi, PemeriksaStrukt
     salah_jenis_ditolak(d, nama);
     return d;
 }
+
+}  // namespace
 
 namespace {
 

@@ -61,6 +61,13 @@ Json load_project(const std::string& path, PemeriksaStruktur periksa);
 Json load_project(const std::string& nama, std::string_view isi);
 Json load_project(const std::string& nama, std::string_view isi, PemeriksaStruktur periksa);
 
+// load_project that also hands back the document the file holds as it was read, before
+// anything was completed, converted or rebuilt. A front end keeps it as the saved state:
+// a project that opening changed (keys the file leaves out filled with their defaults, an
+// older layout converted, a derived section rebuilt) differs from it and so counts as
+// changed until it is saved, while a file that opens as it is does not.
+Json buka_proyek(const std::string& path, Json& isi_berkas);
+
 // A base-box file is opened with its derived section (geometry.interfaces, geometry.bottom
 // and the length of assign) as susun_geometri gives it, the rebuild every edit makes. Where
 // that changed what the file held, load_project leaves the sentence that says so under this

@@ -371,8 +371,17 @@ TataPenggaris CanvasView::tata_penggaris(double elev0, double ppm) const {
         }
         t.elevasi.push_back(std::move(d));
     }
-    for (TandaPenggaris& d : t.elevasi)
-        if (d.major) d.kotak = QRect(0, d.pos - 7, t.kiri - 11, 14);
+    // A label is drawn whole or not at all: one that would reach over the corner box or past
+    // the view's edge is left out, its tick kept.
+    auto tinggalkan = [](TandaPenggaris& d) {
+        d.teks.clear();
+        d.kotak = QRect();
+    };
+    for (TandaPenggaris& d : t.elevasi) {
+        if (!d.major) continue;
+        d.kotak = QRect(0, d.pos - 7, t.kiri - 11, 14);
+        if (d.kotak.top() <= RULER_TOP || d.kotak.bottom() >= h) tinggalkan(d);
+    }
 
     // Top ruler: world x in display units, from the band edge to the right edge.
     const double xl = nilai_penggaris_x(mapToScene(QPoint(t.kiri, RULER_TOP)).x(), ppm);
@@ -384,8 +393,12 @@ TataPenggaris CanvasView::tata_penggaris(double elev0, double ppm) const {
         TandaPenggaris d{px, k.major, {}, {}};
         if (k.major) {
             d.teks = qs(_fmt_ruler(k.nilai, sx.step));
-            const int lebar = lebar_label_atas(fm.horizontalAdvance(d.teks));
+            const int teks = fm.horizontalAdvance(d.teks);
+            const int lebar = lebar_label_atas(teks);
             d.kotak = QRect(px - lebar / 2, 0, lebar, RULER_TOP - 5);
+            // The text is centred in its box; only its own extent has to stay in the band.
+            const int kiri = d.kotak.left() + (lebar - teks) / 2;
+            if (kiri <= t.kiri || kiri + teks >= w) tinggalkan(d);
         }
         t.atas.push_back(std::move(d));
     }

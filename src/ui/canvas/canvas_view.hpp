@@ -28,7 +28,9 @@ namespace kavreno::ui {
 // The rulers as they are painted for a view's transform: the width of the elevation band,
 // never below RULER_LEFT and wide enough for its widest label, and each tick in viewport
 // pixels (x on the top ruler, y on the elevation ruler) with the box and text of its label
-// (majors only). A label box always holds its whole text.
+// (majors only). A label box always holds its whole text, and a label is drawn whole or
+// not at all: one whose text would reach over the corner box or past the view's edge is
+// left out (its text and box empty, its tick kept).
 struct TandaPenggaris {
     int pos = 0;
     bool major = false;

@@ -37,7 +37,9 @@ public:
     virtual void saved_as(const std::string& path) = 0;
     // Whether the open project may be dropped (asks about unsaved changes).
     virtual bool confirm_unsaved() = 0;
-    // A new or opened project: no undo, redo or result, saved state equal to it.
+    // A new or opened project: no undo, redo or result, and the saved state the line's
+    // new or open left in the document (equal to it, or the file's content where opening
+    // changed the project).
     virtual void replace_project(const Json& p, const std::optional<std::string>& path) = 0;
     // An edited project as one undo step (the window's apply step: journal, redraw).
     virtual void apply_project(const Json& p) = 0;

@@ -382,14 +382,15 @@ void GaleriTemplate::_bangun_form() {
     _tanpa_param->setVisible(params.empty());
 }
 
-Json _lucuti(const Json& proyek) {
+Json _lucuti(const Json& proyek, bool poligon) {
     Json p = proyek;
     if (!p.is_object()) return p;
     if (Json* r = project::cari(p, "reinforcement"); r && r->is_object())
         for (auto& [k, v] : r->items())
             if (v.is_array()) v = Json::array();
     if (Json* l = project::cari(p, "loads")) kosongkan(*l, "surcharges");
-    for (const char* k : {"rigid_bodies", "annotations", "regions"}) p[k] = Json::array();
+    for (const char* k : {"rigid_bodies", "annotations"}) p[k] = Json::array();
+    if (!poligon) p["regions"] = Json::array();
     Json& ew = project::setdefault(p, "earthwork", Json::object());
     if (ew.is_object()) ew["items"] = Json::array();
     if (Json* a = project::cari(p, "analysis"); a && a->is_object()) {
@@ -434,7 +435,9 @@ void GaleriTemplate::_perbarui() {
                 pratinjau->sc->clear();
                 return;
             }
-    Json p = _lucuti(proyek);
+    // A water table lies on the project's own section: its soil polygons stay, or the
+    // layers below them would be drawn in their place.
+    Json p = _lucuti(proyek, jenis != "geometri");
     try {
         hasil = f(nilai, geo_aktif);
         _pasang_hasil(p, jenis == "geometri", *hasil, geo_aktif);

@@ -79,9 +79,10 @@ protected:
 // ---- the preview project
 
 // A copy of a project without what does not belong to a template's picture: no
-// reinforcement, surcharges, rigid bodies, annotations, soil polygons or earthwork, and no
+// reinforcement, surcharges, rigid bodies, annotations or earthwork, no soil polygons
+// unless `poligon` keeps them (a water table drawn on the project's own section), and no
 // slip circle (radius 0, circular surface).
-Json _lucuti(const Json& proyek);
+Json _lucuti(const Json& proyek, bool poligon = false);
 // Puts a template's result into the preview project p. A section: the geometry, the
 // project's soils (a new project's default soil when it has none) assigned to the
 // interfaces in order with the last repeating, and no water table. A water table: the

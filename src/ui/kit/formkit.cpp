@@ -78,6 +78,16 @@ typename std::vector<std::pair<std::string, T>>::const_iterator cari(const std::
     return std::find_if(m.begin(), m.end(), [&](const auto& p) { return p.first == key; });
 }
 
+// A choice box kept between lo and hi pixels wide, but never narrower than its widest
+// entry needs: an explicit minimum replaces the box's own, and a layout short of room
+// would otherwise squeeze it until an entry shows cut at the field's end.
+void lebar_pilihan(QComboBox* cb, int lo, int hi) {
+    cb->ensurePolished();
+    const int perlu = cb->minimumSizeHint().width();
+    cb->setMinimumWidth(std::max(lo, perlu));
+    cb->setMaximumWidth(std::max(hi, perlu));
+}
+
 }  // namespace
 
 std::string unit_suffix(const std::string& system, const std::string& unit_key) {
@@ -110,8 +120,7 @@ WidgetField make_widget(const FieldSpec& f, const Json& value, const std::string
         };
         if (int i = find(value); i >= 0) cb->setCurrentIndex(i);
         cb->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-        cb->setMinimumWidth(180);
-        cb->setMaximumWidth(320);
+        lebar_pilihan(cb, 180, 320);
         cb->setToolTip(cb->currentText());
         QObject::connect(cb, &QComboBox::currentTextChanged, cb, &QWidget::setToolTip);
         QPointer<QComboBox> p(cb);
@@ -238,10 +247,7 @@ FieldForm::FieldForm(const std::vector<FieldSpec>& fields, const Json& params, c
             WidgetField wf = make_widget(f, first, system);
             QWidget* w = wf.widget;
             if (dua) {
-                if (auto* cb = qobject_cast<QComboBox*>(w)) {
-                    cb->setMinimumWidth(130);
-                    cb->setMaximumWidth(200);
-                }
+                if (auto* cb = qobject_cast<QComboBox*>(w)) lebar_pilihan(cb, 130, 200);
             }
             _getters.emplace_back(f.key, wf.getter);
             _setters.emplace_back(f.key, wf.setter);

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -26,7 +27,12 @@ namespace kavreno::ui {
 
 namespace {
 
+// The right column: the illustration, its caption and the boxes beside the forms. It is
+// this wide where the screen has room, and gives way down to LEBAR_KANAN_MIN where the forms
+// would otherwise be squeezed until an entry or a label shows cut.
 constexpr int LEBAR_KANAN = 476;
+constexpr int LEBAR_KANAN_MIN = 400;
+constexpr int TINGGI_GAMBAR = 136;
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
@@ -116,7 +122,7 @@ DialogElemen::DialogElemen(PanelElemen& panel_, std::string kind_, Json data_, b
     }
 
     gambar = new VectorArt(q(ilustrasi(kind, data)));
-    gambar->setFixedSize(LEBAR_KANAN, 136);
+    gambar->setFixedSize(LEBAR_KANAN, TINGGI_GAMBAR);
     kanan->addWidget(gambar, 0, Qt::AlignTop);
 
     const std::vector<std::string> kanan_judul = GRUP_KANAN(kind);
@@ -170,7 +176,6 @@ DialogElemen::DialogElemen(PanelElemen& panel_, std::string kind_, Json data_, b
             };
         }
         if (std::find(kanan_judul.begin(), kanan_judul.end(), judul) != kanan_judul.end()) {
-            box->setFixedWidth(LEBAR_KANAN);
             ke_kanan.push_back(box);
         } else {
             root->addWidget(box);
@@ -181,11 +186,11 @@ DialogElemen::DialogElemen(PanelElemen& panel_, std::string kind_, Json data_, b
     }
 
     penjelas = caption(penjelasan(kind));
-    penjelas->setMaximumWidth(LEBAR_KANAN);
     kanan->addWidget(penjelas);
+    QGroupBox* kotak_hitung = nullptr;
     if (!info.empty()) {
         auto [box, lay] = group(QStringLiteral("Computed by the program"));
-        box->setFixedWidth(LEBAR_KANAN);
+        kotak_hitung = box;
         for (QLabel* l : info) lay->addWidget(l);
         kosong = caption(QStringLiteral("Nothing is computed by the program with the current options: all values are input."));
         lay->addWidget(kosong);
@@ -223,6 +228,21 @@ DialogElemen::DialogElemen(PanelElemen& panel_, std::string kind_, Json data_, b
         for (auto& [key, l] : fm->_labels) lebar = std::max(lebar, l->sizeHint().width());
     for (BoundForm* fm : forms)
         for (auto& [key, l] : fm->_labels) l->setMinimumWidth(lebar);
+
+    // The forms keep the least width they need; the right column takes what the widest
+    // dialog the screen holds leaves beside them.
+    ensurePolished();
+    int kanan_lebar = LEBAR_KANAN;
+    if (QScreen* layar = panel_.induk_editor() ? panel_.induk_editor()->screen() : QGuiApplication::primaryScreen()) {
+        const QMargins m = luar->contentsMargins();
+        const int sisa = batas_dialog(layar->availableGeometry()).width() - m.left() - m.right() - dua->spacing() -
+                         root->minimumSize().width();
+        kanan_lebar = std::clamp(sisa, LEBAR_KANAN_MIN, LEBAR_KANAN);
+    }
+    gambar->setFixedSize(kanan_lebar, TINGGI_GAMBAR * kanan_lebar / LEBAR_KANAN);
+    penjelas->setMaximumWidth(kanan_lebar);
+    if (kotak_hitung) kotak_hitung->setFixedWidth(kanan_lebar);
+    for (QGroupBox* b : ke_kanan) b->setFixedWidth(kanan_lebar);
 
     kunci_ukuran();
 }

@@ -111,6 +111,9 @@ void WorkflowDialog::_baris_analisis() {
     baris->addWidget(new QLabel(QStringLiteral("Analysis:")));
     auto* daftar = new QComboBox;
     daftar->setObjectName("analysis_list");
+    // The active entry is renamed as its method and surface change: the box follows it, so
+    // that no entry shows cut.
+    daftar->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     baris->addWidget(daftar);
     auto* tambah = new QPushButton(QStringLiteral("Add analysis"));
     tambah->setObjectName("analysis_add");

@@ -147,10 +147,11 @@ public:
     static constexpr std::size_t UNDO_WINDOW = 50;
 
     // ---- what the start-up needs: opening the file of the command line, the first drawing
-    // Reads the file and only then installs it as a fresh document (copies of it as the
-    // project and the saved state, the path as the current file, no undo, redo or result),
-    // refreshes with fitting and records "open" in the command history. Read errors
-    // propagate before anything has changed.
+    // Reads the file and only then installs it as a fresh document (a copy of it as the
+    // project, the file's own content as the saved state where opening changed it, else
+    // the project; the path as the current file, no undo, redo or result), refreshes with
+    // fitting and records "open" in the command history. Read errors propagate before
+    // anything has changed.
     void open_project(const std::string& path);
     // Clears the scene and draws p; the result only with the window's own project.
     void draw_project(const Json& p, bool fit = false);
@@ -382,8 +383,11 @@ private:
     // ---- project files, exchange and drawing height (main_window_berkas.cpp)
     // Whether the document may be dropped: asks about unsaved changes.
     bool confirm_unsaved();
-    // Makes a copy of p the clean document of path (none: never saved); no undo step.
-    void replace_project(const Json& p, std::optional<std::string> path = std::nullopt);
+    // Makes a copy of p the clean document of path (none: never saved); no undo step. With
+    // isi_berkas, the content of the file p was opened from: where p differs from it, the
+    // document counts as modified (Dokumen::ganti_berkas).
+    void replace_project(const Json& p, std::optional<std::string> path = std::nullopt,
+                         std::optional<Json> isi_berkas = std::nullopt);
     void reopen(const std::string& path);
 
     // ---- construction stages, view pictures and drawing settings

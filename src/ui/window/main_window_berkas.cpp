@@ -68,9 +68,11 @@ bool MainWindow::confirm_unsaved() {
     return jawab == QMessageBox::Discard;
 }
 
-void MainWindow::replace_project(const Json& p, std::optional<std::string> path) {
+void MainWindow::replace_project(const Json& p, std::optional<std::string> path, std::optional<Json> isi_berkas) {
     _henti_animasi(false);  // a replay of the old result must not draw over the new document
-    dok.ganti_berkas(p, path && !path->empty() ? std::move(path) : std::nullopt);
+    std::optional<std::string> berkas = path && !path->empty() ? std::move(path) : std::nullopt;
+    if (isi_berkas) dok.ganti_berkas(p, std::move(berkas), std::move(*isi_berkas));
+    else dok.ganti_berkas(p, std::move(berkas));
     kartu->hide();
     refresh(true);
     // "Saved …" and "FS = …" spoke of the document that is gone.
@@ -105,16 +107,18 @@ void MainWindow::open_project(const std::string& path) {
     view->viewport()->repaint();
     status_message->repaint();
     const KursorTunggu tunggu;
-    Json baru;
+    Json baru, isi;
     try {
-        baru = project::load_project(path);
+        baru = project::buka_proyek(path, isi);
     } catch (...) {
         status_message->setText(sebelum);
         refresh();  // the project that stays, under its own title
         throw;
     }
     const std::optional<std::string> catatan = project::ambil_catatan_buka(baru);
-    replace_project(baru, path);
+    // What opening changed (a section rebuilt, keys the file left out) is not in the file
+    // until it is saved: the title carries the mark and closing asks.
+    replace_project(baru, path, std::move(isi));
     _riwayat("open " + kata_jalur(path));
     // A section rebuilt at open is the one drawn and analysed from now on: said once, in words.
     if (catatan) penanya().info(this, QStringLiteral("Open project"), q(*catatan));

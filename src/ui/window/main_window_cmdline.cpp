@@ -28,7 +28,9 @@ std::unique_ptr<cmdline::TuanRumah> MainWindow::_tuan_cmdline() {
         }
         bool confirm_unsaved() override { return w_.confirm_unsaved(); }
         void replace_project(const Json& p, const std::optional<std::string>& path) override {
-            w_.replace_project(p, path);
+            // The line's new or open ran on this same document: the saved state it left (the
+            // file's content where opening changed the project) stays.
+            w_.replace_project(p, path, Json(w_.saved_state));
         }
         void apply_project(const Json& p) override { w_.apply_project(p); }
         std::optional<std::string> sibuk() const override { return w_.sibuk_perintah(); }

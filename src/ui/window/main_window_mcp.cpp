@@ -145,7 +145,9 @@ Json MainWindow::_mcp_alat(const std::string& tool, const Json& args, long long)
         const bool berhasil = reply.is_object() && (ok == reply.end() || (ok->is_boolean() && ok->get<bool>()));
         if (berhasil && (word == "new" || word == "open")) {
             session.selesai();
-            replace_project(Json(project), current_file);
+            // The saved state the session's open left: the file's content where opening
+            // changed the project.
+            replace_project(Json(project), current_file, Json(saved_state));
         } else if (berhasil && session.berubah()) {
             apply_project(session.ambil());
         } else {

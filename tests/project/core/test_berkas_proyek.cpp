@@ -484,3 +484,19 @@ TEST_F(BerkasProyek, EveryValueOfTheWrongKindIsRefusedAtOpenWithItsKeyPath) {
         EXPECT_EQ(hasil, k.pesan) << k.jalur;
     }
 }
+
+// Opened with the file's own content: the same project load_project gives, and the document
+// the file holds as it was read, before completion, conversion or the rebuilt section.
+TEST(BerkasProyekLama, OpeningHandsBackWhatTheFileHolds) {
+    for (const char* nama : {"/ground-disagrees.kvrno", "/old_layout.kvrno", "/anchor-good.kvrno"}) {
+        SCOPED_TRACE(nama);
+        const std::string f = std::string(KAVRENO_DATA_UJI) + nama;
+        Json isi = Json::object();
+        const Json d = buka_proyek(f, isi);
+        EXPECT_EQ(d, load_project(f));
+        EXPECT_EQ(isi, baca_json(kavreno::test::baca_teks(f)));
+    }
+    Json isi = Json::array();
+    EXPECT_THROW(buka_proyek(std::string(KAVRENO_DATA_UJI) + "/missing.kvrno", isi), OsError);
+    EXPECT_EQ(isi, Json::array());
+}

@@ -1,6 +1,8 @@
 // Renders both kinds of the template gallery at their opening size and the coordinate
 // panel over a stand-in canvas to PNG files, for review by eye.
+#include "project/core/kotak.hpp"
 #include "project/core/proyek.hpp"
+#include "project/core/tahap.hpp"
 #include "ui/gallery/galeri.hpp"
 #include "ui/gallery/panel_koordinat.hpp"
 #include "ui/look/tema.hpp"
@@ -46,6 +48,35 @@ int main(int argc, char** argv) {
         simpan(g, out, "gallery_water");
         g.kartu->setCurrentRow(3);
         simpan(g, out, "gallery_water_front");
+    }
+    {
+        // The water templates on a project whose slope body is a soil polygon ("Fill" on the
+        // layers Clay, Clay and Sand): the preview keeps the project's own soils.
+        kavreno::project::Json q = kavreno::project::new_project();
+        auto& m = q["materials"];
+        m[0]["name"] = "Clay";
+        kavreno::project::Json pasir = m[0], isi = m[0];
+        pasir["id"] = "5a5a5a5a5a5a";
+        pasir["name"] = "Sand";
+        pasir["color"] = "#E3C987";
+        isi["id"] = "f1f1f1f1f1f1";
+        isi["name"] = "Fill";
+        isi["color"] = "#9BB07A";
+        m.push_back(pasir);
+        m.push_back(isi);
+        const kavreno::project::Json lempung = m[0]["id"];
+        q["geometry"]["base"] = kavreno::project::Json{{"top", 0.0}, {"layers", {3.0, 3.0, 8.0}}};
+        q["assign"] = kavreno::project::Json::array({lempung, lempung, "5a5a5a5a5a5a"});
+        q["regions"] = kavreno::project::Json::array(
+            {kavreno::project::Json{{"name", "Body"},
+                                    {"material", "f1f1f1f1f1f1"},
+                                    {"points", {{10.0, 0.0}, {18.0, 6.0}, {30.0, 6.0}, {30.0, 0.0}}}}});
+        kavreno::project::susun_geometri(q);
+        kavreno::project::sinkron_tahap(q);
+        const kavreno::project::Json geo_q = q.at("geometry");
+        GaleriTemplate g(nullptr, "air", &geo_q, &q);
+        g.kartu->setCurrentRow(1);
+        simpan(g, out, "gallery_water_polygon");
     }
     {
         QWidget kanvas;

@@ -324,6 +324,11 @@ TEST(ProyekPratinjau, StripsWhatIsNotPartOfTheTemplatePicture) {
     EXPECT_EQ(q["analysis"]["circle"]["R"].get<double>(), 0.0);
     EXPECT_EQ(q["analysis"]["circle"]["xc"], p["analysis"]["circle"]["xc"]);
 
+    // A water table's picture keeps the soil polygons of the project's own section.
+    const Json air = _lucuti(p, true);
+    EXPECT_EQ(air["regions"], p["regions"]);
+    EXPECT_TRUE(air["annotations"].empty());
+
     Json tanpa = p;
     tanpa.erase("earthwork");
     EXPECT_EQ(_lucuti(tanpa)["earthwork"], Json({{"items", Json::array()}}));

@@ -18,10 +18,13 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 
+#include <optional>
 #include <set>
 
 namespace {
@@ -75,6 +78,25 @@ std::string terpotong(const QWidget* w, const QWidget* dialog) {
     return {};
 }
 
+// The first entry of a combo box whose text is wider than the box's text field: drawn
+// there, it is cut at the field's end, whichever entry is chosen. None when all fit.
+std::optional<std::string> entri_terpotong(const QComboBox* c) {
+    QStyleOptionComboBox opt;
+    opt.initFrom(c);
+    opt.editable = c->isEditable();
+    opt.frame = c->hasFrame();
+    opt.subControls = QStyle::SC_All;
+    const int ruang = c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c).width();
+    const QFontMetrics fm(c->font());
+    for (int i = 0; i < c->count(); ++i) {
+        const int perlu = fm.horizontalAdvance(c->itemText(i));
+        if (perlu > ruang)
+            return "entry \"" + s(c->itemText(i)) + "\" needs " + std::to_string(perlu) + " px, its field is " +
+                   std::to_string(ruang);
+    }
+    return std::nullopt;
+}
+
 // Whether the widget sits in a scroll area's viewport that scrolls vertically.
 bool dalam_gulir(const QWidget* w, const QWidget* dialog) {
     for (const QWidget* p = w->parentWidget(); p && p != dialog; p = p->parentWidget())
@@ -116,6 +138,9 @@ void periksa_halaman(QWidget& d, std::vector<std::string>& out, const std::strin
                 out.push_back(nama(g) + " is " + std::to_string(g->width()) + " px wide, its title and rows need " +
                               std::to_string(g->minimumSizeHint().width()) + di);
         }
+        // A combo box shows each of its entries whole in its field.
+        if (auto* cb = qobject_cast<QComboBox*>(c))
+            if (const auto t = entri_terpotong(cb)) out.push_back(nama(cb) + ": " + *t + di);
         // A control pressed below the least size it can be drawn in is cut. (Layouts are
         // not compared: a stacked page counts the largest of its hidden pages.)
         const bool kontrol = qobject_cast<QLabel*>(c) || qobject_cast<QAbstractButton*>(c) ||

@@ -1,7 +1,7 @@
 // The screen-fit check of one shown dialog, as a user would judge it: the frame, title bar
 // included, inside the screen's available area, the button box in sight, and no label,
-// check box, radio button or group title cut, elided or squeezed below the width its text
-// needs, on every page of its tab widgets and stacked pages.
+// check box, radio button, group title or combo box entry cut, elided or squeezed below the
+// width its text needs, on every page of its tab widgets and stacked pages.
 #pragma once
 
 #include <QWidget>

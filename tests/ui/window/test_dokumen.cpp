@@ -357,8 +357,9 @@ TEST(Dokumen, UnsavedChangesAreAskedAboutEvenAfterAnExample) {
 }
 
 // File > Open of a base-box file whose stored ground line disagrees with its layers and
-// polygons: the window holds the rebuilt section, the one every edit starts from, says so
-// once in words naming the file, and counts the project as unchanged.
+// polygons: the window holds the rebuilt section, the one every edit starts from, and says
+// so once in words naming the file. The file does not hold that section until it is saved:
+// the project counts as modified (AProjectThatOpeningChangedIsMarkedModified).
 TEST(Dokumen, OpenSaysWhatItRebuilt) {
     RumahUji rumah;
     Jawaban j;
@@ -374,11 +375,87 @@ TEST(Dokumen, OpenSaysWhatItRebuilt) {
     kavreno::project::ambil_catatan_buka(harap);
     EXPECT_EQ(w.proyek_terbuka()["geometry"], harap["geometry"]);
     EXPECT_FALSE(w.proyek_terbuka().contains("_rebuilt_at_open"));
-    EXPECT_FALSE(intip(w).modified());
+    EXPECT_TRUE(intip(w).modified());
     // A sound file opens without a word.
+    j.tanya = QMessageBox::Discard;
     j.buka = QString::fromStdString(KAVRENO_DATA_UJI "/anchor-good.kvrno");
     intip(w).open_file();
     EXPECT_EQ(j.info.size(), 1u);
+}
+
+// A project that differs from its file is marked modified, whichever way the window opens
+// it: File > Open, a line of the Command Line, a tool call. Opening rebuilt its derived
+// section, converted its older layout or filled in keys the file leaves out, and saving
+// would write another file: the title carries "*", closing asks, and once saved the file
+// opens as it is. A file the window wrote itself opens unmodified.
+TEST(Dokumen, AProjectThatOpeningChangedIsMarkedModified) {
+    RumahUji rumah;
+    Jawaban j;
+    // The files, written afresh into the test's folder for each way (they are saved over).
+    Json tanpa = kavreno::project::new_project();
+    tanpa.erase("annotations");
+    tanpa["analysis"].erase("grid");
+    std::string disimpan;
+    {
+        MainWindow w;
+        j.simpan = QString::fromStdString(rumah.jalur("saved.kvrno"));
+        ASSERT_TRUE(intip(w).save_file(true));
+        disimpan = kavreno::test::baca_teks(rumah.jalur("saved.kvrno"));
+    }
+    struct Berkas {
+        const char* nama;
+        std::string isi;
+        bool diubah;
+    };
+    const std::vector<Berkas> berkas{
+        {"ground-disagrees.kvrno", kavreno::test::baca_teks(KAVRENO_DATA_UJI "/ground-disagrees.kvrno"), true},
+        {"old_layout.kvrno", kavreno::test::baca_teks(KAVRENO_DATA_UJI "/old_layout.kvrno"), true},
+        {"incomplete.kvrno", kavreno::project::teks_proyek(tanpa), true},
+        {"saved.kvrno", disimpan, false}};
+    using Buka = std::function<void(MainWindow&, const std::string&)>;
+    const std::vector<std::pair<const char*, Buka>> jalan{
+        {"File > Open",
+         [&](MainWindow& w, const std::string& f) {
+             j.buka = QString::fromStdString(f);
+             intip(w).open_file();
+         }},
+        {"Command Line",
+         [](MainWindow& w, const std::string& f) {
+             aksi_menu(w, "Command Line")->setChecked(true);
+             auto* cw = static_cast<cmdline::CommandWindow*>(intip(w).cmd_window);
+             cw->panel->input->setText(QString::fromStdString("open " + *kavreno::app::_token(Json(f))));
+             cw->panel->enter();
+         }},
+        {"tool call",
+         [](MainWindow& w, const std::string& f) {
+             const Json r = intip(w)._mcp_alat("kavreno_project", Json{{"action", "open"}, {"path", f}}, 0);
+             EXPECT_EQ(r["ok"], true) << r;
+         }},
+    };
+    for (const auto& [lewat, buka] : jalan)
+        for (const Berkas& b : berkas) {
+            SCOPED_TRACE(std::string(lewat) + ", " + b.nama);
+            const std::string f = rumah.jalur(b.nama);
+            tulis(f, b.isi);
+            MainWindow w;
+            buka(w, f);
+            ASSERT_EQ(intip(w).current_file, f);
+            EXPECT_EQ(intip(w).modified(), b.diubah);
+            EXPECT_EQ(w.windowTitle().startsWith(QLatin1Char('*')), b.diubah) << w.windowTitle().toStdString();
+            j.ditanya.clear();
+            j.tanya = QMessageBox::Cancel;
+            EXPECT_EQ(w.close(), !b.diubah);
+            EXPECT_EQ(j.ditanya.size(), b.diubah ? 1u : 0u);
+            if (!b.diubah) continue;
+            // Saved, the file holds the project: it opens as it is.
+            const std::string dibuka = kavreno::project::teks_proyek(w.proyek_terbuka());
+            ASSERT_TRUE(intip(w).save_file());
+            EXPECT_FALSE(intip(w).modified());
+            MainWindow lagi;
+            buka(lagi, f);
+            EXPECT_FALSE(intip(lagi).modified());
+            EXPECT_TRUE(kavreno::project::teks_proyek(lagi.proyek_terbuka()) == dibuka);
+        }
 }
 
 TEST(Dokumen, SaveNamesTheFileAndRecordsTheCommands) {

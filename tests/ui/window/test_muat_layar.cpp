@@ -18,16 +18,21 @@
 #include "ui/steps/langkah.hpp"
 #include "ui/steps/tuan.hpp"
 #include "ui/steps/workflow_dialog.hpp"
+#include "ui/canvas/canvas_view.hpp"
+#include "ui/look/gaya.hpp"
+#include "ui/window/aplikasi.hpp"
 #include "ui/window/main_window.hpp"
 #include "ui/window/tuan_jendela.hpp"
 #include "ui/uji_jendela.hpp"
 
 #include <QApplication>
 #include <QDir>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QScreen>
 #include <QTest>
 
@@ -247,5 +252,62 @@ TEST(DialogsFitTheScreen, ReportBuilderBatchAndGallery) {
     for (const char* jenis : {"geometri", "air"}) {
         GaleriTemplate g(j.w.get(), jenis, &geo, &j.p);
         harap_muat(g, std::string("template gallery ") + jenis);
+    }
+}
+
+// The rulers of the main window as the program opens it on this screen, a new project and a
+// model 10^9 m wide, and as the view is then moved a few pixels at a time, so that a label
+// comes to every place near the ends: every label drawn lies whole inside its band, clear of
+// the corner box and of the view's edges. A label left out is one that would not: its tick
+// lies at an end.
+TEST(RulersFitTheScreen, EveryLabelIsWholeOrLeftOut) {
+    const QFontMetrics fm(QFont(QStringLiteral("Segoe UI"), FS_AXIS));
+    for (const char* berkas : {"", KAVRENO_LAYAR_UJI "/wide-model.kvrno"}) {
+        SCOPED_TRACE(std::string(*berkas ? berkas : "new project") + " at " + teks_layar());
+        OpsiJendela opsi;
+        if (*berkas) opsi.project = berkas;
+        const std::unique_ptr<MainWindow> w = buka_jendela(opsi);
+        w->setGeometry(w->screen()->availableGeometry());
+        QTest::qWait(60);
+        CanvasView* v = intip(*w).view;
+        ASSERT_TRUE(v->_elev_ruler.has_value());
+        const auto [elev0, ppm] = *v->_elev_ruler;
+        const int lebar = v->viewport()->width(), tinggi = v->viewport()->height();
+        int atas = 0, elevasi = 0, tinggal = 0;
+        const QPoint awal(v->horizontalScrollBar()->value(), v->verticalScrollBar()->value());
+        for (int langkah = 0; langkah < 60; ++langkah) {
+            v->horizontalScrollBar()->setValue(awal.x() + 3 * langkah);
+            v->verticalScrollBar()->setValue(awal.y() + 3 * langkah);
+            const TataPenggaris t = v->tata_penggaris(elev0, ppm);
+            for (const TandaPenggaris& d : t.atas) {
+                if (!d.major) continue;
+                if (d.teks.isEmpty()) {
+                    ++tinggal;
+                    EXPECT_TRUE(d.pos - t.kiri < 68 || lebar - d.pos < 68) << "left out at x = " << d.pos;
+                    continue;
+                }
+                ++atas;
+                const int teks = fm.horizontalAdvance(d.teks);
+                const double kiri = d.kotak.left() + (d.kotak.width() - teks) / 2.0;
+                EXPECT_GT(kiri, t.kiri) << d.teks.toStdString() << " reaches over the corner box";
+                EXPECT_LT(kiri + teks, lebar) << d.teks.toStdString() << " passes the right edge";
+            }
+            for (const TandaPenggaris& d : t.elevasi) {
+                if (!d.major) continue;
+                if (d.teks.isEmpty()) {
+                    ++tinggal;
+                    EXPECT_TRUE(d.pos - RULER_TOP <= 7 || tinggi - d.pos <= 7) << "left out at y = " << d.pos;
+                    continue;
+                }
+                ++elevasi;
+                EXPECT_GT(d.kotak.top(), RULER_TOP) << d.teks.toStdString() << " reaches over the corner box";
+                EXPECT_LT(d.kotak.bottom(), tinggi) << d.teks.toStdString() << " passes the lower edge";
+                EXPECT_GE(d.kotak.left(), 0) << d.teks.toStdString();
+            }
+        }
+        // The view did move, and most labels stay.
+        EXPECT_NE(v->verticalScrollBar()->value(), awal.y());
+        EXPECT_NE(v->horizontalScrollBar()->value(), awal.x());
+        EXPECT_GT(atas + elevasi, 10 * tinggal);
     }
 }

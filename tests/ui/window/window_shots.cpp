@@ -68,9 +68,29 @@ int main(int argc, char** argv) {
         OpsiJendela opsi;
         opsi.project = argv[2];
         const QString awalan = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral("survey");
+        const QSize layar = QGuiApplication::primaryScreen()->size();
+        const QString nama = QStringLiteral("%1_%2x%3").arg(awalan).arg(layar.width()).arg(layar.height());
+        // A message the opening shows (a section rebuilt) is pictured over the window, the
+        // whole screen, then closed.
+        QTimer tutup;
+        tutup.setInterval(100);
+        QObject::connect(&tutup, &QTimer::timeout, [&] {
+            QWidget* kotak = QApplication::activeModalWidget();
+            if (!kotak) return;
+            tutup.stop();
+            tunggu();
+            simpan_gambar(QGuiApplication::primaryScreen()->grabWindow(0), out, nama + "_message");
+            kotak->close();
+        });
+        tutup.start();
         auto w = buka_jendela(opsi);
-        const QString nama =
-            QStringLiteral("%1_%2x%3").arg(awalan).arg(w->screen()->size().width()).arg(w->screen()->size().height());
+        tutup.stop();
+        // Under a window manager (KAVRENO_LAYAR_PENUH set), the whole screen as the window
+        // manager framed the window, its title with it.
+        if (!qEnvironmentVariableIsEmpty("KAVRENO_LAYAR_PENUH")) {
+            tunggu();
+            simpan_gambar(w->screen()->grabWindow(0), out, nama + "_screen");
+        }
         simpan(*w, out, nama);
         CanvasView* v = intip(*w).view;
         const auto& tanah = w->proyek_terbuka()["geometry"]["interfaces"][0]["points"];
