@@ -37,7 +37,12 @@ std::string dipakai_di(const Json& d, const Json& id) {
 }
 
 std::string tolak_hapus_tanah(const Json& d, std::size_t i) {
-    const Json& m = item(daftar(kunci(d, "materials")), static_cast<std::int64_t>(i));
+    const Json& mats = daftar(kunci(d, "materials"));
+    const Json& m = item(mats, static_cast<std::int64_t>(i));
+    // A soil that shares its identifier with another (a damaged file) leaves every use of
+    // that identifier pointing at the other: deleting it is how the twin is mended.
+    for (std::size_t k = 0; k < mats.size(); ++k)
+        if (k != i && mats[k].is_object() && mats[k].value("id", Json()) == kunci(m, "id")) return "";
     const std::string w = dipakai_di(d, kunci(m, "id"));
     if (w.empty()) return "";
     return "The soil '" + teks_nilai(kunci(m, "name")) + "' is still used by " + w + "; give it another soil first.";
