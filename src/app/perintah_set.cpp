@@ -3,6 +3,7 @@
 
 #include "kata_angka.hpp"
 #include "project/core/json_access.hpp"
+#include "project/core/pakai_tanah.hpp"
 #include "project/core/gambar_bawaan.hpp"
 #include "project/core/periksa_nilai.hpp"
 #include "project/hitung/hitung.hpp"
@@ -184,14 +185,18 @@ Reply _c_set(Session& s, const Pos& pos0, const Json& kv) {
     if (!cur) throw CommandError("'" + path + "' is not an input path.");
     Json baru;
     if (awalan(path, "assign.")) {
-        const Json* id = nullptr;
-        std::vector<std::string> nama;
-        for (const Json& m : daftar(kunci(d, "materials"))) {
-            const std::string n = teks_nilai(kunci(m, "name"));
-            if (std::find(nama.begin(), nama.end(), n) == nama.end()) nama.push_back(n);
-            if (n == value) id = &kunci(m, "id");
+        std::optional<Json> id;
+        try {
+            id = id_tanah_dari_kata(d, value);
+        } catch (const kavreno::UserError& e) {
+            throw CommandError(e.what());
         }
         if (!id) {
+            std::vector<std::string> nama;
+            for (const Json& m : daftar(kunci(d, "materials"))) {
+                const std::string n = teks_nilai(kunci(m, "name"));
+                if (std::find(nama.begin(), nama.end(), n) == nama.end()) nama.push_back(n);
+            }
             std::string daftar_nama;
             for (const std::string& n : nama) daftar_nama += (daftar_nama.empty() ? "" : ", ") + n;
             throw CommandError("Unknown soil '" + value + "'. Soils: " + daftar_nama + ".");

@@ -112,11 +112,36 @@ TEST(CmdSet, Values) {
     jalan(s, {"units US", "set analysis.circle.R 40", "set loads.kh 0.1"});
     EXPECT_EQ(s.project()["analysis"]["circle"]["R"].get<double>(), 40 * (1.0 / 3.280839895013123));
     EXPECT_EQ(s.project()["loads"]["earthquake"], true);
-    // Two soils of one name: the later one is assigned.
-    Session t;
-    jalan(t, {"new slope", "set materials.1.name Clay", "set materials.2.name Clay"});
-    const Reply r = t.command("set assign.1 Clay");
-    EXPECT_EQ(r.text, "assign.1 = " + t.project()["materials"][1]["id"].get<std::string>());
+    // A name two soils share (or two soils without one) tells no soil: refused in words, never
+    // settled by taking one; the identifier names either, and a name of one soil still does.
+    struct Kasus {
+        std::vector<std::string> nama;  // the two soils' names
+        std::string kata;               // the word given to set assign.1
+        std::string tolak;              // the start of the refusal; empty: soil 2 is assigned
+    };
+    const Kasus kasus[] = {
+        {{"Clay", "Clay"}, "Clay", "Soils 1 and 2 are both named 'Clay', so the name does not tell which is meant"},
+        {{"", ""}, "\"\"", "Soils 1 and 2 have no name, so the name does not tell which is meant"},
+        {{"Clay", "Clay"}, "id2", ""},
+        {{"", ""}, "id2", ""},
+        {{"Clay", ""}, "\"\"", ""},
+        {{"Clay", "Sand"}, "Sand", ""},
+    };
+    for (const Kasus& k : kasus) {
+        Session t;
+        jalan(t, {"new slope", "set materials.1.name \"" + k.nama[0] + "\"", "set materials.2.name \"" + k.nama[1] + "\""});
+        const Json sebelum = t.project()["assign"];
+        const std::string id1 = t.project()["materials"][0]["id"], id2 = t.project()["materials"][1]["id"];
+        const Reply r = t.command("set assign.1 " + (k.kata == "id2" ? id2 : k.kata));
+        if (k.tolak.empty()) {
+            EXPECT_TRUE(r.ok) << k.kata << ": " << r.text;
+            EXPECT_EQ(t.project()["assign"][0], id2) << k.kata;
+        } else {
+            EXPECT_FALSE(r.ok) << k.kata;
+            EXPECT_EQ(r.text, k.tolak + "; give the soil's identifier instead (" + id1 + " or " + id2 + ").");
+            EXPECT_EQ(t.project()["assign"], sebelum);
+        }
+    }
 }
 
 // A value of megabytes (pasted by mistake, or sent by an assistant) is stored whole, but every
