@@ -328,7 +328,7 @@ def main():
     for k in ("opened", "refused at open", "raw exception text", "past a minute", "above 1 GB",
               "peak MB max", "seconds max"):
         print(f"{k}: {hitung[k]}")
-    paths = Counter(c.split()[1] for c in catatan if c.startswith("raw"))
+    paths = Counter(c[len("raw   "):c.rindex(" (", 0, c.index(":"))] for c in catatan if c.startswith("raw"))
     if paths:
         print(f"paths with raw exception text: {len(paths)}")
     for c in catatan[:tampil]:

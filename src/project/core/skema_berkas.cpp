@@ -148,7 +148,7 @@ constexpr Aturan A_JENIS_BEBAN = pilihan(SURCHARGE_TYPES), A_SIFAT_BEBAN = pilih
 constexpr Bidang BEBAN_ROW[]{
     {"type", &A_JENIS_BEBAN}, {"kind", &A_SIFAT_BEBAN}, {"x1", &ANGKA}, {"x2", &ANGKA}, {"q", &ANGKA},
     {"q2", &ANGKA}, {"angle", &ANGKA}, {"location", &A_LETAK}, {"z", &ANGKA}, {"width", &ANGKA},
-    {"length", &ANGKA},
+    {"length", &ANGKA}, {"name", &TEKS},  // the surcharge editor's name, shown in its list
 };
 constexpr Aturan R_BEBAN_ROW = rekam(BEBAN_ROW);
 constexpr Aturan A_BEBAN_ROWS = daftar(R_BEBAN_ROW), A_STANDAR = pilihan(SEISMIC_STANDARDS),
