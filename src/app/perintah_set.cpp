@@ -117,6 +117,26 @@ Reply _c_drawing(Session& s, const Pos& pos, const Json& kv) {
     return {t, eff};
 }
 
+namespace {
+
+// The numbers of the active stage and of a stage's active analysis name which stored entry
+// the top level stands for: written on their own, they would make another entry's data
+// stand for it, and the next save would write them over that entry's own. The stage and
+// analysis commands change them together with the data.
+void tolak_nomor_aktif(const std::string& path) {
+    if (path == "stage")
+        throw CommandError("'stage' is the number of the active stage: choose the stage with the command stage <n>, "
+                           "which makes that stage's own data active.");
+    const bool entri = awalan(path, "stages.") && path.size() > 19 &&
+                       path.compare(path.size() - 12, 12, ".analysis_no") == 0 &&
+                       path.find('.', 7) == path.size() - 12;
+    if (path == "analysis_no" || entri)
+        throw CommandError("'" + path + "' is the number of a stage's active analysis: choose the analysis with the "
+                           "command analysis <n> while that stage is active, which makes its own settings active.");
+}
+
+}  // namespace
+
 Reply _c_set(Session& s, const Pos& pos0, const Json& kv) {
     // The words as given (a value of megabytes is not copied), or the first key=value word.
     Pos dari_kv;
@@ -157,6 +177,7 @@ Reply _c_set(Session& s, const Pos& pos0, const Json& kv) {
     }
 
     tolak_turunan(d, path);
+    tolak_nomor_aktif(path);
     if (nama_tabel_titik(path)) {
         auto [rec, key] = _point_table(d, path);
         if (!rec) throw CommandError("'" + path + "' is not a point table.");

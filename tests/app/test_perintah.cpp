@@ -147,6 +147,43 @@ TEST(CmdSet, Values) {
 // A value of megabytes (pasted by mistake, or sent by an assistant) is stored whole, but every
 // echo shows its first MAKS_GEMA characters and its length: one command never answers with
 // many copies of it.
+// The active stage's and a stage's active analysis number are not set on their own: another
+// entry's data would stand for the active one and a save would write them over its own. The
+// stage and analysis commands change them; every stage's data stay as they were.
+TEST(CmdSet, TheActiveNumbersAreChangedByTheirCommandsOnly) {
+    const std::string tahap = "'stage' is the number of the active stage: choose the stage with the command stage "
+                              "<n>, which makes that stage's own data active.";
+    const auto analisis = [](const std::string& p) {
+        return "'" + p + "' is the number of a stage's active analysis: choose the analysis with the command "
+               "analysis <n> while that stage is active, which makes its own settings active.";
+    };
+    const std::vector<std::string> awal = {"new slope", "stage add", "set loads.kh 0.25", "analysis add", "stage 1"};
+    struct Kasus {
+        std::string baris;
+        std::string tolak;  // empty: accepted
+    };
+    const Kasus kasus[] = {
+        {"set stage 2", tahap},
+        {"set stage 7", tahap},
+        {"set stage -1", tahap},
+        {"set analysis_no 1", analisis("analysis_no")},
+        {"set analysis_no 99", analisis("analysis_no")},
+        {"set stages.2.analysis_no 0", analisis("stages.2.analysis_no")},
+        {"set stages.2.loads.kh 0.3", ""},
+    };
+    for (const Kasus& k : kasus) {
+        Session s;
+        test::jalan(s, awal);
+        const Json sebelum = s.project();
+        const Reply r = s.command(k.baris);
+        EXPECT_EQ(r.ok, k.tolak.empty()) << k.baris;
+        if (!k.tolak.empty()) {
+            EXPECT_EQ(r.text, k.tolak);
+            EXPECT_EQ(s.project(), sebelum) << k.baris;
+        }
+    }
+}
+
 TEST(CmdSet, LongValuesAreCutInEchoesAndKeptWhole) {
     const std::string a4000(MAKS_GEMA, 'a'), a4001(MAKS_GEMA + 1, 'a');
     std::string e4001;  // characters, not bytes: two bytes each
