@@ -135,6 +135,13 @@ void tolak_nomor_aktif(const std::string& path) {
                            "command analysis <n> while that stage is active, which makes its own settings active.");
 }
 
+// The file's own keys: a project whose format or version a user changed would be saved as a
+// file this program refuses to open ("not a Kavreno project", "saved by a newer Kavreno").
+void tolak_kunci_berkas(const std::string& path) {
+    if (path == "format" || path == "version")
+        throw CommandError("'" + path + "' is written by Kavreno itself with every project file and cannot be set.");
+}
+
 }  // namespace
 
 Reply _c_set(Session& s, const Pos& pos0, const Json& kv) {
@@ -178,6 +185,7 @@ Reply _c_set(Session& s, const Pos& pos0, const Json& kv) {
 
     tolak_turunan(d, path);
     tolak_nomor_aktif(path);
+    tolak_kunci_berkas(path);
     if (nama_tabel_titik(path)) {
         auto [rec, key] = _point_table(d, path);
         if (!rec) throw CommandError("'" + path + "' is not a point table.");

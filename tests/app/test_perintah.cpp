@@ -149,8 +149,9 @@ TEST(CmdSet, Values) {
 // many copies of it.
 // The active stage's and a stage's active analysis number are not set on their own: another
 // entry's data would stand for the active one and a save would write them over its own. The
-// stage and analysis commands change them; every stage's data stay as they were.
-TEST(CmdSet, TheActiveNumbersAreChangedByTheirCommandsOnly) {
+// stage and analysis commands change them; every stage's data stay as they were. Nor are the
+// file's format and version, with which a saved file would not open again.
+TEST(CmdSet, TheActiveNumbersAndTheFileKeysAreNotSetOnTheirOwn) {
     const std::string tahap = "'stage' is the number of the active stage: choose the stage with the command stage "
                               "<n>, which makes that stage's own data active.";
     const auto analisis = [](const std::string& p) {
@@ -170,6 +171,9 @@ TEST(CmdSet, TheActiveNumbersAreChangedByTheirCommandsOnly) {
         {"set analysis_no 99", analisis("analysis_no")},
         {"set stages.2.analysis_no 0", analisis("stages.2.analysis_no")},
         {"set stages.2.loads.kh 0.3", ""},
+        // The file's own keys: a file saved with another would not open again.
+        {"set version 2", "'version' is written by Kavreno itself with every project file and cannot be set."},
+        {"set format x", "'format' is written by Kavreno itself with every project file and cannot be set."},
     };
     for (const Kasus& k : kasus) {
         Session s;
