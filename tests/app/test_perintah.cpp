@@ -149,41 +149,56 @@ TEST(CmdSet, Values) {
 // many copies of it.
 // The active stage's and a stage's active analysis number are not set on their own: another
 // entry's data would stand for the active one and a save would write them over its own. The
-// stage and analysis commands change them; every stage's data stay as they were. Nor are the
-// file's format and version, with which a saved file would not open again.
-TEST(CmdSet, TheActiveNumbersAndTheFileKeysAreNotSetOnTheirOwn) {
+// stage and analysis commands change them; every stage's data stay as they were. A value of
+// the active stage's or analysis's stored copy is the top level's and is set in both, so that
+// no save or switch loses it. The file's format and version are not set either: a file saved
+// with another would not open again.
+TEST(CmdSet, TheActiveNumbersTheirStoredCopiesAndTheFileKeys) {
     const std::string tahap = "'stage' is the number of the active stage: choose the stage with the command stage "
                               "<n>, which makes that stage's own data active.";
     const auto analisis = [](const std::string& p) {
         return "'" + p + "' is the number of a stage's active analysis: choose the analysis with the command "
                "analysis <n> while that stage is active, which makes its own settings active.";
     };
+    const auto berkas = [](const std::string& k) {
+        return "'" + k + "' is written by Kavreno itself with every project file and cannot be set.";
+    };
     const std::vector<std::string> awal = {"new slope", "stage add", "set loads.kh 0.25", "analysis add", "stage 1"};
     struct Kasus {
         std::string baris;
         std::string tolak;  // empty: accepted
+        std::string tunjuk, harap;  // after it, a stage switch there and back: what show gives
     };
     const Kasus kasus[] = {
-        {"set stage 2", tahap},
-        {"set stage 7", tahap},
-        {"set stage -1", tahap},
-        {"set analysis_no 1", analisis("analysis_no")},
-        {"set analysis_no 99", analisis("analysis_no")},
-        {"set stages.2.analysis_no 0", analisis("stages.2.analysis_no")},
-        {"set stages.2.loads.kh 0.3", ""},
-        // The file's own keys: a file saved with another would not open again.
-        {"set version 2", "'version' is written by Kavreno itself with every project file and cannot be set."},
-        {"set format x", "'format' is written by Kavreno itself with every project file and cannot be set."},
+        {"set stage 2", tahap, "", ""},
+        {"set stage 7", tahap, "", ""},
+        {"set stage -1", tahap, "", ""},
+        {"set analysis_no 1", analisis("analysis_no"), "", ""},
+        {"set analysis_no 99", analisis("analysis_no"), "", ""},
+        {"set stages.2.analysis_no 0", analisis("stages.2.analysis_no"), "", ""},
+        {"set version 2", berkas("version"), "", ""},
+        {"set format x", berkas("format"), "", ""},
+        {"set stages.2.loads.kh 0.3", "", "stages.2.loads.kh", "0.3"},
+        {"set stages.1.loads.kh 0.3", "", "loads.kh", "0.3"},
+        {"set analyses.1.crack_depth 2", "", "analysis.crack_depth", "2"},
+        {"set stages.1.analyses.1.method spencer", "", "analysis.method", "spencer"},
+        {"set stages.1.name Base", "", "stages.1.name", "Base"},
     };
     for (const Kasus& k : kasus) {
         Session s;
         test::jalan(s, awal);
         const Json sebelum = s.project();
         const Reply r = s.command(k.baris);
-        EXPECT_EQ(r.ok, k.tolak.empty()) << k.baris;
+        EXPECT_EQ(r.ok, k.tolak.empty()) << k.baris << ": " << r.text;
         if (!k.tolak.empty()) {
             EXPECT_EQ(r.text, k.tolak);
             EXPECT_EQ(s.project(), sebelum) << k.baris;
+        } else {
+            EXPECT_EQ(test::jalan(s, {"save " + (std::filesystem::temp_directory_path() / "cmdset.kvrno").string(),
+                                      "stage 2", "stage 1", "show " + k.tunjuk})
+                          .text,
+                      k.harap)
+                << k.baris;
         }
     }
 }
