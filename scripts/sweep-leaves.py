@@ -1,23 +1,26 @@
 #!/usr/bin/env python3
 """Wrong kinds in every leaf of a two-stage project, and every command a user may give after
 opening it. The project is built here from examples/slope.kvrno: two stages, two analyses in
-each, two soils, and a row of every kind (surcharge, anchor, nail, geotextile, pile, earthwork
+each, two soils, a row of every kind (surcharge, anchor, nail, geotextile, pile, earthwork
 item, rigid body, region, annotation, guide, restriction, random box, piezometric surface,
-isolines) and two pictures. Every leaf is replaced in turn: a number by a text, null, {}, [],
+isolines), two pictures that decode and every drawing setting. The same project as a base-box
+section (a base of two layers, the slope body a soil polygon) adds the leaves of its base and
+of that polygon. Every leaf is replaced in turn: a number by a text, null, {}, [],
 true, 1e308 and NaN; a text by a number, null, {}, [] and ""; a flag by a text, null, {} and [].
 Each file is opened by `kavreno-cli FILE --script S --keep-going`, whose script checks, runs,
 lists results, exports every report format (all=yes too), switches stages and analyses, turns
 the units to US and saves.
 
     scripts/sweep-leaves.py build/apps/kavreno-cli [--sample N] [--seed S] [--jobs J]
-                            [--show N] [--write-base FILE]
+                            [--show N] [--paths A,B] [--write-base FILE] [--write-box-base FILE]
 
 Counted: cases whose output holds a raw exception text ("TypeError:", "KeyError:", "ValueError:",
-"IndexError:", "AttributeError:", "cannot convert", or the command language's "The command could
-not be completed (…)." around such a fault), cases running past a minute (each is
+"IndexError:", "AttributeError:", "cannot convert", the command language's "The command could
+not be completed (…)." around such a fault, or "Unexpected error"), cases running past a minute (each is
 stopped at two), and cases whose process tree held more than 1 GB (the peak resident size of
 the child and its waited-for children, from wait4). With --sample N, N cases are drawn with a
-fixed seed from all of them; the report says so. The exit status is 1 when any case counts.
+fixed seed from all of them; the report says so. With --paths, only the cases whose key path
+holds one of the comma-separated words. The exit status is 1 when any case counts.
 """
 import base64
 import copy
@@ -26,18 +29,20 @@ import math
 import os
 import random
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
 import threading
 import time
+import zlib
 from collections import Counter
 from concurrent.futures import ThreadPoolExecutor
 
 # The raw texts of a fault of the program, and the sentence the command language wraps such a
 # fault in once no kind's name reaches a user: both count.
 MENTAH = ("TypeError:", "KeyError:", "ValueError:", "IndexError:", "AttributeError:", "cannot convert",
-          "could not be completed (")
+          "could not be completed (", "Unexpected error")
 BATAS_DETIK = 60
 BATAS_AKHIR = 120
 BATAS_BYTE = 1 << 30
@@ -83,11 +88,24 @@ export u.html
 save out.kvrno
 """
 
-# A 1x1 PNG picture.
-PNG = base64.b64encode(bytes.fromhex(
-    "89504e470d0a1a0a0000000d4948445200000001000000010806000000"
-    "1f15c4890000000d49444154789c6360f8cfc0f01f0005000201a5f6"
-    "7a8e0000000049454e44ae426082")).decode()
+
+
+def png_1x1():
+    """A 1x1 RGBA PNG picture that decodes: every chunk with its CRC, the pixel data a whole
+    zlib stream, so a report that embeds it exercises the picture, not a decoder's refusal."""
+    def kepingan(jenis, isi):
+        return struct.pack(">I", len(isi)) + jenis + isi + struct.pack(">I", zlib.crc32(jenis + isi) & 0xFFFFFFFF)
+    ihdr = struct.pack(">IIBBBBB", 1, 1, 8, 6, 0, 0, 0)
+    piksel = zlib.compress(b"\x00\x4a\x59\x63\xff")  # filter byte, then one slate-grey pixel
+    return (b"\x89PNG\r\n\x1a\n" + kepingan(b"IHDR", ihdr) + kepingan(b"IDAT", piksel) + kepingan(b"IEND", b""))
+
+
+PNG = base64.b64encode(png_1x1()).decode()
+
+# Every drawing setting, with values other than the defaults where that shows more.
+GAMBAR = {"hatch": True, "soil_names": True, "points": True, "coords": True, "interface_numbers": True,
+          "reinf_numbers": True, "load_values": True, "text_size": 1.2, "grid": 2.0, "grid_z": 1.5,
+          "show_grid": True, "snap": True, "legend": True, "reinf_forces": True, "reinf_force_style": "outline"}
 
 
 def proyek_dasar(contoh):
@@ -144,6 +162,19 @@ def proyek_dasar(contoh):
     tahap2["analyses"][1]["method"] = "janbu"
     d["stages"] = [tahap, tahap2]
     d["stage"] = 0
+    d["drawing"] = copy.deepcopy(GAMBAR)
+    return d
+
+
+def proyek_kotak(d):
+    """The same project as a base-box section: a flat base of two layers under the slope,
+    whose body above it is a soil polygon, as the geometry page builds one. Its interfaces,
+    bottom and assignment are derived at open from the base and the polygons."""
+    d = copy.deepcopy(d)
+    d["geometry"]["base"] = {"top": 0.0, "layers": [3.0, 12.0]}
+    tubuh = {"name": "Slope body", "material": d["assign"][0],
+             "points": [[10.0, 0.0], [25.0, 8.0], [50.0, 8.0], [50.0, 0.0]]}
+    d["regions"] = [tubuh] + d["regions"]
     return d
 
 
@@ -225,7 +256,7 @@ def main():
         print(__doc__)
         return 2
     cli = os.path.abspath(argumen.pop(0))
-    sampel, benih, kerja, tampil, dasar_ke = None, 84, 3, 40, None
+    sampel, benih, kerja, tampil, dasar_ke, kotak_ke, filter_jalur = None, 84, 3, 40, None, None, None
     while argumen:
         o = argumen.pop(0)
         if o == "--sample":
@@ -238,6 +269,10 @@ def main():
             tampil = int(argumen.pop(0))
         elif o == "--write-base":
             dasar_ke = argumen.pop(0)
+        elif o == "--paths":
+            filter_jalur = argumen.pop(0)
+        elif o == "--write-box-base":
+            kotak_ke = argumen.pop(0)
         else:
             print(f"unknown option {o}")
             return 2
@@ -246,23 +281,36 @@ def main():
     if dasar_ke:
         tulis_proyek(d, dasar_ke)
         return 0
+    kotak = proyek_kotak(d)
+    if kotak_ke:
+        tulis_proyek(kotak, kotak_ke)
+        return 0
     kasus = []
     for jalur, v in daun(d):
         if jalur[0] in ("format", "version"):
             continue
         for nama, nilai in pengganti(v):
-            kasus.append((nama_jalur(jalur), nama, jalur, nilai))
+            kasus.append((nama_jalur(jalur), nama, jalur, nilai, d))
+    # The base-box section: its base record and the soil polygon of the slope body, which
+    # every edit and every open rebuild the section from.
+    for jalur, v in daun(kotak):
+        if jalur[:2] in (("geometry", "base"), ("regions", 0)):
+            for nama, nilai in pengganti(v):
+                kasus.append(("box " + nama_jalur(jalur), nama, jalur, nilai, kotak))
+    if filter_jalur:
+        kasus = [k for k in kasus if any(f in k[0] for f in filter_jalur.split(","))]
     semua = len(kasus)
     if sampel and sampel < semua:
         kasus = random.Random(benih).sample(kasus, sampel)
-    print(f"{len(list(daun(d)))} leaves, {semua} cases" +
+    daun_kotak = sum(1 for j, _ in daun(kotak) if j[:2] in (("geometry", "base"), ("regions", 0)))
+    print(f"{len(list(daun(d)))} leaves and {daun_kotak} of the base-box section, {semua} cases" +
           (f"; a sample of {len(kasus)} drawn with seed {benih}" if len(kasus) < semua else ""), flush=True)
     hitung = Counter()
     catatan = []
     mulai = time.monotonic()
     with tempfile.TemporaryDirectory() as akar, ThreadPoolExecutor(kerja) as pool:
-        kerjaan = [pool.submit(jalankan, cli, akar, i, dengan(d, k[2], k[3])) for i, k in enumerate(kasus)]
-        for (jalur, nama, _, _), f in zip(kasus, kerjaan):
+        kerjaan = [pool.submit(jalankan, cli, akar, i, dengan(k[4], k[2], k[3])) for i, k in enumerate(kasus)]
+        for (jalur, nama, _, _, _), f in zip(kasus, kerjaan):
             h = f.result()
             hitung["opened" if h["dibuka"] else "refused at open"] += 1
             if h["mentah"]:
@@ -280,7 +328,7 @@ def main():
     for k in ("opened", "refused at open", "raw exception text", "past a minute", "above 1 GB",
               "peak MB max", "seconds max"):
         print(f"{k}: {hitung[k]}")
-    paths = Counter(c.split()[1] for c in catatan if c.startswith("raw"))
+    paths = Counter(c[len("raw   "):c.rindex(" (", 0, c.index(":"))] for c in catatan if c.startswith("raw"))
     if paths:
         print(f"paths with raw exception text: {len(paths)}")
     for c in catatan[:tampil]:

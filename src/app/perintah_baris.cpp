@@ -29,15 +29,18 @@ Json baca_points(const std::string& teks) {
     return std::move(*pts);
 }
 
-// A soil name in `material` becomes the id of the first soil of that name.
+// A soil name in `material` becomes the id of the soil of that name, or of that id; a name
+// two soils share is refused rather than settled by taking one.
 void nama_ke_id(const Json& d, Json& row) {
     Json* m = cari(row, "material");
     if (!m || !m->is_string()) return;
-    for (const Json& s : daftar(kunci(d, "materials")))
-        if (s.contains("name") && s["name"] == *m) {
-            *m = kunci(s, "id");
-            return;
-        }
+    std::optional<Json> id;
+    try {
+        id = id_tanah_dari_kata(d, m->get_ref<const std::string&>());
+    } catch (const kavreno::UserError& e) {
+        throw CommandError(std::string("material: ") + e.what());
+    }
+    if (id) *m = std::move(*id);
 }
 
 Json id_tanah_pertama(const Json& d) {

@@ -3,6 +3,7 @@
 
 #include "kata_angka.hpp"
 #include "project/core/json_access.hpp"
+#include "project/core/pakai_tanah.hpp"
 #include "project/core/gambar_bawaan.hpp"
 #include "project/core/periksa_nilai.hpp"
 #include "project/hitung/hitung.hpp"
@@ -116,6 +117,79 @@ Reply _c_drawing(Session& s, const Pos& pos, const Json& kv) {
     return {t, eff};
 }
 
+namespace {
+
+// The numbers of the active stage and of a stage's active analysis name which stored entry
+// the top level stands for: written on their own, they would make another entry's data
+// stand for it, and the next save would write them over that entry's own. The stage and
+// analysis commands change them together with the data.
+void tolak_nomor_aktif(const std::string& path) {
+    if (path == "stage")
+        throw CommandError("'stage' is the number of the active stage: choose the stage with the command stage <n>, "
+                           "which makes that stage's own data active.");
+    const bool entri = awalan(path, "stages.") && path.size() > 19 &&
+                       path.compare(path.size() - 12, 12, ".analysis_no") == 0 &&
+                       path.find('.', 7) == path.size() - 12;
+    if (path == "analysis_no" || entri)
+        throw CommandError("'" + path + "' is the number of a stage's active analysis: choose the analysis with the "
+                           "command analysis <n> while that stage is active, which makes its own settings active.");
+}
+
+// The file's own keys: a project whose format or version a user changed would be saved as a
+// file this program refuses to open ("not a Kavreno project", "saved by a newer Kavreno").
+void tolak_kunci_berkas(const std::string& path) {
+    if (path == "format" || path == "version")
+        throw CommandError("'" + path + "' is written by Kavreno itself with every project file and cannot be set.");
+}
+
+// The stored copies of the active stage and of the active analysis: the values at the top
+// level are what the active ones are, and every save and switch writes them over these copies.
+// A path into such a copy names the top-level value ("stages.1.loads.kh" while stage 1 is
+// active is "loads.kh"): that path, or nothing when the path is no such copy's.
+std::optional<std::string> jalur_cermin(const Json& d, const std::string& path) {
+    const auto nomor = [](std::string_view kata) -> std::optional<std::int64_t> {
+        if (kata.empty() || kata.size() > 18 || kata.find_first_not_of("0123456789") != std::string_view::npos)
+            return std::nullopt;
+        return std::stoll(std::string(kata)) - 1;
+    };
+    const auto aktif = [&](const char* k) -> std::int64_t {
+        const Json* v = cari(d, k);
+        return v != nullptr && v->is_number() ? ke_int(*v) : 0;
+    };
+    const std::vector<std::string> kata = pisah(path, '.');
+    if (kata.size() < 3) return std::nullopt;
+    const std::string sisa = path.substr(kata[0].size() + kata[1].size() + 2);
+    if (kata[0] == "stages" && nomor(kata[1]) == aktif("stage") &&
+        (std::find(TAHAP_KUNCI.begin(), TAHAP_KUNCI.end(), kata[2]) != TAHAP_KUNCI.end() ||
+         std::find(ANALISIS_KUNCI.begin(), ANALISIS_KUNCI.end(), kata[2]) != ANALISIS_KUNCI.end()))
+        return jalur_cermin(d, sisa).value_or(sisa);
+    if (kata[0] == "analyses" && nomor(kata[1]) == aktif("analysis_no")) return "analysis." + sisa;
+    return std::nullopt;
+}
+
+// The active stage's and analysis's stored copies made those of the top level again, after a
+// value set through them went to the top level.
+void samakan_salinan_aktif(Json& d) {
+    const Json* no = cari(d, "analysis_no");
+    Json* an = cari(d, "analyses");
+    if (no && no->is_number() && an && an->is_array() && ke_int(*no) >= 0 &&
+        ke_int(*no) < static_cast<std::int64_t>(an->size()))
+        (*an)[static_cast<std::size_t>(ke_int(*no))] = kunci(d, "analysis");
+    const Json* st = cari(d, "stage");
+    Json* tahap = cari(d, "stages");
+    if (!st || !st->is_number() || !tahap || !tahap->is_array() || ke_int(*st) < 0 ||
+        ke_int(*st) >= static_cast<std::int64_t>(tahap->size()))
+        return;
+    Json& e = (*tahap)[static_cast<std::size_t>(ke_int(*st))];
+    if (!e.is_object()) return;
+    for (std::string_view k : TAHAP_KUNCI)
+        if (const Json* v = cari(d, k)) e[std::string(k)] = *v;
+    for (std::string_view k : ANALISIS_KUNCI)
+        if (const Json* v = cari(d, k)) e[std::string(k)] = *v;
+}
+
+}  // namespace
+
 Reply _c_set(Session& s, const Pos& pos0, const Json& kv) {
     // The words as given (a value of megabytes is not copied), or the first key=value word.
     Pos dari_kv;
@@ -156,6 +230,8 @@ Reply _c_set(Session& s, const Pos& pos0, const Json& kv) {
     }
 
     tolak_turunan(d, path);
+    tolak_nomor_aktif(path);
+    tolak_kunci_berkas(path);
     if (nama_tabel_titik(path)) {
         auto [rec, key] = _point_table(d, path);
         if (!rec) throw CommandError("'" + path + "' is not a point table.");
@@ -179,25 +255,33 @@ Reply _c_set(Session& s, const Pos& pos0, const Json& kv) {
         return {path + " = " + _num(b)};
     }
 
-    const auto w = _walk(d, path);
+    // A value of the active stage's or analysis's stored copy is the top level's: it is set
+    // there and in the copy alike, so that neither a save nor a switch loses it.
+    const std::optional<std::string> cermin = jalur_cermin(d, path);
+    const std::string& jalur = cermin ? *cermin : path;
+    const auto w = _walk(d, jalur);
     Json* cur = w ? langkah(*w->first, w->second) : nullptr;
     if (!cur) throw CommandError("'" + path + "' is not an input path.");
     Json baru;
-    if (awalan(path, "assign.")) {
-        const Json* id = nullptr;
-        std::vector<std::string> nama;
-        for (const Json& m : daftar(kunci(d, "materials"))) {
-            const std::string n = teks_nilai(kunci(m, "name"));
-            if (std::find(nama.begin(), nama.end(), n) == nama.end()) nama.push_back(n);
-            if (n == value) id = &kunci(m, "id");
+    if (awalan(jalur, "assign.")) {
+        std::optional<Json> id;
+        try {
+            id = id_tanah_dari_kata(d, value);
+        } catch (const kavreno::UserError& e) {
+            throw CommandError(e.what());
         }
         if (!id) {
+            std::vector<std::string> nama;
+            for (const Json& m : daftar(kunci(d, "materials"))) {
+                const std::string n = teks_nilai(kunci(m, "name"));
+                if (std::find(nama.begin(), nama.end(), n) == nama.end()) nama.push_back(n);
+            }
             std::string daftar_nama;
             for (const std::string& n : nama) daftar_nama += (daftar_nama.empty() ? "" : ", ") + n;
             throw CommandError("Unknown soil '" + value + "'. Soils: " + daftar_nama + ".");
         }
         baru = *id;
-    } else if (const auto* pilihan = cari_choice(path)) {
+    } else if (const auto* pilihan = cari_choice(jalur)) {
         Json v = value;
         if (!pilihan->empty() && pilihan->front().is_number_integer()) {
             std::string_view t = value;
@@ -210,14 +294,14 @@ Reply _c_set(Session& s, const Pos& pos0, const Json& kv) {
             for (const Json& c : *pilihan) daftar += (daftar.empty() ? "" : ", ") + teks_nilai(c);
             throw CommandError(path + ": one of " + daftar + ".");
         }
-        if (path == "options.units") return _c_units(s, {value}, Json::object());
+        if (jalur == "options.units") return _c_units(s, {value}, Json::object());
         baru = v;
     } else if (cur->is_boolean()) {
         baru = _parse(value, Spec{"bool", "", nullptr, nullptr, {}}, path);
     } else if (cur->is_number()) {
         const double v = _parse(value, Spec{"float", "", nullptr, nullptr, {}}, path).get<double>();
         // Refused on its own, also where the project already held a value out of range.
-        if (path == "options.gamma_w" && !gamma_w_sah(v * (1.0 / factor(s.system(), "unit_weight"))))
+        if (jalur == "options.gamma_w" && !gamma_w_sah(v * (1.0 / factor(s.system(), "unit_weight"))))
             throw CommandError(kalimat_gamma_w(s.system()));
         if (cur->is_number_integer() && v == std::floor(v) && std::fabs(v) < 9.2e18)
             baru = static_cast<std::int64_t>(v);
@@ -228,10 +312,11 @@ Reply _c_set(Session& s, const Pos& pos0, const Json& kv) {
     } else {
         throw CommandError("'" + path + "' is a group; set one of its values.");
     }
-    const bool gempa = (path == "loads.kh" || path == "loads.kv") && angka(baru) != 0.0;
+    const bool gempa = (jalur == "loads.kh" || jalur == "loads.kv") && angka(baru) != 0.0;
     std::string gema_baru = path + " = " + _num(baru);
     *cur = std::move(baru);
     if (gempa) kunci(d, "loads")["earthquake"] = true;
+    if (cermin) samakan_salinan_aktif(d);
     s._commit(std::move(d));
     return {std::move(gema_baru)};
 }

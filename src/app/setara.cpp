@@ -5,6 +5,7 @@
 #include "project/core/json_access.hpp"
 #include "project/core/gambar_bawaan.hpp"
 #include "project/core/kotak.hpp"
+#include "project/core/pakai_tanah.hpp"
 #include "project/core/units.hpp"
 #include "skema.hpp"
 
@@ -145,6 +146,16 @@ std::string _tabel_jalur_balik(std::string_view tabel) {
     return it == BALIK.end() ? std::string(tabel) : it->second;
 }
 
+// The word that names soil id to the command language: its name where that tells the soil,
+// else its identifier (a soil without a name, or one of two of a name); none when no soil
+// has that id.
+std::optional<std::string> kata_tanah(const Json& d, const Json& id) {
+    const auto n = _nama_material(d, id);
+    if (!n) return std::nullopt;
+    if (nama_tanah_tunggal(d, id)) return _token(Json(*n));
+    return id.is_string() ? _token(id) : std::nullopt;
+}
+
 std::optional<std::string> _kv_baris(const Json& d, std::string_view tabel, const Json& row, const Json* lama) {
     const Tabel* t = cari_tabel(tabel);
     if (t == nullptr) throw KeyError("There is no row table '" + std::string(tabel) + "'.");
@@ -156,8 +167,11 @@ std::optional<std::string> _kv_baris(const Json& d, std::string_view tabel, cons
         if (k == "id") continue;
         if (lama != nullptr && sama_nilai(nilai_atau_null(*lama, k), v)) continue;
         if (k == "material" && (tabel == "earthwork" || tabel == "regions")) {
-            const auto n = _nama_material(d, v);
-            v = n ? Json(*n) : Json(nullptr);
+            if (const auto w = kata_tanah(d, v)) {
+                kata.push_back(k + "=" + *w);
+                continue;
+            }
+            v = Json(nullptr);
         }
         if (k == "points" && v.is_array()) {
             if (berbentuk && lama == nullptr) kata.push_back("points=" + teks_titik(v));
@@ -249,14 +263,12 @@ void beda_pictures(const Json& a, const Json& b, std::vector<std::string>& out) 
     out.push_back("# pictures changed in the window (not expressible as one command)");
 }
 
-// The soil of each layer whose soil changed, by the soil's name.
+// The soil of each layer whose soil changed, by the soil's name or identifier.
 void beda_assign(const Json& a, const Json& b, const Json& d, std::vector<std::string>& out) {
     for (std::size_t i = 0; i < b.size(); ++i) {
         if (sama_nilai(a[i], b[i])) continue;
         const std::string pos = teks_int(static_cast<std::int64_t>(i + 1));
-        const auto n = _nama_material(d, b[i]);
-        const auto w = n && !n->empty() ? _token(Json(*n)) : std::nullopt;
-        if (w)
+        if (const auto w = kata_tanah(d, b[i]))
             out.push_back("set assign." + pos + " " + *w);
         else
             out.push_back("# assign " + pos + " (soil not found)");
@@ -398,9 +410,12 @@ void _beda(const Json& a, const Json& b, const std::string& path, const Json& d,
 Json _normal(const Json& p) {
     Json q = p;
     std::map<std::string, Json> nama;
+    // A soil is compared by its name where the name tells it; a soil without a name, or one of
+    // two of a name, only by its identifier, so that assigning its twin is a change.
     if (const Json* mats = cari(q, "materials"); mats != nullptr && mats->is_array())
         for (const Json& m : *mats)
-            if (m.is_object() && m.contains("id") && m.contains("name")) nama.emplace(m["id"].dump(), m["name"]);
+            if (m.is_object() && m.contains("id") && m.contains("name") && nama_tanah_tunggal(q, m["id"]))
+                nama.emplace(m["id"].dump(), m["name"]);
     auto ganti = [&](Json& v) {
         const auto it = nama.find(v.dump());
         if (it != nama.end()) v = it->second;

@@ -112,16 +112,97 @@ TEST(CmdSet, Values) {
     jalan(s, {"units US", "set analysis.circle.R 40", "set loads.kh 0.1"});
     EXPECT_EQ(s.project()["analysis"]["circle"]["R"].get<double>(), 40 * (1.0 / 3.280839895013123));
     EXPECT_EQ(s.project()["loads"]["earthquake"], true);
-    // Two soils of one name: the later one is assigned.
-    Session t;
-    jalan(t, {"new slope", "set materials.1.name Clay", "set materials.2.name Clay"});
-    const Reply r = t.command("set assign.1 Clay");
-    EXPECT_EQ(r.text, "assign.1 = " + t.project()["materials"][1]["id"].get<std::string>());
+    // A name two soils share (or two soils without one) tells no soil: refused in words, never
+    // settled by taking one; the identifier names either, and a name of one soil still does.
+    struct Kasus {
+        std::vector<std::string> nama;  // the two soils' names
+        std::string kata;               // the word given to set assign.1
+        std::string tolak;              // the start of the refusal; empty: soil 2 is assigned
+    };
+    const Kasus kasus[] = {
+        {{"Clay", "Clay"}, "Clay", "Soils 1 and 2 are both named 'Clay', so the name does not tell which is meant"},
+        {{"", ""}, "\"\"", "Soils 1 and 2 have no name, so the name does not tell which is meant"},
+        {{"Clay", "Clay"}, "id2", ""},
+        {{"", ""}, "id2", ""},
+        {{"Clay", ""}, "\"\"", ""},
+        {{"Clay", "Sand"}, "Sand", ""},
+    };
+    for (const Kasus& k : kasus) {
+        Session t;
+        jalan(t, {"new slope", "set materials.1.name \"" + k.nama[0] + "\"", "set materials.2.name \"" + k.nama[1] + "\""});
+        const Json sebelum = t.project()["assign"];
+        const std::string id1 = t.project()["materials"][0]["id"], id2 = t.project()["materials"][1]["id"];
+        const Reply r = t.command("set assign.1 " + (k.kata == "id2" ? id2 : k.kata));
+        if (k.tolak.empty()) {
+            EXPECT_TRUE(r.ok) << k.kata << ": " << r.text;
+            EXPECT_EQ(t.project()["assign"][0], id2) << k.kata;
+        } else {
+            EXPECT_FALSE(r.ok) << k.kata;
+            EXPECT_EQ(r.text, k.tolak + "; give the soil's identifier instead (" + id1 + " or " + id2 + ").");
+            EXPECT_EQ(t.project()["assign"], sebelum);
+        }
+    }
 }
 
 // A value of megabytes (pasted by mistake, or sent by an assistant) is stored whole, but every
 // echo shows its first MAKS_GEMA characters and its length: one command never answers with
 // many copies of it.
+// The active stage's and a stage's active analysis number are not set on their own: another
+// entry's data would stand for the active one and a save would write them over its own. The
+// stage and analysis commands change them; every stage's data stay as they were. A value of
+// the active stage's or analysis's stored copy is the top level's and is set in both, so that
+// no save or switch loses it. The file's format and version are not set either: a file saved
+// with another would not open again.
+TEST(CmdSet, TheActiveNumbersTheirStoredCopiesAndTheFileKeys) {
+    const std::string tahap = "'stage' is the number of the active stage: choose the stage with the command stage "
+                              "<n>, which makes that stage's own data active.";
+    const auto analisis = [](const std::string& p) {
+        return "'" + p + "' is the number of a stage's active analysis: choose the analysis with the command "
+               "analysis <n> while that stage is active, which makes its own settings active.";
+    };
+    const auto berkas = [](const std::string& k) {
+        return "'" + k + "' is written by Kavreno itself with every project file and cannot be set.";
+    };
+    const std::vector<std::string> awal = {"new slope", "stage add", "set loads.kh 0.25", "analysis add", "stage 1"};
+    struct Kasus {
+        std::string baris;
+        std::string tolak;  // empty: accepted
+        std::string tunjuk, harap;  // after it, a stage switch there and back: what show gives
+    };
+    const Kasus kasus[] = {
+        {"set stage 2", tahap, "", ""},
+        {"set stage 7", tahap, "", ""},
+        {"set stage -1", tahap, "", ""},
+        {"set analysis_no 1", analisis("analysis_no"), "", ""},
+        {"set analysis_no 99", analisis("analysis_no"), "", ""},
+        {"set stages.2.analysis_no 0", analisis("stages.2.analysis_no"), "", ""},
+        {"set version 2", berkas("version"), "", ""},
+        {"set format x", berkas("format"), "", ""},
+        {"set stages.2.loads.kh 0.3", "", "stages.2.loads.kh", "0.3"},
+        {"set stages.1.loads.kh 0.3", "", "loads.kh", "0.3"},
+        {"set analyses.1.crack_depth 2", "", "analysis.crack_depth", "2"},
+        {"set stages.1.analyses.1.method spencer", "", "analysis.method", "spencer"},
+        {"set stages.1.name Base", "", "stages.1.name", "Base"},
+    };
+    for (const Kasus& k : kasus) {
+        Session s;
+        test::jalan(s, awal);
+        const Json sebelum = s.project();
+        const Reply r = s.command(k.baris);
+        EXPECT_EQ(r.ok, k.tolak.empty()) << k.baris << ": " << r.text;
+        if (!k.tolak.empty()) {
+            EXPECT_EQ(r.text, k.tolak);
+            EXPECT_EQ(s.project(), sebelum) << k.baris;
+        } else {
+            EXPECT_EQ(test::jalan(s, {"save " + (std::filesystem::temp_directory_path() / "cmdset.kvrno").string(),
+                                      "stage 2", "stage 1", "show " + k.tunjuk})
+                          .text,
+                      k.harap)
+                << k.baris;
+        }
+    }
+}
+
 TEST(CmdSet, LongValuesAreCutInEchoesAndKeptWhole) {
     const std::string a4000(MAKS_GEMA, 'a'), a4001(MAKS_GEMA + 1, 'a');
     std::string e4001;  // characters, not bytes: two bytes each

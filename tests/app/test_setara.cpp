@@ -277,3 +277,31 @@ TEST(SamaNilai, EveryPairingOfKinds) {
     EXPECT_FALSE(sama_nilai(Json::array({1.0}), Json::array({1.0, 2.0})));
     EXPECT_FALSE(sama_nilai(Json::array({1.0}), Json::object()));
 }
+
+// A window edit that assigns a soil whose name does not tell it (no name, or a name two soils
+// share) is journalled by the soil's identifier and replays exactly; a soil of its own name
+// is journalled by that name.
+TEST(Setara, AnAssignmentIsJournalledByWhatTellsTheSoil) {
+    struct Kasus {
+        std::string nama1, nama2;
+        bool dengan_id;  // journalled by soil 2's identifier, else by its name
+    };
+    const Kasus kasus[] = {
+        {"", "", true}, {"Clay", "Clay", true}, {"Clayey fill", "", true}, {"Clayey fill", "Stiff clay", false},
+    };
+    for (const Kasus& k : kasus) {
+        Json lama = contoh();
+        lama["materials"][0]["name"] = k.nama1;
+        lama["materials"][1]["name"] = k.nama2;
+        Json baru = lama;
+        const Json id2 = lama["materials"][1]["id"];
+        baru["assign"][0] = id2;
+        const auto [baris, bisa] = perintah_setara(lama, baru);
+        EXPECT_TRUE(bisa) << k.nama1 << "|" << k.nama2;
+        const std::string kata = "\"" + (k.dengan_id ? id2.get<std::string>() : k.nama2) + "\"";
+        EXPECT_EQ(baris, (std::vector<std::string>{"set assign.1 " + kata})) << k.nama1 << "|" << k.nama2;
+        Session s(&lama);
+        for (const std::string& l : baris) EXPECT_TRUE(s._command(l).ok) << l;
+        EXPECT_EQ(s.project()["assign"], baru["assign"]) << k.nama1 << "|" << k.nama2;
+    }
+}

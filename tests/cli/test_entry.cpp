@@ -364,7 +364,9 @@ TEST(Hostile, EveryBadProjectGetsItsSentence) {
                                                             {"demand", Json::array({Json::array({1.0, 2.0}),
                                                                                    Json::array({3.0})})}}});
          }),
-         "Reinforcement: row 2 of the shear-demand table of pile 1 needs two numbers (section length, shear)."},
+         // Refused at open: every unit conversion reads the table, whether the pile uses it or not.
+         "tiang.kvrno is damaged and cannot be read (reinforcement.piles[0].demand[1]: a row of two numbers is "
+         "required)."},
     };
     std::vector<std::string> semua;
     for (const Kasus& k : kasus) {

@@ -12,6 +12,9 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cmath>
+#include <optional>
+#include <vector>
 
 namespace kavreno::project {
 
@@ -37,11 +40,98 @@ std::string kalimat_terlalu_lengkap(const std::string& nama, std::uint64_t ukura
 // reads the project: a file whose stored ground line disagrees with its layers and polygons
 // would otherwise be analysed with the stored line until the first edit, of any key, and
 // with the rebuilt one after it. What changed is told in words (KUNCI_CATATAN_BUKA).
-void susun_saat_buka(Json& d, const std::string& nama) {
+void susun_saat_buka(Json& d, const std::string& nama, std::vector<std::string> kalimat) {
     // A key of that name in the file itself is nobody's sentence (and would never be saved).
     buang(d, KUNCI_CATATAN_BUKA);
     const std::vector<std::string> apa = susun_terbuka(d);
-    if (!apa.empty()) atur(d, KUNCI_CATATAN_BUKA, kalimat_dibangun(nama, apa));
+    if (!apa.empty()) kalimat.push_back(kalimat_dibangun(nama, apa));
+    std::string catatan;
+    for (const std::string& k : kalimat) catatan += (catatan.empty() ? "" : " ") + k;
+    if (!catatan.empty()) atur(d, KUNCI_CATATAN_BUKA, std::move(catatan));
+}
+
+// The active stage and analysis numbers as the file wrote them, before completion clamps
+// them into their lists.
+struct NomorBerkas {
+    bool ada_tahap = false;             // the file holds a non-empty stage list
+    std::optional<Json> stage, analysis_no;
+    std::vector<std::optional<Json>> entri;  // each stage entry's analysis_no
+};
+
+NomorBerkas nomor_berkas(const Json& d) {
+    NomorBerkas n;
+    const auto salin = [](const Json& r, std::string_view k) -> std::optional<Json> {
+        const auto it = r.is_object() ? r.find(k) : r.end();
+        if (it == r.end() || it->is_null()) return std::nullopt;
+        return *it;
+    };
+    n.stage = salin(d, "stage");
+    n.analysis_no = salin(d, "analysis_no");
+    if (const auto st = d.find("stages"); st != d.end() && st->is_array() && !st->empty()) {
+        n.ada_tahap = true;
+        n.entri.reserve(st->size());
+        for (const Json& e : *st) n.entri.push_back(salin(e, "analysis_no"));
+    }
+    return n;
+}
+
+// The 1-based number of a list index as a user counts (index 0 is number 1, -1 is 0).
+std::string nomor_tampil(std::int64_t i) {
+    return i >= 0 ? teks_uint(static_cast<std::uint64_t>(i) + 1) : teks_int(i + 1);
+}
+
+std::string banyak(std::int64_t n, const char* satu, const char* jamak) {
+    return teks_int(n) + " " + (n == 1 ? satu : jamak);
+}
+
+// Completion clamps an active number that is past the end of its list (or below its start)
+// into it, and the top level then stands for the clamped entry. It held another entry's data
+// (a copy of the stage or analysis the file named before it was changed), which a save would
+// write over the clamped entry's own. The clamped entry's stored data is taken into the top
+// level instead, so nothing stored is lost, and each clamp is said in words.
+std::vector<std::string> jepit_saat_buka(Json& d, const NomorBerkas& asli, const std::string& nama, const Json& segar) {
+    std::vector<std::string> kalimat;
+    Json& tahap = daftar(kunci(d, "stages"));
+    const std::int64_t n = static_cast<std::int64_t>(tahap.size());
+    const std::int64_t k = ke_int(kunci(d, "stage"));
+    std::optional<Json> analisis_asli = asli.analysis_no;
+    if (asli.ada_tahap && asli.stage && ke_int(*asli.stage) != k) {
+        const Json entri = item(tahap, k);
+        for (std::string_view kk : TAHAP_KUNCI) atur(d, kk, kunci(entri, kk));
+        for (std::string_view kk : ANALISIS_KUNCI) atur(d, kk, kunci(entri, kk));
+        // The entry's rows were not completed as the top level's were: completion again
+        // (which changes nothing else) gives them their fields, and clamps its analysis.
+        lengkapi_tanpa_tanah(d, segar);
+        analisis_asli = asli.entri.size() > static_cast<std::size_t>(k) ? asli.entri[static_cast<std::size_t>(k)]
+                                                                          : std::nullopt;
+        kalimat.push_back(nama + ": the file names stage " + nomor_tampil(ke_int(*asli.stage)) +
+                          " as the active stage, but the project has " + banyak(n, "stage", "stages") + "; stage " +
+                          nomor_tampil(k) + " is active, with the data stored for it.");
+    }
+    const auto analisis = [&](Json& r, const std::optional<Json>& mentah, std::int64_t t) {
+        const Json* daftar_a = cari(r, "analyses");
+        if (!mentah || daftar_a == nullptr || !daftar_a->is_array() || daftar_a->empty()) return;
+        const std::int64_t m = static_cast<std::int64_t>(daftar_a->size());
+        const std::int64_t a = ke_int(*mentah);
+        if (a >= 0 && a < m) return;
+        const std::int64_t j = a < 0 ? 0 : m - 1;
+        atur(r, "analysis_no", j);
+        atur(r, "analysis", (*daftar_a)[static_cast<std::size_t>(j)]);
+        kalimat.push_back(nama + ": the file names analysis " + nomor_tampil(a) + " as the active analysis of stage " +
+                          nomor_tampil(t) + ", which has " + banyak(m, "analysis", "analyses") + "; analysis " +
+                          nomor_tampil(j) + " is active in that stage, with the settings stored for it.");
+    };
+    analisis(d, analisis_asli, k);
+    const std::size_t awal = kalimat.size();
+    for (std::int64_t t = 0; t < n && static_cast<std::size_t>(t) < asli.entri.size(); ++t)
+        if (t != k) analisis(tahap[static_cast<std::size_t>(t)], asli.entri[static_cast<std::size_t>(t)], t);
+    // A long list of such stages is told by its first three.
+    if (const std::size_t lain = kalimat.size() - awal; lain > 3) {
+        kalimat.resize(awal + 3);
+        kalimat.push_back(nama + ": the same holds for the active analyses of " +
+                          banyak(static_cast<std::int64_t>(lain - 3), "more stage", "more stages") + ".");
+    }
+    return kalimat;
 }
 
 }  // namespace
@@ -156,8 +246,13 @@ Json muat(const std::string& nama, std::string_view isi, PemeriksaStruktur perik
     const auto it_versi = d.find("version");
     if (it_versi != d.end()) {
         const Json& v = *it_versi;
+        // A whole number written as a real ("2.0", "1e308") is that number; a fraction, a text
+        // or a flag is no version at all, and the table of kinds refuses it below.
+        const bool utuh_real = v.is_number_float() && std::isfinite(v.get<double>()) &&
+                               std::trunc(v.get<double>()) == v.get<double>();
         const bool lebih_baru = (v.is_number_unsigned() && v.get<std::uint64_t>() > static_cast<std::uint64_t>(VERSION)) ||
-                                (v.is_number_integer() && !v.is_number_unsigned() && v.get<std::int64_t>() > VERSION);
+                                (v.is_number_integer() && !v.is_number_unsigned() && v.get<std::int64_t>() > VERSION) ||
+                                (utuh_real && v.get<double>() > static_cast<double>(VERSION));
         if (lebih_baru) throw kavreno::UserError(nama + " was saved by a newer Kavreno; update the program to open it.");
     }
     if (asli) *asli = d;
@@ -165,6 +260,7 @@ Json muat(const std::string& nama, std::string_view isi, PemeriksaStruktur perik
     auto rusak = [&](const char* kata) {
         return kavreno::UserError(nama + " is damaged and cannot be read (" + kata + ").");
     };
+    const NomorBerkas nomor_asli = nomor_berkas(d);
     const Json segar = new_project();  // the defaults of both completions below
     // Completion copies the top level's stage data into every stage entry and the default
     // analysis into every analysis record: a few bytes of empty records would grow by
@@ -182,7 +278,8 @@ Json muat(const std::string& nama, std::string_view isi, PemeriksaStruktur perik
         // probe reads the run's values, so a wrong kind is named by its key path rather
         // than by the fault it would cause there.
         salah_jenis_ditolak(d, nama);
-        susun_saat_buka(d, nama);
+        std::vector<std::string> jepit = jepit_saat_buka(d, nomor_asli, nama, segar);
+        susun_saat_buka(d, nama, std::move(jepit));
         if (periksa) (void)periksa(d);
     } catch (const KeyError&) {
         throw rusak("KeyError");

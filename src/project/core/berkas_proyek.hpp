@@ -69,10 +69,12 @@ Json load_project(const std::string& nama, std::string_view isi, PemeriksaStrukt
 Json buka_proyek(const std::string& path, Json& isi_berkas);
 
 // A base-box file is opened with its derived section (geometry.interfaces, geometry.bottom
-// and the length of assign) as susun_geometri gives it, the rebuild every edit makes. Where
-// that changed what the file held, load_project leaves the sentence that says so under this
+// and the length of assign) as susun_geometri gives it, the rebuild every edit makes. An
+// active stage or analysis number past the end of its list (or below its start) is clamped
+// into it, and the clamped entry's own stored data become the active ones. Where either
+// changed what the file held, load_project leaves the sentences that say so under this
 // top-level key, which is never written to a file; the front end that opened the file takes
-// it out with ambil_catatan_buka and shows it.
+// them out with ambil_catatan_buka and shows them.
 inline constexpr std::string_view KUNCI_CATATAN_BUKA = "_rebuilt_at_open";
 
 // The sentence about a file named nama whose derived parts `apa` (the words of susun_terbuka)

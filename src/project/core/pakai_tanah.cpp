@@ -4,6 +4,7 @@
 #include "teks_utf8.hpp"
 
 #include <cstdint>
+#include <vector>
 
 namespace kavreno::project {
 
@@ -37,10 +38,62 @@ std::string dipakai_di(const Json& d, const Json& id) {
 }
 
 std::string tolak_hapus_tanah(const Json& d, std::size_t i) {
-    const Json& m = item(daftar(kunci(d, "materials")), static_cast<std::int64_t>(i));
+    const Json& mats = daftar(kunci(d, "materials"));
+    const Json& m = item(mats, static_cast<std::int64_t>(i));
+    // A soil that shares its identifier with another (a damaged file) leaves every use of
+    // that identifier pointing at the other: deleting it is how the twin is mended.
+    for (std::size_t k = 0; k < mats.size(); ++k)
+        if (k != i && mats[k].is_object() && mats[k].value("id", Json()) == kunci(m, "id")) return "";
     const std::string w = dipakai_di(d, kunci(m, "id"));
     if (w.empty()) return "";
     return "The soil '" + teks_nilai(kunci(m, "name")) + "' is still used by " + w + "; give it another soil first.";
+}
+
+namespace {
+
+const Json* nama_dari(const Json& m) {
+    const Json* n = m.is_object() ? cari(m, "name") : nullptr;
+    return n != nullptr && n->is_string() ? n : nullptr;
+}
+
+}  // namespace
+
+std::optional<Json> id_tanah_dari_kata(const Json& d, std::string_view kata) {
+    const Json& mats = daftar(kunci(d, "materials"));
+    std::vector<std::size_t> bernama;
+    for (std::size_t i = 0; i < mats.size(); ++i)
+        if (const Json* n = nama_dari(mats[i]); n != nullptr && n->get_ref<const std::string&>() == kata)
+            bernama.push_back(i);
+    if (bernama.size() == 1) return kunci(mats[bernama[0]], "id");
+    if (bernama.size() > 1) {
+        std::string nomor, ids;
+        for (std::size_t k = 0; k < bernama.size(); ++k) {
+            const char* antara = k == 0 ? "" : k + 1 == bernama.size() ? " and " : ", ";
+            nomor += antara + std::to_string(bernama[k] + 1);
+            ids += (k == 0 ? "" : k + 1 == bernama.size() ? " or " : ", ") + teks_nilai(kunci(mats[bernama[k]], "id"));
+        }
+        const std::string siapa = "Soils " + nomor;
+        throw kavreno::UserError((kata.empty() ? siapa + " have no name" : siapa + (bernama.size() == 2 ? " are both named '" : " are all named '") + std::string(kata) + "'") +
+                                 ", so the name does not tell which is meant; give the soil's identifier instead (" +
+                                 ids + ").");
+    }
+    for (const Json& m : mats)
+        if (const Json* id = m.is_object() ? cari(m, "id") : nullptr; id != nullptr && id->is_string() && *id == kata)
+            return *id;
+    return std::nullopt;
+}
+
+bool nama_tanah_tunggal(const Json& d, const Json& id) {
+    const Json* mats = cari(d, "materials");
+    if (mats == nullptr || !mats->is_array()) return false;
+    const Json* nama = nullptr;
+    for (const Json& m : *mats)
+        if (m.is_object() && m.value("id", Json()) == id) nama = nama_dari(m);
+    if (nama == nullptr || nama->get_ref<const std::string&>().empty()) return false;
+    std::size_t n = 0;
+    for (const Json& m : *mats)
+        if (const Json* lain = nama_dari(m); lain != nullptr && *lain == *nama) ++n;
+    return n == 1;
 }
 
 }  // namespace kavreno::project

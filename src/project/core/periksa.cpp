@@ -13,10 +13,12 @@
 #include "kotak.hpp"
 #include "periksa_nilai.hpp"
 #include "simpan.hpp"
+#include "tahap.hpp"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <map>
 
 namespace kavreno::project {
 
@@ -396,6 +398,70 @@ void periksa_larangan(const Json& project, const Json& analisis, std::vector<std
     }
 }
 
+// The point marks of a polygonal optimisation name points of the slip surface by their
+// index; one that names no point would be passed over without a word, and the search would
+// move a point the user meant to hold.
+void periksa_tanda_titik(const Json& analisis, std::vector<std::string>& out) {
+    const std::int64_t n = panjang(kunci(analisis, "polygon"));
+    const std::pair<const char*, const char*> tanda[] = {
+        {"fixed_points", "Fixed"}, {"x_only_points", "Horizontal only"}, {"y_only_points", "Vertical only"}};
+    for (const auto& [k, nama] : tanda) {
+        const Json* d = cari(analisis, k);
+        if (d == nullptr || !d->is_array()) continue;
+        for (const Json& v : *d) {
+            const double x = v.is_number() || v.is_boolean() ? angka(v) : std::nan("");
+            if (x >= 0 && x < static_cast<double>(n) && x == std::trunc(x)) continue;
+            // Counted from 1, as the polygon table counts its rows.
+            const std::string titik = "point " + (std::fabs(x) < 0x1p53 && x == std::trunc(x)
+                                                      ? teks_int(static_cast<std::int64_t>(x) + 1)
+                                                      : teks_angka(x + 1));
+            out.push_back("Analysis: the optimization marks " + titik + " of the polygonal slip surface as " +
+                          nama + ", but the surface has " + teks_int(n) + (n == 1 ? " point." : " points."));
+            break;
+        }
+    }
+}
+
+// Two soils of one identifier: the assignment names one of them, and which one a reader
+// takes (the list, the run, the report) differs.
+void periksa_id_kembar(const Json& materials, std::vector<std::string>& out) {
+    std::map<std::string, std::size_t> pertama;
+    for (std::size_t i = 0; i < materials.size(); ++i) {
+        const Json* id = cari(materials[i], "id");
+        if (id == nullptr || !id->is_string()) continue;
+        const auto [it, baru] = pertama.emplace(id->get<std::string>(), i);
+        if (baru) continue;
+        const auto nama = [&](std::size_t k) {
+            const Json* n = cari(materials[k], "name");
+            const bool ada_nama = n && n->is_string() && !n->get_ref<const std::string&>().empty();
+            return "soil " + teks_uint(k + 1) + (ada_nama ? " (" + n->get<std::string>() + ")" : std::string());
+        };
+        out.push_back("Materials: " + nama(i) + " has the identifier " + it->first + " of " + nama(it->second) +
+                      "; each soil needs an identifier of its own: delete one of the two.");
+    }
+}
+
+// The assignments of the stored stages other than the active one, as each is loaded when
+// its stage becomes active (fitted to the layers there are): a layer whose soil id names no
+// soil would otherwise be found only when that stage is chosen, and a report of every stage
+// would meet it in the middle.
+void periksa_assign_tahap(const Json& project, const std::vector<Json>& ids, std::vector<std::string>& out) {
+    const Json* st = cari(project, "stages");
+    if (st == nullptr || !st->is_array()) return;
+    const Json* s = cari(project, "stage");
+    const std::int64_t aktif = s ? ke_int(*s) : 0;
+    for (std::size_t t = 0; t < st->size(); ++t) {
+        const Json& e = (*st)[t];
+        const Json* a = e.is_object() ? cari(e, "assign") : nullptr;
+        if (static_cast<std::int64_t>(t) == aktif || a == nullptr || !a->is_array()) continue;
+        const Json dipas = _pas_assign(project, *a);
+        for (std::size_t n = 0; n < dipas.size(); ++n)
+            if (!berisi(ids, dipas[n]))
+                out.push_back("Materials: layer " + teks_uint(n + 1) + " of stage " + teks_uint(t + 1) +
+                              " has no soil assigned.");
+    }
+}
+
 void periksa_grid(const Json& analisis, const std::string& bidang, std::vector<std::string>& out) {
     if (bidang == "polygonal") out.push_back("Analysis: grid search needs a circular slip surface.");
     const Json& grid = kunci(analisis, "grid");
@@ -438,10 +504,12 @@ std::vector<std::string> issues(const Json& project, Cakupan cakupan) {
     const Json& materials = daftar(kunci(project, "materials"));
     std::vector<Json> ids;
     for (const Json& m : materials) ids.push_back(kunci(m, "id"));
+    periksa_id_kembar(materials, out);
     const Json& assign = daftar(kunci(project, "assign"));
     for (std::size_t n = 1; n <= antarmuka.size(); ++n)
         if (assign.size() < n || !berisi(ids, assign[n - 1]))
             out.push_back("Materials: layer " + teks_uint(n) + " has no soil assigned.");
+    periksa_assign_tahap(project, ids, out);
 
     // 5. Soils.
     const Json& air = kunci(project, "water");
@@ -508,6 +576,7 @@ std::vector<std::string> issues(const Json& project, Cakupan cakupan) {
     // 21. Restrictions of an optimisation.
     const Json& mode = kunci(analisis, "mode");
     if (mode == "optimization") periksa_larangan(project, analisis, out);
+    if (mode == "optimization" && bidang == "polygonal") periksa_tanda_titik(analisis, out);
 
     // 22. Grid search.
     if (mode == "grid") periksa_grid(analisis, bidang, out);

@@ -1,5 +1,7 @@
 #include "skema_berkas.hpp"
 
+#include "gambar_bawaan.hpp"
+#include "json_access.hpp"
 #include "kosakata.hpp"
 #include "teks_angka.hpp"
 
@@ -26,6 +28,9 @@ enum class Jenis {
     Daftar,   // a list, each element of one kind
     Peta,     // a record whose every value is of one kind (situation → factor)
     Periksa,  // any value: the input checks judge it where it is used, with a finding that names it
+    Hingga,   // a finite number: read where no input check looks (the drawing), so NaN is refused here
+    Utuh,     // a whole number as written: an integer, or a finite fraction-free real (no flag)
+    Pasangan, // a row of exactly two numbers
 };
 
 struct Aturan;
@@ -45,6 +50,9 @@ struct Aturan {
     std::span<const Bidang> bidang = {};  // Rekam
     const Aturan* isi = nullptr;          // Daftar, Peta
     Kosakata pilihan = {};                // Pilihan
+    // Rekam: an empty value (null, false, zero, an empty text, list or record) stands for
+    // the defaults and passes, as its reader takes it.
+    bool boleh_kosong = false;
 };
 
 constexpr Aturan rekam(std::span<const Bidang> b) { return {Jenis::Rekam, false, b}; }
@@ -65,6 +73,9 @@ constexpr Aturan WARNA{Jenis::Warna};
 constexpr Aturan GARIS = daftar(TITIK);
 constexpr Aturan DAFTAR_ANGKA = daftar(ANGKA);
 constexpr Aturan DAFTAR_BULAT = daftar(BULAT);
+constexpr Aturan HINGGA{Jenis::Hingga};
+constexpr Aturan UTUH_ATAU_NULL{Jenis::Utuh, true};
+constexpr Aturan PASANGAN{Jenis::Pasangan};
 
 constexpr std::array<Pilihan<std::string_view>, 2> SATUAN{{{"SI", "SI"}, {"US", "US"}}};
 
@@ -137,7 +148,7 @@ constexpr Aturan A_JENIS_BEBAN = pilihan(SURCHARGE_TYPES), A_SIFAT_BEBAN = pilih
 constexpr Bidang BEBAN_ROW[]{
     {"type", &A_JENIS_BEBAN}, {"kind", &A_SIFAT_BEBAN}, {"x1", &ANGKA}, {"x2", &ANGKA}, {"q", &ANGKA},
     {"q2", &ANGKA}, {"angle", &ANGKA}, {"location", &A_LETAK}, {"z", &ANGKA}, {"width", &ANGKA},
-    {"length", &ANGKA},
+    {"length", &ANGKA}, {"name", &TEKS},  // the surcharge editor's name, shown in its list
 };
 constexpr Aturan R_BEBAN_ROW = rekam(BEBAN_ROW);
 constexpr Aturan A_BEBAN_ROWS = daftar(R_BEBAN_ROW), A_STANDAR = pilihan(SEISMIC_STANDARDS),
@@ -169,12 +180,15 @@ constexpr Bidang GEOTEKSTIL[]{
     {"anchorage", &ANGKA}, {"inclination", &ANGKA},
 };
 constexpr Aturan R_GEOTEKSTIL = rekam(GEOTEKSTIL);
-// A pile's shear-demand table is judged by the input checks when the pile reads it.
+// A pile's shear-demand table: rows of a section length and a shear, converted with the
+// units and read by the engine whether or not the pile's distribution uses it. An empty
+// one (null or no rows) is none.
+constexpr Aturan A_DEMAND{Jenis::Daftar, true, {}, &PASANGAN};
 constexpr Aturan A_ARAH_TIANG = pilihan(PILE_DIRECTIONS), A_SEBARAN = pilihan(PILE_DISTRIBUTIONS),
                  A_TAMPANG = pilihan(PILE_SECTIONS);
 constexpr Bidang TIANG[]{
     {"x", &ANGKA}, {"y", &ANGKA_ATAU_NULL}, {"length", &ANGKA}, {"spacing", &ANGKA}, {"shear", &ANGKA},
-    {"direction", &A_ARAH_TIANG}, {"distribution", &A_SEBARAN}, {"K", &ANGKA}, {"demand", &PERIKSA},
+    {"direction", &A_ARAH_TIANG}, {"distribution", &A_SEBARAN}, {"K", &ANGKA}, {"demand", &A_DEMAND},
     {"factor", &ANGKA}, {"section", &A_TAMPANG}, {"d", &ANGKA}, {"sx", &ANGKA}, {"sy", &ANGKA},
 };
 constexpr Aturan R_TIANG = rekam(TIANG);
@@ -236,7 +250,7 @@ constexpr Bidang TAHAP[]{
 };
 constexpr Aturan R_TAHAP = rekam(TAHAP);
 
-// ---- The shared lists and the report ---------------------------------------------
+// ---- The shared lists, the report and the drawing settings ------------------------
 
 constexpr Bidang BADAN_KAKU[]{{"name", &TEKS}, {"gamma", &ANGKA}, {"points", &GARIS}};
 constexpr Aturan R_BADAN_KAKU = rekam(BADAN_KAKU);
@@ -254,19 +268,32 @@ constexpr Bidang LAPORAN[]{
     {"inputs", &FLAG}, {"slices", &FLAG}, {"picture", &FLAG}, {"all_stages", &FLAG}, {"sections", &A_BAGIAN},
 };
 
+// The drawing settings: the record the drawing lays over its defaults. Its values are
+// taken as they stand by the canvas, the pictures and the drawing command, and no input
+// check reads them, so a number must be finite here; keys that are no setting are carried.
+constexpr Aturan A_GAYA = pilihan(GAYA_GAYA);
+constexpr Bidang GAMBAR_SETELAN[]{
+    {"hatch", &FLAG}, {"soil_names", &FLAG}, {"points", &FLAG}, {"coords", &FLAG},
+    {"interface_numbers", &FLAG}, {"reinf_numbers", &FLAG}, {"load_values", &FLAG}, {"text_size", &HINGGA},
+    {"grid", &HINGGA}, {"grid_z", &HINGGA}, {"show_grid", &FLAG}, {"snap", &FLAG},
+    {"legend", &FLAG}, {"reinf_forces", &FLAG}, {"reinf_force_style", &A_GAYA},
+};
+constexpr Aturan A_GAMBAR_SETELAN{Jenis::Rekam, false, GAMBAR_SETELAN, nullptr, {}, true};
+
 constexpr Aturan A_INFO = rekam(INFO), A_OPSI = rekam(OPSI), A_GEOMETRI = rekam(GEOMETRI),
                  A_TANAH = daftar(R_TANAH), A_BADAN_KAKU = daftar(R_BADAN_KAKU),
                  A_WILAYAH = daftar(R_WILAYAH), A_PANDUAN = daftar(GARIS), A_CATATAN = daftar(R_CATATAN),
                  A_GAMBAR = daftar(R_GAMBAR), A_LAPORAN = rekam(LAPORAN), A_TAHAP = daftar(R_TAHAP);
 
-// The document's top level, in the order of the file. `format` and `version` are the
-// reader's own checks; the per-stage keys at the top level are the active stage's.
+// The document's top level, in the order of the file. `format` and a newer `version` are
+// the reader's own checks; the per-stage keys at the top level are the active stage's.
 constexpr Bidang PROYEK[]{
-    {"info", &A_INFO}, {"options", &A_OPSI}, {"geometry", &A_GEOMETRI}, {"materials", &A_TANAH},
+    {"version", &UTUH_ATAU_NULL}, {"info", &A_INFO}, {"options", &A_OPSI}, {"geometry", &A_GEOMETRI}, {"materials", &A_TANAH},
     {"assign", &A_ASSIGN}, {"water", &A_AIR}, {"loads", &A_BEBAN}, {"reinforcement", &A_PERKUATAN},
     {"rigid_bodies", &A_BADAN_KAKU}, {"regions", &A_WILAYAH}, {"guides", &A_PANDUAN}, {"analysis", &A_ANALISIS},
     {"earthwork", &A_TIMBUNAN}, {"annotations", &A_CATATAN}, {"pictures", &A_GAMBAR}, {"report", &A_LAPORAN},
     {"analyses", &A_ANALYSES}, {"analysis_no", &BULAT}, {"stages", &A_TAHAP}, {"stage", &BULAT},
+    {"drawing", &A_GAMBAR_SETELAN},
 };
 constexpr Aturan A_PROYEK = rekam(PROYEK);
 
@@ -279,6 +306,13 @@ bool bulat_sah(const Json& j) {
     const double v = j.get<double>();
     // 2^63 is exact; every finite double below it in magnitude is a whole number in range.
     return std::isfinite(v) && std::fabs(v) < 9223372036854775808.0;
+}
+
+bool utuh_sah(const Json& j) {
+    if (j.is_number_integer()) return true;
+    if (!j.is_number_float()) return false;
+    const double v = j.get<double>();
+    return std::isfinite(v) && std::trunc(v) == v;
 }
 
 bool warna_sah(const Json& j) {
@@ -302,6 +336,9 @@ std::string yang_diminta(const Aturan& a) {
         case Jenis::Peta: return "a record is required";
         case Jenis::Daftar: return "a list is required";
         case Jenis::Periksa: return {};
+        case Jenis::Hingga: return "a finite number is required";
+        case Jenis::Utuh: return "a whole number is required";
+        case Jenis::Pasangan: return "a row of two numbers is required";
         case Jenis::Pilihan: {
             std::string t = "one of ";
             for (std::size_t i = 0; i < a.pilihan.size(); ++i) {
@@ -363,12 +400,16 @@ bool sah(const Json& j, const Aturan& a) {
         case Jenis::Peta: return j.is_object();
         case Jenis::Daftar: return j.is_array();
         case Jenis::Periksa: return true;
+        case Jenis::Hingga: return j.is_boolean() || (j.is_number() && std::isfinite(j.get<double>()));
+        case Jenis::Utuh: return utuh_sah(j);
+        case Jenis::Pasangan: return j.is_array() && j.size() == 2 && angka_sah(j[0]) && angka_sah(j[1]);
     }
     return false;
 }
 
 const Aturan* cocok(const Json& j, const Aturan& a, std::string& jalur, std::string_view verifikasi) {
-    if (j.is_null()) return a.boleh_null || a.jenis == Jenis::Periksa ? nullptr : &a;
+    if (j.is_null()) return a.boleh_null || a.boleh_kosong || a.jenis == Jenis::Periksa ? nullptr : &a;
+    if (a.boleh_kosong && !benar(j)) return nullptr;
     if (!sah(j, a)) return &a;
     if (a.jenis == Jenis::Rekam) {
         for (const Bidang& b : a.bidang)

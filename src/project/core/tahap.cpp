@@ -88,10 +88,11 @@ Json _pas_assign(const Json& p, const Json& a) {
     const std::int64_t n = panjang(kunci(kunci(p, "geometry"), "interfaces"));
     const Json pengganti = ids.empty() ? Json(nullptr) : ids.front();
     Json out = Json::array();
+    // An id that names no soil is kept: the input checks name its layer, and replacing it
+    // with the first soil would run the stage with a soil nobody chose.
     for (const Json& x : daftar(a)) {
         if (static_cast<std::int64_t>(out.size()) >= n) break;
-        const bool dikenal = std::find(ids.begin(), ids.end(), x) != ids.end();
-        out.push_back(dikenal ? x : pengganti);
+        out.push_back(x);
     }
     while (static_cast<std::int64_t>(out.size()) < n) out.push_back(out.empty() ? pengganti : out.back());
     return out;
@@ -122,9 +123,12 @@ Json& sinkron_tahap(Json& p) {
     Json& aktif = item(tahap, ke_int(kunci(p, "stage")));
     for (std::string_view k : TAHAP_KUNCI) atur(aktif, k, kunci(p, k));
     for (std::string_view k : ANALISIS_KUNCI) atur(aktif, k, kunci(p, k));
-    for (Json* e : daftar_rekam(tahap)) atur(*e, "assign", _pas_assign(p, kunci(*e, "assign")));
-    Json assign = kunci(aktif, "assign");
-    atur(p, "assign", std::move(assign));
+    // Every entry's assignment is written as it stands: a stage is fitted to the layers when
+    // it is loaded (_ambil_tahap), and a save that fitted it would hide what the checks name.
+    // They and the soils are still read as a stage switch reads them, so a document whose
+    // switch would fail (and which the reader would refuse) fails here, before it is written.
+    for (const Json& m : daftar(kunci(p, "materials"))) (void)kunci(m, "id");
+    for (Json* e : daftar_rekam(tahap)) (void)daftar(kunci(*e, "assign"));
     return p;
 }
 
@@ -197,6 +201,8 @@ Json& adopsi_tahap(Json& p, const std::string& key) {
     const std::int64_t s = ke_int(kunci(p, "stage"));
     if (s == 0) throw kavreno::UserError("The first stage has no previous stage.");
     Json nilai = kunci(item(daftar(kunci(p, "stages")), s - 1), key);
+    // The previous stage's assignment is taken for the layers there are now.
+    if (key == "assign") nilai = _pas_assign(p, nilai);
     atur(p, key, std::move(nilai));
     return sinkron_tahap(p);
 }

@@ -28,8 +28,7 @@ std::string nama_analisis(Json& project);
 // Makes stages a non-empty list (the entry "Stage 1" from the top level when missing,
 // null or empty), gives every entry an assignment and clamps stage into the list.
 Json& pastikan_tahap(Json& project);
-// Writes the top level into the active entry and fits every assignment to the layers
-// and soils.
+// Writes the top level into the active entry; every assignment is left as it stands.
 Json& sinkron_tahap(Json& project);
 // Makes stage k (from 0) the active stage.
 Json& pindah_tahap(Json& project, std::int64_t k);
@@ -44,8 +43,9 @@ std::string nama_tahap(Json& project);
 
 // Loads a stage entry into the top level (the entry is not changed).
 void _ambil_tahap(Json& project, const Json& entry);
-// An assignment fitted to the number of layers and to the soils: unknown ids become
-// the first soil's, missing layers repeat the last one.
+// An assignment fitted to the number of layers: entries past the last layer are dropped,
+// missing layers repeat the last entry (the first soil when there is none); an id that
+// names no soil is kept as it is, for the input checks to name.
 Json _pas_assign(const Json& project, const Json& a);
 
 }  // namespace kavreno::project

@@ -1,5 +1,7 @@
 #include "kanvas_lereng.hpp"
 
+#include "dasar/teks.hpp"
+
 #include "canvas_materials.hpp"
 #include "dasar/errors.hpp"
 #include "engine/geos.hpp"
@@ -609,14 +611,15 @@ void gambar_isi(QGraphicsScene& scene, const Json& p, const Json* hasil, const Q
                                                         : pattern;
             soil_texture(scene, poli, key, col);
         }
-        if (m && nama_tanah && !pts.empty()) {
+        // A soil without a name (or of spaces only) has nothing to write: no empty white box.
+        const std::string nama = m && nama_tanah ? teks(kunci(*m, "name")) : std::string();
+        if (m && nama_tanah && !pts.empty() && !dasar::potong_tepi(nama).empty()) {
             double sx = 0, sy = 0;
             for (const auto& [x, y] : pts) {
                 sx += x;
                 sy += y;
             }
             const double n = static_cast<double>(pts.size());
-            const std::string nama = teks(kunci(*m, "name"));
             auto uk = ukuran_nama.find(nama);
             if (uk == ukuran_nama.end()) {
                 QGraphicsTextItem ukur(QString::fromStdString(nama));

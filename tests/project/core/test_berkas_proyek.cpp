@@ -166,9 +166,17 @@ TEST_F(BerkasProyek, FileCases) {
         {"{\r\n \"format\": \"kavreno\",\r\n \"version\": 1\r\n}", ""},
         {pola + "2}", "f.kvrno was saved by a newer Kavreno; update the program to open it."},
         {pola + "18446744073709551615}", "f.kvrno was saved by a newer Kavreno; update the program to open it."},
-        {pola + "2.0}", ""},
-        {pola + "\"2\"}", ""},
-        {pola + "true}", ""},
+        // A version is a whole number: written as a real it is that number, and anything
+        // else is no version (never version 1).
+        {pola + "2.0}", "f.kvrno was saved by a newer Kavreno; update the program to open it."},
+        {pola + "1e308}", "f.kvrno was saved by a newer Kavreno; update the program to open it."},
+        {pola + "1.0}", ""},
+        {pola + "1.5}", "f.kvrno is damaged and cannot be read (version: a whole number is required)."},
+        {pola + "\"1\"}", "f.kvrno is damaged and cannot be read (version: a whole number is required)."},
+        {pola + "\"2\"}", "f.kvrno is damaged and cannot be read (version: a whole number is required)."},
+        {pola + "true}", "f.kvrno is damaged and cannot be read (version: a whole number is required)."},
+        {pola + "NaN}", "f.kvrno is damaged and cannot be read (version: a whole number is required)."},
+        {pola + "[1]}", "f.kvrno is damaged and cannot be read (version: a whole number is required)."},
         {pola + "0}", ""},
         {pola + "null}", ""},
         {"", "f.kvrno is damaged and cannot be read (line 1)."},
@@ -499,4 +507,156 @@ TEST(BerkasProyekLama, OpeningHandsBackWhatTheFileHolds) {
     Json isi = Json::array();
     EXPECT_THROW(buka_proyek(std::string(KAVRENO_DATA_UJI) + "/missing.kvrno", isi), OsError);
     EXPECT_EQ(isi, Json::array());
+}
+
+namespace {
+
+// dua_tahap with data of its own in every stage and analysis: Kh 0.1 and 0.25, and a crack
+// depth per analysis (1, 2 in the first stage; 11, 12 in the second).
+Json dua_tahap_bertanda() {
+    Json d = dua_tahap();
+    sinkron_tahap(d);
+    for (std::size_t s = 0; s < 2; ++s) {
+        Json& e = d["stages"][s];
+        e["loads"]["kh"] = s == 0 ? 0.1 : 0.25;
+        for (std::size_t a = 0; a < e["analyses"].size(); ++a)
+            e["analyses"][a]["crack_depth"] = static_cast<double>(10 * s + a + 1);
+        e["analysis"] = e["analyses"][e["analysis_no"].get<std::size_t>()];
+    }
+    _ambil_tahap(d, d["stages"][0]);
+    return d;
+}
+
+// Every stage's Kh and every analysis's crack depth, as stored.
+std::string tanda_tahap(Json d) {
+    sinkron_tahap(d);
+    std::string t;
+    for (const Json& e : d["stages"]) {
+        t += tulis_json(e["loads"]["kh"]) + ":";
+        for (const Json& a : e["analyses"]) t += tulis_json(a["crack_depth"]) + ",";
+        t += " ";
+    }
+    return t;
+}
+
+}  // namespace
+
+TEST_F(BerkasProyek, AnActiveNumberPastItsListLosesNothingAndOpenSaysSo) {
+    const Json asal = dua_tahap_bertanda();
+    const std::string harap = tanda_tahap(asal);
+    ASSERT_EQ(harap, "0.1:1.0,2.0, 0.25:11.0,12.0, ");
+    struct Kasus {
+        std::string jalur;
+        Json nilai;
+        double kh;            // the active stage's, after open
+        double crack;         // the active analysis's
+        std::string kalimat;  // what open says
+    };
+    const std::string t = "i.kvrno: the file names ";
+    const std::string s2 = " as the active stage, but the project has 2 stages; stage 2 is active, with the data stored for it.";
+    const std::string a1 = ", which has 2 analyses; analysis ";
+    const std::string a2 = " is active in that stage, with the settings stored for it.";
+    const Kasus kasus[] = {
+        {"/stage", 7, 0.25, 12.0, t + "stage 8" + s2},
+        {"/stage", 1e15, 0.25, 12.0, t + "stage 1000000000000001" + s2},
+        {"/stage", -1, 0.1, 2.0,
+         t + "stage 0 as the active stage, but the project has 2 stages; stage 1 is active, with the data stored for it."},
+        {"/analysis_no", 99, 0.1, 2.0, t + "analysis 100 as the active analysis of stage 1" + a1 + "2" + a2},
+        {"/analysis_no", -1, 0.1, 1.0, t + "analysis 0 as the active analysis of stage 1" + a1 + "1" + a2},
+        {"/stages/1/analysis_no", 99, 0.1, 2.0, t + "analysis 100 as the active analysis of stage 2" + a1 + "2" + a2},
+        {"/stages/1/analysis_no", -1, 0.1, 2.0, t + "analysis 0 as the active analysis of stage 2" + a1 + "1" + a2},
+        {"/stages/1/analysis_no", 1e15, 0.1, 2.0,
+         t + "analysis 1000000000000001 as the active analysis of stage 2" + a1 + "2" + a2},
+        {"/stage", 1, 0.25, 12.0, ""},  // in range: the stored stage is loaded, nothing said
+    };
+    const std::string f = jalur("i.kvrno"), g = jalur("again.kvrno");
+    for (const Kasus& k : kasus) {
+        Json mentah = baca_json(teks_proyek(asal));
+        mentah[Json::json_pointer(k.jalur)] = k.nilai;
+        if (k.jalur == "/stage" && k.nilai == 1) _ambil_tahap(mentah, mentah["stages"][1]);
+        tulis(f, tulis_json(mentah));
+        Json d = load_project(f);
+        EXPECT_EQ(ambil_catatan_buka(d).value_or(""), k.kalimat) << k.jalur << " " << k.nilai;
+        EXPECT_EQ(d["loads"]["kh"], k.kh) << k.jalur << " " << k.nilai;
+        EXPECT_EQ(d["analysis"]["crack_depth"], k.crack) << k.jalur << " " << k.nilai;
+        EXPECT_EQ(tanda_tahap(d), harap) << k.jalur << " " << k.nilai;
+        // Saved, switched through every stage and saved again: still nothing lost.
+        save_project(d, g);
+        Json lagi = load_project(g);
+        EXPECT_EQ(ambil_catatan_buka(lagi), std::nullopt) << k.jalur;
+        pindah_tahap(lagi, 1);
+        pindah_tahap(lagi, 0);
+        EXPECT_EQ(tanda_tahap(lagi), harap) << k.jalur << " " << k.nilai;
+    }
+}
+
+// The drawing settings and a pile's shear-demand table are read whatever else the file holds
+// (every drawing and picture, every unit conversion of the project): a value of the wrong
+// shape anywhere in them is refused at open with its key path, in every stage and in US units.
+TEST_F(BerkasProyek, DrawingSettingsAndShearDemandOfTheWrongShapeAreRefusedAtOpen) {
+    const double nan = std::nan(""), inf = HUGE_VAL;
+    struct Kasus {
+        std::vector<std::pair<std::string, Json>> ubah;  // JSON pointers and their values
+        std::string salah;  // the key path and what it needs; empty: the file opens
+    };
+    const auto gambar = [](Json v) { return std::vector<std::pair<std::string, Json>>{{"/drawing", std::move(v)}}; };
+    const auto setelan = [](const char* k, Json v) {
+        return std::vector<std::pair<std::string, Json>>{{"/drawing", Json{{"hatch", true}}}, {std::string("/drawing/") + k, std::move(v)}};
+    };
+    const auto tiang = [](const char* tempat, Json v, bool us = false) {
+        std::vector<std::pair<std::string, Json>> u{{std::string(tempat) + "reinforcement/piles/0/demand", std::move(v)}};
+        if (us) u.emplace_back("/options/units", "US");
+        return u;
+    };
+    const std::string rekaman = "drawing: a record is required";
+    const std::string baris = "reinforcement.piles[0].demand[0]: a row of two numbers is required";
+    const Kasus kasus[] = {
+        {gambar(5), rekaman},
+        {gambar("x"), rekaman},
+        {gambar(Json::array({1})), rekaman},
+        {gambar(true), rekaman},
+        {setelan("text_size", "x"), "drawing.text_size: a finite number is required"},
+        {setelan("text_size", nan), "drawing.text_size: a finite number is required"},
+        {setelan("grid", inf), "drawing.grid: a finite number is required"},
+        {setelan("grid_z", nullptr), "drawing.grid_z: a finite number is required"},
+        {setelan("hatch", "yes"), "drawing.hatch: true or false is required"},
+        {setelan("legend", Json::object()), "drawing.legend: true or false is required"},
+        {setelan("reinf_force_style", 5), "drawing.reinf_force_style: one of \"ordinates\", \"outline\", \"fill\" is required"},
+        {tiang("/", "x"), "reinforcement.piles[0].demand: a list is required"},
+        {tiang("/", 5), "reinforcement.piles[0].demand: a list is required"},
+        {tiang("/", Json::array({5})), baris},
+        {tiang("/", Json::array({"a", "b"})), baris},
+        {tiang("/", Json::parse(R"([[1, "x"]])")), baris},
+        {tiang("/", Json::parse(R"([[1, 2, 3]])")), baris},
+        {tiang("/", "x", true), "reinforcement.piles[0].demand: a list is required"},
+        {tiang("/stages/1/", Json::parse("[[1, 2], [2]]")), "stages[1].reinforcement.piles[0].demand[1]: a row of two numbers is required"},
+        // What the drawing takes as its defaults, keys it does not know, and tables of rows: open.
+        {gambar(nullptr), ""},
+        {gambar(false), ""},
+        {gambar(0), ""},
+        {gambar(""), ""},
+        {gambar(Json::array()), ""},
+        {gambar(Json::object()), ""},
+        {setelan("own_note", "kept"), ""},
+        {setelan("text_size", 2.5), ""},
+        {setelan("reinf_force_style", "fill"), ""},
+        {tiang("/", nullptr), ""},
+        {tiang("/", Json::array()), ""},
+        {tiang("/", Json::parse("[[1, 2], [3.5, 4]]"), true), ""},
+    };
+    const std::string f = jalur("w.kvrno");
+    for (const Kasus& k : kasus) {
+        Json d = dua_tahap();
+        sinkron_tahap(d);
+        for (const auto& [jalur_json, nilai] : k.ubah) d[Json::json_pointer(jalur_json)] = nilai;
+        tulis(f, tulis_json(d));
+        std::string hasil;
+        try {
+            (void)load_project(f);
+        } catch (const kavreno::UserError& e) {
+            hasil = e.what();
+        }
+        EXPECT_EQ(hasil, k.salah.empty() ? "" : "w.kvrno is damaged and cannot be read (" + k.salah + ").")
+            << k.ubah.back().first << " " << tulis_json(k.ubah.back().second);
+    }
 }

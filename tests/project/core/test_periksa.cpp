@@ -237,3 +237,91 @@ TEST(Issues, EarthworkIsHeldToTheGroundTheItemsBeforeItLeft) {
         }
     }
 }
+
+// Soil ids of every stage and the point marks of an optimisation point at what exists, or a
+// finding names what they miss; what a reader would pass over in silence is never "Ready".
+TEST(Issues, EveryStageAssignmentAndEveryPointMarkNamesWhatExists) {
+    const auto dua_tahap = [] {
+        Json p = new_project();
+        tambah_tahap(p);
+        pindah_tahap(p, 0);
+        return p;
+    };
+    const auto optimasi = [](Json& p, const char* k, Json nilai) {
+        p["analysis"]["surface"] = "polygonal";
+        p["analysis"]["method"] = "spencer";
+        p["analysis"]["mode"] = "optimization";
+        p["analysis"]["polygon"] = P({{5, 0}, {20, -5}, {35, 0}});
+        p["analysis"][k] = Json::array({std::move(nilai)});
+    };
+    const auto kembar = [](Json& p) {
+        Json m = p["materials"][0];
+        m["name"] = "Weak twin";
+        p["materials"].push_back(m);
+        return "Materials: soil 2 (Weak twin) has the identifier " + m["id"].get<std::string>() +
+               " of soil 1 (Soil 1); each soil needs an identifier of its own: delete one of the two.";
+    };
+    struct Kasus {
+        std::function<std::string(Json&)> ubah;  // the finding it must give; "" for none of these
+    };
+    const std::string tanda = "Analysis: the optimization marks point ";
+    const Kasus kasus[] = {
+        {[](Json& p) {
+             p["stages"][1]["assign"] = Json::array({"0000deadbeef"});
+             return std::string("Materials: layer 1 of stage 2 has no soil assigned.");
+         }},
+        {[](Json& p) {
+             p["stages"][1]["assign"] = Json::array({nullptr});
+             return std::string("Materials: layer 1 of stage 2 has no soil assigned.");
+         }},
+        {[](Json& p) {  // a stored stage is loaded fitted to the layers: a missing entry repeats the last
+             p["geometry"]["interfaces"].push_back(Json{{"points", P({{0, -5}, {40, -5}})}});
+             p["assign"].push_back(p["assign"][0]);
+             return std::string();
+         }},
+        {[&](Json& p) { return kembar(p); }},
+        {[&](Json& p) {
+             pindah_tahap(p, 1);
+             return kembar(p);
+         }},
+        {[&](Json& p) {
+             optimasi(p, "fixed_points", 99);
+             return tanda + "100 of the polygonal slip surface as Fixed, but the surface has 3 points.";
+         }},
+        {[&](Json& p) {
+             optimasi(p, "fixed_points", -1);
+             return tanda + "0 of the polygonal slip surface as Fixed, but the surface has 3 points.";
+         }},
+        {[&](Json& p) {
+             optimasi(p, "fixed_points", 1e15);
+             return tanda + "1000000000000001 of the polygonal slip surface as Fixed, but the surface has 3 points.";
+         }},
+        {[&](Json& p) {
+             optimasi(p, "x_only_points", 3);
+             return tanda + "4 of the polygonal slip surface as Horizontal only, but the surface has 3 points.";
+         }},
+        {[&](Json& p) {
+             optimasi(p, "y_only_points", 1.5);
+             return tanda + "2.5 of the polygonal slip surface as Vertical only, but the surface has 3 points.";
+         }},
+        {[&](Json& p) {
+             optimasi(p, "fixed_points", 2);
+             return std::string();
+         }},
+    };
+    for (const auto& k : kasus) {
+        Json p = dua_tahap();
+        const std::string harap = k.ubah(p);
+        const auto t = issues(p);
+        std::string semua;
+        for (const auto& s : t) semua += s + "\n";
+        if (!harap.empty()) {
+            EXPECT_TRUE(ada(t, harap)) << harap << "\n got: " << semua;
+        } else {
+            for (const auto& s : t) {
+                EXPECT_EQ(s.rfind("Materials:", 0), std::string::npos) << s;
+                EXPECT_EQ(s.rfind(tanda, 0), std::string::npos) << s;
+            }
+        }
+    }
+}

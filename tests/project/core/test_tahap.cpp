@@ -179,9 +179,10 @@ TEST(Tahap, AssignmentIsFittedToLayersAndSoils) {
     };
     const Kasus kasus[] = {
         {3, Json::array({B}), Json::array({B, B, B})},
-        {2, Json::array({"gone00000000", B}), Json::array({A, B})},
+        // An id that names no soil (or none) stays for the checks to name: never the first soil.
+        {2, Json::array({"gone00000000", B}), Json::array({"gone00000000", B})},
         {2, Json::array({B, A, B, A}), Json::array({B, A})},
-        {2, Json::array({nullptr}), Json::array({A, A})},
+        {2, Json::array({nullptr}), Json::array({nullptr, nullptr})},
         {2, Json::array(), Json::array({A, A})},
         {0, Json::array({A, B}), Json::array()},
     };
@@ -191,7 +192,8 @@ TEST(Tahap, AssignmentIsFittedToLayersAndSoils) {
     }
     p["materials"] = Json::array();
     p["geometry"]["interfaces"] = lapis(2);
-    EXPECT_EQ(_pas_assign(p, Json::array({A})), Json::array({nullptr, nullptr}));
+    EXPECT_EQ(_pas_assign(p, Json::array({A})), Json::array({A, A}));
+    EXPECT_EQ(_pas_assign(p, Json::array()), Json::array({nullptr, nullptr}));
 }
 
 TEST(Tahap, AddInsertsACopyWithoutEarthwork) {
@@ -269,4 +271,33 @@ TEST(Tahap, EntriesAreCopiesOfTheirOwn) {
     EXPECT_EQ(p["stages"][0]["water"]["ru"], 0.25);
     EXPECT_EQ(p["water"]["ru"], 0.0);
     EXPECT_EQ(p["loads"]["kh"], 0.3);
+}
+
+// A soil id that names no soil, in the active stage or a stored one, survives every
+// synchronisation: a save, a switch away and back, adding a stage. The checks name it; a
+// silent first soil would let a refused project run with a soil nobody chose.
+TEST(Tahap, AnIdThatNamesNoSoilIsNeverReplaced) {
+    const Json hilang = "0000deadbeef";
+    struct Kasus {
+        int tahap;  // the stage whose layer names no soil
+        const char* langkah;
+    };
+    const Kasus kasus[] = {{0, "sync"}, {1, "sync"}, {0, "switch"}, {1, "switch"}, {1, "add"}, {2, "delete"}};
+    for (const Kasus& k : kasus) {
+        Json p = tiga_tahap(0);
+        if (k.tahap == 0) p["assign"][0] = hilang;
+        else p["stages"][static_cast<std::size_t>(k.tahap)]["assign"][0] = hilang;
+        const std::string langkah = k.langkah;
+        if (langkah == "sync") sinkron_tahap(p);
+        if (langkah == "switch")
+            for (int t : {1, 2, 0}) pindah_tahap(p, t);
+        if (langkah == "add") tambah_tahap(p);
+        if (langkah == "delete") hapus_tahap(p, 1);
+        sinkron_tahap(p);
+        bool ada_hilang = false;
+        for (const auto& e : p["stages"]) ada_hilang = ada_hilang || e["assign"][0] == hilang;
+        EXPECT_TRUE(ada_hilang) << k.tahap << " " << langkah;
+        const bool aktif_hilang = p["assign"][0] == hilang;
+        EXPECT_EQ(aktif_hilang, p["stages"][p["stage"].get<std::size_t>()]["assign"][0] == hilang) << langkah;
+    }
 }

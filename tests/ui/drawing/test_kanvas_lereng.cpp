@@ -334,3 +334,17 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
+
+// A soil without a name has no label: no text item and no white box of nothing, while a
+// named soil of the same drawing keeps its label.
+TEST(GambarProyek, ASoilWithoutANameGetsNoLabelBox) {
+    for (const char* kosong : {"", "   "}) {
+        QGraphicsScene s;
+        Json p = contoh();
+        p["materials"][1]["name"] = kosong;
+        gambar_proyek(s, p);
+        EXPECT_NE(cari_teks(s, "Clayey fill"), nullptr);
+        for (QGraphicsTextItem* t : teks_semua(s))
+            EXPECT_FALSE(t->toPlainText().trimmed().isEmpty()) << "an empty label at " << t->pos().x() << ", " << t->pos().y();
+    }
+}

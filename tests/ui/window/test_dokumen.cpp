@@ -912,3 +912,27 @@ TEST(Dokumen, ComputedRandomRangesAreJournalledAsShownAndReplayExactly) {
                 << k;
     }
 }
+
+// A window edit that assigns a layer a soil whose name does not tell it (no name, or a name
+// two soils share) is journalled by the soil's identifier, noted as replayed exactly, and
+// replays to the same assignment.
+TEST(Dokumen, AnUnnamedSoilsAssignmentIsJournalledByItsIdAndReplays) {
+    for (const std::vector<std::string>& nama : {std::vector<std::string>{"", ""}, {"Clay", "Clay"}, {"Fill", ""}}) {
+        Json awal = kavreno::project::example_project("slope");
+        awal["materials"][0]["name"] = nama[0];
+        awal["materials"][1]["name"] = nama[1];
+        MainWindow w(&awal);
+        Riwayat r;
+        Json baru = w.proyek_terbuka();
+        const std::string id2 = baru["materials"][1]["id"];
+        baru["assign"][0] = id2;
+        intip(w)._riwayat_beda(w.proyek_terbuka(), baru);
+        const std::vector<Json> e = r.entri();
+        ASSERT_EQ(e.size(), 1u) << nama[0] << "|" << nama[1];
+        EXPECT_EQ(e[0]["cmd"], "set assign.1 \"" + id2 + "\"");
+        EXPECT_EQ(e[0]["out"], "");
+        kavreno::app::Session ulang(&awal);
+        EXPECT_TRUE(ulang._command(e[0]["cmd"].get<std::string>()).ok);
+        EXPECT_EQ(ulang.project()["assign"], baru["assign"]);
+    }
+}

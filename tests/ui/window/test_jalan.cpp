@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -250,6 +252,48 @@ TEST(JalanAnimasi, AWrongTypeInAFileIsRefusedAtOpen) {
     EXPECT_EQ(k.kotak[0].second, QStringLiteral("g.kvrno is damaged and cannot be read (options.gamma_w: a number is required)."));
     EXPECT_EQ(w.proyek_terbuka(), vorher);
     EXPECT_FALSE(intip(w).current_file.has_value());
+}
+
+// Drawing settings and a pile's shear-demand table of the wrong shape, which every drawing and
+// every edit in US units read: Open refuses the file with the key path, the status leaves
+// "Opening", and the project in the window stays as it was.
+TEST(JalanAnimasi, DrawingSettingsAndDemandOfTheWrongShapeAreRefusedAtOpen) {
+    struct Kasus {
+        std::function<void(Json&)> ubah;
+        QString kalimat;
+    };
+    const Kasus kasus[] = {
+        {[](Json& p) { p["drawing"] = 5; }, QStringLiteral("g.kvrno is damaged and cannot be read (drawing: a record is required).")},
+        {[](Json& p) { p["drawing"] = Json{{"text_size", "x"}}; },
+         QStringLiteral("g.kvrno is damaged and cannot be read (drawing.text_size: a finite number is required).")},
+        {[](Json& p) {
+             p["options"]["units"] = "US";
+             p["reinforcement"]["piles"] =
+                 Json::array({Json{{"x", 30.0}, {"length", 12.0}, {"spacing", 2.0}, {"shear", 100.0}, {"demand", "x"}}});
+         },
+         QStringLiteral("g.kvrno is damaged and cannot be read (reinforcement.piles[0].demand: a list is required).")},
+    };
+    for (const Kasus& kk : kasus) {
+        QTemporaryDir dir;
+        Json salah = lereng();
+        kk.ubah(salah);
+        const std::string f = dir.filePath("g.kvrno").toStdString();
+        kavreno::project::tulis_aman(f, kavreno::project::teks_proyek(salah));
+        MainWindow w;
+        const Json vorher = w.proyek_terbuka();
+        KotakTercatat k;
+        Penanya p = penanya();
+        p.pilih_berkas_buka = [&f](QWidget*, const QString&, const QString&, const QString&) {
+            return QString::fromStdString(f);
+        };
+        const GantiPenanya ganti(std::move(p));
+        intip(w).open_file();
+        ASSERT_EQ(k.kotak.size(), 1u) << kk.kalimat.toStdString();
+        EXPECT_EQ(k.kotak[0].second, kk.kalimat);
+        EXPECT_EQ(status(w).rfind("Opening", 0), std::string::npos) << status(w);
+        EXPECT_EQ(w.proyek_terbuka(), vorher);
+        EXPECT_FALSE(intip(w).current_file.has_value());
+    }
 }
 
 TEST(JalanAnimasi, WorkerFailureOfAnotherKindComesBackToTheGuiThread) {
