@@ -8,6 +8,7 @@
 #include "project/core/kotak.hpp"
 #include "project/core/periksa.hpp"
 #include "project/core/proyek.hpp"
+#include "project/core/skema_berkas.hpp"
 #include "project/pengguna/riwayat.hpp"
 #include "project/core/teks_utf8.hpp"
 #include "project/core/units.hpp"
@@ -80,7 +81,20 @@ std::string Session::system() const { return sistem_teks(kunci(kunci(project(), 
 
 Json Session::_draft() const { return convert(project(), system()); }
 
+namespace {
+
+// An edit that would leave a value of a kind the project file's table refuses is refused in
+// its words, before anything reads the value: what an edit installs, a save writes and an
+// open must read back.
+void tolak_salah_jenis(const Json& p) {
+    if (const std::optional<std::string> salah = salah_jenis_perintah(p)) throw CommandError(*salah + ".");
+}
+
+}  // namespace
+
 void Session::_commit(Json draft) {
+    // Kinds do not change with the display units, and the rebuild reads the draft's values.
+    tolak_salah_jenis(draft);
     Json cand = kanon_tersusun(std::move(draft), system(), project());
     // The blank mark goes with the first change. A project without it (the window's) gets
     // none: a new key at the top of the document would copy all of it to make room.
@@ -96,7 +110,10 @@ void Session::_commit(Json draft) {
 
 void Session::dorong_undo() { dok_->dorong_undo(); }
 
-void Session::pasang(Json baru) { dok_->pasang(std::move(baru)); }
+void Session::pasang(Json baru) {
+    tolak_salah_jenis(baru);
+    dok_->pasang(std::move(baru));
+}
 
 void Session::new_(std::string_view kind) {
     Json d;

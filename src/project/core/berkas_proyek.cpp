@@ -7,10 +7,12 @@
 #include "proyek.hpp"
 #include "skema_berkas.hpp"
 #include "tahap.hpp"
+#include "simpan.hpp"
 #include "tambahan_lengkap.hpp"
 #include "project/hitung/hitung.hpp"
 
 #include <atomic>
+#include <cmath>
 #include <cerrno>
 
 namespace kavreno::project {
@@ -72,15 +74,74 @@ void atur_pemeriksa_struktur(PemeriksaStruktur periksa) { pemeriksa_terpasang.st
 
 PemeriksaStruktur pemeriksa_struktur() { return pemeriksa_terpasang.load(); }
 
-std::string teks_proyek(const Json& project) {
+namespace {
+
+// What a save writes: a synchronised copy of the project.
+Json salinan_tulis(const Json& project) {
     Json salinan = project;
     sinkron_tahap(salinan);
+    return salinan;
+}
+
+std::string teks_salinan(const Json& salinan) {
     OpsiTulis opsi;
     opsi.indent = 1;
     opsi.akhir_baris = AKHIR_BARIS;
     opsi.non_finite = NonFinite::Token;
     opsi.garis_bawah = KunciGarisBawah::Atas;
     return tulis_json(salinan, opsi);
+}
+
+// The key path of the first value written that the file read back does not hold to the bit,
+// or none: completion may add what the project leaves out, but never change what it holds.
+std::optional<std::string> dibaca_lain(const Json& tulis, const Json& baca, std::string& jalur, bool atas) {
+    if (tulis.is_object()) {
+        if (!baca.is_object()) return jalur;
+        for (auto it = tulis.begin(); it != tulis.end(); ++it) {
+            if (atas && !it.key().empty() && it.key()[0] == '_') continue;  // never written
+            const auto j = baca.find(it.key());
+            const std::size_t n = jalur.size();
+            jalur += (jalur.empty() ? "" : ".") + it.key();
+            if (j == baca.end()) return jalur;
+            if (auto beda = dibaca_lain(it.value(), *j, jalur, false)) return beda;
+            jalur.resize(n);
+        }
+        return std::nullopt;
+    }
+    if (tulis.is_array()) {
+        if (!baca.is_array() || baca.size() != tulis.size()) return jalur;
+        for (std::size_t i = 0; i < tulis.size(); ++i) {
+            const std::size_t n = jalur.size();
+            jalur += "[" + teks_uint(i) + "]";
+            if (auto beda = dibaca_lain(tulis[i], baca[i], jalur, false)) return beda;
+            jalur.resize(n);
+        }
+        return std::nullopt;
+    }
+    // A NaN is written as its word and read back as the one NaN of the reader.
+    if (tulis.is_number_float() && baca.is_number_float() && std::isnan(tulis.get<double>()) &&
+        std::isnan(baca.get<double>()))
+        return std::nullopt;
+    if (!sama_persis(tulis, baca)) return jalur;
+    return std::nullopt;
+}
+
+// The damaged-file sentence of the reader without the file's name in front ("is damaged
+// and cannot be read (x)."): the part in brackets, else the whole sentence.
+std::string sebab_buka(const std::string& kalimat) {
+    const std::size_t a = kalimat.find(" (");
+    if (a != std::string::npos && kalimat.size() >= a + 4 && kalimat.compare(kalimat.size() - 2, 2, ").") == 0)
+        return kalimat.substr(a + 2, kalimat.size() - a - 4);
+    return kalimat;
+}
+
+}  // namespace
+
+std::string teks_proyek(const Json& project) { return teks_salinan(salinan_tulis(project)); }
+
+std::string kalimat_tak_terbuka(const std::string& path, const std::string& sebab) {
+    return path + " was not saved: Kavreno would not open the file (" + sebab +
+           "). Correct the project and save again; the previous file is kept.";
 }
 
 std::string kalimat_terlalu_besar(const std::string& path, std::uint64_t ukuran) {
@@ -91,11 +152,27 @@ std::string kalimat_terlalu_besar(const std::string& path, std::uint64_t ukuran)
 }
 
 void save_project(const Json& project, const std::string& path) {
-    const std::string teks = teks_proyek(project);
+    const Json salinan = salinan_tulis(project);
+    const std::string teks = teks_salinan(salinan);
     // A file the reader would refuse is never written: the save fails before anything is
     // touched, so the previous file and the open project stay as they were.
     if (teks.size() > MAX_DATA_BYTES)
         throw OsError(OsError::Kind::Other, EFBIG, kalimat_terlalu_besar(path, teks.size()));
+    // The text is read back as open reads it: refused there, or read as another project
+    // (a value changed or dropped, a derived section rebuilt), it is not written, so that
+    // what was said to be saved opens as it was.
+    Json kembali;
+    try {
+        kembali = load_project(nama_dasar(path), teks);
+    } catch (const kavreno::UserError& e) {
+        throw OsError(OsError::Kind::Other, EINVAL, kalimat_tak_terbuka(path, sebab_buka(e.what())));
+    }
+    if (kembali.contains(std::string(KUNCI_CATATAN_BUKA)))
+        throw OsError(OsError::Kind::Other, EINVAL,
+                      kalimat_tak_terbuka(path, "its derived section would be rebuilt at open"));
+    std::string jalur;
+    if (const auto beda = dibaca_lain(salinan, kembali, jalur, true))
+        throw OsError(OsError::Kind::Other, EINVAL, kalimat_tak_terbuka(path, *beda + " would be read otherwise"));
     if (auto e = long_path_error(path, _temporary_extra(path, "", ".tmp", nama_dasar(path)))) throw *e;
     // A read-only file is refused by the writer itself, as for every file the program writes.
     tulis_aman(path, teks);
@@ -181,12 +258,10 @@ Json load_project(const std::string& nama, std::string_view isi, PemeriksaStrukt
     } catch (const nlohmann::json::exception&) {
         throw rusak("TypeError");
     }
+    // The walk above held every value of the file, every stage entry and analysis, against
+    // the table; completion now adds only the soils' own fields, each at its default, and
+    // the rebuild only a section of real points: nothing the table needs walking again.
     lengkapi(d, segar);
-    // The probe reads what a run of the active stage reads; a value of the wrong kind in a
-    // place it does not read (another stage or analysis, a key only reports read) would
-    // otherwise surface later as a fault in the middle of a command. Every value is held
-    // against the file's table of keys and kinds, once, here.
-    salah_jenis_ditolak(d, nama);
     return d;
 }
 

@@ -45,6 +45,7 @@ struct Aturan {
     std::span<const Bidang> bidang = {};  // Rekam
     const Aturan* isi = nullptr;          // Daftar, Peta
     Kosakata pilihan = {};                // Pilihan
+    std::size_t paling_sedikit = 0;       // Daftar: the fewest elements it may hold
 };
 
 constexpr Aturan rekam(std::span<const Bidang> b) { return {Jenis::Rekam, false, b}; }
@@ -100,7 +101,10 @@ constexpr Bidang OPSI[]{
 // ---- The section and the soils ---------------------------------------------------
 
 constexpr Bidang DASAR[]{{"top", &ANGKA}, {"layers", &DAFTAR_ANGKA}};
-constexpr Bidang ANTARMUKA[]{{"points", &GARIS}};
+// An interface is a line: every reader of the section (its drawing, its soil bodies, the
+// run) needs two points of it at least, so an interface with fewer is held to be damaged.
+constexpr Aturan GARIS_ANTARMUKA{Jenis::Daftar, false, {}, &TITIK, {}, 2};
+constexpr Bidang ANTARMUKA[]{{"points", &GARIS_ANTARMUKA}};
 constexpr Aturan R_ANTARMUKA = rekam(ANTARMUKA);
 constexpr Aturan A_DASAR = rekam(DASAR), A_ANTARMUKA = daftar(R_ANTARMUKA);
 constexpr Bidang GEOMETRI[]{
@@ -300,7 +304,10 @@ std::string yang_diminta(const Aturan& a) {
         case Jenis::Warna: return "a colour \"#\" and six hexadecimal digits is required";
         case Jenis::Rekam:
         case Jenis::Peta: return "a record is required";
-        case Jenis::Daftar: return "a list is required";
+        case Jenis::Daftar:
+            if (a.paling_sedikit == 2 && a.isi && a.isi->jenis == Jenis::Titik)
+                return "a line of two points [x, y] or more is required";
+            return "a list is required";
         case Jenis::Periksa: return {};
         case Jenis::Pilihan: {
             std::string t = "one of ";
@@ -324,12 +331,20 @@ bool di_pilihan(const Aturan& a, const Json& j) {
     return false;
 }
 
+// What a walk holds fixed: the verification methodology of the document, and the way its
+// key paths are written (the file's "materials[0].color", or the command language's
+// "materials.1.color" that a refused edit names).
+struct Jalan {
+    std::string_view verifikasi;
+    bool perintah = false;
+};
+
 // Holds j against rule a: nothing when it fits, else the rule that a value failed, with
 // `jalur` left as that value's key path.
-const Aturan* cocok(const Json& j, const Aturan& a, std::string& jalur, std::string_view verifikasi);
+const Aturan* cocok(const Json& j, const Aturan& a, std::string& jalur, const Jalan& verifikasi);
 
 const Aturan* cocok_anak(const Json& j, const Aturan& a, std::string& jalur, std::string_view kunci,
-                         std::string_view verifikasi) {
+                         const Jalan& verifikasi) {
     const std::size_t n = jalur.size();
     if (!jalur.empty()) jalur += '.';
     jalur += kunci;
@@ -339,11 +354,16 @@ const Aturan* cocok_anak(const Json& j, const Aturan& a, std::string& jalur, std
 }
 
 const Aturan* cocok_unsur(const Json& j, const Aturan& a, std::string& jalur, std::size_t i,
-                          std::string_view verifikasi) {
+                          const Jalan& verifikasi) {
     const std::size_t n = jalur.size();
-    jalur += '[';
-    jalur += teks_uint(i);
-    jalur += ']';
+    if (verifikasi.perintah) {
+        jalur += '.';
+        jalur += teks_uint(i + 1);
+    } else {
+        jalur += '[';
+        jalur += teks_uint(i);
+        jalur += ']';
+    }
     const Aturan* salah = cocok(j, a, jalur, verifikasi);
     if (!salah) jalur.resize(n);
     return salah;
@@ -361,18 +381,18 @@ bool sah(const Json& j, const Aturan& a) {
         case Jenis::Titik: return j.is_array() && j.size() >= 2 && angka_sah(j[0]) && angka_sah(j[1]);
         case Jenis::Rekam:
         case Jenis::Peta: return j.is_object();
-        case Jenis::Daftar: return j.is_array();
+        case Jenis::Daftar: return j.is_array() && j.size() >= a.paling_sedikit;
         case Jenis::Periksa: return true;
     }
     return false;
 }
 
-const Aturan* cocok(const Json& j, const Aturan& a, std::string& jalur, std::string_view verifikasi) {
+const Aturan* cocok(const Json& j, const Aturan& a, std::string& jalur, const Jalan& verifikasi) {
     if (j.is_null()) return a.boleh_null || a.jenis == Jenis::Periksa ? nullptr : &a;
     if (!sah(j, a)) return &a;
     if (a.jenis == Jenis::Rekam) {
         for (const Bidang& b : a.bidang)
-            if (const auto it = j.find(b.kunci); it != j.end() && (b.bila.empty() || b.bila == verifikasi))
+            if (const auto it = j.find(b.kunci); it != j.end() && (b.bila.empty() || b.bila == verifikasi.verifikasi))
                 if (const Aturan* salah = cocok_anak(*it, *b.aturan, jalur, b.kunci, verifikasi)) return salah;
     } else if (a.jenis == Jenis::Peta) {
         for (const auto& [k, v] : j.items())
@@ -384,17 +404,22 @@ const Aturan* cocok(const Json& j, const Aturan& a, std::string& jalur, std::str
     return nullptr;
 }
 
-}  // namespace
-
-std::optional<std::string> salah_jenis(const Json& project) {
+std::optional<std::string> walk(const Json& project, bool perintah) {
     std::string jalur;
-    std::string_view verifikasi;
+    Jalan jalan;
+    jalan.perintah = perintah;
     if (const auto o = project.find("options"); o != project.end() && o->is_object())
         if (const auto v = o->find("verification"); v != o->end() && v->is_string())
-            verifikasi = v->get_ref<const std::string&>();
-    const Aturan* salah = cocok(project, A_PROYEK, jalur, verifikasi);
+            jalan.verifikasi = v->get_ref<const std::string&>();
+    const Aturan* salah = cocok(project, A_PROYEK, jalur, jalan);
     if (!salah) return std::nullopt;
     return jalur + ": " + yang_diminta(*salah);
 }
+
+}  // namespace
+
+std::optional<std::string> salah_jenis(const Json& project) { return walk(project, false); }
+
+std::optional<std::string> salah_jenis_perintah(const Json& project) { return walk(project, true); }
 
 }  // namespace kavreno::project
