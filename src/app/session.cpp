@@ -7,6 +7,7 @@
 #include "project/hitung/hitung_cari.hpp"
 #include "project/core/kotak.hpp"
 #include "project/core/periksa.hpp"
+#include "project/core/periksa_nilai.hpp"
 #include "project/core/proyek.hpp"
 #include "project/core/skema_berkas.hpp"
 #include "project/pengguna/riwayat.hpp"
@@ -86,6 +87,15 @@ namespace {
 // An edit that would leave a value of a kind the project file's table refuses is refused in
 // its words, before anything reads the value: what an edit installs, a save writes and an
 // open must read back.
+// Every number of v that is not finite set to 0.0.
+void hingga(Json& v) {
+    if (v.is_structured()) {
+        for (Json& x : v) hingga(x);
+    } else if (v.is_number_float() && !std::isfinite(v.get<double>())) {
+        v = 0.0;
+    }
+}
+
 void tolak_salah_jenis(const Json& p) {
     if (const std::optional<std::string> salah = salah_jenis_perintah(p)) throw CommandError(*salah + ".");
 }
@@ -103,8 +113,23 @@ void Session::_commit(Json draft) {
     // are built when an analysis or a drawing asks for them, not for this test.
     const auto lama_v = issues(project(), Cakupan::Permukaan);
     const std::set<std::string> lama(lama_v.begin(), lama_v.end());
-    for (const std::string& f : issues(cand, Cakupan::Permukaan))
+    const auto baru_v = issues(cand, Cakupan::Permukaan);
+    for (const std::string& f : baru_v)
         if (!lama.count(f)) throw CommandError(f);
+    // A number that is not finite is the only finding the checks give (nothing is built
+    // from a section that holds one), so a finding of that kind left standing elsewhere would
+    // let through any edit the checks refuse on their own. Both projects are then checked
+    // again with every such number at the same finite stand-in.
+    if (!baru_v.empty() && !temuan_tak_hingga(cand).empty()) {
+        Json a = project();
+        Json b = cand;
+        hingga(a);
+        hingga(b);
+        const auto lama_h = issues(a, Cakupan::Permukaan);
+        const std::set<std::string> lama2(lama_h.begin(), lama_h.end());
+        for (const std::string& f : issues(b, Cakupan::Permukaan))
+            if (!lama2.count(f)) throw CommandError(f);
+    }
     dok_->terapkan(std::move(cand));
 }
 

@@ -170,8 +170,25 @@ void save_project(const Json& project, const std::string& path) {
     if (kembali.contains(std::string(KUNCI_CATATAN_BUKA)))
         throw OsError(OsError::Kind::Other, EINVAL,
                       kalimat_tak_terbuka(path, "its derived section would be rebuilt at open"));
+    // Against the project as it is in memory, but for the lists of stages and analyses,
+    // which only the active entries' keys bring up to date (the synchronised copy holds them
+    // as written): the writing itself must not change a value either (an assignment to a
+    // soil no longer listed).
     std::string jalur;
-    if (const auto beda = dibaca_lain(salinan, kembali, jalur, true))
+    std::optional<std::string> beda;
+    if (project.is_object() && kembali.is_object()) {
+        for (auto it = project.begin(); it != project.end() && !beda; ++it) {
+            if (it.key() == "stages" || it.key() == "analyses" || (!it.key().empty() && it.key()[0] == '_')) continue;
+            const auto j = kembali.find(it.key());
+            jalur = it.key();
+            beda = j == kembali.end() ? std::optional<std::string>(jalur) : dibaca_lain(it.value(), *j, jalur, false);
+        }
+    }
+    if (!beda) {
+        jalur.clear();
+        beda = dibaca_lain(salinan, kembali, jalur, true);
+    }
+    if (beda)
         throw OsError(OsError::Kind::Other, EINVAL, kalimat_tak_terbuka(path, *beda + " would be read otherwise"));
     if (auto e = long_path_error(path, _temporary_extra(path, "", ".tmp", nama_dasar(path)))) throw *e;
     // A read-only file is refused by the writer itself, as for every file the program writes.

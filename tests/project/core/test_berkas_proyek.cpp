@@ -153,6 +153,43 @@ TEST_F(BerkasProyek, NoFileIsWrittenThatTheReaderWouldRefuse) {
     EXPECT_EQ(isi_folder(), std::vector<std::string>{"big.kvrno"});
 }
 
+// A project the reader would refuse, or would read as another project, is not written: the
+// save says why, and the old file stays byte for byte.
+TEST_F(BerkasProyek, ASaveTheReaderWouldRefuseKeepsTheOldFile) {
+    const std::string f = jalur("p.kvrno");
+    const Json baik = example_project("slope");
+    save_project(baik, f);
+    const std::string lama = baca(f);
+    const struct {
+        const char* apa;
+        std::vector<Json> jalur;
+        Json nilai;
+        std::string sebab;
+    } kasus[] = {
+        {"a wrong kind", {"materials", 0, "color"}, "red",
+         "materials[0].color: a colour \"#\" and six hexadecimal digits is required"},
+        {"a derived section that disagrees", {"assign", 0}, "no such soil", "assign[0] would be read otherwise"},
+    };
+    for (const auto& k : kasus) {
+        SCOPED_TRACE(k.apa);
+        Json p = baik;
+        Json* v = &p;
+        for (const Json& j : k.jalur) v = j.is_string() ? &(*v)[j.get<std::string>()] : &(*v)[j.get<std::size_t>()];
+        *v = k.nilai;
+        const Json sebelum = p;
+        try {
+            save_project(p, f);
+            ADD_FAILURE() << "saved";
+        } catch (const OsError& e) {
+            EXPECT_EQ(std::string(e.what()), f + " was not saved: Kavreno would not open the file (" + k.sebab +
+                                                 "). Correct the project and save again; the previous file is kept.");
+        }
+        EXPECT_EQ(p, sebelum);
+        EXPECT_EQ(baca(f), lama);
+        EXPECT_EQ(isi_folder(), std::vector<std::string>{"p.kvrno"});
+    }
+}
+
 TEST_F(BerkasProyek, FileCases) {
     struct Kasus {
         std::string isi;
