@@ -276,7 +276,7 @@ constexpr Aturan A_PROYEK = rekam(PROYEK);
 
 // ---- The walk --------------------------------------------------------------------
 
-bool angka_sah(const Json& j) { return j.is_number() || j.is_boolean(); }
+inline bool angka_sah(const Json& j) { return j.is_number() || j.is_boolean(); }
 
 bool bulat_sah(const Json& j) {
     if (!j.is_number_float()) return j.is_boolean() || j.is_number_integer();
@@ -387,19 +387,50 @@ bool sah(const Json& j, const Aturan& a) {
     return false;
 }
 
+// Whether a value of a rule without members fits it (null where the rule allows it).
+bool daun_sah(const Json& j, const Aturan& a) {
+    if (j.is_null()) return a.boleh_null || a.jenis == Jenis::Periksa;
+    return sah(j, a);
+}
+
+bool berisi(const Aturan& a) { return a.jenis == Jenis::Rekam || a.jenis == Jenis::Peta || a.jenis == Jenis::Daftar; }
+
 const Aturan* cocok(const Json& j, const Aturan& a, std::string& jalur, const Jalan& verifikasi) {
     if (j.is_null()) return a.boleh_null || a.jenis == Jenis::Periksa ? nullptr : &a;
     if (!sah(j, a)) return &a;
+    // A value without members is judged where it stands, and its key path is written only
+    // when it fails: the points of a survey's lines are most of a document, and every edit
+    // walks it.
     if (a.jenis == Jenis::Rekam) {
         for (const Bidang& b : a.bidang)
-            if (const auto it = j.find(b.kunci); it != j.end() && (b.bila.empty() || b.bila == verifikasi.verifikasi))
+            if (const auto it = j.find(b.kunci); it != j.end() && (b.bila.empty() || b.bila == verifikasi.verifikasi)) {
+                if (!berisi(*b.aturan) && daun_sah(*it, *b.aturan)) continue;
                 if (const Aturan* salah = cocok_anak(*it, *b.aturan, jalur, b.kunci, verifikasi)) return salah;
+            }
     } else if (a.jenis == Jenis::Peta) {
-        for (const auto& [k, v] : j.items())
+        for (const auto& [k, v] : j.items()) {
+            if (!berisi(*a.isi) && daun_sah(v, *a.isi)) continue;
             if (const Aturan* salah = cocok_anak(v, *a.isi, jalur, k, verifikasi)) return salah;
+        }
     } else if (a.jenis == Jenis::Daftar) {
-        for (std::size_t i = 0; i < j.size(); ++i)
-            if (const Aturan* salah = cocok_unsur(j[i], *a.isi, jalur, i, verifikasi)) return salah;
+        const auto& unsur = j.get_ref<const Json::array_t&>();
+        if (a.isi->jenis == Jenis::Titik) {
+            // A line: its points are tested in one tight loop.
+            for (std::size_t i = 0; i < unsur.size(); ++i) {
+                const Json& t = unsur[i];
+                if (t.is_array()) {
+                    const auto& xy = t.get_ref<const Json::array_t&>();
+                    if (xy.size() >= 2 && angka_sah(xy[0]) && angka_sah(xy[1])) continue;
+                }
+                if (const Aturan* salah = cocok_unsur(t, *a.isi, jalur, i, verifikasi)) return salah;
+            }
+            return nullptr;
+        }
+        const bool daun = !berisi(*a.isi);
+        for (std::size_t i = 0; i < unsur.size(); ++i) {
+            if (daun && daun_sah(unsur[i], *a.isi)) continue;
+            if (const Aturan* salah = cocok_unsur(unsur[i], *a.isi, jalur, i, verifikasi)) return salah;
+        }
     }
     return nullptr;
 }
