@@ -45,13 +45,13 @@ ANGKA = ("0", "-1", "1", "3", "2.5", "-0", "100", "1e30", "9.3e18", "1e308", "-1
 FLAG = ("yes", "no", "true", "false", "1", "0", "maybe", "")
 GARIS = ("", "0,0;10,1", "-1e9,2;1e9,2", "0,5;20,5;40,0", "5e-324,1;30,1", "nan,1;2,2", "1,1")
 BARIS = (
-    "add materials name=Clay color=blue", "add materials name=Sand color=#c0a080 gamma=18 phi=30",
+    "add materials name=Clay color=blue", "add materials name=Sand color='#c0a080' gamma=18 phi=30",
     "add surcharges type=strip x1=30 x2=34 q=15", "add surcharges type=STRIP x1=1 x2=2 q=1",
     "add anchors x=10 y=5 length=8 angle=15 force=100", "add nails x=10 y=5 length=6",
     "add piles x=35.76 length=10 shear=50 distribution=constant", "add piles x=20 length=5 distribution=zigzag",
     "add geotextiles x1=5 y1=2 x2=15 y2=2 strength=20", "add restrictions x1=0 y1=0 x2=5 y2=5 deflect=up",
     "add restrictions x1=0 y1=0 x2=5 y2=5 deflect=sideways", "edit materials 1 color=red",
-    "edit materials 1 color=#00ff00", "edit materials 1 pattern=zigzag", "edit surcharges 1 type=strip",
+    "edit materials 1 color='#00ff00'", "edit materials 1 pattern=zigzag", "edit surcharges 1 type=strip",
     "delete materials 2", "delete surcharges 1", "delete anchors 1", "units US", "units SI", "units US",
     "stage add", "stage 2", "stage 1", "stage delete 2", "stage name Second", "analysis add", "analysis 2",
     "analysis 1", "analysis delete 2", "undo", "undo", "redo", "layer add", "layer add 2", "layer remove 1",

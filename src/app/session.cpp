@@ -84,9 +84,6 @@ Json Session::_draft() const { return convert(project(), system()); }
 
 namespace {
 
-// An edit that would leave a value of a kind the project file's table refuses is refused in
-// its words, before anything reads the value: what an edit installs, a save writes and an
-// open must read back.
 // Every number of v that is not finite set to 0.0.
 void hingga(Json& v) {
     if (v.is_structured()) {
@@ -96,6 +93,9 @@ void hingga(Json& v) {
     }
 }
 
+// An edit that would leave a value of a kind the project file's table refuses is refused in
+// its words, before anything reads the value: what an edit installs, a save writes and an
+// open must read back.
 void tolak_salah_jenis(const Json& p) {
     if (const std::optional<std::string> salah = salah_jenis_perintah(p)) throw CommandError(*salah + ".");
 }

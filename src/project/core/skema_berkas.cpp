@@ -341,22 +341,22 @@ struct Jalan {
 
 // Holds j against rule a: nothing when it fits, else the rule that a value failed, with
 // `jalur` left as that value's key path.
-const Aturan* cocok(const Json& j, const Aturan& a, std::string& jalur, const Jalan& verifikasi);
+const Aturan* cocok(const Json& j, const Aturan& a, std::string& jalur, const Jalan& jalan);
 
 const Aturan* cocok_anak(const Json& j, const Aturan& a, std::string& jalur, std::string_view kunci,
-                         const Jalan& verifikasi) {
+                         const Jalan& jalan) {
     const std::size_t n = jalur.size();
     if (!jalur.empty()) jalur += '.';
     jalur += kunci;
-    const Aturan* salah = cocok(j, a, jalur, verifikasi);
+    const Aturan* salah = cocok(j, a, jalur, jalan);
     if (!salah) jalur.resize(n);
     return salah;
 }
 
 const Aturan* cocok_unsur(const Json& j, const Aturan& a, std::string& jalur, std::size_t i,
-                          const Jalan& verifikasi) {
+                          const Jalan& jalan) {
     const std::size_t n = jalur.size();
-    if (verifikasi.perintah) {
+    if (jalan.perintah) {
         jalur += '.';
         jalur += teks_uint(i + 1);
     } else {
@@ -364,7 +364,7 @@ const Aturan* cocok_unsur(const Json& j, const Aturan& a, std::string& jalur, st
         jalur += teks_uint(i);
         jalur += ']';
     }
-    const Aturan* salah = cocok(j, a, jalur, verifikasi);
+    const Aturan* salah = cocok(j, a, jalur, jalan);
     if (!salah) jalur.resize(n);
     return salah;
 }
@@ -395,7 +395,7 @@ bool daun_sah(const Json& j, const Aturan& a) {
 
 bool berisi(const Aturan& a) { return a.jenis == Jenis::Rekam || a.jenis == Jenis::Peta || a.jenis == Jenis::Daftar; }
 
-const Aturan* cocok(const Json& j, const Aturan& a, std::string& jalur, const Jalan& verifikasi) {
+const Aturan* cocok(const Json& j, const Aturan& a, std::string& jalur, const Jalan& jalan) {
     if (j.is_null()) return a.boleh_null || a.jenis == Jenis::Periksa ? nullptr : &a;
     if (!sah(j, a)) return &a;
     // A value without members is judged where it stands, and its key path is written only
@@ -403,14 +403,14 @@ const Aturan* cocok(const Json& j, const Aturan& a, std::string& jalur, const Ja
     // walks it.
     if (a.jenis == Jenis::Rekam) {
         for (const Bidang& b : a.bidang)
-            if (const auto it = j.find(b.kunci); it != j.end() && (b.bila.empty() || b.bila == verifikasi.verifikasi)) {
+            if (const auto it = j.find(b.kunci); it != j.end() && (b.bila.empty() || b.bila == jalan.verifikasi)) {
                 if (!berisi(*b.aturan) && daun_sah(*it, *b.aturan)) continue;
-                if (const Aturan* salah = cocok_anak(*it, *b.aturan, jalur, b.kunci, verifikasi)) return salah;
+                if (const Aturan* salah = cocok_anak(*it, *b.aturan, jalur, b.kunci, jalan)) return salah;
             }
     } else if (a.jenis == Jenis::Peta) {
         for (const auto& [k, v] : j.items()) {
             if (!berisi(*a.isi) && daun_sah(v, *a.isi)) continue;
-            if (const Aturan* salah = cocok_anak(v, *a.isi, jalur, k, verifikasi)) return salah;
+            if (const Aturan* salah = cocok_anak(v, *a.isi, jalur, k, jalan)) return salah;
         }
     } else if (a.jenis == Jenis::Daftar) {
         const auto& unsur = j.get_ref<const Json::array_t&>();
@@ -422,20 +422,20 @@ const Aturan* cocok(const Json& j, const Aturan& a, std::string& jalur, const Ja
                     const auto& xy = t.get_ref<const Json::array_t&>();
                     if (xy.size() >= 2 && angka_sah(xy[0]) && angka_sah(xy[1])) continue;
                 }
-                if (const Aturan* salah = cocok_unsur(t, *a.isi, jalur, i, verifikasi)) return salah;
+                if (const Aturan* salah = cocok_unsur(t, *a.isi, jalur, i, jalan)) return salah;
             }
             return nullptr;
         }
         const bool daun = !berisi(*a.isi);
         for (std::size_t i = 0; i < unsur.size(); ++i) {
             if (daun && daun_sah(unsur[i], *a.isi)) continue;
-            if (const Aturan* salah = cocok_unsur(unsur[i], *a.isi, jalur, i, verifikasi)) return salah;
+            if (const Aturan* salah = cocok_unsur(unsur[i], *a.isi, jalur, i, jalan)) return salah;
         }
     }
     return nullptr;
 }
 
-std::optional<std::string> walk(const Json& project, bool perintah) {
+std::optional<std::string> jalani(const Json& project, bool perintah) {
     std::string jalur;
     Jalan jalan;
     jalan.perintah = perintah;
@@ -449,8 +449,8 @@ std::optional<std::string> walk(const Json& project, bool perintah) {
 
 }  // namespace
 
-std::optional<std::string> salah_jenis(const Json& project) { return walk(project, false); }
+std::optional<std::string> salah_jenis(const Json& project) { return jalani(project, false); }
 
-std::optional<std::string> salah_jenis_perintah(const Json& project) { return walk(project, true); }
+std::optional<std::string> salah_jenis_perintah(const Json& project) { return jalani(project, true); }
 
 }  // namespace kavreno::project
