@@ -94,16 +94,17 @@ std::string teks_salinan(const Json& salinan) {
 
 // The key path of the first value written that the file read back does not hold to the bit,
 // or none: completion may add what the project leaves out, but never change what it holds.
-std::optional<std::string> dibaca_lain(const Json& tulis, const Json& baca, std::string& jalur, bool atas) {
+std::optional<std::string> dibaca_lain(const Json& tulis, const Json& baca, std::string& jalur) {
+    // The same to the bit, the common case, is settled without writing a key path.
+    if (sama_persis(tulis, baca)) return std::nullopt;
     if (tulis.is_object()) {
         if (!baca.is_object()) return jalur;
         for (auto it = tulis.begin(); it != tulis.end(); ++it) {
-            if (atas && !it.key().empty() && it.key()[0] == '_') continue;  // never written
             const auto j = baca.find(it.key());
             const std::size_t n = jalur.size();
             jalur += (jalur.empty() ? "" : ".") + it.key();
             if (j == baca.end()) return jalur;
-            if (auto beda = dibaca_lain(it.value(), *j, jalur, false)) return beda;
+            if (auto beda = dibaca_lain(it.value(), *j, jalur)) return beda;
             jalur.resize(n);
         }
         return std::nullopt;
@@ -113,7 +114,7 @@ std::optional<std::string> dibaca_lain(const Json& tulis, const Json& baca, std:
         for (std::size_t i = 0; i < tulis.size(); ++i) {
             const std::size_t n = jalur.size();
             jalur += "[" + teks_uint(i) + "]";
-            if (auto beda = dibaca_lain(tulis[i], baca[i], jalur, false)) return beda;
+            if (auto beda = dibaca_lain(tulis[i], baca[i], jalur)) return beda;
             jalur.resize(n);
         }
         return std::nullopt;
@@ -181,12 +182,17 @@ void save_project(const Json& project, const std::string& path) {
             if (it.key() == "stages" || it.key() == "analyses" || (!it.key().empty() && it.key()[0] == '_')) continue;
             const auto j = kembali.find(it.key());
             jalur = it.key();
-            beda = j == kembali.end() ? std::optional<std::string>(jalur) : dibaca_lain(it.value(), *j, jalur, false);
+            beda = j == kembali.end() ? std::optional<std::string>(jalur) : dibaca_lain(it.value(), *j, jalur);
         }
     }
-    if (!beda) {
-        jalur.clear();
-        beda = dibaca_lain(salinan, kembali, jalur, true);
+    // The lists of stages and analyses as the synchronised copy writes them.
+    for (const char* k : {"stages", "analyses"}) {
+        if (beda) break;
+        const auto t = salinan.find(k);
+        if (t == salinan.end()) continue;
+        const auto j = kembali.find(k);
+        jalur = k;
+        beda = j == kembali.end() ? std::optional<std::string>(jalur) : dibaca_lain(*t, *j, jalur);
     }
     if (beda)
         throw OsError(OsError::Kind::Other, EINVAL, kalimat_tak_terbuka(path, *beda + " would be read otherwise"));
