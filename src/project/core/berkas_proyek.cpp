@@ -145,6 +145,11 @@ std::string kalimat_tak_terbuka(const std::string& path, const std::string& seba
            "). Correct the project and save again; the previous file is kept.";
 }
 
+std::string kalimat_terbuka_lain(const std::string& path, const std::string& apa) {
+    return path + " was not saved: the file would not open as the project is now (" + apa +
+           "). Correct the project and save again; the previous file is kept.";
+}
+
 std::string kalimat_terlalu_besar(const std::string& path, std::uint64_t ukuran) {
     return path + " was not saved: the project would make a file of " + teks_uint(ukuran) +
            " bytes, more than the " + teks_uint(MAX_DATA_BYTES) +
@@ -170,7 +175,7 @@ void save_project(const Json& project, const std::string& path) {
     }
     if (kembali.contains(std::string(KUNCI_CATATAN_BUKA)))
         throw OsError(OsError::Kind::Other, EINVAL,
-                      kalimat_tak_terbuka(path, "its derived section would be rebuilt at open"));
+                      kalimat_terbuka_lain(path, "its derived section would be rebuilt"));
     // Against the project as it is in memory, but for the lists of stages and analyses,
     // which only the active entries' keys bring up to date (the synchronised copy holds them
     // as written): the writing itself must not change a value either (an assignment to a
@@ -195,7 +200,7 @@ void save_project(const Json& project, const std::string& path) {
         beda = j == kembali.end() ? std::optional<std::string>(jalur) : dibaca_lain(*t, *j, jalur);
     }
     if (beda)
-        throw OsError(OsError::Kind::Other, EINVAL, kalimat_tak_terbuka(path, *beda + " would be read otherwise"));
+        throw OsError(OsError::Kind::Other, EINVAL, kalimat_terbuka_lain(path, *beda + " would read back as another value"));
     if (auto e = long_path_error(path, _temporary_extra(path, "", ".tmp", nama_dasar(path)))) throw *e;
     // A read-only file is refused by the writer itself, as for every file the program writes.
     tulis_aman(path, teks);

@@ -164,11 +164,14 @@ TEST_F(BerkasProyek, ASaveTheReaderWouldRefuseKeepsTheOldFile) {
         const char* apa;
         std::vector<Json> jalur;
         Json nilai;
-        std::string sebab;
+        std::string kalimat;
     } kasus[] = {
         {"a wrong kind", {"materials", 0, "color"}, "red",
-         "materials[0].color: a colour \"#\" and six hexadecimal digits is required"},
-        {"a derived section that disagrees", {"assign", 0}, "no such soil", "assign[0] would be read otherwise"},
+         f + " was not saved: Kavreno would not open the file (materials[0].color: a colour \"#\" and six "
+             "hexadecimal digits is required). Correct the project and save again; the previous file is kept."},
+        {"a value the writing would change", {"assign", 0}, "no such soil",
+         f + " was not saved: the file would not open as the project is now (assign[0] would read back as another "
+             "value). Correct the project and save again; the previous file is kept."},
     };
     for (const auto& k : kasus) {
         SCOPED_TRACE(k.apa);
@@ -181,8 +184,7 @@ TEST_F(BerkasProyek, ASaveTheReaderWouldRefuseKeepsTheOldFile) {
             save_project(p, f);
             ADD_FAILURE() << "saved";
         } catch (const OsError& e) {
-            EXPECT_EQ(std::string(e.what()), f + " was not saved: Kavreno would not open the file (" + k.sebab +
-                                                 "). Correct the project and save again; the previous file is kept.");
+            EXPECT_EQ(std::string(e.what()), k.kalimat);
         }
         EXPECT_EQ(p, sebelum);
         EXPECT_EQ(baca(f), lama);
