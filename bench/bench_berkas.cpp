@@ -1,6 +1,7 @@
 // Reading project files that are large or that a hostile hand made small and wide: a
 // million empty or named soils (refused as damaged, as their first soil has no identifier),
-// a real project of 50,000 soils written without indentation (read), and files of empty
+// a real project of 50,000 soils written without indentation (read), one of 2,000 soils as
+// saved (read), and files of empty
 // stages or analyses that completion would grow past 20 MB (refused) or up to it (read), and
 // files of empty rows (piles, nails, anchors, geotextiles, surcharges, restrictions) in
 // hundreds of empty stages, which completion would fill and copy into every stage (refused).
@@ -95,6 +96,17 @@ void BM_LimaPuluhRibuTanah(benchmark::State& state) {
                             static_cast<std::int64_t>(fs::file_size(jalur)));
 }
 BENCHMARK(BM_LimaPuluhRibuTanah)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The slope example with 2,000 soils, as the program writes it: the open of an ordinary
+// large project, whose every value the file's table is held against once.
+void BM_DuaRibuTanah(benchmark::State& state) {
+    Json p = kavreno::project::example_project("slope");
+    for (int i = static_cast<int>(p["materials"].size()); i < 2'000; ++i)
+        p["materials"].push_back(kavreno::project::material("Soil " + std::to_string(i + 1)));
+    const std::string jalur = berkas("duaribu.kvrno", kavreno::project::teks_proyek(p));
+    for (auto _ : state) benchmark::DoNotOptimize(kavreno::project::load_project(jalur));
+}
+BENCHMARK(BM_DuaRibuTanah)->Unit(benchmark::kMillisecond);
 
 // 300 kB of empty stages, each of which completion would make a copy of the stage data.
 void BM_SeratusRibuTahapKosong(benchmark::State& state) {

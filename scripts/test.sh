@@ -47,6 +47,9 @@ if [ -n "$skipped" ]; then
   status=1
 fi
 if [ "$status" != 0 ]; then exit "$status"; fi
+# What the program says it saved it opens again, saves byte for byte and runs alike: random
+# edits from every bundled and test project, a fixed list of seeds (about a minute).
+python3 scripts/sweep-edits.py "$BUILD/apps/kavreno-cli" --seeds 1-400 --jobs 3
 # The programs that drive the main window and its step dialogs once more, under the address
 # and undefined-behaviour sanitizers in a build of their own: a use-after-free or undefined
 # behaviour there is a crash a user would meet. Leak reports are off: Qt keeps some

@@ -7,7 +7,9 @@
 #include "project/hitung/hitung_cari.hpp"
 #include "project/core/kotak.hpp"
 #include "project/core/periksa.hpp"
+#include "project/core/periksa_nilai.hpp"
 #include "project/core/proyek.hpp"
+#include "project/core/skema_berkas.hpp"
 #include "project/pengguna/riwayat.hpp"
 #include "project/core/teks_utf8.hpp"
 #include "project/core/units.hpp"
@@ -80,7 +82,29 @@ std::string Session::system() const { return sistem_teks(kunci(kunci(project(), 
 
 Json Session::_draft() const { return convert(project(), system()); }
 
+namespace {
+
+// Every number of v that is not finite set to 0.0.
+void hingga(Json& v) {
+    if (v.is_structured()) {
+        for (Json& x : v) hingga(x);
+    } else if (v.is_number_float() && !std::isfinite(v.get<double>())) {
+        v = 0.0;
+    }
+}
+
+// An edit that would leave a value of a kind the project file's table refuses is refused in
+// its words, before anything reads the value: what an edit installs, a save writes and an
+// open must read back.
+void tolak_salah_jenis(const Json& p) {
+    if (const std::optional<std::string> salah = salah_jenis_perintah(p)) throw CommandError(*salah + ".");
+}
+
+}  // namespace
+
 void Session::_commit(Json draft) {
+    // Kinds do not change with the display units, and the rebuild reads the draft's values.
+    tolak_salah_jenis(draft);
     Json cand = kanon_tersusun(std::move(draft), system(), project());
     // The blank mark goes with the first change. A project without it (the window's) gets
     // none: a new key at the top of the document would copy all of it to make room.
@@ -89,14 +113,32 @@ void Session::_commit(Json draft) {
     // are built when an analysis or a drawing asks for them, not for this test.
     const auto lama_v = issues(project(), Cakupan::Permukaan);
     const std::set<std::string> lama(lama_v.begin(), lama_v.end());
-    for (const std::string& f : issues(cand, Cakupan::Permukaan))
+    const auto baru_v = issues(cand, Cakupan::Permukaan);
+    for (const std::string& f : baru_v)
         if (!lama.count(f)) throw CommandError(f);
+    // A number that is not finite is the only finding the checks give (nothing is built
+    // from a section that holds one), so a finding of that kind left standing elsewhere would
+    // let through any edit the checks refuse on their own. Both projects are then checked
+    // again with every such number at the same finite stand-in.
+    if (!baru_v.empty() && !temuan_tak_hingga(cand).empty()) {
+        Json a = project();
+        Json b = cand;
+        hingga(a);
+        hingga(b);
+        const auto lama_h = issues(a, Cakupan::Permukaan);
+        const std::set<std::string> lama2(lama_h.begin(), lama_h.end());
+        for (const std::string& f : issues(b, Cakupan::Permukaan))
+            if (!lama2.count(f)) throw CommandError(f);
+    }
     dok_->terapkan(std::move(cand));
 }
 
 void Session::dorong_undo() { dok_->dorong_undo(); }
 
-void Session::pasang(Json baru) { dok_->pasang(std::move(baru)); }
+void Session::pasang(Json baru) {
+    tolak_salah_jenis(baru);
+    dok_->pasang(std::move(baru));
+}
 
 void Session::new_(std::string_view kind) {
     Json d;

@@ -6,6 +6,7 @@
 #include "app/mcp_server.hpp"
 #include "app/session.hpp"
 #include "project/pengguna/riwayat.hpp"
+#include "project/suntingan_ditolak.hpp"
 
 #include <sys/stat.h>
 
@@ -149,6 +150,26 @@ TEST_F(Mcp, ToolsOnTheirSession) {
     EXPECT_EQ(call("kavreno_command", J(R"({"command": "undo"})")).at("ok"), true);
     EXPECT_EQ(call("kavreno_command", J(R"({"command": "bogus x"})")), gagal("Unknown command 'bogus'. Type help."));
     EXPECT_FALSE(session.result.has_value());
+}
+
+// The rows of the table the command language can say, through the command tool; the model
+// tool's own set and edit of a colour.
+TEST_F(Mcp, EditsOfAKindTheFileRefusesAreRefusedInWords) {
+    std::vector<std::pair<Json, std::string>> kasus;
+    for (const test::SuntinganDitolak& k : test::suntingan_ditolak())
+        if (k.perintah) kasus.emplace_back(Json{{"tool", "kavreno_command"}, {"args", {{"command", k.perintah}}}}, k.kalimat);
+    kasus.emplace_back(J(R"({"tool": "kavreno_model", "args": {"action": "set", "target": "materials.1.color", "value": "red"}})"),
+                       "materials.1.color: a colour \"#\" and six hexadecimal digits is required.");
+    kasus.emplace_back(J(R"({"tool": "kavreno_model", "args": {"action": "edit", "target": "materials", "row": 2, "values": {"color": "blue"}}})"),
+                       "materials.2.color: a colour \"#\" and six hexadecimal digits is required.");
+    ASSERT_GE(kasus.size(), 6u);
+    for (const auto& [c, kalimat] : kasus) {
+        ASSERT_EQ(call("kavreno_project", J(R"({"action": "new", "kind": "slope"})")).at("ok"), true);
+        const Json sebelum = session.project();
+        EXPECT_EQ(call(c.at("tool").get<std::string>(), c.at("args")), gagal(kalimat)) << c;
+        EXPECT_EQ(session.project(), sebelum) << c;
+        EXPECT_TRUE(session.undo_stack.empty()) << c;
+    }
 }
 
 TEST_F(Mcp, RefusalsAreSentencesWithoutTheNameOfTheirKind) {

@@ -9,6 +9,7 @@
 #include "project/pengguna/riwayat.hpp"
 #include "pesan.hpp"
 #include "project/pengguna_uji.hpp"
+#include "project/suntingan_ditolak.hpp"
 
 #include <gtest/gtest.h>
 
@@ -171,6 +172,91 @@ TEST_F(SessionBerkas, NewOpenSave) {
     EXPECT_EQ(s.snapshot(), sebelum);
     EXPECT_EQ(s.undo_stack.size(), 1u);
     EXPECT_EQ(s.path, f.jalur("design.kvrno"));
+}
+
+// Every kind of the file's table, at the commit rule every handler ends in and in the
+// command where the language can say the value: refused in the table's words, nothing kept.
+TEST(Session, AnEditOfAKindTheFileRefusesIsRefusedInWords) {
+    for (const test::SuntinganDitolak& k : test::suntingan_ditolak()) {
+        SCOPED_TRACE(k.jenis);
+        Session s;
+        s.new_("slope");
+        const Snapshot sebelum = s.snapshot();
+        Json d = s._draft();
+        test::tempat(d, k.jalur) = k.nilai;
+        try {
+            s._commit(std::move(d));
+            ADD_FAILURE() << "accepted";
+        } catch (const CommandError& e) {
+            EXPECT_EQ(e.what(), k.kalimat);
+        }
+        EXPECT_EQ(s.snapshot(), sebelum);
+        EXPECT_TRUE(s.undo_stack.empty());
+        if (!k.perintah) continue;
+        const Reply r = s.command(k.perintah);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.text, k.kalimat);
+        EXPECT_EQ(s.snapshot(), sebelum);
+    }
+}
+
+// The values that once made a report fail with a bare key or a conversion text are refused
+// where they are typed, as their kind.
+TEST(Session, AValueNoReportCouldReadIsRefusedAtTheEdit) {
+    const struct {
+        const char* perintah;
+        const char* kalimat;
+    } kasus[] = {
+        {"set materials.1.piezo 1e30", "materials.1.piezo: a whole number is required."},
+        {"set analysis.grid.nR 9.3e18", "analysis.grid.nR: a whole number is required."},
+        {"edit materials 1 color=red", "materials.1.color: a colour \"#\" and six hexadecimal digits is required."},
+        {"add materials name=Clay color=blue",
+         "materials.3.color: a colour \"#\" and six hexadecimal digits is required."},
+        {"set options.methods_all.circular.2 foo",
+         "options.methods_all.circular.2: one of \"bishop\", \"fellenius\", \"spencer\", \"janbu\", "
+         "\"morgenstern_price\", \"shahunyants\", \"itfm_implicit\", \"itfm_explicit\", \"sarma\" is required."},
+    };
+    for (const auto& k : kasus) {
+        Session s;
+        s.new_("slope");
+        const Snapshot sebelum = s.snapshot();
+        const Reply r = s.command(k.perintah);
+        EXPECT_EQ(r.text, k.kalimat) << k.perintah;
+        EXPECT_EQ(s.snapshot(), sebelum) << k.perintah;
+    }
+}
+
+// A number that is not finite hides the other findings of the checks; it must not let
+// through an edit that the checks refuse on their own (a soil renamed from under its layers).
+TEST(Session, AFindingLeftStandingLetsNoOtherEditThrough) {
+    Session s;
+    s.new_("slope");
+    Json d = s._draft();
+    d["reinforcement"]["piles"] = Json::array({Json{{"x", 35.76}, {"length", 10.0}, {"shear", 50.0},
+                                                    {"distribution", "table"},
+                                                    {"demand", Json::array({Json::array({0.0, INFINITY}),
+                                                                            Json::array({1e308, INFINITY})})}}});
+    s.pasang(project::kanon_tersusun(std::move(d), s.system(), s.project()));
+    ASSERT_EQ(s.check().size(), 1u);
+    const Snapshot sebelum = s.snapshot();
+    const Reply r = s.command("set materials.2.id X");
+    EXPECT_EQ(r.text, "Materials: layer 2 has no soil assigned.");
+    EXPECT_EQ(s.snapshot(), sebelum);
+    // An edit the checks pass is still taken.
+    EXPECT_TRUE(s.command("set info.name Other").ok);
+}
+
+TEST_F(SessionBerkas, ATinyGroundPointSurvivesSaveOpenSaveInSilence) {
+    Session s;
+    s.new_("slope");
+    ASSERT_TRUE(s.command("set geometry.interfaces.1.points.2.1 5e-324").ok);
+    ASSERT_TRUE(s.command("layer add").ok);
+    const std::string a = jalur("d.kvrno"), b = jalur("d2.kvrno");
+    ASSERT_EQ(s.save(a), a);
+    Session t;
+    EXPECT_EQ(t.open(a), std::nullopt);
+    ASSERT_EQ(t.save(b), b);
+    EXPECT_EQ(baca(a), baca(b));
 }
 
 TEST(Session, RunSearchModeAndNeed) {

@@ -478,7 +478,9 @@ TEST_F(Konsol, AWrongTypeWhereTheAnalysisReadsANumberRefusesTheFile) {
         {{"reinforcement", "anchors"}, Json::array({angkur_tanpa_panjang}), "KeyError"},
         {{"analysis", "restrictions"}, Json::array({Json{{"y1", 0.0}, {"x2", 1.0}, {"y2", 1.0}}}), "KeyError"},
         {{"analysis", "grid", "angle"}, HAPUS, "KeyError", "grid"},
-        {{"geometry", "interfaces", 1, "points"}, Json::array(), "IndexError"},
+        // An interface is a line: the table itself names one without two points.
+        {{"geometry", "interfaces", 1, "points"}, Json::array(),
+         "geometry.interfaces[1].points: a line of two points [x, y] or more is required"},
         // Read only under LRFD verification: the file opens and runs as before.
         {{"options", "lrfd", "service1", "phi_ss"}, "x", nullptr},
         // Read by the run, but filled in with the soil's other optional fields when the file opens.

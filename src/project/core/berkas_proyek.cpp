@@ -7,10 +7,12 @@
 #include "proyek.hpp"
 #include "skema_berkas.hpp"
 #include "tahap.hpp"
+#include "simpan.hpp"
 #include "tambahan_lengkap.hpp"
 #include "project/hitung/hitung.hpp"
 
 #include <atomic>
+#include <cmath>
 #include <cerrno>
 #include <cmath>
 #include <optional>
@@ -162,15 +164,80 @@ void atur_pemeriksa_struktur(PemeriksaStruktur periksa) { pemeriksa_terpasang.st
 
 PemeriksaStruktur pemeriksa_struktur() { return pemeriksa_terpasang.load(); }
 
-std::string teks_proyek(const Json& project) {
+namespace {
+
+// What a save writes: a synchronised copy of the project.
+Json salinan_tulis(const Json& project) {
     Json salinan = project;
     sinkron_tahap(salinan);
+    return salinan;
+}
+
+std::string teks_salinan(const Json& salinan) {
     OpsiTulis opsi;
     opsi.indent = 1;
     opsi.akhir_baris = AKHIR_BARIS;
     opsi.non_finite = NonFinite::Token;
     opsi.garis_bawah = KunciGarisBawah::Atas;
     return tulis_json(salinan, opsi);
+}
+
+// The key path of the first value written that the file read back does not hold to the bit,
+// or none: completion may add what the project leaves out, but never change what it holds.
+std::optional<std::string> dibaca_lain(const Json& tulis, const Json& baca, std::string& jalur) {
+    // The same to the bit, the common case, is settled without writing a key path.
+    if (sama_persis(tulis, baca)) return std::nullopt;
+    if (tulis.is_object()) {
+        if (!baca.is_object()) return jalur;
+        for (auto it = tulis.begin(); it != tulis.end(); ++it) {
+            const auto j = baca.find(it.key());
+            const std::size_t n = jalur.size();
+            jalur += (jalur.empty() ? "" : ".") + it.key();
+            if (j == baca.end()) return jalur;
+            if (auto beda = dibaca_lain(it.value(), *j, jalur)) return beda;
+            jalur.resize(n);
+        }
+        return std::nullopt;
+    }
+    if (tulis.is_array()) {
+        if (!baca.is_array() || baca.size() != tulis.size()) return jalur;
+        for (std::size_t i = 0; i < tulis.size(); ++i) {
+            const std::size_t n = jalur.size();
+            jalur += "[" + teks_uint(i) + "]";
+            if (auto beda = dibaca_lain(tulis[i], baca[i], jalur)) return beda;
+            jalur.resize(n);
+        }
+        return std::nullopt;
+    }
+    // A NaN is written as its word and read back as the one NaN of the reader.
+    if (tulis.is_number_float() && baca.is_number_float() && std::isnan(tulis.get<double>()) &&
+        std::isnan(baca.get<double>()))
+        return std::nullopt;
+    if (!sama_persis(tulis, baca)) return jalur;
+    return std::nullopt;
+}
+
+// The damaged-file sentence of the reader without the file's name in front ("is damaged
+// and cannot be read (x)."): the part in brackets, else the whole sentence.
+std::string sebab_buka(const std::string& kalimat) {
+    const std::size_t a = kalimat.find(" (");
+    if (a != std::string::npos && kalimat.size() >= a + 4 && kalimat.compare(kalimat.size() - 2, 2, ").") == 0)
+        return kalimat.substr(a + 2, kalimat.size() - a - 4);
+    return kalimat;
+}
+
+}  // namespace
+
+std::string teks_proyek(const Json& project) { return teks_salinan(salinan_tulis(project)); }
+
+std::string kalimat_tak_terbuka(const std::string& path, const std::string& sebab) {
+    return path + " was not saved: Kavreno would not open the file (" + sebab +
+           "). Correct the project and save again; the previous file is kept.";
+}
+
+std::string kalimat_terbuka_lain(const std::string& path, const std::string& apa) {
+    return path + " was not saved: the file would not open as the project is now (" + apa +
+           "). Correct the project and save again; the previous file is kept.";
 }
 
 std::string kalimat_terlalu_besar(const std::string& path, std::uint64_t ukuran) {
@@ -181,11 +248,49 @@ std::string kalimat_terlalu_besar(const std::string& path, std::uint64_t ukuran)
 }
 
 void save_project(const Json& project, const std::string& path) {
-    const std::string teks = teks_proyek(project);
+    const Json salinan = salinan_tulis(project);
+    const std::string teks = teks_salinan(salinan);
     // A file the reader would refuse is never written: the save fails before anything is
     // touched, so the previous file and the open project stay as they were.
     if (teks.size() > MAX_DATA_BYTES)
         throw OsError(OsError::Kind::Other, EFBIG, kalimat_terlalu_besar(path, teks.size()));
+    // The text is read back as open reads it: refused there, or read as another project
+    // (a value changed or dropped, a derived section rebuilt), it is not written, so that
+    // what was said to be saved opens as it was.
+    Json kembali;
+    try {
+        kembali = load_project(nama_dasar(path), teks);
+    } catch (const kavreno::UserError& e) {
+        throw OsError(OsError::Kind::Other, EINVAL, kalimat_tak_terbuka(path, sebab_buka(e.what())));
+    }
+    if (kembali.contains(std::string(KUNCI_CATATAN_BUKA)))
+        throw OsError(OsError::Kind::Other, EINVAL,
+                      kalimat_terbuka_lain(path, "its derived section would be rebuilt"));
+    // Against the project as it is in memory, but for the lists of stages and analyses,
+    // which only the active entries' keys bring up to date (the synchronised copy holds them
+    // as written): the writing itself must not change a value either (an assignment to a
+    // soil no longer listed).
+    std::string jalur;
+    std::optional<std::string> beda;
+    if (project.is_object() && kembali.is_object()) {
+        for (auto it = project.begin(); it != project.end() && !beda; ++it) {
+            if (it.key() == "stages" || it.key() == "analyses" || (!it.key().empty() && it.key()[0] == '_')) continue;
+            const auto j = kembali.find(it.key());
+            jalur = it.key();
+            beda = j == kembali.end() ? std::optional<std::string>(jalur) : dibaca_lain(it.value(), *j, jalur);
+        }
+    }
+    // The lists of stages and analyses as the synchronised copy writes them.
+    for (const char* k : {"stages", "analyses"}) {
+        if (beda) break;
+        const auto t = salinan.find(k);
+        if (t == salinan.end()) continue;
+        const auto j = kembali.find(k);
+        jalur = k;
+        beda = j == kembali.end() ? std::optional<std::string>(jalur) : dibaca_lain(*t, *j, jalur);
+    }
+    if (beda)
+        throw OsError(OsError::Kind::Other, EINVAL, kalimat_terbuka_lain(path, *beda + " would read back as another value"));
     if (auto e = long_path_error(path, _temporary_extra(path, "", ".tmp", nama_dasar(path)))) throw *e;
     // A read-only file is refused by the writer itself, as for every file the program writes.
     tulis_aman(path, teks);
@@ -296,12 +401,10 @@ Json muat(const std::string& nama, std::string_view isi, PemeriksaStruktur perik
     } catch (const nlohmann::json::exception&) {
         throw rusak("TypeError");
     }
+    // The walk above held every value of the file, every stage entry and analysis, against
+    // the table; completion now adds only the soils' own fields, each at its default, and
+    // the rebuild only a section of real points: nothing the table needs walking again.
     lengkapi(d, segar);
-    // The probe reads what a run of the active stage reads; a value of the wrong kind in a
-    // place it does not read (another stage or analysis, a key only reports read) would
-    // otherwise surface later as a fault in the middle of a command. Every value is held
-    // against the file's table of keys and kinds, once, here.
-    salah_jenis_ditolak(d, nama);
     return d;
 }
 

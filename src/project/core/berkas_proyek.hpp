@@ -35,12 +35,22 @@ std::string teks_proyek(const Json& project);
 // same folder, synced to disk before it replaces the target. The document passed in
 // is never changed; a value without a JSON form fails before any file is touched, and
 // so does a text longer than the reader's limit (MAX_DATA_BYTES), with the OsError of
-// kalimat_terlalu_besar: no file is ever written that load_project would refuse. A
+// kalimat_terlalu_besar: no file is ever written that load_project would refuse. So the
+// text is read back as load_project reads it first: refused there, or read back with a value
+// of the project changed or dropped, or with its derived section rebuilt, the save fails
+// with the OsError of kalimat_tak_terbuka or kalimat_terbuka_lain, nothing touched. A
 // read-only file in path's place is kept, refused with an OsError of its own sentence
 // ("p.kvrno is read-only; …", the file's name as "Saved p.kvrno." gives it). A path too
 // long for Windows and a missing or read-only folder become OsErrors with a sentence; any
 // other OS failure is passed on unchanged, the previous file kept.
 void save_project(const Json& project, const std::string& path);
+
+// The sentence of a save refused because load_project would refuse its file, for the
+// reason `sebab` (the reader's own words about the file).
+std::string kalimat_tak_terbuka(const std::string& path, const std::string& sebab);
+// The sentence of a save refused because load_project would read its file as another
+// project: `apa` says what would differ.
+std::string kalimat_terbuka_lain(const std::string& path, const std::string& apa);
 
 // The sentence of a save refused because its file would hold `ukuran` bytes, more than
 // the reader opens.

@@ -593,8 +593,19 @@ Json& susun_geometri(Json& p) {
 
 Json kanon_tersusun(Json& draft, std::string_view system, const Json& baseline) {
     if (system != "US") {
-        susun_geometri(draft);
-        return canonical_draft(draft, system, baseline);
+        // The inputs take their baseline values back first and the section is rebuilt from
+        // them: a derived vertex rebuilt first would be snapped back to the old one where the
+        // two lie within a few ulp (a 5e-324 ground point left beside its rebuilt 0.0), and
+        // the file would then hold a section that its own inputs do not give.
+        Json c = canonical_draft(draft, system, baseline);
+        if (!ada_dasar(c)) return c;
+        susun_geometri(c);
+        Json& g = kunci(draft, "geometry");
+        const Json& cg = kunci(c, "geometry");
+        atur(g, "bottom", kunci(cg, "bottom"));
+        atur(g, "interfaces", kunci(cg, "interfaces"));
+        atur(draft, "assign", kunci(c, "assign"));
+        return c;
     }
     // Untouched inputs come back with the baseline's exact values first, so an unchanged box
     // and unchanged polygons rebuild exactly the stored section.
@@ -614,8 +625,9 @@ Json kanon_tersusun(Json& draft, std::string_view system, const Json& baseline) 
 
 Json kanon_tersusun(Json&& draft, std::string_view system, const Json& baseline) {
     if (system != "US") {
-        susun_geometri(draft);
-        return canonical_draft(std::move(draft), system, baseline);
+        Json c = canonical_draft(std::move(draft), system, baseline);
+        susun_geometri(c);
+        return c;
     }
     return kanon_tersusun(draft, system, baseline);
 }

@@ -60,7 +60,8 @@ std::vector<std::string> susun_terbuka(Json& project);
 // 9 places are lengths in metres, so rebuilding a draft in feet would move every derived
 // vertex and can add vertices. The draft's derived keys (geometry.bottom,
 // geometry.interfaces, assign) are set to the rebuilt ones in display units. In SI units
-// this is susun_geometri on the draft followed by canonical_draft.
+// this is canonical_draft followed by susun_geometri: the derived keys are never snapped
+// back to the baseline's.
 Json kanon_tersusun(Json& draft, std::string_view system, const Json& baseline);
 // The same for a draft that the caller gives up (left in an unspecified state).
 Json kanon_tersusun(Json&& draft, std::string_view system, const Json& baseline);

@@ -53,6 +53,7 @@ struct Aturan {
     // Rekam: an empty value (null, false, zero, an empty text, list or record) stands for
     // the defaults and passes, as its reader takes it.
     bool boleh_kosong = false;
+    std::size_t paling_sedikit = 0;       // Daftar: the fewest elements it may hold
 };
 
 constexpr Aturan rekam(std::span<const Bidang> b) { return {Jenis::Rekam, false, b}; }
@@ -111,7 +112,10 @@ constexpr Bidang OPSI[]{
 // ---- The section and the soils ---------------------------------------------------
 
 constexpr Bidang DASAR[]{{"top", &ANGKA}, {"layers", &DAFTAR_ANGKA}};
-constexpr Bidang ANTARMUKA[]{{"points", &GARIS}};
+// An interface is a line: every reader of the section (its drawing, its soil bodies, the
+// run) needs two points of it at least, so an interface with fewer is held to be damaged.
+constexpr Aturan GARIS_ANTARMUKA{.jenis = Jenis::Daftar, .isi = &TITIK, .paling_sedikit = 2};
+constexpr Bidang ANTARMUKA[]{{"points", &GARIS_ANTARMUKA}};
 constexpr Aturan R_ANTARMUKA = rekam(ANTARMUKA);
 constexpr Aturan A_DASAR = rekam(DASAR), A_ANTARMUKA = daftar(R_ANTARMUKA);
 constexpr Bidang GEOMETRI[]{
@@ -299,7 +303,7 @@ constexpr Aturan A_PROYEK = rekam(PROYEK);
 
 // ---- The walk --------------------------------------------------------------------
 
-bool angka_sah(const Json& j) { return j.is_number() || j.is_boolean(); }
+inline bool angka_sah(const Json& j) { return j.is_number() || j.is_boolean(); }
 
 bool bulat_sah(const Json& j) {
     if (!j.is_number_float()) return j.is_boolean() || j.is_number_integer();
@@ -334,7 +338,10 @@ std::string yang_diminta(const Aturan& a) {
         case Jenis::Warna: return "a colour \"#\" and six hexadecimal digits is required";
         case Jenis::Rekam:
         case Jenis::Peta: return "a record is required";
-        case Jenis::Daftar: return "a list is required";
+        case Jenis::Daftar:
+            if (a.paling_sedikit == 2 && a.isi && a.isi->jenis == Jenis::Titik)
+                return "a line of two points [x, y] or more is required";
+            return "a list is required";
         case Jenis::Periksa: return {};
         case Jenis::Hingga: return "a finite number is required";
         case Jenis::Utuh: return "a whole number is required";
@@ -361,27 +368,40 @@ bool di_pilihan(const Aturan& a, const Json& j) {
     return false;
 }
 
+// What a walk holds fixed: the verification methodology of the document, and the way its
+// key paths are written (the file's "materials[0].color", or the command language's
+// "materials.1.color" that a refused edit names).
+struct Jalan {
+    std::string_view verifikasi;
+    bool perintah = false;
+};
+
 // Holds j against rule a: nothing when it fits, else the rule that a value failed, with
 // `jalur` left as that value's key path.
-const Aturan* cocok(const Json& j, const Aturan& a, std::string& jalur, std::string_view verifikasi);
+const Aturan* cocok(const Json& j, const Aturan& a, std::string& jalur, const Jalan& jalan);
 
 const Aturan* cocok_anak(const Json& j, const Aturan& a, std::string& jalur, std::string_view kunci,
-                         std::string_view verifikasi) {
+                         const Jalan& jalan) {
     const std::size_t n = jalur.size();
     if (!jalur.empty()) jalur += '.';
     jalur += kunci;
-    const Aturan* salah = cocok(j, a, jalur, verifikasi);
+    const Aturan* salah = cocok(j, a, jalur, jalan);
     if (!salah) jalur.resize(n);
     return salah;
 }
 
 const Aturan* cocok_unsur(const Json& j, const Aturan& a, std::string& jalur, std::size_t i,
-                          std::string_view verifikasi) {
+                          const Jalan& jalan) {
     const std::size_t n = jalur.size();
-    jalur += '[';
-    jalur += teks_uint(i);
-    jalur += ']';
-    const Aturan* salah = cocok(j, a, jalur, verifikasi);
+    if (jalan.perintah) {
+        jalur += '.';
+        jalur += teks_uint(i + 1);
+    } else {
+        jalur += '[';
+        jalur += teks_uint(i);
+        jalur += ']';
+    }
+    const Aturan* salah = cocok(j, a, jalur, jalan);
     if (!salah) jalur.resize(n);
     return salah;
 }
@@ -398,7 +418,7 @@ bool sah(const Json& j, const Aturan& a) {
         case Jenis::Titik: return j.is_array() && j.size() >= 2 && angka_sah(j[0]) && angka_sah(j[1]);
         case Jenis::Rekam:
         case Jenis::Peta: return j.is_object();
-        case Jenis::Daftar: return j.is_array();
+        case Jenis::Daftar: return j.is_array() && j.size() >= a.paling_sedikit;
         case Jenis::Periksa: return true;
         case Jenis::Hingga: return j.is_boolean() || (j.is_number() && std::isfinite(j.get<double>()));
         case Jenis::Utuh: return utuh_sah(j);
@@ -407,35 +427,71 @@ bool sah(const Json& j, const Aturan& a) {
     return false;
 }
 
-const Aturan* cocok(const Json& j, const Aturan& a, std::string& jalur, std::string_view verifikasi) {
+// Whether a value of a rule without members fits it (null where the rule allows it).
+bool daun_sah(const Json& j, const Aturan& a) {
+    if (j.is_null()) return a.boleh_null || a.boleh_kosong || a.jenis == Jenis::Periksa;
+    return sah(j, a);
+}
+
+bool berisi(const Aturan& a) { return a.jenis == Jenis::Rekam || a.jenis == Jenis::Peta || a.jenis == Jenis::Daftar; }
+
+const Aturan* cocok(const Json& j, const Aturan& a, std::string& jalur, const Jalan& jalan) {
     if (j.is_null()) return a.boleh_null || a.boleh_kosong || a.jenis == Jenis::Periksa ? nullptr : &a;
     if (a.boleh_kosong && !benar(j)) return nullptr;
     if (!sah(j, a)) return &a;
+    // A value without members is judged where it stands, and its key path is written only
+    // when it fails: the points of a survey's lines are most of a document, and every edit
+    // walks it.
     if (a.jenis == Jenis::Rekam) {
         for (const Bidang& b : a.bidang)
-            if (const auto it = j.find(b.kunci); it != j.end() && (b.bila.empty() || b.bila == verifikasi))
-                if (const Aturan* salah = cocok_anak(*it, *b.aturan, jalur, b.kunci, verifikasi)) return salah;
+            if (const auto it = j.find(b.kunci); it != j.end() && (b.bila.empty() || b.bila == jalan.verifikasi)) {
+                if (!berisi(*b.aturan) && daun_sah(*it, *b.aturan)) continue;
+                if (const Aturan* salah = cocok_anak(*it, *b.aturan, jalur, b.kunci, jalan)) return salah;
+            }
     } else if (a.jenis == Jenis::Peta) {
-        for (const auto& [k, v] : j.items())
-            if (const Aturan* salah = cocok_anak(v, *a.isi, jalur, k, verifikasi)) return salah;
+        for (const auto& [k, v] : j.items()) {
+            if (!berisi(*a.isi) && daun_sah(v, *a.isi)) continue;
+            if (const Aturan* salah = cocok_anak(v, *a.isi, jalur, k, jalan)) return salah;
+        }
     } else if (a.jenis == Jenis::Daftar) {
-        for (std::size_t i = 0; i < j.size(); ++i)
-            if (const Aturan* salah = cocok_unsur(j[i], *a.isi, jalur, i, verifikasi)) return salah;
+        const auto& unsur = j.get_ref<const Json::array_t&>();
+        if (a.isi->jenis == Jenis::Titik) {
+            // A line: its points are tested in one tight loop.
+            for (std::size_t i = 0; i < unsur.size(); ++i) {
+                const Json& t = unsur[i];
+                if (t.is_array()) {
+                    const auto& xy = t.get_ref<const Json::array_t&>();
+                    if (xy.size() >= 2 && angka_sah(xy[0]) && angka_sah(xy[1])) continue;
+                }
+                if (const Aturan* salah = cocok_unsur(t, *a.isi, jalur, i, jalan)) return salah;
+            }
+            return nullptr;
+        }
+        const bool daun = !berisi(*a.isi);
+        for (std::size_t i = 0; i < unsur.size(); ++i) {
+            if (daun && daun_sah(unsur[i], *a.isi)) continue;
+            if (const Aturan* salah = cocok_unsur(unsur[i], *a.isi, jalur, i, jalan)) return salah;
+        }
     }
     return nullptr;
 }
 
-}  // namespace
-
-std::optional<std::string> salah_jenis(const Json& project) {
+std::optional<std::string> jalani(const Json& project, bool perintah) {
     std::string jalur;
-    std::string_view verifikasi;
+    Jalan jalan;
+    jalan.perintah = perintah;
     if (const auto o = project.find("options"); o != project.end() && o->is_object())
         if (const auto v = o->find("verification"); v != o->end() && v->is_string())
-            verifikasi = v->get_ref<const std::string&>();
-    const Aturan* salah = cocok(project, A_PROYEK, jalur, verifikasi);
+            jalan.verifikasi = v->get_ref<const std::string&>();
+    const Aturan* salah = cocok(project, A_PROYEK, jalur, jalan);
     if (!salah) return std::nullopt;
     return jalur + ": " + yang_diminta(*salah);
 }
+
+}  // namespace
+
+std::optional<std::string> salah_jenis(const Json& project) { return jalani(project, false); }
+
+std::optional<std::string> salah_jenis_perintah(const Json& project) { return jalani(project, true); }
 
 }  // namespace kavreno::project

@@ -15,7 +15,14 @@ namespace kavreno::project {
 // row is walked. An absent key is never a fault (completion fills it in, or its reader takes
 // the default), nor is a key the table does not know (it is kept and written back); null
 // passes only where the table allows it. Numbers may be NaN or infinite (the input checks
-// name those), except where the key needs a whole number.
+// name those), except where the key needs a whole number. An interface holds a line of two
+// points or more: every reader of the section needs that much of it.
 std::optional<std::string> salah_jenis(const Json& project);
+
+// The same rule held against a document that an edit would install, at every door that
+// edits (the command language, MCP, the window): the key path as the command language
+// writes it, with its lists counted from 1 ("materials.1.color: a colour \"#\" and six
+// hexadecimal digits is required"), or nothing.
+std::optional<std::string> salah_jenis_perintah(const Json& project);
 
 }  // namespace kavreno::project

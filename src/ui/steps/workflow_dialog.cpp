@@ -7,6 +7,7 @@
 #include "project/halaman/gambar_objek.hpp"
 #include "project/core/kotak.hpp"
 #include "project/core/periksa.hpp"
+#include "project/core/skema_berkas.hpp"
 #include "project/core/units.hpp"
 #include "ui/bound/dialog_bounds.hpp"
 #include "ui/kit/formkit.hpp"
@@ -381,6 +382,13 @@ void WorkflowDialog::accept() {
     if (app::sama_nilai(p, _initial) || (_kanon_kotak && !disunting)) {
         _done = true;
         QDialog::accept();
+        return;
+    }
+
+    // What the dialog would install is held against the project file's table, as every edit
+    // is: a value of a kind the file cannot hold is refused here in words, nothing applied.
+    if (const std::optional<std::string> salah = project::salah_jenis_perintah(p)) {
+        error->setText(QString::fromStdString(*salah + "."));
         return;
     }
 

@@ -3,6 +3,7 @@
 #include "ui/window/main_window.hpp"
 
 #include "app/setara.hpp"
+#include "project/core/skema_berkas.hpp"
 #include "project/pengguna/riwayat.hpp"
 #include "ui/cmdline/command_window.hpp"
 
@@ -80,6 +81,13 @@ bool MainWindow::_tolak_sibuk() {
 void MainWindow::apply_project(const Json& baru) { apply_project(Json(baru)); }
 
 void MainWindow::apply_project(Json&& baru) {
+    // Whatever part of the window made the change, it is held against the project file's
+    // table as every edit is: a value the file cannot hold is never installed, and so never
+    // saved into a file that would not open.
+    if (const std::optional<std::string> salah = project::salah_jenis_perintah(baru)) {
+        status_message->setText(QString::fromStdString(*salah + "."));
+        return;
+    }
     // A running search replay would go on drawing frames of the old project; its timer
     // stops with it, or it would go on driving the next replay at twice the pace.
     _henti_animasi(false);

@@ -153,6 +153,45 @@ TEST_F(BerkasProyek, NoFileIsWrittenThatTheReaderWouldRefuse) {
     EXPECT_EQ(isi_folder(), std::vector<std::string>{"big.kvrno"});
 }
 
+// A project the reader would refuse, or would read as another project, is not written: the
+// save says why, and the old file stays byte for byte.
+TEST_F(BerkasProyek, ASaveTheReaderWouldRefuseKeepsTheOldFile) {
+    const std::string f = jalur("p.kvrno");
+    const Json baik = example_project("slope");
+    save_project(baik, f);
+    const std::string lama = baca(f);
+    const struct {
+        const char* apa;
+        std::vector<Json> jalur;
+        Json nilai;
+        std::string kalimat;
+    } kasus[] = {
+        {"a wrong kind", {"materials", 0, "color"}, "red",
+         f + " was not saved: Kavreno would not open the file (materials[0].color: a colour \"#\" and six "
+             "hexadecimal digits is required). Correct the project and save again; the previous file is kept."},
+        {"a value the writing would change", {"assign", 0}, "no such soil",
+         f + " was not saved: the file would not open as the project is now (assign[0] would read back as another "
+             "value). Correct the project and save again; the previous file is kept."},
+    };
+    for (const auto& k : kasus) {
+        SCOPED_TRACE(k.apa);
+        Json p = baik;
+        Json* v = &p;
+        for (const Json& j : k.jalur) v = j.is_string() ? &(*v)[j.get<std::string>()] : &(*v)[j.get<std::size_t>()];
+        *v = k.nilai;
+        const Json sebelum = p;
+        try {
+            save_project(p, f);
+            ADD_FAILURE() << "saved";
+        } catch (const OsError& e) {
+            EXPECT_EQ(std::string(e.what()), k.kalimat);
+        }
+        EXPECT_EQ(p, sebelum);
+        EXPECT_EQ(baca(f), lama);
+        EXPECT_EQ(isi_folder(), std::vector<std::string>{"p.kvrno"});
+    }
+}
+
 TEST_F(BerkasProyek, FileCases) {
     struct Kasus {
         std::string isi;

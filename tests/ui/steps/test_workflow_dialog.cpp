@@ -2,6 +2,8 @@
 // preview, OK and Cancel, and the Draw button hand-over.
 #include "tuan_uji.hpp"
 
+#include "project/suntingan_ditolak.hpp"
+
 #include "dasar/errors.hpp"
 #include "project/halaman/gambar_objek.hpp"
 #include "project/core/units.hpp"
@@ -194,6 +196,24 @@ TEST(WorkflowDialog, InvalidInputRefusesNamingTheFieldAndItsRange) {
     EXPECT_EQ(d->focusWidget(), gamma);
     EXPECT_FALSE(d->_done);
     EXPECT_TRUE(h.diterapkan.empty());
+}
+
+// The apply step holds what it would install against the project file's table, as every
+// edit is held: each kind's refusal in its words, nothing applied, the dialog left open.
+TEST(WorkflowDialog, AValueOfAKindTheFileRefusesIsNotApplied) {
+    for (const kavreno::test::SuntinganDitolak& k : kavreno::test::suntingan_ditolak()) {
+        SCOPED_TRACE(k.jenis);
+        TuanUji h(kavreno::project::example_project("slope"));
+        const Json sebelum = h.proyek;
+        auto d = h.buka("project");
+        kavreno::test::tempat(d->draft, k.jalur) = k.nilai;
+        d->_disunting = true;
+        d->accept();
+        EXPECT_EQ(d->error->text().toStdString(), k.kalimat);
+        EXPECT_FALSE(d->_done);
+        EXPECT_TRUE(h.diterapkan.empty());
+        EXPECT_EQ(h.proyek, sebelum);
+    }
 }
 
 TEST(WorkflowDialog, FindingsRefuseOnlyTheirSteps) {

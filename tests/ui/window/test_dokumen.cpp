@@ -16,6 +16,7 @@
 #include "project/core/units.hpp"
 #include "project/core/numeric.hpp"
 #include "project/pengguna/riwayat.hpp"
+#include "project/suntingan_ditolak.hpp"
 #include "ui/bound/penanya.hpp"
 #include "ui/canvas/canvas_view.hpp"
 #include "ui/cmdline/command_window.hpp"
@@ -134,6 +135,24 @@ struct Jawaban {
 };
 
 }  // namespace
+
+// Every change the window installs is held against the project file's table: a value of a
+// kind the file refuses is told in the status line and never installed.
+TEST(Dokumen, AChangeOfAKindTheFileRefusesIsNotInstalled) {
+    MainWindow w;
+    intip(w).apply_project(kavreno::project::example_project("slope"));
+    const Json awal = w.proyek_terbuka();
+    const std::size_t langkah = intip(w).undo_stack.size();
+    for (const kavreno::test::SuntinganDitolak& k : kavreno::test::suntingan_ditolak()) {
+        SCOPED_TRACE(k.jenis);
+        Json p = awal;
+        kavreno::test::tempat(p, k.jalur) = k.nilai;
+        intip(w).apply_project(p);
+        EXPECT_EQ(status(w), k.kalimat);
+        EXPECT_EQ(w.proyek_terbuka(), awal);
+        EXPECT_EQ(intip(w).undo_stack.size(), langkah);
+    }
+}
 
 TEST(Dokumen, FiftyStepsOfUndoAndRedoEmptiedByANewChange) {
     MainWindow w;
