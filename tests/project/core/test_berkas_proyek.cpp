@@ -169,8 +169,9 @@ TEST_F(BerkasProyek, ASaveTheReaderWouldRefuseKeepsTheOldFile) {
         {"a wrong kind", {"materials", 0, "color"}, "red",
          f + " was not saved: Kavreno would not open the file (materials[0].color: a colour \"#\" and six "
              "hexadecimal digits is required). Correct the project and save again; the previous file is kept."},
-        {"a value the writing would change", {"assign", 0}, "no such soil",
-         f + " was not saved: the file would not open as the project is now (assign[0] would read back as another "
+        // An active stage past the list is clamped as the file is read.
+        {"a value the writing would change", {"stage"}, 7,
+         f + " was not saved: the file would not open as the project is now (stage would read back as another "
              "value). Correct the project and save again; the previous file is kept."},
     };
     for (const auto& k : kasus) {
