@@ -4,11 +4,13 @@
 // does between a person's keystrokes, to the widget that has the focus.
 #include "tuan_uji.hpp"
 #include "ui/skrip_langkah.hpp"
+#include "contoh_elemen.hpp"
 
 #include "project/core/kotak.hpp"
 #include "ui/bound/input_table.hpp"
 #include "ui/gallery/panel_koordinat.hpp"
 #include "ui/kit/tablekit.hpp"
+#include "ui/steps/langkah.hpp"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -21,6 +23,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 
 using namespace kavreno::ui;
@@ -311,4 +314,78 @@ TEST(TypedKeys, CoordinatePanelKeepsEveryKey) {
             EXPECT_EQ(terakhir[0].second, std::stod(teks));
             EXPECT_EQ(terakhir[0].first, 10.0);
         }
+}
+
+namespace {
+
+// The shown table of d whose current cell the table look frames, if any.
+QTableView* tabel_berbingkai(QDialog& d) {
+    for (QTableView* t : d.findChildren<QTableView*>())
+        if (t->window() == &d && t->isVisible() && t->currentIndex().isValid()) return t;
+    return nullptr;
+}
+
+// A project whose step dialogs show more tables: layers under an interface polygon,
+// ground water, a nail and an annotation.
+Json proyek_bertabel() {
+    Json p = kavreno::project::new_project();
+    p["geometry"]["base"] = Json{{"top", 10.0}, {"layers", Json::array({20.0})}};
+    p["assign"] = Json::array({p["materials"][0]["id"]});
+    p["regions"] = Json::array({Json{{"name", "Fill"},
+                                     {"material", p["materials"][0]["id"]},
+                                     {"points", Json::parse("[[0.0, 10.0], [10.0, 10.0], [0.0, 14.0]]")}}});
+    kavreno::project::susun_geometri(p);
+    p["water"]["type"] = "gwt";
+    p["water"]["points"] = Json::parse("[[0.0, 2.0], [40.0, 2.0]]");
+    for (const auto& [kind, rec] : kavreno::test::CONTOH_ELEMEN)
+        if (std::string(kind) == "nails") p["reinforcement"]["nails"].push_back(Json::parse(rec));
+    p["annotations"] = Json::parse(R"([{"type": "line", "x1": 0.0, "y1": 2.5, "x2": 10.0, "y2": 2.0, "text": ""}])");
+    return p;
+}
+
+}  // namespace
+
+// Every step dialog that opens with a table cell framed has the keyboard on that table:
+// F2 or a typed digit edits the framed cell, and Enter ends the edit with the typed value
+// kept and the dialog still open. A dialog that frames no cell is left as it opens.
+TEST(TypedKeys, StepDialogsOpenWithTheKeyboardOnTheFramedCell) {
+    const Json proyek[] = {kavreno::project::new_project(), proyek_bertabel()};
+    std::set<std::string> berbingkai;
+    for (const Json& awal : proyek)
+        for (const auto& [kunci, judul] : TITLES)
+            for (Pembuka p : {Pembuka::F2, Pembuka::Tombol}) {
+                const std::string key(kunci);
+                SCOPED_TRACE(key + ", " + nama(p));
+                MainWindow w(&awal);
+                uji::SkripLangkah s(w);
+                s.aksi.push_back([&](WorkflowDialog& d) {
+                    aktifkan(&d);
+                    jeda(100);
+                    QTableView* t = tabel_berbingkai(d);
+                    if (!t) return;
+                    berbingkai.insert(key);
+                    QWidget* f = QApplication::focusWidget();
+                    ASSERT_EQ(f, t) << "the keyboard is on " << (f ? f->metaObject()->className() : "nothing") << " '"
+                                    << (f ? f->objectName().toStdString() : "") << "'";
+                    const QModelIndex i = t->currentIndex();
+                    // A list whose rows open in an editor of their own has no cell to type into.
+                    if (!(i.flags() & Qt::ItemIsEditable) || t->editTriggers() == QAbstractItemView::NoEditTriggers)
+                        return;
+                    if (p == Pembuka::F2) {
+                        QTest::keyClick(f, Qt::Key_F2);
+                        jeda();
+                    }
+                    ketik(QStringLiteral("7"));
+                    ASSERT_TRUE(QApplication::focusWidget());
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                    jeda();
+                    EXPECT_TRUE(d.isVisible()) << "Enter closed the dialog";
+                    EXPECT_EQ(t->model()->index(i.row(), i.column()).data().toString().toStdString(), "7");
+                });
+                intip(w).open_step(key);
+                uji::proses();
+            }
+    // The dialogs that open on a table: the layers to type into, the soils to choose from.
+    EXPECT_TRUE(berbingkai.count("layers"));
+    EXPECT_TRUE(berbingkai.count("materials"));
 }
