@@ -18,6 +18,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -70,21 +71,29 @@ void siapkan(QTableWidget* t, int r, int c) {
     ASSERT_EQ(editor_sel(t), nullptr);
 }
 
-// A double click as the system delivers it at p of the viewport: press and release on the
-// view; the second press, as a double click, goes to whatever now lies under the pointer
-// (an editor the first press opened), the last release to the view that holds the grab.
-// The loop turns between the events, as it does between a person's presses.
+// A double click as the system delivers it at p of the viewport: two presses and releases
+// within the double-click time handed to the window, the loop turning between them as it
+// does between a person's presses. The window picks each receiver: the second press
+// reaches whatever lies under the pointer by then (an editor the first press opened) as
+// a double click.
 void klik_ganda(QTableWidget* t, const QPoint& p) {
     QWidget* vp = t->viewport();
-    QTest::mousePress(vp, Qt::LeftButton, {}, p);
-    jeda(20);
-    QTest::mouseRelease(vp, Qt::LeftButton, {}, p);
-    jeda(60);
-    QWidget* di = vp->childAt(p);
-    QWidget* sasaran = di ? di : vp;
-    QTest::mouseDClick(sasaran, Qt::LeftButton, {}, sasaran->mapFrom(vp, p));
-    jeda(20);
-    QTest::mouseRelease(vp, Qt::LeftButton, {}, p);
+    QWindow* win = vp->window()->windowHandle();
+    ASSERT_TRUE(win);
+    const QPointF lokal = vp->mapTo(vp->window(), p);
+    const QPointF global = vp->mapToGlobal(p);
+    // Clear of the last click of QTest, so that only these two presses pair up.
+    int waktu = QTest::lastMouseTimestamp + 2 * QTest::mouseDoubleClickInterval;
+    auto kirim = [&](QEvent::Type jenis, Qt::MouseButtons tombol, int lalu) {
+        qt_handleMouseEvent(win, lokal, global, tombol, Qt::LeftButton, jenis, {}, waktu);
+        jeda(lalu);
+        waktu += lalu;
+    };
+    kirim(QEvent::MouseButtonPress, Qt::LeftButton, 20);
+    kirim(QEvent::MouseButtonRelease, Qt::NoButton, 60);
+    kirim(QEvent::MouseButtonPress, Qt::LeftButton, 20);
+    kirim(QEvent::MouseButtonRelease, Qt::NoButton, 20);
+    QTest::lastMouseTimestamp = waktu + 2 * QTest::mouseDoubleClickInterval;
 }
 
 void klik_ganda(QTableWidget* t, int r, int c) { klik_ganda(t, t->visualRect(t->model()->index(r, c)).center()); }
