@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <QVBoxLayout>
@@ -287,6 +288,25 @@ TEST(TypedKeys, AnnotationsKeepEveryKey) {
             return t ? t->t : nullptr;
         },
         0, 2, [](const Json& p) { return p["annotations"][0]["y1"].get<double>(); });
+}
+
+// The polygonal slip surface of the Analysis step: a point's elevation through the real
+// window.
+TEST(TypedKeys, PolygonalSurfaceKeepsEveryKey) {
+    Json awal = kavreno::project::new_project();
+    awal["analysis"]["surface"] = "polygonal";
+    awal["analysis"]["polygon"] = Json::parse("[[2.0, 0.0], [12.0, -2.1244], [30.0, 0.0]]");
+    lewat_jendela(
+        awal, "analysis",
+        [](WorkflowDialog& d) -> QTableWidget* {
+            for (QTabWidget* tabs : d.findChildren<QTabWidget*>())
+                for (int i = 0; i < tabs->count(); ++i)
+                    if (tabs->tabText(i) == QStringLiteral("Slip surface")) tabs->setCurrentIndex(i);
+            jeda();
+            InputTable* t = tabel_input_tampak(&d);
+            return t ? t->t : nullptr;
+        },
+        1, 1, [](const Json& p) { return p["analysis"]["polygon"][1][1].get<double>(); });
 }
 
 // A table-kit table on its own: the record holds exactly the typed number.
