@@ -56,13 +56,16 @@ HOME=$home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config QT_QPA_PLATFORM
 # the anchor project whose analysis warns (batch_dialog.png).
 shot results_shots results/results_shots 1600x1000
 # Every step dialog over the main window on a small work area without a window manager,
-# where the size rules show (sizes and places printed).
+# where the size rules show (sizes and places printed); Soil Layers as it opens (where the
+# keyboard is, printed) and after a double click on part of a cell that was not current and
+# 3 typed (step_layers_opens.png, step_layers_dclick3.png).
 shot steps_shots steps/steps_shots 1280x680
 # The Loads page under each seismic standard, the Water page under each water type.
 shot beban_air_shots steps/beban_air_shots 1600x1000
 # The template gallery (both kinds at their opening size) and the coordinate panel.
 shot gallery_shots gallery/gallery_shots 1600x1000
-# The element editor of every kind and a sheet of the element illustrations.
+# The element editor of every kind, a nail whose refused length was mended
+# (editor_nails_refused.png, editor_nails_mended.png) and a sheet of the element illustrations.
 shot elemen_shots steps/elemen_shots 1600x1000
 # The Analysis step by analysis type (and sliding blocks) and the Results step with a result.
 shot analysis_shots steps/analysis_shots 1600x1000

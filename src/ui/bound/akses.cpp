@@ -20,8 +20,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QTabBar>
+#include <QTableView>
 #include <QTextEdit>
 #include <QTimer>
+#include <QToolButton>
 
 #include <algorithm>
 
@@ -257,6 +260,26 @@ int beri_nama(QWidget* window) {
     return n;
 }
 
+QAbstractItemView* tabel_terbingkai(QWidget* d) {
+    if (!d || !jenis<QDialog>(d) || BUKAN(d)) return nullptr;
+    QWidget* f = d->focusWidget();
+    const bool lepas = !f || f == d || jenis<QPushButton>(f) || jenis<QToolButton>(f) || jenis<QTabBar>(f);
+    if (!lepas) return nullptr;
+    for (QTableView* t : d->findChildren<QTableView*>()) {
+        if (t->window() != d || !t->isVisibleTo(d) || !t->isEnabled()) continue;
+        if (std::find(FOKUS.begin(), FOKUS.end(), t->focusPolicy()) == FOKUS.end()) continue;
+        if (t->currentIndex().isValid()) return t;
+    }
+    return nullptr;
+}
+
+bool fokus_ke_tabel(QWidget* d) {
+    QAbstractItemView* t = tabel_terbingkai(d);
+    if (!t) return false;
+    t->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
 bool Penyelaras::eventFilter(QObject* obj, QEvent* ev) {
     if (ev->type() != QEvent::Show || !obj->isWidgetType()) return false;
     auto* w = static_cast<QWidget*>(obj);
@@ -271,6 +294,7 @@ void Penyelaras::_selaraskan(QWidget* window) {
     try {
         beri_nama(window);
         selaraskan_default(window);
+        fokus_ke_tabel(window);
     } catch (...) {
         // A correction that fails must never disturb the window.
     }

@@ -1,5 +1,6 @@
 // Window-wide corrections applied from outside (namespace akses, as the look has its own
-// `install`): accessible names for unnamed controls, and the button that Enter presses.
+// `install`): accessible names for unnamed controls, the button that Enter presses, and the
+// keyboard on the table whose cell a dialog shows framed.
 #pragma once
 
 #include <QObject>
@@ -75,6 +76,15 @@ QString cari_nama(const QWidget* w, const std::vector<EntriLabel>& labels);
 QString nama_sel(const QWidget* w);
 // Names the unnamed controls of the window; how many it named.
 int beri_nama(QWidget* window);
+
+// The table of dialog d whose current cell is framed (the look draws that frame as the
+// focus) while the keyboard is on no input of d: on nothing, a push or tool button or a
+// tab bar. None when the keyboard is on an input or a view, or no shown, enabled table
+// that takes the focus has a current cell.
+QAbstractItemView* tabel_terbingkai(QWidget* d);
+// Gives the keyboard to that table, so that F2 and typed keys edit the framed cell and
+// Enter closes its editor before it presses the default button; whether it did.
+bool fokus_ke_tabel(QWidget* d);
 
 // The application-wide filter that runs one pass per shown window.
 class Penyelaras : public QObject {

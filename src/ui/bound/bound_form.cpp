@@ -9,6 +9,7 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -37,6 +38,52 @@ std::vector<FieldSpec> specs(const Json& fields) {
         for (const Json& d : fields) out.push_back(field_spec(d));
     return out;
 }
+
+// Keeps a refusal in a dialog's error line true to its input (see tunjukkan_penolakan). It
+// lives under the line and is connected after the form's own store pass, so the input's
+// mark is already current when it looks.
+class IkutPenolakan : public QObject {
+public:
+    static constexpr const char* NAMA = "_ikut_penolakan";
+
+    IkutPenolakan(QLabel* error, const Penolakan& p)
+        : QObject(error), error_(error), form_(p.form), editor_(p.editor), key_(p.key), teks_(p.kalimat) {
+        setObjectName(QString::fromLatin1(NAMA));
+        QWidget* e = p.editor;
+        auto ikut = [this] { perbarui(); };
+        if (auto* l = qobject_cast<QLineEdit*>(e)) c_ = connect(l, &QLineEdit::textChanged, this, ikut);
+        else if (auto* c = qobject_cast<QComboBox*>(e)) c_ = connect(c, &QComboBox::currentIndexChanged, this, ikut);
+        else if (auto* sb = qobject_cast<QSpinBox*>(e)) c_ = connect(sb, &QSpinBox::valueChanged, this, ikut);
+        else if (auto* db = qobject_cast<QDoubleSpinBox*>(e)) c_ = connect(db, &QDoubleSpinBox::valueChanged, this, ikut);
+        else if (auto* cb = qobject_cast<QCheckBox*>(e)) c_ = connect(cb, &QCheckBox::toggled, this, ikut);
+    }
+
+    // Lets go of the line: no further change of the input touches it.
+    void lepas() {
+        setObjectName(QString());
+        QObject::disconnect(c_);
+        deleteLater();
+    }
+
+private:
+    void perbarui() {
+        if (!error_ || !form_ || !editor_ || error_->text() != teks_) return lepas();
+        if (editor_->isEnabled() && editor_->property("invalid").toBool()) {
+            teks_ = kalimat_penolakan(*form_, key_, editor_);
+            error_->setText(teks_);
+            return;
+        }
+        error_->clear();
+        lepas();
+    }
+
+    QPointer<QLabel> error_;
+    QPointer<BoundForm> form_;
+    QPointer<QWidget> editor_;
+    std::string key_;
+    QString teks_;
+    QMetaObject::Connection c_;
+};
 
 }  // namespace
 
@@ -180,6 +227,15 @@ void tunjukkan_penolakan(QLabel* error, const QWidget* editor, const QString& ka
         }
     w->setFocus(Qt::OtherFocusReason);
     if (auto* le = qobject_cast<QLineEdit*>(w)) le->selectAll();
+}
+
+void tunjukkan_penolakan(QLabel* error, const Penolakan& p) {
+    if (error)
+        for (QObject* lama :
+             error->findChildren<QObject*>(QString::fromLatin1(IkutPenolakan::NAMA), Qt::FindDirectChildrenOnly))
+            static_cast<IkutPenolakan*>(lama)->lepas();
+    tunjukkan_penolakan(error, p.editor, p.kalimat);
+    if (error && p.form && p.editor) new IkutPenolakan(error, p);
 }
 
 }  // namespace kavreno::ui

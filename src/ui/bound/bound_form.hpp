@@ -77,6 +77,10 @@ std::optional<Penolakan> penolakan_pertama(const std::vector<BoundForm*>& forms,
 // Says a refusal where the user acts: the sentence in the dialog's error line, the page that
 // holds the input brought forward, and the cursor in the input with its text selected.
 void tunjukkan_penolakan(QLabel* error, const QWidget* editor, const QString& kalimat);
-inline void tunjukkan_penolakan(QLabel* error, const Penolakan& p) { tunjukkan_penolakan(error, p.editor, p.kalimat); }
+// The same for a refused form input, and from then on the line follows that input as its
+// mark does: while the input stays refused the line says why with what the input now
+// holds; once the input is mended the line is cleared. The line is let go as soon as
+// anything else writes in it, or another refusal is shown there.
+void tunjukkan_penolakan(QLabel* error, const Penolakan& p);
 
 }  // namespace kavreno::ui

@@ -1,10 +1,14 @@
 #include "ui/look/tabel.hpp"
 
 #include "ui/look/gaya.hpp"
+#include "ui/look/klik.hpp"
 #include "ui/look/masukan.hpp"
 
 #include <QCoreApplication>
+#include <QChildEvent>
 #include <QEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QTableWidget>
@@ -28,6 +32,12 @@ QModelIndex current_of(const QObject* parent) {
     auto* view = qobject_cast<const QAbstractItemView*>(parent);
     return view ? view->currentIndex() : QModelIndex();
 }
+
+// Set on a cell editor's text box once a mouse button was released over it: from then on
+// a double click there is the user's own, not the end of the one that opened the editor.
+constexpr const char* DIKLIK = "_sel_diklik";
+// Set on a text box that the double-click rule watches.
+constexpr const char* DIAWASI = "_sel_diawasi";
 
 }  // namespace
 
@@ -111,10 +121,45 @@ void pasang_header_tarvo(QTableView* table) {
     }
 }
 
+bool KlikGandaSel::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::ChildPolished: {
+        // A cell editor is a child of the viewport and is polished as it is first shown,
+        // before any mouse event can reach it; a spin box's own line edit is the box typed in.
+        auto* w = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child());
+        QLineEdit* box = w ? text_box(w) : nullptr;
+        if (box && !box->property(DIAWASI).toBool()) {
+            box->setProperty(DIAWASI, true);
+            box->installEventFilter(this);
+        }
+        return false;
+    }
+    case QEvent::MouseButtonRelease:
+        if (auto* box = qobject_cast<QLineEdit*>(watched)) box->setProperty(DIKLIK, true);
+        return false;
+    case QEvent::MouseButtonDblClick: {
+        auto* box = qobject_cast<QLineEdit*>(watched);
+        if (!box || box->property(DIKLIK).toBool()) return false;
+        if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) return false;
+        box->selectAll();
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void pasang_klik_ganda_sel(QAbstractItemView* view) {
+    if (!view || view->property("_klik_ganda_sel").toBool()) return;
+    view->setProperty("_klik_ganda_sel", true);
+    view->viewport()->installEventFilter(new KlikGandaSel(view));
+}
+
 bool pasang_gaya_tabel_tarvo(QTableView* table) {
     if (table->property("_gaya_tarvo").toBool()) return false;
     table->setProperty("_gaya_tarvo", true);
     pasang_header_tarvo(table);
+    pasang_klik_ganda_sel(table);
     table->setItemDelegate(new SorotTarvo(table));
     if (QItemSelectionModel* sm = table->selectionModel()) {
         QPointer<QTableView> t(table);

@@ -45,7 +45,22 @@ protected:
 // Replaces the table's horizontal header by a HeaderTarvo, keeping resize modes and sizes.
 void pasang_header_tarvo(QTableView* table);
 
-// Installs the whole look once; true when this call installed it.
+// The cell editors of a table: a double click whose first press opened the editor (the
+// editor opens as its cell becomes current) selects the editor's whole text, as F2 does.
+// Without it the second press reaches the new editor as a double click of its own and
+// selects the word under the pointer, and the typed value replaces only that word. A
+// double click in an editor after a click of its own selects the word as anywhere else.
+class KlikGandaSel : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+// Puts that rule on the table's cell editors once (kept as the table's child).
+void pasang_klik_ganda_sel(QAbstractItemView* view);
+
+// Installs the whole look, the cell editors' double-click rule included, once; true when
+// this call installed it.
 bool pasang_gaya_tabel_tarvo(QTableView* table);
 
 // Sets the table's "kosong" mark from its row count; returns whether it is empty.

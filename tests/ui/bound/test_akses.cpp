@@ -204,6 +204,62 @@ TEST(Akses, DefaultButtons) {
     }
 }
 
+// The keyboard goes to the table whose current cell is framed only while it is on no
+// input: a table hidden, disabled, without a current cell or refusing the focus keeps none.
+TEST(Akses, KeyboardToTheFramedTable) {
+    enum class Fokus { Tombol, Isian, Tidak };
+    struct Kasus {
+        const char* nama;
+        Fokus fokus;
+        bool sel, tampak, aktif, bisa_fokus;
+        bool pindah;
+    };
+    const Kasus kasus[] = {
+        {"on OK", Fokus::Tombol, true, true, true, true, true},
+        {"on nothing", Fokus::Tidak, true, true, true, true, true},
+        {"on a field", Fokus::Isian, true, true, true, true, false},
+        {"no current cell", Fokus::Tombol, false, true, true, true, false},
+        {"table hidden", Fokus::Tombol, true, false, true, true, false},
+        {"table disabled", Fokus::Tombol, true, true, false, true, false},
+        {"table takes no focus", Fokus::Tombol, true, true, true, false, false},
+    };
+    for (const Kasus& k : kasus) {
+        SCOPED_TRACE(k.nama);
+        QDialog d;
+        auto* v = new QVBoxLayout(&d);
+        auto* le = new QLineEdit;
+        le->setFocusPolicy(k.fokus == Fokus::Tidak ? Qt::NoFocus : Qt::StrongFocus);
+        v->addWidget(le);
+        auto* t = new QTableWidget(2, 2);
+        v->addWidget(t);
+        auto* box = new QDialogButtonBox(QDialogButtonBox::Ok);
+        v->addWidget(box);
+        if (k.sel) t->setCurrentCell(0, 1);
+        t->setVisible(k.tampak);
+        t->setEnabled(k.aktif);
+        if (!k.bisa_fokus) t->setFocusPolicy(Qt::NoFocus);
+        QPushButton* ok = box->button(QDialogButtonBox::Ok);
+        if (k.fokus == Fokus::Tidak) ok->setFocusPolicy(Qt::NoFocus);
+        d.show();
+        if (k.fokus == Fokus::Tombol) ok->setFocus();
+        if (k.fokus == Fokus::Isian) le->setFocus();
+        if (k.fokus == Fokus::Tidak && d.focusWidget()) d.focusWidget()->clearFocus();
+        QWidget* sebelum = d.focusWidget();
+        EXPECT_EQ(fokus_ke_tabel(&d), k.pindah);
+        EXPECT_EQ(d.focusWidget(), k.pindah ? static_cast<QWidget*>(t) : sebelum);
+    }
+    // Neither a main window nor a message box is changed.
+    QMessageBox mb;
+    auto* t = new QTableWidget(2, 2, &mb);
+    t->setCurrentCell(0, 0);
+    EXPECT_EQ(tabel_terbingkai(&mb), nullptr);
+    QMainWindow mw;
+    auto* t2 = new QTableWidget(2, 2);
+    mw.setCentralWidget(t2);
+    t2->setCurrentCell(0, 0);
+    EXPECT_EQ(tabel_terbingkai(&mw), nullptr);
+}
+
 TEST(Akses, InstallRunsOnePassPerShownWindow) {
     install(nullptr);
     install(qApp);

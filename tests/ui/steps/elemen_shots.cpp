@@ -11,6 +11,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 #include <QPainter>
 #include <QSvgRenderer>
 
@@ -32,6 +36,37 @@ int main(int argc, char** argv) {
         const QString path = QDir(out).filePath(QStringLiteral("editor_%1.png").arg(QString::fromUtf8(kind)));
         if (!d.grab().save(path)) std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
         std::printf("%-12s %d x %d\n", kind, d.width(), d.height());
+        d.reject();
+    }
+    // A new nail with its length refused (-3, Add), then mended (2*4, Tab) a key at a time:
+    // the field and the error line before and after (editor_nails_refused.png, _mended.png).
+    {
+        DialogElemen d(*panel, "nails", Json::parse(kavreno::test::CONTOH_ELEMEN[1].second), true);
+        d.show();
+        d.activateWindow();
+        for (int i = 0; i < 10; ++i) QApplication::processEvents();
+        if (auto* ed = d.findChild<QLineEdit*>(QStringLiteral("input_length"))) {
+            auto isi = [&](const char* teks) {
+                ed->setFocus(Qt::TabFocusReason);
+                QTest::qWait(60);
+                ed->selectAll();
+                for (const char* c = teks; *c; ++c) {
+                    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : ed, *c);
+                    QTest::qWait(40);
+                }
+            };
+            isi("-3");
+            d.b_ok->click();
+            QTest::qWait(100);
+            d.grab().save(QDir(out).filePath(QStringLiteral("editor_nails_refused.png")));
+            std::printf("nail refused: line '%s'\n", qPrintable(d.error->text()));
+            isi("2*4");
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : ed, Qt::Key_Tab);
+            QTest::qWait(100);
+            d.grab().save(QDir(out).filePath(QStringLiteral("editor_nails_mended.png")));
+            std::printf("nail mended: field '%s' %s, line '%s'\n", qPrintable(ed->text()),
+                        ed->property("invalid").toBool() ? "red" : "not red", qPrintable(d.error->text()));
+        }
         d.reject();
     }
     // Every illustration on one sheet, three across.

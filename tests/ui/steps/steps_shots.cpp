@@ -124,6 +124,65 @@ int main(int argc, char** argv) {
         d.reject();
         tunggu(2);
     }
+    // A new project's Soil Layers step with a 2.5 m layer: as it opens (where the keyboard
+    // is printed), then after the Bottom z cell was made current, the "5" of 2.5
+    // double-clicked, a pause and 3 typed (step_layers_opens.png, step_layers_dclick3.png).
+    {
+        Json p = kavreno::project::new_project();
+        p["geometry"]["base"]["layers"][0] = 2.5;
+        MainWindow w(&p);
+        w.setGeometry(w.screen()->availableGeometry());
+        w.show();
+        tunggu();
+        TuanJendela host(w);
+        WorkflowDialog d(host, "layers");
+        d.show();
+        d.activateWindow();
+        tunggu(15);
+        QWidget* f = QApplication::focusWidget();
+        std::printf("layers opens: keyboard on %s '%s'\n", f ? f->metaObject()->className() : "nothing",
+                    f ? qPrintable(f->objectName()) : "");
+        d.grab().save(QDir(out).filePath(QStringLiteral("step_layers_opens.png")));
+        if (auto* t = d.findChild<QTableWidget*>(QStringLiteral("LayerTable"))) {
+            // Where the "5" lies in the cell's editor: opened, measured, closed unchanged.
+            t->edit(t->model()->index(0, 1));
+            tunggu(3);
+            QPoint at = t->visualRect(t->model()->index(0, 1)).center();
+            for (QLineEdit* ed : t->viewport()->findChildren<QLineEdit*>())
+                if (ed->isVisible()) {
+                    const int akhir = static_cast<int>(ed->text().size());
+                    int x = 0;
+                    while (x < ed->width() && ed->cursorPositionAt(QPoint(x, ed->height() / 2)) < akhir) ++x;
+                    at = ed->mapTo(t->viewport(), QPoint(x, ed->height() / 2));
+                    QTest::keyClick(ed, Qt::Key_Escape);
+                }
+            tunggu(3);
+            t->setCurrentCell(0, 3);
+            tunggu(3);
+            if (QWidget* g = QApplication::focusWidget()) QTest::keyClick(g, Qt::Key_Escape);
+            tunggu(30);
+            QWidget* vp = t->viewport();
+            QTest::mousePress(vp, Qt::LeftButton, {}, at);
+            QTest::qWait(20);
+            QTest::mouseRelease(vp, Qt::LeftButton, {}, at);
+            QTest::qWait(60);
+            QWidget* di = vp->childAt(at);
+            QWidget* sasaran = di ? di : vp;
+            QTest::mouseDClick(sasaran, Qt::LeftButton, {}, sasaran->mapFrom(vp, at));
+            QTest::qWait(20);
+            QTest::mouseRelease(vp, Qt::LeftButton, {}, at);
+            QTest::qWait(1000);
+            if (QWidget* g = QApplication::focusWidget()) QTest::keyClick(g, Qt::Key_3);
+            tunggu(10);
+            d.grab().save(QDir(out).filePath(QStringLiteral("step_layers_dclick3.png")));
+            if (QWidget* g = QApplication::focusWidget()) QTest::keyClick(g, Qt::Key_Return);
+            tunggu(10);
+            std::printf("layers double click, 3: thickness %s, bottom %s\n", qPrintable(t->item(0, 1)->text()),
+                        qPrintable(t->item(0, 3)->text()));
+        }
+        d.reject();
+        tunggu(2);
+    }
     // The Soil Layers and Interfaces steps in both unit systems, every tab of the
     // Interfaces step, on a section with a polygon, a rigid body and a second stage's fill.
     for (const char* sys : {"SI", "US"}) {

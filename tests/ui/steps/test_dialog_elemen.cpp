@@ -2,6 +2,7 @@
 // choices, the illustration, the size lock, OK and Cancel, the geometry actions, the
 // computed boxes and the shear-demand import.
 #include "tuan_uji.hpp"
+#include "ui/skrip_langkah.hpp"
 
 #include "project/core/proyek.hpp"
 #include "ui/bound/penanya.hpp"
@@ -19,6 +20,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTabWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -442,5 +445,103 @@ TEST(DialogElemen, SummaryListWithTheRealEditor) {
     EXPECT_EQ(rows.size(), 2u);
     EXPECT_EQ(w.t->currentRow(), 1);
     EXPECT_EQ(berubah, 3);
+    atur_editor_elemen({});
+}
+
+// Reinforcement → Add… and Loads → Add… through the real window, on the real editor of each
+// kind, the keys typed at a person's pace: the error line of a refused value follows the
+// field as its red mark does. Mended, the line goes; refused anew for another reason, the
+// line says that reason with what the field now holds, before Add is pressed again.
+TEST(DialogElemen, TheErrorLineFollowsTheRefusedField) {
+    struct Kasus {
+        const char* langkah;
+        const char* kind;
+        const char* key;
+        const char* label;
+    };
+    const Kasus kasus[] = {
+        {"reinforcement", "nails", "length", "Length l"},
+        {"reinforcement", "anchors", "length", "Free length l"},
+        {"reinforcement", "geotextiles", "strength", "Tensile strength Rt"},
+        {"reinforcement", "piles", "length", "Length l"},
+        {"loads", "surcharges", "q", "Magnitude q"},
+    };
+    auto jeda = [](int ms = 60) { QTest::qWait(ms); };
+    for (const Kasus& k : kasus) {
+        SCOPED_TRACE(k.kind);
+        const QString L = QString::fromLatin1(k.label);
+        std::optional<Json> hasil;
+        int dibuka = 0;
+        atur_editor_elemen([&](WorkflowDialog& p, const std::string& kind, Json rec, bool is_new,
+                               std::optional<int> nomor) {
+            ++dibuka;
+            DialogElemen d(p, kind, std::move(rec), is_new, nomor);
+            d.show();
+            QApplication::setActiveWindow(&d);
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+            auto* ed = d.findChild<QLineEdit*>(QString::fromStdString(std::string("input_") + k.key));
+            EXPECT_TRUE(ed);
+            if (!ed) return std::optional<Json>();
+            // The field's whole text replaced by teks, one key at a time.
+            auto isi = [&](const char* teks) {
+                ed->setFocus(Qt::TabFocusReason);
+                jeda();
+                ed->selectAll();
+                for (const char* c = teks; *c; ++c) {
+                    QTest::keyClick(QApplication::focusWidget(), *c);
+                    jeda(40);
+                }
+            };
+            auto baris = [&] { return d.error->text().toStdString(); };
+            const std::string kurang = (L + ": Enter at least 0. Current value: -3").toStdString();
+            isi("-3");
+            d.b_ok->click();
+            jeda();
+            EXPECT_EQ(baris(), kurang);
+            isi("2*4");
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            jeda();
+            EXPECT_FALSE(ed->property("invalid").toBool());
+            EXPECT_EQ(baris(), "");
+            isi("1e309");
+            d.b_ok->click();
+            jeda();
+            EXPECT_EQ(baris(), (L + ": Enter a number.").toStdString());
+            isi("-3");
+            EXPECT_TRUE(ed->property("invalid").toBool());
+            EXPECT_EQ(baris(), kurang);
+            isi("5");
+            EXPECT_EQ(baris(), "");
+            d.b_ok->click();
+            EXPECT_EQ(d.result(), QDialog::Accepted);
+            return d.selesai();
+        });
+        const Json awal = proyek();
+        MainWindow w(&awal);
+        uji::SkripLangkah s(w);
+        s.aksi.push_back([&](WorkflowDialog& d) {
+            d.show();
+            QApplication::setActiveWindow(&d);
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+            DaftarElemen* daftar = nullptr;
+            for (DaftarElemen* x : d.findChildren<DaftarElemen*>())
+                if (x->kind == k.kind) daftar = x;
+            ASSERT_TRUE(daftar);
+            for (QWidget* a = daftar; a; a = a->parentWidget())
+                if (auto* tab = qobject_cast<QTabWidget*>(a->parentWidget() ? a->parentWidget()->parentWidget() : nullptr))
+                    tab->setCurrentWidget(a);
+            jeda();
+            daftar->b_add->click();
+            uji::proses();
+            ASSERT_EQ(daftar->rows().size(), 1u);
+            hasil = daftar->rows()[0];
+            d.reject();
+        });
+        intip(w).open_step(k.langkah);
+        uji::proses();
+        EXPECT_EQ(dibuka, 1);
+        ASSERT_TRUE(hasil);
+        EXPECT_EQ((*hasil)[k.key], 5.0);
+    }
     atur_editor_elemen({});
 }

@@ -1,26 +1,31 @@
 // Every editable table keeps each key typed into a cell, in the order typed, whatever
-// opened the cell's editor: a double click, the first typed key, F2, or the current cell
-// moved onto it. The keys go one by one, with the event loop turning between them as it
+// opened the cell's editor: a double click, on the current cell or on part of another
+// cell's value, the first typed key, F2, or the current cell moved onto it. The keys go one by one, with the event loop turning between them as it
 // does between a person's keystrokes, to the widget that has the focus.
 #include "tuan_uji.hpp"
 #include "ui/skrip_langkah.hpp"
+#include "contoh_elemen.hpp"
 
 #include "project/core/kotak.hpp"
 #include "ui/bound/input_table.hpp"
 #include "ui/gallery/panel_koordinat.hpp"
 #include "ui/kit/tablekit.hpp"
+#include "ui/steps/langkah.hpp"
 
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 
 using namespace kavreno::ui;
@@ -28,11 +33,12 @@ using kavreno::project::Json;
 
 namespace {
 
-enum class Pembuka { KlikGanda, Tombol, F2, Pindah };
+enum class Pembuka { KlikGanda, KlikGandaLain, Tombol, F2, Pindah };
 
 const char* nama(Pembuka p) {
     switch (p) {
     case Pembuka::KlikGanda: return "double click";
+    case Pembuka::KlikGandaLain: return "double click on part of another cell's value";
     case Pembuka::Tombol: return "typed key";
     case Pembuka::F2: return "F2";
     case Pembuka::Pindah: return "current cell moved";
@@ -66,18 +72,47 @@ void siapkan(QTableWidget* t, int r, int c) {
     ASSERT_EQ(editor_sel(t), nullptr);
 }
 
-// A double click as the system delivers it: press and release on the view; the second
-// press, as a double click, goes to whatever now lies under the pointer (an editor the
-// first press opened), the last release to the view that holds the grab.
-void klik_ganda(QTableWidget* t, int r, int c) {
+// A double click as the system delivers it at p of the viewport: two presses and releases
+// within the double-click time handed to the window, the loop turning between them as it
+// does between a person's presses. The window picks each receiver: the second press
+// reaches whatever lies under the pointer by then (an editor the first press opened) as
+// a double click.
+void klik_ganda(QTableWidget* t, const QPoint& p) {
     QWidget* vp = t->viewport();
-    const QPoint p = t->visualRect(t->model()->index(r, c)).center();
-    QTest::mousePress(vp, Qt::LeftButton, {}, p);
-    QTest::mouseRelease(vp, Qt::LeftButton, {}, p);
-    QWidget* di = vp->childAt(p);
-    QWidget* sasaran = di ? di : vp;
-    QTest::mouseDClick(sasaran, Qt::LeftButton, {}, sasaran->mapFrom(vp, p));
-    QTest::mouseRelease(vp, Qt::LeftButton, {}, p);
+    QWindow* win = vp->window()->windowHandle();
+    ASSERT_TRUE(win);
+    const QPointF lokal = vp->mapTo(vp->window(), p);
+    const QPointF global = vp->mapToGlobal(p);
+    // Clear of the last click of QTest, so that only these two presses pair up.
+    int waktu = QTest::lastMouseTimestamp + 2 * QTest::mouseDoubleClickInterval;
+    auto kirim = [&](QEvent::Type jenis, Qt::MouseButtons tombol, int lalu) {
+        qt_handleMouseEvent(win, lokal, global, tombol, Qt::LeftButton, jenis, {}, waktu);
+        jeda(lalu);
+        waktu += lalu;
+    };
+    kirim(QEvent::MouseButtonPress, Qt::LeftButton, 20);
+    kirim(QEvent::MouseButtonRelease, Qt::NoButton, 60);
+    kirim(QEvent::MouseButtonPress, Qt::LeftButton, 20);
+    kirim(QEvent::MouseButtonRelease, Qt::NoButton, 20);
+    QTest::lastMouseTimestamp = waktu + 2 * QTest::mouseDoubleClickInterval;
+}
+
+void klik_ganda(QTableWidget* t, int r, int c) { klik_ganda(t, t->visualRect(t->model()->index(r, c)).center()); }
+
+// The viewport point over the last character of cell (r, c)'s text as its editor lays it
+// out: the editor is opened there, measured and closed again unchanged.
+QPoint di_huruf_akhir(QTableWidget* t, int r, int c) {
+    t->edit(t->model()->index(r, c));
+    jeda();
+    QLineEdit* ed = editor_sel(t);
+    if (!ed) return {};
+    const int akhir = static_cast<int>(ed->text().size());
+    int x = 0;
+    while (x < ed->width() && ed->cursorPositionAt(QPoint(x, ed->height() / 2)) < akhir) ++x;
+    const QPoint p = ed->mapTo(t->viewport(), QPoint(x, ed->height() / 2));
+    QTest::keyClick(ed, Qt::Key_Escape);
+    jeda();
+    return p;
 }
 
 void ketik(const QString& teks) {
@@ -99,6 +134,22 @@ void sunting(QTableWidget* t, int r, int c, Pembuka p, const QString& teks) {
         klik_ganda(t, r, c);
         jeda(QApplication::doubleClickInterval() + 100);
         break;
+    case Pembuka::KlikGandaLain: {
+        // The part after a decimal point or a sign is a word of its own: the word a
+        // double click selects in an editor that has the whole text.
+        const QString lama = t->item(r, c)->text();
+        ASSERT_TRUE(lama.contains(QLatin1Char('.')) || lama.contains(QLatin1Char('-'))) << lama.toStdString();
+        const QPoint p = di_huruf_akhir(t, r, c);
+        siapkan(t, r, c - 1);
+        jeda(QApplication::doubleClickInterval() + 100);
+        klik_ganda(t, p);
+        jeda(QApplication::doubleClickInterval() + 100);
+        QLineEdit* ed = editor_sel(t);
+        ASSERT_TRUE(ed) << "the double click opened no editor";
+        ASSERT_EQ(t->currentRow(), r);
+        ASSERT_EQ(t->currentColumn(), c);
+        break;
+    }
     case Pembuka::Tombol:
         siapkan(t, r, c);
         break;
@@ -127,7 +178,7 @@ InputTable* tabel_input_tampak(QWidget* d) {
     return nullptr;
 }
 
-const Pembuka SEMUA[] = {Pembuka::KlikGanda, Pembuka::Tombol, Pembuka::F2, Pembuka::Pindah};
+const Pembuka SEMUA[] = {Pembuka::KlikGanda, Pembuka::KlikGandaLain, Pembuka::Tombol, Pembuka::F2, Pembuka::Pindah};
 const char* const TEKS[] = {"12", "-5", "1.5"};
 
 // A step page of a project through the real window: the edit, then OK, and the applied
@@ -159,9 +210,10 @@ void lewat_jendela(const Json& awal, const std::string& langkah, const std::func
 }  // namespace
 
 // The issue's own steps: the first layer's thickness (and, for a negative number, its
-// bottom) typed into the Soil Layers table of a new project, then OK.
+// bottom) typed into the Soil Layers table of a new project with a 2.5 m layer, then OK.
 TEST(TypedKeys, SoilLayersKeepEveryKey) {
-    const Json awal = kavreno::project::new_project();
+    Json awal = kavreno::project::new_project();
+    awal["geometry"]["base"]["layers"][0] = 2.5;
     const double top = awal["geometry"]["base"]["top"].get<double>();
     for (const char* teks : TEKS) {
         const bool negatif = teks[0] == '-';
@@ -195,7 +247,7 @@ TEST(TypedKeys, WaterPointsKeepEveryKey) {
     awal["geometry"]["base"] = Json{{"top", 20.0}, {"layers", Json::array({30.0})}};
     awal["geometry"]["interfaces"][0]["points"] = Json::parse("[[0.0, 20.0], [40.0, 20.0]]");
     awal["water"]["type"] = "gwt";
-    awal["water"]["points"] = Json::parse("[[0.0, 2.0], [40.0, 2.0]]");
+    awal["water"]["points"] = Json::parse("[[0.0, 2.5], [40.0, 2.0]]");
     lewat_jendela(
         awal, "water",
         [](WorkflowDialog& d) {
@@ -213,7 +265,7 @@ TEST(TypedKeys, InterfacePointsKeepEveryKey) {
     awal["assign"] = Json::array({awal["materials"][0]["id"]});
     awal["regions"] = Json::array({Json{{"name", "Fill"},
                                         {"material", awal["materials"][0]["id"]},
-                                        {"points", Json::parse("[[0.0, 10.0], [10.0, 10.0], [0.0, 14.0]]")}}});
+                                        {"points", Json::parse("[[0.0, 10.0], [10.0, 10.0], [0.0, 14.5]]")}}});
     kavreno::project::susun_geometri(awal);
     lewat_jendela(
         awal, "geometry",
@@ -224,6 +276,39 @@ TEST(TypedKeys, InterfacePointsKeepEveryKey) {
         2, 1, [](const Json& p) { return p["regions"][0]["points"][2][1].get<double>(); });
 }
 
+// View → Annotations: a line's first elevation through the real window.
+TEST(TypedKeys, AnnotationsKeepEveryKey) {
+    Json awal = kavreno::project::new_project();
+    awal["annotations"] = Json::parse(
+        R"([{"type": "line", "x1": 0.0, "y1": 2.5, "x2": 10.0, "y2": 2.0, "text": ""}])");
+    lewat_jendela(
+        awal, "annotations",
+        [](WorkflowDialog& d) {
+            InputTable* t = tabel_input_tampak(&d);
+            return t ? t->t : nullptr;
+        },
+        0, 2, [](const Json& p) { return p["annotations"][0]["y1"].get<double>(); });
+}
+
+// The polygonal slip surface of the Analysis step: a point's elevation through the real
+// window.
+TEST(TypedKeys, PolygonalSurfaceKeepsEveryKey) {
+    Json awal = kavreno::project::new_project();
+    awal["analysis"]["surface"] = "polygonal";
+    awal["analysis"]["polygon"] = Json::parse("[[2.0, 0.0], [12.0, -2.1244], [30.0, 0.0]]");
+    lewat_jendela(
+        awal, "analysis",
+        [](WorkflowDialog& d) -> QTableWidget* {
+            for (QTabWidget* tabs : d.findChildren<QTabWidget*>())
+                for (int i = 0; i < tabs->count(); ++i)
+                    if (tabs->tabText(i) == QStringLiteral("Slip surface")) tabs->setCurrentIndex(i);
+            jeda();
+            InputTable* t = tabel_input_tampak(&d);
+            return t ? t->t : nullptr;
+        },
+        1, 1, [](const Json& p) { return p["analysis"]["polygon"][1][1].get<double>(); });
+}
+
 // A table-kit table on its own: the record holds exactly the typed number.
 TEST(TypedKeys, TableKitTableKeepsEveryKey) {
     for (Pembuka p : SEMUA)
@@ -231,7 +316,7 @@ TEST(TypedKeys, TableKitTableKeepsEveryKey) {
             SCOPED_TRACE(std::string(nama(p)) + ", " + teks);
             QWidget w;
             auto* v = new QVBoxLayout(&w);
-            Json rows = Json::parse(R"([{"x": 10.0, "y": 10.0}, {"x": 20.0, "y": 10.0}])");
+            Json rows = Json::parse(R"([{"x": 10.0, "y": 10.5}, {"x": 20.0, "y": 10.0}])");
             auto* tbl = new DataTable({Kolom(Json{{"header", "x"}, {"attr", "x"}, {"unit", "length"}}),
                                        Kolom(Json{{"header", "y"}, {"attr", "y"}, {"unit", "length"}})},
                                       [&rows]() -> Json& { return rows; }, [] { return Json{{"x", 0.0}, {"y", 0.0}}; });
@@ -249,7 +334,7 @@ TEST(TypedKeys, CoordinatePanelKeepsEveryKey) {
         for (const char* teks : TEKS) {
             SCOPED_TRACE(std::string(nama(p)) + ", " + teks);
             PanelKoordinat panel;
-            panel.set_titik({{10.0, 10.0}, {20.0, 10.0}});
+            panel.set_titik({{10.0, 10.5}, {20.0, 10.0}});
             DaftarTitik terakhir;
             panel.diubah = [&](const DaftarTitik& pts) { terakhir = pts; };
             aktifkan(&panel);
@@ -258,4 +343,78 @@ TEST(TypedKeys, CoordinatePanelKeepsEveryKey) {
             EXPECT_EQ(terakhir[0].second, std::stod(teks));
             EXPECT_EQ(terakhir[0].first, 10.0);
         }
+}
+
+namespace {
+
+// The shown table of d whose current cell the table look frames, if any.
+QTableView* tabel_berbingkai(QDialog& d) {
+    for (QTableView* t : d.findChildren<QTableView*>())
+        if (t->window() == &d && t->isVisible() && t->currentIndex().isValid()) return t;
+    return nullptr;
+}
+
+// A project whose step dialogs show more tables: layers under an interface polygon,
+// ground water, a nail and an annotation.
+Json proyek_bertabel() {
+    Json p = kavreno::project::new_project();
+    p["geometry"]["base"] = Json{{"top", 10.0}, {"layers", Json::array({20.0})}};
+    p["assign"] = Json::array({p["materials"][0]["id"]});
+    p["regions"] = Json::array({Json{{"name", "Fill"},
+                                     {"material", p["materials"][0]["id"]},
+                                     {"points", Json::parse("[[0.0, 10.0], [10.0, 10.0], [0.0, 14.0]]")}}});
+    kavreno::project::susun_geometri(p);
+    p["water"]["type"] = "gwt";
+    p["water"]["points"] = Json::parse("[[0.0, 2.0], [40.0, 2.0]]");
+    for (const auto& [kind, rec] : kavreno::test::CONTOH_ELEMEN)
+        if (std::string(kind) == "nails") p["reinforcement"]["nails"].push_back(Json::parse(rec));
+    p["annotations"] = Json::parse(R"([{"type": "line", "x1": 0.0, "y1": 2.5, "x2": 10.0, "y2": 2.0, "text": ""}])");
+    return p;
+}
+
+}  // namespace
+
+// Every step dialog that opens with a table cell framed has the keyboard on that table:
+// F2 or a typed digit edits the framed cell, and Enter ends the edit with the typed value
+// kept and the dialog still open. A dialog that frames no cell is left as it opens.
+TEST(TypedKeys, StepDialogsOpenWithTheKeyboardOnTheFramedCell) {
+    const Json proyek[] = {kavreno::project::new_project(), proyek_bertabel()};
+    std::set<std::string> berbingkai;
+    for (const Json& awal : proyek)
+        for (const auto& [kunci, judul] : TITLES)
+            for (Pembuka p : {Pembuka::F2, Pembuka::Tombol}) {
+                const std::string key(kunci);
+                SCOPED_TRACE(key + ", " + nama(p));
+                MainWindow w(&awal);
+                uji::SkripLangkah s(w);
+                s.aksi.push_back([&](WorkflowDialog& d) {
+                    aktifkan(&d);
+                    jeda(100);
+                    QTableView* t = tabel_berbingkai(d);
+                    if (!t) return;
+                    berbingkai.insert(key);
+                    QWidget* f = QApplication::focusWidget();
+                    ASSERT_EQ(f, t) << "the keyboard is on " << (f ? f->metaObject()->className() : "nothing") << " '"
+                                    << (f ? f->objectName().toStdString() : "") << "'";
+                    const QModelIndex i = t->currentIndex();
+                    // A list whose rows open in an editor of their own has no cell to type into.
+                    if (!(i.flags() & Qt::ItemIsEditable) || t->editTriggers() == QAbstractItemView::NoEditTriggers)
+                        return;
+                    if (p == Pembuka::F2) {
+                        QTest::keyClick(f, Qt::Key_F2);
+                        jeda();
+                    }
+                    ketik(QStringLiteral("7"));
+                    ASSERT_TRUE(QApplication::focusWidget());
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                    jeda();
+                    EXPECT_TRUE(d.isVisible()) << "Enter closed the dialog";
+                    EXPECT_EQ(t->model()->index(i.row(), i.column()).data().toString().toStdString(), "7");
+                });
+                intip(w).open_step(key);
+                uji::proses();
+            }
+    // The dialogs that open on a table: the layers to type into, the soils to choose from.
+    EXPECT_TRUE(berbingkai.count("layers"));
+    EXPECT_TRUE(berbingkai.count("materials"));
 }

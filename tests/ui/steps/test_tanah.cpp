@@ -660,6 +660,63 @@ TEST(StageAdoption, NoButtonOnTheFirstStageAndOneUndoStepOnTheSecond) {
     EXPECT_EQ(s.dibuka, (std::vector<std::string>{"assign", "assign"}));
 }
 
+// Soil Parameters → Edit Soil through the real window, the keys typed at a person's pace:
+// the error line of a refused unit weight follows the field as its red mark does.
+TEST(SoilEditor, TheErrorLineFollowsTheRefusedField) {
+    Json a = soil("A");
+    const Json p = proyek({a});
+    auto jeda = [](int ms = 60) { QTest::qWait(ms); };
+    std::vector<std::string> baris;
+    bool dijalankan = false;
+    atur_jalankan_editor_tanah([&](EditorTanah& e) {
+        dijalankan = true;
+        e.show();
+        QApplication::setActiveWindow(&e);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&e));
+        auto* ed = e.findChild<QLineEdit*>(QStringLiteral("input_gamma"));
+        EXPECT_TRUE(ed);
+        if (!ed) return static_cast<int>(QDialog::Rejected);
+        auto isi = [&](const char* teks) {
+            ed->setFocus(Qt::TabFocusReason);
+            jeda();
+            ed->selectAll();
+            for (const char* c = teks; *c; ++c) {
+                QTest::keyClick(QApplication::focusWidget(), *c);
+                jeda(40);
+            }
+        };
+        isi("-3");
+        e.accept();
+        baris.push_back(e.error->text().toStdString());
+        isi("18");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        jeda();
+        baris.push_back(e.error->text().toStdString());
+        isi("1e309");
+        e.accept();
+        baris.push_back(e.error->text().toStdString());
+        isi("-3");
+        baris.push_back(e.error->text().toStdString());
+        e.reject();
+        return e.result();
+    });
+    MainWindow w(&p);
+    uji::SkripLangkah s(w);
+    s.aksi.push_back([&](WorkflowDialog& d) {
+        d.t_soil->setCurrentCell(0, 0);
+        QPushButton* b = tombol(&d, "Edit Soil");
+        ASSERT_NE(b, nullptr);
+        b->click();
+        d.reject();
+    });
+    intip(w).open_step("materials");
+    uji::proses();
+    atur_jalankan_editor_tanah({});
+    EXPECT_TRUE(dijalankan);
+    const std::string kurang = "Unit weight \u03b3: Enter between 0.1 and 10000. Current value: -3";
+    EXPECT_EQ(baris, (std::vector<std::string>{kurang, "", "Unit weight \u03b3: Enter a number.", kurang}));
+}
+
 // ---- the Assign page
 
 TEST(AssignPage, LayersAndPolygonsWithTheirSoils) {
