@@ -268,7 +268,24 @@ unsigned mode_terbit(const std::string& path) noexcept {
     return 0666 & ~umask_proses();
 }
 
+std::string kalimat_nama_nul(std::string_view path) {
+    std::string tampil;
+    for (const char c : path) {
+        if (c == '\0')
+            tampil += "\\0";
+        else
+            tampil += c;
+    }
+    return tampil + " is not a file name: it holds a NUL character, which no file name may hold; give another name.";
+}
+
+void tolak_nul(std::string_view path) {
+    if (path.find('\0') != std::string_view::npos)
+        throw OsError(OsError::Kind::Other, EINVAL, kalimat_nama_nul(path));
+}
+
 void tolak_bukan_berkas(const std::string& path) {
+    tolak_nul(path);
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
         throw OsError(OsError::Kind::Other, S_ISDIR(st.st_mode) ? EISDIR : 0, kalimat_bukan_berkas(path, st.st_mode));
@@ -290,6 +307,7 @@ void tolak_hanya_baca(const std::string& path) {
 }
 
 void periksa_target(const std::string& path) {
+    tolak_nul(path);
     tolak_bukan_berkas(path);
     tolak_hanya_baca(path);
 }
@@ -370,6 +388,7 @@ void tulis_aman_aliran(const std::string& path,
 }
 
 std::uint64_t ukuran_berkas(const std::string& path) {
+    tolak_nul(path);
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) throw galat_os(errno, path);
     return static_cast<std::uint64_t>(st.st_size);
@@ -389,6 +408,7 @@ std::string kalimat_bukan_berkas(std::string_view path, unsigned mode) {
 std::optional<std::string> baca_berkas(const std::string& path, std::uint64_t batas) {
     // Opened without waiting: a named pipe or a device given as a file would otherwise
     // block the open or the first read for ever. Only a regular file is read.
+    tolak_nul(path);
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) throw galat_os(errno, path);
     struct stat st {};

@@ -117,7 +117,17 @@ std::string kalimat_hanya_baca(std::string_view path);
 // Raises an access-denied OsError carrying kalimat_hanya_baca when hanya_baca(path).
 void tolak_hanya_baca(const std::string& path);
 
-// What every writer of a user's file asks before it makes anything: something other than
+// The sentence of a path that holds a NUL character, the character shown as "\0": the
+// system takes a NUL for the end of a path, so such a path names no file of its own.
+std::string kalimat_nama_nul(std::string_view path);
+
+// Raises an OsError carrying kalimat_nama_nul when the path holds a NUL character. Every
+// writer and reader of a user's file asks it before it touches the disk: the system would
+// otherwise write or read the file named by the part before the NUL.
+void tolak_nul(std::string_view path);
+
+// What every writer of a user's file asks before it makes anything: a path with a NUL
+// (tolak_nul), something other than
 // a regular file in the target's place (tolak_bukan_berkas) and a read-only target
 // (tolak_hanya_baca) are refused, so the file stays byte for byte.
 void periksa_target(const std::string& path);

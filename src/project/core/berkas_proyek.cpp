@@ -164,7 +164,13 @@ Json load_project(const std::string& nama, std::string_view isi, PemeriksaStrukt
         // probe reads the run's values, so a wrong kind is named by its key path rather
         // than by the fault it would cause there.
         salah_jenis_ditolak(d, nama);
-        susun_saat_buka(d, nama);
+        try {
+            susun_saat_buka(d, nama);
+        } catch (const kavreno::GeometryError&) {
+            throw kavreno::UserError(nama + " cannot be opened: its base layers and soil polygons cannot be built "
+                                            "into a section (a point lies too far out to be measured, or a polygon is "
+                                            "not a valid shape).");
+        }
         if (periksa) (void)periksa(d);
     } catch (const KeyError&) {
         throw rusak("KeyError");

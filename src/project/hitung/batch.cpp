@@ -142,6 +142,9 @@ void analisis_berkas(const std::string& path, bool simpan, Json& row) {
     } catch (const kavreno::ZeroDivisionError& e) {
         row["status"] = std::string("Input or analysis error: ") + e.what();
         return;
+    } catch (const kavreno::GeometryError&) {
+        row["status"] = std::string("Input or analysis error: ") + kavreno::KALIMAT_GEOMETRI;
+        return;
     }
     const Json& verif = kunci(hasil, "verification");
     const bool konvergen = benar(kunci(hasil, "converged"));

@@ -125,6 +125,28 @@ TEST(Issues, GridLimitAndModelEdges) {
     EXPECT_TRUE(ada(issues(q), "Loads: surcharge 1 lies outside the model (0.5 \u2013 1.23457e+06)."));
 }
 
+// A step the checks pass as positive can still put the grid's outermost circles at
+// infinity, whose factors are no numbers: named, as long as any centre or radius is not finite.
+TEST(Issues, GridStepsThatReachInfinityAreNamed) {
+    const std::string temuan =
+        "Analysis: the grid steps (dx, dz, dR) reach centres or radii that are not finite numbers; make them smaller.";
+    struct Kasus {
+        const char* k;
+        double d;
+        double sudut;
+        bool ada;
+    };
+    const Kasus kasus[] = {{"dx", 1e308, 0.0, true},  {"dz", 1e308, 0.0, true},   {"dR", 1e308, 0.0, true},
+                           {"dx", 1e308, 90.0, true}, {"dx", 1e300, 0.0, false}, {"dR", 1e306, 0.0, false}};
+    for (const Kasus& c : kasus) {
+        Json p = example_project("slope");
+        p["analysis"]["mode"] = "grid";
+        p["analysis"]["grid"][c.k] = c.d;
+        p["analysis"]["grid"]["angle"] = c.sudut;
+        EXPECT_EQ(ada(issues(p), temuan), c.ada) << c.k << " " << c.d << " " << c.sudut;
+    }
+}
+
 TEST(Issues, DamagedDocumentsRaiseTheirKind) {
     Json p = new_project();
     p.erase("water");
@@ -159,5 +181,22 @@ TEST(Issues, ModelEdgesMustRunLeftToRight) {
         } else {
             EXPECT_EQ(tepi, 0) << k.x_min << " " << k.x_max;
         }
+    }
+}
+
+// Finite points can still be out of all measure: a ground point at 1e308 under an
+// embankment overflows every length through it. The checks name that, however much of the
+// section they build, instead of passing the library's failure on.
+TEST(Issues, ASectionTheLibraryCannotBuildIsAFinding) {
+    Json p = example_project("slope");
+    p["geometry"]["interfaces"][0]["points"][1][1] = 1e308;
+    Json tanggul = Json::object();
+    tanggul["type"] = "embankment";
+    tanggul["material"] = p["materials"][0]["id"];
+    tanggul["points"] = P({{30, 8}, {34, 10}, {38, 10}, {42, 8}});
+    p["earthwork"]["items"] = Json::array({tanggul});
+    for (const Cakupan c : {Cakupan::Penuh, Cakupan::Permukaan}) {
+        const std::vector<std::string> t = issues(p, c);
+        EXPECT_TRUE(ada(t, TEMUAN_GEOMETRI)) << (t.empty() ? "(none)" : t.back());
     }
 }
