@@ -128,6 +128,9 @@ void periksa_antarmuka(const Json& g, const Json& antarmuka, std::vector<std::st
     }
 }
 
+// The range the cohesion fields take in every editor.
+bool kohesi_sah(double c) { return 0 <= c && c <= 1e7; }
+
 void periksa_tanah(const Json& materials, const Json& air, std::vector<std::string>& out) {
     std::size_t nomor = 0;
     for (const Json& m : materials) {
@@ -142,6 +145,13 @@ void periksa_tanah(const Json& materials, const Json& air, std::vector<std::stri
             out.push_back("Materials: " + nama + " needs positive unit weights.");
         if (!(0 <= phi && phi < 90))
             out.push_back("Materials: " + nama + " friction angle must be 0\u201390\u00b0.");
+        // A cohesion out of the range its field takes (a file's -1e308) gives slice forces
+        // that are no numbers and a factor that means nothing.
+        if (const Json* c = cari(m, "c"); c && c->is_number() && !kohesi_sah(angka(*c)))
+            out.push_back("Materials: " + nama + " cohesion must be 0 to 10 000 000 kPa.");
+        if (const Json* f = cari(m, "foliation"); f && benar(*f))
+            if (const Json* c = cari(m, "fol_c"); c && c->is_number() && !kohesi_sah(angka(*c)))
+                out.push_back("Materials: " + nama + " cohesion along the foliation must be 0 to 10 000 000 kPa.");
         const Json& pz = atau_kosong(air, "piezo_surfaces");
         const std::int64_t p = bilangan(cari(m, "piezo"), "piezometric surface number");
         if (p != 0) {

@@ -56,6 +56,13 @@ TEST(Issues, FindingsWordForWord) {
         {[](Json& p) { p["geometry"]["interfaces"][0]["points"] = P({{0, -10}, {40, 0}}); },
          "Geometry: interface 1 lies at or below the model bottom."},
         {[](Json& p) { p["materials"][0]["phi"] = 90.0; }, "Materials: Soil 1 friction angle must be 0\u201390\u00b0."},
+        {[](Json& p) { p["materials"][0]["c"] = -1e308; }, "Materials: Soil 1 cohesion must be 0 to 10 000 000 kPa."},
+        {[](Json& p) { p["materials"][0]["c"] = 2e7; }, "Materials: Soil 1 cohesion must be 0 to 10 000 000 kPa."},
+        {[](Json& p) {
+             p["materials"][0]["foliation"] = true;
+             p["materials"][0]["fol_c"] = -5.0;
+         },
+         "Materials: Soil 1 cohesion along the foliation must be 0 to 10 000 000 kPa."},
         {[](Json& p) {
              p["materials"][0]["gamma"] = 0.0;
              p["materials"][0].erase("gamma_sat");
