@@ -197,6 +197,9 @@ Json run_one(const std::string& path, bool simpan) {
     Json row = baris_awal(path);
     try {
         analisis_berkas(path, simpan, row);
+    } catch (const kavreno::GeometryError&) {
+        // The library's own words name its calls, not the user's points.
+        row["status"] = std::string("Error: ") + kavreno::KALIMAT_GEOMETRI;
     } catch (const std::exception& e) {
         // A fault no check foresaw is still told in words, without the name of its kind.
         row["status"] = std::string("Error: the analysis could not be completed (") + e.what() + ").";
