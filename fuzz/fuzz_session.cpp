@@ -7,9 +7,9 @@
 // that is not a number; x.kvrno, a left edge that is not a number; i.kvrno, an interface
 // of one point). Lines that are not UTF-8, which every front end refuses before the
 // session sees them, are left out too. A command may fail with its sentence; an exception
-// that leaves the session, a sentence with the words of an exception's kind or of a
-// library, a save that fails, a file that does not read back and save again to the same
-// bytes, a sanitizer report or a hang is a fault.
+// that leaves the session, a reply with the words of an exception's kind or of a library
+// that the input did not hold, a save that fails, a file that does not read back and save
+// again to the same bytes, a sanitizer report or a hang is a fault.
 #include "app/session.hpp"
 #include "dasar/errors.hpp"
 #include "project/core/berkas.hpp"
@@ -106,8 +106,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
         }
         const app::Reply jawab = s._command(baris);
+        // Words the input itself holds may come back in an echo of it.
         for (const char* k : KATA_GALAT)
-            if (jawab.text.find(k) != std::string::npos) {
+            if (jawab.text.find(k) != std::string::npos && isi.find(k) == std::string_view::npos) {
                 std::fprintf(stderr, "A reply shows what only an exception would: %s\n", jawab.text.c_str());
                 __builtin_trap();
             }
