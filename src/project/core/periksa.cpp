@@ -143,6 +143,10 @@ void periksa_tanah(const Json& materials, const Json& air, std::vector<std::stri
         const double phi = angka(kunci(m, "phi"));
         if (gamma <= 0 || angka(kunci(m, "gamma_sat")) <= 0)
             out.push_back("Materials: " + nama + " needs positive unit weights.");
+        // Beyond the range the fields take, a weight of 1e308 makes every slice weight
+        // infinite and the factor no number.
+        else if (gamma > 1e4 || angka(kunci(m, "gamma_sat")) > 1e4)
+            out.push_back("Materials: " + nama + " unit weights must be at most 10 000 kN/m\u00b3.");
         if (!(0 <= phi && phi < 90))
             out.push_back("Materials: " + nama + " friction angle must be 0\u201390\u00b0.");
         // A cohesion out of the range its field takes (a file's -1e308) gives slice forces

@@ -57,6 +57,8 @@ TEST(Issues, FindingsWordForWord) {
          "Geometry: interface 1 lies at or below the model bottom."},
         {[](Json& p) { p["materials"][0]["phi"] = 90.0; }, "Materials: Soil 1 friction angle must be 0\u201390\u00b0."},
         {[](Json& p) { p["materials"][0]["c"] = -1e308; }, "Materials: Soil 1 cohesion must be 0 to 10 000 000 kPa."},
+        {[](Json& p) { p["materials"][0]["gamma"] = 1e308; }, "Materials: Soil 1 unit weights must be at most 10 000 kN/m\u00b3."},
+        {[](Json& p) { p["materials"][0]["gamma_sat"] = 1e5; }, "Materials: Soil 1 unit weights must be at most 10 000 kN/m\u00b3."},
         {[](Json& p) { p["materials"][0]["c"] = 2e7; }, "Materials: Soil 1 cohesion must be 0 to 10 000 000 kPa."},
         {[](Json& p) {
              p["materials"][0]["foliation"] = true;
