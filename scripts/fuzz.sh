@@ -28,7 +28,7 @@ run_target() {
       -artifact_prefix="$ROOT/$findings/" \
       -max_len=65536 ${FUZZ_DICT:+-dict="$FUZZ_DICT"} "$ROOT/$corpus")
 }
-FUZZ_DICT="$ROOT/fuzz/proyek.dict" run_target fuzz_proyek examples/*.kvrno tests/data/project/*.kvrno
+FUZZ_DICT="$ROOT/fuzz/proyek.dict" run_target fuzz_proyek examples/*.kvrno tests/data/project/*.kvrno fuzz/corpus/proyek/*
 run_target fuzz_numeric fuzz/corpus/numeric/*
 run_target fuzz_dxf fuzz/corpus/dxf/* tests/data/geo/*.dxf
 run_target fuzz_landxml fuzz/corpus/landxml/* tests/data/geo/*.xml

@@ -6,7 +6,7 @@ record is deleted in turn and every list that holds anything is emptied in turn 
 With --nonfinite, every number is replaced in turn by NaN, Infinity and -Infinity (the
 file format's own tokens).
 
-    scripts/sweep-types.py build/apps/kavreno-cli [--missing | --nonfinite]
+    scripts/sweep-types.py build/apps/kavreno-cli [--missing | --nonfinite] [--sessions]
         [--modes M,..] [--export PATH,..] [--timeout S] [examples/*.kvrno]
 
 An outcome is "ran" (exit 0), "refused at open" or "refused by the run" (exit 3 with its
@@ -16,6 +16,11 @@ that ends with exit 0 is unexpected when the number lies among the inputs of the
 stage (the keys of RUN_INPUTS), which the run reads: such a file must be refused with a
 finding that names the field. The fields of the unexpected cases are listed; the exit
 status is 1 when there is any.
+
+--sessions also opens every case in the command language (`open`, `export all.html
+all=yes`, `export r.html`, then `info`, with --keep-going) and counts the sessions ended by
+an error: an "Unexpected error" in the output, a crash, or a session that never reached its
+last command. Each such case is listed and is unexpected.
 
 --export sweeps only the fields PATH (dotted, as listed, for example loads.surcharges.0.q)
 and also opens each of their cases in the command language and exports a report (`export
@@ -158,6 +163,35 @@ def ekspor(cli, folder, no, isi, batas):
     return lama, kode, keluar, (tolak[0] if tolak else baris[-1] if baris else "")
 
 
+def sesi(cli, folder, no, isi, batas):
+    """Opens the file in the command language, exports every stage's report and the report
+    of the active one, then asks for the project's summary: whether the session was ended by
+    an error (and how), else None."""
+    sub = os.path.join(folder, f"s{no}")
+    os.makedirs(sub, exist_ok=True)
+    p = os.path.join(sub, "c.kvrno")
+    with open(p, "w", encoding="utf-8") as f:
+        f.write(isi)
+    skrip = os.path.join(sub, "s.txt")
+    with open(skrip, "w", encoding="utf-8") as f:
+        f.write(f"open {p}\nexport {os.path.join(sub, 'all.html')} all=yes\nexport {os.path.join(sub, 'r.html')}\n"
+                "info\n")
+    env = dict(os.environ, HOME=sub, QT_QPA_PLATFORM="offscreen")
+    try:
+        hasil = subprocess.run([cli, "--script", skrip, "--keep-going"], capture_output=True, timeout=batas, env=env)
+        kode, keluar = hasil.returncode, (hasil.stdout + hasil.stderr).decode("utf-8", "replace")
+    except subprocess.TimeoutExpired:
+        return "timeout"
+    finally:
+        subprocess.run(["rm", "-rf", sub])
+    if "Unexpected error" in keluar:
+        baris = [b for b in keluar.splitlines() if "Unexpected error" in b]
+        return baris[0][:160]
+    if kode not in (0, 1) or "> info" not in keluar:
+        return f"exit {kode} before its last command"
+    return None
+
+
 def main():
     cli = os.path.abspath(sys.argv[1])
     argumen = sys.argv[2:]
@@ -166,8 +200,11 @@ def main():
     tak_hingga = False
     jalur_ekspor = []
     batas = 120
-    while argumen[:1] in (["--modes"], ["--missing"], ["--nonfinite"], ["--export"], ["--timeout"]):
-        if argumen[0] == "--missing":
+    sesi_juga = False
+    while argumen[:1] in (["--modes"], ["--missing"], ["--nonfinite"], ["--export"], ["--timeout"], ["--sessions"]):
+        if argumen[0] == "--sessions":
+            sesi_juga, argumen = True, argumen[1:]
+        elif argumen[0] == "--missing":
             hilang, argumen = True, argumen[1:]
         elif argumen[0] == "--nonfinite":
             tak_hingga, argumen = True, argumen[1:]
@@ -214,6 +251,14 @@ def main():
             print(f"{jenis}: {hitung[jenis]}")
         for a in aneh:
             print("  " + a)
+        if sesi_juga:
+            akhir = list(pool.map(lambda a: sesi(cli, folder, a[0], a[1][3], batas), enumerate(kasus)))
+            berhenti = [(k, a) for k, a in zip(kasus, akhir) if a]
+            print(f"sessions ended by an error: {len(berhenti)} of {len(kasus)}")
+            for (berkas, jalur, nama, _), a in berhenti:
+                print(f"  session: {berkas} {jalur} ({nama}): {a}")
+                aneh.append(f"session: {berkas} {jalur} ({nama})")
+                hitung["unexpected"] += 1
         # One report at a time: each draws at full processor.
         for no, (berkas, jalur, nama, isi) in enumerate(kasus):
             if jalur not in jalur_ekspor:

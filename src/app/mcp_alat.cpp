@@ -4,6 +4,7 @@
 #include "perintah.hpp"
 #include "dasar/teks.hpp"
 
+#include "project/pengguna/logging_setup.hpp"
 #include "project/pengguna/riwayat.hpp"
 #include "project/core/teks_utf8.hpp"
 
@@ -107,13 +108,14 @@ Json t_command(const Json& a) { return _reply(SESSION().command(teks(a, "command
 
 using J = Param::Jenis;
 
-// The tool run locally with the user-error kinds turned into failure answers; anything
-// else leaves for the server to report as a failed call.
+// The tool run locally with every fault turned into a failure answer in words: a kind no
+// check foresaw is told by the sentence teks_galat gives it, never by its own text.
 Json jalankan_lokal(const Alat& alat, const Json& a) {
     try {
         return alat.fungsi(a);
     } catch (const std::exception& e) {
-        if (!jenis_galat(e)) throw;
+        if (!jenis_galat(e) || dynamic_cast<const kavreno::GeometryError*>(&e))
+            project::logger_kavreno().error("The tool " + std::string(alat.nama) + " failed", std::current_exception());
         return gagal(teks_galat(e));
     }
 }

@@ -10,6 +10,7 @@
 #include "project/core/periksa_nilai.hpp"
 #include "project/core/proyek.hpp"
 #include "project/core/skema_berkas.hpp"
+#include "project/pengguna/logging_setup.hpp"
 #include "project/pengguna/riwayat.hpp"
 #include "project/core/teks_utf8.hpp"
 #include "project/core/units.hpp"
@@ -374,6 +375,7 @@ std::optional<std::string> jenis_galat(const std::exception& e) {
     if (dynamic_cast<const kavreno::IndexError*>(&e)) return "IndexError";
     if (dynamic_cast<const kavreno::ZeroDivisionError*>(&e)) return "ZeroDivisionError";
     if (dynamic_cast<const kavreno::ArithmeticError*>(&e)) return "ArithmeticError";
+    if (dynamic_cast<const kavreno::GeometryError*>(&e)) return "GeometryError";
     if (const auto* r = dynamic_cast<const Json::out_of_range*>(&e)) return r->id == 403 ? "KeyError" : "IndexError";
     return std::nullopt;
 }
@@ -382,6 +384,8 @@ std::string teks_galat(const std::exception& e) {
     if (dynamic_cast<const kavreno::UserError*>(&e) || dynamic_cast<const kavreno::OsError*>(&e) ||
         dynamic_cast<const project::JsonGalat*>(&e))
         return e.what();
+    if (dynamic_cast<const kavreno::GeometryError*>(&e)) return KALIMAT_GEOMETRI;
+    if (!jenis_galat(e)) return KALIMAT_GALAT_DALAM;
     return "The command could not be completed (" + std::string(e.what()) + ").";
 }
 
@@ -391,8 +395,14 @@ Reply Session::jalankan(std::string_view nama, const Pos& pos, const Json& kv) {
     try {
         return p->handler(*this, pos, kv);
     } catch (const std::exception& e) {
-        if (!jenis_galat(e)) throw;
+        // Whatever the kind, the fault ends this command only: the session and its unsaved
+        // edits go on. The words of a library or of the platform are kept for the log.
+        if (!jenis_galat(e) || dynamic_cast<const kavreno::GeometryError*>(&e))
+            project::logger_kavreno().error("The command " + std::string(nama) + " failed", std::current_exception());
         return gagal(teks_galat(e));
+    } catch (...) {
+        project::logger_kavreno().error("The command " + std::string(nama) + " failed", std::current_exception());
+        return gagal(KALIMAT_GALAT_DALAM);
     }
 }
 

@@ -24,13 +24,14 @@ public:
 };
 
 // The name of an error's own, most specific kind as answers show it ("KeyError",
-// "FileNotFoundError", "CommandError", "ValueError" for the other user errors), or nothing for
-// a kind that no front end answers (it is left to propagate).
+// "FileNotFoundError", "CommandError", "ValueError" for the other user errors, "GeometryError"),
+// or nothing for a kind no check foresaw.
 std::optional<std::string> jenis_galat(const std::exception& e);
 
 // The text a front end answers for an error jenis_galat names: the sentence of a user,
 // operating-system or JSON error unchanged; for a fault of the program, a sentence around its
-// message. No kind's name reaches a user.
+// message; for a failure of the geometry library or a kind jenis_galat does not name, a sentence
+// of our own, since their texts are the library's or the platform's. No kind's name reaches a user.
 std::string teks_galat(const std::exception& e);
 
 // The refusal of a command line whose bytes are not UTF-8 text.

@@ -30,6 +30,8 @@ const std::set<std::string>& LAPORAN() {
 // Creates the missing folders above a target with the ordinary mode (the umask
 // applies), as any program does for a file the user names.
 void buat_induk(const std::string& path) {
+    // No folder is made for a name the writer will refuse.
+    tolak_nul(path);
     const std::filesystem::path induk = std::filesystem::path(path).parent_path();
     if (induk.empty()) return;
     std::error_code ec;

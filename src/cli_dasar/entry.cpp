@@ -205,6 +205,13 @@ int check_run(const std::vector<std::string>& args) {
         return gagal(3, e.what());
     } catch (const kavreno::OsError& e) {
         return gagal(3, e.what());
+    } catch (const kavreno::GeometryError&) {
+        // The library's own words name its calls, not the user's points.
+        return gagal(3, kavreno::KALIMAT_GEOMETRI);
+    } catch (const std::exception&) {
+        // A fault no check foresaw still leaves its sentence beside the result; the exit
+        // status tells it from a refusal of the input.
+        return gagal(1, "The analysis could not be completed because of an internal fault.");
     }
     // Written whole or not at all: a reader never sees half a result.
     const Isi isi = [&h](const std::function<void(std::string_view)>& tulis_potong) {

@@ -77,4 +77,15 @@ public:
     using Error::Error;
 };
 
+// What a user is told of a GeometryError. Its own text names the library's call and
+// repeats the library's words, which speak of the library's classes and not of the
+// user's points: that text is for the log only.
+inline constexpr const char* KALIMAT_GEOMETRI =
+    "The geometry of the section could not be built: a point is not a finite number or lies too far out to be "
+    "measured, or a line or polygon is not a valid shape.";
+
+// What a user is told of a fault no check foresaw, whose own text would mean nothing to them.
+inline constexpr const char* KALIMAT_GALAT_DALAM =
+    "The command could not be completed because of an internal fault.";
+
 }  // namespace kavreno

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 
 namespace kavreno::test {
 namespace {
@@ -209,6 +210,72 @@ TEST_F(CmdEkspor, AReadOnlyTargetIsKeptForEveryFormat) {
     std::sort(sesudah.begin(), sesudah.end());
     EXPECT_EQ(isi_folder(), sesudah);
     EXPECT_EQ(s.path, proyek);  // a refused export of the project moved nothing
+}
+
+// A NUL ends a path for the system: "keep_me<NUL>.html" would replace keep_me. Every writer
+// and reader refuses such a name in words, and no file of the folder changes by a byte.
+TEST_F(CmdEkspor, ANameWithANulIsRefusedByEveryWriterAndReader) {
+    struct Gambar {
+        Gambar() {
+            app::atur_gambar_view([](Session&, const Json&, const Json&) { return std::string("\x89PNG-bytes"); });
+        }
+        ~Gambar() { app::atur_gambar_view(nullptr); }
+    } gambar;
+    Session s;
+    s.new_("slope");
+    const std::string proyek = jalur("p.kvrno");
+    ASSERT_TRUE(s.command("save " + proyek).ok);
+    jalan(s, {"run"});
+    const std::string nul(1, '\0');
+    // Each name in the folder is the part of a refused name before its NUL.
+    const char* nama[] = {"keep_me", "r_html", "r_csv", "r_json", "r_xlsx", "r_docx", "r_pdf", "r_dxf",
+                          "r_xml",   "r_ifc",  "r_png", "r_kvrno", "b_csv", "dir"};
+    for (const char* n : nama) tulis(jalur(n), "old bytes of " + std::string(n));
+    std::map<std::string, std::string> sebelum;
+    for (const std::string& n : isi_folder()) sebelum[n] = baca(jalur(n));
+    const auto tampil = [&](std::string t) {
+        for (std::size_t i = t.find('\0'); i != std::string::npos; i = t.find('\0', i)) t.replace(i, 1, "\\0");
+        return t;
+    };
+    struct Kasus {
+        std::string baris;   // the command, before the name
+        std::string sasaran; // the name, with its NUL
+        std::string ekor;    // the words after the name
+    };
+    std::vector<Kasus> kasus{
+        {"export ", jalur("keep_me") + nul + ".html", ""},
+        {"export ", jalur("r_html") + nul + ".html", " all=yes"},
+        {"export ", jalur("r_csv") + nul + ".csv", ""},
+        {"export ", jalur("r_json") + nul + ".json", ""},
+        {"export ", jalur("r_xlsx") + nul + ".xlsx", ""},
+        {"export ", jalur("r_docx") + nul + ".docx", ""},
+        {"export ", jalur("r_pdf") + nul + ".pdf", ""},
+        {"export ", jalur("r_dxf") + nul + ".dxf", ""},
+        {"export ", jalur("r_xml") + nul + ".xml", ""},
+        {"export ", jalur("r_ifc") + nul + ".ifc", ""},
+        {"export ", jalur("r_png") + nul + ".png", ""},
+        {"export ", jalur("r_kvrno") + nul + ".kvrno", ""},
+        {"save ", jalur("r_kvrno") + nul + ".kvrno", ""},
+        {"export ", jalur("dir") + nul + "/sub/r.html", ""},
+        {"open ", jalur("keep_me") + nul + ".kvrno", ""},
+        {"import soils ", jalur("r_kvrno") + nul + ".kvrno", ""},
+    };
+    for (const Kasus& k : kasus) {
+        const Reply r = s.command(k.baris + "'" + k.sasaran + "'" + k.ekor);
+        EXPECT_FALSE(r.ok) << tampil(k.baris + k.sasaran);
+        EXPECT_EQ(r.text, tampil(k.sasaran) +
+                              " is not a file name: it holds a NUL character, which no file name may hold; give "
+                              "another name.")
+            << tampil(k.baris + k.sasaran);
+    }
+    // The batch summary: the lines stay, the summary is refused.
+    const Reply r = s.command("batch " + proyek + " 'csv=" + jalur("b_csv") + nul + ".csv'");
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.text.find("is not a file name: it holds a NUL character"), std::string::npos) << tampil(r.text);
+    std::map<std::string, std::string> sesudah;
+    for (const std::string& n : isi_folder()) sesudah[n] = baca(jalur(n));
+    EXPECT_EQ(sesudah, sebelum);
+    EXPECT_EQ(s.path, proyek);
 }
 
 TEST_F(CmdEkspor, ReportsWithAndWithoutResult) {

@@ -194,6 +194,32 @@ TEST_F(Mcp, RefusalsAreSentencesWithoutTheNameOfTheirKind) {
     for (const Json& c : catatan()) EXPECT_EQ(c.dump().find("Error:"), std::string::npos) << c;
 }
 
+// A path with a NUL, through the tools that take a path and through a command: refused in
+// words before the disk is touched.
+TEST_F(Mcp, ANulInAPathIsRefusedInWords) {
+    ASSERT_EQ(call("kavreno_project", J(R"({"action": "new", "kind": "slope"})")).at("ok"), true);
+    for (const char* n : {"keep_me", "v_dxf", "p"}) tulis((dir / n).string(), std::string("old ") + n);
+    const std::string nul(1, '\0');
+    const auto kalimat = [](std::string t) {
+        t.replace(t.find('\0'), 1, "\\0");
+        return t + " is not a file name: it holds a NUL character, which no file name may hold; give another name.";
+    };
+    const std::string html = (dir / "keep_me").string() + nul + ".html";
+    const std::string dxf = (dir / "v_dxf").string() + nul + ".dxf";
+    const std::string kvrno = (dir / "p").string() + nul + ".kvrno";
+    const std::vector<std::pair<Json, std::string>> kasus{
+        {call("kavreno_export", Json{{"path", html}}), kalimat(html)},
+        {call("kavreno_export", Json{{"path", dxf}}), kalimat(dxf)},
+        {call("kavreno_command", Json{{"command", "export '" + html + "'"}}), kalimat(html)},
+        {call("kavreno_command", Json{{"command", "export '" + dxf + "'"}}), kalimat(dxf)},
+        {call("kavreno_project", Json{{"action", "save"}, {"path", kvrno}}), kalimat(kvrno)},
+        {call("kavreno_project", Json{{"action", "open"}, {"path", kvrno}}), kalimat(kvrno)},
+    };
+    for (const auto& [r, teks] : kasus) EXPECT_EQ(r, gagal(teks));
+    EXPECT_EQ(isi_folder().size(), 4u);  // the three files and the history's folder
+    for (const char* n : {"keep_me", "v_dxf", "p"}) EXPECT_EQ(baca((dir / n).string()), std::string("old ") + n);
+}
+
 TEST_F(Mcp, RunAndResultsGiveTheWarningsAsData) {
     const std::string berkas = KAVRENO_DATA_UJI "/anchor-two-chords.kvrno";
     ASSERT_EQ(call("kavreno_project", Json{{"action", "open"}, {"path", berkas}}).at("ok"), true);

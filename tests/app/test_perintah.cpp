@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <bit>
 #include <cstdint>
 #include <filesystem>
@@ -50,6 +51,33 @@ TEST(CmdLihat, ListFieldsShow) {
     ASSERT_EQ(r.data.size(), 1u);
     EXPECT_FALSE(r.data[0].contains("id"));
     EXPECT_EQ(r.data[0].size(), 18u);
+}
+
+// A stored value that is not a finite number is listed in words, never as if it were a
+// number ("gamma=nan"); the data keeps the value itself.
+TEST(CmdLihat, ListSaysAValueThatIsNotANumberInWords) {
+    const struct {
+        double v;
+        const char* teks;
+    } kasus[] = {{std::numeric_limits<double>::quiet_NaN(), "gamma=not a number"},
+                 {std::numeric_limits<double>::infinity(), "gamma=infinity"},
+                 {-std::numeric_limits<double>::infinity(), "gamma=minus infinity"},
+                 {18.5, "gamma=18.5"}};
+    for (const auto& k : kasus) {
+        Session s;
+        s.new_("slope");
+        project::Json p = s.project();
+        p["materials"][0]["gamma"] = k.v;
+        s.ganti(p);
+        const Reply r = s.command("list materials");
+        ASSERT_TRUE(r.ok);
+        const std::string baris = r.text.substr(0, r.text.find('\n'));
+        EXPECT_NE(baris.find(std::string("  ") + k.teks + "  "), std::string::npos) << baris;
+        for (const std::string& medan : app::pisah(baris, ' ')) {
+            const std::string nilai = medan.substr(medan.find('=') + 1);
+            EXPECT_TRUE(nilai != "nan" && nilai != "inf" && nilai != "-inf") << baris;
+        }
+    }
 }
 
 TEST(CmdLihat, SoilIdsComeWithTheSoilsName) {

@@ -14,6 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <new>
+#include <optional>
+#include <stdexcept>
 
 using namespace kavreno;
 using namespace kavreno::app;
@@ -314,6 +317,32 @@ TEST(Kata, Splitter) {
     for (const Kasus& k : kasus) EXPECT_EQ(pecah_kata(k.baris), k.kata) << k.baris;
     for (const std::string t : {"a\"b", "plain", "", "x'y\"z", "\"\"", "#a b"})
         EXPECT_EQ(pecah_kata("open " + kutip(t)), (std::vector<std::string>{"open", t})) << t;
+}
+
+// What a front end answers for a fault: the sentence of a user or operating-system error
+// unchanged; a failure of the geometry library and a kind no check foresaw in words of
+// our own, never the library's or the platform's text.
+TEST(Kata, FaultsAreAnsweredInOurWords) {
+    const kavreno::GeometryError geo(
+        "The geometry library failed (polygon ring): IllegalArgumentException: Points of LinearRing do not form a "
+        "closed linestring");
+    const std::runtime_error lain("basic_string::_M_create");
+    const std::bad_alloc habis;
+    const kavreno::UserError pengguna("A sentence.");
+    const struct {
+        const std::exception* e;
+        std::optional<std::string> jenis;
+        std::string teks;
+    } kasus[] = {
+        {&geo, "GeometryError", kavreno::KALIMAT_GEOMETRI},
+        {&lain, std::nullopt, kavreno::KALIMAT_GALAT_DALAM},
+        {&habis, std::nullopt, kavreno::KALIMAT_GALAT_DALAM},
+        {&pengguna, "ValueError", "A sentence."},
+    };
+    for (const auto& k : kasus) {
+        EXPECT_EQ(app::jenis_galat(*k.e), k.jenis) << k.e->what();
+        EXPECT_EQ(app::teks_galat(*k.e), k.teks) << k.e->what();
+    }
 }
 
 TEST(Kata, Dispatch) {

@@ -1,5 +1,6 @@
 #include "cli_dasar/entry.hpp"
 #include "engine/paralel.hpp"
+#include "project/core/periksa.hpp"
 #include "project/core/berkas.hpp"
 #include "project/core/berkas_proyek.hpp"
 #include "project/core/kotak.hpp"
@@ -367,6 +368,26 @@ TEST(Hostile, EveryBadProjectGetsItsSentence) {
          // Refused at open: every unit conversion reads the table, whether the pile uses it or not.
          "tiang.kvrno is damaged and cannot be read (reinforcement.piles[0].demand[1]: a row of two numbers is "
          "required)."},
+        // Finite, but out of all measure: a ground point at 1e308 under a second stage's
+        // embankment, which the geometry library cannot build.
+        {"ground_1e308",
+         dengan([](Json& p) {
+             p["geometry"]["interfaces"][0]["points"][1][1] = 1e308;
+             Json tanggul = Json::parse(
+                 R"({"type": "embankment", "points": [[30.0, 8.0], [34.0, 10.0], [38.0, 10.0], [42.0, 8.0]]})");
+             tanggul["material"] = p["materials"][0]["id"];
+             Json pertama = Json::object();
+             pertama["name"] = "Stage 1";
+             for (const char* k : {"water", "loads", "reinforcement", "analysis", "earthwork", "assign"})
+                 pertama[k] = p[k];
+             Json kedua = pertama;
+             kedua["name"] = "Stage 2";
+             kedua["earthwork"]["items"] = Json::array({tanggul});
+             p["stages"] = Json::array({pertama, kedua});
+             p["stage"] = 1;
+             p["earthwork"] = kedua["earthwork"];
+         }),
+         project::TEMUAN_GEOMETRI},
     };
     std::vector<std::string> semua;
     for (const Kasus& k : kasus) {

@@ -445,6 +445,38 @@ TEST_F(KonsolOrangLain, EveryWriterKeepsAFileThisUserMayNotWrite) {
     EXPECT_EQ(pemilik(jalur("own.csv")), static_cast<long>(test::UID_LAIN));
 }
 
+// A NUL in a path of a command line and a section the geometry library cannot build (a
+// ground point at 1e308 under an embankment), through a command file and the shell: each is
+// answered in words, no file the user did not name changes, and the session goes on to save
+// the edit it had not saved.
+TEST_F(Konsol, NoErrorEndsAScriptOrShellSession) {
+    project::Json g = project::example_project("slope");
+    g["geometry"]["interfaces"][0]["points"][1][1] = 1e308;
+    project::Json tanggul = project::Json::parse(
+        R"({"type": "embankment", "points": [[30.0, 8.0], [34.0, 10.0], [38.0, 10.0], [42.0, 8.0]]})");
+    tanggul["material"] = g["materials"][0]["id"];
+    g["earthwork"]["items"] = project::Json::array({tanggul});
+    project::save_project(g, jalur("g.kvrno"));
+    tulis(jalur("keep_me"), "old bytes");
+    const std::string skrip = "open g.kvrno\nset info.name Kept\nexport keep_me" + std::string(1, '\0') +
+                              ".html\nexport r.html all=yes\nexport r.html\nsave k.kvrno\n";
+    tulis(jalur("s.txt"), skrip);
+    const std::vector<std::pair<std::vector<std::string>, std::string>> kasus{
+        {{"--script", "s.txt", "--keep-going"}, ""}, {{"--shell"}, skrip}};
+    for (const auto& [args, masukan] : kasus) {
+        const Hasil h = jalan(args, masukan);
+        EXPECT_EQ((h.out + h.err).find("Unexpected error"), std::string::npos) << args[0] << "\n" << h.out << h.err;
+        EXPECT_NE(h.out.find("! keep_me\\0.html is not a file name: it holds a NUL character, which no file name "
+                             "may hold; give another name.\n"),
+                  std::string::npos)
+            << args[0] << "\n" << h.out;
+        EXPECT_EQ(baca(jalur("keep_me")), "old bytes") << args[0];
+        ASSERT_TRUE(std::filesystem::exists(jalur("k.kvrno"))) << args[0] << "\n" << h.out << h.err;
+        EXPECT_EQ(project::load_project(jalur("k.kvrno"))["info"]["name"], "Kept") << args[0];
+        std::filesystem::remove(jalur("k.kvrno"));
+    }
+}
+
 TEST_F(Konsol, AWrongTypeWhereTheAnalysisReadsANumberRefusesTheFile) {
     using project::Json;
     const Json HAPUS(Json::value_t::discarded);  // the key deleted

@@ -268,7 +268,24 @@ unsigned mode_terbit(const std::string& path) noexcept {
     return 0666 & ~umask_proses();
 }
 
+std::string kalimat_nama_nul(std::string_view path) {
+    std::string tampil;
+    for (const char c : path) {
+        if (c == '\0')
+            tampil += "\\0";
+        else
+            tampil += c;
+    }
+    return tampil + " is not a file name: it holds a NUL character, which no file name may hold; give another name.";
+}
+
+void tolak_nul(std::string_view path) {
+    if (path.find('\0') != std::string_view::npos)
+        throw OsError(OsError::Kind::Other, EINVAL, kalimat_nama_nul(path));
+}
+
 void tolak_bukan_berkas(const std::string& path) {
+    tolak_nul(path);
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
         throw OsError(OsError::Kind::Other, S_ISDIR(st.st_mode) ? EISDIR : 0, kalimat_bukan_berkas(path, st.st_mode));
@@ -289,9 +306,28 @@ void tolak_hanya_baca(const std::string& path) {
     if (hanya_baca(path)) throw OsError(OsError::Kind::AccessDenied, EACCES, kalimat_hanya_baca(path));
 }
 
+bool milik_orang_di_folder_lekat(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    const uid_t aku = ::geteuid();
+    if (aku == 0 || st.st_uid == aku) return false;
+    struct stat fs {};
+    const std::string folder = folder_tertulis(path);
+    if (::stat(folder.c_str(), &fs) != 0) return false;
+    return (fs.st_mode & S_ISVTX) != 0 && fs.st_uid != aku;
+}
+
+std::string kalimat_milik_orang(std::string_view path) {
+    return nama_dasar(path) +
+           " belongs to another user, and its folder lets only a file's owner replace it; save it under another name.";
+}
+
 void periksa_target(const std::string& path) {
+    tolak_nul(path);
     tolak_bukan_berkas(path);
     tolak_hanya_baca(path);
+    if (milik_orang_di_folder_lekat(path))
+        throw OsError(OsError::Kind::AccessDenied, EPERM, kalimat_milik_orang(path));
 }
 
 int buat_sementara(const std::string& tmp) noexcept {
@@ -370,6 +406,7 @@ void tulis_aman_aliran(const std::string& path,
 }
 
 std::uint64_t ukuran_berkas(const std::string& path) {
+    tolak_nul(path);
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) throw galat_os(errno, path);
     return static_cast<std::uint64_t>(st.st_size);
@@ -389,6 +426,7 @@ std::string kalimat_bukan_berkas(std::string_view path, unsigned mode) {
 std::optional<std::string> baca_berkas(const std::string& path, std::uint64_t batas) {
     // Opened without waiting: a named pipe or a device given as a file would otherwise
     // block the open or the first read for ever. Only a regular file is read.
+    tolak_nul(path);
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) throw galat_os(errno, path);
     struct stat st {};

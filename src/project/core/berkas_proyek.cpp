@@ -384,7 +384,13 @@ Json muat(const std::string& nama, std::string_view isi, PemeriksaStruktur perik
         // than by the fault it would cause there.
         salah_jenis_ditolak(d, nama);
         std::vector<std::string> jepit = jepit_saat_buka(d, nomor_asli, nama, segar);
-        susun_saat_buka(d, nama, std::move(jepit));
+        try {
+            susun_saat_buka(d, nama, std::move(jepit));
+        } catch (const kavreno::GeometryError&) {
+            throw kavreno::UserError(nama + " cannot be opened: its base layers and soil polygons cannot be built "
+                                            "into a section (a point lies too far out to be measured, or a polygon is "
+                                            "not a valid shape).");
+        }
         if (periksa) (void)periksa(d);
     } catch (const KeyError&) {
         throw rusak("KeyError");

@@ -19,6 +19,7 @@
 #include <charconv>
 #include <cmath>
 #include <map>
+#include <numbers>
 
 namespace kavreno::project {
 
@@ -129,6 +130,9 @@ void periksa_antarmuka(const Json& g, const Json& antarmuka, std::vector<std::st
     }
 }
 
+// The range the cohesion fields take in every editor.
+bool kohesi_sah(double c) { return 0 <= c && c <= 1e7; }
+
 void periksa_tanah(const Json& materials, const Json& air, std::vector<std::string>& out) {
     std::size_t nomor = 0;
     for (const Json& m : materials) {
@@ -141,8 +145,19 @@ void periksa_tanah(const Json& materials, const Json& air, std::vector<std::stri
         const double phi = angka(kunci(m, "phi"));
         if (gamma <= 0 || angka(kunci(m, "gamma_sat")) <= 0)
             out.push_back("Materials: " + nama + " needs positive unit weights.");
+        // Beyond the range the fields take, a weight of 1e308 makes every slice weight
+        // infinite and the factor no number.
+        else if (gamma > 1e4 || angka(kunci(m, "gamma_sat")) > 1e4)
+            out.push_back("Materials: " + nama + " unit weights must be at most 10 000 kN/m\u00b3.");
         if (!(0 <= phi && phi < 90))
             out.push_back("Materials: " + nama + " friction angle must be 0\u201390\u00b0.");
+        // A cohesion out of the range its field takes (a file's -1e308) gives slice forces
+        // that are no numbers and a factor that means nothing.
+        if (const Json* c = cari(m, "c"); c && c->is_number() && !kohesi_sah(angka(*c)))
+            out.push_back("Materials: " + nama + " cohesion must be 0 to 10 000 000 kPa.");
+        if (const Json* f = cari(m, "foliation"); f && benar(*f))
+            if (const Json* c = cari(m, "fol_c"); c && c->is_number() && !kohesi_sah(angka(*c)))
+                out.push_back("Materials: " + nama + " cohesion along the foliation must be 0 to 10 000 000 kPa.");
         const Json& pz = atau_kosong(air, "piezo_surfaces");
         const std::int64_t p = bilangan(cari(m, "piezo"), "piezometric surface number");
         if (p != 0) {
@@ -462,6 +477,26 @@ void periksa_assign_tahap(const Json& project, const std::vector<Json>& ids, std
     }
 }
 
+// Whether the outermost centres and radii of the grid are finite numbers, worked out as the
+// search works them out: a step of 1e308 passes as positive but puts circles at infinity,
+// whose factors are no numbers.
+bool grid_hingga(const Json& analisis, const Json& grid, double dx, double dz, double dR, double nx, double nz,
+                 double nR) {
+    const Json* c = cari(analisis, "circle");
+    const Json* sudut = cari(grid, "angle");
+    if (!c || !sudut) return true;  // a document without them fails where it is read
+    const double t = angka(*sudut) * (std::numbers::pi / 180.0);
+    const double ct = std::cos(t), st = std::sin(t);
+    const double xc = angka(kunci(*c, "xc")), yc = angka(kunci(*c, "yc")), R = angka(kunci(*c, "R"));
+    const double Nx = std::trunc(nx), Nz = std::trunc(nz), NR = std::trunc(nR);
+    for (const double i : {-Nx, Nx})
+        for (const double j : {-Nz, Nz}) {
+            const double u = i * dx, w = j * dz;
+            if (!std::isfinite((xc + u * ct) - w * st) || !std::isfinite((yc + u * st) + w * ct)) return false;
+        }
+    return std::isfinite(R + NR * dR) && std::isfinite(R - NR * dR);
+}
+
 void periksa_grid(const Json& analisis, const std::string& bidang, std::vector<std::string>& out) {
     if (bidang == "polygonal") out.push_back("Analysis: grid search needs a circular slip surface.");
     const Json& grid = kunci(analisis, "grid");
@@ -471,16 +506,16 @@ void periksa_grid(const Json& analisis, const std::string& bidang, std::vector<s
         out.push_back("Analysis: grid steps must be positive and repetitions zero or more.");
     else if ((2 * nx + 1) * (2 * nz + 1) * (2 * nR + 1) > 20000)
         out.push_back("Analysis: the grid has more than 20 000 slip surfaces; reduce the repetitions.");
+    else if (!grid_hingga(analisis, grid, dx, dz, dR, nx, nz, nR))
+        out.push_back("Analysis: the grid steps (dx, dz, dR) reach centres or radii that are not finite numbers; "
+                      "make them smaller.");
 }
 
 }  // namespace
 
-std::vector<std::string> issues(const Json& project, Cakupan cakupan) {
-    // A coordinate that is not a finite number cannot be drawn, cut or measured: those
-    // findings alone are reported, before any geometry is built from the section.
-    if (std::vector<std::string> tak_hingga = temuan_tak_hingga(project); !tak_hingga.empty()) return tak_hingga;
+namespace {
 
-    std::vector<std::string> out;
+void periksa_semua(const Json& project, Cakupan cakupan, std::vector<std::string>& out) {
     // 0. The unit weight of water of the options, the step before every input page.
     if (std::optional<std::string> air = temuan_gamma_w(project)) out.push_back(std::move(*air));
 
@@ -583,6 +618,24 @@ std::vector<std::string> issues(const Json& project, Cakupan cakupan) {
 
     // Values that become whole numbers, table keys and search counts.
     for (std::string& s : temuan_nilai(project)) out.push_back(std::move(s));
+}
+
+}  // namespace
+
+std::vector<std::string> issues(const Json& project, Cakupan cakupan) {
+    // A coordinate that is not a finite number cannot be drawn, cut or measured: those
+    // findings alone are reported, before any geometry is built from the section.
+    if (std::vector<std::string> tak_hingga = temuan_tak_hingga(project); !tak_hingga.empty()) return tak_hingga;
+
+    std::vector<std::string> out;
+    try {
+        periksa_semua(project, cakupan, out);
+    } catch (const kavreno::GeometryError&) {
+        // Finite points can still be out of all measure (a ground point at 1e308: every
+        // length through it overflows): the section cannot be built, which is a finding of
+        // its own, after those already made.
+        out.emplace_back(TEMUAN_GEOMETRI);
+    }
     return out;
 }
 

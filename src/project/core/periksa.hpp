@@ -16,9 +16,16 @@ enum class Cakupan {
     Permukaan,  // no soil bodies where they do not shape the ground (the test of an edit)
 };
 
+// The finding of a section the geometry library cannot build from points that are all
+// finite numbers.
+inline constexpr const char* TEMUAN_GEOMETRI =
+    "Geometry: the section cannot be built from its points; a point lies too far out to be measured, or a line "
+    "or polygon is not a valid shape.";
+
 // The findings of the active stage, in the fixed order of the checks; empty when it can
 // be analysed. A document of the wrong structure raises KeyError, TypeError, IndexError
-// or AttributeError (the file reader reports such a file as damaged).
+// or AttributeError (the file reader reports such a file as damaged); a failure of the
+// geometry library is the finding TEMUAN_GEOMETRI, never an exception.
 std::vector<std::string> issues(const Json& project, Cakupan cakupan);
 // The same with the whole section built.
 std::vector<std::string> issues(const Json& project);

@@ -293,6 +293,11 @@ std::vector<std::string> temuan_nilai(const Json& project) {
             if (!n)
                 out.push_back("Analysis: the " + std::string(nama) + " (" + std::string(k) +
                               ") of the random search must be a finite number.");
+            // The search truncates the count: below one it makes no surface at all, and the
+            // run would only advise on the ranges.
+            else if (std::trunc(*n) < 1)
+                out.push_back("Analysis: the " + std::string(nama) + " (" + std::string(k) +
+                              ") of the random search must be at least 1.");
             return n;
         };
         if (blok) {

@@ -94,6 +94,7 @@ std::string sudut_lingkaran(const Json& p) {
     } catch (const UserError&) {
     } catch (const KeyError&) {
     } catch (const IndexError&) {
+    } catch (const GeometryError&) {
     } catch (const TypeError&) {
     } catch (const ZeroDivisionError&) {
     }

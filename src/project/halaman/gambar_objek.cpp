@@ -215,6 +215,7 @@ std::array<Titik, 3> titik_lingkaran(const Json& p, const Json& c) {
     } catch (const UserError&) {
     } catch (const KeyError&) {
     } catch (const IndexError&) {
+    } catch (const GeometryError&) {
     } catch (const TypeError&) {
     } catch (const ZeroDivisionError&) {
     }
@@ -379,6 +380,7 @@ void objek_beban(Daftar& d, const Json& p, const std::optional<Polyline>& S) {
             } catch (const UserError&) {
             } catch (const TypeError&) {
             } catch (const IndexError&) {
+            } catch (const GeometryError&) {
             }
             ++k;
         }
@@ -478,6 +480,7 @@ std::vector<ObjekGambar> daftar_objek(const Json& p) {
     } catch (const KeyError&) {
     } catch (const UserError&) {
     } catch (const IndexError&) {
+    } catch (const GeometryError&) {
     } catch (const TypeError&) {
     }
 

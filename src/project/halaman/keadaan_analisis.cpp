@@ -119,6 +119,7 @@ std::optional<std::array<double, 4>> rentang_tampil(const Json& p, const std::st
     } catch (const UserError&) {
     } catch (const KeyError&) {
     } catch (const IndexError&) {
+    } catch (const GeometryError&) {
     }
     return std::nullopt;
 }

@@ -146,6 +146,9 @@ void analisis_berkas(const std::string& path, bool simpan, Json& row) {
     } catch (const kavreno::ZeroDivisionError& e) {
         row["status"] = std::string("Input or analysis error: ") + e.what();
         return;
+    } catch (const kavreno::GeometryError&) {
+        row["status"] = std::string("Input or analysis error: ") + kavreno::KALIMAT_GEOMETRI;
+        return;
     }
     const Json& verif = kunci(hasil, "verification");
     const bool konvergen = benar(kunci(hasil, "converged"));
@@ -201,6 +204,9 @@ Json run_one(const std::string& path, bool simpan) {
     Json row = baris_awal(path);
     try {
         analisis_berkas(path, simpan, row);
+    } catch (const kavreno::GeometryError&) {
+        // The library's own words name its calls, not the user's points.
+        row["status"] = std::string("Error: ") + kavreno::KALIMAT_GEOMETRI;
     } catch (const std::exception& e) {
         // A fault no check foresaw is still told in words, without the name of its kind.
         row["status"] = std::string("Error: the analysis could not be completed (") + e.what() + ").";

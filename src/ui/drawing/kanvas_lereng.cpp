@@ -65,13 +65,14 @@ bool sama_teks(const Json* v, std::string_view t) {
 }
 
 // A failure of the geometry library on a damaged section is reported as a value error,
-// the kind the callers of the pass expect from a damaged document.
+// the kind the callers of the pass expect from a damaged document, in our own words.
 template <class F>
 auto tanpa_galat_geos(F&& f) {
     try {
         return f();
-    } catch (const GeometryError& e) {
-        throw UserError(std::string("The section cannot be drawn: ") + e.what());
+    } catch (const GeometryError&) {
+        // The library's own words name its calls, not the user's points.
+        throw UserError(std::string("The section cannot be drawn. ") + KALIMAT_GEOMETRI);
     }
 }
 
@@ -220,6 +221,8 @@ bool galat_gambar(const std::exception_ptr& e) {
     } catch (const KeyError&) {
         return true;
     } catch (const IndexError&) {
+        return true;
+    } catch (const GeometryError&) {
         return true;
     } catch (const TypeError&) {
         return true;
@@ -443,6 +446,7 @@ void gambar_lingkaran(QGraphicsScene& scene, const Json& p, const Json& c, const
     } catch (const UserError&) {
     } catch (const KeyError&) {
     } catch (const IndexError&) {
+    } catch (const GeometryError&) {
     }
     if (ujung) {
         const auto [xa, xb] = *ujung;

@@ -1,5 +1,6 @@
 #include "pengait.hpp"
 
+#include "dasar/errors.hpp"
 #include "project/pengguna/logging_setup.hpp"
 
 #include <QApplication>
@@ -56,6 +57,14 @@ void Pengait::operator()(std::exception_ptr e) noexcept {
         std::string rincian = project::rincian_galat(e);
         while (!rincian.empty() && rincian.back() == '\n') rincian.pop_back();
         if (const auto baris = rincian.rfind('\n'); baris != std::string::npos) rincian = rincian.substr(baris + 1);
+        // The geometry library's words name its own calls and classes: the box gives the
+        // sentence of ours, and the log keeps them.
+        try {
+            std::rethrow_exception(e);
+        } catch (const GeometryError&) {
+            rincian = KALIMAT_GEOMETRI;
+        } catch (...) {
+        }
         const std::string teks = "The last action could not be completed:\n" + rincian +
                                  "\n\nThe details were written to the log file:\n" +
                                  project::log_file_path().value_or(std::string());

@@ -214,6 +214,8 @@ std::vector<Titik2> bidang_masukan(const Json& project) {
         return {};
     } catch (const IndexError&) {
         return {};
+    } catch (const GeometryError&) {
+        return {};
     } catch (const TypeError&) {
         return {};
     }

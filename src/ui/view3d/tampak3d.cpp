@@ -72,6 +72,8 @@ void Tampak3D::set_project(const Json& project, const Json* hasil) {
         adegan = Adegan{};
     } catch (const IndexError&) {
         adegan = Adegan{};
+    } catch (const GeometryError&) {
+        adegan = Adegan{};
     } catch (const TypeError&) {
         adegan = Adegan{};
     } catch (const ArithmeticError&) {

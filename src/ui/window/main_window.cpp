@@ -51,6 +51,8 @@ std::optional<std::string> teks_galat_buka(const std::exception_ptr& e) {
         return std::string(x.what());
     } catch (const kavreno::KeyError& x) {
         return std::string(x.what());
+    } catch (const kavreno::GeometryError&) {
+        return std::string(kavreno::KALIMAT_GEOMETRI);
     } catch (...) {
         return std::nullopt;
     }

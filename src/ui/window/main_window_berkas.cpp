@@ -42,7 +42,8 @@ bool akhiran_kvrno(const std::string& s) {
 }
 
 // Runs f; a failure of the operating-system or user-error kind becomes a warning box
-// titled by the operation, with the error's text unchanged. Whether f finished.
+// titled by the operation, with the error's text unchanged, and one of the geometry
+// library the box of its sentence. Whether f finished.
 template <class F>
 bool mit_kotak(QWidget* w, const QString& judul, F&& f) {
     try {
@@ -52,6 +53,9 @@ bool mit_kotak(QWidget* w, const QString& judul, F&& f) {
         peringatan(w, judul, q(e.what()));
     } catch (const kavreno::UserError& e) {
         peringatan(w, judul, q(e.what()));
+    } catch (const kavreno::GeometryError&) {
+        // The library's own words name its calls, not the user's points.
+        peringatan(w, judul, q(kavreno::KALIMAT_GEOMETRI));
     }
     return false;
 }
@@ -118,7 +122,14 @@ void MainWindow::open_project(const std::string& path) {
     const std::optional<std::string> catatan = project::ambil_catatan_buka(baru);
     // What opening changed (a section rebuilt, keys the file left out) is not in the file
     // until it is saved: the title carries the mark and closing asks.
-    replace_project(baru, path, std::move(isi));
+    try {
+        replace_project(baru, path, std::move(isi));
+    } catch (...) {
+        // The file was read; whatever failed after it, the status bar never goes on saying
+        // that it is being opened.
+        if (status_message->text().startsWith(QStringLiteral("Opening "))) status_message->setText(sebelum);
+        throw;
+    }
     _riwayat("open " + kata_jalur(path));
     // A section rebuilt at open is the one drawn and analysed from now on: said once, in words.
     if (catatan) penanya().info(this, QStringLiteral("Open project"), q(*catatan));

@@ -279,6 +279,65 @@ TEST_F(TulisAmanOrangLain, AFolderThisUserMayNotWriteKeepsTheOldFile) {
     EXPECT_EQ(isi_folder(), std::vector<std::string>{"slope.kvrno"});
 }
 
+// In a folder with the sticky bit (as /tmp is) only a file's owner may rename over it: the
+// superuser's file that the other user may write is still not theirs to replace, and is
+// refused with its sentence before anything is made.
+TEST_F(TulisAmanOrangLain, AnotherUsersFileInAStickyFolderIsRefusedInWords) {
+    ASSERT_EQ(::chmod(dir.c_str(), 01777), 0);
+    const std::string p = jalur("root.kvrno"), r = jalur("root.html");
+    for (const std::string& f : {p, r}) {
+        tulis(f, "root's bytes");
+        ASSERT_EQ(::chmod(f.c_str(), 0666), 0);
+    }
+    const HasilAnak h = sebagai_orang_lain([&](std::string& kata) {
+        int salah = 0;
+        for (const std::string& f : {p, r}) {
+            try {
+                tulis_aman(f, "replaced");
+                ++salah;
+            } catch (const OsError& e) {
+                kata += std::string(e.what()) + "\n";
+                if (e.kind() != OsError::Kind::AccessDenied) ++salah;
+            }
+        }
+        return salah;
+    });
+    EXPECT_EQ(h.kode, 0) << h.kata;
+    EXPECT_EQ(h.kata,
+              "root.kvrno belongs to another user, and its folder lets only a file's owner replace it; save it under "
+              "another name.\nroot.html belongs to another user, and its folder lets only a file's owner replace it; "
+              "save it under another name.\n");
+    EXPECT_EQ(baca(p), "root's bytes");
+    EXPECT_EQ(baca(r), "root's bytes");
+    EXPECT_EQ(isi_folder(), (std::vector<std::string>{"root.html", "root.kvrno"}));
+}
+
+// A NUL ends a path for the system, so "keep_me<NUL>.csv" would write keep_me: the writer
+// and the readers refuse such a name in words before they touch the disk.
+TEST_F(TulisAman, ANameWithANulIsRefusedBeforeTheDiskIsTouched) {
+    tulis(jalur("keep_me"), "old");
+    const std::string p = jalur("keep_me") + std::string(1, '\0') + ".csv";
+    const std::string kalimat = jalur("keep_me") +
+                                "\\0.csv is not a file name: it holds a NUL character, which no file name may hold; "
+                                "give another name.";
+    const std::vector<std::pair<const char*, std::function<void()>>> kasus{
+        {"tulis_aman", [&] { tulis_aman(p, "new"); }},
+        {"periksa_target", [&] { periksa_target(p); }},
+        {"baca_berkas", [&] { (void)baca_berkas(p, 100); }},
+        {"ukuran_berkas", [&] { (void)ukuran_berkas(p); }},
+    };
+    for (const auto& [nama, f] : kasus) {
+        try {
+            f();
+            ADD_FAILURE() << nama;
+        } catch (const OsError& e) {
+            EXPECT_EQ(std::string(e.what()), kalimat) << nama;
+        }
+    }
+    EXPECT_EQ(baca(jalur("keep_me")), "old");
+    EXPECT_EQ(isi_folder(), std::vector<std::string>{"keep_me"});
+}
+
 TEST_F(TulisAman, SomethingOtherThanAFileInTheTargetsPlaceIsRefusedAndLeavesNothing) {
     // A folder in the target's place could never be replaced by a file: nothing is made,
     // neither the file nor a temporary one.

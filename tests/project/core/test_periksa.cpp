@@ -61,6 +61,15 @@ TEST(Issues, FindingsWordForWord) {
         {[](Json& p) { p["geometry"]["interfaces"][0]["points"] = P({{0, -10}, {40, 0}}); },
          "Geometry: interface 1 lies at or below the model bottom."},
         {[](Json& p) { p["materials"][0]["phi"] = 90.0; }, "Materials: Soil 1 friction angle must be 0\u201390\u00b0."},
+        {[](Json& p) { p["materials"][0]["c"] = -1e308; }, "Materials: Soil 1 cohesion must be 0 to 10 000 000 kPa."},
+        {[](Json& p) { p["materials"][0]["gamma"] = 1e308; }, "Materials: Soil 1 unit weights must be at most 10 000 kN/m\u00b3."},
+        {[](Json& p) { p["materials"][0]["gamma_sat"] = 1e5; }, "Materials: Soil 1 unit weights must be at most 10 000 kN/m\u00b3."},
+        {[](Json& p) { p["materials"][0]["c"] = 2e7; }, "Materials: Soil 1 cohesion must be 0 to 10 000 000 kPa."},
+        {[](Json& p) {
+             p["materials"][0]["foliation"] = true;
+             p["materials"][0]["fol_c"] = -5.0;
+         },
+         "Materials: Soil 1 cohesion along the foliation must be 0 to 10 000 000 kPa."},
         {[](Json& p) {
              p["materials"][0]["gamma"] = 0.0;
              p["materials"][0].erase("gamma_sat");
@@ -128,6 +137,28 @@ TEST(Issues, GridLimitAndModelEdges) {
     q["geometry"]["x_max"] = 1234567.0;
     q["loads"]["surcharges"] = Json::array({Json{{"type", "strip"}, {"x1", 0.0}, {"x2", 5.0}}});
     EXPECT_TRUE(ada(issues(q), "Loads: surcharge 1 lies outside the model (0.5 \u2013 1.23457e+06)."));
+}
+
+// A step the checks pass as positive can still put the grid's outermost circles at
+// infinity, whose factors are no numbers: named, as long as any centre or radius is not finite.
+TEST(Issues, GridStepsThatReachInfinityAreNamed) {
+    const std::string temuan =
+        "Analysis: the grid steps (dx, dz, dR) reach centres or radii that are not finite numbers; make them smaller.";
+    struct Kasus {
+        const char* k;
+        double d;
+        double sudut;
+        bool ada;
+    };
+    const Kasus kasus[] = {{"dx", 1e308, 0.0, true},  {"dz", 1e308, 0.0, true},   {"dR", 1e308, 0.0, true},
+                           {"dx", 1e308, 90.0, true}, {"dx", 1e300, 0.0, false}, {"dR", 1e306, 0.0, false}};
+    for (const Kasus& c : kasus) {
+        Json p = example_project("slope");
+        p["analysis"]["mode"] = "grid";
+        p["analysis"]["grid"][c.k] = c.d;
+        p["analysis"]["grid"]["angle"] = c.sudut;
+        EXPECT_EQ(ada(issues(p), temuan), c.ada) << c.k << " " << c.d << " " << c.sudut;
+    }
 }
 
 TEST(Issues, DamagedDocumentsRaiseTheirKind) {
@@ -323,5 +354,22 @@ TEST(Issues, EveryStageAssignmentAndEveryPointMarkNamesWhatExists) {
                 EXPECT_EQ(s.rfind(tanda, 0), std::string::npos) << s;
             }
         }
+    }
+}
+
+// Finite points can still be out of all measure: a ground point at 1e308 under an
+// embankment overflows every length through it. The checks name that, however much of the
+// section they build, instead of passing the library's failure on.
+TEST(Issues, ASectionTheLibraryCannotBuildIsAFinding) {
+    Json p = example_project("slope");
+    p["geometry"]["interfaces"][0]["points"][1][1] = 1e308;
+    Json tanggul = Json::object();
+    tanggul["type"] = "embankment";
+    tanggul["material"] = p["materials"][0]["id"];
+    tanggul["points"] = P({{30, 8}, {34, 10}, {38, 10}, {42, 8}});
+    p["earthwork"]["items"] = Json::array({tanggul});
+    for (const Cakupan c : {Cakupan::Penuh, Cakupan::Permukaan}) {
+        const std::vector<std::string> t = issues(p, c);
+        EXPECT_TRUE(ada(t, TEMUAN_GEOMETRI)) << (t.empty() ? "(none)" : t.back());
     }
 }

@@ -49,6 +49,24 @@ TEST(Pengait, BoxAtMostEveryFiveSeconds) {
     EXPECT_EQ(diteruskan, 4);
 }
 
+// A failure of the geometry library that no caller answered is told by our sentence; the
+// library's words stay in the log.
+TEST(Pengait, AGeometryLibraryFailureIsToldInOurWords) {
+    std::vector<Kotak> kotak;
+    Pengait hook([](std::exception_ptr) {}, [] { return 0.0; },
+                 [&](QWidget*, const QString& j, const QString& t) { kotak.push_back({j, t}); });
+    hook(std::make_exception_ptr(kavreno::GeometryError(
+        "The geometry library failed (polygon ring): IllegalArgumentException: Points of LinearRing do not form a "
+        "closed linestring")));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(kotak.size(), 1u);
+    EXPECT_TRUE(kotak[0].teks.startsWith(QString::fromUtf8("The last action could not be completed:\n") +
+                                         QString::fromUtf8(kavreno::KALIMAT_GEOMETRI) + "\n\n"))
+        << kotak[0].teks.toStdString();
+    for (const char* k : {"IllegalArgument", "GeometryError", "kavreno::"})
+        EXPECT_FALSE(kotak[0].teks.contains(QString::fromUtf8(k))) << kotak[0].teks.toStdString();
+}
+
 TEST(Pengait, WritesTheLogLine) {
     const auto dir = std::filesystem::temp_directory_path() / ("kavreno-pengait-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);

@@ -11,6 +11,9 @@
 #include "app/laporan_tulis.hpp"
 #include "laporan/laporan_xlsx.hpp"
 #include "app/session.hpp"
+#include "app/mcp_alat.hpp"
+#include "dasar/errors.hpp"
+#include "project/core/berkas_proyek.hpp"
 #include "project/core/proyek.hpp"
 #include "ui/drawing/kanvas_lereng.hpp"
 #include "ui/results/gambar_laporan.hpp"
@@ -35,6 +38,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <map>
 #include <set>
 
@@ -309,6 +314,68 @@ TEST(ReportPages, FooterOnEveryPageAfterTheCover) {
 // The Word and Excel files open in a real office suite: LibreOffice converts both to PDF
 // without an error, and in the Word file's pages every number of the slice table stands
 // whole (a column too narrow for a number would split it over two lines).
+// Sections the geometry library cannot build, reported with their picture: through the
+// command language and the MCP tool every answer is written or is a sentence of ours, never
+// the library's words, and the session goes on with its unsaved edit.
+TEST(ReportPages, SectionsTheGeometryLibraryCannotBuildAreReportedInWords) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    QTemporaryDir dir;
+    using project::Json;
+    struct Kasus {
+        std::string nama;
+        std::function<void(Json&)> ubah;
+    };
+    const std::vector<Kasus> kasus{
+        {"a NaN point of a rigid body",
+         [&](Json& p) {
+             p["rigid_bodies"] = Json::parse(R"([{"name": "Wall", "gamma": 24.0,
+                 "points": [[0.0, 8.0], [42.0, 8.0], [42.0, 10.0], [40.0, 10.0]]}])");
+             p["rigid_bodies"][0]["points"][0][0] = nan;
+         }},
+        {"a NaN left edge", [&](Json& p) { p["geometry"]["x_min"] = nan; }},
+        {"a NaN model bottom", [&](Json& p) { p["geometry"]["bottom"] = nan; }},
+        {"a NaN interface point", [&](Json& p) { p["geometry"]["interfaces"][1]["points"][0][1] = nan; }},
+        {"a ground point at 1e308 under an embankment",
+         [&](Json& p) {
+             p["geometry"]["interfaces"][0]["points"][1][1] = 1e308;
+             Json t = Json::parse(R"({"type": "embankment", "points": [[30.0, 8.0], [34.0, 10.0], [38.0, 10.0], [42.0, 8.0]]})");
+             t["material"] = p["materials"][0]["id"];
+             p["earthwork"]["items"] = Json::array({t});
+         }},
+    };
+    const auto in_words = [](const std::string& nama, const std::string& perintah, bool ok, const std::string& t) {
+        if (ok) {
+            EXPECT_EQ(t.rfind("Written ", 0), 0u) << nama << ", " << perintah << ": " << t;
+        } else {
+            EXPECT_NE(t.find(kavreno::KALIMAT_GEOMETRI), std::string::npos) << nama << ", " << perintah << ": " << t;
+        }
+        for (const char* k : {"Exception", "kavreno::", "geometry library"})
+            EXPECT_EQ(t.find(k), std::string::npos) << nama << ", " << perintah << ": " << t;
+    };
+    for (const Kasus& k : kasus) {
+        Json p = project::example_project("slope");
+        k.ubah(p);
+        const std::string berkas = dir.filePath("g.kvrno").toStdString();
+        project::save_project(p, berkas);
+        app::Session s;
+        app::mcp::GantiSession ganti(s);
+        ASSERT_TRUE(s.command("open " + berkas).ok) << k.nama;
+        ASSERT_TRUE(s.command("set info.name Unsaved").ok) << k.nama;
+        for (const char* ekor : {".html", ".pdf", ".docx", ".xlsx", ".html all=yes"}) {
+            const std::string perintah = "export " + dir.filePath("r").toStdString() + ekor;
+            const app::Reply r = s.command(perintah);
+            in_words(k.nama, perintah, r.ok, r.text);
+        }
+        const Json m = app::mcp::panggil(*app::mcp::cari_alat("kavreno_export"),
+                                         Json{{"path", dir.filePath("m.html").toStdString()}});
+        in_words(k.nama, "kavreno_export", m.value("ok", false), m.value("ok", false) ? m.value("text", "") : m.value("error", ""));
+        // The session goes on, with the edit that was not saved.
+        const app::Reply nama = s.command("show info.name");
+        EXPECT_EQ(nama.text, "Unsaved") << k.nama;
+        EXPECT_TRUE(s.dokumen().diubah()) << k.nama;
+    }
+}
+
 TEST(ReportOffice, WordAndExcelOpenInLibreOffice) {
     const QString soffice = QStandardPaths::findExecutable("soffice");
     if (soffice.isEmpty()) GTEST_SKIP() << "soffice (LibreOffice) is not installed: the Word and Excel files are not opened";

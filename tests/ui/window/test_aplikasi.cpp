@@ -1,6 +1,7 @@
 #include "project/core/berkas_proyek.hpp"
 #include "project/pengguna/pengaturan.hpp"
 #include "project/core/proyek.hpp"
+#include "dasar/errors.hpp"
 #include "ui/canvas/canvas_view.hpp"
 #include "cli_dasar/entry.hpp"
 #include "ui/window/aplikasi.hpp"
@@ -13,6 +14,11 @@
 #include <QLabel>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+#include <utility>
+#include <vector>
 
 using namespace kavreno::ui;
 using kavreno::project::Json;
@@ -86,6 +92,50 @@ TEST_F(Mulai, UnreadableFileKeepsTheExampleAndTheRecentFiles) {
     EXPECT_EQ(kotak.kotak[1].first, "Open project");
     EXPECT_FALSE(kotak.kotak[1].second.isEmpty());
     EXPECT_EQ(pengaturan::terakhir(), sebelum);
+}
+
+// Sections the geometry library cannot build, opened at start and from the menu's path:
+// any box is a sentence of ours, never the library's words or an error's kind, and the
+// status bar never goes on saying the file is being opened.
+TEST_F(Mulai, SectionsTheGeometryLibraryCannotBuildOpenInWords) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    QTemporaryDir dir;
+    std::vector<std::pair<std::string, Json>> berkas;
+    Json g = kavreno::project::example_project("slope");
+    g["geometry"]["interfaces"][0]["points"][1][1] = 1e308;
+    Json tanggul = Json::parse(R"({"type": "embankment", "points": [[30.0, 8.0], [34.0, 10.0], [38.0, 10.0], [42.0, 8.0]]})");
+    tanggul["material"] = g["materials"][0]["id"];
+    g["earthwork"]["items"] = Json::array({tanggul});
+    berkas.emplace_back("ground-1e308.kvrno", g);
+    Json r = kavreno::project::example_project("slope");
+    r["rigid_bodies"] = Json::parse(R"([{"name": "W", "gamma": 24.0, "points": [[0.0, 8.0], [42.0, 8.0], [42.0, 10.0], [40.0, 10.0]]}])");
+    r["rigid_bodies"][0]["points"][0][0] = nan;
+    berkas.emplace_back("rigid-nan.kvrno", r);
+    Json x = kavreno::project::example_project("slope");
+    x["geometry"]["x_min"] = nan;
+    berkas.emplace_back("x-min-nan.kvrno", x);
+    for (const auto& [nama, isi] : berkas) {
+        KotakTercatat kotak;
+        const std::string path = dir.filePath(QString::fromStdString(nama)).toStdString();
+        kavreno::project::save_project(isi, path);
+        kavreno::cli::Opsi o;
+        o.project = path;
+        auto w = buka_jendela(o);
+        QApplication::processEvents();
+        EXPECT_FALSE(intip(*w).status_message->text().startsWith("Opening")) << nama;
+        // Opened again on the window that holds it, as the menu does.
+        try {
+            w->open_project(path);
+        } catch (const kavreno::UserError& e) {
+            kotak.kotak.emplace_back("Open project", QString::fromUtf8(e.what()));
+        }
+        EXPECT_FALSE(intip(*w).status_message->text().startsWith("Opening")) << nama;
+        for (const auto& [judul, teks] : kotak.kotak) {
+            EXPECT_FALSE(teks.isEmpty()) << nama;
+            for (const char* k : {"Exception", "kavreno::", "Error:", "geometry library"})
+                EXPECT_FALSE(teks.contains(QString::fromUtf8(k))) << nama << ": " << teks.toStdString();
+        }
+    }
 }
 
 TEST_F(Mulai, EmptyProjectArgumentCountsAsNone) {
