@@ -112,6 +112,19 @@ void BM_EditTitik(benchmark::State& state) {
     for (auto _ : state) perintah(state, s, edit_titik(n, ++i));
 }
 
+// A vertex of the second polygon interface moved past the model's right edge: the outline
+// then crosses itself and the commit is refused, at about the cost of an ordinary edit
+// however the clipped polygon falls apart.
+void BM_EditKeluar(benchmark::State& state) {
+    Session s = session_terbuka(static_cast<int>(state.range(0)));
+    long i = 0;
+    for (auto _ : state) {
+        const kavreno::app::Reply r = s.command("set regions.2.points.7.1 " + std::to_string(300 + ++i % 97));
+        if (r.ok) state.SkipWithError("the edit past the edge was accepted");
+    }
+    state.SetComplexityN(state.range(0));
+}
+
 void BM_TambahLapisan(benchmark::State& state) {
     Session s = session_terbuka(static_cast<int>(state.range(0)));
     long i = 0;
@@ -182,6 +195,7 @@ void ukuran(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_Buka)->Apply(ukuran);
 BENCHMARK(BM_SetNama)->Apply(ukuran);
 BENCHMARK(BM_EditTitik)->Apply(ukuran);
+BENCHMARK(BM_EditKeluar)->RangeMultiplier(2)->Range(2500, 40000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_TambahLapisan)->Apply(ukuran);
 BENCHMARK(BM_PeriksaSetelahBuka)->Apply(ukuran);
 BENCHMARK(BM_PeriksaSetelahEdit)->Apply(ukuran);
