@@ -1,6 +1,7 @@
 // What an edit of a survey-sized section costs in the command language: the project read
 // from its file, a commit that leaves the section alone, a vertex edit, a new base layer,
-// the input checks and a one-circle analysis, on ground lines of 1,000 to 100,000 vertices.
+// the input checks, a one-circle analysis and a grid dry and with Ru water, on ground lines
+// of 1,000 to 100,000 vertices.
 // Each edit is a new value, so every iteration commits a change.
 #include "app/session.hpp"
 #include "project/core/berkas_proyek.hpp"
@@ -111,6 +112,19 @@ void BM_EditTitik(benchmark::State& state) {
     for (auto _ : state) perintah(state, s, edit_titik(n, ++i));
 }
 
+// A vertex of the second polygon interface moved past the model's right edge: the outline
+// then crosses itself and the commit is refused, at about the cost of an ordinary edit
+// however the clipped polygon falls apart.
+void BM_EditKeluar(benchmark::State& state) {
+    Session s = session_terbuka(static_cast<int>(state.range(0)));
+    long i = 0;
+    for (auto _ : state) {
+        const kavreno::app::Reply r = s.command("set regions.2.points.7.1 " + std::to_string(300 + ++i % 97));
+        if (r.ok) state.SkipWithError("the edit past the edge was accepted");
+    }
+    state.SetComplexityN(state.range(0));
+}
+
 void BM_TambahLapisan(benchmark::State& state) {
     Session s = session_terbuka(static_cast<int>(state.range(0)));
     long i = 0;
@@ -158,6 +172,22 @@ void BM_RunSetelahEdit(benchmark::State& state) {
     }
 }
 
+// The grid of 125 circles, dry and with water given by Ru: the pore pressure at every
+// point takes the vertical stress and the saturated height over the section's regions,
+// which must cost about as much as the slice itself whatever the vertex count.
+void grid(benchmark::State& state, bool ru) {
+    Session s = session_terbuka(static_cast<int>(state.range(0)));
+    if (ru) {
+        perintah(state, s, "set water.ru 0.2");
+        perintah(state, s, "set water.type ru");
+    }
+    perintah(state, s, "set analysis.mode grid");
+    for (auto _ : state) perintah(state, s, "run");
+}
+
+void BM_RunGrid(benchmark::State& state) { grid(state, false); }
+void BM_RunGridRu(benchmark::State& state) { grid(state, true); }
+
 void ukuran(benchmark::internal::Benchmark* b) {
     b->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 }
@@ -165,11 +195,14 @@ void ukuran(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_Buka)->Apply(ukuran);
 BENCHMARK(BM_SetNama)->Apply(ukuran);
 BENCHMARK(BM_EditTitik)->Apply(ukuran);
+BENCHMARK(BM_EditKeluar)->RangeMultiplier(2)->Range(2500, 40000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_TambahLapisan)->Apply(ukuran);
 BENCHMARK(BM_PeriksaSetelahBuka)->Apply(ukuran);
 BENCHMARK(BM_PeriksaSetelahEdit)->Apply(ukuran);
 BENCHMARK(BM_RunSetelahBuka)->Apply(ukuran);
 BENCHMARK(BM_RunSetelahEdit)->Apply(ukuran);
+BENCHMARK(BM_RunGrid)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunGridRu)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

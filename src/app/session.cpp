@@ -106,6 +106,25 @@ void tolak_salah_jenis(const Json& p) {
 void Session::_commit(Json draft) {
     // Kinds do not change with the display units, and the rebuild reads the draft's values.
     tolak_salah_jenis(draft);
+    // A polygon interface whose outline crosses itself, newly with this edit, refuses the
+    // commit whatever section is built from it: it is told before the section is built,
+    // whose soil body a broken outline makes slow to take the top of. The outlines are
+    // those the candidate will hold (the draft back in the project's own numbers).
+    // A draft the checks cannot read this way is left to the commit below, which says why.
+    std::optional<std::string> silang;
+    try {
+        if (!silang_region(draft).empty()) {
+            const std::vector<std::string> lama = silang_region(project());
+            for (const std::string& f : silang_region(canonical_draft(draft, system(), project())))
+                if (std::find(lama.begin(), lama.end(), f) == lama.end()) {
+                    silang = f;
+                    break;
+                }
+        }
+    } catch (const kavreno::Error&) {
+        silang.reset();
+    }
+    if (silang) throw CommandError(*silang);
     Json cand = kanon_tersusun(std::move(draft), system(), project());
     // The blank mark goes with the first change. A project without it (the window's) gets
     // none: a new key at the top of the document would copy all of it to make room.

@@ -47,14 +47,23 @@ std::vector<double> PenilaianLingkaran::nilai(const std::vector<std::pair<int, L
     return hasil;
 }
 
-HasilCari optimasi_lingkaran(const Model& model, const Lingkaran& awal, const std::string& metode, double tol,
-                             std::int64_t maks_eval, const Larangan& larangan, int jenis_mp, bool tahan_kiri,
-                             bool tahan_kanan, std::optional<double> Fd, const Cek& cek, bool satuan_us) {
+namespace {
+
+// `boleh_cermin`: whether a slope found to face right may still be mirrored. The mirror
+// image of a right-facing slope faces left, except where its entry and exit lie level and
+// rounding tips them the other way (a ground line reaching far past the model): it is then
+// searched as it is, so the mirroring happens at most once.
+HasilCari optimasi_lingkaran_sisi(const Model& model, const Lingkaran& awal, const std::string& metode, double tol,
+                                  std::int64_t maks_eval, const Larangan& larangan, int jenis_mp, bool tahan_kiri,
+                                  bool tahan_kanan, std::optional<double> Fd, const Cek& cek, bool satuan_us,
+                                  bool boleh_cermin) {
     bool kanan_hadap = false;
-    try {
-        kanan_hadap = menghadap_kanan(model, awal);
-    } catch (const UserError&) {
-        kanan_hadap = false;
+    if (boleh_cermin) {
+        try {
+            kanan_hadap = menghadap_kanan(model, awal);
+        } catch (const UserError&) {
+            kanan_hadap = false;
+        }
     }
     if (kanan_hadap) {
         auto [m2, b2] = cermin(model, awal);
@@ -62,8 +71,8 @@ HasilCari optimasi_lingkaran(const Model& model, const Lingkaran& awal, const st
         Larangan lar2;
         for (const Segmen& s : larangan) lar2.push_back({-s[2], s[3], -s[0], s[1]});
         // The exit point of the slope is the entry point of its mirror image.
-        HasilCari h = optimasi_lingkaran(m2, a2, metode, tol, maks_eval, lar2, jenis_mp, tahan_kanan, tahan_kiri,
-                                         Fd, cek, satuan_us);
+        HasilCari h = optimasi_lingkaran_sisi(m2, a2, metode, tol, maks_eval, lar2, jenis_mp, tahan_kanan,
+                                              tahan_kiri, Fd, cek, satuan_us, false);
         HasilCari hasil{cermin_lingkaran(h.lingkaran), h.F, h.evaluasi, {}, h.terputus};
         hasil.riwayat.reserve(h.riwayat.size());
         for (const auto& [f, L] : h.riwayat) hasil.riwayat.emplace_back(f, cermin_lingkaran(L));
@@ -83,6 +92,15 @@ HasilCari optimasi_lingkaran(const Model& model, const Lingkaran& awal, const st
     // The pool ends with `kolam` whether the core returns or fails.
     return _optimasi_lingkaran_inti(model, awal, metode, larangan, jenis_mp, tahan_kiri, tahan_kanan, Fd, cek,
                                     satuan_us, perm, awal, F, 1, std::move(riwayat), kolam.get());
+}
+
+}  // namespace
+
+HasilCari optimasi_lingkaran(const Model& model, const Lingkaran& awal, const std::string& metode, double tol,
+                             std::int64_t maks_eval, const Larangan& larangan, int jenis_mp, bool tahan_kiri,
+                             bool tahan_kanan, std::optional<double> Fd, const Cek& cek, bool satuan_us) {
+    return optimasi_lingkaran_sisi(model, awal, metode, tol, maks_eval, larangan, jenis_mp, tahan_kiri, tahan_kanan,
+                                   Fd, cek, satuan_us, true);
 }
 
 HasilCari _optimasi_lingkaran_inti(const Model& model, const Lingkaran& awal, const std::string& metode,

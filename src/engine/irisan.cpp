@@ -744,6 +744,7 @@ void KonteksAnalisis::isi() {
     pori_per_tanah = _pori_per_tanah(model);
     pori_cepat = _pori_cepat(model);
     tabel_rapi = pori_cepat && _tabel_rapi(model.air->titik);
+    permukaan_naik = garis_naik_hingga(model.permukaan);
 }
 
 KonteksAnalisis::~KonteksAnalisis() {

@@ -89,6 +89,8 @@ public:
     // The model's pore pressure as every slice record asks for it: _pori_per_tanah,
     // _pori_cepat, and _tabel_rapi of the water table where _pori_cepat holds.
     bool pori_per_tanah = false, pori_cepat = false, tabel_rapi = false;
+    // Whether the ground surface has two or more points, all finite, whose x never decrease.
+    bool permukaan_naik = false;
 
 private:
     // The mirror's context: it owns its model and is reached through its parent only.

@@ -16,12 +16,31 @@ namespace {
 
 // interp_isoline over lines held elsewhere, so that the ground surface can take part
 // without being copied.
-double interp_garis(const std::vector<std::pair<const Polyline*, double>>& garis, double x, double y) {
+// y_polyline of a polyline of two or more points whose x are finite and never decrease: the
+// scan passes over every segment that ends left of x, so it starts at the first that does not.
+double y_polyline_naik(const Polyline& pts, double x) {
+    if (x <= pts.front().x) return pts.front().y;
+    if (x >= pts.back().x) return pts.back().y;
+    const auto it = std::lower_bound(pts.begin() + 1, pts.end(), x, [](const Titik& t, double v) { return t.x < v; });
+    return y_polyline_dari(pts, x, static_cast<std::size_t>(it - pts.begin()) - 1);
+}
+
+// The ground surface's y_polyline at x, by halving where an analysis context knows the
+// surface ascends.
+double y_tanah(const Model& m, const KonteksAnalisis* k, double x) {
+    return k && k->permukaan_naik ? y_polyline_naik(m.permukaan, x) : y_polyline(m.permukaan, x);
+}
+
+// `naik`: the first line is known to ascend with finite points (y_polyline_naik holds).
+double interp_garis(const std::vector<std::pair<const Polyline*, double>>& garis, double x, double y,
+                    bool naik = false) {
     std::vector<std::pair<double, double>> pasang;
     pasang.reserve(garis.size());
     for (const auto& [pts, nilai] : garis) {
         if (pts->size() < 2) continue;
-        if (pts->front().x <= x && x <= pts->back().x) pasang.emplace_back(y_polyline(*pts, x), nilai);
+        if (pts->front().x <= x && x <= pts->back().x)
+            pasang.emplace_back(naik && pts == garis.front().first ? y_polyline_naik(*pts, x) : y_polyline(*pts, x),
+                                nilai);
     }
     // Lexicographic order; NaN sorts last so that the sort stays well defined.
     std::stable_sort(pasang.begin(), pasang.end(), [](const auto& a, const auto& b) {
@@ -260,8 +279,43 @@ void PetaTepi::tambah_cincin(const Ring& ring) {
             cincin_.push_back(c);
             return;
         }
-        ys_.resize(y0);
         awal_.resize(a0);
+        // The tree: each edge in at most two nodes of each level.
+        if (nys >= 2) {
+            const std::size_t nband = nys - 1;
+            std::size_t daun = 1;
+            while (daun < nband) daun *= 2;
+            auto simpul = [&](std::size_t j0, std::size_t j1, auto&& f) {
+                for (std::size_t l = j0 + daun, r = j1 + daun; l < r; l /= 2, r /= 2) {
+                    if (l & 1) f(l++);
+                    if (r & 1) f(--r);
+                }
+            };
+            const std::size_t pa = pohon_awal_.size();
+            pohon_awal_.resize(pa + 2 * daun + 1, 0);
+            std::size_t* const st = pohon_awal_.data() + pa;
+            for (std::size_t k = 0; k < n; ++k) {
+                const Genap e = tepi(k);
+                simpul(indeks(std::min(e.y0, e.y1)), indeks(std::max(e.y0, e.y1)), [&](std::size_t v) { ++st[v + 1]; });
+            }
+            const std::size_t p0 = pohon_.size();
+            st[0] = p0;
+            for (std::size_t v = 0; v < 2 * daun; ++v) st[v + 1] += st[v];
+            pohon_.resize(st[2 * daun]);
+            std::vector<std::size_t> isi(st, st + 2 * daun);
+            for (std::size_t k = 0; k < n; ++k) {
+                const Genap e = tepi(k);
+                simpul(indeks(std::min(e.y0, e.y1)), indeks(std::max(e.y0, e.y1)),
+                       [&](std::size_t v) { pohon_[isi[v]++] = e; });
+            }
+            c.pys = y0;
+            c.npys = nys;
+            c.pawal = pa;
+            c.daun = daun;
+            cincin_.push_back(c);
+            return;
+        }
+        ys_.resize(y0);
     }
     c.tepi = tepi_.size();
     c.ntepi = n;
@@ -284,7 +338,7 @@ PetaTepi::PetaTepi(const std::vector<Region>& region) {
     pita_x_.reserve(2 * ntitik);
     dekat_.reserve(ntitik);
     for (const Region& r : region) {
-        wilayah_.push_back({cincin_.size(), 1 + r.lubang.size(), dekat_.size(), 0});
+        wilayah_.push_back({cincin_.size(), 1 + r.lubang.size(), dekat_.size(), 0, {}});
         for (std::size_t k = 0; k <= r.lubang.size(); ++k) {
             const Ring& ring = k == 0 ? r.titik : r.lubang[k - 1];
             tambah_cincin(ring);
@@ -298,10 +352,81 @@ PetaTepi::PetaTepi(const std::vector<Region>& region) {
                 dekat_.push_back({std::min(x0, x1) - TOL_REGION, std::max(x0, x1) + TOL_REGION,
                                   std::min(y0, y1) - TOL_REGION, std::max(y0, y1) + TOL_REGION, x0, y0, dx, dy,
                                   dx * dx + dy * dy});
+                ujung_.push_back({ring[i], ring[(i + 1) % n]});
             }
         }
-        wilayah_.back().ndekat = dekat_.size() - wilayah_.back().dekat;
+        Wilayah& w = wilayah_.back();
+        w.ndekat = dekat_.size() - w.dekat;
+        std::vector<std::array<double, 2>> rentang;
+        rentang.reserve(w.ndekat);
+        for (std::size_t e = w.dekat; e < w.dekat + w.ndekat; ++e) rentang.push_back({dekat_[e].xlo, dekat_[e].xhi});
+        w.kolom.isi(rentang, 64);
     }
+    // A region is inside and near nothing beyond its edges' widened bounds (none without edges).
+    std::vector<std::array<double, 2>> rentang;
+    rentang.reserve(wilayah_.size());
+    for (const Wilayah& w : wilayah_) {
+        double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+        bool angka = true;
+        for (std::size_t e = w.dekat; e < w.dekat + w.ndekat; ++e) {
+            angka = angka && dekat_[e].xlo == dekat_[e].xlo && dekat_[e].xhi == dekat_[e].xhi;
+            lo = std::min(lo, dekat_[e].xlo);
+            hi = std::max(hi, dekat_[e].xhi);
+        }
+        rentang.push_back(angka ? std::array<double, 2>{lo, hi}
+                                : std::array<double, 2>{std::numeric_limits<double>::quiet_NaN(), 0.0});
+    }
+    kolom_wilayah_.isi(rentang, 16);
+}
+
+// About one interval to a column; fewer columns where long intervals would fill too many.
+void KolomX::isi(const std::vector<std::array<double, 2>>& rentang, std::size_t paling_sedikit) {
+    n_ = 0;
+    if (rentang.size() < paling_sedikit || rentang.size() >= (std::size_t{1} << 31)) return;
+    double x0 = std::numeric_limits<double>::infinity(), x1 = -x0;
+    for (const auto& [lo, hi] : rentang) {
+        if (lo > hi) continue;
+        if (!(std::isfinite(lo) && std::isfinite(hi))) return;
+        x0 = std::min(x0, lo);
+        x1 = std::max(x1, hi);
+    }
+    if (!(x0 <= x1)) return;
+    const std::size_t batas = 8 * rentang.size() + 64;
+    for (std::size_t n = rentang.size(); n >= 1; n /= 4) {
+        x0_ = x0;
+        x1_ = x1;
+        lebar_ = (x1 - x0) / static_cast<double>(n);
+        n_ = n;
+        if (!(lebar_ > 0.0) || !std::isfinite(lebar_)) {
+            // Every interval is the one point x0: a single column.
+            if (n != 1) continue;
+            lebar_ = 1.0;
+        }
+        auto kolom = [&](double v) {
+            const double c = std::floor((v - x0_) / lebar_);
+            return c < static_cast<double>(n_) ? static_cast<std::size_t>(c) : n_ - 1;
+        };
+        std::vector<std::uint32_t> hitung(n + 1, 0);
+        std::size_t total = 0;
+        for (const auto& [lo, hi] : rentang) {
+            if (lo > hi) continue;
+            const std::size_t c0 = kolom(lo), c1 = kolom(hi);
+            total += c1 - c0 + 1;
+            if (total > batas) break;
+            for (std::size_t c = c0; c <= c1; ++c) ++hitung[c + 1];
+        }
+        if (total > batas) continue;
+        for (std::size_t c = 0; c < n; ++c) hitung[c + 1] += hitung[c];
+        awal_ = hitung;
+        isi_.assign(total, 0);
+        for (std::size_t k = 0; k < rentang.size(); ++k) {
+            if (rentang[k][0] > rentang[k][1]) continue;
+            const std::size_t c0 = kolom(rentang[k][0]), c1 = kolom(rentang[k][1]);
+            for (std::size_t c = c0; c <= c1; ++c) isi_[hitung[c]++] = static_cast<std::uint32_t>(k);
+        }
+        return;
+    }
+    n_ = 0;
 }
 
 namespace {
@@ -335,6 +460,18 @@ namespace {
             if (x < x_lintas(*e, y)) dalam = !dalam;
         return dalam;
     }
+    if (c.npys != 0) {
+        const double* const ys = ys_.data() + c.pys;
+        if (!(y >= ys[0] && y < ys[c.npys - 1])) return false;
+        const std::size_t* const st = pohon_awal_.data() + c.pawal;
+        for (std::size_t v = c.daun + pita_di(ys, c.npys, y); v != 0; v /= 2) {
+            const Genap* e = pohon_.data() + st[v];
+            const Genap* const akhir = pohon_.data() + st[v + 1];
+            for (; e != akhir; ++e)
+                if (x < x_lintas(*e, y)) dalam = !dalam;
+        }
+        return dalam;
+    }
     const Genap* e = tepi_.data() + c.tepi;
     const Genap* const akhir = e + c.ntepi;
     for (; e != akhir; ++e)
@@ -353,36 +490,63 @@ namespace {
 
 bool PetaTepi::dalam(std::size_t i, double x, double y) const { return dalam_cepat(i, x, y); }
 
-bool PetaTepi::dekat(std::size_t i, double x, double y) const {
+namespace {
+
+// Whether (x, y) lies within TOL_REGION of one edge, in _dekat_poligon's steps.
+[[gnu::always_inline]] inline bool dekat_satu(const PetaTepi::Dekat& e, double x, double y) {
     constexpr double eps2 = TOL_REGION * TOL_REGION;
+    if (x < e.xlo || x > e.xhi || y < e.ylo || y > e.yhi) return false;
+    double t;
+    if (e.L2 == 0.0) {
+        t = 0.0;
+    } else {
+        const double q = ((x - e.x0) * e.dx + (y - e.y0) * e.dy) / e.L2;
+        t = std::max(0.0, std::min(1.0, q));
+    }
+    const double ex = (x - e.x0) - t * e.dx;
+    const double ey = (y - e.y0) - t * e.dy;
+    return pangkat(ex, 2.0) + pangkat(ey, 2.0) <= eps2;
+}
+
+}  // namespace
+
+bool PetaTepi::dekat(std::size_t i, double x, double y) const {
     const Wilayah& w = wilayah_[i];
+    if (w.kolom.ada()) {
+        // Only the edges of x's column can hold x within their bounds; any of them that is
+        // near decides, whichever comes first.
+        const auto [a, b] = w.kolom.di(x);
+        for (const std::uint32_t* p = a; p != b; ++p)
+            if (dekat_satu(dekat_[w.dekat + *p], x, y)) return true;
+        return false;
+    }
     const Dekat* e = dekat_.data() + w.dekat;
     const Dekat* const akhir = e + w.ndekat;
-    for (; e != akhir; ++e) {
-        if (x < e->xlo || x > e->xhi || y < e->ylo || y > e->yhi) continue;
-        double t;
-        if (e->L2 == 0.0) {
-            t = 0.0;
-        } else {
-            const double q = ((x - e->x0) * e->dx + (y - e->y0) * e->dy) / e->L2;
-            t = std::max(0.0, std::min(1.0, q));
-        }
-        const double ex = (x - e->x0) - t * e->dx;
-        const double ey = (y - e->y0) - t * e->dy;
-        if (pangkat(ex, 2.0) + pangkat(ey, 2.0) <= eps2) return true;
-    }
+    for (; e != akhir; ++e)
+        if (dekat_satu(*e, x, y)) return true;
     return false;
 }
 
 const Tanah* PetaTepi::tanah_di(const Model& model, double x, double y, const Tanah* const* soil_region,
                                 const std::array<double, 2>* pita) const {
-    const std::size_t n = wilayah_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        if (pita && (y < pita[i][0] || y > pita[i][1])) continue;
-        if (dalam_cepat(i, x, y) || dekat(i, x, y))
-            return soil_region && soil_region[i] ? soil_region[i] : &model.tanah_dari_kunci(model.region[i].tanah);
-    }
-    return nullptr;
+    const Tanah* hasil = nullptr;
+    untuk_wilayah_di(x, [&](std::size_t i) {
+        if (pita && (y < pita[i][0] || y > pita[i][1])) return false;
+        if (!(dalam_cepat(i, x, y) || dekat(i, x, y))) return false;
+        hasil = soil_region && soil_region[i] ? soil_region[i] : &model.tanah_dari_kunci(model.region[i].tanah);
+        return true;
+    });
+    return hasil;
+}
+
+std::size_t PetaTepi::wilayah_dalam(double x, double y) const {
+    std::size_t hasil = wilayah_.size();
+    untuk_wilayah_di(x, [&](std::size_t i) {
+        if (!dalam_cepat(i, x, y)) return false;
+        hasil = i;
+        return true;
+    });
+    return hasil;
 }
 
 // The even-odd answer shared by every point of the box, or -1. Each step of an edge's
@@ -522,11 +686,12 @@ double Model::ru_di(double x, double y) const {
     garis.emplace_back(&permukaan, air->ru);
     if (air->isoline)
         for (const Isoline& l : *air->isoline) garis.emplace_back(&l.garis, l.nilai);
-    return interp_garis(garis, x, y);
+    const KonteksAnalisis* k = KonteksAnalisis::untuk(*this);
+    return interp_garis(garis, x, y, k && k->permukaan_naik);
 }
 
 double Model::tinggi_jenuh_ru(double x, double y) const {
-    const double ytop = y_polyline(permukaan, x);
+    const double ytop = y_tanah(*this, KonteksAnalisis::untuk(*this), x);
     if (ytop <= y) return 0.0;
     // 80-bit steps: the difference and the division by 30 each round once; k * d is
     // exact in 64 bits (k <= 30), so adding y rounds once as well.
@@ -545,7 +710,10 @@ double Model::tinggi_jenuh_ru(double x, double y) const {
 }
 
 double Model::sigma_v(double x, double y) const {
-    const double ytop = y_polyline(permukaan, x);
+    // In an analysis context the regions' edges are found by their columns of x and the
+    // point-in-region test by its bands; both give what the scans over every edge give.
+    const KonteksAnalisis* konteks = KonteksAnalisis::untuk(*this);
+    const double ytop = y_tanah(*this, konteks, x);
     if (ytop <= y) return 0.0;
     double yw;
     if (air && air->jenis == "ru")
@@ -557,20 +725,25 @@ double Model::sigma_v(double x, double y) const {
 
     std::vector<double> batas{y, ytop};
     if (y < yw && yw < ytop) batas.push_back(yw);
-    for (const Region& r : region) {
-        for (const Ring* ring : cincin(r)) {
-            const std::size_t n = ring->size();
-            for (std::size_t i = 0; i < n; ++i) {
-                const double x0 = (*ring)[i].x, y0 = (*ring)[i].y;
-                const double x1 = (*ring)[(i + 1) % n].x, y1 = (*ring)[(i + 1) % n].y;
-                if (x0 == x1) continue;
-                if (!(std::min(x0, x1) <= x && x <= std::max(x0, x1))) continue;
-                const double d1 = y1 - y0;
-                const double d2 = x - x0;
-                const double p = d1 * d2;
-                const double q = p / (x1 - x0);
-                const double yk = y0 + q;
-                if (y < yk && yk < ytop) batas.push_back(yk);
+    auto lintas = [&](const Titik& a, const Titik& b) {
+        const double x0 = a.x, y0 = a.y;
+        const double x1 = b.x, y1 = b.y;
+        if (x0 == x1) return;
+        if (!(std::min(x0, x1) <= x && x <= std::max(x0, x1))) return;
+        const double d1 = y1 - y0;
+        const double d2 = x - x0;
+        const double p = d1 * d2;
+        const double q = p / (x1 - x0);
+        const double yk = y0 + q;
+        if (y < yk && yk < ytop) batas.push_back(yk);
+    };
+    if (konteks) {
+        konteks->peta_tepi.ruas_di_x(x, lintas);
+    } else {
+        for (const Region& r : region) {
+            for (const Ring* ring : cincin(r)) {
+                const std::size_t n = ring->size();
+                for (std::size_t i = 0; i < n; ++i) lintas((*ring)[i], (*ring)[(i + 1) % n]);
             }
         }
     }
@@ -582,11 +755,16 @@ double Model::sigma_v(double x, double y) const {
         const double ea = batas[i], eb = batas[i + 1];
         const double ym = (ea + eb) / 2.0;
         const Tanah* t = nullptr;
-        for (const Region& r : region)
-            if (dalam_region(r, x, ym)) {
-                t = &tanah_dari_kunci(r.tanah);
-                break;
-            }
+        if (konteks) {
+            const std::size_t i = konteks->peta_tepi.wilayah_dalam(x, ym);
+            if (i < region.size()) t = &tanah_dari_kunci(region[i].tanah);
+        } else {
+            for (const Region& r : region)
+                if (dalam_region(r, x, ym)) {
+                    t = &tanah_dari_kunci(r.tanah);
+                    break;
+                }
+        }
         if (!t) t = tanah_di(x, ym);
         if (!t) continue;
         const double berat = (ea + eb) / 2.0 < yw ? t->gamma_sat : t->gamma;

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -213,6 +214,33 @@ bool titik_dalam(double x, double y, const Ring& poli);
 // point tests worked out once, and for rings whose y are all finite the edges grouped by
 // the band of y between neighbouring vertex heights, so a point meets only the edges its
 // horizontal line crosses. The answers equal those of the per-point tests bit for bit.
+// Columns of equal width over a list of intervals of x, so that a point looks only at the
+// intervals listed in its own column. Rounding is monotone, so an interval that holds x is
+// listed in x's column; the column may list some that do not.
+class KolomX {
+public:
+    // Builds the columns over the intervals [lo, hi] (one with lo > hi holds no x). Without
+    // columns (ada() false) where a bound is not finite, there are fewer than `paling_sedikit`
+    // intervals, or the intervals are so long that the columns would hold far more entries
+    // than there are intervals.
+    void isi(const std::vector<std::array<double, 2>>& rentang, std::size_t paling_sedikit);
+    bool ada() const { return n_ != 0; }
+    // The indices (ascending) of the intervals listed in x's column; none where x lies
+    // outside every interval's bounds or is not a number.
+    std::pair<const std::uint32_t*, const std::uint32_t*> di(double x) const {
+        if (!(x >= x0_ && x <= x1_)) return {nullptr, nullptr};
+        const double c = std::floor((x - x0_) / lebar_);
+        const std::size_t k = c < static_cast<double>(n_) ? static_cast<std::size_t>(c) : n_ - 1;
+        return {isi_.data() + awal_[k], isi_.data() + awal_[k + 1]};
+    }
+
+private:
+    double x0_ = 0.0, x1_ = 0.0, lebar_ = 0.0;
+    std::size_t n_ = 0;
+    std::vector<std::uint32_t> awal_;
+    std::vector<std::uint32_t> isi_;
+};
+
 class PetaTepi {
 public:
     explicit PetaTepi(const std::vector<Region>& region);
@@ -222,6 +250,14 @@ public:
     bool dalam(std::size_t i, double x, double y) const;
     // Whether _dekat_poligon(x, y, ring, TOL_REGION) holds for region i's outer ring or a hole.
     bool dekat(std::size_t i, double x, double y) const;
+    // Calls f(a, b) for every edge a-b of every region's rings (region by region, outer ring
+    // first, each ring's edges from its first vertex, the last closing it) whose ends' x lie
+    // either side of x or on it, in that order, and perhaps for some other edges in between:
+    // what a loop over all the edges with that test of its own keeps.
+    template <class F>
+    void ruas_di_x(double x, F&& f) const;
+    // The first region i (in model order) with dalam(i, x, y), or the number of regions.
+    std::size_t wilayah_dalam(double x, double y) const;
     // model.tanah_di(x, y, soil_region, pita) for the model whose regions these are.
     const Tanah* tanah_di(const Model& model, double x, double y, const Tanah* const* soil_region,
                           const std::array<double, 2>* pita) const;
@@ -243,9 +279,17 @@ public:
         // to pita_[awal_[awal + j + 1]]. Without bands (nys 0): tepi_[tepi, tepi + ntepi).
         std::size_t ys = 0, nys = 0, awal = 0, tepi = 0, ntepi = 0;
         bool hingga = false;  // every coordinate and every edge's dx and dy finite
+        // Where the bands would hold far more edges than the ring has, a tree over the bands of
+        // the heights ys_[pys, pys + npys): node k (1 to 2 * daun - 1, band j's leaf daun + j)
+        // holds pohon_[pohon_awal_[pawal + k]] to the next node's start, each edge in the
+        // nodes that together cover its bands, so that the nodes on one leaf's way up hold
+        // every edge of that band once. Without a tree npys is 0.
+        std::size_t pys = 0, npys = 0, pawal = 0, daun = 0;
     };
     struct Wilayah {
         std::size_t cincin, ncincin, dekat, ndekat;  // outer ring first
+        // The region's edges (relative to dekat) by columns of their widened bounds.
+        KolomX kolom;
     };
 
 private:
@@ -260,7 +304,45 @@ private:
     std::vector<Genap> pita_;
     std::vector<std::array<double, 2>> pita_x_;  // each pita_ edge's crossings over its band, low and high
     std::vector<Genap> tepi_;
+    std::vector<std::size_t> pohon_awal_;
+    std::vector<Genap> pohon_;
     std::vector<Dekat> dekat_;
+    std::vector<std::array<Titik, 2>> ujung_;  // each dekat_ edge's two ends as the ring gives them
+    // The regions by columns of the widened bounds of all their edges: a point outside them
+    // is neither inside the region nor near it.
+    KolomX kolom_wilayah_;
+    template <class F>
+    void untuk_wilayah_di(double x, F&& f) const;
 };
+
+// Calls f(i) for the regions i, ascending, that may hold x or lie near it, until f says true.
+template <class F>
+void PetaTepi::untuk_wilayah_di(double x, F&& f) const {
+    if (!kolom_wilayah_.ada()) {
+        for (std::size_t i = 0; i < wilayah_.size(); ++i)
+            if (f(i)) return;
+        return;
+    }
+    const auto [a, b] = kolom_wilayah_.di(x);
+    for (const std::uint32_t* p = a; p != b; ++p)
+        if (f(static_cast<std::size_t>(*p))) return;
+}
+
+template <class F>
+void PetaTepi::ruas_di_x(double x, F&& f) const {
+    untuk_wilayah_di(x, [&](std::size_t i) {
+        const Wilayah& w = wilayah_[i];
+        if (!w.kolom.ada()) {
+            for (std::size_t e = w.dekat; e < w.dekat + w.ndekat; ++e) f(ujung_[e][0], ujung_[e][1]);
+            return false;
+        }
+        const auto [a, b] = w.kolom.di(x);
+        for (const std::uint32_t* p = a; p != b; ++p) {
+            const std::size_t e = w.dekat + *p;
+            f(ujung_[e][0], ujung_[e][1]);
+        }
+        return false;
+    });
+}
 
 }  // namespace kavreno::engine

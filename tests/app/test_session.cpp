@@ -136,6 +136,43 @@ TEST(Session, CommitsBuildNoSoilBodiesChecksAndRunsBuildEachSectionOnce) {
     EXPECT_EQ(s.snapshot(), sebelum);
 }
 
+// An edit that makes a polygon interface's outline cross itself is refused with that
+// finding and keeps the project, through every command that edits a vertex and in either
+// unit system; an outline that crossed itself before the edit does not stop an edit.
+TEST(Session, AnOutlineMadeToCrossItselfIsRefused) {
+    auto proyek = [](Json titik) {
+        Json p = project::new_project();
+        p["regions"] = Json::array({Json{{"name", "Bank"}, {"material", p["materials"][0]["id"]}, {"points", titik}}});
+        project::susun_geometri(p);
+        return p;
+    };
+    const Json bank = Json::parse("[[10.0, 0.0], [10.0, 3.0], [20.0, 3.0], [20.0, 0.0]]");
+    const std::string silang = "Geometry: the outline of Bank crosses itself; list its points around the boundary.";
+    struct Kasus {
+        const char* satuan;
+        const char* perintah;
+    };
+    for (const Kasus& k : {Kasus{"SI", "set regions.1.points.2.1 300"}, Kasus{"SI", "edit region.1 2 x=300"},
+                           Kasus{"US", "set regions.1.points.2.1 300"}, Kasus{"US", "edit region.1 2 x=900"}}) {
+        Json p = proyek(bank);
+        Session s(&p);
+        if (std::string(k.satuan) == "US") {
+            ASSERT_TRUE(s.command("units US").ok);
+        }
+        const Snapshot sebelum = s.snapshot();
+        const Reply r = s.command(k.perintah);
+        EXPECT_FALSE(r.ok) << k.perintah;
+        EXPECT_NE(r.text.find(silang), std::string::npos) << k.satuan << " " << k.perintah << ": " << r.text;
+        EXPECT_EQ(s.snapshot(), sebelum) << k.perintah;
+    }
+    Json p = proyek(Json::parse("[[10.0, 0.0], [20.0, 3.0], [10.0, 3.0], [20.0, 0.0]]"));
+    Session s(&p);
+    const Reply r = s.command("set info.name Crossed");
+    EXPECT_TRUE(r.ok) << r.text;
+    const Reply titik = s.command("set regions.1.points.1.2 0.5");
+    EXPECT_EQ(titik.text.find(silang), std::string::npos) << titik.text;
+}
+
 class SessionBerkas : public test::FolderUji {};
 
 TEST_F(SessionBerkas, NewOpenSave) {

@@ -355,6 +355,14 @@ TEST(Hostile, EveryBadProjectGetsItsSentence) {
          "Analysis: the design approach must be one of DA1, DA2, DA3."},
         {"situation", dengan([](Json& p) { p["analysis"]["situation"] = "weird"; }),
          "Analysis: the design situation must be one of permanent, transient, accidental, seismic."},
+        // A ground line far past the model, level to within rounding: the circle search
+        // mirrors the slope once and ends with its finding.
+        {"tanah_jauh",
+         dengan([](Json& p) {
+             p["analysis"]["mode"] = "optimization";
+             p["geometry"]["interfaces"][0]["points"] = Json::parse("[[-1e9, 2.0], [1e9, 2.0]]");
+         }),
+         "Optimization found no admissible slip surface; check the initial slip surface and the restrictions."},
         {"tiang",
          dengan([](Json& p) {
              p["reinforcement"]["piles"] = Json::array({Json{{"x", 10.0},

@@ -335,6 +335,29 @@ namespace {
 // Models whose regions stress the analysis context's edge tables: holes, a ring with a
 // vertical edge and a repeated vertex, a self-crossing ring, a ring with a NaN height,
 // and a region naming a missing soil.
+// A surveyed section: a ground of 401 vertices rolling quickly over a few centimetre steps
+// of height (each height met by many edges), on a flat bottom that spans it, over a row of
+// twenty small blocks and a base, with an Ru water description.
+Model model_survei() {
+    Polyline tanah_;
+    for (int k = 0; k <= 400; ++k) {
+        const double x = k * 0.1;
+        tanah_.push_back({x, std::round((8.0 - 0.05 * x + 0.5 * std::sin(x * 7.0)) * 100.0) / 100.0});
+    }
+    Model m(tanah_);
+    for (const char* n : {"A", "B", "C"}) m.tanah.emplace(n, tanah(n, 18));
+    Ring atas(tanah_.rbegin(), tanah_.rend());
+    atas.push_back({0, 0});
+    atas.push_back({40, 0});
+    m.region = {Region(atas, "A")};
+    for (int k = 0; k < 20; ++k)
+        m.region.push_back(Region({{2.0 * k, -1}, {2.0 * k + 2, -1}, {2.0 * k + 1, 0}}, k % 2 ? "B" : "C"));
+    m.region.push_back(Region(kotak(0, -10, 40, -1), "B"));
+    m.air = MukaAir({}, "ru");
+    m.air->ru = 0.25;
+    return m;
+}
+
 std::vector<Model> model_tepi() {
     Model m({{0, 10}, {40, 10}});
     for (const char* n : {"A", "B", "C"}) m.tanah.emplace(n, tanah(n, 18));
@@ -347,6 +370,7 @@ std::vector<Model> model_tepi() {
     m.region = {Region({{0, 0}, {10, nan}, {20, 0}, {20, 10}}, "A"), Region(kotak(0, -10, 40, 0), "B"),
                 Region(kotak(10, 0, 30, 10), "hilang")};
     hasil.push_back(m);
+    hasil.push_back(model_survei());
     return hasil;
 }
 
@@ -402,6 +426,40 @@ TEST(PetaTepi, SameAnswersAsThePointTests) {
     }
     EXPECT_GT(putus_per_model[0], 100);
     EXPECT_EQ(putus_per_model[1], 0);  // a ring with a NaN height spans every height: always per point
+}
+
+// The vertical stress and the Ru path through the context's edge tables, columns and the
+// halving on the rising ground, bit for bit as the scans over every region and edge.
+TEST(PetaTepi, VerticalStressAndRuAsTheScans) {
+    std::vector<Model> semua = model_tepi();
+    semua[0].air = MukaAir({{0, 4}, {40, 6}});
+    semua[1].region.pop_back();  // the region without its soil record throws in both alike
+    std::vector<double> xs, ys;
+    for (int k = -4; k <= 172; ++k) xs.push_back(k * 0.25 + 0.013);
+    for (double v : {0.0, 0.1, 2.0, 19.95, 20.0, 40.0}) xs.push_back(v);
+    for (int k = -44; k <= 44; ++k) ys.push_back(k * 0.25);
+    for (const Model& m : semua) {
+        std::vector<double> umum;
+        for (double x : xs)
+            for (double y : ys) {
+                umum.push_back(m.sigma_v(x, y));
+                if (m.air && m.air->jenis == "ru") umum.push_back(m.ru_di(x, y)), umum.push_back(m.tinggi_jenuh_ru(x, y));
+            }
+        const KonteksAnalisis k(m);
+        std::size_t j = 0;
+        for (double x : xs)
+            for (double y : ys) {
+                ASSERT_BITS_EQ(m.sigma_v(x, y), umum[j++]) << x << " " << y;
+                if (m.air && m.air->jenis == "ru") {
+                    ASSERT_BITS_EQ(m.ru_di(x, y), umum[j++]) << x << " " << y;
+                    ASSERT_BITS_EQ(m.tinggi_jenuh_ru(x, y), umum[j++]) << x << " " << y;
+                }
+                std::size_t pertama = m.region.size();
+                for (std::size_t i = 0; i < m.region.size() && pertama == m.region.size(); ++i)
+                    if (dalam_region(m.region[i], x, y)) pertama = i;
+                ASSERT_EQ(k.peta_tepi.wilayah_dalam(x, y), pertama) << x << " " << y;
+            }
+    }
 }
 
 // Boxes beside slanted edges, low and high in their bands of height: a box the edge tables

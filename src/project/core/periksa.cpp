@@ -185,16 +185,24 @@ void periksa_benda_kaku(const Json& project, std::vector<std::string>& out) {
     }
 }
 
+std::string nama_region(const Json& r, std::size_t b) {
+    const Json* nm = cari(r, "name");
+    return nm && benar(*nm) ? sebagai_teks(*nm) : "Region " + teks_uint(b + 1);
+}
+
+std::string kalimat_silang(const std::string& nama) {
+    return "Geometry: the outline of " + nama + " crosses itself; list its points around the boundary.";
+}
+
 void periksa_region(const Json& project, const std::vector<Json>& ids, std::vector<std::string>& out) {
     const Json& region = daftar(atau_kosong(project, "regions"));
     for (std::size_t b = 0; b < region.size(); ++b) {
         const Json& r = region[b];
-        const Json* nm = cari(r, "name");
-        const std::string nama = nm && benar(*nm) ? sebagai_teks(*nm) : "Region " + teks_uint(b + 1);
+        const std::string nama = nama_region(r, b);
         if (jumlah(r, "points") < 3)
             out.push_back("Geometry: " + nama + " needs at least three points.");
         else if (!garis_luar_sah_tersimpan(kunci(r, "points")))
-            out.push_back("Geometry: the outline of " + nama + " crosses itself; list its points around the boundary.");
+            out.push_back(kalimat_silang(nama));
         const Json* bahan = cari(r, "material");
         if (!bahan || !berisi(ids, *bahan)) out.push_back("Geometry: " + nama + " needs a soil.");
     }
@@ -640,5 +648,14 @@ std::vector<std::string> issues(const Json& project, Cakupan cakupan) {
 }
 
 std::vector<std::string> issues(const Json& project) { return issues(project, Cakupan::Penuh); }
+
+std::vector<std::string> silang_region(const Json& project) {
+    std::vector<std::string> out;
+    const Json& region = daftar(atau_kosong(project, "regions"));
+    for (std::size_t b = 0; b < region.size(); ++b)
+        if (jumlah(region[b], "points") >= 3 && !garis_luar_sah_tersimpan(kunci(region[b], "points")))
+            out.push_back(kalimat_silang(nama_region(region[b], b)));
+    return out;
+}
 
 }  // namespace kavreno::project

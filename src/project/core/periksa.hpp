@@ -30,4 +30,7 @@ std::vector<std::string> issues(const Json& project, Cakupan cakupan);
 // The same with the whole section built.
 std::vector<std::string> issues(const Json& project);
 
+// The findings of `issues` on polygon interfaces whose outline crosses itself, in order.
+std::vector<std::string> silang_region(const Json& project);
+
 }  // namespace kavreno::project

@@ -12,6 +12,7 @@
 #include "project/core/tahap.hpp"
 
 #include "engine/diagram_perkuatan.hpp"
+#include "engine/irisan.hpp"
 #include "dasar/errors.hpp"
 
 #include <algorithm>
@@ -315,6 +316,8 @@ Json run(const Json& project, const Progres& progres, bool baris_rapat) {
     else if (teks_sama(&mode, "random"))
         mode_acak(cari_langkah);
 
+    // The surface found, and every table of it, rated with the model's lookups built once.
+    const engine::KonteksAnalisis konteks(m);
     const engine::Hasil h = engine::analisis(m, bidang, metode, jenis_mp);
     _kunci_inti(out, h, metode, jenis_mp);
     if (const auto* L = std::get_if<engine::Lingkaran>(&bidang)) {

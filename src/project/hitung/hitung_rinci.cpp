@@ -215,9 +215,15 @@ Json _momen(const engine::Model& m, const engine::Lingkaran& L, double F) {
     engine::Lingkaran lingkaran = L;
     engine::HasilBentuk b;
     if (ArahHasil::dari_batas(pts).balik) {
-        const auto [mc, bc] = engine::cermin(m, L);
+        const engine::Bidang bc = engine::cermin_bidang(L);
         lingkaran = std::get<engine::Lingkaran>(bc);
-        b = engine::bentuk_irisan(mc, bc);
+        // Within an analysis context its mirror image is kept with it, lookups and all.
+        if (const engine::KonteksAnalisis* k = engine::KonteksAnalisis::untuk(m)) {
+            b = engine::bentuk_irisan(k->cermin().model, bc);
+        } else {
+            const auto [mc, bc2] = engine::cermin(m, L);
+            b = engine::bentuk_irisan(mc, bc2);
+        }
     } else {
         b = engine::bentuk_irisan(m, L, &pts);
     }

@@ -243,6 +243,43 @@ TEST(Run, OptimisationSettings) {
     EXPECT_EQ(t.hanya, (std::map<int, char>{{2, 'y'}, {7, 'x'}}));
 }
 
+// A ground line reaching far past the model on both sides lies level at the model's edges
+// to within rounding, which may tip a slope's facing either way after mirroring. Every
+// search then ends with a result or a finding.
+TEST(Run, EverySearchEndsOnAGroundLineFarPastTheModel) {
+    struct Kasus {
+        const char* berkas;  // empty: the slope example
+        const char* titik;
+    };
+    const std::vector<Kasus> kasus{
+        {"", "[[-1e9, 2.0], [1e9, 2.0]]"},
+        {"acads1a-opt.kvrno", "[[-1e9, 21.0], [55.6, 28.6], [59.9, 37.72], [66.0, 23.0]]"},
+    };
+    for (const Kasus& k : kasus) {
+        for (const char* mode : {"optimization", "grid", "random"}) {
+            for (const char* bidang : {"circular", "polygonal"}) {
+                if (std::string(mode) == "grid" && std::string(bidang) == "polygonal") continue;
+                SCOPED_TRACE(std::string(k.berkas) + " " + mode + " " + bidang);
+                Json p = *k.berkas ? load_project(std::string(KAVRENO_DATA_UJI "/") + k.berkas) : example_project();
+                p["geometry"]["interfaces"][0]["points"] = Json::parse(k.titik);
+                p["analysis"]["mode"] = mode;
+                p["analysis"]["surface"] = bidang;
+                if (std::string(bidang) == "polygonal") {
+                    p["analysis"]["method"] = "spencer";
+                    if (p["analysis"]["polygon"].empty())
+                        p["analysis"]["polygon"] = Json::parse("[[2.0, 2.0], [8.0, -3.0], [18.0, -1.5], [30.0, 2.0]]");
+                }
+                Json h;
+                const std::string temuan = pesan([&] { h = run(p); });
+                if (temuan == "(no error)")
+                    EXPECT_TRUE(h.contains("F"));
+                else
+                    EXPECT_FALSE(temuan.empty());
+            }
+        }
+    }
+}
+
 // ---- stopping a search
 
 TEST(Run, StoppedGridKeepsTheBestOfTheEvaluatedPart) {
