@@ -1,8 +1,9 @@
 // What files of many rows cost: whole kavreno-cli --script processes on projects made here
-// with n, 2n and 4n embankments in a stage, soil polygons on a base box, ground points in
-// the PDF report's tables, and anchors (opened, run and reported twice). Each iteration is
-// timed from spawn to exit; the child's peak resident memory is reported. KAVRENO_BENCH_CLI
-// names another build of the console program, for side-by-side figures.
+// with n, 2n and 4n embankments in a stage, soil polygons on a base box, rows of the PDF
+// report's tables (ground points, surcharges), and anchors (opened, run
+// and reported twice). Each iteration is timed from spawn to exit; the child's peak resident
+// memory is reported. KAVRENO_BENCH_CLI names another build of the console program, for
+// side-by-side figures.
 #include "project/core/berkas_proyek.hpp"
 #include "project/core/tahap.hpp"
 
@@ -83,6 +84,23 @@ Json tanah(long n) {
     return p;
 }
 
+// n strip surcharges side by side on the crest, the first surcharge's values.
+Json beban(long n) {
+    Json p = dasar();
+    p["reinforcement"]["anchors"] = Json::array();
+    const Json s = p["loads"]["surcharges"][0];
+    Json semua = Json::array();
+    for (long i = 0; i < n; ++i) {
+        Json b = s;
+        b["x1"] = 20.0 + static_cast<double>(i) * 0.001;
+        b["x2"] = b["x1"].get<double>() + 0.5;
+        semua.push_back(std::move(b));
+    }
+    p["loads"]["surcharges"] = std::move(semua);
+    kavreno::project::sinkron_tahap(p);
+    return p;
+}
+
 // n anchors at 50 heads a row, the first anchor's values.
 Json angkur(long n) {
     Json p = dasar();
@@ -152,6 +170,10 @@ void BM_PdfTanah(benchmark::State& state) { proses(state, tanah, "export DIR/r.p
 BENCHMARK(BM_PdfTanah)->Arg(2500)->Arg(5000)->Arg(10000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 void BM_HtmlTanah(benchmark::State& state) { proses(state, tanah, "export DIR/r.html\n"); }
 BENCHMARK(BM_HtmlTanah)->Arg(2500)->Arg(5000)->Arg(10000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+// The PDF report of n surcharges (a table row each).
+void BM_PdfBeban(benchmark::State& state) { proses(state, beban, "export DIR/r.pdf\n"); }
+BENCHMARK(BM_PdfBeban)->Arg(625)->Arg(1250)->Arg(2500)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 // n anchors: opened, run and reported, then reported again.
 void BM_Angkur(benchmark::State& state) { proses(state, angkur, "run\nexport DIR/a.html\nexport DIR/b.html\n"); }

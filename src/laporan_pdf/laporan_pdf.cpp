@@ -463,6 +463,50 @@ std::unique_ptr<QTextDocument> tata_satu(const Laporan& report, const std::strin
     return doc;
 }
 
+bool _isi_halaman(QTextDocument& doc, const std::vector<std::pair<int, std::string>>& entries, const std::vector<int>& pages) {
+    if (entries.empty() || pages.size() != entries.size()) return false;
+    // The contents table: two columns, a row for every entry, the entries' texts in order.
+    QTextTable* isi = nullptr;
+    for (QTextFrame* f : doc.rootFrame()->childFrames()) {
+        auto* t = qobject_cast<QTextTable*>(f);
+        if (t == nullptr || t->columns() != 2 || t->rows() != static_cast<int>(entries.size())) continue;
+        bool sama = true;
+        for (int r = 0; r < t->rows() && sama; ++r) {
+            QTextCursor c = t->cellAt(r, 0).firstCursorPosition();
+            c.setPosition(t->cellAt(r, 0).lastCursorPosition().position(), QTextCursor::KeepAnchor);
+            sama = normal(c.selectedText()) == normal(QString::fromStdString(entries[static_cast<std::size_t>(r)].second));
+        }
+        if (sama) {
+            isi = t;
+            break;
+        }
+    }
+    if (isi == nullptr) return false;
+    // The numbers are written into the laid-out document: its column has a fixed width, so
+    // no title wraps anew and nothing below the contents moves, and the layout after the
+    // edit is the layout the report had.
+    QTextCursor ubah(&doc);
+    ubah.beginEditBlock();
+    for (int r = 0; r < isi->rows(); ++r) {
+        const int h = pages[static_cast<std::size_t>(r)];
+        const QString teks = h > 0 ? QString::fromStdString(project::teks_int(h)) : QString();
+        QTextCursor c = isi->cellAt(r, 1).firstCursorPosition();
+        c.setPosition(isi->cellAt(r, 1).lastCursorPosition().position(), QTextCursor::KeepAnchor);
+        if (c.selectedText() == teks) continue;
+        // The text takes the character format of the cell's empty paragraph, as the HTML
+        // gives it, less what that format holds of the cell itself (its object, its kind and its
+        // spans, paddings and borders).
+        QTextCharFormat f = c.block().charFormat();
+        f.setObjectIndex(-1);
+        f.clearProperty(QTextFormat::ObjectType);
+        for (const int k : f.properties().keys())
+            if (k >= QTextFormat::TableCellRowSpan && k < QTextFormat::TableCellRowSpan + 0x100) f.clearProperty(k);
+        c.insertText(teks, f);
+    }
+    ubah.endEditBlock();
+    return true;
+}
+
 std::unique_ptr<QTextDocument> tata_pdf(const Laporan& report, const std::string& title, QPdfWriter& writer) {
     const Rencana rencana = _plan(report);
     const auto entries = _toc_entries(rencana.plan);
@@ -544,7 +588,7 @@ std::unique_ptr<QTextDocument> tata_pdf(const Laporan& report, const std::string
     // moved no heading (a second layout settles a contents page that grew).
     std::vector<int> hal = _page_numbers(_headings(*doc), entries);
     for (int k = 0; k < 2 && !hal.empty(); ++k) {
-        doc = tata(breaks, hal);
+        if (!_isi_halaman(*doc, entries, hal)) doc = tata(breaks, hal);
         std::vector<int> lagi = _page_numbers(_headings(*doc), entries);
         if (lagi == hal) break;
         hal = lagi;

@@ -55,6 +55,10 @@ std::set<std::string> _ekor_tabel(QTextDocument& doc);
 // Everything stranded on a layout, in the order it is measured: _orphan_sections,
 // _judul_yatim, _gambar_terbelah.
 std::set<std::string> _terdampar(QTextDocument& doc, const std::vector<PlanBagian>& plan);
+// Writes the contents page numbers `pages` (blank for 0) into the contents table of a
+// laid-out report, in place; false, and nothing changed, when the document has no table
+// of these entries.
+bool _isi_halaman(QTextDocument& doc, const std::vector<std::pair<int, std::string>>& entries, const std::vector<int>& pages);
 // Repeated table headers only where a table's rows really continue.
 void _kepala_hantu(QTextDocument& doc);
 // The last paragraph's line spacing never opens an empty last page.

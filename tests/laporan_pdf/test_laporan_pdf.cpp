@@ -99,6 +99,63 @@ TEST(ReportPdf, LayoutRepairsAndContentsPages) {
     std::filesystem::remove(tmp);
 }
 
+// The contents page numbers written into a laid-out report are the numbers, formats and
+// layout of a report laid out with them; numbers written again replace the old ones, and a
+// document without these entries is left as it was.
+TEST(ReportPdf, ContentsPagesWrittenInPlace) {
+    const Laporan L = laporan_panjang();
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    QPdfWriter w(&buf);
+    siapkan_writer(w, "Dam");
+    const auto entries = _toc_entries(_plan(L).plan);
+    std::vector<int> satu(entries.size()), dua(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        satu[i] = 3 + static_cast<int>(i);
+        dua[i] = i % 3 == 0 ? 0 : 120 + static_cast<int>(i);  // 0: left blank
+    }
+    const struct {
+        std::vector<std::vector<int>> tulis;  // written one after the other
+        std::vector<int> ingin;
+    } kasus[] = {{{satu}, satu}, {{dua}, dua}, {{satu, dua}, dua}, {{dua, satu}, satu}};
+    for (const auto& k : kasus) {
+        auto doc = tata_satu(L, "Dam", w, {"3"});
+        ASSERT_GE(doc->pageCount(), 4);
+        for (const auto& t : k.tulis) ASSERT_TRUE(_isi_halaman(*doc, entries, t));
+        auto rujukan = tata_satu(L, "Dam", w, {"3"}, k.ingin);
+        EXPECT_EQ(kolom_halaman(*doc), kolom_halaman(*rujukan));
+        EXPECT_EQ(doc->pageCount(), rujukan->pageCount());
+        // Every paragraph with text at the same place in the same format (the HTML of a
+        // table whose last cell is empty ends in one empty paragraph fewer).
+        auto isi = [](QTextDocument& d) {
+            std::vector<QTextBlock> out;
+            for (QTextBlock b = d.begin(); b.isValid(); b = b.next())
+                if (!b.text().isEmpty()) out.push_back(b);
+            return out;
+        };
+        const auto pa = isi(*doc), pb = isi(*rujukan);
+        ASSERT_EQ(pa.size(), pb.size());
+        for (std::size_t i = 0; i < pa.size(); ++i) {
+            ASSERT_EQ(pa[i].text(), pb[i].text());
+            EXPECT_EQ(doc->documentLayout()->blockBoundingRect(pa[i]), rujukan->documentLayout()->blockBoundingRect(pb[i]))
+                << pa[i].text().toStdString();
+            QTextCursor ca(pa[i]), cb(pb[i]);
+            ca.movePosition(QTextCursor::NextCharacter);
+            cb.movePosition(QTextCursor::NextCharacter);
+            EXPECT_TRUE(ca.charFormat() == cb.charFormat()) << pa[i].text().toStdString();
+        }
+    }
+    // Entries that are not the report's, or a count that is not theirs: nothing is written.
+    auto doc = tata_satu(L, "Dam", w, {});
+    const auto kosong = kolom_halaman(*doc);
+    auto lain = entries;
+    lain[1].second += " x";
+    EXPECT_FALSE(_isi_halaman(*doc, lain, satu));
+    EXPECT_FALSE(_isi_halaman(*doc, entries, std::vector<int>(entries.size() - 1, 4)));
+    EXPECT_EQ(kolom_halaman(*doc), kosong);
+}
+
 // Laid out for the PDF, a cell with a number keeps the borders of every other cell of its
 // table and keeps the number on one line; a text cell may wrap.
 TEST(ReportPdf, NumberCellsKeepTheirBorders) {

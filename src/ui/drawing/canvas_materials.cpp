@@ -1,5 +1,7 @@
 #include "canvas_materials.hpp"
 
+#include <QStyleOptionGraphicsItem>
+
 #include <QGraphicsScene>
 #include <QLinearGradient>
 #include <QPainter>
@@ -97,7 +99,21 @@ QPainterPath jalur_ringkas(const QPainterPath& jalur, double toleransi) {
 void ItemJalur::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) {
     const double skala = std::sqrt(std::fabs(painter->worldTransform().determinant()));
     if (brush().style() != Qt::NoBrush || path().elementCount() < 4096 || !(skala > 0.0)) {
-        QGraphicsPathItem::paint(painter, option, widget);
+        // The paint engine keeps a converted copy of every path it draws with the path
+        // itself, for as long as the path lives. A view repaints its items and gains by it;
+        // a picture drawn once (no widget) of tens of thousands of items would hold them
+        // all until the scene goes: it draws a copy of its own, let go after the stroke.
+        if (widget != nullptr || (option != nullptr && (option->state & QStyle::State_Selected)) ||
+            path().elementCount() == 0) {
+            QGraphicsPathItem::paint(painter, option, widget);
+            return;
+        }
+        QPainterPath kopi = path();
+        const QPainterPath::Element e = kopi.elementAt(0);
+        kopi.setElementPositionAt(0, e.x, e.y);  // a copy of its own, not a share
+        painter->setPen(pen());
+        painter->setBrush(brush());
+        painter->drawPath(kopi);
         return;
     }
     const QPainterPath ringkas = jalur_ringkas(path(), 0.2 / skala);

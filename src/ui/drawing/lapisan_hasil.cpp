@@ -95,8 +95,12 @@ void gambar_gaya_perkuatan(QGraphicsScene& scene, const Json& p, const Json& dia
             isi.setAlpha(110);
             _item(scene, _path(luas, true), pena(col, 0.1), QBrush(isi), 9);
         } else if (gaya == "ordinates") {
+            // The ordinates of one diagram are one item: they share pen and level, and a
+            // drawing of thousands of anchors held an item for each.
+            QPainterPath ordinat;
             for (std::size_t i = 0; i < n; ++i)
-                if (std::fabs(gaya_[i]) * k > 1e-9) _item(scene, _path({pts[i], ujung[i]}), pena(col, 0.55), std::nullopt, 9);
+                if (std::fabs(gaya_[i]) * k > 1e-9) ordinat.addPath(_path({pts[i], ujung[i]}));
+            if (!ordinat.isEmpty()) _item(scene, ordinat, pena(col, 0.55), std::nullopt, 9);
         }
         std::vector<Titik2D> garis{pts.front()};
         garis.insert(garis.end(), ujung.begin(), ujung.end());

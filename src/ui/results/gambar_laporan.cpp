@@ -11,8 +11,12 @@
 #include <QGraphicsScene>
 #include <QImage>
 #include <QPainter>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
+#include <exception>
 #include <cmath>
 
 namespace kavreno::ui {
@@ -58,6 +62,26 @@ void pena_cetak(QGraphicsScene& scene, double dpr) {
 
 }  // namespace
 
+void lukis_di_pool(const std::function<void()>& kerja) {
+    QThreadPool* pool = QThreadPool::globalInstance();
+    if (pool == nullptr || pool->contains(QThread::currentThread())) {
+        kerja();
+        return;
+    }
+    QSemaphore selesai;
+    std::exception_ptr galat;
+    pool->start([&] {
+        try {
+            kerja();
+        } catch (...) {
+            galat = std::current_exception();
+        }
+        selesai.release();
+    });
+    selesai.acquire();
+    if (galat) std::rethrow_exception(galat);
+}
+
 std::optional<TataGambar> tata_gambar(const project::Json& project, const project::Json& hasil, int lebar, int tinggi) {
     QGraphicsScene scene;
     gambar_proyek(scene, project, hasil.is_null() ? nullptr : &hasil);
@@ -77,9 +101,14 @@ std::string gambar_png(const project::Json& project, const project::Json& hasil,
     {
         // Texts keep their point size in screen pixels, which the ratio enlarges.
         img.setDevicePixelRatio(t->dpr);
-        QPainter pr(&img);
-        pr.setRenderHint(QPainter::Antialiasing, true);
-        scene.render(&pr, QRectF(0, 0, w / t->dpr, h / t->dpr), r, Qt::KeepAspectRatio);
+        // The scene's item index is brought up to date here, by the thread that owns its
+        // timer; the drawing thread then only reads it.
+        (void)scene.items(r);
+        lukis_di_pool([&] {
+            QPainter pr(&img);
+            pr.setRenderHint(QPainter::Antialiasing, true);
+            scene.render(&pr, QRectF(0, 0, w / t->dpr, h / t->dpr), r, Qt::KeepAspectRatio);
+        });
     }
     img.setDevicePixelRatio(1.0);
     {

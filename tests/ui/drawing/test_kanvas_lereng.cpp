@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <malloc.h>
 #include <set>
 #include <limits>
 
@@ -219,6 +220,60 @@ TEST(Bahan, LongLinePaintedThroughDistinctVertices) {
     c.moveTo(0, 0);
     c.cubicTo(1, 1, 2, 1, 3, 0);
     EXPECT_TRUE(jalur_ringkas(c, 0.25).isEmpty());
+}
+
+// A picture drawn once (no widget) keeps nothing of its paths after it is drawn: the paint
+// engine's converted copy of a path used to stay with every item until the scene went, 3 kB
+// for each line of a force diagram (3 MB for these thousand). A view (a widget) keeps it, and both draw the same pixels.
+TEST(Bahan, PathItemsDrawnOnceKeepNoCopyOfTheirPaths) {
+    const struct {
+        bool isi;
+        Qt::PenStyle gaya;
+    } kasus[] = {{false, Qt::SolidLine}, {true, Qt::SolidLine}, {true, Qt::NoPen}, {false, Qt::DashLine}};
+    for (const auto& k : kasus) {
+        QGraphicsScene s, satu;
+        for (int i = 0; i < 1000; ++i) {
+            QPainterPath p;
+            p.moveTo(i % 50, 0);
+            for (int j = 1; j <= 40; ++j) p.lineTo(i % 50 + j * 0.5, (j % 3) * 2.0 + i % 7);
+            auto* it = new ItemJalur(p);
+            it->setPen(QPen(QColor(20, 40, 200), 1.3, k.gaya));
+            it->setBrush(k.isi ? QBrush(QColor(10, 200, 30, 110)) : QBrush(Qt::NoBrush));
+            s.addItem(it);
+            if (i == 7) {
+                auto* b = new QGraphicsPathItem(p);
+                b->setPen(it->pen());
+                b->setBrush(it->brush());
+                satu.addItem(b);
+            }
+        }
+        QImage img(400, 200, QImage::Format_ARGB32);
+        auto lukis = [&](QGraphicsScene& sc, QImage& m) {
+            m.fill(Qt::white);
+            QPainter pr(&m);
+            pr.setRenderHint(QPainter::Antialiasing, true);
+            sc.render(&pr, QRectF(0, 0, m.width(), m.height()), QRectF(0, 0, 80, 20));
+        };
+        lukis(satu, img);  // the engine's own buffers are settled by a first picture
+        (void)s.items(QRectF(0, 0, 80, 20));  // and the scene's index
+        const std::size_t sebelum = mallinfo2().uordblks;
+        lukis(s, img);
+        const double tambah = double(mallinfo2().uordblks) - double(sebelum);
+        EXPECT_LT(tambah, 1e6) << k.isi << " " << int(k.gaya);
+        // One item alone draws as the library's own path item.
+        QGraphicsScene sendiri;
+        QPainterPath p;
+        p.moveTo(7, 0);
+        for (int j = 1; j <= 40; ++j) p.lineTo(7 + j * 0.5, (j % 3) * 2.0 + 0);
+        auto* it = new ItemJalur(p);
+        it->setPen(QPen(QColor(20, 40, 200), 1.3, k.gaya));
+        it->setBrush(k.isi ? QBrush(QColor(10, 200, 30, 110)) : QBrush(Qt::NoBrush));
+        sendiri.addItem(it);
+        QImage a(400, 200, QImage::Format_ARGB32), b(400, 200, QImage::Format_ARGB32);
+        lukis(sendiri, a);
+        lukis(satu, b);
+        EXPECT_TRUE(a == b) << k.isi << " " << int(k.gaya);
+    }
 }
 
 // A soil name's box fits a part only wholly inside it and clear of its holes; where the

@@ -242,23 +242,25 @@ TEST(Gaya, OneScaleForAllAxialDiagrams) {
     QGraphicsScene s;
     gambar_gaya_perkuatan(s, p, d, "ordinates");
     const auto b = benda(s);  // by z, then in the order drawn
-    // geotextile: 2 ordinates (the zero station has none) and its outline; nail: 2 ordinates
-    // and its outline; then the geotextile's crossing dot above them all
-    ASSERT_EQ(b.size(), 7u);
+    // geotextile: its 2 ordinates (the zero station has none) as one item of two strokes and
+    // its outline; nail: its 2 ordinates and its outline; then the geotextile's crossing dot
+    // above them all
+    ASSERT_EQ(b.size(), 5u);
     const double k = 3.0 / 120;  // 5 % of 60 m for the largest force
-    EXPECT_EQ(b[0].sp[1], P(10.0, 5 + 40 * k));
-    EXPECT_EQ(b[1].sp[1], P(15.0, 5 - 3.0));  // compression below the element
+    EXPECT_EQ(b[0].sp, (std::vector<QPointF>{P(10, 5), P(10.0, 5 + 40 * k), P(15, 5), P(15.0, 5 - 3.0)}));  // compression below
     EXPECT_EQ(b[0].pen.widthF(), 0.55);
     // first station, three tips, last station (the zero tip coincides with the last station)
-    EXPECT_EQ(b[2].sp, (std::vector<QPointF>{P(10, 5), P(10, 5 + 40 * k), P(15, 2), P(20, 5)}));
-    EXPECT_EQ(b[2].pen.widthF(), 0.95);
-    EXPECT_EQ(b[2].pen.color().name(), "#b35900");
+    EXPECT_EQ(b[1].sp, (std::vector<QPointF>{P(10, 5), P(10, 5 + 40 * k), P(15, 2), P(20, 5)}));
+    EXPECT_EQ(b[1].pen.widthF(), 0.95);
+    EXPECT_EQ(b[1].pen.color().name(), "#b35900");
     // the vertical nail, running down, keeps its left-hand normal (1, 0)
-    EXPECT_EQ(b[3].sp[1], P(5 + 60 * k, 10.0));
-    EXPECT_EQ(b[6].z, 10);
-    EXPECT_EQ(b[6].brush.color().name(), "#b35900");
-    EXPECT_EQ(b[6].brush.style(), Qt::SolidPattern);
-    EXPECT_NEAR(b[6].pts.front().first, 15 + 0.12, 1e-9);  // the ellipse starts at its right end
+    ASSERT_EQ(b[2].sp.size(), 4u);
+    EXPECT_EQ(b[2].sp[1], P(5 + 60 * k, 10.0));
+    EXPECT_EQ(b[2].sp[3], P(5 + 30 * k, 4.0));
+    EXPECT_EQ(b[4].z, 10);
+    EXPECT_EQ(b[4].brush.color().name(), "#b35900");
+    EXPECT_EQ(b[4].brush.style(), Qt::SolidPattern);
+    EXPECT_NEAR(b[4].pts.front().first, 15 + 0.12, 1e-9);  // the ellipse starts at its right end
     EXPECT_EQ(teks_semua(s), (std::vector<QString>{"35.0 kN/m"}));
 
     QGraphicsScene us;
@@ -285,13 +287,16 @@ TEST(Gaya, StylesAndTheSmallestOrdinate) {
     // Width 20 m gives 1 m for the largest force of 1 kN: a station of 1e-9 kN lies at exactly 1e-9.
     const Json d = Json::array({entri("Nail", "axial", "[[0,0],[1,0],[2,0]]", "[1,1e-9,0.5]", "[1,0]", 0.0)});
     const Json p = proyek_lebar(20);
-    const std::pair<const char*, std::size_t> gaya[] = {{"ordinates", 3}, {"outline", 1}, {"fill", 2}, {"other", 1}};
+    const std::pair<const char*, std::size_t> gaya[] = {{"ordinates", 2}, {"outline", 1}, {"fill", 2}, {"other", 1}};
     for (const auto& [g, n] : gaya) {
         QGraphicsScene s;
         gambar_gaya_perkuatan(s, p, d, g);
         const auto b = benda(s);
         ASSERT_EQ(b.size(), n) << g;
         EXPECT_TRUE(teks_semua(s).empty());  // crosses but does not act
+        if (std::string(g) == "ordinates") {
+            EXPECT_EQ(b[0].sp.size(), 4u);  // two of the three stations
+        }
         if (std::string(g) == "fill") {
             EXPECT_EQ(b[0].brush.color().alpha(), 110);
             EXPECT_EQ(b[0].pts.size(), 7u);  // three stations, three tips, closed

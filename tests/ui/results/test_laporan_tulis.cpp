@@ -9,6 +9,9 @@
 #include "ui/results/gambar_laporan.hpp"
 
 #include <QImage>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
 
 #include <limits>
 
@@ -60,6 +63,48 @@ TEST(ReportPicture, TheWriterDrawsThroughIt) {
     };
     EXPECT_EQ(gambar_pertama(on), "Slope, critical slip surface and slices");
     EXPECT_EQ(gambar_pertama(off), "");
+}
+
+// A picture is drawn on a thread of Qt's global pool, so that the raster engine does not
+// hand each long stroke out to that pool in slices; from a pool thread it is drawn there,
+// and a fault of the drawing reaches the caller.
+TEST(ReportPicture, DrawnOnAPoolThread) {
+    QThreadPool* pool = QThreadPool::globalInstance();
+    ASSERT_FALSE(pool->contains(QThread::currentThread()));
+    const struct {
+        bool dari_pool;
+        bool gagal;
+    } kasus[] = {{false, false}, {false, true}, {true, false}, {true, true}};
+    for (const auto& k : kasus) {
+        QThread* pemanggil = nullptr;
+        QThread* pelukis = nullptr;
+        bool tertangkap = false;
+        auto panggil = [&] {
+            pemanggil = QThread::currentThread();
+            try {
+                ui::lukis_di_pool([&] {
+                    pelukis = QThread::currentThread();
+                    if (k.gagal) throw kavreno::UserError("drawing failed");
+                });
+            } catch (const kavreno::UserError& e) {
+                tertangkap = std::string(e.what()) == "drawing failed";
+            }
+        };
+        if (k.dari_pool) {
+            QSemaphore selesai;
+            pool->start([&] {
+                panggil();
+                selesai.release();
+            });
+            selesai.acquire();
+        } else {
+            panggil();
+        }
+        ASSERT_NE(pelukis, nullptr);
+        EXPECT_TRUE(pool->contains(pelukis));
+        EXPECT_EQ(pelukis == pemanggil, k.dari_pool);
+        EXPECT_EQ(tertangkap, k.gagal);
+    }
 }
 
 TEST(ReportWriter, RefusesTheSuffixOnlyAfterComposing) {
