@@ -308,28 +308,48 @@ bool bertumpang(const GEOSGeometry* P, const Saku& s) {
 // always overlaid.
 class SelisihJauh {
 public:
+    SelisihJauh() = default;
+    // For a piece already held to the rule (rapi) or known to fall outside it.
+    explicit SelisihJauh(bool rapi) : keadaan_(rapi ? Keadaan::ya : Keadaan::tidak) {}
+
+    // Whether g is not empty and its bounds meet bR.
+    static bool bertemu(const geos::Geom& g, const geos::Batas& bR) {
+        if (geos::kosong(g.get())) return false;
+        const geos::Batas b = geos::batas(g.get());
+        return !(b.maxx < bR.minx || bR.maxx < b.minx || b.maxy < bR.miny || bR.maxy < b.miny);
+    }
+
     // Whether the difference of g with a pocket of bounds bR is settled as a pending turn.
     bool tunda_putar(const geos::Geom& g, const geos::Batas& bR) {
-        if (keadaan_ == Keadaan::tidak || geos::kosong(g.get())) return false;
-        const geos::Batas b = geos::batas(g.get());
-        if (!(b.maxx < bR.minx || bR.maxx < b.minx || b.maxy < bR.miny || bR.maxy < b.miny)) return false;
-        if (keadaan_ == Keadaan::belum) {
-            // Seen once: the library's rebuild against a box clear of g, held against the turn.
-            keadaan_ = Keadaan::tidak;
-            if (std::string_view(geos::jenis(g.get())) != "Polygon" || !geos::cincin_dalam(g.get()).empty()) return false;
-            try {
-                const double x = b.maxx + 1.0 + (b.maxx - b.minx), y = b.maxy + 1.0 + (b.maxy - b.miny);
-                const geos::Geom di_luar = geos::kotak(x, y, x + 1.0, y + 1.0);
-                ++dikurangi;
-                const geos::Geom dibangun = geos::selisih(g.get(), di_luar.get());
-                const geos::Geom diputar = putar(g.get(), 1);
-                if (!diputar || wkb(dibangun.get()) != wkb(diputar.get())) return false;
-            } catch (const kavreno::GeometryError&) {
-                return false;  // bounds too far out for a box beyond them: overlaid as always
-            }
-            keadaan_ = Keadaan::ya;
-        }
+        if (keadaan_ == Keadaan::tidak || geos::kosong(g.get()) || bertemu(g, bR)) return false;
+        if (keadaan_ == Keadaan::belum) keadaan_ = berputar_rapi(g.get()) ? Keadaan::ya : Keadaan::tidak;
+        if (keadaan_ == Keadaan::tidak) return false;
         ++putaran_;
+        return true;
+    }
+
+    // Whether every turn of g's one ring comes back from the library's rebuild against a box
+    // clear of it as the next turn, to the bit: a ring a rebuild would move, snap or refuse
+    // in some turn is overlaid as always. Only small rings are held to this (each turn is
+    // one overlay); others are overlaid.
+    static bool berputar_rapi(const GEOSGeometry* g) {
+        if (geos::kosong(g) || std::string_view(geos::jenis(g)) != "Polygon" || !geos::cincin_dalam(g).empty())
+            return false;
+        const std::size_t n = geos::cincin_luar(g).size();
+        if (n < 4 || n - 1 > 64) return false;
+        try {
+            const geos::Batas b = geos::batas(g);
+            const double x = b.maxx + 1.0 + (b.maxx - b.minx), y = b.maxy + 1.0 + (b.maxy - b.miny);
+            const geos::Geom di_luar = geos::kotak(x, y, x + 1.0, y + 1.0);
+            if (wkb(putar(g, 0).get()) != wkb(g)) return false;
+            for (std::size_t k = 0; k < n - 1; ++k) {
+                ++dikurangi;
+                const geos::Geom dibangun = geos::selisih(putar(g, k).get(), di_luar.get());
+                if (wkb(dibangun.get()) != wkb(putar(g, k + 1).get())) return false;
+            }
+        } catch (const kavreno::GeometryError&) {
+            return false;  // refused in some turn, or bounds too far out for a box beyond them
+        }
         return true;
     }
 
@@ -400,15 +420,20 @@ std::vector<EntriTanah> potong_region(const Json& p, std::vector<EntriTanah> pol
         if (geos::kosong(R.get()) || !(geos::luas(R.get()) > LUAS_NOL)) continue;
         const Saku saku = saku_dengan_cakram(R.get(), cakram);
         std::size_t k = polys.size();
+        const geos::Batas bR = geos::batas(R.get());
         for (std::size_t i = 0; i < polys.size(); ++i) {
+            // Measured in the turn the library's rebuilds would have left it in, where it can matter.
+            if (jauh[i].bertemu(polys[i].geom, bR)) jauh[i].wujudkan(polys[i].geom);
             if (bertumpang(polys[i].geom.get(), saku)) {
                 k = i;
                 break;
             }
         }
-        const geos::Batas bR = geos::batas(R.get());
+        // A pocket the library would not rebuild cleanly by itself may make it snap the far
+        // pieces too: then every piece is overlaid.
+        const bool R_rapi = SelisihJauh::berputar_rapi(R.get());
         for (std::size_t i = 0; i < polys.size(); ++i) {
-            if (jauh[i].tunda_putar(polys[i].geom, bR)) continue;
+            if (R_rapi && jauh[i].tunda_putar(polys[i].geom, bR)) continue;
             jauh[i].wujudkan(polys[i].geom);
             ++dikurangi;
             polys[i].geom = geos::selisih(polys[i].geom.get(), R.get());
@@ -417,7 +442,7 @@ std::vector<EntriTanah> potong_region(const Json& p, std::vector<EntriTanah> pol
         const Json* m = cari(*r, "material");
         polys.insert(polys.begin() + static_cast<std::ptrdiff_t>(k), EntriTanah{std::move(R), m ? *m : Json(nullptr)});
         tanda.insert(tanda.begin() + static_cast<std::ptrdiff_t>(k), true);
-        jauh.insert(jauh.begin() + static_cast<std::ptrdiff_t>(k), SelisihJauh{});
+        jauh.insert(jauh.begin() + static_cast<std::ptrdiff_t>(k), SelisihJauh(R_rapi));
     }
     for (std::size_t i = 0; i < polys.size(); ++i) jauh[i].wujudkan(polys[i].geom);
     if (saku) *saku = std::move(tanda);

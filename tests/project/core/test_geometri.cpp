@@ -734,9 +734,10 @@ std::vector<EntriTanah> potong_penuh(const Json& p, std::vector<EntriTanah> poly
 }  // namespace
 
 TEST(PotongRegion, PocketsFarFromAPieceCostNoDifferenceAndChangeNoBit) {
-    // Ground at 10, interface at 5, 0..40 wide, bottom −10. n pockets: each piece pays one
-    // difference to be rebuilt and then one per pocket whose bounds meet its own, not one per
-    // pocket; the result is the full overlay's to the bit.
+    // Ground at 10, interface at 5, 0..40 wide, bottom −10. n pockets: a piece pays one
+    // rebuild per turn of its ring to learn that far pockets only turn it, then one
+    // difference per pocket whose bounds meet its own, not one per pocket; the result is the
+    // full overlay's to the bit.
     const Json dasar = proyek_bebas({{{0, 10}, {40, 10}}, {{0, 5}, {40, 5}}}, Json::array({"A", "B"}));
     std::mt19937_64 acak(91);
     auto u = [&](double a, double b) { return a + (b - a) * static_cast<double>(acak() >> 11) * 0x1.0p-53; };
@@ -755,7 +756,7 @@ TEST(PotongRegion, PocketsFarFromAPieceCostNoDifferenceAndChangeNoBit) {
              }
              return r;
          },
-         3},
+         6},
         {"squares across the interface, touching their neighbours",
          [](int n) {
              Json r = Json::array();
@@ -765,7 +766,7 @@ TEST(PotongRegion, PocketsFarFromAPieceCostNoDifferenceAndChangeNoBit) {
              }
              return r;
          },
-         5},
+         12},
         {"scattered overlapping quadrilaterals, some above the ground",
          [&](int n) {
              Json r = Json::array();
