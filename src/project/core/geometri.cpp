@@ -233,6 +233,7 @@ std::vector<LapisanPoligon> lapisan_efektif(const Json& p) {
 namespace {
 
 thread_local std::size_t diukur = 0;
+thread_local std::size_t dikurangi = 0;
 
 // Whether the disk of radius r about the point lies inside one polygon of g: the point is
 // inside that polygon and at least r from each of its rings.
@@ -298,9 +299,99 @@ bool bertumpang(const GEOSGeometry* P, const Saku& s) {
     return geos::luas(geos::irisan(P, s.R).get()) > LUAS_NOL;
 }
 
+// The library's difference rebuilds its first operand even when the second lies clear of
+// its bounds, and a polygon of one ring comes back from that rebuild with its ring starting
+// one vertex on, nothing else changed. A base box with thousands of pockets pays every
+// pocket against every other piece that way; a piece whose rebuild is seen to follow that
+// rule once is instead given the turns it is owed, and turned when it next meets a pocket
+// or at the end. Any other shape (holes, several parts, a rebuild seen to differ) is
+// always overlaid.
+class SelisihJauh {
+public:
+    SelisihJauh() = default;
+    // For a piece already held to the rule (rapi) or known to fall outside it.
+    explicit SelisihJauh(bool rapi) : keadaan_(rapi ? Keadaan::ya : Keadaan::tidak) {}
+
+    // Whether g is not empty and its bounds meet bR.
+    static bool bertemu(const geos::Geom& g, const geos::Batas& bR) {
+        if (geos::kosong(g.get())) return false;
+        const geos::Batas b = geos::batas(g.get());
+        return !(b.maxx < bR.minx || bR.maxx < b.minx || b.maxy < bR.miny || bR.maxy < b.miny);
+    }
+
+    // Whether the difference of g with a pocket of bounds bR is settled as a pending turn.
+    bool tunda_putar(const geos::Geom& g, const geos::Batas& bR) {
+        if (keadaan_ == Keadaan::tidak || geos::kosong(g.get()) || bertemu(g, bR)) return false;
+        if (keadaan_ == Keadaan::belum) keadaan_ = berputar_rapi(g.get()) ? Keadaan::ya : Keadaan::tidak;
+        if (keadaan_ == Keadaan::tidak) return false;
+        ++putaran_;
+        return true;
+    }
+
+    // Whether every turn of g's one ring comes back from the library's rebuild against a box
+    // clear of it as the next turn, to the bit: a ring a rebuild would move, snap or refuse
+    // in some turn is overlaid as always. Only small rings are held to this (each turn is
+    // one overlay); others are overlaid.
+    static bool berputar_rapi(const GEOSGeometry* g) {
+        if (geos::kosong(g) || std::string_view(geos::jenis(g)) != "Polygon" || !geos::cincin_dalam(g).empty())
+            return false;
+        const std::size_t n = geos::cincin_luar(g).size();
+        if (n < 4 || n - 1 > 64) return false;
+        try {
+            const geos::Batas b = geos::batas(g);
+            const double x = b.maxx + 1.0 + (b.maxx - b.minx), y = b.maxy + 1.0 + (b.maxy - b.miny);
+            const geos::Geom di_luar = geos::kotak(x, y, x + 1.0, y + 1.0);
+            if (wkb(putar(g, 0).get()) != wkb(g)) return false;
+            for (std::size_t k = 0; k < n - 1; ++k) {
+                ++dikurangi;
+                const geos::Geom dibangun = geos::selisih(putar(g, k).get(), di_luar.get());
+                if (wkb(dibangun.get()) != wkb(putar(g, k + 1).get())) return false;
+            }
+        } catch (const kavreno::GeometryError&) {
+            return false;  // refused in some turn, or bounds too far out for a box beyond them
+        }
+        return true;
+    }
+
+    // Gives g the turns it is owed.
+    void wujudkan(geos::Geom& g) {
+        if (putaran_ == 0) return;
+        g = putar(g.get(), putaran_);
+        putaran_ = 0;
+    }
+
+private:
+    enum class Keadaan { belum, ya, tidak };
+
+    static std::string wkb(const GEOSGeometry* g) {
+        std::size_t n = 0;
+        unsigned char* b = GEOSGeomToWKB_buf_r(geos::konteks(), g, &n);
+        if (!b) throw kavreno::GeometryError("The geometry library failed (well-known binary).");
+        std::string out(reinterpret_cast<const char*>(b), n);
+        GEOSFree_r(geos::konteks(), b);
+        return out;
+    }
+
+    // The polygon of g's one ring started k vertices on.
+    static geos::Geom putar(const GEOSGeometry* g, std::size_t k) {
+        const Ring luar = geos::cincin_luar(g);
+        if (luar.size() < 4) return nullptr;
+        const std::size_t n = luar.size() - 1;
+        Ring r;
+        r.reserve(n + 1);
+        for (std::size_t j = 0; j < n; ++j) r.push_back(luar[(j + k) % n]);
+        r.push_back(r.front());
+        return geos::poligon(r);
+    }
+
+    Keadaan keadaan_ = Keadaan::belum;
+    std::size_t putaran_ = 0;
+};
+
 }  // namespace
 
 std::size_t jumlah_ukur_tumpang() { return diukur; }
+std::size_t jumlah_selisih_saku() { return dikurangi; }
 
 std::vector<EntriTanah> potong_region(const Json& p, std::vector<EntriTanah> polys, std::vector<bool>* saku) {
     if (saku) saku->assign(polys.size(), false);
@@ -322,23 +413,38 @@ std::vector<EntriTanah> potong_region(const Json& p, std::vector<EntriTanah> pol
         cakram = std::max(cakram, 1e-6 * std::max(b.maxx - b.minx, b.maxy - b.miny));
     }
     std::vector<bool> tanda(polys.size(), false);
+    std::vector<SelisihJauh> jauh(polys.size());
     for (const Json* r : diambil) {
         const geos::Geom bentuk = poligon_perbaikan(polyline(kunci(*r, "points")));
         geos::Geom R = geos::irisan(bentuk.get(), badan.get());
         if (geos::kosong(R.get()) || !(geos::luas(R.get()) > LUAS_NOL)) continue;
         const Saku saku = saku_dengan_cakram(R.get(), cakram);
         std::size_t k = polys.size();
+        const geos::Batas bR = geos::batas(R.get());
         for (std::size_t i = 0; i < polys.size(); ++i) {
+            // Measured in the turn the library's rebuilds would have left it in, where it can matter.
+            if (jauh[i].bertemu(polys[i].geom, bR)) jauh[i].wujudkan(polys[i].geom);
             if (bertumpang(polys[i].geom.get(), saku)) {
                 k = i;
                 break;
             }
         }
-        for (EntriTanah& e : polys) e.geom = geos::selisih(e.geom.get(), R.get());
+        // A pocket the library would not rebuild cleanly by itself may make it snap the far
+        // pieces too: then every piece is overlaid.
+        const bool R_rapi = SelisihJauh::berputar_rapi(R.get());
+        for (std::size_t i = 0; i < polys.size(); ++i) {
+            if (R_rapi && jauh[i].tunda_putar(polys[i].geom, bR)) continue;
+            jauh[i].wujudkan(polys[i].geom);
+            ++dikurangi;
+            polys[i].geom = geos::selisih(polys[i].geom.get(), R.get());
+            jauh[i] = SelisihJauh{};  // a new shape: its rebuild is seen afresh
+        }
         const Json* m = cari(*r, "material");
         polys.insert(polys.begin() + static_cast<std::ptrdiff_t>(k), EntriTanah{std::move(R), m ? *m : Json(nullptr)});
         tanda.insert(tanda.begin() + static_cast<std::ptrdiff_t>(k), true);
+        jauh.insert(jauh.begin() + static_cast<std::ptrdiff_t>(k), SelisihJauh(R_rapi));
     }
+    for (std::size_t i = 0; i < polys.size(); ++i) jauh[i].wujudkan(polys[i].geom);
     if (saku) *saku = std::move(tanda);
     return polys;
 }

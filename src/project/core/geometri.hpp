@@ -78,6 +78,10 @@ std::vector<EntriTanah> potong_region(const Json& project, std::vector<EntriTana
 // they overlap (for tests and benchmarks).
 std::size_t jumlah_ukur_tumpang();
 
+// How many times this thread has taken a pocket out of an entry with the library's
+// difference (for tests and benchmarks).
+std::size_t jumlah_selisih_saku();
+
 // The earthwork items of the stored stages before the active one, then the active
 // stage's own: the document's records themselves.
 std::vector<const Json*> earthwork_kumulatif(const Json& project);

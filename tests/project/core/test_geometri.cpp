@@ -701,6 +701,101 @@ TEST(PotongRegion, APieceIsOverlaidOnlyWhereNoDiskOfThePocketSettlesTheOverlap) 
     }
 }
 
+namespace {
+
+// The library's own form of a geometry: type, part and ring order, start vertices and
+// every coordinate to the bit.
+std::string wkb(const GEOSGeometry* g) {
+    std::size_t n = 0;
+    unsigned char* b = GEOSGeomToWKB_buf_r(geos::konteks(), g, &n);
+    std::string out(reinterpret_cast<const char*>(b), n);
+    GEOSFree_r(geos::konteks(), b);
+    return out;
+}
+
+// Every pocket cut out of every entry with the library's overlays, the pocket placed before
+// the first entry whose intersection with it holds area: what potong_region must give.
+std::vector<EntriTanah> potong_penuh(const Json& p, std::vector<EntriTanah> polys) {
+    std::vector<const GEOSGeometry*> semua;
+    for (const EntriTanah& e : polys) semua.push_back(e.geom.get());
+    const geos::Geom badan = geos::gabung_semua(semua);
+    for (const Json& r : p["regions"]) {
+        geos::Geom R = geos::irisan(poligon_perbaikan(polyline(r["points"])).get(), badan.get());
+        if (geos::kosong(R.get()) || !(geos::luas(R.get()) > 1e-9)) continue;
+        std::size_t k = polys.size();
+        for (std::size_t i = 0; i < polys.size() && k == polys.size(); ++i)
+            if (geos::luas(geos::irisan(polys[i].geom.get(), R.get()).get()) > 1e-9) k = i;
+        for (EntriTanah& e : polys) e.geom = geos::selisih(e.geom.get(), R.get());
+        polys.insert(polys.begin() + static_cast<std::ptrdiff_t>(k), EntriTanah{std::move(R), r["material"]});
+    }
+    return polys;
+}
+
+}  // namespace
+
+TEST(PotongRegion, PocketsFarFromAPieceCostNoDifferenceAndChangeNoBit) {
+    // Ground at 10, interface at 5, 0..40 wide, bottom −10. n pockets: a piece pays one
+    // rebuild per turn of its ring to learn that far pockets only turn it, then one
+    // difference per pocket whose bounds meet its own, not one per pocket; the result is the
+    // full overlay's to the bit.
+    const Json dasar = proyek_bebas({{{0, 10}, {40, 10}}, {{0, 5}, {40, 5}}}, Json::array({"A", "B"}));
+    std::mt19937_64 acak(91);
+    auto u = [&](double a, double b) { return a + (b - a) * static_cast<double>(acak() >> 11) * 0x1.0p-53; };
+    struct Kasus {
+        const char* nama;
+        std::function<Json(int)> regions;
+        std::size_t batas;  // differences allowed for n pockets: batas × n
+    };
+    const Kasus kasus[] = {
+        {"small triangles in a row in one layer",
+         [](int n) {
+             Json r = Json::array();
+             for (int i = 0; i < n; ++i) {
+                 const double x = 0.2 + 39.6 * i / n, w = 39.6 / n * 0.8;
+                 r.push_back(region({{x, -5}, {x + w / 2, -4.5}, {x + w, -5}}, "C"));
+             }
+             return r;
+         },
+         6},
+        {"squares across the interface, touching their neighbours",
+         [](int n) {
+             Json r = Json::array();
+             for (int i = 0; i < n; ++i) {
+                 const double x = 40.0 * i / n, w = 40.0 / n;
+                 r.push_back(region({{x, 4}, {x + w, 4}, {x + w, 6}, {x, 6}}, i % 2 ? "C" : "D"));
+             }
+             return r;
+         },
+         12},
+        {"scattered overlapping quadrilaterals, some above the ground",
+         [&](int n) {
+             Json r = Json::array();
+             for (int i = 0; i < n; ++i) {
+                 const double x = u(0, 40), y = u(-10, 12), s = u(0.05, 0.4);
+                 r.push_back(region({{x - s, y - s}, {x + s, y - u(0, s)}, {x + u(0, s), y + s}, {x - s, y + u(0, s)}},
+                                    i % 3 ? "C" : "D"));
+             }
+             return r;
+         },
+         12},
+    };
+    for (const Kasus& k : kasus) {
+        for (const int n : {60, 240}) {
+            Json p = dasar;
+            p["regions"] = k.regions(n);
+            const std::size_t sebelum = jumlah_selisih_saku();
+            const std::vector<EntriTanah> hasil = potong_region(p, entri_lapisan(p));
+            EXPECT_LE(jumlah_selisih_saku() - sebelum, k.batas * static_cast<std::size_t>(n)) << k.nama << " " << n;
+            const std::vector<EntriTanah> penuh = potong_penuh(p, entri_lapisan(p));
+            ASSERT_EQ(hasil.size(), penuh.size()) << k.nama << " " << n;
+            for (std::size_t i = 0; i < hasil.size(); ++i) {
+                EXPECT_EQ(hasil[i].tanah, penuh[i].tanah) << k.nama << " " << n << " " << i;
+                EXPECT_EQ(wkb(hasil[i].geom.get()), wkb(penuh[i].geom.get())) << k.nama << " " << n << " " << i;
+            }
+        }
+    }
+}
+
 TEST(PotongRegion, SelfTouchingOutlinesAreRepairedNotRefused) {
     Json p = proyek_bebas({{{0, 10}, {40, 10}}}, Json::array({"A"}));
     // A bow-tie: the zero-width buffer decides which area remains, without failing.
