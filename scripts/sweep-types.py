@@ -138,18 +138,24 @@ def dibaca(jalur, d):
     return True
 
 
-def ekspor(cli, folder, no, isi, batas):
-    """Opens the file in the command language and exports a report of it: (seconds or
-    "timeout", exit status, the output's first line)."""
-    sub = os.path.join(folder, f"e{no}")
+def siapkan(folder, nama, isi, perintah):
+    """A folder of its own for one case: the project file, the command file that perintah(sub,
+    project path) gives, and the environment that runs it there: (folder, command file, env)."""
+    sub = os.path.join(folder, nama)
     os.makedirs(sub, exist_ok=True)
     p = os.path.join(sub, "c.kvrno")
     with open(p, "w", encoding="utf-8") as f:
         f.write(isi)
     skrip = os.path.join(sub, "s.txt")
     with open(skrip, "w", encoding="utf-8") as f:
-        f.write(f"open {p}\nexport {os.path.join(sub, 'r.html')}\n")
-    env = dict(os.environ, HOME=sub, QT_QPA_PLATFORM="offscreen")
+        f.write(perintah(sub, p))
+    return sub, skrip, dict(os.environ, HOME=sub, QT_QPA_PLATFORM="offscreen")
+
+
+def ekspor(cli, folder, no, isi, batas):
+    """Opens the file in the command language and exports a report of it: (seconds or
+    "timeout", exit status, the output's first line)."""
+    _, skrip, env = siapkan(folder, f"e{no}", isi, lambda sub, p: f"open {p}\nexport {os.path.join(sub, 'r.html')}\n")
     awal = time.monotonic()
     try:
         hasil = subprocess.run([cli, "--script", skrip, "--keep-going"], capture_output=True, timeout=batas, env=env)
@@ -167,16 +173,8 @@ def sesi(cli, folder, no, isi, batas):
     """Opens the file in the command language, exports every stage's report and the report
     of the active one, then asks for the project's summary: whether the session was ended by
     an error (and how), else None."""
-    sub = os.path.join(folder, f"s{no}")
-    os.makedirs(sub, exist_ok=True)
-    p = os.path.join(sub, "c.kvrno")
-    with open(p, "w", encoding="utf-8") as f:
-        f.write(isi)
-    skrip = os.path.join(sub, "s.txt")
-    with open(skrip, "w", encoding="utf-8") as f:
-        f.write(f"open {p}\nexport {os.path.join(sub, 'all.html')} all=yes\nexport {os.path.join(sub, 'r.html')}\n"
-                "info\n")
-    env = dict(os.environ, HOME=sub, QT_QPA_PLATFORM="offscreen")
+    sub, skrip, env = siapkan(folder, f"s{no}", isi, lambda sub, p: (
+        f"open {p}\nexport {os.path.join(sub, 'all.html')} all=yes\nexport {os.path.join(sub, 'r.html')}\ninfo\n"))
     try:
         hasil = subprocess.run([cli, "--script", skrip, "--keep-going"], capture_output=True, timeout=batas, env=env)
         kode, keluar = hasil.returncode, (hasil.stdout + hasil.stderr).decode("utf-8", "replace")

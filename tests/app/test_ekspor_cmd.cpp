@@ -34,6 +34,15 @@ const std::string FORMAT =
 
 class CmdEkspor : public FolderUji {};
 
+// The view picture as a few bytes for the life of a test, so that the writers of every
+// format are reached without a window.
+struct GambarPalsu {
+    GambarPalsu() {
+        app::atur_gambar_view([](Session&, const Json&, const Json&) { return std::string("\x89PNG-bytes"); });
+    }
+    ~GambarPalsu() { app::atur_gambar_view(nullptr); }
+};
+
 TEST_F(CmdEkspor, RefusalsComeBeforeAnyFolder) {
     const std::string sub = jalur("baru/dalam");
     const std::vector<KasusPerintah> kasus{
@@ -161,12 +170,7 @@ TEST_F(CmdEkspor, ResultFilesReplaceTheTargetWhole) {
 // it, and the refusal is the sentence of a refused save, also for the superuser, whom the
 // bits do not stop. The batch summary of the command language is refused the same way.
 TEST_F(CmdEkspor, AReadOnlyTargetIsKeptForEveryFormat) {
-    struct Gambar {
-        Gambar() {
-            app::atur_gambar_view([](Session&, const Json&, const Json&) { return std::string("\x89PNG-bytes"); });
-        }
-        ~Gambar() { app::atur_gambar_view(nullptr); }
-    } gambar;
+    const GambarPalsu gambar;
     Session s;
     s.new_("slope");
     const std::string proyek = jalur("p.kvrno");
@@ -215,12 +219,7 @@ TEST_F(CmdEkspor, AReadOnlyTargetIsKeptForEveryFormat) {
 // A NUL ends a path for the system: "keep_me<NUL>.html" would replace keep_me. Every writer
 // and reader refuses such a name in words, and no file of the folder changes by a byte.
 TEST_F(CmdEkspor, ANameWithANulIsRefusedByEveryWriterAndReader) {
-    struct Gambar {
-        Gambar() {
-            app::atur_gambar_view([](Session&, const Json&, const Json&) { return std::string("\x89PNG-bytes"); });
-        }
-        ~Gambar() { app::atur_gambar_view(nullptr); }
-    } gambar;
+    const GambarPalsu gambar;
     Session s;
     s.new_("slope");
     const std::string proyek = jalur("p.kvrno");

@@ -12,7 +12,6 @@
 #include "project/hitung/hitung.hpp"
 
 #include <atomic>
-#include <cmath>
 #include <cerrno>
 #include <cmath>
 #include <optional>

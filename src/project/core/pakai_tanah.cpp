@@ -1,6 +1,7 @@
 #include "pakai_tanah.hpp"
 
 #include "json_access.hpp"
+#include "teks_angka.hpp"
 #include "teks_utf8.hpp"
 
 #include <cstdint>
@@ -69,7 +70,7 @@ std::optional<Json> id_tanah_dari_kata(const Json& d, std::string_view kata) {
         std::string nomor, ids;
         for (std::size_t k = 0; k < bernama.size(); ++k) {
             const char* antara = k == 0 ? "" : k + 1 == bernama.size() ? " and " : ", ";
-            nomor += antara + std::to_string(bernama[k] + 1);
+            nomor += antara + teks_uint(bernama[k] + 1);
             ids += (k == 0 ? "" : k + 1 == bernama.size() ? " or " : ", ") + teks_nilai(kunci(mats[bernama[k]], "id"));
         }
         const std::string siapa = "Soils " + nomor;
