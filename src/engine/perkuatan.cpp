@@ -548,9 +548,13 @@ double geser_tabel(const TabelGeser& tabel, double kedalaman) {
 
 // --- soil, stress and capacities --------------------------------------------------------------
 
+// From how many regions on the soil lookups of the pull-out resistance use a search's edge map.
+constexpr std::size_t PETA_SEJAK = 8;
+
 const Tanah* _tanah_lokal(const Model& model, double x, double y) {
-    // In a search the context's edge map finds the first region holding the point.
-    if (const KonteksAnalisis* k = KonteksAnalisis::untuk(model)) {
+    // In a search the context's edge map finds the first region holding the point (a loop
+    // over a few regions is quicker, with the same answer).
+    if (const KonteksAnalisis* k = model.region.size() > PETA_SEJAK ? KonteksAnalisis::untuk(model) : nullptr) {
         const std::size_t i = k->peta_tepi.wilayah_dalam(x, y);
         if (i < model.region.size()) return &model.tanah_dari_kunci(model.region[i].tanah);
         return model.tanah_di(x, y);
@@ -592,7 +596,7 @@ double _sigma_efektif_geo(const Model& model, double x, double y) {
     };
     // In a search the context's edge map gives the edges at x (with some others, which the
     // test above passes over) and the first region holding a point, as the loops below do.
-    if (const KonteksAnalisis* k = KonteksAnalisis::untuk(model)) {
+    if (const KonteksAnalisis* k = model.region.size() > PETA_SEJAK ? KonteksAnalisis::untuk(model) : nullptr) {
         k->peta_tepi.ruas_di_x(x, ruas);
         std::sort(B.begin(), B.end(), KurangNaN{});
         double s = 0.0;
@@ -612,9 +616,11 @@ double _sigma_efektif_geo(const Model& model, double x, double y) {
     // below passes it over without testing each point of the line against it again.
     thread_local std::vector<const Region*> dekat;
     dekat.clear();
+    const bool saring = model.region.size() > PETA_SEJAK;
     for (const Region& r : model.region) {
         garis_cincin(r.titik);
         for (const Ring& l : r.lubang) garis_cincin(l);
+        if (!saring) continue;
         double lo = std::numeric_limits<double>::infinity(), hi = -lo;
         bool hingga = true;
         for (const Titik& t : r.titik) {
@@ -627,6 +633,7 @@ double _sigma_efektif_geo(const Model& model, double x, double y) {
     }
     std::sort(B.begin(), B.end(), KurangNaN{});
     const auto tanah_lokal = [&](double ym) -> const Tanah* {
+        if (!saring) return _tanah_lokal(model, x, ym);
         for (const Region* r : dekat)
             if (dalam_region(*r, x, ym)) return &model.tanah_dari_kunci(r->tanah);
         return model.tanah_di(x, ym);
