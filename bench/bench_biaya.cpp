@@ -2,7 +2,8 @@
 // with n, 2n and 4n embankments in a stage, soil polygons on a base box, rows of the PDF
 // report's tables (ground points, surcharges), anchors (opened, run
 // and reported twice), piles (each pile's force is a run without it) and rigid bodies under a
-// geotextile (whose pull-out resistance weighs the soil above it). Each iteration is timed from spawn to exit; the child's peak resident
+// geotextile (whose pull-out resistance weighs the soil above it), and layers of a soil each
+// (the report picture draws every layer across the model). Each iteration is timed from spawn to exit; the child's peak resident
 // memory is reported. KAVRENO_BENCH_CLI names another build of the console program, for
 // side-by-side figures.
 #include "project/core/berkas_proyek.hpp"
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -154,6 +156,30 @@ Json kaku(long n) {
     return p;
 }
 
+// n layers under the second interface, each with a soil of its own, in every stage.
+Json lapisan(long n) {
+    Json p = setiap_baris();
+    const Json m = p["materials"][0];
+    Json ids = Json::array();
+    for (long i = 0; i < n; ++i) {
+        Json b = m;
+        char id[24];
+        std::snprintf(id, sizeof id, "%012lx", 0xb00000000000L + i);
+        b["id"] = id;
+        b["name"] = "Layer soil " + std::to_string(i + 1);
+        b["c"] = 5.0 + static_cast<double>(i % 20);
+        p["materials"].push_back(std::move(b));
+        const double y = -3.0 - 11.9 * static_cast<double>(i + 1) / static_cast<double>(n);
+        p["geometry"]["interfaces"].push_back({{"points", Json::array({titik(-10.0, y), titik(50.0, y)})}});
+        ids.push_back(id);
+    }
+    for (const Json& id : ids) p["assign"].push_back(id);
+    for (Json& st : p["stages"])
+        for (const Json& id : ids) st["assign"].push_back(id);
+    kavreno::project::sinkron_tahap(p);
+    return p;
+}
+
 void proses(benchmark::State& state, const std::function<Json(long)>& buat, const std::string& perintah) {
     const fs::path dir = fs::temp_directory_path() / ("kavreno-bench-biaya-" + std::to_string(::getpid()));
     fs::create_directories(dir);
@@ -223,6 +249,10 @@ BENCHMARK(BM_Tiang)->Arg(424)->Arg(848)->Arg(1696)->Iterations(1)->UseManualTime
 // n rigid bodies: a grid of eight circles, each rating the geotextile's pull-out resistance.
 void BM_BendaKaku(benchmark::State& state) { proses(state, kaku, "set analysis.mode grid\nrun\n"); }
 BENCHMARK(BM_BendaKaku)->Arg(1120)->Arg(2240)->Arg(4480)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+// n layers of a soil each: the HTML report, whose picture draws every layer.
+void BM_Lapisan(benchmark::State& state) { proses(state, lapisan, "export DIR/r.html\n"); }
+BENCHMARK(BM_Lapisan)->Arg(384)->Arg(768)->Arg(1536)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 }  // namespace
 
