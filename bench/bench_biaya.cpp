@@ -253,6 +253,10 @@ BENCHMARK(BM_BendaKaku)->Arg(1120)->Arg(2240)->Arg(4480)->Iterations(1)->UseManu
 // n layers of a soil each: the HTML report, whose picture draws every layer.
 void BM_Lapisan(benchmark::State& state) { proses(state, lapisan, "export DIR/r.html\n"); }
 BENCHMARK(BM_Lapisan)->Arg(384)->Arg(768)->Arg(1536)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+// The same as a Word report, whose document text (a table row per layer and soil) is the
+// largest part it writes.
+void BM_LapisanDocx(benchmark::State& state) { proses(state, lapisan, "export DIR/r.docx\n"); }
+BENCHMARK(BM_LapisanDocx)->Arg(384)->Arg(768)->Arg(1536)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 }  // namespace
 
