@@ -577,8 +577,10 @@ double _sigma_efektif_geo(const Model& model, double x, double y) {
     if (ytop <= y) return 0.0;
     const double yw = y + _tinggi_air(model, x, y);
 
-    std::vector<double> B{y, ytop};
-    auto tambah = [&B](double v) {
+    // Kept by the thread: a search asks for thousands of these profiles.
+    thread_local std::vector<double> B;
+    B.assign({y, ytop});
+    auto tambah = [](double v) {
         if (std::find(B.begin(), B.end(), v) == B.end()) B.push_back(v);
     };
     if (y < yw && yw < ytop) tambah(yw);
@@ -664,7 +666,7 @@ double _cabut_geo_hitung(const Model& model, const Titik& a, const Titik& b, dou
         const double f = t->phi * DERAJAT;
         const double sig = _sigma_efektif_geo(model, x, y);
         // Each step counts with its horizontal length; a negative term counts as nothing.
-        const double term = std::max(0.0, (std::tan(f) * std::fabs(dx)) * sig);
+        const double term = std::max(0.0, (tan_ingat(f) * std::fabs(dx)) * sig);  // a soil's own angle, kept
         s = s + (term * 2.0) * C;
     }
     return s;
