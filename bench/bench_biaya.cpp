@@ -1,7 +1,9 @@
 // What files of many rows cost: whole kavreno-cli --script processes on projects made here
 // with n, 2n and 4n embankments in a stage, soil polygons on a base box, rows of the PDF
-// report's tables (ground points, surcharges), and anchors (opened, run
-// and reported twice). Each iteration is timed from spawn to exit; the child's peak resident
+// report's tables (ground points, surcharges), anchors (opened, run
+// and reported twice), piles (each pile's force is a run without it) and rigid bodies under a
+// geotextile (whose pull-out resistance weighs the soil above it), and layers of a soil each
+// (the report picture draws every layer across the model). Each iteration is timed from spawn to exit; the child's peak resident
 // memory is reported. KAVRENO_BENCH_CLI names another build of the console program, for
 // side-by-side figures.
 #include "project/core/berkas_proyek.hpp"
@@ -17,6 +19,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -117,6 +120,66 @@ Json angkur(long n) {
     return p;
 }
 
+// The project with a row of every table (scripts/every-row.kvrno; its second stage active).
+Json setiap_baris() { return kavreno::project::load_project(KAVRENO_SETIAP_BARIS); }
+
+// n piles across the slope, each reaching the slip circle, the first pile's values.
+Json tiang(long n) {
+    Json p = setiap_baris();
+    const Json a = p["reinforcement"]["piles"][0];
+    Json semua = Json::array();
+    for (long i = 0; i < n; ++i) {
+        Json b = a;
+        b["x"] = 26.0 + static_cast<double>(i % 100) * 0.05;
+        b["spacing"] = 2.0 + static_cast<double>(i / 100) * 0.01;
+        semua.push_back(std::move(b));
+    }
+    p["reinforcement"]["piles"] = std::move(semua);
+    kavreno::project::sinkron_tahap(p);
+    return p;
+}
+
+// n small rigid bodies on the crest, 100 a row and the rows stacked, over the geotextile.
+Json kaku(long n) {
+    Json p = setiap_baris();
+    const Json a = p["rigid_bodies"][0];
+    Json semua = Json::array();
+    for (long i = 0; i < n; ++i) {
+        Json b = a;
+        const double x0 = 30.0 + static_cast<double>(i % 100) * 0.1, y0 = 8.0 + static_cast<double>(i / 100) * 0.01;
+        b["name"] = "Block " + std::to_string(i + 1);
+        b["points"] = Json::array({titik(x0, y0), titik(x0 + 0.05, y0), titik(x0 + 0.05, y0 + 0.2), titik(x0, y0 + 0.2)});
+        semua.push_back(std::move(b));
+    }
+    p["rigid_bodies"] = std::move(semua);
+    kavreno::project::sinkron_tahap(p);
+    return p;
+}
+
+// n layers under the second interface, each with a soil of its own, in every stage.
+Json lapisan(long n) {
+    Json p = setiap_baris();
+    const Json m = p["materials"][0];
+    Json ids = Json::array();
+    for (long i = 0; i < n; ++i) {
+        Json b = m;
+        char id[24];
+        std::snprintf(id, sizeof id, "%012lx", 0xb00000000000L + i);
+        b["id"] = id;
+        b["name"] = "Layer soil " + std::to_string(i + 1);
+        b["c"] = 5.0 + static_cast<double>(i % 20);
+        p["materials"].push_back(std::move(b));
+        const double y = -3.0 - 11.9 * static_cast<double>(i + 1) / static_cast<double>(n);
+        p["geometry"]["interfaces"].push_back({{"points", Json::array({titik(-10.0, y), titik(50.0, y)})}});
+        ids.push_back(id);
+    }
+    for (const Json& id : ids) p["assign"].push_back(id);
+    for (Json& st : p["stages"])
+        for (const Json& id : ids) st["assign"].push_back(id);
+    kavreno::project::sinkron_tahap(p);
+    return p;
+}
+
 void proses(benchmark::State& state, const std::function<Json(long)>& buat, const std::string& perintah) {
     const fs::path dir = fs::temp_directory_path() / ("kavreno-bench-biaya-" + std::to_string(::getpid()));
     fs::create_directories(dir);
@@ -178,6 +241,22 @@ BENCHMARK(BM_PdfBeban)->Arg(625)->Arg(1250)->Arg(2500)->Iterations(1)->UseManual
 // n anchors: opened, run and reported, then reported again.
 void BM_Angkur(benchmark::State& state) { proses(state, angkur, "run\nexport DIR/a.html\nexport DIR/b.html\n"); }
 BENCHMARK(BM_Angkur)->Arg(625)->Arg(1250)->Arg(2500)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+// n piles: the run finds each pile's force from the slope analysed without it.
+void BM_Tiang(benchmark::State& state) { proses(state, tiang, "run\n"); }
+BENCHMARK(BM_Tiang)->Arg(424)->Arg(848)->Arg(1696)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+// n rigid bodies: a grid of eight circles, each rating the geotextile's pull-out resistance.
+void BM_BendaKaku(benchmark::State& state) { proses(state, kaku, "set analysis.mode grid\nrun\n"); }
+BENCHMARK(BM_BendaKaku)->Arg(1120)->Arg(2240)->Arg(4480)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+// n layers of a soil each: the HTML report, whose picture draws every layer.
+void BM_Lapisan(benchmark::State& state) { proses(state, lapisan, "export DIR/r.html\n"); }
+BENCHMARK(BM_Lapisan)->Arg(384)->Arg(768)->Arg(1536)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+// The same as a Word report, whose document text (a table row per layer and soil) is the
+// largest part it writes.
+void BM_LapisanDocx(benchmark::State& state) { proses(state, lapisan, "export DIR/r.docx\n"); }
+BENCHMARK(BM_LapisanDocx)->Arg(384)->Arg(768)->Arg(1536)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 }  // namespace
 

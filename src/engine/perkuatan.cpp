@@ -1,6 +1,7 @@
 #include "perkuatan.hpp"
 
 #include "dasar/errors.hpp"
+#include "irisan.hpp"
 #include "irisan_air.hpp"
 #include "numerik.hpp"
 
@@ -547,50 +548,105 @@ double geser_tabel(const TabelGeser& tabel, double kedalaman) {
 
 // --- soil, stress and capacities --------------------------------------------------------------
 
+// From how many regions on the soil lookups of the pull-out resistance use a search's edge map.
+constexpr std::size_t PETA_SEJAK = 8;
+
 const Tanah* _tanah_lokal(const Model& model, double x, double y) {
+    // In a search the context's edge map finds the first region holding the point (a loop
+    // over a few regions is quicker, with the same answer).
+    if (const KonteksAnalisis* k = model.region.size() > PETA_SEJAK ? KonteksAnalisis::untuk(model) : nullptr) {
+        const std::size_t i = k->peta_tepi.wilayah_dalam(x, y);
+        if (i < model.region.size()) return &model.tanah_dari_kunci(model.region[i].tanah);
+        return model.tanah_di(x, y);
+    }
     for (const Region& r : model.region)
         if (dalam_region(r, x, y)) return &model.tanah_dari_kunci(r.tanah);
     return model.tanah_di(x, y);
 }
+
+namespace {
+// The unit weight of a soil above a geotextile, effective below the water.
+double _berat_geo(const Model& model, const Tanah& t, bool di_bawah_air) {
+    if (di_bawah_air) return t.total ? t.gamma_sat : std::max(std::max(t.gamma, t.gamma_sat) - model.gamma_w, 0.001);
+    return t.gamma;
+}
+}  // namespace
 
 double _sigma_efektif_geo(const Model& model, double x, double y) {
     const double ytop = y_polyline(model.permukaan, x);
     if (ytop <= y) return 0.0;
     const double yw = y + _tinggi_air(model, x, y);
 
-    std::vector<double> B{y, ytop};
-    auto tambah = [&B](double v) {
+    // Kept by the thread: a search asks for thousands of these profiles.
+    thread_local std::vector<double> B;
+    B.assign({y, ytop});
+    auto tambah = [](double v) {
         if (std::find(B.begin(), B.end(), v) == B.end()) B.push_back(v);
     };
     if (y < yw && yw < ytop) tambah(yw);
+    auto ruas = [&](const Titik& a, const Titik& b) {
+        const double x0 = a.x, y0 = a.y;
+        const double x1 = b.x, y1 = b.y;
+        if (x0 == x1) return;  // vertical edges (and a repeated closing vertex)
+        if (!(std::min(x0, x1) <= x && x <= std::max(x0, x1))) return;
+        const double yk = y0 + ((y1 - y0) * (x - x0)) / (x1 - x0);
+        if (y < yk && yk < ytop) tambah(yk);
+    };
     auto garis_cincin = [&](const Ring& ring) {
         const std::size_t n = ring.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            const double x0 = ring[i].x, y0 = ring[i].y;
-            const double x1 = ring[(i + 1) % n].x, y1 = ring[(i + 1) % n].y;
-            if (x0 == x1) continue;  // vertical edges (and a repeated closing vertex)
-            if (!(std::min(x0, x1) <= x && x <= std::max(x0, x1))) continue;
-            const double yk = y0 + ((y1 - y0) * (x - x0)) / (x1 - x0);
-            if (y < yk && yk < ytop) tambah(yk);
-        }
+        for (std::size_t i = 0; i < n; ++i) ruas(ring[i], ring[(i + 1) % n]);
     };
+    // In a search the context's edge map gives the edges at x (with some others, which the
+    // test above passes over) and the first region holding a point, as the loops below do.
+    if (const KonteksAnalisis* k = model.region.size() > PETA_SEJAK ? KonteksAnalisis::untuk(model) : nullptr) {
+        k->peta_tepi.ruas_di_x(x, ruas);
+        std::sort(B.begin(), B.end(), KurangNaN{});
+        double s = 0.0;
+        for (std::size_t j = 0; j + 1 < B.size(); ++j) {
+            const double ym = (B[j] + B[j + 1]) / 2.0;
+            const std::size_t i = k->peta_tepi.wilayah_dalam(x, ym);
+            const Tanah* t = i < model.region.size() ? &model.tanah_dari_kunci(model.region[i].tanah) : model.tanah_di(x, ym);
+            if (!t) continue;
+            s = s + _berat_geo(model, *t, ym < yw) * (B[j + 1] - B[j]);
+        }
+        return s;
+    }
+    // The regions whose outer ring may hold a point on this vertical line, in model order.
+    // Left of a ring's least x (with a margin far above the rounding of the crossing test)
+    // every edge the horizontal line crosses toggles the test, an even number of times; right
+    // of its greatest x none does: such a region holds no point of the line, and the lookup
+    // below passes it over without testing each point of the line against it again.
+    thread_local std::vector<const Region*> dekat;
+    dekat.clear();
+    const bool saring = model.region.size() > PETA_SEJAK;
     for (const Region& r : model.region) {
         garis_cincin(r.titik);
         for (const Ring& l : r.lubang) garis_cincin(l);
+        if (!saring) continue;
+        double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+        bool hingga = true;
+        for (const Titik& t : r.titik) {
+            hingga = hingga && std::isfinite(t.x) && std::isfinite(t.y);
+            lo = std::min(lo, t.x);
+            hi = std::max(hi, t.x);
+        }
+        const double tepi = 1e-9 * (1.0 + std::fabs(lo) + std::fabs(hi));
+        if (!hingga || (!(x < lo - tepi) && !(x > hi + tepi))) dekat.push_back(&r);
     }
     std::sort(B.begin(), B.end(), KurangNaN{});
+    const auto tanah_lokal = [&](double ym) -> const Tanah* {
+        if (!saring) return _tanah_lokal(model, x, ym);
+        for (const Region* r : dekat)
+            if (dalam_region(*r, x, ym)) return &model.tanah_dari_kunci(r->tanah);
+        return model.tanah_di(x, ym);
+    };
 
     double s = 0.0;
     for (std::size_t j = 0; j + 1 < B.size(); ++j) {
         const double ym = (B[j] + B[j + 1]) / 2.0;
-        const Tanah* t = _tanah_lokal(model, x, ym);
+        const Tanah* t = tanah_lokal(ym);
         if (!t) continue;  // a gap between regions weighs nothing
-        double g;
-        if (ym < yw)
-            g = t->total ? t->gamma_sat : std::max(std::max(t->gamma, t->gamma_sat) - model.gamma_w, 0.001);
-        else
-            g = t->gamma;
-        s = s + g * (B[j + 1] - B[j]);
+        s = s + _berat_geo(model, *t, ym < yw) * (B[j + 1] - B[j]);
     }
     return s;
 }
@@ -610,7 +666,7 @@ double _cabut_geo_hitung(const Model& model, const Titik& a, const Titik& b, dou
         const double f = t->phi * DERAJAT;
         const double sig = _sigma_efektif_geo(model, x, y);
         // Each step counts with its horizontal length; a negative term counts as nothing.
-        const double term = std::max(0.0, (std::tan(f) * std::fabs(dx)) * sig);
+        const double term = std::max(0.0, (tan_ingat(f) * std::fabs(dx)) * sig);  // a soil's own angle, kept
         s = s + (term * 2.0) * C;
     }
     return s;

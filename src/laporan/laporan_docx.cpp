@@ -350,10 +350,13 @@ std::string docx_bytes(const Laporan& report_in, const std::string& title_in) {
         }
     }
     const std::string f = std::string(FONT);
-    std::string doc = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<w:document xmlns:w=\"" + std::string(NS_W) +
+    // The body is the document's text itself, put between its head and its tail in place: a
+    // report of long tables holds tens of megabytes of it, and no copy of it is made.
+    std::string doc = std::move(d.body);
+    doc.insert(0, "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<w:document xmlns:w=\"" + std::string(NS_W) +
                       "\" xmlns:r=\"" + NS_R +
-                      "\" xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\"><w:body>" + d.body +
-                      "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdHeader\"/><w:footerReference w:type=\"default\" "
+                      "\" xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\"><w:body>");
+    doc += "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdHeader\"/><w:footerReference w:type=\"default\" "
                       "r:id=\"rIdFooter\"/><w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1077\" w:right=\"1077\" "
                       "w:bottom=\"1020\" w:left=\"1077\" w:header=\"709\" w:footer=\"709\" w:gutter=\"0\"/></w:sectPr></w:body></w:document>";
     Run rh{true, false, false, 7.5, std::string(MUTED), f};
@@ -402,10 +405,19 @@ std::string docx_bytes(const Laporan& report_in, const std::string& title_in) {
                        "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties\" Target=\"docProps/core.xml\"/>"
                        "<Relationship Id=\"rId3\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/extended-properties\" Target=\"docProps/app.xml\"/>"
                        "</Relationships>";
-    std::vector<ZipEntri> e{{"[Content_Types].xml", types}, {"_rels/.rels", root},        {"docProps/core.xml", core},
-                            {"docProps/app.xml", app},      {"word/document.xml", doc},   {"word/styles.xml", styles_xml()},
-                            {"word/settings.xml", settings}, {"word/header1.xml", header}, {"word/footer1.xml", footer},
-                            {"word/_rels/document.xml.rels", rels}};
+    // Moved in, not listed: a list in braces copies each part.
+    std::vector<ZipEntri> e;
+    e.reserve(10 + d.media.size());
+    e.emplace_back("[Content_Types].xml", std::move(types));
+    e.emplace_back("_rels/.rels", std::move(root));
+    e.emplace_back("docProps/core.xml", std::move(core));
+    e.emplace_back("docProps/app.xml", std::move(app));
+    e.emplace_back("word/document.xml", std::move(doc));
+    e.emplace_back("word/styles.xml", styles_xml());
+    e.emplace_back("word/settings.xml", std::move(settings));
+    e.emplace_back("word/header1.xml", std::move(header));
+    e.emplace_back("word/footer1.xml", std::move(footer));
+    e.emplace_back("word/_rels/document.xml.rels", std::move(rels));
     for (auto& m : d.media) e.push_back(std::move(m));
     return zip_tulis(e);
 }

@@ -286,7 +286,7 @@ std::pair<std::string, int> xlsx_bytes(const Laporan& report_in, const std::stri
                          xml_esc(q) + "'!" + sheets[i].filter + "</definedName>";
             names += "<definedName name=\"_xlnm.Print_Titles\" localSheetId=\"" + teks_int(long(i)) + "\">'" + xml_esc(q) + "'!$1:$2</definedName>";
         }
-        e.emplace_back("xl/worksheets/sheet" + k + ".xml", sheets[i].xml);
+        e.emplace_back("xl/worksheets/sheet" + k + ".xml", std::move(sheets[i].xml));  // read no more
     }
     wb += "</sheets>";
     if (!names.empty()) wb += "<definedNames>" + names + "</definedNames>";

@@ -1,5 +1,6 @@
 #include "bits.hpp"
 #include "dasar/errors.hpp"
+#include "engine/irisan.hpp"
 #include "engine/numerik.hpp"
 #include "engine/perkuatan.hpp"
 
@@ -7,6 +8,7 @@
 
 #include <array>
 #include <cmath>
+#include <optional>
 #include <string>
 
 using namespace kavreno::engine;
@@ -219,6 +221,49 @@ TEST(SigmaEfektif, Profiles) {
     EXPECT_BITS_EQ(_sigma_efektif_geo(s, 0, 0), 176.0);  // 18 * 4 + 16 * 2 + 18 * 4
     s.region.pop_back();
     EXPECT_BITS_EQ(_sigma_efektif_geo(s, 0, 0), 144.0);
+}
+
+// Many blocks of another soil in the ground, listed before it: the stress at a point and the
+// soil there are those of the first region holding it, with or without a search's context,
+// for points inside a block, between blocks, on a block's edge and just beside it.
+TEST(SigmaEfektif, ManyBlocksWithAndWithoutAContext) {
+    Model m(Polyline{{-50, 10}, {50, 10}});
+    m.tanah.emplace("A", Tanah("A", 18, 20, 5, 30));
+    m.tanah.emplace("C", Tanah("C", 16, 21, 5, 30));
+    for (int k = -10; k <= 10; ++k) {
+        const double x0 = -0.5 + 2.0 * k;
+        for (double y0 : {1.0, 4.0}) m.region.push_back(Region(kotak(x0, y0, x0 + 1.0, y0 + 2.0), "C"));
+    }
+    m.region.push_back(Region(kotak(-50, -50, 50, 10), "A"));
+    const double d = std::nextafter(0.5, 1.0) - 0.5;
+    struct Kasus {
+        double x, y;
+        bool air;
+        double sigma;
+        const char* tanah;
+    };
+    const Kasus kasus[] = {
+        {0.0, 0.0, false, 18 * 4 + 16 * 2 + 18 * 1 + 16 * 2 + 18 * 1, "A"},
+        {0.0, 5.0, false, 16 * 1 + 18 * 4, "C"},
+        {1.0, 0.0, false, 180.0, "A"},
+        {0.5, 0.0, false, 180.0, "A"},                                   // on the right edges
+        {-0.5, 0.0, false, 18 * 4 + 16 * 2 + 18 * 1 + 16 * 2 + 18 * 1, "A"},  // on the left edges
+        {0.5 - d, 5.0, false, 16 * 1 + 18 * 4, "C"},
+        {0.5 + d, 5.0, false, 18 * 5, "A"},
+        {20.0, 2.0, false, 16 * 1 + 18 * 1 + 16 * 2 + 18 * 4, "C"},
+        {0.0, 0.0, true, (20 - 10) * 1 + (21 - 10) * 2 + 18 * 1 + 16 * 2 + 18 * 4, "A"},
+    };
+    for (bool konteks : {false, true}) {
+        std::optional<KonteksAnalisis> k;
+        if (konteks) k.emplace(m);
+        for (const Kasus& c : kasus) {
+            m.air.reset();
+            if (c.air) m.air = MukaAir(Polyline{{-50, 3}, {50, 3}});
+            if (konteks) k.emplace(m);
+            EXPECT_BITS_EQ(_sigma_efektif_geo(m, c.x, c.y), c.sigma) << c.x << " " << c.y << " " << konteks;
+            EXPECT_EQ(_tanah_lokal(m, c.x, c.y)->nama, c.tanah) << c.x << " " << c.y << " " << konteks;
+        }
+    }
 }
 
 TEST(CabutGeo, Capacity) {

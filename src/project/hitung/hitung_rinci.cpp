@@ -408,6 +408,23 @@ Json _gaya_tiang(const Json& project, const engine::Model& m, const engine::Bida
     }
     const Json& baris = daftar(kunci(kunci(project, "reinforcement"), "piles"));
 
+    // The slope without one pile: one copy of the model, whose element list is moved on from
+    // pile to pile (a copy per pile made n piles cost n whole models, elements and all).
+    std::optional<engine::Model> tanpa;
+    std::size_t dilepas = 0;  // the element tanpa lacks
+    const auto tanpa_elemen = [&](std::size_t q) -> const engine::Model& {
+        if (!tanpa) {
+            tanpa.emplace(m);
+            tanpa->perkuatan.erase(tanpa->perkuatan.begin() + static_cast<std::ptrdiff_t>(q));
+        } else if (q > dilepas) {
+            // Without `dilepas`, places dilepas..q-1 hold elements dilepas+1..q; without q
+            // they hold dilepas..q-1.
+            for (std::size_t j = dilepas; j < q; ++j) tanpa->perkuatan[j] = m.perkuatan[j];
+        }
+        dilepas = q;
+        return *tanpa;
+    };
+
     Json out = Json::array();
     for (std::size_t k = 0; k < tiang.size() && k < baris.size(); ++k) {
         const Json& p = baris[k];
@@ -446,14 +463,11 @@ Json _gaya_tiang(const Json& project, const engine::Model& m, const engine::Bida
         }
 
         // The slope analysed again without this pile, every other element kept.
-        engine::Model tanpa = m;
-        tanpa.perkuatan.clear();
-        for (std::size_t j = 0; j < m.perkuatan.size(); ++j)
-            if (j != tiang[k]) tanpa.perkuatan.push_back(m.perkuatan[j]);
+        const engine::Model& model_tanpa = tanpa_elemen(tiang[k]);
         std::optional<engine::Irisan> s;
         std::optional<std::vector<double>> atas, bawah;
         try {
-            s = engine::analisis(tanpa, bidang, metode, jenis_mp).irisan;
+            s = engine::analisis(model_tanpa, bidang, metode, jenis_mp).irisan;
             atas = engine::garis_tekanan(*s, Fd, true);
             bawah = engine::garis_tekanan(*s, Fd, false);
         } catch (const kavreno::UserError&) {

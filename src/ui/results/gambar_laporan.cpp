@@ -84,12 +84,18 @@ void lukis_di_pool(const std::function<void()>& kerja) {
 
 std::optional<TataGambar> tata_gambar(const project::Json& project, const project::Json& hasil, int lebar, int tinggi) {
     QGraphicsScene scene;
+    scene.setItemIndexMethod(QGraphicsScene::NoIndex);  // only the bounds are asked (gambar_png)
     gambar_proyek(scene, project, hasil.is_null() ? nullptr : &hasil);
     return tata(scene, project, lebar, tinggi);
 }
 
 std::string gambar_png(const project::Json& project, const project::Json& hasil, int lebar, int tinggi) {
     QGraphicsScene scene;
+    // The picture is drawn once, whole: no index of the items. The scene's tree index files
+    // an item in every leaf its bounds reach, and each of n layers or long water lines spans
+    // the model, so its leaves held about n items each (270 MB for 1,536 layers). Drawing
+    // takes the items in their stacking order either way.
+    scene.setItemIndexMethod(QGraphicsScene::NoIndex);
     gambar_proyek(scene, project, hasil.is_null() ? nullptr : &hasil);
     const auto t = tata(scene, project, lebar, tinggi);
     if (!t) return {};
@@ -101,8 +107,8 @@ std::string gambar_png(const project::Json& project, const project::Json& hasil,
     {
         // Texts keep their point size in screen pixels, which the ratio enlarges.
         img.setDevicePixelRatio(t->dpr);
-        // The scene's item index is brought up to date here, by the thread that owns its
-        // timer; the drawing thread then only reads it.
+        // The scene's item lists are brought up to date here, by the thread that owns its
+        // timer; the drawing thread then only reads them.
         (void)scene.items(r);
         lukis_di_pool([&] {
             QPainter pr(&img);

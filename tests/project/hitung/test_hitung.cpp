@@ -545,6 +545,42 @@ TEST(RincianCermin, PileForcesAtTheMirroredAbscissa) {
     EXPECT_EQ(gc[0]["x"], -12.0);
 }
 
+// Each pile's force comes from the slope analysed without that pile and with every other
+// element in its order: the same as for that pile listed first, whose list without it is the
+// same list.
+TEST(RincianCermin, EachPileForceLacksOnlyThatPile) {
+    Json p = example_project();
+    p["analysis"]["method"] = "spencer";
+    Json tiang = Json::parse(R"({"x": 12.0, "y": null, "length": 20.0, "spacing": 2.0, "shear": 50.0})");
+    for (const auto& [k, v] : ROW_EXTRA["piles"].items())
+        if (!tiang.contains(k)) tiang[k] = v;
+    Json semua = Json::array();
+    const double xs[] = {9.0, 100.0, 11.0, 12.5, 100.0, 14.0, 15.5};
+    for (std::size_t k = 0; k < std::size(xs); ++k) {
+        Json t = tiang;
+        t["x"] = xs[k];
+        t["shear"] = 20.0 + 15.0 * static_cast<double>(k);
+        semua.push_back(std::move(t));
+    }
+    p["reinforcement"]["piles"] = semua;
+    const auto [m, b] = to_engine(p);
+    const Json g = _gaya_tiang(p, m, b, "spencer", 1);
+    ASSERT_EQ(g.size(), semua.size());
+    std::set<double> beda;
+    for (std::size_t k = 0; k < semua.size(); ++k) {
+        Json pk = p;
+        Json urut = Json::array({semua[k]});
+        for (std::size_t j = 0; j < semua.size(); ++j)
+            if (j != k) urut.push_back(semua[j]);
+        pk["reinforcement"]["piles"] = urut;
+        const auto [mk, bk] = to_engine(pk);
+        const Json gk = _gaya_tiang(pk, mk, bk, "spencer", 1);
+        EXPECT_EQ(json(g[k]), json(gk[0])) << k;
+        if (g[k]["active"].is_number()) beda.insert(g[k]["active"].get<double>());
+    }
+    EXPECT_EQ(beda.size(), 5u);  // five piles cross, each without its own shear
+}
+
 // ---- moments of a polygon, warnings, element forces, anchors
 
 TEST(Momen, PolygonSumsTheShearForces) {
