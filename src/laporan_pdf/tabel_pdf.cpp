@@ -126,6 +126,8 @@ private:
 
 }  // namespace
 
+double TabelUkur::tinggi_baris(int k) const { return std::floor(satu + (k - 1) * garis + 1e-6); }
+
 double TabelUkur::tinggi_potongan(std::size_t dari, std::size_t sampai, bool lanjut) const {
     double h = kepala + (lanjut ? sambung : 0.0);
     for (std::size_t r = dari; r < sampai && r < tinggi.size(); ++r) h += tinggi[r];
@@ -206,12 +208,17 @@ std::shared_ptr<const TabelUkur> ukur_tabel(const Blok& b, QPaintDevice& device,
         for (std::size_t c = 1; c < nk; ++c) y = std::min(y, lay->blockBoundingRect(blok_sel(tb, r, int(c))).top());
         return y;
     };
+    // A cell of k lines is as high as its first line and k - 1 line spacings; the engine
+    // keeps whole units of a row's height.
     const int s1 = nr - 3;
-    const double satu = atas(s1 + 1) - atas(s1), dua = atas(s1 + 2) - atas(s1 + 1);
-    t->garis = dua - satu;
-    t->celah = satu - t->garis;
+    const QTextLayout* l1 = blok_sel(tb, s1, 0).layout();
+    const QTextLayout* l2 = blok_sel(tb, s1 + 1, 0).layout();
+    if (!l1 || !l2 || l1->lineCount() != 1 || l2->lineCount() != 2) return nullptr;
+    t->satu = atas(s1 + 1) - atas(s1);
+    t->garis = l2->lineAt(1).y() - l2->lineAt(0).y();
+    t->celah = t->satu - t->garis;
     t->kepala = atas(1) - atas(0);
-    if (!(t->garis > 0) || !(t->celah >= 0) || !(t->kepala > 0)) return nullptr;
+    if (!(t->garis > 0) || !(t->celah >= 0) || !(t->kepala > 0) || t->tinggi_baris(2) != atas(s1 + 2) - atas(s1 + 1)) return nullptr;
     // The columns: their text boxes from the header cells, their edges half way between.
     for (std::size_t c = 0; c < nk; ++c) {
         const QRectF r = lay->blockBoundingRect(blok_sel(tb, 0, int(c)));
@@ -267,7 +274,7 @@ std::shared_ptr<const TabelUkur> ukur_tabel(const Blok& b, QPaintDevice& device,
         }
         if (k > 0xFFFF) return nullptr;
         t->baris_teks[r] = static_cast<std::uint16_t>(k);
-        t->tinggi[r] = t->celah + k * t->garis;
+        t->tinggi[r] = t->tinggi_baris(k);
         // A row that would fill half a page is left to the engine, which splits it.
         if (t->kepala + t->tinggi[r] > tinggi_halaman / 2) return nullptr;
     }

@@ -38,8 +38,9 @@ struct TabelUkur {
     std::vector<double> kiri, lebar;        // each column's text box
     std::vector<double> batas;              // the column edges, one more than the columns
     double kepala = 0.0;                    // the header row's height
-    double celah = 0.0;                     // a row's height less its lines (paddings and border)
-    double garis = 0.0;                     // the height of one line of a body cell
+    double satu = 0.0;                      // the height of a body row of one line
+    double celah = 0.0;                     // a one-line row's height less a line spacing (paddings, border)
+    double garis = 0.0;                     // the spacing of the lines of a body cell
     double dasar = 0.0;                     // a body line's baseline below the top of its text box
     double tebal = 1.0;                     // the border width
     double sambung = 0.0;                   // the space above the header on a page the table goes on to
@@ -52,6 +53,8 @@ struct TabelUkur {
     std::vector<Potongan> judul;  // the header's lines as the rich-text engine broke them
     QFont huruf, huruf_kepala;
     QColor tinta, tinta_kepala;
+    // The height of a body row of k lines.
+    double tinggi_baris(int k) const;
     // The height of the piece with the header and body rows [dari, sampai); `lanjut` for a
     // piece that goes on from the page before.
     double tinggi_potongan(std::size_t dari, std::size_t sampai, bool lanjut) const;
