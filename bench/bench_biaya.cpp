@@ -177,8 +177,7 @@ void BM_RegionDasar(benchmark::State& state) { proses(state, region, ""); }
 BENCHMARK(BM_RegionDasar)->Arg(500)->Arg(1000)->Arg(2000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 // The PDF report of a ground line of n points (its table lists every point), against HTML;
-// 20,000 points are a file of 1.1 MB as written here (a number a line; 40,000 points written
-// with a point a line are about 840 kB).
+// 20,000 points are a file of 1.1 MB as written here, a number a line.
 void BM_PdfTanah(benchmark::State& state) { proses(state, tanah, "export DIR/r.pdf\n"); }
 BENCHMARK(BM_PdfTanah)->Arg(2500)->Arg(5000)->Arg(10000)->Arg(20000)->Arg(40000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 void BM_HtmlTanah(benchmark::State& state) { proses(state, tanah, "export DIR/r.html\n"); }

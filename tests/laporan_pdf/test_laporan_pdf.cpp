@@ -719,17 +719,52 @@ TEST(ReportPdf, LongTablesPrintWholeRowsUnderTheirHeadingsOnEveryPage) {
     for (const auto& d : dilihat) nama_dilihat.push_back(d.first);
     EXPECT_EQ(nama_dilihat, ingin);
     ASSERT_EQ(dilihat.size(), ingin.size());
-    // No row is cut: a wrapped note ends on the page of its row.
-    for (std::size_t i = 5; i < 400; i += 17) {
-        if (i % 23 == 7) continue;  // a row without a note
-        const std::string ujung = "table " + std::to_string(i) + "\n";
-        const int hal = dilihat[i].second;
-        EXPECT_NE(halaman[std::size_t(hal)].find(ujung), std::string::npos) << "the note of " << nama_baris(i + 1) << " is not on page " << hal;
-    }
+    // No row is cut: a wrapped note ends on the page of its row, in both tables.
+    for (const auto& [awal, baris] : {std::pair<std::size_t, std::size_t>{0, 400}, {400, 150}})
+        for (std::size_t i = 5; i < baris; i += 17) {
+            if (i % 23 == 7) continue;  // a row without a note
+            const std::string ujung = "table " + std::to_string(i) + "\n";
+            const int hal = dilihat[awal + i].second;
+            EXPECT_NE(halaman[std::size_t(hal)].find(ujung), std::string::npos)
+                << "the note of " << nama_baris(i + 1) << " is not on page " << hal;
+        }
     std::string semua;
     for (const auto& t : halaman) semua += t;
     EXPECT_NE(semua.find("Tables of many rows."), std::string::npos);
     std::filesystem::remove_all(dir);
+}
+
+// A drawn table whose last rows would go over alone to a page they fill less than a quarter
+// starts on a new page with its heading, as a table of the engine does; its pieces still
+// hold every row once.
+TEST(ReportPdf, ADrawnTableEndsInMoreThanAFewRows) {
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    QPdfWriter w(&buf);
+    siapkan_writer(w, "Dam");
+    // Lead paragraphs and rows are added until a layout leaves such a tail.
+    std::optional<Laporan> berekor;
+    for (int lead = 8; lead <= 16 && !berekor; lead += 8)
+        for (std::size_t n = BARIS_LUKIS + 1; n < 140 && !berekor; ++n) {
+            Laporan L{{"a", "Model", {}}};
+            for (int i = 0; i < lead; ++i) L[0].blocks.push_back(blok_p("Line " + std::to_string(i + 1) + " of the notes."));
+            L[0].blocks.push_back(tabel_baris("Ground points", n, 3));
+            L[0].blocks.push_back(blok_p("After the table."));
+            if (_ekor_tabel(*tata_satu(L, "Dam", w, {})) == std::set<std::string>{"1.1"}) berekor = L;
+        }
+    ASSERT_TRUE(berekor) << "no layout leaves the table's last rows nearly alone";
+    auto awal = tata_satu(*berekor, "Dam", w, {});
+    auto doc = tata_pdf(*berekor, "Dam", w);
+    EXPECT_TRUE(_ekor_tabel(*doc).empty());
+    EXPECT_LE(doc->pageCount(), awal->pageCount());
+    std::size_t berikut = 0;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+        if (const auto p = potongan_tabel(b)) {
+            EXPECT_EQ(p->dari, berikut);
+            berikut = p->sampai;
+        }
+    EXPECT_EQ(berikut, (*berekor)[0].blocks[std::size_t(berekor->front().blocks.size() - 2)].rows.size());
 }
 
 int main(int argc, char** argv) {
