@@ -317,6 +317,11 @@ void pasang_tabel(QTextDocument& doc, const std::vector<std::shared_ptr<const Ta
     auto* lay = doc.documentLayout();
     lay->registerHandler(OBJEK_TABEL, new PelukisTabel(tabel, doc.pageSize().width(), &doc));
     const QString jangkar = QString::fromUtf8(JANGKAR_TABEL.data(), qsizetype(JANGKAR_TABEL.size()));
+    // The engine lays a document out lazily, and a lazy layout loses its place when text is
+    // put in ahead of where it has got to (what follows is then laid out and drawn wrongly,
+    // or not drawn): the document is laid out to its end before the first edit, and each
+    // edit lays out again what follows it.
+    doc.pageCount();
     for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
         if (b.length() != 2) continue;  // one character and the paragraph end
         const QTextBlock::iterator it = b.begin();

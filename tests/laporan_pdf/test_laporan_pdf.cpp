@@ -695,6 +695,13 @@ TEST(ReportPdf, LongTablesPrintWholeRowsUnderTheirHeadingsOnEveryPage) {
         for (int p : pages) want.push_back(std::to_string(p));
         EXPECT_EQ(kolom_halaman(*doc), want);
         EXPECT_TRUE(_judul_yatim(*doc).empty());
+        // The layout is the one a fresh layout of the same document gives.
+        std::vector<QRectF> kotak;
+        for (QTextBlock bl = doc->begin(); bl.isValid(); bl = bl.next()) kotak.push_back(doc->documentLayout()->blockBoundingRect(bl));
+        doc->setPageSize(doc->pageSize());
+        std::size_t i = 0;
+        for (QTextBlock bl = doc->begin(); bl.isValid(); bl = bl.next(), ++i)
+            ASSERT_EQ(doc->documentLayout()->blockBoundingRect(bl), kotak[i]) << "block " << i << " " << bl.text().toStdString();
     }
     const int n = export_pdf(L, pdf, "Dam");
     if (!teks_pdf(pdf, 1)) GTEST_SKIP() << "pdftotext is not installed (poppler-utils): the printed rows are not read back";
@@ -730,6 +737,13 @@ TEST(ReportPdf, LongTablesPrintWholeRowsUnderTheirHeadingsOnEveryPage) {
         }
     std::string semua;
     for (const auto& t : halaman) semua += t;
+    // Every heading is printed, in order, the ones after the long tables too.
+    std::size_t di = 0;
+    for (const auto& [lvl, judul] : _toc_entries(_plan(L).plan)) {
+        const std::size_t p = semua.find(judul, di);
+        ASSERT_NE(p, std::string::npos) << "not printed: " << judul;
+        di = p + judul.size();
+    }
     EXPECT_NE(semua.find("Tables of many rows."), std::string::npos);
     std::filesystem::remove_all(dir);
 }
