@@ -280,7 +280,7 @@ std::shared_ptr<const TabelUkur> ukur_tabel(const Blok& b, QPaintDevice& device,
     }
     // The sample's rows must stand where these heights put them; otherwise the measuring
     // does not foresee this table and the engine lays it out.
-    for (std::size_t i = 0; i + 1 < pilih.size(); ++i)
+    for (std::size_t i = 0; i < pilih.size(); ++i)
         if (std::abs(atas(int(i) + 2) - atas(int(i) + 1) - t->tinggi[pilih[i]]) > 0.5) return nullptr;
     return t;
 }
