@@ -1,6 +1,6 @@
 // What files of many rows cost: whole kavreno-cli --script processes on projects made here
 // with n, 2n and 4n embankments in a stage, soil polygons on a base box, rows of the PDF
-// report's tables (ground points, surcharges), anchors (opened, run
+// report's tables (ground points, surcharges, soil assignment entries), anchors (opened, run
 // and reported twice), piles (each pile's force is a run without it) and rigid bodies under a
 // geotextile (whose pull-out resistance weighs the soil above it), and layers of a soil each
 // (the report picture draws every layer across the model). Each iteration is timed from spawn to exit; the child's peak resident
@@ -100,6 +100,17 @@ Json beban(long n) {
         semua.push_back(std::move(b));
     }
     p["loads"]["surcharges"] = std::move(semua);
+    kavreno::project::sinkron_tahap(p);
+    return p;
+}
+
+// The bundled slope with n entries in its soil assignment, the two soils in turn (the
+// entries past its layers are listed in the report as they stand).
+Json tugas(long n) {
+    Json p = kavreno::project::load_project((fs::path(KAVRENO_CONTOH) / "slope.kvrno").string());
+    Json semua = Json::array();
+    for (long i = 0; i < n; ++i) semua.push_back(p["assign"][std::size_t(i % 2)]);
+    p["assign"] = std::move(semua);
     kavreno::project::sinkron_tahap(p);
     return p;
 }
@@ -228,15 +239,22 @@ BENCHMARK(BM_Timbunan)->Arg(100)->Arg(200)->Arg(400)->Iterations(1)->UseManualTi
 void BM_RegionDasar(benchmark::State& state) { proses(state, region, ""); }
 BENCHMARK(BM_RegionDasar)->Arg(500)->Arg(1000)->Arg(2000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
-// The PDF report of a ground line of n points (its table lists every point), against HTML.
+// The PDF report of a ground line of n points (its table lists every point), against HTML;
+// 20,000 points are a file of 1.1 MB as written here, a number a line.
 void BM_PdfTanah(benchmark::State& state) { proses(state, tanah, "export DIR/r.pdf\n"); }
-BENCHMARK(BM_PdfTanah)->Arg(2500)->Arg(5000)->Arg(10000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_PdfTanah)->Arg(2500)->Arg(5000)->Arg(10000)->Arg(20000)->Arg(40000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 void BM_HtmlTanah(benchmark::State& state) { proses(state, tanah, "export DIR/r.html\n"); }
-BENCHMARK(BM_HtmlTanah)->Arg(2500)->Arg(5000)->Arg(10000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_HtmlTanah)->Arg(2500)->Arg(5000)->Arg(10000)->Arg(20000)->Arg(40000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
-// The PDF report of n surcharges (a table row each).
+// The PDF report of n surcharges (a table row each, and the picture of them all; 2,500 are
+// a file of 1.1 MB).
 void BM_PdfBeban(benchmark::State& state) { proses(state, beban, "export DIR/r.pdf\n"); }
 BENCHMARK(BM_PdfBeban)->Arg(625)->Arg(1250)->Arg(2500)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+// The PDF report of n entries of the soil assignment (a table row each; 20,000 are a file of
+// 750 kB).
+void BM_PdfTugas(benchmark::State& state) { proses(state, tugas, "export DIR/r.pdf\n"); }
+BENCHMARK(BM_PdfTugas)->Arg(5000)->Arg(10000)->Arg(20000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 // n anchors: opened, run and reported, then reported again.
 void BM_Angkur(benchmark::State& state) { proses(state, angkur, "run\nexport DIR/a.html\nexport DIR/b.html\n"); }

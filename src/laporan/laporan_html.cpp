@@ -245,6 +245,28 @@ std::string satuan_utuh(std::string_view judul) {
     return out;
 }
 
+std::string _ukuran_huruf_tabel(const Blok& b) { return b.header.size() >= 8 ? "6.8pt" : b.rows.size() > 30 ? "7.6pt" : "8.2pt"; }
+
+std::string _html_tabel(const Blok& b, const std::vector<std::size_t>* baris) {
+    const std::string size = _ukuran_huruf_tabel(b);
+    auto align = _alignment(b.header, b.rows);
+    std::string out = "<table class='data' cellspacing='0' cellpadding='4' style='font-size:" + size + "' width='100%'><thead><tr>";
+    for (const auto& h : b.header) out += "<th>" + html_escape(satuan_utuh(h)) + "</th>";
+    out += "</tr></thead><tbody>";
+    const std::size_t n = baris ? baris->size() : b.rows.size();
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::size_t i = baris ? (*baris)[k] : k;
+        out += std::string("<tr style='background:") + (i % 2 == 0 ? "#FFFFFF" : warna(STRIPE)) + "'>";
+        const auto& row = b.rows[i];
+        // A number never breaks inside itself: its cell keeps it on one line.
+        for (std::size_t c = 0; c < row.size() && c < b.header.size(); ++c)
+            out += "<td align='" + align[c] + (sel_angka(row[c]) ? "' class='num'>" : "'>") + html_escape(teks_sel(row[c])) + "</td>";
+        out += "</tr>";
+    }
+    out += "</tbody></table>";
+    return out;
+}
+
 std::string _report_html(const Laporan& report, const std::string& title, const OpsiHtml& o) {
     const long max_w = static_cast<long>(std::trunc(o.image_width));
     const long max_h = o.image_height != 0 ? static_cast<long>(std::trunc(o.image_height)) : bulat(o.image_width * 0.68);
@@ -256,7 +278,7 @@ std::string _report_html(const Laporan& report, const std::string& title, const 
     Rencana r = _plan(report);
     auto meta = _cover_meta(r.cover_rows, title);
     std::string out;
-    long figure_no = 0;
+    long figure_no = 0, tabel_lukis = 0;
     if (o.cover) {
         out += "<div class='cover'><p class='cover-pad'>&nbsp;<br/>&nbsp;<br/>&nbsp;</p>";
         if (o.logo) {
@@ -317,22 +339,14 @@ std::string _report_html(const Laporan& report, const std::string& title, const 
                     if (brk.count(sub->second.first)) out += BREAK;
                     out += "<h3>" + html_escape(sub->second.first) + " " + html_escape(sub->second.second) + "</h3>";
                 }
-                const std::string size = b.header.size() >= 8 ? "6.8pt" : b.rows.size() > 30 ? "7.6pt" : "8.2pt";
-                auto align = _alignment(b.header, b.rows);
-                out += "<table class='data' cellspacing='0' cellpadding='4' style='font-size:" + size +
-                       "' width='100%'><thead><tr>";
-                for (const auto& h : b.header) out += "<th>" + html_escape(satuan_utuh(h)) + "</th>";
-                out += "</tr></thead><tbody>";
-                for (std::size_t i = 0; i < b.rows.size(); ++i) {
-                    out += std::string("<tr style='background:") + (i % 2 == 0 ? "#FFFFFF" : warna(STRIPE)) + "'>";
-                    const auto& row = b.rows[i];
-                    // A number never breaks inside itself: its cell keeps it on one line.
-                    for (std::size_t c = 0; c < row.size() && c < b.header.size(); ++c)
-                        out += "<td align='" + align[c] + (sel_angka(row[c]) ? "' class='num'>" : "'>") +
-                               html_escape(teks_sel(row[c])) + "</td>";
-                    out += "</tr>";
+                if (o.tabel_lukis.count(&b)) {
+                    // Left to the caller, which draws the table itself in this paragraph,
+                    // with the table's margins.
+                    out += "<p style='margin:4px 0 10px 0'><a name='" + std::string(JANGKAR_TABEL) + teks_int(std::int64_t(++tabel_lukis)) +
+                           "'>&nbsp;</a></p>";
+                    continue;
                 }
-                out += "</tbody></table>";
+                out += _html_tabel(b);
             } else if (b.jenis == "image") {
                 if (b.png.empty()) continue;
                 ++figure_no;

@@ -103,7 +103,19 @@ struct OpsiHtml {
     std::set<std::string> break_before;
     // The CSS font-family list of the text; empty: FONT with "sans-serif" behind it.
     std::string font_family;
+    // Data tables of these blocks are not written: each is a paragraph holding the anchor
+    // JANGKAR_TABEL and its number among such tables (from 1), where the PDF writer draws
+    // the table itself.
+    std::set<const Blok*> tabel_lukis;
 };
+
+inline constexpr std::string_view JANGKAR_TABEL = "kavreno-table:";
+
+// The CSS font size of a data table: by its column and row counts.
+std::string _ukuran_huruf_tabel(const Blok& b);
+// The HTML of a data table (a `table.data`): its header and the rows numbered in `baris`
+// (every row when none), each striped by its own number.
+std::string _html_tabel(const Blok& b, const std::vector<std::size_t>* baris = nullptr);
 
 // The whole report as one HTML document (UTF-8, with its charset declared).
 std::string _report_html(const Laporan& report, const std::string& title, const OpsiHtml& opsi = {});

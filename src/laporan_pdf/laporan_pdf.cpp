@@ -1,5 +1,7 @@
 #include "laporan_pdf.hpp"
 
+#include "tabel_pdf.hpp"
+
 #include "laporan/laporan_berkas.hpp"
 #include "laporan/laporan_html.hpp"
 #include "dasar/errors.hpp"
@@ -168,7 +170,7 @@ std::set<std::string> _gambar_terbelah(QTextDocument& doc) {
         if (judul(b)) {
             kelompok.emplace_back(nomor_judul(teks), halaman(atas_blok(lay, b), h));
             gambar.reset();
-        } else if (teks.contains(QChar(0xFFFC))) {
+        } else if (teks.contains(QChar(0xFFFC)) && !potongan_tabel(b)) {
             gambar.emplace(halaman(atas_blok(lay, b), h), std::move(kelompok));
             kelompok.clear();
         } else if (!teks.isEmpty()) {
@@ -264,17 +266,12 @@ std::set<std::string> _ekor_tabel(QTextDocument& doc) {
             bawah[pg] = std::max(bawah[pg], y + ln.height() - pg * h);
         }
     }
-    for (QTextFrame* f : doc.rootFrame()->childFrames()) {
-        auto* t = qobject_cast<QTextTable*>(f);
-        if (!t || t->rows() < 2) continue;
-        const int awal = halaman(atas_blok(lay, t->cellAt(0, 0).firstCursorPosition().block()), h);
-        const int akhir = halaman(atas_blok(lay, t->cellAt(t->rows() - 1, 0).firstCursorPosition().block()), h);
-        // A table whose last rows went over to a page where, with what follows them, they
-        // fill less than its first quarter.
-        if (akhir <= awal || bawah[akhir] >= h / 4) continue;
-        // Its key: the first of the headings right before it.
+    // A table whose last rows went over to a page where, with what follows them, they fill
+    // less than its first quarter: the key of the first of the headings right before it.
+    auto ekor = [&](const QTextBlock& pertama, int awal, int akhir) {
+        if (akhir <= awal || bawah[akhir] >= h / 4) return;
         std::optional<std::string> kunci;
-        for (QTextBlock b = t->firstCursorPosition().block().previous(); b.isValid(); b = b.previous()) {
+        for (QTextBlock b = pertama.previous(); b.isValid(); b = b.previous()) {
             if (judul(b)) {
                 kunci = nomor_judul(b.text().trimmed());
                 continue;
@@ -282,6 +279,25 @@ std::set<std::string> _ekor_tabel(QTextDocument& doc) {
             if (!b.text().trimmed().isEmpty()) break;
         }
         if (kunci) out.insert(*kunci);
+    };
+    for (QTextFrame* f : doc.rootFrame()->childFrames()) {
+        auto* t = qobject_cast<QTextTable*>(f);
+        if (!t || t->rows() < 2) continue;
+        ekor(t->firstCursorPosition().block(), halaman(atas_blok(lay, t->cellAt(0, 0).firstCursorPosition().block()), h),
+             halaman(atas_blok(lay, t->cellAt(t->rows() - 1, 0).firstCursorPosition().block()), h));
+    }
+    // The tables the program draws: the first and the last of their page pieces.
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        const auto p = potongan_tabel(b);
+        if (!p) continue;
+        QTextBlock akhir = b;
+        for (QTextBlock n = b.next(); n.isValid(); n = n.next()) {
+            const auto q = potongan_tabel(n);
+            if (!q || q->tabel != p->tabel) break;
+            akhir = n;
+        }
+        ekor(b, halaman(atas_blok(lay, b), h), halaman(atas_blok(lay, akhir), h));
+        b = akhir;
     }
     return out;
 }
@@ -418,8 +434,11 @@ void cetak_laporan(QTextDocument& doc, QPdfWriter& writer, const std::string& ti
     }
 }
 
-std::unique_ptr<QTextDocument> tata_satu(const Laporan& report, const std::string& title, QPdfWriter& writer,
-                                         const std::set<std::string>& breaks, const std::vector<int>& pages) {
+namespace {
+
+std::unique_ptr<QTextDocument> tata_simpan(const Laporan& report, const std::string& title, QPdfWriter& writer,
+                                           const std::set<std::string>& breaks, const std::vector<int>& pages,
+                                           SimpananTabel& simpan) {
     auto doc = std::make_unique<QTextDocument>();
     // The layout measures fonts on the PDF writer itself (150 dpi), so the pages that are
     // measured do not depend on the screen the program runs on.
@@ -458,9 +477,31 @@ std::unique_ptr<QTextDocument> tata_satu(const Laporan& report, const std::strin
         o.page_numbers.emplace();
         for (int h : pages) o.page_numbers->push_back(project::teks_int(h));
     }
+    // Tables of many rows are measured once for all the layouts of the report and drawn by
+    // the program; the engine lays out the rest.
+    std::vector<std::shared_ptr<const TabelUkur>> lukis;
+    const std::string css = css_laporan(o.font_family);
+    for (const PlanBagian& p : _plan(report).plan)
+        for (const Blok& bl : *p.blocks) {
+            if (bl.jenis != "table" || bl.rows.size() <= BARIS_LUKIS) continue;
+            auto [it, baru] = simpan.tabel.try_emplace(&bl);
+            if (baru) it->second = ukur_tabel(bl, writer, css, writer.width(), writer.height());
+            if (!it->second) continue;
+            o.tabel_lukis.insert(&bl);
+            lukis.push_back(it->second);
+        }
     doc->setHtml(QString::fromStdString(_report_html(report, title, o)));
+    pasang_tabel(*doc, lukis);
     _kepala_hantu(*doc);
     return doc;
+}
+
+}  // namespace
+
+std::unique_ptr<QTextDocument> tata_satu(const Laporan& report, const std::string& title, QPdfWriter& writer,
+                                         const std::set<std::string>& breaks, const std::vector<int>& pages) {
+    SimpananTabel simpan;
+    return tata_simpan(report, title, writer, breaks, pages, simpan);
 }
 
 bool _isi_halaman(QTextDocument& doc, const std::vector<std::pair<int, std::string>>& entries, const std::vector<int>& pages) {
@@ -510,8 +551,9 @@ bool _isi_halaman(QTextDocument& doc, const std::vector<std::pair<int, std::stri
 std::unique_ptr<QTextDocument> tata_pdf(const Laporan& report, const std::string& title, QPdfWriter& writer) {
     const Rencana rencana = _plan(report);
     const auto entries = _toc_entries(rencana.plan);
+    SimpananTabel simpan;
     auto tata = [&](const std::set<std::string>& brk, const std::vector<int>& hal) {
-        return tata_satu(report, title, writer, brk, hal);
+        return tata_simpan(report, title, writer, brk, hal, simpan);
     };
     // Laid out, measured, and laid out again with forced breaks before every heading and
     // figure found stranded, until the set of breaks settles (at most eight passes).

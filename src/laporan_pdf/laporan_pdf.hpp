@@ -1,5 +1,6 @@
-// The PDF report: the HTML report laid out on A4 pages by Qt's rich-text engine, with
-// the headings kept with their content and the contents page numbers filled in.
+// The PDF report: the HTML report laid out on A4 pages by Qt's rich-text engine (its
+// tables of many rows drawn by the program, tabel_pdf), with the headings kept with their
+// content and the contents page numbers filled in.
 #pragma once
 
 #include "laporan/laporan_data.hpp"
@@ -50,7 +51,8 @@ std::set<std::string> _pecah_kosong(QTextDocument& doc);
 // would leave alone on its page.
 std::set<std::string> _pecah_di_bawah_judul(QTextDocument& doc, const std::set<std::string>& breaks);
 // Keys of the headings right before tables whose last rows went over to a page that they
-// and what follows them fill less than a quarter (a tail of a few rows and its verdict).
+// and what follows them fill less than a quarter (a tail of a few rows and its verdict);
+// the tables of the engine and those the program draws alike.
 std::set<std::string> _ekor_tabel(QTextDocument& doc);
 // Everything stranded on a layout, in the order it is measured: _orphan_sections,
 // _judul_yatim, _gambar_terbelah.
@@ -81,7 +83,8 @@ void cetak_laporan(QTextDocument& doc, QPdfWriter& writer, const std::string& ti
 void siapkan_writer(QPdfWriter& w, const std::string& title);
 // One layout of the report on the writer's pages, with forced breaks before the headings
 // and figures of `breaks` and the contents page numbers `pages` (none when empty), the
-// repeated table headers repaired.
+// repeated table headers repaired; tables of more than BARIS_LUKIS rows drawn by the
+// program in pieces of a page (tabel_pdf).
 std::unique_ptr<QTextDocument> tata_satu(const Laporan& report, const std::string& title, QPdfWriter& writer,
                                          const std::set<std::string>& breaks, const std::vector<int>& pages = {});
 // The final layout of the report on the writer's pages: forced breaks before stranded

@@ -3,6 +3,7 @@
 #include "laporan/laporan.hpp"
 #include "laporan/laporan_html.hpp"
 #include "laporan_pdf/laporan_pdf.hpp"
+#include "laporan_pdf/tabel_pdf.hpp"
 
 #include "project/hitung/hitung.hpp"
 #include "project/core/proyek.hpp"
@@ -15,9 +16,12 @@
 #include <QImage>
 #include <QUrl>
 #include <QPdfWriter>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextTable>
+#include <QTextFrame>
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -501,6 +505,280 @@ TEST(ReportPdf, AFigureStaysWithItsCaption) {
     }
     EXPECT_EQ(hal_gambar, hal_caption);
     std::filesystem::remove(tmp);
+}
+
+namespace {
+
+// A text that wraps in its column now and then: a row of two or three lines among rows of one.
+std::string teks_panjang(std::size_t i) {
+    return i % 17 == 5 ? "a note long enough to wrap over more than one line of its column, however wide the column of notes "
+                             "may be on the page of the table " + std::to_string(i)
+                       : "note " + std::to_string(i);
+}
+
+// The name of row i (from 1): "R0001".
+std::string nama_baris(std::size_t i) {
+    std::string s = std::to_string(i);
+    return "R" + std::string(s.size() < 4 ? 4 - s.size() : 0, '0') + s;
+}
+
+// A data table of n rows whose first cell names its row ("R0001"), a text that wraps now and
+// then, an empty cell now and then and numbers; `kolom` columns in all (8 or more print
+// smaller, right-aligned).
+Blok tabel_baris(const std::string& judul, std::size_t n, std::size_t kolom = 4) {
+    std::vector<std::string> head{"Row", "Note [kN/m]", "x [m]"};
+    while (head.size() < kolom) head.push_back("c" + std::to_string(head.size()) + " [kPa]");
+    std::vector<std::vector<Sel>> rows(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        std::vector<Sel>& r = rows[i];
+        r.emplace_back(nama_baris(i + 1));
+        r.emplace_back(i % 23 == 7 ? std::string() : teks_panjang(i));
+        r.emplace_back(double(i) * 0.25 - 3.0);
+        while (r.size() < kolom) r.emplace_back(std::int64_t(i * 7 % 1000));
+    }
+    return blok_tabel(judul, head, rows);
+}
+
+// The text of one page of a PDF (0: every page) as it stands on the page, by pdftotext; none
+// when it is missing.
+std::optional<std::string> teks_pdf(const std::string& pdf, int page) {
+    const QString exe = QStandardPaths::findExecutable("pdftotext");
+    if (exe.isEmpty()) return std::nullopt;
+    QProcess p;
+    QStringList args{"-layout"};
+    if (page > 0) args << "-f" << QString::number(page) << "-l" << QString::number(page);
+    p.start(exe, args << QString::fromStdString(pdf) << "-");
+    if (!p.waitForFinished(120000)) return std::nullopt;
+    return p.readAllStandardOutput().toStdString();
+}
+
+}  // namespace
+
+// A table of many rows is measured as the rich-text engine lays it out: laid out whole by
+// the engine, its columns and the top of every row stand where the measuring puts them,
+// rows of wrapped text and empty cells included; a row of a table the program cannot draw
+// (fewer rows than it draws, one column) gives no measure.
+TEST(ReportPdfTable, MeasuredAsTheEngineLaysItOut) {
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    QPdfWriter w(&buf);
+    siapkan_writer(w, "Dam");
+    const std::string css = css_laporan(keluarga_css(huruf_laporan()));
+    struct Kasus {
+        std::size_t baris, kolom;
+    };
+    for (const Kasus k : {Kasus{120, 3}, Kasus{200, 4}, Kasus{150, 9}}) {
+        SCOPED_TRACE(std::to_string(k.baris) + " rows, " + std::to_string(k.kolom) + " columns");
+        const Blok b = tabel_baris("T", k.baris, k.kolom);
+        const auto t = ukur_tabel(b, w, css, w.width(), w.height());
+        ASSERT_TRUE(t);
+        ASSERT_EQ(t->tinggi.size(), k.baris);
+        QTextDocument d;
+        d.documentLayout()->setPaintDevice(&w);
+        d.setDocumentMargin(0);
+        QTextOption wrap = d.defaultTextOption();
+        wrap.setWrapMode(QTextOption::WordWrap);
+        d.setDefaultTextOption(wrap);
+        d.setTextWidth(w.width());
+        d.setHtml(QString::fromStdString("<html><head><style>" + css + "</style></head><body>" + _html_tabel(b) + "</body></html>"));
+        auto* tb = qobject_cast<QTextTable*>(d.rootFrame()->childFrames().value(0));
+        ASSERT_TRUE(tb);
+        ASSERT_EQ(tb->rows(), int(k.baris) + 1);
+        auto* lay = d.documentLayout();
+        auto blok = [&](int r, int c) { return lay->blockBoundingRect(tb->cellAt(r, c).firstCursorPosition().block()); };
+        for (std::size_t c = 0; c < k.kolom; ++c) {
+            EXPECT_NEAR(blok(0, int(c)).left(), t->kiri[c], 0.01) << "column " << c;
+            EXPECT_NEAR(blok(0, int(c)).width(), t->lebar[c], 0.01) << "column " << c;
+        }
+        const double nol = blok(0, 0).top();
+        double y = t->kepala;
+        int baris_terbungkus = 0;
+        for (std::size_t r = 0; r < k.baris; ++r) {
+            double atas = blok(int(r) + 1, 0).top();
+            for (std::size_t c = 1; c < k.kolom; ++c) atas = std::min(atas, blok(int(r) + 1, int(c)).top());
+            ASSERT_NEAR(atas - nol, y, 0.5) << "row " << r + 1;
+            int garis = 1;
+            for (std::size_t c = 0; c < k.kolom; ++c)
+                garis = std::max(garis, tb->cellAt(int(r) + 1, int(c)).firstCursorPosition().block().layout()->lineCount());
+            EXPECT_EQ(t->baris_teks[r], garis) << "row " << r + 1;
+            baris_terbungkus += garis > 1;
+            y += t->tinggi[r];
+        }
+        EXPECT_GT(baris_terbungkus, 0);  // the wrapped rows were there to be measured
+    }
+    EXPECT_FALSE(ukur_tabel(tabel_baris("T", BARIS_LUKIS), w, css, w.width(), w.height()));
+    EXPECT_FALSE(ukur_tabel(blok_tabel("T", {"One"}, std::vector<std::vector<Sel>>(200, {std::string("x")})), w, css, w.width(),
+                            w.height()));
+}
+
+// Page pieces: each row once and in order, every piece as full as its page allows (the first
+// one what is left of its page), the first one on the next page when not even one row fits.
+TEST(ReportPdfTable, PiecesFillTheirPages) {
+    TabelUkur t;
+    t.kepala = 20;
+    t.sambung = 5;
+    t.tinggi = std::vector<double>(25, 10.0);
+    t.tinggi[12] = 34.0;  // a row of several lines
+    const double h = 200;
+    for (const double turun : {0.0, 60.0, 160.0, 175.0, 199.0}) {
+        SCOPED_TRACE(turun);
+        const auto p = potong_halaman(t, turun, h);
+        ASSERT_FALSE(p.empty());
+        std::size_t r = 0;
+        for (std::size_t k = 0; k < p.size(); ++k) {
+            EXPECT_EQ(p[k].first, r);
+            EXPECT_GT(p[k].second, p[k].first);
+            r = p[k].second;
+            // What the piece's page holds for it, and the row after it would not fit there.
+            const bool pertama_di_sini = k == 0 && turun + t.kepala + t.tinggi[0] < h - 1.0;
+            const double ruang = pertama_di_sini ? h - turun : h;
+            const double tinggi = t.tinggi_potongan(p[k].first, p[k].second, k > 0);
+            EXPECT_LE(tinggi, ruang - 1.0 + 1e-9) << "piece " << k;
+            if (r < t.tinggi.size()) {
+                EXPECT_GT(tinggi + t.tinggi[r], ruang - 1.0) << "piece " << k;
+            }
+        }
+        EXPECT_EQ(r, t.tinggi.size());
+    }
+    // Filled by hand: a page takes 199 (a unit is kept from its foot); the header and rows 0
+    // to 14, the row of 34 among them, take 194, and row 15 would pass the foot. The other
+    // ten rows fit under the 25 of a continued page's header.
+    EXPECT_EQ(potong_halaman(t, 0.0, h), (std::vector<std::pair<std::size_t, std::size_t>>{{0, 15}, {15, 25}}));
+    EXPECT_EQ(potong_halaman(t, 175.0, h).front(), (std::pair<std::size_t, std::size_t>{0, 15}));
+}
+
+// A report with tables of many rows (one of them of many columns) between short ones: the
+// rich-text engine lays none of them out; in the printed PDF every row is there once and in
+// order, each on one page with all its cells, under the column headings on every page the
+// table goes on to; contents numbers are the pages of their headings and no heading ends a
+// page.
+TEST(ReportPdf, LongTablesPrintWholeRowsUnderTheirHeadingsOnEveryPage) {
+    Laporan L = laporan_panjang();
+    Bagian b{"rows", "Many rows", {}};
+    b.blocks.push_back(blok_p("Tables of many rows."));
+    b.blocks.push_back(tabel_baris("Ground points", 400));
+    b.blocks.push_back(blok_tabel("Short", {"No", "Value"}, {{std::int64_t(1), std::string("one")}}));
+    b.blocks.push_back(tabel_baris("Slices", 150, 9));
+    L.insert(L.begin() + 2, std::move(b));
+    const auto dir = std::filesystem::temp_directory_path() / ("kavreno-pdf-baris-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string pdf = (dir / "r.pdf").string();
+    {
+        QPdfWriter w(QString::fromStdString((dir / "a.pdf").string()));
+        siapkan_writer(w, "Dam");
+        auto doc = tata_pdf(L, "Dam", w);
+        std::vector<QTextTable*> tabel;
+        std::function<void(QTextFrame*)> semua = [&](QTextFrame* f) {
+            for (QTextFrame* c : f->childFrames()) {
+                if (auto* t = qobject_cast<QTextTable*>(c)) tabel.push_back(t);
+                semua(c);
+            }
+        };
+        semua(doc->rootFrame());
+        for (QTextTable* t : tabel) EXPECT_LE(t->rows(), int(BARIS_LUKIS) + 1) << "a table of many rows laid out by the engine";
+        // Every page piece of a drawn table stands on one page.
+        const double ph = doc->pageSize().height();
+        int potongan = 0;
+        for (QTextBlock bl = doc->begin(); bl.isValid(); bl = bl.next()) {
+            if (!potongan_tabel(bl)) continue;
+            ++potongan;
+            const QRectF r = doc->documentLayout()->blockBoundingRect(bl);
+            const double atas = r.top() + bl.layout()->lineAt(0).y();
+            EXPECT_EQ(std::floor(atas / ph), std::floor((atas + bl.layout()->lineAt(0).height() - 0.01) / ph)) << "piece at " << atas;
+        }
+        EXPECT_GE(potongan, 8);
+        const auto entries = _toc_entries(_plan(L).plan);
+        const auto pages = _page_numbers(_headings(*doc), entries);
+        ASSERT_EQ(pages.size(), entries.size());
+        std::vector<std::string> want;
+        for (int p : pages) want.push_back(std::to_string(p));
+        EXPECT_EQ(kolom_halaman(*doc), want);
+        EXPECT_TRUE(_judul_yatim(*doc).empty());
+        // The layout is the one a fresh layout of the same document gives.
+        std::vector<QRectF> kotak;
+        for (QTextBlock bl = doc->begin(); bl.isValid(); bl = bl.next()) kotak.push_back(doc->documentLayout()->blockBoundingRect(bl));
+        doc->setPageSize(doc->pageSize());
+        std::size_t i = 0;
+        for (QTextBlock bl = doc->begin(); bl.isValid(); bl = bl.next(), ++i)
+            ASSERT_EQ(doc->documentLayout()->blockBoundingRect(bl), kotak[i]) << "block " << i << " " << bl.text().toStdString();
+    }
+    const int n = export_pdf(L, pdf, "Dam");
+    if (!teks_pdf(pdf, 1)) GTEST_SKIP() << "pdftotext is not installed (poppler-utils): the printed rows are not read back";
+    std::vector<std::string> halaman{""};
+    for (int i = 1; i <= n; ++i) halaman.push_back(teks_pdf(pdf, i).value_or(""));
+    // Row by row, page by page: the row names of both tables in order, each once, and the
+    // column headings above the first row of every page that holds rows.
+    const std::regex nama("R\\d{4}");
+    std::vector<std::pair<std::string, int>> dilihat;  // row name, page
+    for (int i = 1; i <= n; ++i) {
+        const std::string& t = halaman[std::size_t(i)];
+        auto it = std::sregex_iterator(t.begin(), t.end(), nama);
+        if (it == std::sregex_iterator()) continue;
+        const auto awal = std::size_t(it->position());
+        for (const char* judul : {"Row", "Note [kN/", "x [m]"})
+            EXPECT_LT(t.find(judul), awal) << "page " << i << " lacks the heading " << judul;
+        for (; it != std::sregex_iterator(); ++it) dilihat.emplace_back(it->str(), i);
+    }
+    std::vector<std::string> ingin, nama_dilihat;
+    for (std::size_t k : {400u, 150u})
+        for (std::size_t i = 1; i <= k; ++i) ingin.push_back(nama_baris(i));
+    for (const auto& d : dilihat) nama_dilihat.push_back(d.first);
+    EXPECT_EQ(nama_dilihat, ingin);
+    ASSERT_EQ(dilihat.size(), ingin.size());
+    // No row is cut: a wrapped note ends on the page of its row, in both tables.
+    for (const auto& [awal, baris] : {std::pair<std::size_t, std::size_t>{0, 400}, {400, 150}})
+        for (std::size_t i = 5; i < baris; i += 17) {
+            if (i % 23 == 7) continue;  // a row without a note
+            const std::string ujung = "table " + std::to_string(i) + "\n";
+            const int hal = dilihat[awal + i].second;
+            EXPECT_NE(halaman[std::size_t(hal)].find(ujung), std::string::npos)
+                << "the note of " << nama_baris(i + 1) << " is not on page " << hal;
+        }
+    std::string semua;
+    for (const auto& t : halaman) semua += t;
+    // Every heading is printed, in order, the ones after the long tables too.
+    std::size_t di = 0;
+    for (const auto& [lvl, judul] : _toc_entries(_plan(L).plan)) {
+        const std::size_t p = semua.find(judul, di);
+        ASSERT_NE(p, std::string::npos) << "not printed: " << judul;
+        di = p + judul.size();
+    }
+    EXPECT_NE(semua.find("Tables of many rows."), std::string::npos);
+    std::filesystem::remove_all(dir);
+}
+
+// A drawn table whose last rows would go over alone to a page they fill less than a quarter
+// starts on a new page with its heading, as a table of the engine does; its pieces still
+// hold every row once.
+TEST(ReportPdf, ADrawnTableEndsInMoreThanAFewRows) {
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    QPdfWriter w(&buf);
+    siapkan_writer(w, "Dam");
+    // Lead paragraphs and rows are added until a layout leaves such a tail.
+    std::optional<Laporan> berekor;
+    for (int lead = 8; lead <= 16 && !berekor; lead += 8)
+        for (std::size_t n = BARIS_LUKIS + 1; n < 140 && !berekor; ++n) {
+            Laporan L{{"a", "Model", {}}};
+            for (int i = 0; i < lead; ++i) L[0].blocks.push_back(blok_p("Line " + std::to_string(i + 1) + " of the notes."));
+            L[0].blocks.push_back(tabel_baris("Ground points", n, 3));
+            L[0].blocks.push_back(blok_p("After the table."));
+            if (_ekor_tabel(*tata_satu(L, "Dam", w, {})) == std::set<std::string>{"1.1"}) berekor = L;
+        }
+    ASSERT_TRUE(berekor) << "no layout leaves the table's last rows nearly alone";
+    auto awal = tata_satu(*berekor, "Dam", w, {});
+    auto doc = tata_pdf(*berekor, "Dam", w);
+    EXPECT_TRUE(_ekor_tabel(*doc).empty());
+    EXPECT_LE(doc->pageCount(), awal->pageCount());
+    std::size_t berikut = 0;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+        if (const auto p = potongan_tabel(b)) {
+            EXPECT_EQ(p->dari, berikut);
+            berikut = p->sampai;
+        }
+    EXPECT_EQ(berikut, (*berekor)[0].blocks[std::size_t(berekor->front().blocks.size() - 2)].rows.size());
 }
 
 int main(int argc, char** argv) {
