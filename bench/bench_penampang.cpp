@@ -39,8 +39,10 @@ Json profil(int n, double x0, double x1, double y0, double y1, double gelombang,
 }
 
 // A 200 m section whose ground is two polygon interfaces on a base box, n vertices in all,
-// with one circle through the slope.
-Json proyek(int n) {
+// with one circle through the slope. With `lewat` the second interface runs on past the
+// model's right edge, half a metre above the ground there: its part inside the model is
+// the area and the line where it rises along the edge.
+Json proyek(int n, bool lewat = false) {
     Json p = kavreno::project::new_project();
     const double top = 9.9401;
     p["geometry"]["x_min"] = 0.0;
@@ -52,6 +54,11 @@ Json proyek(int n) {
     r1.push_back(Json::array({194.0, top}));
     r1.push_back(Json::array({0.0, top}));
     Json r2 = profil(n2, 194.0, 200.0, 10.05, 10.02, 0.0, 72);
+    if (lewat) {
+        r2.push_back(Json::array({200.0, 10.52}));
+        r2.push_back(Json::array({203.0, 10.52}));
+        r2.push_back(Json::array({203.0, top}));
+    }
     r2.push_back(Json::array({200.0, top}));
     r2.push_back(Json::array({194.0, top}));
     p["regions"] = Json::array({Json{{"name", "Interface 1"}, {"material", id}, {"points", r1}},
@@ -61,21 +68,21 @@ Json proyek(int n) {
     return p;
 }
 
-// The project as a file, written once per size and run.
-std::string berkas(int n) {
-    static std::map<int, std::string> ditulis;
-    if (auto it = ditulis.find(n); it != ditulis.end()) return it->second;
-    const std::filesystem::path f =
-        std::filesystem::temp_directory_path() / ("kavreno-bench-penampang-" + std::to_string(n) + ".kvrno");
-    kavreno::project::save_project(proyek(n), f.string());
-    return ditulis[n] = f.string();
+// The project as a file, written once per size and form and run.
+std::string berkas(int n, bool lewat = false) {
+    static std::map<std::pair<int, bool>, std::string> ditulis;
+    if (auto it = ditulis.find({n, lewat}); it != ditulis.end()) return it->second;
+    const std::filesystem::path f = std::filesystem::temp_directory_path() /
+                                    ("kavreno-bench-penampang-" + std::to_string(n) + (lewat ? "-lewat" : "") + ".kvrno");
+    kavreno::project::save_project(proyek(n, lewat), f.string());
+    return ditulis[{n, lewat}] = f.string();
 }
 
 // A session as `open` leaves it: the file read and checked.
-Session session_terbuka(int n) {
+Session session_terbuka(int n, bool lewat = false) {
     kavreno::project::kosongkan_simpanan();
-    Json p = kavreno::project::load_project(berkas(n));
-    return Session(&p, berkas(n));
+    Json p = kavreno::project::load_project(berkas(n, lewat));
+    return Session(&p, berkas(n, lewat));
 }
 
 void perintah(benchmark::State& state, Session& s, const std::string& baris) {
@@ -122,6 +129,16 @@ void BM_EditKeluar(benchmark::State& state) {
         const kavreno::app::Reply r = s.command("set regions.2.points.7.1 " + std::to_string(300 + ++i % 97));
         if (r.ok) state.SkipWithError("the edit past the edge was accepted");
     }
+    state.SetComplexityN(state.range(0));
+}
+
+// A vertex edit of the first interface while the second runs on past the model's edge:
+// the envelope of a body that holds a line beside its areas, rebuilt on every commit.
+void BM_EditLewat(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    Session s = session_terbuka(n, true);
+    long i = 0;
+    for (auto _ : state) perintah(state, s, edit_titik(n, ++i));
     state.SetComplexityN(state.range(0));
 }
 
@@ -196,6 +213,7 @@ BENCHMARK(BM_Buka)->Apply(ukuran);
 BENCHMARK(BM_SetNama)->Apply(ukuran);
 BENCHMARK(BM_EditTitik)->Apply(ukuran);
 BENCHMARK(BM_EditKeluar)->RangeMultiplier(2)->Range(2500, 40000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_EditLewat)->RangeMultiplier(2)->Range(2500, 40000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_TambahLapisan)->Apply(ukuran);
 BENCHMARK(BM_PeriksaSetelahBuka)->Apply(ukuran);
 BENCHMARK(BM_PeriksaSetelahEdit)->Apply(ukuran);

@@ -21,7 +21,7 @@ namespace kavreno::project {
 
 namespace {
 
-std::atomic<PemeriksaStruktur> pemeriksa_terpasang{&periksa_struktur_proyek};
+std::atomic<PemeriksaStruktur> pemeriksa_terpasang{&periksa_struktur_buka};
 
 #ifdef _WIN32
 constexpr std::string_view AKHIR_BARIS = "\r\n";

@@ -21,8 +21,9 @@ namespace kavreno::project {
 // calls one missing.
 using PemeriksaStruktur = std::vector<std::string> (*)(const Json& project);
 
-// Sets the probe that load_project uses when none is passed (periksa_struktur_proyek: the
-// input checks `issues` and the conversion of a stage ready to run, unless replaced).
+// Sets the probe that load_project uses when none is passed (periksa_struktur_buka: the
+// verdict of the input checks `issues` and the conversion of a stage ready to run, without
+// building the section's soil bodies, unless replaced).
 void atur_pemeriksa_struktur(PemeriksaStruktur periksa);
 PemeriksaStruktur pemeriksa_struktur();
 

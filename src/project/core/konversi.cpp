@@ -201,7 +201,11 @@ std::vector<engine::ElemenPerkuatan> perkuatan_engine(const Json& project) {
     return hasil;
 }
 
-std::pair<engine::Model, engine::Bidang> to_engine(const Json& project) {
+namespace {
+
+// to_engine, with the soil bodies of the section (dengan_badan) or with the reads of the
+// section alone and no bodies: the ground surface as permukaan_tanpa_tanah gives it.
+std::pair<engine::Model, engine::Bidang> ke_engine(const Json& project, bool dengan_badan) {
     namespace g = engine::geos;
     const Json& materials = daftar(kunci(project, "materials"));
     std::map<std::string, const Json*> mats;
@@ -235,7 +239,7 @@ std::pair<engine::Model, engine::Bidang> to_engine(const Json& project) {
         tutup = g::gabung_semua(mentah);
     }
 
-    Penampang tahap = geometri_tahap(project);
+    Penampang tahap = dengan_badan ? geometri_tahap(project) : Penampang{permukaan_tanpa_tanah(project), {}};
     std::vector<engine::Region> region;
     bool jalur_lapis = !tutup && !ada_region(project);
     if (jalur_lapis) {
@@ -342,6 +346,14 @@ std::pair<engine::Model, engine::Bidang> to_engine(const Json& project) {
     }
     teks(kunci(analisis, "surface"));  // required in either form
     return {std::move(model), engine::Poligon{polyline(kunci(analisis, "polygon"))}};
+}
+
+}  // namespace
+
+std::pair<engine::Model, engine::Bidang> to_engine(const Json& project) { return ke_engine(project, true); }
+
+std::pair<engine::Model, engine::Bidang> to_engine_tanpa_badan(const Json& project) {
+    return ke_engine(project, false);
 }
 
 }  // namespace kavreno::project

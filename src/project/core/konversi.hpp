@@ -32,4 +32,11 @@ std::vector<engine::ElemenPerkuatan> perkuatan_engine(const Json& project);
 // KeyError, a zero design factor ZeroDivisionError; nothing else is checked here.
 std::pair<engine::Model, engine::Bidang> to_engine(const Json& project);
 
+// to_engine without the soil bodies: the model holds the ground surface but no regions of
+// the section where its bodies do not shape the ground (a stage without earthwork). It makes
+// the same reads of the document in the same order, the section's own included, so a
+// document to_engine cannot read fails here alike (the geometry library's failures aside,
+// which it does not reach).
+std::pair<engine::Model, engine::Bidang> to_engine_tanpa_badan(const Json& project);
+
 }  // namespace kavreno::project

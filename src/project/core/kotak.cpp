@@ -338,12 +338,39 @@ std::vector<std::optional<double>> puncak_sapuan(const std::vector<Ruas>& ruas, 
     return out;
 }
 
-// The edges of every polygon part of U, or nothing when U has a part that is not a
-// polygon or a coordinate that is not finite (such a shape is probed one vertical at a
-// time). A repeated point adds no edge.
+// The segments of a line part of a body (a line string, or a point as a segment of no
+// length) added to out; false where a coordinate is not finite. A line meets a vertical
+// where one of its segments does, at the point the library computes for that pair alone,
+// as a polygon's edge does; a point meets it only where it lies on it.
+bool ruas_garis(const GEOSGeometry* bag, std::vector<Ruas>& out) {
+    const Polyline t = geos::koordinat(bag);
+    for (const Titik& a : t)
+        if (!std::isfinite(a.x) || !std::isfinite(a.y)) return false;
+    if (t.size() == 1) {
+        out.push_back({t[0], t[0], t[0].x, t[0].x, t[0].y});
+        return true;
+    }
+    for (std::size_t k = 0; k + 1 < t.size(); ++k) {
+        const Titik& a = t[k];
+        const Titik& b = t[k + 1];
+        if (a.x == b.x && a.y == b.y) continue;
+        out.push_back({a, b, std::min(a.x, b.x), std::max(a.x, b.x), std::max(a.y, b.y)});
+    }
+    return true;
+}
+
+// The edges of every polygon part of U and the segments of its line and point parts (a
+// body whose polygon interface touches the model edge from outside keeps the touching
+// line beside its areas), or nothing when U has a part of another kind or a coordinate
+// that is not finite (such a shape is probed one vertical at a time). A repeated point
+// adds no edge.
 std::optional<std::vector<Ruas>> ruas_poligon(const GEOSGeometry* U) {
     std::vector<Ruas> out;
     for (const GEOSGeometry* bag : geos::bagian(U)) {
+        if (berjenis(bag, "LineString") || berjenis(bag, "Point")) {
+            if (geos::kosong(bag) || !ruas_garis(bag, out)) return std::nullopt;
+            continue;
+        }
         if (!berjenis(bag, "Polygon")) return std::nullopt;
         std::vector<Ring> cincin = geos::cincin_dalam(bag);
         cincin.push_back(geos::cincin_luar(bag));
@@ -818,6 +845,25 @@ bool _celah_nihil(const GEOSGeometry* U, const Polyline& amplop, double x0, doub
     return std::isfinite(batas_atas) && batas_atas <= tol / 4.0;
 }
 
+namespace {
+
+// The area of a soil body for the gap bound: the body itself, or its one polygon where it
+// is a collection of that polygon and lines or points (an interface touching the model edge
+// from outside). A line or a point holds no area, so the void under the envelope is that
+// of the polygon alone.
+const GEOSGeometry* luasan_badan(const GEOSGeometry* U) {
+    if (geos::jenis_id(U) != GEOS_GEOMETRYCOLLECTION) return U;
+    const GEOSGeometry* satu = nullptr;
+    for (const GEOSGeometry* bag : geos::bagian(U)) {
+        if (berjenis(bag, "LineString") || berjenis(bag, "Point")) continue;
+        if (satu || !berjenis(bag, "Polygon")) return U;
+        satu = bag;
+    }
+    return satu ? satu : U;
+}
+
+}  // namespace
+
 std::vector<std::string> _celah_region(const Json& p) {
     if (!ada_dasar(p) || !ada_region(p)) return {};
 
@@ -863,7 +909,7 @@ std::vector<std::string> _celah_region(const Json& p) {
         if (perm.size() < 2) return {};
         // A terrain-like soil body under an envelope that holds it within a quarter of the
         // tolerance has no void to report: no overlay needed.
-        if (dasar->semua_berluas && _celah_nihil(badan, perm, kt.x0, kt.x1, kt.bawah, tol)) {
+        if (dasar->semua_berluas && _celah_nihil(luasan_badan(badan), perm, kt.x0, kt.x1, kt.bawah, tol)) {
             simpanan.simpan({&nilai, cari(p, "regions")}, std::make_shared<const std::vector<std::string>>());
             return {};
         }

@@ -231,8 +231,12 @@ void _kunci_inti(Json& out, const engine::Hasil& h, const std::string& metode, i
     }
 }
 
-std::vector<std::string> periksa_struktur_proyek(const Json& project) {
-    std::vector<std::string> temuan = issues(project);
+namespace {
+
+// The structure probe with the checks of the given scope and the run's conversion with the
+// soil bodies or without them (to_engine_tanpa_badan).
+std::vector<std::string> periksa_struktur(const Json& project, Cakupan cakupan, bool dengan_badan) {
+    std::vector<std::string> temuan = issues(project, cakupan);
     if (!temuan.empty()) return temuan;
     // Each read on its own, so that a refusal of one does not hide a structural fault in the
     // next. The reader fills the soils' optional fields only after this probe: a read that
@@ -262,7 +266,10 @@ std::vector<std::string> periksa_struktur_proyek(const Json& project) {
         } catch (const kavreno::Error&) {
         }
     };
-    baca([](const Json& p) { (void)to_engine(p); });
+    if (dengan_badan)
+        baca([](const Json& p) { (void)to_engine(p); });
+    else
+        baca([](const Json& p) { (void)to_engine_tanpa_badan(p); });
     baca([](const Json& p) { (void)_larangan(p); });
     const Json& a = kunci(project, "analysis");
     const Json* mode = cari(a, "mode");
@@ -271,6 +278,26 @@ std::vector<std::string> periksa_struktur_proyek(const Json& project) {
     if (teks_sama(mode, "optimization") && !teks_sama(cari(a, "surface"), "circular"))
         baca([](const Json& p) { (void)titik_optimasi(kunci(p, "analysis")); });
     return temuan;
+}
+
+}  // namespace
+
+std::vector<std::string> periksa_struktur_proyek(const Json& project) {
+    return periksa_struktur(project, Cakupan::Penuh, true);
+}
+
+std::vector<std::string> periksa_struktur_buka(const Json& project) {
+    // The soil bodies decide nothing of the verdict: their reads are made without them, and
+    // all the library can add is a failure, which is a finding (or a read left to the run)
+    // and never a refusal. What the bodies can do is end the probe early, before reads that
+    // would refuse the file; so a probe that meets any fault without them is made again in
+    // full, and its verdict is the one given. A probe that passes without them passes in
+    // full. The section is then built by the first run or drawing, which needs it anyway.
+    try {
+        return periksa_struktur(project, Cakupan::Permukaan, false);
+    } catch (...) {
+    }
+    return periksa_struktur_proyek(project);
 }
 
 Json run(const Json& project, const Progres& progres, bool baris_rapat) {

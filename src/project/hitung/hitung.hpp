@@ -38,6 +38,12 @@ Json run(const Json& project, const Progres& progres = {}, bool baris_rapat = fa
 // the other failures of those reads are left to the run, which reports them.
 std::vector<std::string> periksa_struktur_proyek(const Json& project);
 
+// The same verdict without building the soil bodies of the section at open: the checks
+// with the ground surface alone (Cakupan::Permukaan) and to_engine_tanpa_badan, and only
+// when they raise anything, periksa_struktur_proyek, whose outcome (an exception or not) is
+// then the one given. Returns the findings of the checks it made. The reader's own probe.
+std::vector<std::string> periksa_struktur_buka(const Json& project);
+
 // The core keys of the final analysis: F and converged, then, when they apply, the factor
 // by which the geotextile forces had to be reduced and the interslice function that
 // Morgenstern-Price used instead of the selected one, each with its warning.

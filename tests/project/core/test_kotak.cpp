@@ -291,6 +291,13 @@ TEST(CelahRegion, FloatingInterfacesAreNamed) {
         {"a sliver beside a floating one",
          Json::array({region(melayang, "B"), region({{30, 0}, {30.000001, 0}, {30, 0.000001}}, "C")}),
          {"Geometry: Interface 1" + akhir}},
+        // Past the right edge the interface rises along the edge line from outside: its
+        // part in the model is an area and that line.
+        {"touching the edge from outside",
+         Json::array({region({{30, 0}, {43, 0}, {43, 3.5}, {40, 3.5}, {40, 3}, {39.999, 3.0001}, {30, 3}}, "B")}), {}},
+        {"floating and touching the edge from outside",
+         Json::array({region({{30, 1}, {43, 1}, {43, 3.5}, {40, 3.5}, {40, 3}, {39.999, 3.0001}, {30, 3}}, "B")}),
+         {"Geometry: Interface 1" + akhir}},
         {"a notch open to the side",
          Json::array({region({{10, 0}, {20, 0}, {20, 1}, {12, 1}, {12, 2}, {20, 2}, {20, 3}, {10, 3}}, "B")}),
          {"Geometry: An interface" + akhir}},

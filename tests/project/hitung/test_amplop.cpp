@@ -226,8 +226,13 @@ std::vector<double> tegak_uji(const GEOSGeometry* U, std::mt19937_64& acak) {
     const geos::Batas b = geos::batas(U);
     const double eps = 1e-7 * std::max(1.0, b.maxx - b.minx);
     for (const GEOSGeometry* bag : geos::bagian(U)) {
-        std::vector<Ring> cincin = geos::cincin_dalam(bag);
-        cincin.push_back(geos::cincin_luar(bag));
+        std::vector<Ring> cincin;
+        if (std::string(geos::jenis(bag)) == "Polygon") {
+            cincin = geos::cincin_dalam(bag);
+            cincin.push_back(geos::cincin_luar(bag));
+        } else {
+            cincin.push_back(geos::koordinat(bag));  // a line or a point beside the areas
+        }
         for (const Ring& r : cincin)
             for (const Titik& t : r)
                 for (double x : {t.x, std::nextafter(t.x, -1e300), std::nextafter(t.x, 1e300), t.x - eps, t.x + eps})
@@ -287,6 +292,69 @@ TEST(PuncakSemua, EveryVerticalAsTheLibraryProbesIt) {
         }
         if (HasFailure()) return;
     }
+}
+
+namespace {
+
+// The body of a base box over 0..x1 and polygon interfaces that reach past the model: each
+// is a ragged ground from xa to an edge that rises along the edge line from outside and
+// runs on beyond it, so that its part inside the model holds the area and the line where it
+// touches the edge (or the one point where it does).
+geos::Geom badan_tepi(std::mt19937_64& acak, double x1, int jenis) {
+    auto u01 = [&] { return static_cast<double>(acak() >> 11) * 0x1.0p-53; };
+    std::vector<geos::Geom> bagian;
+    bagian.push_back(geos::kotak(0.0, -10.0, x1, 0.0));
+    const geos::Geom pita = geos::kotak(0.0, -10000000.0, x1, 10000000.0);
+    const int n_reg = 1 + static_cast<int>(acak() % 3);
+    for (int k = 0; k < n_reg; ++k) {
+        const bool kanan = (k + jenis) % 2 == 0;
+        const double tepi = kanan ? x1 : 0.0, arah = kanan ? 1.0 : -1.0;
+        const int n = 3 + static_cast<int>(acak() % 120);
+        const double lebar = 2.0 + u01() * x1 * 0.8;
+        // The ground towards the edge, then up the edge line and out beyond it.
+        Ring v;
+        double y = 2.0 + 3.0 * u01();
+        for (int i = 0; i <= n; ++i) {
+            const double x = tepi - arah * lebar * (n - i) / n;
+            y = std::round((y + 0.3 * (u01() - 0.5)) * 1000.0) / 1000.0;
+            v.push_back({x, std::max(y, 0.5)});
+        }
+        const double puncak = v.back().y + (jenis == 2 ? 0.0 : 0.5 + 4.0 * u01());
+        if (jenis == 1) v.back().y = std::nextafter(v.back().y, 0.0);  // the ground a double below the line's foot
+        v.push_back({tepi, puncak});
+        if (jenis == 3) v.push_back({tepi, puncak + 1.0});  // a vertex on the edge line
+        const double luar = tepi + arah * (1.0 + 5.0 * u01());
+        v.push_back({luar, jenis == 3 ? puncak + 1.0 : puncak});
+        v.push_back({luar, 0.0});
+        v.push_back({tepi - arah * lebar, 0.0});
+        if (!kanan) std::reverse(v.begin(), v.end());
+        geos::Geom P = geos::irisan(poligon_dari(v).get(), pita.get());
+        if (!geos::kosong(P.get()) && geos::luas(P.get()) > 1e-12) bagian.push_back(std::move(P));
+    }
+    std::vector<const GEOSGeometry*> semua;
+    for (const geos::Geom& b : bagian) semua.push_back(b.get());
+    return geos::gabung_semua(semua);
+}
+
+}  // namespace
+
+TEST(PuncakSemua, BodiesTouchingTheModelEdgeFromOutsideAsTheLibraryProbesThem) {
+    // The part of such an interface inside the model is areas and a line, and so is the
+    // body: every vertical meets it where the probing of the whole body does, to the bit,
+    // and the envelope is the one of the probing.
+    std::mt19937_64 acak(88);
+    int berkumpulan = 0;
+    for (int i = 0; i < 40; ++i) {
+        const int jenis = i % 4;
+        const double x1 = 30.0 + 170.0 * static_cast<double>(acak() >> 11) * 0x1.0p-53;
+        const geos::Geom U = badan_tepi(acak, x1, jenis);
+        const std::string nama = "body " + std::to_string(i) + " of kind " + std::to_string(jenis);
+        berkumpulan += std::string(geos::jenis(U.get())) == "GeometryCollection";
+        puncak_sama(U.get(), tegak_uji(U.get(), acak), nama);
+        sama_persis(_amplop(U.get(), 0.0, x1), amplop_probe(U.get(), 0.0, x1), nama);
+        if (HasFailure()) return;
+    }
+    EXPECT_GE(berkumpulan, 30);
 }
 
 TEST(PuncakSemua, VerticalsInsideTheShapeAreProbedOneByOne) {

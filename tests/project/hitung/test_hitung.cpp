@@ -3,6 +3,8 @@
 #include "project/core/json_access.hpp"
 #include "project/core/berkas_proyek.hpp"
 #include "project/core/faktor.hpp"
+#include "project/core/geometri.hpp"
+#include "project/core/simpan.hpp"
 #include "project/hitung/hitung.hpp"
 #include "project/core/konversi.hpp"
 #include "project/core/kotak.hpp"
@@ -20,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <numbers>
@@ -962,5 +965,104 @@ TEST(RincianTiang, NegativeActiveForceWarningGivesThePileInTheProjectsLengthUnit
         for (const Json& t : h["warnings"])
             if (t.get<std::string>().starts_with("Pile ")) tiang_saja.push_back(t.get<std::string>());
         EXPECT_EQ(tiang_saja, std::vector<std::string>{harap}) << sistem;
+    }
+}
+
+namespace {
+
+// A base-box project with a polygon interface on its box, its interfaces rebuilt, as a
+// session saves it.
+Json proyek_region() {
+    Json p = new_project();
+    p["geometry"]["x_min"] = 0.0;
+    p["geometry"]["x_max"] = 40.0;
+    p["geometry"]["base"] = Json{{"top", 5.0}, {"layers", Json::array({10.0})}};
+    const Json id = p["materials"][0]["id"];
+    p["regions"] = Json::array({Json{{"name", "Fill"},
+                                     {"material", id},
+                                     {"points", Json::array({Json::array({0.0, 5.0}), Json::array({40.0, 5.0}),
+                                                             Json::array({40.0, 7.0}), Json::array({22.0, 11.0}),
+                                                             Json::array({0.0, 10.0})})}}});
+    susun_geometri(p);
+    return p;
+}
+
+// What a structure probe makes of a document: passes, or the kind it raises.
+std::string putusan(PemeriksaStruktur probe, const Json& d) {
+    try {
+        (void)probe(d);
+        return "passes";
+    } catch (const kavreno::KeyError&) {
+        return "KeyError";
+    } catch (const kavreno::AttributeError&) {
+        return "AttributeError";
+    } catch (const kavreno::TypeError&) {
+        return "TypeError";
+    } catch (const kavreno::IndexError&) {
+        return "IndexError";
+    } catch (const std::exception& e) {
+        return std::string("other: ") + e.what();
+    }
+}
+
+}  // namespace
+
+TEST(ProbeBuka, OpensABaseBoxSectionWithoutBuildingItsSoilBodies) {
+    // The reader's probe reads what the run reads without cutting the soil bodies; the
+    // first run builds the section, once.
+    const std::filesystem::path f = std::filesystem::temp_directory_path() / "probe-buka.kvrno";
+    save_project(proyek_region(), f.string());
+    kosongkan_simpanan();
+    const std::size_t n = jumlah_bangun_penampang();
+    const Json d = load_project(f.string());
+    EXPECT_EQ(jumlah_bangun_penampang(), n);
+    (void)to_engine(d);
+    EXPECT_EQ(jumlah_bangun_penampang(), n + 1);
+    std::filesystem::remove(f);
+}
+
+TEST(ProbeBuka, GivesTheVerdictOfTheProbeThatBuildsTheSection) {
+    struct Kasus {
+        const char* nama;
+        std::function<void(Json&)> ubah;
+        const char* harap;
+    };
+    const Kasus kasus[] = {
+        {"as saved", [](Json&) {}, "passes"},
+        {"a soil weight as a text", [](Json& p) { p["materials"][0]["gamma"] = "heavy"; }, "TypeError"},
+        {"a surcharge without its load",
+         [](Json& p) {
+             p["loads"]["surcharges"] = Json::array({Json{{"type", "uniform"}, {"x1", 1.0}, {"x2", 5.0}}});
+         },
+         "KeyError"},
+        {"a polygon interface without points beside one with them",
+         [](Json& p) { p["regions"].push_back(Json{{"name", "Empty"}, {"material", p["materials"][0]["id"]}}); },
+         nullptr},
+        {"no ground line",
+         [](Json& p) { p["geometry"]["interfaces"] = Json::array(); }, nullptr},
+        {"a section with a blocking finding and a surcharge without its load",
+         [](Json& p) {
+             p["materials"][0]["gamma"] = -1.0;
+             p["loads"]["surcharges"] = Json::array({Json{{"type", "uniform"}, {"x1", 1.0}, {"x2", 5.0}}});
+         },
+         "passes"},
+        {"an optimisation of a polygon without its points",
+         [](Json& p) {
+             p["analysis"]["mode"] = "optimization";
+             p["analysis"]["surface"] = "polygonal";
+             p["analysis"].erase("polygon");
+         },
+         nullptr},
+    };
+    for (const Kasus& k : kasus) {
+        Json d = proyek_region();
+        k.ubah(d);
+        kosongkan_simpanan();
+        const std::string penuh = putusan(&periksa_struktur_proyek, d);
+        kosongkan_simpanan();
+        EXPECT_EQ(putusan(&periksa_struktur_buka, d), penuh) << k.nama;
+        if (k.harap) {
+            EXPECT_EQ(penuh, k.harap) << k.nama;
+        }
     }
 }
