@@ -15,6 +15,7 @@
 namespace kavreno::app {
 
 using project::teks_int;
+using project::teks_uint;
 
 std::string& LOGO_PATH() {
     // The logo ships in the resource folder beside the program, which the window's pictures
@@ -344,6 +345,16 @@ std::string _report_html(const Laporan& report, const std::string& title, const 
                     // with the table's margins.
                     out += "<p style='margin:4px 0 10px 0'><a name='" + std::string(JANGKAR_TABEL) + teks_int(std::int64_t(++tabel_lukis)) +
                            "'>&nbsp;</a></p>";
+                    continue;
+                }
+                if (o.baris_terbanyak != 0 && b.rows.size() > o.baris_terbanyak) {
+                    std::vector<std::size_t> awal(o.baris_terbanyak);
+                    for (std::size_t i = 0; i < awal.size(); ++i) awal[i] = i;
+                    out += _html_tabel(b, &awal);
+                    out += "<div class='figcap'>" + html_escape("The first " + teks_uint(o.baris_terbanyak) + " of " +
+                                                            teks_uint(b.rows.size()) +
+                                                            " rows are shown here; the exported report holds every row.") +
+                           "</div>";
                     continue;
                 }
                 out += _html_tabel(b);

@@ -107,6 +107,10 @@ struct OpsiHtml {
     // JANGKAR_TABEL and its number among such tables (from 1), where the PDF writer draws
     // the table itself.
     std::set<const Blok*> tabel_lukis;
+    // At most this many rows of each data table, then a line saying how many there are
+    // (0: every row). A preview lays its tables out in the window, which takes seconds for
+    // tens of thousands of rows; the exported report always holds them all.
+    std::size_t baris_terbanyak = 0;
 };
 
 inline constexpr std::string_view JANGKAR_TABEL = "kavreno-table:";

@@ -33,6 +33,7 @@
 #include <map>
 #include <regex>
 #include <set>
+#include <tuple>
 
 using namespace kavreno::app;
 using kavreno::project::Json;
@@ -176,6 +177,30 @@ TEST(ReportHtml, StructureSizesAndBreaks) {
     OpsiHtml tanpa;
     tanpa.cover = false;
     EXPECT_EQ(_report_html(L, "x", tanpa).find("<body><h2>1. Geometry</h2>") != std::string::npos, true);
+}
+
+TEST(ReportHtml, APreviewShowsTheFirstRowsOfALongTableAndSaysHowManyThereAre) {
+    // {rows in the table, most rows shown (0: all), rows written, whether the count is told}
+    const std::vector<std::tuple<std::size_t, std::size_t, std::size_t, bool>> kasus{
+        {5, 0, 5, false}, {5, 5, 5, false}, {6, 5, 5, true}, {1000, 200, 200, true}, {0, 3, 0, false}};
+    for (const auto& [n, paling, tampil, disebut] : kasus) {
+        std::vector<std::vector<Sel>> rows;
+        for (std::size_t i = 0; i < n; ++i) rows.push_back(baris({"r" + std::to_string(i + 1) + "x"}));
+        Laporan L{{"g", "Geometry", {blok_tabel("Ground", {"Point"}, rows)}}};
+        OpsiHtml o;
+        o.baris_terbanyak = paling;
+        const std::string h = _report_html(L, "x", o);
+        EXPECT_EQ(hitung(h, "<tr style="), tampil) << n << " " << paling;
+        // The rows shown are the first ones, in order.
+        if (tampil > 0) {
+            EXPECT_NE(h.find(">r1x<"), std::string::npos);
+            EXPECT_NE(h.find(">r" + std::to_string(tampil) + "x<"), std::string::npos);
+            EXPECT_EQ(h.find(">r" + std::to_string(tampil + 1) + "x<"), std::string::npos);
+        }
+        const std::string kata = "The first " + std::to_string(paling) + " of " + std::to_string(n) +
+                                 " rows are shown here; the exported report holds every row.";
+        EXPECT_EQ(h.find(kata) != std::string::npos, disebut) << n << " " << paling;
+    }
 }
 
 TEST(ReportHtml, UnitsInBracketsNeverBreak) {

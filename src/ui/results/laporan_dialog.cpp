@@ -235,6 +235,7 @@ void LaporanDialog::refresh_preview() {
     const app::Laporan isi = app::susun_isi(project, hasil, b);
     app::OpsiHtml opsi;
     opsi.image_width = std::max(160, preview->viewport()->width() - 48);
+    opsi.baris_terbanyak = BARIS_PRATINJAU;
     preview->setHtml(q(app::_report_html(isi, judul_laporan(project), opsi)));
     note->setText(QStringLiteral("Preview of the current stage and analysis. Export includes every chosen section") +
                   (benar(sel["all_stages"]) ? QStringLiteral(" for every stage and analysis.") : QStringLiteral(".")));

@@ -36,6 +36,10 @@ void catat_undo(TuanHasil* win);
 // Journals a command line of the window in the shared command history, unless hushed.
 void jurnal(TuanHasil* win, const std::string& baris);
 
+// The rows of a data table that the preview shows: enough to judge the table by, while a
+// ground line of tens of thousands of points would keep the window busy for a minute.
+inline constexpr std::size_t BARIS_PRATINJAU = 200;
+
 class LaporanDialog : public QDialog {
 public:
     explicit LaporanDialog(TuanHasil* win);

@@ -5,6 +5,7 @@
 
 #include "laporan/laporan_data.hpp"
 #include "laporan/laporan_zip.hpp"
+#include "project/core/tahap.hpp"
 #include "project/pengguna/riwayat.hpp"
 #include "ui/bound/penanya.hpp"
 #include "ui/results/laporan_dialog.hpp"
@@ -119,6 +120,28 @@ TEST(ReportBuilder, PreviewDebouncedAndChoicesWrittenBack) {
     const QString url = html.mid(i, html.indexOf('"', i) - i);
     const QVariant img = d.preview->loadResource(QTextDocument::ImageResource, QUrl(url));
     EXPECT_FALSE(img.value<QImage>().isNull());
+}
+
+TEST(ReportBuilder, ThePreviewOfALongGroundLineShowsItsFirstRows) {
+    // A survey's ground line: laying all of its rows out in the window would take minutes.
+    Json p = project::example_project("slope");
+    Json garis = Json::array();
+    const int n = 1000;
+    for (int i = 0; i < n; ++i) {
+        const double x = -10.0 + 60.0 * i / (n - 1);
+        garis.push_back(Json::array({x, x <= 10.0 ? 0.0 : x >= 25.0 ? 8.0 : (x - 10.0) * 8.0 / 15.0}));
+    }
+    p["geometry"]["interfaces"][0]["points"] = std::move(garis);
+    project::sinkron_tahap(p);
+    MainWindow w(&p);
+    LaporanDialog d(&w);
+    tunggu(50);
+    ASSERT_EQ(d.jumlah_pratinjau, 1);
+    const QString teks = d.preview->toPlainText();
+    EXPECT_TRUE(teks.contains(QStringLiteral("The first %1 of %2 rows are shown here; the exported report holds every row.")
+                                  .arg(ui::BARIS_PRATINJAU)
+                                  .arg(n)))
+        << teks.left(2000).toStdString();
 }
 
 TEST(ReportBuilder, ExportWritesReportsStatusAndJournal) {
