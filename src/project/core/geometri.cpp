@@ -14,6 +14,7 @@
 #include <cstring>
 #include <optional>
 #include <set>
+#include <string>
 
 namespace kavreno::project {
 
@@ -605,6 +606,93 @@ double _y_sisi_urut(const Polyline& pl, bool naik, double x, bool kanan) {
     return y0 + naik_y / (x1 - x0);
 }
 
+namespace {
+
+std::string wkb_dari(const GEOSGeometry* g) {
+    std::size_t n = 0;
+    unsigned char* b = GEOSGeomToWKB_buf_r(geos::konteks(), g, &n);
+    if (!b) throw kavreno::GeometryError("The geometry library failed (well-known binary).");
+    std::string out(reinterpret_cast<const char*>(b), n);
+    GEOSFree_r(geos::konteks(), b);
+    return out;
+}
+
+// The vertices of an x-ordered line from its last one left of a to its first one right of
+// b; none when it has no vertex on one side.
+// With sampai_ujung, an end of the line stands in for a vertex beyond it.
+std::optional<std::pair<std::size_t, std::size_t>> sela(const Polyline& t, double a, double b, bool sampai_ujung = false) {
+    if (!(a <= b) || t.empty()) return std::nullopt;
+    auto kiri = std::lower_bound(t.begin(), t.end(), a, [](const Titik& p, double v) { return p.x < v; });
+    auto kanan = std::upper_bound(t.begin(), t.end(), b, [](double v, const Titik& p) { return v < p.x; });
+    if (sampai_ujung && kiri == t.begin()) ++kiri;
+    if (sampai_ujung && kanan == t.end()) --kanan;
+    if (kiri == t.begin() || kanan == t.end() || kiri > kanan + 1) return std::nullopt;
+    return std::pair<std::size_t, std::size_t>{static_cast<std::size_t>(kiri - t.begin()) - 1,
+                                               static_cast<std::size_t>(kanan - t.begin())};
+}
+
+}  // namespace
+
+geos::Geom silang_dekat(const Polyline& perm, const Polyline& L) {
+    // The crossings of two lines are where their segments meet: the surface's segments
+    // beyond L's x range in both directions meet none of L's.
+    double a = L.front().x, b = L.front().x;
+    for (const Titik& t : L) {
+        a = std::min(a, t.x);
+        b = std::max(b, t.x);
+    }
+    const double m = 1e-3;
+    const auto j = sela(perm, a - m, b + m);
+    if (!garis_urut_hingga(perm) || !garis_urut_hingga(L) || !j)
+        return geos::irisan(geos::garis(perm).get(), geos::garis(L).get());
+    const geos::Geom potongan = geos::garis_dari(perm.data() + j->first, j->second - j->first + 1);
+    return geos::irisan(potongan.get(), geos::garis(L).get());
+}
+
+geos::Geom isi_dekat(const Polyline& perm, const GEOSGeometry* di_bawah, double atas) {
+    // The library cuts both polygons to a box about where they meet before it overlays
+    // them: the box of the item's polygon grown by a tenth of its width, widened to the
+    // whole segments of either ring that reach into it and grown by a tenth again. The
+    // region above the surface is cut to the same pieces when it is made of the surface
+    // under that box and a margin, closed high above it: its rebuilt ring starts at its
+    // first point, outside the box, as the whole region's does. It is used only where
+    // the two regions' bounds agree on what the library takes from them (the box, the
+    // scale of a snapping retry) and where two such regions of different margins give
+    // the same result to the bit.
+    if (geos::kosong(di_bawah) || perm.size() < 2 || !garis_urut_hingga(perm) || !std::isfinite(atas)) return nullptr;
+    const geos::Batas A = geos::batas(di_bawah);
+    const double w = A.maxx - A.minx;
+    if (!(w > 0.0) || !(atas > A.maxy + w + 1.0)) return nullptr;
+    const auto dalam = sela(perm, A.minx - 0.25 * w, A.maxx + 0.25 * w);
+    if (!dalam) return nullptr;
+    const double e0 = std::min(perm[dalam->first].x, A.minx - 0.25 * w);
+    const double e1 = std::max(perm[dalam->second].x, A.maxx + 0.25 * w);
+    double ymin = perm.front().y;
+    for (const Titik& t : perm) ymin = std::min(ymin, t.y);
+    auto besaran = [](double x0, double x1, double y0, double y1) {
+        return std::max(std::max(std::fabs(x0), std::fabs(x1)), std::max(std::fabs(y0), std::fabs(y1)));
+    };
+    const double skala = besaran(perm.front().x, perm.back().x, ymin, atas);
+    geos::Geom hasil[2];
+    for (int k = 0; k < 2; ++k) {
+        // The library's last growth of the box is a tenth of its width, at most e1 - e0.
+        const double tepi = (0.2 + 0.2 * k) * (e1 - e0);
+        // Cut short at an end of the surface, the piece keeps that end of the whole
+        // region: the same side, and the same bound (the library's box lies inside it).
+        auto j = sela(perm, e0 - tepi, e1 + tepi, true);
+        if (!j || (j->first == 0 && j->second + 1 == perm.size())) return nullptr;
+        double ymin_j = perm[j->first].y;
+        for (std::size_t i = j->first; i <= j->second; ++i) ymin_j = std::min(ymin_j, perm[i].y);
+        if (besaran(perm[j->first].x, perm[j->second].x, ymin_j, atas) != skala) return nullptr;
+        Ring r(perm.begin() + static_cast<std::ptrdiff_t>(j->first), perm.begin() + static_cast<std::ptrdiff_t>(j->second) + 1);
+        r.push_back({perm[j->second].x, atas});
+        r.push_back({perm[j->first].x, atas});
+        hasil[k] = geos::irisan(di_bawah, poligon_perbaikan(r).get());
+    }
+    if (wkb_dari(hasil[0].get()) != wkb_dari(hasil[1].get())) return nullptr;
+    return std::move(hasil[0]);
+}
+
 PenampangBertahap::PenampangBertahap(const Json& p) {
     const Json& ifs = daftar(kunci(kunci(p, "geometry"), "interfaces"));
     perm_ = polyline(kunci(item(ifs, 0), "points"));
@@ -615,9 +703,11 @@ PenampangBertahap::PenampangBertahap(const Json& p) {
 
 namespace {
 thread_local std::size_t item_diterapkan = 0;
+thread_local std::size_t isi_utuh = 0;
 }  // namespace
 
 std::size_t PenampangBertahap::jumlah_diterapkan() { return item_diterapkan; }
+std::size_t PenampangBertahap::jumlah_isi_utuh() { return isi_utuh; }
 
 void PenampangBertahap::terapkan(const Json& e) {
     ++item_diterapkan;
@@ -644,6 +734,7 @@ void PenampangBertahap::terapkan(const Json& e) {
     Polyline& perm = perm_;
 
     Polyline L = urut_xy(polyline(kunci(e, "points")));
+    bool urut = false;
     const Json* jenis = cari(e, "type");
     const bool galian = jenis && jenis->is_string() && jenis->get_ref<const std::string&>() == "cut";
     if (galian) {
@@ -653,14 +744,20 @@ void PenampangBertahap::terapkan(const Json& e) {
         const geos::Geom buang = poligon_perbaikan(r);
         for (EntriTanah& t : polys_) t.geom = geos::selisih(t.geom.get(), buang.get());
     } else {
-        L = _perpanjang_timbunan(perm, L);
+        urut = garis_urut_hingga(perm);
+        L = urut ? _perpanjang_timbunan_dekat(perm, L) : _perpanjang_timbunan(perm, L);
         Ring bawah_garis = L;
         bawah_garis.push_back({L.back().x, bawah});
         bawah_garis.push_back({L.front().x, bawah});
-        Ring atas_tanah = perm;
-        atas_tanah.push_back({perm.back().x, atas});
-        atas_tanah.push_back({perm.front().x, atas});
-        geos::Geom isi = geos::irisan(poligon_perbaikan(bawah_garis).get(), poligon_perbaikan(atas_tanah).get());
+        geos::Geom di_bawah = poligon_perbaikan(bawah_garis);
+        geos::Geom isi = urut ? isi_dekat(perm, di_bawah.get(), atas) : nullptr;
+        if (!isi) {
+            ++isi_utuh;
+            Ring atas_tanah = perm;
+            atas_tanah.push_back({perm.back().x, atas});
+            atas_tanah.push_back({perm.front().x, atas});
+            isi = geos::irisan(di_bawah.get(), poligon_perbaikan(atas_tanah).get());
+        }
         if (!geos::kosong(isi.get()) && geos::luas(isi.get()) > LUAS_NOL) {
             const Json* m = cari(e, "material");
             polys_.push_back({std::move(isi), m ? *m : Json(nullptr)});
@@ -674,7 +771,7 @@ void PenampangBertahap::terapkan(const Json& e) {
     for (const Titik& t : perm) xs.insert(t.x);
     for (const Titik& t : L) xs.insert(t.x);
     {
-        const geos::Geom ptg = geos::irisan(geos::garis(perm).get(), geos::garis(L).get());
+        const geos::Geom ptg = urut ? silang_dekat(perm, L) : geos::irisan(geos::garis(perm).get(), geos::garis(L).get());
         for (const GEOSGeometry* b : geos::bagian(ptg.get())) {
             if (!berjenis(b, "Point") || geos::kosong(b)) continue;
             xs.insert(bulat_desimal(geos::koordinat(b).front().x, 12));

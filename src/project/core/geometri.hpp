@@ -94,6 +94,16 @@ std::vector<const Json*> earthwork_kumulatif(const Json& project);
 // kept section.
 Penampang geometri_tahap(const Json& project);
 
+// The library's intersection of the lines perm and L, to the bit, from the piece of perm
+// under L where perm's points are finite and in x order (else from the whole of perm).
+engine::geos::Geom silang_dekat(const engine::Polyline& perm, const engine::Polyline& L);
+
+// The library's intersection of di_bawah with the repaired region above perm closed at
+// height atas, to the bit, made from the piece of perm under di_bawah; null where that
+// piece cannot be shown to give what the whole region gives (the caller then overlays the
+// whole region).
+engine::geos::Geom isi_dekat(const engine::Polyline& perm, const GEOSGeometry* di_bawah, double atas);
+
 // The section of a stage built one earthwork item at a time, as geometri_tahap builds it:
 // made with the layers and their pockets, then each item applied in order (an item with
 // at least two points). The surface after each item is what a section of the items so
@@ -104,6 +114,9 @@ public:
     void terapkan(const Json& item);
     // How many items this thread has applied (for tests and benchmarks).
     static std::size_t jumlah_diterapkan();
+    // How many embankments this thread has cut from the whole region above the surface
+    // rather than from the piece under them (for tests and benchmarks).
+    static std::size_t jumlah_isi_utuh();
     const engine::Polyline& permukaan() const { return perm_; }
     Penampang selesai() &&;
     // Kept on this thread as the section of project, whose items must be the ones applied.
