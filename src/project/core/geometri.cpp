@@ -594,16 +594,72 @@ Polyline permukaan_tanpa_tanah(const Json& p) {
 // From the left the scan stops at the one segment with x(i) < x <= x(i+1), whose end i + 1
 // is the first point not left of x; from the right at the one with x(i) <= x < x(i+1),
 // whose end i + 1 is the first point right of x.
-double _y_sisi_urut(const Polyline& pl, bool naik, double x, bool kanan) {
-    if (!naik || pl.size() < 2 || std::isnan(x)) return _y_sisi(pl, x, kanan);
-    const auto it = kanan ? std::upper_bound(pl.begin(), pl.end(), x, [](double v, const Titik& t) { return v < t.x; })
-                          : std::lower_bound(pl.begin(), pl.end(), x, [](const Titik& t, double v) { return t.x < v; });
-    const std::size_t a = static_cast<std::size_t>(it - pl.begin());
+namespace {
+
+// _y_sisi's value where the bisection ended at the point a.
+double y_sisi_dari(const Polyline& pl, double x, bool kanan, std::size_t a) {
     if (a == 0 || a == pl.size()) return _y_sisi(pl, x, kanan);  // no segment holds x: the scan's own ends
     const std::size_t i = a - 1;
     const double x0 = pl[i].x, y0 = pl[i].y, x1 = pl[i + 1].x, y1 = pl[i + 1].y;
     const double naik_y = (y1 - y0) * (x - x0);
     return y0 + naik_y / (x1 - x0);
+}
+
+}  // namespace
+
+double _y_sisi_urut(const Polyline& pl, bool naik, double x, bool kanan) {
+    if (!naik || pl.size() < 2 || std::isnan(x)) return _y_sisi(pl, x, kanan);
+    const auto it = kanan ? std::upper_bound(pl.begin(), pl.end(), x, [](double v, const Titik& t) { return v < t.x; })
+                          : std::lower_bound(pl.begin(), pl.end(), x, [](const Titik& t, double v) { return t.x < v; });
+    return y_sisi_dari(pl, x, kanan, static_cast<std::size_t>(it - pl.begin()));
+}
+
+namespace {
+
+// The break abscissae of a surface and an item, ascending: perm's x and then the others in
+// the order given, each value once, the first met standing for values equal to it (as a
+// set filled in that order keeps them).
+std::vector<double> absis_putus(const Polyline& perm, std::vector<double> lain) {
+    const engine::KurangNaN kurang;
+    const bool rapi = garis_urut_hingga(perm) &&
+                      std::none_of(lain.begin(), lain.end(), [](double v) { return std::isnan(v); });
+    std::vector<double> xs;
+    if (!rapi) {
+        std::set<double, engine::KurangNaN> s;
+        for (const Titik& t : perm) s.insert(t.x);
+        for (double v : lain) s.insert(v);
+        xs.assign(s.begin(), s.end());
+        return xs;
+    }
+    // perm's x already ascend: merged with the few others, sorted stably, perm's first.
+    std::stable_sort(lain.begin(), lain.end(), kurang);
+    xs.reserve(perm.size() + lain.size());
+    std::size_t j = 0;
+    for (const Titik& t : perm) {
+        while (j < lain.size() && kurang(lain[j], t.x)) xs.push_back(lain[j++]);
+        xs.push_back(t.x);
+    }
+    while (j < lain.size()) xs.push_back(lain[j++]);
+    xs.erase(std::unique(xs.begin(), xs.end(), [&](double a, double b) { return !kurang(a, b) && !kurang(b, a); }),
+             xs.end());
+    return xs;
+}
+
+}  // namespace
+
+double SisiBerurut::operator()(double x, bool kanan) {
+    if (!naik_ || pl_.size() < 2 || std::isnan(x)) return _y_sisi(pl_, x, kanan);
+    // The bisection's end: from the left the first point not left of x, from the right the
+    // first point right of x; both only move on while x grows.
+    std::size_t& a = kanan ? kanan_ : kiri_;
+    double& akhir = kanan ? x_kanan_ : x_kiri_;
+    if (!(akhir <= x)) a = 0;  // x went back: from the start again
+    akhir = x;
+    if (kanan)
+        while (a < pl_.size() && !(x < pl_[a].x)) ++a;
+    else
+        while (a < pl_.size() && pl_[a].x < x) ++a;
+    return y_sisi_dari(pl_, x, kanan, a);
 }
 
 namespace {
@@ -767,25 +823,28 @@ void PenampangBertahap::terapkan(const Json& e) {
 
     // Break abscissae: every vertex of both lines and their crossings (rounded to
     // 12 places, so that a crossing met twice is one abscissa).
-    std::set<double, engine::KurangNaN> xs;
-    for (const Titik& t : perm) xs.insert(t.x);
-    for (const Titik& t : L) xs.insert(t.x);
+    std::vector<double> lain;
+    for (const Titik& t : L) lain.push_back(t.x);
     {
         const geos::Geom ptg = urut ? silang_dekat(perm, L) : geos::irisan(geos::garis(perm).get(), geos::garis(L).get());
         for (const GEOSGeometry* b : geos::bagian(ptg.get())) {
             if (!berjenis(b, "Point") || geos::kosong(b)) continue;
-            xs.insert(bulat_desimal(geos::koordinat(b).front().x, 12));
+            lain.push_back(bulat_desimal(geos::koordinat(b).front().x, 12));
         }
     }
+    const std::vector<double> xs = absis_putus(perm, std::move(lain));
 
-    // The surface grows by every item: its elevations are found by bisection where its
-    // points are in order (a surface made by an item always is), not by a scan each.
-    const bool perm_naik = x_naik(perm), L_naik = x_naik(L);
+    // The surface grows by every item: its elevations are found by a cursor that moves on
+    // with the ascending abscissae where its points are in order (a surface made by an
+    // item always is), not by a scan each.
+    SisiBerurut sisi_perm(perm, x_naik(perm));
+    const bool L_naik = x_naik(L);
     Polyline baru;
+    baru.reserve(2 * xs.size());
     const double La = L.front().x, Lb = L.back().x;
     for (double x : xs) {
         for (bool kanan : {false, true}) {
-            const double yT = _y_sisi_urut(perm, perm_naik, x, kanan);
+            const double yT = sisi_perm(x, kanan);
             const bool di_garis = kanan ? (La <= x && x < Lb) : (La < x && x <= Lb);
             const Titik q{x, di_garis ? pilih(yT, _y_sisi_urut(L, L_naik, x, kanan)) : yT};
             if (baru.empty() || !(baru.back() == q)) baru.push_back(q);

@@ -7,6 +7,7 @@
 #include "json_berkas.hpp"
 #include "kotak.hpp"  // the two forms of the section (ada_dasar, ada_region) come with it
 
+#include <limits>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -164,6 +165,21 @@ double _y_sisi(const engine::Polyline& pl, double x, bool kanan);
 // _y_sisi to the bit, the segment found by bisection where naik says that the x of pl never
 // decrease (x_naik) and x is a number; by the scan otherwise.
 double _y_sisi_urut(const engine::Polyline& pl, bool naik, double x, bool kanan);
+
+// _y_sisi_urut to the bit for x asked in ascending order, each in time proportional to how
+// far x moved on over pl rather than to a bisection (an x smaller than the last starts from
+// pl's beginning again). pl must outlive it.
+class SisiBerurut {
+public:
+    SisiBerurut(const engine::Polyline& pl, bool naik) : pl_(pl), naik_(naik) {}
+    double operator()(double x, bool kanan);
+
+private:
+    const engine::Polyline& pl_;
+    bool naik_;
+    std::size_t kiri_ = 0, kanan_ = 0;
+    double x_kiri_ = -std::numeric_limits<double>::infinity(), x_kanan_ = -std::numeric_limits<double>::infinity();
+};
 
 // The stage's Ru isolines made boundaries one after the other (each bounded by the
 // surface perm and the isolines accepted before it), refused lines left out.
