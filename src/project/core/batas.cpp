@@ -133,35 +133,38 @@ struct Aturan {
     // distinct points that only the whole line's order settles.
     std::optional<std::optional<Titik>> kena_dekat(const GEOSGeometry* sinar, const Titik& A, const Titik& T) const {
         const Polyline& t = *tanah;
+        constexpr double inf = std::numeric_limits<double>::infinity();
         double w = 4.0 * tol + 1.0;
-        const double lebar = t.back().x - t.front().x;
         for (;;) {
-            const double a = T.x < A.x ? A.x - w : A.x - (4.0 * tol);
-            const double b = T.x > A.x ? A.x + w : A.x + (4.0 * tol);
-            const auto j = jendela(t, a, b);
-            if (!j) break;
-            const geos::Geom g = geos::garis_dari(t.data() + j->first, j->second - j->first + 1);
+            // The piece reaches w ahead of A (or to the surface's end) and just behind it.
+            const double a = T.x < A.x ? A.x - w : A.x - 4.0 * tol;
+            const double b = T.x > A.x ? A.x + w : A.x + 4.0 * tol;
+            auto i0 = static_cast<std::size_t>(
+                std::lower_bound(t.begin(), t.end(), a, [](const Titik& p, double v) { return p.x < v; }) - t.begin());
+            auto i1 = static_cast<std::size_t>(
+                std::upper_bound(t.begin(), t.end(), b, [](double v, const Titik& p) { return v < p.x; }) - t.begin());
+            const bool awal = i0 == 0, akhir = i1 == t.size();
+            i0 = awal ? 0 : i0 - 1;
+            i1 = akhir ? t.size() - 1 : i1;
+            const geos::Geom g = geos::garis_dari(t.data() + i0, i1 - i0 + 1);
             const std::vector<std::pair<double, Titik>> k = kena(sinar, g.get(), A);
             // A hit outside the piece lies at least this far from A in x (the ray runs one
-            // way from A; a vertical one has every hit in its piece).
-            const double celah = T.x > A.x   ? t[j->second].x - A.x
-                                 : T.x < A.x ? A.x - t[j->first].x
-                                             : std::numeric_limits<double>::infinity();
+            // way from A; a vertical one has every hit in its piece, and so has a piece
+            // that runs to the surface's end ahead).
+            const double celah = T.x > A.x   ? (akhir ? inf : t[i1].x - A.x)
+                                 : T.x < A.x ? (awal ? inf : A.x - t[i0].x)
+                                             : inf;
             if (const auto best = terdekat(k)) {
                 if (best->first < celah) {
                     for (const auto& c : k)
                         if (c.first == best->first && !(c.second == best->second)) return std::nullopt;
                     return std::optional<Titik>{best->second};
                 }
-            } else if (A.x == T.x) {
-                return std::optional<Titik>{};  // a vertical ray meets nothing outside its piece
+            } else if (celah == inf) {
+                return std::optional<Titik>{};  // no hit anywhere ahead
             }
-            if (A.x == T.x) break;
-            if (!(w < lebar)) break;
             w *= 4.0;
         }
-        const auto best = terdekat(kena(sinar, utuh(), A));
-        return best ? std::optional<Titik>{best->second} : std::optional<Titik>{};
     }
 
     // The end A prolonged away from its neighbour B: the nearest boundary hit, else the
