@@ -614,8 +614,6 @@ double _y_sisi_urut(const Polyline& pl, bool naik, double x, bool kanan) {
     return y_sisi_dari(pl, x, kanan, static_cast<std::size_t>(it - pl.begin()));
 }
 
-namespace {
-
 // The break abscissae of a surface and an item, ascending: perm's x and then the others in
 // the order given, each value once, the first met standing for values equal to it (as a
 // set filled in that order keeps them).
@@ -644,8 +642,6 @@ std::vector<double> absis_putus(const Polyline& perm, std::vector<double> lain) 
              xs.end());
     return xs;
 }
-
-}  // namespace
 
 double SisiBerurut::operator()(double x, bool kanan) {
     if (!naik_ || pl_.size() < 2 || std::isnan(x)) return _y_sisi(pl_, x, kanan);

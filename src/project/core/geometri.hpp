@@ -166,6 +166,11 @@ double _y_sisi(const engine::Polyline& pl, double x, bool kanan);
 // decrease (x_naik) and x is a number; by the scan otherwise.
 double _y_sisi_urut(const engine::Polyline& pl, bool naik, double x, bool kanan);
 
+// The break abscissae of a surface and an item: every x of perm and then the others in the
+// order given, ascending (a NaN last), each value once, the first met standing for the
+// values equal to it, as a set filled in that order holds them.
+std::vector<double> absis_putus(const engine::Polyline& perm, std::vector<double> lain);
+
 // _y_sisi_urut to the bit for x asked in ascending order, each in time proportional to how
 // far x moved on over pl rather than to a bisection (an x smaller than the last starts from
 // pl's beginning again). pl must outlive it.
