@@ -995,6 +995,13 @@ TEST(GeometriTahap, EachItemsPiecesGiveThePlainOverlaysBits) {
              return r;
          },
          false},
+        {"across the bumps of a rough surveyed ground, some fills in several parts",
+         [&](int n) {
+             Json r = Json::array();
+             for (int i = 0; i < n; ++i) r.push_back(timbun(1.0 + 38.0 * i / n, 38.0 / n * 0.9, 6.5, u(0.1, 0.6)));
+             return r;
+         },
+         false},
         {"across the model edges",
          [&](int n) {
              Json r = Json::array();
@@ -1003,9 +1010,11 @@ TEST(GeometriTahap, EachItemsPiecesGiveThePlainOverlaysBits) {
          },
          false},
     };
+    Polyline kasar;
+    for (int i = 0; i <= 800; ++i) kasar.push_back({0.05 * i, 6.0 + 0.8 * std::sin(1.7 * i) + u(-0.1, 0.1)});
     for (const Kasus& k : kasus) {
         for (const int n : {40, 160}) {
-            const Json p = dengan_galian(lereng, k.items(n));
+            const Json p = dengan_galian(std::string(k.nama).find("rough") != std::string::npos ? kasar : lereng, k.items(n));
             PenampangBertahap b(p);
             std::size_t jauh = 0, dekat = 0;  // fills clear of the edges, and those of them from a piece
             for (const Json& e : p["earthwork"]["items"]) {
