@@ -706,11 +706,11 @@ geos::Geom isi_dekat(const Polyline& perm, const GEOSGeometry* di_bawah, double 
     // them: the box of the item's polygon grown by a tenth of its width, widened to the
     // whole segments of either ring that reach into it and grown by a tenth again. The
     // region above the surface is cut to the same pieces when it is made of the surface
-    // under that box and a margin, closed high above it: its rebuilt ring starts at its
-    // first point, outside the box, as the whole region's does. It is used only where
-    // the two regions' bounds agree on what the library takes from them (the box, the
-    // scale of a snapping retry) and where two such regions of different margins give
-    // the same result to the bit.
+    // under that box and a margin, closed high above it: its repaired ring starts at the
+    // piece's first point, outside the box, as the whole region's starts at the surface's.
+    // It is used only where the two regions' bounds agree on what the library takes from
+    // them (the box, the scale of a snapping retry) and where two such regions of
+    // different margins give the same result to the bit.
     if (geos::kosong(di_bawah) || perm.size() < 2 || !garis_urut_hingga(perm) || !std::isfinite(atas)) return nullptr;
     const geos::Batas A = geos::batas(di_bawah);
     const double w = A.maxx - A.minx;
