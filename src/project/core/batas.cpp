@@ -60,10 +60,11 @@ struct Aturan {
     double tol;
     double jauh;
     std::vector<geos::Geom> garis;
-    // A single boundary of finite points in x order, read piece by piece: the library's
-    // overlays and distances of a short line against the boundary depend only on the
-    // boundary's segments near it, so the piece under the line answers as the whole
-    // boundary does, at the cost of the piece. Null for the whole boundaries above.
+    // A single boundary of finite points in x order, read piece by piece: the points where
+    // a short line meets the boundary, and its distance to it, come from the boundary's
+    // segments near it, so the piece under the line gives the same points (the crossings
+    // are sorted, and a tie of the nearest hit is settled on the whole line) at the cost of
+    // the piece. Null for the whole boundaries above.
     const Polyline* tanah = nullptr;
     mutable geos::Geom tanah_utuh;
 

@@ -95,8 +95,10 @@ std::vector<const Json*> earthwork_kumulatif(const Json& project);
 // kept section.
 Penampang geometri_tahap(const Json& project);
 
-// The library's intersection of the lines perm and L, to the bit, from the piece of perm
-// under L where perm's points are finite and in x order (else from the whole of perm).
+// The library's intersection of the lines perm and L from the piece of perm under L where
+// perm's points are finite and in x order (else from the whole of perm): the same parts with
+// the same coordinates to the bit, though not always in the same order, so for callers that
+// take its points as a set.
 engine::geos::Geom silang_dekat(const engine::Polyline& perm, const engine::Polyline& L);
 
 // The library's intersection of di_bawah with the repaired region above perm closed at

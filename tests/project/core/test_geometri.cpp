@@ -958,8 +958,9 @@ std::vector<std::pair<std::uint64_t, std::uint64_t>> titik_bit(const GEOSGeometr
 // Each shortcut of the stage section against what it stands for, on every state a stage
 // passes through: the fill cut from the region above the surface's piece under the item
 // (the library's result to the bit, and used for every item clear of the edges), the
-// crossings with the surface's piece (the same points), the break abscissae merged (the
-// set's) and the elevations by cursor (the bisection's).
+// crossings with the surface's piece (the same points, which the section takes as a set: the
+// library lists them in an order of its own), the break abscissae merged (the set's) and the
+// elevations by cursor (the bisection's).
 TEST(GeometriTahap, EachItemsPiecesGiveThePlainOverlaysBits) {
     std::mt19937_64 acak(91);
     auto u = [&](double a, double b) { return a + (b - a) * static_cast<double>(acak() >> 11) * 0x1.0p-53; };
