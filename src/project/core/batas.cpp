@@ -210,18 +210,26 @@ std::optional<Polyline> perpanjang_dengan(const Polyline& L_asli, const std::vec
 
     // Heights that bound everything in the model, for the trimming band and the reach
     // of a vertical extension.
-    std::vector<double> ys;
+    // In the order of the boundaries' points and then the line's, the first one starting
+    // all three.
+    bool pertama = true;
+    double ymin = 0.0, ymax = 0.0, yabs = 0.0;
+    auto ambil = [&](double y) {
+        if (pertama) {
+            ymin = ymax = y;
+            yabs = std::fabs(y);
+            pertama = false;
+            return;
+        }
+        ymin = std::min(ymin, y);
+        ymax = std::max(ymax, y);
+        yabs = std::max(yabs, std::fabs(y));
+    };
     for (const Polyline& r : rintang)
-        for (const Titik& p : r) ys.push_back(p.y);
+        for (const Titik& p : r) ambil(p.y);
     if (tanah)
-        for (const Titik& p : *tanah) ys.push_back(p.y);
-    for (const Titik& p : L_asli) ys.push_back(p.y);
-    double ymin = ys.front(), ymax = ys.front(), yabs = std::fabs(ys.front());
-    for (std::size_t i = 1; i < ys.size(); ++i) {
-        ymin = std::min(ymin, ys[i]);
-        ymax = std::max(ymax, ys[i]);
-        yabs = std::max(yabs, std::fabs(ys[i]));
-    }
+        for (const Titik& p : *tanah) ambil(p.y);
+    for (const Titik& p : L_asli) ambil(p.y);
     Aturan a{x0, x1, tol, 4.0 * (std::fabs(x1 - x0) + yabs + 10.0), {}, nullptr, nullptr};
 
     // Trim to the model range: one connected line must remain.
@@ -305,11 +313,15 @@ bool garis_urut_hingga(const Polyline& t) {
     return true;
 }
 
-Polyline _perpanjang_timbunan_dekat(const Polyline& perm, const Polyline& L, double tol) {
+Polyline _perpanjang_timbunan_dekat(const Polyline& perm, const Polyline& L, double tol, bool urut) {
     if (perm.empty()) throw kavreno::IndexError("list index out of range");
-    if (!garis_urut_hingga(perm)) return _perpanjang_timbunan(perm, L, tol);
+    if (!urut) return _perpanjang_timbunan(perm, L, tol);
     if (auto hasil = perpanjang_dengan(L, {}, &perm, perm.front().x, perm.back().x, tol)) return *hasil;
     return L;
+}
+
+Polyline _perpanjang_timbunan_dekat(const Polyline& perm, const Polyline& L, double tol) {
+    return _perpanjang_timbunan_dekat(perm, L, tol, garis_urut_hingga(perm));
 }
 
 bool _garis_di_bawah(const Polyline& perm, const Polyline& L, double tol) {

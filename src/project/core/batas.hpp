@@ -28,6 +28,9 @@ engine::Polyline _perpanjang_timbunan(const engine::Polyline& perm, const engine
 // the whole surface); any other surface as _perpanjang_timbunan reads it.
 engine::Polyline _perpanjang_timbunan_dekat(const engine::Polyline& perm, const engine::Polyline& L,
                                             double tol = 0.0001);
+// The same where the caller has found garis_urut_hingga(perm) already (urut).
+engine::Polyline _perpanjang_timbunan_dekat(const engine::Polyline& perm, const engine::Polyline& L, double tol,
+                                            bool urut);
 
 // How many times this thread's _perpanjang_timbunan_dekat has read a surface whole (for
 // tests and benchmarks).

@@ -618,8 +618,12 @@ double _y_sisi_urut(const Polyline& pl, bool naik, double x, bool kanan) {
 // the order given, each value once, the first met standing for values equal to it (as a
 // set filled in that order keeps them).
 std::vector<double> absis_putus(const Polyline& perm, std::vector<double> lain) {
+    return absis_putus(perm, std::move(lain), garis_urut_hingga(perm));
+}
+
+std::vector<double> absis_putus(const Polyline& perm, std::vector<double> lain, bool urut) {
     const engine::KurangNaN kurang;
-    const bool rapi = garis_urut_hingga(perm) &&
+    const bool rapi = urut &&
                       std::none_of(lain.begin(), lain.end(), [](double v) { return std::isnan(v); });
     std::vector<double> xs;
     if (!rapi) {
@@ -685,7 +689,9 @@ std::optional<std::pair<std::size_t, std::size_t>> sela(const Polyline& t, doubl
 
 }  // namespace
 
-geos::Geom silang_dekat(const Polyline& perm, const Polyline& L) {
+geos::Geom silang_dekat(const Polyline& perm, const Polyline& L) { return silang_dekat(perm, L, garis_urut_hingga(perm)); }
+
+geos::Geom silang_dekat(const Polyline& perm, const Polyline& L, bool urut) {
     // The crossings of two lines are where their segments meet: the surface's segments
     // beyond L's x range in both directions meet none of L's.
     double a = L.front().x, b = L.front().x;
@@ -695,13 +701,17 @@ geos::Geom silang_dekat(const Polyline& perm, const Polyline& L) {
     }
     const double m = 1e-3;
     const auto j = sela(perm, a - m, b + m);
-    if (!garis_urut_hingga(perm) || !garis_urut_hingga(L) || !j)
+    if (!urut || !garis_urut_hingga(L) || !j)
         return geos::irisan(geos::garis(perm).get(), geos::garis(L).get());
     const geos::Geom potongan = geos::garis_dari(perm.data() + j->first, j->second - j->first + 1);
     return geos::irisan(potongan.get(), geos::garis(L).get());
 }
 
 geos::Geom isi_dekat(const Polyline& perm, const GEOSGeometry* di_bawah, double atas) {
+    return isi_dekat(perm, di_bawah, atas, garis_urut_hingga(perm));
+}
+
+geos::Geom isi_dekat(const Polyline& perm, const GEOSGeometry* di_bawah, double atas, bool urut) {
     // The library cuts both polygons to a box about where they meet before it overlays
     // them: the box of the item's polygon grown by a tenth of its width, widened to the
     // whole segments of either ring that reach into it and grown by a tenth again. The
@@ -711,7 +721,7 @@ geos::Geom isi_dekat(const Polyline& perm, const GEOSGeometry* di_bawah, double 
     // It is used only where the two regions' bounds agree on what the library takes from
     // them (the box, the scale of a snapping retry) and where two such regions of
     // different margins give the same result to the bit.
-    if (geos::kosong(di_bawah) || perm.size() < 2 || !garis_urut_hingga(perm) || !std::isfinite(atas)) return nullptr;
+    if (geos::kosong(di_bawah) || perm.size() < 2 || !urut || !std::isfinite(atas)) return nullptr;
     const geos::Batas A = geos::batas(di_bawah);
     const double w = A.maxx - A.minx;
     if (!(w > 0.0) || !(atas > A.maxy + w + 1.0)) return nullptr;
@@ -786,7 +796,8 @@ void PenampangBertahap::terapkan(const Json& e) {
     Polyline& perm = perm_;
 
     Polyline L = urut_xy(polyline(kunci(e, "points")));
-    bool urut = false;
+    // Whether the surface's points are finite and in x order, as every surface an item made is.
+    const bool urut = garis_urut_hingga(perm);
     const Json* jenis = cari(e, "type");
     const bool galian = jenis && jenis->is_string() && jenis->get_ref<const std::string&>() == "cut";
     if (galian) {
@@ -796,13 +807,12 @@ void PenampangBertahap::terapkan(const Json& e) {
         const geos::Geom buang = poligon_perbaikan(r);
         for (EntriTanah& t : polys_) t.geom = geos::selisih(t.geom.get(), buang.get());
     } else {
-        urut = garis_urut_hingga(perm);
-        L = urut ? _perpanjang_timbunan_dekat(perm, L) : _perpanjang_timbunan(perm, L);
+        L = urut ? _perpanjang_timbunan_dekat(perm, L, 0.0001, true) : _perpanjang_timbunan(perm, L);
         Ring bawah_garis = L;
         bawah_garis.push_back({L.back().x, bawah});
         bawah_garis.push_back({L.front().x, bawah});
         geos::Geom di_bawah = poligon_perbaikan(bawah_garis);
-        geos::Geom isi = urut ? isi_dekat(perm, di_bawah.get(), atas) : nullptr;
+        geos::Geom isi = urut ? isi_dekat(perm, di_bawah.get(), atas, true) : nullptr;
         if (!isi) {
             ++isi_utuh;
             Ring atas_tanah = perm;
@@ -822,13 +832,14 @@ void PenampangBertahap::terapkan(const Json& e) {
     std::vector<double> lain;
     for (const Titik& t : L) lain.push_back(t.x);
     {
-        const geos::Geom ptg = urut ? silang_dekat(perm, L) : geos::irisan(geos::garis(perm).get(), geos::garis(L).get());
+        const geos::Geom ptg =
+            galian ? geos::irisan(geos::garis(perm).get(), geos::garis(L).get()) : silang_dekat(perm, L, urut);
         for (const GEOSGeometry* b : geos::bagian(ptg.get())) {
             if (!berjenis(b, "Point") || geos::kosong(b)) continue;
             lain.push_back(bulat_desimal(geos::koordinat(b).front().x, 12));
         }
     }
-    const std::vector<double> xs = absis_putus(perm, std::move(lain));
+    const std::vector<double> xs = absis_putus(perm, std::move(lain), urut);
 
     // The surface grows by every item: its elevations are found by a cursor that moves on
     // with the ascending abscissae where its points are in order (a surface made by an

@@ -100,12 +100,15 @@ Penampang geometri_tahap(const Json& project);
 // the same coordinates to the bit, though not always in the same order, so for callers that
 // take its points as a set.
 engine::geos::Geom silang_dekat(const engine::Polyline& perm, const engine::Polyline& L);
+// The same where the caller has found garis_urut_hingga(perm) already (urut).
+engine::geos::Geom silang_dekat(const engine::Polyline& perm, const engine::Polyline& L, bool urut);
 
 // The library's intersection of di_bawah with the repaired region above perm closed at
 // height atas, to the bit, made from the piece of perm under di_bawah; null where that
 // piece cannot be shown to give what the whole region gives (the caller then overlays the
 // whole region).
 engine::geos::Geom isi_dekat(const engine::Polyline& perm, const GEOSGeometry* di_bawah, double atas);
+engine::geos::Geom isi_dekat(const engine::Polyline& perm, const GEOSGeometry* di_bawah, double atas, bool urut);
 
 // The section of a stage built one earthwork item at a time, as geometri_tahap builds it:
 // made with the layers and their pockets, then each item applied in order (an item with
@@ -172,6 +175,7 @@ double _y_sisi_urut(const engine::Polyline& pl, bool naik, double x, bool kanan)
 // order given, ascending (a NaN last), each value once, the first met standing for the
 // values equal to it, as a set filled in that order holds them.
 std::vector<double> absis_putus(const engine::Polyline& perm, std::vector<double> lain);
+std::vector<double> absis_putus(const engine::Polyline& perm, std::vector<double> lain, bool urut);
 
 // _y_sisi_urut to the bit for x asked in ascending order, each in time proportional to how
 // far x moved on over pl rather than to a bisection (an x smaller than the last starts from
