@@ -1017,6 +1017,7 @@ TEST(GeometriTahap, EachItemsPiecesGiveThePlainOverlaysBits) {
         for (const int n : {40, 160}) {
             const Json p = dengan_galian(std::string(k.nama).find("rough") != std::string::npos ? kasar : lereng, k.items(n));
             PenampangBertahap b(p);
+            const std::size_t utuh = PenampangBertahap::jumlah_isi_utuh();
             std::size_t jauh = 0, dekat = 0;  // fills clear of the edges, and those of them from a piece
             for (const Json& e : p["earthwork"]["items"]) {
                 const Polyline perm = b.permukaan();
@@ -1072,6 +1073,9 @@ TEST(GeometriTahap, EachItemsPiecesGiveThePlainOverlaysBits) {
             if (k.semua_dekat) {
                 EXPECT_GT(jauh, static_cast<std::size_t>(n) * 3 / 4) << k.nama << " " << n;
                 EXPECT_EQ(dekat, jauh) << k.nama << " " << n;
+                // The section itself overlays the whole region only for fills near the edges.
+                EXPECT_LE(PenampangBertahap::jumlah_isi_utuh() - utuh, static_cast<std::size_t>(n) - jauh)
+                    << k.nama << " " << n;
             }
         }
     }
