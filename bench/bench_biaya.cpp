@@ -233,7 +233,13 @@ void proses(benchmark::State& state, const std::function<Json(long)>& buat, cons
 // Opening checks every item against the surface of the items before it; a change of the
 // name checks the project again; the run builds the stage's section.
 void BM_Timbunan(benchmark::State& state) { proses(state, timbunan, "set info.name X\nrun\n"); }
-BENCHMARK(BM_Timbunan)->Arg(100)->Arg(200)->Arg(400)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_Timbunan)->Arg(400)->Arg(800)->Arg(1600)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+// The same projects opened alone (the check builds the stage's section item by item), and
+// opened, run and reported in HTML: the name change and the run cost the differences.
+void BM_TimbunanBuka(benchmark::State& state) { proses(state, timbunan, ""); }
+BENCHMARK(BM_TimbunanBuka)->Arg(400)->Arg(800)->Arg(1600)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+void BM_TimbunanHtml(benchmark::State& state) { proses(state, timbunan, "run\nexport DIR/r.html\n"); }
+BENCHMARK(BM_TimbunanHtml)->Arg(400)->Arg(800)->Arg(1600)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 // Opening a base box with n soil polygons.
 void BM_RegionDasar(benchmark::State& state) { proses(state, region, ""); }

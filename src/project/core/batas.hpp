@@ -23,6 +23,22 @@ std::optional<engine::Polyline> _perpanjang_batas(const engine::Polyline& L,
 engine::Polyline _perpanjang_timbunan(const engine::Polyline& perm, const engine::Polyline& L,
                                       double tol = 0.0001);
 
+// _perpanjang_timbunan to the bit, with a surface of finite points in x order read only
+// where the line's ends and crossings need it (the cost of the piece under the line, not of
+// the whole surface); any other surface as _perpanjang_timbunan reads it.
+engine::Polyline _perpanjang_timbunan_dekat(const engine::Polyline& perm, const engine::Polyline& L,
+                                            double tol = 0.0001);
+// The same where the caller has found garis_urut_hingga(perm) already (urut).
+engine::Polyline _perpanjang_timbunan_dekat(const engine::Polyline& perm, const engine::Polyline& L, double tol,
+                                            bool urut);
+
+// How many times this thread's _perpanjang_timbunan_dekat has read a surface whole (for
+// tests and benchmarks).
+std::size_t jumlah_garis_utuh();
+
+// Whether the points are finite and their x never decrease.
+bool garis_urut_hingga(const engine::Polyline& t);
+
 // Whether some part of L within the x range it shares with perm lies more than tol
 // below perm (both x ascending).
 bool _garis_di_bawah(const engine::Polyline& perm, const engine::Polyline& L, double tol = 0.0001);

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <optional>
 #include <set>
+#include <string>
 
 namespace kavreno::project {
 
@@ -593,16 +594,165 @@ Polyline permukaan_tanpa_tanah(const Json& p) {
 // From the left the scan stops at the one segment with x(i) < x <= x(i+1), whose end i + 1
 // is the first point not left of x; from the right at the one with x(i) <= x < x(i+1),
 // whose end i + 1 is the first point right of x.
-double _y_sisi_urut(const Polyline& pl, bool naik, double x, bool kanan) {
-    if (!naik || pl.size() < 2 || std::isnan(x)) return _y_sisi(pl, x, kanan);
-    const auto it = kanan ? std::upper_bound(pl.begin(), pl.end(), x, [](double v, const Titik& t) { return v < t.x; })
-                          : std::lower_bound(pl.begin(), pl.end(), x, [](const Titik& t, double v) { return t.x < v; });
-    const std::size_t a = static_cast<std::size_t>(it - pl.begin());
+namespace {
+
+// _y_sisi's value where the bisection ended at the point a.
+double y_sisi_dari(const Polyline& pl, double x, bool kanan, std::size_t a) {
     if (a == 0 || a == pl.size()) return _y_sisi(pl, x, kanan);  // no segment holds x: the scan's own ends
     const std::size_t i = a - 1;
     const double x0 = pl[i].x, y0 = pl[i].y, x1 = pl[i + 1].x, y1 = pl[i + 1].y;
     const double naik_y = (y1 - y0) * (x - x0);
     return y0 + naik_y / (x1 - x0);
+}
+
+}  // namespace
+
+double _y_sisi_urut(const Polyline& pl, bool naik, double x, bool kanan) {
+    if (!naik || pl.size() < 2 || std::isnan(x)) return _y_sisi(pl, x, kanan);
+    const auto it = kanan ? std::upper_bound(pl.begin(), pl.end(), x, [](double v, const Titik& t) { return v < t.x; })
+                          : std::lower_bound(pl.begin(), pl.end(), x, [](const Titik& t, double v) { return t.x < v; });
+    return y_sisi_dari(pl, x, kanan, static_cast<std::size_t>(it - pl.begin()));
+}
+
+// The break abscissae of a surface and an item, ascending: perm's x and then the others in
+// the order given, each value once, the first met standing for values equal to it (as a
+// set filled in that order keeps them).
+std::vector<double> absis_putus(const Polyline& perm, std::vector<double> lain) {
+    return absis_putus(perm, std::move(lain), garis_urut_hingga(perm));
+}
+
+std::vector<double> absis_putus(const Polyline& perm, std::vector<double> lain, bool urut) {
+    const engine::KurangNaN kurang;
+    const bool rapi = urut &&
+                      std::none_of(lain.begin(), lain.end(), [](double v) { return std::isnan(v); });
+    std::vector<double> xs;
+    if (!rapi) {
+        std::set<double, engine::KurangNaN> s;
+        for (const Titik& t : perm) s.insert(t.x);
+        for (double v : lain) s.insert(v);
+        xs.assign(s.begin(), s.end());
+        return xs;
+    }
+    // perm's x already ascend: merged with the few others, sorted stably, perm's first.
+    std::stable_sort(lain.begin(), lain.end(), kurang);
+    xs.reserve(perm.size() + lain.size());
+    std::size_t j = 0;
+    for (const Titik& t : perm) {
+        while (j < lain.size() && kurang(lain[j], t.x)) xs.push_back(lain[j++]);
+        xs.push_back(t.x);
+    }
+    while (j < lain.size()) xs.push_back(lain[j++]);
+    xs.erase(std::unique(xs.begin(), xs.end(), [&](double a, double b) { return !kurang(a, b) && !kurang(b, a); }),
+             xs.end());
+    return xs;
+}
+
+double SisiBerurut::operator()(double x, bool kanan) {
+    if (!naik_ || pl_.size() < 2 || std::isnan(x)) return _y_sisi(pl_, x, kanan);
+    // The bisection's end: from the left the first point not left of x, from the right the
+    // first point right of x; both only move on while x grows.
+    std::size_t& a = kanan ? kanan_ : kiri_;
+    double& akhir = kanan ? x_kanan_ : x_kiri_;
+    if (!(akhir <= x)) a = 0;  // x went back: from the start again
+    akhir = x;
+    if (kanan)
+        while (a < pl_.size() && !(x < pl_[a].x)) ++a;
+    else
+        while (a < pl_.size() && pl_[a].x < x) ++a;
+    return y_sisi_dari(pl_, x, kanan, a);
+}
+
+namespace {
+
+std::string wkb_dari(const GEOSGeometry* g) {
+    std::size_t n = 0;
+    unsigned char* b = GEOSGeomToWKB_buf_r(geos::konteks(), g, &n);
+    if (!b) throw kavreno::GeometryError("The geometry library failed (well-known binary).");
+    std::string out(reinterpret_cast<const char*>(b), n);
+    GEOSFree_r(geos::konteks(), b);
+    return out;
+}
+
+// The vertices of an x-ordered line from its last one left of a to its first one right of
+// b; none when it has no vertex on one side.
+// With sampai_ujung, an end of the line stands in for a vertex beyond it.
+std::optional<std::pair<std::size_t, std::size_t>> sela(const Polyline& t, double a, double b, bool sampai_ujung = false) {
+    if (!(a <= b) || t.empty()) return std::nullopt;
+    auto kiri = std::lower_bound(t.begin(), t.end(), a, [](const Titik& p, double v) { return p.x < v; });
+    auto kanan = std::upper_bound(t.begin(), t.end(), b, [](double v, const Titik& p) { return v < p.x; });
+    if (sampai_ujung && kiri == t.begin()) ++kiri;
+    if (sampai_ujung && kanan == t.end()) --kanan;
+    if (kiri == t.begin() || kanan == t.end() || kiri > kanan + 1) return std::nullopt;
+    return std::pair<std::size_t, std::size_t>{static_cast<std::size_t>(kiri - t.begin()) - 1,
+                                               static_cast<std::size_t>(kanan - t.begin())};
+}
+
+}  // namespace
+
+geos::Geom silang_dekat(const Polyline& perm, const Polyline& L) { return silang_dekat(perm, L, garis_urut_hingga(perm)); }
+
+geos::Geom silang_dekat(const Polyline& perm, const Polyline& L, bool urut) {
+    // The crossings of two lines are where their segments meet: the surface's segments
+    // beyond L's x range in both directions meet none of L's.
+    double a = L.front().x, b = L.front().x;
+    for (const Titik& t : L) {
+        a = std::min(a, t.x);
+        b = std::max(b, t.x);
+    }
+    const double m = 1e-3;
+    const auto j = sela(perm, a - m, b + m);
+    if (!urut || !garis_urut_hingga(L) || !j)
+        return geos::irisan(geos::garis(perm).get(), geos::garis(L).get());
+    const geos::Geom potongan = geos::garis_dari(perm.data() + j->first, j->second - j->first + 1);
+    return geos::irisan(potongan.get(), geos::garis(L).get());
+}
+
+geos::Geom isi_dekat(const Polyline& perm, const GEOSGeometry* di_bawah, double atas) {
+    return isi_dekat(perm, di_bawah, atas, garis_urut_hingga(perm));
+}
+
+geos::Geom isi_dekat(const Polyline& perm, const GEOSGeometry* di_bawah, double atas, bool urut) {
+    // The library cuts both polygons to a box about where they meet before it overlays
+    // them: the box of the item's polygon grown by a tenth of its width, widened to the
+    // whole segments of either ring that reach into it and grown by a tenth again. The
+    // region above the surface is cut to the same pieces when it is made of the surface
+    // under that box and a margin, closed high above it: its repaired ring starts at the
+    // piece's first point, outside the box, as the whole region's starts at the surface's.
+    // It is used only where the two regions' bounds agree on what the library takes from
+    // them (the box, the scale of a snapping retry) and where two such regions of
+    // different margins give the same result to the bit.
+    if (geos::kosong(di_bawah) || perm.size() < 2 || !urut || !std::isfinite(atas)) return nullptr;
+    const geos::Batas A = geos::batas(di_bawah);
+    const double w = A.maxx - A.minx;
+    if (!(w > 0.0) || !(atas > A.maxy + w + 1.0)) return nullptr;
+    const auto dalam = sela(perm, A.minx - 0.25 * w, A.maxx + 0.25 * w);
+    if (!dalam) return nullptr;
+    const double e0 = std::min(perm[dalam->first].x, A.minx - 0.25 * w);
+    const double e1 = std::max(perm[dalam->second].x, A.maxx + 0.25 * w);
+    double ymin = perm.front().y;
+    for (const Titik& t : perm) ymin = std::min(ymin, t.y);
+    auto besaran = [](double x0, double x1, double y0, double y1) {
+        return std::max(std::max(std::fabs(x0), std::fabs(x1)), std::max(std::fabs(y0), std::fabs(y1)));
+    };
+    const double skala = besaran(perm.front().x, perm.back().x, ymin, atas);
+    geos::Geom hasil[2];
+    for (int k = 0; k < 2; ++k) {
+        // The library's last growth of the box is a tenth of its width, at most e1 - e0.
+        const double tepi = (0.2 + 0.2 * k) * (e1 - e0);
+        // Cut short at an end of the surface, the piece keeps that end of the whole
+        // region: the same side, and the same bound (the library's box lies inside it).
+        auto j = sela(perm, e0 - tepi, e1 + tepi, true);
+        if (!j || (j->first == 0 && j->second + 1 == perm.size())) return nullptr;
+        double ymin_j = perm[j->first].y;
+        for (std::size_t i = j->first; i <= j->second; ++i) ymin_j = std::min(ymin_j, perm[i].y);
+        if (besaran(perm[j->first].x, perm[j->second].x, ymin_j, atas) != skala) return nullptr;
+        Ring r(perm.begin() + static_cast<std::ptrdiff_t>(j->first), perm.begin() + static_cast<std::ptrdiff_t>(j->second) + 1);
+        r.push_back({perm[j->second].x, atas});
+        r.push_back({perm[j->first].x, atas});
+        hasil[k] = geos::irisan(di_bawah, poligon_perbaikan(r).get());
+    }
+    if (wkb_dari(hasil[0].get()) != wkb_dari(hasil[1].get())) return nullptr;
+    return std::move(hasil[0]);
 }
 
 PenampangBertahap::PenampangBertahap(const Json& p) {
@@ -615,9 +765,11 @@ PenampangBertahap::PenampangBertahap(const Json& p) {
 
 namespace {
 thread_local std::size_t item_diterapkan = 0;
+thread_local std::size_t isi_utuh = 0;
 }  // namespace
 
 std::size_t PenampangBertahap::jumlah_diterapkan() { return item_diterapkan; }
+std::size_t PenampangBertahap::jumlah_isi_utuh() { return isi_utuh; }
 
 void PenampangBertahap::terapkan(const Json& e) {
     ++item_diterapkan;
@@ -644,6 +796,8 @@ void PenampangBertahap::terapkan(const Json& e) {
     Polyline& perm = perm_;
 
     Polyline L = urut_xy(polyline(kunci(e, "points")));
+    // Whether the surface's points are finite and in x order, as every surface an item made is.
+    const bool urut = garis_urut_hingga(perm);
     const Json* jenis = cari(e, "type");
     const bool galian = jenis && jenis->is_string() && jenis->get_ref<const std::string&>() == "cut";
     if (galian) {
@@ -653,14 +807,19 @@ void PenampangBertahap::terapkan(const Json& e) {
         const geos::Geom buang = poligon_perbaikan(r);
         for (EntriTanah& t : polys_) t.geom = geos::selisih(t.geom.get(), buang.get());
     } else {
-        L = _perpanjang_timbunan(perm, L);
+        L = urut ? _perpanjang_timbunan_dekat(perm, L, 0.0001, true) : _perpanjang_timbunan(perm, L);
         Ring bawah_garis = L;
         bawah_garis.push_back({L.back().x, bawah});
         bawah_garis.push_back({L.front().x, bawah});
-        Ring atas_tanah = perm;
-        atas_tanah.push_back({perm.back().x, atas});
-        atas_tanah.push_back({perm.front().x, atas});
-        geos::Geom isi = geos::irisan(poligon_perbaikan(bawah_garis).get(), poligon_perbaikan(atas_tanah).get());
+        geos::Geom di_bawah = poligon_perbaikan(bawah_garis);
+        geos::Geom isi = urut ? isi_dekat(perm, di_bawah.get(), atas, true) : nullptr;
+        if (!isi) {
+            ++isi_utuh;
+            Ring atas_tanah = perm;
+            atas_tanah.push_back({perm.back().x, atas});
+            atas_tanah.push_back({perm.front().x, atas});
+            isi = geos::irisan(di_bawah.get(), poligon_perbaikan(atas_tanah).get());
+        }
         if (!geos::kosong(isi.get()) && geos::luas(isi.get()) > LUAS_NOL) {
             const Json* m = cari(e, "material");
             polys_.push_back({std::move(isi), m ? *m : Json(nullptr)});
@@ -670,25 +829,29 @@ void PenampangBertahap::terapkan(const Json& e) {
 
     // Break abscissae: every vertex of both lines and their crossings (rounded to
     // 12 places, so that a crossing met twice is one abscissa).
-    std::set<double, engine::KurangNaN> xs;
-    for (const Titik& t : perm) xs.insert(t.x);
-    for (const Titik& t : L) xs.insert(t.x);
+    std::vector<double> lain;
+    for (const Titik& t : L) lain.push_back(t.x);
     {
-        const geos::Geom ptg = geos::irisan(geos::garis(perm).get(), geos::garis(L).get());
+        const geos::Geom ptg =
+            galian ? geos::irisan(geos::garis(perm).get(), geos::garis(L).get()) : silang_dekat(perm, L, urut);
         for (const GEOSGeometry* b : geos::bagian(ptg.get())) {
             if (!berjenis(b, "Point") || geos::kosong(b)) continue;
-            xs.insert(bulat_desimal(geos::koordinat(b).front().x, 12));
+            lain.push_back(bulat_desimal(geos::koordinat(b).front().x, 12));
         }
     }
+    const std::vector<double> xs = absis_putus(perm, std::move(lain), urut);
 
-    // The surface grows by every item: its elevations are found by bisection where its
-    // points are in order (a surface made by an item always is), not by a scan each.
-    const bool perm_naik = x_naik(perm), L_naik = x_naik(L);
+    // The surface grows by every item: its elevations are found by a cursor that moves on
+    // with the ascending abscissae where its points are in order (a surface made by an
+    // item always is), not by a scan each.
+    SisiBerurut sisi_perm(perm, x_naik(perm));
+    const bool L_naik = x_naik(L);
     Polyline baru;
+    baru.reserve(2 * xs.size());
     const double La = L.front().x, Lb = L.back().x;
     for (double x : xs) {
         for (bool kanan : {false, true}) {
-            const double yT = _y_sisi_urut(perm, perm_naik, x, kanan);
+            const double yT = sisi_perm(x, kanan);
             const bool di_garis = kanan ? (La <= x && x < Lb) : (La < x && x <= Lb);
             const Titik q{x, di_garis ? pilih(yT, _y_sisi_urut(L, L_naik, x, kanan)) : yT};
             if (baru.empty() || !(baru.back() == q)) baru.push_back(q);

@@ -7,6 +7,7 @@
 #include "json_berkas.hpp"
 #include "kotak.hpp"  // the two forms of the section (ada_dasar, ada_region) come with it
 
+#include <limits>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -94,6 +95,21 @@ std::vector<const Json*> earthwork_kumulatif(const Json& project);
 // kept section.
 Penampang geometri_tahap(const Json& project);
 
+// The library's intersection of the lines perm and L from the piece of perm under L where
+// perm's points are finite and in x order (else from the whole of perm): the same parts with
+// the same coordinates to the bit, though not always in the same order, so for callers that
+// take its points as a set.
+engine::geos::Geom silang_dekat(const engine::Polyline& perm, const engine::Polyline& L);
+// The same where the caller has found garis_urut_hingga(perm) already (urut).
+engine::geos::Geom silang_dekat(const engine::Polyline& perm, const engine::Polyline& L, bool urut);
+
+// The library's intersection of di_bawah with the repaired region above perm closed at
+// height atas, to the bit, made from the piece of perm under di_bawah; null where that
+// piece cannot be shown to give what the whole region gives (the caller then overlays the
+// whole region).
+engine::geos::Geom isi_dekat(const engine::Polyline& perm, const GEOSGeometry* di_bawah, double atas);
+engine::geos::Geom isi_dekat(const engine::Polyline& perm, const GEOSGeometry* di_bawah, double atas, bool urut);
+
 // The section of a stage built one earthwork item at a time, as geometri_tahap builds it:
 // made with the layers and their pockets, then each item applied in order (an item with
 // at least two points). The surface after each item is what a section of the items so
@@ -104,6 +120,9 @@ public:
     void terapkan(const Json& item);
     // How many items this thread has applied (for tests and benchmarks).
     static std::size_t jumlah_diterapkan();
+    // How many embankments this thread has cut from the whole region above the surface
+    // rather than from the piece under them (for tests and benchmarks).
+    static std::size_t jumlah_isi_utuh();
     const engine::Polyline& permukaan() const { return perm_; }
     Penampang selesai() &&;
     // Kept on this thread as the section of project, whose items must be the ones applied.
@@ -151,6 +170,27 @@ double _y_sisi(const engine::Polyline& pl, double x, bool kanan);
 // _y_sisi to the bit, the segment found by bisection where naik says that the x of pl never
 // decrease (x_naik) and x is a number; by the scan otherwise.
 double _y_sisi_urut(const engine::Polyline& pl, bool naik, double x, bool kanan);
+
+// The break abscissae of a surface and an item: every x of perm and then the others in the
+// order given, ascending (a NaN last), each value once, the first met standing for the
+// values equal to it, as a set filled in that order holds them.
+std::vector<double> absis_putus(const engine::Polyline& perm, std::vector<double> lain);
+std::vector<double> absis_putus(const engine::Polyline& perm, std::vector<double> lain, bool urut);
+
+// _y_sisi_urut to the bit for x asked in ascending order, each in time proportional to how
+// far x moved on over pl rather than to a bisection (an x smaller than the last starts from
+// pl's beginning again). pl must outlive it.
+class SisiBerurut {
+public:
+    SisiBerurut(const engine::Polyline& pl, bool naik) : pl_(pl), naik_(naik) {}
+    double operator()(double x, bool kanan);
+
+private:
+    const engine::Polyline& pl_;
+    bool naik_;
+    std::size_t kiri_ = 0, kanan_ = 0;
+    double x_kiri_ = -std::numeric_limits<double>::infinity(), x_kanan_ = -std::numeric_limits<double>::infinity();
+};
 
 // The stage's Ru isolines made boundaries one after the other (each bounded by the
 // surface perm and the isolines accepted before it), refused lines left out.

@@ -1,10 +1,13 @@
 #include "bits.hpp"
 #include "project/penampang_uji.hpp"
 #include "project/core/batas.hpp"
+#include "dasar/errors.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
+#include <random>
 
 using namespace kavreno::project;
 using namespace kavreno::test;
@@ -112,4 +115,52 @@ TEST(GarisDiBawah, BelowTheSurfaceBeyondTheTolerance) {
     for (const Kasus& k : kasus) EXPECT_EQ(_garis_di_bawah(perm, k.L), k.harap) << teks(k.L);
     // A vertex of the surface dipping below a straight line decides too.
     EXPECT_TRUE(_garis_di_bawah({{0, 0}, {5, 3}, {10, 0}}, {{0, 0}, {10, 0}}));
+}
+
+// The surface read piece by piece prolongs and cuts every line to the bits of the whole
+// surface: lines above, across and below a rough surveyed ground with vertical faces, ends on
+// it, vertical and zero-length end segments, near and past both edges; and a surface out of
+// order or not finite, read whole, fails alike. Lines clear of the edges never read the
+// whole surface.
+TEST(PerpanjangTimbunan, ThePieceUnderTheLineGivesTheWholeSurfacesBits) {
+    std::mt19937_64 acak(91);
+    auto u = [&](double a, double b) { return a + (b - a) * static_cast<double>(acak() >> 11) * 0x1.0p-53; };
+    Polyline kasar;
+    for (int i = 0; i <= 400; ++i) {
+        const double x = 0.1 * i;
+        kasar.push_back({x, 2.0 + std::sin(0.3 * x) + u(-0.05, 0.05)});
+        if (i % 37 == 5) kasar.push_back({x, kasar.back().y + 1.5});  // a vertical face
+    }
+    const Polyline surfaces[] = {DATAR, BUKIT, kasar};
+    auto sama = [](const Polyline& a, const Polyline& b) {
+        if (a.size() != b.size()) return false;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (bits(a[i].x) != bits(b[i].x) || bits(a[i].y) != bits(b[i].y)) return false;
+        return true;
+    };
+    for (const Polyline& perm : surfaces) {
+        std::vector<Polyline> garis{{{10, 2}, {20, 2}},        {{12, 0}, {14, 1}, {16, 0}}, {{5, 3}, {5, 4}, {9, 4}, {9, 3}},
+                                    {{-5, 1}, {3, 2}, {45, 1}}, {{21, 3}, {21, 3}, {24, 4}},  {{10, -2}, {20, 2}},
+                                    {{0.2, 5}, {0.3, 6}, {1, 5}}, {{39, 5}, {39.5, 6}, {39.9, 5}}};
+        for (int i = 0; i < 120; ++i) {
+            const double x = u(-2, 42), w = u(0.01, 6), y = u(-1, 9), h = u(-1, 2);
+            garis.push_back({{x, y}, {x + w * 0.25, y + h}, {x + w * 0.75, y + h}, {x + w, y + u(-0.5, 0.5)}});
+        }
+        for (const Polyline& L : garis) {
+            const std::size_t utuh = jumlah_garis_utuh();
+            const Polyline cepat = _perpanjang_timbunan_dekat(perm, L);
+            EXPECT_TRUE(sama(cepat, _perpanjang_timbunan(perm, L))) << teks(perm).substr(0, 40) << " " << teks(L);
+            const bool jauh_dari_tepi = cepat.front().x > perm.front().x + 1.0 && cepat.back().x < perm.back().x - 1.0;
+            if (jauh_dari_tepi) {
+                EXPECT_EQ(jumlah_garis_utuh(), utuh) << teks(L);
+            }
+        }
+    }
+    const Polyline L{{5, 2}, {6, 3}, {7, 2}};
+    const Polyline tidak_urut{{0, 0}, {10, 1}, {8, 2}, {40, 0}};
+    EXPECT_TRUE(sama(_perpanjang_timbunan_dekat(tidak_urut, L), _perpanjang_timbunan(tidak_urut, L)));
+    const Polyline tak_hingga{{0, 0}, {10, INFINITY}, {40, 0}};
+    EXPECT_THROW(_perpanjang_timbunan(tak_hingga, L), kavreno::GeometryError);
+    EXPECT_THROW(_perpanjang_timbunan_dekat(tak_hingga, L), kavreno::GeometryError);
+    EXPECT_THROW(_perpanjang_timbunan_dekat({}, L), kavreno::IndexError);
 }

@@ -1,5 +1,7 @@
 #include "bits.hpp"
 #include "project/penampang_uji.hpp"
+#include "engine/numerik.hpp"
+#include "project/core/batas.hpp"
 #include "project/core/geometri.hpp"
 #include "project/core/json_access.hpp"
 #include "project/core/simpan.hpp"
@@ -8,9 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <random>
+#include <set>
 #include <string>
 #include <typeinfo>
 
@@ -933,5 +938,177 @@ TEST(Polyline, PointsOfEveryFormAsTheCheckedReads) {
                         EXPECT_BITS_EQ(u, v) << p.dump() << " " << i;
                     }
                 }
+    }
+}
+
+// ---------------------------------------------------------------- earthwork pieces
+
+namespace {
+
+std::vector<std::pair<std::uint64_t, std::uint64_t>> titik_bit(const GEOSGeometry* g) {
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> out;
+    for (const GEOSGeometry* b : geos::bagian(g))
+        for (const Titik& t : geos::koordinat(b)) out.push_back({bits(t.x), bits(t.y)});
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+}  // namespace
+
+// Each shortcut of the stage section against what it stands for, on every state a stage
+// passes through: the fill cut from the region above the surface's piece under the item
+// (the library's result to the bit, and used for every item clear of the edges), the
+// crossings with the surface's piece (the same points, which the section takes as a set: the
+// library lists them in an order of its own), the break abscissae merged (the set's) and the
+// elevations by cursor (the bisection's).
+TEST(GeometriTahap, EachItemsPiecesGiveThePlainOverlaysBits) {
+    std::mt19937_64 acak(91);
+    auto u = [&](double a, double b) { return a + (b - a) * static_cast<double>(acak() >> 11) * 0x1.0p-53; };
+    const Polyline lereng{{0, 0}, {2, 0}, {3, 2}, {6, 2}, {8, 0}, {18, 6}, {30, 6}, {30, 0}, {40, 0}};
+    auto timbun = [](double x0, double w, double y, double h, const char* jenis = "embankment") {
+        return item(jenis, {{x0, y}, {x0 + w * 0.25, y + h}, {x0 + w * 0.75, y + h}, {x0 + w, y}}, "A");
+    };
+    struct Kasus {
+        const char* nama;
+        std::function<Json(int)> items;
+        bool semua_dekat;  // every fill clear of the edges from a piece
+    };
+    const Kasus kasus[] = {
+        {"side by side on the crest and the slope",
+         [&](int n) {
+             Json r = Json::array();
+             for (int i = 0; i < n; ++i) r.push_back(timbun(0.5 + 39.0 * i / n, 39.0 / n * 0.8, 6.0, 0.5));
+             return r;
+         },
+         true},
+        {"stacked, overlapping, wide",
+         [&](int n) {
+             Json r = Json::array();
+             for (int i = 0; i < n; ++i) r.push_back(timbun(u(0, 36), u(0.5, 4.5), 7.0 + 3.0 * i / n, u(0, 1.5 / n)));
+             return r;
+         },
+         false},
+        {"embankments and cuts at random",
+         [&](int n) {
+             Json r = Json::array();
+             for (int i = 0; i < n; ++i)
+                 r.push_back(timbun(u(0, 38), u(0.5, 4.5), u(0, 8), u(-1, 1), u(0, 1) < 0.3 ? "cut" : "embankment"));
+             return r;
+         },
+         false},
+        {"across the bumps of a rough surveyed ground, some fills in several parts",
+         [&](int n) {
+             Json r = Json::array();
+             for (int i = 0; i < n; ++i) r.push_back(timbun(1.0 + 38.0 * i / n, 38.0 / n * 0.9, 6.5, u(0.1, 0.6)));
+             return r;
+         },
+         false},
+        {"across the model edges",
+         [&](int n) {
+             Json r = Json::array();
+             for (int i = 0; i < n; ++i) r.push_back(timbun(i % 2 ? u(-2, -1) : u(38, 39), u(3, 4), u(0, 3), u(0, 1)));
+             return r;
+         },
+         false},
+    };
+    Polyline kasar;
+    for (int i = 0; i <= 800; ++i) kasar.push_back({0.05 * i, 6.0 + 0.8 * std::sin(1.7 * i) + u(-0.1, 0.1)});
+    for (const Kasus& k : kasus) {
+        for (const int n : {40, 160}) {
+            const Json p = dengan_galian(std::string(k.nama).find("rough") != std::string::npos ? kasar : lereng, k.items(n));
+            PenampangBertahap b(p);
+            const std::size_t utuh = PenampangBertahap::jumlah_isi_utuh();
+            std::size_t jauh = 0, dekat = 0;  // fills clear of the edges, and those of them from a piece
+            for (const Json& e : p["earthwork"]["items"]) {
+                const Polyline perm = b.permukaan();
+                bool naik = true;
+                double ymin = perm.front().y, ymax = perm.front().y;
+                for (std::size_t i = 0; i < perm.size(); ++i) {
+                    naik = naik && (i == 0 || perm[i - 1].x <= perm[i].x);
+                    ymin = std::min(ymin, perm[i].y);
+                    ymax = std::max(ymax, perm[i].y);
+                }
+                const Polyline L = urut_xy(polyline(e["points"]));
+                Polyline Lp = L;
+                std::vector<double> lain;
+                if (e["type"] == "embankment") {
+                    Lp = _perpanjang_timbunan_dekat(perm, L);
+                    const double w = Lp.back().x - Lp.front().x;
+                    const bool bebas = Lp.front().x > perm.front().x + w && Lp.back().x < perm.back().x - w;
+                    jauh += bebas;
+                    const double atas = ymax + 10000.0, bawah = std::min(ymin, -10.0) - 10000.0;
+                    Ring r = Lp;
+                    r.push_back({Lp.back().x, bawah});
+                    r.push_back({Lp.front().x, bawah});
+                    const geos::Geom di_bawah = poligon_perbaikan(r);
+                    Ring a = perm;
+                    a.push_back({perm.back().x, atas});
+                    a.push_back({perm.front().x, atas});
+                    const geos::Geom biasa = geos::irisan(di_bawah.get(), poligon_perbaikan(a).get());
+                    if (const geos::Geom cepat = isi_dekat(perm, di_bawah.get(), atas)) {
+                        dekat += bebas;
+                        EXPECT_EQ(wkb(cepat.get()), wkb(biasa.get())) << k.nama << " " << n << " " << e.dump();
+                    }
+                    const geos::Geom s1 = silang_dekat(perm, Lp);
+                    const geos::Geom s2 = geos::irisan(geos::garis(perm).get(), geos::garis(Lp).get());
+                    EXPECT_EQ(titik_bit(s1.get()), titik_bit(s2.get())) << k.nama << " " << n << " " << e.dump();
+                    for (const GEOSGeometry* t : geos::bagian(s2.get()))
+                        if (std::string(geos::jenis(t)) == "Point") lain.push_back(geos::koordinat(t).front().x);
+                }
+                for (const Titik& t : Lp) lain.push_back(t.x);
+                std::set<double, kavreno::engine::KurangNaN> himpunan;
+                for (const Titik& t : perm) himpunan.insert(t.x);
+                for (double v : lain) himpunan.insert(v);
+                const std::vector<double> xs = absis_putus(perm, lain);
+                ASSERT_EQ(xs.size(), himpunan.size()) << k.nama << " " << n;
+                std::size_t i = 0;
+                SisiBerurut sisi(perm, naik);
+                for (double x : himpunan) {
+                    EXPECT_BITS_EQ(xs[i++], x) << k.nama << " " << n;
+                    for (bool kanan : {false, true})
+                        EXPECT_BITS_EQ(sisi(x, kanan), _y_sisi_urut(perm, naik, x, kanan)) << k.nama << " " << n << " " << x;
+                }
+                b.terapkan(e);
+            }
+            if (k.semua_dekat) {
+                EXPECT_GT(jauh, static_cast<std::size_t>(n) * 3 / 4) << k.nama << " " << n;
+                EXPECT_EQ(dekat, jauh) << k.nama << " " << n;
+                // The section itself overlays the whole region only for fills near the edges.
+                EXPECT_LE(PenampangBertahap::jumlah_isi_utuh() - utuh, static_cast<std::size_t>(n) - jauh)
+                    << k.nama << " " << n;
+            }
+        }
+    }
+}
+
+// The merged abscissae are the set's where the surface is out of order, holds a NaN or the
+// others do, and keep the first of equal values met (a signed zero); the cursor asked again
+// for a smaller x starts over and still gives the bisection's bits.
+TEST(GeometriTahap, AbscissaeAndCursorOnEveryKindOfSurface) {
+    const double nan = std::nan("");
+    const Polyline garis[] = {
+        {{0, 0}, {10, 10}, {10, 4}, {20, 4}},
+        {{-0.0, 0.25}, {0.0, -0.5}, {0.1, 0.8}, {1.0, 0.3}, {1.0, 0.7}},
+        {{0, 0}, {5, 1}, {3, 2}, {9, 0}},
+        {{0, 0}, {nan, 1}, {9, 0}},
+        {{2, 3}},
+    };
+    const std::vector<double> lain[] = {{}, {0.0, -0.0, 5.0, 10.0, -3.0, 25.0, 5.0}, {nan, 1.0, nan, -0.0}};
+    for (const Polyline& pl : garis) {
+        bool naik = true;
+        for (std::size_t i = 0; i + 1 < pl.size(); ++i) naik = naik && pl[i].x <= pl[i + 1].x;
+        for (const std::vector<double>& l : lain) {
+            std::set<double, kavreno::engine::KurangNaN> s;
+            for (const Titik& t : pl) s.insert(t.x);
+            for (double v : l) s.insert(v);
+            const std::vector<double> xs = absis_putus(pl, l);
+            ASSERT_EQ(xs.size(), s.size()) << teks(pl);
+            std::size_t i = 0;
+            for (double x : s) EXPECT_BITS_EQ(xs[i++], x) << teks(pl);
+        }
+        SisiBerurut sisi(pl, naik);
+        for (double x : {-1.0, 0.0, 0.05, 1.0, 5.0, 10.0, 0.5, 10.0, 30.0, nan, 3.0})
+            for (bool kanan : {false, true})
+                EXPECT_BITS_EQ(sisi(x, kanan), _y_sisi_urut(pl, naik, x, kanan)) << teks(pl) << " " << x;
     }
 }
