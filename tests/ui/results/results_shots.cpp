@@ -5,6 +5,7 @@
 #include "project/core/berkas_proyek.hpp"
 #include "project/hitung/hitung.hpp"
 #include "project/core/proyek.hpp"
+#include "project/core/tahap.hpp"
 #include "ui/look/tema.hpp"
 #include "ui/results/gambar_laporan.hpp"
 #include "ui/results/batch_dialog.hpp"
@@ -80,6 +81,30 @@ int main(int argc, char** argv) {
         }
         simpan(d, out, "report_builder_results");
         kavreno::app::ekspor_laporan(w.proyek_terbuka(), *intip(w).result, QDir(out).filePath("report.pdf").toStdString(), d.sel);
+    }
+    {
+        // A surveyed ground line of 1,000 points: the preview shows the first rows of its
+        // table and says how many there are (report_builder_long.png).
+        Json q = kavreno::project::example_project("slope");
+        Json garis = Json::array();
+        for (int i = 0; i < 1000; ++i) {
+            const double x = -10.0 + 60.0 * i / 999.0;
+            garis.push_back(Json::array({x, x <= 10.0 ? 0.0 : x >= 25.0 ? 8.0 : (x - 10.0) * 8.0 / 15.0}));
+        }
+        q["geometry"]["interfaces"][0]["points"] = std::move(garis);
+        kavreno::project::sinkron_tahap(q);
+        MainWindow w2(&q);
+        LaporanDialog d(&w2);
+        d.show();
+        tunggu(40);
+        const int i = d.preview->toPlainText().indexOf(QStringLiteral("rows are shown here"));
+        if (i >= 0) {
+            QTextCursor c(d.preview->document());
+            c.setPosition(i);
+            d.preview->setTextCursor(c);
+            d.preview->ensureCursorVisible();
+        }
+        simpan(d, out, "report_builder_long");
     }
     {
         const QString dir = QDir::temp().filePath("kavreno_shots");
