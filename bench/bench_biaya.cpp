@@ -161,9 +161,18 @@ void proses(benchmark::State& state, const std::function<Json(long)>& buat, cons
 void BM_Timbunan(benchmark::State& state) { proses(state, timbunan, "set info.name X\nrun\n"); }
 BENCHMARK(BM_Timbunan)->Arg(100)->Arg(200)->Arg(400)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
-// Opening a base box with n soil polygons.
+// Opening a base box with n soil polygons (5,000 is 1,006 KiB); then checked, run and
+// saved.
 void BM_RegionDasar(benchmark::State& state) { proses(state, region, ""); }
-BENCHMARK(BM_RegionDasar)->Arg(500)->Arg(1000)->Arg(2000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_RegionDasar)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(5000)->Iterations(1)->UseManualTime()->Unit(
+    benchmark::kSecond);
+void BM_RegionDasarSimpan(benchmark::State& state) { proses(state, region, "check\nrun\nsave DIR/q.kvrno\n"); }
+BENCHMARK(BM_RegionDasarSimpan)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(5000)->Iterations(1)->UseManualTime()->Unit(
+    benchmark::kSecond);
+// Their report: the model picture hatches every soil polygon.
+void BM_RegionDasarLaporan(benchmark::State& state) { proses(state, region, "export DIR/r.html\n"); }
+BENCHMARK(BM_RegionDasarLaporan)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(5000)->Iterations(1)->UseManualTime()->Unit(
+    benchmark::kSecond);
 
 // The PDF report of a ground line of n points (its table lists every point), against HTML.
 void BM_PdfTanah(benchmark::State& state) { proses(state, tanah, "export DIR/r.pdf\n"); }

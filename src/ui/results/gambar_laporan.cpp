@@ -89,7 +89,12 @@ std::optional<TataGambar> tata_gambar(const project::Json& project, const projec
 }
 
 std::string gambar_png(const project::Json& project, const project::Json& hasil, int lebar, int tinggi) {
+    // Drawn once, in stacking order: no item index. The scene's tree files an item under each
+    // of its cells that the item's bounds meet, and its cells grow in number with the items,
+    // while a soil's texture keeps the bounds of at least one grid cell of its marks: the
+    // tree of a base box with 4,000 small soil polygons took 0.9 GB and 3 s to build and walk.
     QGraphicsScene scene;
+    scene.setItemIndexMethod(QGraphicsScene::NoIndex);
     gambar_proyek(scene, project, hasil.is_null() ? nullptr : &hasil);
     const auto t = tata(scene, project, lebar, tinggi);
     if (!t) return {};
