@@ -453,18 +453,45 @@ geos::Batas lebarkan(const geos::Batas& b, double d) { return {b.minx - d, b.min
 // not keep to this, a rebuild seen to do anything else, and every other shape are overlaid
 // whole, as always.
 class LubangTunda {
+    struct Lubang {
+        Ring cincin;  // as last seen, or as at `sejak` once seen through every turn
+        geos::Batas batas;
+        std::size_t dilihat = 0;  // rebuilds seen
+        std::size_t sejak = 0;    // the step since which it is only turned
+    };
+    // The outer ring as a polygon, prepared for containment (the prepared one released first).
+    struct Kulit {
+        geos::Geom g;
+        geos::Siap siap;
+    };
+
 public:
     bool aktif() const { return aktif_; }
     const geos::Batas& batas() const { return batas_; }
+    std::size_t jumlah_lubang() const { return lubang_.size(); }
 
-    // Whether the pocket R of bounds bR is one ring whose bounds, widened by the margin, lie
-    // inside the outer ring and clear of every hole's bounds. Only for a piece being held.
-    bool muat(const GEOSGeometry* R, const geos::Batas& bR) const {
-        if (!aktif_ || !satu_cincin(R)) return false;
+    // Where the pocket R of bounds bR fits in the piece being held: R one ring whose bounds,
+    // widened by the margin, lie inside the outer ring, and the holes whose bounds they meet
+    // the last ones (as when a pocket touches the one before it). The first of those holes,
+    // or the number of holes when R is clear of every hole; none when R does not fit.
+    std::optional<std::size_t> muat(const GEOSGeometry* R, const geos::Batas& bR) const {
+        if (!aktif_ || !satu_cincin(R)) return std::nullopt;
         const geos::Batas e = lebarkan(bR, tepi_);
-        for (const Lubang& l : lubang_)
-            if (!lepas(l.batas, e)) return false;
-        return di_dalam(kulit_->siap.get(), e);
+        std::size_t pertama = lubang_.size(), kena = 0;
+        for (std::size_t j = 0; j < lubang_.size(); ++j) {
+            if (lepas(lubang_[j].batas, e)) continue;
+            pertama = std::min(pertama, j);
+            ++kena;
+        }
+        if (kena != lubang_.size() - pertama || !di_dalam(kulit_->siap.get(), e)) return std::nullopt;
+        return pertama;
+    }
+
+    // The outer ring with the holes from j0 on, as the held piece has them now.
+    geos::Geom sekitar(std::size_t j0) const {
+        std::vector<Ring> dalam;
+        for (std::size_t j = j0; j < lubang_.size(); ++j) dalam.push_back(sekarang(lubang_[j]));
+        return geos::poligon_berlubang(luar_, dalam);
     }
 
     // Starts holding g: one polygon whose holes, widened by the margin, lie inside its outer
@@ -480,12 +507,13 @@ public:
         }
     }
 
-    // Takes the pocket R out of the piece being held: a new hole when R fits (dalam), else a
-    // pocket clear of its bounds. False, and nothing changed, when the library's answer does
-    // not follow the rule or the library refuses the rings.
-    bool langkah(const GEOSGeometry* R, bool dalam) {
+    // Takes the pocket R out of the piece being held: a new hole when R fits (dalam, the
+    // holes from j0 on taken with it), else a pocket clear of its bounds. False, and nothing
+    // changed, when the library's answer does not follow the rule or the library refuses
+    // the rings.
+    bool langkah(const GEOSGeometry* R, bool dalam, std::size_t j0) {
         try {
-            return langkah_dari(R, dalam);
+            return langkah_dari(R, dalam, j0);
         } catch (const kavreno::GeometryError&) {
             return false;  // the whole piece is overlaid, and answers for itself
         }
@@ -530,40 +558,66 @@ private:
         return true;
     }
 
-    bool langkah_dari(const GEOSGeometry* R, bool dalam) {
+    bool langkah_dari(const GEOSGeometry* R, bool dalam, std::size_t j0) {
+        if (!dalam && j0 != lubang_.size()) return false;
+        // The holes before j0 not yet seen through every turn, then every hole from j0 on:
+        // the library meets the pocket with these last, as in the whole piece.
         std::vector<Ring> masuk;
-        masuk.reserve(jendela_.size());
-        for (const std::size_t j : jendela_) masuk.push_back(lubang_[j].cincin);
+        std::size_t lama = 0;
+        for (const std::size_t j : jendela_)
+            if (j < j0) {
+                masuk.push_back(lubang_[j].cincin);
+                ++lama;
+            }
+        for (std::size_t j = j0; j < lubang_.size(); ++j) masuk.push_back(sekarang(lubang_[j]));
         ++dikurangi;
         dilubangi += masuk.size();
         const geos::Geom D = geos::selisih(geos::poligon_berlubang(luar_, masuk).get(), R);
         if (geos::kosong(D.get()) || !berjenis(D.get(), "Polygon")) return false;
         std::vector<Ring> keluar = geos::cincin_dalam(D.get());
-        if (keluar.size() != masuk.size() + (dalam ? 1 : 0)) return false;
-        for (std::size_t j = 0; j < masuk.size(); ++j)
+        if (keluar.size() < lama + (dalam ? 1 : 0) || (!dalam && keluar.size() != lama)) return false;
+        for (std::size_t j = 0; j < lama; ++j)
             if (!sama_bit(keluar[j], putar_cincin(masuk[j], 1))) return false;
-        if (dalam && keluar.back().size() < 4) return false;
+        // The holes the pocket made or joined: each inside the outer ring and apart from the
+        // others by more than the margin, as every held hole is.
+        std::vector<Lubang> baru;
+        for (std::size_t j = lama; j < keluar.size(); ++j) {
+            if (keluar[j].size() < 4) return false;
+            const geos::Batas b = batas_cincin(keluar[j]);
+            const geos::Batas e = lebarkan(b, tepi_);
+            if (!di_dalam(kulit_->siap.get(), e)) return false;
+            for (const Lubang& l : baru)
+                if (!lepas(l.batas, e)) return false;
+            baru.push_back(Lubang{std::move(keluar[j]), b});
+        }
 
         luar_ = geos::cincin_luar(D.get());
         ++langkah_;
         std::vector<std::size_t> sisa;
-        for (std::size_t j = 0; j < jendela_.size(); ++j) {
+        for (std::size_t j = 0, w = 0; j < jendela_.size() && w < lama; ++j) {
+            if (jendela_[j] >= j0) continue;
             Lubang& l = lubang_[jendela_[j]];
-            l.cincin = std::move(keluar[j]);
+            l.cincin = std::move(keluar[w++]);
             // Seen through every turn of its ring: from here on it is only turned.
             if (++l.dilihat >= l.cincin.size() - 1)
                 l.sejak = langkah_;
             else
                 sisa.push_back(jendela_[j]);
         }
-        if (dalam) {
+        lubang_.resize(j0);
+        for (Lubang& l : baru) {
             sisa.push_back(lubang_.size());
-            lubang_.push_back(Lubang{std::move(keluar.back()), {}});
-            lubang_.back().batas = batas_cincin(lubang_.back().cincin);
+            lubang_.push_back(std::move(l));
         }
         jendela_ = std::move(sisa);
         return true;
     }
+
+    // A hole's ring as the piece has it now.
+    Ring sekarang(const Lubang& l) const {
+        return di_jendela(l) ? l.cincin : putar_cincin(l.cincin, langkah_ - l.sejak);
+    }
+    static bool di_jendela(const Lubang& l) { return l.dilihat < l.cincin.size() - 1; }
 
 public:
     // Writes the held piece out into g, as the library's differences would have left it.
@@ -571,13 +625,7 @@ public:
         if (!aktif_) return;
         std::vector<Ring> dalam;
         dalam.reserve(lubang_.size());
-        std::size_t w = 0;
-        for (std::size_t j = 0; j < lubang_.size(); ++j) {
-            const bool di_jendela = w < jendela_.size() && jendela_[w] == j;
-            if (di_jendela) ++w;
-            dalam.push_back(di_jendela ? lubang_[j].cincin
-                                       : putar_cincin(lubang_[j].cincin, langkah_ - lubang_[j].sejak));
-        }
+        for (const Lubang& l : lubang_) dalam.push_back(sekarang(l));
         g = geos::poligon_berlubang(luar_, dalam);
         lupakan();
     }
@@ -609,18 +657,6 @@ private:
         }
     }
 
-    struct Lubang {
-        Ring cincin;          // as last seen, or as at `sejak` once seen through every turn
-        geos::Batas batas;
-        std::size_t dilihat = 0;  // rebuilds seen
-        std::size_t sejak = 0;    // the step since which it is only turned
-    };
-    // The outer ring as a polygon, prepared for containment (the prepared one released first).
-    struct Kulit {
-        geos::Geom g;
-        geos::Siap siap;
-    };
-
     bool aktif_ = false;
     bool ditolak_ = false;
     double tepi_ = 0.0;
@@ -639,7 +675,18 @@ private:
 bool tumpang_tunda(LubangTunda& t, geos::Geom& g, const Saku& s, const geos::Batas& bR) {
     if (!t.aktif()) return false;
     if (lepas(t.batas(), bR)) return false;
-    if (s.titik && geos::luas(s.R) > 2.0 * LUAS_NOL && t.muat(s.R, bR)) return true;
+    const std::optional<std::size_t> j0 = s.titik ? t.muat(s.R, bR) : std::nullopt;
+    if (j0 && geos::luas(s.R) > 2.0 * LUAS_NOL) {
+        if (*j0 == t.jumlah_lubang()) return true;
+        // The holes the pocket's bounds meet are the only rings of the piece that come
+        // nearer to the disk than the margin: the piece's outer ring with those holes holds
+        // the disk exactly when the piece does.
+        try {
+            if (cakram_di(t.sekitar(*j0).get(), s.titik.get(), s.xy, s.r)) return true;
+        } catch (const kavreno::GeometryError&) {
+            // Written out and measured below.
+        }
+    }
     t.wujudkan(g);
     return false;
 }
@@ -650,7 +697,8 @@ bool selisih_tunda(LubangTunda& t, SelisihJauh& jauh, geos::Geom& g, const std::
                    const GEOSGeometry* R, const geos::Batas& bR, double tepi) {
     if (t.aktif()) {
         const bool dalam = !lepas(t.batas(), bR);
-        if ((!dalam || t.muat(R, bR)) && t.langkah(R, dalam)) return true;
+        const std::optional<std::size_t> j0 = dalam ? t.muat(R, bR) : std::optional<std::size_t>(t.jumlah_lubang());
+        if (j0 && t.langkah(R, dalam, *j0)) return true;
         t.wujudkan(g);
         return false;
     }
@@ -658,7 +706,8 @@ bool selisih_tunda(LubangTunda& t, SelisihJauh& jauh, geos::Geom& g, const std::
     if (!bg || lepas(*bg, bR) || !LubangTunda::satu_cincin(R) || !berjenis(g.get(), "Polygon")) return false;
     jauh.wujudkan(g);
     if (!t.mulai(g, tepi)) return false;
-    if (t.muat(R, bR) && t.langkah(R, true)) {
+    const std::optional<std::size_t> j0 = t.muat(R, bR);
+    if (j0 && t.langkah(R, true, *j0)) {
         jauh = SelisihJauh(false);  // held: written out before any overlay of its own
         return true;
     }
