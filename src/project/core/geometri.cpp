@@ -470,10 +470,10 @@ public:
     const geos::Batas& batas() const { return batas_; }
     std::size_t jumlah_lubang() const { return lubang_.size(); }
 
-    // Where the pocket R of bounds bR fits in the piece being held: R one ring whose bounds,
-    // widened by the margin, lie inside the outer ring, and the holes whose bounds they meet
-    // the last ones (as when a pocket touches the one before it). The first of those holes,
-    // or the number of holes when R is clear of every hole; none when R does not fit.
+    // Where the pocket R of bounds bR can be taken out of the piece being held: R one ring,
+    // and the holes whose bounds its bounds widened by the margin meet the last ones (as when
+    // a pocket touches the one before it). The first of those holes, or the number of holes
+    // when R is clear of every hole; none when R does not keep to this.
     std::optional<std::size_t> muat(const GEOSGeometry* R, const geos::Batas& bR) const {
         if (!aktif_ || !satu_cincin(R)) return std::nullopt;
         const geos::Batas e = lebarkan(bR, tepi_);
@@ -483,9 +483,12 @@ public:
             pertama = std::min(pertama, j);
             ++kena;
         }
-        if (kena != lubang_.size() - pertama || !di_dalam(kulit_->siap.get(), e)) return std::nullopt;
+        if (kena != lubang_.size() - pertama) return std::nullopt;
         return pertama;
     }
+
+    // Whether the bounds bR, widened by the margin, lie inside the outer ring.
+    bool di_kulit(const geos::Batas& bR) const { return aktif_ && di_dalam(kulit_->siap.get(), lebarkan(bR, tepi_)); }
 
     // The outer ring with the holes from j0 on, as the held piece has them now.
     geos::Geom sekitar(std::size_t j0) const {
@@ -574,10 +577,21 @@ private:
         dilubangi += masuk.size();
         const geos::Geom D = geos::selisih(geos::poligon_berlubang(luar_, masuk).get(), R);
         if (geos::kosong(D.get()) || !berjenis(D.get(), "Polygon")) return false;
+        Ring luar = geos::cincin_luar(D.get());
         std::vector<Ring> keluar = geos::cincin_dalam(D.get());
-        if (keluar.size() < lama + (dalam ? 1 : 0) || (!dalam && keluar.size() != lama)) return false;
+        if (keluar.size() < lama || (!dalam && keluar.size() != lama)) return false;
         for (std::size_t j = 0; j < lama; ++j)
             if (!sama_bit(keluar[j], putar_cincin(masuk[j], 1))) return false;
+        // A pocket that reaches the outer ring changes it. The holes the pocket did not reach
+        // lie apart from it by more than the margin, so inside the new ring as inside the old.
+        std::unique_ptr<Kulit> kulit;
+        if (luar.size() < 4) return false;
+        if (!sama_bit(luar, putar_cincin(luar_, 1))) {
+            kulit = std::make_unique<Kulit>();
+            kulit->g = geos::poligon(luar);
+            kulit->siap = geos::siapkan(kulit->g.get());
+        }
+        const GEOSPreparedGeometry* siap = (kulit ? kulit : kulit_)->siap.get();
         // The holes the pocket made or joined: each inside the outer ring and apart from the
         // others by more than the margin, as every held hole is.
         std::vector<Lubang> baru;
@@ -585,13 +599,17 @@ private:
             if (keluar[j].size() < 4) return false;
             const geos::Batas b = batas_cincin(keluar[j]);
             const geos::Batas e = lebarkan(b, tepi_);
-            if (!di_dalam(kulit_->siap.get(), e)) return false;
+            if (!di_dalam(siap, e)) return false;
             for (const Lubang& l : baru)
                 if (!lepas(l.batas, e)) return false;
             baru.push_back(Lubang{std::move(keluar[j]), b});
         }
 
-        luar_ = geos::cincin_luar(D.get());
+        luar_ = std::move(luar);
+        if (kulit) {
+            kulit_ = std::move(kulit);
+            batas_ = batas_cincin(luar_);
+        }
         ++langkah_;
         std::vector<std::size_t> sisa;
         for (std::size_t j = 0, w = 0; j < jendela_.size() && w < lama; ++j) {
@@ -676,11 +694,11 @@ bool tumpang_tunda(LubangTunda& t, geos::Geom& g, const Saku& s, const geos::Bat
     if (!t.aktif()) return false;
     if (lepas(t.batas(), bR)) return false;
     const std::optional<std::size_t> j0 = s.titik ? t.muat(s.R, bR) : std::nullopt;
-    if (j0 && geos::luas(s.R) > 2.0 * LUAS_NOL) {
-        if (*j0 == t.jumlah_lubang()) return true;
-        // The holes the pocket's bounds meet are the only rings of the piece that come
-        // nearer to the disk than the margin: the piece's outer ring with those holes holds
-        // the disk exactly when the piece does.
+    if (j0) {
+        if (*j0 == t.jumlah_lubang() && geos::luas(s.R) > 2.0 * LUAS_NOL && t.di_kulit(bR)) return true;
+        // The outer ring and the holes the pocket's widened bounds meet are the only rings of
+        // the piece that come nearer to the disk than the margin: the piece's outer ring with
+        // those holes holds the disk exactly when the piece does.
         try {
             if (cakram_di(t.sekitar(*j0).get(), s.titik.get(), s.xy, s.r)) return true;
         } catch (const kavreno::GeometryError&) {
@@ -693,12 +711,15 @@ bool tumpang_tunda(LubangTunda& t, geos::Geom& g, const Saku& s, const geos::Bat
 
 // Takes the pocket R out of the piece g by the held rebuild, where it can be: false when the
 // piece must be overlaid whole (then it is written out first).
-bool selisih_tunda(LubangTunda& t, SelisihJauh& jauh, geos::Geom& g, const std::optional<geos::Batas>& bg,
+bool selisih_tunda(LubangTunda& t, SelisihJauh& jauh, geos::Geom& g, std::optional<geos::Batas>& bg,
                    const GEOSGeometry* R, const geos::Batas& bR, double tepi) {
     if (t.aktif()) {
         const bool dalam = !lepas(t.batas(), bR);
         const std::optional<std::size_t> j0 = dalam ? t.muat(R, bR) : std::optional<std::size_t>(t.jumlah_lubang());
-        if (j0 && t.langkah(R, dalam, *j0)) return true;
+        if (j0 && t.langkah(R, dalam, *j0)) {
+            bg = t.batas();
+            return true;
+        }
         t.wujudkan(g);
         return false;
     }
@@ -706,9 +727,12 @@ bool selisih_tunda(LubangTunda& t, SelisihJauh& jauh, geos::Geom& g, const std::
     if (!bg || lepas(*bg, bR) || !LubangTunda::satu_cincin(R) || !berjenis(g.get(), "Polygon")) return false;
     jauh.wujudkan(g);
     if (!t.mulai(g, tepi)) return false;
-    const std::optional<std::size_t> j0 = t.muat(R, bR);
+    // Taken up for a pocket inside its outer ring: a piece a pocket only reaches (a pocket
+    // cut in before, mostly) is given its far turns, not a difference each.
+    const std::optional<std::size_t> j0 = t.di_kulit(bR) ? t.muat(R, bR) : std::nullopt;
     if (j0 && t.langkah(R, true, *j0)) {
         jauh = SelisihJauh(false);  // held: written out before any overlay of its own
+        bg = t.batas();
         return true;
     }
     t.wujudkan(g);

@@ -757,8 +757,8 @@ TEST(PotongRegion, PocketsFarFromAPieceCostNoDifferenceAndChangeNoBit) {
         const char* nama;
         std::function<Polyline(int i, int n)> saku;
         // Differences allowed for n pockets (batas × n) and holes handed to them (lubang × n);
-        // 0 where pockets meet a layer's edge or overlap, or a pocket's ring is too long to
-        // be seen through its turns.
+        // 0 where pockets overlap at random, nest or cross a layer's edge, or where a
+        // pocket's ring is too long to be seen through its turns.
         std::size_t batas;
         std::size_t lubang;
         std::array<int, 2> n = {30, 120};
@@ -787,7 +787,7 @@ TEST(PotongRegion, PocketsFarFromAPieceCostNoDifferenceAndChangeNoBit) {
              if (i % 17 == 8) return kotak(x, 4.5, w, 1);
              return segitiga(x, -5, w);
          },
-         8, 0},
+         8, 4},
         {"nested polygons, the outer or the inner first",
          [&](int i, int n) {
              const double cx = 1 + 38.0 * (i / 3) / (n / 3);
