@@ -448,10 +448,12 @@ geos::Batas lebarkan(const geos::Batas& b, double d) { return {b.minx - d, b.min
 // layer pays that rebuild of every hole for every pocket. A piece held here keeps its outer
 // ring and the holes not yet seen through every turn in the library's own difference with
 // each pocket (a polygon of a few rings), and a hole seen to come back as its next turn once
-// per vertex is given the turns it is owed when the piece is written out. Rings stay apart by
-// more than the margin, so that no ring of the difference meets another: a pocket that does
-// not keep to this, a rebuild seen to do anything else, and every other shape are overlaid
-// whole, as always.
+// per vertex is given the turns it is owed when the piece is written out. The last holes a
+// pocket meets (the pocket cut in just before, mostly) go into that difference too, and the
+// outer ring always does, so what the pocket joins or notches comes from the library itself.
+// Holes stay apart from each other and from the outer ring by more than the margin, so that
+// no ring left out of the difference meets another: a pocket that does not keep to this, a
+// rebuild seen to do anything else, and every other shape are overlaid whole, as always.
 class LubangTunda {
     struct Lubang {
         Ring cincin;  // as last seen, or as at `sejak` once seen through every turn
