@@ -241,9 +241,18 @@ BENCHMARK(BM_TimbunanBuka)->Arg(400)->Arg(800)->Arg(1600)->Iterations(1)->UseMan
 void BM_TimbunanHtml(benchmark::State& state) { proses(state, timbunan, "run\nexport DIR/r.html\n"); }
 BENCHMARK(BM_TimbunanHtml)->Arg(400)->Arg(800)->Arg(1600)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
-// Opening a base box with n soil polygons.
+// Opening a base box with n soil polygons (5,000 is 1,006 KiB); then checked, run and
+// saved.
 void BM_RegionDasar(benchmark::State& state) { proses(state, region, ""); }
-BENCHMARK(BM_RegionDasar)->Arg(500)->Arg(1000)->Arg(2000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_RegionDasar)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(5000)->Iterations(1)->UseManualTime()->Unit(
+    benchmark::kSecond);
+void BM_RegionDasarSimpan(benchmark::State& state) { proses(state, region, "check\nrun\nsave DIR/q.kvrno\n"); }
+BENCHMARK(BM_RegionDasarSimpan)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(5000)->Iterations(1)->UseManualTime()->Unit(
+    benchmark::kSecond);
+// Their report: the model picture hatches every soil polygon.
+void BM_RegionDasarLaporan(benchmark::State& state) { proses(state, region, "export DIR/r.html\n"); }
+BENCHMARK(BM_RegionDasarLaporan)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(5000)->Iterations(1)->UseManualTime()->Unit(
+    benchmark::kSecond);
 
 // The PDF report of a ground line of n points (its table lists every point), against HTML;
 // 20,000 points are a file of 1.1 MB as written here, a number a line.

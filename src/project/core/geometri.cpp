@@ -235,6 +235,17 @@ namespace {
 
 thread_local std::size_t diukur = 0;
 thread_local std::size_t dikurangi = 0;
+thread_local std::size_t dilubangi = 0;
+
+// The holes of a polygon or of the polygons of a collection.
+std::size_t jumlah_lubang(const GEOSGeometry* g) {
+    std::size_t n = 0;
+    if (geos::kosong(g)) return n;
+    for (const GEOSGeometry* q : geos::bagian(g))
+        if (berjenis(q, "Polygon") && !geos::kosong(q))
+            n += static_cast<std::size_t>(std::max(0, GEOSGetNumInteriorRings_r(geos::konteks(), q)));
+    return n;
+}
 
 // Whether the disk of radius r about the point lies inside one polygon of g: the point is
 // inside that polygon and at least r from each of its rings.
@@ -329,6 +340,14 @@ public:
         return true;
     }
 
+    // As tunda_putar, for a piece known not to be empty and to lie clear of the pocket's bounds.
+    bool tunda_putar_jauh(const geos::Geom& g) {
+        if (keadaan_ == Keadaan::belum) keadaan_ = berputar_rapi(g.get()) ? Keadaan::ya : Keadaan::tidak;
+        if (keadaan_ == Keadaan::tidak) return false;
+        ++putaran_;
+        return true;
+    }
+
     // Whether every turn of g's one ring comes back from the library's rebuild against a box
     // clear of it as the next turn, to the bit: a ring a rebuild would move, snap or refuse
     // in some turn is overlaid as always. Only small rings are held to this (each turn is
@@ -389,10 +408,345 @@ private:
     std::size_t putaran_ = 0;
 };
 
+// Whether two rings hold the same coordinates to the bit (−0 and 0 told apart).
+bool sama_bit(const Ring& a, const Ring& b) {
+    static_assert(sizeof(Titik) == 2 * sizeof(double));
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(Titik)) == 0);
+}
+
+// The closed ring r started k vertices on.
+Ring putar_cincin(const Ring& r, std::size_t k) {
+    if (r.size() < 2) return r;
+    const std::size_t n = r.size() - 1;
+    Ring out;
+    out.reserve(r.size());
+    for (std::size_t j = 0; j < n; ++j) out.push_back(r[(j + k) % n]);
+    out.push_back(out.front());
+    return out;
+}
+
+geos::Batas batas_cincin(const Ring& r) {
+    geos::Batas b{r.front().x, r.front().y, r.front().x, r.front().y};
+    for (const Titik& t : r) {
+        b.minx = std::min(b.minx, t.x);
+        b.miny = std::min(b.miny, t.y);
+        b.maxx = std::max(b.maxx, t.x);
+        b.maxy = std::max(b.maxy, t.y);
+    }
+    return b;
+}
+
+// Bounds apart by more than nothing (bounds that touch meet).
+bool lepas(const geos::Batas& a, const geos::Batas& b) {
+    return a.maxx < b.minx || b.maxx < a.minx || a.maxy < b.miny || b.maxy < a.miny;
+}
+
+geos::Batas lebarkan(const geos::Batas& b, double d) { return {b.minx - d, b.miny - d, b.maxx + d, b.maxy + d}; }
+
+// The library's difference of a polygon with a pocket gives back every ring the pocket does
+// not reach rebuilt, each starting one vertex on, and a pocket inside the outer ring, clear
+// of every hole, as one more hole after them. A base box with thousands of pockets in one
+// layer pays that rebuild of every hole for every pocket. A piece held here keeps its outer
+// ring and the holes not yet seen through every turn in the library's own difference with
+// each pocket (a polygon of a few rings), and a hole seen to come back as its next turn once
+// per vertex is given the turns it is owed when the piece is written out. The last holes a
+// pocket meets (the pocket cut in just before, mostly) go into that difference too, and the
+// outer ring always does, so what the pocket joins or notches comes from the library itself.
+// Holes stay apart from each other and from the outer ring by more than the margin, so that
+// no ring left out of the difference meets another: a pocket that does not keep to this, a
+// rebuild seen to do anything else, and every other shape are overlaid whole, as always.
+class LubangTunda {
+    struct Lubang {
+        Ring cincin;  // as last seen, or as at `sejak` once seen through every turn
+        geos::Batas batas;
+        std::size_t dilihat = 0;  // rebuilds seen
+        std::size_t sejak = 0;    // the step since which it is only turned
+    };
+    // The outer ring as a polygon, prepared for containment (the prepared one released first).
+    struct Kulit {
+        geos::Geom g;
+        geos::Siap siap;
+    };
+
+public:
+    bool aktif() const { return aktif_; }
+    const geos::Batas& batas() const { return batas_; }
+    std::size_t jumlah_lubang() const { return lubang_.size(); }
+
+    // Where the pocket R of bounds bR can be taken out of the piece being held: R one ring,
+    // and the holes whose bounds its bounds widened by the margin meet the last ones (as when
+    // a pocket touches the one before it). The first of those holes, or the number of holes
+    // when R is clear of every hole; none when R does not keep to this.
+    std::optional<std::size_t> muat(const GEOSGeometry* R, const geos::Batas& bR) const {
+        if (!aktif_ || !satu_cincin(R)) return std::nullopt;
+        const geos::Batas e = lebarkan(bR, tepi_);
+        std::size_t pertama = lubang_.size(), kena = 0;
+        for (std::size_t j = 0; j < lubang_.size(); ++j) {
+            if (lepas(lubang_[j].batas, e)) continue;
+            pertama = std::min(pertama, j);
+            ++kena;
+        }
+        if (kena != lubang_.size() - pertama) return std::nullopt;
+        return pertama;
+    }
+
+    // Whether the bounds bR, widened by the margin, lie inside the outer ring.
+    bool di_kulit(const geos::Batas& bR) const { return aktif_ && di_dalam(kulit_->siap.get(), lebarkan(bR, tepi_)); }
+
+    // The outer ring with the holes from j0 on, as the held piece has them now.
+    geos::Geom sekitar(std::size_t j0) const {
+        std::vector<Ring> dalam;
+        for (std::size_t j = j0; j < lubang_.size(); ++j) dalam.push_back(sekarang(lubang_[j]));
+        return geos::poligon_berlubang(luar_, dalam);
+    }
+
+    // Starts holding g: one polygon whose holes, widened by the margin, lie inside its outer
+    // ring and clear of each other. Not tried again before the piece changes once refused.
+    bool mulai(const geos::Geom& g, double tepi) {
+        if (aktif_) return true;
+        if (ditolak_) return false;
+        ditolak_ = true;
+        try {
+            return mulai_dari(g, tepi);
+        } catch (const kavreno::GeometryError&) {
+            return false;  // overlaid whole, as always
+        }
+    }
+
+    // Takes the pocket R out of the piece being held: a new hole when R fits (dalam, the
+    // holes from j0 on taken with it), else a pocket clear of its bounds. False, and nothing
+    // changed, when the library's answer does not follow the rule or the library refuses
+    // the rings.
+    bool langkah(const GEOSGeometry* R, bool dalam, std::size_t j0) {
+        try {
+            return langkah_dari(R, dalam, j0);
+        } catch (const kavreno::GeometryError&) {
+            return false;  // the whole piece is overlaid, and answers for itself
+        }
+    }
+
+private:
+    bool mulai_dari(const geos::Geom& g, double tepi) {
+        if (geos::kosong(g.get()) || !berjenis(g.get(), "Polygon")) return false;
+        Ring luar = geos::cincin_luar(g.get());
+        std::vector<Ring> dalam = geos::cincin_dalam(g.get());
+        auto kulit = std::make_unique<Kulit>();
+        kulit->g = geos::poligon(luar);
+        kulit->siap = geos::siapkan(kulit->g.get());
+        std::vector<Lubang> lubang;
+        lubang.reserve(dalam.size());
+        for (Ring& r : dalam) {
+            if (r.size() < 4) return false;
+            const geos::Batas b = batas_cincin(r);
+            if (!di_dalam(kulit->siap.get(), lebarkan(b, tepi))) return false;
+            lubang.push_back(Lubang{std::move(r), b});
+        }
+        // Apart from each other: swept in the order of their left edges.
+        std::vector<std::size_t> urut(lubang.size());
+        for (std::size_t j = 0; j < urut.size(); ++j) urut[j] = j;
+        std::sort(urut.begin(), urut.end(),
+                  [&](std::size_t a, std::size_t b) { return lubang[a].batas.minx < lubang[b].batas.minx; });
+        for (std::size_t a = 0; a < urut.size(); ++a) {
+            const geos::Batas e = lebarkan(lubang[urut[a]].batas, tepi);
+            for (std::size_t b = a + 1; b < urut.size() && !(e.maxx < lubang[urut[b]].batas.minx); ++b)
+                if (!lepas(e, lubang[urut[b]].batas)) return false;
+        }
+        luar_ = std::move(luar);
+        kulit_ = std::move(kulit);
+        batas_ = geos::batas(g.get());
+        lubang_ = std::move(lubang);
+        jendela_.clear();
+        for (std::size_t j = 0; j < lubang_.size(); ++j) jendela_.push_back(j);
+        langkah_ = 0;
+        tepi_ = tepi;
+        aktif_ = true;
+        ditolak_ = false;
+        return true;
+    }
+
+    bool langkah_dari(const GEOSGeometry* R, bool dalam, std::size_t j0) {
+        if (!dalam && j0 != lubang_.size()) return false;
+        // The holes before j0 not yet seen through every turn, then every hole from j0 on:
+        // the library meets the pocket with these last, as in the whole piece.
+        std::vector<Ring> masuk;
+        std::size_t lama = 0;
+        for (const std::size_t j : jendela_)
+            if (j < j0) {
+                masuk.push_back(lubang_[j].cincin);
+                ++lama;
+            }
+        for (std::size_t j = j0; j < lubang_.size(); ++j) masuk.push_back(sekarang(lubang_[j]));
+        ++dikurangi;
+        dilubangi += masuk.size();
+        const geos::Geom D = geos::selisih(geos::poligon_berlubang(luar_, masuk).get(), R);
+        if (geos::kosong(D.get()) || !berjenis(D.get(), "Polygon")) return false;
+        Ring luar = geos::cincin_luar(D.get());
+        std::vector<Ring> keluar = geos::cincin_dalam(D.get());
+        if (keluar.size() < lama || (!dalam && keluar.size() != lama)) return false;
+        for (std::size_t j = 0; j < lama; ++j)
+            if (!sama_bit(keluar[j], putar_cincin(masuk[j], 1))) return false;
+        // A pocket that reaches the outer ring changes it. The holes the pocket did not reach
+        // lie apart from it by more than the margin, so inside the new ring as inside the old.
+        std::unique_ptr<Kulit> kulit;
+        if (luar.size() < 4) return false;
+        if (!sama_bit(luar, putar_cincin(luar_, 1))) {
+            kulit = std::make_unique<Kulit>();
+            kulit->g = geos::poligon(luar);
+            kulit->siap = geos::siapkan(kulit->g.get());
+        }
+        const GEOSPreparedGeometry* siap = (kulit ? kulit : kulit_)->siap.get();
+        // The holes the pocket made or joined: each inside the outer ring and apart from the
+        // others by more than the margin, as every held hole is.
+        std::vector<Lubang> baru;
+        for (std::size_t j = lama; j < keluar.size(); ++j) {
+            if (keluar[j].size() < 4) return false;
+            const geos::Batas b = batas_cincin(keluar[j]);
+            const geos::Batas e = lebarkan(b, tepi_);
+            if (!di_dalam(siap, e)) return false;
+            for (const Lubang& l : baru)
+                if (!lepas(l.batas, e)) return false;
+            baru.push_back(Lubang{std::move(keluar[j]), b});
+        }
+
+        luar_ = std::move(luar);
+        if (kulit) {
+            kulit_ = std::move(kulit);
+            batas_ = batas_cincin(luar_);
+        }
+        ++langkah_;
+        std::vector<std::size_t> sisa;
+        for (std::size_t j = 0, w = 0; j < jendela_.size() && w < lama; ++j) {
+            if (jendela_[j] >= j0) continue;
+            Lubang& l = lubang_[jendela_[j]];
+            l.cincin = std::move(keluar[w++]);
+            // Seen through every turn of its ring: from here on it is only turned.
+            if (++l.dilihat >= l.cincin.size() - 1)
+                l.sejak = langkah_;
+            else
+                sisa.push_back(jendela_[j]);
+        }
+        lubang_.resize(j0);
+        for (Lubang& l : baru) {
+            sisa.push_back(lubang_.size());
+            lubang_.push_back(std::move(l));
+        }
+        jendela_ = std::move(sisa);
+        return true;
+    }
+
+    // A hole's ring as the piece has it now.
+    Ring sekarang(const Lubang& l) const {
+        return di_jendela(l) ? l.cincin : putar_cincin(l.cincin, langkah_ - l.sejak);
+    }
+    static bool di_jendela(const Lubang& l) { return l.dilihat < l.cincin.size() - 1; }
+
+public:
+    // Writes the held piece out into g, as the library's differences would have left it.
+    void wujudkan(geos::Geom& g) {
+        if (!aktif_) return;
+        std::vector<Ring> dalam;
+        dalam.reserve(lubang_.size());
+        for (const Lubang& l : lubang_) dalam.push_back(sekarang(l));
+        g = geos::poligon_berlubang(luar_, dalam);
+        lupakan();
+    }
+
+    // The piece has a new shape: it is seen afresh.
+    void lupakan() {
+        aktif_ = false;
+        ditolak_ = false;
+        kulit_.reset();
+        luar_.clear();
+        lubang_.clear();
+        jendela_.clear();
+        langkah_ = 0;
+    }
+
+    // A pocket of one ring.
+    static bool satu_cincin(const GEOSGeometry* R) {
+        return !geos::kosong(R) && berjenis(R, "Polygon") && GEOSGetNumInteriorRings_r(geos::konteks(), R) == 0;
+    }
+
+private:
+    // Whether the box e lies in the inside of the prepared outer ring, its edges too.
+    static bool di_dalam(const GEOSPreparedGeometry* kulit, const geos::Batas& e) {
+        try {
+            const geos::Geom kotak = geos::kotak(e.minx, e.miny, e.maxx, e.maxy);
+            return GEOSPreparedContainsProperly_r(geos::konteks(), kulit, kotak.get()) == 1;
+        } catch (const kavreno::GeometryError&) {
+            return false;  // widened past the numbers
+        }
+    }
+
+    bool aktif_ = false;
+    bool ditolak_ = false;
+    double tepi_ = 0.0;
+    Ring luar_;
+    std::unique_ptr<Kulit> kulit_;
+    geos::Batas batas_{};
+    std::vector<Lubang> lubang_;
+    std::vector<std::size_t> jendela_;  // holes not yet seen through every turn, in order
+    std::size_t langkah_ = 0;
+};
+
+// The overlap of a held piece with a pocket, where it is settled without writing the piece
+// out: a pocket clear of its bounds has none, and a pocket that fits in it as a hole, with a
+// disk inside it, lies in the piece's inside with that disk (which lies farther than the
+// margin from every ring). Otherwise the piece is written out and measured as any other.
+bool tumpang_tunda(LubangTunda& t, geos::Geom& g, const Saku& s, const geos::Batas& bR) {
+    if (!t.aktif()) return false;
+    if (lepas(t.batas(), bR)) return false;
+    const std::optional<std::size_t> j0 = s.titik ? t.muat(s.R, bR) : std::nullopt;
+    if (j0) {
+        if (*j0 == t.jumlah_lubang() && geos::luas(s.R) > 2.0 * LUAS_NOL && t.di_kulit(bR)) return true;
+        // The outer ring and the holes the pocket's widened bounds meet are the only rings of
+        // the piece that come nearer to the disk than the margin: the piece's outer ring with
+        // those holes holds the disk exactly when the piece does.
+        try {
+            if (cakram_di(t.sekitar(*j0).get(), s.titik.get(), s.xy, s.r)) return true;
+        } catch (const kavreno::GeometryError&) {
+            // Written out and measured below.
+        }
+    }
+    t.wujudkan(g);
+    return false;
+}
+
+// Takes the pocket R out of the piece g by the held rebuild, where it can be: false when the
+// piece must be overlaid whole (then it is written out first).
+bool selisih_tunda(LubangTunda& t, SelisihJauh& jauh, geos::Geom& g, std::optional<geos::Batas>& bg,
+                   const GEOSGeometry* R, const geos::Batas& bR, double tepi) {
+    if (t.aktif()) {
+        const bool dalam = !lepas(t.batas(), bR);
+        const std::optional<std::size_t> j0 = dalam ? t.muat(R, bR) : std::optional<std::size_t>(t.jumlah_lubang());
+        if (j0 && t.langkah(R, dalam, *j0)) {
+            bg = t.batas();
+            return true;
+        }
+        t.wujudkan(g);
+        return false;
+    }
+    // Only a piece that the pocket reaches is taken up: a far one is given its turn.
+    if (!bg || lepas(*bg, bR) || !LubangTunda::satu_cincin(R) || !berjenis(g.get(), "Polygon")) return false;
+    jauh.wujudkan(g);
+    if (!t.mulai(g, tepi)) return false;
+    // Taken up for a pocket inside its outer ring: a piece a pocket only reaches (a pocket
+    // cut in before, mostly) is given its far turns, not a difference each.
+    const std::optional<std::size_t> j0 = t.di_kulit(bR) ? t.muat(R, bR) : std::nullopt;
+    if (j0 && t.langkah(R, true, *j0)) {
+        jauh = SelisihJauh(false);  // held: written out before any overlay of its own
+        bg = t.batas();
+        return true;
+    }
+    t.wujudkan(g);
+    return false;
+}
+
 }  // namespace
 
 std::size_t jumlah_ukur_tumpang() { return diukur; }
 std::size_t jumlah_selisih_saku() { return dikurangi; }
+std::size_t jumlah_lubang_selisih() { return dilubangi; }
 
 std::vector<EntriTanah> potong_region(const Json& p, std::vector<EntriTanah> polys, std::vector<bool>* saku) {
     if (saku) saku->assign(polys.size(), false);
@@ -415,6 +769,13 @@ std::vector<EntriTanah> potong_region(const Json& p, std::vector<EntriTanah> pol
     }
     std::vector<bool> tanda(polys.size(), false);
     std::vector<SelisihJauh> jauh(polys.size());
+    std::vector<LubangTunda> tunda(polys.size());
+    // Each piece's bounds (none when empty): a pocket is measured against thousands of pieces.
+    auto batas_dari = [](const geos::Geom& g) {
+        return geos::kosong(g.get()) ? std::nullopt : std::optional<geos::Batas>(geos::batas(g.get()));
+    };
+    std::vector<std::optional<geos::Batas>> bts;
+    for (const EntriTanah& e : polys) bts.push_back(batas_dari(e.geom));
     for (const Json* r : diambil) {
         const geos::Geom bentuk = poligon_perbaikan(polyline(kunci(*r, "points")));
         geos::Geom R = geos::irisan(bentuk.get(), badan.get());
@@ -423,6 +784,11 @@ std::vector<EntriTanah> potong_region(const Json& p, std::vector<EntriTanah> pol
         std::size_t k = polys.size();
         const geos::Batas bR = geos::batas(R.get());
         for (std::size_t i = 0; i < polys.size(); ++i) {
+            if (!bts[i] || lepas(*bts[i], bR)) continue;  // no overlap, and nothing to bring to its turn
+            if (tumpang_tunda(tunda[i], polys[i].geom, saku, bR)) {
+                k = i;
+                break;
+            }
             // Measured in the turn the library's rebuilds would have left it in, where it can matter.
             if (jauh[i].bertemu(polys[i].geom, bR)) jauh[i].wujudkan(polys[i].geom);
             if (bertumpang(polys[i].geom.get(), saku)) {
@@ -434,18 +800,30 @@ std::vector<EntriTanah> potong_region(const Json& p, std::vector<EntriTanah> pol
         // pieces too: then every piece is overlaid.
         const bool R_rapi = SelisihJauh::berputar_rapi(R.get());
         for (std::size_t i = 0; i < polys.size(); ++i) {
-            if (R_rapi && jauh[i].tunda_putar(polys[i].geom, bR)) continue;
+            if (R_rapi && selisih_tunda(tunda[i], jauh[i], polys[i].geom, bts[i], R.get(), bR, cakram)) continue;
+            tunda[i].wujudkan(polys[i].geom);
+            const bool di_luar = bts[i] && lepas(*bts[i], bR);
+            if (R_rapi && (di_luar ? jauh[i].tunda_putar_jauh(polys[i].geom) : jauh[i].tunda_putar(polys[i].geom, bR)))
+                continue;
             jauh[i].wujudkan(polys[i].geom);
             ++dikurangi;
+            dilubangi += jumlah_lubang(polys[i].geom.get());
             polys[i].geom = geos::selisih(polys[i].geom.get(), R.get());
             jauh[i] = SelisihJauh{};  // a new shape: its rebuild is seen afresh
+            tunda[i].lupakan();
+            bts[i] = batas_dari(polys[i].geom);
         }
         const Json* m = cari(*r, "material");
         polys.insert(polys.begin() + static_cast<std::ptrdiff_t>(k), EntriTanah{std::move(R), m ? *m : Json(nullptr)});
         tanda.insert(tanda.begin() + static_cast<std::ptrdiff_t>(k), true);
         jauh.insert(jauh.begin() + static_cast<std::ptrdiff_t>(k), SelisihJauh(R_rapi));
+        tunda.insert(tunda.begin() + static_cast<std::ptrdiff_t>(k), LubangTunda{});
+        bts.insert(bts.begin() + static_cast<std::ptrdiff_t>(k), bR);
     }
-    for (std::size_t i = 0; i < polys.size(); ++i) jauh[i].wujudkan(polys[i].geom);
+    for (std::size_t i = 0; i < polys.size(); ++i) {
+        tunda[i].wujudkan(polys[i].geom);
+        jauh[i].wujudkan(polys[i].geom);
+    }
     if (saku) *saku = std::move(tanda);
     return polys;
 }

@@ -83,6 +83,10 @@ std::size_t jumlah_ukur_tumpang();
 // difference (for tests and benchmarks).
 std::size_t jumlah_selisih_saku();
 
+// How many holes of entries this thread has handed to those differences (for tests and
+// benchmarks): a layer with n pockets cut in one by one must not hand over n² of them.
+std::size_t jumlah_lubang_selisih();
+
 // The earthwork items of the stored stages before the active one, then the active
 // stage's own: the document's records themselves.
 std::vector<const Json*> earthwork_kumulatif(const Json& project);

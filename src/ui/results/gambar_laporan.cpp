@@ -90,11 +90,12 @@ std::optional<TataGambar> tata_gambar(const project::Json& project, const projec
 }
 
 std::string gambar_png(const project::Json& project, const project::Json& hasil, int lebar, int tinggi) {
+    // Drawn once, in stacking order: no item index. The scene's tree files an item under each
+    // of its cells that the item's bounds meet, and its cells grow in number with the items:
+    // each of n layers or long water lines spans the model (270 MB for 1,536 layers), and a
+    // soil's texture keeps the bounds of at least one grid cell of its marks (0.9 GB and 3 s
+    // for a base box with 4,000 small soil polygons).
     QGraphicsScene scene;
-    // The picture is drawn once, whole: no index of the items. The scene's tree index files
-    // an item in every leaf its bounds reach, and each of n layers or long water lines spans
-    // the model, so its leaves held about n items each (270 MB for 1,536 layers). Drawing
-    // takes the items in their stacking order either way.
     scene.setItemIndexMethod(QGraphicsScene::NoIndex);
     gambar_proyek(scene, project, hasil.is_null() ? nullptr : &hasil);
     const auto t = tata(scene, project, lebar, tinggi);

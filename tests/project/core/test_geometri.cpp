@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -741,56 +742,82 @@ std::vector<EntriTanah> potong_penuh(const Json& p, std::vector<EntriTanah> poly
 TEST(PotongRegion, PocketsFarFromAPieceCostNoDifferenceAndChangeNoBit) {
     // Ground at 10, interface at 5, 0..40 wide, bottom −10. n pockets: a piece pays one
     // rebuild per turn of its ring to learn that far pockets only turn it, then one
-    // difference per pocket whose bounds meet its own, not one per pocket; the result is the
-    // full overlay's to the bit.
+    // difference per pocket whose bounds meet its own, not one per pocket; a layer that
+    // takes pockets as holes hands only the holes not yet seen through every turn to each
+    // difference, not every hole it has; the result is the full overlay's to the bit.
     const Json dasar = proyek_bebas({{{0, 10}, {40, 10}}, {{0, 5}, {40, 5}}}, Json::array({"A", "B"}));
     std::mt19937_64 acak(91);
     auto u = [&](double a, double b) { return a + (b - a) * static_cast<double>(acak() >> 11) * 0x1.0p-53; };
+    auto segitiga = [](double x, double y, double w) { return Polyline{{x, y}, {x + w / 2, y + w * 0.6}, {x + w, y}}; };
+    auto segi = [](double cx, double cy, double r, int m, double sudut) {
+        Polyline t;
+        for (int j = 0; j < m; ++j)
+            t.push_back({cx + r * std::cos(sudut + 2 * M_PI * j / m), cy + r * std::sin(sudut + 2 * M_PI * j / m)});
+        return t;
+    };
+    auto kotak = [](double x, double y, double w, double h) {
+        return Polyline{{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
+    };
     struct Kasus {
         const char* nama;
-        std::function<Json(int)> regions;
-        std::size_t batas;  // differences allowed for n pockets: batas × n
+        std::function<Polyline(int i, int n)> saku;
+        // Differences allowed for n pockets (batas × n) and holes handed to them (lubang × n);
+        // 0 where pockets overlap at random, nest or cross a layer's edge, or where a
+        // pocket's ring is too long to be seen through its turns.
+        std::size_t batas;
+        std::size_t lubang;
+        std::array<int, 2> n = {30, 120};
     };
     const Kasus kasus[] = {
         {"small triangles in a row in one layer",
-         [](int n) {
-             Json r = Json::array();
-             for (int i = 0; i < n; ++i) {
-                 const double x = 0.2 + 39.6 * i / n, w = 39.6 / n * 0.8;
-                 r.push_back(region({{x, -5}, {x + w / 2, -4.5}, {x + w, -5}}, "C"));
-             }
-             return r;
-         },
-         6},
+         [&](int i, int n) { return segitiga(0.2 + 39.6 * i / n, -5, 39.6 / n * 0.8); }, 6, 4, {60, 240}},
         {"squares across the interface, touching their neighbours",
-         [](int n) {
-             Json r = Json::array();
-             for (int i = 0; i < n; ++i) {
-                 const double x = 40.0 * i / n, w = 40.0 / n;
-                 r.push_back(region({{x, 4}, {x + w, 4}, {x + w, 6}, {x, 6}}, i % 2 ? "C" : "D"));
-             }
-             return r;
-         },
-         12},
+         [&](int i, int n) { return kotak(40.0 * i / n, 4, 40.0 / n, 2); }, 12, 0, {60, 240}},
         {"scattered overlapping quadrilaterals, some above the ground",
-         [&](int n) {
-             Json r = Json::array();
-             for (int i = 0; i < n; ++i) {
-                 const double x = u(0, 40), y = u(-10, 12), s = u(0.05, 0.4);
-                 r.push_back(region({{x - s, y - s}, {x + s, y - u(0, s)}, {x + u(0, s), y + s}, {x - s, y + u(0, s)}},
-                                    i % 3 ? "C" : "D"));
-             }
-             return r;
+         [&](int, int) {
+             const double x = u(0, 40), y = u(-10, 12), s = u(0.05, 0.4);
+             return Polyline{{x - s, y - s}, {x + s, y - u(0, s)}, {x + u(0, s), y + s}, {x - s, y + u(0, s)}};
          },
-         12},
+         12, 0, {60, 240}},
+        {"triangles in both layers in turn",
+         [&](int i, int n) { return segitiga(0.2 + 39.6 * i / n, i % 2 ? -5 : 7, 39.6 / n * 0.8); }, 6, 4},
+        {"squares touching in pairs",
+         [&](int i, int n) { return kotak(0.5 + 39.0 * (i / 2) / (n / 2) + (i % 2) * 39.0 / n * 0.45, -6, 39.0 / n * 0.45, 1); },
+         8, 4},
+        {"triangles, now and then a square at the layer's edge or over the triangle before",
+         [&](int i, int n) {
+             const double x = 0.2 + 39.6 * i / n, w = 39.6 / n * 0.8;
+             if (i % 9 == 4) return kotak(x, -10, w, 0.5);
+             if (i % 13 == 6) return kotak(x - w * 0.3, -5.2, w * 0.5, 0.3);
+             if (i % 17 == 8) return kotak(x, 4.5, w, 1);
+             return segitiga(x, -5, w);
+         },
+         8, 4},
+        {"nested polygons, the outer or the inner first",
+         [&](int i, int n) {
+             const double cx = 1 + 38.0 * (i / 3) / (n / 3);
+             const double r = i / 3 % 2 ? 0.05 * (1 + i % 3 * 3) : 0.05 * (7 - i % 3 * 3);
+             return segi(cx, -5, r, 5 + i % 3, 0.3 * i);
+         },
+         0, 0},
+        {"triangles nearer to each other than the margin",
+         [&](int i, int n) { return segitiga(0.2 + 39.6 * i / n, -5, 39.6 / n * (i % 3 ? 0.9999 : 0.8)); }, 6, 0},
+        {"polygons of 20 and 70 vertices",
+         [&](int i, int n) { return segi(0.3 + 39.4 * i / n, -4, 39.4 / n * 0.4, i % 2 ? 70 : 20, 0.1 * i); }, 0, 0},
     };
     for (const Kasus& k : kasus) {
-        for (const int n : {60, 240}) {
+        for (const int n : k.n) {
             Json p = dasar;
-            p["regions"] = k.regions(n);
-            const std::size_t sebelum = jumlah_selisih_saku();
+            p["regions"] = Json::array();
+            for (int i = 0; i < n; ++i) p["regions"].push_back(region(k.saku(i, n), i % 3 ? "C" : "D"));
+            const std::size_t sebelum = jumlah_selisih_saku(), lubang = jumlah_lubang_selisih();
             const std::vector<EntriTanah> hasil = potong_region(p, entri_lapisan(p));
-            EXPECT_LE(jumlah_selisih_saku() - sebelum, k.batas * static_cast<std::size_t>(n)) << k.nama << " " << n;
+            if (k.batas > 0) {
+                EXPECT_LE(jumlah_selisih_saku() - sebelum, k.batas * static_cast<std::size_t>(n)) << k.nama << " " << n;
+            }
+            if (k.lubang > 0) {
+                EXPECT_LE(jumlah_lubang_selisih() - lubang, k.lubang * static_cast<std::size_t>(n)) << k.nama << " " << n;
+            }
             const std::vector<EntriTanah> penuh = potong_penuh(p, entri_lapisan(p));
             ASSERT_EQ(hasil.size(), penuh.size()) << k.nama << " " << n;
             for (std::size_t i = 0; i < hasil.size(); ++i) {
