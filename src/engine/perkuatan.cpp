@@ -852,7 +852,7 @@ std::vector<GayaPerkuatan> gaya_perkuatan(const std::vector<ElemenPerkuatan>& pe
     if (const KonteksAnalisis* k = model && &perkuatan == &model->perkuatan ? KonteksAnalisis::untuk(*model) : nullptr) {
         const ElemenSiap& siap = k->elemen_siap();
         for (std::size_t i = 0; i < perkuatan.size(); ++i) {
-            if (siap.elemen[i])
+            if (i < siap.elemen.size() && siap.elemen[i])
                 gaya_elemen(*siap.elemen[i], alas, y_permukaan, model, sebar_nail, pusat, out);
             else
                 gaya_elemen(baca_elemen(perkuatan[i], i + 1), alas, y_permukaan, model, sebar_nail, pusat, out);
