@@ -788,7 +788,7 @@ const KonteksAnalisis::TepiKolom& KonteksAnalisis::bangun_tepi_kolom() const {
     std::vector<std::array<double, 2>> rentang;
     rentang.reserve(t->tepi.size());
     for (const TepiMiring& e : t->tepi) rentang.push_back({e.lo, e.hi});
-    t->kolom.isi(rentang, 32);
+    t->kolom.isi(rentang, 8);
     tepi_kolom_ = std::move(t);
     return *tepi_kolom_;
 }

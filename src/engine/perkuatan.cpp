@@ -665,12 +665,13 @@ namespace {
 // std::sort of the heights by KurangNaN: two heights (the point and the ground, most often)
 // by the one comparison the sort's insertion step makes, which leaves them as it finds them
 // unless the second sorts before the first.
-void urut(std::vector<double>& B) {
+[[gnu::noinline]] void urut_semua(std::vector<double>& B) { std::sort(B.begin(), B.end(), KurangNaN{}); }
+inline void urut(std::vector<double>& B) {
     if (B.size() == 2) {
         if (KurangNaN{}(B[1], B[0])) std::swap(B[0], B[1]);
         return;
     }
-    std::sort(B.begin(), B.end(), KurangNaN{});
+    urut_semua(B);
 }
 
 // The sum of _sigma_efektif_geo for a point below the ground: ytop (> y) is the ground's
