@@ -676,7 +676,10 @@ inline void urut(std::vector<double>& B) {
 
 // The sum of _sigma_efektif_geo for a point below the ground: ytop (> y) is the ground's
 // height at x and yw the water's, k the model's context or null.
-double sigma_geo(const Model& model, const KonteksAnalisis* k, double x, double y, double ytop, double yw) {
+// `pilih`, when given, holds in their order the context's edges that some of the caller's
+// points may meet; every other edge fails the tests below at each of them.
+double sigma_geo(const Model& model, const KonteksAnalisis* k, double x, double y, double ytop, double yw,
+                 const std::vector<KonteksAnalisis::TepiMiring>* pilih = nullptr) {
     // Kept by the thread: a search asks for thousands of these profiles.
     thread_local std::vector<double> B;
     B.assign({y, ytop});
@@ -709,7 +712,9 @@ double sigma_geo(const Model& model, const KonteksAnalisis* k, double x, double 
             const double yk = e.y0 + (e.dy * (x - e.x0)) / e.dx;
             if (y < yk && yk < ytop) tambah(yk);
         };
-        if (tk.kolom.ada()) {
+        if (pilih) {
+            for (const KonteksAnalisis::TepiMiring& e : *pilih) tepi(e);
+        } else if (tk.kolom.ada()) {
             const auto [a, b] = tk.kolom.di(x);
             for (const std::uint32_t* i = a; i != b; ++i) tepi(tk.tepi[*i]);
         } else {
@@ -796,17 +801,38 @@ double _cabut_geo_hitung(const Model& model, const Titik& a, const Titik& b, dou
     const KonteksAnalisis* konteks = KonteksAnalisis::untuk(model);
     TinggiUrut tanah_atas(model.permukaan);
     TinggiAir air(model);
+    // Evenly spaced in x; y on the straight line a -> b, not on the terrain.
+    std::array<double, 100> xs, ys;
+    bool hingga = true;
+    double xmin = TAK_HINGGA, xmax = -TAK_HINGGA, ymin = TAK_HINGGA;
+    for (int i = 0; i < 100; ++i) {
+        const double o = (i + 0.5) * dx;
+        xs[i] = a.x + o;
+        ys[i] = a.y + o * k;
+        hingga = hingga && std::isfinite(xs[i]) && std::isfinite(ys[i]);
+        xmin = std::min(xmin, xs[i]);
+        xmax = std::max(xmax, xs[i]);
+        ymin = std::min(ymin, ys[i]);
+    }
+    // The edges the overburden of some point may meet: one whose x range misses every point's
+    // x, or whose heights lie at or below every point, fails its tests at each of them.
+    const std::vector<KonteksAnalisis::TepiMiring>* pilih = nullptr;
+    thread_local std::vector<KonteksAnalisis::TepiMiring> dekat;
+    if (konteks && hingga && model.region.size() <= PETA_SEJAK) {
+        dekat.clear();
+        for (const KonteksAnalisis::TepiMiring& e : konteks->tepi_kolom().tepi)
+            if (!(e.hi < xmin) && !(e.lo > xmax) && !(e.atas <= ymin)) dekat.push_back(e);
+        pilih = &dekat;
+    }
     double s = 0.0;
     for (int i = 0; i < 100; ++i) {
-        // Evenly spaced in x; y on the straight line a -> b, not on the terrain.
-        const double o = (i + 0.5) * dx;
-        const double x = a.x + o;
-        const double y = a.y + o * k;
+        const double x = xs[i];
+        const double y = ys[i];
         const Tanah* t = tanah_lokal(model, konteks, x, y);
         if (!t) continue;
         const double f = t->phi * DERAJAT;
         const double ytop = tanah_atas(x);
-        const double sig = ytop <= y ? 0.0 : sigma_geo(model, konteks, x, y, ytop, y + air(x, y));
+        const double sig = ytop <= y ? 0.0 : sigma_geo(model, konteks, x, y, ytop, y + air(x, y), pilih);
         // Each step counts with its horizontal length; a negative term counts as nothing.
         const double term = std::max(0.0, (tan_ingat(f) * std::fabs(dx)) * sig);  // a soil's own angle, kept
         s = s + (term * 2.0) * C;
