@@ -2,7 +2,8 @@
 // with n, 2n and 4n embankments in a stage, soil polygons on a base box, rows of the PDF
 // report's tables (ground points, surcharges, soil assignment entries), anchors (opened, run
 // and reported twice), piles (each pile's force is a run without it) and rigid bodies under a
-// geotextile (whose pull-out resistance weighs the soil above it), and layers of a soil each
+// geotextile (whose pull-out resistance weighs the soil above it), many geotextiles under a
+// grid search, and layers of a soil each
 // (the report picture draws every layer across the model). Each iteration is timed from spawn to exit; the child's peak resident
 // memory is reported. KAVRENO_BENCH_CLI names another build of the console program, for
 // side-by-side figures.
@@ -167,6 +168,23 @@ Json kaku(long n) {
     return p;
 }
 
+// n copies of the geotextile (pull-out resistance from the soil above it), each 0.1 mm
+// below the one before, so that a slip circle that crosses one crosses them all.
+Json geotekstil(long n) {
+    Json p = setiap_baris();
+    const Json a = p["reinforcement"]["geotextiles"][0];
+    Json semua = Json::array();
+    for (long i = 0; i < n; ++i) {
+        Json b = a;
+        b["y1"] = a["y1"].get<double>() - static_cast<double>(i) * 1e-4;
+        b["y2"] = a["y2"].get<double>() - static_cast<double>(i) * 1e-4;
+        semua.push_back(std::move(b));
+    }
+    p["reinforcement"]["geotextiles"] = std::move(semua);
+    kavreno::project::sinkron_tahap(p);
+    return p;
+}
+
 // n layers under the second interface, each with a soil of its own, in every stage.
 Json lapisan(long n) {
     Json p = setiap_baris();
@@ -282,6 +300,11 @@ BENCHMARK(BM_Tiang)->Arg(424)->Arg(848)->Arg(1696)->Iterations(1)->UseManualTime
 // n rigid bodies: a grid of eight circles, each rating the geotextile's pull-out resistance.
 void BM_BendaKaku(benchmark::State& state) { proses(state, kaku, "set analysis.mode grid\nrun\n"); }
 BENCHMARK(BM_BendaKaku)->Arg(1120)->Arg(2240)->Arg(4480)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+// n geotextiles: each circle of the grid weighs the soil above a hundred points either side
+// of its crossing with every geotextile it crosses (2,096 make a file near 1 MB).
+void BM_Geotekstil(benchmark::State& state) { proses(state, geotekstil, "set analysis.mode grid\nrun\n"); }
+BENCHMARK(BM_Geotekstil)->Arg(524)->Arg(1048)->Arg(2096)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 // n layers of a soil each: the HTML report, whose picture draws every layer.
 void BM_Lapisan(benchmark::State& state) { proses(state, lapisan, "export DIR/r.html\n"); }

@@ -760,6 +760,62 @@ const KonteksAnalisis* KonteksAnalisis::untuk(const Model& model) {
     return nullptr;
 }
 
+const KonteksAnalisis::TepiKolom& KonteksAnalisis::bangun_tepi_kolom() const {
+    auto t = std::make_unique<TepiKolom>();
+    auto cincin_ini = [&](const Ring& ring) {
+        const std::size_t n = ring.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            const Titik& a = ring[i];
+            const Titik& b = ring[(i + 1) % n];
+            if (a.x == b.x) continue;  // vertical edges (and a repeated closing vertex) add no height
+            const double dy = b.y - a.y, dx = b.x - a.x;
+            // The height is y0 + q with |q| at most |dy| and a few roundings; without overflow
+            // or underflow of dy * (x - x0) those roundings are a few units in the last place
+            // of the ends' heights.
+            const bool sedang = std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(b.x) && std::isfinite(b.y) &&
+                                std::fabs(dx) >= 1e-300 && std::fabs(dx) <= 1e150 && std::fabs(dy) <= 1e150;
+            const double tepi = 1e-9 * (1.0 + std::fabs(a.y) + std::fabs(b.y));
+            constexpr double INF = std::numeric_limits<double>::infinity();
+            t->tepi.push_back(TepiMiring{std::min(a.x, b.x), std::max(a.x, b.x), a.x, a.y, dy, dx,
+                                         sedang ? std::min(a.y, b.y) - tepi : -INF,
+                                         sedang ? std::max(a.y, b.y) + tepi : INF});
+        }
+    };
+    for (const Region& r : model.region) {
+        cincin_ini(r.titik);
+        for (const Ring& l : r.lubang) cincin_ini(l);
+    }
+    std::vector<std::array<double, 2>> rentang;
+    rentang.reserve(t->tepi.size());
+    for (const TepiMiring& e : t->tepi) rentang.push_back({e.lo, e.hi});
+    t->kolom.isi(rentang, 8);
+    tepi_kolom_ = std::move(t);
+    return *tepi_kolom_;
+}
+
+const ElemenSiap& KonteksAnalisis::elemen_siap() const {
+    if (elemen_siap_) return *elemen_siap_;
+    auto e = std::make_unique<ElemenSiap>();
+    e->elemen.reserve(model.perkuatan.size());
+    for (std::size_t i = 0; i < model.perkuatan.size(); ++i) {
+        try {
+            e->elemen.emplace_back(baca_elemen(model.perkuatan[i], i + 1));
+        } catch (const TypeError&) {
+            e->elemen.emplace_back(std::nullopt);
+        } catch (const KeyError&) {
+            e->elemen.emplace_back(std::nullopt);
+        }
+    }
+    elemen_siap_ = std::move(e);
+    return *elemen_siap_;
+}
+
+GarisDatar& KonteksAnalisis::bangun_garis_datar() const {
+    garis_datar_ = std::make_unique<GarisDatar>();
+    garis_datar_->region.resize(model.region.size());
+    return *garis_datar_;
+}
+
 const KonteksAnalisis& KonteksAnalisis::cermin() const {
     if (!cermin_) cermin_.reset(new KonteksAnalisis(std::make_unique<const Model>(cermin_model(model))));
     return *cermin_;

@@ -58,6 +58,9 @@ TabelTepi _tepi_region(const Region& r);
 // surface: the regions' edge tables with their x ranges. A context is for one model record,
 // which must not change while the context lives; while it lives it is the one the slice
 // weights of this thread use for that record. Contexts nest; they are never shared.
+struct ElemenSiap;
+struct GarisDatar;
+
 class KonteksAnalisis {
 public:
     explicit KonteksAnalisis(const Model& model);
@@ -92,6 +95,31 @@ public:
     // Whether the ground surface has two or more points, all finite, whose x never decrease.
     bool permukaan_naik = false;
 
+    // One edge a-b of a region's ring whose ends' x differ, as the overburden of a point
+    // meets it on the point's vertical line: its x range (std::min and std::max of the ends)
+    // and the differences its height at x is formed from, y0 + (dy * (x - x0)) / dx. That
+    // height, for x in the range, lies within rounding of the ends' heights: above `bawah`
+    // and below `atas`, which are those heights widened by far more than the rounding (the
+    // whole line where an end, a difference or their product is not of modest size).
+    struct TepiMiring {
+        double lo, hi, x0, y0, dy, dx, bawah, atas;
+    };
+    struct TepiKolom {
+        // Region by region, outer ring first, each ring's edges from its first vertex, the
+        // last closing it.
+        std::vector<TepiMiring> tepi;
+        // Columns over the edges' x ranges, where there are enough edges to need them.
+        KolomX kolom;
+    };
+    // The edges above, built on first use and kept while the context lives.
+    const TepiKolom& tepi_kolom() const { return tepi_kolom_ ? *tepi_kolom_ : bangun_tepi_kolom(); }
+    // The model's reinforcement elements read once, in list order (baca_elemen), for the
+    // force steps of every slip surface; an element whose reading raises is held as none,
+    // to be read (and raise) again when its turn comes. Built on first use.
+    const ElemenSiap& elemen_siap() const;
+    // The regions' crossings with the last horizontal line each was tested on (GarisDatar).
+    GarisDatar& garis_datar() const { return garis_datar_ ? *garis_datar_ : bangun_garis_datar(); }
+
 private:
     // The mirror's context: it owns its model and is reached through its parent only.
     explicit KonteksAnalisis(std::unique_ptr<const Model> milik);
@@ -99,11 +127,20 @@ private:
     std::unique_ptr<const Model> milik_;
     const KonteksAnalisis* luar_ = nullptr;
     mutable std::unique_ptr<KonteksAnalisis> cermin_;
+    const TepiKolom& bangun_tepi_kolom() const;
+    GarisDatar& bangun_garis_datar() const;
+    mutable std::unique_ptr<TepiKolom> tepi_kolom_;
+    mutable std::unique_ptr<ElemenSiap> elemen_siap_;
+    mutable std::unique_ptr<GarisDatar> garis_datar_;
 
 public:
     // The regions' rings as flat edge tables for the soil lookup (after model: it reads it).
     const PetaTepi peta_tepi{model.region};
 };
+
+// The ground surface's y_polyline at x, by halving where the context k (or null) knows the
+// surface ascends.
+double y_tanah(const Model& m, const KonteksAnalisis* k, double x);
 
 // Weight of every slice and its first moments (sum w*x, sum w*y), from vertical columns.
 struct BeratIrisan {

@@ -25,12 +25,6 @@ double y_polyline_naik(const Polyline& pts, double x) {
     return y_polyline_dari(pts, x, static_cast<std::size_t>(it - pts.begin()) - 1);
 }
 
-// The ground surface's y_polyline at x, by halving where an analysis context knows the
-// surface ascends.
-double y_tanah(const Model& m, const KonteksAnalisis* k, double x) {
-    return k && k->permukaan_naik ? y_polyline_naik(m.permukaan, x) : y_polyline(m.permukaan, x);
-}
-
 // `naik`: the first line is known to ascend with finite points (y_polyline_naik holds).
 double interp_garis(const std::vector<std::pair<const Polyline*, double>>& garis, double x, double y,
                     bool naik = false) {
@@ -69,6 +63,13 @@ double interp_garis(const std::vector<std::pair<const Polyline*, double>>& garis
 }
 
 }  // namespace
+
+// The ground surface's y_polyline at x, by halving where an analysis context knows the
+// surface ascends.
+double y_tanah(const Model& m, const KonteksAnalisis* k, double x) {
+    return k && k->permukaan_naik ? y_polyline_naik(m.permukaan, x) : y_polyline(m.permukaan, x);
+}
+
 
 bool garis_naik_hingga(const Polyline& pts) {
     const std::size_t n = pts.size();

@@ -6,6 +6,7 @@
 #include "numerik.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -551,17 +552,105 @@ double geser_tabel(const TabelGeser& tabel, double kedalaman) {
 // From how many regions on the soil lookups of the pull-out resistance use a search's edge map.
 constexpr std::size_t PETA_SEJAK = 8;
 
-const Tanah* _tanah_lokal(const Model& model, double x, double y) {
+namespace {
+// The crossings of titik_dalam's toggling edges with the line at height y, in its steps.
+void potong_datar(const Ring& poli, double y, std::vector<double>& xs) {
+    const std::size_t n = poli.size();
+    if (n == 0) return;
+    const Titik* p = poli.data();
+    double x0 = p[n - 1].x, y0 = p[n - 1].y;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double x1 = p[i].x, y1 = p[i].y;
+        if ((y0 > y) != (y1 > y)) {
+            const double dy = y - y0;
+            const double dx = x1 - x0;
+            const double q = (dy * dx) / (y1 - y0);
+            xs.push_back(x0 + q);
+        }
+        x0 = x1;
+        y0 = y1;
+    }
+}
+
+bool ganjil_kanan(const double* a, const double* b, double x) {
+    bool dalam = false;
+    for (; a != b; ++a)
+        if (x < *a) dalam = !dalam;
+    return dalam;
+}
+}  // namespace
+
+bool GarisDatar::dalam(const Model& model, std::size_t i, double x, double y) {
+    Region& rg = region[i];
+    const std::uint64_t yb = std::bit_cast<std::uint64_t>(y);
+    Garis* cari = nullptr;
+    for (Garis& c : rg.garis)
+        if (c.ada && std::bit_cast<std::uint64_t>(c.y) == yb) {
+            cari = &c;
+            break;
+        }
+    if (!cari) {
+        cari = &rg.garis[rg.berikut];
+        rg.berikut = (rg.berikut + 1) % SLOT;
+    }
+    Garis& g = *cari;
+    if (!g.ada || std::bit_cast<std::uint64_t>(g.y) != yb) {
+        const kavreno::engine::Region& r = model.region[i];
+        g.xs.clear();
+        g.awal.clear();
+        g.awal.push_back(0);
+        potong_datar(r.titik, y, g.xs);
+        g.awal.push_back(g.xs.size());
+        for (const Ring& l : r.lubang) {
+            potong_datar(l, y, g.xs);
+            g.awal.push_back(g.xs.size());
+        }
+        g.y = y;
+        g.ada = true;
+    }
+    const double* xs = g.xs.data();
+    if (!ganjil_kanan(xs + g.awal[0], xs + g.awal[1], x)) return false;
+    for (std::size_t r = 1; r + 1 < g.awal.size(); ++r)
+        if (ganjil_kanan(xs + g.awal[r], xs + g.awal[r + 1], x)) return false;
+    return true;
+}
+
+namespace {
+// _tanah_lokal of a model of a few regions with its context k: outside a region's band of y
+// every edge of its outer ring has both ends on one side of the point's horizontal line, so
+// the even-odd test is false there and the region is passed over; the soil record is the
+// one the context found under the region's key (the lookup by key raises where there is none).
+const Tanah* tanah_pita(const Model& model, const KonteksAnalisis& k, double x, double y) {
+    const std::size_t n = model.region.size();
+    GarisDatar& garis = k.garis_datar();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (y < k.pita_y[i][0] || y > k.pita_y[i][1]) continue;
+        const Region& r = model.region[i];
+        if (garis.dalam(model, i, x, y)) return k.tanah[i] ? k.tanah[i] : &model.tanah_dari_kunci(r.tanah);
+    }
+    return model.tanah_di(x, y);
+}
+}  // namespace
+
+namespace {
+// _tanah_lokal with the model's context k (or null) at hand.
+const Tanah* tanah_lokal(const Model& model, const KonteksAnalisis* k, double x, double y) {
     // In a search the context's edge map finds the first region holding the point (a loop
     // over a few regions is quicker, with the same answer).
-    if (const KonteksAnalisis* k = model.region.size() > PETA_SEJAK ? KonteksAnalisis::untuk(model) : nullptr) {
+    if (k) {
+        if (model.region.size() <= PETA_SEJAK) return tanah_pita(model, *k, x, y);
         const std::size_t i = k->peta_tepi.wilayah_dalam(x, y);
-        if (i < model.region.size()) return &model.tanah_dari_kunci(model.region[i].tanah);
+        if (i < model.region.size()) return k->tanah[i] ? k->tanah[i] : &model.tanah_dari_kunci(model.region[i].tanah);
         return model.tanah_di(x, y);
     }
     for (const Region& r : model.region)
         if (dalam_region(r, x, y)) return &model.tanah_dari_kunci(r.tanah);
     return model.tanah_di(x, y);
+}
+}  // namespace
+
+const Tanah* _tanah_lokal(const Model& model, double x, double y) {
+    return tanah_lokal(model, KonteksAnalisis::untuk(model), x, y);
 }
 
 namespace {
@@ -572,11 +661,25 @@ double _berat_geo(const Model& model, const Tanah& t, bool di_bawah_air) {
 }
 }  // namespace
 
-double _sigma_efektif_geo(const Model& model, double x, double y) {
-    const double ytop = y_polyline(model.permukaan, x);
-    if (ytop <= y) return 0.0;
-    const double yw = y + _tinggi_air(model, x, y);
+namespace {
+// std::sort of the heights by KurangNaN: two heights (the point and the ground, most often)
+// by the one comparison the sort's insertion step makes, which leaves them as it finds them
+// unless the second sorts before the first.
+[[gnu::noinline]] void urut_semua(std::vector<double>& B) { std::sort(B.begin(), B.end(), KurangNaN{}); }
+inline void urut(std::vector<double>& B) {
+    if (B.size() == 2) {
+        if (KurangNaN{}(B[1], B[0])) std::swap(B[0], B[1]);
+        return;
+    }
+    urut_semua(B);
+}
 
+// The sum of _sigma_efektif_geo for a point below the ground: ytop (> y) is the ground's
+// height at x and yw the water's, k the model's context or null.
+// `pilih`, when given, holds in their order the context's edges that some of the caller's
+// points may meet; every other edge fails the tests below at each of them.
+double sigma_geo(const Model& model, const KonteksAnalisis* k, double x, double y, double ytop, double yw,
+                 const std::vector<KonteksAnalisis::TepiMiring>* pilih = nullptr) {
     // Kept by the thread: a search asks for thousands of these profiles.
     thread_local std::vector<double> B;
     B.assign({y, ytop});
@@ -598,9 +701,38 @@ double _sigma_efektif_geo(const Model& model, double x, double y) {
     };
     // In a search the context's edge map gives the edges at x (with some others, which the
     // test above passes over) and the first region holding a point, as the loops below do.
-    if (const KonteksAnalisis* k = model.region.size() > PETA_SEJAK ? KonteksAnalisis::untuk(model) : nullptr) {
+    if (k && model.region.size() <= PETA_SEJAK) {
+        // The edges the loops below walk, worked out once, in the same order; the regions
+        // by their bands.
+        const KonteksAnalisis::TepiKolom& tk = k->tepi_kolom();
+        auto tepi = [&](const KonteksAnalisis::TepiMiring& e) {
+            if (!(e.lo <= x && x <= e.hi)) return;
+            // Its height is then at or below y, or at or above the ground: not a boundary.
+            if (e.atas <= y || e.bawah >= ytop) return;
+            const double yk = e.y0 + (e.dy * (x - e.x0)) / e.dx;
+            if (y < yk && yk < ytop) tambah(yk);
+        };
+        if (pilih) {
+            for (const KonteksAnalisis::TepiMiring& e : *pilih) tepi(e);
+        } else if (tk.kolom.ada()) {
+            const auto [a, b] = tk.kolom.di(x);
+            for (const std::uint32_t* i = a; i != b; ++i) tepi(tk.tepi[*i]);
+        } else {
+            for (const KonteksAnalisis::TepiMiring& e : tk.tepi) tepi(e);
+        }
+        urut(B);
+        double s = 0.0;
+        for (std::size_t j = 0; j + 1 < B.size(); ++j) {
+            const double ym = (B[j] + B[j + 1]) / 2.0;
+            const Tanah* t = tanah_pita(model, *k, x, ym);
+            if (!t) continue;
+            s = s + _berat_geo(model, *t, ym < yw) * (B[j + 1] - B[j]);
+        }
+        return s;
+    }
+    if (k && model.region.size() > PETA_SEJAK) {
         k->peta_tepi.ruas_di_x(x, ruas);
-        std::sort(B.begin(), B.end(), KurangNaN{});
+        urut(B);
         double s = 0.0;
         for (std::size_t j = 0; j + 1 < B.size(); ++j) {
             const double ym = (B[j] + B[j + 1]) / 2.0;
@@ -633,7 +765,7 @@ double _sigma_efektif_geo(const Model& model, double x, double y) {
         const double tepi = 1e-9 * (1.0 + std::fabs(lo) + std::fabs(hi));
         if (!hingga || (!(x < lo - tepi) && !(x > hi + tepi))) dekat.push_back(&r);
     }
-    std::sort(B.begin(), B.end(), KurangNaN{});
+    urut(B);
     const auto tanah_lokal = [&](double ym) -> const Tanah* {
         if (!saring) return _tanah_lokal(model, x, ym);
         for (const Region* r : dekat)
@@ -651,20 +783,56 @@ double _sigma_efektif_geo(const Model& model, double x, double y) {
     return s;
 }
 
+}  // namespace
+
+double _sigma_efektif_geo(const Model& model, double x, double y) {
+    const KonteksAnalisis* k = KonteksAnalisis::untuk(model);
+    const double ytop = y_tanah(model, k, x);
+    if (ytop <= y) return 0.0;
+    return sigma_geo(model, k, x, y, ytop, y + _tinggi_air(model, x, y));
+}
+
 double _cabut_geo_hitung(const Model& model, const Titik& a, const Titik& b, double C) {
     const double dx = (b.x - a.x) / 100.0;
     if (dx == 0) return 0.0;
     const double k = (b.y - a.y) / (b.x - a.x);
+    // What every point's soil and overburden read of the model, found once for the hundred:
+    // the context, the ground's and the water's heights by a walk along x.
+    const KonteksAnalisis* konteks = KonteksAnalisis::untuk(model);
+    TinggiUrut tanah_atas(model.permukaan);
+    TinggiAir air(model);
+    // Evenly spaced in x; y on the straight line a -> b, not on the terrain.
+    std::array<double, 100> xs, ys;
+    bool hingga = true;
+    double xmin = TAK_HINGGA, xmax = -TAK_HINGGA, ymin = TAK_HINGGA;
+    for (int i = 0; i < 100; ++i) {
+        const double o = (i + 0.5) * dx;
+        xs[i] = a.x + o;
+        ys[i] = a.y + o * k;
+        hingga = hingga && std::isfinite(xs[i]) && std::isfinite(ys[i]);
+        xmin = std::min(xmin, xs[i]);
+        xmax = std::max(xmax, xs[i]);
+        ymin = std::min(ymin, ys[i]);
+    }
+    // The edges the overburden of some point may meet: one whose x range misses every point's
+    // x, or whose heights lie at or below every point, fails its tests at each of them.
+    const std::vector<KonteksAnalisis::TepiMiring>* pilih = nullptr;
+    thread_local std::vector<KonteksAnalisis::TepiMiring> dekat;
+    if (konteks && hingga && model.region.size() <= PETA_SEJAK) {
+        dekat.clear();
+        for (const KonteksAnalisis::TepiMiring& e : konteks->tepi_kolom().tepi)
+            if (!(e.hi < xmin) && !(e.lo > xmax) && !(e.atas <= ymin)) dekat.push_back(e);
+        pilih = &dekat;
+    }
     double s = 0.0;
     for (int i = 0; i < 100; ++i) {
-        // Evenly spaced in x; y on the straight line a -> b, not on the terrain.
-        const double o = (i + 0.5) * dx;
-        const double x = a.x + o;
-        const double y = a.y + o * k;
-        const Tanah* t = _tanah_lokal(model, x, y);
+        const double x = xs[i];
+        const double y = ys[i];
+        const Tanah* t = tanah_lokal(model, konteks, x, y);
         if (!t) continue;
         const double f = t->phi * DERAJAT;
-        const double sig = _sigma_efektif_geo(model, x, y);
+        const double ytop = tanah_atas(x);
+        const double sig = ytop <= y ? 0.0 : sigma_geo(model, konteks, x, y, ytop, y + air(x, y), pilih);
         // Each step counts with its horizontal length; a negative term counts as nothing.
         const double term = std::max(0.0, (tan_ingat(f) * std::fabs(dx)) * sig);  // a soil's own angle, kept
         s = s + (term * 2.0) * C;
@@ -706,6 +874,18 @@ std::vector<GayaPerkuatan> gaya_perkuatan(const std::vector<ElemenPerkuatan>& pe
                                           const std::vector<Titik>& alas, const FungsiPermukaan& y_permukaan,
                                           const Model* model, bool sebar_nail, const std::optional<Titik>& pusat) {
     std::vector<GayaPerkuatan> out;
+    // The model's own elements, read once by its analysis; an element that did not read is
+    // read again at its turn, so that it raises there.
+    if (const KonteksAnalisis* k = model && &perkuatan == &model->perkuatan ? KonteksAnalisis::untuk(*model) : nullptr) {
+        const ElemenSiap& siap = k->elemen_siap();
+        for (std::size_t i = 0; i < perkuatan.size(); ++i) {
+            if (i < siap.elemen.size() && siap.elemen[i])
+                gaya_elemen(*siap.elemen[i], alas, y_permukaan, model, sebar_nail, pusat, out);
+            else
+                gaya_elemen(baca_elemen(perkuatan[i], i + 1), alas, y_permukaan, model, sebar_nail, pusat, out);
+        }
+        return out;
+    }
     // Each element is read when its turn comes, so the first faulty element in list order
     // is the one reported.
     for (std::size_t i = 0; i < perkuatan.size(); ++i)

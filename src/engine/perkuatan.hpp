@@ -5,6 +5,7 @@
 #include "gaya.hpp"
 #include "model.hpp"
 
+#include <array>
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -92,6 +93,35 @@ using Elemen = std::variant<Angkur, Nail, Geotekstil, Tiang, ElemenLain>;
 // Reads one element dictionary. TypeError when it is not a record, KeyError without "jenis".
 Elemen baca_elemen(const ElemenPerkuatan& e, std::size_t nomor);
 std::vector<Elemen> baca_elemen(const std::vector<ElemenPerkuatan>& perkuatan);
+
+// A model's elements as one analysis reads them once (KonteksAnalisis::elemen_siap): element
+// i is baca_elemen(perkuatan[i], i + 1), or none where that raises.
+struct ElemenSiap {
+    std::vector<std::optional<Elemen>> elemen;
+};
+
+// The even-odd test of titik_dalam for the points of one horizontal line: an edge toggles
+// the test where its ends lie either side of the line, at a crossing x that depends on the
+// line's height alone, so the test at x is the parity of the crossings right of x. Kept per
+// region (KonteksAnalisis::garis_datar) for the last few heights asked, since the points of
+// a level geotextile and the middles of their soil columns share their heights.
+struct GarisDatar {
+    struct Garis {
+        bool ada = false;
+        double y = 0.0;
+        // Ring r's crossings are xs[awal[r]] to xs[awal[r + 1]], outer ring first.
+        std::vector<double> xs;
+        std::vector<std::size_t> awal;
+    };
+    static constexpr std::size_t SLOT = 4;
+    struct Region {
+        std::array<Garis, SLOT> garis;
+        std::size_t berikut = 0;  // the slot a new height takes, in turn
+    };
+    std::vector<Region> region;
+    // dalam_region(model.region[i], x, y), with region i's crossings found once per height.
+    bool dalam(const Model& model, std::size_t i, double x, double y);
+};
 
 // The truth value of a document value: null, false, zero, "" and empty lists are false.
 bool kebenaran(const nlohmann::ordered_json& v);

@@ -8,8 +8,11 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <exception>
 #include <optional>
 #include <string>
+#include <vector>
 
 using namespace kavreno::engine;
 using kavreno::test::D;
@@ -704,4 +707,116 @@ TEST(GayaPerkuatan, FaultyElementsAreClearErrors) {
                  kavreno::TypeError);  // the soil needs the model
     EXPECT_THROW(gaya1({{"jenis", "nail"}, {"x1", 0}, {"y1", 1}, {"x2", 10}, {"y2", 1}}, {}), kavreno::IndexError);
     EXPECT_TRUE(gaya1({{"jenis", "nail"}, {"x1", 0}, {"y1", 1}, {"x2", 10}, {"y2", 1}}, {{0, 0}}).empty());
+}
+
+// --- what an analysis reads once ---------------------------------------------------------
+
+namespace {
+
+// The value of f, or the sentence it raised.
+template <class F>
+std::string hasil(F&& f) {
+    try {
+        char b[40];
+        std::snprintf(b, sizeof b, "%a", static_cast<double>(f()));
+        return b;
+    } catch (const std::exception& e) {
+        return std::string("raised: ") + e.what();
+    }
+}
+
+// A few regions of every shape the overburden walks: a block with a hole, a triangle with a
+// repeated closing vertex, a ring with a vertical and an almost vertical edge, one whose soil
+// the model lacks, and the ground under a slope.
+Model lereng_campur(bool air) {
+    Model m(Polyline{{-20, 10}, {0, 10}, {10, 5}, {30, 5}});
+    m.tanah.emplace("A", Tanah("A", 18, 20, 5, 30));
+    m.tanah.emplace("B", Tanah("B", 16, 19, 2, 25));
+    m.tanah.emplace("C", Tanah("C", 21, 22, 0, 35));
+    m.region.push_back(Region(kotak(-8, 2, -2, 6), "B", {kotak(-6, 3, -4, 4)}));
+    m.region.push_back(Region(Ring{{1, 1}, {7, 1}, {4, 4.5}, {1, 1}}, "C"));
+    m.region.push_back(Region(Ring{{12, 0}, {12, 3}, {16, 3.5}, {16 + 1e-12, 0}}, "B"));
+    m.region.push_back(Region(kotak(20, -5, 24, -3), "Z"));
+    m.region.push_back(Region(Ring{{-20, -10}, {30, -10}, {30, 5}, {10, 5}, {0, 10}, {-20, 10}}, "A"));
+    if (air) m.air = MukaAir(Polyline{{-20, 7}, {5, 3}, {30, 2.5}});
+    return m;
+}
+
+}  // namespace
+
+// With an analysis context alive the overburden, the soil at a point, the pull-out capacity
+// and the forces read what the context keeps (edges, soil records, bands, crossings of a
+// level line, the elements read once); each answer, asked twice and with other heights in
+// between, has the bits (or the sentence) of the same call without a context.
+TEST(KonteksGeo, ReusedValuesEqualFreshOnes) {
+    const double u = std::nextafter(4.0, 5.0) - 4.0;
+    const double xs[] = {-8, -7, -6, -6 + u, -5, -2, 0, 1, 2.5, 4, 7, 10, 12, 14, 16, 16 + 1e-12, 16 + 2e-12, 22, 29.5};
+    const double ys[] = {-4, 0, 1, 1 + u, 2, 2 - u, 3, 3.5, 4, 4 + u, 4.5, 5, 6, 6 - u, 9};
+    struct Segmen {
+        Titik a, b;
+    };
+    const Segmen segmen[] = {
+        {{-9, 4}, {3, 4}},     {{3, 4}, {-9, 4}},   {{-9, 3.5}, {20, 3.5}}, {{0, 2}, {15, 3}},
+        {{15, 1}, {-3, 6}},    {{5, 2}, {5, 6}},    {{-9, 2}, {-1, 2}},     {{10, 1 + u}, {17, 1 + u}},
+        {{19, -4}, {25, -4}},  {{-9, 9}, {25, 9}},
+    };
+    const Json geo{{"jenis", "geotekstil"}, {"x1", 0.0}, {"y1", 3.5}, {"x2", 9.0}, {"y2", 3.5}, {"kuat_tarik", 80.0},
+                   {"jarak", 1.0}, {"mode", "calculate"}, {"C", 0.8}};
+    Json miring = geo;
+    miring["x1"] = -7.0;
+    miring["y2"] = 2.0;
+    const std::vector<Titik> alas{{-10, 10}, {-2, 0}, {6, -1}, {12, 4}, {14, 5}};
+    const FungsiPermukaan tanah = [](double x) { return x < 0 ? 10.0 : x < 10 ? 10.0 - x / 2 : 5.0; };
+    const std::vector<std::vector<ElemenPerkuatan>> daftar{{geo, miring}, {geo, Json{{"x1", 1.0}}, miring}, {miring, 5}};
+
+    for (bool air : {false, true}) {
+        Model m = lereng_campur(air);
+        std::vector<std::string> segar;
+        auto semua = [&] {
+            std::vector<std::string> r;
+            for (double x : xs)
+                for (double y : ys) {
+                    r.push_back(hasil([&] { return _sigma_efektif_geo(m, x, y); }));
+                    r.push_back(hasil([&] {
+                        const Tanah* t = _tanah_lokal(m, x, y);
+                        return t ? t->gamma : -1.0;
+                    }));
+                }
+            for (const Segmen& s : segmen) r.push_back(hasil([&] { return _cabut_geo_hitung(m, s.a, s.b, 0.8); }));
+            r.push_back(hasil([&] {
+                double jumlah = 0.0;
+                for (const GayaPerkuatan& g : gaya_perkuatan(m.perkuatan, alas, tanah, &m, false, std::nullopt))
+                    jumlah = jumlah * 3.0 + g.Fx + g.Fy_atas * 5.0 + g.x * 7.0 + g.y * 11.0;
+                return jumlah;
+            }));
+            return r;
+        };
+        // A context is for a model that does not change while it lives: one per element list.
+        for (const auto& d : daftar) {
+            m.perkuatan = d;
+            const std::vector<std::string> tanpa = semua();
+            const KonteksAnalisis k(m);
+            for (int ulang = 0; ulang < 2; ++ulang) {
+                const std::vector<std::string> dengan = semua();
+                ASSERT_EQ(dengan.size(), tanpa.size());
+                for (std::size_t i = 0; i < tanpa.size(); ++i)
+                    EXPECT_EQ(dengan[i], tanpa[i]) << "answer " << i << " water " << air << " pass " << ulang;
+            }
+        }
+    }
+}
+
+// The parity of a level line's crossings right of a point is the even-odd test itself, for
+// points on vertices, on edges and an ulp beside them, with more heights than slots between.
+TEST(KonteksGeo, LevelLineCrossingsAreTheEvenOddTest) {
+    const Model m = lereng_campur(false);
+    GarisDatar g;
+    g.region.resize(m.region.size());
+    const double u = std::nextafter(1.0, 2.0) - 1.0;
+    const double ys[] = {0, 1, 1 + u, 1 - u, 2, 3, 3 + 4 * u, 3.5, 4, 4.5, 5, 10, -10, std::nan("")};
+    for (int ulang = 0; ulang < 2; ++ulang)
+        for (std::size_t i = 0; i < m.region.size(); ++i)
+            for (double y : ys)
+                for (double x : {-8.0, -6.0, -5.0, -2.0, 1.0, 2.0, 4.0, 5.5, 7.0, 12.0, 14.0, 16.0, 16 + 1e-12, 22.0, 30.0})
+                    EXPECT_EQ(g.dalam(m, i, x, y), dalam_region(m.region[i], x, y)) << i << " " << x << " " << y;
 }
