@@ -678,7 +678,19 @@ namespace {
 
 // Equality by value: numbers (flags apart) by their exact value whatever their kind,
 // records by the same keys in the same order, lists element by element.
+// Whether a holds a NaN anywhere in it.
+bool ada_nan(const Json& a) {
+    if (a.is_number_float()) return std::isnan(*a.get_ptr<const Json::number_float_t*>());
+    if (a.is_array() || a.is_object())
+        for (const Json& e : a)
+            if (ada_nan(e)) return true;
+    return false;
+}
+
 bool sama_isi(const Json& a, const Json& b) {
+    // A value against itself (an interface list the rebuild left as it was): every number
+    // equals itself but a NaN, every other leaf equals itself, so only a NaN says no.
+    if (&a == &b) return !ada_nan(a);
     if (a.is_number() && b.is_number()) {
         const auto nilai = [](const Json& j) -> long double {
             if (j.is_number_unsigned()) return static_cast<long double>(j.get<std::uint64_t>());
