@@ -209,7 +209,8 @@ void ukuran(benchmark::internal::Benchmark* b) {
     b->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 }
 
-BENCHMARK(BM_Buka)->Apply(ukuran);
+// Reading the file also at the sizes between, so its growth exponent is taken over five points.
+BENCHMARK(BM_Buka)->Arg(1000)->Arg(3000)->Arg(10000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SetNama)->Apply(ukuran);
 BENCHMARK(BM_EditTitik)->Apply(ukuran);
 BENCHMARK(BM_EditKeluar)->RangeMultiplier(2)->Range(2500, 40000)->Unit(benchmark::kMillisecond)->Complexity();

@@ -571,10 +571,11 @@ void tulis_antarmuka(Json& g, const Polyline& amplop, Json& datar) {
     for (Json& d : datar) antar.push_back(std::move(d));
 }
 
-}  // namespace
-
-Json& susun_geometri(Json& p) {
-    if (!ada_dasar(p)) return p;
+// susun_geometri, telling the interface list as it stood before: when the list is rebuilt,
+// lama (if given) receives a copy of the old one first; when it already held the rebuilt
+// records to the bit and is left as it is, lama stays empty and the result is true.
+bool susun_geometri_dengan(Json& p, std::optional<Json>* lama) {
+    if (!ada_dasar(p)) return false;
     Json& g = kunci(p, "geometry");
     const Json& base = kunci(g, "base");
     const Json* top = cari(base, "top");
@@ -598,7 +599,12 @@ Json& susun_geometri(Json& p) {
     }
     // An interface list that already holds these records to the bit (an edit away from the
     // section) is left as it is rather than rebuilt.
-    if (!antarmuka_sama(cari(g, "interfaces"), badan->amplop, datar)) tulis_antarmuka(g, badan->amplop, datar);
+    Json* antar = cari(g, "interfaces");
+    const bool tetap = antarmuka_sama(antar, badan->amplop, datar);
+    if (!tetap) {
+        if (lama != nullptr && antar != nullptr) *lama = *antar;
+        tulis_antarmuka(g, badan->amplop, datar);
+    }
 
     std::vector<Json> mats;
     if (const Json* m = cari(p, "materials"))
@@ -615,6 +621,13 @@ Json& susun_geometri(Json& p) {
         else a.push_back(mats.empty() ? Json(nullptr) : mats.front());
     }
     atur(p, "assign", std::move(a));
+    return tetap;
+}
+
+}  // namespace
+
+Json& susun_geometri(Json& p) {
+    (void)susun_geometri_dengan(p, nullptr);
     return p;
 }
 
@@ -665,7 +678,19 @@ namespace {
 
 // Equality by value: numbers (flags apart) by their exact value whatever their kind,
 // records by the same keys in the same order, lists element by element.
+// Whether a holds a NaN anywhere in it.
+bool ada_nan(const Json& a) {
+    if (a.is_number_float()) return std::isnan(*a.get_ptr<const Json::number_float_t*>());
+    if (a.is_array() || a.is_object())
+        for (const Json& e : a)
+            if (ada_nan(e)) return true;
+    return false;
+}
+
 bool sama_isi(const Json& a, const Json& b) {
+    // A value against itself (an interface list the rebuild left as it was): every number
+    // equals itself but a NaN, every other leaf equals itself, so only a NaN says no.
+    if (&a == &b) return !ada_nan(a);
     if (a.is_number() && b.is_number()) {
         const auto nilai = [](const Json& j) -> long double {
             if (j.is_number_unsigned()) return static_cast<long double>(j.get<std::uint64_t>());
@@ -703,16 +728,19 @@ std::vector<std::string> susun_terbuka(Json& p) {
     const Json& g_lama = kunci(p, "geometry");
     const Json* bawah_lama_p = cari(g_lama, "bottom");
     const std::optional<Json> bawah_lama = bawah_lama_p ? std::optional<Json>(*bawah_lama_p) : std::nullopt;
-    const Json* antar_lama_p = cari(g_lama, "interfaces");
-    const std::optional<Json> antar_lama = antar_lama_p ? std::optional<Json>(*antar_lama_p) : std::nullopt;
+    const bool ada_antar_lama = cari(g_lama, "interfaces") != nullptr;
     const Json* assign_lama_p = cari(p, "assign");
     const std::optional<Json> assign_lama = assign_lama_p ? std::optional<Json>(*assign_lama_p) : std::nullopt;
 
-    susun_geometri(p);
+    // The old interface list (a survey's whole ground line) is copied only when the rebuild
+    // replaces it. Left as it is, it holds the rebuilt records to the bit, kinds included,
+    // and is compared as the rebuilt list itself: the same verdicts, without the copy.
+    std::optional<Json> antar_lama;
+    const bool tetap = susun_geometri_dengan(p, &antar_lama);
 
     const Json& g = kunci(p, "geometry");
     const Json& antar = kunci(g, "interfaces");
-    const Json* lama = antar_lama ? &*antar_lama : nullptr;
+    const Json* lama = tetap ? &antar : (ada_antar_lama && antar_lama ? &*antar_lama : nullptr);
     std::vector<std::string> out;
     const Json* tanah_lama = antarmuka_ke(lama, 0);
     if (tanah_lama == nullptr || !sama_isi(*tanah_lama, antar[0])) out.emplace_back("the ground surface");

@@ -224,6 +224,9 @@ TEST(SusunTerbuka, SaysWhichDerivedPartsTheRebuildChanged) {
     const std::vector<Kasus> kasus = {
         {"as rebuilt", [](Json&) {}, {}},
         {"an integer bottom of the same value", [](Json& p) { p["geometry"]["bottom"] = -10; }, {}},
+        {"a ground point written as a whole number of the same value",
+         [](Json& p) { p["geometry"]["interfaces"][0]["points"][0][0] = 0; },
+         {}},
         {"a ground point off the polygons", [](Json& p) { p["geometry"]["interfaces"][0]["points"][2][1] = 3.5; }, {tanah}},
         {"a ground point more", [](Json& p) { p["geometry"]["interfaces"][0]["points"].push_back(Json::array({40.0, 0.0})); }, {tanah}},
         {"a boundary moved", [](Json& p) { p["geometry"]["interfaces"][1]["points"][0][1] = -5.0; }, {batas}},
