@@ -380,10 +380,15 @@ PetaTepi::PetaTepi(const std::vector<Region>& region) {
     kolom_wilayah_.isi(rentang, 16);
     // Below or above every edge's widened bounds of y a point is near none of them, and it
     // crosses no edge of the outer ring on its horizontal line: each vertex lies within them.
+    // A region's bounds of x pass points over only where they are finite, as the columns do;
+    // elsewhere no x is passed over.
     constexpr double INF = std::numeric_limits<double>::infinity();
     rentang_x_.resize(rentang.size());
-    for (std::size_t i = 0; i < rentang.size(); ++i)
-        rentang_x_[i] = rentang[i][0] == rentang[i][0] ? rentang[i] : std::array<double, 2>{-INF, INF};
+    for (std::size_t i = 0; i < rentang.size(); ++i) {
+        const auto [lo, hi] = rentang[i];
+        const bool kosong = lo == INF && hi == -INF;  // no edges: holds no point
+        rentang_x_[i] = kosong || (std::isfinite(lo) && std::isfinite(hi)) ? rentang[i] : std::array<double, 2>{-INF, INF};
+    }
     for (std::size_t i = 0; i < wilayah_.size(); ++i) {
         const Wilayah& w = wilayah_[i];
         double lo = INF, hi = -INF;

@@ -618,9 +618,10 @@ TEST(PetaTepi, SliceStrengthSameWithAndWithoutContext) {
 namespace {
 
 // n layers over the whole width, each with a soil of its own, the interfaces flat or slanted,
-// some of them holding the water of their own soil; `lubang` puts a hole in one layer, `nan`
-// a vertex without x in another, `dasar` a base region under the whole stack and beside it.
-Model model_lapis(int n, double miring, bool lubang, bool nan, bool dasar) {
+// some of them holding the water of their own soil; `lubang` puts a hole in one layer, `aneh`
+// (not zero) a vertex of that x in another, `dasar` a base region under the whole stack and
+// beside it.
+Model model_lapis(int n, double miring, bool lubang, double aneh, bool dasar) {
     Model m({{-10, 0}, {50, 0}});
     auto batas = [&](int i, double x) { return -3.0 - 11.9 * i / n + miring * x; };
     for (int i = 0; i < n; ++i) {
@@ -631,7 +632,7 @@ Model model_lapis(int n, double miring, bool lubang, bool nan, bool dasar) {
         if (i % 7 == 3) t.piezo = Polyline{{-10, -4}, {50, -6}};
         m.tanah.emplace(id, t);
         Ring r{{-10, batas(i + 1, -10)}, {50, batas(i + 1, 50)}, {50, batas(i, 50)}, {-10, batas(i, -10)}};
-        if (nan && i == n / 3) r.insert(r.begin() + 1, Titik{std::nan(""), batas(i + 1, 20)});
+        if (aneh != 0.0 && i == n / 3) r.insert(r.begin() + 1, Titik{aneh, batas(i + 1, 20)});
         std::vector<Ring> holes;
         if (lubang && i == n / 2) holes.push_back({{10, batas(i + 1, 10) + 1e-3}, {30, batas(i + 1, 30) + 1e-3},
                                                    {30, batas(i, 30) - 1e-3}, {10, batas(i, 10) - 1e-3}});
@@ -656,13 +657,17 @@ TEST(PetaTepi, StackedLayersAsTheScans) {
     struct Kasus {
         int n;
         double miring;
-        bool lubang, nan, dasar;
+        bool lubang;
+        double aneh;
+        bool dasar;
     };
-    const Kasus kasus[] = {{40, 0.0, false, false, false}, {40, 0.05, true, false, false},
-                           {24, -0.03, false, true, false}, {64, 0.0, true, false, true},
-                           {17, 0.02, false, false, true}};
+    constexpr double INF = std::numeric_limits<double>::infinity();
+    const Kasus kasus[] = {{40, 0.0, false, 0.0, false},  {40, 0.05, true, 0.0, false},
+                           {24, -0.03, false, std::nan(""), false}, {30, 0.0, false, INF, false},
+                           {30, 0.01, false, -INF, true}, {64, 0.0, true, 0.0, true},
+                           {17, 0.02, false, 0.0, true}};
     for (const Kasus& c : kasus) {
-        const Model m = model_lapis(c.n, c.miring, c.lubang, c.nan, c.dasar);
+        const Model m = model_lapis(c.n, c.miring, c.lubang, c.aneh, c.dasar);
         std::vector<double> xs{-10.0, -9.995, 0.0, 9.99, 10.0, 20.0, 29.99, 30.0, 50.0, 50.01, std::nan("")};
         for (int k = -3; k <= 52; k += 5) xs.push_back(k + 0.37);
         std::vector<double> ys{0.5, -40.0, -20.0, -25.0, std::nan(""), std::numeric_limits<double>::infinity()};
