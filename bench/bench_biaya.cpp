@@ -3,7 +3,7 @@
 // report's tables (ground points, surcharges, soil assignment entries), anchors (opened, run
 // and reported twice), piles (each pile's force is a run without it) and rigid bodies under a
 // geotextile (whose pull-out resistance weighs the soil above it), many geotextiles under a
-// grid search, and layers of a soil each
+// grid search, layers of one soil under a search, and layers of a soil each
 // (the report picture draws every layer across the model). Each iteration is timed from spawn to exit; the child's peak resident
 // memory is reported. KAVRENO_BENCH_CLI names another build of the console program, for
 // side-by-side figures.
@@ -209,6 +209,24 @@ Json lapisan(long n) {
     return p;
 }
 
+// n layers of one soil: the second interface's soil under n more interfaces spanning the
+// model (5,248 make a file near 1 MB).
+Json lapisan_satu_tanah(long n) {
+    Json p = setiap_baris();
+    const Json kedua = p["assign"][1];
+    for (long i = 0; i < n; ++i) {
+        const double y = -3.0 - 11.9 * static_cast<double>(i + 1) / static_cast<double>(n);
+        p["geometry"]["interfaces"].push_back({{"points", Json::array({titik(-10.0, y), titik(50.0, y)})}});
+        p["assign"].push_back(kedua);
+    }
+    for (Json& st : p["stages"]) {
+        const Json akhir = st["assign"].back();
+        for (long i = 0; i < n; ++i) st["assign"].push_back(akhir);
+    }
+    kavreno::project::sinkron_tahap(p);
+    return p;
+}
+
 void proses(benchmark::State& state, const std::function<Json(long)>& buat, const std::string& perintah) {
     const fs::path dir = fs::temp_directory_path() / ("kavreno-bench-biaya-" + std::to_string(::getpid()));
     fs::create_directories(dir);
@@ -313,6 +331,18 @@ BENCHMARK(BM_Lapisan)->Arg(384)->Arg(768)->Arg(1536)->Iterations(1)->UseManualTi
 // largest part it writes.
 void BM_LapisanDocx(benchmark::State& state) { proses(state, lapisan, "export DIR/r.docx\n"); }
 BENCHMARK(BM_LapisanDocx)->Arg(384)->Arg(768)->Arg(1536)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+// n layers of one soil under an optimisation of the slip surface and a grid of circles: every
+// slice's weight and base soil look only at the layers its vertical line and height reach.
+void BM_LapisanOptimasi(benchmark::State& state) {
+    proses(state, lapisan_satu_tanah, "set analysis.mode optimization\nrun\n");
+}
+BENCHMARK(BM_LapisanOptimasi)->Arg(1312)->Arg(2624)->Arg(5248)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+void BM_LapisanGrid(benchmark::State& state) { proses(state, lapisan_satu_tanah, "set analysis.mode grid\nrun\n"); }
+BENCHMARK(BM_LapisanGrid)->Arg(1312)->Arg(2624)->Arg(5248)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+// The layers of a soil each under an optimisation.
+void BM_LapisanTanahOptimasi(benchmark::State& state) { proses(state, lapisan, "set analysis.mode optimization\nrun\n"); }
+BENCHMARK(BM_LapisanTanahOptimasi)->Arg(384)->Arg(768)->Arg(1536)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 }  // namespace
 

@@ -214,7 +214,10 @@ double _u_umum(const Model& model, const MukaAir& air, const Tanah* t, double x,
 }
 
 double _u_titik_dasar(const Model& model, double x, double y, double xlo, double xhi) {
-    const bool per_tanah = _pori_per_tanah(model);
+    // An analysis context knows whether any soil has its own water and finds the first
+    // region holding the point by its edge map, as the loop over every region does.
+    const KonteksAnalisis* k = KonteksAnalisis::untuk(model);
+    const bool per_tanah = k ? k->pori_per_tanah : _pori_per_tanah(model);
     if (!model.air && !per_tanah) return 0.0;
     bool perlu_tanah = per_tanah || (model.air && model.air->jenis == "surut");
     if (!perlu_tanah)
@@ -226,7 +229,10 @@ double _u_titik_dasar(const Model& model, double x, double y, double xlo, double
     const Tanah* t = perlu_tanah ? model.tanah_di(x, y + 1e-6) : nullptr;
     if (t && t->total) return 0.0;
     const Tanah* tp = t;
-    if (per_tanah) {
+    if (per_tanah && k) {
+        const std::size_t i = k->peta_tepi.wilayah_dalam(x, y);
+        if (i < model.region.size()) tp = k->tanah[i] ? k->tanah[i] : &model.tanah_dari_kunci(model.region[i].tanah);
+    } else if (per_tanah) {
         for (const Region& r : model.region)
             if (dalam_region(r, x, y)) {
                 tp = &model.tanah_dari_kunci(r.tanah);

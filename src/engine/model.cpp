@@ -378,6 +378,29 @@ PetaTepi::PetaTepi(const std::vector<Region>& region) {
                                 : std::array<double, 2>{std::numeric_limits<double>::quiet_NaN(), 0.0});
     }
     kolom_wilayah_.isi(rentang, 16);
+    // Below or above every edge's widened bounds of y a point is near none of them, and it
+    // crosses no edge of the outer ring on its horizontal line: each vertex lies within them.
+    // A region's bounds of x pass points over only where they are finite, as the columns do;
+    // elsewhere no x is passed over.
+    constexpr double INF = std::numeric_limits<double>::infinity();
+    rentang_x_.resize(rentang.size());
+    for (std::size_t i = 0; i < rentang.size(); ++i) {
+        const auto [lo, hi] = rentang[i];
+        const bool kosong = lo == INF && hi == -INF;  // no edges: holds no point
+        rentang_x_[i] = kosong || (std::isfinite(lo) && std::isfinite(hi)) ? rentang[i] : std::array<double, 2>{-INF, INF};
+    }
+    for (std::size_t i = 0; i < wilayah_.size(); ++i) {
+        const Wilayah& w = wilayah_[i];
+        double lo = INF, hi = -INF;
+        bool angka = true;
+        for (std::size_t e = w.dekat; e < w.dekat + w.ndekat; ++e) {
+            angka = angka && dekat_[e].ylo == dekat_[e].ylo && dekat_[e].yhi == dekat_[e].yhi;
+            lo = std::min(lo, dekat_[e].ylo);
+            hi = std::max(hi, dekat_[e].yhi);
+        }
+        rentang[i] = angka ? std::array<double, 2>{lo, hi} : std::array<double, 2>{std::numeric_limits<double>::quiet_NaN(), 0.0};
+    }
+    baris_wilayah_.isi(rentang, 16);
 }
 
 // About one interval to a column; fewer columns where long intervals would fill too many.
@@ -531,7 +554,7 @@ bool PetaTepi::dekat(std::size_t i, double x, double y) const {
 const Tanah* PetaTepi::tanah_di(const Model& model, double x, double y, const Tanah* const* soil_region,
                                 const std::array<double, 2>* pita) const {
     const Tanah* hasil = nullptr;
-    untuk_wilayah_di(x, [&](std::size_t i) {
+    untuk_wilayah_di(x, y, [&](std::size_t i) {
         if (pita && (y < pita[i][0] || y > pita[i][1])) return false;
         if (!(dalam_cepat(i, x, y) || dekat(i, x, y))) return false;
         hasil = soil_region && soil_region[i] ? soil_region[i] : &model.tanah_dari_kunci(model.region[i].tanah);
@@ -542,7 +565,7 @@ const Tanah* PetaTepi::tanah_di(const Model& model, double x, double y, const Ta
 
 std::size_t PetaTepi::wilayah_dalam(double x, double y) const {
     std::size_t hasil = wilayah_.size();
-    untuk_wilayah_di(x, [&](std::size_t i) {
+    untuk_wilayah_di(x, y, [&](std::size_t i) {
         if (!dalam_cepat(i, x, y)) return false;
         hasil = i;
         return true;

@@ -311,13 +311,35 @@ private:
     // The regions by columns of the widened bounds of all their edges: a point outside them
     // is neither inside the region nor near it.
     KolomX kolom_wilayah_;
+    // The same by rows of the heights of those bounds, with each region's bounds of x (the
+    // whole line where one is not a number) for a point that looks by its row.
+    KolomX baris_wilayah_;
+    std::vector<std::array<double, 2>> rentang_x_;
     template <class F>
-    void untuk_wilayah_di(double x, F&& f) const;
+    void untuk_wilayah_di(double x, double y, F&& f) const;
 };
 
-// Calls f(i) for the regions i, ascending, that may hold x or lie near it, until f says true.
+// Calls f(i) for the regions i, ascending, that may hold (x, y) or lie near it, until f says
+// true: those of x's column, or of y's row where that is shorter, less those whose bounds of
+// x leave x out.
 template <class F>
-void PetaTepi::untuk_wilayah_di(double x, F&& f) const {
+void PetaTepi::untuk_wilayah_di(double x, double y, F&& f) const {
+    if (baris_wilayah_.ada() && y == y) {
+        const auto [c, d] = baris_wilayah_.di(y);
+        bool baris = true;
+        if (kolom_wilayah_.ada()) {
+            const auto [a, b] = kolom_wilayah_.di(x);
+            baris = d - c < b - a;
+        }
+        if (baris) {
+            for (const std::uint32_t* p = c; p != d; ++p) {
+                const std::array<double, 2>& r = rentang_x_[*p];
+                if (!(x >= r[0] && x <= r[1])) continue;
+                if (f(static_cast<std::size_t>(*p))) return;
+            }
+            return;
+        }
+    }
     if (!kolom_wilayah_.ada()) {
         for (std::size_t i = 0; i < wilayah_.size(); ++i)
             if (f(i)) return;
@@ -330,7 +352,8 @@ void PetaTepi::untuk_wilayah_di(double x, F&& f) const {
 
 template <class F>
 void PetaTepi::ruas_di_x(double x, F&& f) const {
-    untuk_wilayah_di(x, [&](std::size_t i) {
+    // Every height of the line: no row.
+    untuk_wilayah_di(x, std::numeric_limits<double>::quiet_NaN(), [&](std::size_t i) {
         const Wilayah& w = wilayah_[i];
         if (!w.kolom.ada()) {
             for (std::size_t e = w.dekat; e < w.dekat + w.ndekat; ++e) f(ujung_[e][0], ujung_[e][1]);

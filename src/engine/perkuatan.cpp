@@ -731,7 +731,18 @@ double sigma_geo(const Model& model, const KonteksAnalisis* k, double x, double 
         return s;
     }
     if (k && model.region.size() > PETA_SEJAK) {
-        k->peta_tepi.ruas_di_x(x, ruas);
+        if (pilih) {
+            // The caller's edges in the form and order of the loops below; an edge left out
+            // fails ruas's tests as well as these.
+            for (const KonteksAnalisis::TepiMiring& e : *pilih) {
+                if (!(e.lo <= x && x <= e.hi)) continue;
+                if (e.atas <= y || e.bawah >= ytop) continue;
+                const double yk = e.y0 + (e.dy * (x - e.x0)) / e.dx;
+                if (y < yk && yk < ytop) tambah(yk);
+            }
+        } else {
+            k->peta_tepi.ruas_di_x(x, ruas);
+        }
         urut(B);
         double s = 0.0;
         for (std::size_t j = 0; j + 1 < B.size(); ++j) {
@@ -818,7 +829,7 @@ double _cabut_geo_hitung(const Model& model, const Titik& a, const Titik& b, dou
     // x, or whose heights lie at or below every point, fails its tests at each of them.
     const std::vector<KonteksAnalisis::TepiMiring>* pilih = nullptr;
     thread_local std::vector<KonteksAnalisis::TepiMiring> dekat;
-    if (konteks && hingga && model.region.size() <= PETA_SEJAK) {
+    if (konteks && hingga) {
         dekat.clear();
         for (const KonteksAnalisis::TepiMiring& e : konteks->tepi_kolom().tepi)
             if (!(e.hi < xmin) && !(e.lo > xmax) && !(e.atas <= ymin)) dekat.push_back(e);

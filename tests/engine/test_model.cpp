@@ -1,6 +1,7 @@
 #include "bits.hpp"
 #include "dasar/errors.hpp"
 #include "engine/irisan.hpp"
+#include "engine/irisan_air.hpp"
 #include "engine/irisan_kuat.hpp"
 #include "engine/model.hpp"
 #include "engine/x87.hpp"
@@ -612,4 +613,95 @@ TEST(PetaTepi, SliceStrengthSameWithAndWithoutContext) {
             for (const auto& pts : bidang)
                 for (std::size_t i = 0; i + 1 < pts.size(); ++i) ASSERT_EQ(kuat(m, pts, i), umum[j++]) << i;
         }
+}
+
+namespace {
+
+// n layers over the whole width, each with a soil of its own, the interfaces flat or slanted,
+// some of them holding the water of their own soil; `lubang` puts a hole in one layer, `aneh`
+// (not zero) a vertex of that x in another, `dasar` a base region under the whole stack and
+// beside it.
+Model model_lapis(int n, double miring, bool lubang, double aneh, bool dasar) {
+    Model m({{-10, 0}, {50, 0}});
+    auto batas = [&](int i, double x) { return -3.0 - 11.9 * i / n + miring * x; };
+    for (int i = 0; i < n; ++i) {
+        const std::string id = "L" + std::to_string(i);
+        Tanah t = tanah("L", 18 + i % 3);
+        t.nama = id;
+        if (i % 5 == 1) t.uc = -2.0 - i;
+        if (i % 7 == 3) t.piezo = Polyline{{-10, -4}, {50, -6}};
+        m.tanah.emplace(id, t);
+        Ring r{{-10, batas(i + 1, -10)}, {50, batas(i + 1, 50)}, {50, batas(i, 50)}, {-10, batas(i, -10)}};
+        if (aneh != 0.0 && i == n / 3) r.insert(r.begin() + 1, Titik{aneh, batas(i + 1, 20)});
+        std::vector<Ring> holes;
+        if (lubang && i == n / 2) holes.push_back({{10, batas(i + 1, 10) + 1e-3}, {30, batas(i + 1, 30) + 1e-3},
+                                                   {30, batas(i, 30) - 1e-3}, {10, batas(i, 10) - 1e-3}});
+        m.region.emplace_back(r, id, holes);
+    }
+    if (dasar) {
+        m.tanah.emplace("D", tanah("D", 21));
+        m.tanah.at("D").uc = 3.0;
+        m.region.emplace_back(Ring{{-20, -40}, {60, -40}, {60, 1}, {50, 1}, {50, -20}, {-10, -20}, {-10, 1}, {-20, 1}},
+                              "D");
+    }
+    return m;
+}
+
+}  // namespace
+
+// A point of a stack of layers looks only at the layers its height reaches: the soil, the
+// first region holding the point and the pore pressure are what the scans over every region
+// give, on the interfaces, a rounding step either side of them and at the edge of the
+// nearness band.
+TEST(PetaTepi, StackedLayersAsTheScans) {
+    struct Kasus {
+        int n;
+        double miring;
+        bool lubang;
+        double aneh;
+        bool dasar;
+    };
+    constexpr double INF = std::numeric_limits<double>::infinity();
+    const Kasus kasus[] = {{40, 0.0, false, 0.0, false},  {40, 0.05, true, 0.0, false},
+                           {24, -0.03, false, std::nan(""), false}, {30, 0.0, false, INF, false},
+                           {30, 0.01, false, -INF, true}, {64, 0.0, true, 0.0, true},
+                           {17, 0.02, false, 0.0, true}};
+    for (const Kasus& c : kasus) {
+        const Model m = model_lapis(c.n, c.miring, c.lubang, c.aneh, c.dasar);
+        std::vector<double> xs{-10.0, -9.995, 0.0, 9.99, 10.0, 20.0, 29.99, 30.0, 50.0, 50.01, std::nan("")};
+        for (int k = -3; k <= 52; k += 5) xs.push_back(k + 0.37);
+        std::vector<double> ys{0.5, -40.0, -20.0, -25.0, std::nan(""), std::numeric_limits<double>::infinity()};
+        for (int i = 0; i <= c.n; i += (i < 3 || i > c.n - 3 ? 1 : 3)) {
+            const double y = -3.0 - 11.9 * i / c.n;
+            for (double d : {0.0, TOL_REGION, -TOL_REGION, 1e-3, -1e-3}) {
+                const double v = y + d;
+                ys.push_back(v);
+                ys.push_back(std::nextafter(v, -INFINITY));
+                ys.push_back(std::nextafter(v, INFINITY));
+            }
+        }
+        struct Jawab {
+            std::string tanah;
+            std::size_t pertama;
+            double u;
+        };
+        std::vector<Jawab> umum;
+        auto jawab = [&](double x, double y) {
+            std::size_t pertama = m.region.size();
+            for (std::size_t i = 0; i < m.region.size() && pertama == m.region.size(); ++i)
+                if (dalam_region(m.region[i], x, y)) pertama = i;
+            return Jawab{nama_di(m.tanah_di(x, y)), pertama, _u_titik(m, x, y, -10, 50)};
+        };
+        for (double x : xs)
+            for (double y : ys) umum.push_back(jawab(x, y));  // no context: every region walked
+        const KonteksAnalisis k(m);
+        std::size_t j = 0;
+        for (double x : xs)
+            for (double y : ys) {
+                const Jawab& a = umum[j++];
+                ASSERT_EQ(nama_di(m.tanah_di(x, y)), a.tanah) << c.n << " " << x << " " << y;
+                ASSERT_EQ(k.peta_tepi.wilayah_dalam(x, y), a.pertama) << c.n << " " << x << " " << y;
+                ASSERT_BITS_EQ(_u_titik(m, x, y, -10, 50), a.u) << c.n << " " << x << " " << y;
+            }
+    }
 }

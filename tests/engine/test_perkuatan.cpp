@@ -727,8 +727,9 @@ std::string hasil(F&& f) {
 
 // A few regions of every shape the overburden walks: a block with a hole, a triangle with a
 // repeated closing vertex, a ring with a vertical and an almost vertical edge, one whose soil
-// the model lacks, and the ground under a slope.
-Model lereng_campur(bool air) {
+// the model lacks, and the ground under a slope; `lapis` adds twelve layers across the whole
+// width over the ground's base, enough regions for the search's edge map.
+Model lereng_campur(bool air, bool lapis = false) {
     Model m(Polyline{{-20, 10}, {0, 10}, {10, 5}, {30, 5}});
     m.tanah.emplace("A", Tanah("A", 18, 20, 5, 30));
     m.tanah.emplace("B", Tanah("B", 16, 19, 2, 25));
@@ -737,6 +738,9 @@ Model lereng_campur(bool air) {
     m.region.push_back(Region(Ring{{1, 1}, {7, 1}, {4, 4.5}, {1, 1}}, "C"));
     m.region.push_back(Region(Ring{{12, 0}, {12, 3}, {16, 3.5}, {16 + 1e-12, 0}}, "B"));
     m.region.push_back(Region(kotak(20, -5, 24, -3), "Z"));
+    for (int i = 0; lapis && i < 12; ++i)
+        m.region.push_back(Region(Ring{{-20, -2.0 + 0.3 * i}, {30, -2.1 + 0.3 * i}, {30, -1.8 + 0.3 * i}, {-20, -1.7 + 0.3 * i}},
+                                  i % 3 == 0 ? "A" : i % 3 == 1 ? "B" : "C"));
     m.region.push_back(Region(Ring{{-20, -10}, {30, -10}, {30, 5}, {10, 5}, {0, 10}, {-20, 10}}, "A"));
     if (air) m.air = MukaAir(Polyline{{-20, 7}, {5, 3}, {30, 2.5}});
     return m;
@@ -758,7 +762,7 @@ TEST(KonteksGeo, ReusedValuesEqualFreshOnes) {
     const Segmen segmen[] = {
         {{-9, 4}, {3, 4}},     {{3, 4}, {-9, 4}},   {{-9, 3.5}, {20, 3.5}}, {{0, 2}, {15, 3}},
         {{15, 1}, {-3, 6}},    {{5, 2}, {5, 6}},    {{-9, 2}, {-1, 2}},     {{10, 1 + u}, {17, 1 + u}},
-        {{19, -4}, {25, -4}},  {{-9, 9}, {25, 9}},
+        {{19, -4}, {25, -4}},  {{-9, 9}, {25, 9}},   {{-15, -1.4}, {25, -1.4}}, {{-15, 0.5}, {25, -3}},
     };
     const Json geo{{"jenis", "geotekstil"}, {"x1", 0.0}, {"y1", 3.5}, {"x2", 9.0}, {"y2", 3.5}, {"kuat_tarik", 80.0},
                    {"jarak", 1.0}, {"mode", "calculate"}, {"C", 0.8}};
@@ -769,8 +773,9 @@ TEST(KonteksGeo, ReusedValuesEqualFreshOnes) {
     const FungsiPermukaan tanah = [](double x) { return x < 0 ? 10.0 : x < 10 ? 10.0 - x / 2 : 5.0; };
     const std::vector<std::vector<ElemenPerkuatan>> daftar{{geo, miring}, {geo, Json{{"x1", 1.0}}, miring}, {miring, 5}};
 
-    for (bool air : {false, true}) {
-        Model m = lereng_campur(air);
+    for (int varian = 0; varian < 4; ++varian) {
+        const bool air = varian & 1;
+        Model m = lereng_campur(air, varian & 2);
         std::vector<std::string> segar;
         auto semua = [&] {
             std::vector<std::string> r;
