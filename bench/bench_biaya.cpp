@@ -74,6 +74,22 @@ Json region(long n) {
     return p;
 }
 
+// n small triangles inside the lower base layer, every tenth a square hanging from the
+// layer's upper edge instead: each such square notches the layer's outer ring.
+Json region_tepi(long n) {
+    Json p = dasar();
+    p["reinforcement"]["anchors"] = Json::array();
+    for (long i = 0; i < n; ++i) {
+        const double x0 = 0.2 + static_cast<double>(i) * (39.6 / static_cast<double>(n));
+        const double w = 39.6 / static_cast<double>(n) * 0.8;
+        Json t = i % 10 == 4 ? Json::array({titik(x0, -10.5), titik(x0 + w, -10.5), titik(x0 + w, -10.0), titik(x0, -10.0)})
+                             : Json::array({titik(x0, -12.5), titik(x0 + w / 2, -12.0), titik(x0 + w, -12.5)});
+        p["regions"].push_back({{"name", "T" + std::to_string(i)}, {"material", "c85e15a1e005"}, {"points", std::move(t)}});
+    }
+    kavreno::project::sinkron_tahap(p);
+    return p;
+}
+
 // The bundled slope with a ground line of n points along its own shape, slightly rough.
 Json tanah(long n) {
     Json p = kavreno::project::load_project((fs::path(KAVRENO_CONTOH) / "slope.kvrno").string());
@@ -267,6 +283,8 @@ BENCHMARK(BM_RegionDasar)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(5000)->Iteration
 void BM_RegionDasarSimpan(benchmark::State& state) { proses(state, region, "check\nrun\nsave DIR/q.kvrno\n"); }
 BENCHMARK(BM_RegionDasarSimpan)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(5000)->Iterations(1)->UseManualTime()->Unit(
     benchmark::kSecond);
+void BM_RegionDasarTepi(benchmark::State& state) { proses(state, region_tepi, ""); }
+BENCHMARK(BM_RegionDasarTepi)->Arg(1000)->Arg(2000)->Arg(4000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 // Their report: the model picture hatches every soil polygon.
 void BM_RegionDasarLaporan(benchmark::State& state) { proses(state, region, "export DIR/r.html\n"); }
 BENCHMARK(BM_RegionDasarLaporan)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(5000)->Iterations(1)->UseManualTime()->Unit(

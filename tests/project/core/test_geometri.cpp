@@ -793,6 +793,12 @@ TEST(PotongRegion, PocketsFarFromAPieceCostNoDifferenceAndChangeNoBit) {
              return segitiga(x, -5, w);
          },
          8, 4},
+        {"triangles, every tenth a square on the layer's lower edge",
+         [&](int i, int n) {
+             const double x = 0.2 + 39.6 * i / n, w = 39.6 / n * 0.8;
+             return i % 10 == 4 ? kotak(x, -10, w, 0.5) : segitiga(x, -5, w);
+         },
+         6, 4, {60, 240}},
         {"nested polygons, the outer or the inner first",
          [&](int i, int n) {
              const double cx = 1 + 38.0 * (i / 3) / (n / 3);
