@@ -74,6 +74,22 @@ Json region(long n) {
     return p;
 }
 
+// n small triangles inside the lower base layer, every tenth a square on the model's bottom
+// (the layer's lower edge) instead: each such square notches the layer's outer ring.
+Json region_tepi(long n) {
+    Json p = dasar();
+    p["reinforcement"]["anchors"] = Json::array();
+    for (long i = 0; i < n; ++i) {
+        const double x0 = 0.2 + static_cast<double>(i) * (39.6 / static_cast<double>(n));
+        const double w = 39.6 / static_cast<double>(n) * 0.8;
+        Json t = i % 10 == 4 ? Json::array({titik(x0, -14.0), titik(x0 + w, -14.0), titik(x0 + w, -13.5), titik(x0, -13.5)})
+                             : Json::array({titik(x0, -12.5), titik(x0 + w / 2, -12.0), titik(x0 + w, -12.5)});
+        p["regions"].push_back({{"name", "T" + std::to_string(i)}, {"material", "c85e15a1e005"}, {"points", std::move(t)}});
+    }
+    kavreno::project::sinkron_tahap(p);
+    return p;
+}
+
 // The bundled slope with a ground line of n points along its own shape, slightly rough.
 Json tanah(long n) {
     Json p = kavreno::project::load_project((fs::path(KAVRENO_CONTOH) / "slope.kvrno").string());
@@ -227,11 +243,17 @@ Json lapisan_satu_tanah(long n) {
     return p;
 }
 
-void proses(benchmark::State& state, const std::function<Json(long)>& buat, const std::string& perintah) {
+// mentah: the project is written as it is made, without the saving's own check (a base box
+// with polygons on its bottom is refused by that check; opening rebuilds its section).
+void proses(benchmark::State& state, const std::function<Json(long)>& buat, const std::string& perintah,
+            bool mentah = false) {
     const fs::path dir = fs::temp_directory_path() / ("kavreno-bench-biaya-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     const std::string proyek = (dir / "p.kvrno").string(), skrip = (dir / "s.txt").string();
-    kavreno::project::save_project(buat(state.range(0)), proyek);
+    if (mentah)
+        std::ofstream(proyek) << buat(state.range(0)).dump();
+    else
+        kavreno::project::save_project(buat(state.range(0)), proyek);
     {
         std::ofstream s(skrip);
         s << "open " << proyek << "\n";
@@ -285,6 +307,8 @@ BENCHMARK(BM_RegionDasar)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(5000)->Iteration
 void BM_RegionDasarSimpan(benchmark::State& state) { proses(state, region, "check\nrun\nsave DIR/q.kvrno\n"); }
 BENCHMARK(BM_RegionDasarSimpan)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(5000)->Iterations(1)->UseManualTime()->Unit(
     benchmark::kSecond);
+void BM_RegionDasarTepi(benchmark::State& state) { proses(state, region_tepi, "check\n", true); }
+BENCHMARK(BM_RegionDasarTepi)->Arg(1000)->Arg(2000)->Arg(4000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 // Their report: the model picture hatches every soil polygon.
 void BM_RegionDasarLaporan(benchmark::State& state) { proses(state, region, "export DIR/r.html\n"); }
 BENCHMARK(BM_RegionDasarLaporan)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(5000)->Iterations(1)->UseManualTime()->Unit(

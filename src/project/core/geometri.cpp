@@ -236,6 +236,7 @@ namespace {
 thread_local std::size_t diukur = 0;
 thread_local std::size_t dikurangi = 0;
 thread_local std::size_t dilubangi = 0;
+thread_local std::size_t dilingkari = 0;
 
 // The holes of a polygon or of the polygons of a collection.
 std::size_t jumlah_lubang(const GEOSGeometry* g) {
@@ -497,7 +498,7 @@ public:
     geos::Geom sekitar(std::size_t j0) const {
         std::vector<Ring> dalam;
         for (std::size_t j = j0; j < lubang_.size(); ++j) dalam.push_back(sekarang(lubang_[j]));
-        return geos::poligon_berlubang(luar_, dalam);
+        return geos::poligon_berlubang(luar_sekarang(), dalam);
     }
 
     // Starts holding g: one polygon whose holes, widened by the margin, lie inside its outer
@@ -552,6 +553,7 @@ private:
                 if (!lepas(e, lubang[urut[b]].batas)) return false;
         }
         luar_ = std::move(luar);
+        luar_putar_ = 0;
         kulit_ = std::move(kulit);
         batas_ = geos::batas(g.get());
         lubang_ = std::move(lubang);
@@ -578,9 +580,42 @@ private:
         for (std::size_t j = j0; j < lubang_.size(); ++j) masuk.push_back(sekarang(lubang_[j]));
         ++dikurangi;
         dilubangi += masuk.size();
-        const geos::Geom D = geos::selisih(geos::poligon_berlubang(luar_, masuk).get(), R);
-        if (geos::kosong(D.get()) || !berjenis(D.get(), "Polygon")) return false;
-        Ring luar = geos::cincin_luar(D.get());
+        // A pocket that keeps clear of the outer ring leaves it as it leaves an untouched hole:
+        // started one vertex on. A layer notched by many pockets would pay its whole outer ring
+        // in every such difference, so the rings handed over are framed instead by a box
+        // around them and the pocket that lies inside the outer ring, apart from it and from
+        // them by more than the margin; that box must come back as its own next turn.
+        std::optional<Ring> bingkai;
+        if (dalam && di_kulit(batas_bR(R))) {
+            geos::Batas b = batas_bR(R);
+            for (const Ring& r : masuk) {
+                const geos::Batas c = batas_cincin(r);
+                b = {std::min(b.minx, c.minx), std::min(b.miny, c.miny), std::max(b.maxx, c.maxx), std::max(b.maxy, c.maxy)};
+            }
+            const geos::Batas e = lebarkan(b, tepi_);
+            if (di_dalam(kulit_->siap.get(), lebarkan(e, tepi_)))
+                // Clockwise from its lower left corner, as the library writes an outer ring.
+                bingkai = Ring{{e.minx, e.miny}, {e.minx, e.maxy}, {e.maxx, e.maxy}, {e.maxx, e.miny}, {e.minx, e.miny}};
+        }
+        geos::Geom D;
+        Ring luar;
+        if (bingkai) {
+            dilingkari += bingkai->size();
+            D = geos::selisih(geos::poligon_berlubang(*bingkai, masuk).get(), R);
+            if (geos::kosong(D.get()) || !berjenis(D.get(), "Polygon") ||
+                !sama_bit(geos::cincin_luar(D.get()), putar_cincin(*bingkai, 1)))
+                bingkai.reset();  // the whole outer ring goes in, as without the box
+        }
+        if (bingkai) {
+            luar = luar_;  // turned below, by the count
+        } else {
+            luar_ = luar_sekarang();
+            luar_putar_ = 0;
+            dilingkari += luar_.size();
+            D = geos::selisih(geos::poligon_berlubang(luar_, masuk).get(), R);
+            if (geos::kosong(D.get()) || !berjenis(D.get(), "Polygon")) return false;
+            luar = geos::cincin_luar(D.get());
+        }
         std::vector<Ring> keluar = geos::cincin_dalam(D.get());
         if (keluar.size() < lama || (!dalam && keluar.size() != lama)) return false;
         for (std::size_t j = 0; j < lama; ++j)
@@ -589,7 +624,7 @@ private:
         // lie apart from it by more than the margin, so inside the new ring as inside the old.
         std::unique_ptr<Kulit> kulit;
         if (luar.size() < 4) return false;
-        if (!sama_bit(luar, putar_cincin(luar_, 1))) {
+        if (!bingkai && !sama_bit(luar, putar_cincin(luar_, 1))) {
             kulit = std::make_unique<Kulit>();
             kulit->g = geos::poligon(luar);
             kulit->siap = geos::siapkan(kulit->g.get());
@@ -609,6 +644,7 @@ private:
         }
 
         luar_ = std::move(luar);
+        if (bingkai) ++luar_putar_;
         if (kulit) {
             kulit_ = std::move(kulit);
             batas_ = batas_cincin(luar_);
@@ -640,6 +676,12 @@ private:
     }
     static bool di_jendela(const Lubang& l) { return l.dilihat < l.cincin.size() - 1; }
 
+    // The outer ring as the piece has it now.
+    Ring luar_sekarang() const {
+        return luar_putar_ == 0 ? luar_ : putar_cincin(luar_, luar_putar_ % (luar_.size() - 1));
+    }
+    static geos::Batas batas_bR(const GEOSGeometry* R) { return geos::batas(R); }
+
 public:
     // Writes the held piece out into g, as the library's differences would have left it.
     void wujudkan(geos::Geom& g) {
@@ -647,7 +689,7 @@ public:
         std::vector<Ring> dalam;
         dalam.reserve(lubang_.size());
         for (const Lubang& l : lubang_) dalam.push_back(sekarang(l));
-        g = geos::poligon_berlubang(luar_, dalam);
+        g = geos::poligon_berlubang(luar_sekarang(), dalam);
         lupakan();
     }
 
@@ -657,6 +699,7 @@ public:
         ditolak_ = false;
         kulit_.reset();
         luar_.clear();
+        luar_putar_ = 0;
         lubang_.clear();
         jendela_.clear();
         langkah_ = 0;
@@ -682,6 +725,7 @@ private:
     bool ditolak_ = false;
     double tepi_ = 0.0;
     Ring luar_;
+    std::size_t luar_putar_ = 0;  // turns the outer ring is owed
     std::unique_ptr<Kulit> kulit_;
     geos::Batas batas_{};
     std::vector<Lubang> lubang_;
@@ -747,6 +791,7 @@ bool selisih_tunda(LubangTunda& t, SelisihJauh& jauh, geos::Geom& g, std::option
 std::size_t jumlah_ukur_tumpang() { return diukur; }
 std::size_t jumlah_selisih_saku() { return dikurangi; }
 std::size_t jumlah_lubang_selisih() { return dilubangi; }
+std::size_t jumlah_titik_luar_selisih() { return dilingkari; }
 
 std::vector<EntriTanah> potong_region(const Json& p, std::vector<EntriTanah> polys, std::vector<bool>* saku) {
     if (saku) saku->assign(polys.size(), false);

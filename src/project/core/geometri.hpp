@@ -87,6 +87,11 @@ std::size_t jumlah_selisih_saku();
 // benchmarks): a layer with n pockets cut in one by one must not hand over n² of them.
 std::size_t jumlah_lubang_selisih();
 
+// How many outer-ring vertices of held layers this thread has handed to those differences
+// (for tests and benchmarks): a layer whose outer ring gains a notch per pocket must not hand
+// over n² of them.
+std::size_t jumlah_titik_luar_selisih();
+
 // The earthwork items of the stored stages before the active one, then the active
 // stage's own: the document's records themselves.
 std::vector<const Json*> earthwork_kumulatif(const Json& project);

@@ -767,6 +767,9 @@ TEST(PotongRegion, PocketsFarFromAPieceCostNoDifferenceAndChangeNoBit) {
         std::size_t batas;
         std::size_t lubang;
         std::array<int, 2> n = {30, 120};
+        // Outer-ring vertices handed to the held layers' differences (luar × n); 0 where not
+        // bounded.
+        std::size_t luar = 0;
     };
     const Kasus kasus[] = {
         {"small triangles in a row in one layer",
@@ -793,6 +796,18 @@ TEST(PotongRegion, PocketsFarFromAPieceCostNoDifferenceAndChangeNoBit) {
              return segitiga(x, -5, w);
          },
          8, 4},
+        {"triangles, every tenth a square on the layer's lower edge",
+         [&](int i, int n) {
+             const double x = 0.2 + 39.6 * i / n, w = 39.6 / n * 0.8;
+             return i % 10 == 4 ? kotak(x, -10, w, 0.5) : segitiga(x, -5, w);
+         },
+         6, 4, {60, 240}, 16},
+        {"triangles, every tenth a square hanging from the interface",
+         [&](int i, int n) {
+             const double x = 0.2 + 39.6 * i / n, w = 39.6 / n * 0.8;
+             return i % 10 == 4 ? kotak(x, 4.5, w, 0.5) : segitiga(x, -5, w);
+         },
+         8, 4, {60, 240}, 16},
         {"nested polygons, the outer or the inner first",
          [&](int i, int n) {
              const double cx = 1 + 38.0 * (i / 3) / (n / 3);
@@ -811,12 +826,16 @@ TEST(PotongRegion, PocketsFarFromAPieceCostNoDifferenceAndChangeNoBit) {
             p["regions"] = Json::array();
             for (int i = 0; i < n; ++i) p["regions"].push_back(region(k.saku(i, n), i % 3 ? "C" : "D"));
             const std::size_t sebelum = jumlah_selisih_saku(), lubang = jumlah_lubang_selisih();
+            const std::size_t luar = jumlah_titik_luar_selisih();
             const std::vector<EntriTanah> hasil = potong_region(p, entri_lapisan(p));
             if (k.batas > 0) {
                 EXPECT_LE(jumlah_selisih_saku() - sebelum, k.batas * static_cast<std::size_t>(n)) << k.nama << " " << n;
             }
             if (k.lubang > 0) {
                 EXPECT_LE(jumlah_lubang_selisih() - lubang, k.lubang * static_cast<std::size_t>(n)) << k.nama << " " << n;
+            }
+            if (k.luar > 0) {
+                EXPECT_LE(jumlah_titik_luar_selisih() - luar, k.luar * static_cast<std::size_t>(n)) << k.nama << " " << n;
             }
             const std::vector<EntriTanah> penuh = potong_penuh(p, entri_lapisan(p));
             ASSERT_EQ(hasil.size(), penuh.size()) << k.nama << " " << n;
