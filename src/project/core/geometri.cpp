@@ -233,6 +233,16 @@ std::vector<LapisanPoligon> lapisan_efektif(const Json& p) {
 
 namespace {
 
+// The well-known binary of g: two geometries are the same to the bit when theirs are.
+std::string wkb_dari(const GEOSGeometry* g) {
+    std::size_t n = 0;
+    unsigned char* b = GEOSGeomToWKB_buf_r(geos::konteks(), g, &n);
+    if (!b) throw kavreno::GeometryError("The geometry library failed (well-known binary).");
+    std::string out(reinterpret_cast<const char*>(b), n);
+    GEOSFree_r(geos::konteks(), b);
+    return out;
+}
+
 thread_local std::size_t diukur = 0;
 thread_local std::size_t dikurangi = 0;
 thread_local std::size_t dilubangi = 0;
@@ -384,14 +394,7 @@ public:
 private:
     enum class Keadaan { belum, ya, tidak };
 
-    static std::string wkb(const GEOSGeometry* g) {
-        std::size_t n = 0;
-        unsigned char* b = GEOSGeomToWKB_buf_r(geos::konteks(), g, &n);
-        if (!b) throw kavreno::GeometryError("The geometry library failed (well-known binary).");
-        std::string out(reinterpret_cast<const char*>(b), n);
-        GEOSFree_r(geos::konteks(), b);
-        return out;
-    }
+    static std::string wkb(const GEOSGeometry* g) { return wkb_dari(g); }
 
     // The polygon of g's one ring started k vertices on.
     static geos::Geom putar(const GEOSGeometry* g, std::size_t k) {
@@ -1086,15 +1089,6 @@ double SisiBerurut::operator()(double x, bool kanan) {
 }
 
 namespace {
-
-std::string wkb_dari(const GEOSGeometry* g) {
-    std::size_t n = 0;
-    unsigned char* b = GEOSGeomToWKB_buf_r(geos::konteks(), g, &n);
-    if (!b) throw kavreno::GeometryError("The geometry library failed (well-known binary).");
-    std::string out(reinterpret_cast<const char*>(b), n);
-    GEOSFree_r(geos::konteks(), b);
-    return out;
-}
 
 // The vertices of an x-ordered line from its last one left of a to its first one right of
 // b; none when it has no vertex on one side.
