@@ -54,19 +54,21 @@ def rows(lst, n, vary):
     return out
 
 
-def anchors(p, n):
+def heads(y0):
+    """Heads 50 to a row, 0.02 apart from x 13, the rows 0.001 apart from y0."""
     def v(r, i):
         r["x"] = 13.0 + (i % 50) * 0.02
-        r["y"] = 1.0 + (i // 50) * 0.001
-    p["reinforcement"]["anchors"] = rows(p["reinforcement"]["anchors"], n, v)
+        r["y"] = y0 + (i // 50) * 0.001
+    return v
+
+
+def anchors(p, n):
+    p["reinforcement"]["anchors"] = rows(p["reinforcement"]["anchors"], n, heads(1.0))
     return "edit anchors 1 length=9"
 
 
 def nails(p, n):
-    def v(r, i):
-        r["x"] = 13.0 + (i % 50) * 0.02
-        r["y"] = 1.0 + (i // 50) * 0.001
-    p["reinforcement"]["nails"] = rows(p["reinforcement"]["nails"], n, v)
+    p["reinforcement"]["nails"] = rows(p["reinforcement"]["nails"], n, heads(1.0))
     return "edit nails 1 length=7"
 
 
@@ -260,10 +262,7 @@ def fixed_points(p, n):
 
 def anchors_active(p, n):
     """tests/data/project/anchor-good.kvrno: anchors that the polygonal surface crosses."""
-    def v(r, i):
-        r["x"] = 13.0 + (i % 50) * 0.02
-        r["y"] = 3.0 + (i // 50) * 0.001
-    p["reinforcement"]["anchors"] = rows(p["reinforcement"]["anchors"], n, v)
+    p["reinforcement"]["anchors"] = rows(p["reinforcement"]["anchors"], n, heads(3.0))
     return "edit anchors 1 length=9"
 
 

@@ -43,6 +43,16 @@ void simpan(QWidget& w, const QString& dir, const QString& nama) {
     else std::printf("%s\n", qPrintable(path));
 }
 
+// Scrolls the preview to the first place its text holds teks, if it does.
+void gulir_ke(LaporanDialog& d, const QString& teks) {
+    const int i = d.preview->toPlainText().indexOf(teks);
+    if (i < 0) return;
+    QTextCursor c(d.preview->document());
+    c.setPosition(i);
+    d.preview->setTextCursor(c);
+    d.preview->ensureCursorVisible();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -72,13 +82,7 @@ int main(int argc, char** argv) {
         tunggu(40);
         simpan(d, out, "report_builder");
         // Further down: the results with the embedded model picture.
-        const int i = d.preview->toPlainText().indexOf(QStringLiteral("Slope, critical slip surface and slices"));
-        if (i >= 0) {
-            QTextCursor c(d.preview->document());
-            c.setPosition(i);
-            d.preview->setTextCursor(c);
-            d.preview->ensureCursorVisible();
-        }
+        gulir_ke(d, QStringLiteral("Slope, critical slip surface and slices"));
         simpan(d, out, "report_builder_results");
         kavreno::app::ekspor_laporan(w.proyek_terbuka(), *intip(w).result, QDir(out).filePath("report.pdf").toStdString(), d.sel);
     }
@@ -97,13 +101,7 @@ int main(int argc, char** argv) {
         LaporanDialog d(&w2);
         d.show();
         tunggu(40);
-        const int i = d.preview->toPlainText().indexOf(QStringLiteral("rows are shown here"));
-        if (i >= 0) {
-            QTextCursor c(d.preview->document());
-            c.setPosition(i);
-            d.preview->setTextCursor(c);
-            d.preview->ensureCursorVisible();
-        }
+        gulir_ke(d, QStringLiteral("rows are shown here"));
         simpan(d, out, "report_builder_long");
     }
     {
