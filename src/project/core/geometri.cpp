@@ -134,6 +134,114 @@ geos::Geom poligon_perbaikan(const Ring& titik) {
     return geos::buffer0(geos::poligon(titik).get());
 }
 
+namespace {
+
+// Whether the outline is a ground drawn over a level base: a run of vertices whose x goes
+// strictly one way from one end of a level edge to the other, every one of them above that
+// edge, joined to it by an upright edge at each end, with moderate finite coordinates and
+// no position repeated. Such a ring is a simple polygon, and any two of its edges that are
+// not neighbours lie apart in x or in y, so the library can find no crossing in it: it is
+// valid, as the library's own test would say.
+bool tanah_di_atas_alas(const Ring& titik) {
+    std::size_t m = titik.size();
+    if (m > 1 && titik.front() == titik.back()) --m;
+    if (m < 4) return false;
+    const double batas = 1e15;
+    for (std::size_t k = 0; k < m; ++k) {
+        const Titik& t = titik[k];
+        if (!(std::fabs(t.x) <= batas && std::fabs(t.y) <= batas)) return false;
+        if (t == titik[(k + 1) % m]) return false;
+    }
+    auto v = [&](std::size_t k) -> const Titik& { return titik[k % m]; };
+    std::size_t dicoba = 0;
+    for (std::size_t i = 0; i < m && dicoba < 4; ++i) {
+        const Titik& a = v(i);
+        const Titik& b = v(i + 1);
+        // The level edge a-b, an upright edge into a and one out of b.
+        if (!(a.y == b.y && a.x != b.x && v(i + m - 1).x == a.x && v(i + 2).x == b.x)) continue;
+        ++dicoba;
+        const bool naik = b.x < a.x;  // the run goes from b back over to a
+        bool cocok = true;
+        for (std::size_t k = 2; k < m && cocok; ++k) {
+            const Titik& t = v(i + k);
+            if (!(t.y > a.y)) cocok = false;
+            if (k + 1 < m) {
+                const Titik& u = v(i + k + 1);
+                if (naik ? !(t.x < u.x) : !(t.x > u.x)) cocok = false;
+            }
+        }
+        if (cocok) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool garis_luar_sah(const Ring& titik) {
+    if (tanah_di_atas_alas(titik)) return true;
+    try {
+        const geos::Geom p = geos::poligon(titik);
+        const char v = GEOSisValid_r(geos::konteks(), p.get());
+        if (v == 2) geos::gagal("validity");
+        return v == 1;
+    } catch (const kavreno::GeometryError&) {
+        return false;  // a ring the library cannot even build is no valid outline
+    }
+}
+
+bool garis_luar_sah_tersimpan(const Json& titik) {
+    // Room for the outlines of a section with many polygon interfaces: the rebuild asks
+    // first and the checks after it, and both should find the answer kept.
+    thread_local Simpanan<bool> s(64);
+    const Masukan m{&titik};
+    if (std::shared_ptr<const bool> ada = s.cari(m)) return *ada;
+    const bool sah = garis_luar_sah(polyline(titik));
+    s.simpan(m, std::make_shared<const bool>(sah));
+    return sah;
+}
+
+geos::Geom poligon_perbaikan_sah(const Ring& titik) {
+    // Where a zero of either sign meets its twin the buffer keeps one of them by rules of
+    // its own: such an outline is left to it.
+    for (const Titik& t : titik)
+        if ((t.x == 0.0 && std::signbit(t.x)) || (t.y == 0.0 && std::signbit(t.y))) return poligon_perbaikan(titik);
+    Ring r;
+    r.reserve(titik.size() + 1);
+    for (const Titik& t : titik)
+        if (r.empty() || !(r.back() == t)) r.push_back(t);
+    // Closed on an exact copy of the first position, as the buffer writes it.
+    if (r.size() > 1 && r.front() == r.back()) r.back() = r.front();
+    else r.push_back(r.front());
+    geos::Geom apa_adanya = geos::poligon(r);
+    char ccw = 0;
+    const GEOSGeometry* luar = GEOSGetExteriorRing_r(geos::konteks(), apa_adanya.get());
+    const GEOSCoordSequence* seq = luar ? GEOSGeom_getCoordSeq_r(geos::konteks(), luar) : nullptr;
+    if (!seq || !GEOSCoordSeq_isCCW_r(geos::konteks(), seq, &ccw)) geos::gagal("orientation");
+    if (!ccw) return apa_adanya;
+    std::reverse(r.begin(), r.end());
+    return geos::poligon(r);
+}
+
+geos::Geom potong_pita(const GEOSGeometry* P, double x0, double x1) {
+    const double tinggi = 10000000.0;
+    bool utuh = x0 < x1 && !geos::kosong(P) && std::string_view(geos::jenis(P)) == "Polygon" &&
+                GEOSGetNumInteriorRings_r(geos::konteks(), P) == 0;
+    if (utuh) {
+        const geos::Batas b = geos::batas(P);
+        utuh = x0 <= b.minx && b.maxx <= x1 && -tinggi < b.miny && b.maxy < tinggi;
+    }
+    if (utuh) {
+        const Ring r = geos::cincin_luar(P);  // closed: the last position repeats the first
+        if (r.size() >= 4) {
+            Ring putar(r.begin() + 1, r.end());
+            putar.push_back(r[1]);
+            return geos::poligon(putar);
+        }
+    }
+    const geos::Geom band = geos::kotak(x0, -tinggi, x1, tinggi);
+    return geos::irisan(P, band.get());
+}
+
 // ---------------------------------------------------------------- layers
 
 std::vector<LapisanPoligon> layer_polygons(const Json& p) {

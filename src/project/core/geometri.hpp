@@ -54,6 +54,26 @@ double bulat_desimal_teks(double v, int n);
 // coordinate that is not finite raises GeometryError before the library sees it.
 engine::geos::Geom poligon_perbaikan(const engine::Ring& titik);
 
+// Whether the library accepts the closed outline of the points as a valid polygon; a ring
+// it cannot even build (too few positions) is not.
+bool garis_luar_sah(const engine::Ring& titik);
+// garis_luar_sah of a stored point list, kept for the lists met lately: the rebuild and the
+// checks ask it of the same outlines, and an edit elsewhere does not test them again.
+bool garis_luar_sah_tersimpan(const Json& titik);
+
+// poligon_perbaikan of points whose outline garis_luar_sah accepts, to the bit, mostly
+// without the buffer: the zero-width buffer of a valid polygon gives back its own ring,
+// each run of equal positions as one, clockwise from the same first position. Points with a
+// negative zero still go through the buffer.
+engine::geos::Geom poligon_perbaikan_sah(const engine::Ring& titik);
+
+// The repaired polygon P clipped to the band from x0 to x1 over every elevation (the band
+// being the box from (x0, -10,000,000) to (x1, 10,000,000)), to the bit as the library's
+// intersection with that band gives it. A polygon without holes that the band holds whole
+// comes back as its own ring starting at its second position, as the intersection gives
+// it, without the overlay; anything else goes through the intersection.
+engine::geos::Geom potong_pita(const GEOSGeometry* P, double x0, double x1);
+
 // One outline per interface, in interface order: interface k, then interface k+1 (or
 // the model bottom) backwards, with entry k of assign. Taken as drawn: a deeper
 // interface rising above a shallower one gives a ring that crosses itself.

@@ -103,9 +103,6 @@ Kotak baca_kotak(const Json& p) {
     return k;
 }
 
-// The band over the model width that clips every polygon interface.
-geos::Geom pita(double x0, double x1) { return geos::kotak(x0, -10000000.0, x1, 10000000.0); }
-
 // A polygon interface's repaired polygon clipped to the model width x0..x1, kept for the
 // outlines met lately: an edit of one polygon interface clips only that one again.
 std::shared_ptr<const geos::Geom> region_terpotong(const Json& r, double x0, double x1) {
@@ -115,9 +112,12 @@ std::shared_ptr<const geos::Geom> region_terpotong(const Json& r, double x0, dou
     const Json tepi = Json::array({x0, x1});
     const Masukan m{&tepi, &titik};
     if (std::shared_ptr<const geos::Geom> ada = simpanan.cari(m)) return ada;
-    const geos::Geom P = poligon_perbaikan(polyline(titik));
-    const geos::Geom band = pita(x0, x1);
-    auto baru = std::make_shared<const geos::Geom>(geos::irisan(P.get(), band.get()));
+    // A valid outline needs no buffer to repair it, and one that the band holds whole no
+    // overlay to clip it: both give what the library would, to the bit. The checks ask the
+    // same validity of the same outlines and find it kept.
+    const Ring ring = polyline(titik);
+    const geos::Geom P = garis_luar_sah_tersimpan(titik) ? poligon_perbaikan_sah(ring) : poligon_perbaikan(ring);
+    auto baru = std::make_shared<const geos::Geom>(potong_pita(P.get(), x0, x1));
     simpanan.simpan(m, baru);
     return baru;
 }

@@ -70,29 +70,6 @@ std::int64_t bilangan(const Json* v, const std::string& apa) {
 
 bool berisi(const std::vector<Json>& ids, const Json& v) { return std::find(ids.begin(), ids.end(), v) != ids.end(); }
 
-// Whether GEOS accepts the closed outline of the points as a valid polygon.
-bool garis_luar_sah(const engine::Ring& titik) {
-    try {
-        const engine::geos::Geom p = engine::geos::poligon(titik);
-        const char v = GEOSisValid_r(engine::geos::konteks(), p.get());
-        if (v == 2) engine::geos::gagal("validity");
-        return v == 1;
-    } catch (const kavreno::GeometryError&) {
-        return false;  // a ring the library cannot even build is no valid outline
-    }
-}
-
-// garis_luar_sah of a stored point list, kept for the lists met lately: an edit elsewhere
-// does not test an unchanged outline again.
-bool garis_luar_sah_tersimpan(const Json& titik) {
-    thread_local Simpanan<bool> s(4);
-    const Masukan m{&titik};
-    if (std::shared_ptr<const bool> ada = s.cari(m)) return *ada;
-    const bool sah = garis_luar_sah(polyline(titik));
-    s.simpan(m, std::make_shared<const bool>(sah));
-    return sah;
-}
-
 std::string nama_galian(const Json& item, std::size_t nomor) {
     std::string jenis = "?";
     if (const Json* t = cari(item, "type"); t && t->is_string())

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <numbers>
 #include <random>
 #include <set>
 #include <string>
@@ -858,6 +859,102 @@ TEST(PotongRegion, SelfTouchingOutlinesAreRepairedNotRefused) {
     // Coordinates that are not numbers fail as a wrong type, not inside the library.
     p["regions"][0]["points"][1] = Json::array({"x", 4});
     EXPECT_THROW(potong_region(p, entri_lapisan(p)), kavreno::TypeError);
+}
+
+// The repair of a valid outline without the buffer, and the clip of a polygon that the
+// band holds whole without the overlay, against the library's own buffer and intersection
+// on outlines of every kind: drawn either way round, from any vertex, with repeated and
+// signed-zero positions, on the model edges, past them, self-crossing, and very tall.
+TEST(PoligonPerbaikan, ValidOutlinesAndClipsInsideTheBandGiveTheLibrarysOwnPolygons) {
+    std::mt19937_64 acak(11);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    const double x0 = 0.0, x1 = 100.0;
+    const geos::Geom band = geos::kotak(x0, -10000000.0, x1, 10000000.0);
+    int sah = 0, utuh = 0, total = 0;
+    for (int i = 0; i < 7200; ++i) {
+        const int jenis = i % 9;
+        const int n = 3 + static_cast<int>(acak() % 40);
+        Ring r;
+        if (jenis <= 2) {
+            // A survey-like ground on a flat base: inside, on the left edge, across both edges.
+            const double a = jenis == 0 ? 1.0 + 40.0 * u(acak) : jenis == 1 ? x0 : -5.0;
+            const double b = jenis == 2 ? x1 + 5.0 : a + 1.0 + (x1 - a - 1.0) * u(acak);
+            for (int k = 0; k < n; ++k)
+                r.push_back({std::round((a + (b - a) * k / (n - 1)) * 1e4) / 1e4, std::round((20.0 + 5.0 * u(acak)) * 1e4) / 1e4});
+            r.push_back({b, 10.0});
+            r.push_back({a, 10.0});
+        } else if (jenis == 3) {
+            for (int k = 0; k < n; ++k) {
+                const double t = 2.0 * std::numbers::pi * k / n, q = 5.0 + 20.0 * u(acak);
+                r.push_back({50.0 + q * std::cos(t), 25.0 + q * std::sin(t)});
+            }
+        } else if (jenis == 4) {
+            // Lattice points: repeats, collinear runs, crossings.
+            for (int k = 0; k < n; ++k)
+                r.push_back({static_cast<double>(acak() % 10) * 10.0, static_cast<double>(acak() % 10)});
+        } else if (jenis == 5) {
+            // Repeated positions at the start, inside and at the end, and a written closing point.
+            for (int k = 0; k < n; ++k) {
+                r.push_back({10.0 + 50.0 * k / (n - 1), 20.0 + 5.0 * u(acak)});
+                if (acak() % 4 == 0) r.push_back(r.back());
+            }
+            r.push_back({60.0, 10.0});
+            r.push_back({35.0, 10.0});
+            r.push_back({10.0, 10.0});
+            r.insert(r.begin(), r.front());
+            if (acak() % 2) r.push_back(r.front());
+        } else if (jenis == 6) {
+            // Zeros of either sign on the left edge and the base.
+            const double nol = acak() % 2 ? 0.0 : -0.0;
+            r = {{nol, -nol}, {30.0, nol}, {30.0, 5.0}, {15.0, 8.0}, {-nol, 5.0}};
+            if (acak() % 2) r.push_back({nol, nol});
+        } else if (jenis == 7) {
+            // Taller than the band, or a thin sliver.
+            const double h = acak() % 2 ? 2e7 : 1e-9;
+            r = {{20.0, 0.0}, {40.0, 0.0}, {40.0, h}, {20.0, h * 0.5}};
+        } else {
+            // A ground over a level base that meets the base, dips under it, steps back in
+            // x, overhangs, or stands off its upright ends.
+            const double a = 10.0, b = 10.0 + 60.0 * u(acak), dasar = 5.0;
+            for (int k = 0; k < n; ++k) r.push_back({a + (b - a) * k / (n - 1), dasar + 0.001 + 2.0 * u(acak)});
+            const std::size_t k = 1 + acak() % (r.size() - 1);
+            switch (acak() % 6) {
+                case 0: r[k].y = dasar; break;
+                case 1: r[k].y = dasar - 0.5; break;
+                case 2: r[k].x = r[k - 1].x; break;
+                case 3: r[k].x = r[k - 1].x - 1.0; break;
+                case 4: r.front().x = a + 0.5; break;
+                default: break;
+            }
+            r.push_back({b, dasar});
+            r.push_back({a, dasar});
+        }
+        std::rotate(r.begin(), r.begin() + static_cast<std::ptrdiff_t>(acak() % r.size()), r.end());
+        if (acak() % 2) std::reverse(r.begin(), r.end());
+        ++total;
+        // The validity the library itself finds, which garis_luar_sah may know without it.
+        bool sah_geos = false;
+        try {
+            sah_geos = GEOSisValid_r(geos::konteks(), geos::poligon(r).get()) == 1;
+        } catch (const kavreno::GeometryError&) {
+        }
+        ASSERT_EQ(garis_luar_sah(r), sah_geos) << i;
+        const geos::Geom P = poligon_perbaikan(r);
+        if (sah_geos) {
+            ++sah;
+            ASSERT_EQ(wkb(poligon_perbaikan_sah(r).get()), wkb(P.get())) << i;
+        }
+        if (!geos::kosong(P.get()) && std::string(geos::jenis(P.get())) == "Polygon" && geos::cincin_dalam(P.get()).empty()) {
+            const geos::Batas b = geos::batas(P.get());
+            utuh += x0 <= b.minx && b.maxx <= x1 && b.maxy < 1e7;
+        }
+        ASSERT_EQ(wkb(potong_pita(P.get(), x0, x1).get()), wkb(geos::irisan(P.get(), band.get()).get())) << i;
+    }
+    // Both shortcuts were met often, and so were the outlines they leave to the library.
+    EXPECT_GT(sah, total / 3);
+    EXPECT_LT(sah, total * 9 / 10);
+    EXPECT_GT(utuh, total / 3);
+    EXPECT_LT(utuh, total * 9 / 10);
 }
 
 // ---------------------------------------------------------------- Ru isolines
