@@ -164,7 +164,8 @@ std::shared_ptr<const Badan> badan_kotak(const Json& p, double x0, double x1, do
             ++k;
         }
     }
-    b->U = geos::gabung_semua(semua);
+    semua.erase(semua.begin());
+    b->U = gabung_kotak(x0, x1, z0, bawah, semua);
     b->amplop = _amplop(b->U.get(), x0, x1);
     std::shared_ptr<const Badan> hasil = std::move(b);
     simpanan.simpan(m, hasil);
@@ -503,6 +504,76 @@ Polyline _amplop(const GEOSGeometry* U, double x0, double x1) {
     Polyline out = _tanpa_ganda(pts);
     for (Titik& t : out) t = {r9_lagi(t.x), r9_lagi(t.y)};
     return out;
+}
+
+namespace {
+
+// A ground on the level y = z0 read off a closed ring: its run of vertices from left to
+// right, or nothing when the ring is not one.
+std::optional<Polyline> tanah_di_atas(const Ring& r, double z0) {
+    if (r.size() < 5) return std::nullopt;
+    const std::size_t m = r.size() - 1;
+    auto v = [&](std::size_t k) -> const Titik& { return r[k % m]; };
+    for (std::size_t i = 0; i < m; ++i) {
+        const Titik& a = v(i);
+        const Titik& b = v(i + 1);
+        if (!(a.y == z0 && b.y == z0 && a.x != b.x && v(i + m - 1).x == a.x && v(i + 2).x == b.x)) continue;
+        Polyline run;
+        run.reserve(m - 2);
+        for (std::size_t k = 2; k < m; ++k) run.push_back(v(i + k));
+        if (a.x < b.x) std::reverse(run.begin(), run.end());
+        for (std::size_t k = 0; k < run.size(); ++k) {
+            if (!(run[k].y > z0)) return std::nullopt;
+            if (k + 1 < run.size() && !(run[k].x < run[k + 1].x)) return std::nullopt;
+        }
+        return run;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+geos::Geom gabung_kotak(double x0, double x1, double z0, double bawah, const std::vector<const GEOSGeometry*>& bagian) {
+    // The library's union of such members is the box's bottom and sides and the grounds from
+    // left to right, with every node on that outline kept, clockwise, starting at the box's
+    // upper right corner, or at its lower right one when a ground reaches the right edge.
+    std::vector<Polyline> tanah;
+    bool sederhana = x0 < x1 && bawah < z0 && !bagian.empty() && bagian.size() <= 2;
+    for (std::size_t i = 0; sederhana && i < bagian.size(); ++i) {
+        const GEOSGeometry* g = bagian[i];
+        sederhana = !geos::kosong(g) && std::string_view(geos::jenis(g)) == "Polygon" && geos::cincin_dalam(g).empty();
+        if (!sederhana) break;
+        std::optional<Polyline> t = tanah_di_atas(geos::cincin_luar(g), z0);
+        sederhana = t && x0 <= t->front().x && t->back().x <= x1;
+        if (sederhana) tanah.push_back(std::move(*t));
+    }
+    if (sederhana && tanah.size() == 2) {
+        if (tanah[1].front().x < tanah[0].front().x) std::swap(tanah[0], tanah[1]);
+        sederhana = tanah[0].back().x <= tanah[1].front().x;
+    }
+    if (!sederhana) {
+        const geos::Geom kotak = geos::kotak(x0, bawah, x1, z0);
+        std::vector<const GEOSGeometry*> semua{kotak.get()};
+        semua.insert(semua.end(), bagian.begin(), bagian.end());
+        return geos::gabung_semua(semua);
+    }
+    Ring r{{x1, z0}, {x1, bawah}, {x0, bawah}, {x0, z0}};
+    for (const Polyline& t : tanah) {
+        const Titik& kini = r.back();
+        if (kini.x < t.front().x) {
+            if (kini.y != z0) r.push_back({kini.x, z0});
+            r.push_back({t.front().x, z0});
+        }
+        if (!(r.back() == t.front())) r.push_back(t.front());
+        r.insert(r.end(), t.begin() + 1, t.end());
+    }
+    if (r.back().x < x1) r.push_back({r.back().x, z0});
+    if (tanah.back().back().x == x1) {
+        r.push_back({x1, z0});
+        r.erase(r.begin());
+    }
+    r.push_back(r.front());
+    return geos::poligon(r);
 }
 
 // ---------------------------------------------------------------- rebuild

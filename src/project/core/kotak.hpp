@@ -37,6 +37,14 @@ std::vector<std::optional<double>> _puncak_semua(const GEOSGeometry* U, const st
 // empty U.
 engine::Polyline _amplop(const GEOSGeometry* U, double x0, double x1);
 
+// The union of the base box (x0, bawah)-(x1, z0) with the polygons bagian, to the bit as
+// the library's union of the box followed by them gives it. One or two polygons that are each
+// a ground on the box's top (a run of vertices going strictly one way in x, every one above
+// the top, joined to it by an upright edge at each end), side by side within the model width,
+// are joined to the box without the overlay; anything else goes through the union.
+engine::geos::Geom gabung_kotak(double x0, double x1, double z0, double bawah,
+                                const std::vector<const GEOSGeometry*>& bagian);
+
 // The points without consecutive near-duplicates (within 1e-9 in both coordinates of
 // the last point kept), each kept point rounded to 9 places.
 engine::Polyline _tanpa_ganda(const engine::Polyline& pts);

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -460,6 +461,75 @@ std::vector<std::string> tanah_pada(const Json& p, const Polyline& titik) {
 }
 
 }  // namespace
+
+// The union of the base box with polygon interfaces joined without the overlay, against the
+// library's union of the same members: one or two grounds on the box, side by side or apart,
+// touching each other at one height or two, on and past the model edges, drawn either way
+// round from any vertex, level or rolling; and members the shortcut leaves to the library.
+TEST(GabungKotak, GroundsOnTheBoxGiveTheLibrarysUnion) {
+    std::mt19937_64 acak(5);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    auto wkb = [](const GEOSGeometry* g) {
+        std::size_t n = 0;
+        unsigned char* b = GEOSGeomToWKB_buf_r(geos::konteks(), g, &n);
+        std::string out(reinterpret_cast<const char*>(b), n);
+        GEOSFree_r(geos::konteks(), b);
+        return out;
+    };
+    int cepat = 0;
+    const int total = 2400;
+    for (int i = 0; i < total; ++i) {
+        const double x0 = 0.0, x1 = acak() % 2 ? 40.0 : 100.0, z0 = acak() % 2 ? 0.0 : 9.9401;
+        const double bawah = z0 - 10.0 - 5.0 * u(acak);
+        const int k = 1 + static_cast<int>(acak() % 3);
+        std::vector<double> tepi;
+        for (int j = 0; j < 2 * k; ++j) tepi.push_back(std::round(u(acak) * x1 * 10.0) / 10.0);
+        if (acak() % 3 == 0) tepi[0] = x0;
+        if (acak() % 3 == 0) tepi[1] = x1;
+        std::sort(tepi.begin(), tepi.end());
+        for (int j = 1; j + 1 < 2 * k; j += 2)
+            if (acak() % 2) tepi[static_cast<std::size_t>(j + 1)] = tepi[static_cast<std::size_t>(j)];
+        const int jenis = i % 4;  // 0, 1: rolling; 2: level tops; 3: a member of another kind
+        std::vector<geos::Geom> simpan;
+        double akhir = z0 + 1.0;
+        for (int j = 0; j < k; ++j) {
+            double a = tepi[static_cast<std::size_t>(2 * j)], b = tepi[static_cast<std::size_t>(2 * j + 1)];
+            if (!(a < b)) continue;
+            const int n = 2 + static_cast<int>(acak() % 12);
+            const double datar = z0 + 0.5 + 3.0 * u(acak);
+            Ring r;
+            for (int q = 0; q < n; ++q) {
+                const double x = q == 0 ? a : q == n - 1 ? b : std::round((a + (b - a) * q / (n - 1)) * 1e4) / 1e4;
+                r.push_back({x, jenis == 2 ? datar : z0 + 0.01 + std::round(u(acak) * 5e4) / 1e4});
+            }
+            // The same height as the neighbour it touches, or a reach past the model edges.
+            if (j > 0 && acak() % 3 == 0) r.front().y = akhir;
+            if (a == x0 && acak() % 3 == 0) r.front().x = a = x0 - 3.0;
+            if (b == x1 && acak() % 3 == 0) r.back().x = b = x1 + 3.0;
+            akhir = r.back().y;
+            r.push_back({b, jenis == 3 && j == 0 ? z0 - 1.0 : z0});
+            r.push_back({a, z0});
+            if (acak() % 2) std::reverse(r.begin(), r.end());
+            std::rotate(r.begin(), r.begin() + static_cast<std::ptrdiff_t>(acak() % r.size()), r.end());
+            const geos::Geom P = poligon_perbaikan(r);
+            simpan.push_back(potong_pita(P.get(), x0, x1));
+        }
+        std::shuffle(simpan.begin(), simpan.end(), acak);
+        std::vector<const GEOSGeometry*> bagian;
+        for (const geos::Geom& g : simpan)
+            if (!geos::kosong(g.get()) && geos::luas(g.get()) > 1e-12) bagian.push_back(g.get());
+        if (bagian.empty()) continue;
+        const geos::Geom kotak = geos::kotak(x0, bawah, x1, z0);
+        std::vector<const GEOSGeometry*> semua{kotak.get()};
+        semua.insert(semua.end(), bagian.begin(), bagian.end());
+        const geos::Geom biasa = geos::gabung_semua(semua);
+        const geos::Geom hasil = gabung_kotak(x0, x1, z0, bawah, bagian);
+        ASSERT_EQ(wkb(hasil.get()), wkb(biasa.get())) << i;
+        cepat += jenis != 3 && bagian.size() <= 2 && std::string(geos::jenis(biasa.get())) == "Polygon";
+    }
+    // Most of the cases are of the kind joined without the overlay.
+    EXPECT_GT(cepat, total / 3);
+}
 
 TEST(KeKotak, SlopeOverAFlatInterface) {
     Json p = proyek_bebas({{{0, 10}, {15, 10}, {25, 0}, {40, 0}}, {{0, -4}, {40, -4}}}, Json::array({"A", "B"}));
