@@ -288,85 +288,85 @@ void proses(benchmark::State& state, const std::function<Json(long)>& buat, cons
     fs::remove_all(dir);
 }
 
+// Every size runs once, timed as the whole child process, in seconds.
+void sekali(benchmark::internal::Benchmark* b) { b->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond); }
+
 // Opening checks every item against the surface of the items before it; a change of the
 // name checks the project again; the run builds the stage's section.
 void BM_Timbunan(benchmark::State& state) { proses(state, timbunan, "set info.name X\nrun\n"); }
-BENCHMARK(BM_Timbunan)->Arg(400)->Arg(800)->Arg(1600)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_Timbunan)->Arg(400)->Arg(800)->Arg(1600)->Apply(sekali);
 // The same projects opened alone (the check builds the stage's section item by item), and
 // opened, run and reported in HTML: the name change and the run cost the differences.
 void BM_TimbunanBuka(benchmark::State& state) { proses(state, timbunan, ""); }
-BENCHMARK(BM_TimbunanBuka)->Arg(400)->Arg(800)->Arg(1600)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_TimbunanBuka)->Arg(400)->Arg(800)->Arg(1600)->Apply(sekali);
 void BM_TimbunanHtml(benchmark::State& state) { proses(state, timbunan, "run\nexport DIR/r.html\n"); }
-BENCHMARK(BM_TimbunanHtml)->Arg(400)->Arg(800)->Arg(1600)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_TimbunanHtml)->Arg(400)->Arg(800)->Arg(1600)->Apply(sekali);
 
 // Opening a base box with n soil polygons (5,000 is 1,006 KiB); then checked, run and
 // saved.
 void BM_RegionDasar(benchmark::State& state) { proses(state, region, ""); }
-BENCHMARK(BM_RegionDasar)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(5000)->Iterations(1)->UseManualTime()->Unit(
-    benchmark::kSecond);
+BENCHMARK(BM_RegionDasar)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(5000)->Apply(sekali);
 void BM_RegionDasarSimpan(benchmark::State& state) { proses(state, region, "check\nrun\nsave DIR/q.kvrno\n"); }
-BENCHMARK(BM_RegionDasarSimpan)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(5000)->Iterations(1)->UseManualTime()->Unit(
-    benchmark::kSecond);
+BENCHMARK(BM_RegionDasarSimpan)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(5000)->Apply(sekali);
 void BM_RegionDasarTepi(benchmark::State& state) { proses(state, region_tepi, "check\n", true); }
-BENCHMARK(BM_RegionDasarTepi)->Arg(1000)->Arg(2000)->Arg(4000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_RegionDasarTepi)->Arg(1000)->Arg(2000)->Arg(4000)->Apply(sekali);
 // Their report: the model picture hatches every soil polygon.
 void BM_RegionDasarLaporan(benchmark::State& state) { proses(state, region, "export DIR/r.html\n"); }
-BENCHMARK(BM_RegionDasarLaporan)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(5000)->Iterations(1)->UseManualTime()->Unit(
-    benchmark::kSecond);
+BENCHMARK(BM_RegionDasarLaporan)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(5000)->Apply(sekali);
 
 // The PDF report of a ground line of n points (its table lists every point), against HTML;
 // 20,000 points are a file of 1.1 MB as written here, a number a line.
 void BM_PdfTanah(benchmark::State& state) { proses(state, tanah, "export DIR/r.pdf\n"); }
-BENCHMARK(BM_PdfTanah)->Arg(2500)->Arg(5000)->Arg(10000)->Arg(20000)->Arg(40000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_PdfTanah)->Arg(2500)->Arg(5000)->Arg(10000)->Arg(20000)->Arg(40000)->Apply(sekali);
 void BM_HtmlTanah(benchmark::State& state) { proses(state, tanah, "export DIR/r.html\n"); }
-BENCHMARK(BM_HtmlTanah)->Arg(2500)->Arg(5000)->Arg(10000)->Arg(20000)->Arg(40000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_HtmlTanah)->Arg(2500)->Arg(5000)->Arg(10000)->Arg(20000)->Arg(40000)->Apply(sekali);
 
 // The PDF report of n surcharges (a table row each, and the picture of them all; 2,500 are
 // a file of 1.1 MB).
 void BM_PdfBeban(benchmark::State& state) { proses(state, beban, "export DIR/r.pdf\n"); }
-BENCHMARK(BM_PdfBeban)->Arg(625)->Arg(1250)->Arg(2500)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_PdfBeban)->Arg(625)->Arg(1250)->Arg(2500)->Apply(sekali);
 
 // The PDF report of n entries of the soil assignment (a table row each; 20,000 are a file of
 // 750 kB).
 void BM_PdfTugas(benchmark::State& state) { proses(state, tugas, "export DIR/r.pdf\n"); }
-BENCHMARK(BM_PdfTugas)->Arg(5000)->Arg(10000)->Arg(20000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_PdfTugas)->Arg(5000)->Arg(10000)->Arg(20000)->Apply(sekali);
 
 // n anchors: opened, run and reported, then reported again.
 void BM_Angkur(benchmark::State& state) { proses(state, angkur, "run\nexport DIR/a.html\nexport DIR/b.html\n"); }
-BENCHMARK(BM_Angkur)->Arg(625)->Arg(1250)->Arg(2500)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_Angkur)->Arg(625)->Arg(1250)->Arg(2500)->Apply(sekali);
 
 // n piles: the run finds each pile's force from the slope analysed without it.
 void BM_Tiang(benchmark::State& state) { proses(state, tiang, "run\n"); }
-BENCHMARK(BM_Tiang)->Arg(424)->Arg(848)->Arg(1696)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_Tiang)->Arg(424)->Arg(848)->Arg(1696)->Apply(sekali);
 
 // n rigid bodies: a grid of eight circles, each rating the geotextile's pull-out resistance.
 void BM_BendaKaku(benchmark::State& state) { proses(state, kaku, "set analysis.mode grid\nrun\n"); }
-BENCHMARK(BM_BendaKaku)->Arg(1120)->Arg(2240)->Arg(4480)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_BendaKaku)->Arg(1120)->Arg(2240)->Arg(4480)->Apply(sekali);
 
 // n geotextiles: each circle of the grid weighs the soil above a hundred points either side
 // of its crossing with every geotextile it crosses (2,096 make a file near 1 MB).
 void BM_Geotekstil(benchmark::State& state) { proses(state, geotekstil, "set analysis.mode grid\nrun\n"); }
-BENCHMARK(BM_Geotekstil)->Arg(524)->Arg(1048)->Arg(2096)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_Geotekstil)->Arg(524)->Arg(1048)->Arg(2096)->Apply(sekali);
 
 // n layers of a soil each: the HTML report, whose picture draws every layer.
 void BM_Lapisan(benchmark::State& state) { proses(state, lapisan, "export DIR/r.html\n"); }
-BENCHMARK(BM_Lapisan)->Arg(384)->Arg(768)->Arg(1536)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_Lapisan)->Arg(384)->Arg(768)->Arg(1536)->Apply(sekali);
 // The same as a Word report, whose document text (a table row per layer and soil) is the
 // largest part it writes.
 void BM_LapisanDocx(benchmark::State& state) { proses(state, lapisan, "export DIR/r.docx\n"); }
-BENCHMARK(BM_LapisanDocx)->Arg(384)->Arg(768)->Arg(1536)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_LapisanDocx)->Arg(384)->Arg(768)->Arg(1536)->Apply(sekali);
 
 // n layers of one soil under an optimisation of the slip surface and a grid of circles: every
 // slice's weight and base soil look only at the layers its vertical line and height reach.
 void BM_LapisanOptimasi(benchmark::State& state) {
     proses(state, lapisan_satu_tanah, "set analysis.mode optimization\nrun\n");
 }
-BENCHMARK(BM_LapisanOptimasi)->Arg(1312)->Arg(2624)->Arg(5248)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_LapisanOptimasi)->Arg(1312)->Arg(2624)->Arg(5248)->Apply(sekali);
 void BM_LapisanGrid(benchmark::State& state) { proses(state, lapisan_satu_tanah, "set analysis.mode grid\nrun\n"); }
-BENCHMARK(BM_LapisanGrid)->Arg(1312)->Arg(2624)->Arg(5248)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_LapisanGrid)->Arg(1312)->Arg(2624)->Arg(5248)->Apply(sekali);
 // The layers of a soil each under an optimisation.
 void BM_LapisanTanahOptimasi(benchmark::State& state) { proses(state, lapisan, "set analysis.mode optimization\nrun\n"); }
-BENCHMARK(BM_LapisanTanahOptimasi)->Arg(384)->Arg(768)->Arg(1536)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_LapisanTanahOptimasi)->Arg(384)->Arg(768)->Arg(1536)->Apply(sekali);
 
 }  // namespace
 

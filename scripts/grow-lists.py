@@ -121,11 +121,26 @@ def restrictions(p, n):
     return "edit restrictions 1 x2=2"
 
 
+def flat_layers(p, n):
+    """n flat interfaces added under the second one, spread over the 11.9 m below it."""
+    extra = [{"points": [[-10.0, -3.0 - 11.9 * (i + 1) / n], [50.0, -3.0 - 11.9 * (i + 1) / n]]} for i in range(n)]
+    p["geometry"]["interfaces"] = p["geometry"]["interfaces"] + extra
+
+
+def soils(p, n, first_id, label):
+    """n soils added, copies of the first with ids from first_id and names label 1, 2, ..."""
+    def v(r, i):
+        r["id"] = "%012x" % (first_id + i)
+        r["name"] = "%s %d" % (label, i + 1)
+        r["c"] = 5.0 + i % 20
+    new = rows(p["materials"], n, v)
+    p["materials"] = p["materials"] + new
+    return new
+
+
 def interfaces(p, n):
     """n layers under the second interface, each with the second soil."""
-    g = p["geometry"]["interfaces"]
-    extra = [{"points": [[-10.0, -3.0 - 11.9 * (i + 1) / n], [50.0, -3.0 - 11.9 * (i + 1) / n]]} for i in range(n)]
-    p["geometry"]["interfaces"] = g + extra
+    flat_layers(p, n)
     p["assign"] = p["assign"] + [p["assign"][1]] * n
     for st in p["stages"]:
         st["assign"] = st["assign"] + [st["assign"][-1]] * n
@@ -133,26 +148,14 @@ def interfaces(p, n):
 
 
 def materials(p, n):
-    m = p["materials"]
-    def v(r, i):
-        r["id"] = "%012x" % (0xa00000000000 + i)
-        r["name"] = "Soil %d" % (i + 1)
-        r["c"] = 5.0 + i % 20
-    p["materials"] = m + rows(m, n, v)
+    soils(p, n, 0xa00000000000, "Soil")
     return "edit materials 3 c=9"
 
 
 def assign(p, n):
     """n layers, each with a soil of its own."""
-    m = p["materials"]
-    def v(r, i):
-        r["id"] = "%012x" % (0xb00000000000 + i)
-        r["name"] = "Layer soil %d" % (i + 1)
-        r["c"] = 5.0 + i % 20
-    new = rows(m, n, v)
-    p["materials"] = m + new
-    g = p["geometry"]["interfaces"]
-    p["geometry"]["interfaces"] = g + [{"points": [[-10.0, -3.0 - 11.9 * (i + 1) / n], [50.0, -3.0 - 11.9 * (i + 1) / n]]} for i in range(n)]
+    new = soils(p, n, 0xb00000000000, "Layer soil")
+    flat_layers(p, n)
     ids = [r["id"] for r in new]
     p["assign"] = p["assign"] + ids
     for st in p["stages"]:

@@ -397,19 +397,11 @@ TEST(PermukaanTanpaTanah, TheSurfaceAndTheErrorsOfTheWholeSection) {
     auto jenis_galat = [](const std::function<void()>& f) -> std::string {
         kosongkan_simpanan();
         try {
-            f();
-        } catch (const kavreno::KeyError&) {
-            return "KeyError";
-        } catch (const kavreno::AttributeError&) {
-            return "AttributeError";
-        } catch (const kavreno::TypeError&) {
-            return "TypeError";
-        } catch (const kavreno::IndexError&) {
-            return "IndexError";
+            const std::string k = jenis_struktur(f);
+            return k.empty() ? "none" : k;
         } catch (const kavreno::GeometryError& e) {
             return e.what();
         }
-        return "none";
     };
     const std::function<void(Json&)> rusak[] = {
         [](Json& q) { q["geometry"].erase("bottom"); },

@@ -2,6 +2,8 @@
 #include "project/core/proyek.hpp"
 #include "project/core/tahap.hpp"
 
+#include "pesan.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -26,18 +28,7 @@ Json lengkap(const char* json) {
 // The structural kind that completion raises for a document, or "" when none.
 std::string jenis_galat(const char* json, Json& (*lengkapi)(Json&) = &kavreno::project::lengkapi) {
     Json d = baca_json(json);
-    try {
-        lengkapi(d);
-    } catch (const AttributeError&) {
-        return "AttributeError";
-    } catch (const kavreno::TypeError&) {
-        return "TypeError";
-    } catch (const kavreno::KeyError&) {
-        return "KeyError";
-    } catch (const kavreno::IndexError&) {
-        return "IndexError";
-    }
-    return "";
+    return kavreno::test::jenis_struktur([&] { lengkapi(d); });
 }
 
 const std::vector<std::string> KUNCI_LENGKAP{

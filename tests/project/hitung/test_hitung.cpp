@@ -31,11 +31,21 @@
 #include <vector>
 
 using kavreno::test::pesan;
+using kavreno::test::jenis_struktur;
 using namespace kavreno::project;
 using kavreno::test::D;
 namespace engine = kavreno::engine;
 
 namespace {
+
+// A row of a reinforcement table from the keys given, completed with the table's other keys
+// as a new row holds them.
+Json baris_lengkap(const char* tabel, const char* json) {
+    Json r = Json::parse(json);
+    for (const auto& [k, v] : ROW_EXTRA[tabel].items())
+        if (!r.contains(k)) r[k] = v;
+    return r;
+}
 
 std::vector<std::string> kunci_dari(const Json& r) {
     std::vector<std::string> k;
@@ -522,9 +532,7 @@ TEST(RincianCermin, SliceTableSurplusAndMomentsMapBack) {
 TEST(RincianCermin, PileForcesAtTheMirroredAbscissa) {
     Json p = example_project();
     p["analysis"]["method"] = "spencer";
-    Json tiang = Json::parse(R"({"x": 12.0, "y": null, "length": 20.0, "spacing": 2.0, "shear": 50.0})");
-    for (const auto& [k, v] : ROW_EXTRA["piles"].items())
-        if (!tiang.contains(k)) tiang[k] = v;
+    Json tiang = baris_lengkap("piles", R"({"x": 12.0, "y": null, "length": 20.0, "spacing": 2.0, "shear": 50.0})");
     p["reinforcement"]["piles"] = Json::array({tiang, tiang, tiang});
     p["reinforcement"]["piles"][1]["x"] = 100.0;     // outside the slip surface
     p["reinforcement"]["piles"][2]["length"] = 0.5;  // does not reach it
@@ -554,9 +562,7 @@ TEST(RincianCermin, PileForcesAtTheMirroredAbscissa) {
 TEST(RincianCermin, EachPileForceLacksOnlyThatPile) {
     Json p = example_project();
     p["analysis"]["method"] = "spencer";
-    Json tiang = Json::parse(R"({"x": 12.0, "y": null, "length": 20.0, "spacing": 2.0, "shear": 50.0})");
-    for (const auto& [k, v] : ROW_EXTRA["piles"].items())
-        if (!tiang.contains(k)) tiang[k] = v;
+    Json tiang = baris_lengkap("piles", R"({"x": 12.0, "y": null, "length": 20.0, "spacing": 2.0, "shear": 50.0})");
     Json semua = Json::array();
     const double xs[] = {9.0, 100.0, 11.0, 12.5, 100.0, 14.0, 15.5};
     for (std::size_t k = 0; k < std::size(xs); ++k) {
@@ -706,14 +712,10 @@ TEST(GayaElemen, OneRowPerElementNumberedWithinItsKind) {
     const Json angkur = Json::parse(
         R"({"x": 0.0, "y": 0.0, "angle": 10.0, "spacing": 2.0, "force": 100.0, "length": 5.0, "root": 2.0, "direction": "right"})");
     r["anchors"] = Json::array({angkur, angkur});
-    Json nail = Json::parse(
-        R"({"x": 1.0, "y": 0.0, "angle": 10.0, "length": 4.0, "spacing": 1.5, "pullout": 10.0, "strength": 100.0})");
-    for (const auto& [k, v] : ROW_EXTRA["nails"].items())
-        if (!nail.contains(k)) nail[k] = v;
+    Json nail = baris_lengkap(
+        "nails", R"({"x": 1.0, "y": 0.0, "angle": 10.0, "length": 4.0, "spacing": 1.5, "pullout": 10.0, "strength": 100.0})");
     r["nails"] = Json::array({nail});
-    Json tiang = Json::parse(R"({"x": 2.0, "y": 0.0, "length": 3.0, "spacing": 2.0, "shear": 50.0})");
-    for (const auto& [k, v] : ROW_EXTRA["piles"].items())
-        if (!tiang.contains(k)) tiang[k] = v;
+    Json tiang = baris_lengkap("piles", R"({"x": 2.0, "y": 0.0, "length": 3.0, "spacing": 2.0, "shear": 50.0})");
     r["piles"] = Json::array({tiang});
     const auto [m, bidang] = to_engine(p);
     Json out = Json::object();
@@ -949,9 +951,7 @@ TEST(RincianTiang, NegativeActiveForceWarningGivesThePileInTheProjectsLengthUnit
     p["analysis"]["method"] = "spencer";
     for (Json& bahan : p["materials"])
         if (bahan.contains("c")) bahan["c"] = 30.0;
-    Json tiang = Json::parse(R"({"x": 27.5, "y": null, "length": 20.0, "spacing": 2.0, "shear": 50.0})");
-    for (const auto& [k, v] : ROW_EXTRA["piles"].items())
-        if (!tiang.contains(k)) tiang[k] = v;
+    Json tiang = baris_lengkap("piles", R"({"x": 27.5, "y": null, "length": 20.0, "spacing": 2.0, "shear": 50.0})");
     p["reinforcement"]["piles"] = Json::array({tiang});
     const std::pair<const char*, std::string> kasus[] = {
         {"SI", "Pile at x = 27.50 m: negative active force obtained."},
@@ -990,16 +990,8 @@ Json proyek_region() {
 // What a structure probe makes of a document: passes, or the kind it raises.
 std::string putusan(PemeriksaStruktur probe, const Json& d) {
     try {
-        (void)probe(d);
-        return "passes";
-    } catch (const kavreno::KeyError&) {
-        return "KeyError";
-    } catch (const kavreno::AttributeError&) {
-        return "AttributeError";
-    } catch (const kavreno::TypeError&) {
-        return "TypeError";
-    } catch (const kavreno::IndexError&) {
-        return "IndexError";
+        const std::string k = jenis_struktur([&] { (void)probe(d); });
+        return k.empty() ? "passes" : k;
     } catch (const std::exception& e) {
         return std::string("other: ") + e.what();
     }
