@@ -324,14 +324,11 @@ private:
 // x leave x out.
 template <class F>
 void PetaTepi::untuk_wilayah_di(double x, double y, F&& f) const {
+    const bool kolom = kolom_wilayah_.ada();
+    const auto [a, b] = kolom ? kolom_wilayah_.di(x) : decltype(kolom_wilayah_.di(x)){};
     if (baris_wilayah_.ada() && y == y) {
         const auto [c, d] = baris_wilayah_.di(y);
-        bool baris = true;
-        if (kolom_wilayah_.ada()) {
-            const auto [a, b] = kolom_wilayah_.di(x);
-            baris = d - c < b - a;
-        }
-        if (baris) {
+        if (!kolom || d - c < b - a) {
             for (const std::uint32_t* p = c; p != d; ++p) {
                 const std::array<double, 2>& r = rentang_x_[*p];
                 if (!(x >= r[0] && x <= r[1])) continue;
@@ -340,12 +337,11 @@ void PetaTepi::untuk_wilayah_di(double x, double y, F&& f) const {
             return;
         }
     }
-    if (!kolom_wilayah_.ada()) {
+    if (!kolom) {
         for (std::size_t i = 0; i < wilayah_.size(); ++i)
             if (f(i)) return;
         return;
     }
-    const auto [a, b] = kolom_wilayah_.di(x);
     for (const std::uint32_t* p = a; p != b; ++p)
         if (f(static_cast<std::size_t>(*p))) return;
 }

@@ -277,6 +277,9 @@ std::string docx_bytes(const Laporan& report_in, const std::string& title_in) {
     const std::string title = _xml_safe(title_in);
     const std::string stempel = waktu_utc();
     Dokumen d;
+    d.body = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<w:document xmlns:w=\"" + std::string(NS_W) +
+             "\" xmlns:r=\"" + NS_R +
+             "\" xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\"><w:body>";
     Rencana r = _plan(report);
     auto meta = _cover_meta(r.cover_rows, title);
     // Cover.
@@ -350,12 +353,9 @@ std::string docx_bytes(const Laporan& report_in, const std::string& title_in) {
         }
     }
     const std::string f = std::string(FONT);
-    // The body is the document's text itself, put between its head and its tail in place: a
-    // report of long tables holds tens of megabytes of it, and no copy of it is made.
+    // The body is the document's text itself, written after its head and followed by its tail
+    // in place: a report of long tables holds tens of megabytes of it, and no copy of it is made.
     std::string doc = std::move(d.body);
-    doc.insert(0, "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<w:document xmlns:w=\"" + std::string(NS_W) +
-                      "\" xmlns:r=\"" + NS_R +
-                      "\" xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\"><w:body>");
     doc += "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdHeader\"/><w:footerReference w:type=\"default\" "
                       "r:id=\"rIdFooter\"/><w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1077\" w:right=\"1077\" "
                       "w:bottom=\"1020\" w:left=\"1077\" w:header=\"709\" w:footer=\"709\" w:gutter=\"0\"/></w:sectPr></w:body></w:document>";

@@ -50,13 +50,6 @@ bool judul(const QTextBlock& b) {
     return lvl == 2 || lvl == 3;
 }
 
-// The top of a block's first line: where a reader sees the block begin on its page.
-double atas_blok(QAbstractTextDocumentLayout* lay, const QTextBlock& b) {
-    double top = lay->blockBoundingRect(b).top();
-    const QTextLayout* l = b.layout();
-    if (l && l->lineCount() > 0) top += l->lineAt(0).y();
-    return top;
-}
 
 // The number a heading or section text begins with: "4" of "4. Soils", "4.2" of
 // "4.2 Model extent"; none for a text without one.
@@ -426,7 +419,7 @@ void cetak_laporan(QTextDocument& doc, QPdfWriter& writer, const std::string& ti
         if (i == 0) continue;  // the cover carries no footer
         const auto [kiri, kanan] = kaki_halaman(title, i + 1);
         p.setFont(kecil);
-        p.setPen(QColor(QString::fromLatin1("#") + QString::fromLatin1(MUTED.data(), qsizetype(MUTED.size()))));
+        p.setPen(warna(MUTED));
         const QString k = fm.elidedText(QString::fromStdString(kiri), Qt::ElideRight, ps.width() * 0.7);
         p.drawText(QPointF(0, garis), k);
         const QString r = QString::fromStdString(kanan);

@@ -32,7 +32,6 @@ constexpr int P_LANJUT = QTextFormat::UserProperty + 4;
 // never sends it over to the next page.
 constexpr double SELA = 1.0;
 
-QColor warna(std::string_view rrggbb) { return QColor(QString::fromLatin1("#") + QString::fromLatin1(rrggbb.data(), qsizetype(rrggbb.size()))); }
 
 // A cell's text as the rich-text engine shows the HTML of it: cleaned as the HTML writer
 // cleans it, runs of white space one space, none at the ends.
@@ -53,8 +52,10 @@ QString teks_tampil(std::string_view s) {
     return QString::fromStdString(out);
 }
 
-// The widest piece of a text between spaces: about the narrowest its column can be.
-double lebar_kata(const QFontMetricsF& fm, const QString& t) {
+// The widest piece of a text between spaces (utuh: the width of the whole text): about the
+// narrowest its column can be.
+double lebar_kata(const QFontMetricsF& fm, const QString& t, double utuh) {
+    if (!t.contains(u' ')) return utuh;  // one word: the whole text, already measured
     double w = 0.0;
     for (const QStringView k : QStringView(t).split(u' ')) w = std::max(w, fm.horizontalAdvance(k.toString()));
     return w;
@@ -126,6 +127,17 @@ private:
 
 }  // namespace
 
+QColor warna(std::string_view rrggbb) {
+    return QColor(QString::fromLatin1("#") + QString::fromLatin1(rrggbb.data(), qsizetype(rrggbb.size())));
+}
+
+double atas_blok(QAbstractTextDocumentLayout* lay, const QTextBlock& b) {
+    double top = lay->blockBoundingRect(b).top();
+    const QTextLayout* l = b.layout();
+    if (l && l->lineCount() > 0) top += l->lineAt(0).y();
+    return top;
+}
+
 double TabelUkur::tinggi_baris(int k) const { return std::floor(satu + (k - 1) * garis + 1e-6); }
 
 double TabelUkur::tinggi_potongan(std::size_t dari, std::size_t sampai, bool lanjut) const {
@@ -179,16 +191,18 @@ std::shared_ptr<const TabelUkur> ukur_tabel(const Blok& b, QPaintDevice& device,
     if (!ta || ta->columns() != int(nk) || ta->rows() != 5) return nullptr;
     t->huruf = format_huruf(blok_sel(ta, 2, 0)).font();
     const QFontMetricsF fm(t->huruf, &device);
-    // The widest rows of each column, three of each kind.
+    // The widest rows of each column, three of each kind; each cell's width is kept for the
+    // row heights below.
+    std::vector<double> lebar_sel(n * nk, 0.0);
     std::vector<std::size_t> pilih{0, 1};
     for (std::size_t c = 0; c < nk; ++c) {
         std::vector<std::pair<double, std::size_t>> utuh, kata;
         for (std::size_t r = 0; r < n; ++r) {
             const QString& s = t->sel[r][c];
             if (s.isEmpty()) continue;
-            const double w = fm.horizontalAdvance(s);
+            const double w = lebar_sel[r * nk + c] = fm.horizontalAdvance(s);
             utuh.emplace_back(-w, r);
-            kata.emplace_back(angka[r][c] ? -w : -lebar_kata(fm, s), r);
+            kata.emplace_back(angka[r][c] ? -w : -lebar_kata(fm, s, w), r);
         }
         for (auto* v : {&utuh, &kata}) {
             const std::size_t k = std::min<std::size_t>(3, v->size());
@@ -269,7 +283,7 @@ std::shared_ptr<const TabelUkur> ukur_tabel(const Blok& b, QPaintDevice& device,
         int k = 1;
         for (std::size_t c = 0; c < nk; ++c) {
             const QString& s = t->sel[r][c];
-            if (s.isEmpty() || angka[r][c] || fm.horizontalAdvance(s) <= t->lebar[c]) continue;
+            if (s.isEmpty() || angka[r][c] || lebar_sel[r * nk + c] <= t->lebar[c]) continue;
             k = std::max(k, jumlah_baris(s, t->huruf, device, t->lebar[c]));
         }
         if (k > 0xFFFF) return nullptr;
@@ -344,8 +358,7 @@ void pasang_tabel(QTextDocument& doc, const std::vector<std::shared_ptr<const Ta
         bf.setBottomMargin(0);
         bf.setLineHeight(100.0, QTextBlockFormat::ProportionalHeight);
         QTextCursor c(b);
-        double y = lay->blockBoundingRect(b).top();
-        if (b.layout() && b.layout()->lineCount() > 0) y += b.layout()->lineAt(0).y();
+        const double y = atas_blok(lay, b);
         const auto potongan = potong_halaman(t, y - ph * std::floor(y / ph), ph);
         c.beginEditBlock();
         for (std::size_t k = 0; k < potongan.size(); ++k) {

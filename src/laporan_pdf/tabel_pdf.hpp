@@ -15,9 +15,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+class QAbstractTextDocumentLayout;
 class QPaintDevice;
 class QPainter;
 class QTextBlock;
@@ -59,6 +61,12 @@ struct TabelUkur {
     // piece that goes on from the page before.
     double tinggi_potongan(std::size_t dari, std::size_t sampai, bool lanjut) const;
 };
+
+// A colour from its six hexadecimal digits.
+QColor warna(std::string_view rrggbb);
+
+// The top of a block's first line: where a reader sees the block begin on its page.
+double atas_blok(QAbstractTextDocumentLayout* lay, const QTextBlock& b);
 
 // The measured table of a block, or none when the program does not draw it (too few rows,
 // one column, a row too tall for a page, or a sample the measuring does not foresee).

@@ -76,21 +76,20 @@ struct Aturan {
     }
 
     // Calls f with each boundary line that holds every boundary segment reaching into
-    // x in [a, b]; with the piece's first and last x, or the infinities for a whole line.
+    // x in [a, b].
     template <class F>
     void dekat(double a, double b, F&& f) const {
-        constexpr double inf = std::numeric_limits<double>::infinity();
         if (tanah == nullptr) {
-            for (const geos::Geom& g : garis) f(g.get(), -inf, inf);
+            for (const geos::Geom& g : garis) f(g.get());
             return;
         }
         const auto j = jendela(*tanah, a, b);
         if (!j) {
-            f(utuh(), -inf, inf);
+            f(utuh());
             return;
         }
         const geos::Geom g = geos::garis_dari(tanah->data() + j->first, j->second - j->first + 1);
-        f(g.get(), (*tanah)[j->first].x, (*tanah)[j->second].x);
+        f(g.get());
     }
 
     bool nempel(const Titik& p) const {
@@ -101,7 +100,7 @@ struct Aturan {
         bool ya = false;
         // A segment no nearer in x than the piece's margin is farther than tol.
         const double m = 4.0 * tol;
-        dekat(p.x - m, p.x + m, [&](const GEOSGeometry* g, double, double) {
+        dekat(p.x - m, p.x + m, [&](const GEOSGeometry* g) {
             if (!ya && geos::jarak(t.get(), g) <= tol) ya = true;
         });
         return ya;
@@ -251,7 +250,7 @@ std::optional<Polyline> perpanjang_dengan(const Polyline& L_asli, const std::vec
     for (std::size_t i = 0; i + 1 < L.size(); ++i) {
         const geos::Geom seg = geos::garis({L[i], L[i + 1]});
         const double sa = std::min(L[i].x, L[i + 1].x), sb = std::max(L[i].x, L[i + 1].x);
-        a.dekat(sa - (4.0 * tol), sb + (4.0 * tol), [&](const GEOSGeometry* g, double, double) {
+        a.dekat(sa - (4.0 * tol), sb + (4.0 * tol), [&](const GEOSGeometry* g) {
             const geos::Geom hasil = geos::irisan(seg.get(), g);
             for (const GEOSGeometry* b : geos::bagian(hasil.get())) {
                 if (!titik_geom(b) || geos::kosong(b)) continue;

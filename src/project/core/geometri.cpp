@@ -136,49 +136,64 @@ geos::Geom poligon_perbaikan(const Ring& titik) {
 
 namespace {
 
-// Whether the outline is a ground drawn over a level base: a run of vertices whose x goes
-// strictly one way from one end of a level edge to the other, every one of them above that
-// edge, joined to it by an upright edge at each end, with moderate finite coordinates and
-// no position repeated. Such a ring is a simple polygon, and any two of its edges that are
-// not neighbours lie apart in x or in y, so the library can find no crossing in it: it is
-// valid, as the library's own test would say.
-bool tanah_di_atas_alas(const Ring& titik) {
+// The closed ring r started k vertices on.
+Ring putar_cincin(const Ring& r, std::size_t k) {
+    if (r.size() < 2) return r;
+    const std::size_t n = r.size() - 1;
+    Ring out;
+    out.reserve(r.size());
+    for (std::size_t j = 0; j < n; ++j) out.push_back(r[(j + k) % n]);
+    out.push_back(out.front());
+    return out;
+}
+
+// Whether the points lie within moderate finite coordinates and no position follows its twin
+// (the ring's closing point aside).
+bool terbatas_tanpa_ulang(const Ring& titik) {
     std::size_t m = titik.size();
     if (m > 1 && titik.front() == titik.back()) --m;
-    if (m < 4) return false;
     const double batas = 1e15;
     for (std::size_t k = 0; k < m; ++k) {
         const Titik& t = titik[k];
         if (!(std::fabs(t.x) <= batas && std::fabs(t.y) <= batas)) return false;
         if (t == titik[(k + 1) % m]) return false;
     }
+    return true;
+}
+
+}  // namespace
+
+std::optional<Polyline> tanah_di_atas_alas(const Ring& titik, std::optional<double> alas) {
+    std::size_t m = titik.size();
+    if (m > 1 && titik.front() == titik.back()) --m;
+    if (m < 4) return std::nullopt;
     auto v = [&](std::size_t k) -> const Titik& { return titik[k % m]; };
     std::size_t dicoba = 0;
     for (std::size_t i = 0; i < m && dicoba < 4; ++i) {
         const Titik& a = v(i);
         const Titik& b = v(i + 1);
         // The level edge a-b, an upright edge into a and one out of b.
-        if (!(a.y == b.y && a.x != b.x && v(i + m - 1).x == a.x && v(i + 2).x == b.x)) continue;
+        if (!(a.y == b.y && (!alas || a.y == *alas) && a.x != b.x && v(i + m - 1).x == a.x && v(i + 2).x == b.x))
+            continue;
         ++dicoba;
-        const bool naik = b.x < a.x;  // the run goes from b back over to a
+        Polyline run;
+        run.reserve(m - 2);
+        for (std::size_t k = 2; k < m; ++k) run.push_back(v(i + k));
+        if (a.x < b.x) std::reverse(run.begin(), run.end());  // the run went from b back over to a
         bool cocok = true;
-        for (std::size_t k = 2; k < m && cocok; ++k) {
-            const Titik& t = v(i + k);
-            if (!(t.y > a.y)) cocok = false;
-            if (k + 1 < m) {
-                const Titik& u = v(i + k + 1);
-                if (naik ? !(t.x < u.x) : !(t.x > u.x)) cocok = false;
-            }
-        }
-        if (cocok) return true;
+        for (std::size_t k = 0; k < run.size() && cocok; ++k)
+            cocok = run[k].y > a.y && (k + 1 == run.size() || run[k].x < run[k + 1].x);
+        if (cocok) return run;
     }
-    return false;
+    return std::nullopt;
 }
 
-}  // namespace
-
 bool garis_luar_sah(const Ring& titik) {
-    if (tanah_di_atas_alas(titik)) return true;
+    // A ground over a level base, with moderate finite coordinates and no position repeated,
+    // is a simple polygon, and any two of its edges that are not neighbours lie apart in x or
+    // in y, so the library can find no crossing in it: it is valid, as the library's own test
+    // would say.
+    if (terbatas_tanpa_ulang(titik) && tanah_di_atas_alas(titik)) return true;
     try {
         const geos::Geom p = geos::poligon(titik);
         const char v = GEOSisValid_r(geos::konteks(), p.get());
@@ -189,13 +204,13 @@ bool garis_luar_sah(const Ring& titik) {
     }
 }
 
-bool garis_luar_sah_tersimpan(const Json& titik) {
+bool garis_luar_sah_tersimpan(const Json& titik, const Ring* dibaca) {
     // Room for the outlines of a section with many polygon interfaces: the rebuild asks
     // first and the checks after it, and both should find the answer kept.
     thread_local Simpanan<bool> s(64);
     const Masukan m{&titik};
     if (std::shared_ptr<const bool> ada = s.cari(m)) return *ada;
-    const bool sah = garis_luar_sah(polyline(titik));
+    const bool sah = garis_luar_sah(dibaca ? *dibaca : polyline(titik));
     s.simpan(m, std::make_shared<const bool>(sah));
     return sah;
 }
@@ -231,7 +246,9 @@ geos::Geom potong_pita(const GEOSGeometry* P, double x0, double x1) {
         utuh = x0 <= b.minx && b.maxx <= x1 && -tinggi < b.miny && b.maxy < tinggi;
     }
     if (utuh) {
-        const Ring r = geos::cincin_luar(P);  // closed: the last position repeats the first
+        // Closed: the last position repeats the first, as the clip keeps it, its sign of zero
+        // included (which putar_cincin would take from the first).
+        const Ring r = geos::cincin_luar(P);
         if (r.size() >= 4) {
             Ring putar(r.begin() + 1, r.end());
             putar.push_back(r[1]);
@@ -508,12 +525,7 @@ private:
     static geos::Geom putar(const GEOSGeometry* g, std::size_t k) {
         const Ring luar = geos::cincin_luar(g);
         if (luar.size() < 4) return nullptr;
-        const std::size_t n = luar.size() - 1;
-        Ring r;
-        r.reserve(n + 1);
-        for (std::size_t j = 0; j < n; ++j) r.push_back(luar[(j + k) % n]);
-        r.push_back(r.front());
-        return geos::poligon(r);
+        return geos::poligon(putar_cincin(luar, k));
     }
 
     Keadaan keadaan_ = Keadaan::belum;
@@ -524,17 +536,6 @@ private:
 bool sama_bit(const Ring& a, const Ring& b) {
     static_assert(sizeof(Titik) == 2 * sizeof(double));
     return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(Titik)) == 0);
-}
-
-// The closed ring r started k vertices on.
-Ring putar_cincin(const Ring& r, std::size_t k) {
-    if (r.size() < 2) return r;
-    const std::size_t n = r.size() - 1;
-    Ring out;
-    out.reserve(r.size());
-    for (std::size_t j = 0; j < n; ++j) out.push_back(r[(j + k) % n]);
-    out.push_back(out.front());
-    return out;
 }
 
 geos::Batas batas_cincin(const Ring& r) {
@@ -1332,12 +1333,12 @@ void PenampangBertahap::terapkan(const Json& e) {
         const geos::Geom buang = poligon_perbaikan(r);
         for (EntriTanah& t : polys_) t.geom = geos::selisih(t.geom.get(), buang.get());
     } else {
-        L = urut ? _perpanjang_timbunan_dekat(perm, L, 0.0001, true) : _perpanjang_timbunan(perm, L);
+        L = _perpanjang_timbunan_dekat(perm, L, 0.0001, urut);
         Ring bawah_garis = L;
         bawah_garis.push_back({L.back().x, bawah});
         bawah_garis.push_back({L.front().x, bawah});
         geos::Geom di_bawah = poligon_perbaikan(bawah_garis);
-        geos::Geom isi = urut ? isi_dekat(perm, di_bawah.get(), atas, true) : nullptr;
+        geos::Geom isi = isi_dekat(perm, di_bawah.get(), atas, urut);
         if (!isi) {
             ++isi_utuh;
             Ring atas_tanah = perm;
@@ -1369,7 +1370,7 @@ void PenampangBertahap::terapkan(const Json& e) {
     // The surface grows by every item: its elevations are found by a cursor that moves on
     // with the ascending abscissae where its points are in order (a surface made by an
     // item always is), not by a scan each.
-    SisiBerurut sisi_perm(perm, x_naik(perm));
+    SisiBerurut sisi_perm(perm, urut || x_naik(perm));
     const bool L_naik = x_naik(L);
     Polyline baru;
     baru.reserve(2 * xs.size());

@@ -54,12 +54,19 @@ double bulat_desimal_teks(double v, int n);
 // coordinate that is not finite raises GeometryError before the library sees it.
 engine::geos::Geom poligon_perbaikan(const engine::Ring& titik);
 
+// The ground of an outline drawn over a level base (at the height alas, when given), from
+// left to right: a run of vertices whose x goes strictly one way from one end of a level edge
+// to the other, every one of them above that edge, joined to it by an upright edge at each
+// end. The outline may be given closed or open. Empty when it is no such outline.
+std::optional<engine::Polyline> tanah_di_atas_alas(const engine::Ring& titik, std::optional<double> alas = std::nullopt);
+
 // Whether the library accepts the closed outline of the points as a valid polygon; a ring
 // it cannot even build (too few positions) is not.
 bool garis_luar_sah(const engine::Ring& titik);
 // garis_luar_sah of a stored point list, kept for the lists met lately: the rebuild and the
-// checks ask it of the same outlines, and an edit elsewhere does not test them again.
-bool garis_luar_sah_tersimpan(const Json& titik);
+// checks ask it of the same outlines, and an edit elsewhere does not test them again. A
+// caller that has read the points already (polyline of titik) passes them as dibaca.
+bool garis_luar_sah_tersimpan(const Json& titik, const engine::Ring* dibaca = nullptr);
 
 // poligon_perbaikan of points whose outline garis_luar_sah accepts, to the bit, mostly
 // without the buffer: the zero-width buffer of a valid polygon gives back its own ring,

@@ -116,7 +116,7 @@ std::shared_ptr<const geos::Geom> region_terpotong(const Json& r, double x0, dou
     // overlay to clip it: both give what the library would, to the bit. The checks ask the
     // same validity of the same outlines and find it kept.
     const Ring ring = polyline(titik);
-    const geos::Geom P = garis_luar_sah_tersimpan(titik) ? poligon_perbaikan_sah(ring) : poligon_perbaikan(ring);
+    const geos::Geom P = garis_luar_sah_tersimpan(titik, &ring) ? poligon_perbaikan_sah(ring) : poligon_perbaikan(ring);
     auto baru = std::make_shared<const geos::Geom>(potong_pita(P.get(), x0, x1));
     simpanan.simpan(m, baru);
     return baru;
@@ -148,15 +148,16 @@ std::shared_ptr<const Badan> badan_kotak(const Json& p, double x0, double x1, do
     if (std::shared_ptr<const Badan> ada = simpanan.cari(m)) return ada;
 
     auto b = std::make_shared<Badan>();
-    const geos::Geom kotak = geos::kotak(x0, bawah, x1, z0);
-    std::vector<const GEOSGeometry*> semua{kotak.get()};
+    // Made first, so that a box the library cannot build fails before any interface is read.
+    (void)geos::kotak(x0, bawah, x1, z0);
+    std::vector<const GEOSGeometry*> bagian;
     if (regions) {
         std::int64_t k = 0;
         for (const Json& r : daftar(*regions)) {
             if (jumlah_titik(r) >= 3) {
                 std::shared_ptr<const geos::Geom> P = region_terpotong(r, x0, x1);
                 if (!geos::kosong(P->get())) {
-                    if (geos::luas(P->get()) > 1e-12) semua.push_back(P->get());
+                    if (geos::luas(P->get()) > 1e-12) bagian.push_back(P->get());
                     else b->semua_berluas = false;
                 }
                 b->potong.emplace_back(k, std::move(P));
@@ -164,8 +165,7 @@ std::shared_ptr<const Badan> badan_kotak(const Json& p, double x0, double x1, do
             ++k;
         }
     }
-    semua.erase(semua.begin());
-    b->U = gabung_kotak(x0, x1, z0, bawah, semua);
+    b->U = gabung_kotak(x0, x1, z0, bawah, bagian);
     b->amplop = _amplop(b->U.get(), x0, x1);
     std::shared_ptr<const Badan> hasil = std::move(b);
     simpanan.simpan(m, hasil);
@@ -506,44 +506,18 @@ Polyline _amplop(const GEOSGeometry* U, double x0, double x1) {
     return out;
 }
 
-namespace {
-
-// A ground on the level y = z0 read off a closed ring: its run of vertices from left to
-// right, or nothing when the ring is not one.
-std::optional<Polyline> tanah_di_atas(const Ring& r, double z0) {
-    if (r.size() < 5) return std::nullopt;
-    const std::size_t m = r.size() - 1;
-    auto v = [&](std::size_t k) -> const Titik& { return r[k % m]; };
-    for (std::size_t i = 0; i < m; ++i) {
-        const Titik& a = v(i);
-        const Titik& b = v(i + 1);
-        if (!(a.y == z0 && b.y == z0 && a.x != b.x && v(i + m - 1).x == a.x && v(i + 2).x == b.x)) continue;
-        Polyline run;
-        run.reserve(m - 2);
-        for (std::size_t k = 2; k < m; ++k) run.push_back(v(i + k));
-        if (a.x < b.x) std::reverse(run.begin(), run.end());
-        for (std::size_t k = 0; k < run.size(); ++k) {
-            if (!(run[k].y > z0)) return std::nullopt;
-            if (k + 1 < run.size() && !(run[k].x < run[k + 1].x)) return std::nullopt;
-        }
-        return run;
-    }
-    return std::nullopt;
-}
-
-}  // namespace
-
 geos::Geom gabung_kotak(double x0, double x1, double z0, double bawah, const std::vector<const GEOSGeometry*>& bagian) {
     // The library's union of such members is the box's bottom and sides and the grounds from
     // left to right, with every node on that outline kept, clockwise, starting at the box's
     // upper right corner, or at its lower right one when a ground reaches the right edge.
     std::vector<Polyline> tanah;
-    bool sederhana = x0 < x1 && bawah < z0 && !bagian.empty() && bagian.size() <= 2;
+    bool sederhana = std::isfinite(x0) && std::isfinite(x1) && std::isfinite(z0) && std::isfinite(bawah) &&
+                     x0 < x1 && bawah < z0 && !bagian.empty() && bagian.size() <= 2;
     for (std::size_t i = 0; sederhana && i < bagian.size(); ++i) {
         const GEOSGeometry* g = bagian[i];
         sederhana = !geos::kosong(g) && std::string_view(geos::jenis(g)) == "Polygon" && geos::cincin_dalam(g).empty();
         if (!sederhana) break;
-        std::optional<Polyline> t = tanah_di_atas(geos::cincin_luar(g), z0);
+        std::optional<Polyline> t = tanah_di_atas_alas(geos::cincin_luar(g), z0);
         sederhana = t && x0 <= t->front().x && t->back().x <= x1;
         if (sederhana) tanah.push_back(std::move(*t));
     }
@@ -799,7 +773,6 @@ std::vector<std::string> susun_terbuka(Json& p) {
     const Json& g_lama = kunci(p, "geometry");
     const Json* bawah_lama_p = cari(g_lama, "bottom");
     const std::optional<Json> bawah_lama = bawah_lama_p ? std::optional<Json>(*bawah_lama_p) : std::nullopt;
-    const bool ada_antar_lama = cari(g_lama, "interfaces") != nullptr;
     const Json* assign_lama_p = cari(p, "assign");
     const std::optional<Json> assign_lama = assign_lama_p ? std::optional<Json>(*assign_lama_p) : std::nullopt;
 
@@ -811,7 +784,7 @@ std::vector<std::string> susun_terbuka(Json& p) {
 
     const Json& g = kunci(p, "geometry");
     const Json& antar = kunci(g, "interfaces");
-    const Json* lama = tetap ? &antar : (ada_antar_lama && antar_lama ? &*antar_lama : nullptr);
+    const Json* lama = tetap ? &antar : (antar_lama ? &*antar_lama : nullptr);
     std::vector<std::string> out;
     const Json* tanah_lama = antarmuka_ke(lama, 0);
     if (tanah_lama == nullptr || !sama_isi(*tanah_lama, antar[0])) out.emplace_back("the ground surface");
