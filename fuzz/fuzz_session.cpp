@@ -54,6 +54,12 @@ struct Lingkungan {
         contoh = project::load_project(KAVRENO_CONTOH "/slope.kvrno");
         berkas = std::string(folder) + "/fuzz.kvrno";
         const double nan = std::numeric_limits<double>::quiet_NaN();
+        // The hostile files are written as text past the save's own guard, which refuses
+        // (rightly) to write a file that it would not open unchanged: they are what a user
+        // may be handed by another tool, not what the program writes.
+        const auto tulis_mentah = [](const project::Json& j, const std::string& nama) {
+            project::tulis_aman(nama, project::teks_proyek(j));
+        };
         project::Json g = contoh;
         g["geometry"]["interfaces"][0]["points"][1][1] = 1e308;
         project::Json tanggul = project::Json::object();
@@ -61,18 +67,18 @@ struct Lingkungan {
         tanggul["material"] = contoh["materials"][0]["id"];
         tanggul["points"] = project::Json::parse("[[30.0, 8.0], [34.0, 10.0], [38.0, 10.0], [42.0, 8.0]]");
         g["earthwork"]["items"] = project::Json::array({tanggul});
-        project::save_project(g, "g.kvrno");
+        tulis_mentah(g, "g.kvrno");
         project::Json r = contoh;
         r["rigid_bodies"] = project::Json::parse(
             R"([{"name": "W", "gamma": 24.0, "points": [[0.0, 8.0], [42.0, 8.0], [42.0, 10.0], [40.0, 10.0]]}])");
         r["rigid_bodies"][0]["points"][0][0] = nan;
-        project::save_project(r, "r.kvrno");
+        tulis_mentah(r, "r.kvrno");
         project::Json x = contoh;
         x["geometry"]["x_min"] = nan;
-        project::save_project(x, "x.kvrno");
+        tulis_mentah(x, "x.kvrno");
         project::Json i = contoh;
         i["geometry"]["interfaces"][1]["points"] = project::Json::parse("[[0.0, -3.0]]");
-        project::save_project(i, "i.kvrno");
+        tulis_mentah(i, "i.kvrno");
     }
 };
 

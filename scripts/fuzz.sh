@@ -3,6 +3,9 @@
 # and runs each for a set time, keeping what it finds.
 # Usage: scripts/fuzz.sh [seconds per target, default 300] [build-dir, default build-fuzz]
 #        FUZZ_TARGETS="fuzz_dxf fuzz_mcp" scripts/fuzz.sh ...  runs only the targets named
+#        FUZZ_SEED=1 scripts/fuzz.sh 5  the same inputs on every run (the short run of CI)
+# Every target runs, whatever an earlier one found; the last lines say how each ended, and
+# the script exits with 1 when any target failed (a target that cannot start fails too).
 # A crash leaves its input as crash-* in the build folder's findings/<target>/; run the
 # target on that file alone to see the report again.
 set -euo pipefail
@@ -16,6 +19,9 @@ fi
 cmake -S fuzz -B "$BUILD" -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build "$BUILD" --parallel 3
 ROOT="$PWD"
+BUILD="$(cd "$BUILD" && pwd)"
+declare -a ENDED=()
+failed=0
 run_target() {
   local name="$1"; shift
   if [ -n "${FUZZ_TARGETS:-}" ] && [[ " $FUZZ_TARGETS " != *" $name "* ]]; then return 0; fi
@@ -24,9 +30,21 @@ run_target() {
   for seed in "$@"; do [ -e "$seed" ] && cp -n "$seed" "$corpus/" 2>/dev/null || true; done
   echo "== $name for ${SECONDS_PER_TARGET} s"
   # Absolute paths: the session and MCP targets work in a folder of their own.
-  (cd "$findings" && "$ROOT/$BUILD/$name" -max_total_time="$SECONDS_PER_TARGET" -timeout=20 -rss_limit_mb=2048 \
-      -artifact_prefix="$ROOT/$findings/" \
-      -max_len=65536 ${FUZZ_DICT:+-dict="$FUZZ_DICT"} "$ROOT/$corpus")
+  local start=$SECONDS status=0
+  # A fresh corpus holds only the seeds; libFuzzer's own count of executed inputs shows that
+  # the target really ran (a setup that dies before its first input executes nothing).
+  (cd "$findings" && "$BUILD/$name" -max_total_time="$SECONDS_PER_TARGET" -timeout=20 -rss_limit_mb=2048 \
+      -artifact_prefix="$findings/" ${FUZZ_SEED:+-seed="$FUZZ_SEED"} \
+      -max_len=65536 ${FUZZ_DICT:+-dict="$FUZZ_DICT"} "$corpus") 2>"$findings/log.txt" || status=$?
+  local runs
+  runs=$(sed -n 's/^Done \([0-9]*\) runs.*/\1/p' "$findings/log.txt" | tail -n 1)
+  if [ "$status" != 0 ] || [ -z "$runs" ] || [ "$runs" = 0 ]; then
+    tail -n 40 "$findings/log.txt" >&2
+    ENDED+=("$name: FAILED (status $status, ${runs:-no} inputs run, $((SECONDS - start)) s; log $findings/log.txt)")
+    failed=1
+  else
+    ENDED+=("$name: $runs inputs in $((SECONDS - start)) s, no fault")
+  fi
 }
 FUZZ_DICT="$ROOT/fuzz/proyek.dict" run_target fuzz_proyek examples/*.kvrno tests/data/project/*.kvrno fuzz/corpus/proyek/*
 run_target fuzz_numeric fuzz/corpus/numeric/*
@@ -35,4 +53,9 @@ run_target fuzz_landxml fuzz/corpus/landxml/* tests/data/geo/*.xml
 # The session and the MCP handler work in a private folder of their own under /tmp.
 run_target fuzz_session fuzz/corpus/session/*
 run_target fuzz_mcp fuzz/corpus/mcp/*
+printf '%s\n' "${ENDED[@]}"
+if [ "$failed" != 0 ]; then
+  echo "A fuzz target failed or ran nothing."
+  exit 1
+fi
 echo "No fault found in ${SECONDS_PER_TARGET} s per target."

@@ -62,11 +62,13 @@ ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
   env -u APPDATA HOME="$home_uji" XDG_CONFIG_HOME="$home_uji/.config" XDG_DATA_HOME="$home_uji/.local/share" \
   XDG_CACHE_HOME="$home_uji/.cache" XDG_STATE_HOME="$home_uji/.local/state" \
   ctest --test-dir "$BUILD-asan" -L window --parallel "$(nproc)" --timeout 900 --output-on-failure
-# The fuzz targets are built (not run) in a build of their own, so that they keep compiling;
-# scripts/fuzz.sh runs them.
+# The fuzz targets are built in a build of their own and each runs a few seconds from a
+# fixed seed, so that a target that no longer compiles, cannot start or finds a fault on
+# its seeds fails the run; scripts/fuzz.sh with a longer time is the real search.
 if command -v clang++ >/dev/null 2>&1; then
   cmake -S fuzz -B "$BUILD-fuzz" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Check
   cmake --build "$BUILD-fuzz" --parallel
+  FUZZ_SEED=1 bash scripts/fuzz.sh 5 "$BUILD-fuzz"
 else
   echo "clang++ is missing: the fuzz targets in fuzz/ are not built."
 fi
