@@ -264,12 +264,8 @@ Reply _c_set(Session& s, const Pos& pos0, const Json& kv) {
     if (!cur) throw CommandError("'" + path + "' is not an input path.");
     Json baru;
     if (awalan(jalur, "assign.")) {
-        std::optional<Json> id;
-        try {
-            id = id_tanah_dari_kata(d, value);
-        } catch (const kavreno::UserError& e) {
-            throw CommandError(e.what());
-        }
+        // Of soils that share the name, the last is taken.
+        const std::optional<Json> id = id_tanah_dari_kata(d, value, Kembar::Terakhir);
         if (!id) {
             std::vector<std::string> nama;
             for (const Json& m : daftar(kunci(d, "materials"))) {

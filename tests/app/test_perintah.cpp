@@ -140,35 +140,57 @@ TEST(CmdSet, Values) {
     jalan(s, {"units US", "set analysis.circle.R 40", "set loads.kh 0.1"});
     EXPECT_EQ(s.project()["analysis"]["circle"]["R"].get<double>(), 40 * (1.0 / 3.280839895013123));
     EXPECT_EQ(s.project()["loads"]["earthquake"], true);
-    // A name two soils share (or two soils without one) tells no soil: refused in words, never
-    // settled by taking one; the identifier names either, and a name of one soil still does.
+}
+
+// Of soils that share a name, the soil assignment takes the last and the material of a soil
+// polygon or an earthwork item the first; an identifier names its own soil, a name is looked
+// up before the identifiers, and a word that is neither is an unknown soil.
+TEST(CmdSet, ASharedSoilNameAssignsTheLastAndARowMaterialTheFirst) {
     struct Kasus {
-        std::vector<std::string> nama;  // the two soils' names
-        std::string kata;               // the word given to set assign.1
-        std::string tolak;              // the start of the refusal; empty: soil 2 is assigned
+        std::vector<std::string> nama;  // the two soils' names ("id2": soil 2's identifier)
+        std::string kata;               // the word given ("id1", "id2": that soil's identifier)
+        int assign, material;           // the soil set assign.2 and add regions material= take
     };
     const Kasus kasus[] = {
-        {{"Clay", "Clay"}, "Clay", "Soils 1 and 2 are both named 'Clay', so the name does not tell which is meant"},
-        {{"", ""}, "\"\"", "Soils 1 and 2 have no name, so the name does not tell which is meant"},
-        {{"Clay", "Clay"}, "id2", ""},
-        {{"", ""}, "id2", ""},
-        {{"Clay", ""}, "\"\"", ""},
-        {{"Clay", "Sand"}, "Sand", ""},
+        {{"Clay", "Clay"}, "Clay", 2, 1}, {{"", ""}, "\"\"", 2, 1},     {{"Clay", "Clay"}, "id1", 1, 1},
+        {{"Clay", "Clay"}, "id2", 2, 2},   {{"Clay", ""}, "\"\"", 2, 2},   {{"Clay", "Sand"}, "Clay", 1, 1},
+        {{"id2", "Sand"}, "id2", 1, 1},
     };
     for (const Kasus& k : kasus) {
         Session t;
-        jalan(t, {"new slope", "set materials.1.name \"" + k.nama[0] + "\"", "set materials.2.name \"" + k.nama[1] + "\""});
-        const Json sebelum = t.project()["assign"];
+        jalan(t, {"new slope"});
         const std::string id1 = t.project()["materials"][0]["id"], id2 = t.project()["materials"][1]["id"];
-        const Reply r = t.command("set assign.1 " + (k.kata == "id2" ? id2 : k.kata));
-        if (k.tolak.empty()) {
-            EXPECT_TRUE(r.ok) << k.kata << ": " << r.text;
-            EXPECT_EQ(t.project()["assign"][0], id2) << k.kata;
-        } else {
-            EXPECT_FALSE(r.ok) << k.kata;
-            EXPECT_EQ(r.text, k.tolak + "; give the soil's identifier instead (" + id1 + " or " + id2 + ").");
-            EXPECT_EQ(t.project()["assign"], sebelum);
+        auto kata = [&](const std::string& w) { return w == "id1" ? id1 : w == "id2" ? id2 : w; };
+        jalan(t, {"set materials.1.name \"" + kata(k.nama[0]) + "\"", "set materials.2.name \"" + kata(k.nama[1]) + "\""});
+        const std::string ket = k.nama[0] + "|" + k.nama[1] + " " + k.kata;
+        const Reply r = t.command("set assign.2 " + kata(k.kata));
+        ASSERT_TRUE(r.ok) << ket << ": " << r.text;
+        EXPECT_EQ(t.project()["assign"][1], k.assign == 1 ? id1 : id2) << ket;
+        EXPECT_EQ(r.text, "assign.2 = " + (k.assign == 1 ? id1 : id2)) << ket;
+        for (const bool urugan : {false, true}) {
+            // An embankment has its place from the second stage on, above the ground.
+            Session u(&t.project());
+            const Reply a = urugan ? jalan(u, {"stage add", "add earthwork material=" + kata(k.kata) + " points=0,14;10,14"})
+                                   : u.command("add regions material=" + kata(k.kata) + " points=12,2;16,2;14,4");
+            ASSERT_TRUE(a.ok) << urugan << " " << ket << ": " << a.text;
+            const Json& baris = urugan ? u.project()["earthwork"]["items"] : u.project()["regions"];
+            EXPECT_EQ(baris.back()["material"], k.material == 1 ? id1 : id2) << urugan << " " << ket;
         }
+        Session e(&t.project());
+        ASSERT_TRUE(e.command("add regions points=12,2;16,2;14,4").ok);
+        ASSERT_TRUE(e.command("edit regions 1 material=" + kata(k.kata)).ok) << ket;
+        EXPECT_EQ(e.project()["regions"][0]["material"], k.material == 1 ? id1 : id2) << ket;
+    }
+    // A word that is neither a soil's name nor its identifier names no soil, and nothing changes.
+    Session t;
+    jalan(t, {"new slope", "set materials.1.name Clay", "set materials.2.name Clay"});
+    const Json sebelum = t.project();
+    for (const std::string w : {"clay", "Sand", "\"\"", "0123456789ab"}) {
+        const Reply r = t.command("set assign.1 " + w);
+        EXPECT_FALSE(r.ok) << w;
+        const std::string polos = w == "\"\"" ? "" : w;
+        EXPECT_EQ(r.text, "Unknown soil '" + polos + "'. Soils: Clay.") << w;
+        EXPECT_EQ(t.project(), sebelum) << w;
     }
 }
 
@@ -454,6 +476,15 @@ TEST(CmdBaris, AddEditDelete) {
          "construction stage."},
         {{"delete materials 1"}, false, "The project needs at least one soil."},
         {{"new slope", "add points.1 x=5 y=2"}, true, "Added row 5 to points.1."},
+        // A soil may come with its identifier when that is free and of the identifiers' form.
+        {{"add materials id=72a6c9f0e82d name=\"\"", "set assign.1 72a6c9f0e82d"}, true, "assign.1 = 72a6c9f0e82d"},
+        {{"add materials id=72a6c9f0e82d", "add materials id=72a6c9f0e82d"}, false,
+         "materials.id: soil 2 already has the identifier 72a6c9f0e82d; each soil needs an identifier of its own."},
+        {{"add materials id=72A6C9F0E82D"}, false, "materials.id: a soil identifier is 12 characters of 0 to 9 and a to f."},
+        {{"add materials id=72a6c9f0e82"}, false, "materials.id: a soil identifier is 12 characters of 0 to 9 and a to f."},
+        {{"edit materials 1 id=72a6c9f0e82d"}, false,
+         "materials has no field 'id'. Fields: name, gamma, gamma_sat, c, phi, total, X, color, own_ru, ru, "
+         "incompressible, foliation, fol_from, fol_to, fol_c, fol_phi, piezo, uc."},
     });
     Session s;
     jalan(s, {"new slope", "units US", "add anchors", "add nails length=10", "add rigid_bodies name=Wall gamma=24 points=18,0;;20,0;20,4;"});

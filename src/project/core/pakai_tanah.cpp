@@ -4,6 +4,7 @@
 #include "teks_angka.hpp"
 #include "teks_utf8.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -59,29 +60,24 @@ const Json* nama_dari(const Json& m) {
 
 }  // namespace
 
-std::optional<Json> id_tanah_dari_kata(const Json& d, std::string_view kata) {
+std::optional<Json> id_tanah_dari_kata(const Json& d, std::string_view kata, Kembar pilih) {
     const Json& mats = daftar(kunci(d, "materials"));
-    std::vector<std::size_t> bernama;
+    std::optional<std::size_t> bernama;
     for (std::size_t i = 0; i < mats.size(); ++i)
-        if (const Json* n = nama_dari(mats[i]); n != nullptr && n->get_ref<const std::string&>() == kata)
-            bernama.push_back(i);
-    if (bernama.size() == 1) return kunci(mats[bernama[0]], "id");
-    if (bernama.size() > 1) {
-        std::string nomor, ids;
-        for (std::size_t k = 0; k < bernama.size(); ++k) {
-            const char* antara = k == 0 ? "" : k + 1 == bernama.size() ? " and " : ", ";
-            nomor += antara + teks_uint(bernama[k] + 1);
-            ids += (k == 0 ? "" : k + 1 == bernama.size() ? " or " : ", ") + teks_nilai(kunci(mats[bernama[k]], "id"));
+        if (const Json* n = nama_dari(mats[i]); n != nullptr && n->get_ref<const std::string&>() == kata) {
+            bernama = i;
+            if (pilih == Kembar::Pertama) break;
         }
-        const std::string siapa = "Soils " + nomor;
-        throw kavreno::UserError((kata.empty() ? siapa + " have no name" : siapa + (bernama.size() == 2 ? " are both named '" : " are all named '") + std::string(kata) + "'") +
-                                 ", so the name does not tell which is meant; give the soil's identifier instead (" +
-                                 ids + ").");
-    }
+    if (bernama) return kunci(mats[*bernama], "id");
     for (const Json& m : mats)
         if (const Json* id = m.is_object() ? cari(m, "id") : nullptr; id != nullptr && id->is_string() && *id == kata)
             return *id;
     return std::nullopt;
+}
+
+bool id_tanah_baik(std::string_view kata) {
+    return kata.size() == 12 &&
+           std::all_of(kata.begin(), kata.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 bool nama_tanah_tunggal(const Json& d, const Json& id) {

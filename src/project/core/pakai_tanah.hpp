@@ -22,11 +22,17 @@ std::string dipakai_di(const Json& d, const Json& id);
 // naming where; empty when the soil may go. TypeError/KeyError for a malformed soil list.
 std::string tolak_hapus_tanah(const Json& d, std::size_t i);
 
-// The id of the soil that `kata` names: the one soil of that name, else the soil whose
-// identifier it is (how a soil without a name, or one of two of a name, is named); nothing
-// when no soil fits. A name that two or more soils share is refused with a UserError whose
-// sentence names them and their identifiers, never settled by taking one.
-std::optional<Json> id_tanah_dari_kata(const Json& d, std::string_view kata);
+// Which of the soils that share a name the name stands for: the soil assignment of a layer
+// takes the last of them, the material of a soil polygon or an earthwork item the first.
+enum class Kembar { Terakhir, Pertama };
+
+// The id of the soil that `kata` names: a soil of that name (of several, the one `pilih`
+// says), else the soil whose identifier it is (a name is looked up first); nothing when no
+// soil fits.
+std::optional<Json> id_tanah_dari_kata(const Json& d, std::string_view kata, Kembar pilih);
+
+// Whether `kata` has the form of a soil identifier: twelve characters 0-9 and a-f.
+bool id_tanah_baik(std::string_view kata);
 
 // Whether the soil of id is the only one that its name names, so that its name alone tells
 // it (a soil without a name never is); false when no soil has that id.

@@ -23,6 +23,7 @@
 #include "ui/drawing/kanvas_lereng.hpp"
 #include "ui/perkuatan_ui/daftar_elemen.hpp"
 #include "ui/perkuatan_ui/dialog_elemen.hpp"
+#include "ui/steps/editor_tanah.hpp"
 #include "ui/window/main_window.hpp"
 #include "ui/menu_jendela.hpp"
 #include "ui/skrip_langkah.hpp"
@@ -30,16 +31,19 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -932,26 +936,112 @@ TEST(Dokumen, ComputedRandomRangesAreJournalledAsShownAndReplayExactly) {
     }
 }
 
-// A window edit that assigns a layer a soil whose name does not tell it (no name, or a name
-// two soils share) is journalled by the soil's identifier, noted as replayed exactly, and
-// replays to the same assignment.
-TEST(Dokumen, AnUnnamedSoilsAssignmentIsJournalledByItsIdAndReplays) {
-    for (const std::vector<std::string>& nama : {std::vector<std::string>{"", ""}, {"Clay", "Clay"}, {"Fill", ""}}) {
+// A window edit that assigns a layer a soil whose name does not tell it by itself (no name, or
+// a name two soils share) is journalled by the word the command takes for that soil (the last
+// soil of a name, else the identifier), noted as replayed exactly, and replays to the same
+// assignment.
+TEST(Dokumen, AnUnnamedSoilsAssignmentIsJournalledByWhatTellsItAndReplays) {
+    struct Kasus {
+        std::vector<std::string> nama;
+        int tanah;         // the soil given to layer 1 (counted from 0)
+        std::string kata;  // its word: "id" for its identifier
+    };
+    const Kasus kasus[] = {{{"", ""}, 1, "\"\""}, {{"Clay", "Clay"}, 1, "\"Clay\""}, {{"Fill", ""}, 1, "\"\""},
+                           {{"Clay", "Clay"}, 0, "id"}, {{"", ""}, 0, "id"}};
+    for (const Kasus& k : kasus) {
         Json awal = kavreno::project::example_project("slope");
-        awal["materials"][0]["name"] = nama[0];
-        awal["materials"][1]["name"] = nama[1];
+        awal["materials"][0]["name"] = k.nama[0];
+        awal["materials"][1]["name"] = k.nama[1];
+        awal["assign"][0] = awal["materials"][1 - k.tanah]["id"];
         MainWindow w(&awal);
         Riwayat r;
         Json baru = w.proyek_terbuka();
-        const std::string id2 = baru["materials"][1]["id"];
-        baru["assign"][0] = id2;
+        const std::string id = baru["materials"][static_cast<std::size_t>(k.tanah)]["id"];
+        baru["assign"][0] = id;
         intip(w)._riwayat_beda(w.proyek_terbuka(), baru);
         const std::vector<Json> e = r.entri();
-        ASSERT_EQ(e.size(), 1u) << nama[0] << "|" << nama[1];
-        EXPECT_EQ(e[0]["cmd"], "set assign.1 \"" + id2 + "\"");
+        ASSERT_EQ(e.size(), 1u) << k.nama[0] << "|" << k.nama[1];
+        EXPECT_EQ(e[0]["cmd"], "set assign.1 " + (k.kata == "id" ? "\"" + id + "\"" : k.kata));
         EXPECT_EQ(e[0]["out"], "");
         kavreno::app::Session ulang(&awal);
         EXPECT_TRUE(ulang._command(e[0]["cmd"].get<std::string>()).ok);
         EXPECT_EQ(ulang.project()["assign"], baru["assign"]);
+    }
+}
+
+// Soils added, renamed and emptied in Soil Parameters and given to layers in Assign, through
+// the real window, from an opened file and from a new project: the journal replays to the very
+// project the window made (the soils the window added keep its identifiers; those of a new
+// project get their own in every new project).
+TEST(Dokumen, AJournalOfSoilEditsInTheWindowReplaysToTheSameProject) {
+    for (const bool dari_new : {false, true}) {
+        SCOPED_TRACE(dari_new ? "new" : "open");
+        const Json awal = kavreno::project::example_project("slope");
+        MainWindow w(dari_new ? nullptr : &awal);
+        Riwayat r;
+        if (dari_new) intip(w).load_example("slope");
+        const Json mula = w.proyek_terbuka();
+        std::deque<std::string> nama;  // the names the soil editor is given, in turn
+        atur_jalankan_editor_tanah([&](EditorTanah& e) {
+            auto* ed = e.findChild<QLineEdit*>(QStringLiteral("input_name"));
+            EXPECT_NE(ed, nullptr);
+            if (ed == nullptr || nama.empty()) return static_cast<int>(QDialog::Rejected);
+            ed->setText(QString::fromStdString(nama.front()));
+            nama.pop_front();
+            e.accept();
+            return e.result();
+        });
+        uji::SkripLangkah s(w);
+        auto tanah = [&](int baris, const std::string& n) {  // baris -1: Add Soil
+            nama.push_back(n);
+            s.aksi.push_back([baris](WorkflowDialog& d) {
+                if (baris >= 0) d.t_soil->setCurrentCell(baris, 0);
+                QPushButton* b = uji::tombol_teks(d, baris < 0 ? QStringLiteral("Add Soil") : QStringLiteral("Edit Soil"));
+                ASSERT_NE(b, nullptr);
+                b->click();
+                d.accept();
+            });
+            intip(w).open_step("materials");
+            uji::proses();
+        };
+        auto beri = [&](int lapis, int soil) {
+            s.aksi.push_back([lapis, soil](WorkflowDialog& d) {
+                auto* c = qobject_cast<QComboBox*>(d.t_assign->cellWidget(lapis, 3));
+                ASSERT_NE(c, nullptr);
+                c->setCurrentIndex(soil);
+                d.accept();
+            });
+            intip(w).open_step("assign");
+            uji::proses();
+        };
+        tanah(-1, "");      // soil 3, without a name
+        beri(0, 2);         // ...on layer 1
+        tanah(-1, "Clay");  // soil 4
+        tanah(2, "Clay");   // soil 3 renamed: two soils named Clay
+        beri(1, 2);         // the first Clay on layer 2
+        tanah(0, "");       // soil 1 emptied
+        beri(0, 0);         // ...on layer 1
+        atur_jalankan_editor_tanah({});
+        const Json& p = w.proyek_terbuka();
+        ASSERT_EQ(p["materials"].size(), 4u);
+        EXPECT_EQ(p["materials"][0]["name"], "");
+        EXPECT_EQ(p["assign"], Json::array({p["materials"][0]["id"], p["materials"][2]["id"]}));
+
+        const std::vector<Json> e = r.entri();
+        kavreno::app::Session ulang(dari_new ? nullptr : &awal);
+        for (const Json& x : e) {
+            EXPECT_EQ(x["out"], "") << x.dump();
+            EXPECT_TRUE(ulang._command(x["cmd"].get<std::string>()).ok) << x.dump();
+        }
+        // A new project's soils: the replay's identifiers stand for the window's.
+        std::string t = p.dump();
+        for (std::size_t i = 0; dari_new && i < mula["materials"].size(); ++i) {
+            const std::string a = mula["materials"][i]["id"], b = ulang.project()["materials"][i]["id"];
+            for (std::size_t at = t.find(a); at != std::string::npos; at = t.find(a, at)) t.replace(at, a.size(), b);
+        }
+        // "_blank" marks a session's untouched new project; no file holds it.
+        Json lagi = ulang.project();
+        lagi.erase("_blank");
+        EXPECT_TRUE(kavreno::app::sama_nilai(lagi, Json::parse(t))) << lagi.dump() << "\n" << t;
     }
 }
