@@ -165,10 +165,13 @@ PemeriksaStruktur pemeriksa_struktur() { return pemeriksa_terpasang.load(); }
 
 namespace {
 
-// What a save writes: a synchronised copy of the project.
+// What a save writes: a synchronised copy of the project, in this program's file version
+// whatever version the file it was read from named (an older one, or none it could read).
 Json salinan_tulis(const Json& project) {
     Json salinan = project;
     sinkron_tahap(salinan);
+    if (salinan.is_object())
+        if (const auto v = salinan.find("version"); v != salinan.end()) *v = VERSION;
     return salinan;
 }
 
@@ -273,14 +276,16 @@ void save_project(const Json& project, const std::string& path) {
     std::optional<std::string> beda;
     if (project.is_object() && kembali.is_object()) {
         for (auto it = project.begin(); it != project.end() && !beda; ++it) {
-            if (it.key() == "stages" || it.key() == "analyses" || (!it.key().empty() && it.key()[0] == '_')) continue;
+            if (it.key() == "stages" || it.key() == "analyses" || it.key() == "version" ||
+                (!it.key().empty() && it.key()[0] == '_'))
+                continue;
             const auto j = kembali.find(it.key());
             jalur = it.key();
             beda = j == kembali.end() ? std::optional<std::string>(jalur) : dibaca_lain(it.value(), *j, jalur);
         }
     }
-    // The lists of stages and analyses as the synchronised copy writes them.
-    for (const char* k : {"stages", "analyses"}) {
+    // The lists of stages and analyses, and the version, as the synchronised copy writes them.
+    for (const char* k : {"stages", "analyses", "version"}) {
         if (beda) break;
         const auto t = salinan.find(k);
         if (t == salinan.end()) continue;
@@ -347,16 +352,13 @@ Json muat(const std::string& nama, std::string_view isi, PemeriksaStruktur perik
     if (!d.is_object() || it_format == d.end() || *it_format != Json(std::string(FORMAT)))
         throw kavreno::UserError(nama + " is not a Kavreno project.");
 
+    // Only a version written as an integer can name a newer format: a fraction, a text or a
+    // flag names none, and the file is read (and saved as this program writes every file).
     const auto it_versi = d.find("version");
     if (it_versi != d.end()) {
         const Json& v = *it_versi;
-        // A whole number written as a real ("2.0", "1e308") is that number; a fraction, a text
-        // or a flag is no version at all, and the table of kinds refuses it below.
-        const bool utuh_real = v.is_number_float() && std::isfinite(v.get<double>()) &&
-                               std::trunc(v.get<double>()) == v.get<double>();
         const bool lebih_baru = (v.is_number_unsigned() && v.get<std::uint64_t>() > static_cast<std::uint64_t>(VERSION)) ||
-                                (v.is_number_integer() && !v.is_number_unsigned() && v.get<std::int64_t>() > VERSION) ||
-                                (utuh_real && v.get<double>() > static_cast<double>(VERSION));
+                                (v.is_number_integer() && !v.is_number_unsigned() && v.get<std::int64_t>() > VERSION);
         if (lebih_baru) throw kavreno::UserError(nama + " was saved by a newer Kavreno; update the program to open it.");
     }
     if (asli) *asli = d;
