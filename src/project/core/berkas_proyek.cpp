@@ -165,13 +165,12 @@ PemeriksaStruktur pemeriksa_struktur() { return pemeriksa_terpasang.load(); }
 
 namespace {
 
-// What a save writes: a synchronised copy of the project, in this program's file version
-// whatever version the file it was read from named (an older one, or none it could read).
+// What a save writes: a synchronised copy of the project. Its version is written as the
+// document holds it (the file's own, for a document that was opened), so that a file read
+// with a version this program does not count as newer saves and opens as it was.
 Json salinan_tulis(const Json& project) {
     Json salinan = project;
     sinkron_tahap(salinan);
-    if (salinan.is_object())
-        if (const auto v = salinan.find("version"); v != salinan.end()) *v = VERSION;
     return salinan;
 }
 
@@ -276,16 +275,14 @@ void save_project(const Json& project, const std::string& path) {
     std::optional<std::string> beda;
     if (project.is_object() && kembali.is_object()) {
         for (auto it = project.begin(); it != project.end() && !beda; ++it) {
-            if (it.key() == "stages" || it.key() == "analyses" || it.key() == "version" ||
-                (!it.key().empty() && it.key()[0] == '_'))
-                continue;
+            if (it.key() == "stages" || it.key() == "analyses" || (!it.key().empty() && it.key()[0] == '_')) continue;
             const auto j = kembali.find(it.key());
             jalur = it.key();
             beda = j == kembali.end() ? std::optional<std::string>(jalur) : dibaca_lain(it.value(), *j, jalur);
         }
     }
-    // The lists of stages and analyses, and the version, as the synchronised copy writes them.
-    for (const char* k : {"stages", "analyses", "version"}) {
+    // The lists of stages and analyses as the synchronised copy writes them.
+    for (const char* k : {"stages", "analyses"}) {
         if (beda) break;
         const auto t = salinan.find(k);
         if (t == salinan.end()) continue;
@@ -353,7 +350,7 @@ Json muat(const std::string& nama, std::string_view isi, PemeriksaStruktur perik
         throw kavreno::UserError(nama + " is not a Kavreno project.");
 
     // Only a version written as an integer can name a newer format: a fraction, a text or a
-    // flag names none, and the file is read (and saved as this program writes every file).
+    // flag names none, and the file is read (and saved with the version it holds).
     const auto it_versi = d.find("version");
     if (it_versi != d.end()) {
         const Json& v = *it_versi;

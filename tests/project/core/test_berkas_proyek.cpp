@@ -255,7 +255,7 @@ TEST_F(BerkasProyek, FileCases) {
 // A file whose version names no newer program is read, whatever it holds there, and saved
 // as this program writes every file: version 1, the rest unchanged; the document read keeps
 // what the file held. An integer above 1 is refused.
-TEST_F(BerkasProyek, AVersionThatIsNoNewerIntegerIsReadAndSavedAsVersionOne) {
+TEST_F(BerkasProyek, AVersionThatIsNoNewerIntegerIsReadAndSavedAsItStands) {
     struct Kasus {
         const char* versi;  // the value in the file; nullptr: no version at all
         bool dibaca;
@@ -290,12 +290,13 @@ TEST_F(BerkasProyek, AVersionThatIsNoNewerIntegerIsReadAndSavedAsVersionOne) {
             EXPECT_EQ(tulis_json(d["version"]), k.versi) << nama;
         }
         save_project(d, jalur("s.kvrno"));
-        // A file without a version gains it where completion adds what a file leaves out.
+        // The version is written as the file held it; a file without one gains the program's
+        // where completion adds what a file leaves out.
         if (k.versi) {
-            EXPECT_EQ(baca(jalur("s.kvrno")), asal) << nama;
+            EXPECT_EQ(baca(jalur("s.kvrno")), isi) << nama;
         }
         const Json lagi = load_project(jalur("s.kvrno"));
-        EXPECT_EQ(tulis_json(lagi["version"]), "1") << nama;
+        EXPECT_EQ(tulis_json(lagi["version"]), k.versi ? k.versi : "1") << nama;
         save_project(lagi, jalur("s2.kvrno"));
         EXPECT_EQ(baca(jalur("s2.kvrno")), baca(jalur("s.kvrno"))) << nama;
     }

@@ -444,8 +444,8 @@ TEST(Dokumen, AProjectThatOpeningChangedIsMarkedModified) {
         {"old_layout.kvrno", kavreno::test::baca_teks(KAVRENO_DATA_UJI "/old_layout.kvrno"), true},
         {"incomplete.kvrno", kavreno::project::teks_proyek(tanpa), true},
         {"saved.kvrno", disimpan, false},
-        // A version that names no newer program is read as the file holds it (a save
-        // writes version 1): opening changed nothing.
+        // A version that names no newer program is read, and saved, as the file holds it:
+        // opening changed nothing.
         {"version-text.kvrno", ganti_versi(disimpan, "\"2\""), false}};
     using Buka = std::function<void(MainWindow&, const std::string&)>;
     const std::vector<std::pair<const char*, Buka>> jalan{
