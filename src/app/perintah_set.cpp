@@ -135,8 +135,8 @@ void tolak_nomor_aktif(const std::string& path) {
                            "command analysis <n> while that stage is active, which makes its own settings active.");
 }
 
-// The file's own keys: a project whose format or version a user changed would be saved as a
-// file this program refuses to open ("not a Kavreno project", "saved by a newer Kavreno").
+// The file's own keys: a project whose format a user changed would be saved as a file this
+// program refuses to open ("not a Kavreno project"), and every save writes the version itself.
 void tolak_kunci_berkas(const std::string& path) {
     if (path == "format" || path == "version")
         throw CommandError("'" + path + "' is written by Kavreno itself with every project file and cannot be set.");

@@ -7,6 +7,7 @@
 #include "project/core/json_access.hpp"
 #include "project/folder_uji.hpp"
 #include "project/hitung/result_tables.hpp"
+#include "project/core/teks_angka.hpp"
 
 #include <QCoreApplication>
 
@@ -512,6 +513,28 @@ TEST_F(CmdBatch, FailedSummaryKeepsTheLines) {
     r = s.command("batch " + a + " csv=");
     ASSERT_TRUE(r.ok) << r.text;
     EXPECT_EQ(app::pisah(r.text, '\n').size(), 2u);
+}
+
+// The summary is the batch's one CSV text: a factor of safety that is not a number is
+// "nan", one that is has four decimals, and a file that never ran leaves the field empty.
+TEST_F(CmdBatch, TheSummaryTellsAFactorThatIsNotANumberFromNoResult) {
+    const std::string a = proyek("a.kvrno");
+    Session kosong;
+    kosong.new_("blank");
+    kosong.save(jalur("blank.kvrno"));
+    Session s;
+    const Reply r = s.command("batch " + jalur("blank.kvrno") + " " + a + " " + jalur("gone.kvrno") + " csv=" +
+                              jalur("s.csv"));
+    ASSERT_TRUE(r.ok) << r.text;
+    ASSERT_EQ(r.data.size(), 3u);
+    const std::string csv = baca(jalur("s.csv"));
+    EXPECT_NE(csv.find("\nblank.kvrno,Not converged,Bishop,Circular,Standard,nan,no result,no,"), std::string::npos)
+        << csv;
+    EXPECT_NE(csv.find("\na.kvrno,Analysed,Bishop,Circular,Standard," +
+                       project::teks_tetap(r.data[1]["F"].get<double>(), 4) + ","),
+              std::string::npos)
+        << csv;
+    EXPECT_NE(csv.find(",,,,,,,0.0," + jalur("gone.kvrno") + "\n"), std::string::npos) << csv;
 }
 
 TEST(QtApp, KeepsAPlatformAlreadyChosen) {

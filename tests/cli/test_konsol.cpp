@@ -270,8 +270,9 @@ TEST_F(Konsol, BatchLineOfAnAnalysisWithWarningsSaysSo) {
 }
 
 // Every warning the smoke test writes for a file rides with its batch line, what opening
-// rebuilt included; a run without a factor of safety leaves the CSV's FS field empty.
-TEST_F(Konsol, BatchLinesCarryTheSmokeTestsWarningsAndNoNan) {
+// rebuilt included. The CSV writes a factor of safety that is not a number as "nan", one
+// that is as four decimals, and leaves the field empty for a file that never ran.
+TEST_F(Konsol, BatchLinesCarryTheSmokeTestsWarningsAndTheCsvTellsNanFromNoResult) {
     tulis(jalur("s.txt"), "new\nsave blank.kvrno\n");
     ASSERT_EQ(jalan({"--script", "s.txt"}).kode, 0);
     tulis(jalur("ground-disagrees.kvrno"), baca(std::string(KAVRENO_DATA) + "/project/ground-disagrees.kvrno"));
@@ -299,8 +300,36 @@ TEST_F(Konsol, BatchLinesCarryTheSmokeTestsWarningsAndNoNan) {
     EXPECT_NE(h.out.find("ground-disagrees.kvrno: the ground surface stored in the file did not follow"),
               std::string::npos) << h.out;
     const std::string csv = baca(jalur("b.csv"));
-    EXPECT_NE(csv.find("\nblank.kvrno,Not converged,Bishop,Circular,Standard,,no result,no,"), std::string::npos) << csv;
-    EXPECT_EQ(csv.find(",nan,"), std::string::npos) << csv;
+    EXPECT_NE(csv.find("\nblank.kvrno,Not converged,Bishop,Circular,Standard,nan,no result,no,"), std::string::npos) << csv;
+    EXPECT_NE(csv.find("\nground-disagrees.kvrno,Analysed,Spencer,Polygonal,Standard,1.7968,"), std::string::npos) << csv;
+    ASSERT_EQ(jalan({"--batch", "gone.kvrno", "--out", "g.csv"}).kode, 1);  // a file that cannot be opened
+    const std::string g = baca(jalur("g.csv"));
+    EXPECT_NE(g.find(",,,,,,,0.0,gone.kvrno\n"), std::string::npos) << g;
+}
+
+// Every door that reads a project file reads its version alike: only an integer above 1 is
+// refused as saved by a newer program; a real, a text or a flag is read.
+TEST_F(Konsol, EveryDoorReadsTheVersionAlike) {
+    tulis(jalur("s.txt"), "new slope\nsave p.kvrno\n");
+    ASSERT_EQ(jalan({"--script", "s.txt"}).kode, 0);
+    const std::string asal = baca(jalur("p.kvrno"));
+    const std::string baris = "\"version\": 1,";
+    ASSERT_NE(asal.find(baris), std::string::npos);
+    const std::string baru = "v.kvrno was saved by a newer Kavreno; update the program to open it.";
+    for (const char* v : {"2", "2.0", "\"2\"", "true"}) {
+        std::string isi = asal;
+        isi.replace(isi.find(baris), baris.size(), std::string("\"version\": ") + v + ",");
+        tulis(jalur("v.kvrno"), isi);
+        const bool ditolak = std::string(v) == "2";
+        EXPECT_EQ(jalan({"--check-run", "v.kvrno", "c.json"}).kode, ditolak ? 3 : 0) << v;
+        const Hasil b = jalan({"--batch", "v.kvrno"});
+        EXPECT_EQ(b.out.find("Cannot open: " + baru) != std::string::npos, ditolak) << v << b.out;
+        tulis(jalur("i.txt"), "new\nimport soils v.kvrno\nopen v.kvrno\n");
+        const Hasil i = jalan({"--script", "i.txt", "--keep-going"});
+        EXPECT_EQ(i.out.find("\nSoils: ") != std::string::npos, !ditolak) << v << i.out;  // the soils imported
+        EXPECT_EQ(i.out.find("Opened v.kvrno.") != std::string::npos, !ditolak) << v << i.out;
+        EXPECT_EQ(i.out.find("! " + baru) != std::string::npos, ditolak) << v << i.out;
+    }
 }
 
 // The cover of every report the console writes holds the logo that ships with the program.

@@ -165,7 +165,9 @@ PemeriksaStruktur pemeriksa_struktur() { return pemeriksa_terpasang.load(); }
 
 namespace {
 
-// What a save writes: a synchronised copy of the project.
+// What a save writes: a synchronised copy of the project. Its version is written as the
+// document holds it (the file's own, for a document that was opened), so that a file read
+// with a version this program does not count as newer saves and opens as it was.
 Json salinan_tulis(const Json& project) {
     Json salinan = project;
     sinkron_tahap(salinan);
@@ -347,16 +349,13 @@ Json muat(const std::string& nama, std::string_view isi, PemeriksaStruktur perik
     if (!d.is_object() || it_format == d.end() || *it_format != Json(std::string(FORMAT)))
         throw kavreno::UserError(nama + " is not a Kavreno project.");
 
+    // Only a version written as an integer can name a newer format: a fraction, a text or a
+    // flag names none, and the file is read (and saved with the version it holds).
     const auto it_versi = d.find("version");
     if (it_versi != d.end()) {
         const Json& v = *it_versi;
-        // A whole number written as a real ("2.0", "1e308") is that number; a fraction, a text
-        // or a flag is no version at all, and the table of kinds refuses it below.
-        const bool utuh_real = v.is_number_float() && std::isfinite(v.get<double>()) &&
-                               std::trunc(v.get<double>()) == v.get<double>();
         const bool lebih_baru = (v.is_number_unsigned() && v.get<std::uint64_t>() > static_cast<std::uint64_t>(VERSION)) ||
-                                (v.is_number_integer() && !v.is_number_unsigned() && v.get<std::int64_t>() > VERSION) ||
-                                (utuh_real && v.get<double>() > static_cast<double>(VERSION));
+                                (v.is_number_integer() && !v.is_number_unsigned() && v.get<std::int64_t>() > VERSION);
         if (lebih_baru) throw kavreno::UserError(nama + " was saved by a newer Kavreno; update the program to open it.");
     }
     if (asli) *asli = d;

@@ -399,8 +399,8 @@ void periksa_larangan(const Json& project, const Json& analisis, std::vector<std
 }
 
 // The point marks of a polygonal optimisation name points of the slip surface by their
-// index; one that names no point would be passed over without a word, and the search would
-// move a point the user meant to hold.
+// index. A whole index outside the polygon marks no point, and the search ignores it; a
+// mark that is no whole number is refused.
 void periksa_tanda_titik(const Json& analisis, std::vector<std::string>& out) {
     const std::int64_t n = panjang(kunci(analisis, "polygon"));
     const std::pair<const char*, const char*> tanda[] = {
@@ -410,11 +410,9 @@ void periksa_tanda_titik(const Json& analisis, std::vector<std::string>& out) {
         if (d == nullptr || !d->is_array()) continue;
         for (const Json& v : *d) {
             const double x = v.is_number() || v.is_boolean() ? angka(v) : std::nan("");
-            if (x >= 0 && x < static_cast<double>(n) && x == std::trunc(x)) continue;
+            if (std::isfinite(x) && x == std::trunc(x)) continue;
             // Counted from 1, as the polygon table counts its rows.
-            const std::string titik = "point " + (std::fabs(x) < 0x1p53 && x == std::trunc(x)
-                                                      ? teks_int(static_cast<std::int64_t>(x) + 1)
-                                                      : teks_angka(x + 1));
+            const std::string titik = "point " + teks_angka(x + 1);
             out.push_back("Analysis: the optimization marks " + titik + " of the polygonal slip surface as " +
                           nama + ", but the surface has " + teks_int(n) + (n == 1 ? " point." : " points."));
             break;

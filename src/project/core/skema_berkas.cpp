@@ -75,7 +75,9 @@ constexpr Aturan GARIS = daftar(TITIK);
 constexpr Aturan DAFTAR_ANGKA = daftar(ANGKA);
 constexpr Aturan DAFTAR_BULAT = daftar(BULAT);
 constexpr Aturan HINGGA{Jenis::Hingga};
-constexpr Aturan UTUH_ATAU_NULL{Jenis::Utuh, true};
+// The file's version: any value is read; only an integer above this program's is refused,
+// by the reader itself, before the walk.
+constexpr Aturan VERSI{Jenis::Periksa};
 constexpr Aturan PASANGAN{Jenis::Pasangan};
 
 constexpr std::array<Pilihan<std::string_view>, 2> SATUAN{{{"SI", "SI"}, {"US", "US"}}};
@@ -292,7 +294,7 @@ constexpr Aturan A_INFO = rekam(INFO), A_OPSI = rekam(OPSI), A_GEOMETRI = rekam(
 // The document's top level, in the order of the file. `format` and a newer `version` are
 // the reader's own checks; the per-stage keys at the top level are the active stage's.
 constexpr Bidang PROYEK[]{
-    {"version", &UTUH_ATAU_NULL}, {"info", &A_INFO}, {"options", &A_OPSI}, {"geometry", &A_GEOMETRI}, {"materials", &A_TANAH},
+    {"version", &VERSI}, {"info", &A_INFO}, {"options", &A_OPSI}, {"geometry", &A_GEOMETRI}, {"materials", &A_TANAH},
     {"assign", &A_ASSIGN}, {"water", &A_AIR}, {"loads", &A_BEBAN}, {"reinforcement", &A_PERKUATAN},
     {"rigid_bodies", &A_BADAN_KAKU}, {"regions", &A_WILAYAH}, {"guides", &A_PANDUAN}, {"analysis", &A_ANALISIS},
     {"earthwork", &A_TIMBUNAN}, {"annotations", &A_CATATAN}, {"pictures", &A_GAMBAR}, {"report", &A_LAPORAN},

@@ -14,7 +14,6 @@
 #include "dasar/teks.hpp"
 
 #include <chrono>
-#include <cmath>
 #include <new>
 
 namespace kavreno::project {
@@ -260,9 +259,10 @@ std::string csv_text(const std::vector<Json>& rows) {
             teks_sel(kunci(r, "method")),
             teks_sel(kunci(r, "surface")),
             teks_sel(kunci(r, "mode")),
-            // A run without a factor of safety has none to write: the field stays empty, as
-            // for a file that never ran, never the "nan" of the missing number.
-            F.is_null() || std::isnan(angka(F)) ? "" : teks_tetap(angka(F), 4),
+            // Only a file without a result leaves the field empty: a factor of safety that is
+            // not a number is written "nan" (the infinities "inf", "-inf"), so that a run that
+            // gave none is told apart from a file that never ran.
+            F.is_null() ? "" : teks_tetap(angka(F), 4),
             teks_sel(kunci(r, "verification")),
             ok.is_null() ? "" : (benar(ok) ? "yes" : "no"),
             teks_angka(angka(kunci(r, "seconds"))),

@@ -361,10 +361,9 @@ Tabel tabel(const Json& h, std::string_view jenis, std::string_view system) {
 
 namespace {
 
-// A number the result does not have (null, or the NaN of a value never computed) is an
-// empty cell: a spreadsheet would read "nan" as a word in a column of numbers.
+// A null is an empty cell; a float that is not finite is written "nan", "inf" or "-inf".
 std::string teks_sel(const Json& v) {
-    if (v.is_null() || (v.is_number_float() && std::isnan(v.get<double>()))) return "";
+    if (v.is_null()) return "";
     return teks_nilai(v);
 }
 

@@ -206,18 +206,20 @@ TEST_F(BerkasProyek, FileCases) {
         {"{\r\n \"format\": \"kavreno\",\r\n \"version\": 1\r\n}", ""},
         {pola + "2}", "f.kvrno was saved by a newer Kavreno; update the program to open it."},
         {pola + "18446744073709551615}", "f.kvrno was saved by a newer Kavreno; update the program to open it."},
-        // A version is a whole number: written as a real it is that number, and anything
-        // else is no version (never version 1).
-        {pola + "2.0}", "f.kvrno was saved by a newer Kavreno; update the program to open it."},
-        {pola + "1e308}", "f.kvrno was saved by a newer Kavreno; update the program to open it."},
+        // Only an integer can name a newer version: a real, a text, a flag or any other
+        // value names none, and the file is read.
+        {pola + "2.0}", ""},
+        {pola + "1e308}", ""},
         {pola + "1.0}", ""},
-        {pola + "1.5}", "f.kvrno is damaged and cannot be read (version: a whole number is required)."},
-        {pola + "\"1\"}", "f.kvrno is damaged and cannot be read (version: a whole number is required)."},
-        {pola + "\"2\"}", "f.kvrno is damaged and cannot be read (version: a whole number is required)."},
-        {pola + "true}", "f.kvrno is damaged and cannot be read (version: a whole number is required)."},
-        {pola + "NaN}", "f.kvrno is damaged and cannot be read (version: a whole number is required)."},
-        {pola + "[1]}", "f.kvrno is damaged and cannot be read (version: a whole number is required)."},
+        {pola + "1.5}", ""},
+        {pola + "\"1\"}", ""},
+        {pola + "\"2\"}", ""},
+        {pola + "true}", ""},
+        {pola + "NaN}", ""},
+        {pola + "[1]}", ""},
+        {pola + "{\"v\": 2}}", ""},
         {pola + "0}", ""},
+        {pola + "-7}", ""},
         {pola + "null}", ""},
         {"", "f.kvrno is damaged and cannot be read (line 1)."},
         {"{\n \"format\": \"kavreno\",\n \"info\": {\n  \"name\": \"cut", "f.kvrno is damaged and cannot be read (line 4)."},
@@ -247,6 +249,56 @@ TEST_F(BerkasProyek, FileCases) {
             hasil = e.what();
         }
         EXPECT_EQ(hasil, k.pesan) << k.isi.substr(0, 80);
+    }
+}
+
+// A file whose version names no newer program is read, whatever it holds there, and saved
+// as this program writes every file: version 1, the rest unchanged; the document read keeps
+// what the file held. An integer above 1 is refused.
+TEST_F(BerkasProyek, AVersionThatIsNoNewerIntegerIsReadAndSavedAsItStands) {
+    struct Kasus {
+        const char* versi;  // the value in the file; nullptr: no version at all
+        bool dibaca;
+    };
+    const Kasus kasus[] = {
+        {"2", false}, {"2.0", true}, {"\"2\"", true}, {"true", true}, {"1.5", true},
+        {"\"1\"", true}, {nullptr, true}, {"0", true}, {"1", true},
+    };
+    const std::string asal = teks_proyek(example_project());
+    const std::string baris_versi = "\n \"version\": 1,\n";
+    ASSERT_NE(asal.find(baris_versi), std::string::npos);
+    for (const Kasus& k : kasus) {
+        std::string isi = asal;
+        const std::size_t di = isi.find(baris_versi);
+        isi.replace(di, baris_versi.size(), k.versi ? std::string("\n \"version\": ") + k.versi + ",\n" : "\n");
+        const std::string f = jalur("v.kvrno");
+        tulis(f, isi);
+        std::string pesan;
+        Json d;
+        try {
+            d = load_project(f);
+        } catch (const kavreno::UserError& e) {
+            pesan = e.what();
+        }
+        const char* nama = k.versi ? k.versi : "(none)";
+        if (!k.dibaca) {
+            EXPECT_EQ(pesan, "v.kvrno was saved by a newer Kavreno; update the program to open it.") << nama;
+            continue;
+        }
+        ASSERT_EQ(pesan, "") << nama;
+        if (k.versi) {
+            EXPECT_EQ(tulis_json(d["version"]), k.versi) << nama;
+        }
+        save_project(d, jalur("s.kvrno"));
+        // The version is written as the file held it; a file without one gains the program's
+        // where completion adds what a file leaves out.
+        if (k.versi) {
+            EXPECT_EQ(baca(jalur("s.kvrno")), isi) << nama;
+        }
+        const Json lagi = load_project(jalur("s.kvrno"));
+        EXPECT_EQ(tulis_json(lagi["version"]), k.versi ? k.versi : "1") << nama;
+        save_project(lagi, jalur("s2.kvrno"));
+        EXPECT_EQ(baca(jalur("s2.kvrno")), baca(jalur("s.kvrno"))) << nama;
     }
 }
 

@@ -269,8 +269,9 @@ TEST(Issues, EarthworkIsHeldToTheGroundTheItemsBeforeItLeft) {
     }
 }
 
-// Soil ids of every stage and the point marks of an optimisation point at what exists, or a
-// finding names what they miss; what a reader would pass over in silence is never "Ready".
+// Soil ids of every stage point at what exists, or a finding names what they miss. A point
+// mark of an optimisation that is a whole index outside the polygon marks no point and the
+// search ignores it, so it is no finding; a mark that is no whole number is one.
 TEST(Issues, EveryStageAssignmentAndEveryPointMarkNamesWhatExists) {
     const auto dua_tahap = [] {
         Json p = new_project();
@@ -317,19 +318,19 @@ TEST(Issues, EveryStageAssignmentAndEveryPointMarkNamesWhatExists) {
          }},
         {[&](Json& p) {
              optimasi(p, "fixed_points", 99);
-             return tanda + "100 of the polygonal slip surface as Fixed, but the surface has 3 points.";
+             return std::string();
          }},
         {[&](Json& p) {
              optimasi(p, "fixed_points", -1);
-             return tanda + "0 of the polygonal slip surface as Fixed, but the surface has 3 points.";
+             return std::string();
          }},
         {[&](Json& p) {
              optimasi(p, "fixed_points", 1e15);
-             return tanda + "1000000000000001 of the polygonal slip surface as Fixed, but the surface has 3 points.";
+             return std::string();
          }},
         {[&](Json& p) {
              optimasi(p, "x_only_points", 3);
-             return tanda + "4 of the polygonal slip surface as Horizontal only, but the surface has 3 points.";
+             return std::string();
          }},
         {[&](Json& p) {
              optimasi(p, "y_only_points", 1.5);

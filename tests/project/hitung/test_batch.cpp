@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -154,16 +155,17 @@ TEST_F(Batch, EveryFailureBecomesItsRowsStatus) {
 }
 
 // A row carries every warning that the smoke test writes for its file, what opening rebuilt
-// first; a run without a factor of safety leaves the CSV's FS field empty.
-TEST_F(Batch, RowsCarryEveryWarningOfTheFileAndNoNan) {
+// first. In the CSV a run whose factor of safety is not a number writes "nan", a file
+// without a result an empty field, and a factor of safety four decimals.
+TEST_F(Batch, RowsCarryEveryWarningOfTheFileAndTheCsvTellsNanFromNoResult) {
     const std::string kosong = simpan_proyek("blank.kvrno", new_project());
     const std::string bangun = std::string(KAVRENO_DATA_UJI) + "/ground-disagrees.kvrno";
-    const std::vector<Json> rows = run_all({kosong, bangun});
-    ASSERT_EQ(rows.size(), 2u);
+    const std::vector<Json> rows = run_all({kosong, bangun, jalur("none.kvrno")});
+    ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0]["status"], "Not converged");
     EXPECT_EQ(rows[1]["status"], "Analysed");
     const std::string dibangun = kalimat_dibangun("ground-disagrees.kvrno", {"the ground surface"});
-    for (std::size_t i = 0; i < rows.size(); ++i) {
+    for (std::size_t i = 0; i < 2; ++i) {
         Json p = load_project(i == 0 ? kosong : bangun);
         Json harap = Json::array();
         if (i == 1) harap.push_back(dibangun);
@@ -173,10 +175,14 @@ TEST_F(Batch, RowsCarryEveryWarningOfTheFileAndNoNan) {
         EXPECT_EQ(rows[i][std::string(KUNCI_PERINGATAN)], harap) << i;
         EXPECT_TRUE(ekor_peringatan(rows[i]).starts_with(" \u00b7 warning: " + harap[0].get<std::string>())) << i;
     }
+    EXPECT_TRUE(std::isnan(rows[0]["F"].get<double>()));
+    EXPECT_TRUE(rows[2]["F"].is_null());
     const std::string csv = csv_text(rows);
-    EXPECT_EQ(csv.find(",nan,"), std::string::npos) << csv;
-    const std::string baris = csv.substr(csv.find('\n') + 1);
-    EXPECT_TRUE(baris.starts_with("blank.kvrno,Not converged,Bishop,Circular,Standard,,no result,no,")) << baris;
+    EXPECT_NE(csv.find("\nblank.kvrno,Not converged,Bishop,Circular,Standard,nan,no result,no,"), std::string::npos) << csv;
+    EXPECT_NE(csv.find("\nground-disagrees.kvrno,Analysed,Spencer,Polygonal,Standard,1.7968,"), std::string::npos) << csv;
+    // A file that never ran: no method, FS, verification or verdict.
+    const std::string akhir = csv.substr(csv.find("\nnone.kvrno,Cannot open: ") + 1);
+    EXPECT_NE(akhir.find(",,,,,,,0.0," + jalur("none.kvrno") + "\n"), std::string::npos) << csv;
 }
 
 TEST_F(Batch, CancelBetweenFiles) {
@@ -251,7 +257,7 @@ TEST(CsvText, HeaderQuotingAndNumberForms) {
               "file,status,method,slip surface,analysis type,FS,verification,satisfactory,seconds,path\n"
               "a.kvrno,Analysed,Bishop,Circular,Standard,1.2346,required 1.50 (permanent),yes,0.53,dir/a.kvrno\n"
               "a.kvrno,Cancelled,Bishop,Circular,Standard,,required 1.50 (permanent),,0.0,dir/a.kvrno\n"
-              "a.kvrno,\"Error: KeyError: 'x', \"\"y\"\"\",Bishop,Circular,Standard,,required 1.50 (permanent),no,"
+              "a.kvrno,\"Error: KeyError: 'x', \"\"y\"\"\",Bishop,Circular,Standard,nan,required 1.50 (permanent),no,"
               "12.0,dir/a.kvrno\n"
               "a.kvrno,Not converged,Bishop,Circular,Standard,inf,required 1.50 (permanent),no,1.5,dir/a.kvrno\n"
               "a.kvrno,Not converged,Bishop,Circular,Standard,-inf,required 1.50 (permanent),no,100.25,dir/a.kvrno\n");

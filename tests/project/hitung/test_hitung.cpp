@@ -256,6 +256,23 @@ TEST(Run, OptimisationSettings) {
     EXPECT_EQ(t.hanya, (std::map<int, char>{{2, 'y'}, {7, 'x'}}));
 }
 
+// Marks of points the polygon does not have (past its end, or negative) mark nothing: the
+// check passes them, and the optimisation runs with the marks of the points it has, to the
+// bit as without the others, its fixed point held where it was.
+TEST(Run, PointMarksOutsideThePolygonAreIgnoredAndTheOthersKept) {
+    Json p = dengan_mode(poligon_contoh(), "optimization");
+    p["analysis"]["fixed_points"] = Json::array({1});
+    const Json harap = run(p);
+    p["analysis"]["fixed_points"] = Json::parse("[5, 1, 1, 4, -1]");
+    p["analysis"]["x_only_points"] = Json::parse("[9]");
+    p["analysis"]["y_only_points"] = Json::parse("[-3]");
+    for (const std::string& t : issues(p)) EXPECT_EQ(t.find("marks point"), std::string::npos) << t;
+    const Json h = run(p);
+    EXPECT_EQ(tulis_json(h), tulis_json(harap));
+    EXPECT_EQ(h["polygon"][1], Json::parse("[8.0, -3.0]"));
+    EXPECT_NE(tulis_json(h["polygon"]), tulis_json(p["analysis"]["polygon"]));
+}
+
 // A ground line reaching far past the model on both sides lies level at the model's edges
 // to within rounding, which may tip a slope's facing either way after mirroring. Every
 // search then ends with a result or a finding.

@@ -357,13 +357,12 @@ TEST(ResultTables, CsvText) {
               "Method\tFS\tFa [kN/m]\tFp [kN/m]\tMa [kNm/m]\tMp [kNm/m]\tVerification\n"
               "\"A,\tB \"\"q\"\"\"\t1e-05\t\u2014\t\u2014\t\u2014\t\u2014\t\"line\nbreak\"\n");
     EXPECT_EQ(csv_teks(h, "all_methods", ";").substr(0, 7), "Method;");
-    // Infinite floats are written as such; a NaN, a number the result does not have, is an
-    // empty cell like a null one, never the word "nan".
+    // Floats that are not finite are written inf, -inf and nan; only a null cell is empty.
     h["grid"] = Json::array({{{"xc", 1.0}, {"yc", 2.0}, {"R", 3.0}, {"F", std::nan("")}},
                             {{"xc", 4.0}, {"yc", 5.0}, {"R", -INF}, {"F", INF}},
                             {{"xc", 6.0}, {"yc", -std::nan("")}, {"R", 7.0}, {"F", nullptr}}});
     EXPECT_EQ(csv_teks(h, "grid"),
-              "No,Centre x [m],Centre y [m],Radius [m],FS\n1,4.0,5.0,-inf,inf\n2,1.0,2.0,3.0,\n3,6.0,,7.0,\u2014\n");
+              "No,Centre x [m],Centre y [m],Radius [m],FS\n1,4.0,5.0,-inf,inf\n2,1.0,2.0,3.0,nan\n3,6.0,nan,7.0,\u2014\n");
 }
 
 // A text cell that a spreadsheet would run as a formula gets an apostrophe in front; a

@@ -123,8 +123,8 @@ TEST_F(BatchWindow, ARowWhoseAnalysisWarnedSaysSoAndShowsTheWarnings) {
 }
 
 // A row carries every warning of its file, what opening rebuilt first; the exported summary
-// of a run without a factor of safety leaves its FS field empty.
-TEST_F(BatchWindow, RowsCarryTheRebuiltSectionAndTheSummaryNoNan) {
+// writes a factor of safety that is not a number as "nan" and four decimals of one that is.
+TEST_F(BatchWindow, RowsCarryTheRebuiltSectionAndTheSummaryWritesNan) {
     const std::string bangun = std::string(KAVRENO_DATA_UJI) + "/ground-disagrees.kvrno";
     const std::string kosong = dir.filePath("blank.kvrno").toStdString();
     project::save_project(project::new_project(), kosong);
@@ -144,8 +144,8 @@ TEST_F(BatchWindow, RowsCarryTheRebuiltSectionAndTheSummaryNoNan) {
     ui::GantiPenanya ganti(jawab);
     d._csv();
     const std::string isi = baca_berkas(csv.toStdString());
-    EXPECT_NE(isi.find("\nblank.kvrno,Not converged,Bishop,Circular,Standard,,no result,no,"), std::string::npos) << isi;
-    EXPECT_EQ(isi.find(",nan,"), std::string::npos) << isi;
+    EXPECT_NE(isi.find("\nblank.kvrno,Not converged,Bishop,Circular,Standard,nan,no result,no,"), std::string::npos) << isi;
+    EXPECT_NE(isi.find("\nground-disagrees.kvrno,Analysed,Spencer,Polygonal,Standard,1.7968,"), std::string::npos) << isi;
 }
 
 // Files of one series differ only near their ends: each row's File cell, as it is drawn in

@@ -417,6 +417,25 @@ TEST(AnalysisPage, PolygonTableWritesTheDraftInXOrder) {
     EXPECT_EQ(d->analisis->t_p->_rows()[0]["x"], 5.0) << "the table keeps its order";
 }
 
+// Point marks outside the polygon mark no point: the page shows the marks of the points
+// the polygon has, no finding about the others, and lets the analysis run.
+TEST(AnalysisPage, MarksOutsideThePolygonAreNoFindingAndTheOthersAreShown) {
+    Json p = kavreno::project::example_project("slope");
+    p["analysis"]["surface"] = "polygonal";
+    p["analysis"]["method"] = "spencer";
+    p["analysis"]["mode"] = "optimization";
+    p["analysis"]["polygon"] = Json::parse("[[2.0, 0.0], [8.0, -3.0], [18.0, -1.5], [30.0, 8.0]]");
+    p["analysis"]["fixed_points"] = Json::parse("[5, 1, 1]");
+    p["analysis"]["x_only_points"] = Json::parse("[-2]");
+    TuanAnalisis h(p);
+    auto d = h.buka("analysis");
+    const Json rows = d->analisis->t_p->_rows();
+    ASSERT_EQ(rows.size(), 4u);
+    for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i]["fix"], i == 1 ? 1 : 0) << i;
+    EXPECT_FALSE(d->analisis->isu->text().contains(QStringLiteral("marks point"))) << d->analisis->isu->text().toStdString();
+    EXPECT_TRUE(d->analisis->run->isEnabled()) << d->analisis->isu->text().toStdString();
+}
+
 TEST(AnalysisPage, AngleLineOfTheInputCircle) {
     TuanAnalisis h;
     auto d = h.buka("analysis");

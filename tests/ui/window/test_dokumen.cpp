@@ -406,6 +406,19 @@ TEST(Dokumen, OpenSaysWhatItRebuilt) {
     EXPECT_EQ(j.info.size(), 1u);
 }
 
+namespace {
+
+// The text of a saved project with another value as its version.
+std::string ganti_versi(std::string teks, const std::string& versi) {
+    const std::string baris = "\"version\": 1,";
+    const std::size_t di = teks.find(baris);
+    EXPECT_NE(di, std::string::npos);
+    if (di != std::string::npos) teks.replace(di, baris.size(), "\"version\": " + versi + ",");
+    return teks;
+}
+
+}  // namespace
+
 // A project that differs from its file is marked modified, whichever way the window opens
 // it: File > Open, a line of the Command Line, a tool call. Opening rebuilt its derived
 // section, converted its older layout or filled in keys the file leaves out, and saving
@@ -434,7 +447,10 @@ TEST(Dokumen, AProjectThatOpeningChangedIsMarkedModified) {
         {"ground-disagrees.kvrno", kavreno::test::baca_teks(KAVRENO_DATA_UJI "/ground-disagrees.kvrno"), true},
         {"old_layout.kvrno", kavreno::test::baca_teks(KAVRENO_DATA_UJI "/old_layout.kvrno"), true},
         {"incomplete.kvrno", kavreno::project::teks_proyek(tanpa), true},
-        {"saved.kvrno", disimpan, false}};
+        {"saved.kvrno", disimpan, false},
+        // A version that names no newer program is read, and saved, as the file holds it:
+        // opening changed nothing.
+        {"version-text.kvrno", ganti_versi(disimpan, "\"2\""), false}};
     using Buka = std::function<void(MainWindow&, const std::string&)>;
     const std::vector<std::pair<const char*, Buka>> jalan{
         {"File > Open",
