@@ -2,6 +2,7 @@
 #include "perintah_uji.hpp"
 #include "project/core/kotak.hpp"
 #include "project/core/proyek.hpp"
+#include "project/pengguna/pengaturan.hpp"
 #include "project/pengguna_uji.hpp"
 
 #include <gtest/gtest.h>
@@ -51,6 +52,18 @@ TEST_F(Impor, GuidesAndSettings) {
     EXPECT_EQ(s.command("settings apply Nope").text, "Settings 'Nope' do not exist.");
     EXPECT_EQ(s.command("settings delete Alpha").text, "Settings 'Alpha' deleted.");
     EXPECT_EQ(s.command("settings").text, "My US set");
+    // A hand-edited set with a number past the largest one applies nothing.
+    tulis(project::pengaturan::_berkas(), R"({"Bad": {"gamma_w": 1e999}, "Deep": {"fs": {"permanent": -1e999}}})");
+    for (const char* nama : {"Bad", "Deep"}) {
+        const Json sebelum = s.project();
+        const std::size_t langkah = s.undo_stack.size();
+        const Reply r = s.command(std::string("settings apply ") + nama);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.text, std::string("Settings '") + nama + "' hold an invalid value for '" +
+                              (std::string(nama) == "Bad" ? "gamma_w" : "fs") + "'.");
+        EXPECT_EQ(s.project(), sebelum);
+        EXPECT_EQ(s.undo_stack.size(), langkah);
+    }
 }
 
 TEST_F(Impor, SoilsAndDemand) {
