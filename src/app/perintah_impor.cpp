@@ -113,7 +113,8 @@ Reply _c_settings(Session& s, const Pos& pos, const Json&) {
             if (const auto it = sets.find(nama); it != sets.end() && it->is_object())
                 for (std::string_view k : pengaturan::KUNCI)
                     if (const auto v = it->find(std::string(k)); v != it->end() && tak_hingga(*v))
-                        throw CommandError("Settings '" + nama + "' hold an invalid value for '" + std::string(k) + "'.");
+                        throw CommandError("Settings '" + nama + "' hold an invalid value for '" + std::string(k) +
+                                           "'.");
             Json p = pengaturan::terapkan(nama, s.project());
             lengkapi(p);
             s.pasang(std::move(p));

@@ -117,9 +117,9 @@ std::vector<std::string> jepit_saat_buka(Json& d, const NomorBerkas& asli, const
         analisis_asli = asli.entri.size() > static_cast<std::size_t>(k) ? asli.entri[static_cast<std::size_t>(k)]
                                                                           : std::nullopt;
         if (pecahan(*asli.stage))
-            kalimat.push_back(nama + ": the active stage of the file, \"stage\": " + teks_angka(asli.stage->get<double>()) +
-                              ", is not a whole number; stage " + nomor_tampil(k) +
-                              " is active, with the data stored for it.");
+            kalimat.push_back(nama + ": the active stage of the file, \"stage\": " +
+                              teks_angka(asli.stage->get<double>()) + ", is not a whole number; stage " +
+                              nomor_tampil(k) + " is active, with the data stored for it.");
         else
             kalimat.push_back(nama + ": the file names stage " + nomor_tampil(ke_int(*asli.stage)) +
                               " as the active stage, but the project has " + banyak(n, "stage", "stages") + "; stage " +

@@ -673,12 +673,16 @@ TEST_F(BerkasProyek, AFractionalPiezometricSurfaceNumberOpensAsTheSurfaceItNames
         Json dibaca;          // the stored number after open
         std::string kalimat;  // what open says
     };
+    const std::string s1 = "piezometric surface 1", s0 = "the project water (0)";
+    const auto bukan = [&](const char* v, const std::string& pakai) {
+        return t + v + ", is not a whole number; the soil uses " + pakai + ", as the analysis has always read it.";
+    };
     const Kasus kasus[] = {
-        {1.5, 1.0, t + "1.5, is not a whole number; the soil uses piezometric surface 1, as the analysis has always read it."},
-        {1.9999, 1.0, t + "1.9999, is not a whole number; the soil uses piezometric surface 1, as the analysis has always read it."},
-        {0.5, 0.0, t + "0.5, is not a whole number; the soil uses the project water (0), as the analysis has always read it."},
-        {-0.5, 0.0, t + "-0.5, is not a whole number; the soil uses the project water (0), as the analysis has always read it."},
-        {-1.5, -1.0, t + "-1.5, is not a whole number; the soil uses piezometric surface -1, as the analysis has always read it."},
+        {1.5, 1.0, bukan("1.5", s1)},
+        {1.9999, 1.0, bukan("1.9999", s1)},
+        {0.5, 0.0, bukan("0.5", s0)},
+        {-0.5, 0.0, bukan("-0.5", s0)},
+        {-1.5, -1.0, bukan("-1.5", "piezometric surface -1")},
         {2.0, 2.0, ""},
         {3, 3, ""},
     };
