@@ -12,6 +12,7 @@
 #include "kata_angka.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace kavreno::app {
 
@@ -24,6 +25,15 @@ PembacaDxf pembaca_dxf = nullptr;
 
 
 
+// Whether a value holds a number that is not finite, at any depth.
+bool tak_hingga(const Json& v) {
+    if (v.is_number_float()) return !std::isfinite(v.get<double>());
+    if (v.is_structured())
+        for (const Json& x : v)
+            if (tak_hingga(x)) return true;
+    return false;
+}
+
 std::int64_t jumlah_garis(const Json& p) {
     const Json* g = cari(p, "guides");
     return g && g->is_array() ? static_cast<std::int64_t>(g->size()) : 0;
@@ -34,6 +44,15 @@ std::int64_t jumlah_garis(const Json& p) {
 void atur_pengimpor(PengimporGaris garis, PembacaDxf dxf) {
     pengimpor_garis = garis;
     pembaca_dxf = dxf;
+}
+
+std::string kalimat_dibuang(std::size_t n) {
+    if (n == 0) return {};
+    const bool satu = n == 1;
+    return "Warning: " + teks_uint(n) + (satu ? " coordinate" : " coordinates") + " of the drawing " +
+           (satu ? "is not a finite number" : "are not finite numbers") +
+           " (nan, inf, beyond the largest number, or no number at all); the " +
+           (satu ? "point it belongs to was" : "points they belong to were") + " left out.";
 }
 
 Json bagian_impor(const Json& lama, Json impor) {
@@ -88,6 +107,14 @@ Reply _c_settings(Session& s, const Pos& pos, const Json&) {
             return {"Settings '" + nama + "' deleted."};
         }
         if (pos[0] == "apply") {
+            // A hand-edited set may hold a number that is not finite ("1e999"): applied, it
+            // would be stored and saved, and only the checks would name it.
+            const Json sets = pengaturan::daftar();
+            if (const auto it = sets.find(nama); it != sets.end() && it->is_object())
+                for (std::string_view k : pengaturan::KUNCI)
+                    if (const auto v = it->find(std::string(k)); v != it->end() && tak_hingga(*v))
+                        throw CommandError("Settings '" + nama + "' hold an invalid value for '" + std::string(k) +
+                                           "'.");
             Json p = pengaturan::terapkan(nama, s.project());
             lengkapi(p);
             s.pasang(std::move(p));
@@ -136,7 +163,8 @@ Reply _c_import(Session& s, const Pos& pos, const Json&) {
         _need(pos, 2, "import guides <file.dxf>");
         if (!pembaca_dxf) throw CommandError("Reading DXF files is not available in this build.");
         Json garis = Json::array();
-        for (const auto& pl : pembaca_dxf(pos[1])) {
+        std::size_t dibuang = 0;
+        for (const auto& pl : pembaca_dxf(pos[1], &dibuang)) {
             if (pl.size() < 2) continue;
             Json g = Json::array();
             for (const auto& t : pl) g.push_back(Json::array({t.x, t.y}));
@@ -148,21 +176,26 @@ Reply _c_import(Session& s, const Pos& pos, const Json&) {
         s.dorong_undo();
         s.redo_stack.clear();
         s.ganti(std::move(p));
-        return {"Background drawing: " + teks_int(n) + " lines."};
+        const std::string catatan = kalimat_dibuang(dibuang);
+        return {"Background drawing: " + teks_int(n) + " lines." + (catatan.empty() ? "" : "\n" + catatan)};
     }
     if (!pengimpor_garis) throw CommandError("Importing interface files is not available in this build.");
     Json p;
+    std::size_t dibuang = 0;
     try {
-        p = bagian_impor(s.project(), pengimpor_garis(s.project(), w));
+        p = bagian_impor(s.project(), pengimpor_garis(s.project(), w, &dibuang));
     } catch (const CommandError&) {
         throw;
     } catch (const kavreno::UserError& e) {
-        throw CommandError(e.what());
+        // The points left out may be why no line was usable.
+        throw CommandError(std::string(e.what()) + (dibuang ? "\n" + kalimat_dibuang(dibuang) : std::string()));
     }
     const std::int64_t lapis = panjang(kunci(kunci(kunci(p, "geometry"), "base"), "layers"));
     const std::int64_t poli = panjang(kunci(p, "regions"));
     s.pasang(std::move(p));
-    return {"Imported " + teks_int(lapis) + " soil layers and " + teks_int(poli) + " interface polygons."};
+    const std::string catatan = kalimat_dibuang(dibuang);
+    return {"Imported " + teks_int(lapis) + " soil layers and " + teks_int(poli) + " interface polygons." +
+            (catatan.empty() ? "" : "\n" + catatan)};
 }
 
 }  // namespace kavreno::app

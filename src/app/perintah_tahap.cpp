@@ -135,8 +135,8 @@ Reply _c_convert(Session& s, const Pos& pos, const Json&) {
 Reply _c_seismic(Session& s, const Pos&, const Json& kv) {
     constexpr std::string_view BENTUK = "seismic alpha=<ag/g> S=<soil factor> [R=2] [avg=<avg/ag>] [kv=up|down]";
     if (!kv.contains("alpha") || !kv.contains("S")) throw CommandError(std::string(BENTUK));
-    // A typed word that spells a non-finite value is read as such; the EN 1998-5 test
-    // refuses NaN, and an infinite value is the user's own.
+    // A typed word that spells a non-finite value is read as such; the EN 1998-5 rule
+    // refuses NaN, and coefficients that are not finite numbers.
     auto baca = [&](const char* k) {
         const std::string w = kv[k].get<std::string>();
         if (auto v = baca_desimal(w, true)) return *v;

@@ -131,7 +131,7 @@ std::vector<std::pair<std::string, std::string>> _pasangan(std::string_view teks
     return out;
 }
 
-std::vector<Polyline> baca_dxf_teks(std::string_view bytes) {
+std::vector<Polyline> baca_dxf_teks(std::string_view bytes, std::size_t* dibuang) {
     const std::string teks = sebagai_utf8(bytes);
     {
         std::size_t i = 0, n = 0;
@@ -178,7 +178,12 @@ std::vector<Polyline> baca_dxf_teks(std::string_view bytes) {
         const bool lw = *jenis == "LWPOLYLINE", vertex = *jenis == "VERTEX", line = *jenis == "LINE";
         if (!lw && !vertex && !line) continue;
         const auto f = angka_gambar(nilai);
-        if (!f) continue;
+        if (!f) {
+            // A coordinate the entity's points need: its point is lost, and the caller says so.
+            const bool koordinat = kode == "10" || kode == "20" || (line && (kode == "11" || kode == "21"));
+            if (koordinat && dibuang) ++*dibuang;
+            continue;
+        }
         if (lw) {
             if (kode == "10") {
                 x = *f;
@@ -208,7 +213,9 @@ std::vector<Polyline> baca_dxf_teks(std::string_view bytes) {
     return _gabung(garis);
 }
 
-std::vector<Polyline> baca_dxf(const std::string& path) { return baca_dxf_teks(baca_gambar(path)); }
+std::vector<Polyline> baca_dxf(const std::string& path, std::size_t* dibuang) {
+    return baca_dxf_teks(baca_gambar(path), dibuang);
+}
 
 // ---- Joining pieces ----------------------------------------------------------------
 
@@ -690,9 +697,9 @@ Json ke_interface(const Json& project, const std::vector<Polyline>& garis) {
     return baru;
 }
 
-Json impor(const Json& project, const std::string& path) {
+Json impor(const Json& project, const std::string& path, std::size_t* dibuang) {
     const std::string e = ekstensi(path);
-    if (e == ".dxf") return ke_interface(project, baca_dxf(path));
+    if (e == ".dxf") return ke_interface(project, baca_dxf(path, dibuang));
     if (e == ".xml" || e == ".landxml") return ke_interface(project, baca_landxml(path));
     throw UserError(std::string(PESAN_IMPOR_EKSTENSI));
 }

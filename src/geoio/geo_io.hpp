@@ -57,13 +57,15 @@ std::vector<std::pair<std::string, std::string>> _pasangan(std::string_view teks
 
 // The polylines (at least two points each) of the DXF bytes: LWPOLYLINE, POLYLINE with
 // VERTEX and SEQEND, and LINE, x and y only, touching pieces joined by _gabung. A NUL
-// among the first 200 characters raises UserError PESAN_DXF_BINER; a value that is not
-// a finite number is skipped like any other unreadable value.
-std::vector<Polyline> baca_dxf_teks(std::string_view bytes);
+// among the first 200 characters raises UserError PESAN_DXF_BINER. A coordinate of a
+// point that is not a finite number ("nan", "inf", "1e999", a word) leaves that point (a
+// LINE: the line) out; with `dibuang`, the number of such coordinates is added to it, so
+// that the caller can say so (kalimat_dibuang of the command language).
+std::vector<Polyline> baca_dxf_teks(std::string_view bytes, std::size_t* dibuang = nullptr);
 
 // baca_dxf_teks of a file; OsError when it cannot be read, UserError when it is larger
 // than BATAS_GAMBAR.
-std::vector<Polyline> baca_dxf(const std::string& path);
+std::vector<Polyline> baca_dxf(const std::string& path, std::size_t* dibuang = nullptr);
 
 // The polylines with touching ends joined: repeatedly the first polyline a (in list
 // order) whose last point touches the first or the last point of another b (the first
@@ -93,8 +95,9 @@ std::vector<Polyline> baca_landxml(const std::string& path);
 Json ke_interface(const Json& project, const std::vector<Polyline>& garis);
 
 // ke_interface of the lines of a ".dxf", ".xml" or ".landxml" file (extension in any
-// case); UserError PESAN_IMPOR_EKSTENSI for any other before the file is opened.
-Json impor(const Json& project, const std::string& path);
+// case); UserError PESAN_IMPOR_EKSTENSI for any other before the file is opened. The DXF
+// coordinates left out are added to `dibuang` when it is given.
+Json impor(const Json& project, const std::string& path, std::size_t* dibuang = nullptr);
 
 // ---- Export ------------------------------------------------------------------------
 

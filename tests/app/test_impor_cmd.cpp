@@ -2,6 +2,7 @@
 #include "perintah_uji.hpp"
 #include "project/core/kotak.hpp"
 #include "project/core/proyek.hpp"
+#include "project/pengguna/pengaturan.hpp"
 #include "project/pengguna_uji.hpp"
 
 #include <gtest/gtest.h>
@@ -51,6 +52,18 @@ TEST_F(Impor, GuidesAndSettings) {
     EXPECT_EQ(s.command("settings apply Nope").text, "Settings 'Nope' do not exist.");
     EXPECT_EQ(s.command("settings delete Alpha").text, "Settings 'Alpha' deleted.");
     EXPECT_EQ(s.command("settings").text, "My US set");
+    // A hand-edited set with a number past the largest one applies nothing.
+    tulis(project::pengaturan::_berkas(), R"({"Bad": {"gamma_w": 1e999}, "Deep": {"fs": {"permanent": -1e999}}})");
+    for (const char* nama : {"Bad", "Deep"}) {
+        const Json sebelum = s.project();
+        const std::size_t langkah = s.undo_stack.size();
+        const Reply r = s.command(std::string("settings apply ") + nama);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.text, std::string("Settings '") + nama + "' hold an invalid value for '" +
+                              (std::string(nama) == "Bad" ? "gamma_w" : "fs") + "'.");
+        EXPECT_EQ(s.project(), sebelum);
+        EXPECT_EQ(s.undo_stack.size(), langkah);
+    }
 }
 
 TEST_F(Impor, SoilsAndDemand) {
@@ -87,6 +100,27 @@ TEST_F(Impor, SoilsAndDemand) {
     for (const Kasus& k : besar) {
         tulis(jalur("besar.txt"), std::string("Section length (m)\tShear at section (kN)\n") + k.tabel);
         EXPECT_EQ(s.command("import demand " + jalur("besar.txt") + " 1").text, k.kalimat) << k.tabel;
+    }
+    // A value past the largest number, as written or in its unit, is refused: nothing stored.
+    const Kasus tak_hingga[] = {
+        {"Section length (m)\tShear at section (kN)\n0\t10\n1\t1e999\n", "'1' and shear '1e999'"},
+        {"Section length (m)\tShear at section (kip)\n0\t10\n1\t1e308\n", "'1' and shear '1e308'"},
+        {"Section length (m)\tShear at section (kips)\n0\t10\n1\t-1e308\n", "'1' and shear '-1e308'"},
+        {"Section length (mm)\tShear at section (MN)\n1e999\t1\n", "'1e999' and shear '1'"},
+        {"Section length (m)\tShear at section (MN)\n0\t1\n3\t2e306\n", "'3' and shear '2e306'"},
+        {"Section length (m);Shear at section (kip)\n0;10\n1;1,5e308\n", "'1' and shear '1.5e308'"},
+    };
+    for (const Kasus& k : tak_hingga) {
+        tulis(jalur("tak.txt"), k.tabel);
+        const Json sebelum = s.project();
+        const std::size_t langkah = s.undo_stack.size();
+        const Reply r = s.command("import demand " + jalur("tak.txt") + " 1");
+        EXPECT_FALSE(r.ok) << k.tabel;
+        EXPECT_TRUE(r.text.starts_with("The Shear Demand table cannot be read: the row with section length ")) << r.text;
+        EXPECT_TRUE(r.text.ends_with("gives a value that is not a finite number in m and kN.")) << r.text;
+        EXPECT_NE(r.text.find(k.kalimat), std::string::npos) << r.text;
+        EXPECT_EQ(s.project(), sebelum) << k.tabel;
+        EXPECT_EQ(s.undo_stack.size(), langkah) << k.tabel;
     }
 }
 

@@ -240,6 +240,41 @@ TEST(Session, AnEditOfAKindTheFileRefusesIsRefusedInWords) {
     }
 }
 
+// The active stage and analysis numbers name which stored entry the top level stands for: no
+// door installs a fraction, which one reader would take for one entry and a save for another.
+TEST(Session, AFractionalActiveNumberIsNeverInstalled) {
+    const struct {
+        std::vector<Json> jalur;
+        Json nilai;
+        const char* kalimat;
+    } kasus[] = {
+        {{"stage"}, 0.5, "stage: a whole number is required."},
+        {{"analysis_no"}, 1.5, "analysis_no: a whole number is required."},
+        {{"stages", 1, "analysis_no"}, 0.25, "stages.2.analysis_no: a whole number is required."},
+        {{"stage"}, 1e30, "stage: a whole number is required."},
+    };
+    for (const auto& k : kasus) {
+        Session s;
+        s.new_("slope");
+        for (const char* c : {"analysis add", "stage add", "stage 1"}) ASSERT_TRUE(s.command(c).ok) << c;
+        const Snapshot sebelum = s.snapshot();
+        for (const bool pasang : {false, true}) {
+            Json d = pasang ? s.project() : s._draft();
+            test::tempat(d, k.jalur) = k.nilai;
+            try {
+                if (pasang)
+                    s.pasang(std::move(d));
+                else
+                    s._commit(std::move(d));
+                ADD_FAILURE() << k.kalimat;
+            } catch (const CommandError& e) {
+                EXPECT_EQ(e.what(), std::string(k.kalimat));
+            }
+            EXPECT_EQ(s.snapshot(), sebelum) << k.kalimat;
+        }
+    }
+}
+
 // The values that once made a report fail with a bare key or a conversion text are refused
 // where they are typed, as their kind.
 TEST(Session, AValueNoReportCouldReadIsRefusedAtTheEdit) {
@@ -248,6 +283,13 @@ TEST(Session, AValueNoReportCouldReadIsRefusedAtTheEdit) {
         const char* kalimat;
     } kasus[] = {
         {"set materials.1.piezo 1e30", "materials.1.piezo: a whole number is required."},
+        // A soil's piezometric surface is one entry: a fraction would name one surface to a
+        // reader that rounds and another to one that truncates.
+        {"set materials.1.piezo 1.9999", "materials.1.piezo: a whole number is required."},
+        {"set materials.2.piezo -0.5", "materials.2.piezo: a whole number is required."},
+        {"set materials.1.piezo 9.3e18", "materials.1.piezo: a whole number is required."},
+        {"edit materials 1 piezo=0.5", "materials.1.piezo: a whole number is required."},
+        {"add materials name=Clay piezo=1.5", "materials.3.piezo: a whole number is required."},
         {"set analysis.grid.nR 9.3e18", "analysis.grid.nR: a whole number is required."},
         {"edit materials 1 color=red", "materials.1.color: a colour \"#\" and six hexadecimal digits is required."},
         {"add materials name=Clay color=blue",

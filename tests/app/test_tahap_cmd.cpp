@@ -66,6 +66,19 @@ TEST(TahapCmd, ConvertAndSeismic) {
         {{"seismic alpha=0.25 s=1.2"}, false, "seismic alpha=<ag/g> S=<soil factor> [R=2] [avg=<avg/ag>] [kv=up|down]"},
         {{"seismic alpha=0.25 S=1.2 kv=side"}, false, "kv=up or kv=down."},
     });
+    // Coefficients that are not finite numbers (a product past the largest number, an
+    // infinite word) are refused in words, and nothing is stored.
+    for (const char* c : {"seismic alpha=1e308 S=1e308", "seismic alpha=inf S=1", "seismic alpha=1 S=infinity kv=down",
+                          "seismic alpha=1e200 S=1e200 R=1e-200", "seismic alpha=inf S=1 R=inf"}) {
+        Session t;
+        t.new_("slope");
+        const Json sebelum = t.project();
+        const Reply r = t.command(c);
+        EXPECT_FALSE(r.ok) << c;
+        EXPECT_EQ(r.text, "EN 1998-5: Kh = \u03b1 \u00d7 S / R of these values is not a finite number.") << c;
+        EXPECT_EQ(t.project(), sebelum) << c;
+        EXPECT_TRUE(t.undo_stack.empty()) << c;
+    }
     Session s;
     s.new_("slope");
     const Json c = s.project()["analysis"]["circle"];

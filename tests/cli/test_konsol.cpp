@@ -216,6 +216,32 @@ TEST_F(Konsol, ImportsADrawingThroughTheGeometryExchange) {
     EXPECT_EQ(h.kode, 1);  // the .dwg file is refused with a sentence
 }
 
+// A drawing whose points have coordinates that are not numbers ("nan", "inf") is imported
+// without them, and the import says so in a warning line.
+TEST_F(Konsol, AnImportSaysWhichCoordinatesOfTheDrawingItLeftOut) {
+    const auto lw = [](const std::vector<std::pair<const char*, const char*>>& p) {
+        std::string t = "0\nLWPOLYLINE\n8\n0\n";
+        for (const auto& [x, y] : p) t += std::string("10\n") + x + "\n20\n" + y + "\n";
+        return t;
+    };
+    const std::string isi = "0\nSECTION\n2\nENTITIES\n" +
+                            lw({{"0", "10"}, {"10", "10"}, {"nan", "12"}, {"20", "8"}, {"40", "8"}}) +
+                            lw({{"0", "0"}, {"20", "inf"}, {"40", "0"}}) + "0\nENDSEC\n0\nEOF\n";
+    tulis(jalur("nan.dxf"), isi);
+    tulis(jalur("s.txt"), "new\nimport nan.dxf\nimport guides nan.dxf\nimport '" + std::string(KAVRENO_DATA) +
+                              "/geo/section.dxf'\n");
+    const Hasil h = jalan({"--script", "s.txt"});
+    ASSERT_EQ(h.kode, 0) << h.out;
+    const std::string w = "Warning: 2 coordinates of the drawing are not finite numbers (nan, inf, beyond the largest "
+                          "number, or no number at all); the points they belong to were left out.\n";
+    EXPECT_NE(h.out.find(" interface polygons.\n" + w + "> import guides"), std::string::npos) << h.out;
+    EXPECT_NE(h.out.find("\nBackground drawing: 2 lines.\n" + w), std::string::npos) << h.out;
+    // Two warnings, one per import of that drawing; the drawing of numbers only gives none.
+    std::size_t n = 0;
+    for (std::size_t at = h.out.find("Warning"); at != std::string::npos; at = h.out.find("Warning", at + 1)) ++n;
+    EXPECT_EQ(n, 2u) << h.out;
+}
+
 // A project from someone else names its soils as it likes: the control characters of the
 // names (and of the command lines) reach the console shown, never as terminal commands.
 TEST_F(Konsol, ControlCharactersOfAProjectAreShownNotSent) {

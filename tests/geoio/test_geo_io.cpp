@@ -121,6 +121,7 @@ TEST(GeoIoDxf, EntitiesAndEdgeCases) {
         const char* nama;
         std::string teks;
         std::vector<Polyline> ingin;
+        std::size_t dibuang = 0;  // coordinates that are no finite number, their points left out
     };
     const std::vector<Kasus> kasus{
         {"empty", "", {}},
@@ -149,21 +150,37 @@ TEST(GeoIoDxf, EntitiesAndEdgeCases) {
          {{{1, 2}, {3, 4}}}},
         {"polyline without seqend",
          dxf({"0", "POLYLINE", "0", "VERTEX", "10", "1", "20", "2", "0", "VERTEX", "10", "3", "20", "4"}), {}},
-        {"abc under 10", dxf({"0", "LINE", "10", "abc", "20", "2", "11", "3", "21", "4"}), {}},
+        {"abc under 10", dxf({"0", "LINE", "10", "abc", "20", "2", "11", "3", "21", "4"}), {}, 1},
         {"non-finite values are unreadable",
          dxf({"0", "LINE", "10", "nan", "20", "2", "11", "3", "21", "4", "0", "LINE", "10", "1", "20", "inf", "11",
               "3", "21", "4", "0", "LINE", "10", "1e999", "20", "2", "11", "3", "21", "4"}),
-         {}},
+         {},
+         3},
+        {"a vertex of a polyline left out",
+         dxf({"0", "LWPOLYLINE", "10", "0", "20", "0", "10", "nan", "20", "1", "10", "5", "20", "-inf", "10", "9", "20",
+              "2", "0", "POLYLINE", "0", "VERTEX", "10", "1", "20", "NaN", "0", "VERTEX", "10", "3", "20", "4", "0",
+              "VERTEX", "10", "5", "20", "4", "0", "SEQEND"}),
+         {{{0, 0}, {9, 2}}, {{3, 4}, {5, 4}}},
+         3},
+        {"values no point reads are not counted",
+         dxf({"0", "LWPOLYLINE", "42", "nan", "10", "0", "20", "0", "10", "1", "20", "1", "0", "CIRCLE", "10", "nan",
+              "0", "LINE", "10", "5", "20", "5", "30", "inf", "11", "6", "21", "6"}),
+         {{{0, 0}, {1, 1}}, {{5, 5}, {6, 6}}},
+         0},
         {"loose number forms", dxf({"0", "LINE", "10", "+1.", "20", ".5", "11", "-.25", "21", "1E1"}),
          {{{1, 0.5}, {-0.25, 10}}}},
         {"not numbers", dxf({"0", "LINE", "10", "+-1", "20", ".", "20", ".e5", "11", "1", "21", "1", "10", "1"}),
-         {}},
+         {},
+         3},
         {"value before any entity", dxf({"10", "1", "20", "2", "0", "LINE", "10", "1", "20", "2", "11", "3", "21", "2"}),
          {{{1, 2}, {3, 2}}}},
     };
     for (const auto& k : kasus) {
         SCOPED_TRACE(k.nama);
         sama(baca_dxf_teks(k.teks), k.ingin);
+        std::size_t dibuang = 0;
+        sama(baca_dxf_teks(k.teks, &dibuang), k.ingin);
+        EXPECT_EQ(dibuang, k.dibuang);
     }
 }
 

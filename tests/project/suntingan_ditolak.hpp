@@ -29,6 +29,8 @@ inline std::vector<SuntinganDitolak> suntingan_ditolak() {
         {"number", {"loads", "kh"}, "x", "loads.kh: a number is required."},
         {"whole number", {"analysis", "grid", "nx"}, 1e30, "analysis.grid.nx: a whole number is required.",
          "set analysis.grid.nx 1e30"},
+        {"whole number naming an entry", {"materials", 0, "piezo"}, 1.9999,
+         "materials.1.piezo: a whole number is required.", "set materials.1.piezo 1.9999"},
         {"flag", {"materials", 0, "total"}, "yes", "materials.1.total: true or false is required."},
         {"point", {"analysis", "polygon"}, Json::array({Json::array({1.0})}),
          "analysis.polygon.1: a point [x, y] is required."},

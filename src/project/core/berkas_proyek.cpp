@@ -11,6 +11,7 @@
 #include "tambahan_lengkap.hpp"
 #include "project/hitung/hitung.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cmath>
@@ -76,6 +77,14 @@ NomorBerkas nomor_berkas(const Json& d) {
     return n;
 }
 
+// A stored number with a fractional part: it names no entry of its own, and every reader
+// takes the entry it truncates to.
+bool pecahan(const Json& v) {
+    if (!v.is_number_float()) return false;
+    const double x = v.get<double>();
+    return std::isfinite(x) && std::trunc(x) != x;
+}
+
 // The 1-based number of a list index as a user counts (index 0 is number 1, -1 is 0).
 std::string nomor_tampil(std::int64_t i) {
     return i >= 0 ? teks_uint(static_cast<std::uint64_t>(i) + 1) : teks_int(i + 1);
@@ -89,14 +98,16 @@ std::string banyak(std::int64_t n, const char* satu, const char* jamak) {
 // into it, and the top level then stands for the clamped entry. It held another entry's data
 // (a copy of the stage or analysis the file named before it was changed), which a save would
 // write over the clamped entry's own. The clamped entry's stored data is taken into the top
-// level instead, so nothing stored is lost, and each clamp is said in words.
+// level instead, so nothing stored is lost, and each clamp is said in words. A fraction is
+// the same: it names no entry, completion truncates it, and the top level it came with may
+// be any entry's; the entry it truncates to becomes active with its own data.
 std::vector<std::string> jepit_saat_buka(Json& d, const NomorBerkas& asli, const std::string& nama, const Json& segar) {
     std::vector<std::string> kalimat;
     Json& tahap = daftar(kunci(d, "stages"));
     const std::int64_t n = static_cast<std::int64_t>(tahap.size());
     const std::int64_t k = ke_int(kunci(d, "stage"));
     std::optional<Json> analisis_asli = asli.analysis_no;
-    if (asli.ada_tahap && asli.stage && ke_int(*asli.stage) != k) {
+    if (asli.ada_tahap && asli.stage && (ke_int(*asli.stage) != k || pecahan(*asli.stage))) {
         const Json entri = item(tahap, k);
         for (std::string_view kk : TAHAP_KUNCI) atur(d, kk, kunci(entri, kk));
         for (std::string_view kk : ANALISIS_KUNCI) atur(d, kk, kunci(entri, kk));
@@ -105,22 +116,35 @@ std::vector<std::string> jepit_saat_buka(Json& d, const NomorBerkas& asli, const
         lengkapi_tanpa_tanah(d, segar);
         analisis_asli = asli.entri.size() > static_cast<std::size_t>(k) ? asli.entri[static_cast<std::size_t>(k)]
                                                                           : std::nullopt;
-        kalimat.push_back(nama + ": the file names stage " + nomor_tampil(ke_int(*asli.stage)) +
-                          " as the active stage, but the project has " + banyak(n, "stage", "stages") + "; stage " +
-                          nomor_tampil(k) + " is active, with the data stored for it.");
+        if (pecahan(*asli.stage))
+            kalimat.push_back(nama + ": the active stage of the file, \"stage\": " +
+                              teks_angka(asli.stage->get<double>()) + ", is not a whole number; stage " +
+                              nomor_tampil(k) + " is active, with the data stored for it.");
+        else
+            kalimat.push_back(nama + ": the file names stage " + nomor_tampil(ke_int(*asli.stage)) +
+                              " as the active stage, but the project has " + banyak(n, "stage", "stages") + "; stage " +
+                              nomor_tampil(k) + " is active, with the data stored for it.");
     }
     const auto analisis = [&](Json& r, const std::optional<Json>& mentah, std::int64_t t) {
         const Json* daftar_a = cari(r, "analyses");
         if (!mentah || daftar_a == nullptr || !daftar_a->is_array() || daftar_a->empty()) return;
         const std::int64_t m = static_cast<std::int64_t>(daftar_a->size());
         const std::int64_t a = ke_int(*mentah);
-        if (a >= 0 && a < m) return;
-        const std::int64_t j = a < 0 ? 0 : m - 1;
+        const bool pecah = pecahan(*mentah);
+        if (a >= 0 && a < m && !pecah) return;
+        const std::int64_t j = std::clamp<std::int64_t>(a, 0, m - 1);
         atur(r, "analysis_no", j);
         atur(r, "analysis", (*daftar_a)[static_cast<std::size_t>(j)]);
-        kalimat.push_back(nama + ": the file names analysis " + nomor_tampil(a) + " as the active analysis of stage " +
-                          nomor_tampil(t) + ", which has " + banyak(m, "analysis", "analyses") + "; analysis " +
-                          nomor_tampil(j) + " is active in that stage, with the settings stored for it.");
+        if (pecah)
+            kalimat.push_back(nama + ": the active analysis of stage " + nomor_tampil(t) +
+                              " in the file, \"analysis_no\": " + teks_angka(mentah->get<double>()) +
+                              ", is not a whole number; analysis " + nomor_tampil(j) +
+                              " is active in that stage, with the settings stored for it.");
+        else
+            kalimat.push_back(nama + ": the file names analysis " + nomor_tampil(a) +
+                              " as the active analysis of stage " + nomor_tampil(t) + ", which has " +
+                              banyak(m, "analysis", "analyses") + "; analysis " + nomor_tampil(j) +
+                              " is active in that stage, with the settings stored for it.");
     };
     analisis(d, analisis_asli, k);
     const std::size_t awal = kalimat.size();
@@ -132,6 +156,38 @@ std::vector<std::string> jepit_saat_buka(Json& d, const NomorBerkas& asli, const
         kalimat.push_back(nama + ": the same holds for the active analyses of " +
                           banyak(static_cast<std::int64_t>(lain - 3), "more stage", "more stages") + ".");
     }
+    return kalimat;
+}
+
+// A soil's piezometric-surface number with a fraction names the surface it truncates to, as
+// the checks and the run have always read it. It is stored as that whole number, so that the
+// next edit (which takes only whole numbers) is not refused for it, and each is said.
+std::vector<std::string> piezo_utuh_saat_buka(Json& d, const std::string& nama) {
+    std::vector<std::string> kalimat;
+    std::int64_t lain = 0;
+    Json* materials = cari(d, "materials");
+    if (materials == nullptr || !materials->is_array()) return kalimat;
+    for (Json& m : *materials) {
+        if (!m.is_object()) continue;
+        const auto it = m.find("piezo");
+        if (it == m.end() || !pecahan(*it)) continue;
+        const double v = it->get<double>();
+        const std::int64_t p = ke_int(*it);
+        *it = static_cast<double>(p);
+        if (kalimat.size() == 3) {
+            ++lain;
+            continue;
+        }
+        const Json* n = cari(m, "name");
+        kalimat.push_back(nama + ": the piezometric-surface number of soil " +
+                          (n && n->is_string() ? n->get<std::string>() : std::string("(no name)")) +
+                          " in the file, \"piezo\": " + teks_angka(v) + ", is not a whole number; the soil uses " +
+                          (p == 0 ? std::string("the project water (0)") : "piezometric surface " + teks_int(p)) +
+                          ", as the analysis has always read it.");
+    }
+    if (lain > 0)
+        kalimat.push_back(nama + ": the same holds for the piezometric-surface numbers of " +
+                          banyak(lain, "more soil", "more soils") + ".");
     return kalimat;
 }
 
@@ -364,6 +420,9 @@ Json muat(const std::string& nama, std::string_view isi, PemeriksaStruktur perik
         return kavreno::UserError(nama + " is damaged and cannot be read (" + kata + ").");
     };
     const NomorBerkas nomor_asli = nomor_berkas(d);
+    // Completion reads the active numbers first of all: one it cannot read is named here.
+    if (const std::optional<std::string> salah = salah_nomor_aktif(d))
+        throw kavreno::UserError(nama + " is damaged and cannot be read (" + *salah + ").");
     const Json segar = new_project();  // the defaults of both completions below
     // Completion copies the top level's stage data into every stage entry and the default
     // analysis into every analysis record: a few bytes of empty records would grow by
@@ -382,6 +441,7 @@ Json muat(const std::string& nama, std::string_view isi, PemeriksaStruktur perik
         // than by the fault it would cause there.
         salah_jenis_ditolak(d, nama);
         std::vector<std::string> jepit = jepit_saat_buka(d, nomor_asli, nama, segar);
+        for (std::string& k : piezo_utuh_saat_buka(d, nama)) jepit.push_back(std::move(k));
         try {
             susun_saat_buka(d, nama, std::move(jepit));
         } catch (const kavreno::GeometryError&) {

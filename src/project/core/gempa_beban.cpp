@@ -62,6 +62,10 @@ std::pair<double, double> kh_kv_en1998(double alpha, double S, double R, double 
         throw kavreno::UserError("EN 1998-5: α ≥ 0, S > 0 and R > 0 are required.");
     const double kh = (alpha * S) / R;
     const double kv = rasio_avg > 0.6 ? 0.5 * kh : 0.33 * kh;
+    // An infinite value typed, or a product past the largest number, would be stored as the
+    // stage's coefficient and run as such.
+    if (!std::isfinite(kh) || !std::isfinite(kv))
+        throw kavreno::UserError("EN 1998-5: Kh = α × S / R of these values is not a finite number.");
     return {kh, kv};
 }
 

@@ -27,7 +27,7 @@ GempaEngine gempa_engine(const Json& project);
 
 // Kh and Kv after EN 1998-5 from α = ag/g, the soil factor S, the factor r (R) and the
 // ratio avg/ag; both non-negative, the caller gives Kv its sign. Raises a UserError
-// unless α >= 0, S > 0 and R > 0.
+// unless α >= 0, S > 0 and R > 0, and when Kh or Kv is not a finite number.
 std::pair<double, double> kh_kv_en1998(double alpha, double S, double R = 2.0, double rasio_avg = 0.0);
 
 // The partial factors of a load: unfavourable, favourable, and whether the load is

@@ -31,6 +31,11 @@ enum class Jenis {
     Hingga,   // a finite number: read where no input check looks (the drawing), so NaN is refused here
     Utuh,     // a whole number as written: an integer, or a finite fraction-free real (no flag)
     Pasangan, // a row of exactly two numbers
+    // A number that names one entry (the active stage, a stage's active analysis, a soil's
+    // piezometric surface): Bulat in a file, whose fraction the reader turns into the entry
+    // it names and says so; an edit gives only whole numbers, so a fraction never stands
+    // for one entry in one reader and for another in the next.
+    Nomor,
 };
 
 struct Aturan;
@@ -66,6 +71,7 @@ constexpr Aturan TEKS_ATAU_NULL{Jenis::Teks, true};
 constexpr Aturan ANGKA{Jenis::Angka};
 constexpr Aturan ANGKA_ATAU_NULL{Jenis::Angka, true};
 constexpr Aturan BULAT{Jenis::Bulat};
+constexpr Aturan NOMOR{Jenis::Nomor};
 constexpr Aturan FLAG{Jenis::Flag};
 constexpr Aturan FLAG_ATAU_NULL{Jenis::Flag, true};
 constexpr Aturan TITIK{Jenis::Titik};
@@ -130,7 +136,7 @@ constexpr Bidang TANAH[]{
     {"phi", &ANGKA}, {"total", &FLAG}, {"X", &ANGKA}, {"color", &WARNA}, {"own_ru", &FLAG},
     {"ru", &ANGKA}, {"foliation", &FLAG}, {"fol_from", &ANGKA}, {"fol_to", &ANGKA}, {"fol_c", &ANGKA},
     {"fol_phi", &ANGKA}, {"incompressible", &FLAG}, {"sat_from_porosity", &FLAG}, {"gamma_s", &ANGKA},
-    {"porosity", &ANGKA}, {"pattern", &A_POLA}, {"piezo", &BULAT}, {"uc", &ANGKA},
+    {"porosity", &ANGKA}, {"pattern", &A_POLA}, {"piezo", &NOMOR}, {"uc", &ANGKA},
 };
 constexpr Aturan R_TANAH = rekam(TANAH);
 
@@ -252,7 +258,7 @@ constexpr Aturan A_AIR = rekam(AIR), A_BEBAN = rekam(BEBAN), A_PERKUATAN = rekam
 constexpr Bidang TAHAP[]{
     {"name", &TEKS}, {"water", &A_AIR}, {"loads", &A_BEBAN}, {"reinforcement", &A_PERKUATAN},
     {"analysis", &A_ANALISIS}, {"earthwork", &A_TIMBUNAN}, {"assign", &A_ASSIGN}, {"analyses", &A_ANALYSES},
-    {"analysis_no", &BULAT},
+    {"analysis_no", &NOMOR},
 };
 constexpr Aturan R_TAHAP = rekam(TAHAP);
 
@@ -298,7 +304,7 @@ constexpr Bidang PROYEK[]{
     {"assign", &A_ASSIGN}, {"water", &A_AIR}, {"loads", &A_BEBAN}, {"reinforcement", &A_PERKUATAN},
     {"rigid_bodies", &A_BADAN_KAKU}, {"regions", &A_WILAYAH}, {"guides", &A_PANDUAN}, {"analysis", &A_ANALISIS},
     {"earthwork", &A_TIMBUNAN}, {"annotations", &A_CATATAN}, {"pictures", &A_GAMBAR}, {"report", &A_LAPORAN},
-    {"analyses", &A_ANALYSES}, {"analysis_no", &BULAT}, {"stages", &A_TAHAP}, {"stage", &BULAT},
+    {"analyses", &A_ANALYSES}, {"analysis_no", &NOMOR}, {"stages", &A_TAHAP}, {"stage", &NOMOR},
     {"drawing", &A_GAMBAR_SETELAN},
 };
 constexpr Aturan A_PROYEK = rekam(PROYEK);
@@ -334,7 +340,8 @@ std::string yang_diminta(const Aturan& a) {
     switch (a.jenis) {
         case Jenis::Teks: return "a text is required";
         case Jenis::Angka: return "a number is required";
-        case Jenis::Bulat: return "a whole number is required";
+        case Jenis::Bulat:
+        case Jenis::Nomor: return "a whole number is required";
         case Jenis::Flag: return "true or false is required";
         case Jenis::Titik: return "a point [x, y] is required";
         case Jenis::Warna: return "a colour \"#\" and six hexadecimal digits is required";
@@ -408,11 +415,14 @@ const Aturan* cocok_unsur(const Json& j, const Aturan& a, std::string& jalur, st
     return salah;
 }
 
-bool sah(const Json& j, const Aturan& a) {
+bool sah(const Json& j, const Aturan& a, const Jalan& jalan) {
     switch (a.jenis) {
         case Jenis::Teks: return j.is_string();
         case Jenis::Angka: return angka_sah(j);
         case Jenis::Bulat: return bulat_sah(j);
+        case Jenis::Nomor:
+            return bulat_sah(j) &&
+                   (!jalan.perintah || !j.is_number_float() || std::trunc(j.get<double>()) == j.get<double>());
         case Jenis::Flag: return j.is_boolean() || j.is_number();
         case Jenis::Warna: return warna_sah(j);
         case Jenis::Pilihan: return di_pilihan(a, j);
@@ -430,9 +440,9 @@ bool sah(const Json& j, const Aturan& a) {
 }
 
 // Whether a value of a rule without members fits it (null where the rule allows it).
-bool daun_sah(const Json& j, const Aturan& a) {
+bool daun_sah(const Json& j, const Aturan& a, const Jalan& jalan) {
     if (j.is_null()) return a.boleh_null || a.boleh_kosong || a.jenis == Jenis::Periksa;
-    return sah(j, a);
+    return sah(j, a, jalan);
 }
 
 bool berisi(const Aturan& a) { return a.jenis == Jenis::Rekam || a.jenis == Jenis::Peta || a.jenis == Jenis::Daftar; }
@@ -440,19 +450,19 @@ bool berisi(const Aturan& a) { return a.jenis == Jenis::Rekam || a.jenis == Jeni
 const Aturan* cocok(const Json& j, const Aturan& a, std::string& jalur, const Jalan& jalan) {
     if (j.is_null()) return a.boleh_null || a.boleh_kosong || a.jenis == Jenis::Periksa ? nullptr : &a;
     if (a.boleh_kosong && !benar(j)) return nullptr;
-    if (!sah(j, a)) return &a;
+    if (!sah(j, a, jalan)) return &a;
     // A value without members is judged where it stands, and its key path is written only
     // when it fails: the points of a survey's lines are most of a document, and every edit
     // walks it.
     if (a.jenis == Jenis::Rekam) {
         for (const Bidang& b : a.bidang)
             if (const auto it = j.find(b.kunci); it != j.end() && (b.bila.empty() || b.bila == jalan.verifikasi)) {
-                if (!berisi(*b.aturan) && daun_sah(*it, *b.aturan)) continue;
+                if (!berisi(*b.aturan) && daun_sah(*it, *b.aturan, jalan)) continue;
                 if (const Aturan* salah = cocok_anak(*it, *b.aturan, jalur, b.kunci, jalan)) return salah;
             }
     } else if (a.jenis == Jenis::Peta) {
         for (const auto& [k, v] : j.items()) {
-            if (!berisi(*a.isi) && daun_sah(v, *a.isi)) continue;
+            if (!berisi(*a.isi) && daun_sah(v, *a.isi, jalan)) continue;
             if (const Aturan* salah = cocok_anak(v, *a.isi, jalur, k, jalan)) return salah;
         }
     } else if (a.jenis == Jenis::Daftar) {
@@ -471,7 +481,7 @@ const Aturan* cocok(const Json& j, const Aturan& a, std::string& jalur, const Ja
         }
         const bool daun = !berisi(*a.isi);
         for (std::size_t i = 0; i < unsur.size(); ++i) {
-            if (daun && daun_sah(unsur[i], *a.isi)) continue;
+            if (daun && daun_sah(unsur[i], *a.isi, jalan)) continue;
             if (const Aturan* salah = cocok_unsur(unsur[i], *a.isi, jalur, i, jalan)) return salah;
         }
     }
@@ -495,5 +505,13 @@ std::optional<std::string> jalani(const Json& project, bool perintah) {
 std::optional<std::string> salah_jenis(const Json& project) { return jalani(project, false); }
 
 std::optional<std::string> salah_jenis_perintah(const Json& project) { return jalani(project, true); }
+
+std::optional<std::string> salah_nomor_aktif(const Json& project) {
+    if (!project.is_object()) return std::nullopt;
+    for (const char* k : {"stage", "analysis_no"})
+        if (const auto it = project.find(k); it != project.end() && !daun_sah(*it, NOMOR, Jalan{}))
+            return std::string(k) + ": " + yang_diminta(NOMOR);
+    return std::nullopt;
+}
 
 }  // namespace kavreno::project

@@ -22,7 +22,14 @@ std::optional<std::string> salah_jenis(const Json& project);
 // The same rule held against a document that an edit would install, at every door that
 // edits (the command language, MCP, the window): the key path as the command language
 // writes it, with its lists counted from 1 ("materials.1.color: a colour \"#\" and six
-// hexadecimal digits is required"), or nothing.
+// hexadecimal digits is required"), or nothing. A number that names one entry (the active
+// stage, a stage's active analysis, a soil's piezometric surface) must be whole here; the
+// reader of a file turns a fraction into the entry it names, and says so.
 std::optional<std::string> salah_jenis_perintah(const Json& project);
+
+// The active stage's and analysis's numbers at the top level of a document as a file holds
+// it, before completion reads them as whole numbers: "stage: a whole number is required"
+// when one is not a number within 64 bits (null, a text, NaN, 1e30), or nothing.
+std::optional<std::string> salah_nomor_aktif(const Json& project);
 
 }  // namespace kavreno::project

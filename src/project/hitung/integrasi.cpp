@@ -435,7 +435,15 @@ TabelGeser baca_shear_demand(std::string_view teks) {
         }
         const std::optional<double> ls = baca_desimal(a), v = baca_desimal(b);
         if (!ls || !v) continue;
-        tabel.emplace_back(*ls * f_panjang, std::fabs(*v) * f_gaya);
+        const double ls_m = *ls * f_panjang, v_kn = std::fabs(*v) * f_gaya;
+        // A number past the largest one ("1e999"), or one that its unit takes past it, would be
+        // stored as an infinite length or shear: the table is refused, nothing partial kept.
+        if (!std::isfinite(ls_m) || !std::isfinite(v_kn))
+            throw kavreno::UserError("The Shear Demand table cannot be read: the row with section length '" +
+                                     std::string(awal_karakter(potong_spasi(a), 40)) + "' and shear '" +
+                                     std::string(awal_karakter(potong_spasi(b), 40)) +
+                                     "' gives a value that is not a finite number in m and kN.");
+        tabel.emplace_back(ls_m, v_kn);
     }
     if (tabel.empty()) throw kavreno::UserError(std::string(PESAN_TANPA_TABEL));
     std::stable_sort(tabel.begin(), tabel.end());

@@ -3,6 +3,7 @@
 #include "ui/window/main_window.hpp"
 
 #include "geoio/geo_io.hpp"
+#include "app/perintah.hpp"
 #include "app/setara.hpp"
 #include "dasar/errors.hpp"
 #include "dasar/teks.hpp"
@@ -228,8 +229,9 @@ void MainWindow::import_interfaces() {
                                                       QStringLiteral("Drawings (*.dxf *.xml);;DXF (*.dxf);;LandXML (*.xml)"));
     if (pilih.isEmpty()) return;
     Json baru;
+    std::size_t dibuang = 0;
     if (!mit_kotak(this, QStringLiteral("Import interfaces"), [&] {
-            baru = app::impor(project, pilih.toStdString());
+            baru = app::impor(project, pilih.toStdString(), &dibuang);
             project::ke_kotak(baru);
         }))
         return;
@@ -241,7 +243,8 @@ void MainWindow::import_interfaces() {
             if (const auto l = b->find("layers"); l != b->end() && l->is_array()) lapis = l->size();
     if (const auto r = baru.find("regions"); r != baru.end() && r->is_array()) region = r->size();
     status_message->setText(q("Imported: " + std::to_string(lapis) + " soil layers and " + std::to_string(region) +
-                              " interface polygons \u2014 check Soil Layers, Interfaces and Assign."));
+                              " interface polygons \u2014 check Soil Layers, Interfaces and Assign." +
+                              (dibuang ? " " + app::kalimat_dibuang(dibuang) : std::string())));
 }
 
 void MainWindow::import_guides() {
@@ -251,7 +254,8 @@ void MainWindow::import_guides() {
     if (pilih.isEmpty()) return;
     Json garis = Json::array();
     std::vector<engine::Polyline> dibaca;
-    if (!mit_kotak(this, judul, [&] { dibaca = app::baca_dxf(pilih.toStdString()); })) return;
+    std::size_t dibuang = 0;
+    if (!mit_kotak(this, judul, [&] { dibaca = app::baca_dxf(pilih.toStdString(), &dibuang); })) return;
     for (const engine::Polyline& pl : dibaca) {
         if (pl.size() < 2) continue;
         Json titik = Json::array();
@@ -268,7 +272,8 @@ void MainWindow::import_guides() {
     refresh_state();
     draw_project(project, true);
     status_message->setText(
-        q("Background drawing: " + std::to_string(n) + " lines (shown faint, used for snapping, not analysed)."));
+        q("Background drawing: " + std::to_string(n) + " lines (shown faint, used for snapping, not analysed)." +
+          (dibuang ? " " + app::kalimat_dibuang(dibuang) : std::string())));
 }
 
 void MainWindow::clear_guides() {

@@ -539,6 +539,15 @@ TEST_F(BerkasProyek, EveryValueOfTheWrongKindIsRefusedAtOpenWithItsKeyPath) {
          rusak + "options.verification: one of \"fs\", \"limit\", \"en1997\", \"lrfd\", \"cn\" is required)."},
         {"/materials/0/uc", Json::object(), rusak + "materials[0].uc: a number is required)."},
         {"/stages/1/analysis_no", nan, rusak + "stages[1].analysis_no: a whole number is required)."},
+        // The active numbers completion reads first, and a soil's surface number: no number
+        // within 64 bits names no entry.
+        {"/stage", 1e30, rusak + "stage: a whole number is required)."},
+        {"/stage", nullptr, rusak + "stage: a whole number is required)."},
+        {"/stage", "1", rusak + "stage: a whole number is required)."},
+        {"/analysis_no", nan, rusak + "analysis_no: a whole number is required)."},
+        {"/analysis_no", -1e300, rusak + "analysis_no: a whole number is required)."},
+        {"/stages/1/analysis_no", 1e19, rusak + "stages[1].analysis_no: a whole number is required)."},
+        {"/materials/0/piezo", 1e30, rusak + "materials[0].piezo: a whole number is required)."},
         {"/analysis/mode", 12345,
          rusak + "analysis.mode: one of \"standard\", \"optimization\", \"grid\", \"random\" is required)."},
         {"/stages/1/analyses/0/method", Json::array(), rusak + "stages[1].analyses[0].method: a text is required)."},
@@ -573,7 +582,14 @@ TEST_F(BerkasProyek, EveryValueOfTheWrongKindIsRefusedAtOpenWithItsKeyPath) {
             d[p.parent_pointer()].erase(p.back());  // the key removed
         else
             d[p] = k.nilai;
-        tulis(f, teks_proyek(d));
+        // The active numbers are written as they stand: a save would read them first.
+        if (k.jalur == "/stage" || k.jalur == "/analysis_no") {
+            Json mentah = baca_json(teks_proyek(dua_tahap()));
+            mentah[p] = k.nilai;
+            tulis(f, tulis_json(mentah));
+        } else {
+            tulis(f, teks_proyek(d));
+        }
         std::string hasil;
         try {
             const Json dibaca = load_project(f);
@@ -648,6 +664,10 @@ TEST_F(BerkasProyek, AnActiveNumberPastItsListLosesNothingAndOpenSaysSo) {
     const std::string s2 = " as the active stage, but the project has 2 stages; stage 2 is active, with the data stored for it.";
     const std::string a1 = ", which has 2 analyses; analysis ";
     const std::string a2 = " is active in that stage, with the settings stored for it.";
+    const std::string t0 = "i.kvrno: the active ";
+    const std::string fs = " of the file, \"stage\": ", bukan = ", is not a whole number; ";
+    const std::string s_data = " is active, with the data stored for it.";
+    const std::string fa = t0 + "analysis of stage ", fa2 = " in the file, \"analysis_no\": ";
     const Kasus kasus[] = {
         {"/stage", 7, 0.25, 12.0, t + "stage 8" + s2},
         {"/stage", 1e15, 0.25, 12.0, t + "stage 1000000000000001" + s2},
@@ -660,6 +680,16 @@ TEST_F(BerkasProyek, AnActiveNumberPastItsListLosesNothingAndOpenSaysSo) {
         {"/stages/1/analysis_no", 1e15, 0.1, 2.0,
          t + "analysis 1000000000000001 as the active analysis of stage 2" + a1 + "2" + a2},
         {"/stage", 1, 0.25, 12.0, ""},  // in range: the stored stage is loaded, nothing said
+        // A fraction names no entry: the one it truncates to is active, with its own data.
+        {"/stage", 1.5, 0.25, 12.0, t0 + "stage" + fs + "1.5" + bukan + "stage 2" + s_data},
+        {"/stage", 0.5, 0.1, 2.0, t0 + "stage" + fs + "0.5" + bukan + "stage 1" + s_data},
+        {"/stage", -0.5, 0.1, 2.0, t0 + "stage" + fs + "-0.5" + bukan + "stage 1" + s_data},
+        {"/stage", 7.5, 0.25, 12.0, t0 + "stage" + fs + "7.5" + bukan + "stage 2" + s_data},
+        {"/analysis_no", 0.5, 0.1, 1.0, fa + "1" + fa2 + "0.5" + bukan + "analysis 1" + a2},
+        {"/analysis_no", 1.5, 0.1, 2.0, fa + "1" + fa2 + "1.5" + bukan + "analysis 2" + a2},
+        {"/analysis_no", 99.5, 0.1, 2.0, fa + "1" + fa2 + "99.5" + bukan + "analysis 2" + a2},
+        {"/stages/1/analysis_no", 0.5, 0.1, 2.0, fa + "2" + fa2 + "0.5" + bukan + "analysis 1" + a2},
+        {"/stages/1/analysis_no", 1.25, 0.1, 2.0, fa + "2" + fa2 + "1.25" + bukan + "analysis 2" + a2},
     };
     const std::string f = jalur("i.kvrno"), g = jalur("again.kvrno");
     for (const Kasus& k : kasus) {
@@ -680,6 +710,64 @@ TEST_F(BerkasProyek, AnActiveNumberPastItsListLosesNothingAndOpenSaysSo) {
         pindah_tahap(lagi, 0);
         EXPECT_EQ(tanda_tahap(lagi), harap) << k.jalur << " " << k.nilai;
     }
+}
+
+// A soil's piezometric-surface number with a fraction opens as the whole number that the
+// checks and the run read, and says so; an edit would refuse the fraction, so it is not left
+// standing. Everything else the file holds is kept.
+TEST_F(BerkasProyek, AFractionalPiezometricSurfaceNumberOpensAsTheSurfaceItNames) {
+    const Json asal = example_project("slope");
+    ASSERT_GE(asal["materials"].size(), 2u);
+    const std::string nama = asal["materials"][0]["name"].get<std::string>();
+    const std::string t = "p.kvrno: the piezometric-surface number of soil " + nama + " in the file, \"piezo\": ";
+    struct Kasus {
+        Json nilai;
+        Json dibaca;          // the stored number after open
+        std::string kalimat;  // what open says
+    };
+    const std::string s1 = "piezometric surface 1", s0 = "the project water (0)";
+    const auto bukan = [&](const char* v, const std::string& pakai) {
+        return t + v + ", is not a whole number; the soil uses " + pakai + ", as the analysis has always read it.";
+    };
+    const Kasus kasus[] = {
+        {1.5, 1.0, bukan("1.5", s1)},
+        {1.9999, 1.0, bukan("1.9999", s1)},
+        {0.5, 0.0, bukan("0.5", s0)},
+        {-0.5, 0.0, bukan("-0.5", s0)},
+        {-1.5, -1.0, bukan("-1.5", "piezometric surface -1")},
+        {2.0, 2.0, ""},
+        {3, 3, ""},
+    };
+    const std::string f = jalur("p.kvrno"), g = jalur("p2.kvrno");
+    for (const Kasus& k : kasus) {
+        Json mentah = baca_json(teks_proyek(asal));
+        mentah["materials"][0]["piezo"] = k.nilai;
+        tulis(f, tulis_json(mentah));
+        Json d = load_project(f);
+        EXPECT_EQ(ambil_catatan_buka(d).value_or(""), k.kalimat) << k.nilai;
+        const Json& pz = d["materials"][0]["piezo"];
+        EXPECT_EQ(pz.is_number_float(), k.dibaca.is_number_float()) << k.nilai;
+        EXPECT_EQ(std::signbit(pz.get<double>()), std::signbit(k.dibaca.get<double>())) << k.nilai;
+        EXPECT_EQ(pz, k.dibaca) << k.nilai;
+        // Saved and opened again: nothing more to say, and every other soil as it was.
+        save_project(d, g);
+        Json lagi = load_project(g);
+        EXPECT_EQ(ambil_catatan_buka(lagi), std::nullopt) << k.nilai;
+        EXPECT_EQ(lagi["materials"][0]["piezo"], k.dibaca) << k.nilai;
+        lagi["materials"][0]["piezo"] = asal["materials"][0]["piezo"];
+        EXPECT_EQ(lagi["materials"], load_project("asal.kvrno", teks_proyek(asal))["materials"]) << k.nilai;
+    }
+    // Many such soils are told by their first three.
+    Json mentah = baca_json(teks_proyek(asal));
+    for (std::size_t i = 0; i < 3; ++i) mentah["materials"].push_back(mentah["materials"][0]);
+    for (Json& m : mentah["materials"]) m["piezo"] = 0.25;
+    tulis(f, tulis_json(mentah));
+    Json d = load_project(f);
+    const std::string catatan = ambil_catatan_buka(d).value_or("");
+    EXPECT_TRUE(catatan.ends_with(" p.kvrno: the same holds for the piezometric-surface numbers of " +
+                                  std::to_string(mentah["materials"].size() - 3) + " more soils."))
+        << catatan;
+    for (const Json& m : d["materials"]) EXPECT_EQ(m["piezo"], 0.0);
 }
 
 // The drawing settings and a pile's shear-demand table are read whatever else the file holds

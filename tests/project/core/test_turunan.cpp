@@ -272,6 +272,15 @@ TEST(Gempa, En1998) {
                       {0.1, std::nan(""), 2.0}})
         EXPECT_EQ(pesan([&] { kh_kv_en1998(args[0], args[1], args[2]); }),
                   "EN 1998-5: α ≥ 0, S > 0 and R > 0 are required.");
+    // Coefficients past the largest number, or from an infinite value, are no coefficients;
+    // the largest finite ones are.
+    const double inf = HUGE_VAL;
+    for (auto args : {std::array<double, 3>{1e308, 1e308, 2.0}, {inf, 1.0, 2.0}, {1.0, inf, 2.0}, {inf, 1.0, inf},
+                      {1e300, 1e300, 1e-300}, {1.0, 1.0, 4.9e-324}})
+        EXPECT_EQ(pesan([&] { kh_kv_en1998(args[0], args[1], args[2]); }),
+                  "EN 1998-5: Kh = α × S / R of these values is not a finite number.");
+    EXPECT_BITS_EQ(kh_kv_en1998(1.7976931348623157e308, 1.0, 1.0).first, 1.7976931348623157e308);
+    EXPECT_BITS_EQ(kh_kv_en1998(1.0, 1.0, inf).first, 0.0);
 }
 
 TEST(Beban, SurchargesBecomeEngineEntries) {

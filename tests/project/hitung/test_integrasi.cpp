@@ -250,6 +250,17 @@ TEST(BacaShearDemand, UnitsDelimitersAndOrder) {
     EXPECT_EQ(pesan([] { baca_shear_demand("Depth\tShear\n1\t2\n"); }), tanpa);
     EXPECT_EQ(pesan([] { baca_shear_demand("Section length\tShear at section\nnone\there\n"); }), tanpa);
     EXPECT_EQ(pesan([] { baca_shear_demand(""); }), tanpa);
+    // A number past the largest one, as written or in its unit, refuses the table: an
+    // infinite shear or length would be stored and run.
+    EXPECT_EQ(pesan([] { baca_shear_demand("Section length (m)\tShear at section [kip]\n0\t1\n2\t1e308\n"); }),
+              "The Shear Demand table cannot be read: the row with section length '2' and shear '1e308' gives a value "
+              "that is not a finite number in m and kN.");
+    EXPECT_EQ(pesan([] { baca_shear_demand("Section length (m)\tShear at section\n1e999\t1\n"); }),
+              "The Shear Demand table cannot be read: the row with section length '1e999' and shear '1' gives a value "
+              "that is not a finite number in m and kN.");
+    // The largest shear in kN is kept.
+    EXPECT_EQ(baca_shear_demand("Section length (m)\tShear at section\n0\t1.7976931348623157e308\n"),
+              (TabelGeser{{0.0, 1.7976931348623157e308}}));
 }
 
 TEST(TDi, InterpolationAndRange) {

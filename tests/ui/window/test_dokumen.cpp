@@ -723,6 +723,29 @@ TEST(Dokumen, ImportInterfacesIsOneUndoStep) {
     EXPECT_EQ(w.proyek_terbuka(), vorher);
 }
 
+// A drawing with coordinates that are not numbers is imported without their points, and the
+// status line says so, for the interfaces and the background drawing alike.
+TEST(Dokumen, AnImportOfADrawingWithNonFiniteCoordinatesSaysSo) {
+    RumahUji rumah;
+    Jawaban j;
+    KotakTercatat kotak;
+    MainWindow w;
+    std::string isi = dxf_garis({{0, 10, 40, 10}, {0, 5, 40, 5}, {0, 0, 40, 0}});
+    isi.insert(isi.find("0\nENDSEC"), "0\nLINE\n8\n0\n10\nnan\n20\n1\n11\n40\n21\ninf\n");
+    const std::string p = rumah.jalur("nan.dxf");
+    tulis(p, isi);
+    j.buka = QString::fromStdString(p);
+    const std::string w2 = " Warning: 2 coordinates of the drawing are not finite numbers (nan, inf, beyond the largest "
+                           "number, or no number at all); the points they belong to were left out.";
+    intip(w).import_interfaces();
+    EXPECT_TRUE(kotak.kotak.empty());
+    EXPECT_EQ(status(w), "Imported: 3 soil layers and 0 interface polygons \u2014 check Soil Layers, Interfaces and "
+                         "Assign." + w2);
+    intip(w).import_guides();
+    EXPECT_EQ(status(w), "Background drawing: 3 lines (shown faint, used for snapping, not analysed)." + w2);
+    EXPECT_EQ(w.proyek_terbuka()["guides"].size(), 3u);
+}
+
 TEST(Dokumen, BackgroundDrawingImportClearAndExport) {
     RumahUji rumah;
     Jawaban j;
