@@ -16,7 +16,7 @@ class QWidget;
 namespace kavreno::ui {
 
 // One scope per tool call, never nested: entering replaces the prompter's warning and
-// routes every message box of the process here; leaving (however the block ends) puts
+// information boxes and routes every message box of the process here; leaving (however the block ends) puts
 // everything back.
 class pesan_otomatis {
 public:
