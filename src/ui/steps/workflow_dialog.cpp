@@ -261,11 +261,11 @@ void WorkflowDialog::changed() {
     if (_done) return;
     if (_dibangun) _disunting = true;
     for (const auto& f : _sync) f();
-    _ikut_tolak();
     // Only a project that carries the untouched-new marker has one to clear: a project
     // without it is no untouched new project, and gaining the entry would read as an edit.
     if (draft.is_object() && draft.contains("_blank")) draft["_blank"] = false;
     if (_guna) _guna();
+    _ikut_tolak();
     win.draw_project(kanon(), false);
     // A change of mode or kind shows other rows, groups and tabs: once their layouts have
     // settled, the dialog takes the room they need.

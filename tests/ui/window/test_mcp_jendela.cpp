@@ -662,6 +662,25 @@ TEST_F(JembatanJendela, ARefusedSaveOrExportIsAnsweredInWordsAtOnce) {
     periksa({{"kavreno_export", Json{{"path", laporan}}, "error"}},
             "other.html is read-only; save it under another name or change its permissions.");
     EXPECT_EQ(baca(laporan), "old bytes");
+    // Opening and importing a damaged file: refused in words the same way, nothing changed.
+    const std::string rusak_kvrno = jalur("bad.kvrno"), rusak_dxf = jalur("bad.dxf");
+    tulis(rusak_kvrno, "{bad");
+    tulis(rusak_dxf, "bad");
+    const Json sebelum = w.proyek_terbuka();
+    for (const auto& [tool, args] : std::vector<std::pair<std::string, Json>>{
+             {"kavreno_project", Json{{"action", "open"}, {"path", rusak_kvrno}}},
+             {"kavreno_command", Json{{"command", "open " + rusak_kvrno}}},
+             {"kavreno_command", Json{{"command", "import " + rusak_dxf}}},
+             {"kavreno_command", Json{{"command", "import soils " + rusak_kvrno}}},
+             {"kavreno_command", Json{{"command", "import guides " + rusak_dxf}}}}) {
+        const auto [r, ms] = lewat_jembatan(tool, args);
+        EXPECT_LT(ms, 5000) << args;
+        EXPECT_EQ(r.value("ok", true), false) << r;
+        EXPECT_FALSE(r.value("error", std::string()).empty()) << r;
+        EXPECT_TRUE(kotak.kotak.empty()) << args << " opened a box in the window";
+        EXPECT_FALSE(intip(w)._mcp_live->busy());
+    }
+    EXPECT_EQ(w.proyek_terbuka(), sebelum);
 
     // Too big for the reader, whatever the layout: refused before the file is touched.
     fs::permissions(berkas, fs::perms::owner_write, fs::perm_options::add);
