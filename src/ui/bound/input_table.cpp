@@ -36,7 +36,7 @@ bool InputTable::valid() const {
     return true;
 }
 
-std::optional<QString> InputTable::penolakan() {
+std::optional<QString> InputTable::penolakan(bool pilih) {
     for (int r = 0; r < t->rowCount(); ++r)
         for (int c = 0; c < t->columnCount(); ++c) {
             const QTableWidgetItem* it = t->item(r, c);
@@ -47,7 +47,7 @@ std::optional<QString> InputTable::penolakan() {
                 if (d.contains("header") && d.at("header").is_string())
                     judul = QString::fromStdString(d.at("header").get<std::string>());
             }
-            t->setCurrentCell(r, c);
+            if (pilih) t->setCurrentCell(r, c);
             const QString baris = QStringLiteral("Row ") + QString::fromStdString(project::teks_int(r + 1));
             const QString alasan = it->data(CELL_ERROR_ROLE).toString();
             return baris + (judul.isEmpty() ? QString() : QStringLiteral(", ") + judul) + QStringLiteral(": ") + alasan;

@@ -23,8 +23,8 @@ public:
     // False while a cell shows a typed value that was refused.
     bool valid() const;
     // The first refused cell as a sentence ("Row 2, x₁: Enter a valid number."), made the
-    // table's current cell; none while every cell is valid.
-    std::optional<QString> penolakan();
+    // table's current cell unless pilih is false; none while every cell is valid.
+    std::optional<QString> penolakan(bool pilih = true);
     // The columns that copy, paste and import use: not buttons, not hidden.
     std::vector<Json> data_columns() const;
     // The whole table as text (see tulis_teks_tabel), with the window's decimal point.

@@ -16,7 +16,9 @@ pesan_otomatis* sekarang = nullptr;
 pesan_otomatis::pesan_otomatis() : lama_(sekarang) {
     auto simpan = std::make_shared<Penanya>(penanya());
     penanya_lama_ = simpan;
+    // Information boxes as warnings: neither asks anything, and an assistant cannot see either.
     penanya().peringatan = [this](QWidget*, const QString& judul, const QString& isi) { catat(judul, isi); };
+    penanya().info = [this](QWidget*, const QString& judul, const QString& isi) { catat(judul, isi); };
     sekarang = this;
 }
 

@@ -16,8 +16,8 @@ class QWidget;
 namespace kavreno::ui {
 
 // One scope per tool call, never nested: entering replaces the prompter's warning and
-// routes every message box of the process here; leaving (however the block ends) puts
-// everything back.
+// information boxes and routes every message box of the process here; leaving (however
+// the block ends) puts everything back.
 class pesan_otomatis {
 public:
     pesan_otomatis();

@@ -23,8 +23,8 @@ public:
     // The Qt parent of the dialogs, and the context of the calls they defer: its death
     // cancels them.
     virtual QWidget* induk() = 0;
-    // The open project in canonical units; the Report Builder edits its pictures in place,
-    // each edit after catat_undo_laporan.
+    // The open project in canonical units; the Report Builder edits its pictures and its
+    // report choices in place, each edit after catat_undo_laporan.
     virtual Json& proyek_terbuka() = 0;
     // The last analysis result of the open project, or none.
     virtual const std::optional<Json>& hasil_terakhir() const = 0;
@@ -41,7 +41,8 @@ public:
     virtual void open_report() = 0;
     // Brings the title, the actions and the status line up to date after an edit.
     virtual void refresh_state() = 0;
-    // One undo step of the open project just before an edit of its report pictures.
+    // One undo step of the open project just before an edit of its report pictures or
+    // report choices.
     virtual void catat_undo_laporan() = 0;
     // Whether the host's command history is silenced.
     virtual bool riwayat_diam() const = 0;

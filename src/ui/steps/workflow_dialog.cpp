@@ -265,6 +265,7 @@ void WorkflowDialog::changed() {
     // without it is no untouched new project, and gaining the entry would read as an edit.
     if (draft.is_object() && draft.contains("_blank")) draft["_blank"] = false;
     if (_guna) _guna();
+    _ikut_tolak();
     win.draw_project(kanon(), false);
     // A change of mode or kind shows other rows, groups and tabs: once their layouts have
     // settled, the dialog takes the room they need.
@@ -350,58 +351,105 @@ InputTable* WorkflowDialog::table(std::vector<Kolom> columns, PegangBaris rows, 
     return t;
 }
 
+std::optional<std::pair<QString, QWidget*>> WorkflowDialog::_tolak_tabel(bool pilih) {
+    for (QWidget* c : findChildren<QWidget*>()) {
+        if (c->window() != this) continue;
+        if (auto* it = dynamic_cast<InputTable*>(c))
+            if (const std::optional<QString> kalimat = it->penolakan(pilih)) return std::make_pair(*kalimat, it->t);
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> WorkflowDialog::_tolak_isi(const Json& p) {
+    // What the dialog would install is held against the project file's table, as every edit
+    // is: a value of a kind the file cannot hold is refused here in words, nothing applied.
+    if (const std::optional<std::string> salah = project::salah_jenis_perintah(p))
+        return QString::fromStdString(*salah + ".");
+    const std::vector<std::string> topik = topik_langkah(key);
+    if (topik.empty()) return std::nullopt;
+    for (const std::string& s : project::issues(p)) {
+        std::string t = s.substr(0, s.find(':'));
+        std::transform(t.begin(), t.end(), t.begin(), [](unsigned char c) { return std::tolower(c); });
+        if (std::find(topik.begin(), topik.end(), t) != topik.end()) return QString::fromStdString(s);
+    }
+    return std::nullopt;
+}
+
+Json WorkflowDialog::_usulan() {
+    Json p = kanon();
+    // A pending row of a Draw button is no part of the project.
+    p.erase(std::string(project::KUNCI_BARU));
+    return p;
+}
+
+bool WorkflowDialog::_tanpa_ubah(const Json& p, bool disunting) const {
+    return app::sama_nilai(p, _initial) || (_kanon_kotak && !disunting);
+}
+
+void WorkflowDialog::_tampil_tolak(const QString& kalimat) {
+    error->setText(kalimat);
+    _teks_tolak = kalimat;
+}
+
+void WorkflowDialog::_ikut_tolak() {
+    if (!_teks_tolak) return;
+    // Something else wrote in the line since: it is no longer this check's.
+    if (!error || error->text() != *_teks_tolak) {
+        _teks_tolak.reset();
+        return;
+    }
+    std::optional<QString> kalimat;
+    if (const auto t = _tolak_tabel(false)) {
+        kalimat = t->first;
+    } else {
+        const Json p = _usulan();
+        if (!_tanpa_ubah(p, _disunting)) kalimat = _tolak_isi(p);
+    }
+    if (kalimat) {
+        _tampil_tolak(*kalimat);
+    } else {
+        error->clear();
+        _teks_tolak.reset();
+    }
+}
+
 void WorkflowDialog::accept() {
     const bool disunting = _disunting;
     if (QWidget* f = QApplication::focusWidget(); f && isAncestorOf(f)) f->clearFocus();
 
     // Validation: forms first, then tables, each only of this dialog's own window.
     QList<BoundForm*> forms;
-    QList<InputTable*> tables;
     for (QWidget* c : findChildren<QWidget*>()) {
         if (c->window() != this) continue;
         if (auto* bf = dynamic_cast<BoundForm*>(c)) forms.push_back(bf);
-        else if (auto* it = dynamic_cast<InputTable*>(c)) tables.push_back(it);
     }
     // The first refusal is named where the user acts: the field or cell, the range it must
     // keep, the page brought forward and the cursor put there.
     if (const auto p = penolakan_pertama(std::vector<BoundForm*>(forms.begin(), forms.end()), false)) {
+        _teks_tolak.reset();
         tunjukkan_penolakan(error, *p);
         return;
     }
-    for (InputTable* it : tables)
-        if (const std::optional<QString> kalimat = it->penolakan()) {
-            tunjukkan_penolakan(error, it->t, *kalimat);
-            return;
-        }
+    // From here on the line follows the draft: every edit asks again, and once the draft
+    // is mended the line is cleared (a line OK would no longer say must not stay).
+    if (const auto t = _tolak_tabel(true)) {
+        tunjukkan_penolakan(error, t->second, t->first);
+        _teks_tolak = t->first;
+        return;
+    }
 
     for (const auto& f : _sync) f();
-    Json p = kanon();
-    // A pending row of a Draw button is no part of the project.
-    p.erase(std::string(project::KUNCI_BARU));
+    Json p = _usulan();
 
-    if (app::sama_nilai(p, _initial) || (_kanon_kotak && !disunting)) {
+    if (_tanpa_ubah(p, disunting)) {
         _done = true;
         QDialog::accept();
         return;
     }
 
-    // What the dialog would install is held against the project file's table, as every edit
-    // is: a value of a kind the file cannot hold is refused here in words, nothing applied.
-    if (const std::optional<std::string> salah = project::salah_jenis_perintah(p)) {
-        error->setText(QString::fromStdString(*salah + "."));
+    if (const std::optional<QString> kalimat = _tolak_isi(p)) {
+        _tampil_tolak(*kalimat);
         return;
-    }
-
-    const std::vector<std::string> topik = topik_langkah(key);
-    if (!topik.empty()) {
-        for (const std::string& s : project::issues(p)) {
-            std::string t = s.substr(0, s.find(':'));
-            std::transform(t.begin(), t.end(), t.begin(), [](unsigned char c) { return std::tolower(c); });
-            if (std::find(topik.begin(), topik.end(), t) != topik.end()) {
-                error->setText(QString::fromStdString(s));
-                return;
-            }
-        }
     }
 
     _done = true;

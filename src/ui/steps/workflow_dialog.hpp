@@ -127,6 +127,20 @@ public:
                       QBoxLayout* layout = nullptr, int min_rows = 2, bool stretch = true);
     void accept() override;
     void reject() override;
+    // The first refused cell of the dialog's tables: its sentence and the table; with pilih
+    // the cell becomes current.
+    std::optional<std::pair<QString, QWidget*>> _tolak_tabel(bool pilih);
+    // What refuses the project p that OK would install: a value the file cannot hold, or a
+    // finding of this step's topics.
+    std::optional<QString> _tolak_isi(const Json& p);
+    // The project OK would install, and whether it is no change.
+    Json _usulan();
+    bool _tanpa_ubah(const Json& p, bool disunting) const;
+    // A refusal of the tables or of the draft in the error line, which then follows the
+    // draft (_ikut_tolak at every change): said anew while refused, cleared once mended.
+    void _tampil_tolak(const QString& kalimat);
+    void _ikut_tolak();
+    std::optional<QString> _teks_tolak;
     std::pair<QGroupBox*, QVBoxLayout*> _gb(const QString& title);
 
     // ---- page builders, one per step key

@@ -323,6 +323,10 @@ private:
     void load_example(const std::string& kind);
     void open_file();
     bool save_file(bool save_as = false);
+    // Writes the project to target and makes it the current file. A refusal of the writer
+    // goes into `galat` when one is given (a tool call answers it in words), else into the
+    // warning box. Whether it was written.
+    bool _simpan_ke(const std::string& target, std::string* galat = nullptr);
     void _isi_reopen();
     void set_height_multiplier(double k);
     void import_interfaces();

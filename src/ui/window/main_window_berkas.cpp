@@ -190,18 +190,23 @@ bool MainWindow::save_file(bool save_as) {
         if (!akhiran_kvrno(t)) t += ".kvrno";
         target = std::move(t);
     }
+    return _simpan_ke(*target);
+}
+
+bool MainWindow::_simpan_ke(const std::string& target, std::string* galat) {
     try {
-        project::save_project(project, *target);
+        project::save_project(project, target);
     } catch (const kavreno::OsError& e) {
-        peringatan(this, QStringLiteral("Save project"), q(e.what()));
+        if (galat) *galat = e.what();
+        else peringatan(this, QStringLiteral("Save project"), q(e.what()));
         return false;
     }
     current_file = target;
     dok.tandai_tersimpan();
     refresh_state();
-    project::pengaturan::catat_terakhir(*target);
-    status_message->setText(QStringLiteral("Saved ") + q(nama_berkas(*target)));
-    _riwayat("save " + kata_jalur(*target));
+    project::pengaturan::catat_terakhir(target);
+    status_message->setText(QStringLiteral("Saved ") + q(nama_berkas(target)));
+    _riwayat("save " + kata_jalur(target));
     return true;
 }
 

@@ -107,6 +107,7 @@ Json MainWindow::_mcp_alat(const std::string& tool, const Json& args, long long)
         }
         bool saved = false;
         std::string teks = "Cancelled.";
+        pesan_otomatis pesan;
         if (!path.empty()) {
             try {
                 session.save(path);
@@ -116,12 +117,15 @@ Json MainWindow::_mcp_alat(const std::string& tool, const Json& args, long long)
                 teks = e.what();
             }
         } else if (current_file) {
-            saved = save_file();
+            // The refusal is the answer: a box in the window would hold the call (and the
+            // bridge, busy for everyone) until somebody the assistant cannot see closed it.
+            const std::string berkas = *current_file;
+            saved = _simpan_ke(berkas, &teks);
         }
         // Without a file name the window would have to ask for one; a tool call is refused.
         const std::string file = current_file.value_or("");
         if (saved) teks = "Saved " + file + ".";
-        reply = Json{{"ok", saved}, {"file", file}, {"text", teks}};
+        reply = pesan.tambah_ke(Json{{"ok", saved}, {"file", file}, {"text", teks}});
         project::riwayat::catat(cmd, "mcp", saved, teks);
     } else {
         const Json a = app::mcp::ikat(*alat, args);

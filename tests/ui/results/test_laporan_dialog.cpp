@@ -1,19 +1,22 @@
 // The Report Builder: enabled states and tooltips, the debounced preview and its pictures,
-// the write-back of the choices, the export with its status and journal line, the wait
+// the choices stored as edits of the window's project, the export with its status and journal line, the wait
 // cursor after a failure, and the picture list's undo steps.
 #include "bantu.hpp"
 
 #include "laporan/laporan_data.hpp"
 #include "laporan/laporan_zip.hpp"
+#include "project/core/berkas_proyek.hpp"
 #include "project/core/tahap.hpp"
 #include "project/pengguna/riwayat.hpp"
 #include "ui/bound/penanya.hpp"
 #include "ui/results/laporan_dialog.hpp"
 #include "ui/window/main_window.hpp"
 #include "ui/uji_jendela.hpp"
+#include "ui/menu_jendela.hpp"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QListWidget>
@@ -21,6 +24,10 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -98,11 +105,8 @@ TEST(ReportBuilder, PreviewDebouncedAndChoicesWrittenBack) {
     EXPECT_FALSE(d.checks.at("materials")->isChecked());
     tunggu(50);  // the first preview, right after opening
     EXPECT_EQ(d.jumlah_pratinjau, 1);
-    const Json& rep = w.proyek_terbuka()["report"];
-    EXPECT_TRUE(rep["picture"].get<bool>());
-    EXPECT_EQ(rep["sections"].size(), 10u);
-    EXPECT_FALSE(rep["sections"]["materials"].get<bool>());
-    EXPECT_FALSE(rep.contains("all_stages"));
+    // Looking changes nothing: the stored entry stays as it was, defaults are not added.
+    EXPECT_EQ(w.proyek_terbuka()["report"], p["report"]);
     EXPECT_EQ(d.preview->toHtml().contains("Soils"), false);
     // Three toggles in quick succession give one rebuild.
     d.checks.at("water")->toggle();
@@ -111,7 +115,11 @@ TEST(ReportBuilder, PreviewDebouncedAndChoicesWrittenBack) {
     d.checks.at("__all_stages")->toggle();
     tunggu(400);
     EXPECT_EQ(d.jumlah_pratinjau, 2);
-    EXPECT_FALSE(w.proyek_terbuka()["report"]["sections"]["water"].get<bool>());
+    // The choices made are written on the stored entry; "All stages and analyses" is not.
+    EXPECT_EQ(w.proyek_terbuka()["report"],
+              (Json{{"inputs", true},
+                    {"slices", true},
+                    {"sections", Json{{"materials", false}, {"loads", false}, {"water", false}}}}));
     EXPECT_TRUE(d.note->text().endsWith(" for every stage and analysis."));
     // The model picture of the preview is embedded as a data URL and decoded.
     const QString html = d.preview->toHtml();
@@ -255,6 +263,7 @@ TEST(ReportBuilder, PictureRenameAndRemoveAreUndoSteps) {
     EXPECT_EQ(w.proyek_terbuka()["pictures"][1]["title"], "Crest");
     EXPECT_EQ(intip(w).undo_stack.size(), 1u);
     EXPECT_EQ((*intip(w).undo_stack.back())["pictures"][1]["title"], "Picture 2");
+    EXPECT_TRUE(w.windowTitle().startsWith("*"));  // a rename is marked as every edit is
     d.daftar_gambar->item(1)->setText("   ");
     EXPECT_EQ(w.proyek_terbuka()["pictures"][1]["title"], "Picture 2");
     d.daftar_gambar->item(1)->setText("   ");  // unchanged text: no step
@@ -272,6 +281,77 @@ TEST(ReportBuilder, PictureRenameAndRemoveAreUndoSteps) {
     d.b_hapus_gambar->click();
     EXPECT_FALSE(d.b_hapus_gambar->isEnabled());
     EXPECT_EQ(d.b_hapus_gambar->toolTip(), "No pictures yet.");
+}
+
+// Through the window's own Export entry (Ctrl+P) on a saved file: a Report Builder only
+// looked at and closed leaves the project as it was, unmarked, and closing the window asks
+// nothing; a choice made in it is an edit, marked in the title and taken back by Undo.
+TEST(ReportBuilder, LookingChangesNothingAndAChoiceIsAnUndoableEdit) {
+    QTemporaryDir dir;
+    const std::string berkas = dir.filePath("slope.kvrno").toStdString();
+    project::save_project(project::example_project("slope"), berkas);
+    auto w = std::make_unique<MainWindow>();
+    w->open_project(berkas);
+    const Json awal = w->proyek_terbuka();
+    ASSERT_FALSE(intip(*w).modified());
+    QAction* aksi = ui::aksi_menu(*w, QStringLiteral("Export\u2026"));
+    ASSERT_NE(aksi, nullptr);
+    // Runs `langkah` on the Report Builder once its first preview is shown, then closes it
+    // with the key given.
+    auto buka = [&](const std::function<void(LaporanDialog&)>& langkah, bool esc) {
+        bool selesai = false;
+        QTimer t;
+        QObject::connect(&t, &QTimer::timeout, w.get(), [&] {
+            LaporanDialog* d = nullptr;
+            for (QDialog* x : w->findChildren<QDialog*>())
+                if (auto* l = dynamic_cast<LaporanDialog*>(x); l && l->isVisible()) d = l;
+            if (!d || d->jumlah_pratinjau < 1 || selesai) return;
+            selesai = true;
+            langkah(*d);
+            if (esc) QTest::keyClick(d, Qt::Key_Escape);
+            else d->buttons->button(QDialogButtonBox::Close)->click();
+        });
+        t.start(10);
+        aksi->trigger();  // runs the dialog modally until it is closed
+        EXPECT_TRUE(selesai);
+    };
+    for (const bool esc : {true, false}) {
+        buka([](LaporanDialog&) {}, esc);
+        EXPECT_EQ(w->proyek_terbuka(), awal);
+        EXPECT_FALSE(intip(*w).modified());
+        EXPECT_FALSE(w->windowTitle().contains("*")) << w->windowTitle().toStdString();
+        EXPECT_TRUE(intip(*w).undo_stack.empty());
+    }
+    // A choice taken back within the dialog leaves the project as it was.
+    buka([&](LaporanDialog& d) {
+        d.checks.at("materials")->click();
+        EXPECT_TRUE(w->windowTitle().startsWith("*"));
+        d.checks.at("materials")->click();
+        EXPECT_FALSE(w->windowTitle().contains("*"));
+    }, false);
+    EXPECT_EQ(w->proyek_terbuka(), awal);
+    // A choice kept: marked, one step, undone by Undo.
+    const std::size_t langkah_awal = intip(*w).undo_stack.size();
+    buka([](LaporanDialog& d) { d.checks.at("materials")->click(); }, false);
+    EXPECT_TRUE(w->windowTitle().startsWith("*"));
+    EXPECT_EQ(w->proyek_terbuka()["report"]["sections"], (Json{{"materials", false}}));
+    EXPECT_EQ(intip(*w).undo_stack.size(), langkah_awal + 1);
+    // The dialog opens again with the choice.
+    buka([](LaporanDialog& d) { EXPECT_FALSE(d.checks.at("materials")->isChecked()); }, true);
+    ui::aksi_menu(*w, QStringLiteral("Undo"))->trigger();
+    EXPECT_EQ(w->proyek_terbuka()["report"], awal["report"]);
+    EXPECT_FALSE(intip(*w).modified());
+    EXPECT_FALSE(w->windowTitle().contains("*"));
+    // Nothing is left to save: closing asks no question.
+    int ditanya = 0;
+    ui::Penanya jawab;
+    jawab.tanya = [&](QWidget*, const QString&, const QString&, QMessageBox::StandardButtons, QMessageBox::StandardButton) {
+        ++ditanya;
+        return QMessageBox::Cancel;
+    };
+    ui::GantiPenanya ganti(jawab);
+    EXPECT_TRUE(w->close());
+    EXPECT_EQ(ditanya, 0);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "app/pengekspor.hpp"
 #include "app/session.hpp"
 #include "dasar/errors.hpp"
+#include "project/core/berkas_proyek.hpp"
 #include "project/core/proyek.hpp"
 #include "project/pengguna/riwayat.hpp"
 #include "ui/bound/penanya.hpp"
@@ -18,7 +19,9 @@
 #include "project/folder_uji.hpp"
 #include "ui/uji_jendela.hpp"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLocalSocket>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -28,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -581,4 +585,113 @@ TEST_F(JembatanJendela, ClientThatDiesDuringItsRunLeavesTheWindowWorking) {
     const std::optional<Json> r = f.get();
     ASSERT_TRUE(r.has_value());
     EXPECT_EQ((*r)["ok"], true) << r->dump();
+}
+
+namespace {
+
+// One tool call over the real bridge, the window's event loop turning until it is answered,
+// and how long the answer took.
+std::pair<Json, qint64> lewat_jembatan(const std::string& tool, const Json& args) {
+    QElapsedTimer jam;
+    jam.start();
+    auto f = std::async(std::launch::async,
+                        [tool, args] { return kavreno::app::jembatan::client_call(tool, args); });
+    while (f.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        // A box left open would hold the call for good: closed after a while, so that the
+        // test fails on the time it took rather than never ending.
+        if (jam.elapsed() > 20000)
+            if (QWidget* m = QApplication::activeModalWidget()) m->close();
+    }
+    const std::optional<Json> r = f.get();
+    return {r.value_or(Json()), jam.elapsed()};
+}
+
+}  // namespace
+
+// A save or an export the window refuses is answered over the bridge at once with the
+// writer's own sentence: no box waits in the window for somebody the assistant cannot see,
+// and the window is free for the next request. A file made read-only, and a project too big
+// for a file Kavreno opens.
+TEST_F(JembatanJendela, ARefusedSaveOrExportIsAnsweredInWordsAtOnce) {
+    namespace fs = std::filesystem;
+    KotakTercatat kotak;  // a box the window opened would be recorded here instead of shown
+    const std::string berkas = jalur("slope.kvrno");
+    const std::string laporan = jalur("other.html");
+    kavreno::project::save_project(kavreno::project::example_project("slope"), berkas);
+    tulis(laporan, "old bytes");
+    const std::string isi = baca(berkas);
+    MainWindow w;
+    w.open_project(berkas);
+    ASSERT_TRUE(intip(w)._mcp_live && intip(w)._mcp_live->listening());
+    const auto baca_saja = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    fs::permissions(berkas, baca_saja);
+    fs::permissions(laporan, baca_saja);
+    // The sentence the writer itself gives for the window's project and file.
+    auto kalimat_simpan = [&] {
+        try {
+            kavreno::project::save_project(w.proyek_terbuka(), berkas);
+        } catch (const kavreno::OsError& e) {
+            return std::string(e.what());
+        }
+        return std::string("(written)");
+    };
+    const std::string hanya_baca = kalimat_simpan();
+    ASSERT_NE(hanya_baca.find("read-only"), std::string::npos) << hanya_baca;
+
+    struct Kasus {
+        std::string tool;
+        Json args;
+        std::string kunci;  // the member that carries the sentence
+    };
+    auto periksa = [&](const std::vector<Kasus>& kasus, const std::string& kalimat) {
+        for (const Kasus& k : kasus) {
+            const auto [r, ms] = lewat_jembatan(k.tool, k.args);
+            EXPECT_LT(ms, 5000) << k.tool << " " << k.args;
+            EXPECT_EQ(r.value("ok", true), false) << r;
+            EXPECT_EQ(r.value(k.kunci, std::string()), kalimat) << r;
+            EXPECT_TRUE(kotak.kotak.empty()) << k.tool << " " << k.args << " opened a box in the window";
+            kotak.kotak.clear();
+            EXPECT_FALSE(intip(w)._mcp_live->busy());
+            EXPECT_EQ(baca(berkas), isi);
+        }
+    };
+    periksa({{"kavreno_project", Json{{"action", "save"}}, "text"},
+             {"kavreno_command", Json{{"command", "save"}}, "text"}},
+            hanya_baca);
+    periksa({{"kavreno_export", Json{{"path", laporan}}, "error"}},
+            "other.html is read-only; save it under another name or change its permissions.");
+    EXPECT_EQ(baca(laporan), "old bytes");
+    // Opening and importing a damaged file: refused in words the same way, nothing changed.
+    const std::string rusak_kvrno = jalur("bad.kvrno"), rusak_dxf = jalur("bad.dxf");
+    tulis(rusak_kvrno, "{bad");
+    tulis(rusak_dxf, "bad");
+    const Json sebelum = w.proyek_terbuka();
+    for (const auto& [tool, args] : std::vector<std::pair<std::string, Json>>{
+             {"kavreno_project", Json{{"action", "open"}, {"path", rusak_kvrno}}},
+             {"kavreno_command", Json{{"command", "open " + rusak_kvrno}}},
+             {"kavreno_command", Json{{"command", "import " + rusak_dxf}}},
+             {"kavreno_command", Json{{"command", "import soils " + rusak_kvrno}}},
+             {"kavreno_command", Json{{"command", "import guides " + rusak_dxf}}}}) {
+        const auto [r, ms] = lewat_jembatan(tool, args);
+        EXPECT_LT(ms, 5000) << args;
+        EXPECT_EQ(r.value("ok", true), false) << r;
+        EXPECT_FALSE(r.value("error", std::string()).empty()) << r;
+        EXPECT_TRUE(kotak.kotak.empty()) << args << " opened a box in the window";
+        EXPECT_FALSE(intip(w)._mcp_live->busy());
+    }
+    EXPECT_EQ(w.proyek_terbuka(), sebelum);
+
+    // Too big for the reader, whatever the layout: refused before the file is touched.
+    fs::permissions(berkas, fs::perms::owner_write, fs::perm_options::add);
+    w.proyek_terbuka()["pictures"] =
+        Json::array({Json{{"title", "Picture 1"}, {"png", std::string(21'000'000, 'A')}}});
+    const std::string terlalu_besar = kalimat_simpan();
+    ASSERT_NE(terlalu_besar.find("more than"), std::string::npos) << terlalu_besar;
+    periksa({{"kavreno_project", Json{{"action", "save"}}, "text"}}, terlalu_besar);
+    EXPECT_TRUE(intip(w).modified());
+
+    // The window answers the next request as ever.
+    const auto [r, ms] = lewat_jembatan("kavreno_check", Json::object());
+    EXPECT_EQ(r.value("ok", false), true) << r;
 }

@@ -12,6 +12,7 @@
 #include "ui/options/opsi_dialog.hpp"
 #include "ui/perkuatan_ui/daftar_elemen.hpp"
 #include "ui/perkuatan_ui/dialog_elemen.hpp"
+#include "ui/bound/input_table.hpp"
 #include "ui/steps/halaman_analisis.hpp"
 #include "ui/uji_jendela.hpp"
 
@@ -21,6 +22,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -28,6 +30,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 using namespace kavreno::ui;
 using kavreno::project::Json;
@@ -349,4 +352,123 @@ TEST(Penolakan, UnitWeightOfWaterHasOneRangeOnEveryRoad) {
             }
         }
     }
+}
+
+namespace {
+
+// The Interfaces table of the step dialog: the visible one, and its own buttons.
+InputTable* tabel_tampil(WorkflowDialog& d) {
+    for (QWidget* c : d.findChildren<QWidget*>())
+        if (auto* t = dynamic_cast<InputTable*>(c); t && t->isVisible()) return t;
+    return nullptr;
+}
+
+QPushButton* tombol_tabel(InputTable& t, const char* teks) {
+    for (QPushButton* b : t.findChildren<QPushButton*>())
+        if (b->text() == QString::fromLatin1(teks)) return b;
+    return nullptr;
+}
+
+void isi_sel(InputTable& t, int r, int c, const char* teks) {
+    QTableWidgetItem* it = t.t->item(r, c);
+    ASSERT_TRUE(it) << r << "," << c;
+    it->setText(QString::fromLatin1(teks));
+}
+
+}  // namespace
+
+// The red line OK wrote for the outline of an interface follows the table from then on, as
+// the element editors' lines follow their fields: it stays while the outline is still
+// refused and is cleared once a row deletion or a typed value mends it.
+TEST(Penolakan, TheOutlineLineFollowsTheInterfaceTable) {
+    const std::string silang = "Geometry: the outline of Interface 1 crosses itself";
+    enum class Obat { HapusBaris, Ketik };
+    for (const Obat obat : {Obat::HapusBaris, Obat::Ketik}) {
+        SCOPED_TRACE(obat == Obat::HapusBaris ? "Delete Row" : "typed");
+        MainWindow w;
+        SkripLangkah s(w);
+        std::vector<std::string> garis;  // the line after each step
+        s.aksi.push_back([&](WorkflowDialog& d) {
+            d.show();
+            for (QPushButton* b : uji::tombol_dialog(d))
+                if (b->text() == QStringLiteral("Add") && b->isVisible()) b->click();  // the Interfaces tab's
+            uji::proses();  // the new interface's table comes on screen
+            InputTable* t = tabel_tampil(d);
+            ASSERT_TRUE(t);
+            const char* titik[][2] = {{"0", "0"}, {"16", "0"}, {"24", "6"}, {"40", "6"}, {"40", "0"}};
+            for (int r = 0; r < 5; ++r) {
+                tombol_tabel(*t, "Add Row")->click();
+                isi_sel(*t, r, 0, titik[r][0]);
+                isi_sel(*t, r, 1, titik[r][1]);
+            }
+            auto baca = [&] { garis.push_back(d.error->text().toStdString()); };
+            d.buttons->button(QDialogButtonBox::Ok)->click();
+            baca();
+            // Still refused: a point moved, a row inserted and taken out again.
+            isi_sel(*t, 2, 1, "7");
+            baca();
+            t->t->setCurrentCell(0, 0);
+            tombol_tabel(*t, "Insert Row")->click();
+            baca();
+            t->t->setCurrentCell(0, 0);
+            tombol_tabel(*t, "Delete Row")->click();
+            baca();
+            // Mended.
+            if (obat == Obat::HapusBaris) {
+                t->t->setCurrentCell(0, 0);
+                tombol_tabel(*t, "Delete Row")->click();
+            } else {
+                isi_sel(*t, 0, 1, "-1");
+            }
+            baca();
+            // And any edit after it leaves the line empty.
+            isi_sel(*t, obat == Obat::HapusBaris ? 0 : 1, 0, "15");
+            baca();
+            d.buttons->button(QDialogButtonBox::Ok)->click();
+        });
+        intip(w).open_step("geometry");
+        uji::proses();
+        ASSERT_EQ(garis.size(), 6u);
+        for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(garis[i].rfind(silang, 0), 0u) << i << ": " << garis[i];
+        EXPECT_EQ(garis[4], "");
+        EXPECT_EQ(garis[5], "");
+        // The mended outline was installed by OK.
+        ASSERT_EQ(intip(w).undo_stack.size(), 1u);
+        const Json& reg = w.proyek_terbuka()["regions"];
+        ASSERT_TRUE(reg.is_array() && reg.size() == 1u) << reg;
+        EXPECT_EQ(reg[0]["points"].size(), obat == Obat::HapusBaris ? 4u : 5u);
+    }
+}
+
+// The same for a refused cell: the line OK wrote for it goes once the cell holds a number
+// and nothing else stops OK.
+TEST(Penolakan, TheLineOfARefusedCellGoesOnceTheCellIsMended) {
+    MainWindow w;
+    SkripLangkah s(w);
+    std::vector<std::string> garis;
+    s.aksi.push_back([&](WorkflowDialog& d) {
+        d.show();
+        for (QPushButton* b : uji::tombol_dialog(d))
+            if (b->text() == QStringLiteral("Add") && b->isVisible()) b->click();
+        uji::proses();
+        InputTable* t = tabel_tampil(d);
+        ASSERT_TRUE(t);
+        const char* titik[][2] = {{"16", "0"}, {"24", "6"}, {"40", "6"}, {"40", "0"}};
+        for (int r = 0; r < 4; ++r) {
+            tombol_tabel(*t, "Add Row")->click();
+            isi_sel(*t, r, 0, titik[r][0]);
+            isi_sel(*t, r, 1, titik[r][1]);
+        }
+        isi_sel(*t, 1, 0, "abc");
+        d.buttons->button(QDialogButtonBox::Ok)->click();
+        garis.push_back(d.error->text().toStdString());
+        isi_sel(*t, 1, 0, "25");
+        garis.push_back(d.error->text().toStdString());
+        d.reject();
+    });
+    intip(w).open_step("geometry");
+    uji::proses();
+    ASSERT_EQ(garis.size(), 2u);
+    EXPECT_EQ(garis[0].rfind("Row 2, x", 0), 0u) << garis[0];
+    EXPECT_EQ(garis[1], "");
 }

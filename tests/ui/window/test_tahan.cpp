@@ -32,6 +32,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 using namespace kavreno::ui;
@@ -426,3 +427,37 @@ void tekan_semua(const Json& awal) {
 TEST(TahanJendelaSemuaTombol, SlopeExample) { tekan_semua(proj::example_project("slope")); }
 TEST(TahanJendelaSemuaTombol, WaterExample) { tekan_semua(proj::example_project("water")); }
 TEST(TahanJendelaSemuaTombol, SecondStage) { tekan_semua(dua_tahap()); }
+
+// A step only looked at changes nothing: on every bundled example, opened as a saved file,
+// each step dialog left by OK or by Cancel without an edit leaves the project as it was,
+// unmarked and without an undo step, so that closing asks no question.
+TEST(TahanJendela, AStepOnlyLookedAtLeavesTheSavedProjectUnmarked) {
+    int dilihat = 0;
+    for (const auto& e : std::filesystem::directory_iterator(KAVRENO_CONTOH)) {
+        if (e.path().extension() != ".kvrno") continue;
+        SCOPED_TRACE(e.path().filename().string());
+        MainWindow w;
+        w.open_project(e.path().string());
+        if (intip(w).modified()) continue;  // a file that opening rebuilt is marked from the start
+        const Json awal = w.proyek_terbuka();
+        ++dilihat;
+        for (const auto& [key, _] : PEMBANGUN())
+            for (const bool ok : {true, false}) {
+                SCOPED_TRACE(std::string(key) + (ok ? " OK" : " Cancel"));
+                SkripLangkah s(w);
+                s.aksi.push_back([ok](WorkflowDialog& d) {
+                    d.show();
+                    proses();
+                    if (ok) d.accept();
+                    else d.reject();
+                });
+                intip(w).open_step(std::string(key));
+                proses();
+                EXPECT_FALSE(intip(w).modified());
+                EXPECT_FALSE(w.windowTitle().contains("*"));
+                EXPECT_TRUE(intip(w).undo_stack.empty());
+                EXPECT_EQ(w.proyek_terbuka(), awal);
+            }
+    }
+    EXPECT_GE(dilihat, 2);
+}
