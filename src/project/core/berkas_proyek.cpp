@@ -172,13 +172,120 @@ Json salinan_tulis(const Json& project) {
     return salinan;
 }
 
-std::string teks_salinan(const Json& salinan) {
+OpsiTulis opsi_berkas(bool padat) {
     OpsiTulis opsi;
-    opsi.indent = 1;
+    opsi.indent = padat ? -1 : 1;
     opsi.akhir_baris = AKHIR_BARIS;
     opsi.non_finite = NonFinite::Token;
     opsi.garis_bawah = KunciGarisBawah::Atas;
-    return tulis_json(salinan, opsi);
+    return opsi;
+}
+
+// The file's text: the usual layout, one member or element a line, unless that would pass
+// what the reader opens; then the same document on one line, without indentation, which the
+// reader reads back alike. The choice follows from the project alone, so saving it again writes
+// the same bytes.
+std::string teks_salinan(const Json& salinan) {
+    std::string teks = tulis_json(salinan, opsi_berkas(false));
+    if (teks.size() > MAX_DATA_BYTES) teks = tulis_json(salinan, opsi_berkas(true));
+    return teks;
+}
+
+// The length of a value's text on one line, counted without holding it.
+std::uint64_t ukuran_padat(const Json& nilai) {
+    std::uint64_t n = 0;
+    tulis_json_ke(nilai, opsi_berkas(true), [&n](std::string_view s) { n += s.size(); });
+    return n;
+}
+
+// A length a text's JSON form never passes (an escape takes at most six bytes for one).
+std::uint64_t batas_teks(std::string_view t) {
+    std::uint64_t n = 2 + t.size();
+    for (const char c : t)
+        if (static_cast<unsigned char>(c) < 0x20 || c == '"' || c == '\\') n += 5;
+    return n;
+}
+
+// A length the text of a value on one line never passes, found by a walk that
+// formats no number: most projects are far from the limit and need no more.
+std::uint64_t batas_atas(const Json& v) {
+    switch (v.type()) {
+        case Json::value_t::null: return 4;
+        case Json::value_t::boolean: return 5;
+        case Json::value_t::number_integer:
+        case Json::value_t::number_unsigned: return 20;
+        case Json::value_t::number_float: return 24;  // "-2.2250738585072014e-308"
+        case Json::value_t::string: return batas_teks(v.get_ref<const std::string&>());
+        case Json::value_t::array: {
+            std::uint64_t n = 2;
+            for (const Json& e : v) n += batas_atas(e) + 2;
+            return n;
+        }
+        case Json::value_t::object: {
+            std::uint64_t n = 2;
+            for (auto it = v.begin(); it != v.end(); ++it) n += batas_teks(it.key()) + 4 + batas_atas(it.value());
+            return n;
+        }
+        default: return MAX_DATA_BYTES + 1;  // a value the file has no form for: measured
+    }
+}
+
+// What of a too-large project a sentence names: the part of its text that is largest.
+struct Bongkah {
+    const char* nama;
+    bool per_tahap;  // kept in every stage
+    std::uint64_t ukuran = 0;
+};
+
+std::string bongkah_terbesar(const Json& salinan) {
+    std::vector<Bongkah> b{
+        {"the section's interfaces", false}, {"the soils", false},
+        {"the rigid bodies", false},         {"the soil polygons", false},
+        {"the background drawing (guide lines)", false}, {"the annotations", false},
+        {"the report pictures", false},      {"the water lines", true},
+        {"the surcharges", true},            {"the anchors", true},
+        {"the nails", true},                 {"the geotextiles", true},
+        {"the piles", true},                 {"the earthwork items", true},
+        {"the analysis settings", true},
+    };
+    const auto tambah = [&](std::size_t i, const Json* v) {
+        if (v) b[i].ukuran += ukuran_padat(*v);
+    };
+    const auto anak = [](const Json* r, const char* k) -> const Json* {
+        return r && r->is_object() ? cari(*r, k) : nullptr;
+    };
+    std::size_t i = 0;
+    for (const char* k : {"geometry", "materials", "rigid_bodies", "regions", "guides", "annotations", "pictures"})
+        tambah(i++, anak(&salinan, k));
+    // The per-stage keys at the top level, and again in every stage entry.
+    std::vector<const Json*> tempat{&salinan};
+    const Json* tahap = anak(&salinan, "stages");
+    if (tahap && tahap->is_array())
+        for (const Json& e : *tahap) tempat.push_back(&e);
+    for (const Json* t : tempat) {
+        tambah(7, anak(t, "water"));
+        tambah(8, anak(anak(t, "loads"), "surcharges"));
+        std::size_t j = 9;
+        for (const char* k : {"anchors", "nails", "geotextiles", "piles"}) tambah(j++, anak(anak(t, "reinforcement"), k));
+        tambah(13, anak(t, "earthwork"));
+        tambah(14, anak(t, "analysis"));
+        tambah(14, anak(t, "analyses"));
+    }
+    const Bongkah* besar = &b[0];
+    for (const Bongkah& x : b)
+        if (x.ukuran > besar->ukuran) besar = &x;
+    std::string out = std::string("most of it is ") + besar->nama + " (" + teks_uint(besar->ukuran) + " bytes";
+    const std::size_t n = tahap && tahap->is_array() ? tahap->size() : 0;
+    if (besar->per_tahap && n > 1) out += ", kept in each of the " + teks_uint(n) + " stages";
+    return out + ")";
+}
+
+// Why the project, synchronised, cannot be saved in any layout; none when it can.
+std::optional<UkuranBerkas> alasan_terlalu_besar(const Json& salinan) {
+    const std::uint64_t n = ukuran_padat(salinan);
+    if (n <= MAX_DATA_BYTES) return std::nullopt;
+    return UkuranBerkas{n, "the project would make a file of " + teks_uint(n) + " bytes even written without indentation, more than the " +
+           teks_uint(MAX_DATA_BYTES) + " bytes (20 MB) that Kavreno opens; " + bongkah_terbesar(salinan)};
 }
 
 // The key path of the first value written that the file read back does not hold to the bit,
@@ -229,6 +336,33 @@ std::string sebab_buka(const std::string& kalimat) {
 
 std::string teks_proyek(const Json& project) { return teks_salinan(salinan_tulis(project)); }
 
+std::optional<UkuranBerkas> terlalu_besar(const Json& project) {
+    if (!project.is_object()) return std::nullopt;
+    // The synchronised copy that a save writes holds the top level's per-stage values once
+    // more in the active stage's entry, the analysis up to three times over (the active
+    // analysis, and an analysis list made of it for the top level and the entry), and the
+    // top level's assignment in every entry that lacks one.
+    std::uint64_t n = batas_atas(project) + 64;
+    const auto tambah = [&](std::string_view k, std::uint64_t kali) {
+        if (const Json* v = cari(project, k)) n += kali * (batas_teks(k) + 4 + batas_atas(*v));
+    };
+    for (std::string_view k : TAHAP_KUNCI) tambah(k, k == "analysis" ? 3 : 1);
+    for (std::string_view k : ANALISIS_KUNCI) tambah(k, 1);
+    if (const Json* st = cari(project, "stages"); st && st->is_array())
+        for (const Json& e : *st)
+            if (!e.is_object() || !e.contains("assign")) tambah("assign", 1);
+    if (n <= MAX_DATA_BYTES) return std::nullopt;
+    Json salinan;
+    try {
+        salinan = salinan_tulis(project);
+    } catch (const kavreno::Error&) {
+        return std::nullopt;  // the save itself says what is wrong with it
+    } catch (const nlohmann::json::exception&) {
+        return std::nullopt;
+    }
+    return alasan_terlalu_besar(salinan);
+}
+
 std::string kalimat_tak_terbuka(const std::string& path, const std::string& sebab) {
     return path + " was not saved: Kavreno would not open the file (" + sebab +
            "). Correct the project and save again; the previous file is kept.";
@@ -239,11 +373,8 @@ std::string kalimat_terbuka_lain(const std::string& path, const std::string& apa
            "). Correct the project and save again; the previous file is kept.";
 }
 
-std::string kalimat_terlalu_besar(const std::string& path, std::uint64_t ukuran) {
-    return path + " was not saved: the project would make a file of " + teks_uint(ukuran) +
-           " bytes, more than the " + teks_uint(MAX_DATA_BYTES) +
-           " bytes (20 MB) that Kavreno opens. Make the project smaller (fewer pictures, soils or stages) and "
-           "save again.";
+std::string kalimat_terlalu_besar(const std::string& path, const std::string& alasan) {
+    return path + " was not saved: " + alasan + ". Make it smaller and save again; the previous file is kept.";
 }
 
 void save_project(const Json& project, const std::string& path) {
@@ -251,8 +382,11 @@ void save_project(const Json& project, const std::string& path) {
     const std::string teks = teks_salinan(salinan);
     // A file the reader would refuse is never written: the save fails before anything is
     // touched, so the previous file and the open project stay as they were.
-    if (teks.size() > MAX_DATA_BYTES)
-        throw OsError(OsError::Kind::Other, EFBIG, kalimat_terlalu_besar(path, teks.size()));
+    if (teks.size() > MAX_DATA_BYTES) {
+        const std::optional<UkuranBerkas> besar = alasan_terlalu_besar(salinan);
+        throw OsError(OsError::Kind::Other, EFBIG,
+                      kalimat_terlalu_besar(path, besar ? besar->alasan : std::string("the project is too large")));
+    }
     // The text is read back as open reads it: refused there, or read as another project
     // (a value changed or dropped, a derived section rebuilt), it is not written, so that
     // what was said to be saved opens as it was.
@@ -410,6 +544,10 @@ Json muat(const std::string& nama, std::string_view isi, PemeriksaStruktur perik
     // the table; completion now adds only the soils' own fields, each at its default, and
     // the rebuild only a section of real points: nothing the table needs walking again.
     lengkapi(d, segar);
+    // What opens can be saved: a project whose shortest text passes the limit is refused
+    // here, with what makes it so, rather than kept open with work that no save can keep.
+    if (const std::optional<UkuranBerkas> besar = terlalu_besar(d))
+        throw kavreno::UserError(nama + " cannot be opened: " + besar->alasan + ".");
     return d;
 }
 
