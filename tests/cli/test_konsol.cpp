@@ -602,3 +602,43 @@ TEST_F(Konsol, AloneItRunsItsOwnModesAndNamesTheMissingProgram) {
     EXPECT_NE(err.find("needs the Kavreno program beside kavreno-cli"), std::string::npos) << err;
     EXPECT_NE(err.find((dir / "Kavreno").string()), std::string::npos) << err;
 }
+
+// Three hostile shapes of the section, through every export of the real program: a file
+// without interfaces and one whose ground line runs backwards open and every report, the
+// stage-wide one and a second stage's included, is made or refused in words; interface points
+// of three numbers are refused at open with their key path. No export answers with a
+// fault's own text.
+TEST_F(Konsol, HostileSectionsAnswerEveryExportInWords) {
+    using project::Json;
+    const Json contoh = project::example_project("slope");
+    Json kosong = contoh;
+    kosong["geometry"]["interfaces"] = Json::array();
+    Json mundur = contoh;
+    Json& g = mundur["geometry"]["interfaces"][0]["points"];
+    std::reverse(g.begin(), g.end());
+    Json tiga = contoh;
+    for (Json& t : tiga["geometry"]["interfaces"][0]["points"]) t.push_back(3);
+    std::string skrip;
+    for (const auto& [nama, p] : {std::pair{"kosong", kosong}, std::pair{"mundur", mundur}}) {
+        project::save_project(p, jalur(std::string(nama) + ".kvrno"));
+        skrip += std::string("open ") + nama + ".kvrno\n";
+        for (const char* e : {".html", ".pdf", ".docx", ".xlsx", ".dxf", ".xml", ".ifc", ".png"})
+            skrip += std::string("export ") + nama + e + "\n";
+        skrip += std::string("export ") + nama + "-all.html all=yes\nstage add\nexport " + nama + "-2.html\nexport " +
+                 nama + "-2.pdf\n";
+    }
+    tulis(jalur("tiga.kvrno"), project::tulis_json(tiga));
+    skrip += "open tiga.kvrno\n";
+    tulis(jalur("s.txt"), skrip);
+    const Hasil h = jalan({"--script", "s.txt", "--keep-going"});
+    for (const char* mentah : {"could not be completed", "list index out of range", "The polyline has no points",
+                               "is not a pair of numbers", "internal fault"})
+        EXPECT_EQ(h.out.find(mentah), std::string::npos) << mentah << "\n" << h.out;
+    EXPECT_NE(h.out.find("> open tiga.kvrno\n! tiga.kvrno is damaged and cannot be read "
+                         "(geometry.interfaces[0].points[0]: a point [x, y] is required).\n"),
+              std::string::npos)
+        << h.out;
+    for (const char* nama : {"kosong", "mundur"})
+        for (const char* e : {".html", ".pdf", "-all.html", "-2.html"})
+            EXPECT_TRUE(std::filesystem::exists(jalur(std::string(nama) + e))) << nama << e << "\n" << h.out;
+}
