@@ -102,16 +102,10 @@ void tolak_salah_jenis(const Json& p) {
 }
 
 // A change after which no save could write the project (its text passes what Kavreno opens
-// even without white space) is refused at the edit, in words that name the bulk, rather than
-// at the save, when the work could no longer be kept. A project past the limit already may
-// still be made smaller.
-void tolak_terlalu_besar(const Json& baru, const Json& lama) {
-    const std::optional<UkuranBerkas> besar = terlalu_besar(baru);
-    if (!besar) return;
-    if (const std::optional<UkuranBerkas> dulu = terlalu_besar(lama); dulu && besar->byte <= dulu->byte) return;
-    std::string t = besar->alasan;
-    if (!t.empty() && t[0] >= 'a' && t[0] <= 'z') t[0] = static_cast<char>(t[0] - 'a' + 'A');
-    throw CommandError(t + ". The change was not made.");
+// even on one line) is refused at the edit, in words that name the bulk, rather than at the
+// save, when the work could no longer be kept.
+void tolak_besar(const Json& baru, const Json& lama) {
+    if (std::optional<std::string> t = project::tolak_terlalu_besar(baru, lama)) throw CommandError(*t);
 }
 
 }  // namespace
@@ -163,7 +157,7 @@ void Session::_commit(Json draft) {
         for (const std::string& f : issues(b, Cakupan::Permukaan))
             if (!lama2.count(f)) throw CommandError(f);
     }
-    tolak_terlalu_besar(cand, project());
+    tolak_besar(cand, project());
     dok_->terapkan(std::move(cand));
 }
 
@@ -171,7 +165,7 @@ void Session::dorong_undo() { dok_->dorong_undo(); }
 
 void Session::pasang(Json baru) {
     tolak_salah_jenis(baru);
-    tolak_terlalu_besar(baru, project());
+    tolak_besar(baru, project());
     dok_->pasang(std::move(baru));
 }
 

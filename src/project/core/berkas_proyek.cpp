@@ -363,6 +363,16 @@ std::optional<UkuranBerkas> terlalu_besar(const Json& project) {
     return alasan_terlalu_besar(salinan);
 }
 
+std::optional<std::string> tolak_terlalu_besar(const Json& baru, const Json& lama) {
+    const std::optional<UkuranBerkas> besar = terlalu_besar(baru);
+    if (!besar) return std::nullopt;
+    if (const std::optional<UkuranBerkas> dulu = terlalu_besar(lama); dulu && besar->byte <= dulu->byte)
+        return std::nullopt;
+    std::string t = besar->alasan;
+    if (!t.empty() && t[0] >= 'a' && t[0] <= 'z') t[0] = static_cast<char>(t[0] - 'a' + 'A');
+    return t + ". The change was not made.";
+}
+
 std::string kalimat_tak_terbuka(const std::string& path, const std::string& sebab) {
     return path + " was not saved: Kavreno would not open the file (" + sebab +
            "). Correct the project and save again; the previous file is kept.";

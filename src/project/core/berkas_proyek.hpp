@@ -68,6 +68,11 @@ struct UkuranBerkas {
 };
 std::optional<UkuranBerkas> terlalu_besar(const Json& project);
 
+// The refusal of a change from `lama` to `baru` after which no save could write the project
+// ("The project would make a file of … . The change was not made."), or none. A project past
+// the limit already (from before this rule) may still be made smaller.
+std::optional<std::string> tolak_terlalu_besar(const Json& baru, const Json& lama);
+
 // The sentence of a save refused because its file would be too large, for the reason
 // `alasan` (UkuranBerkas::alasan).
 std::string kalimat_terlalu_besar(const std::string& path, const std::string& alasan);
