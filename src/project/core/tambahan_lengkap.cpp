@@ -14,25 +14,32 @@ namespace {
 
 using Ukuran = std::uint64_t;
 
-// A value's text as the project file lays it out at its shortest (on one line, without
-// indentation: the layout a save falls back on when the usual one would pass the limit),
-// measured once on its own; its length does not change with the depth it stands at.
+// A value's text as the project file lays it out (indent 1), measured once on its own:
+// nested `kedalaman` levels deep, each of its lines after the first is indented by as many
+// spaces more.
 struct Teks {
     Ukuran panjang = 0;
+    Ukuran baris_baru = 0;
 
     explicit Teks(const Json& v) {
         OpsiTulis o;
-        o.indent = -1;
+        o.indent = 1;
+        o.akhir_baris = "\n";
         o.non_finite = NonFinite::Token;
         o.garis_bawah = KunciGarisBawah::Tulis;
-        tulis_json_ke(v, o, [this](std::string_view s) { panjang += s.size(); });
+        tulis_json_ke(v, o, [this](std::string_view s) {
+            panjang += s.size();
+            baris_baru += static_cast<Ukuran>(std::count(s.begin(), s.end(), '\n'));
+        });
     }
-    Ukuran pada(Ukuran) const { return panjang; }
+    Ukuran pada(Ukuran kedalaman) const { return panjang + kedalaman * baris_baru; }
 };
 
-// A member `kedalaman` levels deep: the key, ": " and the value (the ", " between members
-// left out).
-Ukuran ukuran_anggota(std::string_view k, Ukuran, Ukuran nilai) { return Teks(Json(std::string(k))).panjang + 2 + nilai; }
+// A member on its own line `kedalaman` levels deep: the line break, the indentation, the
+// key, ": " and the value (the comma between members left out).
+Ukuran ukuran_anggota(std::string_view k, Ukuran kedalaman, Ukuran nilai) {
+    return 1 + kedalaman + Teks(Json(std::string(k))).panjang + 2 + nilai;
+}
 
 const Json* anggota(const Json& r, std::string_view k) {
     if (!r.is_object()) return nullptr;
@@ -54,7 +61,7 @@ public:
         if (!r.is_object()) return 0;
         Ukuran n = 0;
         for (const Isi& i : isi_)
-            if (r.find(i.kunci) == r.end()) n += i.kunci_teks + 2 + i.nilai.pada(kedalaman);
+            if (r.find(i.kunci) == r.end()) n += 1 + kedalaman + i.kunci_teks + 2 + i.nilai.pada(kedalaman);
         return n;
     }
     // r as completion leaves it (or the fresh record when r is absent), as a member's value
@@ -197,8 +204,8 @@ Ukuran tambahan_lengkap(const Json& p, const Json& segar) {
         salinan[i] = ukuran_anggota(k, DALAM_ENTRI, u);
     }
     const Ukuran salinan_analisis_atas = salinan_analisis(anggota(p, "analysis"));
-    // "analyses": [the copy]
-    const Ukuran daftar_analisis = ukuran_anggota("analyses", DALAM_ENTRI, 2);
+    // "analyses": [ the copy on a line of its own ]
+    const Ukuran daftar_analisis = ukuran_anggota("analyses", DALAM_ENTRI, 2) + 1 + DALAM_ENTRI + 1;
     const Ukuran nomor_analisis = ukuran_anggota("analysis_no", DALAM_ENTRI, 1);
 
     Jumlah entri;

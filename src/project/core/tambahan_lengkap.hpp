@@ -16,12 +16,10 @@ namespace kavreno::project {
 // lacks (those of the active stage in both places where the file holds them). Rows count as
 // completion leaves them: the surcharges and reinforcement rows of the top level with
 // the settings they lack, once where they stand and again in each copy a stage entry
-// receives, and every restriction of a completed analysis with its deflection. Counted as the
-// project file lays them out at its shortest (on one line, the layout a save falls back on)
-// but without the separators between members, the top level's values reckoned as completion leaves
+// receives, and every restriction of a completed analysis with its deflection. Counted as the project file lays them out (indent 1, line ends of one byte) but
+// without the commas between members, the top level's values reckoned as completion leaves
 // them, and the one entry and the one analysis that saving replaces by the top level left
-// out: no file that saving the completed document writes is shorter. Changes nothing,
-// allocates no copy of the document, never raises a
+// out: the file that saving the completed document writes is never shorter. Changes nothing, allocates no copy of the document, never raises a
 // structural error (values of the wrong kind count as adding nothing); linear in the size
 // of the document.
 std::uint64_t tambahan_lengkap(const Json& project, const Json& segar);

@@ -3,7 +3,6 @@
 // would grow past what Kavreno opens is refused by the reader with its sentence.
 #include "project/core/berkas_proyek.hpp"
 #include "project/core/proyek.hpp"
-#include "project/core/tahap.hpp"
 #include "project/core/tambahan_lengkap.hpp"
 #include "project/folder_uji.hpp"
 
@@ -19,13 +18,10 @@ namespace {
 
 std::uint64_t tambahan(const Json& d) { return tambahan_lengkap(d, new_project()); }
 
-// The length of the shortest file that saving the completed document can write: on one line.
+// The length of the file that saving the completed document writes.
 std::uint64_t disimpan(Json d) {
     lengkapi(d);
-    sinkron_tahap(d);
-    OpsiTulis satu_baris;
-    satu_baris.indent = -1;
-    return tulis_json(d, satu_baris).size();
+    return teks_proyek(d).size();
 }
 
 // {"format": "kavreno", <kunci>: [{}, {}, ...]} with n empty records.
@@ -114,9 +110,9 @@ TEST(TambahanLengkap, TheReaderRefusesOneStageBeyondTwentyMegabytes) {
         EXPECT_NE(t.find("; most of it is the water lines ("), std::string::npos) << t;
         EXPECT_TRUE(t.ends_with(" bytes, kept in each of the " + std::to_string(n) + " stages).")) << t;
     }
-    // Half as many copies are opened and saved.
-    const Json d = load_project("less.kvrno", tulis_json(proyek(n / 2)));
-    EXPECT_EQ(d["stages"].size(), n / 2);
+    // One copy fewer is opened and saved.
+    const Json d = load_project("less.kvrno", tulis_json(proyek(n - 2)));
+    EXPECT_EQ(d["stages"].size(), n - 2);
     EXPECT_LE(teks_proyek(d).size(), MAX_DATA_BYTES);
     const Json besar = proyek(n + 1);
     try {
