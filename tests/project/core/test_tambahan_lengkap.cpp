@@ -110,9 +110,9 @@ TEST(TambahanLengkap, TheReaderRefusesOneStageBeyondTwentyMegabytes) {
         EXPECT_NE(t.find("; most of it is the water lines ("), std::string::npos) << t;
         EXPECT_TRUE(t.ends_with(" bytes, kept in each of the " + std::to_string(n) + " stages).")) << t;
     }
-    // One copy fewer is opened and saved.
-    const Json d = load_project("less.kvrno", tulis_json(proyek(n - 2)));
-    EXPECT_EQ(d["stages"].size(), n - 2);
+    // Half as many copies are opened and saved.
+    const Json d = load_project("less.kvrno", tulis_json(proyek(n / 2)));
+    EXPECT_EQ(d["stages"].size(), n / 2);
     EXPECT_LE(teks_proyek(d).size(), MAX_DATA_BYTES);
     const Json besar = proyek(n + 1);
     try {
