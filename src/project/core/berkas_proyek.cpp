@@ -11,6 +11,8 @@
 #include "tambahan_lengkap.hpp"
 #include "project/hitung/hitung.hpp"
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cmath>
@@ -248,15 +250,15 @@ std::string bongkah_terbesar(const Json& salinan) {
         {"the piles", true},                 {"the earthwork items", true},
         {"the analysis settings", true},
     };
+    constexpr std::array<const char*, 7> BERSAMA{"geometry", "materials", "rigid_bodies", "regions",
+                                                 "guides",   "annotations", "pictures"};
     const auto tambah = [&](std::size_t i, const Json* v) {
         if (v) b[i].ukuran += ukuran_padat(*v);
     };
     const auto anak = [](const Json* r, const char* k) -> const Json* {
         return r && r->is_object() ? cari(*r, k) : nullptr;
     };
-    std::size_t i = 0;
-    for (const char* k : {"geometry", "materials", "rigid_bodies", "regions", "guides", "annotations", "pictures"})
-        tambah(i++, anak(&salinan, k));
+    for (std::size_t i = 0; i < BERSAMA.size(); ++i) tambah(i, anak(&salinan, BERSAMA[i]));
     // The per-stage keys at the top level, and again in every stage entry.
     std::vector<const Json*> tempat{&salinan};
     const Json* tahap = anak(&salinan, "stages");
@@ -271,12 +273,32 @@ std::string bongkah_terbesar(const Json& salinan) {
         tambah(14, anak(t, "analysis"));
         tambah(14, anak(t, "analyses"));
     }
-    const Bongkah* besar = &b[0];
-    for (const Bongkah& x : b)
-        if (x.ukuran > besar->ukuran) besar = &x;
-    std::string out = std::string("most of it is ") + besar->nama + " (" + teks_uint(besar->ukuran) + " bytes";
+    // Every other member of the top level on its own: the project's information, the options,
+    // the report and drawing settings, and what the program does not know by name.
+    const std::size_t bernama = b.size();
+    std::vector<std::string> nama_lain;
+    if (salinan.is_object())
+        for (auto it = salinan.begin(); it != salinan.end(); ++it) {
+            const std::string& k = it.key();
+            if ((!k.empty() && k[0] == '_') || k == "stages") continue;
+            if (std::find(BERSAMA.begin(), BERSAMA.end(), k) != BERSAMA.end()) continue;
+            if (std::find(TAHAP_KUNCI.begin(), TAHAP_KUNCI.end(), k) != TAHAP_KUNCI.end()) continue;
+            if (std::find(ANALISIS_KUNCI.begin(), ANALISIS_KUNCI.end(), k) != ANALISIS_KUNCI.end()) continue;
+            nama_lain.push_back(k == "info"      ? std::string("the project information")
+                                : k == "options" ? std::string("the options")
+                                : k == "report"  ? std::string("the report settings")
+                                : k == "drawing" ? std::string("the drawing settings")
+                                                 : "the member \"" + k + "\"");
+            b.push_back({nullptr, false, ukuran_padat(it.value())});
+        }
+    std::size_t terbesar = 0;
+    for (std::size_t i = 1; i < b.size(); ++i)
+        if (b[i].ukuran > b[terbesar].ukuran) terbesar = i;
+    const Bongkah& besar = b[terbesar];
+    const std::string nama = besar.nama ? std::string(besar.nama) : nama_lain[terbesar - bernama];
+    std::string out = "most of it is " + nama + " (" + teks_uint(besar.ukuran) + " bytes";
     const std::size_t n = tahap && tahap->is_array() ? tahap->size() : 0;
-    if (besar->per_tahap && n > 1) out += ", kept in each of the " + teks_uint(n) + " stages";
+    if (besar.per_tahap && n > 1) out += ", kept in each of the " + teks_uint(n) + " stages";
     return out + ")";
 }
 
