@@ -112,10 +112,10 @@ Laporan susun_semua(const Json& project, const Json& bagian) {
                 // A fault of the stage's input that no check names ends this stage's result,
                 // not the report; its own words are a program's, not the user's.
                 h = Json();
-                gagal = "the analysis cannot be run with this stage's input; correct what check names.";
+                gagal = "The analysis cannot be run with this stage's input; correct what check names.";
             } catch (const nlohmann::json::exception&) {
                 h = Json();
-                gagal = "the analysis cannot be run with this stage's input; correct what check names.";
+                gagal = "The analysis cannot be run with this stage's input; correct what check names.";
             }
             const std::string label = nama_tahap(r) + " \u2014 Analysis " + j;
             std::optional<std::string> pic;

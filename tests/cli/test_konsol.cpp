@@ -7,6 +7,7 @@
 #include "project/core/proyek.hpp"
 #include "project/hitung/batch.hpp"
 #include "project/hitung/hitung.hpp"
+#include "app/laporan_tulis.hpp"
 #include "laporan/laporan_data.hpp"
 #include "laporan/laporan_zip.hpp"
 
@@ -618,8 +619,13 @@ TEST_F(Konsol, HostileSectionsAnswerEveryExportInWords) {
     std::reverse(g.begin(), g.end());
     Json tiga = contoh;
     for (Json& t : tiga["geometry"]["interfaces"][0]["points"]) t.push_back(3);
+    // Backwards, with an anchor that lacks most of its settings: the checks stop at the ground
+    // line, so the file opens, and the report's tables meet the anchor.
+    Json jangkar = mundur;
+    jangkar["reinforcement"]["anchors"] = Json::array({Json{{"x", 20.0}, {"y", 5.0}, {"length", 10.0}}});
     std::string skrip;
-    for (const auto& [nama, p] : {std::pair{"kosong", kosong}, std::pair{"mundur", mundur}}) {
+    for (const auto& [nama, p] :
+         {std::pair{"kosong", kosong}, std::pair{"mundur", mundur}, std::pair{"jangkar", jangkar}}) {
         project::save_project(p, jalur(std::string(nama) + ".kvrno"));
         skrip += std::string("open ") + nama + ".kvrno\n";
         for (const char* e : {".html", ".pdf", ".docx", ".xlsx", ".dxf", ".xml", ".ifc", ".png"})
@@ -641,4 +647,6 @@ TEST_F(Konsol, HostileSectionsAnswerEveryExportInWords) {
     for (const char* nama : {"kosong", "mundur"})
         for (const char* e : {".html", ".pdf", "-all.html", "-2.html"})
             EXPECT_TRUE(std::filesystem::exists(jalur(std::string(nama) + e))) << nama << e << "\n" << h.out;
+    EXPECT_NE(h.out.find("> export jangkar.html\n! " + std::string(app::KALIMAT_LAPORAN_RUSAK) + "\n"), std::string::npos)
+        << h.out;
 }
