@@ -15,6 +15,7 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -193,11 +194,54 @@ std::string teks_salinan(const Json& salinan) {
     return teks;
 }
 
-// The length of a value's text on one line, counted without holding it.
-std::uint64_t ukuran_padat(const Json& nilai) {
-    std::uint64_t n = 0;
-    tulis_json_ke(nilai, opsi_berkas(true), [&n](std::string_view s) { n += s.size(); });
+// The exact length of a text's JSON form: quoted, with the writer's escapes.
+std::uint64_t panjang_teks(std::string_view t) {
+    std::uint64_t n = 2;
+    for (const char c : t) {
+        const auto u = static_cast<unsigned char>(c);
+        n += c == '"' || c == '\\' || c == '\n' || c == '\r' || c == '\t' || c == '\b' || c == '\f' ? 2 : u < 0x20 ? 6 : 1;
+    }
     return n;
+}
+
+// The length of a value's text on one line, exactly as the writer lays it out (numbers as
+// teks_angka writes them, NaN and the infinities as their words), counted without writing
+// it: the whole project (its top-level keys beginning with "_" left out), or a value inside
+// it (every key written). A value without a JSON form raises the writer's TypeError.
+std::uint64_t ukuran_padat(const Json& v, bool seluruh = false) {
+    char b[TEKS_ANGKA_MAKS];
+    switch (v.type()) {
+        case Json::value_t::null: return 4;
+        case Json::value_t::boolean: return v.get<bool>() ? 4 : 5;
+        case Json::value_t::number_integer:
+            return static_cast<std::uint64_t>(std::to_chars(b, b + sizeof b, v.get<std::int64_t>()).ptr - b);
+        case Json::value_t::number_unsigned:
+            return static_cast<std::uint64_t>(std::to_chars(b, b + sizeof b, v.get<std::uint64_t>()).ptr - b);
+        case Json::value_t::number_float: {
+            const double x = v.get<double>();
+            if (std::isnan(x)) return 3;
+            if (!std::isfinite(x)) return x > 0 ? 8 : 9;
+            return static_cast<std::uint64_t>(tulis_angka(x, b) - b);
+        }
+        case Json::value_t::string: return panjang_teks(v.get_ref<const std::string&>());
+        case Json::value_t::array: {
+            const auto& a = v.get_ref<const Json::array_t&>();
+            std::uint64_t n = 2 + (a.empty() ? 0 : 2 * (a.size() - 1));
+            for (const Json& e : a) n += ukuran_padat(e);
+            return n;
+        }
+        case Json::value_t::object: {
+            std::uint64_t n = 2;
+            std::size_t m = 0;
+            for (const auto& [k, x] : v.get_ref<const Json::object_t&>()) {
+                if (seluruh && !k.empty() && k[0] == '_') continue;
+                n += panjang_teks(k) + 2 + ukuran_padat(x);
+                ++m;
+            }
+            return n + (m > 1 ? 2 * (m - 1) : 0);
+        }
+        default: throw kavreno::TypeError("A value of this kind has no JSON form.");
+    }
 }
 
 // A length a text's JSON form never passes (an escape takes at most six bytes for one).
@@ -220,16 +264,93 @@ std::uint64_t batas_atas(const Json& v) {
         case Json::value_t::string: return batas_teks(v.get_ref<const std::string&>());
         case Json::value_t::array: {
             std::uint64_t n = 2;
-            for (const Json& e : v) n += batas_atas(e) + 2;
+            for (const Json& e : v.get_ref<const Json::array_t&>()) n += batas_atas(e) + 2;
             return n;
         }
         case Json::value_t::object: {
             std::uint64_t n = 2;
-            for (auto it = v.begin(); it != v.end(); ++it) n += batas_teks(it.key()) + 4 + batas_atas(it.value());
+            for (const auto& [k, x] : v.get_ref<const Json::object_t&>()) n += batas_teks(k) + 4 + batas_atas(x);
             return n;
         }
         default: return MAX_DATA_BYTES + 1;  // a value the file has no form for: measured
     }
+}
+
+bool ada_kunci(const Json& r, std::string_view k) { return r.find(k) != r.end(); }
+
+bool kunci_tahap(std::string_view k) {
+    return std::find(TAHAP_KUNCI.begin(), TAHAP_KUNCI.end(), k) != TAHAP_KUNCI.end() ||
+           std::find(ANALISIS_KUNCI.begin(), ANALISIS_KUNCI.end(), k) != ANALISIS_KUNCI.end();
+}
+
+// The length of the one-line text of the synchronised copy that a save writes, measured
+// without making the copy: the top level's values once, every stage entry but the active one
+// as it stands, and the active entry with the top level's per-stage values in place of its
+// own. Only for the layout every completed project has (a stage list whose every entry holds
+// an assignment, the active stage and analysis numbers integers within their lists, every
+// per-stage key at the top level); none for any other, which the copy measures.
+std::optional<std::uint64_t> ukuran_tersinkron(const Json& p) {
+    if (!p.is_object()) return std::nullopt;
+    const Json* tahap = cari(p, "stages");
+    const Json* k = cari(p, "stage");
+    const Json* daftar_a = cari(p, "analyses");
+    const Json* no = cari(p, "analysis_no");
+    const Json* analisis = cari(p, "analysis");
+    if (!tahap || !tahap->is_array() || tahap->empty() || !k || !k->is_number_integer() || !daftar_a ||
+        !daftar_a->is_array() || daftar_a->empty() || !no || !no->is_number_integer() || !analisis)
+        return std::nullopt;
+    const std::int64_t ki = k->get<std::int64_t>(), ai = no->get<std::int64_t>();
+    if (ki < 0 || static_cast<std::uint64_t>(ki) >= tahap->size() || ai < 0 ||
+        static_cast<std::uint64_t>(ai) >= daftar_a->size())
+        return std::nullopt;
+    for (std::string_view kk : TAHAP_KUNCI)
+        if (!ada_kunci(p, kk)) return std::nullopt;
+    for (const Json& e : *tahap)
+        if (!e.is_object() || !ada_kunci(e, "assign")) return std::nullopt;
+
+    const auto anggota = [](std::string_view kunci, std::uint64_t nilai) { return panjang_teks(kunci) + 2 + nilai; };
+    const auto rekam = [](std::uint64_t isi, std::size_t n) { return 2 + isi + (n > 1 ? 2 * (n - 1) : 0); };
+    // The analysis list with the active analysis in its place.
+    const std::uint64_t ukuran_daftar_a = ukuran_padat(*daftar_a) - ukuran_padat((*daftar_a)[static_cast<std::size_t>(ai)]) +
+                                          ukuran_padat(*analisis);
+    std::vector<std::pair<std::string_view, std::uint64_t>> atas;  // the per-stage values
+    std::uint64_t isi = 0;
+    std::size_t n = 0;
+    for (const auto& [kunci, v] : p.get_ref<const Json::object_t&>()) {
+        if ((!kunci.empty() && kunci[0] == '_') || kunci == "stages") continue;
+        const std::uint64_t u = kunci == "analyses" ? ukuran_daftar_a : ukuran_padat(v);
+        if (kunci_tahap(kunci)) atas.emplace_back(kunci, u);
+        isi += anggota(kunci, u);
+        ++n;
+    }
+    const auto nilai_atas = [&](std::string_view kunci) -> const std::uint64_t* {
+        for (const auto& [kk, u] : atas)
+            if (kk == kunci) return &u;
+        return nullptr;
+    };
+    std::uint64_t isi_tahap = 0;
+    for (std::size_t i = 0; i < tahap->size(); ++i) {
+        const Json& e = (*tahap)[i];
+        if (i != static_cast<std::size_t>(ki)) {
+            isi_tahap += ukuran_padat(e);
+            continue;
+        }
+        std::uint64_t isi_e = 0;
+        std::size_t m = 0;
+        for (const auto& [kunci, v] : e.get_ref<const Json::object_t&>()) {
+            const std::uint64_t* u = nilai_atas(kunci);
+            isi_e += anggota(kunci, u ? *u : ukuran_padat(v));
+            ++m;
+        }
+        for (const auto& [kunci, u] : atas)
+            if (!ada_kunci(e, kunci)) {
+                isi_e += anggota(kunci, u);
+                ++m;
+            }
+        isi_tahap += rekam(isi_e, m);
+    }
+    isi += anggota("stages", rekam(isi_tahap, tahap->size()));
+    return rekam(isi, n + 1);
 }
 
 // What of a too-large project a sentence names: the part of its text that is largest.
@@ -304,7 +425,7 @@ std::string bongkah_terbesar(const Json& salinan) {
 
 // Why the project, synchronised, cannot be saved in any layout; none when it can.
 std::optional<UkuranBerkas> alasan_terlalu_besar(const Json& salinan) {
-    const std::uint64_t n = ukuran_padat(salinan);
+    const std::uint64_t n = ukuran_padat(salinan, true);
     if (n <= MAX_DATA_BYTES) return std::nullopt;
     return UkuranBerkas{n, "the project would make a file of " + teks_uint(n) + " bytes even written without indentation, more than the " +
            teks_uint(MAX_DATA_BYTES) + " bytes (20 MB) that Kavreno opens; " + bongkah_terbesar(salinan)};
@@ -374,15 +495,15 @@ std::optional<UkuranBerkas> terlalu_besar(const Json& project) {
         for (const Json& e : *st)
             if (!e.is_object() || !e.contains("assign")) tambah("assign", 1);
     if (n <= MAX_DATA_BYTES) return std::nullopt;
-    Json salinan;
     try {
-        salinan = salinan_tulis(project);
+        if (const std::optional<std::uint64_t> u = ukuran_tersinkron(project); u && *u <= MAX_DATA_BYTES)
+            return std::nullopt;
+        return alasan_terlalu_besar(salinan_tulis(project));
     } catch (const kavreno::Error&) {
         return std::nullopt;  // the save itself says what is wrong with it
     } catch (const nlohmann::json::exception&) {
         return std::nullopt;
     }
-    return alasan_terlalu_besar(salinan);
 }
 
 std::optional<std::string> tolak_terlalu_besar(const Json& baru, const Json& lama) {

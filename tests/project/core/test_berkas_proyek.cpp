@@ -231,6 +231,54 @@ TEST_F(BerkasProyek, AFileTooLargeIndentedIsSavedOnOneLineAndOpensAgain) {
     }
 }
 
+// The size rule of every edit measures the file a save would write without making the copy
+// that the save makes: to the byte, with the active stage's entry and analysis out of date
+// (the save brings them up to date), a key beginning with "_" inside a stage entry (written,
+// with escapes, non-finite numbers and every kind of value) and at the top (not written). A project whose one-line file holds exactly the limit passes;
+// one byte more is refused, naming the guide lines.
+TEST_F(BerkasProyek, TheSizeOfASaveIsMeasuredToTheByteWithoutItsCopy) {
+    Json p = load_project("p.kvrno", teks_proyek(example_project("slope")));
+    tambah_tahap(p);
+    p["loads"]["kh"] = 0.125;
+    p["analysis"]["method"] = "spencer";
+    p["stages"][0]["_catatan"] = Json::array({"a\"b\\c\nd\te\x01f\x1fγ", std::nan(""), HUGE_VAL, -HUGE_VAL, 1e300, -0.0,
+                                              1e-5, 0.1, 12345678901234567890u, -5, true, false, nullptr,
+                                              Json::object(), Json::array()});
+    p["_sementara"] = std::string(1000, 'x');
+    const auto satu_baris = [](Json d) {
+        sinkron_tahap(d);
+        OpsiTulis o;
+        o.indent = -1;
+        return static_cast<std::uint64_t>(tulis_json(d, o).size());
+    };
+    const std::uint64_t awal = satu_baris(p);
+    const Json garis = Json::array({Json::array({1.5, 2.25}), Json::array({2.0, 3.25})});
+    const std::uint64_t per_garis = tulis_json(garis, OpsiTulis{.indent = -1}).size() + 2;
+    Json& g = p["guides"];
+    for (std::uint64_t i = 0; i < (MAX_DATA_BYTES - awal) / per_garis; ++i) g.push_back(garis);
+    const std::uint64_t dekat = satu_baris(p);
+    ASSERT_LE(dekat, MAX_DATA_BYTES);
+    ASSERT_GT(dekat + per_garis, MAX_DATA_BYTES);
+    const std::string nama = p["info"]["name"].get<std::string>();
+    p["info"]["name"] = nama + std::string(MAX_DATA_BYTES - dekat, 'n');
+    ASSERT_EQ(satu_baris(p), MAX_DATA_BYTES);
+    EXPECT_FALSE(terlalu_besar(p).has_value());
+    EXPECT_FALSE(tolak_terlalu_besar(p, new_project()).has_value());
+    p["info"]["name"] = p["info"]["name"].get<std::string>() + "n";
+    const std::optional<UkuranBerkas> besar = terlalu_besar(p);
+    ASSERT_TRUE(besar.has_value());
+    EXPECT_EQ(besar->byte, MAX_DATA_BYTES + 1);
+    EXPECT_NE(besar->alasan.find("; most of it is the background drawing (guide lines) ("), std::string::npos)
+        << besar->alasan;
+    EXPECT_EQ(tolak_terlalu_besar(p, new_project()), "The project would make a file of 20000001 bytes even written "
+                                                     "without indentation, more than the 20000000 bytes (20 MB) that "
+                                                     "Kavreno opens; " +
+                                                         besar->alasan.substr(besar->alasan.find("most of it")) +
+                                                         ". The change was not made.");
+    // Made smaller from there, it passes; made larger still, refused again.
+    EXPECT_FALSE(tolak_terlalu_besar(p, p).has_value());
+}
+
 // A project the reader would refuse, or would read as another project, is not written: the
 // save says why, and the old file stays byte for byte.
 TEST_F(BerkasProyek, ASaveTheReaderWouldRefuseKeepsTheOldFile) {
