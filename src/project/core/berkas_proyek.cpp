@@ -260,7 +260,16 @@ std::uint64_t batas_atas(const Json& v) {
         case Json::value_t::boolean: return 5;
         case Json::value_t::number_integer:
         case Json::value_t::number_unsigned: return 20;
-        case Json::value_t::number_float: return 24;  // "-2.2250738585072014e-308"
+        case Json::value_t::number_float: {
+            // Whole numbers, most of a project's (the defaults among them), are written with
+            // their digits and ".0"; any other number takes at most 24 characters
+            // ("-2.2250738585072014e-308").
+            const double x = v.get<double>();
+            if (!(std::fabs(x) < 1e15) || std::trunc(x) != x) return 24;
+            std::uint64_t n = 3 + (std::signbit(x) ? 1 : 0);
+            for (auto i = static_cast<std::uint64_t>(std::fabs(x)); i >= 10; i /= 10) ++n;
+            return n;
+        }
         case Json::value_t::string: return batas_teks(v.get_ref<const std::string&>());
         case Json::value_t::array: {
             std::uint64_t n = 2;
