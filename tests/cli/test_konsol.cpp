@@ -8,6 +8,7 @@
 #include "project/hitung/batch.hpp"
 #include "project/hitung/hitung.hpp"
 #include "app/laporan_tulis.hpp"
+#include "laporan/laporan.hpp"
 #include "laporan/laporan_data.hpp"
 #include "laporan/laporan_zip.hpp"
 
@@ -647,6 +648,8 @@ TEST_F(Konsol, HostileSectionsAnswerEveryExportInWords) {
     for (const char* nama : {"kosong", "mundur"})
         for (const char* e : {".html", ".pdf", "-all.html", "-2.html"})
             EXPECT_TRUE(std::filesystem::exists(jalur(std::string(nama) + e))) << nama << e << "\n" << h.out;
+    // The report of the section that cannot be drawn says so where its picture would stand.
+    EXPECT_NE(baca(jalur("kosong.html")).find(std::string(app::KALIMAT_TANPA_GAMBAR)), std::string::npos);
     EXPECT_NE(h.out.find("> export jangkar.html\n! " + std::string(app::KALIMAT_LAPORAN_RUSAK) + "\n"), std::string::npos)
         << h.out;
 }
