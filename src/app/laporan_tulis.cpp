@@ -106,6 +106,16 @@ Laporan susun_semua(const Json& project, const Json& bagian) {
             } catch (const kavreno::ZeroDivisionError& e) {
                 h = Json();
                 gagal = e.what();
+            } catch (const kavreno::OsError&) {
+                throw;
+            } catch (const kavreno::Error&) {
+                // A fault of the stage's input that no check names ends this stage's result,
+                // not the report; its own words are a program's, not the user's.
+                h = Json();
+                gagal = "The analysis cannot be run with this stage's input; correct what check names.";
+            } catch (const nlohmann::json::exception&) {
+                h = Json();
+                gagal = "The analysis cannot be run with this stage's input; correct what check names.";
             }
             const std::string label = nama_tahap(r) + " \u2014 Analysis " + j;
             std::optional<std::string> pic;
@@ -144,7 +154,20 @@ Laporan susun_isi(const Json& project, const Json& hasil, const Json& bagian) {
 void ekspor_laporan(const Json& project, const Json& hasil, const std::string& path, const Json& bagian) {
     // The report is composed first, so that a failing composition is reported before a
     // wrong file name; nothing is written for either.
-    const Laporan isi = susun_isi(project, hasil, bagian);
+    Laporan isi;
+    try {
+        isi = susun_isi(project, hasil, bagian);
+    } catch (const kavreno::UserError&) {
+        throw;
+    } catch (const kavreno::OsError&) {
+        throw;
+    } catch (const kavreno::Error&) {
+        // A value that the report reads is missing or of another kind than it needs: said in
+        // words, never in the fault's own.
+        throw kavreno::UserError(std::string(KALIMAT_LAPORAN_RUSAK));
+    } catch (const nlohmann::json::exception&) {
+        throw kavreno::UserError(std::string(KALIMAT_LAPORAN_RUSAK));
+    }
     const std::string suf = ekstensi(path);
     static constexpr std::array<std::string_view, 5> SAH{".pdf", ".docx", ".xlsx", ".html", ".htm"};
     bool sah = false;

@@ -32,6 +32,11 @@ Laporan susun_semua(const Json& project, const Json& bagian);
 // picture when `picture` is on; then the section filter.
 Laporan susun_isi(const Json& project, const Json& hasil, const Json& bagian = Json());
 
+// The refusal of a report whose project lacks a value it reads, or holds one of another kind.
+inline constexpr std::string_view KALIMAT_LAPORAN_RUSAK =
+    "The report cannot be made: the project lacks a value that the report reads, or holds one of another kind. "
+    "Correct what check names and export again; nothing was written.";
+
 // Composes and writes the report by the lower-cased suffix (.pdf, .docx, .xlsx, .html
 // or .htm), titled with the project's name or "Kavreno Report". Every file is written
 // through a temporary file beside the target. A .pdf goes through the registered PDF

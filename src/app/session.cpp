@@ -101,6 +101,13 @@ void tolak_salah_jenis(const Json& p) {
     if (const std::optional<std::string> salah = salah_jenis_perintah(p)) throw CommandError(*salah + ".");
 }
 
+// A change after which no save could write the project (its text passes what Kavreno opens
+// even on one line) is refused at the edit, in words that name the bulk, rather than at the
+// save, when the work could no longer be kept.
+void tolak_besar(const Json& baru, const Json& lama) {
+    if (std::optional<std::string> t = project::tolak_terlalu_besar(baru, lama)) throw CommandError(*t);
+}
+
 }  // namespace
 
 void Session::_commit(Json draft) {
@@ -150,6 +157,7 @@ void Session::_commit(Json draft) {
         for (const std::string& f : issues(b, Cakupan::Permukaan))
             if (!lama2.count(f)) throw CommandError(f);
     }
+    tolak_besar(cand, project());
     dok_->terapkan(std::move(cand));
 }
 
@@ -157,6 +165,7 @@ void Session::dorong_undo() { dok_->dorong_undo(); }
 
 void Session::pasang(Json baru) {
     tolak_salah_jenis(baru);
+    tolak_besar(baru, project());
     dok_->pasang(std::move(baru));
 }
 

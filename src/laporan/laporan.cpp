@@ -263,6 +263,8 @@ Bagian bagian_geometri(const Json& p, const Json& hasil, const std::optional<std
     }
     if (png && !png->empty() && hasil.is_null())
         blok.insert(blok.begin(), blok_gambar("Slope geometry and input", *png));
+    else if (png && png->empty() && hasil.is_null())
+        blok.insert(blok.begin(), blok_p(std::string(KALIMAT_TANPA_GAMBAR)));
     return {"geometry", "Geometry", std::move(blok)};
 }
 

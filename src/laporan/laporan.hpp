@@ -13,13 +13,18 @@ namespace kavreno::app {
 using project::Json;
 
 // The report list. `hasil` null = no result; `gambar_png` the model picture (PNG bytes)
-// or none; `bagian` the contents record (null or empty: the project's "report" entry).
+// or none, empty where the painter could not draw the section (said in the geometry section
+// with KALIMAT_TANPA_GAMBAR); `bagian` the contents record (null or empty: the project's
+// "report" entry).
 // Nothing is changed; any missing required entry ends the whole call with its error.
 Laporan susun(const Json& project, const Json& hasil, const std::optional<std::string>& gambar_png = std::nullopt,
               const Json& bagian = Json());
 
+inline constexpr std::string_view KALIMAT_TANPA_GAMBAR =
+    "The section of this project cannot be drawn from its input; correct what check names.";
+
 // The painter of the model picture (section, soils, critical slip surface and slices)
-// as PNG bytes. The window registers one; without it a report carries no model picture
+// as PNG bytes, or empty bytes where it cannot draw the project's section. The window registers one; without it a report carries no model picture
 // and says nothing about it.
 using PelukisGambar = std::optional<std::string> (*)(const Json& project, const Json& hasil);
 void daftar_pelukis_gambar(PelukisGambar pelukis);

@@ -1,5 +1,7 @@
 #include "app/perintah.hpp"
 #include "perintah_uji.hpp"
+#include "project/core/berkas_proyek.hpp"
+#include "project/core/proyek.hpp"
 #include "project/pengguna/riwayat.hpp"
 #include "project/pengguna_uji.hpp"
 
@@ -174,4 +176,30 @@ TEST(GeometriCmd, RefineRowLayerCut) {
     EXPECT_TRUE(s.project()["geometry"].contains("base"));
     jalan(s, {"undo"});
     EXPECT_FALSE(s.project()["geometry"].contains("base"));
+}
+
+// A stage added to a project of many anchors copies them once more; where no save could then
+// write the project, even on one line, the command is refused with what makes it big, and
+// nothing is stored. Saving the project as it is still works.
+TEST(TahapCmd, AStageThatNoSaveCouldKeepIsRefusedAtTheCommand) {
+    Json p = project::example_project("slope");
+    Json& a = p["reinforcement"]["anchors"];
+    for (int i = 0; i < 70'000; ++i)
+        a.push_back(Json{{"x", 10.0 + (i % 100) * 0.125}, {"y", 2.0}, {"length", 8.0}, {"root", 4.0},
+                         {"angle", 15.0}, {"spacing", 2.0}, {"force", 100.0}, {"direction", "auto"}});
+    Session s(&p);
+    ASSERT_FALSE(project::terlalu_besar(s.project()).has_value());
+    const std::size_t langkah = s.undo_stack.size();
+    const app::Reply r = s.command("stage add");
+    EXPECT_FALSE(r.ok);
+    const std::string awal = "The project would make a file of ";
+    EXPECT_TRUE(r.text.starts_with(awal)) << r.text;
+    EXPECT_NE(r.text.find(" bytes even written without indentation, more than the 20000000 bytes (20 MB) that "
+                          "Kavreno opens; most of it is the anchors ("),
+              std::string::npos)
+        << r.text;
+    EXPECT_TRUE(r.text.ends_with(" bytes, kept in each of the 2 stages). The change was not made.")) << r.text;
+    const auto tahap = s.project().find("stages");
+    EXPECT_TRUE(tahap == s.project().end() || tahap->size() == 1u);
+    EXPECT_EQ(s.undo_stack.size(), langkah);
 }

@@ -7,6 +7,8 @@
 #include "project/core/proyek.hpp"
 #include "project/hitung/batch.hpp"
 #include "project/hitung/hitung.hpp"
+#include "app/laporan_tulis.hpp"
+#include "laporan/laporan.hpp"
 #include "laporan/laporan_data.hpp"
 #include "laporan/laporan_zip.hpp"
 
@@ -656,4 +658,53 @@ TEST_F(Konsol, AloneItRunsItsOwnModesAndNamesTheMissingProgram) {
     const std::string err = baca(jalur("err"));
     EXPECT_NE(err.find("needs the Kavreno program beside kavreno-cli"), std::string::npos) << err;
     EXPECT_NE(err.find((dir / "Kavreno").string()), std::string::npos) << err;
+}
+
+// Three hostile shapes of the section, through every export of the real program: a file
+// without interfaces and one whose ground line runs backwards open and every report, the
+// stage-wide one and a second stage's included, is made or refused in words; interface points
+// of three numbers are refused at open with their key path. No export answers with a
+// fault's own text.
+TEST_F(Konsol, HostileSectionsAnswerEveryExportInWords) {
+    using project::Json;
+    const Json contoh = project::example_project("slope");
+    Json kosong = contoh;
+    kosong["geometry"]["interfaces"] = Json::array();
+    Json mundur = contoh;
+    Json& g = mundur["geometry"]["interfaces"][0]["points"];
+    std::reverse(g.begin(), g.end());
+    Json tiga = contoh;
+    for (Json& t : tiga["geometry"]["interfaces"][0]["points"]) t.push_back(3);
+    // Backwards, with an anchor that lacks most of its settings: the checks stop at the ground
+    // line, so the file opens, and the report's tables meet the anchor.
+    Json jangkar = mundur;
+    jangkar["reinforcement"]["anchors"] = Json::array({Json{{"x", 20.0}, {"y", 5.0}, {"length", 10.0}}});
+    std::string skrip;
+    for (const auto& [nama, p] :
+         {std::pair{"kosong", kosong}, std::pair{"mundur", mundur}, std::pair{"jangkar", jangkar}}) {
+        project::save_project(p, jalur(std::string(nama) + ".kvrno"));
+        skrip += std::string("open ") + nama + ".kvrno\n";
+        for (const char* e : {".html", ".pdf", ".docx", ".xlsx", ".dxf", ".xml", ".ifc", ".png"})
+            skrip += std::string("export ") + nama + e + "\n";
+        skrip += std::string("export ") + nama + "-all.html all=yes\nstage add\nexport " + nama + "-2.html\nexport " +
+                 nama + "-2.pdf\n";
+    }
+    tulis(jalur("tiga.kvrno"), project::tulis_json(tiga));
+    skrip += "open tiga.kvrno\n";
+    tulis(jalur("s.txt"), skrip);
+    const Hasil h = jalan({"--script", "s.txt", "--keep-going"});
+    for (const char* mentah : {"could not be completed", "list index out of range", "The polyline has no points",
+                               "is not a pair of numbers", "internal fault"})
+        EXPECT_EQ(h.out.find(mentah), std::string::npos) << mentah << "\n" << h.out;
+    EXPECT_NE(h.out.find("> open tiga.kvrno\n! tiga.kvrno is damaged and cannot be read "
+                         "(geometry.interfaces[0].points[0]: a point [x, y] is required).\n"),
+              std::string::npos)
+        << h.out;
+    for (const char* nama : {"kosong", "mundur"})
+        for (const char* e : {".html", ".pdf", "-all.html", "-2.html"})
+            EXPECT_TRUE(std::filesystem::exists(jalur(std::string(nama) + e))) << nama << e << "\n" << h.out;
+    // The report of the section that cannot be drawn says so where its picture would stand.
+    EXPECT_NE(baca(jalur("kosong.html")).find(std::string(app::KALIMAT_TANPA_GAMBAR)), std::string::npos);
+    EXPECT_NE(h.out.find("> export jangkar.html\n! " + std::string(app::KALIMAT_LAPORAN_RUSAK) + "\n"), std::string::npos)
+        << h.out;
 }

@@ -12,8 +12,10 @@
 #include "project/hitung/hitung.hpp"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -230,13 +232,269 @@ Json salinan_tulis(const Json& project) {
     return salinan;
 }
 
-std::string teks_salinan(const Json& salinan) {
+OpsiTulis opsi_berkas(bool padat) {
     OpsiTulis opsi;
-    opsi.indent = 1;
+    opsi.indent = padat ? -1 : 1;
     opsi.akhir_baris = AKHIR_BARIS;
     opsi.non_finite = NonFinite::Token;
     opsi.garis_bawah = KunciGarisBawah::Atas;
-    return tulis_json(salinan, opsi);
+    return opsi;
+}
+
+// The file's text: the usual layout, one member or element a line, unless that would pass
+// what the reader opens; then the same document on one line, without indentation, which the
+// reader reads back alike. The choice follows from the project alone, so saving it again writes
+// the same bytes.
+std::string teks_salinan(const Json& salinan) {
+    std::string teks = tulis_json(salinan, opsi_berkas(false));
+    if (teks.size() > MAX_DATA_BYTES) teks = tulis_json(salinan, opsi_berkas(true));
+    return teks;
+}
+
+// The exact length of a text's JSON form: quoted, with the writer's escapes.
+std::uint64_t panjang_teks(std::string_view t) {
+    std::uint64_t n = 2;
+    for (const char c : t) {
+        const auto u = static_cast<unsigned char>(c);
+        n += c == '"' || c == '\\' || c == '\n' || c == '\r' || c == '\t' || c == '\b' || c == '\f' ? 2 : u < 0x20 ? 6 : 1;
+    }
+    return n;
+}
+
+// The length of a value's text on one line, exactly as the writer lays it out (numbers as
+// teks_angka writes them, NaN and the infinities as their words), counted without writing
+// it: the whole project (its top-level keys beginning with "_" left out), or a value inside
+// it (every key written). A value without a JSON form raises the writer's TypeError.
+std::uint64_t ukuran_padat(const Json& v, bool seluruh = false) {
+    char b[TEKS_ANGKA_MAKS];
+    switch (v.type()) {
+        case Json::value_t::null: return 4;
+        case Json::value_t::boolean: return v.get<bool>() ? 4 : 5;
+        case Json::value_t::number_integer:
+            return static_cast<std::uint64_t>(std::to_chars(b, b + sizeof b, v.get<std::int64_t>()).ptr - b);
+        case Json::value_t::number_unsigned:
+            return static_cast<std::uint64_t>(std::to_chars(b, b + sizeof b, v.get<std::uint64_t>()).ptr - b);
+        case Json::value_t::number_float: {
+            const double x = v.get<double>();
+            if (std::isnan(x)) return 3;
+            if (!std::isfinite(x)) return x > 0 ? 8 : 9;
+            return static_cast<std::uint64_t>(tulis_angka(x, b) - b);
+        }
+        case Json::value_t::string: return panjang_teks(v.get_ref<const std::string&>());
+        case Json::value_t::array: {
+            const auto& a = v.get_ref<const Json::array_t&>();
+            std::uint64_t n = 2 + (a.empty() ? 0 : 2 * (a.size() - 1));
+            for (const Json& e : a) n += ukuran_padat(e);
+            return n;
+        }
+        case Json::value_t::object: {
+            std::uint64_t n = 2;
+            std::size_t m = 0;
+            for (const auto& [k, x] : v.get_ref<const Json::object_t&>()) {
+                if (seluruh && !k.empty() && k[0] == '_') continue;
+                n += panjang_teks(k) + 2 + ukuran_padat(x);
+                ++m;
+            }
+            return n + (m > 1 ? 2 * (m - 1) : 0);
+        }
+        default: throw kavreno::TypeError("A value of this kind has no JSON form.");
+    }
+}
+
+// A length a text's JSON form never passes (an escape takes at most six bytes for one).
+std::uint64_t batas_teks(std::string_view t) {
+    std::uint64_t n = 2 + t.size();
+    for (const char c : t)
+        if (static_cast<unsigned char>(c) < 0x20 || c == '"' || c == '\\') n += 5;
+    return n;
+}
+
+// A length the text of a value on one line never passes, found by a walk that
+// formats no number: most projects are far from the limit and need no more.
+std::uint64_t batas_atas(const Json& v) {
+    switch (v.type()) {
+        case Json::value_t::null: return 4;
+        case Json::value_t::boolean: return 5;
+        case Json::value_t::number_integer:
+        case Json::value_t::number_unsigned: return 20;
+        case Json::value_t::number_float: {
+            // Whole numbers, most of a project's (the defaults among them), are written with
+            // their digits and ".0"; any other number takes at most 24 characters
+            // ("-2.2250738585072014e-308").
+            const double x = v.get<double>();
+            if (!(std::fabs(x) < 1e15) || std::trunc(x) != x) return 24;
+            std::uint64_t n = 3 + (std::signbit(x) ? 1 : 0);
+            for (auto i = static_cast<std::uint64_t>(std::fabs(x)); i >= 10; i /= 10) ++n;
+            return n;
+        }
+        case Json::value_t::string: return batas_teks(v.get_ref<const std::string&>());
+        case Json::value_t::array: {
+            std::uint64_t n = 2;
+            for (const Json& e : v.get_ref<const Json::array_t&>()) n += batas_atas(e) + 2;
+            return n;
+        }
+        case Json::value_t::object: {
+            std::uint64_t n = 2;
+            for (const auto& [k, x] : v.get_ref<const Json::object_t&>()) n += batas_teks(k) + 4 + batas_atas(x);
+            return n;
+        }
+        default: return MAX_DATA_BYTES + 1;  // a value the file has no form for: measured
+    }
+}
+
+bool ada_kunci(const Json& r, std::string_view k) { return r.find(k) != r.end(); }
+
+bool kunci_tahap(std::string_view k) {
+    return std::find(TAHAP_KUNCI.begin(), TAHAP_KUNCI.end(), k) != TAHAP_KUNCI.end() ||
+           std::find(ANALISIS_KUNCI.begin(), ANALISIS_KUNCI.end(), k) != ANALISIS_KUNCI.end();
+}
+
+// The length of the one-line text of the synchronised copy that a save writes, measured
+// without making the copy: the top level's values once, every stage entry but the active one
+// as it stands, and the active entry with the top level's per-stage values in place of its
+// own. Only for the layout every completed project has (a stage list whose every entry holds
+// an assignment, the active stage and analysis numbers integers within their lists, every
+// per-stage key at the top level); none for any other, which the copy measures.
+std::optional<std::uint64_t> ukuran_tersinkron(const Json& p) {
+    if (!p.is_object()) return std::nullopt;
+    const Json* tahap = cari(p, "stages");
+    const Json* k = cari(p, "stage");
+    const Json* daftar_a = cari(p, "analyses");
+    const Json* no = cari(p, "analysis_no");
+    const Json* analisis = cari(p, "analysis");
+    if (!tahap || !tahap->is_array() || tahap->empty() || !k || !k->is_number_integer() || !daftar_a ||
+        !daftar_a->is_array() || daftar_a->empty() || !no || !no->is_number_integer() || !analisis)
+        return std::nullopt;
+    const std::int64_t ki = k->get<std::int64_t>(), ai = no->get<std::int64_t>();
+    if (ki < 0 || static_cast<std::uint64_t>(ki) >= tahap->size() || ai < 0 ||
+        static_cast<std::uint64_t>(ai) >= daftar_a->size())
+        return std::nullopt;
+    for (std::string_view kk : TAHAP_KUNCI)
+        if (!ada_kunci(p, kk)) return std::nullopt;
+    for (const Json& e : *tahap)
+        if (!e.is_object() || !ada_kunci(e, "assign")) return std::nullopt;
+
+    const auto anggota = [](std::string_view kunci, std::uint64_t nilai) { return panjang_teks(kunci) + 2 + nilai; };
+    const auto rekam = [](std::uint64_t isi, std::size_t n) { return 2 + isi + (n > 1 ? 2 * (n - 1) : 0); };
+    // The analysis list with the active analysis in its place.
+    const std::uint64_t ukuran_daftar_a = ukuran_padat(*daftar_a) - ukuran_padat((*daftar_a)[static_cast<std::size_t>(ai)]) +
+                                          ukuran_padat(*analisis);
+    std::vector<std::pair<std::string_view, std::uint64_t>> atas;  // the per-stage values
+    std::uint64_t isi = 0;
+    std::size_t n = 0;
+    for (const auto& [kunci, v] : p.get_ref<const Json::object_t&>()) {
+        if ((!kunci.empty() && kunci[0] == '_') || kunci == "stages") continue;
+        const std::uint64_t u = kunci == "analyses" ? ukuran_daftar_a : ukuran_padat(v);
+        if (kunci_tahap(kunci)) atas.emplace_back(kunci, u);
+        isi += anggota(kunci, u);
+        ++n;
+    }
+    const auto nilai_atas = [&](std::string_view kunci) -> const std::uint64_t* {
+        for (const auto& [kk, u] : atas)
+            if (kk == kunci) return &u;
+        return nullptr;
+    };
+    std::uint64_t isi_tahap = 0;
+    for (std::size_t i = 0; i < tahap->size(); ++i) {
+        const Json& e = (*tahap)[i];
+        if (i != static_cast<std::size_t>(ki)) {
+            isi_tahap += ukuran_padat(e);
+            continue;
+        }
+        std::uint64_t isi_e = 0;
+        std::size_t m = 0;
+        for (const auto& [kunci, v] : e.get_ref<const Json::object_t&>()) {
+            const std::uint64_t* u = nilai_atas(kunci);
+            isi_e += anggota(kunci, u ? *u : ukuran_padat(v));
+            ++m;
+        }
+        for (const auto& [kunci, u] : atas)
+            if (!ada_kunci(e, kunci)) {
+                isi_e += anggota(kunci, u);
+                ++m;
+            }
+        isi_tahap += rekam(isi_e, m);
+    }
+    isi += anggota("stages", rekam(isi_tahap, tahap->size()));
+    return rekam(isi, n + 1);
+}
+
+// What of a too-large project a sentence names: the part of its text that is largest.
+struct Bongkah {
+    const char* nama;
+    bool per_tahap;  // kept in every stage
+    std::uint64_t ukuran = 0;
+};
+
+std::string bongkah_terbesar(const Json& salinan) {
+    std::vector<Bongkah> b{
+        {"the section's interfaces", false}, {"the soils", false},
+        {"the rigid bodies", false},         {"the soil polygons", false},
+        {"the background drawing (guide lines)", false}, {"the annotations", false},
+        {"the report pictures", false},      {"the water lines", true},
+        {"the surcharges", true},            {"the anchors", true},
+        {"the nails", true},                 {"the geotextiles", true},
+        {"the piles", true},                 {"the earthwork items", true},
+        {"the analysis settings", true},
+    };
+    constexpr std::array<const char*, 7> BERSAMA{"geometry", "materials", "rigid_bodies", "regions",
+                                                 "guides",   "annotations", "pictures"};
+    const auto tambah = [&](std::size_t i, const Json* v) {
+        if (v) b[i].ukuran += ukuran_padat(*v);
+    };
+    const auto anak = [](const Json* r, const char* k) -> const Json* {
+        return r && r->is_object() ? cari(*r, k) : nullptr;
+    };
+    for (std::size_t i = 0; i < BERSAMA.size(); ++i) tambah(i, anak(&salinan, BERSAMA[i]));
+    // The per-stage keys at the top level, and again in every stage entry.
+    std::vector<const Json*> tempat{&salinan};
+    const Json* tahap = anak(&salinan, "stages");
+    if (tahap && tahap->is_array())
+        for (const Json& e : *tahap) tempat.push_back(&e);
+    for (const Json* t : tempat) {
+        tambah(7, anak(t, "water"));
+        tambah(8, anak(anak(t, "loads"), "surcharges"));
+        std::size_t j = 9;
+        for (const char* k : {"anchors", "nails", "geotextiles", "piles"}) tambah(j++, anak(anak(t, "reinforcement"), k));
+        tambah(13, anak(t, "earthwork"));
+        tambah(14, anak(t, "analysis"));
+        tambah(14, anak(t, "analyses"));
+    }
+    // Every other member of the top level on its own: the project's information, the options,
+    // the report and drawing settings, and what the program does not know by name.
+    const std::size_t bernama = b.size();
+    std::vector<std::string> nama_lain;
+    if (salinan.is_object())
+        for (auto it = salinan.begin(); it != salinan.end(); ++it) {
+            const std::string& k = it.key();
+            if ((!k.empty() && k[0] == '_') || k == "stages") continue;
+            if (std::find(BERSAMA.begin(), BERSAMA.end(), k) != BERSAMA.end()) continue;
+            if (std::find(TAHAP_KUNCI.begin(), TAHAP_KUNCI.end(), k) != TAHAP_KUNCI.end()) continue;
+            if (std::find(ANALISIS_KUNCI.begin(), ANALISIS_KUNCI.end(), k) != ANALISIS_KUNCI.end()) continue;
+            nama_lain.push_back(k == "info"      ? std::string("the project information")
+                                : k == "options" ? std::string("the options")
+                                : k == "report"  ? std::string("the report settings")
+                                : k == "drawing" ? std::string("the drawing settings")
+                                                 : "the member \"" + k + "\"");
+            b.push_back({nullptr, false, ukuran_padat(it.value())});
+        }
+    std::size_t terbesar = 0;
+    for (std::size_t i = 1; i < b.size(); ++i)
+        if (b[i].ukuran > b[terbesar].ukuran) terbesar = i;
+    const Bongkah& besar = b[terbesar];
+    const std::string nama = besar.nama ? std::string(besar.nama) : nama_lain[terbesar - bernama];
+    std::string out = "most of it is " + nama + " (" + teks_uint(besar.ukuran) + " bytes";
+    const std::size_t n = tahap && tahap->is_array() ? tahap->size() : 0;
+    if (besar.per_tahap && n > 1) out += ", kept in each of the " + teks_uint(n) + " stages";
+    return out + ")";
+}
+
+// Why the project, synchronised, cannot be saved in any layout; none when it can.
+std::optional<UkuranBerkas> alasan_terlalu_besar(const Json& salinan) {
+    const std::uint64_t n = ukuran_padat(salinan, true);
+    if (n <= MAX_DATA_BYTES) return std::nullopt;
+    return UkuranBerkas{n, "the project would make a file of " + teks_uint(n) + " bytes even written without indentation, more than the " +
+           teks_uint(MAX_DATA_BYTES) + " bytes (20 MB) that Kavreno opens; " + bongkah_terbesar(salinan)};
 }
 
 // The key path of the first value written that the file read back does not hold to the bit,
@@ -287,6 +545,43 @@ std::string sebab_buka(const std::string& kalimat) {
 
 std::string teks_proyek(const Json& project) { return teks_salinan(salinan_tulis(project)); }
 
+std::optional<UkuranBerkas> terlalu_besar(const Json& project) {
+    if (!project.is_object()) return std::nullopt;
+    // The synchronised copy that a save writes holds the top level's per-stage values once
+    // more in the active stage's entry, the analysis up to three times over (the active
+    // analysis, and an analysis list made of it for the top level and the entry), and the
+    // top level's assignment in every entry that lacks one.
+    std::uint64_t n = batas_atas(project) + 64;
+    const auto tambah = [&](std::string_view k, std::uint64_t kali) {
+        if (const Json* v = cari(project, k)) n += kali * (batas_teks(k) + 4 + batas_atas(*v));
+    };
+    for (std::string_view k : TAHAP_KUNCI) tambah(k, k == "analysis" ? 3 : 1);
+    for (std::string_view k : ANALISIS_KUNCI) tambah(k, 1);
+    if (const Json* st = cari(project, "stages"); st && st->is_array())
+        for (const Json& e : *st)
+            if (!e.is_object() || !e.contains("assign")) tambah("assign", 1);
+    if (n <= MAX_DATA_BYTES) return std::nullopt;
+    try {
+        if (const std::optional<std::uint64_t> u = ukuran_tersinkron(project); u && *u <= MAX_DATA_BYTES)
+            return std::nullopt;
+        return alasan_terlalu_besar(salinan_tulis(project));
+    } catch (const kavreno::Error&) {
+        return std::nullopt;  // the save itself says what is wrong with it
+    } catch (const nlohmann::json::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<std::string> tolak_terlalu_besar(const Json& baru, const Json& lama) {
+    const std::optional<UkuranBerkas> besar = terlalu_besar(baru);
+    if (!besar) return std::nullopt;
+    if (const std::optional<UkuranBerkas> dulu = terlalu_besar(lama); dulu && besar->byte <= dulu->byte)
+        return std::nullopt;
+    std::string t = besar->alasan;
+    if (!t.empty() && t[0] >= 'a' && t[0] <= 'z') t[0] = static_cast<char>(t[0] - 'a' + 'A');
+    return t + ". The change was not made.";
+}
+
 std::string kalimat_tak_terbuka(const std::string& path, const std::string& sebab) {
     return path + " was not saved: Kavreno would not open the file (" + sebab +
            "). Correct the project and save again; the previous file is kept.";
@@ -297,11 +592,8 @@ std::string kalimat_terbuka_lain(const std::string& path, const std::string& apa
            "). Correct the project and save again; the previous file is kept.";
 }
 
-std::string kalimat_terlalu_besar(const std::string& path, std::uint64_t ukuran) {
-    return path + " was not saved: the project would make a file of " + teks_uint(ukuran) +
-           " bytes, more than the " + teks_uint(MAX_DATA_BYTES) +
-           " bytes (20 MB) that Kavreno opens. Make the project smaller (fewer pictures, soils or stages) and "
-           "save again.";
+std::string kalimat_terlalu_besar(const std::string& path, const std::string& alasan) {
+    return path + " was not saved: " + alasan + ". Make it smaller and save again; the previous file is kept.";
 }
 
 void save_project(const Json& project, const std::string& path) {
@@ -309,8 +601,11 @@ void save_project(const Json& project, const std::string& path) {
     const std::string teks = teks_salinan(salinan);
     // A file the reader would refuse is never written: the save fails before anything is
     // touched, so the previous file and the open project stay as they were.
-    if (teks.size() > MAX_DATA_BYTES)
-        throw OsError(OsError::Kind::Other, EFBIG, kalimat_terlalu_besar(path, teks.size()));
+    if (teks.size() > MAX_DATA_BYTES) {
+        const std::optional<UkuranBerkas> besar = alasan_terlalu_besar(salinan);
+        throw OsError(OsError::Kind::Other, EFBIG,
+                      kalimat_terlalu_besar(path, besar ? besar->alasan : std::string("the project is too large")));
+    }
     // The text is read back as open reads it: refused there, or read as another project
     // (a value changed or dropped, a derived section rebuilt), it is not written, so that
     // what was said to be saved opens as it was.
@@ -469,6 +764,10 @@ Json muat(const std::string& nama, std::string_view isi, PemeriksaStruktur perik
     // the table; completion now adds only the soils' own fields, each at its default, and
     // the rebuild only a section of real points: nothing the table needs walking again.
     lengkapi(d, segar);
+    // What opens can be saved: a project whose shortest text passes the limit is refused
+    // here, with what makes it so, rather than kept open with work that no save can keep.
+    if (const std::optional<UkuranBerkas> besar = terlalu_besar(d))
+        throw kavreno::UserError(nama + " cannot be opened: " + besar->alasan + ".");
     return d;
 }
 

@@ -29,14 +29,17 @@ PemeriksaStruktur pemeriksa_struktur();
 
 // The text of the project file: a synchronised deep copy of the project (the stage
 // keys completed) as JSON with indent 1, without the top-level keys beginning with
-// "_", NaN and the infinities as their words, the platform's line ends.
+// "_", NaN and the infinities as their words, the platform's line ends. Where that text
+// would pass what the reader opens (MAX_DATA_BYTES), the same document on one line without
+// indentation, which the reader reads back alike.
 std::string teks_proyek(const Json& project);
 
 // Writes the project to path (used unchanged) through a unique temporary file in the
 // same folder, synced to disk before it replaces the target. The document passed in
 // is never changed; a value without a JSON form fails before any file is touched, and
-// so does a text longer than the reader's limit (MAX_DATA_BYTES), with the OsError of
-// kalimat_terlalu_besar: no file is ever written that load_project would refuse. So the
+// so does a project whose shortest text is longer than the reader's limit (MAX_DATA_BYTES),
+// with the OsError of kalimat_terlalu_besar: no file is ever written that load_project would
+// refuse. So the
 // text is read back as load_project reads it first: refused there, or read back with a value
 // of the project changed or dropped, or with its derived section rebuilt, the save fails
 // with the OsError of kalimat_tak_terbuka or kalimat_terbuka_lain, nothing touched. A
@@ -53,17 +56,35 @@ std::string kalimat_tak_terbuka(const std::string& path, const std::string& seba
 // project: `apa` says what would differ.
 std::string kalimat_terbuka_lain(const std::string& path, const std::string& apa);
 
-// The sentence of a save refused because its file would hold `ukuran` bytes, more than
-// the reader opens.
-std::string kalimat_terlalu_besar(const std::string& path, std::uint64_t ukuran);
+// A project whose file would pass what the reader opens even in its shortest layout: the
+// bytes of that text, and why in words ("the project would make a file of … bytes even
+// written without indentation, more than the 20000000 bytes (20 MB) that Kavreno opens; most
+// of it is the anchors (… bytes)"), without a capital or a full stop. Projects far from the
+// limit are told by a walk that formats nothing; the others are measured as a save writes
+// them, without holding the text.
+struct UkuranBerkas {
+    std::uint64_t byte = 0;
+    std::string alasan;
+};
+std::optional<UkuranBerkas> terlalu_besar(const Json& project);
+
+// The refusal of a change from `lama` to `baru` after which no save could write the project
+// ("The project would make a file of … . The change was not made."), or none. A project past
+// the limit already (from before this rule) may still be made smaller.
+std::optional<std::string> tolak_terlalu_besar(const Json& baru, const Json& lama);
+
+// The sentence of a save refused because its file would be too large, for the reason
+// `alasan` (UkuranBerkas::alasan).
+std::string kalimat_terlalu_besar(const std::string& path, const std::string& alasan);
 
 // Reads a project file into a new, complete document, or refuses it with a UserError
 // whose sentence begins with the file's name: larger than 20 MB, not UTF-8 text,
 // damaged JSON (with its line), not a project, saved by a newer version, stage entries
 // or analyses that completion would grow by more than 20 MB (tambahan_lengkap), a
 // damaged structure (with the kind of fault), or a value of the wrong kind anywhere in the
-// completed document (with its key path and what the key needs, salah_jenis). A missing or
-// unreadable file raises the OsError of the system.
+// completed document (with its key path and what the key needs, salah_jenis), or a completed
+// project that no save could write (terlalu_besar). A missing or unreadable file raises the
+// OsError of the system.
 Json load_project(const std::string& path);
 Json load_project(const std::string& path, PemeriksaStruktur periksa);
 

@@ -426,8 +426,9 @@ bool sah(const Json& j, const Aturan& a, const Jalan& jalan) {
         case Jenis::Flag: return j.is_boolean() || j.is_number();
         case Jenis::Warna: return warna_sah(j);
         case Jenis::Pilihan: return di_pilihan(a, j);
-        // Only the first two numbers of a point are read; what follows them is left alone.
-        case Jenis::Titik: return j.is_array() && j.size() >= 2 && angka_sah(j[0]) && angka_sah(j[1]);
+        // A point is exactly two numbers: the drawing, the report, the exchange files and the
+        // unit conversion all read it as a pair.
+        case Jenis::Titik: return j.is_array() && j.size() == 2 && angka_sah(j[0]) && angka_sah(j[1]);
         case Jenis::Rekam:
         case Jenis::Peta: return j.is_object();
         case Jenis::Daftar: return j.is_array() && j.size() >= a.paling_sedikit;
@@ -473,7 +474,7 @@ const Aturan* cocok(const Json& j, const Aturan& a, std::string& jalur, const Ja
                 const Json& t = unsur[i];
                 if (t.is_array()) {
                     const auto& xy = t.get_ref<const Json::array_t&>();
-                    if (xy.size() >= 2 && angka_sah(xy[0]) && angka_sah(xy[1])) continue;
+                    if (xy.size() == 2 && angka_sah(xy[0]) && angka_sah(xy[1])) continue;
                 }
                 if (const Aturan* salah = cocok_unsur(t, *a.isi, jalur, i, jalan)) return salah;
             }

@@ -136,9 +136,17 @@ std::string gambar_png(const project::Json& project, const project::Json& hasil,
 
 namespace {
 
-// The report writer of the console and the command language draws through this.
+// The report writer of the console and the command language draws through this. A project
+// the drawing cannot read (a section the input checks refuse) gets its report without the
+// picture, which the report says, as the canvas shows such a project empty, rather than no
+// report at all.
 std::optional<std::string> pelukis(const project::Json& project, const project::Json& hasil) {
-    return gambar_png(project, hasil);
+    try {
+        return gambar_png(project, hasil);
+    } catch (...) {
+        if (!galat_gambar(std::current_exception())) throw;
+        return std::string();
+    }
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include <QMenu>
 
 #include <filesystem>
+#include <utility>
 
 namespace kavreno::ui {
 
@@ -272,6 +273,15 @@ void MainWindow::import_guides() {
         return;
     }
     const std::size_t n = garis.size();
+    // A drawing after which no save could write the project is not taken: tried in place,
+    // and the guide lines the project held put back.
+    Json lama = std::exchange(project["guides"], std::move(garis));
+    if (const std::optional<std::string> besar = project::tolak_terlalu_besar(project, Json::object())) {
+        project["guides"] = std::move(lama);
+        penanya().peringatan(this, judul, q(*besar));
+        return;
+    }
+    garis = std::exchange(project["guides"], std::move(lama));
     catat_undo();
     project["guides"] = std::move(garis);
     refresh_state();

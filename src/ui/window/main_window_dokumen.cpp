@@ -3,6 +3,7 @@
 #include "ui/window/main_window.hpp"
 
 #include "app/setara.hpp"
+#include "project/core/berkas_proyek.hpp"
 #include "project/core/skema_berkas.hpp"
 #include "project/pengguna/riwayat.hpp"
 #include "ui/cmdline/command_window.hpp"
@@ -86,6 +87,11 @@ void MainWindow::apply_project(Json&& baru) {
     // saved into a file that would not open.
     if (const std::optional<std::string> salah = project::salah_jenis_perintah(baru)) {
         status_message->setText(QString::fromStdString(*salah + "."));
+        return;
+    }
+    // Nor a change after which no save could write the project: the work would be trapped.
+    if (const std::optional<std::string> besar = project::tolak_terlalu_besar(baru, project)) {
+        status_message->setText(QString::fromStdString(*besar));
         return;
     }
     // A running search replay would go on drawing frames of the old project; its timer

@@ -6,6 +6,7 @@
 #include "laporan/laporan.hpp"
 #include "app/session.hpp"
 #include "app/skema.hpp"
+#include "project/core/berkas_proyek.hpp"
 #include "project/core/json_access.hpp"
 #include "project/core/proyek.hpp"
 #include "project/core/units.hpp"
@@ -110,11 +111,21 @@ void MainWindow::add_view_picture() {
             QStringLiteral("The view could not be encoded as a PNG picture; nothing was added to the report."));
         return;
     }
-    catat_undo();
     Json& daftar = project["pictures"];
     if (!daftar.is_array()) daftar = Json::array();
     const std::string judul = "Picture " + std::to_string(daftar.size() + 1);
+    // A picture after which no save could write the project is not added: tried in place
+    // and taken out again, the project as it was.
     daftar.push_back(Json{{"title", judul}, {"png", png->toBase64().toStdString()}});
+    if (const std::optional<std::string> besar = project::tolak_terlalu_besar(project, Json::object())) {
+        daftar.erase(daftar.end() - 1);
+        status_message->setText(QString::fromStdString(*besar));
+        return;
+    }
+    Json gambar = std::move(daftar.back());
+    daftar.erase(daftar.end() - 1);
+    catat_undo();
+    daftar.push_back(std::move(gambar));
     refresh_state();
     status_message->setText(QString::fromStdString("Picture " + std::to_string(daftar.size()) +
                                                    " added to the report (Report Builder lists the pictures)."));

@@ -112,36 +112,55 @@ TEST_F(BerkasProyek, SavingTwiceAndFailedSavesKeepOneGoodFile) {
     EXPECT_EQ(isi_folder(), std::vector<std::string>{"slope.kvrno"});
 }
 
-// A project whose file would be larger than the reader opens is not saved: the sentence
-// says why, the previous file stays byte for byte and nothing else is left in the folder.
-// A file of exactly the limit is written and opens again.
+// A project whose file would be larger than the reader opens, even on one line, is not
+// saved: the sentence says why and names the bulk, the previous file stays byte for byte and
+// nothing else is left in the folder. A file of exactly the limit is written and opens again,
+// in the usual layout and on one line alike.
 TEST_F(BerkasProyek, NoFileIsWrittenThatTheReaderWouldRefuse) {
     const std::string f = jalur("big.kvrno");
     const std::string lama = "the previous save\n";
     tulis(f, lama);
 
     Json banyak = new_project();
-    for (int i = 0; i < 50001; ++i) banyak["materials"].push_back(material("Soil " + std::to_string(i + 2)));
+    for (int i = 0; i < 70001; ++i) banyak["materials"].push_back(material("Soil " + std::to_string(i + 2)));
     const std::uint64_t ukuran = teks_proyek(banyak).size();
     ASSERT_GT(ukuran, MAX_DATA_BYTES);
+    const std::optional<UkuranBerkas> besar = terlalu_besar(banyak);
+    ASSERT_TRUE(besar.has_value());
+    EXPECT_EQ(besar->byte, ukuran);
     const Json sebelum = banyak;
     try {
         save_project(banyak, f);
         FAIL() << "saved a file of " << ukuran << " bytes";
     } catch (const OsError& e) {
-        EXPECT_EQ(std::string(e.what()), f + " was not saved: the project would make a file of " +
-                                             std::to_string(ukuran) +
-                                             " bytes, more than the 20000000 bytes (20 MB) that Kavreno opens. Make "
-                                             "the project smaller (fewer pictures, soils or stages) and save again.");
+        const std::string t = e.what();
+        const std::string awal = f + " was not saved: the project would make a file of " + std::to_string(ukuran) +
+                                 " bytes even written without indentation, more than the 20000000 bytes (20 MB) "
+                                 "that Kavreno opens; most of it is the soils (";
+        EXPECT_TRUE(t.starts_with(awal)) << t;
+        EXPECT_TRUE(t.ends_with(" bytes). Make it smaller and save again; the previous file is kept.")) << t;
     }
     EXPECT_EQ(banyak, sebelum);
     EXPECT_EQ(baca(f), lama);
     EXPECT_EQ(isi_folder(), std::vector<std::string>{"big.kvrno"});
 
-    // The project's name padded so that its file holds exactly the limit, then one byte more.
+    // The project's name padded so that its usual file holds exactly the limit, then one byte
+    // more: that one is written on one line instead.
     Json p = new_project();
     const std::string nama = kunci(kunci(p, "info"), "name").get<std::string>();
     p["info"]["name"] = nama + std::string(MAX_DATA_BYTES - teks_proyek(p).size(), 'x');
+    ASSERT_EQ(teks_proyek(p).size(), MAX_DATA_BYTES);
+    save_project(p, f);
+    EXPECT_EQ(ukuran_berkas(f), MAX_DATA_BYTES);
+    EXPECT_EQ(baca(f).substr(0, 3), "{\n ");
+    EXPECT_EQ(load_project(f)["info"]["name"], p["info"]["name"]);
+    p["info"]["name"] = p["info"]["name"].get<std::string>() + "x";
+    save_project(p, f);
+    EXPECT_LT(ukuran_berkas(f), MAX_DATA_BYTES);
+    EXPECT_EQ(baca(f).find('\n'), std::string::npos);
+    EXPECT_EQ(load_project(f)["info"]["name"], p["info"]["name"]);
+    // On one line, exactly the limit, then one byte more: refused.
+    p["info"]["name"] = p["info"]["name"].get<std::string>() + std::string(MAX_DATA_BYTES - teks_proyek(p).size(), 'x');
     ASSERT_EQ(teks_proyek(p).size(), MAX_DATA_BYTES);
     save_project(p, f);
     EXPECT_EQ(ukuran_berkas(f), MAX_DATA_BYTES);
@@ -151,6 +170,113 @@ TEST_F(BerkasProyek, NoFileIsWrittenThatTheReaderWouldRefuse) {
     EXPECT_THROW(save_project(p, f), OsError);
     EXPECT_EQ(baca(f), tepat);
     EXPECT_EQ(isi_folder(), std::vector<std::string>{"big.kvrno"});
+}
+
+// A file written compactly by another tool, whose usual indented layout would pass what the
+// reader opens (62,000 anchors; 300,000 guide lines; 2,100 surcharges in 40 stages that hold
+// only a name and are filled with copies at open): it opens, is saved on one line within the
+// limit, opens again as it was, and a second save writes the same bytes.
+TEST_F(BerkasProyek, AFileTooLargeIndentedIsSavedOnOneLineAndOpensAgain) {
+    const auto anker = [] {
+        Json p = example_project("slope");
+        Json& a = p["reinforcement"]["anchors"];
+        for (int i = 0; i < 62'000; ++i)
+            a.push_back(Json{{"x", 10.0 + (i % 100) * 0.125}, {"y", 2.0}, {"length", 8.0}, {"root", 4.0},
+                             {"angle", 15.0}, {"spacing", 2.0}, {"force", 100.0}, {"direction", "auto"}});
+        return p;
+    };
+    const auto panduan = [] {
+        Json p = example_project("slope");
+        Json& g = p["guides"];
+        for (int i = 0; i < 300'000; ++i) {
+            const double x = (i % 4000) * 0.25;
+            g.push_back(Json::array({Json::array({x, 1.5}), Json::array({x + 0.5, 2.25})}));
+        }
+        return p;
+    };
+    const auto tahap_nama = [] {
+        Json p = Json::object();
+        p["format"] = "kavreno";
+        Json& s = p["loads"]["surcharges"];
+        for (int i = 0; i < 2'100; ++i)
+            s.push_back(Json{{"type", "strip"}, {"x1", 30.0 + (i % 20) * 0.5}, {"x2", 40.0}, {"q", 10.0}});
+        Json& st = p["stages"];
+        for (int i = 0; i < 40; ++i) st.push_back(Json{{"name", "Stage " + std::to_string(i + 1)}});
+        return p;
+    };
+    struct Kasus {
+        const char* nama;
+        Json mentah;
+    };
+    const auto disinkron = [](Json d) { return sinkron_tahap(d); };
+    for (Kasus k : {Kasus{"anchors", anker()}, Kasus{"guides", panduan()}, Kasus{"stages", tahap_nama()}}) {
+        SCOPED_TRACE(k.nama);
+        OpsiTulis padat;
+        padat.indent = -1;
+        const std::string masuk = jalur(std::string(k.nama) + ".kvrno");
+        tulis(masuk, tulis_json(k.mentah, padat));
+        const Json p = load_project(masuk);
+        const std::string biasa = tulis_json(disinkron(p), OpsiTulis{});
+        ASSERT_GT(biasa.size(), MAX_DATA_BYTES);
+
+        const std::string f = jalur(std::string(k.nama) + "-saved.kvrno");
+        save_project(p, f);
+        const std::string pertama = baca(f);
+        EXPECT_LE(pertama.size(), MAX_DATA_BYTES);
+        EXPECT_EQ(pertama.find('\n'), std::string::npos);
+        const Json balik = load_project(f);
+        EXPECT_EQ(tulis_json(balik), tulis_json(disinkron(p)));
+        save_project(balik, f);
+        EXPECT_EQ(baca(f), pertama);
+    }
+}
+
+// The size rule of every edit measures the file a save would write without making the copy
+// that the save makes: to the byte, with the active stage's entry and analysis out of date
+// (the save brings them up to date), a key beginning with "_" inside a stage entry (written,
+// with escapes, non-finite numbers and every kind of value) and at the top (not written). A project whose one-line file holds exactly the limit passes;
+// one byte more is refused, naming the guide lines.
+TEST_F(BerkasProyek, TheSizeOfASaveIsMeasuredToTheByteWithoutItsCopy) {
+    Json p = load_project("p.kvrno", teks_proyek(example_project("slope")));
+    tambah_tahap(p);
+    p["loads"]["kh"] = 0.125;
+    p["analysis"]["method"] = "spencer";
+    p["stages"][0]["_catatan"] = Json::array({"a\"b\\c\nd\te\x01f\x1fγ", std::nan(""), HUGE_VAL, -HUGE_VAL, 1e300, -0.0,
+                                              1e-5, 0.1, 12345678901234567890u, -5, true, false, nullptr,
+                                              Json::object(), Json::array()});
+    p["_sementara"] = std::string(1000, 'x');
+    const auto satu_baris = [](Json d) {
+        sinkron_tahap(d);
+        OpsiTulis o;
+        o.indent = -1;
+        return static_cast<std::uint64_t>(tulis_json(d, o).size());
+    };
+    const std::uint64_t awal = satu_baris(p);
+    const Json garis = Json::array({Json::array({1.5, 2.25}), Json::array({2.0, 3.25})});
+    const std::uint64_t per_garis = tulis_json(garis, OpsiTulis{.indent = -1}).size() + 2;
+    Json& g = p["guides"];
+    for (std::uint64_t i = 0; i < (MAX_DATA_BYTES - awal) / per_garis; ++i) g.push_back(garis);
+    const std::uint64_t dekat = satu_baris(p);
+    ASSERT_LE(dekat, MAX_DATA_BYTES);
+    ASSERT_GT(dekat + per_garis, MAX_DATA_BYTES);
+    const std::string nama = p["info"]["name"].get<std::string>();
+    p["info"]["name"] = nama + std::string(MAX_DATA_BYTES - dekat, 'n');
+    ASSERT_EQ(satu_baris(p), MAX_DATA_BYTES);
+    EXPECT_FALSE(terlalu_besar(p).has_value());
+    EXPECT_FALSE(tolak_terlalu_besar(p, new_project()).has_value());
+    p["info"]["name"] = p["info"]["name"].get<std::string>() + "n";
+    const std::optional<UkuranBerkas> besar = terlalu_besar(p);
+    ASSERT_TRUE(besar.has_value());
+    EXPECT_EQ(besar->byte, MAX_DATA_BYTES + 1);
+    EXPECT_NE(besar->alasan.find("; most of it is the background drawing (guide lines) ("), std::string::npos)
+        << besar->alasan;
+    EXPECT_EQ(tolak_terlalu_besar(p, new_project()), "The project would make a file of 20000001 bytes even written "
+                                                     "without indentation, more than the 20000000 bytes (20 MB) that "
+                                                     "Kavreno opens; " +
+                                                         besar->alasan.substr(besar->alasan.find("most of it")) +
+                                                         ". The change was not made.");
+    // Made smaller from there, it passes; made larger still, refused again.
+    EXPECT_FALSE(tolak_terlalu_besar(p, p).has_value());
 }
 
 // A project the reader would refuse, or would read as another project, is not written: the

@@ -98,7 +98,22 @@ TEST(TambahanLengkap, TheReaderRefusesOneStageBeyondTwentyMegabytes) {
     ASSERT_LE(tambahan(proyek(n)), MAX_DATA_BYTES);
     ASSERT_GT(tambahan(proyek(n + 1)), MAX_DATA_BYTES);
 
-    EXPECT_EQ(load_project("fits.kvrno", tulis_json(proyek(n)))["stages"].size(), n);
+    // The least growth fits, but the completed project would still make a file, even on one
+    // line, that no save could write: it is refused after completion, with what makes it big,
+    // rather than opened with work that could never be kept.
+    try {
+        load_project("fits.kvrno", tulis_json(proyek(n)));
+        ADD_FAILURE() << "read";
+    } catch (const kavreno::UserError& e) {
+        const std::string t = e.what();
+        EXPECT_TRUE(t.starts_with("fits.kvrno cannot be opened: the project would make a file of ")) << t;
+        EXPECT_NE(t.find("; most of it is the water lines ("), std::string::npos) << t;
+        EXPECT_TRUE(t.ends_with(" bytes, kept in each of the " + std::to_string(n) + " stages).")) << t;
+    }
+    // Half as many copies are opened and saved.
+    const Json d = load_project("less.kvrno", tulis_json(proyek(n / 2)));
+    EXPECT_EQ(d["stages"].size(), n / 2);
+    EXPECT_LE(teks_proyek(d).size(), MAX_DATA_BYTES);
     const Json besar = proyek(n + 1);
     try {
         load_project("big.kvrno", tulis_json(besar));

@@ -3,12 +3,14 @@
 // cursor after a failure, and the picture list's undo steps.
 #include "bantu.hpp"
 
+#include "laporan/laporan.hpp"
 #include "laporan/laporan_data.hpp"
 #include "laporan/laporan_zip.hpp"
 #include "project/core/berkas_proyek.hpp"
 #include "project/core/tahap.hpp"
 #include "project/pengguna/riwayat.hpp"
 #include "ui/bound/penanya.hpp"
+#include "ui/results/gambar_laporan.hpp"
 #include "ui/results/laporan_dialog.hpp"
 #include "ui/window/main_window.hpp"
 #include "ui/uji_jendela.hpp"
@@ -30,6 +32,9 @@
 #include <memory>
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <stdexcept>
 
 namespace kavreno::test {
 namespace {
@@ -240,13 +245,23 @@ TEST(ReportBuilder, FailedExportsGiveTheCursorBack) {
     EXPECT_EQ(intip(w).status_message->text(), "Ready");
     EXPECT_FALSE(disebut_di_riwayat(dir.filePath("missing/r.docx").toStdString()));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    // An error the dialog does not expect passes on, but the cursor comes back all the same.
+    // A project the report cannot read is refused in words, and the cursor comes back.
     w.proyek_terbuka().erase("materials");
     jawab.pilih_berkas_simpan = [&](QWidget*, const QString&, const QString&, const QString&) {
         return dir.filePath("r.docx");
     };
     ui::GantiPenanya ganti2(jawab);
+    warn.clear();
+    d.export_("docx");
+    EXPECT_EQ(warn, QStringList{"Export report"});
+    EXPECT_FALSE(std::filesystem::exists(dir.filePath("r.docx").toStdString()));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    // An error the dialog does not expect passes on, but the cursor comes back all the same.
+    app::daftar_pelukis_gambar([](const Json&, const Json&) -> std::optional<std::string> {
+        throw std::logic_error("a painter that fails");
+    });
     EXPECT_ANY_THROW(d.export_("docx"));
+    ui::daftar_gambar_laporan();
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 

@@ -576,15 +576,28 @@ QString simpan_ditolak(const std::function<void(MainWindow&, const std::string& 
     return kotak.kotak[0].second;
 }
 
-// A project whose file the window could not open again is not saved: the warning says
-// why, and the previous file, the current file and the unsaved state stay.
+// A change after which no save could write the project is not made: the status line says
+// why and the project stays. Put in place past every door, such a project is still not saved:
+// the warning says why, and the previous file, the current file and the unsaved state stay.
 TEST(Dokumen, AProjectTooLargeToOpenAgainIsNotSaved) {
+    {
+        RumahUji rumah;
+        MainWindow w;
+        const Json vorher = w.proyek_terbuka();
+        Json besar = vorher;
+        besar["notes"] = std::string(kavreno::project::MAX_DATA_BYTES, 'x');
+        intip(w).apply_project(besar);
+        EXPECT_EQ(w.proyek_terbuka(), vorher);
+        const QString status = intip(w).status_message->text();
+        EXPECT_TRUE(status.startsWith(QStringLiteral("The project would make a file of ")) &&
+                    status.endsWith(QStringLiteral("; most of it is the member \"notes\" (20000002 bytes). The "
+                                                   "change was not made.")))
+            << status.toStdString();
+    }
     std::string dam;
     const QString kalimat = simpan_ditolak(
         [](MainWindow& w, const std::string&) {
-            Json besar = w.proyek_terbuka();
-            besar["notes"] = std::string(kavreno::project::MAX_DATA_BYTES, 'x');
-            intip(w).apply_project(besar);
+            intip(w).dok.isi()["notes"] = std::string(kavreno::project::MAX_DATA_BYTES, 'x');
         },
         dam);
     EXPECT_TRUE(kalimat.startsWith(QString::fromStdString(dam + " was not saved: the project would make a file of ")))
