@@ -44,8 +44,6 @@ using PegangBaris = std::function<Json&()>;
 class TabelSunting : public QTableWidget {
 public:
     using QTableWidget::QTableWidget;
-    // True while a cell editor's value is being written into its cell.
-    bool menyerahkan() const { return _menyerahkan; }
 
 protected:
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
@@ -53,7 +51,7 @@ protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
-    bool _menyerahkan = false;
+    bool _menyerahkan = false;  // a cell editor's value is being written into its cell
 };
 
 // Makes a table opaque and light whatever the system's colour scheme.

@@ -102,8 +102,9 @@ BatchDialog::BatchDialog(TuanHasil* win_) : QDialog(win_ ? win_->induk() : nullp
     t->setSelectionBehavior(QAbstractItemView::SelectRows);
     t->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     // Project files of one series share their beginning and their ending (".kvrno"): the
-    // column widens to its names (up to a bound) whenever the rows change, and a name still
-    // too long keeps both its ends and gives up its middle, so the rows stay told apart.
+    // column widens to its names (up to a bound, and as far as the columns that say what
+    // happened leave room) whenever the rows or the width change, and a name still too long
+    // keeps both its ends and gives up its middle, so the rows stay told apart.
     t->setTextElideMode(Qt::ElideMiddle);
     t->setItemDelegateForColumn(0, new SelNama(t));
     t->setWordWrap(true);
@@ -177,8 +178,9 @@ void BatchDialog::_atur_kolom() {
         lain += t->columnWidth(c);
     }
     QHeaderView* h = t->horizontalHeader();
-    const int status = std::max(h->sectionSizeHint(1), static_cast<QAbstractItemView*>(t)->sizeHintForColumn(1));
-    const int nama_isi = std::min(std::max(h->sectionSizeHint(0), static_cast<QAbstractItemView*>(t)->sizeHintForColumn(0)), LEBAR_NAMA_MAKS);
+    const QAbstractItemView* v = t;
+    const int status = std::max(h->sectionSizeHint(1), v->sizeHintForColumn(1));
+    const int nama_isi = std::min(std::max(h->sectionSizeHint(0), v->sizeHintForColumn(0)), LEBAR_NAMA_MAKS);
     const int ruang = t->viewport()->width() - lain - status;
     t->setColumnWidth(0, std::max(std::min(ruang, nama_isi), std::min(nama_isi, LEBAR_NAMA_MIN)));
     // A status longer than its column wraps: the rows grow to show it whole.

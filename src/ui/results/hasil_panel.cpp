@@ -202,15 +202,15 @@ QWidget* HasilPanel::_ringkasan() {
         am->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
         // Every method in sight: at least as high as its heading and all its rows, measured
         // again once shown, when the heading has its height.
-        auto hoch = [am] {
+        auto setinggi_isi = [am] {
             QHeaderView* hh = am->horizontalHeader();
             const int kepala = std::max(hh->height(), hh->sizeHint().height());
             int baris_ = 0;
             for (int r = 0; r < am->rowCount(); ++r) baris_ += am->rowHeight(r);
             am->setMinimumHeight(std::max(130, kepala + baris_ + 2 * am->frameWidth() + 2));
         };
-        hoch();
-        QTimer::singleShot(0, am, hoch);
+        setinggi_isi();
+        QTimer::singleShot(0, am, setinggi_isi);
         lay->addWidget(am, 2);
     }
     if (const Json* ws = cari(h, "warnings"))
