@@ -56,6 +56,25 @@ protected:
     }
 };
 
+// A status that names a path or a file ("Cannot open: No such file or directory: /…") may
+// hold a word longer than its column: it may also wrap after a path's separators and the
+// underscores of a name (never inside a number). The text itself (tooltip, copy) stays as the runner wrote it.
+class SelStatus : public SorotTarvo {
+public:
+    using SorotTarvo::SorotTarvo;
+    QString displayText(const QVariant& value, const QLocale& locale) const override {
+        const QString t = SorotTarvo::displayText(value, locale);
+        QString out;
+        out.reserve(t.size() + t.size() / 4);
+        for (const QChar c : t) {
+            out += c;
+            if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char('_'))
+                out += QChar(0x200B);
+        }
+        return out;
+    }
+};
+
 QString teks_di(const Json& r, std::string_view k) {
     const Json* v = cari(r, k);
     return v && v->is_string() ? q(v->get<std::string>()) : QString();
@@ -107,6 +126,7 @@ BatchDialog::BatchDialog(TuanHasil* win_) : QDialog(win_ ? win_->induk() : nullp
     // keeps both its ends and gives up its middle, so the rows stay told apart.
     t->setTextElideMode(Qt::ElideMiddle);
     t->setItemDelegateForColumn(0, new SelNama(t));
+    t->setItemDelegateForColumn(1, new SelStatus(t));
     t->setWordWrap(true);
     t->viewport()->installEventFilter(this);
     lay->addWidget(t, 1);

@@ -20,6 +20,7 @@
 #include <QStackedWidget>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QHeaderView>
@@ -245,12 +246,16 @@ std::vector<std::string> sel_terpotong(const QTableView& t, const std::vector<in
             out.push_back("the heading \"" + s(judul) + "\" is cut (" + std::to_string(lebar) + " px wide)");
         for (int r = 0; r < m->rowCount(); ++r) {
             const QModelIndex i = m->index(r, c);
-            const QString teks = i.data(Qt::DisplayRole).toString();
+            // The text as the cell's delegate shows it.
+            QString teks = i.data(Qt::DisplayRole).toString();
+            if (auto* del = qobject_cast<const QStyledItemDelegate*>(t.itemDelegateForIndex(i)))
+                teks = del->displayText(i.data(Qt::DisplayRole), t.locale());
             if (teks.isEmpty()) continue;
             const QVariant f = i.data(Qt::FontRole);
             const QFontMetrics fm(f.isValid() ? f.value<QFont>() : t.font());
             if (!muat(fm, teks, lebar - 2 * tepi, t.rowHeight(r), t.wordWrap(), Qt::AlignLeft))
-                out.push_back("row " + std::to_string(r + 1) + " of \"" + s(judul) + "\" shows \"" + s(teks.left(60)) +
+                out.push_back("row " + std::to_string(r + 1) + " of \"" + s(judul) + "\" shows \"" +
+                              s(QString(teks).remove(QChar(0x200B)).left(60)) +
                               "\" cut (" + std::to_string(lebar) + " x " + std::to_string(t.rowHeight(r)) + " px)");
         }
     }

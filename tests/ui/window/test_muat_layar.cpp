@@ -262,7 +262,8 @@ TEST(DialogsFitTheScreen, ReportBuilderBatchAndGallery) {
 // The batch window after a run of a project with a long file name, one whose analysis warns,
 // a damaged file and a missing one: every text that says what happened (status, method,
 // analysis type, factor, verification, verdict, time) and every heading is read whole in
-// view, wrapped where a status is long; the file name gives way, shortened in its middle.
+// view, wrapped where a status is long (a path, too); the file name gives way, shortened in
+// its middle.
 TEST(DialogsFitTheScreen, BatchResultsAreReadable) {
     Jendela j;
     QTemporaryDir dir;
@@ -273,8 +274,9 @@ TEST(DialogsFitTheScreen, BatchResultsAreReadable) {
     const std::string rusak = QDir(dir.path()).filePath("broken.kvrno").toStdString();
     std::ofstream(rusak) << "{ not a project";
     BatchDialog d(j.w.get());
+    // The missing file's status names its whole path: a word longer than any column.
     d.paths = {lang, KAVRENO_DATA_UJI "/anchor-infinite.kvrno", rusak,
-               QDir(dir.path()).filePath("missing.kvrno").toStdString()};
+               QDir(dir.path()).filePath("archive_of_the_northern_embankment_sections/missing.kvrno").toStdString()};
     d.show();
     d._jalan();
     ASSERT_EQ(d.rows.size(), 4u);
