@@ -203,10 +203,7 @@ std::vector<Titik2D> BidangTerpotong::busur(double xc, double yc, double R) {
 }
 
 std::vector<Titik2D> BidangTerpotong::titik(const Json& e) {
-    if (!ada(e, "R")) {
-        const Json* poli = dapat(e, "polygon");
-        return poli != nullptr && poli->is_array() ? titik_dok(*poli) : std::vector<Titik2D>{};
-    }
+    if (!ada(e, "R")) return titik_dok(kunci(e, "polygon"));
     const double xc = angka(kunci(e, "xc")), yc = angka(kunci(e, "yc")), R = angka(kunci(e, "R"));
     const Json* a = dapat(e, "entry");
     const Json* b = dapat(e, "exit");

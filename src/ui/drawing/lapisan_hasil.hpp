@@ -41,7 +41,8 @@ std::vector<Titik2D> busur_antara(double xc, double yc, double R, double xa, dou
 class BidangTerpotong {
 public:
     explicit BidangTerpotong(const Json& project) : p_(project) {}
-    // Empty when the engine cuts no surface from the entry.
+    // Empty when the engine cuts no surface from the entry; a polygonal entry without its
+    // "polygon" raises the missing key.
     std::vector<Titik2D> titik(const Json& entry);
     std::vector<Titik2D> busur(double xc, double yc, double R);
 

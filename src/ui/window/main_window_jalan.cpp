@@ -380,7 +380,9 @@ void MainWindow::_langkah_animasi() {
     BidangTerpotong bidang(project);
     auto titik = [&](const Json& s) -> std::vector<Titik2D> {
         if (!s.is_object()) return {};
-        return bidang.titik(s);
+        if (s.contains("R")) return bidang.titik(s);
+        if (const auto p = s.find("polygon"); p != s.end() && p->is_array()) return titik_dok(*p);
+        return {};
     };
     if (jenis == "opt") {
         // Items of a scene drawn anew since are gone from the list (draw_project empties
