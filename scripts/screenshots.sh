@@ -53,12 +53,14 @@ HOME=$home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config QT_QPA_PLATFORM
   xvfb-run -a -s "-screen 0 1600x1000x24" sh -c 'openbox >/dev/null 2>&1 & wm=$!; sleep 1; "$@"; rc=$?; kill $wm; exit $rc' \
   sh "$build/tests/ui/window/window_shots" "$out" "$root/tests/data/project/ground-disagrees.kvrno" ground_disagrees
 # The results panel, the report builder and the batch dialog after a run, its first row
-# the anchor project whose analysis warns (batch_dialog.png).
+# the anchor project whose analysis warns (batch_dialog.png), and the Results step with every
+# method on the same slip surface (results_all_methods.png).
 shot results_shots results/results_shots 1600x1000
 # Every step dialog over the main window on a small work area without a window manager,
 # where the size rules show (sizes and places printed); Soil Layers as it opens (where the
 # keyboard is, printed) and after a double click on part of a cell that was not current and
-# 3 typed (step_layers_opens.png, step_layers_dclick3.png).
+# 3 typed (step_layers_opens.png, step_layers_dclick3.png); three layers with the bottom of
+# the second typed and Enter (step_layers_enter.png).
 shot steps_shots steps/steps_shots 1280x680
 # The Loads page under each seismic standard, the Water page under each water type.
 shot beban_air_shots steps/beban_air_shots 1600x1000
@@ -97,7 +99,8 @@ report two-stage "new slope" "stage add" "run" "stage 1" "run" "export $rep/two-
 # Every dialog on a small 1024 x 700 screen, as the fit test sees them, framed by a window
 # manager (openbox: title bars and borders, placed after the dialog shows, as on a desktop):
 # fit_*.png, the whole screen each, among them the Analysis step after switching to Random
-# search (circle and polygon), Program Options and the anchor editor with a refused value.
+# search (circle and polygon), Program Options, the anchor editor with a refused value, the
+# batch window after a run and the Results step with every method.
 # The test's findings (a frame off the screen, buttons out of sight, a cut label) are
 # printed; they do not stop the pictures.
 if ! command -v openbox >/dev/null 2>&1; then

@@ -5,6 +5,8 @@
 #include "project/core/teks_angka.hpp"
 #include "project/core/json_access.hpp"
 #include "project/core/geometri.hpp"
+#include "project/core/konversi.hpp"
+#include "engine/irisan.hpp"
 #include "project/core/units.hpp"
 
 #include <QGraphicsPathItem>
@@ -169,6 +171,47 @@ std::vector<Titik2D> busur_di_bawah_permukaan(const engine::Polyline& perm, doub
     return terbaik;
 }
 
+std::vector<Titik2D> busur_antara(double xc, double yc, double R, double xa, double xb, int n) {
+    const auto sudut = [&](double x) {
+        const double d = x - xc;
+        return std::atan2(d, std::sqrt(std::max(R * R - d * d, 0.0)));
+    };
+    const double ta = sudut(xa), tb = sudut(xb);
+    std::vector<Titik2D> out;
+    out.reserve(static_cast<std::size_t>(n) + 1);
+    for (int i = 0; i <= n; ++i) {
+        const double th = i == 0 ? ta : i == n ? tb : ta + (tb - ta) * i / n;
+        const double x = i == 0 ? xa : i == n ? xb : xc + R * std::sin(th);
+        out.emplace_back(x, yc - R * std::cos(th));
+    }
+    return out;
+}
+
+std::vector<Titik2D> BidangTerpotong::busur(double xc, double yc, double R) {
+    if (!model_ && !tanpa_model_) {
+        try {
+            model_.emplace(std::move(to_engine_tanpa_badan(p_).first));
+        } catch (const kavreno::Error&) {
+            tanpa_model_ = true;
+        }
+    }
+    if (!model_) return {};
+    const char* alasan = nullptr;
+    const auto ujung = engine::_titik_potong_lingkaran(*model_, engine::Lingkaran{xc, yc, R}, alasan);
+    if (!ujung) return {};
+    return busur_antara(xc, yc, R, ujung->first, ujung->second);
+}
+
+std::vector<Titik2D> BidangTerpotong::titik(const Json& e) {
+    if (!ada(e, "R")) return titik_dok(kunci(e, "polygon"));
+    const double xc = angka(kunci(e, "xc")), yc = angka(kunci(e, "yc")), R = angka(kunci(e, "R"));
+    const Json* a = dapat(e, "entry");
+    const Json* b = dapat(e, "exit");
+    if (a != nullptr && b != nullptr && a->is_number() && b->is_number())
+        return busur_antara(xc, yc, R, a->get<double>(), b->get<double>());
+    return busur(xc, yc, R);
+}
+
 double bulat6(double x) {
     const auto v = baca_angka(teks_tetap(x, 6));
     return v ? *v : x;
@@ -200,35 +243,26 @@ void gambar_grid(QGraphicsScene& scene, const Json& hasil, const Json* p, int ma
     }
 
     if (p != nullptr) {
-        const engine::Polyline perm = permukaan_tahap(*p);
+        BidangTerpotong bidang(*p);
         const double N = static_cast<double>(urut.size());
         for (std::size_t i = 0; i < urut.size(); ++i) {
             const Json& e = *urut[i];
             const double F = angka(kunci(e, "F"));
             const bool lingkaran = ada(e, "R");
-            std::vector<Titik2D> pts;
-            double xc = 0, yc = 0, R = 0;
-            if (lingkaran) {
-                xc = angka(kunci(e, "xc"));
-                yc = angka(kunci(e, "yc"));
-                R = angka(kunci(e, "R"));
-                pts = busur_di_bawah_permukaan(perm, xc, yc, R);
-            } else {
-                pts = titik_dok(kunci(e, "polygon"));
-            }
+            const std::vector<Titik2D> pts = bidang.titik(e);
             if (pts.size() < 2) continue;
             const QColor c(warna_skala(F, lo, hi).name());
             auto* it = _item(scene, _path(pts), pena(c, 1.0), std::nullopt, 6 + static_cast<double>(i) / (N + 1));
             std::string tip = "FS " + teks_kalimat(F, 3);
             if (lingkaran)
-                tip += " \u00b7 centre (" + teks_kalimat(xc, 2) + ", " + teks_kalimat(yc, 2) + ") \u00b7 R " + teks_kalimat(R, 2);
+                tip += " \u00b7 centre (" + teks_kalimat(angka(kunci(e, "xc")), 2) + ", " +
+                       teks_kalimat(angka(kunci(e, "yc")), 2) + ") \u00b7 R " + teks_kalimat(angka(kunci(e, "R")), 2);
             it->setToolTip(QString::fromStdString(tip));
         }
         if (ada(hasil, "circle") || ada(hasil, "polygon")) {
             std::vector<Titik2D> pts;
             if (const Json* c = dapat(hasil, "circle"))
-                pts = busur_di_bawah_permukaan(perm, angka(kunci(*c, "xc")), angka(kunci(*c, "yc")),
-                                               angka(kunci(*c, "R")));
+                pts = bidang.busur(angka(kunci(*c, "xc")), angka(kunci(*c, "yc")), angka(kunci(*c, "R")));
             else
                 pts = titik_dok(kunci(hasil, "polygon"));
             if (pts.size() >= 2) {

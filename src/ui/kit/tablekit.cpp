@@ -90,6 +90,34 @@ void _force_light_table(QTableWidget* tbl) {
     tbl->viewport()->setPalette(p);
 }
 
+bool TabelSunting::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+    if (trigger == CurrentChanged && (_menyerahkan || index != currentIndex())) return false;
+    return QTableWidget::edit(index, trigger, event);
+}
+
+void TabelSunting::commitData(QWidget* editor) {
+    const bool lama = _menyerahkan;
+    _menyerahkan = true;
+    try {
+        QTableWidget::commitData(editor);
+    } catch (...) {
+        _menyerahkan = lama;
+        throw;
+    }
+    _menyerahkan = lama;
+}
+
+void TabelSunting::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    if (!_menyerahkan) {
+        QTableWidget::currentChanged(current, previous);
+        return;
+    }
+    // The editor of the cell left behind is the one being written: it stays until its
+    // delegate closes it. Only the frame of that cell is repainted.
+    QTableWidget::currentChanged(current, QModelIndex());
+    if (previous.isValid()) update(previous);
+}
+
 QWidget* NumericDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const {
     return new NumericLineEdit(QString(), parent, kolom_batas(column, "lo"), kolom_batas(column, "hi"), false);
 }
@@ -134,7 +162,7 @@ DataTable::DataTable(std::vector<Kolom> columns, PegangBaris rows, std::function
     }
     row->addStretch();
     v->addLayout(row);
-    t = new QTableWidget(0, static_cast<int>(_cols.size()));
+    t = new TabelSunting(0, static_cast<int>(_cols.size()));
     QStringList judul;
     for (const QString& s : _label_header()) judul << s;
     t->setHorizontalHeaderLabels(judul);

@@ -5,6 +5,7 @@
 #include "project/core/json_berkas.hpp"
 #include "ui/look/tabel.hpp"
 
+#include <QTableWidget>
 #include <QWidget>
 
 #include <functional>
@@ -14,7 +15,6 @@
 #include <vector>
 
 class QPushButton;
-class QTableWidget;
 class QTableWidgetItem;
 
 namespace kavreno::ui {
@@ -32,6 +32,27 @@ struct Kolom {
 // Where the table finds the caller's array of records at every use, so that a draft that
 // grows or is replaced never leaves the table holding a stale reference.
 using PegangBaris = std::function<Json&()>;
+
+// An editable table whose cell editors open only where the user opens them. Writing a
+// typed value into its cell may make the page refill the table and set its current cell
+// (a layer's thickness follows from its bottom); with editing on a change of the current
+// cell, that move would open another cell's editor by itself, take the keyboard from the
+// user and close the editor being written behind its delegate's back. While a value is
+// written, the current cell may move but no editor opens or closes; the delegate closes
+// the editor it wrote afterwards, as it always does. A move made by the current-cell rule
+// itself opens an editor only on the cell that is still current when it comes to it.
+class TabelSunting : public QTableWidget {
+public:
+    using QTableWidget::QTableWidget;
+
+protected:
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    void commitData(QWidget* editor) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+
+private:
+    bool _menyerahkan = false;  // a cell editor's value is being written into its cell
+};
 
 // Makes a table opaque and light whatever the system's colour scheme.
 void _force_light_table(QTableWidget* tbl);

@@ -196,6 +196,21 @@ QWidget* HasilPanel::_ringkasan() {
             _warna(am->item(int(i), 1), ok_i);
         }
         am->horizontalHeader()->setSectionResizeMode(am->columnCount() - 1, QHeaderView::ResizeToContents);
+        // A method's name and its factor (which may say that it did not converge) are read
+        // whole: they are as wide as their texts, and the sums share what is left.
+        am->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+        am->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+        // Every method in sight: at least as high as its heading and all its rows, measured
+        // again once shown, when the heading has its height.
+        auto setinggi_isi = [am] {
+            QHeaderView* hh = am->horizontalHeader();
+            const int kepala = std::max(hh->height(), hh->sizeHint().height());
+            int baris_ = 0;
+            for (int r = 0; r < am->rowCount(); ++r) baris_ += am->rowHeight(r);
+            am->setMinimumHeight(std::max(130, kepala + baris_ + 2 * am->frameWidth() + 2));
+        };
+        setinggi_isi();
+        QTimer::singleShot(0, am, setinggi_isi);
         lay->addWidget(am, 2);
     }
     if (const Json* ws = cari(h, "warnings"))

@@ -10,6 +10,7 @@
 #include "project/core/units.hpp"
 #include "ui/bound/widgets.hpp"
 #include "ui/kit/formkit.hpp"
+#include "ui/kit/tablekit.hpp"
 #include "ui/look/gaya.hpp"
 #include "ui/steps/halaman_geometri.hpp"
 #include "ui/tampilan/tampil_angka.hpp"
@@ -164,7 +165,7 @@ void WorkflowDialog::build_layers() {
     tombol->addStretch(1);
     gl->addLayout(tombol);
 
-    auto* t = new QTableWidget(0, 4);
+    auto* t = new TabelSunting(0, 4);
     t->setObjectName(QStringLiteral("LayerTable"));
     t->setHorizontalHeaderLabels({QStringLiteral("No"), q("Thickness t (" + unit + ")"), q("Top z (" + unit + ")"),
                                   q("Bottom z (" + unit + ")")});

@@ -376,10 +376,11 @@ void MainWindow::_langkah_animasi() {
     }
     const auto& [jenis, isi] = a.frames[a.i];
     ++a.i;
-    const engine::Polyline perm = project::permukaan_tahap(project);
+    // Each surface as the engine cut it, as the search map draws it after the replay.
+    BidangTerpotong bidang(project);
     auto titik = [&](const Json& s) -> std::vector<Titik2D> {
-        if (s.contains("R"))
-            return busur_di_bawah_permukaan(perm, angka(s, "xc"), angka(s, "yc"), angka(s, "R"));
+        if (!s.is_object()) return {};
+        if (s.contains("R")) return bidang.titik(s);
         if (const auto p = s.find("polygon"); p != s.end() && p->is_array()) return titik_dok(*p);
         return {};
     };

@@ -1,5 +1,9 @@
 #include "contoh_hasil.hpp"
+#include "engine/irisan.hpp"
+#include "project/core/geometri.hpp"
 #include "project/core/json_access.hpp"
+#include "project/core/konversi.hpp"
+#include "project/core/teks_angka.hpp"
 #include "project/hitung/hitung.hpp"
 #include "project/core/proyek.hpp"
 #include "ui/drawing/hamparan_hasil.hpp"
@@ -487,6 +491,69 @@ TEST(Grid, TheExampleGridSearchOnTheDrawing) {
     std::size_t kritis = 0;
     for (const Benda& b : pada_z(s, 13, 14)) kritis += b.pen.widthF() == 1.2;
     EXPECT_EQ(kritis, 1u);  // the critical circle's centre is one of the grid's
+}
+
+// The issue's run: a Morgenstern-Price random search of circles on the example. Every
+// trial the run rated is drawn once, as the run cut it from the ground: its lower arc from
+// the entry to the exit the run recorded, nowhere above the ground and nowhere else. Some
+// trial circles cross the ground four times (a large circle under the toe and again on the
+// slope); their arcs are drawn on the slope, between the crossings the run analysed, not
+// along the longer stretch under the toe that starts inside the soil at the model's edge.
+TEST(Grid, RandomTrialsAreDrawnWhereTheRunCutThem) {
+    Json p = kavreno::project::example_project("slope");
+    p["analysis"]["method"] = "morgenstern_price";
+    p["analysis"]["mode"] = "random";
+    const Json h = kavreno::project::run(p);
+    const kavreno::engine::Polyline tanah = kavreno::project::permukaan_tahap(p);
+    QGraphicsScene s;
+    gambar_grid(s, h, &p, 1000);
+    const std::vector<Benda> digambar = pada_z(s, 6, 7);
+    std::size_t dinilai = 0, empat = 0;
+    for (const Json& e : h["trials"]) {
+        if (e["F"].is_null()) continue;
+        ++dinilai;
+        const double xc = e["xc"].get<double>(), yc = e["yc"].get<double>(), R = e["R"].get<double>();
+        const double xa = e["entry"].get<double>(), xb = e["exit"].get<double>();
+        // A circle whose lower arc is under the ground on both sides of its entry and exit.
+        if (busur_di_bawah_permukaan(tanah, xc, yc, R).front().first < xa - 1.0) ++empat;
+        const std::string tip = "FS " + kavreno::project::teks_kalimat(e["F"].get<double>(), 3) + " \u00b7 centre (" +
+                                kavreno::project::teks_kalimat(xc, 2) + ", " + kavreno::project::teks_kalimat(yc, 2) +
+                                ") \u00b7 R " + kavreno::project::teks_kalimat(R, 2);
+        const Benda* b = nullptr;
+        for (const Benda& d : digambar)
+            if (d.tip.toStdString() == tip) b = &d;
+        ASSERT_TRUE(b) << tip;
+        SCOPED_TRACE(tip);
+        ASSERT_GE(b->pts.size(), 2u);
+        EXPECT_NEAR(b->pts.front().first, xa, 1e-9);
+        EXPECT_NEAR(b->pts.back().first, xb, 1e-9);
+        for (const auto& [x, y] : b->pts) {
+            EXPECT_NEAR(std::hypot(x - xc, y - yc), R, 1e-7);
+            EXPECT_LE(y, kavreno::engine::y_polyline(tanah, x) + 1e-6) << "above the ground at x " << x;
+        }
+    }
+    EXPECT_EQ(digambar.size(), dinilai);
+    EXPECT_GE(empat, 1u);  // the run holds such a circle: the case is tested
+}
+
+// A grid circle carries no entry and exit: it is cut where the engine cuts it, by its rule
+// for a circle that crosses the ground four times, and the critical circle likewise.
+TEST(Grid, GridCirclesAreCutByTheEnginesRule) {
+    const Json p = kavreno::project::example_project("slope");
+    const double xc = -44.91353101651835, yc = 172.10559517894325, R = 179.8341632782342;
+    const Json h{{"grid", Json::array({Json{{"xc", xc}, {"yc", yc}, {"R", R}, {"F", 2.5}}})},
+                 {"circle", Json{{"xc", xc}, {"yc", yc}, {"R", R}}}};
+    const auto [m, bidang] = kavreno::project::to_engine(p);
+    const auto [xa, xb] = kavreno::engine::titik_potong_lingkaran(m, kavreno::engine::Lingkaran{xc, yc, R});
+    ASSERT_GT(xa, 10.0);  // on the slope, right of the stretch under the toe
+    QGraphicsScene s;
+    gambar_grid(s, h, &p);
+    for (const auto& [lo, hi] : {std::pair{6.0, 7.0}, {15.0, 15.5}}) {
+        const auto b = pada_z(s, lo, hi);
+        ASSERT_EQ(b.size(), 1u) << lo;
+        EXPECT_NEAR(b[0].pts.front().first, xa, 1e-9) << lo;
+        EXPECT_NEAR(b[0].pts.back().first, xb, 1e-9) << lo;
+    }
 }
 
 // ---- colour bar

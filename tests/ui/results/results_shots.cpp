@@ -11,11 +11,14 @@
 #include "ui/results/batch_dialog.hpp"
 #include "ui/results/hasil_panel.hpp"
 #include "ui/results/laporan_dialog.hpp"
+#include "ui/steps/workflow_dialog.hpp"
 #include "ui/window/main_window.hpp"
+#include "ui/window/tuan_jendela.hpp"
 #include "ui/uji_jendela.hpp"
 
 #include <QApplication>
 #include <QDir>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <QTextCursor>
@@ -75,6 +78,22 @@ int main(int argc, char** argv) {
             panel.tabs->setCurrentIndex(i);
             simpan(panel, out, nama[i]);
         }
+    }
+    {
+        // The Results step of a result with every method on the same slip surface
+        // (results_all_methods.png).
+        Json q = kavreno::project::example_project("slope");
+        q["analysis"]["all_methods"] = true;
+        MainWindow w3(&q);
+        w3.setGeometry(w3.screen()->availableGeometry());
+        w3.show();
+        intip(w3).result = kavreno::project::run(w3.proyek_terbuka());
+        TuanJendela host(w3);
+        WorkflowDialog d(host, "results");
+        d.show();
+        tunggu(20);
+        simpan(d, out, "results_all_methods");
+        d.reject();
     }
     {
         LaporanDialog d(&w);

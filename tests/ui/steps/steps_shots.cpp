@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -179,6 +180,49 @@ int main(int argc, char** argv) {
             tunggu(10);
             std::printf("layers double click, 3: thickness %s, bottom %s\n", qPrintable(t->item(0, 1)->text()),
                         qPrintable(t->item(0, 3)->text()));
+        }
+        d.reject();
+        tunggu(2);
+    }
+    // A new project's Soil Layers with three layers (Add Soil Layer twice): the Bottom z of
+    // layer 2 double-clicked, -13 typed and Enter, as a new user does (step_layers_enter.png;
+    // where the keyboard is and whether an editor is open, printed).
+    {
+        const Json p = kavreno::project::new_project();
+        MainWindow w(&p);
+        w.setGeometry(w.screen()->availableGeometry());
+        w.show();
+        tunggu();
+        TuanJendela host(w);
+        WorkflowDialog d(host, "layers");
+        d.show();
+        d.activateWindow();
+        tunggu(15);
+        for (QPushButton* b : d.findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("Add Soil Layer")) {
+                b->click();
+                b->click();
+            }
+        tunggu(3);
+        if (auto* t = d.findChild<QTableWidget*>(QStringLiteral("LayerTable")); t && t->rowCount() == 3) {
+            QWidget* vp = t->viewport();
+            const QPoint at = t->visualRect(t->model()->index(1, 3)).center();
+            QTest::mouseDClick(vp, Qt::LeftButton, {}, at);
+            tunggu(10);
+            for (const char* k : {"-", "1", "3"})
+                if (QWidget* g = QApplication::focusWidget()) {
+                    QTest::keyClicks(g, QString::fromLatin1(k));
+                    tunggu(2);
+                }
+            if (QWidget* g = QApplication::focusWidget()) QTest::keyClick(g, Qt::Key_Return);
+            tunggu(10);
+            d.grab().save(QDir(out).filePath(QStringLiteral("step_layers_enter.png")));
+            QWidget* f = QApplication::focusWidget();
+            bool editor = false;
+            for (QLineEdit* ed : vp->findChildren<QLineEdit*>()) editor = editor || ed->isVisible();
+            std::printf("layers after Enter: bottom of layer 2 %s, keyboard on %s, %s\n",
+                        qPrintable(t->item(1, 3)->text()), f ? f->metaObject()->className() : "nothing",
+                        editor ? "an editor is open" : "no editor open");
         }
         d.reject();
         tunggu(2);

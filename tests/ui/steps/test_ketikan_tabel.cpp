@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -417,4 +418,203 @@ TEST(TypedKeys, StepDialogsOpenWithTheKeyboardOnTheFramedCell) {
     // The dialogs that open on a table: the layers to type into, the soils to choose from.
     EXPECT_TRUE(berbingkai.count("layers"));
     EXPECT_TRUE(berbingkai.count("materials"));
+}
+
+namespace {
+
+// Qt's warnings about cell editors while it lives: an editor closed behind its view's back
+// is one that opened or closed where the user did not ask.
+class PesanEditor {
+public:
+    PesanEditor() { lama = qInstallMessageHandler(&PesanEditor::tangkap); }
+    ~PesanEditor() { qInstallMessageHandler(lama); }
+    std::string teks() const { return kumpulan(); }
+
+private:
+    static std::string& kumpulan() {
+        static std::string s;
+        return s;
+    }
+    static void tangkap(QtMsgType, const QMessageLogContext&, const QString& m) {
+        if (m.contains(QStringLiteral("Editor")) || m.contains(QStringLiteral("editor")))
+            kumpulan() += m.toStdString() + "\n";
+    }
+    QtMessageHandler lama;
+
+public:
+    void kosongkan() { kumpulan().clear(); }
+};
+
+// The cell the open editor of t edits, or an invalid index when none is open.
+QModelIndex sel_editor(QTableWidget* t) {
+    QLineEdit* ed = editor_sel(t);
+    return ed ? t->indexAt(ed->geometry().center()) : QModelIndex();
+}
+
+struct Akhir {
+    Qt::Key kunci;
+    const char* nama;
+};
+const Akhir AKHIR[] = {{Qt::Key_Return, "Enter"}, {Qt::Key_Tab, "Tab"}, {Qt::Key_Down, "Down"}, {Qt::Key_Up, "Up"}};
+
+// Edits cell (r, c) with a double click, from another cell of its row, and the typed text,
+// and ends the edit with the key.
+void sunting_lalu(QTableWidget* t, int r, int c, const QString& teks, Qt::Key kunci) {
+    siapkan(t, r, c == 0 ? 1 : 0);
+    jeda(QApplication::doubleClickInterval() + 100);
+    klik_ganda(t, r, c);
+    jeda(QApplication::doubleClickInterval() + 100);
+    ASSERT_TRUE(editor_sel(t)) << "the double click opened no editor";
+    ketik(teks);
+    QWidget* f = QApplication::focusWidget();
+    ASSERT_TRUE(f);
+    QTest::keyClick(f, kunci);
+    jeda(120);
+}
+
+}  // namespace
+
+// The issue's steps and their siblings: in Soil Layers of a project with three layers, the
+// bottom of layer 2 (or its thickness) typed and the edit ended with Enter, Tab or an arrow.
+// The value typed is stored and no editor opens by itself: after Enter and Tab the keyboard
+// is on the table, the refill having framed the layer's thickness, so that the next key is
+// the user's own choice of the framed cell; after an arrow only the cell moved to is edited;
+// and Qt has closed no editor behind the view's back.
+TEST(TypedKeys, SoilLayersOpenNoEditorAfterAnEdit) {
+    const Json awal = kavreno::project::new_project();
+    const struct {
+        int c;
+        const char* teks;
+        const char* bawah;  // the bottom of layer 2 the edit gives
+    } kasus[] = {{3, "-13", "-13"}, {1, "7", "-17"}};
+    PesanEditor pesan;
+    for (const auto& k : kasus)
+        for (const Akhir& a : AKHIR) {
+            SCOPED_TRACE(std::string(k.c == 3 ? "Bottom z " : "Thickness ") + k.teks + ", " + a.nama);
+            pesan.kosongkan();
+            MainWindow w(&awal);
+            uji::SkripLangkah s(w);
+            s.aksi.push_back([&](WorkflowDialog& d) {
+                aktifkan(&d);
+                auto* t = d.findChild<QTableWidget*>("LayerTable");
+                ASSERT_TRUE(t);
+                // Three layers of 10 m below the top at 0, as a new user makes them.
+                for (QPushButton* b : d.findChildren<QPushButton*>())
+                    if (b->text() == QStringLiteral("Add Soil Layer")) {
+                        b->click();
+                        b->click();
+                    }
+                jeda();
+                ASSERT_EQ(t->rowCount(), 3);
+                ASSERT_EQ(t->item(1, 3)->text(), "-20");
+                sunting_lalu(t, 1, k.c, QString::fromLatin1(k.teks), a.kunci);
+                EXPECT_EQ(t->item(1, 3)->text(), k.bawah);
+                const int ke = a.kunci == Qt::Key_Down ? 2 : a.kunci == Qt::Key_Up ? 0 : 1;
+                EXPECT_EQ(t->currentRow(), ke);
+                if (ke == 1) {
+                    // Enter and Tab end the edit: the refill frames the layer's thickness
+                    // (Tab then moves on to its top, which is not edited).
+                    EXPECT_EQ(editor_sel(t), nullptr) << "an editor opened on row " << sel_editor(t).row() + 1
+                                                      << ", column " << sel_editor(t).column() + 1;
+                    EXPECT_EQ(QApplication::focusWidget(), t);
+                } else {
+                    // An arrow moves to the same column of the next layer, whose editor opens
+                    // as the current cell comes onto it: the one the user went to.
+                    EXPECT_EQ(t->currentColumn(), k.c);
+                    EXPECT_EQ(sel_editor(t), t->currentIndex());
+                    EXPECT_EQ(QApplication::focusWidget(), editor_sel(t));
+                }
+                EXPECT_EQ(d.error->text(), "");
+                d.buttons->button(QDialogButtonBox::Ok)->click();
+            });
+            intip(w).open_step("layers");
+            uji::proses();
+            const Json& base = w.proyek_terbuka()["geometry"]["base"];
+            ASSERT_EQ(base["layers"].size(), 3u);
+            EXPECT_EQ(-10.0 - base["layers"][1].get<double>(), std::stod(k.bawah));
+            EXPECT_EQ(base["layers"][0].get<double>(), 10.0);
+            EXPECT_EQ(base["layers"][2].get<double>(), 10.0);
+            EXPECT_EQ(pesan.teks(), "");
+        }
+}
+
+// The kit's own tables through the real window (the points of an interface polygon and of
+// the water line) and a kit table whose page refills it and moves its current cell after
+// every edit, as the layer table does: after Enter, Tab or an arrow the typed value is
+// stored, and an open editor is only ever the one on the current cell, where Tab or the
+// arrow moved it.
+TEST(TypedKeys, TableKitTablesOpenOnlyTheCurrentCellAfterAnEdit) {
+    PesanEditor pesan;
+    auto periksa = [&](QTableWidget* t) {
+        const QModelIndex e = sel_editor(t);
+        if (e.isValid()) {
+            EXPECT_EQ(e, t->currentIndex()) << "an editor on another cell than the current one";
+        }
+        EXPECT_EQ(pesan.teks(), "");
+    };
+    for (const Akhir& a : AKHIR) {
+        SCOPED_TRACE(a.nama);
+        {
+            SCOPED_TRACE("a table refilled after every edit");
+            pesan.kosongkan();
+            QWidget w;
+            auto* v = new QVBoxLayout(&w);
+            Json rows = Json::parse(R"([{"x": 10.0, "y": 10.5}, {"x": 20.0, "y": 10.0}, {"x": 30.0, "y": 9.0}])");
+            DataTable* tbl = nullptr;
+            tbl = new DataTable({Kolom(Json{{"header", "x"}, {"attr", "x"}, {"unit", "length"}}),
+                                 Kolom(Json{{"header", "y"}, {"attr", "y"}, {"unit", "length"}})},
+                                [&rows]() -> Json& { return rows; }, [] { return Json{{"x", 0.0}, {"y", 0.0}}; }, "SI",
+                                {}, [&] {
+                                    // A page whose columns follow from each other shows them anew and
+                                    // puts the current cell back on the edited row's first cell.
+                                    const int r = tbl->t->currentRow();
+                                    tbl->refresh();
+                                    tbl->t->setCurrentCell(std::max(r, 0), 0);
+                                });
+            v->addWidget(tbl);
+            aktifkan(&w);
+            sunting_lalu(tbl->t, 1, 1, QStringLiteral("-5"), a.kunci);
+            EXPECT_EQ(rows[1]["y"].get<double>(), -5.0);
+            periksa(tbl->t);
+            if (a.kunci == Qt::Key_Return) {
+                EXPECT_EQ(editor_sel(tbl->t), nullptr);
+            }
+        }
+        const struct {
+            const char* langkah;
+            int r, c;
+        } halaman[] = {{"geometry", 1, 1}, {"water", 1, 1}};
+        Json geo = kavreno::project::new_project();
+        geo["geometry"]["base"] = Json{{"top", 10.0}, {"layers", Json::array({20.0})}};
+        geo["assign"] = Json::array({geo["materials"][0]["id"]});
+        geo["regions"] = Json::array({Json{{"name", "Fill"},
+                                           {"material", geo["materials"][0]["id"]},
+                                           {"points", Json::parse("[[0.0, 10.0], [10.0, 10.0], [0.0, 14.5]]")}}});
+        kavreno::project::susun_geometri(geo);
+        geo["water"]["type"] = "gwt";
+        geo["water"]["points"] = Json::parse("[[0.0, 2.5], [20.0, 2.25], [40.0, 2.0]]");
+        for (const auto& h : halaman) {
+            SCOPED_TRACE(h.langkah);
+            pesan.kosongkan();
+            MainWindow w(&geo);
+            uji::SkripLangkah s(w);
+            s.aksi.push_back([&](WorkflowDialog& d) {
+                aktifkan(&d);
+                InputTable* it = tabel_input_tampak(&d);
+                ASSERT_TRUE(it);
+                sunting_lalu(it->t, h.r, h.c, QStringLiteral("1.5"), a.kunci);
+                periksa(it->t);
+                if (a.kunci == Qt::Key_Return) {
+                    EXPECT_EQ(editor_sel(it->t), nullptr);
+                }
+                EXPECT_EQ(it->t->item(h.r, h.c)->text(), "1.5");
+                d.buttons->button(QDialogButtonBox::Ok)->click();
+            });
+            intip(w).open_step(h.langkah);
+            uji::proses();
+            const Json& p = w.proyek_terbuka();
+            const Json& pts = std::string(h.langkah) == "water" ? p["water"]["points"] : p["regions"][0]["points"];
+            EXPECT_EQ(pts[static_cast<std::size_t>(h.r)][static_cast<std::size_t>(h.c)].get<double>(), 1.5);
+        }
+    }
 }

@@ -20,8 +20,11 @@
 #include <QStackedWidget>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QHeaderView>
+#include <QTableView>
 #include <QTest>
 
 #include <optional>
@@ -218,6 +221,44 @@ std::vector<std::string> periksa_dialog(QWidget& d) {
                           rect_teks(d.rect()) + ")");
     }
     kunjungi(d, out);
+    return out;
+}
+
+std::vector<std::string> sel_terpotong(const QTableView& t, const std::vector<int>& kolom) {
+    std::vector<std::string> out;
+    const QAbstractItemModel* m = t.model();
+    if (!m) return out;
+    // The delegate lays a cell's text out inside the style's focus margins on either side.
+    const int tepi = t.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &t) + 1;
+    // Lines the way the text is laid out: on one line, or wrapped at its words.
+    auto muat = [](const QFontMetrics& fm, const QString& teks, int lebar, int tinggi, bool bungkus, int flag) {
+        if (!bungkus) return fm.horizontalAdvance(teks) <= lebar;
+        const QRect r = fm.boundingRect(QRect(0, 0, lebar, 100000), flag | Qt::TextWordWrap, teks);
+        return r.width() <= lebar && r.height() <= tinggi;
+    };
+    const QHeaderView* h = t.horizontalHeader();
+    for (int c : kolom) {
+        if (c >= m->columnCount() || t.isColumnHidden(c)) continue;
+        const int lebar = t.columnWidth(c);
+        const QString judul = m->headerData(c, Qt::Horizontal).toString();
+        // The table look draws its headings centred and wrapped, 6 px in from either side.
+        if (h && h->isVisible() && !muat(h->fontMetrics(), judul, lebar - 12, h->height() - 4, true, Qt::AlignCenter))
+            out.push_back("the heading \"" + s(judul) + "\" is cut (" + std::to_string(lebar) + " px wide)");
+        for (int r = 0; r < m->rowCount(); ++r) {
+            const QModelIndex i = m->index(r, c);
+            // The text as the cell's delegate shows it.
+            QString teks = i.data(Qt::DisplayRole).toString();
+            if (auto* del = qobject_cast<const QStyledItemDelegate*>(t.itemDelegateForIndex(i)))
+                teks = del->displayText(i.data(Qt::DisplayRole), t.locale());
+            if (teks.isEmpty()) continue;
+            const QVariant f = i.data(Qt::FontRole);
+            const QFontMetrics fm(f.isValid() ? f.value<QFont>() : t.font());
+            if (!muat(fm, teks, lebar - 2 * tepi, t.rowHeight(r), t.wordWrap(), Qt::AlignLeft))
+                out.push_back("row " + std::to_string(r + 1) + " of \"" + s(judul) + "\" shows \"" +
+                              s(QString(teks).remove(QChar(0x200B)).left(60)) +
+                              "\" cut (" + std::to_string(lebar) + " x " + std::to_string(t.rowHeight(r)) + " px)");
+        }
+    }
     return out;
 }
 

@@ -6,12 +6,19 @@
 
 #include <QWidget>
 
+class QTableView;
+
 #include <string>
 #include <vector>
 
 // The faults found, one sentence each; empty when the dialog fits. The dialog must be
 // shown; its pages are visited in turn and left at the first page.
 std::vector<std::string> periksa_dialog(QWidget& dialog);
+
+// The cells of the given columns of a shown table, and their headings, that a user cannot
+// read whole: a text wider than its cell (or, in a table that wraps its texts, one that
+// needs more lines than its row shows), one sentence each.
+std::vector<std::string> sel_terpotong(const QTableView& t, const std::vector<int>& kolom);
 
 // The faults one per line, for a test message.
 std::string gabung(const std::vector<std::string>& t);

@@ -3,6 +3,7 @@
 // the width its text needs. The program runs once per screen size (see CMakeLists.txt).
 #include "muat_layar.hpp"
 
+#include "project/core/berkas_proyek.hpp"
 #include "project/hitung/hitung.hpp"
 #include "project/core/proyek.hpp"
 #include "ui/bound/dialog_bounds.hpp"
@@ -34,10 +35,13 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QScreen>
+#include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 
 using namespace kavreno::ui;
@@ -253,6 +257,63 @@ TEST(DialogsFitTheScreen, ReportBuilderBatchAndGallery) {
         GaleriTemplate g(j.w.get(), jenis, &geo, &j.p);
         harap_muat(g, std::string("template gallery ") + jenis);
     }
+}
+
+// The batch window after a run of a project with a long file name, one whose analysis warns,
+// a damaged file and a missing one: every text that says what happened (status, method,
+// analysis type, factor, verification, verdict, time) and every heading is read whole in
+// view, wrapped where a status is long (a path, too); the file name gives way, shortened in
+// its middle.
+TEST(DialogsFitTheScreen, BatchResultsAreReadable) {
+    Jendela j;
+    QTemporaryDir dir;
+    const std::string lang = QDir(dir.path())
+                                 .filePath("slope-section-of-the-northern-embankment-at-chainage-1200-stage-1.kvrno")
+                                 .toStdString();
+    kavreno::project::save_project(j.p, lang);
+    const std::string rusak = QDir(dir.path()).filePath("broken.kvrno").toStdString();
+    std::ofstream(rusak) << "{ not a project";
+    BatchDialog d(j.w.get());
+    // The missing file's status names its whole path: a word longer than any column.
+    d.paths = {lang, KAVRENO_DATA_UJI "/anchor-infinite.kvrno", rusak,
+               QDir(dir.path()).filePath("archive_of_the_northern_embankment_sections/missing.kvrno").toStdString()};
+    d.show();
+    d._jalan();
+    ASSERT_EQ(d.rows.size(), 4u);
+    harap_muat(d, "batch window after a run");
+    const std::vector<std::string> t = sel_terpotong(*d.t, {1, 2, 3, 4, 5, 6, 7});
+    EXPECT_TRUE(t.empty()) << "at " << teks_layar() << ":\n" << gabung(t);
+    EXPECT_EQ(d.t->horizontalScrollBar()->maximum(), 0) << "the columns do not all fit the table";
+    // The name is shown by both its ends.
+    const QString nama = d.t->item(0, 0)->text();
+    const int tepi = d.t->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, d.t) + 1;
+    const QString tampak = d.t->fontMetrics().elidedText(nama, d.t->textElideMode(), d.t->columnWidth(0) - 2 * tepi);
+    EXPECT_TRUE(tampak.startsWith(QStringLiteral("slope-")) && tampak.endsWith(QStringLiteral(".kvrno")))
+        << tampak.toStdString();
+}
+
+// Results > Summary of a result with every method on the same slip surface: every method's
+// name and factor whole; on the large screen every row in sight without scrolling.
+TEST(DialogsFitTheScreen, AllMethodsAreReadable) {
+    Jendela j;
+    j.w->proyek_terbuka()["analysis"]["all_methods"] = true;
+    intip(*j.w).result = kavreno::project::run(j.w->proyek_terbuka());
+    ASSERT_GE(intip(*j.w).result->at("all_methods").size(), 5u);
+    WorkflowDialog d(*j.host, "results");
+    harap_muat(d, "results step, all methods");
+    auto* am = d.findChild<QTableWidget*>(QStringLiteral("AllMethodsTable"));
+    ASSERT_TRUE(am);
+    std::vector<int> kolom;
+    for (int c = 0; c < am->columnCount(); ++c) kolom.push_back(c);
+    const std::vector<std::string> t = sel_terpotong(*am, kolom);
+    EXPECT_TRUE(t.empty()) << "at " << teks_layar() << ":\n" << gabung(t);
+    if (QGuiApplication::primaryScreen()->availableGeometry().height() >= 1000) {
+        EXPECT_EQ(am->verticalScrollBar()->maximum(), 0) << "not every method is in sight";
+        EXPECT_EQ(am->horizontalScrollBar()->maximum(), 0) << "not every column is in sight";
+        for (int r = 0; r < am->rowCount(); ++r)
+            EXPECT_LE(am->visualRect(am->model()->index(r, 0)).bottom(), am->viewport()->height()) << r;
+    }
+    d.reject();
 }
 
 // The rulers of the main window as the program opens it on this screen, a new project and a
