@@ -58,6 +58,8 @@ Laporan _pilih(Laporan isi, const Json& bagian) {
 }
 
 Laporan susun_semua(const Json& project, const Json& bagian) {
+    // Like stages draw like pictures: each distinct one is encoded once.
+    const SesiGambar sesi;
     Json p = project;
     sinkron_tahap(p);
     const Laporan dasar = susun(p, Json(), std::nullopt, bagian);

@@ -1,5 +1,6 @@
 #include "tumpukan.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <string>
@@ -45,12 +46,23 @@ std::shared_ptr<Selisih> ganti(const Json& lama) {
     return s;
 }
 
-std::shared_ptr<const Selisih> beda(const Json& a, const Json& b);
+// The bytes of a record's slot for a key.
+std::int64_t slot(const std::string& k) {
+    return static_cast<std::int64_t>(sizeof(std::pair<const std::string, Json>) + (k.size() > 15 ? k.size() + 17 : 0));
+}
+std::int64_t besar(const Json& v) { return static_cast<std::int64_t>(ukuran_json(v)); }
 
-std::shared_ptr<const Selisih> beda_rekam(const Json& a, const Json& b) {
+// Each walk adds to `d` the bytes the reference holds beyond the old value, so that the
+// reference's size follows from the old one's without a walk of its own.
+std::shared_ptr<const Selisih> beda(const Json& a, const Json& b, std::int64_t& d);
+
+std::shared_ptr<const Selisih> beda_rekam(const Json& a, const Json& b, std::int64_t& d) {
     const Obj& x = a.get_ref<const Obj&>();
     const Obj& y = b.get_ref<const Obj&>();
-    if (x.empty()) return ganti(a);
+    if (x.empty()) {
+        d += besar(b) - besar(a);
+        return ganti(a);
+    }
     auto s = std::make_shared<Selisih>();
     s->jenis = Selisih::Jenis::Rekam;
     s->ukuran = sizeof(Selisih);
@@ -58,7 +70,7 @@ std::shared_ptr<const Selisih> beda_rekam(const Json& a, const Json& b) {
     for (std::size_t i = 0; urutan_sama && i < x.size(); ++i) urutan_sama = di(x, i).first == di(y, i).first;
     if (urutan_sama) {
         for (std::size_t i = 0; i < x.size(); ++i)
-            if (auto c = beda(di(x, i).second, di(y, i).second)) {
+            if (auto c = beda(di(x, i).second, di(y, i).second, d)) {
                 s->ukuran += c->ukuran + 24;
                 s->anak.emplace_back(i, std::move(c));
             }
@@ -66,22 +78,32 @@ std::shared_ptr<const Selisih> beda_rekam(const Json& a, const Json& b) {
         return s;
     }
     s->kunci_sendiri = true;
+    std::vector<char> dipakai(y.size(), 0);
     std::unordered_map<std::string_view, std::size_t> posisi;
     for (std::size_t j = 0; j < y.size(); ++j) posisi.emplace(di(y, j).first, j);
     for (std::size_t i = 0; i < x.size(); ++i) {
         s->kunci.push_back(di(x, i).first);
         s->ukuran += 32 + di(x, i).first.size();
         const auto it = posisi.find(di(x, i).first);
-        std::shared_ptr<const Selisih> c = it == posisi.end() ? ganti(di(x, i).second) : beda(di(x, i).second, di(y, it->second).second);
+        std::shared_ptr<const Selisih> c;
+        if (it == posisi.end()) {
+            c = ganti(di(x, i).second);
+            d -= slot(di(x, i).first) + besar(di(x, i).second);
+        } else {
+            dipakai[it->second] = 1;
+            c = beda(di(x, i).second, di(y, it->second).second, d);
+        }
         if (c) {
             s->ukuran += c->ukuran + 24;
             s->anak.emplace_back(i, std::move(c));
         }
     }
+    for (std::size_t j = 0; j < y.size(); ++j)
+        if (!dipakai[j]) d += slot(di(y, j).first) + besar(di(y, j).second);
     return s;
 }
 
-std::shared_ptr<const Selisih> beda_larik(const Json& a, const Json& b) {
+std::shared_ptr<const Selisih> beda_larik(const Json& a, const Json& b, std::int64_t& d) {
     const Arr& x = a.get_ref<const Arr&>();
     const Arr& y = b.get_ref<const Arr&>();
     auto s = std::make_shared<Selisih>();
@@ -89,7 +111,7 @@ std::shared_ptr<const Selisih> beda_larik(const Json& a, const Json& b) {
     if (x.size() == y.size()) {
         s->jenis = Selisih::Jenis::Larik;
         for (std::size_t i = 0; i < x.size(); ++i)
-            if (auto c = beda(x[i], y[i])) {
+            if (auto c = beda(x[i], y[i], d)) {
                 s->ukuran += c->ukuran + 24;
                 s->anak.emplace_back(i, std::move(c));
             }
@@ -113,18 +135,24 @@ std::shared_ptr<const Selisih> beda_larik(const Json& a, const Json& b) {
     s->nilai = Json::array();
     Arr& tengah = s->nilai.get_ref<Arr&>();
     tengah.reserve(x.size() - p - q);
-    for (std::size_t i = p; i < x.size() - q; ++i) tengah.push_back(x[i]);
+    for (std::size_t i = p; i < x.size() - q; ++i) {
+        tengah.push_back(x[i]);
+        d -= static_cast<std::int64_t>(sizeof(Json)) + besar(x[i]);
+    }
+    for (std::size_t i = p; i < y.size() - q; ++i) d += static_cast<std::int64_t>(sizeof(Json)) + besar(y[i]);
     s->ukuran += ukuran_json(s->nilai);
     return s;
 }
 
-std::shared_ptr<const Selisih> beda(const Json& a, const Json& b) {
+std::shared_ptr<const Selisih> beda(const Json& a, const Json& b, std::int64_t& d) {
     if (a.type() == b.type()) {
-        if (a.is_object()) return beda_rekam(a, b);
-        if (a.is_array()) return beda_larik(a, b);
+        if (a.is_object()) return beda_rekam(a, b, d);
+        if (a.is_array()) return beda_larik(a, b, d);
     }
     if (sama_persis(a, b)) return nullptr;
-    return ganti(a);
+    auto g = ganti(a);
+    d += besar(b) - static_cast<std::int64_t>(g->ukuran - sizeof(Selisih));
+    return g;
 }
 
 }  // namespace
@@ -181,7 +209,10 @@ std::size_t ukuran_json(const Json& v) {
     }
 }
 
-std::shared_ptr<const Selisih> selisih(const Json& lama, const Json& acuan) { return beda(lama, acuan); }
+std::shared_ptr<const Selisih> selisih(const Json& lama, const Json& acuan) {
+    std::int64_t d = 0;
+    return beda(lama, acuan, d);
+}
 
 Json bangun(const Json& acuan, const Selisih* s) {
     if (!s) return acuan;
@@ -268,20 +299,23 @@ void Tumpukan::push_back(Snapshot s) {
     if (!isi_.empty() && isi_.back().utuh) {
         Entri& atas = isi_.back();
         // The same document stacked twice shares it; the one below is then held as nothing.
-        if (atas.utuh != s) {
-            atas.beda = selisih(*atas.utuh, *s);
-            atas.ukuran = atas.beda ? atas.beda->ukuran : 0;
-        } else {
-            atas.ukuran = 0;
-        }
+        // The new state's size follows from the old one's and what differs.
+        std::int64_t d = 0;
+        if (atas.utuh != s) atas.beda = beda(*atas.utuh, *s, d);
+        const std::int64_t u = static_cast<std::int64_t>(atas.ukuran) + d;
+        atas.ukuran = atas.beda ? atas.beda->ukuran : 0;
+        atas.selisih_ukuran = d;
         atas.utuh.reset();
+        isi_.push_back(Entri{std::move(s), nullptr, static_cast<std::size_t>(std::max<std::int64_t>(u, 0)), 0});
+        return;
     }
     const std::size_t u = ukuran_json(*s);
-    isi_.push_back(Entri{std::move(s), nullptr, u});
+    isi_.push_back(Entri{std::move(s), nullptr, u, 0});
 }
 
 Snapshot Tumpukan::ambil() {
     Snapshot atas = std::move(isi_.back().utuh);
+    const std::int64_t besar_atas = static_cast<std::int64_t>(isi_.back().ukuran);
     isi_.pop_back();
     if (!isi_.empty()) {
         Entri& e = isi_.back();
@@ -290,7 +324,8 @@ Snapshot Tumpukan::ambil() {
         else
             e.utuh = atas;
         e.beda.reset();
-        e.ukuran = ukuran_json(*e.utuh);
+        e.ukuran = static_cast<std::size_t>(std::max<std::int64_t>(besar_atas - e.selisih_ukuran, 0));
+        e.selisih_ukuran = 0;
     }
     return atas;
 }

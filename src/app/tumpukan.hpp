@@ -5,6 +5,7 @@
 #include "project/core/json_berkas.hpp"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -62,6 +63,8 @@ private:
         // The state from the one above it; none with no `utuh` when the two are the same.
         std::shared_ptr<const Selisih> beda;
         std::size_t ukuran = 0;
+        // Held as a difference: the bytes the state above holds beyond this one.
+        std::int64_t selisih_ukuran = 0;
     };
     std::vector<Entri> isi_;
 };

@@ -797,9 +797,20 @@ std::optional<Bagian> bagian_gambar(const Json& p) {
 
 namespace {
 constinit std::atomic<PelukisGambar> pelukis_gambar{nullptr};
+constinit std::atomic<IngatGambar> ingat_gambar{nullptr};
 }  // namespace
 
 void daftar_pelukis_gambar(PelukisGambar pelukis) { pelukis_gambar.store(pelukis); }
+
+void daftar_ingat_gambar(IngatGambar ingat) { ingat_gambar.store(ingat); }
+
+SesiGambar::SesiGambar() {
+    if (IngatGambar f = ingat_gambar.load()) f(true);
+}
+
+SesiGambar::~SesiGambar() {
+    if (IngatGambar f = ingat_gambar.load()) f(false);
+}
 
 std::optional<std::string> gambar_png(const Json& project, const Json& hasil) {
     if (PelukisGambar f = pelukis_gambar.load()) return f(project, hasil);

@@ -477,6 +477,16 @@ TEST(Tumpukan, RandomEditsMatchWholeCopies) {
     };
     for (int i = 0; i < 300; ++i) {
         Snapshot s = snap(kini);
+        // The size a stack gives a state it rebuilds whole, found from the sizes of what
+        // differs, is the size of the state itself.
+        if (!utuh.empty()) {
+            Tumpukan dua, satu;
+            dua.push_back(utuh.back());
+            dua.push_back(s);
+            (void)dua.ambil();
+            satu.push_back(utuh.back());
+            ASSERT_EQ(dua.ukuran(), satu.ukuran()) << i;
+        }
         utuh.push_back(s);
         t.push_back(s);
         // Now and then the same document twice.
