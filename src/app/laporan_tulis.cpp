@@ -111,7 +111,7 @@ Laporan susun_semua(const Json& project, const Json& bagian) {
             }
             Blok asg = blok_tabel("Assignment", {"Layer", "Soil"}, std::move(rows));
             asg.lembar = "S" + k + " Assignment";
-            out.push_back({"materials_s" + k, nama_tahap(q) + ": Assignment", {std::move(asg)}});
+            out.push_back({"materials_s" + k, nama_tahap_dari(q) + ": Assignment", {std::move(asg)}});
         }
         const std::size_t n_analisis = daftar(kunci(q, "analyses")).size();
         for (std::size_t m = 0; m < n_analisis; ++m) {
@@ -138,7 +138,7 @@ Laporan susun_semua(const Json& project, const Json& bagian) {
                 h = Json();
                 gagal = e.what();
             }
-            const std::string label = nama_tahap(r) + " \u2014 Analysis " + j;
+            const std::string label = nama_tahap_dari(r) + " \u2014 Analysis " + j;
             std::optional<std::string> pic;
             if (!gagal) pic = gambar_png(r, h);
             for (Bagian& b : susun(r, h, pic, bagian)) {

@@ -618,10 +618,7 @@ Bagian bagian_analisis(const Json& p, const Satuan& s) {
         rows.push_back(baris2("Design situation", "LRFD " + label_atau_kata(LRFD_SITUATIONS, atau(a, "lrfd_situation", Json("service1")))));
     else
         rows.push_back(baris2("Design situation", label_atau_kata(SITUATIONS, atau(a, "situation", Json("permanent")))));
-    if (daftar_atau(p, "stages").size() > 1) {
-        Json salin = p;
-        rows.insert(rows.begin(), baris2("Construction stage", nama_tahap(salin)));
-    }
+    if (daftar_atau(p, "stages").size() > 1) rows.insert(rows.begin(), baris2("Construction stage", nama_tahap_dari(p)));
     const Json* rnd = cari(a, "random");
     const bool blok_acak = mode == "random" && surface == "polygonal" && rnd && sama(*rnd, "shape", "block");
     const bool acak = mode == "random";
