@@ -346,8 +346,19 @@ std::size_t Tumpukan::ukuran() const {
 
 bool Tumpukan::operator==(const Tumpukan& o) const {
     if (isi_.size() != o.isi_.size()) return false;
-    for (std::size_t i = 0; i < isi_.size(); ++i)
-        if (isi_[i].utuh != o.isi_[i].utuh || isi_[i].beda != o.isi_[i].beda) return false;
+    // From the top down: a state is the same when it is the same entry as the other's and the
+    // states above are the same, else when the two rebuild to the same document to the bit.
+    Snapshot a, b;
+    bool sama_atas = true;
+    for (std::size_t i = isi_.size(); i-- > 0;) {
+        const Entri& x = isi_[i];
+        const Entri& y = o.isi_[i];
+        const bool entri_sama = x.utuh == y.utuh && x.beda == y.beda;
+        a = x.utuh ? x.utuh : std::make_shared<const Json>(bangun(*a, x.beda.get()));
+        b = y.utuh ? y.utuh : std::make_shared<const Json>(bangun(*b, y.beda.get()));
+        sama_atas = (entri_sama && (x.utuh || sama_atas)) || a == b || sama_persis(*a, *b);
+        if (!sama_atas) return false;
+    }
     return true;
 }
 

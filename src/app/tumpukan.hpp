@@ -53,7 +53,7 @@ public:
     // About the bytes the stack holds.
     std::size_t ukuran() const;
 
-    // The same entries, by identity: what a copy of the stack holds until either changes.
+    // The same states, oldest to newest, to the bit (the same entries are the same states).
     bool operator==(const Tumpukan& o) const;
 
 private:

@@ -400,8 +400,8 @@ protected:
     }
 };
 
-// Everything of the window's document that a call may touch, byte for byte (the stacks'
-// entries by address: they never change once stacked).
+// Everything of the window's document that a call may touch, byte for byte (the stacks as the
+// states they hold, to the bit).
 struct Keadaan {
     std::string project, saved, result;
     std::optional<std::string> file;
