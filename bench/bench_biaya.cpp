@@ -4,8 +4,10 @@
 // and reported twice), piles (each pile's force is a run without it) and rigid bodies under a
 // geotextile (whose pull-out resistance weighs the soil above it), many geotextiles under a
 // grid search, layers of one soil under a search, and layers of a soil each
-// (the report picture draws every layer across the model). Each iteration is timed from spawn to exit; the child's peak resident
-// memory is reported. KAVRENO_BENCH_CLI names another build of the console program, for
+// (the report picture draws every layer across the model); a large imported survey edited a
+// hundred times (and undone and redone), stages added one by one, a DXF survey imported, and
+// the report of every stage. Each iteration is timed from spawn to exit; the child's peak
+// resident memory is reported. KAVRENO_BENCH_CLI names another build of the console program, for
 // side-by-side figures.
 #include "project/core/berkas_proyek.hpp"
 #include "project/core/tahap.hpp"
@@ -20,11 +22,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <stdexcept>
 #include <string>
 
 extern char** environ;
@@ -243,12 +248,73 @@ Json lapisan_satu_tanah(long n) {
     return p;
 }
 
+// A surveyed ground of n vertices over 200 m, falling 20 m with a rolling face and
+// centimetre noise, coordinates to 0.1 mm: the points of the DXF survey below.
+std::vector<std::pair<double, double>> survei(long n) {
+    std::vector<std::pair<double, double>> pts;
+    std::uint64_t acak = 7;
+    for (long i = 0; i < n; ++i) {
+        const double x = 200.0 * static_cast<double>(i) / static_cast<double>(n - 1);
+        acak = acak * 6364136223846793005ULL + 1442695040888963407ULL;
+        const double y = 30.0 - 20.0 * x / 200.0 + 0.4 * std::sin(x / 3.7) + 0.01 * static_cast<double>(acak >> 11) * 0x1.0p-53;
+        pts.emplace_back(std::round(x * 10000.0) / 10000.0, std::round(y * 10000.0) / 10000.0);
+    }
+    return pts;
+}
+
+// The survey as one LWPOLYLINE of a DXF file, as a surveyor's drawing holds it.
+void tulis_dxf(long n, const fs::path& f) {
+    std::ofstream o(f);
+    o << "0\nSECTION\n2\nENTITIES\n0\nLWPOLYLINE\n8\nGROUND\n90\n" << n << "\n70\n0\n";
+    char b[64];
+    for (const auto& [x, y] : survei(n)) {
+        std::snprintf(b, sizeof b, "10\n%.4f\n20\n%.4f\n", x, y);
+        o << b;
+    }
+    o << "0\nENDSEC\n0\nEOF\n";
+}
+
+// The bundled slope, on which the survey is imported.
+Json lereng(long) { return kavreno::project::load_project((fs::path(KAVRENO_CONTOH) / "slope.kvrno").string()); }
+
+// The console program the figures are of.
+std::string cli() {
+    const char* const lain = std::getenv("KAVRENO_BENCH_CLI");
+    return lain && *lain ? lain : KAVRENO_CLI;
+}
+
+// The survey imported into the slope and saved by the program as survei.kvrno (n = 100,000
+// makes a file of 12 MB), before the timed process.
+void survei_berkas(long n, const fs::path& d) {
+    tulis_dxf(n, d / "g.dxf");
+    std::ofstream(d / "buat.txt") << "import " << (d / "g.dxf").string() << "\nsave " << (d / "survei.kvrno").string() << "\n";
+    const std::string perintah = cli() + " --script " + (d / "buat.txt").string() + " > /dev/null";
+    if (std::system(perintah.c_str()) != 0) throw std::runtime_error("the survey could not be made");
+}
+
+// The bundled slope in n like stages.
+Json tahap(long n) {
+    Json p = kavreno::project::load_project((fs::path(KAVRENO_CONTOH) / "slope.kvrno").string());
+    for (long i = 1; i < n; ++i) kavreno::project::tambah_tahap(p);
+    kavreno::project::sinkron_tahap(p);
+    return p;
+}
+
+// `k` lines of a command with a number of its own each (each line a change).
+std::string berulang(const std::string& awal, long k) {
+    std::string t;
+    for (long i = 1; i <= k; ++i) t += awal + std::to_string(i) + "\n";
+    return t;
+}
+
 // mentah: the project is written as it is made, without the saving's own check (a base box
 // with polygons on its bottom is refused by that check; opening rebuilds its section).
+// `siapkan` writes further files the commands read into the run's folder.
 void proses(benchmark::State& state, const std::function<Json(long)>& buat, const std::string& perintah,
-            bool mentah = false) {
+            bool mentah = false, const std::function<void(long, const fs::path&)>& siapkan = {}) {
     const fs::path dir = fs::temp_directory_path() / ("kavreno-bench-biaya-" + std::to_string(::getpid()));
     fs::create_directories(dir);
+    if (siapkan) siapkan(state.range(0), dir);
     const std::string proyek = (dir / "p.kvrno").string(), skrip = (dir / "s.txt").string();
     if (mentah)
         std::ofstream(proyek) << buat(state.range(0)).dump();
@@ -262,8 +328,7 @@ void proses(benchmark::State& state, const std::function<Json(long)>& buat, cons
         s << t;
     }
     state.counters["file_kB"] = static_cast<double>(fs::file_size(proyek)) / 1024.0;
-    const char* const lain = std::getenv("KAVRENO_BENCH_CLI");
-    std::string a0 = lain && *lain ? lain : KAVRENO_CLI, a1 = "--script";
+    std::string a0 = cli(), a1 = "--script";
     char* argv[] = {a0.data(), a1.data(), const_cast<char*>(skrip.c_str()), nullptr};
     long rss = 0;
     for (auto _ : state) {
@@ -367,6 +432,40 @@ BENCHMARK(BM_LapisanGrid)->Arg(1312)->Arg(2624)->Arg(5248)->Apply(sekali);
 // The layers of a soil each under an optimisation.
 void BM_LapisanTanahOptimasi(benchmark::State& state) { proses(state, lapisan, "set analysis.mode optimization\nrun\n"); }
 BENCHMARK(BM_LapisanTanahOptimasi)->Arg(384)->Arg(768)->Arg(1536)->Apply(sekali);
+
+// A hundred name changes of a large imported survey, against its opening alone: the undo
+// history keeps each change, not each project (child_maxrss_kB against BM_SurveiBuka's).
+void BM_SurveiBuka(benchmark::State& state) { proses(state, lereng, "open DIR/survei.kvrno\n", false, survei_berkas); }
+BENCHMARK(BM_SurveiBuka)->Arg(25000)->Arg(50000)->Arg(100000)->Apply(sekali);
+void BM_SurveiNama(benchmark::State& state) {
+    proses(state, lereng, "open DIR/survei.kvrno\n" + berulang("set info.name N", 100), false, survei_berkas);
+}
+BENCHMARK(BM_SurveiNama)->Arg(25000)->Arg(50000)->Arg(100000)->Apply(sekali);
+// A hundred changes undone and redone.
+void BM_SurveiUndo(benchmark::State& state) {
+    std::string t = "open DIR/survei.kvrno\n" + berulang("set info.name N", 100);
+    for (int i = 0; i < 100; ++i) t += "undo\n";
+    for (int i = 0; i < 100; ++i) t += "redo\n";
+    proses(state, lereng, t, false, survei_berkas);
+}
+BENCHMARK(BM_SurveiUndo)->Arg(25000)->Arg(50000)->Arg(100000)->Apply(sekali);
+// n stages added one by one to the bundled slope.
+void BM_TahapTambah(benchmark::State& state) {
+    std::string t;
+    for (long i = 0; i < state.range(0); ++i) t += "stage add\n";
+    proses(state, lereng, t);
+}
+BENCHMARK(BM_TahapTambah)->Arg(500)->Arg(1000)->Arg(2000)->Apply(sekali);
+
+// A DXF survey of one polyline of n vertices imported into the bundled slope.
+void BM_ImporDxf(benchmark::State& state) {
+    proses(state, lereng, "import DIR/g.dxf\n", false, [](long n, const fs::path& d) { tulis_dxf(n, d / "g.dxf"); });
+}
+BENCHMARK(BM_ImporDxf)->Arg(50000)->Arg(100000)->Arg(200000)->Apply(sekali);
+
+// The report of every stage: n like stages, each with its picture.
+void BM_LaporanSemuaTahap(benchmark::State& state) { proses(state, tahap, "run\nexport DIR/r.html all=yes\n"); }
+BENCHMARK(BM_LaporanSemuaTahap)->Arg(125)->Arg(250)->Arg(500)->Apply(sekali);
 
 }  // namespace
 

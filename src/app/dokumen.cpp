@@ -4,6 +4,9 @@
 
 #include "dasar/errors.hpp"
 #include "project/core/tahap.hpp"
+#include "project/core/teks_angka.hpp"
+
+#include <unistd.h>
 
 #include <cstddef>
 #include <utility>
@@ -12,8 +15,11 @@ namespace kavreno::app {
 
 namespace {
 
-void pangkas(std::vector<Snapshot>& tumpuk, std::size_t maks) {
-    if (tumpuk.size() > maks) tumpuk.erase(tumpuk.begin(), tumpuk.end() - static_cast<std::ptrdiff_t>(maks));
+// A quarter of the machine's memory: what the undo history may hold before its oldest steps go.
+std::size_t batas_bawaan() {
+    const long halaman = ::sysconf(_SC_PHYS_PAGES), besar = ::sysconf(_SC_PAGE_SIZE);
+    if (halaman <= 0 || besar <= 0) return std::size_t{1} << 30;
+    return static_cast<std::size_t>(halaman) / 4 * static_cast<std::size_t>(besar);
 }
 
 // Whether a project holds what a file's content holds: the project as saving writes it (its
@@ -43,7 +49,11 @@ bool sama_dengan_berkas(const Json& dibuka, const Json& isi) {
 }  // namespace
 
 Dokumen::Dokumen(std::size_t kedalaman, Json awal, Cara cara)
-    : saved_state(awal), isi_(std::make_shared<Json>(std::move(awal))), cara_(cara), kedalaman_(kedalaman) {}
+    : saved_state(awal),
+      isi_(std::make_shared<Json>(std::move(awal))),
+      cara_(cara),
+      kedalaman_(kedalaman),
+      batas_memori_(batas_bawaan()) {}
 
 Dokumen::Dokumen(const Dokumen& o)
     : path(o.path),
@@ -54,7 +64,8 @@ Dokumen::Dokumen(const Dokumen& o)
       jurnal(o.jurnal),
       isi_(o.cara_ == Cara::DiTempat ? std::make_shared<Json>(*o.isi_) : o.isi_),
       cara_(o.cara_),
-      kedalaman_(o.kedalaman_) {}
+      kedalaman_(o.kedalaman_),
+      batas_memori_(o.batas_memori_) {}
 
 Dokumen& Dokumen::operator=(const Dokumen& o) {
     if (this == &o) return *this;
@@ -71,6 +82,8 @@ Dokumen& Dokumen::operator=(Dokumen&& o) {
     redo_stack = std::move(o.redo_stack);
     jurnal = std::move(o.jurnal);
     kedalaman_ = o.kedalaman_;
+    batas_memori_ = o.batas_memori_;
+    dibuang_ = 0;
     tanda_.reset();
     if (cara_ == Cara::DiTempat) {
         if (o.isi_.use_count() == 1)
@@ -96,7 +109,7 @@ Snapshot Dokumen::snapshot() const {
 
 bool Dokumen::diubah() const { return !sama_nilai(*isi_, saved_state); }
 
-void Dokumen::lepas_ke(std::vector<Snapshot>& ke) {
+void Dokumen::lepas_ke(Tumpukan& ke) {
     if (cara_ == Cara::DiTempat) {
         // The entry is the project itself, moved: a mark shares it rather than a copy.
         auto s = std::make_shared<Json>(std::move(*isi_));
@@ -133,7 +146,7 @@ void Dokumen::pasang(Json baru) {
 
 void Dokumen::geser(Json baru) {
     lepas_ke(undo_stack);
-    pangkas(undo_stack, kedalaman_);
+    pangkas();
     pasang_isi(std::move(baru));
 }
 
@@ -143,7 +156,23 @@ void Dokumen::dorong_undo() { dorong_undo(snapshot()); }
 
 void Dokumen::dorong_undo(Snapshot s) {
     undo_stack.push_back(std::move(s));
-    pangkas(undo_stack, kedalaman_);
+    pangkas();
+}
+
+void Dokumen::pangkas() {
+    if (undo_stack.size() > kedalaman_) undo_stack.buang_awal(undo_stack.size() - kedalaman_);
+    // The newest step always stays: it is what the user undoes next.
+    while (undo_stack.size() > 1 && undo_stack.ukuran() + redo_stack.ukuran() > batas_memori_) {
+        undo_stack.buang_awal(1);
+        ++dibuang_;
+    }
+}
+
+std::optional<std::string> Dokumen::ambil_pemberitahuan() {
+    if (dibuang_ == 0) return std::nullopt;
+    const std::size_t n = std::exchange(dibuang_, 0);
+    if (n == 1) return std::string("The oldest undo step was given up to keep the undo history within memory.");
+    return "The oldest " + project::teks_uint(n) + " undo steps were given up to keep the undo history within memory.";
 }
 
 void Dokumen::catat_undo(Snapshot sebelum) {
@@ -153,15 +182,17 @@ void Dokumen::catat_undo(Snapshot sebelum) {
     redo_stack.clear();
 }
 
-bool Dokumen::langkah(std::vector<Snapshot>& dari, std::vector<Snapshot>& ke) {
+bool Dokumen::langkah(Tumpukan& dari, Tumpukan& ke) {
     if (dari.empty()) return false;
     lepas_ke(ke);
-    if (cara_ == Cara::DiTempat)
-        *isi_ = *dari.back();
-    else
+    Snapshot s = dari.ambil();
+    if (cara_ != Cara::DiTempat)
         // Never edited in place: the entry itself becomes the project.
-        isi_ = std::const_pointer_cast<Json>(dari.back());
-    dari.pop_back();
+        isi_ = std::const_pointer_cast<Json>(std::move(s));
+    else if (s.use_count() == 1)
+        *isi_ = std::move(*std::const_pointer_cast<Json>(s));  // held by nothing else
+    else
+        *isi_ = *s;
     result.reset();
     return true;
 }

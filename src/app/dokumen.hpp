@@ -2,6 +2,7 @@
 // state, the last result, undo and redo to a given depth, and the journal of its changes.
 #pragma once
 
+#include "app/tumpukan.hpp"
 #include "project/core/json_berkas.hpp"
 
 #include <cstddef>
@@ -14,10 +15,6 @@
 namespace kavreno::app {
 
 using project::Json;
-
-// A project on an undo or redo stack: never changed once stacked, so that an entry can be
-// shared (a journal compares with it later) without being copied.
-using Snapshot = std::shared_ptr<const Json>;
 
 class Dokumen {
 public:
@@ -51,15 +48,23 @@ public:
     Json saved_state;
     // The last result, valid for the current project.
     std::optional<Json> result;
-    // Whole projects, oldest first: each the state before one change.
-    std::vector<Snapshot> undo_stack;
+    // Projects, oldest first: each the state before one change.
+    Tumpukan undo_stack;
     // The states undone, the next to redo last; emptied by every new change.
-    std::vector<Snapshot> redo_stack;
+    Tumpukan redo_stack;
     // Called with the old and the new project just before terapkan installs a change, so
     // that the owner can record the change as commands.
     std::function<void(const Json& lama, const Json& baru)> jurnal;
 
     std::size_t kedalaman() const { return kedalaman_; }
+
+    // The bytes the two stacks may hold together: past it the oldest undo steps are given
+    // up (the newest is always kept). A quarter of the machine's memory unless set.
+    std::size_t batas_memori() const { return batas_memori_; }
+    void atur_batas_memori(std::size_t b) { batas_memori_ = b; }
+    // The sentence telling how many of the oldest undo steps were given up to the bound since
+    // it was last asked, or none; asking clears it.
+    std::optional<std::string> ambil_pemberitahuan();
 
     // The project differs from the saved state by value (key order ignored, 1 equals 1.0).
     bool diubah() const;
@@ -121,22 +126,26 @@ private:
         std::optional<Json> saved_state;
         std::optional<std::string> path;
         std::optional<Json> result;
-        std::vector<Snapshot> undo_stack;
-        std::vector<Snapshot> redo_stack;
+        Tumpukan undo_stack;
+        Tumpukan redo_stack;
     };
     // The current project kept by the mark, once, before it is first replaced: moved when it
     // goes (`pindah`), copied when it stays to be edited in place.
     void simpan_asal(bool pindah);
 
     // The current project onto `ke`: shared, or moved out when `baru` follows at once.
-    void lepas_ke(std::vector<Snapshot>& ke);
+    void lepas_ke(Tumpukan& ke);
     void pasang_isi(Json baru);
-    bool langkah(std::vector<Snapshot>& dari, std::vector<Snapshot>& ke);
+    bool langkah(Tumpukan& dari, Tumpukan& ke);
+    // The undo stack cut to its depth and, with the redo stack, to the memory bound.
+    void pangkas();
 
     std::shared_ptr<Json> isi_;
     std::unique_ptr<Tanda> tanda_;
     Cara cara_;
     std::size_t kedalaman_;
+    std::size_t batas_memori_;
+    std::size_t dibuang_ = 0;
 };
 
 }  // namespace kavreno::app

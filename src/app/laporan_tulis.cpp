@@ -43,6 +43,26 @@ bool sama(const Json* a, const Json* b) {
     return *a == *b;
 }
 
+// A copy of a project whose list of stages is lent rather than copied (each stage of a
+// report of every stage would otherwise copy every stage): the copy holds the original's
+// list in its own place among the keys, and the original holds nothing there until
+// `kembalikan` gives the list back. Switching stage or analysis leaves the list's content as
+// it is, and nothing else changes the copy's list.
+Json salin_pinjam(Json& asal) {
+    Json q = Json::object();
+    Json::object_t& o = q.get_ref<Json::object_t&>();
+    o.reserve(asal.size());
+    for (auto it = asal.begin(); it != asal.end(); ++it) {
+        if (it.key() == "stages")
+            o.emplace_back(it.key(), std::move(it.value()));
+        else
+            o.emplace_back(it.key(), it.value());
+    }
+    return q;
+}
+
+void kembalikan(Json& pinjam, Json& asal) { kunci(asal, "stages") = std::move(kunci(pinjam, "stages")); }
+
 }  // namespace
 
 Laporan _pilih(Laporan isi, const Json& bagian) {
@@ -58,6 +78,8 @@ Laporan _pilih(Laporan isi, const Json& bagian) {
 }
 
 Laporan susun_semua(const Json& project, const Json& bagian) {
+    // Like stages draw like pictures: each distinct one is encoded once.
+    const SesiGambar sesi;
     Json p = project;
     sinkron_tahap(p);
     const Laporan dasar = susun(p, Json(), std::nullopt, bagian);
@@ -66,12 +88,14 @@ Laporan susun_semua(const Json& project, const Json& bagian) {
         if (b.key == "project" || b.key == "settings" || b.key == "geometry" || b.key == "materials") out.push_back(b);
 
     const Json& tahap = daftar(kunci(p, "stages"));
-    const Json* assign_awal = tahap.empty() ? nullptr : cari(tahap[0], "assign");
-    for (std::size_t i = 0; i < tahap.size(); ++i) {
+    const std::size_t n_tahap = tahap.size();
+    const std::optional<Json> assign_awal =
+        tahap.empty() || !cari(tahap[0], "assign") ? std::nullopt : std::optional<Json>(*cari(tahap[0], "assign"));
+    for (std::size_t i = 0; i < n_tahap; ++i) {
         const std::string k = teks_int(static_cast<std::int64_t>(i + 1));
-        Json q = p;
+        Json q = salin_pinjam(p);
         pindah_tahap(q, static_cast<std::int64_t>(i));
-        if (i >= 1 && !sama(cari(q, "assign"), assign_awal)) {
+        if (i >= 1 && !sama(cari(q, "assign"), assign_awal ? &*assign_awal : nullptr)) {
             std::map<std::string, std::string> nama;
             for (const Json& m : daftar(kunci(q, "materials"))) {
                 const Json* id = cari(m, "id");
@@ -87,19 +111,26 @@ Laporan susun_semua(const Json& project, const Json& bagian) {
             }
             Blok asg = blok_tabel("Assignment", {"Layer", "Soil"}, std::move(rows));
             asg.lembar = "S" + k + " Assignment";
-            out.push_back({"materials_s" + k, nama_tahap(q) + ": Assignment", {std::move(asg)}});
+            out.push_back({"materials_s" + k, nama_tahap_dari(q) + ": Assignment", {std::move(asg)}});
         }
         const std::size_t n_analisis = daftar(kunci(q, "analyses")).size();
         for (std::size_t m = 0; m < n_analisis; ++m) {
             const std::string j = teks_int(static_cast<std::int64_t>(m + 1));
-            Json r = q;
+            Json r = salin_pinjam(q);
             pindah_analisis(r, static_cast<std::int64_t>(m));
             Json h;
             std::optional<std::string> gagal;
+            bool dipinjam = true;
             try {
                 h = run(r);
                 const Json* mode = cari(kunci(r, "analysis"), "mode");
-                if (!(mode && mode->is_string() && mode->get<std::string>() == "standard")) r = terapkan_bidang(r, h);
+                if (!(mode && mode->is_string() && mode->get<std::string>() == "standard")) {
+                    // The surface found becomes the input of a project of its own.
+                    Json baru = terapkan_bidang(r, h);
+                    kembalikan(r, q);
+                    dipinjam = false;
+                    r = std::move(baru);
+                }
             } catch (const kavreno::UserError& e) {
                 h = Json();
                 gagal = e.what();
@@ -117,7 +148,7 @@ Laporan susun_semua(const Json& project, const Json& bagian) {
                 h = Json();
                 gagal = "The analysis cannot be run with this stage's input; correct what check names.";
             }
-            const std::string label = nama_tahap(r) + " \u2014 Analysis " + j;
+            const std::string label = nama_tahap_dari(r) + " \u2014 Analysis " + j;
             std::optional<std::string> pic;
             if (!gagal) pic = gambar_png(r, h);
             for (Bagian& b : susun(r, h, pic, bagian)) {
@@ -132,7 +163,9 @@ Laporan susun_semua(const Json& project, const Json& bagian) {
             }
             if (gagal)
                 out.push_back({"error_s" + k + "a" + j, label + ": Results", {blok_p("No result: " + *gagal)}});
+            if (dipinjam) kembalikan(r, q);
         }
+        kembalikan(q, p);
     }
     for (const Bagian& b : dasar)
         if (b.key == "pictures") out.push_back(b);

@@ -138,9 +138,17 @@ void Session::_commit(Json draft) {
     if (const auto b = cand.find("_blank"); b != cand.end()) *b = false;
     // The findings test against the ground surface alone: the soil bodies of the candidate
     // are built when an analysis or a drawing asks for them, not for this test.
-    const auto lama_v = issues(project(), Cakupan::Permukaan);
+    // The findings of a shared project that the last commit installed are those it found
+    // for it then: the document cannot have changed since.
+    const bool berbagi = dok_->cara() == Dokumen::Cara::Berbagi;
+    const Snapshot kini = berbagi ? dok_->snapshot() : nullptr;
+    std::vector<std::string> lama_v;
+    if (berbagi && temuan_dari_.lock() == kini)
+        lama_v = temuan_;
+    else
+        lama_v = issues(project(), Cakupan::Permukaan);
     const std::set<std::string> lama(lama_v.begin(), lama_v.end());
-    const auto baru_v = issues(cand, Cakupan::Permukaan);
+    auto baru_v = issues(cand, Cakupan::Permukaan);
     for (const std::string& f : baru_v)
         if (!lama.count(f)) throw CommandError(f);
     // A number that is not finite is the only finding the checks give (nothing is built
@@ -158,7 +166,11 @@ void Session::_commit(Json draft) {
             if (!lama2.count(f)) throw CommandError(f);
     }
     tolak_besar(cand, project());
-    dok_->terapkan(std::move(cand));
+    const bool diubah = dok_->terapkan(std::move(cand));
+    if (berbagi && diubah) {
+        temuan_dari_ = dok_->snapshot();
+        temuan_ = std::move(baru_v);
+    }
 }
 
 void Session::dorong_undo() { dok_->dorong_undo(); }
@@ -421,7 +433,10 @@ Reply Session::jalankan(std::string_view nama, const Pos& pos, const Json& kv) {
     const Perintah* p = cari_perintah(nama);
     if (!p) return gagal("Unknown command '" + std::string(nama) + "'. Type help.");
     try {
-        return p->handler(*this, pos, kv);
+        Reply r = p->handler(*this, pos, kv);
+        // The undo history gave up its oldest steps to stay within memory: the user is told.
+        if (const std::optional<std::string> t = dok_->ambil_pemberitahuan()) r.text += (r.text.empty() ? "" : "\n") + *t;
+        return r;
     } catch (const std::exception& e) {
         // Whatever the kind, the fault ends this command only: the session and its unsaved
         // edits go on. The words of a library or of the platform are kept for the log.

@@ -71,6 +71,10 @@ class Session {
     // owns (the window's); the document it works on, either way.
     std::unique_ptr<Dokumen> milik_;
     Dokumen* dok_;
+    // The input findings (ground surface only) of the shared project last installed by a
+    // commit, and that project: a commit on it needs not look for them again.
+    std::weak_ptr<const Json> temuan_dari_;
+    std::vector<std::string> temuan_;
 
 public:
     // A copy of the given project (a blank new project without one) and an optional file.
@@ -95,8 +99,8 @@ public:
     std::optional<std::string>& path;
     // The last result, valid for the current project.
     std::optional<Json>& result;
-    std::vector<Snapshot>& undo_stack;
-    std::vector<Snapshot>& redo_stack;
+    Tumpukan& undo_stack;
+    Tumpukan& redo_stack;
 
     // The picture options of a view written as PNG: the view and the height multiplier,
     // as the export command last gave them (not parsed).

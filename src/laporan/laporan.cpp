@@ -620,10 +620,7 @@ Bagian bagian_analisis(const Json& p, const Satuan& s) {
         rows.push_back(baris2("Design situation", "LRFD " + label_atau_kata(LRFD_SITUATIONS, atau(a, "lrfd_situation", Json("service1")))));
     else
         rows.push_back(baris2("Design situation", label_atau_kata(SITUATIONS, atau(a, "situation", Json("permanent")))));
-    if (daftar_atau(p, "stages").size() > 1) {
-        Json salin = p;
-        rows.insert(rows.begin(), baris2("Construction stage", nama_tahap(salin)));
-    }
+    if (daftar_atau(p, "stages").size() > 1) rows.insert(rows.begin(), baris2("Construction stage", nama_tahap_dari(p)));
     const Json* rnd = cari(a, "random");
     const bool blok_acak = mode == "random" && surface == "polygonal" && rnd && sama(*rnd, "shape", "block");
     const bool acak = mode == "random";
@@ -799,9 +796,20 @@ std::optional<Bagian> bagian_gambar(const Json& p) {
 
 namespace {
 constinit std::atomic<PelukisGambar> pelukis_gambar{nullptr};
+constinit std::atomic<IngatGambar> ingat_gambar{nullptr};
 }  // namespace
 
 void daftar_pelukis_gambar(PelukisGambar pelukis) { pelukis_gambar.store(pelukis); }
+
+void daftar_ingat_gambar(IngatGambar ingat) { ingat_gambar.store(ingat); }
+
+SesiGambar::SesiGambar() {
+    if (IngatGambar f = ingat_gambar.load()) f(true);
+}
+
+SesiGambar::~SesiGambar() {
+    if (IngatGambar f = ingat_gambar.load()) f(false);
+}
 
 std::optional<std::string> gambar_png(const Json& project, const Json& hasil) {
     if (PelukisGambar f = pelukis_gambar.load()) return f(project, hasil);

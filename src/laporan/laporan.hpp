@@ -31,6 +31,20 @@ void daftar_pelukis_gambar(PelukisGambar pelukis);
 // The model picture of the registered painter; none without one.
 std::optional<std::string> gambar_png(const Json& project, const Json& hasil);
 
+// Told by SesiGambar when a run of pictures begins (true) and ends (false): meanwhile the
+// painter may keep the picture it drew last, so that a picture drawn again unchanged (a
+// report of many like stages) is encoded once. The painter registers it beside itself.
+using IngatGambar = void (*)(bool mulai);
+void daftar_ingat_gambar(IngatGambar ingat);
+// One run of pictures, for as long as it lives.
+class SesiGambar {
+public:
+    SesiGambar();
+    ~SesiGambar();
+    SesiGambar(const SesiGambar&) = delete;
+    SesiGambar& operator=(const SesiGambar&) = delete;
+};
+
 // susun with the model picture of the registered painter, if any.
 Laporan susun_laporan(const Json& project, const Json& hasil, const Json& bagian = Json());
 

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -340,7 +342,7 @@ TEST(Dokumen, MarkPutsEverythingBackExactly) {
             d.path = "file.kvrno";
             d.result = Json{{"fs", 1.5}};
             const std::string isi = d.project().dump(), simpan = d.saved_state.dump();
-            const std::vector<kavreno::app::Snapshot> undo = d.undo_stack, redo = d.redo_stack;
+            const kavreno::app::Tumpukan undo = d.undo_stack, redo = d.redo_stack;
             Json* const tempat = cara == Cara::DiTempat ? &d.isi() : nullptr;
             d.tandai();
             op.ubah(d, tempat);
@@ -378,4 +380,184 @@ TEST(Dokumen, MarkPutsEverythingBackExactly) {
     d.lepas_tanda();
     EXPECT_EQ(d.pulihkan(), std::nullopt);
     EXPECT_EQ(n(d.project()), 1);
+}
+
+// ---- the stacks held as differences
+
+namespace {
+
+using kavreno::app::Snapshot;
+using kavreno::app::Tumpukan;
+
+Snapshot snap(Json j) { return std::make_shared<const Json>(std::move(j)); }
+
+// Bit for bit: the dump (key order, number layout) and the exact kinds and bits.
+void persis(const Json& a, const Json& b) {
+    EXPECT_EQ(a.dump(), b.dump());
+    EXPECT_TRUE(kavreno::app::sama_persis(a, b));
+}
+
+// A document rebuilt from its difference to another is the same to the bit.
+void bolak(const Json& lama, const Json& acuan) {
+    const auto s = kavreno::app::selisih(lama, acuan);
+    persis(kavreno::app::bangun(acuan, s.get()), lama);
+}
+
+}  // namespace
+
+// Every kind of change rebuilds exactly: number kinds and the bits of reals (1 and 1.0,
+// -0.0 and 0.0 are told apart), key order, keys added and removed, lists grown or shrunk at
+// either end or inside, a record turned into a list.
+TEST(Tumpukan, DifferenceRebuildsEveryKindOfChange) {
+    const Json dasar = Json::parse(R"({"a":1,"b":[1,2,3,4,5],"c":{"x":1.5,"y":"t"},"d":[[0.0,1.0],[2.0,3.0]]})");
+    const char* const lama[] = {
+        R"({"a":1.0,"b":[1,2,3,4,5],"c":{"x":1.5,"y":"t"},"d":[[0.0,1.0],[2.0,3.0]]})",
+        R"({"a":1,"b":[1,2,3,4,5],"c":{"x":1.5,"y":"t"},"d":[[-0.0,1.0],[2.0,3.0]]})",
+        R"({"b":[1,2,3,4,5],"a":1,"c":{"y":"t","x":1.5},"d":[[0.0,1.0],[2.0,3.0]]})",
+        R"({"a":1,"b":[1,2,3,4,5],"c":{"x":1.5,"y":"t","z":null},"d":[[0.0,1.0],[2.0,3.0]],"_blank":false})",
+        R"({"a":1,"c":{"x":1.5},"d":[[0.0,1.0],[2.0,3.0]]})",
+        R"({"a":1,"b":[0,1,2,3,4,5],"c":{"x":1.5,"y":"t"},"d":[[0.0,1.0],[2.0,3.0]]})",
+        R"({"a":1,"b":[1,2,3,9,4,5],"c":{"x":1.5,"y":"t"},"d":[[0.0,1.0],[2.0,3.0]]})",
+        R"({"a":1,"b":[1,2,3,4,5,6],"c":{"x":1.5,"y":"t"},"d":[[0.0,1.0],[2.0,3.0],[4.0,5.0]]})",
+        R"({"a":1,"b":[1,5],"c":{"x":1.5,"y":"t"},"d":[]})",
+        R"({"a":1,"b":[],"c":[1.5,"t"],"d":[[0.0,1.0],[2.0,3.5]]})",
+        R"({"a":1,"b":{"0":1},"c":{},"d":"none"})",
+        R"({"a":1,"b":[1,2,3,4,5],"c":{"x":1.5,"y":"t"},"d":[[0.0,1.0],[2.0,3.0]]})",
+        R"({})",
+        R"([1,2])",
+        R"(7)",
+    };
+    for (const char* t : lama) {
+        SCOPED_TRACE(t);
+        const Json l = Json::parse(t);
+        bolak(l, dasar);
+        bolak(dasar, l);
+    }
+    // Kinds that parsing alone does not tell apart.
+    Json a = dasar, b = dasar;
+    a["a"] = 1u;
+    bolak(a, dasar);
+    bolak(dasar, a);
+    b["c"]["x"] = std::numeric_limits<double>::quiet_NaN();
+    bolak(b, dasar);
+    bolak(dasar, b);
+    EXPECT_EQ(kavreno::app::selisih(dasar, Json(dasar)), nullptr);
+}
+
+// Random edits of the bundled slope through a stack of differences give, entry by entry and
+// then step by step through undo and redo, exactly the documents a stack of whole copies held.
+TEST(Tumpukan, RandomEditsMatchWholeCopies) {
+    std::mt19937 acak(99);
+    Json kini = kavreno::project::example_project("slope");
+    kavreno::project::tambah_tahap(kini);
+    std::vector<Snapshot> utuh;
+    Tumpukan t;
+    // One random change somewhere in the document: a number, a text, a key added, a key
+    // dropped, a list item added or taken away.
+    const auto ubah = [&](Json& d) {
+        Json* v = &d;
+        while (v->is_structured() && !v->empty() && acak() % 4 != 0) {
+            const std::size_t i = acak() % v->size();
+            if (v->is_object()) {
+                auto it = v->begin();
+                for (std::size_t k = 0; k < i; ++k) ++it;
+                v = &it.value();
+            } else {
+                v = &(*v)[i];
+            }
+        }
+        switch (acak() % 6) {
+            case 0: *v = static_cast<double>(acak() % 1000) / 8.0; break;
+            case 1: *v = "t" + std::to_string(acak() % 100); break;
+            case 2: if (v->is_object()) (*v)["k" + std::to_string(acak() % 5)] = 1; else *v = 2; break;
+            case 3: if (v->is_object() && !v->empty()) v->erase(v->begin()); else *v = nullptr; break;
+            case 4: if (v->is_array()) v->insert(v->begin() + static_cast<std::ptrdiff_t>(acak() % (v->size() + 1)), 3.0); else *v = Json::array({1}); break;
+            default: if (v->is_array() && !v->empty()) v->erase(v->begin() + static_cast<std::ptrdiff_t>(acak() % v->size())); else *v = 0; break;
+        }
+    };
+    for (int i = 0; i < 300; ++i) {
+        Snapshot s = snap(kini);
+        // The size a stack gives a state it rebuilds whole, found from the sizes of what
+        // differs, is the size of the state itself.
+        if (!utuh.empty()) {
+            Tumpukan dua, satu;
+            dua.push_back(utuh.back());
+            dua.push_back(s);
+            (void)dua.ambil();
+            satu.push_back(utuh.back());
+            ASSERT_EQ(dua.ukuran(), satu.ukuran()) << i;
+        }
+        utuh.push_back(s);
+        t.push_back(s);
+        // Now and then the same document twice.
+        if (i % 37 != 5) ubah(kini);
+    }
+    ASSERT_EQ(t.size(), utuh.size());
+    EXPECT_EQ(t.back(), utuh.back());  // the newest entry is the document itself
+    for (std::size_t i = 0; i < utuh.size(); i += 23) persis(*t[i], *utuh[i]);
+    persis(*t.front(), *utuh.front());
+    // Trimmed like the document trims, then taken off one by one onto another stack and back.
+    t.buang_awal(40);
+    utuh.erase(utuh.begin(), utuh.begin() + 40);
+    Tumpukan redo;
+    std::vector<Snapshot> redo_utuh;
+    while (!t.empty()) {
+        Snapshot s = t.ambil();
+        persis(*s, *utuh.back());
+        utuh.pop_back();
+        redo.push_back(s);
+        redo_utuh.push_back(s);
+        if (!t.empty()) persis(*t.back(), *utuh.back());
+    }
+    while (!redo.empty()) {
+        persis(*redo.back(), *redo_utuh.back());
+        persis(*redo.ambil(), *redo_utuh.back());
+        redo_utuh.pop_back();
+    }
+}
+
+// The history is bounded in memory: past the bound the oldest undo steps are given up, the
+// newest always stays, and the next reply of a session says so once.
+TEST(Tumpukan, MemoryBoundGivesUpTheOldestAndSaysSo) {
+    for (const Cara cara : CARA) {
+        SCOPED_TRACE(teks(cara));
+        // Each step replaces a list of 2,000 numbers, so each costs that list's bytes.
+        const auto besar = [](int i) {
+            Json d = p(i);
+            d["data"] = Json::array();
+            for (int k = 0; k < 2000; ++k) d["data"].push_back(static_cast<double>(i * 10000 + k));
+            return d;
+        };
+        Dokumen d(50, besar(0), cara);
+        const std::size_t satu = kavreno::app::ukuran_json(besar(0));
+        d.atur_batas_memori(satu * 5);
+        for (int i = 1; i <= 20; ++i) d.terapkan(besar(i));
+        EXPECT_GE(d.undo_stack.size(), 2u);
+        EXPECT_LT(d.undo_stack.size(), 8u);
+        EXPECT_LE(d.undo_stack.size() > 1 ? d.undo_stack.ukuran() : 0, satu * 5);
+        const std::size_t tersisa = d.undo_stack.size();
+        const std::optional<std::string> t = d.ambil_pemberitahuan();
+        ASSERT_TRUE(t.has_value());
+        EXPECT_EQ(*t, "The oldest " + std::to_string(20 - tersisa) +
+                          " undo steps were given up to keep the undo history within memory.");
+        EXPECT_EQ(d.ambil_pemberitahuan(), std::nullopt);
+        // What is left undoes exactly.
+        for (std::size_t k = 0; k < tersisa; ++k) ASSERT_TRUE(d.undo());
+        persis(d.project(), besar(20 - static_cast<int>(tersisa)));
+        EXPECT_FALSE(d.undo());
+        // The newest step stays however small the bound.
+        d.atur_batas_memori(1);
+        d.terapkan(besar(30));
+        EXPECT_EQ(d.undo_stack.size(), 1u);
+    }
+    // A session tells it in the reply of the command that gave the steps up.
+    Session s;
+    s.dokumen().atur_batas_memori(1);
+    ASSERT_TRUE(s.command("set info.name A").ok);
+    (void)s.dokumen().ambil_pemberitahuan();
+    const kavreno::app::Reply r = s.command("set info.name B");
+    ASSERT_TRUE(r.ok) << r.text;
+    EXPECT_NE(r.text.find("\nThe oldest undo step was given up to keep the undo history within memory."), std::string::npos)
+        << r.text;
+    EXPECT_EQ(s.undo_stack.size(), 1u);
 }

@@ -3,7 +3,12 @@
 #include "app_qt/aplikasi_qt.hpp"
 #include "app/perintah.hpp"
 #include "perintah_uji.hpp"
+#include "laporan/laporan.hpp"
+#include "laporan/laporan_html.hpp"
+#include "project/core/tahap.hpp"
 #include "project/hitung/batch.hpp"
+#include "project/hitung/hitung.hpp"
+#include "project/hitung/hitung_cari.hpp"
 #include "project/core/json_access.hpp"
 #include "project/folder_uji.hpp"
 #include "project/hitung/result_tables.hpp"
@@ -401,6 +406,51 @@ TEST(ReportAllStages, EveryStageAndAnalysis) {
     // results off: no results section of any stage or analysis.
     l = app::susun_isi(s.project(), Json(), Json{{"all_stages", true}, {"sections", Json{{"results", false}}}});
     for (const auto& b : l) EXPECT_NE(b.key.substr(0, 7), "results") << b.key;
+}
+
+// Every stage and analysis is reported as the project switched to it reports on its own:
+// the stages the report lends to each switch, rather than copying, come back unchanged,
+// also past a search that makes its surface the input and past a stage without the water.
+TEST(ReportAllStages, EachAsTheProjectSwitchedToIt) {
+    Session s;
+    s.new_("water");
+    jalan(s, {"stage add", "stage name Excavated", "set analysis.method bishop", "analysis add",
+              "set analysis.mode grid", "stage add",
+              "set water.type none", "analysis add", "set analysis.mode optimization", "stage 1"});
+    const Json p = s.project();
+    const Json bagian{{"all_stages", true}};
+    const app::Laporan l = app::susun_semua(p, bagian);
+    EXPECT_EQ(s.project(), p);
+    std::map<std::string, const app::Bagian*> menurut;
+    for (const auto& b : l) menurut[b.key] = &b;
+    const auto html = [](const std::vector<app::Blok>& blok) {
+        return app::_report_html(app::Laporan{app::Bagian{"k", "t", blok}}, "t");
+    };
+    int banding = 0;
+    for (std::int64_t i = 0; i < 3; ++i) {
+        Json q = p;
+        project::sinkron_tahap(q);
+        project::pindah_tahap(q, i);
+        for (std::int64_t m = 0; m < static_cast<std::int64_t>(q["analyses"].size()); ++m) {
+            Json r = q;
+            project::pindah_analisis(r, m);
+            Json h = project::run(r);
+            if (r["analysis"]["mode"] != "standard") r = project::terapkan_bidang(r, h);
+            const std::string akhir = "_s" + std::to_string(i + 1) + "a" + std::to_string(m + 1);
+            for (const app::Bagian& b : app::susun(r, h, std::nullopt, bagian)) {
+                if (b.key != "analysis" && b.key != "results" && b.key != "water") continue;
+                const auto it = menurut.find(b.key + akhir);
+                if (m >= 1 && b.key == "water") {
+                    EXPECT_EQ(it, menurut.end()) << b.key + akhir;
+                    continue;
+                }
+                ASSERT_NE(it, menurut.end()) << b.key + akhir;
+                EXPECT_EQ(html(it->second->blocks), html(b.blocks)) << b.key + akhir;
+                ++banding;
+            }
+        }
+    }
+    EXPECT_GE(banding, 12);
 }
 
 TEST(ReportAllStages, FailedAnalysisIsReportedAndTheRestGoesOn) {

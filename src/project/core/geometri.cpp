@@ -306,6 +306,10 @@ double y_bagi(const Polyline& pts, bool naik, double x) {
 
 double y_polyline_urut(const Polyline& pts, double x) { return y_bagi(pts, x_naik(pts), x); }
 
+double y_polyline_urut(const Polyline& pts, bool naik, double x) { return y_bagi(pts, naik, x); }
+
+bool x_tidak_turun(const Polyline& pts) { return x_naik(pts); }
+
 std::vector<LapisanPoligon> lapisan_efektif(const Json& p) {
     std::vector<LapisanPoligon> lap = layer_polygons(p);
     const Json& g = kunci(p, "geometry");

@@ -89,6 +89,10 @@ std::vector<LapisanPoligon> layer_polygons(const Json& project);
 // engine::y_polyline to the bit, found by bisection where the x of pts never decrease
 // (otherwise by the engine's own scan).
 double y_polyline_urut(const engine::Polyline& pts, double x);
+// The same for a polyline read at many x: `naik` is x_tidak_turun(pts), found once.
+double y_polyline_urut(const engine::Polyline& pts, bool naik, double x);
+// Whether the x of the points never decrease (a NaN breaks the order).
+bool x_tidak_turun(const engine::Polyline& pts);
 
 // The layers as bands between the interfaces, each clipped to the lower envelope of the
 // interfaces above it: grouped by layer, zero or more outlines per layer. Without a

@@ -1036,10 +1036,13 @@ namespace {
 // taking only the faces' upper ends would set the base top above the floor and fill a
 // cut with soil.
 double dasar_atas(const Polyline& perm, double x0, double x1) {
-    double z0 = engine::y_polyline(perm, x0);
-    z0 = std::min(z0, engine::y_polyline(perm, x1));
+    // Read at every vertex: a ground of ascending x is read by bisection, not by a scan
+    // from its first point each time.
+    const bool naik = x_tidak_turun(perm);
+    double z0 = y_polyline_urut(perm, naik, x0);
+    z0 = std::min(z0, y_polyline_urut(perm, naik, x1));
     for (const Titik& t : perm)
-        if (x0 < t.x && t.x < x1) z0 = std::min(z0, engine::y_polyline(perm, t.x));
+        if (x0 < t.x && t.x < x1) z0 = std::min(z0, y_polyline_urut(perm, naik, t.x));
     for (std::size_t i = 0; i + 1 < perm.size();) {
         std::size_t j = i;
         while (j + 1 < perm.size() && perm[j + 1].x == perm[i].x) ++j;

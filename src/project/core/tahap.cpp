@@ -80,6 +80,31 @@ std::string nama_analisis(Json& p) {
     return "Analysis " + teks_int(ke_int(kunci(p, "analysis_no")) + 1);
 }
 
+namespace {
+
+// A whole number in 0 … n-1 under key k of a record.
+bool nomor_dalam(const Json& r, std::string_view k, std::size_t n) {
+    const Json* v = cari(r, k);
+    if (!v || !v->is_number_integer()) return false;
+    if (v->is_number_unsigned()) return v->get<std::uint64_t>() < n;
+    const std::int64_t i = v->get<std::int64_t>();
+    return i >= 0 && static_cast<std::uint64_t>(i) < n;
+}
+
+// pastikan_analisis would leave p as it is: a non-empty list of analyses and an index in it.
+bool analisis_lengkap(const Json& p) {
+    const Json* a = cari(p, "analyses");
+    return a && a->is_array() && !a->empty() && nomor_dalam(p, "analysis_no", a->size());
+}
+
+}  // namespace
+
+std::string nama_analisis_dari(const Json& p) {
+    if (p.is_object() && analisis_lengkap(p)) return "Analysis " + teks_int(ke_int(kunci(p, "analysis_no")) + 1);
+    Json salinan = p;
+    return nama_analisis(salinan);
+}
+
 // ---------------------------------------------------------------- stages
 
 Json _pas_assign(const Json& p, const Json& a) {
@@ -205,6 +230,25 @@ Json& adopsi_tahap(Json& p, const std::string& key) {
     if (key == "assign") nilai = _pas_assign(p, nilai);
     atur(p, key, std::move(nilai));
     return sinkron_tahap(p);
+}
+
+std::string nama_tahap_dari(const Json& p) {
+    // pastikan_tahap would change nothing that the name reads, and raise nothing: the
+    // analyses complete, a non-empty list of records that each hold an assignment, and an
+    // index in it.
+    bool lengkap = p.is_object() && analisis_lengkap(p);
+    const Json* st = lengkap ? cari(p, "stages") : nullptr;
+    lengkap = st && st->is_array() && !st->empty() && nomor_dalam(p, "stage", st->size());
+    if (lengkap)
+        for (const Json& e : *st) lengkap = lengkap && e.is_object() && e.contains("assign");
+    if (!lengkap) {
+        Json salinan = p;
+        return nama_tahap(salinan);
+    }
+    const Json& e = (*st)[static_cast<std::size_t>(ke_int(kunci(p, "stage")))];
+    const Json* n = cari(e, "name");
+    if (n && n->is_string() && !n->get_ref<const std::string&>().empty()) return n->get<std::string>();
+    return "Stage " + teks_int(ke_int(kunci(p, "stage")) + 1);
 }
 
 std::string nama_tahap(Json& p) {

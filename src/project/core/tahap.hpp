@@ -23,6 +23,9 @@ Json& tambah_analisis(Json& project);
 Json& hapus_analisis(Json& project, std::int64_t k);
 // "Analysis " and the 1-based number of the active analysis.
 std::string nama_analisis(Json& project);
+// The same of a project that is not to change: read where it stands when completing it would
+// change nothing read, else from a completed copy.
+std::string nama_analisis_dari(const Json& project);
 
 // ---- construction stages
 // Makes stages a non-empty list (the entry "Stage 1" from the top level when missing,
@@ -40,6 +43,10 @@ Json& hapus_tahap(Json& project, std::int64_t k);
 Json& adopsi_tahap(Json& project, const std::string& key);
 // The active stage's name, or "Stage " and its 1-based number when it has none.
 std::string nama_tahap(Json& project);
+// The same of a project that is not to change (a copy of every stage costs more than the
+// name): read where it stands when completing it would change nothing read, else from a
+// completed copy.
+std::string nama_tahap_dari(const Json& project);
 
 // Loads a stage entry into the top level (the entry is not changed).
 void _ambil_tahap(Json& project, const Json& entry);

@@ -323,14 +323,12 @@ Json run(const Json& project, const Progres& progres, bool baris_rapat) {
     out["situation"] = situasi ? *situasi : Json("permanent");
     out["warnings"] = Json::array();
     if (panjang_daftar(project, "stages") > 1) {
-        Json salinan = project;
-        out["stage"] = nama_tahap(salinan);
+        out["stage"] = nama_tahap_dari(project);
     } else {
         out["stage"] = nullptr;
     }
     if (panjang_daftar(project, "analyses") > 1) {
-        Json salinan = project;
-        out["analysis_name"] = nama_analisis(salinan);
+        out["analysis_name"] = nama_analisis_dari(project);
     } else {
         out["analysis_name"] = nullptr;
     }

@@ -16,6 +16,7 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <mutex>
 #include <exception>
 #include <cmath>
 
@@ -89,6 +90,51 @@ std::optional<TataGambar> tata_gambar(const project::Json& project, const projec
     return tata(scene, project, lebar, tinggi);
 }
 
+namespace {
+
+// The picture drawn last and its bytes, kept while a run of pictures lasts (SesiGambar).
+struct Ingatan {
+    std::mutex m;
+    int sesi = 0;
+    QImage gambar;
+    std::string png;
+};
+Ingatan& ingatan() {
+    static Ingatan i;
+    return i;
+}
+
+void ingat(bool mulai) {
+    Ingatan& i = ingatan();
+    std::lock_guard<std::mutex> k(i.m);
+    i.sesi += mulai ? 1 : -1;
+    if (i.sesi <= 0) {
+        i.sesi = 0;
+        i.gambar = QImage();
+        i.png.clear();
+    }
+}
+
+std::optional<std::string> ingatan_cocok(const QImage& img) {
+    Ingatan& i = ingatan();
+    std::lock_guard<std::mutex> k(i.m);
+    if (i.sesi == 0 || i.gambar.isNull()) return std::nullopt;
+    if (i.gambar.dotsPerMeterX() != img.dotsPerMeterX() || i.gambar.dotsPerMeterY() != img.dotsPerMeterY() ||
+        i.gambar.format() != img.format() || i.gambar.size() != img.size() || !(i.gambar == img))
+        return std::nullopt;
+    return i.png;
+}
+
+void ingatan_simpan(const QImage& img, const std::string& png) {
+    Ingatan& i = ingatan();
+    std::lock_guard<std::mutex> k(i.m);
+    if (i.sesi == 0) return;
+    i.gambar = img;
+    i.png = png;
+}
+
+}  // namespace
+
 std::string gambar_png(const project::Json& project, const project::Json& hasil, int lebar, int tinggi) {
     // Drawn once, in stacking order: no item index. The scene's tree files an item under each
     // of its cells that the item's bounds meet, and its cells grow in number with the items:
@@ -127,11 +173,16 @@ std::string gambar_png(const project::Json& project, const project::Json& hasil,
     const int titik_per_meter = int(std::lround(96.0 * t->dpr / 0.0254));
     img.setDotsPerMeterX(titik_per_meter);
     img.setDotsPerMeterY(titik_per_meter);
+    // Encoding costs far more than drawing: a picture equal to the last one, pixel for pixel
+    // and in its density, has the same bytes.
+    if (std::optional<std::string> sama = ingatan_cocok(img)) return *sama;
     QByteArray bytes;
     QBuffer buf(&bytes);
     buf.open(QIODevice::WriteOnly);
     img.save(&buf, "PNG");
-    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    std::string png(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    ingatan_simpan(img, png);
+    return png;
 }
 
 namespace {
@@ -153,7 +204,10 @@ std::optional<std::string> pelukis(const project::Json& project, const project::
 
 // The window program registers it at start; the Report Builder registers it too, for
 // the programs that open the dialog without that start.
-void daftar_gambar_laporan() { app::daftar_pelukis_gambar(&pelukis); }
+void daftar_gambar_laporan() {
+    app::daftar_pelukis_gambar(&pelukis);
+    app::daftar_ingat_gambar(&ingat);
+}
 
 }  // namespace kavreno::ui
 

@@ -205,8 +205,8 @@ private:
     Json& project = dok.isi();
     std::optional<std::string>& current_file = dok.path;
     Json& saved_state = dok.saved_state;
-    std::vector<app::Snapshot>& undo_stack = dok.undo_stack;
-    std::vector<app::Snapshot>& redo_stack = dok.redo_stack;
+    app::Tumpukan& undo_stack = dok.undo_stack;
+    app::Tumpukan& redo_stack = dok.redo_stack;
     std::string current_step = "project";
     std::optional<Json>& result = dok.result;
 

@@ -112,6 +112,9 @@ void MainWindow::apply_project(Json&& baru) {
     else
         refresh(fit);
     status_message->setText(modified() ? QStringLiteral("Input updated") : QStringLiteral("Ready"));
+    // The undo history gave up its oldest steps to stay within memory: said where the user looks.
+    if (const std::optional<std::string> t = dok.ambil_pemberitahuan())
+        status_message->setText(status_message->text() + QStringLiteral(". ") + QString::fromStdString(*t));
 }
 
 void MainWindow::catat_undo(std::optional<Json> sebelum) {
@@ -125,6 +128,7 @@ void MainWindow::catat_undo(std::optional<Json> sebelum) {
         if (ini) ini->_riwayat_beda(*awal, ini->project);
     });
     dok.catat_undo(std::move(awal));
+    if (const std::optional<std::string> t = dok.ambil_pemberitahuan()) status_message->setText(QString::fromStdString(*t));
 }
 
 // One step of undo or redo; the result belongs to neither state.

@@ -454,11 +454,20 @@ TEST(YPolylineUrut, TheEnginesScanToTheBit) {
             xs.push_back(std::nextafter(t.x, HUGE_VAL));
         }
         for (int k = 0; k < 20; ++k) xs.push_back(u(acak));
-        for (double q : xs) ASSERT_BITS_EQ(y_polyline_urut(pl, q), kavreno::engine::y_polyline(pl, q)) << ulang;
+        const bool naik = x_tidak_turun(pl);
+        EXPECT_TRUE(naik);
+        for (double q : xs) {
+            ASSERT_BITS_EQ(y_polyline_urut(pl, q), kavreno::engine::y_polyline(pl, q)) << ulang;
+            ASSERT_BITS_EQ(y_polyline_urut(pl, naik, q), kavreno::engine::y_polyline(pl, q)) << ulang;
+        }
     }
     // Out of order, the engine's own scan decides.
     const Polyline mundur{{0, 0}, {10, 5}, {4, 9}, {20, 1}};
-    for (double q : {2.0, 4.0, 7.0, 15.0}) EXPECT_BITS_EQ(y_polyline_urut(mundur, q), kavreno::engine::y_polyline(mundur, q));
+    EXPECT_FALSE(x_tidak_turun(mundur));
+    for (double q : {2.0, 4.0, 7.0, 15.0}) {
+        EXPECT_BITS_EQ(y_polyline_urut(mundur, q), kavreno::engine::y_polyline(mundur, q));
+        EXPECT_BITS_EQ(y_polyline_urut(mundur, false, q), kavreno::engine::y_polyline(mundur, q));
+    }
     EXPECT_THROW(y_polyline_urut({}, 1.0), kavreno::IndexError);
 }
 

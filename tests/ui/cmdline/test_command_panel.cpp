@@ -43,7 +43,7 @@ struct Stub : TuanRumah {
     Json& p = dok.isi();
     std::optional<std::string>& file = dok.path;
     std::optional<Json>& res = dok.result;
-    std::vector<kavreno::app::Snapshot>& undos = dok.undo_stack;
+    kavreno::app::Tumpukan& undos = dok.undo_stack;
     bool diam = false;
     int applied = 0;
     std::function<void()> on_run;

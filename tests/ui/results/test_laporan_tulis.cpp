@@ -52,6 +52,33 @@ TEST(ReportPicture, FittedIntoTheBoxWithTheLegendBelow) {
     EXPECT_EQ(b.height(), a.height() - ui::tata_gambar(p, h)->strip);
 }
 
+// Within a run of pictures a picture drawn again unchanged keeps the bytes it had when it
+// was encoded on its own; a changed one is encoded anew, and so is one after the run.
+TEST(ReportPicture, ARunEncodesAnUnchangedPictureOnce) {
+    ui::daftar_gambar_laporan();
+    auto [p, h] = contoh();
+    Json lain = p;
+    lain["drawing"]["legend"] = !(p["drawing"].contains("legend") && p["drawing"]["legend"] == true);
+    const std::string sendiri = ui::gambar_png(p, h), sendiri_lain = ui::gambar_png(lain, h);
+    const std::string tanpa_hasil = ui::gambar_png(p, Json());
+    ASSERT_NE(sendiri, sendiri_lain);
+    ASSERT_NE(sendiri, tanpa_hasil);
+    {
+        const app::SesiGambar sesi;
+        EXPECT_EQ(ui::gambar_png(p, h), sendiri);
+        EXPECT_EQ(ui::gambar_png(p, h), sendiri);
+        EXPECT_EQ(ui::gambar_png(lain, h), sendiri_lain);
+        {
+            const app::SesiGambar dalam;  // runs nest
+            EXPECT_EQ(ui::gambar_png(p, h), sendiri);
+        }
+        EXPECT_EQ(ui::gambar_png(p, h), sendiri);
+        EXPECT_EQ(ui::gambar_png(p, Json()), tanpa_hasil);
+    }
+    EXPECT_EQ(ui::gambar_png(lain, h), sendiri_lain);
+    EXPECT_EQ(ui::gambar_png(p, h), sendiri);
+}
+
 TEST(ReportPicture, TheWriterDrawsThroughIt) {
     auto [p, h] = contoh();
     const app::Laporan on = app::susun_isi(p, h, Json{{"picture", true}});

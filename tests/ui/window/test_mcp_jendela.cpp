@@ -361,7 +361,7 @@ TEST(McpJendela, EveryCallLeavesTheWindowsDocumentWhole) {
     KotakTercatat k;
     for (const auto& c : kasus) {
         SCOPED_TRACE(c.nama);
-        const std::vector<kavreno::app::Snapshot> undo = intip(w).undo_stack, redo = intip(w).redo_stack;
+        const kavreno::app::Tumpukan undo = intip(w).undo_stack, redo = intip(w).redo_stack;
         const std::optional<Json> hasil = intip(w).result;
         const Json sebelum = w.proyek_terbuka();
         if (c.lempar)
@@ -404,12 +404,12 @@ protected:
     }
 };
 
-// Everything of the window's document that a call may touch, byte for byte (the stacks'
-// entries by address: they never change once stacked).
+// Everything of the window's document that a call may touch, byte for byte (the stacks as the
+// states they hold, to the bit).
 struct Keadaan {
     std::string project, saved, result;
     std::optional<std::string> file;
-    std::vector<kavreno::app::Snapshot> undo, redo;
+    kavreno::app::Tumpukan undo, redo;
     bool modified;
     explicit Keadaan(MainWindow& w)
         : project(w.proyek_terbuka().dump()),

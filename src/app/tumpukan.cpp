@@ -1,0 +1,365 @@
+#include "tumpukan.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+namespace kavreno::app {
+
+// One node of a difference: the old value whole, or a record or list whose parts are taken
+// from the reference where they are the same.
+struct Selisih {
+    enum class Jenis : unsigned char {
+        Ganti,  // `nilai` is the old value
+        Rekam,  // a record: the parts of `anak` rebuilt, the others taken from the reference
+        Larik,  // a list of the reference's length: likewise
+        Potong  // a list: `awal` items of the reference, then `nilai`'s, then its last `akhir`
+    };
+    Jenis jenis = Jenis::Ganti;
+    Json nilai;
+    // Rekam: the old record's keys in order when they are not the reference's; each key
+    // takes its part from the reference's part of the same key.
+    std::vector<std::string> kunci;
+    bool kunci_sendiri = false;
+    // The position (in the old value) of each part that differs, and how it is rebuilt.
+    std::vector<std::pair<std::size_t, std::shared_ptr<const Selisih>>> anak;
+    std::size_t awal = 0, akhir = 0;
+    std::size_t ukuran = 0;
+};
+
+namespace {
+
+using Obj = Json::object_t;
+using Arr = Json::array_t;
+
+// The i-th key and value of a record (the record's own [] takes a key).
+const std::pair<const std::string, Json>& di(const Obj& o, std::size_t i) { return *(o.begin() + static_cast<std::ptrdiff_t>(i)); }
+
+std::shared_ptr<Selisih> ganti(const Json& lama) {
+    auto s = std::make_shared<Selisih>();
+    s->jenis = Selisih::Jenis::Ganti;
+    s->nilai = lama;
+    s->ukuran = sizeof(Selisih) + ukuran_json(lama);
+    return s;
+}
+
+// The bytes of a record's slot for a key.
+std::int64_t slot(const std::string& k) {
+    return static_cast<std::int64_t>(sizeof(std::pair<const std::string, Json>) + (k.size() > 15 ? k.size() + 17 : 0));
+}
+std::int64_t besar(const Json& v) { return static_cast<std::int64_t>(ukuran_json(v)); }
+
+// Each walk adds to `d` the bytes the reference holds beyond the old value, so that the
+// reference's size follows from the old one's without a walk of its own.
+std::shared_ptr<const Selisih> beda(const Json& a, const Json& b, std::int64_t& d);
+
+std::shared_ptr<const Selisih> beda_rekam(const Json& a, const Json& b, std::int64_t& d) {
+    const Obj& x = a.get_ref<const Obj&>();
+    const Obj& y = b.get_ref<const Obj&>();
+    if (x.empty()) {
+        d += besar(b) - besar(a);
+        return ganti(a);
+    }
+    auto s = std::make_shared<Selisih>();
+    s->jenis = Selisih::Jenis::Rekam;
+    s->ukuran = sizeof(Selisih);
+    bool urutan_sama = x.size() == y.size();
+    for (std::size_t i = 0; urutan_sama && i < x.size(); ++i) urutan_sama = di(x, i).first == di(y, i).first;
+    if (urutan_sama) {
+        for (std::size_t i = 0; i < x.size(); ++i)
+            if (auto c = beda(di(x, i).second, di(y, i).second, d)) {
+                s->ukuran += c->ukuran + 24;
+                s->anak.emplace_back(i, std::move(c));
+            }
+        if (s->anak.empty()) return nullptr;
+        return s;
+    }
+    s->kunci_sendiri = true;
+    std::vector<char> dipakai(y.size(), 0);
+    std::unordered_map<std::string_view, std::size_t> posisi;
+    for (std::size_t j = 0; j < y.size(); ++j) posisi.emplace(di(y, j).first, j);
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        s->kunci.push_back(di(x, i).first);
+        s->ukuran += 32 + di(x, i).first.size();
+        const auto it = posisi.find(di(x, i).first);
+        std::shared_ptr<const Selisih> c;
+        if (it == posisi.end()) {
+            c = ganti(di(x, i).second);
+            d -= slot(di(x, i).first) + besar(di(x, i).second);
+        } else {
+            dipakai[it->second] = 1;
+            c = beda(di(x, i).second, di(y, it->second).second, d);
+        }
+        if (c) {
+            s->ukuran += c->ukuran + 24;
+            s->anak.emplace_back(i, std::move(c));
+        }
+    }
+    for (std::size_t j = 0; j < y.size(); ++j)
+        if (!dipakai[j]) d += slot(di(y, j).first) + besar(di(y, j).second);
+    return s;
+}
+
+std::shared_ptr<const Selisih> beda_larik(const Json& a, const Json& b, std::int64_t& d) {
+    const Arr& x = a.get_ref<const Arr&>();
+    const Arr& y = b.get_ref<const Arr&>();
+    auto s = std::make_shared<Selisih>();
+    s->ukuran = sizeof(Selisih);
+    if (x.size() == y.size()) {
+        s->jenis = Selisih::Jenis::Larik;
+        for (std::size_t i = 0; i < x.size(); ++i)
+            if (auto c = beda(x[i], y[i], d)) {
+                s->ukuran += c->ukuran + 24;
+                s->anak.emplace_back(i, std::move(c));
+            }
+        if (s->anak.empty()) return nullptr;
+        // Most items changed: the list whole is smaller than its parts.
+        if (s->anak.size() * 4 > x.size()) {
+            auto g = ganti(a);
+            if (g->ukuran < s->ukuran) return g;
+        }
+        return s;
+    }
+    // Items added or taken away: what the two share at either end is taken from the reference.
+    s->jenis = Selisih::Jenis::Potong;
+    const std::size_t m = std::min(x.size(), y.size());
+    std::size_t p = 0;
+    while (p < m && sama_persis(x[p], y[p])) ++p;
+    std::size_t q = 0;
+    while (q < m - p && sama_persis(x[x.size() - 1 - q], y[y.size() - 1 - q])) ++q;
+    s->awal = p;
+    s->akhir = q;
+    s->nilai = Json::array();
+    Arr& tengah = s->nilai.get_ref<Arr&>();
+    tengah.reserve(x.size() - p - q);
+    for (std::size_t i = p; i < x.size() - q; ++i) {
+        tengah.push_back(x[i]);
+        d -= static_cast<std::int64_t>(sizeof(Json)) + besar(x[i]);
+    }
+    for (std::size_t i = p; i < y.size() - q; ++i) d += static_cast<std::int64_t>(sizeof(Json)) + besar(y[i]);
+    s->ukuran += ukuran_json(s->nilai);
+    return s;
+}
+
+std::shared_ptr<const Selisih> beda(const Json& a, const Json& b, std::int64_t& d) {
+    if (a.type() == b.type()) {
+        if (a.is_object()) return beda_rekam(a, b, d);
+        if (a.is_array()) return beda_larik(a, b, d);
+    }
+    if (sama_persis(a, b)) return nullptr;
+    auto g = ganti(a);
+    d += besar(b) - static_cast<std::int64_t>(g->ukuran - sizeof(Selisih));
+    return g;
+}
+
+}  // namespace
+
+bool sama_persis(const Json& a, const Json& b) {
+    if (a.type() != b.type()) return false;
+    switch (a.type()) {
+        case Json::value_t::object: {
+            const Obj& x = a.get_ref<const Obj&>();
+            const Obj& y = b.get_ref<const Obj&>();
+            if (x.size() != y.size()) return false;
+            for (std::size_t i = 0; i < x.size(); ++i)
+                if (di(x, i).first != di(y, i).first || !sama_persis(di(x, i).second, di(y, i).second)) return false;
+            return true;
+        }
+        case Json::value_t::array: {
+            const Arr& x = a.get_ref<const Arr&>();
+            const Arr& y = b.get_ref<const Arr&>();
+            if (x.size() != y.size()) return false;
+            for (std::size_t i = 0; i < x.size(); ++i)
+                if (!sama_persis(x[i], y[i])) return false;
+            return true;
+        }
+        case Json::value_t::number_float:
+            return std::bit_cast<std::uint64_t>(*a.get_ptr<const Json::number_float_t*>()) ==
+                   std::bit_cast<std::uint64_t>(*b.get_ptr<const Json::number_float_t*>());
+        default:
+            return a == b;
+    }
+}
+
+std::size_t ukuran_json(const Json& v) {
+    // A value's own slot is counted by whatever holds it; the heap behind it here.
+    switch (v.type()) {
+        case Json::value_t::object: {
+            std::size_t n = 32;
+            for (const auto& [k, x] : v.get_ref<const Obj&>())
+                n += sizeof(std::pair<const std::string, Json>) + (k.size() > 15 ? k.size() + 17 : 0) + ukuran_json(x);
+            return n;
+        }
+        case Json::value_t::array: {
+            std::size_t n = 40;
+            for (const Json& x : v.get_ref<const Arr&>()) n += sizeof(Json) + ukuran_json(x);
+            return n;
+        }
+        case Json::value_t::string: {
+            const std::size_t k = v.get_ref<const std::string&>().size();
+            return 48 + (k > 15 ? k + 17 : 0);
+        }
+        case Json::value_t::binary:
+            return 64 + v.get_binary().size();
+        default:
+            return 0;
+    }
+}
+
+std::shared_ptr<const Selisih> selisih(const Json& lama, const Json& acuan) {
+    std::int64_t d = 0;
+    return beda(lama, acuan, d);
+}
+
+Json bangun(const Json& acuan, const Selisih* s) {
+    if (!s) return acuan;
+    switch (s->jenis) {
+        case Selisih::Jenis::Ganti:
+            return s->nilai;
+        case Selisih::Jenis::Rekam: {
+            const Obj& y = acuan.get_ref<const Obj&>();
+            Json out = Json::object();
+            Obj& o = out.get_ref<Obj&>();
+            auto c = s->anak.begin();
+            if (!s->kunci_sendiri) {
+                o.reserve(y.size());
+                for (std::size_t i = 0; i < y.size(); ++i) {
+                    if (c != s->anak.end() && c->first == i) {
+                        o.emplace_back(di(y, i).first, bangun(di(y, i).second, c->second.get()));
+                        ++c;
+                    } else {
+                        o.emplace_back(di(y, i).first, di(y, i).second);
+                    }
+                }
+                return out;
+            }
+            std::unordered_map<std::string_view, std::size_t> posisi;
+            for (std::size_t j = 0; j < y.size(); ++j) posisi.emplace(di(y, j).first, j);
+            o.reserve(s->kunci.size());
+            for (std::size_t i = 0; i < s->kunci.size(); ++i) {
+                const std::string& k = s->kunci[i];
+                const auto it = posisi.find(k);
+                if (c != s->anak.end() && c->first == i) {
+                    // A part of its own (Ganti) needs no reference.
+                    o.emplace_back(k, bangun(it == posisi.end() ? Json() : di(y, it->second).second, c->second.get()));
+                    ++c;
+                } else {
+                    o.emplace_back(k, di(y, it->second).second);
+                }
+            }
+            return out;
+        }
+        case Selisih::Jenis::Larik: {
+            const Arr& y = acuan.get_ref<const Arr&>();
+            Json out = Json::array();
+            Arr& o = out.get_ref<Arr&>();
+            o.reserve(y.size());
+            auto c = s->anak.begin();
+            for (std::size_t i = 0; i < y.size(); ++i) {
+                if (c != s->anak.end() && c->first == i) {
+                    o.push_back(bangun(y[i], c->second.get()));
+                    ++c;
+                } else {
+                    o.push_back(y[i]);
+                }
+            }
+            return out;
+        }
+        case Selisih::Jenis::Potong: {
+            const Arr& y = acuan.get_ref<const Arr&>();
+            const Arr& tengah = s->nilai.get_ref<const Arr&>();
+            Json out = Json::array();
+            Arr& o = out.get_ref<Arr&>();
+            o.reserve(s->awal + tengah.size() + s->akhir);
+            o.insert(o.end(), y.begin(), y.begin() + static_cast<std::ptrdiff_t>(s->awal));
+            o.insert(o.end(), tengah.begin(), tengah.end());
+            o.insert(o.end(), y.end() - static_cast<std::ptrdiff_t>(s->akhir), y.end());
+            return out;
+        }
+    }
+    return acuan;
+}
+
+// ---- the stack
+
+const Snapshot& Tumpukan::back() const { return isi_.back().utuh; }
+
+Snapshot Tumpukan::operator[](std::size_t i) const {
+    const std::size_t n = isi_.size();
+    if (isi_[i].utuh) return isi_[i].utuh;
+    Snapshot kini = isi_.back().utuh;
+    for (std::size_t j = n - 1; j-- > i;) kini = std::make_shared<const Json>(bangun(*kini, isi_[j].beda.get()));
+    return kini;
+}
+
+void Tumpukan::push_back(Snapshot s) {
+    if (!isi_.empty() && isi_.back().utuh) {
+        Entri& atas = isi_.back();
+        // The same document stacked twice shares it; the one below is then held as nothing.
+        // The new state's size follows from the old one's and what differs.
+        std::int64_t d = 0;
+        if (atas.utuh != s) atas.beda = beda(*atas.utuh, *s, d);
+        const std::int64_t u = static_cast<std::int64_t>(atas.ukuran) + d;
+        atas.ukuran = atas.beda ? atas.beda->ukuran : 0;
+        atas.selisih_ukuran = d;
+        atas.utuh.reset();
+        isi_.push_back(Entri{std::move(s), nullptr, static_cast<std::size_t>(std::max<std::int64_t>(u, 0)), 0});
+        return;
+    }
+    const std::size_t u = ukuran_json(*s);
+    isi_.push_back(Entri{std::move(s), nullptr, u, 0});
+}
+
+Snapshot Tumpukan::ambil() {
+    Snapshot atas = std::move(isi_.back().utuh);
+    const std::int64_t besar_atas = static_cast<std::int64_t>(isi_.back().ukuran);
+    isi_.pop_back();
+    if (!isi_.empty()) {
+        Entri& e = isi_.back();
+        if (e.beda)
+            e.utuh = std::make_shared<const Json>(bangun(*atas, e.beda.get()));
+        else
+            e.utuh = atas;
+        e.beda.reset();
+        e.ukuran = static_cast<std::size_t>(std::max<std::int64_t>(besar_atas - e.selisih_ukuran, 0));
+        e.selisih_ukuran = 0;
+    }
+    return atas;
+}
+
+void Tumpukan::buang_awal(std::size_t n) {
+    if (n >= isi_.size()) {
+        isi_.clear();
+        return;
+    }
+    isi_.erase(isi_.begin(), isi_.begin() + static_cast<std::ptrdiff_t>(n));
+}
+
+std::size_t Tumpukan::ukuran() const {
+    std::size_t n = 0;
+    for (const Entri& e : isi_) n += e.ukuran + sizeof(Entri);
+    return n;
+}
+
+bool Tumpukan::operator==(const Tumpukan& o) const {
+    if (isi_.size() != o.isi_.size()) return false;
+    // From the top down: a state is the same when it is the same entry as the other's and the
+    // states above are the same, else when the two rebuild to the same document to the bit.
+    Snapshot a, b;
+    bool sama_atas = true;
+    for (std::size_t i = isi_.size(); i-- > 0;) {
+        const Entri& x = isi_[i];
+        const Entri& y = o.isi_[i];
+        const bool entri_sama = x.utuh == y.utuh && x.beda == y.beda;
+        a = x.utuh ? x.utuh : std::make_shared<const Json>(bangun(*a, x.beda.get()));
+        b = y.utuh ? y.utuh : std::make_shared<const Json>(bangun(*b, y.beda.get()));
+        sama_atas = (entri_sama && (x.utuh || sama_atas)) || a == b || sama_persis(*a, *b);
+        if (!sama_atas) return false;
+    }
+    return true;
+}
+
+}  // namespace kavreno::app

@@ -1,0 +1,72 @@
+// The undo and redo stacks of a document: the newest state held whole, every older one as
+// what differs from the state after it, so that a step costs memory in proportion to its change.
+#pragma once
+
+#include "project/core/json_berkas.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace kavreno::app {
+
+using project::Json;
+
+// A project on an undo or redo stack: never changed once stacked, so that an entry can be
+// shared (a journal compares with it later) without being copied.
+using Snapshot = std::shared_ptr<const Json>;
+
+// What turns one document (the reference) back into another, exactly: the same values of
+// the same kinds (1 and 1.0 apart, the bits of every real), the keys in the same order.
+struct Selisih;
+
+// How `lama` is rebuilt from `acuan`; none when the two are the same to the bit.
+std::shared_ptr<const Selisih> selisih(const Json& lama, const Json& acuan);
+// `lama` rebuilt from the reference its difference was taken against.
+Json bangun(const Json& acuan, const Selisih* s);
+// The same document to the bit: kinds, bits of reals, key order.
+bool sama_persis(const Json& a, const Json& b);
+// About the bytes a document holds in memory (for the bound of the undo history).
+std::size_t ukuran_json(const Json& v);
+
+class Tumpukan {
+public:
+    std::size_t size() const { return isi_.size(); }
+    bool empty() const { return isi_.empty(); }
+    void clear() { isi_.clear(); }
+
+    // The newest state, held whole.
+    const Snapshot& back() const;
+    // Any state, rebuilt from the newest when it is held as a difference.
+    Snapshot operator[](std::size_t i) const;
+    Snapshot front() const { return (*this)[0]; }
+
+    // A state on top; the one below it is from now on held as its difference from it.
+    void push_back(Snapshot s);
+    // The newest state taken off; the one below it is held whole again.
+    Snapshot ambil();
+    void pop_back() { (void)ambil(); }
+    // The `n` oldest states dropped.
+    void buang_awal(std::size_t n);
+
+    // About the bytes the stack holds.
+    std::size_t ukuran() const;
+
+    // The same states, oldest to newest, to the bit (the same entries are the same states).
+    bool operator==(const Tumpukan& o) const;
+
+private:
+    struct Entri {
+        // The state itself (the newest), or none when it is held as a difference.
+        Snapshot utuh;
+        // The state from the one above it; none with no `utuh` when the two are the same.
+        std::shared_ptr<const Selisih> beda;
+        std::size_t ukuran = 0;
+        // Held as a difference: the bytes the state above holds beyond this one.
+        std::int64_t selisih_ukuran = 0;
+    };
+    std::vector<Entri> isi_;
+};
+
+}  // namespace kavreno::app
