@@ -94,6 +94,14 @@ public:
     bool pori_per_tanah = false, pori_cepat = false, tabel_rapi = false;
     // Whether the ground surface has two or more points, all finite, whose x never decrease.
     bool permukaan_naik = false;
+    // Whether every region has its soil record and none of them its own Ru: then the Ru at a
+    // point is the iso-lines' whatever soil it lies in, and no soil lookup can fail.
+    bool tanpa_ru_tanah = true;
+    // Whether some soil of the model is a total-stress soil (the pore pressure looks the soil up).
+    bool ada_total = false;
+    // A number no other context of the process has had: what a thread remembers of one context's
+    // model is keyed by it, never by an address that a later context may reuse.
+    std::uint64_t nomor = 0;
 
     // One edge a-b of a region's ring whose ends' x differ, as the overburden of a point
     // meets it on the point's vertical line: its x range (std::min and std::max of the ends)

@@ -7,7 +7,10 @@
 
 #include <algorithm>
 #include <bit>
+#include <climits>
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <tuple>
 
 namespace kavreno::engine {
@@ -25,24 +28,46 @@ double y_polyline_naik(const Polyline& pts, double x) {
     return y_polyline_dari(pts, x, static_cast<std::size_t>(it - pts.begin()) - 1);
 }
 
-// `naik`: the first line is known to ascend with finite points (y_polyline_naik holds).
-double interp_garis(const std::vector<std::pair<const Polyline*, double>>& garis, double x, double y,
-                    bool naik = false) {
-    std::vector<std::pair<double, double>> pasang;
-    pasang.reserve(garis.size());
-    for (const auto& [pts, nilai] : garis) {
-        if (pts->size() < 2) continue;
-        if (pts->front().x <= x && x <= pts->back().x)
-            pasang.emplace_back(naik && pts == garis.front().first ? y_polyline_naik(*pts, x) : y_polyline(*pts, x),
-                                nilai);
+// A stable sort that asks the heap for nothing on the few entries a column or a point meets:
+// insertion for short runs, the library's stable sort beyond. Both are stable, so for a
+// strict weak order they give the same sequence.
+template <class T, class Kurang>
+void urut_stabil(std::vector<T>& v, Kurang kurang) {
+    if (v.size() > 32) {
+        std::stable_sort(v.begin(), v.end(), kurang);
+        return;
     }
+    for (std::size_t i = 1; i < v.size(); ++i) {
+        T t = v[i];
+        std::size_t j = i;
+        for (; j > 0 && kurang(t, v[j - 1]); --j) v[j] = v[j - 1];
+        v[j] = t;
+    }
+}
+
+// The lines of equal value at x as interp_garis orders them: (elevation, value) of every line
+// of two or more points that covers x. They depend on x alone, so a column of points reads
+// them once.
+using PasangGaris = std::vector<std::pair<double, double>>;
+
+void tambah_pasang(PasangGaris& pasang, const Polyline& pts, double nilai, double x, bool naik) {
+    if (pts.size() < 2) return;
+    if (pts.front().x <= x && x <= pts.back().x)
+        pasang.emplace_back(naik ? y_polyline_naik(pts, x) : y_polyline(pts, x), nilai);
+}
+
+void urut_pasang(PasangGaris& pasang) {
     // Lexicographic order; NaN sorts last so that the sort stays well defined.
-    std::stable_sort(pasang.begin(), pasang.end(), [](const auto& a, const auto& b) {
+    urut_stabil(pasang, [](const std::pair<double, double>& a, const std::pair<double, double>& b) {
         KurangNaN kurang;
         if (kurang(a.first, b.first)) return true;
         if (kurang(b.first, a.first)) return false;
         return kurang(a.second, b.second);
     });
+}
+
+// The value at the elevation y between the ordered lines.
+double interp_pasang(const PasangGaris& pasang, double y) {
     if (pasang.empty()) return 0.0;
     if (y <= pasang.front().first) return pasang.front().second;
     if (y >= pasang.back().first) return pasang.back().second;
@@ -60,6 +85,16 @@ double interp_garis(const std::vector<std::pair<const Polyline*, double>>& garis
         }
     }
     return 0.0;
+}
+
+// The Ru lines at x: the ground surface with the water's Ru, then the water's iso-lines.
+// `naik`: the ground surface is known to ascend with finite points (y_polyline_naik holds).
+void pasang_ru(const Model& m, double x, bool naik, PasangGaris& pasang) {
+    pasang.clear();
+    tambah_pasang(pasang, m.permukaan, m.air->ru, x, naik);
+    if (m.air->isoline)
+        for (const Isoline& l : *m.air->isoline) tambah_pasang(pasang, l.garis, l.nilai, x, false);
+    urut_pasang(pasang);
 }
 
 }  // namespace
@@ -129,10 +164,11 @@ double y_polyline_dari(const Polyline& pts, double x, std::size_t i0) {
 }
 
 double interp_isoline(const std::vector<Isoline>& isoline, double x, double y) {
-    std::vector<std::pair<const Polyline*, double>> garis;
-    garis.reserve(isoline.size());
-    for (const Isoline& l : isoline) garis.emplace_back(&l.garis, l.nilai);
-    return interp_garis(garis, x, y);
+    thread_local PasangGaris pasang;
+    pasang.clear();
+    for (const Isoline& l : isoline) tambah_pasang(pasang, l.garis, l.nilai, x, false);
+    urut_pasang(pasang);
+    return interp_pasang(pasang, y);
 }
 
 bool titik_dalam(double x, double y, const Ring& poli) {
@@ -702,36 +738,97 @@ const Tanah* Model::tanah_terdekat_nonkaku(double x, double y) const {
 }
 
 double Model::ru_di(double x, double y) const {
-    const Tanah* t = tanah_di(x, y);
-    if (t && t->ru) return *t->ru;
-    if (!air) throw TypeError("The Ru coefficient needs a water description in the model.");
-    std::vector<std::pair<const Polyline*, double>> garis;
-    garis.reserve(1 + (air->isoline ? air->isoline->size() : 0));
-    garis.emplace_back(&permukaan, air->ru);
-    if (air->isoline)
-        for (const Isoline& l : *air->isoline) garis.emplace_back(&l.garis, l.nilai);
     const KonteksAnalisis* k = KonteksAnalisis::untuk(*this);
-    return interp_garis(garis, x, y, k && k->permukaan_naik);
+    // Where no region's soil has its own Ru, the soil at the point changes nothing (and its
+    // lookup cannot fail): the lines decide.
+    if (!k || !k->tanpa_ru_tanah) {
+        const Tanah* t = k ? k->peta_tepi.tanah_di(*this, x, y, k->tanah.data(), k->pita_y.data()) : tanah_di(x, y);
+        if (t && t->ru) return *t->ru;
+    }
+    if (!air) throw TypeError("The Ru coefficient needs a water description in the model.");
+    thread_local PasangGaris pasang;
+    pasang_ru(*this, x, k && k->permukaan_naik, pasang);
+    return interp_pasang(pasang, y);
 }
 
 double Model::tinggi_jenuh_ru(double x, double y) const {
-    const double ytop = y_tanah(*this, KonteksAnalisis::untuk(*this), x);
+    const KonteksAnalisis* k = KonteksAnalisis::untuk(*this);
+    const double ytop = y_tanah(*this, k, x);
     if (ytop <= y) return 0.0;
     // 80-bit steps: the difference and the division by 30 each round once; k * d is
     // exact in 64 bits (k <= 30), so adding y rounds once as well.
     const long double selisih = static_cast<long double>(ytop) - static_cast<long double>(y);
     const double d = static_cast<double>(selisih / 30.0L);
+    auto elevasi = [&](int langkah) {
+        const long double kd = static_cast<long double>(langkah) * static_cast<long double>(d);
+        return static_cast<double>(kd + static_cast<long double>(y));
+    };
     double h = 0.0;
-    for (int k = 1; k <= 30; ++k) {
-        const long double kd = static_cast<long double>(k) * static_cast<long double>(d);
-        const double elevasi = static_cast<double>(kd + static_cast<long double>(y));
-        const double r = ru_di(x, elevasi);
+    if (!k) {
+        for (int langkah = 1; langkah <= 30; ++langkah) {
+            const double r = ru_di(x, elevasi(langkah));
+            if (r != r) continue;
+            if (r <= 1e-12) break;
+            h = static_cast<double>(langkah) * d;
+        }
+        return h;
+    }
+    // In a context, ru_di of every step reads the same lines at the same x: they are ordered
+    // once (when a step first needs them), and the soil is looked up only where a soil may
+    // have its own Ru.
+    thread_local PasangGaris pasang;
+    bool ada_pasang = false;
+    auto garis = [&]() -> const PasangGaris& {
+        if (!ada_pasang) {
+            if (!air) throw TypeError("The Ru coefficient needs a water description in the model.");
+            pasang_ru(*this, x, k->permukaan_naik, pasang);
+            ada_pasang = true;
+        }
+        return pasang;
+    };
+    if (k->tanpa_ru_tanah && std::isfinite(y) && std::isfinite(d)) {
+        // Every step's elevation is a number, and one line (or none) gives the same value at
+        // every elevation that is a number: the scan's outcome is known from its first step.
+        const PasangGaris& p = garis();
+        if (p.empty()) return 0.0;
+        if (p.size() == 1 && p[0].first == p[0].first) {
+            const double r = p[0].second;
+            if (r != r || r <= 1e-12) return 0.0;
+            return static_cast<double>(30) * d;
+        }
+    }
+    for (int langkah = 1; langkah <= 30; ++langkah) {
+        const double e = elevasi(langkah);
+        double r;
+        const Tanah* t =
+            k->tanpa_ru_tanah ? nullptr : k->peta_tepi.tanah_di(*this, x, e, k->tanah.data(), k->pita_y.data());
+        if (t && t->ru)
+            r = *t->ru;
+        else
+            r = interp_pasang(garis(), e);
         if (r != r) continue;
         if (r <= 1e-12) break;
-        h = static_cast<double>(k) * d;
+        h = static_cast<double>(langkah) * d;
     }
     return h;
 }
+
+namespace {
+
+// What sigma_v reads on one vertical line of one context's model: the ground's height, the
+// regions' crossings with the line (every crossing that is a number, ascending, the first of
+// equal ones in edge order kept) and, found as they are needed, the soil of the piece between
+// two neighbouring crossings. The side water asks for thirty points on each slice side.
+struct KolomSigma {
+    std::uint64_t nomor = 0;  // the context's; 0: nothing held
+    std::uint64_t x = 0;      // bits
+    double ytop = 0.0;
+    std::vector<double> lintas;
+    std::vector<const Tanah*> tanah;  // piece j: lintas[j] to lintas[j + 1]
+    std::vector<unsigned char> tahu;
+};
+
+}  // namespace
 
 double Model::sigma_v(double x, double y) const {
     // In an analysis context the regions' edges are found by their columns of x and the
@@ -747,41 +844,12 @@ double Model::sigma_v(double x, double y) const {
     else
         yw = -1e30;
 
-    std::vector<double> batas{y, ytop};
-    if (y < yw && yw < ytop) batas.push_back(yw);
-    auto lintas = [&](const Titik& a, const Titik& b) {
-        const double x0 = a.x, y0 = a.y;
-        const double x1 = b.x, y1 = b.y;
-        if (x0 == x1) return;
-        if (!(std::min(x0, x1) <= x && x <= std::max(x0, x1))) return;
-        const double d1 = y1 - y0;
-        const double d2 = x - x0;
-        const double p = d1 * d2;
-        const double q = p / (x1 - x0);
-        const double yk = y0 + q;
-        if (y < yk && yk < ytop) batas.push_back(yk);
-    };
-    if (konteks) {
-        konteks->peta_tepi.ruas_di_x(x, lintas);
-    } else {
-        for (const Region& r : region) {
-            for (const Ring* ring : cincin(r)) {
-                const std::size_t n = ring->size();
-                for (std::size_t i = 0; i < n; ++i) lintas((*ring)[i], (*ring)[(i + 1) % n]);
-            }
-        }
-    }
-    std::stable_sort(batas.begin(), batas.end(), KurangNaN{});
-    batas.erase(std::unique(batas.begin(), batas.end()), batas.end());
-
-    double s = 0.0;
-    for (std::size_t i = 0; i + 1 < batas.size(); ++i) {
-        const double ea = batas[i], eb = batas[i + 1];
-        const double ym = (ea + eb) / 2.0;
+    // The soil of the piece whose middle is ym.
+    auto tanah_potong = [&](double ym) -> const Tanah* {
         const Tanah* t = nullptr;
         if (konteks) {
             const std::size_t i = konteks->peta_tepi.wilayah_dalam(x, ym);
-            if (i < region.size()) t = &tanah_dari_kunci(region[i].tanah);
+            if (i < region.size()) t = konteks->tanah[i] ? konteks->tanah[i] : &tanah_dari_kunci(region[i].tanah);
         } else {
             for (const Region& r : region)
                 if (dalam_region(r, x, ym)) {
@@ -790,6 +858,109 @@ double Model::sigma_v(double x, double y) const {
                 }
         }
         if (!t) t = tanah_di(x, ym);
+        return t;
+    };
+    auto lintas_di = [&](auto&& tambah) {
+        auto lintas = [&](const Titik& a, const Titik& b) {
+            const double x0 = a.x, y0 = a.y;
+            const double x1 = b.x, y1 = b.y;
+            if (x0 == x1) return;
+            if (!(std::min(x0, x1) <= x && x <= std::max(x0, x1))) return;
+            const double d1 = y1 - y0;
+            const double d2 = x - x0;
+            const double p = d1 * d2;
+            const double q = p / (x1 - x0);
+            tambah(y0 + q);
+        };
+        if (konteks) {
+            konteks->peta_tepi.ruas_di_x(x, lintas);
+        } else {
+            for (const Region& r : region) {
+                for (const Ring* ring : cincin(r)) {
+                    const std::size_t n = ring->size();
+                    for (std::size_t i = 0; i < n; ++i) lintas((*ring)[i], (*ring)[(i + 1) % n]);
+                }
+            }
+        }
+    };
+
+    if (konteks && x == x && y == y && ytop == ytop) {
+        // The boundaries y < crossing < ytop and yw are what the sort below gives: the crossings
+        // of the line in their order, yw before a crossing equal to it (it is listed first, and
+        // the sort is stable), y below and ytop above all of them.
+        thread_local KolomSigma kolom;
+        const std::uint64_t xb = std::bit_cast<std::uint64_t>(x);
+        if (kolom.nomor != konteks->nomor || kolom.x != xb || std::bit_cast<std::uint64_t>(kolom.ytop) !=
+                                                                  std::bit_cast<std::uint64_t>(ytop)) {
+            kolom.nomor = 0;
+            kolom.lintas.clear();
+            lintas_di([&](double yk) {
+                if (yk == yk) kolom.lintas.push_back(yk);
+            });
+            urut_stabil(kolom.lintas, std::less<double>{});
+            kolom.lintas.erase(std::unique(kolom.lintas.begin(), kolom.lintas.end()), kolom.lintas.end());
+            kolom.tanah.assign(kolom.lintas.size(), nullptr);
+            kolom.tahu.assign(kolom.lintas.size(), 0);
+            kolom.x = xb;
+            kolom.ytop = ytop;
+            kolom.nomor = konteks->nomor;
+        }
+        const std::vector<double>& c = kolom.lintas;
+        const std::size_t a = static_cast<std::size_t>(std::upper_bound(c.begin(), c.end(), y) - c.begin());
+        const std::size_t b = static_cast<std::size_t>(std::lower_bound(c.begin(), c.end(), ytop) - c.begin());
+        const bool ada_yw = y < yw && yw < ytop;
+        // The pieces bottom to top: from e0 (y) through the crossings a to b - 1, with yw in its
+        // place, to ytop. A piece between crossings j and j + 1 keeps its soil in the column.
+        double s = 0.0;
+        double ea = y;
+        std::size_t ja = SIZE_MAX;  // the crossing ea is, or none
+        auto potong = [&](double eb, std::size_t jb) {
+            const double ym = (ea + eb) / 2.0;
+            const Tanah* t;
+            if (ja != SIZE_MAX && jb == ja + 1) {
+                if (!kolom.tahu[ja]) {
+                    kolom.tanah[ja] = tanah_potong(ym);
+                    kolom.tahu[ja] = 1;
+                }
+                t = kolom.tanah[ja];
+            } else {
+                t = tanah_potong(ym);
+            }
+            if (t) {
+                const double berat = (ea + eb) / 2.0 < yw ? t->gamma_sat : t->gamma;
+                s = s + berat * (eb - ea);
+            }
+            ea = eb;
+            ja = jb;
+        };
+        bool yw_sudah = !ada_yw;
+        for (std::size_t j = a; j < b; ++j) {
+            if (!yw_sudah && !(c[j] < yw)) {
+                potong(yw, SIZE_MAX);
+                yw_sudah = true;
+                if (c[j] == yw) continue;
+            }
+            potong(c[j], j);
+        }
+        if (!yw_sudah) potong(yw, SIZE_MAX);
+        potong(ytop, SIZE_MAX);
+        return s;
+    }
+
+    thread_local std::vector<double> batas;
+    batas.assign({y, ytop});
+    if (y < yw && yw < ytop) batas.push_back(yw);
+    lintas_di([&](double yk) {
+        if (y < yk && yk < ytop) batas.push_back(yk);
+    });
+    urut_stabil(batas, KurangNaN{});
+    batas.erase(std::unique(batas.begin(), batas.end()), batas.end());
+
+    double s = 0.0;
+    for (std::size_t i = 0; i + 1 < batas.size(); ++i) {
+        const double ea = batas[i], eb = batas[i + 1];
+        const double ym = (ea + eb) / 2.0;
+        const Tanah* t = tanah_potong(ym);
         if (!t) continue;
         const double berat = (ea + eb) / 2.0 < yw ? t->gamma_sat : t->gamma;
         s = s + berat * (eb - ea);
