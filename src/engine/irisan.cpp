@@ -748,6 +748,7 @@ void KonteksAnalisis::isi() {
     tabel_rapi = pori_cepat && _tabel_rapi(model.air->titik);
     permukaan_naik = garis_naik_hingga(model.permukaan);
     for (const auto& [kunci, t] : model.tanah) ada_total = ada_total || t.total;
+    air_ru = model.air && model.air->jenis == "ru";
     static std::atomic<std::uint64_t> berikut{1};
     nomor = berikut.fetch_add(1, std::memory_order_relaxed);
 }

@@ -99,6 +99,8 @@ public:
     bool tanpa_ru_tanah = true;
     // Whether some soil of the model is a total-stress soil (the pore pressure looks the soil up).
     bool ada_total = false;
+    // Whether the model's water is of kind "ru".
+    bool air_ru = false;
     // A number no other context of the process has had: what a thread remembers of one context's
     // model is keyed by it, never by an address that a later context may reuse.
     std::uint64_t nomor = 0;
@@ -149,6 +151,9 @@ public:
 // The ground surface's y_polyline at x, by halving where the context k (or null) knows the
 // surface ascends.
 double y_tanah(const Model& m, const KonteksAnalisis* k, double x);
+// The pore pressure of the water kind "ru" at a point of context k's model: (ru_di times
+// sigma_v) times the water's factor.
+double _u_ru(const Model& model, const KonteksAnalisis& k, double x, double y);
 
 // Weight of every slice and its first moments (sum w*x, sum w*y), from vertical columns.
 struct BeratIrisan {

@@ -245,6 +245,7 @@ double _u_titik_dasar(const Model& model, double x, double y, double xlo, double
     }
     const double uc = tp ? tp->uc * model.f_air : 0.0;
     if (!model.air) return uc;
+    if (k && k->air_ru) return _u_ru(model, *k, x, y) + uc;
     return _u_umum(model, *model.air, t, x, y, xlo, xhi) + uc;
 }
 

@@ -737,59 +737,115 @@ const Tanah* Model::tanah_terdekat_nonkaku(double x, double y) const {
     return &tanah_dari_kunci(region[terbaik->second].tanah);
 }
 
-double Model::ru_di(double x, double y) const {
-    const KonteksAnalisis* k = KonteksAnalisis::untuk(*this);
-    // Where no region's soil has its own Ru, the soil at the point changes nothing (and its
-    // lookup cannot fail): the lines decide.
-    if (!k || !k->tanpa_ru_tanah) {
-        const Tanah* t = k ? k->peta_tepi.tanah_di(*this, x, y, k->tanah.data(), k->pita_y.data()) : tanah_di(x, y);
-        if (t && t->ru) return *t->ru;
+namespace {
+
+// What the Ru pore pressure reads on one vertical line of one context's model, each part
+// found when first needed: the ground's height, the Ru lines at x in interp_garis's order,
+// the regions' crossings with the line (every crossing that is a number, ascending, the first
+// of equal ones in edge order kept) and the soil of the piece between two neighbouring
+// crossings. A base sample asks for the line's height three times; the side water asks for
+// thirty points on each slice side.
+struct KolomRu {
+    std::uint64_t nomor = 0;  // the context's; 0: nothing held
+    std::uint64_t x = 0;      // bits
+    double ytop = 0.0;
+    bool ada_ytop = false, ada_pasang = false, ada_lintas = false;
+    PasangGaris pasang;
+    std::vector<double> lintas;
+    std::vector<const Tanah*> tanah;  // piece j: lintas[j] to lintas[j + 1]
+    std::vector<unsigned char> tahu;
+    // The soils of the last few other pieces, by the bits of their middles: the pieces that
+    // end at the saturated height, which takes few values on one line.
+    std::array<std::uint64_t, 4> tengah{};
+    std::array<const Tanah*, 4> tanah_tengah{};
+    unsigned ntengah = 0;
+};
+
+// The thread's line at x (a number) for context k, made anew for another line or context.
+KolomRu& kolom_ru(const Model& m, const KonteksAnalisis& k, double x) {
+    thread_local KolomRu kolom;
+    const std::uint64_t xb = std::bit_cast<std::uint64_t>(x);
+    if (kolom.nomor != k.nomor || kolom.x != xb) {
+        kolom.nomor = 0;
+        kolom.ada_ytop = kolom.ada_pasang = kolom.ada_lintas = false;
+        kolom.ntengah = 0;
+        kolom.x = xb;
+        kolom.nomor = k.nomor;
     }
-    if (!air) throw TypeError("The Ru coefficient needs a water description in the model.");
-    thread_local PasangGaris pasang;
-    pasang_ru(*this, x, k && k->permukaan_naik, pasang);
-    return interp_pasang(pasang, y);
+    return kolom;
 }
 
-double Model::tinggi_jenuh_ru(double x, double y) const {
-    const KonteksAnalisis* k = KonteksAnalisis::untuk(*this);
-    const double ytop = y_tanah(*this, k, x);
-    if (ytop <= y) return 0.0;
-    // 80-bit steps: the difference and the division by 30 each round once; k * d is
-    // exact in 64 bits (k <= 30), so adding y rounds once as well.
+double ytop_kolom(const Model& m, const KonteksAnalisis& k, KolomRu& kolom, double x) {
+    if (!kolom.ada_ytop) {
+        kolom.ytop = y_tanah(m, &k, x);
+        kolom.ada_ytop = true;
+    }
+    return kolom.ytop;
+}
+
+// The Ru lines at x; TypeError (as ru_di raises it) where the model has no water.
+const PasangGaris& pasang_kolom(const Model& m, const KonteksAnalisis& k, KolomRu& kolom, double x) {
+    if (!kolom.ada_pasang) {
+        if (!m.air) throw TypeError("The Ru coefficient needs a water description in the model.");
+        pasang_ru(m, x, k.permukaan_naik, kolom.pasang);
+        kolom.ada_pasang = true;
+    }
+    return kolom.pasang;
+}
+
+double ru_di_k(const Model& m, const KonteksAnalisis& k, double x, double y) {
+    // Where no region's soil has its own Ru, the soil at the point changes nothing (and its
+    // lookup cannot fail): the lines decide.
+    if (!k.tanpa_ru_tanah) {
+        const Tanah* t = k.peta_tepi.tanah_di(m, x, y, k.tanah.data(), k.pita_y.data());
+        if (t && t->ru) return *t->ru;
+    }
+    if (x != x) {
+        if (!m.air) throw TypeError("The Ru coefficient needs a water description in the model.");
+        thread_local PasangGaris pasang;
+        pasang_ru(m, x, k.permukaan_naik, pasang);
+        return interp_pasang(pasang, y);
+    }
+    return interp_pasang(pasang_kolom(m, k, kolom_ru(m, k, x), x), y);
+}
+
+// The step height of the saturated-height scan: 80-bit steps, the difference and the
+// division by 30 each rounding once.
+double langkah_jenuh(double ytop, double y) {
     const long double selisih = static_cast<long double>(ytop) - static_cast<long double>(y);
-    const double d = static_cast<double>(selisih / 30.0L);
-    auto elevasi = [&](int langkah) {
-        const long double kd = static_cast<long double>(langkah) * static_cast<long double>(d);
-        return static_cast<double>(kd + static_cast<long double>(y));
-    };
-    double h = 0.0;
-    if (!k) {
+    return static_cast<double>(selisih / 30.0L);
+}
+
+// The elevation of step `langkah`: k * d is exact in 64 bits (k <= 30), so adding y rounds once.
+double elevasi_jenuh(double d, double y, int langkah) {
+    const long double kd = static_cast<long double>(langkah) * static_cast<long double>(d);
+    return static_cast<double>(kd + static_cast<long double>(y));
+}
+
+double tinggi_jenuh_k(const Model& m, const KonteksAnalisis& k, double x, double y) {
+    if (x != x) {
+        const double ytop = y_tanah(m, &k, x);
+        if (ytop <= y) return 0.0;
+        const double d = langkah_jenuh(ytop, y);
+        double h = 0.0;
         for (int langkah = 1; langkah <= 30; ++langkah) {
-            const double r = ru_di(x, elevasi(langkah));
+            const double r = ru_di_k(m, k, x, elevasi_jenuh(d, y, langkah));
             if (r != r) continue;
             if (r <= 1e-12) break;
             h = static_cast<double>(langkah) * d;
         }
         return h;
     }
-    // In a context, ru_di of every step reads the same lines at the same x: they are ordered
-    // once (when a step first needs them), and the soil is looked up only where a soil may
-    // have its own Ru.
-    thread_local PasangGaris pasang;
-    bool ada_pasang = false;
-    auto garis = [&]() -> const PasangGaris& {
-        if (!ada_pasang) {
-            if (!air) throw TypeError("The Ru coefficient needs a water description in the model.");
-            pasang_ru(*this, x, k->permukaan_naik, pasang);
-            ada_pasang = true;
-        }
-        return pasang;
-    };
-    if (k->tanpa_ru_tanah && std::isfinite(y) && std::isfinite(d)) {
+    KolomRu& kolom = kolom_ru(m, k, x);
+    const double ytop = ytop_kolom(m, k, kolom, x);
+    if (ytop <= y) return 0.0;
+    const double d = langkah_jenuh(ytop, y);
+    // ru_di of every step reads the same lines at the same x: they are ordered once (when a
+    // step first needs them), and the soil is looked up only where a soil may have its own Ru.
+    if (k.tanpa_ru_tanah && std::isfinite(y) && std::isfinite(d)) {
         // Every step's elevation is a number, and one line (or none) gives the same value at
         // every elevation that is a number: the scan's outcome is known from its first step.
-        const PasangGaris& p = garis();
+        const PasangGaris& p = pasang_kolom(m, k, kolom, x);
         if (p.empty()) return 0.0;
         if (p.size() == 1 && p[0].first == p[0].first) {
             const double r = p[0].second;
@@ -797,15 +853,43 @@ double Model::tinggi_jenuh_ru(double x, double y) const {
             return static_cast<double>(30) * d;
         }
     }
+    double h = 0.0;
     for (int langkah = 1; langkah <= 30; ++langkah) {
-        const double e = elevasi(langkah);
+        const double e = elevasi_jenuh(d, y, langkah);
         double r;
         const Tanah* t =
-            k->tanpa_ru_tanah ? nullptr : k->peta_tepi.tanah_di(*this, x, e, k->tanah.data(), k->pita_y.data());
+            k.tanpa_ru_tanah ? nullptr : k.peta_tepi.tanah_di(m, x, e, k.tanah.data(), k.pita_y.data());
         if (t && t->ru)
             r = *t->ru;
         else
-            r = interp_pasang(garis(), e);
+            r = interp_pasang(pasang_kolom(m, k, kolom, x), e);
+        if (r != r) continue;
+        if (r <= 1e-12) break;
+        h = static_cast<double>(langkah) * d;
+    }
+    return h;
+}
+
+}  // namespace
+
+double Model::ru_di(double x, double y) const {
+    if (const KonteksAnalisis* k = KonteksAnalisis::untuk(*this)) return ru_di_k(*this, *k, x, y);
+    const Tanah* t = tanah_di(x, y);
+    if (t && t->ru) return *t->ru;
+    if (!air) throw TypeError("The Ru coefficient needs a water description in the model.");
+    thread_local PasangGaris pasang;
+    pasang_ru(*this, x, false, pasang);
+    return interp_pasang(pasang, y);
+}
+
+double Model::tinggi_jenuh_ru(double x, double y) const {
+    if (const KonteksAnalisis* k = KonteksAnalisis::untuk(*this)) return tinggi_jenuh_k(*this, *k, x, y);
+    const double ytop = y_polyline(permukaan, x);
+    if (ytop <= y) return 0.0;
+    const double d = langkah_jenuh(ytop, y);
+    double h = 0.0;
+    for (int langkah = 1; langkah <= 30; ++langkah) {
+        const double r = ru_di(x, elevasi_jenuh(d, y, langkah));
         if (r != r) continue;
         if (r <= 1e-12) break;
         h = static_cast<double>(langkah) * d;
@@ -815,32 +899,17 @@ double Model::tinggi_jenuh_ru(double x, double y) const {
 
 namespace {
 
-// What sigma_v reads on one vertical line of one context's model: the ground's height, the
-// regions' crossings with the line (every crossing that is a number, ascending, the first of
-// equal ones in edge order kept) and, found as they are needed, the soil of the piece between
-// two neighbouring crossings. The side water asks for thirty points on each slice side.
-struct KolomSigma {
-    std::uint64_t nomor = 0;  // the context's; 0: nothing held
-    std::uint64_t x = 0;      // bits
-    double ytop = 0.0;
-    std::vector<double> lintas;
-    std::vector<const Tanah*> tanah;  // piece j: lintas[j] to lintas[j + 1]
-    std::vector<unsigned char> tahu;
-};
-
-}  // namespace
-
-double Model::sigma_v(double x, double y) const {
-    // In an analysis context the regions' edges are found by their columns of x and the
-    // point-in-region test by its bands; both give what the scans over every edge give.
-    const KonteksAnalisis* konteks = KonteksAnalisis::untuk(*this);
-    const double ytop = y_tanah(*this, konteks, x);
+double sigma_v_k(const Model& m, const KonteksAnalisis* konteks, double x, double y) {
+    const bool ru = konteks ? konteks->air_ru : m.air && m.air->jenis == "ru";
+    // A line at an x that is a number is the context's column.
+    KolomRu* kolom = konteks && x == x ? &kolom_ru(m, *konteks, x) : nullptr;
+    const double ytop = kolom ? ytop_kolom(m, *konteks, *kolom, x) : y_tanah(m, konteks, x);
     if (ytop <= y) return 0.0;
     double yw;
-    if (air && air->jenis == "ru")
-        yw = y + tinggi_jenuh_ru(x, y);
-    else if (air && !air->titik.empty())
-        yw = y_polyline(air->titik, x);
+    if (ru)
+        yw = y + (konteks ? tinggi_jenuh_k(m, *konteks, x, y) : m.tinggi_jenuh_ru(x, y));
+    else if (m.air && !m.air->titik.empty())
+        yw = y_polyline(m.air->titik, x);
     else
         yw = -1e30;
 
@@ -849,15 +918,15 @@ double Model::sigma_v(double x, double y) const {
         const Tanah* t = nullptr;
         if (konteks) {
             const std::size_t i = konteks->peta_tepi.wilayah_dalam(x, ym);
-            if (i < region.size()) t = konteks->tanah[i] ? konteks->tanah[i] : &tanah_dari_kunci(region[i].tanah);
+            if (i < m.region.size()) t = konteks->tanah[i] ? konteks->tanah[i] : &m.tanah_dari_kunci(m.region[i].tanah);
         } else {
-            for (const Region& r : region)
+            for (const Region& r : m.region)
                 if (dalam_region(r, x, ym)) {
-                    t = &tanah_dari_kunci(r.tanah);
+                    t = &m.tanah_dari_kunci(r.tanah);
                     break;
                 }
         }
-        if (!t) t = tanah_di(x, ym);
+        if (!t) t = m.tanah_di(x, ym);
         return t;
     };
     auto lintas_di = [&](auto&& tambah) {
@@ -875,7 +944,7 @@ double Model::sigma_v(double x, double y) const {
         if (konteks) {
             konteks->peta_tepi.ruas_di_x(x, lintas);
         } else {
-            for (const Region& r : region) {
+            for (const Region& r : m.region) {
                 for (const Ring* ring : cincin(r)) {
                     const std::size_t n = ring->size();
                     for (std::size_t i = 0; i < n; ++i) lintas((*ring)[i], (*ring)[(i + 1) % n]);
@@ -884,45 +953,55 @@ double Model::sigma_v(double x, double y) const {
         }
     };
 
-    if (konteks && x == x && y == y && ytop == ytop) {
+    if (kolom && y == y && ytop == ytop) {
         // The boundaries y < crossing < ytop and yw are what the sort below gives: the crossings
         // of the line in their order, yw before a crossing equal to it (it is listed first, and
         // the sort is stable), y below and ytop above all of them.
-        thread_local KolomSigma kolom;
-        const std::uint64_t xb = std::bit_cast<std::uint64_t>(x);
-        if (kolom.nomor != konteks->nomor || kolom.x != xb || std::bit_cast<std::uint64_t>(kolom.ytop) !=
-                                                                  std::bit_cast<std::uint64_t>(ytop)) {
-            kolom.nomor = 0;
-            kolom.lintas.clear();
+        KolomRu& k = *kolom;
+        if (!k.ada_lintas) {
+            k.lintas.clear();
             lintas_di([&](double yk) {
-                if (yk == yk) kolom.lintas.push_back(yk);
+                if (yk == yk) k.lintas.push_back(yk);
             });
-            urut_stabil(kolom.lintas, std::less<double>{});
-            kolom.lintas.erase(std::unique(kolom.lintas.begin(), kolom.lintas.end()), kolom.lintas.end());
-            kolom.tanah.assign(kolom.lintas.size(), nullptr);
-            kolom.tahu.assign(kolom.lintas.size(), 0);
-            kolom.x = xb;
-            kolom.ytop = ytop;
-            kolom.nomor = konteks->nomor;
+            urut_stabil(k.lintas, std::less<double>{});
+            k.lintas.erase(std::unique(k.lintas.begin(), k.lintas.end()), k.lintas.end());
+            k.tanah.assign(k.lintas.size(), nullptr);
+            k.tahu.assign(k.lintas.size(), 0);
+            k.ada_lintas = true;
         }
-        const std::vector<double>& c = kolom.lintas;
+        const std::vector<double>& c = k.lintas;
         const std::size_t a = static_cast<std::size_t>(std::upper_bound(c.begin(), c.end(), y) - c.begin());
         const std::size_t b = static_cast<std::size_t>(std::lower_bound(c.begin(), c.end(), ytop) - c.begin());
         const bool ada_yw = y < yw && yw < ytop;
-        // The pieces bottom to top: from e0 (y) through the crossings a to b - 1, with yw in its
-        // place, to ytop. A piece between crossings j and j + 1 keeps its soil in the column.
+        // The pieces bottom to top: from y through the crossings a to b - 1, with yw in its
+        // place, to ytop. A piece between crossings j and j + 1 keeps its soil in the column,
+        // and one that ends at yw by its middle.
+        constexpr std::size_t TIADA = std::numeric_limits<std::size_t>::max();
         double s = 0.0;
         double ea = y;
-        std::size_t ja = SIZE_MAX;  // the crossing ea is, or none
-        auto potong = [&](double eb, std::size_t jb) {
+        std::size_t ja = TIADA;  // the crossing ea is, or none
+        bool ea_yw = false;
+        auto potong = [&](double eb, std::size_t jb, bool eb_yw) {
             const double ym = (ea + eb) / 2.0;
             const Tanah* t;
-            if (ja != SIZE_MAX && jb == ja + 1) {
-                if (!kolom.tahu[ja]) {
-                    kolom.tanah[ja] = tanah_potong(ym);
-                    kolom.tahu[ja] = 1;
+            if (ja != TIADA && jb == ja + 1) {
+                if (!k.tahu[ja]) {
+                    k.tanah[ja] = tanah_potong(ym);
+                    k.tahu[ja] = 1;
                 }
-                t = kolom.tanah[ja];
+                t = k.tanah[ja];
+            } else if (ea_yw || eb_yw) {
+                const std::uint64_t mb = std::bit_cast<std::uint64_t>(ym);
+                unsigned i = 0;
+                while (i < k.ntengah && k.tengah[i] != mb) ++i;
+                if (i < k.ntengah) {
+                    t = k.tanah_tengah[i];
+                } else {
+                    t = tanah_potong(ym);
+                    const unsigned slot = k.ntengah < k.tengah.size() ? k.ntengah++ : mb % k.tengah.size();
+                    k.tengah[slot] = mb;
+                    k.tanah_tengah[slot] = t;
+                }
             } else {
                 t = tanah_potong(ym);
             }
@@ -932,18 +1011,19 @@ double Model::sigma_v(double x, double y) const {
             }
             ea = eb;
             ja = jb;
+            ea_yw = eb_yw;
         };
         bool yw_sudah = !ada_yw;
         for (std::size_t j = a; j < b; ++j) {
             if (!yw_sudah && !(c[j] < yw)) {
-                potong(yw, SIZE_MAX);
+                potong(yw, TIADA, true);
                 yw_sudah = true;
                 if (c[j] == yw) continue;
             }
-            potong(c[j], j);
+            potong(c[j], j, false);
         }
-        if (!yw_sudah) potong(yw, SIZE_MAX);
-        potong(ytop, SIZE_MAX);
+        if (!yw_sudah) potong(yw, TIADA, true);
+        potong(ytop, TIADA, false);
         return s;
     }
 
@@ -966,6 +1046,14 @@ double Model::sigma_v(double x, double y) const {
         s = s + berat * (eb - ea);
     }
     return s;
+}
+
+}  // namespace
+
+double Model::sigma_v(double x, double y) const { return sigma_v_k(*this, KonteksAnalisis::untuk(*this), x, y); }
+
+double _u_ru(const Model& model, const KonteksAnalisis& k, double x, double y) {
+    return (ru_di_k(model, k, x, y) * sigma_v_k(model, &k, x, y)) * model.f_air;
 }
 
 }  // namespace kavreno::engine
