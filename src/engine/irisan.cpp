@@ -749,6 +749,7 @@ void KonteksAnalisis::isi() {
     permukaan_naik = garis_naik_hingga(model.permukaan);
     for (const auto& [kunci, t] : model.tanah) ada_total = ada_total || t.total;
     air_ru = model.air && model.air->jenis == "ru";
+    air_surut = model.air && model.air->jenis == "surut";
     static std::atomic<std::uint64_t> berikut{1};
     nomor = berikut.fetch_add(1, std::memory_order_relaxed);
 }

@@ -99,8 +99,8 @@ public:
     bool tanpa_ru_tanah = true;
     // Whether some soil of the model is a total-stress soil (the pore pressure looks the soil up).
     bool ada_total = false;
-    // Whether the model's water is of kind "ru".
-    bool air_ru = false;
+    // Whether the model's water is of kind "ru", and of kind "surut".
+    bool air_ru = false, air_surut = false;
     // A number no other context of the process has had: what a thread remembers of one context's
     // model is keyed by it, never by an address that a later context may reuse.
     std::uint64_t nomor = 0;

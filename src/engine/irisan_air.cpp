@@ -219,7 +219,8 @@ double _u_titik_dasar(const Model& model, double x, double y, double xlo, double
     const KonteksAnalisis* k = KonteksAnalisis::untuk(model);
     const bool per_tanah = k ? k->pori_per_tanah : _pori_per_tanah(model);
     if (!model.air && !per_tanah) return 0.0;
-    bool perlu_tanah = per_tanah || (model.air && model.air->jenis == "surut") || (k && k->ada_total);
+    bool perlu_tanah = k ? per_tanah || k->air_surut || k->ada_total
+                         : per_tanah || (model.air && model.air->jenis == "surut");
     if (!perlu_tanah && !k)
         for (const auto& [kunci, s] : model.tanah)
             if (s.total) {

@@ -657,6 +657,30 @@ std::size_t PetaTepi::wilayah_dalam(double x, double y) const {
     }
 }
 
+bool PetaTepi::wilayah_garis(double x, double ylo, double yhi, std::size_t* hasil) const {
+    if (!(std::isfinite(x) && std::isfinite(ylo) && std::isfinite(yhi) && ylo <= yhi)) return false;
+    for (std::size_t i = 0; i < wilayah_.size(); ++i) {
+        const Wilayah& w = wilayah_[i];
+        const Cincin* const c = cincin_.data() + w.cincin;
+        const int luar = genap_kotak(c[0], x, x, ylo, yhi);
+        if (luar < 0) return false;
+        if (luar == 0) continue;
+        // Inside the outer ring everywhere: outside the region everywhere when one hole holds
+        // every point, inside it everywhere when none holds any.
+        bool lubang = false, ragu = false;
+        for (std::size_t k = 1; k < w.ncincin && !lubang; ++k) {
+            const int g = genap_kotak(c[k], x, x, ylo, yhi);
+            lubang = g == 1;
+            ragu = ragu || g < 0;
+        }
+        if (lubang) continue;
+        if (ragu) return false;
+        *hasil = i;
+        return true;
+    }
+    return false;  // in no region: the nearness test decides point by point
+}
+
 bool PetaTepi::tanah_kotak(const Tanah* const* soil_region, const std::array<double, 2>* pita, double xmin,
                            double xmax, double ymin, double ymax, const Tanah** hasil) const {
     const std::size_t n = wilayah_.size();
@@ -756,6 +780,12 @@ struct KolomRu {
     std::vector<unsigned char> tahu;
     // The soils of the last few other pieces, by the bits of their middles: the pieces that
     // end at the saturated height, which takes few values on one line.
+    // For the piece from a point up to crossing j (j = lintas.size(): up to ytop), heights of
+    // the line over which the soil of every middle is proved one region's (bawah[j] >
+    // atas[j]: none), tried once (coba).
+    std::vector<double> bawah, atas;
+    std::vector<const Tanah*> tanah_bawah;
+    std::vector<unsigned char> coba;
     std::array<std::uint64_t, 4> tengah{};
     std::array<const Tanah*, 4> tanah_tengah{};
     unsigned ntengah = 0;
@@ -967,6 +997,10 @@ double sigma_v_k(const Model& m, const KonteksAnalisis* konteks, double x, doubl
             k.lintas.erase(std::unique(k.lintas.begin(), k.lintas.end()), k.lintas.end());
             k.tanah.assign(k.lintas.size(), nullptr);
             k.tahu.assign(k.lintas.size(), 0);
+            k.bawah.assign(k.lintas.size() + 1, 1.0);
+            k.atas.assign(k.lintas.size() + 1, 0.0);
+            k.tanah_bawah.assign(k.lintas.size() + 1, nullptr);
+            k.coba.assign(k.lintas.size() + 1, 0);
             k.ada_lintas = true;
         }
         const std::vector<double>& c = k.lintas;
@@ -990,6 +1024,22 @@ double sigma_v_k(const Model& m, const KonteksAnalisis* konteks, double x, doubl
                     k.tahu[ja] = 1;
                 }
                 t = k.tanah[ja];
+            } else if (ja == TIADA && !ea_yw && !eb_yw) {
+                // The first piece, from the point itself up to a crossing or the ground. The
+                // side water asks for points going up the line: the middles of the pieces up to
+                // one end rise towards it, and one proof covers those short of it.
+                const std::size_t j = jb == TIADA ? c.size() : jb;
+                if (!k.coba[j]) {
+                    k.coba[j] = 1;
+                    std::size_t i = 0;
+                    const double hi = eb - (eb - ym) * 0x1p-8;
+                    if (konteks->peta_tepi.wilayah_garis(x, ym, hi, &i) && konteks->tanah[i]) {
+                        k.bawah[j] = ym;
+                        k.atas[j] = hi;
+                        k.tanah_bawah[j] = konteks->tanah[i];
+                    }
+                }
+                t = k.bawah[j] <= ym && ym <= k.atas[j] ? k.tanah_bawah[j] : tanah_potong(ym);
             } else if (ea_yw || eb_yw) {
                 const std::uint64_t mb = std::bit_cast<std::uint64_t>(ym);
                 unsigned i = 0;
