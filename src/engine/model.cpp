@@ -817,7 +817,15 @@ double ytop_kolom(const Model& m, const KonteksAnalisis& k, KolomRu& kolom, doub
 const PasangGaris& pasang_kolom(const Model& m, const KonteksAnalisis& k, KolomRu& kolom, double x) {
     if (!kolom.ada_pasang) {
         if (!m.air) throw TypeError("The Ru coefficient needs a water description in the model.");
-        pasang_ru(m, x, k.permukaan_naik, kolom.pasang);
+        if (!m.air->isoline || m.air->isoline->empty()) {
+            // The ground surface alone: its height at x is the line's, read once.
+            kolom.pasang.clear();
+            const Polyline& g = m.permukaan;
+            if (g.size() >= 2 && g.front().x <= x && x <= g.back().x)
+                kolom.pasang.emplace_back(ytop_kolom(m, k, kolom, x), m.air->ru);
+        } else {
+            pasang_ru(m, x, k.permukaan_naik, kolom.pasang);
+        }
         kolom.ada_pasang = true;
     }
     return kolom.pasang;
