@@ -776,16 +776,16 @@ struct KolomRu {
     bool ada_ytop = false, ada_pasang = false, ada_lintas = false;
     PasangGaris pasang;
     std::vector<double> lintas;
-    std::vector<const Tanah*> tanah;  // piece j: lintas[j] to lintas[j + 1]
-    std::vector<unsigned char> tahu;
-    // The soils of the last few other pieces, by the bits of their middles: the pieces that
-    // end at the saturated height, which takes few values on one line.
-    // For the piece from a point up to crossing j (j = lintas.size(): up to ytop), heights of
-    // the line over which the soil of every middle is proved one region's (bawah[j] >
-    // atas[j]: none), tried once (coba).
-    std::vector<double> bawah, atas;
-    std::vector<const Tanah*> tanah_bawah;
-    std::vector<unsigned char> coba;
+    // Piece j: lintas[j] to lintas[j + 1], its soil once known (tahu). And for the piece from a
+    // point up to crossing j (j = lintas.size(): up to ytop), heights of the line over which
+    // the soil of every middle is proved one region's (bawah > atas: none), tried once (coba).
+    struct Potong {
+        const Tanah* tanah = nullptr;
+        const Tanah* tanah_bawah = nullptr;
+        double bawah = 1.0, atas = 0.0;
+        bool tahu = false, coba = false;
+    };
+    std::vector<Potong> potong;
     std::array<std::uint64_t, 4> tengah{};
     std::array<const Tanah*, 4> tanah_tengah{};
     unsigned ntengah = 0;
@@ -1003,12 +1003,7 @@ double sigma_v_k(const Model& m, const KonteksAnalisis* konteks, double x, doubl
             });
             urut_stabil(k.lintas, std::less<double>{});
             k.lintas.erase(std::unique(k.lintas.begin(), k.lintas.end()), k.lintas.end());
-            k.tanah.assign(k.lintas.size(), nullptr);
-            k.tahu.assign(k.lintas.size(), 0);
-            k.bawah.assign(k.lintas.size() + 1, 1.0);
-            k.atas.assign(k.lintas.size() + 1, 0.0);
-            k.tanah_bawah.assign(k.lintas.size() + 1, nullptr);
-            k.coba.assign(k.lintas.size() + 1, 0);
+            k.potong.assign(k.lintas.size() + 1, KolomRu::Potong{});
             k.ada_lintas = true;
         }
         const std::vector<double>& c = k.lintas;
@@ -1027,27 +1022,29 @@ double sigma_v_k(const Model& m, const KonteksAnalisis* konteks, double x, doubl
             const double ym = (ea + eb) / 2.0;
             const Tanah* t;
             if (ja != TIADA && jb == ja + 1) {
-                if (!k.tahu[ja]) {
-                    k.tanah[ja] = tanah_potong(ym);
-                    k.tahu[ja] = 1;
+                KolomRu::Potong& pj = k.potong[ja];
+                if (!pj.tahu) {
+                    pj.tanah = tanah_potong(ym);
+                    pj.tahu = true;
                 }
-                t = k.tanah[ja];
+                t = pj.tanah;
             } else if (ja == TIADA && !ea_yw && !eb_yw) {
                 // The first piece, from the point itself up to a crossing or the ground. The
                 // side water asks for points going up the line: the middles of the pieces up to
                 // one end rise towards it, and one proof covers those short of it.
                 const std::size_t j = jb == TIADA ? c.size() : jb;
-                if (!k.coba[j]) {
-                    k.coba[j] = 1;
+                KolomRu::Potong& pj = k.potong[j];
+                if (!pj.coba) {
+                    pj.coba = true;
                     std::size_t i = 0;
                     const double hi = eb - (eb - ym) * 0x1p-8;
                     if (konteks->peta_tepi.wilayah_garis(x, ym, hi, &i) && konteks->tanah[i]) {
-                        k.bawah[j] = ym;
-                        k.atas[j] = hi;
-                        k.tanah_bawah[j] = konteks->tanah[i];
+                        pj.bawah = ym;
+                        pj.atas = hi;
+                        pj.tanah_bawah = konteks->tanah[i];
                     }
                 }
-                t = k.bawah[j] <= ym && ym <= k.atas[j] ? k.tanah_bawah[j] : tanah_potong(ym);
+                t = pj.bawah <= ym && ym <= pj.atas ? pj.tanah_bawah : tanah_potong(ym);
             } else if (ea_yw || eb_yw) {
                 const std::uint64_t mb = std::bit_cast<std::uint64_t>(ym);
                 unsigned i = 0;
