@@ -154,6 +154,8 @@ double y_tanah(const Model& m, const KonteksAnalisis* k, double x);
 // The pore pressure of the water kind "ru" at a point of context k's model: (ru_di times
 // sigma_v) times the water's factor.
 double _u_ru(const Model& model, const KonteksAnalisis& k, double x, double y);
+// The same at n points of the vertical line at x: u[i] at (x, y[i]).
+void _u_ru_garis(const Model& model, const KonteksAnalisis& k, double x, const double* y, int n, double* u);
 
 // Weight of every slice and its first moments (sum w*x, sum w*y), from vertical columns.
 struct BeratIrisan {

@@ -860,6 +860,8 @@ double elevasi_jenuh(double d, double y, int langkah) {
     return static_cast<double>(kd + static_cast<long double>(y));
 }
 
+double tinggi_kolom(const Model& m, const KonteksAnalisis& k, KolomRu& kolom, double x, double y, double ytop);
+
 double tinggi_jenuh_k(const Model& m, const KonteksAnalisis& k, double x, double y) {
     if (x != x) {
         const double ytop = y_tanah(m, &k, x);
@@ -877,6 +879,11 @@ double tinggi_jenuh_k(const Model& m, const KonteksAnalisis& k, double x, double
     KolomRu& kolom = kolom_ru(m, k, x);
     const double ytop = ytop_kolom(m, k, kolom, x);
     if (ytop <= y) return 0.0;
+    return tinggi_kolom(m, k, kolom, x, y, ytop);
+}
+
+// tinggi_jenuh_k on the line at x (a number), below the ground (ytop > y).
+double tinggi_kolom(const Model& m, const KonteksAnalisis& k, KolomRu& kolom, double x, double y, double ytop) {
     const double d = langkah_jenuh(ytop, y);
     // ru_di of every step reads the same lines at the same x: they are ordered once (when a
     // step first needs them), and the soil is looked up only where a soil may have its own Ru.
@@ -937,6 +944,9 @@ double Model::tinggi_jenuh_ru(double x, double y) const {
 
 namespace {
 
+double sigma_v_inti(const Model& m, const KonteksAnalisis* konteks, KolomRu* kolom, double x, double y, double ytop,
+                    double yw);
+
 double sigma_v_k(const Model& m, const KonteksAnalisis* konteks, double x, double y) {
     const bool ru = konteks ? konteks->air_ru : m.air && m.air->jenis == "ru";
     // A line at an x that is a number is the context's column.
@@ -950,7 +960,13 @@ double sigma_v_k(const Model& m, const KonteksAnalisis* konteks, double x, doubl
         yw = y_polyline(m.air->titik, x);
     else
         yw = -1e30;
+    return sigma_v_inti(m, konteks, kolom, x, y, ytop, yw);
+}
 
+// sigma_v past its first steps: ytop (above y) and yw found, kolom the context's line at x
+// (null without a context or where x is not a number).
+double sigma_v_inti(const Model& m, const KonteksAnalisis* konteks, KolomRu* kolom, double x, double y, double ytop,
+                    double yw) {
     // The soil of the piece whose middle is ym.
     auto tanah_potong = [&](double ym) -> const Tanah* {
         const Tanah* t = nullptr;
@@ -1109,6 +1125,30 @@ double Model::sigma_v(double x, double y) const { return sigma_v_k(*this, Kontek
 
 double _u_ru(const Model& model, const KonteksAnalisis& k, double x, double y) {
     return (ru_di_k(model, k, x, y) * sigma_v_k(model, &k, x, y)) * model.f_air;
+}
+
+void _u_ru_garis(const Model& model, const KonteksAnalisis& k, double x, const double* y, int n, double* u) {
+    if (x != x || !k.tanpa_ru_tanah) {
+        for (int i = 0; i < n; ++i) u[i] = _u_ru(model, k, x, y[i]);
+        return;
+    }
+    // The line's Ru lines, ground height and column are found once for all its points; each
+    // point then takes ru_di's and sigma_v's steps on them.
+    KolomRu& kolom = kolom_ru(model, k, x);
+    const PasangGaris& p = pasang_kolom(model, k, kolom, x);
+    const double ytop = ytop_kolom(model, k, kolom, x);
+    for (int i = 0; i < n; ++i) {
+        const double yi = y[i];
+        const double ru = interp_pasang(p, yi);
+        double sv = 0.0;
+        if (!(ytop <= yi)) {
+            const double yw = k.air_ru ? yi + tinggi_kolom(model, k, kolom, x, yi, ytop)
+                                       : model.air && !model.air->titik.empty() ? y_polyline(model.air->titik, x)
+                                                                                : -1e30;
+            sv = sigma_v_inti(model, &k, &kolom, x, yi, ytop, yw);
+        }
+        u[i] = (ru * sv) * model.f_air;
+    }
 }
 
 }  // namespace kavreno::engine

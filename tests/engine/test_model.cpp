@@ -810,3 +810,21 @@ TEST(Model, RuSaturatedHeightOfAConstantRu) {
     // Beyond the ground's x range no line covers x: Ru 0.0.
     EXPECT_BITS_EQ(m.ru_di(60.0, -6.0), 0.0);
 }
+
+TEST(Model, RuSideWaterSameWithAndWithoutContext) {
+    // The thirty points of a slice side read as one line in a context, one by one without.
+    for (const Model& m : model_ru()) {
+        std::vector<std::pair<double, double>> tanpa;
+        std::vector<Titik> sisi;
+        for (double x : {-12.0, -4.3, 0.0, 10.0, 12.5, 17.25, 25.0, 31.1, 55.0})
+            for (double yb : {-14.0, -3.0025, -1.0, 0.0, 2.0, 8.5}) sisi.push_back({x, yb});
+        for (const Titik& p : sisi) tanpa.push_back(_air_sisi(m, p.x, p.y, -5.0, 40.0, p.x == 0.0, false));
+        const KonteksAnalisis k(m);
+        for (std::size_t i = 0; i < sisi.size(); ++i) {
+            SCOPED_TRACE(::testing::Message() << "x " << sisi[i].x << " yb " << sisi[i].y);
+            const auto [P, y] = _air_sisi(m, sisi[i].x, sisi[i].y, -5.0, 40.0, sisi[i].x == 0.0, false);
+            EXPECT_BITS_EQ(P, tanpa[i].first);
+            EXPECT_BITS_EQ(y, tanpa[i].second);
+        }
+    }
+}
