@@ -947,6 +947,65 @@ namespace {
 double sigma_v_inti(const Model& m, const KonteksAnalisis* konteks, KolomRu* kolom, double x, double y, double ytop,
                     double yw);
 
+// The regions' edges by strips of x between neighbouring vertex x, for one context's model
+// (every vertex finite): at an x strictly inside strip j, an edge's ends lie either side of x
+// or on it just where they lie either side of the strip, so the edges that the loop over all
+// edges keeps there are those it keeps at the strip's middle, found once, in that order.
+struct JalurRu {
+    std::uint64_t nomor = 0;
+    bool ada = false;           // every vertex finite, and the strips made
+    std::vector<double> vx;     // the vertices' x, ascending, distinct
+    std::vector<std::uint32_t> awal;  // strip j's edges: ruas[awal[j]] to ruas[awal[j] + n[j]]; unset: UINT32_MAX
+    std::vector<std::uint32_t> n;
+    std::vector<std::array<Titik, 2>> ruas;
+};
+
+// The edges of the strip holding x, or null where x is a vertex's x, lies outside every
+// strip, or the model has no strips.
+const std::vector<std::array<Titik, 2>>* ruas_jalur(const Model& m, const KonteksAnalisis& k, double x,
+                                                    std::size_t& a, std::size_t& b) {
+    thread_local JalurRu j;
+    if (j.nomor != k.nomor) {
+        j.nomor = 0;
+        j.ada = true;
+        j.vx.clear();
+        j.ruas.clear();
+        for (const Region& r : m.region)
+            for (const Ring* ring : cincin(r))
+                for (const Titik& t : *ring) {
+                    j.ada = j.ada && std::isfinite(t.x) && std::isfinite(t.y);
+                    j.vx.push_back(t.x);
+                }
+        if (j.ada) {
+            std::sort(j.vx.begin(), j.vx.end());
+            j.vx.erase(std::unique(j.vx.begin(), j.vx.end()), j.vx.end());
+            j.ada = j.vx.size() >= 2 && j.vx.size() < (std::size_t{1} << 31);
+        }
+        const std::size_t nj = j.ada ? j.vx.size() - 1 : 0;
+        j.awal.assign(nj, std::numeric_limits<std::uint32_t>::max());
+        j.n.assign(nj, 0);
+        j.nomor = k.nomor;
+    }
+    if (!j.ada || !(x > j.vx.front() && x < j.vx.back())) return nullptr;
+    const std::size_t i = static_cast<std::size_t>(std::upper_bound(j.vx.begin(), j.vx.end(), x) - j.vx.begin()) - 1;
+    if (!(j.vx[i] < x)) return nullptr;  // x is a vertex's x
+    if (j.awal[i] == std::numeric_limits<std::uint32_t>::max()) {
+        const double xm = (j.vx[i] + j.vx[i + 1]) / 2.0;
+        if (!(j.vx[i] < xm && xm < j.vx[i + 1]) || j.ruas.size() >= (std::size_t{1} << 31)) return nullptr;
+        const std::size_t mulai = j.ruas.size();
+        k.peta_tepi.ruas_di_x(xm, [&](const Titik& p, const Titik& q) {
+            if (p.x == q.x) return;
+            if (!(std::min(p.x, q.x) <= xm && xm <= std::max(p.x, q.x))) return;
+            j.ruas.push_back({p, q});
+        });
+        j.awal[i] = static_cast<std::uint32_t>(mulai);
+        j.n[i] = static_cast<std::uint32_t>(j.ruas.size() - mulai);
+    }
+    a = j.awal[i];
+    b = a + j.n[i];
+    return &j.ruas;
+}
+
 double sigma_v_k(const Model& m, const KonteksAnalisis* konteks, double x, double y) {
     const bool ru = konteks ? konteks->air_ru : m.air && m.air->jenis == "ru";
     // A line at an x that is a number is the context's column.
@@ -995,7 +1054,10 @@ double sigma_v_inti(const Model& m, const KonteksAnalisis* konteks, KolomRu* kol
             const double q = p / (x1 - x0);
             tambah(y0 + q);
         };
-        if (konteks) {
+        std::size_t a = 0, b = 0;
+        if (const auto* ruas = konteks && x == x ? ruas_jalur(m, *konteks, x, a, b) : nullptr) {
+            for (std::size_t e = a; e < b; ++e) lintas((*ruas)[e][0], (*ruas)[e][1]);
+        } else if (konteks) {
             konteks->peta_tepi.ruas_di_x(x, lintas);
         } else {
             for (const Region& r : m.region) {
