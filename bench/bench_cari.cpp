@@ -7,6 +7,7 @@
 #include "engine/paralel.hpp"
 #include "engine/lereng_uji.hpp"
 #include "project/core/berkas_proyek.hpp"
+#include "project/core/konversi.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -20,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 extern char** environ;
 
@@ -128,6 +130,68 @@ void BM_GridKebanyakanDitolak(benchmark::State& state) {
     state.counters["circles_per_s"] = benchmark::Counter(n, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_GridKebanyakanDitolak)->Unit(benchmark::kMillisecond);
+
+// A grid with Ru water (Ru 0.3 at the ground, no iso-lines) against the same grid dry, on the
+// water example, ACADS 1(a) and the survey section: 4 x r centres 0.5 m apart around the
+// section's own circle, one radius, for r = 4, 8 and 16 (16, 32 and 64 circles). Each iteration rates the dry grid and then the Ru grid, each timed on its own;
+// ru_per_dry is the median of the pairs' ratios, dry_ms and ru_ms the medians of each.
+// Under callgrind (--benchmark_filter, one iteration) the instructions of the two parts are
+// those of grid_lingkaran.
+struct KasusRu {
+    Model kering, ru;
+    Titik pusat;
+    double R;
+};
+KasusRu kasus_ru(const char* nama) {
+    namespace fs = std::filesystem;
+    const std::string n = nama;
+    if (n == "acads1a") {
+        KasusRu k{kavreno::test::acads1a(), kavreno::test::acads1a(), {29.0, 54.0}, 29.5};
+        k.ru.air = MukaAir({}, "ru");
+        k.ru.air->ru = 0.3;
+        return k;
+    }
+    const fs::path file = n == "water" ? fs::path(KAVRENO_CONTOH) / "water.kvrno" : fs::path(KAVRENO_SURVEI);
+    kavreno::project::Json p = kavreno::project::load_project(file.string());
+    p["water"]["type"] = "none";
+    auto [kering, bidang] = kavreno::project::to_engine(p);
+    p["water"]["type"] = "ru";
+    p["water"]["ru"] = 0.3;
+    auto [ru, bidang_ru] = kavreno::project::to_engine(p);
+    const Lingkaran L = std::get<Lingkaran>(bidang);
+    return {std::move(kering), std::move(ru), {L.xc, L.yc}, L.R};
+}
+void BM_GridRuLawanKering(benchmark::State& state, const char* nama) {
+    const KasusRu k = kasus_ru(nama);
+    const int baris = static_cast<int>(state.range(0));
+    std::vector<Titik> pusat;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < baris; ++j) pusat.push_back({k.pusat.x + 0.5 * (i - 2), k.pusat.y + 0.5 * (j - baris / 2)});
+    std::vector<double> kering, ru, rasio;
+    std::size_t sah = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        sah = grid_lingkaran(k.kering, pusat, {k.R}).size();
+        const auto t1 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(grid_lingkaran(k.ru, pusat, {k.R}).size());
+        const auto t2 = std::chrono::steady_clock::now();
+        kering.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        ru.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+        rasio.push_back(ru.back() / kering.back());
+    }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    state.counters["circles"] = static_cast<double>(pusat.size());
+    state.counters["admissible"] = static_cast<double>(sah);
+    state.counters["dry_ms"] = median(kering);
+    state.counters["ru_ms"] = median(ru);
+    state.counters["ru_per_dry"] = median(rasio);
+}
+BENCHMARK_CAPTURE(BM_GridRuLawanKering, water, "water")->Arg(4)->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GridRuLawanKering, acads1a, "acads1a")->Arg(4)->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GridRuLawanKering, survey, "survey")->Arg(4)->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond);
 
 // One whole kavreno-cli --check-run of an example in a search mode, timed from spawn to exit.
 // A grid has (2 n_grid + 1)^2 centres and 2 n_jari + 1 radii (n_jari defaults to half of

@@ -9,6 +9,7 @@
 #include "numerik.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -727,6 +728,7 @@ void KonteksAnalisis::isi() {
         const auto it = model.tanah.find(r.tanah);
         tanah.push_back(it == model.tanah.end() ? nullptr : &it->second);
         if (it == model.tanah.end() || (it->second.piezo && !it->second.piezo->empty())) tanpa_piezo = false;
+        if (it == model.tanah.end() || it->second.ru) tanpa_ru_tanah = false;
         double bawah = INF, atas = -INF;
         bool angka = true;
         for (const Ring* ring : cincin(r))
@@ -745,6 +747,11 @@ void KonteksAnalisis::isi() {
     pori_cepat = _pori_cepat(model);
     tabel_rapi = pori_cepat && _tabel_rapi(model.air->titik);
     permukaan_naik = garis_naik_hingga(model.permukaan);
+    for (const auto& [kunci, t] : model.tanah) ada_total = ada_total || t.total;
+    air_ru = model.air && model.air->jenis == "ru";
+    air_surut = model.air && model.air->jenis == "surut";
+    static std::atomic<std::uint64_t> berikut{1};
+    nomor = berikut.fetch_add(1, std::memory_order_relaxed);
 }
 
 KonteksAnalisis::~KonteksAnalisis() {

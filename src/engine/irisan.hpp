@@ -94,6 +94,16 @@ public:
     bool pori_per_tanah = false, pori_cepat = false, tabel_rapi = false;
     // Whether the ground surface has two or more points, all finite, whose x never decrease.
     bool permukaan_naik = false;
+    // Whether every region has its soil record and none of them its own Ru: then the Ru at a
+    // point is the iso-lines' whatever soil it lies in, and no soil lookup can fail.
+    bool tanpa_ru_tanah = true;
+    // Whether some soil of the model is a total-stress soil (the pore pressure looks the soil up).
+    bool ada_total = false;
+    // Whether the model's water is of kind "ru", and of kind "surut".
+    bool air_ru = false, air_surut = false;
+    // A number no other context of the process has had: what a thread remembers of one context's
+    // model is keyed by it, never by an address that a later context may reuse.
+    std::uint64_t nomor = 0;
 
     // One edge a-b of a region's ring whose ends' x differ, as the overburden of a point
     // meets it on the point's vertical line: its x range (std::min and std::max of the ends)
@@ -141,6 +151,11 @@ public:
 // The ground surface's y_polyline at x, by halving where the context k (or null) knows the
 // surface ascends.
 double y_tanah(const Model& m, const KonteksAnalisis* k, double x);
+// The pore pressure of the water kind "ru" at a point of context k's model: (ru_di times
+// sigma_v) times the water's factor.
+double _u_ru(const Model& model, const KonteksAnalisis& k, double x, double y);
+// The same at n points of the vertical line at x: u[i] at (x, y[i]).
+void _u_ru_garis(const Model& model, const KonteksAnalisis& k, double x, const double* y, int n, double* u);
 
 // Weight of every slice and its first moments (sum w*x, sum w*y), from vertical columns.
 struct BeratIrisan {

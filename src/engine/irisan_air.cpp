@@ -219,8 +219,9 @@ double _u_titik_dasar(const Model& model, double x, double y, double xlo, double
     const KonteksAnalisis* k = KonteksAnalisis::untuk(model);
     const bool per_tanah = k ? k->pori_per_tanah : _pori_per_tanah(model);
     if (!model.air && !per_tanah) return 0.0;
-    bool perlu_tanah = per_tanah || (model.air && model.air->jenis == "surut");
-    if (!perlu_tanah)
+    bool perlu_tanah = k ? per_tanah || k->air_surut || k->ada_total
+                         : per_tanah || (model.air && model.air->jenis == "surut");
+    if (!perlu_tanah && !k)
         for (const auto& [kunci, s] : model.tanah)
             if (s.total) {
                 perlu_tanah = true;
@@ -245,6 +246,7 @@ double _u_titik_dasar(const Model& model, double x, double y, double xlo, double
     }
     const double uc = tp ? tp->uc * model.f_air : 0.0;
     if (!model.air) return uc;
+    if (k && k->air_ru) return _u_ru(model, *k, x, y) + uc;
     return _u_umum(model, *model.air, t, x, y, xlo, xhi) + uc;
 }
 
@@ -567,9 +569,19 @@ std::pair<double, double> _air_sisi(const Model& model, double x, double yb, dou
     if (kolom_kosong(h, model.tol_geo, ujung, ujung_di_titik)) return {0.0, yb};
     const double ah = std::fabs(h);
     double P = 0.0, My = 0.0;
+    // Ru water with neither a soil's own water nor a total-stress soil: _u_titik is the Ru
+    // pressure plus 0.0, and the thirty points share their line.
+    const KonteksAnalisis* konteks = KonteksAnalisis::untuk(model);
+    double u_ru[30];
+    const bool garis_ru = konteks && konteks->air_ru && !konteks->pori_per_tanah && !konteks->ada_total;
+    if (garis_ru) {
+        double ys[30];
+        for (int k = 0; k < 30; ++k) ys[k] = y_langkah(yb, h, k);
+        _u_ru_garis(model, *konteks, x, ys, 30, u_ru);
+    }
     for (int k = 0; k < 30; ++k) {
         const double yk = y_langkah(yb, h, k);
-        const double w = (_u_titik(model, x, yk, xlo, xhi) * ah) / 30;
+        const double w = ((garis_ru ? u_ru[k] + 0.0 : _u_titik(model, x, yk, xlo, xhi)) * ah) / 30;
         P = P + w;
         My = My + w * yk;
     }

@@ -7,7 +7,10 @@
 
 #include <algorithm>
 #include <bit>
+#include <climits>
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <tuple>
 
 namespace kavreno::engine {
@@ -25,24 +28,46 @@ double y_polyline_naik(const Polyline& pts, double x) {
     return y_polyline_dari(pts, x, static_cast<std::size_t>(it - pts.begin()) - 1);
 }
 
-// `naik`: the first line is known to ascend with finite points (y_polyline_naik holds).
-double interp_garis(const std::vector<std::pair<const Polyline*, double>>& garis, double x, double y,
-                    bool naik = false) {
-    std::vector<std::pair<double, double>> pasang;
-    pasang.reserve(garis.size());
-    for (const auto& [pts, nilai] : garis) {
-        if (pts->size() < 2) continue;
-        if (pts->front().x <= x && x <= pts->back().x)
-            pasang.emplace_back(naik && pts == garis.front().first ? y_polyline_naik(*pts, x) : y_polyline(*pts, x),
-                                nilai);
+// A stable sort that asks the heap for nothing on the few entries a column or a point meets:
+// insertion for short runs, the library's stable sort beyond. Both are stable, so for a
+// strict weak order they give the same sequence.
+template <class T, class Kurang>
+void urut_stabil(std::vector<T>& v, Kurang kurang) {
+    if (v.size() > 32) {
+        std::stable_sort(v.begin(), v.end(), kurang);
+        return;
     }
+    for (std::size_t i = 1; i < v.size(); ++i) {
+        T t = v[i];
+        std::size_t j = i;
+        for (; j > 0 && kurang(t, v[j - 1]); --j) v[j] = v[j - 1];
+        v[j] = t;
+    }
+}
+
+// The lines of equal value at x as interp_garis orders them: (elevation, value) of every line
+// of two or more points that covers x. They depend on x alone, so a column of points reads
+// them once.
+using PasangGaris = std::vector<std::pair<double, double>>;
+
+void tambah_pasang(PasangGaris& pasang, const Polyline& pts, double nilai, double x, bool naik) {
+    if (pts.size() < 2) return;
+    if (pts.front().x <= x && x <= pts.back().x)
+        pasang.emplace_back(naik ? y_polyline_naik(pts, x) : y_polyline(pts, x), nilai);
+}
+
+void urut_pasang(PasangGaris& pasang) {
     // Lexicographic order; NaN sorts last so that the sort stays well defined.
-    std::stable_sort(pasang.begin(), pasang.end(), [](const auto& a, const auto& b) {
+    urut_stabil(pasang, [](const std::pair<double, double>& a, const std::pair<double, double>& b) {
         KurangNaN kurang;
         if (kurang(a.first, b.first)) return true;
         if (kurang(b.first, a.first)) return false;
         return kurang(a.second, b.second);
     });
+}
+
+// The value at the elevation y between the ordered lines.
+double interp_pasang(const PasangGaris& pasang, double y) {
     if (pasang.empty()) return 0.0;
     if (y <= pasang.front().first) return pasang.front().second;
     if (y >= pasang.back().first) return pasang.back().second;
@@ -60,6 +85,16 @@ double interp_garis(const std::vector<std::pair<const Polyline*, double>>& garis
         }
     }
     return 0.0;
+}
+
+// The Ru lines at x: the ground surface with the water's Ru, then the water's iso-lines.
+// `naik`: the ground surface is known to ascend with finite points (y_polyline_naik holds).
+void pasang_ru(const Model& m, double x, bool naik, PasangGaris& pasang) {
+    pasang.clear();
+    tambah_pasang(pasang, m.permukaan, m.air->ru, x, naik);
+    if (m.air->isoline)
+        for (const Isoline& l : *m.air->isoline) tambah_pasang(pasang, l.garis, l.nilai, x, false);
+    urut_pasang(pasang);
 }
 
 }  // namespace
@@ -129,10 +164,11 @@ double y_polyline_dari(const Polyline& pts, double x, std::size_t i0) {
 }
 
 double interp_isoline(const std::vector<Isoline>& isoline, double x, double y) {
-    std::vector<std::pair<const Polyline*, double>> garis;
-    garis.reserve(isoline.size());
-    for (const Isoline& l : isoline) garis.emplace_back(&l.garis, l.nilai);
-    return interp_garis(garis, x, y);
+    thread_local PasangGaris pasang;
+    pasang.clear();
+    for (const Isoline& l : isoline) tambah_pasang(pasang, l.garis, l.nilai, x, false);
+    urut_pasang(pasang);
+    return interp_pasang(pasang, y);
 }
 
 bool titik_dalam(double x, double y, const Ring& poli) {
@@ -621,6 +657,30 @@ std::size_t PetaTepi::wilayah_dalam(double x, double y) const {
     }
 }
 
+bool PetaTepi::wilayah_garis(double x, double ylo, double yhi, std::size_t* hasil) const {
+    if (!(std::isfinite(x) && std::isfinite(ylo) && std::isfinite(yhi) && ylo <= yhi)) return false;
+    for (std::size_t i = 0; i < wilayah_.size(); ++i) {
+        const Wilayah& w = wilayah_[i];
+        const Cincin* const c = cincin_.data() + w.cincin;
+        const int luar = genap_kotak(c[0], x, x, ylo, yhi);
+        if (luar < 0) return false;
+        if (luar == 0) continue;
+        // Inside the outer ring everywhere: outside the region everywhere when one hole holds
+        // every point, inside it everywhere when none holds any.
+        bool lubang = false, ragu = false;
+        for (std::size_t k = 1; k < w.ncincin && !lubang; ++k) {
+            const int g = genap_kotak(c[k], x, x, ylo, yhi);
+            lubang = g == 1;
+            ragu = ragu || g < 0;
+        }
+        if (lubang) continue;
+        if (ragu) return false;
+        *hasil = i;
+        return true;
+    }
+    return false;  // in no region: the nearness test decides point by point
+}
+
 bool PetaTepi::tanah_kotak(const Tanah* const* soil_region, const std::array<double, 2>* pita, double xmin,
                            double xmax, double ymin, double ymax, const Tanah** hasil) const {
     const std::size_t n = wilayah_.size();
@@ -701,100 +761,456 @@ const Tanah* Model::tanah_terdekat_nonkaku(double x, double y) const {
     return &tanah_dari_kunci(region[terbaik->second].tanah);
 }
 
-double Model::ru_di(double x, double y) const {
-    const Tanah* t = tanah_di(x, y);
-    if (t && t->ru) return *t->ru;
-    if (!air) throw TypeError("The Ru coefficient needs a water description in the model.");
-    std::vector<std::pair<const Polyline*, double>> garis;
-    garis.reserve(1 + (air->isoline ? air->isoline->size() : 0));
-    garis.emplace_back(&permukaan, air->ru);
-    if (air->isoline)
-        for (const Isoline& l : *air->isoline) garis.emplace_back(&l.garis, l.nilai);
-    const KonteksAnalisis* k = KonteksAnalisis::untuk(*this);
-    return interp_garis(garis, x, y, k && k->permukaan_naik);
+namespace {
+
+// What the Ru pore pressure reads on one vertical line of one context's model, each part
+// found when first needed: the ground's height, the Ru lines at x in interp_garis's order,
+// the regions' crossings with the line (every crossing that is a number, ascending, the first
+// of equal ones in edge order kept) and the soil of the piece between two neighbouring
+// crossings. A base sample asks for the line's height three times; the side water asks for
+// thirty points on each slice side.
+struct KolomRu {
+    std::uint64_t nomor = 0;  // the context's; 0: nothing held
+    std::uint64_t x = 0;      // bits
+    double ytop = 0.0;
+    bool ada_ytop = false, ada_pasang = false, ada_lintas = false;
+    PasangGaris pasang;
+    std::vector<double> lintas;
+    // Piece j: lintas[j] to lintas[j + 1], its soil once known (tahu). And for the piece from a
+    // point up to crossing j (j = lintas.size(): up to ytop), heights of the line over which
+    // the soil of every middle is proved one region's (bawah > atas: none), tried once (coba).
+    struct Potong {
+        const Tanah* tanah = nullptr;
+        const Tanah* tanah_bawah = nullptr;
+        double bawah = 1.0, atas = 0.0;
+        bool tahu = false, coba = false;
+    };
+    std::vector<Potong> potong;
+    std::array<std::uint64_t, 4> tengah{};
+    std::array<const Tanah*, 4> tanah_tengah{};
+    unsigned ntengah = 0;
+};
+
+// The thread's line at x (a number) for context k, made anew for another line or context.
+KolomRu& kolom_ru(const Model& m, const KonteksAnalisis& k, double x) {
+    thread_local KolomRu kolom;
+    const std::uint64_t xb = std::bit_cast<std::uint64_t>(x);
+    if (kolom.nomor != k.nomor || kolom.x != xb) {
+        kolom.nomor = 0;
+        kolom.ada_ytop = kolom.ada_pasang = kolom.ada_lintas = false;
+        kolom.ntengah = 0;
+        kolom.x = xb;
+        kolom.nomor = k.nomor;
+    }
+    return kolom;
 }
 
-double Model::tinggi_jenuh_ru(double x, double y) const {
-    const double ytop = y_tanah(*this, KonteksAnalisis::untuk(*this), x);
-    if (ytop <= y) return 0.0;
-    // 80-bit steps: the difference and the division by 30 each round once; k * d is
-    // exact in 64 bits (k <= 30), so adding y rounds once as well.
+double ytop_kolom(const Model& m, const KonteksAnalisis& k, KolomRu& kolom, double x) {
+    if (!kolom.ada_ytop) {
+        kolom.ytop = y_tanah(m, &k, x);
+        kolom.ada_ytop = true;
+    }
+    return kolom.ytop;
+}
+
+// The Ru lines at x; TypeError (as ru_di raises it) where the model has no water.
+const PasangGaris& pasang_kolom(const Model& m, const KonteksAnalisis& k, KolomRu& kolom, double x) {
+    if (!kolom.ada_pasang) {
+        if (!m.air) throw TypeError("The Ru coefficient needs a water description in the model.");
+        if (!m.air->isoline || m.air->isoline->empty()) {
+            // The ground surface alone: its height at x is the line's, read once.
+            kolom.pasang.clear();
+            const Polyline& g = m.permukaan;
+            if (g.size() >= 2 && g.front().x <= x && x <= g.back().x)
+                kolom.pasang.emplace_back(ytop_kolom(m, k, kolom, x), m.air->ru);
+        } else {
+            pasang_ru(m, x, k.permukaan_naik, kolom.pasang);
+        }
+        kolom.ada_pasang = true;
+    }
+    return kolom.pasang;
+}
+
+double ru_di_k(const Model& m, const KonteksAnalisis& k, double x, double y) {
+    // Where no region's soil has its own Ru, the soil at the point changes nothing (and its
+    // lookup cannot fail): the lines decide.
+    if (!k.tanpa_ru_tanah) {
+        const Tanah* t = k.peta_tepi.tanah_di(m, x, y, k.tanah.data(), k.pita_y.data());
+        if (t && t->ru) return *t->ru;
+    }
+    if (x != x) {
+        if (!m.air) throw TypeError("The Ru coefficient needs a water description in the model.");
+        thread_local PasangGaris pasang;
+        pasang_ru(m, x, k.permukaan_naik, pasang);
+        return interp_pasang(pasang, y);
+    }
+    return interp_pasang(pasang_kolom(m, k, kolom_ru(m, k, x), x), y);
+}
+
+// The step height of the saturated-height scan: 80-bit steps, the difference and the
+// division by 30 each rounding once.
+double langkah_jenuh(double ytop, double y) {
     const long double selisih = static_cast<long double>(ytop) - static_cast<long double>(y);
-    const double d = static_cast<double>(selisih / 30.0L);
+    return static_cast<double>(selisih / 30.0L);
+}
+
+// The elevation of step `langkah`: k * d is exact in 64 bits (k <= 30), so adding y rounds once.
+double elevasi_jenuh(double d, double y, int langkah) {
+    const long double kd = static_cast<long double>(langkah) * static_cast<long double>(d);
+    return static_cast<double>(kd + static_cast<long double>(y));
+}
+
+double tinggi_kolom(const Model& m, const KonteksAnalisis& k, KolomRu& kolom, double x, double y, double ytop);
+
+double tinggi_jenuh_k(const Model& m, const KonteksAnalisis& k, double x, double y) {
+    if (x != x) {
+        const double ytop = y_tanah(m, &k, x);
+        if (ytop <= y) return 0.0;
+        const double d = langkah_jenuh(ytop, y);
+        double h = 0.0;
+        for (int langkah = 1; langkah <= 30; ++langkah) {
+            const double r = ru_di_k(m, k, x, elevasi_jenuh(d, y, langkah));
+            if (r != r) continue;
+            if (r <= 1e-12) break;
+            h = static_cast<double>(langkah) * d;
+        }
+        return h;
+    }
+    KolomRu& kolom = kolom_ru(m, k, x);
+    const double ytop = ytop_kolom(m, k, kolom, x);
+    if (ytop <= y) return 0.0;
+    return tinggi_kolom(m, k, kolom, x, y, ytop);
+}
+
+// tinggi_jenuh_k on the line at x (a number), below the ground (ytop > y).
+double tinggi_kolom(const Model& m, const KonteksAnalisis& k, KolomRu& kolom, double x, double y, double ytop) {
+    const double d = langkah_jenuh(ytop, y);
+    // ru_di of every step reads the same lines at the same x: they are ordered once (when a
+    // step first needs them), and the soil is looked up only where a soil may have its own Ru.
+    if (k.tanpa_ru_tanah && std::isfinite(y) && std::isfinite(d)) {
+        // Every step's elevation is a number, and one line (or none) gives the same value at
+        // every elevation that is a number: the scan's outcome is known from its first step.
+        const PasangGaris& p = pasang_kolom(m, k, kolom, x);
+        if (p.empty()) return 0.0;
+        if (p.size() == 1 && p[0].first == p[0].first) {
+            const double r = p[0].second;
+            if (r != r || r <= 1e-12) return 0.0;
+            return static_cast<double>(30) * d;
+        }
+    }
     double h = 0.0;
-    for (int k = 1; k <= 30; ++k) {
-        const long double kd = static_cast<long double>(k) * static_cast<long double>(d);
-        const double elevasi = static_cast<double>(kd + static_cast<long double>(y));
-        const double r = ru_di(x, elevasi);
+    for (int langkah = 1; langkah <= 30; ++langkah) {
+        const double e = elevasi_jenuh(d, y, langkah);
+        double r;
+        const Tanah* t =
+            k.tanpa_ru_tanah ? nullptr : k.peta_tepi.tanah_di(m, x, e, k.tanah.data(), k.pita_y.data());
+        if (t && t->ru)
+            r = *t->ru;
+        else
+            r = interp_pasang(pasang_kolom(m, k, kolom, x), e);
         if (r != r) continue;
         if (r <= 1e-12) break;
-        h = static_cast<double>(k) * d;
+        h = static_cast<double>(langkah) * d;
     }
     return h;
 }
 
-double Model::sigma_v(double x, double y) const {
-    // In an analysis context the regions' edges are found by their columns of x and the
-    // point-in-region test by its bands; both give what the scans over every edge give.
-    const KonteksAnalisis* konteks = KonteksAnalisis::untuk(*this);
-    const double ytop = y_tanah(*this, konteks, x);
+}  // namespace
+
+double Model::ru_di(double x, double y) const {
+    if (const KonteksAnalisis* k = KonteksAnalisis::untuk(*this)) return ru_di_k(*this, *k, x, y);
+    const Tanah* t = tanah_di(x, y);
+    if (t && t->ru) return *t->ru;
+    if (!air) throw TypeError("The Ru coefficient needs a water description in the model.");
+    thread_local PasangGaris pasang;
+    pasang_ru(*this, x, false, pasang);
+    return interp_pasang(pasang, y);
+}
+
+double Model::tinggi_jenuh_ru(double x, double y) const {
+    if (const KonteksAnalisis* k = KonteksAnalisis::untuk(*this)) return tinggi_jenuh_k(*this, *k, x, y);
+    const double ytop = y_polyline(permukaan, x);
+    if (ytop <= y) return 0.0;
+    const double d = langkah_jenuh(ytop, y);
+    double h = 0.0;
+    for (int langkah = 1; langkah <= 30; ++langkah) {
+        const double r = ru_di(x, elevasi_jenuh(d, y, langkah));
+        if (r != r) continue;
+        if (r <= 1e-12) break;
+        h = static_cast<double>(langkah) * d;
+    }
+    return h;
+}
+
+namespace {
+
+double sigma_v_inti(const Model& m, const KonteksAnalisis* konteks, KolomRu* kolom, double x, double y, double ytop,
+                    double yw);
+
+// The regions' edges by strips of x between neighbouring vertex x, for one context's model
+// (every vertex finite): at an x strictly inside strip j, an edge's ends lie either side of x
+// or on it just where they lie either side of the strip, so the edges that the loop over all
+// edges keeps there are those it keeps at the strip's middle, found once, in that order.
+struct JalurRu {
+    std::uint64_t nomor = 0;
+    bool ada = false;           // every vertex finite, and the strips made
+    std::vector<double> vx;     // the vertices' x, ascending, distinct
+    std::vector<std::uint32_t> awal;  // strip j's edges: ruas[awal[j]] to ruas[awal[j] + n[j]]; unset: UINT32_MAX
+    std::vector<std::uint32_t> n;
+    std::vector<std::array<Titik, 2>> ruas;
+};
+
+// The edges of the strip holding x, or null where x is a vertex's x, lies outside every
+// strip, or the model has no strips.
+const std::vector<std::array<Titik, 2>>* ruas_jalur(const Model& m, const KonteksAnalisis& k, double x,
+                                                    std::size_t& a, std::size_t& b) {
+    thread_local JalurRu j;
+    if (j.nomor != k.nomor) {
+        j.nomor = 0;
+        j.ada = true;
+        j.vx.clear();
+        j.ruas.clear();
+        for (const Region& r : m.region)
+            for (const Ring* ring : cincin(r))
+                for (const Titik& t : *ring) {
+                    j.ada = j.ada && std::isfinite(t.x) && std::isfinite(t.y);
+                    j.vx.push_back(t.x);
+                }
+        if (j.ada) {
+            std::sort(j.vx.begin(), j.vx.end());
+            j.vx.erase(std::unique(j.vx.begin(), j.vx.end()), j.vx.end());
+            j.ada = j.vx.size() >= 2 && j.vx.size() < (std::size_t{1} << 31);
+        }
+        const std::size_t nj = j.ada ? j.vx.size() - 1 : 0;
+        j.awal.assign(nj, std::numeric_limits<std::uint32_t>::max());
+        j.n.assign(nj, 0);
+        j.nomor = k.nomor;
+    }
+    if (!j.ada || !(x > j.vx.front() && x < j.vx.back())) return nullptr;
+    const std::size_t i = static_cast<std::size_t>(std::upper_bound(j.vx.begin(), j.vx.end(), x) - j.vx.begin()) - 1;
+    if (!(j.vx[i] < x)) return nullptr;  // x is a vertex's x
+    if (j.awal[i] == std::numeric_limits<std::uint32_t>::max()) {
+        const double xm = (j.vx[i] + j.vx[i + 1]) / 2.0;
+        if (!(j.vx[i] < xm && xm < j.vx[i + 1]) || j.ruas.size() >= (std::size_t{1} << 31)) return nullptr;
+        const std::size_t mulai = j.ruas.size();
+        k.peta_tepi.ruas_di_x(xm, [&](const Titik& p, const Titik& q) {
+            if (p.x == q.x) return;
+            if (!(std::min(p.x, q.x) <= xm && xm <= std::max(p.x, q.x))) return;
+            j.ruas.push_back({p, q});
+        });
+        j.awal[i] = static_cast<std::uint32_t>(mulai);
+        j.n[i] = static_cast<std::uint32_t>(j.ruas.size() - mulai);
+    }
+    a = j.awal[i];
+    b = a + j.n[i];
+    return &j.ruas;
+}
+
+double sigma_v_k(const Model& m, const KonteksAnalisis* konteks, double x, double y) {
+    const bool ru = konteks ? konteks->air_ru : m.air && m.air->jenis == "ru";
+    // A line at an x that is a number is the context's column.
+    KolomRu* kolom = konteks && x == x ? &kolom_ru(m, *konteks, x) : nullptr;
+    const double ytop = kolom ? ytop_kolom(m, *konteks, *kolom, x) : y_tanah(m, konteks, x);
     if (ytop <= y) return 0.0;
     double yw;
-    if (air && air->jenis == "ru")
-        yw = y + tinggi_jenuh_ru(x, y);
-    else if (air && !air->titik.empty())
-        yw = y_polyline(air->titik, x);
+    if (ru)
+        yw = y + (konteks ? tinggi_jenuh_k(m, *konteks, x, y) : m.tinggi_jenuh_ru(x, y));
+    else if (m.air && !m.air->titik.empty())
+        yw = y_polyline(m.air->titik, x);
     else
         yw = -1e30;
+    return sigma_v_inti(m, konteks, kolom, x, y, ytop, yw);
+}
 
-    std::vector<double> batas{y, ytop};
-    if (y < yw && yw < ytop) batas.push_back(yw);
-    auto lintas = [&](const Titik& a, const Titik& b) {
-        const double x0 = a.x, y0 = a.y;
-        const double x1 = b.x, y1 = b.y;
-        if (x0 == x1) return;
-        if (!(std::min(x0, x1) <= x && x <= std::max(x0, x1))) return;
-        const double d1 = y1 - y0;
-        const double d2 = x - x0;
-        const double p = d1 * d2;
-        const double q = p / (x1 - x0);
-        const double yk = y0 + q;
-        if (y < yk && yk < ytop) batas.push_back(yk);
+// sigma_v past its first steps: ytop (above y) and yw found, kolom the context's line at x
+// (null without a context or where x is not a number).
+double sigma_v_inti(const Model& m, const KonteksAnalisis* konteks, KolomRu* kolom, double x, double y, double ytop,
+                    double yw) {
+    // The soil of the piece whose middle is ym.
+    auto tanah_potong = [&](double ym) -> const Tanah* {
+        const Tanah* t = nullptr;
+        if (konteks) {
+            const std::size_t i = konteks->peta_tepi.wilayah_dalam(x, ym);
+            if (i < m.region.size()) t = konteks->tanah[i] ? konteks->tanah[i] : &m.tanah_dari_kunci(m.region[i].tanah);
+        } else {
+            for (const Region& r : m.region)
+                if (dalam_region(r, x, ym)) {
+                    t = &m.tanah_dari_kunci(r.tanah);
+                    break;
+                }
+        }
+        if (!t) t = m.tanah_di(x, ym);
+        return t;
     };
-    if (konteks) {
-        konteks->peta_tepi.ruas_di_x(x, lintas);
-    } else {
-        for (const Region& r : region) {
-            for (const Ring* ring : cincin(r)) {
-                const std::size_t n = ring->size();
-                for (std::size_t i = 0; i < n; ++i) lintas((*ring)[i], (*ring)[(i + 1) % n]);
+    auto lintas_di = [&](auto&& tambah) {
+        auto lintas = [&](const Titik& a, const Titik& b) {
+            const double x0 = a.x, y0 = a.y;
+            const double x1 = b.x, y1 = b.y;
+            if (x0 == x1) return;
+            if (!(std::min(x0, x1) <= x && x <= std::max(x0, x1))) return;
+            const double d1 = y1 - y0;
+            const double d2 = x - x0;
+            const double p = d1 * d2;
+            const double q = p / (x1 - x0);
+            tambah(y0 + q);
+        };
+        std::size_t a = 0, b = 0;
+        if (const auto* ruas = konteks && x == x ? ruas_jalur(m, *konteks, x, a, b) : nullptr) {
+            for (std::size_t e = a; e < b; ++e) lintas((*ruas)[e][0], (*ruas)[e][1]);
+        } else if (konteks) {
+            konteks->peta_tepi.ruas_di_x(x, lintas);
+        } else {
+            for (const Region& r : m.region) {
+                for (const Ring* ring : cincin(r)) {
+                    const std::size_t n = ring->size();
+                    for (std::size_t i = 0; i < n; ++i) lintas((*ring)[i], (*ring)[(i + 1) % n]);
+                }
             }
         }
+    };
+
+    if (kolom && y == y && ytop == ytop) {
+        // The boundaries y < crossing < ytop and yw are what the sort below gives: the crossings
+        // of the line in their order, yw before a crossing equal to it (it is listed first, and
+        // the sort is stable), y below and ytop above all of them.
+        KolomRu& k = *kolom;
+        if (!k.ada_lintas) {
+            k.lintas.clear();
+            lintas_di([&](double yk) {
+                if (yk == yk) k.lintas.push_back(yk);
+            });
+            urut_stabil(k.lintas, std::less<double>{});
+            k.lintas.erase(std::unique(k.lintas.begin(), k.lintas.end()), k.lintas.end());
+            k.potong.assign(k.lintas.size() + 1, KolomRu::Potong{});
+            k.ada_lintas = true;
+        }
+        const std::vector<double>& c = k.lintas;
+        const std::size_t a = static_cast<std::size_t>(std::upper_bound(c.begin(), c.end(), y) - c.begin());
+        const std::size_t b = static_cast<std::size_t>(std::lower_bound(c.begin(), c.end(), ytop) - c.begin());
+        const bool ada_yw = y < yw && yw < ytop;
+        // The pieces bottom to top: from y through the crossings a to b - 1, with yw in its
+        // place, to ytop. A piece between crossings j and j + 1 keeps its soil in the column,
+        // and one that ends at yw by its middle.
+        constexpr std::size_t TIADA = std::numeric_limits<std::size_t>::max();
+        double s = 0.0;
+        double ea = y;
+        std::size_t ja = TIADA;  // the crossing ea is, or none
+        bool ea_yw = false;
+        auto potong = [&](double eb, std::size_t jb, bool eb_yw) {
+            const double ym = (ea + eb) / 2.0;
+            const Tanah* t;
+            if (ja != TIADA && jb == ja + 1) {
+                KolomRu::Potong& pj = k.potong[ja];
+                if (!pj.tahu) {
+                    pj.tanah = tanah_potong(ym);
+                    pj.tahu = true;
+                }
+                t = pj.tanah;
+            } else if (ja == TIADA && !ea_yw && !eb_yw) {
+                // The first piece, from the point itself up to a crossing or the ground. The
+                // side water asks for points going up the line: the middles of the pieces up to
+                // one end rise towards it, and one proof covers those short of it.
+                const std::size_t j = jb == TIADA ? c.size() : jb;
+                KolomRu::Potong& pj = k.potong[j];
+                if (!pj.coba) {
+                    pj.coba = true;
+                    std::size_t i = 0;
+                    const double hi = eb - (eb - ym) * 0x1p-8;
+                    if (konteks->peta_tepi.wilayah_garis(x, ym, hi, &i) && konteks->tanah[i]) {
+                        pj.bawah = ym;
+                        pj.atas = hi;
+                        pj.tanah_bawah = konteks->tanah[i];
+                    }
+                }
+                t = pj.bawah <= ym && ym <= pj.atas ? pj.tanah_bawah : tanah_potong(ym);
+            } else if (ea_yw || eb_yw) {
+                const std::uint64_t mb = std::bit_cast<std::uint64_t>(ym);
+                unsigned i = 0;
+                while (i < k.ntengah && k.tengah[i] != mb) ++i;
+                if (i < k.ntengah) {
+                    t = k.tanah_tengah[i];
+                } else {
+                    t = tanah_potong(ym);
+                    const unsigned slot = k.ntengah < k.tengah.size() ? k.ntengah++ : mb % k.tengah.size();
+                    k.tengah[slot] = mb;
+                    k.tanah_tengah[slot] = t;
+                }
+            } else {
+                t = tanah_potong(ym);
+            }
+            if (t) {
+                const double berat = (ea + eb) / 2.0 < yw ? t->gamma_sat : t->gamma;
+                s = s + berat * (eb - ea);
+            }
+            ea = eb;
+            ja = jb;
+            ea_yw = eb_yw;
+        };
+        bool yw_sudah = !ada_yw;
+        for (std::size_t j = a; j < b; ++j) {
+            if (!yw_sudah && !(c[j] < yw)) {
+                potong(yw, TIADA, true);
+                yw_sudah = true;
+                if (c[j] == yw) continue;
+            }
+            potong(c[j], j, false);
+        }
+        if (!yw_sudah) potong(yw, TIADA, true);
+        potong(ytop, TIADA, false);
+        return s;
     }
-    std::stable_sort(batas.begin(), batas.end(), KurangNaN{});
+
+    thread_local std::vector<double> batas;
+    batas.assign({y, ytop});
+    if (y < yw && yw < ytop) batas.push_back(yw);
+    lintas_di([&](double yk) {
+        if (y < yk && yk < ytop) batas.push_back(yk);
+    });
+    urut_stabil(batas, KurangNaN{});
     batas.erase(std::unique(batas.begin(), batas.end()), batas.end());
 
     double s = 0.0;
     for (std::size_t i = 0; i + 1 < batas.size(); ++i) {
         const double ea = batas[i], eb = batas[i + 1];
         const double ym = (ea + eb) / 2.0;
-        const Tanah* t = nullptr;
-        if (konteks) {
-            const std::size_t i = konteks->peta_tepi.wilayah_dalam(x, ym);
-            if (i < region.size()) t = &tanah_dari_kunci(region[i].tanah);
-        } else {
-            for (const Region& r : region)
-                if (dalam_region(r, x, ym)) {
-                    t = &tanah_dari_kunci(r.tanah);
-                    break;
-                }
-        }
-        if (!t) t = tanah_di(x, ym);
+        const Tanah* t = tanah_potong(ym);
         if (!t) continue;
         const double berat = (ea + eb) / 2.0 < yw ? t->gamma_sat : t->gamma;
         s = s + berat * (eb - ea);
     }
     return s;
+}
+
+}  // namespace
+
+double Model::sigma_v(double x, double y) const { return sigma_v_k(*this, KonteksAnalisis::untuk(*this), x, y); }
+
+double _u_ru(const Model& model, const KonteksAnalisis& k, double x, double y) {
+    return (ru_di_k(model, k, x, y) * sigma_v_k(model, &k, x, y)) * model.f_air;
+}
+
+void _u_ru_garis(const Model& model, const KonteksAnalisis& k, double x, const double* y, int n, double* u) {
+    if (x != x || !k.tanpa_ru_tanah) {
+        for (int i = 0; i < n; ++i) u[i] = _u_ru(model, k, x, y[i]);
+        return;
+    }
+    // The line's Ru lines, ground height and column are found once for all its points; each
+    // point then takes ru_di's and sigma_v's steps on them.
+    KolomRu& kolom = kolom_ru(model, k, x);
+    const PasangGaris& p = pasang_kolom(model, k, kolom, x);
+    const double ytop = ytop_kolom(model, k, kolom, x);
+    for (int i = 0; i < n; ++i) {
+        const double yi = y[i];
+        const double ru = interp_pasang(p, yi);
+        double sv = 0.0;
+        if (!(ytop <= yi)) {
+            const double yw = k.air_ru ? yi + tinggi_kolom(model, k, kolom, x, yi, ytop)
+                                       : model.air && !model.air->titik.empty() ? y_polyline(model.air->titik, x)
+                                                                                : -1e30;
+            sv = sigma_v_inti(model, &k, &kolom, x, yi, ytop, yw);
+        }
+        u[i] = (ru * sv) * model.f_air;
+    }
 }
 
 }  // namespace kavreno::engine

@@ -258,6 +258,10 @@ public:
     void ruas_di_x(double x, F&& f) const;
     // The first region i (in model order) with dalam(i, x, y), or the number of regions.
     std::size_t wilayah_dalam(double x, double y) const;
+    // Whether wilayah_dalam(x, y) is provably one region for every y of [ylo, yhi] (finite
+    // bounds, ylo <= yhi), without the nearness test deciding; if so *hasil becomes it. False
+    // says nothing about the points.
+    bool wilayah_garis(double x, double ylo, double yhi, std::size_t* hasil) const;
     // model.tanah_di(x, y, soil_region, pita) for the model whose regions these are.
     const Tanah* tanah_di(const Model& model, double x, double y, const Tanah* const* soil_region,
                           const std::array<double, 2>* pita) const;

@@ -705,3 +705,126 @@ TEST(PetaTepi, StackedLayersAsTheScans) {
             }
     }
 }
+
+namespace {
+
+// Slopes with Ru water that reach every route of the Ru pore pressure: a constant Ru, Ru
+// iso-lines covering part of the section, a soil with its own Ru, a hole, a gap between
+// regions, a total-stress soil and a Ru that is not a number at one iso-line.
+std::vector<Model> model_ru() {
+    std::vector<Model> hasil;
+    auto dasar = [] {
+        Model m({{-10, 0}, {10, 0}, {25, 8}, {50, 8}});
+        m.tanah.emplace("A", tanah("A", 18.5, 19.5));
+        m.tanah.emplace("B", tanah("B", 19.0, 20.0));
+        m.region = {Region({{-10, -3}, {50, -3}, {50, 8}, {25, 8}, {10, 0}, {-10, 0}}, "A"),
+                    Region(kotak(-10, -15, 50, -3), "B")};
+        m.air = MukaAir({}, "ru");
+        m.air->ru = 0.3;
+        return m;
+    };
+    hasil.push_back(dasar());
+    Model iso = dasar();
+    iso.air->isoline = std::vector<Isoline>{{{{-5, -2}, {30, 2}}, 0.5}, {{{0, -8}, {60, -6}}, 0.0}};
+    hasil.push_back(iso);
+    Model sendiri = dasar();
+    sendiri.tanah.at("B").ru = 0.45;
+    sendiri.region[0].lubang = {kotak(15, 1, 20, 3)};
+    sendiri.region.push_back(Region(kotak(15.5, 1.5, 19.5, 2.5), "B"));
+    hasil.push_back(sendiri);
+    Model celah = dasar();
+    celah.region[1] = Region(kotak(-10, -15, 50, -3.005), "B");  // 5 mm below the upper layer
+    celah.tanah.at("A").total = true;
+    celah.air->ru = 0.0;
+    celah.air->isoline = std::vector<Isoline>{{{{-10, -6}, {50, -6}}, std::numeric_limits<double>::quiet_NaN()}};
+    hasil.push_back(celah);
+    Model nol = dasar();
+    nol.air->ru = 1e-13;
+    hasil.push_back(nol);
+    return hasil;
+}
+
+// Points on vertical lines as the slice sides ask for them (thirty up one line), lines
+// through vertices and crossings, points on edges, beyond the section and above the ground.
+std::vector<Titik> titik_ru() {
+    std::vector<Titik> p;
+    for (double x : {-12.0, -10.0, -4.3, 0.0, 10.0, 12.5, 15.0, 17.25, 19.5, 25.0, 31.1, 50.0, 55.0}) {
+        for (int k = 0; k < 30; ++k) p.push_back({x, -14.0 + (static_cast<double>(k) + 0.5) * 23.0 / 30});
+        for (double y : {-3.0, -3.005, -3.0025, 0.0, 1.0, 1.5, 2.5, 3.0, 8.0, 9.0}) p.push_back({x, y});
+    }
+    // Alternating lines, so that what is kept of one line is never read for another.
+    for (int k = 0; k < 40; ++k) p.push_back({k % 2 ? 12.0 : 18.0, -10.0 + 0.37 * k});
+    return p;
+}
+
+}  // namespace
+
+TEST(Model, RuPorePressureSameWithAndWithoutContext) {
+    const std::vector<Titik> pts = titik_ru();
+    for (const Model& m : model_ru()) {
+        std::vector<double> tanpa;
+        for (const Titik& p : pts) {
+            tanpa.push_back(m.ru_di(p.x, p.y));
+            tanpa.push_back(m.tinggi_jenuh_ru(p.x, p.y));
+            tanpa.push_back(m.sigma_v(p.x, p.y));
+            tanpa.push_back(_u_titik(m, p.x, p.y, -5.0, 40.0));
+        }
+        // Twice, each in a context of its own: the second must not read what the first kept.
+        for (int putaran = 0; putaran < 2; ++putaran) {
+            KonteksAnalisis k(m);
+            std::size_t i = 0;
+            for (const Titik& p : pts) {
+                SCOPED_TRACE(::testing::Message() << "x " << p.x << " y " << p.y);
+                EXPECT_BITS_EQ(m.ru_di(p.x, p.y), tanpa[i]);
+                EXPECT_BITS_EQ(m.tinggi_jenuh_ru(p.x, p.y), tanpa[i + 1]);
+                EXPECT_BITS_EQ(m.sigma_v(p.x, p.y), tanpa[i + 2]);
+                EXPECT_BITS_EQ(_u_titik(m, p.x, p.y, -5.0, 40.0), tanpa[i + 3]);
+                i += 4;
+            }
+        }
+    }
+}
+
+TEST(Model, RuColumnOfOneContextNotReadByAnother) {
+    // Two models in turn at the same x: each context's line is its own.
+    std::vector<Model> m = model_ru();
+    const double x = 12.5;
+    for (int k = 0; k < 6; ++k) {
+        const Model& a = m[static_cast<std::size_t>(k % 2)];
+        const double y = -10.0 + k;
+        const double tanpa = a.sigma_v(x, y);
+        const KonteksAnalisis konteks(a);
+        EXPECT_BITS_EQ(a.sigma_v(x, y), tanpa);
+    }
+}
+
+TEST(Model, RuSaturatedHeightOfAConstantRu) {
+    // Ru 0.3 everywhere below the ground: the whole column, 30 steps of (ytop - y) / 30.
+    const Model m = model_ru()[0];
+    const KonteksAnalisis k(m);
+    EXPECT_BITS_EQ(m.tinggi_jenuh_ru(0.0, -6.0), 30.0 * (6.0 / 30.0));
+    // Ru 1e-13 is not above 1e-12: nothing saturated.
+    const Model nol = model_ru()[4];
+    const KonteksAnalisis kn(nol);
+    EXPECT_BITS_EQ(nol.tinggi_jenuh_ru(0.0, -6.0), 0.0);
+    // Beyond the ground's x range no line covers x: Ru 0.0.
+    EXPECT_BITS_EQ(m.ru_di(60.0, -6.0), 0.0);
+}
+
+TEST(Model, RuSideWaterSameWithAndWithoutContext) {
+    // The thirty points of a slice side read as one line in a context, one by one without.
+    for (const Model& m : model_ru()) {
+        std::vector<std::pair<double, double>> tanpa;
+        std::vector<Titik> sisi;
+        for (double x : {-12.0, -4.3, 0.0, 10.0, 12.5, 17.25, 25.0, 31.1, 55.0})
+            for (double yb : {-14.0, -3.0025, -1.0, 0.0, 2.0, 8.5}) sisi.push_back({x, yb});
+        for (const Titik& p : sisi) tanpa.push_back(_air_sisi(m, p.x, p.y, -5.0, 40.0, p.x == 0.0, false));
+        const KonteksAnalisis k(m);
+        for (std::size_t i = 0; i < sisi.size(); ++i) {
+            SCOPED_TRACE(::testing::Message() << "x " << sisi[i].x << " yb " << sisi[i].y);
+            const auto [P, y] = _air_sisi(m, sisi[i].x, sisi[i].y, -5.0, 40.0, sisi[i].x == 0.0, false);
+            EXPECT_BITS_EQ(P, tanpa[i].first);
+            EXPECT_BITS_EQ(y, tanpa[i].second);
+        }
+    }
+}
