@@ -250,7 +250,7 @@ Json lapisan_satu_tanah(long n) {
     return p;
 }
 
-// The ground line of tanah(n) as one LWPOLYLINE of a DXF drawing (20,000 points are 656 KB):
+// The ground line of tanah(n) as one LWPOLYLINE of a DXF drawing (10,000 points are 404 KB):
 // its flat toe touches its lowest level at every seventh point, so that the import's base
 // box gets a soil polygon between each two touches.
 void tanah_dxf(long n, const fs::path& dir) {
@@ -474,17 +474,17 @@ BENCHMARK(BM_LapisanGrid)->Arg(1312)->Arg(2624)->Arg(5248)->Apply(sekali);
 void BM_LapisanTanahOptimasi(benchmark::State& state) { proses(state, lapisan, "set analysis.mode optimization\nrun\n"); }
 BENCHMARK(BM_LapisanTanahOptimasi)->Arg(384)->Arg(768)->Arg(1536)->Apply(sekali);
 
-// A surveyed ground imported from DXF (2,500 / 5,000 / 10,000 / 20,000 points become 59 / 120 /
-// 239 / 953 soil polygons on the base box) and checked; and checked and run.
+// A surveyed ground imported from DXF (2,500 / 5,000 / 10,000 points become 120 / 239 / 477 soil
+// polygons on the base box) and checked; and checked and run.
 void BM_SurveiDxf(benchmark::State& state) {
     proses(state, [](long) { return kavreno::project::new_project(); }, "import DIR/g.dxf\ncheck\n", false, tanah_dxf);
 }
-BENCHMARK(BM_SurveiDxf)->Arg(2500)->Arg(5000)->Arg(10000)->Arg(20000)->Apply(sekali);
+BENCHMARK(BM_SurveiDxf)->Arg(2500)->Arg(5000)->Arg(10000)->Apply(sekali);
 void BM_SurveiDxfRun(benchmark::State& state) {
     proses(state, [](long) { return kavreno::project::new_project(); }, "import DIR/g.dxf\ncheck\nrun\n", false,
            tanah_dxf);
 }
-BENCHMARK(BM_SurveiDxfRun)->Arg(5000)->Arg(10000)->Arg(20000)->Apply(sekali);
+BENCHMARK(BM_SurveiDxfRun)->Arg(2500)->Arg(5000)->Arg(10000)->Apply(sekali);
 
 // Two surveyed grounds of n vertices each, 1e-7 m apart (9,600 are 790 KB): opened and checked.
 void BM_TanahDekat(benchmark::State& state) { proses(state, tanah_dekat, "check\n", true); }
