@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -250,18 +251,18 @@ Json lapisan_satu_tanah(long n) {
     return p;
 }
 
-// The ground line of tanah(n) as one LWPOLYLINE of a DXF drawing (10,000 points are 404 KB):
+// The ground line of tanah(n) as one LWPOLYLINE of a DXF drawing (10,000 points are 328 KB):
 // its flat toe touches its lowest level at every seventh point, so that the import's base
 // box gets a soil polygon between each two touches.
 void tanah_dxf(long n, const fs::path& dir) {
     const Json garis = tanah(n)["geometry"]["interfaces"][0]["points"];
     std::ofstream f(dir / "g.dxf");
     f << "0\nSECTION\n2\nENTITIES\n0\nLWPOLYLINE\n8\nGROUND\n90\n" << garis.size() << "\n70\n0\n";
-    char t[64];
-    for (const Json& p : garis) {
-        std::snprintf(t, sizeof t, "10\n%.17g\n20\n%.17g\n", p[0].get<double>(), p[1].get<double>());
-        f << t;
-    }
+    auto angka = [](double v) {
+        char t[32];
+        return std::string(t, std::to_chars(t, t + sizeof t, v).ptr);
+    };
+    for (const Json& p : garis) f << "10\n" << angka(p[0].get<double>()) << "\n20\n" << angka(p[1].get<double>()) << "\n";
     f << "0\nENDSEC\n0\nEOF\n";
 }
 
