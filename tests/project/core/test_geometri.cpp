@@ -810,6 +810,26 @@ TEST(PotongRegion, PocketsFarFromAPieceCostNoDifferenceAndChangeNoBit) {
          0, 0},
         {"triangles nearer to each other than the margin",
          [&](int i, int n) { return segitiga(0.2 + 39.6 * i / n, -5, 39.6 / n * (i % 3 ? 0.9999 : 0.8)); }, 6, 0},
+        {"octagons at random in both layers, overlapping and nested",
+         [&](int, int) {
+             const double r = u(0.05, 0.6), cx = u(1, 39), cy = u(-9.5, 9.5);
+             Polyline t;
+             for (int j = 0; j < 8; ++j) {
+                 const double q = r * u(0.6, 1.0);
+                 t.push_back({std::round((cx + q * std::cos(M_PI / 4 * j)) * 1000) / 1000,
+                              std::round((cy + q * std::sin(M_PI / 4 * j)) * 1000) / 1000});
+             }
+             return t;
+         },
+         0, 0, {60, 240}},
+        {"small squares nested in larger ones, among triangles",
+         [&](int i, int n) {
+             const double x = 0.2 + 39.6 * (i / 2) / (n / 2), w = 39.6 / n * 1.6;
+             if (i % 2 == 0) return kotak(x, -6, w * 0.8, w * 0.8);
+             if (i % 4 == 1) return kotak(x + w * 0.2, -6 + w * 0.2, w * 0.3, w * 0.3);
+             return segitiga(x + w * 0.1, -6 - w, w * 0.6);
+         },
+         0, 0, {60, 240}},
         {"polygons of 20 and 70 vertices",
          [&](int i, int n) { return segi(0.3 + 39.4 * i / n, -4, 39.4 / n * 0.4, i % 2 ? 70 : 20, 0.1 * i); }, 0, 0},
     };
