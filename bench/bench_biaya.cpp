@@ -6,10 +6,14 @@
 // grid search, layers of one soil under a search, and layers of a soil each
 // (the report picture draws every layer across the model); a large imported survey edited a
 // hundred times (and undone and redone), stages added one by one, a DXF survey imported, and
-// the report of every stage. Each iteration is timed from spawn to exit; the child's peak
-// resident memory is reported. KAVRENO_BENCH_CLI names another build of the console program, for
+// the report of every stage; a surveyed ground imported from DXF and checked (it falls into a
+// soil polygon wherever it touches its lowest level), two surveyed grounds a tenth of a
+// micrometre apart on a base box, soil pockets placed at random and a survey's peak memory.
+// Each iteration is timed from spawn to exit; the child's peak resident memory is reported.
+// KAVRENO_BENCH_CLI names another build of the console program, for
 // side-by-side figures.
 #include "project/core/berkas_proyek.hpp"
+#include "project/core/proyek.hpp"
 #include "project/core/tahap.hpp"
 
 #include <benchmark/benchmark.h>
@@ -21,6 +25,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -30,6 +35,7 @@
 #include <fstream>
 #include <functional>
 #include <stdexcept>
+#include <random>
 #include <string>
 
 extern char** environ;
@@ -262,6 +268,35 @@ std::vector<std::pair<double, double>> survei(long n) {
     return pts;
 }
 
+// The ground line of tanah(n) as one LWPOLYLINE of a DXF drawing (10,000 points are 328 KB):
+// its flat toe touches its lowest level at every seventh point, so that the import's base
+// box gets a soil polygon between each two touches.
+void tanah_dxf(long n, const fs::path& dir) {
+    const Json garis = tanah(n)["geometry"]["interfaces"][0]["points"];
+    std::ofstream f(dir / "g.dxf");
+    f << "0\nSECTION\n2\nENTITIES\n0\nLWPOLYLINE\n8\nGROUND\n90\n" << garis.size() << "\n70\n0\n";
+    auto angka = [](double v) {
+        char t[32];
+        return std::string(t, std::to_chars(t, t + sizeof t, v).ptr);
+    };
+    for (const Json& p : garis) f << "10\n" << angka(p[0].get<double>()) << "\n20\n" << angka(p[1].get<double>()) << "\n";
+    f << "0\nENDSEC\n0\nEOF\n";
+}
+
+// A surveyed ground from x0 to x1 in n vertices, as bench_penampang makes it: a slope from
+// y0 to y1 rolling by up to four decimetres, centimetre survey noise, coordinates to 0.1 mm.
+Json profil(long n, double x0, double x1, double y0, double y1, double gelombang, std::uint64_t benih) {
+    std::mt19937_64 acak(benih);
+    Json pts = Json::array();
+    for (long i = 0; i < n; ++i) {
+        const double x = x0 + (x1 - x0) * static_cast<double>(i) / static_cast<double>(n - 1);
+        const double y = y0 + (y1 - y0) * (x - x0) / (x1 - x0) + gelombang * (x1 - x) / (x1 - x0) * std::sin(x / 3.7) +
+                         0.01 * static_cast<double>(acak() >> 11) * 0x1.0p-53;
+        pts.push_back(titik(std::round(x * 10000.0) / 10000.0, std::round(y * 10000.0) / 10000.0));
+    }
+    return pts;
+}
+
 // The survey as one LWPOLYLINE of a DXF file, as a surveyor's drawing holds it.
 void tulis_dxf(long n, const fs::path& f) {
     std::ofstream o(f);
@@ -300,11 +335,79 @@ Json tahap(long n) {
     return p;
 }
 
+// A 200 m base box with two polygon interfaces of n vertices each: the same surveyed ground,
+// the second 1e-7 m above and below the first in turn (so that they cross at every segment),
+// both closed half a metre below the box's top.
+Json tanah_dekat(long n) {
+    Json p = kavreno::project::new_project();
+    const double top = 9.9401;
+    p["geometry"]["x_min"] = 0.0;
+    p["geometry"]["x_max"] = 200.0;
+    p["geometry"]["base"] = Json{{"top", top}, {"layers", Json::array({24.9401})}};
+    const Json id = p["materials"][0]["id"];
+    Json r1 = profil(n, 0.0, 200.0, 30.0, 10.05, 0.4, 71), r2 = Json::array();
+    for (const Json& t : r1) r2.push_back(titik(t[0].get<double>(), t[1].get<double>() + (r2.size() % 2 ? 1e-7 : -1e-7)));
+    for (Json* r : {&r1, &r2}) {
+        r->push_back(titik(200.0, top - 0.5));
+        r->push_back(titik(0.0, top - 0.5));
+    }
+    p["regions"] = Json::array({Json{{"name", "Interface 1"}, {"material", id}, {"points", r1}},
+                               Json{{"name", "Interface 2"}, {"material", id}, {"points", r2}}});
+    p["analysis"]["circle"] = Json{{"xc", 95.0}, {"yc", 40.0}, {"R", 30.0}};
+    return p;  // written raw: the open derives the ground surface and layer boundaries
+}
+
+// n soil pockets placed at random in the base box (octagons of 5 cm to 1.2 m across, their
+// corners jittered, to the millimetre), overlapping and nested, the three soils in turn.
+Json saku_acak(long n) {
+    Json p = dasar();
+    p["reinforcement"]["anchors"] = Json::array();
+    const Json soil[3] = {p["materials"][0]["id"], p["materials"][1]["id"], p["materials"][2]["id"]};
+    std::mt19937_64 acak(99);
+    auto u = [&](double a, double b) { return a + (b - a) * static_cast<double>(acak() >> 11) * 0x1.0p-53; };
+    for (long i = 0; i < n; ++i) {
+        const double r = u(0.05, 0.6), cx = u(1.0, 39.0), cy = u(-13.3, -0.7);
+        Json t = Json::array();
+        for (int k = 0; k < 8; ++k) {
+            const double a = 0.7853981633974483 * k, q = r * u(0.6, 1.0);
+            t.push_back(titik(std::round((cx + q * std::cos(a)) * 1000.0) / 1000.0,
+                              std::round((cy + q * std::sin(a)) * 1000.0) / 1000.0));
+        }
+        p["regions"].push_back(
+            {{"name", "P" + std::to_string(i)}, {"material", soil[i % 3]}, {"points", std::move(t)}});
+    }
+    kavreno::project::sinkron_tahap(p);
+    return p;
+}
+
 // `k` lines of a command with a number of its own each (each line a change).
 std::string berulang(const std::string& awal, long k) {
     std::string t;
     for (long i = 1; i <= k; ++i) t += awal + std::to_string(i) + "\n";
     return t;
+}
+
+// The survey of bench_penampang: a 200 m section whose ground is two polygon interfaces on
+// a base box, n vertices in all (50,000 are 917 KB written without the derived section), with
+// one circle through the slope.
+Json survei_proyek(long n) {
+    Json p = kavreno::project::new_project();
+    const double top = 9.9401;
+    p["geometry"]["x_min"] = 0.0;
+    p["geometry"]["x_max"] = 200.0;
+    p["geometry"]["base"] = Json{{"top", top}, {"layers", Json::array({24.9401})}};
+    const Json id = p["materials"][0]["id"];
+    const long n2 = std::max(10L, n / 33);
+    Json r1 = profil(n - n2, 0.0, 194.0, 30.0, 10.05, 0.4, 71);
+    r1.push_back(titik(194.0, top));
+    r1.push_back(titik(0.0, top));
+    Json r2 = profil(n2, 194.0, 200.0, 10.05, 10.02, 0.0, 72);
+    r2.push_back(titik(200.0, top));
+    r2.push_back(titik(194.0, top));
+    p["regions"] = Json::array({Json{{"name", "Interface 1"}, {"material", id}, {"points", r1}},
+                               Json{{"name", "Interface 2"}, {"material", id}, {"points", r2}}});
+    p["analysis"]["circle"] = Json{{"xc", 95.0}, {"yc", 40.0}, {"R", 30.0}};
+    return p;  // written raw: the open derives the ground surface and layer boundaries
 }
 
 // mentah: the project is written as it is made, without the saving's own check (a base box
@@ -327,7 +430,8 @@ void proses(benchmark::State& state, const std::function<Json(long)>& buat, cons
         for (std::size_t k; (k = t.find("DIR/")) != std::string::npos;) t.replace(k, 3, dir.string());
         s << t;
     }
-    state.counters["file_kB"] = static_cast<double>(fs::file_size(proyek)) / 1024.0;
+    state.counters["file_kB"] =
+        static_cast<double>(fs::file_size(fs::exists(dir / "g.dxf") ? dir / "g.dxf" : fs::path(proyek))) / 1024.0;
     std::string a0 = cli(), a1 = "--script";
     char* argv[] = {a0.data(), a1.data(), const_cast<char*>(skrip.c_str()), nullptr};
     long rss = 0;
@@ -466,6 +570,25 @@ BENCHMARK(BM_ImporDxf)->Arg(50000)->Arg(100000)->Arg(200000)->Apply(sekali);
 // The report of every stage: n like stages, each with its picture.
 void BM_LaporanSemuaTahap(benchmark::State& state) { proses(state, tahap, "run\nexport DIR/r.html all=yes\n"); }
 BENCHMARK(BM_LaporanSemuaTahap)->Arg(125)->Arg(250)->Arg(500)->Apply(sekali);
+
+// A surveyed ground imported from DXF (2,500 / 5,000 / 10,000 points become 120 / 239 / 477 soil
+// polygons on the base box) and checked.
+void BM_SurveiDxf(benchmark::State& state) {
+    proses(state, [](long) { return kavreno::project::new_project(); }, "import DIR/g.dxf\ncheck\n", false, tanah_dxf);
+}
+BENCHMARK(BM_SurveiDxf)->Arg(2500)->Arg(5000)->Arg(10000)->Apply(sekali);
+
+// Two surveyed grounds of n vertices each, 1e-7 m apart (9,600 are 790 KB): opened and checked.
+void BM_TanahDekat(benchmark::State& state) { proses(state, tanah_dekat, "check\n", true); }
+BENCHMARK(BM_TanahDekat)->Arg(2400)->Arg(4800)->Arg(9600)->Apply(sekali);
+
+// n soil pockets placed at random in the base box: opened, checked, run and saved.
+void BM_SakuAcak(benchmark::State& state) { proses(state, saku_acak, "check\nrun\nsave DIR/q.kvrno\n"); }
+BENCHMARK(BM_SakuAcak)->Arg(1000)->Arg(2000)->Arg(4000)->Apply(sekali);
+
+// A survey of n vertices: opened, checked, run and saved, with the child's peak memory.
+void BM_SurveiMemori(benchmark::State& state) { proses(state, survei_proyek, "check\nrun\nsave DIR/q.kvrno\n", true); }
+BENCHMARK(BM_SurveiMemori)->Arg(12500)->Arg(25000)->Arg(50000)->Apply(sekali);
 
 }  // namespace
 

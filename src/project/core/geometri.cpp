@@ -387,13 +387,60 @@ std::size_t jumlah_lubang(const GEOSGeometry* g) {
     return n;
 }
 
+}  // namespace
+
+std::optional<bool> _cakram_jauh(const GEOSGeometry* q, const Titik& xy, double r) {
+    if (!(r > 0.0) || !std::isfinite(r) || !std::isfinite(xy.x) || !std::isfinite(xy.y)) return std::nullopt;
+    if (geos::kosong(q) || !berjenis(q, "Polygon")) return std::nullopt;
+    std::vector<Ring> cincin = geos::cincin_dalam(q);
+    cincin.push_back(geos::cincin_luar(q));
+    // The farthest any vertex lies from the point in x or y: the library's distance to an
+    // edge is then within a few units of rounding of that length of the true distance.
+    double jauh = 0.0;
+    for (const Ring& c : cincin)
+        for (const Titik& t : c) {
+            if (!std::isfinite(t.x) || !std::isfinite(t.y)) return std::nullopt;
+            jauh = std::max({jauh, std::fabs(t.x - xy.x), std::fabs(t.y - xy.y)});
+        }
+    const double batas = r + 1e-9 * (1.0 + jauh);
+    bool dalam = false;
+    for (const Ring& c : cincin) {
+        if (c.size() < 4) return std::nullopt;
+        for (std::size_t i = 0; i + 1 < c.size(); ++i) {
+            const Titik& a = c[i];
+            const Titik& b = c[i + 1];
+            // The edge's bounds lie farther than batas from the point in x or in y, or it is
+            // not settled here.
+            const double dx = std::max({std::min(a.x, b.x) - xy.x, xy.x - std::max(a.x, b.x), 0.0});
+            const double dy = std::max({std::min(a.y, b.y) - xy.y, xy.y - std::max(a.y, b.y), 0.0});
+            if (!(dx > batas || dy > batas)) return std::nullopt;
+            // Even-odd count of the crossings of the ray to the right: every edge lies farther
+            // than r from the point, far beyond the rounding of the crossing's x.
+            if ((a.y > xy.y) != (b.y > xy.y)) {
+                const double x = a.x + (xy.y - a.y) * (b.x - a.x) / (b.y - a.y);
+                if (x > xy.x) dalam = !dalam;
+            }
+        }
+    }
+    return dalam;
+}
+
+namespace {
+
 // Whether the disk of radius r about the point lies inside one polygon of g: the point is
-// inside that polygon and at least r from each of its rings.
+// inside that polygon and at least r from each of its rings. A polygon none of whose edges
+// comes near the disk is settled by counting crossings (_cakram_jauh), without preparing it
+// for the library's point test and measuring its boundary: on a surveyed ground that polygon
+// is the whole layer, and every pocket asked it again.
 bool cakram_di(const GEOSGeometry* g, const GEOSGeometry* titik, const Titik& xy, double r) {
     for (const GEOSGeometry* q : geos::bagian(g)) {
         if (!berjenis(q, "Polygon") || geos::kosong(q)) continue;
         const geos::Batas b = geos::batas(q);
         if (xy.x - r < b.minx || xy.x + r > b.maxx || xy.y - r < b.miny || xy.y + r > b.maxy) continue;
+        if (const std::optional<bool> jauh = _cakram_jauh(q, xy, r)) {
+            if (*jauh) return true;
+            continue;
+        }
         const geos::Siap siap = geos::siapkan(q);
         if (!geos::siap_berpotongan(siap.get(), titik)) continue;
         if (geos::jarak(titik, geos::tepi(q).get()) >= r) return true;

@@ -106,6 +106,13 @@ std::vector<LapisanPoligon> lapisan_efektif(const Json& project);
 std::vector<EntriTanah> potong_region(const Json& project, std::vector<EntriTanah> polys,
                                       std::vector<bool>* saku = nullptr);
 
+// Whether the disk of radius r about xy lies inside the polygon q (the point inside it and
+// the library's distance from it to q's boundary at least r), settled without the library
+// where every edge of q lies clearly farther than r from the point in x or in y; empty
+// wherever that cannot be shown (an edge near the disk, a coordinate or radius that is not
+// a positive finite number, q not one polygon).
+std::optional<bool> _cakram_jauh(const GEOSGeometry* q, const engine::Titik& xy, double r);
+
 // How many times this thread has overlaid an entry with a pocket only to learn whether
 // they overlap (for tests and benchmarks).
 std::size_t jumlah_ukur_tumpang();

@@ -819,6 +819,26 @@ TEST(PotongRegion, PocketsFarFromAPieceCostNoDifferenceAndChangeNoBit) {
          0, 0},
         {"triangles nearer to each other than the margin",
          [&](int i, int n) { return segitiga(0.2 + 39.6 * i / n, -5, 39.6 / n * (i % 3 ? 0.9999 : 0.8)); }, 6, 0},
+        {"octagons at random in both layers, overlapping and nested",
+         [&](int, int) {
+             const double r = u(0.05, 0.6), cx = u(1, 39), cy = u(-9.5, 9.5);
+             Polyline t;
+             for (int j = 0; j < 8; ++j) {
+                 const double q = r * u(0.6, 1.0);
+                 t.push_back({std::round((cx + q * std::cos(M_PI / 4 * j)) * 1000) / 1000,
+                              std::round((cy + q * std::sin(M_PI / 4 * j)) * 1000) / 1000});
+             }
+             return t;
+         },
+         0, 0, {60, 240}},
+        {"small squares nested in larger ones, among triangles",
+         [&](int i, int n) {
+             const double x = 0.2 + 39.6 * (i / 2) / (n / 2), w = 39.6 / n * 1.6;
+             if (i % 2 == 0) return kotak(x, -6, w * 0.8, w * 0.8);
+             if (i % 4 == 1) return kotak(x + w * 0.2, -6 + w * 0.2, w * 0.3, w * 0.3);
+             return segitiga(x + w * 0.1, -6 - w, w * 0.6);
+         },
+         0, 0, {60, 240}},
         {"polygons of 20 and 70 vertices",
          [&](int i, int n) { return segi(0.3 + 39.4 * i / n, -4, 39.4 / n * 0.4, i % 2 ? 70 : 20, 0.1 * i); }, 0, 0},
     };
@@ -1255,4 +1275,73 @@ TEST(GeometriTahap, AbscissaeAndCursorOnEveryKindOfSurface) {
             for (bool kanan : {false, true})
                 EXPECT_BITS_EQ(sisi(x, kanan), _y_sisi_urut(pl, naik, x, kanan)) << teks(pl) << " " << x;
     }
+}
+
+// The disk test settled by counting crossings gives what the library's point test and
+// boundary distance give, wherever it answers: a layer under a surveyed ground with holes, a
+// polygon of two holes touching its ring's corner region and a pocket, at points drawn over
+// their bounds, at their vertices, on and beside their edges, with radii from the pockets'
+// disk to a third of a metre; and it answers for most points clear of the edges.
+TEST(CakramJauh, SamaDenganPustaka) {
+    std::mt19937_64 acak(2026);
+    auto u = [&](double a, double b) { return a + (b - a) * static_cast<double>(acak() >> 11) * 0x1.0p-53; };
+    std::vector<geos::Geom> bentuk;
+    {
+        kavreno::engine::Ring luar;
+        luar.push_back({0.0, -10.0});
+        for (int i = 0; i <= 3000; ++i) {
+            const double x = 60.0 * i / 3000.0;
+            luar.push_back({x, std::round((5.0 + std::sin(x / 3.7) + 0.01 * u(0.0, 1.0)) * 10000.0) / 10000.0});
+        }
+        luar.push_back({60.0, -10.0});
+        luar.push_back({0.0, -10.0});
+        std::vector<kavreno::engine::Ring> lubang;
+        for (int k = 0; k < 12; ++k) {
+            const double x = 2.0 + 4.8 * k, y = -6.0 + 0.5 * (k % 3);
+            lubang.push_back({{x, y}, {x, y + 1.0}, {x + 1.5, y + 1.0}, {x + 1.5, y}, {x, y}});
+        }
+        bentuk.push_back(geos::poligon_berlubang(luar, lubang));
+    }
+    bentuk.push_back(geos::poligon_berlubang({{0, 0}, {0, 4}, {4, 4}, {4, 0}, {0, 0}},
+                                             {{{0.5, 0.5}, {0.5, 1.5}, {1.5, 1.5}, {1.5, 0.5}, {0.5, 0.5}},
+                                              {{2.0, 2.0}, {2.0, 3.9}, {3.9, 3.9}, {3.9, 2.0}, {2.0, 2.0}}}));
+    bentuk.push_back(geos::poligon({{1.0, 1.0}, {1.3, 1.6}, {1.9, 1.2}, {1.45, 0.7}, {1.0, 1.0}}));
+    std::size_t dijawab = 0, jauh_dari_tepi = 0;
+    for (const geos::Geom& q : bentuk) {
+        const geos::Batas b = geos::batas(q.get());
+        std::vector<kavreno::engine::Titik> titik;
+        for (int i = 0; i < 400; ++i) titik.push_back({u(b.minx, b.maxx), u(b.miny, b.maxy)});
+        std::vector<kavreno::engine::Ring> cincin = geos::cincin_dalam(q.get());
+        cincin.push_back(geos::cincin_luar(q.get()));
+        for (const kavreno::engine::Ring& c : cincin)
+            for (std::size_t i = 0; i + 1 < c.size(); i += std::max<std::size_t>(1, c.size() / 40)) {
+                titik.push_back(c[i]);
+                const double t = u(0.0, 1.0);
+                const kavreno::engine::Titik m{c[i].x + t * (c[i + 1].x - c[i].x), c[i].y + t * (c[i + 1].y - c[i].y)};
+                titik.push_back(m);
+                titik.push_back({m.x + 1e-3, m.y - 1e-3});
+                titik.push_back({m.x - 0.02, m.y + 0.02});
+            }
+        const geos::Siap siap = geos::siapkan(q.get());
+        const geos::Geom tepi = geos::tepi(q.get());
+        for (const kavreno::engine::Titik& p : titik)
+            for (const double r : {1e-3, 0.05, 0.3}) {
+                const geos::Geom g = geos::titik(p.x, p.y);
+                const double d = geos::jarak(g.get(), tepi.get());
+                const bool pustaka = geos::siap_berpotongan(siap.get(), g.get()) && d >= r;
+                const std::optional<bool> cepat = _cakram_jauh(q.get(), p, r);
+                if (d > 2.0 * r) ++jauh_dari_tepi;
+                if (!cepat) continue;
+                ++dijawab;
+                EXPECT_EQ(*cepat, pustaka) << p.x << " " << p.y << " " << r;
+                EXPECT_GE(d, r);  // it answers only clear of every edge
+            }
+    }
+    EXPECT_GT(dijawab, jauh_dari_tepi / 2);
+    // Nothing settled where the numbers cannot be measured.
+    EXPECT_FALSE(_cakram_jauh(bentuk[2].get(), {1.4, 1.1}, 0.0).has_value());
+    EXPECT_FALSE(_cakram_jauh(bentuk[2].get(), {1.4, 1.1}, std::numeric_limits<double>::quiet_NaN()).has_value());
+    EXPECT_FALSE(_cakram_jauh(bentuk[2].get(), {std::numeric_limits<double>::infinity(), 1.1}, 1e-3).has_value());
+    // A disk touching an edge is left to the library.
+    EXPECT_FALSE(_cakram_jauh(bentuk[1].get(), {1.0, 1.5 + 1e-3}, 1e-3).has_value());
 }
