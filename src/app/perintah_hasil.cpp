@@ -106,7 +106,7 @@ Reply _c_results(Session& s, const Pos& pos, const Json&) {
             Json r = Json::object();
             for (std::size_t i = 0; i < row.size(); ++i) {
                 const bool fs = i < tb.head.size() && tb.head[i] == "FS";
-                t += (i ? ", " : "") + (fs ? teks_fs_umum(row[i]) : _num_daftar(row[i]));
+                t += (i ? ", " : "") + (fs ? teks_fs_umum(row[i]) : _num(row[i]));
                 if (i < tb.head.size()) r[tb.head[i]] = row[i];
             }
             data.push_back(std::move(r));

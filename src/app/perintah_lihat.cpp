@@ -59,7 +59,7 @@ const std::string* nama_dari_id(const std::vector<std::pair<std::string, std::st
 // A value as `list` and `show` write it, with the soil's name after a soil id: "3f16f72a10dd (Stiff clay)".
 std::string num_tanah(const std::vector<std::pair<std::string, std::string>>& nama, const Json& v) {
     const std::string* n = nama_dari_id(nama, v);
-    return n ? _num(v) + " (" + *n + ")" : _num_daftar(v);
+    return n ? _num(v) + " (" + *n + ")" : _num(v);
 }
 
 // The soils whose ids a record or list holds (a soil's own "id" entry aside), in the order met.

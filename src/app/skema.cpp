@@ -266,17 +266,6 @@ std::string _num(const Json& v) {
     return teks_nilai(v);
 }
 
-std::string _num_daftar(double v) {
-    if (std::isnan(v)) return "not a number";
-    if (std::isinf(v)) return v > 0 ? "infinity" : "minus infinity";
-    return _num(v);
-}
-
-std::string _num_daftar(const Json& v) {
-    if (v.is_number_float()) return _num_daftar(v.get<double>());
-    return _num(v);
-}
-
 namespace {
 
 struct Bernomor {

@@ -64,10 +64,6 @@ Json gema_dok(const Json& v);
 // The ".6g" text of a number; integers in digits, texts as gema shows them, True/False/None.
 std::string _num(const Json& v);
 std::string _num(double v);
-// _num for a value shown in a list of rows: a value that is not a finite number is said in
-// words ("not a number", "infinity", "minus infinity"), never written as if it were one.
-std::string _num_daftar(const Json& v);
-std::string _num_daftar(double v);
 
 // (record, key) of a point table by name, or (nullptr, "") for no point-table name.
 // CommandError when the N of a numbered name is outside the list.

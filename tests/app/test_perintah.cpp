@@ -53,16 +53,16 @@ TEST(CmdLihat, ListFieldsShow) {
     EXPECT_EQ(r.data[0].size(), 18u);
 }
 
-// A stored value that is not a finite number is listed in words, never as if it were a
-// number ("gamma=nan"); the data keeps the value itself.
-TEST(CmdLihat, ListSaysAValueThatIsNotANumberInWords) {
+// A stored value that is not a finite number is listed in the ".6g" text of any number
+// ("nan", "inf", "-inf"), as `show` gives it too; the data keeps the value itself.
+TEST(CmdLihat, ListAndShowWriteANonFiniteValueAsG6) {
     const struct {
         double v;
         const char* teks;
-    } kasus[] = {{std::numeric_limits<double>::quiet_NaN(), "gamma=not a number"},
-                 {std::numeric_limits<double>::infinity(), "gamma=infinity"},
-                 {-std::numeric_limits<double>::infinity(), "gamma=minus infinity"},
-                 {18.5, "gamma=18.5"}};
+    } kasus[] = {{std::numeric_limits<double>::quiet_NaN(), "nan"},
+                 {std::numeric_limits<double>::infinity(), "inf"},
+                 {-std::numeric_limits<double>::infinity(), "-inf"},
+                 {18.5, "18.5"}};
     for (const auto& k : kasus) {
         Session s;
         s.new_("slope");
@@ -72,11 +72,10 @@ TEST(CmdLihat, ListSaysAValueThatIsNotANumberInWords) {
         const Reply r = s.command("list materials");
         ASSERT_TRUE(r.ok);
         const std::string baris = r.text.substr(0, r.text.find('\n'));
-        EXPECT_NE(baris.find(std::string("  ") + k.teks + "  "), std::string::npos) << baris;
-        for (const std::string& medan : app::pisah(baris, ' ')) {
-            const std::string nilai = medan.substr(medan.find('=') + 1);
-            EXPECT_TRUE(nilai != "nan" && nilai != "inf" && nilai != "-inf") << baris;
-        }
+        EXPECT_NE(baris.find(std::string("  gamma=") + k.teks + "  "), std::string::npos) << baris;
+        const Reply t = s.command("show materials.1.gamma");
+        ASSERT_TRUE(t.ok);
+        EXPECT_EQ(t.text, k.teks);
     }
 }
 
