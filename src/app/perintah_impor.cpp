@@ -157,7 +157,7 @@ Reply _c_import(Session& s, const Pos& pos, const Json&) {
         row["distribution"] = "table";
         s.pasang(std::move(p));
         return {"Pile " + teks_int(*k) + ": shear demand table with " + teks_int(static_cast<std::int64_t>(tabel.size())) +
-                " rows (" + teks_kalimat(tabel.front().first, 2) + "\u2013" + teks_kalimat(tabel.back().first, 2) + " m)."};
+                " rows (" + teks_tetap(tabel.front().first, 2) + "\u2013" + teks_tetap(tabel.back().first, 2) + " m)."};
     }
     if (w == "guides") {
         _need(pos, 2, "import guides <file.dxf>");

@@ -156,7 +156,7 @@ Reply _c_seismic(Session& s, const Pos&, const Json& kv) {
     ld["kv"] = kvv;
     ld["earthquake"] = true;
     s.pasang(std::move(p));
-    return {"Kh = " + teks_kalimat(kh, 4) + ", Kv = " + teks_kalimat(kvv, 4) + " (EN 1998-5)."};
+    return {"Kh = " + teks_tetap(kh, 4) + ", Kv = " + teks_tetap(kvv, 4) + " (EN 1998-5)."};
 }
 
 Reply _c_history(Session&, const Pos& pos, const Json&) {

@@ -87,14 +87,13 @@ TEST_F(Impor, SoilsAndDemand) {
     EXPECT_EQ(pile["distribution"], "table");
     EXPECT_EQ(pile["demand"], Json::parse("[[0.0,10.0],[1.5,40.0],[3.0,25.0]]"));
     EXPECT_EQ(s.command("import demand x").text, "Usage: import demand <file> <pile#>");
-    // Lengths too large for fixed decimals are written as the number text writes them.
+    // Lengths are written with two fixed decimals whatever their size.
     struct Kasus {
         const char* tabel;
         const char* kalimat;
     };
     const Kasus besar[] = {
-        {"0\t10\n1e308\t40\n", "Pile 1: shear demand table with 2 rows (0.00\u20131e+308 m)."},
-        {"1e20\t10\n1.5e300\t40\n", "Pile 1: shear demand table with 2 rows (1e+20\u20131.5e+300 m)."},
+                {"1e20\t10\n1e22\t40\n", "Pile 1: shear demand table with 2 rows (100000000000000000000.00\u201310000000000000000000000.00 m)."},
         {"9999999999999998\t10\n", "Pile 1: shear demand table with 1 rows (9999999999999998.00\u20139999999999999998.00 m)."},
     };
     for (const Kasus& k : besar) {

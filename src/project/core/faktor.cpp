@@ -107,24 +107,24 @@ HasilVerifikasi verifikasi(const Json& p, double F) {
     if (sama(verif, "lrfd")) {
         const double u = (100.0 * faktor_desain(p).R) / F;
         const std::string_view lrfd = label_wajib(LRFD_SITUATIONS, atau(a, "lrfd_situation", "service1"));
-        return {u <= 100.0, std::nullopt, "LRFD " + std::string(lrfd) + " · utilization " + teks_kalimat(u, 1) + " %"};
+        return {u <= 100.0, std::nullopt, "LRFD " + std::string(lrfd) + " · utilization " + teks_tetap(u, 1) + " %"};
     }
     if (sama(verif, "limit") || sama(verif, "en1997")) {
         const bool limit = sama(verif, "limit");
         const double g = limit ? angka(entri(kunci(kunci(o, "ls"), "s"), situasi)) : faktor_desain(p).R;
         const double u = (100.0 * g) / F;
         const std::string awalan = limit ? "" : teks(atau(o, "approach", "DA1")) + " · ";
-        return {u <= 100.0, std::nullopt, awalan + "utilization " + teks_kalimat(u, 1) + " % (" + nama + ")"};
+        return {u <= 100.0, std::nullopt, awalan + "utilization " + teks_tetap(u, 1) + " % (" + nama + ")"};
     }
     if (sama(verif, "cn")) {
         const Json bentuk = atau(a, "surface", "circular");
         const Json* tabel = cari(o, "cn");
         const double perlu = angka(entri(entri(tabel ? *tabel : CN_SITUASI, situasi), bentuk));
         return {F >= perlu, perlu,
-                "required " + teks_kalimat(perlu, 2) + " (" + nama + ", " + teks(bentuk) + " surface)"};
+                "required " + teks_tetap(perlu, 2) + " (" + nama + ", " + teks(bentuk) + " surface)"};
     }
     const double perlu = angka(entri(kunci(o, "fs"), situasi));
-    return {F >= perlu, perlu, "required " + teks_kalimat(perlu, 2) + " (" + nama + ")"};
+    return {F >= perlu, perlu, "required " + teks_tetap(perlu, 2) + " (" + nama + ")"};
 }
 
 }  // namespace kavreno::project

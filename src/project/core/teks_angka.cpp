@@ -108,11 +108,6 @@ std::string teks_tetap(double v, int desimal) {
     return buf;
 }
 
-std::string teks_kalimat(double v, int desimal) {
-    if (std::isfinite(v) && std::fabs(v) < 1e16) return teks_tetap(v, desimal);
-    return teks_angka(v);
-}
-
 std::string teks_g(double v, int presisi) {
     if (std::isnan(v)) return "nan";
     if (std::isinf(v)) return v > 0 ? "inf" : "-inf";

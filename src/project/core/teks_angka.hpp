@@ -26,12 +26,6 @@ char* tulis_angka(double v, char* ke);
 // NaN gives "nan" whatever its sign; infinities "inf" and "-inf".
 std::string teks_tetap(double v, int desimal);
 
-// A number in a sentence, with the given number of decimals where the number text itself
-// writes the value in fixed notation (magnitudes below 1e16); a larger value, or one that is
-// not finite, as the number text writes it ("1e+308"), never as the hundreds of digits of
-// its fixed form.
-std::string teks_kalimat(double v, int desimal);
-
 // The "%g" form with the given number of significant digits (at least 1): trailing
 // zeros dropped, exponent form when the exponent is below -4 or not below the precision.
 std::string teks_g(double v, int presisi = 6);

@@ -94,7 +94,7 @@ std::string pesan_tabel_geser(int r, const TabelGeser& tabel, std::string_view s
     if (tabel.empty()) throw UserError(std::string(PESAN_TANPA_TABEL));
     const double fl = factor(system, "length");
     return "Pile " + teks_int(r + 1) + ": shear demand table, " + teks_uint(tabel.size()) + " rows from " +
-           teks_kalimat(tabel.front().first * fl, 2) + " to " + teks_kalimat(tabel.back().first * fl, 2) + " " +
+           teks_tetap(tabel.front().first * fl, 2) + " to " + teks_tetap(tabel.back().first * fl, 2) + " " +
            u(system, "length") + "; every trial slip surface uses the shear at its own depth.";
 }
 

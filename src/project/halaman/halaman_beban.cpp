@@ -69,11 +69,11 @@ bool koef_tampil(bool on, std::string_view st, std::string_view kv_mode) {
 }
 
 std::string teks_koef_gempa(const GempaEngine& g) {
-    std::string s = "<b>Coefficients used in the analysis</b><br>K<sub>h</sub> = <b>" + teks_kalimat(g.Kh, 4) +
-                    "</b> · K<sub>v</sub> = <b>" + teks_kalimat(g.Kv, 4) + "</b>";
+    std::string s = "<b>Coefficients used in the analysis</b><br>K<sub>h</sub> = <b>" + teks_tetap(g.Kh, 4) +
+                    "</b> · K<sub>v</sub> = <b>" + teks_tetap(g.Kv, 4) + "</b>";
     if (g.sebaran && g.sebaran->tag == "jtg") s += " · × ψ<sub>i</sub> 1.0 to 1.6 over the height";
     else if (g.sebaran && g.sebaran->tag == "nb")
-        s += " · × α<sub>i</sub> " + teks_kalimat(g.sebaran->b, 2) + " (bottom) to " + teks_kalimat(g.sebaran->a, 2) +
+        s += " · × α<sub>i</sub> " + teks_tetap(g.sebaran->b, 2) + " (bottom) to " + teks_tetap(g.sebaran->a, 2) +
              " (top)";
     return s;
 }

@@ -304,7 +304,7 @@ std::string teks_panjang(const Json& project, double meter, int desimal) {
     const Json* opsi = project.is_object() ? cari(project, "options") : nullptr;
     const Json* satuan = opsi && opsi->is_object() ? cari(*opsi, "units") : nullptr;
     const std::string sistem = satuan ? sistem_teks(*satuan) : std::string();
-    return teks_kalimat(shown(meter, sistem, "length"), desimal) + " " + u(sistem, "length");
+    return teks_tetap(shown(meter, sistem, "length"), desimal) + " " + u(sistem, "length");
 }
 
 namespace {
@@ -378,13 +378,13 @@ std::vector<std::string> _peringatan_angkur(const Json& project, const engine::M
         const double bagian = bekerja ? r.bagian : 0.0;
         if (!(std::fabs(100.0 * acting - 100.0 * bagian) > 0.001)) continue;
         const std::string diterapkan =
-            bekerja ? teks_kalimat(100.0 * bagian, 3) + " % of it: " +
+            bekerja ? teks_tetap(100.0 * bagian, 3) + " % of it: " +
                           sebab_lain(project, tak_hingga, kunci(rows[k], "required_free_length"), r)
                     : "none of it: " + sebab_diam(r.keadaan);
         w.push_back("Anchor " + std::to_string(k + 1) + " (head at x = " +
                     teks_panjang(project, angka(kunci(rows[k], "x"))) +
                     ", y = " + teks_panjang(project, angka(kunci(rows[k], "y"))) + "): the Anchors table counts " +
-                    teks_kalimat(100.0 * acting, 3) + " % of its force as acting, but the analysis applies " + diterapkan +
+                    teks_tetap(100.0 * acting, 3) + " % of its force as acting, but the analysis applies " + diterapkan +
                     ".");
     }
     return w;

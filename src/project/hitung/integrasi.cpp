@@ -454,9 +454,9 @@ double T_di(const TabelGeser& tabel, double d) {
     if (tabel.empty()) throw kavreno::UserError("The Shear Demand table is empty.");
     const double awal = tabel.front().first, akhir = tabel.back().first;
     if (!(awal - 1e-9 <= d && d <= akhir + 1e-9))
-        throw kavreno::UserError("The slip-surface depth " + teks_kalimat(d, 2) +
-                                 " m is outside the section lengths of the table (" + teks_kalimat(awal, 2) + "–" +
-                                 teks_kalimat(akhir, 2) + " m); rerun Pondrix with a wider range.");
+        throw kavreno::UserError("The slip-surface depth " + teks_tetap(d, 2) +
+                                 " m is outside the section lengths of the table (" + teks_tetap(awal, 2) + "–" +
+                                 teks_tetap(akhir, 2) + " m); rerun Pondrix with a wider range.");
     for (std::size_t i = 0; i + 1 < tabel.size(); ++i) {
         const auto [ls1, v1] = tabel[i];
         const auto [ls2, v2] = tabel[i + 1];

@@ -253,10 +253,10 @@ void gambar_grid(QGraphicsScene& scene, const Json& hasil, const Json* p, int ma
             if (pts.size() < 2) continue;
             const QColor c(warna_skala(F, lo, hi).name());
             auto* it = _item(scene, _path(pts), pena(c, 1.0), std::nullopt, 6 + static_cast<double>(i) / (N + 1));
-            std::string tip = "FS " + teks_kalimat(F, 3);
+            std::string tip = "FS " + teks_tetap(F, 3);
             if (lingkaran)
-                tip += " \u00b7 centre (" + teks_kalimat(angka(kunci(e, "xc")), 2) + ", " +
-                       teks_kalimat(angka(kunci(e, "yc")), 2) + ") \u00b7 R " + teks_kalimat(angka(kunci(e, "R")), 2);
+                tip += " \u00b7 centre (" + teks_tetap(angka(kunci(e, "xc")), 2) + ", " +
+                       teks_tetap(angka(kunci(e, "yc")), 2) + ") \u00b7 R " + teks_tetap(angka(kunci(e, "R")), 2);
             it->setToolTip(QString::fromStdString(tip));
         }
         if (ada(hasil, "circle") || ada(hasil, "polygon")) {
@@ -297,8 +297,8 @@ void gambar_grid(QGraphicsScene& scene, const Json& hasil, const Json* p, int ma
         QPainterPath path;
         path.addEllipse(P(kc.first, kc.second), r * PPM, r * PPM);
         auto* it = _item(scene, path, pena(warna("#2F3B45"), kritis ? 1.2 : 0.5), QBrush(warna_skala(fmin, lo, hi)), 13);
-        it->setToolTip(QString::fromStdString("Centre (" + teks_kalimat(kc.first, 2) + ", " + teks_kalimat(kc.second, 2) +
-                                              ") \u00b7 minimum FS " + teks_kalimat(fmin, 3)));
+        it->setToolTip(QString::fromStdString("Centre (" + teks_tetap(kc.first, 2) + ", " + teks_tetap(kc.second, 2) +
+                                              ") \u00b7 minimum FS " + teks_tetap(fmin, 3)));
     }
 }
 

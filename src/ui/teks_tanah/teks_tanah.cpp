@@ -249,7 +249,7 @@ std::string info_gsat(const Json& copy, const Json& gamma_w, std::string_view sy
     if (std::isnan(v)) return "";
     return "<b>Saturated unit weight</b><br>\u03b3<sub>sat</sub> = (1 \u2212 n)\u00b7\u03b3<sub>s</sub> + "
            "n\u00b7\u03b3<sub>w</sub> = <b>" +
-           teks_kalimat(v, 2) + " " + u(system, "unit_weight") + "</b>";
+           teks_tetap(v, 2) + " " + u(system, "unit_weight") + "</b>";
 }
 
 std::string catatan_tahap(const Json& project, const Json& assign) {

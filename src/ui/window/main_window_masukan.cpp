@@ -281,8 +281,8 @@ void MainWindow::_gerak_gambar(double x, double y) {
     const double f = project::factor(sistem, "length");
     const std::string u = project::u(sistem, "length");
     const std::string jenis = _snap_jenis.value_or(std::string(project::SNAP_BEBAS));
-    std::string s = "x = " + project::teks_kalimat(q.first * f, 2) + " " + u + " \u00b7 y = " +
-                    project::teks_kalimat(q.second * f, 2) + " " + u;
+    std::string s = "x = " + project::teks_tetap(q.first * f, 2) + " " + u + " \u00b7 y = " +
+                    project::teks_tetap(q.second * f, 2) + " " + u;
     if (jenis != project::SNAP_BEBAS) s += " \u00b7 snap: " + jenis;
     s += " \u00b7 " + project::teks_uint(_titik_gambar.size()) +
          " point(s) \u2014 right-click or Enter to finish, Esc to cancel";
@@ -418,8 +418,8 @@ void MainWindow::_pratinjau_lingkaran(std::pair<double, double> kursor) {
     const double f = project::factor(sistem, "length");
     const std::string u = project::u(sistem, "length");
     status_message->setText(QString::fromStdString(
-        "Circle: centre (" + project::teks_kalimat(c->xc * f, 2) + "; " + project::teks_kalimat(c->yc * f, 2) + ") " + u +
-        ", R = " + project::teks_kalimat(c->R * f, 2) + " " + u + " \u2014 click to set it, Esc to cancel"));
+        "Circle: centre (" + project::teks_tetap(c->xc * f, 2) + "; " + project::teks_tetap(c->yc * f, 2) + ") " + u +
+        ", R = " + project::teks_tetap(c->R * f, 2) + " " + u + " \u2014 click to set it, Esc to cancel"));
 }
 
 // ---- writing the points

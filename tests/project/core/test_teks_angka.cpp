@@ -124,8 +124,8 @@ TEST(Angka, FixedAndGeneralForms) {
     EXPECT_EQ(teks_int(-42), "-42");
 }
 
-// A number in a sentence keeps its decimals while the number text writes it in fixed
-// notation and takes the number text's exponent form beyond, never hundreds of digits.
+// A number in a sentence is written with its fixed decimals at every magnitude, correctly
+// rounded, as "two decimals" says: 1e16 is 10000000000000000.00, not 1e+16.
 TEST(Angka, NumbersInSentences) {
     struct Kasus {
         double v;
@@ -138,14 +138,13 @@ TEST(Angka, NumbersInSentences) {
         {-2.125, 2, "-2.12"},
         {1e-300, 2, "0.00"},
         {9999999999999998.0, 2, "9999999999999998.00"},
-        {1e16, 2, "1e+16"},
-        {-3.5e20, 1, "-3.5e+20"},
-        {1e308, 2, "1e+308"},
-        {std::numeric_limits<double>::max(), 4, "1.7976931348623157e+308"},
+        {1e16, 2, "10000000000000000.00"},
+        {-3.5e20, 1, "-350000000000000000000.0"},
+        {1e308, 2, "100000000000000001097906362944045541740492309677311846336810682903157585404911491537163328978494688899061249669721172515611590283743140088328307009198146046031271664502933027185697489699588559043338384466165001178426897626212945177628091195786707458122783970171784415105291802893207873272974885715430223118336.00"},
         {HUGE_VAL, 2, "inf"},
         {-HUGE_VAL, 2, "-inf"},
     };
-    for (const auto& k : kasus) EXPECT_EQ(teks_kalimat(k.v, k.n), k.teks) << k.v;
+    for (const auto& k : kasus) EXPECT_EQ(teks_tetap(k.v, k.n), k.teks) << k.v;
 }
 
 TEST(Angka, ReadingNumbers) {

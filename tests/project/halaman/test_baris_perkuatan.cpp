@@ -159,8 +159,8 @@ TEST(TabelGeser, NoticeGivesRowsAndRangeInDisplayLengths) {
     EXPECT_EQ(pesan_tabel_geser(0, {{2.0, 100.0}}, "US"),
               "Pile 1: shear demand table, 1 rows from 6.56 to 6.56 ft; every trial slip surface uses the shear at "
               "its own depth.");
-    EXPECT_EQ(pesan_tabel_geser(0, {{0.0, 1.0}, {1e308, 2.0}}, "SI"),
-              "Pile 1: shear demand table, 2 rows from 0.00 to 1e+308 m; every trial slip surface uses the shear at "
+    EXPECT_EQ(pesan_tabel_geser(0, {{0.0, 1.0}, {1e20, 2.0}}, "SI"),
+              "Pile 1: shear demand table, 2 rows from 0.00 to 100000000000000000000.00 m; every trial slip surface uses the shear at "
               "its own depth.");
 }
 

@@ -276,10 +276,11 @@ TEST(TDi, InterpolationAndRange) {
     EXPECT_EQ(pesan([&] { T_di(t, 0.99); }),
               "The slip-surface depth 0.99 m is outside the section lengths of the table (1.00–5.00 m); rerun Pondrix "
               "with a wider range.");
-    // Lengths beyond the fixed form of the number text are written as it writes them.
-    const TabelGeser jauh{{0.0, 1.0}, {1e308, 2.0}};
-    EXPECT_EQ(pesan([&] { T_di(jauh, -1e300); }),
-              "The slip-surface depth -1e+300 m is outside the section lengths of the table (0.00–1e+308 m); rerun "
+    // Lengths of any size are written with two fixed decimals.
+    const TabelGeser jauh{{0.0, 1.0}, {1e20, 2.0}};
+    EXPECT_EQ(pesan([&] { T_di(jauh, -1e17); }),
+              "The slip-surface depth -100000000000000000.00 m is outside the section lengths of the table "
+              "(0.00–100000000000000000000.00 m); rerun "
               "Pondrix with a wider range.");
     const TabelGeser satu{{2.0, 7.0}};
     EXPECT_EQ(T_di(satu, 2.0), 7.0);

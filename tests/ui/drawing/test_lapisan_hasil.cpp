@@ -516,9 +516,9 @@ TEST(Grid, RandomTrialsAreDrawnWhereTheRunCutThem) {
         const double xa = e["entry"].get<double>(), xb = e["exit"].get<double>();
         // A circle whose lower arc is under the ground on both sides of its entry and exit.
         if (busur_di_bawah_permukaan(tanah, xc, yc, R).front().first < xa - 1.0) ++empat;
-        const std::string tip = "FS " + kavreno::project::teks_kalimat(e["F"].get<double>(), 3) + " \u00b7 centre (" +
-                                kavreno::project::teks_kalimat(xc, 2) + ", " + kavreno::project::teks_kalimat(yc, 2) +
-                                ") \u00b7 R " + kavreno::project::teks_kalimat(R, 2);
+        const std::string tip = "FS " + kavreno::project::teks_tetap(e["F"].get<double>(), 3) + " \u00b7 centre (" +
+                                kavreno::project::teks_tetap(xc, 2) + ", " + kavreno::project::teks_tetap(yc, 2) +
+                                ") \u00b7 R " + kavreno::project::teks_tetap(R, 2);
         const Benda* b = nullptr;
         for (const Benda& d : digambar)
             if (d.tip.toStdString() == tip) b = &d;
