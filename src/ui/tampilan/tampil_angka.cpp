@@ -153,24 +153,10 @@ std::string badan(double x, const Spek& p) {
     return s;
 }
 
-// Whether a formatted body shows zero: a zero digit and no other digit before any exponent.
-// Infinities and not-a-number show no digit and are not zero.
-bool tampak_nol(std::string_view b) {
-    bool nol = false;
-    for (char c : b) {
-        if (c == 'e' || c == 'E') break;
-        if (c >= '1' && c <= '9') return false;
-        if (c == '0') nol = true;
-    }
-    return nol;
-}
-
 std::string format_spek(double x, const Spek& p) {
     const std::string b = badan(x, p);
     std::string tanda;
-    // A negative value that rounds to zero ("-0.00" at two decimals, or -0.0 itself) is shown
-    // without its sign: a read-out flickering between "0.00" and "-0.00" tells nothing.
-    if (std::signbit(x) && !std::isnan(x) && !tampak_nol(b))
+    if (std::signbit(x) && !std::isnan(x))
         tanda = "-";
     else if (p.sign == '+')
         tanda = "+";
@@ -216,7 +202,6 @@ std::string tampil(double x, std::string_view spec, const std::string& teks_asal
             if (!s.empty() && s.back() == '.') s.pop_back();
             if (s.empty()) s = "0";
         }
-        if (s.size() > 1 && s[0] == '-' && tampak_nol(std::string_view(s).substr(1))) s.erase(0, 1);
     }
     if (titik != ".") {
         std::string out;

@@ -273,12 +273,15 @@ TEST(CursorReadout, TrueElevationInDisplayUnits) {
     w.proyek_terbuka()["options"]["units"] = "US";
     intip(w)._kursor(QPointF(0.0, -10 * 12.0 * 2.0));
     EXPECT_EQ(intip(w).status_coord->text(), QStringLiteral("x = 0.00, y = 32.81 ft"));
-    // A position a hair left of or below zero reads as zero, without a sign.
+    // A position a hair left of or below zero keeps its sign, as every number shown does;
+    // y of the scene's 0 is -0.0 (the elevation grows upwards) and reads "-0.00".
     w.proyek_terbuka()["options"]["units"] = "SI";
     intip(w)._kursor(QPointF(-0.001 * 12.0, 0.004 * 12.0 * 2.0));
-    EXPECT_EQ(intip(w).status_coord->text(), QStringLiteral("x = 0.00, y = 0.00 m"));
+    EXPECT_EQ(intip(w).status_coord->text(), QStringLiteral("x = -0.00, y = -0.00 m"));
     intip(w)._kursor(QPointF(-0.006 * 12.0, 0.0));
-    EXPECT_EQ(intip(w).status_coord->text(), QStringLiteral("x = -0.01, y = 0.00 m"));
+    EXPECT_EQ(intip(w).status_coord->text(), QStringLiteral("x = -0.01, y = -0.00 m"));
+    intip(w)._kursor(QPointF(0.0, -0.001 * 12.0 * 2.0));
+    EXPECT_EQ(intip(w).status_coord->text(), QStringLiteral("x = 0.00, y = 0.00 m"));
     intip(w).set_height_multiplier(1.0);
 }
 
