@@ -32,53 +32,6 @@ std::optional<std::pair<Json*, std::string>> _walk(Json& d, std::string_view pat
     return std::make_pair(cur, kunci.back());
 }
 
-namespace {
-
-// The soil names by id. Layers, soil polygons and embankments hold a soil by its id, which
-// says nothing to a reader; the lines that show such a value add the soil's name.
-std::vector<std::pair<std::string, std::string>> nama_tanah(const Json& d) {
-    std::vector<std::pair<std::string, std::string>> out;
-    const Json* soils = cari(d, "materials");
-    if (!soils || !soils->is_array()) return out;
-    for (const Json& t : *soils) {
-        const Json* id = cari(t, "id");
-        const Json* nama = cari(t, "name");
-        if (id && id->is_string() && !id->get_ref<const std::string&>().empty() && nama)
-            out.emplace_back(id->get<std::string>(), teks_nilai(*nama));
-    }
-    return out;
-}
-
-const std::string* nama_dari_id(const std::vector<std::pair<std::string, std::string>>& nama, const Json& v) {
-    if (!v.is_string()) return nullptr;
-    for (const auto& [id, n] : nama)
-        if (id == v.get_ref<const std::string&>()) return &n;
-    return nullptr;
-}
-
-// A value as `list` and `show` write it, with the soil's name after a soil id: "3f16f72a10dd (Stiff clay)".
-std::string num_tanah(const std::vector<std::pair<std::string, std::string>>& nama, const Json& v) {
-    const std::string* n = nama_dari_id(nama, v);
-    return n ? _num(v) + " (" + *n + ")" : _num(v);
-}
-
-// The soils whose ids a record or list holds (a soil's own "id" entry aside), in the order met.
-void tanah_dalam(const std::vector<std::pair<std::string, std::string>>& nama, const Json& v,
-                 std::vector<std::pair<std::string, std::string>>& out) {
-    if (const std::string* n = nama_dari_id(nama, v)) {
-        for (const auto& [id, _] : out)
-            if (id == v.get_ref<const std::string&>()) return;
-        out.emplace_back(v.get<std::string>(), *n);
-    } else if (v.is_array()) {
-        for (const Json& e : v) tanah_dalam(nama, e, out);
-    } else if (v.is_object()) {
-        for (auto it = v.begin(); it != v.end(); ++it)
-            if (it.key() != "id") tanah_dalam(nama, *it, out);
-    }
-}
-
-}  // namespace
-
 Reply _c_list(Session& s, const Pos& pos, const Json&) {
     _need(pos, 1, "list <table>");
     Json d = s._draft();
@@ -98,7 +51,6 @@ Reply _c_list(Session& s, const Pos& pos, const Json&) {
         data.push_back(std::move(rec));
     }
     if (data.empty()) return {pos[0] + " is empty.", data};
-    const auto nama = nama_tanah(d);
     std::string t;
     for (std::size_t i = 0; i < data.size(); ++i) {
         if (i) t += "\n";
@@ -107,7 +59,7 @@ Reply _c_list(Session& s, const Pos& pos, const Json&) {
         for (auto it = data[i].begin(); it != data[i].end(); ++it) {
             t += pertama ? " " : "  ";
             pertama = false;
-            t += it.key() + "=" + num_tanah(nama, *it);
+            t += it.key() + "=" + _num(*it);
         }
     }
     return {t, data};
@@ -144,23 +96,18 @@ Reply _c_show(Session& s, const Pos& pos, const Json&) {
     const auto w = _walk(d, pos[0]);
     const Json* v = w ? langkah(*w->first, w->second) : nullptr;
     if (!v) throw CommandError("'" + pos[0] + "' is not an input path.");
-    // Texts are echoed cut (gema): the project keeps them whole. A soil's id comes with its name.
-    const auto nama = nama_tanah(d);
+    // Texts are echoed cut (gema): the project keeps them whole.
     Json data = gema_dok(*v);
     if (data.is_structured()) {
         OpsiTulis o;
         o.garis_bawah = KunciGarisBawah::Tulis;
         std::string t = tulis_json(data, o);
-        std::vector<std::pair<std::string, std::string>> dipakai;
-        tanah_dalam(nama, *v, dipakai);
-        for (std::size_t i = 0; i < dipakai.size(); ++i)
-            t += (i ? ", " : "\nSoils: ") + dipakai[i].first + " = " + dipakai[i].second;
         return {std::move(t), std::move(data)};
     }
-    // A text is cut once; an id is never long enough to be cut.
+    // A text is cut once.
     std::string t = data.is_string() && data.get_ref<const std::string&>() != v->get_ref<const std::string&>()
                         ? data.get<std::string>()
-                        : num_tanah(nama, *v);
+                        : _num(*v);
     return {std::move(t), std::move(data)};
 }
 

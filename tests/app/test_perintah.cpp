@@ -79,27 +79,23 @@ TEST(CmdLihat, ListAndShowWriteANonFiniteValueAsG6) {
     }
 }
 
-TEST(CmdLihat, SoilIdsComeWithTheSoilsName) {
+// A soil is held by its id, and list and show write the stored value as it is: the id,
+// with nothing added (the data are the same value).
+TEST(CmdLihat, SoilIdsAreShownAsStored) {
     Session s;
     jalan(s, {"new slope", "add regions name=Lens material=\"Stiff clay\" points=\"0,0;5,0;5,2\""});
     const Reply a = s.command("show assign");
     ASSERT_TRUE(a.ok);
     ASSERT_EQ(a.data.size(), 2u);
     const std::string isi = a.data[0].get<std::string>(), kaku = a.data[1].get<std::string>();
-    // The data stay the stored ids; the text adds the names that `set assign.N` accepts.
-    EXPECT_EQ(a.text, "[\n \"" + isi + "\",\n \"" + kaku + "\"\n]\nSoils: " + isi + " = Clayey fill, " + kaku +
-                          " = Stiff clay");
+    EXPECT_EQ(a.text, "[\n \"" + isi + "\",\n \"" + kaku + "\"\n]");
     Reply r = s.command("show assign.2");
-    EXPECT_EQ(r.text, kaku + " (Stiff clay)");
+    EXPECT_EQ(r.text, kaku);
     EXPECT_EQ(r.data, kaku);
     r = s.command("list regions");
-    EXPECT_EQ(r.text, "1: name=Lens  material=" + kaku + " (Stiff clay)");
+    EXPECT_EQ(r.text, "1: name=Lens  material=" + kaku);
     EXPECT_EQ(r.data[0]["material"], kaku);
-    // A value that is no soil's id, and a record without one, are shown as they are.
     EXPECT_EQ(s.command("show regions.1.name").text, "Lens");
-    EXPECT_EQ(s.command("show analysis.circle").text.find("Soils:"), std::string::npos);
-    r = s.command("show materials.2");
-    EXPECT_EQ(r.text.find("Soils:"), std::string::npos);
 }
 
 TEST(CmdSet, Values) {
