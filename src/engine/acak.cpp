@@ -21,6 +21,10 @@ const T& wajib(const std::optional<T>& v, const char* nama) {
     return *v;
 }
 
+// A count of the search as it reads it, its whole part taken toward zero. Below one the
+// search makes no surface at all, however far below: -1e300 is no conversion fault.
+std::int64_t hitungan(double v) { return std::isfinite(v) && v < 1 ? 0 : ke_int(v); }
+
 // The two values of a range in ascending order (equal or unordered values stay put).
 std::array<double, 2> urut(double a, double b) {
     if (b < a) return {b, a};
@@ -162,7 +166,7 @@ SiapAcak siapkan_acak(const Model& model, const KonfigAcak& cfg, const std::stri
             return KurangNaN{}((a[0] + a[2]) / 2, (b[0] + b[2]) / 2);
         });
         siap.blok.emplace(pb.batas, pb.n_atas, pb.tb, pb.phi, kot, wajib(cfg.seg, "seg"));
-        siap.n_bidang = ke_int(wajib(cfg.n_block, "n_block"));
+        siap.n_bidang = hitungan(wajib(cfg.n_block, "n_block"));
         return siap;
     }
 
@@ -207,8 +211,8 @@ SiapAcak siapkan_acak(const Model& model, const KonfigAcak& cfg, const std::stri
                      jenis == "circular");
     siap.xa1 = ra[0];
     siap.xa2 = ra[1];
-    siap.nj = ke_int(wajib(cfg.n_init, "n_init"));
-    siap.nl = ke_int(wajib(cfg.n_per, "n_per"));
+    siap.nj = hitungan(wajib(cfg.n_init, "n_init"));
+    siap.nl = hitungan(wajib(cfg.n_per, "n_per"));
     return siap;
 }
 

@@ -290,14 +290,11 @@ std::vector<std::string> temuan_nilai(const Json& project) {
             const Json* v = anggota(r, k);
             if (!v) return std::nullopt;  // completion fills it; a document without it fails where it is read
             const auto n = hitungan(v);
+            // A count below one makes no surface at all: the run itself says that no slip
+            // surface was found.
             if (!n)
                 out.push_back("Analysis: the " + std::string(nama) + " (" + std::string(k) +
                               ") of the random search must be a finite number.");
-            // The search truncates the count: below one it makes no surface at all, and the
-            // run would only advise on the ranges.
-            else if (std::trunc(*n) < 1)
-                out.push_back("Analysis: the " + std::string(nama) + " (" + std::string(k) +
-                              ") of the random search must be at least 1.");
             return n;
         };
         if (blok) {

@@ -42,11 +42,6 @@ TEST(BatasAcak, CountsAboveTheBoundAreRefused) {
         "Analysis: the number of initiation points (n_init) of the random search must be a finite number.";
     const std::string hingga_blok =
         "Analysis: the number of sliding blocks (n_block) of the random search must be a finite number.";
-    const std::string kurang_init =
-        "Analysis: the number of initiation points (n_init) of the random search must be at least 1.";
-    const std::string kurang_per =
-        "Analysis: the number of surfaces per initiation point (n_per) of the random search must be at least 1.";
-    const std::string kurang_blok = "Analysis: the number of sliding blocks (n_block) of the random search must be at least 1.";
     const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
     struct Kasus {
         Json p;
@@ -57,11 +52,12 @@ TEST(BatasAcak, CountsAboveTheBoundAreRefused) {
         {acak(20000, 1.9), {}},  // counts are cut toward zero as the search reads them
         {acak(100, 201), {banyak}},
         {acak(1, 1e20), {banyak}},
-        // Below one the search makes no trial at all: the count is named, not the ranges.
-        {acak(-1000, -1000), {kurang_init, kurang_per}},
-        {acak(0, 10), {kurang_init}},
-        {acak(10, 0.5), {kurang_per}},
-        {acak(-3, std::nullopt, true), {kurang_blok}},
+        // Below one the search makes no trial at all: the run itself says so.
+        {acak(-1000, -1000), {}},
+        {acak(0, 10), {}},
+        {acak(10, 0.5), {}},
+        {acak(-3, std::nullopt, true), {}},
+        {acak(-1e300, 10), {}},
         {acak(nan, 10), {hingga_init}},
         {acak(inf, 10), {hingga_init}},
         {acak(20000, std::nullopt, true), {}},

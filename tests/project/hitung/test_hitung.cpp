@@ -461,6 +461,17 @@ TEST(Run, SearchFailuresAndRefusals) {
               "The random search generated no admissible slip surface; widen the initiation and termination ranges or "
               "change the limits.");
 
+    // Counts below one make no surface, however far below; the check lets them through.
+    for (const double n : {0.0, 0.5, -5.0, -1e300}) {
+        Json sedikit = dengan_mode(example_project(), "random");
+        sedikit["analysis"]["random"]["n_init"] = n;
+        EXPECT_TRUE(issues(sedikit).empty()) << n;
+        EXPECT_EQ(pesan([&] { run(sedikit); }),
+                  "The random search generated no admissible slip surface; widen the initiation and termination "
+                  "ranges or change the limits.")
+            << n;
+    }
+
     Json acak = dengan_mode(example_project(), "random");
     Json& r = acak["analysis"]["random"];
     r["auto_ranges"] = false;
