@@ -306,28 +306,10 @@ void tolak_hanya_baca(const std::string& path) {
     if (hanya_baca(path)) throw OsError(OsError::Kind::AccessDenied, EACCES, kalimat_hanya_baca(path));
 }
 
-bool milik_orang_di_folder_lekat(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    const uid_t aku = ::geteuid();
-    if (aku == 0 || st.st_uid == aku) return false;
-    struct stat fs {};
-    const std::string folder = folder_tertulis(path);
-    if (::stat(folder.c_str(), &fs) != 0) return false;
-    return (fs.st_mode & S_ISVTX) != 0 && fs.st_uid != aku;
-}
-
-std::string kalimat_milik_orang(std::string_view path) {
-    return nama_dasar(path) +
-           " belongs to another user, and its folder lets only a file's owner replace it; save it under another name.";
-}
-
 void periksa_target(const std::string& path) {
     tolak_nul(path);
     tolak_bukan_berkas(path);
     tolak_hanya_baca(path);
-    if (milik_orang_di_folder_lekat(path))
-        throw OsError(OsError::Kind::AccessDenied, EPERM, kalimat_milik_orang(path));
 }
 
 int buat_sementara(const std::string& tmp) noexcept {

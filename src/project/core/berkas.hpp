@@ -126,19 +126,10 @@ std::string kalimat_nama_nul(std::string_view path);
 // otherwise write or read the file named by the part before the NUL.
 void tolak_nul(std::string_view path);
 
-// Whether the regular file at path belongs to another user in a folder with the sticky bit
-// that this user does not own either: the rename that replaces it would be refused, so
-// the file cannot be saved over although its bits allow writing. The superuser may.
-bool milik_orang_di_folder_lekat(const std::string& path);
-
-// The sentence of such a target, naming its file: "p.kvrno belongs to another user, and its
-// folder lets only a file's owner replace it; save it under another name."
-std::string kalimat_milik_orang(std::string_view path);
-
 // What every writer of a user's file asks before it makes anything: a path with a NUL
 // (tolak_nul), something other than a regular file in the target's place
-// (tolak_bukan_berkas), a read-only target (tolak_hanya_baca) and another user's file in a
-// sticky folder (milik_orang_di_folder_lekat) are refused, so the file stays byte for byte.
+// (tolak_bukan_berkas) and a read-only target (tolak_hanya_baca) are refused, so the file
+// stays byte for byte.
 void periksa_target(const std::string& path);
 
 // Creates a new temporary file exclusively, readable and writable by its owner only,

@@ -280,9 +280,10 @@ TEST_F(TulisAmanOrangLain, AFolderThisUserMayNotWriteKeepsTheOldFile) {
 }
 
 // In a folder with the sticky bit (as /tmp is) only a file's owner may rename over it: the
-// superuser's file that the other user may write is still not theirs to replace, and is
-// refused with its sentence before anything is made.
-TEST_F(TulisAmanOrangLain, AnotherUsersFileInAStickyFolderIsRefusedInWords) {
+// superuser's file that the other user may write is still not theirs to replace. The
+// failed rename is passed on as the system says it, the file keeps its bytes and the
+// temporary file goes with the failure.
+TEST_F(TulisAmanOrangLain, AnotherUsersFileInAStickyFolderIsRefusedByTheRename) {
     ASSERT_EQ(::chmod(dir.c_str(), 01777), 0);
     const std::string p = jalur("root.kvrno"), r = jalur("root.html");
     for (const std::string& f : {p, r}) {
@@ -303,10 +304,7 @@ TEST_F(TulisAmanOrangLain, AnotherUsersFileInAStickyFolderIsRefusedInWords) {
         return salah;
     });
     EXPECT_EQ(h.kode, 0) << h.kata;
-    EXPECT_EQ(h.kata,
-              "root.kvrno belongs to another user, and its folder lets only a file's owner replace it; save it under "
-              "another name.\nroot.html belongs to another user, and its folder lets only a file's owner replace it; "
-              "save it under another name.\n");
+    EXPECT_EQ(h.kata, "Operation not permitted: " + p + "\nOperation not permitted: " + r + "\n");
     EXPECT_EQ(baca(p), "root's bytes");
     EXPECT_EQ(baca(r), "root's bytes");
     EXPECT_EQ(isi_folder(), (std::vector<std::string>{"root.html", "root.kvrno"}));
