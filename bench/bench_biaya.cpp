@@ -335,26 +335,35 @@ Json tahap(long n) {
     return p;
 }
 
-// A 200 m base box with two polygon interfaces of n vertices each: the same surveyed ground,
-// the second 1e-7 m above and below the first in turn (so that they cross at every segment),
-// both closed half a metre below the box's top.
-Json tanah_dekat(long n) {
+// The top of the 200 m base box of the survey sections below.
+constexpr double PUNCAK_KOTAK = 9.9401;
+
+// A 200 m section on a base box whose ground is the two polygon interfaces r1 and r2, of the
+// first soil, with one circle through the slope; written raw: the open derives the ground
+// surface and layer boundaries.
+Json dua_antarmuka(Json r1, Json r2) {
     Json p = kavreno::project::new_project();
-    const double top = 9.9401;
     p["geometry"]["x_min"] = 0.0;
     p["geometry"]["x_max"] = 200.0;
-    p["geometry"]["base"] = Json{{"top", top}, {"layers", Json::array({24.9401})}};
+    p["geometry"]["base"] = Json{{"top", PUNCAK_KOTAK}, {"layers", Json::array({24.9401})}};
     const Json id = p["materials"][0]["id"];
+    p["regions"] = Json::array({Json{{"name", "Interface 1"}, {"material", id}, {"points", std::move(r1)}},
+                               Json{{"name", "Interface 2"}, {"material", id}, {"points", std::move(r2)}}});
+    p["analysis"]["circle"] = Json{{"xc", 95.0}, {"yc", 40.0}, {"R", 30.0}};
+    return p;
+}
+
+// Two polygon interfaces of n vertices each on the base box: the same surveyed ground, the
+// second 1e-7 m above and below the first in turn (so that they cross at every segment), both
+// closed half a metre below the box's top.
+Json tanah_dekat(long n) {
     Json r1 = profil(n, 0.0, 200.0, 30.0, 10.05, 0.4, 71), r2 = Json::array();
     for (const Json& t : r1) r2.push_back(titik(t[0].get<double>(), t[1].get<double>() + (r2.size() % 2 ? 1e-7 : -1e-7)));
     for (Json* r : {&r1, &r2}) {
-        r->push_back(titik(200.0, top - 0.5));
-        r->push_back(titik(0.0, top - 0.5));
+        r->push_back(titik(200.0, PUNCAK_KOTAK - 0.5));
+        r->push_back(titik(0.0, PUNCAK_KOTAK - 0.5));
     }
-    p["regions"] = Json::array({Json{{"name", "Interface 1"}, {"material", id}, {"points", r1}},
-                               Json{{"name", "Interface 2"}, {"material", id}, {"points", r2}}});
-    p["analysis"]["circle"] = Json{{"xc", 95.0}, {"yc", 40.0}, {"R", 30.0}};
-    return p;  // written raw: the open derives the ground surface and layer boundaries
+    return dua_antarmuka(std::move(r1), std::move(r2));
 }
 
 // n soil pockets placed at random in the base box (octagons of 5 cm to 1.2 m across, their
@@ -391,12 +400,7 @@ std::string berulang(const std::string& awal, long k) {
 // a base box, n vertices in all (50,000 are 917 KB written without the derived section), with
 // one circle through the slope.
 Json survei_proyek(long n) {
-    Json p = kavreno::project::new_project();
-    const double top = 9.9401;
-    p["geometry"]["x_min"] = 0.0;
-    p["geometry"]["x_max"] = 200.0;
-    p["geometry"]["base"] = Json{{"top", top}, {"layers", Json::array({24.9401})}};
-    const Json id = p["materials"][0]["id"];
+    const double top = PUNCAK_KOTAK;
     const long n2 = std::max(10L, n / 33);
     Json r1 = profil(n - n2, 0.0, 194.0, 30.0, 10.05, 0.4, 71);
     r1.push_back(titik(194.0, top));
@@ -404,10 +408,7 @@ Json survei_proyek(long n) {
     Json r2 = profil(n2, 194.0, 200.0, 10.05, 10.02, 0.0, 72);
     r2.push_back(titik(200.0, top));
     r2.push_back(titik(194.0, top));
-    p["regions"] = Json::array({Json{{"name", "Interface 1"}, {"material", id}, {"points", r1}},
-                               Json{{"name", "Interface 2"}, {"material", id}, {"points", r2}}});
-    p["analysis"]["circle"] = Json{{"xc", 95.0}, {"yc", 40.0}, {"R", 30.0}};
-    return p;  // written raw: the open derives the ground surface and layer boundaries
+    return dua_antarmuka(std::move(r1), std::move(r2));
 }
 
 // mentah: the project is written as it is made, without the saving's own check (a base box
