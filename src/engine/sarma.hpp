@@ -17,6 +17,8 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -130,6 +132,11 @@ public:
     const GEOSGeometry* region(std::size_t i) const;
     const GEOSPreparedGeometry* region_siap(std::size_t i) const;
     const geos::Amplop& region_amplop(std::size_t i) const;
+    // The intersection of a column piece with region i, as geos::irisan(kolom, region(i))
+    // gives it. When a side turns, the columns of a block that it leaves as they were meet
+    // the same region again, and a large region makes each intersection costly: the result
+    // is kept by the exact piece (its structure and the bits of its coordinates).
+    geos::Geom irisan_region(std::size_t i, const GEOSGeometry* kolom) const;
 
 private:
     void buat_region(std::size_t i) const;
@@ -139,6 +146,7 @@ private:
     mutable std::vector<geos::Geom> region_;
     mutable std::vector<geos::Siap> siap_;
     mutable std::vector<geos::Amplop> amplop_;
+    mutable std::vector<std::unordered_map<std::string, geos::Geom>> irisan_;
 };
 
 // Where the side from foot p at inclination delta (radians from the vertical, positive

@@ -73,6 +73,25 @@ const geos::Amplop& GeomModel::region_amplop(std::size_t i) const {
     return amplop_[i];
 }
 
+geos::Geom GeomModel::irisan_region(std::size_t i, const GEOSGeometry* kolom) const {
+    const GEOSGeometry* reg = region(i);
+    if (irisan_.size() < model_->region.size()) irisan_.resize(model_->region.size());
+    // The well-known binary form holds the type, the parts and every coordinate exactly.
+    GEOSContextHandle_t k = geos::konteks();
+    GEOSWKBWriter* penulis = GEOSWKBWriter_create_r(k);
+    if (!penulis) geos::gagal("WKB writer");
+    std::size_t n = 0;
+    unsigned char* wkb = GEOSWKBWriter_write_r(k, penulis, kolom, &n);
+    GEOSWKBWriter_destroy_r(k, penulis);
+    if (!wkb) geos::gagal("WKB");
+    std::string kunci(reinterpret_cast<const char*>(wkb), n);
+    GEOSFree_r(k, wkb);
+    auto& ingat = irisan_[i];
+    auto it = ingat.find(kunci);
+    if (it == ingat.end()) it = ingat.emplace(std::move(kunci), geos::irisan(kolom, reg)).first;
+    return geos::salin(it->second.get());
+}
+
 // ---------------------------------------------------------------------------------------
 // Side tops
 // ---------------------------------------------------------------------------------------
@@ -198,7 +217,6 @@ BeratBlok _berat(const Model& model, const GEOSGeometry* poli, std::optional<std
     std::array<double, N_SUB> L, wk, wx, wy;
     for (std::size_t r = 0; r < model.region.size(); ++r) {
         const Tanah& tn = model.tanah_dari_kunci(model.region[r].tanah);
-        const GEOSGeometry* reg = geom->region(r);
         const GEOSPreparedGeometry* siap = geom->region_siap(r);
         const geos::Amplop& ar = geom->region_amplop(r);
         for (int i = 0; i < N_SUB; ++i) {
@@ -207,7 +225,7 @@ BeratBlok _berat(const Model& model, const GEOSGeometry* poli, std::optional<std
                 bag[i].reset();
                 continue;
             }
-            bag[i] = geos::irisan(kolom[i].get(), reg);
+            bag[i] = geom->irisan_region(r, kolom[i].get());
             if (geos::kosong(bag[i].get()))
                 bag[i].reset();
             else
