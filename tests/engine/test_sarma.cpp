@@ -340,10 +340,12 @@ TEST(Berat, ColumnsSplitAtTheWaterTable) {
 }
 
 TEST(Berat, KeptRegionCutsMatchTheLibrary) {
-    // A jagged ground region with a hole, and a box under it; column pieces that cross the
-    // ground's teeth, pass a vertex, lie inside, miss, or come in two chords.
+    // A jagged ground region of 1,502 edges with a hole (cut in strips), and a box under it
+    // (cut whole); column pieces that cross the ground's teeth and its long base, pass a
+    // vertex, lie inside, miss, or come in two chords.
     Ring gigi;
-    for (int k = 0; k <= 40; ++k) gigi.push_back({0.25 * k, (k % 2 == 0 ? 10.0 : 9.3) + 0.01 * k});
+    for (int k = 0; k <= 1500; ++k)
+        gigi.push_back({k / 150.0, (k % 2 == 0 ? 10.0 : 9.3) + 0.0003 * k + 0.01 * std::sin(0.37 * k)});
     gigi.push_back({10, 0});
     gigi.push_back({0, 0});
     Model m({{0, 10}, {10, 10.4}});
@@ -356,6 +358,8 @@ TEST(Berat, KeptRegionCutsMatchTheLibrary) {
         potong.push_back(geos::ruas({x, -3.0}, {x, 10.5}));
     potong.push_back(geos::ruas({20, 0}, {20, 5}));  // beyond every region
     potong.push_back(geos::ruas({5, 2.5}, {5, 3.5}));  // wholly in the hole
+    for (const double x : {1.234567, 7.77, 4.0})
+        potong.push_back(geos::ruas({x, 9.0}, {x, 10.8}));  // only among the teeth: a narrow strip
     const geos::Geom bentuk = geos::buffer0(
         geos::poligon_berlubang(Ring{{2, -2}, {3, -2}, {3, 1}, {2.4, 1}, {2.4, 2}, {3, 2}, {3, 11}, {2, 11}},
                                 {})
@@ -367,6 +371,7 @@ TEST(Berat, KeptRegionCutsMatchTheLibrary) {
         for (int ulang = 0; ulang < 2; ++ulang)  // made, then kept
             for (const geos::Geom& k : potong) {
                 SCOPED_TRACE(r);
+                SCOPED_TRACE(geos::amplop(k.get()).xmin);
                 const geos::Geom lama = geos::irisan(k.get(), geom.region(r));
                 const geos::Geom baru = geom.irisan_region(r, k.get());
                 ASSERT_EQ(GEOSGeomTypeId_r(geos::konteks(), baru.get()), GEOSGeomTypeId_r(geos::konteks(), lama.get()));
@@ -383,7 +388,7 @@ TEST(Berat, KeptRegionCutsMatchTheLibrary) {
                 EXPECT_EQ(GEOSEqualsExact_r(geos::konteks(), baru.get(), lama.get(), 0.0), 1);
             }
     // The cut of the two chords with the ground is itself in two parts.
-    EXPECT_EQ(geos::jumlah_bagian(geom.irisan_region(0, potong[9].get()).get()), 2);
+    EXPECT_EQ(geos::jumlah_bagian(geom.irisan_region(0, potong[12].get()).get()), 2);
 }
 
 TEST(CphiTitik, RigidBodiesCrackZoneAndFoliation) {
