@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <tuple>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -150,6 +151,9 @@ private:
     mutable std::vector<geos::Amplop> amplop_;
     mutable std::vector<std::unordered_map<std::string, geos::Geom>> irisan_;
     mutable std::vector<std::optional<std::vector<geos::Amplop>>> tepi_;  // bounds of each edge
+    // Strips of a region: (region, power of two of the grid, its left and right multiples).
+    using KunciLajur = std::tuple<std::size_t, int, long long, long long>;
+    mutable std::map<KunciLajur, geos::Geom> lajur_;
 };
 
 // Where the side from foot p at inclination delta (radians from the vertical, positive

@@ -132,12 +132,22 @@ geos::Geom GeomModel::irisan_lajur(std::size_t i, const GEOSGeometry* kolom) con
             kiri = std::min(kiri, t.xmin);
             kanan = std::max(kanan, t.xmax);
         }
-    const double ruang = (e.ymax - e.ymin) + 1.0;
-    GEOSGeometry* lajur =
-        GEOSClipByRect_r(geos::konteks(), reg, kiri - ruang, ar.ymin - 1.0, kanan + ruang, ar.ymax + 1.0);
-    if (!lajur) return geos::irisan(kolom, reg);
-    const geos::Geom pegang(lajur);
-    if (geos::kosong(lajur)) return geos::irisan(kolom, reg);
+    // Any wider strip serves as well: its sides are whole multiples of a power of two near a
+    // quarter of the room, so that nearby columns share one cut of the region.
+    const double ruang = 0.25 * (e.ymax - e.ymin) + 0.5;
+    const int pangkat = std::ilogb(ruang) - 1;
+    const double G = std::ldexp(1.0, pangkat);
+    const double ki = std::floor((kiri - ruang) / G), ka = std::ceil((kanan + ruang) / G);
+    if (!(std::fabs(ki) < 1e15 && std::fabs(ka) < 1e15)) return geos::irisan(kolom, reg);
+    const KunciLajur kunci{i, pangkat, static_cast<long long>(ki), static_cast<long long>(ka)};
+    auto it = lajur_.find(kunci);
+    if (it == lajur_.end())
+        it = lajur_
+                 .emplace(kunci, geos::Geom(GEOSClipByRect_r(geos::konteks(), reg, ki * G, ar.ymin - 1.0, ka * G,
+                                                             ar.ymax + 1.0)))
+                 .first;
+    const GEOSGeometry* lajur = it->second.get();
+    if (!lajur || geos::kosong(lajur)) return geos::irisan(kolom, reg);
     return geos::irisan(kolom, lajur);
 }
 
