@@ -591,6 +591,17 @@ BENCHMARK(BM_SakuAcak)->Arg(1000)->Arg(2000)->Arg(4000)->Apply(sekali);
 void BM_SurveiMemori(benchmark::State& state) { proses(state, survei_proyek, "check\nrun\nsave DIR/q.kvrno\n", true); }
 BENCHMARK(BM_SurveiMemori)->Arg(12500)->Arg(25000)->Arg(50000)->Apply(sekali);
 
+// Sarma against Spencer on the same 40-segment surface through a survey of n vertices:
+// every Sarma block weighs its columns against the ground's large soil polygon.
+void BM_SurveiSarma(benchmark::State& state) {
+    proses(state, survei_proyek, "convert polygon 40\nset analysis.method sarma\nrun\n", true);
+}
+BENCHMARK(BM_SurveiSarma)->Arg(2500)->Arg(5000)->Arg(10000)->Apply(sekali);
+void BM_SurveiSpencer(benchmark::State& state) {
+    proses(state, survei_proyek, "convert polygon 40\nset analysis.method spencer\nrun\n", true);
+}
+BENCHMARK(BM_SurveiSpencer)->Arg(2500)->Arg(5000)->Arg(10000)->Apply(sekali);
+
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -17,6 +17,9 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
+#include <tuple>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -130,15 +133,27 @@ public:
     const GEOSGeometry* region(std::size_t i) const;
     const GEOSPreparedGeometry* region_siap(std::size_t i) const;
     const geos::Amplop& region_amplop(std::size_t i) const;
+    // The intersection of a column piece with region i, as geos::irisan(kolom, region(i))
+    // gives it. When a side turns, the columns of a block that it leaves as they were meet
+    // the same region again, and a large region makes each intersection costly: the result
+    // is kept by the exact piece (its structure and the bits of its coordinates), and a
+    // large region is cut only in the strip around the piece.
+    geos::Geom irisan_region(std::size_t i, const GEOSGeometry* kolom) const;
 
 private:
     void buat_region(std::size_t i) const;
+    geos::Geom irisan_lajur(std::size_t i, const GEOSGeometry* kolom) const;
     const Model* model_;
     mutable geos::Geom permukaan_;
     mutable geos::Geom muka_air_;
     mutable std::vector<geos::Geom> region_;
     mutable std::vector<geos::Siap> siap_;
     mutable std::vector<geos::Amplop> amplop_;
+    mutable std::vector<std::unordered_map<std::string, geos::Geom>> irisan_;
+    mutable std::vector<std::optional<std::vector<geos::Amplop>>> tepi_;  // bounds of each edge
+    // Strips of a region: (region, power of two of the grid, its left and right multiples).
+    using KunciLajur = std::tuple<std::size_t, int, long long, long long>;
+    mutable std::map<KunciLajur, geos::Geom> lajur_;
 };
 
 // Where the side from foot p at inclination delta (radians from the vertical, positive

@@ -20,6 +20,10 @@ constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
 bool ada(const std::optional<Polyline>& p) { return p && !p->empty(); }
 
+bool amplop_lepas(const geos::Amplop& a, const geos::Amplop& b) {
+    return a.xmax < b.xmin || b.xmax < a.xmin || a.ymax < b.ymin || b.ymax < a.ymin;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -71,6 +75,80 @@ const GEOSPreparedGeometry* GeomModel::region_siap(std::size_t i) const {
 const geos::Amplop& GeomModel::region_amplop(std::size_t i) const {
     buat_region(i);
     return amplop_[i];
+}
+
+geos::Geom GeomModel::irisan_region(std::size_t i, const GEOSGeometry* kolom) const {
+    if (irisan_.size() < model_->region.size()) irisan_.resize(model_->region.size());
+    // The well-known binary form holds the type, the parts and every coordinate exactly.
+    GEOSContextHandle_t k = geos::konteks();
+    GEOSWKBWriter* penulis = GEOSWKBWriter_create_r(k);
+    if (!penulis) geos::gagal("WKB writer");
+    std::size_t n = 0;
+    unsigned char* wkb = GEOSWKBWriter_write_r(k, penulis, kolom, &n);
+    GEOSWKBWriter_destroy_r(k, penulis);
+    if (!wkb) geos::gagal("WKB");
+    std::string kunci(reinterpret_cast<const char*>(wkb), n);
+    GEOSFree_r(k, wkb);
+    auto& ingat = irisan_[i];
+    auto it = ingat.find(kunci);
+    if (it == ingat.end()) it = ingat.emplace(std::move(kunci), irisan_lajur(i, kolom)).first;
+    return geos::salin(it->second.get());
+}
+
+// The library cuts a line by a polygon at the polygon's edges that reach the line, each
+// crossing from the crossing edge's own two ends, and keeps or leaves each piece by where it
+// lies in the polygon. A vertical strip of the region that holds whole every edge whose
+// bounds meet the piece's bounds, with room either side, leaves all of that as it was; the
+// rest of a large region (a survey ground of thousands of vertices), which the library would
+// otherwise clip, index and orient again on every cut, is left out. Small regions, and any
+// region the strip cannot be cut from, are cut whole.
+geos::Geom GeomModel::irisan_lajur(std::size_t i, const GEOSGeometry* kolom) const {
+    constexpr std::size_t SISI_MIN = 1000;  // below this many edges the whole region is cheap
+    const GEOSGeometry* reg = region(i);
+    if (tepi_.size() < model_->region.size()) tepi_.resize(model_->region.size());
+    std::optional<std::vector<geos::Amplop>>& tp = tepi_[i];
+    if (!tp) {
+        tp.emplace();
+        if (!geos::kosong(reg) && GEOSGeomTypeId_r(geos::konteks(), reg) == GEOS_POLYGON) {
+            auto tambah = [&](const Ring& c) {
+                for (std::size_t j = 0; j + 1 < c.size(); ++j) {
+                    const Titik& a = c[j];
+                    const Titik& b = c[j + 1];
+                    tp->push_back({std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)});
+                }
+            };
+            tambah(geos::cincin_luar(reg));
+            for (const Ring& l : geos::cincin_dalam(reg)) tambah(l);
+        }
+    }
+    if (tp->size() < SISI_MIN || geos::kosong(kolom)) return geos::irisan(kolom, reg);
+    // A piece that misses the region gets the library's own empty result.
+    const geos::Amplop e = geos::amplop(kolom);
+    const geos::Amplop& ar = region_amplop(i);
+    if (amplop_lepas(e, ar)) return geos::irisan(kolom, reg);
+    double kiri = e.xmin, kanan = e.xmax;
+    for (const geos::Amplop& t : *tp)
+        if (!(t.xmax < e.xmin || t.xmin > e.xmax || t.ymax < e.ymin || t.ymin > e.ymax)) {
+            kiri = std::min(kiri, t.xmin);
+            kanan = std::max(kanan, t.xmax);
+        }
+    // Any wider strip serves as well: its sides are whole multiples of a power of two near a
+    // quarter of the room, so that nearby columns share one cut of the region.
+    const double ruang = 0.25 * (e.ymax - e.ymin) + 0.5;
+    const int pangkat = std::ilogb(ruang) - 1;
+    const double G = std::ldexp(1.0, pangkat);
+    const double ki = std::floor((kiri - ruang) / G), ka = std::ceil((kanan + ruang) / G);
+    if (!(std::fabs(ki) < 1e15 && std::fabs(ka) < 1e15)) return geos::irisan(kolom, reg);
+    const KunciLajur kunci{i, pangkat, static_cast<long long>(ki), static_cast<long long>(ka)};
+    auto it = lajur_.find(kunci);
+    if (it == lajur_.end())
+        it = lajur_
+                 .emplace(kunci, geos::Geom(GEOSClipByRect_r(geos::konteks(), reg, ki * G, ar.ymin - 1.0, ka * G,
+                                                             ar.ymax + 1.0)))
+                 .first;
+    const GEOSGeometry* lajur = it->second.get();
+    if (!lajur || geos::kosong(lajur)) return geos::irisan(kolom, reg);
+    return geos::irisan(kolom, lajur);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -131,10 +209,6 @@ void kotak_jenuh(const std::array<double, N_SUB>& xs, const std::array<double, N
         keluar.atas[i] = std::min(std::max(yw[i], y0 - 1.5), y1 + 1.5);
         keluar.kotak[i] = geos::persegi(xs[i] - 1.0, y0 - 2.0, xs[i] + 1.0, keluar.atas[i]);
     }
-}
-
-bool amplop_lepas(const geos::Amplop& a, const geos::Amplop& b) {
-    return a.xmax < b.xmin || b.xmax < a.xmin || a.ymax < b.ymin || b.ymax < a.ymin;
 }
 
 }  // namespace
@@ -198,7 +272,6 @@ BeratBlok _berat(const Model& model, const GEOSGeometry* poli, std::optional<std
     std::array<double, N_SUB> L, wk, wx, wy;
     for (std::size_t r = 0; r < model.region.size(); ++r) {
         const Tanah& tn = model.tanah_dari_kunci(model.region[r].tanah);
-        const GEOSGeometry* reg = geom->region(r);
         const GEOSPreparedGeometry* siap = geom->region_siap(r);
         const geos::Amplop& ar = geom->region_amplop(r);
         for (int i = 0; i < N_SUB; ++i) {
@@ -207,7 +280,7 @@ BeratBlok _berat(const Model& model, const GEOSGeometry* poli, std::optional<std
                 bag[i].reset();
                 continue;
             }
-            bag[i] = geos::irisan(kolom[i].get(), reg);
+            bag[i] = geom->irisan_region(r, kolom[i].get());
             if (geos::kosong(bag[i].get()))
                 bag[i].reset();
             else

@@ -339,6 +339,58 @@ TEST(Berat, ColumnsSplitAtTheWaterTable) {
     EXPECT_EQ(_berat(m, geos::buffer0(kosong.get()).get()).W, 0.0);
 }
 
+TEST(Berat, KeptRegionCutsMatchTheLibrary) {
+    // A jagged ground region of 1,502 edges with a hole (cut in strips), and a box under it
+    // (cut whole); column pieces that cross the ground's teeth and its long base, pass a
+    // vertex, lie inside, miss, or come in two chords.
+    Ring gigi;
+    for (int k = 0; k <= 1500; ++k)
+        gigi.push_back({k / 150.0, (k % 2 == 0 ? 10.0 : 9.3) + 0.0003 * k + 0.01 * std::sin(0.37 * k)});
+    gigi.push_back({10, 0});
+    gigi.push_back({0, 0});
+    Model m({{0, 10}, {10, 10.4}});
+    m.tanah.emplace("A", Tanah("A", 18, 20, 5, 30));
+    m.region = {Region(gigi, "A", {Ring{{4, 2}, {6, 2}, {6, 4}, {4, 4}}}), Region(kotak(0, -5, 10, 0), "A")};
+    const geos::Geom dua = geos::irisan(geos::ruas({3.1, -6}, {3.1, 12}).get(),
+                                        geos::kotak(0, 1, 10, 3).get());  // one chord
+    std::vector<geos::Geom> potong;
+    for (const double x : {0.1, 0.25, 0.3, 1.0 / 3.0, 5.0, 5.5, 9.99})
+        potong.push_back(geos::ruas({x, -3.0}, {x, 10.5}));
+    potong.push_back(geos::ruas({20, 0}, {20, 5}));  // beyond every region
+    potong.push_back(geos::ruas({5, 2.5}, {5, 3.5}));  // wholly in the hole
+    for (const double x : {1.234567, 7.77, 4.0})
+        potong.push_back(geos::ruas({x, 9.0}, {x, 10.8}));  // only among the teeth: a narrow strip
+    const geos::Geom bentuk = geos::buffer0(
+        geos::poligon_berlubang(Ring{{2, -2}, {3, -2}, {3, 1}, {2.4, 1}, {2.4, 2}, {3, 2}, {3, 11}, {2, 11}},
+                                {})
+            .get());
+    potong.push_back(geos::irisan(geos::ruas({2.5, -4}, {2.5, 12}).get(), bentuk.get()));  // two chords
+    potong.push_back(geos::salin(dua.get()));
+    const GeomModel geom(m);
+    for (std::size_t r = 0; r < m.region.size(); ++r)
+        for (int ulang = 0; ulang < 2; ++ulang)  // made, then kept
+            for (const geos::Geom& k : potong) {
+                SCOPED_TRACE(r);
+                SCOPED_TRACE(geos::amplop(k.get()).xmin);
+                const geos::Geom lama = geos::irisan(k.get(), geom.region(r));
+                const geos::Geom baru = geom.irisan_region(r, k.get());
+                ASSERT_EQ(GEOSGeomTypeId_r(geos::konteks(), baru.get()), GEOSGeomTypeId_r(geos::konteks(), lama.get()));
+                ASSERT_EQ(geos::jumlah_bagian(baru.get()), geos::jumlah_bagian(lama.get()));
+                const auto pa = geos::bagian(lama.get()), pb = geos::bagian(baru.get());
+                for (std::size_t q = 0; q < pa.size() && !geos::kosong(lama.get()); ++q) {
+                    const Polyline a = geos::koordinat(pa[q]), b = geos::koordinat(pb[q]);
+                    ASSERT_EQ(a.size(), b.size());
+                    for (std::size_t j = 0; j < a.size(); ++j) {
+                        EXPECT_BITS_EQ(b[j].x, a[j].x);
+                        EXPECT_BITS_EQ(b[j].y, a[j].y);
+                    }
+                }
+                EXPECT_EQ(GEOSEqualsExact_r(geos::konteks(), baru.get(), lama.get(), 0.0), 1);
+            }
+    // The cut of the two chords with the ground is itself in two parts.
+    EXPECT_EQ(geos::jumlah_bagian(geom.irisan_region(0, potong[12].get()).get()), 2);
+}
+
 TEST(CphiTitik, RigidBodiesCrackZoneAndFoliation) {
     Model m({{0, 10}, {40, 10}});
     m.tanah.emplace("A", Tanah("A", 18, 20, 10, 30));
