@@ -823,6 +823,11 @@ GarisDatar& KonteksAnalisis::bangun_garis_datar() const {
     return *garis_datar_;
 }
 
+const PetaTepi& KonteksAnalisis::bangun_peta_tepi() const {
+    peta_tepi_ = std::make_unique<const PetaTepi>(model.region);
+    return *peta_tepi_;
+}
+
 const KonteksAnalisis& KonteksAnalisis::cermin() const {
     if (!cermin_) cermin_.reset(new KonteksAnalisis(std::make_unique<const Model>(cermin_model(model))));
     return *cermin_;

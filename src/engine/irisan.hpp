@@ -129,6 +129,10 @@ public:
     const ElemenSiap& elemen_siap() const;
     // The regions' crossings with the last horizontal line each was tested on (GarisDatar).
     GarisDatar& garis_datar() const { return garis_datar_ ? *garis_datar_ : bangun_garis_datar(); }
+    // The regions' rings as flat edge tables for the soil lookup, built on first use: a
+    // context whose lookups all go to its mirror's (a slope that faces right) never holds
+    // a map of its own beside the mirror's.
+    const PetaTepi& peta_tepi() const { return peta_tepi_ ? *peta_tepi_ : bangun_peta_tepi(); }
 
 private:
     // The mirror's context: it owns its model and is reached through its parent only.
@@ -139,13 +143,11 @@ private:
     mutable std::unique_ptr<KonteksAnalisis> cermin_;
     const TepiKolom& bangun_tepi_kolom() const;
     GarisDatar& bangun_garis_datar() const;
+    const PetaTepi& bangun_peta_tepi() const;
     mutable std::unique_ptr<TepiKolom> tepi_kolom_;
     mutable std::unique_ptr<ElemenSiap> elemen_siap_;
     mutable std::unique_ptr<GarisDatar> garis_datar_;
-
-public:
-    // The regions' rings as flat edge tables for the soil lookup (after model: it reads it).
-    const PetaTepi peta_tepi{model.region};
+    mutable std::unique_ptr<const PetaTepi> peta_tepi_;
 };
 
 // The ground surface's y_polyline at x, by halving where the context k (or null) knows the

@@ -723,7 +723,7 @@ const Tanah* Model::tanah_di(double x, double y, const Tanah* const* soil_region
         // An analysis or search context holds the soil records, the regions' bands of y and
         // their edge tables.
         if (const KonteksAnalisis* k = KonteksAnalisis::untuk(*this))
-            return k->peta_tepi.tanah_di(*this, x, y, k->tanah.data(), k->pita_y.data());
+            return k->peta_tepi().tanah_di(*this, x, y, k->tanah.data(), k->pita_y.data());
     }
     for (std::size_t i = 0; i < region.size(); ++i) {
         // Outside the band every edge of the even-odd test has both ends on one side of y,
@@ -835,7 +835,7 @@ double ru_di_k(const Model& m, const KonteksAnalisis& k, double x, double y) {
     // Where no region's soil has its own Ru, the soil at the point changes nothing (and its
     // lookup cannot fail): the lines decide.
     if (!k.tanpa_ru_tanah) {
-        const Tanah* t = k.peta_tepi.tanah_di(m, x, y, k.tanah.data(), k.pita_y.data());
+        const Tanah* t = k.peta_tepi().tanah_di(m, x, y, k.tanah.data(), k.pita_y.data());
         if (t && t->ru) return *t->ru;
     }
     if (x != x) {
@@ -903,7 +903,7 @@ double tinggi_kolom(const Model& m, const KonteksAnalisis& k, KolomRu& kolom, do
         const double e = elevasi_jenuh(d, y, langkah);
         double r;
         const Tanah* t =
-            k.tanpa_ru_tanah ? nullptr : k.peta_tepi.tanah_di(m, x, e, k.tanah.data(), k.pita_y.data());
+            k.tanpa_ru_tanah ? nullptr : k.peta_tepi().tanah_di(m, x, e, k.tanah.data(), k.pita_y.data());
         if (t && t->ru)
             r = *t->ru;
         else
@@ -993,7 +993,7 @@ const std::vector<std::array<Titik, 2>>* ruas_jalur(const Model& m, const Kontek
         const double xm = (j.vx[i] + j.vx[i + 1]) / 2.0;
         if (!(j.vx[i] < xm && xm < j.vx[i + 1]) || j.ruas.size() >= (std::size_t{1} << 31)) return nullptr;
         const std::size_t mulai = j.ruas.size();
-        k.peta_tepi.ruas_di_x(xm, [&](const Titik& p, const Titik& q) {
+        k.peta_tepi().ruas_di_x(xm, [&](const Titik& p, const Titik& q) {
             if (p.x == q.x) return;
             if (!(std::min(p.x, q.x) <= xm && xm <= std::max(p.x, q.x))) return;
             j.ruas.push_back({p, q});
@@ -1030,7 +1030,7 @@ double sigma_v_inti(const Model& m, const KonteksAnalisis* konteks, KolomRu* kol
     auto tanah_potong = [&](double ym) -> const Tanah* {
         const Tanah* t = nullptr;
         if (konteks) {
-            const std::size_t i = konteks->peta_tepi.wilayah_dalam(x, ym);
+            const std::size_t i = konteks->peta_tepi().wilayah_dalam(x, ym);
             if (i < m.region.size()) t = konteks->tanah[i] ? konteks->tanah[i] : &m.tanah_dari_kunci(m.region[i].tanah);
         } else {
             for (const Region& r : m.region)
@@ -1058,7 +1058,7 @@ double sigma_v_inti(const Model& m, const KonteksAnalisis* konteks, KolomRu* kol
         if (const auto* ruas = konteks && x == x ? ruas_jalur(m, *konteks, x, a, b) : nullptr) {
             for (std::size_t e = a; e < b; ++e) lintas((*ruas)[e][0], (*ruas)[e][1]);
         } else if (konteks) {
-            konteks->peta_tepi.ruas_di_x(x, lintas);
+            konteks->peta_tepi().ruas_di_x(x, lintas);
         } else {
             for (const Region& r : m.region) {
                 for (const Ring* ring : cincin(r)) {
@@ -1116,7 +1116,7 @@ double sigma_v_inti(const Model& m, const KonteksAnalisis* konteks, KolomRu* kol
                     pj.coba = true;
                     std::size_t i = 0;
                     const double hi = eb - (eb - ym) * 0x1p-8;
-                    if (konteks->peta_tepi.wilayah_garis(x, ym, hi, &i) && konteks->tanah[i]) {
+                    if (konteks->peta_tepi().wilayah_garis(x, ym, hi, &i) && konteks->tanah[i]) {
                         pj.bawah = ym;
                         pj.atas = hi;
                         pj.tanah_bawah = konteks->tanah[i];

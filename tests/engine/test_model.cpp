@@ -401,7 +401,7 @@ TEST(PetaTepi, SameAnswersAsThePointTests) {
         for (double x : xs)
             for (double y : ys) umum.push_back(lookup(m, x, y));  // no context: the rings walked per point
         const KonteksAnalisis k(m);
-        const PetaTepi& peta = k.peta_tepi;
+        const PetaTepi& peta = k.peta_tepi();
         std::size_t j = 0;
         for (double x : xs)
             for (double y : ys) {
@@ -458,7 +458,7 @@ TEST(PetaTepi, VerticalStressAndRuAsTheScans) {
                 std::size_t pertama = m.region.size();
                 for (std::size_t i = 0; i < m.region.size() && pertama == m.region.size(); ++i)
                     if (dalam_region(m.region[i], x, y)) pertama = i;
-                ASSERT_EQ(k.peta_tepi.wilayah_dalam(x, y), pertama) << x << " " << y;
+                ASSERT_EQ(k.peta_tepi().wilayah_dalam(x, y), pertama) << x << " " << y;
             }
     }
 }
@@ -700,7 +700,7 @@ TEST(PetaTepi, StackedLayersAsTheScans) {
             for (double y : ys) {
                 const Jawab& a = umum[j++];
                 ASSERT_EQ(nama_di(m.tanah_di(x, y)), a.tanah) << c.n << " " << x << " " << y;
-                ASSERT_EQ(k.peta_tepi.wilayah_dalam(x, y), a.pertama) << c.n << " " << x << " " << y;
+                ASSERT_EQ(k.peta_tepi().wilayah_dalam(x, y), a.pertama) << c.n << " " << x << " " << y;
                 ASSERT_BITS_EQ(_u_titik(m, x, y, -10, 50), a.u) << c.n << " " << x << " " << y;
             }
     }
