@@ -80,7 +80,8 @@ public:
         double xmin = 0.0, xmax = 0.0;  // over both ends of every edge; unset without edges
     };
     const Model& model;
-    std::vector<TepiRegion> region;     // in model order
+    // Each region's edge table, in model order; built on first use, as the map below.
+    const std::vector<TepiRegion>& region() const { return region_ ? *region_ : bangun_region(); }
     std::vector<const Tanah*> tanah;  // each region's soil record; null where the model has none
     // Each region's band of y: the lowest and highest y of its rings less and plus
     // TOL_REGION (the whole line where a y is not a number). Below or above it a point is
@@ -144,6 +145,8 @@ private:
     const TepiKolom& bangun_tepi_kolom() const;
     GarisDatar& bangun_garis_datar() const;
     const PetaTepi& bangun_peta_tepi() const;
+    const std::vector<TepiRegion>& bangun_region() const;
+    mutable std::unique_ptr<const std::vector<TepiRegion>> region_;
     mutable std::unique_ptr<TepiKolom> tepi_kolom_;
     mutable std::unique_ptr<ElemenSiap> elemen_siap_;
     mutable std::unique_ptr<GarisDatar> garis_datar_;

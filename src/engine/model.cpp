@@ -246,7 +246,7 @@ namespace {
 
 }  // namespace
 
-void PetaTepi::tambah_cincin(const Ring& ring) {
+void PetaTepi::tambah_cincin(const Ring& ring, std::vector<PohonTunda>& tunda, std::size_t& npohon) {
     Cincin c;
     const std::size_t n = ring.size();
     // Edge k in titik_dalam's terms: from the vertex before k (the last for k = 0) to vertex k.
@@ -335,16 +335,10 @@ void PetaTepi::tambah_cincin(const Ring& ring) {
                 const Genap e = tepi(k);
                 simpul(indeks(std::min(e.y0, e.y1)), indeks(std::max(e.y0, e.y1)), [&](std::size_t v) { ++st[v + 1]; });
             }
-            const std::size_t p0 = pohon_.size();
-            st[0] = p0;
+            st[0] = npohon;
             for (std::size_t v = 0; v < 2 * daun; ++v) st[v + 1] += st[v];
-            pohon_.resize(st[2 * daun]);
-            std::vector<std::size_t> isi(st, st + 2 * daun);
-            for (std::size_t k = 0; k < n; ++k) {
-                const Genap e = tepi(k);
-                simpul(indeks(std::min(e.y0, e.y1)), indeks(std::max(e.y0, e.y1)),
-                       [&](std::size_t v) { pohon_[isi[v]++] = e; });
-            }
+            npohon = st[2 * daun];
+            tunda.push_back({&ring, y0, nys, pa, daun});
             c.pys = y0;
             c.npys = nys;
             c.pawal = pa;
@@ -358,6 +352,30 @@ void PetaTepi::tambah_cincin(const Ring& ring) {
     c.ntepi = n;
     for (std::size_t k = 0; k < n; ++k) tepi_.push_back(tepi(k));
     cincin_.push_back(c);
+}
+
+void PetaTepi::isi_pohon(const PohonTunda& t) {
+    const Ring& ring = *t.ring;
+    const std::size_t n = ring.size(), daun = t.daun, nys = t.nys;
+    const double* const ys = ys_.data() + t.ys;
+    auto indeks = [&](double v) { return static_cast<std::size_t>(std::lower_bound(ys, ys + nys, v) - ys); };
+    auto tepi = [&](std::size_t k) {
+        const Titik& a = ring[k == 0 ? n - 1 : k - 1];
+        const Titik& b = ring[k];
+        return Genap{a.x, a.y, b.y, b.x - a.x, b.y - a.y};
+    };
+    auto simpul = [&](std::size_t j0, std::size_t j1, auto&& f) {
+        for (std::size_t l = j0 + daun, r = j1 + daun; l < r; l /= 2, r /= 2) {
+            if (l & 1) f(l++);
+            if (r & 1) f(--r);
+        }
+    };
+    const std::size_t* const st = pohon_awal_.data() + t.pawal;
+    std::vector<std::size_t> isi(st, st + 2 * daun);
+    for (std::size_t k = 0; k < n; ++k) {
+        const Genap e = tepi(k);
+        simpul(indeks(std::min(e.y0, e.y1)), indeks(std::max(e.y0, e.y1)), [&](std::size_t v) { pohon_[isi[v]++] = e; });
+    }
 }
 
 PetaTepi::PetaTepi(const std::vector<Region>& region) {
@@ -374,11 +392,14 @@ PetaTepi::PetaTepi(const std::vector<Region>& region) {
     pita_.reserve(2 * ntitik);
     pita_x_.reserve(2 * ntitik);
     dekat_.reserve(ntitik);
+    ujung_.reserve(ntitik);
+    std::vector<PohonTunda> tunda;
+    std::size_t npohon = 0;
     for (const Region& r : region) {
         wilayah_.push_back({cincin_.size(), 1 + r.lubang.size(), dekat_.size(), 0, {}});
         for (std::size_t k = 0; k <= r.lubang.size(); ++k) {
             const Ring& ring = k == 0 ? r.titik : r.lubang[k - 1];
-            tambah_cincin(ring);
+            tambah_cincin(ring, tunda, npohon);
             // The edges in _dekat_poligon's order, each with the bounds its test forms.
             const std::size_t n = ring.size();
             for (std::size_t i = 0; i < n; ++i) {
@@ -437,6 +458,9 @@ PetaTepi::PetaTepi(const std::vector<Region>& region) {
         rentang[i] = angka ? std::array<double, 2>{lo, hi} : std::array<double, 2>{std::numeric_limits<double>::quiet_NaN(), 0.0};
     }
     baris_wilayah_.isi(rentang, 16);
+    // Every tree's edges at once, into room made once.
+    pohon_.resize(npohon);
+    for (const PohonTunda& t : tunda) isi_pohon(t);
 }
 
 // About one interval to a column; fewer columns where long intervals would fill too many.

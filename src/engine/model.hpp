@@ -297,7 +297,14 @@ public:
     };
 
 private:
-    void tambah_cincin(const Ring& ring);
+    // A ring whose tree's nodes are counted but not yet filled: the trees of all rings are
+    // filled once every ring is counted, so that pohon_ is sized once.
+    struct PohonTunda {
+        const Ring* ring;
+        std::size_t ys, nys, pawal, daun;
+    };
+    void tambah_cincin(const Ring& ring, std::vector<PohonTunda>& tunda, std::size_t& npohon);
+    void isi_pohon(const PohonTunda& t);
     bool genap(const Cincin& c, double x, double y) const;
     bool dalam_cepat(std::size_t i, double x, double y) const;
     int genap_kotak(const Cincin& c, double xmin, double xmax, double ymin, double ymax) const;
