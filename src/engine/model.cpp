@@ -246,7 +246,7 @@ namespace {
 
 }  // namespace
 
-void PetaTepi::tambah_cincin(const Ring& ring, std::vector<PohonTunda>& tunda, std::size_t& npohon) {
+void PetaTepi::tambah_cincin(const Ring& ring, std::vector<CincinTunda>& tunda, std::size_t& npita, std::size_t& npohon) {
     Cincin c;
     const std::size_t n = ring.size();
     // Edge k in titik_dalam's terms: from the vertex before k (the last for k = 0) to vertex k.
@@ -288,28 +288,15 @@ void PetaTepi::tambah_cincin(const Ring& ring, std::vector<PohonTunda>& tunda, s
         if (total <= 8 * n + 64) {
             // s[j] becomes the end of band j in pita_; filling each band from its end leaves it at
             // the band's start, which is also band j - 1's end.
-            const std::size_t p0 = pita_.size();
+            const std::size_t p0 = npita;
             std::size_t jalan = 0, kum = p0;
             for (std::size_t j = 0; j < nys; ++j) {
                 jalan += s[j];
                 kum += jalan;
                 s[j] = kum;
             }
-            pita_.resize(p0 + total);
-            pita_x_.resize(p0 + total);
-            for (std::size_t k = 0; k < n; ++k) {
-                const Genap e = tepi(k);
-                const std::size_t j0 = indeks(std::min(e.y0, e.y1)), j1 = indeks(std::max(e.y0, e.y1));
-                for (std::size_t j = j0; j < j1; ++j) {
-                    pita_[--s[j]] = e;
-                    // Where the edge crosses the band's two heights: every height of the band
-                    // crosses it between them (NaN leaves it to the crossing itself).
-                    const double xa = x_lintas(e, ys[j]), xb = x_lintas(e, ys[j + 1]);
-                    constexpr double NAN_ = std::numeric_limits<double>::quiet_NaN();
-                    pita_x_[s[j]] = xa == xa && xb == xb ? std::array<double, 2>{std::min(xa, xb), std::max(xa, xb)}
-                                                         : std::array<double, 2>{NAN_, NAN_};
-                }
-            }
+            npita = p0 + total;
+            tunda.push_back({&ring, y0, nys, a0, 0});
             c.ys = y0;
             c.nys = nys;
             c.awal = a0;
@@ -354,7 +341,35 @@ void PetaTepi::tambah_cincin(const Ring& ring, std::vector<PohonTunda>& tunda, s
     cincin_.push_back(c);
 }
 
-void PetaTepi::isi_pohon(const PohonTunda& t) {
+void PetaTepi::isi_pita(const CincinTunda& t) {
+    const Ring& ring = *t.ring;
+    const std::size_t n = ring.size(), nys = t.nys;
+    const double* const ys = ys_.data() + t.ys;
+    auto indeks = [&](double v) { return static_cast<std::size_t>(std::lower_bound(ys, ys + nys, v) - ys); };
+    auto tepi = [&](std::size_t k) {
+        const Titik& a = ring[k == 0 ? n - 1 : k - 1];
+        const Titik& b = ring[k];
+        return Genap{a.x, a.y, b.y, b.x - a.x, b.y - a.y};
+    };
+    // s[j] is the end of band j in pita_; filling each band from its end leaves it at the
+    // band's start.
+    std::size_t* const s = awal_.data() + t.awal;
+    for (std::size_t k = 0; k < n; ++k) {
+        const Genap e = tepi(k);
+        const std::size_t j0 = indeks(std::min(e.y0, e.y1)), j1 = indeks(std::max(e.y0, e.y1));
+        for (std::size_t j = j0; j < j1; ++j) {
+            pita_[--s[j]] = e;
+            // Where the edge crosses the band's two heights: every height of the band
+            // crosses it between them (NaN leaves it to the crossing itself).
+            const double xa = x_lintas(e, ys[j]), xb = x_lintas(e, ys[j + 1]);
+            constexpr double NAN_ = std::numeric_limits<double>::quiet_NaN();
+            pita_x_[s[j]] = xa == xa && xb == xb ? std::array<double, 2>{std::min(xa, xb), std::max(xa, xb)}
+                                                 : std::array<double, 2>{NAN_, NAN_};
+        }
+    }
+}
+
+void PetaTepi::isi_pohon(const CincinTunda& t) {
     const Ring& ring = *t.ring;
     const std::size_t n = ring.size(), daun = t.daun, nys = t.nys;
     const double* const ys = ys_.data() + t.ys;
@@ -370,7 +385,7 @@ void PetaTepi::isi_pohon(const PohonTunda& t) {
             if (r & 1) f(--r);
         }
     };
-    const std::size_t* const st = pohon_awal_.data() + t.pawal;
+    const std::size_t* const st = pohon_awal_.data() + t.awal;
     std::vector<std::size_t> isi(st, st + 2 * daun);
     for (std::size_t k = 0; k < n; ++k) {
         const Genap e = tepi(k);
@@ -389,17 +404,15 @@ PetaTepi::PetaTepi(const std::vector<Region>& region) {
     cincin_.reserve(ncincin);
     ys_.reserve(ntitik);
     awal_.reserve(ntitik);
-    pita_.reserve(2 * ntitik);
-    pita_x_.reserve(2 * ntitik);
     dekat_.reserve(ntitik);
     ujung_.reserve(ntitik);
-    std::vector<PohonTunda> tunda;
-    std::size_t npohon = 0;
+    std::vector<CincinTunda> tunda;
+    std::size_t npita = 0, npohon = 0;
     for (const Region& r : region) {
         wilayah_.push_back({cincin_.size(), 1 + r.lubang.size(), dekat_.size(), 0, {}});
         for (std::size_t k = 0; k <= r.lubang.size(); ++k) {
             const Ring& ring = k == 0 ? r.titik : r.lubang[k - 1];
-            tambah_cincin(ring, tunda, npohon);
+            tambah_cincin(ring, tunda, npita, npohon);
             // The edges in _dekat_poligon's order, each with the bounds its test forms.
             const std::size_t n = ring.size();
             for (std::size_t i = 0; i < n; ++i) {
@@ -458,9 +471,16 @@ PetaTepi::PetaTepi(const std::vector<Region>& region) {
         rentang[i] = angka ? std::array<double, 2>{lo, hi} : std::array<double, 2>{std::numeric_limits<double>::quiet_NaN(), 0.0};
     }
     baris_wilayah_.isi(rentang, 16);
-    // Every tree's edges at once, into room made once.
+    // Every band's and every tree's edges at once, into room made once.
+    pita_.resize(npita);
+    pita_x_.resize(npita);
     pohon_.resize(npohon);
-    for (const PohonTunda& t : tunda) isi_pohon(t);
+    for (const CincinTunda& t : tunda) {
+        if (t.daun == 0)
+            isi_pita(t);
+        else
+            isi_pohon(t);
+    }
 }
 
 // About one interval to a column; fewer columns where long intervals would fill too many.
