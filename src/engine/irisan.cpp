@@ -719,12 +719,10 @@ KonteksAnalisis::KonteksAnalisis(std::unique_ptr<const Model> milik) : model(*mi
 }
 
 void KonteksAnalisis::isi() {
-    region.reserve(model.region.size());
     tanah.reserve(model.region.size());
     pita_y.reserve(model.region.size());
     constexpr double INF = std::numeric_limits<double>::infinity();
     for (const Region& r : model.region) {
-        region.push_back(tepi_dan_rentang(r));
         const auto it = model.tanah.find(r.tanah);
         tanah.push_back(it == model.tanah.end() ? nullptr : &it->second);
         if (it == model.tanah.end() || (it->second.piezo && !it->second.piezo->empty())) tanpa_piezo = false;
@@ -760,7 +758,7 @@ KonteksAnalisis::~KonteksAnalisis() {
 
 const KonteksAnalisis* KonteksAnalisis::untuk(const Model& model) {
     for (const KonteksAnalisis* k = konteks_aktif; k != nullptr; k = k->luar_) {
-        if (&k->model == &model && k->region.size() == model.region.size()) return k;
+        if (&k->model == &model && k->tanah.size() == model.region.size()) return k;
         const KonteksAnalisis* c = k->cermin_.get();
         if (c && &c->model == &model) return c;
     }
@@ -821,6 +819,19 @@ GarisDatar& KonteksAnalisis::bangun_garis_datar() const {
     garis_datar_ = std::make_unique<GarisDatar>();
     garis_datar_->region.resize(model.region.size());
     return *garis_datar_;
+}
+
+const std::vector<KonteksAnalisis::TepiRegion>& KonteksAnalisis::bangun_region() const {
+    auto t = std::make_unique<std::vector<TepiRegion>>();
+    t->reserve(model.region.size());
+    for (const Region& r : model.region) t->push_back(tepi_dan_rentang(r));
+    region_ = std::move(t);
+    return *region_;
+}
+
+const PetaTepi& KonteksAnalisis::bangun_peta_tepi() const {
+    peta_tepi_ = std::make_unique<const PetaTepi>(model.region);
+    return *peta_tepi_;
 }
 
 const KonteksAnalisis& KonteksAnalisis::cermin() const {
@@ -1684,11 +1695,12 @@ void TimbangKolom::timbang() {
     if (isi_.size() < nk) isi_.resize(nk);
     // The edge tables of this search's context, else built for this call.
     const KonteksAnalisis* konteks = KonteksAnalisis::untuk(model_);
+    const std::vector<KonteksAnalisis::TepiRegion>* tabel = konteks ? &konteks->region() : nullptr;
     KonteksAnalisis::TepiRegion sendiri;
     for (std::size_t ir = 0; ir < model_.region.size(); ++ir) {
         const Region& r = model_.region[ir];
-        if (!konteks) sendiri = tepi_dan_rentang(r);
-        const KonteksAnalisis::TepiRegion& tr = konteks ? konteks->region[ir] : sendiri;
+        if (!tabel) sendiri = tepi_dan_rentang(r);
+        const KonteksAnalisis::TepiRegion& tr = tabel ? (*tabel)[ir] : sendiri;
         const std::size_t E = tr.tepi.size();
         if (E == 0) continue;
         if (tl_[nk - 1].x < tr.xmin || tl_[0].x > tr.xmax) continue;

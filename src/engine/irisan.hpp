@@ -80,7 +80,8 @@ public:
         double xmin = 0.0, xmax = 0.0;  // over both ends of every edge; unset without edges
     };
     const Model& model;
-    std::vector<TepiRegion> region;     // in model order
+    // Each region's edge table, in model order; built on first use, as the map below.
+    const std::vector<TepiRegion>& region() const { return region_ ? *region_ : bangun_region(); }
     std::vector<const Tanah*> tanah;  // each region's soil record; null where the model has none
     // Each region's band of y: the lowest and highest y of its rings less and plus
     // TOL_REGION (the whole line where a y is not a number). Below or above it a point is
@@ -129,6 +130,10 @@ public:
     const ElemenSiap& elemen_siap() const;
     // The regions' crossings with the last horizontal line each was tested on (GarisDatar).
     GarisDatar& garis_datar() const { return garis_datar_ ? *garis_datar_ : bangun_garis_datar(); }
+    // The regions' rings as flat edge tables for the soil lookup, built on first use: a
+    // context whose lookups all go to its mirror's (a slope that faces right) never holds
+    // a map of its own beside the mirror's.
+    const PetaTepi& peta_tepi() const { return peta_tepi_ ? *peta_tepi_ : bangun_peta_tepi(); }
 
 private:
     // The mirror's context: it owns its model and is reached through its parent only.
@@ -139,13 +144,13 @@ private:
     mutable std::unique_ptr<KonteksAnalisis> cermin_;
     const TepiKolom& bangun_tepi_kolom() const;
     GarisDatar& bangun_garis_datar() const;
+    const PetaTepi& bangun_peta_tepi() const;
+    const std::vector<TepiRegion>& bangun_region() const;
+    mutable std::unique_ptr<const std::vector<TepiRegion>> region_;
     mutable std::unique_ptr<TepiKolom> tepi_kolom_;
     mutable std::unique_ptr<ElemenSiap> elemen_siap_;
     mutable std::unique_ptr<GarisDatar> garis_datar_;
-
-public:
-    // The regions' rings as flat edge tables for the soil lookup (after model: it reads it).
-    const PetaTepi peta_tepi{model.region};
+    mutable std::unique_ptr<const PetaTepi> peta_tepi_;
 };
 
 // The ground surface's y_polyline at x, by halving where the context k (or null) knows the

@@ -231,7 +231,7 @@ double _u_titik_dasar(const Model& model, double x, double y, double xlo, double
     if (t && t->total) return 0.0;
     const Tanah* tp = t;
     if (per_tanah && k) {
-        const std::size_t i = k->peta_tepi.wilayah_dalam(x, y);
+        const std::size_t i = k->peta_tepi().wilayah_dalam(x, y);
         if (i < model.region.size()) tp = k->tanah[i] ? k->tanah[i] : &model.tanah_dari_kunci(model.region[i].tanah);
     } else if (per_tanah) {
         for (const Region& r : model.region)

@@ -133,7 +133,7 @@ KuatIrisan cphi_irisan(const KonteksAnalisis* konteks, const Model& model, const
     const std::array<double, 2>* pita = konteks ? konteks->pita_y.data() : nullptr;
     // Without a context the model's own lookup finds none either and walks the rings.
     auto tanah_di = [&](double x, double y) {
-        return konteks ? konteks->peta_tepi.tanah_di(model, x, y, tr, pita) : model.tanah_di(x, y, nullptr, nullptr);
+        return konteks ? konteks->peta_tepi().tanah_di(model, x, y, tr, pita) : model.tanah_di(x, y, nullptr, nullptr);
     };
     const double nsub_d = static_cast<double>(nsub);
     const double w = b / nsub_d;
@@ -170,7 +170,7 @@ KuatIrisan cphi_irisan(const KonteksAnalisis* konteks, const Model& model, const
             yhi = std::max(ya, yb);
         }
         if (hingga && std::isfinite(xa) && std::isfinite(xb)) {
-            sama = konteks->peta_tepi.tanah_kotak(tr, pita, std::min(xa, xb), std::max(xa, xb), ylo, yhi, &t_sama);
+            sama = konteks->peta_tepi().tanah_kotak(tr, pita, std::min(xa, xb), std::max(xa, xb), ylo, yhi, &t_sama);
             if (!sama && nsub > 1) {
                 // The box of all samples meets an edge; the samples themselves, along the base,
                 // may still keep to one side of it (a base running close under a slanted face),
@@ -184,8 +184,8 @@ KuatIrisan cphi_irisan(const KonteksAnalisis* konteks, const Model& model, const
                     qb = std::max(q1, q2);
                 }
                 const std::int64_t m = (nsub - 1) / 2;
-                deret[0] = deret_kotak(konteks->peta_tepi, tr, pita, xl, yl, w, qa, qb, 0, m);
-                deret[1] = deret_kotak(konteks->peta_tepi, tr, pita, xl, yl, w, qa, qb, m + 1, nsub - 1);
+                deret[0] = deret_kotak(konteks->peta_tepi(), tr, pita, xl, yl, w, qa, qb, 0, m);
+                deret[1] = deret_kotak(konteks->peta_tepi(), tr, pita, xl, yl, w, qa, qb, m + 1, nsub - 1);
                 nderet = 2;
                 const bool satu = deret[0].tahu && deret[1].tahu && deret[0].t == deret[1].t;
                 if (satu) {

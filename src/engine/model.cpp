@@ -246,7 +246,7 @@ namespace {
 
 }  // namespace
 
-void PetaTepi::tambah_cincin(const Ring& ring) {
+void PetaTepi::tambah_cincin(const Ring& ring, std::vector<CincinTunda>& tunda, std::size_t& npita, std::size_t& npohon) {
     Cincin c;
     const std::size_t n = ring.size();
     // Edge k in titik_dalam's terms: from the vertex before k (the last for k = 0) to vertex k.
@@ -288,28 +288,15 @@ void PetaTepi::tambah_cincin(const Ring& ring) {
         if (total <= 8 * n + 64) {
             // s[j] becomes the end of band j in pita_; filling each band from its end leaves it at
             // the band's start, which is also band j - 1's end.
-            const std::size_t p0 = pita_.size();
+            const std::size_t p0 = npita;
             std::size_t jalan = 0, kum = p0;
             for (std::size_t j = 0; j < nys; ++j) {
                 jalan += s[j];
                 kum += jalan;
                 s[j] = kum;
             }
-            pita_.resize(p0 + total);
-            pita_x_.resize(p0 + total);
-            for (std::size_t k = 0; k < n; ++k) {
-                const Genap e = tepi(k);
-                const std::size_t j0 = indeks(std::min(e.y0, e.y1)), j1 = indeks(std::max(e.y0, e.y1));
-                for (std::size_t j = j0; j < j1; ++j) {
-                    pita_[--s[j]] = e;
-                    // Where the edge crosses the band's two heights: every height of the band
-                    // crosses it between them (NaN leaves it to the crossing itself).
-                    const double xa = x_lintas(e, ys[j]), xb = x_lintas(e, ys[j + 1]);
-                    constexpr double NAN_ = std::numeric_limits<double>::quiet_NaN();
-                    pita_x_[s[j]] = xa == xa && xb == xb ? std::array<double, 2>{std::min(xa, xb), std::max(xa, xb)}
-                                                         : std::array<double, 2>{NAN_, NAN_};
-                }
-            }
+            npita = p0 + total;
+            tunda.push_back({&ring, y0, nys, a0, 0});
             c.ys = y0;
             c.nys = nys;
             c.awal = a0;
@@ -335,16 +322,10 @@ void PetaTepi::tambah_cincin(const Ring& ring) {
                 const Genap e = tepi(k);
                 simpul(indeks(std::min(e.y0, e.y1)), indeks(std::max(e.y0, e.y1)), [&](std::size_t v) { ++st[v + 1]; });
             }
-            const std::size_t p0 = pohon_.size();
-            st[0] = p0;
+            st[0] = npohon;
             for (std::size_t v = 0; v < 2 * daun; ++v) st[v + 1] += st[v];
-            pohon_.resize(st[2 * daun]);
-            std::vector<std::size_t> isi(st, st + 2 * daun);
-            for (std::size_t k = 0; k < n; ++k) {
-                const Genap e = tepi(k);
-                simpul(indeks(std::min(e.y0, e.y1)), indeks(std::max(e.y0, e.y1)),
-                       [&](std::size_t v) { pohon_[isi[v]++] = e; });
-            }
+            npohon = st[2 * daun];
+            tunda.push_back({&ring, y0, nys, pa, daun});
             c.pys = y0;
             c.npys = nys;
             c.pawal = pa;
@@ -360,6 +341,58 @@ void PetaTepi::tambah_cincin(const Ring& ring) {
     cincin_.push_back(c);
 }
 
+void PetaTepi::isi_pita(const CincinTunda& t) {
+    const Ring& ring = *t.ring;
+    const std::size_t n = ring.size(), nys = t.nys;
+    const double* const ys = ys_.data() + t.ys;
+    auto indeks = [&](double v) { return static_cast<std::size_t>(std::lower_bound(ys, ys + nys, v) - ys); };
+    auto tepi = [&](std::size_t k) {
+        const Titik& a = ring[k == 0 ? n - 1 : k - 1];
+        const Titik& b = ring[k];
+        return Genap{a.x, a.y, b.y, b.x - a.x, b.y - a.y};
+    };
+    // s[j] is the end of band j in pita_; filling each band from its end leaves it at the
+    // band's start.
+    std::size_t* const s = awal_.data() + t.awal;
+    for (std::size_t k = 0; k < n; ++k) {
+        const Genap e = tepi(k);
+        const std::size_t j0 = indeks(std::min(e.y0, e.y1)), j1 = indeks(std::max(e.y0, e.y1));
+        for (std::size_t j = j0; j < j1; ++j) {
+            pita_[--s[j]] = e;
+            // Where the edge crosses the band's two heights: every height of the band
+            // crosses it between them (NaN leaves it to the crossing itself).
+            const double xa = x_lintas(e, ys[j]), xb = x_lintas(e, ys[j + 1]);
+            constexpr double NAN_ = std::numeric_limits<double>::quiet_NaN();
+            pita_x_[s[j]] = xa == xa && xb == xb ? std::array<double, 2>{std::min(xa, xb), std::max(xa, xb)}
+                                                 : std::array<double, 2>{NAN_, NAN_};
+        }
+    }
+}
+
+void PetaTepi::isi_pohon(const CincinTunda& t) {
+    const Ring& ring = *t.ring;
+    const std::size_t n = ring.size(), daun = t.daun, nys = t.nys;
+    const double* const ys = ys_.data() + t.ys;
+    auto indeks = [&](double v) { return static_cast<std::size_t>(std::lower_bound(ys, ys + nys, v) - ys); };
+    auto tepi = [&](std::size_t k) {
+        const Titik& a = ring[k == 0 ? n - 1 : k - 1];
+        const Titik& b = ring[k];
+        return Genap{a.x, a.y, b.y, b.x - a.x, b.y - a.y};
+    };
+    auto simpul = [&](std::size_t j0, std::size_t j1, auto&& f) {
+        for (std::size_t l = j0 + daun, r = j1 + daun; l < r; l /= 2, r /= 2) {
+            if (l & 1) f(l++);
+            if (r & 1) f(--r);
+        }
+    };
+    const std::size_t* const st = pohon_awal_.data() + t.awal;
+    std::vector<std::size_t> isi(st, st + 2 * daun);
+    for (std::size_t k = 0; k < n; ++k) {
+        const Genap e = tepi(k);
+        simpul(indeks(std::min(e.y0, e.y1)), indeks(std::max(e.y0, e.y1)), [&](std::size_t v) { pohon_[isi[v]++] = e; });
+    }
+}
+
 PetaTepi::PetaTepi(const std::vector<Region>& region) {
     std::size_t ncincin = 0, ntitik = 0;
     for (const Region& r : region) {
@@ -371,14 +404,15 @@ PetaTepi::PetaTepi(const std::vector<Region>& region) {
     cincin_.reserve(ncincin);
     ys_.reserve(ntitik);
     awal_.reserve(ntitik);
-    pita_.reserve(2 * ntitik);
-    pita_x_.reserve(2 * ntitik);
     dekat_.reserve(ntitik);
+    ujung_.reserve(ntitik);
+    std::vector<CincinTunda> tunda;
+    std::size_t npita = 0, npohon = 0;
     for (const Region& r : region) {
         wilayah_.push_back({cincin_.size(), 1 + r.lubang.size(), dekat_.size(), 0, {}});
         for (std::size_t k = 0; k <= r.lubang.size(); ++k) {
             const Ring& ring = k == 0 ? r.titik : r.lubang[k - 1];
-            tambah_cincin(ring);
+            tambah_cincin(ring, tunda, npita, npohon);
             // The edges in _dekat_poligon's order, each with the bounds its test forms.
             const std::size_t n = ring.size();
             for (std::size_t i = 0; i < n; ++i) {
@@ -437,6 +471,16 @@ PetaTepi::PetaTepi(const std::vector<Region>& region) {
         rentang[i] = angka ? std::array<double, 2>{lo, hi} : std::array<double, 2>{std::numeric_limits<double>::quiet_NaN(), 0.0};
     }
     baris_wilayah_.isi(rentang, 16);
+    // Every band's and every tree's edges at once, into room made once.
+    pita_.resize(npita);
+    pita_x_.resize(npita);
+    pohon_.resize(npohon);
+    for (const CincinTunda& t : tunda) {
+        if (t.daun == 0)
+            isi_pita(t);
+        else
+            isi_pohon(t);
+    }
 }
 
 // About one interval to a column; fewer columns where long intervals would fill too many.
@@ -723,7 +767,7 @@ const Tanah* Model::tanah_di(double x, double y, const Tanah* const* soil_region
         // An analysis or search context holds the soil records, the regions' bands of y and
         // their edge tables.
         if (const KonteksAnalisis* k = KonteksAnalisis::untuk(*this))
-            return k->peta_tepi.tanah_di(*this, x, y, k->tanah.data(), k->pita_y.data());
+            return k->peta_tepi().tanah_di(*this, x, y, k->tanah.data(), k->pita_y.data());
     }
     for (std::size_t i = 0; i < region.size(); ++i) {
         // Outside the band every edge of the even-odd test has both ends on one side of y,
@@ -835,7 +879,7 @@ double ru_di_k(const Model& m, const KonteksAnalisis& k, double x, double y) {
     // Where no region's soil has its own Ru, the soil at the point changes nothing (and its
     // lookup cannot fail): the lines decide.
     if (!k.tanpa_ru_tanah) {
-        const Tanah* t = k.peta_tepi.tanah_di(m, x, y, k.tanah.data(), k.pita_y.data());
+        const Tanah* t = k.peta_tepi().tanah_di(m, x, y, k.tanah.data(), k.pita_y.data());
         if (t && t->ru) return *t->ru;
     }
     if (x != x) {
@@ -903,7 +947,7 @@ double tinggi_kolom(const Model& m, const KonteksAnalisis& k, KolomRu& kolom, do
         const double e = elevasi_jenuh(d, y, langkah);
         double r;
         const Tanah* t =
-            k.tanpa_ru_tanah ? nullptr : k.peta_tepi.tanah_di(m, x, e, k.tanah.data(), k.pita_y.data());
+            k.tanpa_ru_tanah ? nullptr : k.peta_tepi().tanah_di(m, x, e, k.tanah.data(), k.pita_y.data());
         if (t && t->ru)
             r = *t->ru;
         else
@@ -993,7 +1037,7 @@ const std::vector<std::array<Titik, 2>>* ruas_jalur(const Model& m, const Kontek
         const double xm = (j.vx[i] + j.vx[i + 1]) / 2.0;
         if (!(j.vx[i] < xm && xm < j.vx[i + 1]) || j.ruas.size() >= (std::size_t{1} << 31)) return nullptr;
         const std::size_t mulai = j.ruas.size();
-        k.peta_tepi.ruas_di_x(xm, [&](const Titik& p, const Titik& q) {
+        k.peta_tepi().ruas_di_x(xm, [&](const Titik& p, const Titik& q) {
             if (p.x == q.x) return;
             if (!(std::min(p.x, q.x) <= xm && xm <= std::max(p.x, q.x))) return;
             j.ruas.push_back({p, q});
@@ -1030,7 +1074,7 @@ double sigma_v_inti(const Model& m, const KonteksAnalisis* konteks, KolomRu* kol
     auto tanah_potong = [&](double ym) -> const Tanah* {
         const Tanah* t = nullptr;
         if (konteks) {
-            const std::size_t i = konteks->peta_tepi.wilayah_dalam(x, ym);
+            const std::size_t i = konteks->peta_tepi().wilayah_dalam(x, ym);
             if (i < m.region.size()) t = konteks->tanah[i] ? konteks->tanah[i] : &m.tanah_dari_kunci(m.region[i].tanah);
         } else {
             for (const Region& r : m.region)
@@ -1058,7 +1102,7 @@ double sigma_v_inti(const Model& m, const KonteksAnalisis* konteks, KolomRu* kol
         if (const auto* ruas = konteks && x == x ? ruas_jalur(m, *konteks, x, a, b) : nullptr) {
             for (std::size_t e = a; e < b; ++e) lintas((*ruas)[e][0], (*ruas)[e][1]);
         } else if (konteks) {
-            konteks->peta_tepi.ruas_di_x(x, lintas);
+            konteks->peta_tepi().ruas_di_x(x, lintas);
         } else {
             for (const Region& r : m.region) {
                 for (const Ring* ring : cincin(r)) {
@@ -1116,7 +1160,7 @@ double sigma_v_inti(const Model& m, const KonteksAnalisis* konteks, KolomRu* kol
                     pj.coba = true;
                     std::size_t i = 0;
                     const double hi = eb - (eb - ym) * 0x1p-8;
-                    if (konteks->peta_tepi.wilayah_garis(x, ym, hi, &i) && konteks->tanah[i]) {
+                    if (konteks->peta_tepi().wilayah_garis(x, ym, hi, &i) && konteks->tanah[i]) {
                         pj.bawah = ym;
                         pj.atas = hi;
                         pj.tanah_bawah = konteks->tanah[i];

@@ -297,7 +297,16 @@ public:
     };
 
 private:
-    void tambah_cincin(const Ring& ring);
+    // A ring whose edges are counted into its bands (daun 0, awal its bands' starts in awal_)
+    // or its tree (awal its nodes' starts in pohon_awal_) but not yet filled: the tables of all
+    // rings are filled once every ring is counted, so that each is sized once.
+    struct CincinTunda {
+        const Ring* ring;
+        std::size_t ys, nys, awal, daun;
+    };
+    void tambah_cincin(const Ring& ring, std::vector<CincinTunda>& tunda, std::size_t& npita, std::size_t& npohon);
+    void isi_pita(const CincinTunda& t);
+    void isi_pohon(const CincinTunda& t);
     bool genap(const Cincin& c, double x, double y) const;
     bool dalam_cepat(std::size_t i, double x, double y) const;
     int genap_kotak(const Cincin& c, double xmin, double xmax, double ymin, double ymax) const;

@@ -639,7 +639,7 @@ const Tanah* tanah_lokal(const Model& model, const KonteksAnalisis* k, double x,
     // over a few regions is quicker, with the same answer).
     if (k) {
         if (model.region.size() <= PETA_SEJAK) return tanah_pita(model, *k, x, y);
-        const std::size_t i = k->peta_tepi.wilayah_dalam(x, y);
+        const std::size_t i = k->peta_tepi().wilayah_dalam(x, y);
         if (i < model.region.size()) return k->tanah[i] ? k->tanah[i] : &model.tanah_dari_kunci(model.region[i].tanah);
         return model.tanah_di(x, y);
     }
@@ -741,13 +741,13 @@ double sigma_geo(const Model& model, const KonteksAnalisis* k, double x, double 
                 if (y < yk && yk < ytop) tambah(yk);
             }
         } else {
-            k->peta_tepi.ruas_di_x(x, ruas);
+            k->peta_tepi().ruas_di_x(x, ruas);
         }
         urut(B);
         double s = 0.0;
         for (std::size_t j = 0; j + 1 < B.size(); ++j) {
             const double ym = (B[j] + B[j + 1]) / 2.0;
-            const std::size_t i = k->peta_tepi.wilayah_dalam(x, ym);
+            const std::size_t i = k->peta_tepi().wilayah_dalam(x, ym);
             const Tanah* t = i < model.region.size() ? &model.tanah_dari_kunci(model.region[i].tanah) : model.tanah_di(x, ym);
             if (!t) continue;
             s = s + _berat_geo(model, *t, ym < yw) * (B[j + 1] - B[j]);

@@ -351,10 +351,10 @@ TEST(KonteksAnalisis, SameWeightsOnlyForItsOwnRecord) {
         const KonteksAnalisis k(m);
         EXPECT_EQ(KonteksAnalisis::untuk(m), &k);
         EXPECT_EQ(KonteksAnalisis::untuk(lain), nullptr);
-        ASSERT_EQ(k.region.size(), 2u);
-        EXPECT_EQ(k.region[1].tepi, _tepi_region(m.region[1]));
-        EXPECT_EQ(k.region[1].xmin, 12.0);
-        EXPECT_EQ(k.region[1].xmax, 40.0);
+        ASSERT_EQ(k.region().size(), 2u);
+        EXPECT_EQ(k.region()[1].tepi, _tepi_region(m.region[1]));
+        EXPECT_EQ(k.region()[1].xmin, 12.0);
+        EXPECT_EQ(k.region()[1].xmax, 40.0);
         const BeratIrisan dengan = _berat_irisan(m, pts);
         for (std::size_t i = 0; i < tanpa.W.size(); ++i) {
             EXPECT_BITS_EQ(dengan.W[i], tanpa.W[i]);

@@ -401,7 +401,7 @@ TEST(PetaTepi, SameAnswersAsThePointTests) {
         for (double x : xs)
             for (double y : ys) umum.push_back(lookup(m, x, y));  // no context: the rings walked per point
         const KonteksAnalisis k(m);
-        const PetaTepi& peta = k.peta_tepi;
+        const PetaTepi& peta = k.peta_tepi();
         std::size_t j = 0;
         for (double x : xs)
             for (double y : ys) {
@@ -458,7 +458,7 @@ TEST(PetaTepi, VerticalStressAndRuAsTheScans) {
                 std::size_t pertama = m.region.size();
                 for (std::size_t i = 0; i < m.region.size() && pertama == m.region.size(); ++i)
                     if (dalam_region(m.region[i], x, y)) pertama = i;
-                ASSERT_EQ(k.peta_tepi.wilayah_dalam(x, y), pertama) << x << " " << y;
+                ASSERT_EQ(k.peta_tepi().wilayah_dalam(x, y), pertama) << x << " " << y;
             }
     }
 }
@@ -700,7 +700,7 @@ TEST(PetaTepi, StackedLayersAsTheScans) {
             for (double y : ys) {
                 const Jawab& a = umum[j++];
                 ASSERT_EQ(nama_di(m.tanah_di(x, y)), a.tanah) << c.n << " " << x << " " << y;
-                ASSERT_EQ(k.peta_tepi.wilayah_dalam(x, y), a.pertama) << c.n << " " << x << " " << y;
+                ASSERT_EQ(k.peta_tepi().wilayah_dalam(x, y), a.pertama) << c.n << " " << x << " " << y;
                 ASSERT_BITS_EQ(_u_titik(m, x, y, -10, 50), a.u) << c.n << " " << x << " " << y;
             }
     }
@@ -827,4 +827,55 @@ TEST(Model, RuSideWaterSameWithAndWithoutContext) {
             EXPECT_BITS_EQ(y, tanpa[i].second);
         }
     }
+}
+
+// Rings whose bands of height would hold far more edges than the ring (the teeth of a comb,
+// each edge spanning nearly every band) are looked up through a tree; the trees of several
+// such rings, a hole between them and plain rings after them share one table: every point
+// finds the first region and the soil that the scans over every region give.
+TEST(PetaTepi, SeveralCombsAsTheScans) {
+    Model m({{-5, 12}, {400, 12}});
+    auto sisir = [](double x0, int gigi, double tinggi, double dasar = -1.0) {
+        Ring r{{x0, dasar}};
+        for (int i = 0; i < gigi; ++i) {
+            r.push_back({x0 + 2.0 * i, 0.0});
+            r.push_back({x0 + 2.0 * i + 1.0, tinggi + 0.001 * i});
+        }
+        r.push_back({x0 + 2.0 * gigi, dasar});
+        return r;
+    };
+    const char* nama[] = {"A", "B", "C", "D"};
+    for (int i = 0; i < 4; ++i) {
+        Tanah t = tanah(nama[i], 17 + i);
+        t.nama = nama[i];
+        m.tanah.emplace(nama[i], t);
+    }
+    m.region.emplace_back(sisir(0.0, 40, 10.0), "A");
+    m.region.emplace_back(sisir(100.0, 55, 7.0), "B",
+                          std::vector<Ring>{sisir(101.0, 30, -0.5, -0.95), Ring{{180, -0.9}, {200, -0.9}, {200, -0.2}}});
+    m.region.emplace_back(Ring{{-5, -3}, {400, -3}, {400, -1}, {-5, -1}}, "C");
+    m.region.emplace_back(sisir(250.0, 70, 9.0), "D");
+    std::vector<double> xs, ys;
+    for (double x = -6.0; x <= 400.0; x += 0.37) xs.push_back(x);
+    for (double x : {0.0, 1.0, 100.0, 101.0, 102.0, 190.0, 250.0, 251.0}) xs.push_back(x);
+    for (double y = -3.5; y <= 11.5; y += 0.13) ys.push_back(y);
+    for (double y : {-1.0, 0.0, 10.0, 7.0, -0.5, -0.95, -0.9, 9.0}) ys.push_back(y);
+    std::vector<std::pair<std::string, std::size_t>> umum;
+    for (double x : xs)
+        for (double y : ys) {
+            std::size_t pertama = m.region.size();
+            for (std::size_t i = 0; i < m.region.size() && pertama == m.region.size(); ++i)
+                if (dalam_region(m.region[i], x, y)) pertama = i;
+            umum.emplace_back(nama_di(m.tanah_di(x, y)), pertama);
+        }
+    const KonteksAnalisis k(m);
+    std::size_t j = 0, dalam = 0;
+    for (double x : xs)
+        for (double y : ys) {
+            const auto& [t, pertama] = umum[j++];
+            ASSERT_EQ(nama_di(m.tanah_di(x, y)), t) << x << " " << y;
+            ASSERT_EQ(k.peta_tepi().wilayah_dalam(x, y), pertama) << x << " " << y;
+            dalam += pertama != m.region.size() && pertama != 2;
+        }
+    EXPECT_GT(dalam, 1000u);  // the combs' teeth are met, not only the strip beneath them
 }
