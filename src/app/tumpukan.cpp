@@ -64,20 +64,26 @@ std::shared_ptr<const Selisih> beda_rekam(const Json& a, const Json& b, std::int
         d += besar(b) - besar(a);
         return ganti(a);
     }
-    auto s = std::make_shared<Selisih>();
-    s->jenis = Selisih::Jenis::Rekam;
-    s->ukuran = sizeof(Selisih);
     bool urutan_sama = x.size() == y.size();
     for (std::size_t i = 0; urutan_sama && i < x.size(); ++i) urutan_sama = di(x, i).first == di(y, i).first;
     if (urutan_sama) {
+        // A node only where something differs: most records of a project are the same.
+        std::shared_ptr<Selisih> s;
         for (std::size_t i = 0; i < x.size(); ++i)
             if (auto c = beda(di(x, i).second, di(y, i).second, d)) {
+                if (!s) {
+                    s = std::make_shared<Selisih>();
+                    s->jenis = Selisih::Jenis::Rekam;
+                    s->ukuran = sizeof(Selisih);
+                }
                 s->ukuran += c->ukuran + 24;
                 s->anak.emplace_back(i, std::move(c));
             }
-        if (s->anak.empty()) return nullptr;
         return s;
     }
+    auto s = std::make_shared<Selisih>();
+    s->jenis = Selisih::Jenis::Rekam;
+    s->ukuran = sizeof(Selisih);
     s->kunci_sendiri = true;
     std::vector<char> dipakai(y.size(), 0);
     std::unordered_map<std::string_view, std::size_t> posisi;
@@ -107,16 +113,20 @@ std::shared_ptr<const Selisih> beda_rekam(const Json& a, const Json& b, std::int
 std::shared_ptr<const Selisih> beda_larik(const Json& a, const Json& b, std::int64_t& d) {
     const Arr& x = a.get_ref<const Arr&>();
     const Arr& y = b.get_ref<const Arr&>();
-    auto s = std::make_shared<Selisih>();
-    s->ukuran = sizeof(Selisih);
     if (x.size() == y.size()) {
-        s->jenis = Selisih::Jenis::Larik;
+        // A node only where something differs: most lists (a ground's points) are the same.
+        std::shared_ptr<Selisih> s;
         for (std::size_t i = 0; i < x.size(); ++i)
             if (auto c = beda(x[i], y[i], d)) {
+                if (!s) {
+                    s = std::make_shared<Selisih>();
+                    s->jenis = Selisih::Jenis::Larik;
+                    s->ukuran = sizeof(Selisih);
+                }
                 s->ukuran += c->ukuran + 24;
                 s->anak.emplace_back(i, std::move(c));
             }
-        if (s->anak.empty()) return nullptr;
+        if (!s) return nullptr;
         // Most items changed: the list whole is smaller than its parts.
         if (s->anak.size() * 4 > x.size()) {
             auto g = ganti(a);
@@ -125,6 +135,8 @@ std::shared_ptr<const Selisih> beda_larik(const Json& a, const Json& b, std::int
         return s;
     }
     // Items added or taken away: what the two share at either end is taken from the reference.
+    auto s = std::make_shared<Selisih>();
+    s->ukuran = sizeof(Selisih);
     s->jenis = Selisih::Jenis::Potong;
     const std::size_t m = std::min(x.size(), y.size());
     std::size_t p = 0;
