@@ -360,8 +360,8 @@ std::shared_ptr<const Selisih> tambal(Json& y, const Selisih* s) {
             for (std::size_t j = 0; j < o.size(); ++j) {
                 balik->kunci.push_back(di(o, j).first);
                 balik->ukuran += 32 + di(o, j).first.size();
-                std::shared_ptr<const Selisih> b =
-                    dipakai[j] ? std::move(anak_balik[j]) : ganti_pindah(std::move((o.begin() + static_cast<std::ptrdiff_t>(j))->second));
+                Json& v = (o.begin() + static_cast<std::ptrdiff_t>(j))->second;
+                std::shared_ptr<const Selisih> b = dipakai[j] ? std::move(anak_balik[j]) : ganti_pindah(std::move(v));
                 if (b) {
                     balik->ukuran += b->ukuran + 24;
                     balik->anak.emplace_back(j, std::move(b));
@@ -489,7 +489,8 @@ Snapshot Tumpukan::langkah(Tumpukan& dari, Tumpukan& ke, Snapshot kini) {
     if (!t.utuh && t.acuan == kini) {
         besar_hasil = t.ukuran;
         const std::int64_t lebih = t.selisih_ukuran;  // the bytes `kini` holds beyond `hasil`
-        const std::size_t besar_kini = static_cast<std::size_t>(std::max<std::int64_t>(static_cast<std::int64_t>(t.ukuran) + lebih, 0));
+        const std::size_t besar_kini =
+            static_cast<std::size_t>(std::max<std::int64_t>(static_cast<std::int64_t>(t.ukuran) + lebih, 0));
         t.acuan.reset();
         if (kini.use_count() == 1) {
             // Held by nothing else: changed in place, and what changes back kept for `ke`. The
@@ -518,7 +519,8 @@ Snapshot Tumpukan::langkah(Tumpukan& dari, Tumpukan& ke, Snapshot kini) {
         Entri& e = dari.isi_.back();
         e.acuan = hasil;
         e.ukuran_beda = e.ukuran;
-        e.ukuran = static_cast<std::size_t>(std::max<std::int64_t>(static_cast<std::int64_t>(besar_hasil) - e.selisih_ukuran, 0));
+        const std::int64_t u = static_cast<std::int64_t>(besar_hasil) - e.selisih_ukuran;
+        e.ukuran = static_cast<std::size_t>(std::max<std::int64_t>(u, 0));
     }
     return hasil;
 }
