@@ -184,6 +184,14 @@ void Dokumen::catat_undo(Snapshot sebelum) {
 
 bool Dokumen::langkah(Tumpukan& dari, Tumpukan& ke) {
     if (dari.empty()) return false;
+    if (cara_ != Cara::DiTempat) {
+        // Never edited in place: the project is handed to the stacks, which may turn it into
+        // the state the step returns when nothing else holds it.
+        simpan_asal(true);
+        isi_ = std::const_pointer_cast<Json>(Tumpukan::langkah(dari, ke, std::move(isi_)));
+        result.reset();
+        return true;
+    }
     lepas_ke(ke);
     Snapshot s = dari.ambil();
     if (cara_ != Cara::DiTempat)

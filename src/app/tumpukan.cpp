@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -63,20 +64,26 @@ std::shared_ptr<const Selisih> beda_rekam(const Json& a, const Json& b, std::int
         d += besar(b) - besar(a);
         return ganti(a);
     }
-    auto s = std::make_shared<Selisih>();
-    s->jenis = Selisih::Jenis::Rekam;
-    s->ukuran = sizeof(Selisih);
     bool urutan_sama = x.size() == y.size();
     for (std::size_t i = 0; urutan_sama && i < x.size(); ++i) urutan_sama = di(x, i).first == di(y, i).first;
     if (urutan_sama) {
+        // A node only where something differs: most records of a project are the same.
+        std::shared_ptr<Selisih> s;
         for (std::size_t i = 0; i < x.size(); ++i)
             if (auto c = beda(di(x, i).second, di(y, i).second, d)) {
+                if (!s) {
+                    s = std::make_shared<Selisih>();
+                    s->jenis = Selisih::Jenis::Rekam;
+                    s->ukuran = sizeof(Selisih);
+                }
                 s->ukuran += c->ukuran + 24;
                 s->anak.emplace_back(i, std::move(c));
             }
-        if (s->anak.empty()) return nullptr;
         return s;
     }
+    auto s = std::make_shared<Selisih>();
+    s->jenis = Selisih::Jenis::Rekam;
+    s->ukuran = sizeof(Selisih);
     s->kunci_sendiri = true;
     std::vector<char> dipakai(y.size(), 0);
     std::unordered_map<std::string_view, std::size_t> posisi;
@@ -106,16 +113,20 @@ std::shared_ptr<const Selisih> beda_rekam(const Json& a, const Json& b, std::int
 std::shared_ptr<const Selisih> beda_larik(const Json& a, const Json& b, std::int64_t& d) {
     const Arr& x = a.get_ref<const Arr&>();
     const Arr& y = b.get_ref<const Arr&>();
-    auto s = std::make_shared<Selisih>();
-    s->ukuran = sizeof(Selisih);
     if (x.size() == y.size()) {
-        s->jenis = Selisih::Jenis::Larik;
+        // A node only where something differs: most lists (a ground's points) are the same.
+        std::shared_ptr<Selisih> s;
         for (std::size_t i = 0; i < x.size(); ++i)
             if (auto c = beda(x[i], y[i], d)) {
+                if (!s) {
+                    s = std::make_shared<Selisih>();
+                    s->jenis = Selisih::Jenis::Larik;
+                    s->ukuran = sizeof(Selisih);
+                }
                 s->ukuran += c->ukuran + 24;
                 s->anak.emplace_back(i, std::move(c));
             }
-        if (s->anak.empty()) return nullptr;
+        if (!s) return nullptr;
         // Most items changed: the list whole is smaller than its parts.
         if (s->anak.size() * 4 > x.size()) {
             auto g = ganti(a);
@@ -124,6 +135,8 @@ std::shared_ptr<const Selisih> beda_larik(const Json& a, const Json& b, std::int
         return s;
     }
     // Items added or taken away: what the two share at either end is taken from the reference.
+    auto s = std::make_shared<Selisih>();
+    s->ukuran = sizeof(Selisih);
     s->jenis = Selisih::Jenis::Potong;
     const std::size_t m = std::min(x.size(), y.size());
     std::size_t p = 0;
@@ -283,11 +296,136 @@ Json bangun(const Json& acuan, const Selisih* s) {
     return acuan;
 }
 
+namespace {
+
+// A node that holds the old value itself, moved in.
+std::shared_ptr<const Selisih> ganti_pindah(Json&& lama) {
+    auto s = std::make_shared<Selisih>();
+    s->jenis = Selisih::Jenis::Ganti;
+    s->nilai = std::move(lama);
+    s->ukuran = sizeof(Selisih) + ukuran_json(s->nilai);
+    return s;
+}
+
+}  // namespace
+
+std::shared_ptr<const Selisih> tambal(Json& y, const Selisih* s) {
+    if (!s) return nullptr;
+    switch (s->jenis) {
+        case Selisih::Jenis::Ganti: {
+            auto balik = ganti_pindah(std::move(y));
+            y = s->nilai;
+            return balik;
+        }
+        case Selisih::Jenis::Rekam: {
+            Obj& o = y.get_ref<Obj&>();
+            auto balik = std::make_shared<Selisih>();
+            balik->jenis = Selisih::Jenis::Rekam;
+            balik->ukuran = sizeof(Selisih);
+            if (!s->kunci_sendiri) {
+                for (const auto& [i, c] : s->anak)
+                    if (auto b = tambal((o.begin() + static_cast<std::ptrdiff_t>(i))->second, c.get())) {
+                        balik->ukuran += b->ukuran + 24;
+                        balik->anak.emplace_back(i, std::move(b));
+                    }
+                if (balik->anak.empty()) return nullptr;
+                return balik;
+            }
+            // The keys of the result in their own order, each value moved from the key of
+            // the same name; the way back lists the reference's keys in theirs.
+            std::unordered_map<std::string_view, std::size_t> posisi;
+            for (std::size_t j = 0; j < o.size(); ++j) posisi.emplace(di(o, j).first, j);
+            std::vector<std::shared_ptr<const Selisih>> anak_balik(o.size());
+            std::vector<char> dipakai(o.size(), 0);
+            Obj baru;
+            baru.reserve(s->kunci.size());
+            auto c = s->anak.begin();
+            for (std::size_t i = 0; i < s->kunci.size(); ++i) {
+                const std::string& k = s->kunci[i];
+                const auto it = posisi.find(k);
+                const bool berubah = c != s->anak.end() && c->first == i;
+                if (it == posisi.end()) {
+                    // Not in the reference: a part of its own (Ganti).
+                    baru.emplace_back(k, bangun(Json(), c->second.get()));
+                } else {
+                    const std::size_t j = it->second;
+                    dipakai[j] = 1;
+                    Json v = std::move((o.begin() + static_cast<std::ptrdiff_t>(j))->second);
+                    if (berubah) anak_balik[j] = tambal(v, c->second.get());
+                    baru.emplace_back(k, std::move(v));
+                }
+                if (berubah) ++c;
+            }
+            balik->kunci_sendiri = true;
+            for (std::size_t j = 0; j < o.size(); ++j) {
+                balik->kunci.push_back(di(o, j).first);
+                balik->ukuran += 32 + di(o, j).first.size();
+                Json& v = (o.begin() + static_cast<std::ptrdiff_t>(j))->second;
+                std::shared_ptr<const Selisih> b = dipakai[j] ? std::move(anak_balik[j]) : ganti_pindah(std::move(v));
+                if (b) {
+                    balik->ukuran += b->ukuran + 24;
+                    balik->anak.emplace_back(j, std::move(b));
+                }
+            }
+            Json hasil = Json::object();
+            hasil.get_ref<Obj&>() = std::move(baru);
+            y = std::move(hasil);
+            return balik;
+        }
+        case Selisih::Jenis::Larik: {
+            Arr& a = y.get_ref<Arr&>();
+            auto balik = std::make_shared<Selisih>();
+            balik->jenis = Selisih::Jenis::Larik;
+            balik->ukuran = sizeof(Selisih);
+            for (const auto& [i, c] : s->anak)
+                if (auto b = tambal(a[i], c.get())) {
+                    balik->ukuran += b->ukuran + 24;
+                    balik->anak.emplace_back(i, std::move(b));
+                }
+            if (balik->anak.empty()) return nullptr;
+            return balik;
+        }
+        case Selisih::Jenis::Potong: {
+            Arr& a = y.get_ref<Arr&>();
+            const Arr& tengah = s->nilai.get_ref<const Arr&>();
+            auto balik = std::make_shared<Selisih>();
+            balik->jenis = Selisih::Jenis::Potong;
+            balik->awal = s->awal;
+            balik->akhir = s->akhir;
+            balik->nilai = Json::array();
+            Arr& keluar = balik->nilai.get_ref<Arr&>();
+            const auto mulai = a.begin() + static_cast<std::ptrdiff_t>(s->awal);
+            const auto selesai = a.end() - static_cast<std::ptrdiff_t>(s->akhir);
+            keluar.assign(std::make_move_iterator(mulai), std::make_move_iterator(selesai));
+            const auto p = a.erase(mulai, selesai);
+            a.insert(p, tengah.begin(), tengah.end());
+            balik->ukuran = sizeof(Selisih) + ukuran_json(balik->nilai);
+            return balik;
+        }
+    }
+    return nullptr;
+}
+
 // ---- the stack
 
-const Snapshot& Tumpukan::back() const { return isi_.back().utuh; }
+void Tumpukan::utuhkan_atas() const {
+    if (isi_.empty()) return;
+    Entri& e = isi_.back();
+    if (e.utuh || !e.acuan) return;
+    e.utuh = e.beda ? std::make_shared<const Json>(bangun(*e.acuan, e.beda.get())) : e.acuan;
+    e.beda.reset();
+    e.acuan.reset();
+    e.selisih_ukuran = 0;
+    e.ukuran_beda = 0;
+}
+
+const Snapshot& Tumpukan::back() const {
+    utuhkan_atas();
+    return isi_.back().utuh;
+}
 
 Snapshot Tumpukan::operator[](std::size_t i) const {
+    utuhkan_atas();
     const std::size_t n = isi_.size();
     if (isi_[i].utuh) return isi_[i].utuh;
     Snapshot kini = isi_.back().utuh;
@@ -295,25 +433,37 @@ Snapshot Tumpukan::operator[](std::size_t i) const {
     return kini;
 }
 
-void Tumpukan::push_back(Snapshot s) {
-    if (!isi_.empty() && isi_.back().utuh) {
-        Entri& atas = isi_.back();
-        // The same document stacked twice shares it; the one below is then held as nothing.
-        // The new state's size follows from the old one's and what differs.
-        std::int64_t d = 0;
-        if (atas.utuh != s) atas.beda = beda(*atas.utuh, *s, d);
-        const std::int64_t u = static_cast<std::int64_t>(atas.ukuran) + d;
-        atas.ukuran = atas.beda ? atas.beda->ukuran : 0;
-        atas.selisih_ukuran = d;
-        atas.utuh.reset();
-        isi_.push_back(Entri{std::move(s), nullptr, static_cast<std::size_t>(std::max<std::int64_t>(u, 0)), 0});
-        return;
+std::int64_t Tumpukan::turunkan_atas(const Snapshot& s) {
+    if (isi_.empty()) return -1;
+    Entri& atas = isi_.back();
+    if (!atas.utuh && atas.acuan == s) {
+        // Held from the very document that goes above it: the difference stands as it is.
+        const std::int64_t u = static_cast<std::int64_t>(atas.ukuran) + atas.selisih_ukuran;
+        atas.acuan.reset();
+        atas.ukuran = atas.ukuran_beda;
+        atas.ukuran_beda = 0;
+        return std::max<std::int64_t>(u, 0);
     }
-    const std::size_t u = ukuran_json(*s);
-    isi_.push_back(Entri{std::move(s), nullptr, u, 0});
+    utuhkan_atas();
+    // The same document stacked twice shares it; the one below is then held as nothing.
+    // The new state's size follows from the old one's and what differs.
+    std::int64_t d = 0;
+    if (atas.utuh != s) atas.beda = beda(*atas.utuh, *s, d);
+    const std::int64_t u = static_cast<std::int64_t>(atas.ukuran) + d;
+    atas.ukuran = atas.beda ? atas.beda->ukuran : 0;
+    atas.selisih_ukuran = d;
+    atas.utuh.reset();
+    return std::max<std::int64_t>(u, 0);
+}
+
+void Tumpukan::push_back(Snapshot s) {
+    const std::int64_t u = turunkan_atas(s);
+    const std::size_t besar_s = u < 0 ? ukuran_json(*s) : static_cast<std::size_t>(u);
+    isi_.push_back(Entri{std::move(s), nullptr, nullptr, besar_s, 0, 0});
 }
 
 Snapshot Tumpukan::ambil() {
+    utuhkan_atas();
     Snapshot atas = std::move(isi_.back().utuh);
     const std::int64_t besar_atas = static_cast<std::int64_t>(isi_.back().ukuran);
     isi_.pop_back();
@@ -328,6 +478,51 @@ Snapshot Tumpukan::ambil() {
         e.selisih_ukuran = 0;
     }
     return atas;
+}
+
+Snapshot Tumpukan::langkah(Tumpukan& dari, Tumpukan& ke, Snapshot kini) {
+    // What `ke` holds is made a difference from `kini` before `kini` is changed below.
+    const std::int64_t u_kini = ke.turunkan_atas(kini);
+    Entri& t = dari.isi_.back();
+    Snapshot hasil;
+    std::size_t besar_hasil = 0;
+    if (!t.utuh && t.acuan == kini) {
+        besar_hasil = t.ukuran;
+        const std::int64_t lebih = t.selisih_ukuran;  // the bytes `kini` holds beyond `hasil`
+        const std::size_t besar_kini =
+            static_cast<std::size_t>(std::max<std::int64_t>(static_cast<std::int64_t>(t.ukuran) + lebih, 0));
+        t.acuan.reset();
+        if (kini.use_count() == 1) {
+            // Held by nothing else: changed in place, and what changes back kept for `ke`. The
+            // result is a new document (not the old one's address), so that nothing that
+            // remembers the old document takes the new one for it.
+            Json j = std::move(*std::const_pointer_cast<Json>(kini));
+            kini.reset();
+            std::shared_ptr<const Selisih> balik = tambal(j, t.beda.get());
+            hasil = std::make_shared<const Json>(std::move(j));
+            const std::size_t ub = balik ? balik->ukuran : 0;
+            ke.isi_.push_back(Entri{nullptr, std::move(balik), hasil, besar_kini, -lebih, ub});
+        } else {
+            hasil = std::make_shared<const Json>(bangun(*kini, t.beda.get()));
+            ke.isi_.push_back(Entri{std::move(kini), nullptr, nullptr, besar_kini, 0, 0});
+        }
+    } else {
+        dari.utuhkan_atas();
+        hasil = std::move(t.utuh);
+        besar_hasil = t.ukuran;
+        const std::size_t besar_kini = u_kini < 0 ? ukuran_json(*kini) : static_cast<std::size_t>(u_kini);
+        ke.isi_.push_back(Entri{std::move(kini), nullptr, nullptr, besar_kini, 0, 0});
+    }
+    dari.isi_.pop_back();
+    if (!dari.isi_.empty()) {
+        // The state below was a difference from `hasil` already: it is held from it.
+        Entri& e = dari.isi_.back();
+        e.acuan = hasil;
+        e.ukuran_beda = e.ukuran;
+        const std::int64_t u = static_cast<std::int64_t>(besar_hasil) - e.selisih_ukuran;
+        e.ukuran = static_cast<std::size_t>(std::max<std::int64_t>(u, 0));
+    }
+    return hasil;
 }
 
 void Tumpukan::buang_awal(std::size_t n) {
@@ -346,6 +541,8 @@ std::size_t Tumpukan::ukuran() const {
 
 bool Tumpukan::operator==(const Tumpukan& o) const {
     if (isi_.size() != o.isi_.size()) return false;
+    utuhkan_atas();
+    o.utuhkan_atas();
     // From the top down: a state is the same when it is the same entry as the other's and the
     // states above are the same, else when the two rebuild to the same document to the bit.
     Snapshot a, b;

@@ -29,6 +29,10 @@ Json bangun(const Json& acuan, const Selisih* s);
 bool sama_persis(const Json& a, const Json& b);
 // About the bytes a document holds in memory (for the bound of the undo history).
 std::size_t ukuran_json(const Json& v);
+// `acuan` turned in place into what `s` rebuilds from it (the same document to the bit as
+// `bangun(acuan, s)`); returned, what turns the result back into `acuan`. The parts that
+// change are moved, not copied, so the cost follows the change, not the document.
+std::shared_ptr<const Selisih> tambal(Json& acuan, const Selisih* s);
 
 class Tumpukan {
 public:
@@ -36,7 +40,8 @@ public:
     bool empty() const { return isi_.empty(); }
     void clear() { isi_.clear(); }
 
-    // The newest state, held whole.
+    // The newest state, held whole (rebuilt first when it is held as its difference from
+    // the state the last step took off).
     const Snapshot& back() const;
     // Any state, rebuilt from the newest when it is held as a difference.
     Snapshot operator[](std::size_t i) const;
@@ -50,6 +55,12 @@ public:
     // The `n` oldest states dropped.
     void buang_awal(std::size_t n);
 
+    // One step of undo or redo: `kini` onto `ke`, the newest state of `dari` (not empty) taken
+    // off and returned. The newest state of each stack stays held as its difference from the
+    // project the step returns, and a project held by nothing else is turned into the next in
+    // place, so that a run of steps costs what the steps change, not the project each.
+    static Snapshot langkah(Tumpukan& dari, Tumpukan& ke, Snapshot kini);
+
     // About the bytes the stack holds.
     std::size_t ukuran() const;
 
@@ -62,11 +73,22 @@ private:
         Snapshot utuh;
         // The state from the one above it; none with no `utuh` when the two are the same.
         std::shared_ptr<const Selisih> beda;
+        // The newest state held as its difference from this document (the project a step
+        // returned) rather than whole; none otherwise.
+        Snapshot acuan;
+        // The bytes counted for the state: held whole or from `acuan`, the whole state's.
         std::size_t ukuran = 0;
-        // Held as a difference: the bytes the state above holds beyond this one.
+        // Held as a difference: the bytes the state above (or `acuan`) holds beyond this one.
         std::int64_t selisih_ukuran = 0;
+        // Held from `acuan`: the bytes of the difference itself.
+        std::size_t ukuran_beda = 0;
     };
-    std::vector<Entri> isi_;
+    // The newest state held whole again when it is held from `acuan`.
+    void utuhkan_atas() const;
+    // The newest state turned into its difference from `s`, which goes on top next; the size
+    // of `s`, or -1 when the stack is empty.
+    std::int64_t turunkan_atas(const Snapshot& s);
+    mutable std::vector<Entri> isi_;
 };
 
 }  // namespace kavreno::app

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <limits>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -403,6 +404,30 @@ void bolak(const Json& lama, const Json& acuan) {
     persis(kavreno::app::bangun(acuan, s.get()), lama);
 }
 
+// One random change somewhere in the document: a number, a text, a key added, a key
+// dropped, a list item added or taken away.
+void ubah_acak(Json& d, std::mt19937& acak) {
+    Json* v = &d;
+    while (v->is_structured() && !v->empty() && acak() % 4 != 0) {
+        const std::size_t i = acak() % v->size();
+        if (v->is_object()) {
+            auto it = v->begin();
+            for (std::size_t k = 0; k < i; ++k) ++it;
+            v = &it.value();
+        } else {
+            v = &(*v)[i];
+        }
+    }
+    switch (acak() % 6) {
+        case 0: *v = static_cast<double>(acak() % 1000) / 8.0; break;
+        case 1: *v = "t" + std::to_string(acak() % 100); break;
+        case 2: if (v->is_object()) (*v)["k" + std::to_string(acak() % 5)] = 1; else *v = 2; break;
+        case 3: if (v->is_object() && !v->empty()) v->erase(v->begin()); else *v = nullptr; break;
+        case 4: if (v->is_array()) v->insert(v->begin() + static_cast<std::ptrdiff_t>(acak() % (v->size() + 1)), 3.0); else *v = Json::array({1}); break;
+        default: if (v->is_array() && !v->empty()) v->erase(v->begin() + static_cast<std::ptrdiff_t>(acak() % v->size())); else *v = 0; break;
+    }
+}
+
 }  // namespace
 
 // Every kind of change rebuilds exactly: number kinds and the bits of reals (1 and 1.0,
@@ -452,29 +477,7 @@ TEST(Tumpukan, RandomEditsMatchWholeCopies) {
     kavreno::project::tambah_tahap(kini);
     std::vector<Snapshot> utuh;
     Tumpukan t;
-    // One random change somewhere in the document: a number, a text, a key added, a key
-    // dropped, a list item added or taken away.
-    const auto ubah = [&](Json& d) {
-        Json* v = &d;
-        while (v->is_structured() && !v->empty() && acak() % 4 != 0) {
-            const std::size_t i = acak() % v->size();
-            if (v->is_object()) {
-                auto it = v->begin();
-                for (std::size_t k = 0; k < i; ++k) ++it;
-                v = &it.value();
-            } else {
-                v = &(*v)[i];
-            }
-        }
-        switch (acak() % 6) {
-            case 0: *v = static_cast<double>(acak() % 1000) / 8.0; break;
-            case 1: *v = "t" + std::to_string(acak() % 100); break;
-            case 2: if (v->is_object()) (*v)["k" + std::to_string(acak() % 5)] = 1; else *v = 2; break;
-            case 3: if (v->is_object() && !v->empty()) v->erase(v->begin()); else *v = nullptr; break;
-            case 4: if (v->is_array()) v->insert(v->begin() + static_cast<std::ptrdiff_t>(acak() % (v->size() + 1)), 3.0); else *v = Json::array({1}); break;
-            default: if (v->is_array() && !v->empty()) v->erase(v->begin() + static_cast<std::ptrdiff_t>(acak() % v->size())); else *v = 0; break;
-        }
-    };
+    const auto ubah = [&](Json& d) { ubah_acak(d, acak); };
     for (int i = 0; i < 300; ++i) {
         Snapshot s = snap(kini);
         // The size a stack gives a state it rebuilds whole, found from the sizes of what
@@ -561,3 +564,93 @@ TEST(Tumpukan, MemoryBoundGivesUpTheOldestAndSaysSo) {
         << r.text;
     EXPECT_EQ(s.undo_stack.size(), 1u);
 }
+
+// Undo and redo of a shared document hand the stacks the project, which they turn into the
+// next state in place when nothing else holds it: every step, in any order with new changes,
+// gives exactly the document a history of whole copies gives, and a document that someone
+// else holds (a copy of the stacks, a snapshot) is never changed under them.
+TEST(Tumpukan, UndoRedoStepsMatchWholeCopies) {
+    for (const Cara cara : CARA) {
+        SCOPED_TRACE(teks(cara));
+        std::mt19937 acak(7);
+        Json awal = kavreno::project::example_project("slope");
+        kavreno::project::tambah_tahap(awal);
+        Dokumen d(50, awal, cara);
+        std::vector<Json> undo_utuh, redo_utuh;
+        Json kini = awal;
+        for (int i = 0; i < 600; ++i) {
+            SCOPED_TRACE(i);
+            const unsigned r = acak() % 20, pegang = acak() % 8;
+            // Now and then something else holds the project or the stacks across the step.
+            const Snapshot dipegang = pegang == 0 ? d.snapshot() : nullptr;
+            const Json dipegang_isi = dipegang ? *dipegang : Json();
+            std::optional<Tumpukan> salinan_undo, salinan_redo;
+            const std::vector<Json> undo_dulu = pegang == 1 ? undo_utuh : std::vector<Json>{};
+            const std::vector<Json> redo_dulu = pegang == 1 ? redo_utuh : std::vector<Json>{};
+            if (pegang == 1) {
+                salinan_undo = d.undo_stack;
+                salinan_redo = d.redo_stack;
+            }
+            if (r < 7) {
+                Json baru = kini;
+                ubah_acak(baru, acak);
+                if (!baru.is_object()) baru = kini;  // the document stays a record
+                // Keys added, dropped and moved in records of every depth.
+                Json* rekam = &baru;
+                for (const char* k : {"stages", "info", "loads"})
+                    if (const auto it = rekam->find(k); it != rekam->end() && acak() % 2 == 0) {
+                        Json* v = it->is_array() && !it->empty() ? &(*it)[0] : &*it;
+                        if (v->is_object()) rekam = v;
+                    }
+                if (!rekam->is_object()) {
+                } else if (r == 1 || r == 3) {
+                    const std::string k = "k" + std::to_string(acak() % 3);
+                    if (rekam->contains(k))
+                        rekam->erase(k);
+                    else
+                        (*rekam)[k] = static_cast<int>(i);
+                } else if (r == 2 && !rekam->empty()) {
+                    const std::string k = rekam->begin().key();
+                    Json v = rekam->begin().value();
+                    rekam->erase(rekam->begin());
+                    (*rekam)[k] = std::move(v);
+                }
+                if (d.terapkan(baru)) {
+                    undo_utuh.push_back(kini);
+                    if (undo_utuh.size() > 50) undo_utuh.erase(undo_utuh.begin());
+                    redo_utuh.clear();
+                    kini = std::move(baru);
+                }
+            } else if (r < 14) {
+                ASSERT_EQ(d.undo(), !undo_utuh.empty());
+                if (!undo_utuh.empty()) {
+                    redo_utuh.push_back(kini);
+                    kini = std::move(undo_utuh.back());
+                    undo_utuh.pop_back();
+                }
+            } else {
+                ASSERT_EQ(d.redo(), !redo_utuh.empty());
+                if (!redo_utuh.empty()) {
+                    undo_utuh.push_back(kini);
+                    kini = std::move(redo_utuh.back());
+                    redo_utuh.pop_back();
+                }
+            }
+            persis(d.project(), kini);
+            if (dipegang) persis(*dipegang, dipegang_isi);
+            if (salinan_undo) {
+                ASSERT_EQ(salinan_undo->size(), undo_dulu.size());
+                ASSERT_EQ(salinan_redo->size(), redo_dulu.size());
+                for (std::size_t k = 0; k < undo_dulu.size(); k += 6) persis(*(*salinan_undo)[k], undo_dulu[k]);
+                for (std::size_t k = 0; k < redo_dulu.size(); k += 4) persis(*(*salinan_redo)[k], redo_dulu[k]);
+            }
+            ASSERT_EQ(d.undo_stack.size(), undo_utuh.size());
+            ASSERT_EQ(d.redo_stack.size(), redo_utuh.size());
+            if (i % 17 == 0) {
+                for (std::size_t k = 0; k < undo_utuh.size(); k += 7) persis(*d.undo_stack[k], undo_utuh[k]);
+                for (std::size_t k = 0; k < redo_utuh.size(); k += 5) persis(*d.redo_stack[k], redo_utuh[k]);
+            }
+        }
+    }
+}
+
