@@ -57,6 +57,18 @@ std::int64_t besar(const Json& v) { return static_cast<std::int64_t>(ukuran_json
 // reference's size follows from the old one's without a walk of its own.
 std::shared_ptr<const Selisih> beda(const Json& a, const Json& b, std::int64_t& d);
 
+// Files the difference c of member or item i under s, which is made (of kind j) with the first
+// one: a record or list in which nothing differs gets no node.
+void tambah_anak(std::shared_ptr<Selisih>& s, Selisih::Jenis j, std::size_t i, std::shared_ptr<const Selisih> c) {
+    if (!s) {
+        s = std::make_shared<Selisih>();
+        s->jenis = j;
+        s->ukuran = sizeof(Selisih);
+    }
+    s->ukuran += c->ukuran + 24;
+    s->anak.emplace_back(i, std::move(c));
+}
+
 std::shared_ptr<const Selisih> beda_rekam(const Json& a, const Json& b, std::int64_t& d) {
     const Obj& x = a.get_ref<const Obj&>();
     const Obj& y = b.get_ref<const Obj&>();
@@ -70,15 +82,7 @@ std::shared_ptr<const Selisih> beda_rekam(const Json& a, const Json& b, std::int
         // A node only where something differs: most records of a project are the same.
         std::shared_ptr<Selisih> s;
         for (std::size_t i = 0; i < x.size(); ++i)
-            if (auto c = beda(di(x, i).second, di(y, i).second, d)) {
-                if (!s) {
-                    s = std::make_shared<Selisih>();
-                    s->jenis = Selisih::Jenis::Rekam;
-                    s->ukuran = sizeof(Selisih);
-                }
-                s->ukuran += c->ukuran + 24;
-                s->anak.emplace_back(i, std::move(c));
-            }
+            if (auto c = beda(di(x, i).second, di(y, i).second, d)) tambah_anak(s, Selisih::Jenis::Rekam, i, std::move(c));
         return s;
     }
     auto s = std::make_shared<Selisih>();
@@ -100,10 +104,7 @@ std::shared_ptr<const Selisih> beda_rekam(const Json& a, const Json& b, std::int
             dipakai[it->second] = 1;
             c = beda(di(x, i).second, di(y, it->second).second, d);
         }
-        if (c) {
-            s->ukuran += c->ukuran + 24;
-            s->anak.emplace_back(i, std::move(c));
-        }
+        if (c) tambah_anak(s, Selisih::Jenis::Rekam, i, std::move(c));
     }
     for (std::size_t j = 0; j < y.size(); ++j)
         if (!dipakai[j]) d += slot(di(y, j).first) + besar(di(y, j).second);
@@ -117,15 +118,7 @@ std::shared_ptr<const Selisih> beda_larik(const Json& a, const Json& b, std::int
         // A node only where something differs: most lists (a ground's points) are the same.
         std::shared_ptr<Selisih> s;
         for (std::size_t i = 0; i < x.size(); ++i)
-            if (auto c = beda(x[i], y[i], d)) {
-                if (!s) {
-                    s = std::make_shared<Selisih>();
-                    s->jenis = Selisih::Jenis::Larik;
-                    s->ukuran = sizeof(Selisih);
-                }
-                s->ukuran += c->ukuran + 24;
-                s->anak.emplace_back(i, std::move(c));
-            }
+            if (auto c = beda(x[i], y[i], d)) tambah_anak(s, Selisih::Jenis::Larik, i, std::move(c));
         if (!s) return nullptr;
         // Most items changed: the list whole is smaller than its parts.
         if (s->anak.size() * 4 > x.size()) {

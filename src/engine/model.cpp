@@ -244,17 +244,25 @@ namespace {
     return e.x0 + q;
 }
 
+// Edge k of a ring in titik_dalam's terms: from the vertex before k (the last for k = 0) to
+// vertex k.
+inline PetaTepi::Genap tepi_cincin(const Ring& ring, std::size_t k) {
+    const Titik& a = ring[k == 0 ? ring.size() - 1 : k - 1];
+    const Titik& b = ring[k];
+    return PetaTepi::Genap{a.x, a.y, b.y, b.x - a.x, b.y - a.y};
+}
+
+// The index of the first of the nys sorted heights ys that is not below v.
+inline std::size_t tinggi_pertama(const double* ys, std::size_t nys, double v) {
+    return static_cast<std::size_t>(std::lower_bound(ys, ys + nys, v) - ys);
+}
+
 }  // namespace
 
 void PetaTepi::tambah_cincin(const Ring& ring, std::vector<CincinTunda>& tunda, std::size_t& npita, std::size_t& npohon) {
     Cincin c;
     const std::size_t n = ring.size();
-    // Edge k in titik_dalam's terms: from the vertex before k (the last for k = 0) to vertex k.
-    auto tepi = [&](std::size_t k) {
-        const Titik& a = ring[k == 0 ? n - 1 : k - 1];
-        const Titik& b = ring[k];
-        return Genap{a.x, a.y, b.y, b.x - a.x, b.y - a.y};
-    };
+    auto tepi = [&](std::size_t k) { return tepi_cincin(ring, k); };
     bool hingga = n > 0;
     for (const Titik& p : ring) hingga = hingga && std::isfinite(p.y);
     c.hingga = hingga;
@@ -270,7 +278,7 @@ void PetaTepi::tambah_cincin(const Ring& ring, std::vector<CincinTunda>& tunda, 
         ys_.erase(std::unique(ya, ys_.end()), ys_.end());
         const std::size_t nys = ys_.size() - y0;
         const double* const ys = ys_.data() + y0;
-        auto indeks = [&](double v) { return static_cast<std::size_t>(std::lower_bound(ys, ys + nys, v) - ys); };
+        auto indeks = [&](double v) { return tinggi_pertama(ys, nys, v); };
         // With finite heights, (y0 > y) != (y1 > y) is min(y0, y1) <= y < max(y0, y1); both
         // ends are vertex heights, so every y of one band [ys[j], ys[j + 1]) meets the same edges.
         const std::size_t a0 = awal_.size();
@@ -345,12 +353,8 @@ void PetaTepi::isi_pita(const CincinTunda& t) {
     const Ring& ring = *t.ring;
     const std::size_t n = ring.size(), nys = t.nys;
     const double* const ys = ys_.data() + t.ys;
-    auto indeks = [&](double v) { return static_cast<std::size_t>(std::lower_bound(ys, ys + nys, v) - ys); };
-    auto tepi = [&](std::size_t k) {
-        const Titik& a = ring[k == 0 ? n - 1 : k - 1];
-        const Titik& b = ring[k];
-        return Genap{a.x, a.y, b.y, b.x - a.x, b.y - a.y};
-    };
+    auto indeks = [&](double v) { return tinggi_pertama(ys, nys, v); };
+    auto tepi = [&](std::size_t k) { return tepi_cincin(ring, k); };
     // s[j] is the end of band j in pita_; filling each band from its end leaves it at the
     // band's start.
     std::size_t* const s = awal_.data() + t.awal;
@@ -373,12 +377,8 @@ void PetaTepi::isi_pohon(const CincinTunda& t) {
     const Ring& ring = *t.ring;
     const std::size_t n = ring.size(), daun = t.daun, nys = t.nys;
     const double* const ys = ys_.data() + t.ys;
-    auto indeks = [&](double v) { return static_cast<std::size_t>(std::lower_bound(ys, ys + nys, v) - ys); };
-    auto tepi = [&](std::size_t k) {
-        const Titik& a = ring[k == 0 ? n - 1 : k - 1];
-        const Titik& b = ring[k];
-        return Genap{a.x, a.y, b.y, b.x - a.x, b.y - a.y};
-    };
+    auto indeks = [&](double v) { return tinggi_pertama(ys, nys, v); };
+    auto tepi = [&](std::size_t k) { return tepi_cincin(ring, k); };
     auto simpul = [&](std::size_t j0, std::size_t j1, auto&& f) {
         for (std::size_t l = j0 + daun, r = j1 + daun; l < r; l /= 2, r /= 2) {
             if (l & 1) f(l++);
