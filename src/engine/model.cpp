@@ -820,16 +820,18 @@ struct KolomRu {
     bool ada_ytop = false, ada_pasang = false, ada_lintas = false;
     PasangGaris pasang;
     std::vector<double> lintas;
-    // Piece j: lintas[j] to lintas[j + 1], its soil once known (tahu). And for the piece from a
-    // point up to crossing j (j = lintas.size(): up to ytop), heights of the line over which
-    // the soil of every middle is proved one region's (bawah > atas: none), tried once (coba).
+    // Piece j: lintas[j] to lintas[j + 1], its soil once known (tahu). And for gap g, the
+    // heights between crossings g - 1 and g (below the first: from the point that first met
+    // it; above the last: up to ytop), heights of the line over which the soil of every
+    // middle is proved one region's (bawah > atas: none), tried once (coba).
     struct Potong {
         const Tanah* tanah = nullptr;
-        const Tanah* tanah_bawah = nullptr;
+        const Tanah* tanah_celah = nullptr;
         double bawah = 1.0, atas = 0.0;
         bool tahu = false, coba = false;
     };
     std::vector<Potong> potong;
+    unsigned tanya = 0;  // points whose stress was asked on the line
     std::array<std::uint64_t, 4> tengah{};
     std::array<const Tanah*, 4> tanah_tengah{};
     unsigned ntengah = 0;
@@ -843,6 +845,7 @@ KolomRu& kolom_ru(const Model& m, const KonteksAnalisis& k, double x) {
         kolom.nomor = 0;
         kolom.ada_ytop = kolom.ada_pasang = kolom.ada_lintas = false;
         kolom.ntengah = 0;
+        kolom.tanya = 0;
         kolom.x = xb;
         kolom.nomor = k.nomor;
     }
@@ -989,7 +992,7 @@ double Model::tinggi_jenuh_ru(double x, double y) const {
 namespace {
 
 double sigma_v_inti(const Model& m, const KonteksAnalisis* konteks, KolomRu* kolom, double x, double y, double ytop,
-                    double yw);
+                    double yw, bool banyak = false);
 
 // The regions' edges by strips of x between neighbouring vertex x, for one context's model
 // (every vertex finite): at an x strictly inside strip j, an edge's ends lie either side of x
@@ -1067,9 +1070,10 @@ double sigma_v_k(const Model& m, const KonteksAnalisis* konteks, double x, doubl
 }
 
 // sigma_v past its first steps: ytop (above y) and yw found, kolom the context's line at x
-// (null without a context or where x is not a number).
+// (null without a context or where x is not a number); `banyak`: the caller asks for many
+// points of the line.
 double sigma_v_inti(const Model& m, const KonteksAnalisis* konteks, KolomRu* kolom, double x, double y, double ytop,
-                    double yw) {
+                    double yw, bool banyak) {
     // The soil of the piece whose middle is ym.
     auto tanah_potong = [&](double ym) -> const Tanah* {
         const Tanah* t = nullptr;
@@ -1128,19 +1132,50 @@ double sigma_v_inti(const Model& m, const KonteksAnalisis* konteks, KolomRu* kol
             k.potong.assign(k.lintas.size() + 1, KolomRu::Potong{});
             k.ada_lintas = true;
         }
+        // A proof over a gap costs a few lookups: made where the line serves several points.
+        const bool bukti = banyak || ++k.tanya > 1;
         const std::vector<double>& c = k.lintas;
         const std::size_t a = static_cast<std::size_t>(std::upper_bound(c.begin(), c.end(), y) - c.begin());
         const std::size_t b = static_cast<std::size_t>(std::lower_bound(c.begin(), c.end(), ytop) - c.begin());
         const bool ada_yw = y < yw && yw < ytop;
+        // The soil of a middle ym in gap g (crossings 0 to g - 1 at or below it, y <= ym <=
+        // ytop): proved one region's over most of the gap's heights on first meeting it, where
+        // the line serves several points; else kept by the middle's bits, or looked up.
+        auto tanah_celah = [&](std::size_t g, double ym) -> const Tanah* {
+            KolomRu::Potong& pg = k.potong[g];
+            if (pg.bawah <= ym && ym <= pg.atas) return pg.tanah_celah;
+            if (bukti && !pg.coba) {
+                pg.coba = true;
+                const double bawah = g > a ? c[g - 1] : y;
+                const double atas = g < b ? c[g] : ytop;
+                const double tepi = (atas - bawah) * 0x1p-8;
+                const double lo = bawah + tepi, hi = atas - tepi;
+                std::size_t i = 0;
+                if (konteks->peta_tepi().wilayah_garis(x, lo, hi, &i) && konteks->tanah[i]) {
+                    pg.bawah = lo;
+                    pg.atas = hi;
+                    pg.tanah_celah = konteks->tanah[i];
+                    if (lo <= ym && ym <= hi) return pg.tanah_celah;
+                }
+            }
+            const std::uint64_t mb = std::bit_cast<std::uint64_t>(ym);
+            for (unsigned i = 0; i < k.ntengah; ++i)
+                if (k.tengah[i] == mb) return k.tanah_tengah[i];
+            const Tanah* t = tanah_potong(ym);
+            const unsigned slot = k.ntengah < k.tengah.size() ? k.ntengah++ : mb % k.tengah.size();
+            k.tengah[slot] = mb;
+            k.tanah_tengah[slot] = t;
+            return t;
+        };
         // The pieces bottom to top: from y through the crossings a to b - 1, with yw in its
-        // place, to ytop. A piece between crossings j and j + 1 keeps its soil in the column,
-        // and one that ends at yw by its middle.
+        // place, to ytop. A piece between crossings j and j + 1 keeps its soil in the column;
+        // every other lies in a gap, ga the gap of its lower end.
         constexpr std::size_t TIADA = std::numeric_limits<std::size_t>::max();
         double s = 0.0;
         double ea = y;
         std::size_t ja = TIADA;  // the crossing ea is, or none
-        bool ea_yw = false;
-        auto potong = [&](double eb, std::size_t jb, bool eb_yw) {
+        std::size_t ga = a;
+        auto potong = [&](double eb, std::size_t jb, std::size_t gb) {
             const double ym = (ea + eb) / 2.0;
             const Tanah* t;
             if (ja != TIADA && jb == ja + 1) {
@@ -1150,37 +1185,8 @@ double sigma_v_inti(const Model& m, const KonteksAnalisis* konteks, KolomRu* kol
                     pj.tahu = true;
                 }
                 t = pj.tanah;
-            } else if (ja == TIADA && !ea_yw && !eb_yw) {
-                // The first piece, from the point itself up to a crossing or the ground. The
-                // side water asks for points going up the line: the middles of the pieces up to
-                // one end rise towards it, and one proof covers those short of it.
-                const std::size_t j = jb == TIADA ? c.size() : jb;
-                KolomRu::Potong& pj = k.potong[j];
-                if (!pj.coba) {
-                    pj.coba = true;
-                    std::size_t i = 0;
-                    const double hi = eb - (eb - ym) * 0x1p-8;
-                    if (konteks->peta_tepi().wilayah_garis(x, ym, hi, &i) && konteks->tanah[i]) {
-                        pj.bawah = ym;
-                        pj.atas = hi;
-                        pj.tanah_bawah = konteks->tanah[i];
-                    }
-                }
-                t = pj.bawah <= ym && ym <= pj.atas ? pj.tanah_bawah : tanah_potong(ym);
-            } else if (ea_yw || eb_yw) {
-                const std::uint64_t mb = std::bit_cast<std::uint64_t>(ym);
-                unsigned i = 0;
-                while (i < k.ntengah && k.tengah[i] != mb) ++i;
-                if (i < k.ntengah) {
-                    t = k.tanah_tengah[i];
-                } else {
-                    t = tanah_potong(ym);
-                    const unsigned slot = k.ntengah < k.tengah.size() ? k.ntengah++ : mb % k.tengah.size();
-                    k.tengah[slot] = mb;
-                    k.tanah_tengah[slot] = t;
-                }
             } else {
-                t = tanah_potong(ym);
+                t = tanah_celah(ga, ym);
             }
             if (t) {
                 const double berat = (ea + eb) / 2.0 < yw ? t->gamma_sat : t->gamma;
@@ -1188,19 +1194,22 @@ double sigma_v_inti(const Model& m, const KonteksAnalisis* konteks, KolomRu* kol
             }
             ea = eb;
             ja = jb;
-            ea_yw = eb_yw;
+            ga = gb;
         };
         bool yw_sudah = !ada_yw;
         for (std::size_t j = a; j < b; ++j) {
             if (!yw_sudah && !(c[j] < yw)) {
-                potong(yw, TIADA, true);
                 yw_sudah = true;
-                if (c[j] == yw) continue;
+                if (c[j] == yw) {
+                    potong(yw, TIADA, j + 1);
+                    continue;
+                }
+                potong(yw, TIADA, j);
             }
-            potong(c[j], j, false);
+            potong(c[j], j, j + 1);
         }
-        if (!yw_sudah) potong(yw, TIADA, true);
-        potong(ytop, TIADA, false);
+        if (!yw_sudah) potong(yw, TIADA, b);
+        potong(ytop, TIADA, b);
         return s;
     }
 
@@ -1230,6 +1239,12 @@ double sigma_v_inti(const Model& m, const KonteksAnalisis* konteks, KolomRu* kol
 double Model::sigma_v(double x, double y) const { return sigma_v_k(*this, KonteksAnalisis::untuk(*this), x, y); }
 
 double _u_ru(const Model& model, const KonteksAnalisis& k, double x, double y) {
+    if (x == x && k.tanpa_ru_tanah && k.air_ru) {
+        // The steps of the line of one point, on the context's line at x.
+        double u;
+        _u_ru_garis(model, k, x, &y, 1, &u);
+        return u;
+    }
     return (ru_di_k(model, k, x, y) * sigma_v_k(model, &k, x, y)) * model.f_air;
 }
 
@@ -1243,15 +1258,29 @@ void _u_ru_garis(const Model& model, const KonteksAnalisis& k, double x, const d
     KolomRu& kolom = kolom_ru(model, k, x);
     const PasangGaris& p = pasang_kolom(model, k, kolom, x);
     const double ytop = ytop_kolom(model, k, kolom, x);
+    // One Ru line whose height is a number: interp_pasang gives its value at every elevation
+    // that is a number and 0.0 elsewhere, and tinggi_kolom's scan ends as its first step says
+    // (below 1e-12 or not a number: nothing saturated; else 30 steps) wherever y and the step
+    // are numbers.
+    const bool satu = p.size() == 1 && p[0].first == p[0].first;
+    const double r1 = satu ? p[0].second : 0.0;
+    const bool jenuh1 = satu && !(r1 != r1 || r1 <= 1e-12);
     for (int i = 0; i < n; ++i) {
         const double yi = y[i];
-        const double ru = interp_pasang(p, yi);
+        const double ru = satu ? (yi == yi ? r1 : 0.0) : interp_pasang(p, yi);
         double sv = 0.0;
         if (!(ytop <= yi)) {
-            const double yw = k.air_ru ? yi + tinggi_kolom(model, k, kolom, x, yi, ytop)
-                                       : model.air && !model.air->titik.empty() ? y_polyline(model.air->titik, x)
-                                                                                : -1e30;
-            sv = sigma_v_inti(model, &k, &kolom, x, yi, ytop, yw);
+            double yw;
+            if (!k.air_ru) {
+                yw = model.air && !model.air->titik.empty() ? y_polyline(model.air->titik, x) : -1e30;
+            } else if (satu && std::isfinite(yi)) {
+                const double d = langkah_jenuh(ytop, yi);
+                yw = yi + (std::isfinite(d) ? (jenuh1 ? static_cast<double>(30) * d : 0.0)
+                                            : tinggi_kolom(model, k, kolom, x, yi, ytop));
+            } else {
+                yw = yi + tinggi_kolom(model, k, kolom, x, yi, ytop);
+            }
+            sv = sigma_v_inti(model, &k, &kolom, x, yi, ytop, yw, n > 1);
         }
         u[i] = (ru * sv) * model.f_air;
     }
