@@ -832,6 +832,7 @@ struct KolomRu {
     };
     std::vector<Potong> potong;
     unsigned tanya = 0;  // points whose stress was asked on the line
+    std::size_t ruas_tanah = 0;  // the ground segment the last line's x lay in (kept from line to line)
     std::array<std::uint64_t, 4> tengah{};
     std::array<const Tanah*, 4> tanah_tengah{};
     unsigned ntengah = 0;
@@ -854,7 +855,26 @@ KolomRu& kolom_ru(const Model& m, const KonteksAnalisis& k, double x) {
 
 double ytop_kolom(const Model& m, const KonteksAnalisis& k, KolomRu& kolom, double x) {
     if (!kolom.ada_ytop) {
-        kolom.ytop = y_tanah(m, &k, x);
+        // Lines mostly come in ascending x: the ground segment of the line before is tried first.
+        const Polyline& P = m.permukaan;
+        const std::size_t s = kolom.ruas_tanah;
+        if (k.permukaan_naik && s + 1 < P.size() && P[s].x < x && x < P[s + 1].x) {
+            // Strictly inside segment s of a ground whose x never decrease: the halving's scan
+            // starts there and ends with that segment's value.
+            const Titik& a = P[s];
+            const Titik& b = P[s + 1];
+            const double d1 = b.y - a.y;
+            const double d2 = x - a.x;
+            const double p = d1 * d2;
+            const double d3 = b.x - a.x;
+            kolom.ytop = a.y + p / d3;
+        } else {
+            kolom.ytop = y_tanah(m, &k, x);
+            if (k.permukaan_naik && P.front().x < x && x < P.back().x)
+                kolom.ruas_tanah = static_cast<std::size_t>(
+                    std::lower_bound(P.begin() + 1, P.end(), x, [](const Titik& t, double v) { return t.x < v; }) -
+                    P.begin() - 1);
+        }
         kolom.ada_ytop = true;
     }
     return kolom.ytop;
@@ -1005,6 +1025,7 @@ struct JalurRu {
     std::vector<std::uint32_t> awal;  // strip j's edges: ruas[awal[j]] to ruas[awal[j] + n[j]]; unset: UINT32_MAX
     std::vector<std::uint32_t> n;
     std::vector<std::array<Titik, 2>> ruas;
+    std::size_t lalu = 0;  // the strip of the last line asked
 };
 
 // The edges of the strip holding x, or null where x is a vertex's x, lies outside every
@@ -1033,9 +1054,15 @@ const std::vector<std::array<Titik, 2>>* ruas_jalur(const Model& m, const Kontek
         j.n.assign(nj, 0);
         j.nomor = k.nomor;
     }
-    if (!j.ada || !(x > j.vx.front() && x < j.vx.back())) return nullptr;
-    const std::size_t i = static_cast<std::size_t>(std::upper_bound(j.vx.begin(), j.vx.end(), x) - j.vx.begin()) - 1;
-    if (!(j.vx[i] < x)) return nullptr;  // x is a vertex's x
+    if (!j.ada) return nullptr;
+    std::size_t i = j.lalu;
+    // Inside the last line's strip (the vertices' x ascend strictly): the halving would end there.
+    if (!(i + 1 < j.vx.size() && j.vx[i] < x && x < j.vx[i + 1])) {
+        if (!(x > j.vx.front() && x < j.vx.back())) return nullptr;
+        i = static_cast<std::size_t>(std::upper_bound(j.vx.begin(), j.vx.end(), x) - j.vx.begin()) - 1;
+        if (!(j.vx[i] < x)) return nullptr;  // x is a vertex's x
+        j.lalu = i;
+    }
     if (j.awal[i] == std::numeric_limits<std::uint32_t>::max()) {
         const double xm = (j.vx[i] + j.vx[i + 1]) / 2.0;
         if (!(j.vx[i] < xm && xm < j.vx[i + 1]) || j.ruas.size() >= (std::size_t{1} << 31)) return nullptr;
