@@ -833,6 +833,10 @@ struct KolomRu {
     std::vector<Potong> potong;
     unsigned tanya = 0;  // points whose stress was asked on the line
     std::size_t ruas_tanah = 0;  // the ground segment the last line's x lay in (kept from line to line)
+    // Of the crossings: the first above the last point asked, and the first not below ytop
+    // (of the bits ytop_b).
+    std::size_t a_lalu = 0, b_ytop = 0;
+    std::uint64_t ytop_b = 0;
     std::array<std::uint64_t, 4> tengah{};
     std::array<const Tanah*, 4> tanah_tengah{};
     unsigned ntengah = 0;
@@ -1131,7 +1135,16 @@ double sigma_v_inti(const Model& m, const KonteksAnalisis* konteks, KolomRu* kol
         };
         std::size_t a = 0, b = 0;
         if (const auto* ruas = konteks && x == x ? ruas_jalur(m, *konteks, x, a, b) : nullptr) {
-            for (std::size_t e = a; e < b; ++e) lintas((*ruas)[e][0], (*ruas)[e][1]);
+            // The strip's edges pass both tests of the loop at every x inside the strip.
+            for (std::size_t e = a; e < b; ++e) {
+                const Titik& p0 = (*ruas)[e][0];
+                const Titik& p1 = (*ruas)[e][1];
+                const double d1 = p1.y - p0.y;
+                const double d2 = x - p0.x;
+                const double p = d1 * d2;
+                const double q = p / (p1.x - p0.x);
+                tambah(p0.y + q);
+            }
         } else if (konteks) {
             konteks->peta_tepi().ruas_di_x(x, lintas);
         } else {
@@ -1157,13 +1170,26 @@ double sigma_v_inti(const Model& m, const KonteksAnalisis* konteks, KolomRu* kol
             urut_stabil(k.lintas, std::less<double>{});
             k.lintas.erase(std::unique(k.lintas.begin(), k.lintas.end()), k.lintas.end());
             k.potong.assign(k.lintas.size() + 1, KolomRu::Potong{});
+            k.a_lalu = 0;
+            k.ytop_b = ~std::bit_cast<std::uint64_t>(ytop);  // not ytop's bits: b is found below
             k.ada_lintas = true;
         }
         // A proof over a gap costs a few lookups: made where the line serves several points.
         const bool bukti = banyak || ++k.tanya > 1;
         const std::vector<double>& c = k.lintas;
-        const std::size_t a = static_cast<std::size_t>(std::upper_bound(c.begin(), c.end(), y) - c.begin());
-        const std::size_t b = static_cast<std::size_t>(std::lower_bound(c.begin(), c.end(), ytop) - c.begin());
+        const std::size_t m_c = c.size();
+        // The first crossing above y: that of the point before where it still is (the side
+        // water's points rise), else by halving; the first not below ytop, kept for the line.
+        std::size_t a = k.a_lalu;
+        if (!(a <= m_c && (a == 0 || c[a - 1] <= y) && (a == m_c || y < c[a]))) {
+            a = static_cast<std::size_t>(std::upper_bound(c.begin(), c.end(), y) - c.begin());
+            k.a_lalu = a;
+        }
+        if (std::bit_cast<std::uint64_t>(ytop) != k.ytop_b) {
+            k.b_ytop = static_cast<std::size_t>(std::lower_bound(c.begin(), c.end(), ytop) - c.begin());
+            k.ytop_b = std::bit_cast<std::uint64_t>(ytop);
+        }
+        const std::size_t b = k.b_ytop;
         const bool ada_yw = y < yw && yw < ytop;
         // The soil of a middle ym in gap g (crossings 0 to g - 1 at or below it, y <= ym <=
         // ytop): proved one region's over most of the gap's heights on first meeting it, where
