@@ -829,6 +829,54 @@ TEST(Model, RuSideWaterSameWithAndWithoutContext) {
     }
 }
 
+// Lines asked in every order: rising through the ground's segments and the strips between
+// vertex x, falling back, jumping far and back, a line asked again, and the points of one line
+// falling as well as rising. What a line keeps for the next (the ground segment, the strip,
+// the first crossing above the last point, a gap's proved soil) must give the point path's
+// values wherever the next lies. A ground and layers of several slanted segments, a thin layer
+// and a soil of its own Ru among the models.
+TEST(Model, RuLinesInAnyOrderAsThePointPath) {
+    std::vector<Model> modele = model_ru();
+    Model lapis({{-10, 0}, {0, 1}, {6, 1.5}, {10, 4}, {18, 9}, {30, 9.5}, {50, 10}});
+    lapis.tanah.emplace("A", tanah("A", 18.5, 19.5));
+    lapis.tanah.emplace("B", tanah("B", 19.0, 20.0));
+    lapis.tanah.emplace("C", tanah("C", 20.5, 21.0));
+    lapis.region = {Region({{-10, -2}, {12, 0.5}, {50, 1}, {50, 10}, {30, 9.5}, {18, 9}, {10, 4}, {6, 1.5}, {0, 1},
+                            {-10, 0}},
+                           "A"),
+                    Region({{-10, -2.05}, {12, 0.45}, {50, 0.95}, {50, 1}, {12, 0.5}, {-10, -2}}, "C"),
+                    Region({{-10, -15}, {50, -15}, {50, 0.95}, {12, 0.45}, {-10, -2.05}}, "B")};
+    lapis.air = MukaAir({}, "ru");
+    lapis.air->ru = 0.3;
+    modele.push_back(lapis);
+    std::vector<double> xs;
+    for (int k = 0; k < 60; ++k) xs.push_back(-9.7 + 0.97 * k);  // rising
+    for (int k = 59; k >= 0; k -= 3) xs.push_back(-9.55 + 0.97 * k);  // falling
+    for (int k = 0; k < 12; ++k) xs.push_back(k % 2 ? 44.3 - k : -8.1 + k);  // far and back
+    xs.push_back(xs.back());  // the same line again
+    for (const Model& m : modele) {
+        std::vector<double> tanpa;
+        std::vector<std::pair<double, double>> sisi_tanpa;
+        auto titik = [](double x, int k) { return -13.0 + 0.83 * k + 0.001 * x; };
+        for (double x : xs) {
+            for (int k = 0; k < 28; ++k) tanpa.push_back(_u_titik(m, x, titik(x, k), -10.0, 50.0));
+            for (int k = 27; k >= 0; k -= 4) tanpa.push_back(_u_titik(m, x, titik(x, k), -10.0, 50.0));
+            sisi_tanpa.push_back(_air_sisi(m, x, titik(x, 2), -10.0, 50.0));
+        }
+        const KonteksAnalisis konteks(m);
+        std::size_t i = 0, j = 0;
+        for (double x : xs) {
+            SCOPED_TRACE(::testing::Message() << "x " << x);
+            for (int k = 0; k < 28; ++k) ASSERT_BITS_EQ(_u_titik(m, x, titik(x, k), -10.0, 50.0), tanpa[i++]) << k;
+            for (int k = 27; k >= 0; k -= 4) ASSERT_BITS_EQ(_u_titik(m, x, titik(x, k), -10.0, 50.0), tanpa[i++]) << k;
+            const auto [P, y] = _air_sisi(m, x, titik(x, 2), -10.0, 50.0);
+            ASSERT_BITS_EQ(P, sisi_tanpa[j].first);
+            ASSERT_BITS_EQ(y, sisi_tanpa[j].second);
+            ++j;
+        }
+    }
+}
+
 // Rings whose bands of height would hold far more edges than the ring (the teeth of a comb,
 // each edge spanning nearly every band) are looked up through a tree; the trees of several
 // such rings, a hole between them and plain rings after them share one table: every point
