@@ -1333,7 +1333,7 @@ void _u_ru_garis(const Model& model, const KonteksAnalisis& k, double x, const d
             } else {
                 yw = yi + tinggi_kolom(model, k, kolom, x, yi, ytop);
             }
-            sv = sigma_v_inti(model, &k, &kolom, x, yi, ytop, yw, n > 1);
+            sv = sigma_v_inti(model, &k, n > 1 ? &kolom : nullptr, x, yi, ytop, yw, n > 1);
         }
         u[i] = (ru * sv) * model.f_air;
     }
