@@ -701,19 +701,21 @@ std::size_t PetaTepi::wilayah_dalam(double x, double y) const {
     }
 }
 
-bool PetaTepi::wilayah_garis(double x, double ylo, double yhi, std::size_t* hasil) const {
-    if (!(std::isfinite(x) && std::isfinite(ylo) && std::isfinite(yhi) && ylo <= yhi)) return false;
+bool PetaTepi::wilayah_kotak(double xmin, double xmax, double ylo, double yhi, std::size_t* hasil) const {
+    if (!(std::isfinite(xmin) && std::isfinite(xmax) && std::isfinite(ylo) && std::isfinite(yhi) && ylo <= yhi &&
+          xmin <= xmax))
+        return false;
     for (std::size_t i = 0; i < wilayah_.size(); ++i) {
         const Wilayah& w = wilayah_[i];
         const Cincin* const c = cincin_.data() + w.cincin;
-        const int luar = genap_kotak(c[0], x, x, ylo, yhi);
+        const int luar = genap_kotak(c[0], xmin, xmax, ylo, yhi);
         if (luar < 0) return false;
         if (luar == 0) continue;
         // Inside the outer ring everywhere: outside the region everywhere when one hole holds
         // every point, inside it everywhere when none holds any.
         bool lubang = false, ragu = false;
         for (std::size_t k = 1; k < w.ncincin && !lubang; ++k) {
-            const int g = genap_kotak(c[k], x, x, ylo, yhi);
+            const int g = genap_kotak(c[k], xmin, xmax, ylo, yhi);
             lubang = g == 1;
             ragu = ragu || g < 0;
         }
@@ -1030,18 +1032,47 @@ struct JalurRu {
     std::vector<std::uint32_t> n;
     std::vector<std::array<Titik, 2>> ruas;
     std::size_t lalu = 0;  // the strip of the last line asked
+    // Strip j's table, made on first use from its edges: the strip cut into equal parts of x,
+    // each holding boxes (the part's x by the heights ylo to yhi) over which the first region
+    // holding a point is proved one region that has its soil record, one box for each layer
+    // between neighbouring edges, less a margin. tabel_dari[j]: the table (none: UINT32_MAX,
+    // not yet made: UINT32_MAX - 1); a part's boxes are kotak[awal] to kotak[akhir].
+    struct Bagian {
+        double xlo, xhi;
+        std::uint32_t awal, akhir;
+    };
+    struct Kotak {
+        double ylo, yhi;
+        const Tanah* tanah;
+    };
+    struct Tabel {
+        std::uint32_t bagian = 0, nbagian = 0;
+        double x0 = 0.0, lebar = 1.0;
+    };
+    std::vector<std::uint32_t> tabel_dari;
+    std::vector<Tabel> tabel;
+    std::vector<Bagian> bagian;
+    std::vector<Kotak> kotak;
 };
 
 // The edges of the strip holding x, or null where x is a vertex's x, lies outside every
 // strip, or the model has no strips.
-const std::vector<std::array<Titik, 2>>* ruas_jalur(const Model& m, const KonteksAnalisis& k, double x,
-                                                    std::size_t& a, std::size_t& b) {
+JalurRu& jalur_ru_benang() {
     thread_local JalurRu j;
+    return j;
+}
+
+const std::vector<std::array<Titik, 2>>* ruas_jalur(const Model& m, const KonteksAnalisis& k, double x,
+                                                    std::size_t& a, std::size_t& b, std::size_t* jalur = nullptr) {
+    JalurRu& j = jalur_ru_benang();
     if (j.nomor != k.nomor) {
         j.nomor = 0;
         j.ada = true;
         j.vx.clear();
         j.ruas.clear();
+        j.tabel.clear();
+        j.bagian.clear();
+        j.kotak.clear();
         for (const Region& r : m.region)
             for (const Ring* ring : cincin(r))
                 for (const Titik& t : *ring) {
@@ -1056,6 +1087,7 @@ const std::vector<std::array<Titik, 2>>* ruas_jalur(const Model& m, const Kontek
         const std::size_t nj = j.ada ? j.vx.size() - 1 : 0;
         j.awal.assign(nj, std::numeric_limits<std::uint32_t>::max());
         j.n.assign(nj, 0);
+        j.tabel_dari.assign(nj, std::numeric_limits<std::uint32_t>::max() - 1);
         j.nomor = k.nomor;
     }
     if (!j.ada) return nullptr;
@@ -1081,7 +1113,97 @@ const std::vector<std::array<Titik, 2>>* ruas_jalur(const Model& m, const Kontek
     }
     a = j.awal[i];
     b = a + j.n[i];
+    if (jalur) *jalur = i;
     return &j.ruas;
+}
+
+// Makes strip i of the thread's strips (of context k, its edges found) its table. Where the
+// tables would hold too many boxes, or the strip's edges are too many or not plain lines, the
+// strip has none.
+void buat_tabel(const KonteksAnalisis& k, JalurRu& j, std::size_t i) {
+    constexpr std::uint32_t TIADA = std::numeric_limits<std::uint32_t>::max();
+    j.tabel_dari[i] = TIADA;
+    const std::size_t ne = j.n[i];
+    const double xa = j.vx[i], xb = j.vx[i + 1], lebar = xb - xa;
+    if (ne < 2 || ne > 64 || !(lebar > 0.0) || !std::isfinite(lebar) || j.kotak.size() > (std::size_t{1} << 16))
+        return;
+    // The edges as lines ordered by their height at the strip's middle: that only says where
+    // boxes are looked for, each box being proved on its own.
+    struct Garis {
+        double x0, y0, m;
+        double y(double x) const { return y0 + m * (x - x0); }
+    };
+    std::vector<Garis> g;
+    g.reserve(ne);
+    double miring = 0.0;
+    for (std::size_t e = j.awal[i]; e < j.awal[i] + ne; ++e) {
+        const Titik& p = j.ruas[e][0];
+        const Titik& q = j.ruas[e][1];
+        const Garis l{p.x, p.y, (q.y - p.y) / (q.x - p.x)};
+        if (!std::isfinite(l.m)) return;
+        g.push_back(l);
+        miring = std::max(miring, std::fabs(l.m));
+    }
+    const double xm = xa + lebar / 2.0;
+    std::sort(g.begin(), g.end(), [&](const Garis& a, const Garis& b) { return a.y(xm) < b.y(xm); });
+    double tipis = std::numeric_limits<double>::infinity();
+    for (std::size_t e = 0; e + 1 < ne; ++e) {
+        const double t = g[e + 1].y(xm) - g[e].y(xm);
+        if (t > 0.0) tipis = std::min(tipis, t);
+    }
+    if (!std::isfinite(tipis)) return;
+    // Parts narrow enough that no edge moves by more than a quarter of the thinnest layer.
+    const double nb = std::ceil(4.0 * miring * lebar / tipis);
+    const std::uint32_t nbagian = !(nb >= 1.0) ? 1u : nb > 32.0 ? 32u : static_cast<std::uint32_t>(nb);
+    JalurRu::Tabel t;
+    t.bagian = static_cast<std::uint32_t>(j.bagian.size());
+    t.nbagian = nbagian;
+    t.x0 = xa;
+    t.lebar = lebar / nbagian;
+    for (std::uint32_t s = 0; s < nbagian; ++s) {
+        const double x0 = s == 0 ? xa : xa + t.lebar * s;
+        const double x1 = s + 1 == nbagian ? xb : xa + t.lebar * (s + 1);
+        JalurRu::Bagian bg{x0, x1, static_cast<std::uint32_t>(j.kotak.size()), 0};
+        for (std::size_t e = 0; e + 1 < ne; ++e) {
+            const double lo = std::max(g[e].y(x0), g[e].y(x1));
+            const double hi = std::min(g[e + 1].y(x0), g[e + 1].y(x1));
+            if (!(hi > lo)) continue;
+            const double tepi = (hi - lo) * 0x1p-6;
+            std::size_t r = 0;
+            if (x0 <= x1 && k.peta_tepi().wilayah_kotak(x0, x1, lo + tepi, hi - tepi, &r) && k.tanah[r])
+                j.kotak.push_back({lo + tepi, hi - tepi, k.tanah[r]});
+        }
+        bg.akhir = static_cast<std::uint32_t>(j.kotak.size());
+        j.bagian.push_back(bg);
+    }
+    j.tabel_dari[i] = static_cast<std::uint32_t>(j.tabel.size());
+    j.tabel.push_back(t);
+}
+
+// The soil of the first region holding (x, y), x inside strip i of the thread's strips (of
+// context k), where a box of the strip's table holds the point; false where none does.
+bool tanah_tabel(const KonteksAnalisis& k, std::size_t i, double x, double y, const Tanah** hasil) {
+    constexpr std::uint32_t TIADA = std::numeric_limits<std::uint32_t>::max();
+    JalurRu& j = jalur_ru_benang();
+    if (j.tabel_dari[i] == TIADA - 1) buat_tabel(k, j, i);
+    const std::uint32_t ti = j.tabel_dari[i];
+    if (ti == TIADA) return false;
+    const JalurRu::Tabel& t = j.tabel[ti];
+    // x lies right of the strip's start, so the quotient is not negative and its truncation
+    // names the part, or a neighbour where rounding puts it there: x is then outside that
+    // part's bounds, and the table is not read.
+    const double c = (x - t.x0) / t.lebar;
+    const std::uint32_t s = c < static_cast<double>(t.nbagian) ? static_cast<std::uint32_t>(c) : t.nbagian - 1;
+    const JalurRu::Bagian& bg = j.bagian[t.bagian + s];
+    if (!(bg.xlo <= x && x <= bg.xhi)) return false;
+    for (std::uint32_t b = bg.awal; b < bg.akhir; ++b) {
+        const JalurRu::Kotak& kt = j.kotak[b];
+        if (kt.ylo <= y && y <= kt.yhi) {
+            *hasil = kt.tanah;
+            return true;
+        }
+    }
+    return false;
 }
 
 double sigma_v_k(const Model& m, const KonteksAnalisis* konteks, double x, double y) {
@@ -1121,7 +1243,8 @@ double sigma_v_inti(const Model& m, const KonteksAnalisis* konteks, KolomRu* kol
         if (!t) t = m.tanah_di(x, ym);
         return t;
     };
-    auto lintas_di = [&](auto&& tambah) {
+    // `jalur`, when given, becomes the strip of x where its edges are read by strips.
+    auto lintas_di = [&](auto&& tambah, std::size_t* jalur = nullptr) {
         auto lintas = [&](const Titik& a, const Titik& b) {
             const double x0 = a.x, y0 = a.y;
             const double x1 = b.x, y1 = b.y;
@@ -1134,7 +1257,7 @@ double sigma_v_inti(const Model& m, const KonteksAnalisis* konteks, KolomRu* kol
             tambah(y0 + q);
         };
         std::size_t a = 0, b = 0;
-        if (const auto* ruas = konteks && x == x ? ruas_jalur(m, *konteks, x, a, b) : nullptr) {
+        if (const auto* ruas = konteks && x == x ? ruas_jalur(m, *konteks, x, a, b, jalur) : nullptr) {
             // The strip's edges pass both tests of the loop at every x inside the strip.
             for (std::size_t e = a; e < b; ++e) {
                 const Titik& p0 = (*ruas)[e][0];
@@ -1269,9 +1392,13 @@ double sigma_v_inti(const Model& m, const KonteksAnalisis* konteks, KolomRu* kol
     thread_local std::vector<double> batas;
     batas.assign({y, ytop});
     if (y < yw && yw < ytop) batas.push_back(yw);
-    lintas_di([&](double yk) {
-        if (y < yk && yk < ytop) batas.push_back(yk);
-    });
+    constexpr std::size_t TANPA = std::numeric_limits<std::size_t>::max();
+    std::size_t jalur = TANPA;
+    lintas_di(
+        [&](double yk) {
+            if (y < yk && yk < ytop) batas.push_back(yk);
+        },
+        &jalur);
     urut_stabil(batas, KurangNaN{});
     batas.erase(std::unique(batas.begin(), batas.end()), batas.end());
 
@@ -1279,7 +1406,10 @@ double sigma_v_inti(const Model& m, const KonteksAnalisis* konteks, KolomRu* kol
     for (std::size_t i = 0; i + 1 < batas.size(); ++i) {
         const double ea = batas[i], eb = batas[i + 1];
         const double ym = (ea + eb) / 2.0;
-        const Tanah* t = tanah_potong(ym);
+        // A middle inside a box of its strip's table has that box's soil (the strips are the
+        // context's: jalur is set only with one).
+        const Tanah* t = nullptr;
+        if (jalur == TANPA || !tanah_tabel(*konteks, jalur, x, ym, &t)) t = tanah_potong(ym);
         if (!t) continue;
         const double berat = (ea + eb) / 2.0 < yw ? t->gamma_sat : t->gamma;
         s = s + berat * (eb - ea);

@@ -261,7 +261,11 @@ public:
     // Whether wilayah_dalam(x, y) is provably one region for every y of [ylo, yhi] (finite
     // bounds, ylo <= yhi), without the nearness test deciding; if so *hasil becomes it. False
     // says nothing about the points.
-    bool wilayah_garis(double x, double ylo, double yhi, std::size_t* hasil) const;
+    bool wilayah_garis(double x, double ylo, double yhi, std::size_t* hasil) const {
+        return wilayah_kotak(x, x, ylo, yhi, hasil);
+    }
+    // The same for every point of the box [xmin, xmax] x [ylo, yhi].
+    bool wilayah_kotak(double xmin, double xmax, double ylo, double yhi, std::size_t* hasil) const;
     // model.tanah_di(x, y, soil_region, pita) for the model whose regions these are.
     const Tanah* tanah_di(const Model& model, double x, double y, const Tanah* const* soil_region,
                           const std::array<double, 2>* pita) const;
