@@ -1050,6 +1050,7 @@ struct JalurRu {
         double x0 = 0.0, lebar = 1.0;
     };
     std::vector<std::uint32_t> tabel_dari;
+    std::vector<std::uint8_t> tanya;  // strip j's points asked before its table is made
     std::vector<Tabel> tabel;
     std::vector<Bagian> bagian;
     std::vector<Kotak> kotak;
@@ -1088,6 +1089,7 @@ const std::vector<std::array<Titik, 2>>* ruas_jalur(const Model& m, const Kontek
         j.awal.assign(nj, std::numeric_limits<std::uint32_t>::max());
         j.n.assign(nj, 0);
         j.tabel_dari.assign(nj, std::numeric_limits<std::uint32_t>::max() - 1);
+        j.tanya.assign(nj, 0);
         j.nomor = k.nomor;
     }
     if (!j.ada) return nullptr;
@@ -1185,7 +1187,12 @@ void buat_tabel(const KonteksAnalisis& k, JalurRu& j, std::size_t i) {
 bool tanah_tabel(const KonteksAnalisis& k, std::size_t i, double x, double y, const Tanah** hasil) {
     constexpr std::uint32_t TIADA = std::numeric_limits<std::uint32_t>::max();
     JalurRu& j = jalur_ru_benang();
-    if (j.tabel_dari[i] == TIADA - 1) buat_tabel(k, j, i);
+    if (j.tabel_dari[i] == TIADA - 1) {
+        // Made for a strip that many points fall in: a narrow strip of a survey asked once or
+        // twice would not repay its proofs.
+        if (++j.tanya[i] < 16) return false;
+        buat_tabel(k, j, i);
+    }
     const std::uint32_t ti = j.tabel_dari[i];
     if (ti == TIADA) return false;
     const JalurRu::Tabel& t = j.tabel[ti];
