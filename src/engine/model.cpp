@@ -1056,13 +1056,14 @@ struct JalurRu {
     std::vector<Kotak> kotak;
 };
 
-// The edges of the strip holding x, or null where x is a vertex's x, lies outside every
-// strip, or the model has no strips.
+// The thread's strips, of the context last asked.
 JalurRu& jalur_ru_benang() {
     thread_local JalurRu j;
     return j;
 }
 
+// The edges of the strip holding x, or null where x is a vertex's x, lies outside every
+// strip, or the model has no strips; `jalur`, when given, becomes the strip's index.
 const std::vector<std::array<Titik, 2>>* ruas_jalur(const Model& m, const KonteksAnalisis& k, double x,
                                                     std::size_t& a, std::size_t& b, std::size_t* jalur = nullptr) {
     JalurRu& j = jalur_ru_benang();
@@ -1147,7 +1148,7 @@ void buat_tabel(const KonteksAnalisis& k, JalurRu& j, std::size_t i) {
         miring = std::max(miring, std::fabs(l.m));
     }
     const double xm = xa + lebar / 2.0;
-    std::sort(g.begin(), g.end(), [&](const Garis& a, const Garis& b) { return a.y(xm) < b.y(xm); });
+    std::sort(g.begin(), g.end(), [&](const Garis& a, const Garis& b) { return KurangNaN{}(a.y(xm), b.y(xm)); });
     double tipis = std::numeric_limits<double>::infinity();
     for (std::size_t e = 0; e + 1 < ne; ++e) {
         const double t = g[e + 1].y(xm) - g[e].y(xm);
