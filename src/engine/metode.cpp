@@ -39,18 +39,21 @@ bool sama_bit(const std::vector<double>& a, const std::vector<double>& b) {
 // The sequences that depend on delta. Each difference is rounded on its own before the
 // sine or cosine. With `lama`, the delta the values in t were computed for (with the same
 // alpha), a value whose angle has kept its bits is kept: while theta is searched only the
-// inner interfaces turn, and the ends' angles stay as they were.
-void hitung_trig_delta(int n, const std::vector<double>& alpha, const std::vector<double>& delta, NilaiTrig& t,
-                       const std::vector<double>* lama = nullptr) {
+// inner interfaces turn, and the ends' angles stay as they were. Every value is the
+// library's sine or cosine of its own angle, so a value kept, copied from a neighbour or
+// asked for again has the same bits.
+//
+// car, sar, cal and sal (the slices' angles against their sides), read by the force
+// recursion.
+void trig_gaya(int n, const std::vector<double>& alpha, const std::vector<double>& delta, NilaiTrig& t,
+               const std::vector<double>* lama = nullptr) {
     const auto un = static_cast<std::size_t>(n);
     auto sama = [](double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); };
-    if (lama != nullptr && (lama->size() != un + 1 || t.car.size() != un || t.cd.size() != un + 1)) lama = nullptr;
+    if (lama != nullptr && (lama->size() != un + 1 || t.car.size() != un)) lama = nullptr;
     t.car.resize(un);
     t.sar.resize(un);
     t.cal.resize(un);
     t.sal.resize(un);
-    t.cd.resize(un + 1);
-    t.sd.resize(un + 1);
     // The sequences are read and written through their first elements: no store below
     // changes a length or moves a sequence.
     const double* const L = lama != nullptr ? lama->data() : nullptr;
@@ -60,14 +63,12 @@ void hitung_trig_delta(int n, const std::vector<double>& alpha, const std::vecto
     double* const sar = t.sar.data();
     double* const cal = t.cal.data();
     double* const sal = t.sal.data();
-    double* const cd = t.cd.data();
-    double* const sd = t.sd.data();
     auto tetap = [&](std::size_t j) { return L != nullptr && sama(L[j], D[j]); };
     // A library function gives the same bits for the same argument: where a slice's two
     // interfaces lean alike (Spencer's one inclination everywhere) the angle of its left side
-    // is that of its right side, and an interface inclined as the one before has its values.
-    // Each angle here is new to the thread nearly every time (a search step turns them all),
-    // so the library is asked directly rather than through the kept values: the same bits.
+    // is that of its right side. Each angle here is new to the thread nearly every time (a
+    // search step turns them all), so the library is asked directly rather than through the
+    // kept values: the same bits.
     for (std::size_t i = 0; i < un; ++i) {
         if (tetap(i + 1)) continue;
         const SinCos r = sincos_pustaka(A[i] - D[i + 1]);
@@ -86,8 +87,22 @@ void hitung_trig_delta(int n, const std::vector<double>& alpha, const std::vecto
             sal[i] = r.sin;
         }
     }
+}
+
+// cd and sd (the interfaces' own inclinations), read by the moment residual and the force
+// recursion's callers; an interface inclined as the one before has its values.
+void trig_sisi(int n, const std::vector<double>& delta, NilaiTrig& t, const std::vector<double>* lama = nullptr) {
+    const auto un = static_cast<std::size_t>(n);
+    auto sama = [](double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); };
+    if (lama != nullptr && (lama->size() != un + 1 || t.cd.size() != un + 1)) lama = nullptr;
+    t.cd.resize(un + 1);
+    t.sd.resize(un + 1);
+    const double* const L = lama != nullptr ? lama->data() : nullptr;
+    const double* const D = delta.data();
+    double* const cd = t.cd.data();
+    double* const sd = t.sd.data();
     for (std::size_t j = 0; j <= un; ++j) {
-        if (tetap(j)) continue;
+        if (L != nullptr && sama(L[j], D[j])) continue;
         if (j > 0 && sama(D[j], D[j - 1])) {
             cd[j] = cd[j - 1];
             sd[j] = sd[j - 1];
@@ -97,6 +112,12 @@ void hitung_trig_delta(int n, const std::vector<double>& alpha, const std::vecto
             sd[j] = r.sin;
         }
     }
+}
+
+void hitung_trig_delta(int n, const std::vector<double>& alpha, const std::vector<double>& delta, NilaiTrig& t,
+                       const std::vector<double>* lama = nullptr) {
+    trig_gaya(n, alpha, delta, t, lama);
+    trig_sisi(n, delta, t, lama);
 }
 
 void hitung_trig(int n, const std::vector<double>& alpha, const std::vector<double>& phi,
@@ -116,7 +137,16 @@ void hitung_trig(int n, const std::vector<double>& alpha, const std::vector<doub
 // Compared by their bits: an angle of -0.0 has the sine -0.0, one of 0.0 the sine 0.0.
 bool trig_cocok(const Irisan& s) {
     const auto& c = s._trig_cache;
-    return c && c->n == s.n && sama_bit(c->delta, s.delta) && sama_bit(c->alpha, s.alpha) && sama_bit(c->phi, s.phi);
+    return c && !c->gaya_basi && c->n == s.n && sama_bit(c->delta, s.delta) && sama_bit(c->alpha, s.alpha) &&
+           sama_bit(c->phi, s.phi);
+}
+
+// The cache holds the values of the record's alpha and phi (those that depend on delta may
+// be of another delta).
+bool sudut_cocok(const Irisan& s) {
+    const auto& c = s._trig_cache;
+    return c && c->n == s.n && sama_bit(c->alpha, s.alpha) && sama_bit(c->phi, s.phi) &&
+           c->nilai.tf.size() == static_cast<std::size_t>(s.n);
 }
 
 // The start of a force recursion over slices 0 .. m - 1: the recursion writes every E[i] with
@@ -447,39 +477,71 @@ void KeadaanIrisan::pulihkan(Irisan& s) const {
 
 namespace {
 
+// Every value that depends on delta brought up to the record's delta, for a cache that holds
+// the record's alpha and phi: cd and sd hold the values of c.delta, the force values those
+// of c.delta_gaya while they are stale and of c.delta otherwise.
+void segarkan_delta(CacheTrig& c, const Irisan& s) {
+    if (c.gaya_basi) {
+        trig_gaya(s.n, s.alpha, s.delta, c.nilai, &c.delta_gaya);
+        trig_sisi(s.n, s.delta, c.nilai, &c.delta);
+        c.gaya_basi = false;
+    } else {
+        hitung_trig_delta(s.n, s.alpha, s.delta, c.nilai, &c.delta);
+    }
+    c.delta.assign(s.delta.begin(), s.delta.end());
+}
+
 // _trig for a record its caller has just checked and not changed since.
 const NilaiTrig& trig_diperiksa(Irisan& s) {
     if (trig_cocok(s)) return s._trig_cache->nilai;
-    if (!s._trig_cache) s._trig_cache.emplace();
-    CacheTrig& c = *s._trig_cache;
     // While θ is searched only delta changes; the alpha and phi values are then reused,
     // but only when alpha and phi are unchanged to the bit, so that reuse gives exactly
     // what a recomputation gives.
-    if (c.n == s.n && sama_bit(c.alpha, s.alpha) && sama_bit(c.phi, s.phi) && c.nilai.tf.size() == std::size_t(s.n)) {
-        // alpha and phi are kept as they are: the same bits.
-        hitung_trig_delta(s.n, s.alpha, s.delta, c.nilai, &c.delta);
-        c.delta.assign(s.delta.begin(), s.delta.end());
-        return c.nilai;
+    if (sudut_cocok(s)) {
+        segarkan_delta(*s._trig_cache, s);
+        return s._trig_cache->nilai;
     }
+    if (!s._trig_cache) s._trig_cache.emplace();
+    CacheTrig& c = *s._trig_cache;
     hitung_trig(s.n, s.alpha, s.phi, s.delta, c.nilai);
     c.n = s.n;
+    c.gaya_basi = false;
     c.delta.assign(s.delta.begin(), s.delta.end());
     c.alpha.assign(s.alpha.begin(), s.alpha.end());
     c.phi.assign(s.phi.begin(), s.phi.end());
     return c.nilai;
 }
 
-// trig_diperiksa for a record that trig_diperiksa has seen and whose alpha and phi have not
-// changed since: its cache holds their values, and only those that depend on delta are
-// brought up to date (each kept where its angle kept its bits).
+// For the moment residual, of a record that trig_diperiksa has seen and whose alpha and phi
+// have not changed since: cd and sd brought up to the record's delta (each kept where its
+// angle kept its bits), and nothing else. The force values are left as they were, stale,
+// until a force recursion asks for them: a θ search takes some twenty residuals between
+// two recursions, and the recursion needs only those of the θ it settles on.
 const NilaiTrig& trig_delta_baru(Irisan& s) {
     CacheTrig& c = *s._trig_cache;
-    hitung_trig_delta(s.n, s.alpha, s.delta, c.nilai, &c.delta);
+    if (!c.gaya_basi) {
+        // The force values hold those of the delta that cd and sd hold now.
+        c.delta_gaya.swap(c.delta);
+        c.gaya_basi = true;
+        trig_sisi(s.n, s.delta, c.nilai, &c.delta_gaya);
+    } else {
+        trig_sisi(s.n, s.delta, c.nilai, &c.delta);
+    }
     if (c.delta.size() == s.delta.size())
         std::copy(s.delta.begin(), s.delta.end(), c.delta.begin());
     else
         c.delta.assign(s.delta.begin(), s.delta.end());
     return c.nilai;
+}
+
+// The values the moment residual reads (tf, sa, ca, ta, cd, sd) for the record as it
+// stands.
+const NilaiTrig& trig_sisi_diperiksa(Irisan& s) {
+    if (sudut_cocok(s)) {
+        if (sama_bit(s._trig_cache->delta, s.delta)) return s._trig_cache->nilai;
+        return trig_delta_baru(s);
+    }
+    return trig_diperiksa(s);
 }
 
 }  // namespace
@@ -520,10 +582,16 @@ std::vector<double> garis_tekanan(const Irisan& s, double F, bool dari_atas, Fak
         std::vector<double> E(un + 1), N(un + 1), T(un + 1);
         NilaiTrig baru;
         const NilaiTrig* tr = &baru;
-        if (trig_cocok(s))
+        if (trig_cocok(s)) {
             tr = &s._trig_cache->nilai;
-        else
+        } else if (sudut_cocok(s) && sama_bit(s._trig_cache->delta, s.delta)) {
+            // Only the force values are stale (a θ search ended the analysis).
+            const CacheTrig& c = *s._trig_cache;
+            baru = c.nilai;
+            trig_gaya(n, s.alpha, s.delta, baru, &c.delta_gaya);
+        } else {
             hitung_trig(n, s.alpha, s.phi, s.delta, baru);
+        }
         rekursi_gaya(s, *tr, F, k, mm, E.data(), N.data(), T.data(), false);
         return E;
     }
@@ -563,7 +631,7 @@ double residu_momen_diperiksa(Irisan& s, double F, FaktorBeban k, AturanTarik at
                               const double* M_siap) {
     const int n = s.n;
     if (n < 1) throw IndexError("the moment residual needs at least one slice");
-    const NilaiTrig& tr = sudut_tetap ? trig_delta_baru(s) : trig_diperiksa(s);
+    const NilaiTrig& tr = sudut_tetap ? trig_delta_baru(s) : trig_sisi_diperiksa(s);
     const auto& cd = tr.cd;
     const auto& sd = tr.sd;
     const auto& ta = tr.ta;

@@ -82,11 +82,15 @@ struct NilaiTrig {
     std::vector<double> tf, sa, ca, car, sar, cal, sal, cd, sd, ta;
 };
 
-// The trigonometric values with the state they were computed for.
+// The trigonometric values with the state they were computed for. While θ is searched the
+// moment residual reads only cd and sd: those follow delta alone, and car, sar, cal and sal
+// (gaya_basi) still hold the values of delta_gaya until the force recursion asks for them.
 struct CacheTrig {
     int n = 0;
     std::vector<double> delta, alpha, phi;
     NilaiTrig nilai;
+    bool gaya_basi = false;
+    std::vector<double> delta_gaya;
 };
 
 // sin α, cos α and tan φ of one slice as slice construction took them, with the α and φ

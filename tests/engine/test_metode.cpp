@@ -284,6 +284,53 @@ TEST(Irisan, TrigCacheFollowsItsKey) {
     EXPECT_BITS_EQ(_trig(s).sa[2], std::sin(0.05));
 }
 
+// The moment residual brings only the interfaces' values up to date and leaves the force
+// values stale until a force recursion asks for them: after every mix of residuals at new
+// inclinations (a theta search), the recursion, the thrust line from the top and the values
+// read through _trig are those of a record with no cache at all, to the bit.
+TEST(Irisan, ForceValuesLeftStaleByResidualsAreBroughtUpToDate) {
+    const double th = 0.2345;
+    const std::vector<std::vector<std::vector<double>>> urutan{
+        {{0.0, th, th, th, th, 0.0}},
+        {{0.0, 0.1, 0.1, 0.1, 0.1, 0.0}, {0.0, 0.3, 0.3, 0.3, 0.3, 0.0}},
+        {{-0.0, 0.3, th, 0.3, 0.1, 0.0}, {0.0, th, th, th, th, 0.0}, {0.0, th, -0.2, th, th, -0.0}},
+        {{0.0, 0.0, 0.0, 0.0, 0.0, 0.0}},
+        {{NaN, th, th, th, th, 0.0}, {0.0, th, th, th, th, 0.0}},
+    };
+    const double F = 1.3;
+    Lereng L = lereng_homogen(5);
+    Irisan& s = L.s;
+    s.delta = {0.0, 0.05, 0.05, 0.05, 0.05, 0.0};
+    gaya_antar_irisan(s, F, FAKTOR);
+    for (std::size_t k = 0; k < urutan.size(); ++k) {
+        for (const auto& d : urutan[k]) {
+            s.delta = d;
+            residu_momen(s, F, FAKTOR);
+        }
+        Irisan segar = s;
+        segar._trig_cache.reset();
+        EXPECT_TRUE(sama_bit(garis_tekanan(s, F, true, FAKTOR), garis_tekanan(segar, F, true, FAKTOR))) << k;
+        const NilaiTrig& t = _trig(s);
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_BITS_EQ(t.car[i], std::cos(s.alpha[i] - s.delta[i + 1])) << k << " " << i;
+            EXPECT_BITS_EQ(t.sar[i], std::sin(s.alpha[i] - s.delta[i + 1])) << k << " " << i;
+            EXPECT_BITS_EQ(t.cal[i], std::cos(s.alpha[i] - s.delta[i])) << k << " " << i;
+            EXPECT_BITS_EQ(t.sal[i], std::sin(s.alpha[i] - s.delta[i])) << k << " " << i;
+        }
+        for (int j = 0; j <= 5; ++j) EXPECT_BITS_EQ(t.sd[j], std::sin(s.delta[j])) << k << " " << j;
+        // Stale again, then the force recursion itself.
+        s.delta = urutan[k].front();
+        residu_momen(s, F, FAKTOR);
+        s.delta = urutan[k].back();
+        residu_momen(s, F, FAKTOR);
+        segar = s;
+        segar._trig_cache.reset();
+        gaya_antar_irisan(s, F, FAKTOR);
+        gaya_antar_irisan(segar, F, FAKTOR);
+        EXPECT_TRUE(sama_bit(s.E, segar.E) && sama_bit(s.N, segar.N) && sama_bit(s.T, segar.T)) << k;
+    }
+}
+
 // Interfaces that lean alike share their values, which are the library's own for each
 // entry: Spencer's one inclination between level ends, 0.0 beside -0.0 (whose sines differ
 // in sign), NaN beside NaN, and inclinations that all differ.
@@ -977,8 +1024,10 @@ TEST(CariTheta, SearchesIgnoreACacheOfOtherAngles) {
         Irisan polos = t;
         residu_momen(polos, *F0.F, FAKTOR);
         EXPECT_TRUE(sama_bit(polos.z, t.z)) << k;
-        // What the search leaves in the cache is the library's for the record's last angles.
-        const NilaiTrig& c = t._trig_cache->nilai;
+        // What the search leaves in the cache is the library's for the record's last angles:
+        // the interfaces' values as they stand, the force values once they are asked for.
+        for (int j = 0; j <= 6; ++j) EXPECT_BITS_EQ(t._trig_cache->nilai.sd[j], std::sin(t.delta[j])) << k << " " << j;
+        const NilaiTrig& c = _trig(t);
         for (int i = 0; i < 6; ++i) {
             EXPECT_BITS_EQ(c.car[i], std::cos(t.alpha[i] - t.delta[i + 1])) << k << " " << i;
             EXPECT_BITS_EQ(c.sal[i], std::sin(t.alpha[i] - t.delta[i])) << k << " " << i;
