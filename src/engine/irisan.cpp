@@ -2223,7 +2223,10 @@ long double ke_ld(const Eksak& v) {
 }
 
 // ke_ld(_sin80(a)), kept by the bits of a: the slices of neighbouring surfaces in a search
-// share most of their inclinations, and the exact series is the slow part of the group.
+// share most of their inclinations, and the exact series is the slow part of the group. A
+// polygonal surface of n points has n slice inclinations, of which a trial moving one point
+// changes two: the table holds those of surfaces of some hundreds of points, with room to
+// spare for the trials that pass through it.
 long double sin80_ld(double a) {
     if (!std::isfinite(a)) return ke_ld(_sin80(a));
     struct Isi {
@@ -2231,9 +2234,9 @@ long double sin80_ld(double a) {
         long double nilai;
         bool ada;
     };
-    thread_local std::array<Isi, 256> tabel{};
+    thread_local std::array<Isi, 4096> tabel{};
     const std::uint64_t k = std::bit_cast<std::uint64_t>(a);
-    Isi& e = tabel[(k * 0x9E3779B97F4A7C15ull) >> 56];
+    Isi& e = tabel[(k * 0x9E3779B97F4A7C15ull) >> 52];
     if (!e.ada || e.kunci != k) {
         e.nilai = ke_ld(_sin80(a));
         e.kunci = k;

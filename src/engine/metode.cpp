@@ -748,13 +748,43 @@ bool batas_F(const Irisan& s, int mm, double& fmin_) {
     return true;
 }
 
+// batas_F with the sines and cosines of the slices' inclinations and the tangents of their
+// friction angles read from the record's trigonometric values (the library's for the same
+// angles: the same bits); only tan(δ − α) is new at every search.
+bool batas_F_trig(const Irisan& s, int mm, const NilaiTrig& tr, double& fmin_) {
+    double fmin = 0.0;
+    for (int i = 0; i < mm; ++i) {
+        const auto j = static_cast<std::size_t>(i);
+        const double t = std::tan(s.delta[j + 1] - s.alpha[j]) * tr.tf[j];
+        if (tanda_eps(t - fmin, EPS12) > 0) fmin = t;
+        const double C = tr.ca[j] - 0.2;
+        // std::min(φ, PHI_MAKS) is φ unless PHI_MAKS is the smaller.
+        const double Y = -tr.sa[j] * (PHI_MAKS < s.phi[j] ? std::tan(PHI_MAKS) : tr.tf[j]);
+        double kand;
+        const int tc = tanda_eps(C, EPS12);
+        if (tc == 0) {
+            if (tanda_eps(Y, EPS12) >= 0) return false;
+            kand = t;
+        } else if (tc > 0) {
+            kand = std::max(0.0, Y / C);
+        } else {
+            if (tanda_eps(Y / C, EPS12) < 0) return false;
+            kand = t;  // an upper bound on F, which this search does not use
+        }
+        if (tanda_eps(kand - fmin, EPS12) > 0) fmin = kand;
+    }
+    fmin_ = fmin;
+    return true;
+}
+
 }  // namespace
 
 HasilFGaya cari_F_gaya(Irisan& s, FaktorBeban k, std::optional<int> m, AturanTarik aturan) {
     periksa_irisan(s);
     const int mm = jumlah_ikut(s, m);
+    const NilaiTrig& tr = trig_diperiksa(s);
     double fmin = 0.0;
-    if (!batas_F(s, mm, fmin)) return {std::nullopt, true, false};
+    if (!batas_F_trig(s, mm, tr, fmin)) return {std::nullopt, true, false};
 
     // The steps of _cari_F_gaya_urut, the same factors in the same order. The recursion is
     // a chain of divisions from slice to slice, so one recursion at a time waits on each;
@@ -764,7 +794,6 @@ HasilFGaya cari_F_gaya(Irisan& s, FaktorBeban k, std::optional<int> m, AturanTar
     // recursion. The record is written once, at the last factor asked for, as the step by
     // step search leaves it; a factor of zero, whose recursion fails, is left to the
     // recursion itself after the record has been brought to where the search left it.
-    const NilaiTrig& tr = trig_diperiksa(s);
     thread_local std::vector<TetapGaya> siap;
     siapkan_gaya(s, tr, k, mm, siap);
     double kF[4] = {0.0, 0.0, 0.0, 0.0};

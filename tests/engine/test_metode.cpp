@@ -746,7 +746,8 @@ TEST(CariTheta, EachLaneIsItsOwnResidual) {
 // The force search takes the factors its next steps may ask for four at a time: it gives
 // the one-at-a-time search's result and leaves its record, bit for bit, over slopes whose
 // search converges, gives up above 100, stops at the bisection cap or fails on the m-alpha
-// bound; with and without load factors, part of the slices, tension kept or clipped.
+// bound, friction angles above the cap of the bound among them; with and without load
+// factors, part of the slices, tension kept or clipped.
 TEST(CariFGaya, LanesGiveTheStepByStepSearch) {
     std::vector<Irisan> asal;
     Lereng L = lereng_homogen(8);
@@ -757,6 +758,7 @@ TEST(CariFGaya, LanesGiveTheStepByStepSearch) {
     for (int i = 0; i < N_LENGKAP; i += 3) lengkap.U[i] = lengkap.U[i] * 300.0;  // bases in tension
     asal.push_back(lengkap);
     asal.push_back(lereng_homogen(8, 1e5).s);  // no sign change below 100
+    asal.push_back(lereng_homogen(6, 5.0, 65.0).s);  // friction above the bound's cap
     Lereng besar = lereng_homogen(6);
     for (int i = 0; i < 6; ++i) {
         besar.s.W[i] *= 1e20;
