@@ -987,9 +987,10 @@ void residu_empat(const Irisan& s, const std::vector<double>& f, const RunTheta&
     __m128d za = nol, zb = nol, gagal_a = _mm_cmpneq_pd(nol, nol), gagal_b = gagal_a;
     // z of boundary i + 1 in every lane, from z of boundary i.
     auto hitung_z = [&](int i) __attribute__((always_inline)) {
-        const __m128d Ei = _mm_set1_pd(E[i]), Ei1 = _mm_set1_pd(E[i + 1]), bi = _mm_set1_pd(b[i]);
+        const __m128d Ei = _mm_set1_pd(E[i]), Ei1 = _mm_set1_pd(E[i + 1]);
         const __m128d tai = _mm_set1_pd(ta[i]), Mi = _mm_set1_pd(M[i]);
-        const __m128d b2 = _mm_div_pd(bi, dua), bE2 = _mm_div_pd(_mm_mul_pd(bi, Ei1), dua);
+        // Shared by the lanes: taken once, as the scalar residual takes them.
+        const __m128d b2 = _mm_set1_pd(b[i] / 2.0), bE2 = _mm_set1_pd((b[i] * E[i + 1]) / 2.0);
         auto langkah = [&](__m128d z, int h, __m128d& gagal) __attribute__((always_inline)) {
             const __m128d c0 = muat(cd, i, h), s0 = muat(sd, i, h), c1 = muat(cd, i + 1, h), s1 = muat(sd, i + 1, h);
             const __m128d t1 =
@@ -1017,7 +1018,7 @@ void residu_empat(const Irisan& s, const std::vector<double>& f, const RunTheta&
     }
     const int i = m - 1;
     const __m128d Ei = _mm_set1_pd(E[i]), Em = _mm_set1_pd(E[m]), bi = _mm_set1_pd(b[i]);
-    const __m128d bta2 = _mm_div_pd(_mm_mul_pd(bi, _mm_set1_pd(ta[i])), dua), Mi = _mm_set1_pd(M[i]);
+    const __m128d bta2 = _mm_set1_pd((b[i] * ta[i]) / 2.0), Mi = _mm_set1_pd(M[i]);
     // The thrust line ends at 0.0 on boundary m, added as the scalar residual adds it.
     auto akhir = [&](__m128d z, int h) {
         const __m128d cm = muat(cd, m, h), sm = muat(sd, m, h), ci = muat(cd, i, h), si = muat(sd, i, h);
