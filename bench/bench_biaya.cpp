@@ -8,13 +8,15 @@
 // hundred times (and undone and redone), stages added one by one, a DXF survey imported, and
 // the report of every stage; a surveyed ground imported from DXF and checked (it falls into a
 // soil polygon wherever it touches its lowest level), two surveyed grounds a tenth of a
-// micrometre apart on a base box, soil pockets placed at random and a survey's peak memory.
+// micrometre apart on a base box, soil pockets placed at random, a survey's peak memory and
+// polygonal optimisations of many points.
 // Each iteration is timed from spawn to exit; the child's peak resident memory is reported.
 // KAVRENO_BENCH_CLI names another build of the console program, for
 // side-by-side figures.
 #include "project/core/berkas_proyek.hpp"
 #include "project/core/proyek.hpp"
 #include "project/core/tahap.hpp"
+#include "project/halaman/bidang_input.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -411,6 +413,21 @@ Json survei_proyek(long n) {
     return dua_antarmuka(std::move(r1), std::move(r2));
 }
 
+// The bundled slope with its circle turned into a polygon of n segments (n + 1 points, as
+// `convert polygon` does, also past its limit of 100) under a Spencer optimisation.
+Json poligon_lereng(long n) {
+    Json p = kavreno::project::konversi_bidang(lereng(0), "polygon", n);
+    Json& a = p["analysis"];
+    a["mode"] = "optimization";
+    a["method"] = "spencer";
+    // The analysis as the active analysis of the active stage too.
+    p["analyses"][p["analysis_no"].get<std::size_t>()] = a;
+    Json& st = p["stages"][p["stage"].get<std::size_t>()];
+    st["analysis"] = a;
+    st["analyses"][st["analysis_no"].get<std::size_t>()] = a;
+    return p;
+}
+
 // mentah: the project is written as it is made, without the saving's own check (a base box
 // with polygons on its bottom is refused by that check; opening rebuilds its section).
 // `siapkan` writes further files the commands read into the run's folder.
@@ -601,6 +618,11 @@ void BM_SurveiSpencer(benchmark::State& state) {
     proses(state, survei_proyek, "convert polygon 40\nset analysis.method spencer\nrun\n", true);
 }
 BENCHMARK(BM_SurveiSpencer)->Arg(2500)->Arg(5000)->Arg(10000)->Apply(sekali);
+
+// A polygonal optimisation of n segments: every sweep moves each of the n + 1 points in
+// turn, each trial a Spencer analysis of n slices.
+void BM_OptimasiPoligonTitik(benchmark::State& state) { proses(state, poligon_lereng, "run\n"); }
+BENCHMARK(BM_OptimasiPoligonTitik)->Arg(25)->Arg(50)->Arg(100)->Arg(200)->Apply(sekali);
 
 }  // namespace
 

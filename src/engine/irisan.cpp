@@ -611,6 +611,55 @@ bool _petunjuk_ujung(const Lingkaran& L, bool akar, double x, double luar, doubl
     return true;
 }
 
+namespace {
+
+// Which of the twenty samples of segment a-b lie on or below the ground (bit k for sample k).
+std::uint32_t sampel_segmen(const Polyline& perm, Titik a, Titik b) {
+    const double x0 = a.x, y0 = a.y, x1 = b.x, y1 = b.y;
+    std::uint32_t m = 0;
+    for (int k = 0; k < 20; ++k) {
+        const double x = x0 + ((x1 - x0) * k) / 20;
+        const double y = y0 + ((y1 - y0) * k) / 20;
+        if (y <= y_polyline(perm, x) + 1e-06) m |= 1u << k;
+    }
+    return m;
+}
+
+// sampel_segmen, kept by the bits of the segment's ends for the model of the analysis context
+// `nomor`: a trial of a polygonal search moves one point, and every other segment's samples
+// are those the surface before it had.
+std::uint32_t sampel_segmen_simpan(std::uint64_t nomor, const Polyline& perm, Titik a, Titik b) {
+    struct Isi {
+        std::array<std::uint64_t, 4> kunci;
+        std::uint32_t sampel;
+        bool ada;
+    };
+    struct Tabel {
+        std::uint64_t nomor = 0;
+        std::array<Isi, 1024> isi{};
+    };
+    thread_local Tabel tabel;
+    if (tabel.nomor != nomor) {
+        for (Isi& e : tabel.isi) e.ada = false;
+        tabel.nomor = nomor;
+    }
+    const std::array<std::uint64_t, 4> k{std::bit_cast<std::uint64_t>(a.x), std::bit_cast<std::uint64_t>(a.y),
+                                         std::bit_cast<std::uint64_t>(b.x), std::bit_cast<std::uint64_t>(b.y)};
+    const std::uint64_t h = (((k[0] * 0x9E3779B97F4A7C15ull ^ k[1]) * 0x9E3779B97F4A7C15ull ^ k[2]) *
+                                 0x9E3779B97F4A7C15ull ^
+                             k[3]) *
+                            0x9E3779B97F4A7C15ull;
+    Isi& e = tabel.isi[h >> 54];
+    if (!e.ada || e.kunci != k) {
+        e.sampel = sampel_segmen(perm, a, b);
+        e.kunci = k;
+        e.ada = true;
+    }
+    return e.sampel;
+}
+
+}  // namespace
+
 std::optional<std::vector<Titik>> _batas_irisan(const Model& model, const Bidang& bidang, const char*& alasan) {
     alasan = nullptr;
     if (const auto* L = std::get_if<Lingkaran>(&bidang)) {
@@ -656,13 +705,11 @@ std::optional<std::vector<Titik>> _batas_irisan(const Model& model, const Bidang
         }
     std::vector<unsigned char> dalam;
     dalam.reserve(20 * (pts.size() - 1) + 1);
+    const KonteksAnalisis* konteks = KonteksAnalisis::untuk(model);
     for (std::size_t s = 0; s + 1 < pts.size(); ++s) {
-        const double x0 = pts[s].x, y0 = pts[s].y, x1 = pts[s + 1].x, y1 = pts[s + 1].y;
-        for (int k = 0; k < 20; ++k) {
-            const double x = x0 + ((x1 - x0) * k) / 20;
-            const double y = y0 + ((y1 - y0) * k) / 20;
-            dalam.push_back(y <= y_polyline(perm, x) + 1e-06);
-        }
+        const std::uint32_t m = konteks != nullptr ? sampel_segmen_simpan(konteks->nomor, perm, pts[s], pts[s + 1])
+                                                   : sampel_segmen(perm, pts[s], pts[s + 1]);
+        for (int k = 0; k < 20; ++k) dalam.push_back((m >> k) & 1u);
     }
     dalam.push_back(pts.back().y <= y_polyline(perm, pts.back().x) + 1e-06);
     const auto pertama = std::find(dalam.begin(), dalam.end(), 1);
@@ -2223,7 +2270,10 @@ long double ke_ld(const Eksak& v) {
 }
 
 // ke_ld(_sin80(a)), kept by the bits of a: the slices of neighbouring surfaces in a search
-// share most of their inclinations, and the exact series is the slow part of the group.
+// share most of their inclinations, and the exact series is the slow part of the group. A
+// polygonal surface of n points has n slice inclinations, of which a trial moving one point
+// changes two: the table holds those of surfaces of some hundreds of points, with room to
+// spare for the trials that pass through it.
 long double sin80_ld(double a) {
     if (!std::isfinite(a)) return ke_ld(_sin80(a));
     struct Isi {
@@ -2231,9 +2281,9 @@ long double sin80_ld(double a) {
         long double nilai;
         bool ada;
     };
-    thread_local std::array<Isi, 256> tabel{};
+    thread_local std::array<Isi, 4096> tabel{};
     const std::uint64_t k = std::bit_cast<std::uint64_t>(a);
-    Isi& e = tabel[(k * 0x9E3779B97F4A7C15ull) >> 56];
+    Isi& e = tabel[(k * 0x9E3779B97F4A7C15ull) >> 52];
     if (!e.ada || e.kunci != k) {
         e.nilai = ke_ld(_sin80(a));
         e.kunci = k;

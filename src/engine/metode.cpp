@@ -11,6 +11,8 @@
 #include <cstring>
 #include <numbers>
 
+#include <emmintrin.h>
+
 namespace kavreno::engine {
 
 namespace {
@@ -39,18 +41,21 @@ bool sama_bit(const std::vector<double>& a, const std::vector<double>& b) {
 // The sequences that depend on delta. Each difference is rounded on its own before the
 // sine or cosine. With `lama`, the delta the values in t were computed for (with the same
 // alpha), a value whose angle has kept its bits is kept: while theta is searched only the
-// inner interfaces turn, and the ends' angles stay as they were.
-void hitung_trig_delta(int n, const std::vector<double>& alpha, const std::vector<double>& delta, NilaiTrig& t,
-                       const std::vector<double>* lama = nullptr) {
+// inner interfaces turn, and the ends' angles stay as they were. Every value is the
+// library's sine or cosine of its own angle, so a value kept, copied from a neighbour or
+// asked for again has the same bits.
+//
+// car, sar, cal and sal (the slices' angles against their sides), read by the force
+// recursion.
+void trig_gaya(int n, const std::vector<double>& alpha, const std::vector<double>& delta, NilaiTrig& t,
+               const std::vector<double>* lama = nullptr) {
     const auto un = static_cast<std::size_t>(n);
     auto sama = [](double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); };
-    if (lama != nullptr && (lama->size() != un + 1 || t.car.size() != un || t.cd.size() != un + 1)) lama = nullptr;
+    if (lama != nullptr && (lama->size() != un + 1 || t.car.size() != un)) lama = nullptr;
     t.car.resize(un);
     t.sar.resize(un);
     t.cal.resize(un);
     t.sal.resize(un);
-    t.cd.resize(un + 1);
-    t.sd.resize(un + 1);
     // The sequences are read and written through their first elements: no store below
     // changes a length or moves a sequence.
     const double* const L = lama != nullptr ? lama->data() : nullptr;
@@ -60,14 +65,12 @@ void hitung_trig_delta(int n, const std::vector<double>& alpha, const std::vecto
     double* const sar = t.sar.data();
     double* const cal = t.cal.data();
     double* const sal = t.sal.data();
-    double* const cd = t.cd.data();
-    double* const sd = t.sd.data();
     auto tetap = [&](std::size_t j) { return L != nullptr && sama(L[j], D[j]); };
     // A library function gives the same bits for the same argument: where a slice's two
     // interfaces lean alike (Spencer's one inclination everywhere) the angle of its left side
-    // is that of its right side, and an interface inclined as the one before has its values.
-    // Each angle here is new to the thread nearly every time (a search step turns them all),
-    // so the library is asked directly rather than through the kept values: the same bits.
+    // is that of its right side. Each angle here is new to the thread nearly every time (a
+    // search step turns them all), so the library is asked directly rather than through the
+    // kept values: the same bits.
     for (std::size_t i = 0; i < un; ++i) {
         if (tetap(i + 1)) continue;
         const SinCos r = sincos_pustaka(A[i] - D[i + 1]);
@@ -86,8 +89,22 @@ void hitung_trig_delta(int n, const std::vector<double>& alpha, const std::vecto
             sal[i] = r.sin;
         }
     }
+}
+
+// cd and sd (the interfaces' own inclinations), read by the moment residual and the force
+// recursion's callers; an interface inclined as the one before has its values.
+void trig_sisi(int n, const std::vector<double>& delta, NilaiTrig& t, const std::vector<double>* lama = nullptr) {
+    const auto un = static_cast<std::size_t>(n);
+    auto sama = [](double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); };
+    if (lama != nullptr && (lama->size() != un + 1 || t.cd.size() != un + 1)) lama = nullptr;
+    t.cd.resize(un + 1);
+    t.sd.resize(un + 1);
+    const double* const L = lama != nullptr ? lama->data() : nullptr;
+    const double* const D = delta.data();
+    double* const cd = t.cd.data();
+    double* const sd = t.sd.data();
     for (std::size_t j = 0; j <= un; ++j) {
-        if (tetap(j)) continue;
+        if (L != nullptr && sama(L[j], D[j])) continue;
         if (j > 0 && sama(D[j], D[j - 1])) {
             cd[j] = cd[j - 1];
             sd[j] = sd[j - 1];
@@ -97,6 +114,12 @@ void hitung_trig_delta(int n, const std::vector<double>& alpha, const std::vecto
             sd[j] = r.sin;
         }
     }
+}
+
+void hitung_trig_delta(int n, const std::vector<double>& alpha, const std::vector<double>& delta, NilaiTrig& t,
+                       const std::vector<double>* lama = nullptr) {
+    trig_gaya(n, alpha, delta, t, lama);
+    trig_sisi(n, delta, t, lama);
 }
 
 void hitung_trig(int n, const std::vector<double>& alpha, const std::vector<double>& phi,
@@ -116,7 +139,16 @@ void hitung_trig(int n, const std::vector<double>& alpha, const std::vector<doub
 // Compared by their bits: an angle of -0.0 has the sine -0.0, one of 0.0 the sine 0.0.
 bool trig_cocok(const Irisan& s) {
     const auto& c = s._trig_cache;
-    return c && c->n == s.n && sama_bit(c->delta, s.delta) && sama_bit(c->alpha, s.alpha) && sama_bit(c->phi, s.phi);
+    return c && !c->gaya_basi && c->n == s.n && sama_bit(c->delta, s.delta) && sama_bit(c->alpha, s.alpha) &&
+           sama_bit(c->phi, s.phi);
+}
+
+// The cache holds the values of the record's alpha and phi (those that depend on delta may
+// be of another delta).
+bool sudut_cocok(const Irisan& s) {
+    const auto& c = s._trig_cache;
+    return c && c->n == s.n && sama_bit(c->alpha, s.alpha) && sama_bit(c->phi, s.phi) &&
+           c->nilai.tf.size() == static_cast<std::size_t>(s.n);
 }
 
 // The start of a force recursion over slices 0 .. m - 1: the recursion writes every E[i] with
@@ -239,6 +271,50 @@ void rekursi_siap(const TetapGaya* p, int n, double F, int m, double* E, double*
         N[i] = Nn;
         T[i] = (g.cl + Nn * g.tf) / F;
     }
+}
+
+// E[0] of rekursi_siap at four factors at once, in two pairs of lanes, without writing the
+// record. Each lane is the scalar recursion's own operations in its order (SSE2 rounds every
+// lane as the scalar instruction does, and nothing is fused), so each value has the bits of
+// rekursi_siap's E[0] at its factor. No factor may be zero: the recursion's failure there is
+// left to rekursi_siap.
+void e0_empat(const TetapGaya* p, int m, const double* F, double* hasil, bool alas_tarik) {
+    const __m128d Fa = _mm_loadu_pd(F), Fb = _mm_loadu_pd(F + 2);
+    const __m128d nol = _mm_setzero_pd();
+    __m128d ea = nol, eb = nol;
+    for (int i = m - 1; i >= 0; --i) {
+        const TetapGaya& g = p[i];
+        const __m128d qxk = _mm_set1_pd(g.qxk), rgx = _mm_set1_pd(g.rgx), gxl = _mm_set1_pd(g.gxl);
+        const __m128d fxt = _mm_set1_pd(g.fxt), wxk = _mm_set1_pd(g.wxk), qk = _mm_set1_pd(g.qk);
+        const __m128d rg = _mm_set1_pd(g.rg), gl = _mm_set1_pd(g.gl), ft = _mm_set1_pd(g.ft), wk = _mm_set1_pd(g.wk);
+        const __m128d car = _mm_set1_pd(g.car), sar = _mm_set1_pd(g.sar), cal = _mm_set1_pd(g.cal);
+        const __m128d sal = _mm_set1_pd(g.sal), sa = _mm_set1_pd(g.sa), ca = _mm_set1_pd(g.ca);
+        const __m128d tf = _mm_set1_pd(g.tf), U = _mm_set1_pd(g.U), cl = _mm_set1_pd(g.cl), b1 = _mm_set1_pd(g.b1);
+        auto langkah = [&](__m128d f, __m128d e1) __attribute__((always_inline)) {
+            const __m128d H =
+                _mm_add_pd(_mm_add_pd(_mm_add_pd(_mm_add_pd(qxk, _mm_div_pd(rgx, f)), gxl), fxt), wxk);
+            const __m128d V = _mm_add_pd(_mm_add_pd(_mm_add_pd(_mm_add_pd(qk, _mm_div_pd(rg, f)), gl), ft), wk);
+            const __m128d dorong = _mm_sub_pd(_mm_add_pd(_mm_mul_pd(e1, car), _mm_mul_pd(V, sa)), _mm_mul_pd(H, ca));
+            const __m128d N0 =
+                _mm_sub_pd(_mm_sub_pd(_mm_add_pd(_mm_mul_pd(H, sa), _mm_mul_pd(V, ca)), _mm_mul_pd(e1, sar)), U);
+            const __m128d a1 = _mm_add_pd(cl, _mm_mul_pd(N0, tf));
+            const __m128d pemb = _mm_add_pd(cal, _mm_div_pd(b1, f));
+            __m128d Ei = _mm_div_pd(_mm_sub_pd(dorong, _mm_div_pd(a1, f)), pemb);
+            if (!alas_tarik) {
+                const __m128d tarik = _mm_cmplt_pd(_mm_add_pd(_mm_mul_pd(Ei, sal), N0), nol);
+                if (_mm_movemask_pd(tarik) != 0) {
+                    // No tension on the base, in the lanes whose base is in tension.
+                    const __m128d lain = _mm_div_pd(_mm_sub_pd(dorong, _mm_div_pd(cl, f)), cal);
+                    Ei = _mm_or_pd(_mm_and_pd(tarik, lain), _mm_andnot_pd(tarik, Ei));
+                }
+            }
+            return Ei;
+        };
+        ea = langkah(Fa, ea);
+        eb = langkah(Fb, eb);
+    }
+    _mm_storeu_pd(hasil, ea);
+    _mm_storeu_pd(hasil + 2, eb);
 }
 
 // The moment sum of one slice's own forces, groups in their fixed order.
@@ -447,39 +523,71 @@ void KeadaanIrisan::pulihkan(Irisan& s) const {
 
 namespace {
 
+// Every value that depends on delta brought up to the record's delta, for a cache that holds
+// the record's alpha and phi: cd and sd hold the values of c.delta, the force values those
+// of c.delta_gaya while they are stale and of c.delta otherwise.
+void segarkan_delta(CacheTrig& c, const Irisan& s) {
+    if (c.gaya_basi) {
+        trig_gaya(s.n, s.alpha, s.delta, c.nilai, &c.delta_gaya);
+        trig_sisi(s.n, s.delta, c.nilai, &c.delta);
+        c.gaya_basi = false;
+    } else {
+        hitung_trig_delta(s.n, s.alpha, s.delta, c.nilai, &c.delta);
+    }
+    c.delta.assign(s.delta.begin(), s.delta.end());
+}
+
 // _trig for a record its caller has just checked and not changed since.
 const NilaiTrig& trig_diperiksa(Irisan& s) {
     if (trig_cocok(s)) return s._trig_cache->nilai;
-    if (!s._trig_cache) s._trig_cache.emplace();
-    CacheTrig& c = *s._trig_cache;
     // While θ is searched only delta changes; the alpha and phi values are then reused,
     // but only when alpha and phi are unchanged to the bit, so that reuse gives exactly
     // what a recomputation gives.
-    if (c.n == s.n && sama_bit(c.alpha, s.alpha) && sama_bit(c.phi, s.phi) && c.nilai.tf.size() == std::size_t(s.n)) {
-        // alpha and phi are kept as they are: the same bits.
-        hitung_trig_delta(s.n, s.alpha, s.delta, c.nilai, &c.delta);
-        c.delta.assign(s.delta.begin(), s.delta.end());
-        return c.nilai;
+    if (sudut_cocok(s)) {
+        segarkan_delta(*s._trig_cache, s);
+        return s._trig_cache->nilai;
     }
+    if (!s._trig_cache) s._trig_cache.emplace();
+    CacheTrig& c = *s._trig_cache;
     hitung_trig(s.n, s.alpha, s.phi, s.delta, c.nilai);
     c.n = s.n;
+    c.gaya_basi = false;
     c.delta.assign(s.delta.begin(), s.delta.end());
     c.alpha.assign(s.alpha.begin(), s.alpha.end());
     c.phi.assign(s.phi.begin(), s.phi.end());
     return c.nilai;
 }
 
-// trig_diperiksa for a record that trig_diperiksa has seen and whose alpha and phi have not
-// changed since: its cache holds their values, and only those that depend on delta are
-// brought up to date (each kept where its angle kept its bits).
+// For the moment residual, of a record that trig_diperiksa has seen and whose alpha and phi
+// have not changed since: cd and sd brought up to the record's delta (each kept where its
+// angle kept its bits), and nothing else. The force values are left as they were, stale,
+// until a force recursion asks for them: a θ search takes some twenty residuals between
+// two recursions, and the recursion needs only those of the θ it settles on.
 const NilaiTrig& trig_delta_baru(Irisan& s) {
     CacheTrig& c = *s._trig_cache;
-    hitung_trig_delta(s.n, s.alpha, s.delta, c.nilai, &c.delta);
+    if (!c.gaya_basi) {
+        // The force values hold those of the delta that cd and sd hold now.
+        c.delta_gaya.swap(c.delta);
+        c.gaya_basi = true;
+        trig_sisi(s.n, s.delta, c.nilai, &c.delta_gaya);
+    } else {
+        trig_sisi(s.n, s.delta, c.nilai, &c.delta);
+    }
     if (c.delta.size() == s.delta.size())
         std::copy(s.delta.begin(), s.delta.end(), c.delta.begin());
     else
         c.delta.assign(s.delta.begin(), s.delta.end());
     return c.nilai;
+}
+
+// The values the moment residual reads (tf, sa, ca, ta, cd, sd) for the record as it
+// stands.
+const NilaiTrig& trig_sisi_diperiksa(Irisan& s) {
+    if (sudut_cocok(s)) {
+        if (sama_bit(s._trig_cache->delta, s.delta)) return s._trig_cache->nilai;
+        return trig_delta_baru(s);
+    }
+    return trig_diperiksa(s);
 }
 
 }  // namespace
@@ -520,10 +628,16 @@ std::vector<double> garis_tekanan(const Irisan& s, double F, bool dari_atas, Fak
         std::vector<double> E(un + 1), N(un + 1), T(un + 1);
         NilaiTrig baru;
         const NilaiTrig* tr = &baru;
-        if (trig_cocok(s))
+        if (trig_cocok(s)) {
             tr = &s._trig_cache->nilai;
-        else
+        } else if (sudut_cocok(s) && sama_bit(s._trig_cache->delta, s.delta)) {
+            // Only the force values are stale (a θ search ended the analysis).
+            const CacheTrig& c = *s._trig_cache;
+            baru = c.nilai;
+            trig_gaya(n, s.alpha, s.delta, baru, &c.delta_gaya);
+        } else {
             hitung_trig(n, s.alpha, s.phi, s.delta, baru);
+        }
         rekursi_gaya(s, *tr, F, k, mm, E.data(), N.data(), T.data(), false);
         return E;
     }
@@ -563,7 +677,7 @@ double residu_momen_diperiksa(Irisan& s, double F, FaktorBeban k, AturanTarik at
                               const double* M_siap) {
     const int n = s.n;
     if (n < 1) throw IndexError("the moment residual needs at least one slice");
-    const NilaiTrig& tr = sudut_tetap ? trig_delta_baru(s) : trig_diperiksa(s);
+    const NilaiTrig& tr = sudut_tetap ? trig_delta_baru(s) : trig_sisi_diperiksa(s);
     const auto& cd = tr.cd;
     const auto& sd = tr.sd;
     const auto& ta = tr.ta;
@@ -606,11 +720,11 @@ double residu_momen_diperiksa(Irisan& s, double F, FaktorBeban k, AturanTarik at
 // Searches
 // ---------------------------------------------------------------------------------------
 
-HasilFGaya cari_F_gaya(Irisan& s, FaktorBeban k, std::optional<int> m, AturanTarik aturan) {
-    periksa_irisan(s);
-    const int mm = jumlah_ikut(s, m);
+namespace {
 
-    // Lower bound: F must stay above tan(δ − α)·tan φ and keep the m-alpha term >= 0.2.
+// The lower bound of the force search: F must stay above tan(δ − α)·tan φ and keep the
+// m-alpha term >= 0.2. False: the m-alpha failure, where no factor keeps it.
+bool batas_F(const Irisan& s, int mm, double& fmin_) {
     double fmin = 0.0;
     for (int i = 0; i < mm; ++i) {
         const double t = std::tan(s.delta[i + 1] - s.alpha[i]) * std::tan(s.phi[i]);
@@ -620,16 +734,153 @@ HasilFGaya cari_F_gaya(Irisan& s, FaktorBeban k, std::optional<int> m, AturanTar
         double kand;
         const int tc = tanda_eps(C, EPS12);
         if (tc == 0) {
-            if (tanda_eps(Y, EPS12) >= 0) return {std::nullopt, true, false};
+            if (tanda_eps(Y, EPS12) >= 0) return false;
             kand = t;
         } else if (tc > 0) {
             kand = std::max(0.0, Y / C);
         } else {
-            if (tanda_eps(Y / C, EPS12) < 0) return {std::nullopt, true, false};
+            if (tanda_eps(Y / C, EPS12) < 0) return false;
             kand = t;  // an upper bound on F, which this search does not use
         }
         if (tanda_eps(kand - fmin, EPS12) > 0) fmin = kand;
     }
+    fmin_ = fmin;
+    return true;
+}
+
+// batas_F with the sines and cosines of the slices' inclinations and the tangents of their
+// friction angles read from the record's trigonometric values (the library's for the same
+// angles: the same bits); only tan(δ − α) is new at every search.
+bool batas_F_trig(const Irisan& s, int mm, const NilaiTrig& tr, double& fmin_) {
+    double fmin = 0.0;
+    for (int i = 0; i < mm; ++i) {
+        const auto j = static_cast<std::size_t>(i);
+        const double t = std::tan(s.delta[j + 1] - s.alpha[j]) * tr.tf[j];
+        if (tanda_eps(t - fmin, EPS12) > 0) fmin = t;
+        const double C = tr.ca[j] - 0.2;
+        // std::min(φ, PHI_MAKS) is φ unless PHI_MAKS is the smaller.
+        const double Y = -tr.sa[j] * (PHI_MAKS < s.phi[j] ? std::tan(PHI_MAKS) : tr.tf[j]);
+        double kand;
+        const int tc = tanda_eps(C, EPS12);
+        if (tc == 0) {
+            if (tanda_eps(Y, EPS12) >= 0) return false;
+            kand = t;
+        } else if (tc > 0) {
+            kand = std::max(0.0, Y / C);
+        } else {
+            if (tanda_eps(Y / C, EPS12) < 0) return false;
+            kand = t;  // an upper bound on F, which this search does not use
+        }
+        if (tanda_eps(kand - fmin, EPS12) > 0) fmin = kand;
+    }
+    fmin_ = fmin;
+    return true;
+}
+
+}  // namespace
+
+HasilFGaya cari_F_gaya(Irisan& s, FaktorBeban k, std::optional<int> m, AturanTarik aturan) {
+    periksa_irisan(s);
+    const int mm = jumlah_ikut(s, m);
+    const NilaiTrig& tr = trig_diperiksa(s);
+    double fmin = 0.0;
+    if (!batas_F_trig(s, mm, tr, fmin)) return {std::nullopt, true, false};
+
+    // The steps of _cari_F_gaya_urut, the same factors in the same order. The recursion is
+    // a chain of divisions from slice to slice, so one recursion at a time waits on each;
+    // the factors the next steps may ask for are known before each is asked (the next
+    // bracket ends, the midpoint and the midpoints of both its halves), and four of them
+    // are taken together in lanes of their own: each value has the bits of its own
+    // recursion. The record is written once, at the last factor asked for, as the step by
+    // step search leaves it; a factor of zero, whose recursion fails, is left to the
+    // recursion itself after the record has been brought to where the search left it.
+    thread_local std::vector<TetapGaya> siap;
+    siapkan_gaya(s, tr, k, mm, siap);
+    double kF[4] = {0.0, 0.0, 0.0, 0.0};
+    double kE[4] = {0.0, 0.0, 0.0, 0.0};
+    bool ada = false;
+    auto ramal = [&](double f0, double f1, double f2, double f3) {
+        kF[0] = f0;
+        kF[1] = f1;
+        kF[2] = f2;
+        kF[3] = f3;
+        ada = f0 != 0.0 && f1 != 0.0 && f2 != 0.0 && f3 != 0.0;
+        if (ada) e0_empat(siap.data(), mm, kF, kE, aturan.alas);
+    };
+    auto bit = [](double v) { return std::bit_cast<std::uint64_t>(v); };
+    auto diramal = [&](double F) {
+        if (ada)
+            for (int j = 0; j < 4; ++j)
+                if (bit(kF[j]) == bit(F)) return true;
+        return false;
+    };
+    auto tulis = [&](double F) {
+        rekursi_siap(siap.data(), s.n, F, mm, s.E.data(), s.N.data(), s.T.data(), aturan.alas);
+    };
+    bool ada_akhir = false, akhir_ditulis = false;
+    double F_akhir = 0.0;
+    auto e0 = [&](double F) {
+        if (ada)
+            for (int j = 0; j < 4; ++j)
+                if (bit(kF[j]) == bit(F)) {
+                    ada_akhir = true;
+                    akhir_ditulis = false;
+                    F_akhir = F;
+                    return kE[j];
+                }
+        if (ada_akhir && !akhir_ditulis) tulis(F_akhir);
+        ada_akhir = true;
+        akhir_ditulis = true;
+        F_akhir = F;
+        tulis(F);
+        return s.E[0];
+    };
+    auto hasil = [&](HasilFGaya h) {
+        if (ada_akhir && !akhir_ditulis) tulis(F_akhir);
+        return h;
+    };
+
+    double Fa = fmin + 0.001;
+    {
+        const double f1 = Fa + 1.0, f2 = f1 + 1.0;
+        ramal(Fa, f1, f2, f2 + 1.0);
+    }
+    double Ea = e0(Fa);
+    double Fb = Fa;
+    for (;;) {
+        Fb = Fb + 1.0;
+        if (!diramal(Fb)) {
+            const double f1 = Fb + 1.0, f2 = f1 + 1.0;
+            ramal(Fb, f1, f2, f2 + 1.0);
+        }
+        const double Eb = e0(Fb);
+        if (tanda_eps(Eb * Ea, EPS12) < 0) break;
+        if (tanda_eps(Fb - 100.0, EPS12) > 0) break;
+    }
+    if (tanda_eps(Fb - 100.0, EPS12) > 0) return hasil({Fb, false, true});
+
+    for (int it = 1;; ++it) {
+        const double Fm = (Fa + Fb) / 2.0;
+        if (!diramal(Fm)) ramal(Fm, (Fa + Fm) / 2.0, (Fm + Fb) / 2.0, Fm);
+        const double Em = e0(Fm);
+        const bool selesai = tanda_eps(Em, 0.0001) == 0 && tanda_eps(Fb - Fa, 0.0001) == 0;
+        if (tanda_eps(Em * Ea, EPS12) < 0) {
+            Fb = Fm;
+        } else {
+            Fa = Fm;
+            Ea = Em;
+        }
+        if (it > 1000) return hasil({Fb, false, true});
+        if (selesai) return hasil({Fm, false, false});
+    }
+}
+
+HasilFGaya _cari_F_gaya_urut(Irisan& s, FaktorBeban k, std::optional<int> m, AturanTarik aturan) {
+    periksa_irisan(s);
+    const int mm = jumlah_ikut(s, m);
+
+    double fmin = 0.0;
+    if (!batas_F(s, mm, fmin)) return {std::nullopt, true, false};
 
     // Every step below changes only the forces of the record, never its angles: the
     // trigonometric values are checked once for the whole search.
@@ -667,8 +918,129 @@ HasilFGaya cari_F_gaya(Irisan& s, FaktorBeban k, std::optional<int> m, AturanTar
     }
 }
 
-HasilTheta cari_theta(Irisan& s, const std::vector<double>& f, double theta0, double F, FaktorBeban k,
-                      AturanTarik aturan) {
+namespace {
+
+// The moment residual of residu_momen_diperiksa at four inclination scales at once (delta_i
+// = f_i·θ inside, the ends as the record has them), in two pairs of lanes as in e0_empat,
+// for a record whose cache holds its alpha (ta) and whose slices' own moments are M: nothing
+// of the record is written. Each lane's sines and cosines are the library's of its own
+// angles and each lane takes the scalar residual's operations in its order, so each value
+// has the bits of the residual at its scale. bisa[j] is false where lane j meets a zero
+// divisor (the residual's failure, left to it).
+// The interfaces' inclinations of one θ search fall into runs of equal f (Spencer's one run
+// inside): where two f have the same bits so have their products with θ, and so have their
+// sines and cosines.
+struct RunTheta {
+    std::vector<std::size_t> awal;  // the first inner interface of each run, ascending
+    SinCos ujung0, ujung_n;         // of the record's end inclinations, which no step changes
+};
+
+void residu_empat(const Irisan& s, const std::vector<double>& f, const RunTheta& run, const NilaiTrig& tr,
+                  const double* M, const double* th, AturanTarik aturan, double* hasil, bool* bisa,
+                  double* z4 = nullptr) {
+    const int n = s.n;
+    const auto un = static_cast<std::size_t>(n);
+    thread_local std::vector<double> cd4, sd4;
+    cd4.resize(4 * (un + 1));
+    sd4.resize(4 * (un + 1));
+    // The sequences of the four lanes side by side: lane L of interface j at 4·j + L.
+    auto isi = [&](std::size_t j0, std::size_t j1, const double* c, const double* sn) {
+        const __m128d c01 = _mm_loadu_pd(c), c23 = _mm_loadu_pd(c + 2);
+        const __m128d s01 = _mm_loadu_pd(sn), s23 = _mm_loadu_pd(sn + 2);
+        for (std::size_t j = j0; j < j1; ++j) {
+            _mm_storeu_pd(&cd4[4 * j], c01);
+            _mm_storeu_pd(&cd4[4 * j + 2], c23);
+            _mm_storeu_pd(&sd4[4 * j], s01);
+            _mm_storeu_pd(&sd4[4 * j + 2], s23);
+        }
+    };
+    {
+        const double c[4] = {run.ujung0.cos, run.ujung0.cos, run.ujung0.cos, run.ujung0.cos};
+        const double sn[4] = {run.ujung0.sin, run.ujung0.sin, run.ujung0.sin, run.ujung0.sin};
+        isi(0, 1, c, sn);
+        const double cn[4] = {run.ujung_n.cos, run.ujung_n.cos, run.ujung_n.cos, run.ujung_n.cos};
+        const double snn[4] = {run.ujung_n.sin, run.ujung_n.sin, run.ujung_n.sin, run.ujung_n.sin};
+        isi(un, un + 1, cn, snn);
+    }
+    for (std::size_t r = 0; r < run.awal.size(); ++r) {
+        const std::size_t j0 = run.awal[r], j1 = r + 1 < run.awal.size() ? run.awal[r + 1] : un;
+        double c[4], sn[4];
+        for (int L = 0; L < 4; ++L) {
+            const SinCos v = sincos_pustaka(f[j0] * th[L]);
+            c[L] = v.cos;
+            sn[L] = v.sin;
+        }
+        isi(j0, j1, c, sn);
+    }
+    const double* const E = s.E.data();
+    const double* const b = s.b.data();
+    const double* const ta = tr.ta.data();
+    const double* const cd = cd4.data();
+    const double* const sd = sd4.data();
+    auto muat = [](const double* v, int j, int h) { return _mm_loadu_pd(v + 4 * static_cast<std::size_t>(j) + h); };
+    int m = n;
+    for (int j = n - 1; j >= 1; --j) {
+        if (aturan.puncak ? E[j] > EPS12 : std::fabs(E[j]) > EPS12) break;
+        --m;
+    }
+    const __m128d nol = _mm_setzero_pd(), dua = _mm_set1_pd(2.0);
+    __m128d za = nol, zb = nol, gagal_a = _mm_cmpneq_pd(nol, nol), gagal_b = gagal_a;
+    // z of boundary i + 1 in every lane, from z of boundary i.
+    auto hitung_z = [&](int i) __attribute__((always_inline)) {
+        const __m128d Ei = _mm_set1_pd(E[i]), Ei1 = _mm_set1_pd(E[i + 1]);
+        const __m128d tai = _mm_set1_pd(ta[i]), Mi = _mm_set1_pd(M[i]);
+        // Shared by the lanes: taken once, as the scalar residual takes them.
+        const __m128d b2 = _mm_set1_pd(b[i] / 2.0), bE2 = _mm_set1_pd((b[i] * E[i + 1]) / 2.0);
+        auto langkah = [&](__m128d z, int h, __m128d& gagal) __attribute__((always_inline)) {
+            const __m128d c0 = muat(cd, i, h), s0 = muat(sd, i, h), c1 = muat(cd, i + 1, h), s1 = muat(sd, i + 1, h);
+            const __m128d t1 =
+                _mm_mul_pd(_mm_add_pd(_mm_mul_pd(c0, z), _mm_mul_pd(b2, _mm_sub_pd(s0, _mm_mul_pd(tai, c0)))), Ei);
+            const __m128d t2 = _mm_mul_pd(bE2, _mm_sub_pd(s1, _mm_mul_pd(tai, c1)));
+            const __m128d pembagi = _mm_mul_pd(Ei1, c1);
+            gagal = _mm_or_pd(gagal, _mm_cmpeq_pd(pembagi, nol));
+            return _mm_div_pd(_mm_sub_pd(_mm_add_pd(t1, t2), Mi), pembagi);
+        };
+        za = langkah(za, 0, gagal_a);
+        zb = langkah(zb, 2, gagal_b);
+    };
+    if (z4 != nullptr) std::fill(z4, z4 + 4 * (un + 1), 0.0);
+    for (int i = 0; i <= m - 2; ++i) {
+        if (std::fabs(E[i + 1]) <= EPS12) {
+            za = nol;
+            zb = nol;
+        } else {
+            hitung_z(i);
+        }
+        if (z4 != nullptr) {
+            _mm_storeu_pd(z4 + 4 * static_cast<std::size_t>(i + 1), za);
+            _mm_storeu_pd(z4 + 4 * static_cast<std::size_t>(i + 1) + 2, zb);
+        }
+    }
+    const int i = m - 1;
+    const __m128d Ei = _mm_set1_pd(E[i]), Em = _mm_set1_pd(E[m]), bi = _mm_set1_pd(b[i]);
+    const __m128d bta2 = _mm_set1_pd((b[i] * ta[i]) / 2.0), Mi = _mm_set1_pd(M[i]);
+    // The thrust line ends at 0.0 on boundary m, added as the scalar residual adds it.
+    auto akhir = [&](__m128d z, int h) {
+        const __m128d cm = muat(cd, m, h), sm = muat(sd, m, h), ci = muat(cd, i, h), si = muat(sd, i, h);
+        const __m128d t1 =
+            _mm_mul_pd(_mm_sub_pd(_mm_mul_pd(cm, _mm_add_pd(nol, bta2)), _mm_div_pd(_mm_mul_pd(bi, sm), dua)), Em);
+        const __m128d t2 =
+            _mm_mul_pd(_mm_add_pd(_mm_mul_pd(_mm_sub_pd(z, bta2), ci), _mm_div_pd(_mm_mul_pd(bi, si), dua)), Ei);
+        return _mm_add_pd(_mm_sub_pd(t1, t2), Mi);
+    };
+    _mm_storeu_pd(hasil, akhir(za, 0));
+    _mm_storeu_pd(hasil + 2, akhir(zb, 2));
+    const int ga = _mm_movemask_pd(gagal_a), gb = _mm_movemask_pd(gagal_b);
+    bisa[0] = (ga & 1) == 0;
+    bisa[1] = (ga & 2) == 0;
+    bisa[2] = (gb & 1) == 0;
+    bisa[3] = (gb & 2) == 0;
+}
+
+// cari_theta, with the residuals at the scales the next steps may ask for taken four at a
+// time (lajur) or one at a time, each written into the record (the search as it was).
+HasilTheta cari_theta_dengan(Irisan& s, const std::vector<double>& f, double theta0, double F, FaktorBeban k,
+                             AturanTarik aturan, bool lajur) {
     periksa_irisan(s);
     periksa_irisan(s, f);
     const int n = s.n;
@@ -684,11 +1056,65 @@ HasilTheta cari_theta(Irisan& s, const std::vector<double>& f, double theta0, do
         for (int i = 0; i < n; ++i) momen[static_cast<std::size_t>(i)] = momen_irisan(s, i, F, k);
         M_siap = momen.data();
     }
-    auto res = [&](double th) {
+    auto res_urut = [&](double th) {
         for (int i = 1; i <= n - 1; ++i) s.delta[i] = f[i] * th;
         const double r = residu_momen_diperiksa(s, F, k, aturan, diperiksa, M_siap);
         diperiksa = true;
         return r;
+    };
+    // The lanes, as in cari_F_gaya: the steps below are those of the search one residual at
+    // a time, the same scales in the same order; a residual is taken from the lanes when
+    // they hold its scale, and the record is written at the last scale asked for, as that
+    // search leaves it (before a residual that fails, too).
+    // Where the inclinations vary from interface to interface (Morgenstern-Price) every lane
+    // needs a sine and cosine per interface, as many as the residuals save: one at a time.
+    thread_local RunTheta run;
+    run.awal.clear();
+    auto bit = [](double v) { return std::bit_cast<std::uint64_t>(v); };
+    for (int j = 1; j <= n - 1; ++j)
+        if (j == 1 || bit(f[static_cast<std::size_t>(j)]) != bit(f[static_cast<std::size_t>(j) - 1]))
+            run.awal.push_back(static_cast<std::size_t>(j));
+    const bool pakai = lajur && M_siap != nullptr && n >= 1 && run.awal.size() <= 1 + static_cast<std::size_t>(n) / 8;
+    if (pakai) {
+        trig_sisi_diperiksa(s);
+        diperiksa = true;
+        run.ujung0 = sincos_pustaka(s.delta[0]);
+        run.ujung_n = sincos_pustaka(s.delta[static_cast<std::size_t>(n)]);
+    }
+    double kT[4] = {0.0, 0.0, 0.0, 0.0};
+    double kR[4] = {0.0, 0.0, 0.0, 0.0};
+    bool kB[4] = {false, false, false, false};
+    auto cari_lajur = [&](double th) {
+        for (int j = 0; j < 4; ++j)
+            if (kB[j] && bit(kT[j]) == bit(th)) return j;
+        return -1;
+    };
+    auto ramal = [&](double t0, double t1, double t2, double t3) {
+        if (!pakai) return;
+        kT[0] = t0;
+        kT[1] = t1;
+        kT[2] = t2;
+        kT[3] = t3;
+        residu_empat(s, f, run, s._trig_cache->nilai, M_siap, kT, aturan, kR, kB);
+    };
+    bool ada_akhir = false, akhir_ditulis = false;
+    double th_akhir = 0.0;
+    auto res = [&](double th) {
+        if (const int j = cari_lajur(th); j >= 0) {
+            ada_akhir = true;
+            akhir_ditulis = false;
+            th_akhir = th;
+            return kR[j];
+        }
+        if (ada_akhir && !akhir_ditulis) res_urut(th_akhir);
+        ada_akhir = true;
+        akhir_ditulis = true;
+        th_akhir = th;
+        return res_urut(th);
+    };
+    auto hasil = [&](HasilTheta h) {
+        if (ada_akhir && !akhir_ditulis) res_urut(th_akhir);
+        return h;
     };
 
     const double langkah = 0x1.657184ae74487p-4;  // radians(5.0) = 0.08726646259971647
@@ -701,7 +1127,8 @@ HasilTheta cari_theta(Irisan& s, const std::vector<double>& f, double theta0, do
         // before anything is evaluated there.
         ta = ta - langkah;
         tb = langkah + tb;
-        if (tanda_eps(tb - 1.5, EPS12) > 0 || tanda_eps(ta + 1.5, EPS12) < 0) return {theta0, true};
+        if (tanda_eps(tb - 1.5, EPS12) > 0 || tanda_eps(ta + 1.5, EPS12) < 0) return hasil({theta0, true});
+        if (cari_lajur(ta) < 0 || cari_lajur(tb) < 0) ramal(ta, tb, ta - langkah, langkah + tb);
         ra = res(ta);
         rb = res(tb);
         if (pertama) {
@@ -734,12 +1161,13 @@ HasilTheta cari_theta(Irisan& s, const std::vector<double>& f, double theta0, do
     if (!(tanda_eps(ra * rb, EPS12) < 0)) {
         // Widening stopped improving without a sign change. A NaN best residual means no
         // end was ever measured; that is no solution, however small the others looked.
-        if (std::isnan(best_r)) return {theta0, true};
-        return {th_hasil, false};
+        if (std::isnan(best_r)) return hasil({theta0, true});
+        return hasil({th_hasil, false});
     }
 
     for (int it = 1;; ++it) {
         const double tm = (ta + tb) / 2.0;
+        if (cari_lajur(tm) < 0) ramal(tm, (ta + tm) / 2.0, (tm + tb) / 2.0, tm);
         const double rm = res(tm);
         const bool selesai = tanda_eps(rm, 0.0001) == 0 && tanda_eps(tb - ta, 1e-05) == 0;
         if (tanda_eps(rm * ra, EPS12) < 0) {
@@ -748,9 +1176,49 @@ HasilTheta cari_theta(Irisan& s, const std::vector<double>& f, double theta0, do
             ta = tm;
             ra = rm;
         }
-        if (it > 1000) return {tb, true};
-        if (selesai) return {tm, false};
+        if (it > 1000) return hasil({tb, true});
+        if (selesai) return hasil({tm, false});
     }
+}
+
+}  // namespace
+
+HasilTheta cari_theta(Irisan& s, const std::vector<double>& f, double theta0, double F, FaktorBeban k,
+                      AturanTarik aturan) {
+    return cari_theta_dengan(s, f, theta0, F, k, aturan, true);
+}
+
+void _e0_lajur(Irisan& s, FaktorBeban k, int m, const double* F, double* E0, AturanTarik aturan) {
+    periksa_irisan(s);
+    const int mm = jumlah_ikut(s, m);
+    for (int j = 0; j < 4; ++j)
+        if (F[j] == 0.0) throw IndexError("the lanes take no factor of zero");
+    std::vector<TetapGaya> siap;
+    siapkan_gaya(s, trig_diperiksa(s), k, mm, siap);
+    e0_empat(siap.data(), mm, F, E0, aturan.alas);
+}
+
+void _residu_lajur(Irisan& s, const std::vector<double>& f, const double* th, double F, FaktorBeban k,
+                   AturanTarik aturan, double* r, bool* bisa, double* z4) {
+    periksa_irisan(s);
+    periksa_irisan(s, f);
+    const int n = s.n;
+    if (n < 1 || F == 0.0) throw IndexError("the lanes need a slice and a factor that is not zero");
+    std::vector<double> M(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) M[static_cast<std::size_t>(i)] = momen_irisan(s, i, F, k);
+    RunTheta run;
+    for (int j = 1; j <= n - 1; ++j)
+        if (j == 1 || std::bit_cast<std::uint64_t>(f[static_cast<std::size_t>(j)]) !=
+                          std::bit_cast<std::uint64_t>(f[static_cast<std::size_t>(j) - 1]))
+            run.awal.push_back(static_cast<std::size_t>(j));
+    run.ujung0 = sincos_pustaka(s.delta[0]);
+    run.ujung_n = sincos_pustaka(s.delta[static_cast<std::size_t>(n)]);
+    residu_empat(s, f, run, trig_sisi_diperiksa(s), M.data(), th, aturan, r, bisa, z4);
+}
+
+HasilTheta _cari_theta_urut(Irisan& s, const std::vector<double>& f, double theta0, double F, FaktorBeban k,
+                            AturanTarik aturan) {
+    return cari_theta_dengan(s, f, theta0, F, k, aturan, false);
 }
 
 HasilLoop _loop_rigorous(Irisan& s, const std::vector<double>& f, double theta0, bool mp, FaktorBeban k,

@@ -82,11 +82,15 @@ struct NilaiTrig {
     std::vector<double> tf, sa, ca, car, sar, cal, sal, cd, sd, ta;
 };
 
-// The trigonometric values with the state they were computed for.
+// The trigonometric values with the state they were computed for. While θ is searched the
+// moment residual reads only cd and sd: those follow delta alone, and car, sar, cal and sal
+// (gaya_basi) still hold the values of delta_gaya until the force recursion asks for them.
 struct CacheTrig {
     int n = 0;
     std::vector<double> delta, alpha, phi;
     NilaiTrig nilai;
+    bool gaya_basi = false;
+    std::vector<double> delta_gaya;
 };
 
 // sin α, cos α and tan φ of one slice as slice construction took them, with the α and φ
@@ -275,10 +279,26 @@ double residu_momen(Irisan& s, double F, FaktorBeban k = {}, AturanTarik aturan 
 
 // The F at which E at the toe vanishes for the delta in the record.
 HasilFGaya cari_F_gaya(Irisan& s, FaktorBeban k = {}, std::optional<int> m = std::nullopt, AturanTarik aturan = {});
+// The same search with one force recursion at a time, each written into the record: what
+// cari_F_gaya does, step for step and bit for bit (kept to test it against).
+HasilFGaya _cari_F_gaya_urut(Irisan& s, FaktorBeban k = {}, std::optional<int> m = std::nullopt,
+                             AturanTarik aturan = {});
 
 // The scale θ (delta_i = f_i·θ) at which the residual moment vanishes, E held fixed.
 HasilTheta cari_theta(Irisan& s, const std::vector<double>& f, double theta0, double F, FaktorBeban k = {},
                       AturanTarik aturan = {});
+// The same search with one residual at a time, each written into the record: what
+// cari_theta does, step for step and bit for bit (kept to test it against).
+HasilTheta _cari_theta_urut(Irisan& s, const std::vector<double>& f, double theta0, double F, FaktorBeban k = {},
+                            AturanTarik aturan = {});
+// What the two searches take four at a time, for tests: E[0] of the force recursion over
+// m slices at four non-zero factors, and the moment residual at four scales θ (delta_i =
+// f_i·θ inside, the record's ends) at a non-zero F, with bisa[j] false where lane j meets a
+// zero divisor and the thrust line of lane j at z4[4·i + j] (4·(n + 1) values, 0.0 where
+// the residual writes none). The record's forces and inclinations are left as they are.
+void _e0_lajur(Irisan& s, FaktorBeban k, int m, const double* F, double* E0, AturanTarik aturan = {});
+void _residu_lajur(Irisan& s, const std::vector<double>& f, const double* th, double F, FaktorBeban k,
+                   AturanTarik aturan, double* r, bool* bisa, double* z4);
 
 // Alternates cari_F_gaya and cari_theta until F and θ settle. mp false sets delta_i = θ.
 HasilLoop _loop_rigorous(Irisan& s, const std::vector<double>& f, double theta0, bool mp, FaktorBeban k = {},

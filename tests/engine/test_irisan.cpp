@@ -341,6 +341,44 @@ TEST(BeratIrisan, HorizontalLayer) {
 
 // The edge tables of a context are those a weighing builds for itself; a context serves only
 // its own model record and only while it lives, innermost first.
+// Inside an analysis context the ground test of a polygon's segments is kept by the bits of
+// each segment: whatever the order, the model or the context, a polygon is refused or taken
+// exactly as without a context, also after a context of another ground left its segments in
+// the thread's table.
+TEST(KonteksAnalisis, PolygonGroundTestAsWithoutContext) {
+    const Model m = lereng();
+    Model m2({{0, -2}, {10, -2}, {30, 8}, {50, 8}});
+    m2.tanah.emplace("A", Tanah("A", 18, 20, 5, 30));
+    m2.region = {Region({{0, -20}, {50, -20}, {50, 8}, {30, 8}, {10, -2}, {0, -2}}, "A")};
+    const std::vector<Poligon> poligon{
+        Poligon{{{5, 0}, {12, -3}, {25, 2}, {32, 10}}},         Poligon{{{5, 2}, {12, -3}, {25, 2}, {32, 12}}},
+        Poligon{{{5, -1}, {12, -1}, {15, 5}, {18, -1}, {25, 1}}}, Poligon{{{1, -1}, {2, 1e-06}, {3, -1}}},
+        Poligon{{{5, -1}, {12, -1.5}, {25, 1}}},                 Poligon{{{5, -1}, {12, -2.5}, {25, 1}}},
+        Poligon{{{1, -1}, {2, -1.999999}, {3, -3}}},             Poligon{{{1, -3}, {5, -1}, {9, -3}, {25, 1}}}};
+    auto hasil = [](const Model& model, const Poligon& P) {
+        const char* alasan = nullptr;
+        const auto pts = _batas_irisan(model, P, alasan);
+        return pts ? std::string("taken") : std::string(alasan);
+    };
+    std::vector<std::string> harap, harap2;
+    for (const Poligon& P : poligon) {
+        harap.push_back(hasil(m, P));
+        harap2.push_back(hasil(m2, P));
+    }
+    EXPECT_NE(harap, harap2);  // the two grounds tell some of them apart
+    for (int ulang = 0; ulang < 2; ++ulang) {
+        {
+            const KonteksAnalisis k(m);
+            for (int kali = 0; kali < 2; ++kali)
+                for (std::size_t i = 0; i < poligon.size(); ++i) EXPECT_EQ(hasil(m, poligon[i]), harap[i]) << i;
+        }
+        const KonteksAnalisis k2(m2);
+        for (std::size_t i = poligon.size(); i-- > 0;) EXPECT_EQ(hasil(m2, poligon[i]), harap2[i]) << i;
+        const KonteksAnalisis k(m);  // nested in the other
+        for (std::size_t i = 0; i < poligon.size(); ++i) EXPECT_EQ(hasil(m, poligon[i]), harap[i]) << i;
+    }
+}
+
 TEST(KonteksAnalisis, SameWeightsOnlyForItsOwnRecord) {
     Model m = lereng();
     m.region.push_back(Region(kotak(12, -6, 40, -3), "A", {kotak(20, -5, 30, -4)}));

@@ -284,6 +284,53 @@ TEST(Irisan, TrigCacheFollowsItsKey) {
     EXPECT_BITS_EQ(_trig(s).sa[2], std::sin(0.05));
 }
 
+// The moment residual brings only the interfaces' values up to date and leaves the force
+// values stale until a force recursion asks for them: after every mix of residuals at new
+// inclinations (a theta search), the recursion, the thrust line from the top and the values
+// read through _trig are those of a record with no cache at all, to the bit.
+TEST(Irisan, ForceValuesLeftStaleByResidualsAreBroughtUpToDate) {
+    const double th = 0.2345;
+    const std::vector<std::vector<std::vector<double>>> urutan{
+        {{0.0, th, th, th, th, 0.0}},
+        {{0.0, 0.1, 0.1, 0.1, 0.1, 0.0}, {0.0, 0.3, 0.3, 0.3, 0.3, 0.0}},
+        {{-0.0, 0.3, th, 0.3, 0.1, 0.0}, {0.0, th, th, th, th, 0.0}, {0.0, th, -0.2, th, th, -0.0}},
+        {{0.0, 0.0, 0.0, 0.0, 0.0, 0.0}},
+        {{NaN, th, th, th, th, 0.0}, {0.0, th, th, th, th, 0.0}},
+    };
+    const double F = 1.3;
+    Lereng L = lereng_homogen(5);
+    Irisan& s = L.s;
+    s.delta = {0.0, 0.05, 0.05, 0.05, 0.05, 0.0};
+    gaya_antar_irisan(s, F, FAKTOR);
+    for (std::size_t k = 0; k < urutan.size(); ++k) {
+        for (const auto& d : urutan[k]) {
+            s.delta = d;
+            residu_momen(s, F, FAKTOR);
+        }
+        Irisan segar = s;
+        segar._trig_cache.reset();
+        EXPECT_TRUE(sama_bit(garis_tekanan(s, F, true, FAKTOR), garis_tekanan(segar, F, true, FAKTOR))) << k;
+        const NilaiTrig& t = _trig(s);
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_BITS_EQ(t.car[i], std::cos(s.alpha[i] - s.delta[i + 1])) << k << " " << i;
+            EXPECT_BITS_EQ(t.sar[i], std::sin(s.alpha[i] - s.delta[i + 1])) << k << " " << i;
+            EXPECT_BITS_EQ(t.cal[i], std::cos(s.alpha[i] - s.delta[i])) << k << " " << i;
+            EXPECT_BITS_EQ(t.sal[i], std::sin(s.alpha[i] - s.delta[i])) << k << " " << i;
+        }
+        for (int j = 0; j <= 5; ++j) EXPECT_BITS_EQ(t.sd[j], std::sin(s.delta[j])) << k << " " << j;
+        // Stale again, then the force recursion itself.
+        s.delta = urutan[k].front();
+        residu_momen(s, F, FAKTOR);
+        s.delta = urutan[k].back();
+        residu_momen(s, F, FAKTOR);
+        segar = s;
+        segar._trig_cache.reset();
+        gaya_antar_irisan(s, F, FAKTOR);
+        gaya_antar_irisan(segar, F, FAKTOR);
+        EXPECT_TRUE(sama_bit(s.E, segar.E) && sama_bit(s.N, segar.N) && sama_bit(s.T, segar.T)) << k;
+    }
+}
+
 // Interfaces that lean alike share their values, which are the library's own for each
 // entry: Spencer's one inclination between level ends, 0.0 beside -0.0 (whose sines differ
 // in sign), NaN beside NaN, and inclinations that all differ.
@@ -639,6 +686,112 @@ TEST(CariFGaya, ForcesAreThoseOfThePlainRecursion) {
     EXPECT_GE(ditemukan, 12);
 }
 
+// Each lane of the four-at-a-time recursion has the bits of the recursion itself at its
+// factor, on slices with every force group and bases in tension (clipped or kept), and
+// each lane of the four-at-a-time residual those of the residual at its scale, with one
+// run of inclinations, three runs and a different one at every interface, crest slices in
+// tension ending the thrust line or not.
+TEST(CariFGaya, EachLaneIsItsOwnRecursion) {
+    Irisan lengkap = irisan_lengkap();
+    for (int i = 0; i < N_LENGKAP; i += 3) lengkap.U[i] = lengkap.U[i] * 300.0;
+    Lereng L = lereng_homogen(8);
+    for (const Irisan* asal : {&lengkap, &L.s})
+        for (bool alas : {false, true})
+            for (int kurang : {0, 2}) {
+                const double F[4] = {0.37, 1.0e-3, 1.4142135623730951, 57.25};
+                const AturanTarik aturan{.alas = alas};
+                const int m = asal->n - kurang;
+                Irisan s = *asal;
+                double E0[4];
+                _e0_lajur(s, FAKTOR, m, F, E0, aturan);
+                for (int j = 0; j < 4; ++j) {
+                    Irisan polos = *asal;
+                    gaya_antar_irisan(polos, F[j], FAKTOR, m, aturan);
+                    EXPECT_BITS_EQ(E0[j], polos.E[0]) << alas << " " << kurang << " " << j;
+                }
+            }
+}
+
+TEST(CariTheta, EachLaneIsItsOwnResidual) {
+    Irisan lengkap = irisan_lengkap();
+    const int n = N_LENGKAP;
+    std::vector<double> tiga(n + 1), semua(n + 1);
+    for (int j = 0; j <= n; ++j) {
+        tiga[static_cast<std::size_t>(j)] = j < n / 3 ? 0.5 : (j < 2 * n / 3 ? 1.0 : 0.75);
+        semua[static_cast<std::size_t>(j)] = std::sin(PI * j / n);
+    }
+    for (int j = n - 4; j < n; ++j) lengkap.E[static_cast<std::size_t>(j)] = -3.0 * j;  // crest in tension
+    for (const std::vector<double>& f : {satu(n), tiga, semua})
+        for (bool puncak : {false, true}) {
+            const double th[4] = {0.0, -0.0, 0.2345, -1.1};
+            const AturanTarik aturan{.puncak = puncak};
+            Irisan s = lengkap;
+            double r[4];
+            bool bisa[4];
+            std::vector<double> z4(4 * (n + 1));
+            _residu_lajur(s, f, th, 1.37, FAKTOR, aturan, r, bisa, z4.data());
+            for (int j = 0; j < 4; ++j) {
+                Irisan polos = lengkap;
+                for (int i = 1; i < n; ++i) polos.delta[static_cast<std::size_t>(i)] = f[static_cast<std::size_t>(i)] * th[j];
+                std::fill(polos.z.begin(), polos.z.end(), 0.0);  // where the residual writes none
+                EXPECT_TRUE(bisa[j]);
+                EXPECT_BITS_EQ(r[j], residu_momen(polos, 1.37, FAKTOR, aturan)) << puncak << " " << j;
+                for (int i = 0; i <= n; ++i)
+                    EXPECT_BITS_EQ(z4[4 * static_cast<std::size_t>(i) + j], polos.z[static_cast<std::size_t>(i)])
+                        << puncak << " " << j << " " << i;
+            }
+        }
+}
+
+// The force search takes the factors its next steps may ask for four at a time: it gives
+// the one-at-a-time search's result and leaves its record, bit for bit, over slopes whose
+// search converges, gives up above 100, stops at the bisection cap or fails on the m-alpha
+// bound, friction angles above the cap of the bound among them; with and without load
+// factors, part of the slices, tension kept or clipped.
+TEST(CariFGaya, LanesGiveTheStepByStepSearch) {
+    std::vector<Irisan> asal;
+    Lereng L = lereng_homogen(8);
+    for (int j = 1; j < 8; ++j) L.s.delta[j] = 0.1 - 0.03 * j;
+    asal.push_back(L.s);
+    Irisan lengkap = irisan_lengkap();
+    asal.push_back(lengkap);
+    for (int i = 0; i < N_LENGKAP; i += 3) lengkap.U[i] = lengkap.U[i] * 300.0;  // bases in tension
+    asal.push_back(lengkap);
+    asal.push_back(lereng_homogen(8, 1e5).s);  // no sign change below 100
+    asal.push_back(lereng_homogen(6, 5.0, 65.0).s);  // friction above the bound's cap
+    Lereng besar = lereng_homogen(6);
+    for (int i = 0; i < 6; ++i) {
+        besar.s.W[i] *= 1e20;
+        besar.s.c[i] *= 1e20;
+    }
+    asal.push_back(besar.s);  // the bisection cap
+    asal.push_back(irisan_nol(3, 0.1));
+    Irisan ma = lereng_homogen(4).s;
+    ma.alpha[3] = 1.45;  // cos α below 0.2 with a friction that no F can offset
+    ma.phi[3] = 0.0;
+    asal.push_back(ma);
+    int banyak = 0;
+    for (std::size_t a = 0; a < asal.size(); ++a)
+        for (FaktorBeban k : {FaktorBeban{}, FAKTOR})
+            for (bool alas : {false, true})
+                for (int kurang : {0, 1}) {
+                    Irisan cepat = asal[a], urut = asal[a];
+                    const int m = cepat.n - kurang;
+                    const AturanTarik aturan{.alas = alas};
+                    const HasilFGaya r = cari_F_gaya(cepat, k, m, aturan);
+                    const HasilFGaya u = _cari_F_gaya_urut(urut, k, m, aturan);
+                    ASSERT_EQ(r.F.has_value(), u.F.has_value()) << a;
+                    if (r.F) {
+                        EXPECT_BITS_EQ(*r.F, *u.F) << a << " " << alas << " " << kurang;
+                    }
+                    EXPECT_EQ(r.gagal_ma, u.gagal_ma) << a;
+                    EXPECT_EQ(r.gagal_konvergen, u.gagal_konvergen) << a;
+                    EXPECT_TRUE(keadaan_sama(cepat, urut)) << a << " " << alas << " " << kurang;
+                    banyak += r.F.has_value();
+                }
+    EXPECT_GE(banyak, 40);
+}
+
 TEST(CariFGaya, BisectionCap) {
     // Forces of 1e20 kN move E0 by far more than 1e-4 between neighbouring doubles of F:
     // the bracket collapses onto the sign change without ever meeting the force tolerance,
@@ -934,6 +1087,70 @@ TEST(CariTheta, NaNResidualIsNoSolution) {
     EXPECT_BITS_EQ(r.theta, 0.3);
 }
 
+// The inclination search takes the residuals its next steps may ask for four at a time
+// where the inclinations fall into few runs (Spencer's one; here also a function of three
+// runs, and one that varies everywhere, which goes one at a time): it gives the one-at-a-time
+// search's result and leaves its record (inclinations, thrust line, forces), bit for bit;
+// from every start, with crest slices in tension ending the thrust line or not, and at a
+// factor of zero, where the steps fail as they did.
+TEST(CariTheta, LanesGiveTheStepByStepSearch) {
+    // Records whose forces the force search sets first, and records of two slices whose
+    // residual is set by hand (0.5 − sin θ; one that never changes sign; one that stops
+    // widening; NaN everywhere).
+    std::vector<std::pair<Irisan, bool>> asal;
+    for (int n : {3, 6, 24}) {
+        Lereng L = lereng_homogen(n);
+        for (int i = 0; i < n; ++i) {
+            L.s.M_perm[i] = 0.7 * i;
+            L.s.M_perk[i] = 3.0 + i;
+            L.s.M_var[i] = -1.5;
+        }
+        asal.emplace_back(L.s, true);
+    }
+    asal.emplace_back(irisan_lengkap(), true);
+    asal.emplace_back(dua_irisan(0.5), false);
+    asal.emplace_back(dua_irisan(10.0), false);
+    asal.emplace_back(dua_irisan(-1.0 - std::sqrt(2.0), std::atan(2.0)), false);
+    asal.emplace_back(dua_irisan(NaN), false);
+    int banyak = 0;
+    for (std::size_t a = 0; a < asal.size(); ++a) {
+        Irisan dasar = asal[a].first;
+        double F = 1.0;
+        if (asal[a].second) F = cari_F_gaya(dasar).F.value_or(1.0);
+        const int n = dasar.n;
+        std::vector<double> tiga(static_cast<std::size_t>(n) + 1, 1.0), semua = tiga;
+        for (int j = 0; j <= n; ++j) {
+            tiga[static_cast<std::size_t>(j)] = j < n / 3 ? 0.5 : (j < 2 * n / 3 ? 1.0 : 0.75);
+            semua[static_cast<std::size_t>(j)] = std::sin(PI * j / n);
+        }
+        for (const std::vector<double>& fungsi : {satu(n), tiga, semua})
+            for (double th0 : {0.0, 0.3, -0.2, 1.45})
+                for (bool puncak : {false, true})
+                    for (double FF : {F, 0.0}) {
+                        Irisan cepat = dasar, urut = dasar;
+                        const AturanTarik aturan{.puncak = puncak};
+                        HasilTheta r{}, u{};
+                        bool gagal_r = false, gagal_u = false;
+                        try {
+                            r = cari_theta(cepat, fungsi, th0, FF, FAKTOR, aturan);
+                        } catch (const kavreno::ZeroDivisionError&) {
+                            gagal_r = true;
+                        }
+                        try {
+                            u = _cari_theta_urut(urut, fungsi, th0, FF, FAKTOR, aturan);
+                        } catch (const kavreno::ZeroDivisionError&) {
+                            gagal_u = true;
+                        }
+                        ASSERT_EQ(gagal_r, gagal_u) << a;
+                        EXPECT_BITS_EQ(r.theta, u.theta) << a << " " << th0 << " " << puncak << " " << FF;
+                        EXPECT_EQ(r.gagal, u.gagal) << a;
+                        EXPECT_TRUE(keadaan_sama(cepat, urut)) << a << " " << th0 << " " << puncak << " " << FF;
+                        banyak += !gagal_r && !r.gagal;
+                    }
+    }
+    EXPECT_GE(banyak, 40);
+}
+
 // The searches take the record's trigonometric values from its cache, checked once and then
 // brought up to date as only the inclinations change: a cache left over from other
 // inclinations, slice angles or friction angles changes nothing.
@@ -977,8 +1194,10 @@ TEST(CariTheta, SearchesIgnoreACacheOfOtherAngles) {
         Irisan polos = t;
         residu_momen(polos, *F0.F, FAKTOR);
         EXPECT_TRUE(sama_bit(polos.z, t.z)) << k;
-        // What the search leaves in the cache is the library's for the record's last angles.
-        const NilaiTrig& c = t._trig_cache->nilai;
+        // What the search leaves in the cache is the library's for the record's last angles:
+        // the interfaces' values as they stand, the force values once they are asked for.
+        for (int j = 0; j <= 6; ++j) EXPECT_BITS_EQ(t._trig_cache->nilai.sd[j], std::sin(t.delta[j])) << k << " " << j;
+        const NilaiTrig& c = _trig(t);
         for (int i = 0; i < 6; ++i) {
             EXPECT_BITS_EQ(c.car[i], std::cos(t.alpha[i] - t.delta[i + 1])) << k << " " << i;
             EXPECT_BITS_EQ(c.sal[i], std::sin(t.alpha[i] - t.delta[i])) << k << " " << i;
