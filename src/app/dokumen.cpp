@@ -85,6 +85,7 @@ Dokumen& Dokumen::operator=(Dokumen&& o) {
     batas_memori_ = o.batas_memori_;
     dibuang_ = 0;
     tanda_.reset();
+    cadangan_.reset();
     if (cara_ == Cara::DiTempat) {
         if (o.isi_.use_count() == 1)
             *isi_ = std::move(*o.isi_);
@@ -122,6 +123,7 @@ void Dokumen::lepas_ke(Tumpukan& ke) {
 }
 
 void Dokumen::pasang_isi(Json baru) {
+    cadangan_.reset();
     simpan_asal(true);
     if (cara_ == Cara::DiTempat)
         *isi_ = std::move(baru);
@@ -148,6 +150,21 @@ void Dokumen::geser(Json baru) {
     lepas_ke(undo_stack);
     pangkas();
     pasang_isi(std::move(baru));
+    // The state below the change, when nothing but the stack holds it, is kept as its
+    // difference from the new project and its document turned into the new project in place:
+    // the next change starts from it, so that a change neither copies nor frees the project.
+    if (cara_ == Cara::Berbagi)
+        if (std::optional<Json> j = undo_stack.lepas_atas(isi_)) {
+            cadangan_ = std::move(j);
+            cadangan_dari_ = isi_;
+        }
+}
+
+std::optional<Json> Dokumen::ambil_cadangan() {
+    std::optional<Json> j;
+    if (cadangan_ && cadangan_dari_.lock() == isi_) j = std::move(cadangan_);
+    cadangan_.reset();
+    return j;
 }
 
 void Dokumen::ganti(Json baru) { pasang_isi(std::move(baru)); }
@@ -184,6 +201,7 @@ void Dokumen::catat_undo(Snapshot sebelum) {
 
 bool Dokumen::langkah(Tumpukan& dari, Tumpukan& ke) {
     if (dari.empty()) return false;
+    cadangan_.reset();
     if (cara_ != Cara::DiTempat) {
         // Never edited in place: the project is handed to the stacks, which may turn it into
         // the state the step returns when nothing else holds it.
@@ -247,6 +265,7 @@ const Json* Dokumen::asal() const { return tanda_ && tanda_->isi ? tanda_->isi.g
 std::optional<Json> Dokumen::pulihkan(bool ambil) {
     if (!tanda_) return std::nullopt;
     std::unique_ptr<Tanda> t = std::move(tanda_);
+    cadangan_.reset();
     std::optional<Json> kini;
     if (ambil && t->isi) {
         if (cara_ == Cara::DiTempat || isi_.use_count() == 1)

@@ -86,6 +86,10 @@ public:
     // nothing else changes.
     void dorong_undo();
     void dorong_undo(Snapshot s);
+    // A document the same to the bit as the project, for a change to start from, when one
+    // is at hand (handed out once: the state below the last change, turned into the project
+    // rather than freed, in a shared document); else none.
+    std::optional<Json> ambil_cadangan();
     // One undo step for a change that leaves the analysis input alone, made in place by
     // the caller: `sebelum` is the state before it. The redo stack is emptied; the result
     // stays.
@@ -141,6 +145,9 @@ private:
     void pangkas();
 
     std::shared_ptr<Json> isi_;
+    // ambil_cadangan's document, and the project it is the same as (compared by address only).
+    std::optional<Json> cadangan_;
+    std::weak_ptr<Json> cadangan_dari_;
     std::unique_ptr<Tanda> tanda_;
     Cara cara_;
     std::size_t kedalaman_;

@@ -81,7 +81,19 @@ Session& Session::operator=(const Session& o) {
 
 std::string Session::system() const { return sistem_teks(kunci(kunci(project(), "options"), "units")); }
 
-Json Session::_draft() const { return convert(project(), system()); }
+Json Session::_draft() const {
+    // In SI the draft is the project itself; the document the last change left at hand is
+    // one, with nothing copied.
+    const std::string sys = system();
+    if (sys == "SI")
+        if (std::optional<Json> j = dok_->ambil_cadangan()) return std::move(*j);
+    return convert(project(), sys);
+}
+
+Json Session::_salinan() const {
+    if (std::optional<Json> j = dok_->ambil_cadangan()) return std::move(*j);
+    return project();
+}
 
 namespace {
 
@@ -141,9 +153,8 @@ void Session::_commit(Json draft) {
     // The findings of a shared project that the last commit installed are those it found
     // for it then: the document cannot have changed since.
     const bool berbagi = dok_->cara() == Dokumen::Cara::Berbagi;
-    const Snapshot kini = berbagi ? dok_->snapshot() : nullptr;
     std::vector<std::string> lama_v;
-    if (berbagi && temuan_dari_.lock() == kini)
+    if (berbagi && temuan_dari_.lock() == dok_->snapshot())
         lama_v = temuan_;
     else
         lama_v = issues(project(), Cakupan::Permukaan);

@@ -115,6 +115,9 @@ public:
 
     // A fresh display-units copy of the project for a handler to edit.
     Json _draft() const;
+    // A fresh copy of the project in its own units for a handler to change and install
+    // (pasang).
+    Json _salinan() const;
     // Takes an edited draft back: geometry rebuilt, canonical units restored, refused with
     // the first new input finding, a change only when it differs by value.
     void _commit(Json draft);

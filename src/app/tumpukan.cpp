@@ -518,6 +518,22 @@ Snapshot Tumpukan::langkah(Tumpukan& dari, Tumpukan& ke, Snapshot kini) {
     return hasil;
 }
 
+std::optional<Json> Tumpukan::lepas_atas(const Snapshot& acuan) {
+    if (isi_.empty() || !acuan) return std::nullopt;
+    Entri& e = isi_.back();
+    if (!e.utuh || e.utuh.use_count() != 1 || e.utuh == acuan) return std::nullopt;
+    // How `acuan` is rebuilt from the state: the walk the next push would make the other way.
+    std::int64_t d = 0;  // the bytes the state holds beyond `acuan`
+    const std::shared_ptr<const Selisih> maju = beda(*acuan, *e.utuh, d);
+    Json j = std::move(*std::const_pointer_cast<Json>(e.utuh));
+    e.utuh.reset();
+    e.beda = tambal(j, maju.get());
+    e.acuan = acuan;
+    e.selisih_ukuran = -d;
+    e.ukuran_beda = e.beda ? e.beda->ukuran : 0;
+    return j;
+}
+
 void Tumpukan::buang_awal(std::size_t n) {
     if (n >= isi_.size()) {
         isi_.clear();

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace kavreno::app {
@@ -60,6 +61,13 @@ public:
     // project the step returns, and a project held by nothing else is turned into the next in
     // place, so that a run of steps costs what the steps change, not the project each.
     static Snapshot langkah(Tumpukan& dari, Tumpukan& ke, Snapshot kini);
+
+    // The newest state, held whole and by nothing but this stack, turned into its difference
+    // from `acuan` (the state that follows it), and its document, changed in place into the
+    // same document as `acuan` to the bit, handed out: what the next change starts from,
+    // neither copied from `acuan` nor freed. None, and nothing changed, when the newest state
+    // is not held so.
+    std::optional<Json> lepas_atas(const Snapshot& acuan);
 
     // About the bytes the stack holds.
     std::size_t ukuran() const;
