@@ -138,6 +138,31 @@ bool Dokumen::terapkan(Json baru) {
     return true;
 }
 
+bool Dokumen::terapkan(Json baru, const Perubahan& p) {
+    // Equal by value: the same to the bit, or equal in every member the change gives other
+    // values (the others are the same to the bit).
+    bool sama = !p.beda;
+    if (!sama) {
+        if (const std::optional<std::vector<std::size_t>> b = bagian_berubah(p)) {
+            const auto& x = baru.get_ref<const Json::object_t&>();
+            const auto& y = isi_->get_ref<const Json::object_t&>();
+            sama = true;
+            for (const std::size_t i : *b)
+                if (!sama_nilai((x.begin() + static_cast<std::ptrdiff_t>(i))->second,
+                                (y.begin() + static_cast<std::ptrdiff_t>(i))->second)) {
+                    sama = false;
+                    break;
+                }
+        } else {
+            sama = sama_nilai(baru, *isi_);
+        }
+    }
+    if (sama) return false;
+    if (jurnal) jurnal(*isi_, baru);
+    pasang(std::move(baru), p);
+    return true;
+}
+
 void Dokumen::pasang(Json baru) {
     // `baru` is already the document's own: the caller may have handed over a copy of an
     // entry of the stack trimmed here.
@@ -146,7 +171,15 @@ void Dokumen::pasang(Json baru) {
     result.reset();
 }
 
-void Dokumen::geser(Json baru) {
+void Dokumen::pasang(Json baru, const Perubahan& p) {
+    geser(std::move(baru), &p);
+    redo_stack.clear();
+    result.reset();
+}
+
+void Dokumen::geser(Json baru) { geser(std::move(baru), nullptr); }
+
+void Dokumen::geser(Json baru, const Perubahan* p) {
     lepas_ke(undo_stack);
     pangkas();
     pasang_isi(std::move(baru));
@@ -154,7 +187,7 @@ void Dokumen::geser(Json baru) {
     // difference from the new project and its document turned into the new project in place:
     // the next change starts from it, so that a change neither copies nor frees the project.
     if (cara_ == Cara::Berbagi)
-        if (std::optional<Json> j = undo_stack.lepas_atas(isi_)) {
+        if (std::optional<Json> j = p ? undo_stack.lepas_atas(isi_, *p) : undo_stack.lepas_atas(isi_)) {
             cadangan_ = std::move(j);
             cadangan_dari_ = isi_;
         }

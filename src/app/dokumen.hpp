@@ -74,12 +74,16 @@ public:
     // Installs a changed project as one undo step when it differs by value: the journal
     // told first, the redo stack emptied, the result cleared. False when nothing changed.
     bool terapkan(Json baru);
+    // The same with the change from the project to `baru` already found (perubahan).
+    bool terapkan(Json baru, const Perubahan& p);
     // Installs a project as one undo step whether or not it differs (redo emptied, result
     // cleared).
     void pasang(Json baru);
+    void pasang(Json baru, const Perubahan& p);
     // The current project onto the undo stack and `baru` in its place; the redo stack and
     // the result are left alone.
     void geser(Json baru);
+    void geser(Json baru, const Perubahan* p);
     // Replaces the project without an undo step (the result and the stacks untouched).
     void ganti(Json baru);
     // Puts the current project (or the given state) on the undo stack, kept to its depth;
