@@ -111,14 +111,31 @@ std::shared_ptr<const Selisih> beda_rekam(const Json& a, const Json& b, std::int
     return s;
 }
 
+// Two lists of reals the same to the bit (a point of a line, the bulk of a section), told
+// without a call for each number; false for anything else, which the walk then compares.
+bool riil_sama(const Json& a, const Json& b) {
+    if (!a.is_array() || !b.is_array()) return false;
+    const Arr& p = a.get_ref<const Arr&>();
+    const Arr& q = b.get_ref<const Arr&>();
+    if (p.size() != q.size()) return false;
+    for (std::size_t k = 0; k < p.size(); ++k)
+        if (!p[k].is_number_float() || !q[k].is_number_float() ||
+            std::bit_cast<std::uint64_t>(*p[k].get_ptr<const Json::number_float_t*>()) !=
+                std::bit_cast<std::uint64_t>(*q[k].get_ptr<const Json::number_float_t*>()))
+            return false;
+    return true;
+}
+
 std::shared_ptr<const Selisih> beda_larik(const Json& a, const Json& b, std::int64_t& d) {
     const Arr& x = a.get_ref<const Arr&>();
     const Arr& y = b.get_ref<const Arr&>();
     if (x.size() == y.size()) {
         // A node only where something differs: most lists (a ground's points) are the same.
         std::shared_ptr<Selisih> s;
-        for (std::size_t i = 0; i < x.size(); ++i)
+        for (std::size_t i = 0; i < x.size(); ++i) {
+            if (riil_sama(x[i], y[i])) continue;
             if (auto c = beda(x[i], y[i], d)) tambah_anak(s, Selisih::Jenis::Larik, i, std::move(c));
+        }
         if (!s) return nullptr;
         // Most items changed: the list whole is smaller than its parts.
         if (s->anak.size() * 4 > x.size()) {
