@@ -85,6 +85,7 @@ Dokumen& Dokumen::operator=(Dokumen&& o) {
     batas_memori_ = o.batas_memori_;
     dibuang_ = 0;
     tanda_.reset();
+    cadangan_.reset();
     if (cara_ == Cara::DiTempat) {
         if (o.isi_.use_count() == 1)
             *isi_ = std::move(*o.isi_);
@@ -122,6 +123,7 @@ void Dokumen::lepas_ke(Tumpukan& ke) {
 }
 
 void Dokumen::pasang_isi(Json baru) {
+    cadangan_.reset();
     simpan_asal(true);
     if (cara_ == Cara::DiTempat)
         *isi_ = std::move(baru);
@@ -136,6 +138,31 @@ bool Dokumen::terapkan(Json baru) {
     return true;
 }
 
+bool Dokumen::terapkan(Json baru, const Perubahan& p) {
+    // Equal by value: the same to the bit, or equal in every member the change gives other
+    // values (the others are the same to the bit).
+    bool sama = !p.beda;
+    if (!sama) {
+        if (const std::optional<std::vector<std::size_t>> b = bagian_berubah(p)) {
+            const auto& x = baru.get_ref<const Json::object_t&>();
+            const auto& y = isi_->get_ref<const Json::object_t&>();
+            sama = true;
+            for (const std::size_t i : *b)
+                if (!sama_nilai((x.begin() + static_cast<std::ptrdiff_t>(i))->second,
+                                (y.begin() + static_cast<std::ptrdiff_t>(i))->second)) {
+                    sama = false;
+                    break;
+                }
+        } else {
+            sama = sama_nilai(baru, *isi_);
+        }
+    }
+    if (sama) return false;
+    if (jurnal) jurnal(*isi_, baru);
+    pasang(std::move(baru), p);
+    return true;
+}
+
 void Dokumen::pasang(Json baru) {
     // `baru` is already the document's own: the caller may have handed over a copy of an
     // entry of the stack trimmed here.
@@ -144,10 +171,33 @@ void Dokumen::pasang(Json baru) {
     result.reset();
 }
 
-void Dokumen::geser(Json baru) {
+void Dokumen::pasang(Json baru, const Perubahan& p) {
+    geser(std::move(baru), &p);
+    redo_stack.clear();
+    result.reset();
+}
+
+void Dokumen::geser(Json baru) { geser(std::move(baru), nullptr); }
+
+void Dokumen::geser(Json baru, const Perubahan* p) {
     lepas_ke(undo_stack);
     pangkas();
     pasang_isi(std::move(baru));
+    // The state below the change, when nothing but the stack holds it, is kept as its
+    // difference from the new project and its document turned into the new project in place:
+    // the next change starts from it, so that a change neither copies nor frees the project.
+    if (cara_ == Cara::Berbagi)
+        if (std::optional<Json> j = p ? undo_stack.lepas_atas(isi_, *p) : undo_stack.lepas_atas(isi_)) {
+            cadangan_ = std::move(j);
+            cadangan_dari_ = isi_;
+        }
+}
+
+std::optional<Json> Dokumen::ambil_cadangan() {
+    std::optional<Json> j;
+    if (cadangan_ && cadangan_dari_.lock() == isi_) j = std::move(cadangan_);
+    cadangan_.reset();
+    return j;
 }
 
 void Dokumen::ganti(Json baru) { pasang_isi(std::move(baru)); }
@@ -184,6 +234,7 @@ void Dokumen::catat_undo(Snapshot sebelum) {
 
 bool Dokumen::langkah(Tumpukan& dari, Tumpukan& ke) {
     if (dari.empty()) return false;
+    cadangan_.reset();
     if (cara_ != Cara::DiTempat) {
         // Never edited in place: the project is handed to the stacks, which may turn it into
         // the state the step returns when nothing else holds it.
@@ -247,6 +298,7 @@ const Json* Dokumen::asal() const { return tanda_ && tanda_->isi ? tanda_->isi.g
 std::optional<Json> Dokumen::pulihkan(bool ambil) {
     if (!tanda_) return std::nullopt;
     std::unique_ptr<Tanda> t = std::move(tanda_);
+    cadangan_.reset();
     std::optional<Json> kini;
     if (ambil && t->isi) {
         if (cara_ == Cara::DiTempat || isi_.use_count() == 1)

@@ -74,18 +74,26 @@ public:
     // Installs a changed project as one undo step when it differs by value: the journal
     // told first, the redo stack emptied, the result cleared. False when nothing changed.
     bool terapkan(Json baru);
+    // The same with the change from the project to `baru` already found (perubahan).
+    bool terapkan(Json baru, const Perubahan& p);
     // Installs a project as one undo step whether or not it differs (redo emptied, result
     // cleared).
     void pasang(Json baru);
+    void pasang(Json baru, const Perubahan& p);
     // The current project onto the undo stack and `baru` in its place; the redo stack and
     // the result are left alone.
     void geser(Json baru);
+    void geser(Json baru, const Perubahan* p);
     // Replaces the project without an undo step (the result and the stacks untouched).
     void ganti(Json baru);
     // Puts the current project (or the given state) on the undo stack, kept to its depth;
     // nothing else changes.
     void dorong_undo();
     void dorong_undo(Snapshot s);
+    // A document the same to the bit as the project, for a change to start from, when one
+    // is at hand (handed out once: the state below the last change, turned into the project
+    // rather than freed, in a shared document); else none.
+    std::optional<Json> ambil_cadangan();
     // One undo step for a change that leaves the analysis input alone, made in place by
     // the caller: `sebelum` is the state before it. The redo stack is emptied; the result
     // stays.
@@ -141,6 +149,9 @@ private:
     void pangkas();
 
     std::shared_ptr<Json> isi_;
+    // ambil_cadangan's document, and the project it is the same as (compared by address only).
+    std::optional<Json> cadangan_;
+    std::weak_ptr<Json> cadangan_dari_;
     std::unique_ptr<Tanda> tanda_;
     Cara cara_;
     std::size_t kedalaman_;

@@ -33,7 +33,7 @@ std::int64_t posisi(const std::string& w) {
 }  // namespace
 
 Reply _c_stage(Session& s, const Pos& pos, const Json&) {
-    Json p = s.project();
+    Json p = s._salinan();
     pastikan_tahap(p);
     if (pos.empty()) {
         Json data = Json::array();
@@ -77,7 +77,7 @@ Reply _c_stage(Session& s, const Pos& pos, const Json&) {
 }
 
 Reply _c_analysis(Session& s, const Pos& pos, const Json&) {
-    Json p = s.project();
+    Json p = s._salinan();
     pastikan_analisis(p);
     if (pos.empty()) {
         sinkron_analisis(p);
@@ -150,7 +150,7 @@ Reply _c_seismic(Session& s, const Pos&, const Json& kv) {
     const std::string arah = kv.contains("kv") ? kv["kv"].get<std::string>() : "up";
     if (arah != "up" && arah != "down") throw CommandError("kv=up or kv=down.");
     if (arah == "down") kvv = -kvv;
-    Json p = s.project();
+    Json p = s._salinan();
     Json& ld = kunci(p, "loads");
     ld["kh"] = kh;
     ld["kv"] = kvv;

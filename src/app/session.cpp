@@ -81,7 +81,19 @@ Session& Session::operator=(const Session& o) {
 
 std::string Session::system() const { return sistem_teks(kunci(kunci(project(), "options"), "units")); }
 
-Json Session::_draft() const { return convert(project(), system()); }
+Json Session::_draft() const {
+    // In SI the draft is the project itself; the document the last change left at hand is
+    // one, with nothing copied.
+    const std::string sys = system();
+    if (sys == "SI")
+        if (std::optional<Json> j = dok_->ambil_cadangan()) return std::move(*j);
+    return convert(project(), sys);
+}
+
+Json Session::_salinan() const {
+    if (std::optional<Json> j = dok_->ambil_cadangan()) return std::move(*j);
+    return project();
+}
 
 namespace {
 
@@ -108,7 +120,31 @@ void tolak_besar(const Json& baru, const Json& lama) {
     if (std::optional<std::string> t = project::tolak_terlalu_besar(baru, lama)) throw CommandError(*t);
 }
 
+// The keys of a project that neither the input findings nor the rebuilt section read: an
+// edit that changes nothing else finds what the project it replaces found.
+bool tak_dibaca_pemeriksaan(const Json& p, const std::vector<std::size_t>& bagian) {
+    const auto& o = p.get_ref<const Json::object_t&>();
+    for (const std::size_t i : bagian) {
+        const std::string& k = (o.begin() + static_cast<std::ptrdiff_t>(i))->first;
+        if (k != "info" && k != "_blank") return false;
+    }
+    return true;
+}
+
 }  // namespace
+
+std::vector<std::uint64_t> Session::batas_baru(const Json& baru, const Perubahan* ubah) const {
+    const std::optional<std::vector<std::size_t>> bagian = ubah ? bagian_berubah(*ubah) : std::nullopt;
+    if (!bagian || !baru.is_object() || batas_dari_.lock() != dok_->snapshot() || batas_.size() != baru.size())
+        return batas_bagian(baru);
+    // Each member's bound grows by what its changed parts add: the walk's bound adds up over
+    // members and items.
+    const auto ukur = [](const Json& v) { return static_cast<std::int64_t>(project::batas_nilai(v)); };
+    std::vector<std::uint64_t> b = batas_;
+    for (const std::size_t i : *bagian)
+        b[i] = static_cast<std::uint64_t>(static_cast<std::int64_t>(b[i]) + ubah_ukuran(*ubah, i, baru, project(), ukur, 2));
+    return b;
+}
 
 void Session::_commit(Json draft) {
     // Kinds do not change with the display units, and the rebuild reads the draft's values.
@@ -141,21 +177,26 @@ void Session::_commit(Json draft) {
     // The findings of a shared project that the last commit installed are those it found
     // for it then: the document cannot have changed since.
     const bool berbagi = dok_->cara() == Dokumen::Cara::Berbagi;
-    const Snapshot kini = berbagi ? dok_->snapshot() : nullptr;
+    // What the edit changed, found once: the members it gives other values are those the
+    // checks below need look at again.
+    const std::optional<Perubahan> ubah = berbagi ? std::optional<Perubahan>(perubahan(cand, project())) : std::nullopt;
+    const std::optional<std::vector<std::size_t>> bagian = ubah ? bagian_berubah(*ubah) : std::nullopt;
+    const bool temuan_sama = bagian && tak_dibaca_pemeriksaan(cand, *bagian);
     std::vector<std::string> lama_v;
-    if (berbagi && temuan_dari_.lock() == kini)
+    if (berbagi && temuan_dari_.lock() == dok_->snapshot())
         lama_v = temuan_;
     else
         lama_v = issues(project(), Cakupan::Permukaan);
     const std::set<std::string> lama(lama_v.begin(), lama_v.end());
-    auto baru_v = issues(cand, Cakupan::Permukaan);
+    auto baru_v = temuan_sama ? lama_v : issues(cand, Cakupan::Permukaan);
     for (const std::string& f : baru_v)
         if (!lama.count(f)) throw CommandError(f);
     // A number that is not finite is the only finding the checks give (nothing is built
     // from a section that holds one), so a finding of that kind left standing elsewhere would
     // let through any edit the checks refuse on their own. Both projects are then checked
-    // again with every such number at the same finite stand-in.
-    if (!baru_v.empty() && !temuan_tak_hingga(cand).empty()) {
+    // again with every such number at the same finite stand-in (the same findings for an edit
+    // that changes nothing the checks read).
+    if (!temuan_sama && !baru_v.empty() && !temuan_tak_hingga(cand).empty()) {
         Json a = project();
         Json b = cand;
         hingga(a);
@@ -165,20 +206,46 @@ void Session::_commit(Json draft) {
         for (const std::string& f : issues(b, Cakupan::Permukaan))
             if (!lama2.count(f)) throw CommandError(f);
     }
-    tolak_besar(cand, project());
-    const bool diubah = dok_->terapkan(std::move(cand));
-    if (berbagi && diubah) {
+    if (!ubah) {
+        tolak_besar(cand, project());
+        dok_->terapkan(std::move(cand));
+        return;
+    }
+    std::vector<std::uint64_t> batas = batas_baru(cand, &*ubah);
+    if (std::optional<std::string> t = project::tolak_terlalu_besar(cand, project(), batas)) throw CommandError(*t);
+    if (dok_->terapkan(std::move(cand), *ubah)) {
         temuan_dari_ = dok_->snapshot();
         temuan_ = std::move(baru_v);
+        batas_dari_ = dok_->snapshot();
+        batas_ = std::move(batas);
     }
 }
 
 void Session::dorong_undo() { dok_->dorong_undo(); }
 
 void Session::pasang(Json baru) {
-    tolak_salah_jenis(baru);
-    tolak_besar(baru, project());
-    dok_->pasang(std::move(baru));
+    if (dok_->cara() != Dokumen::Cara::Berbagi) {
+        tolak_salah_jenis(baru);
+        tolak_besar(baru, project());
+        dok_->pasang(std::move(baru));
+        return;
+    }
+    // What the change gives other values, found once for the checks and the undo step. A
+    // project whose every key passed the kind check needs the check of those members alone.
+    const Perubahan ubah = perubahan(baru, project());
+    const std::optional<std::vector<std::size_t>> bagian = bagian_berubah(ubah);
+    if (bagian && jenis_dari_.lock() == dok_->snapshot()) {
+        if (const std::optional<std::string> salah = salah_jenis_perintah(baru, bagian_ubah(ubah)))
+            throw CommandError(*salah + ".");
+    } else {
+        tolak_salah_jenis(baru);
+    }
+    std::vector<std::uint64_t> batas = batas_baru(baru, &ubah);
+    if (std::optional<std::string> t = project::tolak_terlalu_besar(baru, project(), batas)) throw CommandError(*t);
+    dok_->pasang(std::move(baru), ubah);
+    jenis_dari_ = dok_->snapshot();
+    batas_dari_ = dok_->snapshot();
+    batas_ = std::move(batas);
 }
 
 void Session::new_(std::string_view kind) {

@@ -6,6 +6,7 @@
 #include "dasar/errors.hpp"
 #include "project/core/json_berkas.hpp"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -75,6 +76,15 @@ class Session {
     // commit, and that project: a commit on it needs not look for them again.
     std::weak_ptr<const Json> temuan_dari_;
     std::vector<std::string> temuan_;
+    // The shared project last installed whose every key passed the kind check of an edit,
+    // and the shared project whose members' size bounds (batas_bagian) are held: a change of
+    // it need only check and measure the members it changes.
+    std::weak_ptr<const Json> jenis_dari_;
+    std::weak_ptr<const Json> batas_dari_;
+    std::vector<std::uint64_t> batas_;
+    // The size bounds of the members of `baru`, the project changed by `ubah` (none: not
+    // found).
+    std::vector<std::uint64_t> batas_baru(const Json& baru, const Perubahan* ubah) const;
 
 public:
     // A copy of the given project (a blank new project without one) and an optional file.
@@ -115,6 +125,9 @@ public:
 
     // A fresh display-units copy of the project for a handler to edit.
     Json _draft() const;
+    // A fresh copy of the project in its own units for a handler to change and install
+    // (pasang).
+    Json _salinan() const;
     // Takes an edited draft back: geometry rebuilt, canonical units restored, refused with
     // the first new input finding, a change only when it differs by value.
     void _commit(Json draft);

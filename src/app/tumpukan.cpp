@@ -111,14 +111,31 @@ std::shared_ptr<const Selisih> beda_rekam(const Json& a, const Json& b, std::int
     return s;
 }
 
+// Two lists of reals the same to the bit (a point of a line, the bulk of a section), told
+// without a call for each number; false for anything else, which the walk then compares.
+bool riil_sama(const Json& a, const Json& b) {
+    if (!a.is_array() || !b.is_array()) return false;
+    const Arr& p = a.get_ref<const Arr&>();
+    const Arr& q = b.get_ref<const Arr&>();
+    if (p.size() != q.size()) return false;
+    for (std::size_t k = 0; k < p.size(); ++k)
+        if (!p[k].is_number_float() || !q[k].is_number_float() ||
+            std::bit_cast<std::uint64_t>(*p[k].get_ptr<const Json::number_float_t*>()) !=
+                std::bit_cast<std::uint64_t>(*q[k].get_ptr<const Json::number_float_t*>()))
+            return false;
+    return true;
+}
+
 std::shared_ptr<const Selisih> beda_larik(const Json& a, const Json& b, std::int64_t& d) {
     const Arr& x = a.get_ref<const Arr&>();
     const Arr& y = b.get_ref<const Arr&>();
     if (x.size() == y.size()) {
         // A node only where something differs: most lists (a ground's points) are the same.
         std::shared_ptr<Selisih> s;
-        for (std::size_t i = 0; i < x.size(); ++i)
+        for (std::size_t i = 0; i < x.size(); ++i) {
+            if (riil_sama(x[i], y[i])) continue;
             if (auto c = beda(x[i], y[i], d)) tambah_anak(s, Selisih::Jenis::Larik, i, std::move(c));
+        }
         if (!s) return nullptr;
         // Most items changed: the list whole is smaller than its parts.
         if (s->anak.size() * 4 > x.size()) {
@@ -516,6 +533,120 @@ Snapshot Tumpukan::langkah(Tumpukan& dari, Tumpukan& ke, Snapshot kini) {
         e.ukuran = static_cast<std::size_t>(std::max<std::int64_t>(u, 0));
     }
     return hasil;
+}
+
+Perubahan perubahan(const Json& baru, const Json& lama) {
+    Perubahan p;
+    p.beda = beda(baru, lama, p.lebih);
+    return p;
+}
+
+std::optional<std::vector<std::size_t>> bagian_berubah(const Perubahan& p) {
+    std::vector<std::size_t> out;
+    if (!p.beda) return out;
+    if (p.beda->jenis != Selisih::Jenis::Rekam || p.beda->kunci_sendiri) return std::nullopt;
+    out.reserve(p.beda->anak.size());
+    for (const auto& [i, c] : p.beda->anak) out.push_back(i);
+    return out;
+}
+
+namespace {
+
+project::BagianUbah ubah_dari(const Selisih* s) {
+    project::BagianUbah u;
+    if (!s) {
+        u.semua = false;
+        return u;
+    }
+    switch (s->jenis) {
+        case Selisih::Jenis::Ganti: return u;
+        case Selisih::Jenis::Rekam:
+            if (s->kunci_sendiri) return u;
+            [[fallthrough]];
+        case Selisih::Jenis::Larik:
+            u.semua = false;
+            u.anak.reserve(s->anak.size());
+            for (const auto& [i, c] : s->anak) u.anak.emplace_back(i, ubah_dari(c.get()));
+            return u;
+        case Selisih::Jenis::Potong: {
+            // The items between the shared ends are new; those after them only moved.
+            u.semua = false;
+            const std::size_t n = s->nilai.size();
+            u.anak.reserve(n);
+            for (std::size_t i = 0; i < n; ++i) u.anak.emplace_back(s->awal + i, project::BagianUbah{});
+            return u;
+        }
+    }
+    return u;
+}
+
+std::int64_t ubah_ukuran_dari(const Selisih* s, const Json& baru, const Json& lama,
+                              const std::function<std::int64_t(const Json&)>& ukur, std::int64_t per_unsur) {
+    if (!s) return 0;
+    switch (s->jenis) {
+        case Selisih::Jenis::Ganti: break;
+        case Selisih::Jenis::Rekam: {
+            if (s->kunci_sendiri) break;
+            const Obj& x = baru.get_ref<const Obj&>();
+            const Obj& y = lama.get_ref<const Obj&>();
+            std::int64_t d = 0;
+            for (const auto& [i, c] : s->anak) d += ubah_ukuran_dari(c.get(), di(x, i).second, di(y, i).second, ukur, per_unsur);
+            return d;
+        }
+        case Selisih::Jenis::Larik: {
+            const Arr& x = baru.get_ref<const Arr&>();
+            const Arr& y = lama.get_ref<const Arr&>();
+            std::int64_t d = 0;
+            for (const auto& [i, c] : s->anak) d += ubah_ukuran_dari(c.get(), x[i], y[i], ukur, per_unsur);
+            return d;
+        }
+        case Selisih::Jenis::Potong: {
+            const Arr& x = baru.get_ref<const Arr&>();
+            const Arr& y = lama.get_ref<const Arr&>();
+            std::int64_t d = 0;
+            for (std::size_t i = s->awal; i < x.size() - s->akhir; ++i) d += ukur(x[i]) + per_unsur;
+            for (std::size_t i = s->awal; i < y.size() - s->akhir; ++i) d -= ukur(y[i]) + per_unsur;
+            return d;
+        }
+    }
+    return ukur(baru) - ukur(lama);
+}
+
+}  // namespace
+
+project::BagianUbah bagian_ubah(const Perubahan& p) { return ubah_dari(p.beda.get()); }
+
+std::int64_t ubah_ukuran(const Perubahan& p, std::size_t i, const Json& baru, const Json& lama,
+                         const std::function<std::int64_t(const Json&)>& ukur, std::int64_t per_unsur) {
+    const Selisih* s = p.beda.get();
+    if (!s) return 0;
+    for (const auto& [k, c] : s->anak)
+        if (k == i)
+            return ubah_ukuran_dari(c.get(), di(baru.get_ref<const Obj&>(), i).second,
+                                    di(lama.get_ref<const Obj&>(), i).second, ukur, per_unsur);
+    return 0;
+}
+
+std::optional<Json> Tumpukan::lepas_atas(const Snapshot& acuan) {
+    if (isi_.empty() || !acuan) return std::nullopt;
+    const Entri& e = isi_.back();
+    if (!e.utuh || e.utuh.use_count() != 1 || e.utuh == acuan) return std::nullopt;
+    // How `acuan` is rebuilt from the state: the walk the next push would make the other way.
+    return lepas_atas(acuan, perubahan(*acuan, *e.utuh));
+}
+
+std::optional<Json> Tumpukan::lepas_atas(const Snapshot& acuan, const Perubahan& p) {
+    if (isi_.empty() || !acuan) return std::nullopt;
+    Entri& e = isi_.back();
+    if (!e.utuh || e.utuh.use_count() != 1 || e.utuh == acuan) return std::nullopt;
+    Json j = std::move(*std::const_pointer_cast<Json>(e.utuh));
+    e.utuh.reset();
+    e.beda = tambal(j, p.beda.get());
+    e.acuan = acuan;
+    // The bytes `acuan` holds beyond the state.
+    e.selisih_ukuran = -p.lebih;
+    e.ukuran_beda = e.beda ? e.beda->ukuran : 0;
+    return j;
 }
 
 void Tumpukan::buang_awal(std::size_t n) {

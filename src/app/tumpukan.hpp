@@ -3,10 +3,13 @@
 #pragma once
 
 #include "project/core/json_berkas.hpp"
+#include "project/core/skema_berkas.hpp"
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace kavreno::app {
@@ -34,6 +37,27 @@ std::size_t ukuran_json(const Json& v);
 // change are moved, not copied, so the cost follows the change, not the document.
 std::shared_ptr<const Selisih> tambal(Json& acuan, const Selisih* s);
 
+// A change from one document to the next, found once for everything that reads it: how the
+// new document is rebuilt from the old one, and the bytes the old one holds beyond the new.
+struct Perubahan {
+    std::shared_ptr<const Selisih> beda;
+    std::int64_t lebih = 0;
+};
+// The change from `lama` to `baru` (beda: selisih(baru, lama)).
+Perubahan perubahan(const Json& baru, const Json& lama);
+// The positions, in order, of the members of a record that a change gives other values (the
+// two records holding the same keys in the same order); none when the change does not tell
+// them that way (keys added, dropped or moved, or not two records).
+std::optional<std::vector<std::size_t>> bagian_berubah(const Perubahan& p);
+// Where the change gives other values, as the kind check of the new document reads it.
+project::BagianUbah bagian_ubah(const Perubahan& p);
+// How much a measure that adds up over a document's parts (`ukur` of a record or list is a
+// constant and the sum over its members or items, `per_unsur` more for each item of a list,
+// members of the same key adding the same) grows from `lama` to `baru` in the member at
+// position i of a record (one of bagian_berubah's): measured over what changed alone.
+std::int64_t ubah_ukuran(const Perubahan& p, std::size_t i, const Json& baru, const Json& lama,
+                         const std::function<std::int64_t(const Json&)>& ukur, std::int64_t per_unsur);
+
 class Tumpukan {
 public:
     std::size_t size() const { return isi_.size(); }
@@ -60,6 +84,15 @@ public:
     // project the step returns, and a project held by nothing else is turned into the next in
     // place, so that a run of steps costs what the steps change, not the project each.
     static Snapshot langkah(Tumpukan& dari, Tumpukan& ke, Snapshot kini);
+
+    // The newest state, held whole and by nothing but this stack, turned into its difference
+    // from `acuan` (the state that follows it), and its document, changed in place into the
+    // same document as `acuan` to the bit, handed out: what the next change starts from,
+    // neither copied from `acuan` nor freed. None, and nothing changed, when the newest state
+    // is not held so.
+    std::optional<Json> lepas_atas(const Snapshot& acuan);
+    // The same with the change from the newest state to `acuan` already found.
+    std::optional<Json> lepas_atas(const Snapshot& acuan, const Perubahan& p);
 
     // About the bytes the stack holds.
     std::size_t ukuran() const;

@@ -2,7 +2,10 @@
 #include "app/session.hpp"
 
 #include "dasar/errors.hpp"
+#include "project/core/berkas_proyek.hpp"
+#include "project/core/periksa.hpp"
 #include "project/core/proyek.hpp"
+#include "project/core/skema_berkas.hpp"
 #include "project/core/tahap.hpp"
 
 #include <gtest/gtest.h>
@@ -654,3 +657,205 @@ TEST(Tumpukan, UndoRedoStepsMatchWholeCopies) {
     }
 }
 
+
+// ---- a change found once and checked over what it changes
+
+namespace {
+
+// The bundled examples and the test projects, as opened.
+std::vector<std::pair<std::string, Json>> projek_uji() {
+    std::vector<std::pair<std::string, Json>> out;
+    for (const char* k : {"slope", "water"}) out.emplace_back(k, kavreno::project::example_project(k));
+    for (const char* f : {"acads1a-opt", "anchor-behind", "anchor-good", "anchor-infinite", "anchor-two-chords",
+                          "ground-disagrees", "new_project", "old_layout", "water-opt"}) {
+        const std::string path = std::string(KAVRENO_DATA_UJI) + "/" + f + ".kvrno";
+        out.emplace_back(f, kavreno::project::load_project(path));
+    }
+    return out;
+}
+
+// Two sessions, one of a shared document (the checks over what changed, the state below a
+// change turned into the next project) and one of a document held in place (every check
+// whole, every state a copy): each line gives both the same reply and the same project to the
+// bit, and then undo and redo walk both through the same projects.
+// The number of lines refused is returned.
+int sama_jalan(const Json& awal, const std::vector<std::string>& baris) {
+    int ditolak = 0;
+    Session a(&awal);
+    Dokumen dd(kavreno::app::UNDO_DEPTH, awal, Cara::DiTempat);
+    Session b(dd);
+    for (const std::string& t : baris) {
+        SCOPED_TRACE(t);
+        const kavreno::app::Reply x = a.command(t), y = b.command(t);
+        EXPECT_EQ(x.ok, y.ok) << x.text << " | " << y.text;
+        EXPECT_EQ(x.text, y.text);
+        persis(a.project(), b.project());
+        EXPECT_EQ(a.undo_stack.size(), b.undo_stack.size());
+        ditolak += x.ok ? 0 : 1;
+    }
+    std::size_t n = 0;
+    while (a.command("undo").ok) {
+        EXPECT_TRUE(b.command("undo").ok);
+        persis(a.project(), b.project());
+        ++n;
+    }
+    EXPECT_FALSE(b.command("undo").ok);
+    persis(a.project(), awal.contains("_blank") ? b.project() : awal);
+    for (std::size_t i = 0; i < n; ++i) {
+        EXPECT_TRUE(a.command("redo").ok);
+        EXPECT_TRUE(b.command("redo").ok);
+        persis(a.project(), b.project());
+    }
+    return ditolak;
+}
+
+}  // namespace
+
+// An edit of the project information alone finds what the project found, on every bundled and
+// test project (those with findings of their own and numbers that are not finite among them),
+// and a session that takes the findings over gives the replies and projects of one that checks
+// every edit whole.
+TEST(Perubahan, EditsOfTheInformationFindWhatTheProjectFound) {
+    using kavreno::project::Cakupan;
+    for (const auto& [nama_p, p] : projek_uji()) {
+        SCOPED_TRACE(nama_p);
+        const std::vector<std::string> dulu = kavreno::project::issues(p, Cakupan::Permukaan);
+        for (const auto& [k, v] : std::vector<std::pair<std::string, Json>>{
+                 {"name", "Z"}, {"number", ""}, {"notes", std::string(3000, 'n')}, {"engineer", "\xc3\xa9"}}) {
+            Json q = p;
+            q["info"][k] = v;
+            EXPECT_EQ(kavreno::project::issues(q, Cakupan::Permukaan), dulu) << k;
+        }
+        (void)sama_jalan(p, {"set info.name Z", "set info.name Y", "set info.notes 'a b'", "set info.name Y",
+                       "set geometry.x_max -1e9", "set info.number 12", "stage add", "set info.name X"});
+    }
+}
+
+// The kind check and the size bound of a change, taken over what it changes, give what the
+// whole check and the whole measure give: a wrong kind at the top, deep in a record, in a list
+// item changed, added or taken away, in a point of a line, with keys added or moved, and with
+// the verification methodology changed.
+TEST(Perubahan, ChecksOfWhatChangedMatchTheWholeChecks) {
+    using kavreno::app::perubahan;
+    Json dasar = kavreno::project::example_project("slope");
+    kavreno::project::tambah_tahap(dasar);
+    kavreno::project::tambah_tahap(dasar);
+    ASSERT_EQ(kavreno::project::salah_jenis_perintah(dasar), std::nullopt);
+    const std::vector<std::pair<const char*, std::function<void(Json&)>>> ubah = {
+        {"nothing", [](Json&) {}},
+        {"name", [](Json& p) { p["info"]["name"] = "X"; }},
+        {"name a number", [](Json& p) { p["info"]["name"] = 3; }},
+        {"colour", [](Json& p) { p["materials"][0]["color"] = 5; }},
+        {"two wrong, table order", [](Json& p) { p["stages"][1]["name"] = 1; p["materials"][0]["gamma"] = "g"; }},
+        {"stage added wrong", [](Json& p) { Json e = p["stages"][0]; e["name"] = false; p["stages"].push_back(e); }},
+        {"stage inserted wrong", [](Json& p) { Json e = p["stages"][0]; e["water"] = 1; p["stages"].insert(p["stages"].begin(), e); }},
+        {"stage taken away", [](Json& p) { p["stages"].erase(1); }},
+        {"point", [](Json& p) { p["geometry"]["interfaces"][0]["points"][1] = Json::array({1.0, "y"}); }},
+        {"point of three", [](Json& p) { p["geometry"]["interfaces"][0]["points"][0].push_back(1.0); }},
+        {"line too short", [](Json& p) { auto& l = p["geometry"]["interfaces"][0]["points"]; l.erase(l.begin() + 1, l.end()); }},
+        {"key added", [](Json& p) { p["zzz"] = 1; p["info"]["name"] = 2; }},
+        {"key moved", [](Json& p) { Json v = p["info"]; p.erase("info"); p["info"] = v; p["materials"][0]["c"] = "c"; }},
+        {"null", [](Json& p) { p["loads"] = nullptr; }},
+        {"verification", [](Json& p) { p["options"]["verification"] = "EN1997-DA1"; }},
+        {"stage number", [](Json& p) { p["stage"] = 0.5; }},
+        {"record a list", [](Json& p) { p["water"] = Json::array(); }},
+    };
+    for (const auto& [nama_u, f] : ubah) {
+        SCOPED_TRACE(nama_u);
+        Json baru = dasar;
+        f(baru);
+        const kavreno::app::Perubahan pb = perubahan(baru, dasar);
+        EXPECT_EQ(kavreno::project::salah_jenis_perintah(baru, kavreno::app::bagian_ubah(pb)),
+                  kavreno::project::salah_jenis_perintah(baru));
+        // Every member's bound, found from the old one's and what changed.
+        const std::optional<std::vector<std::size_t>> bagian = kavreno::app::bagian_berubah(pb);
+        if (!bagian) continue;
+        std::vector<std::uint64_t> b = kavreno::project::batas_bagian(dasar);
+        const auto ukur = [](const Json& v) { return static_cast<std::int64_t>(kavreno::project::batas_nilai(v)); };
+        for (const std::size_t i : *bagian)
+            b[i] = static_cast<std::uint64_t>(static_cast<std::int64_t>(b[i]) +
+                                              kavreno::app::ubah_ukuran(pb, i, baru, dasar, ukur, 2));
+        EXPECT_EQ(b, kavreno::project::batas_bagian(baru));
+    }
+}
+
+// Many stage additions up to the size bound, and edits between them, through a session that
+// checks and measures what changed give the replies, projects and history of one that checks
+// and measures every edit whole, the refusal of the stage too many among them.
+TEST(Perubahan, StagesUpToTheBoundMatchWholeChecks) {
+    Json p = kavreno::project::example_project("slope");
+    Json& a = p["reinforcement"]["anchors"];
+    for (int i = 0; i < 45'000; ++i)
+        a.push_back(Json{{"x", 10.0 + (i % 100) * 0.125}, {"y", 2.0}, {"length", 8.0}, {"root", 4.0},
+                         {"angle", 15.0}, {"spacing", 2.0}, {"force", 100.0}, {"direction", "auto"}});
+    // The bound is reached within these lines: a refusal, after changes the session measured
+    // from what they changed.
+    EXPECT_GE(sama_jalan(p, {"set info.name S", "stage add", "stage name T", "stage add", "stage add"}), 1);
+}
+
+// The document a change starts from (the state below the last change turned into the project)
+// is the project to the bit, and changes made from it, in any order with undo, redo, a held
+// snapshot and a mark put back, give exactly the history of whole copies.
+TEST(Perubahan, TheNextChangeStartsFromTheProjectToTheBit) {
+    std::mt19937 acak(11);
+    Json awal = kavreno::project::example_project("slope");
+    kavreno::project::tambah_tahap(awal);
+    Dokumen d(50, awal);
+    std::vector<Json> undo_utuh, redo_utuh;
+    Json kini = awal;
+    int dari_cadangan = 0;
+    for (int i = 0; i < 400; ++i) {
+        SCOPED_TRACE(i);
+        const unsigned r = acak() % 10;
+        const Snapshot dipegang = acak() % 9 == 0 ? d.snapshot() : nullptr;
+        const Json dipegang_isi = dipegang ? *dipegang : Json();
+        if (r < 6) {
+            Json baru;
+            if (std::optional<Json> c = d.ambil_cadangan()) {
+                persis(*c, d.project());
+                baru = std::move(*c);
+                ++dari_cadangan;
+            } else {
+                baru = d.project();
+            }
+            ubah_acak(baru, acak);
+            if (!baru.is_object()) baru = kini;
+            const kavreno::app::Perubahan pb = kavreno::app::perubahan(baru, d.project());
+            const Json salinan = baru;
+            if (d.terapkan(std::move(baru), pb)) {
+                undo_utuh.push_back(kini);
+                if (undo_utuh.size() > 50) undo_utuh.erase(undo_utuh.begin());
+                redo_utuh.clear();
+                kini = salinan;
+            }
+        } else if (r < 8) {
+            ASSERT_EQ(d.undo(), !undo_utuh.empty());
+            if (!undo_utuh.empty()) {
+                redo_utuh.push_back(kini);
+                kini = std::move(undo_utuh.back());
+                undo_utuh.pop_back();
+            }
+        } else if (r < 9) {
+            ASSERT_EQ(d.redo(), !redo_utuh.empty());
+            if (!redo_utuh.empty()) {
+                undo_utuh.push_back(kini);
+                kini = std::move(redo_utuh.back());
+                redo_utuh.pop_back();
+            }
+        } else {
+            // A change under a mark, put back.
+            d.tandai();
+            Json baru = d.project();
+            baru["info"]["name"] = "marked";
+            const kavreno::app::Perubahan pb = kavreno::app::perubahan(baru, d.project());
+            d.terapkan(std::move(baru), pb);
+            (void)d.pulihkan();
+        }
+        persis(d.project(), kini);
+        if (dipegang) persis(*dipegang, dipegang_isi);
+        ASSERT_EQ(d.undo_stack.size(), undo_utuh.size());
+        if (i % 13 == 0)
+            for (std::size_t k = 0; k < undo_utuh.size(); k += 5) persis(*d.undo_stack[k], undo_utuh[k]);
+    }
+    EXPECT_GT(dari_cadangan, 50);
+}

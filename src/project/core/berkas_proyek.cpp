@@ -545,15 +545,41 @@ std::string sebab_buka(const std::string& kalimat) {
 
 std::string teks_proyek(const Json& project) { return teks_salinan(salinan_tulis(project)); }
 
+std::vector<std::uint64_t> batas_bagian(const Json& project) {
+    std::vector<std::uint64_t> out;
+    if (!project.is_object()) return out;
+    out.reserve(project.size());
+    for (const auto& [k, x] : project.get_ref<const Json::object_t&>()) out.push_back(batas_bagian(k, x));
+    return out;
+}
+
+std::uint64_t batas_nilai(const Json& nilai) { return batas_atas(nilai); }
+
+std::uint64_t batas_bagian(const std::string& kunci, const Json& nilai) { return batas_teks(kunci) + 4 + batas_atas(nilai); }
+
 std::optional<UkuranBerkas> terlalu_besar(const Json& project) {
     if (!project.is_object()) return std::nullopt;
+    return terlalu_besar(project, batas_bagian(project));
+}
+
+std::optional<UkuranBerkas> terlalu_besar(const Json& project, const std::vector<std::uint64_t>& bagian) {
+    if (!project.is_object()) return std::nullopt;
+    const auto& o = project.get_ref<const Json::object_t&>();
+    if (bagian.size() != o.size()) return terlalu_besar(project);
+    // The walk's bound of the record, from its members' (batas_atas of a record).
+    std::uint64_t semua = 2;
+    for (const std::uint64_t b : bagian) semua += b;
     // The synchronised copy that a save writes holds the top level's per-stage values once
     // more in the active stage's entry, the analysis up to three times over (the active
     // analysis, and an analysis list made of it for the top level and the entry), and the
     // top level's assignment in every entry that lacks one.
-    std::uint64_t n = batas_atas(project) + 64;
+    std::uint64_t n = semua + 64;
     const auto tambah = [&](std::string_view k, std::uint64_t kali) {
-        if (const Json* v = cari(project, k)) n += kali * (batas_teks(k) + 4 + batas_atas(*v));
+        for (std::size_t i = 0; i < o.size(); ++i)
+            if ((o.begin() + static_cast<std::ptrdiff_t>(i))->first == k) {
+                n += kali * bagian[i];
+                return;
+            }
     };
     for (std::string_view k : TAHAP_KUNCI) tambah(k, k == "analysis" ? 3 : 1);
     for (std::string_view k : ANALISIS_KUNCI) tambah(k, 1);
@@ -573,7 +599,11 @@ std::optional<UkuranBerkas> terlalu_besar(const Json& project) {
 }
 
 std::optional<std::string> tolak_terlalu_besar(const Json& baru, const Json& lama) {
-    const std::optional<UkuranBerkas> besar = terlalu_besar(baru);
+    return tolak_terlalu_besar(baru, lama, batas_bagian(baru));
+}
+
+std::optional<std::string> tolak_terlalu_besar(const Json& baru, const Json& lama, const std::vector<std::uint64_t>& bagian) {
+    const std::optional<UkuranBerkas> besar = terlalu_besar(baru, bagian);
     if (!besar) return std::nullopt;
     if (const std::optional<UkuranBerkas> dulu = terlalu_besar(lama); dulu && besar->byte <= dulu->byte)
         return std::nullopt;

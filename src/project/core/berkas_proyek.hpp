@@ -67,11 +67,24 @@ struct UkuranBerkas {
     std::string alasan;
 };
 std::optional<UkuranBerkas> terlalu_besar(const Json& project);
+// The walk's bound of each member of a record project (its key and value as the one-line
+// text writes them), in order: what terlalu_besar adds up, kept so that a change need only
+// measure the members it changes.
+std::vector<std::uint64_t> batas_bagian(const Json& project);
+// The walk's bound of any value's one-line text (batas_bagian adds a member's key to it; a
+// list's adds 2 for each item, a record's its keys).
+std::uint64_t batas_nilai(const Json& nilai);
+// One member's bound, as batas_bagian gives it.
+std::uint64_t batas_bagian(const std::string& kunci, const Json& nilai);
+// terlalu_besar of a record project with batas_bagian of it given.
+std::optional<UkuranBerkas> terlalu_besar(const Json& project, const std::vector<std::uint64_t>& bagian);
 
 // The refusal of a change from `lama` to `baru` after which no save could write the project
 // ("The project would make a file of … . The change was not made."), or none. A project past
 // the limit already (from before this rule) may still be made smaller.
 std::optional<std::string> tolak_terlalu_besar(const Json& baru, const Json& lama);
+// The same with batas_bagian of `baru` given.
+std::optional<std::string> tolak_terlalu_besar(const Json& baru, const Json& lama, const std::vector<std::uint64_t>& bagian);
 
 // The sentence of a save refused because its file would be too large, for the reason
 // `alasan` (UkuranBerkas::alasan).

@@ -5,6 +5,7 @@
 #include "kosakata.hpp"
 #include "teks_angka.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cmath>
@@ -489,6 +490,64 @@ const Aturan* cocok(const Json& j, const Aturan& a, std::string& jalur, const Ja
     return nullptr;
 }
 
+// cocok of a value that differs by `u` from one that fitted rule a: the value's own kind
+// again, then only the members and items that differ, in the order cocok takes them.
+const Aturan* cocok_ubah(const Json& j, const Aturan& a, std::string& jalur, const Jalan& jalan, const BagianUbah& u) {
+    if (u.semua || !berisi(a)) return cocok(j, a, jalur, jalan);
+    if (j.is_null()) return a.boleh_null || a.boleh_kosong || a.jenis == Jenis::Periksa ? nullptr : &a;
+    if (a.boleh_kosong && !benar(j)) return nullptr;
+    if (!sah(j, a, jalan)) return &a;
+    const auto anak = [&](const Json& v, const Aturan& b, std::string_view kunci, const BagianUbah& c) -> const Aturan* {
+        const std::size_t n = jalur.size();
+        if (!jalur.empty()) jalur += '.';
+        jalur += kunci;
+        const Aturan* salah = cocok_ubah(v, b, jalur, jalan, c);
+        if (!salah) jalur.resize(n);
+        return salah;
+    };
+    if (a.jenis == Jenis::Rekam || a.jenis == Jenis::Peta) {
+        const auto& o = j.get_ref<const Json::object_t&>();
+        const auto posisi = [&](std::string_view k) -> const BagianUbah* {
+            for (const auto& [i, c] : u.anak)
+                if (i < o.size() && (o.begin() + static_cast<std::ptrdiff_t>(i))->first == k) return &c;
+            return nullptr;
+        };
+        if (a.jenis == Jenis::Rekam) {
+            for (const Bidang& b : a.bidang)
+                if (const auto it = j.find(b.kunci); it != j.end() && (b.bila.empty() || b.bila == jalan.verifikasi))
+                    if (const BagianUbah* c = posisi(b.kunci)) {
+                        if (!berisi(*b.aturan) && daun_sah(*it, *b.aturan, jalan)) continue;
+                        if (const Aturan* salah = anak(*it, *b.aturan, b.kunci, *c)) return salah;
+                    }
+        } else {
+            for (const auto& [i, c] : u.anak) {
+                if (i >= o.size()) return cocok(j, a, jalur, jalan);
+                const auto& [k, v] = *(o.begin() + static_cast<std::ptrdiff_t>(i));
+                if (!berisi(*a.isi) && daun_sah(v, *a.isi, jalan)) continue;
+                if (const Aturan* salah = anak(v, *a.isi, k, c)) return salah;
+            }
+        }
+        return nullptr;
+    }
+    const auto& unsur = j.get_ref<const Json::array_t&>();
+    const bool daun = !berisi(*a.isi);
+    for (const auto& [i, c] : u.anak) {
+        if (i >= unsur.size()) return cocok(j, a, jalur, jalan);
+        if (a.isi->jenis == Jenis::Titik && unsur[i].is_array()) {
+            const auto& xy = unsur[i].get_ref<const Json::array_t&>();
+            if (xy.size() == 2 && angka_sah(xy[0]) && angka_sah(xy[1])) continue;
+        }
+        if (daun && daun_sah(unsur[i], *a.isi, jalan)) continue;
+        const std::size_t n = jalur.size();
+        jalur += '.';
+        jalur += teks_uint(i + 1);
+        const Aturan* salah = cocok_ubah(unsur[i], *a.isi, jalur, jalan, c);
+        if (salah) return salah;
+        jalur.resize(n);
+    }
+    return nullptr;
+}
+
 std::optional<std::string> jalani(const Json& project, bool perintah) {
     std::string jalur;
     Jalan jalan;
@@ -506,6 +565,23 @@ std::optional<std::string> jalani(const Json& project, bool perintah) {
 std::optional<std::string> salah_jenis(const Json& project) { return jalani(project, false); }
 
 std::optional<std::string> salah_jenis_perintah(const Json& project) { return jalani(project, true); }
+
+std::optional<std::string> salah_jenis_perintah(const Json& project, const BagianUbah& ubah) {
+    if (ubah.semua || !project.is_object()) return jalani(project, true);
+    const auto& o = project.get_ref<const Json::object_t&>();
+    for (const auto& [i, c] : ubah.anak)
+        if (i >= o.size() || (o.begin() + static_cast<std::ptrdiff_t>(i))->first == "options") return jalani(project, true);
+    std::string jalur;
+    Jalan jalan;
+    jalan.perintah = true;
+    if (const auto op = project.find("options"); op != project.end() && op->is_object())
+        if (const auto v = op->find("verification"); v != op->end() && v->is_string())
+            jalan.verifikasi = v->get_ref<const std::string&>();
+    const Aturan* salah = cocok_ubah(project, A_PROYEK, jalur, jalan, ubah);
+    if (!salah) return std::nullopt;
+    return jalur + ": " + yang_diminta(*salah);
+}
+
 
 std::optional<std::string> salah_nomor_aktif(const Json& project) {
     if (!project.is_object()) return std::nullopt;

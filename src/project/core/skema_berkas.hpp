@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kavreno::project {
 
@@ -26,6 +27,17 @@ std::optional<std::string> salah_jenis(const Json& project);
 // stage, a stage's active analysis, a soil's piezometric surface) must be whole here; the
 // reader of a file turns a fraction into the entry it names, and says so.
 std::optional<std::string> salah_jenis_perintah(const Json& project);
+// Where a document differs from one that passed the check: the value whole, or (a record or
+// list whose own kind and size are to be checked again) the members or items at the given
+// positions, in order, each with where it differs.
+struct BagianUbah {
+    bool semua = true;
+    std::vector<std::pair<std::size_t, BagianUbah>> anak;
+};
+// salah_jenis_perintah of a project that differs by `ubah` from one that passed it: only what
+// differs is held against the table, everything else passing as it did. A change of the
+// options (whose verification methodology the table reads) is checked whole.
+std::optional<std::string> salah_jenis_perintah(const Json& project, const BagianUbah& ubah);
 
 // The active stage's and analysis's numbers at the top level of a document as a file holds
 // it, before completion reads them as whole numbers: "stage: a whole number is required"
