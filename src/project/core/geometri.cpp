@@ -951,6 +951,246 @@ bool selisih_tunda(LubangTunda& t, SelisihJauh& jauh, geos::Geom& g, std::option
 
 }  // namespace
 
+namespace {
+
+thread_local std::size_t dijendela = 0;
+thread_local bool jendela_aktif = true;
+
+bool sama_titik(const Titik& a, const Titik& b) { return std::memcmp(&a, &b, sizeof(Titik)) == 0; }
+
+// Whether the library takes the ring as counter-clockwise (its own test, which decides how
+// it labels the ring's sides); a ring it cannot test counts as such.
+bool ccw_pustaka(const GEOSGeometry* cincin) {
+    char c = 1;
+    const GEOSCoordSequence* s = GEOSGeom_getCoordSeq_r(geos::konteks(), cincin);
+    return !s || !GEOSCoordSeq_isCCW_r(geos::konteks(), s, &c) || c != 0;
+}
+bool ccw_pustaka(const Ring& r) {
+    const geos::Geom p = geos::poligon(r);
+    return ccw_pustaka(GEOSGetExteriorRing_r(geos::konteks(), p.get()));
+}
+
+// The polygons of the rings, one polygon or a multipolygon of them in order.
+geos::Geom rakit(const std::vector<Ring>& cincin) {
+    std::vector<geos::Geom> bagian;
+    bagian.reserve(cincin.size());
+    for (const Ring& r : cincin) bagian.push_back(geos::poligon(r));
+    if (bagian.size() == 1) return std::move(bagian.front());
+    std::vector<GEOSGeometry*> mentah;
+    mentah.reserve(bagian.size());
+    for (geos::Geom& g : bagian) mentah.push_back(g.get());
+    GEOSGeometry* m = GEOSGeom_createCollection_r(geos::konteks(), GEOS_MULTIPOLYGON, mentah.data(),
+                                                  static_cast<unsigned>(mentah.size()));
+    if (!m) geos::gagal("multipolygon");
+    for (geos::Geom& g : bagian) (void)g.release();  // owned by the collection now
+    return geos::Geom(m);
+}
+
+// The rings of a polygon or multipolygon whose every part is one ring; false otherwise.
+bool cincin_bagian(const GEOSGeometry* g, std::vector<Ring>& keluar, std::vector<const GEOSGeometry*>* luar = nullptr) {
+    const int t = geos::jenis_id(g);
+    if (t != GEOS_POLYGON && t != GEOS_MULTIPOLYGON) return false;
+    for (const GEOSGeometry* q : geos::bagian(g)) {
+        if (geos::jenis_id(q) != GEOS_POLYGON || geos::kosong(q) || GEOSGetNumInteriorRings_r(geos::konteks(), q) != 0)
+            return false;
+        keluar.push_back(geos::cincin_luar(q));
+        if (luar) luar->push_back(GEOSGetExteriorRing_r(geos::konteks(), q));
+    }
+    return !keluar.empty();
+}
+
+// Whether the stretch of the ring's vertices from i to j (cyclic, n of them) holds no
+// position twice in a row and no spike (a vertex whose two neighbours are one position):
+// the library drops either before noding, which would change a stretch it is not shown.
+bool rentang_bersih(const Ring& r, std::size_t i, std::size_t j) {
+    const std::size_t n = r.size() - 1;
+    for (std::size_t k = i; k <= j; ++k) {
+        const Titik& a = r[(k + n - 1) % n];
+        const Titik& b = r[k % n];
+        const Titik& c = r[(k + 1) % n];
+        if (sama_titik(b, c) || sama_titik(a, c)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void _selisih_jendela_aktif(bool aktif) { jendela_aktif = aktif; }
+std::size_t jumlah_selisih_jendela() { return dijendela; }
+
+// Why the window gives the library's own answer. The library's difference nodes every ring
+// with the pocket's and with each other, links the noded edges at their nodes, and walks
+// each ring from its first edge in the order the edges were given (the parts in order, each
+// ring from its first position, the pocket's last), starting the ring it writes at that
+// edge's second position. Every step is settled at a node or along one edge, except the
+// order of the written rings and where each starts, which follow the order of the edges:
+//  - a part whose bounds are apart from the window is met by nothing that was not met
+//    before (a difference leaves its parts noded against each other and clockwise, apart
+//    but for shared vertices), so it comes back as its own ring from its second position;
+//  - the large ring's stretch apart from the window is one chain of edges whose ends and
+//    labels do not change; a detour below everything stands for it, so the walk is the same
+//    but for the detour, which is written back as the stretch;
+//  - what the window holds (the pocket, the parts that reach it, the large ring's edges
+//    there and its first position, which the ring's first edge starts at) is the same
+//    edges in the same order, with the same inside: the far stretch passes beneath the
+//    window wherever it is above or below it;
+//  - the written rings of the window's parts come between those of the parts before and
+//    after them, as the parts are in the window one run of the list.
+// The library's answer is its first, exact noding only when that noding succeeds; where it
+// fails, it snaps and rounds the whole geometry instead. A thin triangle far below, two of
+// whose vertices lie closer than any snap the library would try, comes back whole only
+// from the exact noding: the window's answer is taken only then.
+geos::Geom _selisih_jendela(const GEOSGeometry* A, const GEOSGeometry* R) {
+    constexpr std::size_t TITIK_MIN = 256;  // below this the whole difference is cheap
+    if (!jendela_aktif) return nullptr;
+    try {
+        if (geos::kosong(A) || geos::kosong(R) || geos::jenis_id(R) != GEOS_POLYGON ||
+            GEOSGetNumInteriorRings_r(geos::konteks(), R) != 0)
+            return nullptr;
+        if (GEOSGetNumCoordinates_r(geos::konteks(), A) < static_cast<int>(TITIK_MIN)) return nullptr;
+        std::vector<Ring> cincin;
+        std::vector<const GEOSGeometry*> luar;
+        if (!cincin_bagian(A, cincin, &luar)) return nullptr;
+        for (const GEOSGeometry* c : luar)
+            if (ccw_pustaka(c)) return nullptr;
+        std::size_t besar = 0;
+        for (std::size_t i = 1; i < cincin.size(); ++i)
+            if (cincin[i].size() > cincin[besar].size()) besar = i;
+        const Ring& pb = cincin[besar];
+        const std::size_t n = pb.size();
+        if (n < TITIK_MIN) return nullptr;
+
+        const Ring rR = geos::cincin_luar(R);
+        const geos::Batas bR = batas_cincin(rR);
+        const geos::Batas bA = geos::batas(A);
+        // The pocket inside the bounds of both geometries handed over: the library clips it
+        // to neither.
+        auto memuat_batas = [](const geos::Batas& luar_b, const geos::Batas& b) {
+            return luar_b.minx <= b.minx && b.maxx <= luar_b.maxx && luar_b.miny <= b.miny && b.maxy <= luar_b.maxy;
+        };
+        if (!memuat_batas(bA, bR)) return nullptr;
+        const double d = std::max(bR.maxx - bR.minx, bR.maxy - bR.miny);
+        if (!(d > 0.0) || !std::isfinite(d)) return nullptr;
+        const Titik& p0 = pb.front();
+        const geos::Batas w{std::min(bR.minx, p0.x) - d, std::min(bR.miny, p0.y) - d, std::max(bR.maxx, p0.x) + d,
+                            std::max(bR.maxy, p0.y) + d};
+
+        // The parts the window reaches: one run of the list.
+        std::size_t j0 = cincin.size(), j1 = 0;
+        std::vector<geos::Batas> bb(cincin.size());
+        for (std::size_t i = 0; i < cincin.size(); ++i) {
+            bb[i] = batas_cincin(cincin[i]);
+            if (i == besar || !lepas(bb[i], w)) {
+                j0 = std::min(j0, i);
+                j1 = std::max(j1, i);
+            }
+        }
+        for (std::size_t i = j0; i <= j1; ++i)
+            if (i != besar && lepas(bb[i], w)) return nullptr;
+        for (std::size_t i = 0; i < cincin.size(); ++i)
+            if ((i < j0 || i > j1) && !rentang_bersih(cincin[i], 0, cincin[i].size() - 2)) return nullptr;
+
+        // The large ring's edges apart from the window: one run b .. a-1, none at the first
+        // position.
+        auto tepi_jauh = [&](std::size_t i) {
+            const Titik& a = pb[i];
+            const Titik& c = pb[i + 1];
+            return lepas({std::min(a.x, c.x), std::min(a.y, c.y), std::max(a.x, c.x), std::max(a.y, c.y)}, w);
+        };
+        std::size_t b = 0, a = 0, runs = 0;
+        for (std::size_t i = 0; i + 1 < n; ++i) {
+            if (!tepi_jauh(i) || (i > 0 && tepi_jauh(i - 1))) continue;
+            ++runs;
+            b = i;
+            a = i;
+            while (a + 1 < n && tepi_jauh(a)) ++a;
+        }
+        if (runs != 1 || b == 0 || a >= n - 1 || a < b + 2) return nullptr;
+        if (!rentang_bersih(pb, b, a)) return nullptr;
+        // Beneath the window wherever it passes over or under it.
+        for (std::size_t i = b; i < a; ++i) {
+            const double x0 = std::min(pb[i].x, pb[i + 1].x), x1 = std::max(pb[i].x, pb[i + 1].x);
+            if (!(x1 < w.minx || x0 > w.maxx) && !(std::max(pb[i].y, pb[i + 1].y) < w.miny)) return nullptr;
+        }
+
+        // The detour: straight down from the stretch's ends to below everything, and across.
+        const double Y = bA.miny - 1.0 - (bA.maxy - bA.miny);
+        const Titik d1{pb[b].x, Y}, d2{pb[a].x, Y};
+        const geos::Batas s1{pb[b].x, Y, pb[b].x, pb[b].y}, s2{std::min(d1.x, d2.x), Y, std::max(d1.x, d2.x), Y},
+            s3{pb[a].x, Y, pb[a].x, pb[a].y};
+        for (const geos::Batas& s : {s1, s2, s3}) {
+            if (!lepas(s, w)) return nullptr;
+            for (std::size_t i = j0; i <= j1; ++i)
+                if (i != besar && !lepas(s, bb[i])) return nullptr;
+        }
+        Ring wr(pb.begin(), pb.begin() + static_cast<std::ptrdiff_t>(b) + 1);
+        wr.push_back(d1);
+        wr.push_back(d2);
+        wr.insert(wr.end(), pb.begin() + static_cast<std::ptrdiff_t>(a), pb.end());
+        if (ccw_pustaka(wr)) return nullptr;
+
+        // The witness of the exact noding, last of the parts.
+        const double rentang = 1.0 + (bA.maxx - bA.minx) + (bA.maxy - bA.miny);
+        const double Yc = Y - rentang;
+        const double X0 = bA.minx;
+        double besaran = 0.0;
+        for (const double v : {bA.minx, bA.maxx, bR.minx, bR.maxx, Yc - 1.0, Yc + rentang, bA.maxy, bR.maxy})
+            besaran = std::max(besaran, std::fabs(v));
+        const double eps = besaran * 0x1p-48;  // the library snaps no closer than a trillionth of this
+        const Ring saksi0{{X0, Yc}, {X0, Yc + rentang}, {X0 + eps, Yc + rentang}, {X0, Yc}};
+        if (!(X0 + eps > X0) || ccw_pustaka(saksi0)) return nullptr;
+        std::vector<Ring> masuk;
+        for (std::size_t i = j0; i <= j1; ++i) masuk.push_back(i == besar ? wr : cincin[i]);
+        masuk.push_back(saksi0);
+        const geos::Geom Aw = rakit(masuk);
+        const geos::Batas bW = geos::batas(Aw.get());
+        if (!memuat_batas(bW, bR) || std::fabs(bW.miny) > besaran || std::fabs(bW.minx) > besaran ||
+            std::fabs(bW.maxx) > besaran || std::fabs(bW.maxy) > besaran)
+            return nullptr;
+        if (GEOSisValid_r(geos::konteks(), Aw.get()) != 1) return nullptr;
+
+        const geos::Geom Dw = geos::selisih(Aw.get(), R);
+        std::vector<Ring> hasil;
+        if (!cincin_bagian(Dw.get(), hasil)) return nullptr;
+        if (!sama_bit(hasil.back(), putar_cincin(saksi0, 1))) return nullptr;
+        hasil.pop_back();
+        // The detour back into the one ring that holds it.
+        std::size_t ketemu = 0;
+        for (Ring& r : hasil) {
+            std::size_t k = 0;
+            while (k + 1 < r.size() && r[k].y != Y) ++k;
+            if (k + 1 >= r.size()) continue;
+            if (++ketemu > 1 || k + 2 >= r.size() || !sama_titik(r[k], d1) || !sama_titik(r[k + 1], d2)) return nullptr;
+            for (std::size_t i = k + 2; i + 1 < r.size(); ++i)
+                if (r[i].y == Y) return nullptr;
+            Ring z;
+            z.reserve(r.size() + (a - b));
+            if (k == 0) {
+                // Written from the detour: the ring starts after the stretch's first end.
+                z.insert(z.end(), pb.begin() + static_cast<std::ptrdiff_t>(b) + 1, pb.begin() + static_cast<std::ptrdiff_t>(a));
+                z.insert(z.end(), r.begin() + 2, r.end() - 1);
+                z.push_back(z.front());
+            } else {
+                z.insert(z.end(), r.begin(), r.begin() + static_cast<std::ptrdiff_t>(k));
+                z.insert(z.end(), pb.begin() + static_cast<std::ptrdiff_t>(b) + 1, pb.begin() + static_cast<std::ptrdiff_t>(a));
+                z.insert(z.end(), r.begin() + static_cast<std::ptrdiff_t>(k) + 2, r.end());
+            }
+            r = std::move(z);
+        }
+        if (ketemu != 1) return nullptr;
+        std::vector<Ring> keluar;
+        keluar.reserve(cincin.size() + hasil.size());
+        for (std::size_t i = 0; i < j0; ++i) keluar.push_back(putar_cincin(cincin[i], 1));
+        for (Ring& r : hasil) keluar.push_back(std::move(r));
+        for (std::size_t i = j1 + 1; i < cincin.size(); ++i) keluar.push_back(putar_cincin(cincin[i], 1));
+        if (keluar.empty()) return nullptr;
+        ++dijendela;
+        return rakit(keluar);
+    } catch (const kavreno::GeometryError&) {
+        return nullptr;  // the whole difference answers for itself
+    }
+}
+
 std::size_t jumlah_ukur_tumpang() { return diukur; }
 std::size_t jumlah_selisih_saku() { return dikurangi; }
 std::size_t jumlah_lubang_selisih() { return dilubangi; }
@@ -978,6 +1218,8 @@ std::vector<EntriTanah> potong_region(const Json& p, std::vector<EntriTanah> pol
     std::vector<bool> tanda(polys.size(), false);
     std::vector<SelisihJauh> jauh(polys.size());
     std::vector<LubangTunda> tunda(polys.size());
+    // Whether each piece is as a difference of the library left it (turned at most).
+    std::vector<bool> dari_selisih(polys.size(), false);
     // Each piece's bounds (none when empty): a pocket is measured against thousands of pieces.
     auto batas_dari = [](const geos::Geom& g) {
         return geos::kosong(g.get()) ? std::nullopt : std::optional<geos::Batas>(geos::batas(g.get()));
@@ -1016,7 +1258,11 @@ std::vector<EntriTanah> potong_region(const Json& p, std::vector<EntriTanah> pol
             jauh[i].wujudkan(polys[i].geom);
             ++dikurangi;
             dilubangi += jumlah_lubang(polys[i].geom.get());
-            polys[i].geom = geos::selisih(polys[i].geom.get(), R.get());
+            // A piece the library's difference has left (noded, clockwise) may be notched in
+            // the window about the pocket alone.
+            geos::Geom D = dari_selisih[i] ? _selisih_jendela(polys[i].geom.get(), R.get()) : nullptr;
+            polys[i].geom = D ? std::move(D) : geos::selisih(polys[i].geom.get(), R.get());
+            dari_selisih[i] = true;
             jauh[i] = SelisihJauh{};  // a new shape: its rebuild is seen afresh
             tunda[i].lupakan();
             bts[i] = batas_dari(polys[i].geom);
@@ -1026,6 +1272,7 @@ std::vector<EntriTanah> potong_region(const Json& p, std::vector<EntriTanah> pol
         tanda.insert(tanda.begin() + static_cast<std::ptrdiff_t>(k), true);
         jauh.insert(jauh.begin() + static_cast<std::ptrdiff_t>(k), SelisihJauh(R_rapi));
         tunda.insert(tunda.begin() + static_cast<std::ptrdiff_t>(k), LubangTunda{});
+        dari_selisih.insert(dari_selisih.begin() + static_cast<std::ptrdiff_t>(k), false);
         bts.insert(bts.begin() + static_cast<std::ptrdiff_t>(k), bR);
     }
     for (std::size_t i = 0; i < polys.size(); ++i) {
