@@ -1063,17 +1063,19 @@ geos::Geom _selisih_jendela(const GEOSGeometry* A, const GEOSGeometry* R) {
         const Ring rR = geos::cincin_luar(R);
         const geos::Batas bR = batas_cincin(rR);
         const geos::Batas bA = geos::batas(A);
-        // The pocket inside the bounds of both geometries handed over: the library clips it
-        // to neither.
-        auto memuat_batas = [](const geos::Batas& luar_b, const geos::Batas& b) {
-            return luar_b.minx <= b.minx && b.maxx <= luar_b.maxx && luar_b.miny <= b.miny && b.maxy <= luar_b.maxy;
+        // The pocket well inside the box the library clips it to for either geometry handed
+        // over (their bounds grown by a tenth of their lesser side), so that it clips it to
+        // neither: half that growth is asked here.
+        auto memuat_batas = [](const geos::Batas& g, const geos::Batas& b) {
+            double sisi = std::min(g.maxx - g.minx, g.maxy - g.miny);
+            if (!(sisi > 0.0)) sisi = std::max(g.maxx - g.minx, g.maxy - g.miny);
+            const geos::Batas l = lebarkan(g, 0.05 * sisi);
+            return l.minx <= b.minx && b.maxx <= l.maxx && l.miny <= b.miny && b.maxy <= l.maxy;
         };
         if (!memuat_batas(bA, bR)) return nullptr;
         const double d = std::max(bR.maxx - bR.minx, bR.maxy - bR.miny);
         if (!(d > 0.0) || !std::isfinite(d)) return nullptr;
-        const Titik& p0 = pb.front();
-        const geos::Batas w{std::min(bR.minx, p0.x) - d, std::min(bR.miny, p0.y) - d, std::max(bR.maxx, p0.x) + d,
-                            std::max(bR.maxy, p0.y) + d};
+        const geos::Batas w = lebarkan(bR, d);
 
         // The parts the window reaches: one run of the list.
         std::size_t j0 = cincin.size(), j1 = 0;
@@ -1090,43 +1092,68 @@ geos::Geom _selisih_jendela(const GEOSGeometry* A, const GEOSGeometry* R) {
         for (std::size_t i = 0; i < cincin.size(); ++i)
             if ((i < j0 || i > j1) && !rentang_bersih(cincin[i], 0, cincin[i].size() - 2)) return nullptr;
 
-        // The large ring's edges apart from the window: one run b .. a-1, none at the first
-        // position.
+        // The large ring's edges apart from the window: one run of them, from vertex b on
+        // (counted round the ring's m vertices) to vertex a, whose inner vertices are left out.
+        const std::size_t m = n - 1;
+        auto v = [&](std::size_t i) -> const Titik& { return pb[i % m]; };
         auto tepi_jauh = [&](std::size_t i) {
-            const Titik& a = pb[i];
-            const Titik& c = pb[i + 1];
-            return lepas({std::min(a.x, c.x), std::min(a.y, c.y), std::max(a.x, c.x), std::max(a.y, c.y)}, w);
+            const Titik& p = v(i);
+            const Titik& q = v(i + 1);
+            return lepas({std::min(p.x, q.x), std::min(p.y, q.y), std::max(p.x, q.x), std::max(p.y, q.y)}, w);
         };
-        std::size_t b = 0, a = 0, runs = 0;
-        for (std::size_t i = 0; i + 1 < n; ++i) {
-            if (!tepi_jauh(i) || (i > 0 && tepi_jauh(i - 1))) continue;
-            ++runs;
-            b = i;
-            a = i;
-            while (a + 1 < n && tepi_jauh(a)) ++a;
-        }
-        if (runs != 1 || b == 0 || a >= n - 1 || a < b + 2) return nullptr;
-        if (!rentang_bersih(pb, b, a)) return nullptr;
+        std::vector<char> jauh(m);
+        for (std::size_t i = 0; i < m; ++i) jauh[i] = tepi_jauh(i);
+        std::size_t b = m, runs = 0;
+        for (std::size_t i = 0; i < m; ++i)
+            if (jauh[i] && !jauh[(i + m - 1) % m]) {
+                ++runs;
+                b = i;
+            }
+        if (runs != 1) return nullptr;
+        std::size_t len = 0;
+        while (len < m && jauh[(b + len) % m]) ++len;
+        if (len < 2 || len >= m) return nullptr;
+        const std::size_t a = (b + len) % m;
+        // Whether the ring's first vertex is among those left out.
+        const bool awal_jauh = b + len > m;
+        if (!rentang_bersih(pb, b, b + len)) return nullptr;
         // Beneath the window wherever it passes over or under it.
-        for (std::size_t i = b; i < a; ++i) {
-            const double x0 = std::min(pb[i].x, pb[i + 1].x), x1 = std::max(pb[i].x, pb[i + 1].x);
-            if (!(x1 < w.minx || x0 > w.maxx) && !(std::max(pb[i].y, pb[i + 1].y) < w.miny)) return nullptr;
+        for (std::size_t j = 0; j < len; ++j) {
+            const Titik& p = v(b + j);
+            const Titik& q = v(b + j + 1);
+            if (!(std::max(p.x, q.x) < w.minx || std::min(p.x, q.x) > w.maxx) && !(std::max(p.y, q.y) < w.miny))
+                return nullptr;
         }
+        Ring tinggal;  // the vertices left out, in ring order
+        tinggal.reserve(len - 1);
+        for (std::size_t j = 1; j < len; ++j) tinggal.push_back(v(b + j));
 
         // The detour: straight down from the stretch's ends to below everything, and across.
         const double Y = bA.miny - 1.0 - (bA.maxy - bA.miny);
-        const Titik d1{pb[b].x, Y}, d2{pb[a].x, Y};
-        const geos::Batas s1{pb[b].x, Y, pb[b].x, pb[b].y}, s2{std::min(d1.x, d2.x), Y, std::max(d1.x, d2.x), Y},
-            s3{pb[a].x, Y, pb[a].x, pb[a].y};
+        const Titik d1{v(b).x, Y}, d2{v(a).x, Y};
+        const geos::Batas s1{d1.x, Y, d1.x, v(b).y}, s2{std::min(d1.x, d2.x), Y, std::max(d1.x, d2.x), Y},
+            s3{d2.x, Y, d2.x, v(a).y};
         for (const geos::Batas& s : {s1, s2, s3}) {
             if (!lepas(s, w)) return nullptr;
             for (std::size_t i = j0; i <= j1; ++i)
                 if (i != besar && !lepas(s, bb[i])) return nullptr;
         }
-        Ring wr(pb.begin(), pb.begin() + static_cast<std::ptrdiff_t>(b) + 1);
-        wr.push_back(d1);
-        wr.push_back(d2);
-        wr.insert(wr.end(), pb.begin() + static_cast<std::ptrdiff_t>(a), pb.end());
+        // The ring with the detour for the stretch: from its own first vertex, or, when that is
+        // left out, from the first vertex after the stretch (the ring's first edge, which the
+        // library starts from, runs on through it).
+        Ring wr;
+        wr.reserve(n - len + 4);
+        if (!awal_jauh) {
+            wr.insert(wr.end(), pb.begin(), pb.begin() + static_cast<std::ptrdiff_t>(b) + 1);
+            wr.push_back(d1);
+            wr.push_back(d2);
+            wr.insert(wr.end(), pb.begin() + static_cast<std::ptrdiff_t>(a == 0 ? m : a), pb.end());
+        } else {
+            wr.insert(wr.end(), pb.begin() + static_cast<std::ptrdiff_t>(a), pb.begin() + static_cast<std::ptrdiff_t>(b) + 1);
+            wr.push_back(d1);
+            wr.push_back(d2);
+            wr.push_back(v(a));
+        }
         if (ccw_pustaka(wr)) return nullptr;
 
         // The witness of the exact noding, last of the parts.
@@ -1164,16 +1191,31 @@ geos::Geom _selisih_jendela(const GEOSGeometry* A, const GEOSGeometry* R) {
             for (std::size_t i = k + 2; i + 1 < r.size(); ++i)
                 if (r[i].y == Y) return nullptr;
             Ring z;
-            z.reserve(r.size() + (a - b));
+            z.reserve(r.size() + len);
             if (k == 0) {
-                // Written from the detour: the ring starts after the stretch's first end.
-                z.insert(z.end(), pb.begin() + static_cast<std::ptrdiff_t>(b) + 1, pb.begin() + static_cast<std::ptrdiff_t>(a));
+                // Written from the detour: the ring starts after the stretch's first end, which
+                // the library can do only where that end is a node of the ring's own.
+                if (awal_jauh) return nullptr;
+                z.insert(z.end(), tinggal.begin(), tinggal.end());
                 z.insert(z.end(), r.begin() + 2, r.end() - 1);
                 z.push_back(z.front());
             } else {
                 z.insert(z.end(), r.begin(), r.begin() + static_cast<std::ptrdiff_t>(k));
-                z.insert(z.end(), pb.begin() + static_cast<std::ptrdiff_t>(b) + 1, pb.begin() + static_cast<std::ptrdiff_t>(a));
+                z.insert(z.end(), tinggal.begin(), tinggal.end());
                 z.insert(z.end(), r.begin() + static_cast<std::ptrdiff_t>(k) + 2, r.end());
+            }
+            if (awal_jauh) {
+                // Written from the window ring's first edge, which is the whole ring's first
+                // edge cut short: the whole ring is written from that edge's second vertex.
+                if (z.size() < 3 || !sama_titik(z[z.size() - 2], v(a)) || !sama_titik(z[0], v(a + 1))) return nullptr;
+                std::size_t satu = z.size();
+                for (std::size_t i = 0; i + 1 < z.size(); ++i)
+                    if (sama_titik(z[i], pb[1])) {
+                        if (satu != z.size()) return nullptr;
+                        satu = i;
+                    }
+                if (satu == z.size()) return nullptr;
+                z = putar_cincin(z, satu);
             }
             r = std::move(z);
         }
