@@ -577,7 +577,7 @@ BENCHMARK(BM_LaporanSemuaTahap)->Arg(125)->Arg(250)->Arg(500)->Apply(sekali);
 void BM_SurveiDxf(benchmark::State& state) {
     proses(state, [](long) { return kavreno::project::new_project(); }, "import DIR/g.dxf\ncheck\n", false, tanah_dxf);
 }
-BENCHMARK(BM_SurveiDxf)->Arg(2500)->Arg(5000)->Arg(10000)->Apply(sekali);
+BENCHMARK(BM_SurveiDxf)->Arg(2500)->Arg(5000)->Arg(10000)->Arg(20000)->Apply(sekali);
 
 // Two surveyed grounds of n vertices each, 1e-7 m apart (9,600 are 790 KB): opened and checked.
 void BM_TanahDekat(benchmark::State& state) { proses(state, tanah_dekat, "check\n", true); }

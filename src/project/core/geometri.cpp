@@ -970,11 +970,41 @@ bool ccw_pustaka(const Ring& r) {
     return ccw_pustaka(GEOSGetExteriorRing_r(geos::konteks(), p.get()));
 }
 
+// The coordinates of a ring, copied whole.
+Ring salin_cincin(const GEOSGeometry* cincin) {
+    GEOSContextHandle_t h = geos::konteks();
+    const GEOSCoordSequence* s = GEOSGeom_getCoordSeq_r(h, cincin);
+    unsigned int n = 0;
+    if (!s || !GEOSCoordSeq_getSize_r(h, s, &n)) geos::gagal("exterior ring");
+    static_assert(sizeof(Titik) == 2 * sizeof(double));
+    Ring out(n);
+    if (n > 0 && !GEOSCoordSeq_copyToBuffer_r(h, s, reinterpret_cast<double*>(out.data()), 0, 0))
+        geos::gagal("exterior ring");
+    return out;
+}
+
+// The polygon of one closed ring, its coordinates copied whole.
+geos::Geom poligon_cincin(const Ring& r) {
+    if (r.size() < 4 || !sama_titik(r.front(), r.back())) return geos::poligon(r);
+    GEOSContextHandle_t h = geos::konteks();
+    GEOSCoordSequence* s =
+        GEOSCoordSeq_copyFromBuffer_r(h, reinterpret_cast<const double*>(r.data()), static_cast<unsigned int>(r.size()), 0, 0);
+    if (!s) geos::gagal("polygon");
+    GEOSGeometry* c = GEOSGeom_createLinearRing_r(h, s);  // takes the sequence
+    if (!c) geos::gagal("polygon");
+    GEOSGeometry* g = GEOSGeom_createPolygon_r(h, c, nullptr, 0);
+    if (!g) {
+        GEOSGeom_destroy_r(h, c);
+        geos::gagal("polygon");
+    }
+    return geos::Geom(g);
+}
+
 // The polygons of the rings, one polygon or a multipolygon of them in order.
 geos::Geom rakit(const std::vector<Ring>& cincin) {
     std::vector<geos::Geom> bagian;
     bagian.reserve(cincin.size());
-    for (const Ring& r : cincin) bagian.push_back(geos::poligon(r));
+    for (const Ring& r : cincin) bagian.push_back(poligon_cincin(r));
     if (bagian.size() == 1) return std::move(bagian.front());
     std::vector<GEOSGeometry*> mentah;
     mentah.reserve(bagian.size());
@@ -993,8 +1023,9 @@ bool cincin_bagian(const GEOSGeometry* g, std::vector<Ring>& keluar, std::vector
     for (const GEOSGeometry* q : geos::bagian(g)) {
         if (geos::jenis_id(q) != GEOS_POLYGON || geos::kosong(q) || GEOSGetNumInteriorRings_r(geos::konteks(), q) != 0)
             return false;
-        keluar.push_back(geos::cincin_luar(q));
-        if (luar) luar->push_back(GEOSGetExteriorRing_r(geos::konteks(), q));
+        const GEOSGeometry* c = GEOSGetExteriorRing_r(geos::konteks(), q);
+        keluar.push_back(salin_cincin(c));
+        if (luar) luar->push_back(c);
     }
     return !keluar.empty();
 }
