@@ -1143,7 +1143,25 @@ geos::Geom _selisih_jendela(const GEOSGeometry* A, const GEOSGeometry* R) {
         if (runs != 1) return nullptr;
         std::size_t len = 0;
         while (len < m && jauh[(b + len) % m]) ++len;
-        if (len < 2 || len >= m) return nullptr;
+        if (len >= m) return nullptr;
+        // The detour goes straight down from the run's ends to below everything: an end whose
+        // way down meets the window or a part it reaches is kept in the window with the edge
+        // after it (or before it) until one is clear.
+        const double Y = bA.miny - 1.0 - (bA.maxy - bA.miny);
+        auto turun_bebas = [&](const Titik& t) {
+            const geos::Batas s{t.x, Y, t.x, t.y};
+            if (!lepas(s, w)) return false;
+            for (std::size_t i = j0; i <= j1; ++i)
+                if (i != besar && !lepas(s, bb[i])) return false;
+            return true;
+        };
+        while (len > 2 && !turun_bebas(v(b))) {
+            ++b;
+            --len;
+        }
+        while (len > 2 && !turun_bebas(v(b + len))) --len;
+        if (len < 2) return nullptr;
+        b %= m;
         const std::size_t a = (b + len) % m;
         // Whether the ring's first vertex is among those left out.
         const bool awal_jauh = b + len > m;
@@ -1160,7 +1178,6 @@ geos::Geom _selisih_jendela(const GEOSGeometry* A, const GEOSGeometry* R) {
         for (std::size_t j = 1; j < len; ++j) tinggal.push_back(v(b + j));
 
         // The detour: straight down from the stretch's ends to below everything, and across.
-        const double Y = bA.miny - 1.0 - (bA.maxy - bA.miny);
         const Titik d1{v(b).x, Y}, d2{v(a).x, Y};
         const geos::Batas s1{d1.x, Y, d1.x, v(b).y}, s2{std::min(d1.x, d2.x), Y, std::max(d1.x, d2.x), Y},
             s3{d2.x, Y, d2.x, v(a).y};
