@@ -1062,9 +1062,12 @@ std::size_t jumlah_selisih_jendela() { return dijendela; }
 //    labels do not change; a detour below everything stands for it, so the walk is the same
 //    but for the detour, which is written back as the stretch;
 //  - what the window holds (the pocket, the parts that reach it, the large ring's edges
-//    there and its first position, which the ring's first edge starts at) is the same
-//    edges in the same order, with the same inside: the far stretch passes beneath the
-//    window wherever it is above or below it;
+//    there) is the same edges in the same order, with the same inside: wherever the far
+//    stretch passes over the window's width it lies below the window, as the detour does,
+//    so a ray up from any point of the window crosses the same edges;
+//  - the large ring's first edge starts its walk: where the far stretch holds the ring's
+//    first vertex, the window's ring starts after the stretch, its first edge that edge cut
+//    short, and the ring written from it is written from the whole ring's second vertex;
 //  - the written rings of the window's parts come between those of the parts before and
 //    after them, as the parts are in the window one run of the list.
 // The library's answer is its first, exact noding only when that noding succeeds; where it
@@ -1207,11 +1210,15 @@ geos::Geom _selisih_jendela(const GEOSGeometry* A, const GEOSGeometry* R) {
         // The witness of the exact noding, last of the parts.
         const double rentang = 1.0 + (bA.maxx - bA.minx) + (bA.maxy - bA.miny);
         const double Yc = Y - rentang;
-        const double X0 = bA.minx;
+        // A whole number, on every grid the library's rounding could choose: the vertex eps
+        // beside it rounds onto it.
+        const double X0 = std::floor(bA.minx) - 1.0;
         double besaran = 0.0;
-        for (const double v : {bA.minx, bA.maxx, bR.minx, bR.maxx, Yc - 1.0, Yc + rentang, bA.maxy, bR.maxy})
+        for (const double v : {X0, bA.minx, bA.maxx, bR.minx, bR.maxx, Yc - 1.0, Yc + rentang, bA.maxy, bR.maxy})
             besaran = std::max(besaran, std::fabs(v));
-        const double eps = besaran * 0x1p-48;  // the library snaps no closer than a trillionth of this
+        // The library snaps no closer than a trillionth of this, and rounds to no finer grid
+        // than a hundred-trillionth.
+        const double eps = besaran * 0x1p-50;
         const Ring saksi0{{X0, Yc}, {X0, Yc + rentang}, {X0 + eps, Yc + rentang}, {X0, Yc}};
         if (!(X0 + eps > X0) || ccw_pustaka(saksi0)) return nullptr;
         std::vector<Ring> masuk;
