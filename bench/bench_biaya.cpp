@@ -590,11 +590,11 @@ void BM_LaporanSemuaTahap(benchmark::State& state) { proses(state, tahap, "run\n
 BENCHMARK(BM_LaporanSemuaTahap)->Arg(125)->Arg(250)->Arg(500)->Apply(sekali);
 
 // A surveyed ground imported from DXF (2,500 / 5,000 / 10,000 points become 120 / 239 / 477 soil
-// polygons on the base box) and checked.
+// polygons on the base box, 20,000 points one) and checked.
 void BM_SurveiDxf(benchmark::State& state) {
     proses(state, [](long) { return kavreno::project::new_project(); }, "import DIR/g.dxf\ncheck\n", false, tanah_dxf);
 }
-BENCHMARK(BM_SurveiDxf)->Arg(2500)->Arg(5000)->Arg(10000)->Apply(sekali);
+BENCHMARK(BM_SurveiDxf)->Arg(2500)->Arg(5000)->Arg(10000)->Arg(20000)->Apply(sekali);
 
 // Two surveyed grounds of n vertices each, 1e-7 m apart (9,600 are 790 KB): opened and checked.
 void BM_TanahDekat(benchmark::State& state) { proses(state, tanah_dekat, "check\n", true); }

@@ -951,6 +951,343 @@ bool selisih_tunda(LubangTunda& t, SelisihJauh& jauh, geos::Geom& g, std::option
 
 }  // namespace
 
+namespace {
+
+thread_local std::size_t dijendela = 0;
+thread_local bool jendela_aktif = true;
+
+bool sama_titik(const Titik& a, const Titik& b) { return std::memcmp(&a, &b, sizeof(Titik)) == 0; }
+
+// Whether the library takes the ring as counter-clockwise (its own test, which decides how
+// it labels the ring's sides); a ring it cannot test counts as such.
+bool ccw_pustaka(const GEOSGeometry* cincin) {
+    char c = 1;
+    const GEOSCoordSequence* s = GEOSGeom_getCoordSeq_r(geos::konteks(), cincin);
+    return !s || !GEOSCoordSeq_isCCW_r(geos::konteks(), s, &c) || c != 0;
+}
+bool ccw_pustaka(const Ring& r) {
+    const geos::Geom p = geos::poligon(r);
+    return ccw_pustaka(GEOSGetExteriorRing_r(geos::konteks(), p.get()));
+}
+
+// The coordinates of a ring, copied whole.
+Ring salin_cincin(const GEOSGeometry* cincin) {
+    GEOSContextHandle_t h = geos::konteks();
+    const GEOSCoordSequence* s = GEOSGeom_getCoordSeq_r(h, cincin);
+    unsigned int n = 0;
+    if (!s || !GEOSCoordSeq_getSize_r(h, s, &n)) geos::gagal("exterior ring");
+    static_assert(sizeof(Titik) == 2 * sizeof(double));
+    Ring out(n);
+    if (n > 0 && !GEOSCoordSeq_copyToBuffer_r(h, s, reinterpret_cast<double*>(out.data()), 0, 0))
+        geos::gagal("exterior ring");
+    return out;
+}
+
+// The polygon of one closed ring, its coordinates copied whole.
+geos::Geom poligon_cincin(const Ring& r) {
+    if (r.size() < 4 || !sama_titik(r.front(), r.back())) return geos::poligon(r);
+    GEOSContextHandle_t h = geos::konteks();
+    GEOSCoordSequence* s =
+        GEOSCoordSeq_copyFromBuffer_r(h, reinterpret_cast<const double*>(r.data()), static_cast<unsigned int>(r.size()), 0, 0);
+    if (!s) geos::gagal("polygon");
+    GEOSGeometry* c = GEOSGeom_createLinearRing_r(h, s);  // takes the sequence
+    if (!c) geos::gagal("polygon");
+    GEOSGeometry* g = GEOSGeom_createPolygon_r(h, c, nullptr, 0);
+    if (!g) {
+        GEOSGeom_destroy_r(h, c);
+        geos::gagal("polygon");
+    }
+    return geos::Geom(g);
+}
+
+// The polygons of the rings, one polygon or a multipolygon of them in order.
+geos::Geom rakit(const std::vector<Ring>& cincin) {
+    std::vector<geos::Geom> bagian;
+    bagian.reserve(cincin.size());
+    for (const Ring& r : cincin) bagian.push_back(poligon_cincin(r));
+    if (bagian.size() == 1) return std::move(bagian.front());
+    std::vector<GEOSGeometry*> mentah;
+    mentah.reserve(bagian.size());
+    for (geos::Geom& g : bagian) mentah.push_back(g.get());
+    GEOSGeometry* m = GEOSGeom_createCollection_r(geos::konteks(), GEOS_MULTIPOLYGON, mentah.data(),
+                                                  static_cast<unsigned>(mentah.size()));
+    if (!m) geos::gagal("multipolygon");
+    for (geos::Geom& g : bagian) (void)g.release();  // owned by the collection now
+    return geos::Geom(m);
+}
+
+// The rings of a polygon or multipolygon whose every part is one ring; false otherwise.
+bool cincin_bagian(const GEOSGeometry* g, std::vector<Ring>& keluar, std::vector<const GEOSGeometry*>* luar = nullptr) {
+    const int t = geos::jenis_id(g);
+    if (t != GEOS_POLYGON && t != GEOS_MULTIPOLYGON) return false;
+    for (const GEOSGeometry* q : geos::bagian(g)) {
+        if (geos::jenis_id(q) != GEOS_POLYGON || geos::kosong(q) || GEOSGetNumInteriorRings_r(geos::konteks(), q) != 0)
+            return false;
+        const GEOSGeometry* c = GEOSGetExteriorRing_r(geos::konteks(), q);
+        keluar.push_back(salin_cincin(c));
+        if (luar) luar->push_back(c);
+    }
+    return !keluar.empty();
+}
+
+// Whether the stretch of the ring's vertices from i to j (cyclic, n of them) holds no
+// position twice in a row and no spike (a vertex whose two neighbours are one position):
+// the library drops either before noding, which would change a stretch it is not shown.
+bool rentang_bersih(const Ring& r, std::size_t i, std::size_t j) {
+    const std::size_t n = r.size() - 1;
+    for (std::size_t k = i; k <= j; ++k) {
+        const Titik& a = r[(k + n - 1) % n];
+        const Titik& b = r[k % n];
+        const Titik& c = r[(k + 1) % n];
+        if (sama_titik(b, c) || sama_titik(a, c)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void _selisih_jendela_aktif(bool aktif) { jendela_aktif = aktif; }
+std::size_t jumlah_selisih_jendela() { return dijendela; }
+
+// Why the window gives the library's own answer. The library's difference nodes every ring
+// with the pocket's and with each other, links the noded edges at their nodes, and walks
+// each ring from its first edge in the order the edges were given (the parts in order, each
+// ring from its first position, the pocket's last), starting the ring it writes at that
+// edge's second position. Every step is settled at a node or along one edge, except the
+// order of the written rings and where each starts, which follow the order of the edges:
+//  - a part whose bounds are apart from the window is met by nothing that was not met
+//    before (a difference leaves its parts noded against each other and clockwise, apart
+//    but for shared vertices), so it comes back as its own ring from its second position;
+//  - the large ring's stretch apart from the window is one chain of edges whose ends and
+//    labels do not change; a detour below everything stands for it, so the walk is the same
+//    but for the detour, which is written back as the stretch;
+//  - what the window holds (the pocket, the parts that reach it, the large ring's edges
+//    there) is the same edges in the same order, with the same inside: wherever the far
+//    stretch passes over the window's width it lies below the window, as the detour does,
+//    so a ray up from any point of the window crosses the same edges;
+//  - the large ring's first edge starts its walk: where the far stretch holds the ring's
+//    first vertex, the window's ring starts after the stretch, its first edge that edge cut
+//    short, and the ring written from it is written from the whole ring's second vertex;
+//  - the written rings of the window's parts come between those of the parts before and
+//    after them, as the parts are in the window one run of the list.
+// The library's answer is its first, exact noding only when that noding succeeds; where it
+// fails, it snaps and rounds the whole geometry instead. A thin triangle far below, two of
+// whose vertices lie closer than any snap the library would try, comes back whole only
+// from the exact noding: the window's answer is taken only then.
+geos::Geom _selisih_jendela(const GEOSGeometry* A, const GEOSGeometry* R) {
+    constexpr std::size_t TITIK_MIN = 256;  // below this the whole difference is cheap
+    if (!jendela_aktif) return nullptr;
+    try {
+        if (geos::kosong(A) || geos::kosong(R) || geos::jenis_id(R) != GEOS_POLYGON ||
+            GEOSGetNumInteriorRings_r(geos::konteks(), R) != 0)
+            return nullptr;
+        if (GEOSGetNumCoordinates_r(geos::konteks(), A) < static_cast<int>(TITIK_MIN)) return nullptr;
+        std::vector<Ring> cincin;
+        std::vector<const GEOSGeometry*> luar;
+        if (!cincin_bagian(A, cincin, &luar)) return nullptr;
+        for (const GEOSGeometry* c : luar)
+            if (ccw_pustaka(c)) return nullptr;
+        std::size_t besar = 0;
+        for (std::size_t i = 1; i < cincin.size(); ++i)
+            if (cincin[i].size() > cincin[besar].size()) besar = i;
+        const Ring& pb = cincin[besar];
+        const std::size_t n = pb.size();
+        if (n < TITIK_MIN) return nullptr;
+
+        const Ring rR = geos::cincin_luar(R);
+        const geos::Batas bR = batas_cincin(rR);
+        const geos::Batas bA = geos::batas(A);
+        // The pocket well inside the box the library clips it to for either geometry handed
+        // over (their bounds grown by a tenth of their lesser side), so that it clips it to
+        // neither: half that growth is asked here.
+        auto memuat_batas = [](const geos::Batas& g, const geos::Batas& b) {
+            double sisi = std::min(g.maxx - g.minx, g.maxy - g.miny);
+            if (!(sisi > 0.0)) sisi = std::max(g.maxx - g.minx, g.maxy - g.miny);
+            const geos::Batas l = lebarkan(g, 0.05 * sisi);
+            return l.minx <= b.minx && b.maxx <= l.maxx && l.miny <= b.miny && b.maxy <= l.maxy;
+        };
+        if (!memuat_batas(bA, bR)) return nullptr;
+        const double d = std::max(bR.maxx - bR.minx, bR.maxy - bR.miny);
+        if (!(d > 0.0) || !std::isfinite(d)) return nullptr;
+        const geos::Batas w = lebarkan(bR, d);
+
+        // The parts the window reaches: one run of the list.
+        std::size_t j0 = cincin.size(), j1 = 0;
+        std::vector<geos::Batas> bb(cincin.size());
+        for (std::size_t i = 0; i < cincin.size(); ++i) {
+            bb[i] = batas_cincin(cincin[i]);
+            if (i == besar || !lepas(bb[i], w)) {
+                j0 = std::min(j0, i);
+                j1 = std::max(j1, i);
+            }
+        }
+        for (std::size_t i = j0; i <= j1; ++i)
+            if (i != besar && lepas(bb[i], w)) return nullptr;
+        for (std::size_t i = 0; i < cincin.size(); ++i)
+            if ((i < j0 || i > j1) && !rentang_bersih(cincin[i], 0, cincin[i].size() - 2)) return nullptr;
+
+        // The large ring's edges apart from the window: one run of them, from vertex b on
+        // (counted round the ring's m vertices) to vertex a, whose inner vertices are left out.
+        const std::size_t m = n - 1;
+        auto v = [&](std::size_t i) -> const Titik& { return pb[i % m]; };
+        auto tepi_jauh = [&](std::size_t i) {
+            const Titik& p = v(i);
+            const Titik& q = v(i + 1);
+            return lepas({std::min(p.x, q.x), std::min(p.y, q.y), std::max(p.x, q.x), std::max(p.y, q.y)}, w);
+        };
+        std::vector<char> jauh(m);
+        for (std::size_t i = 0; i < m; ++i) jauh[i] = tepi_jauh(i);
+        std::size_t b = m, runs = 0;
+        for (std::size_t i = 0; i < m; ++i)
+            if (jauh[i] && !jauh[(i + m - 1) % m]) {
+                ++runs;
+                b = i;
+            }
+        if (runs != 1) return nullptr;
+        std::size_t len = 0;
+        while (len < m && jauh[(b + len) % m]) ++len;
+        if (len >= m) return nullptr;
+        // The detour goes straight down from the run's ends to below everything: an end whose
+        // way down meets the window or a part it reaches is kept in the window with the edge
+        // after it (or before it) until one is clear.
+        const double Y = bA.miny - 1.0 - (bA.maxy - bA.miny);
+        auto turun_bebas = [&](const Titik& t) {
+            const geos::Batas s{t.x, Y, t.x, t.y};
+            if (!lepas(s, w)) return false;
+            for (std::size_t i = j0; i <= j1; ++i)
+                if (i != besar && !lepas(s, bb[i])) return false;
+            return true;
+        };
+        while (len > 2 && !turun_bebas(v(b))) {
+            ++b;
+            --len;
+        }
+        while (len > 2 && !turun_bebas(v(b + len))) --len;
+        if (len < 2) return nullptr;
+        b %= m;
+        const std::size_t a = (b + len) % m;
+        // Whether the ring's first vertex is among those left out.
+        const bool awal_jauh = b + len > m;
+        if (!rentang_bersih(pb, b, b + len)) return nullptr;
+        // Beneath the window wherever it passes over or under it.
+        for (std::size_t j = 0; j < len; ++j) {
+            const Titik& p = v(b + j);
+            const Titik& q = v(b + j + 1);
+            if (!(std::max(p.x, q.x) < w.minx || std::min(p.x, q.x) > w.maxx) && !(std::max(p.y, q.y) < w.miny))
+                return nullptr;
+        }
+        Ring tinggal;  // the vertices left out, in ring order
+        tinggal.reserve(len - 1);
+        for (std::size_t j = 1; j < len; ++j) tinggal.push_back(v(b + j));
+
+        // The detour: straight down from the stretch's ends to below everything, and across.
+        const Titik d1{v(b).x, Y}, d2{v(a).x, Y};
+        const geos::Batas s1{d1.x, Y, d1.x, v(b).y}, s2{std::min(d1.x, d2.x), Y, std::max(d1.x, d2.x), Y},
+            s3{d2.x, Y, d2.x, v(a).y};
+        for (const geos::Batas& s : {s1, s2, s3}) {
+            if (!lepas(s, w)) return nullptr;
+            for (std::size_t i = j0; i <= j1; ++i)
+                if (i != besar && !lepas(s, bb[i])) return nullptr;
+        }
+        // The ring with the detour for the stretch: from its own first vertex, or, when that is
+        // left out, from the first vertex after the stretch (the ring's first edge, which the
+        // library starts from, runs on through it).
+        Ring wr;
+        wr.reserve(n - len + 4);
+        if (!awal_jauh) {
+            wr.insert(wr.end(), pb.begin(), pb.begin() + static_cast<std::ptrdiff_t>(b) + 1);
+            wr.push_back(d1);
+            wr.push_back(d2);
+            wr.insert(wr.end(), pb.begin() + static_cast<std::ptrdiff_t>(a == 0 ? m : a), pb.end());
+        } else {
+            wr.insert(wr.end(), pb.begin() + static_cast<std::ptrdiff_t>(a), pb.begin() + static_cast<std::ptrdiff_t>(b) + 1);
+            wr.push_back(d1);
+            wr.push_back(d2);
+            wr.push_back(v(a));
+        }
+        if (ccw_pustaka(wr)) return nullptr;
+
+        // The witness of the exact noding, last of the parts.
+        const double rentang = 1.0 + (bA.maxx - bA.minx) + (bA.maxy - bA.miny);
+        const double Yc = Y - rentang;
+        // A whole number, on every grid the library's rounding could choose: the vertex eps
+        // beside it rounds onto it.
+        const double X0 = std::floor(bA.minx) - 1.0;
+        double besaran = 0.0;
+        for (const double v : {X0, bA.minx, bA.maxx, bR.minx, bR.maxx, Yc - 1.0, Yc + rentang, bA.maxy, bR.maxy})
+            besaran = std::max(besaran, std::fabs(v));
+        // The library snaps no closer than a trillionth of this, and rounds to no finer grid
+        // than a hundred-trillionth.
+        const double eps = besaran * 0x1p-50;
+        const Ring saksi0{{X0, Yc}, {X0, Yc + rentang}, {X0 + eps, Yc + rentang}, {X0, Yc}};
+        if (!(X0 + eps > X0) || ccw_pustaka(saksi0)) return nullptr;
+        std::vector<Ring> masuk;
+        for (std::size_t i = j0; i <= j1; ++i) masuk.push_back(i == besar ? wr : cincin[i]);
+        masuk.push_back(saksi0);
+        const geos::Geom Aw = rakit(masuk);
+        const geos::Batas bW = geos::batas(Aw.get());
+        if (!memuat_batas(bW, bR) || std::fabs(bW.miny) > besaran || std::fabs(bW.minx) > besaran ||
+            std::fabs(bW.maxx) > besaran || std::fabs(bW.maxy) > besaran)
+            return nullptr;
+        if (GEOSisValid_r(geos::konteks(), Aw.get()) != 1) return nullptr;
+
+        const geos::Geom Dw = geos::selisih(Aw.get(), R);
+        std::vector<Ring> hasil;
+        if (!cincin_bagian(Dw.get(), hasil)) return nullptr;
+        if (!sama_bit(hasil.back(), putar_cincin(saksi0, 1))) return nullptr;
+        hasil.pop_back();
+        // The detour back into the one ring that holds it.
+        std::size_t ketemu = 0;
+        for (Ring& r : hasil) {
+            std::size_t k = 0;
+            while (k + 1 < r.size() && r[k].y != Y) ++k;
+            if (k + 1 >= r.size()) continue;
+            if (++ketemu > 1 || k + 2 >= r.size() || !sama_titik(r[k], d1) || !sama_titik(r[k + 1], d2)) return nullptr;
+            for (std::size_t i = k + 2; i + 1 < r.size(); ++i)
+                if (r[i].y == Y) return nullptr;
+            Ring z;
+            z.reserve(r.size() + len);
+            if (k == 0) {
+                // Written from the detour: the ring starts after the stretch's first end, which
+                // the library can do only where that end is a node of the ring's own.
+                if (awal_jauh) return nullptr;
+                z.insert(z.end(), tinggal.begin(), tinggal.end());
+                z.insert(z.end(), r.begin() + 2, r.end() - 1);
+                z.push_back(z.front());
+            } else {
+                z.insert(z.end(), r.begin(), r.begin() + static_cast<std::ptrdiff_t>(k));
+                z.insert(z.end(), tinggal.begin(), tinggal.end());
+                z.insert(z.end(), r.begin() + static_cast<std::ptrdiff_t>(k) + 2, r.end());
+            }
+            if (awal_jauh) {
+                // Written from the window ring's first edge, which is the whole ring's first
+                // edge cut short: the whole ring is written from that edge's second vertex.
+                if (z.size() < 3 || !sama_titik(z[z.size() - 2], v(a)) || !sama_titik(z[0], v(a + 1))) return nullptr;
+                std::size_t satu = z.size();
+                for (std::size_t i = 0; i + 1 < z.size(); ++i)
+                    if (sama_titik(z[i], pb[1])) {
+                        if (satu != z.size()) return nullptr;
+                        satu = i;
+                    }
+                if (satu == z.size()) return nullptr;
+                z = putar_cincin(z, satu);
+            }
+            r = std::move(z);
+        }
+        if (ketemu != 1) return nullptr;
+        std::vector<Ring> keluar;
+        keluar.reserve(cincin.size() + hasil.size());
+        for (std::size_t i = 0; i < j0; ++i) keluar.push_back(putar_cincin(cincin[i], 1));
+        for (Ring& r : hasil) keluar.push_back(std::move(r));
+        for (std::size_t i = j1 + 1; i < cincin.size(); ++i) keluar.push_back(putar_cincin(cincin[i], 1));
+        if (keluar.empty()) return nullptr;
+        ++dijendela;
+        return rakit(keluar);
+    } catch (const kavreno::GeometryError&) {
+        return nullptr;  // the whole difference answers for itself
+    }
+}
+
 std::size_t jumlah_ukur_tumpang() { return diukur; }
 std::size_t jumlah_selisih_saku() { return dikurangi; }
 std::size_t jumlah_lubang_selisih() { return dilubangi; }
@@ -978,6 +1315,8 @@ std::vector<EntriTanah> potong_region(const Json& p, std::vector<EntriTanah> pol
     std::vector<bool> tanda(polys.size(), false);
     std::vector<SelisihJauh> jauh(polys.size());
     std::vector<LubangTunda> tunda(polys.size());
+    // Whether each piece is as a difference of the library left it (turned at most).
+    std::vector<bool> dari_selisih(polys.size(), false);
     // Each piece's bounds (none when empty): a pocket is measured against thousands of pieces.
     auto batas_dari = [](const geos::Geom& g) {
         return geos::kosong(g.get()) ? std::nullopt : std::optional<geos::Batas>(geos::batas(g.get()));
@@ -1016,7 +1355,11 @@ std::vector<EntriTanah> potong_region(const Json& p, std::vector<EntriTanah> pol
             jauh[i].wujudkan(polys[i].geom);
             ++dikurangi;
             dilubangi += jumlah_lubang(polys[i].geom.get());
-            polys[i].geom = geos::selisih(polys[i].geom.get(), R.get());
+            // A piece the library's difference has left (noded, clockwise) may be notched in
+            // the window about the pocket alone.
+            geos::Geom D = dari_selisih[i] ? _selisih_jendela(polys[i].geom.get(), R.get()) : nullptr;
+            polys[i].geom = D ? std::move(D) : geos::selisih(polys[i].geom.get(), R.get());
+            dari_selisih[i] = true;
             jauh[i] = SelisihJauh{};  // a new shape: its rebuild is seen afresh
             tunda[i].lupakan();
             bts[i] = batas_dari(polys[i].geom);
@@ -1026,6 +1369,7 @@ std::vector<EntriTanah> potong_region(const Json& p, std::vector<EntriTanah> pol
         tanda.insert(tanda.begin() + static_cast<std::ptrdiff_t>(k), true);
         jauh.insert(jauh.begin() + static_cast<std::ptrdiff_t>(k), SelisihJauh(R_rapi));
         tunda.insert(tunda.begin() + static_cast<std::ptrdiff_t>(k), LubangTunda{});
+        dari_selisih.insert(dari_selisih.begin() + static_cast<std::ptrdiff_t>(k), false);
         bts.insert(bts.begin() + static_cast<std::ptrdiff_t>(k), bR);
     }
     for (std::size_t i = 0; i < polys.size(); ++i) {

@@ -113,6 +113,18 @@ std::vector<EntriTanah> potong_region(const Json& project, std::vector<EntriTana
 // a positive finite number, q not one polygon).
 std::optional<bool> _cakram_jauh(const GEOSGeometry* q, const engine::Titik& xy, double r);
 
+// The library's difference A - R, to the bit, taken over the window about the pocket R alone
+// where A is a polygon or multipolygon as a difference of the library leaves it (parts of
+// one clockwise ring, noded against each other) with one large ring that R notches, and R is
+// one ring inside A's bounds: the parts apart from the window come back each from its second
+// position, and the large ring's stretch apart from it stands in the window for a detour.
+// Null wherever that cannot be shown (the caller then takes the whole difference), also for
+// every call while _selisih_jendela_aktif(false) (for tests that compare the two).
+engine::geos::Geom _selisih_jendela(const GEOSGeometry* A, const GEOSGeometry* R);
+void _selisih_jendela_aktif(bool aktif);
+// How many differences this thread has taken over a window (for tests and benchmarks).
+std::size_t jumlah_selisih_jendela();
+
 // How many times this thread has overlaid an entry with a pocket only to learn whether
 // they overlap (for tests and benchmarks).
 std::size_t jumlah_ukur_tumpang();

@@ -869,6 +869,139 @@ TEST(PotongRegion, PocketsFarFromAPieceCostNoDifferenceAndChangeNoBit) {
     }
 }
 
+TEST(PotongRegion, PocketsNotchingALongGroundAreTakenOutOverAWindowToTheBit) {
+    // A surveyed ground of many vertices over an interface, and pockets that notch the top
+    // layer's long outer ring (sharing its vertices, crossing it, reaching through the layer,
+    // over its first vertex, overlapping and nested): each difference taken over the window
+    // about the pocket gives the whole overlay's section to the bit.
+    std::mt19937_64 acak(7);
+    auto u = [&](double a, double b) { return a + (b - a) * static_cast<double>(acak() >> 11) * 0x1.0p-53; };
+    auto bulat = [](double v) { return std::round(v * 10000.0) / 10000.0; };
+    Polyline tanah;
+    const int N = 1500;
+    for (int i = 0; i < N; ++i) {
+        const double x = 40.0 * i / (N - 1);
+        tanah.push_back({bulat(x), bulat(10.0 + 0.3 * std::sin(x / 1.7) + u(-0.01, 0.01))});
+    }
+    const Json dasar = proyek_bebas({tanah, {{0, 5}, {40, 5}}}, Json::array({"A", "B"}));
+    // The ground from vertex a to b closed at level y below it.
+    auto takik = [&](int a, int b, double y) {
+        Polyline t(tanah.begin() + a, tanah.begin() + b + 1);
+        t.push_back({tanah[b].x, y});
+        t.push_back({tanah[a].x, y});
+        return t;
+    };
+    auto kotak = [](double x, double y, double w, double h) {
+        return Polyline{{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
+    };
+    struct Kasus {
+        const char* nama;
+        std::function<Polyline(int i, int n)> saku;
+        bool jendela;  // whether the window must take some of the differences
+    };
+    const Kasus kasus[] = {
+        {"notches under the ground in a row, sharing its vertices",
+         [&](int i, int n) {
+             const int a = 5 + (N - 20) * i / n;
+             return takik(a, a + 6, 9.4);
+         },
+         true},
+        {"notches from the last one cut in to the first",
+         [&](int i, int n) {
+             const int a = 5 + (N - 20) * (n - 1 - i) / n;
+             return takik(a, a + 9, 9.5);
+         },
+         true},
+        // Boxes wholly under the ground leave holes, and boxes through both layers reach
+        // past the piece they notch: both are taken out whole, as before.
+        {"boxes across the ground at random",
+         [&](int, int) { return kotak(u(0.5, 39), u(9.2, 9.9), u(0.02, 0.4), u(0.2, 1.2)); }, false},
+        {"boxes through the whole layer, cutting it in parts",
+         [&](int i, int n) { return kotak(0.5 + 39.0 * i / n, 4.5, 39.0 / n * 0.3, 7); }, false},
+        {"notches touching the one before",
+         [&](int i, int n) {
+             const int a = 10 + (N - 40) * (i / 2) / (n / 2) + (i % 2) * 6;
+             return takik(a, a + 6, 9.45 + 0.05 * (i % 2));
+         },
+         true},
+        {"notches nested in larger ones",
+         [&](int i, int n) {
+             const int a = 10 + (N - 40) * (i / 2) / (n / 2);
+             return i % 2 ? takik(a + 2, a + 5, 9.6) : takik(a, a + 8, 9.3);
+         },
+         true},
+        {"a notch over the ring's first vertex, then notches on from it",
+         [&](int i, int n) {
+             if (i == 0) return Polyline{{-1, 9.5}, {0.3, 9.5}, {0.3, 11}, {-1, 11}};
+             const int a = 12 + (N - 30) * i / n;
+             return takik(a, a + 5, 9.5);
+         },
+         true},
+        {"pockets inside the layer, apart from its ring",
+         [&](int i, int n) { return kotak(0.5 + 39.0 * i / n, 7, 39.0 / n * 0.5, 0.5); }, false},
+    };
+    for (const Kasus& k : kasus) {
+        for (const int n : {25, 90}) {
+            Json p = dasar;
+            p["regions"] = Json::array();
+            for (int i = 0; i < n; ++i) p["regions"].push_back(region(k.saku(i, n), i % 3 ? "C" : "B"));
+            const std::size_t sebelum = jumlah_selisih_jendela();
+            const std::vector<EntriTanah> hasil = potong_region(p, entri_lapisan(p));
+            if (k.jendela) {
+                EXPECT_GT(jumlah_selisih_jendela() - sebelum, static_cast<std::size_t>(n) / 3) << k.nama << " " << n;
+            }
+            const std::vector<EntriTanah> penuh = potong_penuh(p, entri_lapisan(p));
+            ASSERT_EQ(hasil.size(), penuh.size()) << k.nama << " " << n;
+            for (std::size_t i = 0; i < hasil.size(); ++i) {
+                EXPECT_EQ(hasil[i].tanah, penuh[i].tanah) << k.nama << " " << n << " " << i;
+                EXPECT_EQ(wkb(hasil[i].geom.get()), wkb(penuh[i].geom.get())) << k.nama << " " << n << " " << i;
+            }
+        }
+    }
+}
+
+TEST(PotongRegion, TheWindowGivesEachDifferenceAsTheWholeOverlayOrNothing) {
+    // A long clockwise layer as the library's difference leaves it, notched again and again
+    // by random pockets about its ring: where the window answers, its answer is the whole
+    // difference to the bit; switched off, it never answers.
+    std::mt19937_64 acak(11);
+    auto u = [&](double a, double b) { return a + (b - a) * static_cast<double>(acak() >> 11) * 0x1.0p-53; };
+    Ring cincin;
+    const int N = 2000;
+    for (int i = 0; i < N; ++i) {
+        const double x = 60.0 * i / (N - 1);
+        cincin.push_back({x, std::round((5.0 + 0.5 * std::sin(x) + u(-0.02, 0.02)) * 1e4) / 1e4});
+    }
+    cincin.push_back({60, -5});
+    cincin.push_back({0, -5});
+    const geos::Geom lapisan = poligon_perbaikan(cincin);
+    geos::Geom A = geos::selisih(lapisan.get(), geos::kotak(100, 100, 101, 101).get());
+    std::size_t dijawab = 0;
+    for (int langkah = 0; langkah < 300; ++langkah) {
+        // About the ground, so that it notches the ring rather than making a hole.
+        const double x = u(-0.5, 60.5), w = u(0.001, langkah % 7 ? 0.3 : 3.0), h = u(0.7, 2.0);
+        const double y = 5.0 + 0.5 * std::sin(x) + u(-0.1, 0.1);
+        Ring r;
+        const int m = 3 + langkah % 6;
+        for (int j = 0; j < m; ++j) {
+            const double t = 2 * M_PI * j / m;
+            r.push_back({x + w * std::cos(t) * u(0.5, 1), y + h * std::sin(t) * u(0.5, 1)});
+        }
+        const geos::Geom R = geos::irisan(poligon_perbaikan(r).get(), langkah % 2 ? lapisan.get() : geos::kotak(0, -5, 60, 7).get());
+        if (geos::kosong(R.get())) continue;
+        geos::Geom whole = geos::selisih(A.get(), R.get());
+        if (const geos::Geom w2 = _selisih_jendela(A.get(), R.get())) {
+            ++dijawab;
+            EXPECT_EQ(wkb(w2.get()), wkb(whole.get())) << langkah;
+        }
+        _selisih_jendela_aktif(false);
+        EXPECT_EQ(_selisih_jendela(A.get(), R.get()), nullptr);
+        _selisih_jendela_aktif(true);
+        A = std::move(whole);
+    }
+    EXPECT_GT(dijawab, 100u);
+}
+
 TEST(PotongRegion, SelfTouchingOutlinesAreRepairedNotRefused) {
     Json p = proyek_bebas({{{0, 10}, {40, 10}}}, Json::array({"A"}));
     // A bow-tie: the zero-width buffer decides which area remains, without failing.
