@@ -36,6 +36,9 @@ namespace {
 using Obj = Json::object_t;
 using Arr = Json::array_t;
 
+// The growth of a project (bytes) past which a change keeps the state below it whole.
+constexpr std::int64_t BATAS_TUMBUH = std::int64_t(1) << 20;
+
 // The i-th key and value of a record (the record's own [] takes a key).
 const std::pair<const std::string, Json>& di(const Obj& o, std::size_t i) { return *(o.begin() + static_cast<std::ptrdiff_t>(i)); }
 
@@ -639,6 +642,10 @@ std::optional<Json> Tumpukan::lepas_atas(const Snapshot& acuan, const Perubahan&
     if (isi_.empty() || !acuan) return std::nullopt;
     Entri& e = isi_.back();
     if (!e.utuh || e.utuh.use_count() != 1 || e.utuh == acuan) return std::nullopt;
+    // A change that makes the project much larger (a long value typed in, a file's worth of
+    // points) leaves the state below whole: turned into the new project it would hold the new
+    // bytes a second time, where the state below holds none of them.
+    if (-p.lebih > BATAS_TUMBUH) return std::nullopt;
     Json j = std::move(*std::const_pointer_cast<Json>(e.utuh));
     e.utuh.reset();
     e.beda = tambal(j, p.beda.get());
