@@ -637,30 +637,25 @@ public:
     const geos::Batas& batas() const { return batas_; }
     std::size_t jumlah_lubang() const { return lubang_.size(); }
 
-    // Where the pocket R of bounds bR can be taken out of the piece being held: R one ring,
-    // and the holes whose bounds its bounds widened by the margin meet the last ones (as when
-    // a pocket touches the one before it). The first of those holes, or the number of holes
-    // when R is clear of every hole; none when R does not keep to this.
-    std::optional<std::size_t> muat(const GEOSGeometry* R, const geos::Batas& bR) const {
+    // The holes whose bounds meet the bounds bR of the pocket R widened by the margin, in the
+    // piece's order: the only holes that come nearer to the pocket than the margin. None when
+    // R is not one ring.
+    std::optional<std::vector<std::size_t>> muat(const GEOSGeometry* R, const geos::Batas& bR) const {
         if (!aktif_ || !satu_cincin(R)) return std::nullopt;
         const geos::Batas e = lebarkan(bR, tepi_);
-        std::size_t pertama = lubang_.size(), kena = 0;
-        for (std::size_t j = 0; j < lubang_.size(); ++j) {
-            if (lepas(lubang_[j].batas, e)) continue;
-            pertama = std::min(pertama, j);
-            ++kena;
-        }
-        if (kena != lubang_.size() - pertama) return std::nullopt;
-        return pertama;
+        std::vector<std::size_t> kena;
+        for (std::size_t j = 0; j < lubang_.size(); ++j)
+            if (!lepas(lubang_[j].batas, e)) kena.push_back(j);
+        return kena;
     }
 
     // Whether the bounds bR, widened by the margin, lie inside the outer ring.
     bool di_kulit(const geos::Batas& bR) const { return aktif_ && di_dalam(kulit_->siap.get(), lebarkan(bR, tepi_)); }
 
-    // The outer ring with the holes from j0 on, as the held piece has them now.
-    geos::Geom sekitar(std::size_t j0) const {
+    // The outer ring with the holes kena, as the held piece has them now.
+    geos::Geom sekitar(const std::vector<std::size_t>& kena) const {
         std::vector<Ring> dalam;
-        for (std::size_t j = j0; j < lubang_.size(); ++j) dalam.push_back(sekarang(lubang_[j]));
+        for (const std::size_t j : kena) dalam.push_back(sekarang(lubang_[j]));
         return geos::poligon_berlubang(luar_sekarang(), dalam);
     }
 
@@ -678,12 +673,12 @@ public:
     }
 
     // Takes the pocket R out of the piece being held: a new hole when R fits (dalam, the
-    // holes from j0 on taken with it), else a pocket clear of its bounds. False, and nothing
-    // changed, when the library's answer does not follow the rule or the library refuses
-    // the rings.
-    bool langkah(const GEOSGeometry* R, bool dalam, std::size_t j0) {
+    // holes kena that it comes near taken with it), else a pocket clear of its bounds. False,
+    // and nothing changed, when the library's answer does not follow the rule or the library
+    // refuses the rings.
+    bool langkah(const GEOSGeometry* R, bool dalam, const std::vector<std::size_t>& kena) {
         try {
-            return langkah_dari(R, dalam, j0);
+            return langkah_dari(R, dalam, kena);
         } catch (const kavreno::GeometryError&) {
             return false;  // the whole piece is overlaid, and answers for itself
         }
@@ -710,10 +705,12 @@ private:
         for (std::size_t j = 0; j < urut.size(); ++j) urut[j] = j;
         std::sort(urut.begin(), urut.end(),
                   [&](std::size_t a, std::size_t b) { return lubang[a].batas.minx < lubang[b].batas.minx; });
+        const double dekat = jarak_lubang(tepi);
         for (std::size_t a = 0; a < urut.size(); ++a) {
-            const geos::Batas e = lebarkan(lubang[urut[a]].batas, tepi);
+            const geos::Batas e = lebarkan(lubang[urut[a]].batas, dekat);
             for (std::size_t b = a + 1; b < urut.size() && !(e.maxx < lubang[urut[b]].batas.minx); ++b)
-                if (!lepas(e, lubang[urut[b]].batas)) return false;
+                if (!lepas(e, lubang[urut[b]].batas) && !berjauhan(lubang[urut[a]].cincin, lubang[urut[b]].cincin, dekat))
+                    return false;
         }
         luar_ = std::move(luar);
         luar_putar_ = 0;
@@ -729,18 +726,15 @@ private:
         return true;
     }
 
-    bool langkah_dari(const GEOSGeometry* R, bool dalam, std::size_t j0) {
-        if (!dalam && j0 != lubang_.size()) return false;
-        // The holes before j0 not yet seen through every turn, then every hole from j0 on:
-        // the library meets the pocket with these last, as in the whole piece.
+    bool langkah_dari(const GEOSGeometry* R, bool dalam, const std::vector<std::size_t>& kena) {
+        if (!dalam && !kena.empty()) return false;
+        // The holes the pocket comes near and those not yet seen through every turn, in the
+        // piece's order: the library meets the pocket with these as in the whole piece.
+        std::vector<std::size_t> idx;
+        std::set_union(jendela_.begin(), jendela_.end(), kena.begin(), kena.end(), std::back_inserter(idx));
         std::vector<Ring> masuk;
-        std::size_t lama = 0;
-        for (const std::size_t j : jendela_)
-            if (j < j0) {
-                masuk.push_back(lubang_[j].cincin);
-                ++lama;
-            }
-        for (std::size_t j = j0; j < lubang_.size(); ++j) masuk.push_back(sekarang(lubang_[j]));
+        masuk.reserve(idx.size());
+        for (const std::size_t j : idx) masuk.push_back(sekarang(lubang_[j]));
         ++dikurangi;
         dilubangi += masuk.size();
         // A pocket that keeps clear of the outer ring leaves it as it leaves an untouched hole:
@@ -780,30 +774,87 @@ private:
             luar = geos::cincin_luar(D.get());
         }
         std::vector<Ring> keluar = geos::cincin_dalam(D.get());
-        if (keluar.size() < lama || (!dalam && keluar.size() != lama)) return false;
-        for (std::size_t j = 0; j < lama; ++j)
-            if (!sama_bit(keluar[j], putar_cincin(masuk[j], 1))) return false;
+        // The library gives the holes back in the order of the rings their first edges come
+        // from: a hole the pocket does not reach as its own next turn, in its place, and the
+        // pocket with what it joins as one hole in the place of the first hole it takes an
+        // edge from (after every hole when it takes none). Each hole handed over is found
+        // back as its next turn, or is one the pocket reaches (tetap 0); at most one hole is
+        // new, at baru.
+        std::vector<char> tetap(idx.size(), 0);
+        std::vector<std::size_t> di(idx.size(), 0);  // where a hole that stays comes back
+        std::optional<std::size_t> baru;
+        std::size_t q = 0;
+        for (std::size_t a = 0; a < idx.size(); ++a) {
+            const Ring r = putar_cincin(masuk[a], 1);
+            if (q < keluar.size() && sama_bit(keluar[q], r)) {
+                tetap[a] = 1;
+                di[a] = q++;
+            } else if (!baru && q + 1 < keluar.size() && sama_bit(keluar[q + 1], r)) {
+                baru = q;
+                tetap[a] = 1;
+                di[a] = q + 1;
+                q += 2;
+            } else if (!std::binary_search(kena.begin(), kena.end(), idx[a])) {
+                return false;  // a hole the pocket does not come near must come back turned
+            }
+        }
+        if (q < keluar.size()) {
+            if (baru || q + 1 != keluar.size()) return false;
+            baru = q;
+        }
+        // The first ring of the new hole: the first hole reached with a vertex outside the
+        // pocket (an edge of it stays); a hole inside the pocket gives none, and a hole that
+        // is neither is not settled here.
+        std::optional<std::size_t> asal;
+        {
+            const geos::Siap sR = geos::siapkan(R);
+            for (std::size_t a = 0; a < idx.size() && !asal; ++a) {
+                if (tetap[a]) continue;
+                if (titik_di_luar(sR.get(), masuk[a])) {
+                    asal = idx[a];
+                } else if (GEOSPreparedContainsProperly_r(geos::konteks(), sR.get(), geos::poligon(masuk[a]).get()) != 1) {
+                    return false;
+                }
+            }
+        }
         // A pocket that reaches the outer ring changes it. The holes the pocket did not reach
         // lie apart from it by more than the margin, so inside the new ring as inside the old.
         std::unique_ptr<Kulit> kulit;
         if (luar.size() < 4) return false;
         if (!bingkai && !sama_bit(luar, putar_cincin(luar_, 1))) {
+            if (baru) return false;  // a new hole beside a changed outer ring is not settled here
             kulit = std::make_unique<Kulit>();
             kulit->g = geos::poligon(luar);
             kulit->siap = geos::siapkan(kulit->g.get());
+        } else if (asal && !baru) {
+            return false;  // the edges of a hole reached must be in a new hole
         }
         const GEOSPreparedGeometry* siap = (kulit ? kulit : kulit_)->siap.get();
-        // The holes the pocket made or joined: each inside the outer ring and apart from the
-        // others by more than the margin, as every held hole is.
-        std::vector<Lubang> baru;
-        for (std::size_t j = lama; j < keluar.size(); ++j) {
-            if (keluar[j].size() < 4) return false;
-            const geos::Batas b = batas_cincin(keluar[j]);
+        std::optional<Lubang> lubang_baru;
+        if (baru) {
+            // In its place: after the holes that stay and come before its first ring.
+            std::size_t sebelum = 0;
+            for (std::size_t a = 0; a < idx.size(); ++a)
+                if (tetap[a] && (!asal || idx[a] < *asal)) ++sebelum;
+            if (sebelum != *baru) return false;
+            // Inside the outer ring and apart from every other hole by more than the margin,
+            // as every held hole is.
+            Ring& r = keluar[*baru];
+            if (r.size() < 4) return false;
+            const geos::Batas b = batas_cincin(r);
             const geos::Batas e = lebarkan(b, tepi_);
             if (!di_dalam(siap, e)) return false;
-            for (const Lubang& l : baru)
-                if (!lepas(l.batas, e)) return false;
-            baru.push_back(Lubang{std::move(keluar[j]), b});
+            const double dekat = jarak_lubang(tepi_);
+            const geos::Batas ed = lebarkan(b, dekat);
+            for (std::size_t j = 0; j < lubang_.size(); ++j) {
+                if (lepas(lubang_[j].batas, ed)) continue;
+                if (std::binary_search(idx.begin(), idx.end(), j)) {
+                    const std::size_t a = static_cast<std::size_t>(std::lower_bound(idx.begin(), idx.end(), j) - idx.begin());
+                    if (!tetap[a]) continue;  // taken into the new hole
+                }
+                if (!berjauhan(r, sekarang(lubang_[j]), dekat)) return false;
+            }
+            lubang_baru = Lubang{std::move(r), b};
         }
 
         luar_ = std::move(luar);
@@ -813,24 +864,51 @@ private:
             batas_ = batas_cincin(luar_);
         }
         ++langkah_;
-        std::vector<std::size_t> sisa;
-        for (std::size_t j = 0, w = 0; j < jendela_.size() && w < lama; ++j) {
-            if (jendela_[j] >= j0) continue;
-            Lubang& l = lubang_[jendela_[j]];
-            l.cincin = std::move(keluar[w++]);
-            // Seen through every turn of its ring: from here on it is only turned.
-            if (++l.dilihat >= l.cincin.size() - 1)
-                l.sejak = langkah_;
-            else
-                sisa.push_back(jendela_[j]);
+        std::vector<Lubang> lubang;
+        lubang.reserve(lubang_.size() + 1);
+        bool ditaruh = false;
+        for (std::size_t j = 0, a = 0; j < lubang_.size(); ++j) {
+            const bool diserahkan = a < idx.size() && idx[a] == j;
+            if (diserahkan && !tetap[a]) {
+                if (lubang_baru && asal && *asal == j) {
+                    lubang.push_back(std::move(*lubang_baru));
+                    ditaruh = true;
+                }
+                ++a;
+                continue;
+            }
+            Lubang& l = lubang_[j];
+            if (diserahkan && di_jendela(l)) {
+                l.cincin = std::move(keluar[di[a]]);
+                // Seen through every turn of its ring: from here on it is only turned.
+                if (++l.dilihat >= l.cincin.size() - 1) l.sejak = langkah_;
+            }
+            if (diserahkan) ++a;
+            lubang.push_back(std::move(l));
         }
-        lubang_.resize(j0);
-        for (Lubang& l : baru) {
-            sisa.push_back(lubang_.size());
-            lubang_.push_back(std::move(l));
-        }
-        jendela_ = std::move(sisa);
+        if (lubang_baru && !ditaruh) lubang.push_back(std::move(*lubang_baru));
+        lubang_ = std::move(lubang);
+        jendela_.clear();
+        for (std::size_t j = 0; j < lubang_.size(); ++j)
+            if (di_jendela(lubang_[j])) jendela_.push_back(j);
         return true;
+    }
+
+    // Whether a vertex of the ring lies outside the prepared pocket, off its boundary too.
+    static bool titik_di_luar(const GEOSPreparedGeometry* R, const Ring& r) {
+        for (const Titik& t : r)
+            if (!geos::siap_berpotongan(R, geos::titik(t.x, t.y).get())) return true;
+        return false;
+    }
+
+    // How far apart two holes must lie: far enough above the rounding of the library's
+    // distance that holes found this far apart share no point, and so no node of an overlay
+    // (a million times below the margin, which keeps the pockets clear of the rings left out).
+    static double jarak_lubang(double tepi) { return tepi * 1e-6; }
+
+    // Whether two holes lie farther apart than d, by the library's distance.
+    static bool berjauhan(const Ring& a, const Ring& b, double d) {
+        return geos::jarak(geos::poligon(a).get(), geos::poligon(b).get()) > d;
     }
 
     // A hole's ring as the piece has it now.
@@ -899,24 +977,32 @@ private:
 // The overlap of a held piece with a pocket, where it is settled without writing the piece
 // out: a pocket clear of its bounds has none, and a pocket that fits in it as a hole, with a
 // disk inside it, lies in the piece's inside with that disk (which lies farther than the
-// margin from every ring). Otherwise the piece is written out and measured as any other.
-bool tumpang_tunda(LubangTunda& t, geos::Geom& g, const Saku& s, const geos::Batas& bR) {
-    if (!t.aktif()) return false;
-    if (lepas(t.batas(), bR)) return false;
-    const std::optional<std::size_t> j0 = s.titik ? t.muat(s.R, bR) : std::nullopt;
-    if (j0) {
-        if (*j0 == t.jumlah_lubang() && geos::luas(s.R) > 2.0 * LUAS_NOL && t.di_kulit(bR)) return true;
+// margin from every ring). The holes whose bounds the pocket's widened bounds do not meet lie
+// apart from it, so that the library's intersection of the pocket with the outer ring and the
+// other holes is made of the same rings as with the whole piece: empty when that one is, and
+// of the same area but for the order of its sum (far above LUAS_NOL stays above it).
+// Otherwise the piece is written out and measured as any other (none).
+std::optional<bool> tumpang_tunda(LubangTunda& t, geos::Geom& g, const Saku& s, const geos::Batas& bR) {
+    if (!t.aktif()) return std::nullopt;
+    if (lepas(t.batas(), bR)) return std::nullopt;
+    const std::optional<std::vector<std::size_t>> kena = s.titik ? t.muat(s.R, bR) : std::nullopt;
+    if (kena) {
+        if (kena->empty() && geos::luas(s.R) > 2.0 * LUAS_NOL && t.di_kulit(bR)) return true;
         // The outer ring and the holes the pocket's widened bounds meet are the only rings of
         // the piece that come nearer to the disk than the margin: the piece's outer ring with
         // those holes holds the disk exactly when the piece does.
         try {
-            if (cakram_di(t.sekitar(*j0).get(), s.titik.get(), s.xy, s.r)) return true;
+            const geos::Geom sekitar = t.sekitar(*kena);
+            if (cakram_di(sekitar.get(), s.titik.get(), s.xy, s.r)) return true;
+            const geos::Geom iris = geos::irisan(sekitar.get(), s.R);
+            if (geos::kosong(iris.get())) return false;
+            if (geos::luas(iris.get()) > 2.0 * LUAS_NOL) return true;
         } catch (const kavreno::GeometryError&) {
             // Written out and measured below.
         }
     }
     t.wujudkan(g);
-    return false;
+    return std::nullopt;
 }
 
 // Takes the pocket R out of the piece g by the held rebuild, where it can be: false when the
@@ -925,8 +1011,9 @@ bool selisih_tunda(LubangTunda& t, SelisihJauh& jauh, geos::Geom& g, std::option
                    const GEOSGeometry* R, const geos::Batas& bR, double tepi) {
     if (t.aktif()) {
         const bool dalam = !lepas(t.batas(), bR);
-        const std::optional<std::size_t> j0 = dalam ? t.muat(R, bR) : std::optional<std::size_t>(t.jumlah_lubang());
-        if (j0 && t.langkah(R, dalam, *j0)) {
+        const std::optional<std::vector<std::size_t>> kena =
+            dalam ? t.muat(R, bR) : std::optional<std::vector<std::size_t>>(std::vector<std::size_t>{});
+        if (kena && t.langkah(R, dalam, *kena)) {
             bg = t.batas();
             return true;
         }
@@ -939,8 +1026,8 @@ bool selisih_tunda(LubangTunda& t, SelisihJauh& jauh, geos::Geom& g, std::option
     if (!t.mulai(g, tepi)) return false;
     // Taken up for a pocket inside its outer ring: a piece a pocket only reaches (a pocket
     // cut in before, mostly) is given its far turns, not a difference each.
-    const std::optional<std::size_t> j0 = t.di_kulit(bR) ? t.muat(R, bR) : std::nullopt;
-    if (j0 && t.langkah(R, true, *j0)) {
+    const std::optional<std::vector<std::size_t>> kena = t.di_kulit(bR) ? t.muat(R, bR) : std::nullopt;
+    if (kena && t.langkah(R, true, *kena)) {
         jauh = SelisihJauh(false);  // held: written out before any overlay of its own
         bg = t.batas();
         return true;
@@ -993,7 +1080,8 @@ std::vector<EntriTanah> potong_region(const Json& p, std::vector<EntriTanah> pol
         const geos::Batas bR = geos::batas(R.get());
         for (std::size_t i = 0; i < polys.size(); ++i) {
             if (!bts[i] || lepas(*bts[i], bR)) continue;  // no overlap, and nothing to bring to its turn
-            if (tumpang_tunda(tunda[i], polys[i].geom, saku, bR)) {
+            if (const std::optional<bool> ada = tumpang_tunda(tunda[i], polys[i].geom, saku, bR)) {
+                if (!*ada) continue;
                 k = i;
                 break;
             }
