@@ -607,6 +607,17 @@ bool lepas(const geos::Batas& a, const geos::Batas& b) {
 
 geos::Batas lebarkan(const geos::Batas& b, double d) { return {b.minx - d, b.miny - d, b.maxx + d, b.maxy + d}; }
 
+// The collection of polygons of the parts, in their order.
+geos::Geom banyak_poligon(std::vector<geos::Geom> bagian) {
+    std::vector<GEOSGeometry*> mentah;
+    mentah.reserve(bagian.size());
+    for (geos::Geom& g : bagian) mentah.push_back(g.release());
+    // The collection owns the members from here, also when it cannot be made.
+    return geos::periksa(GEOSGeom_createCollection_r(geos::konteks(), GEOS_MULTIPOLYGON, mentah.data(),
+                                                     static_cast<unsigned int>(mentah.size())),
+                         "collection");
+}
+
 // The library's difference of a polygon with a pocket gives back every ring the pocket does
 // not reach rebuilt, each starting one vertex on, and a pocket inside the outer ring, clear
 // of every hole, as one more hole after them. A base box with thousands of pockets in one
@@ -626,10 +637,18 @@ class LubangTunda {
         std::size_t dilihat = 0;  // rebuilds seen
         std::size_t sejak = 0;    // the step since which it is only turned
     };
+    // A part of the piece besides the first (soil that pockets closed in): one ring, seen
+    // through every turn to come back from a rebuild as its next turn, as at step `sejak`.
+    struct Pulau {
+        Ring cincin;
+        geos::Batas batas;
+        std::size_t sejak = 0;
+    };
     // The outer ring as a polygon, prepared for containment (the prepared one released first).
     struct Kulit {
         geos::Geom g;
         geos::Siap siap;
+        geos::Geom tepi;  // its ring as a line, made when first asked
     };
 
 public:
@@ -643,6 +662,8 @@ public:
     std::optional<std::vector<std::size_t>> muat(const GEOSGeometry* R, const geos::Batas& bR) const {
         if (!aktif_ || !satu_cincin(R)) return std::nullopt;
         const geos::Batas e = lebarkan(bR, tepi_);
+        for (const Pulau& p : pulau_)
+            if (!lepas(p.batas, e)) return std::nullopt;  // the pocket comes near another part
         std::vector<std::size_t> kena;
         for (std::size_t j = 0; j < lubang_.size(); ++j)
             if (!lepas(lubang_[j].batas, e)) kena.push_back(j);
@@ -686,9 +707,25 @@ public:
 
 private:
     bool mulai_dari(const geos::Geom& g, double tepi) {
-        if (geos::kosong(g.get()) || !berjenis(g.get(), "Polygon")) return false;
-        Ring luar = geos::cincin_luar(g.get());
-        std::vector<Ring> dalam = geos::cincin_dalam(g.get());
+        if (geos::kosong(g.get())) return false;
+        // A piece of several parts is held by its first; the others must be single rings seen
+        // through every turn.
+        const GEOSGeometry* utama = g.get();
+        std::vector<Pulau> pulau;
+        if (berjenis(g.get(), "MultiPolygon")) {
+            const std::vector<const GEOSGeometry*> bagian = geos::bagian(g.get());
+            if (bagian.size() < 2) return false;
+            utama = bagian[0];
+            for (std::size_t k = 1; k < bagian.size(); ++k) {
+                if (!SelisihJauh::berputar_rapi(bagian[k])) return false;
+                Ring r = geos::cincin_luar(bagian[k]);
+                const geos::Batas b = batas_cincin(r);
+                pulau.push_back(Pulau{std::move(r), b, 0});
+            }
+        }
+        if (geos::kosong(utama) || !berjenis(utama, "Polygon")) return false;
+        Ring luar = geos::cincin_luar(utama);
+        std::vector<Ring> dalam = geos::cincin_dalam(utama);
         auto kulit = std::make_unique<Kulit>();
         kulit->g = geos::poligon(luar);
         kulit->siap = geos::siapkan(kulit->g.get());
@@ -697,7 +734,7 @@ private:
         for (Ring& r : dalam) {
             if (r.size() < 4) return false;
             const geos::Batas b = batas_cincin(r);
-            if (!di_dalam(kulit->siap.get(), lebarkan(b, tepi))) return false;
+            if (!cincin_di_kulit(*kulit, r, b, tepi)) return false;
             lubang.push_back(Lubang{std::move(r), b});
         }
         // Apart from each other: swept in the order of their left edges.
@@ -712,11 +749,24 @@ private:
                 if (!lepas(e, lubang[urut[b]].batas) && !berjauhan(lubang[urut[a]].cincin, lubang[urut[b]].cincin, dekat))
                     return false;
         }
+        // The other parts inside the outer ring, by the margin, and apart from every hole and
+        // from each other.
+        for (std::size_t k = 0; k < pulau.size(); ++k) {
+            if (!cincin_di_kulit(*kulit, pulau[k].cincin, pulau[k].batas, tepi) &&
+                !cincin_di_luar_kulit(*kulit, pulau[k].cincin, tepi))
+                return false;
+            const geos::Batas e = lebarkan(pulau[k].batas, dekat);
+            for (const Lubang& l : lubang)
+                if (!lepas(e, l.batas) && !tepi_berjauhan(pulau[k].cincin, l.cincin, dekat)) return false;
+            for (std::size_t m = k + 1; m < pulau.size(); ++m)
+                if (!lepas(e, pulau[m].batas) && !berjauhan(pulau[k].cincin, pulau[m].cincin, dekat)) return false;
+        }
         luar_ = std::move(luar);
         luar_putar_ = 0;
         kulit_ = std::move(kulit);
-        batas_ = geos::batas(g.get());
         lubang_ = std::move(lubang);
+        pulau_ = std::move(pulau);
+        batas_ = batas_semua(geos::batas(utama));
         jendela_.clear();
         for (std::size_t j = 0; j < lubang_.size(); ++j) jendela_.push_back(j);
         langkah_ = 0;
@@ -755,12 +805,13 @@ private:
                 bingkai = Ring{{e.minx, e.miny}, {e.minx, e.maxy}, {e.maxx, e.maxy}, {e.maxx, e.miny}, {e.minx, e.miny}};
         }
         geos::Geom D;
+        const GEOSGeometry* D0 = nullptr;  // the part of D made from the outer ring
         Ring luar;
         if (bingkai) {
             dilingkari += bingkai->size();
             D = geos::selisih(geos::poligon_berlubang(*bingkai, masuk).get(), R);
-            if (geos::kosong(D.get()) || !berjenis(D.get(), "Polygon") ||
-                !sama_bit(geos::cincin_luar(D.get()), putar_cincin(*bingkai, 1)))
+            D0 = bagian_pertama(D.get());
+            if (!D0 || !sama_bit(geos::cincin_luar(D0), putar_cincin(*bingkai, 1)))
                 bingkai.reset();  // the whole outer ring goes in, as without the box
         }
         if (bingkai) {
@@ -770,10 +821,11 @@ private:
             luar_putar_ = 0;
             dilingkari += luar_.size();
             D = geos::selisih(geos::poligon_berlubang(luar_, masuk).get(), R);
-            if (geos::kosong(D.get()) || !berjenis(D.get(), "Polygon")) return false;
-            luar = geos::cincin_luar(D.get());
+            D0 = bagian_pertama(D.get());
+            if (!D0) return false;
+            luar = geos::cincin_luar(D0);
         }
-        std::vector<Ring> keluar = geos::cincin_dalam(D.get());
+        std::vector<Ring> keluar = geos::cincin_dalam(D0);
         // The library gives the holes back in the order of the rings their first edges come
         // from: a hole the pocket does not reach as its own next turn, in its place, and the
         // pocket with what it joins as one hole in the place of the first hole it takes an
@@ -829,7 +881,23 @@ private:
         } else if (asal && !baru) {
             return false;  // the edges of a hole reached must be in a new hole
         }
-        const GEOSPreparedGeometry* siap = (kulit ? kulit : kulit_)->siap.get();
+        Kulit& siap = kulit ? *kulit : *kulit_;
+        // Soil the pocket closed in with the holes it joined: the library gives it as parts
+        // after the first, before the parts it had, each from the edges of a hole or the
+        // pocket. Taken where the outer ring stays, each part one ring seen through every
+        // turn, inside the outer ring and apart from every other ring.
+        std::vector<Pulau> pulau_baru;
+        if (D0 != D.get()) {
+            if (kulit) return false;
+            const std::vector<const GEOSGeometry*> bagian = geos::bagian(D.get());
+            for (std::size_t k = 1; k < bagian.size(); ++k) {
+                if (!SelisihJauh::berputar_rapi(bagian[k])) return false;
+                Ring r = geos::cincin_luar(bagian[k]);
+                const geos::Batas b = batas_cincin(r);
+                if (!cincin_di_kulit(siap, r, b, tepi_)) return false;
+                pulau_baru.push_back(Pulau{std::move(r), b, 0});
+            }
+        }
         std::optional<Lubang> lubang_baru;
         if (baru) {
             // In its place: after the holes that stay and come before its first ring.
@@ -842,8 +910,7 @@ private:
             Ring& r = keluar[*baru];
             if (r.size() < 4) return false;
             const geos::Batas b = batas_cincin(r);
-            const geos::Batas e = lebarkan(b, tepi_);
-            if (!di_dalam(siap, e)) return false;
+            if (!cincin_di_kulit(siap, r, b, tepi_)) return false;
             const double dekat = jarak_lubang(tepi_);
             const geos::Batas ed = lebarkan(b, dekat);
             for (std::size_t j = 0; j < lubang_.size(); ++j) {
@@ -854,14 +921,35 @@ private:
                 }
                 if (!berjauhan(r, sekarang(lubang_[j]), dekat)) return false;
             }
+            for (const Pulau& p : pulau_)
+                if (!lepas(p.batas, ed) && !tepi_berjauhan(r, pulau_sekarang(p), dekat)) return false;
             lubang_baru = Lubang{std::move(r), b};
+        }
+        // The parts closed in apart from every hole that stays, the new one, the other parts
+        // and each other.
+        if (!pulau_baru.empty()) {
+            const double dekat = jarak_lubang(tepi_);
+            for (std::size_t k = 0; k < pulau_baru.size(); ++k) {
+                const Ring& r = pulau_baru[k].cincin;
+                const geos::Batas e = lebarkan(pulau_baru[k].batas, dekat);
+                for (std::size_t j = 0, a = 0; j < lubang_.size(); ++j) {
+                    while (a < idx.size() && idx[a] < j) ++a;
+                    if (a < idx.size() && idx[a] == j && !tetap[a]) continue;  // taken into the new hole
+                    if (!lepas(e, lubang_[j].batas) && !tepi_berjauhan(r, sekarang(lubang_[j]), dekat)) return false;
+                }
+                if (lubang_baru && !lepas(e, lubang_baru->batas) && !tepi_berjauhan(r, lubang_baru->cincin, dekat)) return false;
+                for (const Pulau& p : pulau_)
+                    if (!lepas(e, p.batas) && !berjauhan(r, pulau_sekarang(p), dekat)) return false;
+                for (std::size_t m = k + 1; m < pulau_baru.size(); ++m)
+                    if (!lepas(e, pulau_baru[m].batas) && !berjauhan(r, pulau_baru[m].cincin, dekat)) return false;
+            }
         }
 
         luar_ = std::move(luar);
         if (bingkai) ++luar_putar_;
         if (kulit) {
             kulit_ = std::move(kulit);
-            batas_ = batas_cincin(luar_);
+            batas_ = batas_semua(batas_cincin(luar_));
         }
         ++langkah_;
         std::vector<Lubang> lubang;
@@ -891,7 +979,21 @@ private:
         jendela_.clear();
         for (std::size_t j = 0; j < lubang_.size(); ++j)
             if (di_jendela(lubang_[j])) jendela_.push_back(j);
+        if (!pulau_baru.empty()) {
+            for (Pulau& p : pulau_baru) p.sejak = langkah_;
+            pulau_.insert(pulau_.begin(), std::make_move_iterator(pulau_baru.begin()), std::make_move_iterator(pulau_baru.end()));
+        }
         return true;
+    }
+
+    // The polygon of g, or the first part of a collection of polygons; none for anything else.
+    static const GEOSGeometry* bagian_pertama(const GEOSGeometry* g) {
+        if (geos::kosong(g)) return nullptr;
+        if (berjenis(g, "Polygon")) return g;
+        if (!berjenis(g, "MultiPolygon")) return nullptr;
+        const std::vector<const GEOSGeometry*> bagian = geos::bagian(g);
+        if (bagian.size() < 2 || geos::kosong(bagian[0]) || !berjenis(bagian[0], "Polygon")) return nullptr;
+        return bagian[0];
     }
 
     // Whether a vertex of the ring lies outside the prepared pocket, off its boundary too.
@@ -906,6 +1008,12 @@ private:
     // (a million times below the margin, which keeps the pockets clear of the rings left out).
     static double jarak_lubang(double tepi) { return tepi * 1e-6; }
 
+    // Whether two rings lie farther apart than d, by the library's distance of the lines (a
+    // part may lie inside a hole).
+    static bool tepi_berjauhan(const Ring& a, const Ring& b, double d) {
+        return geos::jarak(geos::garis(a).get(), geos::garis(b).get()) > d;
+    }
+
     // Whether two holes lie farther apart than d, by the library's distance.
     static bool berjauhan(const Ring& a, const Ring& b, double d) {
         return geos::jarak(geos::poligon(a).get(), geos::poligon(b).get()) > d;
@@ -916,6 +1024,9 @@ private:
         return di_jendela(l) ? l.cincin : putar_cincin(l.cincin, langkah_ - l.sejak);
     }
     static bool di_jendela(const Lubang& l) { return l.dilihat < l.cincin.size() - 1; }
+
+    // A part's ring as the piece has it now.
+    Ring pulau_sekarang(const Pulau& p) const { return putar_cincin(p.cincin, langkah_ - p.sejak); }
 
     // The outer ring as the piece has it now.
     Ring luar_sekarang() const {
@@ -930,7 +1041,15 @@ public:
         std::vector<Ring> dalam;
         dalam.reserve(lubang_.size());
         for (const Lubang& l : lubang_) dalam.push_back(sekarang(l));
-        g = geos::poligon_berlubang(luar_sekarang(), dalam);
+        geos::Geom P = geos::poligon_berlubang(luar_sekarang(), dalam);
+        if (pulau_.empty()) {
+            g = std::move(P);
+        } else {
+            std::vector<geos::Geom> bagian;
+            bagian.push_back(std::move(P));
+            for (const Pulau& p : pulau_) bagian.push_back(geos::poligon(pulau_sekarang(p)));
+            g = banyak_poligon(std::move(bagian));
+        }
         lupakan();
     }
 
@@ -942,6 +1061,7 @@ public:
         luar_.clear();
         luar_putar_ = 0;
         lubang_.clear();
+        pulau_.clear();
         jendela_.clear();
         langkah_ = 0;
     }
@@ -952,6 +1072,32 @@ public:
     }
 
 private:
+    // Whether the ring r of bounds b lies inside the outer ring: its bounds widened by the
+    // margin inside it, or else the ring itself inside it and apart from it as holes must be.
+    static bool cincin_di_kulit(Kulit& k, const Ring& r, const geos::Batas& b, double tepi) {
+        if (di_dalam(k.siap.get(), lebarkan(b, tepi))) return true;
+        const geos::Geom q = geos::poligon(r);
+        if (GEOSPreparedContainsProperly_r(geos::konteks(), k.siap.get(), q.get()) != 1) return false;
+        if (!k.tepi) k.tepi = geos::tepi(k.g.get());
+        return geos::jarak(k.tepi.get(), q.get()) > jarak_lubang(tepi);
+    }
+
+    // Whether the ring r lies outside the outer ring, apart from it as holes must be.
+    static bool cincin_di_luar_kulit(Kulit& k, const Ring& r, double tepi) {
+        const geos::Geom q = geos::poligon(r);
+        if (geos::siap_berpotongan(k.siap.get(), q.get())) return false;
+        if (!k.tepi) k.tepi = geos::tepi(k.g.get());
+        return geos::jarak(k.tepi.get(), q.get()) > jarak_lubang(tepi);
+    }
+
+    // The bounds b of the outer ring with those of the other parts: the piece's own.
+    geos::Batas batas_semua(geos::Batas b) const {
+        for (const Pulau& p : pulau_)
+            b = {std::min(b.minx, p.batas.minx), std::min(b.miny, p.batas.miny), std::max(b.maxx, p.batas.maxx),
+                 std::max(b.maxy, p.batas.maxy)};
+        return b;
+    }
+
     // Whether the box e lies in the inside of the prepared outer ring, its edges too.
     static bool di_dalam(const GEOSPreparedGeometry* kulit, const geos::Batas& e) {
         try {
@@ -970,6 +1116,7 @@ private:
     std::unique_ptr<Kulit> kulit_;
     geos::Batas batas_{};
     std::vector<Lubang> lubang_;
+    std::vector<Pulau> pulau_;  // the other parts, in the piece's order
     std::vector<std::size_t> jendela_;  // holes not yet seen through every turn, in order
     std::size_t langkah_ = 0;
 };
@@ -1021,7 +1168,9 @@ bool selisih_tunda(LubangTunda& t, SelisihJauh& jauh, geos::Geom& g, std::option
         return false;
     }
     // Only a piece that the pocket reaches is taken up: a far one is given its turn.
-    if (!bg || lepas(*bg, bR) || !LubangTunda::satu_cincin(R) || !berjenis(g.get(), "Polygon")) return false;
+    if (!bg || lepas(*bg, bR) || !LubangTunda::satu_cincin(R) ||
+        !(berjenis(g.get(), "Polygon") || berjenis(g.get(), "MultiPolygon")))
+        return false;
     jauh.wujudkan(g);
     if (!t.mulai(g, tepi)) return false;
     // Taken up for a pocket inside its outer ring: a piece a pocket only reaches (a pocket
