@@ -637,12 +637,14 @@ class LubangTunda {
         std::size_t dilihat = 0;  // rebuilds seen
         std::size_t sejak = 0;    // the step since which it is only turned
     };
-    // A part of the piece besides the first (soil that pockets closed in): one ring, seen
-    // through every turn to come back from a rebuild as its next turn, as at step `sejak`.
+    // A part of the piece besides the first (soil that pockets closed in): a polygon whose
+    // rings were seen through every turn to come back from a rebuild as their next turns, as
+    // at step `sejak`.
     struct Pulau {
-        Ring cincin;
+        Ring cincin;  // its outer ring
         geos::Batas batas;
         std::size_t sejak = 0;
+        std::vector<Ring> dalam;  // its holes
     };
     // The outer ring as a polygon, prepared for containment (the prepared one released first).
     struct Kulit {
@@ -717,10 +719,10 @@ private:
             if (bagian.size() < 2) return false;
             utama = bagian[0];
             for (std::size_t k = 1; k < bagian.size(); ++k) {
-                if (!SelisihJauh::berputar_rapi(bagian[k])) return false;
+                if (!pulau_rapi(bagian[k], tepi)) return false;
                 Ring r = geos::cincin_luar(bagian[k]);
                 const geos::Batas b = batas_cincin(r);
-                pulau.push_back(Pulau{std::move(r), b, 0});
+                pulau.push_back(Pulau{std::move(r), b, 0, geos::cincin_dalam(bagian[k])});
             }
         }
         if (geos::kosong(utama) || !berjenis(utama, "Polygon")) return false;
@@ -757,9 +759,9 @@ private:
                 return false;
             const geos::Batas e = lebarkan(pulau[k].batas, dekat);
             for (const Lubang& l : lubang)
-                if (!lepas(e, l.batas) && !tepi_berjauhan(pulau[k].cincin, l.cincin, dekat)) return false;
+                if (!lepas(e, l.batas) && !jauh_dari_pulau(l.cincin, l.batas, pulau[k], dekat)) return false;
             for (std::size_t m = k + 1; m < pulau.size(); ++m)
-                if (!lepas(e, pulau[m].batas) && !berjauhan(pulau[k].cincin, pulau[m].cincin, dekat)) return false;
+                if (!lepas(e, pulau[m].batas) && !pulau_berjauhan(pulau[k], pulau[m], dekat)) return false;
         }
         luar_ = std::move(luar);
         luar_putar_ = 0;
@@ -891,11 +893,11 @@ private:
             if (kulit) return false;
             const std::vector<const GEOSGeometry*> bagian = geos::bagian(D.get());
             for (std::size_t k = 1; k < bagian.size(); ++k) {
-                if (!SelisihJauh::berputar_rapi(bagian[k])) return false;
+                if (!pulau_rapi(bagian[k], tepi_)) return false;
                 Ring r = geos::cincin_luar(bagian[k]);
                 const geos::Batas b = batas_cincin(r);
                 if (!cincin_di_kulit(siap, r, b, tepi_)) return false;
-                pulau_baru.push_back(Pulau{std::move(r), b, 0});
+                pulau_baru.push_back(Pulau{std::move(r), b, 0, geos::cincin_dalam(bagian[k])});
             }
         }
         std::optional<Lubang> lubang_baru;
@@ -922,7 +924,7 @@ private:
                 if (!berjauhan(r, sekarang(lubang_[j]), dekat)) return false;
             }
             for (const Pulau& p : pulau_)
-                if (!lepas(p.batas, ed) && !tepi_berjauhan(r, pulau_sekarang(p), dekat)) return false;
+                if (!lepas(p.batas, ed) && !jauh_dari_pulau(r, b, p, dekat)) return false;
             lubang_baru = Lubang{std::move(r), b};
         }
         // The parts closed in apart from every hole that stays, the new one, the other parts
@@ -930,18 +932,21 @@ private:
         if (!pulau_baru.empty()) {
             const double dekat = jarak_lubang(tepi_);
             for (std::size_t k = 0; k < pulau_baru.size(); ++k) {
-                const Ring& r = pulau_baru[k].cincin;
-                const geos::Batas e = lebarkan(pulau_baru[k].batas, dekat);
+                const Pulau& q = pulau_baru[k];
+                const geos::Batas e = lebarkan(q.batas, dekat);
                 for (std::size_t j = 0, a = 0; j < lubang_.size(); ++j) {
                     while (a < idx.size() && idx[a] < j) ++a;
                     if (a < idx.size() && idx[a] == j && !tetap[a]) continue;  // taken into the new hole
-                    if (!lepas(e, lubang_[j].batas) && !tepi_berjauhan(r, sekarang(lubang_[j]), dekat)) return false;
+                    if (!lepas(e, lubang_[j].batas) && !jauh_dari_pulau(lubang_[j].cincin, lubang_[j].batas, q, dekat))
+                        return false;
                 }
-                if (lubang_baru && !lepas(e, lubang_baru->batas) && !tepi_berjauhan(r, lubang_baru->cincin, dekat)) return false;
+                if (lubang_baru && !lepas(e, lubang_baru->batas) &&
+                    !jauh_dari_pulau(lubang_baru->cincin, lubang_baru->batas, q, dekat))
+                    return false;
                 for (const Pulau& p : pulau_)
-                    if (!lepas(e, p.batas) && !berjauhan(r, pulau_sekarang(p), dekat)) return false;
+                    if (!lepas(e, p.batas) && !pulau_berjauhan(q, p, dekat)) return false;
                 for (std::size_t m = k + 1; m < pulau_baru.size(); ++m)
-                    if (!lepas(e, pulau_baru[m].batas) && !berjauhan(r, pulau_baru[m].cincin, dekat)) return false;
+                    if (!lepas(e, pulau_baru[m].batas) && !pulau_berjauhan(q, pulau_baru[m], dekat)) return false;
             }
         }
 
@@ -986,6 +991,65 @@ private:
         return true;
     }
 
+    // Whether the polygon g is one whose rings each come back from the library's rebuild
+    // against a box clear of it as their next turns, in every turn: its rings, of at most 256
+    // vertices each, apart from each other (so that each is rebuilt alone), are seen turned
+    // together through as many turns as the longest has.
+    static bool pulau_rapi(const GEOSGeometry* g, double tepi) {
+        if (geos::kosong(g) || !berjenis(g, "Polygon")) return false;
+        std::vector<Ring> rs = geos::cincin_dalam(g);
+        rs.insert(rs.begin(), geos::cincin_luar(g));
+        std::size_t n = 0;
+        for (const Ring& r : rs) {
+            if (r.size() < 4 || r.size() - 1 > 256) return false;
+            n = std::max(n, r.size() - 1);
+        }
+        // A part seen before in some turn of its rings is not seen again: the parts of a
+        // layer come back, turned, every time the layer is taken up again.
+        std::string kunci;
+        for (const Ring& r : rs) {
+            std::size_t m = 0;
+            for (std::size_t j = 1; j + 1 < r.size(); ++j)
+                if (std::memcmp(&r[j], &r[m], sizeof(Titik)) < 0) m = j;
+            const Ring t = putar_cincin(r, m);
+            kunci.append(reinterpret_cast<const char*>(t.data()), t.size() * sizeof(Titik));
+            kunci.push_back('|');
+        }
+        thread_local std::set<std::string> dilihat;
+        kunci.append(reinterpret_cast<const char*>(&tepi), sizeof tepi);
+        if (dilihat.count(kunci)) return true;
+        if (!pulau_rapi_dari(g, rs, n, tepi)) return false;
+        if (dilihat.size() > 100000) dilihat.clear();
+        dilihat.insert(std::move(kunci));
+        return true;
+    }
+
+    static bool pulau_rapi_dari(const GEOSGeometry* g, const std::vector<Ring>& rs, std::size_t n, double tepi) {
+        try {
+            for (std::size_t a = 0; a < rs.size(); ++a)
+                for (std::size_t b = a + 1; b < rs.size(); ++b)
+                    if (!lepas(batas_cincin(rs[a]), batas_cincin(rs[b])) && !tepi_berjauhan(rs[a], rs[b], jarak_lubang(tepi)))
+                        return false;
+            auto putar_semua = [&](std::size_t k) {
+                std::vector<Ring> dalam;
+                for (std::size_t a = 1; a < rs.size(); ++a) dalam.push_back(putar_cincin(rs[a], k));
+                return geos::poligon_berlubang(putar_cincin(rs[0], k), dalam);
+            };
+            const geos::Batas b = geos::batas(g);
+            const double x = b.maxx + 1.0 + (b.maxx - b.minx), y = b.maxy + 1.0 + (b.maxy - b.miny);
+            const geos::Geom di_luar = geos::kotak(x, y, x + 1.0, y + 1.0);
+            if (wkb_dari(putar_semua(0).get()) != wkb_dari(g)) return false;
+            for (std::size_t k = 0; k < n; ++k) {
+                ++dikurangi;
+                const geos::Geom dibangun = geos::selisih(putar_semua(k).get(), di_luar.get());
+                if (wkb_dari(dibangun.get()) != wkb_dari(putar_semua(k + 1).get())) return false;
+            }
+        } catch (const kavreno::GeometryError&) {
+            return false;
+        }
+        return true;
+    }
+
     // The polygon of g, or the first part of a collection of polygons; none for anything else.
     static const GEOSGeometry* bagian_pertama(const GEOSGeometry* g) {
         if (geos::kosong(g)) return nullptr;
@@ -1012,6 +1076,24 @@ private:
     // part may lie inside a hole).
     static bool tepi_berjauhan(const Ring& a, const Ring& b, double d) {
         return geos::jarak(geos::garis(a).get(), geos::garis(b).get()) > d;
+    }
+
+    // Whether the ring r of bounds b lies farther than d from every ring of the part p (its
+    // outer ring and holes: a part may lie in a hole, or hold rings in its own).
+    static bool jauh_dari_pulau(const Ring& r, const geos::Batas& b, const Pulau& p, double d) {
+        const geos::Batas e = lebarkan(b, d);
+        if (!lepas(e, p.batas) && !tepi_berjauhan(r, p.cincin, d)) return false;
+        for (const Ring& h : p.dalam)
+            if (!lepas(e, batas_cincin(h)) && !tepi_berjauhan(r, h, d)) return false;
+        return true;
+    }
+
+    // Whether every ring of the part a lies farther than d from every ring of the part b.
+    static bool pulau_berjauhan(const Pulau& a, const Pulau& b, double d) {
+        if (!jauh_dari_pulau(a.cincin, a.batas, b, d)) return false;
+        for (const Ring& h : a.dalam)
+            if (!jauh_dari_pulau(h, batas_cincin(h), b, d)) return false;
+        return true;
     }
 
     // Whether two holes lie farther apart than d, by the library's distance.
@@ -1047,7 +1129,11 @@ public:
         } else {
             std::vector<geos::Geom> bagian;
             bagian.push_back(std::move(P));
-            for (const Pulau& p : pulau_) bagian.push_back(geos::poligon(pulau_sekarang(p)));
+            for (const Pulau& p : pulau_) {
+                std::vector<Ring> dalam_p;
+                for (const Ring& r : p.dalam) dalam_p.push_back(putar_cincin(r, langkah_ - p.sejak));
+                bagian.push_back(geos::poligon_berlubang(pulau_sekarang(p), dalam_p));
+            }
             g = banyak_poligon(std::move(bagian));
         }
         lupakan();
