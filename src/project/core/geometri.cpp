@@ -957,32 +957,40 @@ private:
             batas_ = batas_semua(batas_cincin(luar_));
         }
         ++langkah_;
-        std::vector<Lubang> lubang;
-        lubang.reserve(lubang_.size() + 1);
+        // The holes handed over that stay are seen once more; those the pocket reached give way
+        // to the new hole. Only the holes from the first that moves on are laid out again.
+        std::size_t awal = lubang_.size();
+        for (std::size_t a = 0; a < idx.size(); ++a)
+            if (!tetap[a]) awal = std::min(awal, idx[a]);
+        if (lubang_baru && asal) awal = std::min(awal, *asal);
+        for (std::size_t a = 0; a < idx.size(); ++a) {
+            Lubang& l = lubang_[idx[a]];
+            if (!tetap[a] || !di_jendela(l)) continue;
+            l.cincin = std::move(keluar[di[a]]);
+            // Seen through every turn of its ring: from here on it is only turned.
+            if (++l.dilihat >= l.cincin.size() - 1) l.sejak = langkah_;
+        }
+        std::vector<Lubang> ekor;
         bool ditaruh = false;
-        for (std::size_t j = 0, a = 0; j < lubang_.size(); ++j) {
-            const bool diserahkan = a < idx.size() && idx[a] == j;
-            if (diserahkan && !tetap[a]) {
+        for (std::size_t j = awal, a = 0; j < lubang_.size(); ++j) {
+            while (a < idx.size() && idx[a] < j) ++a;
+            if (a < idx.size() && idx[a] == j && !tetap[a]) {
                 if (lubang_baru && asal && *asal == j) {
-                    lubang.push_back(std::move(*lubang_baru));
+                    ekor.push_back(std::move(*lubang_baru));
                     ditaruh = true;
                 }
-                ++a;
                 continue;
             }
-            Lubang& l = lubang_[j];
-            if (diserahkan && di_jendela(l)) {
-                l.cincin = std::move(keluar[di[a]]);
-                // Seen through every turn of its ring: from here on it is only turned.
-                if (++l.dilihat >= l.cincin.size() - 1) l.sejak = langkah_;
-            }
-            if (diserahkan) ++a;
-            lubang.push_back(std::move(l));
+            ekor.push_back(std::move(lubang_[j]));
         }
-        if (lubang_baru && !ditaruh) lubang.push_back(std::move(*lubang_baru));
-        lubang_ = std::move(lubang);
-        jendela_.clear();
-        for (std::size_t j = 0; j < lubang_.size(); ++j)
+        if (lubang_baru && !ditaruh) ekor.push_back(std::move(*lubang_baru));
+        lubang_.resize(awal);
+        for (Lubang& l : ekor) lubang_.push_back(std::move(l));
+        std::size_t w = 0;
+        for (const std::size_t j : jendela_)
+            if (j < awal && di_jendela(lubang_[j])) jendela_[w++] = j;
+        jendela_.resize(w);
+        for (std::size_t j = awal; j < lubang_.size(); ++j)
             if (di_jendela(lubang_[j])) jendela_.push_back(j);
         if (!pulau_baru.empty()) {
             for (Pulau& p : pulau_baru) p.sejak = langkah_;
