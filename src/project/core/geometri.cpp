@@ -880,6 +880,11 @@ private:
             kulit = std::make_unique<Kulit>();
             kulit->g = geos::poligon(luar);
             kulit->siap = geos::siapkan(kulit->g.get());
+            // A hole handed over that stays may lie near the pocket, and so near the new ring:
+            // it must lie apart from it as every held hole does (the library would give a hole
+            // that touches the outer ring before the others).
+            for (std::size_t a = 0; a < idx.size(); ++a)
+                if (tetap[a] && !cincin_di_kulit(*kulit, masuk[a], batas_cincin(masuk[a]), tepi_)) return false;
         } else if (asal && !baru) {
             return false;  // the edges of a hole reached must be in a new hole
         }
