@@ -368,6 +368,21 @@ Json tanah_dekat(long n) {
     return dua_antarmuka(std::move(r1), std::move(r2));
 }
 
+// The same, the second ground lying within 1e-7 m of the first with a noise of its own (each
+// vertex moved by up to 1e-7 m up or down at random): their differences fall back to the
+// geometry library's snapping noder.
+Json tanah_dekat_acak(long n) {
+    Json r1 = profil(n, 0.0, 200.0, 30.0, 10.05, 0.4, 71), r2 = Json::array();
+    std::mt19937_64 acak(5);
+    for (const Json& t : r1)
+        r2.push_back(titik(t[0].get<double>(), t[1].get<double>() + 2e-7 * (static_cast<double>(acak() >> 11) * 0x1.0p-53) - 1e-7));
+    for (Json* r : {&r1, &r2}) {
+        r->push_back(titik(200.0, PUNCAK_KOTAK - 0.5));
+        r->push_back(titik(0.0, PUNCAK_KOTAK - 0.5));
+    }
+    return dua_antarmuka(std::move(r1), std::move(r2));
+}
+
 // n soil pockets placed at random in the base box (octagons of 5 cm to 1.2 m across, their
 // corners jittered, to the millimetre), overlapping and nested, the three soils in turn.
 Json saku_acak(long n) {
@@ -599,6 +614,9 @@ BENCHMARK(BM_SurveiDxf)->Arg(2500)->Arg(5000)->Arg(10000)->Arg(20000)->Apply(sek
 // Two surveyed grounds of n vertices each, 1e-7 m apart (9,600 are 790 KB): opened and checked.
 void BM_TanahDekat(benchmark::State& state) { proses(state, tanah_dekat, "check\n", true); }
 BENCHMARK(BM_TanahDekat)->Arg(2400)->Arg(4800)->Arg(9600)->Apply(sekali);
+// The same with the second ground's own noise (9,600 vertices each are 398 KB as written here).
+void BM_TanahDekatAcak(benchmark::State& state) { proses(state, tanah_dekat_acak, "check\n", true); }
+BENCHMARK(BM_TanahDekatAcak)->Arg(2400)->Arg(4800)->Arg(9600)->Apply(sekali);
 
 // n soil pockets placed at random in the base box: opened, checked, run and saved.
 void BM_SakuAcak(benchmark::State& state) { proses(state, saku_acak, "check\nrun\nsave DIR/q.kvrno\n"); }

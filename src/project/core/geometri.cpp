@@ -607,6 +607,17 @@ bool lepas(const geos::Batas& a, const geos::Batas& b) {
 
 geos::Batas lebarkan(const geos::Batas& b, double d) { return {b.minx - d, b.miny - d, b.maxx + d, b.maxy + d}; }
 
+// The collection of polygons of the parts, in their order.
+geos::Geom banyak_poligon(std::vector<geos::Geom> bagian) {
+    std::vector<GEOSGeometry*> mentah;
+    mentah.reserve(bagian.size());
+    for (geos::Geom& g : bagian) mentah.push_back(g.release());
+    // The collection owns the members from here, also when it cannot be made.
+    return geos::periksa(GEOSGeom_createCollection_r(geos::konteks(), GEOS_MULTIPOLYGON, mentah.data(),
+                                                     static_cast<unsigned int>(mentah.size())),
+                         "collection");
+}
+
 // The library's difference of a polygon with a pocket gives back every ring the pocket does
 // not reach rebuilt, each starting one vertex on, and a pocket inside the outer ring, clear
 // of every hole, as one more hole after them. A base box with thousands of pockets in one
@@ -626,10 +637,20 @@ class LubangTunda {
         std::size_t dilihat = 0;  // rebuilds seen
         std::size_t sejak = 0;    // the step since which it is only turned
     };
+    // A part of the piece besides the first (soil that pockets closed in): a polygon whose
+    // rings were seen through every turn to come back from a rebuild as their next turns, as
+    // at step `sejak`.
+    struct Pulau {
+        Ring cincin;  // its outer ring
+        geos::Batas batas;
+        std::size_t sejak = 0;
+        std::vector<Ring> dalam;  // its holes
+    };
     // The outer ring as a polygon, prepared for containment (the prepared one released first).
     struct Kulit {
         geos::Geom g;
         geos::Siap siap;
+        geos::Geom tepi;  // its ring as a line, made when first asked
     };
 
 public:
@@ -637,30 +658,27 @@ public:
     const geos::Batas& batas() const { return batas_; }
     std::size_t jumlah_lubang() const { return lubang_.size(); }
 
-    // Where the pocket R of bounds bR can be taken out of the piece being held: R one ring,
-    // and the holes whose bounds its bounds widened by the margin meet the last ones (as when
-    // a pocket touches the one before it). The first of those holes, or the number of holes
-    // when R is clear of every hole; none when R does not keep to this.
-    std::optional<std::size_t> muat(const GEOSGeometry* R, const geos::Batas& bR) const {
+    // The holes whose bounds meet the bounds bR of the pocket R widened by the margin, in the
+    // piece's order: the only holes that come nearer to the pocket than the margin. None when
+    // R is not one ring.
+    std::optional<std::vector<std::size_t>> muat(const GEOSGeometry* R, const geos::Batas& bR) const {
         if (!aktif_ || !satu_cincin(R)) return std::nullopt;
         const geos::Batas e = lebarkan(bR, tepi_);
-        std::size_t pertama = lubang_.size(), kena = 0;
-        for (std::size_t j = 0; j < lubang_.size(); ++j) {
-            if (lepas(lubang_[j].batas, e)) continue;
-            pertama = std::min(pertama, j);
-            ++kena;
-        }
-        if (kena != lubang_.size() - pertama) return std::nullopt;
-        return pertama;
+        for (const Pulau& p : pulau_)
+            if (!lepas(p.batas, e)) return std::nullopt;  // the pocket comes near another part
+        std::vector<std::size_t> kena;
+        for (std::size_t j = 0; j < lubang_.size(); ++j)
+            if (!lepas(lubang_[j].batas, e)) kena.push_back(j);
+        return kena;
     }
 
     // Whether the bounds bR, widened by the margin, lie inside the outer ring.
     bool di_kulit(const geos::Batas& bR) const { return aktif_ && di_dalam(kulit_->siap.get(), lebarkan(bR, tepi_)); }
 
-    // The outer ring with the holes from j0 on, as the held piece has them now.
-    geos::Geom sekitar(std::size_t j0) const {
+    // The outer ring with the holes kena, as the held piece has them now.
+    geos::Geom sekitar(const std::vector<std::size_t>& kena) const {
         std::vector<Ring> dalam;
-        for (std::size_t j = j0; j < lubang_.size(); ++j) dalam.push_back(sekarang(lubang_[j]));
+        for (const std::size_t j : kena) dalam.push_back(sekarang(lubang_[j]));
         return geos::poligon_berlubang(luar_sekarang(), dalam);
     }
 
@@ -678,12 +696,12 @@ public:
     }
 
     // Takes the pocket R out of the piece being held: a new hole when R fits (dalam, the
-    // holes from j0 on taken with it), else a pocket clear of its bounds. False, and nothing
-    // changed, when the library's answer does not follow the rule or the library refuses
-    // the rings.
-    bool langkah(const GEOSGeometry* R, bool dalam, std::size_t j0) {
+    // holes kena that it comes near taken with it), else a pocket clear of its bounds. False,
+    // and nothing changed, when the library's answer does not follow the rule or the library
+    // refuses the rings.
+    bool langkah(const GEOSGeometry* R, bool dalam, const std::vector<std::size_t>& kena) {
         try {
-            return langkah_dari(R, dalam, j0);
+            return langkah_dari(R, dalam, kena);
         } catch (const kavreno::GeometryError&) {
             return false;  // the whole piece is overlaid, and answers for itself
         }
@@ -691,9 +709,25 @@ public:
 
 private:
     bool mulai_dari(const geos::Geom& g, double tepi) {
-        if (geos::kosong(g.get()) || !berjenis(g.get(), "Polygon")) return false;
-        Ring luar = geos::cincin_luar(g.get());
-        std::vector<Ring> dalam = geos::cincin_dalam(g.get());
+        if (geos::kosong(g.get())) return false;
+        // A piece of several parts is held by its first; the others must be single rings seen
+        // through every turn.
+        const GEOSGeometry* utama = g.get();
+        std::vector<Pulau> pulau;
+        if (berjenis(g.get(), "MultiPolygon")) {
+            const std::vector<const GEOSGeometry*> bagian = geos::bagian(g.get());
+            if (bagian.size() < 2) return false;
+            utama = bagian[0];
+            for (std::size_t k = 1; k < bagian.size(); ++k) {
+                if (!pulau_rapi(bagian[k], tepi)) return false;
+                Ring r = geos::cincin_luar(bagian[k]);
+                const geos::Batas b = batas_cincin(r);
+                pulau.push_back(Pulau{std::move(r), b, 0, geos::cincin_dalam(bagian[k])});
+            }
+        }
+        if (geos::kosong(utama) || !berjenis(utama, "Polygon")) return false;
+        Ring luar = geos::cincin_luar(utama);
+        std::vector<Ring> dalam = geos::cincin_dalam(utama);
         auto kulit = std::make_unique<Kulit>();
         kulit->g = geos::poligon(luar);
         kulit->siap = geos::siapkan(kulit->g.get());
@@ -702,7 +736,7 @@ private:
         for (Ring& r : dalam) {
             if (r.size() < 4) return false;
             const geos::Batas b = batas_cincin(r);
-            if (!di_dalam(kulit->siap.get(), lebarkan(b, tepi))) return false;
+            if (!cincin_di_kulit(*kulit, r, b, tepi)) return false;
             lubang.push_back(Lubang{std::move(r), b});
         }
         // Apart from each other: swept in the order of their left edges.
@@ -710,16 +744,31 @@ private:
         for (std::size_t j = 0; j < urut.size(); ++j) urut[j] = j;
         std::sort(urut.begin(), urut.end(),
                   [&](std::size_t a, std::size_t b) { return lubang[a].batas.minx < lubang[b].batas.minx; });
+        const double dekat = jarak_lubang(tepi);
         for (std::size_t a = 0; a < urut.size(); ++a) {
-            const geos::Batas e = lebarkan(lubang[urut[a]].batas, tepi);
+            const geos::Batas e = lebarkan(lubang[urut[a]].batas, dekat);
             for (std::size_t b = a + 1; b < urut.size() && !(e.maxx < lubang[urut[b]].batas.minx); ++b)
-                if (!lepas(e, lubang[urut[b]].batas)) return false;
+                if (!lepas(e, lubang[urut[b]].batas) && !berjauhan(lubang[urut[a]].cincin, lubang[urut[b]].cincin, dekat))
+                    return false;
+        }
+        // The other parts inside the outer ring, by the margin, and apart from every hole and
+        // from each other.
+        for (std::size_t k = 0; k < pulau.size(); ++k) {
+            if (!cincin_di_kulit(*kulit, pulau[k].cincin, pulau[k].batas, tepi) &&
+                !cincin_di_luar_kulit(*kulit, pulau[k].cincin, tepi))
+                return false;
+            const geos::Batas e = lebarkan(pulau[k].batas, dekat);
+            for (const Lubang& l : lubang)
+                if (!lepas(e, l.batas) && !jauh_dari_pulau(l.cincin, l.batas, pulau[k], dekat)) return false;
+            for (std::size_t m = k + 1; m < pulau.size(); ++m)
+                if (!lepas(e, pulau[m].batas) && !pulau_berjauhan(pulau[k], pulau[m], dekat)) return false;
         }
         luar_ = std::move(luar);
         luar_putar_ = 0;
         kulit_ = std::move(kulit);
-        batas_ = geos::batas(g.get());
         lubang_ = std::move(lubang);
+        pulau_ = std::move(pulau);
+        batas_ = batas_semua(geos::batas(utama));
         jendela_.clear();
         for (std::size_t j = 0; j < lubang_.size(); ++j) jendela_.push_back(j);
         langkah_ = 0;
@@ -729,18 +778,15 @@ private:
         return true;
     }
 
-    bool langkah_dari(const GEOSGeometry* R, bool dalam, std::size_t j0) {
-        if (!dalam && j0 != lubang_.size()) return false;
-        // The holes before j0 not yet seen through every turn, then every hole from j0 on:
-        // the library meets the pocket with these last, as in the whole piece.
+    bool langkah_dari(const GEOSGeometry* R, bool dalam, const std::vector<std::size_t>& kena) {
+        if (!dalam && !kena.empty()) return false;
+        // The holes the pocket comes near and those not yet seen through every turn, in the
+        // piece's order: the library meets the pocket with these as in the whole piece.
+        std::vector<std::size_t> idx;
+        std::set_union(jendela_.begin(), jendela_.end(), kena.begin(), kena.end(), std::back_inserter(idx));
         std::vector<Ring> masuk;
-        std::size_t lama = 0;
-        for (const std::size_t j : jendela_)
-            if (j < j0) {
-                masuk.push_back(lubang_[j].cincin);
-                ++lama;
-            }
-        for (std::size_t j = j0; j < lubang_.size(); ++j) masuk.push_back(sekarang(lubang_[j]));
+        masuk.reserve(idx.size());
+        for (const std::size_t j : idx) masuk.push_back(sekarang(lubang_[j]));
         ++dikurangi;
         dilubangi += masuk.size();
         // A pocket that keeps clear of the outer ring leaves it as it leaves an untouched hole:
@@ -761,12 +807,13 @@ private:
                 bingkai = Ring{{e.minx, e.miny}, {e.minx, e.maxy}, {e.maxx, e.maxy}, {e.maxx, e.miny}, {e.minx, e.miny}};
         }
         geos::Geom D;
+        const GEOSGeometry* D0 = nullptr;  // the part of D made from the outer ring
         Ring luar;
         if (bingkai) {
             dilingkari += bingkai->size();
             D = geos::selisih(geos::poligon_berlubang(*bingkai, masuk).get(), R);
-            if (geos::kosong(D.get()) || !berjenis(D.get(), "Polygon") ||
-                !sama_bit(geos::cincin_luar(D.get()), putar_cincin(*bingkai, 1)))
+            D0 = bagian_pertama(D.get());
+            if (!D0 || !sama_bit(geos::cincin_luar(D0), putar_cincin(*bingkai, 1)))
                 bingkai.reset();  // the whole outer ring goes in, as without the box
         }
         if (bingkai) {
@@ -776,61 +823,295 @@ private:
             luar_putar_ = 0;
             dilingkari += luar_.size();
             D = geos::selisih(geos::poligon_berlubang(luar_, masuk).get(), R);
-            if (geos::kosong(D.get()) || !berjenis(D.get(), "Polygon")) return false;
-            luar = geos::cincin_luar(D.get());
+            D0 = bagian_pertama(D.get());
+            if (!D0) return false;
+            luar = geos::cincin_luar(D0);
         }
-        std::vector<Ring> keluar = geos::cincin_dalam(D.get());
-        if (keluar.size() < lama || (!dalam && keluar.size() != lama)) return false;
-        for (std::size_t j = 0; j < lama; ++j)
-            if (!sama_bit(keluar[j], putar_cincin(masuk[j], 1))) return false;
+        std::vector<Ring> keluar = geos::cincin_dalam(D0);
+        // The library gives the holes back in the order of the rings their first edges come
+        // from: a hole the pocket does not reach as its own next turn, in its place, and the
+        // pocket with what it joins as one hole in the place of the first hole it takes an
+        // edge from (after every hole when it takes none). Each hole handed over is found
+        // back as its next turn, or is one the pocket reaches (tetap 0); at most one hole is
+        // new, at baru.
+        std::vector<char> tetap(idx.size(), 0);
+        std::vector<std::size_t> di(idx.size(), 0);  // where a hole that stays comes back
+        std::optional<std::size_t> baru;
+        std::size_t q = 0;
+        for (std::size_t a = 0; a < idx.size(); ++a) {
+            const Ring r = putar_cincin(masuk[a], 1);
+            if (q < keluar.size() && sama_bit(keluar[q], r)) {
+                tetap[a] = 1;
+                di[a] = q++;
+            } else if (!baru && q + 1 < keluar.size() && sama_bit(keluar[q + 1], r)) {
+                baru = q;
+                tetap[a] = 1;
+                di[a] = q + 1;
+                q += 2;
+            } else if (!std::binary_search(kena.begin(), kena.end(), idx[a])) {
+                return false;  // a hole the pocket does not come near must come back turned
+            }
+        }
+        if (q < keluar.size()) {
+            if (baru || q + 1 != keluar.size()) return false;
+            baru = q;
+        }
+        // The first ring of the new hole: the first hole reached with a vertex outside the
+        // pocket (an edge of it stays); a hole inside the pocket gives none, and a hole that
+        // is neither is not settled here.
+        std::optional<std::size_t> asal;
+        {
+            const geos::Siap sR = geos::siapkan(R);
+            for (std::size_t a = 0; a < idx.size() && !asal; ++a) {
+                if (tetap[a]) continue;
+                if (titik_di_luar(sR.get(), masuk[a])) {
+                    asal = idx[a];
+                } else if (GEOSPreparedContainsProperly_r(geos::konteks(), sR.get(), geos::poligon(masuk[a]).get()) != 1) {
+                    return false;
+                }
+            }
+        }
         // A pocket that reaches the outer ring changes it. The holes the pocket did not reach
         // lie apart from it by more than the margin, so inside the new ring as inside the old.
         std::unique_ptr<Kulit> kulit;
         if (luar.size() < 4) return false;
         if (!bingkai && !sama_bit(luar, putar_cincin(luar_, 1))) {
+            if (baru) return false;  // a new hole beside a changed outer ring is not settled here
             kulit = std::make_unique<Kulit>();
             kulit->g = geos::poligon(luar);
             kulit->siap = geos::siapkan(kulit->g.get());
+            // A hole handed over that stays may lie near the pocket, and so near the new ring:
+            // it must lie apart from it as every held hole does (the library would give a hole
+            // that touches the outer ring before the others).
+            for (std::size_t a = 0; a < idx.size(); ++a)
+                if (tetap[a] && !cincin_di_kulit(*kulit, masuk[a], batas_cincin(masuk[a]), tepi_)) return false;
+        } else if (asal && !baru) {
+            return false;  // the edges of a hole reached must be in a new hole
         }
-        const GEOSPreparedGeometry* siap = (kulit ? kulit : kulit_)->siap.get();
-        // The holes the pocket made or joined: each inside the outer ring and apart from the
-        // others by more than the margin, as every held hole is.
-        std::vector<Lubang> baru;
-        for (std::size_t j = lama; j < keluar.size(); ++j) {
-            if (keluar[j].size() < 4) return false;
-            const geos::Batas b = batas_cincin(keluar[j]);
-            const geos::Batas e = lebarkan(b, tepi_);
-            if (!di_dalam(siap, e)) return false;
-            for (const Lubang& l : baru)
-                if (!lepas(l.batas, e)) return false;
-            baru.push_back(Lubang{std::move(keluar[j]), b});
+        Kulit& siap = kulit ? *kulit : *kulit_;
+        // Soil the pocket closed in with the holes it joined: the library gives it as parts
+        // after the first, before the parts it had, each from the edges of a hole or the
+        // pocket. Taken where the outer ring stays, each part one ring seen through every
+        // turn, inside the outer ring and apart from every other ring.
+        std::vector<Pulau> pulau_baru;
+        if (D0 != D.get()) {
+            if (kulit) return false;
+            const std::vector<const GEOSGeometry*> bagian = geos::bagian(D.get());
+            for (std::size_t k = 1; k < bagian.size(); ++k) {
+                if (!pulau_rapi(bagian[k], tepi_)) return false;
+                Ring r = geos::cincin_luar(bagian[k]);
+                const geos::Batas b = batas_cincin(r);
+                if (!cincin_di_kulit(siap, r, b, tepi_)) return false;
+                pulau_baru.push_back(Pulau{std::move(r), b, 0, geos::cincin_dalam(bagian[k])});
+            }
+        }
+        std::optional<Lubang> lubang_baru;
+        if (baru) {
+            // In its place: after the holes that stay and come before its first ring.
+            std::size_t sebelum = 0;
+            for (std::size_t a = 0; a < idx.size(); ++a)
+                if (tetap[a] && (!asal || idx[a] < *asal)) ++sebelum;
+            if (sebelum != *baru) return false;
+            // Inside the outer ring and apart from every other hole by more than the margin,
+            // as every held hole is.
+            Ring& r = keluar[*baru];
+            if (r.size() < 4) return false;
+            const geos::Batas b = batas_cincin(r);
+            if (!cincin_di_kulit(siap, r, b, tepi_)) return false;
+            const double dekat = jarak_lubang(tepi_);
+            const geos::Batas ed = lebarkan(b, dekat);
+            for (std::size_t j = 0; j < lubang_.size(); ++j) {
+                if (lepas(lubang_[j].batas, ed)) continue;
+                if (std::binary_search(idx.begin(), idx.end(), j)) {
+                    const std::size_t a = static_cast<std::size_t>(std::lower_bound(idx.begin(), idx.end(), j) - idx.begin());
+                    if (!tetap[a]) continue;  // taken into the new hole
+                }
+                if (!berjauhan(r, sekarang(lubang_[j]), dekat)) return false;
+            }
+            for (const Pulau& p : pulau_)
+                if (!lepas(p.batas, ed) && !jauh_dari_pulau(r, b, p, dekat)) return false;
+            lubang_baru = Lubang{std::move(r), b};
+        }
+        // The parts closed in apart from every hole that stays, the new one, the other parts
+        // and each other.
+        if (!pulau_baru.empty()) {
+            const double dekat = jarak_lubang(tepi_);
+            for (std::size_t k = 0; k < pulau_baru.size(); ++k) {
+                const Pulau& q = pulau_baru[k];
+                const geos::Batas e = lebarkan(q.batas, dekat);
+                for (std::size_t j = 0, a = 0; j < lubang_.size(); ++j) {
+                    while (a < idx.size() && idx[a] < j) ++a;
+                    if (a < idx.size() && idx[a] == j && !tetap[a]) continue;  // taken into the new hole
+                    if (!lepas(e, lubang_[j].batas) && !jauh_dari_pulau(lubang_[j].cincin, lubang_[j].batas, q, dekat))
+                        return false;
+                }
+                if (lubang_baru && !lepas(e, lubang_baru->batas) &&
+                    !jauh_dari_pulau(lubang_baru->cincin, lubang_baru->batas, q, dekat))
+                    return false;
+                for (const Pulau& p : pulau_)
+                    if (!lepas(e, p.batas) && !pulau_berjauhan(q, p, dekat)) return false;
+                for (std::size_t m = k + 1; m < pulau_baru.size(); ++m)
+                    if (!lepas(e, pulau_baru[m].batas) && !pulau_berjauhan(q, pulau_baru[m], dekat)) return false;
+            }
         }
 
         luar_ = std::move(luar);
         if (bingkai) ++luar_putar_;
         if (kulit) {
             kulit_ = std::move(kulit);
-            batas_ = batas_cincin(luar_);
+            batas_ = batas_semua(batas_cincin(luar_));
         }
         ++langkah_;
-        std::vector<std::size_t> sisa;
-        for (std::size_t j = 0, w = 0; j < jendela_.size() && w < lama; ++j) {
-            if (jendela_[j] >= j0) continue;
-            Lubang& l = lubang_[jendela_[j]];
-            l.cincin = std::move(keluar[w++]);
+        // The holes handed over that stay are seen once more; those the pocket reached give way
+        // to the new hole. Only the holes from the first that moves on are laid out again.
+        std::size_t awal = lubang_.size();
+        for (std::size_t a = 0; a < idx.size(); ++a)
+            if (!tetap[a]) awal = std::min(awal, idx[a]);
+        if (lubang_baru && asal) awal = std::min(awal, *asal);
+        for (std::size_t a = 0; a < idx.size(); ++a) {
+            Lubang& l = lubang_[idx[a]];
+            if (!tetap[a] || !di_jendela(l)) continue;
+            l.cincin = std::move(keluar[di[a]]);
             // Seen through every turn of its ring: from here on it is only turned.
-            if (++l.dilihat >= l.cincin.size() - 1)
-                l.sejak = langkah_;
-            else
-                sisa.push_back(jendela_[j]);
+            if (++l.dilihat >= l.cincin.size() - 1) l.sejak = langkah_;
         }
-        lubang_.resize(j0);
-        for (Lubang& l : baru) {
-            sisa.push_back(lubang_.size());
-            lubang_.push_back(std::move(l));
+        std::vector<Lubang> ekor;
+        bool ditaruh = false;
+        for (std::size_t j = awal, a = 0; j < lubang_.size(); ++j) {
+            while (a < idx.size() && idx[a] < j) ++a;
+            if (a < idx.size() && idx[a] == j && !tetap[a]) {
+                if (lubang_baru && asal && *asal == j) {
+                    ekor.push_back(std::move(*lubang_baru));
+                    ditaruh = true;
+                }
+                continue;
+            }
+            ekor.push_back(std::move(lubang_[j]));
         }
-        jendela_ = std::move(sisa);
+        if (lubang_baru && !ditaruh) ekor.push_back(std::move(*lubang_baru));
+        lubang_.resize(awal);
+        for (Lubang& l : ekor) lubang_.push_back(std::move(l));
+        std::size_t w = 0;
+        for (const std::size_t j : jendela_)
+            if (j < awal && di_jendela(lubang_[j])) jendela_[w++] = j;
+        jendela_.resize(w);
+        for (std::size_t j = awal; j < lubang_.size(); ++j)
+            if (di_jendela(lubang_[j])) jendela_.push_back(j);
+        if (!pulau_baru.empty()) {
+            for (Pulau& p : pulau_baru) p.sejak = langkah_;
+            pulau_.insert(pulau_.begin(), std::make_move_iterator(pulau_baru.begin()), std::make_move_iterator(pulau_baru.end()));
+        }
         return true;
+    }
+
+    // Whether the polygon g is one whose rings each come back from the library's rebuild
+    // against a box clear of it as their next turns, in every turn: its rings, of at most 256
+    // vertices each, apart from each other (so that each is rebuilt alone), are seen turned
+    // together through as many turns as the longest has.
+    static bool pulau_rapi(const GEOSGeometry* g, double tepi) {
+        if (geos::kosong(g) || !berjenis(g, "Polygon")) return false;
+        std::vector<Ring> rs = geos::cincin_dalam(g);
+        rs.insert(rs.begin(), geos::cincin_luar(g));
+        std::size_t n = 0;
+        for (const Ring& r : rs) {
+            if (r.size() < 4 || r.size() - 1 > 256) return false;
+            n = std::max(n, r.size() - 1);
+        }
+        // A part seen before in some turn of its rings is not seen again: the parts of a
+        // layer come back, turned, every time the layer is taken up again.
+        std::string kunci;
+        for (const Ring& r : rs) {
+            std::size_t m = 0;
+            for (std::size_t j = 1; j + 1 < r.size(); ++j)
+                if (std::memcmp(&r[j], &r[m], sizeof(Titik)) < 0) m = j;
+            const Ring t = putar_cincin(r, m);
+            kunci.append(reinterpret_cast<const char*>(t.data()), t.size() * sizeof(Titik));
+            kunci.push_back('|');
+        }
+        thread_local std::set<std::string> dilihat;
+        kunci.append(reinterpret_cast<const char*>(&tepi), sizeof tepi);
+        if (dilihat.count(kunci)) return true;
+        if (!pulau_rapi_dari(g, rs, n, tepi)) return false;
+        if (dilihat.size() > 100000) dilihat.clear();
+        dilihat.insert(std::move(kunci));
+        return true;
+    }
+
+    static bool pulau_rapi_dari(const GEOSGeometry* g, const std::vector<Ring>& rs, std::size_t n, double tepi) {
+        try {
+            for (std::size_t a = 0; a < rs.size(); ++a)
+                for (std::size_t b = a + 1; b < rs.size(); ++b)
+                    if (!lepas(batas_cincin(rs[a]), batas_cincin(rs[b])) && !tepi_berjauhan(rs[a], rs[b], jarak_lubang(tepi)))
+                        return false;
+            auto putar_semua = [&](std::size_t k) {
+                std::vector<Ring> dalam;
+                for (std::size_t a = 1; a < rs.size(); ++a) dalam.push_back(putar_cincin(rs[a], k));
+                return geos::poligon_berlubang(putar_cincin(rs[0], k), dalam);
+            };
+            const geos::Batas b = geos::batas(g);
+            const double x = b.maxx + 1.0 + (b.maxx - b.minx), y = b.maxy + 1.0 + (b.maxy - b.miny);
+            const geos::Geom di_luar = geos::kotak(x, y, x + 1.0, y + 1.0);
+            if (wkb_dari(putar_semua(0).get()) != wkb_dari(g)) return false;
+            for (std::size_t k = 0; k < n; ++k) {
+                ++dikurangi;
+                const geos::Geom dibangun = geos::selisih(putar_semua(k).get(), di_luar.get());
+                if (wkb_dari(dibangun.get()) != wkb_dari(putar_semua(k + 1).get())) return false;
+            }
+        } catch (const kavreno::GeometryError&) {
+            return false;
+        }
+        return true;
+    }
+
+    // The polygon of g, or the first part of a collection of polygons; none for anything else.
+    static const GEOSGeometry* bagian_pertama(const GEOSGeometry* g) {
+        if (geos::kosong(g)) return nullptr;
+        if (berjenis(g, "Polygon")) return g;
+        if (!berjenis(g, "MultiPolygon")) return nullptr;
+        const std::vector<const GEOSGeometry*> bagian = geos::bagian(g);
+        if (bagian.size() < 2 || geos::kosong(bagian[0]) || !berjenis(bagian[0], "Polygon")) return nullptr;
+        return bagian[0];
+    }
+
+    // Whether a vertex of the ring lies outside the prepared pocket, off its boundary too.
+    static bool titik_di_luar(const GEOSPreparedGeometry* R, const Ring& r) {
+        for (const Titik& t : r)
+            if (!geos::siap_berpotongan(R, geos::titik(t.x, t.y).get())) return true;
+        return false;
+    }
+
+    // How far apart two holes must lie: far enough above the rounding of the library's
+    // distance that holes found this far apart share no point, and so no node of an overlay
+    // (a million times below the margin, which keeps the pockets clear of the rings left out).
+    static double jarak_lubang(double tepi) { return tepi * 1e-6; }
+
+    // Whether two rings lie farther apart than d, by the library's distance of the lines (a
+    // part may lie inside a hole).
+    static bool tepi_berjauhan(const Ring& a, const Ring& b, double d) {
+        return geos::jarak(geos::garis(a).get(), geos::garis(b).get()) > d;
+    }
+
+    // Whether the ring r of bounds b lies farther than d from every ring of the part p (its
+    // outer ring and holes: a part may lie in a hole, or hold rings in its own).
+    static bool jauh_dari_pulau(const Ring& r, const geos::Batas& b, const Pulau& p, double d) {
+        const geos::Batas e = lebarkan(b, d);
+        if (!lepas(e, p.batas) && !tepi_berjauhan(r, p.cincin, d)) return false;
+        for (const Ring& h : p.dalam)
+            if (!lepas(e, batas_cincin(h)) && !tepi_berjauhan(r, h, d)) return false;
+        return true;
+    }
+
+    // Whether every ring of the part a lies farther than d from every ring of the part b.
+    static bool pulau_berjauhan(const Pulau& a, const Pulau& b, double d) {
+        if (!jauh_dari_pulau(a.cincin, a.batas, b, d)) return false;
+        for (const Ring& h : a.dalam)
+            if (!jauh_dari_pulau(h, batas_cincin(h), b, d)) return false;
+        return true;
+    }
+
+    // Whether two holes lie farther apart than d, by the library's distance.
+    static bool berjauhan(const Ring& a, const Ring& b, double d) {
+        return geos::jarak(geos::poligon(a).get(), geos::poligon(b).get()) > d;
     }
 
     // A hole's ring as the piece has it now.
@@ -838,6 +1119,9 @@ private:
         return di_jendela(l) ? l.cincin : putar_cincin(l.cincin, langkah_ - l.sejak);
     }
     static bool di_jendela(const Lubang& l) { return l.dilihat < l.cincin.size() - 1; }
+
+    // A part's ring as the piece has it now.
+    Ring pulau_sekarang(const Pulau& p) const { return putar_cincin(p.cincin, langkah_ - p.sejak); }
 
     // The outer ring as the piece has it now.
     Ring luar_sekarang() const {
@@ -852,7 +1136,19 @@ public:
         std::vector<Ring> dalam;
         dalam.reserve(lubang_.size());
         for (const Lubang& l : lubang_) dalam.push_back(sekarang(l));
-        g = geos::poligon_berlubang(luar_sekarang(), dalam);
+        geos::Geom P = geos::poligon_berlubang(luar_sekarang(), dalam);
+        if (pulau_.empty()) {
+            g = std::move(P);
+        } else {
+            std::vector<geos::Geom> bagian;
+            bagian.push_back(std::move(P));
+            for (const Pulau& p : pulau_) {
+                std::vector<Ring> dalam_p;
+                for (const Ring& r : p.dalam) dalam_p.push_back(putar_cincin(r, langkah_ - p.sejak));
+                bagian.push_back(geos::poligon_berlubang(pulau_sekarang(p), dalam_p));
+            }
+            g = banyak_poligon(std::move(bagian));
+        }
         lupakan();
     }
 
@@ -864,6 +1160,7 @@ public:
         luar_.clear();
         luar_putar_ = 0;
         lubang_.clear();
+        pulau_.clear();
         jendela_.clear();
         langkah_ = 0;
     }
@@ -874,6 +1171,32 @@ public:
     }
 
 private:
+    // Whether the ring r of bounds b lies inside the outer ring: its bounds widened by the
+    // margin inside it, or else the ring itself inside it and apart from it as holes must be.
+    static bool cincin_di_kulit(Kulit& k, const Ring& r, const geos::Batas& b, double tepi) {
+        if (di_dalam(k.siap.get(), lebarkan(b, tepi))) return true;
+        const geos::Geom q = geos::poligon(r);
+        if (GEOSPreparedContainsProperly_r(geos::konteks(), k.siap.get(), q.get()) != 1) return false;
+        if (!k.tepi) k.tepi = geos::tepi(k.g.get());
+        return geos::jarak(k.tepi.get(), q.get()) > jarak_lubang(tepi);
+    }
+
+    // Whether the ring r lies outside the outer ring, apart from it as holes must be.
+    static bool cincin_di_luar_kulit(Kulit& k, const Ring& r, double tepi) {
+        const geos::Geom q = geos::poligon(r);
+        if (geos::siap_berpotongan(k.siap.get(), q.get())) return false;
+        if (!k.tepi) k.tepi = geos::tepi(k.g.get());
+        return geos::jarak(k.tepi.get(), q.get()) > jarak_lubang(tepi);
+    }
+
+    // The bounds b of the outer ring with those of the other parts: the piece's own.
+    geos::Batas batas_semua(geos::Batas b) const {
+        for (const Pulau& p : pulau_)
+            b = {std::min(b.minx, p.batas.minx), std::min(b.miny, p.batas.miny), std::max(b.maxx, p.batas.maxx),
+                 std::max(b.maxy, p.batas.maxy)};
+        return b;
+    }
+
     // Whether the box e lies in the inside of the prepared outer ring, its edges too.
     static bool di_dalam(const GEOSPreparedGeometry* kulit, const geos::Batas& e) {
         try {
@@ -892,6 +1215,7 @@ private:
     std::unique_ptr<Kulit> kulit_;
     geos::Batas batas_{};
     std::vector<Lubang> lubang_;
+    std::vector<Pulau> pulau_;  // the other parts, in the piece's order
     std::vector<std::size_t> jendela_;  // holes not yet seen through every turn, in order
     std::size_t langkah_ = 0;
 };
@@ -899,24 +1223,32 @@ private:
 // The overlap of a held piece with a pocket, where it is settled without writing the piece
 // out: a pocket clear of its bounds has none, and a pocket that fits in it as a hole, with a
 // disk inside it, lies in the piece's inside with that disk (which lies farther than the
-// margin from every ring). Otherwise the piece is written out and measured as any other.
-bool tumpang_tunda(LubangTunda& t, geos::Geom& g, const Saku& s, const geos::Batas& bR) {
-    if (!t.aktif()) return false;
-    if (lepas(t.batas(), bR)) return false;
-    const std::optional<std::size_t> j0 = s.titik ? t.muat(s.R, bR) : std::nullopt;
-    if (j0) {
-        if (*j0 == t.jumlah_lubang() && geos::luas(s.R) > 2.0 * LUAS_NOL && t.di_kulit(bR)) return true;
+// margin from every ring). The holes whose bounds the pocket's widened bounds do not meet lie
+// apart from it, so that the library's intersection of the pocket with the outer ring and the
+// other holes is made of the same rings as with the whole piece: empty when that one is, and
+// of the same area but for the order of its sum (far above LUAS_NOL stays above it).
+// Otherwise the piece is written out and measured as any other (none).
+std::optional<bool> tumpang_tunda(LubangTunda& t, geos::Geom& g, const Saku& s, const geos::Batas& bR) {
+    if (!t.aktif()) return std::nullopt;
+    if (lepas(t.batas(), bR)) return std::nullopt;
+    const std::optional<std::vector<std::size_t>> kena = s.titik ? t.muat(s.R, bR) : std::nullopt;
+    if (kena) {
+        if (kena->empty() && geos::luas(s.R) > 2.0 * LUAS_NOL && t.di_kulit(bR)) return true;
         // The outer ring and the holes the pocket's widened bounds meet are the only rings of
         // the piece that come nearer to the disk than the margin: the piece's outer ring with
         // those holes holds the disk exactly when the piece does.
         try {
-            if (cakram_di(t.sekitar(*j0).get(), s.titik.get(), s.xy, s.r)) return true;
+            const geos::Geom sekitar = t.sekitar(*kena);
+            if (cakram_di(sekitar.get(), s.titik.get(), s.xy, s.r)) return true;
+            const geos::Geom iris = geos::irisan(sekitar.get(), s.R);
+            if (geos::kosong(iris.get())) return false;
+            if (geos::luas(iris.get()) > 2.0 * LUAS_NOL) return true;
         } catch (const kavreno::GeometryError&) {
             // Written out and measured below.
         }
     }
     t.wujudkan(g);
-    return false;
+    return std::nullopt;
 }
 
 // Takes the pocket R out of the piece g by the held rebuild, where it can be: false when the
@@ -925,8 +1257,9 @@ bool selisih_tunda(LubangTunda& t, SelisihJauh& jauh, geos::Geom& g, std::option
                    const GEOSGeometry* R, const geos::Batas& bR, double tepi) {
     if (t.aktif()) {
         const bool dalam = !lepas(t.batas(), bR);
-        const std::optional<std::size_t> j0 = dalam ? t.muat(R, bR) : std::optional<std::size_t>(t.jumlah_lubang());
-        if (j0 && t.langkah(R, dalam, *j0)) {
+        const std::optional<std::vector<std::size_t>> kena =
+            dalam ? t.muat(R, bR) : std::optional<std::vector<std::size_t>>(std::vector<std::size_t>{});
+        if (kena && t.langkah(R, dalam, *kena)) {
             bg = t.batas();
             return true;
         }
@@ -934,13 +1267,15 @@ bool selisih_tunda(LubangTunda& t, SelisihJauh& jauh, geos::Geom& g, std::option
         return false;
     }
     // Only a piece that the pocket reaches is taken up: a far one is given its turn.
-    if (!bg || lepas(*bg, bR) || !LubangTunda::satu_cincin(R) || !berjenis(g.get(), "Polygon")) return false;
+    if (!bg || lepas(*bg, bR) || !LubangTunda::satu_cincin(R) ||
+        !(berjenis(g.get(), "Polygon") || berjenis(g.get(), "MultiPolygon")))
+        return false;
     jauh.wujudkan(g);
     if (!t.mulai(g, tepi)) return false;
     // Taken up for a pocket inside its outer ring: a piece a pocket only reaches (a pocket
     // cut in before, mostly) is given its far turns, not a difference each.
-    const std::optional<std::size_t> j0 = t.di_kulit(bR) ? t.muat(R, bR) : std::nullopt;
-    if (j0 && t.langkah(R, true, *j0)) {
+    const std::optional<std::vector<std::size_t>> kena = t.di_kulit(bR) ? t.muat(R, bR) : std::nullopt;
+    if (kena && t.langkah(R, true, *kena)) {
         jauh = SelisihJauh(false);  // held: written out before any overlay of its own
         bg = t.batas();
         return true;
@@ -1332,7 +1667,8 @@ std::vector<EntriTanah> potong_region(const Json& p, std::vector<EntriTanah> pol
         const geos::Batas bR = geos::batas(R.get());
         for (std::size_t i = 0; i < polys.size(); ++i) {
             if (!bts[i] || lepas(*bts[i], bR)) continue;  // no overlap, and nothing to bring to its turn
-            if (tumpang_tunda(tunda[i], polys[i].geom, saku, bR)) {
+            if (const std::optional<bool> ada = tumpang_tunda(tunda[i], polys[i].geom, saku, bR)) {
+                if (!*ada) continue;
                 k = i;
                 break;
             }

@@ -841,6 +841,29 @@ TEST(PotongRegion, PocketsFarFromAPieceCostNoDifferenceAndChangeNoBit) {
          0, 0, {60, 240}},
         {"polygons of 20 and 70 vertices",
          [&](int i, int n) { return segi(0.3 + 39.4 * i / n, -4, 39.4 / n * 0.4, i % 2 ? 70 : 20, 0.1 * i); }, 0, 0},
+        // Pockets that meet holes cut in long before, not the last ones: a row of squares,
+        // then a second row over the first, each square over the one under it, or inside it.
+        {"a second row of squares over the first, overlapping or inside",
+         [&](int i, int n) {
+             const int m = n / 2, j = i % m;
+             const double x = 0.5 + 39.0 * j / m, w = 39.0 / m * 0.5;
+             if (i < m) return kotak(x, -6 - (j % 3) * w, w, w);
+             if (j % 4 == 1) return kotak(x + w * 0.25, -6 - (j % 3) * w + w * 0.25, w * 0.5, w * 0.5);
+             return kotak(x + w * 0.5, -6 - (j % 3) * w + w * 0.3, w, w * (j % 2 ? 0.4 : 1.2));
+         },
+         0, 8, {60, 240}},
+        // Rings of eight squares, each closing in a piece of the layer, then squares over the
+        // rings' outer corners and edges, and below the rings.
+        {"rings of squares closing pieces of the layer in",
+         [&](int i, int n) {
+             const int m = n / 2, j = i % m, r = j / 8, k = j % 8;
+             const double cx = 1.5 + 37.0 * (8 * r) / m, w = 37.0 / m * 2.0;
+             const double dx[8] = {-1, 0, 1, 1, 1, 0, -1, -1}, dy[8] = {-1, -1, -1, 0, 1, 1, 1, 0};
+             if (i < m) return kotak(cx + dx[k] * w - w / 2, -5 + dy[k] * w - w / 2, w, w);
+             if (k == 0) return kotak(cx - w * 0.2, -8 - w * 0.2, w * 0.4, w * 0.4);
+             return kotak(cx + dx[k] * w * 1.4 - w / 4, -5 + dy[k] * w * 1.4 - w / 4, w / 2, w / 2);
+         },
+         0, 0, {64, 240}},
     };
     for (const Kasus& k : kasus) {
         for (const int n : k.n) {
