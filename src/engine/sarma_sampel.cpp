@@ -77,6 +77,26 @@ const geos::Amplop& GeomModel::region_amplop(std::size_t i) const {
     return amplop_[i];
 }
 
+const std::vector<geos::Amplop>& GeomModel::amplop_semua() const {
+    const std::size_t n = model_->region.size();
+    if (tanah_.size() != n || amplop_.size() != n) {
+        // The soil of a region is looked up before the region is made, as a walk over the
+        // regions does, so that a missing soil or a failed polygon is reported the same way.
+        std::vector<const Tanah*> t(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            t[i] = &model_->tanah_dari_kunci(model_->region[i].tanah);
+            buat_region(i);
+        }
+        tanah_ = std::move(t);
+    }
+    return amplop_;
+}
+
+const Tanah& GeomModel::tanah_region(std::size_t i) const {
+    amplop_semua();
+    return *tanah_.at(i);
+}
+
 geos::Geom GeomModel::irisan_region(std::size_t i, const GEOSGeometry* kolom) const {
     if (irisan_.size() < model_->region.size()) irisan_.resize(model_->region.size());
     // The well-known binary form holds the type, the parts and every coordinate exactly.
@@ -104,34 +124,58 @@ geos::Geom GeomModel::irisan_region(std::size_t i, const GEOSGeometry* kolom) co
 // region the strip cannot be cut from, are cut whole.
 geos::Geom GeomModel::irisan_lajur(std::size_t i, const GEOSGeometry* kolom) const {
     constexpr std::size_t SISI_MIN = 1000;  // below this many edges the whole region is cheap
+    constexpr std::size_t TITIK_SEMPIT = 200;  // a shared strip of fewer vertices is cut as it is
     const GEOSGeometry* reg = region(i);
     if (tepi_.size() < model_->region.size()) tepi_.resize(model_->region.size());
-    std::optional<std::vector<geos::Amplop>>& tp = tepi_[i];
+    std::optional<TepiRegion>& tp = tepi_[i];
     if (!tp) {
         tp.emplace();
         if (!geos::kosong(reg) && GEOSGeomTypeId_r(geos::konteks(), reg) == GEOS_POLYGON) {
+            std::vector<geos::Amplop> semua;
             auto tambah = [&](const Ring& c) {
                 for (std::size_t j = 0; j + 1 < c.size(); ++j) {
                     const Titik& a = c[j];
                     const Titik& b = c[j + 1];
-                    tp->push_back({std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)});
+                    semua.push_back({std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)});
                 }
             };
             tambah(geos::cincin_luar(reg));
             for (const Ring& l : geos::cincin_dalam(reg)) tambah(l);
+            tp->jumlah = semua.size();
+            const geos::Amplop& ar = region_amplop(i);
+            const double batas = (ar.xmax - ar.xmin) / 64.0;
+            for (const geos::Amplop& t : semua) {
+                if (!(t.xmax - t.xmin <= batas)) {
+                    tp->panjang.push_back(t);
+                } else {
+                    tp->pendek.push_back(t);
+                    tp->lebar_pendek = std::max(tp->lebar_pendek, t.xmax - t.xmin);
+                }
+            }
+            std::stable_sort(tp->pendek.begin(), tp->pendek.end(),
+                             [](const geos::Amplop& a, const geos::Amplop& b) { return a.xmin < b.xmin; });
         }
     }
-    if (tp->size() < SISI_MIN || geos::kosong(kolom)) return geos::irisan(kolom, reg);
+    if (tp->jumlah < SISI_MIN || geos::kosong(kolom)) return geos::irisan(kolom, reg);
     // A piece that misses the region gets the library's own empty result.
     const geos::Amplop e = geos::amplop(kolom);
     const geos::Amplop& ar = region_amplop(i);
     if (amplop_lepas(e, ar)) return geos::irisan(kolom, reg);
+    // The strip's sides come from the least and the greatest x of the edges whose bounds meet
+    // the piece's: a short edge that does starts no further left than the widest short edge
+    // (and a metre more, far beyond any rounding of the widths).
     double kiri = e.xmin, kanan = e.xmax;
-    for (const geos::Amplop& t : *tp)
+    auto lihat = [&](const geos::Amplop& t) {
         if (!(t.xmax < e.xmin || t.xmin > e.xmax || t.ymax < e.ymin || t.ymin > e.ymax)) {
             kiri = std::min(kiri, t.xmin);
             kanan = std::max(kanan, t.xmax);
         }
+    };
+    const double dari = e.xmin - (2.0 * tp->lebar_pendek + 1.0);
+    auto it0 = std::lower_bound(tp->pendek.begin(), tp->pendek.end(), dari,
+                                [](const geos::Amplop& a, double x) { return a.xmin < x; });
+    for (auto t = it0; t != tp->pendek.end() && !(t->xmin > e.xmax); ++t) lihat(*t);
+    for (const geos::Amplop& t : tp->panjang) lihat(t);
     // Any wider strip serves as well: its sides are whole multiples of a power of two near a
     // quarter of the room, so that nearby columns share one cut of the region.
     const double ruang = 0.25 * (e.ymax - e.ymin) + 0.5;
@@ -148,6 +192,17 @@ geos::Geom GeomModel::irisan_lajur(std::size_t i, const GEOSGeometry* kolom) con
                  .first;
     const GEOSGeometry* lajur = it->second.get();
     if (!lajur || geos::kosong(lajur)) return geos::irisan(kolom, reg);
+    // The shared strip is wide, to be shared; the library's work grows with the vertices of
+    // what it cuts, so a many-vertex strip is cut once more, for this piece alone, to the
+    // narrowest strip that still holds whole every edge reaching the piece, with room either
+    // side beyond the tenth of the piece's height by which the library widens the piece's
+    // bounds before it clips.
+    if (GEOSGetNumCoordinates_r(geos::konteks(), lajur) >= static_cast<int>(TITIK_SEMPIT)) {
+        const double sisa = 0.125 * (e.ymax - e.ymin) + 0.25;
+        const geos::Geom sempit(
+            GEOSClipByRect_r(geos::konteks(), lajur, kiri - sisa, ar.ymin - 1.0, kanan + sisa, ar.ymax + 1.0));
+        if (sempit && !geos::kosong(sempit.get())) return geos::irisan(kolom, sempit.get());
+    }
     return geos::irisan(kolom, lajur);
 }
 
@@ -264,6 +319,22 @@ BeratBlok _berat(const Model& model, const GEOSGeometry* poli, std::optional<std
         kotak_jenuh(xs, yw, y0, y1, bawah.emplace());
     }
 
+    // The bounds of every piece together: a region outside them meets no piece, leaves every
+    // column's length zero and so adds nothing.
+    geos::Amplop semua{NaN, NaN, NaN, NaN};
+    bool ada_isi = false;
+    for (int i = 0; i < N_SUB; ++i) {
+        if (!isi[i]) continue;
+        if (!ada_isi) {
+            semua = bk[i];
+            ada_isi = true;
+        } else {
+            semua = {std::min(semua.xmin, bk[i].xmin), std::min(semua.ymin, bk[i].ymin),
+                     std::max(semua.xmax, bk[i].xmax), std::max(semua.ymax, bk[i].ymax)};
+        }
+    }
+    const std::vector<geos::Amplop>& amplop_region = geom->amplop_semua();
+
     double W = 0.0, gx = 0.0, gy = 0.0;
     std::array<geos::Geom, N_SUB> bag;
     std::array<geos::Amplop, N_SUB> ab;  // bounds of each non-empty bag
@@ -271,9 +342,10 @@ BeratBlok _berat(const Model& model, const GEOSGeometry* poli, std::optional<std
     std::array<geos::Geom, N_SUB> bagian;
     std::array<double, N_SUB> L, wk, wx, wy;
     for (std::size_t r = 0; r < model.region.size(); ++r) {
-        const Tanah& tn = model.tanah_dari_kunci(model.region[r].tanah);
+        const geos::Amplop& ar = amplop_region[r];
+        if (amplop_lepas(semua, ar)) continue;
+        const Tanah& tn = geom->tanah_region(r);
         const GEOSPreparedGeometry* siap = geom->region_siap(r);
-        const geos::Amplop& ar = geom->region_amplop(r);
         for (int i = 0; i < N_SUB; ++i) {
             // A piece that does not reach the region has an empty intersection with it.
             if (!isi[i] || amplop_lepas(bk[i], ar) || !geos::siap_berpotongan(siap, kolom[i].get())) {
