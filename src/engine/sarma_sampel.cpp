@@ -218,7 +218,26 @@ std::optional<Titik> _titik_atas(const Model& model, const Titik& p, double delt
     geos::Geom sendiri;
     const GEOSGeometry* tanah = nullptr;
     if (geom) {
-        tanah = geom->permukaan();
+        // The library finds each crossing from the side and the ground segment it crosses,
+        // and gives the crossings in the order of their coordinates: the stretch of the
+        // ground that holds whole every segment within a metre of the side's x range gives
+        // the same points as the whole ground of thousands of vertices, at a fraction of the
+        // cost.
+        const Polyline& g = model.permukaan;
+        const double x0 = std::min(p.x, q_x) - 1.0, x1 = std::max(p.x, q_x) + 1.0;
+        std::size_t a = g.size(), b = 0;
+        for (std::size_t j = 0; j + 1 < g.size(); ++j) {
+            const double lo = std::min(g[j].x, g[j + 1].x), hi = std::max(g[j].x, g[j + 1].x);
+            if (hi < x0 || lo > x1) continue;
+            a = std::min(a, j);
+            b = std::max(b, j + 1);
+        }
+        if (a < b && g.size() >= 1000) {
+            sendiri = geos::garis_dari(g.data() + a, b - a + 1);
+            tanah = sendiri.get();
+        } else {
+            tanah = geom->permukaan();
+        }
     } else {
         sendiri = geos::garis_dari(model.permukaan.data(), model.permukaan.size());
         tanah = sendiri.get();
