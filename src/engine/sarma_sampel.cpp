@@ -285,6 +285,60 @@ void kotak_jenuh(const std::array<double, N_SUB>& xs, const std::array<double, N
     }
 }
 
+// The pieces of every column's centre line inside the block, cut in one call: the library
+// finds each column's crossings from that column and the block edge it crosses alone, and
+// gives each column's pieces in their own order along it, so the pieces of the one cut,
+// sorted to their columns, are each column's own cut. Anything but line pieces (a column
+// that only touches a corner gives a point), or a piece that is no column's, and each
+// column is cut alone (false).
+bool kolom_bersama(const GEOSGeometry* poli, const std::array<double, N_SUB>& xs, double w, double y0, double y1,
+                   std::array<geos::Geom, N_SUB>& kolom) {
+    GEOSContextHandle_t k = geos::konteks();
+    std::array<GEOSGeometry*, N_SUB> garis;
+    for (int i = 0; i < N_SUB; ++i) garis[i] = geos::ruas({xs[i], y0 - 1.0}, {xs[i], y1 + 1.0}).release();
+    const geos::Geom semua(GEOSGeom_createCollection_r(k, GEOS_MULTILINESTRING, garis.data(), N_SUB));
+    if (!semua) {
+        for (GEOSGeometry* g : garis) GEOSGeom_destroy_r(k, g);
+        geos::gagal("multi line string");
+    }
+    const geos::Geom hasil = geos::irisan(semua.get(), poli);
+    const int jenis = geos::jenis_id(hasil.get());
+    if (jenis != GEOS_LINESTRING && jenis != GEOS_MULTILINESTRING) return false;
+    std::array<std::vector<const GEOSGeometry*>, N_SUB> milik;
+    if (!geos::kosong(hasil.get())) {
+        const int n = geos::jumlah_bagian(hasil.get());
+        for (int j = 0; j < n; ++j) {
+            const GEOSGeometry* b = geos::bagian_ke(hasil.get(), j);
+            if (geos::jenis_id(b) != GEOS_LINESTRING || geos::kosong(b)) return false;
+            const geos::Amplop e = geos::amplop(b);
+            int kol = -1;
+            for (int i = 0; i < N_SUB; ++i)
+                if (std::fabs(e.xmin - xs[i]) <= 0.25 * w && std::fabs(e.xmax - xs[i]) <= 0.25 * w) kol = i;
+            if (kol < 0) return false;
+            milik[static_cast<std::size_t>(kol)].push_back(b);
+        }
+    }
+    for (int i = 0; i < N_SUB; ++i) {
+        const std::vector<const GEOSGeometry*>& m = milik[static_cast<std::size_t>(i)];
+        if (m.empty()) {
+            kolom[i] = geos::periksa(GEOSGeom_createEmptyLineString_r(k), "line string");
+        } else if (m.size() == 1) {
+            kolom[i] = geos::salin(m[0]);
+        } else {
+            std::vector<GEOSGeometry*> salinan;
+            for (const GEOSGeometry* b : m) salinan.push_back(geos::salin(b).release());
+            GEOSGeometry* g = GEOSGeom_createCollection_r(k, GEOS_MULTILINESTRING, salinan.data(),
+                                                          static_cast<unsigned int>(salinan.size()));
+            if (!g) {
+                for (GEOSGeometry* b : salinan) GEOSGeom_destroy_r(k, b);
+                geos::gagal("multi line string");
+            }
+            kolom[i] = geos::Geom(g);
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 BeratBlok _berat(const Model& model, const GEOSGeometry* poli, std::optional<std::pair<double, double>> rentang,
@@ -308,9 +362,12 @@ BeratBlok _berat(const Model& model, const GEOSGeometry* poli, std::optional<std
     std::array<geos::Geom, N_SUB> kolom;
     std::array<bool, N_SUB> isi{};
     std::array<geos::Amplop, N_SUB> bk;
+    const bool bersama = w > 0.0 && kolom_bersama(poli, xs, w, y0, y1, kolom);
     for (int i = 0; i < N_SUB; ++i) {
-        const geos::Geom garis = geos::ruas({xs[i], y0 - 1.0}, {xs[i], y1 + 1.0});
-        kolom[i] = geos::irisan(garis.get(), poli);
+        if (!bersama) {
+            const geos::Geom garis = geos::ruas({xs[i], y0 - 1.0}, {xs[i], y1 + 1.0});
+            kolom[i] = geos::irisan(garis.get(), poli);
+        }
         isi[i] = !geos::kosong(kolom[i].get());
         bk[i] = isi[i] ? geos::amplop(kolom[i].get()) : geos::Amplop{NaN, NaN, NaN, NaN};
     }

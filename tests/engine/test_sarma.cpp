@@ -430,9 +430,12 @@ TEST(Berat, KeptRegionCutsMatchTheLibrary) {
 }
 
 TEST(Berat, RegionsBeyondTheColumnsAddNothing) {
-    // A block over a jagged ground of 1,502 edges (cut in strips), pockets in it and pockets
-    // beyond it on every side: the weight is the walk over every region with every column,
-    // in order, bit for bit, though the far pockets are passed over.
+    // Blocks over a jagged ground of 1,502 edges (cut in strips), pockets in it and pockets
+    // beyond it on every side: the weight is the walk over every region with each column
+    // cut alone, in order, bit for bit, though the far pockets are passed over and the
+    // columns are cut together. A notched block gives some columns two chords; a spike
+    // whose tip lies on a column's line gives that column a point, and the columns are
+    // cut one by one.
     Ring gigi;
     for (int k = 0; k <= 1500; ++k)
         gigi.push_back({k / 75.0, (k % 2 == 0 ? 10.0 : 9.7) + 0.0003 * k + 0.01 * std::sin(0.37 * k)});
@@ -448,39 +451,59 @@ TEST(Berat, RegionsBeyondTheColumnsAddNothing) {
         m.region.emplace_back(kotak(x, 40.0, x + 0.7, 41.0), "B");  // above every column
     }
     m.region.emplace_back(kotak(5.2, -9.0, 6.8, -3.0), "B");  // below the block
-    const geos::Geom poli =
-        geos::buffer0(geos::poligon_berlubang(Ring{{4.9, 1.0}, {7.1, 1.5}, {7.1, 9.0}, {4.9, 9.2}}, {}).get());
+    struct Kasus {
+        Ring blok;
+        double x0, x1;
+    };
+    const Kasus kasus[] = {
+        {Ring{{4.9, 1.0}, {7.1, 1.5}, {7.1, 9.0}, {4.9, 9.2}}, 4.9, 7.1},
+        {Ring{{4.9, 1.0}, {7.1, 1.5}, {7.1, 4.0}, {5.5, 4.0}, {5.5, 5.0}, {7.1, 5.0}, {7.1, 9.0}, {4.9, 9.2}}, 4.9,
+         7.1},
+        {Ring{{0.0, 1.0}, {20.5, 5.0}, {0.0, 9.0}}, 0.0, 30.0},  // the spike's tip on x = 20.5
+    };
     const GeomModel geom(m);
-    const BeratBlok b = _berat(m, poli.get(), std::make_pair(4.9, 7.1), &geom);
-    // The walk every region with every column, as the weight was first written.
-    const double w = (7.1 - 4.9) / N_SUB;
-    double W = 0.0, gx = 0.0, gy = 0.0;
-    for (const Region& r : m.region) {
-        const Tanah& tn = m.tanah_dari_kunci(r.tanah);
-        const geos::Geom reg = geos::poligon_berlubang(r.titik, r.lubang);
-        double wk[N_SUB], wx[N_SUB], wy[N_SUB];
-        bool ada = false;
+    for (const Kasus& k : kasus) {
+        SCOPED_TRACE(k.blok.size());
+        const geos::Geom poli = geos::buffer0(geos::poligon_berlubang(k.blok, {}).get());
+        const BeratBlok b = _berat(m, poli.get(), std::make_pair(k.x0, k.x1), &geom);
+        const double w = (k.x1 - k.x0) / N_SUB;
+        const geos::Amplop e = geos::amplop(poli.get());
+        std::vector<geos::Geom> kolom;
+        int dua = 0, titik = 0;
         for (int i = 0; i < N_SUB; ++i) {
-            const double x = 4.9 + ((static_cast<double>(i) + 0.5) * w);
-            const geos::Amplop e = geos::amplop(poli.get());
-            const geos::Geom kolom = geos::irisan(geos::ruas({x, e.ymin - 1.0}, {x, e.ymax + 1.0}).get(), poli.get());
-            const geos::Geom bag = geos::irisan(kolom.get(), reg.get());
-            const double L = geos::kosong(bag.get()) ? 0.0 : geos::panjang(bag.get());
-            const double yc = L > 0 ? geos::titik_berat(bag.get()).y : 0.0;
-            ada = ada || L != 0.0;
-            wk[i] = (tn.gamma * L) * w;
-            wx[i] = wk[i] * x;
-            wy[i] = wk[i] * yc;
+            const double x = k.x0 + ((static_cast<double>(i) + 0.5) * w);
+            kolom.push_back(geos::irisan(geos::ruas({x, e.ymin - 1.0}, {x, e.ymax + 1.0}).get(), poli.get()));
+            dua += geos::jenis_id(kolom.back().get()) == GEOS_MULTILINESTRING;
+            titik += geos::jenis_id(kolom.back().get()) == GEOS_POINT;
         }
-        if (!ada) continue;
-        W = W + sarma_dalam::jumlah_30(wk);
-        gx = gx + sarma_dalam::jumlah_30(wx);
-        gy = gy + sarma_dalam::jumlah_30(wy);
+        EXPECT_EQ(dua, k.blok.size() == 8 ? 22 : 0);
+        EXPECT_EQ(titik, k.blok.size() == 3 ? 1 : 0);
+        double W = 0.0, gx = 0.0, gy = 0.0;
+        for (const Region& r : m.region) {
+            const Tanah& tn = m.tanah_dari_kunci(r.tanah);
+            const geos::Geom reg = geos::poligon_berlubang(r.titik, r.lubang);
+            double wk[N_SUB], wx[N_SUB], wy[N_SUB];
+            bool ada = false;
+            for (int i = 0; i < N_SUB; ++i) {
+                const double x = k.x0 + ((static_cast<double>(i) + 0.5) * w);
+                const geos::Geom bag = geos::irisan(kolom[static_cast<std::size_t>(i)].get(), reg.get());
+                const double L = geos::kosong(bag.get()) ? 0.0 : geos::panjang(bag.get());
+                const double yc = L > 0 ? geos::titik_berat(bag.get()).y : 0.0;
+                ada = ada || L != 0.0;
+                wk[i] = (tn.gamma * L) * w;
+                wx[i] = wk[i] * x;
+                wy[i] = wk[i] * yc;
+            }
+            if (!ada) continue;
+            W = W + sarma_dalam::jumlah_30(wk);
+            gx = gx + sarma_dalam::jumlah_30(wx);
+            gy = gy + sarma_dalam::jumlah_30(wy);
+        }
+        EXPECT_GT(W, 0.0);
+        EXPECT_BITS_EQ(b.W, W);
+        EXPECT_BITS_EQ(b.gx, gx);
+        EXPECT_BITS_EQ(b.gy, gy);
     }
-    EXPECT_GT(W, 0.0);
-    EXPECT_BITS_EQ(b.W, W);
-    EXPECT_BITS_EQ(b.gx, gx);
-    EXPECT_BITS_EQ(b.gy, gy);
 }
 
 TEST(CphiTitik, RigidBodiesCrackZoneAndFoliation) {
