@@ -143,12 +143,6 @@ public:
     // is kept by the exact piece (its structure and the bits of its coordinates), and a
     // large region is cut only in the strip around the piece.
     geos::Geom irisan_region(std::size_t i, const GEOSGeometry* kolom) const;
-    // The intersections of the column pieces potong (one per column at xs, spaced w; null
-    // for a column left out) with region i, all in one call, each as irisan_region gives it;
-    // false, with keluar unspecified, where the one call cannot be sorted back to columns.
-    bool irisan_region_bersama(std::size_t i, const std::array<const GEOSGeometry*, N_SUB>& potong,
-                               const std::array<double, N_SUB>& xs, double w,
-                               std::array<geos::Geom, N_SUB>& keluar) const;
 
 private:
     void buat_region(std::size_t i) const;

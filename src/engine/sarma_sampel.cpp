@@ -24,58 +24,6 @@ bool amplop_lepas(const geos::Amplop& a, const geos::Amplop& b) {
     return a.xmax < b.xmin || b.xmax < a.xmin || a.ymax < b.ymin || b.ymax < a.ymin;
 }
 
-// A multi line string of the given parts, which it takes.
-geos::Geom multi_garis(std::vector<GEOSGeometry*>& bagian) {
-    GEOSContextHandle_t k = geos::konteks();
-    GEOSGeometry* g =
-        GEOSGeom_createCollection_r(k, GEOS_MULTILINESTRING, bagian.data(), static_cast<unsigned int>(bagian.size()));
-    if (!g) {
-        for (GEOSGeometry* b : bagian) GEOSGeom_destroy_r(k, b);
-        geos::gagal("multi line string");
-    }
-    bagian.clear();
-    return geos::Geom(g);
-}
-
-// The result of one cut of the pieces of several vertical columns (at xs, spaced w) sorted
-// back to the columns that boleh allows, in the result's order: the library gives each
-// column's pieces in that column's own order. None, one or several line pieces become an
-// empty line, that line, or a multi line of them in order, as a cut of the column alone
-// gives them. False for anything but line pieces, or a piece that is no allowed column's.
-bool ke_kolom(const GEOSGeometry* hasil, const std::array<double, N_SUB>& xs, double w,
-              const std::array<bool, N_SUB>& boleh, std::array<geos::Geom, N_SUB>& keluar) {
-    const int jenis = geos::jenis_id(hasil);
-    if (jenis != GEOS_LINESTRING && jenis != GEOS_MULTILINESTRING) return false;
-    std::array<std::vector<const GEOSGeometry*>, N_SUB> milik;
-    if (!geos::kosong(hasil)) {
-        const int n = geos::jumlah_bagian(hasil);
-        for (int j = 0; j < n; ++j) {
-            const GEOSGeometry* b = geos::bagian_ke(hasil, j);
-            if (geos::jenis_id(b) != GEOS_LINESTRING || geos::kosong(b)) return false;
-            const geos::Amplop e = geos::amplop(b);
-            int kol = -1;
-            for (int i = 0; i < N_SUB; ++i)
-                if (std::fabs(e.xmin - xs[i]) <= 0.25 * w && std::fabs(e.xmax - xs[i]) <= 0.25 * w) kol = i;
-            if (kol < 0 || !boleh[static_cast<std::size_t>(kol)]) return false;
-            milik[static_cast<std::size_t>(kol)].push_back(b);
-        }
-    }
-    for (int i = 0; i < N_SUB; ++i) {
-        if (!boleh[static_cast<std::size_t>(i)]) continue;
-        const std::vector<const GEOSGeometry*>& m = milik[static_cast<std::size_t>(i)];
-        if (m.empty()) {
-            keluar[i] = geos::periksa(GEOSGeom_createEmptyLineString_r(geos::konteks()), "line string");
-        } else if (m.size() == 1) {
-            keluar[i] = geos::salin(m[0]);
-        } else {
-            std::vector<GEOSGeometry*> salinan;
-            for (const GEOSGeometry* b : m) salinan.push_back(geos::salin(b).release());
-            keluar[i] = multi_garis(salinan);
-        }
-    }
-    return true;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -165,43 +113,6 @@ geos::Geom GeomModel::irisan_region(std::size_t i, const GEOSGeometry* kolom) co
     auto it = ingat.find(kunci);
     if (it == ingat.end()) it = ingat.emplace(std::move(kunci), irisan_lajur(i, kolom)).first;
     return geos::salin(it->second.get());
-}
-
-// The pieces of different columns never meet, and each column's crossings with the region
-// come from that column and the region's edges alone: one cut of them all, in the same strip
-// as any one of them, sorts back to each column's own cut.
-bool GeomModel::irisan_region_bersama(std::size_t i, const std::array<const GEOSGeometry*, N_SUB>& potong,
-                                      const std::array<double, N_SUB>& xs, double w,
-                                      std::array<geos::Geom, N_SUB>& keluar) const {
-    if (!(w > 0.0)) return false;
-    std::vector<GEOSGeometry*> bagian;
-    std::array<bool, N_SUB> boleh{};
-    auto buang = [&] {
-        for (GEOSGeometry* b : bagian) GEOSGeom_destroy_r(geos::konteks(), b);
-        return false;
-    };
-    for (int c = 0; c < N_SUB; ++c) {
-        const GEOSGeometry* g = potong[static_cast<std::size_t>(c)];
-        if (!g) continue;
-        boleh[static_cast<std::size_t>(c)] = true;
-        const int jenis = geos::jenis_id(g);
-        if (jenis == GEOS_LINESTRING && !geos::kosong(g)) {
-            bagian.push_back(geos::salin(g).release());
-        } else if (jenis == GEOS_MULTILINESTRING && !geos::kosong(g)) {
-            const int n = geos::jumlah_bagian(g);
-            for (int j = 0; j < n; ++j) {
-                const GEOSGeometry* b = geos::bagian_ke(g, j);
-                if (geos::kosong(b)) return buang();
-                bagian.push_back(geos::salin(b).release());
-            }
-        } else {
-            return buang();
-        }
-    }
-    if (bagian.empty()) return false;
-    const geos::Geom semua = multi_garis(bagian);
-    const geos::Geom hasil = irisan_lajur(i, semua.get());
-    return ke_kolom(hasil.get(), xs, w, boleh, keluar);
 }
 
 // The library cuts a line by a polygon at the polygon's edges that reach the line, each
@@ -382,13 +293,50 @@ void kotak_jenuh(const std::array<double, N_SUB>& xs, const std::array<double, N
 // column is cut alone (false).
 bool kolom_bersama(const GEOSGeometry* poli, const std::array<double, N_SUB>& xs, double w, double y0, double y1,
                    std::array<geos::Geom, N_SUB>& kolom) {
-    std::vector<GEOSGeometry*> garis;
-    for (int i = 0; i < N_SUB; ++i) garis.push_back(geos::ruas({xs[i], y0 - 1.0}, {xs[i], y1 + 1.0}).release());
-    const geos::Geom semua = multi_garis(garis);
+    GEOSContextHandle_t k = geos::konteks();
+    std::array<GEOSGeometry*, N_SUB> garis;
+    for (int i = 0; i < N_SUB; ++i) garis[i] = geos::ruas({xs[i], y0 - 1.0}, {xs[i], y1 + 1.0}).release();
+    const geos::Geom semua(GEOSGeom_createCollection_r(k, GEOS_MULTILINESTRING, garis.data(), N_SUB));
+    if (!semua) {
+        for (GEOSGeometry* g : garis) GEOSGeom_destroy_r(k, g);
+        geos::gagal("multi line string");
+    }
     const geos::Geom hasil = geos::irisan(semua.get(), poli);
-    std::array<bool, N_SUB> boleh;
-    boleh.fill(true);
-    return ke_kolom(hasil.get(), xs, w, boleh, kolom);
+    const int jenis = geos::jenis_id(hasil.get());
+    if (jenis != GEOS_LINESTRING && jenis != GEOS_MULTILINESTRING) return false;
+    std::array<std::vector<const GEOSGeometry*>, N_SUB> milik;
+    if (!geos::kosong(hasil.get())) {
+        const int n = geos::jumlah_bagian(hasil.get());
+        for (int j = 0; j < n; ++j) {
+            const GEOSGeometry* b = geos::bagian_ke(hasil.get(), j);
+            if (geos::jenis_id(b) != GEOS_LINESTRING || geos::kosong(b)) return false;
+            const geos::Amplop e = geos::amplop(b);
+            int kol = -1;
+            for (int i = 0; i < N_SUB; ++i)
+                if (std::fabs(e.xmin - xs[i]) <= 0.25 * w && std::fabs(e.xmax - xs[i]) <= 0.25 * w) kol = i;
+            if (kol < 0) return false;
+            milik[static_cast<std::size_t>(kol)].push_back(b);
+        }
+    }
+    for (int i = 0; i < N_SUB; ++i) {
+        const std::vector<const GEOSGeometry*>& m = milik[static_cast<std::size_t>(i)];
+        if (m.empty()) {
+            kolom[i] = geos::periksa(GEOSGeom_createEmptyLineString_r(k), "line string");
+        } else if (m.size() == 1) {
+            kolom[i] = geos::salin(m[0]);
+        } else {
+            std::vector<GEOSGeometry*> salinan;
+            for (const GEOSGeometry* b : m) salinan.push_back(geos::salin(b).release());
+            GEOSGeometry* g = GEOSGeom_createCollection_r(k, GEOS_MULTILINESTRING, salinan.data(),
+                                                          static_cast<unsigned int>(salinan.size()));
+            if (!g) {
+                for (GEOSGeometry* b : salinan) GEOSGeom_destroy_r(k, b);
+                geos::gagal("multi line string");
+            }
+            kolom[i] = geos::Geom(g);
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -474,22 +422,13 @@ BeratBlok _berat(const Model& model, const GEOSGeometry* poli, std::optional<std
         if (amplop_lepas(semua, ar)) continue;
         const Tanah& tn = geom->tanah_region(r);
         const GEOSPreparedGeometry* siap = geom->region_siap(r);
-        std::array<const GEOSGeometry*, N_SUB> sampai{};
-        int n_sampai = 0;
         for (int i = 0; i < N_SUB; ++i) {
             // A piece that does not reach the region has an empty intersection with it.
             if (!isi[i] || amplop_lepas(bk[i], ar) || !geos::siap_berpotongan(siap, kolom[i].get())) {
                 bag[i].reset();
                 continue;
             }
-            sampai[i] = kolom[i].get();
-            ++n_sampai;
-        }
-        if (!(n_sampai >= 2 && geom->irisan_region_bersama(r, sampai, xs, w, bag)))
-            for (int i = 0; i < N_SUB; ++i)
-                if (sampai[i]) bag[i] = geom->irisan_region(r, sampai[i]);
-        for (int i = 0; i < N_SUB; ++i) {
-            if (!sampai[i]) continue;
+            bag[i] = geom->irisan_region(r, kolom[i].get());
             if (geos::kosong(bag[i].get()))
                 bag[i].reset();
             else
