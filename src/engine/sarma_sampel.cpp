@@ -124,7 +124,7 @@ geos::Geom GeomModel::irisan_region(std::size_t i, const GEOSGeometry* kolom) co
 // region the strip cannot be cut from, are cut whole.
 geos::Geom GeomModel::irisan_lajur(std::size_t i, const GEOSGeometry* kolom) const {
     constexpr std::size_t SISI_MIN = 1000;  // below this many edges the whole region is cheap
-    constexpr std::size_t TITIK_SEMPIT = 200;  // a shared strip of fewer vertices is cut as it is
+    constexpr std::size_t TITIK_SEMPIT = 100;  // a shared strip of fewer vertices is cut as it is
     const GEOSGeometry* reg = region(i);
     if (tepi_.size() < model_->region.size()) tepi_.resize(model_->region.size());
     std::optional<TepiRegion>& tp = tepi_[i];
@@ -193,12 +193,11 @@ geos::Geom GeomModel::irisan_lajur(std::size_t i, const GEOSGeometry* kolom) con
     const GEOSGeometry* lajur = it->second.get();
     if (!lajur || geos::kosong(lajur)) return geos::irisan(kolom, reg);
     // The shared strip is wide, to be shared; the library's work grows with the vertices of
-    // what it cuts, so a many-vertex strip is cut once more, for this piece alone, to the
-    // narrowest strip that still holds whole every edge reaching the piece, with room either
-    // side beyond the tenth of the piece's height by which the library widens the piece's
-    // bounds before it clips.
+    // what it cuts, so a many-vertex strip is cut once more, for this piece alone, to a
+    // narrow strip that still holds whole every edge reaching the piece. Its sides, and the
+    // edges the library adds where it clips, run beside the piece and never meet it.
     if (GEOSGetNumCoordinates_r(geos::konteks(), lajur) >= static_cast<int>(TITIK_SEMPIT)) {
-        const double sisa = 0.125 * (e.ymax - e.ymin) + 0.25;
+        const double sisa = 0.02 * (e.ymax - e.ymin) + 0.02;
         const geos::Geom sempit(
             GEOSClipByRect_r(geos::konteks(), lajur, kiri - sisa, ar.ymin - 1.0, kanan + sisa, ar.ymax + 1.0));
         if (sempit && !geos::kosong(sempit.get())) return geos::irisan(kolom, sempit.get());
