@@ -196,11 +196,24 @@ geos::Geom GeomModel::irisan_lajur(std::size_t i, const GEOSGeometry* kolom) con
     // what it cuts, so a many-vertex strip is cut once more, for this piece alone, to a
     // narrow strip that still holds whole every edge reaching the piece. Its sides, and the
     // edges the library adds where it clips, run beside the piece and never meet it.
+    // Its sides too are whole multiples of a power of two near half its room, and it is kept
+    // with the shared strip it was cut from, so that nearby pieces share it.
     if (GEOSGetNumCoordinates_r(geos::konteks(), lajur) >= static_cast<int>(TITIK_SEMPIT)) {
         const double sisa = 0.02 * (e.ymax - e.ymin) + 0.02;
-        const geos::Geom sempit(
-            GEOSClipByRect_r(geos::konteks(), lajur, kiri - sisa, ar.ymin - 1.0, kanan + sisa, ar.ymax + 1.0));
-        if (sempit && !geos::kosong(sempit.get())) return geos::irisan(kolom, sempit.get());
+        const int p2 = std::ilogb(sisa) - 1;
+        const double G2 = std::ldexp(1.0, p2);
+        const double ki2 = std::floor((kiri - sisa) / G2), ka2 = std::ceil((kanan + sisa) / G2);
+        if (std::fabs(ki2) < 1e15 && std::fabs(ka2) < 1e15) {
+            const KunciSempit k2{kunci, p2, static_cast<long long>(ki2), static_cast<long long>(ka2)};
+            auto it2 = sempit_.find(k2);
+            if (it2 == sempit_.end())
+                it2 = sempit_
+                          .emplace(k2, geos::Geom(GEOSClipByRect_r(geos::konteks(), lajur, ki2 * G2, ar.ymin - 1.0,
+                                                                   ka2 * G2, ar.ymax + 1.0)))
+                          .first;
+            const GEOSGeometry* sempit = it2->second.get();
+            if (sempit && !geos::kosong(sempit)) return geos::irisan(kolom, sempit);
+        }
     }
     return geos::irisan(kolom, lajur);
 }
