@@ -195,8 +195,8 @@ geos::Geom GeomModel::irisan_lajur(std::size_t i, const GEOSGeometry* kolom) con
     // The shared strip is wide, to be shared; the library's work grows with the vertices of
     // what it cuts, so a many-vertex strip is cut once more, for this piece alone, to a
     // narrow strip that still holds whole every edge reaching the piece. Its sides, and the
-    // edges the library adds where it clips, run beside the piece and never meet it.
-    // Its sides too are whole multiples of a power of two near half its room, and it is kept
+    // edges the library adds where it clips, run beside the piece and never meet it; they
+    // are whole multiples of a power of two near half the room, and the narrow strip is kept
     // with the shared strip it was cut from, so that nearby pieces share it.
     if (GEOSGetNumCoordinates_r(geos::konteks(), lajur) >= static_cast<int>(TITIK_SEMPIT)) {
         const double sisa = 0.02 * (e.ymax - e.ymin) + 0.02;
@@ -306,8 +306,10 @@ void kotak_jenuh(const std::array<double, N_SUB>& xs, const std::array<double, N
 bool kolom_bersama(const GEOSGeometry* poli, const std::array<double, N_SUB>& xs, double w, double y0, double y1,
                    std::array<geos::Geom, N_SUB>& kolom) {
     GEOSContextHandle_t k = geos::konteks();
+    std::array<geos::Geom, N_SUB> dibuat;
+    for (int i = 0; i < N_SUB; ++i) dibuat[i] = geos::ruas({xs[i], y0 - 1.0}, {xs[i], y1 + 1.0});
     std::array<GEOSGeometry*, N_SUB> garis;
-    for (int i = 0; i < N_SUB; ++i) garis[i] = geos::ruas({xs[i], y0 - 1.0}, {xs[i], y1 + 1.0}).release();
+    for (int i = 0; i < N_SUB; ++i) garis[i] = dibuat[i].release();
     const geos::Geom semua(GEOSGeom_createCollection_r(k, GEOS_MULTILINESTRING, garis.data(), N_SUB));
     if (!semua) {
         for (GEOSGeometry* g : garis) GEOSGeom_destroy_r(k, g);
