@@ -168,6 +168,7 @@ private:
     // Strips of a region: (region, power of two of the grid, its left and right multiples).
     using KunciLajur = std::tuple<std::size_t, int, long long, long long>;
     mutable std::map<KunciLajur, geos::Geom> lajur_;
+    mutable std::map<KunciLajur, geos::Geom> lebar_;  // the wider strips they are cut from
     // A piece's narrow strip, cut from a shared one: (its key, power of two, multiples).
     using KunciSempit = std::tuple<KunciLajur, int, long long, long long>;
     mutable std::map<KunciSempit, geos::Geom> sempit_;

@@ -185,11 +185,28 @@ geos::Geom GeomModel::irisan_lajur(std::size_t i, const GEOSGeometry* kolom) con
     if (!(std::fabs(ki) < 1e15 && std::fabs(ka) < 1e15)) return geos::irisan(kolom, reg);
     const KunciLajur kunci{i, pangkat, static_cast<long long>(ki), static_cast<long long>(ka)};
     auto it = lajur_.find(kunci);
-    if (it == lajur_.end())
+    if (it == lajur_.end()) {
+        // A shared strip is itself cut from a wider one, eight times its grid and a grid more
+        // either side, so that the whole region of thousands of vertices is cut only seldom.
+        const int p8 = pangkat + 3;
+        const double G8 = std::ldexp(1.0, p8);
+        const double ki8 = std::floor((ki * G) / G8) - 1.0, ka8 = std::ceil((ka * G) / G8) + 1.0;
+        const GEOSGeometry* asal = reg;
+        if (std::fabs(ki8) < 1e15 && std::fabs(ka8) < 1e15) {
+            const KunciLajur k8{i, p8, static_cast<long long>(ki8), static_cast<long long>(ka8)};
+            auto it8 = lebar_.find(k8);
+            if (it8 == lebar_.end())
+                it8 = lebar_
+                          .emplace(k8, geos::Geom(GEOSClipByRect_r(geos::konteks(), reg, ki8 * G8, ar.ymin - 1.0,
+                                                                   ka8 * G8, ar.ymax + 1.0)))
+                          .first;
+            if (it8->second && !geos::kosong(it8->second.get())) asal = it8->second.get();
+        }
         it = lajur_
-                 .emplace(kunci, geos::Geom(GEOSClipByRect_r(geos::konteks(), reg, ki * G, ar.ymin - 1.0, ka * G,
+                 .emplace(kunci, geos::Geom(GEOSClipByRect_r(geos::konteks(), asal, ki * G, ar.ymin - 1.0, ka * G,
                                                              ar.ymax + 1.0)))
                  .first;
+    }
     const GEOSGeometry* lajur = it->second.get();
     if (!lajur || geos::kosong(lajur)) return geos::irisan(kolom, reg);
     // The shared strip is wide, to be shared; the library's work grows with the vertices of
