@@ -636,6 +636,15 @@ void BM_SurveiSpencer(benchmark::State& state) {
     proses(state, survei_proyek, "convert polygon 40\nset analysis.method spencer\nrun\n", true);
 }
 BENCHMARK(BM_SurveiSpencer)->Arg(2500)->Arg(5000)->Arg(10000)->Apply(sekali);
+// The same with 5 segments: fewer, wider blocks, the same 30 columns each.
+void BM_SurveiSarma5(benchmark::State& state) {
+    proses(state, survei_proyek, "convert polygon 5\nset analysis.method sarma\nrun\n", true);
+}
+BENCHMARK(BM_SurveiSarma5)->Arg(2500)->Arg(5000)->Arg(10000)->Apply(sekali);
+void BM_SurveiSpencer5(benchmark::State& state) {
+    proses(state, survei_proyek, "convert polygon 5\nset analysis.method spencer\nrun\n", true);
+}
+BENCHMARK(BM_SurveiSpencer5)->Arg(2500)->Arg(5000)->Arg(10000)->Apply(sekali);
 
 // A polygonal optimisation of n segments: every sweep moves each of the n + 1 points in
 // turn, each trial a Spencer analysis of n slices.

@@ -133,6 +133,10 @@ public:
     const GEOSGeometry* region(std::size_t i) const;
     const GEOSPreparedGeometry* region_siap(std::size_t i) const;
     const geos::Amplop& region_amplop(std::size_t i) const;
+    // Every region made at once, in order, with the soil of each: a block's weight passes
+    // over the regions its columns cannot reach by their bounds alone.
+    const std::vector<geos::Amplop>& amplop_semua() const;
+    const Tanah& tanah_region(std::size_t i) const;
     // The intersection of a column piece with region i, as geos::irisan(kolom, region(i))
     // gives it. When a side turns, the columns of a block that it leaves as they were meet
     // the same region again, and a large region makes each intersection costly: the result
@@ -149,11 +153,25 @@ private:
     mutable std::vector<geos::Geom> region_;
     mutable std::vector<geos::Siap> siap_;
     mutable std::vector<geos::Amplop> amplop_;
+    mutable std::vector<const Tanah*> tanah_;  // filled by amplop_semua
     mutable std::vector<std::unordered_map<std::string, geos::Geom>> irisan_;
-    mutable std::vector<std::optional<std::vector<geos::Amplop>>> tepi_;  // bounds of each edge
+    // The bounds of a region's edges: the short ones sorted by their left end, with the
+    // widest of them, and the few long ones apart, so that the edges near a piece are found
+    // without a pass over every edge.
+    struct TepiRegion {
+        std::size_t jumlah = 0;
+        std::vector<geos::Amplop> pendek;
+        double lebar_pendek = 0.0;
+        std::vector<geos::Amplop> panjang;
+    };
+    mutable std::vector<std::optional<TepiRegion>> tepi_;
     // Strips of a region: (region, power of two of the grid, its left and right multiples).
     using KunciLajur = std::tuple<std::size_t, int, long long, long long>;
     mutable std::map<KunciLajur, geos::Geom> lajur_;
+    mutable std::map<KunciLajur, geos::Geom> lebar_;  // the wider strips they are cut from
+    // A piece's narrow strip, cut from a shared one: (its key, power of two, multiples).
+    using KunciSempit = std::tuple<KunciLajur, int, long long, long long>;
+    mutable std::map<KunciSempit, geos::Geom> sempit_;
 };
 
 // Where the side from foot p at inclination delta (radians from the vertical, positive

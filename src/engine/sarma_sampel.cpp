@@ -77,6 +77,26 @@ const geos::Amplop& GeomModel::region_amplop(std::size_t i) const {
     return amplop_[i];
 }
 
+const std::vector<geos::Amplop>& GeomModel::amplop_semua() const {
+    const std::size_t n = model_->region.size();
+    if (tanah_.size() != n || amplop_.size() != n) {
+        // The soil of a region is looked up before the region is made, as a walk over the
+        // regions does, so that a missing soil or a failed polygon is reported the same way.
+        std::vector<const Tanah*> t(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            t[i] = &model_->tanah_dari_kunci(model_->region[i].tanah);
+            buat_region(i);
+        }
+        tanah_ = std::move(t);
+    }
+    return amplop_;
+}
+
+const Tanah& GeomModel::tanah_region(std::size_t i) const {
+    amplop_semua();
+    return *tanah_.at(i);
+}
+
 geos::Geom GeomModel::irisan_region(std::size_t i, const GEOSGeometry* kolom) const {
     if (irisan_.size() < model_->region.size()) irisan_.resize(model_->region.size());
     // The well-known binary form holds the type, the parts and every coordinate exactly.
@@ -104,34 +124,58 @@ geos::Geom GeomModel::irisan_region(std::size_t i, const GEOSGeometry* kolom) co
 // region the strip cannot be cut from, are cut whole.
 geos::Geom GeomModel::irisan_lajur(std::size_t i, const GEOSGeometry* kolom) const {
     constexpr std::size_t SISI_MIN = 1000;  // below this many edges the whole region is cheap
+    constexpr std::size_t TITIK_SEMPIT = 100;  // a shared strip of fewer vertices is cut as it is
     const GEOSGeometry* reg = region(i);
     if (tepi_.size() < model_->region.size()) tepi_.resize(model_->region.size());
-    std::optional<std::vector<geos::Amplop>>& tp = tepi_[i];
+    std::optional<TepiRegion>& tp = tepi_[i];
     if (!tp) {
         tp.emplace();
         if (!geos::kosong(reg) && GEOSGeomTypeId_r(geos::konteks(), reg) == GEOS_POLYGON) {
+            std::vector<geos::Amplop> semua;
             auto tambah = [&](const Ring& c) {
                 for (std::size_t j = 0; j + 1 < c.size(); ++j) {
                     const Titik& a = c[j];
                     const Titik& b = c[j + 1];
-                    tp->push_back({std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)});
+                    semua.push_back({std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)});
                 }
             };
             tambah(geos::cincin_luar(reg));
             for (const Ring& l : geos::cincin_dalam(reg)) tambah(l);
+            tp->jumlah = semua.size();
+            const geos::Amplop& ar = region_amplop(i);
+            const double batas = (ar.xmax - ar.xmin) / 64.0;
+            for (const geos::Amplop& t : semua) {
+                if (!(t.xmax - t.xmin <= batas)) {
+                    tp->panjang.push_back(t);
+                } else {
+                    tp->pendek.push_back(t);
+                    tp->lebar_pendek = std::max(tp->lebar_pendek, t.xmax - t.xmin);
+                }
+            }
+            std::stable_sort(tp->pendek.begin(), tp->pendek.end(),
+                             [](const geos::Amplop& a, const geos::Amplop& b) { return a.xmin < b.xmin; });
         }
     }
-    if (tp->size() < SISI_MIN || geos::kosong(kolom)) return geos::irisan(kolom, reg);
+    if (tp->jumlah < SISI_MIN || geos::kosong(kolom)) return geos::irisan(kolom, reg);
     // A piece that misses the region gets the library's own empty result.
     const geos::Amplop e = geos::amplop(kolom);
     const geos::Amplop& ar = region_amplop(i);
     if (amplop_lepas(e, ar)) return geos::irisan(kolom, reg);
+    // The strip's sides come from the least and the greatest x of the edges whose bounds meet
+    // the piece's: a short edge that does starts no further left than the widest short edge
+    // (and a metre more, far beyond any rounding of the widths).
     double kiri = e.xmin, kanan = e.xmax;
-    for (const geos::Amplop& t : *tp)
+    auto lihat = [&](const geos::Amplop& t) {
         if (!(t.xmax < e.xmin || t.xmin > e.xmax || t.ymax < e.ymin || t.ymin > e.ymax)) {
             kiri = std::min(kiri, t.xmin);
             kanan = std::max(kanan, t.xmax);
         }
+    };
+    const double dari = e.xmin - (2.0 * tp->lebar_pendek + 1.0);
+    auto it0 = std::lower_bound(tp->pendek.begin(), tp->pendek.end(), dari,
+                                [](const geos::Amplop& a, double x) { return a.xmin < x; });
+    for (auto t = it0; t != tp->pendek.end() && !(t->xmin > e.xmax); ++t) lihat(*t);
+    for (const geos::Amplop& t : tp->panjang) lihat(t);
     // Any wider strip serves as well: its sides are whole multiples of a power of two near a
     // quarter of the room, so that nearby columns share one cut of the region.
     const double ruang = 0.25 * (e.ymax - e.ymin) + 0.5;
@@ -141,13 +185,53 @@ geos::Geom GeomModel::irisan_lajur(std::size_t i, const GEOSGeometry* kolom) con
     if (!(std::fabs(ki) < 1e15 && std::fabs(ka) < 1e15)) return geos::irisan(kolom, reg);
     const KunciLajur kunci{i, pangkat, static_cast<long long>(ki), static_cast<long long>(ka)};
     auto it = lajur_.find(kunci);
-    if (it == lajur_.end())
+    if (it == lajur_.end()) {
+        // A shared strip is itself cut from a wider one, eight times its grid and a grid more
+        // either side, so that the whole region of thousands of vertices is cut only seldom.
+        const int p8 = pangkat + 3;
+        const double G8 = std::ldexp(1.0, p8);
+        const double ki8 = std::floor((ki * G) / G8) - 1.0, ka8 = std::ceil((ka * G) / G8) + 1.0;
+        const GEOSGeometry* asal = reg;
+        if (std::fabs(ki8) < 1e15 && std::fabs(ka8) < 1e15) {
+            const KunciLajur k8{i, p8, static_cast<long long>(ki8), static_cast<long long>(ka8)};
+            auto it8 = lebar_.find(k8);
+            if (it8 == lebar_.end())
+                it8 = lebar_
+                          .emplace(k8, geos::Geom(GEOSClipByRect_r(geos::konteks(), reg, ki8 * G8, ar.ymin - 1.0,
+                                                                   ka8 * G8, ar.ymax + 1.0)))
+                          .first;
+            if (it8->second && !geos::kosong(it8->second.get())) asal = it8->second.get();
+        }
         it = lajur_
-                 .emplace(kunci, geos::Geom(GEOSClipByRect_r(geos::konteks(), reg, ki * G, ar.ymin - 1.0, ka * G,
+                 .emplace(kunci, geos::Geom(GEOSClipByRect_r(geos::konteks(), asal, ki * G, ar.ymin - 1.0, ka * G,
                                                              ar.ymax + 1.0)))
                  .first;
+    }
     const GEOSGeometry* lajur = it->second.get();
     if (!lajur || geos::kosong(lajur)) return geos::irisan(kolom, reg);
+    // The shared strip is wide, to be shared; the library's work grows with the vertices of
+    // what it cuts, so a many-vertex strip is cut once more, for this piece alone, to a
+    // narrow strip that still holds whole every edge reaching the piece. Its sides, and the
+    // edges the library adds where it clips, run beside the piece and never meet it; they
+    // are whole multiples of a power of two near half the room, and the narrow strip is kept
+    // with the shared strip it was cut from, so that nearby pieces share it.
+    if (GEOSGetNumCoordinates_r(geos::konteks(), lajur) >= static_cast<int>(TITIK_SEMPIT)) {
+        const double sisa = 0.02 * (e.ymax - e.ymin) + 0.02;
+        const int p2 = std::ilogb(sisa) - 1;
+        const double G2 = std::ldexp(1.0, p2);
+        const double ki2 = std::floor((kiri - sisa) / G2), ka2 = std::ceil((kanan + sisa) / G2);
+        if (std::fabs(ki2) < 1e15 && std::fabs(ka2) < 1e15) {
+            const KunciSempit k2{kunci, p2, static_cast<long long>(ki2), static_cast<long long>(ka2)};
+            auto it2 = sempit_.find(k2);
+            if (it2 == sempit_.end())
+                it2 = sempit_
+                          .emplace(k2, geos::Geom(GEOSClipByRect_r(geos::konteks(), lajur, ki2 * G2, ar.ymin - 1.0,
+                                                                   ka2 * G2, ar.ymax + 1.0)))
+                          .first;
+            const GEOSGeometry* sempit = it2->second.get();
+            if (sempit && !geos::kosong(sempit)) return geos::irisan(kolom, sempit);
+        }
+    }
     return geos::irisan(kolom, lajur);
 }
 
@@ -163,7 +247,26 @@ std::optional<Titik> _titik_atas(const Model& model, const Titik& p, double delt
     geos::Geom sendiri;
     const GEOSGeometry* tanah = nullptr;
     if (geom) {
-        tanah = geom->permukaan();
+        // The library finds each crossing from the side and the ground segment it crosses,
+        // and gives the crossings in the order of their coordinates: the stretch of the
+        // ground that holds whole every segment within a metre of the side's x range gives
+        // the same points as the whole ground of thousands of vertices, at a fraction of the
+        // cost.
+        const Polyline& g = model.permukaan;
+        const double x0 = std::min(p.x, q_x) - 1.0, x1 = std::max(p.x, q_x) + 1.0;
+        std::size_t a = g.size(), b = 0;
+        for (std::size_t j = 0; j + 1 < g.size(); ++j) {
+            const double lo = std::min(g[j].x, g[j + 1].x), hi = std::max(g[j].x, g[j + 1].x);
+            if (hi < x0 || lo > x1) continue;
+            a = std::min(a, j);
+            b = std::max(b, j + 1);
+        }
+        if (a < b && g.size() >= 1000) {
+            sendiri = geos::garis_dari(g.data() + a, b - a + 1);
+            tanah = sendiri.get();
+        } else {
+            tanah = geom->permukaan();
+        }
     } else {
         sendiri = geos::garis_dari(model.permukaan.data(), model.permukaan.size());
         tanah = sendiri.get();
@@ -211,6 +314,62 @@ void kotak_jenuh(const std::array<double, N_SUB>& xs, const std::array<double, N
     }
 }
 
+// The pieces of every column's centre line inside the block, cut in one call: the library
+// finds each column's crossings from that column and the block edge it crosses alone, and
+// gives each column's pieces in their own order along it, so the pieces of the one cut,
+// sorted to their columns, are each column's own cut. Anything but line pieces (a column
+// that only touches a corner gives a point), or a piece that is no column's, and each
+// column is cut alone (false).
+bool kolom_bersama(const GEOSGeometry* poli, const std::array<double, N_SUB>& xs, double w, double y0, double y1,
+                   std::array<geos::Geom, N_SUB>& kolom) {
+    GEOSContextHandle_t k = geos::konteks();
+    std::array<geos::Geom, N_SUB> dibuat;
+    for (int i = 0; i < N_SUB; ++i) dibuat[i] = geos::ruas({xs[i], y0 - 1.0}, {xs[i], y1 + 1.0});
+    std::array<GEOSGeometry*, N_SUB> garis;
+    for (int i = 0; i < N_SUB; ++i) garis[i] = dibuat[i].release();
+    const geos::Geom semua(GEOSGeom_createCollection_r(k, GEOS_MULTILINESTRING, garis.data(), N_SUB));
+    if (!semua) {
+        for (GEOSGeometry* g : garis) GEOSGeom_destroy_r(k, g);
+        geos::gagal("multi line string");
+    }
+    const geos::Geom hasil = geos::irisan(semua.get(), poli);
+    const int jenis = geos::jenis_id(hasil.get());
+    if (jenis != GEOS_LINESTRING && jenis != GEOS_MULTILINESTRING) return false;
+    std::array<std::vector<const GEOSGeometry*>, N_SUB> milik;
+    if (!geos::kosong(hasil.get())) {
+        const int n = geos::jumlah_bagian(hasil.get());
+        for (int j = 0; j < n; ++j) {
+            const GEOSGeometry* b = geos::bagian_ke(hasil.get(), j);
+            if (geos::jenis_id(b) != GEOS_LINESTRING || geos::kosong(b)) return false;
+            const geos::Amplop e = geos::amplop(b);
+            int kol = -1;
+            for (int i = 0; i < N_SUB; ++i)
+                if (std::fabs(e.xmin - xs[i]) <= 0.25 * w && std::fabs(e.xmax - xs[i]) <= 0.25 * w) kol = i;
+            if (kol < 0) return false;
+            milik[static_cast<std::size_t>(kol)].push_back(b);
+        }
+    }
+    for (int i = 0; i < N_SUB; ++i) {
+        const std::vector<const GEOSGeometry*>& m = milik[static_cast<std::size_t>(i)];
+        if (m.empty()) {
+            kolom[i] = geos::periksa(GEOSGeom_createEmptyLineString_r(k), "line string");
+        } else if (m.size() == 1) {
+            kolom[i] = geos::salin(m[0]);
+        } else {
+            std::vector<GEOSGeometry*> salinan;
+            for (const GEOSGeometry* b : m) salinan.push_back(geos::salin(b).release());
+            GEOSGeometry* g = GEOSGeom_createCollection_r(k, GEOS_MULTILINESTRING, salinan.data(),
+                                                          static_cast<unsigned int>(salinan.size()));
+            if (!g) {
+                for (GEOSGeometry* b : salinan) GEOSGeom_destroy_r(k, b);
+                geos::gagal("multi line string");
+            }
+            kolom[i] = geos::Geom(g);
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 BeratBlok _berat(const Model& model, const GEOSGeometry* poli, std::optional<std::pair<double, double>> rentang,
@@ -234,9 +393,12 @@ BeratBlok _berat(const Model& model, const GEOSGeometry* poli, std::optional<std
     std::array<geos::Geom, N_SUB> kolom;
     std::array<bool, N_SUB> isi{};
     std::array<geos::Amplop, N_SUB> bk;
+    const bool bersama = w > 0.0 && kolom_bersama(poli, xs, w, y0, y1, kolom);
     for (int i = 0; i < N_SUB; ++i) {
-        const geos::Geom garis = geos::ruas({xs[i], y0 - 1.0}, {xs[i], y1 + 1.0});
-        kolom[i] = geos::irisan(garis.get(), poli);
+        if (!bersama) {
+            const geos::Geom garis = geos::ruas({xs[i], y0 - 1.0}, {xs[i], y1 + 1.0});
+            kolom[i] = geos::irisan(garis.get(), poli);
+        }
         isi[i] = !geos::kosong(kolom[i].get());
         bk[i] = isi[i] ? geos::amplop(kolom[i].get()) : geos::Amplop{NaN, NaN, NaN, NaN};
     }
@@ -264,6 +426,22 @@ BeratBlok _berat(const Model& model, const GEOSGeometry* poli, std::optional<std
         kotak_jenuh(xs, yw, y0, y1, bawah.emplace());
     }
 
+    // The bounds of every piece together: a region outside them meets no piece, leaves every
+    // column's length zero and so adds nothing.
+    geos::Amplop semua{NaN, NaN, NaN, NaN};
+    bool ada_isi = false;
+    for (int i = 0; i < N_SUB; ++i) {
+        if (!isi[i]) continue;
+        if (!ada_isi) {
+            semua = bk[i];
+            ada_isi = true;
+        } else {
+            semua = {std::min(semua.xmin, bk[i].xmin), std::min(semua.ymin, bk[i].ymin),
+                     std::max(semua.xmax, bk[i].xmax), std::max(semua.ymax, bk[i].ymax)};
+        }
+    }
+    const std::vector<geos::Amplop>& amplop_region = geom->amplop_semua();
+
     double W = 0.0, gx = 0.0, gy = 0.0;
     std::array<geos::Geom, N_SUB> bag;
     std::array<geos::Amplop, N_SUB> ab;  // bounds of each non-empty bag
@@ -271,9 +449,10 @@ BeratBlok _berat(const Model& model, const GEOSGeometry* poli, std::optional<std
     std::array<geos::Geom, N_SUB> bagian;
     std::array<double, N_SUB> L, wk, wx, wy;
     for (std::size_t r = 0; r < model.region.size(); ++r) {
-        const Tanah& tn = model.tanah_dari_kunci(model.region[r].tanah);
+        const geos::Amplop& ar = amplop_region[r];
+        if (amplop_lepas(semua, ar)) continue;
+        const Tanah& tn = geom->tanah_region(r);
         const GEOSPreparedGeometry* siap = geom->region_siap(r);
-        const geos::Amplop& ar = geom->region_amplop(r);
         for (int i = 0; i < N_SUB; ++i) {
             // A piece that does not reach the region has an empty intersection with it.
             if (!isi[i] || amplop_lepas(bk[i], ar) || !geos::siap_berpotongan(siap, kolom[i].get())) {

@@ -4,6 +4,7 @@
 #include "engine/geos.hpp"
 #include "engine/irisan.hpp"
 #include "engine/sarma.hpp"
+#include "engine/sarma_dalam.hpp"
 
 #include <gtest/gtest.h>
 
@@ -313,6 +314,43 @@ TEST(TitikAtas, CrossingNearestTheFoot) {
     EXPECT_EQ(_titik_atas(m, {5, -5}, 0.0, 20.0)->x, 5.0);  // vertical: exactly the foot's x
 }
 
+TEST(TitikAtas, StretchOfALongGroundGivesTheWholeGroundsCrossing) {
+    // A surveyed ground of 3,001 vertices with teeth, an overhang the sides cross twice and
+    // a vertical step: every side top found on the stretch near the side is the whole
+    // ground's, bit for bit (or none for both).
+    Polyline g;
+    for (int k = 0; k <= 3000; ++k) {
+        const double x = k / 50.0;
+        double y = 10.0 + 0.3 * std::sin(0.7 * k) + (k % 3 == 0 ? 0.05 : 0.0);
+        if (k > 1500 && k < 1600) y += 4.0 * std::sin((k - 1500) * 0.0314159);
+        g.push_back({x, y});
+        if (k == 2000) g.push_back({x, y + 3.0});  // a vertical step
+    }
+    // An overhang: the ground turns back over itself between x = 50 and 49.
+    g.insert(g.begin() + 2500, {{50.0, 12.0}, {49.0, 13.0}, {50.2, 13.5}});
+    Model m(g);
+    const GeomModel geom(m);
+    int gedung = 0, ada = 0;
+    for (int k = 0; k < 120; ++k) {
+        const Titik p{0.5 + k * 0.5, 5.0 + 0.01 * k};
+        for (const double d : {0.0, 0.3, -0.45, 1.2, -1.4}) {
+            SCOPED_TRACE(k);
+            SCOPED_TRACE(d);
+            const auto lama = _titik_atas(m, p, d, 30.0);
+            const auto baru = _titik_atas(m, p, d, 30.0, &geom);
+            ASSERT_EQ(baru.has_value(), lama.has_value());
+            ++gedung;
+            if (!lama) continue;
+            ++ada;
+            EXPECT_BITS_EQ(baru->x, lama->x);
+            EXPECT_BITS_EQ(baru->y, lama->y);
+        }
+    }
+    EXPECT_GT(ada, gedung / 2);
+    // A side that runs up the vertical step meets the ground in a stretch, not a point.
+    EXPECT_FALSE(_titik_atas(m, {40.0, 5.0}, 0.0, 30.0, &geom));
+}
+
 TEST(Berat, ColumnsSplitAtTheWaterTable) {
     // A 3 x 3 block of a soil of 18 / 20 kN/m3 with a table at 1: W = 3 (20 * 1 + 18 * 2).
     Model m({{-10, 3}, {10, 3}});
@@ -389,6 +427,83 @@ TEST(Berat, KeptRegionCutsMatchTheLibrary) {
             }
     // The cut of the two chords with the ground is itself in two parts.
     EXPECT_EQ(geos::jumlah_bagian(geom.irisan_region(0, potong[12].get()).get()), 2);
+}
+
+TEST(Berat, RegionsBeyondTheColumnsAddNothing) {
+    // Blocks over a jagged ground of 1,502 edges (cut in strips), pockets in it and pockets
+    // beyond it on every side: the weight is the walk over every region with each column
+    // cut alone, in order, bit for bit, though the far pockets are passed over and the
+    // columns are cut together. A notched block gives some columns two chords; a spike
+    // whose tip lies on a column's line gives that column a point, and the columns are
+    // cut one by one.
+    Ring gigi;
+    for (int k = 0; k <= 1500; ++k)
+        gigi.push_back({k / 75.0, (k % 2 == 0 ? 10.0 : 9.7) + 0.0003 * k + 0.01 * std::sin(0.37 * k)});
+    gigi.push_back({20, 0});
+    gigi.push_back({0, 0});
+    Model m({{0, 10}, {20, 10.4}});
+    m.tanah.emplace("A", Tanah("A", 18, 20, 5, 30));
+    m.tanah.emplace("B", Tanah("B", 21, 22, 5, 30));
+    m.region = {Region(kotak(30, 0, 31, 1), "B"), Region(gigi, "A")};
+    for (int k = 0; k < 40; ++k) {
+        const double x = -30.0 + 2.0 * k;  // from far left through the block to far right
+        m.region.emplace_back(kotak(x, 2.0, x + 0.7, 2.9), k % 2 == 0 ? "A" : "B");
+        m.region.emplace_back(kotak(x, 40.0, x + 0.7, 41.0), "B");  // above every column
+    }
+    m.region.emplace_back(kotak(5.2, -9.0, 6.8, -3.0), "B");  // below the block
+    struct Kasus {
+        Ring blok;
+        double x0, x1;
+    };
+    const Kasus kasus[] = {
+        {Ring{{4.9, 1.0}, {7.1, 1.5}, {7.1, 9.0}, {4.9, 9.2}}, 4.9, 7.1},
+        {Ring{{4.9, 1.0}, {7.1, 1.5}, {7.1, 4.0}, {5.5, 4.0}, {5.5, 5.0}, {7.1, 5.0}, {7.1, 9.0}, {4.9, 9.2}}, 4.9,
+         7.1},
+        {Ring{{0.0, 1.0}, {20.5, 5.0}, {0.0, 9.0}}, 0.0, 30.0},  // the spike's tip on x = 20.5
+    };
+    const GeomModel geom(m);
+    for (const Kasus& k : kasus) {
+        SCOPED_TRACE(k.blok.size());
+        const geos::Geom poli = geos::buffer0(geos::poligon_berlubang(k.blok, {}).get());
+        const BeratBlok b = _berat(m, poli.get(), std::make_pair(k.x0, k.x1), &geom);
+        const double w = (k.x1 - k.x0) / N_SUB;
+        const geos::Amplop e = geos::amplop(poli.get());
+        std::vector<geos::Geom> kolom;
+        int dua = 0, titik = 0;
+        for (int i = 0; i < N_SUB; ++i) {
+            const double x = k.x0 + ((static_cast<double>(i) + 0.5) * w);
+            kolom.push_back(geos::irisan(geos::ruas({x, e.ymin - 1.0}, {x, e.ymax + 1.0}).get(), poli.get()));
+            dua += geos::jenis_id(kolom.back().get()) == GEOS_MULTILINESTRING;
+            titik += geos::jenis_id(kolom.back().get()) == GEOS_POINT;
+        }
+        EXPECT_EQ(dua, k.blok.size() == 8 ? 22 : 0);
+        EXPECT_EQ(titik, k.blok.size() == 3 ? 1 : 0);
+        double W = 0.0, gx = 0.0, gy = 0.0;
+        for (const Region& r : m.region) {
+            const Tanah& tn = m.tanah_dari_kunci(r.tanah);
+            const geos::Geom reg = geos::poligon_berlubang(r.titik, r.lubang);
+            double wk[N_SUB], wx[N_SUB], wy[N_SUB];
+            bool ada = false;
+            for (int i = 0; i < N_SUB; ++i) {
+                const double x = k.x0 + ((static_cast<double>(i) + 0.5) * w);
+                const geos::Geom bag = geos::irisan(kolom[static_cast<std::size_t>(i)].get(), reg.get());
+                const double L = geos::kosong(bag.get()) ? 0.0 : geos::panjang(bag.get());
+                const double yc = L > 0 ? geos::titik_berat(bag.get()).y : 0.0;
+                ada = ada || L != 0.0;
+                wk[i] = (tn.gamma * L) * w;
+                wx[i] = wk[i] * x;
+                wy[i] = wk[i] * yc;
+            }
+            if (!ada) continue;
+            W = W + sarma_dalam::jumlah_30(wk);
+            gx = gx + sarma_dalam::jumlah_30(wx);
+            gy = gy + sarma_dalam::jumlah_30(wy);
+        }
+        EXPECT_GT(W, 0.0);
+        EXPECT_BITS_EQ(b.W, W);
+        EXPECT_BITS_EQ(b.gx, gx);
+        EXPECT_BITS_EQ(b.gy, gy);
+    }
 }
 
 TEST(CphiTitik, RigidBodiesCrackZoneAndFoliation) {
