@@ -103,19 +103,21 @@ Json region_tepi(long n) {
     return p;
 }
 
-// The bundled slope with a ground line of n points along its own shape, slightly rough.
-Json tanah(long n) {
+// The bundled slope with a ground line of n points along its own shape, slightly rough
+// (steps of kasar metres).
+Json tanah_kasar(long n, double kasar) {
     Json p = kavreno::project::load_project((fs::path(KAVRENO_CONTOH) / "slope.kvrno").string());
     Json garis = Json::array();
     for (long i = 0; i < n; ++i) {
         const double x = -10.0 + 60.0 * static_cast<double>(i) / static_cast<double>(n - 1);
         const double y = x <= 10.0 ? 0.0 : x >= 25.0 ? 8.0 : (x - 10.0) * 8.0 / 15.0;
-        garis.push_back(titik(x, y + 0.01 * static_cast<double>(i % 7)));
+        garis.push_back(titik(x, y + kasar * static_cast<double>(i % 7)));
     }
     p["geometry"]["interfaces"][0]["points"] = std::move(garis);
     kavreno::project::sinkron_tahap(p);
     return p;
 }
+Json tanah(long n) { return tanah_kasar(n, 0.01); }
 
 // n strip surcharges side by side on the crest, the first surcharge's values.
 Json beban(long n) {
@@ -272,9 +274,13 @@ std::vector<std::pair<double, double>> survei(long n) {
 
 // The ground line of tanah(n) as one LWPOLYLINE of a DXF drawing (10,000 points are 328 KB):
 // its flat toe touches its lowest level at every seventh point, so that the import's base
-// box gets a soil polygon between each two touches.
+// box gets a soil polygon between each two touches. The import drops a piece below a
+// millionth of its layer's area, which these polygons fall under past 14,000 points: there the
+// steps grow with the points (past 12,000), so that each polygon keeps about its area at
+// 12,000 and 20,000 points give 953 of them, as a surveyor's toe would.
 void tanah_dxf(long n, const fs::path& dir) {
-    const Json garis = tanah(n)["geometry"]["interfaces"][0]["points"];
+    const double kasar = n > 12000 ? 0.01 * static_cast<double>(n) / 12000.0 : 0.01;
+    const Json garis = tanah_kasar(n, kasar)["geometry"]["interfaces"][0]["points"];
     std::ofstream f(dir / "g.dxf");
     f << "0\nSECTION\n2\nENTITIES\n0\nLWPOLYLINE\n8\nGROUND\n90\n" << garis.size() << "\n70\n0\n";
     auto angka = [](double v) {
@@ -604,12 +610,12 @@ BENCHMARK(BM_ImporDxf)->Arg(50000)->Arg(100000)->Arg(200000)->Apply(sekali);
 void BM_LaporanSemuaTahap(benchmark::State& state) { proses(state, tahap, "run\nexport DIR/r.html all=yes\n"); }
 BENCHMARK(BM_LaporanSemuaTahap)->Arg(125)->Arg(250)->Arg(500)->Apply(sekali);
 
-// A surveyed ground imported from DXF (2,500 / 5,000 / 10,000 points become 120 / 239 / 477 soil
-// polygons on the base box, 20,000 points one) and checked.
+// A surveyed ground imported from DXF (2,500 / 5,000 / 10,000 / 12,000 / 20,000 points become
+// 120 / 239 / 477 / 572 / 953 soil polygons on the base box) and checked.
 void BM_SurveiDxf(benchmark::State& state) {
     proses(state, [](long) { return kavreno::project::new_project(); }, "import DIR/g.dxf\ncheck\n", false, tanah_dxf);
 }
-BENCHMARK(BM_SurveiDxf)->Arg(2500)->Arg(5000)->Arg(10000)->Arg(20000)->Apply(sekali);
+BENCHMARK(BM_SurveiDxf)->Arg(2500)->Arg(5000)->Arg(10000)->Arg(12000)->Arg(20000)->Apply(sekali);
 
 // Two surveyed grounds of n vertices each, 1e-7 m apart (9,600 are 790 KB): opened and checked.
 void BM_TanahDekat(benchmark::State& state) { proses(state, tanah_dekat, "check\n", true); }
