@@ -787,6 +787,7 @@ namespace {
 // factor is taken from a lane only where its bits are those the search asks for, so a wrong
 // guess costs the lane and nothing else. Each candidate is formed as the search forms it.
 double tebak_cucu(double a, double Ea, double b, double Eb, double l, double m, double r) {
+    if (!(Eb != Ea)) return (l + m) / 2.0;
     const double akar = a - Ea * ((b - a) / (Eb - Ea));
     if (!(akar >= l)) return (a + l) / 2.0;
     if (akar < m) return (l + m) / 2.0;
