@@ -779,6 +779,24 @@ bool batas_F_trig(const Irisan& s, int mm, const NilaiTrig& tr, double& fmin_) {
 
 }  // namespace
 
+namespace {
+
+// The fourth lane of a bisection step: the midpoint, the midpoints of both its halves, and
+// one of the four midpoints of their halves, the one whose quarter of [a, b] holds the root
+// of the chord through (a, Ea) and (b, Eb). It is only a guess of the step after next: a
+// factor is taken from a lane only where its bits are those the search asks for, so a wrong
+// guess costs the lane and nothing else. Each candidate is formed as the search forms it.
+double tebak_cucu(double a, double Ea, double b, double Eb, double l, double m, double r) {
+    if (!(Eb != Ea)) return (l + m) / 2.0;
+    const double akar = a - Ea * ((b - a) / (Eb - Ea));
+    if (!(akar >= l)) return (a + l) / 2.0;
+    if (akar < m) return (l + m) / 2.0;
+    if (akar < r) return (m + r) / 2.0;
+    return (r + b) / 2.0;
+}
+
+}  // namespace
+
 HasilFGaya cari_F_gaya(Irisan& s, FaktorBeban k, std::optional<int> m, AturanTarik aturan) {
     periksa_irisan(s);
     const int mm = jumlah_ikut(s, m);
@@ -847,13 +865,14 @@ HasilFGaya cari_F_gaya(Irisan& s, FaktorBeban k, std::optional<int> m, AturanTar
     }
     double Ea = e0(Fa);
     double Fb = Fa;
+    double Eb = Ea;
     for (;;) {
         Fb = Fb + 1.0;
         if (!diramal(Fb)) {
             const double f1 = Fb + 1.0, f2 = f1 + 1.0;
             ramal(Fb, f1, f2, f2 + 1.0);
         }
-        const double Eb = e0(Fb);
+        Eb = e0(Fb);
         if (tanda_eps(Eb * Ea, EPS12) < 0) break;
         if (tanda_eps(Fb - 100.0, EPS12) > 0) break;
     }
@@ -861,11 +880,15 @@ HasilFGaya cari_F_gaya(Irisan& s, FaktorBeban k, std::optional<int> m, AturanTar
 
     for (int it = 1;; ++it) {
         const double Fm = (Fa + Fb) / 2.0;
-        if (!diramal(Fm)) ramal(Fm, (Fa + Fm) / 2.0, (Fm + Fb) / 2.0, Fm);
+        if (!diramal(Fm)) {
+            const double Fl = (Fa + Fm) / 2.0, Fr = (Fm + Fb) / 2.0;
+            ramal(Fm, Fl, Fr, tebak_cucu(Fa, Ea, Fb, Eb, Fl, Fm, Fr));
+        }
         const double Em = e0(Fm);
         const bool selesai = tanda_eps(Em, 0.0001) == 0 && tanda_eps(Fb - Fa, 0.0001) == 0;
         if (tanda_eps(Em * Ea, EPS12) < 0) {
             Fb = Fm;
+            Eb = Em;
         } else {
             Fa = Fm;
             Ea = Em;
@@ -1167,11 +1190,15 @@ HasilTheta cari_theta_dengan(Irisan& s, const std::vector<double>& f, double the
 
     for (int it = 1;; ++it) {
         const double tm = (ta + tb) / 2.0;
-        if (cari_lajur(tm) < 0) ramal(tm, (ta + tm) / 2.0, (tm + tb) / 2.0, tm);
+        if (cari_lajur(tm) < 0) {
+            const double tl = (ta + tm) / 2.0, tr = (tm + tb) / 2.0;
+            ramal(tm, tl, tr, tebak_cucu(ta, ra, tb, rb, tl, tm, tr));
+        }
         const double rm = res(tm);
         const bool selesai = tanda_eps(rm, 0.0001) == 0 && tanda_eps(tb - ta, 1e-05) == 0;
         if (tanda_eps(rm * ra, EPS12) < 0) {
             tb = tm;
+            rb = rm;
         } else {
             ta = tm;
             ra = rm;
