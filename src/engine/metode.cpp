@@ -723,14 +723,17 @@ double residu_momen_diperiksa(Irisan& s, double F, FaktorBeban k, AturanTarik at
 namespace {
 
 // The lower bound of the force search: F must stay above tan(δ − α)·tan φ and keep the
-// m-alpha term >= 0.2. False: the m-alpha failure, where no factor keeps it.
-bool batas_F(const Irisan& s, int mm, double& fmin_) {
+// m-alpha term >= 0.2. False: the m-alpha failure, where no factor keeps it. `sa`, `ca` and
+// `tf` give slice i's sin α, cos α and tan φ, `tmin` its tan(min(φ, PHI_MAKS)).
+template <class Sin, class Cos, class TanPhi, class TanMin>
+bool batas_F_dari(const Irisan& s, int mm, Sin sa, Cos ca, TanPhi tf, TanMin tmin, double& fmin_) {
     double fmin = 0.0;
     for (int i = 0; i < mm; ++i) {
-        const double t = std::tan(s.delta[i + 1] - s.alpha[i]) * std::tan(s.phi[i]);
+        const auto j = static_cast<std::size_t>(i);
+        const double t = std::tan(s.delta[j + 1] - s.alpha[j]) * tf(j);
         if (tanda_eps(t - fmin, EPS12) > 0) fmin = t;
-        const double C = std::cos(s.alpha[i]) - 0.2;
-        const double Y = -std::sin(s.alpha[i]) * std::tan(std::min(s.phi[i], PHI_MAKS));
+        const double C = ca(j) - 0.2;
+        const double Y = -sa(j) * tmin(j);
         double kand;
         const int tc = tanda_eps(C, EPS12);
         if (tc == 0) {
@@ -748,33 +751,22 @@ bool batas_F(const Irisan& s, int mm, double& fmin_) {
     return true;
 }
 
+bool batas_F(const Irisan& s, int mm, double& fmin_) {
+    return batas_F_dari(
+        s, mm, [&](std::size_t j) { return std::sin(s.alpha[j]); }, [&](std::size_t j) { return std::cos(s.alpha[j]); },
+        [&](std::size_t j) { return std::tan(s.phi[j]); },
+        [&](std::size_t j) { return std::tan(std::min(s.phi[j], PHI_MAKS)); }, fmin_);
+}
+
 // batas_F with the sines and cosines of the slices' inclinations and the tangents of their
 // friction angles read from the record's trigonometric values (the library's for the same
 // angles: the same bits); only tan(δ − α) is new at every search.
 bool batas_F_trig(const Irisan& s, int mm, const NilaiTrig& tr, double& fmin_) {
-    double fmin = 0.0;
-    for (int i = 0; i < mm; ++i) {
-        const auto j = static_cast<std::size_t>(i);
-        const double t = std::tan(s.delta[j + 1] - s.alpha[j]) * tr.tf[j];
-        if (tanda_eps(t - fmin, EPS12) > 0) fmin = t;
-        const double C = tr.ca[j] - 0.2;
+    return batas_F_dari(
+        s, mm, [&](std::size_t j) { return tr.sa[j]; }, [&](std::size_t j) { return tr.ca[j]; },
+        [&](std::size_t j) { return tr.tf[j]; },
         // std::min(φ, PHI_MAKS) is φ unless PHI_MAKS is the smaller.
-        const double Y = -tr.sa[j] * (PHI_MAKS < s.phi[j] ? std::tan(PHI_MAKS) : tr.tf[j]);
-        double kand;
-        const int tc = tanda_eps(C, EPS12);
-        if (tc == 0) {
-            if (tanda_eps(Y, EPS12) >= 0) return false;
-            kand = t;
-        } else if (tc > 0) {
-            kand = std::max(0.0, Y / C);
-        } else {
-            if (tanda_eps(Y / C, EPS12) < 0) return false;
-            kand = t;  // an upper bound on F, which this search does not use
-        }
-        if (tanda_eps(kand - fmin, EPS12) > 0) fmin = kand;
-    }
-    fmin_ = fmin;
-    return true;
+        [&](std::size_t j) { return PHI_MAKS < s.phi[j] ? std::tan(PHI_MAKS) : tr.tf[j]; }, fmin_);
 }
 
 }  // namespace
