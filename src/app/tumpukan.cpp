@@ -569,14 +569,14 @@ project::BagianUbah ubah_dari(const Selisih* s) {
         case Selisih::Jenis::Larik:
             u.semua = false;
             u.anak.reserve(s->anak.size());
-            for (const auto& [i, c] : s->anak) u.anak.emplace_back(i, ubah_dari(c.get()));
+            for (const auto& [i, c] : s->anak) u.anak.push_back({i, ubah_dari(c.get())});
             return u;
         case Selisih::Jenis::Potong: {
             // The items between the shared ends are new; those after them only moved.
             u.semua = false;
             const std::size_t n = s->nilai.size();
             u.anak.reserve(n);
-            for (std::size_t i = 0; i < n; ++i) u.anak.emplace_back(s->awal + i, project::BagianUbah{});
+            for (std::size_t i = 0; i < n; ++i) u.anak.push_back({s->awal + i, project::BagianUbah{}});
             return u;
         }
     }

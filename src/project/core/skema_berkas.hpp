@@ -31,8 +31,13 @@ std::optional<std::string> salah_jenis_perintah(const Json& project);
 // list whose own kind and size are to be checked again) the members or items at the given
 // positions, in order, each with where it differs.
 struct BagianUbah {
+    struct Anak;
     bool semua = true;
-    std::vector<std::pair<std::size_t, BagianUbah>> anak;
+    std::vector<Anak> anak;
+};
+struct BagianUbah::Anak {
+    std::size_t i;
+    BagianUbah c;
 };
 // salah_jenis_perintah of a project that differs by `ubah` from one that passed it: only what
 // differs is held against the table, everything else passing as it did. A change of the
