@@ -20,6 +20,14 @@ constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
 bool ada(const std::optional<Polyline>& p) { return p && !p->empty(); }
 
+// The cut kept in `peta` under `k`, made by `buat` the first time it is asked for.
+template <class Peta, class Buat>
+const GEOSGeometry* simpan_atau_buat(Peta& peta, const typename Peta::key_type& k, Buat&& buat) {
+    auto it = peta.find(k);
+    if (it == peta.end()) it = peta.emplace(k, buat()).first;
+    return it->second.get();
+}
+
 bool amplop_lepas(const geos::Amplop& a, const geos::Amplop& b) {
     return a.xmax < b.xmin || b.xmax < a.xmin || a.ymax < b.ymin || b.ymax < a.ymin;
 }
@@ -184,8 +192,7 @@ geos::Geom GeomModel::irisan_lajur(std::size_t i, const GEOSGeometry* kolom) con
     const double ki = std::floor((kiri - ruang) / G), ka = std::ceil((kanan + ruang) / G);
     if (!(std::fabs(ki) < 1e15 && std::fabs(ka) < 1e15)) return geos::irisan(kolom, reg);
     const KunciLajur kunci{i, pangkat, static_cast<long long>(ki), static_cast<long long>(ka)};
-    auto it = lajur_.find(kunci);
-    if (it == lajur_.end()) {
+    const GEOSGeometry* lajur = simpan_atau_buat(lajur_, kunci, [&] {
         // A shared strip is itself cut from a wider one, eight times its grid and a grid more
         // either side, so that the whole region of thousands of vertices is cut only seldom.
         const int p8 = pangkat + 3;
@@ -194,20 +201,13 @@ geos::Geom GeomModel::irisan_lajur(std::size_t i, const GEOSGeometry* kolom) con
         const GEOSGeometry* asal = reg;
         if (std::fabs(ki8) < 1e15 && std::fabs(ka8) < 1e15) {
             const KunciLajur k8{i, p8, static_cast<long long>(ki8), static_cast<long long>(ka8)};
-            auto it8 = lebar_.find(k8);
-            if (it8 == lebar_.end())
-                it8 = lebar_
-                          .emplace(k8, geos::Geom(GEOSClipByRect_r(geos::konteks(), reg, ki8 * G8, ar.ymin - 1.0,
-                                                                   ka8 * G8, ar.ymax + 1.0)))
-                          .first;
-            if (it8->second && !geos::kosong(it8->second.get())) asal = it8->second.get();
+            const GEOSGeometry* lebar = simpan_atau_buat(lebar_, k8, [&] {
+                return geos::Geom(GEOSClipByRect_r(geos::konteks(), reg, ki8 * G8, ar.ymin - 1.0, ka8 * G8, ar.ymax + 1.0));
+            });
+            if (lebar && !geos::kosong(lebar)) asal = lebar;
         }
-        it = lajur_
-                 .emplace(kunci, geos::Geom(GEOSClipByRect_r(geos::konteks(), asal, ki * G, ar.ymin - 1.0, ka * G,
-                                                             ar.ymax + 1.0)))
-                 .first;
-    }
-    const GEOSGeometry* lajur = it->second.get();
+        return geos::Geom(GEOSClipByRect_r(geos::konteks(), asal, ki * G, ar.ymin - 1.0, ka * G, ar.ymax + 1.0));
+    });
     if (!lajur || geos::kosong(lajur)) return geos::irisan(kolom, reg);
     // The shared strip is wide, to be shared; the library's work grows with the vertices of
     // what it cuts, so a many-vertex strip is cut once more, for this piece alone, to a
@@ -222,13 +222,9 @@ geos::Geom GeomModel::irisan_lajur(std::size_t i, const GEOSGeometry* kolom) con
         const double ki2 = std::floor((kiri - sisa) / G2), ka2 = std::ceil((kanan + sisa) / G2);
         if (std::fabs(ki2) < 1e15 && std::fabs(ka2) < 1e15) {
             const KunciSempit k2{kunci, p2, static_cast<long long>(ki2), static_cast<long long>(ka2)};
-            auto it2 = sempit_.find(k2);
-            if (it2 == sempit_.end())
-                it2 = sempit_
-                          .emplace(k2, geos::Geom(GEOSClipByRect_r(geos::konteks(), lajur, ki2 * G2, ar.ymin - 1.0,
-                                                                   ka2 * G2, ar.ymax + 1.0)))
-                          .first;
-            const GEOSGeometry* sempit = it2->second.get();
+            const GEOSGeometry* sempit = simpan_atau_buat(sempit_, k2, [&] {
+                return geos::Geom(GEOSClipByRect_r(geos::konteks(), lajur, ki2 * G2, ar.ymin - 1.0, ka2 * G2, ar.ymax + 1.0));
+            });
             if (sempit && !geos::kosong(sempit)) return geos::irisan(kolom, sempit);
         }
     }
