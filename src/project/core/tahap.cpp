@@ -232,19 +232,22 @@ Json& adopsi_tahap(Json& p, const std::string& key) {
     return sinkron_tahap(p);
 }
 
-std::string nama_tahap_dari(const Json& p) {
-    // pastikan_tahap would change nothing that the name reads, and raise nothing: the
-    // analyses complete, a non-empty list of records that each hold an assignment, and an
-    // index in it.
+bool tahap_lengkap(const Json& p) {
     bool lengkap = p.is_object() && analisis_lengkap(p);
     const Json* st = lengkap ? cari(p, "stages") : nullptr;
     lengkap = st && st->is_array() && !st->empty() && nomor_dalam(p, "stage", st->size());
     if (lengkap)
         for (const Json& e : *st) lengkap = lengkap && e.is_object() && e.contains("assign");
-    if (!lengkap) {
+    return lengkap;
+}
+
+std::string nama_tahap_dari(const Json& p) {
+    // pastikan_tahap would change nothing that the name reads, and raise nothing.
+    if (!tahap_lengkap(p)) {
         Json salinan = p;
         return nama_tahap(salinan);
     }
+    const Json* st = cari(p, "stages");
     const Json& e = (*st)[static_cast<std::size_t>(ke_int(kunci(p, "stage")))];
     const Json* n = cari(e, "name");
     if (n && n->is_string() && !n->get_ref<const std::string&>().empty()) return n->get<std::string>();
