@@ -101,7 +101,8 @@ Reply _c_stage(Session& s, const Pos& pos, const Json&) {
     }
     const std::int64_t k = ke_int(kunci(p, "stage"));
     const std::int64_t n = panjang(kunci(p, "stages"));
-    const std::string nama = gema(nama_tahap(p));
+    // An added stage leaves the stages complete: its name is read where it stands.
+    const std::string nama = gema(w == "add" ? nama_tahap_dari(p) : nama_tahap(p));
     if (jejak)
         s.pasang(std::move(p), *jejak);
     else

@@ -867,6 +867,23 @@ TEST(Perubahan, LookedForWhereItWasMadeMatchesTheWholeWalk) {
 TEST(Perubahan, StagesAddedAnywhereMatchWholeChecks) {
     for (const auto& [nama_p, p] : projek_uji()) {
         SCOPED_TRACE(nama_p);
+        // The addition is the switch to a new entry after the active one, to the bit.
+        Json a = p, b = p;
+        for (int i = 0; i < 3; ++i) {
+            if (i == 2) {
+                kavreno::project::pindah_tahap(a, 0);
+                kavreno::project::pindah_tahap(b, 0);
+            }
+            kavreno::project::tambah_tahap(a);
+            kavreno::project::sinkron_tahap(b);
+            const std::int64_t k = b["stage"].get<std::int64_t>();
+            Json e = b["stages"][static_cast<std::size_t>(k)];
+            e["name"] = "Stage " + std::to_string(b["stages"].size() + 1);
+            e["earthwork"] = Json{{"items", Json::array()}};
+            b["stages"].insert(b["stages"].begin() + k + 1, std::move(e));
+            kavreno::project::pindah_tahap(b, k + 1);
+            persis(a, b);
+        }
         (void)sama_jalan(p, {"stage add", "stage add", "stage add", "stage 1", "stage add", "set info.name Q",
                              "stage 3", "stage add", "stage name Stage 6", "stage add", "stage delete 2",
                              "stage add", "undo", "stage add", "analysis add", "stage add", "stage 1",

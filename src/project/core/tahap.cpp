@@ -197,7 +197,12 @@ Json& tambah_tahap(Json& p) {
     kerja["items"] = Json::array();
     atur(baru, "earthwork", std::move(kerja));
     tahap.insert(tahap.begin() + (k + 1), std::move(baru));
-    return pindah_tahap(p, k + 1);
+    // The switch to the new stage: the stages were brought up to date just above and the new
+    // entry is one of them with another name and earthwork, so the synchronisation a switch
+    // begins with would change nothing and find nothing to refuse.
+    _ambil_tahap(p, tahap[static_cast<std::size_t>(k + 1)]);
+    atur(p, "stage", k + 1);
+    return p;
 }
 
 Json& hapus_tahap(Json& p, std::int64_t k) {
