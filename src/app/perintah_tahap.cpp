@@ -59,8 +59,7 @@ Jejak jejak_tambah_tahap(std::size_t k, std::size_t n) {
 Reply _c_stage(Session& s, const Pos& pos, const Json&) {
     Json p = s._salinan();
     // Completing the stages changes no entry: an added stage is looked for where it goes.
-    const bool lengkap = tahap_lengkap(p);
-    pastikan_tahap(p);
+    const bool lengkap = lengkapi_tahap(p);
     if (pos.empty()) {
         Json data = Json::array();
         std::string t;
@@ -101,8 +100,8 @@ Reply _c_stage(Session& s, const Pos& pos, const Json&) {
     }
     const std::int64_t k = ke_int(kunci(p, "stage"));
     const std::int64_t n = panjang(kunci(p, "stages"));
-    // An added stage leaves the stages complete: its name is read where it stands.
-    const std::string nama = gema(w == "add" ? nama_tahap_dari(p) : nama_tahap(p));
+    // An added stage leaves the stages complete (the switch to it completed them).
+    const std::string nama = gema(w == "add" ? nama_tahap_lengkap(p) : nama_tahap(p));
     if (jejak)
         s.pasang(std::move(p), *jejak);
     else

@@ -124,9 +124,16 @@ Json _pas_assign(const Json& p, const Json& a) {
 }
 
 Json& pastikan_tahap(Json& p) {
+    (void)lengkapi_tahap(p);
+    return p;
+}
+
+bool lengkapi_tahap(Json& p) {
+    const std::size_t kunci_n = p.is_object() ? p.size() : 0;
     pastikan_analisis(p);
     const Json* s = cari(p, "stages");
-    if (s == nullptr || !benar(*s)) {
+    bool lengkap = s != nullptr && benar(*s);
+    if (!lengkap) {
         Json entri = Json::object();
         entri["name"] = "Stage 1";
         for (std::string_view k : TAHAP_KUNCI) entri[std::string(k)] = kunci(p, k);
@@ -135,10 +142,13 @@ Json& pastikan_tahap(Json& p) {
         atur(p, "stage", 0);
     }
     for (Json* e : daftar_rekam(kunci(p, "stages")))
-        if (!ada(*e, "assign")) setdefault(*e, "assign", kunci(p, "assign"));
+        if (!ada(*e, "assign")) {
+            setdefault(*e, "assign", kunci(p, "assign"));
+            lengkap = false;
+        }
     const std::int64_t n = panjang(kunci(p, "stages"));
     atur(p, "stage", jepit(nomor(p, "stage"), n));
-    return p;
+    return lengkap && p.size() == kunci_n;
 }
 
 Json& sinkron_tahap(Json& p) {
@@ -252,8 +262,11 @@ std::string nama_tahap_dari(const Json& p) {
         Json salinan = p;
         return nama_tahap(salinan);
     }
-    const Json* st = cari(p, "stages");
-    const Json& e = (*st)[static_cast<std::size_t>(ke_int(kunci(p, "stage")))];
+    return nama_tahap_lengkap(p);
+}
+
+std::string nama_tahap_lengkap(const Json& p) {
+    const Json& e = item(daftar(kunci(p, "stages")), ke_int(kunci(p, "stage")));
     const Json* n = cari(e, "name");
     if (n && n->is_string() && !n->get_ref<const std::string&>().empty()) return n->get<std::string>();
     return "Stage " + teks_int(ke_int(kunci(p, "stage")) + 1);
@@ -261,10 +274,7 @@ std::string nama_tahap_dari(const Json& p) {
 
 std::string nama_tahap(Json& p) {
     pastikan_tahap(p);
-    const Json& e = item(daftar(kunci(p, "stages")), ke_int(kunci(p, "stage")));
-    const Json* n = cari(e, "name");
-    if (n && n->is_string() && !n->get_ref<const std::string&>().empty()) return n->get<std::string>();
-    return "Stage " + teks_int(ke_int(kunci(p, "stage")) + 1);
+    return nama_tahap_lengkap(p);
 }
 
 }  // namespace kavreno::project
