@@ -107,6 +107,22 @@ std::string nama_analisis_dari(const Json& p) {
 
 // ---------------------------------------------------------------- stages
 
+namespace {
+
+// Every entry a record that holds an assignment (with `daftar_saja`, a list): the walks that would
+// give each entry one, or refuse the document, then do nothing, told in one pass.
+bool entri_lengkap(const Json& tahap, bool daftar_saja) {
+    if (!tahap.is_array()) return false;
+    for (const Json& e : tahap) {
+        if (!e.is_object()) return false;
+        const auto it = e.find("assign");
+        if (it == e.end() || (daftar_saja && !it->is_array())) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 Json _pas_assign(const Json& p, const Json& a) {
     std::vector<Json> ids;
     for (const Json& m : daftar(kunci(p, "materials"))) ids.push_back(kunci(m, "id"));
@@ -141,11 +157,12 @@ bool lengkapi_tahap(Json& p) {
         atur(p, "stages", Json::array({std::move(entri)}));
         atur(p, "stage", 0);
     }
-    for (Json* e : daftar_rekam(kunci(p, "stages")))
-        if (!ada(*e, "assign")) {
-            setdefault(*e, "assign", kunci(p, "assign"));
-            lengkap = false;
-        }
+    if (!entri_lengkap(kunci(p, "stages"), false))
+        for (Json* e : daftar_rekam(kunci(p, "stages")))
+            if (!ada(*e, "assign")) {
+                setdefault(*e, "assign", kunci(p, "assign"));
+                lengkap = false;
+            }
     const std::int64_t n = panjang(kunci(p, "stages"));
     atur(p, "stage", jepit(nomor(p, "stage"), n));
     return lengkap && p.size() == kunci_n;
@@ -163,7 +180,8 @@ Json& sinkron_tahap(Json& p) {
     // They and the soils are still read as a stage switch reads them, so a document whose
     // switch would fail (and which the reader would refuse) fails here, before it is written.
     for (const Json& m : daftar(kunci(p, "materials"))) (void)kunci(m, "id");
-    for (Json* e : daftar_rekam(tahap)) (void)daftar(kunci(*e, "assign"));
+    if (!entri_lengkap(tahap, true))
+        for (Json* e : daftar_rekam(tahap)) (void)daftar(kunci(*e, "assign"));
     return p;
 }
 
