@@ -5,6 +5,7 @@
 #include "proyek.hpp"
 
 #include <algorithm>
+#include <string_view>
 
 namespace kavreno::project {
 
@@ -113,10 +114,15 @@ namespace {
 // give each entry one, or refuse the document, then do nothing, told in one pass.
 bool entri_lengkap(const Json& tahap, bool daftar_saja) {
     if (!tahap.is_array()) return false;
+    constexpr std::string_view ASSIGN = "assign";
     for (const Json& e : tahap) {
         if (!e.is_object()) return false;
-        const auto it = e.find("assign");
-        if (it == e.end() || (daftar_saja && !it->is_array())) return false;
+        // From the last key back: an entry's assignment comes after its other stage keys.
+        const auto& o = e.get_ref<const Json::object_t&>();
+        const Json* a = nullptr;
+        for (auto it = o.rbegin(); it != o.rend() && !a; ++it)
+            if (std::string_view(it->first) == ASSIGN) a = &it->second;
+        if (!a || (daftar_saja && !a->is_array())) return false;
     }
     return true;
 }
