@@ -33,11 +33,6 @@ std::int64_t posisi(const std::string& w) {
     return n - 1;
 }
 
-
-}  // namespace
-
-namespace {
-
 // Where adding a stage after stage k of n changes a project whose stages needed no completing:
 // the entry of stage k (brought up to date) and the one after it (the new stage), the active
 // stage's own members and its number; no other stage entry and no other member.
