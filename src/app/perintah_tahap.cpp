@@ -10,12 +10,16 @@
 #include "project/core/gempa_beban.hpp"
 #include "project/core/konversi.hpp"
 #include "project/pengguna/riwayat.hpp"
+#include "project/core/proyek.hpp"
 #include "project/core/tahap.hpp"
 #include "project/core/teks_utf8.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <optional>
+#include <string>
 
 namespace kavreno::app {
 
@@ -29,12 +33,28 @@ std::int64_t posisi(const std::string& w) {
     return n - 1;
 }
 
+// Where adding a stage after stage k of n changes a project whose stages needed no completing:
+// the entry of stage k (brought up to date) and the one after it (the new stage), the active
+// stage's own members and its number; no other stage entry and no other member.
+Jejak jejak_tambah_tahap(std::size_t k, std::size_t n) {
+    auto tahap = std::make_shared<Jejak>();
+    tahap->larik = true;
+    tahap->awal = k;
+    tahap->akhir = n - k - 1;
+    Jejak j;
+    j.anggota.emplace_back("stages", std::move(tahap));
+    j.anggota.emplace_back("stage", nullptr);
+    for (std::string_view kk : TAHAP_KUNCI) j.anggota.emplace_back(std::string(kk), nullptr);
+    for (std::string_view kk : ANALISIS_KUNCI) j.anggota.emplace_back(std::string(kk), nullptr);
+    return j;
+}
 
 }  // namespace
 
 Reply _c_stage(Session& s, const Pos& pos, const Json&) {
     Json p = s._salinan();
-    pastikan_tahap(p);
+    // Completing the stages changes no entry: an added stage is looked for where it goes.
+    const bool lengkap = lengkapi_tahap(p);
     if (pos.empty()) {
         Json data = Json::array();
         std::string t;
@@ -54,8 +74,12 @@ Reply _c_stage(Session& s, const Pos& pos, const Json&) {
         return {t, data};
     }
     const std::string w = pos[0];
+    std::optional<Jejak> jejak;
     if (w == "add") {
+        const std::size_t k = static_cast<std::size_t>(ke_int(kunci(p, "stage")));
+        const std::size_t n = daftar(kunci(p, "stages")).size();
         tambah_tahap(p);
+        if (lengkap) jejak = jejak_tambah_tahap(k, n);
     } else if (w == "delete") {
         _need(pos, 2, "stage delete <n>");
         hapus_tahap(p, posisi(pos[1]));
@@ -71,8 +95,12 @@ Reply _c_stage(Session& s, const Pos& pos, const Json&) {
     }
     const std::int64_t k = ke_int(kunci(p, "stage"));
     const std::int64_t n = panjang(kunci(p, "stages"));
-    const std::string nama = gema(nama_tahap(p));
-    s.pasang(std::move(p));
+    // An added stage leaves the stages complete (the switch to it completed them).
+    const std::string nama = gema(w == "add" ? nama_tahap_lengkap(p) : nama_tahap(p));
+    if (jejak)
+        s.pasang(std::move(p), *jejak);
+    else
+        s.pasang(std::move(p));
     return {"Active stage: " + nama + " (" + teks_int(k + 1) + " of " + teks_int(n) + ")."};
 }
 

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <stdexcept>
 
 namespace kavreno::app {
 
@@ -223,7 +224,11 @@ void Session::_commit(Json draft) {
 
 void Session::dorong_undo() { dok_->dorong_undo(); }
 
-void Session::pasang(Json baru) {
+void Session::pasang(Json baru) { pasang(std::move(baru), nullptr); }
+
+void Session::pasang(Json baru, const Jejak& jejak) { pasang(std::move(baru), &jejak); }
+
+void Session::pasang(Json baru, const Jejak* jejak) {
     if (dok_->cara() != Dokumen::Cara::Berbagi) {
         tolak_salah_jenis(baru);
         tolak_besar(baru, project());
@@ -232,7 +237,9 @@ void Session::pasang(Json baru) {
     }
     // What the change gives other values, found once for the checks and the undo step. A
     // project whose every key passed the kind check needs the check of those members alone.
-    const Perubahan ubah = perubahan(baru, project());
+    const Perubahan ubah = jejak ? perubahan(baru, project(), *jejak) : perubahan(baru, project());
+    if (jejak && periksa_jejak && !sama_perubahan(ubah, perubahan(baru, project())))
+        throw std::logic_error("The change found where the command said it was is not the change made.");
     const std::optional<std::vector<std::size_t>> bagian = bagian_berubah(ubah);
     if (bagian && jenis_dari_.lock() == dok_->snapshot()) {
         if (const std::optional<std::string> salah = salah_jenis_perintah(baru, bagian_ubah(ubah)))

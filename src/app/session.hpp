@@ -85,6 +85,7 @@ class Session {
     // The size bounds of the members of `baru`, the project changed by `ubah` (none: not
     // found).
     std::vector<std::uint64_t> batas_baru(const Json& baru, const Perubahan* ubah) const;
+    void pasang(Json baru, const Jejak* jejak);
 
 public:
     // A copy of the given project (a blank new project without one) and an optional file.
@@ -135,6 +136,12 @@ public:
     // Installs a project changed outside the commit rule as one undo step: the result
     // cleared, the redo stack emptied and the undo stack trimmed to its depth.
     void pasang(Json baru);
+    // The same where the command that changed the project tells where it may have changed it:
+    // the change is looked for there alone (see Jejak).
+    void pasang(Json baru, const Jejak& jejak);
+    // Every change whose place a command told is also found by the walk of the whole project,
+    // and a difference between the two raised as a fault (for tests).
+    bool periksa_jejak = false;
     // Puts the current project on the undo stack, kept to its depth.
     void dorong_undo();
     // Replaces the project without an undo step (the result and stacks untouched).

@@ -76,6 +76,8 @@ std::shared_ptr<const Selisih> beda_rekam(const Json& a, const Json& b, std::int
     const Obj& x = a.get_ref<const Obj&>();
     const Obj& y = b.get_ref<const Obj&>();
     if (x.empty()) {
+        // Two empty records are the same: no node, as for every other part that is the same.
+        if (y.empty()) return nullptr;
         d += besar(b) - besar(a);
         return ganti(a);
     }
@@ -129,13 +131,17 @@ bool riil_sama(const Json& a, const Json& b) {
     return true;
 }
 
-std::shared_ptr<const Selisih> beda_larik(const Json& a, const Json& b, std::int64_t& d) {
+// `sama_awal` items at the start of both lists and `sama_akhir` at their end are known to be the
+// same to the bit: the walk starts past them, finding what it would find comparing them.
+std::shared_ptr<const Selisih> beda_larik(const Json& a, const Json& b, std::int64_t& d, std::size_t sama_awal = 0,
+                                          std::size_t sama_akhir = 0) {
     const Arr& x = a.get_ref<const Arr&>();
     const Arr& y = b.get_ref<const Arr&>();
     if (x.size() == y.size()) {
         // A node only where something differs: most lists (a ground's points) are the same.
         std::shared_ptr<Selisih> s;
-        for (std::size_t i = 0; i < x.size(); ++i) {
+        const std::size_t ujung = x.size() - std::min(sama_akhir, x.size());
+        for (std::size_t i = std::min(sama_awal, x.size()); i < ujung; ++i) {
             if (riil_sama(x[i], y[i])) continue;
             if (auto c = beda(x[i], y[i], d)) tambah_anak(s, Selisih::Jenis::Larik, i, std::move(c));
         }
@@ -152,9 +158,9 @@ std::shared_ptr<const Selisih> beda_larik(const Json& a, const Json& b, std::int
     s->ukuran = sizeof(Selisih);
     s->jenis = Selisih::Jenis::Potong;
     const std::size_t m = std::min(x.size(), y.size());
-    std::size_t p = 0;
+    std::size_t p = std::min(sama_awal, m);
     while (p < m && sama_persis(x[p], y[p])) ++p;
-    std::size_t q = 0;
+    std::size_t q = std::min(sama_akhir, m - p);
     while (q < m - p && sama_persis(x[x.size() - 1 - q], y[y.size() - 1 - q])) ++q;
     s->awal = p;
     s->akhir = q;
@@ -542,6 +548,65 @@ Perubahan perubahan(const Json& baru, const Json& lama) {
     Perubahan p;
     p.beda = beda(baru, lama, p.lebih);
     return p;
+}
+
+namespace {
+
+// beda(a, b) looking only where `j` says the two may differ (none: everywhere).
+std::shared_ptr<const Selisih> beda_jejak(const Json& a, const Json& b, const Jejak* j, std::int64_t& d) {
+    if (!j) return beda(a, b, d);
+    if (j->larik) {
+        if (!a.is_array() || !b.is_array()) return beda(a, b, d);
+        return beda_larik(a, b, d, j->awal, j->akhir);
+    }
+    if (!a.is_object() || !b.is_object()) return beda(a, b, d);
+    const Obj& x = a.get_ref<const Obj&>();
+    const Obj& y = b.get_ref<const Obj&>();
+    bool urutan_sama = !x.empty() && x.size() == y.size();
+    for (std::size_t i = 0; urutan_sama && i < x.size(); ++i) urutan_sama = di(x, i).first == di(y, i).first;
+    // Keys added, dropped or moved: the whole walk, which lists the keys.
+    if (!urutan_sama) return beda(a, b, d);
+    std::vector<std::pair<std::size_t, const Jejak*>> dilihat;
+    dilihat.reserve(j->anggota.size());
+    for (const auto& [k, sub] : j->anggota)
+        for (std::size_t i = 0; i < x.size(); ++i)
+            if (di(x, i).first == k) {
+                dilihat.emplace_back(i, sub.get());
+                break;
+            }
+    std::sort(dilihat.begin(), dilihat.end(), [](const auto& u, const auto& v) { return u.first < v.first; });
+    std::shared_ptr<Selisih> s;
+    for (std::size_t n = 0; n < dilihat.size(); ++n) {
+        const std::size_t i = dilihat[n].first;
+        if (n > 0 && dilihat[n - 1].first == i) continue;
+        if (auto c = beda_jejak(di(x, i).second, di(y, i).second, dilihat[n].second, d))
+            tambah_anak(s, Selisih::Jenis::Rekam, i, std::move(c));
+    }
+    return s;
+}
+
+bool sama_selisih(const Selisih* a, const Selisih* b) {
+    if (!a || !b) return a == b;
+    if (a->jenis != b->jenis || a->kunci_sendiri != b->kunci_sendiri || a->kunci != b->kunci || a->awal != b->awal ||
+        a->akhir != b->akhir || a->ukuran != b->ukuran || a->anak.size() != b->anak.size() ||
+        !sama_persis(a->nilai, b->nilai))
+        return false;
+    for (std::size_t i = 0; i < a->anak.size(); ++i)
+        if (a->anak[i].first != b->anak[i].first || !sama_selisih(a->anak[i].second.get(), b->anak[i].second.get()))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+Perubahan perubahan(const Json& baru, const Json& lama, const Jejak& jejak) {
+    Perubahan p;
+    p.beda = beda_jejak(baru, lama, &jejak, p.lebih);
+    return p;
+}
+
+bool sama_perubahan(const Perubahan& a, const Perubahan& b) {
+    return a.lebih == b.lebih && sama_selisih(a.beda.get(), b.beda.get());
 }
 
 std::optional<std::vector<std::size_t>> bagian_berubah(const Perubahan& p) {

@@ -10,6 +10,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace kavreno::app {
@@ -45,6 +47,21 @@ struct Perubahan {
 };
 // The change from `lama` to `baru` (beda: selisih(baru, lama)).
 Perubahan perubahan(const Json& baru, const Json& lama);
+// Where a change may have touched a document, as the command that made it knows: of a
+// record, the members named (each with where within it, or none: anywhere in it), every other
+// member the same to the bit in both documents; of a list, anything but the first `awal` and
+// the last `akhir` items, the same to the bit in both lists (a run of items inserted, taken
+// away or changed between them).
+struct Jejak {
+    std::vector<std::pair<std::string, std::shared_ptr<const Jejak>>> anggota;
+    bool larik = false;
+    std::size_t awal = 0, akhir = 0;
+};
+// perubahan(baru, lama) found by looking only where `jejak` says the two may differ: the
+// same change, node for node and byte for byte, when everything else is the same to the bit.
+Perubahan perubahan(const Json& baru, const Json& lama, const Jejak& jejak);
+// The two changes the same: the same nodes, the same values to the bit, the same sizes.
+bool sama_perubahan(const Perubahan& a, const Perubahan& b);
 // The positions, in order, of the members of a record that a change gives other values (the
 // two records holding the same keys in the same order); none when the change does not tell
 // them that way (keys added, dropped or moved, or not two records).

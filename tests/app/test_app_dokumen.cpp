@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -682,6 +683,8 @@ std::vector<std::pair<std::string, Json>> projek_uji() {
 int sama_jalan(const Json& awal, const std::vector<std::string>& baris) {
     int ditolak = 0;
     Session a(&awal);
+    // A change whose place the command tells is found by the whole walk too, the same.
+    a.periksa_jejak = true;
     Dokumen dd(kavreno::app::UNDO_DEPTH, awal, Cara::DiTempat);
     Session b(dd);
     for (const std::string& t : baris) {
@@ -791,6 +794,108 @@ TEST(Perubahan, StagesUpToTheBoundMatchWholeChecks) {
     // The bound is reached within these lines: a refusal, after changes the session measured
     // from what they changed.
     EXPECT_GE(sama_jalan(p, {"set info.name S", "stage add", "stage name T", "stage add", "stage add"}), 1);
+}
+
+// A change looked for only where it was made is the change the whole walk finds, node for
+// node and byte for byte: lists with a run inserted, taken away or changed between ends known
+// to be the same (the walk going on past them where more is the same), records whose other
+// members are the same, and keys added or moved (found by the whole walk).
+TEST(Perubahan, LookedForWhereItWasMadeMatchesTheWholeWalk) {
+    using kavreno::app::Jejak;
+    const Json dasar = {{"a", {{"x", 1}, {"kosong", Json::object()}}},
+                        {"l", Json::array({1, 2, 3, 4, 5, 6})},
+                        {"b", {{"y", Json::array({1.5, 2.5})}}}};
+    // The list `l` changed between `awal` items at its start and `akhir` at its end.
+    const auto di_l = [](std::size_t awal, std::size_t akhir) {
+        auto l = std::make_shared<Jejak>();
+        l->larik = true;
+        l->awal = awal;
+        l->akhir = akhir;
+        Jejak j;
+        j.anggota.emplace_back("l", std::move(l));
+        j.anggota.emplace_back("zz", nullptr);  // a key neither holds
+        return j;
+    };
+    struct Kasus {
+        const char* nama;
+        std::function<void(Json&)> ubah;
+        Jejak jejak;
+    };
+    std::vector<Kasus> kasus = {
+        {"inserted", [](Json& p) { p["l"].insert(p["l"].begin() + 2, 9); }, di_l(2, 4)},
+        {"inserted, the same as its neighbour", [](Json& p) { p["l"].insert(p["l"].begin() + 2, 3); }, di_l(1, 4)},
+        {"appended", [](Json& p) { p["l"].push_back(7); }, di_l(6, 0)},
+        {"taken away", [](Json& p) { p["l"].erase(3); }, di_l(3, 2)},
+        {"changed in place", [](Json& p) { p["l"][4] = 2.0; }, di_l(4, 1)},
+        {"changed, the ends told short", [](Json& p) { p["l"][4] = "x"; }, di_l(0, 0)},
+        {"nothing", [](Json&) {}, di_l(6, 0)},
+        {"a list made a record", [](Json& p) { p["l"] = Json{{"q", 1}}; }, di_l(0, 0)},
+        {"key added", [](Json& p) { p["zz"] = 1; p["l"].push_back(1); }, di_l(6, 0)},
+        {"key moved", [](Json& p) { Json v = p["a"]; p.erase("a"); p["a"] = v; }, di_l(6, 0)},
+    };
+    {
+        Jejak j = di_l(2, 4);
+        j.anggota.emplace_back("b", nullptr);
+        kasus.push_back({"two members", [](Json& p) { p["l"].insert(p["l"].begin() + 2, 9); p["b"]["y"][1] = 3.5; },
+                         std::move(j)});
+    }
+    for (const Kasus& k : kasus) {
+        SCOPED_TRACE(k.nama);
+        Json baru = dasar;
+        k.ubah(baru);
+        const kavreno::app::Perubahan utuh = kavreno::app::perubahan(baru, dasar);
+        const kavreno::app::Perubahan dilihat = kavreno::app::perubahan(baru, dasar, k.jejak);
+        EXPECT_TRUE(kavreno::app::sama_perubahan(dilihat, utuh));
+        EXPECT_EQ(dilihat.lebih, utuh.lebih);
+        persis(kavreno::app::bangun(dasar, dilihat.beda.get()), baru);
+    }
+    // The comparison tells a change that is not the walk's.
+    Json baru = dasar;
+    baru["l"][4] = 2.0;
+    EXPECT_FALSE(kavreno::app::sama_perubahan(kavreno::app::perubahan(baru, dasar, di_l(5, 0)),
+                                              kavreno::app::perubahan(baru, dasar)));
+    // Two empty records are the same: a change elsewhere does not name the member holding them.
+    baru = dasar;
+    baru["b"]["y"][0] = 0.5;
+    EXPECT_EQ(kavreno::app::bagian_berubah(kavreno::app::perubahan(baru, dasar)), std::vector<std::size_t>{2});
+    EXPECT_EQ(kavreno::app::selisih(Json::object(), Json::object()), nullptr);
+}
+
+// Stages added anywhere, on every bundled and test project, between other stage commands and
+// edits: the change each addition tells is the whole walk's, and replies, projects and every
+// undo and redo step are those of a document that checks everything whole.
+TEST(Perubahan, StagesAddedAnywhereMatchWholeChecks) {
+    for (const auto& [nama_p, p] : projek_uji()) {
+        SCOPED_TRACE(nama_p);
+        // The addition is the switch to a new entry after the active one, to the bit.
+        Json a = p, b = p;
+        for (int i = 0; i < 3; ++i) {
+            if (i == 2) {
+                kavreno::project::pindah_tahap(a, 0);
+                kavreno::project::pindah_tahap(b, 0);
+            }
+            kavreno::project::tambah_tahap(a);
+            kavreno::project::sinkron_tahap(b);
+            const std::int64_t k = b["stage"].get<std::int64_t>();
+            Json e = b["stages"][static_cast<std::size_t>(k)];
+            e["name"] = "Stage " + std::to_string(b["stages"].size() + 1);
+            e["earthwork"] = Json{{"items", Json::array()}};
+            b["stages"].insert(b["stages"].begin() + k + 1, std::move(e));
+            kavreno::project::pindah_tahap(b, k + 1);
+            persis(a, b);
+        }
+        (void)sama_jalan(p, {"stage add", "stage add", "stage add", "stage 1", "stage add", "set info.name Q",
+                             "stage 3", "stage add", "stage name Stage 6", "stage add", "stage delete 2",
+                             "stage add", "undo", "stage add", "analysis add", "stage add", "stage 1",
+                             "stage adopt water", "stage add", "stage 99", "stage add"});
+    }
+    // A project whose stages need completing (an entry without its assignment) is completed
+    // and walked whole.
+    Json q = kavreno::project::example_project("slope");
+    kavreno::project::tambah_tahap(q);
+    kavreno::project::tambah_tahap(q);
+    q["stages"][0].erase("assign");
+    (void)sama_jalan(q, {"stage add", "stage 1", "stage add"});
 }
 
 // The document a change starts from (the state below the last change turned into the project)

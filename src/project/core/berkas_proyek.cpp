@@ -18,6 +18,7 @@
 #include <charconv>
 #include <cmath>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace kavreno::project {
@@ -583,9 +584,16 @@ std::optional<UkuranBerkas> terlalu_besar(const Json& project, const std::vector
     };
     for (std::string_view k : TAHAP_KUNCI) tambah(k, k == "analysis" ? 3 : 1);
     for (std::string_view k : ANALISIS_KUNCI) tambah(k, 1);
+    // An entry's assignment comes after its other stage keys: looked for from the last key back.
+    const auto ada_assign = [](const Json& e) {
+        const auto& r = e.get_ref<const Json::object_t&>();
+        for (auto it = r.rbegin(); it != r.rend(); ++it)
+            if (std::string_view(it->first) == "assign") return true;
+        return false;
+    };
     if (const Json* st = cari(project, "stages"); st && st->is_array())
         for (const Json& e : *st)
-            if (!e.is_object() || !e.contains("assign")) tambah("assign", 1);
+            if (!e.is_object() || !ada_assign(e)) tambah("assign", 1);
     if (n <= MAX_DATA_BYTES) return std::nullopt;
     try {
         if (const std::optional<std::uint64_t> u = ukuran_tersinkron(project); u && *u <= MAX_DATA_BYTES)

@@ -5,6 +5,7 @@
 #include "proyek.hpp"
 
 #include <algorithm>
+#include <string_view>
 
 namespace kavreno::project {
 
@@ -107,6 +108,27 @@ std::string nama_analisis_dari(const Json& p) {
 
 // ---------------------------------------------------------------- stages
 
+namespace {
+
+// Every entry a record that holds an assignment (with `daftar_saja`, a list): the walks that would
+// give each entry one, or refuse the document, then do nothing, told in one pass.
+bool entri_lengkap(const Json& tahap, bool daftar_saja) {
+    if (!tahap.is_array()) return false;
+    constexpr std::string_view ASSIGN = "assign";
+    for (const Json& e : tahap) {
+        if (!e.is_object()) return false;
+        // From the last key back: an entry's assignment comes after its other stage keys.
+        const auto& o = e.get_ref<const Json::object_t&>();
+        const Json* a = nullptr;
+        for (auto it = o.rbegin(); it != o.rend() && !a; ++it)
+            if (std::string_view(it->first) == ASSIGN) a = &it->second;
+        if (!a || (daftar_saja && !a->is_array())) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 Json _pas_assign(const Json& p, const Json& a) {
     std::vector<Json> ids;
     for (const Json& m : daftar(kunci(p, "materials"))) ids.push_back(kunci(m, "id"));
@@ -124,9 +146,16 @@ Json _pas_assign(const Json& p, const Json& a) {
 }
 
 Json& pastikan_tahap(Json& p) {
+    (void)lengkapi_tahap(p);
+    return p;
+}
+
+bool lengkapi_tahap(Json& p) {
+    const std::size_t kunci_n = p.is_object() ? p.size() : 0;
     pastikan_analisis(p);
     const Json* s = cari(p, "stages");
-    if (s == nullptr || !benar(*s)) {
+    bool lengkap = s != nullptr && benar(*s);
+    if (!lengkap) {
         Json entri = Json::object();
         entri["name"] = "Stage 1";
         for (std::string_view k : TAHAP_KUNCI) entri[std::string(k)] = kunci(p, k);
@@ -134,11 +163,15 @@ Json& pastikan_tahap(Json& p) {
         atur(p, "stages", Json::array({std::move(entri)}));
         atur(p, "stage", 0);
     }
-    for (Json* e : daftar_rekam(kunci(p, "stages")))
-        if (!ada(*e, "assign")) setdefault(*e, "assign", kunci(p, "assign"));
+    if (!entri_lengkap(kunci(p, "stages"), false))
+        for (Json* e : daftar_rekam(kunci(p, "stages")))
+            if (!ada(*e, "assign")) {
+                setdefault(*e, "assign", kunci(p, "assign"));
+                lengkap = false;
+            }
     const std::int64_t n = panjang(kunci(p, "stages"));
     atur(p, "stage", jepit(nomor(p, "stage"), n));
-    return p;
+    return lengkap && p.size() == kunci_n;
 }
 
 Json& sinkron_tahap(Json& p) {
@@ -153,7 +186,8 @@ Json& sinkron_tahap(Json& p) {
     // They and the soils are still read as a stage switch reads them, so a document whose
     // switch would fail (and which the reader would refuse) fails here, before it is written.
     for (const Json& m : daftar(kunci(p, "materials"))) (void)kunci(m, "id");
-    for (Json* e : daftar_rekam(tahap)) (void)daftar(kunci(*e, "assign"));
+    if (!entri_lengkap(tahap, true))
+        for (Json* e : daftar_rekam(tahap)) (void)daftar(kunci(*e, "assign"));
     return p;
 }
 
@@ -197,7 +231,12 @@ Json& tambah_tahap(Json& p) {
     kerja["items"] = Json::array();
     atur(baru, "earthwork", std::move(kerja));
     tahap.insert(tahap.begin() + (k + 1), std::move(baru));
-    return pindah_tahap(p, k + 1);
+    // The switch to the new stage: the stages were brought up to date just above and the new
+    // entry is one of them with another name and earthwork, so the synchronisation a switch
+    // begins with would change nothing and find nothing to refuse.
+    _ambil_tahap(p, tahap[static_cast<std::size_t>(k + 1)]);
+    atur(p, "stage", k + 1);
+    return p;
 }
 
 Json& hapus_tahap(Json& p, std::int64_t k) {
@@ -232,20 +271,26 @@ Json& adopsi_tahap(Json& p, const std::string& key) {
     return sinkron_tahap(p);
 }
 
-std::string nama_tahap_dari(const Json& p) {
-    // pastikan_tahap would change nothing that the name reads, and raise nothing: the
-    // analyses complete, a non-empty list of records that each hold an assignment, and an
-    // index in it.
+bool tahap_lengkap(const Json& p) {
     bool lengkap = p.is_object() && analisis_lengkap(p);
     const Json* st = lengkap ? cari(p, "stages") : nullptr;
     lengkap = st && st->is_array() && !st->empty() && nomor_dalam(p, "stage", st->size());
     if (lengkap)
         for (const Json& e : *st) lengkap = lengkap && e.is_object() && e.contains("assign");
-    if (!lengkap) {
+    return lengkap;
+}
+
+std::string nama_tahap_dari(const Json& p) {
+    // pastikan_tahap would change nothing that the name reads, and raise nothing.
+    if (!tahap_lengkap(p)) {
         Json salinan = p;
         return nama_tahap(salinan);
     }
-    const Json& e = (*st)[static_cast<std::size_t>(ke_int(kunci(p, "stage")))];
+    return nama_tahap_lengkap(p);
+}
+
+std::string nama_tahap_lengkap(const Json& p) {
+    const Json& e = item(daftar(kunci(p, "stages")), ke_int(kunci(p, "stage")));
     const Json* n = cari(e, "name");
     if (n && n->is_string() && !n->get_ref<const std::string&>().empty()) return n->get<std::string>();
     return "Stage " + teks_int(ke_int(kunci(p, "stage")) + 1);
@@ -253,10 +298,7 @@ std::string nama_tahap_dari(const Json& p) {
 
 std::string nama_tahap(Json& p) {
     pastikan_tahap(p);
-    const Json& e = item(daftar(kunci(p, "stages")), ke_int(kunci(p, "stage")));
-    const Json* n = cari(e, "name");
-    if (n && n->is_string() && !n->get_ref<const std::string&>().empty()) return n->get<std::string>();
-    return "Stage " + teks_int(ke_int(kunci(p, "stage")) + 1);
+    return nama_tahap_lengkap(p);
 }
 
 }  // namespace kavreno::project

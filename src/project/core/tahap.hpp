@@ -23,6 +23,14 @@ Json& tambah_analisis(Json& project);
 Json& hapus_analisis(Json& project, std::int64_t k);
 // "Analysis " and the 1-based number of the active analysis.
 std::string nama_analisis(Json& project);
+// pastikan_tahap, telling whether it added no key and changed no stage entry (the stages
+// were there, each holding an assignment).
+bool lengkapi_tahap(Json& project);
+// The active stage's name (nama_tahap) of a project that pastikan_tahap would not change.
+std::string nama_tahap_lengkap(const Json& project);
+// pastikan_tahap would add no key and leave every stage entry as it is: the analyses
+// complete, a non-empty list of records that each hold an assignment, and an index in it.
+bool tahap_lengkap(const Json& project);
 // The same of a project that is not to change: read where it stands when completing it would
 // change nothing read, else from a completed copy.
 std::string nama_analisis_dari(const Json& project);
@@ -43,6 +51,14 @@ Json& hapus_tahap(Json& project, std::int64_t k);
 Json& adopsi_tahap(Json& project, const std::string& key);
 // The active stage's name, or "Stage " and its 1-based number when it has none.
 std::string nama_tahap(Json& project);
+// pastikan_tahap, telling whether it added no key and changed no stage entry (the stages
+// were there, each holding an assignment).
+bool lengkapi_tahap(Json& project);
+// The active stage's name (nama_tahap) of a project that pastikan_tahap would not change.
+std::string nama_tahap_lengkap(const Json& project);
+// pastikan_tahap would add no key and leave every stage entry as it is: the analyses
+// complete, a non-empty list of records that each hold an assignment, and an index in it.
+bool tahap_lengkap(const Json& project);
 // The same of a project that is not to change (a copy of every stage costs more than the
 // name): read where it stands when completing it would change nothing read, else from a
 // completed copy.
