@@ -1409,29 +1409,124 @@ std::size_t jumlah_selisih_jendela() { return dijendela; }
 // fails, it snaps and rounds the whole geometry instead. A thin triangle far below, two of
 // whose vertices lie closer than any snap the library would try, comes back whole only
 // from the exact noding: the window's answer is taken only then.
-geos::Geom _selisih_jendela(const GEOSGeometry* A, const GEOSGeometry* R) {
-    constexpr std::size_t TITIK_MIN = 256;  // below this the whole difference is cheap
-    if (!jendela_aktif) return nullptr;
-    try {
-        if (geos::kosong(A) || geos::kosong(R) || geos::jenis_id(R) != GEOS_POLYGON ||
-            GEOSGetNumInteriorRings_r(geos::konteks(), R) != 0)
-            return nullptr;
-        if (GEOSGetNumCoordinates_r(geos::konteks(), A) < static_cast<int>(TITIK_MIN)) return nullptr;
-        std::vector<Ring> cincin;
+namespace {
+
+constexpr std::size_t TITIK_MIN = 256;  // below this the whole difference is cheap
+
+// The library's counter-clockwise test of a ring given as coordinates, on a sequence of
+// them alone (no ring or polygon made).
+bool ccw_pustaka_urutan(const Ring& r) {
+    GEOSContextHandle_t h = geos::konteks();
+    GEOSCoordSequence* s =
+        GEOSCoordSeq_copyFromBuffer_r(h, reinterpret_cast<const double*>(r.data()), static_cast<unsigned int>(r.size()), 0, 0);
+    if (!s) return true;
+    char c = 1;
+    const bool ok = GEOSCoordSeq_isCCW_r(h, s, &c) != 0;
+    GEOSCoordSeq_destroy_r(h, s);
+    return !ok || c != 0;
+}
+
+// A piece as a difference of the library left it, held as the rings of its parts: each part
+// one clockwise ring, in the piece's order, with the turns each ring is owed (a difference whose window a part stays apart from gives it
+// back one vertex on). The rings are read and written here rather than copied out of the
+// library's geometry and back in for every pocket; the geometry is made when it is asked for.
+struct BagianTertahan {
+    std::vector<Ring> cincin;  // as last written; turned by putar when read
+    std::vector<std::size_t> putar;
+    std::vector<geos::Batas> batas;
+    std::vector<char> bersih;  // whether the ring holds no position twice in a row and no spike
+    std::size_t koordinat = 0;
+
+    bool aktif() const { return !cincin.empty(); }
+
+    // The ring of part i as the piece has it now.
+    const Ring& sekarang(std::size_t i) {
+        if (putar[i] != 0) {
+            cincin[i] = putar_cincin(cincin[i], putar[i] % (cincin[i].size() - 1));
+            putar[i] = 0;
+        }
+        return cincin[i];
+    }
+
+    geos::Batas batas_semua() const {
+        geos::Batas b = batas.front();
+        for (const geos::Batas& c : batas)
+            b = {std::min(b.minx, c.minx), std::min(b.miny, c.miny), std::max(b.maxx, c.maxx), std::max(b.maxy, c.maxy)};
+        return b;
+    }
+
+    // Takes the parts of A when every part is one clockwise ring by the library's test. False
+    // (nothing held) otherwise.
+    bool dari(const GEOSGeometry* A) {
+        lupakan();
+        std::vector<Ring> r;
         std::vector<const GEOSGeometry*> luar;
-        if (!cincin_bagian(A, cincin, &luar)) return nullptr;
+        if (geos::kosong(A) || !cincin_bagian(A, r, &luar)) return false;
         for (const GEOSGeometry* c : luar)
-            if (ccw_pustaka(c)) return nullptr;
+            if (ccw_pustaka(c)) return false;
+        for (const Ring& c : r)
+            if (c.size() < 4) return false;
+        for (Ring& c : r) tambah(std::move(c));
+        return true;
+    }
+
+    // Whether every ring is one that dari takes.
+    static bool boleh(const std::vector<Ring>& r) {
+        for (const Ring& c : r)
+            if (c.size() < 4 || ccw_pustaka_urutan(c)) return false;
+        return true;
+    }
+
+    // Appends a ring as it is now.
+    void tambah(Ring r) {
+        batas.push_back(batas_cincin(r));
+        bersih.push_back(rentang_bersih(r, 0, r.size() - 2) ? 1 : 0);
+        koordinat += r.size();
+        putar.push_back(0);
+        cincin.push_back(std::move(r));
+    }
+
+    geos::Geom wujud() {
+        for (std::size_t i = 0; i < cincin.size(); ++i) (void)sekarang(i);
+        return rakit(cincin);
+    }
+
+    // Writes the held piece out into g.
+    void wujudkan(geos::Geom& g) {
+        if (!aktif()) return;
+        g = wujud();
+        lupakan();
+    }
+
+    void lupakan() {
+        cincin.clear();
+        putar.clear();
+        batas.clear();
+        bersih.clear();
+        koordinat = 0;
+    }
+};
+
+// The window's difference of the held piece A with the pocket R: A becomes the library's
+// difference, to the bit, and true; false and A unchanged (but for turns given) where the
+// window cannot show it.
+bool selisih_jendela_tertahan(BagianTertahan& A, const GEOSGeometry* R) {
+    if (!jendela_aktif || !A.aktif()) return false;
+    try {
+        if (geos::kosong(R) || geos::jenis_id(R) != GEOS_POLYGON || GEOSGetNumInteriorRings_r(geos::konteks(), R) != 0)
+            return false;
+        if (A.koordinat < TITIK_MIN) return false;
+        const std::vector<Ring>& cincin = A.cincin;
         std::size_t besar = 0;
         for (std::size_t i = 1; i < cincin.size(); ++i)
             if (cincin[i].size() > cincin[besar].size()) besar = i;
-        const Ring& pb = cincin[besar];
+        const Ring& pb = A.sekarang(besar);
         const std::size_t n = pb.size();
-        if (n < TITIK_MIN) return nullptr;
+        if (n < TITIK_MIN) return false;
 
         const Ring rR = geos::cincin_luar(R);
         const geos::Batas bR = batas_cincin(rR);
-        const geos::Batas bA = geos::batas(A);
+        const geos::Batas bA = A.batas_semua();
         // The pocket well inside the box the library clips it to for either geometry handed
         // over (their bounds grown by a tenth of their lesser side), so that it clips it to
         // neither: half that growth is asked here.
@@ -1441,25 +1536,24 @@ geos::Geom _selisih_jendela(const GEOSGeometry* A, const GEOSGeometry* R) {
             const geos::Batas l = lebarkan(g, 0.05 * sisi);
             return l.minx <= b.minx && b.maxx <= l.maxx && l.miny <= b.miny && b.maxy <= l.maxy;
         };
-        if (!memuat_batas(bA, bR)) return nullptr;
+        if (!memuat_batas(bA, bR)) return false;
         const double d = std::max(bR.maxx - bR.minx, bR.maxy - bR.miny);
-        if (!(d > 0.0) || !std::isfinite(d)) return nullptr;
+        if (!(d > 0.0) || !std::isfinite(d)) return false;
         const geos::Batas w = lebarkan(bR, d);
 
         // The parts the window reaches: one run of the list.
         std::size_t j0 = cincin.size(), j1 = 0;
-        std::vector<geos::Batas> bb(cincin.size());
+        const std::vector<geos::Batas>& bb = A.batas;
         for (std::size_t i = 0; i < cincin.size(); ++i) {
-            bb[i] = batas_cincin(cincin[i]);
             if (i == besar || !lepas(bb[i], w)) {
                 j0 = std::min(j0, i);
                 j1 = std::max(j1, i);
             }
         }
         for (std::size_t i = j0; i <= j1; ++i)
-            if (i != besar && lepas(bb[i], w)) return nullptr;
+            if (i != besar && lepas(bb[i], w)) return false;
         for (std::size_t i = 0; i < cincin.size(); ++i)
-            if ((i < j0 || i > j1) && !rentang_bersih(cincin[i], 0, cincin[i].size() - 2)) return nullptr;
+            if ((i < j0 || i > j1) && !A.bersih[i]) return false;
 
         // The large ring's edges apart from the window: one run of them, from vertex b on
         // (counted round the ring's m vertices) to vertex a, whose inner vertices are left out.
@@ -1478,10 +1572,10 @@ geos::Geom _selisih_jendela(const GEOSGeometry* A, const GEOSGeometry* R) {
                 ++runs;
                 b = i;
             }
-        if (runs != 1) return nullptr;
+        if (runs != 1) return false;
         std::size_t len = 0;
         while (len < m && jauh[(b + len) % m]) ++len;
-        if (len >= m) return nullptr;
+        if (len >= m) return false;
         // The detour goes straight down from the run's ends to below everything: an end whose
         // way down meets the window or a part it reaches is kept in the window with the edge
         // after it (or before it) until one is clear.
@@ -1498,18 +1592,18 @@ geos::Geom _selisih_jendela(const GEOSGeometry* A, const GEOSGeometry* R) {
             --len;
         }
         while (len > 2 && !turun_bebas(v(b + len))) --len;
-        if (len < 2) return nullptr;
+        if (len < 2) return false;
         b %= m;
         const std::size_t a = (b + len) % m;
         // Whether the ring's first vertex is among those left out.
         const bool awal_jauh = b + len > m;
-        if (!rentang_bersih(pb, b, b + len)) return nullptr;
+        if (!rentang_bersih(pb, b, b + len)) return false;
         // Beneath the window wherever it passes over or under it.
         for (std::size_t j = 0; j < len; ++j) {
             const Titik& p = v(b + j);
             const Titik& q = v(b + j + 1);
             if (!(std::max(p.x, q.x) < w.minx || std::min(p.x, q.x) > w.maxx) && !(std::max(p.y, q.y) < w.miny))
-                return nullptr;
+                return false;
         }
         Ring tinggal;  // the vertices left out, in ring order
         tinggal.reserve(len - 1);
@@ -1520,9 +1614,9 @@ geos::Geom _selisih_jendela(const GEOSGeometry* A, const GEOSGeometry* R) {
         const geos::Batas s1{d1.x, Y, d1.x, v(b).y}, s2{std::min(d1.x, d2.x), Y, std::max(d1.x, d2.x), Y},
             s3{d2.x, Y, d2.x, v(a).y};
         for (const geos::Batas& s : {s1, s2, s3}) {
-            if (!lepas(s, w)) return nullptr;
+            if (!lepas(s, w)) return false;
             for (std::size_t i = j0; i <= j1; ++i)
-                if (i != besar && !lepas(s, bb[i])) return nullptr;
+                if (i != besar && !lepas(s, bb[i])) return false;
         }
         // The ring with the detour for the stretch: from its own first vertex, or, when that is
         // left out, from the first vertex after the stretch (the ring's first edge, which the
@@ -1540,7 +1634,7 @@ geos::Geom _selisih_jendela(const GEOSGeometry* A, const GEOSGeometry* R) {
             wr.push_back(d2);
             wr.push_back(v(a));
         }
-        if (ccw_pustaka(wr)) return nullptr;
+        if (ccw_pustaka(wr)) return false;
 
         // The witness of the exact noding, last of the parts.
         const double rentang = 1.0 + (bA.maxx - bA.minx) + (bA.maxy - bA.miny);
@@ -1555,21 +1649,21 @@ geos::Geom _selisih_jendela(const GEOSGeometry* A, const GEOSGeometry* R) {
         // than a hundred-trillionth.
         const double eps = besaran * 0x1p-50;
         const Ring saksi0{{X0, Yc}, {X0, Yc + rentang}, {X0 + eps, Yc + rentang}, {X0, Yc}};
-        if (!(X0 + eps > X0) || ccw_pustaka(saksi0)) return nullptr;
+        if (!(X0 + eps > X0) || ccw_pustaka(saksi0)) return false;
         std::vector<Ring> masuk;
-        for (std::size_t i = j0; i <= j1; ++i) masuk.push_back(i == besar ? wr : cincin[i]);
+        for (std::size_t i = j0; i <= j1; ++i) masuk.push_back(i == besar ? wr : A.sekarang(i));
         masuk.push_back(saksi0);
         const geos::Geom Aw = rakit(masuk);
         const geos::Batas bW = geos::batas(Aw.get());
         if (!memuat_batas(bW, bR) || std::fabs(bW.miny) > besaran || std::fabs(bW.minx) > besaran ||
             std::fabs(bW.maxx) > besaran || std::fabs(bW.maxy) > besaran)
-            return nullptr;
-        if (GEOSisValid_r(geos::konteks(), Aw.get()) != 1) return nullptr;
+            return false;
+        if (GEOSisValid_r(geos::konteks(), Aw.get()) != 1) return false;
 
         const geos::Geom Dw = geos::selisih(Aw.get(), R);
         std::vector<Ring> hasil;
-        if (!cincin_bagian(Dw.get(), hasil)) return nullptr;
-        if (!sama_bit(hasil.back(), putar_cincin(saksi0, 1))) return nullptr;
+        if (!cincin_bagian(Dw.get(), hasil)) return false;
+        if (!sama_bit(hasil.back(), putar_cincin(saksi0, 1))) return false;
         hasil.pop_back();
         // The detour back into the one ring that holds it.
         std::size_t ketemu = 0;
@@ -1577,15 +1671,15 @@ geos::Geom _selisih_jendela(const GEOSGeometry* A, const GEOSGeometry* R) {
             std::size_t k = 0;
             while (k + 1 < r.size() && r[k].y != Y) ++k;
             if (k + 1 >= r.size()) continue;
-            if (++ketemu > 1 || k + 2 >= r.size() || !sama_titik(r[k], d1) || !sama_titik(r[k + 1], d2)) return nullptr;
+            if (++ketemu > 1 || k + 2 >= r.size() || !sama_titik(r[k], d1) || !sama_titik(r[k + 1], d2)) return false;
             for (std::size_t i = k + 2; i + 1 < r.size(); ++i)
-                if (r[i].y == Y) return nullptr;
+                if (r[i].y == Y) return false;
             Ring z;
             z.reserve(r.size() + len);
             if (k == 0) {
                 // Written from the detour: the ring starts after the stretch's first end, which
                 // the library can do only where that end is a node of the ring's own.
-                if (awal_jauh) return nullptr;
+                if (awal_jauh) return false;
                 z.insert(z.end(), tinggal.begin(), tinggal.end());
                 z.insert(z.end(), r.begin() + 2, r.end() - 1);
                 z.push_back(z.front());
@@ -1597,29 +1691,55 @@ geos::Geom _selisih_jendela(const GEOSGeometry* A, const GEOSGeometry* R) {
             if (awal_jauh) {
                 // Written from the window ring's first edge, which is the whole ring's first
                 // edge cut short: the whole ring is written from that edge's second vertex.
-                if (z.size() < 3 || !sama_titik(z[z.size() - 2], v(a)) || !sama_titik(z[0], v(a + 1))) return nullptr;
+                if (z.size() < 3 || !sama_titik(z[z.size() - 2], v(a)) || !sama_titik(z[0], v(a + 1))) return false;
                 std::size_t satu = z.size();
                 for (std::size_t i = 0; i + 1 < z.size(); ++i)
                     if (sama_titik(z[i], pb[1])) {
-                        if (satu != z.size()) return nullptr;
+                        if (satu != z.size()) return false;
                         satu = i;
                     }
-                if (satu == z.size()) return nullptr;
+                if (satu == z.size()) return false;
                 z = putar_cincin(z, satu);
             }
             r = std::move(z);
         }
-        if (ketemu != 1) return nullptr;
-        std::vector<Ring> keluar;
-        keluar.reserve(cincin.size() + hasil.size());
-        for (std::size_t i = 0; i < j0; ++i) keluar.push_back(putar_cincin(cincin[i], 1));
-        for (Ring& r : hasil) keluar.push_back(std::move(r));
-        for (std::size_t i = j1 + 1; i < cincin.size(); ++i) keluar.push_back(putar_cincin(cincin[i], 1));
-        if (keluar.empty()) return nullptr;
+        if (ketemu != 1) return false;
+        if (j0 == 0 && j1 + 1 == cincin.size() && hasil.empty()) return false;
+        // A ring the library gave that a later window could not take: the whole difference is
+        // taken now instead, which is the same piece.
+        if (!BagianTertahan::boleh(hasil)) return false;
+        // The parts apart from the window each one vertex on; those in it replaced by what the
+        // library gave for them.
+        BagianTertahan baru;
+        for (std::size_t i = 0; i < cincin.size(); ++i) {
+            if (i == j0)
+                for (Ring& r : hasil) baru.tambah(std::move(r));
+            if (i >= j0 && i <= j1) continue;
+            baru.cincin.push_back(std::move(A.cincin[i]));
+            baru.putar.push_back(A.putar[i] + 1);
+            baru.batas.push_back(A.batas[i]);
+            baru.bersih.push_back(A.bersih[i]);
+            baru.koordinat += baru.cincin.back().size();
+        }
+        A = std::move(baru);
         ++dijendela;
-        return rakit(keluar);
+        return true;
     } catch (const kavreno::GeometryError&) {
-        return nullptr;  // the whole difference answers for itself
+        return false;  // the whole difference answers for itself
+    }
+}
+
+}  // namespace
+
+geos::Geom _selisih_jendela(const GEOSGeometry* A, const GEOSGeometry* R) {
+    if (!jendela_aktif) return nullptr;
+    try {
+        if (geos::kosong(A) || GEOSGetNumCoordinates_r(geos::konteks(), A) < static_cast<int>(TITIK_MIN)) return nullptr;
+        BagianTertahan t;
+        if (!t.dari(A) || !selisih_jendela_tertahan(t, R)) return nullptr;
+        return t.wujud();
+    } catch (const kavreno::GeometryError&) {
+        return nullptr;
     }
 }
 
