@@ -1731,6 +1731,37 @@ bool selisih_jendela_tertahan(BagianTertahan& A, const GEOSGeometry* R) {
 
 }  // namespace
 
+// Whether a disk of the pocket's inside lies inside one part of the held piece, found as
+// bertumpang finds it in the whole piece: only the parts whose bounds hold the disk are asked,
+// in order. False where it is not shown (the piece is then written out and measured whole).
+bool tumpang_tertahan(BagianTertahan& A, const Saku& s) {
+    if (!s.titik) return false;
+    std::vector<Ring> calon;
+    for (std::size_t i = 0; i < A.cincin.size(); ++i) {
+        const geos::Batas& b = A.batas[i];
+        if (s.xy.x - s.r < b.minx || s.xy.x + s.r > b.maxx || s.xy.y - s.r < b.miny || s.xy.y + s.r > b.maxy) continue;
+        calon.push_back(A.sekarang(i));
+    }
+    if (calon.empty()) return false;
+    try {
+        return cakram_di(rakit(calon).get(), s.titik.get(), s.xy, s.r);
+    } catch (const kavreno::GeometryError&) {
+        return false;
+    }
+}
+
+// Whether the outer ring of the held piece's first part is shown not to hold the bounds bR
+// widened by tepi in its inside (as LubangTunda asks before it holds a piece for a pocket):
+// those bounds reach the edge of the ring's bounds, or a vertex of the ring lies in them.
+bool kulit_tak_memuat(const BagianTertahan& A, const geos::Batas& bR, double tepi) {
+    const geos::Batas e = lebarkan(bR, tepi);
+    const geos::Batas& b = A.batas.front();
+    if (!(b.minx < e.minx && e.maxx < b.maxx && b.miny < e.miny && e.maxy < b.maxy)) return true;
+    for (const Titik& t : A.cincin.front())
+        if (e.minx <= t.x && t.x <= e.maxx && e.miny <= t.y && t.y <= e.maxy) return true;
+    return false;
+}
+
 geos::Geom _selisih_jendela(const GEOSGeometry* A, const GEOSGeometry* R) {
     if (!jendela_aktif) return nullptr;
     try {
@@ -1770,6 +1801,9 @@ std::vector<EntriTanah> potong_region(const Json& p, std::vector<EntriTanah> pol
     std::vector<bool> tanda(polys.size(), false);
     std::vector<SelisihJauh> jauh(polys.size());
     std::vector<LubangTunda> tunda(polys.size());
+    // Pieces notched over a window, held as the rings of their parts between pockets (their
+    // geometry null meanwhile).
+    std::vector<BagianTertahan> tahan(polys.size());
     // Whether each piece is as a difference of the library left it (turned at most).
     std::vector<bool> dari_selisih(polys.size(), false);
     // Each piece's bounds (none when empty): a pocket is measured against thousands of pieces.
@@ -1787,6 +1821,13 @@ std::vector<EntriTanah> potong_region(const Json& p, std::vector<EntriTanah> pol
         const geos::Batas bR = geos::batas(R.get());
         for (std::size_t i = 0; i < polys.size(); ++i) {
             if (!bts[i] || lepas(*bts[i], bR)) continue;  // no overlap, and nothing to bring to its turn
+            if (tahan[i].aktif()) {
+                if (tumpang_tertahan(tahan[i], saku)) {
+                    k = i;
+                    break;
+                }
+                tahan[i].wujudkan(polys[i].geom);
+            }
             if (const std::optional<bool> ada = tumpang_tunda(tunda[i], polys[i].geom, saku, bR)) {
                 if (!*ada) continue;
                 k = i;
@@ -1803,6 +1844,24 @@ std::vector<EntriTanah> potong_region(const Json& p, std::vector<EntriTanah> pol
         // pieces too: then every piece is overlaid.
         const bool R_rapi = SelisihJauh::berputar_rapi(R.get());
         for (std::size_t i = 0; i < polys.size(); ++i) {
+            if (tahan[i].aktif()) {
+                // A held piece the pocket meets is neither taken up as a piece with holes (the
+                // pocket reaches its first part's outer ring) nor given far turns (their bounds
+                // meet): it is notched over the window again, or written out for the library.
+                const bool bertemu = bts[i] && !lepas(*bts[i], bR);
+                if (bertemu && (!R_rapi || !LubangTunda::satu_cincin(R.get()) || kulit_tak_memuat(tahan[i], bR, cakram))) {
+                    ++dikurangi;
+                    if (!selisih_jendela_tertahan(tahan[i], R.get())) {
+                        tahan[i].wujudkan(polys[i].geom);
+                        polys[i].geom = geos::selisih(polys[i].geom.get(), R.get());
+                    }
+                    jauh[i] = SelisihJauh{};
+                    tunda[i].lupakan();
+                    bts[i] = tahan[i].aktif() ? std::optional<geos::Batas>(tahan[i].batas_semua()) : batas_dari(polys[i].geom);
+                    continue;
+                }
+                tahan[i].wujudkan(polys[i].geom);
+            }
             if (R_rapi && selisih_tunda(tunda[i], jauh[i], polys[i].geom, bts[i], R.get(), bR, cakram)) continue;
             tunda[i].wujudkan(polys[i].geom);
             const bool di_luar = bts[i] && lepas(*bts[i], bR);
@@ -1813,22 +1872,31 @@ std::vector<EntriTanah> potong_region(const Json& p, std::vector<EntriTanah> pol
             dilubangi += jumlah_lubang(polys[i].geom.get());
             // A piece the library's difference has left (noded, clockwise) may be notched in
             // the window about the pocket alone.
-            geos::Geom D = dari_selisih[i] ? _selisih_jendela(polys[i].geom.get(), R.get()) : nullptr;
-            polys[i].geom = D ? std::move(D) : geos::selisih(polys[i].geom.get(), R.get());
+            BagianTertahan& t = tahan[i];
+            if (dari_selisih[i] && jendela_aktif &&
+                GEOSGetNumCoordinates_r(geos::konteks(), polys[i].geom.get()) >= static_cast<int>(TITIK_MIN) &&
+                t.dari(polys[i].geom.get()) && selisih_jendela_tertahan(t, R.get())) {
+                polys[i].geom.reset();  // held as its rings until asked for
+            } else {
+                t.lupakan();
+                polys[i].geom = geos::selisih(polys[i].geom.get(), R.get());
+            }
             dari_selisih[i] = true;
             jauh[i] = SelisihJauh{};  // a new shape: its rebuild is seen afresh
             tunda[i].lupakan();
-            bts[i] = batas_dari(polys[i].geom);
+            bts[i] = t.aktif() ? std::optional<geos::Batas>(t.batas_semua()) : batas_dari(polys[i].geom);
         }
         const Json* m = cari(*r, "material");
         polys.insert(polys.begin() + static_cast<std::ptrdiff_t>(k), EntriTanah{std::move(R), m ? *m : Json(nullptr)});
         tanda.insert(tanda.begin() + static_cast<std::ptrdiff_t>(k), true);
         jauh.insert(jauh.begin() + static_cast<std::ptrdiff_t>(k), SelisihJauh(R_rapi));
         tunda.insert(tunda.begin() + static_cast<std::ptrdiff_t>(k), LubangTunda{});
+        tahan.insert(tahan.begin() + static_cast<std::ptrdiff_t>(k), BagianTertahan{});
         dari_selisih.insert(dari_selisih.begin() + static_cast<std::ptrdiff_t>(k), false);
         bts.insert(bts.begin() + static_cast<std::ptrdiff_t>(k), bR);
     }
     for (std::size_t i = 0; i < polys.size(); ++i) {
+        tahan[i].wujudkan(polys[i].geom);
         tunda[i].wujudkan(polys[i].geom);
         jauh[i].wujudkan(polys[i].geom);
     }
