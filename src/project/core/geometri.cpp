@@ -389,22 +389,23 @@ std::size_t jumlah_lubang(const GEOSGeometry* g) {
 
 }  // namespace
 
-std::optional<bool> _cakram_jauh(const GEOSGeometry* q, const Titik& xy, double r) {
+namespace {
+
+// _cakram_jauh of the polygon of the rings (its holes and its outer ring).
+std::optional<bool> cakram_jauh_cincin(const std::vector<const Ring*>& cincin, const Titik& xy, double r) {
     if (!(r > 0.0) || !std::isfinite(r) || !std::isfinite(xy.x) || !std::isfinite(xy.y)) return std::nullopt;
-    if (geos::kosong(q) || !berjenis(q, "Polygon")) return std::nullopt;
-    std::vector<Ring> cincin = geos::cincin_dalam(q);
-    cincin.push_back(geos::cincin_luar(q));
     // The farthest any vertex lies from the point in x or y: the library's distance to an
     // edge is then within a few units of rounding of that length of the true distance.
     double jauh = 0.0;
-    for (const Ring& c : cincin)
-        for (const Titik& t : c) {
+    for (const Ring* c : cincin)
+        for (const Titik& t : *c) {
             if (!std::isfinite(t.x) || !std::isfinite(t.y)) return std::nullopt;
             jauh = std::max({jauh, std::fabs(t.x - xy.x), std::fabs(t.y - xy.y)});
         }
     const double batas = r + 1e-9 * (1.0 + jauh);
     bool dalam = false;
-    for (const Ring& c : cincin) {
+    for (const Ring* cp : cincin) {
+        const Ring& c = *cp;
         if (c.size() < 4) return std::nullopt;
         for (std::size_t i = 0; i + 1 < c.size(); ++i) {
             const Titik& a = c[i];
@@ -423,6 +424,18 @@ std::optional<bool> _cakram_jauh(const GEOSGeometry* q, const Titik& xy, double 
         }
     }
     return dalam;
+}
+
+}  // namespace
+
+std::optional<bool> _cakram_jauh(const GEOSGeometry* q, const Titik& xy, double r) {
+    if (!(r > 0.0) || !std::isfinite(r) || !std::isfinite(xy.x) || !std::isfinite(xy.y)) return std::nullopt;
+    if (geos::kosong(q) || !berjenis(q, "Polygon")) return std::nullopt;
+    std::vector<Ring> cincin = geos::cincin_dalam(q);
+    cincin.push_back(geos::cincin_luar(q));
+    std::vector<const Ring*> semua;
+    for (const Ring& c : cincin) semua.push_back(&c);
+    return cakram_jauh_cincin(semua, xy, r);
 }
 
 namespace {
@@ -1291,7 +1304,10 @@ namespace {
 thread_local std::size_t dijendela = 0;
 thread_local bool jendela_aktif = true;
 
-bool sama_titik(const Titik& a, const Titik& b) { return std::memcmp(&a, &b, sizeof(Titik)) == 0; }
+bool sama_titik(const Titik& a, const Titik& b) {
+    return std::bit_cast<std::uint64_t>(a.x) == std::bit_cast<std::uint64_t>(b.x) &&
+           std::bit_cast<std::uint64_t>(a.y) == std::bit_cast<std::uint64_t>(b.y);
+}
 
 // Whether the library takes the ring as counter-clockwise (its own test, which decides how
 // it labels the ring's sides); a ring it cannot test counts as such.
@@ -1736,18 +1752,25 @@ bool selisih_jendela_tertahan(BagianTertahan& A, const GEOSGeometry* R) {
 // in order. False where it is not shown (the piece is then written out and measured whole).
 bool tumpang_tertahan(BagianTertahan& A, const Saku& s) {
     if (!s.titik) return false;
-    std::vector<Ring> calon;
-    for (std::size_t i = 0; i < A.cincin.size(); ++i) {
-        const geos::Batas& b = A.batas[i];
-        if (s.xy.x - s.r < b.minx || s.xy.x + s.r > b.maxx || s.xy.y - s.r < b.miny || s.xy.y + s.r > b.maxy) continue;
-        calon.push_back(A.sekarang(i));
-    }
-    if (calon.empty()) return false;
     try {
-        return cakram_di(rakit(calon).get(), s.titik.get(), s.xy, s.r);
+        for (std::size_t i = 0; i < A.cincin.size(); ++i) {
+            const geos::Batas& b = A.batas[i];
+            if (s.xy.x - s.r < b.minx || s.xy.x + s.r > b.maxx || s.xy.y - s.r < b.miny || s.xy.y + s.r > b.maxy) continue;
+            const Ring& c = A.sekarang(i);
+            if (const std::optional<bool> jauh = cakram_jauh_cincin({&c}, s.xy, s.r)) {
+                if (*jauh) return true;
+                continue;
+            }
+            // As cakram_di asks the library of a part near an edge.
+            const geos::Geom q = poligon_cincin(c);
+            const geos::Siap siap = geos::siapkan(q.get());
+            if (!geos::siap_berpotongan(siap.get(), s.titik.get())) continue;
+            if (geos::jarak(s.titik.get(), geos::tepi(q.get()).get()) >= s.r) return true;
+        }
     } catch (const kavreno::GeometryError&) {
-        return false;
+        // Written out and measured whole.
     }
+    return false;
 }
 
 // Whether the outer ring of the held piece's first part is shown not to hold the bounds bR
