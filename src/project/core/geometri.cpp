@@ -1400,31 +1400,6 @@ bool rentang_bersih(const Ring& r, std::size_t i, std::size_t j) {
 void _selisih_jendela_aktif(bool aktif) { jendela_aktif = aktif; }
 std::size_t jumlah_selisih_jendela() { return dijendela; }
 
-// Why the window gives the library's own answer. The library's difference nodes every ring
-// with the pocket's and with each other, links the noded edges at their nodes, and walks
-// each ring from its first edge in the order the edges were given (the parts in order, each
-// ring from its first position, the pocket's last), starting the ring it writes at that
-// edge's second position. Every step is settled at a node or along one edge, except the
-// order of the written rings and where each starts, which follow the order of the edges:
-//  - a part whose bounds are apart from the window is met by nothing that was not met
-//    before (a difference leaves its parts noded against each other and clockwise, apart
-//    but for shared vertices), so it comes back as its own ring from its second position;
-//  - the large ring's stretch apart from the window is one chain of edges whose ends and
-//    labels do not change; a detour below everything stands for it, so the walk is the same
-//    but for the detour, which is written back as the stretch;
-//  - what the window holds (the pocket, the parts that reach it, the large ring's edges
-//    there) is the same edges in the same order, with the same inside: wherever the far
-//    stretch passes over the window's width it lies below the window, as the detour does,
-//    so a ray up from any point of the window crosses the same edges;
-//  - the large ring's first edge starts its walk: where the far stretch holds the ring's
-//    first vertex, the window's ring starts after the stretch, its first edge that edge cut
-//    short, and the ring written from it is written from the whole ring's second vertex;
-//  - the written rings of the window's parts come between those of the parts before and
-//    after them, as the parts are in the window one run of the list.
-// The library's answer is its first, exact noding only when that noding succeeds; where it
-// fails, it snaps and rounds the whole geometry instead. A thin triangle far below, two of
-// whose vertices lie closer than any snap the library would try, comes back whole only
-// from the exact noding: the window's answer is taken only then.
 namespace {
 
 constexpr std::size_t TITIK_MIN = 256;  // below this the whole difference is cheap
@@ -1443,9 +1418,10 @@ bool ccw_pustaka_urutan(const Ring& r) {
 }
 
 // A piece as a difference of the library left it, held as the rings of its parts: each part
-// one clockwise ring, in the piece's order, with the turns each ring is owed (a difference whose window a part stays apart from gives it
-// back one vertex on). The rings are read and written here rather than copied out of the
-// library's geometry and back in for every pocket; the geometry is made when it is asked for.
+// one clockwise ring, in the piece's order, with the turns each ring is owed (a difference
+// whose window a part stays apart from gives it back one vertex on). The rings are read and
+// written here rather than copied out of the library's geometry and back in for every
+// pocket; the geometry is made when it is asked for.
 struct BagianTertahan {
     std::vector<Ring> cincin;  // as last written; turned by putar when read
     std::vector<std::size_t> putar;
@@ -1523,6 +1499,32 @@ struct BagianTertahan {
     }
 };
 
+// Why the window gives the library's own answer. The library's difference nodes every ring
+// with the pocket's and with each other, links the noded edges at their nodes, and walks
+// each ring from its first edge in the order the edges were given (the parts in order, each
+// ring from its first position, the pocket's last), starting the ring it writes at that
+// edge's second position. Every step is settled at a node or along one edge, except the
+// order of the written rings and where each starts, which follow the order of the edges:
+//  - a part whose bounds are apart from the window is met by nothing that was not met
+//    before (a difference leaves its parts noded against each other and clockwise, apart
+//    but for shared vertices), so it comes back as its own ring from its second position;
+//  - the large ring's stretch apart from the window is one chain of edges whose ends and
+//    labels do not change; a detour below everything stands for it, so the walk is the same
+//    but for the detour, which is written back as the stretch;
+//  - what the window holds (the pocket, the parts that reach it, the large ring's edges
+//    there) is the same edges in the same order, with the same inside: wherever the far
+//    stretch passes over the window's width it lies below the window, as the detour does,
+//    so a ray up from any point of the window crosses the same edges;
+//  - the large ring's first edge starts its walk: where the far stretch holds the ring's
+//    first vertex, the window's ring starts after the stretch, its first edge that edge cut
+//    short, and the ring written from it is written from the whole ring's second vertex;
+//  - the written rings of the window's parts come between those of the parts before and
+//    after them, as the parts are in the window one run of the list.
+// The library's answer is its first, exact noding only when that noding succeeds; where it
+// fails, it snaps and rounds the whole geometry instead. A thin triangle far below, two of
+// whose vertices lie closer than any snap the library would try, comes back whole only
+// from the exact noding: the window's answer is taken only then.
+//
 // The window's difference of the held piece A with the pocket R: A becomes the library's
 // difference, to the bit, and true; false and A unchanged (but for turns given) where the
 // window cannot show it.
@@ -1745,8 +1747,6 @@ bool selisih_jendela_tertahan(BagianTertahan& A, const GEOSGeometry* R) {
     }
 }
 
-}  // namespace
-
 // Whether a disk of the pocket's inside lies inside one part of the held piece, found as
 // bertumpang finds it in the whole piece: only the parts whose bounds hold the disk are asked,
 // in order. False where it is not shown (the piece is then written out and measured whole).
@@ -1784,6 +1784,8 @@ bool kulit_tak_memuat(const BagianTertahan& A, const geos::Batas& bR, double tep
         if (e.minx <= t.x && t.x <= e.maxx && e.miny <= t.y && t.y <= e.maxy) return true;
     return false;
 }
+
+}  // namespace
 
 geos::Geom _selisih_jendela(const GEOSGeometry* A, const GEOSGeometry* R) {
     if (!jendela_aktif) return nullptr;
