@@ -1790,7 +1790,9 @@ bool kulit_tak_memuat(const BagianTertahan& A, const geos::Batas& bR, double tep
 geos::Geom _selisih_jendela(const GEOSGeometry* A, const GEOSGeometry* R) {
     if (!jendela_aktif) return nullptr;
     try {
-        if (geos::kosong(A) || GEOSGetNumCoordinates_r(geos::konteks(), A) < static_cast<int>(TITIK_MIN)) return nullptr;
+        if (geos::kosong(A) || !LubangTunda::satu_cincin(R) ||
+            GEOSGetNumCoordinates_r(geos::konteks(), A) < static_cast<int>(TITIK_MIN))
+            return nullptr;
         BagianTertahan t;
         if (!t.dari(A) || !selisih_jendela_tertahan(t, R)) return nullptr;
         return t.wujud();
@@ -1898,7 +1900,7 @@ std::vector<EntriTanah> potong_region(const Json& p, std::vector<EntriTanah> pol
             // A piece the library's difference has left (noded, clockwise) may be notched in
             // the window about the pocket alone.
             BagianTertahan& t = tahan[i];
-            if (dari_selisih[i] && jendela_aktif &&
+            if (dari_selisih[i] && jendela_aktif && LubangTunda::satu_cincin(R.get()) &&
                 GEOSGetNumCoordinates_r(geos::konteks(), polys[i].geom.get()) >= static_cast<int>(TITIK_MIN) &&
                 t.dari(polys[i].geom.get()) && selisih_jendela_tertahan(t, R.get())) {
                 polys[i].geom.reset();  // held as its rings until asked for
