@@ -389,22 +389,23 @@ std::size_t jumlah_lubang(const GEOSGeometry* g) {
 
 }  // namespace
 
-std::optional<bool> _cakram_jauh(const GEOSGeometry* q, const Titik& xy, double r) {
+namespace {
+
+// _cakram_jauh of the polygon of the rings (its holes and its outer ring).
+std::optional<bool> cakram_jauh_cincin(const std::vector<const Ring*>& cincin, const Titik& xy, double r) {
     if (!(r > 0.0) || !std::isfinite(r) || !std::isfinite(xy.x) || !std::isfinite(xy.y)) return std::nullopt;
-    if (geos::kosong(q) || !berjenis(q, "Polygon")) return std::nullopt;
-    std::vector<Ring> cincin = geos::cincin_dalam(q);
-    cincin.push_back(geos::cincin_luar(q));
     // The farthest any vertex lies from the point in x or y: the library's distance to an
     // edge is then within a few units of rounding of that length of the true distance.
     double jauh = 0.0;
-    for (const Ring& c : cincin)
-        for (const Titik& t : c) {
+    for (const Ring* c : cincin)
+        for (const Titik& t : *c) {
             if (!std::isfinite(t.x) || !std::isfinite(t.y)) return std::nullopt;
             jauh = std::max({jauh, std::fabs(t.x - xy.x), std::fabs(t.y - xy.y)});
         }
     const double batas = r + 1e-9 * (1.0 + jauh);
     bool dalam = false;
-    for (const Ring& c : cincin) {
+    for (const Ring* cp : cincin) {
+        const Ring& c = *cp;
         if (c.size() < 4) return std::nullopt;
         for (std::size_t i = 0; i + 1 < c.size(); ++i) {
             const Titik& a = c[i];
@@ -423,6 +424,18 @@ std::optional<bool> _cakram_jauh(const GEOSGeometry* q, const Titik& xy, double 
         }
     }
     return dalam;
+}
+
+}  // namespace
+
+std::optional<bool> _cakram_jauh(const GEOSGeometry* q, const Titik& xy, double r) {
+    if (!(r > 0.0) || !std::isfinite(r) || !std::isfinite(xy.x) || !std::isfinite(xy.y)) return std::nullopt;
+    if (geos::kosong(q) || !berjenis(q, "Polygon")) return std::nullopt;
+    std::vector<Ring> cincin = geos::cincin_dalam(q);
+    cincin.push_back(geos::cincin_luar(q));
+    std::vector<const Ring*> semua;
+    for (const Ring& c : cincin) semua.push_back(&c);
+    return cakram_jauh_cincin(semua, xy, r);
 }
 
 namespace {
@@ -1291,7 +1304,10 @@ namespace {
 thread_local std::size_t dijendela = 0;
 thread_local bool jendela_aktif = true;
 
-bool sama_titik(const Titik& a, const Titik& b) { return std::memcmp(&a, &b, sizeof(Titik)) == 0; }
+bool sama_titik(const Titik& a, const Titik& b) {
+    return std::bit_cast<std::uint64_t>(a.x) == std::bit_cast<std::uint64_t>(b.x) &&
+           std::bit_cast<std::uint64_t>(a.y) == std::bit_cast<std::uint64_t>(b.y);
+}
 
 // Whether the library takes the ring as counter-clockwise (its own test, which decides how
 // it labels the ring's sides); a ring it cannot test counts as such.
@@ -1384,6 +1400,105 @@ bool rentang_bersih(const Ring& r, std::size_t i, std::size_t j) {
 void _selisih_jendela_aktif(bool aktif) { jendela_aktif = aktif; }
 std::size_t jumlah_selisih_jendela() { return dijendela; }
 
+namespace {
+
+constexpr std::size_t TITIK_MIN = 256;  // below this the whole difference is cheap
+
+// The library's counter-clockwise test of a ring given as coordinates, on a sequence of
+// them alone (no ring or polygon made).
+bool ccw_pustaka_urutan(const Ring& r) {
+    GEOSContextHandle_t h = geos::konteks();
+    GEOSCoordSequence* s =
+        GEOSCoordSeq_copyFromBuffer_r(h, reinterpret_cast<const double*>(r.data()), static_cast<unsigned int>(r.size()), 0, 0);
+    if (!s) return true;
+    char c = 1;
+    const bool ok = GEOSCoordSeq_isCCW_r(h, s, &c) != 0;
+    GEOSCoordSeq_destroy_r(h, s);
+    return !ok || c != 0;
+}
+
+// A piece as a difference of the library left it, held as the rings of its parts: each part
+// one clockwise ring, in the piece's order, with the turns each ring is owed (a difference
+// whose window a part stays apart from gives it back one vertex on). The rings are read and
+// written here rather than copied out of the library's geometry and back in for every
+// pocket; the geometry is made when it is asked for.
+struct BagianTertahan {
+    std::vector<Ring> cincin;  // as last written; turned by putar when read
+    std::vector<std::size_t> putar;
+    std::vector<geos::Batas> batas;
+    std::vector<char> bersih;  // whether the ring holds no position twice in a row and no spike
+    std::size_t koordinat = 0;
+
+    bool aktif() const { return !cincin.empty(); }
+
+    // The ring of part i as the piece has it now.
+    const Ring& sekarang(std::size_t i) {
+        if (putar[i] != 0) {
+            cincin[i] = putar_cincin(cincin[i], putar[i] % (cincin[i].size() - 1));
+            putar[i] = 0;
+        }
+        return cincin[i];
+    }
+
+    geos::Batas batas_semua() const {
+        geos::Batas b = batas.front();
+        for (const geos::Batas& c : batas)
+            b = {std::min(b.minx, c.minx), std::min(b.miny, c.miny), std::max(b.maxx, c.maxx), std::max(b.maxy, c.maxy)};
+        return b;
+    }
+
+    // Takes the parts of A when every part is one clockwise ring by the library's test. False
+    // (nothing held) otherwise.
+    bool dari(const GEOSGeometry* A) {
+        lupakan();
+        std::vector<Ring> r;
+        std::vector<const GEOSGeometry*> luar;
+        if (geos::kosong(A) || !cincin_bagian(A, r, &luar)) return false;
+        for (const GEOSGeometry* c : luar)
+            if (ccw_pustaka(c)) return false;
+        for (const Ring& c : r)
+            if (c.size() < 4) return false;
+        for (Ring& c : r) tambah(std::move(c));
+        return true;
+    }
+
+    // Whether every ring is one that dari takes.
+    static bool boleh(const std::vector<Ring>& r) {
+        for (const Ring& c : r)
+            if (c.size() < 4 || ccw_pustaka_urutan(c)) return false;
+        return true;
+    }
+
+    // Appends a ring as it is now.
+    void tambah(Ring r) {
+        batas.push_back(batas_cincin(r));
+        bersih.push_back(rentang_bersih(r, 0, r.size() - 2) ? 1 : 0);
+        koordinat += r.size();
+        putar.push_back(0);
+        cincin.push_back(std::move(r));
+    }
+
+    geos::Geom wujud() {
+        for (std::size_t i = 0; i < cincin.size(); ++i) (void)sekarang(i);
+        return rakit(cincin);
+    }
+
+    // Writes the held piece out into g.
+    void wujudkan(geos::Geom& g) {
+        if (!aktif()) return;
+        g = wujud();
+        lupakan();
+    }
+
+    void lupakan() {
+        cincin.clear();
+        putar.clear();
+        batas.clear();
+        bersih.clear();
+        koordinat = 0;
+    }
+};
+
 // Why the window gives the library's own answer. The library's difference nodes every ring
 // with the pocket's and with each other, links the noded edges at their nodes, and walks
 // each ring from its first edge in the order the edges were given (the parts in order, each
@@ -1409,29 +1524,27 @@ std::size_t jumlah_selisih_jendela() { return dijendela; }
 // fails, it snaps and rounds the whole geometry instead. A thin triangle far below, two of
 // whose vertices lie closer than any snap the library would try, comes back whole only
 // from the exact noding: the window's answer is taken only then.
-geos::Geom _selisih_jendela(const GEOSGeometry* A, const GEOSGeometry* R) {
-    constexpr std::size_t TITIK_MIN = 256;  // below this the whole difference is cheap
-    if (!jendela_aktif) return nullptr;
+//
+// The window's difference of the held piece A with the pocket R: A becomes the library's
+// difference, to the bit, and true; false and A unchanged (but for turns given) where the
+// window cannot show it.
+bool selisih_jendela_tertahan(BagianTertahan& A, const GEOSGeometry* R) {
+    if (!jendela_aktif || !A.aktif()) return false;
     try {
-        if (geos::kosong(A) || geos::kosong(R) || geos::jenis_id(R) != GEOS_POLYGON ||
-            GEOSGetNumInteriorRings_r(geos::konteks(), R) != 0)
-            return nullptr;
-        if (GEOSGetNumCoordinates_r(geos::konteks(), A) < static_cast<int>(TITIK_MIN)) return nullptr;
-        std::vector<Ring> cincin;
-        std::vector<const GEOSGeometry*> luar;
-        if (!cincin_bagian(A, cincin, &luar)) return nullptr;
-        for (const GEOSGeometry* c : luar)
-            if (ccw_pustaka(c)) return nullptr;
+        if (geos::kosong(R) || geos::jenis_id(R) != GEOS_POLYGON || GEOSGetNumInteriorRings_r(geos::konteks(), R) != 0)
+            return false;
+        if (A.koordinat < TITIK_MIN) return false;
+        const std::vector<Ring>& cincin = A.cincin;
         std::size_t besar = 0;
         for (std::size_t i = 1; i < cincin.size(); ++i)
             if (cincin[i].size() > cincin[besar].size()) besar = i;
-        const Ring& pb = cincin[besar];
+        const Ring& pb = A.sekarang(besar);
         const std::size_t n = pb.size();
-        if (n < TITIK_MIN) return nullptr;
+        if (n < TITIK_MIN) return false;
 
         const Ring rR = geos::cincin_luar(R);
         const geos::Batas bR = batas_cincin(rR);
-        const geos::Batas bA = geos::batas(A);
+        const geos::Batas bA = A.batas_semua();
         // The pocket well inside the box the library clips it to for either geometry handed
         // over (their bounds grown by a tenth of their lesser side), so that it clips it to
         // neither: half that growth is asked here.
@@ -1441,25 +1554,24 @@ geos::Geom _selisih_jendela(const GEOSGeometry* A, const GEOSGeometry* R) {
             const geos::Batas l = lebarkan(g, 0.05 * sisi);
             return l.minx <= b.minx && b.maxx <= l.maxx && l.miny <= b.miny && b.maxy <= l.maxy;
         };
-        if (!memuat_batas(bA, bR)) return nullptr;
+        if (!memuat_batas(bA, bR)) return false;
         const double d = std::max(bR.maxx - bR.minx, bR.maxy - bR.miny);
-        if (!(d > 0.0) || !std::isfinite(d)) return nullptr;
+        if (!(d > 0.0) || !std::isfinite(d)) return false;
         const geos::Batas w = lebarkan(bR, d);
 
         // The parts the window reaches: one run of the list.
         std::size_t j0 = cincin.size(), j1 = 0;
-        std::vector<geos::Batas> bb(cincin.size());
+        const std::vector<geos::Batas>& bb = A.batas;
         for (std::size_t i = 0; i < cincin.size(); ++i) {
-            bb[i] = batas_cincin(cincin[i]);
             if (i == besar || !lepas(bb[i], w)) {
                 j0 = std::min(j0, i);
                 j1 = std::max(j1, i);
             }
         }
         for (std::size_t i = j0; i <= j1; ++i)
-            if (i != besar && lepas(bb[i], w)) return nullptr;
+            if (i != besar && lepas(bb[i], w)) return false;
         for (std::size_t i = 0; i < cincin.size(); ++i)
-            if ((i < j0 || i > j1) && !rentang_bersih(cincin[i], 0, cincin[i].size() - 2)) return nullptr;
+            if ((i < j0 || i > j1) && !A.bersih[i]) return false;
 
         // The large ring's edges apart from the window: one run of them, from vertex b on
         // (counted round the ring's m vertices) to vertex a, whose inner vertices are left out.
@@ -1478,10 +1590,10 @@ geos::Geom _selisih_jendela(const GEOSGeometry* A, const GEOSGeometry* R) {
                 ++runs;
                 b = i;
             }
-        if (runs != 1) return nullptr;
+        if (runs != 1) return false;
         std::size_t len = 0;
         while (len < m && jauh[(b + len) % m]) ++len;
-        if (len >= m) return nullptr;
+        if (len >= m) return false;
         // The detour goes straight down from the run's ends to below everything: an end whose
         // way down meets the window or a part it reaches is kept in the window with the edge
         // after it (or before it) until one is clear.
@@ -1498,18 +1610,18 @@ geos::Geom _selisih_jendela(const GEOSGeometry* A, const GEOSGeometry* R) {
             --len;
         }
         while (len > 2 && !turun_bebas(v(b + len))) --len;
-        if (len < 2) return nullptr;
+        if (len < 2) return false;
         b %= m;
         const std::size_t a = (b + len) % m;
         // Whether the ring's first vertex is among those left out.
         const bool awal_jauh = b + len > m;
-        if (!rentang_bersih(pb, b, b + len)) return nullptr;
+        if (!rentang_bersih(pb, b, b + len)) return false;
         // Beneath the window wherever it passes over or under it.
         for (std::size_t j = 0; j < len; ++j) {
             const Titik& p = v(b + j);
             const Titik& q = v(b + j + 1);
             if (!(std::max(p.x, q.x) < w.minx || std::min(p.x, q.x) > w.maxx) && !(std::max(p.y, q.y) < w.miny))
-                return nullptr;
+                return false;
         }
         Ring tinggal;  // the vertices left out, in ring order
         tinggal.reserve(len - 1);
@@ -1520,9 +1632,9 @@ geos::Geom _selisih_jendela(const GEOSGeometry* A, const GEOSGeometry* R) {
         const geos::Batas s1{d1.x, Y, d1.x, v(b).y}, s2{std::min(d1.x, d2.x), Y, std::max(d1.x, d2.x), Y},
             s3{d2.x, Y, d2.x, v(a).y};
         for (const geos::Batas& s : {s1, s2, s3}) {
-            if (!lepas(s, w)) return nullptr;
+            if (!lepas(s, w)) return false;
             for (std::size_t i = j0; i <= j1; ++i)
-                if (i != besar && !lepas(s, bb[i])) return nullptr;
+                if (i != besar && !lepas(s, bb[i])) return false;
         }
         // The ring with the detour for the stretch: from its own first vertex, or, when that is
         // left out, from the first vertex after the stretch (the ring's first edge, which the
@@ -1540,7 +1652,7 @@ geos::Geom _selisih_jendela(const GEOSGeometry* A, const GEOSGeometry* R) {
             wr.push_back(d2);
             wr.push_back(v(a));
         }
-        if (ccw_pustaka(wr)) return nullptr;
+        if (ccw_pustaka(wr)) return false;
 
         // The witness of the exact noding, last of the parts.
         const double rentang = 1.0 + (bA.maxx - bA.minx) + (bA.maxy - bA.miny);
@@ -1555,21 +1667,21 @@ geos::Geom _selisih_jendela(const GEOSGeometry* A, const GEOSGeometry* R) {
         // than a hundred-trillionth.
         const double eps = besaran * 0x1p-50;
         const Ring saksi0{{X0, Yc}, {X0, Yc + rentang}, {X0 + eps, Yc + rentang}, {X0, Yc}};
-        if (!(X0 + eps > X0) || ccw_pustaka(saksi0)) return nullptr;
+        if (!(X0 + eps > X0) || ccw_pustaka(saksi0)) return false;
         std::vector<Ring> masuk;
-        for (std::size_t i = j0; i <= j1; ++i) masuk.push_back(i == besar ? wr : cincin[i]);
+        for (std::size_t i = j0; i <= j1; ++i) masuk.push_back(i == besar ? wr : A.sekarang(i));
         masuk.push_back(saksi0);
         const geos::Geom Aw = rakit(masuk);
         const geos::Batas bW = geos::batas(Aw.get());
         if (!memuat_batas(bW, bR) || std::fabs(bW.miny) > besaran || std::fabs(bW.minx) > besaran ||
             std::fabs(bW.maxx) > besaran || std::fabs(bW.maxy) > besaran)
-            return nullptr;
-        if (GEOSisValid_r(geos::konteks(), Aw.get()) != 1) return nullptr;
+            return false;
+        if (GEOSisValid_r(geos::konteks(), Aw.get()) != 1) return false;
 
         const geos::Geom Dw = geos::selisih(Aw.get(), R);
         std::vector<Ring> hasil;
-        if (!cincin_bagian(Dw.get(), hasil)) return nullptr;
-        if (!sama_bit(hasil.back(), putar_cincin(saksi0, 1))) return nullptr;
+        if (!cincin_bagian(Dw.get(), hasil)) return false;
+        if (!sama_bit(hasil.back(), putar_cincin(saksi0, 1))) return false;
         hasil.pop_back();
         // The detour back into the one ring that holds it.
         std::size_t ketemu = 0;
@@ -1577,15 +1689,15 @@ geos::Geom _selisih_jendela(const GEOSGeometry* A, const GEOSGeometry* R) {
             std::size_t k = 0;
             while (k + 1 < r.size() && r[k].y != Y) ++k;
             if (k + 1 >= r.size()) continue;
-            if (++ketemu > 1 || k + 2 >= r.size() || !sama_titik(r[k], d1) || !sama_titik(r[k + 1], d2)) return nullptr;
+            if (++ketemu > 1 || k + 2 >= r.size() || !sama_titik(r[k], d1) || !sama_titik(r[k + 1], d2)) return false;
             for (std::size_t i = k + 2; i + 1 < r.size(); ++i)
-                if (r[i].y == Y) return nullptr;
+                if (r[i].y == Y) return false;
             Ring z;
             z.reserve(r.size() + len);
             if (k == 0) {
                 // Written from the detour: the ring starts after the stretch's first end, which
                 // the library can do only where that end is a node of the ring's own.
-                if (awal_jauh) return nullptr;
+                if (awal_jauh) return false;
                 z.insert(z.end(), tinggal.begin(), tinggal.end());
                 z.insert(z.end(), r.begin() + 2, r.end() - 1);
                 z.push_back(z.front());
@@ -1597,29 +1709,95 @@ geos::Geom _selisih_jendela(const GEOSGeometry* A, const GEOSGeometry* R) {
             if (awal_jauh) {
                 // Written from the window ring's first edge, which is the whole ring's first
                 // edge cut short: the whole ring is written from that edge's second vertex.
-                if (z.size() < 3 || !sama_titik(z[z.size() - 2], v(a)) || !sama_titik(z[0], v(a + 1))) return nullptr;
+                if (z.size() < 3 || !sama_titik(z[z.size() - 2], v(a)) || !sama_titik(z[0], v(a + 1))) return false;
                 std::size_t satu = z.size();
                 for (std::size_t i = 0; i + 1 < z.size(); ++i)
                     if (sama_titik(z[i], pb[1])) {
-                        if (satu != z.size()) return nullptr;
+                        if (satu != z.size()) return false;
                         satu = i;
                     }
-                if (satu == z.size()) return nullptr;
+                if (satu == z.size()) return false;
                 z = putar_cincin(z, satu);
             }
             r = std::move(z);
         }
-        if (ketemu != 1) return nullptr;
-        std::vector<Ring> keluar;
-        keluar.reserve(cincin.size() + hasil.size());
-        for (std::size_t i = 0; i < j0; ++i) keluar.push_back(putar_cincin(cincin[i], 1));
-        for (Ring& r : hasil) keluar.push_back(std::move(r));
-        for (std::size_t i = j1 + 1; i < cincin.size(); ++i) keluar.push_back(putar_cincin(cincin[i], 1));
-        if (keluar.empty()) return nullptr;
+        if (ketemu != 1) return false;
+        if (j0 == 0 && j1 + 1 == cincin.size() && hasil.empty()) return false;
+        // A ring the library gave that a later window could not take: the whole difference is
+        // taken now instead, which is the same piece.
+        if (!BagianTertahan::boleh(hasil)) return false;
+        // The parts apart from the window each one vertex on; those in it replaced by what the
+        // library gave for them.
+        BagianTertahan baru;
+        for (std::size_t i = 0; i < cincin.size(); ++i) {
+            if (i == j0)
+                for (Ring& r : hasil) baru.tambah(std::move(r));
+            if (i >= j0 && i <= j1) continue;
+            baru.cincin.push_back(std::move(A.cincin[i]));
+            baru.putar.push_back(A.putar[i] + 1);
+            baru.batas.push_back(A.batas[i]);
+            baru.bersih.push_back(A.bersih[i]);
+            baru.koordinat += baru.cincin.back().size();
+        }
+        A = std::move(baru);
         ++dijendela;
-        return rakit(keluar);
+        return true;
     } catch (const kavreno::GeometryError&) {
-        return nullptr;  // the whole difference answers for itself
+        return false;  // the whole difference answers for itself
+    }
+}
+
+// Whether a disk of the pocket's inside lies inside one part of the held piece, found as
+// bertumpang finds it in the whole piece: only the parts whose bounds hold the disk are asked,
+// in order. False where it is not shown (the piece is then written out and measured whole).
+bool tumpang_tertahan(BagianTertahan& A, const Saku& s) {
+    if (!s.titik) return false;
+    try {
+        for (std::size_t i = 0; i < A.cincin.size(); ++i) {
+            const geos::Batas& b = A.batas[i];
+            if (s.xy.x - s.r < b.minx || s.xy.x + s.r > b.maxx || s.xy.y - s.r < b.miny || s.xy.y + s.r > b.maxy) continue;
+            const Ring& c = A.sekarang(i);
+            if (const std::optional<bool> jauh = cakram_jauh_cincin({&c}, s.xy, s.r)) {
+                if (*jauh) return true;
+                continue;
+            }
+            // As cakram_di asks the library of a part near an edge.
+            const geos::Geom q = poligon_cincin(c);
+            const geos::Siap siap = geos::siapkan(q.get());
+            if (!geos::siap_berpotongan(siap.get(), s.titik.get())) continue;
+            if (geos::jarak(s.titik.get(), geos::tepi(q.get()).get()) >= s.r) return true;
+        }
+    } catch (const kavreno::GeometryError&) {
+        // Written out and measured whole.
+    }
+    return false;
+}
+
+// Whether the outer ring of the held piece's first part is shown not to hold the bounds bR
+// widened by tepi in its inside (as LubangTunda asks before it holds a piece for a pocket):
+// those bounds reach the edge of the ring's bounds, or a vertex of the ring lies in them.
+bool kulit_tak_memuat(const BagianTertahan& A, const geos::Batas& bR, double tepi) {
+    const geos::Batas e = lebarkan(bR, tepi);
+    const geos::Batas& b = A.batas.front();
+    if (!(b.minx < e.minx && e.maxx < b.maxx && b.miny < e.miny && e.maxy < b.maxy)) return true;
+    for (const Titik& t : A.cincin.front())
+        if (e.minx <= t.x && t.x <= e.maxx && e.miny <= t.y && t.y <= e.maxy) return true;
+    return false;
+}
+
+}  // namespace
+
+geos::Geom _selisih_jendela(const GEOSGeometry* A, const GEOSGeometry* R) {
+    if (!jendela_aktif) return nullptr;
+    try {
+        if (geos::kosong(A) || !LubangTunda::satu_cincin(R) ||
+            GEOSGetNumCoordinates_r(geos::konteks(), A) < static_cast<int>(TITIK_MIN))
+            return nullptr;
+        BagianTertahan t;
+        if (!t.dari(A) || !selisih_jendela_tertahan(t, R)) return nullptr;
+        return t.wujud();
+    } catch (const kavreno::GeometryError&) {
+        return nullptr;
     }
 }
 
@@ -1650,6 +1828,9 @@ std::vector<EntriTanah> potong_region(const Json& p, std::vector<EntriTanah> pol
     std::vector<bool> tanda(polys.size(), false);
     std::vector<SelisihJauh> jauh(polys.size());
     std::vector<LubangTunda> tunda(polys.size());
+    // Pieces notched over a window, held as the rings of their parts between pockets (their
+    // geometry null meanwhile).
+    std::vector<BagianTertahan> tahan(polys.size());
     // Whether each piece is as a difference of the library left it (turned at most).
     std::vector<bool> dari_selisih(polys.size(), false);
     // Each piece's bounds (none when empty): a pocket is measured against thousands of pieces.
@@ -1667,6 +1848,13 @@ std::vector<EntriTanah> potong_region(const Json& p, std::vector<EntriTanah> pol
         const geos::Batas bR = geos::batas(R.get());
         for (std::size_t i = 0; i < polys.size(); ++i) {
             if (!bts[i] || lepas(*bts[i], bR)) continue;  // no overlap, and nothing to bring to its turn
+            if (tahan[i].aktif()) {
+                if (tumpang_tertahan(tahan[i], saku)) {
+                    k = i;
+                    break;
+                }
+                tahan[i].wujudkan(polys[i].geom);
+            }
             if (const std::optional<bool> ada = tumpang_tunda(tunda[i], polys[i].geom, saku, bR)) {
                 if (!*ada) continue;
                 k = i;
@@ -1683,6 +1871,24 @@ std::vector<EntriTanah> potong_region(const Json& p, std::vector<EntriTanah> pol
         // pieces too: then every piece is overlaid.
         const bool R_rapi = SelisihJauh::berputar_rapi(R.get());
         for (std::size_t i = 0; i < polys.size(); ++i) {
+            if (tahan[i].aktif()) {
+                // A held piece the pocket meets is neither taken up as a piece with holes (the
+                // pocket reaches its first part's outer ring) nor given far turns (their bounds
+                // meet): it is notched over the window again, or written out for the library.
+                const bool bertemu = bts[i] && !lepas(*bts[i], bR);
+                if (bertemu && (!R_rapi || !LubangTunda::satu_cincin(R.get()) || kulit_tak_memuat(tahan[i], bR, cakram))) {
+                    ++dikurangi;
+                    if (!selisih_jendela_tertahan(tahan[i], R.get())) {
+                        tahan[i].wujudkan(polys[i].geom);
+                        polys[i].geom = geos::selisih(polys[i].geom.get(), R.get());
+                    }
+                    jauh[i] = SelisihJauh{};
+                    tunda[i].lupakan();
+                    bts[i] = tahan[i].aktif() ? std::optional<geos::Batas>(tahan[i].batas_semua()) : batas_dari(polys[i].geom);
+                    continue;
+                }
+                tahan[i].wujudkan(polys[i].geom);
+            }
             if (R_rapi && selisih_tunda(tunda[i], jauh[i], polys[i].geom, bts[i], R.get(), bR, cakram)) continue;
             tunda[i].wujudkan(polys[i].geom);
             const bool di_luar = bts[i] && lepas(*bts[i], bR);
@@ -1693,22 +1899,31 @@ std::vector<EntriTanah> potong_region(const Json& p, std::vector<EntriTanah> pol
             dilubangi += jumlah_lubang(polys[i].geom.get());
             // A piece the library's difference has left (noded, clockwise) may be notched in
             // the window about the pocket alone.
-            geos::Geom D = dari_selisih[i] ? _selisih_jendela(polys[i].geom.get(), R.get()) : nullptr;
-            polys[i].geom = D ? std::move(D) : geos::selisih(polys[i].geom.get(), R.get());
+            BagianTertahan& t = tahan[i];
+            if (dari_selisih[i] && jendela_aktif && LubangTunda::satu_cincin(R.get()) &&
+                GEOSGetNumCoordinates_r(geos::konteks(), polys[i].geom.get()) >= static_cast<int>(TITIK_MIN) &&
+                t.dari(polys[i].geom.get()) && selisih_jendela_tertahan(t, R.get())) {
+                polys[i].geom.reset();  // held as its rings until asked for
+            } else {
+                t.lupakan();
+                polys[i].geom = geos::selisih(polys[i].geom.get(), R.get());
+            }
             dari_selisih[i] = true;
             jauh[i] = SelisihJauh{};  // a new shape: its rebuild is seen afresh
             tunda[i].lupakan();
-            bts[i] = batas_dari(polys[i].geom);
+            bts[i] = t.aktif() ? std::optional<geos::Batas>(t.batas_semua()) : batas_dari(polys[i].geom);
         }
         const Json* m = cari(*r, "material");
         polys.insert(polys.begin() + static_cast<std::ptrdiff_t>(k), EntriTanah{std::move(R), m ? *m : Json(nullptr)});
         tanda.insert(tanda.begin() + static_cast<std::ptrdiff_t>(k), true);
         jauh.insert(jauh.begin() + static_cast<std::ptrdiff_t>(k), SelisihJauh(R_rapi));
         tunda.insert(tunda.begin() + static_cast<std::ptrdiff_t>(k), LubangTunda{});
+        tahan.insert(tahan.begin() + static_cast<std::ptrdiff_t>(k), BagianTertahan{});
         dari_selisih.insert(dari_selisih.begin() + static_cast<std::ptrdiff_t>(k), false);
         bts.insert(bts.begin() + static_cast<std::ptrdiff_t>(k), bR);
     }
     for (std::size_t i = 0; i < polys.size(); ++i) {
+        tahan[i].wujudkan(polys[i].geom);
         tunda[i].wujudkan(polys[i].geom);
         jauh[i].wujudkan(polys[i].geom);
     }

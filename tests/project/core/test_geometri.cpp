@@ -983,6 +983,51 @@ TEST(PotongRegion, PocketsNotchingALongGroundAreTakenOutOverAWindowToTheBit) {
     }
 }
 
+TEST(PotongRegion, TeethOfASurveyedToeTakenOutOneByOneGiveTheWholeOverlaysSection) {
+    // A toe surveyed in steps of 1 cm over a level base, each tooth a pocket closed along the
+    // base, as an import of a surveyed polyline makes it: the ground nudged below each tooth's
+    // top and foot, so that every pocket leaves slivers of the layer, which the later pockets
+    // carry as parts far from them. The layer is held as its parts' rings from one pocket to
+    // the next; the section is the whole overlay's to the bit.
+    for (const int n : {40, 130}) {
+        const double dx = 0.024;
+        Polyline tanah{{0.0, 0.0}};
+        Json regions = Json::array();
+        for (int j = 0; j < n; ++j) {
+            const double x0 = 7 * j * dx;
+            Polyline gigi;
+            for (int i = 1; i <= 5; ++i) {
+                tanah.push_back({x0 + i * dx, 0.01 * i});
+                gigi.push_back({x0 + i * dx, 0.01 * i});
+            }
+            tanah.push_back({x0 + 6 * dx, 0.059997501});
+            tanah.push_back({x0 + 6 * dx, 0.059985006});
+            tanah.push_back({x0 + 7 * dx, 1.4994e-05});
+            tanah.push_back({x0 + 7 * dx, 2.499e-06});
+            gigi.push_back({x0 + 6 * dx, 0.06});
+            gigi.push_back({x0 + 7 * dx, 0.0});
+            gigi.push_back({x0, 0.0});
+            regions.push_back(region(gigi, j % 3 ? "C" : "B"));
+        }
+        // Then the slope, surveyed in 300 points, beyond the teeth.
+        const double x1 = 7 * n * dx + 3.0;
+        for (int i = 1; i <= 300; ++i) tanah.push_back({7 * n * dx + 0.01 * i, 0.002 * i + 0.001 * (i % 3)});
+        Json p = proyek_bebas({tanah}, Json::array({"A"}), -10.0, 0.0, x1);
+        p["regions"] = std::move(regions);
+        const std::size_t sebelum = jumlah_selisih_jendela();
+        const std::vector<EntriTanah> hasil = potong_region(p, entri_lapisan(p));
+        EXPECT_GT(jumlah_selisih_jendela() - sebelum, static_cast<std::size_t>(n) / 2) << n;
+        const std::vector<EntriTanah> penuh = potong_penuh(p, entri_lapisan(p));
+        ASSERT_EQ(hasil.size(), penuh.size()) << n;
+        for (std::size_t i = 0; i < hasil.size(); ++i) {
+            EXPECT_EQ(hasil[i].tanah, penuh[i].tanah) << n << " " << i;
+            EXPECT_EQ(wkb(hasil[i].geom.get()), wkb(penuh[i].geom.get())) << n << " " << i;
+        }
+        // The layer ends in many parts, written out as the library left them.
+        EXPECT_GT(GEOSGetNumGeometries_r(geos::konteks(), hasil.back().geom.get()), n / 2) << n;
+    }
+}
+
 TEST(PotongRegion, TheWindowGivesEachDifferenceAsTheWholeOverlayOrNothing) {
     // A long clockwise layer as the library's difference leaves it, notched again and again
     // by random pockets about its ring: where the window answers, its answer is the whole
