@@ -1063,6 +1063,33 @@ double tinggi_jenuh_k(const Model& m, const KonteksAnalisis& k, double x, double
         }
         return h;
     }
+    if (k.tanpa_ru_tanah && k.permukaan_naik && m.air && (!m.air->isoline || m.air->isoline->empty()) &&
+        std::isfinite(y)) {
+        // One constant Ru line, x strictly inside a ground segment: ytop_kolom's height, and the
+        // scan ends as its first step says (tinggi_kolom's shortcut), without the line's tables.
+        const Polyline& P = m.permukaan;
+        if (P.front().x < x && x < P.back().x) {
+            const std::size_t g = static_cast<std::size_t>(
+                std::lower_bound(P.begin() + 1, P.end(), x, [](const Titik& t, double v) { return t.x < v; }) -
+                P.begin() - 1);
+            if (P[g].x < x && x < P[g + 1].x) {
+                const Titik& a = P[g];
+                const Titik& b = P[g + 1];
+                const double d1 = b.y - a.y;
+                const double d2 = x - a.x;
+                const double p = d1 * d2;
+                const double d3 = b.x - a.x;
+                const double ytop = a.y + p / d3;
+                if (ytop <= y) return 0.0;
+                const double d = langkah_jenuh(ytop, y);
+                if (ytop == ytop && std::isfinite(d)) {
+                    const double r = m.air->ru;
+                    if (r != r || r <= 1e-12) return 0.0;
+                    return static_cast<double>(30) * d;
+                }
+            }
+        }
+    }
     KolomRu& kolom = kolom_ru(m, k, x);
     const double ytop = ytop_kolom(m, k, kolom, x);
     if (ytop <= y) return 0.0;
@@ -1293,17 +1320,22 @@ void buat_tabel(const KonteksAnalisis& k, JalurRu& j, std::size_t i) {
         if (t > 0.0) tipis = std::min(tipis, t);
     }
     if (!std::isfinite(tipis)) return;
-    // Parts narrow enough that no edge moves by more than a quarter of the thinnest layer.
-    const double nb = std::ceil(4.0 * miring * lebar / tipis);
-    const std::uint32_t nbagian = !(nb >= 1.0) ? 1u : nb > 32.0 ? 32u : static_cast<std::uint32_t>(nb);
+    // Parts narrow enough that no edge moves by more than a thirty-second of the thinnest layer,
+    // so that a box leaves out little of its layer: a base sample near the ground or an
+    // interface falls in one.
+    const double nb = std::ceil(32.0 * miring * lebar / tipis);
+    const std::uint32_t nbagian = !(nb >= 1.0) ? 1u : nb > 256.0 ? 256u : static_cast<std::uint32_t>(nb);
+    // The strip's ends less a sliver: a vertical edge there (a side of the section) is crossed by
+    // a box that reaches it, never by the points inside the strip.
+    const double ujung = lebar * 0x1p-30;
     JalurRu::Tabel t;
     t.bagian = static_cast<std::uint32_t>(j.bagian.size());
     t.nbagian = nbagian;
     t.x0 = xa;
     t.lebar = lebar / nbagian;
     for (std::uint32_t s = 0; s < nbagian; ++s) {
-        const double x0 = s == 0 ? xa : xa + t.lebar * s;
-        const double x1 = s + 1 == nbagian ? xb : xa + t.lebar * (s + 1);
+        const double x0 = s == 0 ? xa + ujung : xa + t.lebar * s;
+        const double x1 = s + 1 == nbagian ? xb - ujung : xa + t.lebar * (s + 1);
         JalurRu::Bagian bg{x0, x1, static_cast<std::uint32_t>(j.kotak.size()), 0};
         for (std::size_t e = 0; e + 1 < ne; ++e) {
             const double lo = std::max(g[e].y(x0), g[e].y(x1));

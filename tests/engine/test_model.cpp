@@ -975,7 +975,7 @@ Model model_ru_acak(std::uint64_t benih) {
 }  // namespace
 
 // The Ru pressure of a constant Ru line, read in one pass over a line, is the column's and the
-// sorted boundaries' own, point for point: on random sections, lines anywhere (by vertices and
+// sorted boundaries' own, point for point (and the saturated height the scan's): on random sections, lines anywhere (by vertices and
 // the ground's vertices too) and thirty points up each as a slice side asks, single points as a
 // base asks, points on and a rounding step beside each crossing and the ground, and none above it.
 TEST(Model, RuPlainLineAsTheColumnSteps) {
@@ -986,7 +986,7 @@ TEST(Model, RuPlainLineAsTheColumnSteps) {
         for (const Titik& p : m.permukaan) xs.insert(xs.end(), {p.x, std::nextafter(p.x, -1e9), std::nextafter(p.x, 1e9)});
         for (const Region& r : m.region)
             for (const Titik& p : r.titik) xs.push_back(std::nextafter(p.x, 1e9));
-        std::vector<double> tanpa;
+        std::vector<double> tanpa, jenuh;
         std::vector<std::vector<double>> kolom;
         for (double x : xs) {
             const double ytop = y_polyline(m.permukaan, x);
@@ -995,7 +995,10 @@ TEST(Model, RuPlainLineAsTheColumnSteps) {
             for (double v : {ytop, -1.0, -5.0, -9.0}) ys.insert(ys.end(), {v, std::nextafter(v, -1e9), std::nextafter(v, 1e9)});
             ys.push_back(ytop + 0.5);
             kolom.push_back(ys);
-            for (double y : ys) tanpa.push_back(_u_titik(m, x, y, -20.0, 40.0));
+            for (double y : ys) {
+                tanpa.push_back(_u_titik(m, x, y, -20.0, 40.0));
+                jenuh.push_back(m.tinggi_jenuh_ru(x, y));
+            }
         }
         const KonteksAnalisis k(m);
         std::size_t i = 0;
@@ -1015,6 +1018,7 @@ TEST(Model, RuPlainLineAsTheColumnSteps) {
                 ASSERT_BITS_EQ(satu, satu_lama);
                 ASSERT_BITS_EQ(baru[t] + 0.0, tanpa[i]);
                 ASSERT_BITS_EQ(_u_titik(m, x, ys[t], -20.0, 40.0), tanpa[i]);
+                ASSERT_BITS_EQ(m.tinggi_jenuh_ru(x, ys[t]), jenuh[i]);
                 ++i;
             }
         }
