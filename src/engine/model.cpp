@@ -1756,9 +1756,20 @@ struct GarisRu {
 // before, or the lookup itself. False, with nothing written, where the line is not of that case.
 bool u_ru_polos(const Model& m, const KonteksAnalisis& k, double x, const double* y, int n, double* u) {
     std::size_t e0 = 0, e1 = 0, jalur = 0;
-    const std::vector<std::array<Titik, 2>>* ruas = ruas_jalur(m, k, x, e0, e1, &jalur);
-    if (!ruas) return false;
     JalurRu& j = jalur_ru_benang();
+    const std::vector<std::array<Titik, 2>>* ruas;
+    const std::size_t lalu = j.lalu;
+    if (j.nomor == k.nomor && j.ada && lalu + 1 < j.vx.size() && j.vx[lalu] < x && x < j.vx[lalu + 1] &&
+        j.awal[lalu] != std::numeric_limits<std::uint32_t>::max()) {
+        // ruas_jalur's answer for a line in the strip of the line before, its edges found.
+        jalur = lalu;
+        e0 = j.awal[lalu];
+        e1 = e0 + j.n[lalu];
+        ruas = &j.ruas;
+    } else {
+        ruas = ruas_jalur(m, k, x, e0, e1, &jalur);
+    }
+    if (!ruas) return false;
     constexpr std::size_t MAKS = 63;
     if (!j.polos || e1 - e0 > MAKS) return false;
     const Polyline& P = m.permukaan;
