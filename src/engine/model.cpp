@@ -768,8 +768,16 @@ bool PetaTepi::tanah_pita(const Tanah* const* soil_region, const std::array<doub
     const double ymax = std::nextafter(std::max(ya, yb) + h, INF);
     if (!(std::isfinite(ymin) && std::isfinite(ymax))) return false;
     const std::size_t n = wilayah_.size();
+    // A region whose widened bounds of x, or band of y, leave the box out is neither inside nor
+    // near at any of its points.
+    auto lepas = [&](std::size_t i) {
+        const std::array<double, 2>& r = rentang_x_[i];
+        if (xb < r[0] || xa > r[1]) return true;
+        return pita && (ymax < pita[i][0] || ymin > pita[i][1]);
+    };
     // Inside region i at every point of the box (1), at none (0), or not known (-1).
     auto dalam_kotak = [&](std::size_t i) {
+        if (lepas(i)) return 0;
         const Wilayah& w = wilayah_[i];
         const Cincin* const c = cincin_.data() + w.cincin;
         const int luar = genap_kotak(c[0], xa, xb, ymin, ymax);
@@ -793,6 +801,7 @@ bool PetaTepi::tanah_pita(const Tanah* const* soil_region, const std::array<doub
     // result, which for a point that close to an edge no longer than 1e6 moves the squared
     // distance by far less than the gap from 0.004^2 to TOL_REGION^2.
     auto dekat_pita = [&](std::size_t i) {
+        if (lepas(i)) return 0;
         const Wilayah& w = wilayah_[i];
         bool jauh = true;
         for (std::size_t e = w.dekat; e < w.dekat + w.ndekat; ++e) {
@@ -1192,6 +1201,7 @@ struct JalurRu {
     };
     std::vector<std::uint32_t> iris_dari;
     std::vector<Iris> iris;
+    std::vector<std::uint8_t> iris_tanya;  // strip j's slivers asked before its tree is made
     // Strip j's table, made on first use from its edges: the strip cut into equal parts of x,
     // each holding boxes (the part's x by the heights ylo to yhi) over which the first region
     // holding a point is proved one region that has its soil record, one box for each layer
@@ -1253,6 +1263,7 @@ const std::vector<std::array<Titik, 2>>* ruas_jalur(const Model& m, const Kontek
         j.tanya.assign(nj, 0);
         j.iris.clear();
         j.iris_dari.assign(nj, std::numeric_limits<std::uint32_t>::max());
+        j.iris_tanya.assign(nj, 0);
         j.polos = k.air_ru && k.tanpa_ru_tanah && m.air && (!m.air->isoline || m.air->isoline->empty()) &&
                   k.permukaan_naik;
         j.ruas_tanah = 0;
@@ -1609,7 +1620,9 @@ bool tanah_iris(const Model& m, const KonteksAnalisis& k, std::size_t jalur, std
     constexpr std::uint32_t TIADA = std::numeric_limits<std::uint32_t>::max();
     JalurRu& j = jalur_ru_benang();
     if (j.iris_dari[jalur] == TIADA) {
-        if (j.iris.size() >= (std::size_t{1} << 24)) return false;
+        // Made for a strip whose slivers are asked often: a narrow strip of a survey asked once
+        // or twice would not repay its proofs.
+        if (++j.iris_tanya[jalur] < 16 || j.iris.size() >= (std::size_t{1} << 24)) return false;
         j.iris_dari[jalur] = static_cast<std::uint32_t>(j.iris.size());
         j.iris.push_back({j.vx[jalur], j.vx[jalur + 1], 0.0, nullptr, 0, 0});
     }
@@ -1698,9 +1711,11 @@ struct GarisRu {
         : m(m), k(k), x(x), ytop(ytop), jalur(jalur), g(g), c(c), nc(nc), b(b), banyak(banyak) {}
 
     // The soil of the middle ym by the strip's table, the ground's sliver, or the lookup.
+    // The strip's table serves points asked alone (a base sample); a line's own proofs serve
+    // its points, and its asks do not make tables for the strips that lines cross.
     [[gnu::noinline]] const Tanah* cari(double ym) const {
         const Tanah* t = nullptr;
-        if (tanah_tabel(k, jalur, x, ym, &t)) return t;
+        if (!banyak && tanah_tabel(k, jalur, x, ym, &t)) return t;
         if (std::fabs(ym - ytop) <= 1e-4 && tanah_iris(m, k, jalur, g, x, ytop, ym, &t)) return t;
         return tanah_potong_k(m, k, x, ym);
     }
