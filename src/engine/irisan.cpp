@@ -1967,12 +1967,16 @@ double pori_irisan(const Model& model, const std::vector<Titik>& pts, std::size_
     const double seg = l / md;
     if (kering) return 0.0 * seg;
     if (cepat) return U_gwt(model, xl, yl, xr, yr, m, xlo, xhi, rapi, false) * seg;
+    // Ru water with neither a soil's own water nor a total-stress soil: _u_titik is the Ru
+    // pressure plus 0.0, asked of the context straight away.
+    const KonteksAnalisis* konteks = KonteksAnalisis::untuk(model);
+    const bool ru = konteks && konteks->air_ru && !konteks->pori_per_tanah && !konteks->ada_total && model.air;
     double U = 0.0;
     for (std::int64_t kk = 0; kk < m; ++kk) {
         const double t = static_cast<double>(kk) + 0.5;
         const double x = xl + (t * b) / md;
         const double y = yl + (t * (yr - yl)) / md;
-        U = U + _u_titik(model, x, y, xlo, xhi) * seg;
+        U = U + (ru ? _u_ru(model, *konteks, x, y) + 0.0 : _u_titik(model, x, y, xlo, xhi)) * seg;
     }
     return U;
 }

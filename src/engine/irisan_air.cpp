@@ -572,15 +572,14 @@ std::pair<double, double> _air_sisi(const Model& model, double x, double yb, dou
     // Ru water with neither a soil's own water nor a total-stress soil: _u_titik is the Ru
     // pressure plus 0.0, and the thirty points share their line.
     const KonteksAnalisis* konteks = KonteksAnalisis::untuk(model);
-    double u_ru[30];
+    double u_ru[30], ys[30];
     const bool garis_ru = konteks && konteks->air_ru && !konteks->pori_per_tanah && !konteks->ada_total;
     if (garis_ru) {
-        double ys[30];
         for (int k = 0; k < 30; ++k) ys[k] = y_langkah(yb, h, k);
         _u_ru_garis(model, *konteks, x, ys, 30, u_ru);
     }
     for (int k = 0; k < 30; ++k) {
-        const double yk = y_langkah(yb, h, k);
+        const double yk = garis_ru ? ys[k] : y_langkah(yb, h, k);
         const double w = ((garis_ru ? u_ru[k] + 0.0 : _u_titik(model, x, yk, xlo, xhi)) * ah) / 30;
         P = P + w;
         My = My + w * yk;

@@ -757,6 +757,129 @@ bool PetaTepi::tanah_kotak(const Tanah* const* soil_region, const std::array<dou
     return true;
 }
 
+bool PetaTepi::tanah_pita(const Tanah* const* soil_region, const std::array<double, 2>* pita, double xa, double ya,
+                          double xb, double yb, double h, const Tanah** hasil) const {
+    if (!soil_region || !(std::isfinite(xa) && std::isfinite(xb) && std::isfinite(ya) && std::isfinite(yb) &&
+                          xa <= xb && h >= 0.0 && h <= 1e-4))
+        return false;
+    constexpr double INF = std::numeric_limits<double>::infinity();
+    // A box holding every point of the band: rounding of the bounds moved outwards.
+    const double ymin = std::nextafter(std::min(ya, yb) - h, -INF);
+    const double ymax = std::nextafter(std::max(ya, yb) + h, INF);
+    if (!(std::isfinite(ymin) && std::isfinite(ymax))) return false;
+    const std::size_t n = wilayah_.size();
+    // A region whose widened bounds of x, or band of y, leave the box out is neither inside nor
+    // near at any of its points.
+    auto lepas = [&](std::size_t i) {
+        const std::array<double, 2>& r = rentang_x_[i];
+        if (xb < r[0] || xa > r[1]) return true;
+        return pita && (ymax < pita[i][0] || ymin > pita[i][1]);
+    };
+    // Inside region i at every point of the box (1), at none (0), or not known (-1).
+    auto dalam_kotak = [&](std::size_t i) {
+        if (lepas(i)) return 0;
+        const Wilayah& w = wilayah_[i];
+        const Cincin* const c = cincin_.data() + w.cincin;
+        const int luar = genap_kotak(c[0], xa, xb, ymin, ymax);
+        if (luar <= 0) return luar;
+        bool ragu = false;
+        for (std::size_t k = 1; k < w.ncincin; ++k) {
+            const int g = genap_kotak(c[k], xa, xb, ymin, ymax);
+            if (g == 1) return 0;
+            ragu = ragu || g < 0;
+        }
+        return ragu ? -1 : 1;
+    };
+    // Near region i at every point of the band (1), at none of the box (0), or not known (-1).
+    // None: the box lies outside every edge's widened bounds, which the test rejects first. Every:
+    // one edge, not vertical, spans the band's x, holds the box within its widened bounds, and its
+    // line (through its first end, along the differences the test uses) lies within 0.004 - h of
+    // the band's line at both ends of the band, so within that of it at every x between: each
+    // point of the band is then within 0.004 of the edge, vertically and so in distance. The
+    // test's steps (differences of the point from the first end, a projection clamped to the
+    // edge, the offsets and their squares) each round by at most one part in 2^53 of their own
+    // result, which for a point that close to an edge no longer than 1e6 moves the squared
+    // distance by far less than the gap from 0.004^2 to TOL_REGION^2.
+    auto dekat_pita = [&](std::size_t i) {
+        if (lepas(i)) return 0;
+        const Wilayah& w = wilayah_[i];
+        bool jauh = true;
+        for (std::size_t e = w.dekat; e < w.dekat + w.ndekat; ++e) {
+            const Dekat& d = dekat_[e];
+            if (xb < d.xlo || xa > d.xhi || ymax < d.ylo || ymin > d.yhi) continue;
+            jauh = false;
+            if (!(xa >= d.xlo && xb <= d.xhi && ymin >= d.ylo && ymax <= d.yhi)) continue;
+            const Titik& p = ujung_[e][0];
+            const Titik& q = ujung_[e][1];
+            if (!(std::min(p.x, q.x) <= xa && xb <= std::max(p.x, q.x))) continue;
+            if (!(d.dx != 0.0 && std::isfinite(d.L2) && d.L2 > 0.0 && d.L2 <= 1e12)) continue;
+            auto beda = [&](double xv, double yv) {
+                const long double ye = static_cast<long double>(d.y0) +
+                                       static_cast<long double>(d.dy) *
+                                           (static_cast<long double>(xv) - static_cast<long double>(d.x0)) /
+                                           static_cast<long double>(d.dx);
+                return std::fabs(static_cast<long double>(yv) - ye);
+            };
+            const long double jarak = std::max(beda(xa, ya), beda(xb, yb)) + static_cast<long double>(h);
+            if (jarak <= 0.004L) return 1;
+        }
+        return jauh ? 0 : -1;
+    };
+    auto tanah = [&](std::size_t i) { return soil_region[i]; };
+    std::size_t pertama = n;  // the first region not outside the whole box
+    int s_pertama = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const int s = dalam_kotak(i);
+        if (s < 0 && !tanah(i)) return false;
+        if (s == 0) continue;
+        pertama = i;
+        s_pertama = s;
+        break;
+    }
+    if (pertama < n && s_pertama == 1) {
+        if (!tanah(pertama)) return false;
+        *hasil = tanah(pertama);
+        return true;
+    }
+    const Tanah* const T = pertama < n ? tanah(pertama) : nullptr;
+    if (pertama < n) {
+        if (!T) return false;
+        // Points outside the first region: every later region that may hold one has its soil.
+        for (std::size_t i = pertama + 1; i < n; ++i) {
+            const int s = dalam_kotak(i);
+            if (s == 0) continue;
+            if (tanah(i) != T) return false;
+            if (s == 1) {
+                *hasil = T;
+                return true;
+            }
+        }
+    }
+    // Points in no region: the first region near them, in order, each before the first region
+    // outside them all (dalam_kotak 0).
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i == pertama) {
+            if (dekat_pita(i) != 1 || (pita && !(ymin >= pita[i][0] && ymax <= pita[i][1]))) return false;
+            *hasil = T;
+            return true;
+        }
+        const int d = dekat_pita(i);
+        if (d == 0) continue;
+        if (d < 0 || !tanah(i) || (pertama < n && tanah(i) != T) ||
+            (pita && !(ymin >= pita[i][0] && ymax <= pita[i][1])))
+            return false;
+        if (pertama == n) {
+            *hasil = tanah(i);
+            return true;
+        }
+        // Near a region before the first that may hold them, with that one's soil: T either way.
+        *hasil = T;
+        return true;
+    }
+    *hasil = nullptr;
+    return true;
+}
+
 const Tanah& Model::tanah_dari_kunci(const std::string& kunci) const {
     auto it = tanah.find(kunci);
     if (it == tanah.end()) throw KeyError("The model has no soil '" + kunci + "'.");
@@ -949,6 +1072,33 @@ double tinggi_jenuh_k(const Model& m, const KonteksAnalisis& k, double x, double
         }
         return h;
     }
+    if (k.tanpa_ru_tanah && k.permukaan_naik && m.air && (!m.air->isoline || m.air->isoline->empty()) &&
+        std::isfinite(y)) {
+        // One constant Ru line, x strictly inside a ground segment: ytop_kolom's height, and the
+        // scan ends as its first step says (tinggi_kolom's shortcut), without the line's tables.
+        const Polyline& P = m.permukaan;
+        if (P.front().x < x && x < P.back().x) {
+            const std::size_t g = static_cast<std::size_t>(
+                std::lower_bound(P.begin() + 1, P.end(), x, [](const Titik& t, double v) { return t.x < v; }) -
+                P.begin() - 1);
+            if (P[g].x < x && x < P[g + 1].x) {
+                const Titik& a = P[g];
+                const Titik& b = P[g + 1];
+                const double d1 = b.y - a.y;
+                const double d2 = x - a.x;
+                const double p = d1 * d2;
+                const double d3 = b.x - a.x;
+                const double ytop = a.y + p / d3;
+                if (ytop <= y) return 0.0;
+                const double d = langkah_jenuh(ytop, y);
+                if (ytop == ytop && std::isfinite(d)) {
+                    const double r = m.air->ru;
+                    if (r != r || r <= 1e-12) return 0.0;
+                    return static_cast<double>(30) * d;
+                }
+            }
+        }
+    }
     KolomRu& kolom = kolom_ru(m, k, x);
     const double ytop = ytop_kolom(m, k, kolom, x);
     if (ytop <= y) return 0.0;
@@ -1032,6 +1182,26 @@ struct JalurRu {
     std::vector<std::uint32_t> n;
     std::vector<std::array<Titik, 2>> ruas;
     std::size_t lalu = 0;  // the strip of the last line asked
+    // The Ru is the ground line's constant value whatever the soil (no soil of its own Ru, no
+    // iso-lines), the ground ascends with finite points: u_ru_polos's case. And the ground
+    // segment the last line's x lay in.
+    bool polos = false;
+    std::size_t ruas_tanah = 0;
+    // The slivers of a line between the saturated height and the ground, or between an edge
+    // that runs along the ground and the ground: their middles lie within rounding of the
+    // ground, where no box between edges settles their soil. For each strip a tree of halving
+    // ranges of x, each tried once for a proof that every point within h of the ground over its
+    // range has one soil (PetaTepi::tanah_pita), halved where that fails (iris_dari[j]: strip j's
+    // root, none: UINT32_MAX).
+    struct Iris {
+        double x0, x1, h;
+        const Tanah* tanah;
+        std::uint32_t anak;    // the first of its two halves (0: not made)
+        std::uint8_t keadaan;  // 0 not tried, 1 proved, 2 not provable
+    };
+    std::vector<std::uint32_t> iris_dari;
+    std::vector<Iris> iris;
+    std::vector<std::uint8_t> iris_tanya;  // strip j's slivers asked before its tree is made
     // Strip j's table, made on first use from its edges: the strip cut into equal parts of x,
     // each holding boxes (the part's x by the heights ylo to yhi) over which the first region
     // holding a point is proved one region that has its soil record, one box for each layer
@@ -1091,6 +1261,12 @@ const std::vector<std::array<Titik, 2>>* ruas_jalur(const Model& m, const Kontek
         j.n.assign(nj, 0);
         j.tabel_dari.assign(nj, std::numeric_limits<std::uint32_t>::max() - 1);
         j.tanya.assign(nj, 0);
+        j.iris.clear();
+        j.iris_dari.assign(nj, std::numeric_limits<std::uint32_t>::max());
+        j.iris_tanya.assign(nj, 0);
+        j.polos = k.air_ru && k.tanpa_ru_tanah && m.air && (!m.air->isoline || m.air->isoline->empty()) &&
+                  k.permukaan_naik;
+        j.ruas_tanah = 0;
         j.nomor = k.nomor;
     }
     if (!j.ada) return nullptr;
@@ -1155,26 +1331,37 @@ void buat_tabel(const KonteksAnalisis& k, JalurRu& j, std::size_t i) {
         if (t > 0.0) tipis = std::min(tipis, t);
     }
     if (!std::isfinite(tipis)) return;
-    // Parts narrow enough that no edge moves by more than a quarter of the thinnest layer.
-    const double nb = std::ceil(4.0 * miring * lebar / tipis);
-    const std::uint32_t nbagian = !(nb >= 1.0) ? 1u : nb > 32.0 ? 32u : static_cast<std::uint32_t>(nb);
+    // Parts narrow enough that no edge moves by more than a thirty-second of the thinnest layer,
+    // so that a box leaves out little of its layer: a base sample near the ground or an
+    // interface falls in one.
+    const double nb = std::ceil(32.0 * miring * lebar / tipis);
+    const std::uint32_t nbagian = !(nb >= 1.0) ? 1u : nb > 256.0 ? 256u : static_cast<std::uint32_t>(nb);
+    // The strip's ends less a sliver: a vertical edge there (a side of the section) is crossed by
+    // a box that reaches it, never by the points inside the strip.
+    const double ujung = lebar * 0x1p-30;
     JalurRu::Tabel t;
     t.bagian = static_cast<std::uint32_t>(j.bagian.size());
     t.nbagian = nbagian;
     t.x0 = xa;
     t.lebar = lebar / nbagian;
     for (std::uint32_t s = 0; s < nbagian; ++s) {
-        const double x0 = s == 0 ? xa : xa + t.lebar * s;
-        const double x1 = s + 1 == nbagian ? xb : xa + t.lebar * (s + 1);
+        const double x0 = s == 0 ? xa + ujung : xa + t.lebar * s;
+        const double x1 = s + 1 == nbagian ? xb - ujung : xa + t.lebar * (s + 1);
         JalurRu::Bagian bg{x0, x1, static_cast<std::uint32_t>(j.kotak.size()), 0};
         for (std::size_t e = 0; e + 1 < ne; ++e) {
             const double lo = std::max(g[e].y(x0), g[e].y(x1));
             const double hi = std::min(g[e + 1].y(x0), g[e + 1].y(x1));
             if (!(hi > lo)) continue;
-            const double tepi = (hi - lo) * 0x1p-6;
-            std::size_t r = 0;
-            if (x0 <= x1 && k.peta_tepi().wilayah_kotak(x0, x1, lo + tepi, hi - tepi, &r) && k.tanah[r])
-                j.kotak.push_back({lo + tepi, hi - tepi, k.tanah[r]});
+            // The layer nearly to its edges first (a point just under the ground or just over an
+            // interface falls in it), else less a margin that a slanted edge's rounding cannot reach.
+            for (const double sisih : {0x1p-30, 0x1p-6}) {
+                const double tepi = (hi - lo) * sisih;
+                std::size_t r = 0;
+                if (x0 <= x1 && k.peta_tepi().wilayah_kotak(x0, x1, lo + tepi, hi - tepi, &r) && k.tanah[r]) {
+                    j.kotak.push_back({lo + tepi, hi - tepi, k.tanah[r]});
+                    break;
+                }
+            }
         }
         bg.akhir = static_cast<std::uint32_t>(j.kotak.size());
         j.bagian.push_back(bg);
@@ -1425,6 +1612,301 @@ double sigma_v_inti(const Model& m, const KonteksAnalisis* konteks, KolomRu* kol
     return s;
 }
 
+// The soil of a piece's middle (x, ym) within rounding of the ground's height ytop at x, x lying
+// strictly inside strip `jalur` of the thread's strips (of context k) and strictly inside
+// ground segment g, where a range of the strip's tree holding x is proved; false where none is.
+bool tanah_iris(const Model& m, const KonteksAnalisis& k, std::size_t jalur, std::size_t g, double x, double ytop,
+                double ym, const Tanah** hasil) {
+    constexpr std::uint32_t TIADA = std::numeric_limits<std::uint32_t>::max();
+    JalurRu& j = jalur_ru_benang();
+    if (j.iris_dari[jalur] == TIADA) {
+        // Made for a strip whose slivers are asked often: a narrow strip of a survey asked once
+        // or twice would not repay its proofs.
+        if (++j.iris_tanya[jalur] < 16 || j.iris.size() >= (std::size_t{1} << 24)) return false;
+        j.iris_dari[jalur] = static_cast<std::uint32_t>(j.iris.size());
+        j.iris.push_back({j.vx[jalur], j.vx[jalur + 1], 0.0, nullptr, 0, 0});
+    }
+    const Polyline& P = m.permukaan;
+    std::uint32_t v = j.iris_dari[jalur];
+    for (int dalam = 0;; ++dalam) {
+        if (j.iris[v].keadaan == 0) {
+            JalurRu::Iris& it = j.iris[v];
+            it.keadaan = 2;
+            // The ground over the range is one segment's: its heights at the range's ends, in the
+            // steps that give ytop, hold every ytop between them (each step is monotone in x).
+            if (P[g].x <= it.x0 && it.x1 <= P[g + 1].x) {
+                const Titik& a = P[g];
+                const Titik& b = P[g + 1];
+                auto tinggi = [&](double xv) {
+                    const double d1 = b.y - a.y;
+                    const double d2 = xv - a.x;
+                    const double p = d1 * d2;
+                    const double d3 = b.x - a.x;
+                    return a.y + p / d3;
+                };
+                const double ya = tinggi(it.x0), yb = tinggi(it.x1);
+                // Far wider than the rounding of a saturated height or of an edge along the ground,
+                // and half the band proved, which also holds the rounding of ytop from the line.
+                const double h = (std::max(std::fabs(ya), std::fabs(yb)) + 1.0) * 0x1p-36;
+                const Tanah* t = nullptr;
+                if (h == h && k.peta_tepi().tanah_pita(k.tanah.data(), k.pita_y.data(), it.x0, ya, it.x1, yb, 2.0 * h,
+                                                       &t)) {
+                    it.h = h;
+                    it.tanah = t;
+                    it.keadaan = 1;
+                }
+            }
+        }
+        const JalurRu::Iris& it = j.iris[v];
+        if (it.keadaan == 1) {
+            if (!(std::fabs(ym - ytop) <= it.h)) return false;
+            *hasil = it.tanah;
+            return true;
+        }
+        if (dalam >= 6) return false;
+        const double tengah = it.x0 + (it.x1 - it.x0) / 2.0;
+        if (it.anak == 0) {
+            if (!(it.x0 < tengah && tengah < it.x1) || j.iris.size() >= (std::size_t{1} << 24)) return false;
+            const double x0 = it.x0, x1 = it.x1;
+            const std::uint32_t anak = static_cast<std::uint32_t>(j.iris.size());
+            j.iris[v].anak = anak;
+            j.iris.push_back({x0, tengah, 0.0, nullptr, 0, 0});
+            j.iris.push_back({tengah, x1, 0.0, nullptr, 0, 0});
+        }
+        v = x <= tengah ? j.iris[v].anak : j.iris[v].anak + 1;
+    }
+}
+
+// The soil of the piece whose middle is (x, ym), as sigma_v_inti's lookup finds it with a context.
+const Tanah* tanah_potong_k(const Model& m, const KonteksAnalisis& k, double x, double ym) {
+    const std::size_t i = k.peta_tepi().wilayah_dalam(x, ym);
+    if (i < m.region.size()) return k.tanah[i] ? k.tanah[i] : &m.tanah_dari_kunci(m.region[i].tanah);
+    return k.peta_tepi().tanah_di(m, x, ym, k.tanah.data(), k.pita_y.data());
+}
+
+
+// What one line of u_ru_polos keeps for its points: the soil of the piece between crossings j and
+// j + 1 (lapis), and for each gap (gap g between crossings g - 1 and g, the top one, b, up to the
+// ground) the heights over which its soil is proved one region's, tried once where the line
+// serves several points; the pieces' own middles met before are kept by their bits.
+struct GarisRu {
+    const Model& m;
+    const KonteksAnalisis& k;
+    double x, ytop;
+    std::size_t jalur, g;
+    const double* c;
+    std::size_t nc, b;
+    bool banyak;
+    std::uint64_t tahu_lapis = 0, coba_celah = 0;
+    const Tanah* tanah_lapis[64];
+    double celah_lo[65], celah_hi[65];
+    const Tanah* tanah_celah[65];
+    std::uint64_t tengah[4];
+    const Tanah* tanah_tengah[4];
+    unsigned ntengah = 0;
+
+    // Only what is read before it is written is set: the tables are filled as they are met.
+    GarisRu(const Model& m, const KonteksAnalisis& k, double x, double ytop, std::size_t jalur, std::size_t g,
+            const double* c, std::size_t nc, std::size_t b, bool banyak)
+        : m(m), k(k), x(x), ytop(ytop), jalur(jalur), g(g), c(c), nc(nc), b(b), banyak(banyak) {}
+
+    // The soil of the middle ym by the strip's table, the ground's sliver, or the lookup.
+    // The strip's table serves points asked alone (a base sample); a line's own proofs serve
+    // its points, and its asks do not make tables for the strips that lines cross.
+    [[gnu::noinline]] const Tanah* cari(double ym) const {
+        const Tanah* t = nullptr;
+        if (!banyak && tanah_tabel(k, jalur, x, ym, &t)) return t;
+        if (std::fabs(ym - ytop) <= 1e-4 && tanah_iris(m, k, jalur, g, x, ytop, ym, &t)) return t;
+        return tanah_potong_k(m, k, x, ym);
+    }
+    const Tanah* lapis(std::size_t j) {
+        if (!((tahu_lapis >> j) & 1u)) {
+            tanah_lapis[j] = cari((c[j] + c[j + 1]) / 2.0);
+            tahu_lapis |= std::uint64_t{1} << j;
+        }
+        return tanah_lapis[j];
+    }
+    // The soil of a middle ym in gap gi, ybawah the lowest point met in it where gi is 0.
+    const Tanah* celah(std::size_t gi, double ym, double ybawah) {
+        if (!banyak) return cari(ym);
+        if (((coba_celah >> gi) & 1u) && celah_lo[gi] <= ym && ym <= celah_hi[gi]) return tanah_celah[gi];
+        return celah_lambat(gi, ym, ybawah);
+    }
+    [[gnu::noinline]] const Tanah* celah_lambat(std::size_t gi, double ym, double ybawah) {
+        if (!((coba_celah >> gi) & 1u)) {
+            coba_celah |= std::uint64_t{1} << gi;
+            celah_lo[gi] = 1.0;
+            celah_hi[gi] = 0.0;
+            const double bawah = gi > 0 ? c[gi - 1] : ybawah;
+            const double atas = gi < b ? c[gi] : ytop;
+            const double tepi = (atas - bawah) * 0x1p-8;
+            const double lo = bawah + tepi, hi = atas - tepi;
+            std::size_t r = 0;
+            if (k.peta_tepi().wilayah_garis(x, lo, hi, &r) && k.tanah[r]) {
+                celah_lo[gi] = lo;
+                celah_hi[gi] = hi;
+                tanah_celah[gi] = k.tanah[r];
+                if (lo <= ym && ym <= hi) return tanah_celah[gi];
+            }
+        }
+        const std::uint64_t mb = std::bit_cast<std::uint64_t>(ym);
+        for (unsigned i = 0; i < ntengah; ++i)
+            if (tengah[i] == mb) return tanah_tengah[i];
+        const Tanah* t = cari(ym);
+        const unsigned slot = ntengah < 4 ? ntengah++ : static_cast<unsigned>(mb % 4);
+        tengah[slot] = mb;
+        tanah_tengah[slot] = t;
+        return t;
+    }
+};
+
+// The Ru pressure at n points of the line at x where the Ru is one constant line (JalurRu::polos),
+// x lies strictly inside a strip between neighbouring vertex x and strictly inside a ground
+// segment: the values of _u_ru_garis_lama, found in one pass over the line. The ground's height
+// and the strip's crossings are formed once, in the steps of ytop_kolom and of the strip's edges;
+// each point's pieces are those of sigma_v_inti's sorted boundaries (y, the crossings strictly
+// between y and the ground, the saturated height, the ground), summed bottom to top, and each
+// piece's soil is found by an exact route: a box of the strip's table, a gap of the line whose
+// soil is proved one region's over the heights its pieces reach, the piece's own middle met
+// before, or the lookup itself. False, with nothing written, where the line is not of that case.
+bool u_ru_polos(const Model& m, const KonteksAnalisis& k, double x, const double* y, int n, double* u) {
+    std::size_t e0 = 0, e1 = 0, jalur = 0;
+    JalurRu& j = jalur_ru_benang();
+    const std::vector<std::array<Titik, 2>>* ruas;
+    const std::size_t lalu = j.lalu;
+    if (j.nomor == k.nomor && j.ada && lalu + 1 < j.vx.size() && j.vx[lalu] < x && x < j.vx[lalu + 1] &&
+        j.awal[lalu] != std::numeric_limits<std::uint32_t>::max()) {
+        // ruas_jalur's answer for a line in the strip of the line before, its edges found.
+        jalur = lalu;
+        e0 = j.awal[lalu];
+        e1 = e0 + j.n[lalu];
+        ruas = &j.ruas;
+    } else {
+        ruas = ruas_jalur(m, k, x, e0, e1, &jalur);
+    }
+    if (!ruas) return false;
+    constexpr std::size_t MAKS = 63;
+    if (!j.polos || e1 - e0 > MAKS) return false;
+    const Polyline& P = m.permukaan;
+    std::size_t g = j.ruas_tanah;
+    if (!(g + 1 < P.size() && P[g].x < x && x < P[g + 1].x)) {
+        if (!(P.front().x < x && x < P.back().x)) return false;
+        g = static_cast<std::size_t>(
+            std::lower_bound(P.begin() + 1, P.end(), x, [](const Titik& t, double v) { return t.x < v; }) - P.begin() -
+            1);
+        if (!(P[g].x < x && x < P[g + 1].x)) return false;  // x is a vertex's x
+        j.ruas_tanah = g;
+    }
+    double ytop;
+    {
+        const Titik& a = P[g];
+        const Titik& b = P[g + 1];
+        const double d1 = b.y - a.y;
+        const double d2 = x - a.x;
+        const double p = d1 * d2;
+        const double d3 = b.x - a.x;
+        ytop = a.y + p / d3;
+    }
+    if (!std::isfinite(ytop)) return false;
+    // The crossings that are numbers, ascending, the first of equal ones in edge order kept.
+    double c[MAKS];
+    std::size_t nc = 0;
+    for (std::size_t e = e0; e < e1; ++e) {
+        const Titik& p0 = (*ruas)[e][0];
+        const Titik& p1 = (*ruas)[e][1];
+        const double d1 = p1.y - p0.y;
+        const double d2 = x - p0.x;
+        const double p = d1 * d2;
+        const double q = p / (p1.x - p0.x);
+        const double v = p0.y + q;
+        if (v == v) c[nc++] = v;
+    }
+    // A stable insertion sort, then the first of each run of equal ones kept.
+    for (std::size_t i = 1; i < nc; ++i) {
+        const double v = c[i];
+        std::size_t t = i;
+        for (; t > 0 && v < c[t - 1]; --t) c[t] = c[t - 1];
+        c[t] = v;
+    }
+    {
+        std::size_t w = 0;
+        for (std::size_t i = 0; i < nc; ++i)
+            if (w == 0 || !(c[i] == c[w - 1])) c[w++] = c[i];
+        nc = w;
+    }
+    // The first crossing not below the ground.
+    const std::size_t b = static_cast<std::size_t>(std::lower_bound(c, c + nc, ytop) - c);
+    const double r1 = m.air->ru;
+    const bool jenuh1 = !(r1 != r1 || r1 <= 1e-12);
+    const double f = m.f_air;
+    GarisRu gr(m, k, x, ytop, jalur, g, c, nc, b, n > 1);
+    constexpr std::size_t TIADA = std::numeric_limits<std::size_t>::max();
+    std::size_t a = 0;  // the first crossing above the point, kept from the point before
+    for (int i = 0; i < n; ++i) {
+        const double yi = y[i];
+        if (!std::isfinite(yi)) {
+            _u_ru_garis_lama(m, k, x, &yi, 1, &u[i]);
+            continue;
+        }
+        double sv = 0.0;
+        if (!(ytop <= yi)) {
+            const double d = langkah_jenuh(ytop, yi);
+            const double yw = yi + (jenuh1 ? static_cast<double>(30) * d : 0.0);
+            while (a > 0 && !(c[a - 1] <= yi)) --a;
+            while (a < nc && !(yi < c[a])) ++a;
+            // The pieces bottom to top: from yi through the crossings a to b - 1, with yw in its
+            // place (before a crossing equal to it, which it then stands for), to ytop. A piece
+            // from crossing j to j + 1 below yw has the saturated weight (its middle is not above
+            // its top); every other piece is weighed as its middle lies.
+            double s = 0.0;
+            double ea = yi;
+            std::size_t ja = TIADA;  // the crossing ea is, or none
+            std::size_t ga = a;      // the gap above ea
+            auto potong = [&](double eb) {
+                const double ym = (ea + eb) / 2.0;
+                const Tanah* t = gr.celah(ga, ym, yi);
+                if (t) {
+                    const double berat = (ea + eb) / 2.0 < yw ? t->gamma_sat : t->gamma;
+                    s = s + berat * (eb - ea);
+                }
+            };
+            bool yw_sudah = !(yi < yw && yw < ytop);
+            for (std::size_t jj = a; jj < b; ++jj) {
+                const double cj = c[jj];
+                if (!yw_sudah && !(cj < yw)) {
+                    yw_sudah = true;
+                    potong(yw);
+                    ea = yw;
+                    ja = TIADA;
+                    if (cj == yw) {
+                        ga = jj + 1;
+                        continue;
+                    }
+                    ga = jj;
+                }
+                if (ja != TIADA && ja + 1 == jj && cj < yw) {
+                    const Tanah* t = gr.lapis(ja);
+                    if (t) s = s + t->gamma_sat * (cj - ea);
+                } else {
+                    potong(cj);
+                }
+                ea = cj;
+                ja = jj;
+                ga = jj + 1;
+            }
+            if (!yw_sudah) {
+                potong(yw);
+                ea = yw;
+                ga = b;
+            }
+            potong(ytop);
+            sv = s;
+        }
+        u[i] = (r1 * sv) * f;
+    }
+    return true;
+}
+
 }  // namespace
 
 double Model::sigma_v(double x, double y) const { return sigma_v_k(*this, KonteksAnalisis::untuk(*this), x, y); }
@@ -1440,6 +1922,11 @@ double _u_ru(const Model& model, const KonteksAnalisis& k, double x, double y) {
 }
 
 void _u_ru_garis(const Model& model, const KonteksAnalisis& k, double x, const double* y, int n, double* u) {
+    if (x == x && k.tanpa_ru_tanah && u_ru_polos(model, k, x, y, n, u)) return;
+    _u_ru_garis_lama(model, k, x, y, n, u);
+}
+
+void _u_ru_garis_lama(const Model& model, const KonteksAnalisis& k, double x, const double* y, int n, double* u) {
     if (x != x || !k.tanpa_ru_tanah) {
         for (int i = 0; i < n; ++i) u[i] = _u_ru(model, k, x, y[i]);
         return;

@@ -275,6 +275,15 @@ public:
     bool tanah_kotak(const Tanah* const* soil_region, const std::array<double, 2>* pita, double xmin, double xmax,
                      double ymin, double ymax, const Tanah** hasil) const;
 
+    // Whether the soil that the overburden finds for a piece's middle -- the soil of the first
+    // region holding the point (wilayah_dalam), else tanah_di(model, x, y, soil_region, pita) -- is
+    // provably one record (or null) for every point within h of the line through (xa, ya) and
+    // (xb, yb), x from xa to xb (xa <= xb, finite; 0 <= h <= 1e-4), without throwing; if so
+    // *hasil becomes it. It may be so though the points straddle an edge: outside a region that
+    // holds some of them, they are near its edge. False says nothing about the points.
+    bool tanah_pita(const Tanah* const* soil_region, const std::array<double, 2>* pita, double xa, double ya,
+                    double xb, double yb, double h, const Tanah** hasil) const;
+
     struct Genap {
         double x0, y0, y1, dx, dy;  // start, end height, x1 - x0, y1 - y0
     };

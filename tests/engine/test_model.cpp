@@ -927,3 +927,149 @@ TEST(PetaTepi, SeveralCombsAsTheScans) {
         }
     EXPECT_GT(dalam, 1000u);  // the combs' teeth are met, not only the strip beneath them
 }
+
+namespace {
+
+// A random layered section under Ru water of one constant line: a ground of a few segments,
+// layers below it between polylines of their own vertex x, rings in either direction and
+// regions in any order, two layers now and then of one soil, and now and then a small block
+// by the ground listed first (its corner within the nearness band of the ground's sliver).
+Model model_ru_acak(std::uint64_t benih) {
+    std::uint64_t s = benih * 0x9E3779B97F4A7C15ull + 1;
+    auto acak = [&] {
+        s ^= s << 13;
+        s ^= s >> 7;
+        s ^= s << 17;
+        return static_cast<double>(s >> 11) * 0x1p-53;
+    };
+    auto garis = [&](double y0, double sebar, int n) {
+        Polyline p{{-20.0, y0 + sebar * acak()}};
+        for (int i = 1; i < n; ++i) p.push_back({-20.0 + 60.0 * (i + 0.6 * (acak() - 0.5)) / n, y0 + sebar * acak()});
+        p.push_back({40.0, y0 + sebar * acak()});
+        return p;
+    };
+    Model m(garis(2.0, 9.0, 2 + static_cast<int>(acak() * 5)));
+    const char* nama[] = {"A", "B", "C", "D"};
+    for (int i = 0; i < 4; ++i) m.tanah.emplace(nama[i], tanah(nama[i], 17.0 + i * 0.7, 19.0 + i * 0.55));
+    const int nlapis = 1 + static_cast<int>(acak() * 3);
+    std::vector<Polyline> batas{m.permukaan};
+    for (int i = 0; i < nlapis; ++i) batas.push_back(garis(-1.0 - 4.0 * i, 1.5, 2 + static_cast<int>(acak() * 4)));
+    batas.push_back({{-20.0, -30.0}, {40.0, -30.0}});
+    for (std::size_t i = 0; i + 1 < batas.size(); ++i) {
+        Ring r(batas[i + 1].begin(), batas[i + 1].end());
+        for (auto it = batas[i].rbegin(); it != batas[i].rend(); ++it) r.push_back(*it);
+        if (acak() < 0.5) std::reverse(r.begin(), r.end());
+        m.region.emplace_back(r, acak() < 0.2 && i > 0 ? m.region.back().tanah : std::string(nama[i % 4]));
+    }
+    if (acak() < 0.4) std::reverse(m.region.begin(), m.region.end());
+    if (acak() < 0.3) {
+        const Titik& v = m.permukaan[1];
+        m.region.insert(m.region.begin(), Region(kotak(v.x - 0.004, v.y - 1.0, v.x + 2.0, v.y - 0.003), "D"));
+    }
+    m.air = MukaAir({}, "ru");
+    m.air->ru = acak() < 0.8 ? 0.3 : 1e-13;
+    m.f_air = acak() < 0.7 ? 1.0 : 0.85;
+    return m;
+}
+
+}  // namespace
+
+// The Ru pressure of a constant Ru line, read in one pass over a line, is the column's and the
+// sorted boundaries' own, point for point (and the saturated height the scan's): on random sections, lines anywhere (by vertices and
+// the ground's vertices too) and thirty points up each as a slice side asks, single points as a
+// base asks, points on and a rounding step beside each crossing and the ground, and none above it.
+TEST(Model, RuPlainLineAsTheColumnSteps) {
+    for (std::uint64_t benih = 1; benih <= 60; ++benih) {
+        const Model m = model_ru_acak(benih);
+        std::vector<double> xs;
+        for (int i = 0; i < 90; ++i) xs.push_back(-19.9 + 59.8 * ((i * 37) % 90) / 90.0 + 1e-3 * static_cast<double>(benih));
+        for (const Titik& p : m.permukaan) xs.insert(xs.end(), {p.x, std::nextafter(p.x, -1e9), std::nextafter(p.x, 1e9)});
+        for (const Region& r : m.region)
+            for (const Titik& p : r.titik) xs.push_back(std::nextafter(p.x, 1e9));
+        std::vector<double> tanpa, jenuh;
+        std::vector<std::vector<double>> kolom;
+        for (double x : xs) {
+            const double ytop = y_polyline(m.permukaan, x);
+            std::vector<double> ys;
+            for (int k = 0; k < 30; ++k) ys.push_back(-29.0 + ((static_cast<double>(k) + 0.5) * (ytop + 29.0)) / 30);
+            for (double v : {ytop, -1.0, -5.0, -9.0}) ys.insert(ys.end(), {v, std::nextafter(v, -1e9), std::nextafter(v, 1e9)});
+            ys.push_back(ytop + 0.5);
+            kolom.push_back(ys);
+            for (double y : ys) {
+                tanpa.push_back(_u_titik(m, x, y, -20.0, 40.0));
+                jenuh.push_back(m.tinggi_jenuh_ru(x, y));
+            }
+        }
+        const KonteksAnalisis k(m);
+        std::size_t i = 0;
+        for (std::size_t j = 0; j < xs.size(); ++j) {
+            const double x = xs[j];
+            const std::vector<double>& ys = kolom[j];
+            const int n = static_cast<int>(ys.size());
+            std::vector<double> baru(ys.size()), lama(ys.size());
+            _u_ru_garis(m, k, x, ys.data(), n, baru.data());
+            _u_ru_garis_lama(m, k, x, ys.data(), n, lama.data());
+            for (int t = 0; t < n; ++t) {
+                SCOPED_TRACE(::testing::Message() << "seed " << benih << " x " << x << " y " << ys[t]);
+                ASSERT_BITS_EQ(baru[t], lama[t]);
+                double satu = 0.0, satu_lama = 0.0;
+                _u_ru_garis(m, k, x, &ys[t], 1, &satu);
+                _u_ru_garis_lama(m, k, x, &ys[t], 1, &satu_lama);
+                ASSERT_BITS_EQ(satu, satu_lama);
+                ASSERT_BITS_EQ(baru[t] + 0.0, tanpa[i]);
+                ASSERT_BITS_EQ(_u_titik(m, x, ys[t], -20.0, 40.0), tanpa[i]);
+                ASSERT_BITS_EQ(m.tinggi_jenuh_ru(x, ys[t]), jenuh[i]);
+                ++i;
+            }
+        }
+    }
+}
+
+// Where the band proof says one soil for every point within h of a line along the ground, the
+// lookup says that soil at points across the band: on the ground's own line and a rounding step
+// or several either side of it, at the band's edges and beside a block's corner.
+TEST(PetaTepi, GroundBandProofHoldsAtItsPoints) {
+    std::size_t terbukti = 0, ditolak = 0;
+    for (std::uint64_t benih = 1; benih <= 80; ++benih) {
+        const Model m = model_ru_acak(benih);
+        const KonteksAnalisis k(m);
+        const PetaTepi& peta = k.peta_tepi();
+        auto cari = [&](double x, double y) -> const Tanah* {
+            const std::size_t i = peta.wilayah_dalam(x, y);
+            if (i < m.region.size()) return k.tanah[i];
+            return m.tanah_di(x, y);
+        };
+        const Polyline& P = m.permukaan;
+        for (std::size_t g = 0; g + 1 < P.size(); ++g) {
+            const Titik& a = P[g];
+            const Titik& b = P[g + 1];
+            auto tinggi = [&](double xv) { return a.y + ((b.y - a.y) * (xv - a.x)) / (b.x - a.x); };
+            for (int bagian : {1, 3, 16, 64}) {
+                for (int q = 0; q < bagian; ++q) {
+                    const double xa = a.x + (b.x - a.x) * q / bagian, xb = a.x + (b.x - a.x) * (q + 1) / bagian;
+                    const double ya = tinggi(xa), yb = tinggi(xb);
+                    const double h = (std::max(std::fabs(ya), std::fabs(yb)) + 1.0) * 0x1p-35;
+                    const Tanah* t = nullptr;
+                    if (!peta.tanah_pita(k.tanah.data(), k.pita_y.data(), xa, ya, xb, yb, h, &t)) {
+                        ++ditolak;
+                        continue;
+                    }
+                    ++terbukti;
+                    for (int r = 0; r <= 20; ++r) {
+                        const double x = r == 0 ? xa : r == 20 ? xb : xa + (xb - xa) * r / 20;
+                        const double y0 = ya + ((yb - ya) * (x - xa)) / (xb - xa);
+                        double y = y0;
+                        for (int u = 0; u < 6; ++u) y = std::nextafter(y, -1e9);
+                        for (int u = 0; u < 13; ++u, y = std::nextafter(y, 1e9))
+                            ASSERT_EQ(cari(x, y), t) << benih << " x " << x << " y " << y;
+                        for (double d : {h, -h, 0.5 * h, -0.5 * h})
+                            ASSERT_EQ(cari(x, y0 + d), t) << benih << " x " << x << " d " << d;
+                    }
+                }
+            }
+        }
+    }
+    // Both outcomes are met: the proof is neither always refused nor never.
+    EXPECT_GT(terbukti, 100u);
+    EXPECT_GT(ditolak, 0u);
+}
