@@ -516,8 +516,13 @@ bool bertumpang(const GEOSGeometry* P, const Saku& s) {
 // one vertex on, nothing else changed. A base box with thousands of pockets pays every
 // pocket against every other piece that way; a piece whose rebuild is seen to follow that
 // rule once is instead given the turns it is owed, and turned when it next meets a pocket
-// or at the end. Any other shape (holes, several parts, a rebuild seen to differ) is
-// always overlaid.
+// or at the end. A piece of holes or several parts is held to the rule for every ring of it
+// together, where its rings lie apart from each other. Any other shape (rings that touch, a
+// rebuild seen to differ) is always overlaid.
+geos::Geom banyak_poligon(std::vector<geos::Geom> bagian);
+geos::Batas batas_cincin(const Ring& r);
+bool lepas(const geos::Batas& a, const geos::Batas& b);
+
 class SelisihJauh {
 public:
     SelisihJauh() = default;
@@ -532,17 +537,18 @@ public:
     }
 
     // Whether the difference of g with a pocket of bounds bR is settled as a pending turn.
-    bool tunda_putar(const geos::Geom& g, const geos::Batas& bR) {
+    // tepi is the margin by a millionth of which rings must lie apart.
+    bool tunda_putar(const geos::Geom& g, const geos::Batas& bR, double tepi) {
         if (keadaan_ == Keadaan::tidak || geos::kosong(g.get()) || bertemu(g, bR)) return false;
-        if (keadaan_ == Keadaan::belum) keadaan_ = berputar_rapi(g.get()) ? Keadaan::ya : Keadaan::tidak;
+        if (keadaan_ == Keadaan::belum) keadaan_ = rapi(g.get(), tepi) ? Keadaan::ya : Keadaan::tidak;
         if (keadaan_ == Keadaan::tidak) return false;
         ++putaran_;
         return true;
     }
 
     // As tunda_putar, for a piece known not to be empty and to lie clear of the pocket's bounds.
-    bool tunda_putar_jauh(const geos::Geom& g) {
-        if (keadaan_ == Keadaan::belum) keadaan_ = berputar_rapi(g.get()) ? Keadaan::ya : Keadaan::tidak;
+    bool tunda_putar_jauh(const geos::Geom& g, double tepi) {
+        if (keadaan_ == Keadaan::belum) keadaan_ = rapi(g.get(), tepi) ? Keadaan::ya : Keadaan::tidak;
         if (keadaan_ == Keadaan::tidak) return false;
         ++putaran_;
         return true;
@@ -573,10 +579,56 @@ public:
         return true;
     }
 
+    // Whether every turn of the rings of g together comes back from the library's rebuild
+    // against a box clear of it as the next turn, to the bit, where g is a polygon with holes
+    // or a collection of polygons whose rings, of at most 64 vertices each, lie apart from
+    // each other by a millionth of the margin tepi (so that each is rebuilt alone): seen
+    // through as many turns as the longest ring has.
+    static bool berputar_rapi_banyak(const GEOSGeometry* g, double tepi) {
+        const std::optional<std::vector<std::vector<Ring>>> bag = cincin_semua(g);
+        if (!bag) return false;
+        const bool banyak = berjenis(g, "MultiPolygon");
+        std::vector<const Ring*> semua;
+        std::size_t n = 0;
+        for (const std::vector<Ring>& p : *bag)
+            for (const Ring& r : p) {
+                if (r.size() < 4 || r.size() - 1 > 64) return false;
+                n = std::max(n, r.size() - 1);
+                semua.push_back(&r);
+            }
+        if (semua.size() > 32) return false;
+        try {
+            std::vector<geos::Batas> bb;
+            for (const Ring* r : semua) bb.push_back(batas_cincin(*r));
+            for (std::size_t a = 0; a < semua.size(); ++a)
+                for (std::size_t b = a + 1; b < semua.size(); ++b)
+                    if (!lepas(bb[a], bb[b]) &&
+                        !(geos::jarak(geos::garis(*semua[a]).get(), geos::garis(*semua[b]).get()) > tepi * 1e-6))
+                        return false;
+            const geos::Batas b = geos::batas(g);
+            const double x = b.maxx + 1.0 + (b.maxx - b.minx), y = b.maxy + 1.0 + (b.maxy - b.miny);
+            const geos::Geom di_luar = geos::kotak(x, y, x + 1.0, y + 1.0);
+            if (wkb(rakit_putar(*bag, banyak, 0).get()) != wkb(g)) return false;
+            for (std::size_t k = 0; k < n; ++k) {
+                ++dikurangi;
+                const geos::Geom dibangun = geos::selisih(rakit_putar(*bag, banyak, k).get(), di_luar.get());
+                if (wkb(dibangun.get()) != wkb(rakit_putar(*bag, banyak, k + 1).get())) return false;
+            }
+        } catch (const kavreno::GeometryError&) {
+            return false;  // refused in some turn, or bounds too far out for a box beyond them
+        }
+        return true;
+    }
+
     // Gives g the turns it is owed.
     void wujudkan(geos::Geom& g) {
         if (putaran_ == 0) return;
-        g = putar(g.get(), putaran_);
+        if (satu_cincin(g.get())) {
+            g = putar(g.get(), putaran_);
+        } else {
+            const std::optional<std::vector<std::vector<Ring>>> bag = cincin_semua(g.get());
+            g = rakit_putar(*bag, berjenis(g.get(), "MultiPolygon"), putaran_);
+        }
         putaran_ = 0;
     }
 
@@ -584,6 +636,41 @@ private:
     enum class Keadaan { belum, ya, tidak };
 
     static std::string wkb(const GEOSGeometry* g) { return wkb_dari(g); }
+
+    // A polygon of one ring.
+    static bool satu_cincin(const GEOSGeometry* g) {
+        return !geos::kosong(g) && berjenis(g, "Polygon") && GEOSGetNumInteriorRings_r(geos::konteks(), g) == 0;
+    }
+
+    static bool rapi(const GEOSGeometry* g, double tepi) {
+        return satu_cincin(g) ? berputar_rapi(g) : berputar_rapi_banyak(g, tepi);
+    }
+
+    // The rings of each part of g (its outer ring, then its holes), for a polygon or a
+    // collection of polygons none of which is empty; none for anything else.
+    static std::optional<std::vector<std::vector<Ring>>> cincin_semua(const GEOSGeometry* g) {
+        if (geos::kosong(g) || !(berjenis(g, "Polygon") || berjenis(g, "MultiPolygon"))) return std::nullopt;
+        std::vector<std::vector<Ring>> out;
+        for (const GEOSGeometry* q : geos::bagian(g)) {
+            if (geos::kosong(q) || !berjenis(q, "Polygon")) return std::nullopt;
+            std::vector<Ring> rs = geos::cincin_dalam(q);
+            rs.insert(rs.begin(), geos::cincin_luar(q));
+            out.push_back(std::move(rs));
+        }
+        return out;
+    }
+
+    // The parts with every ring started k vertices on: a polygon, or a collection of them.
+    static geos::Geom rakit_putar(const std::vector<std::vector<Ring>>& bag, bool banyak, std::size_t k) {
+        std::vector<geos::Geom> bagian;
+        for (const std::vector<Ring>& p : bag) {
+            std::vector<Ring> dalam;
+            for (std::size_t j = 1; j < p.size(); ++j) dalam.push_back(putar_cincin(p[j], k));
+            bagian.push_back(geos::poligon_berlubang(putar_cincin(p[0], k), dalam));
+        }
+        if (!banyak && bagian.size() == 1) return std::move(bagian.front());
+        return banyak_poligon(std::move(bagian));
+    }
 
     // The polygon of g's one ring started k vertices on.
     static geos::Geom putar(const GEOSGeometry* g, std::size_t k) {
@@ -778,14 +865,16 @@ private:
         }
         luar_ = std::move(luar);
         luar_putar_ = 0;
+        luar_rapi_ = false;
         kulit_ = std::move(kulit);
         lubang_ = std::move(lubang);
         pulau_ = std::move(pulau);
         batas_ = batas_semua(geos::batas(utama));
         jendela_.clear();
-        for (std::size_t j = 0; j < lubang_.size(); ++j) jendela_.push_back(j);
         langkah_ = 0;
         tepi_ = tepi;
+        for (std::size_t j = 0; j < lubang_.size(); ++j)
+            if (!sudah_dilihat(lubang_[j])) jendela_.push_back(j);
         aktif_ = true;
         ditolak_ = false;
         return true;
@@ -793,10 +882,57 @@ private:
 
     bool langkah_dari(const GEOSGeometry* R, bool dalam, const std::vector<std::size_t>& kena) {
         if (!dalam && !kena.empty()) return false;
+        // Holes of the window that one frame cannot hold with the pocket and the holes it comes
+        // near would stretch that frame to the outer ring: each is seen in a frame of its own
+        // instead, rebuilt against a box clear of it.
+        std::vector<std::size_t> sendiri;
+        if (!dalam) {
+            if (!jendela_.empty() && !bingkai_muat(std::nullopt, jendela_)) sendiri = jendela_;
+        } else if (!jendela_.empty() && di_kulit(batas_bR(R))) {
+            std::vector<std::size_t> semua;
+            std::set_union(jendela_.begin(), jendela_.end(), kena.begin(), kena.end(), std::back_inserter(semua));
+            if (!bingkai_muat(batas_bR(R), semua) && bingkai_muat(batas_bR(R), kena))
+                std::set_difference(jendela_.begin(), jendela_.end(), kena.begin(), kena.end(), std::back_inserter(sendiri));
+        }
+        std::vector<Ring> dilihat_sendiri;
+        dilihat_sendiri.reserve(sendiri.size());
+        for (const std::size_t j : sendiri) {
+            std::optional<Ring> r = lihat_sendiri(lubang_[j]);
+            if (!r) return false;
+            dilihat_sendiri.push_back(std::move(*r));
+        }
+        // Seen: each hole takes its rebuild, and leaves the window once seen through every turn.
+        auto terima_sendiri = [&] {
+            for (std::size_t a = 0; a < sendiri.size(); ++a) {
+                Lubang& l = lubang_[sendiri[a]];
+                l.cincin = std::move(dilihat_sendiri[a]);
+                if (++l.dilihat >= l.cincin.size() - 1) {
+                    l.sejak = langkah_;
+                    simpan_dilihat(l);
+                }
+            }
+        };
+        if (!dalam && luar_rapi_ && (jendela_.empty() || !sendiri.empty())) {
+            // A pocket clear of the piece's bounds, with every hole either seen through every
+            // turn or seen just now on its own: each ring comes back as its next turn, the
+            // outer ring as where a frame stands for it.
+            ++luar_putar_;
+            ++langkah_;
+            terima_sendiri();
+            std::size_t w = 0;
+            for (const std::size_t j : jendela_)
+                if (di_jendela(lubang_[j])) jendela_[w++] = j;
+            jendela_.resize(w);
+            return true;
+        }
         // The holes the pocket comes near and those not yet seen through every turn, in the
         // piece's order: the library meets the pocket with these as in the whole piece.
         std::vector<std::size_t> idx;
-        std::set_union(jendela_.begin(), jendela_.end(), kena.begin(), kena.end(), std::back_inserter(idx));
+        {
+            std::vector<std::size_t> jendela;
+            std::set_difference(jendela_.begin(), jendela_.end(), sendiri.begin(), sendiri.end(), std::back_inserter(jendela));
+            std::set_union(jendela.begin(), jendela.end(), kena.begin(), kena.end(), std::back_inserter(idx));
+        }
         std::vector<Ring> masuk;
         masuk.reserve(idx.size());
         for (const std::size_t j : idx) masuk.push_back(sekarang(lubang_[j]));
@@ -807,17 +943,22 @@ private:
         // in every such difference, so the rings handed over are framed instead by a box
         // around them and the pocket that lies inside the outer ring, apart from it and from
         // them by more than the margin; that box must come back as its own next turn.
+        // A pocket clear of the piece's bounds needs no room in the frame, where the outer ring
+        // is seen to turn.
         std::optional<Ring> bingkai;
-        if (dalam && di_kulit(batas_bR(R))) {
-            geos::Batas b = batas_bR(R);
+        if (dalam ? di_kulit(batas_bR(R)) : luar_rapi_) {
+            std::optional<geos::Batas> b;
+            if (dalam) b = batas_bR(R);
             for (const Ring& r : masuk) {
                 const geos::Batas c = batas_cincin(r);
-                b = {std::min(b.minx, c.minx), std::min(b.miny, c.miny), std::max(b.maxx, c.maxx), std::max(b.maxy, c.maxy)};
+                b = b ? gabung(*b, c) : c;
             }
-            const geos::Batas e = lebarkan(b, tepi_);
-            if (di_dalam(kulit_->siap.get(), lebarkan(e, tepi_)))
-                // Clockwise from its lower left corner, as the library writes an outer ring.
-                bingkai = Ring{{e.minx, e.miny}, {e.minx, e.maxy}, {e.maxx, e.maxy}, {e.maxx, e.miny}, {e.minx, e.miny}};
+            if (b) {
+                const geos::Batas e = lebarkan(*b, tepi_);
+                if (di_dalam(kulit_->siap.get(), lebarkan(e, tepi_)))
+                    // Clockwise from its lower left corner, as the library writes an outer ring.
+                    bingkai = Ring{{e.minx, e.miny}, {e.minx, e.maxy}, {e.maxx, e.maxy}, {e.maxx, e.miny}, {e.minx, e.miny}};
+            }
         }
         geos::Geom D;
         const GEOSGeometry* D0 = nullptr;  // the part of D made from the outer ring
@@ -973,6 +1114,10 @@ private:
         if (kulit) {
             kulit_ = std::move(kulit);
             batas_ = batas_semua(batas_cincin(luar_));
+            luar_rapi_ = false;
+        } else if (!bingkai && !luar_rapi_) {
+            // Seen to come back as its next turn: a small ring is seen through every turn.
+            luar_rapi_ = luar_.size() - 1 > 64 || SelisihJauh::berputar_rapi(geos::poligon(luar_).get());
         }
         ++langkah_;
         // The holes handed over that stay are seen once more; those the pocket reached give way
@@ -986,8 +1131,13 @@ private:
             if (!tetap[a] || !di_jendela(l)) continue;
             l.cincin = std::move(keluar[di[a]]);
             // Seen through every turn of its ring: from here on it is only turned.
-            if (++l.dilihat >= l.cincin.size() - 1) l.sejak = langkah_;
+            if (++l.dilihat >= l.cincin.size() - 1) {
+                l.sejak = langkah_;
+                simpan_dilihat(l);
+            }
         }
+        terima_sendiri();
+        if (lubang_baru) (void)sudah_dilihat(*lubang_baru);
         std::vector<Lubang> ekor;
         bool ditaruh = false;
         for (std::size_t j = awal, a = 0; j < lubang_.size(); ++j) {
@@ -1017,6 +1167,77 @@ private:
         return true;
     }
 
+    static geos::Batas gabung(const geos::Batas& a, const geos::Batas& b) {
+        return {std::min(a.minx, b.minx), std::min(a.miny, b.miny), std::max(a.maxx, b.maxx), std::max(a.maxy, b.maxy)};
+    }
+
+    // Whether a frame about the bounds bR (when given) and the holes idx, widened by the
+    // margin, lies inside the outer ring apart from it by the margin again.
+    bool bingkai_muat(const std::optional<geos::Batas>& bR, const std::vector<std::size_t>& idx) const {
+        std::optional<geos::Batas> b = bR;
+        for (const std::size_t j : idx) b = b ? gabung(*b, lubang_[j].batas) : lubang_[j].batas;
+        return b && di_dalam(kulit_->siap.get(), lebarkan(lebarkan(*b, tepi_), tepi_));
+    }
+
+    // The hole l of the window rebuilt in a frame of its bounds widened by the margin (as it
+    // lies inside the outer ring, apart from every other ring) against a box clear of both:
+    // its next turn, or none when the library gives anything else.
+    std::optional<Ring> lihat_sendiri(const Lubang& l) const {
+        try {
+            const geos::Batas e = lebarkan(l.batas, tepi_);
+            // Clockwise from its lower left corner, as the library writes an outer ring.
+            const Ring bingkai{{e.minx, e.miny}, {e.minx, e.maxy}, {e.maxx, e.maxy}, {e.maxx, e.miny}, {e.minx, e.miny}};
+            const double x = e.maxx + 1.0 + (e.maxx - e.minx), y = e.maxy + 1.0 + (e.maxy - e.miny);
+            const geos::Geom di_luar = geos::kotak(x, y, x + 1.0, y + 1.0);
+            ++dikurangi;
+            ++dilubangi;
+            const geos::Geom D = geos::selisih(geos::poligon_berlubang(bingkai, {l.cincin}).get(), di_luar.get());
+            if (geos::kosong(D.get()) || !berjenis(D.get(), "Polygon")) return std::nullopt;
+            if (!sama_bit(geos::cincin_luar(D.get()), putar_cincin(bingkai, 1))) return std::nullopt;
+            std::vector<Ring> dalam = geos::cincin_dalam(D.get());
+            if (dalam.size() != 1 || !sama_bit(dalam[0], putar_cincin(l.cincin, 1))) return std::nullopt;
+            return std::move(dalam[0]);
+        } catch (const kavreno::GeometryError&) {
+            return std::nullopt;
+        }
+    }
+
+    // Appends the ring r, started at its least vertex, to the key k: the same for every turn.
+    static void tambah_kunci(std::string& k, const Ring& r) {
+        std::size_t m = 0;
+        for (std::size_t j = 1; j + 1 < r.size(); ++j)
+            if (std::memcmp(&r[j], &r[m], sizeof(Titik)) < 0) m = j;
+        const Ring t = putar_cincin(r, m);
+        k.append(reinterpret_cast<const char*>(t.data()), t.size() * sizeof(Titik));
+        k.push_back('|');
+    }
+
+    // The holes seen through every turn of their rings, in any piece: a layer taken up again
+    // brings back the holes it had, turned, and they need not be seen again.
+    static std::set<std::string>& lubang_dilihat() {
+        thread_local std::set<std::string> s;
+        return s;
+    }
+    std::string kunci_lubang(const Ring& r) const {
+        std::string k;
+        tambah_kunci(k, r);
+        k.append(reinterpret_cast<const char*>(&tepi_), sizeof tepi_);
+        return k;
+    }
+    // Marks the hole l, as the piece has it now, seen through every turn where its ring was.
+    bool sudah_dilihat(Lubang& l) const {
+        if (l.cincin.size() < 4 || !lubang_dilihat().count(kunci_lubang(l.cincin))) return false;
+        l.dilihat = l.cincin.size() - 1;
+        l.sejak = langkah_;
+        return true;
+    }
+    // Keeps the hole l, just seen through every turn, among those seen.
+    void simpan_dilihat(const Lubang& l) const {
+        std::set<std::string>& s = lubang_dilihat();
+        if (s.size() > 100000) s.clear();
+        s.insert(kunci_lubang(l.cincin));
+    }
+
     // Whether the polygon g is one whose rings each come back from the library's rebuild
     // against a box clear of it as their next turns, in every turn: its rings, of at most 256
     // vertices each, apart from each other (so that each is rebuilt alone), are seen turned
@@ -1033,14 +1254,7 @@ private:
         // A part seen before in some turn of its rings is not seen again: the parts of a
         // layer come back, turned, every time the layer is taken up again.
         std::string kunci;
-        for (const Ring& r : rs) {
-            std::size_t m = 0;
-            for (std::size_t j = 1; j + 1 < r.size(); ++j)
-                if (std::memcmp(&r[j], &r[m], sizeof(Titik)) < 0) m = j;
-            const Ring t = putar_cincin(r, m);
-            kunci.append(reinterpret_cast<const char*>(t.data()), t.size() * sizeof(Titik));
-            kunci.push_back('|');
-        }
+        for (const Ring& r : rs) tambah_kunci(kunci, r);
         thread_local std::set<std::string> dilihat;
         kunci.append(reinterpret_cast<const char*>(&tepi), sizeof tepi);
         if (dilihat.count(kunci)) return true;
@@ -1146,6 +1360,7 @@ public:
     // Writes the held piece out into g, as the library's differences would have left it.
     void wujudkan(geos::Geom& g) {
         if (!aktif_) return;
+       
         std::vector<Ring> dalam;
         dalam.reserve(lubang_.size());
         for (const Lubang& l : lubang_) dalam.push_back(sekarang(l));
@@ -1172,6 +1387,7 @@ public:
         kulit_.reset();
         luar_.clear();
         luar_putar_ = 0;
+        luar_rapi_ = false;
         lubang_.clear();
         pulau_.clear();
         jendela_.clear();
@@ -1225,6 +1441,9 @@ private:
     double tepi_ = 0.0;
     Ring luar_;
     std::size_t luar_putar_ = 0;  // turns the outer ring is owed
+    // Whether the outer ring was seen to come back from a difference as its next turn (and,
+    // where small, through every turn): only then is it turned without being handed over.
+    bool luar_rapi_ = false;
     std::unique_ptr<Kulit> kulit_;
     geos::Batas batas_{};
     std::vector<Lubang> lubang_;
@@ -1283,12 +1502,39 @@ bool selisih_tunda(LubangTunda& t, SelisihJauh& jauh, geos::Geom& g, std::option
     if (!bg || lepas(*bg, bR) || !LubangTunda::satu_cincin(R) ||
         !(berjenis(g.get(), "Polygon") || berjenis(g.get(), "MultiPolygon")))
         return false;
+    // Held only for a pocket inside the outer ring of its first part (by the margin), which
+    // then lies inside that ring's bounds too: a pocket that crosses them is overlaid without
+    // the piece being taken up first.
+    {
+        const std::vector<const GEOSGeometry*> bagian = geos::bagian(g.get());
+        if (bagian.empty() || geos::kosong(bagian[0])) return false;
+        const geos::Batas b0 = geos::batas(bagian[0]);
+        const geos::Batas e = lebarkan(bR, tepi);
+        if (!(b0.minx < e.minx && e.maxx < b0.maxx && b0.miny < e.miny && e.maxy < b0.maxy)) return false;
+    }
     jauh.wujudkan(g);
     if (!t.mulai(g, tepi)) return false;
     // Taken up for a pocket inside its outer ring: a piece a pocket only reaches (a pocket
     // cut in before, mostly) is given its far turns, not a difference each.
     const std::optional<std::vector<std::size_t>> kena = t.di_kulit(bR) ? t.muat(R, bR) : std::nullopt;
     if (kena && t.langkah(R, true, *kena)) {
+        jauh = SelisihJauh(false);  // held: written out before any overlay of its own
+        bg = t.batas();
+        return true;
+    }
+    t.wujudkan(g);
+    return false;
+}
+
+// Takes a piece of holes or several parts that the pocket R does not reach, and that its
+// turns alone do not settle, up to be held: false when it must be overlaid.
+bool tunda_jauh(LubangTunda& t, SelisihJauh& jauh, geos::Geom& g, std::optional<geos::Batas>& bg, const GEOSGeometry* R,
+                double tepi) {
+    if (t.aktif() || !bg || !LubangTunda::satu_cincin(R)) return false;
+    if (!berjenis(g.get(), "MultiPolygon") && !(berjenis(g.get(), "Polygon") && jumlah_lubang(g.get()) > 0)) return false;
+    jauh.wujudkan(g);
+    if (!t.mulai(g, tepi)) return false;
+    if (t.langkah(R, false, {})) {
         jauh = SelisihJauh(false);  // held: written out before any overlay of its own
         bg = t.batas();
         return true;
@@ -1892,8 +2138,10 @@ std::vector<EntriTanah> potong_region(const Json& p, std::vector<EntriTanah> pol
             if (R_rapi && selisih_tunda(tunda[i], jauh[i], polys[i].geom, bts[i], R.get(), bR, cakram)) continue;
             tunda[i].wujudkan(polys[i].geom);
             const bool di_luar = bts[i] && lepas(*bts[i], bR);
-            if (R_rapi && (di_luar ? jauh[i].tunda_putar_jauh(polys[i].geom) : jauh[i].tunda_putar(polys[i].geom, bR)))
+            if (R_rapi && (di_luar ? jauh[i].tunda_putar_jauh(polys[i].geom, cakram)
+                                   : jauh[i].tunda_putar(polys[i].geom, bR, cakram)))
                 continue;
+            if (R_rapi && di_luar && tunda_jauh(tunda[i], jauh[i], polys[i].geom, bts[i], R.get(), cakram)) continue;
             jauh[i].wujudkan(polys[i].geom);
             ++dikurangi;
             dilubangi += jumlah_lubang(polys[i].geom.get());

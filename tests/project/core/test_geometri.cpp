@@ -864,6 +864,38 @@ TEST(PotongRegion, PocketsFarFromAPieceCostNoDifferenceAndChangeNoBit) {
              return kotak(cx + dx[k] * w * 1.4 - w / 4, -5 + dy[k] * w * 1.4 - w / 4, w / 2, w / 2);
          },
          0, 0, {64, 240}},
+        // Bars crossed by bars (each cut into parts), squares with squares inside (pockets
+        // with holes), then pockets far from all of them: the parts and the holed pockets
+        // are given their turns, or held, not overlaid by every far pocket (each part closed
+        // in or cut off is seen through its four turns once).
+        {"crossed bars and holed squares, then far triangles",
+         [&](int i, int n) {
+             const int m = n / 6;
+             if (i < m) return kotak(1.0 + 9.0 * i / m, -9, 9.0 / m * 0.4, 8);
+             if (i < 2 * m) return kotak(0.5, -8.5 + 7.5 * (i - m) / m, 10, 7.5 / m * 0.3);
+             if (i < 3 * m) {
+                 const double x = 12.0 + 8.0 * ((i - 2 * m) / 2) / (m / 2 + 1), w = 8.0 / (m / 2 + 1) * 0.8;
+                 return (i - 2 * m) % 2 == 0 ? kotak(x, -6, w, w) : kotak(x + w * 0.3, -6 + w * 0.3, w * 0.4, w * 0.4);
+             }
+             return segitiga(21.0 + 18.0 * (i - 3 * m) / (n - 3 * m), -5, 18.0 / (n - 3 * m) * 0.8);
+         },
+         70, 0, {60, 240}},
+        // Octagons thick enough in one layer that they join into clusters, close pieces of it
+        // in and are cut into parts by later ones, as the random pockets of a base box are:
+        // the holes far from a pocket are seen in frames of their own, not with the layer's
+        // outer ring.
+        {"dense octagons in one layer",
+         [&](int, int) {
+             const double r = u(0.05, 0.6), cx = u(1, 11), cy = u(-9.3, -0.7);
+             Polyline t;
+             for (int j = 0; j < 8; ++j) {
+                 const double q = r * u(0.6, 1.0);
+                 t.push_back({std::round((cx + q * std::cos(M_PI / 4 * j)) * 1000) / 1000,
+                              std::round((cy + q * std::sin(M_PI / 4 * j)) * 1000) / 1000});
+             }
+             return t;
+         },
+         0, 0, {100, 200}, 8},
     };
     for (const Kasus& k : kasus) {
         for (const int n : k.n) {
