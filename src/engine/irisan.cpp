@@ -703,24 +703,23 @@ std::optional<std::vector<Titik>> _batas_irisan(const Model& model, const Bidang
             alasan = MUNDUR;
             return std::nullopt;
         }
-    std::vector<unsigned char> dalam;
-    dalam.reserve(20 * (pts.size() - 1) + 1);
+    // The samples in order, 20 a segment and the last point, below the ground or not: those
+    // below must form one run. Read a segment's word at a time.
+    RunSampel run;
     const KonteksAnalisis* konteks = KonteksAnalisis::untuk(model);
     for (std::size_t s = 0; s + 1 < pts.size(); ++s) {
         const std::uint32_t m = konteks != nullptr ? sampel_segmen_simpan(konteks->nomor, perm, pts[s], pts[s + 1])
                                                    : sampel_segmen(perm, pts[s], pts[s + 1]);
-        for (int k = 0; k < 20; ++k) dalam.push_back((m >> k) & 1u);
+        run.tambah(m, 20);
     }
-    dalam.push_back(pts.back().y <= y_polyline(perm, pts.back().x) + 1e-06);
-    const auto pertama = std::find(dalam.begin(), dalam.end(), 1);
-    if (pertama == dalam.end()) return pts;
-    const auto terakhir = std::find(dalam.rbegin(), dalam.rend(), 1).base();  // one past the last true
-    if (std::find(pertama, terakhir, 0) != terakhir) {
+    run.tambah(pts.back().y <= y_polyline(perm, pts.back().x) + 1e-06 ? 1u : 0u, 1);
+    if (run.putus) {
         alasan = NAIK_DI_ANTARA;
         return std::nullopt;
     }
     return pts;
 }
+
 
 TabelTepi _tepi_region(const Region& r) {
     TabelTepi t;
@@ -2139,6 +2138,7 @@ HasilBentuk bentuk_irisan(const Model& model, const Bidang& bidang, const std::v
     // The last angle of friction asked for, by its bits, and its tangent: neighbouring slices
     // mostly share one soil, and the library gives the same bits for the same argument.
     bool ada_phi_lalu = false;
+    const bool poligon = std::holds_alternative<Poligon>(bidang);
     std::uint64_t phi_lalu = 0;
     double tan_lalu = 0.0;
     for (std::size_t i = 0; i < n; ++i) {
@@ -2170,7 +2170,9 @@ HasilBentuk bentuk_irisan(const Model& model, const Bidang& bidang, const std::v
         g = MetaIrisan{xg, yg, xm, ym, yk, W, q.Q * (1.0 - model.Kv), xq, 2.0 * (yk - ym)};
 
         const double phi = s.phi[i];
-        const SinCos sc_a = sincos_catat(a);
+        // A polygonal search's next surface shares all but two of these angles with the one
+        // before: looked up first. Along a circle each is new, and only recorded.
+        const SinCos sc_a = poligon ? sincos_ingat(a) : sincos_catat(a);
         if (!ada_phi_lalu || std::bit_cast<std::uint64_t>(phi) != phi_lalu) {
             tan_lalu = tan_ingat(phi);
             phi_lalu = std::bit_cast<std::uint64_t>(phi);
