@@ -307,6 +307,55 @@ TEST(BatasIrisan, Polygons) {
     }
 }
 
+// The samples of a surface against the ground, read a word at a time, refuse exactly what
+// the list of every sample in order refuses (a sample above the ground between two below
+// it): runs that end, start or lie inside words, gaps of one sample between words, empty
+// words between runs, the last point's word of one sample.
+TEST(BatasIrisan, SampleWordsRefuseAsTheSampleList) {
+    auto daftar = [](const std::vector<std::pair<std::uint32_t, int>>& kata) {
+        std::vector<unsigned char> d;
+        for (const auto& [m, w] : kata)
+            for (int k = 0; k < w; ++k) d.push_back((m >> k) & 1u);
+        const auto pertama = std::find(d.begin(), d.end(), 1);
+        if (pertama == d.end()) return false;
+        const auto terakhir = std::find(d.rbegin(), d.rend(), 1).base();
+        return std::find(pertama, terakhir, 0) != terakhir;
+    };
+    auto kata = [](const std::vector<std::pair<std::uint32_t, int>>& k) {
+        RunSampel r;
+        for (const auto& [m, w] : k) r.tambah(m, w);
+        return r.putus;
+    };
+    const std::uint32_t P = 0xFFFFF;
+    const std::vector<std::vector<std::pair<std::uint32_t, int>>> kasus{
+        {}, {{0, 20}, {0, 1}}, {{P, 20}, {1, 1}}, {{P, 20}, {0, 1}}, {{0, 20}, {1, 1}}, {{P & ~1u, 20}, {P, 20}},
+        {{P >> 1, 20}, {P, 20}}, {{P >> 1, 20}, {0, 20}, {1, 1}}, {{0xF0, 20}, {0, 20}, {0, 1}},
+        {{0xF0F, 20}, {0, 1}}, {{0x80000, 20}, {1, 20}, {0, 1}}, {{0x80000, 20}, {2, 20}, {0, 1}},
+        {{0, 20}, {0xFF000, 20}, {P, 20}, {0x7, 20}, {0, 1}}, {{1, 20}, {0, 20}, {0, 1}}, {{0, 20}, {0x80000, 20}, {1, 1}}};
+    for (std::size_t i = 0; i < kasus.size(); ++i) EXPECT_EQ(kata(kasus[i]), daftar(kasus[i])) << i;
+    // Random surfaces, mostly one run below the ground with now and then a sample out of it.
+    std::mt19937_64 acak(99);
+    int putus = 0, utuh = 0;
+    for (int uji = 0; uji < 20000; ++uji) {
+        const int n = 1 + static_cast<int>(acak() % 6);
+        const int lo = static_cast<int>(acak() % (20 * n + 1)), hi = lo + static_cast<int>(acak() % (20 * n + 2 - lo));
+        std::vector<std::pair<std::uint32_t, int>> k;
+        for (int s = 0; s <= n; ++s) {
+            const int w = s < n ? 20 : 1;
+            std::uint32_t m = 0;
+            for (int b = 0; b < w; ++b)
+                if (const int j = 20 * s + b; j >= lo && j < hi) m |= 1u << b;
+            if (acak() % 4 == 0) m ^= 1u << (acak() % w);
+            k.emplace_back(m, w);
+        }
+        const bool harap = daftar(k);
+        EXPECT_EQ(kata(k), harap) << uji;
+        ++(harap ? putus : utuh);
+    }
+    EXPECT_GT(putus, 2000);
+    EXPECT_GT(utuh, 2000);
+}
+
 TEST(TepiRegion, RowsInRingOrder) {
     EXPECT_EQ(_tepi_region(Region({{0, 0}, {4, 0}, {0, 3}}, "a")),
               (TabelTepi{{0, 0, 4, 0}, {4, 0, 0, 3}, {0, 3, 0, 0}}));
@@ -1215,6 +1264,43 @@ TEST(BentukIrisan, BishopReadsConstructionTrigOnlyForUnchangedAngles) {
     asal_polos._trig_alas.clear();
     EXPECT_BITS_EQ(bishop(asal.s, asal.xmid, L.xc, L.R, {}, L.yc).F,
                    bishop(asal_polos, asal.xmid, L.xc, L.R, {}, L.yc).F);
+}
+
+// A polygonal search's next surface shares all but a few base angles with the one before:
+// their sines and cosines, looked up where the one before recorded them, and the methods'
+// values read from the slices' table, are the library's own for each slice, whichever
+// surfaces came before and with or without a search's context.
+TEST(BentukIrisan, PolygonTrialsTakeTheLibrarysBaseTrig) {
+    const Model m = lereng();
+    std::vector<Titik> pts;
+    for (int k = 0; k <= 40; ++k) {
+        const double x = 5.0 + 27.0 * k / 40.0;
+        pts.push_back({x, std::min(y_polyline(m.permukaan, x), -3.0 + 0.02 * (x - 18.0) * (x - 18.0))});
+    }
+    auto periksa = [](HasilBentuk b, int langkah) {
+        Irisan& s = b.s;
+        ASSERT_EQ(s._trig_alas.size(), static_cast<std::size_t>(s.n));
+        const NilaiTrig& t = _trig(s);
+        for (int i = 0; i < s.n; ++i) {
+            EXPECT_BITS_EQ(s._trig_alas[i].sin, std::sin(s.alpha[i])) << langkah << " " << i;
+            EXPECT_BITS_EQ(s._trig_alas[i].cos, std::cos(s.alpha[i])) << langkah << " " << i;
+            EXPECT_BITS_EQ(t.sa[i], std::sin(s.alpha[i])) << langkah << " " << i;
+            EXPECT_BITS_EQ(t.ca[i], std::cos(s.alpha[i])) << langkah << " " << i;
+            EXPECT_BITS_EQ(t.tf[i], std::tan(s.phi[i])) << langkah << " " << i;
+            EXPECT_BITS_EQ(t.ta[i], std::tan(s.alpha[i])) << langkah << " " << i;
+        }
+    };
+    for (int konteks = 0; konteks < 2; ++konteks) {
+        std::optional<KonteksAnalisis> k;
+        if (konteks) k.emplace(m);
+        std::vector<Titik> q = pts;
+        for (int langkah = 0; langkah < 30; ++langkah) {
+            periksa(bentuk_irisan(m, Poligon{q}), langkah);
+            q[1 + static_cast<std::size_t>(langkah) % 39].y -= 0.01 * (langkah % 3);
+            // A circle between two polygons records angles of its own.
+            if (langkah % 7 == 0) periksa(bentuk_irisan(m, Lingkaran{18, 22, 20}), langkah);
+        }
+    }
 }
 
 // Each slice's tangent of its angle of friction is the library's for that slice's own angle,
