@@ -9,6 +9,7 @@
 #include "x87.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -98,7 +99,13 @@ bool KeadaanPoligon::garis_dorong_sah(const std::vector<Titik>& pts, const Irisa
     if (z.empty()) return true;
     const std::size_t nn = pts.size();
     std::vector<double> tinggi(nn);
-    for (std::size_t j = 0; j < nn; ++j) tinggi[j] = y_polyline(perm, pts[j].x) - pts[j].y;
+    if (tanah_titik.size() != nn) tanah_titik.assign(nn, TanahTitik{0, 0.0, false});
+    for (std::size_t j = 0; j < nn; ++j) {
+        TanahTitik& t = tanah_titik[j];
+        const std::uint64_t x = std::bit_cast<std::uint64_t>(pts[j].x);
+        if (!t.ada || t.x != x) t = {x, y_polyline(perm, pts[j].x), true};
+        tinggi[j] = t.y - pts[j].y;
+    }
     // A slope that faces right was analysed mirrored: its boundaries run the other way.
     if (pts.front().y > pts.back().y) std::reverse(tinggi.begin(), tinggi.end());
     for (std::size_t i = 1; i + 1 < nn; ++i) {

@@ -625,37 +625,44 @@ std::uint32_t sampel_segmen(const Polyline& perm, Titik a, Titik b) {
     return m;
 }
 
-// sampel_segmen, kept by the bits of the segment's ends for the model of the analysis context
-// `nomor`: a trial of a polygonal search moves one point, and every other segment's samples
-// are those the surface before it had.
-std::uint32_t sampel_segmen_simpan(std::uint64_t nomor, const Polyline& perm, Titik a, Titik b) {
+// Values of one segment of a polygonal surface, kept by the analysis context's number, the
+// bits of the segment's ends and one count: a trial of a polygonal search moves one point,
+// and every other segment's values are those the surface before it had. Each entry carries
+// its context's number, so a new context needs nothing cleared.
+template <class V>
+struct TabelSegmen {
     struct Isi {
-        std::array<std::uint64_t, 4> kunci;
-        std::uint32_t sampel;
+        std::array<std::uint64_t, 6> kunci;
+        V nilai;
         bool ada;
     };
-    struct Tabel {
-        std::uint64_t nomor = 0;
-        std::array<Isi, 1024> isi{};
-    };
-    thread_local Tabel tabel;
-    if (tabel.nomor != nomor) {
-        for (Isi& e : tabel.isi) e.ada = false;
-        tabel.nomor = nomor;
+    std::array<Isi, 4096> isi{};
+    template <class F>
+    const V& cari(std::uint64_t nomor, Titik a, Titik b, std::uint64_t lain, F hitung) {
+        const std::array<std::uint64_t, 6> k{nomor,
+                                             std::bit_cast<std::uint64_t>(a.x),
+                                             std::bit_cast<std::uint64_t>(a.y),
+                                             std::bit_cast<std::uint64_t>(b.x),
+                                             std::bit_cast<std::uint64_t>(b.y),
+                                             lain};
+        std::uint64_t h = 0;
+        for (const std::uint64_t v : k) h = (h ^ v) * 0x9E3779B97F4A7C15ull;
+        Isi& e = isi[h >> 52];
+        if (!e.ada || e.kunci != k) {
+            // Nothing is kept from a computation that raises.
+            e.ada = false;
+            e.nilai = hitung();
+            e.kunci = k;
+            e.ada = true;
+        }
+        return e.nilai;
     }
-    const std::array<std::uint64_t, 4> k{std::bit_cast<std::uint64_t>(a.x), std::bit_cast<std::uint64_t>(a.y),
-                                         std::bit_cast<std::uint64_t>(b.x), std::bit_cast<std::uint64_t>(b.y)};
-    const std::uint64_t h = (((k[0] * 0x9E3779B97F4A7C15ull ^ k[1]) * 0x9E3779B97F4A7C15ull ^ k[2]) *
-                                 0x9E3779B97F4A7C15ull ^
-                             k[3]) *
-                            0x9E3779B97F4A7C15ull;
-    Isi& e = tabel.isi[h >> 54];
-    if (!e.ada || e.kunci != k) {
-        e.sampel = sampel_segmen(perm, a, b);
-        e.kunci = k;
-        e.ada = true;
-    }
-    return e.sampel;
+};
+
+// sampel_segmen for the model of the analysis context `nomor`.
+std::uint32_t sampel_segmen_simpan(std::uint64_t nomor, const Polyline& perm, Titik a, Titik b) {
+    thread_local TabelSegmen<std::uint32_t> tabel;
+    return tabel.cari(nomor, a, b, 0, [&] { return sampel_segmen(perm, a, b); });
 }
 
 }  // namespace
@@ -2118,8 +2125,25 @@ HasilBentuk bentuk_irisan(const Model& model, const Bidang& bidang, const std::v
     if (sebaran) std::tie(yB, H) = acuan_sebaran(model, pts);
 
     bool kena_kaku = false;
+    // A slice's strength follows from its own base, its count of samples and the context's
+    // soils alone, but in the crack zone (which depends on the slice's place among the
+    // others) or with a count still to be worked out from the surface's ends.
+    struct KuatKena {
+        KuatIrisan kuat;
+        bool kena;
+    };
+    thread_local TabelSegmen<KuatKena> kuat_segmen;
+    const bool kuat_ingat = konteks != nullptr && !(model.retak > 0);
     auto cphi = [&](std::size_t i) {
-        return cphi_irisan(konteks, model, pts, i, xlo, xhi, n, &kena_kaku, berat.m[i]);
+        const std::int64_t m = berat.m[i];
+        if (!kuat_ingat || m <= 0) return cphi_irisan(konteks, model, pts, i, xlo, xhi, n, &kena_kaku, m);
+        const KuatKena& k = kuat_segmen.cari(konteks->nomor, pts[i], pts[i + 1], static_cast<std::uint64_t>(m), [&] {
+            bool kena = false;
+            const KuatIrisan v = cphi_irisan(konteks, model, pts, i, xlo, xhi, n, &kena, m);
+            return KuatKena{v, kena};
+        });
+        if (k.kena) kena_kaku = true;
+        return k.kuat;
     };
     // Kept by the thread: a search builds one record after another on it.
     thread_local std::vector<std::optional<KuatIrisan>> cphi_;
