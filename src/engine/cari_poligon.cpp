@@ -119,6 +119,8 @@ double KeadaanPoligon::F_(const std::vector<Titik>& pts) {
     ++n_eval;
     const Poligon P{pts};
     if (!sarma_) {
+        // The outcome cleared is read no more: its slice record lends its storage to the next.
+        if (TERAKHIR) Irisan::daur_ulang(std::move(TERAKHIR->irisan));
         TERAKHIR.reset();
         const double f = _fs(*model, P, metode, {}, jenis_mp, mode_sisa ? Fd : std::nullopt);
         if (TERAKHIR && std::isfinite(f)) sah_akhir = garis_dorong_sah(pts, TERAKHIR->irisan);
