@@ -2162,16 +2162,29 @@ HasilBentuk bentuk_irisan(const Model& model, const Bidang& bidang, const std::v
     // The last angle of friction asked for, by its bits, and its tangent: neighbouring slices
     // mostly share one soil, and the library gives the same bits for the same argument.
     bool ada_phi_lalu = false;
-    const bool poligon = std::holds_alternative<Poligon>(bidang);
     std::uint64_t phi_lalu = 0;
     double tan_lalu = 0.0;
+    // A polygonal search's next surface shares all but two of its segments with the one
+    // before: each segment's inclination, length and the inclination's sine and cosine are
+    // kept by the bits of its ends. Along a circle each is new, and only recorded.
+    const bool poligon = std::holds_alternative<Poligon>(bidang);
+    struct Ruas {
+        double a, l;
+        SinCos sc;
+    };
+    thread_local TabelSegmen<Ruas> ruas_segmen;
     for (std::size_t i = 0; i < n; ++i) {
         const double xl = pts[i].x, yl = pts[i].y, xr = pts[i + 1].x, yr = pts[i + 1].y;
         const double b = xr - xl;
-        const double a = atan2_catat(yr - yl, b);
+        auto ruas = [&] {
+            const double a = atan2_catat(yr - yl, b);
+            return Ruas{a, hypot_tepat(b, yr - yl), sincos_catat(a)};
+        };
+        const Ruas r = poligon ? ruas_segmen.cari(0, pts[i], pts[i + 1], 0, ruas) : ruas();
+        const double a = r.a;
         s.b[i] = b;
         s.alpha[i] = a;
-        s.l[i] = hypot_tepat(b, yr - yl);
+        s.l[i] = r.l;
         const double xm = (xl + xr) / 2, ym = (yl + yr) / 2;
         xmid.push_back(xm);
         const KuatIrisan kuat = cphi_[i] ? *cphi_[i] : cphi(i);
@@ -2194,9 +2207,7 @@ HasilBentuk bentuk_irisan(const Model& model, const Bidang& bidang, const std::v
         g = MetaIrisan{xg, yg, xm, ym, yk, W, q.Q * (1.0 - model.Kv), xq, 2.0 * (yk - ym)};
 
         const double phi = s.phi[i];
-        // A polygonal search's next surface shares all but two of these angles with the one
-        // before: looked up first. Along a circle each is new, and only recorded.
-        const SinCos sc_a = poligon ? sincos_ingat(a) : sincos_catat(a);
+        const SinCos sc_a = r.sc;
         if (!ada_phi_lalu || std::bit_cast<std::uint64_t>(phi) != phi_lalu) {
             tan_lalu = tan_ingat(phi);
             phi_lalu = std::bit_cast<std::uint64_t>(phi);

@@ -1303,6 +1303,73 @@ TEST(BentukIrisan, PolygonTrialsTakeTheLibrarysBaseTrig) {
     }
 }
 
+// Along a polygonal search, where each trial moves one point of the surface before (an end
+// point too), every slice has its own segment's inclination, length, sine and cosine and the
+// strength and rigid-body flag the slice's own lookup gives, with and without a search's
+// context, a second context on another model over the same surfaces included (its soils
+// differ), and on a model with a crack zone (the strength then depends on the slice's place).
+TEST(BentukIrisan, PolygonTrialsKeepEachSegmentsOwnValues) {
+    auto model = [](double c_atas, double retak) {
+        Model m({{0, 0}, {10, 0}, {30, 10}, {50, 10}});
+        m.tanah.emplace("A", Tanah("A", 18, 20, c_atas, 30));
+        m.tanah.emplace("B", Tanah("B", 19, 21, 8, 22));
+        Tanah k("K", 22, 22, 50, 40);
+        k.kaku = true;
+        m.tanah.emplace("K", k);
+        m.region = {Region({{0, -2}, {50, -2}, {50, 10}, {30, 10}, {10, 0}, {0, 0}}, "A"),
+                    Region(kotak(0, -5, 50, -2), "B"), Region(kotak(0, -20, 50, -5), "K")};
+        m.retak = retak;
+        return m;
+    };
+    const std::vector<Model> models{model(5, 0), model(9, 0), model(5, 1.5)};
+    std::vector<Titik> awal;
+    for (int k = 0; k <= 24; ++k) {
+        const double x = 5.0 + 27.0 * k / 24.0;
+        awal.push_back({x, std::min(y_polyline(models[0].permukaan, x), -4.5 + 0.03 * (x - 18.0) * (x - 18.0))});
+    }
+    int kaku = 0;
+    for (int konteks = 0; konteks < 2; ++konteks) {
+        for (const Model& m : models) {
+            std::optional<KonteksAnalisis> k;
+            if (konteks) k.emplace(m);
+            std::mt19937_64 acak(7);
+            std::vector<Titik> q = awal;
+            for (int langkah = 0; langkah < 40; ++langkah) {
+                const std::size_t j = acak() % q.size();
+                if (j == 0 || j + 1 == q.size()) {
+                    q[j].x += (j == 0 ? 1.0 : -1.0) * 0.05 * static_cast<double>(acak() % 3);
+                    q[j].y = y_polyline(m.permukaan, q[j].x);
+                } else {
+                    q[j].y -= 0.25 * (static_cast<double>(acak() % 5) - 1.0);
+                }
+                const HasilBentuk b = bentuk_irisan(m, Poligon{q});
+                const Irisan& s = b.s;
+                const BeratIrisan berat = _berat_irisan(m, q);
+                const std::size_t n = q.size() - 1;
+                ASSERT_EQ(static_cast<std::size_t>(s.n), n);
+                bool kena = false;
+                for (std::size_t i = 0; i < n; ++i) {
+                    const double dx = q[i + 1].x - q[i].x, dy = q[i + 1].y - q[i].y;
+                    EXPECT_BITS_EQ(s.b[i], dx);
+                    EXPECT_BITS_EQ(s.alpha[i], std::atan2(dy, dx)) << langkah << " " << i;
+                    EXPECT_BITS_EQ(s.l[i], hypot_tepat(dx, dy)) << langkah << " " << i;
+                    EXPECT_BITS_EQ(s._trig_alas[i].sin, std::sin(s.alpha[i])) << langkah << " " << i;
+                    EXPECT_BITS_EQ(s._trig_alas[i].cos, std::cos(s.alpha[i])) << langkah << " " << i;
+                    const KuatIrisan kuat =
+                        cphi_irisan(m, q, i, q.front().x, q.back().x, n, &kena, berat.m[i]);
+                    EXPECT_BITS_EQ(s.c[i], std::get<0>(kuat)) << konteks << " " << langkah << " " << i;
+                    EXPECT_BITS_EQ(s.phi[i], std::get<1>(kuat)) << konteks << " " << langkah << " " << i;
+                }
+                EXPECT_EQ(s.kaku, kena) << langkah;
+                kaku += kena;
+            }
+        }
+    }
+    // Both kinds of surface occur.
+    EXPECT_GT(kaku, 20);
+    EXPECT_LT(kaku, 200);
+}
+
 // Each slice's tangent of its angle of friction is the library's for that slice's own angle,
 // where neighbouring slices share a soil and where the soil changes from one slice to the
 // next (stripes of soil a few slices wide, a slice across two stripes taking a mean angle).
