@@ -626,9 +626,10 @@ std::uint32_t sampel_segmen(const Polyline& perm, Titik a, Titik b) {
 }
 
 // Values of one segment of a polygonal surface, kept by the analysis context's number, the
-// bits of the segment's ends and one count: a trial of a polygonal search moves one point,
-// and every other segment's values are those the surface before it had. Each entry carries
-// its context's number, so a new context needs nothing cleared.
+// bits of the segment's ends and one count, in the place of the segment's index: a trial of
+// a polygonal search moves one point, and every other segment's values are those the surface
+// before it had at the same index. Each entry carries its context's number, so a new context
+// needs nothing cleared; the entries are read in the surface's order.
 template <class V>
 struct TabelSegmen {
     struct Isi {
@@ -636,18 +637,17 @@ struct TabelSegmen {
         V nilai;
         bool ada;
     };
-    std::array<Isi, 4096> isi{};
+    std::vector<Isi> isi;
     template <class F>
-    const V& cari(std::uint64_t nomor, Titik a, Titik b, std::uint64_t lain, F hitung) {
+    const V& cari(std::size_t tempat, std::uint64_t nomor, Titik a, Titik b, std::uint64_t lain, F hitung) {
         const std::array<std::uint64_t, 6> k{nomor,
                                              std::bit_cast<std::uint64_t>(a.x),
                                              std::bit_cast<std::uint64_t>(a.y),
                                              std::bit_cast<std::uint64_t>(b.x),
                                              std::bit_cast<std::uint64_t>(b.y),
                                              lain};
-        std::uint64_t h = 0;
-        for (const std::uint64_t v : k) h = (h ^ v) * 0x9E3779B97F4A7C15ull;
-        Isi& e = isi[h >> 52];
+        if (tempat >= isi.size()) isi.resize(tempat + 1, Isi{{}, V{}, false});
+        Isi& e = isi[tempat];
         if (!e.ada || e.kunci != k) {
             // Nothing is kept from a computation that raises.
             e.ada = false;
@@ -660,9 +660,9 @@ struct TabelSegmen {
 };
 
 // sampel_segmen for the model of the analysis context `nomor`.
-std::uint32_t sampel_segmen_simpan(std::uint64_t nomor, const Polyline& perm, Titik a, Titik b) {
+std::uint32_t sampel_segmen_simpan(std::size_t tempat, std::uint64_t nomor, const Polyline& perm, Titik a, Titik b) {
     thread_local TabelSegmen<std::uint32_t> tabel;
-    return tabel.cari(nomor, a, b, 0, [&] { return sampel_segmen(perm, a, b); });
+    return tabel.cari(tempat, nomor, a, b, 0, [&] { return sampel_segmen(perm, a, b); });
 }
 
 }  // namespace
@@ -715,7 +715,7 @@ std::optional<std::vector<Titik>> _batas_irisan(const Model& model, const Bidang
     RunSampel run;
     const KonteksAnalisis* konteks = KonteksAnalisis::untuk(model);
     for (std::size_t s = 0; s + 1 < pts.size(); ++s) {
-        const std::uint32_t m = konteks != nullptr ? sampel_segmen_simpan(konteks->nomor, perm, pts[s], pts[s + 1])
+        const std::uint32_t m = konteks != nullptr ? sampel_segmen_simpan(s, konteks->nomor, perm, pts[s], pts[s + 1])
                                                    : sampel_segmen(perm, pts[s], pts[s + 1]);
         run.tambah(m, 20);
     }
@@ -2137,7 +2137,7 @@ HasilBentuk bentuk_irisan(const Model& model, const Bidang& bidang, const std::v
     auto cphi = [&](std::size_t i) {
         const std::int64_t m = berat.m[i];
         if (!kuat_ingat || m <= 0) return cphi_irisan(konteks, model, pts, i, xlo, xhi, n, &kena_kaku, m);
-        const KuatKena& k = kuat_segmen.cari(konteks->nomor, pts[i], pts[i + 1], static_cast<std::uint64_t>(m), [&] {
+        const KuatKena& k = kuat_segmen.cari(i, konteks->nomor, pts[i], pts[i + 1], static_cast<std::uint64_t>(m), [&] {
             bool kena = false;
             const KuatIrisan v = cphi_irisan(konteks, model, pts, i, xlo, xhi, n, &kena, m);
             return KuatKena{v, kena};
@@ -2180,7 +2180,7 @@ HasilBentuk bentuk_irisan(const Model& model, const Bidang& bidang, const std::v
             const double a = atan2_catat(yr - yl, b);
             return Ruas{a, hypot_tepat(b, yr - yl), sincos_catat(a)};
         };
-        const Ruas r = poligon ? ruas_segmen.cari(0, pts[i], pts[i + 1], 0, ruas) : ruas();
+        const Ruas r = poligon ? ruas_segmen.cari(i, 0, pts[i], pts[i + 1], 0, ruas) : ruas();
         const double a = r.a;
         s.b[i] = b;
         s.alpha[i] = a;
