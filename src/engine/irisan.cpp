@@ -648,7 +648,9 @@ struct TabelSegmen {
                                              lain};
         if (tempat >= isi.size()) isi.resize(tempat + 1, Isi{{}, V{}, false});
         Isi& e = isi[tempat];
-        if (!e.ada || e.kunci != k) {
+        bool sama = e.ada;
+        for (std::size_t j = 0; j < k.size(); ++j) sama = sama && e.kunci[j] == k[j];
+        if (!sama) {
             // Nothing is kept from a computation that raises.
             e.ada = false;
             e.nilai = hitung();
