@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace kavreno::engine {
@@ -99,7 +100,12 @@ bool KeadaanPoligon::garis_dorong_sah(const std::vector<Titik>& pts, const Irisa
     if (z.empty()) return true;
     const std::size_t nn = pts.size();
     std::vector<double> tinggi(nn);
-    if (tanah_titik.size() != nn) tanah_titik.assign(nn, TanahTitik{0, 0.0, false});
+    // Kept for the ground they were read from.
+    if (tanah_titik.size() != nn || tanah_perm.size() != perm.size() ||
+        (!perm.empty() && std::memcmp(tanah_perm.data(), perm.data(), perm.size() * sizeof(Titik)) != 0)) {
+        tanah_titik.assign(nn, TanahTitik{0, 0.0, false});
+        tanah_perm = perm;
+    }
     for (std::size_t j = 0; j < nn; ++j) {
         TanahTitik& t = tanah_titik[j];
         const std::uint64_t x = std::bit_cast<std::uint64_t>(pts[j].x);

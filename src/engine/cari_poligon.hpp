@@ -85,6 +85,7 @@ struct KeadaanPoligon {
         bool ada;
     };
     mutable std::vector<TanahTitik> tanah_titik;
+    mutable Polyline tanah_perm;
     double F_(const std::vector<Titik>& pts);
     bool rusak(const std::vector<Titik>& pts, const std::vector<int>& segs) const;
     std::pair<double, bool> nilai(const std::vector<Titik>& pts, const std::vector<int>& segs, double F0);
