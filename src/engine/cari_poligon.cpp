@@ -9,7 +9,9 @@
 #include "x87.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace kavreno::engine {
@@ -98,7 +100,18 @@ bool KeadaanPoligon::garis_dorong_sah(const std::vector<Titik>& pts, const Irisa
     if (z.empty()) return true;
     const std::size_t nn = pts.size();
     std::vector<double> tinggi(nn);
-    for (std::size_t j = 0; j < nn; ++j) tinggi[j] = y_polyline(perm, pts[j].x) - pts[j].y;
+    // Kept for the ground they were read from.
+    if (tanah_titik.size() != nn || tanah_perm.size() != perm.size() ||
+        (!perm.empty() && std::memcmp(tanah_perm.data(), perm.data(), perm.size() * sizeof(Titik)) != 0)) {
+        tanah_titik.assign(nn, TanahTitik{0, 0.0, false});
+        tanah_perm = perm;
+    }
+    for (std::size_t j = 0; j < nn; ++j) {
+        TanahTitik& t = tanah_titik[j];
+        const std::uint64_t x = std::bit_cast<std::uint64_t>(pts[j].x);
+        if (!t.ada || t.x != x) t = {x, y_polyline(perm, pts[j].x), true};
+        tinggi[j] = t.y - pts[j].y;
+    }
     // A slope that faces right was analysed mirrored: its boundaries run the other way.
     if (pts.front().y > pts.back().y) std::reverse(tinggi.begin(), tinggi.end());
     for (std::size_t i = 1; i + 1 < nn; ++i) {
@@ -112,6 +125,8 @@ double KeadaanPoligon::F_(const std::vector<Titik>& pts) {
     ++n_eval;
     const Poligon P{pts};
     if (!sarma_) {
+        // The outcome cleared is read no more: its slice record lends its storage to the next.
+        if (TERAKHIR) Irisan::daur_ulang(std::move(TERAKHIR->irisan));
         TERAKHIR.reset();
         const double f = _fs(*model, P, metode, {}, jenis_mp, mode_sisa ? Fd : std::nullopt);
         if (TERAKHIR && std::isfinite(f)) sah_akhir = garis_dorong_sah(pts, TERAKHIR->irisan);

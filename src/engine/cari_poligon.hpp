@@ -78,6 +78,14 @@ struct KeadaanPoligon {
     static bool lt(double a, double b, double e);
     static bool gt(double a, double b, double e);
     bool garis_dorong_sah(const std::vector<Titik>& pts, const Irisan& irisan) const;
+    // The ground's height over vertex j, kept by the bits of its x: a trial moves one vertex.
+    struct TanahTitik {
+        std::uint64_t x;
+        double y;
+        bool ada;
+    };
+    mutable std::vector<TanahTitik> tanah_titik;
+    mutable Polyline tanah_perm;
     double F_(const std::vector<Titik>& pts);
     bool rusak(const std::vector<Titik>& pts, const std::vector<int>& segs) const;
     std::pair<double, bool> nilai(const std::vector<Titik>& pts, const std::vector<int>& segs, double F0);

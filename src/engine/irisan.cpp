@@ -625,37 +625,46 @@ std::uint32_t sampel_segmen(const Polyline& perm, Titik a, Titik b) {
     return m;
 }
 
-// sampel_segmen, kept by the bits of the segment's ends for the model of the analysis context
-// `nomor`: a trial of a polygonal search moves one point, and every other segment's samples
-// are those the surface before it had.
-std::uint32_t sampel_segmen_simpan(std::uint64_t nomor, const Polyline& perm, Titik a, Titik b) {
+// Values of one segment of a polygonal surface, kept by the analysis context's number, the
+// bits of the segment's ends and one count, in the place of the segment's index: a trial of
+// a polygonal search moves one point, and every other segment's values are those the surface
+// before it had at the same index. Each entry carries its context's number, so a new context
+// needs nothing cleared; the entries are read in the surface's order.
+template <class V>
+struct TabelSegmen {
     struct Isi {
-        std::array<std::uint64_t, 4> kunci;
-        std::uint32_t sampel;
+        std::array<std::uint64_t, 6> kunci;
+        V nilai;
         bool ada;
     };
-    struct Tabel {
-        std::uint64_t nomor = 0;
-        std::array<Isi, 1024> isi{};
-    };
-    thread_local Tabel tabel;
-    if (tabel.nomor != nomor) {
-        for (Isi& e : tabel.isi) e.ada = false;
-        tabel.nomor = nomor;
+    std::vector<Isi> isi;
+    template <class F>
+    const V& cari(std::size_t tempat, std::uint64_t nomor, Titik a, Titik b, std::uint64_t lain, F hitung) {
+        const std::array<std::uint64_t, 6> k{nomor,
+                                             std::bit_cast<std::uint64_t>(a.x),
+                                             std::bit_cast<std::uint64_t>(a.y),
+                                             std::bit_cast<std::uint64_t>(b.x),
+                                             std::bit_cast<std::uint64_t>(b.y),
+                                             lain};
+        if (tempat >= isi.size()) isi.resize(tempat + 1, Isi{{}, V{}, false});
+        Isi& e = isi[tempat];
+        bool sama = e.ada;
+        for (std::size_t j = 0; j < k.size(); ++j) sama = sama && e.kunci[j] == k[j];
+        if (!sama) {
+            // Nothing is kept from a computation that raises.
+            e.ada = false;
+            e.nilai = hitung();
+            e.kunci = k;
+            e.ada = true;
+        }
+        return e.nilai;
     }
-    const std::array<std::uint64_t, 4> k{std::bit_cast<std::uint64_t>(a.x), std::bit_cast<std::uint64_t>(a.y),
-                                         std::bit_cast<std::uint64_t>(b.x), std::bit_cast<std::uint64_t>(b.y)};
-    const std::uint64_t h = (((k[0] * 0x9E3779B97F4A7C15ull ^ k[1]) * 0x9E3779B97F4A7C15ull ^ k[2]) *
-                                 0x9E3779B97F4A7C15ull ^
-                             k[3]) *
-                            0x9E3779B97F4A7C15ull;
-    Isi& e = tabel.isi[h >> 54];
-    if (!e.ada || e.kunci != k) {
-        e.sampel = sampel_segmen(perm, a, b);
-        e.kunci = k;
-        e.ada = true;
-    }
-    return e.sampel;
+};
+
+// sampel_segmen for the model of the analysis context `nomor`.
+std::uint32_t sampel_segmen_simpan(std::size_t tempat, std::uint64_t nomor, const Polyline& perm, Titik a, Titik b) {
+    thread_local TabelSegmen<std::uint32_t> tabel;
+    return tabel.cari(tempat, nomor, a, b, 0, [&] { return sampel_segmen(perm, a, b); });
 }
 
 }  // namespace
@@ -703,24 +712,23 @@ std::optional<std::vector<Titik>> _batas_irisan(const Model& model, const Bidang
             alasan = MUNDUR;
             return std::nullopt;
         }
-    std::vector<unsigned char> dalam;
-    dalam.reserve(20 * (pts.size() - 1) + 1);
+    // The samples in order, 20 a segment and the last point, below the ground or not: those
+    // below must form one run. Read a segment's word at a time.
+    RunSampel run;
     const KonteksAnalisis* konteks = KonteksAnalisis::untuk(model);
     for (std::size_t s = 0; s + 1 < pts.size(); ++s) {
-        const std::uint32_t m = konteks != nullptr ? sampel_segmen_simpan(konteks->nomor, perm, pts[s], pts[s + 1])
+        const std::uint32_t m = konteks != nullptr ? sampel_segmen_simpan(s, konteks->nomor, perm, pts[s], pts[s + 1])
                                                    : sampel_segmen(perm, pts[s], pts[s + 1]);
-        for (int k = 0; k < 20; ++k) dalam.push_back((m >> k) & 1u);
+        run.tambah(m, 20);
     }
-    dalam.push_back(pts.back().y <= y_polyline(perm, pts.back().x) + 1e-06);
-    const auto pertama = std::find(dalam.begin(), dalam.end(), 1);
-    if (pertama == dalam.end()) return pts;
-    const auto terakhir = std::find(dalam.rbegin(), dalam.rend(), 1).base();  // one past the last true
-    if (std::find(pertama, terakhir, 0) != terakhir) {
+    run.tambah(pts.back().y <= y_polyline(perm, pts.back().x) + 1e-06 ? 1u : 0u, 1);
+    if (run.putus) {
         alasan = NAIK_DI_ANTARA;
         return std::nullopt;
     }
     return pts;
 }
+
 
 TabelTepi _tepi_region(const Region& r) {
     TabelTepi t;
@@ -2123,8 +2131,25 @@ HasilBentuk bentuk_irisan(const Model& model, const Bidang& bidang, const std::v
     if (sebaran) std::tie(yB, H) = acuan_sebaran(model, pts);
 
     bool kena_kaku = false;
+    // A slice's strength follows from its own base, its count of samples and the context's
+    // soils alone, but in the crack zone (which depends on the slice's place among the
+    // others) or with a count still to be worked out from the surface's ends.
+    struct KuatKena {
+        KuatIrisan kuat;
+        bool kena;
+    };
+    thread_local TabelSegmen<KuatKena> kuat_segmen;
+    const bool kuat_ingat = konteks != nullptr && !(model.retak > 0);
     auto cphi = [&](std::size_t i) {
-        return cphi_irisan(konteks, model, pts, i, xlo, xhi, n, &kena_kaku, berat.m[i]);
+        const std::int64_t m = berat.m[i];
+        if (!kuat_ingat || m <= 0) return cphi_irisan(konteks, model, pts, i, xlo, xhi, n, &kena_kaku, m);
+        const KuatKena& k = kuat_segmen.cari(i, konteks->nomor, pts[i], pts[i + 1], static_cast<std::uint64_t>(m), [&] {
+            bool kena = false;
+            const KuatIrisan v = cphi_irisan(konteks, model, pts, i, xlo, xhi, n, &kena, m);
+            return KuatKena{v, kena};
+        });
+        if (k.kena) kena_kaku = true;
+        return k.kuat;
     };
     // Kept by the thread: a search builds one record after another on it.
     thread_local std::vector<std::optional<KuatIrisan>> cphi_;
@@ -2145,13 +2170,27 @@ HasilBentuk bentuk_irisan(const Model& model, const Bidang& bidang, const std::v
     bool ada_phi_lalu = false;
     std::uint64_t phi_lalu = 0;
     double tan_lalu = 0.0;
+    // A polygonal search's next surface shares all but two of its segments with the one
+    // before: each segment's inclination, length and the inclination's sine and cosine are
+    // kept by the bits of its ends. Along a circle each is new, and only recorded.
+    const bool poligon = std::holds_alternative<Poligon>(bidang);
+    struct Ruas {
+        double a, l;
+        SinCos sc;
+    };
+    thread_local TabelSegmen<Ruas> ruas_segmen;
     for (std::size_t i = 0; i < n; ++i) {
         const double xl = pts[i].x, yl = pts[i].y, xr = pts[i + 1].x, yr = pts[i + 1].y;
         const double b = xr - xl;
-        const double a = atan2_catat(yr - yl, b);
+        auto ruas = [&] {
+            const double a = atan2_catat(yr - yl, b);
+            return Ruas{a, hypot_tepat(b, yr - yl), sincos_catat(a)};
+        };
+        const Ruas r = poligon ? ruas_segmen.cari(i, 0, pts[i], pts[i + 1], 0, ruas) : ruas();
+        const double a = r.a;
         s.b[i] = b;
         s.alpha[i] = a;
-        s.l[i] = hypot_tepat(b, yr - yl);
+        s.l[i] = r.l;
         const double xm = (xl + xr) / 2, ym = (yl + yr) / 2;
         xmid.push_back(xm);
         const KuatIrisan kuat = cphi_[i] ? *cphi_[i] : cphi(i);
@@ -2174,7 +2213,7 @@ HasilBentuk bentuk_irisan(const Model& model, const Bidang& bidang, const std::v
         g = MetaIrisan{xg, yg, xm, ym, yk, W, q.Q * (1.0 - model.Kv), xq, 2.0 * (yk - ym)};
 
         const double phi = s.phi[i];
-        const SinCos sc_a = sincos_catat(a);
+        const SinCos sc_a = r.sc;
         if (!ada_phi_lalu || std::bit_cast<std::uint64_t>(phi) != phi_lalu) {
             tan_lalu = tan_ingat(phi);
             phi_lalu = std::bit_cast<std::uint64_t>(phi);

@@ -7,6 +7,7 @@
 #include "x87.hpp"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -49,6 +50,28 @@ std::vector<Titik> batas_irisan(const Model& model, const Bidang& bidang);
 // The same, with a surface that is no admissible slip surface refused by value: nothing, and
 // the sentence batas_irisan would raise in `alasan`. Faults still raise.
 std::optional<std::vector<Titik>> _batas_irisan(const Model& model, const Bidang& bidang, const char*& alasan);
+// The samples of a polygonal surface against the ground, taken a word at a time (bit k of a
+// word is its k-th sample, 1 where the sample lies at or below the ground): `putus` once a
+// sample above the ground lies between two below it.
+struct RunSampel {
+    bool ada = false;    // a sample below the ground so far
+    bool celah = false;  // and one above it after the last of them
+    bool putus = false;
+    void tambah(std::uint32_t m, int lebar) {
+        if (m == 0) {
+            celah = ada;
+            return;
+        }
+        const int lo = std::countr_zero(m);
+        const std::uint32_t c = m >> lo;
+        // Above the ground between two below: after a gap, before this word's first, or
+        // inside this word's run.
+        if (celah || (ada && lo > 0) || (c & (c + 1)) != 0) putus = true;
+        // Above the ground after this word's last: one below it later would follow a gap.
+        celah = std::bit_width(m) < static_cast<unsigned>(lebar);
+        ada = true;
+    }
+};
 
 // The edges of a region (outer ring, then holes), each as x0, y0, x1, y1.
 using TabelTepi = std::vector<std::array<double, 4>>;

@@ -122,18 +122,49 @@ void hitung_trig_delta(int n, const std::vector<double>& alpha, const std::vecto
     trig_sisi(n, delta, t, lama);
 }
 
+// std::tan(a), kept by the bits of a: the surfaces of a polygonal search share all but a few
+// slice inclinations with the one before, some hundreds of them.
+double tan_alas(double a) {
+    struct Isi {
+        std::uint64_t kunci;
+        double nilai;
+        bool ada;
+    };
+    thread_local std::array<Isi, 4096> tabel{};
+    const std::uint64_t k = std::bit_cast<std::uint64_t>(a);
+    Isi& e = tabel[(k * 0x9E3779B97F4A7C15ull) >> 52];
+    if (!e.ada || e.kunci != k) {
+        e.nilai = std::tan(a);
+        e.kunci = k;
+        e.ada = true;
+    }
+    return e.nilai;
+}
+
+// tan φ, sin α and cos α of a slice whose α and φ still have the bits slice construction took
+// them for are read from `alas` (the record's own table): the same library calls on the same
+// arguments, made once.
 void hitung_trig(int n, const std::vector<double>& alpha, const std::vector<double>& phi,
-                 const std::vector<double>& delta, NilaiTrig& t) {
+                 const std::vector<double>& delta, NilaiTrig& t, const std::vector<TrigAlas>& alas = {}) {
     const auto un = static_cast<std::size_t>(n);
     t.tf.resize(un);
     t.sa.resize(un);
     t.ca.resize(un);
     t.ta.resize(un);
-    for (std::size_t i = 0; i < un; ++i) t.tf[i] = std::tan(phi[i]);
-    for (std::size_t i = 0; i < un; ++i) t.sa[i] = std::sin(alpha[i]);
-    for (std::size_t i = 0; i < un; ++i) t.ca[i] = std::cos(alpha[i]);
+    const std::size_t n_ada = std::min(alas.size(), un);
+    auto sama = [](double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); };
+    for (std::size_t i = 0; i < un; ++i) t.tf[i] = i < n_ada && sama(alas[i].phi, phi[i]) ? alas[i].tan_phi : std::tan(phi[i]);
+    for (std::size_t i = 0; i < un; ++i) {
+        if (i < n_ada && sama(alas[i].alpha, alpha[i])) {
+            t.sa[i] = alas[i].sin;
+            t.ca[i] = alas[i].cos;
+        } else {
+            t.sa[i] = std::sin(alpha[i]);
+            t.ca[i] = std::cos(alpha[i]);
+        }
+    }
     hitung_trig_delta(n, alpha, delta, t);
-    for (std::size_t i = 0; i < un; ++i) t.ta[i] = std::tan(alpha[i]);
+    for (std::size_t i = 0; i < un; ++i) t.ta[i] = tan_alas(alpha[i]);
 }
 
 // Compared by their bits: an angle of -0.0 has the sine -0.0, one of 0.0 the sine 0.0.
@@ -549,7 +580,7 @@ const NilaiTrig& trig_diperiksa(Irisan& s) {
     }
     if (!s._trig_cache) s._trig_cache.emplace();
     CacheTrig& c = *s._trig_cache;
-    hitung_trig(s.n, s.alpha, s.phi, s.delta, c.nilai);
+    hitung_trig(s.n, s.alpha, s.phi, s.delta, c.nilai, s._trig_alas);
     c.n = s.n;
     c.gaya_basi = false;
     c.delta.assign(s.delta.begin(), s.delta.end());
@@ -636,7 +667,7 @@ std::vector<double> garis_tekanan(const Irisan& s, double F, bool dari_atas, Fak
             baru = c.nilai;
             trig_gaya(n, s.alpha, s.delta, baru, &c.delta_gaya);
         } else {
-            hitung_trig(n, s.alpha, s.phi, s.delta, baru);
+            hitung_trig(n, s.alpha, s.phi, s.delta, baru, s._trig_alas);
         }
         rekursi_gaya(s, *tr, F, k, mm, E.data(), N.data(), T.data(), false);
         return E;

@@ -132,6 +132,26 @@ TEST(KeadaanPoligon, ThrustLineInsideEverySide) {
     EXPECT_TRUE(st.garis_dorong_sah(pts, s));
 }
 
+// The ground's height over each vertex is kept from one trial to the next by the vertex's x:
+// a vertex moved in x, a vertex moved in y only, and a ground changed in place (the same
+// number of points) each give the heights of the polygon and ground as they are.
+TEST(KeadaanPoligon, ThrustLineTestReadsTheGroundOverEachVertexAsItIs) {
+    const Model m(Polyline{{0, 0}, {40, 0}});
+    KeadaanPoligon st(m, "janbu", {}, 1, std::nullopt, false);
+    std::vector<Titik> pts{{2, 0}, {10, -5}, {20, -1}, {30, 0}};
+    Irisan s = Irisan::kosong(3);
+    s.z = {0.0, 5.0, 1.0, 0.0};
+    EXPECT_TRUE(st.garis_dorong_sah(pts, s));
+    pts[2].y = -0.5;  // side height 0.5 under z 1.0
+    EXPECT_FALSE(st.garis_dorong_sah(pts, s));
+    pts[2] = {25, -1};  // moved in x too: the ground there is 0 as well
+    EXPECT_TRUE(st.garis_dorong_sah(pts, s));
+    st.perm = {{0, -0.5}, {40, -0.5}};  // a lower ground, the same two points
+    EXPECT_FALSE(st.garis_dorong_sah(pts, s));
+    st.perm = {{0, 0}, {40, 0}};
+    EXPECT_TRUE(st.garis_dorong_sah(pts, s));
+}
+
 TEST(AkhirSapuan, StopRuleIncludingAnInfiniteSurplusValue) {
     struct Kasus {
         bool sarma;

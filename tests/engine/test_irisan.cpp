@@ -307,6 +307,55 @@ TEST(BatasIrisan, Polygons) {
     }
 }
 
+// The samples of a surface against the ground, read a word at a time, refuse exactly what
+// the list of every sample in order refuses (a sample above the ground between two below
+// it): runs that end, start or lie inside words, gaps of one sample between words, empty
+// words between runs, the last point's word of one sample.
+TEST(BatasIrisan, SampleWordsRefuseAsTheSampleList) {
+    auto daftar = [](const std::vector<std::pair<std::uint32_t, int>>& kata) {
+        std::vector<unsigned char> d;
+        for (const auto& [m, w] : kata)
+            for (int k = 0; k < w; ++k) d.push_back((m >> k) & 1u);
+        const auto pertama = std::find(d.begin(), d.end(), 1);
+        if (pertama == d.end()) return false;
+        const auto terakhir = std::find(d.rbegin(), d.rend(), 1).base();
+        return std::find(pertama, terakhir, 0) != terakhir;
+    };
+    auto kata = [](const std::vector<std::pair<std::uint32_t, int>>& k) {
+        RunSampel r;
+        for (const auto& [m, w] : k) r.tambah(m, w);
+        return r.putus;
+    };
+    const std::uint32_t P = 0xFFFFF;
+    const std::vector<std::vector<std::pair<std::uint32_t, int>>> kasus{
+        {}, {{0, 20}, {0, 1}}, {{P, 20}, {1, 1}}, {{P, 20}, {0, 1}}, {{0, 20}, {1, 1}}, {{P & ~1u, 20}, {P, 20}},
+        {{P >> 1, 20}, {P, 20}}, {{P >> 1, 20}, {0, 20}, {1, 1}}, {{0xF0, 20}, {0, 20}, {0, 1}},
+        {{0xF0F, 20}, {0, 1}}, {{0x80000, 20}, {1, 20}, {0, 1}}, {{0x80000, 20}, {2, 20}, {0, 1}},
+        {{0, 20}, {0xFF000, 20}, {P, 20}, {0x7, 20}, {0, 1}}, {{1, 20}, {0, 20}, {0, 1}}, {{0, 20}, {0x80000, 20}, {1, 1}}};
+    for (std::size_t i = 0; i < kasus.size(); ++i) EXPECT_EQ(kata(kasus[i]), daftar(kasus[i])) << i;
+    // Random surfaces, mostly one run below the ground with now and then a sample out of it.
+    std::mt19937_64 acak(99);
+    int putus = 0, utuh = 0;
+    for (int uji = 0; uji < 20000; ++uji) {
+        const int n = 1 + static_cast<int>(acak() % 6);
+        const int lo = static_cast<int>(acak() % (20 * n + 1)), hi = lo + static_cast<int>(acak() % (20 * n + 2 - lo));
+        std::vector<std::pair<std::uint32_t, int>> k;
+        for (int s = 0; s <= n; ++s) {
+            const int w = s < n ? 20 : 1;
+            std::uint32_t m = 0;
+            for (int b = 0; b < w; ++b)
+                if (const int j = 20 * s + b; j >= lo && j < hi) m |= 1u << b;
+            if (acak() % 4 == 0) m ^= 1u << (acak() % w);
+            k.emplace_back(m, w);
+        }
+        const bool harap = daftar(k);
+        EXPECT_EQ(kata(k), harap) << uji;
+        ++(harap ? putus : utuh);
+    }
+    EXPECT_GT(putus, 2000);
+    EXPECT_GT(utuh, 2000);
+}
+
 TEST(TepiRegion, RowsInRingOrder) {
     EXPECT_EQ(_tepi_region(Region({{0, 0}, {4, 0}, {0, 3}}, "a")),
               (TabelTepi{{0, 0, 4, 0}, {4, 0, 0, 3}, {0, 3, 0, 0}}));
@@ -1215,6 +1264,110 @@ TEST(BentukIrisan, BishopReadsConstructionTrigOnlyForUnchangedAngles) {
     asal_polos._trig_alas.clear();
     EXPECT_BITS_EQ(bishop(asal.s, asal.xmid, L.xc, L.R, {}, L.yc).F,
                    bishop(asal_polos, asal.xmid, L.xc, L.R, {}, L.yc).F);
+}
+
+// A polygonal search's next surface shares all but a few base angles with the one before:
+// their sines and cosines, looked up where the one before recorded them, and the methods'
+// values read from the slices' table, are the library's own for each slice, whichever
+// surfaces came before and with or without a search's context.
+TEST(BentukIrisan, PolygonTrialsTakeTheLibrarysBaseTrig) {
+    const Model m = lereng();
+    std::vector<Titik> pts;
+    for (int k = 0; k <= 40; ++k) {
+        const double x = 5.0 + 27.0 * k / 40.0;
+        pts.push_back({x, std::min(y_polyline(m.permukaan, x), -3.0 + 0.02 * (x - 18.0) * (x - 18.0))});
+    }
+    auto periksa = [](HasilBentuk b, int langkah) {
+        Irisan& s = b.s;
+        ASSERT_EQ(s._trig_alas.size(), static_cast<std::size_t>(s.n));
+        const NilaiTrig& t = _trig(s);
+        for (int i = 0; i < s.n; ++i) {
+            EXPECT_BITS_EQ(s._trig_alas[i].sin, std::sin(s.alpha[i])) << langkah << " " << i;
+            EXPECT_BITS_EQ(s._trig_alas[i].cos, std::cos(s.alpha[i])) << langkah << " " << i;
+            EXPECT_BITS_EQ(t.sa[i], std::sin(s.alpha[i])) << langkah << " " << i;
+            EXPECT_BITS_EQ(t.ca[i], std::cos(s.alpha[i])) << langkah << " " << i;
+            EXPECT_BITS_EQ(t.tf[i], std::tan(s.phi[i])) << langkah << " " << i;
+            EXPECT_BITS_EQ(t.ta[i], std::tan(s.alpha[i])) << langkah << " " << i;
+        }
+    };
+    for (int konteks = 0; konteks < 2; ++konteks) {
+        std::optional<KonteksAnalisis> k;
+        if (konteks) k.emplace(m);
+        std::vector<Titik> q = pts;
+        for (int langkah = 0; langkah < 30; ++langkah) {
+            periksa(bentuk_irisan(m, Poligon{q}), langkah);
+            q[1 + static_cast<std::size_t>(langkah) % 39].y -= 0.01 * (langkah % 3);
+            // A circle between two polygons records angles of its own.
+            if (langkah % 7 == 0) periksa(bentuk_irisan(m, Lingkaran{18, 22, 20}), langkah);
+        }
+    }
+}
+
+// Along a polygonal search, where each trial moves one point of the surface before (an end
+// point too), every slice has its own segment's inclination, length, sine and cosine and the
+// strength and rigid-body flag the slice's own lookup gives, with and without a search's
+// context, a second context on another model over the same surfaces included (its soils
+// differ), and on a model with a crack zone (the strength then depends on the slice's place).
+TEST(BentukIrisan, PolygonTrialsKeepEachSegmentsOwnValues) {
+    auto model = [](double c_atas, double retak) {
+        Model m({{0, 0}, {10, 0}, {30, 10}, {50, 10}});
+        m.tanah.emplace("A", Tanah("A", 18, 20, c_atas, 30));
+        m.tanah.emplace("B", Tanah("B", 19, 21, 8, 22));
+        Tanah k("K", 22, 22, 50, 40);
+        k.kaku = true;
+        m.tanah.emplace("K", k);
+        m.region = {Region({{0, -2}, {50, -2}, {50, 10}, {30, 10}, {10, 0}, {0, 0}}, "A"),
+                    Region(kotak(0, -5, 50, -2), "B"), Region(kotak(0, -20, 50, -5), "K")};
+        m.retak = retak;
+        return m;
+    };
+    const std::vector<Model> models{model(5, 0), model(9, 0), model(5, 1.5)};
+    std::vector<Titik> awal;
+    for (int k = 0; k <= 24; ++k) {
+        const double x = 5.0 + 27.0 * k / 24.0;
+        awal.push_back({x, std::min(y_polyline(models[0].permukaan, x), -4.5 + 0.03 * (x - 18.0) * (x - 18.0))});
+    }
+    int kaku = 0;
+    for (int konteks = 0; konteks < 2; ++konteks) {
+        for (const Model& m : models) {
+            std::optional<KonteksAnalisis> k;
+            if (konteks) k.emplace(m);
+            std::mt19937_64 acak(7);
+            std::vector<Titik> q = awal;
+            for (int langkah = 0; langkah < 40; ++langkah) {
+                const std::size_t j = acak() % q.size();
+                if (j == 0 || j + 1 == q.size()) {
+                    q[j].x += (j == 0 ? 1.0 : -1.0) * 0.05 * static_cast<double>(acak() % 3);
+                    q[j].y = y_polyline(m.permukaan, q[j].x);
+                } else {
+                    q[j].y -= 0.25 * (static_cast<double>(acak() % 5) - 1.0);
+                }
+                const HasilBentuk b = bentuk_irisan(m, Poligon{q});
+                const Irisan& s = b.s;
+                const BeratIrisan berat = _berat_irisan(m, q);
+                const std::size_t n = q.size() - 1;
+                ASSERT_EQ(static_cast<std::size_t>(s.n), n);
+                bool kena = false;
+                for (std::size_t i = 0; i < n; ++i) {
+                    const double dx = q[i + 1].x - q[i].x, dy = q[i + 1].y - q[i].y;
+                    EXPECT_BITS_EQ(s.b[i], dx);
+                    EXPECT_BITS_EQ(s.alpha[i], std::atan2(dy, dx)) << langkah << " " << i;
+                    EXPECT_BITS_EQ(s.l[i], hypot_tepat(dx, dy)) << langkah << " " << i;
+                    EXPECT_BITS_EQ(s._trig_alas[i].sin, std::sin(s.alpha[i])) << langkah << " " << i;
+                    EXPECT_BITS_EQ(s._trig_alas[i].cos, std::cos(s.alpha[i])) << langkah << " " << i;
+                    const KuatIrisan kuat =
+                        cphi_irisan(m, q, i, q.front().x, q.back().x, n, &kena, berat.m[i]);
+                    EXPECT_BITS_EQ(s.c[i], std::get<0>(kuat)) << konteks << " " << langkah << " " << i;
+                    EXPECT_BITS_EQ(s.phi[i], std::get<1>(kuat)) << konteks << " " << langkah << " " << i;
+                }
+                EXPECT_EQ(s.kaku, kena) << langkah;
+                kaku += kena;
+            }
+        }
+    }
+    // Both kinds of surface occur.
+    EXPECT_GT(kaku, 20);
+    EXPECT_LT(kaku, 200);
 }
 
 // Each slice's tangent of its angle of friction is the library's for that slice's own angle,

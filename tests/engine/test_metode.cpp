@@ -284,6 +284,43 @@ TEST(Irisan, TrigCacheFollowsItsKey) {
     EXPECT_BITS_EQ(_trig(s).sa[2], std::sin(0.05));
 }
 
+// tan φ, sin α and cos α are read from the slices' own table (what slice construction took)
+// exactly where the entry's angle has the record's bits, and taken from the library
+// elsewhere: an entry for another angle (one ulp away, -0.0 for 0.0), slices past a short
+// table, and a record without one. tan α is the library's for every slice, also for angles
+// asked for before.
+TEST(Irisan, BaseTrigReadFromTheSlicesTableOnlyForTheirOwnAngles) {
+    const double MARK = 42.0;
+    for (int ulang = 0; ulang < 2; ++ulang) {
+        Lereng L = lereng_homogen(6);
+        Irisan& s = L.s;
+        s.alpha[2] = 0.0;
+        s.delta = {0.0, 0.1, 0.1, 0.1, 0.1, 0.1, 0.0};
+        s._trig_alas.resize(5);  // slice 5 has no entry
+        for (int i = 0; i < 5; ++i) s._trig_alas[i] = {s.alpha[i], s.phi[i], MARK, MARK, MARK};
+        s._trig_alas[1].alpha = std::nextafter(s.alpha[1], 1.0);
+        s._trig_alas[2].alpha = -0.0;
+        s._trig_alas[3].phi = std::nextafter(s.phi[3], 0.0);
+        const NilaiTrig& t = _trig(s);
+        for (int i = 0; i < 6; ++i) {
+            const bool a_sama = i < 5 && i != 1 && i != 2, p_sama = i < 5 && i != 3;
+            EXPECT_BITS_EQ(t.sa[i], a_sama ? MARK : std::sin(s.alpha[i])) << i;
+            EXPECT_BITS_EQ(t.ca[i], a_sama ? MARK : std::cos(s.alpha[i])) << i;
+            EXPECT_BITS_EQ(t.tf[i], p_sama ? MARK : std::tan(s.phi[i])) << i;
+            EXPECT_BITS_EQ(t.ta[i], std::tan(s.alpha[i])) << i;
+        }
+        // The thrust line from the top, on a record whose cache is not current, reads the table
+        // the same way: equal to the recursion over the values _trig gave.
+        Irisan tanpa = s;
+        tanpa._trig_cache.reset();
+        Irisan polos = tanpa;
+        polos._trig_alas.clear();
+        EXPECT_FALSE(sama_bit(garis_tekanan(tanpa, 1.3, true, FAKTOR), garis_tekanan(polos, 1.3, true, FAKTOR)));
+        const Irisan kini = s;  // its cache is current
+        EXPECT_TRUE(sama_bit(garis_tekanan(tanpa, 1.3, true, FAKTOR), garis_tekanan(kini, 1.3, true, FAKTOR)));
+    }
+}
+
 // The moment residual brings only the interfaces' values up to date and leaves the force
 // values stale until a force recursion asks for them: after every mix of residuals at new
 // inclinations (a theta search), the recursion, the thrust line from the top and the values
