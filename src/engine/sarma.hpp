@@ -122,6 +122,13 @@ HasilCariF cari_F_fungsi(const std::function<double(double)>& K, int mode = 2, d
 // Samplers of the model along block boundaries
 // ---------------------------------------------------------------------------------------
 
+// The weight of a block and its first moments (see _berat).
+struct BeratBlok {
+    double W = 0.0;
+    double gx = 0.0;  // sum of w * x
+    double gy = 0.0;  // sum of w * y
+};
+
 // GEOS geometries of a model that stay the same through a whole analysis: the ground line,
 // the region polygons (with prepared forms and bounds for quick rejections) and the water
 // table line. Each is made on first use; the model must outlive the object.
@@ -143,6 +150,27 @@ public:
     // is kept by the exact piece (its structure and the bits of its coordinates), and a
     // large region is cut only in the strip around the piece.
     geos::Geom irisan_region(std::size_t i, const GEOSGeometry* kolom) const;
+
+    // The one kept for the live analysis context of this model (a search's, or one
+    // analysis's), shared by every block object made under it, so that what a trial of a
+    // polygonal search leaves as it was (the regions, their strips, the blocks it did not
+    // move, the sides it did not turn) is found again; without a context, a new one.
+    static std::shared_ptr<GeomModel> untuk(const Model& model);
+
+    // A block's weight depends on nothing but its base ends and side tops (the ground and the
+    // regions are the model's): kept by the exact bits of those eight values.
+    using KunciBerat = std::array<std::uint64_t, 8>;
+    const BeratBlok* berat_simpan(const KunciBerat& k) const;
+    void berat_simpan(const KunciBerat& k, const BeratBlok& b) const;
+    // A side's top, kept by the exact bits of its foot, its inclination and the height the
+    // side is drawn up to.
+    using KunciAtas = std::array<std::uint64_t, 4>;
+    const std::optional<Titik>* atas_simpan(const KunciAtas& k) const;
+    void atas_simpan(const KunciAtas& k, const std::optional<Titik>& t) const;
+    // Gives up the kept cuts when there are so many that they would cost more memory than
+    // they save time; what is kept is never a different value, so this changes no result.
+    // Called only between cuts (no kept geometry is in use).
+    void batasi() const;
 
 private:
     void buat_region(std::size_t i) const;
@@ -172,6 +200,9 @@ private:
     // A piece's narrow strip, cut from a shared one: (its key, power of two, multiples).
     using KunciSempit = std::tuple<KunciLajur, int, long long, long long>;
     mutable std::map<KunciSempit, geos::Geom> sempit_;
+    mutable std::size_t jumlah_irisan_ = 0;  // entries of irisan_ together
+    mutable std::map<KunciBerat, BeratBlok> berat_;
+    mutable std::map<KunciAtas, std::optional<Titik>> atas_;
 };
 
 // Where the side from foot p at inclination delta (radians from the vertical, positive
@@ -180,14 +211,13 @@ private:
 // geom, when given, supplies the ground line.
 std::optional<Titik> _titik_atas(const Model& model, const Titik& p, double delta, double ytop,
                                  const GeomModel* geom = nullptr);
+// The same, always cut anew (geom, when given, supplies the ground line): the kept tops
+// are held to it.
+std::optional<Titik> _titik_atas_potong(const Model& model, const Titik& p, double delta, double ytop,
+                                        const GeomModel* geom = nullptr);
 
 // Weight of a block polygon (already passed through a zero-width buffer) and its first
 // moments, from N_SUB vertical columns over the polygon's x range or over rentang.
-struct BeratBlok {
-    double W = 0.0;
-    double gx = 0.0;  // sum of w * x
-    double gy = 0.0;  // sum of w * y
-};
 BeratBlok _berat(const Model& model, const GEOSGeometry* poli,
                  std::optional<std::pair<double, double>> rentang = std::nullopt, const GeomModel* geom = nullptr);
 
@@ -292,6 +322,9 @@ private:
     // The soil weight of block bi under the ground between the side tops T0 and T1; sets its
     // centre of weight and, with the height distribution, its seismic coefficients.
     double _berat_blok(std::size_t bi, Titik T0, Titik T1);
+    // The weight and first moments of the block with base P0-P1 and side tops T0, T1, weighed
+    // anew (what _berat_blok keeps).
+    BeratBlok _berat_poligon(Titik P0, Titik P1, Titik T0, Titik T1) const;
     // The surface loads over the block between T0 and T1 whose base lies at mean height ym:
     // downward Q, horizontal Qh and upward Qatas, each with the factor of its load.
     struct BebanBlok {
@@ -303,7 +336,7 @@ private:
     void _gaya_blok(int i, double Qh, double Qatas);
 
     std::vector<Titik> pts_;  // P[1..n] as one list
-    std::unique_ptr<GeomModel> geom_;
+    std::shared_ptr<GeomModel> geom_;
     std::optional<std::vector<BebanEfektif>> beban_ef_;  // the loads and their factors,
     std::vector<double> faktor_ef_;                      // the same for every block
 };

@@ -112,7 +112,7 @@ Blok::Blok(const Model& model_, const Poligon& bidang, const Irisan& s_, double 
         }
 
     // The side tops, every inner side vertical.
-    geom_ = std::make_unique<GeomModel>(model_);
+    geom_ = GeomModel::untuk(model_);
     T.assign(z_(n) + 1, std::nullopt);
     T[1] = P[1];
     T[z_(n)] = P[z_(n)];
@@ -287,20 +287,19 @@ bool Blok::_isi_blok_ingat(std::size_t bi, const KunciBlok& kunci) {
 double Blok::_berat_blok(std::size_t bi, Titik T0, Titik T1) {
     using namespace slot;
     const Model& m = *model;
-    // 1-3. The corners and the block polygon under the ground between the side tops.
     const Titik P0 = P[bi], P1 = P[bi + 1];
-    Ring cincin{P0, P1, T1};
-    for (std::size_t j = m.permukaan.size(); j-- > 0;) {
-        const Titik& g = m.permukaan[j];
-        if (T0.x < g.x && g.x < T1.x) cincin.push_back(g);
+    // The polygon and its columns come from these four corners and the model alone.
+    const GeomModel::KunciBerat kunci{
+        std::bit_cast<std::uint64_t>(P0.x), std::bit_cast<std::uint64_t>(P0.y), std::bit_cast<std::uint64_t>(P1.x),
+        std::bit_cast<std::uint64_t>(P1.y), std::bit_cast<std::uint64_t>(T0.x), std::bit_cast<std::uint64_t>(T0.y),
+        std::bit_cast<std::uint64_t>(T1.x), std::bit_cast<std::uint64_t>(T1.y)};
+    BeratBlok berat;
+    if (const BeratBlok* b = geom_->berat_simpan(kunci)) {
+        berat = *b;
+    } else {
+        berat = _berat_poligon(P0, P1, T0, T1);
+        geom_->berat_simpan(kunci, berat);
     }
-    cincin.push_back(T0);
-    const geos::Geom poli = geos::buffer0(geos::poligon_berlubang(cincin, {}).get());
-
-    // 4-5. Weight and centre of weight.
-    const double xmin = std::min(std::min(std::min(P0.x, P1.x), T0.x), T1.x);
-    const double xmax = std::max(std::max(std::max(P0.x, P1.x), T0.x), T1.x);
-    const BeratBlok berat = _berat(m, poli.get(), std::make_pair(xmin, xmax), geom_.get());
     const double Wt = berat.W;
     if (Wt > 0)
         pusat[bi] = Titik{berat.gx / Wt, berat.gy / Wt};
@@ -316,6 +315,23 @@ double Blok::_berat_blok(std::size_t bi, Titik T0, Titik T1) {
         fr[KV][bi] = m.Kv * fv;
     }
     return Wt;
+}
+
+BeratBlok Blok::_berat_poligon(Titik P0, Titik P1, Titik T0, Titik T1) const {
+    const Model& m = *model;
+    // 1-3. The corners and the block polygon under the ground between the side tops.
+    Ring cincin{P0, P1, T1};
+    for (std::size_t j = m.permukaan.size(); j-- > 0;) {
+        const Titik& g = m.permukaan[j];
+        if (T0.x < g.x && g.x < T1.x) cincin.push_back(g);
+    }
+    cincin.push_back(T0);
+    const geos::Geom poli = geos::buffer0(geos::poligon_berlubang(cincin, {}).get());
+
+    // 4-5. Weight and first moments.
+    const double xmin = std::min(std::min(std::min(P0.x, P1.x), T0.x), T1.x);
+    const double xmax = std::max(std::max(std::max(P0.x, P1.x), T0.x), T1.x);
+    return _berat(m, poli.get(), std::make_pair(xmin, xmax), geom_.get());
 }
 
 Blok::BebanBlok Blok::_beban_blok(Titik T0, Titik T1, double ym) {

@@ -3,10 +3,12 @@
 #include "sarma.hpp"
 
 #include "dasar/errors.hpp"
+#include "irisan.hpp"
 #include "irisan_kuat.hpp"
 #include "sarma_dalam.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -39,6 +41,59 @@ bool amplop_lepas(const geos::Amplop& a, const geos::Amplop& b) {
 // ---------------------------------------------------------------------------------------
 
 GeomModel::GeomModel(const Model& model) : model_(&model) {}
+
+std::shared_ptr<GeomModel> GeomModel::untuk(const Model& model) {
+    const KonteksAnalisis* k = KonteksAnalisis::untuk(model);
+    if (!k) return std::make_shared<GeomModel>(model);
+    // The library's context of this thread is made first, so that it outlives what is kept
+    // here, whose geometries it frees when the thread ends.
+    geos::konteks();
+    struct Simpan {
+        std::uint64_t nomor = 0;
+        const Model* model = nullptr;
+        std::shared_ptr<GeomModel> geom;
+    };
+    thread_local Simpan simpan;
+    if (!simpan.geom || simpan.nomor != k->nomor || simpan.model != &model) {
+        simpan.geom.reset();  // the last context's geometries go before the new ones are made
+        simpan.geom = std::make_shared<GeomModel>(model);
+        simpan.nomor = k->nomor;
+        simpan.model = &model;
+    }
+    simpan.geom->batasi();
+    return simpan.geom;
+}
+
+const BeratBlok* GeomModel::berat_simpan(const KunciBerat& k) const {
+    const auto it = berat_.find(k);
+    return it == berat_.end() ? nullptr : &it->second;
+}
+
+void GeomModel::berat_simpan(const KunciBerat& k, const BeratBlok& b) const { berat_.emplace(k, b); }
+
+const std::optional<Titik>* GeomModel::atas_simpan(const KunciAtas& k) const {
+    const auto it = atas_.find(k);
+    return it == atas_.end() ? nullptr : &it->second;
+}
+
+void GeomModel::atas_simpan(const KunciAtas& k, const std::optional<Titik>& t) const { atas_.emplace(k, t); }
+
+void GeomModel::batasi() const {
+    // A search of thousands of trials keeps each new block's column cuts: beyond some
+    // hundred thousand of them, and as many strips, they are given up and made again.
+    constexpr std::size_t BANYAK = 100000;
+    if (jumlah_irisan_ > BANYAK) {
+        for (auto& m : irisan_) m.clear();
+        jumlah_irisan_ = 0;
+    }
+    if (sempit_.size() + lajur_.size() + lebar_.size() > BANYAK) {
+        sempit_.clear();
+        lajur_.clear();
+        lebar_.clear();
+    }
+    if (berat_.size() > BANYAK) berat_.clear();
+    if (atas_.size() > BANYAK) atas_.clear();
+}
 
 const GEOSGeometry* GeomModel::permukaan() const {
     if (!permukaan_) permukaan_ = geos::garis_dari(model_->permukaan.data(), model_->permukaan.size());
@@ -119,7 +174,10 @@ geos::Geom GeomModel::irisan_region(std::size_t i, const GEOSGeometry* kolom) co
     GEOSFree_r(k, wkb);
     auto& ingat = irisan_[i];
     auto it = ingat.find(kunci);
-    if (it == ingat.end()) it = ingat.emplace(std::move(kunci), irisan_lajur(i, kolom)).first;
+    if (it == ingat.end()) {
+        it = ingat.emplace(std::move(kunci), irisan_lajur(i, kolom)).first;
+        ++jumlah_irisan_;
+    }
     return geos::salin(it->second.get());
 }
 
@@ -237,6 +295,17 @@ geos::Geom GeomModel::irisan_lajur(std::size_t i, const GEOSGeometry* kolom) con
 
 std::optional<Titik> _titik_atas(const Model& model, const Titik& p, double delta, double ytop,
                                  const GeomModel* geom) {
+    if (!geom) return _titik_atas_potong(model, p, delta, ytop, nullptr);
+    const GeomModel::KunciAtas k{std::bit_cast<std::uint64_t>(p.x), std::bit_cast<std::uint64_t>(p.y),
+                                 std::bit_cast<std::uint64_t>(delta), std::bit_cast<std::uint64_t>(ytop)};
+    if (const std::optional<Titik>* t = geom->atas_simpan(k)) return *t;
+    const std::optional<Titik> t = _titik_atas_potong(model, p, delta, ytop, geom);
+    geom->atas_simpan(k, t);
+    return t;
+}
+
+std::optional<Titik> _titik_atas_potong(const Model& model, const Titik& p, double delta, double ytop,
+                                        const GeomModel* geom) {
     const double naik = ytop - p.y;
     const double q_x = p.x + naik * tan_(delta);
     const geos::Geom sisi = geos::ruas(p, {q_x, ytop});
