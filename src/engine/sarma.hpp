@@ -97,6 +97,8 @@ private:
 // ZeroDivisionError on a zero divisor (F = 0; no seismic weight in any block),
 // ArithmeticError on the sine, cosine or tangent of an infinite angle.
 double kc(BingkaiSarma& fr, double F);
+// The same, each sine, cosine and tangent taken where it is used: what kc is held to.
+double _kc_asal(BingkaiSarma& fr, double F);
 
 // ---------------------------------------------------------------------------------------
 // The factor-of-safety search
