@@ -124,6 +124,11 @@ HasilCariF cari_F_fungsi(const std::function<double(double)>& K, int mode = 2, d
 // Samplers of the model along block boundaries
 // ---------------------------------------------------------------------------------------
 
+// An edge of a polygon's ring, in the ring's direction.
+struct TepiCincin {
+    Titik a, b;
+};
+
 // The weight of a block and its first moments (see _berat).
 struct BeratBlok {
     double W = 0.0;
@@ -177,6 +182,18 @@ public:
 private:
     void buat_region(std::size_t i) const;
     geos::Geom irisan_lajur(std::size_t i, const GEOSGeometry* kolom) const;
+    geos::Geom irisan_cepat(std::size_t i, const GEOSGeometry* kolom) const;
+    // A valid region's ring edges for the cut without the library: the short ones sorted by
+    // their least x, with the widest of them, and the long ones apart.
+    struct TepiCepat {
+        bool sah = false;
+        std::vector<TepiCincin> pendek;
+        double lebar = 0.0;
+        std::vector<TepiCincin> panjang;
+    };
+    mutable std::vector<std::optional<TepiCepat>> cepat_;
+    mutable std::vector<TepiCincin> dekat_;
+    mutable std::vector<std::array<double, 2>> bagian_;
     const Model* model_;
     mutable geos::Geom permukaan_;
     mutable geos::Geom muka_air_;
@@ -206,6 +223,15 @@ private:
     mutable std::map<KunciBerat, BeratBlok> berat_;
     mutable std::map<KunciAtas, std::optional<Titik>> atas_;
 };
+
+// The pieces of the vertical segment from (x, y0) up to (x, y1) inside the polygon whose ring
+// edges are tepi (every edge that reaches the line x), bottom to top, as the library's
+// intersection of the segment with the polygon gives them: the crossings it works out, and
+// each piece inside where an odd number of edges cross the line above it. False where only
+// the library can say: a vertex or two crossings near the line's, an end on an edge, a sign
+// its own test might give otherwise.
+bool _potong_tegak(double x, double y0, double y1, std::span<const TepiCincin> tepi,
+                   std::vector<std::array<double, 2>>& keluar);
 
 // Where the side from foot p at inclination delta (radians from the vertical, positive
 // leaning towards +x going up) meets the ground: the crossing nearest the foot of the

@@ -11,6 +11,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <gmpxx.h>
 
 namespace kavreno::engine {
 
@@ -34,7 +35,174 @@ bool amplop_lepas(const geos::Amplop& a, const geos::Amplop& b) {
     return a.xmax < b.xmin || b.xmax < a.xmin || a.ymax < b.ymin || b.ymax < a.ymin;
 }
 
+// The sign of the turn a -> b -> c (+1 to the left, -1 to the right, 0 on the line), or 2
+// where the library's own test might answer otherwise: its floating filter first, then the
+// exact sign, given only when it is far from zero beside the two products (where the
+// library's extended precision cannot miss it).
+int belok(const Titik& a, const Titik& b, const Titik& c) {
+    const double kiri = (a.x - c.x) * (b.y - c.y);
+    const double kanan = (a.y - c.y) * (b.x - c.x);
+    const double det = kiri - kanan;
+    auto tanda = [](double v) { return v > 0.0 ? 1 : (v < 0.0 ? -1 : 0); };
+    double jumlah;
+    if (kiri > 0.0) {
+        if (kanan <= 0.0) return tanda(det);
+        jumlah = kiri + kanan;
+    } else if (kiri < 0.0) {
+        if (kanan >= 0.0) return tanda(det);
+        jumlah = -kiri - kanan;
+    } else {
+        return tanda(det);
+    }
+    if (!std::isfinite(det) || !std::isfinite(jumlah)) return 2;
+    if (det >= 1e-15 * jumlah || -det >= 1e-15 * jumlah) return tanda(det);
+    const mpq_class dx1 = mpq_class(b.x) - mpq_class(a.x), dy1 = mpq_class(b.y) - mpq_class(a.y);
+    const mpq_class dx2 = mpq_class(c.x) - mpq_class(b.x), dy2 = mpq_class(c.y) - mpq_class(b.y);
+    const mpq_class p = dx1 * dy2, q = dy1 * dx2;
+    const mpq_class d = p - q;
+    const int t = sgn(d);
+    if (t == 0) return 2;
+    const mpq_class batas = (abs(p) + abs(q)) / mpq_class(mpz_class(1) << 90);
+    if (abs(d) <= batas) return 2;
+    return t;
+}
+
+// Where the vertical segment p1-p2 and the segment q1-q2 cross, as the library works it
+// out: about the middle of the overlap of their bounds, in homogeneous coordinates.
+Titik titik_potong(const Titik& p1, const Titik& p2, const Titik& q1, const Titik& q2) {
+    const double minX0 = p1.x < p2.x ? p1.x : p2.x, minY0 = p1.y < p2.y ? p1.y : p2.y;
+    const double maxX0 = p1.x > p2.x ? p1.x : p2.x, maxY0 = p1.y > p2.y ? p1.y : p2.y;
+    const double minX1 = q1.x < q2.x ? q1.x : q2.x, minY1 = q1.y < q2.y ? q1.y : q2.y;
+    const double maxX1 = q1.x > q2.x ? q1.x : q2.x, maxY1 = q1.y > q2.y ? q1.y : q2.y;
+    const double intMinX = minX0 > minX1 ? minX0 : minX1, intMaxX = maxX0 < maxX1 ? maxX0 : maxX1;
+    const double intMinY = minY0 > minY1 ? minY0 : minY1, intMaxY = maxY0 < maxY1 ? maxY0 : maxY1;
+    const double midx = (intMinX + intMaxX) / 2.0, midy = (intMinY + intMaxY) / 2.0;
+    const double p1x = p1.x - midx, p1y = p1.y - midy, p2x = p2.x - midx, p2y = p2.y - midy;
+    const double q1x = q1.x - midx, q1y = q1.y - midy, q2x = q2.x - midx, q2y = q2.y - midy;
+    const double px = p1y - p2y, py = p2x - p1x, pw = p1x * p2y - p2x * p1y;
+    const double qx = q1y - q2y, qy = q2x - q1x, qw = q1x * q2y - q2x * q1y;
+    const double x = py * qw - qy * pw, y = qx * pw - px * qw, w = px * qy - qx * py;
+    const double xi = x / w, yi = y / w;
+    if (!std::isfinite(xi) || !std::isfinite(yi)) return {NaN, NaN};
+    return {xi + midx, yi + midy};
+}
+
 }  // namespace
+
+namespace {
+
+// The library's result of a vertical cut made of the pieces from _potong_tegak: one line,
+// the lines of several in their order, or an empty line.
+geos::Geom garis_tegak(double x, const std::vector<std::array<double, 2>>& bagian) {
+    GEOSContextHandle_t k = geos::konteks();
+    if (bagian.empty()) return geos::periksa(GEOSGeom_createEmptyLineString_r(k), "line string");
+    if (bagian.size() == 1) return geos::ruas({x, bagian[0][0]}, {x, bagian[0][1]});
+    std::vector<GEOSGeometry*> garis;
+    for (const auto& b : bagian) garis.push_back(geos::ruas({x, b[0]}, {x, b[1]}).release());
+    GEOSGeometry* g =
+        GEOSGeom_createCollection_r(k, GEOS_MULTILINESTRING, garis.data(), static_cast<unsigned int>(garis.size()));
+    if (!g) {
+        for (GEOSGeometry* b : garis) GEOSGeom_destroy_r(k, b);
+        geos::gagal("multi line string");
+    }
+    return geos::Geom(g);
+}
+
+void tambah_tepi(const Ring& c, std::vector<TepiCincin>& keluar) {
+    for (std::size_t j = 0; j + 1 < c.size(); ++j) keluar.push_back({c[j], c[j + 1]});
+}
+
+// The ends of a vertical two-point line running upwards, or false.
+bool ruas_tegak(const GEOSGeometry* g, double& x, double& y0, double& y1) {
+    GEOSContextHandle_t k = geos::konteks();
+    if (GEOSGeomTypeId_r(k, g) != GEOS_LINESTRING || GEOSGetNumCoordinates_r(k, g) != 2) return false;
+    const GEOSCoordSequence* q = GEOSGeom_getCoordSeq_r(k, g);
+    double xa = 0, ya = 0, xb = 0, yb = 0;
+    if (!q || !GEOSCoordSeq_getXY_r(k, q, 0, &xa, &ya) || !GEOSCoordSeq_getXY_r(k, q, 1, &xb, &yb)) return false;
+    if (!(xa == xb) || !(ya < yb)) return false;
+    x = xa;
+    y0 = ya;
+    y1 = yb;
+    return true;
+}
+
+}  // namespace
+
+bool _potong_tegak(double x, double y0, double y1, std::span<const TepiCincin> tepi,
+                   std::vector<std::array<double, 2>>& keluar) {
+    keluar.clear();
+    if (!(y0 < y1) || !std::isfinite(x) || !std::isfinite(y0) || !std::isfinite(y1)) return false;
+    const Titik s1{x, y0}, s2{x, y1};
+    // Near a vertex, or where crossings come close together, the library's noding and
+    // labelling are left to it.
+    const double dekat_x = 1e-9 * (1.0 + std::fabs(x));
+    const double dekat_y = 1e-9 * (1.0 + std::fabs(y0) + std::fabs(y1));
+    int di_atas = 0;  // edges that pass wholly above the segment
+    std::vector<double> potong;  // the crossings the segment is split at
+    std::vector<double> tinggi;  // where each edge near the segment meets the line x
+    for (const TepiCincin& t : tepi) {
+        const Titik& a = t.a;
+        const Titik& b = t.b;
+        if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y)) return false;
+        const double lo = std::min(a.x, b.x), hi = std::max(a.x, b.x);
+        if (hi < x - dekat_x || lo > x + dekat_x) continue;
+        if (std::fabs(a.x - x) <= dekat_x || std::fabs(b.x - x) <= dekat_x) return false;
+        // The edge runs from one side of the line to the other.
+        const Titik& kiri = a.x < b.x ? a : b;
+        const Titik& kanan = a.x < b.x ? b : a;
+        const double ymin = std::min(a.y, b.y), ymax = std::max(a.y, b.y);
+        const double yk = kiri.y + ((x - kiri.x) * (kanan.y - kiri.y)) / (kanan.x - kiri.x);
+        if (yk >= y0 - dekat_y && yk <= y1 + dekat_y) tinggi.push_back(yk);
+        // Above the segment: the polygon's side of the edge there is told by the ring's
+        // direction, which the parity of the edges above makes unnecessary.
+        if (ymin > y1) {
+            ++di_atas;
+            continue;
+        }
+        if (ymax < y0) continue;
+        const int o1 = belok(kiri, kanan, s1), o2 = belok(kiri, kanan, s2);
+        if (o1 == 2 || o2 == 2) return false;
+        if (o1 < 0 && o2 < 0) {
+            ++di_atas;  // both ends below the edge
+            continue;
+        }
+        if (o1 > 0 && o2 > 0) continue;
+        if (o1 == 0 && o2 == 0) return false;
+        if (o2 == 0) {
+            // The top end lies on the edge: the edge is above the rest of the segment.
+            ++di_atas;
+            continue;
+        }
+        if (o1 == 0) continue;
+        // A proper crossing: the library's point, which must lie in both bounds.
+        const Titik X = titik_potong(s1, s2, a, b);
+        if (!(X.x == x && X.y >= y0 && X.y <= y1 && X.y >= ymin && X.y <= ymax)) return false;
+        // A crossing the library puts on an end does not split the segment: it only tells
+        // which side of the edge the segment lies on.
+        if (X.y == y1) {
+            ++di_atas;
+            continue;
+        }
+        if (X.y == y0) continue;
+        potong.push_back(X.y);
+    }
+    // Every two edges near the segment meet the line well apart.
+    std::sort(tinggi.begin(), tinggi.end());
+    for (std::size_t j = 1; j < tinggi.size(); ++j)
+        if (!(tinggi[j] - tinggi[j - 1] > dekat_y)) return false;
+    std::sort(potong.begin(), potong.end());
+    // The pieces between the crossings, bottom to top; each is inside when an odd number of
+    // edges cross the line above it.
+    double bawah = y0;
+    int atas = di_atas + static_cast<int>(potong.size());
+    for (std::size_t j = 0; j <= potong.size(); ++j) {
+        const double puncak = j < potong.size() ? potong[j] : y1;
+        if (atas % 2 == 1) keluar.push_back({bawah, puncak});
+        bawah = puncak;
+        --atas;
+    }
+    return true;
+}
 
 // ---------------------------------------------------------------------------------------
 // Geometries kept for the whole analysis
@@ -175,10 +343,56 @@ geos::Geom GeomModel::irisan_region(std::size_t i, const GEOSGeometry* kolom) co
     auto& ingat = irisan_[i];
     auto it = ingat.find(kunci);
     if (it == ingat.end()) {
-        it = ingat.emplace(std::move(kunci), irisan_lajur(i, kolom)).first;
+        it = ingat.emplace(std::move(kunci), irisan_cepat(i, kolom)).first;
         ++jumlah_irisan_;
     }
     return geos::salin(it->second.get());
+}
+
+// A vertical two-point piece (every column piece is one) is cut without the library where
+// _potong_tegak can: the edges of a valid region that reach the piece's line are found in
+// bounds sorted once; anything else goes to the library.
+geos::Geom GeomModel::irisan_cepat(std::size_t i, const GEOSGeometry* kolom) const {
+    double x = 0, y0 = 0, y1 = 0;
+    if (!ruas_tegak(kolom, x, y0, y1)) return irisan_lajur(i, kolom);
+    if (cepat_.size() < model_->region.size()) cepat_.resize(model_->region.size());
+    std::optional<TepiCepat>& tc = cepat_[i];
+    if (!tc) {
+        tc.emplace();
+        const GEOSGeometry* reg = region(i);
+        GEOSContextHandle_t k = geos::konteks();
+        if (!geos::kosong(reg) && GEOSGeomTypeId_r(k, reg) == GEOS_POLYGON && GEOSisValid_r(k, reg) == 1) {
+            std::vector<TepiCincin> semua;
+            tambah_tepi(geos::cincin_luar(reg), semua);
+            for (const Ring& l : geos::cincin_dalam(reg)) tambah_tepi(l, semua);
+            const geos::Amplop& ar = region_amplop(i);
+            const double batas = (ar.xmax - ar.xmin) / 64.0;
+            for (const TepiCincin& t : semua) {
+                const double lebar = std::fabs(t.b.x - t.a.x);
+                if (!(lebar <= batas)) {
+                    tc->panjang.push_back(t);
+                } else {
+                    tc->pendek.push_back(t);
+                    tc->lebar = std::max(tc->lebar, lebar);
+                }
+            }
+            std::stable_sort(tc->pendek.begin(), tc->pendek.end(), [](const TepiCincin& a, const TepiCincin& b) {
+                return std::min(a.a.x, a.b.x) < std::min(b.a.x, b.b.x);
+            });
+            tc->sah = true;
+        }
+    }
+    if (!tc->sah) return irisan_lajur(i, kolom);
+    // Every edge whose x range comes within reach of the line x.
+    const double jauh = 2.0 * tc->lebar + 1.0 + std::fabs(x) * 1e-6;
+    std::vector<TepiCincin>& dekat = dekat_;
+    dekat.clear();
+    auto it0 = std::lower_bound(tc->pendek.begin(), tc->pendek.end(), x - jauh,
+                                [](const TepiCincin& t, double v) { return std::min(t.a.x, t.b.x) < v; });
+    for (auto t = it0; t != tc->pendek.end() && !(std::min(t->a.x, t->b.x) > x + 1.0); ++t) dekat.push_back(*t);
+    for (const TepiCincin& t : tc->panjang) dekat.push_back(t);
+    if (!_potong_tegak(x, y0, y1, dekat, bagian_)) return irisan_lajur(i, kolom);
+    return garis_tegak(x, bagian_);
 }
 
 // The library cuts a line by a polygon at the polygon's edges that reach the line, each
@@ -458,9 +672,27 @@ BeratBlok _berat(const Model& model, const GEOSGeometry* poli, std::optional<std
     std::array<geos::Geom, N_SUB> kolom;
     std::array<bool, N_SUB> isi{};
     std::array<geos::Amplop, N_SUB> bk;
-    const bool bersama = w > 0.0 && kolom_bersama(poli, xs, w, y0, y1, kolom);
+    // Each column's line is cut without the library where _potong_tegak can (the block is a
+    // valid polygon, made so by the zero-width buffer), the rest by the library alone, each
+    // as its own cut; where none can, the columns are cut together.
+    std::array<bool, N_SUB> cepat{};
+    int jumlah_cepat = 0;
+    if (GEOSGeomTypeId_r(geos::konteks(), poli) == GEOS_POLYGON) {
+        thread_local std::vector<TepiCincin> tepi;
+        thread_local std::vector<std::array<double, 2>> bagian;
+        tepi.clear();
+        tambah_tepi(geos::cincin_luar(poli), tepi);
+        for (const Ring& l : geos::cincin_dalam(poli)) tambah_tepi(l, tepi);
+        for (int i = 0; i < N_SUB; ++i) {
+            if (!_potong_tegak(xs[i], y0 - 1.0, y1 + 1.0, tepi, bagian)) continue;
+            kolom[i] = garis_tegak(xs[i], bagian);
+            cepat[i] = true;
+            ++jumlah_cepat;
+        }
+    }
+    const bool bersama = jumlah_cepat == 0 && w > 0.0 && kolom_bersama(poli, xs, w, y0, y1, kolom);
     for (int i = 0; i < N_SUB; ++i) {
-        if (!bersama) {
+        if (!bersama && !cepat[i]) {
             const geos::Geom garis = geos::ruas({xs[i], y0 - 1.0}, {xs[i], y1 + 1.0});
             kolom[i] = geos::irisan(garis.get(), poli);
         }
