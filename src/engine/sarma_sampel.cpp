@@ -140,6 +140,7 @@ bool _potong_tegak(double x, double y0, double y1, std::span<const TepiCincin> t
     int di_atas = 0;  // edges that pass wholly above the segment
     std::vector<double> potong;  // the crossings the segment is split at
     std::vector<double> tinggi;  // where each edge near the segment meets the line x
+    bool sentuh_atas = false, sentuh_bawah = false;  // an end on an edge
     for (const TepiCincin& t : tepi) {
         const Titik& a = t.a;
         const Titik& b = t.b;
@@ -171,9 +172,13 @@ bool _potong_tegak(double x, double y0, double y1, std::span<const TepiCincin> t
         if (o2 == 0) {
             // The top end lies on the edge: the edge is above the rest of the segment.
             ++di_atas;
+            sentuh_atas = true;
             continue;
         }
-        if (o1 == 0) continue;
+        if (o1 == 0) {
+            sentuh_bawah = true;
+            continue;
+        }
         // A proper crossing: the library's point, which must lie in both bounds.
         const Titik X = titik_potong(s1, s2, a, b);
         if (!(X.x == x && X.y >= y0 && X.y <= y1 && X.y >= ymin && X.y <= ymax)) return false;
@@ -181,9 +186,13 @@ bool _potong_tegak(double x, double y0, double y1, std::span<const TepiCincin> t
         // which side of the edge the segment lies on.
         if (X.y == y1) {
             ++di_atas;
+            sentuh_atas = true;
             continue;
         }
-        if (X.y == y0) continue;
+        if (X.y == y0) {
+            sentuh_bawah = true;
+            continue;
+        }
         potong.push_back(X.y);
     }
     // Every two edges near the segment meet the line well apart.
@@ -193,8 +202,12 @@ bool _potong_tegak(double x, double y0, double y1, std::span<const TepiCincin> t
     std::sort(potong.begin(), potong.end());
     // The pieces between the crossings, bottom to top; each is inside when an odd number of
     // edges cross the line above it.
+    // An end on an edge of a piece outside is a point of the library's result.
+    const int jumlah = di_atas + static_cast<int>(potong.size());
+    if (sentuh_bawah && jumlah % 2 == 0) return false;
+    if (sentuh_atas && di_atas % 2 == 0) return false;
     double bawah = y0;
-    int atas = di_atas + static_cast<int>(potong.size());
+    int atas = jumlah;
     for (std::size_t j = 0; j <= potong.size(); ++j) {
         const double puncak = j < potong.size() ? potong[j] : y1;
         if (atas % 2 == 1) keluar.push_back({bawah, puncak});

@@ -522,6 +522,71 @@ TEST(Berat, KeptRegionCutsMatchTheLibrary) {
     EXPECT_EQ(geos::jumlah_bagian(geom.irisan_region(0, potong[12].get()).get()), 2);
 }
 
+// The vertical cut without the library against the library's own cut: over a jagged ground
+// of 600 edges with two holes, a notched block and a triangle, lines at many x (on vertices
+// too) crossing, inside, outside, and pieces the library cut before, whose ends lie on the
+// edges (as every column piece's top lies on the ground). Where the cut is made it is the
+// library's, part for part and bit for bit; it is made for most of the lines.
+TEST(Berat, VerticalCutWithoutTheLibraryIsTheLibrarys) {
+    Ring gigi;
+    for (int k = 0; k <= 600; ++k)
+        gigi.push_back({k / 30.0, (k % 2 == 0 ? 10.0 : 9.7) + 0.0003 * k + 0.01 * std::sin(0.37 * k)});
+    gigi.push_back({20, 0});
+    gigi.push_back({0, 0});
+    std::vector<geos::Geom> poligon;
+    poligon.push_back(geos::poligon_berlubang(gigi, {kotak(2, 2, 4, 4), Ring{{10, 1}, {13, 1.5}, {11, 6}}}));
+    poligon.push_back(geos::buffer0(
+        geos::poligon_berlubang(Ring{{2, -2}, {3, -2}, {3, 1}, {2.4, 1}, {2.4, 2}, {3, 2}, {3, 11}, {2, 11}}, {}).get()));
+    poligon.push_back(geos::poligon_berlubang(Ring{{0, 0}, {7, 1}, {3, 9}}, {}));
+    int dibuat = 0, semua = 0;
+    for (const geos::Geom& pg : poligon) {
+        std::vector<TepiCincin> tepi;
+        auto tambah = [&](const Ring& c) {
+            for (std::size_t j = 0; j + 1 < c.size(); ++j) tepi.push_back({c[j], c[j + 1]});
+        };
+        tambah(geos::cincin_luar(pg.get()));
+        for (const Ring& l : geos::cincin_dalam(pg.get())) tambah(l);
+        std::vector<geos::Geom> garis;
+        for (int j = 0; j < 400; ++j) {
+            const double x = -0.5 + j * (21.0 / 400.0) + 1e-3 * std::sin(j);
+            garis.push_back(geos::ruas({x, -3.0}, {x, 12.0}));
+            garis.push_back(geos::ruas({x, 1.5 + 0.01 * j}, {x, 3.0 + 0.02 * j}));
+            // The pieces of a cut before: their ends lie on the edges.
+            const geos::Geom p = geos::irisan(garis[garis.size() - 2].get(), pg.get());
+            for (const GEOSGeometry* b : geos::bagian(p.get()))
+                if (geos::jenis_id(b) == GEOS_LINESTRING && !geos::kosong(b)) garis.push_back(geos::salin(b));
+        }
+        for (const Titik& v : geos::cincin_luar(pg.get())) garis.push_back(geos::ruas({v.x, -3.0}, {v.x, 12.0}));
+        std::vector<std::array<double, 2>> bagian;
+        for (const geos::Geom& g : garis) {
+            const Polyline k = geos::koordinat(g.get());
+            ASSERT_EQ(k.size(), 2u);
+            ++semua;
+            if (!_potong_tegak(k[0].x, k[0].y, k[1].y, tepi, bagian)) continue;
+            ++dibuat;
+            SCOPED_TRACE(k[0].x);
+            SCOPED_TRACE(k[0].y);
+            SCOPED_TRACE(k[1].y);
+            SCOPED_TRACE(geos::luas(pg.get()));
+            const geos::Geom lama = geos::irisan(g.get(), pg.get());
+            const std::vector<const GEOSGeometry*> pa =
+                geos::kosong(lama.get()) ? std::vector<const GEOSGeometry*>{} : geos::bagian(lama.get());
+            ASSERT_EQ(pa.size(), bagian.size());
+            EXPECT_EQ(geos::jenis_id(lama.get()), bagian.size() > 1 ? GEOS_MULTILINESTRING : GEOS_LINESTRING);
+            for (std::size_t q = 0; q < pa.size(); ++q) {
+                const Polyline a = geos::koordinat(pa[q]);
+                ASSERT_EQ(a.size(), 2u);
+                EXPECT_BITS_EQ(a[0].x, k[0].x);
+                EXPECT_BITS_EQ(a[1].x, k[0].x);
+                EXPECT_BITS_EQ(a[0].y, bagian[q][0]);
+                EXPECT_BITS_EQ(a[1].y, bagian[q][1]);
+            }
+        }
+    }
+    EXPECT_GT(dibuat, semua * 3 / 4);
+    EXPECT_LT(dibuat, semua);  // a line through a vertex is the library's
+}
+
 TEST(Berat, RegionsBeyondTheColumnsAddNothing) {
     // Blocks over a jagged ground of 1,502 edges (cut in strips), pockets in it and pockets
     // beyond it on every side: the weight is the walk over every region with each column
