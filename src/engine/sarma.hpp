@@ -227,11 +227,12 @@ private:
 // The pieces of the vertical segment from (x, y0) up to (x, y1) inside the polygon whose ring
 // edges are tepi (every edge that reaches the line x), bottom to top, as the library's
 // intersection of the segment with the polygon gives them: the crossings it works out, and
-// each piece inside where an odd number of edges cross the line above it. False where only
-// the library can say: a vertex or two crossings near the line's, an end on an edge, a sign
-// its own test might give otherwise.
+// each piece inside where an odd number of edges cross the line above it; with luar the
+// pieces outside, as the library's difference of the segment and the polygon. False where
+// only the library can say: a vertex or two crossings near the line's, an end of a piece
+// outside on an edge (a point of the intersection), a sign its own test might give otherwise.
 bool _potong_tegak(double x, double y0, double y1, std::span<const TepiCincin> tepi,
-                   std::vector<std::array<double, 2>>& keluar);
+                   std::vector<std::array<double, 2>>& keluar, bool luar = false);
 
 // Where the side from foot p at inclination delta (radians from the vertical, positive
 // leaning towards +x going up) meets the ground: the crossing nearest the foot of the

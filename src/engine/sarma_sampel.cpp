@@ -129,9 +129,12 @@ bool ruas_tegak(const GEOSGeometry* g, double& x, double& y0, double& y1) {
 }  // namespace
 
 bool _potong_tegak(double x, double y0, double y1, std::span<const TepiCincin> tepi,
-                   std::vector<std::array<double, 2>>& keluar) {
+                   std::vector<std::array<double, 2>>& keluar, bool luar) {
     keluar.clear();
     if (!(y0 < y1) || !std::isfinite(x) || !std::isfinite(y0) || !std::isfinite(y1)) return false;
+    // The library clips what it cuts to a tenth of the segment's length around it: a segment
+    // so short that the clipped rings collapse in rounding is left to it.
+    if (!(y1 - y0 > 1e-8 * (1.0 + std::fabs(x) + std::fabs(y0) + std::fabs(y1)))) return false;
     const Titik s1{x, y0}, s2{x, y1};
     // Near a vertex, or where crossings come close together, the library's noding and
     // labelling are left to it.
@@ -202,15 +205,17 @@ bool _potong_tegak(double x, double y0, double y1, std::span<const TepiCincin> t
     std::sort(potong.begin(), potong.end());
     // The pieces between the crossings, bottom to top; each is inside when an odd number of
     // edges cross the line above it.
-    // An end on an edge of a piece outside is a point of the library's result.
+    // An end on an edge of a piece outside is a point of the library's intersection (its
+    // difference has no points).
     const int jumlah = di_atas + static_cast<int>(potong.size());
-    if (sentuh_bawah && jumlah % 2 == 0) return false;
-    if (sentuh_atas && di_atas % 2 == 0) return false;
+    if (!luar && sentuh_bawah && jumlah % 2 == 0) return false;
+    if (!luar && sentuh_atas && di_atas % 2 == 0) return false;
+    const int pilih = luar ? 0 : 1;
     double bawah = y0;
     int atas = jumlah;
     for (std::size_t j = 0; j <= potong.size(); ++j) {
         const double puncak = j < potong.size() ? potong[j] : y1;
-        if (atas % 2 == 1) keluar.push_back({bawah, puncak});
+        if (atas % 2 == pilih) keluar.push_back({bawah, puncak});
         bawah = puncak;
         --atas;
     }
@@ -664,6 +669,25 @@ bool kolom_bersama(const GEOSGeometry* poli, const std::array<double, N_SUB>& xs
 
 }  // namespace
 
+namespace {
+
+// A column's piece of a soil cut by its saturation box [x0, x1] x [y0, y1] (the saturated
+// part, or with luar the dry part), as the library's intersection or difference gives it;
+// a vertical piece without the library where _potong_tegak can.
+geos::Geom potong_kotak(const GEOSGeometry* bag, const GEOSGeometry* kotak, double x0, double y0, double x1,
+                        double y1, bool luar) {
+    double x = 0, ya = 0, yb = 0;
+    if (ruas_tegak(bag, x, ya, yb) && x0 < x1 && y0 < y1) {
+        const std::array<TepiCincin, 4> tepi{
+            {{{x0, y0}, {x1, y0}}, {{x1, y0}, {x1, y1}}, {{x1, y1}, {x0, y1}}, {{x0, y1}, {x0, y0}}}};
+        thread_local std::vector<std::array<double, 2>> bagian;
+        if (_potong_tegak(x, ya, yb, tepi, bagian, luar)) return garis_tegak(x, bagian);
+    }
+    return luar ? geos::selisih(bag, kotak) : geos::irisan(bag, kotak);
+}
+
+}  // namespace
+
 BeratBlok _berat(const Model& model, const GEOSGeometry* poli, std::optional<std::pair<double, double>> rentang,
                  const GeomModel* geom) {
     if (geos::kosong(poli) || geos::luas(poli) <= 0.0) return {};
@@ -805,8 +829,8 @@ BeratBlok _berat(const Model& model, const GEOSGeometry* poli, std::optional<std
                         L[i] = 0.0;
                         continue;
                     }
-                    bagian[i] = b == 0 ? geos::irisan(bag[i].get(), bw->kotak[i].get())
-                                       : geos::selisih(bag[i].get(), bw->kotak[i].get());
+                    bagian[i] = potong_kotak(bag[i].get(), bw->kotak[i].get(), xs[i] - 1.0, y0 - 2.0, xs[i] + 1.0,
+                                             atas, b == 1);
                     g = bagian[i].get();
                 }
                 L[i] = geos::kosong(g) ? 0.0 : geos::panjang(g);

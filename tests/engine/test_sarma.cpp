@@ -585,6 +585,45 @@ TEST(Berat, VerticalCutWithoutTheLibraryIsTheLibrarys) {
     }
     EXPECT_GT(dibuat, semua * 3 / 4);
     EXPECT_LT(dibuat, semua);  // a line through a vertex is the library's
+
+    // The saturated and the dry part of a piece in its column's box: the library's
+    // intersection and difference, the box's top below, through, at an end of, and above
+    // the piece.
+    int kotak_dibuat = 0;
+    std::vector<std::array<double, 2>> bagian;
+    for (int j = 0; j < 60; ++j) {
+        // Every tenth piece a few units of the last place long, inside its box: the library
+        // clips its rings to a tenth of that, and gives nothing.
+        const double x = -99.17 + j * 3.31, ya = 15.39 + 0.01 * j;
+        const double yb = j % 10 == 0 ? std::nextafter(std::nextafter(ya, 99.0), 99.0) : 6.0 + 0.03 * j + ya;
+        const geos::Geom g = geos::ruas({x, ya}, {x, yb});
+        for (const double atas : {ya - 0.5, ya, 0.5 * (ya + yb), yb, yb + 0.7, ya + 1e-13 * j, ya + 2.0}) {
+            const std::array<TepiCincin, 4> tepi{{{{x - 1, ya - 2}, {x + 1, ya - 2}},
+                                                   {{x + 1, ya - 2}, {x + 1, atas}},
+                                                   {{x + 1, atas}, {x - 1, atas}},
+                                                   {{x - 1, atas}, {x - 1, ya - 2}}}};
+            const geos::Geom kotak_ = geos::persegi(x - 1, ya - 2, x + 1, atas);
+            for (const bool luar : {false, true}) {
+                if (!_potong_tegak(x, ya, yb, tepi, bagian, luar)) continue;
+                ++kotak_dibuat;
+                SCOPED_TRACE(luar);
+                SCOPED_TRACE(atas);
+                const geos::Geom lama = luar ? geos::selisih(g.get(), kotak_.get()) : geos::irisan(g.get(), kotak_.get());
+                const std::vector<const GEOSGeometry*> pa =
+                    geos::kosong(lama.get()) ? std::vector<const GEOSGeometry*>{} : geos::bagian(lama.get());
+                ASSERT_EQ(pa.size(), bagian.size());
+                for (std::size_t q = 0; q < pa.size(); ++q) {
+                    const Polyline a = geos::koordinat(pa[q]);
+                    ASSERT_EQ(a.size(), 2u);
+                    EXPECT_BITS_EQ(a[0].x, x);
+                    EXPECT_BITS_EQ(a[1].x, x);
+                    EXPECT_BITS_EQ(a[0].y, bagian[q][0]);
+                    EXPECT_BITS_EQ(a[1].y, bagian[q][1]);
+                }
+            }
+        }
+    }
+    EXPECT_GT(kotak_dibuat, 600);
 }
 
 TEST(Berat, RegionsBeyondTheColumnsAddNothing) {
