@@ -157,6 +157,8 @@ public:
     // is kept by the exact piece (its structure and the bits of its coordinates), and a
     // large region is cut only in the strip around the piece.
     geos::Geom irisan_region(std::size_t i, const GEOSGeometry* kolom) const;
+    // The same cut made without the library (see _potong_tegak) where it can be, else null.
+    geos::Geom potong_cepat(std::size_t i, const GEOSGeometry* kolom) const;
 
     // The one kept for the live analysis context of this model (a search's, or one
     // analysis's), shared by every block object made under it, so that what a trial of a
@@ -182,7 +184,6 @@ public:
 private:
     void buat_region(std::size_t i) const;
     geos::Geom irisan_lajur(std::size_t i, const GEOSGeometry* kolom) const;
-    geos::Geom irisan_cepat(std::size_t i, const GEOSGeometry* kolom) const;
     // A valid region's ring edges for the cut without the library: the short ones sorted by
     // their least x, with the widest of them, and the long ones apart.
     struct TepiCepat {
@@ -191,8 +192,8 @@ private:
         double lebar = 0.0;
         std::vector<TepiCincin> panjang;
     };
+    const TepiCepat& tepi_cepat(std::size_t i) const;
     mutable std::vector<std::optional<TepiCepat>> cepat_;
-    mutable std::vector<TepiCincin> dekat_;
     mutable std::vector<std::array<double, 2>> bagian_;
     const Model* model_;
     mutable geos::Geom permukaan_;
@@ -233,6 +234,9 @@ private:
 // outside on an edge (a point of the intersection), a sign its own test might give otherwise.
 bool _potong_tegak(double x, double y0, double y1, std::span<const TepiCincin> tepi,
                    std::vector<std::array<double, 2>>& keluar, bool luar = false);
+// The same over the edges of two lists.
+bool _potong_tegak(double x, double y0, double y1, std::span<const TepiCincin> tepi,
+                   std::span<const TepiCincin> tepi_lain, std::vector<std::array<double, 2>>& keluar, bool luar);
 
 // Where the side from foot p at inclination delta (radians from the vertical, positive
 // leaning towards +x going up) meets the ground: the crossing nearest the foot of the

@@ -130,6 +130,11 @@ bool ruas_tegak(const GEOSGeometry* g, double& x, double& y0, double& y1) {
 
 bool _potong_tegak(double x, double y0, double y1, std::span<const TepiCincin> tepi,
                    std::vector<std::array<double, 2>>& keluar, bool luar) {
+    return _potong_tegak(x, y0, y1, tepi, {}, keluar, luar);
+}
+
+bool _potong_tegak(double x, double y0, double y1, std::span<const TepiCincin> tepi,
+                   std::span<const TepiCincin> tepi_lain, std::vector<std::array<double, 2>>& keluar, bool luar) {
     keluar.clear();
     if (!(y0 < y1) || !std::isfinite(x) || !std::isfinite(y0) || !std::isfinite(y1)) return false;
     // The library clips what it cuts to a tenth of the segment's length around it: a segment
@@ -141,10 +146,13 @@ bool _potong_tegak(double x, double y0, double y1, std::span<const TepiCincin> t
     const double dekat_x = 1e-9 * (1.0 + std::fabs(x));
     const double dekat_y = 1e-9 * (1.0 + std::fabs(y0) + std::fabs(y1));
     int di_atas = 0;  // edges that pass wholly above the segment
-    std::vector<double> potong;  // the crossings the segment is split at
-    std::vector<double> tinggi;  // where each edge near the segment meets the line x
+    thread_local std::vector<double> potong;  // the crossings the segment is split at
+    thread_local std::vector<double> tinggi;  // where each edge near the segment meets the line x
+    potong.clear();
+    tinggi.clear();
     bool sentuh_atas = false, sentuh_bawah = false;  // an end on an edge
-    for (const TepiCincin& t : tepi) {
+    for (const std::span<const TepiCincin> bagian_tepi : {tepi, tepi_lain})
+    for (const TepiCincin& t : bagian_tepi) {
         const Titik& a = t.a;
         const Titik& b = t.b;
         if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y)) return false;
@@ -347,6 +355,8 @@ const Tanah& GeomModel::tanah_region(std::size_t i) const {
 }
 
 geos::Geom GeomModel::irisan_region(std::size_t i, const GEOSGeometry* kolom) const {
+    // A cut made without the library costs less than finding it kept.
+    if (geos::Geom g = potong_cepat(i, kolom)) return g;
     if (irisan_.size() < model_->region.size()) irisan_.resize(model_->region.size());
     // The well-known binary form holds the type, the parts and every coordinate exactly.
     GEOSContextHandle_t k = geos::konteks();
@@ -361,18 +371,14 @@ geos::Geom GeomModel::irisan_region(std::size_t i, const GEOSGeometry* kolom) co
     auto& ingat = irisan_[i];
     auto it = ingat.find(kunci);
     if (it == ingat.end()) {
-        it = ingat.emplace(std::move(kunci), irisan_cepat(i, kolom)).first;
+        it = ingat.emplace(std::move(kunci), irisan_lajur(i, kolom)).first;
         ++jumlah_irisan_;
     }
     return geos::salin(it->second.get());
 }
 
-// A vertical two-point piece (every column piece is one) is cut without the library where
-// _potong_tegak can: the edges of a valid region that reach the piece's line are found in
-// bounds sorted once; anything else goes to the library.
-geos::Geom GeomModel::irisan_cepat(std::size_t i, const GEOSGeometry* kolom) const {
-    double x = 0, y0 = 0, y1 = 0;
-    if (!ruas_tegak(kolom, x, y0, y1)) return irisan_lajur(i, kolom);
+// The edges of a valid region for the cuts without the library, made on first use.
+const GeomModel::TepiCepat& GeomModel::tepi_cepat(std::size_t i) const {
     if (cepat_.size() < model_->region.size()) cepat_.resize(model_->region.size());
     std::optional<TepiCepat>& tc = cepat_[i];
     if (!tc) {
@@ -400,16 +406,25 @@ geos::Geom GeomModel::irisan_cepat(std::size_t i, const GEOSGeometry* kolom) con
             tc->sah = true;
         }
     }
-    if (!tc->sah) return irisan_lajur(i, kolom);
-    // Every edge whose x range comes within reach of the line x.
-    const double jauh = 2.0 * tc->lebar + 1.0 + std::fabs(x) * 1e-6;
-    std::vector<TepiCincin>& dekat = dekat_;
-    dekat.clear();
-    auto it0 = std::lower_bound(tc->pendek.begin(), tc->pendek.end(), x - jauh,
-                                [](const TepiCincin& t, double v) { return std::min(t.a.x, t.b.x) < v; });
-    for (auto t = it0; t != tc->pendek.end() && !(std::min(t->a.x, t->b.x) > x + 1.0); ++t) dekat.push_back(*t);
-    for (const TepiCincin& t : tc->panjang) dekat.push_back(t);
-    if (!_potong_tegak(x, y0, y1, dekat, bagian_)) return irisan_lajur(i, kolom);
+    return *tc;
+}
+
+// A vertical two-point piece (every column piece is one) is cut without the library where
+// _potong_tegak can: the edges of a valid region that reach the piece's line are found in
+// bounds sorted once.
+geos::Geom GeomModel::potong_cepat(std::size_t i, const GEOSGeometry* kolom) const {
+    double x = 0, y0 = 0, y1 = 0;
+    if (!ruas_tegak(kolom, x, y0, y1)) return nullptr;
+    const TepiCepat& tc = tepi_cepat(i);
+    if (!tc.sah) return nullptr;
+    // Every short edge whose x range comes within reach of the line x (each lies within its
+    // rounded width of its least x, and the reach is a millionth of x and more), and the long ones.
+    const double jauh = tc.lebar + 1e-6 * (1.0 + std::fabs(x));
+    const auto awal = std::lower_bound(tc.pendek.begin(), tc.pendek.end(), x - jauh,
+                                       [](const TepiCincin& t, double v) { return std::min(t.a.x, t.b.x) < v; });
+    const auto akhir = std::upper_bound(awal, tc.pendek.end(), x + 1e-6 * (1.0 + std::fabs(x)),
+                                        [](double v, const TepiCincin& t) { return v < std::min(t.a.x, t.b.x); });
+    if (!_potong_tegak(x, y0, y1, std::span<const TepiCincin>(awal, akhir), tc.panjang, bagian_, false)) return nullptr;
     return garis_tegak(x, bagian_);
 }
 
@@ -789,11 +804,15 @@ BeratBlok _berat(const Model& model, const GEOSGeometry* poli, std::optional<std
         const GEOSPreparedGeometry* siap = geom->region_siap(r);
         for (int i = 0; i < N_SUB; ++i) {
             // A piece that does not reach the region has an empty intersection with it.
-            if (!isi[i] || amplop_lepas(bk[i], ar) || !geos::siap_berpotongan(siap, kolom[i].get())) {
+            if (!isi[i] || amplop_lepas(bk[i], ar)) {
                 bag[i].reset();
                 continue;
             }
-            bag[i] = geom->irisan_region(r, kolom[i].get());
+            bag[i] = geom->potong_cepat(r, kolom[i].get());
+            if (!bag[i]) {
+                if (!geos::siap_berpotongan(siap, kolom[i].get())) continue;
+                bag[i] = geom->irisan_region(r, kolom[i].get());
+            }
             if (geos::kosong(bag[i].get()))
                 bag[i].reset();
             else
