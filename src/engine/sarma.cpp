@@ -243,11 +243,11 @@ inline double dari(const std::vector<double>& t, double sudut, int i) {
 }
 
 struct KerjaKcTabel {
-    std::vector<double> fs, fb, lam, cs, phs, cb, phb, Rs, S, a, p, e, cos_phs, tan_phs, cos_phb, tan_phb;
+    std::vector<double> fs, fb, lam, cs, phs, cb, phb, Rs, S, a, p, e, cos_phs, tan_phs, cos_phb, tan_phb, cos_th;
     void siapkan(int n) {
         const std::size_t m = static_cast<std::size_t>(n) + 1;
         for (std::vector<double>* v : {&fs, &fb, &lam, &cs, &phs, &cb, &phb, &Rs, &S, &a, &p, &e, &cos_phs, &tan_phs,
-                                       &cos_phb, &tan_phb})
+                                       &cos_phb, &tan_phb, &cos_th})
             v->assign(m, 0.0);
     }
 };
@@ -323,6 +323,7 @@ double kc_tabel(BingkaiSarma& fr, const TabelKc& t, double F) {
             const double thl = th - cDELTA[m];
             const double s_th = sin_(th);
             const double c_th = cos_(th);
+            k.cos_th[m] = c_th;
             const double berat = s_th * ((1.0 - cKV[m]) * cW[m]);
             const double gesek = k.cos_phb[m] * k.S[m];
             double x = (berat + gesek) - (sin_(thl) * R_prev);
@@ -345,6 +346,7 @@ double kc_tabel(BingkaiSarma& fr, const TabelKc& t, double F) {
             const double psi = thu + k.phs[i + 1];
             const double s_th = sin_(th);
             const double c_th = cos_(th);
+            k.cos_th[i] = c_th;
             const double berat = s_th * ((1.0 - cKV[i]) * cW[i]);
             const double gesek = k.cos_phb[i] * k.S[i];
             double x = berat + gesek;
@@ -391,7 +393,7 @@ double kc_tabel(BingkaiSarma& fr, const TabelKc& t, double F) {
             d = d - (dari(t.sin_delta, cDELTA[i + 1], i + 1) * vE[i + 1]);
             d = (dari(t.sin_delta, cDELTA[i], i) * vE[i]) + d;
             d = d - (dari(t.sin_alpha, cALPHA[i], i) * k.S[i]);
-            vN[i] = d * bagi0(k.cos_phb[i], cos_(k.phb[i] - cALPHA[i]));
+            vN[i] = d * bagi0(k.cos_phb[i], k.cos_th[i]);  // the chain's cos_(phb - ALPHA)
             const double v = vN[i] - cU[i];
             if (v >= 0.0) {
                 vT[i] = k.tan_phb[i] * v;
