@@ -3,6 +3,7 @@
 #include "sarma.hpp"
 
 #include "dasar/errors.hpp"
+#include "irisan.hpp"
 #include "irisan_kuat.hpp"
 #include "sarma_dalam.hpp"
 
@@ -242,8 +243,8 @@ void Blok::_isi_blok(int i) {
     // 1-6. Weight, centre of weight and seismic coefficients of the block under the ground.
     const Titik P0 = P[bi], P1 = P[bi + 1];
     Titik T0 = *T[bi], T1 = *T[bi + 1];
-    if (i == 1) T0 = {T0.x, y_polyline(model->permukaan, T0.x)};
-    if (i + 1 == n) T1 = {T1.x, y_polyline(model->permukaan, T1.x)};
+    if (i == 1) T0 = {T0.x, y_tanah(*model, KonteksAnalisis::untuk(*model), T0.x)};
+    if (i + 1 == n) T1 = {T1.x, y_tanah(*model, KonteksAnalisis::untuk(*model), T1.x)};
     const double Wt = _berat_blok(bi, T0, T1);
 
     // 7. Partial factor of the soil weight.

@@ -888,6 +888,8 @@ std::optional<double> _u_segmen(const Model& model, const Titik& p, const Titik&
 
     const bool us = model.tol_geo < 0.005;
     const double gw = model.gamma_w;
+    // The ground's height by halving where the analysis knows the ground ascends.
+    const KonteksAnalisis* konteks = KonteksAnalisis::untuk(model);
     const double dx = q.x - p.x, dy = q.y - p.y;
     const double sx = dx / 30, sy = dy / 30;
     const double L = hypot_tepat(sx, sy);
@@ -915,7 +917,7 @@ std::optional<double> _u_segmen(const Model& model, const Titik& p, const Titik&
             double x, y;
             titik_ke(k, x, y);
             if (tot(x, y)) continue;
-            const double d = (y_polyline(model.permukaan, x) - y) / 30;
+            const double d = (y_tanah(model, konteks, x) - y) / 30;
             double sv = 0.0;
             double yk = y - d / 2;
             for (int j = 0; j < 30; ++j) {
@@ -963,7 +965,7 @@ std::optional<double> _u_segmen(const Model& model, const Titik& p, const Titik&
             }
             continue;
         }
-        const double ya = std::min(y_polyline(*ga, x), y_polyline(model.permukaan, x));
+        const double ya = std::min(y_polyline(*ga, x), y_tanah(model, konteks, x));
         if (yw > ya) {
             if (y < yw) {
                 if (miring) c2 = c2_(g, x);
@@ -999,7 +1001,7 @@ std::pair<double, double> _cphi_titik(const Model& model, double x, double y, do
         if (sisi) return {model.c_kaku_sisi, 45.0 * KE_RADIAN};
         return {tn->c, tn->phi * KE_RADIAN};
     }
-    if (retak && y_polyline(model.permukaan, x) - y < model.retak) return {0.0, 0.0};
+    if (retak && y_tanah(model, KonteksAnalisis::untuk(model), x) - y < model.retak) return {0.0, 0.0};
     double c = tn->c, phi = tn->phi;
     if (tn->folia && !tn->total) {
         const auto& f = *tn->folia;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <future>
 #include <limits>
 #include <string>
 #include <vector>
@@ -1020,6 +1021,12 @@ TEST(Sarma, SharedGeometryOfASearchGivesEachSurfacesOwnResult) {
                     const KonteksAnalisis satu(*model);  // a keeper of its own
                     sendiri.emplace(sarma(*model, *p, s, 1.0, putar));
                 }
+                // Outside any analysis, with nothing kept and the ground read by its scan.
+                const HasilSarma tanpa = std::async(std::launch::async, [&] {
+                                             return sarma(*model, *p, s, 1.0, putar);
+                                         }).get();
+                EXPECT_BITS_EQ(tanpa.F, sendiri->F);
+                sama_bingkai(tanpa.blok.fr, sendiri->blok.fr);
                 ASSERT_TRUE(sendiri->konvergen);
                 EXPECT_EQ(bersama.konvergen, sendiri->konvergen);
                 EXPECT_BITS_EQ(bersama.F, sendiri->F);
