@@ -129,6 +129,14 @@ struct TepiCincin {
     Titik a, b;
 };
 
+// A side's length, mean cohesion, mean friction angle (radians) and water force (see _sisi).
+struct SisiSarma {
+    double d = 0.0;
+    double c = 0.0;
+    double phi = 0.0;
+    double pw = 0.0;
+};
+
 // The weight of a block and its first moments (see _berat).
 struct BeratBlok {
     double W = 0.0;
@@ -176,6 +184,19 @@ public:
     using KunciAtas = std::array<std::uint64_t, 4>;
     const std::optional<Titik>* atas_simpan(const KunciAtas& k) const;
     void atas_simpan(const KunciAtas& k, const std::optional<Titik>& t) const;
+    // A side's length, strength and water force, kept by the exact bits of its foot, its top,
+    // the surface's x range and whether the crack zone applies; a base's strength and water
+    // force by its ends, its inclination and the same flag.
+    using KunciSisi = std::array<std::uint64_t, 7>;
+    const SisiSarma* sisi_simpan(const KunciSisi& k) const;
+    void sisi_simpan(const KunciSisi& k, const SisiSarma& h) const;
+    struct AlasSimpan {
+        double c, phi;
+        std::optional<double> u;
+    };
+    using KunciAlas = std::array<std::uint64_t, 6>;
+    const AlasSimpan* alas_simpan(const KunciAlas& k) const;
+    void alas_simpan(const KunciAlas& k, const AlasSimpan& h) const;
     // Gives up the kept cuts when there are so many that they would cost more memory than
     // they save time; what is kept is never a different value, so this changes no result.
     // Called only between cuts (no kept geometry is in use).
@@ -223,6 +244,8 @@ private:
     mutable std::size_t jumlah_irisan_ = 0;  // entries of irisan_ together
     mutable std::map<KunciBerat, BeratBlok> berat_;
     mutable std::map<KunciAtas, std::optional<Titik>> atas_;
+    mutable std::map<KunciSisi, SisiSarma> sisi_;
+    mutable std::map<KunciAlas, AlasSimpan> alas_;
 };
 
 // The pieces of the vertical segment from (x, y0) up to (x, y1) inside the polygon whose ring
@@ -264,12 +287,6 @@ std::pair<double, double> _cphi_titik(const Model& model, double x, double y, do
                                       bool sisi = false);
 
 // Length, mean cohesion, mean friction angle (radians) and water force of the side p-t.
-struct SisiSarma {
-    double d = 0.0;
-    double c = 0.0;
-    double phi = 0.0;
-    double pw = 0.0;
-};
 SisiSarma _sisi(const Model& model, const Titik& p, const Titik& t, double xlo, double xhi, bool retak = false);
 
 // Mean cohesion and friction angle (radians) along the base p-q of inclination alpha.

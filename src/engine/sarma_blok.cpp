@@ -82,14 +82,25 @@ Blok::Blok(const Model& model_, const Poligon& bidang, const Irisan& s_, double 
         _yT = yT;
     }
     fr = BingkaiSarma(n, sebaran ? 2 : 0);
+    geom_ = GeomModel::untuk(model_);
 
     // The bases.
     for (int i = 1; i <= n - 1; ++i) {
         const std::size_t k = z_(i - 1);
-        const auto [c, phi] = _alas(model_, P[z_(i)], P[z_(i + 1)], s_.alpha[k], _retak(i));
-        fr[C_B][z_(i)] = c;
-        fr[PHI_B][z_(i)] = phi;
-        const std::optional<double> ua = _u_segmen(model_, P[z_(i)], P[z_(i + 1)]);
+        const Titik& a = P[z_(i)];
+        const Titik& b = P[z_(i + 1)];
+        const GeomModel::KunciAlas kunci{std::bit_cast<std::uint64_t>(a.x),        std::bit_cast<std::uint64_t>(a.y),
+                                         std::bit_cast<std::uint64_t>(b.x),        std::bit_cast<std::uint64_t>(b.y),
+                                         std::bit_cast<std::uint64_t>(s_.alpha[k]), _retak(i) ? 1u : 0u};
+        const GeomModel::AlasSimpan* simpan = geom_->alas_simpan(kunci);
+        if (!simpan) {
+            const auto [c, phi] = _alas(model_, a, b, s_.alpha[k], _retak(i));
+            geom_->alas_simpan(kunci, {c, phi, _u_segmen(model_, a, b)});
+            simpan = geom_->alas_simpan(kunci);
+        }
+        fr[C_B][z_(i)] = simpan->c;
+        fr[PHI_B][z_(i)] = simpan->phi;
+        const std::optional<double> ua = simpan->u;
         fr[B][z_(i)] = s_.b[k];
         fr[ALPHA][z_(i)] = s_.alpha[k];
         fr[U][z_(i)] = ua ? *ua : s_.U[k];
@@ -113,7 +124,6 @@ Blok::Blok(const Model& model_, const Poligon& bidang, const Irisan& s_, double 
         }
 
     // The side tops, every inner side vertical.
-    geom_ = GeomModel::untuk(model_);
     T.assign(z_(n) + 1, std::nullopt);
     T[1] = P[1];
     T[z_(n)] = P[z_(n)];
@@ -145,7 +155,20 @@ void Blok::_isi_sisi(int i) {
         fr[PW][j] = 0.0;
         return;
     }
-    const SisiSarma h = _sisi(*model, P[j], *T[j], xlo, xhi, _retak(i - 1));
+    const Titik& p = P[j];
+    const Titik& t = *T[j];
+    const bool retak = _retak(i - 1);
+    const GeomModel::KunciSisi kunci{std::bit_cast<std::uint64_t>(p.x), std::bit_cast<std::uint64_t>(p.y),
+                                     std::bit_cast<std::uint64_t>(t.x), std::bit_cast<std::uint64_t>(t.y),
+                                     std::bit_cast<std::uint64_t>(xlo), std::bit_cast<std::uint64_t>(xhi),
+                                     retak ? 1u : 0u};
+    SisiSarma h;
+    if (const SisiSarma* ada = geom_->sisi_simpan(kunci)) {
+        h = *ada;
+    } else {
+        h = _sisi(*model, p, t, xlo, xhi, retak);
+        geom_->sisi_simpan(kunci, h);
+    }
     fr[D][j] = h.d;
     fr[C_S][j] = h.c;
     fr[PHI_S][j] = h.phi;

@@ -272,6 +272,20 @@ const std::optional<Titik>* GeomModel::atas_simpan(const KunciAtas& k) const {
 
 void GeomModel::atas_simpan(const KunciAtas& k, const std::optional<Titik>& t) const { atas_.emplace(k, t); }
 
+const SisiSarma* GeomModel::sisi_simpan(const KunciSisi& k) const {
+    const auto it = sisi_.find(k);
+    return it == sisi_.end() ? nullptr : &it->second;
+}
+
+void GeomModel::sisi_simpan(const KunciSisi& k, const SisiSarma& h) const { sisi_.emplace(k, h); }
+
+const GeomModel::AlasSimpan* GeomModel::alas_simpan(const KunciAlas& k) const {
+    const auto it = alas_.find(k);
+    return it == alas_.end() ? nullptr : &it->second;
+}
+
+void GeomModel::alas_simpan(const KunciAlas& k, const AlasSimpan& h) const { alas_.emplace(k, h); }
+
 void GeomModel::batasi() const {
     // A search of thousands of trials keeps each new block's column cuts: beyond some
     // hundred thousand of them, and as many strips, they are given up and made again.
@@ -287,6 +301,8 @@ void GeomModel::batasi() const {
     }
     if (berat_.size() > BANYAK) berat_.clear();
     if (atas_.size() > BANYAK) atas_.clear();
+    if (sisi_.size() > BANYAK) sisi_.clear();
+    if (alas_.size() > BANYAK) alas_.clear();
 }
 
 const GEOSGeometry* GeomModel::permukaan() const {
