@@ -651,6 +651,13 @@ void BM_SurveiSpencer5(benchmark::State& state) {
     proses(state, survei_proyek, "convert polygon 5\nset analysis.method spencer\nrun\n", true);
 }
 BENCHMARK(BM_SurveiSpencer5)->Arg(2500)->Arg(5000)->Arg(10000)->Apply(sekali);
+// A polygonal optimisation of the 5-segment surface: every trial moves one point, and the
+// blocks and sides it leaves as they were are found again.
+void BM_SurveiSarmaOptimasi5(benchmark::State& state) {
+    proses(state, survei_proyek, "convert polygon 5\nset analysis.method sarma\nset analysis.mode optimization\nrun\n",
+           true);
+}
+BENCHMARK(BM_SurveiSarmaOptimasi5)->Arg(2500)->Arg(5000)->Arg(10000)->Apply(sekali);
 
 // A polygonal optimisation of n segments: every sweep moves each of the n + 1 points in
 // turn, each trial a Spencer analysis of n slices.

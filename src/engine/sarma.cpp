@@ -59,7 +59,7 @@ struct KerjaKc {
 
 }  // namespace
 
-double kc(BingkaiSarma& fr, double F) {
+double _kc_asal(BingkaiSarma& fr, double F) {
     using namespace slot;
     const int n = fr.n();
     if (n < 1) throw IndexError("A Sarma frame needs at least one side.");
@@ -205,6 +205,217 @@ double kc(BingkaiSarma& fr, double F) {
         }
         if (!ulang) return K;
     }
+}
+
+namespace {
+
+// What kc takes of the frame that does not depend on F: the sines, cosines and tangents of
+// the frame's own angles and each block's sum of the vertical forces. A search evaluates kc
+// some hundred times on one frame; each value is the very one the evaluation would take
+// where it uses it. An infinite angle is left to its use, which fails there as before.
+struct TabelKc {
+    std::vector<double> tan_phi_s, tan_phi_b, cos_alpha, sin_alpha, cos_delta, sin_delta, sigma_h;
+    void isi(const BingkaiSarma& fr) {
+        using namespace slot;
+        const std::size_t m = static_cast<std::size_t>(fr.n()) + 1;
+        const std::span<const double> cPHI_S = fr[PHI_S], cPHI_B = fr[PHI_B], cALPHA = fr[ALPHA], cDELTA = fr[DELTA];
+        std::array<std::span<const double>, 5> gH;
+        for (std::size_t j = 0; j < gH.size(); ++j) gH[j] = fr[H_[j]];
+        for (std::vector<double>* v : {&tan_phi_s, &tan_phi_b, &cos_alpha, &sin_alpha, &cos_delta, &sin_delta, &sigma_h})
+            v->resize(m);
+        for (std::size_t i = 0; i < m; ++i) {
+            tan_phi_s[i] = std::tan(cPHI_S[i]);
+            tan_phi_b[i] = std::tan(cPHI_B[i]);
+            cos_alpha[i] = std::cos(cALPHA[i]);
+            sin_alpha[i] = std::sin(cALPHA[i]);
+            cos_delta[i] = std::cos(cDELTA[i]);
+            sin_delta[i] = std::sin(cDELTA[i]);
+            const double h[5] = {gH[0][i], gH[1][i], gH[2][i], gH[3][i], gH[4][i]};
+            sigma_h[i] = jumlah_kompensasi(h, 5);
+        }
+    }
+};
+
+// The value of the table at i, failing as sin_, cos_ and tan_ do on an infinite angle.
+inline double dari(const std::vector<double>& t, double sudut, int i) {
+    if (std::isinf(sudut)) domain();
+    return t[static_cast<std::size_t>(i)];
+}
+
+struct KerjaKcTabel {
+    std::vector<double> fs, fb, lam, cs, phs, cb, phb, Rs, S, a, p, e, cos_phs, tan_phs, cos_phb, tan_phb, cos_th;
+    void siapkan(int n) {
+        const std::size_t m = static_cast<std::size_t>(n) + 1;
+        for (std::vector<double>* v : {&fs, &fb, &lam, &cs, &phs, &cb, &phb, &Rs, &S, &a, &p, &e, &cos_phs, &tan_phs,
+                                       &cos_phb, &tan_phb, &cos_th})
+            v->assign(m, 0.0);
+    }
+};
+
+// kc with the frame's table: the operations of _kc_asal in its order, each sine, cosine and
+// tangent of a factored angle taken once a pass (the factored angles are never infinite).
+double kc_tabel(BingkaiSarma& fr, const TabelKc& t, double F) {
+    using namespace slot;
+    const int n = fr.n();
+    if (n < 1) throw IndexError("A Sarma frame needs at least one side.");
+    const std::span<const double> cC_S = fr[C_S], cPHI_S = fr[PHI_S], cD = fr[D], cPW = fr[PW], cDELTA = fr[DELTA];
+    const std::span<const double> cC_B = fr[C_B], cPHI_B = fr[PHI_B], cB = fr[B], cALPHA = fr[ALPHA], cU = fr[U];
+    const std::span<const double> cKV = fr[KV], cW = fr[W], cFAKTOR = fr[FAKTOR], cH_F = fr[H_F], cV_F = fr[V_F];
+    std::array<std::span<const double>, 5> gH;
+    for (std::size_t j = 0; j < gH.size(); ++j) gH[j] = fr[H_[j]];
+    std::array<std::span<const double>, 6> gV;
+    for (std::size_t j = 0; j < gV.size(); ++j) gV[j] = fr[V_[j]];
+    const std::span<double> vE = fr[E], vX = fr[X], vN = fr[N], vT = fr[T];
+
+    thread_local KerjaKcTabel k;
+    k.siapkan(n);
+    for (int s = 0; s <= n; ++s) k.fs[s] = 1.0;
+    for (int i = 0; i <= n - 1; ++i) {
+        k.fb[i] = 1.0;
+        k.lam[i] = fr.sebaran() == 2 ? cFAKTOR[i] : 1.0;
+    }
+    const int m = n - 1;  // the crest block
+
+    // The factored strength of side s (cs, phs) and block i (cb, phb), with the cosine and
+    // tangent of each factored angle.
+    auto sisi = [&](int s) {
+        k.cs[s] = bagi0(cC_S[s], F);
+        k.phs[s] = std::atan(bagi0(dari(t.tan_phi_s, cPHI_S[s], s), F)) * k.fs[s];
+        k.cos_phs[s] = std::cos(k.phs[s]);
+        k.tan_phs[s] = std::tan(k.phs[s]);
+    };
+    auto alas = [&](int i) {
+        k.cb[i] = bagi0(cC_B[i], F);
+        k.phb[i] = std::atan(bagi0(dari(t.tan_phi_b, cPHI_B[i], i), F)) * k.fb[i];
+        k.cos_phb[i] = std::cos(k.phb[i]);
+        k.tan_phb[i] = std::tan(k.phb[i]);
+    };
+    auto Hs = [&](int i) {
+        return ((((gH[0][i] + gH[1][i]) + gH[2][i]) + bagi0(cH_F[i], F)) + gH[3][i]) + gH[4][i];
+    };
+    auto Vs = [&](int i) {
+        return (((((gV[0][i] + gV[1][i]) + gV[2][i]) + bagi0(cV_F[i], F)) + gV[3][i]) + gV[4][i]) + gV[5][i];
+    };
+
+    for (;;) {
+        bool ulang = false;
+        for (int i = 1; i <= n - 1; ++i) {
+            sisi(i);
+            alas(i);
+        }
+        sisi(n);
+        // Entry 0 of the lists is never factored: its angles stay zero.
+        k.cos_phs[0] = std::cos(k.phs[0]);
+        k.tan_phs[0] = std::tan(k.phs[0]);
+        k.cos_phb[0] = std::cos(k.phb[0]);
+        k.tan_phb[0] = std::tan(k.phb[0]);
+        // The strength terms of every lower side and every base, for this pass.
+        for (int i = 0; i <= m; ++i) {
+            k.Rs[i] = (k.cs[i] * cD[i]) - (k.tan_phs[i] * cPW[i]);
+            const double kohesi = bagi0(k.cb[i] * cB[i], dari(t.cos_alpha, cALPHA[i], i));
+            k.S[i] = kohesi - (k.tan_phb[i] * cU[i]);
+        }
+
+        // The crest block: no strength term and no friction from side n.
+        double R_prev = k.Rs[m];
+        {
+            const double th = k.phb[m] - cALPHA[m];
+            const double thl = th - cDELTA[m];
+            const double s_th = sin_(th);
+            const double c_th = cos_(th);
+            k.cos_th[m] = c_th;
+            const double berat = s_th * ((1.0 - cKV[m]) * cW[m]);
+            const double gesek = k.cos_phb[m] * k.S[m];
+            double x = (berat + gesek) - (sin_(thl) * R_prev);
+            x = x - (s_th * Hs(m));
+            x = (c_th * Vs(m)) + x;
+            k.a[m] = bagi0(x, c_th);
+            k.p[m] = k.lam[m] * cW[m];
+        }
+        double A = k.a[m];
+        double Bn = k.p[m];
+        double Pr = 1.0;
+
+        // Down the chain to the toe.
+        for (int kk = 1; kk <= m - 1; ++kk) {
+            const int i = m - kk;
+            const double R = k.Rs[i];
+            const double th = k.phb[i] - cALPHA[i];
+            const double thu = th - cDELTA[i + 1];
+            const double thl = th - cDELTA[i];
+            const double psi = thu + k.phs[i + 1];
+            const double s_th = sin_(th);
+            const double c_th = cos_(th);
+            k.cos_th[i] = c_th;
+            const double berat = s_th * ((1.0 - cKV[i]) * cW[i]);
+            const double gesek = k.cos_phb[i] * k.S[i];
+            double x = berat + gesek;
+            x = x + (sin_(thu) * R_prev);
+            x = x - (sin_(thl) * R);
+            x = x - (s_th * Hs(i));
+            x = (c_th * Vs(i)) + x;
+            const double q = bagi0(cos_(psi), k.cos_phs[i + 1]);
+            k.a[i] = bagi0(x, q);
+            k.p[i] = bagi0(c_th * (k.lam[i] * cW[i]), q);
+            const double c_low =
+                bagi0(cos_(((k.phb[i + 1] - cALPHA[i + 1]) - cDELTA[i + 1]) + k.phs[i + 1]), k.cos_phs[i + 1]);
+            const double c_up =
+                bagi0(cos_(((k.phb[i + 1] - cALPHA[i + 1]) + k.phs[i + 2]) - cDELTA[i + 2]), k.cos_phs[i + 2]);
+            k.e[i + 1] = bagi0(c_low, c_up);
+            Pr = Pr * k.e[i + 1];
+            A = (k.a[i] * Pr) + A;
+            Bn = (k.p[i] * Pr) + Bn;
+            R_prev = R;
+        }
+        const double K = bagi0(A, Bn);
+
+        // The forces of this K, from the toe up; a side or base whose effective normal
+        // force comes out negative (or NaN) loses its friction and the pass is repeated.
+        k.e[1] = 0.0;
+        for (int i = 1; i <= n - 1; ++i) {
+            if (i < n - 1) {
+                vE[i + 1] = (k.a[i] - (k.p[i] * K)) + (vE[i] * k.e[i]);
+                const double v = vE[i + 1] - cPW[i + 1];
+                if (v >= 0.0) {
+                    vX[i + 1] = k.tan_phs[i + 1] * v;
+                } else {
+                    vX[i + 1] = 0.0;
+                    if (k.fs[i + 1] == 1.0) {
+                        k.fs[i + 1] = 0.0;
+                        ulang = true;
+                    }
+                }
+                vX[i + 1] = (k.cs[i + 1] * cD[i + 1]) + vX[i + 1];
+            }
+            double d = (dari(t.cos_delta, cDELTA[i + 1], i + 1) * vX[i + 1]) + ((1.0 - cKV[i]) * cW[i]);
+            d = d - (dari(t.cos_delta, cDELTA[i], i) * vX[i]);
+            d = d - t.sigma_h[static_cast<std::size_t>(i)];
+            d = d - (dari(t.sin_delta, cDELTA[i + 1], i + 1) * vE[i + 1]);
+            d = (dari(t.sin_delta, cDELTA[i], i) * vE[i]) + d;
+            d = d - (dari(t.sin_alpha, cALPHA[i], i) * k.S[i]);
+            vN[i] = d * bagi0(k.cos_phb[i], k.cos_th[i]);  // the chain's cos_(phb - ALPHA)
+            const double v = vN[i] - cU[i];
+            if (v >= 0.0) {
+                vT[i] = k.tan_phb[i] * v;
+            } else {
+                vT[i] = 0.0;
+                if (k.fb[i] == 1.0) {
+                    k.fb[i] = 0.0;
+                    ulang = true;
+                }
+            }
+            vT[i] = bagi0(k.cb[i] * cB[i], dari(t.cos_alpha, cALPHA[i], i)) + vT[i];
+        }
+        if (!ulang) return K;
+    }
+}
+
+}  // namespace
+
+double kc(BingkaiSarma& fr, double F) {
+    thread_local TabelKc t;
+    t.isi(fr);
+    return kc_tabel(fr, t, F);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -400,7 +611,10 @@ HasilCariF cari(FungsiK& K, int mode, double p4, double target) {
 }  // namespace
 
 HasilCariF cari_F(BingkaiSarma& fr, int mode, double p4, double target) {
-    auto K = [&fr](double F) { return kc(fr, F); };
+    // The frame does not change within a search: its table is made once.
+    TabelKc t;
+    t.isi(fr);
+    auto K = [&fr, &t](double F) { return kc_tabel(fr, t, F); };
     return cari(K, mode, p4, target);
 }
 

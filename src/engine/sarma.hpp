@@ -97,6 +97,8 @@ private:
 // ZeroDivisionError on a zero divisor (F = 0; no seismic weight in any block),
 // ArithmeticError on the sine, cosine or tangent of an infinite angle.
 double kc(BingkaiSarma& fr, double F);
+// The same, each sine, cosine and tangent taken where it is used: what kc is held to.
+double _kc_asal(BingkaiSarma& fr, double F);
 
 // ---------------------------------------------------------------------------------------
 // The factor-of-safety search
@@ -122,6 +124,26 @@ HasilCariF cari_F_fungsi(const std::function<double(double)>& K, int mode = 2, d
 // Samplers of the model along block boundaries
 // ---------------------------------------------------------------------------------------
 
+// An edge of a polygon's ring, in the ring's direction.
+struct TepiCincin {
+    Titik a, b;
+};
+
+// A side's length, mean cohesion, mean friction angle (radians) and water force (see _sisi).
+struct SisiSarma {
+    double d = 0.0;
+    double c = 0.0;
+    double phi = 0.0;
+    double pw = 0.0;
+};
+
+// The weight of a block and its first moments (see _berat).
+struct BeratBlok {
+    double W = 0.0;
+    double gx = 0.0;  // sum of w * x
+    double gy = 0.0;  // sum of w * y
+};
+
 // GEOS geometries of a model that stay the same through a whole analysis: the ground line,
 // the region polygons (with prepared forms and bounds for quick rejections) and the water
 // table line. Each is made on first use; the model must outlive the object.
@@ -143,10 +165,57 @@ public:
     // is kept by the exact piece (its structure and the bits of its coordinates), and a
     // large region is cut only in the strip around the piece.
     geos::Geom irisan_region(std::size_t i, const GEOSGeometry* kolom) const;
+    // The same cut made without the library (see _potong_tegak) where it can be, else null.
+    geos::Geom potong_cepat(std::size_t i, const GEOSGeometry* kolom) const;
+
+    // The one kept for the live analysis context of this model (a search's, or one
+    // analysis's), shared by every block object made under it, so that what a trial of a
+    // polygonal search leaves as it was (the regions, their strips, the blocks it did not
+    // move, the sides it did not turn) is found again; without a context, a new one.
+    static std::shared_ptr<GeomModel> untuk(const Model& model);
+
+    // A block's weight depends on nothing but its base ends and side tops (the ground and the
+    // regions are the model's): kept by the exact bits of those eight values.
+    using KunciBerat = std::array<std::uint64_t, 8>;
+    const BeratBlok* berat_simpan(const KunciBerat& k) const;
+    void berat_simpan(const KunciBerat& k, const BeratBlok& b) const;
+    // A side's top, kept by the exact bits of its foot, its inclination and the height the
+    // side is drawn up to.
+    using KunciAtas = std::array<std::uint64_t, 4>;
+    const std::optional<Titik>* atas_simpan(const KunciAtas& k) const;
+    void atas_simpan(const KunciAtas& k, const std::optional<Titik>& t) const;
+    // A side's length, strength and water force, kept by the exact bits of its foot, its top,
+    // the surface's x range and whether the crack zone applies; a base's strength and water
+    // force by its ends, its inclination and the same flag.
+    using KunciSisi = std::array<std::uint64_t, 7>;
+    const SisiSarma* sisi_simpan(const KunciSisi& k) const;
+    void sisi_simpan(const KunciSisi& k, const SisiSarma& h) const;
+    struct AlasSimpan {
+        double c, phi;
+        std::optional<double> u;
+    };
+    using KunciAlas = std::array<std::uint64_t, 6>;
+    const AlasSimpan* alas_simpan(const KunciAlas& k) const;
+    void alas_simpan(const KunciAlas& k, const AlasSimpan& h) const;
+    // Gives up the kept cuts when there are so many that they would cost more memory than
+    // they save time; what is kept is never a different value, so this changes no result.
+    // Called only between cuts (no kept geometry is in use).
+    void batasi() const;
 
 private:
     void buat_region(std::size_t i) const;
     geos::Geom irisan_lajur(std::size_t i, const GEOSGeometry* kolom) const;
+    // A valid region's ring edges for the cut without the library: the short ones sorted by
+    // their least x, with the widest of them, and the long ones apart.
+    struct TepiCepat {
+        bool sah = false;
+        std::vector<TepiCincin> pendek;
+        double lebar = 0.0;
+        std::vector<TepiCincin> panjang;
+    };
+    const TepiCepat& tepi_cepat(std::size_t i) const;
+    mutable std::vector<std::optional<TepiCepat>> cepat_;
+    mutable std::vector<std::array<double, 2>> bagian_;
     const Model* model_;
     mutable geos::Geom permukaan_;
     mutable geos::Geom muka_air_;
@@ -172,7 +241,25 @@ private:
     // A piece's narrow strip, cut from a shared one: (its key, power of two, multiples).
     using KunciSempit = std::tuple<KunciLajur, int, long long, long long>;
     mutable std::map<KunciSempit, geos::Geom> sempit_;
+    mutable std::size_t jumlah_irisan_ = 0;  // entries of irisan_ together
+    mutable std::map<KunciBerat, BeratBlok> berat_;
+    mutable std::map<KunciAtas, std::optional<Titik>> atas_;
+    mutable std::map<KunciSisi, SisiSarma> sisi_;
+    mutable std::map<KunciAlas, AlasSimpan> alas_;
 };
+
+// The pieces of the vertical segment from (x, y0) up to (x, y1) inside the polygon whose ring
+// edges are tepi (every edge that reaches the line x), bottom to top, as the library's
+// intersection of the segment with the polygon gives them: the crossings it works out, and
+// each piece inside where an odd number of edges cross the line above it; with luar the
+// pieces outside, as the library's difference of the segment and the polygon. False where
+// only the library can say: a vertex or two crossings near the line's, an end of a piece
+// outside on an edge (a point of the intersection), a sign its own test might give otherwise.
+bool _potong_tegak(double x, double y0, double y1, std::span<const TepiCincin> tepi,
+                   std::vector<std::array<double, 2>>& keluar, bool luar = false);
+// The same over the edges of two lists.
+bool _potong_tegak(double x, double y0, double y1, std::span<const TepiCincin> tepi,
+                   std::span<const TepiCincin> tepi_lain, std::vector<std::array<double, 2>>& keluar, bool luar);
 
 // Where the side from foot p at inclination delta (radians from the vertical, positive
 // leaning towards +x going up) meets the ground: the crossing nearest the foot of the
@@ -180,14 +267,13 @@ private:
 // geom, when given, supplies the ground line.
 std::optional<Titik> _titik_atas(const Model& model, const Titik& p, double delta, double ytop,
                                  const GeomModel* geom = nullptr);
+// The same, always cut anew (geom, when given, supplies the ground line): the kept tops
+// are held to it.
+std::optional<Titik> _titik_atas_potong(const Model& model, const Titik& p, double delta, double ytop,
+                                        const GeomModel* geom = nullptr);
 
 // Weight of a block polygon (already passed through a zero-width buffer) and its first
 // moments, from N_SUB vertical columns over the polygon's x range or over rentang.
-struct BeratBlok {
-    double W = 0.0;
-    double gx = 0.0;  // sum of w * x
-    double gy = 0.0;  // sum of w * y
-};
 BeratBlok _berat(const Model& model, const GEOSGeometry* poli,
                  std::optional<std::pair<double, double>> rentang = std::nullopt, const GeomModel* geom = nullptr);
 
@@ -201,12 +287,6 @@ std::pair<double, double> _cphi_titik(const Model& model, double x, double y, do
                                       bool sisi = false);
 
 // Length, mean cohesion, mean friction angle (radians) and water force of the side p-t.
-struct SisiSarma {
-    double d = 0.0;
-    double c = 0.0;
-    double phi = 0.0;
-    double pw = 0.0;
-};
 SisiSarma _sisi(const Model& model, const Titik& p, const Titik& t, double xlo, double xhi, bool retak = false);
 
 // Mean cohesion and friction angle (radians) along the base p-q of inclination alpha.
@@ -292,6 +372,9 @@ private:
     // The soil weight of block bi under the ground between the side tops T0 and T1; sets its
     // centre of weight and, with the height distribution, its seismic coefficients.
     double _berat_blok(std::size_t bi, Titik T0, Titik T1);
+    // The weight and first moments of the block with base P0-P1 and side tops T0, T1, weighed
+    // anew (what _berat_blok keeps).
+    BeratBlok _berat_poligon(Titik P0, Titik P1, Titik T0, Titik T1) const;
     // The surface loads over the block between T0 and T1 whose base lies at mean height ym:
     // downward Q, horizontal Qh and upward Qatas, each with the factor of its load.
     struct BebanBlok {
@@ -303,7 +386,7 @@ private:
     void _gaya_blok(int i, double Qh, double Qatas);
 
     std::vector<Titik> pts_;  // P[1..n] as one list
-    std::unique_ptr<GeomModel> geom_;
+    std::shared_ptr<GeomModel> geom_;
     std::optional<std::vector<BebanEfektif>> beban_ef_;  // the loads and their factors,
     std::vector<double> faktor_ef_;                      // the same for every block
 };

@@ -3,6 +3,7 @@
 #include "sarma.hpp"
 
 #include "dasar/errors.hpp"
+#include "irisan.hpp"
 #include "irisan_kuat.hpp"
 #include "sarma_dalam.hpp"
 
@@ -81,14 +82,25 @@ Blok::Blok(const Model& model_, const Poligon& bidang, const Irisan& s_, double 
         _yT = yT;
     }
     fr = BingkaiSarma(n, sebaran ? 2 : 0);
+    geom_ = GeomModel::untuk(model_);
 
     // The bases.
     for (int i = 1; i <= n - 1; ++i) {
         const std::size_t k = z_(i - 1);
-        const auto [c, phi] = _alas(model_, P[z_(i)], P[z_(i + 1)], s_.alpha[k], _retak(i));
-        fr[C_B][z_(i)] = c;
-        fr[PHI_B][z_(i)] = phi;
-        const std::optional<double> ua = _u_segmen(model_, P[z_(i)], P[z_(i + 1)]);
+        const Titik& a = P[z_(i)];
+        const Titik& b = P[z_(i + 1)];
+        const GeomModel::KunciAlas kunci{std::bit_cast<std::uint64_t>(a.x),        std::bit_cast<std::uint64_t>(a.y),
+                                         std::bit_cast<std::uint64_t>(b.x),        std::bit_cast<std::uint64_t>(b.y),
+                                         std::bit_cast<std::uint64_t>(s_.alpha[k]), _retak(i) ? 1u : 0u};
+        const GeomModel::AlasSimpan* simpan = geom_->alas_simpan(kunci);
+        if (!simpan) {
+            const auto [c, phi] = _alas(model_, a, b, s_.alpha[k], _retak(i));
+            geom_->alas_simpan(kunci, {c, phi, _u_segmen(model_, a, b)});
+            simpan = geom_->alas_simpan(kunci);
+        }
+        fr[C_B][z_(i)] = simpan->c;
+        fr[PHI_B][z_(i)] = simpan->phi;
+        const std::optional<double> ua = simpan->u;
         fr[B][z_(i)] = s_.b[k];
         fr[ALPHA][z_(i)] = s_.alpha[k];
         fr[U][z_(i)] = ua ? *ua : s_.U[k];
@@ -112,7 +124,6 @@ Blok::Blok(const Model& model_, const Poligon& bidang, const Irisan& s_, double 
         }
 
     // The side tops, every inner side vertical.
-    geom_ = std::make_unique<GeomModel>(model_);
     T.assign(z_(n) + 1, std::nullopt);
     T[1] = P[1];
     T[z_(n)] = P[z_(n)];
@@ -144,7 +155,20 @@ void Blok::_isi_sisi(int i) {
         fr[PW][j] = 0.0;
         return;
     }
-    const SisiSarma h = _sisi(*model, P[j], *T[j], xlo, xhi, _retak(i - 1));
+    const Titik& p = P[j];
+    const Titik& t = *T[j];
+    const bool retak = _retak(i - 1);
+    const GeomModel::KunciSisi kunci{std::bit_cast<std::uint64_t>(p.x), std::bit_cast<std::uint64_t>(p.y),
+                                     std::bit_cast<std::uint64_t>(t.x), std::bit_cast<std::uint64_t>(t.y),
+                                     std::bit_cast<std::uint64_t>(xlo), std::bit_cast<std::uint64_t>(xhi),
+                                     retak ? 1u : 0u};
+    SisiSarma h;
+    if (const SisiSarma* ada = geom_->sisi_simpan(kunci)) {
+        h = *ada;
+    } else {
+        h = _sisi(*model, p, t, xlo, xhi, retak);
+        geom_->sisi_simpan(kunci, h);
+    }
     fr[D][j] = h.d;
     fr[C_S][j] = h.c;
     fr[PHI_S][j] = h.phi;
@@ -242,8 +266,8 @@ void Blok::_isi_blok(int i) {
     // 1-6. Weight, centre of weight and seismic coefficients of the block under the ground.
     const Titik P0 = P[bi], P1 = P[bi + 1];
     Titik T0 = *T[bi], T1 = *T[bi + 1];
-    if (i == 1) T0 = {T0.x, y_polyline(model->permukaan, T0.x)};
-    if (i + 1 == n) T1 = {T1.x, y_polyline(model->permukaan, T1.x)};
+    if (i == 1) T0 = {T0.x, y_tanah(*model, KonteksAnalisis::untuk(*model), T0.x)};
+    if (i + 1 == n) T1 = {T1.x, y_tanah(*model, KonteksAnalisis::untuk(*model), T1.x)};
     const double Wt = _berat_blok(bi, T0, T1);
 
     // 7. Partial factor of the soil weight.
@@ -287,20 +311,19 @@ bool Blok::_isi_blok_ingat(std::size_t bi, const KunciBlok& kunci) {
 double Blok::_berat_blok(std::size_t bi, Titik T0, Titik T1) {
     using namespace slot;
     const Model& m = *model;
-    // 1-3. The corners and the block polygon under the ground between the side tops.
     const Titik P0 = P[bi], P1 = P[bi + 1];
-    Ring cincin{P0, P1, T1};
-    for (std::size_t j = m.permukaan.size(); j-- > 0;) {
-        const Titik& g = m.permukaan[j];
-        if (T0.x < g.x && g.x < T1.x) cincin.push_back(g);
+    // The polygon and its columns come from these four corners and the model alone.
+    const GeomModel::KunciBerat kunci{
+        std::bit_cast<std::uint64_t>(P0.x), std::bit_cast<std::uint64_t>(P0.y), std::bit_cast<std::uint64_t>(P1.x),
+        std::bit_cast<std::uint64_t>(P1.y), std::bit_cast<std::uint64_t>(T0.x), std::bit_cast<std::uint64_t>(T0.y),
+        std::bit_cast<std::uint64_t>(T1.x), std::bit_cast<std::uint64_t>(T1.y)};
+    BeratBlok berat;
+    if (const BeratBlok* b = geom_->berat_simpan(kunci)) {
+        berat = *b;
+    } else {
+        berat = _berat_poligon(P0, P1, T0, T1);
+        geom_->berat_simpan(kunci, berat);
     }
-    cincin.push_back(T0);
-    const geos::Geom poli = geos::buffer0(geos::poligon_berlubang(cincin, {}).get());
-
-    // 4-5. Weight and centre of weight.
-    const double xmin = std::min(std::min(std::min(P0.x, P1.x), T0.x), T1.x);
-    const double xmax = std::max(std::max(std::max(P0.x, P1.x), T0.x), T1.x);
-    const BeratBlok berat = _berat(m, poli.get(), std::make_pair(xmin, xmax), geom_.get());
     const double Wt = berat.W;
     if (Wt > 0)
         pusat[bi] = Titik{berat.gx / Wt, berat.gy / Wt};
@@ -316,6 +339,23 @@ double Blok::_berat_blok(std::size_t bi, Titik T0, Titik T1) {
         fr[KV][bi] = m.Kv * fv;
     }
     return Wt;
+}
+
+BeratBlok Blok::_berat_poligon(Titik P0, Titik P1, Titik T0, Titik T1) const {
+    const Model& m = *model;
+    // 1-3. The corners and the block polygon under the ground between the side tops.
+    Ring cincin{P0, P1, T1};
+    for (std::size_t j = m.permukaan.size(); j-- > 0;) {
+        const Titik& g = m.permukaan[j];
+        if (T0.x < g.x && g.x < T1.x) cincin.push_back(g);
+    }
+    cincin.push_back(T0);
+    const geos::Geom poli = geos::buffer0(geos::poligon_berlubang(cincin, {}).get());
+
+    // 4-5. Weight and first moments.
+    const double xmin = std::min(std::min(std::min(P0.x, P1.x), T0.x), T1.x);
+    const double xmax = std::max(std::max(std::max(P0.x, P1.x), T0.x), T1.x);
+    return _berat(m, poli.get(), std::make_pair(xmin, xmax), geom_.get());
 }
 
 Blok::BebanBlok Blok::_beban_blok(Titik T0, Titik T1, double ym) {

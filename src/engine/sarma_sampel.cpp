@@ -3,12 +3,15 @@
 #include "sarma.hpp"
 
 #include "dasar/errors.hpp"
+#include "irisan.hpp"
 #include "irisan_kuat.hpp"
 #include "sarma_dalam.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
+#include <gmpxx.h>
 
 namespace kavreno::engine {
 
@@ -32,13 +35,275 @@ bool amplop_lepas(const geos::Amplop& a, const geos::Amplop& b) {
     return a.xmax < b.xmin || b.xmax < a.xmin || a.ymax < b.ymin || b.ymax < a.ymin;
 }
 
+// The sign of the turn a -> b -> c (+1 to the left, -1 to the right, 0 on the line), or 2
+// where the library's own test might answer otherwise: its floating filter first, then the
+// exact sign, given only when it is far from zero beside the two products (where the
+// library's extended precision cannot miss it).
+int belok(const Titik& a, const Titik& b, const Titik& c) {
+    const double kiri = (a.x - c.x) * (b.y - c.y);
+    const double kanan = (a.y - c.y) * (b.x - c.x);
+    const double det = kiri - kanan;
+    auto tanda = [](double v) { return v > 0.0 ? 1 : (v < 0.0 ? -1 : 0); };
+    double jumlah;
+    if (kiri > 0.0) {
+        if (kanan <= 0.0) return tanda(det);
+        jumlah = kiri + kanan;
+    } else if (kiri < 0.0) {
+        if (kanan >= 0.0) return tanda(det);
+        jumlah = -kiri - kanan;
+    } else {
+        return tanda(det);
+    }
+    if (!std::isfinite(det) || !std::isfinite(jumlah)) return 2;
+    if (det >= 1e-15 * jumlah || -det >= 1e-15 * jumlah) return tanda(det);
+    const mpq_class dx1 = mpq_class(b.x) - mpq_class(a.x), dy1 = mpq_class(b.y) - mpq_class(a.y);
+    const mpq_class dx2 = mpq_class(c.x) - mpq_class(b.x), dy2 = mpq_class(c.y) - mpq_class(b.y);
+    const mpq_class p = dx1 * dy2, q = dy1 * dx2;
+    const mpq_class d = p - q;
+    const int t = sgn(d);
+    if (t == 0) return 2;
+    const mpq_class batas = (abs(p) + abs(q)) / mpq_class(mpz_class(1) << 90);
+    if (abs(d) <= batas) return 2;
+    return t;
+}
+
+// Where the vertical segment p1-p2 and the segment q1-q2 cross, as the library works it
+// out: about the middle of the overlap of their bounds, in homogeneous coordinates.
+Titik titik_potong(const Titik& p1, const Titik& p2, const Titik& q1, const Titik& q2) {
+    const double minX0 = p1.x < p2.x ? p1.x : p2.x, minY0 = p1.y < p2.y ? p1.y : p2.y;
+    const double maxX0 = p1.x > p2.x ? p1.x : p2.x, maxY0 = p1.y > p2.y ? p1.y : p2.y;
+    const double minX1 = q1.x < q2.x ? q1.x : q2.x, minY1 = q1.y < q2.y ? q1.y : q2.y;
+    const double maxX1 = q1.x > q2.x ? q1.x : q2.x, maxY1 = q1.y > q2.y ? q1.y : q2.y;
+    const double intMinX = minX0 > minX1 ? minX0 : minX1, intMaxX = maxX0 < maxX1 ? maxX0 : maxX1;
+    const double intMinY = minY0 > minY1 ? minY0 : minY1, intMaxY = maxY0 < maxY1 ? maxY0 : maxY1;
+    const double midx = (intMinX + intMaxX) / 2.0, midy = (intMinY + intMaxY) / 2.0;
+    const double p1x = p1.x - midx, p1y = p1.y - midy, p2x = p2.x - midx, p2y = p2.y - midy;
+    const double q1x = q1.x - midx, q1y = q1.y - midy, q2x = q2.x - midx, q2y = q2.y - midy;
+    const double px = p1y - p2y, py = p2x - p1x, pw = p1x * p2y - p2x * p1y;
+    const double qx = q1y - q2y, qy = q2x - q1x, qw = q1x * q2y - q2x * q1y;
+    const double x = py * qw - qy * pw, y = qx * pw - px * qw, w = px * qy - qx * py;
+    const double xi = x / w, yi = y / w;
+    if (!std::isfinite(xi) || !std::isfinite(yi)) return {NaN, NaN};
+    return {xi + midx, yi + midy};
+}
+
 }  // namespace
+
+namespace {
+
+// The library's result of a vertical cut made of the pieces from _potong_tegak: one line,
+// the lines of several in their order, or an empty line.
+geos::Geom garis_tegak(double x, const std::vector<std::array<double, 2>>& bagian) {
+    GEOSContextHandle_t k = geos::konteks();
+    if (bagian.empty()) return geos::periksa(GEOSGeom_createEmptyLineString_r(k), "line string");
+    if (bagian.size() == 1) return geos::ruas({x, bagian[0][0]}, {x, bagian[0][1]});
+    std::vector<GEOSGeometry*> garis;
+    for (const auto& b : bagian) garis.push_back(geos::ruas({x, b[0]}, {x, b[1]}).release());
+    GEOSGeometry* g =
+        GEOSGeom_createCollection_r(k, GEOS_MULTILINESTRING, garis.data(), static_cast<unsigned int>(garis.size()));
+    if (!g) {
+        for (GEOSGeometry* b : garis) GEOSGeom_destroy_r(k, b);
+        geos::gagal("multi line string");
+    }
+    return geos::Geom(g);
+}
+
+void tambah_tepi(const Ring& c, std::vector<TepiCincin>& keluar) {
+    for (std::size_t j = 0; j + 1 < c.size(); ++j) keluar.push_back({c[j], c[j + 1]});
+}
+
+// The ends of a vertical two-point line running upwards, or false.
+bool ruas_tegak(const GEOSGeometry* g, double& x, double& y0, double& y1) {
+    GEOSContextHandle_t k = geos::konteks();
+    if (GEOSGeomTypeId_r(k, g) != GEOS_LINESTRING || GEOSGetNumCoordinates_r(k, g) != 2) return false;
+    const GEOSCoordSequence* q = GEOSGeom_getCoordSeq_r(k, g);
+    double xa = 0, ya = 0, xb = 0, yb = 0;
+    if (!q || !GEOSCoordSeq_getXY_r(k, q, 0, &xa, &ya) || !GEOSCoordSeq_getXY_r(k, q, 1, &xb, &yb)) return false;
+    if (!(xa == xb) || !(ya < yb)) return false;
+    x = xa;
+    y0 = ya;
+    y1 = yb;
+    return true;
+}
+
+}  // namespace
+
+bool _potong_tegak(double x, double y0, double y1, std::span<const TepiCincin> tepi,
+                   std::vector<std::array<double, 2>>& keluar, bool luar) {
+    return _potong_tegak(x, y0, y1, tepi, {}, keluar, luar);
+}
+
+bool _potong_tegak(double x, double y0, double y1, std::span<const TepiCincin> tepi,
+                   std::span<const TepiCincin> tepi_lain, std::vector<std::array<double, 2>>& keluar, bool luar) {
+    keluar.clear();
+    if (!(y0 < y1) || !std::isfinite(x) || !std::isfinite(y0) || !std::isfinite(y1)) return false;
+    // The library clips what it cuts to a tenth of the segment's length around it: a segment
+    // so short that the clipped rings collapse in rounding is left to it.
+    if (!(y1 - y0 > 1e-8 * (1.0 + std::fabs(x) + std::fabs(y0) + std::fabs(y1)))) return false;
+    const Titik s1{x, y0}, s2{x, y1};
+    // Near a vertex, or where crossings come close together, the library's noding and
+    // labelling are left to it.
+    const double dekat_x = 1e-9 * (1.0 + std::fabs(x));
+    const double dekat_y = 1e-9 * (1.0 + std::fabs(y0) + std::fabs(y1));
+    int di_atas = 0;  // edges that pass wholly above the segment
+    thread_local std::vector<double> potong;  // the crossings the segment is split at
+    thread_local std::vector<double> tinggi;  // where each edge near the segment meets the line x
+    potong.clear();
+    tinggi.clear();
+    bool sentuh_atas = false, sentuh_bawah = false;  // an end on an edge
+    for (const std::span<const TepiCincin> bagian_tepi : {tepi, tepi_lain})
+    for (const TepiCincin& t : bagian_tepi) {
+        const Titik& a = t.a;
+        const Titik& b = t.b;
+        if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y)) return false;
+        const double lo = std::min(a.x, b.x), hi = std::max(a.x, b.x);
+        if (hi < x - dekat_x || lo > x + dekat_x) continue;
+        if (std::fabs(a.x - x) <= dekat_x || std::fabs(b.x - x) <= dekat_x) return false;
+        // The edge runs from one side of the line to the other.
+        const Titik& kiri = a.x < b.x ? a : b;
+        const Titik& kanan = a.x < b.x ? b : a;
+        const double ymin = std::min(a.y, b.y), ymax = std::max(a.y, b.y);
+        const double yk = kiri.y + ((x - kiri.x) * (kanan.y - kiri.y)) / (kanan.x - kiri.x);
+        if (yk >= y0 - dekat_y && yk <= y1 + dekat_y) tinggi.push_back(yk);
+        // Above the segment: the polygon's side of the edge there is told by the ring's
+        // direction, which the parity of the edges above makes unnecessary.
+        if (ymin > y1) {
+            ++di_atas;
+            continue;
+        }
+        if (ymax < y0) continue;
+        const int o1 = belok(kiri, kanan, s1), o2 = belok(kiri, kanan, s2);
+        if (o1 == 2 || o2 == 2) return false;
+        if (o1 < 0 && o2 < 0) {
+            ++di_atas;  // both ends below the edge
+            continue;
+        }
+        if (o1 > 0 && o2 > 0) continue;
+        if (o1 == 0 && o2 == 0) return false;
+        if (o2 == 0) {
+            // The top end lies on the edge: the edge is above the rest of the segment.
+            ++di_atas;
+            sentuh_atas = true;
+            continue;
+        }
+        if (o1 == 0) {
+            sentuh_bawah = true;
+            continue;
+        }
+        // A proper crossing: the library's point, which must lie in both bounds.
+        const Titik X = titik_potong(s1, s2, a, b);
+        if (!(X.x == x && X.y >= y0 && X.y <= y1 && X.y >= ymin && X.y <= ymax)) return false;
+        // A crossing the library puts on an end does not split the segment: it only tells
+        // which side of the edge the segment lies on.
+        if (X.y == y1) {
+            ++di_atas;
+            sentuh_atas = true;
+            continue;
+        }
+        if (X.y == y0) {
+            sentuh_bawah = true;
+            continue;
+        }
+        potong.push_back(X.y);
+    }
+    // Every two edges near the segment meet the line well apart.
+    std::sort(tinggi.begin(), tinggi.end());
+    for (std::size_t j = 1; j < tinggi.size(); ++j)
+        if (!(tinggi[j] - tinggi[j - 1] > dekat_y)) return false;
+    std::sort(potong.begin(), potong.end());
+    // The pieces between the crossings, bottom to top; each is inside when an odd number of
+    // edges cross the line above it.
+    // An end on an edge of a piece outside is a point of the library's intersection (its
+    // difference has no points).
+    const int jumlah = di_atas + static_cast<int>(potong.size());
+    if (!luar && sentuh_bawah && jumlah % 2 == 0) return false;
+    if (!luar && sentuh_atas && di_atas % 2 == 0) return false;
+    const int pilih = luar ? 0 : 1;
+    double bawah = y0;
+    int atas = jumlah;
+    for (std::size_t j = 0; j <= potong.size(); ++j) {
+        const double puncak = j < potong.size() ? potong[j] : y1;
+        if (atas % 2 == pilih) keluar.push_back({bawah, puncak});
+        bawah = puncak;
+        --atas;
+    }
+    return true;
+}
 
 // ---------------------------------------------------------------------------------------
 // Geometries kept for the whole analysis
 // ---------------------------------------------------------------------------------------
 
 GeomModel::GeomModel(const Model& model) : model_(&model) {}
+
+std::shared_ptr<GeomModel> GeomModel::untuk(const Model& model) {
+    const KonteksAnalisis* k = KonteksAnalisis::untuk(model);
+    if (!k) return std::make_shared<GeomModel>(model);
+    // The library's context of this thread is made first, so that it outlives what is kept
+    // here, whose geometries it frees when the thread ends.
+    geos::konteks();
+    struct Simpan {
+        std::uint64_t nomor = 0;
+        const Model* model = nullptr;
+        std::shared_ptr<GeomModel> geom;
+    };
+    thread_local Simpan simpan;
+    if (!simpan.geom || simpan.nomor != k->nomor || simpan.model != &model) {
+        simpan.geom.reset();  // the last context's geometries go before the new ones are made
+        simpan.geom = std::make_shared<GeomModel>(model);
+        simpan.nomor = k->nomor;
+        simpan.model = &model;
+    }
+    simpan.geom->batasi();
+    return simpan.geom;
+}
+
+const BeratBlok* GeomModel::berat_simpan(const KunciBerat& k) const {
+    const auto it = berat_.find(k);
+    return it == berat_.end() ? nullptr : &it->second;
+}
+
+void GeomModel::berat_simpan(const KunciBerat& k, const BeratBlok& b) const { berat_.emplace(k, b); }
+
+const std::optional<Titik>* GeomModel::atas_simpan(const KunciAtas& k) const {
+    const auto it = atas_.find(k);
+    return it == atas_.end() ? nullptr : &it->second;
+}
+
+void GeomModel::atas_simpan(const KunciAtas& k, const std::optional<Titik>& t) const { atas_.emplace(k, t); }
+
+const SisiSarma* GeomModel::sisi_simpan(const KunciSisi& k) const {
+    const auto it = sisi_.find(k);
+    return it == sisi_.end() ? nullptr : &it->second;
+}
+
+void GeomModel::sisi_simpan(const KunciSisi& k, const SisiSarma& h) const { sisi_.emplace(k, h); }
+
+const GeomModel::AlasSimpan* GeomModel::alas_simpan(const KunciAlas& k) const {
+    const auto it = alas_.find(k);
+    return it == alas_.end() ? nullptr : &it->second;
+}
+
+void GeomModel::alas_simpan(const KunciAlas& k, const AlasSimpan& h) const { alas_.emplace(k, h); }
+
+void GeomModel::batasi() const {
+    // A search of thousands of trials keeps each new block's column cuts: beyond some
+    // hundred thousand of them, and as many strips, they are given up and made again.
+    constexpr std::size_t BANYAK = 100000;
+    if (jumlah_irisan_ > BANYAK) {
+        for (auto& m : irisan_) m.clear();
+        jumlah_irisan_ = 0;
+    }
+    if (sempit_.size() + lajur_.size() + lebar_.size() > BANYAK) {
+        sempit_.clear();
+        lajur_.clear();
+        lebar_.clear();
+    }
+    if (berat_.size() > BANYAK) berat_.clear();
+    if (atas_.size() > BANYAK) atas_.clear();
+    if (sisi_.size() > BANYAK) sisi_.clear();
+    if (alas_.size() > BANYAK) alas_.clear();
+}
 
 const GEOSGeometry* GeomModel::permukaan() const {
     if (!permukaan_) permukaan_ = geos::garis_dari(model_->permukaan.data(), model_->permukaan.size());
@@ -106,6 +371,8 @@ const Tanah& GeomModel::tanah_region(std::size_t i) const {
 }
 
 geos::Geom GeomModel::irisan_region(std::size_t i, const GEOSGeometry* kolom) const {
+    // A cut made without the library costs less than finding it kept.
+    if (geos::Geom g = potong_cepat(i, kolom)) return g;
     if (irisan_.size() < model_->region.size()) irisan_.resize(model_->region.size());
     // The well-known binary form holds the type, the parts and every coordinate exactly.
     GEOSContextHandle_t k = geos::konteks();
@@ -119,8 +386,62 @@ geos::Geom GeomModel::irisan_region(std::size_t i, const GEOSGeometry* kolom) co
     GEOSFree_r(k, wkb);
     auto& ingat = irisan_[i];
     auto it = ingat.find(kunci);
-    if (it == ingat.end()) it = ingat.emplace(std::move(kunci), irisan_lajur(i, kolom)).first;
+    if (it == ingat.end()) {
+        it = ingat.emplace(std::move(kunci), irisan_lajur(i, kolom)).first;
+        ++jumlah_irisan_;
+    }
     return geos::salin(it->second.get());
+}
+
+// The edges of a valid region for the cuts without the library, made on first use.
+const GeomModel::TepiCepat& GeomModel::tepi_cepat(std::size_t i) const {
+    if (cepat_.size() < model_->region.size()) cepat_.resize(model_->region.size());
+    std::optional<TepiCepat>& tc = cepat_[i];
+    if (!tc) {
+        tc.emplace();
+        const GEOSGeometry* reg = region(i);
+        GEOSContextHandle_t k = geos::konteks();
+        if (!geos::kosong(reg) && GEOSGeomTypeId_r(k, reg) == GEOS_POLYGON && GEOSisValid_r(k, reg) == 1) {
+            std::vector<TepiCincin> semua;
+            tambah_tepi(geos::cincin_luar(reg), semua);
+            for (const Ring& l : geos::cincin_dalam(reg)) tambah_tepi(l, semua);
+            const geos::Amplop& ar = region_amplop(i);
+            const double batas = (ar.xmax - ar.xmin) / 64.0;
+            for (const TepiCincin& t : semua) {
+                const double lebar = std::fabs(t.b.x - t.a.x);
+                if (!(lebar <= batas)) {
+                    tc->panjang.push_back(t);
+                } else {
+                    tc->pendek.push_back(t);
+                    tc->lebar = std::max(tc->lebar, lebar);
+                }
+            }
+            std::stable_sort(tc->pendek.begin(), tc->pendek.end(), [](const TepiCincin& a, const TepiCincin& b) {
+                return std::min(a.a.x, a.b.x) < std::min(b.a.x, b.b.x);
+            });
+            tc->sah = true;
+        }
+    }
+    return *tc;
+}
+
+// A vertical two-point piece (every column piece is one) is cut without the library where
+// _potong_tegak can: the edges of a valid region that reach the piece's line are found in
+// bounds sorted once.
+geos::Geom GeomModel::potong_cepat(std::size_t i, const GEOSGeometry* kolom) const {
+    double x = 0, y0 = 0, y1 = 0;
+    if (!ruas_tegak(kolom, x, y0, y1)) return nullptr;
+    const TepiCepat& tc = tepi_cepat(i);
+    if (!tc.sah) return nullptr;
+    // Every short edge whose x range comes within reach of the line x (each lies within its
+    // rounded width of its least x, and the reach is a millionth of x and more), and the long ones.
+    const double jauh = tc.lebar + 1e-6 * (1.0 + std::fabs(x));
+    const auto awal = std::lower_bound(tc.pendek.begin(), tc.pendek.end(), x - jauh,
+                                       [](const TepiCincin& t, double v) { return std::min(t.a.x, t.b.x) < v; });
+    const auto akhir = std::upper_bound(awal, tc.pendek.end(), x + 1e-6 * (1.0 + std::fabs(x)),
+                                        [](double v, const TepiCincin& t) { return v < std::min(t.a.x, t.b.x); });
+    if (!_potong_tegak(x, y0, y1, std::span<const TepiCincin>(awal, akhir), tc.panjang, bagian_, false)) return nullptr;
+    return garis_tegak(x, bagian_);
 }
 
 // The library cuts a line by a polygon at the polygon's edges that reach the line, each
@@ -237,6 +558,17 @@ geos::Geom GeomModel::irisan_lajur(std::size_t i, const GEOSGeometry* kolom) con
 
 std::optional<Titik> _titik_atas(const Model& model, const Titik& p, double delta, double ytop,
                                  const GeomModel* geom) {
+    if (!geom) return _titik_atas_potong(model, p, delta, ytop, nullptr);
+    const GeomModel::KunciAtas k{std::bit_cast<std::uint64_t>(p.x), std::bit_cast<std::uint64_t>(p.y),
+                                 std::bit_cast<std::uint64_t>(delta), std::bit_cast<std::uint64_t>(ytop)};
+    if (const std::optional<Titik>* t = geom->atas_simpan(k)) return *t;
+    const std::optional<Titik> t = _titik_atas_potong(model, p, delta, ytop, geom);
+    geom->atas_simpan(k, t);
+    return t;
+}
+
+std::optional<Titik> _titik_atas_potong(const Model& model, const Titik& p, double delta, double ytop,
+                                        const GeomModel* geom) {
     const double naik = ytop - p.y;
     const double q_x = p.x + naik * tan_(delta);
     const geos::Geom sisi = geos::ruas(p, {q_x, ytop});
@@ -368,6 +700,25 @@ bool kolom_bersama(const GEOSGeometry* poli, const std::array<double, N_SUB>& xs
 
 }  // namespace
 
+namespace {
+
+// A column's piece of a soil cut by its saturation box [x0, x1] x [y0, y1] (the saturated
+// part, or with luar the dry part), as the library's intersection or difference gives it;
+// a vertical piece without the library where _potong_tegak can.
+geos::Geom potong_kotak(const GEOSGeometry* bag, const GEOSGeometry* kotak, double x0, double y0, double x1,
+                        double y1, bool luar) {
+    double x = 0, ya = 0, yb = 0;
+    if (ruas_tegak(bag, x, ya, yb) && x0 < x1 && y0 < y1) {
+        const std::array<TepiCincin, 4> tepi{
+            {{{x0, y0}, {x1, y0}}, {{x1, y0}, {x1, y1}}, {{x1, y1}, {x0, y1}}, {{x0, y1}, {x0, y0}}}};
+        thread_local std::vector<std::array<double, 2>> bagian;
+        if (_potong_tegak(x, ya, yb, tepi, bagian, luar)) return garis_tegak(x, bagian);
+    }
+    return luar ? geos::selisih(bag, kotak) : geos::irisan(bag, kotak);
+}
+
+}  // namespace
+
 BeratBlok _berat(const Model& model, const GEOSGeometry* poli, std::optional<std::pair<double, double>> rentang,
                  const GeomModel* geom) {
     if (geos::kosong(poli) || geos::luas(poli) <= 0.0) return {};
@@ -389,9 +740,27 @@ BeratBlok _berat(const Model& model, const GEOSGeometry* poli, std::optional<std
     std::array<geos::Geom, N_SUB> kolom;
     std::array<bool, N_SUB> isi{};
     std::array<geos::Amplop, N_SUB> bk;
-    const bool bersama = w > 0.0 && kolom_bersama(poli, xs, w, y0, y1, kolom);
+    // Each column's line is cut without the library where _potong_tegak can (the block is a
+    // valid polygon, made so by the zero-width buffer), the rest by the library alone, each
+    // as its own cut; where none can, the columns are cut together.
+    std::array<bool, N_SUB> cepat{};
+    int jumlah_cepat = 0;
+    if (GEOSGeomTypeId_r(geos::konteks(), poli) == GEOS_POLYGON) {
+        thread_local std::vector<TepiCincin> tepi;
+        thread_local std::vector<std::array<double, 2>> bagian;
+        tepi.clear();
+        tambah_tepi(geos::cincin_luar(poli), tepi);
+        for (const Ring& l : geos::cincin_dalam(poli)) tambah_tepi(l, tepi);
+        for (int i = 0; i < N_SUB; ++i) {
+            if (!_potong_tegak(xs[i], y0 - 1.0, y1 + 1.0, tepi, bagian)) continue;
+            kolom[i] = garis_tegak(xs[i], bagian);
+            cepat[i] = true;
+            ++jumlah_cepat;
+        }
+    }
+    const bool bersama = jumlah_cepat == 0 && w > 0.0 && kolom_bersama(poli, xs, w, y0, y1, kolom);
     for (int i = 0; i < N_SUB; ++i) {
-        if (!bersama) {
+        if (!bersama && !cepat[i]) {
             const geos::Geom garis = geos::ruas({xs[i], y0 - 1.0}, {xs[i], y1 + 1.0});
             kolom[i] = geos::irisan(garis.get(), poli);
         }
@@ -451,11 +820,15 @@ BeratBlok _berat(const Model& model, const GEOSGeometry* poli, std::optional<std
         const GEOSPreparedGeometry* siap = geom->region_siap(r);
         for (int i = 0; i < N_SUB; ++i) {
             // A piece that does not reach the region has an empty intersection with it.
-            if (!isi[i] || amplop_lepas(bk[i], ar) || !geos::siap_berpotongan(siap, kolom[i].get())) {
+            if (!isi[i] || amplop_lepas(bk[i], ar)) {
                 bag[i].reset();
                 continue;
             }
-            bag[i] = geom->irisan_region(r, kolom[i].get());
+            bag[i] = geom->potong_cepat(r, kolom[i].get());
+            if (!bag[i]) {
+                if (!geos::siap_berpotongan(siap, kolom[i].get())) continue;
+                bag[i] = geom->irisan_region(r, kolom[i].get());
+            }
             if (geos::kosong(bag[i].get()))
                 bag[i].reset();
             else
@@ -491,8 +864,8 @@ BeratBlok _berat(const Model& model, const GEOSGeometry* poli, std::optional<std
                         L[i] = 0.0;
                         continue;
                     }
-                    bagian[i] = b == 0 ? geos::irisan(bag[i].get(), bw->kotak[i].get())
-                                       : geos::selisih(bag[i].get(), bw->kotak[i].get());
+                    bagian[i] = potong_kotak(bag[i].get(), bw->kotak[i].get(), xs[i] - 1.0, y0 - 2.0, xs[i] + 1.0,
+                                             atas, b == 1);
                     g = bagian[i].get();
                 }
                 L[i] = geos::kosong(g) ? 0.0 : geos::panjang(g);
@@ -531,6 +904,8 @@ std::optional<double> _u_segmen(const Model& model, const Titik& p, const Titik&
 
     const bool us = model.tol_geo < 0.005;
     const double gw = model.gamma_w;
+    // The ground's height by halving where the analysis knows the ground ascends.
+    const KonteksAnalisis* konteks = KonteksAnalisis::untuk(model);
     const double dx = q.x - p.x, dy = q.y - p.y;
     const double sx = dx / 30, sy = dy / 30;
     const double L = hypot_tepat(sx, sy);
@@ -558,7 +933,7 @@ std::optional<double> _u_segmen(const Model& model, const Titik& p, const Titik&
             double x, y;
             titik_ke(k, x, y);
             if (tot(x, y)) continue;
-            const double d = (y_polyline(model.permukaan, x) - y) / 30;
+            const double d = (y_tanah(model, konteks, x) - y) / 30;
             double sv = 0.0;
             double yk = y - d / 2;
             for (int j = 0; j < 30; ++j) {
@@ -606,7 +981,7 @@ std::optional<double> _u_segmen(const Model& model, const Titik& p, const Titik&
             }
             continue;
         }
-        const double ya = std::min(y_polyline(*ga, x), y_polyline(model.permukaan, x));
+        const double ya = std::min(y_polyline(*ga, x), y_tanah(model, konteks, x));
         if (yw > ya) {
             if (y < yw) {
                 if (miring) c2 = c2_(g, x);
@@ -642,7 +1017,7 @@ std::pair<double, double> _cphi_titik(const Model& model, double x, double y, do
         if (sisi) return {model.c_kaku_sisi, 45.0 * KE_RADIAN};
         return {tn->c, tn->phi * KE_RADIAN};
     }
-    if (retak && y_polyline(model.permukaan, x) - y < model.retak) return {0.0, 0.0};
+    if (retak && y_tanah(model, KonteksAnalisis::untuk(model), x) - y < model.retak) return {0.0, 0.0};
     double c = tn->c, phi = tn->phi;
     if (tn->folia && !tn->total) {
         const auto& f = *tn->folia;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <future>
 #include <limits>
 #include <string>
 #include <vector>
@@ -163,6 +164,99 @@ TEST(Kc, EveryBlockInEquilibrium) {
     EXPECT_THROW(kc(fr, F), kavreno::ArithmeticError);
     BingkaiSarma satu(1, 0);  // no block: no seismic weight to divide by
     EXPECT_THROW(kc(satu, F), kavreno::ZeroDivisionError);
+}
+
+// Every list of two frames, bit for bit.
+void sama_bingkai(const BingkaiSarma& a, const BingkaiSarma& b) {
+    ASSERT_EQ(a.n(), b.n());
+    for (const int kunci : BingkaiSarma::URUTAN)
+        for (int i = 0; i <= a.n(); ++i) {
+            SCOPED_TRACE(kunci);
+            SCOPED_TRACE(i);
+            EXPECT_BITS_EQ(a[kunci][static_cast<std::size_t>(i)], b[kunci][static_cast<std::size_t>(i)]);
+        }
+}
+
+// kc with the frame's table against the evaluation that takes every sine, cosine and
+// tangent where it uses it: the K and every force it writes, bit for bit, on the frames of
+// real surfaces (sides turned, seismic factors over the height, water, a crack zone) at
+// factors that keep and that drop sides' and bases' friction, and the same failures.
+TEST(Kc, TableGivesTheValuesOfEachUse) {
+    Model seismik = berlapis();
+    seismik.Kh = 0.15;
+    seismik.Kv = 0.05;
+    Model sebaran = seismik;
+    sebaran.gempa_sebaran = GempaSebaran{"nb", "linear", 1.5, 1.0};
+    Model retak = berlapis();
+    retak.retak = 2.0;
+    retak.Kh = 0.1;
+    std::vector<BingkaiSarma> bingkai;
+    for (const Model* m : {&seismik, &sebaran, &retak}) {
+        const Irisan s = irisan_dari(*m, BIDANG_BERLAPIS);
+        Blok b(*m, BIDANG_BERLAPIS, s);
+        bingkai.push_back(b.fr);
+        ASSERT_TRUE(b.coba_sisi(3, 0.2));
+        ASSERT_TRUE(b.coba_sisi(2, -0.1));
+        bingkai.push_back(b.fr);
+    }
+    // A frame of the unit test's own, with a side and a base under water beyond their forces.
+    {
+        using namespace slot;
+        BingkaiSarma fr(4, 2);
+        auto isi = [&](int kunci, std::vector<double> v) {
+            for (std::size_t i = 0; i < v.size(); ++i) fr[kunci][i + 1] = v[i];
+        };
+        isi(slot::D, {0, 5, 4, 0});
+        isi(C_S, {0, 6, 7, 0});
+        isi(PHI_S, {0, 0.45, 0.5, 0});
+        isi(PW, {0, 10, 5000, 0});
+        isi(DELTA, {0, 0.1, -0.15, 0});
+        isi(W, {300, 500, 200});
+        isi(B, {4, 5, 3});
+        isi(C_B, {10, 5, 8});
+        isi(PHI_B, {0.5, 0.4, 0.6});
+        isi(ALPHA, {-0.2, 0.3, 0.7});
+        isi(U, {2000, 50, 0});
+        isi(KV, {0.05, 0.05, 0.05});
+        isi(FAKTOR, {0.1, 0.15, 0.2});
+        isi(H0, {-10, 0, -5});
+        isi(H_GEO, {0, 5, 0});
+        isi(V_F, {0, 20, 0});
+        bingkai.push_back(fr);
+    }
+    for (std::size_t b = 0; b < bingkai.size(); ++b)
+        for (const double F : {0.3, 0.9, 1.3, 2.7, 11.0, 209.0, -1.5, NaN}) {
+            SCOPED_TRACE(b);
+            SCOPED_TRACE(F);
+            BingkaiSarma lama = bingkai[b], baru = bingkai[b];
+            const double Kl = _kc_asal(lama, F);
+            const double Kb = kc(baru, F);
+            EXPECT_BITS_EQ(Kb, Kl);
+            sama_bingkai(baru, lama);
+        }
+    // The search takes its table once for all its evaluations: the same F and forces.
+    for (std::size_t b = 0; b < bingkai.size(); ++b) {
+        BingkaiSarma lama = bingkai[b], baru = bingkai[b];
+        const HasilCariF hl = cari_F_fungsi([&](double F) { return _kc_asal(lama, F); });
+        const HasilCariF hb = cari_F(baru);
+        ASSERT_EQ(hb.F.has_value(), hl.F.has_value());
+        EXPECT_EQ(hb.gagal, hl.gagal);
+        if (hl.F) {
+            EXPECT_BITS_EQ(*hb.F, *hl.F);
+        }
+        sama_bingkai(baru, lama);
+    }
+    // The same failures, from the same places.
+    BingkaiSarma fr = bingkai.back();
+    EXPECT_THROW(kc(fr, 0.0), kavreno::ZeroDivisionError);
+    for (const int kunci : {slot::ALPHA, slot::DELTA, slot::PHI_S, slot::PHI_B}) {
+        BingkaiSarma a = bingkai.back(), b = bingkai.back();
+        a[kunci][2] = INFINITY;
+        b[kunci][2] = INFINITY;
+        EXPECT_THROW(_kc_asal(a, 1.3), kavreno::ArithmeticError);
+        EXPECT_THROW(kc(b, 1.3), kavreno::ArithmeticError);
+        sama_bingkai(b, a);
+    }
 }
 
 // ---------------------------------------------------------------------------------------
@@ -427,6 +521,110 @@ TEST(Berat, KeptRegionCutsMatchTheLibrary) {
             }
     // The cut of the two chords with the ground is itself in two parts.
     EXPECT_EQ(geos::jumlah_bagian(geom.irisan_region(0, potong[12].get()).get()), 2);
+}
+
+// The vertical cut without the library against the library's own cut: over a jagged ground
+// of 600 edges with two holes, a notched block and a triangle, lines at many x (on vertices
+// too) crossing, inside, outside, and pieces the library cut before, whose ends lie on the
+// edges (as every column piece's top lies on the ground). Where the cut is made it is the
+// library's, part for part and bit for bit; it is made for most of the lines.
+TEST(Berat, VerticalCutWithoutTheLibraryIsTheLibrarys) {
+    Ring gigi;
+    for (int k = 0; k <= 600; ++k)
+        gigi.push_back({k / 30.0, (k % 2 == 0 ? 10.0 : 9.7) + 0.0003 * k + 0.01 * std::sin(0.37 * k)});
+    gigi.push_back({20, 0});
+    gigi.push_back({0, 0});
+    std::vector<geos::Geom> poligon;
+    poligon.push_back(geos::poligon_berlubang(gigi, {kotak(2, 2, 4, 4), Ring{{10, 1}, {13, 1.5}, {11, 6}}}));
+    poligon.push_back(geos::buffer0(
+        geos::poligon_berlubang(Ring{{2, -2}, {3, -2}, {3, 1}, {2.4, 1}, {2.4, 2}, {3, 2}, {3, 11}, {2, 11}}, {}).get()));
+    poligon.push_back(geos::poligon_berlubang(Ring{{0, 0}, {7, 1}, {3, 9}}, {}));
+    int dibuat = 0, semua = 0;
+    for (const geos::Geom& pg : poligon) {
+        std::vector<TepiCincin> tepi;
+        auto tambah = [&](const Ring& c) {
+            for (std::size_t j = 0; j + 1 < c.size(); ++j) tepi.push_back({c[j], c[j + 1]});
+        };
+        tambah(geos::cincin_luar(pg.get()));
+        for (const Ring& l : geos::cincin_dalam(pg.get())) tambah(l);
+        std::vector<geos::Geom> garis;
+        for (int j = 0; j < 400; ++j) {
+            const double x = -0.5 + j * (21.0 / 400.0) + 1e-3 * std::sin(j);
+            garis.push_back(geos::ruas({x, -3.0}, {x, 12.0}));
+            garis.push_back(geos::ruas({x, 1.5 + 0.01 * j}, {x, 3.0 + 0.02 * j}));
+            // The pieces of a cut before: their ends lie on the edges.
+            const geos::Geom p = geos::irisan(garis[garis.size() - 2].get(), pg.get());
+            for (const GEOSGeometry* b : geos::bagian(p.get()))
+                if (geos::jenis_id(b) == GEOS_LINESTRING && !geos::kosong(b)) garis.push_back(geos::salin(b));
+        }
+        for (const Titik& v : geos::cincin_luar(pg.get())) garis.push_back(geos::ruas({v.x, -3.0}, {v.x, 12.0}));
+        std::vector<std::array<double, 2>> bagian;
+        for (const geos::Geom& g : garis) {
+            const Polyline k = geos::koordinat(g.get());
+            ASSERT_EQ(k.size(), 2u);
+            ++semua;
+            if (!_potong_tegak(k[0].x, k[0].y, k[1].y, tepi, bagian)) continue;
+            ++dibuat;
+            SCOPED_TRACE(k[0].x);
+            SCOPED_TRACE(k[0].y);
+            SCOPED_TRACE(k[1].y);
+            SCOPED_TRACE(geos::luas(pg.get()));
+            const geos::Geom lama = geos::irisan(g.get(), pg.get());
+            const std::vector<const GEOSGeometry*> pa =
+                geos::kosong(lama.get()) ? std::vector<const GEOSGeometry*>{} : geos::bagian(lama.get());
+            ASSERT_EQ(pa.size(), bagian.size());
+            EXPECT_EQ(geos::jenis_id(lama.get()), bagian.size() > 1 ? GEOS_MULTILINESTRING : GEOS_LINESTRING);
+            for (std::size_t q = 0; q < pa.size(); ++q) {
+                const Polyline a = geos::koordinat(pa[q]);
+                ASSERT_EQ(a.size(), 2u);
+                EXPECT_BITS_EQ(a[0].x, k[0].x);
+                EXPECT_BITS_EQ(a[1].x, k[0].x);
+                EXPECT_BITS_EQ(a[0].y, bagian[q][0]);
+                EXPECT_BITS_EQ(a[1].y, bagian[q][1]);
+            }
+        }
+    }
+    EXPECT_GT(dibuat, semua * 3 / 4);
+    EXPECT_LT(dibuat, semua);  // a line through a vertex is the library's
+
+    // The saturated and the dry part of a piece in its column's box: the library's
+    // intersection and difference, the box's top below, through, at an end of, and above
+    // the piece.
+    int kotak_dibuat = 0;
+    std::vector<std::array<double, 2>> bagian;
+    for (int j = 0; j < 60; ++j) {
+        // Every tenth piece a few units of the last place long, inside its box: the library
+        // clips its rings to a tenth of that, and gives nothing.
+        const double x = -99.17 + j * 3.31, ya = 15.39 + 0.01 * j;
+        const double yb = j % 10 == 0 ? std::nextafter(std::nextafter(ya, 99.0), 99.0) : 6.0 + 0.03 * j + ya;
+        const geos::Geom g = geos::ruas({x, ya}, {x, yb});
+        for (const double atas : {ya - 0.5, ya, 0.5 * (ya + yb), yb, yb + 0.7, ya + 1e-13 * j, ya + 2.0}) {
+            const std::array<TepiCincin, 4> tepi{{{{x - 1, ya - 2}, {x + 1, ya - 2}},
+                                                   {{x + 1, ya - 2}, {x + 1, atas}},
+                                                   {{x + 1, atas}, {x - 1, atas}},
+                                                   {{x - 1, atas}, {x - 1, ya - 2}}}};
+            const geos::Geom kotak_ = geos::persegi(x - 1, ya - 2, x + 1, atas);
+            for (const bool luar : {false, true}) {
+                if (!_potong_tegak(x, ya, yb, tepi, bagian, luar)) continue;
+                ++kotak_dibuat;
+                SCOPED_TRACE(luar);
+                SCOPED_TRACE(atas);
+                const geos::Geom lama = luar ? geos::selisih(g.get(), kotak_.get()) : geos::irisan(g.get(), kotak_.get());
+                const std::vector<const GEOSGeometry*> pa =
+                    geos::kosong(lama.get()) ? std::vector<const GEOSGeometry*>{} : geos::bagian(lama.get());
+                ASSERT_EQ(pa.size(), bagian.size());
+                for (std::size_t q = 0; q < pa.size(); ++q) {
+                    const Polyline a = geos::koordinat(pa[q]);
+                    ASSERT_EQ(a.size(), 2u);
+                    EXPECT_BITS_EQ(a[0].x, x);
+                    EXPECT_BITS_EQ(a[1].x, x);
+                    EXPECT_BITS_EQ(a[0].y, bagian[q][0]);
+                    EXPECT_BITS_EQ(a[1].y, bagian[q][1]);
+                }
+            }
+        }
+    }
+    EXPECT_GT(kotak_dibuat, 600);
 }
 
 TEST(Berat, RegionsBeyondTheColumnsAddNothing) {
@@ -785,6 +983,64 @@ TEST(Sarma, SideOptimisationLowersFAndRepeats) {
     const HasilSarma lagi = sarma(m, BIDANG_BERLAPIS, s);
     EXPECT_BITS_EQ(lagi.F, h.F);
     EXPECT_EQ(lagi.blok.fr, h.blok.fr);
+}
+
+// The blocks of the surfaces of a search share one keeper of the model's geometries, its
+// cuts, strips, block weights and side tops made by the surfaces before: every result is
+// the one a keeper of its own gives, bit for bit. A jagged ground of 1,500 edges (cut in
+// strips) with a pocket; surfaces that move one vertex and come back, with and without the
+// turning of the sides, and a water table.
+TEST(Sarma, SharedGeometryOfASearchGivesEachSurfacesOwnResult) {
+    Polyline tanah;
+    for (int k = 0; k <= 1500; ++k)
+        tanah.push_back({k / 75.0, 10.0 + 0.004 * k + 0.05 * std::sin(0.37 * k) + (k % 3 == 0 ? 0.03 : 0.0)});
+    Model m(tanah);
+    m.tanah.emplace("A", Tanah("A", 18, 20, 5, 30));
+    m.tanah.emplace("B", Tanah("B", 21, 22, 8, 26));
+    Ring luar = tanah;
+    luar.push_back({20, -5});
+    luar.push_back({0, -5});
+    m.region = {Region(luar, "A", {kotak(7.0, 5.0, 9.5, 6.5)}), Region(kotak(7.0, 5.0, 9.5, 6.5), "B")};
+    Model basah = m;
+    basah.air = MukaAir({{0, 7}, {20, 11}});
+    auto di_tanah = [&](double x) { return Titik{x, y_polyline(tanah, x)}; };
+    const Poligon a{{di_tanah(2.0), {5, 5.5}, {9, 4.2}, {13, 5.0}, {16, 7.5}, di_tanah(18.5)}};
+    Poligon b = a;
+    b.titik[2] = {9.1, 4.0};
+    Poligon c = a;
+    c.titik[4] = {16.2, 7.4};
+    for (const Model* model : {&m, &basah})
+        for (const bool putar : {false, true}) {
+            SCOPED_TRACE(putar);
+            const KonteksAnalisis cari(*model);  // one search: the keeper stays
+            for (const Poligon* p : std::initializer_list<const Poligon*>{&a, &b, &a, &c, &b}) {
+                const Irisan s = irisan_dari(*model, *p);
+                const HasilSarma bersama = sarma(*model, *p, s, 1.0, putar);
+                std::optional<HasilSarma> sendiri;
+                {
+                    const KonteksAnalisis satu(*model);  // a keeper of its own
+                    sendiri.emplace(sarma(*model, *p, s, 1.0, putar));
+                }
+                // Outside any analysis, with nothing kept and the ground read by its scan.
+                const HasilSarma tanpa = std::async(std::launch::async, [&] {
+                                             return sarma(*model, *p, s, 1.0, putar);
+                                         }).get();
+                EXPECT_BITS_EQ(tanpa.F, sendiri->F);
+                sama_bingkai(tanpa.blok.fr, sendiri->blok.fr);
+                ASSERT_TRUE(sendiri->konvergen);
+                EXPECT_EQ(bersama.konvergen, sendiri->konvergen);
+                EXPECT_BITS_EQ(bersama.F, sendiri->F);
+                sama_bingkai(bersama.blok.fr, sendiri->blok.fr);
+                ASSERT_EQ(bersama.blok.T.size(), sendiri->blok.T.size());
+                for (std::size_t i = 1; i < bersama.blok.T.size(); ++i) {
+                    EXPECT_BITS_EQ(bersama.blok.T[i]->x, sendiri->blok.T[i]->x);
+                    EXPECT_BITS_EQ(bersama.blok.T[i]->y, sendiri->blok.T[i]->y);
+                    if (i + 1 == bersama.blok.T.size()) continue;
+                    EXPECT_BITS_EQ(bersama.blok.pusat[i]->x, sendiri->blok.pusat[i]->x);
+                    EXPECT_BITS_EQ(bersama.blok.pusat[i]->y, sendiri->blok.pusat[i]->y);
+                }
+            }
+        }
 }
 
 // A strengthless soil: Kc does not depend on F and is negative. The search's flat exit
