@@ -1181,6 +1181,14 @@ struct JalurRu {
     std::vector<std::uint32_t> awal;  // strip j's edges: ruas[awal[j]] to ruas[awal[j] + n[j]]; unset: UINT32_MAX
     std::vector<std::uint32_t> n;
     std::vector<std::array<Titik, 2>> ruas;
+    // The same edges, each strip's in the order of its crossings at the last line that sorted
+    // them (at first as in ruas), each as its first end and the differences of its ends that a
+    // crossing's steps form: a line whose crossings come out ascending in that order has them
+    // sorted as they are.
+    struct Tepi {
+        double x0, y0, dy, dx;
+    };
+    std::vector<Tepi> ruas_urut;
     std::size_t lalu = 0;  // the strip of the last line asked
     // The Ru is the ground line's constant value whatever the soil (no soil of its own Ru, no
     // iso-lines), the ground ascends with finite points: u_ru_polos's case. And the ground
@@ -1226,6 +1234,10 @@ struct JalurRu {
     std::vector<Kotak> kotak;
 };
 
+JalurRu::Tepi tepi_urut(const std::array<Titik, 2>& r) {
+    return {r[0].x, r[0].y, r[1].y - r[0].y, r[1].x - r[0].x};
+}
+
 // The thread's strips, of the context last asked.
 JalurRu& jalur_ru_benang() {
     thread_local JalurRu j;
@@ -1242,6 +1254,7 @@ const std::vector<std::array<Titik, 2>>* ruas_jalur(const Model& m, const Kontek
         j.ada = true;
         j.vx.clear();
         j.ruas.clear();
+        j.ruas_urut.clear();
         j.tabel.clear();
         j.bagian.clear();
         j.kotak.clear();
@@ -1287,6 +1300,8 @@ const std::vector<std::array<Titik, 2>>* ruas_jalur(const Model& m, const Kontek
             if (!(std::min(p.x, q.x) <= xm && xm <= std::max(p.x, q.x))) return;
             j.ruas.push_back({p, q});
         });
+        for (std::size_t e = mulai; e < j.ruas.size(); ++e)
+            j.ruas_urut.push_back(tepi_urut(j.ruas[e]));
         j.awal[i] = static_cast<std::uint32_t>(mulai);
         j.n[i] = static_cast<std::uint32_t>(j.ruas.size() - mulai);
     }
@@ -1811,24 +1826,53 @@ bool u_ru_polos(const Model& m, const KonteksAnalisis& k, double x, const double
     // The crossings that are numbers, ascending, the first of equal ones in edge order kept.
     double c[MAKS];
     std::size_t nc = 0;
-    for (std::size_t e = e0; e < e1; ++e) {
-        const Titik& p0 = (*ruas)[e][0];
-        const Titik& p1 = (*ruas)[e][1];
-        const double d1 = p1.y - p0.y;
-        const double d2 = x - p0.x;
-        const double p = d1 * d2;
-        const double q = p / (p1.x - p0.x);
-        const double v = p0.y + q;
-        if (v == v) c[nc++] = v;
-    }
-    // A stable insertion sort, then the first of each run of equal ones kept.
-    for (std::size_t i = 1; i < nc; ++i) {
-        const double v = c[i];
-        std::size_t t = i;
-        for (; t > 0 && v < c[t - 1]; --t) c[t] = c[t - 1];
-        c[t] = v;
-    }
+    auto lintas = [x](const JalurRu::Tepi& r) {
+        const double d2 = x - r.x0;
+        const double p = r.dy * d2;
+        const double q = p / r.dx;
+        return r.y0 + q;
+    };
+    // In the strip's kept order first: crossings that are numbers and ascend, each equal to the
+    // one before it only bit for bit (an edge two regions share), are already what the sort and
+    // the removal of equal ones give, once those repeats are left out.
+    bool naik = true;
     {
+        const JalurRu::Tepi* ur = j.ruas_urut.data() + e0;
+        for (std::size_t e = 0; e < e1 - e0; ++e) {
+            const double v = lintas(ur[e]);
+            if (nc == 0 ? v == v : c[nc - 1] < v) {
+                c[nc++] = v;
+            } else if (!(nc > 0 && std::bit_cast<std::uint64_t>(c[nc - 1]) == std::bit_cast<std::uint64_t>(v))) {
+                naik = false;
+                break;
+            }
+        }
+    }
+    if (!naik) {
+        // In edge order, a stable insertion sort (the edges carried along, to be the strip's
+        // order from now on), then the first of each run of equal ones kept.
+        std::uint8_t asal[MAKS];
+        nc = 0;
+        for (std::size_t e = e0; e < e1; ++e) {
+            const double v = lintas(tepi_urut((*ruas)[e]));
+            if (v == v) {
+                c[nc] = v;
+                asal[nc++] = static_cast<std::uint8_t>(e - e0);
+            }
+        }
+        for (std::size_t i = 1; i < nc; ++i) {
+            const double v = c[i];
+            const std::uint8_t ai = asal[i];
+            std::size_t t = i;
+            for (; t > 0 && v < c[t - 1]; --t) {
+                c[t] = c[t - 1];
+                asal[t] = asal[t - 1];
+            }
+            c[t] = v;
+            asal[t] = ai;
+        }
+        if (nc == e1 - e0)
+            for (std::size_t i = 0; i < nc; ++i) j.ruas_urut[e0 + i] = tepi_urut((*ruas)[e0 + asal[i]]);
         std::size_t w = 0;
         for (std::size_t i = 0; i < nc; ++i)
             if (w == 0 || !(c[i] == c[w - 1])) c[w++] = c[i];

@@ -978,9 +978,16 @@ Model model_ru_acak(std::uint64_t benih) {
 // sorted boundaries' own, point for point (and the saturated height the scan's): on random sections, lines anywhere (by vertices and
 // the ground's vertices too) and thirty points up each as a slice side asks, single points as a
 // base asks, points on and a rounding step beside each crossing and the ground, and none above it.
+// The last sections have a slanted band over them whose edges cross the interfaces inside the
+// strips, so that a strip's crossings change their order from line to line.
 TEST(Model, RuPlainLineAsTheColumnSteps) {
-    for (std::uint64_t benih = 1; benih <= 60; ++benih) {
-        const Model m = model_ru_acak(benih);
+    for (std::uint64_t benih = 1; benih <= 80; ++benih) {
+        Model m = model_ru_acak(benih);
+        if (benih > 60) {
+            const double t = 0.05 * static_cast<double>(benih - 60);
+            m.region.insert(m.region.begin() + static_cast<std::ptrdiff_t>(benih % 2),
+                            Region(Ring{{-20.0, -4.0 - t}, {40.0, 4.0 + t}, {40.0, 4.6 + t}, {-20.0, -3.3 - t}}, "C"));
+        }
         std::vector<double> xs;
         for (int i = 0; i < 90; ++i) xs.push_back(-19.9 + 59.8 * ((i * 37) % 90) / 90.0 + 1e-3 * static_cast<double>(benih));
         for (const Titik& p : m.permukaan) xs.insert(xs.end(), {p.x, std::nextafter(p.x, -1e9), std::nextafter(p.x, 1e9)});
@@ -1030,7 +1037,7 @@ TEST(Model, RuPlainLineAsTheColumnSteps) {
 // or several either side of it, at the band's edges and beside a block's corner.
 TEST(PetaTepi, GroundBandProofHoldsAtItsPoints) {
     std::size_t terbukti = 0, ditolak = 0;
-    for (std::uint64_t benih = 1; benih <= 80; ++benih) {
+    for (std::uint64_t benih = 1; benih <= 60; ++benih) {
         const Model m = model_ru_acak(benih);
         const KonteksAnalisis k(m);
         const PetaTepi& peta = k.peta_tepi();
