@@ -1972,11 +1972,27 @@ double pori_irisan(const Model& model, const std::vector<Titik>& pts, std::size_
     const KonteksAnalisis* konteks = KonteksAnalisis::untuk(model);
     const bool ru = konteks && konteks->air_ru && !konteks->pori_per_tanah && !konteks->ada_total && model.air;
     double U = 0.0;
+    if (ru) {
+        // The pressures of a run of pieces asked together, then summed in the pieces' order.
+        constexpr std::int64_t PAKET = 32;
+        double xs[PAKET], ys[PAKET], us[PAKET];
+        for (std::int64_t k0 = 0; k0 < m; k0 += PAKET) {
+            const int nb = static_cast<int>(std::min(PAKET, m - k0));
+            for (int j = 0; j < nb; ++j) {
+                const double t = static_cast<double>(k0 + j) + 0.5;
+                xs[j] = xl + (t * b) / md;
+                ys[j] = yl + (t * (yr - yl)) / md;
+            }
+            _u_ru_titik(model, *konteks, xs, ys, nb, us);
+            for (int j = 0; j < nb; ++j) U = U + (us[j] + 0.0) * seg;
+        }
+        return U;
+    }
     for (std::int64_t kk = 0; kk < m; ++kk) {
         const double t = static_cast<double>(kk) + 0.5;
         const double x = xl + (t * b) / md;
         const double y = yl + (t * (yr - yl)) / md;
-        U = U + (ru ? _u_ru(model, *konteks, x, y) + 0.0 : _u_titik(model, x, y, xlo, xhi)) * seg;
+        U = U + _u_titik(model, x, y, xlo, xhi) * seg;
     }
     return U;
 }

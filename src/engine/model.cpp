@@ -1784,7 +1784,10 @@ struct GarisRu {
 // piece's soil is found by an exact route: a box of the strip's table, a gap of the line whose
 // soil is proved one region's over the heights its pieces reach, the piece's own middle met
 // before, or the lookup itself. False, with nothing written, where the line is not of that case.
-bool u_ru_polos(const Model& m, const KonteksAnalisis& k, double x, const double* y, int n, double* u) {
+// SATU: n is 1 (a base sample), the loop made for that alone.
+template <bool SATU>
+bool u_ru_polos(const Model& m, const KonteksAnalisis& k, double x, const double* y, int n_, double* u) {
+    const int n = SATU ? 1 : n_;
     std::size_t e0 = 0, e1 = 0, jalur = 0;
     JalurRu& j = jalur_ru_benang();
     const std::vector<std::array<Titik, 2>>* ruas;
@@ -1955,6 +1958,17 @@ bool u_ru_polos(const Model& m, const KonteksAnalisis& k, double x, const double
 
 double Model::sigma_v(double x, double y) const { return sigma_v_k(*this, KonteksAnalisis::untuk(*this), x, y); }
 
+void _u_ru_titik(const Model& model, const KonteksAnalisis& k, const double* x, const double* y, int n, double* u) {
+    const bool polos = k.tanpa_ru_tanah && k.air_ru;
+    for (int i = 0; i < n; ++i) {
+        const double xi = x[i];
+        if (!(polos && xi == xi))
+            u[i] = _u_ru(model, k, xi, y[i]);
+        else if (!u_ru_polos<true>(model, k, xi, &y[i], 1, &u[i]))
+            _u_ru_garis_lama(model, k, xi, &y[i], 1, &u[i]);
+    }
+}
+
 double _u_ru(const Model& model, const KonteksAnalisis& k, double x, double y) {
     if (x == x && k.tanpa_ru_tanah && k.air_ru) {
         // The steps of the line of one point, on the context's line at x.
@@ -1966,7 +1980,8 @@ double _u_ru(const Model& model, const KonteksAnalisis& k, double x, double y) {
 }
 
 void _u_ru_garis(const Model& model, const KonteksAnalisis& k, double x, const double* y, int n, double* u) {
-    if (x == x && k.tanpa_ru_tanah && u_ru_polos(model, k, x, y, n, u)) return;
+    if (x == x && k.tanpa_ru_tanah && (n == 1 ? u_ru_polos<true>(model, k, x, y, 1, u) : u_ru_polos<false>(model, k, x, y, n, u)))
+        return;
     _u_ru_garis_lama(model, k, x, y, n, u);
 }
 

@@ -1029,6 +1029,32 @@ TEST(Model, RuPlainLineAsTheColumnSteps) {
                 ++i;
             }
         }
+        // Points each on its own line, asked in runs as a slice base asks them: each line's
+        // points taken in turn with the next line's.
+        std::vector<double> px, py, pu, ptanpa;
+        std::size_t awal = 0;
+        for (std::size_t j = 0; j < xs.size(); ++j) {
+            for (std::size_t t = 0; t < kolom[j].size(); ++t) {
+                px.push_back(xs[j]);
+                py.push_back(kolom[j][t]);
+                ptanpa.push_back(tanpa[awal + t]);
+                if (j + 1 < xs.size() && t < kolom[j + 1].size()) {
+                    px.push_back(xs[j + 1]);
+                    py.push_back(kolom[j + 1][t]);
+                    ptanpa.push_back(tanpa[awal + kolom[j].size() + t]);
+                }
+            }
+            awal += kolom[j].size();
+        }
+        pu.assign(px.size(), 0.0);
+        for (std::size_t a = 0; a < px.size(); a += 7) {
+            const int nb = static_cast<int>(std::min<std::size_t>(7, px.size() - a));
+            _u_ru_titik(m, k, &px[a], &py[a], nb, &pu[a]);
+        }
+        for (std::size_t t = 0; t < px.size(); ++t) {
+            SCOPED_TRACE(::testing::Message() << "seed " << benih << " x " << px[t] << " y " << py[t]);
+            ASSERT_BITS_EQ(pu[t] + 0.0, ptanpa[t]);
+        }
     }
 }
 
