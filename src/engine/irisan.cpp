@@ -904,6 +904,7 @@ struct Potong {
 struct Pita {
     bool ada = false;
     double atas = 0.0;
+    bool kecil = false;  // every end of the edges within ±2^500 as well
 };
 
 // The weight columns of one slip surface, weighed region by region into the slices' sums.
@@ -945,7 +946,7 @@ private:
     bool selang_region(std::size_t ir, const TabelTepi& tepi);
     static Pita pita_silang(const TabelTepi& tepi);
     void tambah_cepat(const Tanah& tn, const std::vector<double>* yw, std::size_t E, std::size_t kmin,
-                      std::size_t kmax, const TabelTepi* selang = nullptr, Pita pita = {});
+                      std::size_t kmax, const TabelTepi* selang = nullptr, Pita pita = {}, bool jenuh = false);
     void tambah_umum(const Tanah& tn, const std::vector<double>* yw, std::size_t E, std::size_t kmin, std::size_t kmax);
     void tambah(const std::vector<double>& a, const std::vector<double>& b, double gam);
 
@@ -1266,8 +1267,11 @@ Pita TimbangKolom::pita_silang(const TabelTepi& tepi) {
         hi = std::max({hi, e[1], e[3]});
     }
     if (tepi.empty()) return {};
+    bool kecil = true;
+    for (const auto& e : tepi)
+        for (double v : e) kecil = kecil && std::fabs(v) <= 0x1p500;
     const double margin = (std::fabs(lo) + std::fabs(hi)) * 0x1p-40 + 0x1p-1000;
-    return {true, hi + margin};
+    return {true, hi + margin, kecil};
 }
 
 // The crossings of the region's edges with every column centre, row by row; rows outside
@@ -1393,7 +1397,7 @@ bool TimbangKolom::selang_region(std::size_t ir, const TabelTepi& tepi) {
 // chord gives pieces of no length from 0.0 to 0.0 or to the water: those are passed over, so
 // only the real pieces need visiting.
 void TimbangKolom::tambah_cepat(const Tanah& tn, const std::vector<double>* yw, std::size_t E, std::size_t kmin,
-                                std::size_t kmax, const TabelTepi* selang, const Pita pita) {
+                                std::size_t kmax, const TabelTepi* selang, const Pita pita, const bool jenuh) {
     if (potong_.size() < nk_) potong_.resize(nk_);
     Potong* const q = potong_.data();
     const Tali* const tl = tl_;
@@ -1452,7 +1456,7 @@ void TimbangKolom::tambah_cepat(const Tanah& tn, const std::vector<double>* yw, 
             if (p == 0.0 && std::isfinite(a + b)) return;
             tambah_ke(s, tl[pt.k], p, gam, a, b, std::true_type{});
         };
-        const double gamma = tn.gamma, gamma_sat = tn.gamma_sat;
+        const double gamma = jenuh ? tn.gamma_sat : tn.gamma, gamma_sat = tn.gamma_sat;
         Tampung s;
         if (!yw) {
             for (std::size_t t = 0; t < n_q; ++t) satu(s, qq[t], qq[t].lo, qq[t].hi, gamma);
@@ -1474,7 +1478,7 @@ void TimbangKolom::tambah_cepat(const Tanah& tn, const std::vector<double>* yw, 
     // Without water a piece is added to its slice's sums as soon as it is found instead of
     // gathered first: the pieces still come in the order of the rows, as tambah_potong adds
     // the gathered ones, so every sum takes the same terms in the same order.
-    const double gamma0 = tn.gamma;
+    const double gamma0 = jenuh ? tn.gamma_sat : tn.gamma;
     // Whether pieces go straight to the sums (L) and whether rows need sorting (U) are the same
     // for every row: the row loops are made once for each case.
     // L: 1 adds the piece to the sums, 0 gathers it, 2 gathers it and adds its dry part (the
@@ -1739,6 +1743,12 @@ void TimbangKolom::timbang() {
     const GarisJenuh jenuh = _garis_jenuh(model_);
     bool umum_hingga = false, umum_terbatas = false;
     const bool ada_umum = muka(jenuh.garis(), yw_umum_, umum_hingga, &umum_terbatas);
+    // The lowest water over the columns, where every column's is bounded.
+    double umum_min = -std::numeric_limits<double>::infinity();
+    if (ada_umum && umum_terbatas && nk > 0) {
+        umum_min = yw_umum_[0];
+        for (std::size_t k = 1; k < nk; ++k) umum_min = std::min(umum_min, yw_umum_[k]);
+    }
     if (isi_.size() < nk) isi_.resize(nk);
     // The edge tables of this search's context, else built for this call.
     const KonteksAnalisis* konteks = KonteksAnalisis::untuk(model_);
@@ -1768,7 +1778,15 @@ void TimbangKolom::timbang() {
                 yw_terbatas = umum_terbatas;
             }
             if (lebar_hingga_ && std::isfinite(tn.gamma) && (!yw || (std::isfinite(tn.gamma_sat) && yw_hingga))) {
-                tambah_cepat(tn, yw, E, 0, nk, &tr.tepi, yw && yw_terbatas ? pita_silang(tr.tepi) : Pita{});
+                const Pita pita = yw && yw_terbatas ? pita_silang(tr.tepi) : Pita{};
+                // The water at or above every crossing of the region at every column (and every
+                // crossing finite): each piece's dry part has no length and its saturated part is
+                // the whole piece, so the pieces are weighed saturated in the dry pass's one
+                // sweep, which adds the same terms in the same order.
+                if (yw == &yw_umum_ && pita.ada && pita.kecil && umum_min >= pita.atas)
+                    tambah_cepat(tn, nullptr, E, 0, nk, &tr.tepi, Pita{}, true);
+                else
+                    tambah_cepat(tn, yw, E, 0, nk, &tr.tepi, pita);
                 continue;
             }
         }
