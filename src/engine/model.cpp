@@ -1386,11 +1386,13 @@ void buat_tabel(const KonteksAnalisis& k, JalurRu& j, std::size_t i) {
 }
 
 // The soil of the first region holding (x, y), x inside strip i of the thread's strips (of
-// context k), where a box of the strip's table holds the point; false where none does.
-bool tanah_tabel(const KonteksAnalisis& k, std::size_t i, double x, double y, const Tanah** hasil) {
+// context k), where a box of the strip's table holds the point; false where none does (and,
+// with `buat` false, where the strip's table is not made yet).
+bool tanah_tabel(const KonteksAnalisis& k, std::size_t i, double x, double y, const Tanah** hasil, bool buat = true) {
     constexpr std::uint32_t TIADA = std::numeric_limits<std::uint32_t>::max();
     JalurRu& j = jalur_ru_benang();
     if (j.tabel_dari[i] == TIADA - 1) {
+        if (!buat) return false;
         // Made for a strip that many points fall in: a narrow strip of a survey asked once or
         // twice would not repay its proofs.
         if (++j.tanya[i] < 16) return false;
@@ -1727,10 +1729,11 @@ struct GarisRu {
 
     // The soil of the middle ym by the strip's table, the ground's sliver, or the lookup.
     // The strip's table serves points asked alone (a base sample); a line's own proofs serve
-    // its points, and its asks do not make tables for the strips that lines cross.
+    // its points, and its asks do not make tables for the strips that lines cross, but read one
+    // made already.
     [[gnu::noinline]] const Tanah* cari(double ym) const {
         const Tanah* t = nullptr;
-        if (!banyak && tanah_tabel(k, jalur, x, ym, &t)) return t;
+        if (tanah_tabel(k, jalur, x, ym, &t, !banyak)) return t;
         if (std::fabs(ym - ytop) <= 1e-4 && tanah_iris(m, k, jalur, g, x, ytop, ym, &t)) return t;
         return tanah_potong_k(m, k, x, ym);
     }
