@@ -1842,11 +1842,13 @@ bool u_ru_polos(const Model& m, const KonteksAnalisis& k, double x, const double
     // one before it only bit for bit (an edge two regions share), are already what the sort and
     // the removal of equal ones give, once those repeats are left out.
     bool naik = true;
+    std::size_t b = 0;  // the first crossing not below the ground: in order, those below it counted
     {
         const JalurRu::Tepi* ur = j.ruas_urut.data() + e0;
         for (std::size_t e = 0; e < e1 - e0; ++e) {
             const double v = lintas(ur[e]);
             if (nc == 0 ? v == v : c[nc - 1] < v) {
+                b += v < ytop;
                 c[nc++] = v;
             } else if (!(nc > 0 && std::bit_cast<std::uint64_t>(c[nc - 1]) == std::bit_cast<std::uint64_t>(v))) {
                 naik = false;
@@ -1883,9 +1885,8 @@ bool u_ru_polos(const Model& m, const KonteksAnalisis& k, double x, const double
         for (std::size_t i = 0; i < nc; ++i)
             if (w == 0 || !(c[i] == c[w - 1])) c[w++] = c[i];
         nc = w;
+        b = static_cast<std::size_t>(std::lower_bound(c, c + nc, ytop) - c);
     }
-    // The first crossing not below the ground.
-    const std::size_t b = static_cast<std::size_t>(std::lower_bound(c, c + nc, ytop) - c);
     const double r1 = m.air->ru;
     const bool jenuh1 = !(r1 != r1 || r1 <= 1e-12);
     const double f = m.f_air;
