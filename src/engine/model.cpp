@@ -1388,7 +1388,8 @@ void buat_tabel(const KonteksAnalisis& k, JalurRu& j, std::size_t i) {
 // The soil of the first region holding (x, y), x inside strip i of the thread's strips (of
 // context k), where a box of the strip's table holds the point; false where none does (and,
 // with `buat` false, where the strip's table is not made yet).
-bool tanah_tabel(const KonteksAnalisis& k, std::size_t i, double x, double y, const Tanah** hasil, bool buat = true) {
+[[gnu::always_inline]] inline bool tanah_tabel(const KonteksAnalisis& k, std::size_t i, double x, double y, const Tanah** hasil,
+                                             bool buat = true) {
     constexpr std::uint32_t TIADA = std::numeric_limits<std::uint32_t>::max();
     JalurRu& j = jalur_ru_benang();
     if (j.tabel_dari[i] == TIADA - 1) {
