@@ -1790,7 +1790,7 @@ struct GarisRu {
 // before, or the lookup itself. False, with nothing written, where the line is not of that case.
 // SATU: n is 1 (a base sample), the loop made for that alone.
 template <bool SATU>
-bool u_ru_polos(const Model& m, const KonteksAnalisis& k, double x, const double* y, int n_, double* u) {
+[[gnu::always_inline]] inline bool u_ru_polos(const Model& m, const KonteksAnalisis& k, double x, const double* y, int n_, double* u) {
     const int n = SATU ? 1 : n_;
     std::size_t e0 = 0, e1 = 0, jalur = 0;
     JalurRu& j = jalur_ru_benang();
