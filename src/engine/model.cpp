@@ -1732,7 +1732,7 @@ struct GarisRu {
     // The strip's table serves points asked alone (a base sample); a line's own proofs serve
     // its points, and its asks do not make tables for the strips that lines cross, but read one
     // made already.
-    [[gnu::noinline]] const Tanah* cari(double ym) const {
+    [[gnu::always_inline]] const Tanah* cari(double ym) const {
         const Tanah* t = nullptr;
         if (tanah_tabel(k, jalur, x, ym, &t, !banyak)) return t;
         if (std::fabs(ym - ytop) <= 1e-4 && tanah_iris(m, k, jalur, g, x, ytop, ym, &t)) return t;
