@@ -1779,20 +1779,23 @@ void TimbangKolom::timbang() {
             }
             if (lebar_hingga_ && std::isfinite(tn.gamma) && (!yw || (std::isfinite(tn.gamma_sat) && yw_hingga))) {
                 // A region's band is the context's for as long as it lives: found once.
-                thread_local std::uint64_t pita_nomor = 0;
-                thread_local std::vector<Pita> pita_region;
-                thread_local std::vector<std::uint8_t> pita_ada;
-                if (pita_nomor != konteks->nomor) {
-                    pita_nomor = 0;
-                    pita_region.assign(model_.region.size(), Pita{});
-                    pita_ada.assign(model_.region.size(), 0);
-                    pita_nomor = konteks->nomor;
+                Pita pita;
+                if (yw && yw_terbatas) {
+                    thread_local std::uint64_t pita_nomor = 0;
+                    thread_local std::vector<Pita> pita_region;
+                    thread_local std::vector<std::uint8_t> pita_ada;
+                    if (pita_nomor != konteks->nomor) {
+                        pita_nomor = 0;
+                        pita_region.assign(model_.region.size(), Pita{});
+                        pita_ada.assign(model_.region.size(), 0);
+                        pita_nomor = konteks->nomor;
+                    }
+                    if (!pita_ada[ir]) {
+                        pita_region[ir] = pita_silang(tr.tepi);
+                        pita_ada[ir] = 1;
+                    }
+                    pita = pita_region[ir];
                 }
-                if (yw && yw_terbatas && !pita_ada[ir]) {
-                    pita_region[ir] = pita_silang(tr.tepi);
-                    pita_ada[ir] = 1;
-                }
-                const Pita pita = yw && yw_terbatas ? pita_region[ir] : Pita{};
                 // The water at or above every crossing of the region at every column (and every
                 // crossing finite): each piece's dry part has no length and its saturated part is
                 // the whole piece, so the pieces are weighed saturated in the dry pass's one
