@@ -912,6 +912,7 @@ struct Potong {
 struct Pita {
     bool ada = false;
     double atas = 0.0;
+    bool kecil = false;  // every end of the edges within ±2^500 as well
 };
 
 // The weight columns of one slip surface, weighed region by region into the slices' sums.
@@ -953,7 +954,7 @@ private:
     bool selang_region(std::size_t ir, const TabelTepi& tepi);
     static Pita pita_silang(const TabelTepi& tepi);
     void tambah_cepat(const Tanah& tn, const std::vector<double>* yw, std::size_t E, std::size_t kmin,
-                      std::size_t kmax, const TabelTepi* selang = nullptr, Pita pita = {});
+                      std::size_t kmax, const TabelTepi* selang = nullptr, Pita pita = {}, bool jenuh = false);
     void tambah_umum(const Tanah& tn, const std::vector<double>* yw, std::size_t E, std::size_t kmin, std::size_t kmax);
     void tambah(const std::vector<double>& a, const std::vector<double>& b, double gam);
 
@@ -1274,8 +1275,11 @@ Pita TimbangKolom::pita_silang(const TabelTepi& tepi) {
         hi = std::max({hi, e[1], e[3]});
     }
     if (tepi.empty()) return {};
+    bool kecil = true;
+    for (const auto& e : tepi)
+        for (double v : e) kecil = kecil && std::fabs(v) <= 0x1p500;
     const double margin = (std::fabs(lo) + std::fabs(hi)) * 0x1p-40 + 0x1p-1000;
-    return {true, hi + margin};
+    return {true, hi + margin, kecil};
 }
 
 // The crossings of the region's edges with every column centre, row by row; rows outside
@@ -1401,7 +1405,7 @@ bool TimbangKolom::selang_region(std::size_t ir, const TabelTepi& tepi) {
 // chord gives pieces of no length from 0.0 to 0.0 or to the water: those are passed over, so
 // only the real pieces need visiting.
 void TimbangKolom::tambah_cepat(const Tanah& tn, const std::vector<double>* yw, std::size_t E, std::size_t kmin,
-                                std::size_t kmax, const TabelTepi* selang, const Pita pita) {
+                                std::size_t kmax, const TabelTepi* selang, const Pita pita, const bool jenuh) {
     if (potong_.size() < nk_) potong_.resize(nk_);
     Potong* const q = potong_.data();
     const Tali* const tl = tl_;
@@ -1460,7 +1464,7 @@ void TimbangKolom::tambah_cepat(const Tanah& tn, const std::vector<double>* yw, 
             if (p == 0.0 && std::isfinite(a + b)) return;
             tambah_ke(s, tl[pt.k], p, gam, a, b, std::true_type{});
         };
-        const double gamma = tn.gamma, gamma_sat = tn.gamma_sat;
+        const double gamma = jenuh ? tn.gamma_sat : tn.gamma, gamma_sat = tn.gamma_sat;
         Tampung s;
         if (!yw) {
             for (std::size_t t = 0; t < n_q; ++t) satu(s, qq[t], qq[t].lo, qq[t].hi, gamma);
@@ -1482,7 +1486,7 @@ void TimbangKolom::tambah_cepat(const Tanah& tn, const std::vector<double>* yw, 
     // Without water a piece is added to its slice's sums as soon as it is found instead of
     // gathered first: the pieces still come in the order of the rows, as tambah_potong adds
     // the gathered ones, so every sum takes the same terms in the same order.
-    const double gamma0 = tn.gamma;
+    const double gamma0 = jenuh ? tn.gamma_sat : tn.gamma;
     // Whether pieces go straight to the sums (L) and whether rows need sorting (U) are the same
     // for every row: the row loops are made once for each case.
     // L: 1 adds the piece to the sums, 0 gathers it, 2 gathers it and adds its dry part (the
@@ -1747,6 +1751,12 @@ void TimbangKolom::timbang() {
     const GarisJenuh jenuh = _garis_jenuh(model_);
     bool umum_hingga = false, umum_terbatas = false;
     const bool ada_umum = muka(jenuh.garis(), yw_umum_, umum_hingga, &umum_terbatas);
+    // The lowest water over the columns, where every column's is bounded.
+    double umum_min = -std::numeric_limits<double>::infinity();
+    if (ada_umum && umum_terbatas && nk > 0) {
+        umum_min = yw_umum_[0];
+        for (std::size_t k = 1; k < nk; ++k) umum_min = std::min(umum_min, yw_umum_[k]);
+    }
     if (isi_.size() < nk) isi_.resize(nk);
     // The edge tables of this search's context, else built for this call.
     const KonteksAnalisis* konteks = KonteksAnalisis::untuk(model_);
@@ -1776,7 +1786,32 @@ void TimbangKolom::timbang() {
                 yw_terbatas = umum_terbatas;
             }
             if (lebar_hingga_ && std::isfinite(tn.gamma) && (!yw || (std::isfinite(tn.gamma_sat) && yw_hingga))) {
-                tambah_cepat(tn, yw, E, 0, nk, &tr.tepi, yw && yw_terbatas ? pita_silang(tr.tepi) : Pita{});
+                // A region's band is the context's for as long as it lives: found once.
+                Pita pita;
+                if (yw && yw_terbatas) {
+                    thread_local std::uint64_t pita_nomor = 0;
+                    thread_local std::vector<Pita> pita_region;
+                    thread_local std::vector<std::uint8_t> pita_ada;
+                    if (pita_nomor != konteks->nomor) {
+                        pita_nomor = 0;
+                        pita_region.assign(model_.region.size(), Pita{});
+                        pita_ada.assign(model_.region.size(), 0);
+                        pita_nomor = konteks->nomor;
+                    }
+                    if (!pita_ada[ir]) {
+                        pita_region[ir] = pita_silang(tr.tepi);
+                        pita_ada[ir] = 1;
+                    }
+                    pita = pita_region[ir];
+                }
+                // The water at or above every crossing of the region at every column (and every
+                // crossing finite): each piece's dry part has no length and its saturated part is
+                // the whole piece, so the pieces are weighed saturated in the dry pass's one
+                // sweep, which adds the same terms in the same order.
+                if (yw == &yw_umum_ && pita.ada && pita.kecil && umum_min >= pita.atas)
+                    tambah_cepat(tn, nullptr, E, 0, nk, &tr.tepi, Pita{}, true);
+                else
+                    tambah_cepat(tn, yw, E, 0, nk, &tr.tepi, pita);
                 continue;
             }
         }
@@ -1980,11 +2015,27 @@ double pori_irisan(const Model& model, const std::vector<Titik>& pts, std::size_
     const KonteksAnalisis* konteks = KonteksAnalisis::untuk(model);
     const bool ru = konteks && konteks->air_ru && !konteks->pori_per_tanah && !konteks->ada_total && model.air;
     double U = 0.0;
+    if (ru) {
+        // The pressures of a run of pieces asked together, then summed in the pieces' order.
+        constexpr std::int64_t PAKET = 32;
+        double xs[PAKET], ys[PAKET], us[PAKET];
+        for (std::int64_t k0 = 0; k0 < m; k0 += PAKET) {
+            const int nb = static_cast<int>(std::min(PAKET, m - k0));
+            for (int j = 0; j < nb; ++j) {
+                const double t = static_cast<double>(k0 + j) + 0.5;
+                xs[j] = xl + (t * b) / md;
+                ys[j] = yl + (t * (yr - yl)) / md;
+            }
+            _u_ru_titik(model, *konteks, xs, ys, nb, us);
+            for (int j = 0; j < nb; ++j) U = U + (us[j] + 0.0) * seg;
+        }
+        return U;
+    }
     for (std::int64_t kk = 0; kk < m; ++kk) {
         const double t = static_cast<double>(kk) + 0.5;
         const double x = xl + (t * b) / md;
         const double y = yl + (t * (yr - yl)) / md;
-        U = U + (ru ? _u_ru(model, *konteks, x, y) + 0.0 : _u_titik(model, x, y, xlo, xhi)) * seg;
+        U = U + _u_titik(model, x, y, xlo, xhi) * seg;
     }
     return U;
 }

@@ -1181,6 +1181,14 @@ struct JalurRu {
     std::vector<std::uint32_t> awal;  // strip j's edges: ruas[awal[j]] to ruas[awal[j] + n[j]]; unset: UINT32_MAX
     std::vector<std::uint32_t> n;
     std::vector<std::array<Titik, 2>> ruas;
+    // The same edges, each strip's in the order of its crossings at the last line that sorted
+    // them (at first as in ruas), each as its first end and the differences of its ends that a
+    // crossing's steps form: a line whose crossings come out ascending in that order has them
+    // sorted as they are.
+    struct Tepi {
+        double x0, y0, dy, dx;
+    };
+    std::vector<Tepi> ruas_urut;
     std::size_t lalu = 0;  // the strip of the last line asked
     // The Ru is the ground line's constant value whatever the soil (no soil of its own Ru, no
     // iso-lines), the ground ascends with finite points: u_ru_polos's case. And the ground
@@ -1226,6 +1234,10 @@ struct JalurRu {
     std::vector<Kotak> kotak;
 };
 
+JalurRu::Tepi tepi_urut(const std::array<Titik, 2>& r) {
+    return {r[0].x, r[0].y, r[1].y - r[0].y, r[1].x - r[0].x};
+}
+
 // The thread's strips, of the context last asked.
 JalurRu& jalur_ru_benang() {
     thread_local JalurRu j;
@@ -1242,6 +1254,7 @@ const std::vector<std::array<Titik, 2>>* ruas_jalur(const Model& m, const Kontek
         j.ada = true;
         j.vx.clear();
         j.ruas.clear();
+        j.ruas_urut.clear();
         j.tabel.clear();
         j.bagian.clear();
         j.kotak.clear();
@@ -1287,6 +1300,8 @@ const std::vector<std::array<Titik, 2>>* ruas_jalur(const Model& m, const Kontek
             if (!(std::min(p.x, q.x) <= xm && xm <= std::max(p.x, q.x))) return;
             j.ruas.push_back({p, q});
         });
+        for (std::size_t e = mulai; e < j.ruas.size(); ++e)
+            j.ruas_urut.push_back(tepi_urut(j.ruas[e]));
         j.awal[i] = static_cast<std::uint32_t>(mulai);
         j.n[i] = static_cast<std::uint32_t>(j.ruas.size() - mulai);
     }
@@ -1371,11 +1386,14 @@ void buat_tabel(const KonteksAnalisis& k, JalurRu& j, std::size_t i) {
 }
 
 // The soil of the first region holding (x, y), x inside strip i of the thread's strips (of
-// context k), where a box of the strip's table holds the point; false where none does.
-bool tanah_tabel(const KonteksAnalisis& k, std::size_t i, double x, double y, const Tanah** hasil) {
+// context k), where a box of the strip's table holds the point; false where none does (and,
+// with `buat` false, where the strip's table is not made yet).
+[[gnu::always_inline]] inline bool tanah_tabel(const KonteksAnalisis& k, std::size_t i, double x, double y, const Tanah** hasil,
+                                             bool buat = true) {
     constexpr std::uint32_t TIADA = std::numeric_limits<std::uint32_t>::max();
     JalurRu& j = jalur_ru_benang();
     if (j.tabel_dari[i] == TIADA - 1) {
+        if (!buat) return false;
         // Made for a strip that many points fall in: a narrow strip of a survey asked once or
         // twice would not repay its proofs.
         if (++j.tanya[i] < 16) return false;
@@ -1712,10 +1730,11 @@ struct GarisRu {
 
     // The soil of the middle ym by the strip's table, the ground's sliver, or the lookup.
     // The strip's table serves points asked alone (a base sample); a line's own proofs serve
-    // its points, and its asks do not make tables for the strips that lines cross.
-    [[gnu::noinline]] const Tanah* cari(double ym) const {
+    // its points, and its asks do not make tables for the strips that lines cross, but read one
+    // made already.
+    [[gnu::always_inline]] const Tanah* cari(double ym) const {
         const Tanah* t = nullptr;
-        if (!banyak && tanah_tabel(k, jalur, x, ym, &t)) return t;
+        if (tanah_tabel(k, jalur, x, ym, &t, !banyak)) return t;
         if (std::fabs(ym - ytop) <= 1e-4 && tanah_iris(m, k, jalur, g, x, ytop, ym, &t)) return t;
         return tanah_potong_k(m, k, x, ym);
     }
@@ -1769,7 +1788,10 @@ struct GarisRu {
 // piece's soil is found by an exact route: a box of the strip's table, a gap of the line whose
 // soil is proved one region's over the heights its pieces reach, the piece's own middle met
 // before, or the lookup itself. False, with nothing written, where the line is not of that case.
-bool u_ru_polos(const Model& m, const KonteksAnalisis& k, double x, const double* y, int n, double* u) {
+// SATU: n is 1 (a base sample), the loop made for that alone.
+template <bool SATU>
+[[gnu::always_inline]] inline bool u_ru_polos(const Model& m, const KonteksAnalisis& k, double x, const double* y, int n_, double* u) {
+    const int n = SATU ? 1 : n_;
     std::size_t e0 = 0, e1 = 0, jalur = 0;
     JalurRu& j = jalur_ru_benang();
     const std::vector<std::array<Titik, 2>>* ruas;
@@ -1811,31 +1833,61 @@ bool u_ru_polos(const Model& m, const KonteksAnalisis& k, double x, const double
     // The crossings that are numbers, ascending, the first of equal ones in edge order kept.
     double c[MAKS];
     std::size_t nc = 0;
-    for (std::size_t e = e0; e < e1; ++e) {
-        const Titik& p0 = (*ruas)[e][0];
-        const Titik& p1 = (*ruas)[e][1];
-        const double d1 = p1.y - p0.y;
-        const double d2 = x - p0.x;
-        const double p = d1 * d2;
-        const double q = p / (p1.x - p0.x);
-        const double v = p0.y + q;
-        if (v == v) c[nc++] = v;
-    }
-    // A stable insertion sort, then the first of each run of equal ones kept.
-    for (std::size_t i = 1; i < nc; ++i) {
-        const double v = c[i];
-        std::size_t t = i;
-        for (; t > 0 && v < c[t - 1]; --t) c[t] = c[t - 1];
-        c[t] = v;
-    }
+    auto lintas = [x](const JalurRu::Tepi& r) {
+        const double d2 = x - r.x0;
+        const double p = r.dy * d2;
+        const double q = p / r.dx;
+        return r.y0 + q;
+    };
+    // In the strip's kept order first: crossings that are numbers and ascend, each equal to the
+    // one before it only bit for bit (an edge two regions share), are already what the sort and
+    // the removal of equal ones give, once those repeats are left out.
+    bool naik = true;
+    std::size_t b = 0;  // the first crossing not below the ground: in order, those below it counted
     {
+        const JalurRu::Tepi* ur = j.ruas_urut.data() + e0;
+        for (std::size_t e = 0; e < e1 - e0; ++e) {
+            const double v = lintas(ur[e]);
+            if (nc == 0 ? v == v : c[nc - 1] < v) {
+                b += v < ytop;
+                c[nc++] = v;
+            } else if (!(nc > 0 && std::bit_cast<std::uint64_t>(c[nc - 1]) == std::bit_cast<std::uint64_t>(v))) {
+                naik = false;
+                break;
+            }
+        }
+    }
+    if (!naik) {
+        // In edge order, a stable insertion sort (the edges carried along, to be the strip's
+        // order from now on), then the first of each run of equal ones kept.
+        std::uint8_t asal[MAKS];
+        nc = 0;
+        for (std::size_t e = e0; e < e1; ++e) {
+            const double v = lintas(tepi_urut((*ruas)[e]));
+            if (v == v) {
+                c[nc] = v;
+                asal[nc++] = static_cast<std::uint8_t>(e - e0);
+            }
+        }
+        for (std::size_t i = 1; i < nc; ++i) {
+            const double v = c[i];
+            const std::uint8_t ai = asal[i];
+            std::size_t t = i;
+            for (; t > 0 && v < c[t - 1]; --t) {
+                c[t] = c[t - 1];
+                asal[t] = asal[t - 1];
+            }
+            c[t] = v;
+            asal[t] = ai;
+        }
+        if (nc == e1 - e0)
+            for (std::size_t i = 0; i < nc; ++i) j.ruas_urut[e0 + i] = tepi_urut((*ruas)[e0 + asal[i]]);
         std::size_t w = 0;
         for (std::size_t i = 0; i < nc; ++i)
             if (w == 0 || !(c[i] == c[w - 1])) c[w++] = c[i];
         nc = w;
+        b = static_cast<std::size_t>(std::lower_bound(c, c + nc, ytop) - c);
     }
-    // The first crossing not below the ground.
-    const std::size_t b = static_cast<std::size_t>(std::lower_bound(c, c + nc, ytop) - c);
     const double r1 = m.air->ru;
     const bool jenuh1 = !(r1 != r1 || r1 <= 1e-12);
     const double f = m.f_air;
@@ -1911,6 +1963,17 @@ bool u_ru_polos(const Model& m, const KonteksAnalisis& k, double x, const double
 
 double Model::sigma_v(double x, double y) const { return sigma_v_k(*this, KonteksAnalisis::untuk(*this), x, y); }
 
+void _u_ru_titik(const Model& model, const KonteksAnalisis& k, const double* x, const double* y, int n, double* u) {
+    const bool polos = k.tanpa_ru_tanah && k.air_ru;
+    for (int i = 0; i < n; ++i) {
+        const double xi = x[i];
+        if (!(polos && xi == xi))
+            u[i] = _u_ru(model, k, xi, y[i]);
+        else if (!u_ru_polos<true>(model, k, xi, &y[i], 1, &u[i]))
+            _u_ru_garis_lama(model, k, xi, &y[i], 1, &u[i]);
+    }
+}
+
 double _u_ru(const Model& model, const KonteksAnalisis& k, double x, double y) {
     if (x == x && k.tanpa_ru_tanah && k.air_ru) {
         // The steps of the line of one point, on the context's line at x.
@@ -1922,7 +1985,8 @@ double _u_ru(const Model& model, const KonteksAnalisis& k, double x, double y) {
 }
 
 void _u_ru_garis(const Model& model, const KonteksAnalisis& k, double x, const double* y, int n, double* u) {
-    if (x == x && k.tanpa_ru_tanah && u_ru_polos(model, k, x, y, n, u)) return;
+    if (x == x && k.tanpa_ru_tanah && (n == 1 ? u_ru_polos<true>(model, k, x, y, 1, u) : u_ru_polos<false>(model, k, x, y, n, u)))
+        return;
     _u_ru_garis_lama(model, k, x, y, n, u);
 }
 

@@ -871,6 +871,49 @@ TEST(BeratIrisan, EachSearchWeighsItsOwnRegions) {
     EXPECT_EQ(W_tengah[1], W_tengah[2]);
 }
 
+// Water at or above every crossing of a region (Ru water, whose saturation line stands far above
+// the section, or a water table over the whole slope) weighs that region's pieces saturated in
+// one sweep: the weights are the rows' own, as they are where the water crosses the regions, on
+// layered sections under circles across the slope.
+TEST(BeratIrisan, WaterOverEveryCrossingWeighedAsTheRows) {
+    std::size_t irisan = 0;
+    for (int jenis = 0; jenis < 4; ++jenis) {
+        Model m({{-10, 4}, {6, 4}, {14, 9}, {30, 9.5}});
+        m.tanah.emplace("A", Tanah("A", 18, 21, 5, 30));
+        m.tanah.emplace("B", Tanah("B", 20, 22.5, 5, 30));
+        m.tanah.emplace("C", Tanah("C", 17, 19.25, 5, 30));
+        m.region = {Region({{-10, 1}, {30, 3.5}, {30, 9.5}, {14, 9}, {6, 4}, {-10, 4}}, "A"),
+                    Region({{-10, -4}, {30, -2}, {30, 3.5}, {-10, 1}}, "B"),
+                    Region({{-10, -20}, {30, -20}, {30, -2}, {-10, -4}}, "C"),
+                    Region(kotak(16, 5, 20, 7), "B")};
+        if (jenis == 1) {
+            m.air = MukaAir({}, "ru");
+            m.air->ru = 0.3;
+        } else if (jenis == 2) {
+            m.air = MukaAir({{-10, 12}, {30, 12}});  // over the whole slope
+        } else if (jenis == 3) {
+            m.air = MukaAir({{-10, 0}, {8, 2}, {30, 6}});  // through the layers
+        }
+        for (double xc = 2; xc <= 16; xc += 1.75)
+            for (double R = 11; R <= 25; R += 2.5) {
+                const char* alasan = nullptr;
+                const auto pts = _batas_irisan(m, Lingkaran{xc, 24, R}, alasan);
+                if (!pts) continue;
+                const BeratIrisan rows = _berat_irisan(m, *pts);
+                const KonteksAnalisis konteks(m);
+                const BeratIrisan fast = _berat_irisan(m, *pts);
+                ASSERT_EQ(fast.W.size(), rows.W.size());
+                for (std::size_t i = 0; i < rows.W.size(); ++i) {
+                    ASSERT_BITS_EQ(fast.W[i], rows.W[i]) << jenis << " " << xc << " " << R << " slice " << i;
+                    ASSERT_BITS_EQ(fast.gx[i], rows.gx[i]) << jenis << " " << xc << " " << R << " slice " << i;
+                    ASSERT_BITS_EQ(fast.gy[i], rows.gy[i]) << jenis << " " << xc << " " << R << " slice " << i;
+                    ++irisan;
+                }
+            }
+    }
+    EXPECT_GT(irisan, 1000u);
+}
+
 // A slice's strength from a column count handed in, and after any other slice, is the one it
 // has worked out alone: slices of three soils (two share c, two share phi) and of different
 // widths, forwards, backwards and with the count given.
