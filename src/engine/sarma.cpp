@@ -244,16 +244,27 @@ inline double dari(const std::vector<double>& t, double sudut, int i) {
 
 struct KerjaKcTabel {
     std::vector<double> fs, fb, lam, cs, phs, cb, phb, Rs, S, a, p, e, cos_phs, tan_phs, cos_phb, tan_phb, cos_th;
+    // The sines and cosines of the chain's angles, kept from pass to pass: block i's angles
+    // (sin_th, sin_thu, sin_thl, cos_psi) and the ratio of block i's sides (cos_low, cos_up).
+    std::vector<double> sin_th, sin_thu, sin_thl, cos_psi, cos_low, cos_up;
+    // Whether side s's (ubah_s) or base i's (ubah_b) factored angle is new in this pass.
+    std::vector<char> ubah_s, ubah_b;
     void siapkan(int n) {
         const std::size_t m = static_cast<std::size_t>(n) + 1;
         for (std::vector<double>* v : {&fs, &fb, &lam, &cs, &phs, &cb, &phb, &Rs, &S, &a, &p, &e, &cos_phs, &tan_phs,
-                                       &cos_phb, &tan_phb, &cos_th})
+                                       &cos_phb, &tan_phb, &cos_th, &sin_th, &sin_thu, &sin_thl, &cos_psi, &cos_low,
+                                       &cos_up})
             v->assign(m, 0.0);
+        ubah_s.assign(m, 1);
+        ubah_b.assign(m, 1);
     }
 };
 
 // kc with the frame's table: the operations of _kc_asal in its order, each sine, cosine and
 // tangent of a factored angle taken once a pass (the factored angles are never infinite).
+// A pass repeated because a side or base lost its friction takes anew only the factored
+// angles of those and the sines and cosines of the chain that read them: every other one
+// comes from the same operands as in the pass before, so it is the same value.
 double kc_tabel(BingkaiSarma& fr, const TabelKc& t, double F) {
     using namespace slot;
     const int n = fr.n();
@@ -297,18 +308,20 @@ double kc_tabel(BingkaiSarma& fr, const TabelKc& t, double F) {
         return (((((gV[0][i] + gV[1][i]) + gV[2][i]) + bagi0(cV_F[i], F)) + gV[3][i]) + gV[4][i]) + gV[5][i];
     };
 
-    for (;;) {
+    for (bool pertama = true;; pertama = false) {
         bool ulang = false;
         for (int i = 1; i <= n - 1; ++i) {
-            sisi(i);
-            alas(i);
+            if (k.ubah_s[i]) sisi(i);
+            if (k.ubah_b[i]) alas(i);
         }
-        sisi(n);
+        if (k.ubah_s[n]) sisi(n);
         // Entry 0 of the lists is never factored: its angles stay zero.
-        k.cos_phs[0] = std::cos(k.phs[0]);
-        k.tan_phs[0] = std::tan(k.phs[0]);
-        k.cos_phb[0] = std::cos(k.phb[0]);
-        k.tan_phb[0] = std::tan(k.phb[0]);
+        if (pertama) {
+            k.cos_phs[0] = std::cos(k.phs[0]);
+            k.tan_phs[0] = std::tan(k.phs[0]);
+            k.cos_phb[0] = std::cos(k.phb[0]);
+            k.tan_phb[0] = std::tan(k.phb[0]);
+        }
         // The strength terms of every lower side and every base, for this pass.
         for (int i = 0; i <= m; ++i) {
             k.Rs[i] = (k.cs[i] * cD[i]) - (k.tan_phs[i] * cPW[i]);
@@ -319,14 +332,18 @@ double kc_tabel(BingkaiSarma& fr, const TabelKc& t, double F) {
         // The crest block: no strength term and no friction from side n.
         double R_prev = k.Rs[m];
         {
-            const double th = k.phb[m] - cALPHA[m];
-            const double thl = th - cDELTA[m];
-            const double s_th = sin_(th);
-            const double c_th = cos_(th);
-            k.cos_th[m] = c_th;
+            if (k.ubah_b[m]) {
+                const double th = k.phb[m] - cALPHA[m];
+                const double thl = th - cDELTA[m];
+                k.sin_th[m] = sin_(th);
+                k.cos_th[m] = cos_(th);
+                k.sin_thl[m] = sin_(thl);
+            }
+            const double s_th = k.sin_th[m];
+            const double c_th = k.cos_th[m];
             const double berat = s_th * ((1.0 - cKV[m]) * cW[m]);
             const double gesek = k.cos_phb[m] * k.S[m];
-            double x = (berat + gesek) - (sin_(thl) * R_prev);
+            double x = (berat + gesek) - (k.sin_thl[m] * R_prev);
             x = x - (s_th * Hs(m));
             x = (c_th * Vs(m)) + x;
             k.a[m] = bagi0(x, c_th);
@@ -341,26 +358,33 @@ double kc_tabel(BingkaiSarma& fr, const TabelKc& t, double F) {
             const int i = m - kk;
             const double R = k.Rs[i];
             const double th = k.phb[i] - cALPHA[i];
-            const double thu = th - cDELTA[i + 1];
-            const double thl = th - cDELTA[i];
-            const double psi = thu + k.phs[i + 1];
-            const double s_th = sin_(th);
-            const double c_th = cos_(th);
-            k.cos_th[i] = c_th;
+            if (k.ubah_b[i]) {
+                const double thu = th - cDELTA[i + 1];
+                const double thl = th - cDELTA[i];
+                k.sin_th[i] = sin_(th);
+                k.cos_th[i] = cos_(th);
+                k.sin_thu[i] = sin_(thu);
+                k.sin_thl[i] = sin_(thl);
+            }
+            if (k.ubah_b[i] || k.ubah_s[i + 1]) k.cos_psi[i] = cos_((th - cDELTA[i + 1]) + k.phs[i + 1]);
+            const double s_th = k.sin_th[i];
+            const double c_th = k.cos_th[i];
             const double berat = s_th * ((1.0 - cKV[i]) * cW[i]);
             const double gesek = k.cos_phb[i] * k.S[i];
             double x = berat + gesek;
-            x = x + (sin_(thu) * R_prev);
-            x = x - (sin_(thl) * R);
+            x = x + (k.sin_thu[i] * R_prev);
+            x = x - (k.sin_thl[i] * R);
             x = x - (s_th * Hs(i));
             x = (c_th * Vs(i)) + x;
-            const double q = bagi0(cos_(psi), k.cos_phs[i + 1]);
+            const double q = bagi0(k.cos_psi[i], k.cos_phs[i + 1]);
             k.a[i] = bagi0(x, q);
             k.p[i] = bagi0(c_th * (k.lam[i] * cW[i]), q);
-            const double c_low =
-                bagi0(cos_(((k.phb[i + 1] - cALPHA[i + 1]) - cDELTA[i + 1]) + k.phs[i + 1]), k.cos_phs[i + 1]);
-            const double c_up =
-                bagi0(cos_(((k.phb[i + 1] - cALPHA[i + 1]) + k.phs[i + 2]) - cDELTA[i + 2]), k.cos_phs[i + 2]);
+            if (k.ubah_b[i + 1] || k.ubah_s[i + 1])
+                k.cos_low[i] = cos_(((k.phb[i + 1] - cALPHA[i + 1]) - cDELTA[i + 1]) + k.phs[i + 1]);
+            if (k.ubah_b[i + 1] || k.ubah_s[i + 2])
+                k.cos_up[i] = cos_(((k.phb[i + 1] - cALPHA[i + 1]) + k.phs[i + 2]) - cDELTA[i + 2]);
+            const double c_low = bagi0(k.cos_low[i], k.cos_phs[i + 1]);
+            const double c_up = bagi0(k.cos_up[i], k.cos_phs[i + 2]);
             k.e[i + 1] = bagi0(c_low, c_up);
             Pr = Pr * k.e[i + 1];
             A = (k.a[i] * Pr) + A;
@@ -368,6 +392,10 @@ double kc_tabel(BingkaiSarma& fr, const TabelKc& t, double F) {
             R_prev = R;
         }
         const double K = bagi0(A, Bn);
+        for (int s = 0; s <= n; ++s) {
+            k.ubah_s[s] = 0;
+            k.ubah_b[s] = 0;
+        }
 
         // The forces of this K, from the toe up; a side or base whose effective normal
         // force comes out negative (or NaN) loses its friction and the pass is repeated.
@@ -382,6 +410,7 @@ double kc_tabel(BingkaiSarma& fr, const TabelKc& t, double F) {
                     vX[i + 1] = 0.0;
                     if (k.fs[i + 1] == 1.0) {
                         k.fs[i + 1] = 0.0;
+                        k.ubah_s[i + 1] = 1;
                         ulang = true;
                     }
                 }
@@ -401,6 +430,7 @@ double kc_tabel(BingkaiSarma& fr, const TabelKc& t, double F) {
                 vT[i] = 0.0;
                 if (k.fb[i] == 1.0) {
                     k.fb[i] = 0.0;
+                    k.ubah_b[i] = 1;
                     ulang = true;
                 }
             }
