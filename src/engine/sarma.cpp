@@ -308,7 +308,7 @@ double kc_tabel(BingkaiSarma& fr, const TabelKc& t, double F) {
         return (((((gV[0][i] + gV[1][i]) + gV[2][i]) + bagi0(cV_F[i], F)) + gV[3][i]) + gV[4][i]) + gV[5][i];
     };
 
-    for (bool pertama = true;; pertama = false) {
+    for (;;) {
         bool ulang = false;
         for (int i = 1; i <= n - 1; ++i) {
             if (k.ubah_s[i]) sisi(i);
@@ -316,22 +316,26 @@ double kc_tabel(BingkaiSarma& fr, const TabelKc& t, double F) {
         }
         if (k.ubah_s[n]) sisi(n);
         // Entry 0 of the lists is never factored: its angles stay zero.
-        if (pertama) {
+        if (k.ubah_s[0]) {
             k.cos_phs[0] = std::cos(k.phs[0]);
             k.tan_phs[0] = std::tan(k.phs[0]);
+        }
+        if (k.ubah_b[0]) {
             k.cos_phb[0] = std::cos(k.phb[0]);
             k.tan_phb[0] = std::tan(k.phb[0]);
         }
         // The strength terms of every lower side and every base, for this pass.
         for (int i = 0; i <= m; ++i) {
-            k.Rs[i] = (k.cs[i] * cD[i]) - (k.tan_phs[i] * cPW[i]);
-            const double kohesi = bagi0(k.cb[i] * cB[i], dari(t.cos_alpha, cALPHA[i], i));
-            k.S[i] = kohesi - (k.tan_phb[i] * cU[i]);
+            if (k.ubah_s[i]) k.Rs[i] = (k.cs[i] * cD[i]) - (k.tan_phs[i] * cPW[i]);
+            if (k.ubah_b[i]) {
+                const double kohesi = bagi0(k.cb[i] * cB[i], dari(t.cos_alpha, cALPHA[i], i));
+                k.S[i] = kohesi - (k.tan_phb[i] * cU[i]);
+            }
         }
 
         // The crest block: no strength term and no friction from side n.
         double R_prev = k.Rs[m];
-        {
+        if (k.ubah_b[m] || k.ubah_s[m]) {
             if (k.ubah_b[m]) {
                 const double th = k.phb[m] - cALPHA[m];
                 const double thl = th - cDELTA[m];
@@ -357,35 +361,41 @@ double kc_tabel(BingkaiSarma& fr, const TabelKc& t, double F) {
         for (int kk = 1; kk <= m - 1; ++kk) {
             const int i = m - kk;
             const double R = k.Rs[i];
-            const double th = k.phb[i] - cALPHA[i];
-            if (k.ubah_b[i]) {
-                const double thu = th - cDELTA[i + 1];
-                const double thl = th - cDELTA[i];
-                k.sin_th[i] = sin_(th);
-                k.cos_th[i] = cos_(th);
-                k.sin_thu[i] = sin_(thu);
-                k.sin_thl[i] = sin_(thl);
+            // Block i's terms read its base and its two sides; the ratio e, block i + 1's
+            // base and sides.
+            if (k.ubah_b[i] || k.ubah_s[i] || k.ubah_s[i + 1]) {
+                const double th = k.phb[i] - cALPHA[i];
+                if (k.ubah_b[i]) {
+                    const double thu = th - cDELTA[i + 1];
+                    const double thl = th - cDELTA[i];
+                    k.sin_th[i] = sin_(th);
+                    k.cos_th[i] = cos_(th);
+                    k.sin_thu[i] = sin_(thu);
+                    k.sin_thl[i] = sin_(thl);
+                }
+                if (k.ubah_b[i] || k.ubah_s[i + 1]) k.cos_psi[i] = cos_((th - cDELTA[i + 1]) + k.phs[i + 1]);
+                const double s_th = k.sin_th[i];
+                const double c_th = k.cos_th[i];
+                const double berat = s_th * ((1.0 - cKV[i]) * cW[i]);
+                const double gesek = k.cos_phb[i] * k.S[i];
+                double x = berat + gesek;
+                x = x + (k.sin_thu[i] * R_prev);
+                x = x - (k.sin_thl[i] * R);
+                x = x - (s_th * Hs(i));
+                x = (c_th * Vs(i)) + x;
+                const double q = bagi0(k.cos_psi[i], k.cos_phs[i + 1]);
+                k.a[i] = bagi0(x, q);
+                k.p[i] = bagi0(c_th * (k.lam[i] * cW[i]), q);
             }
-            if (k.ubah_b[i] || k.ubah_s[i + 1]) k.cos_psi[i] = cos_((th - cDELTA[i + 1]) + k.phs[i + 1]);
-            const double s_th = k.sin_th[i];
-            const double c_th = k.cos_th[i];
-            const double berat = s_th * ((1.0 - cKV[i]) * cW[i]);
-            const double gesek = k.cos_phb[i] * k.S[i];
-            double x = berat + gesek;
-            x = x + (k.sin_thu[i] * R_prev);
-            x = x - (k.sin_thl[i] * R);
-            x = x - (s_th * Hs(i));
-            x = (c_th * Vs(i)) + x;
-            const double q = bagi0(k.cos_psi[i], k.cos_phs[i + 1]);
-            k.a[i] = bagi0(x, q);
-            k.p[i] = bagi0(c_th * (k.lam[i] * cW[i]), q);
-            if (k.ubah_b[i + 1] || k.ubah_s[i + 1])
-                k.cos_low[i] = cos_(((k.phb[i + 1] - cALPHA[i + 1]) - cDELTA[i + 1]) + k.phs[i + 1]);
-            if (k.ubah_b[i + 1] || k.ubah_s[i + 2])
-                k.cos_up[i] = cos_(((k.phb[i + 1] - cALPHA[i + 1]) + k.phs[i + 2]) - cDELTA[i + 2]);
-            const double c_low = bagi0(k.cos_low[i], k.cos_phs[i + 1]);
-            const double c_up = bagi0(k.cos_up[i], k.cos_phs[i + 2]);
-            k.e[i + 1] = bagi0(c_low, c_up);
+            if (k.ubah_b[i + 1] || k.ubah_s[i + 1] || k.ubah_s[i + 2]) {
+                if (k.ubah_b[i + 1] || k.ubah_s[i + 1])
+                    k.cos_low[i] = cos_(((k.phb[i + 1] - cALPHA[i + 1]) - cDELTA[i + 1]) + k.phs[i + 1]);
+                if (k.ubah_b[i + 1] || k.ubah_s[i + 2])
+                    k.cos_up[i] = cos_(((k.phb[i + 1] - cALPHA[i + 1]) + k.phs[i + 2]) - cDELTA[i + 2]);
+                const double c_low = bagi0(k.cos_low[i], k.cos_phs[i + 1]);
+                const double c_up = bagi0(k.cos_up[i], k.cos_phs[i + 2]);
+                k.e[i + 1] = bagi0(c_low, c_up);
+            }
             Pr = Pr * k.e[i + 1];
             A = (k.a[i] * Pr) + A;
             Bn = (k.p[i] * Pr) + Bn;
