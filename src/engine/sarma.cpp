@@ -215,12 +215,21 @@ namespace {
 // where it uses it. An infinite angle is left to its use, which fails there as before.
 struct TabelKc {
     std::vector<double> tan_phi_s, tan_phi_b, cos_alpha, sin_alpha, cos_delta, sin_delta, sigma_h;
-    void isi(const BingkaiSarma& fr) {
+    // The frame's lists, found once for all the evaluations on it.
+    std::span<const double> cC_S, cPHI_S, cD, cPW, cDELTA, cC_B, cPHI_B, cB, cALPHA, cU, cKV, cW, cFAKTOR, cH_F, cV_F;
+    std::array<std::span<const double>, 5> gH;
+    std::array<std::span<const double>, 6> gV;
+    std::span<double> vE, vX, vN, vT;
+    void isi(BingkaiSarma& fr) {
         using namespace slot;
         const std::size_t m = static_cast<std::size_t>(fr.n()) + 1;
-        const std::span<const double> cPHI_S = fr[PHI_S], cPHI_B = fr[PHI_B], cALPHA = fr[ALPHA], cDELTA = fr[DELTA];
-        std::array<std::span<const double>, 5> gH;
-        for (std::size_t j = 0; j < gH.size(); ++j) gH[j] = fr[H_[j]];
+        const BingkaiSarma& f = fr;
+        cC_S = f[C_S], cPHI_S = f[PHI_S], cD = f[D], cPW = f[PW], cDELTA = f[DELTA];
+        cC_B = f[C_B], cPHI_B = f[PHI_B], cB = f[B], cALPHA = f[ALPHA], cU = f[U];
+        cKV = f[KV], cW = f[W], cFAKTOR = f[FAKTOR], cH_F = f[H_F], cV_F = f[V_F];
+        for (std::size_t j = 0; j < gH.size(); ++j) gH[j] = f[H_[j]];
+        for (std::size_t j = 0; j < gV.size(); ++j) gV[j] = f[V_[j]];
+        vE = fr[E], vX = fr[X], vN = fr[N], vT = fr[T];
         for (std::vector<double>* v : {&tan_phi_s, &tan_phi_b, &cos_alpha, &sin_alpha, &cos_delta, &sin_delta, &sigma_h})
             v->resize(m);
         for (std::size_t i = 0; i < m; ++i) {
@@ -269,14 +278,12 @@ double kc_tabel(BingkaiSarma& fr, const TabelKc& t, double F) {
     using namespace slot;
     const int n = fr.n();
     if (n < 1) throw IndexError("A Sarma frame needs at least one side.");
-    const std::span<const double> cC_S = fr[C_S], cPHI_S = fr[PHI_S], cD = fr[D], cPW = fr[PW], cDELTA = fr[DELTA];
-    const std::span<const double> cC_B = fr[C_B], cPHI_B = fr[PHI_B], cB = fr[B], cALPHA = fr[ALPHA], cU = fr[U];
-    const std::span<const double> cKV = fr[KV], cW = fr[W], cFAKTOR = fr[FAKTOR], cH_F = fr[H_F], cV_F = fr[V_F];
-    std::array<std::span<const double>, 5> gH;
-    for (std::size_t j = 0; j < gH.size(); ++j) gH[j] = fr[H_[j]];
-    std::array<std::span<const double>, 6> gV;
-    for (std::size_t j = 0; j < gV.size(); ++j) gV[j] = fr[V_[j]];
-    const std::span<double> vE = fr[E], vX = fr[X], vN = fr[N], vT = fr[T];
+    const std::span<const double> cC_S = t.cC_S, cPHI_S = t.cPHI_S, cD = t.cD, cPW = t.cPW, cDELTA = t.cDELTA;
+    const std::span<const double> cC_B = t.cC_B, cPHI_B = t.cPHI_B, cB = t.cB, cALPHA = t.cALPHA, cU = t.cU;
+    const std::span<const double> cKV = t.cKV, cW = t.cW, cFAKTOR = t.cFAKTOR, cH_F = t.cH_F, cV_F = t.cV_F;
+    const std::array<std::span<const double>, 5>& gH = t.gH;
+    const std::array<std::span<const double>, 6>& gV = t.gV;
+    const std::span<double> vE = t.vE, vX = t.vX, vN = t.vN, vT = t.vT;
 
     thread_local KerjaKcTabel k;
     k.siapkan(n);
