@@ -4,9 +4,12 @@
 #include "irisan_kuat.hpp"
 #include "sarma_dalam.hpp"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
+#include <unordered_map>
 
 namespace kavreno::engine {
 
@@ -269,6 +272,49 @@ struct KerjaKcTabel {
     }
 };
 
+// What the first pass of kc took at one F: each factored side and base (kept with the exact
+// cohesion and angle they come from) and each sine and cosine of the chain (kept with its
+// exact argument). The searches on a survey's surface, one for each trial of a side, probe
+// mostly the same F and differ in one side or two; a value whose operands are the very
+// same bits is the same value.
+struct IngatF {
+    std::vector<char> ada_s, ada_b, ada_th, ada_cth, ada_thu, ada_thl, ada_psi, ada_low, ada_up;
+    std::vector<std::uint64_t> kc_s, kphi_s, kc_b, kphi_b, a_th, a_cth, a_thu, a_thl, a_psi, a_low, a_up;
+    std::vector<double> cs, phs, cos_phs, tan_phs, cb, phb, cos_phb, tan_phb, sin_th, cos_th, sin_thu, sin_thl,
+        cos_psi, cos_low, cos_up;
+    void ukur(std::size_t m) {
+        if (ada_s.size() == m) return;
+        for (std::vector<char>* v : {&ada_s, &ada_b, &ada_th, &ada_cth, &ada_thu, &ada_thl, &ada_psi, &ada_low, &ada_up})
+            v->assign(m, 0);
+        for (std::vector<std::uint64_t>* v : {&kc_s, &kphi_s, &kc_b, &kphi_b, &a_th, &a_cth, &a_thu, &a_thl, &a_psi, &a_low, &a_up})
+            v->assign(m, 0);
+        for (std::vector<double>* v : {&cs, &phs, &cos_phs, &tan_phs, &cb, &phb, &cos_phb, &tan_phb, &sin_th, &cos_th,
+                                       &sin_thu, &sin_thl, &cos_psi, &cos_low, &cos_up})
+            v->assign(m, 0.0);
+    }
+};
+
+inline std::uint64_t bit_(double x) { return std::bit_cast<std::uint64_t>(x); }
+
+// fn(x), or the value kept for the very same x.
+template <class Fn>
+inline double ingat(char& ada, std::uint64_t& arg, double& nilai, double x, Fn fn) {
+    if (ada && arg == bit_(x)) return nilai;
+    nilai = fn(x);
+    arg = bit_(x);
+    ada = 1;
+    return nilai;
+}
+
+// The record of F for this thread; the records are let go all at once when they grow many.
+IngatF& ingat_F(double F, std::size_t m) {
+    thread_local std::unordered_map<std::uint64_t, IngatF> peta;
+    if (peta.size() > 400 && !peta.contains(bit_(F))) peta.clear();
+    IngatF& g = peta[bit_(F)];
+    g.ukur(m);
+    return g;
+}
+
 // kc with the frame's table: the operations of _kc_asal in its order, each sine, cosine and
 // tangent of a factored angle taken once a pass (the factored angles are never infinite).
 // A pass repeated because a side or base lost its friction takes anew only the factored
@@ -314,14 +360,63 @@ double kc_tabel(BingkaiSarma& fr, const TabelKc& t, double F) {
     auto Vs = [&](int i) {
         return (((((gV[0][i] + gV[1][i]) + gV[2][i]) + bagi0(cV_F[i], F)) + gV[3][i]) + gV[4][i]) + gV[5][i];
     };
+    // The first pass (every side and base with its friction) reads and fills F's record.
+    IngatF& g = ingat_F(F, static_cast<std::size_t>(n) + 1);
+    auto sisi1 = [&](int s) {
+        if (g.ada_s[s] && g.kc_s[s] == bit_(cC_S[s]) && g.kphi_s[s] == bit_(cPHI_S[s])) {
+            k.cs[s] = g.cs[s];
+            k.phs[s] = g.phs[s];
+            k.cos_phs[s] = g.cos_phs[s];
+            k.tan_phs[s] = g.tan_phs[s];
+            return;
+        }
+        sisi(s);
+        g.ada_s[s] = 1;
+        g.kc_s[s] = bit_(cC_S[s]);
+        g.kphi_s[s] = bit_(cPHI_S[s]);
+        g.cs[s] = k.cs[s];
+        g.phs[s] = k.phs[s];
+        g.cos_phs[s] = k.cos_phs[s];
+        g.tan_phs[s] = k.tan_phs[s];
+    };
+    auto alas1 = [&](int i) {
+        if (g.ada_b[i] && g.kc_b[i] == bit_(cC_B[i]) && g.kphi_b[i] == bit_(cPHI_B[i])) {
+            k.cb[i] = g.cb[i];
+            k.phb[i] = g.phb[i];
+            k.cos_phb[i] = g.cos_phb[i];
+            k.tan_phb[i] = g.tan_phb[i];
+            return;
+        }
+        alas(i);
+        g.ada_b[i] = 1;
+        g.kc_b[i] = bit_(cC_B[i]);
+        g.kphi_b[i] = bit_(cPHI_B[i]);
+        g.cb[i] = k.cb[i];
+        g.phb[i] = k.phb[i];
+        g.cos_phb[i] = k.cos_phb[i];
+        g.tan_phb[i] = k.tan_phb[i];
+    };
+    bool pertama = true;
+    const auto SIN = [](double x) { return sin_(x); };
+    const auto COS = [](double x) { return cos_(x); };
+    auto sinus = [&](std::vector<char>& ada, std::vector<std::uint64_t>& arg, std::vector<double>& nilai, int i,
+                     double x) {
+        const std::size_t j = static_cast<std::size_t>(i);
+        return pertama ? ingat(ada[j], arg[j], nilai[j], x, SIN) : sin_(x);
+    };
+    auto kosinus = [&](std::vector<char>& ada, std::vector<std::uint64_t>& arg, std::vector<double>& nilai, int i,
+                       double x) {
+        const std::size_t j = static_cast<std::size_t>(i);
+        return pertama ? ingat(ada[j], arg[j], nilai[j], x, COS) : cos_(x);
+    };
 
-    for (;;) {
+    for (;; pertama = false) {
         bool ulang = false;
         for (int i = 1; i <= n - 1; ++i) {
-            if (k.ubah_s[i]) sisi(i);
-            if (k.ubah_b[i]) alas(i);
+            if (k.ubah_s[i]) pertama ? sisi1(i) : sisi(i);
+            if (k.ubah_b[i]) pertama ? alas1(i) : alas(i);
         }
-        if (k.ubah_s[n]) sisi(n);
+        if (k.ubah_s[n]) pertama ? sisi1(n) : sisi(n);
         // Entry 0 of the lists is never factored: its angles stay zero.
         if (k.ubah_s[0]) {
             k.cos_phs[0] = std::cos(k.phs[0]);
@@ -346,9 +441,9 @@ double kc_tabel(BingkaiSarma& fr, const TabelKc& t, double F) {
             if (k.ubah_b[m]) {
                 const double th = k.phb[m] - cALPHA[m];
                 const double thl = th - cDELTA[m];
-                k.sin_th[m] = sin_(th);
-                k.cos_th[m] = cos_(th);
-                k.sin_thl[m] = sin_(thl);
+                k.sin_th[m] = sinus(g.ada_th, g.a_th, g.sin_th, m, th);
+                k.cos_th[m] = kosinus(g.ada_cth, g.a_cth, g.cos_th, m, th);
+                k.sin_thl[m] = sinus(g.ada_thl, g.a_thl, g.sin_thl, m, thl);
             }
             const double s_th = k.sin_th[m];
             const double c_th = k.cos_th[m];
@@ -375,12 +470,13 @@ double kc_tabel(BingkaiSarma& fr, const TabelKc& t, double F) {
                 if (k.ubah_b[i]) {
                     const double thu = th - cDELTA[i + 1];
                     const double thl = th - cDELTA[i];
-                    k.sin_th[i] = sin_(th);
-                    k.cos_th[i] = cos_(th);
-                    k.sin_thu[i] = sin_(thu);
-                    k.sin_thl[i] = sin_(thl);
+                    k.sin_th[i] = sinus(g.ada_th, g.a_th, g.sin_th, i, th);
+                    k.cos_th[i] = kosinus(g.ada_cth, g.a_cth, g.cos_th, i, th);
+                    k.sin_thu[i] = sinus(g.ada_thu, g.a_thu, g.sin_thu, i, thu);
+                    k.sin_thl[i] = sinus(g.ada_thl, g.a_thl, g.sin_thl, i, thl);
                 }
-                if (k.ubah_b[i] || k.ubah_s[i + 1]) k.cos_psi[i] = cos_((th - cDELTA[i + 1]) + k.phs[i + 1]);
+                if (k.ubah_b[i] || k.ubah_s[i + 1])
+                    k.cos_psi[i] = kosinus(g.ada_psi, g.a_psi, g.cos_psi, i, (th - cDELTA[i + 1]) + k.phs[i + 1]);
                 const double s_th = k.sin_th[i];
                 const double c_th = k.cos_th[i];
                 const double berat = s_th * ((1.0 - cKV[i]) * cW[i]);
@@ -396,9 +492,11 @@ double kc_tabel(BingkaiSarma& fr, const TabelKc& t, double F) {
             }
             if (k.ubah_b[i + 1] || k.ubah_s[i + 1] || k.ubah_s[i + 2]) {
                 if (k.ubah_b[i + 1] || k.ubah_s[i + 1])
-                    k.cos_low[i] = cos_(((k.phb[i + 1] - cALPHA[i + 1]) - cDELTA[i + 1]) + k.phs[i + 1]);
+                    k.cos_low[i] = kosinus(g.ada_low, g.a_low, g.cos_low, i,
+                                           ((k.phb[i + 1] - cALPHA[i + 1]) - cDELTA[i + 1]) + k.phs[i + 1]);
                 if (k.ubah_b[i + 1] || k.ubah_s[i + 2])
-                    k.cos_up[i] = cos_(((k.phb[i + 1] - cALPHA[i + 1]) + k.phs[i + 2]) - cDELTA[i + 2]);
+                    k.cos_up[i] = kosinus(g.ada_up, g.a_up, g.cos_up, i,
+                                          ((k.phb[i + 1] - cALPHA[i + 1]) + k.phs[i + 2]) - cDELTA[i + 2]);
                 const double c_low = bagi0(k.cos_low[i], k.cos_phs[i + 1]);
                 const double c_up = bagi0(k.cos_up[i], k.cos_phs[i + 2]);
                 k.e[i + 1] = bagi0(c_low, c_up);
