@@ -282,15 +282,17 @@ struct IngatF {
     std::vector<std::uint64_t> kc_s, kphi_s, kc_b, kphi_b, a_th, a_cth, a_thu, a_thl, a_psi, a_low, a_up;
     std::vector<double> cs, phs, cos_phs, tan_phs, cb, phb, cos_phb, tan_phb, sin_th, cos_th, sin_thu, sin_thl,
         cos_psi, cos_low, cos_up;
-    void ukur(std::size_t m) {
-        if (ada_s.size() == m) return;
-        for (std::vector<char>* v : {&ada_s, &ada_b, &ada_th, &ada_cth, &ada_thu, &ada_thl, &ada_psi, &ada_low, &ada_up})
+    // Empty, for m entries (only what is marked present is read); the lists' storage is kept.
+    void kosongkan(std::size_t m) {
+        for (std::vector<char>* v :
+             {&ada_s, &ada_b, &ada_th, &ada_cth, &ada_thu, &ada_thl, &ada_psi, &ada_low, &ada_up})
             v->assign(m, 0);
-        for (std::vector<std::uint64_t>* v : {&kc_s, &kphi_s, &kc_b, &kphi_b, &a_th, &a_cth, &a_thu, &a_thl, &a_psi, &a_low, &a_up})
-            v->assign(m, 0);
+        for (std::vector<std::uint64_t>* v :
+             {&kc_s, &kphi_s, &kc_b, &kphi_b, &a_th, &a_cth, &a_thu, &a_thl, &a_psi, &a_low, &a_up})
+            v->resize(m);
         for (std::vector<double>* v : {&cs, &phs, &cos_phs, &tan_phs, &cb, &phb, &cos_phb, &tan_phb, &sin_th, &cos_th,
                                        &sin_thu, &sin_thl, &cos_psi, &cos_low, &cos_up})
-            v->assign(m, 0.0);
+            v->resize(m);
     }
 };
 
@@ -306,12 +308,28 @@ inline double ingat(char& ada, std::uint64_t& arg, double& nilai, double x, Fn f
     return nilai;
 }
 
-// The record of F for this thread; the records are let go all at once when they grow many.
+// The record of F for this thread, for m entries. The records are emptied all at once when
+// they are many, and their storage is used again.
 IngatF& ingat_F(double F, std::size_t m) {
-    thread_local std::unordered_map<std::uint64_t, IngatF> peta;
-    if (peta.size() > 400 && !peta.contains(bit_(F))) peta.clear();
-    IngatF& g = peta[bit_(F)];
-    g.ukur(m);
+    constexpr std::size_t BANYAK = 400;
+    thread_local std::unordered_map<std::uint64_t, std::size_t> tempat_F;
+    thread_local std::vector<IngatF> catatan;
+    thread_local std::size_t dipakai = 0;
+    const auto it = tempat_F.find(bit_(F));
+    if (it != tempat_F.end()) {
+        IngatF& g = catatan[it->second];
+        if (g.ada_s.size() != m) g.kosongkan(m);
+        return g;
+    }
+    if (dipakai == BANYAK) {
+        tempat_F.clear();
+        dipakai = 0;
+    }
+    if (dipakai == catatan.size()) catatan.emplace_back();
+    IngatF& g = catatan[dipakai];
+    tempat_F.emplace(bit_(F), dipakai);
+    ++dipakai;
+    g.kosongkan(m);
     return g;
 }
 
