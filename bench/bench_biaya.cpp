@@ -642,6 +642,17 @@ void BM_SurveiSpencer(benchmark::State& state) {
     proses(state, survei_proyek, "convert polygon 40\nset analysis.method spencer\nrun\n", true);
 }
 BENCHMARK(BM_SurveiSpencer)->Arg(2500)->Arg(5000)->Arg(10000)->Apply(sekali);
+// The same under Ru water 0.3: more sides and bases lose their friction, and kc repeats passes.
+void BM_SurveiSarmaRu(benchmark::State& state) {
+    proses(state, survei_proyek,
+           "convert polygon 40\nset analysis.method sarma\nset water.type ru\nset water.ru 0.3\nrun\n", true);
+}
+BENCHMARK(BM_SurveiSarmaRu)->Arg(2500)->Arg(5000)->Arg(10000)->Apply(sekali);
+void BM_SurveiSpencerRu(benchmark::State& state) {
+    proses(state, survei_proyek,
+           "convert polygon 40\nset analysis.method spencer\nset water.type ru\nset water.ru 0.3\nrun\n", true);
+}
+BENCHMARK(BM_SurveiSpencerRu)->Arg(2500)->Arg(5000)->Arg(10000)->Apply(sekali);
 // The same with 5 segments: fewer, wider blocks, the same 30 columns each.
 void BM_SurveiSarma5(benchmark::State& state) {
     proses(state, survei_proyek, "convert polygon 5\nset analysis.method sarma\nrun\n", true);

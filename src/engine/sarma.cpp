@@ -4,9 +4,12 @@
 #include "irisan_kuat.hpp"
 #include "sarma_dalam.hpp"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
+#include <unordered_map>
 
 namespace kavreno::engine {
 
@@ -215,12 +218,21 @@ namespace {
 // where it uses it. An infinite angle is left to its use, which fails there as before.
 struct TabelKc {
     std::vector<double> tan_phi_s, tan_phi_b, cos_alpha, sin_alpha, cos_delta, sin_delta, sigma_h;
-    void isi(const BingkaiSarma& fr) {
+    // The frame's lists, found once for all the evaluations on it.
+    std::span<const double> cC_S, cPHI_S, cD, cPW, cDELTA, cC_B, cPHI_B, cB, cALPHA, cU, cKV, cW, cFAKTOR, cH_F, cV_F;
+    std::array<std::span<const double>, 5> gH;
+    std::array<std::span<const double>, 6> gV;
+    std::span<double> vE, vX, vN, vT;
+    void isi(BingkaiSarma& fr) {
         using namespace slot;
         const std::size_t m = static_cast<std::size_t>(fr.n()) + 1;
-        const std::span<const double> cPHI_S = fr[PHI_S], cPHI_B = fr[PHI_B], cALPHA = fr[ALPHA], cDELTA = fr[DELTA];
-        std::array<std::span<const double>, 5> gH;
-        for (std::size_t j = 0; j < gH.size(); ++j) gH[j] = fr[H_[j]];
+        const BingkaiSarma& f = fr;
+        cC_S = f[C_S], cPHI_S = f[PHI_S], cD = f[D], cPW = f[PW], cDELTA = f[DELTA];
+        cC_B = f[C_B], cPHI_B = f[PHI_B], cB = f[B], cALPHA = f[ALPHA], cU = f[U];
+        cKV = f[KV], cW = f[W], cFAKTOR = f[FAKTOR], cH_F = f[H_F], cV_F = f[V_F];
+        for (std::size_t j = 0; j < gH.size(); ++j) gH[j] = f[H_[j]];
+        for (std::size_t j = 0; j < gV.size(); ++j) gV[j] = f[V_[j]];
+        vE = fr[E], vX = fr[X], vN = fr[N], vT = fr[T];
         for (std::vector<double>* v : {&tan_phi_s, &tan_phi_b, &cos_alpha, &sin_alpha, &cos_delta, &sin_delta, &sigma_h})
             v->resize(m);
         for (std::size_t i = 0; i < m; ++i) {
@@ -244,28 +256,98 @@ inline double dari(const std::vector<double>& t, double sudut, int i) {
 
 struct KerjaKcTabel {
     std::vector<double> fs, fb, lam, cs, phs, cb, phb, Rs, S, a, p, e, cos_phs, tan_phs, cos_phb, tan_phb, cos_th;
+    // The sines and cosines of the chain's angles, kept from pass to pass: block i's angles
+    // (sin_th, sin_thu, sin_thl, cos_psi) and the ratio of block i's sides (cos_low, cos_up).
+    std::vector<double> sin_th, sin_thu, sin_thl, cos_psi, cos_low, cos_up;
+    // Whether side s's (ubah_s) or base i's (ubah_b) factored angle is new in this pass.
+    std::vector<char> ubah_s, ubah_b;
     void siapkan(int n) {
         const std::size_t m = static_cast<std::size_t>(n) + 1;
         for (std::vector<double>* v : {&fs, &fb, &lam, &cs, &phs, &cb, &phb, &Rs, &S, &a, &p, &e, &cos_phs, &tan_phs,
-                                       &cos_phb, &tan_phb, &cos_th})
+                                       &cos_phb, &tan_phb, &cos_th, &sin_th, &sin_thu, &sin_thl, &cos_psi, &cos_low,
+                                       &cos_up})
             v->assign(m, 0.0);
+        ubah_s.assign(m, 1);
+        ubah_b.assign(m, 1);
     }
 };
 
+// What the first pass of kc took at one F: each factored side and base (kept with the exact
+// cohesion and angle they come from) and each sine and cosine of the chain (kept with its
+// exact argument). The searches on a survey's surface, one for each trial of a side, probe
+// mostly the same F and differ in one side or two; a value whose operands are the very
+// same bits is the same value.
+struct IngatF {
+    std::vector<char> ada_s, ada_b, ada_th, ada_cth, ada_thu, ada_thl, ada_psi, ada_low, ada_up;
+    std::vector<std::uint64_t> kc_s, kphi_s, kc_b, kphi_b, a_th, a_cth, a_thu, a_thl, a_psi, a_low, a_up;
+    std::vector<double> cs, phs, cos_phs, tan_phs, cb, phb, cos_phb, tan_phb, sin_th, cos_th, sin_thu, sin_thl,
+        cos_psi, cos_low, cos_up;
+    // Empty, for m entries (only what is marked present is read); the lists' storage is kept.
+    void kosongkan(std::size_t m) {
+        for (std::vector<char>* v :
+             {&ada_s, &ada_b, &ada_th, &ada_cth, &ada_thu, &ada_thl, &ada_psi, &ada_low, &ada_up})
+            v->assign(m, 0);
+        for (std::vector<std::uint64_t>* v :
+             {&kc_s, &kphi_s, &kc_b, &kphi_b, &a_th, &a_cth, &a_thu, &a_thl, &a_psi, &a_low, &a_up})
+            v->resize(m);
+        for (std::vector<double>* v : {&cs, &phs, &cos_phs, &tan_phs, &cb, &phb, &cos_phb, &tan_phb, &sin_th, &cos_th,
+                                       &sin_thu, &sin_thl, &cos_psi, &cos_low, &cos_up})
+            v->resize(m);
+    }
+};
+
+inline std::uint64_t bit_(double x) { return std::bit_cast<std::uint64_t>(x); }
+
+// fn(x), or the value kept for the very same x.
+template <class Fn>
+inline double ingat(char& ada, std::uint64_t& arg, double& nilai, double x, Fn fn) {
+    if (ada && arg == bit_(x)) return nilai;
+    nilai = fn(x);
+    arg = bit_(x);
+    ada = 1;
+    return nilai;
+}
+
+// The record of F for this thread, for m entries. The records are emptied all at once when
+// they are many, and their storage is used again.
+IngatF& ingat_F(double F, std::size_t m) {
+    constexpr std::size_t BANYAK = 400;
+    thread_local std::unordered_map<std::uint64_t, std::size_t> tempat_F;
+    thread_local std::vector<IngatF> catatan;
+    thread_local std::size_t dipakai = 0;
+    const auto it = tempat_F.find(bit_(F));
+    if (it != tempat_F.end()) {
+        IngatF& g = catatan[it->second];
+        if (g.ada_s.size() != m) g.kosongkan(m);
+        return g;
+    }
+    if (dipakai == BANYAK) {
+        tempat_F.clear();
+        dipakai = 0;
+    }
+    if (dipakai == catatan.size()) catatan.emplace_back();
+    IngatF& g = catatan[dipakai];
+    tempat_F.emplace(bit_(F), dipakai);
+    ++dipakai;
+    g.kosongkan(m);
+    return g;
+}
+
 // kc with the frame's table: the operations of _kc_asal in its order, each sine, cosine and
 // tangent of a factored angle taken once a pass (the factored angles are never infinite).
+// A pass repeated because a side or base lost its friction takes anew only the factored
+// angles of those and the sines and cosines of the chain that read them: every other one
+// comes from the same operands as in the pass before, so it is the same value.
 double kc_tabel(BingkaiSarma& fr, const TabelKc& t, double F) {
     using namespace slot;
     const int n = fr.n();
     if (n < 1) throw IndexError("A Sarma frame needs at least one side.");
-    const std::span<const double> cC_S = fr[C_S], cPHI_S = fr[PHI_S], cD = fr[D], cPW = fr[PW], cDELTA = fr[DELTA];
-    const std::span<const double> cC_B = fr[C_B], cPHI_B = fr[PHI_B], cB = fr[B], cALPHA = fr[ALPHA], cU = fr[U];
-    const std::span<const double> cKV = fr[KV], cW = fr[W], cFAKTOR = fr[FAKTOR], cH_F = fr[H_F], cV_F = fr[V_F];
-    std::array<std::span<const double>, 5> gH;
-    for (std::size_t j = 0; j < gH.size(); ++j) gH[j] = fr[H_[j]];
-    std::array<std::span<const double>, 6> gV;
-    for (std::size_t j = 0; j < gV.size(); ++j) gV[j] = fr[V_[j]];
-    const std::span<double> vE = fr[E], vX = fr[X], vN = fr[N], vT = fr[T];
+    const std::span<const double> cC_S = t.cC_S, cPHI_S = t.cPHI_S, cD = t.cD, cPW = t.cPW, cDELTA = t.cDELTA;
+    const std::span<const double> cC_B = t.cC_B, cPHI_B = t.cPHI_B, cB = t.cB, cALPHA = t.cALPHA, cU = t.cU;
+    const std::span<const double> cKV = t.cKV, cW = t.cW, cFAKTOR = t.cFAKTOR, cH_F = t.cH_F, cV_F = t.cV_F;
+    const std::array<std::span<const double>, 5>& gH = t.gH;
+    const std::array<std::span<const double>, 6>& gV = t.gV;
+    const std::span<double> vE = t.vE, vX = t.vX, vN = t.vN, vT = t.vT;
 
     thread_local KerjaKcTabel k;
     k.siapkan(n);
@@ -296,37 +378,96 @@ double kc_tabel(BingkaiSarma& fr, const TabelKc& t, double F) {
     auto Vs = [&](int i) {
         return (((((gV[0][i] + gV[1][i]) + gV[2][i]) + bagi0(cV_F[i], F)) + gV[3][i]) + gV[4][i]) + gV[5][i];
     };
+    // The first pass (every side and base with its friction) reads and fills F's record.
+    IngatF& g = ingat_F(F, static_cast<std::size_t>(n) + 1);
+    auto sisi1 = [&](int s) {
+        if (g.ada_s[s] && g.kc_s[s] == bit_(cC_S[s]) && g.kphi_s[s] == bit_(cPHI_S[s])) {
+            k.cs[s] = g.cs[s];
+            k.phs[s] = g.phs[s];
+            k.cos_phs[s] = g.cos_phs[s];
+            k.tan_phs[s] = g.tan_phs[s];
+            return;
+        }
+        sisi(s);
+        g.ada_s[s] = 1;
+        g.kc_s[s] = bit_(cC_S[s]);
+        g.kphi_s[s] = bit_(cPHI_S[s]);
+        g.cs[s] = k.cs[s];
+        g.phs[s] = k.phs[s];
+        g.cos_phs[s] = k.cos_phs[s];
+        g.tan_phs[s] = k.tan_phs[s];
+    };
+    auto alas1 = [&](int i) {
+        if (g.ada_b[i] && g.kc_b[i] == bit_(cC_B[i]) && g.kphi_b[i] == bit_(cPHI_B[i])) {
+            k.cb[i] = g.cb[i];
+            k.phb[i] = g.phb[i];
+            k.cos_phb[i] = g.cos_phb[i];
+            k.tan_phb[i] = g.tan_phb[i];
+            return;
+        }
+        alas(i);
+        g.ada_b[i] = 1;
+        g.kc_b[i] = bit_(cC_B[i]);
+        g.kphi_b[i] = bit_(cPHI_B[i]);
+        g.cb[i] = k.cb[i];
+        g.phb[i] = k.phb[i];
+        g.cos_phb[i] = k.cos_phb[i];
+        g.tan_phb[i] = k.tan_phb[i];
+    };
+    bool pertama = true;
+    const auto SIN = [](double x) { return sin_(x); };
+    const auto COS = [](double x) { return cos_(x); };
+    auto sinus = [&](std::vector<char>& ada, std::vector<std::uint64_t>& arg, std::vector<double>& nilai, int i,
+                     double x) {
+        const std::size_t j = static_cast<std::size_t>(i);
+        return pertama ? ingat(ada[j], arg[j], nilai[j], x, SIN) : sin_(x);
+    };
+    auto kosinus = [&](std::vector<char>& ada, std::vector<std::uint64_t>& arg, std::vector<double>& nilai, int i,
+                       double x) {
+        const std::size_t j = static_cast<std::size_t>(i);
+        return pertama ? ingat(ada[j], arg[j], nilai[j], x, COS) : cos_(x);
+    };
 
-    for (;;) {
+    for (;; pertama = false) {
         bool ulang = false;
         for (int i = 1; i <= n - 1; ++i) {
-            sisi(i);
-            alas(i);
+            if (k.ubah_s[i]) pertama ? sisi1(i) : sisi(i);
+            if (k.ubah_b[i]) pertama ? alas1(i) : alas(i);
         }
-        sisi(n);
+        if (k.ubah_s[n]) pertama ? sisi1(n) : sisi(n);
         // Entry 0 of the lists is never factored: its angles stay zero.
-        k.cos_phs[0] = std::cos(k.phs[0]);
-        k.tan_phs[0] = std::tan(k.phs[0]);
-        k.cos_phb[0] = std::cos(k.phb[0]);
-        k.tan_phb[0] = std::tan(k.phb[0]);
+        if (k.ubah_s[0]) {
+            k.cos_phs[0] = std::cos(k.phs[0]);
+            k.tan_phs[0] = std::tan(k.phs[0]);
+        }
+        if (k.ubah_b[0]) {
+            k.cos_phb[0] = std::cos(k.phb[0]);
+            k.tan_phb[0] = std::tan(k.phb[0]);
+        }
         // The strength terms of every lower side and every base, for this pass.
         for (int i = 0; i <= m; ++i) {
-            k.Rs[i] = (k.cs[i] * cD[i]) - (k.tan_phs[i] * cPW[i]);
-            const double kohesi = bagi0(k.cb[i] * cB[i], dari(t.cos_alpha, cALPHA[i], i));
-            k.S[i] = kohesi - (k.tan_phb[i] * cU[i]);
+            if (k.ubah_s[i]) k.Rs[i] = (k.cs[i] * cD[i]) - (k.tan_phs[i] * cPW[i]);
+            if (k.ubah_b[i]) {
+                const double kohesi = bagi0(k.cb[i] * cB[i], dari(t.cos_alpha, cALPHA[i], i));
+                k.S[i] = kohesi - (k.tan_phb[i] * cU[i]);
+            }
         }
 
         // The crest block: no strength term and no friction from side n.
         double R_prev = k.Rs[m];
-        {
-            const double th = k.phb[m] - cALPHA[m];
-            const double thl = th - cDELTA[m];
-            const double s_th = sin_(th);
-            const double c_th = cos_(th);
-            k.cos_th[m] = c_th;
+        if (k.ubah_b[m] || k.ubah_s[m]) {
+            if (k.ubah_b[m]) {
+                const double th = k.phb[m] - cALPHA[m];
+                const double thl = th - cDELTA[m];
+                k.sin_th[m] = sinus(g.ada_th, g.a_th, g.sin_th, m, th);
+                k.cos_th[m] = kosinus(g.ada_cth, g.a_cth, g.cos_th, m, th);
+                k.sin_thl[m] = sinus(g.ada_thl, g.a_thl, g.sin_thl, m, thl);
+            }
+            const double s_th = k.sin_th[m];
+            const double c_th = k.cos_th[m];
             const double berat = s_th * ((1.0 - cKV[m]) * cW[m]);
             const double gesek = k.cos_phb[m] * k.S[m];
-            double x = (berat + gesek) - (sin_(thl) * R_prev);
+            double x = (berat + gesek) - (k.sin_thl[m] * R_prev);
             x = x - (s_th * Hs(m));
             x = (c_th * Vs(m)) + x;
             k.a[m] = bagi0(x, c_th);
@@ -340,34 +481,54 @@ double kc_tabel(BingkaiSarma& fr, const TabelKc& t, double F) {
         for (int kk = 1; kk <= m - 1; ++kk) {
             const int i = m - kk;
             const double R = k.Rs[i];
-            const double th = k.phb[i] - cALPHA[i];
-            const double thu = th - cDELTA[i + 1];
-            const double thl = th - cDELTA[i];
-            const double psi = thu + k.phs[i + 1];
-            const double s_th = sin_(th);
-            const double c_th = cos_(th);
-            k.cos_th[i] = c_th;
-            const double berat = s_th * ((1.0 - cKV[i]) * cW[i]);
-            const double gesek = k.cos_phb[i] * k.S[i];
-            double x = berat + gesek;
-            x = x + (sin_(thu) * R_prev);
-            x = x - (sin_(thl) * R);
-            x = x - (s_th * Hs(i));
-            x = (c_th * Vs(i)) + x;
-            const double q = bagi0(cos_(psi), k.cos_phs[i + 1]);
-            k.a[i] = bagi0(x, q);
-            k.p[i] = bagi0(c_th * (k.lam[i] * cW[i]), q);
-            const double c_low =
-                bagi0(cos_(((k.phb[i + 1] - cALPHA[i + 1]) - cDELTA[i + 1]) + k.phs[i + 1]), k.cos_phs[i + 1]);
-            const double c_up =
-                bagi0(cos_(((k.phb[i + 1] - cALPHA[i + 1]) + k.phs[i + 2]) - cDELTA[i + 2]), k.cos_phs[i + 2]);
-            k.e[i + 1] = bagi0(c_low, c_up);
+            // Block i's terms read its base and its two sides; the ratio e, block i + 1's
+            // base and sides.
+            if (k.ubah_b[i] || k.ubah_s[i] || k.ubah_s[i + 1]) {
+                const double th = k.phb[i] - cALPHA[i];
+                if (k.ubah_b[i]) {
+                    const double thu = th - cDELTA[i + 1];
+                    const double thl = th - cDELTA[i];
+                    k.sin_th[i] = sinus(g.ada_th, g.a_th, g.sin_th, i, th);
+                    k.cos_th[i] = kosinus(g.ada_cth, g.a_cth, g.cos_th, i, th);
+                    k.sin_thu[i] = sinus(g.ada_thu, g.a_thu, g.sin_thu, i, thu);
+                    k.sin_thl[i] = sinus(g.ada_thl, g.a_thl, g.sin_thl, i, thl);
+                }
+                if (k.ubah_b[i] || k.ubah_s[i + 1])
+                    k.cos_psi[i] = kosinus(g.ada_psi, g.a_psi, g.cos_psi, i, (th - cDELTA[i + 1]) + k.phs[i + 1]);
+                const double s_th = k.sin_th[i];
+                const double c_th = k.cos_th[i];
+                const double berat = s_th * ((1.0 - cKV[i]) * cW[i]);
+                const double gesek = k.cos_phb[i] * k.S[i];
+                double x = berat + gesek;
+                x = x + (k.sin_thu[i] * R_prev);
+                x = x - (k.sin_thl[i] * R);
+                x = x - (s_th * Hs(i));
+                x = (c_th * Vs(i)) + x;
+                const double q = bagi0(k.cos_psi[i], k.cos_phs[i + 1]);
+                k.a[i] = bagi0(x, q);
+                k.p[i] = bagi0(c_th * (k.lam[i] * cW[i]), q);
+            }
+            if (k.ubah_b[i + 1] || k.ubah_s[i + 1] || k.ubah_s[i + 2]) {
+                if (k.ubah_b[i + 1] || k.ubah_s[i + 1])
+                    k.cos_low[i] = kosinus(g.ada_low, g.a_low, g.cos_low, i,
+                                           ((k.phb[i + 1] - cALPHA[i + 1]) - cDELTA[i + 1]) + k.phs[i + 1]);
+                if (k.ubah_b[i + 1] || k.ubah_s[i + 2])
+                    k.cos_up[i] = kosinus(g.ada_up, g.a_up, g.cos_up, i,
+                                          ((k.phb[i + 1] - cALPHA[i + 1]) + k.phs[i + 2]) - cDELTA[i + 2]);
+                const double c_low = bagi0(k.cos_low[i], k.cos_phs[i + 1]);
+                const double c_up = bagi0(k.cos_up[i], k.cos_phs[i + 2]);
+                k.e[i + 1] = bagi0(c_low, c_up);
+            }
             Pr = Pr * k.e[i + 1];
             A = (k.a[i] * Pr) + A;
             Bn = (k.p[i] * Pr) + Bn;
             R_prev = R;
         }
         const double K = bagi0(A, Bn);
+        for (int s = 0; s <= n; ++s) {
+            k.ubah_s[s] = 0;
+            k.ubah_b[s] = 0;
+        }
 
         // The forces of this K, from the toe up; a side or base whose effective normal
         // force comes out negative (or NaN) loses its friction and the pass is repeated.
@@ -382,6 +543,7 @@ double kc_tabel(BingkaiSarma& fr, const TabelKc& t, double F) {
                     vX[i + 1] = 0.0;
                     if (k.fs[i + 1] == 1.0) {
                         k.fs[i + 1] = 0.0;
+                        k.ubah_s[i + 1] = 1;
                         ulang = true;
                     }
                 }
@@ -401,6 +563,7 @@ double kc_tabel(BingkaiSarma& fr, const TabelKc& t, double F) {
                 vT[i] = 0.0;
                 if (k.fb[i] == 1.0) {
                     k.fb[i] = 0.0;
+                    k.ubah_b[i] = 1;
                     ulang = true;
                 }
             }

@@ -181,6 +181,32 @@ void sama_bingkai(const BingkaiSarma& a, const BingkaiSarma& b) {
 // tangent where it uses it: the K and every force it writes, bit for bit, on the frames of
 // real surfaces (sides turned, seismic factors over the height, water, a crack zone) at
 // factors that keep and that drop sides' and bases' friction, and the same failures.
+// A frame of the unit test's own, with a side and a base under water beyond their forces.
+BingkaiSarma bingkai_basah() {
+    using namespace slot;
+    BingkaiSarma fr(4, 2);
+    auto isi = [&](int kunci, std::vector<double> v) {
+        for (std::size_t i = 0; i < v.size(); ++i) fr[kunci][i + 1] = v[i];
+    };
+    isi(slot::D, {0, 5, 4, 0});
+    isi(C_S, {0, 6, 7, 0});
+    isi(PHI_S, {0, 0.45, 0.5, 0});
+    isi(PW, {0, 10, 5000, 0});
+    isi(DELTA, {0, 0.1, -0.15, 0});
+    isi(W, {300, 500, 200});
+    isi(B, {4, 5, 3});
+    isi(C_B, {10, 5, 8});
+    isi(PHI_B, {0.5, 0.4, 0.6});
+    isi(ALPHA, {-0.2, 0.3, 0.7});
+    isi(U, {2000, 50, 0});
+    isi(KV, {0.05, 0.05, 0.05});
+    isi(FAKTOR, {0.1, 0.15, 0.2});
+    isi(H0, {-10, 0, -5});
+    isi(H_GEO, {0, 5, 0});
+    isi(V_F, {0, 20, 0});
+    return fr;
+}
+
 TEST(Kc, TableGivesTheValuesOfEachUse) {
     Model seismik = berlapis();
     seismik.Kh = 0.15;
@@ -199,31 +225,7 @@ TEST(Kc, TableGivesTheValuesOfEachUse) {
         ASSERT_TRUE(b.coba_sisi(2, -0.1));
         bingkai.push_back(b.fr);
     }
-    // A frame of the unit test's own, with a side and a base under water beyond their forces.
-    {
-        using namespace slot;
-        BingkaiSarma fr(4, 2);
-        auto isi = [&](int kunci, std::vector<double> v) {
-            for (std::size_t i = 0; i < v.size(); ++i) fr[kunci][i + 1] = v[i];
-        };
-        isi(slot::D, {0, 5, 4, 0});
-        isi(C_S, {0, 6, 7, 0});
-        isi(PHI_S, {0, 0.45, 0.5, 0});
-        isi(PW, {0, 10, 5000, 0});
-        isi(DELTA, {0, 0.1, -0.15, 0});
-        isi(W, {300, 500, 200});
-        isi(B, {4, 5, 3});
-        isi(C_B, {10, 5, 8});
-        isi(PHI_B, {0.5, 0.4, 0.6});
-        isi(ALPHA, {-0.2, 0.3, 0.7});
-        isi(U, {2000, 50, 0});
-        isi(KV, {0.05, 0.05, 0.05});
-        isi(FAKTOR, {0.1, 0.15, 0.2});
-        isi(H0, {-10, 0, -5});
-        isi(H_GEO, {0, 5, 0});
-        isi(V_F, {0, 20, 0});
-        bingkai.push_back(fr);
-    }
+    bingkai.push_back(bingkai_basah());
     for (std::size_t b = 0; b < bingkai.size(); ++b)
         for (const double F : {0.3, 0.9, 1.3, 2.7, 11.0, 209.0, -1.5, NaN}) {
             SCOPED_TRACE(b);
@@ -257,6 +259,69 @@ TEST(Kc, TableGivesTheValuesOfEachUse) {
         EXPECT_THROW(kc(b, 1.3), kavreno::ArithmeticError);
         sama_bingkai(b, a);
     }
+}
+
+// The values kc keeps for an F are read again by a frame that differs in a side or a base, by
+// the same frame later, and by passes repeated when sides and bases lose their friction under
+// Ru water; each evaluation is held to the one that takes every value where it uses it.
+TEST(Kc, KeptValuesOfAnFAreTheValuesOfEachUse) {
+    Model ru = berlapis();
+    ru.air = MukaAir({{0, 6}, {70, 12}}, "ru");
+    ru.air->ru = 0.6;
+    ru.Kh = 0.1;
+    Model kering = berlapis();
+    kering.air.reset();
+    kering.Kh = 0.05;
+    std::vector<BingkaiSarma> bingkai;
+    for (const Model* m : {&ru, &kering}) {
+        const Irisan s = irisan_dari(*m, BIDANG_BERLAPIS);
+        Blok b(*m, BIDANG_BERLAPIS, s);
+        bingkai.push_back(b.fr);
+        ASSERT_TRUE(b.coba_sisi(2, 0.15));
+        bingkai.push_back(b.fr);
+        ASSERT_TRUE(b.coba_sisi(3, -0.2));
+        bingkai.push_back(b.fr);
+    }
+    bingkai.push_back(bingkai_basah());
+    // A base's cohesion changed alone, a side's angle alone, and each returned as it was.
+    for (const int kunci : {slot::C_B, slot::PHI_S, slot::DELTA}) {
+        BingkaiSarma fr = bingkai[0];
+        fr[kunci][2] = fr[kunci][2] * 1.5 + 0.01;
+        bingkai.push_back(fr);
+        bingkai.push_back(bingkai[0]);
+    }
+    const std::vector<double> Fs{1.3, 0.7, 1.3, 2.9, 0.7, 1.3};
+    for (int putaran = 0; putaran < 2; ++putaran)
+        for (std::size_t b = 0; b < bingkai.size(); ++b)
+            for (const double F : Fs) {
+                SCOPED_TRACE(b);
+                SCOPED_TRACE(F);
+                BingkaiSarma lama = bingkai[b], baru = bingkai[b];
+                const double Kl = _kc_asal(lama, F);
+                const double Kb = kc(baru, F);
+                EXPECT_BITS_EQ(Kb, Kl);
+                sama_bingkai(baru, lama);
+            }
+    // Searches one after the other probe the same F on frames a side apart.
+    for (std::size_t b = 0; b < bingkai.size(); ++b) {
+        SCOPED_TRACE(b);
+        BingkaiSarma lama = bingkai[b], baru = bingkai[b];
+        const HasilCariF hl = cari_F_fungsi([&](double F) { return _kc_asal(lama, F); });
+        const HasilCariF hb = cari_F(baru);
+        ASSERT_EQ(hb.F.has_value(), hl.F.has_value());
+        EXPECT_EQ(hb.gagal, hl.gagal);
+        if (hl.F) {
+            EXPECT_BITS_EQ(*hb.F, *hl.F);
+        }
+        sama_bingkai(baru, lama);
+    }
+    // A value kept for an F is not a failure's: an infinite angle still fails at that F.
+    BingkaiSarma a = bingkai[0], b = bingkai[0];
+    a[slot::ALPHA][2] = INFINITY;
+    b[slot::ALPHA][2] = INFINITY;
+    EXPECT_THROW(_kc_asal(a, 1.3), kavreno::ArithmeticError);
+    EXPECT_THROW(kc(b, 1.3), kavreno::ArithmeticError);
+    sama_bingkai(b, a);
 }
 
 // ---------------------------------------------------------------------------------------
