@@ -1785,6 +1785,246 @@ bool kulit_tak_memuat(const BagianTertahan& A, const geos::Batas& bR, double tep
     return false;
 }
 
+
+// ---------------------------------------------------------------- a pocket inside the union
+
+// The library's intersection of a pocket with the section's union clips the union's ring to
+// a box about the pocket before it nodes anything, then labels the pocket's edges by point
+// tests in the whole union. With the union's one ring thousands of vertices long, reading
+// that ring through the library is most of what each pocket costs. Here the ring is clipped
+// as the library clips it, and the library is handed the clipped ring itself with the pocket:
+// it nodes the same edges in the same order, every point it tests lies where the clipped ring
+// and the whole one enclose the same, and two thin witnesses placed round the box (in both
+// inputs, so that neither is clipped) come back whole only where its first, exact noding
+// succeeded, which is where the whole intersection is that noding's too.
+
+thread_local bool irisan_aktif = true;
+thread_local std::size_t diiris = 0;
+
+// The union's ring, read once for all its pockets.
+struct BadanJendela {
+    Ring cincin;
+    geos::Batas b{};
+    bool ccw = false;
+    bool ada = false;
+
+    static BadanJendela dari(const GEOSGeometry* U) {
+        BadanJendela j;
+        try {
+            if (geos::kosong(U) || geos::jenis_id(U) != GEOS_POLYGON || GEOSGetNumInteriorRings_r(geos::konteks(), U) != 0)
+                return j;
+            j.cincin = salin_cincin(GEOSGetExteriorRing_r(geos::konteks(), U));
+            if (j.cincin.size() < 4) return j;
+            j.b = batas_cincin(j.cincin);
+            j.ccw = ccw_pustaka(j.cincin);
+            j.ada = true;
+        } catch (const kavreno::GeometryError&) {
+            j.ada = false;
+        }
+        return j;
+    }
+};
+
+// Bounds widened as the library widens them before it clips: by a tenth of their smaller
+// side, or of the larger where the smaller is nothing.
+geos::Batas lebar_aman(const geos::Batas& b) {
+    const double h = b.maxy - b.miny, w = b.maxx - b.minx;
+    double m = std::min(h, w);
+    if (m <= 0.0) m = std::max(h, w);
+    const double d = 0.1 * m;
+    return {b.minx - d, b.miny - d, b.maxx + d, b.maxy + d};
+}
+
+// Widens k to hold every segment of r whose bounds meet t (closed), as the library makes its
+// clipping box robust.
+void rangkul_segmen(const Ring& r, const geos::Batas& t, geos::Batas& k) {
+    for (std::size_t i = 1; i < r.size(); ++i) {
+        const Titik& a = r[i - 1];
+        const Titik& c = r[i];
+        if (!(t.maxx >= std::min(a.x, c.x)) || std::max(a.x, c.x) < t.minx || std::min(a.y, c.y) > t.maxy ||
+            std::max(a.y, c.y) < t.miny)
+            continue;
+        for (const Titik* q : {&a, &c}) {
+            k.minx = std::min(k.minx, q->x);
+            k.maxx = std::max(k.maxx, q->x);
+            k.miny = std::min(k.miny, q->y);
+            k.maxy = std::max(k.maxy, q->y);
+        }
+    }
+}
+
+// The ring clipped to the box e as the library clips it, side by side (bottom, right, top,
+// left; a point on a side counts as outside it), each point marked whether the clipping made
+// it. Consecutive equal positions are written once, and the ring is closed at the end.
+void klip_cincin(const Ring& r, const geos::Batas& e, Ring& keluar, std::vector<char>& buatan) {
+    Ring masuk = r;
+    std::vector<char> bm(r.size(), 0);
+    auto dalam = [&](const Titik& p, int sisi) {
+        switch (sisi) {
+            case 0: return p.y > e.miny;
+            case 1: return p.x < e.maxx;
+            case 2: return p.y < e.maxy;
+            default: return p.x > e.minx;
+        }
+    };
+    auto potong = [&](const Titik& a, const Titik& b, int sisi) {
+        auto pada_y = [&](double y) {
+            const double m = (b.x - a.x) / (b.y - a.y);
+            const double c = (y - a.y) * m;
+            return a.x + c;
+        };
+        auto pada_x = [&](double x) {
+            const double m = (b.y - a.y) / (b.x - a.x);
+            const double c = (x - a.x) * m;
+            return a.y + c;
+        };
+        switch (sisi) {
+            case 0: return Titik{pada_y(e.miny), e.miny};
+            case 1: return Titik{e.maxx, pada_x(e.maxx)};
+            case 2: return Titik{pada_y(e.maxy), e.maxy};
+            default: return Titik{e.minx, pada_x(e.minx)};
+        }
+    };
+    Ring out;
+    std::vector<char> bo;
+    for (int sisi = 0; sisi < 4; ++sisi) {
+        out.clear();
+        bo.clear();
+        out.reserve(masuk.size() + 8);
+        auto tambah = [&](const Titik& t, char b) {
+            if (!out.empty() && out.back().x == t.x && out.back().y == t.y) return;
+            out.push_back(t);
+            bo.push_back(b);
+        };
+        Titik p0 = masuk.back();
+        for (std::size_t i = 0; i < masuk.size(); ++i) {
+            const Titik& p1 = masuk[i];
+            if (dalam(p1, sisi)) {
+                if (!dalam(p0, sisi)) tambah(potong(p0, p1, sisi), 1);
+                tambah(p1, bm[i]);
+            } else if (dalam(p0, sisi)) {
+                tambah(potong(p0, p1, sisi), 1);
+            }
+            p0 = p1;
+        }
+        if (sisi == 3 && !out.empty() && !(out.front().x == out.back().x && out.front().y == out.back().y)) {
+            out.push_back(out.front());
+            bo.push_back(bo.front());
+        }
+        masuk.swap(out);
+        bm.swap(bo);
+        if (masuk.empty()) break;
+    }
+    keluar = std::move(masuk);
+    buatan = std::move(bm);
+}
+
+// Whether the ring is one of the rotations of w, to the bit.
+bool putaran_dari(const Ring& r, const Ring& w) {
+    if (r.size() != w.size()) return false;
+    for (std::size_t k = 0; k + 1 < w.size(); ++k)
+        if (sama_bit(r, putar_cincin(w, k))) return true;
+    return false;
+}
+
+// The library's intersection of the pocket P with the union U, to the bit, from the union's
+// ring clipped about P; null wherever that cannot be shown.
+geos::Geom irisan_jendela(const GEOSGeometry* P, const BadanJendela& U) {
+    if (!U.ada) return nullptr;
+    try {
+        GEOSContextHandle_t h = geos::konteks();
+        if (geos::kosong(P) || geos::jenis_id(P) != GEOS_POLYGON || GEOSGetNumInteriorRings_r(h, P) != 0) return nullptr;
+        const Ring p = salin_cincin(GEOSGetExteriorRing_r(h, P));
+        if (p.size() < 4) return nullptr;
+        const geos::Batas bP = batas_cincin(p);
+        if (lepas(bP, U.b)) return nullptr;
+        // The box the library clips to: the inputs' widened bounds in common, holding every
+        // segment of either that meets them, widened again.
+        const geos::Batas sP = lebar_aman(bP), sU = lebar_aman(U.b);
+        const geos::Batas t{std::max(sP.minx, sU.minx), std::max(sP.miny, sU.miny), std::min(sP.maxx, sU.maxx),
+                            std::min(sP.maxy, sU.maxy)};
+        if (!(t.minx <= t.maxx && t.miny <= t.maxy)) return nullptr;
+        geos::Batas k = t;
+        rangkul_segmen(p, t, k);
+        rangkul_segmen(U.cincin, t, k);
+        const geos::Batas e = lebar_aman(k);
+        // The pocket strictly inside the box (neither input clips it, and every point the
+        // library tests lies inside), the union's ring met by the box and clipped by it.
+        if (!(e.minx < bP.minx && bP.maxx < e.maxx && e.miny < bP.miny && bP.maxy < e.maxy)) return nullptr;
+        if (lepas(e, U.b)) return nullptr;
+        if (U.b.minx >= e.minx && U.b.maxx <= e.maxx && U.b.miny >= e.miny && U.b.maxy <= e.maxy) return nullptr;
+        Ring c;
+        std::vector<char> buatan;
+        klip_cincin(U.cincin, e, c, buatan);
+        if (c.size() < 4) return nullptr;
+        // Inside the box the clipped ring and the whole one wind the same about every point
+        // but near the segments the clipping made (rounded): those stay clear of the pocket.
+        double besar = 1.0;
+        for (const double v : {e.minx, e.miny, e.maxx, e.maxy}) besar = std::max(besar, std::fabs(v));
+        const double delta = 1e-9 * besar;
+        for (std::size_t i = 0; i + 1 < c.size(); ++i) {
+            if (!buatan[i] && !buatan[i + 1]) continue;
+            const geos::Batas s{std::min(c[i].x, c[i + 1].x), std::min(c[i].y, c[i + 1].y), std::max(c[i].x, c[i + 1].x),
+                                std::max(c[i].y, c[i + 1].y)};
+            if (!lepas(lebarkan(s, delta), bP)) return nullptr;
+        }
+        // The library labels the ring's sides by its turn, taken on the ring it is handed.
+        if (ccw_pustaka(c) != U.ccw) return nullptr;
+
+        // The witnesses: thin triangles beyond two corners of the box, at whole-number
+        // abscissae, eps wide where every snap or rounding the library could fall back to
+        // would close them.
+        const double g = 1.0 + (e.maxx - e.minx) + (e.maxy - e.miny);
+        const double X1 = std::floor(e.minx - g), Y1 = e.miny - 2.0 * g;
+        const double X2 = std::ceil(e.maxx + g), Y2 = e.maxy + g;
+        double besaran = 0.0;
+        for (const double v : {X1, Y1, X2, Y2 + g, e.minx, e.maxx, e.miny, e.maxy}) besaran = std::max(besaran, std::fabs(v));
+        const double eps = besaran * 0x1p-50;
+        if (!(X1 + eps > X1) || !(X2 + eps > X2) || !(Y1 + g < e.miny) || !(Y2 > e.maxy)) return nullptr;
+        const Ring w1{{X1, Y1}, {X1, Y1 + g}, {X1 + eps, Y1 + g}, {X1, Y1}};
+        const Ring w2{{X2, Y2}, {X2, Y2 + g}, {X2 + eps, Y2 + g}, {X2, Y2}};
+        std::vector<geos::Geom> pa;
+        pa.push_back(geos::salin(P));
+        pa.push_back(poligon_cincin(w1));
+        pa.push_back(poligon_cincin(w2));
+        const geos::Geom Pw = banyak_poligon(std::move(pa));
+        const geos::Geom Uw = rakit({c, w1, w2});
+        const geos::Geom Iw = geos::irisan(Pw.get(), Uw.get());
+        if (geos::jenis_id(Iw.get()) != GEOS_MULTIPOLYGON) return nullptr;
+        std::vector<geos::Geom> sisa;
+        int saksi1 = 0, saksi2 = 0;
+        for (const GEOSGeometry* q : geos::bagian(Iw.get())) {
+            if (geos::jenis_id(q) != GEOS_POLYGON) return nullptr;
+            if (!geos::kosong(q) && GEOSGetNumInteriorRings_r(h, q) == 0) {
+                const Ring r = salin_cincin(GEOSGetExteriorRing_r(h, q));
+                if (putaran_dari(r, w1)) {
+                    ++saksi1;
+                    continue;
+                }
+                if (putaran_dari(r, w2)) {
+                    ++saksi2;
+                    continue;
+                }
+            }
+            sisa.push_back(geos::salin(q));
+        }
+        if (saksi1 != 1 || saksi2 != 1 || sisa.empty()) return nullptr;
+        geos::Geom hasil = sisa.size() == 1 ? std::move(sisa.front()) : banyak_poligon(std::move(sisa));
+        GEOSSetSRID_r(h, hasil.get(), GEOSGetSRID_r(h, P));
+        ++diiris;
+        return hasil;
+    } catch (const kavreno::GeometryError&) {
+        return nullptr;  // the whole intersection answers for itself
+    }
+}
+
+// The pocket's part inside the union: over the window where that is shown, else whole.
+geos::Geom irisan_badan(const GEOSGeometry* P, const GEOSGeometry* U, const BadanJendela& j) {
+    if (irisan_aktif && j.ada)
+        if (geos::Geom w = irisan_jendela(P, j)) return w;
+    return geos::irisan(P, U);
+}
+
 }  // namespace
 
 geos::Geom _selisih_jendela(const GEOSGeometry* A, const GEOSGeometry* R) {
@@ -1800,6 +2040,13 @@ geos::Geom _selisih_jendela(const GEOSGeometry* A, const GEOSGeometry* R) {
         return nullptr;
     }
 }
+
+geos::Geom _irisan_jendela(const GEOSGeometry* P, const GEOSGeometry* U) {
+    if (!irisan_aktif) return nullptr;
+    return irisan_jendela(P, BadanJendela::dari(U));
+}
+void _irisan_jendela_aktif(bool aktif) { irisan_aktif = aktif; }
+std::size_t jumlah_irisan_jendela() { return diiris; }
 
 std::size_t jumlah_ukur_tumpang() { return diukur; }
 std::size_t jumlah_selisih_saku() { return dikurangi; }
@@ -1819,6 +2066,10 @@ std::vector<EntriTanah> potong_region(const Json& p, std::vector<EntriTanah> pol
     std::vector<const GEOSGeometry*> semua;
     for (const EntriTanah& e : polys) semua.push_back(e.geom.get());
     const geos::Geom badan = geos::gabung_semua(semua);
+    // Its one ring, read once, for the pockets' windows (none for a small one, cheap whole).
+    const BadanJendela jb = GEOSGetNumCoordinates_r(geos::konteks(), badan.get()) >= static_cast<int>(TITIK_MIN)
+                                ? BadanJendela::dari(badan.get())
+                                : BadanJendela{};
 
     double cakram = 1e-3;
     if (!geos::kosong(badan.get())) {
@@ -1841,7 +2092,7 @@ std::vector<EntriTanah> potong_region(const Json& p, std::vector<EntriTanah> pol
     for (const EntriTanah& e : polys) bts.push_back(batas_dari(e.geom));
     for (const Json* r : diambil) {
         const geos::Geom bentuk = poligon_perbaikan(polyline(kunci(*r, "points")));
-        geos::Geom R = geos::irisan(bentuk.get(), badan.get());
+        geos::Geom R = irisan_badan(bentuk.get(), badan.get(), jb);
         if (geos::kosong(R.get()) || !(geos::luas(R.get()) > LUAS_NOL)) continue;
         const Saku saku = saku_dengan_cakram(R.get(), cakram);
         std::size_t k = polys.size();
