@@ -1796,10 +1796,13 @@ bool kulit_tak_memuat(const BagianTertahan& A, const geos::Batas& bR, double tep
 // it nodes the same edges in the same order, every point it tests lies where the clipped ring
 // and the whole one enclose the same, and two thin witnesses placed round the box (in both
 // inputs, so that neither is clipped) come back whole only where its first, exact noding
-// succeeded, which is where the whole intersection is that noding's too.
+// succeeded, which is where the whole intersection is that noding's too. A small piece less
+// a large pocket (the last pockets of a survey reach thousands of vertices) is taken so too:
+// the library clips the pocket's ring to the piece's box the same way.
 
 thread_local bool irisan_aktif = true;
 thread_local std::size_t diiris = 0;
+thread_local std::size_t dikurangi_klip = 0;
 
 // The union's ring, read once for all its pockets.
 struct BadanJendela {
@@ -1927,38 +1930,55 @@ bool putaran_dari(const Ring& r, const Ring& w) {
     return false;
 }
 
-// The library's intersection of the pocket P with the union U, to the bit, from the union's
-// ring clipped about P; null wherever that cannot be shown.
-geos::Geom irisan_jendela(const GEOSGeometry* P, const BadanJendela& U) {
-    if (!U.ada) return nullptr;
+// The library's intersection (iris) or difference of the small polygon S with the large one
+// B, to the bit, from B's ring clipped about S as the library clips it; null wherever that
+// cannot be shown. For a difference the witnesses are S's alone (B leaves them whole).
+geos::Geom klip_jendela(const GEOSGeometry* S, const BadanJendela& B, bool iris) {
+    if (!B.ada) return nullptr;
     try {
         GEOSContextHandle_t h = geos::konteks();
-        if (geos::kosong(P) || geos::jenis_id(P) != GEOS_POLYGON || GEOSGetNumInteriorRings_r(h, P) != 0) return nullptr;
-        const Ring p = salin_cincin(GEOSGetExteriorRing_r(h, P));
-        if (p.size() < 4) return nullptr;
-        const geos::Batas bP = batas_cincin(p);
-        if (lepas(bP, U.b)) return nullptr;
-        // The box the library clips to: the inputs' widened bounds in common, holding every
-        // segment of either that meets them, widened again.
-        const geos::Batas sP = lebar_aman(bP), sU = lebar_aman(U.b);
-        const geos::Batas t{std::max(sP.minx, sU.minx), std::max(sP.miny, sU.miny), std::min(sP.maxx, sU.maxx),
-                            std::min(sP.maxy, sU.maxy)};
+        if (geos::kosong(S) || geos::jenis_id(S) != GEOS_POLYGON) return nullptr;
+        std::vector<Ring> cs;
+        cs.push_back(salin_cincin(GEOSGetExteriorRing_r(h, S)));
+        const int lubang = GEOSGetNumInteriorRings_r(h, S);
+        if (lubang < 0) return nullptr;
+        for (int i = 0; i < lubang; ++i) cs.push_back(salin_cincin(GEOSGetInteriorRingN_r(h, S, i)));
+        if (cs.front().size() < 4) return nullptr;
+        const geos::Batas bP = batas_cincin(cs.front());
+        if (iris && lepas(bP, B.b)) return nullptr;
+        // The box the library clips to: for an intersection the inputs' widened bounds in
+        // common, for a difference S's widened bounds; holding every segment of either that
+        // meets them, widened again.
+        const geos::Batas sP = lebar_aman(bP);
+        geos::Batas t = sP;
+        if (iris) {
+            const geos::Batas sU = lebar_aman(B.b);
+            t = {std::max(sP.minx, sU.minx), std::max(sP.miny, sU.miny), std::min(sP.maxx, sU.maxx), std::min(sP.maxy, sU.maxy)};
+        }
         if (!(t.minx <= t.maxx && t.miny <= t.maxy)) return nullptr;
+        // B's ring not clipped at all: nothing to spare.
+        if (B.b.minx >= t.minx && B.b.maxx <= t.maxx && B.b.miny >= t.miny && B.b.maxy <= t.maxy) return nullptr;
         geos::Batas k = t;
-        rangkul_segmen(p, t, k);
-        rangkul_segmen(U.cincin, t, k);
+        for (const Ring& r : cs) rangkul_segmen(r, t, k);
+        rangkul_segmen(B.cincin, t, k);
         const geos::Batas e = lebar_aman(k);
-        // The pocket strictly inside the box (neither input clips it, and every point the
-        // library tests lies inside), the union's ring met by the box and clipped by it.
+        // S strictly inside the box (neither input clips it, and every point the library
+        // tests lies inside), B's ring met by the box and clipped by it.
         if (!(e.minx < bP.minx && bP.maxx < e.maxx && e.miny < bP.miny && bP.maxy < e.maxy)) return nullptr;
-        if (lepas(e, U.b)) return nullptr;
-        if (U.b.minx >= e.minx && U.b.maxx <= e.maxx && U.b.miny >= e.miny && U.b.maxy <= e.maxy) return nullptr;
+        // A box apart from B's bounds takes none of B's edges, and then every point of S is
+        // outside B for the library: a difference stands B in for a square far beyond
+        // everything, which takes none either.
+        const bool jauh = lepas(e, B.b);
+        if (jauh && iris) return nullptr;
+        if (B.b.minx >= e.minx && B.b.maxx <= e.maxx && B.b.miny >= e.miny && B.b.maxy <= e.maxy) return nullptr;
         Ring c;
         std::vector<char> buatan;
-        klip_cincin(U.cincin, e, c, buatan);
-        if (c.size() < 4) return nullptr;
+        if (!jauh) {
+            klip_cincin(B.cincin, e, c, buatan);
+            if (c.size() < 4) return nullptr;
+        }
         // Inside the box the clipped ring and the whole one wind the same about every point
-        // but near the segments the clipping made (rounded): those stay clear of the pocket.
+        // but near the segments the clipping made (rounded): those stay clear of S.
         double besar = 1.0;
         for (const double v : {e.minx, e.miny, e.maxx, e.maxy}) besar = std::max(besar, std::fabs(v));
         const double delta = 1e-9 * besar;
@@ -1969,7 +1989,7 @@ geos::Geom irisan_jendela(const GEOSGeometry* P, const BadanJendela& U) {
             if (!lepas(lebarkan(s, delta), bP)) return nullptr;
         }
         // The library labels the ring's sides by its turn, taken on the ring it is handed.
-        if (ccw_pustaka(c) != U.ccw) return nullptr;
+        if (!jauh && ccw_pustaka(c) != B.ccw) return nullptr;
 
         // The witnesses: thin triangles beyond two corners of the box, at whole-number
         // abscissae, eps wide where every snap or rounding the library could fall back to
@@ -1984,16 +2004,24 @@ geos::Geom irisan_jendela(const GEOSGeometry* P, const BadanJendela& U) {
         const Ring w1{{X1, Y1}, {X1, Y1 + g}, {X1 + eps, Y1 + g}, {X1, Y1}};
         const Ring w2{{X2, Y2}, {X2, Y2 + g}, {X2 + eps, Y2 + g}, {X2, Y2}};
         std::vector<geos::Geom> pa;
-        pa.push_back(geos::salin(P));
+        pa.push_back(geos::salin(S));
         pa.push_back(poligon_cincin(w1));
         pa.push_back(poligon_cincin(w2));
-        const geos::Geom Pw = banyak_poligon(std::move(pa));
-        const geos::Geom Uw = rakit({c, w1, w2});
-        const geos::Geom Iw = geos::irisan(Pw.get(), Uw.get());
-        if (geos::jenis_id(Iw.get()) != GEOS_MULTIPOLYGON) return nullptr;
+        const geos::Geom Sw = banyak_poligon(std::move(pa));
+        if (jauh) {
+            // Beyond the box the library clips to with the witnesses, widened as it widens
+            // it, in x.
+            const double D = (X2 + eps - X1) + (Y2 + g - Y1);
+            const double X3 = X2 + 2.0 * D;
+            if (!(X3 > X2 + D)) return nullptr;
+            c = {{X3, Y2}, {X3, Y2 + 1.0}, {X3 + 1.0, Y2 + 1.0}, {X3 + 1.0, Y2}, {X3, Y2}};
+        }
+        const geos::Geom Bw = iris ? rakit({c, w1, w2}) : poligon_cincin(c);
+        const geos::Geom Hw = iris ? geos::irisan(Sw.get(), Bw.get()) : geos::selisih(Sw.get(), Bw.get());
+        if (geos::jenis_id(Hw.get()) != GEOS_MULTIPOLYGON) return nullptr;
         std::vector<geos::Geom> sisa;
         int saksi1 = 0, saksi2 = 0;
-        for (const GEOSGeometry* q : geos::bagian(Iw.get())) {
+        for (const GEOSGeometry* q : geos::bagian(Hw.get())) {
             if (geos::jenis_id(q) != GEOS_POLYGON) return nullptr;
             if (!geos::kosong(q) && GEOSGetNumInteriorRings_r(h, q) == 0) {
                 const Ring r = salin_cincin(GEOSGetExteriorRing_r(h, q));
@@ -2010,19 +2038,26 @@ geos::Geom irisan_jendela(const GEOSGeometry* P, const BadanJendela& U) {
         }
         if (saksi1 != 1 || saksi2 != 1 || sisa.empty()) return nullptr;
         geos::Geom hasil = sisa.size() == 1 ? std::move(sisa.front()) : banyak_poligon(std::move(sisa));
-        GEOSSetSRID_r(h, hasil.get(), GEOSGetSRID_r(h, P));
-        ++diiris;
+        GEOSSetSRID_r(h, hasil.get(), GEOSGetSRID_r(h, S));
+        ++(iris ? diiris : dikurangi_klip);
         return hasil;
     } catch (const kavreno::GeometryError&) {
-        return nullptr;  // the whole intersection answers for itself
+        return nullptr;  // the whole overlay answers for itself
     }
 }
 
 // The pocket's part inside the union: over the window where that is shown, else whole.
 geos::Geom irisan_badan(const GEOSGeometry* P, const GEOSGeometry* U, const BadanJendela& j) {
     if (irisan_aktif && j.ada)
-        if (geos::Geom w = irisan_jendela(P, j)) return w;
+        if (geos::Geom w = klip_jendela(P, j, true)) return w;
     return geos::irisan(P, U);
+}
+
+// A small piece less a large pocket: over the window where that is shown, else whole.
+geos::Geom selisih_saku(const GEOSGeometry* A, const GEOSGeometry* R, const BadanJendela& j) {
+    if (irisan_aktif && j.ada)
+        if (geos::Geom w = klip_jendela(A, j, false)) return w;
+    return geos::selisih(A, R);
 }
 
 }  // namespace
@@ -2043,8 +2078,13 @@ geos::Geom _selisih_jendela(const GEOSGeometry* A, const GEOSGeometry* R) {
 
 geos::Geom _irisan_jendela(const GEOSGeometry* P, const GEOSGeometry* U) {
     if (!irisan_aktif) return nullptr;
-    return irisan_jendela(P, BadanJendela::dari(U));
+    return klip_jendela(P, BadanJendela::dari(U), true);
 }
+geos::Geom _selisih_klip(const GEOSGeometry* A, const GEOSGeometry* R) {
+    if (!irisan_aktif) return nullptr;
+    return klip_jendela(A, BadanJendela::dari(R), false);
+}
+std::size_t jumlah_selisih_klip() { return dikurangi_klip; }
 void _irisan_jendela_aktif(bool aktif) { irisan_aktif = aktif; }
 std::size_t jumlah_irisan_jendela() { return diiris; }
 
@@ -2095,6 +2135,10 @@ std::vector<EntriTanah> potong_region(const Json& p, std::vector<EntriTanah> pol
         geos::Geom R = irisan_badan(bentuk.get(), badan.get(), jb);
         if (geos::kosong(R.get()) || !(geos::luas(R.get()) > LUAS_NOL)) continue;
         const Saku saku = saku_dengan_cakram(R.get(), cakram);
+        // A large pocket's ring, read once for the small pieces it is taken out of.
+        const BadanJendela rj = GEOSGetNumCoordinates_r(geos::konteks(), R.get()) >= static_cast<int>(TITIK_MIN)
+                                    ? BadanJendela::dari(R.get())
+                                    : BadanJendela{};
         std::size_t k = polys.size();
         const geos::Batas bR = geos::batas(R.get());
         for (std::size_t i = 0; i < polys.size(); ++i) {
@@ -2131,7 +2175,7 @@ std::vector<EntriTanah> potong_region(const Json& p, std::vector<EntriTanah> pol
                     ++dikurangi;
                     if (!selisih_jendela_tertahan(tahan[i], R.get())) {
                         tahan[i].wujudkan(polys[i].geom);
-                        polys[i].geom = geos::selisih(polys[i].geom.get(), R.get());
+                        polys[i].geom = selisih_saku(polys[i].geom.get(), R.get(), rj);
                     }
                     jauh[i] = SelisihJauh{};
                     tunda[i].lupakan();
@@ -2157,7 +2201,7 @@ std::vector<EntriTanah> potong_region(const Json& p, std::vector<EntriTanah> pol
                 polys[i].geom.reset();  // held as its rings until asked for
             } else {
                 t.lupakan();
-                polys[i].geom = geos::selisih(polys[i].geom.get(), R.get());
+                polys[i].geom = selisih_saku(polys[i].geom.get(), R.get(), rj);
             }
             dari_selisih[i] = true;
             jauh[i] = SelisihJauh{};  // a new shape: its rebuild is seen afresh

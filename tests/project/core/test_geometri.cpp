@@ -962,16 +962,33 @@ TEST(PotongRegion, PocketsNotchingALongGroundAreTakenOutOverAWindowToTheBit) {
          true},
         {"pockets inside the layer, apart from its ring",
          [&](int i, int n) { return kotak(0.5 + 39.0 * i / n, 7, 39.0 / n * 0.5, 0.5); }, false},
+        // The notches, then a long pocket of the ground's shape a little below them, taken
+        // out of each of them.
+        {"a long pocket last, under the notches",
+         [&](int i, int n) {
+             if (i + 1 == n) {
+                 Polyline t = takik(2, N - 3, 7.5);
+                 for (std::size_t j = 0; j + 2 < t.size(); ++j) t[j].y -= 0.38 + 0.001 * static_cast<double>(j % 2);
+                 return t;
+             }
+             const int a = 5 + (N - 20) * i / n;
+             return takik(a, a + 6, 9.4);
+         },
+         true},
     };
     for (const Kasus& k : kasus) {
         for (const int n : {25, 90}) {
             Json p = dasar;
             p["regions"] = Json::array();
             for (int i = 0; i < n; ++i) p["regions"].push_back(region(k.saku(i, n), i % 3 ? "C" : "B"));
-            const std::size_t sebelum = jumlah_selisih_jendela();
+            const std::size_t sebelum = jumlah_selisih_jendela(), sebelum_klip = jumlah_selisih_klip();
             const std::vector<EntriTanah> hasil = potong_region(p, entri_lapisan(p));
             if (k.jendela) {
                 EXPECT_GT(jumlah_selisih_jendela() - sebelum, static_cast<std::size_t>(n) / 3) << k.nama << " " << n;
+            }
+            // The long pocket is taken out of the notches before it over their windows.
+            if (std::string_view(k.nama).starts_with("a long pocket")) {
+                EXPECT_GT(jumlah_selisih_klip() - sebelum_klip, static_cast<std::size_t>(n) / 2) << k.nama << " " << n;
             }
             const std::vector<EntriTanah> penuh = potong_penuh(p, entri_lapisan(p));
             ASSERT_EQ(hasil.size(), penuh.size()) << k.nama << " " << n;
@@ -1077,7 +1094,8 @@ TEST(PotongRegion, TheWindowGivesEachPocketsPartInTheUnionAsTheWholeIntersection
     // kind about it: teeth closed along the base that share the ground's vertices, shapes
     // across the ground, inside the body, across its sides and bottom, beyond it, spikes and
     // slivers. Where the window answers, its answer is the library's whole intersection to
-    // the bit; switched off, it never answers.
+    // the bit, and the pocket's difference with the union taken as a large pocket the whole
+    // difference; switched off, it never answers.
     std::mt19937_64 acak(23);
     auto u = [&](double a, double b) { return a + (b - a) * static_cast<double>(acak() >> 11) * 0x1.0p-53; };
     auto bulat = [](double v) { return std::round(v * 10000.0) / 10000.0; };
@@ -1102,7 +1120,7 @@ TEST(PotongRegion, TheWindowGivesEachPocketsPartInTheUnionAsTheWholeIntersection
         }
         return r;
     };
-    std::size_t dijawab = 0, ditanya = 0;
+    std::size_t dijawab = 0, ditanya = 0, dikurangi = 0;
     for (int langkah = 0; langkah < 400; ++langkah) {
         Ring r;
         switch (langkah % 8) {
@@ -1133,14 +1151,30 @@ TEST(PotongRegion, TheWindowGivesEachPocketsPartInTheUnionAsTheWholeIntersection
             ++dijawab;
             EXPECT_EQ(wkb(w.get()), wkb(whole.get())) << langkah;
         }
+        // The same shape as a small piece that the union, as one large pocket, is taken
+        // out of; with a hole now and then.
+        geos::Geom A = geos::salin(P.get());
+        if (langkah % 3 == 0 && !geos::kosong(A.get()) && geos::jenis_id(A.get()) == GEOS_POLYGON) {
+            const geos::Batas b = geos::batas(A.get());
+            const double cx = 0.5 * (b.minx + b.maxx), cy = 0.5 * (b.miny + b.maxy);
+            const double rx = 0.1 * (b.maxx - b.minx), ry = 0.1 * (b.maxy - b.miny);
+            A = geos::selisih(A.get(), geos::kotak(cx - rx, cy - ry, cx + rx, cy + ry).get());
+        }
+        const geos::Geom sisa = geos::selisih(A.get(), U.get());
+        if (const geos::Geom w = _selisih_klip(A.get(), U.get())) {
+            ++dikurangi;
+            EXPECT_EQ(wkb(w.get()), wkb(sisa.get())) << langkah;
+        }
         if (langkah % 50 == 0) {
             _irisan_jendela_aktif(false);
             EXPECT_EQ(_irisan_jendela(P.get(), U.get()), nullptr);
+            EXPECT_EQ(_selisih_klip(A.get(), U.get()), nullptr);
             _irisan_jendela_aktif(true);
         }
     }
     // Most are answered (the teeth and the shapes across the ground among them).
     EXPECT_GT(dijawab, ditanya / 2);
+    EXPECT_GT(dikurangi, ditanya / 4);
 }
 
 TEST(PotongRegion, SelfTouchingOutlinesAreRepairedNotRefused) {
