@@ -1860,8 +1860,6 @@ void rangkul_segmen(const Ring& r, const geos::Batas& t, geos::Batas& k) {
 // left; a point on a side counts as outside it), each point marked whether the clipping made
 // it. Consecutive equal positions are written once, and the ring is closed at the end.
 void klip_cincin(const Ring& r, const geos::Batas& e, Ring& keluar, std::vector<char>& buatan) {
-    Ring masuk = r;
-    std::vector<char> bm(r.size(), 0);
     auto dalam = [&](const Titik& p, int sisi) {
         switch (sisi) {
             case 0: return p.y > e.miny;
@@ -1888,23 +1886,30 @@ void klip_cincin(const Ring& r, const geos::Batas& e, Ring& keluar, std::vector<
             default: return Titik{e.minx, pada_x(e.minx)};
         }
     };
-    Ring out;
-    std::vector<char> bo;
+    // The first side reads the ring itself (every point its own); then two buffers in turn.
+    Ring buf[2];
+    std::vector<char> bbuf[2];
+    const Ring* masuk = &r;
+    const std::vector<char>* bm = nullptr;
     for (int sisi = 0; sisi < 4; ++sisi) {
+        Ring& out = buf[sisi % 2];
+        std::vector<char>& bo = bbuf[sisi % 2];
         out.clear();
         bo.clear();
-        out.reserve(masuk.size() + 8);
+        out.reserve(masuk->size() + 8);
+        bo.reserve(masuk->size() + 8);
         auto tambah = [&](const Titik& t, char b) {
             if (!out.empty() && out.back().x == t.x && out.back().y == t.y) return;
             out.push_back(t);
             bo.push_back(b);
         };
-        Titik p0 = masuk.back();
-        for (std::size_t i = 0; i < masuk.size(); ++i) {
-            const Titik& p1 = masuk[i];
+        const Ring& m = *masuk;
+        Titik p0 = m.back();
+        for (std::size_t i = 0; i < m.size(); ++i) {
+            const Titik& p1 = m[i];
             if (dalam(p1, sisi)) {
                 if (!dalam(p0, sisi)) tambah(potong(p0, p1, sisi), 1);
-                tambah(p1, bm[i]);
+                tambah(p1, bm ? (*bm)[i] : 0);
             } else if (dalam(p0, sisi)) {
                 tambah(potong(p0, p1, sisi), 1);
             }
@@ -1914,12 +1919,12 @@ void klip_cincin(const Ring& r, const geos::Batas& e, Ring& keluar, std::vector<
             out.push_back(out.front());
             bo.push_back(bo.front());
         }
-        masuk.swap(out);
-        bm.swap(bo);
-        if (masuk.empty()) break;
+        masuk = &out;
+        bm = &bo;
+        if (out.empty()) break;
     }
-    keluar = std::move(masuk);
-    buatan = std::move(bm);
+    keluar = *masuk;
+    buatan = bm ? *bm : std::vector<char>(masuk->size(), 0);
 }
 
 // Whether the ring is one of the rotations of w, to the bit.
