@@ -1819,7 +1819,7 @@ struct BadanJendela {
             j.cincin = salin_cincin(GEOSGetExteriorRing_r(geos::konteks(), U));
             if (j.cincin.size() < 4) return j;
             j.b = batas_cincin(j.cincin);
-            j.ccw = ccw_pustaka(j.cincin);
+            j.ccw = ccw_pustaka(GEOSGetExteriorRing_r(geos::konteks(), U));
             j.ada = true;
         } catch (const kavreno::GeometryError&) {
             j.ada = false;
@@ -1949,7 +1949,14 @@ geos::Geom klip_jendela(const GEOSGeometry* S, const BadanJendela& B, bool iris)
         if (lubang < 0) return nullptr;
         for (int i = 0; i < lubang; ++i) cs.push_back(salin_cincin(GEOSGetInteriorRingN_r(h, S, i)));
         if (cs.front().size() < 4) return nullptr;
+        // The library's bounds of S are its outer ring's; every ring of S must lie in the box.
         const geos::Batas bP = batas_cincin(cs.front());
+        geos::Batas bS = bP;
+        for (const Ring& r : cs) {
+            if (r.empty()) return nullptr;
+            const geos::Batas b = batas_cincin(r);
+            bS = {std::min(bS.minx, b.minx), std::min(bS.miny, b.miny), std::max(bS.maxx, b.maxx), std::max(bS.maxy, b.maxy)};
+        }
         if (iris && lepas(bP, B.b)) return nullptr;
         // The box the library clips to: for an intersection the inputs' widened bounds in
         // common, for a difference S's widened bounds; holding every segment of either that
@@ -1969,7 +1976,7 @@ geos::Geom klip_jendela(const GEOSGeometry* S, const BadanJendela& B, bool iris)
         const geos::Batas e = lebar_aman(k);
         // S strictly inside the box (neither input clips it, and every point the library
         // tests lies inside), B's ring met by the box and clipped by it.
-        if (!(e.minx < bP.minx && bP.maxx < e.maxx && e.miny < bP.miny && bP.maxy < e.maxy)) return nullptr;
+        if (!(e.minx < bS.minx && bS.maxx < e.maxx && e.miny < bS.miny && bS.maxy < e.maxy)) return nullptr;
         // A box apart from B's bounds takes none of B's edges, and then every point of S is
         // outside B for the library: a difference stands B in for a square far beyond
         // everything, which takes none either.
@@ -1991,7 +1998,7 @@ geos::Geom klip_jendela(const GEOSGeometry* S, const BadanJendela& B, bool iris)
             if (!buatan[i] && !buatan[i + 1]) continue;
             const geos::Batas s{std::min(c[i].x, c[i + 1].x), std::min(c[i].y, c[i + 1].y), std::max(c[i].x, c[i + 1].x),
                                 std::max(c[i].y, c[i + 1].y)};
-            if (!lepas(lebarkan(s, delta), bP)) return nullptr;
+            if (!lepas(lebarkan(s, delta), bS)) return nullptr;
         }
         // The library labels the ring's sides by its turn, taken on the ring it is handed.
         if (!jauh && ccw_pustaka(c) != B.ccw) return nullptr;
