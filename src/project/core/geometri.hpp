@@ -125,6 +125,19 @@ void _selisih_jendela_aktif(bool aktif);
 // How many differences this thread has taken over a window (for tests and benchmarks).
 std::size_t jumlah_selisih_jendela();
 
+// The library's intersection of the pocket P (one ring) with the union U (one ring), to the
+// bit, from U's ring clipped about P as the library clips it; null wherever that cannot be
+// shown (the caller then takes the whole intersection), also for every call while
+// _irisan_jendela_aktif(false) (for tests that compare the two).
+engine::geos::Geom _irisan_jendela(const GEOSGeometry* P, const GEOSGeometry* U);
+void _irisan_jendela_aktif(bool aktif);
+// How many intersections this thread has taken over a window (for tests and benchmarks).
+std::size_t jumlah_irisan_jendela();
+// The same for the library's difference A - R of a polygon A with a large pocket R of one
+// ring (A a piece far smaller than R).
+engine::geos::Geom _selisih_klip(const GEOSGeometry* A, const GEOSGeometry* R);
+std::size_t jumlah_selisih_klip();
+
 // How many times this thread has overlaid an entry with a pocket only to learn whether
 // they overlap (for tests and benchmarks).
 std::size_t jumlah_ukur_tumpang();

@@ -994,16 +994,33 @@ TEST(PotongRegion, PocketsNotchingALongGroundAreTakenOutOverAWindowToTheBit) {
          true},
         {"pockets inside the layer, apart from its ring",
          [&](int i, int n) { return kotak(0.5 + 39.0 * i / n, 7, 39.0 / n * 0.5, 0.5); }, false},
+        // The notches, then a long pocket of the ground's shape a little below them, taken
+        // out of each of them.
+        {"a long pocket last, under the notches",
+         [&](int i, int n) {
+             if (i + 1 == n) {
+                 Polyline t = takik(2, N - 3, 7.5);
+                 for (std::size_t j = 0; j + 2 < t.size(); ++j) t[j].y -= 0.38 + 0.001 * static_cast<double>(j % 2);
+                 return t;
+             }
+             const int a = 5 + (N - 20) * i / n;
+             return takik(a, a + 6, 9.4);
+         },
+         true},
     };
     for (const Kasus& k : kasus) {
         for (const int n : {25, 90}) {
             Json p = dasar;
             p["regions"] = Json::array();
             for (int i = 0; i < n; ++i) p["regions"].push_back(region(k.saku(i, n), i % 3 ? "C" : "B"));
-            const std::size_t sebelum = jumlah_selisih_jendela();
+            const std::size_t sebelum = jumlah_selisih_jendela(), sebelum_klip = jumlah_selisih_klip();
             const std::vector<EntriTanah> hasil = potong_region(p, entri_lapisan(p));
             if (k.jendela) {
                 EXPECT_GT(jumlah_selisih_jendela() - sebelum, static_cast<std::size_t>(n) / 3) << k.nama << " " << n;
+            }
+            // The long pocket is taken out of the notches before it over their windows.
+            if (std::string_view(k.nama).starts_with("a long pocket")) {
+                EXPECT_GT(jumlah_selisih_klip() - sebelum_klip, static_cast<std::size_t>(n) / 2) << k.nama << " " << n;
             }
             const std::vector<EntriTanah> penuh = potong_penuh(p, entri_lapisan(p));
             ASSERT_EQ(hasil.size(), penuh.size()) << k.nama << " " << n;
@@ -1046,9 +1063,11 @@ TEST(PotongRegion, TeethOfASurveyedToeTakenOutOneByOneGiveTheWholeOverlaysSectio
         for (int i = 1; i <= 300; ++i) tanah.push_back({7 * n * dx + 0.01 * i, 0.002 * i + 0.001 * (i % 3)});
         Json p = proyek_bebas({tanah}, Json::array({"A"}), -10.0, 0.0, x1);
         p["regions"] = std::move(regions);
-        const std::size_t sebelum = jumlah_selisih_jendela();
+        const std::size_t sebelum = jumlah_selisih_jendela(), sebelum_iris = jumlah_irisan_jendela();
         const std::vector<EntriTanah> hasil = potong_region(p, entri_lapisan(p));
         EXPECT_GT(jumlah_selisih_jendela() - sebelum, static_cast<std::size_t>(n) / 2) << n;
+        // Each tooth's part inside the union is taken about the tooth too.
+        EXPECT_GT(jumlah_irisan_jendela() - sebelum_iris, static_cast<std::size_t>(n) / 2) << n;
         const std::vector<EntriTanah> penuh = potong_penuh(p, entri_lapisan(p));
         ASSERT_EQ(hasil.size(), penuh.size()) << n;
         for (std::size_t i = 0; i < hasil.size(); ++i) {
@@ -1100,6 +1119,94 @@ TEST(PotongRegion, TheWindowGivesEachDifferenceAsTheWholeOverlayOrNothing) {
         A = std::move(whole);
     }
     EXPECT_GT(dijawab, 100u);
+}
+
+TEST(PotongRegion, TheWindowGivesEachPocketsPartInTheUnionAsTheWholeIntersectionOrNothing) {
+    // A surveyed ground of many vertices over a base box, as one ring, and pockets of every
+    // kind about it: teeth closed along the base that share the ground's vertices, shapes
+    // across the ground, inside the body, across its sides and bottom, beyond it, spikes and
+    // slivers. Where the window answers, its answer is the library's whole intersection to
+    // the bit, and the pocket's difference with the union taken as a large pocket the whole
+    // difference; switched off, it never answers.
+    std::mt19937_64 acak(23);
+    auto u = [&](double a, double b) { return a + (b - a) * static_cast<double>(acak() >> 11) * 0x1.0p-53; };
+    auto bulat = [](double v) { return std::round(v * 10000.0) / 10000.0; };
+    const int N = 3000;
+    Ring tanah;
+    for (int i = 0; i < N; ++i) {
+        const double x = bulat(80.0 * i / (N - 1));
+        // Flat stretches at the base level, where teeth are closed along it.
+        const double y = (i / 40) % 3 == 0 ? 0.0 : bulat(0.02 * (i % 40) + 0.3 * std::sin(x / 2.3) + 0.3 + u(-0.01, 0.01));
+        tanah.push_back({x, y});
+    }
+    Ring cincin = tanah;
+    cincin.push_back({80, -6});
+    cincin.push_back({0, -6});
+    const geos::Geom U = geos::gabung_semua({poligon_perbaikan(cincin).get(), geos::kotak(0, -6, 80, 0).get()});
+    ASSERT_EQ(geos::jenis_id(U.get()), GEOS_POLYGON);
+    auto poligon_acak = [&](double x, double y, double w, double h, int m) {
+        Ring r;
+        for (int j = 0; j < m; ++j) {
+            const double t = 2 * M_PI * j / m;
+            r.push_back({x + w * std::cos(t) * u(0.3, 1), y + h * std::sin(t) * u(0.3, 1)});
+        }
+        return r;
+    };
+    std::size_t dijawab = 0, ditanya = 0, dikurangi = 0;
+    for (int langkah = 0; langkah < 400; ++langkah) {
+        Ring r;
+        switch (langkah % 8) {
+            case 0:
+            case 1: {  // a tooth: the ground from a to b closed at the base
+                const int a = static_cast<int>(u(1, N - 60)), b = a + 2 + static_cast<int>(u(0, 50));
+                r.assign(tanah.begin() + a, tanah.begin() + b + 1);
+                r.push_back({tanah[static_cast<std::size_t>(b)].x, 0.0});
+                r.push_back({tanah[static_cast<std::size_t>(a)].x, 0.0});
+                break;
+            }
+            case 2: r = poligon_acak(u(0, 80), u(-0.5, 1.2), u(0.01, 2), u(0.05, 1), 3 + langkah % 7); break;
+            case 3: r = poligon_acak(u(1, 79), u(-5, -1), u(0.01, 1), u(0.01, 1), 4); break;
+            case 4: r = poligon_acak(langkah % 16 < 8 ? u(-1, 1) : u(79, 81), u(-7, 1), u(0.1, 3), u(0.1, 3), 5); break;
+            case 5: r = poligon_acak(u(0, 80), u(-7, -5.5), u(0.1, 5), u(0.1, 1), 6); break;
+            case 6: r = poligon_acak(u(0, 80), u(2, 5), u(0.1, 1), u(0.1, 1), 4); break;
+            default: {  // a sliver or spike across the ground
+                const double x = u(0, 80);
+                r = {{x, -0.5}, {x + u(1e-7, 1e-3), 1.5}, {x + u(1e-3, 0.5), u(-0.5, 1.5)}};
+                break;
+            }
+        }
+        r.push_back(r.front());
+        const geos::Geom P = poligon_perbaikan(r);
+        const geos::Geom whole = geos::irisan(P.get(), U.get());
+        ++ditanya;
+        if (const geos::Geom w = _irisan_jendela(P.get(), U.get())) {
+            ++dijawab;
+            EXPECT_EQ(wkb(w.get()), wkb(whole.get())) << langkah;
+        }
+        // The same shape as a small piece that the union, as one large pocket, is taken
+        // out of; with a hole now and then.
+        geos::Geom A = geos::salin(P.get());
+        if (langkah % 3 == 0 && !geos::kosong(A.get()) && geos::jenis_id(A.get()) == GEOS_POLYGON) {
+            const geos::Batas b = geos::batas(A.get());
+            const double cx = 0.5 * (b.minx + b.maxx), cy = 0.5 * (b.miny + b.maxy);
+            const double rx = 0.1 * (b.maxx - b.minx), ry = 0.1 * (b.maxy - b.miny);
+            A = geos::selisih(A.get(), geos::kotak(cx - rx, cy - ry, cx + rx, cy + ry).get());
+        }
+        const geos::Geom sisa = geos::selisih(A.get(), U.get());
+        if (const geos::Geom w = _selisih_klip(A.get(), U.get())) {
+            ++dikurangi;
+            EXPECT_EQ(wkb(w.get()), wkb(sisa.get())) << langkah;
+        }
+        if (langkah % 50 == 0) {
+            _irisan_jendela_aktif(false);
+            EXPECT_EQ(_irisan_jendela(P.get(), U.get()), nullptr);
+            EXPECT_EQ(_selisih_klip(A.get(), U.get()), nullptr);
+            _irisan_jendela_aktif(true);
+        }
+    }
+    // Most are answered (the teeth and the shapes across the ground among them).
+    EXPECT_GT(dijawab, ditanya / 2);
+    EXPECT_GT(dikurangi, ditanya / 4);
 }
 
 TEST(PotongRegion, SelfTouchingOutlinesAreRepairedNotRefused) {
