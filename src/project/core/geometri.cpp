@@ -523,6 +523,14 @@ geos::Geom banyak_poligon(std::vector<geos::Geom> bagian);
 geos::Batas batas_cincin(const Ring& r);
 bool lepas(const geos::Batas& a, const geos::Batas& b);
 
+// Whether the library's distance of the lines through the rings a and b is above d (d far
+// above the rounding of coordinates). The library takes the least of its distances of every
+// pair of edges; a pair whose bounds stand more than 2d apart in x or y is farther than d
+// however rounded, so only the pairs left are asked of the library, each as two edges.
+bool garis_berjauhan(const Ring& a, const Ring& b, double d);
+// The same of the areas the rings bound, as the library's distance of the two polygons.
+bool area_berjauhan(const Ring& a, const Ring& b, double d);
+
 class SelisihJauh {
 public:
     SelisihJauh() = default;
@@ -603,7 +611,7 @@ public:
             for (std::size_t a = 0; a < semua.size(); ++a)
                 for (std::size_t b = a + 1; b < semua.size(); ++b)
                     if (!lepas(bb[a], bb[b]) &&
-                        !(geos::jarak(geos::garis(*semua[a]).get(), geos::garis(*semua[b]).get()) > tepi * 1e-6))
+                        !garis_berjauhan(*semua[a], *semua[b], tepi * 1e-6))
                         return false;
             const geos::Batas b = geos::batas(g);
             const double x = b.maxx + 1.0 + (b.maxx - b.minx), y = b.maxy + 1.0 + (b.maxy - b.miny);
@@ -707,6 +715,39 @@ bool lepas(const geos::Batas& a, const geos::Batas& b) {
 
 geos::Batas lebarkan(const geos::Batas& b, double d) { return {b.minx - d, b.miny - d, b.maxx + d, b.maxy + d}; }
 
+bool garis_berjauhan(const Ring& a, const Ring& b, double d) {
+    if (a.size() < 2 || b.size() < 2) return geos::jarak(geos::garis(a).get(), geos::garis(b).get()) > d;
+    double s = 0.0;
+    for (const Ring* r : {&a, &b})
+        for (const Titik& t : *r) s = std::max({s, std::fabs(t.x), std::fabs(t.y)});
+    // Beyond the rounding of an edge's distance, however long the edge.
+    const double w = 2.0 * d + s * 1e-12;
+    if (!(w < std::numeric_limits<double>::infinity())) return geos::jarak(geos::garis(a).get(), geos::garis(b).get()) > d;
+    const geos::Batas bb = lebarkan(batas_cincin(b), w);
+    for (std::size_t i = 0; i + 1 < a.size(); ++i) {
+        const Titik& p = a[i];
+        const Titik& q = a[i + 1];
+        const geos::Batas e = lebarkan({std::min(p.x, q.x), std::min(p.y, q.y), std::max(p.x, q.x), std::max(p.y, q.y)}, w);
+        if (lepas(e, bb)) continue;
+        for (std::size_t j = 0; j + 1 < b.size(); ++j) {
+            const Titik& u = b[j];
+            const Titik& v = b[j + 1];
+            if (lepas(e, {std::min(u.x, v.x), std::min(u.y, v.y), std::max(u.x, v.x), std::max(u.y, v.y)})) continue;
+            if (!(geos::jarak(geos::ruas(p, q).get(), geos::ruas(u, v).get()) > d)) return false;
+        }
+    }
+    return true;
+}
+
+// The library's distance of two areas is nought where the first point of either lies in or
+// on the other, and otherwise that of their lines.
+bool area_berjauhan(const Ring& a, const Ring& b, double d) {
+    if (a.empty() || b.empty()) return geos::jarak(geos::poligon(a).get(), geos::poligon(b).get()) > d;
+    if (!garis_berjauhan(a, b, d)) return false;
+    return !geos::berpotongan(geos::titik(a[0].x, a[0].y).get(), geos::poligon(b).get()) &&
+           !geos::berpotongan(geos::titik(b[0].x, b[0].y).get(), geos::poligon(a).get());
+}
+
 // The collection of polygons of the parts, in their order.
 geos::Geom banyak_poligon(std::vector<geos::Geom> bagian) {
     std::vector<GEOSGeometry*> mentah;
@@ -750,7 +791,7 @@ class LubangTunda {
     struct Kulit {
         geos::Geom g;
         geos::Siap siap;
-        geos::Geom tepi;  // its ring as a line, made when first asked
+        Ring cincin;  // its ring
     };
 
 public:
@@ -830,6 +871,7 @@ private:
         std::vector<Ring> dalam = geos::cincin_dalam(utama);
         auto kulit = std::make_unique<Kulit>();
         kulit->g = geos::poligon(luar);
+        kulit->cincin = luar;
         kulit->siap = geos::siapkan(kulit->g.get());
         std::vector<Lubang> lubang;
         lubang.reserve(dalam.size());
@@ -1033,6 +1075,7 @@ private:
             if (baru) return false;  // a new hole beside a changed outer ring is not settled here
             kulit = std::make_unique<Kulit>();
             kulit->g = geos::poligon(luar);
+            kulit->cincin = luar;
             kulit->siap = geos::siapkan(kulit->g.get());
             // A hole handed over that stays may lie near the pocket, and so near the new ring:
             // it must lie apart from it as every held hole does (the library would give a hole
@@ -1314,9 +1357,7 @@ private:
 
     // Whether two rings lie farther apart than d, by the library's distance of the lines (a
     // part may lie inside a hole).
-    static bool tepi_berjauhan(const Ring& a, const Ring& b, double d) {
-        return geos::jarak(geos::garis(a).get(), geos::garis(b).get()) > d;
-    }
+    static bool tepi_berjauhan(const Ring& a, const Ring& b, double d) { return garis_berjauhan(a, b, d); }
 
     // Whether the ring r of bounds b lies farther than d from every ring of the part p (its
     // outer ring and holes: a part may lie in a hole, or hold rings in its own).
@@ -1337,9 +1378,7 @@ private:
     }
 
     // Whether two holes lie farther apart than d, by the library's distance.
-    static bool berjauhan(const Ring& a, const Ring& b, double d) {
-        return geos::jarak(geos::poligon(a).get(), geos::poligon(b).get()) > d;
-    }
+    static bool berjauhan(const Ring& a, const Ring& b, double d) { return area_berjauhan(a, b, d); }
 
     // A hole's ring as the piece has it now.
     Ring sekarang(const Lubang& l) const {
@@ -1406,16 +1445,16 @@ private:
         if (di_dalam(k.siap.get(), lebarkan(b, tepi))) return true;
         const geos::Geom q = geos::poligon(r);
         if (GEOSPreparedContainsProperly_r(geos::konteks(), k.siap.get(), q.get()) != 1) return false;
-        if (!k.tepi) k.tepi = geos::tepi(k.g.get());
-        return geos::jarak(k.tepi.get(), q.get()) > jarak_lubang(tepi);
+        // Neither ring holds a point of the other here: the lines' distance is the library's.
+        return garis_berjauhan(k.cincin, r, jarak_lubang(tepi));
     }
 
     // Whether the ring r lies outside the outer ring, apart from it as holes must be.
     static bool cincin_di_luar_kulit(Kulit& k, const Ring& r, double tepi) {
         const geos::Geom q = geos::poligon(r);
         if (geos::siap_berpotongan(k.siap.get(), q.get())) return false;
-        if (!k.tepi) k.tepi = geos::tepi(k.g.get());
-        return geos::jarak(k.tepi.get(), q.get()) > jarak_lubang(tepi);
+        // Neither ring holds a point of the other here: the lines' distance is the library's.
+        return garis_berjauhan(k.cincin, r, jarak_lubang(tepi));
     }
 
     // The bounds b of the outer ring with those of the other parts: the piece's own.
@@ -2348,6 +2387,8 @@ std::size_t jumlah_irisan_jendela() { return diiris; }
 
 std::size_t jumlah_ukur_tumpang() { return diukur; }
 std::size_t jumlah_selisih_saku() { return dikurangi; }
+bool garis_berjauhan_uji(const Ring& a, const Ring& b, double d) { return garis_berjauhan(a, b, d); }
+bool area_berjauhan_uji(const Ring& a, const Ring& b, double d) { return area_berjauhan(a, b, d); }
 std::size_t jumlah_lubang_selisih() { return dilubangi; }
 std::size_t jumlah_titik_luar_selisih() { return dilingkari; }
 

@@ -146,6 +146,12 @@ std::size_t jumlah_ukur_tumpang();
 // difference (for tests and benchmarks).
 std::size_t jumlah_selisih_saku();
 
+// Whether the library's distance of the lines through the rings a and b, and of the areas
+// they bound, is above d, found by asking the library only of the edges that come near (for
+// tests: each must answer as the library's distance of the whole rings does).
+bool garis_berjauhan_uji(const engine::Ring& a, const engine::Ring& b, double d);
+bool area_berjauhan_uji(const engine::Ring& a, const engine::Ring& b, double d);
+
 // How many holes of entries this thread has handed to those differences (for tests and
 // benchmarks): a layer with n pockets cut in one by one must not hand over n² of them.
 std::size_t jumlah_lubang_selisih();

@@ -741,6 +741,56 @@ std::vector<EntriTanah> potong_penuh(const Json& p, std::vector<EntriTanah> poly
 
 }  // namespace
 
+TEST(PotongRegion, RingsApartAnswerAsTheLibrarysDistanceOfTheWholeRings) {
+    // Random rings beside, across, inside and touching each other, and copies moved off by a
+    // few times the distance asked about: asking the library only of the edges that come near
+    // answers as its distance of the whole lines and of the whole areas does.
+    std::mt19937_64 acak(7);
+    auto u = [&](double a, double b) { return a + (b - a) * static_cast<double>(acak() >> 11) * 0x1.0p-53; };
+    auto bintang = [&](double cx, double cy, double r, int m) {
+        Ring t;
+        for (int j = 0; j < m; ++j) {
+            const double s = -2 * M_PI * j / m, q = r * u(0.5, 1.0);
+            t.push_back({cx + q * std::cos(s), cy + q * std::sin(s)});
+        }
+        t.push_back(t.front());
+        return t;
+    };
+    std::array<int, 2> garis{}, area{};
+    for (int k = 0; k < 3000; ++k) {
+        const double d = k % 3 == 0 ? 1e-9 : k % 3 == 1 ? 1e-6 : 1e-2;
+        const Ring a = bintang(u(-50, 50), u(-50, 50), u(0.5, 20), 3 + static_cast<int>(acak() % 60));
+        Ring b;
+        switch (k % 5) {
+        case 0: b = bintang(u(-50, 50), u(-50, 50), u(0.5, 20), 3 + static_cast<int>(acak() % 60)); break;
+        case 1: b = bintang(a[0].x, a[0].y, u(0.01, 3), 3 + static_cast<int>(acak() % 20)); break;
+        case 2: {  // a vertex of a, or just off it by a few times d
+            const std::size_t i = acak() % (a.size() - 1);
+            const double f = std::array{0.0, 0.5, 1.0, 1.5, 2.0, 2.5, 4.0}[acak() % 7];
+            const double x = a[i].x + f * d * (a[i].x - a[0].x > 0 ? 1 : -1), y = a[i].y;
+            b = Ring{{x, y}, {x + u(0.1, 2) * (x > a[0].x ? 1 : -1), y + u(0.1, 2)}, {x, y + u(0.1, 2) * 2}, {x, y}};
+            break;
+        }
+        case 3: {  // a moved off a little
+            const double f = std::array{0.0, 0.5, 1.0, 2.0, 3.0}[acak() % 5];
+            b = a;
+            for (Titik& t : b) t.x += f * d;
+            break;
+        }
+        default: b = bintang(a[0].x * 0.99, a[0].y * 0.99, 0.001, 5); break;
+        }
+        const bool g = geos::jarak(geos::garis(a).get(), geos::garis(b).get()) > d;
+        const bool p = geos::jarak(geos::poligon(a).get(), geos::poligon(b).get()) > d;
+        ASSERT_EQ(garis_berjauhan_uji(a, b, d), g) << k;
+        ASSERT_EQ(area_berjauhan_uji(a, b, d), p) << k;
+        ASSERT_EQ(area_berjauhan_uji(b, a, d), p) << k;
+        ++garis[g];
+        ++area[p];
+    }
+    EXPECT_GT(std::min(garis[0], garis[1]), 300);
+    EXPECT_GT(std::min(area[0], area[1]), 300);
+}
+
 TEST(PotongRegion, PocketsFarFromAPieceCostNoDifferenceAndChangeNoBit) {
     // Ground at 10, interface at 5, 0..40 wide, bottom −10. n pockets: a piece pays one
     // rebuild per turn of its ring to learn that far pockets only turn it, then one
