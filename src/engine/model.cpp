@@ -1715,7 +1715,7 @@ struct GarisRu {
     const double* c;
     std::size_t nc, b;
     bool banyak;
-    std::uint64_t tahu_lapis = 0, coba_celah = 0, coba_dekat = 0;
+    std::uint64_t tahu_lapis = 0, coba_celah = 0;
     const Tanah* tanah_lapis[64];
     double celah_lo[65], celah_hi[65];
     const Tanah* tanah_celah[65];
@@ -1756,7 +1756,6 @@ struct GarisRu {
             coba_celah |= std::uint64_t{1} << gi;
             celah_lo[gi] = 1.0;
             celah_hi[gi] = 0.0;
-            coba_dekat |= std::uint64_t{1} << gi;
             const double bawah = gi > 0 ? c[gi - 1] : ybawah;
             const double atas = gi < b ? c[gi] : ytop;
             // Near the ends first; where an edge passes that near, a 256th of the gap in.
@@ -1771,21 +1770,6 @@ struct GarisRu {
                     if (lo <= ym && ym <= hi) return tanah_celah[gi];
                     break;
                 }
-            }
-        } else if (celah_lo[gi] <= celah_hi[gi] && !((coba_dekat >> gi) & 1u)) {
-            // A middle of a proved gap outside its heights lies near one of the gap's ends (a side
-            // whose points crowd under the ground): once, the proof is tried much nearer the ends.
-            coba_dekat |= std::uint64_t{1} << gi;
-            const double bawah = gi > 0 ? c[gi - 1] : ybawah;
-            const double atas = gi < b ? c[gi] : ytop;
-            const double tepi = (atas - bawah) * 0x1p-40;
-            const double lo = bawah + tepi, hi = atas - tepi;
-            std::size_t r = 0;
-            if (lo <= celah_lo[gi] && celah_hi[gi] <= hi && k.peta_tepi().wilayah_garis(x, lo, hi, &r) &&
-                k.tanah[r] == tanah_celah[gi]) {
-                celah_lo[gi] = lo;
-                celah_hi[gi] = hi;
-                if (lo <= ym && ym <= hi) return tanah_celah[gi];
             }
         }
         const std::uint64_t mb = std::bit_cast<std::uint64_t>(ym);
