@@ -1758,14 +1758,18 @@ struct GarisRu {
             celah_hi[gi] = 0.0;
             const double bawah = gi > 0 ? c[gi - 1] : ybawah;
             const double atas = gi < b ? c[gi] : ytop;
-            const double tepi = (atas - bawah) * 0x1p-8;
-            const double lo = bawah + tepi, hi = atas - tepi;
-            std::size_t r = 0;
-            if (k.peta_tepi().wilayah_garis(x, lo, hi, &r) && k.tanah[r]) {
-                celah_lo[gi] = lo;
-                celah_hi[gi] = hi;
-                tanah_celah[gi] = k.tanah[r];
-                if (lo <= ym && ym <= hi) return tanah_celah[gi];
+            // Near the ends first; where an edge passes that near, a 256th of the gap in.
+            for (const double bagian : {0x1p-40, 0x1p-8}) {
+                const double tepi = (atas - bawah) * bagian;
+                const double lo = bawah + tepi, hi = atas - tepi;
+                std::size_t r = 0;
+                if (k.peta_tepi().wilayah_garis(x, lo, hi, &r) && k.tanah[r]) {
+                    celah_lo[gi] = lo;
+                    celah_hi[gi] = hi;
+                    tanah_celah[gi] = k.tanah[r];
+                    if (lo <= ym && ym <= hi) return tanah_celah[gi];
+                    break;
+                }
             }
         }
         const std::uint64_t mb = std::bit_cast<std::uint64_t>(ym);

@@ -1001,6 +1001,9 @@ TEST(Model, RuPlainLineAsTheColumnSteps) {
             for (int k = 0; k < 30; ++k) ys.push_back(-29.0 + ((static_cast<double>(k) + 0.5) * (ytop + 29.0)) / 30);
             for (double v : {ytop, -1.0, -5.0, -9.0}) ys.insert(ys.end(), {v, std::nextafter(v, -1e9), std::nextafter(v, 1e9)});
             ys.push_back(ytop + 0.5);
+            // A run of points just under the ground, as a side where the slip surface leaves it
+            // asks them: their pieces' middles lie in the sliver along the ground.
+            for (int q = 1; q <= 8; ++q) ys.push_back(ytop - std::ldexp(static_cast<double>(q), -44) * (std::fabs(ytop) + 1.0));
             kolom.push_back(ys);
             for (double y : ys) {
                 tanpa.push_back(_u_titik(m, x, y, -20.0, 40.0));
