@@ -17,6 +17,16 @@ namespace kavreno::engine {
 
 namespace {
 
+// The value at x of the segment a-b, taken in the steps the polyline scan takes for an x strictly
+// inside it, so that each shortcut gives the scan's bits.
+inline double y_dalam_ruas(const Titik& a, const Titik& b, double x) {
+    const double d1 = b.y - a.y;
+    const double d2 = x - a.x;
+    const double p = d1 * d2;
+    const double d3 = b.x - a.x;
+    return a.y + p / d3;
+}
+
 // interp_isoline over lines held elsewhere, so that the ground surface can take part
 // without being copied.
 // y_polyline of a polyline of two or more points whose x are finite and never decrease: the
@@ -990,13 +1000,7 @@ double ytop_kolom(const Model& m, const KonteksAnalisis& k, KolomRu& kolom, doub
         if (k.permukaan_naik && s + 1 < P.size() && P[s].x < x && x < P[s + 1].x) {
             // Strictly inside segment s of a ground whose x never decrease: the halving's scan
             // starts there and ends with that segment's value.
-            const Titik& a = P[s];
-            const Titik& b = P[s + 1];
-            const double d1 = b.y - a.y;
-            const double d2 = x - a.x;
-            const double p = d1 * d2;
-            const double d3 = b.x - a.x;
-            kolom.ytop = a.y + p / d3;
+            kolom.ytop = y_dalam_ruas(P[s], P[s + 1], x);
         } else {
             kolom.ytop = y_tanah(m, &k, x);
             if (k.permukaan_naik && P.front().x < x && x < P.back().x)
@@ -1082,13 +1086,7 @@ double tinggi_jenuh_k(const Model& m, const KonteksAnalisis& k, double x, double
                 std::lower_bound(P.begin() + 1, P.end(), x, [](const Titik& t, double v) { return t.x < v; }) -
                 P.begin() - 1);
             if (P[g].x < x && x < P[g + 1].x) {
-                const Titik& a = P[g];
-                const Titik& b = P[g + 1];
-                const double d1 = b.y - a.y;
-                const double d2 = x - a.x;
-                const double p = d1 * d2;
-                const double d3 = b.x - a.x;
-                const double ytop = a.y + p / d3;
+                const double ytop = y_dalam_ruas(P[g], P[g + 1], x);
                 if (ytop <= y) return 0.0;
                 const double d = langkah_jenuh(ytop, y);
                 if (ytop == ytop && std::isfinite(d)) {
@@ -1655,13 +1653,7 @@ bool tanah_iris(const Model& m, const KonteksAnalisis& k, std::size_t jalur, std
             if (P[g].x <= it.x0 && it.x1 <= P[g + 1].x) {
                 const Titik& a = P[g];
                 const Titik& b = P[g + 1];
-                auto tinggi = [&](double xv) {
-                    const double d1 = b.y - a.y;
-                    const double d2 = xv - a.x;
-                    const double p = d1 * d2;
-                    const double d3 = b.x - a.x;
-                    return a.y + p / d3;
-                };
+                auto tinggi = [&](double xv) { return y_dalam_ruas(a, b, xv); };
                 const double ya = tinggi(it.x0), yb = tinggi(it.x1);
                 // Far wider than the rounding of a saturated height or of an edge along the ground,
                 // and half the band proved, which also holds the rounding of ytop from the line.
@@ -1823,16 +1815,7 @@ template <bool SATU>
         if (!(P[g].x < x && x < P[g + 1].x)) return false;  // x is a vertex's x
         j.ruas_tanah = g;
     }
-    double ytop;
-    {
-        const Titik& a = P[g];
-        const Titik& b = P[g + 1];
-        const double d1 = b.y - a.y;
-        const double d2 = x - a.x;
-        const double p = d1 * d2;
-        const double d3 = b.x - a.x;
-        ytop = a.y + p / d3;
-    }
+    const double ytop = y_dalam_ruas(P[g], P[g + 1], x);
     if (!std::isfinite(ytop)) return false;
     // The crossings that are numbers, ascending, the first of equal ones in edge order kept.
     double c[MAKS];
