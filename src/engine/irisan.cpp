@@ -950,6 +950,7 @@ private:
     void kolom_dekat(const Polyline& perm, InterpUrut& tanah_di, InterpUrut& alas_di, double xl, double xr,
                      std::int64_t m, double w);
     bool muka(const Polyline* garis, std::vector<double>& keluar, bool& hingga, bool* terbatas = nullptr) const;
+    bool muka_datar(const Polyline* garis, double& tinggi) const;
     bool silang_region(const KonteksAnalisis::TepiRegion& tr, std::size_t E, std::size_t& kmin, std::size_t& kmax);
     bool selang_region(std::size_t ir, const TabelTepi& tepi);
     static Pita pita_silang(const TabelTepi& tepi);
@@ -1259,6 +1260,25 @@ bool TimbangKolom::muka(const Polyline* garis, std::vector<double>& keluar, bool
     }
     hingga = h;
     if (terbatas) *terbatas = b;
+    return true;
+}
+
+// Whether muka(garis, ...) would give every column the one height `tinggi`, all of them finite:
+// Ru water's line, two points at one finite height that is not zero, x within ±2^1000 and not
+// falling; the centres ascending (urut_, which no NaN passes: the centres a slice does not
+// compare one by one are finite starts plus steps, never NaN) from a finite first to a finite
+// last. The walk gives each centre the height at an end, or its segment's 0 * (x - x0) + y,
+// which is y itself (x - x0 finite and not negative, y not zero).
+bool TimbangKolom::muka_datar(const Polyline* garis, double& tinggi) const {
+    if (!garis || garis->size() != 2 || !model_.air || model_.air->jenis != "ru") return false;
+    const Titik& a = (*garis)[0];
+    const Titik& b = (*garis)[1];
+    constexpr double B = 0x1p1000;
+    if (!(std::fabs(a.x) <= B && std::fabs(b.x) <= B && a.x <= b.x)) return false;
+    if (!(std::isfinite(a.y) && a.y != 0.0 && std::bit_cast<std::uint64_t>(a.y) == std::bit_cast<std::uint64_t>(b.y)))
+        return false;
+    if (!urut_ || nk_ == 0 || !std::isfinite(tl_[0].x) || !std::isfinite(tl_[nk_ - 1].x)) return false;
+    tinggi = a.y;
     return true;
 }
 
@@ -1750,12 +1770,34 @@ void TimbangKolom::timbang() {
     const std::size_t nk = nk_;
     const GarisJenuh jenuh = _garis_jenuh(model_);
     bool umum_hingga = false, umum_terbatas = false;
-    const bool ada_umum = muka(jenuh.garis(), yw_umum_, umum_hingga, &umum_terbatas);
+    // Ru water's line stands level over the whole ground: its height at every column is known
+    // without the walk, and the heights are formed only for a region that reads them.
+    double datar = 0.0;
+    const bool umum_datar = muka_datar(jenuh.garis(), datar);
+    bool umum_dibentuk = !umum_datar;
+    bool ada_umum;
+    if (umum_datar) {
+        ada_umum = true;
+        umum_hingga = true;
+        umum_terbatas = std::fabs(datar) <= BATAS_JUMLAH;
+    } else {
+        ada_umum = muka(jenuh.garis(), yw_umum_, umum_hingga, &umum_terbatas);
+    }
+    auto bentuk_umum = [&] {
+        if (umum_dibentuk) return;
+        bool hingga = false, terbatas = false;
+        muka(jenuh.garis(), yw_umum_, hingga, &terbatas);
+        umum_dibentuk = true;
+    };
     // The lowest water over the columns, where every column's is bounded.
     double umum_min = -std::numeric_limits<double>::infinity();
     if (ada_umum && umum_terbatas && nk > 0) {
-        umum_min = yw_umum_[0];
-        for (std::size_t k = 1; k < nk; ++k) umum_min = std::min(umum_min, yw_umum_[k]);
+        if (umum_datar) {
+            umum_min = datar;
+        } else {
+            umum_min = yw_umum_[0];
+            for (std::size_t k = 1; k < nk; ++k) umum_min = std::min(umum_min, yw_umum_[k]);
+        }
     }
     if (isi_.size() < nk) isi_.resize(nk);
     // The edge tables of this search's context, else built for this call.
@@ -1808,10 +1850,12 @@ void TimbangKolom::timbang() {
                 // crossing finite): each piece's dry part has no length and its saturated part is
                 // the whole piece, so the pieces are weighed saturated in the dry pass's one
                 // sweep, which adds the same terms in the same order.
-                if (yw == &yw_umum_ && pita.ada && pita.kecil && umum_min >= pita.atas)
+                if (yw == &yw_umum_ && pita.ada && pita.kecil && umum_min >= pita.atas) {
                     tambah_cepat(tn, nullptr, E, 0, nk, &tr.tepi, Pita{}, true);
-                else
+                } else {
+                    if (yw == &yw_umum_) bentuk_umum();
                     tambah_cepat(tn, yw, E, 0, nk, &tr.tepi, pita);
+                }
                 continue;
             }
         }
@@ -1829,6 +1873,7 @@ void TimbangKolom::timbang() {
         }
         const bool cepat =
             lebar_hingga_ && std::isfinite(tn.gamma) && (!yw || (std::isfinite(tn.gamma_sat) && yw_hingga));
+        if (yw == &yw_umum_) bentuk_umum();
         if (cepat)
             tambah_cepat(tn, yw, E, kmin, kmax);
         else

@@ -914,6 +914,58 @@ TEST(BeratIrisan, WaterOverEveryCrossingWeighedAsTheRows) {
     EXPECT_GT(irisan, 1000u);
 }
 
+// Ru water's saturation line, level far above the ground over the ground's width, is not walked
+// column by column: the weights are those of a water table standing at that very line (whose
+// heights are walked), with and without a context, on layered sections under circles, where a
+// region reaches above the line (its pieces then read the heights one by one), and beside a soil
+// with a water table of its own.
+TEST(BeratIrisan, RuLineWeighedAsTheWaterTableAtItsHeight) {
+    std::size_t irisan = 0;
+    for (int jenis = 0; jenis < 3; ++jenis) {
+        Model ru({{-10, 4}, {6, 4}, {14, 9}, {30, 9.5}});
+        ru.tanah.emplace("A", Tanah("A", 18, 21, 5, 30));
+        ru.tanah.emplace("B", Tanah("B", 20, 22.5, 5, 30));
+        ru.tanah.emplace("C", Tanah("C", 17, 19.25, 5, 30));
+        ru.region = {Region({{-10, 1}, {30, 3.5}, {30, 9.5}, {14, 9}, {6, 4}, {-10, 4}}, "A"),
+                     Region({{-10, -4}, {30, -2}, {30, 3.5}, {-10, 1}}, "B"),
+                     Region({{-10, -20}, {30, -20}, {30, -2}, {-10, -4}}, "C")};
+        if (jenis == 1) ru.region.insert(ru.region.begin(), Region(kotak(16, 5, 20, 2e6), "B"));
+        if (jenis == 2) ru.tanah.at("C").piezo = Polyline{{-10, -8}, {30, -3}};
+        ru.air = MukaAir({}, "ru");
+        ru.air->ru = 0.3;
+        Model muka = ru;
+        muka.air = MukaAir({{-10, 1000000.0}, {30, 1000000.0}});
+        for (int putaran = 0; putaran < 2; ++putaran) {
+            std::optional<KonteksAnalisis> k_ru, k_muka;
+            for (double xc = 2; xc <= 16; xc += 1.75)
+                for (double R = 11; R <= 25; R += 2.5) {
+                    const char* alasan = nullptr;
+                    const auto pts = _batas_irisan(ru, Lingkaran{xc, 24, R}, alasan);
+                    if (!pts) continue;
+                    if (putaran == 1) {
+                        k_muka.reset();
+                        k_ru.emplace(ru);
+                    }
+                    const BeratIrisan a = _berat_irisan(ru, *pts);
+                    if (putaran == 1) {
+                        k_ru.reset();
+                        k_muka.emplace(muka);
+                    }
+                    const BeratIrisan b = _berat_irisan(muka, *pts);
+                    ASSERT_EQ(a.W.size(), b.W.size());
+                    for (std::size_t i = 0; i < b.W.size(); ++i) {
+                        SCOPED_TRACE(::testing::Message() << jenis << " " << putaran << " " << xc << " " << R << " slice " << i);
+                        ASSERT_BITS_EQ(a.W[i], b.W[i]);
+                        ASSERT_BITS_EQ(a.gx[i], b.gx[i]);
+                        ASSERT_BITS_EQ(a.gy[i], b.gy[i]);
+                        ++irisan;
+                    }
+                }
+        }
+    }
+    EXPECT_GT(irisan, 1000u);
+}
+
 // A slice's strength from a column count handed in, and after any other slice, is the one it
 // has worked out alone: slices of three soils (two share c, two share phi) and of different
 // widths, forwards, backwards and with the count given.
