@@ -575,8 +575,31 @@ std::pair<double, double> _air_sisi(const Model& model, double x, double yb, dou
     double u_ru[30], ys[30];
     const bool garis_ru = konteks && konteks->air_ru && !konteks->pori_per_tanah && !konteks->ada_total;
     if (garis_ru) {
+#if defined(__SSE2__)
+        // Two steps at a time: each lane takes the very operations of one step (its height, and
+        // its force (u + 0.0) * |h| / 30 and moment); the sums run in step order.
+        const __m128d v_yb = _mm_set1_pd(yb), v_h = _mm_set1_pd(h), v_30 = _mm_set1_pd(30.0);
+        for (int k = 0; k < 30; k += 2) {
+            const __m128d kk = _mm_set_pd(static_cast<double>(k + 1) + 0.5, static_cast<double>(k) + 0.5);
+            _mm_storeu_pd(ys + k, _mm_add_pd(v_yb, _mm_div_pd(_mm_mul_pd(kk, v_h), v_30)));
+        }
+        _u_ru_garis(model, *konteks, x, ys, 30, u_ru);
+        double w[30], wy[30];
+        const __m128d v_ah = _mm_set1_pd(ah), v_nol = _mm_setzero_pd();
+        for (int k = 0; k < 30; k += 2) {
+            const __m128d wk = _mm_div_pd(_mm_mul_pd(_mm_add_pd(_mm_loadu_pd(u_ru + k), v_nol), v_ah), v_30);
+            _mm_storeu_pd(w + k, wk);
+            _mm_storeu_pd(wy + k, _mm_mul_pd(wk, _mm_loadu_pd(ys + k)));
+        }
+        for (int k = 0; k < 30; ++k) {
+            P = P + w[k];
+            My = My + wy[k];
+        }
+        return {P, P != 0 ? My / P : yb};
+#else
         for (int k = 0; k < 30; ++k) ys[k] = y_langkah(yb, h, k);
         _u_ru_garis(model, *konteks, x, ys, 30, u_ru);
+#endif
     }
     for (int k = 0; k < 30; ++k) {
         const double yk = garis_ru ? ys[k] : y_langkah(yb, h, k);
