@@ -1971,8 +1971,254 @@ double _u_ru(const Model& model, const KonteksAnalisis& k, double x, double y) {
     return (ru_di_k(model, k, x, y) * sigma_v_k(model, &k, x, y)) * model.f_air;
 }
 
+namespace {
+
+// The Ru pressure at the n points (n > 1) of a slice side's line where u_ru_polos takes the
+// line: its values, point for point, in its steps. What the points' pieces share is formed once
+// for the line: the term of the piece between crossings j and j + 1 below the saturated height
+// (the layer's saturated weight times its thickness, as the sum adds it), and for a point with a
+// crossing below it the terms from the last crossing under the ground up to it, which depend on
+// the saturated height alone (kept by its bits: it lies within rounding of the ground for every
+// point of the line, so the points share a few). Every other point takes the pieces' steps of
+// u_ru_polos as they are. False, with nothing written, where u_ru_polos would not take the line.
+bool u_ru_sisi(const Model& m, const KonteksAnalisis& k, double x, const double* y, int n, double* u) {
+    std::size_t e0 = 0, e1 = 0, jalur = 0;
+    JalurRu& j = jalur_ru_benang();
+    const std::vector<std::array<Titik, 2>>* ruas;
+    const std::size_t lalu = j.lalu;
+    if (j.nomor == k.nomor && j.ada && lalu + 1 < j.vx.size() && j.vx[lalu] < x && x < j.vx[lalu + 1] &&
+        j.awal[lalu] != std::numeric_limits<std::uint32_t>::max()) {
+        jalur = lalu;
+        e0 = j.awal[lalu];
+        e1 = e0 + j.n[lalu];
+        ruas = &j.ruas;
+    } else {
+        ruas = ruas_jalur(m, k, x, e0, e1, &jalur);
+    }
+    if (!ruas) return false;
+    constexpr std::size_t MAKS = 63;
+    if (!j.polos || e1 - e0 > MAKS) return false;
+    const Polyline& P = m.permukaan;
+    std::size_t g = j.ruas_tanah;
+    if (!(g + 1 < P.size() && P[g].x < x && x < P[g + 1].x)) {
+        if (!(P.front().x < x && x < P.back().x)) return false;
+        g = static_cast<std::size_t>(
+            std::lower_bound(P.begin() + 1, P.end(), x, [](const Titik& t, double v) { return t.x < v; }) - P.begin() -
+            1);
+        if (!(P[g].x < x && x < P[g + 1].x)) return false;  // x is a vertex's x
+        j.ruas_tanah = g;
+    }
+    const double ytop = y_dalam_ruas(P[g], P[g + 1], x);
+    if (!std::isfinite(ytop)) return false;
+    // The crossings, as u_ru_polos forms, orders and keeps them.
+    double c[MAKS];
+    std::size_t nc = 0;
+    auto lintas = [x](const JalurRu::Tepi& r) {
+        const double d2 = x - r.x0;
+        const double p = r.dy * d2;
+        const double q = p / r.dx;
+        return r.y0 + q;
+    };
+    bool naik = true;
+    std::size_t b = 0;
+    {
+        const JalurRu::Tepi* ur = j.ruas_urut.data() + e0;
+        for (std::size_t e = 0; e < e1 - e0; ++e) {
+            const double v = lintas(ur[e]);
+            if (nc == 0 ? v == v : c[nc - 1] < v) {
+                b += v < ytop;
+                c[nc++] = v;
+            } else if (!(nc > 0 && std::bit_cast<std::uint64_t>(c[nc - 1]) == std::bit_cast<std::uint64_t>(v))) {
+                naik = false;
+                break;
+            }
+        }
+    }
+    if (!naik) {
+        std::uint8_t asal[MAKS];
+        nc = 0;
+        for (std::size_t e = e0; e < e1; ++e) {
+            const double v = lintas(tepi_urut((*ruas)[e]));
+            if (v == v) {
+                c[nc] = v;
+                asal[nc++] = static_cast<std::uint8_t>(e - e0);
+            }
+        }
+        for (std::size_t i = 1; i < nc; ++i) {
+            const double v = c[i];
+            const std::uint8_t ai = asal[i];
+            std::size_t t = i;
+            for (; t > 0 && v < c[t - 1]; --t) {
+                c[t] = c[t - 1];
+                asal[t] = asal[t - 1];
+            }
+            c[t] = v;
+            asal[t] = ai;
+        }
+        if (nc == e1 - e0)
+            for (std::size_t i = 0; i < nc; ++i) j.ruas_urut[e0 + i] = tepi_urut((*ruas)[e0 + asal[i]]);
+        std::size_t w = 0;
+        for (std::size_t i = 0; i < nc; ++i)
+            if (w == 0 || !(c[i] == c[w - 1])) c[w++] = c[i];
+        nc = w;
+        b = static_cast<std::size_t>(std::lower_bound(c, c + nc, ytop) - c);
+    }
+    const double r1 = m.air->ru;
+    const bool jenuh1 = !(r1 != r1 || r1 <= 1e-12);
+    const double f = m.f_air;
+    GarisRu gr(m, k, x, ytop, jalur, g, c, nc, b, true);
+    // Layer j's term (a bit of ada_lapis: it has a soil), once its soil is known (tahu_lapis).
+    std::uint64_t tahu_lapis = 0, ada_lapis = 0;
+    double suku_lapis[MAKS];
+    // The term of the piece from a saturated height of the bits atas_yw[q] up to the ground
+    // (atas_ada[q]: it has a soil).
+    std::uint64_t atas_yw[2] = {0, 0};
+    double atas_suku[2] = {0.0, 0.0};
+    bool atas_ada[2] = {false, false};
+    unsigned natas = 0, atas_ganti = 0;
+    constexpr std::size_t TIADA = std::numeric_limits<std::size_t>::max();
+    std::size_t a = 0;
+    double y_a = std::numeric_limits<double>::quiet_NaN();  // the last point whose a was found
+    for (int i = 0; i < n; ++i) {
+        const double yi = y[i];
+        if (!std::isfinite(yi)) {
+            _u_ru_garis_lama(m, k, x, &yi, 1, &u[i]);
+            continue;
+        }
+        // Points rising from a point above the last crossing under the ground (whose a was b),
+        // and below the ground: no crossing lies between them and the ground (a stays b). Where the saturated
+        // height is not strictly between the point and the ground, the point's one piece reaches
+        // the ground; the others take the steps below.
+        if (a == b && y_a < yi && yi < ytop) {
+            const double d = langkah_jenuh(ytop, yi);
+            const double yw = yi + (jenuh1 ? static_cast<double>(30) * d : 0.0);
+            if (!(yi < yw && yw < ytop)) {
+                double s = 0.0;
+                const Tanah* t = gr.celah(b, (yi + ytop) / 2.0, yi);
+                if (t) {
+                    const double berat = (yi + ytop) / 2.0 < yw ? t->gamma_sat : t->gamma;
+                    s = s + berat * (ytop - yi);
+                }
+                u[i] = (r1 * s) * f;
+                y_a = yi;
+                continue;
+            }
+        }
+        double sv = 0.0;
+        if (!(ytop <= yi)) {
+            const double d = langkah_jenuh(ytop, yi);
+            const double yw = yi + (jenuh1 ? static_cast<double>(30) * d : 0.0);
+            while (a > 0 && !(c[a - 1] <= yi)) --a;
+            while (a < nc && !(yi < c[a])) ++a;
+            y_a = yi;
+            double s = 0.0;
+            if (a == b || c[b - 1] < yw) {
+                // No crossing at or above the saturated height: the piece up to crossing a in gap a
+                // and the layers between the crossings, saturated, then the pieces of gap b: up to
+                // yw where it lies below the ground, then up to the ground.
+                double ea = yi;
+                if (a < b) {
+                    const double ca = c[a];
+                    const double ym = (yi + ca) / 2.0;
+                    const Tanah* t = gr.celah(a, ym, yi);
+                    if (t) {
+                        const double berat = (yi + ca) / 2.0 < yw ? t->gamma_sat : t->gamma;
+                        s = s + berat * (ca - yi);
+                    }
+                    for (std::size_t jj = a; jj + 1 < b; ++jj) {
+                        if (!((tahu_lapis >> jj) & 1u)) {
+                            tahu_lapis |= std::uint64_t{1} << jj;
+                            if (const Tanah* tl = gr.lapis(jj)) {
+                                ada_lapis |= std::uint64_t{1} << jj;
+                                suku_lapis[jj] = tl->gamma_sat * (c[jj + 1] - c[jj]);
+                            }
+                        }
+                        if ((ada_lapis >> jj) & 1u) s = s + suku_lapis[jj];
+                    }
+                    ea = c[b - 1];
+                }
+                const bool ada_yw = yi < yw && yw < ytop;
+                const double eb = ada_yw ? yw : ytop;
+                {
+                    const double ym = (ea + eb) / 2.0;
+                    const Tanah* t = gr.celah(b, ym, yi);
+                    if (t) {
+                        const double berat = (ea + eb) / 2.0 < yw ? t->gamma_sat : t->gamma;
+                        s = s + berat * (eb - ea);
+                    }
+                }
+                if (ada_yw) {
+                    const std::uint64_t kunci = std::bit_cast<std::uint64_t>(yw);
+                    unsigned q = 0;
+                    while (q < natas && atas_yw[q] != kunci) ++q;
+                    if (q == natas) {
+                        q = natas < 2 ? natas++ : (atas_ganti++ & 1u);
+                        atas_yw[q] = kunci;
+                        const double ym = (yw + ytop) / 2.0;
+                        const Tanah* t = gr.celah(b, ym, yi);
+                        atas_ada[q] = t != nullptr;
+                        if (t) {
+                            const double berat = (yw + ytop) / 2.0 < yw ? t->gamma_sat : t->gamma;
+                            atas_suku[q] = berat * (ytop - yw);
+                        }
+                    }
+                    if (atas_ada[q]) s = s + atas_suku[q];
+                }
+            } else {
+                // u_ru_polos's pieces, step by step.
+                double ea = yi;
+                std::size_t ja = TIADA;
+                std::size_t ga = a;
+                auto potong = [&](double eb) {
+                    const double ym = (ea + eb) / 2.0;
+                    const Tanah* t = gr.celah(ga, ym, yi);
+                    if (t) {
+                        const double berat = (ea + eb) / 2.0 < yw ? t->gamma_sat : t->gamma;
+                        s = s + berat * (eb - ea);
+                    }
+                };
+                bool yw_sudah = !(yi < yw && yw < ytop);
+                for (std::size_t jj = a; jj < b; ++jj) {
+                    const double cj = c[jj];
+                    if (!yw_sudah && !(cj < yw)) {
+                        yw_sudah = true;
+                        potong(yw);
+                        ea = yw;
+                        ja = TIADA;
+                        if (cj == yw) {
+                            ga = jj + 1;
+                            continue;
+                        }
+                        ga = jj;
+                    }
+                    if (ja != TIADA && ja + 1 == jj && cj < yw) {
+                        const Tanah* t = gr.lapis(ja);
+                        if (t) s = s + t->gamma_sat * (cj - ea);
+                    } else {
+                        potong(cj);
+                    }
+                    ea = cj;
+                    ja = jj;
+                    ga = jj + 1;
+                }
+                if (!yw_sudah) {
+                    potong(yw);
+                    ea = yw;
+                    ga = b;
+                }
+                potong(ytop);
+            }
+            sv = s;
+        }
+        u[i] = (r1 * sv) * f;
+    }
+    return true;
+}
+
+}  // namespace
+
 void _u_ru_garis(const Model& model, const KonteksAnalisis& k, double x, const double* y, int n, double* u) {
-    if (x == x && k.tanpa_ru_tanah && (n == 1 ? u_ru_polos<true>(model, k, x, y, 1, u) : u_ru_polos<false>(model, k, x, y, n, u)))
+    if (x == x && k.tanpa_ru_tanah && (n == 1 ? u_ru_polos<true>(model, k, x, y, 1, u) : u_ru_sisi(model, k, x, y, n, u)))
         return;
     _u_ru_garis_lama(model, k, x, y, n, u);
 }
