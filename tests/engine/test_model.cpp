@@ -1032,6 +1032,26 @@ TEST(Model, RuPlainLineAsTheColumnSteps) {
                 ++i;
             }
         }
+        // Runs of thirty as a slice side asks them from several heights (by the layers, just under
+        // the ground), rising and falling, then points broken by ones that are not finite or lie
+        // above the ground, each followed by one below a crossing, on every third line.
+        constexpr double INF = std::numeric_limits<double>::infinity();
+        for (std::size_t j = 0; j < xs.size(); j += 3) {
+            const double x = xs[j];
+            const double ytop = y_polyline(m.permukaan, x);
+            std::vector<double> ys;
+            for (double yb : {-29.0, -9.0, -5.0, -1.0, ytop - 0.5, ytop - 1e-3})
+                for (int q = 0; q < 30; ++q) ys.push_back(yb + ((static_cast<double>(q) + 0.5) * (ytop - yb)) / 30);
+            for (int q = 29; q >= 0; --q) ys.push_back(-29.0 + ((static_cast<double>(q) + 0.5) * (ytop + 29.0)) / 30);
+            ys.insert(ys.end(), {ytop - 1e-3, -INF, -25.0, ytop - 1e-4, std::nan(""), -20.0, ytop - 1e-5, INF, -6.0,
+                                 ytop + 1.0, -4.0, ytop - 1e-6, -1e300, -3.0, ytop - 2e-6});
+            const int n = static_cast<int>(ys.size());
+            std::vector<double> baru(ys.size()), lama(ys.size());
+            _u_ru_garis(m, k, x, ys.data(), n, baru.data());
+            _u_ru_garis_lama(m, k, x, ys.data(), n, lama.data());
+            for (int t = 0; t < n; ++t)
+                ASSERT_BITS_EQ(baru[t], lama[t]) << "seed " << benih << " x " << x << " point " << t << " y " << ys[t];
+        }
         // Points each on its own line, asked in runs as a slice base asks them: each line's
         // points taken in turn with the next line's.
         std::vector<double> px, py, pu, ptanpa;
