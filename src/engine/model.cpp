@@ -2080,29 +2080,52 @@ bool u_ru_sisi(const Model& m, const KonteksAnalisis& k, double x, const double*
     std::size_t a = 0;
     double y_a = std::numeric_limits<double>::quiet_NaN();  // the last point whose a was found
     for (int i = 0; i < n; ++i) {
-        const double yi = y[i];
-        if (!std::isfinite(yi)) {
-            _u_ru_garis_lama(m, k, x, &yi, 1, &u[i]);
-            continue;
-        }
         // Points rising from a point above the last crossing under the ground (whose a was b),
-        // and below the ground: no crossing lies between them and the ground (a stays b). Where the saturated
-        // height is not strictly between the point and the ground, the point's one piece reaches
-        // the ground; the others take the steps below.
-        if (a == b && y_a < yi && yi < ytop) {
-            const double d = langkah_jenuh(ytop, yi);
-            const double yw = yi + (jenuh1 ? static_cast<double>(30) * d : 0.0);
-            if (!(yi < yw && yw < ytop)) {
+        // and below the ground: no crossing lies between them and the ground (a stays b). Where the
+        // saturated height is not strictly between the point and the ground, the point's one piece
+        // reaches the ground, its soil most often in gap b's proved heights (read as GarisRu::celah
+        // reads them); the others take the steps below.
+        if (a == b && y_a < y[i] && y[i] < ytop) {
+            double lo = 1.0, hi = 0.0;
+            const Tanah* tb = nullptr;
+            auto ambil = [&] {
+                if ((gr.coba_celah >> b) & 1u) {
+                    lo = gr.celah_lo[b];
+                    hi = gr.celah_hi[b];
+                    tb = gr.tanah_celah[b];
+                }
+            };
+            ambil();
+            double ylalu = y_a;
+            for (; i < n; ++i) {
+                const double yi = y[i];
+                if (!(ylalu < yi && yi < ytop)) break;
+                const double d = langkah_jenuh(ytop, yi);
+                const double yw = yi + (jenuh1 ? static_cast<double>(30) * d : 0.0);
+                if (yi < yw && yw < ytop) break;
+                const double ym = (yi + ytop) / 2.0;
+                const Tanah* t;
+                if (lo <= ym && ym <= hi) {
+                    t = tb;
+                } else {
+                    t = gr.celah(b, ym, yi);
+                    ambil();
+                }
                 double s = 0.0;
-                const Tanah* t = gr.celah(b, (yi + ytop) / 2.0, yi);
                 if (t) {
                     const double berat = (yi + ytop) / 2.0 < yw ? t->gamma_sat : t->gamma;
                     s = s + berat * (ytop - yi);
                 }
                 u[i] = (r1 * s) * f;
-                y_a = yi;
-                continue;
+                ylalu = yi;
             }
+            y_a = ylalu;
+            if (i == n) break;
+        }
+        const double yi = y[i];
+        if (!std::isfinite(yi)) {
+            _u_ru_garis_lama(m, k, x, &yi, 1, &u[i]);
+            continue;
         }
         double sv = 0.0;
         if (!(ytop <= yi)) {
