@@ -564,23 +564,27 @@ double y_langkah(double yb, double h, int k) { return yb + ((static_cast<double>
 
 std::pair<double, double> _air_sisi(const Model& model, double x, double yb, double xlo, double xhi, bool ujung,
                                     bool ujung_di_titik) {
-    const double yt = y_polyline(model.permukaan, x);
+    // Ru water with neither a soil's own water nor a total-stress soil: _u_titik is the Ru
+    // pressure plus 0.0, and the thirty points share their line.
+    const KonteksAnalisis* konteks = KonteksAnalisis::untuk(model);
+    const bool garis_ru = konteks && konteks->air_ru && !konteks->pori_per_tanah && !konteks->ada_total;
+    const double yt = garis_ru ? _y_tanah_garis(model, *konteks, x) : y_polyline(model.permukaan, x);
     const double h = yt - yb;
     if (kolom_kosong(h, model.tol_geo, ujung, ujung_di_titik)) return {0.0, yb};
     const double ah = std::fabs(h);
     double P = 0.0, My = 0.0;
-    // Ru water with neither a soil's own water nor a total-stress soil: _u_titik is the Ru
-    // pressure plus 0.0, and the thirty points share their line.
-    const KonteksAnalisis* konteks = KonteksAnalisis::untuk(model);
     double u_ru[30], ys[30];
-    const bool garis_ru = konteks && konteks->air_ru && !konteks->pori_per_tanah && !konteks->ada_total;
     if (garis_ru) {
 #if defined(__SSE2__)
         // Two steps at a time: each lane takes the very operations of one step (its height, and
         // its force (u + 0.0) * |h| / 30 and moment); the sums run in step order.
+        alignas(16) static constexpr double SETENGAH[30] = {0.5,  1.5,  2.5,  3.5,  4.5,  5.5,  6.5,  7.5,
+                                                            8.5,  9.5,  10.5, 11.5, 12.5, 13.5, 14.5, 15.5,
+                                                            16.5, 17.5, 18.5, 19.5, 20.5, 21.5, 22.5, 23.5,
+                                                            24.5, 25.5, 26.5, 27.5, 28.5, 29.5};  // k + 0.5
         const __m128d v_yb = _mm_set1_pd(yb), v_h = _mm_set1_pd(h), v_30 = _mm_set1_pd(30.0);
         for (int k = 0; k < 30; k += 2) {
-            const __m128d kk = _mm_set_pd(static_cast<double>(k + 1) + 0.5, static_cast<double>(k) + 0.5);
+            const __m128d kk = _mm_load_pd(SETENGAH + k);
             _mm_storeu_pd(ys + k, _mm_add_pd(v_yb, _mm_div_pd(_mm_mul_pd(kk, v_h), v_30)));
         }
         _u_ru_garis(model, *konteks, x, ys, 30, u_ru);

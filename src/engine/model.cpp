@@ -2240,6 +2240,15 @@ bool u_ru_sisi(const Model& m, const KonteksAnalisis& k, double x, const double*
 
 }  // namespace
 
+double _y_tanah_garis(const Model& model, const KonteksAnalisis& k, double x) {
+    // Strictly inside segment g of a ground whose x never decrease, the scan's value is that
+    // segment's, in its steps.
+    const Polyline& P = model.permukaan;
+    const std::size_t g = jalur_ru_benang().ruas_tanah;
+    if (k.permukaan_naik && g + 1 < P.size() && P[g].x < x && x < P[g + 1].x) return y_dalam_ruas(P[g], P[g + 1], x);
+    return y_polyline(P, x);
+}
+
 void _u_ru_garis(const Model& model, const KonteksAnalisis& k, double x, const double* y, int n, double* u) {
     if (x == x && k.tanpa_ru_tanah && (n == 1 ? u_ru_polos<true>(model, k, x, y, 1, u) : u_ru_sisi(model, k, x, y, n, u)))
         return;
