@@ -158,7 +158,7 @@ public:
     double operator()(double x, double y) { return jenis_ == Jenis::nol ? 0.0 : hitung(x, y); }
 
 private:
-    enum class Jenis { nol, muka, umum };
+    enum class Jenis { nol, muka, ru, umum };
     double hitung(double x, double y);
     const Model& model_;
     Jenis jenis_;

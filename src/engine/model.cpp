@@ -1082,9 +1082,16 @@ double tinggi_jenuh_k(const Model& m, const KonteksAnalisis& k, double x, double
         // scan ends as its first step says (tinggi_kolom's shortcut), without the line's tables.
         const Polyline& P = m.permukaan;
         if (P.front().x < x && x < P.back().x) {
-            const std::size_t g = static_cast<std::size_t>(
-                std::lower_bound(P.begin() + 1, P.end(), x, [](const Titik& t, double v) { return t.x < v; }) -
-                P.begin() - 1);
+            // The segment of the point before tried first (the slices' points mostly come in
+            // ascending x): where x lies strictly inside it, the halving would end there.
+            thread_local std::size_t g_lalu = 0;
+            std::size_t g = g_lalu;
+            if (!(g + 1 < P.size() && P[g].x < x && x < P[g + 1].x)) {
+                g = static_cast<std::size_t>(
+                    std::lower_bound(P.begin() + 1, P.end(), x, [](const Titik& t, double v) { return t.x < v; }) -
+                    P.begin() - 1);
+                g_lalu = g;
+            }
             if (P[g].x < x && x < P[g + 1].x) {
                 const double ytop = y_dalam_ruas(P[g], P[g + 1], x);
                 if (ytop <= y) return 0.0;

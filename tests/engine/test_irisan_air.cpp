@@ -198,6 +198,8 @@ TEST(PorePressure, WaterHeightDecidedOncePerModelIsThePointRule) {
     ru.ru = 0.3;
     Model tanpa_tanah_muka = tanpa_air();
     tanpa_tanah_muka.permukaan.clear();
+    Model ru_tanpa_tanah = dengan(ru);
+    ru_tanpa_tanah.permukaan.clear();
     const std::vector<std::pair<const char*, Model>> model = {
         {"dry", tanpa_air()},
         {"soil table", tabel_tanah()},
@@ -208,6 +210,7 @@ TEST(PorePressure, WaterHeightDecidedOncePerModelIsThePointRule) {
         {"suction", dengan(isap)},
         {"drawdown", dengan(surut)},
         {"ru", dengan(ru)},
+        {"ru without ground", ru_tanpa_tanah},
         {"table without points", dengan(air("gwt", {}))},
     };
     std::vector<Titik> titik = {{0, 1},  {0, 5},    {0, 9.99},  {0, 10},  {0, 12}, {-20, 0},
