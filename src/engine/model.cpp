@@ -13,6 +13,10 @@
 #include <functional>
 #include <tuple>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kavreno::engine {
 
 namespace {
@@ -2095,8 +2099,9 @@ bool u_ru_sisi(const Model& m, const KonteksAnalisis& k, double x, const double*
         if (a == b && y_a < y[i] && y[i] < ytop) {
             double lo = 1.0, hi = 0.0;
             const Tanah* tb = nullptr;
+            // Tried and proved (an empty range where the proof failed, its soil then never set).
             auto ambil = [&] {
-                if ((gr.coba_celah >> b) & 1u) {
+                if (((gr.coba_celah >> b) & 1u) && gr.celah_lo[b] <= gr.celah_hi[b]) {
                     lo = gr.celah_lo[b];
                     hi = gr.celah_hi[b];
                     tb = gr.tanah_celah[b];
@@ -2104,6 +2109,35 @@ bool u_ru_sisi(const Model& m, const KonteksAnalisis& k, double x, const double*
             };
             ambil();
             double ylalu = y_a;
+#if defined(__SSE2__)
+            // Two points at a time while both rise below the ground, neither has the saturated
+            // height strictly inside its piece and both middles lie in gap b's proved heights (of a
+            // soil): each lane takes one point's steps, the 80-bit step formed for each alone.
+            if (tb) {
+                const __m128d v_ytop = _mm_set1_pd(ytop), v_lo = _mm_set1_pd(lo), v_hi = _mm_set1_pd(hi);
+                const __m128d v_30 = _mm_set1_pd(static_cast<double>(30));
+                const __m128d v_jenuh = jenuh1 ? _mm_castsi128_pd(_mm_set1_epi64x(-1)) : _mm_setzero_pd();
+                const __m128d v_sat = _mm_set1_pd(tb->gamma_sat), v_gam = _mm_set1_pd(tb->gamma);
+                const __m128d v_dua = _mm_set1_pd(2.0), v_r1 = _mm_set1_pd(r1), v_f = _mm_set1_pd(f);
+                for (; i + 1 < n; i += 2) {
+                    const double y0 = y[i], y1 = y[i + 1];
+                    if (!(ylalu < y0 && y0 < y1 && y1 < ytop)) break;
+                    const __m128d vy = _mm_set_pd(y1, y0);
+                    const __m128d vd = _mm_set_pd(langkah_jenuh(ytop, y1), langkah_jenuh(ytop, y0));
+                    // yi + (jenuh1 ? 30 * d : 0.0): the product, or +0.0 where nothing is saturated.
+                    const __m128d vyw = _mm_add_pd(vy, _mm_and_pd(_mm_mul_pd(v_30, vd), v_jenuh));
+                    const __m128d dalam = _mm_and_pd(_mm_cmplt_pd(vy, vyw), _mm_cmplt_pd(vyw, v_ytop));
+                    const __m128d vym = _mm_div_pd(_mm_add_pd(vy, v_ytop), v_dua);
+                    const __m128d kena = _mm_and_pd(_mm_cmple_pd(v_lo, vym), _mm_cmple_pd(vym, v_hi));
+                    if (_mm_movemask_pd(dalam) != 0 || _mm_movemask_pd(kena) != 3) break;
+                    const __m128d jenuh = _mm_cmplt_pd(vym, vyw);
+                    const __m128d berat = _mm_or_pd(_mm_and_pd(jenuh, v_sat), _mm_andnot_pd(jenuh, v_gam));
+                    const __m128d vs = _mm_add_pd(_mm_setzero_pd(), _mm_mul_pd(berat, _mm_sub_pd(v_ytop, vy)));
+                    _mm_storeu_pd(u + i, _mm_mul_pd(_mm_mul_pd(v_r1, vs), v_f));
+                    ylalu = y1;
+                }
+            }
+#endif
             for (; i < n; ++i) {
                 const double yi = y[i];
                 if (!(ylalu < yi && yi < ytop)) break;
