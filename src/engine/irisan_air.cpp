@@ -592,17 +592,17 @@ std::pair<double, double> _air_sisi(const Model& model, double x, double yb, dou
             _mm_storeu_pd(ys + k, _mm_add_pd(v_yb, _mm_div_pd(_mm_mul_pd(kk, v_h), v_30)));
         }
         _u_ru_garis(model, *konteks, x, ys, 30, u_ru);
-        double w[30], wy[30];
+        // P and My side by side in one register, each lane adding its own terms in step order.
         const __m128d v_ah = _mm_set1_pd(ah), v_nol = _mm_setzero_pd();
+        __m128d jumlah = _mm_setzero_pd();  // (P, My)
         for (int k = 0; k < 30; k += 2) {
             const __m128d wk = _mm_div_pd(_mm_mul_pd(_mm_add_pd(_mm_loadu_pd(u_ru + k), v_nol), v_ah), v_30);
-            _mm_storeu_pd(w + k, wk);
-            _mm_storeu_pd(wy + k, _mm_mul_pd(wk, _mm_loadu_pd(ys + k)));
+            const __m128d wyk = _mm_mul_pd(wk, _mm_loadu_pd(ys + k));
+            jumlah = _mm_add_pd(jumlah, _mm_unpacklo_pd(wk, wyk));
+            jumlah = _mm_add_pd(jumlah, _mm_unpackhi_pd(wk, wyk));
         }
-        for (int k = 0; k < 30; ++k) {
-            P = P + w[k];
-            My = My + wy[k];
-        }
+        P = _mm_cvtsd_f64(jumlah);
+        My = _mm_cvtsd_f64(_mm_unpackhi_pd(jumlah, jumlah));
         return {P, P != 0 ? My / P : yb};
 #else
         for (int k = 0; k < 30; ++k) ys[k] = y_langkah(yb, h, k);
