@@ -2088,10 +2088,13 @@ bool u_ru_sisi(const Model& m, const KonteksAnalisis& k, double x, const double*
     bool atas_ada[2] = {false, false};
     unsigned natas = 0, atas_ganti = 0;
     constexpr std::size_t TIADA = std::numeric_limits<std::size_t>::max();
-    std::size_t a = 0;
-    double y_a = std::numeric_limits<double>::quiet_NaN();  // the last point whose a was found
+    // The first crossing above the point, kept from the point before, and a height y_a at or
+    // above crossing a - 1 for which it holds: at first b, right for every point above the last
+    // crossing under the ground (and below the ground).
+    std::size_t a = b;
+    double y_a = b > 0 ? c[b - 1] : -std::numeric_limits<double>::infinity();
     for (int i = 0; i < n; ++i) {
-        // Points rising from a point above the last crossing under the ground (whose a was b),
+        // Points rising from y_a above the last crossing under the ground (a being b there),
         // and below the ground: no crossing lies between them and the ground (a stays b). Where the
         // saturated height is not strictly between the point and the ground, the point's one piece
         // reaches the ground, its soil most often in gap b's proved heights (read as GarisRu::celah
@@ -2109,56 +2112,67 @@ bool u_ru_sisi(const Model& m, const KonteksAnalisis& k, double x, const double*
             };
             ambil();
             double ylalu = y_a;
+            // Pairs while gap b's heights are proved; a point alone where a pair cannot go, the
+            // pairs again once it has proved them.
+            for (bool lagi = true; lagi;) {
+                lagi = false;
 #if defined(__SSE2__)
-            // Two points at a time while both rise below the ground, neither has the saturated
-            // height strictly inside its piece and both middles lie in gap b's proved heights (of a
-            // soil): each lane takes one point's steps, the 80-bit step formed for each alone.
-            if (tb) {
-                const __m128d v_ytop = _mm_set1_pd(ytop), v_lo = _mm_set1_pd(lo), v_hi = _mm_set1_pd(hi);
-                const __m128d v_30 = _mm_set1_pd(static_cast<double>(30));
-                const __m128d v_jenuh = jenuh1 ? _mm_castsi128_pd(_mm_set1_epi64x(-1)) : _mm_setzero_pd();
-                const __m128d v_sat = _mm_set1_pd(tb->gamma_sat), v_gam = _mm_set1_pd(tb->gamma);
-                const __m128d v_dua = _mm_set1_pd(2.0), v_r1 = _mm_set1_pd(r1), v_f = _mm_set1_pd(f);
-                for (; i + 1 < n; i += 2) {
-                    const double y0 = y[i], y1 = y[i + 1];
-                    if (!(ylalu < y0 && y0 < y1 && y1 < ytop)) break;
-                    const __m128d vy = _mm_set_pd(y1, y0);
-                    const __m128d vd = _mm_set_pd(langkah_jenuh(ytop, y1), langkah_jenuh(ytop, y0));
-                    // yi + (jenuh1 ? 30 * d : 0.0): the product, or +0.0 where nothing is saturated.
-                    const __m128d vyw = _mm_add_pd(vy, _mm_and_pd(_mm_mul_pd(v_30, vd), v_jenuh));
-                    const __m128d dalam = _mm_and_pd(_mm_cmplt_pd(vy, vyw), _mm_cmplt_pd(vyw, v_ytop));
-                    const __m128d vym = _mm_div_pd(_mm_add_pd(vy, v_ytop), v_dua);
-                    const __m128d kena = _mm_and_pd(_mm_cmple_pd(v_lo, vym), _mm_cmple_pd(vym, v_hi));
-                    if (_mm_movemask_pd(dalam) != 0 || _mm_movemask_pd(kena) != 3) break;
-                    const __m128d jenuh = _mm_cmplt_pd(vym, vyw);
-                    const __m128d berat = _mm_or_pd(_mm_and_pd(jenuh, v_sat), _mm_andnot_pd(jenuh, v_gam));
-                    const __m128d vs = _mm_add_pd(_mm_setzero_pd(), _mm_mul_pd(berat, _mm_sub_pd(v_ytop, vy)));
-                    _mm_storeu_pd(u + i, _mm_mul_pd(_mm_mul_pd(v_r1, vs), v_f));
-                    ylalu = y1;
+                // Two points at a time while both rise below the ground, neither has the saturated
+                // height strictly inside its piece and both middles lie in gap b's proved heights (of a
+                // soil): each lane takes one point's steps, the 80-bit step formed for each alone.
+                if (tb) {
+                    const __m128d v_ytop = _mm_set1_pd(ytop), v_lo = _mm_set1_pd(lo), v_hi = _mm_set1_pd(hi);
+                    const __m128d v_30 = _mm_set1_pd(static_cast<double>(30));
+                    const __m128d v_jenuh = jenuh1 ? _mm_castsi128_pd(_mm_set1_epi64x(-1)) : _mm_setzero_pd();
+                    const __m128d v_sat = _mm_set1_pd(tb->gamma_sat), v_gam = _mm_set1_pd(tb->gamma);
+                    const __m128d v_dua = _mm_set1_pd(2.0), v_r1 = _mm_set1_pd(r1), v_f = _mm_set1_pd(f);
+                    for (; i + 1 < n; i += 2) {
+                        const double y0 = y[i], y1 = y[i + 1];
+                        if (!(ylalu < y0 && y0 < y1 && y1 < ytop)) break;
+                        const __m128d vy = _mm_set_pd(y1, y0);
+                        const __m128d vd = _mm_set_pd(langkah_jenuh(ytop, y1), langkah_jenuh(ytop, y0));
+                        // yi + (jenuh1 ? 30 * d : 0.0): the product, or +0.0 where nothing is saturated.
+                        const __m128d vyw = _mm_add_pd(vy, _mm_and_pd(_mm_mul_pd(v_30, vd), v_jenuh));
+                        const __m128d dalam = _mm_and_pd(_mm_cmplt_pd(vy, vyw), _mm_cmplt_pd(vyw, v_ytop));
+                        const __m128d vym = _mm_div_pd(_mm_add_pd(vy, v_ytop), v_dua);
+                        const __m128d kena = _mm_and_pd(_mm_cmple_pd(v_lo, vym), _mm_cmple_pd(vym, v_hi));
+                        if (_mm_movemask_pd(dalam) != 0 || _mm_movemask_pd(kena) != 3) break;
+                        const __m128d jenuh = _mm_cmplt_pd(vym, vyw);
+                        const __m128d berat = _mm_or_pd(_mm_and_pd(jenuh, v_sat), _mm_andnot_pd(jenuh, v_gam));
+                        const __m128d vs = _mm_add_pd(_mm_setzero_pd(), _mm_mul_pd(berat, _mm_sub_pd(v_ytop, vy)));
+                        _mm_storeu_pd(u + i, _mm_mul_pd(_mm_mul_pd(v_r1, vs), v_f));
+                        ylalu = y1;
+                    }
                 }
-            }
 #endif
-            for (; i < n; ++i) {
-                const double yi = y[i];
-                if (!(ylalu < yi && yi < ytop)) break;
-                const double d = langkah_jenuh(ytop, yi);
-                const double yw = yi + (jenuh1 ? static_cast<double>(30) * d : 0.0);
-                if (yi < yw && yw < ytop) break;
-                const double ym = (yi + ytop) / 2.0;
-                const Tanah* t;
-                if (lo <= ym && ym <= hi) {
-                    t = tb;
-                } else {
-                    t = gr.celah(b, ym, yi);
-                    ambil();
+                for (; i < n; ++i) {
+                    const double yi = y[i];
+                    if (!(ylalu < yi && yi < ytop)) break;
+                    const double d = langkah_jenuh(ytop, yi);
+                    const double yw = yi + (jenuh1 ? static_cast<double>(30) * d : 0.0);
+                    if (yi < yw && yw < ytop) break;
+                    const double ym = (yi + ytop) / 2.0;
+                    const Tanah* t;
+                    if (lo <= ym && ym <= hi) {
+                        t = tb;
+                    } else {
+                        const bool tanpa = !tb;
+                        t = gr.celah(b, ym, yi);
+                        ambil();
+                        lagi = tanpa && tb;
+                    }
+                    double s = 0.0;
+                    if (t) {
+                        const double berat = (yi + ytop) / 2.0 < yw ? t->gamma_sat : t->gamma;
+                        s = s + berat * (ytop - yi);
+                    }
+                    u[i] = (r1 * s) * f;
+                    ylalu = yi;
+                    if (lagi) {
+                        ++i;
+                        break;
+                    }
                 }
-                double s = 0.0;
-                if (t) {
-                    const double berat = (yi + ytop) / 2.0 < yw ? t->gamma_sat : t->gamma;
-                    s = s + berat * (ytop - yi);
-                }
-                u[i] = (r1 * s) * f;
-                ylalu = yi;
             }
             y_a = ylalu;
             if (i == n) break;
