@@ -182,6 +182,8 @@ double y_tanah(const Model& m, const KonteksAnalisis* k, double x);
 // The pore pressure of the water kind "ru" at a point of context k's model: (ru_di times
 // sigma_v) times the water's factor.
 double _u_ru(const Model& model, const KonteksAnalisis& k, double x, double y);
+// model.tinggi_jenuh_ru(x, y) for context k's model.
+double _tinggi_jenuh_ru(const Model& model, const KonteksAnalisis& k, double x, double y);
 // y_polyline of context k's ground at x, for the lines of slice sides taken one after another:
 // the ground segment of the last Ru line tried first.
 double _y_tanah_garis(const Model& model, const KonteksAnalisis& k, double x);

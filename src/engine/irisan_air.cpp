@@ -296,11 +296,13 @@ TinggiAir::TinggiAir(const Model& model) : model_(model), jenis_(Jenis::umum) {
     } else if (jenis_ialah(air->jenis, "ru") && !model.permukaan.empty()) {
         // _tinggi_air's steps for Ru water on a ground with points: the saturated height alone.
         jenis_ = Jenis::ru;
+        konteks_ = KonteksAnalisis::untuk(model);
     }
 }
 
 double TinggiAir::hitung(double x, double y) {
-    if (jenis_ == Jenis::ru) return model_.tinggi_jenuh_ru(x, y);
+    if (jenis_ == Jenis::ru)
+        return konteks_ ? _tinggi_jenuh_ru(model_, *konteks_, x, y) : model_.tinggi_jenuh_ru(x, y);
     return jenis_ == Jenis::muka ? tinggi_muka_di(model_, (*muka_)(x), x, y) : _tinggi_air(model_, x, y);
 }
 

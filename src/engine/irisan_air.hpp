@@ -13,6 +13,8 @@
 
 namespace kavreno::engine {
 
+class KonteksAnalisis;
+
 // --- interpolation and segment tests --------------------------------------------------
 
 // Plain linear interpolation of a polyline for array computations: ends held level,
@@ -163,6 +165,7 @@ private:
     const Model& model_;
     Jenis jenis_;
     std::optional<TinggiUrut> muka_;  // the table's heights, where jenis_ is muka
+    const KonteksAnalisis* konteks_ = nullptr;  // the model's context, where jenis_ is ru
 };
 
 // --- saturation line and crack water -------------------------------------------------

@@ -2295,6 +2295,10 @@ bool u_ru_sisi(const Model& m, const KonteksAnalisis& k, double x, const double*
 
 }  // namespace
 
+double _tinggi_jenuh_ru(const Model& model, const KonteksAnalisis& k, double x, double y) {
+    return tinggi_jenuh_k(model, k, x, y);
+}
+
 double _y_tanah_garis(const Model& model, const KonteksAnalisis& k, double x) {
     // Strictly inside segment g of a ground whose x never decrease, the scan's value is that
     // segment's, in its steps.
