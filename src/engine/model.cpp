@@ -1985,13 +1985,15 @@ double _u_ru(const Model& model, const KonteksAnalisis& k, double x, double y) {
 namespace {
 
 // The Ru pressure at the n points (n > 1) of a slice side's line where u_ru_polos takes the
-// line: its values, point for point, in its steps. What the points' pieces share is formed once
-// for the line: the term of the piece between crossings j and j + 1 below the saturated height
-// (the layer's saturated weight times its thickness, as the sum adds it), and for a point with a
-// crossing below it the terms from the last crossing under the ground up to it, which depend on
-// the saturated height alone (kept by its bits: it lies within rounding of the ground for every
-// point of the line, so the points share a few). Every other point takes the pieces' steps of
-// u_ru_polos as they are. False, with nothing written, where u_ru_polos would not take the line.
+// line: its values, point for point, in its steps. The points rising in the top gap (above the
+// last crossing under the ground), most of a side's, go in a run of their own, two at a time.
+// What the points' pieces share is formed once for the line: the term of the piece between
+// crossings j and j + 1 below the saturated height (the layer's saturated weight times its
+// thickness, as the sum adds it), and that of the piece from the saturated height up to the
+// ground, which depends on that height alone (kept by its bits: it lies within rounding of the
+// ground for every point of the line, so the points share a few). Every other point takes the
+// pieces' steps of u_ru_polos as they are. False, with nothing written, where u_ru_polos would
+// not take the line.
 bool u_ru_sisi(const Model& m, const KonteksAnalisis& k, double x, const double* y, int n, double* u) {
     std::size_t e0 = 0, e1 = 0, jalur = 0;
     JalurRu& j = jalur_ru_benang();
