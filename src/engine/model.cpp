@@ -1631,8 +1631,9 @@ double sigma_v_inti(const Model& m, const KonteksAnalisis* konteks, KolomRu* kol
 // The soil of a piece's middle (x, ym) within rounding of the ground's height ytop at x, x lying
 // strictly inside strip `jalur` of the thread's strips (of context k) and strictly inside
 // ground segment g, where a range of the strip's tree holding x is proved; false where none is.
+// `terbukti`, when given, becomes the proved range that answered.
 bool tanah_iris(const Model& m, const KonteksAnalisis& k, std::size_t jalur, std::size_t g, double x, double ytop,
-                double ym, const Tanah** hasil) {
+                double ym, const Tanah** hasil, JalurRu::Iris* terbukti = nullptr) {
     constexpr std::uint32_t TIADA = std::numeric_limits<std::uint32_t>::max();
     JalurRu& j = jalur_ru_benang();
     if (j.iris_dari[jalur] == TIADA) {
@@ -1671,6 +1672,7 @@ bool tanah_iris(const Model& m, const KonteksAnalisis& k, std::size_t jalur, std
         if (it.keadaan == 1) {
             if (!(std::fabs(ym - ytop) <= it.h)) return false;
             *hasil = it.tanah;
+            if (terbukti) *terbukti = it;
             return true;
         }
         if (dalam >= 6) return false;
@@ -1946,11 +1948,268 @@ template <bool SATU>
     return true;
 }
 
+// What base samples asked one after another keep of the proofs their pieces' soils met: boxes
+// of a strip's table and ranges of a strip's ground band, each with its soil. A proof holds for
+// every point it covers, whichever strip or part asked it, so any one that covers a middle gives
+// the lookup's soil. Of the context `nomor` alone.
+struct SampelDasar {
+    struct Kotak {
+        double xlo, xhi, ylo, yhi;
+        const Tanah* tanah;
+    };
+    struct Pita {
+        double x0, x1, h;
+        const Tanah* tanah;
+    };
+    std::uint64_t nomor = 0;
+    Kotak kotak[4];  // the one met last first
+    Pita pita[2];
+    unsigned nkotak = 0, npita = 0;
+};
+
+SampelDasar& sampel_dasar_benang(const KonteksAnalisis& k) {
+    thread_local SampelDasar s;
+    if (s.nomor != k.nomor) {
+        s.nomor = k.nomor;
+        s.nkotak = s.npita = 0;
+    }
+    return s;
+}
+
+// tanah_tabel's answer, with the box that gave it.
+bool tanah_tabel_kotak(const KonteksAnalisis& k, std::size_t i, double x, double y, SampelDasar::Kotak* hasil) {
+    constexpr std::uint32_t TIADA = std::numeric_limits<std::uint32_t>::max();
+    JalurRu& j = jalur_ru_benang();
+    if (j.tabel_dari[i] == TIADA - 1) {
+        if (++j.tanya[i] < 16) return false;
+        buat_tabel(k, j, i);
+    }
+    const std::uint32_t ti = j.tabel_dari[i];
+    if (ti == TIADA) return false;
+    const JalurRu::Tabel& t = j.tabel[ti];
+    const double c = (x - t.x0) / t.lebar;
+    const std::uint32_t s = c < static_cast<double>(t.nbagian) ? static_cast<std::uint32_t>(c) : t.nbagian - 1;
+    const JalurRu::Bagian& bg = j.bagian[t.bagian + s];
+    if (!(bg.xlo <= x && x <= bg.xhi)) return false;
+    for (std::uint32_t b = bg.awal; b < bg.akhir; ++b) {
+        const JalurRu::Kotak& kt = j.kotak[b];
+        if (kt.ylo <= y && y <= kt.yhi) {
+            *hasil = {bg.xlo, bg.xhi, kt.ylo, kt.yhi, kt.tanah};
+            return true;
+        }
+    }
+    return false;
+}
+
+// The Ru pressure at n points each on its own line (a slice base's samples), where the Ru is one
+// constant line: u_ru_polos's values for one point, point after point. The strip and the ground
+// segment of the point before serve while the point lies strictly inside them; each piece's soil
+// is first looked for among the proofs the pieces before met (SampelDasar), then found as
+// u_ru_polos finds it for a lone point. A point that is not of that case takes
+// _u_ru_garis_lama's steps, as u_ru_polos's refusal gives it.
+void u_ru_titik_polos(const Model& m, const KonteksAnalisis& k, const double* x, const double* y, int n, double* u) {
+    JalurRu& j = jalur_ru_benang();
+    SampelDasar& sd = sampel_dasar_benang(k);
+    const Polyline& P = m.permukaan;
+    const double r1 = m.air->ru;
+    const bool jenuh1 = !(r1 != r1 || r1 <= 1e-12);
+    const double f = m.f_air;
+    constexpr std::size_t MAKS = 63;
+    constexpr std::size_t TIADA = std::numeric_limits<std::size_t>::max();
+    bool ada_jalur = false;  // jalur, e0 and e1 are the strip of the point before
+    std::size_t jalur = 0, e0 = 0, e1 = 0;
+    for (int i = 0; i < n; ++i) {
+        const double xi = x[i], yi = y[i];
+        if (xi != xi) {
+            u[i] = _u_ru(m, k, xi, yi);
+            continue;
+        }
+        if (!(ada_jalur && j.vx[jalur] < xi && xi < j.vx[jalur + 1])) {
+            ada_jalur = false;
+            const std::size_t lalu = j.lalu;
+            const std::vector<std::array<Titik, 2>>* ruas;
+            if (j.nomor == k.nomor && j.ada && lalu + 1 < j.vx.size() && j.vx[lalu] < xi && xi < j.vx[lalu + 1] &&
+                j.awal[lalu] != std::numeric_limits<std::uint32_t>::max()) {
+                jalur = lalu;
+                e0 = j.awal[lalu];
+                e1 = e0 + j.n[lalu];
+                ruas = &j.ruas;
+            } else {
+                ruas = ruas_jalur(m, k, xi, e0, e1, &jalur);
+            }
+            if (!ruas || !j.polos || e1 - e0 > MAKS) {
+                _u_ru_garis_lama(m, k, xi, &y[i], 1, &u[i]);
+                continue;
+            }
+            ada_jalur = true;
+        }
+        std::size_t g = j.ruas_tanah;
+        if (!(g + 1 < P.size() && P[g].x < xi && xi < P[g + 1].x)) {
+            if (!(P.front().x < xi && xi < P.back().x)) {
+                _u_ru_garis_lama(m, k, xi, &y[i], 1, &u[i]);
+                continue;
+            }
+            g = static_cast<std::size_t>(
+                std::lower_bound(P.begin() + 1, P.end(), xi, [](const Titik& t, double v) { return t.x < v; }) -
+                P.begin() - 1);
+            if (!(P[g].x < xi && xi < P[g + 1].x)) {
+                _u_ru_garis_lama(m, k, xi, &y[i], 1, &u[i]);
+                continue;
+            }
+            j.ruas_tanah = g;
+        }
+        const double ytop = y_dalam_ruas(P[g], P[g + 1], xi);
+        if (!std::isfinite(ytop) || !std::isfinite(yi)) {
+            _u_ru_garis_lama(m, k, xi, &y[i], 1, &u[i]);
+            continue;
+        }
+        double sv = 0.0;
+        if (!(ytop <= yi)) {
+            // The crossings that are numbers, ascending, the first of equal ones kept: as u_ru_polos
+            // forms them (the strip's kept order, else the stable sort that sets that order).
+            double c[MAKS];
+            std::size_t nc = 0;
+            auto lintas = [xi](const JalurRu::Tepi& r) {
+                const double d2 = xi - r.x0;
+                const double p = r.dy * d2;
+                const double q = p / r.dx;
+                return r.y0 + q;
+            };
+            bool naik = true;
+            {
+                const JalurRu::Tepi* ur = j.ruas_urut.data() + e0;
+                for (std::size_t e = 0; e < e1 - e0; ++e) {
+                    const double v = lintas(ur[e]);
+                    if (nc == 0 ? v == v : c[nc - 1] < v) {
+                        c[nc++] = v;
+                    } else if (!(nc > 0 && std::bit_cast<std::uint64_t>(c[nc - 1]) == std::bit_cast<std::uint64_t>(v))) {
+                        naik = false;
+                        break;
+                    }
+                }
+            }
+            if (!naik) {
+                std::uint8_t asal[MAKS];
+                nc = 0;
+                for (std::size_t e = e0; e < e1; ++e) {
+                    const double v = lintas(tepi_urut(j.ruas[e]));
+                    if (v == v) {
+                        c[nc] = v;
+                        asal[nc++] = static_cast<std::uint8_t>(e - e0);
+                    }
+                }
+                for (std::size_t t = 1; t < nc; ++t) {
+                    const double v = c[t];
+                    const std::uint8_t at = asal[t];
+                    std::size_t q = t;
+                    for (; q > 0 && v < c[q - 1]; --q) {
+                        c[q] = c[q - 1];
+                        asal[q] = asal[q - 1];
+                    }
+                    c[q] = v;
+                    asal[q] = at;
+                }
+                if (nc == e1 - e0)
+                    for (std::size_t t = 0; t < nc; ++t) j.ruas_urut[e0 + t] = tepi_urut(j.ruas[e0 + asal[t]]);
+                std::size_t w = 0;
+                for (std::size_t t = 0; t < nc; ++t)
+                    if (w == 0 || !(c[t] == c[w - 1])) c[w++] = c[t];
+                nc = w;
+            }
+            // The soil of a piece's middle: a proof met before, else the strip's table, the
+            // ground's band, or the lookup.
+            auto cari = [&](double ym) -> const Tanah* {
+                const bool dekat = std::fabs(ym - ytop) <= 1e-4;
+                if (dekat)
+                    for (unsigned q = 0; q < sd.npita; ++q) {
+                        const SampelDasar::Pita& pt = sd.pita[q];
+                        if (pt.x0 <= xi && xi <= pt.x1 && std::fabs(ym - ytop) <= pt.h) return pt.tanah;
+                    }
+                for (unsigned q = 0; q < sd.nkotak; ++q) {
+                    const SampelDasar::Kotak& kt = sd.kotak[q];
+                    if (kt.xlo <= xi && xi <= kt.xhi && kt.ylo <= ym && ym <= kt.yhi) {
+                        // The box met last is tried first.
+                        if (q > 0) std::swap(sd.kotak[0], sd.kotak[q]);
+                        return sd.kotak[0].tanah;
+                    }
+                }
+                SampelDasar::Kotak kt;
+                if (tanah_tabel_kotak(k, jalur, xi, ym, &kt)) {
+                    for (unsigned q = sd.nkotak < 4 ? sd.nkotak++ : 3; q > 0; --q) sd.kotak[q] = sd.kotak[q - 1];
+                    sd.kotak[0] = kt;
+                    return kt.tanah;
+                }
+                const Tanah* t = nullptr;
+                JalurRu::Iris it;
+                if (dekat && tanah_iris(m, k, jalur, g, xi, ytop, ym, &t, &it)) {
+                    if (sd.npita == 2) sd.pita[1] = sd.pita[0];
+                    else sd.pita[sd.npita++] = sd.pita[0];
+                    sd.pita[0] = {it.x0, it.x1, it.h, it.tanah};
+                    return t;
+                }
+                return tanah_potong_k(m, k, xi, ym);
+            };
+            const double d = langkah_jenuh(ytop, yi);
+            const double yw = yi + (jenuh1 ? static_cast<double>(30) * d : 0.0);
+            std::size_t a = 0;  // the first crossing above the point
+            while (a < nc && !(yi < c[a])) ++a;
+            // The pieces bottom to top, as u_ru_polos takes them: from yi through the crossings
+            // strictly between it and the ground, with yw in its place, to ytop.
+            double s = 0.0;
+            double ea = yi;
+            std::size_t ja = TIADA;  // the crossing ea is, or none
+            auto potong = [&](double eb) {
+                const double ym = (ea + eb) / 2.0;
+                const Tanah* t = cari(ym);
+                if (t) {
+                    const double berat = (ea + eb) / 2.0 < yw ? t->gamma_sat : t->gamma;
+                    s = s + berat * (eb - ea);
+                }
+            };
+            bool yw_sudah = !(yi < yw && yw < ytop);
+            for (std::size_t jj = a; jj < nc && c[jj] < ytop; ++jj) {
+                const double cj = c[jj];
+                if (!yw_sudah && !(cj < yw)) {
+                    yw_sudah = true;
+                    potong(yw);
+                    ea = yw;
+                    ja = TIADA;
+                    if (cj == yw) continue;
+                }
+                if (ja != TIADA && ja + 1 == jj && cj < yw) {
+                    const Tanah* t = cari((c[ja] + c[ja + 1]) / 2.0);
+                    if (t) s = s + t->gamma_sat * (cj - ea);
+                } else {
+                    potong(cj);
+                }
+                ea = cj;
+                ja = jj;
+            }
+            if (!yw_sudah) {
+                potong(yw);
+                ea = yw;
+            }
+            potong(ytop);
+            sv = s;
+        }
+        u[i] = (r1 * sv) * f;
+    }
+}
+
 }  // namespace
 
 double Model::sigma_v(double x, double y) const { return sigma_v_k(*this, KonteksAnalisis::untuk(*this), x, y); }
 
 void _u_ru_titik(const Model& model, const KonteksAnalisis& k, const double* x, const double* y, int n, double* u) {
+    if (k.tanpa_ru_tanah && k.air_ru) {
+        u_ru_titik_polos(model, k, x, y, n, u);
+        return;
+    }
+    for (int i = 0; i < n; ++i) u[i] = _u_ru(model, k, x[i], y[i]);
+}
+
+void _u_ru_titik_lama(const Model& model, const KonteksAnalisis& k, const double* x, const double* y, int n,
+                      double* u) {
     const bool polos = k.tanpa_ru_tanah && k.air_ru;
     for (int i = 0; i < n; ++i) {
         const double xi = x[i];
