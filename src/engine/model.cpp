@@ -1965,6 +1965,16 @@ struct SampelDasar {
     Kotak kotak[4];  // the one met last first
     Pita pita[2];
     unsigned nkotak = 0, npita = 0;
+    // Each strip's edges (JalurRu::ruas) in the order of their crossings at the sample that last
+    // sorted them, each with the highest its crossing reaches inside the strip: the larger of its
+    // crossings at the strip's two ends, each step of a crossing being a rounded monotone
+    // function of x (NaN where either is not a number). dari[j]: strip j's first (none: UINT32_MAX).
+    struct Tepi {
+        JalurRu::Tepi t;
+        double atas;
+    };
+    std::vector<std::uint32_t> dari;
+    std::vector<Tepi> tepi;
 };
 
 SampelDasar& sampel_dasar_benang(const KonteksAnalisis& k) {
@@ -1972,8 +1982,24 @@ SampelDasar& sampel_dasar_benang(const KonteksAnalisis& k) {
     if (s.nomor != k.nomor) {
         s.nomor = k.nomor;
         s.nkotak = s.npita = 0;
+        s.dari.clear();
+        s.tepi.clear();
     }
     return s;
+}
+
+// A strip's edge as SampelDasar keeps it: xa and xb the strip's ends.
+SampelDasar::Tepi tepi_dasar(const std::array<Titik, 2>& r, double xa, double xb) {
+    const JalurRu::Tepi t = tepi_urut(r);
+    auto lintas = [&t](double x) {
+        const double d2 = x - t.x0;
+        const double p = t.dy * d2;
+        const double q = p / t.dx;
+        return t.y0 + q;
+    };
+    const double va = lintas(xa), vb = lintas(xb);
+    const double atas = va == va && vb == vb ? (va < vb ? vb : va) : std::numeric_limits<double>::quiet_NaN();
+    return {t, atas};
 }
 
 // tanah_tabel's answer, with the box that gave it.
@@ -2001,12 +2027,51 @@ bool tanah_tabel_kotak(const KonteksAnalisis& k, std::size_t i, double x, double
     return false;
 }
 
+// The soil of the middle (x, ym) of a lone point's piece, x strictly inside strip `jalur` and
+// ground segment g, ytop the ground's height at x, where the box tried first does not hold it: a
+// proof kept in sd that holds it, else as GarisRu::cari finds it for a point asked alone (the
+// strip's table, the ground's band, the lookup), the proof that answered kept first.
+[[gnu::noinline]] const Tanah* tanah_sampel_lambat(const Model& m, const KonteksAnalisis& k, SampelDasar& sd,
+                                                   std::size_t jalur, std::size_t g, double x, double ytop,
+                                                   double ym) {
+    const bool dekat = std::fabs(ym - ytop) <= 1e-4;
+    if (dekat)
+        for (unsigned q = 0; q < sd.npita; ++q) {
+            const SampelDasar::Pita& pt = sd.pita[q];
+            if (pt.x0 <= x && x <= pt.x1 && std::fabs(ym - ytop) <= pt.h) return pt.tanah;
+        }
+    for (unsigned q = 1; q < sd.nkotak; ++q) {
+        const SampelDasar::Kotak& kt = sd.kotak[q];
+        if (kt.xlo <= x && x <= kt.xhi && kt.ylo <= ym && ym <= kt.yhi) {
+            std::swap(sd.kotak[0], sd.kotak[q]);
+            return sd.kotak[0].tanah;
+        }
+    }
+    SampelDasar::Kotak kt;
+    if (tanah_tabel_kotak(k, jalur, x, ym, &kt)) {
+        for (unsigned q = sd.nkotak < 4 ? sd.nkotak++ : 3; q > 0; --q) sd.kotak[q] = sd.kotak[q - 1];
+        sd.kotak[0] = kt;
+        return kt.tanah;
+    }
+    const Tanah* t = nullptr;
+    JalurRu::Iris it;
+    if (dekat && tanah_iris(m, k, jalur, g, x, ytop, ym, &t, &it)) {
+        if (sd.npita == 2)
+            sd.pita[1] = sd.pita[0];
+        else
+            sd.pita[sd.npita++] = sd.pita[0];
+        sd.pita[0] = {it.x0, it.x1, it.h, it.tanah};
+        return t;
+    }
+    return tanah_potong_k(m, k, x, ym);
+}
+
 // The Ru pressure at n points each on its own line (a slice base's samples), where the Ru is one
 // constant line: u_ru_polos's values for one point, point after point. The strip and the ground
-// segment of the point before serve while the point lies strictly inside them; each piece's soil
-// is first looked for among the proofs the pieces before met (SampelDasar), then found as
-// u_ru_polos finds it for a lone point. A point that is not of that case takes
-// _u_ru_garis_lama's steps, as u_ru_polos's refusal gives it.
+// segment of the point before serve while the point lies strictly inside both; each piece's soil
+// is first looked for in the box that answered last, then among the other proofs the pieces
+// before met (SampelDasar), then found as u_ru_polos finds it for a lone point. A point that is
+// not of that case takes _u_ru_garis_lama's steps, as u_ru_polos's refusal gives it.
 void u_ru_titik_polos(const Model& m, const KonteksAnalisis& k, const double* x, const double* y, int n, double* u) {
     JalurRu& j = jalur_ru_benang();
     SampelDasar& sd = sampel_dasar_benang(k);
@@ -2016,16 +2081,21 @@ void u_ru_titik_polos(const Model& m, const KonteksAnalisis& k, const double* x,
     const double f = m.f_air;
     constexpr std::size_t MAKS = 63;
     constexpr std::size_t TIADA = std::numeric_limits<std::size_t>::max();
-    bool ada_jalur = false;  // jalur, e0 and e1 are the strip of the point before
-    std::size_t jalur = 0, e0 = 0, e1 = 0;
+    constexpr std::uint32_t TIADA32 = std::numeric_limits<std::uint32_t>::max();
+    // The strip (jalur, its edges e0 to e1) and the ground segment g (ends ta, tb) of the point
+    // before, and the x strictly between xlo and xhi that lie strictly inside both (none at first).
+    std::size_t jalur = 0, e0 = 0, e1 = 0, g = 0;
+    double xlo = 1.0, xhi = 0.0;
+    Titik ta{}, tb{};
     for (int i = 0; i < n; ++i) {
         const double xi = x[i], yi = y[i];
-        if (xi != xi) {
-            u[i] = _u_ru(m, k, xi, yi);
-            continue;
-        }
-        if (!(ada_jalur && j.vx[jalur] < xi && xi < j.vx[jalur + 1])) {
-            ada_jalur = false;
+        if (!(xlo < xi && xi < xhi)) {
+            xlo = 1.0;
+            xhi = 0.0;
+            if (xi != xi) {
+                u[i] = _u_ru(m, k, xi, yi);
+                continue;
+            }
             const std::size_t lalu = j.lalu;
             const std::vector<std::array<Titik, 2>>* ruas;
             if (j.nomor == k.nomor && j.ada && lalu + 1 < j.vx.size() && j.vx[lalu] < xi && xi < j.vx[lalu + 1] &&
@@ -2041,34 +2111,50 @@ void u_ru_titik_polos(const Model& m, const KonteksAnalisis& k, const double* x,
                 _u_ru_garis_lama(m, k, xi, &y[i], 1, &u[i]);
                 continue;
             }
-            ada_jalur = true;
-        }
-        std::size_t g = j.ruas_tanah;
-        if (!(g + 1 < P.size() && P[g].x < xi && xi < P[g + 1].x)) {
-            if (!(P.front().x < xi && xi < P.back().x)) {
-                _u_ru_garis_lama(m, k, xi, &y[i], 1, &u[i]);
-                continue;
+            g = j.ruas_tanah;
+            if (!(g + 1 < P.size() && P[g].x < xi && xi < P[g + 1].x)) {
+                if (!(P.front().x < xi && xi < P.back().x)) {
+                    _u_ru_garis_lama(m, k, xi, &y[i], 1, &u[i]);
+                    continue;
+                }
+                g = static_cast<std::size_t>(
+                    std::lower_bound(P.begin() + 1, P.end(), xi, [](const Titik& t, double v) { return t.x < v; }) -
+                    P.begin() - 1);
+                if (!(P[g].x < xi && xi < P[g + 1].x)) {
+                    _u_ru_garis_lama(m, k, xi, &y[i], 1, &u[i]);
+                    continue;
+                }
+                j.ruas_tanah = g;
             }
-            g = static_cast<std::size_t>(
-                std::lower_bound(P.begin() + 1, P.end(), xi, [](const Titik& t, double v) { return t.x < v; }) -
-                P.begin() - 1);
-            if (!(P[g].x < xi && xi < P[g + 1].x)) {
-                _u_ru_garis_lama(m, k, xi, &y[i], 1, &u[i]);
-                continue;
+            if (sd.dari.size() != j.vx.size() - 1) sd.dari.assign(j.vx.size() - 1, TIADA32);
+            if (sd.dari[jalur] == TIADA32) {
+                if (sd.tepi.size() >= (std::size_t{1} << 31)) {
+                    _u_ru_garis_lama(m, k, xi, &y[i], 1, &u[i]);
+                    continue;
+                }
+                sd.dari[jalur] = static_cast<std::uint32_t>(sd.tepi.size());
+                for (std::size_t e = e0; e < e1; ++e)
+                    sd.tepi.push_back(tepi_dasar(j.ruas[e], j.vx[jalur], j.vx[jalur + 1]));
             }
-            j.ruas_tanah = g;
+            ta = P[g];
+            tb = P[g + 1];
+            xlo = std::max(j.vx[jalur], ta.x);
+            xhi = std::min(j.vx[jalur + 1], tb.x);
         }
-        const double ytop = y_dalam_ruas(P[g], P[g + 1], xi);
+        const double ytop = y_dalam_ruas(ta, tb, xi);
         if (!std::isfinite(ytop) || !std::isfinite(yi)) {
             _u_ru_garis_lama(m, k, xi, &y[i], 1, &u[i]);
             continue;
         }
         double sv = 0.0;
         if (!(ytop <= yi)) {
-            // The crossings that are numbers, ascending, the first of equal ones kept: as u_ru_polos
-            // forms them (the strip's kept order, else the stable sort that sets that order).
+            // The crossings that are numbers, ascending, the first of equal ones kept, as
+            // u_ru_polos forms them (the strip's kept order, else the stable sort that sets that
+            // order), less those that cannot lie above the point: only the crossings above it
+            // make its pieces, and in a run of crossings that ascends so does every part of it.
+            // a: the first above the point.
             double c[MAKS];
-            std::size_t nc = 0;
+            std::size_t nc = 0, a = 0;
             auto lintas = [xi](const JalurRu::Tepi& r) {
                 const double d2 = xi - r.x0;
                 const double p = r.dy * d2;
@@ -2076,11 +2162,13 @@ void u_ru_titik_polos(const Model& m, const KonteksAnalisis& k, const double* x,
                 return r.y0 + q;
             };
             bool naik = true;
+            SampelDasar::Tepi* const ur = sd.tepi.data() + sd.dari[jalur];
             {
-                const JalurRu::Tepi* ur = j.ruas_urut.data() + e0;
                 for (std::size_t e = 0; e < e1 - e0; ++e) {
-                    const double v = lintas(ur[e]);
+                    if (ur[e].atas <= yi) continue;
+                    const double v = lintas(ur[e].t);
                     if (nc == 0 ? v == v : c[nc - 1] < v) {
+                        a += !(yi < v);
                         c[nc++] = v;
                     } else if (!(nc > 0 && std::bit_cast<std::uint64_t>(c[nc - 1]) == std::bit_cast<std::uint64_t>(v))) {
                         naik = false;
@@ -2110,49 +2198,22 @@ void u_ru_titik_polos(const Model& m, const KonteksAnalisis& k, const double* x,
                     asal[q] = at;
                 }
                 if (nc == e1 - e0)
-                    for (std::size_t t = 0; t < nc; ++t) j.ruas_urut[e0 + t] = tepi_urut(j.ruas[e0 + asal[t]]);
+                    for (std::size_t t = 0; t < nc; ++t)
+                        ur[t] = tepi_dasar(j.ruas[e0 + asal[t]], j.vx[jalur], j.vx[jalur + 1]);
                 std::size_t w = 0;
                 for (std::size_t t = 0; t < nc; ++t)
                     if (w == 0 || !(c[t] == c[w - 1])) c[w++] = c[t];
                 nc = w;
+                a = 0;
+                while (a < nc && !(yi < c[a])) ++a;
             }
-            // The soil of a piece's middle: a proof met before, else the strip's table, the
-            // ground's band, or the lookup.
             auto cari = [&](double ym) -> const Tanah* {
-                const bool dekat = std::fabs(ym - ytop) <= 1e-4;
-                if (dekat)
-                    for (unsigned q = 0; q < sd.npita; ++q) {
-                        const SampelDasar::Pita& pt = sd.pita[q];
-                        if (pt.x0 <= xi && xi <= pt.x1 && std::fabs(ym - ytop) <= pt.h) return pt.tanah;
-                    }
-                for (unsigned q = 0; q < sd.nkotak; ++q) {
-                    const SampelDasar::Kotak& kt = sd.kotak[q];
-                    if (kt.xlo <= xi && xi <= kt.xhi && kt.ylo <= ym && ym <= kt.yhi) {
-                        // The box met last is tried first.
-                        if (q > 0) std::swap(sd.kotak[0], sd.kotak[q]);
-                        return sd.kotak[0].tanah;
-                    }
-                }
-                SampelDasar::Kotak kt;
-                if (tanah_tabel_kotak(k, jalur, xi, ym, &kt)) {
-                    for (unsigned q = sd.nkotak < 4 ? sd.nkotak++ : 3; q > 0; --q) sd.kotak[q] = sd.kotak[q - 1];
-                    sd.kotak[0] = kt;
-                    return kt.tanah;
-                }
-                const Tanah* t = nullptr;
-                JalurRu::Iris it;
-                if (dekat && tanah_iris(m, k, jalur, g, xi, ytop, ym, &t, &it)) {
-                    if (sd.npita == 2) sd.pita[1] = sd.pita[0];
-                    else sd.pita[sd.npita++] = sd.pita[0];
-                    sd.pita[0] = {it.x0, it.x1, it.h, it.tanah};
-                    return t;
-                }
-                return tanah_potong_k(m, k, xi, ym);
+                const SampelDasar::Kotak& kt = sd.kotak[0];
+                if (sd.nkotak != 0 && kt.xlo <= xi && xi <= kt.xhi && kt.ylo <= ym && ym <= kt.yhi) return kt.tanah;
+                return tanah_sampel_lambat(m, k, sd, jalur, g, xi, ytop, ym);
             };
             const double d = langkah_jenuh(ytop, yi);
             const double yw = yi + (jenuh1 ? static_cast<double>(30) * d : 0.0);
-            std::size_t a = 0;  // the first crossing above the point
-            while (a < nc && !(yi < c[a])) ++a;
             // The pieces bottom to top, as u_ru_polos takes them: from yi through the crossings
             // strictly between it and the ground, with yw in its place, to ytop.
             double s = 0.0;
