@@ -2028,7 +2028,7 @@ bool tanah_tabel_kotak(const KonteksAnalisis& k, std::size_t i, double x, double
 }
 
 // The soil of the middle (x, ym) of a lone point's piece, x strictly inside strip `jalur` and
-// ground segment g, ytop the ground's height at x, where the box tried first does not hold it: a
+// ground segment g, ytop the ground's height at x, where the boxes tried first do not hold it: a
 // proof kept in sd that holds it, else as GarisRu::cari finds it for a point asked alone (the
 // strip's table, the ground's band, the lookup), the proof that answered kept first.
 [[gnu::noinline]] const Tanah* tanah_sampel_lambat(const Model& m, const KonteksAnalisis& k, SampelDasar& sd,
@@ -2040,7 +2040,7 @@ bool tanah_tabel_kotak(const KonteksAnalisis& k, std::size_t i, double x, double
             const SampelDasar::Pita& pt = sd.pita[q];
             if (pt.x0 <= x && x <= pt.x1 && std::fabs(ym - ytop) <= pt.h) return pt.tanah;
         }
-    for (unsigned q = 1; q < sd.nkotak; ++q) {
+    for (unsigned q = 2; q < sd.nkotak; ++q) {
         const SampelDasar::Kotak& kt = sd.kotak[q];
         if (kt.xlo <= x && x <= kt.xhi && kt.ylo <= ym && ym <= kt.yhi) {
             std::swap(sd.kotak[0], sd.kotak[q]);
@@ -2208,8 +2208,11 @@ void u_ru_titik_polos(const Model& m, const KonteksAnalisis& k, const double* x,
                 while (a < nc && !(yi < c[a])) ++a;
             }
             auto cari = [&](double ym) -> const Tanah* {
-                const SampelDasar::Kotak& kt = sd.kotak[0];
-                if (sd.nkotak != 0 && kt.xlo <= xi && xi <= kt.xhi && kt.ylo <= ym && ym <= kt.yhi) return kt.tanah;
+                // The two met last (a base in a lower layer asks a piece in each of two, in turn).
+                for (unsigned q = 0; q < 2 && q < sd.nkotak; ++q) {
+                    const SampelDasar::Kotak& kt = sd.kotak[q];
+                    if (kt.xlo <= xi && xi <= kt.xhi && kt.ylo <= ym && ym <= kt.yhi) return kt.tanah;
+                }
                 return tanah_sampel_lambat(m, k, sd, jalur, g, xi, ytop, ym);
             };
             const double d = langkah_jenuh(ytop, yi);
@@ -2228,6 +2231,12 @@ void u_ru_titik_polos(const Model& m, const KonteksAnalisis& k, const double* x,
                 }
             };
             bool yw_sudah = !(yi < yw && yw < ytop);
+            if (yw_sudah && !(a < nc && c[a] < ytop)) {
+                // One piece, from the point to the ground (the common case, taken straight).
+                potong(ytop);
+                u[i] = (r1 * s) * f;
+                continue;
+            }
             for (std::size_t jj = a; jj < nc && c[jj] < ytop; ++jj) {
                 const double cj = c[jj];
                 if (!yw_sudah && !(cj < yw)) {
