@@ -1964,7 +1964,7 @@ struct SampelDasar {
     std::uint64_t nomor = 0;
     Kotak kotak[4];  // the one met last first
     Pita pita[2];
-    unsigned nkotak = 0, npita = 0;
+    unsigned nkotak = 0, npita = 0, ganti = 0;  // ganti: where the box pushed out of the second goes
     // Each strip's edges (JalurRu::ruas) in the order of their crossings at the sample that last
     // sorted them, each with the highest its crossing reaches inside the strip: the larger of its
     // crossings at the strip's two ends, each step of a crossing being a rounded monotone
@@ -1981,7 +1981,7 @@ SampelDasar& sampel_dasar_benang(const KonteksAnalisis& k) {
     thread_local SampelDasar s;
     if (s.nomor != k.nomor) {
         s.nomor = k.nomor;
-        s.nkotak = s.npita = 0;
+        s.nkotak = s.npita = s.ganti = 0;
         s.dari.clear();
         s.tepi.clear();
     }
@@ -2049,8 +2049,13 @@ bool tanah_tabel_kotak(const KonteksAnalisis& k, std::size_t i, double x, double
     }
     SampelDasar::Kotak kt;
     if (tanah_tabel_kotak(k, jalur, x, ym, &kt)) {
-        for (unsigned q = sd.nkotak < 4 ? sd.nkotak++ : 3; q > 0; --q) sd.kotak[q] = sd.kotak[q - 1];
+        if (sd.nkotak > 1) {
+            sd.kotak[2 + sd.ganti] = sd.kotak[1];
+            sd.ganti ^= 1u;
+        }
+        if (sd.nkotak > 0) sd.kotak[1] = sd.kotak[0];
         sd.kotak[0] = kt;
+        if (sd.nkotak < 4) ++sd.nkotak;
         return kt.tanah;
     }
     const Tanah* t = nullptr;
@@ -2087,6 +2092,7 @@ void u_ru_titik_polos(const Model& m, const KonteksAnalisis& k, const double* x,
     std::size_t jalur = 0, e0 = 0, e1 = 0, g = 0;
     double xlo = 1.0, xhi = 0.0;
     Titik ta{}, tb{};
+    SampelDasar::Tepi* ur = nullptr;  // the strip's edges as sd keeps them
     for (int i = 0; i < n; ++i) {
         const double xi = x[i], yi = y[i];
         if (!(xlo < xi && xi < xhi)) {
@@ -2136,6 +2142,7 @@ void u_ru_titik_polos(const Model& m, const KonteksAnalisis& k, const double* x,
                 for (std::size_t e = e0; e < e1; ++e)
                     sd.tepi.push_back(tepi_dasar(j.ruas[e], j.vx[jalur], j.vx[jalur + 1]));
             }
+            ur = sd.tepi.data() + sd.dari[jalur];
             ta = P[g];
             tb = P[g + 1];
             xlo = std::max(j.vx[jalur], ta.x);
@@ -2162,7 +2169,6 @@ void u_ru_titik_polos(const Model& m, const KonteksAnalisis& k, const double* x,
                 return r.y0 + q;
             };
             bool naik = true;
-            SampelDasar::Tepi* const ur = sd.tepi.data() + sd.dari[jalur];
             {
                 for (std::size_t e = 0; e < e1 - e0; ++e) {
                     if (ur[e].atas <= yi) continue;
