@@ -1968,12 +1968,15 @@ struct SampelDasar {
     // Each strip's edges (JalurRu::ruas) in the order of their crossings at the sample that last
     // sorted them, each with the highest its crossing reaches inside the strip: the larger of its
     // crossings at the strip's two ends, each step of a crossing being a rounded monotone
-    // function of x (NaN where either is not a number). dari[j]: strip j's first (none: UINT32_MAX).
+    // function of x (NaN where either is not a number). dari[j]: strip j's first (none: UINT32_MAX),
+    // made for a strip that runs of samples have come to eight times (tanya[j]: how often before):
+    // a narrow strip of a survey met once or twice would not repay it.
     struct Tepi {
         JalurRu::Tepi t;
         double atas;
     };
     std::vector<std::uint32_t> dari;
+    std::vector<std::uint8_t> tanya;
     std::vector<Tepi> tepi;
 };
 
@@ -1983,6 +1986,7 @@ SampelDasar& sampel_dasar_benang(const KonteksAnalisis& k) {
         s.nomor = k.nomor;
         s.nkotak = s.npita = s.ganti = 0;
         s.dari.clear();
+        s.tanya.clear();
         s.tepi.clear();
     }
     return s;
@@ -2092,7 +2096,7 @@ void u_ru_titik_polos(const Model& m, const KonteksAnalisis& k, const double* x,
     std::size_t jalur = 0, e0 = 0, e1 = 0, g = 0;
     double xlo = 1.0, xhi = 0.0;
     Titik ta{}, tb{};
-    SampelDasar::Tepi* ur = nullptr;  // the strip's edges as sd keeps them
+    SampelDasar::Tepi* ur = nullptr;  // the strip's edges as sd keeps them, or null where it keeps none yet
     for (int i = 0; i < n; ++i) {
         const double xi = x[i], yi = y[i];
         if (!(xlo < xi && xi < xhi)) {
@@ -2132,17 +2136,16 @@ void u_ru_titik_polos(const Model& m, const KonteksAnalisis& k, const double* x,
                 }
                 j.ruas_tanah = g;
             }
-            if (sd.dari.size() != j.vx.size() - 1) sd.dari.assign(j.vx.size() - 1, TIADA32);
-            if (sd.dari[jalur] == TIADA32) {
-                if (sd.tepi.size() >= (std::size_t{1} << 31)) {
-                    _u_ru_garis_lama(m, k, xi, &y[i], 1, &u[i]);
-                    continue;
-                }
+            if (sd.dari.size() != j.vx.size() - 1) {
+                sd.dari.assign(j.vx.size() - 1, TIADA32);
+                sd.tanya.assign(j.vx.size() - 1, 0);
+            }
+            if (sd.dari[jalur] == TIADA32 && ++sd.tanya[jalur] >= 8 && sd.tepi.size() < (std::size_t{1} << 31)) {
                 sd.dari[jalur] = static_cast<std::uint32_t>(sd.tepi.size());
                 for (std::size_t e = e0; e < e1; ++e)
                     sd.tepi.push_back(tepi_dasar(j.ruas[e], j.vx[jalur], j.vx[jalur + 1]));
             }
-            ur = sd.tepi.data() + sd.dari[jalur];
+            ur = sd.dari[jalur] == TIADA32 ? nullptr : sd.tepi.data() + sd.dari[jalur];
             ta = P[g];
             tb = P[g + 1];
             xlo = std::max(j.vx[jalur], ta.x);
@@ -2169,18 +2172,21 @@ void u_ru_titik_polos(const Model& m, const KonteksAnalisis& k, const double* x,
                 return r.y0 + q;
             };
             bool naik = true;
-            {
-                for (std::size_t e = 0; e < e1 - e0; ++e) {
-                    if (ur[e].atas <= yi) continue;
-                    const double v = lintas(ur[e].t);
-                    if (nc == 0 ? v == v : c[nc - 1] < v) {
-                        a += !(yi < v);
-                        c[nc++] = v;
-                    } else if (!(nc > 0 && std::bit_cast<std::uint64_t>(c[nc - 1]) == std::bit_cast<std::uint64_t>(v))) {
-                        naik = false;
-                        break;
-                    }
+            auto tambah = [&](double v) {
+                if (nc == 0 ? v == v : c[nc - 1] < v) {
+                    a += !(yi < v);
+                    c[nc++] = v;
+                } else if (!(nc > 0 && std::bit_cast<std::uint64_t>(c[nc - 1]) == std::bit_cast<std::uint64_t>(v))) {
+                    naik = false;
                 }
+            };
+            if (ur) {
+                for (std::size_t e = 0; e < e1 - e0 && naik; ++e)
+                    if (!(ur[e].atas <= yi)) tambah(lintas(ur[e].t));
+            } else {
+                // The strip's order as the lines keep it, every edge formed.
+                const JalurRu::Tepi* const uj = j.ruas_urut.data() + e0;
+                for (std::size_t e = 0; e < e1 - e0 && naik; ++e) tambah(lintas(uj[e]));
             }
             if (!naik) {
                 std::uint8_t asal[MAKS];
@@ -2204,8 +2210,13 @@ void u_ru_titik_polos(const Model& m, const KonteksAnalisis& k, const double* x,
                     asal[q] = at;
                 }
                 if (nc == e1 - e0)
-                    for (std::size_t t = 0; t < nc; ++t)
-                        ur[t] = tepi_dasar(j.ruas[e0 + asal[t]], j.vx[jalur], j.vx[jalur + 1]);
+                    for (std::size_t t = 0; t < nc; ++t) {
+                        const std::array<Titik, 2>& r = j.ruas[e0 + asal[t]];
+                        if (ur)
+                            ur[t] = tepi_dasar(r, j.vx[jalur], j.vx[jalur + 1]);
+                        else
+                            j.ruas_urut[e0 + t] = tepi_urut(r);
+                    }
                 std::size_t w = 0;
                 for (std::size_t t = 0; t < nc; ++t)
                     if (w == 0 || !(c[t] == c[w - 1])) c[w++] = c[t];
