@@ -1962,7 +1962,7 @@ struct SampelDasar {
         const Tanah* tanah;
     };
     std::uint64_t nomor = 0;
-    Kotak kotak[4];  // the one met last first
+    Kotak kotak[4];  // the two met last first, the one met last of them first
     Pita pita[2];
     unsigned nkotak = 0, npita = 0, ganti = 0;  // ganti: where the box pushed out of the second goes
     // Each strip's edges (JalurRu::ruas) in the order of their crossings at the sample that last
@@ -2078,7 +2078,7 @@ bool tanah_tabel_kotak(const KonteksAnalisis& k, std::size_t i, double x, double
 // The Ru pressure at n points each on its own line (a slice base's samples), where the Ru is one
 // constant line: u_ru_polos's values for one point, point after point. The strip and the ground
 // segment of the point before serve while the point lies strictly inside both; each piece's soil
-// is first looked for in the box that answered last, then among the other proofs the pieces
+// is first looked for in the two boxes that answered last, then among the other proofs the pieces
 // before met (SampelDasar), then found as u_ru_polos finds it for a lone point. A point that is
 // not of that case takes _u_ru_garis_lama's steps, as u_ru_polos's refusal gives it.
 void u_ru_titik_polos(const Model& m, const KonteksAnalisis& k, const double* x, const double* y, int n, double* u) {
