@@ -4,6 +4,7 @@
 // kavreno-cli processes that run a search of a bundled example.
 #include "engine/cari.hpp"
 #include "engine/cari_poligon.hpp"
+#include "engine/irisan.hpp"
 #include "engine/paralel.hpp"
 #include "engine/lereng_uji.hpp"
 #include "project/core/berkas_proyek.hpp"
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -192,6 +194,52 @@ void BM_GridRuLawanKering(benchmark::State& state, const char* nama) {
 BENCHMARK_CAPTURE(BM_GridRuLawanKering, water, "water")->Arg(4)->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_GridRuLawanKering, acads1a, "acads1a")->Arg(4)->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_GridRuLawanKering, survey, "survey")->Arg(4)->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond);
+
+// The Ru pressure at a slice base's samples, asked in runs of eight along chords of the
+// section's own circle under the ground (n chords across it), through _u_ru_titik and through
+// each point's lone line (_u_ru_titik_lama) in turn: new_per_old is the median of the pairs'
+// ratios of time.
+void BM_RuSampelDasar(benchmark::State& state, const char* nama) {
+    const KasusRu k = kasus_ru(nama);
+    const KonteksAnalisis konteks(k.ru);
+    const int n = static_cast<int>(state.range(0));
+    const double x0 = k.pusat.x - k.R, lebar = 2.0 * k.R / n;
+    std::vector<double> xs, ys;
+    for (int i = 0; i < n; ++i) {
+        const double xl = x0 + lebar * i, xr = xl + lebar;
+        const double yl = k.pusat.y - std::sqrt(std::max(0.0, k.R * k.R - (xl - k.pusat.x) * (xl - k.pusat.x)));
+        const double yr = k.pusat.y - std::sqrt(std::max(0.0, k.R * k.R - (xr - k.pusat.x) * (xr - k.pusat.x)));
+        for (int q = 0; q < 8; ++q) {
+            const double t = static_cast<double>(q) + 0.5;
+            xs.push_back(xl + (t * (xr - xl)) / 8.0);
+            ys.push_back(yl + (t * (yr - yl)) / 8.0);
+        }
+    }
+    std::vector<double> u(xs.size()), rasio;
+    std::vector<double> baru, lama;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        for (std::size_t a = 0; a < xs.size(); a += 8) _u_ru_titik(k.ru, konteks, &xs[a], &ys[a], 8, &u[a]);
+        benchmark::DoNotOptimize(u.data());
+        const auto t1 = std::chrono::steady_clock::now();
+        for (std::size_t a = 0; a < xs.size(); a += 8) _u_ru_titik_lama(k.ru, konteks, &xs[a], &ys[a], 8, &u[a]);
+        benchmark::DoNotOptimize(u.data());
+        const auto t2 = std::chrono::steady_clock::now();
+        baru.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+        lama.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count());
+        rasio.push_back(baru.back() / lama.back());
+    }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    state.counters["samples"] = static_cast<double>(xs.size());
+    state.counters["new_us"] = median(baru);
+    state.counters["old_us"] = median(lama);
+    state.counters["new_per_old"] = median(rasio);
+}
+BENCHMARK_CAPTURE(BM_RuSampelDasar, water, "water")->Arg(32)->Arg(64)->Arg(128)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_RuSampelDasar, acads1a, "acads1a")->Arg(32)->Arg(64)->Arg(128)->Unit(benchmark::kMicrosecond);
 
 // One whole kavreno-cli --check-run of an example in a search mode, timed from spawn to exit.
 // A grid has (2 n_grid + 1)^2 centres and 2 n_jari + 1 radii (n_jari defaults to half of

@@ -191,6 +191,10 @@ double _y_tanah_garis(const Model& model, const KonteksAnalisis& k, double x);
 void _u_ru_garis(const Model& model, const KonteksAnalisis& k, double x, const double* y, int n, double* u);
 // The same at n points each on its own line: u[i] at (x[i], y[i]).
 void _u_ru_titik(const Model& model, const KonteksAnalisis& k, const double* x, const double* y, int n, double* u);
+// The same, each point through the lone line's steps of the constant Ru line (what _u_ru_titik
+// must equal bit for bit).
+void _u_ru_titik_lama(const Model& model, const KonteksAnalisis& k, const double* x, const double* y, int n,
+                      double* u);
 // The same through the line's column or each point's sorted boundaries alone, without the
 // shortcut of a constant Ru line (what the shortcut must equal bit for bit).
 void _u_ru_garis_lama(const Model& model, const KonteksAnalisis& k, double x, const double* y, int n, double* u);

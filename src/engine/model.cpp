@@ -1642,8 +1642,9 @@ double sigma_v_inti(const Model& m, const KonteksAnalisis* konteks, KolomRu* kol
 // The soil of a piece's middle (x, ym) within rounding of the ground's height ytop at x, x lying
 // strictly inside strip `jalur` of the thread's strips (of context k) and strictly inside
 // ground segment g, where a range of the strip's tree holding x is proved; false where none is.
+// `terbukti`, when given, becomes the proved range that answered.
 bool tanah_iris(const Model& m, const KonteksAnalisis& k, std::size_t jalur, std::size_t g, double x, double ytop,
-                double ym, const Tanah** hasil) {
+                double ym, const Tanah** hasil, JalurRu::Iris* terbukti = nullptr) {
     constexpr std::uint32_t TIADA = std::numeric_limits<std::uint32_t>::max();
     JalurRu& j = jalur_ru_benang();
     if (j.iris_dari[jalur] == TIADA) {
@@ -1682,6 +1683,7 @@ bool tanah_iris(const Model& m, const KonteksAnalisis& k, std::size_t jalur, std
         if (it.keadaan == 1) {
             if (!(std::fabs(ym - ytop) <= it.h)) return false;
             *hasil = it.tanah;
+            if (terbukti) *terbukti = it;
             return true;
         }
         if (dalam >= 6) return false;
@@ -1957,11 +1959,355 @@ template <bool SATU>
     return true;
 }
 
+// What base samples asked one after another keep of the proofs their pieces' soils met: boxes
+// of a strip's table and ranges of a strip's ground band, each with its soil. A proof holds for
+// every point it covers, whichever strip or part asked it, so any one that covers a middle gives
+// the lookup's soil. Of the context `nomor` alone.
+struct SampelDasar {
+    struct Kotak {
+        double xlo, xhi, ylo, yhi;
+        const Tanah* tanah;
+    };
+    struct Pita {
+        double x0, x1, h;
+        const Tanah* tanah;
+    };
+    std::uint64_t nomor = 0;
+    Kotak kotak[4];  // the two met last first, the one met last of them first
+    Pita pita[2];
+    unsigned nkotak = 0, npita = 0, ganti = 0;  // ganti: where the box pushed out of the second goes
+    // Each strip's edges (JalurRu::ruas) in the order of their crossings at the sample that last
+    // sorted them, each with the highest its crossing reaches inside the strip: the larger of its
+    // crossings at the strip's two ends, each step of a crossing being a rounded monotone
+    // function of x (NaN where either is not a number). dari[j]: strip j's first (none: UINT32_MAX),
+    // made for a strip that runs of samples have come to eight times (tanya[j]: how often before):
+    // a narrow strip of a survey met once or twice would not repay it.
+    struct Tepi {
+        JalurRu::Tepi t;
+        double atas;
+    };
+    std::vector<std::uint32_t> dari;
+    std::vector<std::uint8_t> tanya;
+    std::vector<Tepi> tepi;
+};
+
+SampelDasar& sampel_dasar_benang(const KonteksAnalisis& k) {
+    thread_local SampelDasar s;
+    if (s.nomor != k.nomor) {
+        s.nomor = k.nomor;
+        s.nkotak = s.npita = s.ganti = 0;
+        s.dari.clear();
+        s.tanya.clear();
+        s.tepi.clear();
+    }
+    return s;
+}
+
+// A strip's edge as SampelDasar keeps it: xa and xb the strip's ends.
+SampelDasar::Tepi tepi_dasar(const std::array<Titik, 2>& r, double xa, double xb) {
+    const JalurRu::Tepi t = tepi_urut(r);
+    auto lintas = [&t](double x) {
+        const double d2 = x - t.x0;
+        const double p = t.dy * d2;
+        const double q = p / t.dx;
+        return t.y0 + q;
+    };
+    const double va = lintas(xa), vb = lintas(xb);
+    const double atas = va == va && vb == vb ? (va < vb ? vb : va) : std::numeric_limits<double>::quiet_NaN();
+    return {t, atas};
+}
+
+// tanah_tabel's answer, with the box that gave it.
+bool tanah_tabel_kotak(const KonteksAnalisis& k, std::size_t i, double x, double y, SampelDasar::Kotak* hasil) {
+    constexpr std::uint32_t TIADA = std::numeric_limits<std::uint32_t>::max();
+    JalurRu& j = jalur_ru_benang();
+    if (j.tabel_dari[i] == TIADA - 1) {
+        if (++j.tanya[i] < 16) return false;
+        buat_tabel(k, j, i);
+    }
+    const std::uint32_t ti = j.tabel_dari[i];
+    if (ti == TIADA) return false;
+    const JalurRu::Tabel& t = j.tabel[ti];
+    const double c = (x - t.x0) / t.lebar;
+    const std::uint32_t s = c < static_cast<double>(t.nbagian) ? static_cast<std::uint32_t>(c) : t.nbagian - 1;
+    const JalurRu::Bagian& bg = j.bagian[t.bagian + s];
+    if (!(bg.xlo <= x && x <= bg.xhi)) return false;
+    for (std::uint32_t b = bg.awal; b < bg.akhir; ++b) {
+        const JalurRu::Kotak& kt = j.kotak[b];
+        if (kt.ylo <= y && y <= kt.yhi) {
+            *hasil = {bg.xlo, bg.xhi, kt.ylo, kt.yhi, kt.tanah};
+            return true;
+        }
+    }
+    return false;
+}
+
+// The soil of the middle (x, ym) of a lone point's piece, x strictly inside strip `jalur` and
+// ground segment g, ytop the ground's height at x, where the boxes tried first do not hold it: a
+// proof kept in sd that holds it, else as GarisRu::cari finds it for a point asked alone (the
+// strip's table, the ground's band, the lookup), the proof that answered kept first.
+[[gnu::noinline]] const Tanah* tanah_sampel_lambat(const Model& m, const KonteksAnalisis& k, SampelDasar& sd,
+                                                   std::size_t jalur, std::size_t g, double x, double ytop,
+                                                   double ym) {
+    const bool dekat = std::fabs(ym - ytop) <= 1e-4;
+    if (dekat)
+        for (unsigned q = 0; q < sd.npita; ++q) {
+            const SampelDasar::Pita& pt = sd.pita[q];
+            if (pt.x0 <= x && x <= pt.x1 && std::fabs(ym - ytop) <= pt.h) return pt.tanah;
+        }
+    for (unsigned q = 2; q < sd.nkotak; ++q) {
+        const SampelDasar::Kotak& kt = sd.kotak[q];
+        if (kt.xlo <= x && x <= kt.xhi && kt.ylo <= ym && ym <= kt.yhi) {
+            std::swap(sd.kotak[0], sd.kotak[q]);
+            return sd.kotak[0].tanah;
+        }
+    }
+    SampelDasar::Kotak kt;
+    if (tanah_tabel_kotak(k, jalur, x, ym, &kt)) {
+        if (sd.nkotak > 1) {
+            sd.kotak[2 + sd.ganti] = sd.kotak[1];
+            sd.ganti ^= 1u;
+        }
+        if (sd.nkotak > 0) sd.kotak[1] = sd.kotak[0];
+        sd.kotak[0] = kt;
+        if (sd.nkotak < 4) ++sd.nkotak;
+        return kt.tanah;
+    }
+    const Tanah* t = nullptr;
+    JalurRu::Iris it;
+    if (dekat && tanah_iris(m, k, jalur, g, x, ytop, ym, &t, &it)) {
+        if (sd.npita == 2)
+            sd.pita[1] = sd.pita[0];
+        else
+            sd.pita[sd.npita++] = sd.pita[0];
+        sd.pita[0] = {it.x0, it.x1, it.h, it.tanah};
+        return t;
+    }
+    return tanah_potong_k(m, k, x, ym);
+}
+
+// The Ru pressure at n points each on its own line (a slice base's samples), where the Ru is one
+// constant line: u_ru_polos's values for one point, point after point. The strip and the ground
+// segment of the point before serve while the point lies strictly inside both; each piece's soil
+// is first looked for in the two boxes that answered last, then among the other proofs the pieces
+// before met (SampelDasar), then found as u_ru_polos finds it for a lone point. A point that is
+// not of that case takes _u_ru_garis_lama's steps, as u_ru_polos's refusal gives it.
+void u_ru_titik_polos(const Model& m, const KonteksAnalisis& k, const double* x, const double* y, int n, double* u) {
+    JalurRu& j = jalur_ru_benang();
+    SampelDasar& sd = sampel_dasar_benang(k);
+    const Polyline& P = m.permukaan;
+    const double r1 = m.air->ru;
+    const bool jenuh1 = !(r1 != r1 || r1 <= 1e-12);
+    const double f = m.f_air;
+    constexpr std::size_t MAKS = 63;
+    constexpr std::size_t TIADA = std::numeric_limits<std::size_t>::max();
+    constexpr std::uint32_t TIADA32 = std::numeric_limits<std::uint32_t>::max();
+    // The strip (jalur, its edges e0 to e1) and the ground segment g (ends ta, tb) of the point
+    // before, and the x strictly between xlo and xhi that lie strictly inside both (none at first).
+    std::size_t jalur = 0, e0 = 0, e1 = 0, g = 0;
+    double xlo = 1.0, xhi = 0.0;
+    Titik ta{}, tb{};
+    SampelDasar::Tepi* ur = nullptr;  // the strip's edges as sd keeps them, or null where it keeps none yet
+    for (int i = 0; i < n; ++i) {
+        const double xi = x[i], yi = y[i];
+        if (!(xlo < xi && xi < xhi)) {
+            xlo = 1.0;
+            xhi = 0.0;
+            if (xi != xi) {
+                u[i] = _u_ru(m, k, xi, yi);
+                continue;
+            }
+            const std::size_t lalu = j.lalu;
+            const std::vector<std::array<Titik, 2>>* ruas;
+            if (j.nomor == k.nomor && j.ada && lalu + 1 < j.vx.size() && j.vx[lalu] < xi && xi < j.vx[lalu + 1] &&
+                j.awal[lalu] != std::numeric_limits<std::uint32_t>::max()) {
+                jalur = lalu;
+                e0 = j.awal[lalu];
+                e1 = e0 + j.n[lalu];
+                ruas = &j.ruas;
+            } else {
+                ruas = ruas_jalur(m, k, xi, e0, e1, &jalur);
+            }
+            if (!ruas || !j.polos || e1 - e0 > MAKS) {
+                _u_ru_garis_lama(m, k, xi, &y[i], 1, &u[i]);
+                continue;
+            }
+            g = j.ruas_tanah;
+            if (!(g + 1 < P.size() && P[g].x < xi && xi < P[g + 1].x)) {
+                if (!(P.front().x < xi && xi < P.back().x)) {
+                    _u_ru_garis_lama(m, k, xi, &y[i], 1, &u[i]);
+                    continue;
+                }
+                g = static_cast<std::size_t>(
+                    std::lower_bound(P.begin() + 1, P.end(), xi, [](const Titik& t, double v) { return t.x < v; }) -
+                    P.begin() - 1);
+                if (!(P[g].x < xi && xi < P[g + 1].x)) {
+                    _u_ru_garis_lama(m, k, xi, &y[i], 1, &u[i]);
+                    continue;
+                }
+                j.ruas_tanah = g;
+            }
+            if (sd.dari.size() != j.vx.size() - 1) {
+                sd.dari.assign(j.vx.size() - 1, TIADA32);
+                sd.tanya.assign(j.vx.size() - 1, 0);
+            }
+            if (sd.dari[jalur] == TIADA32 && ++sd.tanya[jalur] >= 8 && sd.tepi.size() < (std::size_t{1} << 31)) {
+                sd.dari[jalur] = static_cast<std::uint32_t>(sd.tepi.size());
+                for (std::size_t e = e0; e < e1; ++e)
+                    sd.tepi.push_back(tepi_dasar(j.ruas[e], j.vx[jalur], j.vx[jalur + 1]));
+            }
+            ur = sd.dari[jalur] == TIADA32 ? nullptr : sd.tepi.data() + sd.dari[jalur];
+            ta = P[g];
+            tb = P[g + 1];
+            xlo = std::max(j.vx[jalur], ta.x);
+            xhi = std::min(j.vx[jalur + 1], tb.x);
+        }
+        const double ytop = y_dalam_ruas(ta, tb, xi);
+        if (!std::isfinite(ytop) || !std::isfinite(yi)) {
+            _u_ru_garis_lama(m, k, xi, &y[i], 1, &u[i]);
+            continue;
+        }
+        double sv = 0.0;
+        if (!(ytop <= yi)) {
+            // The crossings that are numbers, ascending, the first of equal ones kept, as
+            // u_ru_polos forms them (the strip's kept order, else the stable sort that sets that
+            // order), less those that cannot lie above the point: only the crossings above it
+            // make its pieces, and in a run of crossings that ascends so does every part of it.
+            // a: the first above the point.
+            double c[MAKS];
+            std::size_t nc = 0, a = 0;
+            auto lintas = [xi](const JalurRu::Tepi& r) {
+                const double d2 = xi - r.x0;
+                const double p = r.dy * d2;
+                const double q = p / r.dx;
+                return r.y0 + q;
+            };
+            bool naik = true;
+            auto tambah = [&](double v) {
+                if (nc == 0 ? v == v : c[nc - 1] < v) {
+                    a += !(yi < v);
+                    c[nc++] = v;
+                } else if (!(nc > 0 && std::bit_cast<std::uint64_t>(c[nc - 1]) == std::bit_cast<std::uint64_t>(v))) {
+                    naik = false;
+                }
+            };
+            if (ur) {
+                for (std::size_t e = 0; e < e1 - e0 && naik; ++e)
+                    if (!(ur[e].atas <= yi)) tambah(lintas(ur[e].t));
+            } else {
+                // The strip's order as the lines keep it, every edge formed.
+                const JalurRu::Tepi* const uj = j.ruas_urut.data() + e0;
+                for (std::size_t e = 0; e < e1 - e0 && naik; ++e) tambah(lintas(uj[e]));
+            }
+            if (!naik) {
+                std::uint8_t asal[MAKS];
+                nc = 0;
+                for (std::size_t e = e0; e < e1; ++e) {
+                    const double v = lintas(tepi_urut(j.ruas[e]));
+                    if (v == v) {
+                        c[nc] = v;
+                        asal[nc++] = static_cast<std::uint8_t>(e - e0);
+                    }
+                }
+                for (std::size_t t = 1; t < nc; ++t) {
+                    const double v = c[t];
+                    const std::uint8_t at = asal[t];
+                    std::size_t q = t;
+                    for (; q > 0 && v < c[q - 1]; --q) {
+                        c[q] = c[q - 1];
+                        asal[q] = asal[q - 1];
+                    }
+                    c[q] = v;
+                    asal[q] = at;
+                }
+                if (nc == e1 - e0)
+                    for (std::size_t t = 0; t < nc; ++t) {
+                        const std::array<Titik, 2>& r = j.ruas[e0 + asal[t]];
+                        if (ur)
+                            ur[t] = tepi_dasar(r, j.vx[jalur], j.vx[jalur + 1]);
+                        else
+                            j.ruas_urut[e0 + t] = tepi_urut(r);
+                    }
+                std::size_t w = 0;
+                for (std::size_t t = 0; t < nc; ++t)
+                    if (w == 0 || !(c[t] == c[w - 1])) c[w++] = c[t];
+                nc = w;
+                a = 0;
+                while (a < nc && !(yi < c[a])) ++a;
+            }
+            auto cari = [&](double ym) -> const Tanah* {
+                // The two met last (a base in a lower layer asks a piece in each of two, in turn).
+                for (unsigned q = 0; q < 2 && q < sd.nkotak; ++q) {
+                    const SampelDasar::Kotak& kt = sd.kotak[q];
+                    if (kt.xlo <= xi && xi <= kt.xhi && kt.ylo <= ym && ym <= kt.yhi) return kt.tanah;
+                }
+                return tanah_sampel_lambat(m, k, sd, jalur, g, xi, ytop, ym);
+            };
+            const double d = langkah_jenuh(ytop, yi);
+            const double yw = yi + (jenuh1 ? static_cast<double>(30) * d : 0.0);
+            // The pieces bottom to top, as u_ru_polos takes them: from yi through the crossings
+            // strictly between it and the ground, with yw in its place, to ytop.
+            double s = 0.0;
+            double ea = yi;
+            std::size_t ja = TIADA;  // the crossing ea is, or none
+            auto potong = [&](double eb) {
+                const double ym = (ea + eb) / 2.0;
+                const Tanah* t = cari(ym);
+                if (t) {
+                    const double berat = (ea + eb) / 2.0 < yw ? t->gamma_sat : t->gamma;
+                    s = s + berat * (eb - ea);
+                }
+            };
+            bool yw_sudah = !(yi < yw && yw < ytop);
+            if (yw_sudah && !(a < nc && c[a] < ytop)) {
+                // One piece, from the point to the ground (the common case, taken straight).
+                potong(ytop);
+                u[i] = (r1 * s) * f;
+                continue;
+            }
+            for (std::size_t jj = a; jj < nc && c[jj] < ytop; ++jj) {
+                const double cj = c[jj];
+                if (!yw_sudah && !(cj < yw)) {
+                    yw_sudah = true;
+                    potong(yw);
+                    ea = yw;
+                    ja = TIADA;
+                    if (cj == yw) continue;
+                }
+                if (ja != TIADA && ja + 1 == jj && cj < yw) {
+                    const Tanah* t = cari((c[ja] + c[ja + 1]) / 2.0);
+                    if (t) s = s + t->gamma_sat * (cj - ea);
+                } else {
+                    potong(cj);
+                }
+                ea = cj;
+                ja = jj;
+            }
+            if (!yw_sudah) {
+                potong(yw);
+                ea = yw;
+            }
+            potong(ytop);
+            sv = s;
+        }
+        u[i] = (r1 * sv) * f;
+    }
+}
+
 }  // namespace
 
 double Model::sigma_v(double x, double y) const { return sigma_v_k(*this, KonteksAnalisis::untuk(*this), x, y); }
 
 void _u_ru_titik(const Model& model, const KonteksAnalisis& k, const double* x, const double* y, int n, double* u) {
+    if (k.tanpa_ru_tanah && k.air_ru) {
+        u_ru_titik_polos(model, k, x, y, n, u);
+        return;
+    }
+    for (int i = 0; i < n; ++i) u[i] = _u_ru(model, k, x[i], y[i]);
+}
+
+void _u_ru_titik_lama(const Model& model, const KonteksAnalisis& k, const double* x, const double* y, int n,
+                      double* u) {
     const bool polos = k.tanpa_ru_tanah && k.air_ru;
     for (int i = 0; i < n; ++i) {
         const double xi = x[i];

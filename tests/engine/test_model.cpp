@@ -1081,6 +1081,71 @@ TEST(Model, RuPlainLineAsTheColumnSteps) {
     }
 }
 
+// A slice base's samples, asked in runs along chords as the base asks them, are each lone point's
+// values bit for bit: chords anywhere (across strips and the ground's vertices, steep and flat,
+// from below the section to above the ground, along and just beside the layers' vertices), the
+// proofs kept from run to run, and now and then a point on a vertex's x or not a number among
+// them. The last sections have a slanted band whose edges cross the interfaces inside the strips.
+TEST(Model, RuBaseSamplesInRunsAsEachPointAlone) {
+    for (std::uint64_t benih = 1; benih <= 80; ++benih) {
+        Model m = model_ru_acak(benih);
+        if (benih > 60) {
+            const double t = 0.05 * static_cast<double>(benih - 60);
+            m.region.insert(m.region.begin() + static_cast<std::ptrdiff_t>(benih % 2),
+                            Region(Ring{{-20.0, -4.0 - t}, {40.0, 4.0 + t}, {40.0, 4.6 + t}, {-20.0, -3.3 - t}}, "C"));
+        }
+        std::uint64_t s = benih * 0xD1B54A32D192ED03ull + 7;
+        auto acak = [&] {
+            s ^= s << 13;
+            s ^= s >> 7;
+            s ^= s << 17;
+            return static_cast<double>(s >> 11) * 0x1p-53;
+        };
+        std::vector<Titik> sudut;
+        for (const Region& r : m.region) sudut.insert(sudut.end(), r.titik.begin(), r.titik.end());
+        const KonteksAnalisis k(m);
+        std::size_t banyak = 0;
+        for (int tali = 0; tali < 120; ++tali) {
+            // A chord from (xl, yl) to (xr, yr): mostly random, some from beside a vertex.
+            double xl, yl, xr, yr;
+            if (tali % 3 == 0) {
+                const Titik& v = sudut[static_cast<std::size_t>(acak() * static_cast<double>(sudut.size()))];
+                const double geser = std::ldexp(acak() - 0.5, -static_cast<int>(acak() * 40));
+                xl = v.x + (tali % 2 ? 1e-9 : -0.3 * acak());
+                xr = xl + 0.5 * acak();
+                yl = v.y + geser;
+                yr = v.y + geser * (acak() - 0.5);
+            } else {
+                xl = -20.0 + 60.0 * acak();
+                xr = xl + (acak() < 0.5 ? 0.05 : 3.0) * acak();
+                const double ytop = y_polyline(m.permukaan, xl);
+                yl = -29.0 + (ytop + 30.0) * acak();
+                yr = acak() < 0.2 ? ytop - 1e-12 * acak() : -29.0 + (ytop + 30.0) * acak();
+            }
+            const std::int64_t n = 1 + static_cast<std::int64_t>(acak() * 32);
+            const double md = static_cast<double>(n), b = xr - xl;
+            std::vector<double> xs, ys;
+            for (std::int64_t q = 0; q < n; ++q) {
+                const double t = static_cast<double>(q) + 0.5;
+                xs.push_back(xl + (t * b) / md);
+                ys.push_back(yl + (t * (yr - yl)) / md);
+            }
+            if (acak() < 0.1) xs[static_cast<std::size_t>(acak() * md)] = sudut[tali % sudut.size()].x;
+            if (acak() < 0.05) xs[static_cast<std::size_t>(acak() * md)] = std::numeric_limits<double>::quiet_NaN();
+            if (acak() < 0.05) ys[static_cast<std::size_t>(acak() * md)] = std::numeric_limits<double>::quiet_NaN();
+            std::vector<double> baru(xs.size()), lama(xs.size());
+            _u_ru_titik(m, k, xs.data(), ys.data(), static_cast<int>(n), baru.data());
+            _u_ru_titik_lama(m, k, xs.data(), ys.data(), static_cast<int>(n), lama.data());
+            for (std::size_t q = 0; q < xs.size(); ++q) {
+                SCOPED_TRACE(::testing::Message() << "seed " << benih << " x " << xs[q] << " y " << ys[q]);
+                ASSERT_BITS_EQ(baru[q], lama[q]);
+                banyak += baru[q] > 0.0;
+            }
+        }
+        EXPECT_GT(banyak, 500u);  // the chords' points are mostly under the ground
+    }
+}
+
 // Where the band proof says one soil for every point within h of a line along the ground, the
 // lookup says that soil at points across the band: on the ground's own line and a rounding step
 // or several either side of it, at the band's edges and beside a block's corner.
