@@ -1671,11 +1671,16 @@ bool cincin_bagian(const GEOSGeometry* g, std::vector<Ring>& keluar, std::vector
 // the library drops either before noding, which would change a stretch it is not shown.
 bool rentang_bersih(const Ring& r, std::size_t i, std::size_t j) {
     const std::size_t n = r.size() - 1;
+    if (i > j) return true;
+    // The three vertices' places round the ring, stepped on rather than each divided out.
+    std::size_t ib = i % n;
+    std::size_t ia = ib == 0 ? n - 1 : ib - 1;
+    std::size_t ic = ib + 1 == n ? 0 : ib + 1;
     for (std::size_t k = i; k <= j; ++k) {
-        const Titik& a = r[(k + n - 1) % n];
-        const Titik& b = r[k % n];
-        const Titik& c = r[(k + 1) % n];
-        if (sama_titik(b, c) || sama_titik(a, c)) return false;
+        if (sama_titik(r[ib], r[ic]) || sama_titik(r[ia], r[ic])) return false;
+        ia = ib;
+        ib = ic;
+        ic = ic + 1 == n ? 0 : ic + 1;
     }
     return true;
 }
@@ -1900,7 +1905,8 @@ bool selisih_jendela_tertahan(BagianTertahan& A, const GEOSGeometry* R) {
         const std::size_t a = (b + len) % m;
         // Whether the ring's first vertex is among those left out.
         const bool awal_jauh = b + len > m;
-        if (!rentang_bersih(pb, b, b + len)) return false;
+        // A ring held whole without a repeated position or a spike holds none in the stretch.
+        if (!A.bersih[besar] && !rentang_bersih(pb, b, b + len)) return false;
         // Beneath the window wherever it passes over or under it.
         for (std::size_t j = 0; j < len; ++j) {
             const Titik& p = v(b + j);
@@ -2086,8 +2092,13 @@ bool kulit_tak_memuat(const BagianTertahan& A, const geos::Batas& bR, double tep
 // the library clips the pocket's ring to the piece's box the same way.
 
 thread_local bool irisan_aktif = true;
+thread_local bool blok_aktif = true;
 thread_local std::size_t diiris = 0;
 thread_local std::size_t dikurangi_klip = 0;
+
+// Vertices a block of the ring's edges holds: each block's bounds let a pocket pass over
+// the ring's edges far from it in runs rather than one by one.
+constexpr std::size_t TITIK_BLOK = 32;
 
 // The union's ring, read once for all its pockets.
 struct BadanJendela {
@@ -2095,6 +2106,28 @@ struct BadanJendela {
     geos::Batas b{};
     bool ccw = false;
     bool ada = false;
+    // The bounds of the ring's vertices TITIK_BLOK * j to TITIK_BLOK * (j + 1) (the last
+    // block to the ring's end): the edges between them. Empty where a coordinate is not
+    // finite (every edge is then read).
+    std::vector<geos::Batas> blok;
+
+    void susun_blok() {
+        blok.clear();
+        if (cincin.size() < 2) return;
+        for (const Titik& t : cincin)
+            if (!std::isfinite(t.x) || !std::isfinite(t.y)) return;
+        for (std::size_t s = 0; s + 1 < cincin.size(); s += TITIK_BLOK) {
+            const std::size_t e = std::min(s + TITIK_BLOK, cincin.size() - 1);
+            geos::Batas k{cincin[s].x, cincin[s].y, cincin[s].x, cincin[s].y};
+            for (std::size_t i = s + 1; i <= e; ++i) {
+                k.minx = std::min(k.minx, cincin[i].x);
+                k.miny = std::min(k.miny, cincin[i].y);
+                k.maxx = std::max(k.maxx, cincin[i].x);
+                k.maxy = std::max(k.maxy, cincin[i].y);
+            }
+            blok.push_back(k);
+        }
+    }
 
     static BadanJendela dari(const GEOSGeometry* U) {
         BadanJendela j;
@@ -2105,6 +2138,7 @@ struct BadanJendela {
             if (j.cincin.size() < 4) return j;
             j.b = batas_cincin(j.cincin);
             j.ccw = ccw_pustaka(GEOSGetExteriorRing_r(geos::konteks(), U));
+            j.susun_blok();
             j.ada = true;
         } catch (const kavreno::GeometryError&) {
             j.ada = false;
@@ -2212,6 +2246,67 @@ void klip_cincin(const Ring& r, const geos::Batas& e, Ring& keluar, std::vector<
     buatan = bm ? *bm : std::vector<char>(masuk->size(), 0);
 }
 
+// rangkul_segmen of the body's ring, passing over the blocks whose bounds miss t (none of
+// their segments meets it); the segments left are taken in the same order.
+void rangkul_badan(const BadanJendela& B, const geos::Batas& t, geos::Batas& k) {
+    const Ring& r = B.cincin;
+    if (!blok_aktif || B.blok.empty()) {
+        rangkul_segmen(r, t, k);
+        return;
+    }
+    for (std::size_t j = 0; j < B.blok.size(); ++j) {
+        const geos::Batas& q = B.blok[j];
+        if (!(t.maxx >= q.minx) || q.maxx < t.minx || q.miny > t.maxy || q.maxy < t.miny) continue;
+        const std::size_t s = j * TITIK_BLOK, e = std::min(s + TITIK_BLOK, r.size() - 1);
+        for (std::size_t i = s + 1; i <= e; ++i) {
+            const Titik& a = r[i - 1];
+            const Titik& c = r[i];
+            if (!(t.maxx >= std::min(a.x, c.x)) || std::max(a.x, c.x) < t.minx || std::min(a.y, c.y) > t.maxy ||
+                std::max(a.y, c.y) < t.miny)
+                continue;
+            for (const Titik* p : {&a, &c}) {
+                k.minx = std::min(k.minx, p->x);
+                k.maxx = std::max(k.maxx, p->x);
+                k.miny = std::min(k.miny, p->y);
+                k.maxy = std::max(k.maxy, p->y);
+            }
+        }
+    }
+}
+
+// The body's ring clipped to the box e, as klip_cincin clips the whole ring, read block by
+// block. A block whose every vertex lies inside the sides klip_cincin takes before some side
+// and outside that side reaches it unchanged and is dropped by it without a point made (each
+// of its edges runs outside to outside), and so is the one edge from its first vertex to its
+// last: the block is handed over as those two vertices alone, and the clipping is the same.
+void klip_badan(const BadanJendela& B, const geos::Batas& e, Ring& keluar, std::vector<char>& buatan) {
+    const Ring& r = B.cincin;
+    if (!blok_aktif || B.blok.empty()) {
+        klip_cincin(r, e, keluar, buatan);
+        return;
+    }
+    auto mati = [&](const geos::Batas& q) {
+        if (q.maxy <= e.miny) return true;                  // below the bottom
+        if (!(q.miny > e.miny)) return false;               // not inside the bottom throughout
+        if (q.minx >= e.maxx) return true;                  // right of the right side
+        if (!(q.maxx < e.maxx)) return false;
+        if (q.miny >= e.maxy) return true;                  // above the top
+        if (!(q.maxy < e.maxy)) return false;
+        return q.maxx <= e.minx;                            // left of the left side
+    };
+    Ring g;
+    g.reserve(2 * B.blok.size() + 2);
+    for (std::size_t j = 0; j < B.blok.size(); ++j) {
+        const std::size_t s = j * TITIK_BLOK, t = std::min(s + TITIK_BLOK, r.size() - 1);
+        if (mati(B.blok[j]))
+            g.push_back(r[s]);
+        else
+            g.insert(g.end(), r.begin() + static_cast<std::ptrdiff_t>(s), r.begin() + static_cast<std::ptrdiff_t>(t));
+    }
+    g.push_back(r.back());
+    klip_cincin(g, e, keluar, buatan);
+}
+
 // Whether the ring is one of the rotations of w, to the bit.
 bool putaran_dari(const Ring& r, const Ring& w) {
     if (r.size() != w.size()) return false;
@@ -2257,7 +2352,7 @@ geos::Geom klip_jendela(const GEOSGeometry* S, const BadanJendela& B, bool iris)
         if (B.b.minx >= t.minx && B.b.maxx <= t.maxx && B.b.miny >= t.miny && B.b.maxy <= t.maxy) return nullptr;
         geos::Batas k = t;
         for (const Ring& r : cs) rangkul_segmen(r, t, k);
-        rangkul_segmen(B.cincin, t, k);
+        rangkul_badan(B, t, k);
         const geos::Batas e = lebar_aman(k);
         // S strictly inside the box (neither input clips it, and every point the library
         // tests lies inside), B's ring met by the box and clipped by it.
@@ -2271,7 +2366,7 @@ geos::Geom klip_jendela(const GEOSGeometry* S, const BadanJendela& B, bool iris)
         Ring c;
         std::vector<char> buatan;
         if (!jauh) {
-            klip_cincin(B.cincin, e, c, buatan);
+            klip_badan(B, e, c, buatan);
             if (c.size() < 4) return nullptr;
         }
         // Inside the box the clipped ring and the whole one wind the same about every point
@@ -2383,6 +2478,7 @@ geos::Geom _selisih_klip(const GEOSGeometry* A, const GEOSGeometry* R) {
 }
 std::size_t jumlah_selisih_klip() { return dikurangi_klip; }
 void _irisan_jendela_aktif(bool aktif) { irisan_aktif = aktif; }
+void _klip_blok_aktif(bool aktif) { blok_aktif = aktif; }
 std::size_t jumlah_irisan_jendela() { return diiris; }
 
 std::size_t jumlah_ukur_tumpang() { return diukur; }
