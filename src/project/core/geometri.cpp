@@ -1872,17 +1872,44 @@ bool selisih_jendela_tertahan(BagianTertahan& A, const GEOSGeometry* R) {
             const Titik& q = v(i + 1);
             return lepas({std::min(p.x, q.x), std::min(p.y, q.y), std::max(p.x, q.x), std::max(p.y, q.y)}, w);
         };
+        // Each edge: 0 where it meets the window, 1 apart from it, 2 apart from it only by
+        // lying above it over its width (which the stretch left out may not).
+        auto atas_saja = [&](const Titik& p, const Titik& q) {
+            return !(std::max(p.x, q.x) < w.minx || std::min(p.x, q.x) > w.maxx) && !(std::max(p.y, q.y) < w.miny);
+        };
         std::vector<char> jauh(m);
-        for (std::size_t i = 0; i < m; ++i) jauh[i] = tepi_jauh(i);
+        {
+            // The sides of the window each vertex lies strictly beyond (left, right, below,
+            // above): with finite coordinates an edge's bounds are apart from the window where
+            // both its ends lie beyond one side, and it lies above it alone where that side is
+            // the top alone.
+            std::vector<unsigned char> sisi(m);
+            bool hingga = true;
+            for (std::size_t i = 0; i < m; ++i) {
+                const Titik& p = pb[i];
+                hingga = hingga && std::isfinite(p.x) && std::isfinite(p.y);
+                sisi[i] = static_cast<unsigned char>((p.x < w.minx ? 1 : 0) | (w.maxx < p.x ? 2 : 0) | (p.y < w.miny ? 4 : 0) |
+                                                     (w.maxy < p.y ? 8 : 0));
+            }
+            if (hingga) {
+                for (std::size_t i = 0; i < m; ++i) {
+                    const unsigned c = sisi[i] & sisi[i + 1 == m ? 0 : i + 1];
+                    jauh[i] = static_cast<char>(c == 0 ? 0 : (c & 7) == 0 ? 2 : 1);
+                }
+            } else {
+                for (std::size_t i = 0; i < m; ++i)
+                    jauh[i] = static_cast<char>(!tepi_jauh(i) ? 0 : atas_saja(v(i), v(i + 1)) ? 2 : 1);
+            }
+        }
         std::size_t b = m, runs = 0;
         for (std::size_t i = 0; i < m; ++i)
-            if (jauh[i] && !jauh[(i + m - 1) % m]) {
+            if (jauh[i] && !jauh[i == 0 ? m - 1 : i - 1]) {
                 ++runs;
                 b = i;
             }
         if (runs != 1) return false;
         std::size_t len = 0;
-        while (len < m && jauh[(b + len) % m]) ++len;
+        for (std::size_t i = b; len < m && jauh[i]; i = i + 1 == m ? 0 : i + 1) ++len;
         if (len >= m) return false;
         // The detour goes straight down from the run's ends to below everything: an end whose
         // way down meets the window or a part it reaches is kept in the window with the edge
@@ -1908,15 +1935,16 @@ bool selisih_jendela_tertahan(BagianTertahan& A, const GEOSGeometry* R) {
         // A ring held whole without a repeated position or a spike holds none in the stretch.
         if (!A.bersih[besar] && !rentang_bersih(pb, b, b + len)) return false;
         // Beneath the window wherever it passes over or under it.
-        for (std::size_t j = 0; j < len; ++j) {
-            const Titik& p = v(b + j);
-            const Titik& q = v(b + j + 1);
-            if (!(std::max(p.x, q.x) < w.minx || std::min(p.x, q.x) > w.maxx) && !(std::max(p.y, q.y) < w.miny))
-                return false;
-        }
+        for (std::size_t j = 0, i = b; j < len; ++j, i = i + 1 == m ? 0 : i + 1)
+            if (jauh[i] == 2) return false;
         Ring tinggal;  // the vertices left out, in ring order
         tinggal.reserve(len - 1);
-        for (std::size_t j = 1; j < len; ++j) tinggal.push_back(v(b + j));
+        {
+            const std::size_t awal = b + 1 == m ? 0 : b + 1, ujung = std::min(m, awal + (len - 1));
+            tinggal.insert(tinggal.end(), pb.begin() + static_cast<std::ptrdiff_t>(awal),
+                           pb.begin() + static_cast<std::ptrdiff_t>(ujung));
+            tinggal.insert(tinggal.end(), pb.begin(), pb.begin() + static_cast<std::ptrdiff_t>(len - 1 - (ujung - awal)));
+        }
 
         // The detour: straight down from the stretch's ends to below everything, and across.
         const Titik d1{v(b).x, Y}, d2{v(a).x, Y};
