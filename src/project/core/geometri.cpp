@@ -1694,12 +1694,44 @@ namespace {
 
 constexpr std::size_t TITIK_MIN = 256;  // below this the whole difference is cheap
 
+// Whether the windows read a large ring only where their answers depend on it (false: every
+// vertex, for tests that compare the two).
+thread_local bool ringkas_aktif = true;
+
 // The library's counter-clockwise test of a ring given as coordinates, on a sequence of
 // them alone (no ring or polygon made).
 bool ccw_pustaka_urutan(const Ring& r) {
+    // The library's test reads a closed ring at its highest level alone: the last rise onto
+    // it, the run along it from there and the first vertex off it, and the vertices before
+    // and after each. A long ring is handed over as its first and last vertices and those at
+    // that level with their neighbours, in order, which it reads the same.
+    Ring kecil;
+    const Ring* q = &r;
+    if (ringkas_aktif && r.size() >= TITIK_MIN && sama_titik(r.front(), r.back())) {
+        double puncak = r.front().y;
+        bool hingga = true;
+        for (const Titik& t : r) {
+            hingga = hingga && std::isfinite(t.y);
+            puncak = std::max(puncak, t.y);
+        }
+        if (hingga) {
+            const std::size_t m = r.size() - 1;
+            std::vector<char> simpan(r.size(), 0);
+            simpan[0] = simpan[m] = 1;
+            for (std::size_t i = 0; i < m; ++i)
+                if (r[i].y == puncak) {
+                    simpan[i] = 1;
+                    simpan[i == 0 ? m - 1 : i - 1] = 1;
+                    simpan[i + 1] = 1;
+                }
+            for (std::size_t i = 0; i <= m; ++i)
+                if (simpan[i]) kecil.push_back(r[i]);
+            if (kecil.size() >= 4) q = &kecil;
+        }
+    }
     GEOSContextHandle_t h = geos::konteks();
     GEOSCoordSequence* s =
-        GEOSCoordSeq_copyFromBuffer_r(h, reinterpret_cast<const double*>(r.data()), static_cast<unsigned int>(r.size()), 0, 0);
+        GEOSCoordSeq_copyFromBuffer_r(h, reinterpret_cast<const double*>(q->data()), static_cast<unsigned int>(q->size()), 0, 0);
     if (!s) return true;
     char c = 1;
     const bool ok = GEOSCoordSeq_isCCW_r(h, s, &c) != 0;
@@ -2120,7 +2152,6 @@ bool kulit_tak_memuat(const BagianTertahan& A, const geos::Batas& bR, double tep
 // the library clips the pocket's ring to the piece's box the same way.
 
 thread_local bool irisan_aktif = true;
-thread_local bool blok_aktif = true;
 thread_local std::size_t diiris = 0;
 thread_local std::size_t dikurangi_klip = 0;
 
@@ -2278,7 +2309,7 @@ void klip_cincin(const Ring& r, const geos::Batas& e, Ring& keluar, std::vector<
 // their segments meets it); the segments left are taken in the same order.
 void rangkul_badan(const BadanJendela& B, const geos::Batas& t, geos::Batas& k) {
     const Ring& r = B.cincin;
-    if (!blok_aktif || B.blok.empty()) {
+    if (!ringkas_aktif || B.blok.empty()) {
         rangkul_segmen(r, t, k);
         return;
     }
@@ -2309,7 +2340,7 @@ void rangkul_badan(const BadanJendela& B, const geos::Batas& t, geos::Batas& k) 
 // last: the block is handed over as those two vertices alone, and the clipping is the same.
 void klip_badan(const BadanJendela& B, const geos::Batas& e, Ring& keluar, std::vector<char>& buatan) {
     const Ring& r = B.cincin;
-    if (!blok_aktif || B.blok.empty()) {
+    if (!ringkas_aktif || B.blok.empty()) {
         klip_cincin(r, e, keluar, buatan);
         return;
     }
@@ -2506,7 +2537,8 @@ geos::Geom _selisih_klip(const GEOSGeometry* A, const GEOSGeometry* R) {
 }
 std::size_t jumlah_selisih_klip() { return dikurangi_klip; }
 void _irisan_jendela_aktif(bool aktif) { irisan_aktif = aktif; }
-void _klip_blok_aktif(bool aktif) { blok_aktif = aktif; }
+void _baca_ringkas_aktif(bool aktif) { ringkas_aktif = aktif; }
+bool ccw_pustaka_uji(const Ring& r) { return ccw_pustaka_urutan(r); }
 std::size_t jumlah_irisan_jendela() { return diiris; }
 
 std::size_t jumlah_ukur_tumpang() { return diukur; }

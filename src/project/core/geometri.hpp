@@ -131,9 +131,11 @@ std::size_t jumlah_selisih_jendela();
 // _irisan_jendela_aktif(false) (for tests that compare the two).
 engine::geos::Geom _irisan_jendela(const GEOSGeometry* P, const GEOSGeometry* U);
 void _irisan_jendela_aktif(bool aktif);
-// While false, the windows read every edge of the large ring rather than its blocks of
-// edges passed over by their bounds (for tests that compare the two).
-void _klip_blok_aktif(bool aktif);
+// While false, the windows read every vertex of a large ring rather than only those their
+// answers depend on (for tests that compare the two).
+void _baca_ringkas_aktif(bool aktif);
+// The library's counter-clockwise test of the ring, as the windows take it (for tests).
+bool ccw_pustaka_uji(const engine::Ring& r);
 // How many intersections this thread has taken over a window (for tests and benchmarks).
 std::size_t jumlah_irisan_jendela();
 // The same for the library's difference A - R of a polygon A with a large pocket R of one
