@@ -1716,16 +1716,16 @@ bool ccw_pustaka_urutan(const Ring& r) {
         }
         if (hingga) {
             const std::size_t m = r.size() - 1;
-            std::vector<char> simpan(r.size(), 0);
-            simpan[0] = simpan[m] = 1;
+            std::vector<std::size_t> simpan{0, m};
             for (std::size_t i = 0; i < m; ++i)
                 if (r[i].y == puncak) {
-                    simpan[i] = 1;
-                    simpan[i == 0 ? m - 1 : i - 1] = 1;
-                    simpan[i + 1] = 1;
+                    simpan.push_back(i == 0 ? m - 1 : i - 1);
+                    simpan.push_back(i);
+                    simpan.push_back(i + 1);
                 }
-            for (std::size_t i = 0; i <= m; ++i)
-                if (simpan[i]) kecil.push_back(r[i]);
+            std::sort(simpan.begin(), simpan.end());
+            simpan.erase(std::unique(simpan.begin(), simpan.end()), simpan.end());
+            for (const std::size_t i : simpan) kecil.push_back(r[i]);
             if (kecil.size() >= 4) q = &kecil;
         }
     }
@@ -1909,13 +1909,16 @@ bool selisih_jendela_tertahan(BagianTertahan& A, const GEOSGeometry* R) {
         auto atas_saja = [&](const Titik& p, const Titik& q) {
             return !(std::max(p.x, q.x) < w.minx || std::min(p.x, q.x) > w.maxx) && !(std::max(p.y, q.y) < w.miny);
         };
-        std::vector<char> jauh(m);
+        // Kept from one pocket to the next, as the ring's length changes little.
+        thread_local std::vector<char> jauh;
+        jauh.assign(m, 0);
         {
             // The sides of the window each vertex lies strictly beyond (left, right, below,
             // above): with finite coordinates an edge's bounds are apart from the window where
             // both its ends lie beyond one side, and it lies above it alone where that side is
             // the top alone.
-            std::vector<unsigned char> sisi(m);
+            thread_local std::vector<unsigned char> sisi;
+            sisi.assign(m, 0);
             bool hingga = true;
             for (std::size_t i = 0; i < m; ++i) {
                 const Titik& p = pb[i];
@@ -1969,14 +1972,13 @@ bool selisih_jendela_tertahan(BagianTertahan& A, const GEOSGeometry* R) {
         // Beneath the window wherever it passes over or under it.
         for (std::size_t j = 0, i = b; j < len; ++j, i = i + 1 == m ? 0 : i + 1)
             if (jauh[i] == 2) return false;
-        Ring tinggal;  // the vertices left out, in ring order
-        tinggal.reserve(len - 1);
-        {
+        // Appends the vertices left out, in ring order, read from the ring itself (at most two
+        // runs of it).
+        auto tambah_tinggal = [&pb, b, len, m](Ring& z) {
             const std::size_t awal = b + 1 == m ? 0 : b + 1, ujung = std::min(m, awal + (len - 1));
-            tinggal.insert(tinggal.end(), pb.begin() + static_cast<std::ptrdiff_t>(awal),
-                           pb.begin() + static_cast<std::ptrdiff_t>(ujung));
-            tinggal.insert(tinggal.end(), pb.begin(), pb.begin() + static_cast<std::ptrdiff_t>(len - 1 - (ujung - awal)));
-        }
+            z.insert(z.end(), pb.begin() + static_cast<std::ptrdiff_t>(awal), pb.begin() + static_cast<std::ptrdiff_t>(ujung));
+            z.insert(z.end(), pb.begin(), pb.begin() + static_cast<std::ptrdiff_t>(len - 1 - (ujung - awal)));
+        };
 
         // The detour: straight down from the stretch's ends to below everything, and across.
         const Titik d1{v(b).x, Y}, d2{v(a).x, Y};
@@ -2049,12 +2051,12 @@ bool selisih_jendela_tertahan(BagianTertahan& A, const GEOSGeometry* R) {
                 // Written from the detour: the ring starts after the stretch's first end, which
                 // the library can do only where that end is a node of the ring's own.
                 if (awal_jauh) return false;
-                z.insert(z.end(), tinggal.begin(), tinggal.end());
+                tambah_tinggal(z);
                 z.insert(z.end(), r.begin() + 2, r.end() - 1);
                 z.push_back(z.front());
             } else {
                 z.insert(z.end(), r.begin(), r.begin() + static_cast<std::ptrdiff_t>(k));
-                z.insert(z.end(), tinggal.begin(), tinggal.end());
+                tambah_tinggal(z);
                 z.insert(z.end(), r.begin() + static_cast<std::ptrdiff_t>(k) + 2, r.end());
             }
             if (awal_jauh) {
