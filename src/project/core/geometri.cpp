@@ -407,14 +407,21 @@ std::optional<bool> cakram_jauh_cincin(const std::vector<const Ring*>& cincin, c
     for (const Ring* cp : cincin) {
         const Ring& c = *cp;
         if (c.size() < 4) return std::nullopt;
+        // The sides of the point a vertex lies beyond by more than batas (right, left, above,
+        // below): the edge's bounds lie farther than batas from the point in x or in y where
+        // both its ends lie beyond one side (the differences round as the coordinates order).
+        auto sisi = [&](const Titik& t) {
+            return (t.x - xy.x > batas ? 1u : 0u) | (xy.x - t.x > batas ? 2u : 0u) | (t.y - xy.y > batas ? 4u : 0u) |
+                   (xy.y - t.y > batas ? 8u : 0u);
+        };
+        unsigned s_a = sisi(c.front());
         for (std::size_t i = 0; i + 1 < c.size(); ++i) {
             const Titik& a = c[i];
             const Titik& b = c[i + 1];
-            // The edge's bounds lie farther than batas from the point in x or in y, or it is
-            // not settled here.
-            const double dx = std::max({std::min(a.x, b.x) - xy.x, xy.x - std::max(a.x, b.x), 0.0});
-            const double dy = std::max({std::min(a.y, b.y) - xy.y, xy.y - std::max(a.y, b.y), 0.0});
-            if (!(dx > batas || dy > batas)) return std::nullopt;
+            const unsigned s_b = sisi(b);
+            // Farther than batas in x or in y, or it is not settled here.
+            if ((s_a & s_b) == 0) return std::nullopt;
+            s_a = s_b;
             // Even-odd count of the crossings of the ray to the right: every edge lies farther
             // than r from the point, far beyond the rounding of the crossing's x.
             if ((a.y > xy.y) != (b.y > xy.y)) {
