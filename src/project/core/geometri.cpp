@@ -1798,10 +1798,12 @@ struct BagianTertahan {
         return true;
     }
 
-    // Appends a ring as it is now.
-    void tambah(Ring r) {
+    // Appends a ring as it is now; whether it holds no repeat or spike read from it, or given
+    // (0 or 1) where known.
+    void tambah(Ring r, signed char bersih_diketahui = -1) {
         batas.push_back(batas_cincin(r));
-        bersih.push_back(rentang_bersih(r, 0, r.size() - 2) ? 1 : 0);
+        bersih.push_back(bersih_diketahui >= 0 ? static_cast<char>(bersih_diketahui)
+                                               : rentang_bersih(r, 0, r.size() - 2) ? 1 : 0);
         koordinat += r.size();
         putar.push_back(0);
         cincin.push_back(std::move(r));
@@ -2045,6 +2047,8 @@ bool selisih_jendela_tertahan(BagianTertahan& A, const GEOSGeometry* R) {
         hasil.pop_back();
         // The detour back into the one ring that holds it.
         std::size_t ketemu = 0;
+        // Whether each ring holds no position twice in a row and no spike, where already known.
+        std::vector<signed char> bersih_hasil(hasil.size(), -1);
         for (Ring& r : hasil) {
             std::size_t k = 0;
             while (k + 1 < r.size() && r[k].y != Y) ++k;
@@ -2065,6 +2069,14 @@ bool selisih_jendela_tertahan(BagianTertahan& A, const GEOSGeometry* R) {
                 z.insert(z.end(), r.begin(), r.begin() + static_cast<std::ptrdiff_t>(k));
                 tambah_tinggal(z);
                 z.insert(z.end(), r.begin() + static_cast<std::ptrdiff_t>(k) + 2, r.end());
+            }
+            {
+                // The stretch's vertices each between two of its own are as they were round the
+                // large ring, which holds no repeat or spike there: the rest is read (a turn of
+                // the ring changes none of it).
+                const std::size_t t0 = k == 0 ? 0 : k, mz = z.size() - 1;
+                bersih_hasil[static_cast<std::size_t>(&r - hasil.data())] =
+                    rentang_bersih(z, t0 + len - 2, t0 + mz) ? 1 : 0;
             }
             if (awal_jauh) {
                 // Written from the window ring's first edge, which is the whole ring's first
@@ -2091,7 +2103,7 @@ bool selisih_jendela_tertahan(BagianTertahan& A, const GEOSGeometry* R) {
         BagianTertahan baru;
         for (std::size_t i = 0; i < cincin.size(); ++i) {
             if (i == j0)
-                for (Ring& r : hasil) baru.tambah(std::move(r));
+                for (std::size_t h = 0; h < hasil.size(); ++h) baru.tambah(std::move(hasil[h]), bersih_hasil[h]);
             if (i >= j0 && i <= j1) continue;
             baru.cincin.push_back(std::move(A.cincin[i]));
             baru.putar.push_back(A.putar[i] + 1);
