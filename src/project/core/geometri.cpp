@@ -1715,21 +1715,26 @@ bool ccw_pustaka_urutan(const Ring& r) {
     Ring kecil;
     const Ring* q = &r;
     if (ringkas_aktif && r.size() >= TITIK_MIN && sama_titik(r.front(), r.back())) {
+        const std::size_t m = r.size() - 1;
         double puncak = r.front().y;
         bool hingga = true;
-        for (const Titik& t : r) {
-            hingga = hingga && std::isfinite(t.y);
-            puncak = std::max(puncak, t.y);
+        std::vector<std::size_t> di_puncak;  // the vertices at the highest level so far
+        for (std::size_t i = 0; i < m; ++i) {
+            const double y = r[i].y;
+            hingga = hingga && std::isfinite(y);
+            if (y > puncak) {
+                puncak = y;
+                di_puncak.clear();
+            }
+            if (y == puncak) di_puncak.push_back(i);
         }
         if (hingga) {
-            const std::size_t m = r.size() - 1;
             std::vector<std::size_t> simpan{0, m};
-            for (std::size_t i = 0; i < m; ++i)
-                if (r[i].y == puncak) {
-                    simpan.push_back(i == 0 ? m - 1 : i - 1);
-                    simpan.push_back(i);
-                    simpan.push_back(i + 1);
-                }
+            for (const std::size_t i : di_puncak) {
+                simpan.push_back(i == 0 ? m - 1 : i - 1);
+                simpan.push_back(i);
+                simpan.push_back(i + 1);
+            }
             std::sort(simpan.begin(), simpan.end());
             simpan.erase(std::unique(simpan.begin(), simpan.end()), simpan.end());
             for (const std::size_t i : simpan) kecil.push_back(r[i]);
@@ -2119,6 +2124,38 @@ bool selisih_jendela_tertahan(BagianTertahan& A, const GEOSGeometry* R) {
     }
 }
 
+// cakram_jauh_cincin of the one ring c whose bounds are b: the farthest any vertex lies from
+// the point in x or y is read from the bounds (each difference rounds as the coordinates
+// order), and a coordinate that is not finite, which leaves no answer, is found on the way.
+std::optional<bool> cakram_jauh_berbatas(const Ring& c, const geos::Batas& b, const Titik& xy, double r) {
+    if (!(r > 0.0) || !std::isfinite(r) || !std::isfinite(xy.x) || !std::isfinite(xy.y)) return std::nullopt;
+    if (c.size() < 4) return std::nullopt;
+    const double jauh = std::max({0.0, std::fabs(b.minx - xy.x), std::fabs(b.maxx - xy.x), std::fabs(b.miny - xy.y),
+                                  std::fabs(b.maxy - xy.y)});
+    const double batas = r + 1e-9 * (1.0 + jauh);
+    auto sisi = [&](const Titik& t) {
+        return (t.x - xy.x > batas ? 1u : 0u) | (xy.x - t.x > batas ? 2u : 0u) | (t.y - xy.y > batas ? 4u : 0u) |
+               (xy.y - t.y > batas ? 8u : 0u);
+    };
+    bool hingga = std::isfinite(c.front().x) && std::isfinite(c.front().y);
+    bool dalam = false;
+    unsigned s_a = sisi(c.front());
+    for (std::size_t i = 0; i + 1 < c.size(); ++i) {
+        const Titik& a = c[i];
+        const Titik& p = c[i + 1];
+        hingga = hingga && std::isfinite(p.x) && std::isfinite(p.y);
+        const unsigned s_b = sisi(p);
+        if ((s_a & s_b) == 0) return std::nullopt;
+        s_a = s_b;
+        if ((a.y > xy.y) != (p.y > xy.y)) {
+            const double x = a.x + (xy.y - a.y) * (p.x - a.x) / (p.y - a.y);
+            if (x > xy.x) dalam = !dalam;
+        }
+    }
+    if (!hingga) return std::nullopt;
+    return dalam;
+}
+
 // Whether a disk of the pocket's inside lies inside one part of the held piece, found as
 // bertumpang finds it in the whole piece: only the parts whose bounds hold the disk are asked,
 // in order. False where it is not shown (the piece is then written out and measured whole).
@@ -2129,7 +2166,7 @@ bool tumpang_tertahan(BagianTertahan& A, const Saku& s) {
             const geos::Batas& b = A.batas[i];
             if (s.xy.x - s.r < b.minx || s.xy.x + s.r > b.maxx || s.xy.y - s.r < b.miny || s.xy.y + s.r > b.maxy) continue;
             const Ring& c = A.sekarang(i);
-            if (const std::optional<bool> jauh = cakram_jauh_cincin({&c}, s.xy, s.r)) {
+            if (const std::optional<bool> jauh = cakram_jauh_berbatas(c, b, s.xy, s.r)) {
                 if (*jauh) return true;
                 continue;
             }
