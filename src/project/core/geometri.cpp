@@ -2597,6 +2597,10 @@ std::size_t jumlah_selisih_klip() { return dikurangi_klip; }
 void _irisan_jendela_aktif(bool aktif) { irisan_aktif = aktif; }
 void _baca_ringkas_aktif(bool aktif) { ringkas_aktif = aktif; }
 bool ccw_pustaka_uji(const Ring& r) { return ccw_pustaka_urutan(r); }
+std::optional<bool> _cakram_jauh_cincin(const Ring& c, const Titik& xy, double r) {
+    if (c.empty()) return std::nullopt;
+    return cakram_jauh_berbatas(c, batas_cincin(c), xy, r);
+}
 std::size_t jumlah_irisan_jendela() { return diiris; }
 
 std::size_t jumlah_ukur_tumpang() { return diukur; }

@@ -112,6 +112,8 @@ std::vector<EntriTanah> potong_region(const Json& project, std::vector<EntriTana
 // wherever that cannot be shown (an edge near the disk, a coordinate or radius that is not
 // a positive finite number, q not one polygon).
 std::optional<bool> _cakram_jauh(const GEOSGeometry* q, const engine::Titik& xy, double r);
+// The same of the polygon of the one closed ring c, as a held piece's part is read (for tests).
+std::optional<bool> _cakram_jauh_cincin(const engine::Ring& c, const engine::Titik& xy, double r);
 
 // The library's difference A - R, to the bit, taken over the window about the pocket R alone
 // where A is a polygon or multipolygon as a difference of the library leaves it (parts of

@@ -1875,8 +1875,11 @@ TEST(CakramJauh, SamaDenganPustaka) {
             }
         const geos::Siap siap = geos::siapkan(q.get());
         const geos::Geom tepi = geos::tepi(q.get());
+        // The outer ring alone, read as a held piece's part is, answers as its polygon does.
+        const geos::Geom luar_saja = geos::poligon(cincin.back());
         for (const kavreno::engine::Titik& p : titik)
             for (const double r : {1e-3, 0.05, 0.3}) {
+                EXPECT_EQ(_cakram_jauh_cincin(cincin.back(), p, r), _cakram_jauh(luar_saja.get(), p, r)) << p.x << " " << p.y;
                 const geos::Geom g = geos::titik(p.x, p.y);
                 const double d = geos::jarak(g.get(), tepi.get());
                 const bool pustaka = geos::siap_berpotongan(siap.get(), g.get()) && d >= r;
@@ -1893,6 +1896,8 @@ TEST(CakramJauh, SamaDenganPustaka) {
     EXPECT_FALSE(_cakram_jauh(bentuk[2].get(), {1.4, 1.1}, 0.0).has_value());
     EXPECT_FALSE(_cakram_jauh(bentuk[2].get(), {1.4, 1.1}, std::numeric_limits<double>::quiet_NaN()).has_value());
     EXPECT_FALSE(_cakram_jauh(bentuk[2].get(), {std::numeric_limits<double>::infinity(), 1.1}, 1e-3).has_value());
+    const kavreno::engine::Ring tak_hingga{{0, 0}, {0, 4}, {std::numeric_limits<double>::quiet_NaN(), 4}, {4, 0}, {0, 0}};
+    EXPECT_FALSE(_cakram_jauh_cincin(tak_hingga, {10, 10}, 1e-3).has_value());
     // A disk touching an edge is left to the library.
     EXPECT_FALSE(_cakram_jauh(bentuk[1].get(), {1.0, 1.5 + 1e-3}, 1e-3).has_value());
 }
