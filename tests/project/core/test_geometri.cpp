@@ -1301,7 +1301,7 @@ TEST(PotongRegion, TheLibrarysTurnOfALongRingIsReadAtItsTopAlone) {
     std::vector<std::pair<std::string, Ring>> kasus;
     kasus.push_back({"peak", tanah(lembah)});
     kasus.push_back({"flat top", tanah([&](int i, double x) { return std::min(1.5, lembah(i, x)); })});
-    kasus.push_back({"peaks", tanah([&](int i, double x) { return std::min(1.2, std::round(std::fabs(std::sin(x)) * 1e3) / 1e3 + 0.0 * i); })});
+    kasus.push_back({"peaks", tanah([&](int, double x) { return std::min(1.2, std::round(std::fabs(std::sin(x)) * 1e3) / 1e3); })});
     {
         Ring r = tanah(lembah);
         std::size_t t = 0;
@@ -1386,7 +1386,8 @@ TEST(PotongRegion, TheWindowsReadingALongRingWhereTheyNeedItAnswerAsReadingItAll
         const geos::Geom R = geos::irisan(P.get(), U.get());
         // A tall pocket across the ground's whole rise and fall.
         const double qx = u(1, 79), qw = u(0.01, 0.4);
-        const Ring q{{qx, u(0.3, 0.9)}, {qx + qw * u(0.2, 1), u(0.3, 0.9)}, {qx + qw, u(7.1, 7.8)}, {qx + qw * u(0, 0.8), u(7.1, 7.8)}, {qx, u(0.3, 0.9)}};
+        Ring q{{qx, u(0.3, 0.9)}, {qx + qw * u(0.2, 1), u(0.3, 0.9)}, {qx + qw, u(7.1, 7.8)}, {qx + qw * u(0, 0.8), u(7.1, 7.8)}};
+        q.push_back(q.front());
         const geos::Geom Q = geos::salin(poligon_perbaikan(q).get());
         const bool notch = !geos::kosong(Q.get()) && geos::jenis_id(Q.get()) == GEOS_POLYGON;
         const geos::Geom j1 = notch ? _selisih_jendela(A.get(), Q.get()) : nullptr;
