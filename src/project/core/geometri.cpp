@@ -407,14 +407,21 @@ std::optional<bool> cakram_jauh_cincin(const std::vector<const Ring*>& cincin, c
     for (const Ring* cp : cincin) {
         const Ring& c = *cp;
         if (c.size() < 4) return std::nullopt;
+        // The sides of the point a vertex lies beyond by more than batas (right, left, above,
+        // below): the edge's bounds lie farther than batas from the point in x or in y where
+        // both its ends lie beyond one side (the differences round as the coordinates order).
+        auto sisi = [&](const Titik& t) {
+            return (t.x - xy.x > batas ? 1u : 0u) | (xy.x - t.x > batas ? 2u : 0u) | (t.y - xy.y > batas ? 4u : 0u) |
+                   (xy.y - t.y > batas ? 8u : 0u);
+        };
+        unsigned s_a = sisi(c.front());
         for (std::size_t i = 0; i + 1 < c.size(); ++i) {
             const Titik& a = c[i];
             const Titik& b = c[i + 1];
-            // The edge's bounds lie farther than batas from the point in x or in y, or it is
-            // not settled here.
-            const double dx = std::max({std::min(a.x, b.x) - xy.x, xy.x - std::max(a.x, b.x), 0.0});
-            const double dy = std::max({std::min(a.y, b.y) - xy.y, xy.y - std::max(a.y, b.y), 0.0});
-            if (!(dx > batas || dy > batas)) return std::nullopt;
+            const unsigned s_b = sisi(b);
+            // Farther than batas in x or in y, or it is not settled here.
+            if ((s_a & s_b) == 0) return std::nullopt;
+            s_a = s_b;
             // Even-odd count of the crossings of the ray to the right: every edge lies farther
             // than r from the point, far beyond the rounding of the crossing's x.
             if ((a.y > xy.y) != (b.y > xy.y)) {
@@ -1671,11 +1678,16 @@ bool cincin_bagian(const GEOSGeometry* g, std::vector<Ring>& keluar, std::vector
 // the library drops either before noding, which would change a stretch it is not shown.
 bool rentang_bersih(const Ring& r, std::size_t i, std::size_t j) {
     const std::size_t n = r.size() - 1;
+    if (i > j) return true;
+    // The three vertices' places round the ring, stepped on rather than each divided out.
+    std::size_t ib = i % n;
+    std::size_t ia = ib == 0 ? n - 1 : ib - 1;
+    std::size_t ic = ib + 1 == n ? 0 : ib + 1;
     for (std::size_t k = i; k <= j; ++k) {
-        const Titik& a = r[(k + n - 1) % n];
-        const Titik& b = r[k % n];
-        const Titik& c = r[(k + 1) % n];
-        if (sama_titik(b, c) || sama_titik(a, c)) return false;
+        if (sama_titik(r[ib], r[ic]) || sama_titik(r[ia], r[ic])) return false;
+        ia = ib;
+        ib = ic;
+        ic = ic + 1 == n ? 0 : ic + 1;
     }
     return true;
 }
@@ -1689,12 +1701,49 @@ namespace {
 
 constexpr std::size_t TITIK_MIN = 256;  // below this the whole difference is cheap
 
+// Whether the windows read a large ring only where their answers depend on it (false: every
+// vertex, for tests that compare the two).
+thread_local bool ringkas_aktif = true;
+
 // The library's counter-clockwise test of a ring given as coordinates, on a sequence of
 // them alone (no ring or polygon made).
 bool ccw_pustaka_urutan(const Ring& r) {
+    // The library's test reads a closed ring at its highest level alone: the last rise onto
+    // it, the run along it from there and the first vertex off it, and the vertices before
+    // and after each. A long ring is handed over as its first and last vertices and those at
+    // that level with their neighbours, in order, which it reads the same.
+    Ring kecil;
+    const Ring* q = &r;
+    if (ringkas_aktif && r.size() >= TITIK_MIN && sama_titik(r.front(), r.back())) {
+        const std::size_t m = r.size() - 1;
+        double puncak = r.front().y;
+        bool hingga = true;
+        std::vector<std::size_t> di_puncak;  // the vertices at the highest level so far
+        for (std::size_t i = 0; i < m; ++i) {
+            const double y = r[i].y;
+            hingga = hingga && std::isfinite(y);
+            if (y > puncak) {
+                puncak = y;
+                di_puncak.clear();
+            }
+            if (y == puncak) di_puncak.push_back(i);
+        }
+        if (hingga) {
+            std::vector<std::size_t> simpan{0, m};
+            for (const std::size_t i : di_puncak) {
+                simpan.push_back(i == 0 ? m - 1 : i - 1);
+                simpan.push_back(i);
+                simpan.push_back(i + 1);
+            }
+            std::sort(simpan.begin(), simpan.end());
+            simpan.erase(std::unique(simpan.begin(), simpan.end()), simpan.end());
+            for (const std::size_t i : simpan) kecil.push_back(r[i]);
+            if (kecil.size() >= 4) q = &kecil;
+        }
+    }
     GEOSContextHandle_t h = geos::konteks();
     GEOSCoordSequence* s =
-        GEOSCoordSeq_copyFromBuffer_r(h, reinterpret_cast<const double*>(r.data()), static_cast<unsigned int>(r.size()), 0, 0);
+        GEOSCoordSeq_copyFromBuffer_r(h, reinterpret_cast<const double*>(q->data()), static_cast<unsigned int>(q->size()), 0, 0);
     if (!s) return true;
     char c = 1;
     const bool ok = GEOSCoordSeq_isCCW_r(h, s, &c) != 0;
@@ -1754,10 +1803,12 @@ struct BagianTertahan {
         return true;
     }
 
-    // Appends a ring as it is now.
-    void tambah(Ring r) {
+    // Appends a ring as it is now; whether it holds no repeat or spike read from it, or given
+    // (0 or 1) where known.
+    void tambah(Ring r, signed char bersih_diketahui = -1) {
         batas.push_back(batas_cincin(r));
-        bersih.push_back(rentang_bersih(r, 0, r.size() - 2) ? 1 : 0);
+        bersih.push_back(bersih_diketahui >= 0 ? static_cast<char>(bersih_diketahui)
+                                               : rentang_bersih(r, 0, r.size() - 2) ? 1 : 0);
         koordinat += r.size();
         putar.push_back(0);
         cincin.push_back(std::move(r));
@@ -1867,17 +1918,47 @@ bool selisih_jendela_tertahan(BagianTertahan& A, const GEOSGeometry* R) {
             const Titik& q = v(i + 1);
             return lepas({std::min(p.x, q.x), std::min(p.y, q.y), std::max(p.x, q.x), std::max(p.y, q.y)}, w);
         };
-        std::vector<char> jauh(m);
-        for (std::size_t i = 0; i < m; ++i) jauh[i] = tepi_jauh(i);
+        // Each edge: 0 where it meets the window, 1 apart from it, 2 apart from it only by
+        // lying above it over its width (which the stretch left out may not).
+        auto atas_saja = [&](const Titik& p, const Titik& q) {
+            return !(std::max(p.x, q.x) < w.minx || std::min(p.x, q.x) > w.maxx) && !(std::max(p.y, q.y) < w.miny);
+        };
+        // Kept from one pocket to the next, as the ring's length changes little.
+        thread_local std::vector<char> jauh;
+        jauh.assign(m, 0);
+        {
+            // The sides of the window each vertex lies strictly beyond (left, right, below,
+            // above): with finite coordinates an edge's bounds are apart from the window where
+            // both its ends lie beyond one side, and it lies above it alone where that side is
+            // the top alone.
+            thread_local std::vector<unsigned char> sisi;
+            sisi.assign(m, 0);
+            bool hingga = true;
+            for (std::size_t i = 0; i < m; ++i) {
+                const Titik& p = pb[i];
+                hingga = hingga && std::isfinite(p.x) && std::isfinite(p.y);
+                sisi[i] = static_cast<unsigned char>((p.x < w.minx ? 1 : 0) | (w.maxx < p.x ? 2 : 0) | (p.y < w.miny ? 4 : 0) |
+                                                     (w.maxy < p.y ? 8 : 0));
+            }
+            if (hingga) {
+                for (std::size_t i = 0; i < m; ++i) {
+                    const unsigned c = sisi[i] & sisi[i + 1 == m ? 0 : i + 1];
+                    jauh[i] = static_cast<char>(c == 0 ? 0 : (c & 7) == 0 ? 2 : 1);
+                }
+            } else {
+                for (std::size_t i = 0; i < m; ++i)
+                    jauh[i] = static_cast<char>(!tepi_jauh(i) ? 0 : atas_saja(v(i), v(i + 1)) ? 2 : 1);
+            }
+        }
         std::size_t b = m, runs = 0;
         for (std::size_t i = 0; i < m; ++i)
-            if (jauh[i] && !jauh[(i + m - 1) % m]) {
+            if (jauh[i] && !jauh[i == 0 ? m - 1 : i - 1]) {
                 ++runs;
                 b = i;
             }
         if (runs != 1) return false;
         std::size_t len = 0;
-        while (len < m && jauh[(b + len) % m]) ++len;
+        for (std::size_t i = b; len < m && jauh[i]; i = i + 1 == m ? 0 : i + 1) ++len;
         if (len >= m) return false;
         // The detour goes straight down from the run's ends to below everything: an end whose
         // way down meets the window or a part it reaches is kept in the window with the edge
@@ -1900,17 +1981,18 @@ bool selisih_jendela_tertahan(BagianTertahan& A, const GEOSGeometry* R) {
         const std::size_t a = (b + len) % m;
         // Whether the ring's first vertex is among those left out.
         const bool awal_jauh = b + len > m;
-        if (!rentang_bersih(pb, b, b + len)) return false;
+        // A ring held whole without a repeated position or a spike holds none in the stretch.
+        if (!A.bersih[besar] && !rentang_bersih(pb, b, b + len)) return false;
         // Beneath the window wherever it passes over or under it.
-        for (std::size_t j = 0; j < len; ++j) {
-            const Titik& p = v(b + j);
-            const Titik& q = v(b + j + 1);
-            if (!(std::max(p.x, q.x) < w.minx || std::min(p.x, q.x) > w.maxx) && !(std::max(p.y, q.y) < w.miny))
-                return false;
-        }
-        Ring tinggal;  // the vertices left out, in ring order
-        tinggal.reserve(len - 1);
-        for (std::size_t j = 1; j < len; ++j) tinggal.push_back(v(b + j));
+        for (std::size_t j = 0, i = b; j < len; ++j, i = i + 1 == m ? 0 : i + 1)
+            if (jauh[i] == 2) return false;
+        // Appends the vertices left out, in ring order, read from the ring itself (at most two
+        // runs of it).
+        auto tambah_tinggal = [&pb, b, len, m](Ring& z) {
+            const std::size_t awal = b + 1 == m ? 0 : b + 1, ujung = std::min(m, awal + (len - 1));
+            z.insert(z.end(), pb.begin() + static_cast<std::ptrdiff_t>(awal), pb.begin() + static_cast<std::ptrdiff_t>(ujung));
+            z.insert(z.end(), pb.begin(), pb.begin() + static_cast<std::ptrdiff_t>(len - 1 - (ujung - awal)));
+        };
 
         // The detour: straight down from the stretch's ends to below everything, and across.
         const Titik d1{v(b).x, Y}, d2{v(a).x, Y};
@@ -1970,6 +2052,8 @@ bool selisih_jendela_tertahan(BagianTertahan& A, const GEOSGeometry* R) {
         hasil.pop_back();
         // The detour back into the one ring that holds it.
         std::size_t ketemu = 0;
+        // Whether each ring holds no position twice in a row and no spike, where already known.
+        std::vector<signed char> bersih_hasil(hasil.size(), -1);
         for (Ring& r : hasil) {
             std::size_t k = 0;
             while (k + 1 < r.size() && r[k].y != Y) ++k;
@@ -1983,13 +2067,21 @@ bool selisih_jendela_tertahan(BagianTertahan& A, const GEOSGeometry* R) {
                 // Written from the detour: the ring starts after the stretch's first end, which
                 // the library can do only where that end is a node of the ring's own.
                 if (awal_jauh) return false;
-                z.insert(z.end(), tinggal.begin(), tinggal.end());
+                tambah_tinggal(z);
                 z.insert(z.end(), r.begin() + 2, r.end() - 1);
                 z.push_back(z.front());
             } else {
                 z.insert(z.end(), r.begin(), r.begin() + static_cast<std::ptrdiff_t>(k));
-                z.insert(z.end(), tinggal.begin(), tinggal.end());
+                tambah_tinggal(z);
                 z.insert(z.end(), r.begin() + static_cast<std::ptrdiff_t>(k) + 2, r.end());
+            }
+            {
+                // The stretch's vertices each between two of its own are as they were round the
+                // large ring, which holds no repeat or spike there: the rest is read (a turn of
+                // the ring changes none of it).
+                const std::size_t t0 = k == 0 ? 0 : k, mz = z.size() - 1;
+                bersih_hasil[static_cast<std::size_t>(&r - hasil.data())] =
+                    rentang_bersih(z, t0 + len - 2, t0 + mz) ? 1 : 0;
             }
             if (awal_jauh) {
                 // Written from the window ring's first edge, which is the whole ring's first
@@ -2016,7 +2108,7 @@ bool selisih_jendela_tertahan(BagianTertahan& A, const GEOSGeometry* R) {
         BagianTertahan baru;
         for (std::size_t i = 0; i < cincin.size(); ++i) {
             if (i == j0)
-                for (Ring& r : hasil) baru.tambah(std::move(r));
+                for (std::size_t h = 0; h < hasil.size(); ++h) baru.tambah(std::move(hasil[h]), bersih_hasil[h]);
             if (i >= j0 && i <= j1) continue;
             baru.cincin.push_back(std::move(A.cincin[i]));
             baru.putar.push_back(A.putar[i] + 1);
@@ -2032,6 +2124,38 @@ bool selisih_jendela_tertahan(BagianTertahan& A, const GEOSGeometry* R) {
     }
 }
 
+// cakram_jauh_cincin of the one ring c whose bounds are b: the farthest any vertex lies from
+// the point in x or y is read from the bounds (each difference rounds as the coordinates
+// order), and a coordinate that is not finite, which leaves no answer, is found on the way.
+std::optional<bool> cakram_jauh_berbatas(const Ring& c, const geos::Batas& b, const Titik& xy, double r) {
+    if (!(r > 0.0) || !std::isfinite(r) || !std::isfinite(xy.x) || !std::isfinite(xy.y)) return std::nullopt;
+    if (c.size() < 4) return std::nullopt;
+    const double jauh = std::max({0.0, std::fabs(b.minx - xy.x), std::fabs(b.maxx - xy.x), std::fabs(b.miny - xy.y),
+                                  std::fabs(b.maxy - xy.y)});
+    const double batas = r + 1e-9 * (1.0 + jauh);
+    auto sisi = [&](const Titik& t) {
+        return (t.x - xy.x > batas ? 1u : 0u) | (xy.x - t.x > batas ? 2u : 0u) | (t.y - xy.y > batas ? 4u : 0u) |
+               (xy.y - t.y > batas ? 8u : 0u);
+    };
+    bool hingga = std::isfinite(c.front().x) && std::isfinite(c.front().y);
+    bool dalam = false;
+    unsigned s_a = sisi(c.front());
+    for (std::size_t i = 0; i + 1 < c.size(); ++i) {
+        const Titik& a = c[i];
+        const Titik& p = c[i + 1];
+        hingga = hingga && std::isfinite(p.x) && std::isfinite(p.y);
+        const unsigned s_b = sisi(p);
+        if ((s_a & s_b) == 0) return std::nullopt;
+        s_a = s_b;
+        if ((a.y > xy.y) != (p.y > xy.y)) {
+            const double x = a.x + (xy.y - a.y) * (p.x - a.x) / (p.y - a.y);
+            if (x > xy.x) dalam = !dalam;
+        }
+    }
+    if (!hingga) return std::nullopt;
+    return dalam;
+}
+
 // Whether a disk of the pocket's inside lies inside one part of the held piece, found as
 // bertumpang finds it in the whole piece: only the parts whose bounds hold the disk are asked,
 // in order. False where it is not shown (the piece is then written out and measured whole).
@@ -2042,7 +2166,7 @@ bool tumpang_tertahan(BagianTertahan& A, const Saku& s) {
             const geos::Batas& b = A.batas[i];
             if (s.xy.x - s.r < b.minx || s.xy.x + s.r > b.maxx || s.xy.y - s.r < b.miny || s.xy.y + s.r > b.maxy) continue;
             const Ring& c = A.sekarang(i);
-            if (const std::optional<bool> jauh = cakram_jauh_cincin({&c}, s.xy, s.r)) {
+            if (const std::optional<bool> jauh = cakram_jauh_berbatas(c, b, s.xy, s.r)) {
                 if (*jauh) return true;
                 continue;
             }
@@ -2089,12 +2213,38 @@ thread_local bool irisan_aktif = true;
 thread_local std::size_t diiris = 0;
 thread_local std::size_t dikurangi_klip = 0;
 
+// Vertices a block of the ring's edges holds: each block's bounds let a pocket pass over
+// the ring's edges far from it in runs rather than one by one.
+constexpr std::size_t TITIK_BLOK = 32;
+
 // The union's ring, read once for all its pockets.
 struct BadanJendela {
     Ring cincin;
     geos::Batas b{};
     bool ccw = false;
     bool ada = false;
+    // The bounds of the ring's vertices TITIK_BLOK * j to TITIK_BLOK * (j + 1) (the last
+    // block to the ring's end): the edges between them. Empty where a coordinate is not
+    // finite (every edge is then read).
+    std::vector<geos::Batas> blok;
+
+    void susun_blok() {
+        blok.clear();
+        if (cincin.size() < 2) return;
+        for (const Titik& t : cincin)
+            if (!std::isfinite(t.x) || !std::isfinite(t.y)) return;
+        for (std::size_t s = 0; s + 1 < cincin.size(); s += TITIK_BLOK) {
+            const std::size_t e = std::min(s + TITIK_BLOK, cincin.size() - 1);
+            geos::Batas k{cincin[s].x, cincin[s].y, cincin[s].x, cincin[s].y};
+            for (std::size_t i = s + 1; i <= e; ++i) {
+                k.minx = std::min(k.minx, cincin[i].x);
+                k.miny = std::min(k.miny, cincin[i].y);
+                k.maxx = std::max(k.maxx, cincin[i].x);
+                k.maxy = std::max(k.maxy, cincin[i].y);
+            }
+            blok.push_back(k);
+        }
+    }
 
     static BadanJendela dari(const GEOSGeometry* U) {
         BadanJendela j;
@@ -2105,6 +2255,7 @@ struct BadanJendela {
             if (j.cincin.size() < 4) return j;
             j.b = batas_cincin(j.cincin);
             j.ccw = ccw_pustaka(GEOSGetExteriorRing_r(geos::konteks(), U));
+            j.susun_blok();
             j.ada = true;
         } catch (const kavreno::GeometryError&) {
             j.ada = false;
@@ -2212,6 +2363,67 @@ void klip_cincin(const Ring& r, const geos::Batas& e, Ring& keluar, std::vector<
     buatan = bm ? *bm : std::vector<char>(masuk->size(), 0);
 }
 
+// rangkul_segmen of the body's ring, passing over the blocks whose bounds miss t (none of
+// their segments meets it); the segments left are taken in the same order.
+void rangkul_badan(const BadanJendela& B, const geos::Batas& t, geos::Batas& k) {
+    const Ring& r = B.cincin;
+    if (!ringkas_aktif || B.blok.empty()) {
+        rangkul_segmen(r, t, k);
+        return;
+    }
+    for (std::size_t j = 0; j < B.blok.size(); ++j) {
+        const geos::Batas& q = B.blok[j];
+        if (!(t.maxx >= q.minx) || q.maxx < t.minx || q.miny > t.maxy || q.maxy < t.miny) continue;
+        const std::size_t s = j * TITIK_BLOK, e = std::min(s + TITIK_BLOK, r.size() - 1);
+        for (std::size_t i = s + 1; i <= e; ++i) {
+            const Titik& a = r[i - 1];
+            const Titik& c = r[i];
+            if (!(t.maxx >= std::min(a.x, c.x)) || std::max(a.x, c.x) < t.minx || std::min(a.y, c.y) > t.maxy ||
+                std::max(a.y, c.y) < t.miny)
+                continue;
+            for (const Titik* p : {&a, &c}) {
+                k.minx = std::min(k.minx, p->x);
+                k.maxx = std::max(k.maxx, p->x);
+                k.miny = std::min(k.miny, p->y);
+                k.maxy = std::max(k.maxy, p->y);
+            }
+        }
+    }
+}
+
+// The body's ring clipped to the box e, as klip_cincin clips the whole ring, read block by
+// block. A block whose every vertex lies inside the sides klip_cincin takes before some side
+// and outside that side reaches it unchanged and is dropped by it without a point made (each
+// of its edges runs outside to outside), and so is the one edge from its first vertex to its
+// last: the block is handed over as those two vertices alone, and the clipping is the same.
+void klip_badan(const BadanJendela& B, const geos::Batas& e, Ring& keluar, std::vector<char>& buatan) {
+    const Ring& r = B.cincin;
+    if (!ringkas_aktif || B.blok.empty()) {
+        klip_cincin(r, e, keluar, buatan);
+        return;
+    }
+    auto mati = [&](const geos::Batas& q) {
+        if (q.maxy <= e.miny) return true;                  // below the bottom
+        if (!(q.miny > e.miny)) return false;               // not inside the bottom throughout
+        if (q.minx >= e.maxx) return true;                  // right of the right side
+        if (!(q.maxx < e.maxx)) return false;
+        if (q.miny >= e.maxy) return true;                  // above the top
+        if (!(q.maxy < e.maxy)) return false;
+        return q.maxx <= e.minx;                            // left of the left side
+    };
+    Ring g;
+    g.reserve(2 * B.blok.size() + 2);
+    for (std::size_t j = 0; j < B.blok.size(); ++j) {
+        const std::size_t s = j * TITIK_BLOK, t = std::min(s + TITIK_BLOK, r.size() - 1);
+        if (mati(B.blok[j]))
+            g.push_back(r[s]);
+        else
+            g.insert(g.end(), r.begin() + static_cast<std::ptrdiff_t>(s), r.begin() + static_cast<std::ptrdiff_t>(t));
+    }
+    g.push_back(r.back());
+    klip_cincin(g, e, keluar, buatan);
+}
+
 // Whether the ring is one of the rotations of w, to the bit.
 bool putaran_dari(const Ring& r, const Ring& w) {
     if (r.size() != w.size()) return false;
@@ -2257,7 +2469,7 @@ geos::Geom klip_jendela(const GEOSGeometry* S, const BadanJendela& B, bool iris)
         if (B.b.minx >= t.minx && B.b.maxx <= t.maxx && B.b.miny >= t.miny && B.b.maxy <= t.maxy) return nullptr;
         geos::Batas k = t;
         for (const Ring& r : cs) rangkul_segmen(r, t, k);
-        rangkul_segmen(B.cincin, t, k);
+        rangkul_badan(B, t, k);
         const geos::Batas e = lebar_aman(k);
         // S strictly inside the box (neither input clips it, and every point the library
         // tests lies inside), B's ring met by the box and clipped by it.
@@ -2271,7 +2483,7 @@ geos::Geom klip_jendela(const GEOSGeometry* S, const BadanJendela& B, bool iris)
         Ring c;
         std::vector<char> buatan;
         if (!jauh) {
-            klip_cincin(B.cincin, e, c, buatan);
+            klip_badan(B, e, c, buatan);
             if (c.size() < 4) return nullptr;
         }
         // Inside the box the clipped ring and the whole one wind the same about every point
@@ -2383,6 +2595,12 @@ geos::Geom _selisih_klip(const GEOSGeometry* A, const GEOSGeometry* R) {
 }
 std::size_t jumlah_selisih_klip() { return dikurangi_klip; }
 void _irisan_jendela_aktif(bool aktif) { irisan_aktif = aktif; }
+void _baca_ringkas_aktif(bool aktif) { ringkas_aktif = aktif; }
+bool ccw_pustaka_uji(const Ring& r) { return ccw_pustaka_urutan(r); }
+std::optional<bool> _cakram_jauh_cincin(const Ring& c, const Titik& xy, double r) {
+    if (c.empty()) return std::nullopt;
+    return cakram_jauh_berbatas(c, batas_cincin(c), xy, r);
+}
 std::size_t jumlah_irisan_jendela() { return diiris; }
 
 std::size_t jumlah_ukur_tumpang() { return diukur; }

@@ -112,6 +112,8 @@ std::vector<EntriTanah> potong_region(const Json& project, std::vector<EntriTana
 // wherever that cannot be shown (an edge near the disk, a coordinate or radius that is not
 // a positive finite number, q not one polygon).
 std::optional<bool> _cakram_jauh(const GEOSGeometry* q, const engine::Titik& xy, double r);
+// The same of the polygon of the one closed ring c, as a held piece's part is read (for tests).
+std::optional<bool> _cakram_jauh_cincin(const engine::Ring& c, const engine::Titik& xy, double r);
 
 // The library's difference A - R, to the bit, taken over the window about the pocket R alone
 // where A is a polygon or multipolygon as a difference of the library leaves it (parts of
@@ -131,6 +133,11 @@ std::size_t jumlah_selisih_jendela();
 // _irisan_jendela_aktif(false) (for tests that compare the two).
 engine::geos::Geom _irisan_jendela(const GEOSGeometry* P, const GEOSGeometry* U);
 void _irisan_jendela_aktif(bool aktif);
+// While false, the windows read every vertex of a large ring rather than only those their
+// answers depend on (for tests that compare the two).
+void _baca_ringkas_aktif(bool aktif);
+// The library's counter-clockwise test of the ring, as the windows take it (for tests).
+bool ccw_pustaka_uji(const engine::Ring& r);
 // How many intersections this thread has taken over a window (for tests and benchmarks).
 std::size_t jumlah_irisan_jendela();
 // The same for the library's difference A - R of a polygon A with a large pocket R of one

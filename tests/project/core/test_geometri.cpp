@@ -1259,6 +1259,168 @@ TEST(PotongRegion, TheWindowGivesEachPocketsPartInTheUnionAsTheWholeIntersection
     EXPECT_GT(dikurangi, ditanya / 4);
 }
 
+TEST(PotongRegion, TheLibrarysTurnOfALongRingIsReadAtItsTopAlone) {
+    // Long closed rings whose highest level is a single peak, a flat run, a run across the
+    // first vertex, a repeated vertex, a spike, several peaks or the whole ring, each turned
+    // to start at and about its top and taken both ways round: the test read at the top is
+    // the library's test of the whole ring.
+    auto pustaka = [](const Ring& r) {
+        GEOSContextHandle_t h = geos::konteks();
+        GEOSCoordSequence* s = GEOSCoordSeq_copyFromBuffer_r(h, reinterpret_cast<const double*>(r.data()),
+                                                             static_cast<unsigned int>(r.size()), 0, 0);
+        char c = 1;
+        const bool ok = GEOSCoordSeq_isCCW_r(h, s, &c) != 0;
+        GEOSCoordSeq_destroy_r(h, s);
+        return !ok || c != 0;
+    };
+    auto tutup = [](Ring r) {
+        r.push_back(r.front());
+        return r;
+    };
+    auto putar = [](const Ring& r, std::size_t k) {  // r closed
+        const std::size_t m = r.size() - 1;
+        Ring z;
+        for (std::size_t i = 0; i < m; ++i) z.push_back(r[(i + k) % m]);
+        z.push_back(z.front());
+        return z;
+    };
+    std::mt19937_64 acak(5);
+    auto u = [&](double a, double b) { return a + (b - a) * static_cast<double>(acak() >> 11) * 0x1.0p-53; };
+    const int N = 600;
+    auto tanah = [&](auto y_dari) {
+        Ring r;
+        for (int i = 0; i < N; ++i) {
+            const double x = 30.0 * i / (N - 1);
+            r.push_back({x, y_dari(i, x)});
+        }
+        r.push_back({30, -4});
+        r.push_back({0, -4});
+        return r;
+    };
+    auto lembah = [&](int, double x) { return std::round((1.0 + std::sin(x / 3.0) + u(-0.01, 0.01)) * 1e4) / 1e4; };
+    std::vector<std::pair<std::string, Ring>> kasus;
+    kasus.push_back({"peak", tanah(lembah)});
+    kasus.push_back({"flat top", tanah([&](int i, double x) { return std::min(1.5, lembah(i, x)); })});
+    kasus.push_back({"peaks", tanah([&](int, double x) { return std::min(1.2, std::round(std::fabs(std::sin(x)) * 1e3) / 1e3); })});
+    {
+        Ring r = tanah(lembah);
+        std::size_t t = 0;
+        for (std::size_t i = 0; i < r.size(); ++i)
+            if (r[i].y > r[t].y) t = i;
+        Ring ulang = r;
+        ulang.insert(ulang.begin() + static_cast<std::ptrdiff_t>(t), r[t]);  // the top twice
+        kasus.push_back({"repeated top", ulang});
+        Ring duri = r;
+        duri.insert(duri.begin() + static_cast<std::ptrdiff_t>(t) + 1, {r[t].x, r[t].y + 1.0});
+        duri.insert(duri.begin() + static_cast<std::ptrdiff_t>(t) + 2, r[t]);  // a spike above it
+        kasus.push_back({"spike", duri});
+    }
+    {
+        Ring datar;  // one level throughout
+        for (int i = 0; i < N; ++i) datar.push_back({30.0 * i / (N - 1), 0.0});
+        for (int i = N - 1; i >= 0; --i) datar.push_back({30.0 * i / (N - 1) + 1e-3, 0.0});
+        kasus.push_back({"flat", datar});
+    }
+    int diuji = 0;
+    for (auto& [nama, r0] : kasus) {
+        for (const bool balik : {false, true}) {
+            Ring r = r0;
+            if (balik) std::reverse(r.begin(), r.end());
+            r = tutup(r);
+            const std::size_t m = r.size() - 1;
+            std::size_t t = 0;
+            for (std::size_t i = 0; i < m; ++i)
+                if (r[i].y >= r[t].y) t = i;  // the last vertex at the top
+            std::set<std::size_t> awal{0, 1, m - 1, t, (t + 1) % m, (t + m - 1) % m, (t + 2) % m, (t + m - 2) % m};
+            for (std::size_t i = 0; i < m; ++i)
+                if (r[i].y == r[t].y && i % 7 == 0) awal.insert(i);
+            for (const std::size_t k : awal) {
+                const Ring z = putar(r, k);
+                EXPECT_EQ(ccw_pustaka_uji(z), pustaka(z)) << nama << " " << balik << " " << k;
+                ++diuji;
+            }
+        }
+    }
+    EXPECT_GT(diuji, 80);
+}
+
+TEST(PotongRegion, TheWindowsReadingALongRingWhereTheyNeedItAnswerAsReadingItAll) {
+    // A ground winding steeply up and down over a base box, so that pockets' boxes are
+    // crossed by its ring on every side, and pockets of every size about it: each window's
+    // answer (or its refusal) is the same, to the bit, whether the ring is read only where
+    // the answer depends on it or read whole, and where it answers it is the library's.
+    std::mt19937_64 acak(31);
+    auto u = [&](double a, double b) { return a + (b - a) * static_cast<double>(acak() >> 11) * 0x1.0p-53; };
+    const int N = 4000;
+    Ring cincin;
+    for (int i = 0; i < N; ++i) {
+        const double x = std::round(80.0 * i / (N - 1) * 1e4) / 1e4;
+        cincin.push_back({x, std::round((4.0 + 3.0 * std::sin(x * 2.7) + u(-0.05, 0.05)) * 1e4) / 1e4});
+    }
+    cincin.push_back({80, -6});
+    cincin.push_back({0, -6});
+    const geos::Geom U = poligon_perbaikan(cincin);
+    ASSERT_EQ(geos::jenis_id(U.get()), GEOS_POLYGON);
+    // A layer of the same ground over a deep base, notched by tall pockets through it.
+    Ring dalam(cincin.begin(), cincin.begin() + N);
+    dalam.push_back({80, -30});
+    dalam.push_back({0, -30});
+    geos::Geom A = geos::selisih(poligon_perbaikan(dalam).get(), geos::kotak(100, 100, 101, 101).get());
+    auto sama = [](const geos::Geom& a, const geos::Geom& b) {
+        if (!a || !b) return !a && !b;
+        return wkb(a.get()) == wkb(b.get());
+    };
+    std::size_t dijawab = 0, dikurangi = 0, dijendela = 0;
+    for (int langkah = 0; langkah < 240; ++langkah) {
+        const double x = u(-1, 81), y = u(-7, 8), w = u(0.01, langkah % 5 ? 1.5 : 12.0), h = u(0.05, langkah % 3 ? 2.0 : 8.0);
+        Ring r;
+        const int m = 3 + langkah % 6;
+        for (int j = 0; j < m; ++j) {
+            const double t = 2 * M_PI * j / m;
+            r.push_back({x + w * std::cos(t) * u(0.3, 1), y + h * std::sin(t) * u(0.3, 1)});
+        }
+        r.push_back(r.front());
+        const geos::Geom P = poligon_perbaikan(r);
+        const geos::Geom i1 = _irisan_jendela(P.get(), U.get());
+        const geos::Geom s1 = _selisih_klip(P.get(), U.get());
+        const geos::Geom R = geos::irisan(P.get(), U.get());
+        // A tall pocket across the ground's whole rise and fall.
+        const double qx = u(1, 79), qw = u(0.01, 0.4);
+        Ring q{{qx, u(0.3, 0.9)}, {qx + qw * u(0.2, 1), u(0.3, 0.9)}, {qx + qw, u(7.1, 7.8)}, {qx + qw * u(0, 0.8), u(7.1, 7.8)}};
+        q.push_back(q.front());
+        const geos::Geom Q = geos::salin(poligon_perbaikan(q).get());
+        const bool notch = !geos::kosong(Q.get()) && geos::jenis_id(Q.get()) == GEOS_POLYGON;
+        const geos::Geom j1 = notch ? _selisih_jendela(A.get(), Q.get()) : nullptr;
+        _baca_ringkas_aktif(false);
+        const geos::Geom i0 = _irisan_jendela(P.get(), U.get());
+        const geos::Geom s0 = _selisih_klip(P.get(), U.get());
+        const geos::Geom j0 = notch ? _selisih_jendela(A.get(), Q.get()) : nullptr;
+        _baca_ringkas_aktif(true);
+        EXPECT_TRUE(sama(i1, i0)) << langkah;
+        EXPECT_TRUE(sama(s1, s0)) << langkah;
+        EXPECT_TRUE(sama(j1, j0)) << langkah;
+        if (i1) {
+            ++dijawab;
+            EXPECT_EQ(wkb(i1.get()), wkb(R.get())) << langkah;
+        }
+        if (s1) {
+            ++dikurangi;
+            EXPECT_EQ(wkb(s1.get()), wkb(geos::selisih(P.get(), U.get()).get())) << langkah;
+        }
+        if (notch) {
+            geos::Geom whole = geos::selisih(A.get(), Q.get());
+            if (j1) {
+                ++dijendela;
+                EXPECT_EQ(wkb(j1.get()), wkb(whole.get())) << langkah;
+            }
+            A = std::move(whole);
+        }
+    }
+    EXPECT_GT(dijawab, 60u);
+    EXPECT_GT(dikurangi, 30u);
+    EXPECT_GT(dijendela, 20u);
+}
+
 TEST(PotongRegion, SelfTouchingOutlinesAreRepairedNotRefused) {
     Json p = proyek_bebas({{{0, 10}, {40, 10}}}, Json::array({"A"}));
     // A bow-tie: the zero-width buffer decides which area remains, without failing.
@@ -1714,8 +1876,11 @@ TEST(CakramJauh, SamaDenganPustaka) {
             }
         const geos::Siap siap = geos::siapkan(q.get());
         const geos::Geom tepi = geos::tepi(q.get());
+        // The outer ring alone, read as a held piece's part is, answers as its polygon does.
+        const geos::Geom luar_saja = geos::poligon(cincin.back());
         for (const kavreno::engine::Titik& p : titik)
             for (const double r : {1e-3, 0.05, 0.3}) {
+                EXPECT_EQ(_cakram_jauh_cincin(cincin.back(), p, r), _cakram_jauh(luar_saja.get(), p, r)) << p.x << " " << p.y;
                 const geos::Geom g = geos::titik(p.x, p.y);
                 const double d = geos::jarak(g.get(), tepi.get());
                 const bool pustaka = geos::siap_berpotongan(siap.get(), g.get()) && d >= r;
@@ -1732,6 +1897,8 @@ TEST(CakramJauh, SamaDenganPustaka) {
     EXPECT_FALSE(_cakram_jauh(bentuk[2].get(), {1.4, 1.1}, 0.0).has_value());
     EXPECT_FALSE(_cakram_jauh(bentuk[2].get(), {1.4, 1.1}, std::numeric_limits<double>::quiet_NaN()).has_value());
     EXPECT_FALSE(_cakram_jauh(bentuk[2].get(), {std::numeric_limits<double>::infinity(), 1.1}, 1e-3).has_value());
+    const kavreno::engine::Ring tak_hingga{{0, 0}, {0, 4}, {std::numeric_limits<double>::quiet_NaN(), 4}, {4, 0}, {0, 0}};
+    EXPECT_FALSE(_cakram_jauh_cincin(tak_hingga, {10, 10}, 1e-3).has_value());
     // A disk touching an edge is left to the library.
     EXPECT_FALSE(_cakram_jauh(bentuk[1].get(), {1.0, 1.5 + 1e-3}, 1e-3).has_value());
 }
