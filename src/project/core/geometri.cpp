@@ -1002,6 +1002,7 @@ private:
                     bingkai = Ring{{e.minx, e.miny}, {e.minx, e.maxy}, {e.maxx, e.maxy}, {e.maxx, e.miny}, {e.minx, e.miny}};
             }
         }
+        if (!bingkai && dalam) bingkai = bingkai_lepas(R, masuk);
         geos::Geom D;
         const GEOSGeometry* D0 = nullptr;  // the part of D made from the outer ring
         Ring luar;
@@ -1220,6 +1221,36 @@ private:
         std::optional<geos::Batas> b = bR;
         for (const std::size_t j : idx) b = b ? gabung(*b, lubang_[j].batas) : lubang_[j].batas;
         return b && di_dalam(kulit_->siap.get(), lebarkan(lebarkan(*b, tepi_), tepi_));
+    }
+
+    // A pocket apart from the outer ring leaves it as it leaves an untouched hole, wherever
+    // the frame about it and the holes handed over would reach: the outer ring is not handed
+    // over, so a frame that stands in for it meets nothing, whether or not it lies inside it.
+    // A pocket inside the outer ring (its bounds widened by the margin inside it, or its ring
+    // apart from it by the library's distance, as held holes are, with a vertex inside it) is
+    // framed with the holes, apart from each by the margin. A pocket apart from the outer ring
+    // and outside it is apart from every hole inside it too, and takes nothing: the holes are
+    // framed without it, the frame apart from its bounds. None when neither is shown.
+    std::optional<Ring> bingkai_lepas(const GEOSGeometry* R, const std::vector<Ring>& masuk) const {
+        try {
+            const geos::Batas bR = batas_bR(R);
+            bool di_luar = false;
+            if (!di_kulit(bR)) {
+                const Ring rR = geos::cincin_luar(R);
+                if (rR.size() < 4 || !garis_berjauhan(kulit_->cincin, rR, jarak_lubang(tepi_))) return std::nullopt;
+                di_luar = !geos::siap_berpotongan(kulit_->siap.get(), geos::titik(rR[0].x, rR[0].y).get());
+            }
+            std::optional<geos::Batas> b;
+            if (!di_luar) b = bR;
+            for (const Ring& r : masuk) b = b ? gabung(*b, batas_cincin(r)) : batas_cincin(r);
+            if (!b) return std::nullopt;
+            const geos::Batas e = lebarkan(*b, tepi_);
+            if (di_luar && !lepas(lebarkan(e, tepi_), bR)) return std::nullopt;
+            // Clockwise from its lower left corner, as the library writes an outer ring.
+            return Ring{{e.minx, e.miny}, {e.minx, e.maxy}, {e.maxx, e.maxy}, {e.maxx, e.miny}, {e.minx, e.miny}};
+        } catch (const kavreno::GeometryError&) {
+            return std::nullopt;  // the whole outer ring goes in
+        }
     }
 
     // The hole l of the window rebuilt in a frame of its bounds widened by the margin (as it
