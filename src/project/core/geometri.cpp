@@ -806,11 +806,23 @@ public:
         if (!aktif_ || !satu_cincin(R)) return std::nullopt;
         const geos::Batas e = lebarkan(bR, tepi_);
         for (const Pulau& p : pulau_)
-            if (!lepas(p.batas, e)) return std::nullopt;  // the pocket comes near another part
+            if (!lepas(p.batas, e) && !pulau_lepas(p, R)) return std::nullopt;  // the pocket comes near another part
         std::vector<std::size_t> kena;
         for (std::size_t j = 0; j < lubang_.size(); ++j)
             if (!lepas(lubang_[j].batas, e)) kena.push_back(j);
         return kena;
+    }
+
+    // Whether the pocket R lies apart from the part p (by the library's distance of the two
+    // areas, as held holes lie apart): then neither holds a point of the other, the part is
+    // met by nothing and is only turned, as a part whose bounds the pocket does not reach.
+    bool pulau_lepas(const Pulau& p, const GEOSGeometry* R) const {
+        try {
+            const Ring rR = geos::cincin_luar(R);
+            return rR.size() >= 4 && area_berjauhan(p.cincin, rR, jarak_lubang(tepi_));
+        } catch (const kavreno::GeometryError&) {
+            return false;  // the piece is written out, as always
+        }
     }
 
     // Whether the bounds bR, widened by the margin, lie inside the outer ring.
@@ -1322,7 +1334,7 @@ private:
         rs.insert(rs.begin(), geos::cincin_luar(g));
         std::size_t n = 0;
         for (const Ring& r : rs) {
-            if (r.size() < 4 || r.size() - 1 > 256) return false;
+            if (r.size() < 4 || r.size() - 1 > 512) return false;
             n = std::max(n, r.size() - 1);
         }
         // A part seen before in some turn of its rings is not seen again: the parts of a
