@@ -802,11 +802,19 @@ public:
     // The holes whose bounds meet the bounds bR of the pocket R widened by the margin, in the
     // piece's order: the only holes that come nearer to the pocket than the margin. None when
     // R is not one ring.
-    std::optional<std::vector<std::size_t>> muat(const GEOSGeometry* R, const geos::Batas& bR) const {
+    // With pulau given, the other parts the pocket comes near (not apart from it) are listed
+    // there, in order, instead.
+    std::optional<std::vector<std::size_t>> muat(const GEOSGeometry* R, const geos::Batas& bR,
+                                                 std::vector<std::size_t>* pulau = nullptr) const {
         if (!aktif_ || !satu_cincin(R)) return std::nullopt;
         const geos::Batas e = lebarkan(bR, tepi_);
-        for (const Pulau& p : pulau_)
-            if (!lepas(p.batas, e) && !pulau_lepas(p, R)) return std::nullopt;  // the pocket comes near another part
+        if (pulau) pulau->clear();
+        for (std::size_t k = 0; k < pulau_.size(); ++k) {
+            const Pulau& p = pulau_[k];
+            if (lepas(p.batas, e) || pulau_lepas(p, R)) continue;
+            if (!pulau) return std::nullopt;  // the pocket comes near another part
+            pulau->push_back(k);
+        }
         std::vector<std::size_t> kena;
         for (std::size_t j = 0; j < lubang_.size(); ++j)
             if (!lepas(lubang_[j].batas, e)) kena.push_back(j);
@@ -852,9 +860,11 @@ public:
     // holes kena that it comes near taken with it), else a pocket clear of its bounds. False,
     // and nothing changed, when the library's answer does not follow the rule or the library
     // refuses the rings.
-    bool langkah(const GEOSGeometry* R, bool dalam, const std::vector<std::size_t>& kena) {
+    // The other parts pulau, as muat lists them, are taken out of alone.
+    bool langkah(const GEOSGeometry* R, bool dalam, const std::vector<std::size_t>& kena,
+                 const std::vector<std::size_t>& pulau = {}) {
         try {
-            return langkah_dari(R, dalam, kena);
+            return langkah_dari(R, dalam, kena, pulau);
         } catch (const kavreno::GeometryError&) {
             return false;  // the whole piece is overlaid, and answers for itself
         }
@@ -934,8 +944,9 @@ private:
         return true;
     }
 
-    bool langkah_dari(const GEOSGeometry* R, bool dalam, const std::vector<std::size_t>& kena) {
-        if (!dalam && !kena.empty()) return false;
+    bool langkah_dari(const GEOSGeometry* R, bool dalam, const std::vector<std::size_t>& kena,
+                      const std::vector<std::size_t>& pulau) {
+        if (!dalam && (!kena.empty() || !pulau.empty())) return false;
         // Holes of the window that one frame cannot hold with the pocket and the holes it comes
         // near would stretch that frame to the outer ring: each is seen in a frame of its own
         // instead, rebuilt against a box clear of it.
@@ -1165,6 +1176,13 @@ private:
             }
         }
 
+        // The other parts the pocket reaches, where it reaches nothing of the first part.
+        std::vector<std::vector<Pulau>> dipotong;
+        if (!pulau.empty()) {
+            if (baru || asal || kulit || D0 != D.get() || std::find(tetap.begin(), tetap.end(), 0) != tetap.end()) return false;
+            if (!potong_pulau(R, pulau, dipotong)) return false;
+        }
+
         luar_ = std::move(luar);
         if (bingkai) ++luar_putar_;
         if (kulit) {
@@ -1219,6 +1237,47 @@ private:
         if (!pulau_baru.empty()) {
             for (Pulau& p : pulau_baru) p.sejak = langkah_;
             pulau_.insert(pulau_.begin(), std::make_move_iterator(pulau_baru.begin()), std::make_move_iterator(pulau_baru.end()));
+        }
+        for (std::size_t a = pulau.size(); a-- > 0;) {
+            const auto di = pulau_.begin() + static_cast<std::ptrdiff_t>(pulau[a]);
+            for (Pulau& p : dipotong[a]) p.sejak = langkah_;
+            pulau_.insert(pulau_.erase(di), std::make_move_iterator(dipotong[a].begin()), std::make_move_iterator(dipotong[a].end()));
+        }
+        return true;
+    }
+
+    // The other parts k (in order) less the pocket R, each taken alone: where the pocket
+    // reaches no ring of the first part, the library's difference of the whole piece nodes
+    // each such part with the pocket alone (every part lies apart from every other ring), and
+    // writes what is left of it in its place, from its own first edge, with its holes; a part
+    // the pocket does not reach comes back as its next turn. What is left of each must be
+    // parts seen through every turn and apart from each other, as every part held is (inside
+    // the part, they lie apart from every other ring as it does). False where not so.
+    bool potong_pulau(const GEOSGeometry* R, const std::vector<std::size_t>& k, std::vector<std::vector<Pulau>>& keluar) const {
+        keluar.clear();
+        const double dekat = jarak_lubang(tepi_);
+        for (const std::size_t j : k) {
+            const Pulau& p = pulau_[j];
+            std::vector<Ring> dalam_p;
+            for (const Ring& r : p.dalam) dalam_p.push_back(putar_cincin(r, langkah_ - p.sejak));
+            ++dikurangi;
+            const geos::Geom D = geos::selisih(geos::poligon_berlubang(pulau_sekarang(p), dalam_p).get(), R);
+            std::vector<Pulau> bagian_p;
+            if (!geos::kosong(D.get())) {
+                if (!berjenis(D.get(), "Polygon") && !berjenis(D.get(), "MultiPolygon")) return false;
+                for (const GEOSGeometry* q : geos::bagian(D.get())) {
+                    if (!pulau_rapi(q, tepi_)) return false;
+                    Ring r = geos::cincin_luar(q);
+                    const geos::Batas b = batas_cincin(r);
+                    bagian_p.push_back(Pulau{std::move(r), b, 0, geos::cincin_dalam(q)});
+                }
+            }
+            for (std::size_t a = 0; a < bagian_p.size(); ++a)
+                for (std::size_t c = a + 1; c < bagian_p.size(); ++c)
+                    if (!lepas(lebarkan(bagian_p[a].batas, dekat), bagian_p[c].batas) &&
+                        !pulau_berjauhan(bagian_p[a], bagian_p[c], dekat))
+                        return false;
+            keluar.push_back(std::move(bagian_p));
         }
         return true;
     }
@@ -1571,9 +1630,10 @@ bool selisih_tunda(LubangTunda& t, SelisihJauh& jauh, geos::Geom& g, std::option
                    const GEOSGeometry* R, const geos::Batas& bR, double tepi) {
     if (t.aktif()) {
         const bool dalam = !lepas(t.batas(), bR);
+        std::vector<std::size_t> pulau;
         const std::optional<std::vector<std::size_t>> kena =
-            dalam ? t.muat(R, bR) : std::optional<std::vector<std::size_t>>(std::vector<std::size_t>{});
-        if (kena && t.langkah(R, dalam, *kena)) {
+            dalam ? t.muat(R, bR, &pulau) : std::optional<std::vector<std::size_t>>(std::vector<std::size_t>{});
+        if (kena && t.langkah(R, dalam, *kena, pulau)) {
             bg = t.batas();
             return true;
         }
@@ -1598,8 +1658,9 @@ bool selisih_tunda(LubangTunda& t, SelisihJauh& jauh, geos::Geom& g, std::option
     if (!t.mulai(g, tepi)) return false;
     // Taken up for a pocket inside its outer ring: a piece a pocket only reaches (a pocket
     // cut in before, mostly) is given its far turns, not a difference each.
-    const std::optional<std::vector<std::size_t>> kena = t.di_kulit(bR) ? t.muat(R, bR) : std::nullopt;
-    if (kena && t.langkah(R, true, *kena)) {
+    std::vector<std::size_t> pulau;
+    const std::optional<std::vector<std::size_t>> kena = t.di_kulit(bR) ? t.muat(R, bR, &pulau) : std::nullopt;
+    if (kena && t.langkah(R, true, *kena, pulau)) {
         jauh = SelisihJauh(false);  // held: written out before any overlay of its own
         bg = t.batas();
         return true;

@@ -985,6 +985,21 @@ TEST(PotongRegion, PocketsFarFromAPieceCostNoDifferenceAndChangeNoBit) {
              return segitiga(cx + (k - 4) * w * 0.25, -8.5, w * 0.2);
          },
          0, 2, {64, 240}},
+        // The same rings, then pockets that cut the pieces closed in without reaching the
+        // layer's rings (across a piece's edge, inside it, across it), and triangles cut in as
+        // holes: each piece is taken out of alone, the layer held.
+        {"pockets cutting pieces closed in, inside the rings, among holes",
+         [&](int i, int n) {
+             const int m = n / 2, j = i % m, r = j / 8, k = j % 8;
+             const double cx = 1.5 + 37.0 * (8 * r) / m, w = 37.0 / m * 2.0;
+             const double dx[8] = {-1, 0, 1, 1, 1, 0, -1, -1}, dy[8] = {-1, -1, -1, 0, 1, 1, 1, 0};
+             if (i < m) return kotak(cx + dx[k] * w - w / 2, -5 + dy[k] * w - w / 2, w, w);
+             if (k == 0) return kotak(cx - 0.7 * w, -5 - 0.2 * w, 0.4 * w, 0.4 * w);
+             if (k == 2) return kotak(cx - 0.1 * w, -5 - 0.1 * w, 0.2 * w, 0.2 * w);
+             if (k == 4) return kotak(cx - 0.6 * w, -5 + 0.25 * w, 1.2 * w, 0.1 * w);
+             return segitiga(cx + (k - 4) * w * 0.25, -8.5, w * 0.2);
+         },
+         0, 2, {64, 240}},
     };
     for (const Kasus& k : kasus) {
         for (const int n : k.n) {
