@@ -412,6 +412,44 @@ Json saku_acak(long n) {
     return p;
 }
 
+// n soil pockets in the base box in rings: eight squares closing a piece of the base soil in,
+// then three pockets cutting that piece (across its edge, inside it, across it) and five
+// triangles below the ring, cut in as holes; the rings first, on a grid over the box.
+Json saku_tutup(long n) {
+    Json p = dasar();
+    p["reinforcement"]["anchors"] = Json::array();
+    const Json soil[3] = {p["materials"][0]["id"], p["materials"][1]["id"], p["materials"][2]["id"]};
+    const long cincin = std::max(1L, n / 16), kolom = 12, baris = (cincin + kolom - 1) / kolom;
+    const double px = 38.0 / kolom, py = 12.6 / static_cast<double>(baris), w = std::min(px, py) / 5.0;
+    auto pt = [](double x, double y) { return titik(std::round(x * 1000.0) / 1000.0, std::round(y * 1000.0) / 1000.0); };
+    auto kotak = [&](double x, double y, double a, double b) {
+        return Json::array({pt(x, y), pt(x + a, y), pt(x + a, y + b), pt(x, y + b)});
+    };
+    const double dx[8] = {-1, 0, 1, 1, 1, 0, -1, -1}, dy[8] = {-1, -1, -1, 0, 1, 1, 1, 0};
+    for (long i = 0; i < 16 * cincin; ++i) {
+        const long r = (i / 8) % cincin, k = i % 8;
+        const double cx = 1.0 + px * (static_cast<double>(r % kolom) + 0.5);
+        const double cy = -0.7 - py * (static_cast<double>(r / kolom) + 0.5);
+        Json t;
+        if (i < 8 * cincin)
+            t = kotak(cx + dx[k] * w - w / 2, cy + dy[k] * w - w / 2, w, w);
+        else if (k == 0)
+            t = kotak(cx - 0.7 * w, cy - 0.2 * w, 0.4 * w, 0.4 * w);
+        else if (k == 2)
+            t = kotak(cx - 0.1 * w, cy - 0.1 * w, 0.2 * w, 0.2 * w);
+        else if (k == 4)
+            t = kotak(cx - 0.6 * w, cy + 0.25 * w, 1.2 * w, 0.1 * w);
+        else {
+            const double x = cx + (static_cast<double>(k) - 4.0) * w * 0.5;
+            t = Json::array({pt(x, cy - 2.2 * w), pt(x + 0.2 * w, cy - 1.96 * w), pt(x + 0.4 * w, cy - 2.2 * w)});
+        }
+        p["regions"].push_back(
+            {{"name", "P" + std::to_string(i)}, {"material", soil[i % 3]}, {"points", std::move(t)}});
+    }
+    kavreno::project::sinkron_tahap(p);
+    return p;
+}
+
 // `k` lines of a command with a number of its own each (each line a change).
 std::string berulang(const std::string& awal, long k) {
     std::string t;
@@ -627,6 +665,9 @@ BENCHMARK(BM_TanahDekatAcak)->Arg(2400)->Arg(4800)->Arg(9600)->Apply(sekali);
 // n soil pockets placed at random in the base box: opened, checked, run and saved.
 void BM_SakuAcak(benchmark::State& state) { proses(state, saku_acak, "check\nrun\nsave DIR/q.kvrno\n"); }
 BENCHMARK(BM_SakuAcak)->Arg(1000)->Arg(2000)->Arg(4000)->Apply(sekali);
+// n pockets in rings closing pieces of the base soil in, then cutting those pieces among holes.
+void BM_SakuTutup(benchmark::State& state) { proses(state, saku_tutup, "check\nrun\nsave DIR/q.kvrno\n"); }
+BENCHMARK(BM_SakuTutup)->Arg(1000)->Arg(2000)->Arg(4000)->Apply(sekali);
 
 // A survey of n vertices: opened, checked, run and saved, with the child's peak memory.
 void BM_SurveiMemori(benchmark::State& state) { proses(state, survei_proyek, "check\nrun\nsave DIR/q.kvrno\n", true); }

@@ -809,15 +809,35 @@ public:
     // The holes whose bounds meet the bounds bR of the pocket R widened by the margin, in the
     // piece's order: the only holes that come nearer to the pocket than the margin. None when
     // R is not one ring.
-    std::optional<std::vector<std::size_t>> muat(const GEOSGeometry* R, const geos::Batas& bR) const {
+    // With pulau given, the other parts the pocket comes near (not apart from it) are listed
+    // there, in order, instead.
+    std::optional<std::vector<std::size_t>> muat(const GEOSGeometry* R, const geos::Batas& bR,
+                                                 std::vector<std::size_t>* pulau = nullptr) const {
         if (!aktif_ || !satu_cincin(R)) return std::nullopt;
         const geos::Batas e = lebarkan(bR, tepi_);
-        for (const Pulau& p : pulau_)
-            if (!lepas(p.batas, e)) return std::nullopt;  // the pocket comes near another part
+        if (pulau) pulau->clear();
+        for (std::size_t k = 0; k < pulau_.size(); ++k) {
+            const Pulau& p = pulau_[k];
+            if (lepas(p.batas, e) || pulau_lepas(p, R)) continue;
+            if (!pulau) return std::nullopt;  // the pocket comes near another part
+            pulau->push_back(k);
+        }
         std::vector<std::size_t> kena;
         for (std::size_t j = 0; j < lubang_.size(); ++j)
             if (!lepas(lubang_[j].batas, e)) kena.push_back(j);
         return kena;
+    }
+
+    // Whether the pocket R lies apart from the part p (by the library's distance of the two
+    // areas, as held holes lie apart): then neither holds a point of the other, the part is
+    // met by nothing and is only turned, as a part whose bounds the pocket does not reach.
+    bool pulau_lepas(const Pulau& p, const GEOSGeometry* R) const {
+        try {
+            const Ring rR = geos::cincin_luar(R);
+            return rR.size() >= 4 && area_berjauhan(p.cincin, rR, jarak_lubang(tepi_));
+        } catch (const kavreno::GeometryError&) {
+            return false;  // the piece is written out, as always
+        }
     }
 
     // Whether the bounds bR, widened by the margin, lie inside the outer ring.
@@ -847,9 +867,11 @@ public:
     // holes kena that it comes near taken with it), else a pocket clear of its bounds. False,
     // and nothing changed, when the library's answer does not follow the rule or the library
     // refuses the rings.
-    bool langkah(const GEOSGeometry* R, bool dalam, const std::vector<std::size_t>& kena) {
+    // The other parts pulau, as muat lists them, are taken out of alone.
+    bool langkah(const GEOSGeometry* R, bool dalam, const std::vector<std::size_t>& kena,
+                 const std::vector<std::size_t>& pulau = {}) {
         try {
-            return langkah_dari(R, dalam, kena);
+            return langkah_dari(R, dalam, kena, pulau);
         } catch (const kavreno::GeometryError&) {
             return false;  // the whole piece is overlaid, and answers for itself
         }
@@ -929,8 +951,9 @@ private:
         return true;
     }
 
-    bool langkah_dari(const GEOSGeometry* R, bool dalam, const std::vector<std::size_t>& kena) {
-        if (!dalam && !kena.empty()) return false;
+    bool langkah_dari(const GEOSGeometry* R, bool dalam, const std::vector<std::size_t>& kena,
+                      const std::vector<std::size_t>& pulau) {
+        if (!dalam && (!kena.empty() || !pulau.empty())) return false;
         // Holes of the window that one frame cannot hold with the pocket and the holes it comes
         // near would stretch that frame to the outer ring: each is seen in a frame of its own
         // instead, rebuilt against a box clear of it.
@@ -1009,6 +1032,7 @@ private:
                     bingkai = Ring{{e.minx, e.miny}, {e.minx, e.maxy}, {e.maxx, e.maxy}, {e.maxx, e.miny}, {e.minx, e.miny}};
             }
         }
+        if (!bingkai && dalam) bingkai = bingkai_lepas(R, masuk);
         geos::Geom D;
         const GEOSGeometry* D0 = nullptr;  // the part of D made from the outer ring
         Ring luar;
@@ -1159,6 +1183,13 @@ private:
             }
         }
 
+        // The other parts the pocket reaches, where it reaches nothing of the first part.
+        std::vector<std::vector<Pulau>> dipotong;
+        if (!pulau.empty()) {
+            if (baru || asal || kulit || D0 != D.get() || std::find(tetap.begin(), tetap.end(), 0) != tetap.end()) return false;
+            if (!potong_pulau(R, pulau, dipotong)) return false;
+        }
+
         luar_ = std::move(luar);
         if (bingkai) ++luar_putar_;
         if (kulit) {
@@ -1214,6 +1245,47 @@ private:
             for (Pulau& p : pulau_baru) p.sejak = langkah_;
             pulau_.insert(pulau_.begin(), std::make_move_iterator(pulau_baru.begin()), std::make_move_iterator(pulau_baru.end()));
         }
+        for (std::size_t a = pulau.size(); a-- > 0;) {
+            const auto di = pulau_.begin() + static_cast<std::ptrdiff_t>(pulau[a]);
+            for (Pulau& p : dipotong[a]) p.sejak = langkah_;
+            pulau_.insert(pulau_.erase(di), std::make_move_iterator(dipotong[a].begin()), std::make_move_iterator(dipotong[a].end()));
+        }
+        return true;
+    }
+
+    // The other parts k (in order) less the pocket R, each taken alone: where the pocket
+    // reaches no ring of the first part, the library's difference of the whole piece nodes
+    // each such part with the pocket alone (every part lies apart from every other ring), and
+    // writes what is left of it in its place, from its own first edge, with its holes; a part
+    // the pocket does not reach comes back as its next turn. What is left of each must be
+    // parts seen through every turn and apart from each other, as every part held is (inside
+    // the part, they lie apart from every other ring as it does). False where not so.
+    bool potong_pulau(const GEOSGeometry* R, const std::vector<std::size_t>& k, std::vector<std::vector<Pulau>>& keluar) const {
+        keluar.clear();
+        const double dekat = jarak_lubang(tepi_);
+        for (const std::size_t j : k) {
+            const Pulau& p = pulau_[j];
+            std::vector<Ring> dalam_p;
+            for (const Ring& r : p.dalam) dalam_p.push_back(putar_cincin(r, langkah_ - p.sejak));
+            ++dikurangi;
+            const geos::Geom D = geos::selisih(geos::poligon_berlubang(pulau_sekarang(p), dalam_p).get(), R);
+            std::vector<Pulau> bagian_p;
+            if (!geos::kosong(D.get())) {
+                if (!berjenis(D.get(), "Polygon") && !berjenis(D.get(), "MultiPolygon")) return false;
+                for (const GEOSGeometry* q : geos::bagian(D.get())) {
+                    if (!pulau_rapi(q, tepi_)) return false;
+                    Ring r = geos::cincin_luar(q);
+                    const geos::Batas b = batas_cincin(r);
+                    bagian_p.push_back(Pulau{std::move(r), b, 0, geos::cincin_dalam(q)});
+                }
+            }
+            for (std::size_t a = 0; a < bagian_p.size(); ++a)
+                for (std::size_t c = a + 1; c < bagian_p.size(); ++c)
+                    if (!lepas(lebarkan(bagian_p[a].batas, dekat), bagian_p[c].batas) &&
+                        !pulau_berjauhan(bagian_p[a], bagian_p[c], dekat))
+                        return false;
+            keluar.push_back(std::move(bagian_p));
+        }
         return true;
     }
 
@@ -1227,6 +1299,36 @@ private:
         std::optional<geos::Batas> b = bR;
         for (const std::size_t j : idx) b = b ? gabung(*b, lubang_[j].batas) : lubang_[j].batas;
         return b && di_dalam(kulit_->siap.get(), lebarkan(lebarkan(*b, tepi_), tepi_));
+    }
+
+    // A pocket apart from the outer ring leaves it as it leaves an untouched hole, wherever
+    // the frame about it and the holes handed over would reach: the outer ring is not handed
+    // over, so a frame that stands in for it meets nothing, whether or not it lies inside it.
+    // A pocket inside the outer ring (its bounds widened by the margin inside it, or its ring
+    // apart from it by the library's distance, as held holes are, with a vertex inside it) is
+    // framed with the holes, apart from each by the margin. A pocket apart from the outer ring
+    // and outside it is apart from every hole inside it too, and takes nothing: the holes are
+    // framed without it, the frame apart from its bounds. None when neither is shown.
+    std::optional<Ring> bingkai_lepas(const GEOSGeometry* R, const std::vector<Ring>& masuk) const {
+        try {
+            const geos::Batas bR = batas_bR(R);
+            bool di_luar = false;
+            if (!di_kulit(bR)) {
+                const Ring rR = geos::cincin_luar(R);
+                if (rR.size() < 4 || !garis_berjauhan(kulit_->cincin, rR, jarak_lubang(tepi_))) return std::nullopt;
+                di_luar = !geos::siap_berpotongan(kulit_->siap.get(), geos::titik(rR[0].x, rR[0].y).get());
+            }
+            std::optional<geos::Batas> b;
+            if (!di_luar) b = bR;
+            for (const Ring& r : masuk) b = b ? gabung(*b, batas_cincin(r)) : batas_cincin(r);
+            if (!b) return std::nullopt;
+            const geos::Batas e = lebarkan(*b, tepi_);
+            if (di_luar && !lepas(lebarkan(e, tepi_), bR)) return std::nullopt;
+            // Clockwise from its lower left corner, as the library writes an outer ring.
+            return Ring{{e.minx, e.miny}, {e.minx, e.maxy}, {e.maxx, e.maxy}, {e.maxx, e.miny}, {e.minx, e.miny}};
+        } catch (const kavreno::GeometryError&) {
+            return std::nullopt;  // the whole outer ring goes in
+        }
     }
 
     // The hole l of the window rebuilt in a frame of its bounds widened by the margin (as it
@@ -1298,7 +1400,7 @@ private:
         rs.insert(rs.begin(), geos::cincin_luar(g));
         std::size_t n = 0;
         for (const Ring& r : rs) {
-            if (r.size() < 4 || r.size() - 1 > 256) return false;
+            if (r.size() < 4 || r.size() - 1 > 512) return false;
             n = std::max(n, r.size() - 1);
         }
         // A part seen before in some turn of its rings is not seen again: the parts of a
@@ -1535,9 +1637,10 @@ bool selisih_tunda(LubangTunda& t, SelisihJauh& jauh, geos::Geom& g, std::option
                    const GEOSGeometry* R, const geos::Batas& bR, double tepi) {
     if (t.aktif()) {
         const bool dalam = !lepas(t.batas(), bR);
+        std::vector<std::size_t> pulau;
         const std::optional<std::vector<std::size_t>> kena =
-            dalam ? t.muat(R, bR) : std::optional<std::vector<std::size_t>>(std::vector<std::size_t>{});
-        if (kena && t.langkah(R, dalam, *kena)) {
+            dalam ? t.muat(R, bR, &pulau) : std::optional<std::vector<std::size_t>>(std::vector<std::size_t>{});
+        if (kena && t.langkah(R, dalam, *kena, pulau)) {
             bg = t.batas();
             return true;
         }
@@ -1562,8 +1665,9 @@ bool selisih_tunda(LubangTunda& t, SelisihJauh& jauh, geos::Geom& g, std::option
     if (!t.mulai(g, tepi)) return false;
     // Taken up for a pocket inside its outer ring: a piece a pocket only reaches (a pocket
     // cut in before, mostly) is given its far turns, not a difference each.
-    const std::optional<std::vector<std::size_t>> kena = t.di_kulit(bR) ? t.muat(R, bR) : std::nullopt;
-    if (kena && t.langkah(R, true, *kena)) {
+    std::vector<std::size_t> pulau;
+    const std::optional<std::vector<std::size_t>> kena = t.di_kulit(bR) ? t.muat(R, bR, &pulau) : std::nullopt;
+    if (kena && t.langkah(R, true, *kena, pulau)) {
         jauh = SelisihJauh(false);  // held: written out before any overlay of its own
         bg = t.batas();
         return true;

@@ -946,6 +946,60 @@ TEST(PotongRegion, PocketsFarFromAPieceCostNoDifferenceAndChangeNoBit) {
              return t;
          },
          0, 0, {100, 200}, 8},
+        // Notches cut in the layer's lower edge, then pockets a tenth of the margin from them:
+        // above a notch (inside the layer), inside a notch (outside it), or a hole between
+        // them. The layer's outer ring, long with the notches, is not handed over for a
+        // pocket apart from it, however near.
+        {"pockets a tenth of the margin from notches in the layer's edge",
+         [&](int i, int n) {
+             const int m = n / 2, j = i % m;
+             const double x = 0.5 + 39.0 * j / m, w = 39.0 / m * 0.6;
+             if (i < m) return kotak(x, -10.5, w, 1.0);
+             if (j % 3 == 0) return segitiga(x + w * 0.1, -9.5 + 1e-4, w * 0.8);
+             if (j % 3 == 1) return kotak(x + 1e-4, -9.99, w - 2e-4, 0.49 - 1e-4);
+             return segitiga(x + w * 0.2, -7, w * 0.6);
+         },
+         0, 0, {60, 240}, 8},
+        // Round pockets of 72 vertices closing in a part of the layer whose outline has more
+        // than 256 vertices, then triangles far from it that the layer takes as holes: the
+        // layer with that part is held, not overlaid whole with every hole for every triangle.
+        {"round pockets closing in a part of many vertices, then far triangles",
+         [&](int i, int n) {
+             if (i < 20) {
+                 const double a = 2 * M_PI * i / 20;
+                 return segi(6 + 4.2 * std::cos(a), -4.5 + 4.2 * std::sin(a), 1.0, 72, 0.01 * i);
+             }
+             return segitiga(12.0 + 27.0 * (i - 20) / (n - 20), -5, 27.0 / (n - 20) * 0.8);
+         },
+         0, 4},
+        // Rings of eight squares closing pieces of the layer in, then triangles in the rings a
+        // tenth of the margin beside the pieces closed in, and triangles cut in as holes: a
+        // pocket near a piece closed in but apart from it leaves the layer held.
+        {"triangles beside pieces closed in, apart from them, among holes",
+         [&](int i, int n) {
+             const int m = n / 2, j = i % m, r = j / 8, k = j % 8;
+             const double cx = 1.5 + 37.0 * (8 * r) / m, w = 37.0 / m * 2.0;
+             const double dx[8] = {-1, 0, 1, 1, 1, 0, -1, -1}, dy[8] = {-1, -1, -1, 0, 1, 1, 1, 0};
+             if (i < m) return kotak(cx + dx[k] * w - w / 2, -5 + dy[k] * w - w / 2, w, w);
+             if (k % 2 == 0) return segitiga(cx - 1.1 * w - 1e-4, -5 - 0.3 * w, 0.6 * w);
+             return segitiga(cx + (k - 4) * w * 0.25, -8.5, w * 0.2);
+         },
+         0, 2, {64, 240}},
+        // The same rings, then pockets that cut the pieces closed in without reaching the
+        // layer's rings (across a piece's edge, inside it, across it), and triangles cut in as
+        // holes: each piece is taken out of alone, the layer held.
+        {"pockets cutting pieces closed in, inside the rings, among holes",
+         [&](int i, int n) {
+             const int m = n / 2, j = i % m, r = j / 8, k = j % 8;
+             const double cx = 1.5 + 37.0 * (8 * r) / m, w = 37.0 / m * 2.0;
+             const double dx[8] = {-1, 0, 1, 1, 1, 0, -1, -1}, dy[8] = {-1, -1, -1, 0, 1, 1, 1, 0};
+             if (i < m) return kotak(cx + dx[k] * w - w / 2, -5 + dy[k] * w - w / 2, w, w);
+             if (k == 0) return kotak(cx - 0.7 * w, -5 - 0.2 * w, 0.4 * w, 0.4 * w);
+             if (k == 2) return kotak(cx - 0.1 * w, -5 - 0.1 * w, 0.2 * w, 0.2 * w);
+             if (k == 4) return kotak(cx - 0.6 * w, -5 + 0.25 * w, 1.2 * w, 0.1 * w);
+             return segitiga(cx + (k - 4) * w * 0.25, -8.5, w * 0.2);
+         },
+         0, 2, {64, 240}},
     };
     for (const Kasus& k : kasus) {
         for (const int n : k.n) {
