@@ -13,8 +13,10 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 
 namespace kavreno::project {
 
@@ -772,11 +774,20 @@ geos::Geom banyak_poligon(std::vector<geos::Geom> bagian) {
 // no ring left out of the difference meets another: a pocket that does not keep to this, a
 // rebuild seen to do anything else, and every other shape are overlaid whole, as always.
 class LubangTunda {
+    // The turns of a ring, counted from its least vertex, seen to come back from a rebuild as
+    // their next turns: one record for every hole of that ring, so that a hole seen in some
+    // turns before its layer was overlaid whole is not seen in them again once taken up.
+    struct Putaran {
+        std::vector<char> dilihat;
+        std::size_t jumlah = 0;
+    };
     struct Lubang {
         Ring cincin;  // as last seen, or as at `sejak` once seen through every turn
         geos::Batas batas;
-        std::size_t dilihat = 0;  // rebuilds seen
+        std::size_t dilihat = 0;  // turns seen
         std::size_t sejak = 0;    // the step since which it is only turned
+        std::shared_ptr<Putaran> putaran{};  // the turns seen, while some are not
+        std::size_t posisi = 0;            // the turn of cincin, from its least vertex
     };
     // A part of the piece besides the first (soil that pockets closed in): a polygon whose
     // rings were seen through every turn to come back from a rebuild as their next turns, as
@@ -924,17 +935,26 @@ private:
 
     bool langkah_dari(const GEOSGeometry* R, bool dalam, const std::vector<std::size_t>& kena) {
         if (!dalam && !kena.empty()) return false;
+        // The holes of the window in a turn not seen before; the others, unless the pocket comes
+        // near them, come back as their next turns as they were seen to, and are only turned.
+        std::vector<std::size_t> jendela, tahu_saja;
+        for (const std::size_t j : jendela_) {
+            if (!turn_dilihat(lubang_[j]))
+                jendela.push_back(j);
+            else if (!std::binary_search(kena.begin(), kena.end(), j))
+                tahu_saja.push_back(j);
+        }
         // Holes of the window that one frame cannot hold with the pocket and the holes it comes
         // near would stretch that frame to the outer ring: each is seen in a frame of its own
         // instead, rebuilt against a box clear of it.
         std::vector<std::size_t> sendiri;
         if (!dalam) {
-            if (!jendela_.empty() && !bingkai_muat(std::nullopt, jendela_)) sendiri = jendela_;
-        } else if (!jendela_.empty() && di_kulit(batas_bR(R))) {
+            if (!jendela.empty() && !bingkai_muat(std::nullopt, jendela)) sendiri = jendela;
+        } else if (!jendela.empty() && di_kulit(batas_bR(R))) {
             std::vector<std::size_t> semua;
-            std::set_union(jendela_.begin(), jendela_.end(), kena.begin(), kena.end(), std::back_inserter(semua));
+            std::set_union(jendela.begin(), jendela.end(), kena.begin(), kena.end(), std::back_inserter(semua));
             if (!bingkai_muat(batas_bR(R), semua) && bingkai_muat(batas_bR(R), kena))
-                std::set_difference(jendela_.begin(), jendela_.end(), kena.begin(), kena.end(), std::back_inserter(sendiri));
+                std::set_difference(jendela.begin(), jendela.end(), kena.begin(), kena.end(), std::back_inserter(sendiri));
         }
         std::vector<Ring> dilihat_sendiri;
         dilihat_sendiri.reserve(sendiri.size());
@@ -943,18 +963,17 @@ private:
             if (!r) return false;
             dilihat_sendiri.push_back(std::move(*r));
         }
-        // Seen: each hole takes its rebuild, and leaves the window once seen through every turn.
+        // Seen: each hole takes its rebuild, and leaves the window once seen through every turn;
+        // a hole in a turn seen before takes its next turn.
         auto terima_sendiri = [&] {
-            for (std::size_t a = 0; a < sendiri.size(); ++a) {
-                Lubang& l = lubang_[sendiri[a]];
-                l.cincin = std::move(dilihat_sendiri[a]);
-                if (++l.dilihat >= l.cincin.size() - 1) {
-                    l.sejak = langkah_;
-                    simpan_dilihat(l);
-                }
+            for (std::size_t a = 0; a < sendiri.size(); ++a) terlihat(lubang_[sendiri[a]], std::move(dilihat_sendiri[a]));
+            for (const std::size_t j : tahu_saja) {
+                Lubang& l = lubang_[j];
+                l.cincin = putar_cincin(l.cincin, 1);
+                l.posisi = (l.posisi + 1) % (l.cincin.size() - 1);
             }
         };
-        if (!dalam && luar_rapi_ && (jendela_.empty() || !sendiri.empty())) {
+        if (!dalam && luar_rapi_ && (jendela.empty() || !sendiri.empty())) {
             // A pocket clear of the piece's bounds, with every hole either seen through every
             // turn or seen just now on its own: each ring comes back as its next turn, the
             // outer ring as where a frame stands for it.
@@ -971,9 +990,9 @@ private:
         // piece's order: the library meets the pocket with these as in the whole piece.
         std::vector<std::size_t> idx;
         {
-            std::vector<std::size_t> jendela;
-            std::set_difference(jendela_.begin(), jendela_.end(), sendiri.begin(), sendiri.end(), std::back_inserter(jendela));
-            std::set_union(jendela.begin(), jendela.end(), kena.begin(), kena.end(), std::back_inserter(idx));
+            std::vector<std::size_t> dibawa;
+            std::set_difference(jendela.begin(), jendela.end(), sendiri.begin(), sendiri.end(), std::back_inserter(dibawa));
+            std::set_union(dibawa.begin(), dibawa.end(), kena.begin(), kena.end(), std::back_inserter(idx));
         }
         std::vector<Ring> masuk;
         masuk.reserve(idx.size());
@@ -1171,13 +1190,11 @@ private:
         if (lubang_baru && asal) awal = std::min(awal, *asal);
         for (std::size_t a = 0; a < idx.size(); ++a) {
             Lubang& l = lubang_[idx[a]];
-            if (!tetap[a] || !di_jendela(l)) continue;
-            l.cincin = std::move(keluar[di[a]]);
-            // Seen through every turn of its ring: from here on it is only turned.
-            if (++l.dilihat >= l.cincin.size() - 1) {
-                l.sejak = langkah_;
-                simpan_dilihat(l);
+            if (!tetap[a]) {
+                lupakan_putaran(l);  // taken into the new hole: its ring is gone
+                continue;
             }
+            if (di_jendela(l)) terlihat(l, std::move(keluar[di[a]]));
         }
         terima_sendiri();
         if (lubang_baru) (void)sudah_dilihat(*lubang_baru);
@@ -1267,18 +1284,89 @@ private:
         k.append(reinterpret_cast<const char*>(&tepi_), sizeof tepi_);
         return k;
     }
-    // Marks the hole l, as the piece has it now, seen through every turn where its ring was.
+    // Marks the hole l, as the piece has it now, seen through every turn where its ring was;
+    // else gives it the turns of its ring seen so far.
     bool sudah_dilihat(Lubang& l) const {
-        if (l.cincin.size() < 4 || !lubang_dilihat().count(kunci_lubang(l.cincin))) return false;
+        if (l.cincin.size() < 4) return false;
+        const std::string k = kunci_lubang(l.cincin);
+        if (!lubang_dilihat().count(k)) {
+            const std::size_t n = l.cincin.size() - 1;
+            std::shared_ptr<Putaran>& p = putaran_dilihat()[k];
+            if (!p) {
+                p = std::make_shared<Putaran>();
+                p->dilihat.assign(n, 0);
+                putaran_ukuran() += k.size();
+            }
+            l.putaran = p;
+            l.posisi = (n - terkecil(l.cincin)) % n;
+            l.dilihat = p->jumlah;
+            return false;
+        }
         l.dilihat = l.cincin.size() - 1;
         l.sejak = langkah_;
+        l.putaran.reset();
         return true;
+    }
+    // The index of the ring's least vertex, from which its key is taken.
+    static std::size_t terkecil(const Ring& r) {
+        std::size_t m = 0;
+        for (std::size_t j = 1; j + 1 < r.size(); ++j)
+            if (std::memcmp(&r[j], &r[m], sizeof(Titik)) < 0) m = j;
+        return m;
+    }
+    // The turns seen of the rings of holes not yet seen through every turn, in any piece, and
+    // the bytes of their keys (given up together past a bound).
+    static std::unordered_map<std::string, std::shared_ptr<Putaran>>& putaran_dilihat() {
+        thread_local std::unordered_map<std::string, std::shared_ptr<Putaran>> m;
+        return m;
+    }
+    static std::size_t& putaran_ukuran() {
+        thread_local std::size_t n = 0;
+        return n;
+    }
+    // Whether the hole l of the window is in a turn seen before.
+    static bool turn_dilihat(const Lubang& l) { return l.putaran && l.putaran->dilihat[l.posisi]; }
+    // The hole l of the window was seen to come back as its next turn, baru: it takes that
+    // ring, and leaves the window once every turn of its ring has been seen.
+    void terlihat(Lubang& l, Ring baru) {
+        const std::size_t n = l.cincin.size() - 1;
+        if (!l.putaran) (void)sudah_dilihat(l);
+        if (l.putaran && !l.putaran->dilihat[l.posisi]) {
+            l.putaran->dilihat[l.posisi] = 1;
+            ++l.putaran->jumlah;
+        }
+        l.cincin = std::move(baru);
+        l.posisi = (l.posisi + 1) % n;
+        l.dilihat = l.putaran ? l.putaran->jumlah : l.dilihat + 1;
+        if (l.dilihat >= n) {
+            // Seen through every turn of its ring: from here on it is only turned.
+            l.sejak = langkah_;
+            simpan_dilihat(l);
+            lupakan_putaran(l);
+        }
+    }
+    // Gives up the record of the turns seen of the hole l's ring.
+    void lupakan_putaran(Lubang& l) const {
+        if (!l.putaran) return;
+        l.putaran.reset();
+        if (l.cincin.size() < 4) return;
+        std::unordered_map<std::string, std::shared_ptr<Putaran>>& m = putaran_dilihat();
+        const auto it = m.find(kunci_lubang(l.cincin));
+        if (it == m.end()) return;
+        putaran_ukuran() -= std::min(putaran_ukuran(), it->first.size());
+        m.erase(it);
     }
     // Keeps the hole l, just seen through every turn, among those seen.
     void simpan_dilihat(const Lubang& l) const {
         std::set<std::string>& s = lubang_dilihat();
         if (s.size() > 100000) s.clear();
         s.insert(kunci_lubang(l.cincin));
+        // The turns seen of rings not seen through are given up past a bound (each hole that
+        // holds them keeps its own).
+        if (putaran_ukuran() > (std::size_t{16} << 20) || putaran_dilihat().size() > 100000) {
+            putaran_dilihat().clear();
+            putaran_ukuran() = 0;
+        }
     }
 
     // Whether the polygon g is one whose rings each come back from the library's rebuild
