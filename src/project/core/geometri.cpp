@@ -956,12 +956,15 @@ private:
             if (!bingkai_muat(batas_bR(R), semua) && bingkai_muat(batas_bR(R), kena))
                 std::set_difference(jendela.begin(), jendela.end(), kena.begin(), kena.end(), std::back_inserter(sendiri));
         }
-        std::vector<Ring> dilihat_sendiri;
-        dilihat_sendiri.reserve(sendiri.size());
-        for (const std::size_t j : sendiri) {
-            std::optional<Ring> r = lihat_sendiri(lubang_[j]);
-            if (!r) return false;
-            dilihat_sendiri.push_back(std::move(*r));
+        std::vector<Ring> dilihat_sendiri = lihat_bersama(sendiri);
+        if (dilihat_sendiri.size() != sendiri.size()) {
+            dilihat_sendiri.clear();
+            dilihat_sendiri.reserve(sendiri.size());
+            for (const std::size_t j : sendiri) {
+                std::optional<Ring> r = lihat_sendiri(lubang_[j]);
+                if (!r) return false;
+                dilihat_sendiri.push_back(std::move(*r));
+            }
         }
         // Seen: each hole takes its rebuild, and leaves the window once seen through every turn;
         // a hole in a turn seen before takes its next turn.
@@ -1242,6 +1245,40 @@ private:
     // The hole l of the window rebuilt in a frame of its bounds widened by the margin (as it
     // lies inside the outer ring, apart from every other ring) against a box clear of both:
     // its next turn, or none when the library gives anything else.
+    // The holes idx of the window rebuilt together, as holes of one frame of their bounds
+    // widened by the margin (they lie apart from each other, as in the piece, so that each is
+    // rebuilt alone) against a box clear of it: their next turns, in their order, or none when
+    // the library gives anything else (each is then seen in a frame of its own).
+    std::vector<Ring> lihat_bersama(const std::vector<std::size_t>& idx) const {
+        if (idx.size() < 2) return {};
+        try {
+            geos::Batas b = lubang_[idx.front()].batas;
+            std::vector<Ring> masuk;
+            masuk.reserve(idx.size());
+            for (const std::size_t j : idx) {
+                b = gabung(b, lubang_[j].batas);
+                masuk.push_back(lubang_[j].cincin);
+            }
+            const geos::Batas e = lebarkan(b, tepi_);
+            // Clockwise from its lower left corner, as the library writes an outer ring.
+            const Ring bingkai{{e.minx, e.miny}, {e.minx, e.maxy}, {e.maxx, e.maxy}, {e.maxx, e.miny}, {e.minx, e.miny}};
+            const double x = e.maxx + 1.0 + (e.maxx - e.minx), y = e.maxy + 1.0 + (e.maxy - e.miny);
+            const geos::Geom di_luar = geos::kotak(x, y, x + 1.0, y + 1.0);
+            ++dikurangi;
+            dilubangi += masuk.size();
+            const geos::Geom D = geos::selisih(geos::poligon_berlubang(bingkai, masuk).get(), di_luar.get());
+            if (geos::kosong(D.get()) || !berjenis(D.get(), "Polygon")) return {};
+            if (!sama_bit(geos::cincin_luar(D.get()), putar_cincin(bingkai, 1))) return {};
+            std::vector<Ring> dalam = geos::cincin_dalam(D.get());
+            if (dalam.size() != masuk.size()) return {};
+            for (std::size_t a = 0; a < masuk.size(); ++a)
+                if (!sama_bit(dalam[a], putar_cincin(masuk[a], 1))) return {};
+            return dalam;
+        } catch (const kavreno::GeometryError&) {
+            return {};
+        }
+    }
+
     std::optional<Ring> lihat_sendiri(const Lubang& l) const {
         try {
             const geos::Batas e = lebarkan(l.batas, tepi_);
