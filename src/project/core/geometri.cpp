@@ -522,6 +522,7 @@ bool bertumpang(const GEOSGeometry* P, const Saku& s) {
 // together, where its rings lie apart from each other. Any other shape (rings that touch, a
 // rebuild seen to differ) is always overlaid.
 geos::Geom banyak_poligon(std::vector<geos::Geom> bagian);
+bool sama_bit(const Ring& a, const Ring& b);
 geos::Batas batas_cincin(const Ring& r);
 bool lepas(const geos::Batas& a, const geos::Batas& b);
 
@@ -571,8 +572,14 @@ public:
     static bool berputar_rapi(const GEOSGeometry* g) {
         if (geos::kosong(g) || std::string_view(geos::jenis(g)) != "Polygon" || !geos::cincin_dalam(g).empty())
             return false;
-        const std::size_t n = geos::cincin_luar(g).size();
+        const Ring luar = geos::cincin_luar(g);
+        const std::size_t n = luar.size();
         if (n < 4 || n - 1 > 64) return false;
+        // A ring seen through every turn once (in whichever turn it came) is known: a piece a
+        // pocket's bounds met without reaching it comes back turned, and is asked again.
+        std::string kunci = kunci_putaran(luar);
+        std::set<std::string>& dilihat = rapi_dilihat();
+        if (dilihat.count(kunci)) return true;
         try {
             const geos::Batas b = geos::batas(g);
             const double x = b.maxx + 1.0 + (b.maxx - b.minx), y = b.maxy + 1.0 + (b.maxy - b.miny);
@@ -581,12 +588,34 @@ public:
             for (std::size_t k = 0; k < n - 1; ++k) {
                 ++dikurangi;
                 const geos::Geom dibangun = geos::selisih(putar(g, k).get(), di_luar.get());
-                if (wkb(dibangun.get()) != wkb(putar(g, k + 1).get())) return false;
+                if (!poligon_cincin_sama(dibangun.get(), putar_cincin(luar, k + 1))) return false;
             }
         } catch (const kavreno::GeometryError&) {
             return false;  // refused in some turn, or bounds too far out for a box beyond them
         }
+        if (dilihat.size() > 100000) dilihat.clear();
+        dilihat.insert(std::move(kunci));
         return true;
+    }
+
+    // The ring r started at its least vertex: the same for every turn of it.
+    static std::string kunci_putaran(const Ring& r) {
+        std::size_t m = 0;
+        for (std::size_t j = 1; j + 1 < r.size(); ++j)
+            if (std::memcmp(&r[j], &r[m], sizeof(Titik)) < 0) m = j;
+        const Ring t = putar_cincin(r, m);
+        return std::string(reinterpret_cast<const char*>(t.data()), t.size() * sizeof(Titik));
+    }
+    // The rings of one-ring polygons seen through every turn.
+    static std::set<std::string>& rapi_dilihat() {
+        thread_local std::set<std::string> s;
+        return s;
+    }
+    // Whether g is the polygon of the one ring r, to the bit: what the comparison of their
+    // well-known binaries (type, rings, coordinates) tells, without writing them.
+    static bool poligon_cincin_sama(const GEOSGeometry* g, const Ring& r) {
+        return !geos::kosong(g) && berjenis(g, "Polygon") && GEOSGetNumInteriorRings_r(geos::konteks(), g) == 0 &&
+               sama_bit(geos::cincin_luar(g), r);
     }
 
     // Whether every turn of the rings of g together comes back from the library's rebuild
