@@ -13,8 +13,10 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 
 namespace kavreno::project {
 
@@ -527,6 +529,7 @@ bool bertumpang(const GEOSGeometry* P, const Saku& s) {
 // together, where its rings lie apart from each other. Any other shape (rings that touch, a
 // rebuild seen to differ) is always overlaid.
 geos::Geom banyak_poligon(std::vector<geos::Geom> bagian);
+bool sama_bit(const Ring& a, const Ring& b);
 geos::Batas batas_cincin(const Ring& r);
 bool lepas(const geos::Batas& a, const geos::Batas& b);
 
@@ -576,8 +579,14 @@ public:
     static bool berputar_rapi(const GEOSGeometry* g) {
         if (geos::kosong(g) || std::string_view(geos::jenis(g)) != "Polygon" || !geos::cincin_dalam(g).empty())
             return false;
-        const std::size_t n = geos::cincin_luar(g).size();
+        const Ring luar = geos::cincin_luar(g);
+        const std::size_t n = luar.size();
         if (n < 4 || n - 1 > 64) return false;
+        // A ring seen through every turn once (in whichever turn it came) is known: a piece a
+        // pocket's bounds met without reaching it comes back turned, and is asked again.
+        std::string kunci = kunci_putaran(luar);
+        std::set<std::string>& dilihat = rapi_dilihat();
+        if (dilihat.count(kunci)) return true;
         try {
             const geos::Batas b = geos::batas(g);
             const double x = b.maxx + 1.0 + (b.maxx - b.minx), y = b.maxy + 1.0 + (b.maxy - b.miny);
@@ -586,12 +595,34 @@ public:
             for (std::size_t k = 0; k < n - 1; ++k) {
                 ++dikurangi;
                 const geos::Geom dibangun = geos::selisih(putar(g, k).get(), di_luar.get());
-                if (wkb(dibangun.get()) != wkb(putar(g, k + 1).get())) return false;
+                if (!poligon_cincin_sama(dibangun.get(), putar_cincin(luar, k + 1))) return false;
             }
         } catch (const kavreno::GeometryError&) {
             return false;  // refused in some turn, or bounds too far out for a box beyond them
         }
+        if (dilihat.size() > 100000) dilihat.clear();
+        dilihat.insert(std::move(kunci));
         return true;
+    }
+
+    // The ring r started at its least vertex: the same for every turn of it.
+    static std::string kunci_putaran(const Ring& r) {
+        std::size_t m = 0;
+        for (std::size_t j = 1; j + 1 < r.size(); ++j)
+            if (std::memcmp(&r[j], &r[m], sizeof(Titik)) < 0) m = j;
+        const Ring t = putar_cincin(r, m);
+        return std::string(reinterpret_cast<const char*>(t.data()), t.size() * sizeof(Titik));
+    }
+    // The rings of one-ring polygons seen through every turn.
+    static std::set<std::string>& rapi_dilihat() {
+        thread_local std::set<std::string> s;
+        return s;
+    }
+    // Whether g is the polygon of the one ring r, to the bit: what the comparison of their
+    // well-known binaries (type, rings, coordinates) tells, without writing them.
+    static bool poligon_cincin_sama(const GEOSGeometry* g, const Ring& r) {
+        return !geos::kosong(g) && berjenis(g, "Polygon") && GEOSGetNumInteriorRings_r(geos::konteks(), g) == 0 &&
+               sama_bit(geos::cincin_luar(g), r);
     }
 
     // Whether every turn of the rings of g together comes back from the library's rebuild
@@ -779,11 +810,20 @@ geos::Geom banyak_poligon(std::vector<geos::Geom> bagian) {
 // no ring left out of the difference meets another: a pocket that does not keep to this, a
 // rebuild seen to do anything else, and every other shape are overlaid whole, as always.
 class LubangTunda {
+    // The turns of a ring, counted from its least vertex, seen to come back from a rebuild as
+    // their next turns: one record for every hole of that ring, so that a hole seen in some
+    // turns before its layer was overlaid whole is not seen in them again once taken up.
+    struct Putaran {
+        std::vector<char> dilihat;
+        std::size_t jumlah = 0;
+    };
     struct Lubang {
         Ring cincin;  // as last seen, or as at `sejak` once seen through every turn
         geos::Batas batas;
-        std::size_t dilihat = 0;  // rebuilds seen
+        std::size_t dilihat = 0;  // turns seen
         std::size_t sejak = 0;    // the step since which it is only turned
+        std::shared_ptr<Putaran> putaran{};  // the turns seen, while some are not
+        std::size_t posisi = 0;            // the turn of cincin, from its least vertex
     };
     // A part of the piece besides the first (soil that pockets closed in): a polygon whose
     // rings were seen through every turn to come back from a rebuild as their next turns, as
@@ -954,37 +994,48 @@ private:
     bool langkah_dari(const GEOSGeometry* R, bool dalam, const std::vector<std::size_t>& kena,
                       const std::vector<std::size_t>& pulau) {
         if (!dalam && (!kena.empty() || !pulau.empty())) return false;
+        // The holes of the window in a turn not seen before; the others, unless the pocket comes
+        // near them, come back as their next turns as they were seen to, and are only turned.
+        std::vector<std::size_t> jendela, tahu_saja;
+        for (const std::size_t j : jendela_) {
+            if (!turn_dilihat(lubang_[j]))
+                jendela.push_back(j);
+            else if (!std::binary_search(kena.begin(), kena.end(), j))
+                tahu_saja.push_back(j);
+        }
         // Holes of the window that one frame cannot hold with the pocket and the holes it comes
         // near would stretch that frame to the outer ring: each is seen in a frame of its own
         // instead, rebuilt against a box clear of it.
         std::vector<std::size_t> sendiri;
         if (!dalam) {
-            if (!jendela_.empty() && !bingkai_muat(std::nullopt, jendela_)) sendiri = jendela_;
-        } else if (!jendela_.empty() && di_kulit(batas_bR(R))) {
+            if (!jendela.empty() && !bingkai_muat(std::nullopt, jendela)) sendiri = jendela;
+        } else if (!jendela.empty() && di_kulit(batas_bR(R))) {
             std::vector<std::size_t> semua;
-            std::set_union(jendela_.begin(), jendela_.end(), kena.begin(), kena.end(), std::back_inserter(semua));
+            std::set_union(jendela.begin(), jendela.end(), kena.begin(), kena.end(), std::back_inserter(semua));
             if (!bingkai_muat(batas_bR(R), semua) && bingkai_muat(batas_bR(R), kena))
-                std::set_difference(jendela_.begin(), jendela_.end(), kena.begin(), kena.end(), std::back_inserter(sendiri));
+                std::set_difference(jendela.begin(), jendela.end(), kena.begin(), kena.end(), std::back_inserter(sendiri));
         }
-        std::vector<Ring> dilihat_sendiri;
-        dilihat_sendiri.reserve(sendiri.size());
-        for (const std::size_t j : sendiri) {
-            std::optional<Ring> r = lihat_sendiri(lubang_[j]);
-            if (!r) return false;
-            dilihat_sendiri.push_back(std::move(*r));
+        std::vector<Ring> dilihat_sendiri = lihat_bersama(sendiri);
+        if (dilihat_sendiri.size() != sendiri.size()) {
+            dilihat_sendiri.clear();
+            dilihat_sendiri.reserve(sendiri.size());
+            for (const std::size_t j : sendiri) {
+                std::optional<Ring> r = lihat_sendiri(lubang_[j]);
+                if (!r) return false;
+                dilihat_sendiri.push_back(std::move(*r));
+            }
         }
-        // Seen: each hole takes its rebuild, and leaves the window once seen through every turn.
+        // Seen: each hole takes its rebuild, and leaves the window once seen through every turn;
+        // a hole in a turn seen before takes its next turn.
         auto terima_sendiri = [&] {
-            for (std::size_t a = 0; a < sendiri.size(); ++a) {
-                Lubang& l = lubang_[sendiri[a]];
-                l.cincin = std::move(dilihat_sendiri[a]);
-                if (++l.dilihat >= l.cincin.size() - 1) {
-                    l.sejak = langkah_;
-                    simpan_dilihat(l);
-                }
+            for (std::size_t a = 0; a < sendiri.size(); ++a) terlihat(lubang_[sendiri[a]], std::move(dilihat_sendiri[a]));
+            for (const std::size_t j : tahu_saja) {
+                Lubang& l = lubang_[j];
+                l.cincin = putar_cincin(l.cincin, 1);
+                l.posisi = (l.posisi + 1) % (l.cincin.size() - 1);
             }
         };
-        if (!dalam && luar_rapi_ && (jendela_.empty() || !sendiri.empty())) {
+        if (!dalam && luar_rapi_ && (jendela.empty() || !sendiri.empty())) {
             // A pocket clear of the piece's bounds, with every hole either seen through every
             // turn or seen just now on its own: each ring comes back as its next turn, the
             // outer ring as where a frame stands for it.
@@ -1001,9 +1052,9 @@ private:
         // piece's order: the library meets the pocket with these as in the whole piece.
         std::vector<std::size_t> idx;
         {
-            std::vector<std::size_t> jendela;
-            std::set_difference(jendela_.begin(), jendela_.end(), sendiri.begin(), sendiri.end(), std::back_inserter(jendela));
-            std::set_union(jendela.begin(), jendela.end(), kena.begin(), kena.end(), std::back_inserter(idx));
+            std::vector<std::size_t> dibawa;
+            std::set_difference(jendela.begin(), jendela.end(), sendiri.begin(), sendiri.end(), std::back_inserter(dibawa));
+            std::set_union(dibawa.begin(), dibawa.end(), kena.begin(), kena.end(), std::back_inserter(idx));
         }
         std::vector<Ring> masuk;
         masuk.reserve(idx.size());
@@ -1209,13 +1260,11 @@ private:
         if (lubang_baru && asal) awal = std::min(awal, *asal);
         for (std::size_t a = 0; a < idx.size(); ++a) {
             Lubang& l = lubang_[idx[a]];
-            if (!tetap[a] || !di_jendela(l)) continue;
-            l.cincin = std::move(keluar[di[a]]);
-            // Seen through every turn of its ring: from here on it is only turned.
-            if (++l.dilihat >= l.cincin.size() - 1) {
-                l.sejak = langkah_;
-                simpan_dilihat(l);
+            if (!tetap[a]) {
+                lupakan_putaran(l);  // taken into the new hole: its ring is gone
+                continue;
             }
+            if (di_jendela(l)) terlihat(l, std::move(keluar[di[a]]));
         }
         terima_sendiri();
         if (lubang_baru) (void)sudah_dilihat(*lubang_baru);
@@ -1334,6 +1383,40 @@ private:
     // The hole l of the window rebuilt in a frame of its bounds widened by the margin (as it
     // lies inside the outer ring, apart from every other ring) against a box clear of both:
     // its next turn, or none when the library gives anything else.
+    // The holes idx of the window rebuilt together, as holes of one frame of their bounds
+    // widened by the margin (they lie apart from each other, as in the piece, so that each is
+    // rebuilt alone) against a box clear of it: their next turns, in their order, or none when
+    // the library gives anything else (each is then seen in a frame of its own).
+    std::vector<Ring> lihat_bersama(const std::vector<std::size_t>& idx) const {
+        if (idx.size() < 2) return {};
+        try {
+            geos::Batas b = lubang_[idx.front()].batas;
+            std::vector<Ring> masuk;
+            masuk.reserve(idx.size());
+            for (const std::size_t j : idx) {
+                b = gabung(b, lubang_[j].batas);
+                masuk.push_back(lubang_[j].cincin);
+            }
+            const geos::Batas e = lebarkan(b, tepi_);
+            // Clockwise from its lower left corner, as the library writes an outer ring.
+            const Ring bingkai{{e.minx, e.miny}, {e.minx, e.maxy}, {e.maxx, e.maxy}, {e.maxx, e.miny}, {e.minx, e.miny}};
+            const double x = e.maxx + 1.0 + (e.maxx - e.minx), y = e.maxy + 1.0 + (e.maxy - e.miny);
+            const geos::Geom di_luar = geos::kotak(x, y, x + 1.0, y + 1.0);
+            ++dikurangi;
+            dilubangi += masuk.size();
+            const geos::Geom D = geos::selisih(geos::poligon_berlubang(bingkai, masuk).get(), di_luar.get());
+            if (geos::kosong(D.get()) || !berjenis(D.get(), "Polygon")) return {};
+            if (!sama_bit(geos::cincin_luar(D.get()), putar_cincin(bingkai, 1))) return {};
+            std::vector<Ring> dalam = geos::cincin_dalam(D.get());
+            if (dalam.size() != masuk.size()) return {};
+            for (std::size_t a = 0; a < masuk.size(); ++a)
+                if (!sama_bit(dalam[a], putar_cincin(masuk[a], 1))) return {};
+            return dalam;
+        } catch (const kavreno::GeometryError&) {
+            return {};
+        }
+    }
+
     std::optional<Ring> lihat_sendiri(const Lubang& l) const {
         try {
             const geos::Batas e = lebarkan(l.batas, tepi_);
@@ -1376,18 +1459,89 @@ private:
         k.append(reinterpret_cast<const char*>(&tepi_), sizeof tepi_);
         return k;
     }
-    // Marks the hole l, as the piece has it now, seen through every turn where its ring was.
+    // Marks the hole l, as the piece has it now, seen through every turn where its ring was;
+    // else gives it the turns of its ring seen so far.
     bool sudah_dilihat(Lubang& l) const {
-        if (l.cincin.size() < 4 || !lubang_dilihat().count(kunci_lubang(l.cincin))) return false;
+        if (l.cincin.size() < 4) return false;
+        const std::string k = kunci_lubang(l.cincin);
+        if (!lubang_dilihat().count(k)) {
+            const std::size_t n = l.cincin.size() - 1;
+            std::shared_ptr<Putaran>& p = putaran_dilihat()[k];
+            if (!p) {
+                p = std::make_shared<Putaran>();
+                p->dilihat.assign(n, 0);
+                putaran_ukuran() += k.size();
+            }
+            l.putaran = p;
+            l.posisi = (n - terkecil(l.cincin)) % n;
+            l.dilihat = p->jumlah;
+            return false;
+        }
         l.dilihat = l.cincin.size() - 1;
         l.sejak = langkah_;
+        l.putaran.reset();
         return true;
+    }
+    // The index of the ring's least vertex, from which its key is taken.
+    static std::size_t terkecil(const Ring& r) {
+        std::size_t m = 0;
+        for (std::size_t j = 1; j + 1 < r.size(); ++j)
+            if (std::memcmp(&r[j], &r[m], sizeof(Titik)) < 0) m = j;
+        return m;
+    }
+    // The turns seen of the rings of holes not yet seen through every turn, in any piece, and
+    // the bytes of their keys (given up together past a bound).
+    static std::unordered_map<std::string, std::shared_ptr<Putaran>>& putaran_dilihat() {
+        thread_local std::unordered_map<std::string, std::shared_ptr<Putaran>> m;
+        return m;
+    }
+    static std::size_t& putaran_ukuran() {
+        thread_local std::size_t n = 0;
+        return n;
+    }
+    // Whether the hole l of the window is in a turn seen before.
+    static bool turn_dilihat(const Lubang& l) { return l.putaran && l.putaran->dilihat[l.posisi]; }
+    // The hole l of the window was seen to come back as its next turn, baru: it takes that
+    // ring, and leaves the window once every turn of its ring has been seen.
+    void terlihat(Lubang& l, Ring baru) {
+        const std::size_t n = l.cincin.size() - 1;
+        if (!l.putaran) (void)sudah_dilihat(l);
+        if (l.putaran && !l.putaran->dilihat[l.posisi]) {
+            l.putaran->dilihat[l.posisi] = 1;
+            ++l.putaran->jumlah;
+        }
+        l.cincin = std::move(baru);
+        l.posisi = (l.posisi + 1) % n;
+        l.dilihat = l.putaran ? l.putaran->jumlah : l.dilihat + 1;
+        if (l.dilihat >= n) {
+            // Seen through every turn of its ring: from here on it is only turned.
+            l.sejak = langkah_;
+            simpan_dilihat(l);
+            lupakan_putaran(l);
+        }
+    }
+    // Gives up the record of the turns seen of the hole l's ring.
+    void lupakan_putaran(Lubang& l) const {
+        if (!l.putaran) return;
+        l.putaran.reset();
+        if (l.cincin.size() < 4) return;
+        std::unordered_map<std::string, std::shared_ptr<Putaran>>& m = putaran_dilihat();
+        const auto it = m.find(kunci_lubang(l.cincin));
+        if (it == m.end()) return;
+        putaran_ukuran() -= std::min(putaran_ukuran(), it->first.size());
+        m.erase(it);
     }
     // Keeps the hole l, just seen through every turn, among those seen.
     void simpan_dilihat(const Lubang& l) const {
         std::set<std::string>& s = lubang_dilihat();
         if (s.size() > 100000) s.clear();
         s.insert(kunci_lubang(l.cincin));
+        // The turns seen of rings not seen through are given up past a bound (each hole that
+        // holds them keeps its own).
+        if (putaran_ukuran() > (std::size_t{16} << 20) || putaran_dilihat().size() > 100000) {
+            putaran_dilihat().clear();
+            putaran_ukuran() = 0;
+        }
     }
 
     // Whether the polygon g is one whose rings each come back from the library's rebuild

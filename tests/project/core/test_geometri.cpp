@@ -1000,6 +1000,24 @@ TEST(PotongRegion, PocketsFarFromAPieceCostNoDifferenceAndChangeNoBit) {
              return segitiga(cx + (k - 4) * w * 0.25, -8.5, w * 0.2);
          },
          0, 2, {64, 240}},
+        // Polygons of 40 vertices in a row, every seventh one of 70 (which the library is not
+        // seen to rebuild through its turns, so that each piece is overlaid whole and the layer
+        // taken up again): the turns of its holes seen before are not seen again (55 holes
+        // handed per pocket, where the old path handed 120).
+        {"40-gons in a row, every seventh a 70-gon",
+         [&](int i, int n) { return segi(0.3 + 39.4 * i / n, -4, 39.4 / n * 0.4, i % 7 == 3 ? 70 : 40, 0.1 * i); }, 0, 56,
+         {60, 240}},
+        // Polygons of 24 vertices near the layer's lower edge, every fifth pocket a square
+        // notching it: no frame inside the notched outer ring holds the holes on both sides of
+        // a notch, and those far from the pocket are rebuilt together in a frame of their own
+        // (22 differences per pocket, where the old path took 35).
+        {"24-gons along the lower edge, every fifth a square notching it",
+         [&](int i, int n) {
+             const double x = 0.2 + 39.6 * i / n, w = 39.6 / n * 0.8;
+             if (i % 5 == 2) return kotak(x, -10.5, w, 2);
+             return segi(x + w / 2, -9.2, w * 0.3, 24, 0.1 * i);
+         },
+         23, 0, {60, 240}},
     };
     for (const Kasus& k : kasus) {
         for (const int n : k.n) {
