@@ -1788,19 +1788,20 @@ struct GarisRu {
     }
 };
 
-// The Ru pressure at n points of the line at x where the Ru is one constant line (JalurRu::polos),
-// x lies strictly inside a strip between neighbouring vertex x and strictly inside a ground
-// segment: the values of _u_ru_garis_lama, found in one pass over the line. The ground's height
-// and the strip's crossings are formed once, in the steps of ytop_kolom and of the strip's edges;
-// each point's pieces are those of sigma_v_inti's sorted boundaries (y, the crossings strictly
-// between y and the ground, the saturated height, the ground), summed bottom to top, and each
-// piece's soil is found by an exact route: a box of the strip's table, a gap of the line whose
-// soil is proved one region's over the heights its pieces reach, the piece's own middle met
-// before, or the lookup itself. False, with nothing written, where the line is not of that case.
-// SATU: n is 1 (a base sample), the loop made for that alone.
-template <bool SATU>
-[[gnu::always_inline]] inline bool u_ru_polos(const Model& m, const KonteksAnalisis& k, double x, const double* y, int n_, double* u) {
-    const int n = SATU ? 1 : n_;
+// How a line at x of the constant Ru case (JalurRu::polos) begins, for a base sample and for a
+// slice side alike: the strip's edges found (those of the line before where x lies in its strip),
+// x strictly inside a ground segment, the ground's height there, and the crossings that are
+// numbers, ascending, the first of equal ones in edge order kept. False where the line is not of
+// that case.
+struct GarisPolos {
+    static constexpr std::size_t MAKS = 63;
+    std::size_t jalur = 0, g = 0, nc = 0;
+    std::size_t b = 0;  // the first crossing not below the ground
+    double ytop = 0.0;
+    double c[MAKS];
+};
+
+[[gnu::always_inline]] inline bool garis_polos(const Model& m, const KonteksAnalisis& k, double x, GarisPolos& h) {
     std::size_t e0 = 0, e1 = 0, jalur = 0;
     JalurRu& j = jalur_ru_benang();
     const std::vector<std::array<Titik, 2>>* ruas;
@@ -1816,7 +1817,7 @@ template <bool SATU>
         ruas = ruas_jalur(m, k, x, e0, e1, &jalur);
     }
     if (!ruas) return false;
-    constexpr std::size_t MAKS = 63;
+    constexpr std::size_t MAKS = GarisPolos::MAKS;
     if (!j.polos || e1 - e0 > MAKS) return false;
     const Polyline& P = m.permukaan;
     std::size_t g = j.ruas_tanah;
@@ -1830,8 +1831,11 @@ template <bool SATU>
     }
     const double ytop = y_dalam_ruas(P[g], P[g + 1], x);
     if (!std::isfinite(ytop)) return false;
+    h.ytop = ytop;
+    h.jalur = jalur;
+    h.g = g;
     // The crossings that are numbers, ascending, the first of equal ones in edge order kept.
-    double c[MAKS];
+    double* const c = h.c;
     std::size_t nc = 0;
     auto lintas = [x](const JalurRu::Tepi& r) {
         const double d2 = x - r.x0;
@@ -1888,10 +1892,31 @@ template <bool SATU>
         nc = w;
         b = static_cast<std::size_t>(std::lower_bound(c, c + nc, ytop) - c);
     }
+    h.nc = nc;
+    h.b = b;
+    return true;
+}
+
+// The Ru pressure at a lone point (a base sample) of the line at x where the Ru is one constant
+// line (JalurRu::polos), x lies strictly inside a strip between neighbouring vertex x and strictly
+// inside a ground segment: the value of _u_ru_garis_lama, found in one pass over the line. The ground's height
+// and the strip's crossings are formed once, in the steps of ytop_kolom and of the strip's edges;
+// each point's pieces are those of sigma_v_inti's sorted boundaries (y, the crossings strictly
+// between y and the ground, the saturated height, the ground), summed bottom to top, and each
+// piece's soil is found by an exact route: a box of the strip's table, a gap of the line whose
+// soil is proved one region's over the heights its pieces reach, the piece's own middle met
+// before, or the lookup itself. False, with nothing written, where the line is not of that case.
+[[gnu::always_inline]] inline bool u_ru_polos(const Model& m, const KonteksAnalisis& k, double x, const double* y, double* u) {
+    constexpr int n = 1;
+    GarisPolos h;
+    if (!garis_polos(m, k, x, h)) return false;
+    const double ytop = h.ytop;
+    const double* const c = h.c;
+    const std::size_t nc = h.nc, b = h.b;
     const double r1 = m.air->ru;
     const bool jenuh1 = !(r1 != r1 || r1 <= 1e-12);
     const double f = m.f_air;
-    GarisRu gr(m, k, x, ytop, jalur, g, c, nc, b, n > 1);
+    GarisRu gr(m, k, x, ytop, h.jalur, h.g, c, nc, b, false);
     constexpr std::size_t TIADA = std::numeric_limits<std::size_t>::max();
     std::size_t a = 0;  // the first crossing above the point, kept from the point before
     for (int i = 0; i < n; ++i) {
@@ -2313,7 +2338,7 @@ void _u_ru_titik_lama(const Model& model, const KonteksAnalisis& k, const double
         const double xi = x[i];
         if (!(polos && xi == xi))
             u[i] = _u_ru(model, k, xi, y[i]);
-        else if (!u_ru_polos<true>(model, k, xi, &y[i], 1, &u[i]))
+        else if (!u_ru_polos(model, k, xi, &y[i], &u[i]))
             _u_ru_garis_lama(model, k, xi, &y[i], 1, &u[i]);
     }
 }
@@ -2341,91 +2366,16 @@ namespace {
 // pieces' steps of u_ru_polos as they are. False, with nothing written, where u_ru_polos would
 // not take the line.
 bool u_ru_sisi(const Model& m, const KonteksAnalisis& k, double x, const double* y, int n, double* u) {
-    std::size_t e0 = 0, e1 = 0, jalur = 0;
-    JalurRu& j = jalur_ru_benang();
-    const std::vector<std::array<Titik, 2>>* ruas;
-    const std::size_t lalu = j.lalu;
-    if (j.nomor == k.nomor && j.ada && lalu + 1 < j.vx.size() && j.vx[lalu] < x && x < j.vx[lalu + 1] &&
-        j.awal[lalu] != std::numeric_limits<std::uint32_t>::max()) {
-        jalur = lalu;
-        e0 = j.awal[lalu];
-        e1 = e0 + j.n[lalu];
-        ruas = &j.ruas;
-    } else {
-        ruas = ruas_jalur(m, k, x, e0, e1, &jalur);
-    }
-    if (!ruas) return false;
-    constexpr std::size_t MAKS = 63;
-    if (!j.polos || e1 - e0 > MAKS) return false;
-    const Polyline& P = m.permukaan;
-    std::size_t g = j.ruas_tanah;
-    if (!(g + 1 < P.size() && P[g].x < x && x < P[g + 1].x)) {
-        if (!(P.front().x < x && x < P.back().x)) return false;
-        g = static_cast<std::size_t>(
-            std::lower_bound(P.begin() + 1, P.end(), x, [](const Titik& t, double v) { return t.x < v; }) - P.begin() -
-            1);
-        if (!(P[g].x < x && x < P[g + 1].x)) return false;  // x is a vertex's x
-        j.ruas_tanah = g;
-    }
-    const double ytop = y_dalam_ruas(P[g], P[g + 1], x);
-    if (!std::isfinite(ytop)) return false;
-    // The crossings, as u_ru_polos forms, orders and keeps them.
-    double c[MAKS];
-    std::size_t nc = 0;
-    auto lintas = [x](const JalurRu::Tepi& r) {
-        const double d2 = x - r.x0;
-        const double p = r.dy * d2;
-        const double q = p / r.dx;
-        return r.y0 + q;
-    };
-    bool naik = true;
-    std::size_t b = 0;
-    {
-        const JalurRu::Tepi* ur = j.ruas_urut.data() + e0;
-        for (std::size_t e = 0; e < e1 - e0; ++e) {
-            const double v = lintas(ur[e]);
-            if (nc == 0 ? v == v : c[nc - 1] < v) {
-                b += v < ytop;
-                c[nc++] = v;
-            } else if (!(nc > 0 && std::bit_cast<std::uint64_t>(c[nc - 1]) == std::bit_cast<std::uint64_t>(v))) {
-                naik = false;
-                break;
-            }
-        }
-    }
-    if (!naik) {
-        std::uint8_t asal[MAKS];
-        nc = 0;
-        for (std::size_t e = e0; e < e1; ++e) {
-            const double v = lintas(tepi_urut((*ruas)[e]));
-            if (v == v) {
-                c[nc] = v;
-                asal[nc++] = static_cast<std::uint8_t>(e - e0);
-            }
-        }
-        for (std::size_t i = 1; i < nc; ++i) {
-            const double v = c[i];
-            const std::uint8_t ai = asal[i];
-            std::size_t t = i;
-            for (; t > 0 && v < c[t - 1]; --t) {
-                c[t] = c[t - 1];
-                asal[t] = asal[t - 1];
-            }
-            c[t] = v;
-            asal[t] = ai;
-        }
-        if (nc == e1 - e0)
-            for (std::size_t i = 0; i < nc; ++i) j.ruas_urut[e0 + i] = tepi_urut((*ruas)[e0 + asal[i]]);
-        std::size_t w = 0;
-        for (std::size_t i = 0; i < nc; ++i)
-            if (w == 0 || !(c[i] == c[w - 1])) c[w++] = c[i];
-        nc = w;
-        b = static_cast<std::size_t>(std::lower_bound(c, c + nc, ytop) - c);
-    }
+    GarisPolos h;
+    if (!garis_polos(m, k, x, h)) return false;
+    constexpr std::size_t MAKS = GarisPolos::MAKS;
+    const double ytop = h.ytop;
+    const double* const c = h.c;
+    const std::size_t nc = h.nc, b = h.b;
     const double r1 = m.air->ru;
     const bool jenuh1 = !(r1 != r1 || r1 <= 1e-12);
     const double f = m.f_air;
-    GarisRu gr(m, k, x, ytop, jalur, g, c, nc, b, true);
+    GarisRu gr(m, k, x, ytop, h.jalur, h.g, c, nc, b, true);
     // Layer j's term (a bit of ada_lapis: it has a soil), once its soil is known (tahu_lapis).
     std::uint64_t tahu_lapis = 0, ada_lapis = 0;
     double suku_lapis[MAKS];
@@ -2657,7 +2607,7 @@ double _y_tanah_garis(const Model& model, const KonteksAnalisis& k, double x) {
 }
 
 void _u_ru_garis(const Model& model, const KonteksAnalisis& k, double x, const double* y, int n, double* u) {
-    if (x == x && k.tanpa_ru_tanah && (n == 1 ? u_ru_polos<true>(model, k, x, y, 1, u) : u_ru_sisi(model, k, x, y, n, u)))
+    if (x == x && k.tanpa_ru_tanah && (n == 1 ? u_ru_polos(model, k, x, y, u) : u_ru_sisi(model, k, x, y, n, u)))
         return;
     _u_ru_garis_lama(model, k, x, y, n, u);
 }
