@@ -1897,6 +1897,59 @@ struct GarisPolos {
     return true;
 }
 
+// A point's Ru stress on the constant Ru line, from its pieces bottom to top: from yi through
+// the crossings a to b - 1 (a: the first above yi), with yw in its place (before a crossing equal
+// to it, which it then stands for), to ytop. A piece from crossing j to j + 1 below yw has the
+// saturated weight (its middle is not above its top); every other piece is weighed as its middle
+// lies.
+[[gnu::always_inline]] inline double potongan_ru(GarisRu& gr, const double* c, std::size_t a, std::size_t b, double yi,
+                                                 double yw, double ytop) {
+    constexpr std::size_t TIADA = std::numeric_limits<std::size_t>::max();
+    double s = 0.0;
+    double ea = yi;
+    std::size_t ja = TIADA;  // the crossing ea is, or none
+    std::size_t ga = a;      // the gap above ea
+    auto potong = [&](double eb) {
+        const double ym = (ea + eb) / 2.0;
+        const Tanah* t = gr.celah(ga, ym, yi);
+        if (t) {
+            const double berat = (ea + eb) / 2.0 < yw ? t->gamma_sat : t->gamma;
+            s = s + berat * (eb - ea);
+        }
+    };
+    bool yw_sudah = !(yi < yw && yw < ytop);
+    for (std::size_t jj = a; jj < b; ++jj) {
+        const double cj = c[jj];
+        if (!yw_sudah && !(cj < yw)) {
+            yw_sudah = true;
+            potong(yw);
+            ea = yw;
+            ja = TIADA;
+            if (cj == yw) {
+                ga = jj + 1;
+                continue;
+            }
+            ga = jj;
+        }
+        if (ja != TIADA && ja + 1 == jj && cj < yw) {
+            const Tanah* t = gr.lapis(ja);
+            if (t) s = s + t->gamma_sat * (cj - ea);
+        } else {
+            potong(cj);
+        }
+        ea = cj;
+        ja = jj;
+        ga = jj + 1;
+    }
+    if (!yw_sudah) {
+        potong(yw);
+        ea = yw;
+        ga = b;
+    }
+    potong(ytop);
+    return s;
+}
+
 // The Ru pressure at a lone point (a base sample) of the line at x where the Ru is one constant
 // line (JalurRu::polos), x lies strictly inside a strip between neighbouring vertex x and strictly
 // inside a ground segment: the value of _u_ru_garis_lama, found in one pass over the line. The ground's height
@@ -1917,7 +1970,6 @@ struct GarisPolos {
     const bool jenuh1 = !(r1 != r1 || r1 <= 1e-12);
     const double f = m.f_air;
     GarisRu gr(m, k, x, ytop, h.jalur, h.g, c, nc, b, false);
-    constexpr std::size_t TIADA = std::numeric_limits<std::size_t>::max();
     std::size_t a = 0;  // the first crossing above the point, kept from the point before
     for (int i = 0; i < n; ++i) {
         const double yi = y[i];
@@ -1931,53 +1983,7 @@ struct GarisPolos {
             const double yw = yi + (jenuh1 ? static_cast<double>(30) * d : 0.0);
             while (a > 0 && !(c[a - 1] <= yi)) --a;
             while (a < nc && !(yi < c[a])) ++a;
-            // The pieces bottom to top: from yi through the crossings a to b - 1, with yw in its
-            // place (before a crossing equal to it, which it then stands for), to ytop. A piece
-            // from crossing j to j + 1 below yw has the saturated weight (its middle is not above
-            // its top); every other piece is weighed as its middle lies.
-            double s = 0.0;
-            double ea = yi;
-            std::size_t ja = TIADA;  // the crossing ea is, or none
-            std::size_t ga = a;      // the gap above ea
-            auto potong = [&](double eb) {
-                const double ym = (ea + eb) / 2.0;
-                const Tanah* t = gr.celah(ga, ym, yi);
-                if (t) {
-                    const double berat = (ea + eb) / 2.0 < yw ? t->gamma_sat : t->gamma;
-                    s = s + berat * (eb - ea);
-                }
-            };
-            bool yw_sudah = !(yi < yw && yw < ytop);
-            for (std::size_t jj = a; jj < b; ++jj) {
-                const double cj = c[jj];
-                if (!yw_sudah && !(cj < yw)) {
-                    yw_sudah = true;
-                    potong(yw);
-                    ea = yw;
-                    ja = TIADA;
-                    if (cj == yw) {
-                        ga = jj + 1;
-                        continue;
-                    }
-                    ga = jj;
-                }
-                if (ja != TIADA && ja + 1 == jj && cj < yw) {
-                    const Tanah* t = gr.lapis(ja);
-                    if (t) s = s + t->gamma_sat * (cj - ea);
-                } else {
-                    potong(cj);
-                }
-                ea = cj;
-                ja = jj;
-                ga = jj + 1;
-            }
-            if (!yw_sudah) {
-                potong(yw);
-                ea = yw;
-                ga = b;
-            }
-            potong(ytop);
-            sv = s;
+            sv = potongan_ru(gr, c, a, b, yi, yw, ytop);
         }
         u[i] = (r1 * sv) * f;
     }
@@ -2385,7 +2391,6 @@ bool u_ru_sisi(const Model& m, const KonteksAnalisis& k, double x, const double*
     double atas_suku[2] = {0.0, 0.0};
     bool atas_ada[2] = {false, false};
     unsigned natas = 0, atas_ganti = 0;
-    constexpr std::size_t TIADA = std::numeric_limits<std::size_t>::max();
     // The first crossing above the point, kept from the point before, and a height y_a at or
     // above crossing a - 1 for which it holds: at first b, right for every point above the last
     // crossing under the ground (and below the ground).
@@ -2541,48 +2546,7 @@ bool u_ru_sisi(const Model& m, const KonteksAnalisis& k, double x, const double*
                     if (atas_ada[q]) s = s + atas_suku[q];
                 }
             } else {
-                // u_ru_polos's pieces, step by step.
-                double ea = yi;
-                std::size_t ja = TIADA;
-                std::size_t ga = a;
-                auto potong = [&](double eb) {
-                    const double ym = (ea + eb) / 2.0;
-                    const Tanah* t = gr.celah(ga, ym, yi);
-                    if (t) {
-                        const double berat = (ea + eb) / 2.0 < yw ? t->gamma_sat : t->gamma;
-                        s = s + berat * (eb - ea);
-                    }
-                };
-                bool yw_sudah = !(yi < yw && yw < ytop);
-                for (std::size_t jj = a; jj < b; ++jj) {
-                    const double cj = c[jj];
-                    if (!yw_sudah && !(cj < yw)) {
-                        yw_sudah = true;
-                        potong(yw);
-                        ea = yw;
-                        ja = TIADA;
-                        if (cj == yw) {
-                            ga = jj + 1;
-                            continue;
-                        }
-                        ga = jj;
-                    }
-                    if (ja != TIADA && ja + 1 == jj && cj < yw) {
-                        const Tanah* t = gr.lapis(ja);
-                        if (t) s = s + t->gamma_sat * (cj - ea);
-                    } else {
-                        potong(cj);
-                    }
-                    ea = cj;
-                    ja = jj;
-                    ga = jj + 1;
-                }
-                if (!yw_sudah) {
-                    potong(yw);
-                    ea = yw;
-                    ga = b;
-                }
-                potong(ytop);
+                s = potongan_ru(gr, c, a, b, yi, yw, ytop);
             }
             sv = s;
         }
