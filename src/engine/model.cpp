@@ -1394,22 +1394,22 @@ void buat_tabel(const KonteksAnalisis& k, JalurRu& j, std::size_t i) {
     j.tabel.push_back(t);
 }
 
-// The soil of the first region holding (x, y), x inside strip i of the thread's strips (of
-// context k), where a box of the strip's table holds the point; false where none does (and,
-// with `buat` false, where the strip's table is not made yet).
-[[gnu::always_inline]] inline bool tanah_tabel(const KonteksAnalisis& k, std::size_t i, double x, double y, const Tanah** hasil,
-                                             bool buat = true) {
+// The box of strip i's table of the thread's strips (of context k) that holds (x, y), and the
+// part of the table it is in; null where none does (and, with `buat` false, where the strip's
+// table is not made yet).
+[[gnu::always_inline]] inline const JalurRu::Kotak* kotak_tabel(const KonteksAnalisis& k, std::size_t i, double x, double y,
+                                                              bool buat, const JalurRu::Bagian** bagian) {
     constexpr std::uint32_t TIADA = std::numeric_limits<std::uint32_t>::max();
     JalurRu& j = jalur_ru_benang();
     if (j.tabel_dari[i] == TIADA - 1) {
-        if (!buat) return false;
+        if (!buat) return nullptr;
         // Made for a strip that many points fall in: a narrow strip of a survey asked once or
         // twice would not repay its proofs.
-        if (++j.tanya[i] < 16) return false;
+        if (++j.tanya[i] < 16) return nullptr;
         buat_tabel(k, j, i);
     }
     const std::uint32_t ti = j.tabel_dari[i];
-    if (ti == TIADA) return false;
+    if (ti == TIADA) return nullptr;
     const JalurRu::Tabel& t = j.tabel[ti];
     // x lies right of the strip's start, so the quotient is not negative and its truncation
     // names the part, or a neighbour where rounding puts it there: x is then outside that
@@ -1417,15 +1417,27 @@ void buat_tabel(const KonteksAnalisis& k, JalurRu& j, std::size_t i) {
     const double c = (x - t.x0) / t.lebar;
     const std::uint32_t s = c < static_cast<double>(t.nbagian) ? static_cast<std::uint32_t>(c) : t.nbagian - 1;
     const JalurRu::Bagian& bg = j.bagian[t.bagian + s];
-    if (!(bg.xlo <= x && x <= bg.xhi)) return false;
+    if (!(bg.xlo <= x && x <= bg.xhi)) return nullptr;
     for (std::uint32_t b = bg.awal; b < bg.akhir; ++b) {
         const JalurRu::Kotak& kt = j.kotak[b];
         if (kt.ylo <= y && y <= kt.yhi) {
-            *hasil = kt.tanah;
-            return true;
+            *bagian = &bg;
+            return &kt;
         }
     }
-    return false;
+    return nullptr;
+}
+
+// The soil of the first region holding (x, y), x inside strip i of the thread's strips (of
+// context k), where a box of the strip's table holds the point; false where none does (and,
+// with `buat` false, where the strip's table is not made yet).
+[[gnu::always_inline]] inline bool tanah_tabel(const KonteksAnalisis& k, std::size_t i, double x, double y, const Tanah** hasil,
+                                             bool buat = true) {
+    const JalurRu::Bagian* bg;
+    const JalurRu::Kotak* kt = kotak_tabel(k, i, x, y, buat, &bg);
+    if (!kt) return false;
+    *hasil = kt->tanah;
+    return true;
 }
 
 double sigma_v_k(const Model& m, const KonteksAnalisis* konteks, double x, double y) {
@@ -2050,27 +2062,11 @@ SampelDasar::Tepi tepi_dasar(const std::array<Titik, 2>& r, double xa, double xb
 
 // tanah_tabel's answer, with the box that gave it.
 bool tanah_tabel_kotak(const KonteksAnalisis& k, std::size_t i, double x, double y, SampelDasar::Kotak* hasil) {
-    constexpr std::uint32_t TIADA = std::numeric_limits<std::uint32_t>::max();
-    JalurRu& j = jalur_ru_benang();
-    if (j.tabel_dari[i] == TIADA - 1) {
-        if (++j.tanya[i] < 16) return false;
-        buat_tabel(k, j, i);
-    }
-    const std::uint32_t ti = j.tabel_dari[i];
-    if (ti == TIADA) return false;
-    const JalurRu::Tabel& t = j.tabel[ti];
-    const double c = (x - t.x0) / t.lebar;
-    const std::uint32_t s = c < static_cast<double>(t.nbagian) ? static_cast<std::uint32_t>(c) : t.nbagian - 1;
-    const JalurRu::Bagian& bg = j.bagian[t.bagian + s];
-    if (!(bg.xlo <= x && x <= bg.xhi)) return false;
-    for (std::uint32_t b = bg.awal; b < bg.akhir; ++b) {
-        const JalurRu::Kotak& kt = j.kotak[b];
-        if (kt.ylo <= y && y <= kt.yhi) {
-            *hasil = {bg.xlo, bg.xhi, kt.ylo, kt.yhi, kt.tanah};
-            return true;
-        }
-    }
-    return false;
+    const JalurRu::Bagian* bg;
+    const JalurRu::Kotak* kt = kotak_tabel(k, i, x, y, true, &bg);
+    if (!kt) return false;
+    *hasil = {bg->xlo, bg->xhi, kt->ylo, kt->yhi, kt->tanah};
+    return true;
 }
 
 // The soil of the middle (x, ym) of a lone point's piece, x strictly inside strip `jalur` and
