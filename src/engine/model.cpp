@@ -1800,6 +1800,30 @@ struct GarisRu {
     }
 };
 
+// A stable insertion sort of the crossings c[0, nc), in edge order before, the edges' places
+// asal carried along (to be the strip's order from then on).
+[[gnu::always_inline]] inline void urut_lintas(double* c, std::uint8_t* asal, std::size_t nc) {
+    for (std::size_t i = 1; i < nc; ++i) {
+        const double v = c[i];
+        const std::uint8_t ai = asal[i];
+        std::size_t t = i;
+        for (; t > 0 && v < c[t - 1]; --t) {
+            c[t] = c[t - 1];
+            asal[t] = asal[t - 1];
+        }
+        c[t] = v;
+        asal[t] = ai;
+    }
+}
+
+// Of sorted crossings, the first of each run of equal ones kept: how many are left.
+[[gnu::always_inline]] inline std::size_t buang_kembar(double* c, std::size_t nc) {
+    std::size_t w = 0;
+    for (std::size_t i = 0; i < nc; ++i)
+        if (w == 0 || !(c[i] == c[w - 1])) c[w++] = c[i];
+    return w;
+}
+
 // How a line at x of the constant Ru case (JalurRu::polos) begins, for a base sample and for a
 // slice side alike: the strip's edges found (those of the line before where x lies in its strip),
 // x strictly inside a ground segment, the ground's height there, and the crossings that are
@@ -1885,23 +1909,10 @@ struct GarisPolos {
                 asal[nc++] = static_cast<std::uint8_t>(e - e0);
             }
         }
-        for (std::size_t i = 1; i < nc; ++i) {
-            const double v = c[i];
-            const std::uint8_t ai = asal[i];
-            std::size_t t = i;
-            for (; t > 0 && v < c[t - 1]; --t) {
-                c[t] = c[t - 1];
-                asal[t] = asal[t - 1];
-            }
-            c[t] = v;
-            asal[t] = ai;
-        }
+        urut_lintas(c, asal, nc);
         if (nc == e1 - e0)
             for (std::size_t i = 0; i < nc; ++i) j.ruas_urut[e0 + i] = tepi_urut((*ruas)[e0 + asal[i]]);
-        std::size_t w = 0;
-        for (std::size_t i = 0; i < nc; ++i)
-            if (w == 0 || !(c[i] == c[w - 1])) c[w++] = c[i];
-        nc = w;
+        nc = buang_kembar(c, nc);
         b = static_cast<std::size_t>(std::lower_bound(c, c + nc, ytop) - c);
     }
     h.nc = nc;
@@ -2236,17 +2247,7 @@ void u_ru_titik_polos(const Model& m, const KonteksAnalisis& k, const double* x,
                         asal[nc++] = static_cast<std::uint8_t>(e - e0);
                     }
                 }
-                for (std::size_t t = 1; t < nc; ++t) {
-                    const double v = c[t];
-                    const std::uint8_t at = asal[t];
-                    std::size_t q = t;
-                    for (; q > 0 && v < c[q - 1]; --q) {
-                        c[q] = c[q - 1];
-                        asal[q] = asal[q - 1];
-                    }
-                    c[q] = v;
-                    asal[q] = at;
-                }
+                urut_lintas(c, asal, nc);
                 if (nc == e1 - e0)
                     for (std::size_t t = 0; t < nc; ++t) {
                         const std::array<Titik, 2>& r = j.ruas[e0 + asal[t]];
@@ -2255,10 +2256,7 @@ void u_ru_titik_polos(const Model& m, const KonteksAnalisis& k, const double* x,
                         else
                             j.ruas_urut[e0 + t] = tepi_urut(r);
                     }
-                std::size_t w = 0;
-                for (std::size_t t = 0; t < nc; ++t)
-                    if (w == 0 || !(c[t] == c[w - 1])) c[w++] = c[t];
-                nc = w;
+                nc = buang_kembar(c, nc);
                 a = 0;
                 while (a < nc && !(yi < c[a])) ++a;
             }
