@@ -605,6 +605,108 @@ public:
         return true;
     }
 
+    // Sees the turns of many one-ring polygons ahead of their own checks (berputar_rapi),
+    // so that each is then known: thousands of pockets each paid a rebuild per turn. Rings
+    // whose bounds lie apart by a millionth of the margin tepi are rebuilt together, as the
+    // parts of one collection turned alike, against a box clear of them all, one difference
+    // per turn of the longest; rings that lie apart are noded and rebuilt each alone, so a
+    // group whose every ring came back as its own next turn in every turn is known as each
+    // ring's own check finds it. Any other answer leaves each ring of the group to its own
+    // check, as before.
+    static void berputar_rapi_bersama(const std::vector<const GEOSGeometry*>& gs, double tepi) {
+        struct Calon {
+            Ring luar;
+            std::string kunci;
+            geos::Batas b;
+        };
+        std::set<std::string>& dilihat = rapi_dilihat();
+        std::vector<Calon> calon;
+        for (const GEOSGeometry* g : gs) {
+            try {
+                if (!g || !satu_cincin(g)) continue;
+                Ring luar = geos::cincin_luar(g);
+                if (luar.size() < 4 || luar.size() - 1 > 64) continue;
+                std::string kunci = kunci_putaran(luar);
+                if (dilihat.count(kunci) || wkb(putar(g, 0).get()) != wkb(g)) continue;
+                const geos::Batas b = batas_cincin(luar);
+                calon.push_back({std::move(luar), std::move(kunci), b});
+            } catch (const kavreno::GeometryError&) {
+                // Left to its own check.
+            }
+        }
+        // Each ring into the first group whose rings all lie apart from it, at most 32 a group.
+        const double d = tepi * 1e-6;
+        std::vector<std::vector<std::size_t>> kelompok;
+        for (std::size_t i = 0; i < calon.size(); ++i) {
+            const geos::Batas& bi = calon[i].b;
+            const geos::Batas w{bi.minx - d, bi.miny - d, bi.maxx + d, bi.maxy + d};
+            bool masuk = false;
+            for (std::vector<std::size_t>& k : kelompok) {
+                if (k.size() >= 32) continue;
+                if (std::all_of(k.begin(), k.end(), [&](std::size_t j) { return lepas(w, calon[j].b); })) {
+                    k.push_back(i);
+                    masuk = true;
+                    break;
+                }
+            }
+            if (!masuk) kelompok.push_back({i});
+        }
+        for (const std::vector<std::size_t>& k : kelompok) {
+            if (k.size() < 2) continue;  // its own check is as cheap
+            std::size_t n = 0;
+            geos::Batas b = calon[k.front()].b;
+            for (const std::size_t j : k) {
+                n = std::max(n, calon[j].luar.size() - 1);
+                b = {std::min(b.minx, calon[j].b.minx), std::min(b.miny, calon[j].b.miny),
+                     std::max(b.maxx, calon[j].b.maxx), std::max(b.maxy, calon[j].b.maxy)};
+            }
+            bool baik = true;
+            try {
+                const double x = b.maxx + 1.0 + (b.maxx - b.minx), y = b.maxy + 1.0 + (b.maxy - b.miny);
+                const geos::Geom di_luar = geos::kotak(x, y, x + 1.0, y + 1.0);
+                for (std::size_t t = 0; t < n && baik; ++t) {
+                    std::vector<geos::Geom> bagian;
+                    for (const std::size_t j : k) bagian.push_back(geos::poligon(putar_cincin(calon[j].luar, t)));
+                    ++dikurangi;
+                    const geos::Geom dibangun = geos::selisih(banyak_poligon(std::move(bagian)).get(), di_luar.get());
+                    baik = bagian_berputar(dibangun.get(), calon, k, t + 1);
+                }
+            } catch (const kavreno::GeometryError&) {
+                baik = false;  // refused, or bounds too far out for a box beyond them
+            }
+            if (!baik) continue;
+            for (const std::size_t j : k) {
+                if (dilihat.size() > 100000) dilihat.clear();
+                dilihat.insert(calon[j].kunci);
+            }
+        }
+    }
+
+    // Whether the parts of g are the rings of the group k each started t vertices on, one
+    // part a ring, each ring once, to the bit.
+    template <typename C>
+    static bool bagian_berputar(const GEOSGeometry* g, const std::vector<C>& calon, const std::vector<std::size_t>& k,
+                                std::size_t t) {
+        if (geos::kosong(g)) return false;
+        const std::vector<const GEOSGeometry*> bag = geos::bagian(g);
+        if (bag.size() != k.size()) return false;
+        std::vector<bool> dipakai(k.size(), false);
+        for (std::size_t p = 0; p < bag.size(); ++p) {
+            if (!satu_cincin(bag[p])) return false;
+            const Ring r = geos::cincin_luar(bag[p]);
+            bool ketemu = false;
+            // Mostly in their order; else any ring not yet matched.
+            for (std::size_t a = 0; a < k.size() && !ketemu; ++a) {
+                const std::size_t q = (p + a) % k.size();
+                if (dipakai[q] || !sama_bit(r, putar_cincin(calon[k[q]].luar, t))) continue;
+                dipakai[q] = true;
+                ketemu = true;
+            }
+            if (!ketemu) return false;
+        }
+        return true;
+    }
+
     // The ring r started at its least vertex: the same for every turn of it.
     static std::string kunci_putaran(const Ring& r) {
         std::size_t m = 0;
@@ -2868,6 +2970,26 @@ bool area_berjauhan_uji(const Ring& a, const Ring& b, double d) { return area_be
 std::size_t jumlah_lubang_selisih() { return dilubangi; }
 std::size_t jumlah_titik_luar_selisih() { return dilingkari; }
 
+namespace {
+
+// Each pocket's part of the body, or null where making it fails (it is made again in its
+// place, to fail there).
+std::vector<geos::Geom> saku_di_badan(const std::vector<const Json*>& diambil, const GEOSGeometry* badan,
+                                      const BadanJendela& jb) {
+    std::vector<geos::Geom> out(diambil.size());
+    for (std::size_t i = 0; i < diambil.size(); ++i) {
+        try {
+            const geos::Geom bentuk = poligon_perbaikan(polyline(kunci(*diambil[i], "points")));
+            out[i] = irisan_badan(bentuk.get(), badan, jb);
+        } catch (const std::exception&) {
+            out[i].reset();
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
 std::vector<EntriTanah> potong_region(const Json& p, std::vector<EntriTanah> polys, std::vector<bool>* saku) {
     if (saku) saku->assign(polys.size(), false);
     std::vector<const Json*> diambil;
@@ -2905,9 +3027,25 @@ std::vector<EntriTanah> potong_region(const Json& p, std::vector<EntriTanah> pol
     };
     std::vector<std::optional<geos::Batas>> bts;
     for (const EntriTanah& e : polys) bts.push_back(batas_dari(e.geom));
-    for (const Json* r : diambil) {
-        const geos::Geom bentuk = poligon_perbaikan(polyline(kunci(*r, "points")));
-        geos::Geom R = irisan_badan(bentuk.get(), badan.get(), jb);
+    // Every pocket's shape, made ahead where it can be (one that cannot is made again in its
+    // place, failing there as always), so that the turns of those that lie apart are seen
+    // together before each pocket asks for its own.
+    std::vector<geos::Geom> R_awal = saku_di_badan(diambil, badan.get(), jb);
+    {
+        std::vector<const GEOSGeometry*> gs;
+        for (const geos::Geom& g : R_awal) {
+            try {
+                if (g && !geos::kosong(g.get()) && geos::luas(g.get()) > LUAS_NOL) gs.push_back(g.get());
+            } catch (const kavreno::GeometryError&) {
+                // Measured again in its place.
+            }
+        }
+        SelisihJauh::berputar_rapi_bersama(gs, cakram);
+    }
+    for (std::size_t ke = 0; ke < diambil.size(); ++ke) {
+        const Json* r = diambil[ke];
+        geos::Geom R = R_awal[ke] ? std::move(R_awal[ke])
+                                  : irisan_badan(poligon_perbaikan(polyline(kunci(*r, "points"))).get(), badan.get(), jb);
         if (geos::kosong(R.get()) || !(geos::luas(R.get()) > LUAS_NOL)) continue;
         const Saku saku = saku_dengan_cakram(R.get(), cakram);
         // A large pocket's ring, read once for the small pieces it is taken out of.

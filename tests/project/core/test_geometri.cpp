@@ -1018,6 +1018,11 @@ TEST(PotongRegion, PocketsFarFromAPieceCostNoDifferenceAndChangeNoBit) {
              return segi(x + w / 2, -9.2, w * 0.3, 24, 0.1 * i);
          },
          23, 0, {60, 240}},
+        // Octagons in a row in one layer, apart from each other: the pockets' own turns are
+        // seen together, a few rebuilds for many pockets, not eight for each (2 differences
+        // per pocket, where the old path took 9).
+        {"octagons in a row in one layer, apart",
+         [&](int i, int n) { return segi(0.3 + 39.4 * i / n, -4, 39.4 / n * 0.4, 8, 0.1 * i); }, 2, 0, {60, 240}},
     };
     for (const Kasus& k : kasus) {
         for (const int n : k.n) {
