@@ -4,6 +4,7 @@
 #include "irisan_kuat.hpp"
 #include "sarma_dalam.hpp"
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -298,6 +299,25 @@ struct IngatF {
 
 inline std::uint64_t bit_(double x) { return std::bit_cast<std::uint64_t>(x); }
 
+// The four values of side or base i at an F (its cohesion and angle, the angle's cosine and
+// tangent) in `nilai`: those kept in F's record `simpan` for the very same inputs c and phi, or
+// else worked out by hitung and kept there.
+template <class Hitung>
+inline void ingat_empat(std::vector<char>& ada, std::vector<std::uint64_t>& kc, std::vector<std::uint64_t>& kphi, double c,
+                        double phi, int i, Hitung&& hitung, const std::array<std::vector<double>*, 4>& nilai,
+                        const std::array<std::vector<double>*, 4>& simpan) {
+    const auto j = static_cast<std::size_t>(i);
+    if (ada[j] && kc[j] == bit_(c) && kphi[j] == bit_(phi)) {
+        for (std::size_t q = 0; q < 4; ++q) (*nilai[q])[j] = (*simpan[q])[j];
+        return;
+    }
+    hitung(i);
+    ada[j] = 1;
+    kc[j] = bit_(c);
+    kphi[j] = bit_(phi);
+    for (std::size_t q = 0; q < 4; ++q) (*simpan[q])[j] = (*nilai[q])[j];
+}
+
 // fn(x), or the value kept for the very same x.
 template <class Fn>
 inline double ingat(char& ada, std::uint64_t& arg, double& nilai, double x, Fn fn) {
@@ -381,38 +401,12 @@ double kc_tabel(BingkaiSarma& fr, const TabelKc& t, double F) {
     // The first pass (every side and base with its friction) reads and fills F's record.
     IngatF& g = ingat_F(F, static_cast<std::size_t>(n) + 1);
     auto sisi1 = [&](int s) {
-        if (g.ada_s[s] && g.kc_s[s] == bit_(cC_S[s]) && g.kphi_s[s] == bit_(cPHI_S[s])) {
-            k.cs[s] = g.cs[s];
-            k.phs[s] = g.phs[s];
-            k.cos_phs[s] = g.cos_phs[s];
-            k.tan_phs[s] = g.tan_phs[s];
-            return;
-        }
-        sisi(s);
-        g.ada_s[s] = 1;
-        g.kc_s[s] = bit_(cC_S[s]);
-        g.kphi_s[s] = bit_(cPHI_S[s]);
-        g.cs[s] = k.cs[s];
-        g.phs[s] = k.phs[s];
-        g.cos_phs[s] = k.cos_phs[s];
-        g.tan_phs[s] = k.tan_phs[s];
+        ingat_empat(g.ada_s, g.kc_s, g.kphi_s, cC_S[s], cPHI_S[s], s, sisi, {&k.cs, &k.phs, &k.cos_phs, &k.tan_phs},
+                    {&g.cs, &g.phs, &g.cos_phs, &g.tan_phs});
     };
     auto alas1 = [&](int i) {
-        if (g.ada_b[i] && g.kc_b[i] == bit_(cC_B[i]) && g.kphi_b[i] == bit_(cPHI_B[i])) {
-            k.cb[i] = g.cb[i];
-            k.phb[i] = g.phb[i];
-            k.cos_phb[i] = g.cos_phb[i];
-            k.tan_phb[i] = g.tan_phb[i];
-            return;
-        }
-        alas(i);
-        g.ada_b[i] = 1;
-        g.kc_b[i] = bit_(cC_B[i]);
-        g.kphi_b[i] = bit_(cPHI_B[i]);
-        g.cb[i] = k.cb[i];
-        g.phb[i] = k.phb[i];
-        g.cos_phb[i] = k.cos_phb[i];
-        g.tan_phb[i] = k.tan_phb[i];
+        ingat_empat(g.ada_b, g.kc_b, g.kphi_b, cC_B[i], cPHI_B[i], i, alas, {&k.cb, &k.phb, &k.cos_phb, &k.tan_phb},
+                    {&g.cb, &g.phb, &g.cos_phb, &g.tan_phb});
     };
     bool pertama = true;
     const auto SIN = [](double x) { return sin_(x); };
