@@ -722,8 +722,8 @@ Json ke_interface(const Json& project, const std::vector<Polyline>& garis, Terpo
     if (lines.empty()) throw UserError(std::string(PESAN_TANPA_GARIS));
 
     // The order of the interfaces is the file's: the means of its own points. A sum past
-    // the largest double is taken again in the extended range (a NaN of inf - inf would
-    // leave the sort without an order).
+    // the largest double would read as an infinite mean (the points 1e308, 1e308, -1e308,
+    // -1e308 would come first): it is taken again in the extended range.
     std::vector<double> rata(lines.size());
     for (std::size_t k = 0; k < lines.size(); ++k) {
         double s = 0.0;
