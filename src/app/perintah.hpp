@@ -6,6 +6,7 @@
 #include "skema.hpp"
 
 #include "engine/model.hpp"
+#include "geoio/geo_io.hpp"
 
 namespace kavreno::app {
 
@@ -72,8 +73,10 @@ Reply _c_settings(Session& s, const Pos& pos, const Json& kv);
 // interfaces of a DXF or LandXML file as a copy of the project, and the polylines of an
 // ASCII DXF file (metres). Without them those import forms are refused.
 // Both add to `dibuang` the coordinates of a DXF drawing that are not finite numbers, whose
-// points they leave out.
-using PengimporGaris = Json (*)(const Json& project, const std::string& path, std::size_t* dibuang);
+// points they leave out; the interface import adds to `potong` the points beyond the band
+// that it clips its lines to.
+using PengimporGaris = Json (*)(const Json& project, const std::string& path, std::size_t* dibuang,
+                                Terpotong* potong);
 using PembacaDxf = std::vector<engine::Polyline> (*)(const std::string& path, std::size_t* dibuang);
 void atur_pengimpor(PengimporGaris garis, PembacaDxf dxf);
 

@@ -182,20 +182,26 @@ Reply _c_import(Session& s, const Pos& pos, const Json&) {
     if (!pengimpor_garis) throw CommandError("Importing interface files is not available in this build.");
     Json p;
     std::size_t dibuang = 0;
+    Terpotong potong;
+    // What the import left out of the drawing or clipped, one warning line each.
+    auto catatan = [&] {
+        std::string t;
+        for (const std::string& c : {kalimat_dibuang(dibuang), kalimat_terpotong(potong)})
+            if (!c.empty()) t += "\n" + c;
+        return t;
+    };
     try {
-        p = bagian_impor(s.project(), pengimpor_garis(s.project(), w, &dibuang));
+        p = bagian_impor(s.project(), pengimpor_garis(s.project(), w, &dibuang, &potong));
     } catch (const CommandError&) {
         throw;
     } catch (const kavreno::UserError& e) {
         // The points left out may be why no line was usable.
-        throw CommandError(std::string(e.what()) + (dibuang ? "\n" + kalimat_dibuang(dibuang) : std::string()));
+        throw CommandError(std::string(e.what()) + catatan());
     }
     const std::int64_t lapis = panjang(kunci(kunci(kunci(p, "geometry"), "base"), "layers"));
     const std::int64_t poli = panjang(kunci(p, "regions"));
     s.pasang(std::move(p));
-    const std::string catatan = kalimat_dibuang(dibuang);
-    return {"Imported " + teks_int(lapis) + " soil layers and " + teks_int(poli) + " interface polygons." +
-            (catatan.empty() ? "" : "\n" + catatan)};
+    return {"Imported " + teks_int(lapis) + " soil layers and " + teks_int(poli) + " interface polygons." + catatan()};
 }
 
 }  // namespace kavreno::app

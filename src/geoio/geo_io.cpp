@@ -622,7 +622,94 @@ std::vector<Polyline> baca_landxml(const std::string& path) { return baca_landxm
 
 // ---- Import ------------------------------------------------------------------------
 
-Json ke_interface(const Json& project, const std::vector<Polyline>& garis) {
+namespace {
+
+// The point where the segment a-b reaches x = X (a.x < X < b.x), or y = Y (between a.y
+// and b.y), worked in the extended range, so that neither a difference of two huge
+// coordinates nor a product overflows.
+Titik temu_x(const Titik& a, const Titik& b, double X) {
+    const long double t = (static_cast<long double>(X) - a.x) / (static_cast<long double>(b.x) - a.x);
+    return {X, static_cast<double>(a.y + (static_cast<long double>(b.y) - a.y) * t)};
+}
+Titik temu_y(const Titik& a, const Titik& b, double Y) {
+    const long double t = (static_cast<long double>(Y) - a.y) / (static_cast<long double>(b.y) - a.y);
+    double x = static_cast<double>(a.x + (static_cast<long double>(b.x) - a.x) * t);
+    // Within the segment's abscissae, whatever the rounding did.
+    x = std::clamp(x, std::min(a.x, b.x), std::max(a.x, b.x));
+    return {x, Y};
+}
+
+}  // namespace
+
+Polyline potong_garis_pita(const Polyline& garis, Terpotong* potong) {
+    constexpr double B = BATAS_PITA;
+    bool luar = false;
+    for (const Titik& t : garis) {
+        if (!(std::fabs(t.x) > B || std::fabs(t.y) > B)) continue;
+        luar = true;
+        if (potong) {
+            ++potong->titik;
+            for (const double v : {t.x, t.y})
+                if (std::fabs(v) > std::fabs(potong->terjauh)) potong->terjauh = v;
+        }
+    }
+    if (!luar) return garis;
+
+    // Across: the points from x = -B to x = B, with the cut points where the line passes them.
+    const std::size_t n = garis.size();
+    std::size_t awal = 0;
+    while (awal < n && garis[awal].x < -B) ++awal;
+    std::size_t akhir = n;  // one past the last point with x <= B
+    while (akhir > 0 && garis[akhir - 1].x > B) --akhir;
+    Polyline lintang;
+    if (awal > 0 && awal < n && garis[awal].x > -B) lintang.push_back(temu_x(garis[awal - 1], garis[awal], -B));
+    for (std::size_t i = awal; i < akhir; ++i) lintang.push_back(garis[i]);
+    if (akhir > 0 && akhir < n && garis[akhir - 1].x < B) lintang.push_back(temu_x(garis[akhir - 1], garis[akhir], B));
+
+    // Up and down: every elevation held within the band, with a point where the line
+    // leaves or re-enters it. A point that moved is not repeated, and one moved into the
+    // middle of a stretch along the band's edge is no corner of the clip: it goes.
+    Polyline out;
+    std::vector<char> pindah;  // per point of out: whether the clip put it there
+    auto tambah = [&](const Titik& t, bool tetap) {
+        if (!tetap && !out.empty() && out.back() == t) return;
+        const std::size_t m = out.size();
+        if (m >= 2 && pindah.back() && std::fabs(t.y) == B && out[m - 1].y == t.y && out[m - 2].y == t.y) {
+            out.back() = t;
+            pindah.back() = !tetap;
+            return;
+        }
+        out.push_back(t);
+        pindah.push_back(!tetap);
+    };
+    for (std::size_t i = 0; i < lintang.size(); ++i) {
+        const Titik& b = lintang[i];
+        if (i > 0) {
+            const Titik& a = lintang[i - 1];
+            // The levels the segment passes strictly, in the order it meets them.
+            const bool atas = (a.y > B && b.y < B) || (a.y < B && b.y > B);
+            const bool bawah = (a.y < -B && b.y > -B) || (a.y > -B && b.y < -B);
+            const bool atas_dulu = a.y > b.y;  // going down it meets B before -B
+            if (atas && (atas_dulu || !bawah)) tambah(temu_y(a, b, B), false);
+            if (bawah) tambah(temu_y(a, b, -B), false);
+            if (atas && !atas_dulu && bawah) tambah(temu_y(a, b, B), false);
+        }
+        const bool dalam = std::fabs(b.y) <= B;
+        tambah(dalam ? b : Titik{b.x, b.y > 0 ? B : -B}, dalam);
+    }
+    return out;
+}
+
+std::string kalimat_terpotong(const Terpotong& potong) {
+    if (potong.titik == 0) return {};
+    const bool satu = potong.titik == 1;
+    return "Warning: " + project::teks_uint(potong.titik) + (satu ? " point" : " points") + " of the drawing " +
+           (satu ? "lies" : "lie") + " beyond \u00b110,000,000 m (" + (satu ? "its" : "the") +
+           " farthest coordinate is " + teks_angka(potong.terjauh) +
+           "); the lines were clipped at \u00b110,000,000 m.";
+}
+
+Json ke_interface(const Json& project, const std::vector<Polyline>& garis, Terpotong* potong) {
     std::vector<Polyline> lines;
     for (std::size_t k = 0; k < garis.size(); ++k) {
         if (garis[k].size() < 2) continue;
@@ -634,6 +721,37 @@ Json ke_interface(const Json& project, const std::vector<Polyline>& garis) {
     }
     if (lines.empty()) throw UserError(std::string(PESAN_TANPA_GARIS));
 
+    // The order of the interfaces is the file's: the means of its own points. A sum past
+    // the largest double would read as an infinite mean (the points 1e308, 1e308, -1e308,
+    // -1e308 would come first): it is taken again in the extended range.
+    std::vector<double> rata(lines.size());
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        double s = 0.0;
+        for (const Titik& t : lines[k]) s += t.y;
+        if (!std::isfinite(s)) {
+            long double l = 0.0L;
+            for (const Titik& t : lines[k]) l += t.y;
+            s = static_cast<double>(l / static_cast<long double>(lines[k].size()));
+        } else {
+            s = s / static_cast<double>(lines[k].size());
+        }
+        rata[k] = s;
+    }
+    // Clipped to the band; a line with nothing of it inside is left out.
+    {
+        std::vector<Polyline> dalam;
+        std::vector<double> rata_dalam;
+        for (std::size_t k = 0; k < lines.size(); ++k) {
+            Polyline c = potong_garis_pita(lines[k], potong);
+            if (c.size() < 2) continue;
+            dalam.push_back(std::move(c));
+            rata_dalam.push_back(rata[k]);
+        }
+        lines = std::move(dalam);
+        rata = std::move(rata_dalam);
+    }
+    if (lines.empty()) throw UserError(std::string(PESAN_TANPA_GARIS));
+
     double x0 = lines[0].front().x, x1 = lines[0].back().x;
     for (const auto& l : lines) {
         if (l.front().x < x0) x0 = l.front().x;
@@ -641,12 +759,6 @@ Json ke_interface(const Json& project, const std::vector<Polyline>& garis) {
     }
     if (x1 - x0 <= 0.0) throw UserError(std::string(PESAN_TANPA_LEBAR));
 
-    std::vector<double> rata(lines.size());
-    for (std::size_t k = 0; k < lines.size(); ++k) {
-        double s = 0.0;
-        for (const Titik& t : lines[k]) s += t.y;
-        rata[k] = s / static_cast<double>(lines[k].size());
-    }
     std::vector<std::size_t> urutan(lines.size());
     for (std::size_t k = 0; k < urutan.size(); ++k) urutan[k] = k;
     std::stable_sort(urutan.begin(), urutan.end(), [&](std::size_t a, std::size_t b) { return rata[a] > rata[b]; });
@@ -697,10 +809,10 @@ Json ke_interface(const Json& project, const std::vector<Polyline>& garis) {
     return baru;
 }
 
-Json impor(const Json& project, const std::string& path, std::size_t* dibuang) {
+Json impor(const Json& project, const std::string& path, std::size_t* dibuang, Terpotong* potong) {
     const std::string e = ekstensi(path);
-    if (e == ".dxf") return ke_interface(project, baca_dxf(path, dibuang));
-    if (e == ".xml" || e == ".landxml") return ke_interface(project, baca_landxml(path));
+    if (e == ".dxf") return ke_interface(project, baca_dxf(path, dibuang), potong);
+    if (e == ".xml" || e == ".landxml") return ke_interface(project, baca_landxml(path), potong);
     throw UserError(std::string(PESAN_IMPOR_EKSTENSI));
 }
 

@@ -88,16 +88,44 @@ std::vector<Polyline> baca_landxml(const std::string& path);
 
 // ---- Import ------------------------------------------------------------------------
 
+// How far from the origin an imported point may lie, in metres, in x and in y: the band
+// that the rebuild of a section clips every soil polygon to. Beyond it the geometry
+// library's arithmetic overflows (a peak of 1e306 came back as a flat ground), and a model
+// wider than it is no slope section.
+inline constexpr double BATAS_PITA = 10000000.0;
+
+// The points of an import's lines that lay beyond BATAS_PITA, whose lines were clipped to
+// it: how many, and the coordinate farthest from the origin among them.
+struct Terpotong {
+    std::size_t titik = 0;
+    double terjauh = 0.0;
+};
+
+// The line (finite points, x never decreasing) clipped to the square of BATAS_PITA about
+// the origin: cut at x = -BATAS_PITA and x = BATAS_PITA, the points beyond left out, and
+// its elevations held within -BATAS_PITA ... BATAS_PITA, with a point where it leaves or
+// re-enters that band, as the clip of the soil under it to the band would give. A line
+// within the square comes back as it is. The points beyond are added to `potong`.
+Polyline potong_garis_pita(const Polyline& garis, Terpotong* potong = nullptr);
+
+// The warning line of an import whose lines were clipped (potong.titik points beyond the
+// band), or an empty text for none.
+std::string kalimat_terpotong(const Terpotong& potong);
+
 // A deep copy of the project whose geometry is the given lines in the free-interface
 // form (highest mean elevation first, every line stretched flat over the common x range,
 // no base box, empty regions) with the soil assignment carried over. UserError for no
-// usable line, for no horizontal extent and for a coordinate that is not finite.
-Json ke_interface(const Json& project, const std::vector<Polyline>& garis);
+// usable line, for no horizontal extent and for a coordinate that is not finite. Lines
+// reaching beyond BATAS_PITA are clipped to it (potong_garis_pita; the order of the
+// interfaces still comes from the file's points) and counted in `potong` when given.
+Json ke_interface(const Json& project, const std::vector<Polyline>& garis, Terpotong* potong = nullptr);
 
 // ke_interface of the lines of a ".dxf", ".xml" or ".landxml" file (extension in any
 // case); UserError PESAN_IMPOR_EKSTENSI for any other before the file is opened. The DXF
-// coordinates left out are added to `dibuang` when it is given.
-Json impor(const Json& project, const std::string& path, std::size_t* dibuang = nullptr);
+// coordinates left out are added to `dibuang` and the clipped points to `potong` when
+// they are given.
+Json impor(const Json& project, const std::string& path, std::size_t* dibuang = nullptr,
+           Terpotong* potong = nullptr);
 
 // ---- Export ------------------------------------------------------------------------
 

@@ -1,4 +1,5 @@
 #include "app/perintah.hpp"
+#include "geoio/geo_io.hpp"
 #include "perintah_uji.hpp"
 #include "project/core/kotak.hpp"
 #include "project/core/proyek.hpp"
@@ -142,4 +143,90 @@ TEST(ImporBagian, BaseBoxRebuiltFromImport) {
     s._commit(s._draft());  // the next commit keeps the imported ground
     EXPECT_EQ(s.project()["geometry"]["interfaces"][0]["points"], impor["geometry"]["interfaces"][0]["points"]);
     EXPECT_EQ(s.command("import x.dxf").text, "Importing interface files is not available in this build.");
+}
+
+// A drawing whose points reach beyond the band of +-10,000,000 m that the model holds is
+// clipped to that band, and the import says how many points and how far: the ground is the
+// file's own line where it lies inside the band and the band's edge where it leaves it,
+// never a line that neither the file nor the clip holds. DXF and LandXML alike.
+TEST_F(Impor, ADrawingBeyondTheBandIsClippedAndSaysSo) {
+    atur_pengimpor(&impor, &baca_dxf);
+    struct Lepas {
+        ~Lepas() { atur_pengimpor(nullptr, nullptr); }
+    } lepas;
+    const auto dxf = [](const std::vector<std::pair<std::string, std::string>>& pts) {
+        std::string t = "0\nSECTION\n2\nENTITIES\n0\nLWPOLYLINE\n8\n0\n";
+        for (const auto& [x, y] : pts) t += "10\n" + x + "\n20\n" + y + "\n";
+        return t + "0\nENDSEC\n0\nEOF\n";
+    };
+    const auto landxml = [](const std::vector<std::pair<std::string, std::string>>& pts) {
+        std::string t = "<?xml version=\"1.0\"?>\n<LandXML xmlns=\"http://www.landxml.org/schema/LandXML-1.2\">"
+                        "<Profile><ProfSurf name=\"g\"><PntList2D>";
+        for (const auto& [x, y] : pts) t += x + " " + y + " ";
+        return t + "</PntList2D></ProfSurf></Profile></LandXML>\n";
+    };
+    const std::string satu = "\nWarning: 1 point of the drawing lies beyond \u00b110,000,000 m (its farthest coordinate is ";
+    const std::string akhir = "); the lines were clipped at \u00b110,000,000 m.";
+    struct Kasus {
+        const char* berkas;
+        std::vector<std::pair<std::string, std::string>> titik;
+        std::string kalimat;
+        const char* tanah;  // the ground after the import, or "" when it is refused
+    };
+    const Kasus kasus[] = {
+        // A peak far above the band: the ground runs along its top edge, as the rebuild's clip
+        // of the soil gives it (1e306 overflowed the library and came back flat at 0).
+        {"a.dxf", {{"0", "10"}, {"20", "1e100"}, {"40", "0"}},
+         "Imported 1 soil layers and 1 interface polygons." + satu + "1e+100" + akhir,
+         "[[0.0,10000000.0],[40.0,10000000.0]]"},
+        {"b.dxf", {{"0", "10"}, {"20", "1e306"}, {"40", "0"}},
+         "Imported 1 soil layers and 1 interface polygons." + satu + "1e+306" + akhir,
+         "[[0.0,10000000.0],[40.0,10000000.0]]"},
+        {"b.xml", {{"0", "10"}, {"20", "1e306"}, {"40", "0"}},
+         "Imported 1 soil layers and 1 interface polygons." + satu + "1e+306" + akhir,
+         "[[0.0,10000000.0],[40.0,10000000.0]]"},
+        // The file's own points before the peak stay (the ground came back flat at 5).
+        {"c.dxf", {{"0", "10"}, {"10", "10"}, {"20", "1e308"}, {"40", "5"}},
+         "Imported 1 soil layers and 1 interface polygons." + satu + "1e+308" + akhir,
+         "[[0.0,10.0],[10.0,10.0],[10.0,10000000.0],[40.0,10000000.0]]"},
+        {"c.landxml", {{"0", "10"}, {"10", "10"}, {"20", "1e308"}, {"40", "5"}},
+         "Imported 1 soil layers and 1 interface polygons." + satu + "1e+308" + akhir,
+         "[[0.0,10.0],[10.0,10.0],[10.0,10000000.0],[40.0,10000000.0]]"},
+        // A station far out: the model ends at the band (it was 1e308 m wide, its ground lost).
+        {"d.dxf", {{"-1e308", "10"}, {"0", "10"}, {"40", "10"}},
+         "Imported 1 soil layers and 0 interface polygons." + satu + "-1e+308" + akhir,
+         "[[-10000000.0,10.0],[40.0,10.0]]"},
+        {"d.xml", {{"-1e308", "10"}, {"0", "10"}, {"40", "10"}},
+         "Imported 1 soil layers and 0 interface polygons." + satu + "-1e+308" + akhir,
+         "[[-10000000.0,10.0],[40.0,10.0]]"},
+        // A trough far below: the ground and the bottom stay within reach of the band.
+        {"f.dxf", {{"0", "0"}, {"20", "-1e200"}, {"40", "0"}},
+         "Imported 1 soil layers and 0 interface polygons." + satu + "-1e+200" + akhir,
+         "[[0.0,-10000000.0],[40.0,-10000000.0]]"},
+        // A line wholly beyond the band leaves nothing to import.
+        {"e.dxf", {{"20000000", "0"}, {"30000000", "5"}},
+         "No lines found to use as interfaces.\nWarning: 2 points of the drawing lie beyond \u00b110,000,000 m (the "
+         "farthest coordinate is 30000000.0" + akhir,
+         ""},
+        {"e.xml", {{"20000000", "0"}, {"30000000", "5"}},
+         "No lines found to use as interfaces.\nWarning: 2 points of the drawing lie beyond \u00b110,000,000 m (the "
+         "farthest coordinate is 30000000.0" + akhir,
+         ""},
+    };
+    for (const Kasus& k : kasus) {
+        const std::string nama = k.berkas;
+        tulis(jalur(nama), nama.ends_with(".dxf") ? dxf(k.titik) : landxml(k.titik));
+        Session s;
+        s.new_();
+        const Json sebelum = s.project();
+        const Reply r = s.command("import " + jalur(nama));
+        EXPECT_EQ(r.text, k.kalimat) << nama;
+        if (*k.tanah) {
+            EXPECT_TRUE(r.ok) << nama;
+            EXPECT_EQ(s.project()["geometry"]["interfaces"][0]["points"].dump(), k.tanah) << nama;
+        } else {
+            EXPECT_FALSE(r.ok) << nama;
+            EXPECT_TRUE(s.project() == sebelum) << nama;
+        }
+    }
 }

@@ -412,6 +412,55 @@ TEST(GeoIoImpor, InterfacesFromLines) {
     EXPECT_EQ(asal, salinan);
 }
 
+// A line reaching beyond +-BATAS_PITA is cut at the band's sides and held within its top
+// and bottom, with a point wherever it crosses an edge, in the order it meets them; the
+// points beyond are counted, the farthest coordinate kept.
+TEST(GeoIoImpor, LinesBeyondTheBandAreClipped) {
+    const double B = BATAS_PITA;
+    struct Kasus {
+        Polyline garis, ingin;
+        std::size_t titik;
+        double terjauh;
+    };
+    const Kasus kasus[] = {
+        // Down through both edges in one segment, and up again.
+        {{{0, 2 * B}, {10, -2 * B}}, {{0, B}, {2.5, B}, {7.5, -B}, {10, -B}}, 2, 2 * B},
+        {{{0, -2 * B}, {10, 2 * B}}, {{0, -B}, {2.5, -B}, {7.5, B}, {10, B}}, 2, -2 * B},
+        // A stretch above: one point where it leaves, one where it comes back, none between.
+        {{{0, 0}, {10, 3 * B}, {20, 3 * B}, {30, 0}}, {{0, 0}, {10.0 / 3, B}, {30 - 10.0 / 3, B}, {30, 0}}, 2, 3 * B},
+        // One segment across the whole width, cut at both sides.
+        {{{-2 * B, 0}, {2 * B, 8}}, {{-B, 2}, {B, 6}}, 2, -2 * B},
+        // Coordinates whose differences overflow a double.
+        {{{0, 10}, {20, 1e308}, {40, -1e308}}, {{0, 10}, {20 * (B - 10) / 1e308, B}, {30, B}, {30, -B}, {40, -B}}, 2, 1e308},
+        // Nothing inside but a touching end: a single point, which the import then drops.
+        {{{B, 0}, {3 * B, 0}}, {{B, 0}}, 1, 3 * B},
+    };
+    for (const Kasus& k : kasus) {
+        Terpotong t;
+        const Polyline c = potong_garis_pita(k.garis, &t);
+        ASSERT_EQ(c.size(), k.ingin.size()) << k.garis.size();
+        for (std::size_t i = 0; i < c.size(); ++i) {
+            EXPECT_EQ(c[i].x, k.ingin[i].x) << i;
+            EXPECT_EQ(c[i].y, k.ingin[i].y) << i;
+        }
+        EXPECT_EQ(t.titik, k.titik);
+        EXPECT_EQ(t.terjauh, k.terjauh);
+    }
+    // A line at the band's edges is no line beyond it.
+    Terpotong t;
+    const Polyline tepi{{-B, -B}, {0, B}, {B, 0}};
+    EXPECT_EQ(potong_garis_pita(tepi, &t), tepi);
+    EXPECT_EQ(t.titik, 0u);
+    EXPECT_EQ(kalimat_terpotong(t), "");
+
+    // The order of the interfaces comes from the file's own means, also where their sum
+    // overflows: the line of mean 0 whose sum reads as inf lies below the line at 5.
+    const Json p = ke_interface(project::new_project(),
+                                {{{0, 1e308}, {10, 1e308}, {20, -1e308}, {30, -1e308}}, {{0, 5}, {30, 5}}}, &t);
+    EXPECT_EQ(p["geometry"]["interfaces"][0]["points"].dump(), "[[0.0,5.0],[30.0,5.0]]");
+    EXPECT_EQ(t.titik, 4u);
+}
+
 TEST(GeoIoImpor, SoilAssignmentCarriedOver) {
     const std::vector<Polyline> tiga{{{0, 3}, {1, 3}}, {{0, 2}, {1, 2}}, {{0, 1}, {1, 1}}};
     Json p = project::new_project();

@@ -236,8 +236,19 @@ void MainWindow::import_interfaces() {
     if (pilih.isEmpty()) return;
     Json baru;
     std::size_t dibuang = 0;
+    app::Terpotong potong;
+    // What the import left out of the drawing or clipped, in the status line or the refusal.
+    auto catatan = [&] {
+        return (dibuang ? " " + app::kalimat_dibuang(dibuang) : std::string()) +
+               (potong.titik ? " " + app::kalimat_terpotong(potong) : std::string());
+    };
     if (!mit_kotak(this, QStringLiteral("Import interfaces"), [&] {
-            baru = app::impor(project, pilih.toStdString(), &dibuang);
+            try {
+                baru = app::impor(project, pilih.toStdString(), &dibuang, &potong);
+            } catch (const kavreno::UserError& e) {
+                // The points left out or clipped may be why no line was usable.
+                throw kavreno::UserError(e.what() + catatan());
+            }
             project::ke_kotak(baru);
         }))
         return;
@@ -249,8 +260,7 @@ void MainWindow::import_interfaces() {
             if (const auto l = b->find("layers"); l != b->end() && l->is_array()) lapis = l->size();
     if (const auto r = baru.find("regions"); r != baru.end() && r->is_array()) region = r->size();
     status_message->setText(q("Imported: " + std::to_string(lapis) + " soil layers and " + std::to_string(region) +
-                              " interface polygons \u2014 check Soil Layers, Interfaces and Assign." +
-                              (dibuang ? " " + app::kalimat_dibuang(dibuang) : std::string())));
+                              " interface polygons \u2014 check Soil Layers, Interfaces and Assign." + catatan()));
 }
 
 void MainWindow::import_guides() {

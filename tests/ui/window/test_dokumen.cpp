@@ -759,6 +759,37 @@ TEST(Dokumen, AnImportOfADrawingWithNonFiniteCoordinatesSaysSo) {
     EXPECT_EQ(w.proyek_terbuka()["guides"].size(), 3u);
 }
 
+// A drawing reaching beyond the band of +-10,000,000 m is clipped to it, and the window
+// says so where the user acts: in the status line of the import, or with the refusal when
+// nothing of the drawing lies inside.
+TEST(Dokumen, AnImportOfADrawingBeyondTheBandSaysItWasClipped) {
+    RumahUji rumah;
+    Jawaban j;
+    KotakTercatat kotak;
+    MainWindow w;
+    const auto lw = [](const char* titik) {
+        return std::string("0\nSECTION\n2\nENTITIES\n0\nLWPOLYLINE\n8\n0\n") + titik + "0\nENDSEC\n0\nEOF\n";
+    };
+    const std::string p = rumah.jalur("peak.dxf"), jauh = rumah.jalur("far.dxf");
+    tulis(p, lw("10\n0\n20\n10\n10\n20\n20\n1e306\n10\n40\n20\n0\n"));
+    tulis(jauh, lw("10\n2e7\n20\n0\n10\n3e7\n20\n5\n"));
+    j.buka = QString::fromStdString(p);
+    intip(w).import_interfaces();
+    EXPECT_TRUE(kotak.kotak.empty());
+    EXPECT_EQ(status(w), "Imported: 1 soil layers and 1 interface polygons \u2014 check Soil Layers, Interfaces and "
+                         "Assign. Warning: 1 point of the drawing lies beyond \u00b110,000,000 m (its farthest coordinate "
+                         "is 1e+306); the lines were clipped at \u00b110,000,000 m.");
+    EXPECT_EQ(w.proyek_terbuka()["geometry"]["interfaces"][0]["points"].dump(), "[[0.0,10000000.0],[40.0,10000000.0]]");
+    const Json vorher = w.proyek_terbuka();
+    j.buka = QString::fromStdString(jauh);
+    intip(w).import_interfaces();
+    ASSERT_EQ(kotak.kotak.size(), 1u);
+    EXPECT_EQ(kotak.kotak[0].second.toStdString(),
+              "No lines found to use as interfaces. Warning: 2 points of the drawing lie beyond \u00b110,000,000 m (the "
+              "farthest coordinate is 30000000.0); the lines were clipped at \u00b110,000,000 m.");
+    EXPECT_EQ(w.proyek_terbuka(), vorher);
+}
+
 TEST(Dokumen, BackgroundDrawingImportClearAndExport) {
     RumahUji rumah;
     Jawaban j;
