@@ -81,23 +81,33 @@ std::optional<UkuranBerkas> terlalu_besar(const Json& project, const std::vector
 
 // The refusal of a change from `lama` to `baru` after which no save could write the project
 // ("The project would make a file of … . The change was not made."), or none. A project past
-// the limit already (from before this rule) may still be made smaller.
+// the limit already (a file whose completion made it so) may always be made smaller.
 std::optional<std::string> tolak_terlalu_besar(const Json& baru, const Json& lama);
 // The same with batas_bagian of `baru` given.
 std::optional<std::string> tolak_terlalu_besar(const Json& baru, const Json& lama, const std::vector<std::uint64_t>& bagian);
+// The same with terlalu_besar of both projects given (a change made in place and measured
+// before and after).
+std::optional<std::string> tolak_terlalu_besar_sejak(const std::optional<UkuranBerkas>& besar,
+                                                     const std::optional<UkuranBerkas>& dulu);
 
 // The sentence of a save refused because its file would be too large, for the reason
 // `alasan` (UkuranBerkas::alasan).
 std::string kalimat_terlalu_besar(const std::string& path, const std::string& alasan);
 
+// The most that completion may add to a file's text (as tambahan_lengkap counts it) before
+// load_project refuses the file: beyond it the completed document would take gigabytes of
+// memory. A file that completion grows by less opens, even where no save could write it.
+inline constexpr std::uint64_t MAX_LENGKAP_BYTES = 100000000;  // five times MAX_DATA_BYTES
+
 // Reads a project file into a new, complete document, or refuses it with a UserError
 // whose sentence begins with the file's name: larger than 20 MB, not UTF-8 text,
-// damaged JSON (with its line), not a project, saved by a newer version, stage entries
-// or analyses that completion would grow by more than 20 MB (tambahan_lengkap), a
-// damaged structure (with the kind of fault), or a value of the wrong kind anywhere in the
-// completed document (with its key path and what the key needs, salah_jenis), or a completed
-// project that no save could write (terlalu_besar). A missing or unreadable file raises the
-// OsError of the system.
+// damaged JSON (with its line), not a project, saved by a newer version (an integer version
+// above VERSION, of any size), stage entries or analyses that completion would grow by more
+// than MAX_LENGKAP_BYTES (tambahan_lengkap), a damaged structure (with the kind of fault), or
+// a value of the wrong kind anywhere in the completed document (with its key path and what
+// the key needs, salah_jenis). A completed project that no save could write (terlalu_besar)
+// opens, with a sentence that says so under KUNCI_CATATAN_BUKA. A missing or unreadable file
+// raises the OsError of the system.
 Json load_project(const std::string& path);
 Json load_project(const std::string& path, PemeriksaStruktur periksa);
 

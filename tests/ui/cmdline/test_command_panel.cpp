@@ -64,10 +64,11 @@ struct Stub : TuanRumah {
     bool boleh = true;
     bool confirm_unsaved() override { return boleh; }
     void replace_project(const Json& q, const std::optional<std::string>& path) override { dok.ganti_berkas(q, path); }
-    void apply_project(const Json& q) override {
+    std::optional<std::string> apply_project(const Json& q) override {
         if (!diam) riwayat::catat("set (equivalent)", "gui");
         dok.pasang(q);
         ++applied;
+        return std::nullopt;
     }
     void tumpuk() { undos.push_back(dok.snapshot()); }
     std::optional<std::string> sibuk_teks;
