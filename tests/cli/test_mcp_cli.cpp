@@ -240,7 +240,7 @@ TEST_F(McpCli, AtTheSizeLimitGuidesAndPicturesAreRefusedAtTheEdit) {
     Json r = jawab(panggil(1, "kavreno_project", Json{{"action", "open"}, {"path", berkas}}.dump()));
     ASSERT_EQ(isi(r).at("ok"), true) << r;
     int id = 2;
-    for (const std::string c : {"import guides " + dxf, std::string("picture add")}) {
+    for (const std::string& c : {"import guides " + dxf, std::string("picture add")}) {
         r = jawab(panggil(id++, "kavreno_command", Json{{"command", c}}.dump()));
         EXPECT_EQ(r.at("result").at("isError"), true) << c << r;
         const std::string e = isi(r).value("error", std::string());

@@ -30,8 +30,9 @@ PemeriksaStruktur pemeriksa_struktur();
 // The text of the project file: a synchronised deep copy of the project (the stage
 // keys completed) as JSON with indent 1, without the top-level keys beginning with
 // "_", NaN and the infinities as their words, the platform's line ends. Where that text
-// would pass what the reader opens (MAX_DATA_BYTES), the same document on one line without
-// indentation, which the reader reads back alike.
+// would pass what the reader opens (MAX_DATA_BYTES), the same document as its smallest text:
+// on one line, without indentation and without a blank after "," or ":" (tulis_json_terkecil),
+// which the reader reads back alike.
 std::string teks_proyek(const Json& project);
 
 // Writes the project to path (used unchanged) through a unique temporary file in the
@@ -56,7 +57,7 @@ std::string kalimat_tak_terbuka(const std::string& path, const std::string& seba
 // project: `apa` says what would differ.
 std::string kalimat_terbuka_lain(const std::string& path, const std::string& apa);
 
-// A project whose file would pass what the reader opens even in its shortest layout: the
+// A project whose file would pass what the reader opens even as its smallest text: the
 // bytes of that text, and why in words ("the project would make a file of … bytes even
 // written without indentation, more than the 20000000 bytes (20 MB) that Kavreno opens; most
 // of it is the anchors (… bytes)"), without a capital or a full stop. Projects far from the

@@ -4,6 +4,8 @@
 #include "app/mcp_alat.hpp"
 #include "app/mcp_uji.hpp"
 #include "app/pengekspor.hpp"
+#include "app/perintah.hpp"
+#include "geoio/geo_io.hpp"
 #include "app/session.hpp"
 #include "dasar/errors.hpp"
 #include "project/core/berkas_proyek.hpp"
@@ -702,6 +704,17 @@ TEST_F(JembatanJendela, ARefusedSaveOrExportIsAnsweredInWordsAtOnce) {
 // growing edit gives, never as done: nothing changed, no undo step, and the project saves as
 // it was.
 TEST_F(JembatanJendela, AtTheSizeLimitAChangeTheWindowDoesNotMakeIsAnsweredAsRefused) {
+    // The drawing reader and the view picture, as the window program registers them at start.
+    struct Terdaftar {
+        Terdaftar() {
+            kavreno::app::atur_gambar_view(&_gambar_view);
+            kavreno::app::atur_pengimpor(&kavreno::app::impor, &kavreno::app::baca_dxf);
+        }
+        ~Terdaftar() {
+            kavreno::app::atur_gambar_view(nullptr);
+            kavreno::app::atur_pengimpor(nullptr, nullptr);
+        }
+    } terdaftar;
     KotakTercatat kotak;
     const std::string berkas = jalur("limit.kvrno"), dxf = jalur("lines.dxf");
     const std::string isi = kavreno::test::teks_di_batas();
