@@ -770,9 +770,9 @@ Json muat(const std::string& nama, std::string_view isi, PemeriksaStruktur perik
     // Completion copies the top level's stage data into every stage entry and the default
     // analysis into every analysis record: a few bytes of empty records would grow by
     // kilobytes each, gigabytes in memory. What it would add is counted first; a file that
-    // would grow past what memory can hold is refused before anything is copied. One that
-    // grows less opens, even past what a save can write (told below).
-    if (const std::uint64_t tambahan = tambahan_lengkap(d, segar); tambahan > MAX_LENGKAP_BYTES)
+    // would grow by more than Kavreno opens is refused before anything is copied. One that
+    // grows less opens, even where the whole passes what a save can write (told below).
+    if (const std::uint64_t tambahan = tambahan_lengkap(d, segar); tambahan > MAX_DATA_BYTES)
         throw kavreno::UserError(kalimat_terlalu_lengkap(nama, tambahan));
     try {
         // The soils gain their own fields only once the probe has passed: a file of a million

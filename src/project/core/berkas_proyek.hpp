@@ -95,16 +95,11 @@ std::optional<std::string> tolak_terlalu_besar_sejak(const std::optional<UkuranB
 // `alasan` (UkuranBerkas::alasan).
 std::string kalimat_terlalu_besar(const std::string& path, const std::string& alasan);
 
-// The most that completion may add to a file's text (as tambahan_lengkap counts it) before
-// load_project refuses the file: beyond it the completed document would take gigabytes of
-// memory. A file that completion grows by less opens, even where no save could write it.
-inline constexpr std::uint64_t MAX_LENGKAP_BYTES = 100000000;  // five times MAX_DATA_BYTES
-
 // Reads a project file into a new, complete document, or refuses it with a UserError
 // whose sentence begins with the file's name: larger than 20 MB, not UTF-8 text,
 // damaged JSON (with its line), not a project, saved by a newer version (an integer version
 // above VERSION, of any size), stage entries or analyses that completion would grow by more
-// than MAX_LENGKAP_BYTES (tambahan_lengkap), a damaged structure (with the kind of fault), or
+// than 20 MB (tambahan_lengkap: a small file would take gigabytes of memory), a damaged structure (with the kind of fault), or
 // a value of the wrong kind anywhere in the completed document (with its key path and what
 // the key needs, salah_jenis). A completed project that no save could write (terlalu_besar)
 // opens, with a sentence that says so under KUNCI_CATATAN_BUKA. A missing or unreadable file

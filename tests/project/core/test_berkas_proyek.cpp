@@ -295,16 +295,19 @@ TEST_F(BerkasProyek, AFileWithoutBlanksUpToTheLimitOpensAndSavesAsItWasWritten) 
 }
 
 // A file of stages that hold only a name, which completion fills with copies of the top
-// level's stage data (a 100 kB water record here): the file is small, its completed project
-// too large for any save even on one line. It opens, and says so with what makes it big; its
-// save is refused in words and the old file kept; an edit that makes it smaller is taken, one
-// that makes it larger refused in the words of every edit.
+// level's stage data (a 1 MB water record here, beside 6 MB of notes): the file is 7 MB, its
+// completed project too large for any save even on one line. It opens, and says so with what
+// makes it big; its save is refused in words and the old file kept; an edit that makes it
+// smaller is taken, one that makes it larger refused in the words of every edit.
 TEST_F(BerkasProyek, StagesThatHoldOnlyANameOpenAndTheSaveIsRefusedInWords) {
-    Json mentah = {{"format", "kavreno"}, {"water", {{"note", std::string(100'000, 'w')}}}, {"stages", Json::array()}};
-    for (int i = 0; i < 250; ++i) mentah["stages"].push_back(Json{{"name", "Stage " + std::to_string(i + 1)}});
+    Json mentah = {{"format", "kavreno"},
+                   {"notes", std::string(6'000'000, 'n')},
+                   {"water", {{"note", std::string(1'000'000, 'w')}}},
+                   {"stages", Json::array()}};
+    for (int i = 0; i < 16; ++i) mentah["stages"].push_back(Json{{"name", "Stage " + std::to_string(i + 1)}});
     const std::string f = jalur("names.kvrno");
     tulis(f, tulis_json(mentah));
-    ASSERT_LT(ukuran_berkas(f), 200'000u);
+    ASSERT_LT(ukuran_berkas(f), 7'100'000u);
     Json d = load_project(f);
     const std::optional<std::string> catatan = ambil_catatan_buka(d);
     ASSERT_TRUE(catatan.has_value());
@@ -313,9 +316,9 @@ TEST_F(BerkasProyek, StagesThatHoldOnlyANameOpenAndTheSaveIsRefusedInWords) {
     EXPECT_EQ(*catatan, "names.kvrno opened, but it cannot be saved as it is: " + besar->alasan +
                             ". Make it smaller (delete stages or rows) before saving.");
     EXPECT_TRUE(besar->alasan.starts_with("the project would make a file of ")) << besar->alasan;
-    EXPECT_TRUE(besar->alasan.ends_with(" bytes, kept in each of the 250 stages)")) << besar->alasan;
+    EXPECT_TRUE(besar->alasan.ends_with(" bytes, kept in each of the 16 stages)")) << besar->alasan;
     EXPECT_NE(besar->alasan.find("; most of it is the water lines ("), std::string::npos) << besar->alasan;
-    EXPECT_EQ(d["stages"].size(), 250u);
+    EXPECT_EQ(d["stages"].size(), 16u);
 
     const std::string lama = baca(f);
     try {
@@ -330,7 +333,7 @@ TEST_F(BerkasProyek, StagesThatHoldOnlyANameOpenAndTheSaveIsRefusedInWords) {
 
     // Fewer stages, still too large: taken. One more: refused.
     Json kecil = d;
-    kecil["stages"].erase(kecil["stages"].end() - 50, kecil["stages"].end());
+    kecil["stages"].erase(kecil["stages"].end() - 2, kecil["stages"].end());
     ASSERT_TRUE(terlalu_besar(kecil).has_value());
     EXPECT_FALSE(tolak_terlalu_besar(kecil, d).has_value());
     Json lebih = d;
@@ -338,12 +341,12 @@ TEST_F(BerkasProyek, StagesThatHoldOnlyANameOpenAndTheSaveIsRefusedInWords) {
     EXPECT_EQ(tolak_terlalu_besar(lebih, d),
               "T" + terlalu_besar(lebih)->alasan.substr(1) + ". The change was not made.");
     // Small enough: saved, and opens again without a word.
-    kecil["stages"].erase(kecil["stages"].begin() + 100, kecil["stages"].end());
+    kecil["stages"].erase(kecil["stages"].begin() + 5, kecil["stages"].end());
     ASSERT_FALSE(terlalu_besar(kecil).has_value());
     save_project(kecil, f);
     Json lagi = load_project(f);
     EXPECT_FALSE(ambil_catatan_buka(lagi).has_value());
-    EXPECT_EQ(lagi["stages"].size(), 100u);
+    EXPECT_EQ(lagi["stages"].size(), 5u);
 }
 
 // The size rule of every edit measures the file a save would write without making the copy

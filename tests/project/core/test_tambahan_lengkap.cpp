@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 using namespace kavreno::project;
@@ -85,42 +86,39 @@ TEST(TambahanLengkap, NeverMoreThanTheSavedFileHolds) {
 }
 
 // Stages whose top-level water holds 100 kB: the most stages whose copies stay within
-// MAX_LENGKAP_BYTES open; one more is refused before anything is copied, with a sentence that
-// tells the least size. Copies past the 20 MB a save can write open with a sentence that says
-// so (the save is refused).
-TEST(TambahanLengkap, TheReaderRefusesOneStageBeyondWhatMemoryHolds) {
+// 20 MB open (with a sentence where the completed project is too large for a save); one more
+// is refused before anything is copied, with a sentence that tells the least size, and its
+// completed project would indeed make a file too large to open.
+TEST(TambahanLengkap, TheReaderRefusesOneStageBeyondTwentyMegabytes) {
     const auto proyek = [](std::uint64_t n) {
         Json d = kosong("stages", static_cast<int>(n));
         d["water"] = {{"note", std::string(100'000, 'w')}};
         return d;
     };
     const std::uint64_t satu = tambahan(proyek(2));
-    const std::uint64_t n = MAX_DATA_BYTES / satu + 1;  // n - 1 copies fit in a file, n do not
+    const std::uint64_t n = MAX_DATA_BYTES / satu + 1;  // n - 1 copies fit, n do not
     ASSERT_LE(tambahan(proyek(n)), MAX_DATA_BYTES);
     ASSERT_GT(tambahan(proyek(n + 1)), MAX_DATA_BYTES);
 
-    // The completed project would make a file, even on one line, that no save could write:
-    // it opens all the same, and says so with what makes it big.
-    Json cukup = load_project("fits.kvrno", tulis_json(proyek(n + 1)));
+    // The least growth fits, but the completed project would still make a file, even on one
+    // line, that no save could write: the file opens all the same, and says so with what makes
+    // it big.
+    Json cukup = load_project("fits.kvrno", tulis_json(proyek(n)));
     const std::optional<std::string> t = ambil_catatan_buka(cukup);
     ASSERT_TRUE(t.has_value());
     EXPECT_TRUE(t->starts_with("fits.kvrno opened, but it cannot be saved as it is: the project would make a file of "))
         << *t;
     EXPECT_NE(t->find("; most of it is the water lines ("), std::string::npos) << *t;
-    EXPECT_TRUE(t->ends_with(" bytes, kept in each of the " + std::to_string(n + 1) +
+    EXPECT_TRUE(t->ends_with(" bytes, kept in each of the " + std::to_string(n) +
                              " stages). Make it smaller (delete stages or rows) before saving."))
         << *t;
-    EXPECT_EQ(cukup["stages"].size(), n + 1);
+    EXPECT_EQ(cukup["stages"].size(), n);
     // Half as many copies are opened and saved.
     Json d = load_project("less.kvrno", tulis_json(proyek(n / 2)));
     EXPECT_FALSE(ambil_catatan_buka(d).has_value());
     EXPECT_EQ(d["stages"].size(), n / 2);
     EXPECT_LE(teks_proyek(d).size(), MAX_DATA_BYTES);
-
-    const std::uint64_t m = MAX_LENGKAP_BYTES / satu + 1;
-    ASSERT_LE(tambahan(proyek(m)), MAX_LENGKAP_BYTES);
-    const Json besar = proyek(m + 1);
-    ASSERT_GT(tambahan(besar), MAX_LENGKAP_BYTES);
+    const Json besar = proyek(n + 1);
     try {
         load_project("big.kvrno", tulis_json(besar));
         ADD_FAILURE() << "read";
@@ -131,6 +129,7 @@ TEST(TambahanLengkap, TheReaderRefusesOneStageBeyondWhatMemoryHolds) {
                       std::to_string(tambahan(besar)) +
                       " bytes, more than the 20000000 bytes (20 MB) that Kavreno opens.");
     }
+    EXPECT_GT(disimpan(besar), MAX_DATA_BYTES);
 }
 
 namespace {
