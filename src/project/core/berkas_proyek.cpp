@@ -263,11 +263,11 @@ std::uint64_t panjang_teks(std::string_view t) {
     return n;
 }
 
-// The length of a value's smallest text (on one line, no blank after "," or ":"), exactly as
-// the writer lays it out (numbers as
-// teks_angka writes them, NaN and the infinities as their words), counted without writing
-// it: the whole project (its top-level keys beginning with "_" left out), or a value inside
-// it (every key written). A value without a JSON form raises the writer's TypeError.
+// The length of a value's smallest text (on one line, no blank after "," or ":"), exactly
+// as the writer lays it out (numbers as teks_angka writes them, NaN and the infinities as
+// their words), counted without writing it: the whole project (its top-level keys beginning
+// with "_" left out), or a value inside it (every key written). A value without a JSON form
+// raises the writer's TypeError.
 std::uint64_t ukuran_padat(const Json& v, bool seluruh = false) {
     char b[TEKS_ANGKA_MAKS];
     switch (v.type()) {

@@ -99,9 +99,9 @@ std::string kalimat_terlalu_besar(const std::string& path, const std::string& al
 // whose sentence begins with the file's name: larger than 20 MB, not UTF-8 text,
 // damaged JSON (with its line), not a project, saved by a newer version (an integer version
 // above VERSION, of any size), stage entries or analyses that completion would grow by more
-// than 20 MB (tambahan_lengkap: a small file would take gigabytes of memory), a damaged structure (with the kind of fault), or
-// a value of the wrong kind anywhere in the completed document (with its key path and what
-// the key needs, salah_jenis). A completed project that no save could write (terlalu_besar)
+// than 20 MB (tambahan_lengkap: a small file would take gigabytes of memory), a damaged
+// structure (with the kind of fault), or a value of the wrong kind anywhere in the completed
+// document (with its key path and what the key needs, salah_jenis). A completed project that no save could write (terlalu_besar)
 // opens, with a sentence that says so under KUNCI_CATATAN_BUKA. A missing or unreadable file
 // raises the OsError of the system.
 Json load_project(const std::string& path);
