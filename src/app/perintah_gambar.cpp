@@ -100,6 +100,7 @@ Reply _c_picture(Session& s, const Pos& pos, const Json& kv) {
     }
     // Pictures are no analysis input: one undo step outside the commit rule, result kept.
     std::optional<Json> hasil = s.result;
+    s.tolak_ukuran(baru);
     s.dorong_undo();
     s.redo_stack.clear();
     s.ganti(std::move(baru));

@@ -173,6 +173,7 @@ Reply _c_import(Session& s, const Pos& pos, const Json&) {
         Json p = s.project();
         const std::int64_t n = static_cast<std::int64_t>(garis.size());
         p["guides"] = std::move(garis);
+        s.tolak_ukuran(p);
         s.dorong_undo();
         s.redo_stack.clear();
         s.ganti(std::move(p));

@@ -80,6 +80,7 @@ Reply _c_units(Session& s, const Pos& pos, const Json&) {
     Json baru = s.project();
     kunci(baru, "options")["units"] = pos[0];
     // A change of the display system only: numbers stay canonical, the result stays valid.
+    s.tolak_ukuran(baru);
     s.dorong_undo();
     s.ganti(std::move(baru));
     return {"Display units: " + label(pos[0]) + "."};

@@ -89,6 +89,7 @@ Reply _set_drawing(Session& s, const std::string& key, const std::string& raw) {
     Json baru = s.project();
     baru["drawing"] = eff;
     if (!sama_nilai(baru, s.project())) {
+        s.tolak_ukuran(baru);
         s.dorong_undo();
         s.redo_stack.clear();
         s.ganti(std::move(baru));
@@ -135,11 +136,15 @@ void tolak_nomor_aktif(const std::string& path) {
                            "command analysis <n> while that stage is active, which makes its own settings active.");
 }
 
-// The file's own keys: a project whose format a user changed would be saved as a file this
-// program refuses to open ("not a Kavreno project"), and every save writes the version itself.
+// The file's own keys, which every save writes as the project holds them: a project whose
+// format a user changed would be saved as a file this program refuses to open ("not a Kavreno
+// project"), and one with a greater version as a file saved by a newer program.
 void tolak_kunci_berkas(const std::string& path) {
-    if (path == "format" || path == "version")
-        throw CommandError("'" + path + "' is written by Kavreno itself with every project file and cannot be set.");
+    if (path == "format")
+        throw CommandError("'format' marks the file as a Kavreno project and cannot be set.");
+    if (path == "version")
+        throw CommandError("'version' is the file version the project was created or opened with; every save writes "
+                           "it as it stands, and it cannot be set.");
 }
 
 // The stored copies of the active stage and of the active analysis: the values at the top

@@ -224,6 +224,8 @@ void Session::_commit(Json draft) {
 
 void Session::dorong_undo() { dok_->dorong_undo(); }
 
+void Session::tolak_ukuran(const Json& baru) const { tolak_besar(baru, project()); }
+
 void Session::pasang(Json baru) { pasang(std::move(baru), nullptr); }
 
 void Session::pasang(Json baru, const Jejak& jejak) { pasang(std::move(baru), &jejak); }

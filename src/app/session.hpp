@@ -144,8 +144,14 @@ public:
     bool periksa_jejak = false;
     // Puts the current project on the undo stack, kept to its depth.
     void dorong_undo();
-    // Replaces the project without an undo step (the result and stacks untouched).
+    // Replaces the project without an undo step (the result and stacks untouched). A door
+    // that changes the project this way holds it first to the rule of every edit:
+    // tolak_ukuran before its undo step.
     void ganti(Json baru) { dok_->ganti(std::move(baru)); }
+    // Refuses (CommandError) a change to `baru` after which no save could write the project,
+    // in the words of every other edit; a change that makes a project already past the limit
+    // no larger is taken.
+    void tolak_ukuran(const Json& baru) const;
 
     void new_(std::string_view kind = "blank");
     // Opens a project file; the sentence load_project gives about a derived section it

@@ -206,7 +206,9 @@ TEST(CmdSet, TheActiveNumbersTheirStoredCopiesAndTheFileKeys) {
                "analysis <n> while that stage is active, which makes its own settings active.";
     };
     const auto berkas = [](const std::string& k) {
-        return "'" + k + "' is written by Kavreno itself with every project file and cannot be set.";
+        return k == "format" ? std::string("'format' marks the file as a Kavreno project and cannot be set.")
+                             : "'" + k + "' is the file version the project was created or opened with; every save "
+                                         "writes it as it stands, and it cannot be set.";
     };
     const std::vector<std::string> awal = {"new slope", "stage add", "set loads.kh 0.25", "analysis add", "stage 1"};
     struct Kasus {

@@ -2,6 +2,7 @@
 #include "cli/konsol.hpp"
 #include "project/folder_uji.hpp"
 #include "project/orang_lain.hpp"
+#include "project/batas_uji.hpp"
 #include "project/core/berkas_proyek.hpp"
 #include "project/core/json_berkas.hpp"
 #include "project/core/proyek.hpp"
@@ -707,4 +708,32 @@ TEST_F(Konsol, HostileSectionsAnswerEveryExportInWords) {
     EXPECT_NE(baca(jalur("kosong.html")).find(std::string(app::KALIMAT_TANPA_GAMBAR)), std::string::npos);
     EXPECT_NE(h.out.find("> export jangkar.html\n! " + std::string(app::KALIMAT_LAPORAN_RUSAK) + "\n"), std::string::npos)
         << h.out;
+}
+
+// A project whose file holds exactly the 20,000,000 bytes Kavreno opens: the background
+// drawing and a report picture, which no save could then write, are refused at the command in
+// the words of every other growing edit, nothing changed; the project saves as it was. So is
+// a drawing setting that creates the whole drawing record of a one-line project just below
+// the limit.
+TEST_F(Konsol, AtTheSizeLimitGuidesAndPicturesAreRefusedAtTheCommand) {
+    const std::string isi = test::teks_di_batas();
+    tulis(jalur("limit.kvrno"), isi);
+    tulis(jalur("near.kvrno"), test::teks_di_batas(19'999'900));
+    tulis(jalur("lines.dxf"), test::dxf_banyak_garis(1000));
+    tulis(jalur("s.txt"), "open limit.kvrno\nimport guides lines.dxf\npicture add\nguides\npicture list\nundo\n"
+                          "save\nopen near.kvrno\nset drawing.legend 1\n");
+    const Hasil h = jalan({"--script", "s.txt", "--keep-going"});
+    const auto tolak = [&](const std::string& baris) {
+        const std::size_t di = h.out.find("> " + baris + "\n! The project would make a file of ");
+        if (di == std::string::npos) return false;
+        const std::size_t akhir = h.out.find('\n', h.out.find('\n', di) + 1);
+        return h.out.substr(0, akhir).ends_with(". The change was not made.");
+    };
+    EXPECT_TRUE(tolak("import guides lines.dxf")) << h.out.substr(0, 4000);
+    EXPECT_TRUE(tolak("picture add")) << h.out.substr(0, 4000);
+    EXPECT_TRUE(tolak("set drawing.legend 1")) << h.out.substr(0, 4000);
+    EXPECT_NE(h.out.find("> guides\nNo background drawing.\n"), std::string::npos) << h.out.substr(0, 4000);
+    EXPECT_NE(h.out.find("> picture list\nNo pictures yet.\n"), std::string::npos) << h.out.substr(0, 4000);
+    EXPECT_NE(h.out.find("> undo\n! Nothing to undo.\n"), std::string::npos) << h.out.substr(0, 4000);
+    EXPECT_TRUE(baca(jalur("limit.kvrno")) == isi) << "the save changed the file";
 }

@@ -1,6 +1,7 @@
 // `kavreno-cli --mcp` driven as a child process over pipes, the way an assistant's client
 // runs it: a scripted JSON-RPC exchange with a bounded wait for every answer.
 #include "app/mcp_uji.hpp"
+#include "project/batas_uji.hpp"
 
 #include "project/core/json_berkas.hpp"
 
@@ -226,4 +227,29 @@ TEST_F(McpCli, OfficialSdkClient) {
               "kavreno_command true false Undone.\n"
               "kavreno_nope refused -32602\n"
               "kavreno_model refused -32602\n");
+}
+
+// Headless, a project whose file holds exactly the limit: the background drawing and a report
+// picture are refused at the edit in words, nothing changed, and the project saves as it was.
+TEST_F(McpCli, AtTheSizeLimitGuidesAndPicturesAreRefusedAtTheEdit) {
+    const std::string berkas = (dir / "limit.kvrno").string(), dxf = (dir / "lines.dxf").string();
+    const std::string teks = test::teks_di_batas();
+    tulis(berkas, teks);
+    tulis(dxf, test::dxf_banyak_garis(1000));
+    mulai({"TMPDIR=" + dir.string(), "KAVRENO_UJI_RIWAYAT=1", "KAVRENO_MCP_HEADLESS=1"});
+    Json r = jawab(panggil(1, "kavreno_project", Json{{"action", "open"}, {"path", berkas}}.dump()));
+    ASSERT_EQ(isi(r).at("ok"), true) << r;
+    int id = 2;
+    for (const std::string& c : {"import guides " + dxf, std::string("picture add")}) {
+        r = jawab(panggil(id++, "kavreno_command", Json{{"command", c}}.dump()));
+        EXPECT_EQ(r.at("result").at("isError"), true) << c << r;
+        const std::string e = isi(r).value("error", std::string());
+        EXPECT_TRUE(e.starts_with("The project would make a file of ") && e.ends_with(". The change was not made."))
+            << c << ": " << e;
+    }
+    EXPECT_EQ(isi(jawab(panggil(id++, "kavreno_command", R"({"command": "guides"})"))).at("text"), "No background drawing.");
+    EXPECT_EQ(isi(jawab(panggil(id++, "kavreno_command", R"({"command": "picture list"})"))).at("text"), "No pictures yet.");
+    EXPECT_EQ(isi(jawab(panggil(id++, "kavreno_command", R"({"command": "undo"})"))).at("ok"), false);
+    EXPECT_EQ(isi(jawab(panggil(id++, "kavreno_project", R"({"action": "save"})"))).at("ok"), true);
+    EXPECT_TRUE(baca(berkas) == teks) << "the save changed the file";
 }

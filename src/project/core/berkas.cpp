@@ -372,12 +372,10 @@ void tulis_aman_aliran(const std::string& path,
         ::unlink(tmp.c_str());
         throw;
     }
-    // A failed replace is passed on as it is, and takes its temporary file with it.
-    if (::rename(tmp.c_str(), path.c_str()) != 0) {
-        const int e = errno;
-        ::unlink(tmp.c_str());
-        throw galat_os(e, path);
-    }
+    // A failed replace is passed on as it is. Its temporary file stays beside the target: it
+    // is whole and synced, and may be the only copy of what was to be saved (a later save
+    // takes it away once it is old).
+    if (::rename(tmp.c_str(), path.c_str()) != 0) throw galat_os(errno, path);
     buang_sisa_sementara(path, mulai);
     // Make the rename itself durable; a folder that cannot be synced saves as before.
     int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -3,6 +3,7 @@
 #include "teks_angka.hpp"
 #include "berkas.hpp"
 #include "json_access.hpp"
+#include "json_terkecil.hpp"
 #include "kotak.hpp"
 #include "proyek.hpp"
 #include "skema_berkas.hpp"
@@ -243,12 +244,12 @@ OpsiTulis opsi_berkas(bool padat) {
 }
 
 // The file's text: the usual layout, one member or element a line, unless that would pass
-// what the reader opens; then the same document on one line, without indentation, which the
-// reader reads back alike. The choice follows from the project alone, so saving it again writes
+// what the reader opens; then the same document on one line, without indentation and without
+// a blank after "," or ":" (the smallest text it has), which the reader reads back alike. The choice follows from the project alone, so saving it again writes
 // the same bytes.
 std::string teks_salinan(const Json& salinan) {
     std::string teks = tulis_json(salinan, opsi_berkas(false));
-    if (teks.size() > MAX_DATA_BYTES) teks = tulis_json(salinan, opsi_berkas(true));
+    if (teks.size() > MAX_DATA_BYTES) teks = tulis_json_terkecil(salinan, opsi_berkas(true));
     return teks;
 }
 
@@ -262,10 +263,11 @@ std::uint64_t panjang_teks(std::string_view t) {
     return n;
 }
 
-// The length of a value's text on one line, exactly as the writer lays it out (numbers as
-// teks_angka writes them, NaN and the infinities as their words), counted without writing
-// it: the whole project (its top-level keys beginning with "_" left out), or a value inside
-// it (every key written). A value without a JSON form raises the writer's TypeError.
+// The length of a value's smallest text (on one line, no blank after "," or ":"), exactly
+// as the writer lays it out (numbers as teks_angka writes them, NaN and the infinities as
+// their words), counted without writing it: the whole project (its top-level keys beginning
+// with "_" left out), or a value inside it (every key written). A value without a JSON form
+// raises the writer's TypeError.
 std::uint64_t ukuran_padat(const Json& v, bool seluruh = false) {
     char b[TEKS_ANGKA_MAKS];
     switch (v.type()) {
@@ -284,7 +286,7 @@ std::uint64_t ukuran_padat(const Json& v, bool seluruh = false) {
         case Json::value_t::string: return panjang_teks(v.get_ref<const std::string&>());
         case Json::value_t::array: {
             const auto& a = v.get_ref<const Json::array_t&>();
-            std::uint64_t n = 2 + (a.empty() ? 0 : 2 * (a.size() - 1));
+            std::uint64_t n = 2 + (a.empty() ? 0 : a.size() - 1);
             for (const Json& e : a) n += ukuran_padat(e);
             return n;
         }
@@ -293,10 +295,10 @@ std::uint64_t ukuran_padat(const Json& v, bool seluruh = false) {
             std::size_t m = 0;
             for (const auto& [k, x] : v.get_ref<const Json::object_t&>()) {
                 if (seluruh && !k.empty() && k[0] == '_') continue;
-                n += panjang_teks(k) + 2 + ukuran_padat(x);
+                n += panjang_teks(k) + 1 + ukuran_padat(x);
                 ++m;
             }
-            return n + (m > 1 ? 2 * (m - 1) : 0);
+            return n + (m > 1 ? m - 1 : 0);
         }
         default: throw kavreno::TypeError("A value of this kind has no JSON form.");
     }
@@ -350,7 +352,7 @@ bool kunci_tahap(std::string_view k) {
            std::find(ANALISIS_KUNCI.begin(), ANALISIS_KUNCI.end(), k) != ANALISIS_KUNCI.end();
 }
 
-// The length of the one-line text of the synchronised copy that a save writes, measured
+// The length of the smallest text of the synchronised copy that a save writes, measured
 // without making the copy: the top level's values once, every stage entry but the active one
 // as it stands, and the active entry with the top level's per-stage values in place of its
 // own. Only for the layout every completed project has (a stage list whose every entry holds
@@ -375,8 +377,8 @@ std::optional<std::uint64_t> ukuran_tersinkron(const Json& p) {
     for (const Json& e : *tahap)
         if (!e.is_object() || !ada_kunci(e, "assign")) return std::nullopt;
 
-    const auto anggota = [](std::string_view kunci, std::uint64_t nilai) { return panjang_teks(kunci) + 2 + nilai; };
-    const auto rekam = [](std::uint64_t isi, std::size_t n) { return 2 + isi + (n > 1 ? 2 * (n - 1) : 0); };
+    const auto anggota = [](std::string_view kunci, std::uint64_t nilai) { return panjang_teks(kunci) + 1 + nilai; };
+    const auto rekam = [](std::uint64_t isi, std::size_t n) { return 2 + isi + (n > 1 ? n - 1 : 0); };
     // The analysis list with the active analysis in its place.
     const std::uint64_t ukuran_daftar_a = ukuran_padat(*daftar_a) - ukuran_padat((*daftar_a)[static_cast<std::size_t>(ai)]) +
                                           ukuran_padat(*analisis);
@@ -613,8 +615,12 @@ std::optional<std::string> tolak_terlalu_besar(const Json& baru, const Json& lam
 std::optional<std::string> tolak_terlalu_besar(const Json& baru, const Json& lama, const std::vector<std::uint64_t>& bagian) {
     const std::optional<UkuranBerkas> besar = terlalu_besar(baru, bagian);
     if (!besar) return std::nullopt;
-    if (const std::optional<UkuranBerkas> dulu = terlalu_besar(lama); dulu && besar->byte <= dulu->byte)
-        return std::nullopt;
+    return tolak_terlalu_besar_sejak(besar, terlalu_besar(lama));
+}
+
+std::optional<std::string> tolak_terlalu_besar_sejak(const std::optional<UkuranBerkas>& besar,
+                                                     const std::optional<UkuranBerkas>& dulu) {
+    if (!besar || (dulu && besar->byte <= dulu->byte)) return std::nullopt;
     std::string t = besar->alasan;
     if (!t.empty() && t[0] >= 'a' && t[0] <= 'z') t[0] = static_cast<char>(t[0] - 'a' + 'A');
     return t + ". The change was not made.";
@@ -726,8 +732,11 @@ void salah_jenis_ditolak(const Json& d, const std::string& nama) {
 
 Json muat(const std::string& nama, std::string_view isi, PemeriksaStruktur periksa, Json* asli) {
     Json d;
+    // A version written as an integer beyond 64 bits is read as the nearest double; it is
+    // still an integer, and newer than this program's.
+    bool versi_bulat_besar = false;
     try {
-        d = baca_json(isi);
+        d = baca_json_pantau(isi, "version", versi_bulat_besar);
     } catch (const JsonGalat& e) {
         if (e.jenis() == JsonGalat::Jenis::BukanUtf8)
             throw kavreno::UserError(nama + " is not a Kavreno project (not a text file).");
@@ -744,7 +753,8 @@ Json muat(const std::string& nama, std::string_view isi, PemeriksaStruktur perik
     if (it_versi != d.end()) {
         const Json& v = *it_versi;
         const bool lebih_baru = (v.is_number_unsigned() && v.get<std::uint64_t>() > static_cast<std::uint64_t>(VERSION)) ||
-                                (v.is_number_integer() && !v.is_number_unsigned() && v.get<std::int64_t>() > VERSION);
+                                (v.is_number_integer() && !v.is_number_unsigned() && v.get<std::int64_t>() > VERSION) ||
+                                (versi_bulat_besar && v.is_number_float() && v.get<double>() > VERSION);
         if (lebih_baru) throw kavreno::UserError(nama + " was saved by a newer Kavreno; update the program to open it.");
     }
     if (asli) *asli = d;
@@ -760,7 +770,8 @@ Json muat(const std::string& nama, std::string_view isi, PemeriksaStruktur perik
     // Completion copies the top level's stage data into every stage entry and the default
     // analysis into every analysis record: a few bytes of empty records would grow by
     // kilobytes each, gigabytes in memory. What it would add is counted first; a file that
-    // would grow past what Kavreno opens and saves is refused before anything is copied.
+    // would grow by more than Kavreno opens is refused before anything is copied. One that
+    // grows less opens, even where the whole passes what a save can write (told below).
     if (const std::uint64_t tambahan = tambahan_lengkap(d, segar); tambahan > MAX_DATA_BYTES)
         throw kavreno::UserError(kalimat_terlalu_lengkap(nama, tambahan));
     try {
@@ -802,10 +813,16 @@ Json muat(const std::string& nama, std::string_view isi, PemeriksaStruktur perik
     // the table; completion now adds only the soils' own fields, each at its default, and
     // the rebuild only a section of real points: nothing the table needs walking again.
     lengkapi(d, segar);
-    // What opens can be saved: a project whose shortest text passes the limit is refused
-    // here, with what makes it so, rather than kept open with work that no save can keep.
-    if (const std::optional<UkuranBerkas> besar = terlalu_besar(d))
-        throw kavreno::UserError(nama + " cannot be opened: " + besar->alasan + ".");
+    // A file the reader accepts opens. Where completion made its project too large for any
+    // save (stages that held only a name, filled in), it is said at once, with what makes it
+    // big: a save is refused until an edit has made it smaller.
+    if (const std::optional<UkuranBerkas> besar = terlalu_besar(d)) {
+        std::string catatan = nama + " opened, but it cannot be saved as it is: " + besar->alasan +
+                              ". Make it smaller (delete stages or rows) before saving.";
+        if (const auto it = d.find(std::string(KUNCI_CATATAN_BUKA)); it != d.end() && it->is_string())
+            catatan = it->get<std::string>() + " " + catatan;
+        atur(d, KUNCI_CATATAN_BUKA, std::move(catatan));
+    }
     return d;
 }
 

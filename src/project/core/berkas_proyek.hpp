@@ -30,8 +30,9 @@ PemeriksaStruktur pemeriksa_struktur();
 // The text of the project file: a synchronised deep copy of the project (the stage
 // keys completed) as JSON with indent 1, without the top-level keys beginning with
 // "_", NaN and the infinities as their words, the platform's line ends. Where that text
-// would pass what the reader opens (MAX_DATA_BYTES), the same document on one line without
-// indentation, which the reader reads back alike.
+// would pass what the reader opens (MAX_DATA_BYTES), the same document as its smallest text:
+// on one line, without indentation and without a blank after "," or ":" (tulis_json_terkecil),
+// which the reader reads back alike.
 std::string teks_proyek(const Json& project);
 
 // Writes the project to path (used unchanged) through a unique temporary file in the
@@ -56,7 +57,7 @@ std::string kalimat_tak_terbuka(const std::string& path, const std::string& seba
 // project: `apa` says what would differ.
 std::string kalimat_terbuka_lain(const std::string& path, const std::string& apa);
 
-// A project whose file would pass what the reader opens even in its shortest layout: the
+// A project whose file would pass what the reader opens even as its smallest text: the
 // bytes of that text, and why in words ("the project would make a file of … bytes even
 // written without indentation, more than the 20000000 bytes (20 MB) that Kavreno opens; most
 // of it is the anchors (… bytes)"), without a capital or a full stop. Projects far from the
@@ -81,10 +82,14 @@ std::optional<UkuranBerkas> terlalu_besar(const Json& project, const std::vector
 
 // The refusal of a change from `lama` to `baru` after which no save could write the project
 // ("The project would make a file of … . The change was not made."), or none. A project past
-// the limit already (from before this rule) may still be made smaller.
+// the limit already (a file whose completion made it so) may always be made smaller.
 std::optional<std::string> tolak_terlalu_besar(const Json& baru, const Json& lama);
 // The same with batas_bagian of `baru` given.
 std::optional<std::string> tolak_terlalu_besar(const Json& baru, const Json& lama, const std::vector<std::uint64_t>& bagian);
+// The same with terlalu_besar of both projects given (a change made in place and measured
+// before and after).
+std::optional<std::string> tolak_terlalu_besar_sejak(const std::optional<UkuranBerkas>& besar,
+                                                     const std::optional<UkuranBerkas>& dulu);
 
 // The sentence of a save refused because its file would be too large, for the reason
 // `alasan` (UkuranBerkas::alasan).
@@ -92,12 +97,13 @@ std::string kalimat_terlalu_besar(const std::string& path, const std::string& al
 
 // Reads a project file into a new, complete document, or refuses it with a UserError
 // whose sentence begins with the file's name: larger than 20 MB, not UTF-8 text,
-// damaged JSON (with its line), not a project, saved by a newer version, stage entries
-// or analyses that completion would grow by more than 20 MB (tambahan_lengkap), a
-// damaged structure (with the kind of fault), or a value of the wrong kind anywhere in the
-// completed document (with its key path and what the key needs, salah_jenis), or a completed
-// project that no save could write (terlalu_besar). A missing or unreadable file raises the
-// OsError of the system.
+// damaged JSON (with its line), not a project, saved by a newer version (an integer version
+// above VERSION, of any size), stage entries or analyses that completion would grow by more
+// than 20 MB (tambahan_lengkap: a small file would take gigabytes of memory), a damaged
+// structure (with the kind of fault), or a value of the wrong kind anywhere in the completed
+// document (with its key path and what the key needs, salah_jenis). A completed project that no save could write (terlalu_besar)
+// opens, with a sentence that says so under KUNCI_CATATAN_BUKA. A missing or unreadable file
+// raises the OsError of the system.
 Json load_project(const std::string& path);
 Json load_project(const std::string& path, PemeriksaStruktur periksa);
 

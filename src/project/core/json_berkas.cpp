@@ -1,4 +1,5 @@
 #include "json_berkas.hpp"
+#include "json_terkecil.hpp"
 
 #include "teks_angka.hpp"
 
@@ -46,6 +47,8 @@ public:
     explicit Penulis(const OpsiTulis& o, const std::function<void(std::string_view)>* s = nullptr)
         : opsi(o), salur(s) {}
     std::string out;
+    // On one line: no blank after "," and ":".
+    bool tanpa_spasi = false;
 
     void nilai(const Json& j, int level) {
         using T = Json::value_t;
@@ -328,7 +331,10 @@ private:
             if (lewati(k, level)) continue;
             pemisah(pertama, level + 1);
             teks(k);
-            out += ": ";
+            if (opsi.indent < 0 && tanpa_spasi)
+                out.push_back(':');
+            else
+                out += ": ";
             nilai(v, level + 1);
         }
         penutup(level, '}');
@@ -338,7 +344,7 @@ private:
         if (!pertama) out.push_back(',');
         if (opsi.indent >= 0) {
             baris_baru(level);
-        } else if (!pertama) {
+        } else if (!pertama && !tanpa_spasi) {
             out.push_back(' ');
         }
         pertama = false;
@@ -452,6 +458,15 @@ private:
     std::string_view s;
     const OpsiBaca& opsi;
     std::size_t i = 0;
+    bool bulat_besar_ = false;  // the last number read was an integer beyond 64 bits
+
+public:
+    // When set: whether the top-level member kunci_bulat_besar was written as an integer too
+    // large for 64 bits.
+    std::string_view kunci_bulat_besar;
+    bool* pantau_bulat_besar = nullptr;
+
+private:
 
     void spasi() {
         while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\n' || s[i] == '\r')) ++i;
@@ -532,6 +547,7 @@ private:
                 auto [p, ec] = std::from_chars(tok.data(), tok.data() + tok.size(), u);
                 if (ec == std::errc() && p == tok.data() + tok.size()) return Json(u);
             }
+            bulat_besar_ = true;
         }
         auto v = baca_angka(tok);
         if (!v) gagal_di(awal, "Expecting value");
@@ -672,7 +688,10 @@ private:
             if (i >= s.size() || s[i] != ':') gagal("Expecting ':' delimiter");
             ++i;
             spasi();
+            bulat_besar_ = false;
             Json v = nilai(dalam);
+            if (dalam == 1 && pantau_bulat_besar && k == kunci_bulat_besar)
+                *pantau_bulat_besar = bulat_besar_ && v.is_number_float();
             auto [it, baru] = posisi.try_emplace(k, isi.size());
             if (baru) isi.emplace_back(std::move(k), std::move(v));
             else isi[it->second].second = std::move(v);
@@ -692,7 +711,9 @@ private:
 
 }  // namespace
 
-Json baca_json(std::string_view teks, const OpsiBaca& opsi) {
+namespace {
+
+Json baca_dipantau(std::string_view teks, const OpsiBaca& opsi, std::string_view kunci, bool* bulat_besar) {
     if (!utf8_sah(teks)) {
         std::size_t i = 0;
         while (i < teks.size()) {
@@ -704,7 +725,26 @@ Json baca_json(std::string_view teks, const OpsiBaca& opsi) {
                         "The text is not valid UTF-8 (byte " + teks_uint(i) + ").");
     }
     Pengurai p(teks, opsi);
+    p.kunci_bulat_besar = kunci;
+    p.pantau_bulat_besar = bulat_besar;
     return p.baca();
+}
+
+}  // namespace
+
+Json baca_json(std::string_view teks, const OpsiBaca& opsi) { return baca_dipantau(teks, opsi, {}, nullptr); }
+
+Json baca_json_pantau(std::string_view teks, std::string_view kunci, bool& bulat_besar) {
+    bulat_besar = false;
+    return baca_dipantau(teks, OpsiBaca{}, kunci, &bulat_besar);
+}
+
+std::string tulis_json_terkecil(const Json& nilai, OpsiTulis opsi) {
+    opsi.indent = -1;
+    Penulis p(opsi);
+    p.tanpa_spasi = true;
+    p.nilai(nilai, 0);
+    return std::move(p.out);
 }
 
 }  // namespace kavreno::project

@@ -272,7 +272,11 @@ std::pair<bool, std::string> CommandPanel::execute(const std::string& text) {
             session.kembalikan();
             return tolak();
         }
-        win->apply_project(session.ambil());
+        // A change the window does not make is answered as the refusal it is.
+        if (std::optional<std::string> tolak = win->apply_project(session.ambil())) {
+            r.ok = false;
+            r.text = std::move(*tolak);
+        }
     } else {
         session.kembalikan();
     }

@@ -41,8 +41,9 @@ public:
     // new or open left in the document (equal to it, or the file's content where opening
     // changed the project).
     virtual void replace_project(const Json& p, const std::optional<std::string>& path) = 0;
-    // An edited project as one undo step (the window's apply step: journal, redraw).
-    virtual void apply_project(const Json& p) = 0;
+    // An edited project as one undo step (the window's apply step: journal, redraw). The
+    // sentence of a change the window refused to make (nothing changed), or none.
+    virtual std::optional<std::string> apply_project(const Json& p) = 0;
     // The sentence refusing a change of the project while the window is busy (an analysis
     // running, a graphical input pending, a dialog open); none when it may change.
     virtual std::optional<std::string> sibuk() const { return std::nullopt; }

@@ -358,10 +358,13 @@ private:
 
     // ---- changes of the document, undo and the journal (main_window_dokumen.cpp)
     // Installs a complete new project (a copy of it) as one undo step when it differs;
-    // the result is then cleared. Status "Input updated" or "Ready".
-    void apply_project(const Json& baru);
+    // the result is then cleared. Status "Input updated" or "Ready". A change the project
+    // may not take (a value the file cannot hold, a project no save could write) is not
+    // made: its sentence is shown and handed back, so that a caller answering for the
+    // change answers the refusal; none when the change was taken.
+    std::optional<std::string> apply_project(const Json& baru);
     // The same with a project handed over: installed without another copy.
-    void apply_project(Json&& baru);
+    std::optional<std::string> apply_project(Json&& baru);
     // One undo step for a change made directly in `project` that leaves the analysis
     // input alone: without argument just before the change, or with the earlier state
     // after it. The result stays; nothing is redrawn.

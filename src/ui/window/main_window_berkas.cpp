@@ -285,8 +285,10 @@ void MainWindow::import_guides() {
     const std::size_t n = garis.size();
     // A drawing after which no save could write the project is not taken: tried in place,
     // and the guide lines the project held put back.
+    const std::optional<project::UkuranBerkas> dulu = project::terlalu_besar(project);
     Json lama = std::exchange(project["guides"], std::move(garis));
-    if (const std::optional<std::string> besar = project::tolak_terlalu_besar(project, Json::object())) {
+    if (const std::optional<std::string> besar =
+            project::tolak_terlalu_besar_sejak(project::terlalu_besar(project), dulu)) {
         project["guides"] = std::move(lama);
         penanya().peringatan(this, judul, q(*besar));
         return;

@@ -32,7 +32,7 @@ std::unique_ptr<cmdline::TuanRumah> MainWindow::_tuan_cmdline() {
             // file's content where opening changed the project) stays.
             w_.replace_project(p, path, Json(w_.saved_state));
         }
-        void apply_project(const Json& p) override { w_.apply_project(p); }
+        std::optional<std::string> apply_project(const Json& p) override { return w_.apply_project(p); }
         std::optional<std::string> sibuk() const override { return w_.sibuk_perintah(); }
 
     private:

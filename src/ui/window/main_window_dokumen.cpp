@@ -79,20 +79,20 @@ bool MainWindow::_tolak_sibuk() {
     return true;
 }
 
-void MainWindow::apply_project(const Json& baru) { apply_project(Json(baru)); }
+std::optional<std::string> MainWindow::apply_project(const Json& baru) { return apply_project(Json(baru)); }
 
-void MainWindow::apply_project(Json&& baru) {
+std::optional<std::string> MainWindow::apply_project(Json&& baru) {
     // Whatever part of the window made the change, it is held against the project file's
     // table as every edit is: a value the file cannot hold is never installed, and so never
     // saved into a file that would not open.
     if (const std::optional<std::string> salah = project::salah_jenis_perintah(baru)) {
         status_message->setText(QString::fromStdString(*salah + "."));
-        return;
+        return *salah + ".";
     }
     // Nor a change after which no save could write the project: the work would be trapped.
-    if (const std::optional<std::string> besar = project::tolak_terlalu_besar(baru, project)) {
+    if (std::optional<std::string> besar = project::tolak_terlalu_besar(baru, project)) {
         status_message->setText(QString::fromStdString(*besar));
-        return;
+        return besar;
     }
     // A running search replay would go on drawing frames of the old project; its timer
     // stops with it, or it would go on driving the next replay at twice the pace.
@@ -115,6 +115,7 @@ void MainWindow::apply_project(Json&& baru) {
     // The undo history gave up its oldest steps to stay within memory: said where the user looks.
     if (const std::optional<std::string> t = dok.ambil_pemberitahuan())
         status_message->setText(status_message->text() + QStringLiteral(". ") + QString::fromStdString(*t));
+    return std::nullopt;
 }
 
 void MainWindow::catat_undo(std::optional<Json> sebelum) {

@@ -153,7 +153,8 @@ Json MainWindow::_mcp_alat(const std::string& tool, const Json& args, long long)
             // changed the project.
             replace_project(Json(project), current_file, Json(saved_state));
         } else if (berhasil && session.berubah()) {
-            apply_project(session.ambil());
+            // A change the window does not make is answered as the refusal it is.
+            if (const std::optional<std::string> tolak = apply_project(session.ambil())) reply = gagal(*tolak);
         } else {
             session.kembalikan();
         }

@@ -157,9 +157,17 @@ void MainWindow::toggle_reinf_forces(std::optional<bool> on) {
     }
     const bool minta = on.value_or(act_gaya->isChecked());
     if (project::benar(nilai(ds, "reinf_forces")) != minta) {
-        const Json sebelum = project;
+        Json sebelum = project;
         ds["reinf_forces"] = minta;
         project["drawing"] = std::move(ds);
+        // The first drawing setting brings the whole drawing record: held to the size rule
+        // of every edit.
+        if (const std::optional<std::string> besar = project::tolak_terlalu_besar(project, sebelum)) {
+            project = std::move(sebelum);
+            act_gaya->setChecked(!minta);
+            status_message->setText(QString::fromStdString(*besar));
+            return;
+        }
         catat_undo(sebelum);
         refresh_state();
         draw_project(project);
@@ -321,10 +329,14 @@ void DialogGambar::bawaan() {
 
 void DialogGambar::selesai(bool diterima) {
     const bool beda = win_->project != sebelum;
-    if (diterima && beda) win_->catat_undo(sebelum);
+    // Settings after which no save could write the project are withdrawn, in words.
+    const std::optional<std::string> besar =
+        diterima && beda ? project::tolak_terlalu_besar(win_->project, sebelum) : std::nullopt;
+    if (diterima && beda && !besar) win_->catat_undo(sebelum);
     else if (beda) win_->project = sebelum;
     win_->refresh_state();
     win_->draw_project(win_->project);
+    if (besar) win_->status_message->setText(QString::fromStdString(*besar));
 }
 
 // ---- guide and About

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <csignal>
@@ -282,7 +283,7 @@ TEST_F(TulisAmanOrangLain, AFolderThisUserMayNotWriteKeepsTheOldFile) {
 // In a folder with the sticky bit (as /tmp is) only a file's owner may rename over it: the
 // superuser's file that the other user may write is still not theirs to replace. The
 // failed rename is passed on as the system says it, the file keeps its bytes and the
-// temporary file goes with the failure.
+// temporary file stays beside it, whole: it may be the only copy of the new content.
 TEST_F(TulisAmanOrangLain, AnotherUsersFileInAStickyFolderIsRefusedByTheRename) {
     ASSERT_EQ(::chmod(dir.c_str(), 01777), 0);
     const std::string p = jalur("root.kvrno"), r = jalur("root.html");
@@ -307,7 +308,47 @@ TEST_F(TulisAmanOrangLain, AnotherUsersFileInAStickyFolderIsRefusedByTheRename) 
     EXPECT_EQ(h.kata, "Operation not permitted: " + p + "\nOperation not permitted: " + r + "\n");
     EXPECT_EQ(baca(p), "root's bytes");
     EXPECT_EQ(baca(r), "root's bytes");
-    EXPECT_EQ(isi_folder(), (std::vector<std::string>{"root.html", "root.kvrno"}));
+    const std::vector<std::string> isi = isi_folder();
+    ASSERT_EQ(isi.size(), 4u) << ::testing::PrintToString(isi);
+    for (const std::string& f : {std::string("root.html"), std::string("root.kvrno")}) {
+        const auto sisa = std::find_if(isi.begin(), isi.end(), [&](const std::string& n) {
+            return nama_sementara_dari(f, n);
+        });
+        ASSERT_NE(sisa, isi.end()) << f;
+        EXPECT_EQ(baca(jalur(*sisa)), "replaced") << *sisa;
+        EXPECT_EQ(pemilik(jalur(*sisa)), static_cast<long>(UID_LAIN)) << *sisa;
+    }
+}
+
+// The superuser too meets a failed rename, where the target became a folder while the new
+// content was written: the failure is passed on, the folder stays, and the temporary file
+// with the whole new content stays beside it. A later save of another target takes away
+// only leftovers of its own name.
+TEST_F(TulisAman, AFailedRenameKeepsTheTemporaryFileAndTheTarget) {
+    const std::string p = jalur("slope.kvrno");
+    tulis(p, "old");
+    try {
+        tulis_aman_aliran(p, [&](const std::function<void(std::string_view)>& tulis_potong) {
+            tulis_potong("new ");
+            std::filesystem::remove(p);
+            std::filesystem::create_directory(p);
+            tulis(jalur("slope.kvrno/inside"), "kept");
+            tulis_potong("content");
+        });
+        FAIL() << "renamed over a folder";
+    } catch (const OsError& e) {
+        EXPECT_TRUE(std::string(e.what()).ends_with(": " + p)) << e.what();
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(p));
+    EXPECT_EQ(baca(jalur("slope.kvrno/inside")), "kept");
+    std::vector<std::string> isi = isi_folder();
+    ASSERT_EQ(isi.size(), 2u) << ::testing::PrintToString(isi);
+    const std::string sisa = isi[0] == "slope.kvrno" ? isi[1] : isi[0];
+    EXPECT_TRUE(nama_sementara_dari("slope.kvrno", sisa)) << sisa;
+    EXPECT_EQ(baca(jalur(sisa)), "new content");
+    tulis_aman(jalur("other.kvrno"), "other");
+    isi = isi_folder();
+    EXPECT_NE(std::find(isi.begin(), isi.end(), sisa), isi.end());
 }
 
 // A NUL ends a path for the system, so "keep_me<NUL>.csv" would write keep_me: the writer

@@ -1,6 +1,7 @@
 #include "project/folder_uji.hpp"
 #include "project/core/berkas.hpp"
 #include "project/core/berkas_proyek.hpp"
+#include "project/core/json_terkecil.hpp"
 #include "project/core/kotak.hpp"
 #include "project/core/proyek.hpp"
 #include "project/core/tahap.hpp"
@@ -231,6 +232,123 @@ TEST_F(BerkasProyek, AFileTooLargeIndentedIsSavedOnOneLineAndOpensAgain) {
     }
 }
 
+namespace {
+
+// What a save writes of a completed project on one line: its synchronised copy without a
+// blank after "," or ":".
+std::string terkecil(Json d) {
+    sinkron_tahap(d);
+    OpsiTulis o;
+    o.garis_bawah = KunciGarisBawah::Atas;
+    return tulis_json_terkecil(d, o);
+}
+
+}  // namespace
+
+// A file written on one line without blanks by another tool (or by this program) whose bulk
+// is anchors or guide lines, 17.9 MB and exactly 20,000,000 bytes: it opens, is saved on one
+// line as it was written, opens again and saves the same bytes; no file of at most the limit
+// is refused for the size its save would have. The one-line layout is the smallest text: no
+// blank after "," or ":".
+TEST_F(BerkasProyek, AFileWithoutBlanksUpToTheLimitOpensAndSavesAsItWasWritten) {
+    // One anchor row as the program completes it, and one guide line.
+    Json satu = example_project("slope");
+    satu["reinforcement"]["anchors"].push_back(Json{{"x", 12.5}, {"y", 2.0}, {"length", 8.0}, {"root", 4.0},
+                                                    {"angle", 15.0}, {"spacing", 2.0}, {"force", 100.0}});
+    const Json anker = load_project("a.kvrno", teks_proyek(satu))["reinforcement"]["anchors"][0];
+    const Json garis = Json::array({Json::array({12.5, 1.5}), Json::array({13.0, 2.25})});
+    struct Kasus {
+        const char* bulk;
+        std::uint64_t byte;
+    };
+    const Kasus kasus[] = {{"anchors", 17'999'719}, {"anchors", MAX_DATA_BYTES}, {"guides", 17'900'000},
+                           {"guides", MAX_DATA_BYTES}};
+    for (const Kasus& k : kasus) {
+        SCOPED_TRACE(std::string(k.bulk) + " " + std::to_string(k.byte));
+        Json p = load_project("p.kvrno", teks_proyek(example_project("slope")));
+        Json& daftar = k.bulk == std::string("anchors") ? p["reinforcement"]["anchors"] : p["guides"];
+        const Json& baris = k.bulk == std::string("anchors") ? anker : garis;
+        daftar.push_back(baris);
+        const std::uint64_t awal = terkecil(p).size();
+        daftar.push_back(baris);
+        const std::uint64_t per = terkecil(p).size() - awal;
+        daftar.erase(daftar.end() - 1);
+        for (std::uint64_t i = 0; i < (k.byte - awal) / per; ++i) daftar.push_back(baris);
+        p["info"]["name"] = p["info"]["name"].get<std::string>() + std::string(k.byte - terkecil(p).size(), 'n');
+        const std::string isi = terkecil(p);
+        ASSERT_EQ(isi.size(), k.byte);
+        Json disinkron = p;
+        sinkron_tahap(disinkron);
+        ASSERT_GT(tulis_json(disinkron, OpsiTulis{}).size(), MAX_DATA_BYTES);  // indented it would not fit
+        EXPECT_EQ(isi.find(", "), std::string::npos);
+        const std::string f = jalur("big.kvrno");
+        tulis(f, isi);
+        Json d = load_project(f);
+        EXPECT_FALSE(ambil_catatan_buka(d).has_value());
+        save_project(d, f);
+        EXPECT_TRUE(baca(f) == isi) << "the first save changed the file";
+        const Json lagi = load_project(f);
+        save_project(lagi, jalur("again.kvrno"));
+        EXPECT_TRUE(baca(jalur("again.kvrno")) == isi) << "the second save differs";
+        std::filesystem::remove(jalur("again.kvrno"));
+    }
+}
+
+// A file of stages that hold only a name, which completion fills with copies of the top
+// level's stage data (a 1 MB water record here, beside 6 MB of notes): the file is 7 MB, its
+// completed project too large for any save even on one line. It opens, and says so with what
+// makes it big; its save is refused in words and the old file kept; an edit that makes it
+// smaller is taken, one that makes it larger refused in the words of every edit.
+TEST_F(BerkasProyek, StagesThatHoldOnlyANameOpenAndTheSaveIsRefusedInWords) {
+    Json mentah = {{"format", "kavreno"},
+                   {"notes", std::string(6'000'000, 'n')},
+                   {"water", {{"note", std::string(1'000'000, 'w')}}},
+                   {"stages", Json::array()}};
+    for (int i = 0; i < 16; ++i) mentah["stages"].push_back(Json{{"name", "Stage " + std::to_string(i + 1)}});
+    const std::string f = jalur("names.kvrno");
+    tulis(f, tulis_json(mentah));
+    ASSERT_LT(ukuran_berkas(f), 7'100'000u);
+    Json d = load_project(f);
+    const std::optional<std::string> catatan = ambil_catatan_buka(d);
+    ASSERT_TRUE(catatan.has_value());
+    const std::optional<UkuranBerkas> besar = terlalu_besar(d);
+    ASSERT_TRUE(besar.has_value());
+    EXPECT_EQ(*catatan, "names.kvrno opened, but it cannot be saved as it is: " + besar->alasan +
+                            ". Make it smaller (delete stages or rows) before saving.");
+    EXPECT_TRUE(besar->alasan.starts_with("the project would make a file of ")) << besar->alasan;
+    EXPECT_TRUE(besar->alasan.ends_with(" bytes, kept in each of the 16 stages)")) << besar->alasan;
+    EXPECT_NE(besar->alasan.find("; most of it is the water lines ("), std::string::npos) << besar->alasan;
+    EXPECT_EQ(d["stages"].size(), 16u);
+
+    const std::string lama = baca(f);
+    try {
+        save_project(d, f);
+        ADD_FAILURE() << "saved";
+    } catch (const OsError& e) {
+        EXPECT_EQ(std::string(e.what()), f + " was not saved: " + besar->alasan +
+                                             ". Make it smaller and save again; the previous file is kept.");
+    }
+    EXPECT_TRUE(baca(f) == lama);
+    EXPECT_EQ(isi_folder(), std::vector<std::string>{"names.kvrno"});
+
+    // Fewer stages, still too large: taken. One more: refused.
+    Json kecil = d;
+    kecil["stages"].erase(kecil["stages"].end() - 2, kecil["stages"].end());
+    ASSERT_TRUE(terlalu_besar(kecil).has_value());
+    EXPECT_FALSE(tolak_terlalu_besar(kecil, d).has_value());
+    Json lebih = d;
+    lebih["stages"].push_back(lebih["stages"].back());
+    EXPECT_EQ(tolak_terlalu_besar(lebih, d),
+              "T" + terlalu_besar(lebih)->alasan.substr(1) + ". The change was not made.");
+    // Small enough: saved, and opens again without a word.
+    kecil["stages"].erase(kecil["stages"].begin() + 5, kecil["stages"].end());
+    ASSERT_FALSE(terlalu_besar(kecil).has_value());
+    save_project(kecil, f);
+    Json lagi = load_project(f);
+    EXPECT_FALSE(ambil_catatan_buka(lagi).has_value());
+    EXPECT_EQ(lagi["stages"].size(), 5u);
+}
+
 // The size rule of every edit measures the file a save would write without making the copy
 // that the save makes: to the byte, with the active stage's entry and analysis out of date
 // (the save brings them up to date), a key beginning with "_" inside a stage entry (written,
@@ -247,13 +365,11 @@ TEST_F(BerkasProyek, TheSizeOfASaveIsMeasuredToTheByteWithoutItsCopy) {
     p["_sementara"] = std::string(1000, 'x');
     const auto satu_baris = [](Json d) {
         sinkron_tahap(d);
-        OpsiTulis o;
-        o.indent = -1;
-        return static_cast<std::uint64_t>(tulis_json(d, o).size());
+        return static_cast<std::uint64_t>(tulis_json_terkecil(d, OpsiTulis{}).size());
     };
     const std::uint64_t awal = satu_baris(p);
     const Json garis = Json::array({Json::array({1.5, 2.25}), Json::array({2.0, 3.25})});
-    const std::uint64_t per_garis = tulis_json(garis, OpsiTulis{.indent = -1}).size() + 2;
+    const std::uint64_t per_garis = tulis_json_terkecil(garis, OpsiTulis{}).size() + 1;
     Json& g = p["guides"];
     for (std::uint64_t i = 0; i < (MAX_DATA_BYTES - awal) / per_garis; ++i) g.push_back(garis);
     const std::uint64_t dekat = satu_baris(p);
@@ -332,6 +448,16 @@ TEST_F(BerkasProyek, FileCases) {
         {"{\r\n \"format\": \"kavreno\",\r\n \"version\": 1\r\n}", ""},
         {pola + "2}", "f.kvrno was saved by a newer Kavreno; update the program to open it."},
         {pola + "18446744073709551615}", "f.kvrno was saved by a newer Kavreno; update the program to open it."},
+        // An integer of any size: beyond 64 bits it is read as the nearest double, and still
+        // written as an integer.
+        {pola + "18446744073709551616}", "f.kvrno was saved by a newer Kavreno; update the program to open it."},
+        {pola + "100000000000000000000000000000000}", "f.kvrno was saved by a newer Kavreno; update the program to open it."},
+        {pola + "1, \"version\": 18446744073709551616}", "f.kvrno was saved by a newer Kavreno; update the program to open it."},
+        {pola + "18446744073709551616, \"version\": 1}", ""},
+        {pola + "-18446744073709551616}", ""},
+        {pola + "1.8446744073709552e+19}", ""},
+        {pola + "18446744073709551616.0}", ""},
+        {"{\"format\": \"kavreno\", \"info\": {\"version\": 18446744073709551616}}", ""},
         // Only an integer can name a newer version: a real, a text, a flag or any other
         // value names none, and the file is read.
         {pola + "2.0}", ""},
@@ -387,7 +513,7 @@ TEST_F(BerkasProyek, AVersionThatIsNoNewerIntegerIsReadAndSavedAsItStands) {
         bool dibaca;
     };
     const Kasus kasus[] = {
-        {"2", false}, {"2.0", true}, {"\"2\"", true}, {"true", true}, {"1.5", true},
+        {"2", false}, {"18446744073709551616", false}, {"2.0", true}, {"\"2\"", true}, {"true", true}, {"1.5", true},
         {"\"1\"", true}, {nullptr, true}, {"0", true}, {"1", true},
     };
     const std::string asal = teks_proyek(example_project());

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 using namespace kavreno::project;
@@ -85,8 +86,9 @@ TEST(TambahanLengkap, NeverMoreThanTheSavedFileHolds) {
 }
 
 // Stages whose top-level water holds 100 kB: the most stages whose copies stay within
-// 20 MB open; one more is refused before anything is copied, with a sentence that tells
-// the least size, and its completed project would indeed make a file too large to open.
+// 20 MB open (with a sentence where the completed project is too large for a save); one more
+// is refused before anything is copied, with a sentence that tells the least size, and its
+// completed project would indeed make a file too large to open.
 TEST(TambahanLengkap, TheReaderRefusesOneStageBeyondTwentyMegabytes) {
     const auto proyek = [](std::uint64_t n) {
         Json d = kosong("stages", static_cast<int>(n));
@@ -99,19 +101,21 @@ TEST(TambahanLengkap, TheReaderRefusesOneStageBeyondTwentyMegabytes) {
     ASSERT_GT(tambahan(proyek(n + 1)), MAX_DATA_BYTES);
 
     // The least growth fits, but the completed project would still make a file, even on one
-    // line, that no save could write: it is refused after completion, with what makes it big,
-    // rather than opened with work that could never be kept.
-    try {
-        load_project("fits.kvrno", tulis_json(proyek(n)));
-        ADD_FAILURE() << "read";
-    } catch (const kavreno::UserError& e) {
-        const std::string t = e.what();
-        EXPECT_TRUE(t.starts_with("fits.kvrno cannot be opened: the project would make a file of ")) << t;
-        EXPECT_NE(t.find("; most of it is the water lines ("), std::string::npos) << t;
-        EXPECT_TRUE(t.ends_with(" bytes, kept in each of the " + std::to_string(n) + " stages).")) << t;
-    }
+    // line, that no save could write: the file opens all the same, and says so with what makes
+    // it big.
+    Json cukup = load_project("fits.kvrno", tulis_json(proyek(n)));
+    const std::optional<std::string> t = ambil_catatan_buka(cukup);
+    ASSERT_TRUE(t.has_value());
+    EXPECT_TRUE(t->starts_with("fits.kvrno opened, but it cannot be saved as it is: the project would make a file of "))
+        << *t;
+    EXPECT_NE(t->find("; most of it is the water lines ("), std::string::npos) << *t;
+    EXPECT_TRUE(t->ends_with(" bytes, kept in each of the " + std::to_string(n) +
+                             " stages). Make it smaller (delete stages or rows) before saving."))
+        << *t;
+    EXPECT_EQ(cukup["stages"].size(), n);
     // Half as many copies are opened and saved.
-    const Json d = load_project("less.kvrno", tulis_json(proyek(n / 2)));
+    Json d = load_project("less.kvrno", tulis_json(proyek(n / 2)));
+    EXPECT_FALSE(ambil_catatan_buka(d).has_value());
     EXPECT_EQ(d["stages"].size(), n / 2);
     EXPECT_LE(teks_proyek(d).size(), MAX_DATA_BYTES);
     const Json besar = proyek(n + 1);

@@ -64,10 +64,14 @@ struct Stub : TuanRumah {
     bool boleh = true;
     bool confirm_unsaved() override { return boleh; }
     void replace_project(const Json& q, const std::optional<std::string>& path) override { dok.ganti_berkas(q, path); }
-    void apply_project(const Json& q) override {
+    // The sentence with which the window's apply step refuses the next change, if any.
+    std::optional<std::string> tolak;
+    std::optional<std::string> apply_project(const Json& q) override {
+        if (tolak) return tolak;
         if (!diam) riwayat::catat("set (equivalent)", "gui");
         dok.pasang(q);
         ++applied;
+        return std::nullopt;
     }
     void tumpuk() { undos.push_back(dok.snapshot()); }
     std::optional<std::string> sibuk_teks;
@@ -194,6 +198,27 @@ TEST_F(Panel, TypedSetIsOneUndoStepJournalledOnceAsTyped) {
     ketik(*p, "UNDO 3");
     EXPECT_EQ(s->p["analysis"]["circle"]["R"], kavreno::project::example_project("slope")["analysis"]["circle"]["R"]);
     for (const Json& e : riwayat::baca().entri) EXPECT_NE(e["src"], "gui") << e.dump();
+}
+
+// A change the window's apply step refuses is not done: the line is answered with the
+// refusal in red and journalled as failed, and the project stays as it was.
+TEST_F(Panel, AChangeTheWindowRefusesIsAnsweredAsTheRefusal) {
+    Stub* s = nullptr;
+    auto p = buat(&s);
+    s->tolak = "The project would make a file of 20000001 bytes. The change was not made.";
+    const Json sebelum = s->p;
+    EXPECT_EQ(p->execute("set analysis.circle.R 22.5"), (std::pair<bool, std::string>{false, *s->tolak}));
+    EXPECT_EQ(s->applied, 0);
+    EXPECT_EQ(s->p, sebelum);
+    EXPECT_TRUE(s->undos.empty());
+    ketik(*p, "set analysis.circle.R 22.5");
+    const auto log = baris_log(p->log);
+    EXPECT_EQ(log.back(), "! " + *s->tolak);
+    EXPECT_EQ(warna(p->log, static_cast<int>(log.size()) - 1), QColor("#e53935"));
+    const auto h = riwayat::baca();
+    ASSERT_FALSE(h.entri.empty());
+    EXPECT_EQ(h.entri.back()["cmd"], "set analysis.circle.R 22.5");
+    EXPECT_EQ(h.entri.back()["ok"], false);
 }
 
 // A replay records every line it runs: the window keeps what the history says was done,

@@ -4,6 +4,8 @@
 #include "app/mcp_alat.hpp"
 #include "app/mcp_uji.hpp"
 #include "app/pengekspor.hpp"
+#include "app/perintah.hpp"
+#include "geoio/geo_io.hpp"
 #include "app/session.hpp"
 #include "dasar/errors.hpp"
 #include "project/core/berkas_proyek.hpp"
@@ -17,6 +19,7 @@
 #include "laporan_pdf/laporan_pdf.hpp"
 #include "kotak_uji.hpp"
 #include "project/folder_uji.hpp"
+#include "project/batas_uji.hpp"
 #include "ui/uji_jendela.hpp"
 
 #include <QApplication>
@@ -694,4 +697,48 @@ TEST_F(JembatanJendela, ARefusedSaveOrExportIsAnsweredInWordsAtOnce) {
     // The window answers the next request as ever.
     const auto [r, ms] = lewat_jembatan("kavreno_check", Json::object());
     EXPECT_EQ(r.value("ok", false), true) << r;
+}
+
+// With a project of exactly the 20,000,000 bytes Kavreno opens in the window, the background
+// drawing and a report picture asked for over the bridge are answered with the refusal every
+// growing edit gives, never as done: nothing changed, no undo step, and the project saves as
+// it was.
+TEST_F(JembatanJendela, AtTheSizeLimitAChangeTheWindowDoesNotMakeIsAnsweredAsRefused) {
+    // The drawing reader and the view picture, as the window program registers them at start.
+    struct Terdaftar {
+        Terdaftar() {
+            kavreno::app::atur_gambar_view(&_gambar_view);
+            kavreno::app::atur_pengimpor(&kavreno::app::impor, &kavreno::app::baca_dxf);
+        }
+        ~Terdaftar() {
+            kavreno::app::atur_gambar_view(nullptr);
+            kavreno::app::atur_pengimpor(nullptr, nullptr);
+        }
+    } terdaftar;
+    KotakTercatat kotak;
+    const std::string berkas = jalur("limit.kvrno"), dxf = jalur("lines.dxf");
+    const std::string isi = kavreno::test::teks_di_batas();
+    tulis(berkas, isi);
+    tulis(dxf, kavreno::test::dxf_banyak_garis(1000));
+    MainWindow w;
+    w.open_project(berkas);
+    ASSERT_EQ(intip(w).current_file, berkas);
+    ASSERT_TRUE(intip(w)._mcp_live && intip(w)._mcp_live->listening());
+    const Json sebelum = w.proyek_terbuka();
+    for (const std::string& c : {"import guides " + dxf, std::string("picture add")}) {
+        const auto [r, ms] = lewat_jembatan("kavreno_command", Json{{"command", c}});
+        EXPECT_EQ(r.value("ok", true), false) << c << " " << r.dump().substr(0, 400);
+        const std::string e = r.value("error", std::string());
+        EXPECT_TRUE(e.starts_with("The project would make a file of ") && e.ends_with(". The change was not made."))
+            << c << ": " << e;
+        EXPECT_TRUE(w.proyek_terbuka() == sebelum) << c;
+        EXPECT_TRUE(intip(w).undo_stack.empty()) << c;
+        EXPECT_TRUE(kotak.kotak.empty()) << c;
+    }
+    EXPECT_EQ(lewat_jembatan("kavreno_command", Json{{"command", "guides"}}).first.value("text", std::string()),
+              "No background drawing.");
+    EXPECT_EQ(lewat_jembatan("kavreno_command", Json{{"command", "picture list"}}).first.value("text", std::string()),
+              "No pictures yet.");
+    EXPECT_EQ(lewat_jembatan("kavreno_project", Json{{"action", "save"}}).first.value("ok", false), true);
+    EXPECT_TRUE(baca(berkas) == isi) << "the save changed the file";
 }

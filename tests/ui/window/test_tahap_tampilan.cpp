@@ -18,6 +18,7 @@
 #include "ui/results/gambar_laporan.hpp"
 #include "ui/menu_jendela.hpp"
 #include "ui/uji_jendela.hpp"
+#include "project/batas_uji.hpp"
 
 #include <QAction>
 #include <QApplication>
@@ -31,6 +32,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
+
+#include <functional>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -522,6 +525,35 @@ TEST(DrawingSettings, ReinforcementForcesToggle) {
     EXPECT_EQ(w.proyek_terbuka()["drawing"]["reinf_forces"], false);
     EXPECT_EQ(intip(w).undo_stack.size(), 1u);
     EXPECT_FALSE(aksi_menu(w, "Reinforcement Forces")->isChecked());
+}
+
+// A project whose file holds exactly the limit has no drawing record: the first drawing
+// setting, which brings the whole record, is withdrawn by both doors of the window with the
+// refusal of every edit in the status line; nothing changed, no undo step.
+TEST(DrawingSettings, AtTheSizeLimitTheFirstSettingIsRefusedInWords) {
+    Json p = kavreno::project::load_project("limit.kvrno", kavreno::test::teks_di_batas());
+    ASSERT_FALSE(p.contains("drawing"));
+    const std::vector<std::pair<const char*, std::function<void(MainWindow&)>>> pintu{
+        {"Drawing Settings",
+         [](MainWindow& w) {
+             DialogGambar d(&w);
+             d.cek[0].second->setChecked(false);  // hatch
+             d.selesai(true);
+         }},
+        {"Reinforcement Forces", [](MainWindow& w) { aksi_menu(w, "Reinforcement Forces")->trigger(); }},
+    };
+    for (const auto& [nama, buka] : pintu) {
+        MainWindow w(&p);
+        const Json sebelum = w.proyek_terbuka();
+        buka(w);
+        EXPECT_TRUE(w.proyek_terbuka() == sebelum) << nama;
+        EXPECT_TRUE(intip(w).undo_stack.empty()) << nama;
+        const QString status = intip(w).status_message->text();
+        EXPECT_TRUE(status.startsWith(QStringLiteral("The project would make a file of ")) &&
+                    status.endsWith(QStringLiteral(". The change was not made.")))
+            << nama << ": " << status.toStdString();
+        EXPECT_TRUE(aksi_menu(w, "Reinforcement Forces")->isChecked()) << nama;
+    }
 }
 
 // ---- guide and About
