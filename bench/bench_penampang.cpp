@@ -171,6 +171,18 @@ void BM_PeriksaSetelahEdit(benchmark::State& state) {
     }
 }
 
+// A vertex edit and the check after it, both counted: the section the edit's own checks
+// build is the one the check then finds kept.
+void BM_EditLaluPeriksa(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    Session s = session_terbuka(n);
+    long i = 0;
+    for (auto _ : state) {
+        perintah(state, s, edit_titik(n, ++i));
+        benchmark::DoNotOptimize(s.check());
+    }
+}
+
 // One circle (Bishop) right after open, and after a vertex edit.
 void BM_RunSetelahBuka(benchmark::State& state) {
     Session s = session_terbuka(static_cast<int>(state.range(0)));
@@ -218,6 +230,7 @@ BENCHMARK(BM_EditLewat)->RangeMultiplier(2)->Range(2500, 40000)->Unit(benchmark:
 BENCHMARK(BM_TambahLapisan)->Apply(ukuran);
 BENCHMARK(BM_PeriksaSetelahBuka)->Apply(ukuran);
 BENCHMARK(BM_PeriksaSetelahEdit)->Apply(ukuran);
+BENCHMARK(BM_EditLaluPeriksa)->Apply(ukuran);
 BENCHMARK(BM_RunSetelahBuka)->Apply(ukuran);
 BENCHMARK(BM_RunSetelahEdit)->Apply(ukuran);
 BENCHMARK(BM_RunGrid)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);

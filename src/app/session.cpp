@@ -173,8 +173,10 @@ void Session::_commit(Json draft) {
     // The blank mark goes with the first change. A project without it (the window's) gets
     // none: a new key at the top of the document would copy all of it to make room.
     if (const auto b = cand.find("_blank"); b != cand.end()) *b = false;
-    // The findings test against the ground surface alone: the soil bodies of the candidate
-    // are built when an analysis or a drawing asks for them, not for this test.
+    // The findings are those `check` gives, the whole section built: a candidate whose soil
+    // bodies cannot be built is refused here, not found at the next check. The section is
+    // kept on this thread for the values it is made of, so the run or drawing that follows
+    // the edit finds it built, and an edit that leaves the section's values alone builds none.
     // The findings of a shared project that the last commit installed are those it found
     // for it then: the document cannot have changed since.
     const bool berbagi = dok_->cara() == Dokumen::Cara::Berbagi;
@@ -187,9 +189,9 @@ void Session::_commit(Json draft) {
     if (berbagi && temuan_dari_.lock() == dok_->snapshot())
         lama_v = temuan_;
     else
-        lama_v = issues(project(), Cakupan::Permukaan);
+        lama_v = issues(project());
     const std::set<std::string> lama(lama_v.begin(), lama_v.end());
-    auto baru_v = temuan_sama ? lama_v : issues(cand, Cakupan::Permukaan);
+    auto baru_v = temuan_sama ? lama_v : issues(cand);
     for (const std::string& f : baru_v)
         if (!lama.count(f)) throw CommandError(f);
     // A number that is not finite is the only finding the checks give (nothing is built

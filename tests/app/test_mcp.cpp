@@ -162,12 +162,11 @@ TEST_F(Mcp, EditsOfAKindTheFileRefusesAreRefusedInWords) {
                        "materials.1.color: a colour \"#\" and six hexadecimal digits is required.");
     kasus.emplace_back(J(R"({"tool": "kavreno_model", "args": {"action": "edit", "target": "materials", "row": 2, "values": {"color": "blue"}}})"),
                        "materials.2.color: a colour \"#\" and six hexadecimal digits is required.");
-    // A soil's piezometric surface is a whole number, whatever number the tool is given.
-    kasus.emplace_back(J(R"({"tool": "kavreno_model", "args": {"action": "edit", "target": "materials", "row": 1, "values": {"piezo": 0.5}}})"),
-                       "materials.1.piezo: a whole number is required.");
-    kasus.emplace_back(J(R"({"tool": "kavreno_model", "args": {"action": "set", "target": "materials.2.piezo", "value": "1.9999"}})"),
-                       "materials.2.piezo: a whole number is required.");
-    ASSERT_GE(kasus.size(), 6u);
+    // A whole number past 64 bits is out of range, whatever door gives it.
+    kasus.emplace_back(J(R"({"tool": "kavreno_model", "args": {"action": "set", "target": "materials.2.piezo", "value": "1e30"}})"),
+                       "materials.2.piezo: 1e+30 is out of range: a whole number from -9223372036854775808 to "
+                       "9223372036854775807 is required.");
+    ASSERT_GE(kasus.size(), 5u);
     for (const auto& [c, kalimat] : kasus) {
         ASSERT_EQ(call("kavreno_project", J(R"({"action": "new", "kind": "slope"})")).at("ok"), true);
         const Json sebelum = session.project();

@@ -96,10 +96,10 @@ TEST(Session, CommitRefusesNewFinding) {
     EXPECT_EQ(s.snapshot(), lama);
 }
 
-// A commit tests an edit against the ground surface alone: the soil bodies of the section
-// are built when the checks or an analysis ask for them, once per section, and an edit that
-// leaves the section alone builds nothing.
-TEST(Session, CommitsBuildNoSoilBodiesChecksAndRunsBuildEachSectionOnce) {
+// A commit checks an edit as the check does, on the whole section: each section is built
+// once, by the first edit, check or analysis that needs it, and then found kept; an edit
+// that leaves the section alone builds nothing.
+TEST(Session, CommitsChecksAndRunsBuildEachSectionOnce) {
     Json p = project::new_project();
     p["regions"] = Json::array({Json{{"name", "Bank"},
                                    {"material", p["materials"][0]["id"]},
@@ -115,17 +115,18 @@ TEST(Session, CommitsBuildNoSoilBodiesChecksAndRunsBuildEachSectionOnce) {
     EXPECT_EQ(dibangun(), n0 + 1);
     ASSERT_TRUE(s.command("set info.name Renamed").ok);
     EXPECT_EQ(dibangun(), n0 + 1);
+    std::size_t n = n0 + 1;
     for (const char* perintah : {"edit region.1 3 y=3.5", "layer add 2"}) {
         const Reply r = s.command(perintah);
         ASSERT_TRUE(r.ok) << perintah << ": " << r.text;
-        EXPECT_EQ(dibangun(), n0 + 1) << perintah;
+        EXPECT_EQ(dibangun(), ++n) << perintah;
     }
-    // The edited section: checked once, then analysed on the section the check built.
+    // The edited section: checked and analysed on the section the edit built.
     ASSERT_EQ(s.check(), std::vector<std::string>{});
-    EXPECT_EQ(dibangun(), n0 + 2);
+    EXPECT_EQ(dibangun(), n);
     const Reply r = s.command("run");
     ASSERT_TRUE(r.ok) << r.text;
-    EXPECT_EQ(dibangun(), n0 + 2);
+    EXPECT_EQ(dibangun(), n);
 
     // An edit that floats the bank above the ground is still refused with the finding of
     // the section it would make, and the project is kept.
@@ -251,7 +252,8 @@ TEST(Session, AFractionalActiveNumberIsNeverInstalled) {
         {{"stage"}, 0.5, "stage: a whole number is required."},
         {{"analysis_no"}, 1.5, "analysis_no: a whole number is required."},
         {{"stages", 1, "analysis_no"}, 0.25, "stages.2.analysis_no: a whole number is required."},
-        {{"stage"}, 1e30, "stage: a whole number is required."},
+        {{"stage"}, 1e30,
+         "stage: 1e+30 is out of range: a whole number from -9223372036854775808 to 9223372036854775807 is required."},
     };
     for (const auto& k : kasus) {
         Session s;
@@ -282,15 +284,16 @@ TEST(Session, AValueNoReportCouldReadIsRefusedAtTheEdit) {
         const char* perintah;
         const char* kalimat;
     } kasus[] = {
-        {"set materials.1.piezo 1e30", "materials.1.piezo: a whole number is required."},
-        // A soil's piezometric surface is one entry: a fraction would name one surface to a
-        // reader that rounds and another to one that truncates.
-        {"set materials.1.piezo 1.9999", "materials.1.piezo: a whole number is required."},
-        {"set materials.2.piezo -0.5", "materials.2.piezo: a whole number is required."},
-        {"set materials.1.piezo 9.3e18", "materials.1.piezo: a whole number is required."},
-        {"edit materials 1 piezo=0.5", "materials.1.piezo: a whole number is required."},
-        {"add materials name=Clay piezo=1.5", "materials.3.piezo: a whole number is required."},
-        {"set analysis.grid.nR 9.3e18", "analysis.grid.nR: a whole number is required."},
+        // Whole, but past what any reader takes as a whole number.
+        {"set materials.1.piezo 1e30",
+         "materials.1.piezo: 1e+30 is out of range: a whole number from -9223372036854775808 to 9223372036854775807 "
+         "is required."},
+        {"set materials.1.piezo 9.3e18",
+         "materials.1.piezo: 9.3e+18 is out of range: a whole number from -9223372036854775808 to "
+         "9223372036854775807 is required."},
+        {"set analysis.grid.nR 9.3e18",
+         "analysis.grid.nR: 9.3e+18 is out of range: a whole number from -9223372036854775808 to "
+         "9223372036854775807 is required."},
         {"edit materials 1 color=red", "materials.1.color: a colour \"#\" and six hexadecimal digits is required."},
         {"add materials name=Clay color=blue",
          "materials.3.color: a colour \"#\" and six hexadecimal digits is required."},

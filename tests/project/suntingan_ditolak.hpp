@@ -27,10 +27,12 @@ inline std::vector<SuntinganDitolak> suntingan_ditolak() {
     return {
         {"text", {"info", "name"}, 5, "info.name: a text is required."},
         {"number", {"loads", "kh"}, "x", "loads.kh: a number is required."},
-        {"whole number", {"analysis", "grid", "nx"}, 1e30, "analysis.grid.nx: a whole number is required.",
+        {"whole number", {"analysis", "grid", "nx"}, "2", "analysis.grid.nx: a whole number is required."},
+        {"whole number in range", {"analysis", "grid", "nx"}, 1e30,
+         "analysis.grid.nx: 1e+30 is out of range: a whole number from -9223372036854775808 to 9223372036854775807 "
+         "is required.",
          "set analysis.grid.nx 1e30"},
-        {"whole number naming an entry", {"materials", 0, "piezo"}, 1.9999,
-         "materials.1.piezo: a whole number is required.", "set materials.1.piezo 1.9999"},
+        {"whole number naming the active entry", {"analysis_no"}, 0.5, "analysis_no: a whole number is required."},
         {"flag", {"materials", 0, "total"}, "yes", "materials.1.total: true or false is required."},
         {"point", {"analysis", "polygon"}, Json::array({Json::array({1.0})}),
          "analysis.polygon.1: a point [x, y] is required."},

@@ -163,38 +163,6 @@ std::vector<std::string> jepit_saat_buka(Json& d, const NomorBerkas& asli, const
     return kalimat;
 }
 
-// A soil's piezometric-surface number with a fraction names the surface it truncates to, as
-// the checks and the run have always read it. It is stored as that whole number, so that the
-// next edit (which takes only whole numbers) is not refused for it, and each is said.
-std::vector<std::string> piezo_utuh_saat_buka(Json& d, const std::string& nama) {
-    std::vector<std::string> kalimat;
-    std::int64_t lain = 0;
-    Json* materials = cari(d, "materials");
-    if (materials == nullptr || !materials->is_array()) return kalimat;
-    for (Json& m : *materials) {
-        if (!m.is_object()) continue;
-        const auto it = m.find("piezo");
-        if (it == m.end() || !pecahan(*it)) continue;
-        const double v = it->get<double>();
-        const std::int64_t p = ke_int(*it);
-        *it = static_cast<double>(p);
-        if (kalimat.size() == 3) {
-            ++lain;
-            continue;
-        }
-        const Json* n = cari(m, "name");
-        kalimat.push_back(nama + ": the piezometric-surface number of soil " +
-                          (n && n->is_string() ? n->get<std::string>() : std::string("(no name)")) +
-                          " in the file, \"piezo\": " + teks_angka(v) + ", is not a whole number; the soil uses " +
-                          (p == 0 ? std::string("the project water (0)") : "piezometric surface " + teks_int(p)) +
-                          ", as the analysis has always read it.");
-    }
-    if (lain > 0)
-        kalimat.push_back(nama + ": the same holds for the piezometric-surface numbers of " +
-                          banyak(lain, "more soil", "more soils") + ".");
-    return kalimat;
-}
-
 }  // namespace
 
 std::string kalimat_dibangun(const std::string& nama, const std::vector<std::string>& apa) {
@@ -785,7 +753,6 @@ Json muat(const std::string& nama, std::string_view isi, PemeriksaStruktur perik
         // than by the fault it would cause there.
         salah_jenis_ditolak(d, nama);
         std::vector<std::string> jepit = jepit_saat_buka(d, nomor_asli, nama, segar);
-        for (std::string& k : piezo_utuh_saat_buka(d, nama)) jepit.push_back(std::move(k));
         try {
             susun_saat_buka(d, nama, std::move(jepit));
         } catch (const kavreno::GeometryError&) {

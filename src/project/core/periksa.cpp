@@ -14,6 +14,7 @@
 #include "periksa_nilai.hpp"
 #include "simpan.hpp"
 #include "tahap.hpp"
+#include "teks_utf8.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -411,10 +412,11 @@ void periksa_tanda_titik(const Json& analisis, std::vector<std::string>& out) {
         for (const Json& v : *d) {
             const double x = v.is_number() || v.is_boolean() ? angka(v) : std::nan("");
             if (std::isfinite(x) && x == std::trunc(x)) continue;
-            // Counted from 1, as the polygon table counts its rows.
-            const std::string titik = "point " + teks_angka(x + 1);
-            out.push_back("Analysis: the optimization marks " + titik + " of the polygonal slip surface as " +
-                          nama + ", but the surface has " + teks_int(n) + (n == 1 ? " point." : " points."));
+            // The mark as the list holds it: one more than a fraction is neither what was
+            // written nor, past a few digits, even the same fraction.
+            out.push_back("Analysis: the mark " + teks_nilai(v) + " in " + k + " (" + nama +
+                          ") names no point of the polygonal slip surface: marks are whole point indices from 0, "
+                          "and the surface has " + teks_int(n) + (n == 1 ? " point." : " points."));
             break;
         }
     }

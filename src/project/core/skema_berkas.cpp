@@ -32,10 +32,10 @@ enum class Jenis {
     Hingga,   // a finite number: read where no input check looks (the drawing), so NaN is refused here
     Utuh,     // a whole number as written: an integer, or a finite fraction-free real (no flag)
     Pasangan, // a row of exactly two numbers
-    // A number that names one entry (the active stage, a stage's active analysis, a soil's
-    // piezometric surface): Bulat in a file, whose fraction the reader turns into the entry
-    // it names and says so; an edit gives only whole numbers, so a fraction never stands
-    // for one entry in one reader and for another in the next.
+    // A number that names the active entry (the active stage, a stage's active analysis):
+    // Bulat in a file, whose fraction the reader turns into the entry it names and says so;
+    // an edit gives only whole numbers, so a fraction never stands for one entry's data at
+    // the top level and for another entry in the list.
     Nomor,
 };
 
@@ -137,7 +137,7 @@ constexpr Bidang TANAH[]{
     {"phi", &ANGKA}, {"total", &FLAG}, {"X", &ANGKA}, {"color", &WARNA}, {"own_ru", &FLAG},
     {"ru", &ANGKA}, {"foliation", &FLAG}, {"fol_from", &ANGKA}, {"fol_to", &ANGKA}, {"fol_c", &ANGKA},
     {"fol_phi", &ANGKA}, {"incompressible", &FLAG}, {"sat_from_porosity", &FLAG}, {"gamma_s", &ANGKA},
-    {"porosity", &ANGKA}, {"pattern", &A_POLA}, {"piezo", &NOMOR}, {"uc", &ANGKA},
+    {"porosity", &ANGKA}, {"pattern", &A_POLA}, {"piezo", &BULAT}, {"uc", &ANGKA},
 };
 constexpr Aturan R_TANAH = rekam(TANAH);
 
@@ -315,6 +315,8 @@ constexpr Aturan A_PROYEK = rekam(PROYEK);
 inline bool angka_sah(const Json& j) { return j.is_number() || j.is_boolean(); }
 
 bool bulat_sah(const Json& j) {
+    // An integer above the largest 64-bit one is no number any reader can take as one.
+    if (j.is_number_unsigned()) return j.get<std::uint64_t>() <= 9223372036854775807u;
     if (!j.is_number_float()) return j.is_boolean() || j.is_number_integer();
     const double v = j.get<double>();
     // 2^63 is exact; every finite double below it in magnitude is a whole number in range.
@@ -384,7 +386,26 @@ bool di_pilihan(const Aturan& a, const Json& j) {
 struct Jalan {
     std::string_view verifikasi;
     bool perintah = false;
+    // The value that failed its rule, for the words of the refusal.
+    mutable const Json* salah = nullptr;
 };
+
+// A number that is whole but lies outside what a whole-number key can hold (1e30, 2^64).
+bool di_luar_jangkauan(const Json& j) {
+    if (j.is_number_unsigned()) return j.get<std::uint64_t>() > 9223372036854775807u;
+    if (!j.is_number_float()) return false;
+    const double v = j.get<double>();
+    return std::isfinite(v) && std::fabs(v) >= 9223372036854775808.0;
+}
+
+// What a key needs, in words; a whole number out of range is told as such.
+std::string yang_diminta(const Aturan& a, const Json* nilai) {
+    if ((a.jenis == Jenis::Bulat || a.jenis == Jenis::Nomor) && nilai && di_luar_jangkauan(*nilai))
+        return (nilai->is_number_unsigned() ? teks_uint(nilai->get<std::uint64_t>())
+                                            : teks_angka(nilai->get<double>())) +
+               " is out of range: a whole number from -9223372036854775808 to 9223372036854775807 is required";
+    return yang_diminta(a);
+}
 
 // Holds j against rule a: nothing when it fits, else the rule that a value failed, with
 // `jalur` left as that value's key path.
@@ -452,7 +473,10 @@ bool berisi(const Aturan& a) { return a.jenis == Jenis::Rekam || a.jenis == Jeni
 const Aturan* cocok(const Json& j, const Aturan& a, std::string& jalur, const Jalan& jalan) {
     if (j.is_null()) return a.boleh_null || a.boleh_kosong || a.jenis == Jenis::Periksa ? nullptr : &a;
     if (a.boleh_kosong && !benar(j)) return nullptr;
-    if (!sah(j, a, jalan)) return &a;
+    if (!sah(j, a, jalan)) {
+        jalan.salah = &j;
+        return &a;
+    }
     // A value without members is judged where it stands, and its key path is written only
     // when it fails: the points of a survey's lines are most of a document, and every edit
     // walks it.
@@ -496,7 +520,10 @@ const Aturan* cocok_ubah(const Json& j, const Aturan& a, std::string& jalur, con
     if (u.semua || !berisi(a)) return cocok(j, a, jalur, jalan);
     if (j.is_null()) return a.boleh_null || a.boleh_kosong || a.jenis == Jenis::Periksa ? nullptr : &a;
     if (a.boleh_kosong && !benar(j)) return nullptr;
-    if (!sah(j, a, jalan)) return &a;
+    if (!sah(j, a, jalan)) {
+        jalan.salah = &j;
+        return &a;
+    }
     const auto anak = [&](const Json& v, const Aturan& b, std::string_view kunci, const BagianUbah& c) -> const Aturan* {
         const std::size_t n = jalur.size();
         if (!jalur.empty()) jalur += '.';
@@ -557,7 +584,7 @@ std::optional<std::string> jalani(const Json& project, bool perintah) {
             jalan.verifikasi = v->get_ref<const std::string&>();
     const Aturan* salah = cocok(project, A_PROYEK, jalur, jalan);
     if (!salah) return std::nullopt;
-    return jalur + ": " + yang_diminta(*salah);
+    return jalur + ": " + yang_diminta(*salah, jalan.salah);
 }
 
 }  // namespace
@@ -579,7 +606,7 @@ std::optional<std::string> salah_jenis_perintah(const Json& project, const Bagia
             jalan.verifikasi = v->get_ref<const std::string&>();
     const Aturan* salah = cocok_ubah(project, A_PROYEK, jalur, jalan, ubah);
     if (!salah) return std::nullopt;
-    return jalur + ": " + yang_diminta(*salah);
+    return jalur + ": " + yang_diminta(*salah, jalan.salah);
 }
 
 
@@ -587,7 +614,7 @@ std::optional<std::string> salah_nomor_aktif(const Json& project) {
     if (!project.is_object()) return std::nullopt;
     for (const char* k : {"stage", "analysis_no"})
         if (const auto it = project.find(k); it != project.end() && !daun_sah(*it, NOMOR, Jalan{}))
-            return std::string(k) + ": " + yang_diminta(NOMOR);
+            return std::string(k) + ": " + yang_diminta(NOMOR, &*it);
     return std::nullopt;
 }
 

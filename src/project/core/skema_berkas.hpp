@@ -23,9 +23,10 @@ std::optional<std::string> salah_jenis(const Json& project);
 // The same rule held against a document that an edit would install, at every door that
 // edits (the command language, MCP, the window): the key path as the command language
 // writes it, with its lists counted from 1 ("materials.1.color: a colour \"#\" and six
-// hexadecimal digits is required"), or nothing. A number that names one entry (the active
-// stage, a stage's active analysis, a soil's piezometric surface) must be whole here; the
-// reader of a file turns a fraction into the entry it names, and says so.
+// hexadecimal digits is required"), or nothing. A number that names the active entry (the
+// active stage, a stage's active analysis) must be whole here; the reader of a file turns a
+// fraction into the entry it names, and says so. A soil's piezometric-surface number is a
+// number like any other: every reader takes the surface it truncates to.
 std::optional<std::string> salah_jenis_perintah(const Json& project);
 // Where a document differs from one that passed the check: the value whole, or (a record or
 // list whose own kind and size are to be checked again) the members or items at the given
@@ -46,7 +47,8 @@ std::optional<std::string> salah_jenis_perintah(const Json& project, const Bagia
 
 // The active stage's and analysis's numbers at the top level of a document as a file holds
 // it, before completion reads them as whole numbers: "stage: a whole number is required"
-// when one is not a number within 64 bits (null, a text, NaN, 1e30), or nothing.
+// when one is no number (null, a text, NaN), "stage: 1e+30 is out of range: …" when it is
+// a whole number beyond 64 bits, or nothing.
 std::optional<std::string> salah_nomor_aktif(const Json& project);
 
 }  // namespace kavreno::project

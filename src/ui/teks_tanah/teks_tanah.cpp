@@ -123,20 +123,37 @@ Json tanah_impor(const Json& draft, const Json& source, std::string_view system)
     return tanah_tampil(baru, system);
 }
 
+namespace {
+
+// The piezometric surface a stored value names (a fraction the one it truncates to); 0 for
+// what names none.
+std::int64_t nomor_piezo(const Json& pz) {
+    if (pz.is_number() && std::isfinite(pz.get<double>())) {
+        // Beyond 64 bits a value names no surface either (and would not convert).
+        if (pz.is_number_unsigned()) return pz.get<std::uint64_t>() > 9223372036854775807u ? -1 : ke_int(pz);
+        return pz.is_number_float() && std::fabs(pz.get<double>()) >= 9223372036854775808.0 ? -1 : ke_int(pz);
+    }
+    if (pz.is_boolean()) return pz.get<bool>() ? 1 : 0;
+    if (pz.is_string()) return baca_int(pz.get<std::string>()).value_or(0);
+    return 0;
+}
+
+}  // namespace
+
 Json salinan_kerja(const Json& m, std::size_t n_piezo) {
     Json c = m.is_object() ? m : Json::object();
     const Json& pz = entri(c, "piezo");
-    std::int64_t k = 0;
-    if (pz.is_number() && std::isfinite(pz.get<double>()))
-        k = ke_int(pz);
-    else if (pz.is_boolean())
-        k = pz.get<bool>() ? 1 : 0;
-    else if (pz.is_string())
-        k = baca_int(pz.get<std::string>()).value_or(0);
-    if (k < 0 || k > static_cast<std::int64_t>(n_piezo))
+    const std::int64_t k = nomor_piezo(pz);
+    if (k < 0 || k > static_cast<std::int64_t>(n_piezo)) {
         c["piezo"] = 0;
-    else if (!pz.is_number_integer())
+    } else if (pz.is_number_float()) {
+        // The choice shows the surface the stored number names (1.9 names surface 1); the
+        // number itself goes back as it stands unless another surface is chosen.
+        c["_piezo"] = pz;
         c["piezo"] = k;
+    } else if (!pz.is_number_integer()) {
+        c["piezo"] = k;
+    }
     c["_ss"] = total(m) ? "total" : "effective";
     c["_uplift"] = benar(entri(m, "sat_from_porosity")) ? "porosity" : "standard";
     c["_cu"] = entri(m, "c").is_null() ? Json(0.0) : entri(m, "c");
@@ -148,6 +165,10 @@ Json selesaikan_tanah(Json c) {
     c["total"] = t;
     c["sat_from_porosity"] = entri(c, "_uplift") == "porosity";
     if (t) c["c"] = entri(c, "_cu");
+    if (const auto it = c.find("_piezo"); it != c.end()) {
+        if (entri(c, "piezo") == Json(nomor_piezo(*it))) c["piezo"] = *it;
+        c.erase(it);
+    }
     c.erase("_ss");
     c.erase("_uplift");
     c.erase("_cu");

@@ -43,10 +43,12 @@ Json tanah_impor(const Json& draft, const Json& source, std::string_view system)
 // ---- the soil editor
 inline constexpr std::string_view ALASAN_TOTAL = "Not used in total stress: pore pressure is ignored in this soil.";
 // The working copy of a soil: its keys, plus "_ss", "_uplift" and "_cu"; a piezometric
-// surface index outside 0..n_piezo (or unreadable) becomes 0.
+// surface index outside 0..n_piezo (or unreadable) becomes 0, and a number with a fraction
+// shows as the surface it names, kept under "_piezo".
 Json salinan_kerja(const Json& m, std::size_t n_piezo);
 // The record the editor returns: total and sat_from_porosity from the working keys, c
-// from "_cu" in total stress, the working keys gone.
+// from "_cu" in total stress, a piezometric number as it stood while its surface is still
+// the one chosen, the working keys gone.
 Json selesaikan_tanah(Json copy);
 // The piezometric surface choices: [0, "Project water"], then [k, "Surface k: name"].
 Json pilihan_piezo(const Json& surfaces);

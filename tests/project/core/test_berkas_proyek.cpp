@@ -784,6 +784,8 @@ TEST_F(BerkasProyek, EveryValueOfTheWrongKindIsRefusedAtOpenWithItsKeyPath) {
         std::string pesan;  // empty: the file opens
     };
     const std::string rusak = "w.kvrno is damaged and cannot be read (";
+    const std::string jauh =
+        " is out of range: a whole number from -9223372036854775808 to 9223372036854775807 is required).";
     const std::vector<Kasus> kasus = {
         {"/stages/1/loads/kh", "x", rusak + "stages[1].loads.kh: a number is required)."},
         {"/info/name", 12345, rusak + "info.name: a text is required)."},
@@ -792,18 +794,18 @@ TEST_F(BerkasProyek, EveryValueOfTheWrongKindIsRefusedAtOpenWithItsKeyPath) {
         {"/materials/0/uc", Json::object(), rusak + "materials[0].uc: a number is required)."},
         {"/stages/1/analysis_no", nan, rusak + "stages[1].analysis_no: a whole number is required)."},
         // The active numbers completion reads first, and a soil's surface number: no number
-        // within 64 bits names no entry.
-        {"/stage", 1e30, rusak + "stage: a whole number is required)."},
+        // names no entry, and a whole one past 64 bits is out of range.
+        {"/stage", 1e30, rusak + "stage: 1e+30" + jauh},
         {"/stage", nullptr, rusak + "stage: a whole number is required)."},
         {"/stage", "1", rusak + "stage: a whole number is required)."},
         {"/analysis_no", nan, rusak + "analysis_no: a whole number is required)."},
-        {"/analysis_no", -1e300, rusak + "analysis_no: a whole number is required)."},
-        {"/stages/1/analysis_no", 1e19, rusak + "stages[1].analysis_no: a whole number is required)."},
-        {"/materials/0/piezo", 1e30, rusak + "materials[0].piezo: a whole number is required)."},
+        {"/analysis_no", -1e300, rusak + "analysis_no: -1e+300" + jauh},
+        {"/stages/1/analysis_no", 1e19, rusak + "stages[1].analysis_no: 1e+19" + jauh},
+        {"/materials/0/piezo", 1e30, rusak + "materials[0].piezo: 1e+30" + jauh},
         {"/analysis/mode", 12345,
          rusak + "analysis.mode: one of \"standard\", \"optimization\", \"grid\", \"random\" is required)."},
         {"/stages/1/analyses/0/method", Json::array(), rusak + "stages[1].analyses[0].method: a text is required)."},
-        {"/stages/1/analyses/1/grid/nx", 1e308, rusak + "stages[1].analyses[1].grid.nx: a whole number is required)."},
+        {"/stages/1/analyses/1/grid/nx", 1e308, rusak + "stages[1].analyses[1].grid.nx: 1e+308" + jauh},
         {"/stages/1/reinforcement/piles/0/d", Json::array(), rusak + "stages[1].reinforcement.piles[0].d: a number is required)."},
         {"/stages/1/loads/surcharges/0/type", nullptr,
          rusak + "stages[1].loads.surcharges[0].type: one of \"strip\", \"trapezoidal\", \"concentrated\", \"line\" is required)."},
@@ -964,62 +966,30 @@ TEST_F(BerkasProyek, AnActiveNumberPastItsListLosesNothingAndOpenSaysSo) {
     }
 }
 
-// A soil's piezometric-surface number with a fraction opens as the whole number that the
-// checks and the run read, and says so; an edit would refuse the fraction, so it is not left
-// standing. Everything else the file holds is kept.
-TEST_F(BerkasProyek, AFractionalPiezometricSurfaceNumberOpensAsTheSurfaceItNames) {
+// A soil's piezometric-surface number with a fraction opens as it stands, with nothing to say
+// (every reader takes the surface it truncates to), and a save writes it back unchanged.
+TEST_F(BerkasProyek, AFractionalPiezometricSurfaceNumberOpensAndSavesAsItStands) {
     const Json asal = example_project("slope");
     ASSERT_GE(asal["materials"].size(), 2u);
-    const std::string nama = asal["materials"][0]["name"].get<std::string>();
-    const std::string t = "p.kvrno: the piezometric-surface number of soil " + nama + " in the file, \"piezo\": ";
-    struct Kasus {
-        Json nilai;
-        Json dibaca;          // the stored number after open
-        std::string kalimat;  // what open says
-    };
-    const std::string s1 = "piezometric surface 1", s0 = "the project water (0)";
-    const auto bukan = [&](const char* v, const std::string& pakai) {
-        return t + v + ", is not a whole number; the soil uses " + pakai + ", as the analysis has always read it.";
-    };
-    const Kasus kasus[] = {
-        {1.5, 1.0, bukan("1.5", s1)},
-        {1.9999, 1.0, bukan("1.9999", s1)},
-        {0.5, 0.0, bukan("0.5", s0)},
-        {-0.5, 0.0, bukan("-0.5", s0)},
-        {-1.5, -1.0, bukan("-1.5", "piezometric surface -1")},
-        {2.0, 2.0, ""},
-        {3, 3, ""},
-    };
+    const Json kasus[] = {1.5, 1.9999, 0.5, -0.5, -1.5, 2.0, 3};
     const std::string f = jalur("p.kvrno"), g = jalur("p2.kvrno");
-    for (const Kasus& k : kasus) {
+    for (const Json& v : kasus) {
         Json mentah = baca_json(teks_proyek(asal));
-        mentah["materials"][0]["piezo"] = k.nilai;
+        mentah["materials"][0]["piezo"] = v;
         tulis(f, tulis_json(mentah));
         Json d = load_project(f);
-        EXPECT_EQ(ambil_catatan_buka(d).value_or(""), k.kalimat) << k.nilai;
+        EXPECT_EQ(ambil_catatan_buka(d), std::nullopt) << v;
         const Json& pz = d["materials"][0]["piezo"];
-        EXPECT_EQ(pz.is_number_float(), k.dibaca.is_number_float()) << k.nilai;
-        EXPECT_EQ(std::signbit(pz.get<double>()), std::signbit(k.dibaca.get<double>())) << k.nilai;
-        EXPECT_EQ(pz, k.dibaca) << k.nilai;
-        // Saved and opened again: nothing more to say, and every other soil as it was.
+        EXPECT_EQ(pz.is_number_float(), v.is_number_float()) << v;
+        EXPECT_EQ(pz.dump(), v.dump()) << v;
+        // Saved and opened again: the same number, and every other soil as it was.
         save_project(d, g);
         Json lagi = load_project(g);
-        EXPECT_EQ(ambil_catatan_buka(lagi), std::nullopt) << k.nilai;
-        EXPECT_EQ(lagi["materials"][0]["piezo"], k.dibaca) << k.nilai;
+        EXPECT_EQ(ambil_catatan_buka(lagi), std::nullopt) << v;
+        EXPECT_EQ(lagi["materials"][0]["piezo"].dump(), v.dump()) << v;
         lagi["materials"][0]["piezo"] = asal["materials"][0]["piezo"];
-        EXPECT_EQ(lagi["materials"], load_project("asal.kvrno", teks_proyek(asal))["materials"]) << k.nilai;
+        EXPECT_EQ(lagi["materials"], load_project("asal.kvrno", teks_proyek(asal))["materials"]) << v;
     }
-    // Many such soils are told by their first three.
-    Json mentah = baca_json(teks_proyek(asal));
-    for (std::size_t i = 0; i < 3; ++i) mentah["materials"].push_back(mentah["materials"][0]);
-    for (Json& m : mentah["materials"]) m["piezo"] = 0.25;
-    tulis(f, tulis_json(mentah));
-    Json d = load_project(f);
-    const std::string catatan = ambil_catatan_buka(d).value_or("");
-    EXPECT_TRUE(catatan.ends_with(" p.kvrno: the same holds for the piezometric-surface numbers of " +
-                                  std::to_string(mentah["materials"].size() - 3) + " more soils."))
-        << catatan;
-    for (const Json& m : d["materials"]) EXPECT_EQ(m["piezo"], 0.0);
 }
 
 // The drawing settings and a pile's shear-demand table are read whatever else the file holds

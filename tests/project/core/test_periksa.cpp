@@ -296,7 +296,7 @@ TEST(Issues, EveryStageAssignmentAndEveryPointMarkNamesWhatExists) {
     struct Kasus {
         std::function<std::string(Json&)> ubah;  // the finding it must give; "" for none of these
     };
-    const std::string tanda = "Analysis: the optimization marks point ";
+    const std::string tanda = "Analysis: the mark ";
     const Kasus kasus[] = {
         {[](Json& p) {
              p["stages"][1]["assign"] = Json::array({"0000deadbeef"});
@@ -334,7 +334,8 @@ TEST(Issues, EveryStageAssignmentAndEveryPointMarkNamesWhatExists) {
          }},
         {[&](Json& p) {
              optimasi(p, "y_only_points", 1.5);
-             return tanda + "2.5 of the polygonal slip surface as Vertical only, but the surface has 3 points.";
+             return tanda + "1.5 in y_only_points (Vertical only) names no point of the polygonal slip surface: marks "
+                            "are whole point indices from 0, and the surface has 3 points.";
          }},
         {[&](Json& p) {
              optimasi(p, "fixed_points", 2);

@@ -266,7 +266,7 @@ TEST(Run, PointMarksOutsideThePolygonAreIgnoredAndTheOthersKept) {
     p["analysis"]["fixed_points"] = Json::parse("[5, 1, 1, 4, -1]");
     p["analysis"]["x_only_points"] = Json::parse("[9]");
     p["analysis"]["y_only_points"] = Json::parse("[-3]");
-    for (const std::string& t : issues(p)) EXPECT_EQ(t.find("marks point"), std::string::npos) << t;
+    for (const std::string& t : issues(p)) EXPECT_EQ(t.find("names no point"), std::string::npos) << t;
     const Json h = run(p);
     EXPECT_EQ(tulis_json(h), tulis_json(harap));
     EXPECT_EQ(h["polygon"][1], Json::parse("[8.0, -3.0]"));

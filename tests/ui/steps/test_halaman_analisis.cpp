@@ -432,7 +432,7 @@ TEST(AnalysisPage, MarksOutsideThePolygonAreNoFindingAndTheOthersAreShown) {
     const Json rows = d->analisis->t_p->_rows();
     ASSERT_EQ(rows.size(), 4u);
     for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i]["fix"], i == 1 ? 1 : 0) << i;
-    EXPECT_FALSE(d->analisis->isu->text().contains(QStringLiteral("marks point"))) << d->analisis->isu->text().toStdString();
+    EXPECT_FALSE(d->analisis->isu->text().contains(QStringLiteral("names no point"))) << d->analisis->isu->text().toStdString();
     EXPECT_TRUE(d->analisis->run->isEnabled()) << d->analisis->isu->text().toStdString();
 }
 

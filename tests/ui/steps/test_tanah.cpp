@@ -218,6 +218,39 @@ TEST(SoilPage, AddProposesTheNextSoilAndCancelKeepsTheList) {
     EXPECT_EQ(h.digambar.size(), 1u);
 }
 
+// A piezometric-surface number with a fraction shows the surface it names and goes back as
+// it stands; choosing another surface stores that surface's number.
+TEST(SoilPage, AFractionalPiezometricNumberShowsItsSurfaceAndIsKeptUntilAnotherIsChosen) {
+    Json a = soil("A");
+    a["piezo"] = 1.9;
+    Json p = proyek({a});
+    p["water"]["piezo_surfaces"] = Json::parse(R"([{"name": "P1", "points": [[0.0, 5.0], [60.0, 5.0]]},
+                                                  {"name": "P2", "points": [[0.0, 6.0], [60.0, 6.0]]}])");
+    TuanUji h(p);
+    auto d = h.buka("materials");
+    d->t_soil->selectRow(0);
+    std::string tampil;
+    {
+        Jawab j([&](EditorTanah& e) {
+            tampil = input<QComboBox>(&e, "piezo")->currentText().toStdString();
+            e.accept();
+            return e.result();
+        });
+        d->_soil_edit();
+    }
+    EXPECT_EQ(tampil, "Surface 1: P1");
+    EXPECT_EQ(d->draft["materials"][0]["piezo"].dump(), "1.9");
+    {
+        Jawab j([](EditorTanah& e) {
+            input<QComboBox>(&e, "piezo")->setCurrentIndex(2);
+            e.accept();
+            return e.result();
+        });
+        d->_soil_edit();
+    }
+    EXPECT_EQ(d->draft["materials"][0]["piezo"].dump(), "2");
+}
+
 TEST(SoilPage, NewSoilInUsUnitsShowsAndKeepsTheConvertedDefaults) {
     Json p = proyek({soil("A")});
     p["options"]["units"] = "US";

@@ -1,0 +1,203 @@
+// Edge cases of numbers at every door: a soil's piezometric-surface number is a number like
+// any other (kept as given, read as the surface it truncates to), an edit is refused for
+// every finding the check would give, a point mark and a whole number out of range are told
+// as they are. Each row holds the rule in words against what the program answers.
+#include "app/session.hpp"
+#include "project/core/berkas_proyek.hpp"
+#include "project/core/json_berkas.hpp"
+#include "project/core/konversi.hpp"
+#include "project/core/periksa.hpp"
+#include "project/core/proyek.hpp"
+#include "project/folder_uji.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+using namespace kavreno;
+using namespace kavreno::app;
+using project::Json;
+
+namespace {
+
+class KasusTepi : public test::FolderUji {};
+
+// The slope example with one piezometric surface of two points.
+Session lereng_piezo() {
+    Session s;
+    s.new_("slope");
+    EXPECT_TRUE(s.command("add piezo_surfaces name=P1").ok);
+    EXPECT_TRUE(s.command("set piezo.1 0,5;60,5").ok);
+    return s;
+}
+
+// A reply and the value it left at a soil's "piezo", as one text.
+std::string jawab_dan_piezo(Session& s, const std::string& baris, std::size_t soil = 0) {
+    const Reply r = s.command(baris);
+    const Json& m = s.project()["materials"];
+    return r.text + " | " + (soil < m.size() ? m[soil]["piezo"].dump() : std::string("(no such soil)"));
+}
+
+// The findings of a project, one a line.
+std::string temuan(const Json& p) {
+    std::string t;
+    for (const std::string& f : project::issues(p)) t += f + "\n";
+    return t;
+}
+
+// The polygonal optimisation of the slope example with one point mark.
+Json tanda(const char* daftar, Json nilai) {
+    Json p = project::example_project("slope");
+    p["analysis"]["surface"] = "polygonal";
+    p["analysis"]["mode"] = "optimization";
+    p["analysis"]["method"] = "spencer";
+    p["analysis"]["polygon"] = Json::parse("[[10.0, 0.0], [20.0, -3.0], [30.0, 2.0], [38.0, 8.0]]");
+    p["analysis"][daftar] = Json::array({std::move(nilai)});
+    return p;
+}
+
+// The first finding about point marks, or nothing.
+std::string temuan_tanda(const Json& p) {
+    for (const std::string& f : project::issues(p))
+        if (f.find(" mark") != std::string::npos) return f;
+    return "(none)";
+}
+
+// The first soil's "piezo" after p is written to a file and opened from it.
+Json dibuka(const Json& p, const std::string& file) {
+    std::string t = project::tulis_json(p);
+    test::tulis_teks(file, t);
+    return project::load_project(file)["materials"][0]["piezo"];
+}
+
+}  // namespace
+
+TEST_F(KasusTepi, TheRuleInWordsAgainstTheProgram) {
+    const std::string jauh = "a whole number from -9223372036854775808 to 9223372036854775807 is required";
+    const std::string file = (dir / "p.kvrno").string();
+    struct Baris {
+        const char* aturan;
+        std::function<std::string()> keluaran;
+        std::string harap;
+    };
+    const Baris baris[] = {
+        {"a number given for a float field is read as a floating-point number, also for piezo (set)",
+         [] {
+             Session s = lereng_piezo();
+             return jawab_dan_piezo(s, "set materials.1.piezo 1.9999");
+         },
+         "materials.1.piezo = 1.9999 | 1.9999"},
+        {"the same at edit",
+         [] {
+             Session s = lereng_piezo();
+             return jawab_dan_piezo(s, "edit materials 1 piezo=0.5");
+         },
+         "Edited materials row 1. | 0.5"},
+        {"the same at add",
+         [] {
+             Session s = lereng_piezo();
+             return jawab_dan_piezo(s, "add materials name=Clay piezo=1.5", 2);
+         },
+         "Added row 3 to materials. | 1.5"},
+        {"completion leaves every present value unchanged: a file's piezo 1.9 opens as 1.9 and is saved so",
+         [&] {
+             Session s = lereng_piezo();
+             Json p = s.project();
+             p["materials"][0]["piezo"] = 1.9;
+             project::save_project(p, file);
+             Session t;
+             const Reply r = t.command("open \"" + file + "\"");
+             EXPECT_TRUE(t.command("save").ok);
+             const std::string text = test::baca_teks(file);
+             const bool tertulis = text.find("\"piezo\": 1.9,") != std::string::npos;
+             return r.text + " | " + t.project()["materials"][0]["piezo"].dump() + (tertulis ? " | saved 1.9" : "");
+         },
+         "Opened p.kvrno. | 1.9 | saved 1.9"},
+        {"piezo 1.9: treated as 1 (a file's 1.9 kept, and the check names surface 1 when Water has none)",
+         [&] {
+             Json p = project::example_project("slope");
+             p["materials"][0]["piezo"] = 1.9;
+             const std::string kept = dibuka(p, file).dump();
+             return kept + " | " + temuan(project::load_project(file));
+         },
+         "1.9 | Materials: Clayey fill uses piezometric surface 1, which is not defined in Water (at least two "
+         "points).\n"},
+        {"piezo 1.9: the run reads surface 1, its points in ascending x (a file's 1.9 kept)",
+         [&] {
+             Json p = project::example_project("slope");
+             p["water"]["piezo_surfaces"] = Json::parse(R"([{"name": "P1", "points": [[60.0, 6.0], [0.0, 5.0]]}])");
+             p["materials"][0]["piezo"] = 1.9;
+             if (dibuka(p, file) != Json(1.9)) return std::string("not kept");
+             p = project::load_project(file);
+             const auto [model, bidang] = project::to_engine(p);
+             const auto& pz = model.tanah.at(p["materials"][0]["id"].get<std::string>()).piezo;
+             if (!pz) return std::string("no piezometric line");
+             std::string t;
+             for (const auto& q : *pz) t += "(" + project::Json(q.x).dump() + ", " + project::Json(q.y).dump() + ")";
+             return t;
+         },
+         "(0.0, 5.0)(60.0, 6.0)"},
+        {"an edit that brings in a finding of the check is refused with it, no undo step",
+         [&] {
+             Json p = project::load_project(KAVRENO_DATA_UJI "/anchor-good.kvrno");
+             p["geometry"].erase("base");
+             p["geometry"]["interfaces"][0]["points"][2][1] = -20.0;
+             project::save_project(p, file);
+             Session s;
+             EXPECT_TRUE(s.command("open \"" + file + "\"").ok);
+             const Reply r = s.command("set geometry.interfaces.1.points.3.2 -1e308");
+             return r.text + " | " + s.command("undo").text + " | " + s.command("check").text;
+         },
+         std::string(project::TEMUAN_GEOMETRI) +
+             " | Nothing to undo. | Geometry: interface 1 lies at or below the model bottom."},
+        {"a fractional point mark is told as written", [] { return temuan_tanda(tanda("fixed_points", 1.5)); },
+         "Analysis: the mark 1.5 in fixed_points (Fixed) names no point of the polygonal slip surface: marks are "
+         "whole point indices from 0, and the surface has 4 points."},
+        {"the same past a few digits", [] { return temuan_tanda(tanda("x_only_points", 1.9999)); },
+         "Analysis: the mark 1.9999 in x_only_points (Horizontal only) names no point of the polygonal slip surface: "
+         "marks are whole point indices from 0, and the surface has 4 points."},
+        {"1e30 is whole: it is out of range (set)",
+         [] {
+             Session s;
+             s.new_("slope");
+             return s.command("set analysis.grid.nx 1e30").text;
+         },
+         "analysis.grid.nx: 1e+30 is out of range: " + jauh + "."},
+        {"2^64 is whole: it is out of range (a file's grid count)",
+         [&] {
+             Json p = project::example_project("slope");
+             project::save_project(p, file);
+             std::string t = test::baca_teks(file);
+             const std::string dari = "\"nx\": 2";
+             t.replace(t.find(dari), dari.size(), "\"nx\": 18446744073709551616");
+             test::tulis_teks(file, t);
+             Session s;
+             return s.command("open \"" + file + "\"").text;
+         },
+         "p.kvrno is damaged and cannot be read (analysis.grid.nx: 1.8446744073709552e+19 is out of range: " + jauh +
+             ")."},
+        {"an integer past 64 bits is out of range too (a file's piezo)",
+         [&] {
+             Json p = project::example_project("slope");
+             project::save_project(p, file);
+             std::string t = test::baca_teks(file);
+             const std::string dari = "\"piezo\": 0";
+             t.replace(t.find(dari), dari.size(), "\"piezo\": 18446744073709551615");
+             test::tulis_teks(file, t);
+             Session s;
+             return s.command("open \"" + file + "\"").text;
+         },
+         "p.kvrno is damaged and cannot be read (materials[0].piezo: 18446744073709551615 is out of range: " + jauh +
+             ")."},
+    };
+    for (const Baris& b : baris) {
+        std::string keluar;
+        try {
+            keluar = b.keluaran();
+        } catch (const std::exception& e) {
+            keluar = std::string("raised: ") + e.what();
+        }
+        EXPECT_EQ(keluar, b.harap) << b.aturan;
+    }
+}
