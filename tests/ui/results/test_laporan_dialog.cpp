@@ -1,6 +1,7 @@
 // The Report Builder: enabled states and tooltips, the debounced preview and its pictures,
-// the choices stored as edits of the window's project, the export with its status and journal line, the wait
-// cursor after a failure, and the picture list's undo steps.
+// the choices stored in the window's project at every preview outside the undo history, the
+// export with its status and journal line, the wait cursor after a failure, and the picture
+// list's undo steps.
 #include "bantu.hpp"
 
 #include "laporan/laporan.hpp"
